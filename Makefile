@@ -1,0 +1,44 @@
+# make run | make test | make bench   (a wrapper over CMake and Ninja)
+BUILD ?= build
+JOBS  ?= $(shell nproc)
+ARGS  ?=
+
+RELEASE := $(BUILD)/release
+ASAN    := $(BUILD)/asan
+BENCH   := $(BUILD)/bench
+
+.PHONY: all deps build run test test-release test-asan bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS)
+
+run: build
+	$(RELEASE)/tarnwick $(ARGS)
+
+test: build
+	@$(MAKE) --no-print-directory test-release test-asan
+
+test-release:
+	@bash scripts/check-tree.sh
+	@d=$$(mktemp -d) && (cd $$d && $(abspath $(RELEASE))/tarnwick -version >/dev/null); rc=$$?; rm -rf $$d; exit $$rc
+	ctest --test-dir $(RELEASE) --output-on-failure -j $(JOBS)
+
+# The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: deps
+	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_BUILD_E2E=OFF >/dev/null
+	@cmake --build $(ASAN) -j $(JOBS) --target unit_tests
+	ctest --test-dir $(ASAN) -L unit --output-on-failure -j $(JOBS)
+
+bench: deps
+	@cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=OFF -DTW_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(BENCH) -j $(JOBS)
+	@set -e; for b in $(BENCH)/bench/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,2 @@
+// The tarnwick program.
+int main() { return 0; }

@@ -2,7 +2,14 @@
 // random generator, XYPair, RectType and encoded relative positions.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+
+// The high-resolution clock in seconds (monotonic; only differences mean anything).
+inline double TIMER() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
 
 // n clamped into lo..hi. Not std::clamp: when lo > hi and both tests apply, hi wins.
 inline int32_t BOUND(int32_t n, int32_t lo, int32_t hi) {

@@ -61,3 +61,50 @@ void showerror(const char* msg, bool isfatal, bool isbug);
 void showbug(const char* msg);
 inline void debugc(errorlevel level, const std::string& msg) { debugc(level, msg.c_str()); }
 inline void showbug(const std::string& msg) { showbug(msg.c_str()); }
+
+// Up-calls into the layers above, installed by them at start-up. The defaults
+// behave as a program without a display, a script interpreter or a game.
+struct DebugHooks {
+  // Modal message box (text, box flag); answers the scancode of the closing key.
+  int (*NOTIFICATION)(const std::string& msg, int flag);
+  // A screen mode is set up and a graphics backend is loaded.
+  bool (*display_available)();
+  // The graphics layer is inside a call into the backend.
+  bool (*in_backend_call)();
+  // Draws the error-screen text on the default palette, shows it, waits for a key; answers its scancode.
+  int (*show_error_screen)(const std::string& text);
+  // A request to close the window or quit has been posted.
+  bool (*GETQUITFLAG)();
+  // Puts back the game's master palette and UI colours after the error screen.
+  void (*restore_game_palette)();
+  // The script interpreter is running a command.
+  bool (*interpreter_running)();
+  // The running command's name + ": ", or "".
+  std::string (*INTERPRETER_CONTEXT_NAME)();
+  // A script error on the script error-level scale.
+  void (*SCRIPTERR)(const std::string& msg, int errlvl);
+  // Whether a REPORTERR report of this script error level is shown.
+  bool (*SHOULD_DISPLAY_ERROR_TO_USER)(int errlvl);
+  // Sends a crash report; answers whether one was sent.
+  bool (*SEND_BUG_REPORT)(const std::string& msg);
+  // Cleans up and ends the process with the exit code; should not return.
+  void (*EXITPROGRAM)(bool fadeout, int exitcode);
+};
+extern DebugHooks debug_hooks;
+extern const DebugHooks default_debug_hooks;
+
+// Lets a test swap hooks in debug_hooks; puts back the hooks it found.
+class DebugHooksGuard {
+ public:
+  DebugHooksGuard() : saved_(debug_hooks) {}
+  ~DebugHooksGuard() { debug_hooks = saved_; }
+  DebugHooksGuard(const DebugHooksGuard&) = delete;
+  DebugHooksGuard& operator=(const DebugHooksGuard&) = delete;
+
+ private:
+  DebugHooks saved_;
+};
+
+// Back to the state at program load (log globals, buffer, counters, hidden
+// sites, error-screen state, callback), for tests that share one process.
+void reset_debug_state();

@@ -1,0 +1,271 @@
+#include "os/fileio.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::recursive_mutex file_table_mutex;
+
+namespace {
+
+// The direction of the last transfer on the stream: an update stream needs a
+// positioning call between a write and a read.
+enum LastOp { opNone, opRead, opWrite };
+
+struct OpenFile {
+  std::FILE* stream = nullptr;
+  bool can_read = false;
+  bool can_write = false;
+  LastOp last = opNone;
+  FileCloseHook on_close = nullptr;
+  FileWriteHook on_write = nullptr;
+};
+
+// Slot 0 is never used. Guarded by file_table_mutex.
+std::array<std::unique_ptr<OpenFile>, kMaxFileNumber + 1> files;
+
+OpenFile* find(int32_t fnum) {
+  if (fnum < 1 || fnum > kMaxFileNumber) return nullptr;
+  return files[fnum].get();
+}
+
+// Reasons that mean the path itself can't be opened (missing or refused).
+bool is_refusal(int err) {
+  switch (err) {
+    case ENOENT: case ENOTDIR: case EACCES: case EPERM: case EROFS: case EISDIR:
+    case ELOOP: case ENAMETOOLONG: case ETXTBSY: case ENXIO: case ENODEV:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t open_failure(int err) {
+  errno = err;
+  return is_refusal(err) ? fileNotFound : fileError;
+}
+
+// Readies the stream for a transfer in direction op.
+bool prepare(OpenFile& f, LastOp op) {
+  if (f.last != opNone && f.last != op && fseeko(f.stream, 0, SEEK_CUR) != 0) return false;
+  f.last = op;
+  return true;
+}
+
+bool seek_to(OpenFile& f, int64_t pos) {
+  if (fseeko(f.stream, static_cast<off_t>(pos - 1), SEEK_SET) != 0) return false;
+  f.last = opNone;
+  return true;
+}
+
+// A position argument: 1-based, or kCurrentPos / 0 for the current position.
+bool valid_pos(int64_t pos) { return pos >= 1 || pos == kCurrentPos || pos == 0; }
+
+int64_t length_of(OpenFile& f) {
+  if (f.last == opWrite && std::fflush(f.stream) != 0) return -1;
+  struct stat st;
+  if (fstat(fileno(f.stream), &st) != 0) return -1;
+  return st.st_size;
+}
+
+}  // namespace
+
+int32_t FREEFILE() {
+  std::lock_guard lock(file_table_mutex);
+  for (int32_t fnum = 1; fnum <= kMaxFileNumber; ++fnum)
+    if (!files[fnum]) return fnum;
+  return 0;
+}
+
+int32_t FILE_OPEN(int32_t fnum, const std::string& path, FileMode mode, FileAccess access,
+                  FileCloseHook on_close, FileWriteHook on_write) {
+  std::lock_guard lock(file_table_mutex);
+  if (fnum < 1 || fnum > kMaxFileNumber || files[fnum] || path.empty()) return fileError;
+
+  int oflags;
+  bool fallback_to_read = false;
+  if (access == faRead) {
+    oflags = O_RDONLY;
+  } else if (mode == fmBinary) {
+    if (access == faWrite) {
+      oflags = O_WRONLY | O_CREAT | O_TRUNC;
+    } else {
+      oflags = O_RDWR | O_CREAT;
+      fallback_to_read = access == faAny;
+    }
+  } else if (access != faDefault) {
+    return fileError;  // sequential files have no access choice but read only
+  } else if (mode == fmInput) {
+    oflags = O_RDONLY;
+  } else if (mode == fmOutput) {
+    oflags = O_WRONLY | O_CREAT | O_TRUNC;
+  } else if (mode == fmAppend) {
+    oflags = O_WRONLY | O_CREAT | O_APPEND;
+  } else {
+    return fileError;
+  }
+
+  int fd = ::open(path.c_str(), oflags | O_CLOEXEC, 0666);
+  if (fd < 0 && fallback_to_read && (errno == EACCES || errno == EPERM || errno == EROFS ||
+                                     errno == ETXTBSY)) {
+    oflags = O_RDONLY;
+    fd = ::open(path.c_str(), oflags | O_CLOEXEC);
+  }
+  if (fd < 0) return open_failure(errno);
+
+  // Folders open on this system but can't be read as files.
+  struct stat st;
+  int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (err != 0) {
+    ::close(fd);
+    return open_failure(err);
+  }
+
+  auto f = std::make_unique<OpenFile>();
+  int accmode = oflags & O_ACCMODE;
+  f->can_read = accmode != O_WRONLY;
+  f->can_write = accmode != O_RDONLY;
+  const char* smode = f->can_read ? (f->can_write ? "r+b" : "rb") : (mode == fmAppend ? "ab" : "wb");
+  f->stream = fdopen(fd, smode);
+  if (!f->stream) {
+    err = errno;
+    ::close(fd);
+    return open_failure(err);
+  }
+  if (mode == fmAppend && fseeko(f->stream, 0, SEEK_END) != 0) {
+    err = errno;
+    std::fclose(f->stream);
+    return open_failure(err);
+  }
+  f->on_close = on_close;
+  f->on_write = on_write;
+  files[fnum] = std::move(f);
+  return fileOK;
+}
+
+int32_t FILE_CLOSE(int32_t fnum) {
+  std::lock_guard lock(file_table_mutex);
+  OpenFile* f = find(fnum);
+  if (!f) return fileError;
+  // Flushed before the hook, so whoever the hook tells about the file finds it complete.
+  int32_t result = std::fflush(f->stream) == 0 ? fileOK : fileIOError;
+  if (f->on_close) {
+    int32_t hooked = f->on_close(fnum);
+    if (hooked != fileOK) result = hooked;
+  }
+  if (std::fclose(f->stream) != 0 && result == fileOK) result = fileIOError;
+  files[fnum].reset();
+  return result;
+}
+
+int32_t FILE_GET(int32_t fnum, int64_t pos, void* buf, int32_t n, int32_t* nread) {
+  if (nread) *nread = 0;
+  std::lock_guard lock(file_table_mutex);
+  OpenFile* f = find(fnum);
+  if (!f || !f->can_read || n < 0 || (n > 0 && !buf) || !valid_pos(pos)) return fileError;
+  if (pos >= 1 ? !seek_to(*f, pos) : !prepare(*f, opRead)) return fileIOError;
+  f->last = opRead;
+  size_t got = std::fread(buf, 1, static_cast<size_t>(n), f->stream);
+  if (nread) *nread = static_cast<int32_t>(got);
+  if (got < static_cast<size_t>(n)) {
+    bool failed = std::ferror(f->stream);
+    std::clearerr(f->stream);  // so a file that grows later can be read on
+    if (failed) return fileIOError;
+  }
+  return fileOK;
+}
+
+int32_t FILE_PUT(int32_t fnum, int64_t pos, const void* buf, int32_t n) {
+  std::lock_guard lock(file_table_mutex);
+  OpenFile* f = find(fnum);
+  if (!f) return fileError;
+  if (f->on_write) {
+    int32_t refused = f->on_write(fnum);
+    if (refused != fileOK) return refused;
+  }
+  if (!f->can_write || n < 0 || (n > 0 && !buf) || !valid_pos(pos)) return fileError;
+  if (pos >= 1 ? !seek_to(*f, pos) : !prepare(*f, opWrite)) return fileIOError;
+  f->last = opWrite;
+  if (std::fwrite(buf, 1, static_cast<size_t>(n), f->stream) != static_cast<size_t>(n)) {
+    std::clearerr(f->stream);
+    return fileIOError;
+  }
+  return fileOK;
+}
+
+int32_t FILE_PUT(int32_t fnum, int64_t pos, std::string_view bytes) {
+  if (bytes.size() > INT32_MAX) return fileError;
+  return FILE_PUT(fnum, pos, bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+int32_t FILE_LINE_INPUT(int32_t fnum, std::string& line) {
+  line.clear();
+  std::lock_guard lock(file_table_mutex);
+  OpenFile* f = find(fnum);
+  if (!f || !f->can_read) return fileError;
+  if (!prepare(*f, opRead)) return fileIOError;
+  std::FILE* s = f->stream;
+  bool any = false;
+  int c;
+  while ((c = getc(s)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (c == '\r') {
+      int next = getc(s);
+      if (next != '\n' && next != EOF) ungetc(next, s);
+      break;
+    }
+    line += static_cast<char>(c);
+  }
+  bool failed = std::ferror(s);
+  std::clearerr(s);
+  if (failed) return fileIOError;
+  return any ? fileOK : fileEndOfFile;
+}
+
+bool FILE_EOF(int32_t fnum) {
+  std::lock_guard lock(file_table_mutex);
+  OpenFile* f = find(fnum);
+  if (!f) return true;
+  off_t pos = ftello(f->stream);
+  int64_t len = length_of(*f);
+  return pos < 0 || len < 0 || pos >= len;
+}
+
+int64_t FILE_LOF(int32_t fnum) {
+  std::lock_guard lock(file_table_mutex);
+  OpenFile* f = find(fnum);
+  return f ? length_of(*f) : -1;
+}
+
+int32_t FILE_SEEK(int32_t fnum, int64_t pos) {
+  std::lock_guard lock(file_table_mutex);
+  OpenFile* f = find(fnum);
+  if (!f || pos < 1) return fileError;
+  return seek_to(*f, pos) ? fileOK : fileIOError;
+}
+
+int64_t FILE_POS(int32_t fnum) {
+  int64_t loc = FILE_LOC(fnum);
+  return loc < 0 ? -1 : loc + 1;
+}
+
+int64_t FILE_LOC(int32_t fnum) {
+  std::lock_guard lock(file_table_mutex);
+  OpenFile* f = find(fnum);
+  if (!f) return -1;
+  off_t pos = ftello(f->stream);
+  return pos < 0 ? -1 : static_cast<int64_t>(pos);
+}
+
+int32_t FILE_FLUSH(int32_t fnum) {
+  std::lock_guard lock(file_table_mutex);
+  OpenFile* f = find(fnum);
+  if (!f) return fileError;
+  if (f->last != opWrite) return fileOK;  // nothing buffered to write; keeps read buffers
+  return std::fflush(f->stream) == 0 ? fileOK : fileIOError;
+}

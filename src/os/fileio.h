@@ -1,0 +1,84 @@
+// The by-number file table: files open under the numbers 1 to 255 and the
+// ordinary operations on them. Positions are 1-based (the first byte is 1).
+// Files are opened through the file-open layer (OPENFILE, os/filelayer.h).
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+// Results of the operations: 0 or a run-time error number (util/startup.h).
+enum FileResult : int32_t {
+  fileOK = 0,
+  fileError = 1,       // illegal call (bad number, not open, wrong mode, bad position)
+                       // or an open that the system failed for another reason
+  fileNotFound = 2,    // could not be opened: missing, or refused by the system
+  fileIOError = 3,     // a read, write, seek, flush or close failed in the system
+  fileEndOfFile = 17,  // FILE_LINE_INPUT found nothing left
+};
+
+inline constexpr int32_t kMaxFileNumber = 255;
+// Position argument meaning "at the current position" (0 means the same).
+inline constexpr int64_t kCurrentPos = -1;
+
+// How a file is opened.
+enum FileMode : int32_t {
+  fmBinary,  // bytes at positions; access below
+  fmInput,   // sequential reading; must exist
+  fmOutput,  // sequential writing; created or truncated
+  fmAppend,  // sequential writing at the end; created if missing
+};
+enum FileAccess : int32_t {
+  faDefault,    // the mode's own: binary reads and writes (created if missing)
+  faAny,        // binary: read and write, else read only when the file refuses writing
+  faRead,       // read only; must exist (any mode)
+  faWrite,      // binary: write only; created or truncated
+  faReadWrite,  // binary: the same as faDefault
+};
+
+// Attachment points of the file-open layer. Both run with file_table_mutex held.
+// Runs before a real close (after the file's buffers were flushed); non-zero
+// makes the close report that result. The file is closed either way.
+using FileCloseHook = int32_t (*)(int32_t fnum);
+// Runs before every write to the file; non-zero refuses the write with that result.
+using FileWriteHook = int32_t (*)(int32_t fnum);
+
+// The table's lock. Every operation takes it; a caller holds it from FREEFILE
+// until its FILE_OPEN, so the number stays free. Recursive, so the hooks and
+// their reports may use the table.
+extern std::recursive_mutex file_table_mutex;
+
+// The lowest free number 1..255; 0 when all are in use.
+int32_t FREEFILE();
+// Opens path under the free number fnum. On failure errno keeps the system's reason.
+int32_t FILE_OPEN(int32_t fnum, const std::string& path, FileMode mode, FileAccess access,
+                  FileCloseHook on_close = nullptr, FileWriteHook on_write = nullptr);
+// Flushes, runs the close hook and closes; the number is free afterwards.
+int32_t FILE_CLOSE(int32_t fnum);
+
+// Reads up to n bytes at pos (1-based, or kCurrentPos) into buf. Fewer bytes
+// near the end of the file is no error: *nread (when given) says how many; the
+// rest of buf is untouched.
+int32_t FILE_GET(int32_t fnum, int64_t pos, void* buf, int32_t n, int32_t* nread = nullptr);
+// Writes n bytes at pos (1-based, or kCurrentPos); a position past the end
+// grows the file with zero bytes. Append files always write at the end.
+int32_t FILE_PUT(int32_t fnum, int64_t pos, const void* buf, int32_t n);
+int32_t FILE_PUT(int32_t fnum, int64_t pos, std::string_view bytes);
+// Reads one line ended by LF, CR or CR LF (the end is dropped); a last line
+// without an end counts. fileEndOfFile with an empty line when nothing is left.
+int32_t FILE_LINE_INPUT(int32_t fnum, std::string& line);
+
+// The position is at or past the end (true for a number that is not open).
+bool FILE_EOF(int32_t fnum);
+// Length in bytes, pending writes included; -1 when not open.
+int64_t FILE_LOF(int32_t fnum);
+// Moves to the 1-based position pos (past the end is allowed).
+int32_t FILE_SEEK(int32_t fnum, int64_t pos);
+// The 1-based position of the next byte; -1 when not open.
+int64_t FILE_POS(int32_t fnum);
+// Bytes before the current position (the position of the last byte read or
+// written); -1 when not open.
+int64_t FILE_LOC(int32_t fnum);
+// Writes buffered data to the system.
+int32_t FILE_FLUSH(int32_t fnum);

@@ -9,3 +9,6 @@ endif()
 if(TW_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)

@@ -1,0 +1,370 @@
+// The 8-bit blitters and the smooth integer zoom.
+#include "engine/blit.h"
+
+#include "engine/allmodex.h"
+#include "engine/frame.h"
+#include "engine/palette16.h"
+#include "os/debug.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+int32_t blend_algorithm = 0;
+
+namespace {
+
+// The 8-bit pixels of a Frame (its image or its 8-bit Surface's pixels) and
+// their row distance.
+struct Pixels8 {
+  uint8_t* image;
+  uint8_t* mask;  // null when absent
+  int32_t pitch;
+};
+
+inline bool frame_is_32bit(const Frame* fr) { return fr->surface && fr->surface->format != SF_8bit; }
+
+inline Pixels8 frame_pixels(const Frame* fr) {
+  if (fr->surface) return {fr->surface->pixels8, fr->surface->mask, fr->surface->pitch};
+  return {fr->image, fr->mask, fr->pitch};
+}
+
+// Copies the sprite's mask (or its pixels) over the drawn rectangle of the
+// destination's mask.
+void copy_mask_rows(const uint8_t* srcmask, int32_t srcpitch, uint8_t* destmask, int32_t destpitch,
+                    int32_t w, int32_t h) {
+  for (int32_t y = 0; y < h; y++)
+    memmove(destmask + (int64_t)y * destpitch, srcmask + (int64_t)y * srcpitch, w);
+}
+
+// The blended path of blittwk, one blend mode.
+template <int MODE>
+void blend_rows(const uint8_t* sp, const uint8_t* mp, int32_t srcpitch, uint8_t* dp,
+                int32_t destpitch, int32_t w, int32_t h, int32_t starty, const uint8_t* map,
+                bool trans, uint32_t a) {
+  const int32_t algorithm = blend_algorithm;
+  const bool even_gap = ((srcpitch - w) & 1) == 0;
+  int phase = 0;
+  for (int32_t row = 0; row < h; row++) {
+    const uint8_t* s = sp + (int64_t)row * srcpitch;
+    const uint8_t* m = mp + (int64_t)row * srcpitch;
+    uint8_t* d = dp + (int64_t)row * destpitch;
+    const bool odd_row = ((starty + row) & 1) != 0;
+    int32_t er = 0, eg = 0, eb = 0;
+    for (int32_t x = 0; x < w; x++) {
+      phase ^= 1;
+      if (trans && m[x] == 0) continue;
+      RGBcolor col = blend_rgb<MODE>(masterpal[d[x]], masterpal[map[s[x]]], a);
+      if (algorithm == 2) {
+        d[x] = nearcolor_cached(col);
+        continue;
+      }
+      const int32_t r = std::clamp(col.r + er, 0, 255);
+      const int32_t g = std::clamp(col.g + eg, 0, 255);
+      const int32_t b = std::clamp(col.b + eb, 0, 255);
+      col.r = (uint8_t)r;
+      col.g = (uint8_t)g;
+      col.b = (uint8_t)b;
+      const uint8_t idx = nearcolor_cached(col);
+      d[x] = idx;
+      if (phase == 0) {
+        int32_t k;
+        if (algorithm == 1)
+          k = 1;  // "Less dither"
+        else
+          k = (odd_row && ((w - 1 - x) & 1)) ? 3 : 2;
+        const RGBcolor chosen = masterpal[idx];
+        er = (r - chosen.r) * k / 4;
+        eg = (g - chosen.g) * k / 4;
+        eb = (b - chosen.b) * k / 4;
+      } else {
+        er = eg = eb = 0;
+      }
+    }
+    if (even_gap) phase ^= 1;
+  }
+}
+
+}  // namespace
+
+void blittwk(const Frame* spr, Frame* destspr, const Palette16* pal, int32_t startoffset,
+             int32_t startx, int32_t starty, int32_t endx, int32_t endy, bool trans,
+             const DrawOptions* opts) {
+  if (!opts) {
+    report_error(errShowBug, nullptr, 0, "blittwk: opts not optional!");
+    return;
+  }
+  if (!spr || !destspr) return;
+  if (frame_is_32bit(spr) || frame_is_32bit(destspr)) {
+    report_error(errShowBug, nullptr, 0, "blittwk[scaled]: 32bit sprite!");
+    return;
+  }
+  const Pixels8 src = frame_pixels(spr);
+  const Pixels8 dst = frame_pixels(destspr);
+  if (!src.image || !dst.image) return;
+  const int32_t w = endx - startx + 1;
+  const int32_t h = endy - starty + 1;
+  if (w <= 0 || h <= 0) return;
+
+  const uint8_t* srcmask = src.mask ? src.mask : src.image;
+  const uint8_t* sp = src.image + startoffset;
+  const uint8_t* mp = srcmask + startoffset;
+  uint8_t* dp = dst.image + (int64_t)starty * dst.pitch + startx;
+
+  if (!opts->blend || (opts->opacity >= 1 && opts->blend_mode == 0)) {
+    for (int32_t row = 0; row < h; row++) {
+      const uint8_t* s = sp + (int64_t)row * src.pitch;
+      const uint8_t* m = mp + (int64_t)row * src.pitch;
+      uint8_t* d = dp + (int64_t)row * dst.pitch;
+      if (trans && pal) {
+        for (int32_t x = 0; x < w; x++)
+          if (m[x]) d[x] = pal->col[s[x]];
+      } else if (pal) {
+        for (int32_t x = 0; x < w; x++) d[x] = pal->col[s[x]];
+      } else if (trans) {
+        for (int32_t x = 0; x < w; x++)
+          if (m[x]) d[x] = s[x];
+      } else {
+        memmove(d, s, w);
+      }
+    }
+  } else {
+    // Opacity above 1 is bounded to 1; below 1/256 (or NaN) nothing is drawn.
+    const double opacity = std::isnan(opts->opacity) ? 0.0 : std::min<double>(opts->opacity, 1.0);
+    const int32_t a = (int32_t)std::trunc(opacity * 256);
+    if (a >= 1) {
+      uint8_t map[256];
+      for (int i = 0; i < 256; i++) map[i] = pal ? pal->col[i] : (uint8_t)i;
+      if (opts->blend_mode == 0)
+        blend_rows<0>(sp, mp, src.pitch, dp, dst.pitch, w, h, starty, map, trans, a);
+      else if (opts->blend_mode == 1)
+        blend_rows<1>(sp, mp, src.pitch, dp, dst.pitch, w, h, starty, map, trans, a);
+      else
+        blend_rows<2>(sp, mp, src.pitch, dp, dst.pitch, w, h, starty, map, trans, a);
+    }
+  }
+
+  if (opts->write_mask && dst.mask)
+    copy_mask_rows(mp, src.pitch, dst.mask + (int64_t)starty * dst.pitch + startx, dst.pitch, w, h);
+}
+
+void blittwkscaled(const Frame* spr, Frame* destspr, const Palette16* pal, int32_t x, int32_t y,
+                   int32_t startx, int32_t starty, int32_t endx, int32_t endy, bool trans,
+                   const DrawOptions* opts) {
+  if (!opts) {
+    report_error(errShowBug, nullptr, 0, "blittwkscaled: opts not optional!");
+    return;
+  }
+  if (!spr || !destspr) return;
+  if (frame_is_32bit(spr) || frame_is_32bit(destspr)) {
+    report_error(errShowBug, nullptr, 0, "blittwk[scaled]: 32bit sprite!");
+    return;
+  }
+  const int32_t scale = opts->scale;
+  if (scale < 1) {
+    report_error(errShowBug, nullptr, 0, "blittwkscaled: bad scale %d", scale);
+    return;
+  }
+  if (endx < startx || endy < starty) return;
+  const Pixels8 src = frame_pixels(spr);
+  const Pixels8 dst = frame_pixels(destspr);
+  if (!src.image || !dst.image) return;
+  const uint8_t* srcmask = src.mask ? src.mask : src.image;
+  const bool copymask = opts->write_mask && dst.mask;
+  uint8_t map[256];
+  for (int i = 0; i < 256; i++) map[i] = pal ? pal->col[i] : (uint8_t)i;
+
+  const int32_t w = endx - startx + 1;
+  const int32_t sx0 = (startx - x) / scale, sub0 = (startx - x) % scale;
+  for (int32_t r = starty; r <= endy; r++) {
+    const int64_t srow = (int64_t)((r - y) / scale) * src.pitch + sx0;
+    const uint8_t* s = src.image + srow;
+    const uint8_t* m = srcmask + srow;
+    uint8_t* d = dst.image + (int64_t)r * dst.pitch + startx;
+    uint8_t* dm = copymask ? dst.mask + (int64_t)r * dst.pitch + startx : nullptr;
+    int32_t sx = 0, sub = sub0;
+    for (int32_t c = 0; c < w; c++) {
+      if (!trans || m[sx]) d[c] = map[s[sx]];
+      if (dm) dm[c] = m[sx];
+      if (++sub == scale) {
+        sub = 0;
+        sx++;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Smooth zoom
+
+namespace {
+
+// Each source pixel becomes a zoom x zoom block of conv(pixel).
+template <typename SrcT, typename DstT, typename Conv>
+void replicate(const SrcT* src, DstT* dest, int32_t width, int32_t height, int32_t dest_pitch,
+               int32_t zoom, Conv conv) {
+  const int64_t outw = (int64_t)width * zoom;
+  for (int32_t y = 0; y < height; y++) {
+    DstT* row = dest + (int64_t)y * zoom * dest_pitch;
+    const SrcT* s = src + (int64_t)y * width;
+    DstT* d = row;
+    for (int32_t x = 0; x < width; x++) {
+      const DstT v = conv(s[x]);
+      for (int32_t i = 0; i < zoom; i++) *d++ = v;
+    }
+    for (int32_t i = 1; i < zoom; i++)
+      memcpy(row + (int64_t)i * dest_pitch, row, outw * sizeof(DstT));
+  }
+}
+
+template <typename T>
+inline bool same(const T& a, const T& b) {
+  if constexpr (sizeof(T) == 4)
+    return a.col == b.col;
+  else
+    return a == b;
+}
+
+// The diagonal smoothing pass in place over a W x H image: rows firstrow,
+// firstrow + rowstep, ... below H - 1; columns 1 to W - 2.
+template <typename T>
+void smooth_pass(T* img, int64_t W, int64_t H, int32_t pitch, int32_t firstrow, int32_t rowstep) {
+  for (int64_t y = firstrow; y < H - 1; y += rowstep) {
+    T* above = img + (y - 1) * pitch;
+    T* mid = img + y * pitch;
+    T* below = img + (y + 1) * pitch;
+    for (int64_t x = 1; x < W - 1; x++) {
+      if (same(above[x + 1], below[x - 1]))
+        mid[x] = above[x + 1];
+      else if (same(above[x - 1], below[x + 1]))
+        mid[x] = above[x - 1];
+    }
+  }
+}
+
+void zoom8_kernel(const uint8_t* src, uint8_t* dest, int32_t width, int32_t height,
+                  int32_t dest_pitch, int32_t zoom, int32_t smooth) {
+  if (zoom < 1 || width <= 0 || height <= 0) return;
+  if (zoom == 1) {
+    for (int32_t y = 0; y < height; y++)
+      memmove(dest + (int64_t)y * dest_pitch, src + (int64_t)y * width, width);
+    return;
+  }
+  replicate(src, dest, width, height, dest_pitch, zoom, [](uint8_t v) { return v; });
+  if (smooth == 1) {
+    if (zoom == 3)
+      smooth_pass(dest, (int64_t)width * zoom, (int64_t)height * zoom, dest_pitch, 1, 1);
+    else
+      smooth_pass(dest, (int64_t)width * zoom, (int64_t)height * zoom, dest_pitch, zoom - 1, zoom);
+  }
+}
+
+void smooth32_rows(RGBcolor* dest, int32_t width, int32_t height, int32_t dest_pitch, int32_t zoom) {
+  smooth_pass(dest, (int64_t)width * zoom, (int64_t)height * zoom, dest_pitch, 1, zoom == 2 ? 2 : 1);
+}
+
+void zoom8_to_32_kernel(const uint8_t* src, RGBcolor* dest, int32_t width, int32_t height,
+                        int32_t dest_pitch, int32_t zoom, int32_t smooth, const RGBcolor* palette) {
+  if (zoom < 1 || width <= 0 || height <= 0 || !palette) return;
+  replicate(src, dest, width, height, dest_pitch, zoom, [palette](uint8_t v) { return palette[v]; });
+  if (smooth == 1 && zoom > 1) smooth32_rows(dest, width, height, dest_pitch, zoom);
+}
+
+void zoom32_kernel(const RGBcolor* src, RGBcolor* dest, int32_t width, int32_t height,
+                   int32_t dest_pitch, int32_t zoom, int32_t smooth) {
+  if (zoom < 1 || width <= 0 || height <= 0) return;
+  replicate(src, dest, width, height, dest_pitch, zoom, [](RGBcolor v) { return v; });
+  if (smooth == 1 && zoom > 1) smooth32_rows(dest, width, height, dest_pitch, zoom);
+}
+
+}  // namespace
+
+void smoothzoom_8(const uint8_t* src, uint8_t* dest, int32_t width, int32_t height,
+                  int32_t dest_pitch, int32_t zoom, int32_t smooth, const RGBcolor* palette) {
+  if (multismoothblit(8, 8, src, dest, width, height, dest_pitch, zoom, &smooth, palette)) return;
+  zoom8_kernel(src, dest, width, height, dest_pitch, zoom, smooth);
+}
+
+void smoothzoom_8_to_32(const uint8_t* src, RGBcolor* dest, int32_t width, int32_t height,
+                        int32_t dest_pitch, int32_t zoom, int32_t smooth,
+                        const RGBcolor* palette) {
+  if (multismoothblit(8, 32, src, dest, width, height, dest_pitch, zoom, &smooth, palette)) return;
+  zoom8_to_32_kernel(src, dest, width, height, dest_pitch, zoom, smooth, palette);
+}
+
+void smoothzoom_32(const RGBcolor* src, RGBcolor* dest, int32_t width, int32_t height,
+                   int32_t dest_pitch, int32_t zoom, int32_t smooth, const RGBcolor* palette) {
+  if (multismoothblit(32, 32, src, dest, width, height, dest_pitch, zoom, &smooth, palette)) return;
+  zoom32_kernel(src, dest, width, height, dest_pitch, zoom, smooth);
+}
+
+int multismoothblit(int srcbitdepth, int destbitdepth, const void* src, void* dest,
+                    int32_t width, int32_t height, int32_t dest_pitch, int32_t zoom,
+                    const int32_t* smooth, const RGBcolor* palette) {
+  if (zoom < 4 || !smooth || *smooth == 0) return 0;
+  // Passes: the first one or two (zoom factors), then the last.
+  int32_t first = 0, second = 0, last = 0;
+  bool last_smooth = true;
+  switch (zoom) {
+    case 4: first = 2; last = 2; break;
+    case 6: first = 3; last = 2; break;
+    case 9: first = 3; last = 3; break;
+    case 8: first = 2; second = 2; last = 2; break;
+    case 12: first = 2; second = 3; last = 2; break;
+    case 16: first = 2; second = 2; last = 4; last_smooth = false; break;
+    default: return 0;
+  }
+  if (srcbitdepth == 32) {
+    if (destbitdepth != 32) {
+      debugc(errFatalBug, "multismoothblit: assertion failed: destbitdepth == 32");
+      return 0;
+    }
+  } else if (srcbitdepth != 8) {
+    debugc(errFatalBug, "multismoothblit: assertion failed: srcbitdepth == 8");
+    return 0;
+  } else if (destbitdepth != 8 && destbitdepth != 32) {
+    debugc(errFatalBug, "multismoothblit: assertion failed: destbitdepth == 8 || destbitdepth == 32");
+    return 0;
+  }
+  if (width <= 0 || height <= 0) return 1;
+
+  const int32_t n = second ? first * second : first;  // factor reached before the last pass
+  const size_t pixelsize = srcbitdepth == 32 ? 4 : 1;
+  void* scratch = malloc((size_t)width * n * (size_t)height * n * pixelsize);
+  if (!scratch) {
+    report_error(errFatalError, nullptr, 0, "multismoothblit: malloc failed");
+    return 0;
+  }
+  const int32_t w1 = width * first, h1 = height * first;
+  if (srcbitdepth == 8) {
+    const uint8_t* s8 = (const uint8_t*)src;
+    uint8_t* scr = (uint8_t*)scratch;
+    if (second) {
+      // The destination, larger than every intermediate, holds the first pass.
+      uint8_t* tmp = (uint8_t*)dest;
+      zoom8_kernel(s8, tmp, width, height, w1, first, 1);
+      zoom8_kernel(tmp, scr, w1, h1, w1 * second, second, 1);
+    } else {
+      zoom8_kernel(s8, scr, width, height, w1, first, 1);
+    }
+    const int32_t sw = width * n, sh = height * n;
+    if (destbitdepth == 8)
+      zoom8_kernel(scr, (uint8_t*)dest, sw, sh, dest_pitch, last, last_smooth);
+    else
+      zoom8_to_32_kernel(scr, (RGBcolor*)dest, sw, sh, dest_pitch, last, last_smooth, palette);
+  } else {
+    const RGBcolor* s32 = (const RGBcolor*)src;
+    RGBcolor* scr = (RGBcolor*)scratch;
+    if (second) {
+      RGBcolor* tmp = (RGBcolor*)dest;
+      zoom32_kernel(s32, tmp, width, height, w1, first, 1);
+      zoom32_kernel(tmp, scr, w1, h1, w1 * second, second, 1);
+    } else {
+      zoom32_kernel(s32, scr, width, height, w1, first, 1);
+    }
+    zoom32_kernel(scr, (RGBcolor*)dest, width * n, height * n, dest_pitch, last, last_smooth);
+  }
+  free(scratch);
+  return 1;
+}

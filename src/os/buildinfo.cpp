@@ -118,3 +118,20 @@ const std::string version_build =
 const std::string version_branch = kBranch;
 const std::string long_version = make_long_version();
 const std::string supported_gfx_backends = make_supported_gfx_backends();
+
+namespace {
+std::string make_build_options() {
+  std::string text;
+#ifdef NDEBUG
+  text += " release";
+#else
+  text += " debug";
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+  text += " asan";
+#endif
+  return text;
+}
+}  // namespace
+
+const std::string build_options = make_build_options();

@@ -22,6 +22,8 @@ extern const std::string version_branch;
 extern const std::string long_version;
 // The graphics backends in preference order, each followed by a space.
 extern const std::string supported_gfx_backends;
+// The build settings that matter when reading a log or a report, e.g. " release asan".
+extern const std::string build_options;
 
 // The build date as the decimal number yyyymmdd.
 extern const int32_t version_date;

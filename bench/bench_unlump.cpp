@@ -1,0 +1,130 @@
+// UNLUMP of a 50 MB archive of 500 lumps into a folder, against
+// std::filesystem::copy_file of the same bytes as one file in the same run;
+// prints the ratio of the mean times.
+#include "formats/lumpfile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLumps = 500;
+constexpr size_t kLumpSize = 100000;  // 500 x 100000 = 50 MB of data
+constexpr const char* kArchive = "game.rpg";
+
+std::string root;  // private folder the run works in
+int64_t archive_size = 0;
+
+struct Timing {
+  double seconds = 0;
+  int64_t runs = 0;
+  double mean() const { return runs ? seconds / static_cast<double>(runs) : 0; }
+};
+Timing unlump_time, copy_time;
+
+// Makes the private folder, the source files and the archive; false on failure.
+bool make_fixture() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/bench_unlump.XXXXXX";
+  if (!mkdtemp(pattern.data())) return false;  // mode 0700
+  root = pattern;
+  if (chdir(root.c_str()) != 0) return false;
+  std::error_code ec;
+  fs::create_directory("src", ec);
+  fs::create_directory("unpacked", ec);
+  if (ec) return false;
+
+  std::vector<std::string> names;
+  std::string data(kLumpSize, '\0');
+  uint32_t x = 2463534242u;
+  for (int i = 0; i < kLumps; ++i) {
+    for (char& c : data) {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      c = static_cast<char>(x);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "lump%03d.bin", i);
+    std::ofstream("src/" + std::string(name), std::ios::binary).write(data.data(), kLumpSize);
+    names.push_back(name);
+  }
+  if (!LUMPFILES(names, kArchive, "src/").empty()) return false;
+  archive_size = static_cast<int64_t>(fs::file_size(kArchive, ec));
+  if (ec) return false;
+
+  // One unpacking checked against its source before timing anything.
+  std::string dest = "unpacked";
+  UNLUMP(kArchive, dest, false, false);
+  std::ifstream a("src/lump499.bin", std::ios::binary), b("unpacked/lump499.bin", std::ios::binary);
+  std::string sa((std::istreambuf_iterator<char>(a)), {}), sb((std::istreambuf_iterator<char>(b)), {});
+  return sa.size() == kLumpSize && sa == sb;
+}
+
+void BM_CopyFile(benchmark::State& state) {
+  for (auto _ : state) {
+    std::error_code ec;
+    fs::remove("copy.rpg", ec);  // a fresh destination, as for the unpacking
+    const auto t0 = Clock::now();
+    fs::copy_file(kArchive, "copy.rpg", ec);
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetIterationTime(seconds);
+    copy_time.seconds += seconds;
+    ++copy_time.runs;
+    if (ec) state.SkipWithError("copy_file failed");
+  }
+  state.SetBytesProcessed(state.iterations() * archive_size);
+}
+
+void BM_Unlump(benchmark::State& state) {
+  for (auto _ : state) {
+    // A game is unpacked into a fresh working folder.
+    std::error_code ec;
+    fs::remove_all("unpacked", ec);
+    fs::create_directory("unpacked", ec);
+    const auto t0 = Clock::now();
+    std::string dest = "unpacked";
+    UNLUMP(kArchive, dest, false, false);
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetIterationTime(seconds);
+    unlump_time.seconds += seconds;
+    ++unlump_time.runs;
+  }
+  state.SetBytesProcessed(state.iterations() * archive_size);
+}
+
+// Manual time: clearing the destination before each run is not measured.
+BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_Unlump)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const bool ready = make_fixture();
+  if (ready) benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (chdir("/") == 0 && !root.empty()) {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  if (!ready) {
+    std::fprintf(stderr, "bench_unlump: could not build the test archive\n");
+    return 1;
+  }
+  if (unlump_time.runs && copy_time.runs)
+    std::printf("ratio unlump/copy_file = %.2f (target at most 1.5)\n", unlump_time.mean() / copy_time.mean());
+  return 0;
+}

@@ -1,0 +1,429 @@
+#include "formats/lumpfile.h"
+
+#include "os/fileio.h"
+#include "os/filelayer.h"
+
+#include "support/testutil.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::Not;
+using Names = std::vector<std::string>;
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s += static_cast<char>(v);
+  return s;
+}
+
+// The 4-byte length field: high 16-bit word first, each word little-endian.
+std::string pdp(uint32_t n) {
+  return bytes({static_cast<int>((n >> 16) & 0xFF), static_cast<int>(n >> 24), static_cast<int>(n & 0xFF),
+                static_cast<int>((n >> 8) & 0xFF)});
+}
+
+// One archive entry as the writer lays it out.
+std::string entry(const std::string& name, const std::string& data) {
+  return name + std::string(1, '\0') + pdp(static_cast<uint32_t>(data.size())) + data;
+}
+
+std::string pattern(size_t n, int seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 31 + seed + i / 509) & 0xFF);
+  return s;
+}
+
+// What the log gained since construction.
+class LogWatch {
+ public:
+  LogWatch() : start_(read_file_bytes("g_debug.txt").size()) {}
+  std::string text() const {
+    std::string all = read_file_bytes("g_debug.txt");
+    return all.size() > start_ ? all.substr(start_) : "";
+  }
+
+ private:
+  size_t start_;
+};
+
+// Files in a folder, by name.
+std::vector<std::string> listing(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string unlump_to(const std::string& archive, const std::string& folder, const std::string& mask = "") {
+  fs::create_directories(folder);
+  std::string dest = folder;
+  return UNLUMPFILE_INTERNAL(archive, mask, dest, false, false);
+}
+
+// Each case in a folder of its own, also when the cases share one process.
+class LumpFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string dir = std::string("case_") + testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directory(dir);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+  }
+  void TearDown() override {
+    close_lazily_closed_files();  // they are known by relative paths
+    ASSERT_EQ(chdir(".."), 0);
+  }
+};
+
+// ---- Writing ----------------------------------------------------------------
+
+TEST_F(LumpFileTest, WriterLayoutIsByteExact) {
+  fs::create_directory("src");
+  write_file_bytes("src/a.txt", "abc");
+  EXPECT_EQ(LUMPFILES({"a.txt"}, "game.rpg", "src/"), "");
+  EXPECT_EQ(read_file_bytes("game.rpg"),
+            bytes({0x41, 0x2E, 0x54, 0x58, 0x54, 0x00, 0x00, 0x00, 0x03, 0x00, 0x61, 0x62, 0x63}));
+
+  write_file_bytes("src/big.bin", std::string(0x12345, 'z'));
+  EXPECT_EQ(LUMPFILES({"big.bin"}, "big.rpg", "src/"), "");
+  EXPECT_EQ(read_file_bytes("big.rpg").substr(0, 12), "BIG.BIN" + bytes({0, 0x01, 0x00, 0x45, 0x23}));
+}
+
+TEST_F(LumpFileTest, RoundTripThroughWriterAndReader) {
+  fs::create_directory("src");
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"x.bin", pattern(100, 1)},          {"ARCHINYM.LMP", "game\nv1\n"},
+      {"t.tmp", "scratch"},                {"Browse.txt", "About"},
+      {"empty.dat", ""},                   {"large.bin", pattern(2500000, 2)},  // several copy chunks
+      {"heroes.reld", pattern(70000, 3)},
+  };
+  Names names;
+  for (const auto& [name, data] : files) {
+    write_file_bytes("src/" + name, data);
+    names.push_back(name);
+  }
+  FIXLUMPORDER(names);
+  EXPECT_EQ(names[0], "Browse.txt");
+  EXPECT_EQ(names[1], "ARCHINYM.LMP");
+  EXPECT_EQ(LUMPFILES(names, "game.rpg", "src/"), "");
+  EXPECT_EQ(read_file_bytes("game.rpg").substr(0, 11), "BROWSE.TXT" + std::string(1, '\0'));
+
+  EXPECT_TRUE(ISLUMPFILE("game.rpg", "HEROES.RELD"));
+  EXPECT_FALSE(ISLUMPFILE("game.rpg", "t.tmp"));
+
+  fs::create_directory("out");
+  std::string dest = "out";
+  UNLUMP("game.rpg", dest, true, false);
+  EXPECT_EQ(dest, "out/");
+  for (const auto& [name, data] : files) {
+    SCOPED_TRACE(name);
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "t.tmp") {
+      EXPECT_FALSE(fs::exists("out/" + lower));
+    } else {
+      EXPECT_TRUE(fs::exists("out/" + lower));
+      EXPECT_EQ(read_file_bytes("out/" + lower), data);
+    }
+  }
+  EXPECT_EQ(listing("out").size(), files.size() - 1);
+
+  // Packing the unpacked folder again gives the same archive.
+  Names again = {"browse.txt", "archinym.lmp", "x.bin", "empty.dat", "large.bin", "heroes.reld"};
+  EXPECT_EQ(LUMPFILES(again, "again.rpg", "out/"), "");
+  EXPECT_EQ(read_file_bytes("again.rpg"), read_file_bytes("game.rpg"));
+}
+
+TEST_F(LumpFileTest, WriterSkipsBadNamesAndStopsAtAMissingSource) {
+  fs::create_directory("src");
+  write_file_bytes("src/a.txt", "1");
+  write_file_bytes("src/b.txt", "22");
+  write_file_bytes("src/bad name.txt", "x");
+  {
+    LogWatch log;
+    EXPECT_EQ(LUMPFILES({"a.txt", "bad name.txt", "b.txt"}, "game.rpg", "src/"), "");
+    EXPECT_EQ(read_file_bytes("game.rpg"), entry("A.TXT", "1") + entry("B.TXT", "22"));
+    EXPECT_THAT(log.text(), HasSubstr("lumpfiles: bad lump name 'BAD NAME.TXT'. Ignoring and continuing"));
+  }
+  const std::string long_name = std::string(47, 'n') + ".txt";  // 51 characters
+  write_file_bytes("src/" + long_name, "x");
+  EXPECT_EQ(LUMPFILES({long_name, "a.txt"}, "game.rpg", "src/"), "");
+  EXPECT_EQ(read_file_bytes("game.rpg"), entry("A.TXT", "1"));
+
+  EXPECT_EQ(LUMPFILES({"a.txt", "missing.txt", "b.txt"}, "game.rpg", "src/"),
+            "Failed to open src/MISSING.TXT for lumping");
+  EXPECT_EQ(read_file_bytes("game.rpg"), entry("A.TXT", "1"));
+  EXPECT_EQ(LUMPFILES({"a.txt", ""}, "game.rpg", "src/"), "Failed to open src/ for lumping");
+
+  LogWatch log;
+  EXPECT_EQ(LUMPFILES({"a.txt"}, "no/such/dir/game.rpg", "src/"),
+            "Could not write to destination file no/such/dir/game.rpg");
+  EXPECT_THAT(log.text(), HasSubstr("lumpfiles: Could not write to destination file no/such/dir/game.rpg"));
+}
+
+TEST_F(LumpFileTest, FixLumpOrder) {
+  Names names = {"x.bin", "ARCHINYM.LMP", "t.tmp", "Browse.txt"};
+  FIXLUMPORDER(names);
+  EXPECT_EQ(names, (Names{"Browse.txt", "ARCHINYM.LMP", "x.bin"}));
+
+  names = {"a.TMP", "archinym.lmp"};  // a single kept entry: archinym can't be second
+  FIXLUMPORDER(names);
+  EXPECT_EQ(names, (Names{"archinym.lmp"}));
+  names = {};
+  FIXLUMPORDER(names);
+  EXPECT_TRUE(names.empty());
+}
+
+// ---- Masks ------------------------------------------------------------------
+
+TEST_F(LumpFileTest, MatchMaskRules) {
+  struct Case {
+    const char* name;
+    const char* mask;
+    bool match;
+  };
+  const Case cases[] = {
+      {"anything", "", true},       {"", "", true},
+      {"a", "a*", true},            {"", "*", true},
+      {"abc", "*", true},           {"", "?", false},
+      {"a", "?", true},             {"ab", "?", false},
+      {".txt", "*.txt", false},     {"a.txt", "*.txt", true},
+      {"a.txt.txt", "*.txt", true}, {"a.txtx", "*.txt", false},
+      {"ab", "a*b", false},         {"axb", "a*b", true},
+      {"axxb", "a*b", true},        {"axbxb", "a*b", true},
+      {"axbx", "a*b", false},       {"abc", "abc", true},
+      {"abc", "ab", false},         {"ab", "abc", false},
+      {"abc", "a?c", true},         {"ac", "a?c", false},
+      {"abc", "ab**", true},        {"ab", "ab**", true},
+      {"heroes.reld", "*.reld", true}, {"HEROES.RELD", "heroes.reld", false},  // bytes, case kept
+      {"aab", "*ab", true},         {"ab", "*ab", false},
+      {"xaybz", "*a*b?", true},     {"ayb", "*a*b", false},
+      {"abcd", "a*c?", true},       {"abcdd", "a*c?", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "'" << c.name << "' vs mask '" << c.mask << "'");
+    EXPECT_EQ(MATCHMASK(c.name, c.mask), c.match);
+  }
+}
+
+TEST_F(LumpFileTest, MasksPickLumpsAndAPlainNameStopsAtItsMatch) {
+  // A plain name stops reading at its lump: the damage after it goes unseen.
+  write_file_bytes("game.rpg", entry("A.GEN", "g") + entry("HEROES.RELD", "h") + entry("ITEMS.RELD", "i") +
+                                   entry("B.TXT", "b") + std::string(60, 'Q'));
+  LogWatch log;
+  std::string dest = "one";
+  fs::create_directory("one");
+  UNLUMPFILE("game.rpg", "Heroes.Reld", dest, false, false);
+  EXPECT_EQ(listing("one"), (Names{"heroes.reld"}));
+  EXPECT_THAT(log.text(), Not(HasSubstr("corrupt")));
+
+  EXPECT_THAT(unlump_to("game.rpg", "many", "*.RELD"), HasSubstr("lump name length"));
+  EXPECT_EQ(listing("many"), (Names{"heroes.reld", "items.reld"}));
+}
+
+TEST_F(LumpFileTest, VerboseListsEachLump) {
+  write_file_bytes("game.rpg", entry("A.TXT", "abc") + entry("b.bin", "12"));
+  fs::create_directory("out");
+  std::string dest = "out";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(UNLUMPFILE_INTERNAL("game.rpg", "", dest, false, true), "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "lump 'A.TXT'\t at 11\t len 3\t (renamed to 'a.txt')\n"
+            "lump 'b.bin'\t at 24\t len 2\n");
+  EXPECT_EQ(read_file_bytes("out/a.txt"), "abc");
+}
+
+// ---- Damaged archives -------------------------------------------------------
+
+TEST_F(LumpFileTest, DamagedArchivesStopTheReaderWithAReason) {
+  const std::string good = entry("A.TXT", "abc");  // 13 bytes, extracted before the damage
+  const std::string name51(51, 'x');
+  struct Case {
+    const char* what;
+    std::string archive;
+    std::string reason;  // "" when reading reaches the end
+  };
+  const Case cases[] = {
+      {"empty archive", "", ""},
+      {"51-character name", good + entry(name51, "z"),
+       "lump name length not in range 1--50: '" + name51 + "' @ 66"},
+      {"64 bytes without a 0", good + std::string(70, 'y'),
+       "lump name length not in range 1--50: '" + std::string(64, 'y') + "' @ 79"},
+      {"0 byte where a name starts", good + std::string(1, '\0') + "junk",
+       "lump name length not in range 1--50: '' @ 15"},
+      {"slash", good + entry("a/b", "z"), "unallowable lump name 'a/b'"},
+      {"backslash", good + entry("..\\B", "z"), "unallowable lump name '..\\b'"},
+      {"parent folder", good + entry("../EVIL.TXT", "z"), "unallowable lump name '../evil.txt'"},
+      {"dot dot", good + entry("..", "z"), "unallowable lump name '..'"},
+      {"control byte", good + entry("a\tb", "z"), "unallowable lump name 'a\tb'"},
+      {"length above the archive", good + "B" + std::string(1, '\0') + pdp(1000) + "xyz",
+       "bad lump size 1000 exceeds source size 22 (maybe the file is cut short)"},
+      {"length with bit 31", good + "B" + std::string(1, '\0') + pdp(0x80000000u) + "xyz",
+       "bad lump size 2147483648: lengths above 2147483647 are not allowed"},
+      {"all ones length", good + "B" + std::string(1, '\0') + pdp(0xFFFFFFFFu) + "xyz",
+       "bad lump size 4294967295: lengths above 2147483647 are not allowed"},
+      {"short garbage tail", good + "xy", ""},
+      {"name at the end without a length", good + "TAIL" + std::string(1, '\0'), ""},
+      {"length field cut short", good + "TAIL" + bytes({0, 0, 0}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file_bytes("game.rpg", c.archive);
+    fs::remove_all("out");
+    EXPECT_EQ(unlump_to("game.rpg", "out"), c.reason);
+    if (c.archive.empty()) {
+      EXPECT_TRUE(listing("out").empty());
+    } else {
+      EXPECT_EQ(listing("out"), (Names{"a.txt"}));
+      EXPECT_EQ(read_file_bytes("out/a.txt"), "abc");
+    }
+  }
+  EXPECT_FALSE(fs::exists("evil.txt"));
+  EXPECT_FALSE(fs::exists("b"));
+}
+
+TEST_F(LumpFileTest, CutShortLastLumpKeepsItsLengthWithAZeroTail) {
+  // Declared 10 bytes, 4 present; 10 doesn't exceed the archive's 28 bytes.
+  write_file_bytes("game.rpg", entry("A.TXT", "abc") + "B.BIN" + std::string(1, '\0') + pdp(10) + "wxyz");
+  LogWatch log;
+  std::string dest = "out";
+  fs::create_directory("out");
+  UNLUMP("game.rpg", dest, false, false);
+  EXPECT_EQ(read_file_bytes("out/a.txt"), "abc");
+  EXPECT_EQ(read_file_bytes("out/b.bin"), "wxyz" + std::string(6, '\0'));
+  EXPECT_THAT(log.text(), Not(HasSubstr("corrupt")));
+  EXPECT_THAT(log.text(), HasSubstr("out/b.bin is cut short: 4 of 10 bytes present"));
+}
+
+TEST_F(LumpFileTest, CorruptionIsLoggedOrShownWithAdvice) {
+  write_file_bytes("game.rpg", entry("A.TXT", "abc") + entry("a/b", "z"));
+  fs::create_directory("out");
+  std::string dest = "out";
+  {
+    LogWatch log;
+    UNLUMPFILE("game.rpg", "", dest, false, false);
+    EXPECT_THAT(log.text(), HasSubstr("! game.rpg appears to be corrupt: unallowable lump name 'a/b'"));
+    EXPECT_THAT(log.text(), Not(HasSubstr("--recover")));
+  }
+  {
+    LogWatch log;
+    UNLUMP("game.rpg", dest, true, false);
+    EXPECT_THAT(log.text(), HasSubstr("ERROR: game.rpg appears to be corrupt: unallowable lump name 'a/b'"));
+    EXPECT_THAT(log.text(), HasSubstr("running the 'unlump' tool with the --recover argument"));
+  }
+  LogWatch log;
+  UNLUMP("missing.rpg", dest, false, false);
+  EXPECT_THAT(log.text(), HasSubstr("missing.rpg appears to be corrupt: Can't open file"));
+}
+
+TEST_F(LumpFileTest, UnwritableDestinationSkipsTheLumpAndGoesOn) {
+  write_file_bytes("game.rpg", entry("A.TXT", "abc") + entry("B.TXT", "bb"));
+  fs::create_directories("out/a.txt");  // a folder where the file should go
+  LogWatch log;
+  EXPECT_EQ(unlump_to("game.rpg", "out"), "");
+  EXPECT_EQ(read_file_bytes("out/b.txt"), "bb");
+  EXPECT_THAT(log.text(), HasSubstr("unlumpfile(game.rpg): out/a.txt not writable, skipping"));
+  EXPECT_THAT(log.text(), Not(HasSubstr("(file already exists)")));
+
+  LogWatch shown;
+  std::string dest = "out";
+  UNLUMP("game.rpg", dest, true, false);
+  EXPECT_THAT(shown.text(), HasSubstr("Could not unlump out/a.txt (file not writeable) from game.rpg. "
+                                      "Some game data will be missing."));
+}
+
+// ---- Testing and copying ----------------------------------------------------
+
+TEST_F(LumpFileTest, IsLumpFile) {
+  const std::string good = entry("A.TXT", "abc") + entry("MY LUMP.TXT", "x");
+  write_file_bytes("empty.rpg", "");
+  write_file_bytes("game.rpg", good);
+  EXPECT_FALSE(ISLUMPFILE("empty.rpg", ""));
+  EXPECT_TRUE(ISLUMPFILE("game.rpg", ""));
+  EXPECT_TRUE(ISLUMPFILE("game.rpg", "My Lump.txt"));  // a space, which the writer refuses
+  EXPECT_TRUE(ISLUMPFILE("game.rpg", "*.TXT"));
+  EXPECT_FALSE(ISLUMPFILE("game.rpg", "b.txt"));
+
+  struct Case {
+    const char* what;
+    std::string archive;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"long name", good + std::string(51, 'n') + std::string(1, '\0') + pdp(0),
+       "islumpfile: corrupt lump file bad.rpg : lump name too long: '"},
+      {"bad character", good + entry("a+b", "z"), "corrupt lump file bad.rpg : unallowable lump name 'a+b'"},
+      {"length too large", good + "B" + std::string(1, '\0') + pdp(500),
+       "bad.rpg: corrupt lump size 500 exceeds source size 36"},
+      {"bit 31", good + "B" + std::string(1, '\0') + pdp(0x80000001u),
+       "bad.rpg: corrupt lump size 2147483649: lengths above"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file_bytes("bad.rpg", c.archive);
+    LogWatch log;
+    EXPECT_FALSE(ISLUMPFILE("bad.rpg", "zzz"));
+    EXPECT_THAT(log.text(), HasSubstr(c.logged));
+    EXPECT_TRUE(ISLUMPFILE("bad.rpg", "a.txt"));  // found before the damage
+  }
+  LogWatch log;
+  EXPECT_FALSE(ISLUMPFILE("missing.rpg", ""));
+  EXPECT_THAT(log.text(), HasSubstr("islumpfile: Can't open missing.rpg"));
+}
+
+TEST_F(LumpFileTest, CopyLumpFromAnArchive) {
+  write_file_bytes("game.rpg", entry("GAME.GEN", "gen") + entry("HEROES.RELD", "h") + entry("MAP.RELD", "m"));
+  fs::create_directory("dest");
+  std::string dest = "dest";
+  COPYLUMP("game.rpg", "heroes.RELD", dest, false);
+  EXPECT_EQ(dest, "dest/");
+  EXPECT_EQ(listing("dest"), (Names{"heroes.reld"}));
+  COPYLUMP("game.rpg", "*.reld", dest, false);
+  EXPECT_EQ(listing("dest"), (Names{"heroes.reld", "map.reld"}));
+  COPYLUMP("game.rpg", "missing.bin", dest, false);  // not in the archive: nothing, no report
+  EXPECT_EQ(listing("dest").size(), 2u);
+}
+
+TEST_F(LumpFileTest, CopyLumpFromAFolder) {
+  fs::create_directory("game.rpgdir");
+  write_file_bytes("game.rpgdir/Game.GEN", "gen");
+  write_file_bytes("game.rpgdir/heroes.reld", "h");
+  fs::create_directory("dest");
+  std::string dest = "dest/";
+  COPYLUMP("game.rpgdir", "HEROES.RELD", dest, false);
+  EXPECT_EQ(read_file_bytes("dest/heroes.reld"), "h");
+  COPYLUMP("game.rpgdir/", "*.gen", dest, true);  // a mask takes the first match
+  EXPECT_EQ(read_file_bytes("dest/game.gen"), "gen");
+  EXPECT_EQ(dest, "dest/");
+
+  LogWatch quiet;
+  COPYLUMP("game.rpgdir", "missing.bin", dest, true);
+  EXPECT_EQ(quiet.text(), "");
+  LogWatch log;
+  COPYLUMP("game.rpgdir", "missing.bin", dest, false);  // tried, and the failed copy logged
+  EXPECT_THAT(log.text(), HasSubstr("missing.bin"));
+  EXPECT_EQ(listing("dest"), (Names{"game.gen", "heroes.reld"}));
+}
+
+TEST_F(LumpFileTest, ReadLumpSizeIsPdpEndian) {
+  write_file_bytes("len.bin", bytes({0x01, 0x00, 0x45, 0x23, 0xFF, 0x7F, 0xFF, 0xFF}));
+  int32_t fnum = 0;
+  ASSERT_EQ(OPENFILE("len.bin", FOR_BINARY | ACCESS_READ, fnum), 0);
+  EXPECT_EQ(READ_LUMP_SIZE(fnum), 0x00012345);
+  EXPECT_EQ(READ_LUMP_SIZE(fnum), 0x7FFFFFFF);
+  EXPECT_EQ(READ_LUMP_SIZE(fnum), 0);  // nothing left: missing bytes read as 0
+  FILE_CLOSE(fnum);
+}
+
+}  // namespace

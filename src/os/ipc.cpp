@@ -3,14 +3,26 @@
 #include "os/debug.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 struct IPCChannel {
-  int fd = -1;         // the socket, owned
+  int fd = -1;         // the connected socket, owned; -1 while a server end waits for its client
   std::string buffer;  // bytes read from the socket and not yet handed out
+
+  // Server end only
+  int listen_fd = -1;      // the listening socket until a client is taken
+  bool connected = false;  // a client has been taken
+  std::string path;        // the socket file this end created
+  dev_t path_dev = 0;      // its identity, so that only our own file is removed
+  ino_t path_ino = 0;
 };
 
 namespace {
@@ -23,9 +35,34 @@ std::string error_text(int err) {
   return strerror_r(err, buf, sizeof buf);
 }
 
-void CHANNEL_DELETE(IPCChannel* channel) {
-  if (channel->fd >= 0) ::close(channel->fd);
-  delete channel;
+// Fills addr for the socket path name; ENAMETOOLONG when it doesn't fit
+// (with its terminating NUL) and ENOENT for "".
+int socket_address(const std::string& name, sockaddr_un& addr) {
+  addr = {};
+  addr.sun_family = AF_UNIX;
+  if (name.empty()) return ENOENT;
+  if (name.size() >= sizeof addr.sun_path || name.find('\0') != std::string::npos) return ENAMETOOLONG;
+  std::memcpy(addr.sun_path, name.data(), name.size());
+  return 0;
+}
+
+// Takes a client that has connected to a server end, without waiting. 0 when
+// one was taken (or the end is already connected), EAGAIN when none is waiting,
+// else an errno value.
+int accept_client(IPCChannel* channel) {
+  if (channel->fd >= 0) return 0;
+  if (channel->listen_fd < 0) return ENOTCONN;
+  int fd;
+  do {
+    fd = accept4(channel->listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno == EWOULDBLOCK ? EAGAIN : errno;
+  channel->fd = fd;
+  channel->connected = true;
+  // One client only: later ones are refused.
+  ::close(channel->listen_fd);
+  channel->listen_fd = -1;
+  return 0;
 }
 
 }  // namespace
@@ -37,11 +74,117 @@ IPCChannel* channel_from_fd(int fd) {
   return channel;
 }
 
+bool CHANNEL_OPEN_CLIENT(IPCChannel*& channel, const std::string& name) {
+  if (channel) {
+    DEBUG("channel_open_client: forgot to close");
+    CHANNEL_CLOSE(channel);
+  }
+  sockaddr_un addr;
+  int err = socket_address(name, addr);
+  int fd = -1;
+  if (err == 0) {
+    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+      err = errno;
+    } else if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+      err = errno;
+      ::close(fd);
+    }
+  }
+  if (err != 0) {
+    DEBUG("channel_open_client: could not open: " + error_text(err));
+    return false;
+  }
+  channel = channel_from_fd(fd);
+  return true;
+}
+
+bool CHANNEL_OPEN_SERVER(IPCChannel*& channel, const std::string& name) {
+  if (channel) {
+    DEBUG("channel_open_server: forgot to close");
+    CHANNEL_CLOSE(channel);
+  }
+  sockaddr_un addr;
+  int err = socket_address(name, addr);
+  int fd = -1;
+  struct stat st {};
+  bool bound = false;
+  if (err == 0) {
+    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) err = errno;
+  }
+  if (err == 0) {
+    // bind never replaces an existing file (EADDRINUSE).
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) err = errno;
+    else bound = true;
+  }
+  // Owner-only before anyone can connect (connecting needs write permission).
+  if (err == 0 && (chmod(name.c_str(), 0600) != 0 || lstat(name.c_str(), &st) != 0)) err = errno;
+  if (err == 0 && listen(fd, 1) != 0) err = errno;
+  if (err != 0) {
+    DEBUG("Could not open IPC channel: " + error_text(err));
+    if (bound) unlink(name.c_str());
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  auto* record = new IPCChannel;
+  record->listen_fd = fd;
+  record->path = name;
+  record->path_dev = st.st_dev;
+  record->path_ino = st.st_ino;
+  err = accept_client(record);
+  if (err != 0 && err != EAGAIN) {
+    DEBUG("ConnectNamedPipe error: " + error_text(err));
+    CHANNEL_DELETE(record);
+    return false;
+  }
+  channel = record;
+  return true;
+}
+
+bool CHANNEL_WAIT_FOR_CLIENT_CONNECTION(IPCChannel*& channel, int32_t wait_ms) {
+  if (!channel) return false;
+  auto start = std::chrono::steady_clock::now();
+  if (channel->connected) return true;
+  if (channel->listen_fd < 0) {
+    DEBUG("error waiting for channel connection: " + error_text(ENOTCONN));
+    return false;
+  }
+  int err;
+  while (true) {
+    err = accept_client(channel);
+    if (err != EAGAIN) break;
+    int left = -1;
+    if (wait_ms >= 0) {
+      auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      if (spent.count() >= wait_ms) break;
+      left = static_cast<int>(wait_ms - spent.count());
+    }
+    pollfd p{channel->listen_fd, POLLIN, 0};
+    if (poll(&p, 1, left) < 0 && errno != EINTR) {
+      err = errno;
+      break;
+    }
+  }
+  if (err == EAGAIN) {
+    DEBUG("timeout while waiting for channel connection");
+    return false;
+  }
+  if (err != 0) {
+    DEBUG("error waiting for channel connection: " + error_text(err));
+    return false;
+  }
+  std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  DEBUGINFO("Channel connection received (after " + std::to_string(std::lround(took.count())) + "ms)");
+  return true;
+}
+
 bool CHANNEL_WRITE(IPCChannel*& channel, std::string_view text) {
   if (!channel) return false;
   size_t written = 0;
-  int err = 0;
-  while (written < text.size()) {
+  int err = accept_client(channel);
+  if (err == EAGAIN) err = ENOTCONN;
+  while (err == 0 && written < text.size()) {
     ssize_t n = ::send(channel->fd, text.data() + written, text.size() - written, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
@@ -50,7 +193,7 @@ bool CHANNEL_WRITE(IPCChannel*& channel, std::string_view text) {
     }
     written += static_cast<size_t>(n);
   }
-  if (written < text.size()) {
+  if (written < text.size() || err != 0) {
     DEBUGINFO("channel_write error (closing) (wrote " + std::to_string(written) + " of " +
               std::to_string(text.size()) + "): " + error_text(err));
     CHANNEL_CLOSE(channel);
@@ -59,9 +202,27 @@ bool CHANNEL_WRITE(IPCChannel*& channel, std::string_view text) {
   return true;
 }
 
+bool CHANNEL_WRITE_LINE(IPCChannel*& channel, std::string_view text) {
+  std::string line;
+  line.reserve(text.size() + 1);
+  line.append(text);
+  line += '\n';
+  return CHANNEL_WRITE(channel, line);
+}
+
 int CHANNEL_INPUT_LINE(IPCChannel*& channel, std::string& line) {
   line.clear();
   if (!channel) return 0;
+  if (channel->fd < 0) {
+    // A server end whose client hasn't been taken yet.
+    int err = accept_client(channel);
+    if (err == EAGAIN) return 0;
+    if (err != 0) {
+      DEBUGINFO("PeekNamedPipe error (closing) : " + error_text(err));
+      CHANNEL_CLOSE(channel);
+      return 0;
+    }
+  }
   if (channel->buffer.empty()) {
     // Nothing begun: answer at once unless the socket has something (data,
     // or the news that the peer has gone, which the read below finds out).
@@ -76,14 +237,20 @@ int CHANNEL_INPUT_LINE(IPCChannel*& channel, std::string& line) {
   }
   std::string& buffer = channel->buffer;
   char chunk[4096];
+  size_t scanned = 0;  // bytes of buffer known to hold no LF
   while (true) {
-    size_t lf = buffer.find('\n');
-    if (lf != std::string::npos || buffer.size() >= kMaxLineBytes) {
-      size_t len = lf != std::string::npos ? lf : kMaxLineBytes;
-      line.assign(buffer, 0, len);
-      buffer.erase(0, lf != std::string::npos ? len + 1 : len);
+    size_t lf = buffer.find('\n', scanned);
+    if (lf != std::string::npos && lf <= kMaxLineBytes) {
+      line.assign(buffer, 0, lf);
+      buffer.erase(0, lf + 1);
       return 1;
     }
+    if (buffer.size() >= kMaxLineBytes) {
+      line.assign(buffer, 0, kMaxLineBytes);
+      buffer.erase(0, kMaxLineBytes);
+      return 1;
+    }
+    scanned = buffer.size();
     // A line has begun: wait for its end.
     ssize_t n = ::read(channel->fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
@@ -101,4 +268,27 @@ void CHANNEL_CLOSE(IPCChannel*& channel) {
   if (!channel) return;
   CHANNEL_DELETE(channel);
   channel = nullptr;
+}
+
+void CHANNEL_DELETE(IPCChannel* channel) {
+  if (!channel) return;
+  if (channel->fd >= 0) ::close(channel->fd);
+  if (channel->listen_fd >= 0) ::close(channel->listen_fd);
+  if (!channel->path.empty()) {
+    // Only the socket this end made: the name may have been taken over since.
+    struct stat st;
+    if (lstat(channel->path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == channel->path_dev &&
+        st.st_ino == channel->path_ino)
+      unlink(channel->path.c_str());
+  }
+  delete channel;
+}
+
+std::FILE* FILE_HANDLE_TO_READABLE_FILE(int fd, const std::string& description) {
+  std::FILE* stream = fd >= 0 ? fdopen(fd, "r") : nullptr;
+  if (!stream) {
+    DEBUG(description + ": _fdopen failed");
+    if (fd >= 0) ::close(fd);
+  }
+  return stream;
 }

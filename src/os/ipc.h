@@ -3,22 +3,58 @@
 // closes the channel and sets the variable to nullptr.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 struct IPCChannel;
 
+// ---- Opening ----------------------------------------------------------------
+// A channel name is the path of a Unix-domain stream socket (at most 107 bytes).
+// Opening into a variable that still holds a channel first closes that one
+// (logged as "forgot to close").
+
+// Connects to the socket at name. False (logged, variable left null) when
+// nothing listens there.
+bool CHANNEL_OPEN_CLIENT(IPCChannel*& channel, const std::string& name);
+// Creates a socket at name that one client may connect to (owner-only
+// permissions); the socket file is removed again when the channel is deleted.
+// An existing file at name is never replaced: the open fails. A client that
+// connects is taken by CHANNEL_WAIT_FOR_CLIENT_CONNECTION or by the first
+// read or write; until then reads find nothing and writes fail.
+bool CHANNEL_OPEN_SERVER(IPCChannel*& channel, const std::string& name);
+// Waits up to wait_ms (negative: without limit) for a client of a server end.
+// True at once when one is connected already. False for a null channel or a
+// client end, on time-out and on failure (all logged except the null channel).
+bool CHANNEL_WAIT_FOR_CLIENT_CONNECTION(IPCChannel*& channel, int32_t wait_ms);
+
 // A channel over fd, one end of a connected Unix-domain stream socket; the
 // channel owns fd. nullptr for a negative fd.
 IPCChannel* channel_from_fd(int fd);
 
+// ---- Lines ------------------------------------------------------------------
+
 // Writes all of text. False for a null channel (nothing logged) or on a failed
 // write, which logs, closes the channel and nulls the variable.
 bool CHANNEL_WRITE(IPCChannel*& channel, std::string_view text);
+// CHANNEL_WRITE of text followed by one LF, as a single write.
+bool CHANNEL_WRITE_LINE(IPCChannel*& channel, std::string_view text);
 // 1 when a whole line (its LF dropped, a CR before it kept) was read into line;
 // 0 when none is waiting or the channel failed (then closed and nulled). Never
 // waits for a line that hasn't begun to arrive, but waits for the rest of one
 // that has. A line of more than 1 MiB comes as several.
 int CHANNEL_INPUT_LINE(IPCChannel*& channel, std::string& line);
+
+// ---- Closing ----------------------------------------------------------------
+
 // Closes and frees the channel; the variable becomes nullptr.
 void CHANNEL_CLOSE(IPCChannel*& channel);
+// Closes the channel's sockets, removes a server's socket file and frees the
+// record; ignores nullptr. Holders use CHANNEL_CLOSE, which also nulls their variable.
+void CHANNEL_DELETE(IPCChannel* channel);
+
+// A buffered read stream over fd (binary, no newline translation) that owns
+// fd from then on. nullptr (logged as description + ": _fdopen failed") when
+// no stream can be made; fd is closed then.
+std::FILE* FILE_HANDLE_TO_READABLE_FILE(int fd, const std::string& description);

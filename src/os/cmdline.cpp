@@ -11,7 +11,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <termios.h>
 #include <unistd.h>
 
 bool zoom_given_on_cmdline = false;
@@ -73,19 +72,7 @@ int32_t log_option(const std::string& value) {
 }
 
 void wait_for_key() {
-  if (!isatty(STDIN_FILENO)) return;
-  termios saved;
-  bool raw = tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (raw) {
-    termios t = saved;
-    t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
-    raw = tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0;
-  }
-  char c;
-  [[maybe_unused]] ssize_t n = read(STDIN_FILENO, &c, 1);
-  if (raw) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  if (isatty(STDIN_FILENO)) READKEY();
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <cerrno>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -736,4 +739,23 @@ std::string SCANCODENAME(int32_t code, bool longform) {
   if (name.empty()) return "Scancode " + std::to_string(code);
   if (name.size() >= 3 && name[1] == ' ') return longform ? name.substr(2) : name.substr(0, 1);
   return name;
+}
+
+std::string READKEY() {
+  termios saved;
+  bool raw = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (raw) {
+    termios t = saved;
+    t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    raw = tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0;
+  }
+  char c;
+  ssize_t n;
+  do {
+    n = read(STDIN_FILENO, &c, 1);
+  } while (n < 0 && errno == EINTR);
+  if (raw) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  return n == 1 ? std::string(1, c) : std::string();
 }

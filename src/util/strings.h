@@ -225,3 +225,7 @@ void REMOVE_STRING_CACHE(std::span<StringCacheEntry> cache, int32_t key);
 // buttons). Punctuation names such as "; Semicolon" give "Semicolon" in the long
 // form and ";" in the short one. Unnamed codes give "Scancode " + code.
 std::string SCANCODENAME(int32_t code, bool longform);
+
+// Waits for one key on the console (standard input, unbuffered and unechoed when
+// it is a terminal) and returns its text; "" at end of input.
+std::string READKEY();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <unistd.h>
 
 using testing::HasSubstr;
 using testing::Not;
@@ -774,6 +775,19 @@ TEST(StringsTest, ScancodeNames) {
     SCOPED_TRACE(std::to_string(c.code) + (c.longform ? " long" : " short"));
     EXPECT_EQ(SCANCODENAME(c.code, c.longform), c.expected);
   }
+}
+
+// Standard input is a pipe here: each key comes whole, then "" at its end.
+TEST(StringsTest, ReadKeyTakesOneKeyAtATimeFromStandardInput) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "xy", 2), 2);
+  close(fds[1]);
+  ASSERT_EQ(dup2(fds[0], STDIN_FILENO), STDIN_FILENO);
+  close(fds[0]);
+  EXPECT_EQ(READKEY(), "x");
+  EXPECT_EQ(READKEY(), "y");
+  EXPECT_EQ(READKEY(), "");
 }
 
 }  // namespace

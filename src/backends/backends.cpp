@@ -144,7 +144,7 @@ int32_t POST_EVENT(int32_t event, int32_t data1, int32_t data2) {
 
 // ---- Backend list and globals ----------------------------------------------------
 
-bool (*gfx_sdl2_load)() = nullptr;
+bool (*gfx_sdl2_load)() = &GFX_SDL2_SETPROCPTRS;
 
 namespace {
 
@@ -640,7 +640,7 @@ void reset_backends_state() {
   sdl2_info = {"sdl2", "", "", &load_sdl2, false, nullptr};
   directx_info = {"directx", "", "gfx_directx", nullptr, false, nullptr};
   gfx_backends = initial_backend_list();
-  gfx_sdl2_load = nullptr;
+  gfx_sdl2_load = &GFX_SDL2_SETPROCPTRS;
   current_gfx_backend = nullptr;
   gfx_backend_name.clear();
   gfx_backend_info.clear();

@@ -168,9 +168,8 @@ struct GfxBackendInfo {
 
 // Set-procedures routine of the SDL2 backend, defined by the SDL2 module.
 bool GFX_SDL2_SETPROCPTRS();
-// What the "sdl2" entry of the list calls to fill the table. Null while the
-// SDL2 module is not part of the program: that entry then fails to load. The
-// program's start-up stores GFX_SDL2_SETPROCPTRS here; tests store a fake.
+// What the "sdl2" entry of the list calls to fill the table: GFX_SDL2_SETPROCPTRS,
+// or a fake that a test stores. Null makes that entry fail to load.
 extern bool (*gfx_sdl2_load)();
 
 // The backends this program contains, most preferred first. Only

@@ -423,7 +423,8 @@ TEST_F(BackendsTest, LoadPreferredLoadsTheFirstThatLoadsOnlyWhenNoneIsCurrent) {
   EXPECT_EQ(fakes[1].loads, 1);
   EXPECT_EQ(fakes[0].loads, 1);
 
-  reset_backends_state();  // sdl2 without its module, directx without its library
+  reset_backends_state();
+  gfx_sdl2_load = nullptr;  // sdl2 without its module, directx without its library
   EXPECT_EXIT(
       {
         child_output_to_stderr();

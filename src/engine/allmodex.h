@@ -1,12 +1,15 @@
 // The graphics core's module state and page-level operations: the video-page
-// table and, in the master-palette section, the palette pixels are drawn with.
+// table, the master and display palettes, presenting a page through the
+// backend, and starting and stopping the engine layer with its graphics mutex.
 #pragma once
 
 #include "engine/frame.h"
 #include "engine/surface.h"
 #include "util/util.h"
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,12 @@ extern RGBcolor masterpal[256];
 // Rebuilds the colour-matching structures after masterpal changed: the
 // master palette's colour tree and the nearest-colour cache.
 void MASTERPAL_CHANGED();
+
+// What the screen shows; differs from masterpal during and after fades.
+extern RGBcolor displaypal[256];  // the backend shows 8-bit pages with it; all zero at start
+extern bool palette_dirty;        // displaypal changed since the backend last got it
+extern bool palette_is_normal;    // false while the screen is faded out to a solid colour
+extern RGBcolor fade_color;       // that colour; 32-bit pages show it in place of the picture
 
 // ---------------------------------------------------------------------------
 // Video pages
@@ -75,3 +84,143 @@ struct VpageHooks {
 };
 extern VpageHooks vpage_hooks;
 void reset_vpage_hooks();
+
+// ---------------------------------------------------------------------------
+// Presenting a page
+//
+// SETVISPAGE shows a page once per tick: it may skip the frame (frame limiting),
+// draws the overlays on a private copy, feeds the screenshot key and the video
+// recorder, and hands the copy to gfx_present inside the graphics mutex.
+
+extern int32_t setvispage_count;  // SETVISPAGE calls and palette-only presents; low 31 bits used
+extern double last_shown_time;    // engine clock of the last frame let through by limiting
+extern int32_t maxfps;            // frames per second shown before frames are skipped; 60
+extern bool recordoverlays;       // all overlays go into screenshots and recordings (-recordoverlays)
+extern bool logslow;              // log presents and waits that took too long (-logslow)
+
+// Frame-rate counter over intervals of just over a second.
+extern int32_t fps_frames_requested;  // SETVISPAGE calls since fps_time, shown or skipped
+extern int32_t fps_frames_drawn;      // of those, the ones shown
+extern double fps_time;               // engine clock when the counts started
+extern double fps_requested_rate;     // frames per second of the last interval
+extern double fps_drawn_rate;
+
+// The last skipped frame not yet superseded by a shown one.
+struct SkippedFrame {
+  int32_t page = -1;  // -1 none
+  void DROP() { page = -1; }
+  // Shows the remembered page now (not skippable); nothing when none.
+  void SHOW();
+};
+extern SkippedFrame skipped_frame;
+
+// Shows page, or only counts it when skippable and frame limiting says so.
+// Callers that must see the frame pass skippable false.
+void SETVISPAGE(int32_t page, bool skippable);
+bool SHOULD_SKIP_FRAME();
+// gfx_present of a page without (with) a backing Surface, with displaypal for
+// 8-bit pages. Must be called inside the graphics mutex.
+void PRESENT_INTERNAL_FRAME(int32_t page);
+void PRESENT_INTERNAL_SURFACE(int32_t page);
+void UPDATE_FPS_COUNTER(bool skipped);
+// New 32-bit Frame with fr on top and the image file below it, the rest in the
+// background colour; pal colours an 8-bit fr. Null when the file can't be read.
+// The caller owns the result.
+Frame* COMBINED_SCREEN(Frame* fr, const RGBcolor* pal, const std::string& filename);
+
+// ---------------------------------------------------------------------------
+// Engine start-up, shut-down and the graphics mutex
+//
+// The one non-recursive graphics mutex serialises the backend calls that touch
+// the window, the display palette and the input devices. The main thread takes
+// it only through GFX_ENTER/GFX_EXIT; a section opened while one is open is
+// reported ("GFX_ENTER reentered!", a bug) and skipped rather than deadlocked.
+// The IO polling thread locks gfxmutex directly.
+
+extern std::mutex gfxmutex;
+extern std::atomic<bool> in_gfx_mutex;       // the main thread is inside a section
+extern std::atomic<bool>& in_backend_call;   // the same flag, as the error screen names it
+extern std::atomic<bool> modex_initialised;  // SETMODEX has run and RESTOREMODE has not
+extern std::atomic<bool>& screen_mode_active;
+extern std::atomic<bool> pollthread_stop;    // tells the IO polling thread to end
+extern std::string macrofile;                // the keyboard-macro recording of this run
+
+// True when the section may run; the caller then ends it with GFX_EXIT. False
+// (reported) when a section is already open: skip the section and its GFX_EXIT.
+bool GFX_ENTER();
+void GFX_EXIT();
+
+// Starts the engine layer and the preferred backend (once, after the command
+// line is processed), and installs the error screen's display and backend-call
+// tests and the engine's backend switch.
+void SETMODEX();
+void MODEX_INIT();
+// Steps after any backend started (first start and every switch).
+void AFTER_BACKEND_INIT();
+// Steps before any backend stops or is switched.
+void BEFORE_BACKEND_QUIT();
+void MODEX_QUIT();
+// Stops the backend and the engine layer and puts back the hooks SETMODEX
+// installed. Does nothing unless modex_initialised, so it is safe to repeat.
+void RESTOREMODE();
+// Replaces the running backend by the named one (or whatever the backend layer
+// falls back to).
+void SWITCH_GFX(const std::string& name);
+// Forgets configuration settings read for the old backend (screenshot format).
+void FLUSH_GFX_CONFIG_SETTINGS();
+// Upper-case hexadecimal digits of p, no prefix or leading zeros ("0" for null).
+std::string HEXPTR(const void* p);
+
+// Links to modules that start or stop with the engine layer or draw into the
+// presented page, installed by them. The defaults behave as a program without
+// them: nothing to start, stop, draw or record.
+struct ModexHooks {
+  // Sprite cache: an empty table of 31 buckets and an empty unreferenced list.
+  void (*SPRITE_CACHE_INIT)();
+  // Sprite cache: empties its table at shut-down.
+  void (*SPRITE_CACHE_QUIT)();
+  // Fonts: FONT_UNLOAD of every entry of the font table.
+  void (*unload_fonts)();
+  // Input recording: STOP_RECORDING_INPUT(message, error level).
+  void (*STOP_RECORDING_INPUT)(const std::string& msg, int32_t errlvl);
+  // Video recorder: finishes a GIF recording or screen forwarding.
+  void (*STOP_RECORDING_VIDEO)();
+  // Video recorder: true while recording.
+  bool (*video_recording)();
+  // Video recorder: records one frame; an 8-bit Frame is coloured with pal.
+  void (*RECORD_FRAME)(Frame* fr, const RGBcolor* pal);
+  // Screenshots: the per-frame hot-key check, capturing page.
+  void (*SNAPSHOT_CHECK)(int32_t page);
+  // Screenshots: forget the settings read from the configuration.
+  void (*forget_screenshot_settings)();
+  // Image files: a new Surface with the image file's picture, or null.
+  Surface* (*IMAGE_IMPORT_AS_SURFACE)(const std::string& path, bool always_32bit);
+  // Overlays: the mouse cross and key display, drawn into every screenshot.
+  void (*DRAW_ALLMODEX_RECORDABLE_OVERLAYS)(int32_t page);
+  // Overlays: the overlay message and the frame-rate display.
+  void (*DRAW_ALLMODEX_OVERLAYS)(int32_t page);
+  // Window settings: pages follow a resolution or window change (SCREEN_SIZE_UPDATE).
+  void (*SCREEN_SIZE_UPDATE)();
+  // Window settings: SETWINDOWTITLE of the remembered title, after a switch.
+  void (*restore_window_title)();
+  // Mouse: the remembered cursor visibility (-2 backend default, -1 shown, 0 hidden).
+  int32_t (*GETCURSORVISIBILITY)();
+  // IO polling thread: its body; returns once pollthread_stop is set.
+  void (*POLLINGTHREAD)();
+  // IO polling thread: clears the clicks and button state it accumulated.
+  void (*reset_polled_mouse)();
+  // Input: the "input-debug" option was given.
+  bool (*input_debugging)();
+  // Text input: unless a native-keyboard option chose, native text input on;
+  // answers disable_native_text_input.
+  bool (*default_native_text_input)();
+  // Input: turns numpad remapping off.
+  void (*disable_numpad_remapping)();
+};
+extern ModexHooks modex_hooks;
+extern const ModexHooks default_modex_hooks;
+
+// Back to the state at program load: presentation state, flags and hooks (the
+// page table is VPAGES_QUIT's). For tests that share one process; only while
+// no polling thread runs.
+void reset_modex_state();

@@ -1,0 +1,153 @@
+// SETVISPAGE (not skippable) through a fake backend whose present copies the
+// page into a 32-bit screen buffer (8-bit pages through the palette, zoom 1),
+// each against memcpy of the page's bytes in the same run:
+//   a 320x200 8-bit page      / memcpy of 64000 bytes
+//   a 1920x1080 32-bit page   / memcpy of 8294400 bytes
+// and, for the engine's own share, the same with a present that does nothing.
+// Reported without a limit.
+#include "engine/allmodex.h"
+
+#include "backends/backends.h"
+#include "engine/frame.h"
+#include "engine/surface.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kW32 = 1920, kH32 = 1080;
+constexpr size_t kBytes8 = 320 * 200;
+constexpr size_t kBytes32 = size_t{kW32} * kH32 * 4;
+
+int32_t page8 = -1;
+int32_t page32 = -1;
+std::vector<uint32_t> screen(size_t{kW32} * kH32);  // the fake window's pixels
+
+int32_t copy_to_screen(Surface* surf, RGBPalette* pal) {
+  uint32_t* out = screen.data();
+  for (int32_t y = 0; y < surf->height; y++, out += surf->width) {
+    if (surf->format == SF_32bit) {
+      std::memcpy(out, surf->pixels32 + size_t(y) * surf->pitch, size_t(surf->width) * 4);
+    } else if (pal) {
+      const uint8_t* row = surf->pixels8 + size_t(y) * surf->pitch;
+      const RGBcolor* col = pal->col;
+      for (int32_t x = 0; x < surf->width; x++) out[x] = col[row[x]].col;
+    }
+  }
+  return 0;
+}
+int32_t present_nothing(Surface*, RGBPalette*) { return 0; }
+int32_t any_resolution() { return -1; }
+
+void BM_Memcpy8(benchmark::State& state) {
+  std::vector<uint8_t> a(kBytes8, 7), b(kBytes8);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), kBytes8);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes8));
+}
+
+void BM_Setvispage8(benchmark::State& state) {
+  for (auto _ : state) {
+    SETVISPAGE(page8, false);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes8));
+}
+
+void BM_Setvispage8NoCopy(benchmark::State& state) {
+  gfx_present = &present_nothing;
+  for (auto _ : state) {
+    SETVISPAGE(page8, false);
+    benchmark::ClobberMemory();
+  }
+  gfx_present = &copy_to_screen;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes8));
+}
+
+void BM_Memcpy32(benchmark::State& state) {
+  std::vector<uint8_t> a(kBytes32, 7), b(kBytes32);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), kBytes32);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes32));
+}
+
+void BM_Setvispage32(benchmark::State& state) {
+  for (auto _ : state) {
+    SETVISPAGE(page32, false);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes32));
+}
+
+void BM_Setvispage32NoCopy(benchmark::State& state) {
+  gfx_present = &present_nothing;
+  for (auto _ : state) {
+    SETVISPAGE(page32, false);
+    benchmark::ClobberMemory();
+  }
+  gfx_present = &copy_to_screen;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes32));
+}
+
+// Keeps each benchmark's real time per iteration, for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> seconds;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        seconds[run.run_name.function_name] =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+BENCHMARK(BM_Memcpy8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Setvispage8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Setvispage8NoCopy)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Memcpy32)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Setvispage32)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Setvispage32NoCopy)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  SET_DEFAULT_GFX_FUNCTION_PTRS();
+  gfx_present = &copy_to_screen;
+  gfx_supports_variable_resolution = &any_resolution;
+  for (int i = 0; i < 256; i++) displaypal[i].col = 0xFF000000u | (i * 0x010203u);
+  VPAGES_INIT();
+  page8 = 0;
+  page32 = ALLOCATEPAGE(kW32, kH32, 32);
+  if (!vpages[page8] || !vpages[page32] || !vpages[page32]->surface) return 2;
+
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto ratio = [&](const char* what, const char* measured, const char* baseline) {
+    auto m = reporter.seconds.find(measured);
+    auto b = reporter.seconds.find(baseline);
+    if (m == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0) return;
+    std::printf("%-52s %8.3f\n", what, m->second / b->second);
+  };
+  std::printf("\nratios\n");
+  ratio("SETVISPAGE 320x200 8-bit / memcpy of 64000 bytes", "BM_Setvispage8", "BM_Memcpy8");
+  ratio("  without the backend's copy", "BM_Setvispage8NoCopy", "BM_Memcpy8");
+  ratio("SETVISPAGE 1920x1080 32-bit / memcpy of its bytes", "BM_Setvispage32", "BM_Memcpy32");
+  ratio("  without the backend's copy", "BM_Setvispage32NoCopy", "BM_Memcpy32");
+
+  VPAGES_QUIT();
+  benchmark::Shutdown();
+  return 0;
+}

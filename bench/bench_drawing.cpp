@@ -1,0 +1,152 @@
+// Filling a whole 1920x1080 page, against memset of the same bytes in the same
+// run:
+//   RECTANGLE, 8-bit Frame      <= 1.2x  memset of the page
+//   FUZZYRECT (50%), 8-bit      <= 4x    memset of the page
+// The other patterns and the Surface-backed 32-bit page (against memset of its
+// four times as many bytes) are reported without a limit.
+#include "engine/drawing.h"
+
+#include "engine/frame.h"
+#include "util/util.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kW = 1920, kH = 1080;
+Frame* page8 = nullptr;
+Frame* page32 = nullptr;
+const RectType kWhole = {0, 0, kW, kH};
+
+// ---- Baselines
+
+void BM_MemsetPage8(benchmark::State& state) {
+  int c = 0;
+  for (auto _ : state) {
+    std::memset(page8->image, ++c & 255, static_cast<size_t>(kW) * kH);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH);
+}
+
+void BM_MemsetPage32(benchmark::State& state) {
+  int c = 0;
+  for (auto _ : state) {
+    std::memset(page32->surface->pixels, ++c & 255, static_cast<size_t>(kW) * kH * 4);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH * 4);
+}
+
+// ---- Primitives
+
+void BM_Rectangle8(benchmark::State& state) {
+  int c = 0;
+  for (auto _ : state) {
+    RECTANGLE(page8, kWhole, ++c & 255);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH);
+}
+
+void BM_Fuzzyrect8(benchmark::State& state) {
+  int c = 0;
+  for (auto _ : state) {
+    FUZZYRECT(page8, kWhole, ++c & 255, 50);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH);
+}
+
+// The moving chequer of DRAW_BACKGROUND: 25% in 3-pixel cells.
+void BM_Fuzzyrect8Chequer(benchmark::State& state) {
+  int c = 0;
+  for (auto _ : state) {
+    ++c;
+    FUZZYRECT(page8, kWhole, c & 255, 25, false, 3, c);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH);
+}
+
+void BM_Rectangle32(benchmark::State& state) {
+  int c = 0;
+  for (auto _ : state) {
+    RECTANGLE(page32, kWhole, ++c & 255);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH * 4);
+}
+
+void BM_Fuzzyrect32(benchmark::State& state) {
+  int c = 0;
+  for (auto _ : state) {
+    FUZZYRECT(page32, kWhole, ++c & 255, 50);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH * 4);
+}
+
+// Keeps each benchmark's real time per iteration, for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> seconds;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        seconds[run.run_name.function_name] =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+BENCHMARK(BM_MemsetPage8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Rectangle8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Fuzzyrect8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Fuzzyrect8Chequer)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_MemsetPage32)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Rectangle32)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Fuzzyrect32)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  page8 = FRAME_NEW(kW, kH, 1, true);
+  page32 = FRAME_NEW(kW, kH, 1, true, false, true);
+  if (!page8 || !page32) return 2;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  // limit 0: reported only.
+  auto ratio = [&](const char* what, const char* measured, const char* baseline, double limit) {
+    auto m = reporter.seconds.find(measured);
+    auto b = reporter.seconds.find(baseline);
+    if (m == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0) return true;
+    double r = m->second / b->second;
+    bool ok = limit <= 0 || r <= limit;
+    if (limit > 0)
+      std::printf("%-44s %8.3f  (limit %g)  %s\n", what, r, limit, ok ? "ok" : "TOO SLOW");
+    else
+      std::printf("%-44s %8.3f\n", what, r);
+    return ok;
+  };
+  std::printf("\nratios\n");
+  bool ok = ratio("RECTANGLE 8-bit / memset", "BM_Rectangle8", "BM_MemsetPage8", 1.2);
+  ok &= ratio("FUZZYRECT 50% 8-bit / memset", "BM_Fuzzyrect8", "BM_MemsetPage8", 4.0);
+  ratio("FUZZYRECT 25% zoom 3 8-bit / memset", "BM_Fuzzyrect8Chequer", "BM_MemsetPage8", 0);
+  ratio("RECTANGLE 32-bit / memset of its bytes", "BM_Rectangle32", "BM_MemsetPage32", 0);
+  ratio("FUZZYRECT 50% 32-bit / memset of its bytes", "BM_Fuzzyrect32", "BM_MemsetPage32", 0);
+
+  FRAME_UNLOAD(&page8);
+  FRAME_UNLOAD(&page32);
+  benchmark::Shutdown();
+  return ok ? 0 : 1;
+}

@@ -1,19 +1,29 @@
-// The tarnwick program.
+// The tarnwick program. Until the game shell exists it starts up, hands its
+// command line to the option handlers of the layers built so far, and exits.
+#include "backends/backends.h"
+#include "os/cmdline.h"
 #include "os/debug.h"
+#include "os/folders.h"
 #include "util/startup.h"
 
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
   LOWLEVEL_INIT(argc, argv);
+  set_process_arguments(argc, argv);
+
   std::error_code ec;
-  std::string cwd = std::filesystem::current_path(ec).string();
-  log_dir = cwd.empty() || cwd.back() == '/' ? cwd : cwd + "/";
+  orig_dir = std::filesystem::current_path(ec).string();
+  SET_APP_DIR();
+  log_dir = orig_dir.empty() || orig_dir.back() == '/' ? orig_dir : orig_dir + "/";
   START_NEW_DEBUG("Starting TARNWICK Game");
-  // Until the option handlers exist, "-version" is the only option.
-  if (argc > 1 && std::strcmp(argv[1], "-version") == 0) std::printf("TARNWICK %s\n", TW_VERSION);
+
+  INSTALL_BACKENDS_HOOKS();
+  std::vector<std::string> nonoption_args;
+  PROCESSCOMMANDLINE(nonoption_args, &GAMESCRIVET_SETOPTION, "tarnwick_arguments.txt");
+
   debug_hooks.EXITPROGRAM(false, 0);
   return 0;
 }

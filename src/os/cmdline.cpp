@@ -219,6 +219,9 @@ void DISPLAY_HELP_STRING(const std::string& text, int status) {
   if (!out.empty() && out.back() != '\n') std::fputc('\n', stdout);
   std::fflush(stdout);
   wait_for_key();
+  // A run that only showed its help leaves no log behind (unless it logged
+  // something important).
+  END_DEBUG();
   std::exit(status);
 }
 

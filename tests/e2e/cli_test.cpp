@@ -1,0 +1,106 @@
+// Runs the real tarnwick binary the way a user would and looks at what it
+// printed, its exit status and what it left in its folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;  // exit status, or -1 when it didn't exit normally
+  std::string out;  // standard output
+};
+
+// Runs tarnwick with args in folder, standard input from /dev/null.
+RunResult run_tarnwick(const std::vector<std::string>& args, const fs::path& folder) {
+  int pipefd[2];
+  if (pipe(pipefd) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    dup2(pipefd[1], STDOUT_FILENO);
+    close(pipefd[0]);
+    close(pipefd[1]);
+    FILE* devnull = std::fopen("/dev/null", "r");
+    if (devnull) dup2(fileno(devnull), STDIN_FILENO);
+    std::vector<char*> argv{const_cast<char*>(TARNWICK_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(TARNWICK_BINARY, argv.data());
+    _exit(127);
+  }
+  close(pipefd[1]);
+  RunResult run;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(pipefd[0], buf, sizeof buf)) > 0) run.out.append(buf, static_cast<size_t>(n));
+  close(pipefd[0]);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+  return run;
+}
+
+class CliTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::current_path() / "run";
+    fs::create_directory(folder_);
+  }
+  fs::path folder_;
+};
+
+TEST_F(CliTest, VersionAndHelpExitZeroAndLeaveNoLog) {
+  RunResult version = run_tarnwick({"-version"}, folder_);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("TARNWICK ", 0), 0u) << version.out;
+
+  RunResult help = run_tarnwick({"--help"}, folder_);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: tarnwick [options]", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("-maxfps fps"), std::string::npos);
+
+  EXPECT_FALSE(fs::exists(folder_ / "g_debug.txt"));
+}
+
+TEST_F(CliTest, PlainRunStartsAndEndsCleanly) {
+  RunResult run = run_tarnwick({}, folder_);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(fs::exists(folder_ / "g_debug.txt"));
+}
+
+TEST_F(CliTest, ArgumentsFileIsReadFromTheCurrentFolder) {
+  FILE* f = std::fopen((folder_ / "tarnwick_arguments.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("-version\n", f);
+  std::fclose(f);
+  RunResult run = run_tarnwick({}, folder_);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("TARNWICK ", 0), 0u) << run.out;
+}
+
+TEST_F(CliTest, BadOptionValuesExitNonZero) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"-gfx", "nonsuch"}, "\"nonsuch\" is not a valid graphics backend"},
+      {{"-gfx", "classic"}, "gfx_classic support is not enabled in this build"},
+      {{"-log", "no/such/folder"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    RunResult run = run_tarnwick(c.args, folder_);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+  }
+}
+
+}  // namespace

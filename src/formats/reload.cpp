@@ -1135,20 +1135,17 @@ bool NODECOMPRESSIBLE(Node* node) {
 // ===========================================================================
 // Binary file format
 //
-// The reader (LOADDOCUMENT, LOADSTRINGTABLE, the file form of LOADNODE), the
-// writer (SERIALIZEBIN) and the file forms of READVLI/WRITEVLI belong here, next
-// to the VLI codec below. The reader appends children with link_last_child
-// (their count is the one stored in the file) and keeps the first index of a
-// name that its name table holds twice (see Node::nameIndex).
+// The reader and the writer live in reloadfile.cpp; the VLI codec they share and
+// the reader's node constructor, which needs the heap, are here.
 
-bool LOADNODE(Node* node, bool recursive) {
-  (void)recursive;
-  if (!node) return false;
-  if (!(node->flags & nfNotLoaded)) return true;
-  // The children are read from the document's open file by the binary reader;
-  // without that file (or the reader) the load fails and the node stays
-  // marked not loaded.
-  return false;
+Node* new_loaded_node(Doc* doc, int16_t nameIndex) {
+  void* mem = doc->heap ? doc->heap->allocate_node() : nullptr;
+  if (!mem) return nullptr;
+  Node* node = new (mem) Node();  // value-initialised: all zero
+  node->doc = doc;
+  node->nameIndex = nameIndex;
+  node->name = doc->names[nameIndex];
+  return node;
 }
 
 int vli_encode(int64_t value, uint8_t out[kMaxVLIBytes]) {

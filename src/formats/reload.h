@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+struct BufferedFile;  // formats/bufferedfile.h
+
 namespace RELOAD {
 
 struct Doc;
@@ -86,6 +88,10 @@ struct Doc {
   // Lazy loading (binary reader)
   bool lazy;
   FILE* lazyFile;  // the still open file of a lazily loaded document, else null
+  // The first index of each file name index, when the file's name table holds
+  // a name twice (null when it doesn't); in the heap.
+  int16_t* nameRemap;
+  int32_t nameRemapLength;  // entries of nameRemap
 
   // Name-id table of one reading module (BUILDNAMEINDEXTABLE), in the heap
   uint32_t nameIndexOwner;   // 0 before a table is built
@@ -251,10 +257,49 @@ inline Node* SETCHILDNODE(Node* parent, const char* name, T value) {
 }
 
 // ---- Binary file format
+// "RELD", version byte 1, the 32-bit header size 13 and the 32-bit offset of
+// the name table; the root node from offset 13; then the name table. A node is
+// a 32-bit size (the bytes after it, children included), a VLI name index, a
+// type byte (0 null, 1..4 signed 8/16/32/64-bit, 5 double, 6 VLI length and
+// bytes), a VLI child count and the children. Fixed-width fields little-endian.
+
+// LOADDOCUMENT options
+constexpr int32_t kLoadAll = 1;    // read the whole tree now and close the file; else lazily
+constexpr int32_t kLoadQuiet = 2;  // no log line when the file can't be opened
+
+// Files nest at most this many levels below the root; deeper ones don't load
+// and aren't written.
+constexpr int32_t kMaxNodeDepth = 1000;
+
+// Reads a RELOAD file; null (logged) when it can't be opened or is damaged. A
+// lazy document keeps the file open and reads children when first looked at.
+Doc* LOADDOCUMENT(const std::string& path, int32_t options);
+// Reads the name table at the file's position into the document's table, in
+// place of the names it held (logged and left alone for a count that can't be
+// right). A name stored twice keeps both indices; nodes read later take the first.
+void LOADSTRINGTABLE(FILE* file, Doc* doc);
+// Reads one node at the file's position, its subtree too unless the document is
+// lazy and force is false. Null (logged) for a damaged node.
+Node* LOADNODE(FILE* file, Doc* doc, bool force);
 // The finishing load of a not-loaded node: reads its children (recursive: their
 // whole subtrees) from the document's open file. True when done or already
 // loaded; false for a null node or a failure.
 bool LOADNODE(Node* node, bool recursive);
+
+// For the reader: a new detached node of the document taking name index
+// nameIndex (0 .. nameCount - 1, not checked), all else zero. Null when out of memory.
+Node* new_loaded_node(Doc* doc, int16_t nameIndex);
+
+// Writes the document to path + ".tmp" and renames that over path, so the old
+// file survives any failure. Provisional nodes are dropped first; a lazy
+// document is loaded whole and its file closed. False (reported, the .tmp file
+// removed) when path wasn't replaced.
+bool SERIALIZEBIN(const std::string& path, Doc* doc);
+// Writes node and its subtree at the file's position, first loading what is
+// still in a lazy document's file. False (reported, nothing written) for a null
+// node, a node without a valid name index, a failed load, nesting deeper than
+// kMaxNodeDepth or a subtree past 2 GiB.
+bool SERIALIZEBIN(Node* node, BufferedFile* file, Doc* doc);
 
 // Variable-length signed integer of the binary format: first byte bit 7 more
 // follows, bit 6 negative (magnitude stored as the one's complement), bits 0-5
@@ -266,5 +311,13 @@ int vli_encode(int64_t value, uint8_t out[kMaxVLIBytes]);
 // taken, or 0 (and *value 0) when the data ends inside it. Magnitude bits past
 // 64 are dropped.
 size_t vli_decode(const uint8_t* data, size_t size, int64_t* value);
+
+// One VLI from a C file; 0 when the file ends inside it.
+int64_t READVLI(FILE* file);
+void WRITEVLI(BufferedFile* file, int64_t value);
+// The same on a file number of os/fileio.h at its position: a failed read
+// gives 0, a failed write is a run-time error.
+int64_t READVLI(int32_t fnum);
+void WRITEVLI(int32_t fnum, int64_t value);
 
 }  // namespace RELOAD

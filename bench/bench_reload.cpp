@@ -1,0 +1,199 @@
+// RELOAD binary files: loading a 5 MB document of 200k nodes whole and lazily,
+// and writing it, each against plain stdio on the same bytes in the same run.
+//   whole load    <= 5x   fread of the file into memory
+//   lazy open, 3 nodes touched   <= 1% of the whole load
+//   SERIALIZEBIN  <= 3x   one fwrite of the file's bytes
+#include "formats/reload.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace RELOAD;
+
+namespace {
+
+std::string folder;      // private temporary folder of the run
+std::string doc_path;    // the document, written once
+std::string out_path;    // what the write benchmarks replace
+std::vector<char> file_bytes;
+Doc* doc = nullptr;      // the document in memory, for the writer
+int64_t node_count = 0;
+
+// 20 sections of 100 records of 100 nodes: numbers, texts of 28-68 bytes and
+// a nested list, as a save game or a game data lump holds them.
+Doc* build_document() {
+  Doc* d = CREATEDOCUMENT();
+  Node* root = CREATENODE(d, "save");
+  SETROOTNODE(d, root);
+  node_count = 1;
+  for (int s = 0; s < 20; ++s) {
+    Node* section = APPENDCHILDNODE(root, "section", s);
+    ++node_count;
+    for (int r = 0; r < 100; ++r) {
+      Node* record = APPENDCHILDNODE(section, "record");
+      APPENDCHILDNODE(record, "id", s * 1000 + r);
+      APPENDCHILDNODE(record, "name", "Record number " + std::to_string(r) + " of section " + std::to_string(s));
+      node_count += 3;
+      for (int f = 0; f < 30; ++f) {
+        APPENDCHILDNODE(record, "field", f * 37 + r);
+        APPENDCHILDNODE(record, "text", std::string(28 + (f * 7 + r) % 41, static_cast<char>('a' + f % 26)));
+      }
+      Node* list = APPENDCHILDNODE(record, "list");
+      node_count += 61;
+      for (int i = 0; i < 18; ++i) {
+        Node* item = APPENDCHILDNODE(list, "item", i * 100000);
+        APPENDCHILDNODE(item, "w", 0.5 * i);
+        node_count += 2;
+      }
+    }
+  }
+  return d;
+}
+
+bool setup() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/twbench.XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    std::perror("bench_reload: mkdtemp");
+    return false;
+  }
+  folder = pattern;
+  doc_path = folder + "/doc.reld";
+  out_path = folder + "/out.reld";
+  doc = build_document();
+  if (!SERIALIZEBIN(doc_path, doc)) return false;
+  FILE* f = std::fopen(doc_path.c_str(), "rb");
+  if (!f) return false;
+  struct stat st;
+  fstat(fileno(f), &st);
+  file_bytes.resize(static_cast<size_t>(st.st_size));
+  const bool read = std::fread(file_bytes.data(), 1, file_bytes.size(), f) == file_bytes.size();
+  std::fclose(f);
+  std::printf("document: %lld nodes, %zu bytes\n", static_cast<long long>(node_count), file_bytes.size());
+  return read;
+}
+
+void cleanup() {
+  FREEDOCUMENT(doc);
+  std::error_code ec;
+  if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+}
+
+// ---- Baselines
+
+// What any reader must do: open, size, allocate, read all, close.
+void BM_FreadFile(benchmark::State& state) {
+  for (auto _ : state) {
+    FILE* f = std::fopen(doc_path.c_str(), "rb");
+    struct stat st;
+    fstat(fileno(f), &st);
+    auto bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(st.st_size));
+    size_t got = std::fread(bytes.get(), 1, static_cast<size_t>(st.st_size), f);
+    std::fclose(f);
+    benchmark::DoNotOptimize(got);
+    benchmark::DoNotOptimize(bytes.get());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_bytes.size()));
+}
+
+void BM_FwriteFile(benchmark::State& state) {
+  for (auto _ : state) {
+    FILE* f = std::fopen(out_path.c_str(), "wb");
+    size_t put = std::fwrite(file_bytes.data(), 1, file_bytes.size(), f);
+    std::fclose(f);
+    benchmark::DoNotOptimize(put);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_bytes.size()));
+}
+
+// ---- The RELOAD file
+
+void BM_LoadWhole(benchmark::State& state) {
+  for (auto _ : state) {
+    Doc* d = LOADDOCUMENT(doc_path, kLoadAll);
+    if (!d) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(d);
+    FREEDOCUMENT(d);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_bytes.size()));
+}
+
+// Open lazily and read one record's id: the section, the record and the id.
+void BM_LoadLazyTouch3(benchmark::State& state) {
+  for (auto _ : state) {
+    Doc* d = LOADDOCUMENT(doc_path, 0);
+    Node* section = GETCHILDBYCONTENT(DOCUMENTROOT(d), 13, "section");
+    Node* record = CHILDBYINDEX(section, 57);
+    int64_t id = GETCHILDNODEINT(record, "id", -1);
+    if (id != 13057) state.SkipWithError("wrong node");
+    benchmark::DoNotOptimize(id);
+    FREEDOCUMENT(d);
+  }
+}
+
+void BM_SerializeBin(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!SERIALIZEBIN(out_path, doc)) state.SkipWithError("write failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_bytes.size()));
+}
+
+// Keeps each benchmark's real time per iteration, for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> seconds;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        seconds[run.run_name.function_name] =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+BENCHMARK(BM_FreadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadLazyTouch3)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FwriteFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SerializeBin)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!setup()) {
+    std::fprintf(stderr, "bench_reload: could not write the test document\n");
+    cleanup();
+    return 1;
+  }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  // Ratios of the real time per iteration (benchmarks left out by a filter are skipped).
+  auto ratio = [&](const char* what, const char* measured, const char* baseline, double limit) {
+    auto m = reporter.seconds.find(measured);
+    auto b = reporter.seconds.find(baseline);
+    if (m == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0) return;
+    double r = m->second / b->second;
+    std::printf("ratio %-40s %8.4f  (target at most %g)  %s\n", what, r, limit, r <= limit ? "ok" : "MISSED");
+  };
+  std::printf("\n");
+  ratio("LOADDOCUMENT whole / fread", "BM_LoadWhole", "BM_FreadFile", 5.0);
+  ratio("lazy open touching 3 nodes / whole load", "BM_LoadLazyTouch3", "BM_LoadWhole", 0.01);
+  ratio("SERIALIZEBIN / fwrite", "BM_SerializeBin", "BM_FwriteFile", 3.0);
+
+  cleanup();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,968 @@
+// The RELOAD binary file: the reader (whole or lazy), the finishing load of a
+// not-loaded node, the writer and the file forms of the VLI.
+#include "formats/reload.h"
+
+#include "formats/bufferedfile.h"
+#include "formats/workingdir.h"
+#include "os/debug.h"
+#include "os/fileio.h"
+#include "os/filelayer.h"
+#include "os/paths.h"
+#include "util/startup.h"
+#include "util/util.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace RELOAD {
+
+namespace {
+
+constexpr char kMagic[4] = {'R', 'E', 'L', 'D'};
+constexpr int32_t kVersion = 1;
+constexpr int32_t kHeaderSize = 13;
+// The smallest node: size field, one-byte name index, type byte, one-byte count.
+constexpr int64_t kMinNodeBytes = 7;
+// Sizes and offsets in the file are signed 32-bit.
+constexpr int64_t kMaxFileBytes = INT32_MAX;
+// Stored names besides the empty one; name indices are signed 16-bit.
+constexpr int64_t kMaxStoredNames = 32767;
+// What a lazy reader fetches at a time. A read costs about as much as copying
+// 15 KB more, so while the heads of a node's children lie less than kFarGap
+// apart (going by the last gap) the rest of them come in reads of kNearBlock
+// to kTreeBlock bytes; heads further apart come one by one (kFarBlock). Whole
+// subtrees and the name table go in kTreeBlock pieces.
+constexpr size_t kFarBlock = 512;
+constexpr size_t kNearBlock = 4096;
+constexpr size_t kTreeBlock = 65536;
+constexpr int64_t kFarGap = 8192;
+
+// Type codes in the file
+enum FileType : int {
+  ftNull = 0,
+  ftInt8 = 1,
+  ftInt16 = 2,
+  ftInt32 = 3,
+  ftInt64 = 4,
+  ftDouble = 5,
+  ftString = 6,
+};
+
+// Reports with a fixed text; the bridge cuts messages at 255 bytes, so longer
+// ones (they carry paths) go to debugc whole.
+void report(errorlevel level, const std::string& msg) {
+  if (msg.size() < 200) report_error(level, nullptr, 0, "%s", msg.c_str());
+  else debugc(level, msg);
+}
+
+std::string str(int64_t n) { return std::to_string(n); }
+long long ll(int64_t n) { return static_cast<long long>(n); }
+
+// A debug log line of the node reader, kept out of its hot path.
+[[gnu::cold, gnu::noinline, gnu::format(printf, 1, 2)]] void log_line(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  DEBUG(text);
+}
+
+uint32_t le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Bytes in the file; -1 when it isn't a regular file (or can't be asked).
+int64_t regular_file_size(FILE* file) {
+  struct stat st;
+  if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+// Up to n bytes at offset of the file fd into out; the number read (short at
+// the end of the file or on a read error).
+size_t read_at(int fd, void* out, size_t n, int64_t offset) {
+  size_t got = 0;
+  while (got < n) {
+    const off_t at = static_cast<off_t>(offset) + static_cast<off_t>(got);
+    const ssize_t r = pread(fd, static_cast<uint8_t*>(out) + got, n - got, at);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return got;
+}
+
+// Appends child at the end of parent's list; the count is the one from the file.
+void link_loaded_child(Node* parent, Node* child) {
+  child->parent = parent;
+  child->prevSibling = parent->lastChild;
+  if (parent->lastChild) parent->lastChild->nextSibling = child;
+  else parent->firstChild = child;
+  parent->lastChild = child;
+}
+
+// ===========================================================================
+// Reading
+
+// The bytes of a RELOAD file, read the way a C file reads: past the end a byte
+// reads as end of file (-1), a fixed-width field keeps zeros for what it
+// didn't get and the position stays at the end. Two sources share this
+// interface: MemoryIn (a whole file in memory) and FileIn (a window over an
+// open file, refilled on demand, for lazy documents).
+
+// Little-endian n-byte field at p (n up to 8).
+inline uint64_t load_le(const uint8_t* p, size_t n) __attribute__((always_inline));
+inline uint64_t load_le(const uint8_t* p, size_t n) {
+  uint64_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, n);
+  } else {
+    for (size_t i = n; i-- > 0;) v = v << 8 | p[i];
+  }
+  return v;
+}
+
+// A VLI's first byte when it is its only one.
+inline int64_t single_byte_vli(uint8_t b) {
+  const int64_t magnitude = b & 0x3F;
+  return magnitude ^ -static_cast<int64_t>((b >> 6) & 1);  // bit 6: the one's complement
+}
+
+// One VLI read a byte at a time; next(&b) gives the next byte or false at the
+// end, where the VLI reads as 0.
+template <class NextByte>
+int64_t read_vli_bytewise(NextByte next) {
+  int b;
+  if (!next(&b)) return 0;
+  const bool negative = b & 0x40;
+  uint64_t magnitude = static_cast<uint64_t>(b & 0x3F);
+  unsigned shift = 6;
+  while (b & 0x80) {
+    if (!next(&b)) return 0;
+    if (shift < 64) magnitude |= static_cast<uint64_t>(b & 0x7F) << shift;
+    shift += 7;
+  }
+  return static_cast<int64_t>(negative ? ~magnitude : magnitude);
+}
+
+// The whole file in memory.
+class MemoryIn {
+ public:
+  MemoryIn(std::unique_ptr<uint8_t[]> bytes, int64_t size)
+      : bytes_(std::move(bytes)), p_(bytes_.get()), end_(bytes_.get() + size) {}
+
+  int64_t pos() const { return p_ - bytes_.get(); }
+  int64_t size() const { return end_ - bytes_.get(); }
+  // Positions outside the file go to its end.
+  void seek(int64_t p) { p_ = p < 0 || p > size() ? end_ : bytes_.get() + p; }
+
+  int get() { return p_ < end_ ? *p_++ : -1; }
+
+  void read(void* out, size_t n) {
+    size_t got = static_cast<size_t>(end_ - p_) < n ? static_cast<size_t>(end_ - p_) : n;
+    if (got) std::memcpy(out, p_, got);
+    if (got < n) std::memset(static_cast<uint8_t*>(out) + got, 0, n - got);
+    p_ += got;
+  }
+
+  template <size_t n>
+  uint64_t read_le() {
+    if (static_cast<size_t>(end_ - p_) >= n) {
+      uint64_t v = load_le(p_, n);
+      p_ += n;
+      return v;
+    }
+    uint8_t bytes[8];
+    read(bytes, n);
+    return load_le(bytes, n);
+  }
+
+  int64_t read_vli() {
+    if (p_ < end_ && !(*p_ & 0x80)) return single_byte_vli(*p_++);
+    int64_t v;
+    size_t used = vli_decode(p_, static_cast<size_t>(end_ - p_), &v);
+    if (used) {
+      p_ += used;
+      return v;
+    }
+    p_ = end_;  // it ran into the end of the file, which reads as 0
+    return 0;
+  }
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes_;
+  const uint8_t* p_;
+  const uint8_t* end_;
+};
+
+// A window over an open file, read with pread so that the stream's own
+// position and buffer don't matter; a failed read counts as the end of the file.
+class FileIn {
+ public:
+  // size: the file's length; block: bytes to fetch at a time.
+  FileIn(FILE* file, int64_t size, size_t block) : fd_(fileno(file)), size_(size), block_(block) {}
+
+  int64_t pos() const { return pos_; }
+  int64_t size() const { return size_; }
+  void seek(int64_t p) { pos_ = p < 0 || p > size_ ? size_ : p; }
+  // heads more node heads follow, the last gap bytes apart: the next reads
+  // take as much as will likely be wanted of them.
+  void expect(int64_t heads, int64_t gap) {
+    const int64_t span = heads * gap + 64;
+    block_ = gap > kFarGap                              ? kFarBlock
+             : span < static_cast<int64_t>(kNearBlock) ? kNearBlock
+             : span > static_cast<int64_t>(kTreeBlock) ? kTreeBlock
+                                                       : static_cast<size_t>(span);
+  }
+
+  int get() {
+    size_t got;
+    const uint8_t* p = view(1, &got);
+    if (!got) return -1;
+    ++pos_;
+    return *p;
+  }
+
+  void read(void* out, size_t n) {
+    size_t got;
+    if (n > kTreeBlock && !in_window(n)) {
+      // A long string goes straight to where it belongs.
+      const int64_t left = size_ - pos_;
+      got = read_at(fd_, out, static_cast<int64_t>(n) < left ? n : static_cast<size_t>(left), pos_);
+    } else {
+      const uint8_t* p = view(n, &got);
+      if (got) std::memcpy(out, p, got);
+    }
+    if (got < n) std::memset(static_cast<uint8_t*>(out) + got, 0, n - got);
+    pos_ += static_cast<int64_t>(got);
+  }
+
+  template <size_t n>
+  uint64_t read_le() {
+    uint8_t bytes[8];
+    read(bytes, n);
+    return load_le(bytes, n);
+  }
+
+  int64_t read_vli() {
+    size_t got;
+    const uint8_t* p = view(kMaxVLIBytes, &got);
+    int64_t v;
+    size_t used = vli_decode(p, got, &v);
+    if (used) {
+      pos_ += static_cast<int64_t>(used);
+      return v;
+    }
+    // Longer than 10 bytes, or cut short.
+    return read_vli_bytewise([this](int* b) { return (*b = get()) >= 0; });
+  }
+
+ private:
+  bool in_window(size_t n) const {
+    return pos_ >= base_ && pos_ - base_ + static_cast<int64_t>(n) <= static_cast<int64_t>(avail_);
+  }
+
+  // Bytes from pos in memory: n of them, fewer only at the end of the file.
+  const uint8_t* view(size_t n, size_t* got) {
+    const int64_t left = size_ - pos_;
+    const size_t want = static_cast<int64_t>(n) < left ? n : static_cast<size_t>(left > 0 ? left : 0);
+    if (!in_window(want)) refill(want);
+    if (!in_window(0)) {
+      *got = 0;
+      return window_.data();
+    }
+    const size_t have = avail_ - static_cast<size_t>(pos_ - base_);
+    *got = want < have ? want : have;
+    return window_.data() + (pos_ - base_);
+  }
+
+  void refill(size_t want) {
+    size_t block = want > block_ ? want : block_;
+    const int64_t left = size_ - pos_;
+    if (static_cast<int64_t>(block) > left) block = static_cast<size_t>(left);
+    if (window_.size() < block) window_.resize(block);
+    const size_t got = read_at(fd_, window_.data(), block, pos_);
+    base_ = pos_;
+    avail_ = got;
+    if (got < block) size_ = pos_ + static_cast<int64_t>(got);  // shorter than it was: that's its end
+  }
+
+
+  std::vector<uint8_t> window_;  // file positions base_ .. base_ + avail_ - 1
+  int fd_;
+  int64_t base_ = 0;
+  size_t avail_ = 0;
+  int64_t pos_ = 0;
+  int64_t size_;
+  size_t block_;
+};
+
+// Reads the name table at src's position into doc. Names beyond the end of the
+// file are empty. False, with the table left alone, when the stored count
+// can't be right (*count then holds it).
+template <class In>
+bool read_name_table(In& src, Doc* doc, int64_t* count) {
+  const int64_t n = src.read_vli();
+  *count = n;
+  if (n == 0) return true;  // only the empty name
+  if (n < 0 || n > kMaxStoredNames) return false;
+  const size_t entries = static_cast<size_t>(n) + 1;
+  // The names held so far go, with their hash items.
+  char* empty = doc->names[0];
+  for (int32_t i = 1; i < doc->nameCount; ++i) {
+    char* old = doc->names[i];
+    if (old && old != empty) {
+      REMOVEKEY(doc->nameHash, old, -1);
+      RDEALLOCATE(old, doc);
+    }
+  }
+  doc->nameCount = 1;
+  RDEALLOCATE(doc->nameRemap, doc);
+  doc->nameRemap = nullptr;
+  doc->nameRemapLength = 0;
+  auto* names = static_cast<char**>(RREALLOCATE(doc->names, doc, sizeof(char*) * entries));
+  if (!names) return false;
+  doc->names = names;
+  doc->nameCount = doc->nameCapacity = static_cast<int32_t>(entries);
+
+  // remap[i]: the first index of name i. The empty name is index 0 wherever it
+  // is stored, and names past the end of the file are empty.
+  std::vector<int16_t> remap(entries);
+  bool duplicates = false;
+  std::vector<char> bytes;
+  for (size_t i = 1; i < entries; ++i) {
+    int64_t length = src.read_vli();
+    int64_t left = src.size() - src.pos();
+    size_t take = length <= 0 ? 0 : static_cast<size_t>(length < left ? length : left);
+    bytes.resize(take + 1);
+    src.read(bytes.data(), take);
+    bytes[take] = 0;
+    size_t used = std::strlen(bytes.data());  // a name ends at its first 0 byte
+    char* name = used ? static_cast<char*>(RCALLOCATE(used + 1, doc)) : nullptr;
+    int32_t first = 0;
+    if (name) {
+      std::memcpy(name, bytes.data(), used);
+      first = FINDSTRINGINTABLE(name, doc);
+      ADDITEM(doc->nameHash, name, static_cast<int32_t>(i));
+      if (first < 0) first = static_cast<int32_t>(i);
+    }
+    names[i] = name ? name : empty;
+    remap[i] = static_cast<int16_t>(first);
+    if (first != static_cast<int32_t>(i)) duplicates = true;
+  }
+  if (duplicates) {
+    doc->nameRemap = static_cast<int16_t*>(RCALLOCATE(sizeof(int16_t) * entries, doc));
+    if (!doc->nameRemap) return false;
+    std::memcpy(doc->nameRemap, remap.data(), sizeof(int16_t) * entries);
+    doc->nameRemapLength = static_cast<int32_t>(entries);
+  }
+  return true;
+}
+
+// Reads nodes of one document from a source.
+template <class In>
+class Loader {
+ public:
+  Loader(In& src, Doc* doc) : src_(src), doc_(doc) {}
+
+  // The node at the source's position, depth levels below the root; with its
+  // subtree unless the document is lazy and force is false. Null (logged) for
+  // a damaged node, with everything it had read freed.
+  Node* node(bool force, int32_t depth);
+
+ private:
+  [[gnu::cold]] Node* fail(Node* node) {
+    FREENODE(node);
+    return nullptr;
+  }
+  In& src_;
+  Doc* doc_;
+};
+
+template <class In>
+Node* Loader<In>::node(bool force, int32_t depth) {
+  const auto size = static_cast<int32_t>(static_cast<uint32_t>(src_.template read_le<4>()));
+  const int64_t p = src_.pos();
+  if (size < 0 || size > src_.size() - p) [[unlikely]] {
+    log_line("LoadNode: node @%lld claims %d bytes, the file has %lld after it", ll(p), size, ll(src_.size() - p));
+    return nullptr;
+  }
+  if (depth > kMaxNodeDepth) [[unlikely]] {
+    log_line("LoadNode: node @%lld is nested more than %d levels deep", ll(p), kMaxNodeDepth);
+    return nullptr;
+  }
+  const int64_t end = p + size;
+
+  auto index = static_cast<int16_t>(src_.read_vli());
+  if (index < 0 || index >= doc_->nameCount) [[unlikely]] {
+    log_line("Node has invalid name: #%d", index);
+    index = 0;
+  } else if (index < doc_->nameRemapLength) [[unlikely]] {
+    index = doc_->nameRemap[index];
+  }
+  Node* node = new_loaded_node(doc_, index);
+  if (!node) [[unlikely]] {
+    log_line("LoadNode: node @%lld: out of memory", ll(p));
+    return nullptr;
+  }
+
+  const int type = src_.get();
+  switch (type) {
+    case ftNull: break;
+    case ftInt8:
+      node->type = ntInteger;
+      node->ival = static_cast<int8_t>(src_.template read_le<1>());
+      break;
+    case ftInt16:
+      node->type = ntInteger;
+      node->ival = static_cast<int16_t>(src_.template read_le<2>());
+      break;
+    case ftInt32:
+      node->type = ntInteger;
+      node->ival = static_cast<int32_t>(src_.template read_le<4>());
+      break;
+    case ftInt64:
+      node->type = ntInteger;
+      node->ival = static_cast<int64_t>(src_.template read_le<8>());
+      break;
+    case ftDouble:
+      node->type = ntFloat;
+      node->fval = std::bit_cast<double>(src_.template read_le<8>());
+      break;
+    case ftString: {
+      const int64_t length = src_.read_vli();
+      if (length < 0 || length > end - src_.pos()) [[unlikely]] {
+        log_line("LoadNode: node @%lld has a string of %lld bytes in %d", ll(p), ll(length), size);
+        return fail(node);
+      }
+      auto* bytes = static_cast<char*>(RCALLOCATE(static_cast<size_t>(length) + 1, doc_));
+      if (!bytes) [[unlikely]] {
+        log_line("LoadNode: node @%lld: out of memory", ll(p));
+        return fail(node);
+      }
+      src_.read(bytes, static_cast<size_t>(length));
+      node->type = ntString;
+      node->sval = bytes;
+      node->strLength = static_cast<int32_t>(length);
+      break;
+    }
+    default:
+      log_line("unknown node type %d", type < 0 ? 255 : type);  // the end of the file reads as 255
+      return fail(node);
+  }
+
+  // Every child takes kMinNodeBytes at least, which bounds what a damaged
+  // count can make us allocate.
+  const int64_t count = src_.read_vli();
+  const int64_t room = end - src_.pos();  // below 2^31, so count * 7 can't overflow
+  if (count < 0 || count > room || count * kMinNodeBytes > room) [[unlikely]] {
+    log_line("LoadNode: node @%lld claims %lld children in %d bytes", ll(p), ll(count), size);
+    return fail(node);
+  }
+  node->childCount = static_cast<int32_t>(count);
+
+  if (doc_->lazy && !force) {
+    node->filePosition = static_cast<int32_t>(src_.pos());
+    node->flags |= nfNotLoaded;
+    src_.seek(end);
+    return node;
+  }
+  for (int32_t i = 0; i < node->childCount; ++i) {
+    Node* child = this->node(force, depth + 1);
+    if (!child) [[unlikely]] {
+      log_line("LoadNode: node @%lld child %d node load failed", ll(p), i);
+      return fail(node);
+    }
+    link_loaded_child(node, child);
+  }
+  if (src_.pos() != end) [[unlikely]] {
+    log_line("GOSH-diddly-DARN-it! Why did we read %lld bytes instead of %d!?", ll(src_.pos() - p), size);
+    return fail(node);
+  }
+  return node;
+}
+
+// The name table at table_offset, then the root; false (logged) when either fails.
+template <class In>
+bool read_tree(In& src, Doc* doc, int32_t table_offset, const std::string& path) {
+  src.seek(table_offset);
+  int64_t name_count;
+  if (!read_name_table(src, doc, &name_count)) {
+    DEBUG("Failed to load " + path + ": name table of " + str(name_count) + " names");
+    return false;
+  }
+  src.seek(kHeaderSize);
+  if constexpr (std::is_same_v<In, FileIn>) src.expect(1, 0);
+  Node* root = Loader<In>(src, doc).node(false, 0);
+  if (!root) return false;
+  SETROOTNODE(doc, root);
+  return true;
+}
+
+}  // namespace
+
+Doc* LOADDOCUMENT(const std::string& path, int32_t options) {
+  const double start = TIMER();
+  LOG_OPENFILE(path.c_str());
+  FILE* file = std::fopen(path.c_str(), "rb");
+  const int64_t size = file ? regular_file_size(file) : -1;
+  if (file && size < 0) {  // a folder or a device: nothing a document can be read from
+    std::fclose(file);
+    file = nullptr;
+  }
+  if (!file) {
+    if (!(options & kLoadQuiet)) DEBUG("failed to open file " + path);
+    return nullptr;
+  }
+  auto refuse = [&](const std::string& why) -> Doc* {
+    std::fclose(file);
+    DEBUG("Failed to load " + path + ": " + why);
+    return nullptr;
+  };
+
+  // The header, read as a C file reads it: what isn't there is end of file
+  // (the version byte) or zeros (a short 32-bit field reads as 0).
+  uint8_t header[kHeaderSize] = {};
+  const size_t got = read_at(fileno(file), header, sizeof header, 0);
+  if (got < 4 || std::memcmp(header, kMagic, 4) != 0) return refuse("No magic RELD signature");
+  const int version = got > 4 ? header[4] : 255;
+  if (version != kVersion) return refuse("Reload version " + str(version) + " not supported");
+  const auto header_size = got >= 9 ? static_cast<int32_t>(le32(header + 5)) : 0;
+  if (header_size != kHeaderSize) return refuse("Reload header is " + str(header_size) + "instead of 13");
+  const auto table_offset = got >= 13 ? static_cast<int32_t>(le32(header + 9)) : 0;
+  if (size > kMaxFileBytes) return refuse(str(size) + " bytes is more than a RELOAD file can hold");
+
+  const bool whole = options & kLoadAll;
+  Doc* doc = CREATEDOCUMENT();
+  if (!doc) return refuse("out of memory");
+  bool loaded;
+  if (whole) {
+    // One read of the whole file; the tree is decoded from memory.
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size > 0 ? size : 1)]);
+    if (!bytes) {
+      FREEDOCUMENT(doc);
+      return refuse("out of memory");
+    }
+    const size_t read = read_at(fileno(file), bytes.get(), static_cast<size_t>(size), 0);
+    std::fclose(file);
+    MemoryIn src(std::move(bytes), static_cast<int64_t>(read));
+    loaded = read_tree(src, doc, table_offset, path);
+  } else {
+    doc->lazy = true;
+    doc->lazyFile = file;
+    FileIn src(file, size, kTreeBlock);
+    loaded = read_tree(src, doc, table_offset, path);
+  }
+  if (!loaded) {
+    FREEDOCUMENT(doc);  // closes a lazy document's file
+    return nullptr;
+  }
+
+  const double elapsed = TIMER() - start;
+  if (elapsed > 0.1)
+    DEBUGINFO("RELOAD.LOADDOCUMENT(" + path + ") took " + str(std::lrint(elapsed * 1000)) + "ms");
+  return doc;
+}
+
+void LOADSTRINGTABLE(FILE* file, Doc* doc) {
+  if (!file || !doc) return;
+  const int64_t size = regular_file_size(file);
+  const off_t here = ftello(file);
+  if (size < 0 || here < 0) return;
+  FileIn src(file, size, kTreeBlock);
+  src.seek(here);
+  int64_t count;
+  if (!read_name_table(src, doc, &count)) DEBUG("LoadStringTable: name table of " + str(count) + " names");
+  fseeko(file, static_cast<off_t>(src.pos()), SEEK_SET);
+}
+
+Node* LOADNODE(FILE* file, Doc* doc, bool force) {
+  if (!file || !doc) return nullptr;
+  const int64_t size = regular_file_size(file);
+  const off_t here = ftello(file);
+  if (size < 0 || here < 0) return nullptr;
+  FileIn src(file, size, force || !doc->lazy ? kTreeBlock : kNearBlock);
+  src.seek(here);
+  Node* node = Loader<FileIn>(src, doc).node(force, 0);
+  fseeko(file, static_cast<off_t>(src.pos()), SEEK_SET);
+  return node;
+}
+
+bool LOADNODE(Node* node, bool recursive) {
+  if (!node) return false;
+  if (!(node->flags & nfNotLoaded)) return true;
+  Doc* doc = node->doc;
+  const int64_t size = doc->lazyFile ? regular_file_size(doc->lazyFile) : -1;
+  if (size < 0) {
+    DEBUG("LoadNode: node @" + str(node->filePosition) + ": the document's file is not open");
+    return false;
+  }
+  // A failed earlier attempt left the children it had read: start again.
+  const int32_t count = node->childCount;
+  while (node->firstChild) FREENODE(node->firstChild);
+  node->childCount = count;
+
+  int32_t depth = 0;
+  for (const Node* up = node->parent; up; up = up->parent) ++depth;
+  FileIn src(doc->lazyFile, size, recursive ? kTreeBlock : kNearBlock);
+  src.seek(node->filePosition);
+  Loader<FileIn> loader(src, doc);
+  for (int32_t i = 0; i < count; ++i) {
+    const int64_t at = src.pos();
+    Node* child = loader.node(recursive, depth + 1);
+    if (!recursive) src.expect(count - 1 - i, src.pos() - at);
+    if (!child) {
+      DEBUG("LoadNode: node @" + str(node->filePosition) + " child " + str(i) + " node load failed");
+      return false;
+    }
+    link_loaded_child(node, child);
+  }
+  node->flags &= static_cast<uint8_t>(~nfNotLoaded);
+  return true;
+}
+
+// ===========================================================================
+// Writing
+
+namespace {
+
+// vli_encode, with the one-byte case (names, counts, short strings) inline.
+size_t encode_vli(int64_t value, uint8_t* out) {
+  if (value >= 0 && value < 64) {
+    *out = static_cast<uint8_t>(value);
+    return 1;
+  }
+  return static_cast<size_t>(vli_encode(value, out));
+}
+
+int vli_size(int64_t value) {
+  if (value >= 0 && value < 64) return 1;
+  uint8_t bytes[kMaxVLIBytes];
+  return vli_encode(value, bytes);
+}
+
+void store_le(uint8_t* out, uint64_t v, int n) {
+  for (int i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The narrowest fixed width that holds an integer: its file type code.
+int integer_code(int64_t v) {
+  if (v > INT32_MAX || v < INT32_MIN) return ftInt64;
+  if (v > INT16_MAX || v < INT16_MIN) return ftInt32;
+  if (v > INT8_MAX || v < INT8_MIN) return ftInt16;
+  return ftInt8;
+}
+
+// Writes a tree in two passes: the first loads what a lazy document still has
+// in its file, drops provisional nodes (for a whole document), checks every
+// node and works out the sizes; the second encodes the nodes in order into
+// 64 KB pieces for the buffered file. So no size field needs patching
+// afterwards, and a tree that can't be written is known before a byte is.
+class Writer {
+ public:
+  explicit Writer(Doc* doc) : doc_(doc) {}
+
+  // False when the tree can't be written (reported). With prune, provisional
+  // nodes below root are dropped on the way, as REMOVEPROVISIONALNODES does.
+  bool measure(Node* root, bool prune) {
+    prune_ = prune;
+    return measure_node(root, 0) >= 0;
+  }
+  // Bytes of the measured tree, its root's size field included.
+  int64_t tree_bytes() const { return 4 + sizes_[0]; }
+
+  void begin(BufferedFile* file) {
+    file_ = file;
+    stage_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferedFileBufferSize);
+    staged_ = 0;
+    next_ = 0;
+  }
+  void emit_tree(Node* root) { emit_node(root); }
+  void put(const void* bytes, size_t n) {
+    if (n < kBufferedFileBufferSize - staged_) {
+      std::memcpy(stage_.get() + staged_, bytes, n);
+      staged_ += n;
+    } else {
+      put_slow(bytes, n);
+    }
+  }
+  void put_le(uint64_t v, int n) {
+    uint8_t bytes[8];
+    store_le(bytes, v, n);
+    put(bytes, static_cast<size_t>(n));
+  }
+  void put_vli(int64_t v) {
+    uint8_t bytes[kMaxVLIBytes];
+    put(bytes, encode_vli(v, bytes));
+  }
+  void flush() {
+    if (staged_) BUFFERED_WRITE(file_, stage_.get(), static_cast<int32_t>(staged_));
+    staged_ = 0;
+  }
+
+ private:
+  int64_t measure_node(Node* node, int32_t depth);
+  void emit_node(Node* node);
+  void put_slow(const void* bytes, size_t n);
+
+  Doc* doc_;
+  bool prune_ = false;
+  std::vector<int32_t> sizes_;  // per node in pre-order: bytes after its size field
+  size_t next_ = 0;
+  BufferedFile* file_ = nullptr;
+  std::unique_ptr<uint8_t[]> stage_;
+  size_t staged_ = 0;
+};
+
+// Bytes after the node's size field, children included; -1 when it can't be written.
+int64_t Writer::measure_node(Node* node, int32_t depth) {
+  if (!node) {
+    report(errShowBug, "RELOAD.SERIALIZEBIN: null node ptr");
+    return -1;
+  }
+  if ((node->flags & nfNotLoaded) && !LOADNODE(node, true)) {
+    report(errShowError, "RELOAD.SERIALIZEBIN: could not read the rest of the document from its file");
+    return -1;
+  }
+  if (node->nameIndex < 0 || node->nameIndex >= doc_->nameCount) {
+    report(errShowBug, "RELOAD.SERIALIZEBIN: node without valid name index");
+    return -1;
+  }
+  if (depth > kMaxNodeDepth) {
+    report(errShowBug, "RELOAD.SERIALIZEBIN: nodes nested more than " + str(kMaxNodeDepth) + " levels deep");
+    return -1;
+  }
+  const size_t slot = sizes_.size();
+  sizes_.push_back(0);
+  int64_t bytes = vli_size(node->nameIndex) + 1;
+  switch (node->type) {
+    case ntInteger: {
+      static constexpr int kWidth[] = {0, 1, 2, 4, 8};
+      bytes += kWidth[integer_code(node->ival)];
+      break;
+    }
+    case ntFloat: bytes += 8; break;
+    case ntString: bytes += vli_size(node->strLength) + node->strLength; break;
+    default: break;
+  }
+  int32_t children = 0;
+  Node* ch = node->firstChild;
+  while (ch) {
+    Node* next = ch->nextSibling;  // ch may be freed
+    if (prune_ && (ch->flags & nfProvisional)) {
+      // As REMOVEPROVISIONALNODES: a childless provisional node goes, another
+      // one loses the mark (before its own children are looked at).
+      if (ch->childCount == 0) {
+        FREENODE(ch);
+        ch = next;
+        continue;
+      }
+      ch->flags &= static_cast<uint8_t>(~nfProvisional);
+    }
+    int64_t child = measure_node(ch, depth + 1);
+    if (child < 0) return -1;
+    bytes += 4 + child;
+    ++children;
+    if (bytes > kMaxFileBytes) break;
+    ch = next;
+  }
+  if (children != node->childCount && bytes <= kMaxFileBytes) {
+    report(errShowBug, "RELOAD.SERIALIZEBIN: " + str(node->childCount) + " children counted, " + str(children) +
+                           " linked");
+    return -1;
+  }
+  bytes += vli_size(children);
+  if (bytes > kMaxFileBytes - kHeaderSize - 4) {
+    report(errShowError, "RELOAD.SERIALIZEBIN: the document is too large for a RELOAD file");
+    return -1;
+  }
+  sizes_[slot] = static_cast<int32_t>(bytes);
+  return bytes;
+}
+
+void Writer::emit_node(Node* node) {
+  // The head up to the value goes in one piece: size, name, type, value (or a
+  // string's length).
+  uint8_t head[4 + kMaxVLIBytes + 1 + kMaxVLIBytes];
+  size_t n = 4;
+  store_le(head, static_cast<uint32_t>(sizes_[next_++]), 4);
+  n += encode_vli(node->nameIndex, head + n);
+  switch (node->type) {
+    case ntInteger: {
+      static constexpr int kWidth[] = {0, 1, 2, 4, 8};
+      const int code = integer_code(node->ival);
+      head[n++] = static_cast<uint8_t>(code);
+      store_le(head + n, static_cast<uint64_t>(node->ival), kWidth[code]);
+      n += static_cast<size_t>(kWidth[code]);
+      break;
+    }
+    case ntFloat:
+      head[n++] = ftDouble;
+      store_le(head + n, std::bit_cast<uint64_t>(node->fval), 8);
+      n += 8;
+      break;
+    case ntString:
+      head[n++] = ftString;
+      n += encode_vli(node->strLength, head + n);
+      break;
+    default: head[n++] = ftNull; break;
+  }
+  put(head, n);
+  if (node->type == ntString) put(node->sval, static_cast<size_t>(node->strLength));
+  put_vli(node->childCount);  // the list's length (measure_node made sure)
+  for (Node* ch = node->firstChild; ch; ch = ch->nextSibling) emit_node(ch);
+}
+
+void Writer::put_slow(const void* bytes, size_t n) {
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  while (n) {
+    if (staged_ == 0 && n >= kBufferedFileBufferSize) {
+      // A long string: straight through, in whole buffer-sized pieces.
+      size_t piece = n - n % kBufferedFileBufferSize;
+      if (piece > (1u << 30)) piece = 1u << 30;
+      BUFFERED_WRITE(file_, p, static_cast<int32_t>(piece));
+      p += piece;
+      n -= piece;
+      continue;
+    }
+    size_t room = kBufferedFileBufferSize - staged_;
+    size_t take = n < room ? n : room;
+    std::memcpy(stage_.get() + staged_, p, take);
+    staged_ += take;
+    p += take;
+    n -= take;
+    if (staged_ == kBufferedFileBufferSize) flush();
+  }
+}
+
+}  // namespace
+
+bool SERIALIZEBIN(Node* node, BufferedFile* file, Doc* doc) {
+  if (!node) {
+    report(errShowBug, "RELOAD.SERIALIZEBIN: null node ptr");
+    return false;
+  }
+  if (!file) return false;
+  Writer writer(doc ? doc : node->doc);
+  if (!writer.measure(node, false)) return false;
+  writer.begin(file);
+  writer.emit_tree(node);
+  writer.flush();
+  return true;
+}
+
+bool SERIALIZEBIN(const std::string& path, Doc* doc) {
+  const double start = TIMER();
+  if (!doc) {
+    report(errShowBug, "RELOAD.SERIALIZEBIN: null doc");
+    return false;
+  }
+  // Provisional nodes go first (below the root while the tree is measured); a
+  // provisional root without children leaves nothing to write.
+  Node* root = doc->root;
+  if (root && (root->flags & nfProvisional)) {
+    if (root->childCount == 0) FREENODE(root);
+    else root->flags &= static_cast<uint8_t>(~nfProvisional);
+  }
+  if (!doc->root) {
+    report(errShowBug, "RELOAD.SERIALIZEBIN: null root");
+    return false;
+  }
+  // Everything that can go wrong with the tree shows before the old file is touched.
+  Writer writer(doc);
+  if (!writer.measure(doc->root, true)) {
+    REMOVEPROVISIONALNODES(doc->root);  // the rest of them, as if it had got that far
+    return false;
+  }
+
+  const std::string tmp = path + ".tmp";
+  SAFEKILL(tmp);
+  BufferedFile* file = BUFFERED_OPEN(tmp);
+  if (!file) {
+    report(errShowError, "RELOAD.SERIALIZEBIN: Unable to open " + tmp);
+    return false;
+  }
+  writer.begin(file);
+  writer.put(kMagic, 4);
+  writer.put_le(kVersion, 1);
+  writer.put_le(kHeaderSize, 4);
+  writer.put_le(static_cast<uint64_t>(kHeaderSize + writer.tree_bytes()), 4);  // the name table follows the tree
+  writer.emit_tree(doc->root);
+  // Every name, used or not, so indices are the same in memory and in the file.
+  writer.put_vli(doc->nameCount - 1);
+  for (int32_t i = 1; i < doc->nameCount; ++i) {
+    const char* name = doc->names[i] ? doc->names[i] : "";
+    const size_t length = std::strlen(name);
+    writer.put_vli(static_cast<int64_t>(length));
+    writer.put(name, length);
+  }
+  writer.flush();
+  if (!BUFFERED_CLOSE(file)) {
+    SAFEKILL(tmp);
+    report(errShowError, "RELOAD.SERIALIZEBIN: could not write " + tmp + "; " + path + " is unchanged");
+    return false;
+  }
+  // Every node was loaded above: the lazy file has done its work.
+  if (doc->lazyFile) {
+    std::fclose(doc->lazyFile);
+    doc->lazyFile = nullptr;
+  }
+  // rename replaces the old file in one step, so it is never missing.
+  if (!renamefile(tmp, path)) {
+    SAFEKILL(tmp);
+    report(errShowError, "SerializeBin: could not rename " + tmp + " to " + path);
+    return false;
+  }
+  const double elapsed = TIMER() - start;
+  if (elapsed > 0.1)
+    DEBUGINFO("RELOAD.SERIALIZEBIN(" + path + ") took " + str(std::lrint(elapsed * 1000)) + "ms");
+  return true;
+}
+
+// ===========================================================================
+// VLIs on files
+
+int64_t READVLI(FILE* file) {
+  if (!file) return 0;
+  return read_vli_bytewise([file](int* b) { return (*b = std::fgetc(file)) != EOF; });
+}
+
+void WRITEVLI(BufferedFile* file, int64_t value) {
+  uint8_t bytes[kMaxVLIBytes];
+  BUFFERED_WRITE(file, bytes, vli_encode(value, bytes));
+}
+
+int64_t READVLI(int32_t fnum) {
+  return read_vli_bytewise([fnum](int* b) {
+    uint8_t byte = 0;
+    int32_t got = 0;
+    if (FILE_GET(fnum, kCurrentPos, &byte, 1, &got) != fileOK || got != 1) return false;
+    *b = byte;
+    return true;
+  });
+}
+
+void WRITEVLI(int32_t fnum, int64_t value) {
+  uint8_t bytes[kMaxVLIBytes];
+  const int n = vli_encode(value, bytes);
+  for (int i = 0; i < n; ++i) {
+    const int32_t result = FILE_PUT(fnum, kCurrentPos, &bytes[i], 1);
+    if (result != fileOK) raise_runtime_error(result, __LINE__, "reloadfile", "WRITEVLI");
+  }
+}
+
+}  // namespace RELOAD

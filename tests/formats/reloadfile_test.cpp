@@ -1,0 +1,753 @@
+#include "formats/reload.h"
+
+#include "formats/bufferedfile.h"
+#include "formats/reloadext.h"
+#include "formats/workingdir.h"
+#include "os/fileio.h"
+#include "os/filelayer.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace RELOAD;
+
+namespace {
+
+// ---- Raw file bytes, for files the writer would never make
+
+std::string vli(int64_t v) {
+  uint8_t bytes[kMaxVLIBytes];
+  int n = vli_encode(v, bytes);
+  return std::string(reinterpret_cast<char*>(bytes), static_cast<size_t>(n));
+}
+
+std::string le32(uint32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+  return s;
+}
+
+const std::string kNullValue(1, '\0');
+std::string int8_value(int v) { return std::string{'\x01', static_cast<char>(v)}; }
+
+constexpr int64_t kRealCount = std::numeric_limits<int64_t>::min();
+
+// A node: size, name index, the type byte and value bytes, the child count
+// (the real number unless given) and the children.
+std::string raw_node(int64_t name, const std::string& value, const std::vector<std::string>& children = {},
+                     int64_t count = kRealCount) {
+  std::string body = vli(name) + value + vli(count == kRealCount ? static_cast<int64_t>(children.size()) : count);
+  for (const std::string& ch : children) body += ch;
+  return le32(static_cast<uint32_t>(body.size())) + body;
+}
+
+std::string raw_file(const std::string& root, const std::vector<std::string>& names) {
+  std::string table = vli(static_cast<int64_t>(names.size()));
+  for (const std::string& n : names) table += vli(static_cast<int64_t>(n.size())) + n;
+  return "RELD\x01" + le32(13) + le32(static_cast<uint32_t>(13 + root.size())) + root + table;
+}
+
+// The example file: root 'doc' (null) holding 'n' = 5, with 'doc' named first.
+const std::string kExampleFile(
+    "RELD\x01\x0D\0\0\0\x1C\0\0\0"
+    "\x0B\0\0\0\x01\x00\x01"
+    "\x04\0\0\0\x02\x01\x05\x00"
+    "\x02\x03"
+    "doc\x01n",
+    35);
+
+// A damaged file and what loading it gives.
+struct Damage {
+  const char* what;
+  std::string file;
+  bool loads;       // with kLoadAll
+  bool lazy_loads;  // lazily: damage below the root shows only when its children are read
+  const char* logged;  // part of a log line (of the whole load)
+};
+
+class ReloadFileTest : public testing::Test {
+ protected:
+  std::vector<Doc*> docs;
+  size_t log_start = 0;
+
+  void SetUp() override { log_start = read_file_bytes("g_debug.txt").size(); }
+  void TearDown() override {
+    for (Doc* d : docs) FREEDOCUMENT(d);
+  }
+
+  // What this test added to the debug log.
+  std::string debug_log() const {
+    std::string log = read_file_bytes("g_debug.txt");
+    return log.size() >= log_start ? log.substr(log_start) : log;
+  }
+
+  Doc* keep(Doc* doc) {
+    if (doc) docs.push_back(doc);
+    return doc;
+  }
+  Doc* new_doc(const char* root_name) {
+    Doc* doc = keep(CREATEDOCUMENT());
+    SETROOTNODE(doc, CREATENODE(doc, root_name));
+    return doc;
+  }
+  Doc* load(const std::string& path, int32_t options) { return keep(LOADDOCUMENT(path, options)); }
+  Doc* load_bytes(const std::string& bytes, int32_t options) {
+    write_file_bytes("in.reld", bytes);
+    return load("in.reld", options);
+  }
+
+  Doc* example_doc() {
+    Doc* doc = new_doc("doc");
+    APPENDCHILDNODE(doc->root, "n", 5);
+    return doc;
+  }
+
+  // Every kind of value, nesting, repeated and empty names, a parent past the
+  // by-index search threshold and a string longer than the writer's buffer.
+  Doc* rich_doc() {
+    Doc* doc = new_doc("root");
+    Node* r = doc->root;
+    APPENDCHILDNODE(r, "int", -1);
+    APPENDCHILDNODE(r, "big", int64_t{1} << 40);
+    APPENDCHILDNODE(r, "min", std::numeric_limits<int64_t>::min());
+    APPENDCHILDNODE(r, "pi", 3.14159265358979);
+    APPENDCHILDNODE(r, "negzero", -0.0);
+    APPENDCHILDNODE(r, "text", std::string("a\0b\xff", 4));
+    APPENDCHILDNODE(r, "empty", std::string());
+    APPENDCHILDNODE(r, "long", std::string(100000, 'x') + "end");
+    APPENDCHILDNODE(r, "");
+    Node* list = APPENDCHILDNODE(r, "list");
+    for (int i = 0; i < 12; ++i) {
+      Node* item = APPENDCHILDNODE(list, i % 2 ? "odd" : "even", i * 1000);
+      APPENDCHILDNODE(APPENDCHILDNODE(item, "deep"), "deeper", std::string("leaf"));
+    }
+    return doc;
+  }
+
+  bool same_tree(Doc* a, Doc* b) { return EXT::COMPARENODES(DOCUMENTROOT(a), DOCUMENTROOT(b), true, true); }
+
+  void check_damage(const std::vector<Damage>& cases) {
+    for (const Damage& c : cases) {
+      SCOPED_TRACE(c.what);
+      size_t before = debug_log().size();
+      Doc* doc = load_bytes(c.file, kLoadAll);
+      EXPECT_EQ(doc != nullptr, c.loads);
+      EXPECT_NE(debug_log().find(c.logged, before), std::string::npos) << debug_log().substr(before);
+      EXPECT_EQ(load_bytes(c.file, 0) != nullptr, c.lazy_loads);
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------
+// VLIs
+
+struct VliCase {
+  int64_t value;
+  std::string bytes;
+};
+const std::vector<VliCase> kVliCases = {
+    {0, std::string(1, '\0')},
+    {1, "\x01"},
+    {63, "\x3F"},
+    {64, "\x80\x01"},
+    {300, "\xAC\x04"},
+    {8191, "\xBF\x7F"},
+    {8192, "\x80\x80\x01"},
+    {-1, "\x40"},
+    {-64, "\x7F"},
+    {-65, "\xC0\x01"},
+    {2147483647, "\xBF\xFF\xFF\xFF\x0F"},
+    {std::numeric_limits<int64_t>::min(), "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01"},
+    {std::numeric_limits<int64_t>::max(), "\xBF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01"},
+};
+
+TEST_F(ReloadFileTest, VliOnFilesMatchesTheExamples) {
+  std::string all;
+  BufferedFile* out = BUFFERED_OPEN("vli.bin");
+  ASSERT_NE(out, nullptr);
+  for (const VliCase& c : kVliCases) {
+    WRITEVLI(out, c.value);
+    all += c.bytes;
+  }
+  ASSERT_TRUE(BUFFERED_CLOSE(out));
+  EXPECT_EQ(read_file_bytes("vli.bin"), all);
+
+  FILE* in = std::fopen("vli.bin", "rb");
+  ASSERT_NE(in, nullptr);
+  for (const VliCase& c : kVliCases) EXPECT_EQ(READVLI(in), c.value) << c.value;
+  EXPECT_EQ(READVLI(in), 0);  // at the end
+  std::fclose(in);
+
+  // By file number: the same bytes, and back.
+  int32_t fnum = 0;
+  ASSERT_EQ(OPENFILE("num.bin", FOR_BINARY | ACCESS_READ_WRITE, fnum), 0);
+  for (const VliCase& c : kVliCases) WRITEVLI(fnum, c.value);
+  ASSERT_EQ(FILE_SEEK(fnum, 1), fileOK);
+  for (const VliCase& c : kVliCases) EXPECT_EQ(READVLI(fnum), c.value) << c.value;
+  EXPECT_EQ(READVLI(fnum), 0);
+  lazyclose(fnum);
+  EXPECT_EQ(read_file_bytes("num.bin"), all);
+}
+
+TEST_F(ReloadFileTest, VliCutShortReadsAsZero) {
+  write_file_bytes("cut.bin", "\x80\x80");
+  FILE* in = std::fopen("cut.bin", "rb");
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(READVLI(in), 0);
+  std::fclose(in);
+  int32_t fnum = 0;
+  ASSERT_EQ(OPENFILE("cut.bin", FOR_BINARY | ACCESS_READ, fnum), 0);
+  EXPECT_EQ(READVLI(fnum), 0);
+  lazyclose(fnum);
+}
+
+TEST_F(ReloadFileTest, VliWriteToAReadOnlyNumberIsARuntimeError) {
+  write_file_bytes("ro.bin", "data");
+  EXPECT_EXIT(
+      {
+        int32_t fnum;
+        OPENFILE("ro.bin", FOR_BINARY | ACCESS_READ, fnum);
+        WRITEVLI(fnum, 300);
+      },
+      testing::ExitedWithCode(1), "reloadfile::WRITEVLI\\(\\)");
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+TEST_F(ReloadFileTest, ExampleDocumentIsWrittenByteForByteAndLoadsBack) {
+  Doc* doc = example_doc();
+  ASSERT_TRUE(SERIALIZEBIN("ex.reld", doc));
+  EXPECT_EQ(read_file_bytes("ex.reld"), kExampleFile);
+  EXPECT_FALSE(std::ifstream("ex.reld.tmp").good());
+
+  Doc* back = load("ex.reld", kLoadAll);
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(same_tree(doc, back));
+  EXPECT_EQ(back->nameCount, 3);
+  EXPECT_EQ(GETCHILDNODEINT(back->root, "n"), 5);
+  EXPECT_EQ(back->lazyFile, nullptr);
+  // The open is in the recent-files list.
+  bool listed = false;
+  for (int32_t i = 0; i < 6; ++i) {
+    const char* recent = nullptr;
+    double when = 0;
+    if (READ_RECENT_FILES_LIST(i, &recent, &when) && std::string(recent) == "ex.reld") listed = true;
+  }
+  EXPECT_TRUE(listed);
+}
+
+TEST_F(ReloadFileTest, IntegersTakeTheNarrowestWidth) {
+  const struct {
+    int64_t value;
+    int code;
+  } cases[] = {
+      {0, 1},
+      {127, 1},
+      {-128, 1},
+      {128, 2},
+      {-129, 2},
+      {32767, 2},
+      {-32768, 2},
+      {32768, 3},
+      {-32769, 3},
+      {2147483647, 3},
+      {-2147483648LL, 3},
+      {2147483648LL, 4},
+      {-2147483649LL, 4},
+      {std::numeric_limits<int64_t>::min(), 4},
+  };
+  for (const auto& c : cases) {
+    Doc* doc = new_doc("v");
+    SETCONTENT(doc->root, c.value);
+    ASSERT_TRUE(SERIALIZEBIN("w.reld", doc));
+    std::string file = read_file_bytes("w.reld");
+    ASSERT_GT(file.size(), 18u);
+    EXPECT_EQ(file[18], c.code) << c.value;  // after the header, the size and the name index
+    Doc* back = load("w.reld", kLoadAll);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(NODETYPE(back->root), ntInteger);
+    EXPECT_EQ(GETINTEGER(back->root), c.value);
+  }
+}
+
+TEST_F(ReloadFileTest, RoundTripWholeAndLazy) {
+  Doc* doc = rich_doc();
+  ASSERT_TRUE(SERIALIZEBIN("rich.reld", doc));
+  const std::string written = read_file_bytes("rich.reld");
+
+  Doc* whole = load("rich.reld", kLoadAll);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_TRUE(same_tree(doc, whole));
+  EXPECT_EQ(GETZSTRINGSIZE(GETCHILDBYNAME(whole->root, "text")), 4);
+  EXPECT_TRUE(std::signbit(GETCHILDNODEFLOAT(whole->root, "negzero")));
+
+  Doc* lazy = load("rich.reld", 0);
+  ASSERT_NE(lazy, nullptr);
+  EXPECT_TRUE(lazy->lazy);
+  EXPECT_NE(lazy->lazyFile, nullptr);
+  // The root's count is known before any child is read.
+  EXPECT_TRUE(lazy->root->flags & nfNotLoaded);
+  EXPECT_EQ(NUMCHILDREN(lazy->root), 10);
+  EXPECT_EQ(lazy->root->firstChild, nullptr);
+  Node* list = GETCHILDBYNAME(lazy->root, "list");
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(lazy->root->flags & nfNotLoaded);
+  EXPECT_TRUE(list->flags & nfNotLoaded);
+  EXPECT_EQ(NUMCHILDREN(list), 12);
+  EXPECT_TRUE(same_tree(doc, lazy));
+
+  // Writing again gives the same bytes; a lazy document is loaded whole and
+  // its file closed.
+  Doc* lazy2 = load("rich.reld", 0);
+  ASSERT_NE(lazy2, nullptr);
+  ASSERT_TRUE(SERIALIZEBIN("again.reld", lazy2));
+  EXPECT_EQ(lazy2->lazyFile, nullptr);
+  EXPECT_EQ(read_file_bytes("again.reld"), written);
+  EXPECT_TRUE(same_tree(doc, lazy2));
+}
+
+TEST_F(ReloadFileTest, LazyDocumentCanBeWrittenOverItsOwnFile) {
+  ASSERT_TRUE(SERIALIZEBIN("own.reld", rich_doc()));
+  const std::string before = read_file_bytes("own.reld");
+  Doc* lazy = load("own.reld", 0);
+  ASSERT_NE(lazy, nullptr);
+  SETCHILDNODE(lazy->root, "added", 7);
+  ASSERT_TRUE(SERIALIZEBIN("own.reld", lazy));
+  Doc* back = load("own.reld", kLoadAll);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(GETCHILDNODEINT(back->root, "added"), 7);
+  EXPECT_EQ(GETCHILDNODESTR(back->root, "long").size(), 100003u);
+  EXPECT_NE(read_file_bytes("own.reld"), before);
+}
+
+TEST_F(ReloadFileTest, ProvisionalLeafIsNotWrittenAndWritingTwiceIsStable) {
+  Doc* doc = example_doc();
+  MARKPROVISIONAL(APPENDCHILDNODE(doc->root, "maybe"));
+  Node* kept = APPENDCHILDNODE(doc->root, "kept");
+  MARKPROVISIONAL(kept);
+  APPENDCHILDNODE(kept, "inside", 1);
+  ASSERT_TRUE(SERIALIZEBIN("p.reld", doc));
+  const std::string first = read_file_bytes("p.reld");
+  ASSERT_TRUE(SERIALIZEBIN("p.reld", doc));
+  EXPECT_EQ(read_file_bytes("p.reld"), first);
+  Doc* back = load("p.reld", kLoadAll);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(GETCHILDBYNAME(back->root, "maybe"), nullptr);
+  EXPECT_NE(GETCHILDBYNAME(back->root, "kept"), nullptr);
+  EXPECT_EQ(NUMCHILDREN(back->root), 2);
+  // The name stays in the table, used or not.
+  EXPECT_GE(FINDSTRINGINTABLE("maybe", back), 1);
+}
+
+TEST_F(ReloadFileTest, OnlyEmptyNamesGiveAnEmptyNameTable) {
+  Doc* doc = new_doc("");
+  APPENDCHILDNODE(doc->root, "", 3);
+  ASSERT_TRUE(SERIALIZEBIN("e.reld", doc));
+  std::string file = read_file_bytes("e.reld");
+  EXPECT_EQ(file.back(), '\0');  // count 0
+  Doc* back = load("e.reld", kLoadAll);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->nameCount, 1);
+  EXPECT_EQ(GETCHILDNODEINT(back->root, "", -1), 3);
+}
+
+// ---------------------------------------------------------------------------
+// Writing: failures keep the old file
+
+class ReloadFileSaveTest : public ReloadFileTest {
+ protected:
+  // The file to replace, named after the test.
+  std::string target;
+  void SetUp() override {
+    ReloadFileTest::SetUp();
+    target = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".reld";
+    write_file_bytes(target, "old contents");
+  }
+  void expect_old_file_kept() {
+    EXPECT_EQ(read_file_bytes(target), "old contents");
+    struct stat st;
+    EXPECT_FALSE(stat((target + ".tmp").c_str(), &st) == 0 && S_ISREG(st.st_mode)) << "the .tmp file is left";
+  }
+};
+
+TEST_F(ReloadFileSaveTest, NullDocumentOrRootWritesNothing) {
+  ReportCapture capture;
+  EXPECT_FALSE(SERIALIZEBIN(target, nullptr));
+  Doc* doc = keep(CREATEDOCUMENT());
+  EXPECT_FALSE(SERIALIZEBIN(target, doc));
+  // A provisional root with nothing below it is removed: nothing to write.
+  Doc* gone = new_doc("maybe");
+  MARKPROVISIONAL(gone->root);
+  EXPECT_FALSE(SERIALIZEBIN(target, gone));
+  ASSERT_EQ(capture.reports().size(), 3u);
+  EXPECT_EQ(capture.reports()[0].message, "RELOAD.SERIALIZEBIN: null doc");
+  EXPECT_EQ(capture.reports()[1].message, "RELOAD.SERIALIZEBIN: null root");
+  EXPECT_EQ(capture.reports()[2].message, "RELOAD.SERIALIZEBIN: null root");
+  EXPECT_EQ(capture.reports()[0].level, errShowBug);
+  expect_old_file_kept();
+}
+
+TEST_F(ReloadFileSaveTest, TemporaryFileThatCannotBeCreated) {
+  ASSERT_EQ(mkdir((target + ".tmp").c_str(), 0755), 0);  // the .tmp name is taken by a folder
+  ReportCapture capture;
+  EXPECT_FALSE(SERIALIZEBIN(target, example_doc()));
+  EXPECT_EQ(capture.only(), "RELOAD.SERIALIZEBIN: Unable to open " + target + ".tmp");
+  EXPECT_EQ(capture.reports()[0].level, errShowError);
+  EXPECT_EQ(read_file_bytes(target), "old contents");
+  struct stat st;
+  EXPECT_TRUE(stat((target + ".tmp").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+TEST_F(ReloadFileSaveTest, ReadOnlyFolder) {
+  if (geteuid() == 0) GTEST_SKIP() << "root ignores read-only folders";
+  ASSERT_EQ(mkdir("ro", 0755), 0);
+  write_file_bytes("ro/save.reld", "old contents");
+  ASSERT_EQ(chmod("ro", 0555), 0);
+  ReportCapture capture;
+  EXPECT_FALSE(SERIALIZEBIN("ro/save.reld", example_doc()));
+  chmod("ro", 0755);
+  EXPECT_EQ(capture.only(), "RELOAD.SERIALIZEBIN: Unable to open ro/save.reld.tmp");
+  EXPECT_EQ(read_file_bytes("ro/save.reld"), "old contents");
+}
+
+// A write that fails part way (the file-size limit stands in for a full disk).
+TEST_F(ReloadFileSaveTest, WriteFailingPartWay) {
+  // The limit leaves the debug log room to grow; the document goes past it.
+  const auto limit = static_cast<rlim_t>(read_file_bytes("g_debug.txt").size() + 1000000);
+  Doc* doc = rich_doc();
+  for (rlim_t bytes = 0; bytes < limit + 500000; bytes += 50000)
+    APPENDCHILDNODE(doc->root, "filler", std::string(50000, 'f'));
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit small = old_limit;
+  small.rlim_cur = limit;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  ReportCapture capture;
+  bool saved = SERIALIZEBIN(target, doc);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  EXPECT_FALSE(saved);
+  ASSERT_FALSE(capture.empty());
+  EXPECT_EQ(capture.reports().back().message,
+            "RELOAD.SERIALIZEBIN: could not write " + target + ".tmp; " + target + " is unchanged");
+  expect_old_file_kept();
+  // With room again the same document is written.
+  EXPECT_TRUE(SERIALIZEBIN(target, doc));
+  Doc* back = load(target, kLoadAll);
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(same_tree(doc, back));
+}
+
+TEST_F(ReloadFileSaveTest, RenameFailureKeepsTheTarget) {
+  ASSERT_EQ(mkdir("dir.reld", 0755), 0);  // rename can't put a file over a folder that isn't empty
+  write_file_bytes("dir.reld/inside", "x");
+  ReportCapture capture;
+  EXPECT_FALSE(SERIALIZEBIN("dir.reld", example_doc()));
+  ASSERT_FALSE(capture.empty());
+  EXPECT_EQ(capture.reports().back().message, "SerializeBin: could not rename dir.reld.tmp to dir.reld");
+  EXPECT_EQ(read_file_bytes("dir.reld/inside"), "x");
+  struct stat st;
+  EXPECT_NE(stat("dir.reld.tmp", &st), 0);
+}
+
+TEST_F(ReloadFileSaveTest, NodeWithoutValidNameIndexRefusesTheWrite) {
+  Doc* doc = example_doc();
+  doc->root->firstChild->nameIndex = -1;  // what a node gets when the name table can't grow
+  ReportCapture capture;
+  EXPECT_FALSE(SERIALIZEBIN(target, doc));
+  EXPECT_EQ(capture.only(), "RELOAD.SERIALIZEBIN: node without valid name index");
+  expect_old_file_kept();
+}
+
+TEST_F(ReloadFileSaveTest, TreeDeeperThanTheLoaderTakesIsNotWritten) {
+  Doc* doc = new_doc("top");
+  Node* n = doc->root;
+  for (int i = 0; i < kMaxNodeDepth; ++i) n = APPENDCHILDNODE(n, "d");
+  ASSERT_TRUE(SERIALIZEBIN("deep.reld", doc));  // exactly the limit
+  Doc* back = load("deep.reld", kLoadAll);
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(same_tree(doc, back));
+  APPENDCHILDNODE(n, "d");
+  ReportCapture capture;
+  EXPECT_FALSE(SERIALIZEBIN(target, doc));
+  EXPECT_EQ(capture.only(), "RELOAD.SERIALIZEBIN: nodes nested more than 1000 levels deep");
+  expect_old_file_kept();
+}
+
+// ---------------------------------------------------------------------------
+// Reading: opening and the header
+
+TEST_F(ReloadFileTest, MissingFile) {
+  EXPECT_EQ(load("absent.reld", kLoadAll | kLoadQuiet), nullptr);
+  EXPECT_EQ(load("absent.reld", kLoadQuiet), nullptr);
+  EXPECT_EQ(debug_log(), "");
+  EXPECT_EQ(load("absent.reld", kLoadAll), nullptr);
+  EXPECT_NE(debug_log().find("failed to open file absent.reld"), std::string::npos);
+  ASSERT_EQ(mkdir("folder.reld", 0755), 0);
+  EXPECT_EQ(load("folder.reld", kLoadAll), nullptr);
+  EXPECT_NE(debug_log().find("failed to open file folder.reld"), std::string::npos);
+}
+
+std::string with_byte(std::string s, size_t at, char b) {
+  s[at] = b;
+  return s;
+}
+std::string with_le32(std::string s, size_t at, uint32_t v) { return s.replace(at, 4, le32(v)); }
+
+// Damage made by cutting or changing bytes of the example file (root @13, its
+// child @20, the name table @28).
+TEST_F(ReloadFileTest, DamagedFiles) {
+  const std::string& ex = kExampleFile;
+  const std::vector<Damage> cases = {
+      {"magic", with_byte(ex, 0, 'X'), false, false, "Failed to load in.reld: No magic RELD signature"},
+      {"short magic", "REL", false, false, "No magic RELD signature"},
+      {"empty", "", false, false, "No magic RELD signature"},
+      {"version 2", with_byte(ex, 4, 2), false, false, "Failed to load in.reld: Reload version 2 not supported"},
+      {"no version", "RELD", false, false, "Reload version 255 not supported"},
+      {"header 14", with_le32(ex, 5, 14), false, false, "Failed to load in.reld: Reload header is 14instead of 13"},
+      {"short header", ex.substr(0, 7), false, false, "Reload header is 0instead of 13"},
+      {"header only", ex.substr(0, 13), false, false, "unknown node type 255"},
+      {"type 7", with_byte(ex, 25, 7), false, true, "unknown node type 7"},
+      {"cut in the tree", ex.substr(0, 24), false, false, "LoadNode: node @17 claims 11 bytes"},
+      {"cut in the child", ex.substr(0, 27), false, false, "LoadNode: node @17 claims 11 bytes"},
+      {"child too long", with_le32(ex, 20, 5), false, true,
+       "GOSH-diddly-DARN-it! Why did we read 4 bytes instead of 5!?"},
+      {"root too short", with_le32(ex, 13, 10), false, true,
+       "GOSH-diddly-DARN-it! Why did we read 11 bytes instead of 10!?"},
+      {"child count 0", with_byte(ex, 19, 0), false, true, "Why did we read 3 bytes instead of 11!?"},
+      {"negative size", with_le32(ex, 13, 0xFFFFFFF0u), false, false, "LoadNode: node @17 claims -16 bytes"},
+      {"name table past the end", with_le32(ex, 9, 1000), true, true, "Node has invalid name: #1"},
+  };
+  check_damage(cases);
+  // A failed child makes its parent fail too.
+  EXPECT_NE(debug_log().find("LoadNode: node @17 child 0 node load failed"), std::string::npos);
+}
+
+TEST_F(ReloadFileTest, InvalidNameIndexLoadsWithTheEmptyName) {
+  Doc* doc = new_doc("n0");
+  for (int i = 1; i < 10; ++i) APPENDCHILDNODE(doc->root, ("n" + std::to_string(i)).c_str(), i);
+  ASSERT_TRUE(SERIALIZEBIN("ten.reld", doc));
+  std::string file = read_file_bytes("ten.reld");
+  // The first child's name index follows its size field, after the root's head.
+  ASSERT_EQ(file[17], 1);
+  ASSERT_EQ(file[24], 2);
+  Doc* back = load_bytes(with_byte(file, 24, 40), kLoadAll);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->nameCount, 11);
+  EXPECT_EQ(NODENAME(back->root->firstChild), "");
+  EXPECT_EQ(back->root->firstChild->nameIndex, 0);
+  EXPECT_EQ(GETINTEGER(back->root->firstChild), 1);
+  EXPECT_NE(debug_log().find("Node has invalid name: #40"), std::string::npos);
+}
+
+TEST_F(ReloadFileTest, NameTableCutShortLoadsWithShortenedNames) {
+  // Cut inside the last name ('n'), then inside 'doc'.
+  Doc* doc = load_bytes(kExampleFile.substr(0, 34), kLoadAll);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->nameCount, 3);
+  EXPECT_EQ(NODENAME(doc->root), "doc");
+  EXPECT_EQ(NODENAME(doc->root->firstChild), "");
+  EXPECT_EQ(doc->root->firstChild->nameIndex, 0);  // an empty stored name is the empty name
+  EXPECT_EQ(GETINTEGER(doc->root->firstChild), 5);
+
+  doc = load_bytes(kExampleFile.substr(0, 32), kLoadAll);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(NODENAME(doc->root), "do");
+  EXPECT_EQ(NODENAME(doc->root->firstChild), "");
+
+  // Name count 0 in a file whose nodes use names: they load with the empty name.
+  doc = load_bytes(with_byte(kExampleFile, 28, 0), kLoadAll);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->nameCount, 1);
+  EXPECT_EQ(NODENAME(doc->root), "");
+  EXPECT_NE(debug_log().find("Node has invalid name: #2"), std::string::npos);
+}
+
+// Counts and lengths that the bytes present can't hold are refused before
+// anything is allocated for them.
+TEST_F(ReloadFileTest, ImpossibleCountsAndLengths) {
+  const std::vector<Damage> cases = {
+      {"a billion children", raw_file(raw_node(1, kNullValue, {}, 1000000000), {"r"}), false, false,
+       "LoadNode: node @17 claims 1000000000 children in 7 bytes"},
+      {"2^62 children", raw_file(raw_node(1, kNullValue, {}, int64_t{1} << 62), {"r"}), false, false,
+       "children in"},
+      {"negative children", raw_file(raw_node(1, kNullValue, {}, -1), {"r"}), false, false, "claims -1 children"},
+      {"far too negative children", raw_file(raw_node(1, kNullValue, {}, -(int64_t{1} << 40)), {"r"}), false, false,
+       "claims -1099511627776 children"},
+      {"more children than room", raw_file(raw_node(1, kNullValue, {raw_node(0, kNullValue)}, 2), {"r"}), false,
+       false, "claims 2 children in 10 bytes"},
+      {"huge string", raw_file(raw_node(1, "\x06" + vli(int64_t{1} << 50) + "abc"), {"r"}), false, false,
+       "has a string of 1125899906842624 bytes"},
+      {"negative string", raw_file(raw_node(1, "\x06" + vli(-5)), {"r"}), false, false, "has a string of -5 bytes"},
+      {"huge name count", "RELD\x01" + le32(13) + le32(13 + 7) + raw_node(0, kNullValue) + vli(int64_t{1} << 40),
+       false, false, "Failed to load in.reld: name table of 1099511627776 names"},
+      {"negative name count", "RELD\x01" + le32(13) + le32(13 + 7) + raw_node(0, kNullValue) + vli(-3), false,
+       false, "name table of -3 names"},
+      {"huge name length", "RELD\x01" + le32(13) + le32(13 + 7) + raw_node(1, kNullValue) + vli(1) +
+                               vli(int64_t{1} << 45) + "nm",
+       true, true, ""},
+  };
+  check_damage(cases);
+  Doc* doc = load_bytes(cases.back().file, kLoadAll);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(NODENAME(doc->root), "nm");
+}
+
+TEST_F(ReloadFileTest, NestingBeyondTheLimit) {
+  // A chain of null nodes named 'd', levels below the root; written head by
+  // head (a node of height h holds 7 h + 3 bytes after its size field).
+  auto nested = [](int levels) {
+    std::string tree;
+    for (int h = levels; h >= 0; --h)
+      tree += le32(static_cast<uint32_t>(7 * h + 3)) + std::string("\x01\x00", 2) + vli(h ? 1 : 0);
+    return raw_file(tree, {"d"});
+  };
+  Doc* doc = load_bytes(nested(kMaxNodeDepth), kLoadAll);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(load_bytes(nested(kMaxNodeDepth + 1), kLoadAll), nullptr);
+  EXPECT_NE(debug_log().find("is nested more than 1000 levels deep"), std::string::npos);
+  // Far deeper: refused as well, without running out of stack.
+  EXPECT_EQ(load_bytes(nested(200000), kLoadAll), nullptr);
+
+  // Lazily, the limit holds where the children are read.
+  doc = load_bytes(nested(kMaxNodeDepth + 1), 0);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(LOADNODE(doc->root, true));
+  EXPECT_EQ(FINDDESCENDENTBYNAME(doc->root, "x"), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Duplicate names in a file's name table
+
+TEST_F(ReloadFileTest, DuplicateNamesMapToTheFirstIndex) {
+  // Names: 1 'r', 2 'a', 3 'b', 4 'a' again. The first child uses index 4.
+  for (int children : {9, 10, 12}) {
+    SCOPED_TRACE(children);
+    std::vector<std::string> kids = {raw_node(4, int8_value(1))};
+    for (int i = 1; i < children; ++i) kids.push_back(raw_node(i % 2 ? 3 : 2, int8_value(i + 1)));
+    const std::string file = raw_file(raw_node(1, kNullValue, kids), {"r", "a", "b", "a"});
+    for (int32_t options : {kLoadAll, 0}) {
+      Doc* doc = load_bytes(file, options);
+      ASSERT_NE(doc, nullptr);
+      EXPECT_EQ(doc->nameCount, 5);  // both entries stay in the table
+      Node* a = GETCHILDBYNAME(doc->root, "a");
+      ASSERT_NE(a, nullptr);
+      EXPECT_EQ(GETINTEGER(a), 1);
+      EXPECT_EQ(a->nameIndex, 2);
+      EXPECT_EQ(FINDSTRINGINTABLE("a", doc), 2);
+      EXPECT_EQ(COUNTCHILDREN(doc->root, "a"), 1 + (children - 1) / 2);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Lazy loading
+
+TEST_F(ReloadFileTest, LazyDamageShowsWhereChildrenAreRead) {
+  // root -> ok (5), bad -> [ type 7 ]
+  const std::string bad_node = raw_node(3, kNullValue, {raw_node(2, int8_value(1)), raw_node(2, "\x07")});
+  const std::string file =
+      raw_file(raw_node(1, kNullValue, {raw_node(2, int8_value(5)), bad_node}), {"root", "ok", "bad"});
+  EXPECT_EQ(load_bytes(file, kLoadAll), nullptr);
+
+  Doc* doc = load_bytes(file, 0);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(GETCHILDNODEINT(doc->root, "ok"), 5);
+  Node* bad = GETCHILDBYNAME(doc->root, "bad");
+  ASSERT_NE(bad, nullptr);
+  EXPECT_EQ(NUMCHILDREN(bad), 2);
+  size_t before = debug_log().size();
+  EXPECT_FALSE(LOADNODE(bad, false));
+  EXPECT_NE(debug_log().find("unknown node type 7", before), std::string::npos);
+  const std::string failed = "LoadNode: node @" + std::to_string(bad->filePosition) + " child 1 node load failed";
+  EXPECT_NE(debug_log().find(failed, before), std::string::npos);
+  EXPECT_TRUE(bad->flags & nfNotLoaded);
+  // A second attempt starts again instead of adding to what the first one read.
+  EXPECT_FALSE(LOADNODE(bad, false));
+  int attached = 0;
+  for (Node* ch = bad->firstChild; ch; ch = ch->nextSibling) ++attached;
+  EXPECT_EQ(attached, 1);
+  EXPECT_EQ(NUMCHILDREN(bad), 2);
+  // Writing needs every node: it fails and leaves nothing behind.
+  ReportCapture capture;
+  EXPECT_FALSE(SERIALIZEBIN("out.reld", doc));
+  EXPECT_EQ(capture.only(), "RELOAD.SERIALIZEBIN: could not read the rest of the document from its file");
+  EXPECT_FALSE(std::ifstream("out.reld").good());
+  EXPECT_FALSE(std::ifstream("out.reld.tmp").good());
+}
+
+TEST_F(ReloadFileTest, FinishingLoadWithoutTheFileFails) {
+  ASSERT_TRUE(SERIALIZEBIN("ex.reld", example_doc()));
+  Doc* doc = load("ex.reld", 0);
+  ASSERT_NE(doc, nullptr);
+  std::fclose(doc->lazyFile);
+  doc->lazyFile = nullptr;
+  EXPECT_FALSE(LOADNODE(doc->root, false));
+  EXPECT_EQ(GETCHILDBYNAME(doc->root, "n"), nullptr);
+  EXPECT_FALSE(LOADNODE(nullptr, true));
+}
+
+// The file of a lazy document replaced by a shorter one in place: what is
+// still to be read fails cleanly.
+TEST_F(ReloadFileTest, LazyFileCutShortUnderneath) {
+  ASSERT_TRUE(SERIALIZEBIN("rich.reld", rich_doc()));
+  Doc* doc = load("rich.reld", 0);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(GETCHILDBYNAME(doc->root, "list"), nullptr);
+  ASSERT_EQ(truncate("rich.reld", 100), 0);
+  EXPECT_FALSE(LOADNODE(GETCHILDBYNAME(doc->root, "list"), true));
+  // Values came with the heads already read.
+  EXPECT_EQ(GETZSTRINGSIZE(GETCHILDBYNAME(doc->root, "long")), 100003);
+  EXPECT_FALSE(SERIALIZEBIN("copy.reld", doc));
+}
+
+// The pieces of the reader and the writer on open files.
+TEST_F(ReloadFileTest, ReadingPiecesFromAnOpenFile) {
+  write_file_bytes("ex.reld", kExampleFile);
+  FILE* file = std::fopen("ex.reld", "rb");
+  ASSERT_NE(file, nullptr);
+  Doc* doc = keep(CREATEDOCUMENT());
+  std::fseek(file, 28, SEEK_SET);
+  LOADSTRINGTABLE(file, doc);
+  EXPECT_EQ(doc->nameCount, 3);
+  EXPECT_EQ(std::ftell(file), 35);
+  std::fseek(file, 13, SEEK_SET);
+  Node* root = LOADNODE(file, doc, true);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(std::ftell(file), 28);
+  SETROOTNODE(doc, root);
+  EXPECT_TRUE(same_tree(doc, example_doc()));
+  std::fclose(file);
+}
+
+TEST_F(ReloadFileTest, NodeWriterWritesAtTheFilesPosition) {
+  Doc* doc = example_doc();
+  BufferedFile* out = BUFFERED_OPEN("node.bin");
+  ASSERT_NE(out, nullptr);
+  BUFFERED_WRITE(out, "xyz", 3);
+  EXPECT_TRUE(SERIALIZEBIN(doc->root->firstChild, out, doc));
+  {
+    ReportCapture capture;
+    EXPECT_FALSE(SERIALIZEBIN(static_cast<Node*>(nullptr), out, doc));
+    EXPECT_EQ(capture.only(), "RELOAD.SERIALIZEBIN: null node ptr");
+  }
+  ASSERT_TRUE(BUFFERED_CLOSE(out));
+  EXPECT_EQ(read_file_bytes("node.bin"), "xyz" + kExampleFile.substr(20, 8));
+}
+
+}  // namespace

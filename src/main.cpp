@@ -1,6 +1,9 @@
 // The tarnwick program. Until the game shell exists it starts up, hands its
 // command line to the option handlers of the layers built so far, and exits.
 #include "backends/backends.h"
+#include "engine/input.h"
+#include "engine/replay.h"
+#include "engine/engineoptions.h"
 #include "os/cmdline.h"
 #include "os/debug.h"
 #include "os/folders.h"
@@ -20,7 +23,10 @@ int main(int argc, char** argv) {
   log_dir = orig_dir.empty() || orig_dir.back() == '/' ? orig_dir : orig_dir + "/";
   START_NEW_DEBUG("Starting TARNWICK Game");
 
+  INSTALL_INPUT_HOOKS();  // before any backend loads: it copies the polled input defaults
+  INSTALL_REPLAY_HOOKS();
   INSTALL_BACKENDS_HOOKS();
+  INSTALL_ENGINE_OPTIONS();
   std::vector<std::string> nonoption_args;
   PROCESSCOMMANDLINE(nonoption_args, &GAMESCRIVET_SETOPTION, "tarnwick_arguments.txt");
 

@@ -69,6 +69,12 @@ TEST_F(CliTest, VersionAndHelpExitZeroAndLeaveNoLog) {
   EXPECT_FALSE(fs::exists(folder_ / "g_debug.txt"));
 }
 
+TEST_F(CliTest, HelpShowsTheMaxfpsGivenBeforeIt) {
+  RunResult help = run_tarnwick({"-maxfps", "30", "-help"}, folder_);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("skip frames (default 30)"), std::string::npos) << help.out;
+}
+
 TEST_F(CliTest, PlainRunStartsAndEndsCleanly) {
   RunResult run = run_tarnwick({}, folder_);
   EXPECT_EQ(run.status, 0);
@@ -94,6 +100,7 @@ TEST_F(CliTest, BadOptionValuesExitNonZero) {
       {{"-gfx", "nonsuch"}, "\"nonsuch\" is not a valid graphics backend"},
       {{"-gfx", "classic"}, "gfx_classic support is not enabled in this build"},
       {{"-log", "no/such/folder"}, ""},
+      {{"-maxfps", "abc"}, "--maxfps: invalid fps"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);

@@ -285,20 +285,7 @@ int32_t loaded_backend_setoption(const std::string& name, const std::string& val
 
 // ---- Defaults ----------------------------------------------------------------------
 
-void DEFAULT_GFX_RENDER_PROCS() {
-  gfx_surfaceCreate = surfaceCreate_SW;
-  gfx_surfaceCreateView = surfaceCreateView_SW;
-  gfx_surfaceCreatePixelsView = surfaceCreatePixelsView;
-  gfx_surfaceCreateFrameView = surfaceCreateFrameView_SW;
-  gfx_surfaceDestroy = surfaceDestroy_SW;
-  gfx_surfaceReference = surfaceReference_SW;
-  gfx_surfaceFill = surfaceFill_SW;
-  gfx_surfaceFillAlpha = surfaceFillAlpha_SW;
-  gfx_surfaceCopy = surfaceCopy_SW;
-  gfx_paletteCreate = paletteCreate_SW;
-  gfx_paletteFromRGB = paletteFromRGB_SW;
-  gfx_paletteDestroy = paletteDestroy_SW;
-}
+void DEFAULT_GFX_RENDER_PROCS() { set_software_render_procs(); }
 
 void SET_DEFAULT_GFX_FUNCTION_PTRS() {
   DEFAULT_GFX_RENDER_PROCS();

@@ -1,6 +1,8 @@
 // UNLUMP of a 50 MB archive of 500 lumps into a folder, against
 // std::filesystem::copy_file of the same bytes as one file in the same run;
-// prints the ratio of the mean times.
+// prints the ratio of the mean times. Two floors show what creating the 500
+// files costs by itself: plain open/write/close of each lump from memory (no
+// archive read at all), and plain pread from the archive plus write.
 #include "formats/lumpfile.h"
 
 #include <benchmark/benchmark.h>
@@ -8,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kLumps = 500;
 constexpr size_t kLumpSize = 100000;  // 500 x 100000 = 50 MB of data
 constexpr const char* kArchive = "game.rpg";
+// In the archive each lump follows its name "LUMPnnn.BIN", a 0 and 4 length bytes.
+constexpr off_t kLumpHeader = 16;
 
 std::string root;  // private folder the run works in
 int64_t archive_size = 0;
@@ -31,7 +36,7 @@ struct Timing {
   int64_t runs = 0;
   double mean() const { return runs ? seconds / static_cast<double>(runs) : 0; }
 };
-Timing unlump_time, copy_time;
+Timing unlump_time, copy_time, memory_floor_time, pread_floor_time;
 
 // Makes the private folder, the source files and the archive; false on failure.
 bool make_fixture() {
@@ -104,9 +109,65 @@ void BM_Unlump(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * archive_size);
 }
 
+// The 500 lump files made with plain system calls: from_archive reads each
+// lump with pread first, otherwise it is written from memory.
+bool plain_files(bool from_archive, const std::vector<char>& lumps) {
+  const int in = from_archive ? ::open(kArchive, O_RDONLY | O_CLOEXEC) : -1;
+  if (from_archive && in < 0) return false;
+  std::vector<char> buffer(kLumpSize);
+  bool ok = true;
+  for (int i = 0; i < kLumps && ok; ++i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "unpacked/lump%03d.bin", i);
+    const char* data = lumps.data() + static_cast<size_t>(i) * kLumpSize;
+    if (from_archive) {
+      const off_t at = (i + 1) * kLumpHeader + i * static_cast<off_t>(kLumpSize);
+      ok = ::pread(in, buffer.data(), kLumpSize, at) == static_cast<ssize_t>(kLumpSize);
+      data = buffer.data();
+    }
+    const int out = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ok = ok && out >= 0 && ::write(out, data, kLumpSize) == static_cast<ssize_t>(kLumpSize);
+    if (out >= 0) ok = ::close(out) == 0 && ok;
+  }
+  if (in >= 0) ::close(in);
+  return ok;
+}
+
+void run_floor(benchmark::State& state, bool from_archive, Timing& timing) {
+  std::vector<char> lumps;
+  if (!from_archive) {
+    // The lumps as they lie in the archive, read before timing.
+    lumps.resize(static_cast<size_t>(kLumps) * kLumpSize);
+    std::ifstream in(kArchive, std::ios::binary);
+    for (int i = 0; i < kLumps; ++i) {
+      in.ignore(kLumpHeader);
+      in.read(lumps.data() + static_cast<size_t>(i) * kLumpSize, kLumpSize);
+    }
+    if (!in) state.SkipWithError("could not read the archive");
+  }
+  for (auto _ : state) {
+    std::error_code ec;
+    fs::remove_all("unpacked", ec);
+    fs::create_directory("unpacked", ec);
+    const auto t0 = Clock::now();
+    const bool ok = plain_files(from_archive, lumps);
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetIterationTime(seconds);
+    timing.seconds += seconds;
+    ++timing.runs;
+    if (!ok) state.SkipWithError("plain file writes failed");
+  }
+  state.SetBytesProcessed(state.iterations() * archive_size);
+}
+
+void BM_FloorFromMemory(benchmark::State& state) { run_floor(state, false, memory_floor_time); }
+void BM_FloorPreadWrite(benchmark::State& state) { run_floor(state, true, pread_floor_time); }
+
 // Manual time: clearing the destination before each run is not measured.
 BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Unlump)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_FloorFromMemory)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_FloorPreadWrite)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
@@ -126,5 +187,8 @@ int main(int argc, char** argv) {
   }
   if (unlump_time.runs && copy_time.runs)
     std::printf("ratio unlump/copy_file = %.2f (target at most 1.5)\n", unlump_time.mean() / copy_time.mean());
+  if (memory_floor_time.runs && pread_floor_time.runs && copy_time.runs)
+    std::printf("floors/copy_file: 500 plain files from memory = %.2f, with pread from the archive = %.2f\n",
+                memory_floor_time.mean() / copy_time.mean(), pread_floor_time.mean() / copy_time.mean());
   return 0;
 }

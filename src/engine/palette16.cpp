@@ -3,26 +3,16 @@
 #include "engine/allmodex.h"
 #include "engine/quantize.h"
 #include "os/debug.h"
+#include "os/fileio.h"
+#include "os/filelayer.h"
 #include "os/paths.h"
 #include "util/util.h"
 #include "util/vector.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-// ---------------------------------------------------------------------------
-// Local ".pal" reader over std::FILE.
-// TEMPORARY: stands in for the program's file-open layer (OPENFILE/lazyclose),
-// which is not available yet; to be moved onto it.
-
-struct PalFile {
-  std::FILE* file;
-  int64_t length;  // bytes in the file
-};
 
 namespace {
 
@@ -32,34 +22,16 @@ constexpr int32_t kOldHeaderSize = 7;
 constexpr int32_t kHeaderSize = 16;
 constexpr int32_t kRecordSize = 16;
 
-PalFile* pal_open(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rbe");
-  if (!f) {
-    // A missing lump is normal (no palettes); anything else is shown.
-    if (errno != ENOENT)
-      showerror(("Couldn't open file " + path + ": " + std::strerror(errno)).c_str(), false, false);
-    return nullptr;
-  }
-  int64_t length = -1;
-  if (fseeko(f, 0, SEEK_END) == 0) length = ftello(f);
-  if (length < 0 || fseeko(f, 0, SEEK_SET) != 0) {
-    std::fclose(f);
-    return nullptr;
-  }
-  return new PalFile{f, length};
+// Reads up to count bytes at pos (1-based, or kCurrentPos) into buf; bytes
+// past the end of the file (or of a failed read) are 0.
+void pal_read(int32_t fh, int64_t pos, uint8_t* buf, int32_t count) {
+  int32_t got = 0;
+  if (FILE_GET(fh, pos, buf, count, &got) != fileOK) got = 0;
+  std::memset(buf + got, 0, static_cast<size_t>(count - got));
 }
 
-// Reads up to count bytes at the current position; bytes past the end of the
-// file (or a failed read) are 0.
-void pal_read(PalFile* fh, uint8_t* buf, size_t count) {
-  size_t got = std::fread(buf, 1, count, fh->file);
-  if (got < count) std::memset(buf + got, 0, count - got);
-}
-
-// Positions past the end read as zeros.
-void pal_seek(PalFile* fh, int64_t pos) {
-  if (fseeko(fh->file, static_cast<off_t>(pos), SEEK_SET) != 0) fseeko(fh->file, 0, SEEK_END);
-}
+// Moves to the 0-based offset; positions past the end read as zeros.
+void pal_seek(int32_t fh, int64_t offset) { FILE_SEEK(fh, offset + 1); }
 
 int16_t read_le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
 
@@ -175,12 +147,14 @@ Palette16* PALETTE16_LOAD(int32_t num, int32_t sprtype, int32_t record, bool exp
   return PALETTE16_NEW(16);
 }
 
-bool OPEN_PAL_AND_READ_HEADER(const std::string& filename, PalFile** fh, int32_t& numpalettes,
+bool OPEN_PAL_AND_READ_HEADER(const std::string& filename, int32_t& fh, int32_t& numpalettes,
                               int32_t& headersize) {
-  PalFile* f = pal_open(filename);
-  if (!f) return false;
+  // A missing lump is normal (no palettes); any other open failure is shown.
+  if (filename.empty() || IS_NOT_FILE(filename)) return false;
+  int32_t fnum = 0;
+  if (OPENFILE(filename, FOR_BINARY | ACCESS_READ | SHOW_OPEN_FAILURE, fnum) != fileOK) return false;
   uint8_t header[4];
-  pal_read(f, header, sizeof header);
+  pal_read(fnum, 1, header, sizeof header);
   if (read_le16(header) != kPalMagic) {
     headersize = kOldHeaderSize;
     numpalettes = kOldLayoutCount;
@@ -188,24 +162,18 @@ bool OPEN_PAL_AND_READ_HEADER(const std::string& filename, PalFile** fh, int32_t
     headersize = kHeaderSize;
     int32_t last = read_le16(header + 2);
     numpalettes = last + 1;
-    if (f->length != int64_t{numpalettes} * kRecordSize + kHeaderSize)
+    const int64_t length = FILE_LOF(fnum);
+    if (length != int64_t{numpalettes} * kRecordSize + kHeaderSize)
       DEBUG("Mismatched .pal header (last=" + std::to_string(last) + ") and size " +
-            std::to_string(f->length));
+            std::to_string(length));
   }
-  *fh = f;
+  fh = fnum;
   return true;
 }
 
-void CLOSE_PAL(PalFile** fh) {
-  if (!fh || !*fh) return;
-  std::fclose((*fh)->file);
-  delete *fh;
-  *fh = nullptr;
-}
-
-Palette16* PALETTE16_LOAD_PAL_SINGLE(PalFile* fh) {
+Palette16* PALETTE16_LOAD_PAL_SINGLE(int32_t fh) {
   Palette16* pal = PALETTE16_NEW(16);
-  if (pal) pal_read(fh, pal->col, kRecordSize);
+  if (pal) pal_read(fh, kCurrentPos, pal->col, kRecordSize);
   return pal;
 }
 
@@ -214,26 +182,26 @@ Palette16* PALETTE16_LOAD_PAL_UNCACHED(const std::string& filename, int32_t num)
     debugc(errShowBug, "PALETTE16_LOAD_PAL_UNCACHED: negative pal num");
     return nullptr;
   }
-  PalFile* fh = nullptr;
+  int32_t fh = 0;
   int32_t count = 0, headersize = 0;
-  if (!OPEN_PAL_AND_READ_HEADER(filename, &fh, count, headersize)) return nullptr;
+  if (!OPEN_PAL_AND_READ_HEADER(filename, fh, count, headersize)) return nullptr;
   Palette16* pal = nullptr;
   if (num <= count - 1) {
     pal_seek(fh, headersize + int64_t{kRecordSize} * num);
     pal = PALETTE16_LOAD_PAL_SINGLE(fh);
   }
-  CLOSE_PAL(&fh);
+  lazyclose(fh);
   return pal;
 }
 
 void PALETTE16_FILL_CACHE() {
   std::string path = GRAPHICS_FILE("pal");
   if (path.empty()) return;
-  PalFile* fh = nullptr;
+  int32_t fh = 0;
   // The header's count is at most 32768 (a 16-bit last number); records the
   // file lacks read as zeros.
   int32_t count = 0, headersize = 0;
-  if (!OPEN_PAL_AND_READ_HEADER(path, &fh, count, headersize)) return;
+  if (!OPEN_PAL_AND_READ_HEADER(path, fh, count, headersize)) return;
   if (count >= 1 && count > static_cast<int32_t>(palcache.size())) palcache.resize(count, nullptr);
   for (int32_t n = 0; n < count; n++) {
     if (palcache[n]) continue;
@@ -243,7 +211,7 @@ void PALETTE16_FILL_CACHE() {
     pal->palnum = n;
     palcache[n] = pal;
   }
-  CLOSE_PAL(&fh);
+  lazyclose(fh);
 }
 
 void PALETTE16_EMPTY_CACHE() {

@@ -54,16 +54,16 @@ void PALETTE16_RELOAD_CACHE();
 // Rereads palette num in place, so every holder sees the new colours.
 void PALETTE16_UPDATE_CACHE(int32_t num);
 
-// An open ".pal" lump: the handle and what its header says.
-struct PalFile;
-// Opens filename and reads its header: numpalettes and headersize (16 or 7).
-// False (out arguments untouched) when it cannot be opened.
-bool OPEN_PAL_AND_READ_HEADER(const std::string& filename, PalFile** fh, int32_t& numpalettes,
+// Opens filename for binary reading through OPENFILE and reads its header:
+// fh is the file number (the caller closes it with lazyclose), numpalettes
+// and headersize (16 or 7) what the header says. False (out arguments
+// untouched) when it cannot be opened: silently for a missing file, else the
+// failure is shown.
+bool OPEN_PAL_AND_READ_HEADER(const std::string& filename, int32_t& fh, int32_t& numpalettes,
                               int32_t& headersize);
-void CLOSE_PAL(PalFile** fh);
-// A new 16-colour palette from the next 16 bytes of the file; bytes missing at
-// the end of the file read as 0.
-Palette16* PALETTE16_LOAD_PAL_SINGLE(PalFile* fh);
+// A new 16-colour palette from the next 16 bytes of file number fh; bytes
+// missing at the end of the file read as 0.
+Palette16* PALETTE16_LOAD_PAL_SINGLE(int32_t fh);
 // Palette num of the lump, uncached; null when missing or beyond the lump.
 Palette16* PALETTE16_LOAD_PAL_UNCACHED(const std::string& filename, int32_t num);
 

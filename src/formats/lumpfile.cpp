@@ -20,8 +20,6 @@ constexpr size_t kMaxLumpName = 50;
 // A name is read up to this many bytes before its length is judged.
 constexpr size_t kNameReadLimit = 64;
 constexpr int64_t kLumpingChunk = 16384;
-// Extraction copies in large chunks: unpacking a game is mostly this copy.
-constexpr int64_t kExtractChunk = int64_t{1} << 20;
 
 constexpr const char* kUnlumpAdvice =
     "It might be possible to ignore this error, or to fix this file by running the 'unlump' "
@@ -114,10 +112,8 @@ std::string bit31_text(int32_t length) {
   return std::to_string(static_cast<uint32_t>(length)) + ": lengths above 2147483647 are not allowed";
 }
 
-// EXTRACT_LUMP with the caller's copy buffer, grown on demand up to
-// kExtractChunk, so one unpacking allocates it once.
 bool extract_lump(int32_t fnum, const std::string& archive, const std::string& destination,
-                  int32_t length, bool show_errors, std::vector<uint8_t>& buffer) {
+                  int32_t length, bool show_errors) {
   if (length < 0) {
     report_error(errBug, nullptr, 0, "EXTRACT_LUMP: negative length %d", length);
     return false;
@@ -134,17 +130,10 @@ bool extract_lump(int32_t fnum, const std::string& archive, const std::string& d
     if (ISFILE(destination)) DEBUG("(file already exists)");
     return false;
   }
-  const int64_t chunk = std::max<int64_t>(1, std::min<int64_t>(length, kExtractChunk));
-  if (buffer.size() < static_cast<size_t>(chunk)) buffer.resize(static_cast<size_t>(chunk));
+  // Unpacking a game is mostly this copy: descriptor to descriptor, not
+  // through the streams' buffers.
   int64_t copied = 0;
-  while (copied < length) {
-    const int32_t want = static_cast<int32_t>(std::min<int64_t>(length - copied, chunk));
-    int32_t got = 0;
-    check(FILE_GET(fnum, kCurrentPos, buffer.data(), want, &got), __LINE__, __func__);
-    if (got > 0) check(FILE_PUT(out, kCurrentPos, buffer.data(), got), __LINE__, __func__);
-    copied += got;
-    if (got < want) break;
-  }
+  check(FILE_COPY_BYTES(fnum, out, length, &copied), __LINE__, __func__);
   if (copied < length) {
     // The archive ends inside this lump: it keeps its declared length, the
     // missing tail as zeros (writing its last byte grows the file with zeros).
@@ -236,7 +225,6 @@ std::string UNLUMPFILE_INTERNAL(const std::string& archive, const std::string& m
   const bool single = !mask.empty() && mask.find_first_of("*?") == std::string::npos;
 
   std::string result;
-  std::vector<uint8_t> copy_buffer;
   uint8_t c = in.at_end() ? 0 : in.next_byte();
   while (!in.at_end()) {
     const std::string name = in.read_name(c);
@@ -275,7 +263,7 @@ std::string UNLUMPFILE_INTERNAL(const std::string& archive, const std::string& m
       }
       bool extracted = false;
       if (MATCHMASK(lname, lmask)) {
-        extracted = extract_lump(fnum, archive, destination + lname, L, show_errors, copy_buffer);
+        extracted = extract_lump(fnum, archive, destination + lname, L, show_errors);
         if (single) break;
       }
       if (extracted)
@@ -309,8 +297,7 @@ void UNLUMP(const std::string& archive, std::string& destination, bool show_erro
 
 bool EXTRACT_LUMP(int32_t fnum, const std::string& archive, const std::string& destination,
                   int32_t length, bool show_errors) {
-  std::vector<uint8_t> buffer;
-  return extract_lump(fnum, archive, destination, length, show_errors, buffer);
+  return extract_lump(fnum, archive, destination, length, show_errors);
 }
 
 int32_t READ_LUMP_SIZE(int32_t fnum) {

@@ -67,6 +67,29 @@ void read_lines(int32_t fnum, std::vector<std::string>& lines, const char* calle
 
 void show_error(const std::string& msg) { showerror(msg.c_str(), false, false); }
 
+// How a save through path + ".tmp" ended.
+enum class Saved { ok, not_opened, not_written };
+
+// Saving never loses the old file: write(fnum) fills path + ".tmp" (answering
+// false on a failed write), the close is checked, and only then is the file
+// renamed over path. On any failure the old file stays and the temporary one
+// is removed; the caller reports. An empty path, or an existing file that
+// isn't writable (which the rename would replace), is refused as not opened,
+// as a direct open would refuse it.
+template <typename WriteFn>
+Saved save_through_temp(const std::string& path, WriteFn&& write) {
+  if (path.empty() || (REAL_ISFILE(path) && ::access(path.c_str(), W_OK) != 0))
+    return Saved::not_opened;
+  const std::string temp = path + ".tmp";
+  int32_t fnum;
+  if (OPENFILE(temp, FOR_BINARY | ACCESS_WRITE, fnum) != 0) return Saved::not_opened;
+  bool ok = write(fnum);
+  if (FILE_CLOSE(fnum) != fileOK) ok = false;
+  if (ok && renamefile(temp, path)) return Saved::ok;
+  SAFEKILL(temp);
+  return Saved::not_written;
+}
+
 int64_t digest_to_int64(const Sha1Digest& digest) {
   uint64_t v = 0;
   for (int i = 0; i < 8; ++i) v = (v << 8) | digest[i];
@@ -149,10 +172,9 @@ std::string READ_FILE(const std::string& path) {
 }
 
 void WRITE_FILE(const std::string& path, std::string_view content) {
-  int32_t fnum;
-  if (OPENFILE(path, FOR_BINARY | ACCESS_WRITE, fnum) != 0) return;
-  CHECKED(FILE_PUT(fnum, kCurrentPos, content));
-  CHECKED(FILE_CLOSE(fnum));
+  const Saved saved = save_through_temp(
+      path, [&](int32_t fnum) { return FILE_PUT(fnum, kCurrentPos, content) == fileOK; });
+  if (saved == Saved::not_written) show_error("write_file: Couldn't write " + path);
 }
 
 void STRING_TO_FILE(std::string_view text, const std::string& path) {
@@ -184,32 +206,18 @@ bool LINES_FROM_FILE(std::vector<std::string>& lines, const std::string& path, b
 
 bool LINES_TO_FILE(const std::vector<std::string>& lines, const std::string& path,
                    std::string_view line_ending) {
-  // Refused as a direct open would be: no name (not even for the temporary
-  // file), or a read-only file, which the rename would otherwise replace.
-  if (path.empty() || (REAL_ISFILE(path) && ::access(path.c_str(), W_OK) != 0)) {
-    show_error("lines_to_file: Couldn't open " + path);
-    return false;
-  }
-  std::string temp = path + ".tmp";
-  int32_t fnum;
-  if (OPENFILE(temp, FOR_BINARY | ACCESS_WRITE, fnum) != 0) {
-    show_error("lines_to_file: Couldn't open " + path);
-    return false;
-  }
-  bool ok = true;
-  std::string out;
-  for (const std::string& line : lines) {
-    out.assign(line);
-    out.append(line_ending);
-    if (FILE_PUT(fnum, kCurrentPos, out) != fileOK) {
-      ok = false;
-      break;
+  const Saved saved = save_through_temp(path, [&](int32_t fnum) {
+    std::string out;
+    for (const std::string& line : lines) {
+      out.assign(line);
+      out.append(line_ending);
+      if (FILE_PUT(fnum, kCurrentPos, out) != fileOK) return false;
     }
-  }
-  if (FILE_CLOSE(fnum) != fileOK) ok = false;
-  if (ok && renamefile(temp, path)) return true;
-  SAFEKILL(temp);
-  show_error("lines_to_file: Couldn't write " + path);
+    return true;
+  });
+  if (saved == Saved::ok) return true;
+  show_error((saved == Saved::not_opened ? "lines_to_file: Couldn't open "
+                                         : "lines_to_file: Couldn't write ") + path);
   return false;
 }
 
@@ -263,13 +271,11 @@ void XBSAVE(const std::string& path, std::span<const int32_t> array, int32_t byt
     size_t last = std::min(static_cast<size_t>(words), array.size() - 1);
     out.back() = static_cast<uint8_t>(array[last] & 0xFF);
   }
-  int32_t fnum;
-  if (OPENFILE(path, FOR_BINARY | ACCESS_WRITE, fnum) != 0) {
-    DEBUGERROR("xbsave: couldn't open " + path);
-    return;
-  }
-  put_bytes(fnum, kCurrentPos, out.data(), static_cast<int32_t>(out.size()), __func__, __LINE__);
-  CHECKED(FILE_CLOSE(fnum));
+  const Saved saved = save_through_temp(path, [&](int32_t fnum) {
+    return FILE_PUT(fnum, kCurrentPos, out.data(), static_cast<int32_t>(out.size())) == fileOK;
+  });
+  if (saved == Saved::not_opened) DEBUGERROR("xbsave: couldn't open " + path);
+  if (saved == Saved::not_written) show_error("xbsave: Couldn't write " + path);
 }
 
 // ---- Fields of an open file number -----------------------------------------

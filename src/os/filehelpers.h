@@ -21,20 +21,26 @@ std::string STRING_FROM_FILE(const std::string& path);
 std::string STRING_FROM_FIRST_LINE_OF_FILE(const std::string& path);
 // The file's bytes, or "" when it can't be opened (the failure is also shown).
 std::string READ_FILE(const std::string& path);
-// Creates or truncates path and writes content's bytes. An open failure writes
-// nothing and reports nothing further.
+
+// The savers below write path + ".tmp" and rename it over path only when every
+// write and the close succeeded; on any failure the old file stays and the
+// temporary one is removed. An existing path that isn't writable is refused
+// like an open failure.
+
+// path gets content's bytes. An open failure writes nothing and reports
+// nothing further; a failed write, close or rename shows "write_file:
+// Couldn't write " + path.
 void WRITE_FILE(const std::string& path, std::string_view content);
-// text with every LF turned into CR LF (an existing CR LF becomes CR CR LF).
+// WRITE_FILE of text with every LF turned into CR LF (an existing CR LF
+// becomes CR CR LF).
 void STRING_TO_FILE(std::string_view text, const std::string& path);
 
 // lines becomes the file's lines (line k is element k). A missing or refused
 // file shows "Missing file: " + path when expect_exists, else nothing; another
 // open failure shows "lines_from_file: Couldn't open " + path. False on failure.
 bool LINES_FROM_FILE(std::vector<std::string>& lines, const std::string& path, bool expect_exists);
-// Writes every element followed by line_ending. The file is written as
-// path + ".tmp" and renamed over path only when every write and the close
-// succeeded, so a failure keeps the old file (and is shown). An existing path
-// that isn't writable is refused like an open failure.
+// Writes every element followed by line_ending; false on a failure, which is
+// shown ("lines_to_file: Couldn't open " or "Couldn't write " + path).
 bool LINES_TO_FILE(const std::vector<std::string>& lines, const std::string& path,
                    std::string_view line_ending);
 
@@ -52,7 +58,8 @@ void XBLOAD(const std::string& path, std::span<int32_t> array, const std::string
 // Writes bytecount bytes of data (clamped to 0..32767): the low 16 bits of
 // elements 0..bytecount / 2 - 1 (0 past the array's end) and, when bytecount is
 // odd, the low 8 bits of the element after them (the last element when that is
-// past the end).
+// past the end). Saved as the savers above: an open failure logs "xbsave:
+// couldn't open " + path, a later failure shows "xbsave: Couldn't write " + path.
 void XBSAVE(const std::string& path, std::span<const int32_t> array, int32_t bytecount);
 
 // ---- Fields of an open file number -----------------------------------------

@@ -1,5 +1,6 @@
 #include "os/fileio.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +21,7 @@ struct OpenFile {
   std::FILE* stream = nullptr;
   bool can_read = false;
   bool can_write = false;
+  bool append = false;  // every write goes to the end
   LastOp last = opNone;
   FileCloseHook on_close = nullptr;
   FileWriteHook on_write = nullptr;
@@ -65,6 +67,49 @@ bool seek_to(OpenFile& f, int64_t pos) {
 // A position argument: 1-based, or kCurrentPos / 0 for the current position.
 bool valid_pos(int64_t pos) { return pos >= 1 || pos == kCurrentPos || pos == 0; }
 
+// The stream of a fresh open. fopen opens the modes it has letters for with
+// one open call; read-write with create has none and goes through open and
+// fdopen (which adds an fcntl). On failure errno keeps the reason.
+std::FILE* open_stream(const std::string& path, int oflags) {
+  switch (oflags) {
+    case O_RDONLY: return std::fopen(path.c_str(), "rbe");
+    case O_WRONLY | O_CREAT | O_TRUNC: return std::fopen(path.c_str(), "wbe");
+    case O_WRONLY | O_CREAT | O_APPEND: return std::fopen(path.c_str(), "abe");
+    default: break;
+  }
+  int fd = ::open(path.c_str(), oflags | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* stream = fdopen(fd, (oflags & O_ACCMODE) == O_RDWR ? "r+b" : "rb");
+  if (!stream) {
+    int err = errno;
+    ::close(fd);
+    errno = err;
+  }
+  return stream;
+}
+
+// The bulk copy's buffer, one per thread, made on first use.
+constexpr size_t kCopyChunk = size_t{256} << 10;
+uint8_t* copy_buffer() {
+  thread_local std::unique_ptr<uint8_t[]> buffer;
+  if (!buffer) buffer = std::make_unique_for_overwrite<uint8_t[]>(kCopyChunk);
+  return buffer.get();
+}
+
+// Writes n bytes at offset at (or at the end when append); the bytes written,
+// fewer than n when the system refused the rest (errno says why).
+size_t write_all(int fd, const uint8_t* p, size_t n, off_t at, bool append) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = append ? ::write(fd, p + done, n - done)
+                       : ::pwrite(fd, p + done, n - done, at + static_cast<off_t>(done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<size_t>(w);
+  }
+  return done;
+}
+
 int64_t length_of(OpenFile& f) {
   if (f.last == opWrite && std::fflush(f.stream) != 0) return -1;
   struct stat st;
@@ -109,38 +154,33 @@ int32_t FILE_OPEN(int32_t fnum, const std::string& path, FileMode mode, FileAcce
     return fileError;
   }
 
-  int fd = ::open(path.c_str(), oflags | O_CLOEXEC, 0666);
-  if (fd < 0 && fallback_to_read && (errno == EACCES || errno == EPERM || errno == EROFS ||
-                                     errno == ETXTBSY)) {
+  std::FILE* stream = open_stream(path, oflags);
+  if (!stream && fallback_to_read && (errno == EACCES || errno == EPERM || errno == EROFS ||
+                                      errno == ETXTBSY)) {
     oflags = O_RDONLY;
-    fd = ::open(path.c_str(), oflags | O_CLOEXEC);
+    stream = open_stream(path, oflags);
   }
-  if (fd < 0) return open_failure(errno);
+  if (!stream) return open_failure(errno);
 
-  // Folders open on this system but can't be read as files.
-  struct stat st;
-  int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  // Folders open on this system, read only, but can't be read as files; any
+  // other open of one fails by itself (EISDIR).
+  int err = 0;
+  if ((oflags & O_ACCMODE) == O_RDONLY) {
+    struct stat st;
+    err = fstat(fileno(stream), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  }
+  if (err == 0 && mode == fmAppend && fseeko(stream, 0, SEEK_END) != 0) err = errno;
   if (err != 0) {
-    ::close(fd);
+    std::fclose(stream);
     return open_failure(err);
   }
 
   auto f = std::make_unique<OpenFile>();
   int accmode = oflags & O_ACCMODE;
+  f->stream = stream;
   f->can_read = accmode != O_WRONLY;
   f->can_write = accmode != O_RDONLY;
-  const char* smode = f->can_read ? (f->can_write ? "r+b" : "rb") : (mode == fmAppend ? "ab" : "wb");
-  f->stream = fdopen(fd, smode);
-  if (!f->stream) {
-    err = errno;
-    ::close(fd);
-    return open_failure(err);
-  }
-  if (mode == fmAppend && fseeko(f->stream, 0, SEEK_END) != 0) {
-    err = errno;
-    std::fclose(f->stream);
-    return open_failure(err);
-  }
+  f->append = (oflags & O_APPEND) != 0;
   f->on_close = on_close;
   f->on_write = on_write;
   files[fnum] = std::move(f);
@@ -200,6 +240,59 @@ int32_t FILE_PUT(int32_t fnum, int64_t pos, const void* buf, int32_t n) {
 int32_t FILE_PUT(int32_t fnum, int64_t pos, std::string_view bytes) {
   if (bytes.size() > INT32_MAX) return fileError;
   return FILE_PUT(fnum, pos, bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+int32_t FILE_COPY_BYTES(int32_t from_fnum, int32_t to_fnum, int64_t n, int64_t* ncopied) {
+  if (ncopied) *ncopied = 0;
+  std::lock_guard lock(file_table_mutex);
+  OpenFile* from = find(from_fnum);
+  OpenFile* to = find(to_fnum);
+  if (!from || !to || from == to || !from->can_read || n < 0) return fileError;
+  if (to->on_write) {
+    int32_t refused = to->on_write(to_fnum);
+    if (refused != fileOK) return refused;
+  }
+  if (!to->can_write) return fileError;
+
+  // The descriptors are used directly. The destination's pending writes go
+  // out first (an append file takes them before the copy), and a destination
+  // that can be read drops its read buffer, which the copy may overwrite. The
+  // source's read buffer stays valid, and its pending writes all lie before
+  // its position.
+  if ((to->can_read || to->last == opWrite) && std::fflush(to->stream) != 0) return fileIOError;
+  const off_t src = ftello(from->stream);
+  const off_t dst = ftello(to->stream);
+  if (src < 0 || dst < 0) return fileIOError;
+
+  const int in = fileno(from->stream);
+  const int out = fileno(to->stream);
+  uint8_t* buf = copy_buffer();
+  int32_t result = fileOK;
+  int64_t done = 0;
+  while (done < n) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(n - done, kCopyChunk));
+    ssize_t got = ::pread(in, buf, want, src + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) result = fileIOError;
+    if (got <= 0) break;
+    const size_t put =
+        write_all(out, buf, static_cast<size_t>(got), dst + static_cast<off_t>(done), to->append);
+    done += static_cast<int64_t>(put);
+    if (put < static_cast<size_t>(got)) {
+      result = fileIOError;
+      break;
+    }
+  }
+  if (ncopied) *ncopied = done;
+
+  // Both streams take up their new positions.
+  if (fseeko(from->stream, src + static_cast<off_t>(done), SEEK_SET) != 0) result = fileIOError;
+  from->last = opNone;
+  const int moved = to->append ? fseeko(to->stream, 0, SEEK_END)
+                               : fseeko(to->stream, dst + static_cast<off_t>(done), SEEK_SET);
+  if (moved != 0) result = fileIOError;
+  to->last = opNone;
+  return result;
 }
 
 int32_t FILE_LINE_INPUT(int32_t fnum, std::string& line) {

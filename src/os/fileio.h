@@ -65,6 +65,13 @@ int32_t FILE_GET(int32_t fnum, int64_t pos, void* buf, int32_t n, int32_t* nread
 // grows the file with zero bytes. Append files always write at the end.
 int32_t FILE_PUT(int32_t fnum, int64_t pos, const void* buf, int32_t n);
 int32_t FILE_PUT(int32_t fnum, int64_t pos, std::string_view bytes);
+// Copies up to n bytes from the current position of from_fnum to the current
+// position of to_fnum, as FILE_GET and FILE_PUT in turn would, but between the
+// descriptors, not through the streams. Stopping at the end of the source is
+// no error: *ncopied (when given) says how many bytes were written, also after
+// a failure. Both positions advance by that. to_fnum's write hook runs once
+// first; the two numbers must differ.
+int32_t FILE_COPY_BYTES(int32_t from_fnum, int32_t to_fnum, int64_t n, int64_t* ncopied = nullptr);
 // Reads one line ended by LF, CR or CR LF (the end is dropped); a last line
 // without an end counts. fileEndOfFile with an empty line when nothing is left.
 int32_t FILE_LINE_INPUT(int32_t fnum, std::string& line);

@@ -2,6 +2,7 @@
 
 #include "engine/allmodex.h"
 #include "engine/frame.h"
+#include "os/filelayer.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,7 @@ class Palette16Test : public testing::Test {
   }
   void TearDown() override {
     PALETTE16_EMPTY_CACHE();
+    close_lazily_closed_files();
     reset_palette16_hooks();
     std::memcpy(masterpal, saved_pal_, sizeof saved_pal_);
   }
@@ -100,8 +103,14 @@ class Palette16Test : public testing::Test {
     if (special >= 0) pal[special] = colour;
     SETDRAWPAL(pal);
   }
-  static void load_lump(const std::string& bytes) {
+  // Rewrites game.pal behind the file layer's back; the program's savers and
+  // KILLFILE close the lazily closed handle of the old contents, so do that too.
+  static void write_lump(const std::string& bytes) {
     write_file_bytes("game.pal", bytes);
+    close_lazily_closed_files();
+  }
+  static void load_lump(const std::string& bytes) {
+    write_lump(bytes);
     PALETTE16_RELOAD_CACHE();
   }
   RGBcolor saved_pal_[256];
@@ -262,7 +271,7 @@ TEST_F(Palette16Test, UpdateChangesTheCachedRecordInPlace) {
   Palette16* held = PALETTE16_LOAD(1);
   Palette16* other = PALETTE16_LOAD(0);
   std::vector<Record> recs = {record(0), record(7), record(2)};
-  write_file_bytes("game.pal", current_lump(recs, 2));
+  write_lump(current_lump(recs, 2));
   PALETTE16_UPDATE_CACHE(1);
   EXPECT_EQ(colours(held), colours(record(7)));
   EXPECT_EQ(held->refcount, 2);
@@ -273,7 +282,7 @@ TEST_F(Palette16Test, UpdateChangesTheCachedRecordInPlace) {
 
   // The lump grew: new palettes are added, present ones are left as they are.
   recs = {record(9), record(7), record(2), record(3), record(4)};
-  write_file_bytes("game.pal", current_lump(recs, 4));
+  write_lump(current_lump(recs, 4));
   PALETTE16_UPDATE_CACHE(4);
   EXPECT_EQ(colours(other), colours(record(0)));
   Palette16* p4 = PALETTE16_LOAD(4);
@@ -328,10 +337,52 @@ TEST_F(Palette16Test, GraphicsFileAndUncachedLoads) {
   EXPECT_EQ(colours(p2), colours(record(2)));
   PALETTE16_UNLOAD(&p2);
   EXPECT_EQ(PALETTE16_LOAD_PAL_UNCACHED("some.pal", 3), nullptr);
-  EXPECT_EQ(PALETTE16_LOAD_PAL_UNCACHED("missing.pal", 0), nullptr);
   LogWatch log;
+  EXPECT_EQ(PALETTE16_LOAD_PAL_UNCACHED("missing.pal", 0), nullptr);
+  EXPECT_EQ(log.text(), "");  // a missing lump is no error
   EXPECT_EQ(PALETTE16_LOAD_PAL_UNCACHED("some.pal", -1), nullptr);
   EXPECT_TRUE(log.has("PALETTE16_LOAD_PAL_UNCACHED: negative pal num"));
+  // Any other open failure is shown.
+  std::filesystem::create_directory("folder.pal");
+  EXPECT_EQ(PALETTE16_LOAD_PAL_UNCACHED("folder.pal", 0), nullptr);
+  EXPECT_TRUE(log.has("Couldn't open file folder.pal")) << log.text();
+}
+
+TEST_F(Palette16Test, HeaderReaderOpensThroughTheFileLayer) {
+  write_file_bytes("some.pal", current_lump(3));
+  int32_t fh = 0, count = 0, headersize = 0;
+  ASSERT_TRUE(OPEN_PAL_AND_READ_HEADER("some.pal", fh, count, headersize));
+  EXPECT_EQ(openfile_filename(fh), "some.pal");
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(headersize, 16);
+  Palette16* p0 = PALETTE16_LOAD_PAL_SINGLE(fh);  // the 16 bytes after the 4 header bytes read
+  EXPECT_EQ(p0->col[0], 0x55);
+  PALETTE16_UNLOAD(&p0);
+  EXPECT_EQ(lazyclose(fh), 0);
+
+  // The uncached load closes lazily too: the entry stays for the next open.
+  Palette16* p1 = PALETTE16_LOAD_PAL_UNCACHED("some.pal", 1);
+  EXPECT_EQ(colours(p1), colours(record(1)));
+  PALETTE16_UNLOAD(&p1);
+  EXPECT_EQ(openfile_filename(fh), "some.pal");
+  int32_t again = 0;
+  ASSERT_TRUE(OPEN_PAL_AND_READ_HEADER("some.pal", again, count, headersize));
+  EXPECT_EQ(again, fh);
+  EXPECT_EQ(lazyclose(again), 0);
+
+  write_file_bytes("old.pal", old_lump(1));
+  int32_t old = 0;
+  ASSERT_TRUE(OPEN_PAL_AND_READ_HEADER("old.pal", old, count, headersize));
+  EXPECT_EQ(count, 100);
+  EXPECT_EQ(headersize, 7);
+  EXPECT_NE(old, fh);
+  lazyclose(old);
+
+  int32_t untouched = -5;
+  count = headersize = -5;
+  EXPECT_FALSE(OPEN_PAL_AND_READ_HEADER("missing.pal", untouched, count, headersize));
+  EXPECT_EQ(untouched, -5);
+  EXPECT_EQ(count, -5);
 }
 
 TEST_F(Palette16Test, MixNMatchRoundsHalvesToEven) {

@@ -146,20 +146,37 @@ TEST(FilehelpersTest, LinesToFileKeepsTheOldFileWhenTheTemporaryCantBeOpened) {
   EXPECT_THAT(log_text(), HasSubstr("lines_to_file: Couldn't open no/such/folder.txt"));
 }
 
+// Lowers the file size limit to the debug log's size plus margin for its own
+// lifetime; writes past it fail with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t margin) : limit_(read_file_bytes("g_debug.txt").size() + margin) {
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &saved_), 0);
+    rlimit small = saved_;
+    small.rlim_cur = limit_;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  rlim_t limit() const { return limit_; }
+
+ private:
+  rlim_t limit_;
+  rlimit saved_;
+  void (*old_handler_)(int);
+};
+
 TEST(FilehelpersTest, LinesToFileKeepsTheOldFileWhenAWriteFails) {
   write_file_bytes("full.txt", "precious\n");
-  // Files can't grow past the limit (EFBIG instead of SIGXFSZ); the log,
-  // shared with earlier tests, stays below it.
-  const rlim_t limit = read_file_bytes("g_debug.txt").size() + 65536;
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = limit;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool written = LINES_TO_FILE({std::string(limit + 1000, 'z'), "tail"}, "full.txt", "\r\n");
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, old_handler);
+  bool written;
+  {
+    // The log, shared with earlier tests, stays below the limit.
+    FileSizeLimit limit(65536);
+    written = LINES_TO_FILE({std::string(limit.limit() + 1000, 'z'), "tail"}, "full.txt", "\r\n");
+  }
 
   EXPECT_FALSE(written);
   EXPECT_EQ(read_file_bytes("full.txt"), "precious\n");
@@ -173,6 +190,76 @@ TEST(FilehelpersTest, LinesToFileRefusesAReadOnlyFile) {
   fs::permissions("ro.txt", fs::perms::owner_read);
   EXPECT_FALSE(LINES_TO_FILE({"new"}, "ro.txt", "\n"));
   EXPECT_EQ(read_file_bytes("ro.txt"), "locked\n");
+}
+
+// ---- Savers: "<file>.tmp", then a rename over the file --------------------------
+
+TEST(FilehelpersTest, SaversReplaceTheFileOnlyWhenEverythingWasWritten) {
+  constexpr rlim_t kMargin = 16384;  // room for the log lines; every save below is larger
+  const std::string big(40000, 'z');
+  const std::vector<int32_t> words(20000, 0x4142);
+  struct Saver {
+    const char* name;
+    void (*save)(const std::string& path, const std::string& text,
+                 const std::vector<int32_t>& words);
+    std::string (*expected)(const std::string& text);
+    const char* write_failure;  // the report of a failed write
+  };
+  const Saver savers[] = {
+      {"WRITE_FILE", [](const std::string& path, const std::string& text,
+                        const std::vector<int32_t>&) { WRITE_FILE(path, text); },
+       [](const std::string& text) { return text; }, "write_file: Couldn't write "},
+      {"STRING_TO_FILE", [](const std::string& path, const std::string& text,
+                            const std::vector<int32_t>&) { STRING_TO_FILE(text, path); },
+       [](const std::string& text) { return text.substr(0, text.size() - 1) + "\r\n"; },
+       "write_file: Couldn't write "},
+      {"XBSAVE", [](const std::string& path, const std::string&,
+                    const std::vector<int32_t>& w) { XBSAVE(path, w, 32767); },
+       [](const std::string&) {
+         std::string file = bytes({0xFD, 0x99, 0x99, 0, 0, 0xFF, 0x7F});
+         for (int i = 0; i < 16383; ++i) file += "BA";
+         return file + "B";
+       },
+       "xbsave: Couldn't write "},
+  };
+  for (const Saver& saver : savers) {
+    SCOPED_TRACE(saver.name);
+    const std::string text = big.substr(0, 39998) + "\n";  // STRING_TO_FILE adds a CR
+    std::string path = std::string(saver.name) + ".dat";
+
+    // Success: the content replaces a longer old file; no temporary is left.
+    write_file_bytes(path, std::string(50000, 'o'));
+    saver.save(path, text, words);
+    EXPECT_EQ(read_file_bytes(path), saver.expected(text));
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+
+    // A write that fails: the old file stays, the temporary is removed.
+    write_file_bytes(path, "precious");
+    {
+      FileSizeLimit limit(kMargin);
+      saver.save(path, text, words);
+    }
+    EXPECT_EQ(read_file_bytes(path), "precious");
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_THAT(log_text(), HasSubstr(saver.write_failure + path));
+
+    // The temporary can't be made (a folder stands there): nothing changes.
+    fs::create_directory(path + ".tmp");
+    saver.save(path, text, words);
+    EXPECT_EQ(read_file_bytes(path), "precious");
+    EXPECT_TRUE(fs::is_directory(path + ".tmp"));
+
+  }
+  EXPECT_THAT(log_text(), HasSubstr("xbsave: couldn't open XBSAVE.dat"));
+
+  // The rename fails (a folder is the target; the savers share this path, and
+  // the rename retries for most of a second): the folder stays, the temporary goes.
+  fs::create_directory("target");
+  write_file_bytes("target/inside", "kept");
+  WRITE_FILE("target", "new");
+  EXPECT_EQ(read_file_bytes("target/inside"), "kept");
+  EXPECT_FALSE(fs::exists("target.tmp"));
+  EXPECT_THAT(log_text(), HasSubstr("write_file: Couldn't write target"));
 }
 
 // ---- BSAVE files --------------------------------------------------------------

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -229,6 +231,98 @@ TEST_F(FileioTest, AllNumbersInUseLeaveNoneFree) {
   EXPECT_EQ(FREEFILE(), 0);
 }
 
+TEST_F(FileioTest, CopyBytesKeepsBothStreamsInStep) {
+  std::string source;
+  for (int i = 0; i < 700000; ++i) source += static_cast<char>('a' + i % 23);  // several chunks
+  write_file_bytes("src.bin", source);
+  write_file_bytes("dst.bin", "0123456789");
+  int32_t from = open("src.bin", fmBinary, faRead);
+  int32_t to = open("dst.bin", fmBinary);
+  // Both read buffers hold what follows: the destination's the bytes that the
+  // copy overwrites, which must read back new.
+  EXPECT_EQ(get(from, 3, 2), "cd");
+  EXPECT_EQ(get(to, 1, 3), "012");
+  ASSERT_EQ(FILE_COPY_BYTES(from, to, 2), fileOK);
+  EXPECT_EQ(FILE_POS(from), 7);
+  EXPECT_EQ(FILE_POS(to), 6);
+  EXPECT_EQ(get(to, 3, 4), "2ef5");
+  EXPECT_EQ(get(from, kCurrentPos, 1), "g");
+
+  // Many chunks.
+  ASSERT_EQ(FILE_SEEK(from, 5), fileOK);
+  ASSERT_EQ(FILE_SEEK(to, 4), fileOK);
+  int64_t copied = -1;
+  ASSERT_EQ(FILE_COPY_BYTES(from, to, 600000, &copied), fileOK);
+  EXPECT_EQ(copied, 600000);
+  EXPECT_EQ(FILE_POS(from), 600005);
+  EXPECT_EQ(FILE_POS(to), 600004);
+  EXPECT_EQ(get(from, kCurrentPos, 3), source.substr(600004, 3));
+  ASSERT_EQ(FILE_PUT(to, 600004, "!"), fileOK);
+
+  // The end of the source stops the copy early; that is no error.
+  ASSERT_EQ(FILE_SEEK(from, 699999), fileOK);
+  ASSERT_EQ(FILE_COPY_BYTES(from, to, 50, &copied), fileOK);
+  EXPECT_EQ(copied, 2);
+  EXPECT_EQ(FILE_POS(from), 700001);
+  EXPECT_EQ(FILE_COPY_BYTES(from, to, 50, &copied), fileOK);
+  EXPECT_EQ(copied, 0);
+  ASSERT_EQ(FILE_CLOSE(to), fileOK);
+  EXPECT_EQ(read_file_bytes("dst.bin"),
+            "012" + source.substr(4, 600000) + "!" + source.substr(699998, 2));
+
+  // A destination position past the end grows the file with zero bytes; an
+  // append file takes the bytes at its end, after its buffered writes.
+  to = open("gap.bin", fmBinary, faWrite);
+  ASSERT_EQ(FILE_SEEK(to, 4), fileOK);
+  ASSERT_EQ(FILE_COPY_BYTES(from, to, 0), fileOK);
+  ASSERT_EQ(FILE_SEEK(from, 1), fileOK);
+  ASSERT_EQ(FILE_COPY_BYTES(from, to, 2), fileOK);
+  FILE_CLOSE(to);
+  EXPECT_EQ(read_file_bytes("gap.bin"), std::string("\0\0\0ab", 5));
+  write_file_bytes("log.txt", "log:");
+  to = open("log.txt", fmAppend);
+  ASSERT_EQ(FILE_PUT(to, kCurrentPos, "+"), fileOK);
+  ASSERT_EQ(FILE_COPY_BYTES(from, to, 3), fileOK);
+  EXPECT_EQ(FILE_POS(to), 9);
+  ASSERT_EQ(FILE_PUT(to, kCurrentPos, "."), fileOK);
+  FILE_CLOSE(to);
+  EXPECT_EQ(read_file_bytes("log.txt"), "log:+cde.");
+}
+
+TEST_F(FileioTest, CopyBytesRefusals) {
+  write_file_bytes("src.bin", "source");
+  int32_t from = open("src.bin", fmBinary, faRead);
+  int32_t reader = open("src.bin", fmBinary, faRead);
+  int32_t writer = open("out.bin", fmBinary, faWrite);
+  int64_t copied = -1;
+  EXPECT_EQ(FILE_COPY_BYTES(from, reader, 3, &copied), fileError);  // can't write
+  EXPECT_EQ(copied, 0);
+  EXPECT_EQ(FILE_COPY_BYTES(writer, from, 3), fileError);  // can't read
+  EXPECT_EQ(FILE_COPY_BYTES(from, from, 3), fileError);
+  EXPECT_EQ(FILE_COPY_BYTES(from, 99, 3), fileError);
+  EXPECT_EQ(FILE_COPY_BYTES(from, writer, -1), fileError);
+  EXPECT_EQ(FILE_POS(from), 1);
+  EXPECT_EQ(FILE_LOF(writer), 0);
+
+  // A write that the system refuses part way: what was written counts.
+  std::string big(100000, 'b');
+  write_file_bytes("big.bin", big);
+  int32_t in = open("big.bin", fmBinary, faRead);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 30000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int32_t result = FILE_COPY_BYTES(in, writer, 100000, &copied);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(result, fileIOError);
+  EXPECT_EQ(copied, 30000);
+  EXPECT_EQ(FILE_POS(in), 30001);
+  EXPECT_EQ(FILE_POS(writer), 30001);
+}
+
 // What the test hooks saw.
 std::vector<int32_t> hook_calls;
 std::string bytes_seen_at_close;
@@ -256,9 +350,15 @@ TEST_F(FileioTest, HooksRunBeforeWritesAndAfterTheCloseFlush) {
   ASSERT_EQ(FILE_OPEN(2, "hooked.bin", fmBinary, faDefault, &record_close, nullptr), fileOK);
   EXPECT_EQ(FILE_PUT(1, 1, "x"), 42);
   EXPECT_EQ(FILE_LOF(1), 0);
+  write_file_bytes("source.bin", "abc");
+  ASSERT_EQ(FILE_OPEN(3, "source.bin", fmBinary, faRead), fileOK);
+  EXPECT_EQ(FILE_COPY_BYTES(3, 1, 3), 42);  // the bulk copy asks the write hook too
+  EXPECT_EQ(FILE_LOF(1), 0);
+  EXPECT_EQ(FILE_POS(3), 1);
+  FILE_CLOSE(3);
   EXPECT_EQ(FILE_CLOSE(2), 9);  // the hook's result, and the number is free all the same
   EXPECT_EQ(FREEFILE(), 2);
-  EXPECT_EQ(hook_calls, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(hook_calls, (std::vector<int32_t>{1, 1, 2}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The graphics core's module state and page-level operations: the video-page
-// table, the master and display palettes, presenting a page through the
-// backend, and starting and stopping the engine layer with its graphics mutex.
+// table, the master and display palettes with fades, the resolution and window
+// settings, presenting a page, and starting and stopping the engine layer.
 #pragma once
 
 #include "engine/frame.h"
@@ -28,6 +28,45 @@ extern RGBcolor displaypal[256];  // the backend shows 8-bit pages with it; all 
 extern bool palette_dirty;        // displaypal changed since the backend last got it
 extern bool palette_is_normal;    // false while the screen is faded out to a solid colour
 extern RGBcolor fade_color;       // that colour; 32-bit pages show it in place of the picture
+
+// Makes pal (256 colours) the master and the display palette; the screen is
+// normal again. The backend gets it with the next present or palette present.
+void SETPAL(const RGBcolor* pal);
+// Shows one solid colour at once, without a fade: col.a becomes 255 (the
+// caller's variable). On 8-bit pages every display entry becomes col.
+void SETPAL_TO_COLOR(RGBcolor& col);
+// A palette-only present, counted as a frame: gfx_setpal(displaypal) inside the
+// graphics mutex, unless frame limiting skips it (then palette_dirty stays set).
+void MAYBE_DO_GFX_SETPAL();
+// True when pal differs from masterpal in any of its 1024 bytes, alpha included.
+bool MASTERPAL_HAS_CHANGED(const RGBcolor* pal);
+
+// Fades run fade_steps(fadems) ticks of 16.67 ms (SETWAIT/DOWAIT), 60 a second,
+// and leave no tick debt behind (SETWAIT(0, 0)). At step i of n the target's
+// weight is fade_weight(i, n). 8-bit pages fade displaypal only (the pictures
+// are untouched); 32-bit pages blend the visible page with the colour and get
+// their own picture back at the end.
+//
+// Fades the screen in to pal over fadems ms; pal becomes the master palette.
+void FADETOPAL(const RGBcolor* pal, int32_t fadems);
+// Fades the screen out to col (col.a becomes 255); the screen then stays faded
+// (8-bit pages through an all-col display palette, 32-bit pages replaced by
+// solid col) until FADETOPAL or SETPAL.
+void FADETOCOLOR(RGBcolor& col, int32_t fadems);
+// The loop of the two above: 8-bit pages fade displaypal to pal; 32-bit pages
+// blend col over the visible page (fading out, or in when fadein).
+void FADETOPAL_INTERNAL(const RGBcolor* pal, const RGBcolor& col, int32_t fadems, bool fadein);
+// Cross-fades the screen from frompage to topage (a fade in when the screen was
+// faded out), then copies topage onto page vpage. Blends pixels on both depths.
+void FADETOPAGE(int32_t frompage, int32_t topage, int32_t fadems);
+// fadems / 16.67 rounded (halves to even), at least 1.
+int32_t fade_steps(int32_t fadems);
+// t/2 + 3t^2/2 - t^3 with t = step / steps: 0 at t 0, exactly 1 at the last step.
+double fade_weight(int32_t step, int32_t steps);
+// One step of a 32-bit fade on page: its picture put back (a copy of page
+// picture, or a solid fill with *fill when given), then col blended over the
+// whole page at opacity f.
+void fade_page_32bit(int32_t page, int32_t picture, const RGBcolor* fill, RGBcolor col, double f);
 
 // ---------------------------------------------------------------------------
 // Video pages
@@ -84,6 +123,56 @@ struct VpageHooks {
 };
 extern VpageHooks vpage_hooks;
 void reset_vpage_hooks();
+
+// ---------------------------------------------------------------------------
+// Resolution, scaling and window settings
+//
+// resolution (above) is the size of the screen the game draws; the backend owns
+// the zoom. The resolution changes only here (the game, a user resize, a zoom
+// that keeps the window's size) and in AFTER_BACKEND_INIT. Backend members that
+// are absent count as their dummies: no variable resolution, no resize.
+
+extern XYPair min_resolution;      // smallest size while resizing is allowed; 0x0 at start
+extern bool resolution_unlocked;   // the backend's answer to the last gfx_set_resizable
+extern std::string remembered_title;  // the title the game set; re-sent after a backend switch
+
+// Changes the resolution (not below min_resolution, and 1 to 16384 pixels a
+// side) when the backend can show other sizes, discarding a pending user
+// resize, and shows page vpage at once.
+void SET_RESOLUTION(int32_t w, int32_t h);
+XYPair GET_RESOLUTION();
+// Takes a user resize from the backend (shown as "W x H" for 0.7 s; bounded as
+// above), resizes the pages that are neither views nor locked to their size,
+// rebuilds compatible views on replaced pages, and resizes the screen's root
+// slice.
+void SCREEN_SIZE_UPDATE();
+void LOCK_RESOLUTION();
+// Allows user resizing down to min_w x min_h; the minimum is kept even when the
+// backend can't resize.
+void UNLOCK_RESOLUTION(int32_t min_w, int32_t min_h);
+bool RESOLUTION_UNLOCKED();
+// Sets the zoom, bounded to 1..16. Without change_windowsize the window keeps
+// its size and the resolution follows it (at least 320x200) where possible.
+void SET_SCALE_FACTOR(int32_t scale, bool change_windowsize);
+// The TV safe-zone margin in whole percent, 0..10.
+int32_t GET_SAFE_ZONE_MARGIN();
+void SET_SAFE_ZONE_MARGIN(int32_t percent);  // bounded to 0..10
+bool SUPPORTS_SAFE_ZONE_MARGIN();
+// The usable desktop area in pixels: the system's answer, else the backend's.
+void GET_SCREEN_SIZE(int32_t& w, int32_t& h);
+bool SUPPORTS_FULLSCREEN_WELL();
+// True with the window's full-screen state when the backend can tell; otherwise
+// false and fullscreen untouched.
+bool TRY_CHECK_FULLSCREEN(bool& fullscreen);
+bool RUNNING_ON_CONSOLE();
+bool RUNNING_ON_MOBILE();
+bool RUNNING_ON_OUYA();
+bool RUNNING_ON_DESKTOP();
+// Remembers the title and sets it inside the graphics mutex (when that section
+// is refused the title is still remembered).
+void SETWINDOWTITLE(const std::string& title);
+// Sets the title without remembering it.
+void SETTEMPORARYWINDOWTITLE(const std::string& title);
 
 // ---------------------------------------------------------------------------
 // Presenting a page
@@ -199,9 +288,11 @@ struct ModexHooks {
   void (*DRAW_ALLMODEX_RECORDABLE_OVERLAYS)(int32_t page);
   // Overlays: the overlay message and the frame-rate display.
   void (*DRAW_ALLMODEX_OVERLAYS)(int32_t page);
-  // Window settings: pages follow a resolution or window change (SCREEN_SIZE_UPDATE).
+  // Window settings: pages follow a resolution or window change after every
+  // shown frame and backend start. Default: SCREEN_SIZE_UPDATE.
   void (*SCREEN_SIZE_UPDATE)();
-  // Window settings: SETWINDOWTITLE of the remembered title, after a switch.
+  // Window settings: the remembered title again, after a switch or a temporary
+  // title. Default: SETWINDOWTITLE(remembered_title).
   void (*restore_window_title)();
   // Mouse: the remembered cursor visibility (-2 backend default, -1 shown, 0 hidden).
   int32_t (*GETCURSORVISIBILITY)();
@@ -216,11 +307,13 @@ struct ModexHooks {
   bool (*default_native_text_input)();
   // Input: turns numpad remapping off.
   void (*disable_numpad_remapping)();
+  // Slices: UPDATESCREENSLICE(clear), the screen's root slice takes the page size.
+  void (*UPDATESCREENSLICE)(bool clear);
 };
 extern ModexHooks modex_hooks;
 extern const ModexHooks default_modex_hooks;
 
-// Back to the state at program load: presentation state, flags and hooks (the
-// page table is VPAGES_QUIT's). For tests that share one process; only while
-// no polling thread runs.
+// Back to the state at program load: palette, presentation and window state,
+// flags and hooks (the page table is VPAGES_QUIT's). For tests that share one
+// process; only while no polling thread runs.
 void reset_modex_state();

@@ -489,6 +489,7 @@ bool hook_native_text() {
   return false;
 }
 void hook_numpad_off() { note("numpad remapping off"); }
+void hook_screen_slice(bool clear) { note(std::string("update screen slice ") + (clear ? "-1" : "0")); }
 
 constexpr ModexHooks kRecordingHooks = {
     .SPRITE_CACHE_INIT = &hook_sprite_init,
@@ -511,6 +512,7 @@ constexpr ModexHooks kRecordingHooks = {
     .input_debugging = &hook_input_debugging,
     .default_native_text_input = &hook_native_text,
     .disable_numpad_remapping = &hook_numpad_off,
+    .UPDATESCREENSLICE = &hook_screen_slice,
 };
 
 // The fake backend as the program's "sdl2" entry, the recording hooks and the

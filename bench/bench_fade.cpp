@@ -1,0 +1,163 @@
+// One step of a 32-bit fade over a 1920x1080 page (the picture put back from
+// its copy, then the fade colour blended over the whole page), against memcpy
+// of the page's bytes in the same run. The limit is 3x. Also reported without a
+// limit: the step that starts from a solid colour instead of the picture, the
+// whole step with its SETVISPAGE (a present that does nothing), and an 8-bit
+// step (the display palette only).
+#include "engine/allmodex.h"
+
+#include "backends/backends.h"
+#include "engine/frame.h"
+#include "engine/surface.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kW = 1920, kH = 1080;
+constexpr size_t kBytes = size_t{kW} * kH * 4;
+constexpr double kLimit = 3.0;
+
+int32_t page = -1;     // the visible 32-bit page
+int32_t picture = -1;  // its copy, as a fade keeps it
+RGBcolor fade_to;      // the fade colour
+
+int32_t present_nothing(Surface*, RGBPalette*) { return 0; }
+void setpal_nothing(const RGBcolor*) {}
+int32_t any_resolution() { return -1; }
+
+// Opacities of a 60-step fade, so the arithmetic can't be folded away.
+double opacity(int64_t i) { return fade_weight(static_cast<int32_t>(i % 60) + 1, 60); }
+
+void BM_Memcpy(benchmark::State& state) {
+  std::vector<uint8_t> a(kBytes, 7), b(kBytes);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), kBytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+
+void BM_FadeStep32(benchmark::State& state) {
+  int64_t i = 0;
+  for (auto _ : state) {
+    fade_page_32bit(page, picture, nullptr, fade_to, opacity(i++));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+
+void BM_FadeStep32FromColour(benchmark::State& state) {
+  RGBcolor black;
+  black.col = 0xFF000000u;
+  int64_t i = 0;
+  for (auto _ : state) {
+    fade_page_32bit(page, picture, &black, fade_to, opacity(i++));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+
+void BM_FadeStep32WithSetvispage(benchmark::State& state) {
+  int64_t i = 0;
+  for (auto _ : state) {
+    fade_page_32bit(page, picture, nullptr, fade_to, opacity(i++));
+    SETVISPAGE(page, false);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+
+// What an 8-bit step computes: 768 channels, then one palette present.
+void BM_FadeStep8(benchmark::State& state) {
+  RGBcolor start[256];
+  std::memcpy(start, displaypal, sizeof start);
+  int64_t i = 0;
+  for (auto _ : state) {
+    const double f = opacity(i++);
+    for (int c = 0; c < 256; c++) {
+      displaypal[c].r = static_cast<uint8_t>(std::lrint((1 - f) * start[c].r + f * fade_to.r));
+      displaypal[c].g = static_cast<uint8_t>(std::lrint((1 - f) * start[c].g + f * fade_to.g));
+      displaypal[c].b = static_cast<uint8_t>(std::lrint((1 - f) * start[c].b + f * fade_to.b));
+    }
+    MAYBE_DO_GFX_SETPAL();
+    benchmark::ClobberMemory();
+  }
+}
+
+// Keeps each benchmark's real time per iteration, for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> seconds;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        seconds[run.run_name.function_name] =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FadeStep32)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FadeStep32FromColour)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FadeStep32WithSetvispage)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FadeStep8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  SET_DEFAULT_GFX_FUNCTION_PTRS();
+  gfx_present = &present_nothing;
+  gfx_setpal = &setpal_nothing;
+  gfx_supports_variable_resolution = &any_resolution;
+  for (int i = 0; i < 256; i++) masterpal[i].col = 0xFF000000u | (i * 0x010203u);
+  SETPAL(masterpal);
+  fade_to.col = 0xFF203040u;
+  VPAGES_INIT();
+  resolution = {kW, kH};
+  SCREEN_SIZE_UPDATE();
+  SWITCH_TO_32BIT_VPAGES();
+  page = 0;
+  Surface* s = vpages[page] ? vpages[page]->surface : nullptr;
+  if (!s || s->width != kW || s->height != kH) return 2;
+  for (int32_t y = 0; y < kH; y++)
+    for (int32_t x = 0; x < kW; x++)
+      s->pixels32[size_t(y) * s->pitch + x].col = 0xFF000000u | (x * 7 + y * 3) * 0x010101u;
+  picture = DUPLICATEPAGE(page);
+  if (!vpages[picture]) return 2;
+
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto ratio = [&](const char* what, const char* measured, const char* baseline, double limit) {
+    auto m = reporter.seconds.find(measured);
+    auto b = reporter.seconds.find(baseline);
+    if (m == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0) return;
+    const double r = m->second / b->second;
+    if (limit > 0)
+      std::printf("%-58s %8.3f  (limit %.1f: %s)\n", what, r, limit, r <= limit ? "ok" : "OVER");
+    else
+      std::printf("%-58s %8.3f\n", what, r);
+  };
+  std::printf("\nratios\n");
+  ratio("32-bit fade step 1920x1080 / memcpy of its bytes", "BM_FadeStep32", "BM_Memcpy", kLimit);
+  ratio("  starting from a solid colour", "BM_FadeStep32FromColour", "BM_Memcpy", 0);
+  ratio("  with its SETVISPAGE (present does nothing)", "BM_FadeStep32WithSetvispage",
+        "BM_Memcpy", 0);
+  ratio("8-bit fade step (palette only) / memcpy of a 1920x1080 page", "BM_FadeStep8",
+        "BM_Memcpy", 0);
+
+  FREEPAGE(picture);
+  VPAGES_QUIT();
+  benchmark::Shutdown();
+  return 0;
+}

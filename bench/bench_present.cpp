@@ -132,6 +132,8 @@ int main(int argc, char** argv) {
   page8 = 0;
   page32 = ALLOCATEPAGE(kW32, kH32, 32);
   if (!vpages[page8] || !vpages[page32] || !vpages[page32]->surface) return 2;
+  // Presenting resizes unlocked pages to the window's resolution.
+  LOCK_PAGE_SIZE(page32, kW32, kH32);
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

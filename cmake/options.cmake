@@ -21,3 +21,6 @@ if(TW_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+set(TW_CRASH_REPORT_ADDRESS "crash-reports@tarnwick.example" CACHE STRING
+    "Address the error screen asks users to send bug reports to")

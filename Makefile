@@ -38,7 +38,9 @@ test-asan: deps
 bench: deps
 	@cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=OFF -DTW_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BENCH) -j $(JOBS)
-	@set -e; for b in $(BENCH)/bench/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
+	@missed=""; for b in $(BENCH)/bench/bench_*; do [ -x "$$b" ] || continue; \
+	  echo "== $$b"; "$$b" || missed="$$missed $$(basename $$b)"; done; \
+	  if [ -n "$$missed" ]; then echo "targets missed by:$$missed"; exit 1; fi
 
 clean:
 	rm -rf $(BUILD)

@@ -38,6 +38,137 @@ void copy_mask_rows(const uint8_t* srcmask, int32_t srcpitch, uint8_t* destmask,
     memmove(destmask + (int64_t)y * destpitch, srcmask + (int64_t)y * srcpitch, w);
 }
 
+// The rectangle of an unblended blittwk: w x h pixels from s (mask m) to d.
+struct Rows {
+  const uint8_t* s;
+  const uint8_t* m;
+  int32_t srcpitch;
+  uint8_t* d;
+  int32_t destpitch;
+  int32_t w, h;
+};
+
+// The transparent draws set d = m ? v : d per pixel, where v is s (or map[s])
+// and m the mask (or s itself when there is none). A transparent pixel
+// rewrites the byte it finds, and the choice is made with a mask rather than a
+// condition, which the compiler would turn into a branch: sprites have no
+// pattern to predict.
+inline uint8_t pick(uint8_t m, uint8_t v, uint8_t old) {
+  const uint8_t keep = (uint8_t)-(m == 0);
+  return (uint8_t)((v & ~keep) | (old & keep));
+}
+
+// True when the bytes of w x h pixels at a (row distance apitch) and at b
+// (bpitch) share a byte.
+bool rects_meet(const uint8_t* a, int32_t apitch, const uint8_t* b, int32_t bpitch, int32_t w,
+                int32_t h) {
+  const uintptr_t a0 = (uintptr_t)a, b0 = (uintptr_t)b;
+  const uintptr_t a1 = a0 + (uintptr_t)((int64_t)(h - 1) * apitch + w);
+  const uintptr_t b1 = b0 + (uintptr_t)((int64_t)(h - 1) * bpitch + w);
+  return a0 < b1 && b0 < a1;
+}
+
+// The Rows are passed by value throughout: stores through d (bytes) could
+// alias a referenced struct and force its fields to be reloaded per row.
+
+void rows_mapped(const Rows r, const uint8_t* map) {
+  for (int32_t row = 0; row < r.h; row++) {
+    const uint8_t* s = r.s + (int64_t)row * r.srcpitch;
+    uint8_t* d = r.d + (int64_t)row * r.destpitch;
+    for (int32_t x = 0; x < r.w; x++) d[x] = map[s[x]];
+  }
+}
+
+// Byte by byte in order, which stays right when d shares bytes with s or m (a
+// Frame drawn onto itself). map null: no mapping.
+void pick_rows_bytes(const Rows r, const uint8_t* map) {
+  for (int32_t row = 0; row < r.h; row++) {
+    const uint8_t* s = r.s + (int64_t)row * r.srcpitch;
+    const uint8_t* m = r.m + (int64_t)row * r.srcpitch;
+    uint8_t* d = r.d + (int64_t)row * r.destpitch;
+    if (map)
+      for (int32_t x = 0; x < r.w; x++) d[x] = pick(m[x], map[s[x]], d[x]);
+    else
+      for (int32_t x = 0; x < r.w; x++) d[x] = pick(m[x], s[x], d[x]);
+  }
+}
+
+// N pixels at once into out, through fixed-size copies that the compiler
+// turns into whole-register loads and vector operations. BY_VALUE: m is s.
+template <int N, bool BY_VALUE>
+inline void pick_block(const uint8_t* m, const uint8_t* s, const uint8_t* d, uint8_t* out) {
+  uint8_t mv[N], sv[N], dv[N];
+  memcpy(sv, s, N);
+  memcpy(dv, d, N);
+  if constexpr (BY_VALUE) {
+    // Where s is 0, s | d is d.
+    for (int k = 0; k < N; k++) out[k] = (uint8_t)(sv[k] | (dv[k] & (uint8_t)-(sv[k] == 0)));
+  } else {
+    memcpy(mv, m, N);
+    for (int k = 0; k < N; k++) out[k] = pick(mv[k], sv[k], dv[k]);
+  }
+}
+
+// Rows of N to 2N pixels (clipped sprites): a block at each end, overlapping
+// unless w is 2N, both computed before either is stored (reading back a
+// just-stored block stalls). The overlapping pixels get the same value from
+// both only while d shares no byte with s or m.
+template <int N, bool BY_VALUE>
+void pick_rows_pair(const Rows r) {
+  const int32_t w = r.w;
+  for (int32_t row = 0; row < r.h; row++) {
+    const uint8_t* s = r.s + (int64_t)row * r.srcpitch;
+    const uint8_t* m = r.m + (int64_t)row * r.srcpitch;
+    uint8_t* d = r.d + (int64_t)row * r.destpitch;
+    uint8_t head[N], tail[N];
+    pick_block<N, BY_VALUE>(m, s, d, head);
+    pick_block<N, BY_VALUE>(m + w - N, s + w - N, d + w - N, tail);
+    memcpy(d, head, N);
+    memcpy(d + w - N, tail, N);
+  }
+}
+
+// Longer rows in blocks of 16; a ragged row ends with a block overlapping the
+// one before, computed first and stored last, as above.
+template <bool BY_VALUE>
+void pick_rows_long(const Rows r) {
+  constexpr int32_t N = 16;
+  const int32_t w = r.w;
+  const bool ragged = w % N != 0;
+  for (int32_t row = 0; row < r.h; row++) {
+    const uint8_t* s = r.s + (int64_t)row * r.srcpitch;
+    const uint8_t* m = r.m + (int64_t)row * r.srcpitch;
+    uint8_t* d = r.d + (int64_t)row * r.destpitch;
+    uint8_t block[N], tail[N];
+    if (ragged) pick_block<N, BY_VALUE>(m + w - N, s + w - N, d + w - N, tail);
+    for (int32_t x = 0; x <= w - N; x += N) {
+      pick_block<N, BY_VALUE>(m + x, s + x, d + x, block);
+      memcpy(d + x, block, N);
+    }
+    if (ragged) memcpy(d + w - N, tail, N);
+  }
+}
+
+// Unmapped transparent rows; BY_VALUE when there is no mask.
+template <bool BY_VALUE>
+void pick_rows(const Rows r) {
+  if (rects_meet(r.d, r.destpitch, r.s, r.srcpitch, r.w, r.h) ||
+      (!BY_VALUE && rects_meet(r.d, r.destpitch, r.m, r.srcpitch, r.w, r.h)))
+    pick_rows_bytes(r, nullptr);
+  else if (r.w > 32)
+    pick_rows_long<BY_VALUE>(r);
+  else if (r.w >= 16)
+    pick_rows_pair<16, BY_VALUE>(r);
+  else if (r.w >= 8)
+    pick_rows_pair<8, BY_VALUE>(r);
+  else if (r.w >= 4)
+    pick_rows_pair<4, BY_VALUE>(r);
+  else if (r.w >= 2)
+    pick_rows_pair<2, BY_VALUE>(r);
+  else
+    pick_rows_pair<1, BY_VALUE>(r);
+}
+
 // The blended path of blittwk, one blend mode.
 template <int MODE>
 void blend_rows(const uint8_t* sp, const uint8_t* mp, int32_t srcpitch, uint8_t* dp,
@@ -113,22 +244,25 @@ void blittwk(const Frame* spr, Frame* destspr, const Palette16* pal, int32_t sta
   uint8_t* dp = dst.image + (int64_t)starty * dst.pitch + startx;
 
   if (!opts->blend || (opts->opacity >= 1 && opts->blend_mode == 0)) {
-    for (int32_t row = 0; row < h; row++) {
-      const uint8_t* s = sp + (int64_t)row * src.pitch;
-      const uint8_t* m = mp + (int64_t)row * src.pitch;
-      uint8_t* d = dp + (int64_t)row * dst.pitch;
-      if (trans && pal) {
-        for (int32_t x = 0; x < w; x++)
-          if (m[x]) d[x] = pal->col[s[x]];
-      } else if (pal) {
-        for (int32_t x = 0; x < w; x++) d[x] = pal->col[s[x]];
-      } else if (trans) {
-        for (int32_t x = 0; x < w; x++)
-          if (m[x]) d[x] = s[x];
-      } else {
-        memmove(d, s, w);
-      }
+    Rows rows{sp, mp, src.pitch, dp, dst.pitch, w, h};
+    // Whole rows of both Frames follow each other: one long row for the pixel
+    // loops (the same bytes in the same order). Not for memmove, which would
+    // differ from row-by-row copies where a Frame is drawn onto itself.
+    if ((pal || trans) && w == src.pitch && w == dst.pitch && (int64_t)w * h <= INT32_MAX) {
+      rows.w = w * h;
+      rows.h = 1;
     }
+    if (trans && pal)
+      pick_rows_bytes(rows, pal->col);  // no vector lookups: one pixel at a time
+    else if (pal)
+      rows_mapped(rows, pal->col);
+    else if (trans && mp == sp)
+      pick_rows<true>(rows);
+    else if (trans)
+      pick_rows<false>(rows);
+    else
+      for (int32_t row = 0; row < h; row++)
+        memmove(dp + (int64_t)row * dst.pitch, sp + (int64_t)row * src.pitch, w);
   } else {
     // Opacity above 1 is bounded to 1; below 1/256 (or NaN) nothing is drawn.
     const double opacity = std::isnan(opts->opacity) ? 0.0 : std::min<double>(opts->opacity, 1.0);

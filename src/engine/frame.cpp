@@ -82,6 +82,13 @@ ClipBox clip_box(const Frame* dest) {
           std::min<int64_t>(c.bottom, int64_t{dest->h} - 1)};
 }
 
+// RELATIVE_POS for a draw. Values up to 50000 can only be code 0 (start
+// anchor and alignment, no clamp) or no code at all, which both mean the
+// value itself: most draws skip the decoding.
+inline int32_t draw_pos(int32_t value, int32_t page, int32_t object) {
+  return value <= 50000 ? value : RELATIVE_POS(value, page, object);
+}
+
 }  // namespace
 
 FrameSpriteHooks frame_sprite_hooks = kDefaultSpriteHooks;
@@ -586,8 +593,8 @@ void FRAME_DRAW(Frame* src, const RGBcolor* masterpal_array, const Palette16* pa
     return;
   }
   GET_CLIPRECT(dest);
-  x = RELATIVE_POS(x, dest->w, src->w) + src->offset.x * opts.scale;
-  y = RELATIVE_POS(y, dest->h, src->h) + src->offset.y * opts.scale;
+  x = draw_pos(x, dest->w, src->w) + src->offset.x * opts.scale;
+  y = draw_pos(y, dest->h, src->h) + src->offset.y * opts.scale;
   FRAME_DRAW_INTERNAL(src, masterpal_array, pal, x, y, trans, dest, opts);
 }
 

@@ -1,0 +1,346 @@
+// The 8-bit blitter and the Surface copies, each against a baseline measured in
+// the same run (limits on the ratio of medians over the repetitions):
+//   FRAME_DRAW, plain, of a 320x200 and a 1280x720 page   <= 1.2x memcpy of its rows
+//   FRAME_DRAW, colour 0 transparent, same pages          <= 1.5x a `d = s ? s : d` loop
+//   10,000 clipped 20x20 transparent sprites onto 320x200 <= 2x   as many 20-row memcpy loops
+//   surface copy 8-bit to 32-bit, 1920x1080               <= 1.3x a `d[i] = pal[s[i]]` loop
+//   surface copy 32-bit opaque, 1920x1080                 <= 1.2x memcpy
+// A transparent draw through a Palette16 is reported without a limit. Each
+// measured benchmark carries its ratio as the counter "ratio"; the summary
+// at the end prints one line per ratio. Exit status 1 when a limit is missed.
+// On a busy machine run with --benchmark_repetitions=5 (and perhaps
+// --benchmark_enable_random_interleaving=true): the ratios use the medians.
+#include "engine/frame.h"
+
+#include "engine/palette16.h"
+#include "engine/surface.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// Deterministic pixels: about a third of them 0 (transparent), the rest 1-255.
+uint32_t lcg_state = 12345;
+uint32_t next_random() {
+  lcg_state = lcg_state * 1664525u + 1013904223u;
+  return lcg_state >> 8;
+}
+uint8_t random_pixel() {
+  const uint32_t r = next_random();
+  return r % 3 == 0 ? 0 : static_cast<uint8_t>(1 + (r >> 4) % 255);
+}
+
+// A source and a destination 8-bit Frame of one size, pitch = width.
+struct PagePair {
+  int32_t w, h;
+  Frame* src = nullptr;
+  Frame* dst = nullptr;
+  size_t bytes() const { return size_t(w) * size_t(h); }
+};
+
+PagePair page320{320, 200};
+PagePair page1280{1280, 720};
+
+constexpr int32_t kSpriteSize = 20;
+constexpr int kSpriteDraws = 10000;
+Frame* sprite = nullptr;
+Frame* sprite_page = nullptr;            // 320x200
+std::vector<XYPair> sprite_positions;    // each partly outside the page
+std::vector<XYPair> baseline_positions;  // the same, moved inside the page
+Palette16 remap{};
+
+constexpr int32_t kW32 = 1920, kH32 = 1080;
+constexpr size_t kPixels32 = size_t{kW32} * kH32;
+Surface* surf8 = nullptr;    // 8-bit source
+Surface* surf32a = nullptr;  // 32-bit source
+Surface* surf32b = nullptr;  // 32-bit destination
+RGBcolor lut[256];
+
+bool make_pages(PagePair& p) {
+  p.src = FRAME_NEW(p.w, p.h, 1, true);
+  p.dst = FRAME_NEW(p.w, p.h, 1, true);
+  if (!p.src || !p.dst) return false;
+  for (size_t i = 0; i < p.bytes(); i++) p.src->image[i] = random_pixel();
+  return true;
+}
+
+// Sprite positions crossing one edge of the page (left, right, top or bottom by
+// turns), with 1 to 19 columns or rows left inside.
+void make_sprite_positions(int32_t pw, int32_t ph) {
+  for (int i = 0; i < kSpriteDraws; i++) {
+    const int32_t out = 1 + int32_t(next_random() % (kSpriteSize - 1));  // pixels outside
+    // Anywhere along the edge, corners included.
+    const uint32_t spread_x = uint32_t(pw + kSpriteSize - 1);
+    const uint32_t spread_y = uint32_t(ph + kSpriteSize - 1);
+    const int32_t along_x = 1 - kSpriteSize + int32_t(next_random() % spread_x);
+    const int32_t along_y = 1 - kSpriteSize + int32_t(next_random() % spread_y);
+    XYPair pos{};
+    switch (i % 4) {
+      case 0: pos = {-out, along_y}; break;
+      case 1: pos = {pw - kSpriteSize + out, along_y}; break;
+      case 2: pos = {along_x, -out}; break;
+      default: pos = {along_x, ph - kSpriteSize + out}; break;
+    }
+    sprite_positions.push_back(pos);
+    baseline_positions.push_back({std::clamp(pos.x, 0, pw - kSpriteSize),
+                                  std::clamp(pos.y, 0, ph - kSpriteSize)});
+  }
+}
+
+// ---- Baselines
+
+void memcpy_rows(benchmark::State& state, const PagePair* p) {
+  for (auto _ : state) {
+    for (int32_t y = 0; y < p->h; y++)
+      std::memcpy(p->dst->image + size_t(y) * p->dst->pitch,
+                  p->src->image + size_t(y) * p->src->pitch, size_t(p->w));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p->bytes()));
+}
+
+void select_loop(benchmark::State& state, const PagePair* p) {
+  for (auto _ : state) {
+    const uint8_t* s = p->src->image;
+    uint8_t* d = p->dst->image;
+    benchmark::DoNotOptimize(s);
+    benchmark::DoNotOptimize(d);
+    const size_t n = p->bytes();
+    for (size_t i = 0; i < n; i++) d[i] = s[i] ? s[i] : d[i];
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p->bytes()));
+}
+
+void sprite_memcpy(benchmark::State& state) {
+  const uint8_t* s = sprite->image;
+  uint8_t* page = sprite_page->image;
+  const int32_t pitch = sprite_page->pitch;
+  for (auto _ : state) {
+    for (const XYPair& pos : baseline_positions) {
+      uint8_t* d = page + size_t(pos.y) * pitch + pos.x;
+      for (int32_t y = 0; y < kSpriteSize; y++)
+        std::memcpy(d + size_t(y) * pitch, s + size_t(y) * kSpriteSize, kSpriteSize);
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kSpriteDraws);
+}
+
+void lut_loop(benchmark::State& state) {
+  for (auto _ : state) {
+    const uint8_t* s = surf8->pixels8;
+    uint32_t* d = &surf32b->pixels32[0].col;
+    const uint32_t* pal = &lut[0].col;
+    benchmark::DoNotOptimize(s);
+    benchmark::DoNotOptimize(d);
+    for (size_t i = 0; i < kPixels32; i++) d[i] = pal[s[i]];
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels32));
+}
+
+void memcpy32(benchmark::State& state) {
+  for (auto _ : state) {
+    std::memcpy(surf32b->pixels, surf32a->pixels, kPixels32 * 4);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels32 * 4));
+}
+
+// ---- The engine
+
+void draw_page(benchmark::State& state, const PagePair* p, bool trans, const Palette16* pal) {
+  for (auto _ : state) {
+    FRAME_DRAW(p->src, pal, 0, 0, trans, p->dst);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p->bytes()));
+}
+
+void draw_sprites(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const XYPair& pos : sprite_positions) {
+      FRAME_DRAW(sprite, nullptr, pos.x, pos.y, true, sprite_page);
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kSpriteDraws);
+}
+
+void copy_8_to_32(benchmark::State& state) {
+  for (auto _ : state) {
+    gfx_surfaceCopy(nullptr, surf8, lut, nullptr, false, nullptr, surf32b, &default_drawoptions);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels32));
+}
+
+void copy_32(benchmark::State& state) {
+  for (auto _ : state) {
+    gfx_surfaceCopy(nullptr, surf32a, nullptr, nullptr, false, nullptr, surf32b,
+                    &default_drawoptions);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels32 * 4));
+}
+
+// ---- Ratios
+
+struct Ratio {
+  std::string what;
+  std::string measured;
+  std::string baseline;
+  double limit;  // 0: reported only
+};
+
+const std::vector<Ratio> kRatios = {
+    {"blit 320x200 plain / memcpy rows", "blit320_plain", "memcpy320", 1.2},
+    {"blit 1280x720 plain / memcpy rows", "blit1280_plain", "memcpy1280", 1.2},
+    {"blit 320x200 transparent / select loop", "blit320_trans", "select320", 1.5},
+    {"blit 1280x720 transparent / select loop", "blit1280_trans", "select1280", 1.5},
+    {"blit 320x200 transparent Palette16 / select loop", "blit320_trans_pal", "select320", 0},
+    {"10000 clipped 20x20 sprites / 20-row memcpy", "sprites_clipped", "sprites_memcpy", 2.0},
+    {"surface copy 8->32 1920x1080 / lookup loop", "copy8to32", "lut1920", 1.3},
+    {"surface copy 32 opaque 1920x1080 / memcpy", "copy32", "memcpy1920x4", 1.2},
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Keeps every repetition's real time per iteration (and the library's median,
+// for --benchmark_report_aggregates_only) and adds the counter "ratio"
+// (against the baseline's median) to the measured benchmarks.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
+  std::map<std::string, std::vector<double>> seconds;
+  std::map<std::string, double> aggregate_median;
+
+  double median_of(const std::string& name) const {
+    auto agg = aggregate_median.find(name);
+    if (agg != aggregate_median.end()) return agg->second;
+    auto it = seconds.find(name);
+    return it == seconds.end() || it->second.empty() ? 0 : median(it->second);
+  }
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const double t = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      if (run.run_type == Run::RT_Iteration)
+        seconds[run.run_name.function_name].push_back(t);
+      else if (run.aggregate_name == "median")
+        aggregate_median[run.run_name.function_name] = t;
+    }
+    std::vector<Run> shown = runs;
+    for (Run& run : shown) {
+      const bool has_time = run.run_type == Run::RT_Iteration || run.aggregate_name == "mean" ||
+                            run.aggregate_name == "median";
+      if (run.error_occurred || !has_time) continue;
+      const double t = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      for (const Ratio& r : kRatios) {
+        const double base = median_of(r.baseline);
+        if (r.measured == run.run_name.function_name && base > 0)
+          run.counters["ratio"] = benchmark::Counter(t / base);
+      }
+    }
+    ConsoleReporter::ReportRuns(shown);
+  }
+};
+
+void add(const char* name, std::function<void(benchmark::State&)> fn) {
+  benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  if (!make_pages(page320) || !make_pages(page1280)) return 2;
+  sprite = FRAME_NEW(kSpriteSize, kSpriteSize, 1, true);
+  sprite_page = FRAME_NEW(320, 200, 1, true);
+  if (!sprite || !sprite_page) return 2;
+  for (int32_t i = 0; i < kSpriteSize * kSpriteSize; i++) sprite->image[i] = random_pixel();
+  make_sprite_positions(sprite_page->w, sprite_page->h);
+  remap.numcolors = 256;
+  remap.refcount = 1;
+  remap.palnum = -1;
+  for (int i = 0; i < 256; i++) remap.col[i] = static_cast<uint8_t>(255 - i);
+
+  if (gfx_surfaceCreate(kW32, kH32, SF_8bit, SU_Def, &surf8) ||
+      gfx_surfaceCreate(kW32, kH32, SF_32bit, SU_Def, &surf32a) ||
+      gfx_surfaceCreate(kW32, kH32, SF_32bit, SU_Def, &surf32b))
+    return 2;
+  for (size_t i = 0; i < kPixels32; i++) {
+    surf8->pixels8[i] = random_pixel();
+    surf32a->pixels32[i].col = 0xFF000000u | next_random();
+  }
+  for (int i = 0; i < 256; i++) lut[i].col = 0xFF000000u | (uint32_t(i) * 0x010203u);
+
+  // Each baseline before the benchmarks measured against it.
+  add("memcpy320", [](benchmark::State& s) { memcpy_rows(s, &page320); });
+  add("blit320_plain", [](benchmark::State& s) { draw_page(s, &page320, false, nullptr); });
+  add("memcpy1280", [](benchmark::State& s) { memcpy_rows(s, &page1280); });
+  add("blit1280_plain", [](benchmark::State& s) { draw_page(s, &page1280, false, nullptr); });
+  add("select320", [](benchmark::State& s) { select_loop(s, &page320); });
+  add("blit320_trans", [](benchmark::State& s) { draw_page(s, &page320, true, nullptr); });
+  add("blit320_trans_pal", [](benchmark::State& s) { draw_page(s, &page320, true, &remap); });
+  add("select1280", [](benchmark::State& s) { select_loop(s, &page1280); });
+  add("blit1280_trans", [](benchmark::State& s) { draw_page(s, &page1280, true, nullptr); });
+  add("sprites_memcpy", sprite_memcpy);
+  add("sprites_clipped", draw_sprites);
+  add("lut1920", lut_loop);
+  add("copy8to32", copy_8_to_32);
+  add("memcpy1920x4", memcpy32);
+  add("copy32", copy_32);
+
+  // Colours only on a terminal: a reporter of our own doesn't see --benchmark_color.
+  RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                               : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  bool ok = true;
+  std::printf("\nratios (medians of the repetitions)\n");
+  for (const Ratio& r : kRatios) {
+    const double m = reporter.median_of(r.measured), b = reporter.median_of(r.baseline);
+    if (m <= 0 || b <= 0) continue;  // filtered out
+    const double ratio = m / b;
+    if (r.limit > 0) {
+      const bool pass = ratio <= r.limit;
+      ok &= pass;
+      std::printf("%s: ratio %.3f (target %g)%s\n", r.what.c_str(), ratio, r.limit,
+                  pass ? "" : "  TOO SLOW");
+    } else {
+      std::printf("%s: ratio %.3f (no target)\n", r.what.c_str(), ratio);
+    }
+  }
+
+  gfx_surfaceDestroy(&surf8);
+  gfx_surfaceDestroy(&surf32a);
+  gfx_surfaceDestroy(&surf32b);
+  FRAME_UNLOAD(&sprite);
+  FRAME_UNLOAD(&sprite_page);
+  for (PagePair* p : {&page320, &page1280}) {
+    FRAME_UNLOAD(&p->src);
+    FRAME_UNLOAD(&p->dst);
+  }
+  benchmark::Shutdown();
+  return ok ? 0 : 1;
+}

@@ -1,12 +1,15 @@
 // The SDL2 graphics-and-input backend: SDL start-up and shut-down, the one window
 // with its renderer and streaming texture, zoom, smoothing and letterboxing, the
-// palette of 8-bit pages, the window-state queries and the backend's options.
+// palette of 8-bit pages, the window-state queries and the backend's options;
+// the event pump, keyboard, typed text, clipboard, mouse, joysticks and game controllers.
 #pragma once
 
 #include "backends/backends.h"
 #include "engine/surface.h"
 #include "util/util.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,6 +64,80 @@ int32_t GFX_SDL2_SUPPORTS_SAFE_ZONE_MARGIN();      // 0
 // new size resizes the window first. -1 when the page reached the screen.
 int32_t GFX_SDL2_PRESENT(Surface* surf, RGBPalette* pal);
 
+// ---- Events, keyboard, text and mouse. The event pump runs after every
+// present and palette change and in io_pollkeyevents and io_waitprocessing;
+// the readers report what earlier pumps gathered.
+
+void IO_SDL2_INIT();  // nothing
+void IO_SDL2_POLLKEYEVENTS();
+void IO_SDL2_WAITPROCESSING();
+// keys: 128 entries, one per engine scancode: 1 held, 2 went down since the
+// last call (also when already released). Num Lock and Caps Lock hold while
+// their lock is on; 97, 56 and 29 are the either-side Shift, Alt and Ctrl.
+void IO_SDL2_KEYBITS(int32_t* keys);
+void IO_SDL2_UPDATEKEYS(int32_t* keys);   // nothing: this backend reports events itself
+void IO_SDL2_ENABLE_TEXTINPUT(int32_t enable);  // nothing: SDL's text input stays on
+// The text typed since the last call: at most size - 1 units and a 0 (nothing
+// written when size < 1); the rest is dropped. Characters with a Latin-1 form
+// come as that code, others as their 16-bit unit ('?' above U+FFFF).
+void IO_SDL2_TEXTINPUT(uint16_t* buffer, int32_t size);
+char* IO_SDL2_GET_CLIPBOARD_TEXT();  // UTF-8 from malloc, "" when empty; null when SDL has none
+void IO_SDL2_SET_CLIPBOARD_TEXT(const char* text);  // UTF-8; a refusal is logged
+void IO_SDL2_SHOW_VIRTUAL_KEYBOARD();
+void IO_SDL2_HIDE_VIRTUAL_KEYBOARD();
+void IO_SDL2_SHOW_VIRTUAL_GAMEPAD();
+void IO_SDL2_HIDE_VIRTUAL_GAMEPAD();
+void IO_SDL2_REMAP_ANDROID_GAMEPAD(int32_t player, const int32_t* gamepad_map);
+void IO_SDL2_REMAP_TOUCHSCREEN_BUTTON(int32_t button, int32_t scancode);
+int32_t IO_SDL2_RUNNING_ON_CONSOLE();  // 0
+int32_t IO_SDL2_RUNNING_ON_OUYA();     // 0
+// Page position (clamped to the page), the wheel total (120 per notch), the
+// buttons held and those clicked since the last call (1 left, 2 right, 4
+// middle). A click since the last call also counts as held.
+void IO_SDL2_MOUSEBITS(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, int32_t* clicks);
+void IO_SDL2_GETMOUSE(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons);  // leaves them
+// Moves the pointer to the centre of page pixel (x, y); nothing without the
+// input focus.
+void IO_SDL2_SETMOUSE(int32_t x, int32_t y);
+// Confines the pointer to the page rectangle; xmin -1 frees it.
+void IO_SDL2_MOUSERECT(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax);
+// -2 shown while windowed, -1 shown, 0 hidden.
+void IO_SDL2_SETMOUSEVISIBILITY(int32_t visibility);
+
+// ---- Joysticks and game controllers: joysticks 0..7, opened the first time
+// they are asked for while the window has the focus.
+
+// 0 filled; -1 filled and opened by this call; 1 no such joystick (a number
+// outside 0..7 included; state untouched); 2 the game controller was lost; 3 the
+// window lacks the input focus (state untouched).
+int32_t IO_SDL2_GET_JOYSTICK_STATE(int32_t joynum, IOJoystickState* state);
+
+// ---------------------------------------------------------------------------
+// Key and pointer helpers, also used by the window-size change
+
+// Engine scancode of an SDL scancode; 0 for unmapped ones and anything outside
+// 0..512.
+int32_t sdl2_scantrans(int32_t sdl_scancode);
+// Window pixel to page pixel through the current geometry (floor), optionally
+// clamped to the page.
+XYPair WINDOWPOS_TO_PIXELPOS(XYPair windowpos, bool clamp);
+// The window pixel at the centre of a page pixel.
+XYPair PIXELPOS_TO_WINDOWPOS(XYPair pagepos);
+// On: the pointer stays confined to the whole page whenever the engine frees
+// it. Off: the engine's last rectangle applies again.
+void SET_FORCED_MOUSE_CLIPPING(bool on);
+
+// ---------------------------------------------------------------------------
+// The conversion into the texture, shared with the benchmark
+
+// Rows of size.x pixels into ARGB8888 rows: 8-bit indices through table (256
+// ARGB words), 32-bit pixels copied. Pitches in bytes.
+void sdl2_page_to_argb(const void* src, int32_t srcpitch, XYPair size, int32_t bitdepth,
+                       const uint32_t* table, void* dest, int32_t destpitch);
+// GFX_SDL2_PRESENT up to the unlocked texture, without drawing or showing it
+// and without pumping events. False when the page can't be shown.
+bool gfx_sdl2_upload_page(Surface* surf, RGBPalette* pal);
+
 // ---------------------------------------------------------------------------
 // Page geometry shared with the mouse mapping
 
@@ -83,6 +160,9 @@ struct GfxSdl2Hooks {
   SDL_Window* (*CreateWindow)(const char* title, int x, int y, int w, int h, uint32_t flags);
   SDL_Renderer* (*CreateRenderer)(SDL_Window* window, int index, uint32_t flags);
   int (*SetWindowFullscreen)(SDL_Window* window, uint32_t flags);
+  // Motion since the last call and the buttons held, read while the pointer is
+  // confined. Tests feed motion through it.
+  uint32_t (*GetRelativeMouseState)(int* x, int* y);
 };
 extern GfxSdl2Hooks gfx_sdl2_hooks;
 extern const GfxSdl2Hooks default_gfx_sdl2_hooks;
@@ -110,6 +190,13 @@ struct GfxSdl2Status {
   XYPair wrap_size;     // page-wrapping surface; 0,0 without one
   int32_t wrap_bitdepth;
   std::string renderer_name;  // "" without a renderer
+  // Input
+  XYPair mousepos;  // last polled, window pixels
+  bool mouse_clipped;
+  std::array<int32_t, 4> mouse_clip_rect;  // x1, y1, x2, y2, window pixels
+  int32_t cursor_visibility;
+  size_t pending_text;  // typed units not read yet
+  int32_t open_joysticks;
 };
 GfxSdl2Status gfx_sdl2_status();
 SDL_Window* gfx_sdl2_window();  // null while there is none

@@ -2,6 +2,7 @@
 
 #include "backends/backends.h"
 #include "engine/blit.h"
+#include "engine/keys.h"
 #include "engine/surface.h"
 #include "os/os_posix.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -794,10 +796,13 @@ TEST_F(GfxSdl2Test, ScreenSizeWithoutSdlIsZeroAndLogged) {
 
 // ---- The backend table
 
-TEST_F(GfxSdl2Test, SetprocptrsFillsTheGraphicsMembersAndLeavesInputAlone) {
+TEST_F(GfxSdl2Test, SetprocptrsFillsTheGraphicsAndInputMembers) {
   SET_DEFAULT_GFX_FUNCTION_PTRS();
-  auto keybits_default = io_keybits;
-  auto clipboard_default = io_get_clipboard_text;
+  // The members the defaults leave alone must be ours afterwards.
+  io_init = nullptr;
+  io_setmousevisibility = nullptr;
+  io_setmouse = nullptr;
+  io_mouserect = nullptr;
   EXPECT_TRUE(GFX_SDL2_SETPROCPTRS());
   EXPECT_EQ(gfx_getversion, &GFX_SDL2_GETVERSION);
   EXPECT_EQ(gfx_init, &GFX_SDL2_INIT);
@@ -820,12 +825,35 @@ TEST_F(GfxSdl2Test, SetprocptrsFillsTheGraphicsMembersAndLeavesInputAlone) {
   EXPECT_EQ(gfx_set_safe_zone_margin, &GFX_SDL2_SET_SAFE_ZONE_MARGIN);
   EXPECT_EQ(gfx_supports_safe_zone_margin, &GFX_SDL2_SUPPORTS_SAFE_ZONE_MARGIN);
   EXPECT_EQ(gfx_present, &GFX_SDL2_PRESENT);
+
+  EXPECT_EQ(io_init, &IO_SDL2_INIT);
+  EXPECT_EQ(io_pollkeyevents, &IO_SDL2_POLLKEYEVENTS);
+  EXPECT_EQ(io_waitprocessing, &IO_SDL2_WAITPROCESSING);
+  EXPECT_EQ(io_keybits, &IO_SDL2_KEYBITS);
+  EXPECT_EQ(io_updatekeys, &IO_SDL2_UPDATEKEYS);
+  EXPECT_EQ(io_enable_textinput, &IO_SDL2_ENABLE_TEXTINPUT);
+  EXPECT_EQ(io_textinput, &IO_SDL2_TEXTINPUT);
+  EXPECT_EQ(io_get_clipboard_text, &IO_SDL2_GET_CLIPBOARD_TEXT);
+  EXPECT_EQ(io_set_clipboard_text, &IO_SDL2_SET_CLIPBOARD_TEXT);
+  EXPECT_EQ(io_show_virtual_keyboard, &IO_SDL2_SHOW_VIRTUAL_KEYBOARD);
+  EXPECT_EQ(io_hide_virtual_keyboard, &IO_SDL2_HIDE_VIRTUAL_KEYBOARD);
+  EXPECT_EQ(io_show_virtual_gamepad, &IO_SDL2_SHOW_VIRTUAL_GAMEPAD);
+  EXPECT_EQ(io_hide_virtual_gamepad, &IO_SDL2_HIDE_VIRTUAL_GAMEPAD);
+  EXPECT_EQ(io_remap_android_gamepad, &IO_SDL2_REMAP_ANDROID_GAMEPAD);
+  EXPECT_EQ(io_remap_touchscreen_button, &IO_SDL2_REMAP_TOUCHSCREEN_BUTTON);
+  EXPECT_EQ(io_running_on_console, &IO_SDL2_RUNNING_ON_CONSOLE);
+  EXPECT_EQ(io_running_on_ouya, &IO_SDL2_RUNNING_ON_OUYA);
+  EXPECT_EQ(io_mousebits, &IO_SDL2_MOUSEBITS);
+  EXPECT_EQ(io_setmousevisibility, &IO_SDL2_SETMOUSEVISIBILITY);
+  EXPECT_EQ(io_getmouse, &IO_SDL2_GETMOUSE);
+  EXPECT_EQ(io_setmouse, &IO_SDL2_SETMOUSE);
+  EXPECT_EQ(io_mouserect, &IO_SDL2_MOUSERECT);
+  EXPECT_EQ(io_get_joystick_state, &IO_SDL2_GET_JOYSTICK_STATE);
+
   EXPECT_EQ(gfx_Initialize, nullptr);
   EXPECT_EQ(gfx_setdebugfunc, nullptr);
   EXPECT_EQ(gfx_printchar, nullptr);
   EXPECT_EQ(io_readjoysane, nullptr);
-  EXPECT_EQ(io_keybits, keybits_default);
-  EXPECT_EQ(io_get_clipboard_text, clipboard_default);
   reset_backends_state();
 }
 
@@ -836,12 +864,797 @@ TEST_F(GfxSdl2Test, StartsThroughTheBackendLayer) {
   ASSERT_TRUE(LOAD_BACKEND(sdl2));
   char info[512] = {};
   ASSERT_NE(gfx_init(nullptr, "CLASSIC_PROGRAM_ICON", info, 511), 0);
+  io_init();  // the engine's start-up calls it unconditionally
   Page page(320, 200, SF_32bit);
   EXPECT_NE(gfx_present(page.surf, nullptr), 0);
   EXPECT_EQ(gfx_getwindowstate()->windowsize, (XYPair{640, 400}));
   gfx_close();
   EXPECT_FALSE(gfx_sdl2_status().video_running);
   reset_backends_state();
+}
+
+// ---- The conversion into the texture
+
+TEST_F(GfxSdl2Test, PageToArgbKeepsRowsApartByTheirPitches) {
+  // A 5x3 page in rows of 8 bytes (or 8 pixels) into rows of 6 pixels; what
+  // lies between the rows stays as it was.
+  std::vector<uint8_t> src8(8 * 3, 0);
+  std::vector<uint32_t> src32(8 * 3, 0);
+  uint32_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(i) * 0x010203u;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) {
+      src8[y * 8 + x] = pattern8(x, y);
+      src32[y * 8 + x] = pattern32(x, y);
+    }
+  for (int depth : {8, 32}) {
+    SCOPED_TRACE(depth);
+    std::vector<uint32_t> out(6 * 3, 0xDEADBEEF);
+    if (depth == 8)
+      sdl2_page_to_argb(src8.data(), 8, {5, 3}, 8, table, out.data(), 6 * 4);
+    else
+      sdl2_page_to_argb(src32.data(), 8 * 4, {5, 3}, 32, nullptr, out.data(), 6 * 4);
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(out[y * 6 + x], depth == 8 ? table[pattern8(x, y)] : pattern32(x, y))
+            << x << "," << y;
+      EXPECT_EQ(out[y * 6 + 5], 0xDEADBEEF) << y;
+    }
+  }
+}
+
+// ---- Events, keyboard, text and mouse
+
+// Input cases: a started backend and helpers that push SDL events and read the
+// members the way the engine does.
+class GfxSdl2InputTest : public GfxSdl2Test {
+ protected:
+  void SetUp() override {
+    GfxSdl2Test::SetUp();
+    // Virtual joysticks report only to a focused program unless told otherwise.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    ASSERT_EQ(init(), 1);
+    SETQUITFLAG(false);
+    user_toggled_fullscreen = false;
+  }
+  void TearDown() override {
+    SDL_SetModState(KMOD_NONE);
+    SETQUITFLAG(false);
+    user_toggled_fullscreen = false;
+    GfxSdl2Test::TearDown();
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, nullptr);
+  }
+
+  static void push(SDL_Event ev) { ASSERT_EQ(SDL_PushEvent(&ev), 1); }
+  // sc: any number, also one that is no SDL_Scancode.
+  static void key(uint32_t type, int32_t sc, SDL_Keycode sym = SDLK_UNKNOWN,
+                  uint16_t mod = KMOD_NONE, uint8_t repeat = 0) {
+    SDL_Event ev{};
+    ev.type = type;
+    std::memcpy(&ev.key.keysym.scancode, &sc, sizeof sc);
+    ev.key.keysym.sym = sym;
+    ev.key.keysym.mod = mod;
+    ev.key.repeat = repeat;
+    ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    push(ev);
+  }
+  static void down(SDL_Scancode sc) { key(SDL_KEYDOWN, sc); }
+  static void up(SDL_Scancode sc) { key(SDL_KEYUP, sc); }
+  static void window_event(uint8_t what, int32_t data1 = 0, int32_t data2 = 0) {
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.windowID = SDL_GetWindowID(gfx_sdl2_window());
+    ev.window.event = what;
+    ev.window.data1 = data1;
+    ev.window.data2 = data2;
+    push(ev);
+  }
+  static void text(const char* utf8) {
+    SDL_Event ev{};
+    ev.type = SDL_TEXTINPUT;
+    // Not terminated when 32 bytes long.
+    std::memcpy(ev.text.text, utf8, std::min(std::strlen(utf8), sizeof ev.text.text));
+    push(ev);
+  }
+  static void mouse_button(uint8_t button) {
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEBUTTONDOWN;
+    ev.button.button = button;
+    ev.button.state = SDL_PRESSED;
+    push(ev);
+  }
+  static void wheel(int32_t y) {
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEWHEEL;
+    ev.wheel.y = y;
+    push(ev);
+  }
+  static void pump() { IO_SDL2_POLLKEYEVENTS(); }
+
+  // One read of the key bits, as the engine's keyboard update makes it.
+  static std::vector<int32_t> keybits() {
+    std::vector<int32_t> keys(128, -1);
+    IO_SDL2_KEYBITS(keys.data());
+    return keys;
+  }
+  static std::u16string typed(int32_t size = 64) {
+    std::vector<uint16_t> buffer(static_cast<size_t>(size) + 1, 0xFFFF);
+    IO_SDL2_TEXTINPUT(buffer.data(), size);
+    std::u16string out;
+    for (int32_t i = 0; i < size && buffer[i]; ++i) out += static_cast<char16_t>(buffer[i]);
+    return out;
+  }
+
+  struct Mouse {
+    int32_t x = -7, y = -7, wheel = -7, buttons = -7, clicks = -7;
+  };
+  static Mouse mouse() {
+    Mouse m;
+    IO_SDL2_MOUSEBITS(&m.x, &m.y, &m.wheel, &m.buttons, &m.clicks);
+    return m;
+  }
+  // The pointer moves as SDL's own motion would move it (no warp support in
+  // the dummy driver, so SDL records the motion itself).
+  static void move_pointer(int x, int y) {
+    SDL_WarpMouseInWindow(gfx_sdl2_window(), x, y);
+    pump();
+  }
+};
+
+TEST_F(GfxSdl2InputTest, ScancodeTranslationTable) {
+  struct Case {
+    int32_t sdl;
+    int32_t engine;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_A, SC_A},  // both ends of the letters
+      {SDL_SCANCODE_Z, SC_Z},
+      {SDL_SCANCODE_Q, SC_Q},
+      {SDL_SCANCODE_1, SC_1},
+      {SDL_SCANCODE_9, SC_9},
+      {SDL_SCANCODE_0, SC_0},
+      {SDL_SCANCODE_RETURN, SC_ENTER},
+      {SDL_SCANCODE_ESCAPE, SC_ESC},
+      {SDL_SCANCODE_GRAVE, SC_BACKQUOTE},
+      {SDL_SCANCODE_F1, SC_F1},
+      {SDL_SCANCODE_F10, SC_F10},
+      {SDL_SCANCODE_F11, 87},
+      {SDL_SCANCODE_F12, 88},
+      {SDL_SCANCODE_PRINTSCREEN, 117},
+      {SDL_SCANCODE_PAUSE, 118},
+      {SDL_SCANCODE_UP, 72},
+      {SDL_SCANCODE_RIGHT, 77},
+      {SDL_SCANCODE_KP_DIVIDE, 102},
+      {SDL_SCANCODE_KP_ENTER, 103},
+      {SDL_SCANCODE_KP_1, 112},
+      {SDL_SCANCODE_KP_7, 104},
+      {SDL_SCANCODE_KP_0, 115},
+      {SDL_SCANCODE_KP_PERIOD, 116},
+      {SDL_SCANCODE_KP_EQUALS, SC_EQUALS},  // the same as the main "=" key
+      {SDL_SCANCODE_APPLICATION, 93},
+      {SDL_SCANCODE_MENU, 93},
+      {SDL_SCANCODE_SYSREQ, 117},
+      {SDL_SCANCODE_F13, 94},
+      {SDL_SCANCODE_F15, 96},
+      {SDL_SCANCODE_LCTRL, 100},
+      {SDL_SCANCODE_RSHIFT, 54},
+      {SDL_SCANCODE_RALT, 99},
+      {SDL_SCANCODE_RGUI, 92},
+      {SDL_SCANCODE_MODE, 99},  // the last one, 257
+      // Not mapped, explicitly or by omission
+      {SDL_SCANCODE_UNKNOWN, 0},
+      {SDL_SCANCODE_POWER, 0},
+      {SDL_SCANCODE_HELP, 0},
+      {SDL_SCANCODE_UNDO, 0},
+      {SDL_SCANCODE_CLEAR, 0},
+      {SDL_SCANCODE_F16, 0},
+      {SDL_SCANCODE_NONUSBACKSLASH, 0},
+      {SDL_SCANCODE_AUDIONEXT, 0},
+      {512, 0},
+      // Outside the table
+      {-1, 0},
+      {513, 0},
+      {INT32_MIN, 0},
+      {INT32_MAX, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sdl2_scantrans(c.sdl), c.engine) << "SDL scancode " << c.sdl;
+
+  // The same through events, including scancodes that no keyboard sends.
+  down(SDL_SCANCODE_KP_EQUALS);
+  key(SDL_KEYDOWN, 600);
+  key(SDL_KEYDOWN, -5);
+  pump();
+  std::vector<int32_t> keys = keybits();
+  for (int32_t sc = 0; sc < 128; ++sc) EXPECT_EQ(keys[sc], sc == SC_EQUALS ? 3 : 0) << sc;
+}
+
+TEST_F(GfxSdl2InputTest, KeyPressedAndReleasedBetweenReadsIsOneNewPress) {
+  down(SDL_SCANCODE_A);
+  up(SDL_SCANCODE_A);
+  pump();
+  EXPECT_EQ(keybits()[SC_A], 2);
+  EXPECT_EQ(keybits()[SC_A], 0);
+}
+
+TEST_F(GfxSdl2InputTest, HeldKeyAndSdlAutoRepeat) {
+  down(SDL_SCANCODE_SPACE);
+  pump();
+  EXPECT_EQ(keybits()[SC_SPACE], 3);
+  EXPECT_EQ(keybits()[SC_SPACE], 1);
+  key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_NONE, 1);  // SDL's repeat: no new press
+  pump();
+  EXPECT_EQ(keybits()[SC_SPACE], 1);
+  up(SDL_SCANCODE_SPACE);
+  pump();
+  EXPECT_EQ(keybits()[SC_SPACE], 0);
+
+  // gfx_init starts with no key held.
+  down(SDL_SCANCODE_B);
+  pump();
+  GFX_SDL2_CLOSE();
+  ASSERT_EQ(init(), 1);
+  EXPECT_EQ(keybits()[SC_B], 0);
+}
+
+TEST_F(GfxSdl2InputTest, CombinedShiftAltAndCtrl) {
+  down(SDL_SCANCODE_LSHIFT);
+  down(SDL_SCANCODE_RSHIFT);
+  down(SDL_SCANCODE_RALT);
+  down(SDL_SCANCODE_LCTRL);
+  pump();
+  std::vector<int32_t> keys = keybits();
+  EXPECT_EQ(keys[SC_SHIFT], 3);
+  EXPECT_EQ(keys[SC_UNFILTERED_ALT], 3);
+  EXPECT_EQ(keys[SC_RIGHT_ALT], 3);
+  EXPECT_EQ(keys[SC_LEFT_ALT], 0);
+  EXPECT_EQ(keys[SC_CTRL], 3);
+  up(SDL_SCANCODE_LSHIFT);
+  pump();
+  keys = keybits();
+  EXPECT_EQ(keys[SC_LEFT_SHIFT], 0);
+  EXPECT_EQ(keys[SC_SHIFT], 1);  // Right Shift still held
+}
+
+TEST_F(GfxSdl2InputTest, LockKeysReportTheLockState) {
+  SDL_SetModState(static_cast<SDL_Keymod>(KMOD_NUM | KMOD_CAPS));
+  std::vector<int32_t> keys = keybits();
+  EXPECT_EQ(keys[SC_NUM_LOCK], 1);  // no key down
+  EXPECT_EQ(keys[SC_CAPS_LOCK], 1);
+  SDL_SetModState(KMOD_NONE);
+  keys = keybits();
+  EXPECT_EQ(keys[SC_NUM_LOCK], 0);
+  EXPECT_EQ(keys[SC_CAPS_LOCK], 0);
+}
+
+TEST_F(GfxSdl2InputTest, AltEnterTogglesFullScreenAndAltF4AsksToQuit) {
+  key(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_LALT);  // keypad Enter: no toggle
+  pump();
+  EXPECT_TRUE(gfx_sdl2_status().windowed);
+  EXPECT_FALSE(user_toggled_fullscreen);
+
+  key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_RALT);
+  pump();
+  EXPECT_FALSE(gfx_sdl2_status().windowed);
+  EXPECT_EQ(GFX_SDL2_GETWINDOWSTATE()->fullscreen, -1);
+  EXPECT_TRUE(user_toggled_fullscreen);
+  EXPECT_EQ(keybits()[SC_ENTER], 3);  // still an ordinary press for the engine
+  key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_RALT, 1);  // each repeat toggles again
+  pump();
+  EXPECT_TRUE(gfx_sdl2_status().windowed);
+
+  key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN);  // no Alt
+  pump();
+  EXPECT_TRUE(gfx_sdl2_status().windowed);
+  EXPECT_FALSE(GETQUITFLAG());
+
+  key(SDL_KEYDOWN, SDL_SCANCODE_F4, SDLK_F4, KMOD_LALT);
+  pump();
+  EXPECT_TRUE(GETQUITFLAG());
+}
+
+TEST_F(GfxSdl2InputTest, QuitEventPostsTheQuitRequest) {
+  SDL_Event ev{};
+  ev.type = SDL_QUIT;
+  push(ev);
+  EXPECT_FALSE(GETQUITFLAG());  // nothing before the pump
+  pump();
+  EXPECT_TRUE(GETQUITFLAG());
+}
+
+TEST_F(GfxSdl2InputTest, InputDebuggingLogsKeysAndReads) {
+  GFX_SDL2_SETOPTION("input-debug", "");
+  down(SDL_SCANCODE_A);
+  pump();
+  keybits();
+  EXPECT_EQ(log_count("SDL_KEYDOWN scan=4 key=0 -> twk=30 (A) prev_keystate=0"), 1);
+  EXPECT_EQ(log_count("io_sdl2_keybits returning:  key[30](A)=3"), 1);
+}
+
+TEST_F(GfxSdl2InputTest, TypedTextIsDecodedAndComposedAsItArrives) {
+  text("caf\xC3\xA9");    // U+00E9
+  text("e\xCC\x81");      // e + combining acute: one Latin-1 character
+  text("\xE2\x98\x83");   // U+2603 keeps its unit: the engine makes it "?"
+  text("\xC3");           // cut short: this event's text is dropped
+  text("!");
+  pump();
+  EXPECT_EQ(log_count("io_sdl2_textinput: utf8_decode failed"), 1);
+  EXPECT_EQ(typed(), std::u16string(u"caf\u00e9\u00e9\u2603!"));
+  EXPECT_EQ(typed(), u"");  // read once
+  EXPECT_EQ(gfx_sdl2_status().pending_text, 0u);
+
+  // A full 32-byte event text has no terminator.
+  text("abcdefghijklmnopqrstuvwxyz012345");
+  pump();
+  EXPECT_EQ(typed(), u"abcdefghijklmnopqrstuvwxyz012345");
+}
+
+TEST_F(GfxSdl2InputTest, TextBeyondTheCapacityIsDropped) {
+  // Seventy characters in one tick, capacity 64: the first 63 arrive.
+  std::u16string want;
+  for (int i = 0; i < 7; ++i) {
+    text("0123456789");
+    for (char16_t c : std::u16string(u"0123456789")) want += c;
+  }
+  pump();
+  EXPECT_EQ(typed(), want.substr(0, 63));
+  EXPECT_EQ(typed(), u"");
+  text("x");
+  pump();
+  IO_SDL2_TEXTINPUT(nullptr, 64);  // empties the text, writes nothing
+  uint16_t one = 0xFFFF;
+  IO_SDL2_TEXTINPUT(&one, 0);
+  EXPECT_EQ(one, 0xFFFF);
+  EXPECT_EQ(gfx_sdl2_status().pending_text, 0u);
+
+  // Text the engine never reads is kept only up to a bound.
+  for (int i = 0; i < 200; ++i) text("0123456789");
+  pump();
+  EXPECT_LE(gfx_sdl2_status().pending_text, 1024u);
+}
+
+TEST_F(GfxSdl2InputTest, MouseClicksAndWheel) {
+  mouse_button(SDL_BUTTON_LEFT);
+  mouse_button(SDL_BUTTON_RIGHT);
+  pump();
+  Mouse m = mouse();
+  EXPECT_EQ(m.clicks, 1 | 2);
+  EXPECT_EQ(m.buttons, 1 | 2);  // a click since the last read also counts as held
+  m = mouse();
+  EXPECT_EQ(m.clicks, 0);
+  EXPECT_EQ(m.buttons, 0);
+
+  mouse_button(SDL_BUTTON_MIDDLE);
+  mouse_button(SDL_BUTTON_X1);  // dropped
+  mouse_button(0);              // no such button
+  mouse_button(255);
+  pump();
+  EXPECT_EQ(mouse().clicks, 4);
+
+  wheel(1);
+  pump();
+  EXPECT_EQ(mouse().wheel, 120);
+  wheel(-1);
+  wheel(-1);
+  pump();
+  EXPECT_EQ(mouse().wheel, -120);  // a running total
+}
+
+TEST_F(GfxSdl2InputTest, MousePositionIsPolledWhileThePointerIsOverTheWindow) {
+  move_pointer(300, 100);
+  EXPECT_EQ(GFX_SDL2_GETWINDOWSTATE()->mouse_over, 0);
+  Mouse m = mouse();
+  EXPECT_EQ((XYPair{m.x, m.y}), (XYPair{0, 0}));  // not over the window: not read
+
+  window_event(SDL_WINDOWEVENT_ENTER);
+  pump();
+  EXPECT_EQ(GFX_SDL2_GETWINDOWSTATE()->mouse_over, -1);
+  move_pointer(639, 399);
+  m = mouse();
+  EXPECT_EQ((XYPair{m.x, m.y}), (XYPair{319, 199}));
+  move_pointer(21, 21);
+  m = mouse();
+  EXPECT_EQ((XYPair{m.x, m.y}), (XYPair{10, 10}));
+
+  window_event(SDL_WINDOWEVENT_LEAVE);
+  pump();
+  move_pointer(500, 300);
+  m = mouse();
+  EXPECT_EQ((XYPair{m.x, m.y}), (XYPair{10, 10}));  // the last position stays
+  EXPECT_EQ(GFX_SDL2_GETWINDOWSTATE()->mouse_over, 0);
+
+  // Motion events themselves are not what moves the position.
+  window_event(SDL_WINDOWEVENT_ENTER);
+  SDL_Event ev{};
+  ev.type = SDL_MOUSEMOTION;
+  ev.motion.x = 5;
+  ev.motion.y = 5;
+  push(ev);
+  pump();
+  m = mouse();
+  EXPECT_EQ((XYPair{m.x, m.y}), (XYPair{250, 150}));
+}
+
+TEST_F(GfxSdl2InputTest, WindowAndPagePositions) {
+  // 320x200 page in the 640x400 window.
+  EXPECT_EQ(WINDOWPOS_TO_PIXELPOS({639, 399}, true), (XYPair{319, 199}));
+  EXPECT_EQ(WINDOWPOS_TO_PIXELPOS({1, 1}, true), (XYPair{0, 0}));
+  EXPECT_EQ(WINDOWPOS_TO_PIXELPOS({-9, 900}, false), (XYPair{-5, 450}));
+  EXPECT_EQ(WINDOWPOS_TO_PIXELPOS({-9, 900}, true), (XYPair{0, 199}));
+  EXPECT_EQ(PIXELPOS_TO_WINDOWPOS({10, 10}), (XYPair{21, 21}));
+  EXPECT_EQ(PIXELPOS_TO_WINDOWPOS({0, 199}), (XYPair{1, 399}));
+  // Full screen on the 1024x768 dummy display: ratio 3.2, origin 0,64.
+  GFX_SDL2_SETWINDOWED(0);
+  EXPECT_EQ(PIXELPOS_TO_WINDOWPOS({10, 10}), (XYPair{34, 98}));
+  EXPECT_EQ(WINDOWPOS_TO_PIXELPOS({34, 98}, true), (XYPair{10, 10}));
+  EXPECT_EQ(WINDOWPOS_TO_PIXELPOS({500, 10}, true), (XYPair{156, 0}));  // in the black bar
+}
+
+// Relative motion for the confined pointer: SDL makes none for the dummy
+// driver's pointer, so the test supplies it.
+XYPair pending_motion{0, 0};
+uint32_t fake_relative_state(int* x, int* y) {
+  if (x) *x = pending_motion.x;
+  if (y) *y = pending_motion.y;
+  pending_motion = {0, 0};
+  return 0;
+}
+
+TEST_F(GfxSdl2InputTest, ConfinedMouseStaysInsideItsRectangle) {
+  gfx_sdl2_hooks.GetRelativeMouseState = &fake_relative_state;
+  window_event(SDL_WINDOWEVENT_ENTER);
+  pump();
+  move_pointer(100, 100);
+  pending_motion = {300, 300};  // from before the confinement: must not count
+  IO_SDL2_MOUSERECT(0, 99, 0, 99);
+  GfxSdl2Status s = gfx_sdl2_status();
+  EXPECT_TRUE(s.mouse_clipped);
+  EXPECT_EQ(s.mouse_clip_rect, (std::array<int32_t, 4>{1, 1, 199, 199}));
+  Mouse m = mouse();
+  EXPECT_EQ((XYPair{m.x, m.y}), (XYPair{50, 50}));
+
+  pending_motion = {500, 290};
+  m = mouse();
+  EXPECT_EQ((XYPair{m.x, m.y}), (XYPair{99, 99}));
+  EXPECT_EQ(gfx_sdl2_status().mousepos, (XYPair{199, 199}));
+  pending_motion = {-1000, -30};
+  m = mouse();
+  EXPECT_EQ((XYPair{m.x, m.y}), (XYPair{0, 84}));
+  EXPECT_EQ(gfx_sdl2_status().mousepos, (XYPair{1, 169}));
+
+  IO_SDL2_SETMOUSE(40, 30);  // confined: only the position the engine sees
+  EXPECT_EQ(gfx_sdl2_status().mousepos, (XYPair{81, 61}));
+
+  // A new zoom moves the window-pixel limits with it.
+  GFX_SDL2_SET_WINDOW_SIZE({320, 200}, 3);
+  EXPECT_EQ(gfx_sdl2_status().mouse_clip_rect, (std::array<int32_t, 4>{2, 2, 299, 299}));
+
+  // Freed: the real pointer goes where the confined one was.
+  IO_SDL2_MOUSERECT(-1, -1, -1, -1);
+  EXPECT_FALSE(gfx_sdl2_status().mouse_clipped);
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  EXPECT_EQ((XYPair{x, y}), (XYPair{81, 61}));
+  GFX_SDL2_SET_WINDOW_SIZE({320, 200}, 2);  // nothing remembered: stays free
+  EXPECT_FALSE(gfx_sdl2_status().mouse_clipped);
+}
+
+TEST_F(GfxSdl2InputTest, ForcedClippingKeepsTheWholePageConfined) {
+  SET_FORCED_MOUSE_CLIPPING(true);
+  EXPECT_TRUE(gfx_sdl2_status().mouse_clipped);
+  EXPECT_EQ(gfx_sdl2_status().mouse_clip_rect, (std::array<int32_t, 4>{1, 1, 639, 399}));
+  IO_SDL2_MOUSERECT(-1, -1, -1, -1);
+  EXPECT_TRUE(gfx_sdl2_status().mouse_clipped);
+  SET_FORCED_MOUSE_CLIPPING(false);
+  EXPECT_FALSE(gfx_sdl2_status().mouse_clipped);
+}
+
+TEST_F(GfxSdl2InputTest, SetMouseNeedsTheInputFocus) {
+  move_pointer(5, 5);
+  IO_SDL2_SETMOUSE(100, 50);
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  EXPECT_EQ((XYPair{x, y}), (XYPair{5, 5}));
+
+  window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+  pump();
+  IO_SDL2_SETMOUSE(100, 50);
+  SDL_GetMouseState(&x, &y);
+  EXPECT_EQ((XYPair{x, y}), (XYPair{201, 101}));
+}
+
+TEST_F(GfxSdl2InputTest, FocusEventsReachTheWindowState) {
+  EXPECT_EQ(GFX_SDL2_GETWINDOWSTATE()->focused, 0);  // the dummy window starts without
+  window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+  pump();
+  EXPECT_EQ(GFX_SDL2_GETWINDOWSTATE()->focused, -1);
+  window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+  pump();
+  EXPECT_EQ(GFX_SDL2_GETWINDOWSTATE()->focused, 0);
+  window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+  pump();
+  GFX_SDL2_CLOSE();
+  EXPECT_EQ(GFX_SDL2_GETWINDOWSTATE()->focused, 0);
+}
+
+TEST_F(GfxSdl2InputTest, UserResizeAsksForAPageSizeRoundedUp) {
+  window_event(SDL_WINDOWEVENT_RESIZED, 801, 500);
+  pump();
+  EXPECT_EQ(GFX_SDL2_GET_RESIZE(nullptr), 0);  // not resizable: no request
+
+  GFX_SDL2_SET_RESIZABLE(-1, 10, 10);
+  window_event(SDL_WINDOWEVENT_RESIZED, 801, 500);
+  pump();
+  XYPair size{0, 0};
+  EXPECT_EQ(GFX_SDL2_GET_RESIZE(&size), -1);
+  EXPECT_EQ(size, (XYPair{401, 250}));
+  EXPECT_EQ(GFX_SDL2_GET_RESIZE(&size), 0);
+
+  window_event(SDL_WINDOWEVENT_RESIZED, 640, 400);  // the current page size
+  window_event(SDL_WINDOWEVENT_RESIZED, -4, 400);   // sizes no window has
+  window_event(SDL_WINDOWEVENT_RESIZED, 2000000000, 400);
+  pump();
+  EXPECT_EQ(GFX_SDL2_GET_RESIZE(&size), 0);
+}
+
+TEST_F(GfxSdl2InputTest, CursorVisibility) {
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);  // default while windowed
+  IO_SDL2_SETMOUSEVISIBILITY(0);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  IO_SDL2_SETMOUSEVISIBILITY(-1);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  GFX_SDL2_SETWINDOWED(0);
+  IO_SDL2_SETMOUSEVISIBILITY(-2);  // default: hidden in full screen
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  EXPECT_EQ(gfx_sdl2_status().cursor_visibility, -2);
+}
+
+TEST_F(GfxSdl2InputTest, ClipboardMembers) {
+  IO_SDL2_SET_CLIPBOARD_TEXT("caf\xC3\xA9");
+  char* text = IO_SDL2_GET_CLIPBOARD_TEXT();
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "caf\xC3\xA9");
+  free(text);  // from malloc, as the engine frees it
+  IO_SDL2_SET_CLIPBOARD_TEXT("");
+  text = IO_SDL2_GET_CLIPBOARD_TEXT();
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "");
+  free(text);
+}
+
+TEST_F(GfxSdl2InputTest, FixedAnswersAndMembersThatDoNothing) {
+  EXPECT_EQ(IO_SDL2_RUNNING_ON_CONSOLE(), 0);
+  EXPECT_EQ(IO_SDL2_RUNNING_ON_OUYA(), 0);
+  int32_t x = 1, y = 2, w = 3, b = 4;
+  IO_SDL2_GETMOUSE(&x, &y, &w, &b);
+  EXPECT_EQ((std::vector<int32_t>{x, y, w, b}), (std::vector<int32_t>{1, 2, 3, 4}));
+  std::vector<int32_t> keys(128, 5);
+  IO_SDL2_UPDATEKEYS(keys.data());
+  EXPECT_EQ(keys, std::vector<int32_t>(128, 5));
+  IO_SDL2_INIT();
+  IO_SDL2_KEYBITS(nullptr);
+  IO_SDL2_MOUSEBITS(nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+// ---- Joysticks and game controllers
+
+// A virtual device attached for the test's life.
+class VirtualJoystick {
+ public:
+  VirtualJoystick(SDL_JoystickType type, int axes, int buttons, int hats) {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = static_cast<uint16_t>(type);
+    desc.naxes = static_cast<uint16_t>(axes);
+    desc.nbuttons = static_cast<uint16_t>(buttons);
+    desc.nhats = static_cast<uint16_t>(hats);
+    index_ = SDL_JoystickAttachVirtualEx(&desc);
+    EXPECT_GE(index_, 0) << SDL_GetError();
+    id_ = SDL_JoystickGetDeviceInstanceID(index_);
+  }
+  ~VirtualJoystick() { detach(); }
+  VirtualJoystick(const VirtualJoystick&) = delete;
+  VirtualJoystick& operator=(const VirtualJoystick&) = delete;
+
+  // Only while the backend has it open.
+  SDL_Joystick* handle() const { return SDL_JoystickFromInstanceID(id_); }
+  void button(int b, bool down) const { SDL_JoystickSetVirtualButton(handle(), b, down); }
+  void axis(int a, int16_t v) const { SDL_JoystickSetVirtualAxis(handle(), a, v); }
+  void hat(int h, uint8_t v) const { SDL_JoystickSetVirtualHat(handle(), h, v); }
+  void detach() {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == id_) SDL_JoystickDetachVirtual(i);
+  }
+
+ private:
+  int index_ = -1;
+  SDL_JoystickID id_ = -1;
+};
+
+IOJoystickState fresh_state() {
+  IOJoystickState st{};
+  st.structsize = 6;
+  return st;
+}
+
+class GfxSdl2JoystickTest : public GfxSdl2InputTest {
+ protected:
+  void SetUp() override {
+    GfxSdl2InputTest::SetUp();
+    focus();
+  }
+  static void focus() {
+    window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    pump();
+  }
+};
+
+TEST_F(GfxSdl2JoystickTest, OutOfRangeAndMissingJoysticksAnswerNothing) {
+  IOJoystickState st = fresh_state();
+  st.buttons_down = 77;
+  for (int32_t n : {-1, 8, 1000, INT32_MIN, INT32_MAX, 0}) {
+    EXPECT_EQ(IO_SDL2_GET_JOYSTICK_STATE(n, &st), 1) << n;  // 0: no device at all
+    EXPECT_EQ(st.buttons_down, 77) << n;
+    EXPECT_EQ(st.info, nullptr) << n;
+  }
+  EXPECT_EQ(IO_SDL2_GET_JOYSTICK_STATE(0, nullptr), 1);
+
+  VirtualJoystick joy(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
+  EXPECT_EQ(IO_SDL2_GET_JOYSTICK_STATE(1, &st), 1);
+  EXPECT_EQ(IO_SDL2_GET_JOYSTICK_STATE(8, &st), 1);
+  // Events naming no open joystick, or a button no slot has, change nothing.
+  SDL_Event ev{};
+  ev.type = SDL_JOYBUTTONDOWN;
+  ev.jbutton.which = -1;  // what empty slots hold
+  ev.jbutton.button = 0;
+  push(ev);
+  ev.type = SDL_CONTROLLERBUTTONDOWN;
+  ev.cbutton.which = -1;
+  push(ev);
+  pump();
+  st = fresh_state();
+  EXPECT_EQ(IO_SDL2_GET_JOYSTICK_STATE(0, &st), -1);
+  EXPECT_EQ(st.buttons_new, 0);
+}
+
+TEST_F(GfxSdl2JoystickTest, WithoutTheFocusNothingIsRead) {
+  VirtualJoystick joy(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
+  window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+  pump();
+  IOJoystickState st = fresh_state();
+  st.buttons_down = 77;
+  EXPECT_EQ(IO_SDL2_GET_JOYSTICK_STATE(0, &st), 3);
+  EXPECT_EQ(st.buttons_down, 77);
+  EXPECT_EQ(gfx_sdl2_status().open_joysticks, 0);  // not even opened
+  focus();
+  EXPECT_EQ(IO_SDL2_GET_JOYSTICK_STATE(0, &st), -1);
+  EXPECT_EQ(IO_SDL2_GET_JOYSTICK_STATE(0, &st), 0);
+}
+
+TEST_F(GfxSdl2JoystickTest, RawJoystickButtonsAxesAndHats) {
+  VirtualJoystick joy(SDL_JOYSTICK_TYPE_UNKNOWN, 3, 12, 1);
+  IOJoystickState st = fresh_state();
+  ASSERT_EQ(IO_SDL2_GET_JOYSTICK_STATE(0, &st), -1);
+  ASSERT_NE(st.info, nullptr);
+  EXPECT_EQ(st.info->structsize, 9);
+  EXPECT_EQ(st.info->is_gamecontroller, 0);
+  EXPECT_EQ(st.info->num_buttons, 12);
+  EXPECT_EQ(st.info->num_axes, 3);
+  EXPECT_EQ(st.info->num_hats, 1);
+  EXPECT_STREQ(st.info->name, "Virtual Joystick");
+  EXPECT_GE(st.info->instance_id, 0);
+  EXPECT_EQ(st.buttons_down, 0);
+
+  joy.button(11, true);
+  joy.axis(0, -32768);
+  joy.axis(1, 32767);
+  joy.axis(2, 16384);
+  joy.hat(0, SDL_HAT_LEFTUP);
+  pump();
+  st = fresh_state();
+  EXPECT_EQ(IO_SDL2_GET_JOYSTICK_STATE(0, &st), 0);
+  EXPECT_EQ(st.buttons_down, 1 << 11);  // joystick key 12
+  EXPECT_EQ(st.buttons_new, 1 << 11);
+  EXPECT_EQ(st.axes[0], -1000);
+  EXPECT_EQ(st.axes[1], 1000);
+  EXPECT_EQ(st.axes[2], 500);
+  EXPECT_EQ(st.hats[0], 1 | 4);
+  st = fresh_state();
+  IO_SDL2_GET_JOYSTICK_STATE(0, &st);
+  EXPECT_EQ(st.buttons_down, 1 << 11);
+  EXPECT_EQ(st.buttons_new, 0);  // reported once
+
+  // A press shorter than a tick still arrives as a new press.
+  joy.button(3, true);
+  pump();
+  joy.button(3, false);
+  joy.button(11, false);
+  pump();
+  st = fresh_state();
+  IO_SDL2_GET_JOYSTICK_STATE(0, &st);
+  EXPECT_EQ(st.buttons_down, 0);
+  EXPECT_EQ(st.buttons_new, 1 << 3);
+}
+
+TEST_F(GfxSdl2JoystickTest, GameControllerButtonsAxesAndLoss) {
+  VirtualJoystick pad(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+  VirtualJoystick other(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);  // keeps the device count up
+  IOJoystickState st = fresh_state();
+  ASSERT_EQ(IO_SDL2_GET_JOYSTICK_STATE(0, &st), -1);  // opened by this call
+  ASSERT_NE(st.info, nullptr);
+  EXPECT_EQ(st.info->is_gamecontroller, -1);
+  EXPECT_GE(st.info->num_buttons, 24);
+  EXPECT_LE(st.info->num_buttons, 32);
+  EXPECT_GE(st.info->num_axes, 5);
+  EXPECT_LE(st.info->num_axes, 8);
+  EXPECT_EQ(log_count(" Opened as gamecontroller "), 1);
+
+  pad.button(SDL_CONTROLLER_BUTTON_A, true);
+  pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+  pad.button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+  pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTX, -16384);
+  pump();
+  st = fresh_state();
+  EXPECT_EQ(IO_SDL2_GET_JOYSTICK_STATE(0, &st), 0);
+  const int32_t want = 1 << 0 | 1 << 18 | 1 << 9;  // keys 1 (A), 19 (Up), 10 (L1)
+  EXPECT_EQ(st.buttons_down, want);
+  EXPECT_EQ(st.buttons_new, want);  // from the controller's events, not the raw ones
+  EXPECT_EQ(st.axes[4], 1000);
+  EXPECT_EQ(st.axes[0], -500);
+  EXPECT_EQ(st.hats[0], 0);
+
+  pad.button(SDL_CONTROLLER_BUTTON_A, false);
+  pump();
+  st = fresh_state();
+  IO_SDL2_GET_JOYSTICK_STATE(0, &st);
+  EXPECT_EQ(st.buttons_down, 1 << 18 | 1 << 9);  // replaced, not added to
+
+  pad.detach();
+  pump();
+  st = fresh_state();
+  EXPECT_EQ(IO_SDL2_GET_JOYSTICK_STATE(0, &st), 2);
+  EXPECT_EQ(log_count("Lost game controller Virtual Controller"), 1);
+  ASSERT_NE(st.info, nullptr);
+  EXPECT_EQ(st.info->instance_id, -1);
+  EXPECT_EQ(st.info->is_gamecontroller, 0);
+  st = fresh_state();
+  EXPECT_EQ(IO_SDL2_GET_JOYSTICK_STATE(0, &st), 0);  // read as a raw joystick from now on
+  EXPECT_EQ(st.buttons_down, 0);
+}
+
+TEST_F(GfxSdl2JoystickTest, UnchangedStateIsLoggedOnceUnderInputDebugging) {
+  VirtualJoystick joy(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 5, 1);
+  GFX_SDL2_SETOPTION("input-debug", "");
+  IOJoystickState st = fresh_state();
+  IO_SDL2_GET_JOYSTICK_STATE(0, &st);
+  IO_SDL2_GET_JOYSTICK_STATE(0, &st);
+  EXPECT_EQ(log_count("joy 0 buttons: 0b00000 axis0:      0 axis1:      0 hat0: 0x0"), 1);
+  joy.button(2, true);
+  pump();
+  IO_SDL2_GET_JOYSTICK_STATE(0, &st);
+  EXPECT_EQ(log_count("joy 0 buttons: 0b00100 axis0:"), 1);
+}
+
+TEST_F(GfxSdl2JoystickTest, CloseGivesUpEverySlot) {
+  {
+    VirtualJoystick joy(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
+    IOJoystickState st = fresh_state();
+    ASSERT_EQ(IO_SDL2_GET_JOYSTICK_STATE(0, &st), -1);
+    joy.detach();  // the slot keeps its handle after the device is gone
+    pump();
+    EXPECT_EQ(gfx_sdl2_status().open_joysticks, 1);
+  }
+  GFX_SDL2_CLOSE();
+  EXPECT_EQ(gfx_sdl2_status().open_joysticks, 0);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
+  // A new start opens the new device afresh.
+  ASSERT_EQ(init(), 1);
+  focus();
+  VirtualJoystick again(SDL_JOYSTICK_TYPE_UNKNOWN, 1, 3, 0);
+  IOJoystickState st = fresh_state();
+  EXPECT_EQ(IO_SDL2_GET_JOYSTICK_STATE(0, &st), -1);
+  EXPECT_EQ(st.info->num_buttons, 3);
 }
 
 // ---- A real window (run under xvfb-run by its own CTest entry)

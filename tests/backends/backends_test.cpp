@@ -121,13 +121,6 @@ std::vector<std::string> names_in_list() {
   return out;
 }
 
-// In a death test's child: what DISPLAY_HELP_STRING prints goes to stderr,
-// where EXPECT_EXIT looks, and standard input is no terminal.
-void child_output_to_stderr() {
-  dup2(STDERR_FILENO, STDOUT_FILENO);
-  if (!std::freopen("/dev/null", "r", stdin)) std::perror("freopen");
-}
-
 // ---- Backend libraries (built beside the test program)
 
 std::string program_folder() {

@@ -2,6 +2,7 @@
 
 #include "os/paths.h"
 
+#include "support/soundfiles.h"
 #include "support/testutil.h"
 
 #include <SDL.h>
@@ -14,7 +15,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,32 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // ---- Fixture builders
-
-void put_le(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-// A mono 16-bit PCM WAV file holding a sine tone.
-std::string make_wav(int milliseconds, int rate = 22050, double hz = 440.0, int amplitude = 12000) {
-  int samples = rate * milliseconds / 1000;
-  std::string out = "RIFF";
-  put_le(out, 36 + samples * 2, 4);
-  out += "WAVEfmt ";
-  put_le(out, 16, 4);
-  put_le(out, 1, 2);  // PCM
-  put_le(out, 1, 2);  // channels
-  put_le(out, rate, 4);
-  put_le(out, rate * 2, 4);
-  put_le(out, 2, 2);
-  put_le(out, 16, 2);
-  out += "data";
-  put_le(out, samples * 2, 4);
-  for (int i = 0; i < samples; ++i) {
-    auto v = static_cast<int16_t>(std::lrint(amplitude * std::sin(2 * M_PI * hz * i / rate)));
-    put_le(out, static_cast<uint16_t>(v), 2);
-  }
-  return out;
-}
 
 // A format-0 MIDI file: one piano note, middle C, half a second at 120 bpm.
 std::string make_midi() {
@@ -70,63 +44,6 @@ std::string write_wav(const std::string& path, int milliseconds = 60) {
   write_file_bytes(path, make_wav(milliseconds));
   return path;
 }
-
-// Log lines that contain text.
-int log_count(const std::string& text) {
-  std::string log = read_file_bytes("g_debug.txt");
-  int n = 0;
-  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-  return n;
-}
-
-bool wait_until(const std::function<bool()>& done, double seconds = 5.0) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-// Sets an environment variable for the guard's life.
-class EnvGuard {
- public:
-  EnvGuard(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value, 1);
-  }
-  ~EnvGuard() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  EnvGuard(const EnvGuard&) = delete;
-  EnvGuard& operator=(const EnvGuard&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-// Runs the test in a fresh folder of its own, so that files and log lines of
-// earlier tests in the same process don't count.
-class FreshFolder {
- public:
-  FreshFolder() {
-    old_ = fs::current_path();
-    std::string name = (old_ / "case.XXXXXX").string();
-    if (mkdtemp(name.data())) fs::current_path(name);
-  }
-  ~FreshFolder() { fs::current_path(old_); }
-  FreshFolder(const FreshFolder&) = delete;
-  FreshFolder& operator=(const FreshFolder&) = delete;
-
- private:
-  fs::path old_;
-};
-
-bool no_bug_report(const std::string&) { return false; }
 
 class MusicSdlTest : public ::testing::Test {
  protected:

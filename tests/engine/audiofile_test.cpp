@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,30 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-int log_count(const std::string& text) {
-  std::string log = read_file_bytes("g_debug.txt");
-  int n = 0;
-  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-  return n;
-}
-
-// Runs the test in a fresh folder of its own, so that files and log lines of
-// earlier tests in the same process don't count.
-class FreshFolder {
- public:
-  FreshFolder() {
-    old_ = fs::current_path();
-    std::string name = (old_ / "case.XXXXXX").string();
-    if (mkdtemp(name.data())) fs::current_path(name);
-  }
-  ~FreshFolder() { fs::current_path(old_); }
-  FreshFolder(const FreshFolder&) = delete;
-  FreshFolder& operator=(const FreshFolder&) = delete;
-
- private:
-  fs::path old_;
-};
 
 std::string test_lumpprefix;
 

@@ -21,20 +21,6 @@
 
 namespace {
 
-// What the debug log gained since construction.
-class LogWatch {
- public:
-  LogWatch() : start_(read_file_bytes("g_debug.txt").size()) {}
-  std::string text() const {
-    std::string all = read_file_bytes("g_debug.txt");
-    return all.size() > start_ ? all.substr(start_) : "";
-  }
-  bool has(const std::string& s) const { return text().find(s) != std::string::npos; }
-
- private:
-  size_t start_;
-};
-
 // Pixel pictures: one character per pixel, rows separated by '\n'. '.' is 0,
 // '1'..'9' are 1..9, 'A'.. are 10...
 char glyph(int v) {

@@ -12,11 +12,9 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -24,19 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
-
-// What the debug log gained since construction.
-class LogWatch {
- public:
-  LogWatch() : start_(read_file_bytes("g_debug.txt").size()) {}
-  std::string text() const {
-    std::string all = read_file_bytes("g_debug.txt");
-    return all.size() > start_ ? all.substr(start_) : "";
-  }
-
- private:
-  size_t start_;
-};
 
 // Every setting the handler touches is as at program load.
 bool all_defaults() {
@@ -54,13 +39,6 @@ void reset_all() {
   maxfps = 60;
   recordoverlays = false;
   logslow = false;
-}
-
-// In a death test's child: what DISPLAY_HELP_STRING prints goes to stderr,
-// where EXPECT_EXIT looks, and standard input is no terminal.
-void child_output_to_stderr() {
-  dup2(STDERR_FILENO, STDOUT_FILENO);
-  if (!std::freopen("/dev/null", "r", stdin)) std::perror("freopen");
 }
 
 // The loaded backend's gfx_setoption calls.

@@ -18,21 +18,6 @@
 
 namespace {
 
-// What the debug log gained since construction (the log is g_debug.txt in the
-// current folder).
-class LogWatch {
- public:
-  LogWatch() : start_(read_file_bytes("g_debug.txt").size()) {}
-  std::string text() const {
-    std::string all = read_file_bytes("g_debug.txt");
-    return all.size() > start_ ? all.substr(start_) : "";
-  }
-  bool has(const std::string& s) const { return text().find(s) != std::string::npos; }
-
- private:
-  size_t start_;
-};
-
 using Pixels = std::vector<std::vector<int>>;  // rows of values
 
 // Image bytes of fr, row by row (w bytes each).

@@ -15,19 +15,6 @@
 
 namespace {
 
-// What the debug log gained since construction.
-class LogWatch {
- public:
-  LogWatch() : start_(read_file_bytes("g_debug.txt").size()) {}
-  std::string text() const {
-    std::string all = read_file_bytes("g_debug.txt");
-    return all.size() > start_ ? all.substr(start_) : "";
-  }
-
- private:
-  size_t start_;
-};
-
 // ---- A fake backend for the keyboard and joystick reads
 
 // What the next io_keybits reports, per scancode (1 held, 2 pressed since the

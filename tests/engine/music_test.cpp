@@ -3,6 +3,7 @@
 #include "backends/music_sdl.h"
 #include "formats/workingdir.h"
 
+#include "support/soundfiles.h"
 #include "support/testutil.h"
 
 // Only to read back what reached the mixer (channel and music volumes).
@@ -11,10 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -22,71 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void put_le(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-// A mono 16-bit PCM WAV file holding a 440 Hz tone.
-std::string make_wav(int milliseconds) {
-  const int rate = 22050;
-  int samples = rate * milliseconds / 1000;
-  std::string out = "RIFF";
-  put_le(out, 36 + samples * 2, 4);
-  out += "WAVEfmt ";
-  put_le(out, 16, 4);
-  put_le(out, 1, 2);
-  put_le(out, 1, 2);
-  put_le(out, rate, 4);
-  put_le(out, rate * 2, 4);
-  put_le(out, 2, 2);
-  put_le(out, 16, 2);
-  out += "data";
-  put_le(out, samples * 2, 4);
-  for (int i = 0; i < samples; ++i)
-    put_le(out, static_cast<uint16_t>(static_cast<int16_t>(std::lrint(12000 * std::sin(2 * M_PI * 440 * i / rate)))), 2);
-  return out;
-}
-
-int log_count(const std::string& text) {
-  std::string log = read_file_bytes("g_debug.txt");
-  int n = 0;
-  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-  return n;
-}
-
 bool wait_until_not_playing(int32_t num) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (SFXISPLAYING(num)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+  return wait_until([num] { return !SFXISPLAYING(num); });
 }
-
-// Runs the test in a fresh folder of its own, so that files and log lines of
-// earlier tests in the same process don't count.
-class FreshFolder {
- public:
-  FreshFolder() {
-    old_ = fs::current_path();
-    std::string name = (old_ / "case.XXXXXX").string();
-    if (mkdtemp(name.data())) fs::current_path(name);
-  }
-  ~FreshFolder() { fs::current_path(old_); }
-  FreshFolder(const FreshFolder&) = delete;
-  FreshFolder& operator=(const FreshFolder&) = delete;
-
- private:
-  fs::path old_;
-};
 
 std::string backend_info;
 
 class MusicTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* old = std::getenv("SDL_AUDIODRIVER")) saved_driver_ = old;
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     fs::create_directories("game");
     saved_workingdir_ = workingdir;
     workingdir = "game";
@@ -100,18 +43,14 @@ class MusicTest : public ::testing::Test {
     reset_music_hooks();
     reset_music_sdl_hooks();
     workingdir = saved_workingdir_;
-    if (saved_driver_)
-      setenv("SDL_AUDIODRIVER", saved_driver_->c_str(), 1);
-    else
-      unsetenv("SDL_AUDIODRIVER");
   }
   void add_sfx(int32_t num, int milliseconds = 40) {
     write_file_bytes("game/sfx" + std::to_string(num) + ".wav", make_wav(milliseconds));
   }
 
+  EnvGuard driver_{"SDL_AUDIODRIVER", "dummy"};
   FreshFolder folder_;
   std::string saved_workingdir_;
-  std::optional<std::string> saved_driver_;
 };
 
 TEST_F(MusicTest, SetupAndCloseAreLogged) {

@@ -17,20 +17,6 @@
 
 namespace {
 
-// What the debug log gained since construction.
-class LogWatch {
- public:
-  LogWatch() : start_(read_file_bytes("g_debug.txt").size()) {}
-  std::string text() const {
-    std::string all = read_file_bytes("g_debug.txt");
-    return all.size() > start_ ? all.substr(start_) : "";
-  }
-  bool has(const std::string& s) const { return text().find(s) != std::string::npos; }
-
- private:
-  size_t start_;
-};
-
 using Record = std::array<uint8_t, 16>;
 
 // Palette n of a test lump: colour i is n * 16 + i + 1.

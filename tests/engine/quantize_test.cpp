@@ -23,18 +23,6 @@ RGBcolor rgb(int r, int g, int b, int a = 255) {
   return c;
 }
 
-class LogWatch {
- public:
-  LogWatch() : start_(read_file_bytes("g_debug.txt").size()) {}
-  bool has(const std::string& text) const {
-    std::string log = read_file_bytes("g_debug.txt");
-    return log.size() > start_ && log.substr(start_).find(text) != std::string::npos;
-  }
-
- private:
-  size_t start_;
-};
-
 uint32_t lcg_state = 1;
 int rnd(int n) {
   lcg_state = lcg_state * 1103515245u + 12345u;

@@ -38,19 +38,6 @@ Surface* make_surface(int w, int h, SurfaceFormat fmt) {
   return s;
 }
 
-// What reached the debug log since construction.
-class LogWatch {
- public:
-  LogWatch() : start_(read_file_bytes("g_debug.txt").size()) {}
-  std::string added() const {
-    std::string log = read_file_bytes("g_debug.txt");
-    return log.size() > start_ ? log.substr(start_) : std::string();
-  }
-
- private:
-  size_t start_;
-};
-
 DrawOptions blend_opts(float opacity, int mode) {
   DrawOptions o;
   o.blend = 1;
@@ -746,9 +733,9 @@ TEST(SurfaceTest, FrameToSurface32OfSurfaceBackedFrames) {
   Frame* fr8 = FRAME_WITH_SURFACE(s8);
   LogWatch log;
   EXPECT_EQ(FRAME_TO_SURFACE32(fr8, masterpal), nullptr);
-  EXPECT_NE(log.added().find("Converting Frame w/ 8bit Surface to 32bit Surface unimplemented"),
+  EXPECT_NE(log.text().find("Converting Frame w/ 8bit Surface to 32bit Surface unimplemented"),
             std::string::npos);
-  EXPECT_NE(log.added().find("frame_to_surface32 called on a Surface-backed Frame"), std::string::npos);
+  EXPECT_NE(log.text().find("frame_to_surface32 called on a Surface-backed Frame"), std::string::npos);
   FRAME_UNLOAD(&fr8);
   surfaceDestroy_SW(&s8);
 }
@@ -771,7 +758,7 @@ TEST(SurfaceTest, ConvertTo32BitReplacesPixelsUnlessCached) {
   FRAME_CONVERT_TO_32BIT(cached, masterpal);
   EXPECT_EQ(cached->surface, nullptr);
   EXPECT_NE(cached->image, nullptr);
-  EXPECT_NE(log.added().find("FRAME_CONVERT_TO_32BIT: refusing to clobber cached Frame"),
+  EXPECT_NE(log.text().find("FRAME_CONVERT_TO_32BIT: refusing to clobber cached Frame"),
             std::string::npos);
   cached->cached = 0;
   FRAME_UNLOAD(&cached);

@@ -12,7 +12,6 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -21,12 +20,6 @@ namespace fs = std::filesystem;
 using testing::HasSubstr;
 using testing::Not;
 using Names = std::vector<std::string>;
-
-std::string bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
-}
 
 // The 4-byte length field: high 16-bit word first, each word little-endian.
 std::string pdp(uint32_t n) {
@@ -45,19 +38,6 @@ std::string pattern(size_t n, int seed) {
   return s;
 }
 
-// What the log gained since construction.
-class LogWatch {
- public:
-  LogWatch() : start_(read_file_bytes("g_debug.txt").size()) {}
-  std::string text() const {
-    std::string all = read_file_bytes("g_debug.txt");
-    return all.size() > start_ ? all.substr(start_) : "";
-  }
-
- private:
-  size_t start_;
-};
-
 // Files in a folder, by name.
 std::vector<std::string> listing(const std::string& folder) {
   std::vector<std::string> names;
@@ -75,15 +55,10 @@ std::string unlump_to(const std::string& archive, const std::string& folder, con
 // Each case in a folder of its own, also when the cases share one process.
 class LumpFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const std::string dir = std::string("case_") + testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directory(dir);
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-  }
   void TearDown() override {
     close_lazily_closed_files();  // they are known by relative paths
-    ASSERT_EQ(chdir(".."), 0);
   }
+  CaseFolder folder_{"case_"};
 };
 
 // ---- Writing ----------------------------------------------------------------

@@ -8,9 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -20,12 +18,6 @@ using testing::HasSubstr;
 using testing::Not;
 using Ints = std::vector<int32_t>;
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
-}
-
 // Little-endian 16-bit words.
 std::string words(std::initializer_list<int> values) {
   std::string s;
@@ -33,31 +25,16 @@ std::string words(std::initializer_list<int> values) {
   return s;
 }
 
-std::string log_text() { return read_file_bytes("g_debug.txt"); }
-
-struct OpenFile {
-  int32_t fnum = 0;
-  OpenFile(const std::string& path, int32_t flags) { EXPECT_EQ(OPENFILE(path, flags, fnum), 0) << path; }
-  ~OpenFile() {
-    if (fnum) FILE_CLOSE(fnum);
-  }
-};
-
 constexpr int32_t kRead = FOR_BINARY | ACCESS_READ;
 constexpr int32_t kReadWrite = FOR_BINARY | ACCESS_READ_WRITE;
 
 // Each case in a folder of its own, also when the cases share one process.
 class RecordFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const std::string dir = std::string("case_") + testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directory(dir);
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-  }
   void TearDown() override {
     close_lazily_closed_files();  // they are known by relative paths
-    ASSERT_EQ(chdir(".."), 0);
   }
+  CaseFolder folder_{"case_"};
 };
 
 TEST_F(RecordFileTest, PartialLastRecordReadsAsItsValuesThenZeros) {

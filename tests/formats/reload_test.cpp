@@ -20,19 +20,16 @@ namespace {
 class ReloadTest : public testing::Test {
  protected:
   Doc* doc = nullptr;
-  size_t log_start = 0;
+  LogWatch log_;
   void SetUp() override {
     doc = CREATEDOCUMENT();
     ASSERT_NE(doc, nullptr);
-    log_start = read_file_bytes("g_debug.txt").size();
+    log_ = LogWatch();
   }
   void TearDown() override { FREEDOCUMENT(doc); }
 
   // What this test added to the debug log in the current folder.
-  std::string debug_log() const {
-    std::string log = read_file_bytes("g_debug.txt");
-    return log.size() >= log_start ? log.substr(log_start) : log;
-  }
+  std::string debug_log() const { return log_.text(); }
 
   Node* root_named(const char* name) {
     Node* root = CREATENODE(doc, name);

@@ -18,21 +18,18 @@ class ReloadExtTest : public testing::Test {
  protected:
   Doc* doc = nullptr;
   Node* root = nullptr;
-  size_t log_start = 0;
+  LogWatch log_;
   void SetUp() override {
     doc = CREATEDOCUMENT();
     ASSERT_NE(doc, nullptr);
     root = CREATENODE(doc, "root");
     SETROOTNODE(doc, root);
-    log_start = read_file_bytes("g_debug.txt").size();
+    log_ = LogWatch();
   }
   void TearDown() override { FREEDOCUMENT(doc); }
 
   // What this test added to the debug log, and where a line is.
-  std::string debug_log() const {
-    std::string log = read_file_bytes("g_debug.txt");
-    return log.size() >= log_start ? log.substr(log_start) : log;
-  }
+  std::string debug_log() const { return log_.text(); }
   bool logged(const std::string& line) const { return debug_log().find("! " + line + "\r\n") != std::string::npos; }
   int log_lines() const {
     std::string log = debug_log();

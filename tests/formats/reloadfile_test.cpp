@@ -82,18 +82,15 @@ struct Damage {
 class ReloadFileTest : public testing::Test {
  protected:
   std::vector<Doc*> docs;
-  size_t log_start = 0;
+  LogWatch log_;
 
-  void SetUp() override { log_start = read_file_bytes("g_debug.txt").size(); }
+  void SetUp() override { log_ = LogWatch(); }
   void TearDown() override {
     for (Doc* d : docs) FREEDOCUMENT(d);
   }
 
   // What this test added to the debug log.
-  std::string debug_log() const {
-    std::string log = read_file_bytes("g_debug.txt");
-    return log.size() >= log_start ? log.substr(log_start) : log;
-  }
+  std::string debug_log() const { return log_.text(); }
 
   Doc* keep(Doc* doc) {
     if (doc) docs.push_back(doc);

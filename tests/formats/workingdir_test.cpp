@@ -14,7 +14,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -24,33 +23,18 @@ namespace {
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 
-std::vector<std::string> screens;
-int record_screen(const std::string& text) {
-  screens.push_back(text);
-  return 0;
-}
-bool display_on() { return true; }
-bool no_bug_report(const std::string&) { return false; }
-
 class WorkingdirTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::current_path() / testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(folder_);
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
-    debug_hooks.display_available = &display_on;
-    debug_hooks.show_error_screen = &record_screen;
-    debug_hooks.SEND_BUG_REPORT = &no_bug_report;
-    screens.clear();
+    record_error_screens();
     reset_recent_files();
   }
   void TearDown() override {
     workingdir.clear();
-    ASSERT_EQ(chdir(folder_.parent_path().c_str()), 0);
   }
 
   DebugHooksGuard hooks_guard_;
-  fs::path folder_;
+  CaseFolder folder_;
 };
 
 // ---- The working-folder filter
@@ -58,9 +42,9 @@ class WorkingdirTest : public testing::Test {
 TEST_F(WorkingdirTest, InWorkingDirComparesWholeResolvedComponents) {
   fs::create_directories("tmp/playing.tmp/sub");
   fs::create_directories("tmp/playing.tmp2");
-  fs::create_directory_symlink(folder_ / "tmp/playing.tmp", "link");
+  fs::create_directory_symlink(folder_.path() / "tmp/playing.tmp", "link");
   write_file_bytes("tmp/playing.tmp/heroes.reld", "");
-  const std::string tmp = (folder_ / "tmp").string();
+  const std::string tmp = (folder_.path() / "tmp").string();
   const std::string wd = tmp + "/playing.tmp";
   struct Case {
     std::string path;
@@ -82,7 +66,7 @@ TEST_F(WorkingdirTest, InWorkingDirComparesWholeResolvedComponents) {
       {wd + "/sub/new.bin", true, 3},  // missing files inside count too
       {"tmp/playing.tmp/heroes.reld", false, 1},
       {"./tmp/playing.tmp/heroes.reld", true, 3},
-      {(folder_ / "link/heroes.reld").string(), true, 3},
+      {(folder_.path() / "link/heroes.reld").string(), true, 3},
       {"link/sub/new.bin", false, 1},
       {wd + "/sub", false, 1},
       {wd, false, 2},  // ends in ".tmp"
@@ -92,33 +76,33 @@ TEST_F(WorkingdirTest, InWorkingDirComparesWholeResolvedComponents) {
                                    std::string("./tmp//playing.tmp/."), std::string("link")}) {
     workingdir = given;
     for (const Case& c : cases) {
-      screens.clear();
+      error_screens.clear();
       EXPECT_EQ(INWORKINGDIR(c.path, c.writing, false), c.action)
           << c.path << " in " << given << (c.writing ? " writing" : " reading");
-      EXPECT_EQ(screens.size(), c.action == 3 ? 1u : 0u) << c.path;
+      EXPECT_EQ(error_screens.size(), c.action == 3 ? 1u : 0u) << c.path;
     }
   }
 }
 
 TEST_F(WorkingdirTest, RefusedWriteShowsABugAndWritableHookedFilesAreHooked) {
   fs::create_directory("playing.tmp");
-  workingdir = (folder_ / "playing.tmp").string();
+  workingdir = (folder_.path() / "playing.tmp").string();
   const std::string heroes = workingdir + "/heroes.reld";
   EXPECT_EQ(INWORKINGDIR(heroes, true, false), 3);
-  ASSERT_EQ(screens.size(), 1u);
-  EXPECT_THAT(screens[0], HasSubstr("Illegally tried to open protected file " + heroes +
-                                    " for writing"));
-  EXPECT_THAT(screens[0], HasSubstr("BUG"));
+  ASSERT_EQ(error_screens.size(), 1u);
+  EXPECT_THAT(error_screens[0],
+              HasSubstr("Illegally tried to open protected file " + heroes + " for writing"));
+  EXPECT_THAT(error_screens[0], HasSubstr("BUG"));
   EXPECT_EQ(INWORKINGDIR(heroes, true, true), 1);
   EXPECT_EQ(INWORKINGDIR(heroes, false, true), 1);
-  EXPECT_EQ(screens.size(), 1u);
+  EXPECT_EQ(error_screens.size(), 1u);
 }
 
 TEST_F(WorkingdirTest, WithoutAWorkingFolderNothingIsInside) {
   workingdir.clear();
-  EXPECT_EQ(INWORKINGDIR((folder_ / "a.bin").string(), true, false), 2);
+  EXPECT_EQ(INWORKINGDIR((folder_.path() / "a.bin").string(), true, false), 2);
   EXPECT_EQ(INWORKINGDIR("a.bin", true, false), 2);
-  EXPECT_TRUE(screens.empty());
+  EXPECT_TRUE(error_screens.empty());
 }
 
 TEST_F(WorkingdirTest, HookAllFilesSparesOnlyDebugLogs) {
@@ -127,7 +111,7 @@ TEST_F(WorkingdirTest, HookAllFilesSparesOnlyDebugLogs) {
   EXPECT_EQ(HOOK_ALL_FILES("/x/g_debug.txt", true, false), 2);
   EXPECT_EQ(HOOK_ALL_FILES("_debug.txt", true, false), 2);
   EXPECT_EQ(HOOK_ALL_FILES("debug.txt", true, false), 1);
-  EXPECT_TRUE(screens.empty());
+  EXPECT_TRUE(error_screens.empty());
 }
 
 // ---- The recent-files list
@@ -180,28 +164,8 @@ TEST_F(WorkingdirTest, RecentFileTimesCountFromTheProgramStart) {
 
 // ---- Waiting for a message
 
-// The editor's end of a channel over a socket pair.
-struct Editor {
-  IPCChannel* channel = nullptr;
-  int fd = -1;
-  Editor() {
-    int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) == 0) {
-      channel = channel_from_fd(sv[0]);
-      fd = sv[1];
-    }
-  }
-  ~Editor() {
-    CHANNEL_CLOSE(channel);
-    if (fd >= 0) close(fd);
-  }
-  void send_text(const std::string& text) const {
-    ASSERT_EQ(send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
-  }
-};
-
 TEST_F(WorkingdirTest, WaitForMsgSkipsAndLogsOtherLines) {
-  Editor editor;
+  EditorChannel editor;
   ASSERT_NE(editor.channel, nullptr);
   editor.send_text("X 1\nM a.bin\nM b.bin\r\n");
   std::string line;
@@ -220,7 +184,7 @@ TEST_F(WorkingdirTest, WaitForMsgSkipsAndLogsOtherLines) {
 }
 
 TEST_F(WorkingdirTest, WaitForMsgTakesLinesThatArriveInPieces) {
-  Editor editor;
+  EditorChannel editor;
   const std::string big(1200, 'b');
   std::thread sender([&] {
     editor.send_text("M a");
@@ -238,7 +202,7 @@ TEST_F(WorkingdirTest, WaitForMsgTakesLinesThatArriveInPieces) {
 }
 
 TEST_F(WorkingdirTest, WaitForMsgEndsWhenTheChannelCloses) {
-  Editor editor;
+  EditorChannel editor;
   editor.send_text("X 1\n");
   close(editor.fd);
   editor.fd = -1;

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -76,13 +75,6 @@ class CmdlineTest : public testing::Test {
  private:
   std::string saved_log_dir_, saved_orig_dir_;
 };
-
-// In a death test's child: what DISPLAY_HELP_STRING prints goes to stderr,
-// where EXPECT_EXIT looks, and standard input is no terminal.
-void child_output_to_stderr() {
-  dup2(STDERR_FILENO, STDOUT_FILENO);
-  if (!std::freopen("/dev/null", "r", stdin)) std::perror("freopen");
-}
 
 TEST_F(CmdlineTest, OptionSyntax) {
   struct Case {

@@ -44,8 +44,6 @@ class ConfigTest : public testing::Test {
   std::string saved_global_, saved_game_, saved_prefix_;
 };
 
-std::string log_text() { return read_file_bytes("g_debug.txt"); }
-
 TEST_F(ConfigTest, KeyMatching) {
   struct Case {
     const char* line;

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -82,9 +81,6 @@ using Lines = std::vector<std::string>;
 class DebugTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::current_path() / testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(folder_);
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
     reset_debug_state();
     hooks_seen = HookLog{};
     saved_start_time_ = program_start_time;
@@ -99,11 +95,10 @@ class DebugTest : public testing::Test {
   void TearDown() override {
     program_start_time = saved_start_time_;
     reset_debug_state();
-    ASSERT_EQ(chdir(folder_.parent_path().c_str()), 0);
   }
 
   DebugHooksGuard hooks_guard_;
-  fs::path folder_;
+  CaseFolder folder_;
   double saved_start_time_ = 0;
 };
 

@@ -23,23 +23,6 @@ using testing::HasSubstr;
 using testing::Not;
 using Lines = std::vector<std::string>;
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
-}
-
-std::string log_text() { return read_file_bytes("g_debug.txt"); }
-
-// An open file number, closed again at the end of the test.
-struct OpenFile {
-  int32_t fnum = 0;
-  OpenFile(const std::string& path, int32_t flags) { EXPECT_EQ(OPENFILE(path, flags, fnum), 0) << path; }
-  ~OpenFile() {
-    if (fnum) FILE_CLOSE(fnum);
-  }
-};
-
 constexpr int32_t kReadWrite = FOR_BINARY | ACCESS_READ_WRITE;
 
 // ---- Text files -------------------------------------------------------------

@@ -21,14 +21,10 @@ namespace fs = std::filesystem;
 class FileioTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::current_path() / testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(folder_);
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
     ASSERT_EQ(FREEFILE(), 1) << "an earlier case left a file open";
   }
   void TearDown() override {
     for (int32_t fnum = 1; fnum <= kMaxFileNumber; ++fnum) FILE_CLOSE(fnum);
-    ASSERT_EQ(chdir(folder_.parent_path().c_str()), 0);
   }
 
   // Opens path under the next free number; fails the test on an error.
@@ -45,7 +41,7 @@ class FileioTest : public testing::Test {
     return buf;
   }
 
-  fs::path folder_;
+  CaseFolder folder_;
 };
 
 TEST_F(FileioTest, GetAndPutUseOneBasedPositions) {
@@ -86,7 +82,7 @@ TEST_F(FileioTest, ShortReadNearTheEndLeavesTheRestOfTheBuffer) {
   // Having read up to the end, the file can be read on once it has grown.
   ASSERT_EQ(FILE_SEEK(f, 7), fileOK);
   EXPECT_EQ(get(f, kCurrentPos, 8), "");
-  std::ofstream(folder_ / "data.bin", std::ios::binary | std::ios::app) << "gh";
+  std::ofstream(folder_.path() / "data.bin", std::ios::binary | std::ios::app) << "gh";
   EXPECT_EQ(get(f, kCurrentPos, 8), "gh");
 }
 

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -27,35 +26,6 @@ using testing::HasSubstr;
 constexpr int32_t kRead = FOR_BINARY | ACCESS_READ;
 constexpr int32_t kWrite = FOR_BINARY | ACCESS_WRITE;
 
-// The editor's end of a channel: a socket pair whose other end the layer writes.
-struct Editor {
-  IPCChannel* channel = nullptr;
-  int fd = -1;
-  Editor() {
-    int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) == 0) {
-      channel = channel_from_fd(sv[0]);
-      fd = sv[1];
-    }
-  }
-  ~Editor() {
-    CHANNEL_CLOSE(channel);
-    if (fd >= 0) close(fd);
-  }
-  // Everything the layer has written so far.
-  std::string received() {
-    std::string text;
-    char buf[256];
-    ssize_t n;
-    while ((n = recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0) text.append(buf, n);
-    return text;
-  }
-  void hang_up() {
-    close(fd);
-    fd = -1;
-  }
-};
-
 // A filter that answers the test's action and records what it was asked.
 int32_t filter_answer = filterPlain;
 std::vector<std::string> filter_calls;
@@ -63,14 +33,6 @@ int32_t test_filter(const std::string& path, bool writing, bool writable) {
   filter_calls.push_back(path + (writing ? " w" : " r") + (writable ? "+" : "-"));
   return filter_answer;
 }
-
-std::vector<std::string> screens;
-int record_screen(const std::string& text) {
-  screens.push_back(text);
-  return 0;
-}
-bool display_on() { return true; }
-bool no_bug_report(const std::string&) { return false; }
 
 std::vector<std::string> messages(const ReportCapture& capture) {
   std::vector<std::string> texts;
@@ -83,13 +45,7 @@ std::vector<std::string> messages(const ReportCapture& capture) {
 class FilelayerTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::current_path() / testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(folder_);
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
-    debug_hooks.display_available = &display_on;
-    debug_hooks.show_error_screen = &record_screen;
-    debug_hooks.SEND_BUG_REPORT = &no_bug_report;
-    screens.clear();
+    record_error_screens();
     filter_calls.clear();
     filter_answer = filterPlain;
     workingdir.clear();
@@ -102,7 +58,6 @@ class FilelayerTest : public testing::Test {
       for (int32_t fnum = 1; fnum <= kMaxFileNumber; ++fnum) FILE_CLOSE(fnum);
     }
     workingdir.clear();
-    ASSERT_EQ(chdir(folder_.parent_path().c_str()), 0);
   }
 
   // Opens with OPENFILE; fails the test on an error.
@@ -122,7 +77,7 @@ class FilelayerTest : public testing::Test {
   }
 
   DebugHooksGuard hooks_guard_;
-  fs::path folder_;
+  CaseFolder folder_;
 };
 
 // ---- Flags and open failures
@@ -409,7 +364,7 @@ TEST_F(FilelayerTest, FilterActionsAndTheQuestionsAsked) {
 
 TEST_F(FilelayerTest, LivePreviewFilterMakesWorkingFilesReadOnly) {
   fs::create_directory("playing.tmp");
-  workingdir = (folder_ / "playing.tmp").string();
+  workingdir = (folder_.path() / "playing.tmp").string();
   const std::string heroes = workingdir + "/heroes.reld";
   write_file_bytes(heroes, "HERO");
   set_openfile_hook(&INWORKINGDIR, false, false, nullptr);
@@ -434,13 +389,13 @@ TEST_F(FilelayerTest, LivePreviewFilterMakesWorkingFilesReadOnly) {
   int32_t fnum = -1;
   EXPECT_EQ(OPENFILE(heroes, kWrite, fnum), 1);
   EXPECT_TRUE(capture.empty());
-  ASSERT_EQ(screens.size(), 1u);
-  EXPECT_THAT(screens[0],
+  ASSERT_EQ(error_screens.size(), 1u);
+  EXPECT_THAT(error_screens[0],
               HasSubstr("Illegally tried to open protected file " + heroes + " for writing"));
   EXPECT_EQ(read_file_bytes(heroes), "HERO");
 
   // Outside the working folder, and exempt names, are plain and writable.
-  for (const std::string& path : {(folder_ / "save.rsav").string(), workingdir + "/x.tmp",
+  for (const std::string& path : {(folder_.path() / "save.rsav").string(), workingdir + "/x.tmp",
                                   workingdir + "/g_debug.txt"}) {
     int32_t w = open_ok(path, kWrite);
     EXPECT_FALSE(entry(w).hooked);
@@ -448,11 +403,11 @@ TEST_F(FilelayerTest, LivePreviewFilterMakesWorkingFilesReadOnly) {
     FILE_CLOSE(w);
     EXPECT_EQ(read_file_bytes(path), "ok");
   }
-  EXPECT_EQ(screens.size(), 1u);
+  EXPECT_EQ(error_screens.size(), 1u);
 }
 
 TEST_F(FilelayerTest, DirtyHookedFilesSendTheLumpModifiedMessage) {
-  Editor editor;
+  EditorChannel editor;
   ASSERT_NE(editor.channel, nullptr);
   set_openfile_hook(&HOOK_ALL_FILES, true, true, &editor.channel);
   fs::create_directory("game");
@@ -489,7 +444,7 @@ TEST_F(FilelayerTest, CopyAndRenameAskTheFilterAndAnnounceHookedFiles) {
   EXPECT_TRUE(copyfile("src.bin", "plain.bin"));
   EXPECT_EQ(read_file_bytes("plain.bin"), "data");
 
-  Editor editor;
+  EditorChannel editor;
   set_openfile_hook(&test_filter, true, true, &editor.channel);
   filter_answer = filterHook;
   write_file_bytes("dest.bin", "older and longer");
@@ -515,7 +470,7 @@ TEST_F(FilelayerTest, CopyAndRenameAskTheFilterAndAnnounceHookedFiles) {
 
 TEST_F(FilelayerTest, CopyAndRenameOntoProtectedFilesAreDenied) {
   fs::create_directory("playing.tmp");
-  workingdir = (folder_ / "playing.tmp").string();
+  workingdir = (folder_.path() / "playing.tmp").string();
   const std::string heroes = workingdir + "/heroes.reld";
   write_file_bytes(heroes, "HERO");
   write_file_bytes("src.bin", "data");
@@ -529,14 +484,14 @@ TEST_F(FilelayerTest, CopyAndRenameOntoProtectedFilesAreDenied) {
                                              "renamefile(src.bin, " + heroes + ") denied by filter",
                                              "renamefile(" + heroes + ", out.bin) denied by filter"));
   for (const auto& r : capture.reports()) EXPECT_EQ(r.level, errError);
-  EXPECT_EQ(screens.size(), 3u);
+  EXPECT_EQ(error_screens.size(), 3u);
   EXPECT_EQ(read_file_bytes(heroes), "HERO");
   EXPECT_TRUE(fs::exists("src.bin"));
   EXPECT_TRUE(copyfile(heroes, "copy.bin"));  // reading it is fine
 }
 
 TEST_F(FilelayerTest, ALostChannelPutsBackTheSettingsButKeepsTheFilter) {
-  Editor editor;
+  EditorChannel editor;
   set_openfile_hook(&HOOK_ALL_FILES, true, false, &editor.channel);
   editor.hang_up();
   int32_t f = open_ok("a.bin", 0);

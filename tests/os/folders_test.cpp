@@ -27,8 +27,6 @@ namespace {
 
 std::string cwd() { return fs::current_path().string(); }
 
-std::string log_text() { return read_file_bytes("g_debug.txt"); }
-
 bool running_as_root() { return geteuid() == 0; }
 
 void make_file(const std::string& path, const std::string& bytes = "x") { write_file_bytes(path, bytes); }

@@ -19,8 +19,6 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
-std::string log_text() { return read_file_bytes("g_debug.txt"); }
-
 sockaddr_un address_of(const std::string& path) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;

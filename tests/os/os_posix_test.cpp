@@ -24,9 +24,6 @@
 
 namespace {
 
-// The debug log of this test's folder.
-std::string log_text() { return read_file_bytes("g_debug.txt"); }
-
 int count_of(const std::string& text, const std::string& part) {
   int n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;

@@ -28,8 +28,6 @@ namespace {
 
 std::string cwd() { return fs::current_path().string(); }
 
-std::string log_text() { return read_file_bytes("g_debug.txt"); }
-
 Names sorted(Names names) {
   std::sort(names.begin(), names.end());
   return names;

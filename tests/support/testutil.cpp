@@ -1,13 +1,33 @@
 #include "testutil.h"
 
+#include "os/fileio.h"
+#include "os/filelayer.h"
+#include "os/ipc.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 ReportCapture* active_capture = nullptr;
+
+const char kDebugLog[] = "g_debug.txt";
+
+int record_screen(const std::string& text) {
+  error_screens.push_back(text);
+  return 0;
 }
+bool display_on() { return true; }
+}  // namespace
 
 ReportCapture::ReportCapture() {
   active_capture = this;
@@ -36,4 +56,126 @@ std::string read_file_bytes(const std::string& path) {
 void write_file_bytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s += static_cast<char>(v);
+  return s;
+}
+
+// ---- The debug log
+
+std::string log_text() { return read_file_bytes(kDebugLog); }
+
+int log_count(const std::string& text) {
+  std::string log = log_text();
+  int n = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
+}
+
+LogWatch::LogWatch() : start_(log_text().size()) {}
+
+std::string LogWatch::text() const {
+  std::string log = log_text();
+  return log.size() >= start_ ? log.substr(start_) : log;
+}
+
+// ---- Process state
+
+EnvGuard::EnvGuard(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  setenv(name, value, 1);
+}
+
+EnvGuard::~EnvGuard() {
+  if (old_)
+    setenv(name_.c_str(), old_->c_str(), 1);
+  else
+    unsetenv(name_.c_str());
+}
+
+FreshFolder::FreshFolder() {
+  old_ = fs::current_path();
+  std::string name = (old_ / "case.XXXXXX").string();
+  if (mkdtemp(name.data())) fs::current_path(name);
+}
+
+FreshFolder::~FreshFolder() { fs::current_path(old_); }
+
+CaseFolder::CaseFolder(const std::string& prefix) {
+  path_ = fs::current_path() / (prefix + testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::create_directories(path_);
+  // A fatal failure here skips the test (ASSERT can't return from a constructor).
+  [this] { ASSERT_EQ(chdir(path_.c_str()), 0) << path_; }();
+}
+
+CaseFolder::~CaseFolder() { EXPECT_EQ(chdir(path_.parent_path().c_str()), 0) << path_; }
+
+void child_output_to_stderr() {
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+  if (!std::freopen("/dev/null", "r", stdin)) std::perror("freopen");
+}
+
+bool wait_until(const std::function<bool()>& done, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// ---- Debug hooks
+
+std::vector<std::string> error_screens;
+
+void record_error_screens() {
+  debug_hooks.display_available = &display_on;
+  debug_hooks.show_error_screen = &record_screen;
+  debug_hooks.SEND_BUG_REPORT = &no_bug_report;
+  error_screens.clear();
+}
+
+bool no_bug_report(const std::string&) { return false; }
+
+// ---- Files and channels
+
+OpenFile::OpenFile(const std::string& path, int32_t flags) {
+  EXPECT_EQ(OPENFILE(path, flags, fnum), 0) << path;
+}
+
+OpenFile::~OpenFile() {
+  if (fnum) FILE_CLOSE(fnum);
+}
+
+EditorChannel::EditorChannel() {
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) == 0) {
+    channel = channel_from_fd(sv[0]);
+    fd = sv[1];
+  }
+}
+
+EditorChannel::~EditorChannel() {
+  CHANNEL_CLOSE(channel);
+  if (fd >= 0) close(fd);
+}
+
+void EditorChannel::send_text(const std::string& text) const {
+  ASSERT_EQ(send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+}
+
+std::string EditorChannel::received() const {
+  std::string text;
+  char buf[256];
+  ssize_t n;
+  while ((n = recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0) text.append(buf, n);
+  return text;
+}
+
+void EditorChannel::hang_up() {
+  close(fd);
+  fd = -1;
 }

@@ -14,12 +14,6 @@ namespace {
 
 using Units = std::vector<uint16_t>;
 
-std::string bytes(std::initializer_list<int> list) {
-  std::string s;
-  for (int b : list) s += static_cast<char>(b);
-  return s;
-}
-
 std::string hex(const std::string& s) {
   static const char digits[] = "0123456789ABCDEF";
   std::string out;

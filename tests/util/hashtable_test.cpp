@@ -41,19 +41,14 @@ intptr_t word(const void* p) { return reinterpret_cast<intptr_t>(p); }
 
 class HashTableTest : public testing::Test {
  protected:
-  size_t log_start = 0;
+  LogWatch log_;
   void SetUp() override {
     copies = deletes = 0;
-    log_start = read_file_bytes("g_debug.txt").size();
+    log_ = LogWatch();
   }
   // What this test added to the debug log in the current folder.
-  std::string debug_log() const {
-    std::string log = read_file_bytes("g_debug.txt");
-    return log.size() >= log_start ? log.substr(log_start) : log;
-  }
-  bool logged(const std::string& text) const {
-    return debug_log().find(text) != std::string::npos;
-  }
+  std::string debug_log() const { return log_.text(); }
+  bool logged(const std::string& text) const { return log_.has(text); }
 };
 
 std::vector<int32_t> int_keys(const HashTable& t) {

@@ -27,10 +27,10 @@ class ListsTest : public testing::Test {
   DList list{};
   DList other{};
 
-  size_t log_start = 0;
+  LogWatch log_;
 
   void SetUp() override {
-    log_start = read_file_bytes("g_debug.txt").size();
+    log_ = LogWatch();
     DLIST_CONSTRUCT(list, offsetof(Item, link));
     DLIST_CONSTRUCT(other, offsetof(Item, link));
     for (Item* it : {&a, &b, &c}) DLIST_INSERTAT(list, nullptr, it);
@@ -38,10 +38,7 @@ class ListsTest : public testing::Test {
   }
 
   // What this test added to the debug log in the current folder.
-  std::string debug_log() const {
-    std::string log = read_file_bytes("g_debug.txt");
-    return log.size() >= log_start ? log.substr(log_start) : log;
-  }
+  std::string debug_log() const { return log_.text(); }
 
   // The ids from first to last; fails when the prev links, last or numitems
   // disagree with the next chain.

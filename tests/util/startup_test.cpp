@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -24,9 +23,6 @@ namespace fs = std::filesystem;
 class StartupTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::current_path() / testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(folder_);
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
     saved_slot_ = exit_hook_slot();
     reset_debug_state();
   }
@@ -34,11 +30,10 @@ class StartupTest : public testing::Test {
     remove_exit_hook();
     set_exit_hook_slot(saved_slot_);
     reset_debug_state();
-    ASSERT_EQ(chdir(folder_.parent_path().c_str()), 0);
   }
 
   DebugHooksGuard hooks_guard_;
-  fs::path folder_;
+  CaseFolder folder_;
   ExitHook saved_slot_ = nullptr;
 };
 

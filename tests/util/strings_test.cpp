@@ -17,20 +17,6 @@ using testing::Not;
 
 namespace {
 
-// What reached the debug log (in the test's current folder) since construction:
-// bug reports are logged there.
-class LogWatch {
- public:
-  LogWatch() : start_(read_file_bytes("g_debug.txt").size()) {}
-  std::string added() const {
-    std::string log = read_file_bytes("g_debug.txt");
-    return log.size() > start_ ? log.substr(start_) : std::string();
-  }
-
- private:
-  size_t start_;
-};
-
 // ---------------------------------------------------------------------------
 // Parsing
 
@@ -157,7 +143,7 @@ TEST(StringsTest, DaysSinceDatestrCountsCalendarDays) {
 TEST(StringsTest, DaysSinceDatestrLogsABadLength) {
   LogWatch log;
   EXPECT_EQ(DAYS_SINCE_DATESTR("2000-1-1"), 0);
-  EXPECT_THAT(log.added(), HasSubstr("! days_since_datestr: bad datestr 2000-1-1"));
+  EXPECT_THAT(log.text(), HasSubstr("! days_since_datestr: bad datestr 2000-1-1"));
 }
 
 // ---------------------------------------------------------------------------
@@ -233,7 +219,7 @@ TEST(StringsTest, SplitLinePositionsFollowsWrappedText) {
       ASSERT_EQ(starts.size(), lines.size());
       for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(std::string(text).substr(static_cast<size_t>(starts[i]), lines[i].size()), lines[i]);
-      EXPECT_THAT(log.added(), Not(HasSubstr("split_line_positions")));
+      EXPECT_THAT(log.text(), Not(HasSubstr("split_line_positions")));
     }
   }
 }
@@ -243,19 +229,19 @@ TEST(StringsTest, SplitLinePositionsReportsLinesThatDontFit) {
   {
     LogWatch log;
     SPLIT_LINE_POSITIONS("abcdef", {"abc"}, starts, "\n");  // text left over
-    EXPECT_THAT(log.added(), HasSubstr("split_line_positions buggy or called with bad args"));
+    EXPECT_THAT(log.text(), HasSubstr("split_line_positions buggy or called with bad args"));
     EXPECT_EQ(starts, (std::vector<int32_t>{0}));
   }
   {
     LogWatch log;
     SPLIT_LINE_POSITIONS("ab", {"ab", "cd"}, starts, "\n");  // lines left over
-    EXPECT_THAT(log.added(), HasSubstr("split_line_positions buggy or called with bad args"));
+    EXPECT_THAT(log.text(), HasSubstr("split_line_positions buggy or called with bad args"));
     EXPECT_EQ(starts.size(), 2u);
   }
   {
     LogWatch log;
     SPLIT_LINE_POSITIONS("ab", {"abcdef"}, starts, "\n");  // past the end
-    EXPECT_THAT(log.added(), HasSubstr("split_line_positions buggy or called with bad args"));
+    EXPECT_THAT(log.text(), HasSubstr("split_line_positions buggy or called with bad args"));
   }
 }
 
@@ -569,7 +555,7 @@ TEST(StringsTest, ByteCopiesPastTheArrayAreReportedAndClipped) {
   {
     LogWatch log;
     STR2ARRAY("abcdef", buf, 2, 1);  // room for 3 bytes at offset 1
-    EXPECT_THAT(log.added(), HasSubstr("str2array: input array too small: 1"));
+    EXPECT_THAT(log.text(), HasSubstr("str2array: input array too small: 1"));
     EXPECT_EQ(buf[0], 'a' << 8);
     EXPECT_EQ(buf[1], ('c' << 8) | 'b');
     EXPECT_EQ(buf[2], 77);
@@ -580,17 +566,17 @@ TEST(StringsTest, ByteCopiesPastTheArrayAreReportedAndClipped) {
     const std::vector<int32_t> arr = {0x4241};
     std::string text = "xyz";
     ARRAY2STR(arr, 0, text);
-    EXPECT_THAT(log.added(), HasSubstr("array2str: input array too small: 0"));
+    EXPECT_THAT(log.text(), HasSubstr("array2str: input array too small: 0"));
     EXPECT_EQ(text, "ABz");
   }
   {
     LogWatch log;
     std::string text = "xy";
     ARRAY2STR(buf, 4, 9, text);  // starts past the end
-    EXPECT_THAT(log.added(), HasSubstr("array2str: input array too small: 3"));
+    EXPECT_THAT(log.text(), HasSubstr("array2str: input array too small: 3"));
     EXPECT_EQ(text, "xy");
     STR2ARRAY("ab", buf, 4, -1);  // a negative offset copies nothing
-    EXPECT_THAT(log.added(), HasSubstr("str2array: input array too small: 3"));
+    EXPECT_THAT(log.text(), HasSubstr("str2array: input array too small: 3"));
     EXPECT_EQ(buf[0], 'a' << 8);
   }
 }
@@ -649,31 +635,31 @@ TEST(StringsTest, BitAccessOutsideTheArrayIsReportedAndIgnored) {
   {
     LogWatch log;
     SETBIT(bits, 0, 48, 0);
-    EXPECT_THAT(log.added(), HasSubstr("setbit overflow: ub 2, wordnum 0, bitnum 48, v 0"));
+    EXPECT_THAT(log.text(), HasSubstr("setbit overflow: ub 2, wordnum 0, bitnum 48, v 0"));
     EXPECT_EQ(bits, (std::vector<int32_t>{0xFFFF, 0xFFFF, 0xFFFF}));
   }
   {
     LogWatch log;
     EXPECT_EQ(READBIT(bits, -1, 0), 0);
-    EXPECT_THAT(log.added(), HasSubstr("readbit overflow: ub 2, wordnum -1, bitnum 0"));
+    EXPECT_THAT(log.text(), HasSubstr("readbit overflow: ub 2, wordnum -1, bitnum 0"));
   }
   {
     LogWatch log;
     EXPECT_EQ(READBIT(bits, 1, -1), 0);  // no bit -1
-    EXPECT_THAT(log.added(), HasSubstr("readbit overflow: ub 2, wordnum 1, bitnum -1"));
+    EXPECT_THAT(log.text(), HasSubstr("readbit overflow: ub 2, wordnum 1, bitnum -1"));
     EXPECT_EQ(XREADBIT(bits, 0, 3), 0);
-    EXPECT_THAT(log.added(), HasSubstr("readbit overflow: ub 2, wordnum 3, bitnum 0"));
+    EXPECT_THAT(log.text(), HasSubstr("readbit overflow: ub 2, wordnum 3, bitnum 0"));
   }
   {
     // The count given with a pointer is the bound, whatever lies beyond it.
     int32_t buf[4] = {0, 0, 0, 0};
     LogWatch log;
     SETBIT(buf, 2, 0, 32, 1);
-    EXPECT_THAT(log.added(), HasSubstr("setbit overflow: ub 1, wordnum 0, bitnum 32, v 1"));
+    EXPECT_THAT(log.text(), HasSubstr("setbit overflow: ub 1, wordnum 0, bitnum 32, v 1"));
     EXPECT_EQ(buf[2], 0);
     std::vector<int32_t> none;
     EXPECT_EQ(READBIT(none, 0, 0), 0);
-    EXPECT_THAT(log.added(), HasSubstr("readbit overflow: ub -1, wordnum 0, bitnum 0"));
+    EXPECT_THAT(log.text(), HasSubstr("readbit overflow: ub -1, wordnum 0, bitnum 0"));
   }
 }
 

@@ -44,18 +44,6 @@ std::mt19937 reference_generator(uint32_t word0) {
   return ::testing::AssertionSuccess();
 }
 
-std::string debug_log() { return read_file_bytes("g_debug.txt"); }
-
-// What reaches the debug log from now on.
-class LogTail {
- public:
-  LogTail() : start_(debug_log().size()) {}
-  std::string text() const { return debug_log().substr(start_); }
-
- private:
-  size_t start_;
-};
-
 // ---------------------------------------------------------------------------
 
 TEST(UtilTest, BoundLetsHiWinWhenRangeIsInverted) {
@@ -83,7 +71,7 @@ TEST(UtilTest, LargeAndSmallKeepTheFirstWhenEqual) {
 }
 
 TEST(UtilTest, ClampValueLogsOnlyAChange) {
-  LogTail tail;
+  LogWatch tail;
   int32_t v = 15;
   CLAMP_VALUE(v, 0, 10, "speed");
   EXPECT_EQ(v, 10);
@@ -385,7 +373,7 @@ TEST(UtilTest, Directions) {
 }
 
 TEST(UtilTest, XYPairMoveReportsAnInvalidDirection) {
-  LogTail tail;
+  LogWatch tail;
   XYPair p{1, 2};
   XYPAIR_MOVE(p, 4, 3);
   XYPAIR_MOVE(p, -1, 3);
@@ -423,7 +411,7 @@ TEST(UtilTest, RectangleTests) {
   EXPECT_FALSE(RECT_COLLIDE_POINT((RectType{INT32_MAX - 1, 0, 10, 10}), XYPair{INT32_MIN, 5}));
   EXPECT_TRUE(RECT_COLLIDE_POINT((RectType{INT32_MAX - 1, 0, 10, 10}), XYPair{INT32_MAX, 5}));
 
-  LogTail tail;
+  LogWatch tail;
   EXPECT_EQ(RECT_COLLIDE_POINT_VERTICAL_CHUNK(box, XYPair{12, 25}, 0), -1);
   EXPECT_NE(tail.text().find("divide by 0: chunk_spacing=0"), std::string::npos);
 

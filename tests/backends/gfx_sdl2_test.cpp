@@ -26,51 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for the guard's life.
-class EnvGuard {
- public:
-  EnvGuard(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value, 1);
-  }
-  ~EnvGuard() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  EnvGuard(const EnvGuard&) = delete;
-  EnvGuard& operator=(const EnvGuard&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-// A folder of the test's own, so that log lines of earlier tests in the same
-// process don't count.
-class FreshFolder {
- public:
-  FreshFolder() {
-    old_ = fs::current_path();
-    std::string name = (old_ / "case.XXXXXX").string();
-    if (mkdtemp(name.data())) fs::current_path(name);
-  }
-  ~FreshFolder() { fs::current_path(old_); }
-  FreshFolder(const FreshFolder&) = delete;
-  FreshFolder& operator=(const FreshFolder&) = delete;
-
- private:
-  fs::path old_;
-};
-
-int log_count(const std::string& text) {
-  std::string log = read_file_bytes("g_debug.txt");
-  int n = 0;
-  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-  return n;
-}
-
 // ---- Pages and palettes
 
 // Neighbouring pixels differ, so a scaling off by one pixel shows.

@@ -14,20 +14,6 @@
 
 namespace {
 
-// What the debug log gained since construction.
-class LogWatch {
- public:
-  LogWatch() : start_(read_file_bytes("g_debug.txt").size()) {}
-  std::string text() const {
-    std::string all = read_file_bytes("g_debug.txt");
-    return all.size() > start_ ? all.substr(start_) : "";
-  }
-  bool has(const std::string& s) const { return text().find(s) != std::string::npos; }
-
- private:
-  size_t start_;
-};
-
 std::vector<std::pair<std::string, double>> overlays;
 void record_overlay(const std::string& text, double seconds) {
   overlays.emplace_back(text, seconds);

@@ -19,20 +19,6 @@
 
 namespace {
 
-// What the debug log gained since construction.
-class LogWatch {
- public:
-  LogWatch() : start_(read_file_bytes("g_debug.txt").size()) {}
-  std::string text() const {
-    std::string all = read_file_bytes("g_debug.txt");
-    return all.size() > start_ ? all.substr(start_) : "";
-  }
-  bool has(const std::string& s) const { return text().find(s) != std::string::npos; }
-
- private:
-  size_t start_;
-};
-
 // The fake backend's answers.
 bool variable_res = true;
 bool agree_resizable = true;

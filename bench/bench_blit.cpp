@@ -14,6 +14,7 @@
 
 #include "engine/palette16.h"
 #include "engine/surface.h"
+#include "benchutil.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -216,37 +216,14 @@ const std::vector<Ratio> kRatios = {
     {"surface copy 32 opaque 1920x1080 / memcpy", "copy32", "memcpy1920x4", 1.2},
 };
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// Keeps every repetition's real time per iteration (and the library's median,
-// for --benchmark_report_aggregates_only) and adds the counter "ratio"
-// (against the baseline's median) to the measured benchmarks.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The shared reporter, adding the counter "ratio" (against the baseline's
+// median) to the measured benchmarks as they are shown.
+class BlitReporter : public benchutil::RatioReporter {
  public:
-  explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
-  std::map<std::string, std::vector<double>> seconds;
-  std::map<std::string, double> aggregate_median;
-
-  double median_of(const std::string& name) const {
-    auto agg = aggregate_median.find(name);
-    if (agg != aggregate_median.end()) return agg->second;
-    auto it = seconds.find(name);
-    return it == seconds.end() || it->second.empty() ? 0 : median(it->second);
-  }
+  using RatioReporter::RatioReporter;
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const double t = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      if (run.run_type == Run::RT_Iteration)
-        seconds[run.run_name.function_name].push_back(t);
-      else if (run.aggregate_name == "median")
-        aggregate_median[run.run_name.function_name] = t;
-    }
+    record(runs);
     std::vector<Run> shown = runs;
     for (Run& run : shown) {
       const bool has_time = run.run_type == Run::RT_Iteration || run.aggregate_name == "mean" ||
@@ -254,7 +231,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.error_occurred || !has_time) continue;
       const double t = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       for (const Ratio& r : kRatios) {
-        const double base = median_of(r.baseline);
+        const double base = seconds_of(r.baseline);
         if (r.measured == run.run_name.function_name && base > 0)
           run.counters["ratio"] = benchmark::Counter(t / base);
       }
@@ -312,25 +289,15 @@ int main(int argc, char** argv) {
   add("copy32", copy_32);
 
   // Colours only on a terminal: a reporter of our own doesn't see --benchmark_color.
-  RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                               : benchmark::ConsoleReporter::OO_Tabular);
+  BlitReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                              : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   bool ok = true;
   std::printf("\nratios (medians of the repetitions)\n");
-  for (const Ratio& r : kRatios) {
-    const double m = reporter.median_of(r.measured), b = reporter.median_of(r.baseline);
-    if (m <= 0 || b <= 0) continue;  // filtered out
-    const double ratio = m / b;
-    if (r.limit > 0) {
-      const bool pass = ratio <= r.limit;
-      ok &= pass;
-      std::printf("%s: ratio %.3f (target %g)%s\n", r.what.c_str(), ratio, r.limit,
-                  pass ? "" : "  TOO SLOW");
-    } else {
-      std::printf("%s: ratio %.3f (no target)\n", r.what.c_str(), ratio);
-    }
-  }
+  for (const Ratio& r : kRatios)
+    ok &= benchutil::print_ratio(reporter, r.what.c_str(), r.measured.c_str(), r.baseline.c_str(),
+                                 r.limit, 48);
 
   gfx_surfaceDestroy(&surf8);
   gfx_surfaceDestroy(&surf32a);

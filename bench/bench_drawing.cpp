@@ -8,15 +8,13 @@
 
 #include "engine/frame.h"
 #include "util/util.h"
+#include "benchutil.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -94,19 +92,6 @@ void BM_Fuzzyrect32(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH * 4);
 }
 
-// Keeps each benchmark's real time per iteration, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        seconds[run.run_name.function_name] =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 BENCHMARK(BM_MemsetPage8)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -122,21 +107,11 @@ int main(int argc, char** argv) {
   page8 = FRAME_NEW(kW, kH, 1, true);
   page32 = FRAME_NEW(kW, kH, 1, true, false, true);
   if (!page8 || !page32) return 2;
-  RatioReporter reporter;
+  benchutil::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  // limit 0: reported only.
   auto ratio = [&](const char* what, const char* measured, const char* baseline, double limit) {
-    auto m = reporter.seconds.find(measured);
-    auto b = reporter.seconds.find(baseline);
-    if (m == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0) return true;
-    double r = m->second / b->second;
-    bool ok = limit <= 0 || r <= limit;
-    if (limit > 0)
-      std::printf("%-44s %8.3f  (limit %g)  %s\n", what, r, limit, ok ? "ok" : "TOO SLOW");
-    else
-      std::printf("%-44s %8.3f\n", what, r);
-    return ok;
+    return benchutil::print_ratio(reporter, what, measured, baseline, limit);
   };
   std::printf("\nratios\n");
   bool ok = ratio("RECTANGLE 8-bit / memset", "BM_Rectangle8", "BM_MemsetPage8", 1.2);

@@ -9,6 +9,7 @@
 #include "backends/backends.h"
 #include "engine/frame.h"
 #include "engine/surface.h"
+#include "benchutil.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,8 +17,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace {
@@ -93,19 +92,6 @@ void BM_FadeStep8(benchmark::State& state) {
   }
 }
 
-// Keeps each benchmark's real time per iteration, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        seconds[run.run_name.function_name] =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -136,17 +122,10 @@ int main(int argc, char** argv) {
   picture = DUPLICATEPAGE(page);
   if (!vpages[picture]) return 2;
 
-  RatioReporter reporter;
+  benchutil::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto ratio = [&](const char* what, const char* measured, const char* baseline, double limit) {
-    auto m = reporter.seconds.find(measured);
-    auto b = reporter.seconds.find(baseline);
-    if (m == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0) return;
-    const double r = m->second / b->second;
-    if (limit > 0)
-      std::printf("%-58s %8.3f  (limit %.1f: %s)\n", what, r, limit, r <= limit ? "ok" : "OVER");
-    else
-      std::printf("%-58s %8.3f\n", what, r);
+    benchutil::print_ratio(reporter, what, measured, baseline, limit, 58);
   };
   std::printf("\nratios\n");
   ratio("32-bit fade step 1920x1080 / memcpy of its bytes", "BM_FadeStep32", "BM_Memcpy", kLimit);

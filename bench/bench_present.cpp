@@ -10,14 +10,13 @@
 #include "backends/backends.h"
 #include "engine/frame.h"
 #include "engine/surface.h"
+#include "benchutil.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace {
@@ -100,19 +99,6 @@ void BM_Setvispage32NoCopy(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes32));
 }
 
-// Keeps each benchmark's real time per iteration, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        seconds[run.run_name.function_name] =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 BENCHMARK(BM_Memcpy8)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -135,13 +121,10 @@ int main(int argc, char** argv) {
   // Presenting resizes unlocked pages to the window's resolution.
   LOCK_PAGE_SIZE(page32, kW32, kH32);
 
-  RatioReporter reporter;
+  benchutil::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto ratio = [&](const char* what, const char* measured, const char* baseline) {
-    auto m = reporter.seconds.find(measured);
-    auto b = reporter.seconds.find(baseline);
-    if (m == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0) return;
-    std::printf("%-52s %8.3f\n", what, m->second / b->second);
+    benchutil::print_ratio(reporter, what, measured, baseline, 0, 52);
   };
   std::printf("\nratios\n");
   ratio("SETVISPAGE 320x200 8-bit / memcpy of 64000 bytes", "BM_Setvispage8", "BM_Memcpy8");

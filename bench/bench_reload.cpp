@@ -4,6 +4,7 @@
 //   lazy open, 3 nodes touched   <= 1% of the whole load
 //   SERIALIZEBIN  <= 3x   one fwrite of the file's bytes
 #include "formats/reload.h"
+#include "benchutil.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,19 +148,6 @@ void BM_SerializeBin(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_bytes.size()));
 }
 
-// Keeps each benchmark's real time per iteration, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        seconds[run.run_name.function_name] =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 BENCHMARK(BM_FreadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -177,18 +164,15 @@ int main(int argc, char** argv) {
     cleanup();
     return 1;
   }
-  RatioReporter reporter;
+  benchutil::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  // Ratios of the real time per iteration (benchmarks left out by a filter are skipped).
+  // Ratios of the real time per iteration (benchmarks left out by a filter are skipped),
+  // to four decimals: the lazy open's target is 0.01.
   auto ratio = [&](const char* what, const char* measured, const char* baseline, double limit) {
-    auto m = reporter.seconds.find(measured);
-    auto b = reporter.seconds.find(baseline);
-    if (m == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0) return;
-    double r = m->second / b->second;
-    std::printf("ratio %-40s %8.4f  (target at most %g)  %s\n", what, r, limit, r <= limit ? "ok" : "MISSED");
+    benchutil::print_ratio(reporter, what, measured, baseline, limit, 40, 4);
   };
-  std::printf("\n");
+  std::printf("\nratios\n");
   ratio("LOADDOCUMENT whole / fread", "BM_LoadWhole", "BM_FreadFile", 5.0);
   ratio("lazy open touching 3 nodes / whole load", "BM_LoadLazyTouch3", "BM_LoadWhole", 0.01);
   ratio("SERIALIZEBIN / fwrite", "BM_SerializeBin", "BM_FwriteFile", 3.0);

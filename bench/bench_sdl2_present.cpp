@@ -12,6 +12,7 @@
 #include "backends/gfx_sdl2.h"
 
 #include "engine/surface.h"
+#include "benchutil.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -20,8 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace {
@@ -147,24 +146,10 @@ void BM_Present32Zoom1(benchmark::State& state) {
 }
 
 // Real time in microseconds, the median of five runs.
+// Repetitions, for the ratios of their medians: other work on the machine comes in bursts.
 void options(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 }
-
-// Keeps each benchmark's real time per iteration, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  // The median of the repetitions: other work on the machine comes in bursts.
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-          !run.error_occurred)
-        seconds[run.run_name.function_name] =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 void fill_pages() {
   for (int32_t y = 0; y < kH8; ++y)
@@ -218,21 +203,11 @@ int main(int argc, char** argv) {
     return 2;
   fill_pages();
 
-  RatioReporter reporter;
+  benchutil::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  // limit 0: reported only.
   auto ratio = [&](const char* what, const char* measured, const char* baseline, double limit) {
-    auto m = reporter.seconds.find(measured);
-    auto b = reporter.seconds.find(baseline);
-    if (m == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0) return true;
-    double r = m->second / b->second;
-    bool ok = limit <= 0 || r <= limit;
-    if (limit > 0)
-      std::printf("%-58s %8.3f  (limit %g)  %s\n", what, r, limit, ok ? "ok" : "TOO SLOW");
-    else
-      std::printf("%-58s %8.3f\n", what, r);
-    return ok;
+    return benchutil::print_ratio(reporter, what, measured, baseline, limit, 58);
   };
   std::printf("\nratios\n");
   bool ok = ratio("8-bit 320x200 zoom 2 into the texture / memcpy 640x400x4", "BM_Upload8Zoom2",

@@ -4,6 +4,7 @@
 // files costs by itself: plain open/write/close of each lump from memory (no
 // archive read at all), and plain pread from the archive plus write.
 #include "formats/lumpfile.h"
+#include "benchutil.h"
 
 #include <benchmark/benchmark.h>
 
@@ -185,10 +186,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_unlump: could not build the test archive\n");
     return 1;
   }
-  if (unlump_time.runs && copy_time.runs)
-    std::printf("ratio unlump/copy_file = %.2f (target at most 1.5)\n", unlump_time.mean() / copy_time.mean());
-  if (memory_floor_time.runs && pread_floor_time.runs && copy_time.runs)
-    std::printf("floors/copy_file: 500 plain files from memory = %.2f, with pread from the archive = %.2f\n",
-                memory_floor_time.mean() / copy_time.mean(), pread_floor_time.mean() / copy_time.mean());
+  // Reported whatever the ratios (exit status 0).
+  std::printf("\nratios\n");
+  benchutil::print_ratio("UNLUMP / copy_file", unlump_time.mean(), copy_time.mean(), 1.5);
+  benchutil::print_ratio("500 plain files from memory / copy_file", memory_floor_time.mean(),
+                         copy_time.mean());
+  benchutil::print_ratio("  with pread from the archive / copy_file", pread_floor_time.mean(),
+                         copy_time.mean());
   return 0;
 }

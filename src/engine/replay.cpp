@@ -80,6 +80,18 @@ void show_stop_message(const std::string& msg, int32_t errlvl) {
   vpage_hooks.SHOW_OVERLAY_MESSAGE(msg, kStopMessageSeconds);
 }
 
+// Marks a recording or replay stopped, then closes its file (a failure is
+// reported as at `line` of `procedure`).
+template <class Session>
+void end_session(Session& s, int line, const char* procedure) {
+  int32_t fnum = s.file;
+  s.file = -1;
+  s.active = false;
+  s.paused = false;
+  sync_input_flags();
+  if (fnum > 0) close_file(fnum, line, procedure);
+}
+
 void stop_recording_hook(const std::string& msg, int32_t errlvl) { STOP_RECORDING_INPUT(msg, errlvl); }
 void stop_replaying_hook(const std::string& msg, int32_t errlvl) { STOP_REPLAYING_INPUT(msg, errlvl); }
 
@@ -180,12 +192,7 @@ void STOP_RECORDING_INPUT(const std::string& msg, int32_t errlvl) {
   show_stop_message(msg, errlvl);
   RecordState& r = record_state;
   if (!r.active && !r.paused) return;
-  int32_t fnum = r.file;
-  r.file = -1;
-  r.active = false;
-  r.paused = false;
-  sync_input_flags();
-  if (fnum > 0) close_file(fnum, __LINE__, __func__);
+  end_session(r, __LINE__, __func__);
   DEBUGINFO("STOP recording input");
 }
 
@@ -422,12 +429,7 @@ void STOP_REPLAYING_INPUT(const std::string& msg, int32_t errlvl) {
   show_stop_message(msg, errlvl);
   ReplayState& r = replay_state;
   if (r.active || r.paused) {
-    int32_t fnum = r.file;
-    r.file = -1;
-    r.active = false;
-    r.paused = false;
-    sync_input_flags();
-    if (fnum > 0) close_file(fnum, __LINE__, __func__);
+    end_session(r, __LINE__, __func__);
     debugc(static_cast<errorlevel>(errlvl), "STOP replaying input");
     speedcontrol = true;
   }

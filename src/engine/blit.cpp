@@ -11,6 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TW_MASKED_ROWS 1
+#endif
+
 int32_t blend_algorithm = 0;
 
 namespace {
@@ -149,12 +154,47 @@ void pick_rows_long(const Rows r) {
   }
 }
 
+#ifdef TW_MASKED_ROWS
+// Rows of 1 to 32 pixels through byte-masked loads and stores: one step per
+// row whatever the width (no choice of block size to mispredict), nothing
+// outside the row is read or written, and only opaque pixels are stored,
+// which leaves the same bytes as rewriting the transparent ones.
+template <bool BY_VALUE>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void pick_rows_masked(const Rows r) {
+  const __mmask32 lanes = r.w >= 32 ? ~0u : (1u << r.w) - 1;
+  for (int32_t row = 0; row < r.h; row++) {
+    const uint8_t* s = r.s + (int64_t)row * r.srcpitch;
+    uint8_t* d = r.d + (int64_t)row * r.destpitch;
+    const __m256i sv = _mm256_maskz_loadu_epi8(lanes, s);
+    __mmask32 opaque;
+    if constexpr (BY_VALUE) {
+      opaque = _mm256_test_epi8_mask(sv, sv);
+    } else {
+      const __m256i mv = _mm256_maskz_loadu_epi8(lanes, r.m + (int64_t)row * r.srcpitch);
+      opaque = _mm256_test_epi8_mask(mv, mv);
+    }
+    _mm256_mask_storeu_epi8(d, lanes & opaque, sv);
+  }
+}
+
+bool detect_masked_rows() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vl");
+}
+const bool have_masked_rows = detect_masked_rows();
+#endif
+
 // Unmapped transparent rows; BY_VALUE when there is no mask.
 template <bool BY_VALUE>
 void pick_rows(const Rows r) {
   if (rects_meet(r.d, r.destpitch, r.s, r.srcpitch, r.w, r.h) ||
       (!BY_VALUE && rects_meet(r.d, r.destpitch, r.m, r.srcpitch, r.w, r.h)))
     pick_rows_bytes(r, nullptr);
+#ifdef TW_MASKED_ROWS
+  else if (r.w <= 32 && have_masked_rows)
+    pick_rows_masked<BY_VALUE>(r);
+#endif
   else if (r.w > 32)
     pick_rows_long<BY_VALUE>(r);
   else if (r.w >= 16)

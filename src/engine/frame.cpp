@@ -75,8 +75,7 @@ void forget_clip_in(const Frame* first, int32_t count) {
 struct ClipBox {
   int64_t left, top, right, bottom;
 };
-ClipBox clip_box(const Frame* dest) {
-  const ClipState& c = clip_state;
+ClipBox clip_box(const Frame* dest, const ClipState& c = clip_state) {
   return {std::max<int64_t>(c.left, 0), std::max<int64_t>(c.top, 0),
           std::min<int64_t>(c.right, int64_t{dest->w} - 1),
           std::min<int64_t>(c.bottom, int64_t{dest->h} - 1)};
@@ -586,15 +585,49 @@ bool SHRINKCLIP(int32_t left, int32_t top, int32_t right, int32_t bottom, Frame*
 // ---------------------------------------------------------------------------
 // Drawing
 
+namespace {
+// DRAW_CLIPPED against the given clip record (the thread's).
+void draw_clipped(Frame* src, const Palette16* pal, int32_t x, int32_t y, bool trans, Frame* dest,
+                  const DrawOptions& opts, const ClipState& clip) {
+  if (!src->image || !dest->image) return;
+  // 64-bit, so far-off positions from scripts can't wrap into range.
+  ClipBox c = clip_box(dest, clip);
+  int64_t startx = x, starty = y;
+  int64_t endx = int64_t{x} + src->w - 1, endy = int64_t{y} + src->h - 1;
+  int64_t srcoffset = 0;
+  if (startx < c.left) {
+    srcoffset = c.left - startx;
+    startx = c.left;
+  }
+  if (starty < c.top) {
+    srcoffset += int64_t{src->pitch} * (c.top - starty);
+    starty = c.top;
+  }
+  endx = std::min(endx, c.right);
+  endy = std::min(endy, c.bottom);
+  if (endx >= startx && endy >= starty) {
+    blittwk(src, dest, pal, static_cast<int32_t>(srcoffset), static_cast<int32_t>(startx),
+            static_cast<int32_t>(starty), static_cast<int32_t>(endx), static_cast<int32_t>(endy),
+            trans, &opts);
+  }
+}
+}  // namespace
+
 void FRAME_DRAW(Frame* src, const RGBcolor* masterpal_array, const Palette16* pal, int32_t x,
                 int32_t y, bool trans, Frame* dest, const DrawOptions& opts) {
   if (!src || !dest) {
     debugc(errShowBug, "FRAME_DRAW: trying to draw from/to null frame");
     return;
   }
-  GET_CLIPRECT(dest);
+  const ClipState& clip = GET_CLIPRECT(dest);
   x = draw_pos(x, dest->w, src->w) + src->offset.x * opts.scale;
   y = draw_pos(y, dest->h, src->h) + src->offset.y * opts.scale;
+  // Plain 8-bit Frames at scale 1, the common case: what FRAME_DRAW_INTERNAL
+  // would choose, without looking up the clip record again.
+  if (!src->surface && !dest->surface && opts.scale == 1) {
+    draw_clipped(src, pal, x, y, trans, dest, opts, clip);
+    return;
+  }
   FRAME_DRAW_INTERNAL(src, masterpal_array, pal, x, y, trans, dest, opts);
 }
 
@@ -644,27 +677,7 @@ void FRAME_DRAW_INTERNAL(Frame* src, const RGBcolor* masterpal_array, const Pale
 
 void DRAW_CLIPPED(Frame* src, const Palette16* pal, int32_t x, int32_t y, bool trans, Frame* dest,
                   const DrawOptions& opts) {
-  if (!src->image || !dest->image) return;
-  // 64-bit, so far-off positions from scripts can't wrap into range.
-  ClipBox c = clip_box(dest);
-  int64_t startx = x, starty = y;
-  int64_t endx = int64_t{x} + src->w - 1, endy = int64_t{y} + src->h - 1;
-  int64_t srcoffset = 0;
-  if (startx < c.left) {
-    srcoffset = c.left - startx;
-    startx = c.left;
-  }
-  if (starty < c.top) {
-    srcoffset += int64_t{src->pitch} * (c.top - starty);
-    starty = c.top;
-  }
-  endx = std::min(endx, c.right);
-  endy = std::min(endy, c.bottom);
-  if (endx >= startx && endy >= starty) {
-    blittwk(src, dest, pal, static_cast<int32_t>(srcoffset), static_cast<int32_t>(startx),
-            static_cast<int32_t>(starty), static_cast<int32_t>(endx), static_cast<int32_t>(endy),
-            trans, &opts);
-  }
+  draw_clipped(src, pal, x, y, trans, dest, opts, clip_state);
 }
 
 void DRAW_CLIPPED_SCALED(Frame* src, const Palette16* pal, int32_t x, int32_t y, bool trans,

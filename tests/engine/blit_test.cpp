@@ -1,5 +1,7 @@
 #include "engine/blit.h"
 
+#include "support/enginetest.h"
+
 #include "engine/allmodex.h"
 #include "engine/frame.h"
 #include "engine/palette16.h"
@@ -13,15 +15,6 @@
 #include <vector>
 
 namespace {
-
-RGBcolor rgb(int r, int g, int b, int a = 255) {
-  RGBcolor c;
-  c.r = (uint8_t)r;
-  c.g = (uint8_t)g;
-  c.b = (uint8_t)b;
-  c.a = (uint8_t)a;
-  return c;
-}
 
 void install_master_palette() {
   masterpal_tree_rebuild(masterpal);
@@ -47,14 +40,6 @@ std::vector<std::string> rows_of(const uint8_t* px, int w, int h, int pitch) {
 }
 
 std::vector<std::string> rows_of(const Frame* fr) { return rows_of(fr->image, fr->w, fr->h, fr->pitch); }
-
-DrawOptions blend_opts(float opacity, int mode = 0) {
-  DrawOptions o;
-  o.blend = 1;
-  o.opacity = opacity;
-  o.blend_mode = mode;
-  return o;
-}
 
 }  // namespace
 

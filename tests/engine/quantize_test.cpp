@@ -1,5 +1,7 @@
 #include "engine/quantize.h"
 
+#include "support/enginetest.h"
+
 #include "engine/allmodex.h"
 #include "engine/frame.h"
 #include "engine/palette16.h"
@@ -13,15 +15,6 @@
 #include <vector>
 
 namespace {
-
-RGBcolor rgb(int r, int g, int b, int a = 255) {
-  RGBcolor c;
-  c.r = (uint8_t)r;
-  c.g = (uint8_t)g;
-  c.b = (uint8_t)b;
-  c.a = (uint8_t)a;
-  return c;
-}
 
 uint32_t lcg_state = 1;
 int rnd(int n) {

@@ -1,5 +1,7 @@
 #include "engine/surface.h"
 
+#include "support/enginetest.h"
+
 #include "engine/allmodex.h"
 #include "engine/frame.h"
 #include "engine/palette16.h"
@@ -14,15 +16,6 @@
 
 namespace {
 
-RGBcolor rgb(int r, int g, int b, int a = 255) {
-  RGBcolor c;
-  c.r = (uint8_t)r;
-  c.g = (uint8_t)g;
-  c.b = (uint8_t)b;
-  c.a = (uint8_t)a;
-  return c;
-}
-
 // Installs a master palette: entry 0 black, entry i a grey of i, then the listed
 // colours from index 1 on.
 void set_master_palette(const std::vector<RGBcolor>& colours = {}) {
@@ -36,14 +29,6 @@ Surface* make_surface(int w, int h, SurfaceFormat fmt) {
   Surface* s = nullptr;
   EXPECT_EQ(surfaceCreate_SW(w, h, fmt, SU_Def, &s), 0);
   return s;
-}
-
-DrawOptions blend_opts(float opacity, int mode) {
-  DrawOptions o;
-  o.blend = 1;
-  o.opacity = opacity;
-  o.blend_mode = mode;
-  return o;
 }
 
 }  // namespace

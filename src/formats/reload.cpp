@@ -1,5 +1,7 @@
 #include "formats/reload.h"
 
+#include "formats/reloadheap.h"
+
 #include "formats/reloadext.h"
 #include "os/debug.h"
 
@@ -8,259 +10,111 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <sys/mman.h>
 #include <new>
 #include <string_view>
 #include <vector>
 
-// Under AddressSanitizer freed heap blocks are poisoned, so a use after
-// FREENODE is caught although the memory stays in the document's chunks.
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define TW_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
-#define TW_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
-#else
-#define TW_POISON(p, n) ((void)(p), (void)(n))
-#define TW_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
-
-// ===========================================================================
-// The private heap
-//
-// Small blocks (up to kSmallMax bytes) are carved from chunks and recycled
-// through one free list per 8-byte size class; larger ones are malloc'd one by
-// one and kept on a list. Every block has an 8-byte tag in front, except nodes,
-// which have a pool of their own. Blocks are zeroed when handed out, while they
-// are about to be written anyway. Destroying the heap frees the chunks and the
-// large blocks, so a document is released without walking its nodes.
-
 namespace {
 
-// Full-size chunks of freed documents, kept for the next document of the
+// Blocks of one size from freed documents, kept for the next document of the
 // thread: a program that loads and frees documents over and over would
-// otherwise fault in fresh pages every time. At most kChunkCacheBytes.
-constexpr size_t kChunkCacheBytes = 32u << 20;
-struct ChunkCache {
-  void* head = nullptr;  // each chunk's first word links to the next
-  size_t bytes = 0;
-  ~ChunkCache() {
-    while (head) {
-      void* next = *static_cast<void**>(head);
-      std::free(head);
-      head = next;
-    }
-    bytes = kChunkCacheBytes;  // a document freed later frees its chunks itself
+// otherwise fault in fresh pages every time. At most 32 MB each.
+class BlockCache {
+ public:
+  explicit BlockCache(size_t block) : block_(block) {}
+  ~BlockCache() {
+    while (void* block = take()) std::free(block);
+    limit_ = 0;  // a document freed later frees its blocks itself
   }
-};
-thread_local ChunkCache chunk_cache;
-
-}  // namespace
-
-struct RELOAD::Heap {
-  struct Chunk {
-    Chunk* next;
-    size_t size;  // bytes after this header
-  };
-  struct BlockTag {
-    uint32_t size;   // bytes asked for
-    uint32_t klass;  // size class (capacity klass * 8); 0 for a large block
-  };
-  struct LargeBlock {
-    LargeBlock* prev;
-    LargeBlock* next;
-    size_t capacity;
-    BlockTag tag;  // directly before the block's bytes
-  };
-
-  static constexpr size_t kAlign = 8;
-  static constexpr size_t kSmallMax = 1024;
-  static constexpr size_t kClasses = kSmallMax / kAlign + 1;
-  static constexpr size_t kFirstChunk = 4096;
-  static constexpr size_t kMaxChunk = 1 << 20;
-  static constexpr size_t kMaxBlock = 0x7FFFFFF0;  // bytes; sizes are 32-bit
-
-  Chunk* chunks = nullptr;
-  char* bump = nullptr;
-  char* bump_end = nullptr;
-  size_t next_chunk = kFirstChunk;
-  void* free_lists[kClasses] = {};
-  void* free_nodes = nullptr;
-  LargeBlock* large = nullptr;
-  int64_t in_use = 0;  // bytes asked for by the blocks in use
-
-  static BlockTag* tag_of(void* p) { return static_cast<BlockTag*>(p) - 1; }
-  static LargeBlock* large_of(void* p) {
-    return reinterpret_cast<LargeBlock*>(reinterpret_cast<char*>(tag_of(p)) - offsetof(LargeBlock, tag));
-  }
-  size_t capacity(void* p) {
-    BlockTag* tag = tag_of(p);
-    return tag->klass ? tag->klass * kAlign : large_of(p)->capacity;
-  }
-
-  void* allocate(size_t bytes) {
-    if (bytes > kMaxBlock) return nullptr;
-    void* p;
-    if (bytes <= kSmallMax) {
-      size_t klass = bytes ? (bytes + kAlign - 1) / kAlign : 1;
-      size_t cap = klass * kAlign;
-      if (free_lists[klass]) {
-        p = free_lists[klass];
-        TW_UNPOISON(p, cap);
-        free_lists[klass] = *static_cast<void**>(p);
-      } else {
-        char* block = carve(sizeof(BlockTag) + cap);
-        if (!block) return nullptr;
-        p = block + sizeof(BlockTag);
-      }
-      std::memset(p, 0, cap);
-      *tag_of(p) = {static_cast<uint32_t>(bytes), static_cast<uint32_t>(klass)};
-    } else {
-      auto* block = static_cast<LargeBlock*>(std::calloc(1, sizeof(LargeBlock) + bytes));
-      if (!block) return nullptr;
-      block->capacity = bytes;
-      block->tag = {static_cast<uint32_t>(bytes), 0};
-      link_large(block);
-      p = block + 1;
+  void* take() {
+    void* block = head_;
+    if (block) {
+      head_ = *static_cast<void**>(block);
+      bytes_ -= block_;
     }
-    in_use += static_cast<int64_t>(bytes);
-    return p;
+    return block;
   }
-
-  void* reallocate(void* p, size_t bytes) {
-    if (!p) return allocate(bytes);
-    if (bytes > kMaxBlock) return nullptr;
-    BlockTag* tag = tag_of(p);
-    size_t old = tag->size;
-    if (bytes <= capacity(p)) {
-      // Bytes between the old and the new end may hold what a shrink left.
-      if (bytes > old) std::memset(static_cast<char*>(p) + old, 0, bytes - old);
-      tag->size = static_cast<uint32_t>(bytes);
-      in_use += static_cast<int64_t>(bytes) - static_cast<int64_t>(old);
-      return p;
-    }
-    if (!tag->klass && bytes > kSmallMax) {
-      LargeBlock* block = large_of(p);
-      unlink_large(block);
-      auto* grown = static_cast<LargeBlock*>(std::realloc(block, sizeof(LargeBlock) + bytes));
-      if (!grown) {
-        link_large(block);
-        return nullptr;
-      }
-      char* data = reinterpret_cast<char*>(grown + 1);
-      std::memset(data + old, 0, bytes - old);
-      grown->capacity = bytes;
-      grown->tag.size = static_cast<uint32_t>(bytes);
-      link_large(grown);
-      in_use += static_cast<int64_t>(bytes) - static_cast<int64_t>(old);
-      return data;
-    }
-    void* q = allocate(bytes);
-    if (!q) return nullptr;
-    std::memcpy(q, p, old < bytes ? old : bytes);
-    release(p);
-    return q;
-  }
-
-  void release(void* p) {
-    if (!p) return;
-    BlockTag* tag = tag_of(p);
-    in_use -= tag->size;
-    if (tag->klass) {
-      *static_cast<void**>(p) = free_lists[tag->klass];
-      free_lists[tag->klass] = p;
-      TW_POISON(p, tag->klass * kAlign);
-    } else {
-      LargeBlock* block = large_of(p);
-      unlink_large(block);
-      std::free(block);
-    }
-  }
-
-  // Raw memory for one Node (the caller constructs it).
-  void* allocate_node() {
-    void* p = free_nodes;
-    if (p) {
-      TW_UNPOISON(p, sizeof(Node));
-      free_nodes = *static_cast<void**>(p);
-    } else {
-      p = carve(sizeof(Node));
-      if (!p) return nullptr;
-    }
-    in_use += static_cast<int64_t>(sizeof(Node));
-    return p;
-  }
-
-  void release_node(Node* node) {
-    *reinterpret_cast<void**>(node) = free_nodes;
-    free_nodes = node;
-    TW_POISON(node, sizeof(Node));
-    in_use -= static_cast<int64_t>(sizeof(Node));
-  }
-
-  void destroy_all() {
-    while (chunks) {
-      TW_UNPOISON(chunks, sizeof(Chunk) + chunks->size);
-      Chunk* next = chunks->next;
-      if (chunks->size == kMaxChunk && chunk_cache.bytes < kChunkCacheBytes) {
-        *reinterpret_cast<void**>(chunks) = chunk_cache.head;
-        chunk_cache.head = chunks;
-        chunk_cache.bytes += kMaxChunk;
-      } else {
-        std::free(chunks);
-      }
-      chunks = next;
-    }
-    while (large) {
-      LargeBlock* next = large->next;
-      std::free(large);
-      large = next;
-    }
+  // Keeps the block (false: full, the caller frees it).
+  bool put(void* block) {
+    if (bytes_ + block_ > limit_) return false;
+    *static_cast<void**>(block) = head_;  // each block's first word links to the next
+    head_ = block;
+    bytes_ += block_;
+    return true;
   }
 
  private:
-  // size bytes (a multiple of kAlign) from the current chunk or a new one.
-  char* carve(size_t size) {
-    if (static_cast<size_t>(bump_end - bump) < size && !new_chunk(size)) return nullptr;
-    char* p = bump;
-    bump += size;
-    return p;
-  }
-  bool new_chunk(size_t need) {
-    size_t size = next_chunk < need ? need : next_chunk;
-    Chunk* chunk;
-    if (size == kMaxChunk && chunk_cache.head) {
-      chunk = static_cast<Chunk*>(chunk_cache.head);
-      chunk_cache.head = *static_cast<void**>(chunk_cache.head);
-      chunk_cache.bytes -= kMaxChunk;
-    } else {
-      chunk = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + size));
-      if (!chunk) return false;
-    }
-    chunk->next = chunks;
-    chunk->size = size;
-    chunks = chunk;
-    bump = reinterpret_cast<char*>(chunk + 1);
-    bump_end = bump + size;
-    if (next_chunk < kMaxChunk) next_chunk *= 2;
-    return true;
-  }
-  void link_large(LargeBlock* block) {
-    block->prev = nullptr;
-    block->next = large;
-    if (large) large->prev = block;
-    large = block;
-  }
-  void unlink_large(LargeBlock* block) {
-    if (block->prev) block->prev->next = block->next;
-    else large = block->next;
-    if (block->next) block->next->prev = block->prev;
-  }
+  const size_t block_;
+  size_t limit_ = 32u << 20;
+  void* head_ = nullptr;
+  size_t bytes_ = 0;
 };
+thread_local BlockCache chunk_cache(sizeof(RELOAD::Heap::Chunk) + RELOAD::Heap::kMaxChunk);
+thread_local BlockCache slab_cache(RELOAD::Heap::kMaxSlab);  // full-size slabs only
 
-static_assert(sizeof(RELOAD::Heap::Chunk) % RELOAD::Heap::kAlign == 0);
-static_assert(sizeof(RELOAD::Heap::LargeBlock) % RELOAD::Heap::kAlign == 0);
-static_assert(sizeof(RELOAD::Node) % RELOAD::Heap::kAlign == 0 && sizeof(RELOAD::Node) >= sizeof(void*));
+}  // namespace
 
 namespace RELOAD {
+
+void Heap::destroy_all() {
+  while (chunks) {
+    RELOAD_UNPOISON(chunks, sizeof(Chunk) + chunks->size);
+    Chunk* next = chunks->next;
+    if (chunks->size != kMaxChunk || !chunk_cache.put(chunks)) std::free(chunks);
+    chunks = next;
+  }
+  while (large) {
+    LargeBlock* next = large->next;
+    std::free(large);
+    large = next;
+  }
+  while (slabs) {
+    RELOAD_UNPOISON(slabs, slabs->size);
+    NodeSlab* next = slabs->next;
+    if (slabs->size != kMaxSlab || !slab_cache.put(slabs)) std::free(slabs);
+    slabs = next;
+  }
+}
+
+bool Heap::new_chunk(size_t need) {
+  size_t size = next_chunk < need ? need : next_chunk;
+  Chunk* chunk = size == kMaxChunk ? static_cast<Chunk*>(chunk_cache.take()) : nullptr;
+  if (!chunk) {
+    chunk = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + size));
+    if (!chunk) return false;
+  }
+  chunk->next = chunks;
+  chunk->size = size;
+  chunks = chunk;
+  bump = reinterpret_cast<char*>(chunk + 1);
+  bump_end = bump + size;
+  if (next_chunk < kMaxChunk) next_chunk *= 2;
+  return true;
+}
+
+// Moves node_bump to the next page, starting a new slab after the last page.
+bool Heap::next_page() {
+  if (node_end == slab_end) {
+    const size_t size = next_slab;
+    void* mem = size == kMaxSlab ? slab_cache.take() : nullptr;
+    if (!mem) {
+      mem = std::aligned_alloc(size, size);
+      if (!mem) return false;
+      // The nodes of a large document span many pages: huge pages save the
+      // address translations (a hint; nothing changes where it is refused).
+      if (size == kMaxSlab) madvise(mem, size, MADV_HUGEPAGE);
+    }
+    slabs = new (mem) NodeSlab{doc, slabs, size};
+    node_end = static_cast<char*>(mem);
+    slab_end = node_end + size;
+    if (next_slab < kMaxSlab) next_slab *= 2;
+  }
+  *reinterpret_cast<Doc**>(node_end) = doc;  // the page's head (the slab's, on its first page)
+  node_bump = node_end + sizeof(NodeSlab);
+  node_end += kNodePageBytes;
+  return true;
+}
 
 namespace {
 
@@ -277,7 +131,8 @@ constexpr uint32_t kNameHashBuckets = 65;
 constexpr int32_t kIndexSearchChildren = 10;
 
 bool name_is(const Node* node, const char* name) {
-  return node->name && std::strcmp(node->name, name) == 0;
+  const char* own = node_name(node);
+  return own && std::strcmp(own, name) == 0;
 }
 // Null name: any.
 bool name_matches(const Node* node, const char* name) { return !name || name_is(node, name); }
@@ -299,7 +154,8 @@ void link_last_child(Node* parent, Node* child) {
 
 void free_string_value(Node* node) {
   if (node->type == ntString) {
-    RDEALLOCATE(node->sval, node->doc);
+    if (node->flags & nfSharedBytes) node->flags &= static_cast<uint8_t>(~nfSharedBytes);
+    else RDEALLOCATE(node->sval, node_doc(node));
     node->sval = nullptr;
     node->strLength = 0;
   }
@@ -424,7 +280,7 @@ Node* find_child(Node* node, const char* name) {
 // Documents and memory
 
 bool RHEAPINIT(Doc* doc) {
-  doc->heap = new (std::nothrow) Heap;
+  doc->heap = new (std::nothrow) Heap(doc);
   if (!doc->heap) {
     report(errShowBug, "RELOAD.RHEAPINIT: HeapCreate failed");
     return false;
@@ -502,7 +358,7 @@ void SETROOTNODE(Doc* doc, Node* node) {
   if (!doc) return report(errShowBug, "RELOAD.SETROOTNODE: null doc");
   if (!node) return report(errShowBug, "RELOAD.SETROOTNODE: null node");
   if (node->parent) return report(errShowBug, "RELOAD.SETROOTNODE: has parent");
-  if (node->doc != doc)
+  if (node_doc(node) != doc)
     return report(errShowBug, "RELOAD.SETROOTNODE: node was created in the context of another RELOAD doc");
   if (doc->root == node) return;
   if (doc->root) FREENODE(doc->root);
@@ -628,14 +484,8 @@ int32_t ADDSTRINGTOTABLE(const char* name, Doc* doc) {
 
 namespace {
 void set_name(Node* node, const char* name) {
-  int32_t index = ADDSTRINGTOTABLE(name ? name : "", node->doc);
-  if (index >= 0) {
-    node->nameIndex = static_cast<int16_t>(index);
-    node->name = node->doc->names[index];
-  } else {
-    node->nameIndex = -1;
-    node->name = nullptr;
-  }
+  int32_t index = ADDSTRINGTOTABLE(name ? name : "", node_doc(node));
+  node->nameIndex = static_cast<int16_t>(index);  // -1 when the table can't grow
 }
 }  // namespace
 
@@ -647,7 +497,6 @@ Node* CREATENODE(Doc* doc, const char* name) {
   void* mem = doc->heap ? doc->heap->allocate_node() : nullptr;
   if (!mem) return nullptr;
   Node* node = new (mem) Node();  // value-initialised: all zero
-  node->doc = doc;
   set_name(node, name);
   return node;
 }
@@ -657,7 +506,7 @@ Node* CREATENODE(Node* node, const char* name) {
     report(errShowBug, "RELOAD.CREATENODE: no doc");
     return nullptr;
   }
-  return CREATENODE(node->doc, name);
+  return CREATENODE(node_doc(node), name);
 }
 
 void RENAMENODE(Node* node, const char* name) {
@@ -681,7 +530,7 @@ void ADDCHILD(Node* parent, Node* child) {
   if (!parent) return report(errShowBug, "RELOAD.ADDCHILD: null parent");
   if (!child) return report(errShowBug, "RELOAD.ADDCHILD: null node");
   if (NODEHASANCESTOR(parent, child)) return report(errShowBug, "RELOAD.ADDCHILD: creating a loop!");
-  if (child->doc->root == child) return report(errShowBug, "RELOAD.ADDCHILD: can't reparent the root");
+  if (node_doc(child)->root == child) return report(errShowBug, "RELOAD.ADDCHILD: can't reparent the root");
   REMOVEPARENT(child);
   link_last_child(parent, child);
   parent->childCount++;
@@ -695,7 +544,7 @@ bool sibling_insert_ok(Node* sib, Node* node, const char* who) {
   if (!sib) problem = "null sib";
   else if (!node) problem = "null node";
   else if (NODEHASANCESTOR(sib, node)) problem = "creating a loop!";
-  else if (node->doc->root == node) problem = "can't reparent the root";
+  else if (node_doc(node)->root == node) problem = "can't reparent the root";
   else if (!sib->parent) problem = "sib has no parent";
   if (problem) report(errShowBug, prefix + problem);
   return !problem;
@@ -764,7 +613,7 @@ void SWAPNODEPREV(Node* node) {
 Node* APPENDCHILDNODE(Node* parent, const char* name) {
   if (!parent) return nullptr;
   ensure_loaded(parent);
-  Node* child = CREATENODE(parent->doc, name);
+  Node* child = CREATENODE(node_doc(parent), name);
   if (child) ADDCHILD(parent, child);
   return child;
 }
@@ -831,7 +680,7 @@ void FREENODE(Node* node) {
   FREECHILDREN(node);
   REMOVEPARENT(node);
   free_string_value(node);
-  Doc* doc = node->doc;
+  Doc* doc = node_doc(node);
   if (doc->root == node) doc->root = nullptr;
   doc->heap->release_node(node);
 }
@@ -847,7 +696,8 @@ Node* CLONENODETREE(Node* node, Doc* target) {
     report(errShowBug, "RELOAD.CLONENODETREE: null node ptr");
     return nullptr;
   }
-  Node* copy = CREATENODE(target ? target : node->doc, node->name ? node->name : "");
+  const char* name = node_name(node);
+  Node* copy = CREATENODE(target ? target : node_doc(node), name ? name : "");
   if (!copy) return nullptr;
   switch (node->type) {
     case ntInteger: SETCONTENT(copy, GETINTEGER(node)); break;
@@ -933,7 +783,7 @@ Node* GETCHILDBYNAME(Node* node, const char* name) {
   ensure_loaded(node);
   if (!name) return node->firstChild;
   if (node->childCount >= kIndexSearchChildren) {
-    int32_t index = FINDSTRINGINTABLE(name, node->doc);
+    int32_t index = FINDSTRINGINTABLE(name, node_doc(node));
     if (index < 0) return nullptr;
     for (Node* ch = node->firstChild; ch; ch = ch->nextSibling)
       if (ch->nameIndex == index) return ch;
@@ -965,7 +815,7 @@ Node* FINDDESCENDENTBYNAME(Node* node, const char* name) {
 Node* GETCHILDBYNAMEINDEX(Node* node, int32_t id) {
   if (!node) return nullptr;
   ensure_loaded(node);
-  const Doc* doc = node->doc;
+  const Doc* doc = node_doc(node);
   if (!doc->nameIndexTable) return nullptr;
   for (Node* ch = node->firstChild; ch; ch = ch->nextSibling)
     if (ch->nameIndex >= 0 && ch->nameIndex < doc->nameIndexLength && doc->nameIndexTable[ch->nameIndex] == id)
@@ -980,9 +830,12 @@ bool NODEHASANCESTOR(Node* node, Node* ancestor) {
   return false;
 }
 
-Doc* GETDOCUMENT(Node* node) { return node ? node->doc : nullptr; }
+Doc* GETDOCUMENT(Node* node) { return node ? node_doc(node) : nullptr; }
 
-std::string NODENAME(Node* node) { return node && node->name ? std::string(node->name) : std::string(); }
+std::string NODENAME(Node* node) {
+  const char* name = node ? node_name(node) : nullptr;
+  return name ? std::string(name) : std::string();
+}
 
 NodeType NODETYPE(Node* node) { return node ? node->type : ntNull; }
 
@@ -1014,7 +867,7 @@ void SETCONTENT(Node* node, const char* bytes, int32_t length) {
   if (!node) return;
   if (length < 0) length = 0;
   // The new block is filled before the old one goes: bytes may point into it.
-  auto* copy = static_cast<char*>(RCALLOCATE(static_cast<size_t>(length) + 1, node->doc));
+  auto* copy = static_cast<char*>(RCALLOCATE(static_cast<size_t>(length) + 1, node_doc(node)));
   if (!copy) return;
   if (bytes && length) std::memcpy(copy, bytes, static_cast<size_t>(length));
   free_string_value(node);
@@ -1068,8 +921,17 @@ int32_t GETZSTRINGSIZE(Node* node) { return node && node->type == ntString ? nod
 char* RESIZEZSTRING(Node* node, int32_t length) {
   if (!node || node->type != ntString || length < 0) return nullptr;
   // Growth is zero-filled by the heap; a shrink needs its new terminator.
-  auto* bytes = static_cast<char*>(RREALLOCATE(node->sval, node->doc, static_cast<size_t>(length) + 1));
-  if (!bytes) return nullptr;
+  char* bytes;
+  if (node->flags & nfSharedBytes) {
+    // The bytes lie in the loaded file's block: they move to a block of their own.
+    bytes = static_cast<char*>(RCALLOCATE(static_cast<size_t>(length) + 1, node_doc(node)));
+    if (!bytes) return nullptr;
+    std::memcpy(bytes, node->sval, static_cast<size_t>(length < node->strLength ? length : node->strLength));
+    node->flags &= static_cast<uint8_t>(~nfSharedBytes);
+  } else {
+    bytes = static_cast<char*>(RREALLOCATE(node->sval, node_doc(node), static_cast<size_t>(length) + 1));
+    if (!bytes) return nullptr;
+  }
   bytes[length] = 0;
   node->sval = bytes;
   node->strLength = length;
@@ -1137,16 +999,6 @@ bool NODECOMPRESSIBLE(Node* node) {
 //
 // The reader and the writer live in reloadfile.cpp; the VLI codec they share and
 // the reader's node constructor, which needs the heap, are here.
-
-Node* new_loaded_node(Doc* doc, int16_t nameIndex) {
-  void* mem = doc->heap ? doc->heap->allocate_node() : nullptr;
-  if (!mem) return nullptr;
-  Node* node = new (mem) Node();  // value-initialised: all zero
-  node->doc = doc;
-  node->nameIndex = nameIndex;
-  node->name = doc->names[nameIndex];
-  return node;
-}
 
 int vli_encode(int64_t value, uint8_t out[kMaxVLIBytes]) {
   uint8_t sign = 0;

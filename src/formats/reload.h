@@ -28,6 +28,7 @@ enum NodeType : uint8_t {
 enum NodeFlags : uint8_t {
   nfNotLoaded = 1,    // lazy loading: children still in the file at filePosition
   nfProvisional = 2,  // dropped by REMOVEPROVISIONALNODES unless something ends up below it
+  nfSharedBytes = 4,  // sval points into the loaded file's bytes, not a block of its own
 };
 
 // Maps a name to its name-table index; items and buckets live in the heap of
@@ -45,33 +46,42 @@ struct HashTable {
   uint32_t (*hash)(const char* key);
 };
 
-// Nodes come from a pool of the document's heap (not RCALLOCATE blocks); a
-// loaded document costs sizeof(Node) = 80 bytes per node plus its strings.
+// One cache line a node. Nodes come from aligned pages of the document's heap,
+// each headed by the document's pointer (node_doc); the name is the document's
+// name-table entry nameIndex (node_name). A loaded document costs 64 bytes per
+// node, and keeps the file's bytes, where its string values stay.
 struct Node {
-  // Name: a pointer into the document's name table and its index there. Index
-  // -1 (and name null) when the name could not be added to the table. A node's
-  // index is always the first index of its name: a loader meeting a name twice
-  // in a file's name table maps the later index to the first.
-  const char* name;
   union {
     int64_t ival;  // ntInteger
     double fval;   // ntFloat
     char* sval;    // ntString: strLength bytes and a 0 byte after them, in the heap
+                   // (with nfSharedBytes, in the loaded file's bytes)
   };
-  int32_t strLength;
-  // Child count; for a not-loaded node the count stored in the file.
-  int32_t childCount;
   Node* firstChild;
   Node* lastChild;
-  Doc* doc;  // the document the node was created in; never changes
   Node* parent;
   Node* nextSibling;
   Node* prevSibling;
+  int32_t strLength;
+  // Child count; for a not-loaded node the count stored in the file.
+  int32_t childCount;
   int32_t filePosition;  // lazy loading: file offset of the first child while nfNotLoaded
+  // Index of the name in the document's name table; -1 when the name could not
+  // be added to the table. Always the first index of its name: a loader meeting
+  // a name twice in a file's name table maps the later index to the first.
   int16_t nameIndex;
   NodeType type;
   uint8_t flags;  // NodeFlags
 };
+
+// Bytes (and alignment) of a page of nodes; its first 64 bytes hold the
+// document's pointer.
+constexpr uintptr_t kNodePageBytes = 16384;
+
+// The document the node was created in; never changes.
+inline Doc* node_doc(const Node* node) {
+  return *reinterpret_cast<Doc* const*>(reinterpret_cast<uintptr_t>(node) & ~(kNodePageBytes - 1));
+}
 
 struct Doc {
   Node* root;
@@ -100,6 +110,11 @@ struct Doc {
   uint8_t* nameIndexDone;    // bit t set: the module's list t is merged
   int32_t nameIndexDoneSize; // bytes of nameIndexDone
 };
+
+// The node's name in its document's name table; null without a valid index.
+inline const char* node_name(const Node* node) {
+  return node->nameIndex >= 0 ? node_doc(node)->names[node->nameIndex] : nullptr;
+}
 
 // ---- Documents and memory
 
@@ -285,10 +300,6 @@ Node* LOADNODE(FILE* file, Doc* doc, bool force);
 // whole subtrees) from the document's open file. True when done or already
 // loaded; false for a null node or a failure.
 bool LOADNODE(Node* node, bool recursive);
-
-// For the reader: a new detached node of the document taking name index
-// nameIndex (0 .. nameCount - 1, not checked), all else zero. Null when out of memory.
-Node* new_loaded_node(Doc* doc, int16_t nameIndex);
 
 // Writes the document to path + ".tmp" and renames that over path, so the old
 // file survives any failure. Provisional nodes are dropped first; a lazy

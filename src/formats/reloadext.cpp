@@ -86,7 +86,7 @@ void BUILDNAMEINDEXTABLE(Doc* doc, std::span<const NameListEntry> list, int32_t 
 
 int32_t name_id_of(const Node* child) {
   if (!child) return 0;
-  const Doc* doc = child->doc;
+  const Doc* doc = node_doc(child);
   if (child->nameIndex < 0 || child->nameIndex >= doc->nameIndexLength || !doc->nameIndexTable)
     return kNameIdBeyondTable;
   return doc->nameIndexTable[child->nameIndex];
@@ -177,7 +177,7 @@ std::string GETNODEPATH(Node* node) {
   std::string path;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     path += '/';
-    if ((*it)->name) path += (*it)->name;
+    if (const char* name = node_name(*it)) path += name;
   }
   return path;
 }

@@ -2,6 +2,8 @@
 // not-loaded node, the writer and the file forms of the VLI.
 #include "formats/reload.h"
 
+#include "formats/reloadheap.h"
+
 #include "formats/bufferedfile.h"
 #include "formats/workingdir.h"
 #include "os/debug.h"
@@ -159,16 +161,25 @@ int64_t read_vli_bytewise(NextByte next) {
   return static_cast<int64_t>(negative ? ~magnitude : magnitude);
 }
 
-// The whole file in memory.
+// The whole file in memory, in a block of the document's heap with one byte
+// more after it. String values stay where they are in it (take_in_place).
 class MemoryIn {
  public:
-  MemoryIn(std::unique_ptr<uint8_t[]> bytes, int64_t size)
-      : bytes_(std::move(bytes)), p_(bytes_.get()), end_(bytes_.get() + size) {}
+  MemoryIn(uint8_t* bytes, int64_t size) : bytes_(bytes), p_(bytes), end_(bytes + size) {}
 
-  int64_t pos() const { return p_ - bytes_.get(); }
-  int64_t size() const { return end_ - bytes_.get(); }
+  uint8_t* data() const { return bytes_; }
+  int64_t pos() const { return p_ - bytes_; }
+  int64_t size() const { return end_ - bytes_; }
   // Positions outside the file go to its end.
-  void seek(int64_t p) { p_ = p < 0 || p > size() ? end_ : bytes_.get() + p; }
+  void seek(int64_t p) { p_ = p < 0 || p > size() ? end_ : bytes_ + p; }
+
+  // The next n bytes where they lie (n not past the end); the byte after them
+  // may be overwritten once it has been read.
+  uint8_t* take_in_place(size_t n) {
+    uint8_t* at = p_;
+    p_ += n;
+    return at;
+  }
 
   int get() { return p_ < end_ ? *p_++ : -1; }
 
@@ -204,9 +215,9 @@ class MemoryIn {
   }
 
  private:
-  std::unique_ptr<uint8_t[]> bytes_;
-  const uint8_t* p_;
-  const uint8_t* end_;
+  uint8_t* bytes_;
+  uint8_t* p_;
+  uint8_t* end_;
 };
 
 // A window over an open file, read with pread so that the stream's own
@@ -420,6 +431,9 @@ Node* Loader<In>::node(bool force, int32_t depth) {
     return nullptr;
   }
 
+  // A string left in a file block in memory gets its 0 byte once the byte after
+  // it (the child count's first) has been read.
+  uint8_t* string_end = nullptr;
   const int type = src_.get();
   switch (type) {
     case ftNull: break;
@@ -449,15 +463,22 @@ Node* Loader<In>::node(bool force, int32_t depth) {
         log_line("LoadNode: node @%lld has a string of %lld bytes in %d", ll(p), ll(length), size);
         return fail(node);
       }
-      auto* bytes = static_cast<char*>(RCALLOCATE(static_cast<size_t>(length) + 1, doc_));
-      if (!bytes) [[unlikely]] {
-        log_line("LoadNode: node @%lld: out of memory", ll(p));
-        return fail(node);
-      }
-      src_.read(bytes, static_cast<size_t>(length));
       node->type = ntString;
-      node->sval = bytes;
       node->strLength = static_cast<int32_t>(length);
+      if constexpr (std::is_same_v<In, MemoryIn>) {
+        node->sval = reinterpret_cast<char*>(src_.take_in_place(static_cast<size_t>(length)));
+        node->flags |= nfSharedBytes;
+        string_end = reinterpret_cast<uint8_t*>(node->sval) + length;
+      } else {
+        auto* bytes = static_cast<char*>(RCALLOCATE(static_cast<size_t>(length) + 1, doc_));
+        if (!bytes) [[unlikely]] {
+          node->type = ntNull;
+          log_line("LoadNode: node @%lld: out of memory", ll(p));
+          return fail(node);
+        }
+        src_.read(bytes, static_cast<size_t>(length));
+        node->sval = bytes;
+      }
       break;
     }
     default:
@@ -468,6 +489,7 @@ Node* Loader<In>::node(bool force, int32_t depth) {
   // Every child takes kMinNodeBytes at least, which bounds what a damaged
   // count can make us allocate.
   const int64_t count = src_.read_vli();
+  if (string_end) *string_end = 0;
   const int64_t room = end - src_.pos();  // below 2^31, so count * 7 can't overflow
   if (count < 0 || count > room || count * kMinNodeBytes > room) [[unlikely]] {
     log_line("LoadNode: node @%lld claims %lld children in %d bytes", ll(p), ll(count), size);
@@ -496,6 +518,170 @@ Node* Loader<In>::node(bool force, int32_t depth) {
   return node;
 }
 
+// The whole-load fast path: the tree decoded straight from the file's bytes
+// in memory, in one loop, with nothing to say. At the first thing the careful
+// reader (Loader) would log or refuse it gives up, frees what it built and
+// puts back the bytes it overwrote, and that reader then runs on the same bytes.
+class FastTree {
+ public:
+  FastTree(Doc* doc, MemoryIn& src) : doc_(doc), begin_(src.data()), limit_(begin_ + src.size()) {}
+
+  // The root at offset at, or null.
+  Node* root(int64_t at) {
+    frames_.reset(new (std::nothrow) Frame[kMaxNodeDepth + 1]);
+    if (!frames_ || !decode(begin_ + at)) give_up();
+    return root_;
+  }
+
+ private:
+  struct Frame {
+    Node* node;
+    const uint8_t* end;  // the node's last byte + 1
+    int32_t left;        // children still to read after the current one
+  };
+
+  // Decodes the root at p and everything below it; false to give up. Each
+  // level's last child is kept in `last` and written to its parent when the
+  // level closes, so a node given up on may lack its lastChild (FREENODE
+  // only walks firstChild and nextSibling).
+  bool decode(uint8_t* p) {
+    NodeRun nodes(*doc_->heap);
+    Frame* const bottom = frames_.get();
+    Frame* top = nullptr;  // the innermost node whose children are being read
+    Node* parent = nullptr;
+    Node* last = nullptr;  // parent's last child so far
+    const uint8_t* parent_end = limit_;
+    int32_t left = 1;  // nodes still to read at this level: the root
+    const int32_t names = doc_->nameCount;
+    const int16_t* const remap = doc_->nameRemap;
+    const int32_t remapped = doc_->nameRemapLength;
+    for (;;) {
+      while (left == 0) {
+        if (p != parent_end) return false;
+        if (top == bottom) return true;  // the root is complete
+        parent->lastChild = last;
+        last = parent;
+        --top;
+        parent = top->node;
+        parent_end = top->end;
+        left = top->left;
+      }
+      --left;
+
+      // size, name index, type
+      if (parent_end - p < kMinNodeBytes) return false;
+      const auto size = static_cast<int32_t>(le32(p));
+      p += 4;
+      if (size < kMinNodeBytes - 4 || size > parent_end - p) return false;
+      uint8_t* const end = p + size;
+      int64_t index = *p;
+      if (index < 0x40) ++p;
+      else if (!(p = vli(p, end, &index)) || index < 0 || p == end) return false;
+      if (index >= names) return false;
+      if (index < remapped) index = remap[index];
+      void* mem = nodes.take();
+      if (!mem) return false;
+      Node* node = new (mem) Node();  // value-initialised: all zero
+      node->nameIndex = static_cast<int16_t>(index);
+      node->parent = parent;
+      node->prevSibling = last;
+      if (last) last->nextSibling = node;
+      else if (parent) parent->firstChild = node;
+      else root_ = node;
+      last = node;
+
+      const uint8_t type = *p++;
+      const auto room = static_cast<size_t>(end - p);
+      uint8_t* string_end = nullptr;
+      switch (type) {
+        case ftNull: break;
+        case ftInt8: p = integer<int8_t>(node, p, room); break;
+        case ftInt16: p = integer<int16_t>(node, p, room); break;
+        case ftInt32: p = integer<int32_t>(node, p, room); break;
+        case ftInt64: p = integer<int64_t>(node, p, room); break;
+        case ftDouble:
+          if (room < 8) return false;
+          node->fval = std::bit_cast<double>(load_le(p, 8));
+          node->type = ntFloat;
+          p += 8;
+          break;
+        case ftString: {
+          int64_t length = *p;  // room for it: the node has at least a count after the type
+          if (length < 0x40) ++p;
+          else if (!(p = vli(p, end, &length)) || length < 0) return false;
+          if (length >= end - p) return false;
+          node->sval = reinterpret_cast<char*>(p);
+          node->strLength = static_cast<int32_t>(length);
+          node->type = ntString;
+          node->flags = nfSharedBytes;
+          p += length;
+          string_end = p;
+          break;
+        }
+        default: return false;
+      }
+      if (!p || p == end) return false;
+      int64_t count = *p;
+      if (count < 0x40) ++p;
+      else if (!(p = vli(p, end, &count)) || count < 0 || count > end - p) return false;
+      if (count * kMinNodeBytes > end - p) return false;
+      if (string_end) {
+        overwritten_.push_back({string_end, *string_end});
+        *string_end = 0;
+      }
+      node->childCount = static_cast<int32_t>(count);
+      if (count == 0) {
+        if (p != end) return false;
+        continue;
+      }
+      // The node's children come next: it becomes the innermost level.
+      if (top) {
+        if (top - bottom + 1 >= kMaxNodeDepth) return false;  // its children would be too deep
+        top->left = left;
+        ++top;
+      } else {
+        top = bottom;
+      }
+      top->node = node;
+      top->end = end;
+      parent = node;
+      parent_end = end;
+      last = nullptr;
+      left = static_cast<int32_t>(count);
+    }
+  }
+
+  // A T at p in room bytes into the node, sign-extended: the position after
+  // it, or null when cut short.
+  template <class T>
+  static uint8_t* integer(Node* node, uint8_t* p, size_t room) {
+    if (room < sizeof(T)) return nullptr;
+    node->ival = static_cast<T>(load_le(p, sizeof(T)));
+    node->type = ntInteger;
+    return p + sizeof(T);
+  }
+
+  // One VLI at p before end: the position after it, or null.
+  static uint8_t* vli(uint8_t* p, const uint8_t* end, int64_t* value) {
+    const size_t used = vli_decode(p, static_cast<size_t>(end - p), value);
+    return used ? p + used : nullptr;
+  }
+
+  [[gnu::cold]] void give_up() {
+    if (root_) FREENODE(root_);
+    root_ = nullptr;
+    for (auto it = overwritten_.rbegin(); it != overwritten_.rend(); ++it) *it->first = it->second;
+    overwritten_.clear();
+  }
+
+  Doc* doc_;
+  uint8_t* begin_;
+  const uint8_t* limit_;
+  Node* root_ = nullptr;
+  std::unique_ptr<Frame[]> frames_;
+  std::vector<std::pair<uint8_t*, uint8_t>> overwritten_;  // string ends and what they held
+};
+
 // The name table at table_offset, then the root; false (logged) when either fails.
 template <class In>
 bool read_tree(In& src, Doc* doc, int32_t table_offset, const std::string& path) {
@@ -506,8 +692,10 @@ bool read_tree(In& src, Doc* doc, int32_t table_offset, const std::string& path)
     return false;
   }
   src.seek(kHeaderSize);
-  if constexpr (std::is_same_v<In, FileIn>) src.expect(1, 0);
-  Node* root = Loader<In>(src, doc).node(false, 0);
+  Node* root = nullptr;
+  if constexpr (std::is_same_v<In, MemoryIn>) root = FastTree(doc, src).root(kHeaderSize);
+  else src.expect(1, 0);
+  if (!root) root = Loader<In>(src, doc).node(false, 0);
   if (!root) return false;
   SETROOTNODE(doc, root);
   return true;
@@ -551,15 +739,17 @@ Doc* LOADDOCUMENT(const std::string& path, int32_t options) {
   if (!doc) return refuse("out of memory");
   bool loaded;
   if (whole) {
-    // One read of the whole file; the tree is decoded from memory.
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size > 0 ? size : 1)]);
+    // One read of the whole file into the document's heap; the tree is decoded
+    // from memory and its strings stay there.
+    uint8_t* bytes = new_loaded_bytes(doc, static_cast<size_t>(size) + 1);
     if (!bytes) {
       FREEDOCUMENT(doc);
       return refuse("out of memory");
     }
-    const size_t read = read_at(fileno(file), bytes.get(), static_cast<size_t>(size), 0);
+    const size_t read = read_at(fileno(file), bytes, static_cast<size_t>(size), 0);
+    bytes[read] = 0;
     std::fclose(file);
-    MemoryIn src(std::move(bytes), static_cast<int64_t>(read));
+    MemoryIn src(bytes, static_cast<int64_t>(read));
     loaded = read_tree(src, doc, table_offset, path);
   } else {
     doc->lazy = true;
@@ -605,7 +795,7 @@ Node* LOADNODE(FILE* file, Doc* doc, bool force) {
 bool LOADNODE(Node* node, bool recursive) {
   if (!node) return false;
   if (!(node->flags & nfNotLoaded)) return true;
-  Doc* doc = node->doc;
+  Doc* doc = node_doc(node);
   const int64_t size = doc->lazyFile ? regular_file_size(doc->lazyFile) : -1;
   if (size < 0) {
     DEBUG("LoadNode: node @" + str(node->filePosition) + ": the document's file is not open");
@@ -857,7 +1047,7 @@ bool SERIALIZEBIN(Node* node, BufferedFile* file, Doc* doc) {
     return false;
   }
   if (!file) return false;
-  Writer writer(doc ? doc : node->doc);
+  Writer writer(doc ? doc : node_doc(node));
   if (!writer.measure(node, false)) return false;
   writer.begin(file);
   writer.emit_tree(node);

@@ -747,7 +747,7 @@ TEST_F(ReloadTest, RenameNodeSharesTheTableString) {
   Node* b = CREATENODE(doc, "b");
   RENAMENODE(b, "a");
   EXPECT_EQ(b->nameIndex, a->nameIndex);
-  EXPECT_EQ(b->name, a->name);
+  EXPECT_EQ(node_name(b), node_name(a));
   RENAMENODE(a, "new");
   EXPECT_EQ(NODENAME(a), "new");
   EXPECT_EQ(FINDSTRINGINTABLE("b", doc), 2);  // the table only grows

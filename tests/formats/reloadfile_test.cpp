@@ -535,6 +535,55 @@ TEST_F(ReloadFileTest, DamagedFiles) {
   EXPECT_NE(debug_log().find("LoadNode: node @17 child 0 node load failed"), std::string::npos);
 }
 
+// Whole loads keep string values in the file's bytes, ending each in place of
+// the child count's first byte once that is read; a load that has to start
+// over on the careful path puts those bytes back first.
+TEST_F(ReloadFileTest, WholeLoadStringsStayInTheFileBytes) {
+  Doc* doc = new_doc("root");
+  for (int i = 0; i < 100; ++i) {  // names past 63 take two-byte indices
+    Node* ch = APPENDCHILDNODE(doc->root, ("s" + std::to_string(i)).c_str(), "value " + std::to_string(i));
+    APPENDCHILDNODE(ch, "n", i);
+  }
+  ASSERT_TRUE(SERIALIZEBIN("strings.reld", doc));
+  const std::string file = read_file_bytes("strings.reld");
+
+  Doc* back = load("strings.reld", kLoadAll);
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(same_tree(doc, back));
+  Node* first = back->root->firstChild;
+  Node* second = first->nextSibling;
+  EXPECT_STREQ(GETZSTRING(first), "value 0");  // ends with its 0 byte
+  // A string of the file's bytes can grow, shrink and be replaced without
+  // touching its neighbours.
+  char* grown = RESIZEZSTRING(first, 20);
+  ASSERT_NE(grown, nullptr);
+  EXPECT_EQ(std::string(grown, 20), std::string("value 0") + std::string(13, '\0'));
+  EXPECT_EQ(GETSTRING(second), "value 1");
+  SETCONTENT(second, std::string("other"));
+  EXPECT_EQ(GETSTRING(second), "other");
+  EXPECT_EQ(GETSTRING(second->nextSibling), "value 2");
+  FREENODE(second->nextSibling);
+  EXPECT_EQ(GETSTRING(first->nextSibling->nextSibling), "value 3");
+
+  // The last child's name index made invalid: the fast decoding gives up at
+  // the end, and the careful one still reads every string and count.
+  // s99's head: size, name index, type 6, length 8, "value 99".
+  const std::string index = vli(FINDSTRINGINTABLE("s99", doc));
+  const size_t at = file.find("value 99") - 2 - index.size();
+  ASSERT_EQ(file.substr(at, index.size()), index);
+  Doc* damaged = load_bytes(file.substr(0, at) + vli(5000) + file.substr(at + index.size()), kLoadAll);
+  ASSERT_NE(damaged, nullptr);
+  EXPECT_NE(debug_log().find("Node has invalid name: #5000"), std::string::npos);
+  int i = 0;
+  for (Node* ch = damaged->root->firstChild; ch; ch = ch->nextSibling, ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(GETSTRING(ch), "value " + std::to_string(i));
+    EXPECT_EQ(GETCHILDNODEINT(ch, "n", -1), i);
+  }
+  EXPECT_EQ(i, 100);
+  EXPECT_EQ(NODENAME(damaged->root->lastChild), "");
+}
+
 TEST_F(ReloadFileTest, InvalidNameIndexLoadsWithTheEmptyName) {
   Doc* doc = new_doc("n0");
   for (int i = 1; i < 10; ++i) APPENDCHILDNODE(doc->root, ("n" + std::to_string(i)).c_str(), i);

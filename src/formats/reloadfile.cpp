@@ -518,6 +518,8 @@ Node* Loader<In>::node(bool force, int32_t depth) {
   return node;
 }
 
+thread_local std::vector<std::pair<uint8_t*, uint8_t>> overwritten_store;
+
 // The whole-load fast path: the tree decoded straight from the file's bytes
 // in memory, in one loop, with nothing to say. At the first thing the careful
 // reader (Loader) would log or refuse it gives up, frees what it built and
@@ -529,6 +531,7 @@ class FastTree {
   // The root at offset at, or null.
   Node* root(int64_t at) {
     frames_.reset(new (std::nothrow) Frame[kMaxNodeDepth + 1]);
+    overwritten_.clear();
     if (!frames_ || !decode(begin_ + at)) give_up();
     return root_;
   }
@@ -679,7 +682,9 @@ class FastTree {
   const uint8_t* limit_;
   Node* root_ = nullptr;
   std::unique_ptr<Frame[]> frames_;
-  std::vector<std::pair<uint8_t*, uint8_t>> overwritten_;  // string ends and what they held
+  // String ends and what they held. The vector's memory stays with the thread
+  // for the next load (it grows to 16 bytes a string of the largest file).
+  std::vector<std::pair<uint8_t*, uint8_t>>& overwritten_ = overwritten_store;
 };
 
 // The name table at table_offset, then the root; false (logged) when either fails.

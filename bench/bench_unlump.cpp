@@ -1,8 +1,9 @@
 // UNLUMP of a 50 MB archive of 500 lumps into a folder, against
 // std::filesystem::copy_file of the same bytes as one file in the same run;
-// prints the ratio of the mean times. Two floors show what creating the 500
-// files costs by itself: plain open/write/close of each lump from memory (no
-// archive read at all), and plain pread from the archive plus write.
+// prints the ratio of the mean times and exits with status 1 above 1.5. Two
+// floors show what creating the 500 files costs by itself: plain
+// open/write/close of each lump from memory (no archive read at all), and
+// plain pread from the archive plus write.
 #include "formats/lumpfile.h"
 #include "benchutil.h"
 
@@ -186,12 +187,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_unlump: could not build the test archive\n");
     return 1;
   }
-  // Reported whatever the ratios (exit status 0).
+  // The floors are reported only; exit status 1 when UNLUMP misses its limit.
   std::printf("\nratios\n");
-  benchutil::print_ratio("UNLUMP / copy_file", unlump_time.mean(), copy_time.mean(), 1.5);
+  const bool fast_enough =
+      benchutil::print_ratio("UNLUMP / copy_file", unlump_time.mean(), copy_time.mean(), 1.5);
   benchutil::print_ratio("500 plain files from memory / copy_file", memory_floor_time.mean(),
                          copy_time.mean());
   benchutil::print_ratio("  with pread from the archive / copy_file", pread_floor_time.mean(),
                          copy_time.mean());
-  return 0;
+  return fast_enough ? 0 : 1;
 }

@@ -9,8 +9,19 @@
 #include "util/startup.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <sched.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -112,6 +123,40 @@ std::string bit31_text(int32_t length) {
   return std::to_string(static_cast<uint32_t>(length)) + ": lengths above 2147483647 are not allowed";
 }
 
+void report_unwritable(const std::string& archive, const std::string& destination, bool show_errors) {
+  if (show_errors) {
+    const std::string text = "Could not unlump " + destination + " (file not writeable) from " + archive +
+                             ". Some game data will be missing.";
+    showerror(text.c_str(), false, false);
+  } else {
+    DEBUG("unlumpfile(" + archive + "): " + destination + " not writable, skipping");
+  }
+  if (ISFILE(destination)) DEBUG("(file already exists)");
+}
+
+void log_cut_short(const std::string& archive, const std::string& destination, int64_t copied,
+                   int32_t length) {
+  DEBUG("unlumpfile(" + archive + "): " + destination + " is cut short: " + std::to_string(copied) +
+        " of " + std::to_string(length) + " bytes present, the rest written as zeros");
+}
+
+// The copy of one lump into the open file out, from the archive's current
+// position, and its close.
+void copy_and_close(int32_t fnum, int32_t out, const std::string& archive, const std::string& destination,
+                    int32_t length) {
+  // Descriptor to descriptor, not through the streams' buffers.
+  int64_t copied = 0;
+  check(FILE_COPY_BYTES(fnum, out, length, &copied), __LINE__, "extract_lump");
+  if (copied < length) {
+    // The archive ends inside this lump: it keeps its declared length, the
+    // missing tail as zeros (writing its last byte grows the file with zeros).
+    const uint8_t zero = 0;
+    check(FILE_PUT(out, length, &zero, 1), __LINE__, "extract_lump");
+    log_cut_short(archive, destination, copied, length);
+  }
+  check(FILE_CLOSE(out), __LINE__, "extract_lump");
+}
+
 bool extract_lump(int32_t fnum, const std::string& archive, const std::string& destination,
                   int32_t length, bool show_errors) {
   if (length < 0) {
@@ -120,31 +165,272 @@ bool extract_lump(int32_t fnum, const std::string& archive, const std::string& d
   }
   int32_t out = 0;
   if (OPENFILE(destination, FOR_BINARY | ACCESS_WRITE, out) != fileOK) {
-    if (show_errors) {
-      const std::string text = "Could not unlump " + destination + " (file not writeable) from " + archive +
-                               ". Some game data will be missing.";
-      showerror(text.c_str(), false, false);
-    } else {
-      DEBUG("unlumpfile(" + archive + "): " + destination + " not writable, skipping");
-    }
-    if (ISFILE(destination)) DEBUG("(file already exists)");
+    report_unwritable(archive, destination, show_errors);
     return false;
   }
-  // Unpacking a game is mostly this copy: descriptor to descriptor, not
-  // through the streams' buffers.
-  int64_t copied = 0;
-  check(FILE_COPY_BYTES(fnum, out, length, &copied), __LINE__, __func__);
-  if (copied < length) {
-    // The archive ends inside this lump: it keeps its declared length, the
-    // missing tail as zeros (writing its last byte grows the file with zeros).
-    const uint8_t zero = 0;
-    check(FILE_PUT(out, length, &zero, 1), __LINE__, __func__);
-    DEBUG("unlumpfile(" + archive + "): " + destination + " is cut short: " + std::to_string(copied) +
-          " of " + std::to_string(length) + " bytes present, the rest written as zeros");
-  }
-  check(FILE_CLOSE(out), __LINE__, __func__);
+  copy_and_close(fnum, out, archive, destination, length);
   return true;
 }
+
+// ---- Overlapped extraction ---------------------------------------------------
+//
+// Unpacking a whole game is mostly creating files and filling the page cache,
+// which one thread can't do at the speed of a plain file copy. The reading
+// thread opens each lump's file through OPENFILE in archive order (so the
+// file-open layer, its reports and the listing happen exactly as one by one),
+// and a few workers copy the bytes through descriptors of their own. The
+// files are closed, and any trouble reported, in archive order. Only lumps
+// whose file doesn't exist yet go this way, so when a copy fails fatally the
+// files opened after it can be removed: the folder is left as the one-by-one
+// extraction would leave it. Anything else is extracted one by one after the
+// copies in flight are done.
+
+constexpr int kCopyWorkers = 2;
+constexpr size_t kMaxInFlight = 8;
+constexpr size_t kWorkerChunk = size_t{256} << 10;
+
+struct CopyJob {
+  std::string path;  // the destination, as opened
+  int32_t fnum = 0;  // the destination's file number
+  int fd = -1;       // the workers' descriptor of the destination
+  off_t from = 0;    // offset of the lump's data in the archive
+  int32_t length = 0;
+  bool done = false;  // under the pipeline's mutex; the results below are set before it
+  int32_t result = fileOK;  // a run-time error number when the copy failed
+  int line = 0;             // where the failure was found
+  int64_t copied = 0;       // bytes the archive still held
+};
+
+// Copies the lump with pread/pwrite; a lump cut short gets its last byte
+// written as a zero, which gives it its declared length.
+void run_copy(int archive_fd, CopyJob& job, uint8_t* buffer) {
+  int64_t done = 0;
+  while (done < job.length) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(job.length - done, kWorkerChunk));
+    const ssize_t got = ::pread(archive_fd, buffer, want, job.from + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      job.result = fileIOError;
+      job.line = __LINE__;
+      break;
+    }
+    if (got == 0) break;
+    size_t put = 0;
+    while (put < static_cast<size_t>(got)) {
+      const ssize_t w = ::pwrite(job.fd, buffer + put, static_cast<size_t>(got) - put,
+                                 static_cast<off_t>(done) + static_cast<off_t>(put));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) break;
+      put += static_cast<size_t>(w);
+    }
+    done += static_cast<int64_t>(put);
+    if (put < static_cast<size_t>(got)) {
+      job.result = fileIOError;
+      job.line = __LINE__;
+      break;
+    }
+  }
+  job.copied = done;
+  if (job.result == fileOK && done < job.length) {
+    const uint8_t zero = 0;
+    ssize_t w;
+    do {
+      w = ::pwrite(job.fd, &zero, 1, static_cast<off_t>(job.length) - 1);
+    } while (w < 0 && errno == EINTR);
+    if (w != 1) {
+      job.result = fileIOError;
+      job.line = __LINE__;
+    }
+  }
+}
+
+class ExtractPipeline {
+ public:
+  ExtractPipeline(const std::string& archive, int64_t archive_size, bool show_errors)
+      : archive_(archive), archive_size_(archive_size), show_errors_(show_errors) {}
+  ExtractPipeline(const ExtractPipeline&) = delete;
+  ExtractPipeline& operator=(const ExtractPipeline&) = delete;
+  ~ExtractPipeline() { finish(); }
+
+  // Extracts the lump of length bytes whose data starts at the archive's
+  // current position (0-based offset from) into destination. The same result
+  // as extract_lump; the archive's position moves only when the lump was
+  // extracted one by one (moved says so).
+  bool extract(int32_t fnum, const std::string& destination, int64_t from, int32_t length, bool& moved) {
+    moved = false;
+    if (!usable() || !fresh(destination)) {
+      drain();
+      moved = true;
+      return extract_lump(fnum, archive_, destination, length, show_errors_);
+    }
+    // One by one, a single lump file is open at a time: with lumps in flight a
+    // number is kept free, so OPENFILE doesn't fail where that would succeed.
+    while (!jobs_.empty() && (jobs_.size() >= kMaxInFlight || FREEFILE() == 0)) collect_oldest();
+    int32_t out = 0;
+    if (OPENFILE(destination, FOR_BINARY | ACCESS_WRITE, out) != fileOK) {
+      report_unwritable(archive_, destination, show_errors_);
+      return false;
+    }
+    // The write hook and the write check run now, before any byte lands.
+    const uint8_t nothing = 0;
+    const int32_t allowed = FILE_PUT(out, kCurrentPos, &nothing, 0);
+    const int fd = allowed == fileOK ? ::open(destination.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW) : -1;
+    if (allowed != fileOK || fd < 0 || !start_workers()) {
+      if (fd >= 0) ::close(fd);
+      // One by one after the copies in flight (a refused write is fatal there);
+      // this file is newer than they are, should one of them fail.
+      ahead_ = destination;
+      drain();
+      ahead_.clear();
+      moved = true;
+      copy_and_close(fnum, out, archive_, destination, length);
+      return true;
+    }
+    auto job = std::make_unique<CopyJob>();
+    job->path = destination;
+    job->fnum = out;
+    job->fd = fd;
+    job->from = static_cast<off_t>(from);
+    job->length = length;
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+      queue_.push_back(jobs_.back().get());
+    }
+    work_.notify_one();
+    return true;
+  }
+
+  // Closes every lump in flight, in order, and stops the workers.
+  void finish() {
+    drain();
+    stop_workers();
+    if (archive_fd_ >= 0) ::close(archive_fd_);
+    archive_fd_ = -1;
+  }
+
+ private:
+  // The workers' descriptor of the archive, opened on first use; the same
+  // length as the open archive, or no overlapping at all. On a single CPU the
+  // workers would only take turns with the reader.
+  bool usable() {
+    if (archive_state_ == 0) {
+      archive_state_ = -1;
+      cpu_set_t cpus;
+      if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) < 2) return false;
+      archive_fd_ = ::open(archive_.c_str(), O_RDONLY | O_CLOEXEC);
+      struct stat st;
+      if (archive_fd_ >= 0 && ::fstat(archive_fd_, &st) == 0 && S_ISREG(st.st_mode) &&
+          st.st_size == archive_size_) {
+        archive_state_ = 1;
+      } else if (archive_fd_ >= 0) {
+        ::close(archive_fd_);
+        archive_fd_ = -1;
+      }
+    }
+    return archive_state_ > 0;
+  }
+
+  static bool fresh(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+  }
+
+  bool start_workers() {
+    if (!workers_.empty()) return true;
+    for (int i = 0; i < kCopyWorkers; ++i) {
+      try {
+        workers_.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        break;  // fewer workers, or none: one by one
+      }
+    }
+    return !workers_.empty();
+  }
+
+  void stop_workers() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+    stopping_ = false;
+  }
+
+  void work() {
+    std::unique_ptr<uint8_t[]> buffer = std::make_unique_for_overwrite<uint8_t[]>(kWorkerChunk);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      CopyJob* job = queue_.front();
+      queue_.pop_front();
+      if (!cancelled_) {
+        lock.unlock();
+        run_copy(archive_fd_, *job, buffer.get());
+        lock.lock();
+      }
+      job->done = true;
+      done_.notify_all();
+    }
+  }
+
+  void wait_for(CopyJob& job) {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&job] { return job.done; });
+  }
+
+  void drain() {
+    while (!jobs_.empty()) collect_oldest();
+  }
+
+  // Finishes the oldest lump in flight as extract_lump would have.
+  void collect_oldest() {
+    std::unique_ptr<CopyJob> job = std::move(jobs_.front());
+    jobs_.pop_front();
+    wait_for(*job);
+    ::close(job->fd);
+    if (job->result != fileOK) fail(job->result, job->line);
+    if (job->copied < job->length) log_cut_short(archive_, job->path, job->copied, job->length);
+    const int32_t closed = FILE_CLOSE(job->fnum);
+    if (closed != fileOK) fail(closed, __LINE__);
+  }
+
+  // A fatal error of the lump just collected: the lumps opened after it were
+  // never reached one by one, so their new files go (unclosed, as that lump).
+  [[noreturn]] void fail(int32_t result, int line) {
+    {
+      std::lock_guard lock(mutex_);
+      cancelled_ = true;
+    }
+    for (const std::unique_ptr<CopyJob>& later : jobs_) {
+      wait_for(*later);
+      ::close(later->fd);
+      ::unlink(later->path.c_str());
+    }
+    jobs_.clear();
+    if (!ahead_.empty()) ::unlink(ahead_.c_str());
+    stop_workers();
+    raise_runtime_error(result, line, kModule, "extract_lump");
+  }
+
+  const std::string& archive_;
+  const int64_t archive_size_;
+  const bool show_errors_;
+  int archive_state_ = 0;  // 0 not tried, 1 open, -1 not usable
+  int archive_fd_ = -1;
+  std::vector<std::thread> workers_;
+  std::deque<std::unique_ptr<CopyJob>> jobs_;  // in flight, in archive order; reader only
+  std::string ahead_;  // a new file opened after the jobs in flight, not one of them
+
+  std::mutex mutex_;  // guards the rest, and each job's done
+  std::condition_variable work_, done_;
+  std::deque<CopyJob*> queue_;  // not yet taken by a worker
+  bool stopping_ = false;
+  bool cancelled_ = false;  // a fatal error: queued copies are skipped
+};
 
 }  // namespace
 
@@ -224,6 +510,7 @@ std::string UNLUMPFILE_INTERNAL(const std::string& archive, const std::string& m
   const std::string lmask = lower_ascii(mask);
   const bool single = !mask.empty() && mask.find_first_of("*?") == std::string::npos;
 
+  ExtractPipeline pipeline(archive, in.size, show_errors);
   std::string result;
   uint8_t c = in.at_end() ? 0 : in.next_byte();
   while (!in.at_end()) {
@@ -261,18 +548,24 @@ std::string UNLUMPFILE_INTERNAL(const std::string& archive, const std::string& m
         line += "\n";
         std::fputs(line.c_str(), stdout);
       }
-      bool extracted = false;
+      bool moved = false;
       if (MATCHMASK(lname, lmask)) {
-        extracted = extract_lump(fnum, archive, destination + lname, L, show_errors);
-        if (single) break;
+        if (single) {
+          extract_lump(fnum, archive, destination + lname, L, show_errors);
+          break;
+        }
+        // moved: the lump was copied through the archive's own position.
+        const bool extracted = pipeline.extract(fnum, destination + lname, in.pos, L, moved);
+        moved = moved && extracted;
       }
-      if (extracted)
-        in.pos += L;  // EXTRACT_LUMP read them (or reached the end)
+      if (moved)
+        in.pos += L;  // the copy read them (or reached the end)
       else
         in.skip(L);
     }
     if (!in.at_end()) c = in.next_byte();
   }
+  pipeline.finish();
   check(FILE_CLOSE(fnum), __LINE__, __func__);
   return result;
 }

@@ -4,14 +4,18 @@
 #include "os/filelayer.h"
 
 #include "support/testutil.h"
+#include "util/startup.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -316,6 +320,58 @@ TEST_F(LumpFileTest, UnwritableDestinationSkipsTheLumpAndGoesOn) {
   UNLUMP("game.rpg", dest, true, false);
   EXPECT_THAT(shown.text(), HasSubstr("Could not unlump out/a.txt (file not writeable) from game.rpg. "
                                       "Some game data will be missing."));
+}
+
+TEST_F(LumpFileTest, OpenFailuresAreReportedInArchiveOrder) {
+  // Lumps are copied while later ones are opened: the reports still come one
+  // per lump, in archive order.
+  write_file_bytes("game.rpg", entry("A.TXT", pattern(300000, 1)) + entry("B.TXT", "b") + entry("C.TXT", "c"));
+  LogWatch log;
+  std::string dest = "nowhere";  // no such folder
+  EXPECT_EQ(UNLUMPFILE_INTERNAL("game.rpg", "", dest, false, false), "");
+  const std::string text = log.text();
+  const size_t a = text.find("nowhere/a.txt not writable"), b = text.find("nowhere/b.txt not writable"),
+               c = text.find("nowhere/c.txt not writable");
+  ASSERT_NE(c, std::string::npos);
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  EXPECT_FALSE(fs::exists("nowhere"));
+}
+
+TEST_F(LumpFileTest, ExistingFilesAndRepeatedNamesAreOverwrittenInOrder) {
+  fs::create_directory("out");
+  write_file_bytes("out/a.txt", std::string(5000, 'o'));  // longer than any lump of that name
+  write_file_bytes("game.rpg", entry("A.TXT", "1") + entry("BIG.BIN", pattern(700000, 2)) + entry("C.TXT", "c") +
+                                   entry("C.TXT", "cc") + entry("BIG.BIN", pattern(600000, 3)) +
+                                   entry("D.TXT", ""));
+  EXPECT_EQ(unlump_to("game.rpg", "out"), "");
+  EXPECT_EQ(read_file_bytes("out/a.txt"), "1");
+  EXPECT_EQ(read_file_bytes("out/big.bin"), pattern(600000, 3));  // the later lump of a name wins
+  EXPECT_EQ(read_file_bytes("out/c.txt"), "cc");
+  EXPECT_TRUE(fs::exists("out/d.txt"));
+  EXPECT_EQ(read_file_bytes("out/d.txt"), "");
+}
+
+TEST_F(LumpFileTest, AFailedWriteEndsTheProgramAndLeavesNoLaterLump) {
+  std::string archive = entry("A.TXT", pattern(1000, 1)) + entry("BIG.BIN", pattern(300000, 2));
+  for (char c = 'c'; c <= 'k'; ++c) archive += entry(std::string(1, c) + ".txt", pattern(5000, c));
+  write_file_bytes("game.rpg", archive);
+  fs::create_directory("out");
+  EXPECT_EXIT(
+      {
+        set_exit_hook_slot(nullptr);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 200000;  // files can't grow past 200000 bytes
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string dest = "out";
+        UNLUMP("game.rpg", dest, false, false);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(3), "runtime error 3 .* of lumpfile::extract_lump");
+  // As if extracted one by one: nothing after the lump that failed.
+  EXPECT_EQ(listing("out"), (Names{"a.txt", "big.bin"}));
+  EXPECT_EQ(read_file_bytes("out/a.txt"), pattern(1000, 1));
 }
 
 // ---- Testing and copying ----------------------------------------------------

@@ -532,11 +532,16 @@ class FastTree {
   Node* root(int64_t at) {
     frames_.reset(new (std::nothrow) Frame[kMaxNodeDepth + 1]);
     overwritten_.clear();
+    // A large file's nodes go straight into full-size slabs, kept between
+    // documents, instead of fresh small ones first.
+    if (limit_ - begin_ >= kLargeFile) doc_->heap->next_slab = Heap::kMaxSlab;
     if (!frames_ || !decode(begin_ + at)) give_up();
     return root_;
   }
 
  private:
+  static constexpr int64_t kLargeFile = 1 << 20;
+
   struct Frame {
     Node* node;
     const uint8_t* end;  // the node's last byte + 1

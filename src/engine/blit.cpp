@@ -86,7 +86,7 @@ void rows_mapped(const Rows r, const uint8_t* map) {
 
 // Byte by byte in order, which stays right when d shares bytes with s or m (a
 // Frame drawn onto itself). map null: no mapping.
-void pick_rows_bytes(const Rows r, const uint8_t* map) {
+__attribute__((noinline)) void pick_rows_bytes(const Rows r, const uint8_t* map) {
   for (int32_t row = 0; row < r.h; row++) {
     const uint8_t* s = r.s + (int64_t)row * r.srcpitch;
     const uint8_t* m = r.m + (int64_t)row * r.srcpitch;
@@ -96,6 +96,13 @@ void pick_rows_bytes(const Rows r, const uint8_t* map) {
     else
       for (int32_t x = 0; x < r.w; x++) d[x] = pick(m[x], s[x], d[x]);
   }
+}
+
+// Row by row, as memmove. Kept out of line: its loop would make the transparent
+// draws' path save registers it does not need.
+__attribute__((noinline)) void copy_rows(const Rows r) {
+  for (int32_t row = 0; row < r.h; row++)
+    memmove(r.d + (int64_t)row * r.destpitch, r.s + (int64_t)row * r.srcpitch, r.w);
 }
 
 // N pixels at once into out, through fixed-size copies that the compiler
@@ -119,7 +126,7 @@ inline void pick_block(const uint8_t* m, const uint8_t* s, const uint8_t* d, uin
 // just-stored block stalls). The overlapping pixels get the same value from
 // both only while d shares no byte with s or m.
 template <int N, bool BY_VALUE>
-void pick_rows_pair(const Rows r) {
+__attribute__((noinline)) void pick_rows_pair(const Rows r) {
   const int32_t w = r.w;
   for (int32_t row = 0; row < r.h; row++) {
     const uint8_t* s = r.s + (int64_t)row * r.srcpitch;
@@ -136,7 +143,7 @@ void pick_rows_pair(const Rows r) {
 // Longer rows in blocks of 16; a ragged row ends with a block overlapping the
 // one before, computed first and stored last, as above.
 template <bool BY_VALUE>
-void pick_rows_long(const Rows r) {
+__attribute__((noinline)) void pick_rows_long(const Rows r) {
   constexpr int32_t N = 16;
   const int32_t w = r.w;
   const bool ragged = w % N != 0;
@@ -185,9 +192,11 @@ bool detect_masked_rows() {
 const bool have_masked_rows = detect_masked_rows();
 #endif
 
-// Unmapped transparent rows; BY_VALUE when there is no mask.
+// Unmapped transparent rows; BY_VALUE when there is no mask. Inlined into its
+// callers, the row loops kept out of line, so that a sprite draw reaches its
+// row loop in one jump without saving registers on the way.
 template <bool BY_VALUE>
-void pick_rows(const Rows r) {
+__attribute__((always_inline)) inline void pick_rows(const Rows r) {
   if (rects_meet(r.d, r.destpitch, r.s, r.srcpitch, r.w, r.h) ||
       (!BY_VALUE && rects_meet(r.d, r.destpitch, r.m, r.srcpitch, r.w, r.h)))
     pick_rows_bytes(r, nullptr);
@@ -207,6 +216,29 @@ void pick_rows(const Rows r) {
     pick_rows_pair<2, BY_VALUE>(r);
   else
     pick_rows_pair<1, BY_VALUE>(r);
+}
+
+// Whole rows of both Frames that follow each other become one long row for the
+// pixel loops (the same bytes in the same order). Not for memmove, which would
+// differ from row-by-row copies where a Frame is drawn onto itself.
+inline void join_whole_rows(Rows& r) {
+  if (r.w == r.srcpitch && r.w == r.destpitch && (int64_t)r.w * r.h <= INT32_MAX) {
+    r.w *= r.h;
+    r.h = 1;
+  }
+}
+
+// The unmapped rows of an unblended draw, shared by blittwk and blit8_rows.
+__attribute__((always_inline)) inline void unmapped_rows(Rows r, bool trans) {
+  if (!trans) {
+    copy_rows(r);
+    return;
+  }
+  join_whole_rows(r);
+  if (r.m == r.s)
+    pick_rows<true>(r);
+  else
+    pick_rows<false>(r);
 }
 
 // The blended path of blittwk, one blend mode.
@@ -285,24 +317,15 @@ void blittwk(const Frame* spr, Frame* destspr, const Palette16* pal, int32_t sta
 
   if (!opts->blend || (opts->opacity >= 1 && opts->blend_mode == 0)) {
     Rows rows{sp, mp, src.pitch, dp, dst.pitch, w, h};
-    // Whole rows of both Frames follow each other: one long row for the pixel
-    // loops (the same bytes in the same order). Not for memmove, which would
-    // differ from row-by-row copies where a Frame is drawn onto itself.
-    if ((pal || trans) && w == src.pitch && w == dst.pitch && (int64_t)w * h <= INT32_MAX) {
-      rows.w = w * h;
-      rows.h = 1;
+    if (!pal) {
+      unmapped_rows(rows, trans);
+    } else {
+      join_whole_rows(rows);
+      if (trans)
+        pick_rows_bytes(rows, pal->col);  // no vector lookups: one pixel at a time
+      else
+        rows_mapped(rows, pal->col);
     }
-    if (trans && pal)
-      pick_rows_bytes(rows, pal->col);  // no vector lookups: one pixel at a time
-    else if (pal)
-      rows_mapped(rows, pal->col);
-    else if (trans && mp == sp)
-      pick_rows<true>(rows);
-    else if (trans)
-      pick_rows<false>(rows);
-    else
-      for (int32_t row = 0; row < h; row++)
-        memmove(dp + (int64_t)row * dst.pitch, sp + (int64_t)row * src.pitch, w);
   } else {
     // Opacity above 1 is bounded to 1; below 1/256 (or NaN) nothing is drawn.
     const double opacity = std::isnan(opts->opacity) ? 0.0 : std::min<double>(opts->opacity, 1.0);
@@ -321,6 +344,11 @@ void blittwk(const Frame* spr, Frame* destspr, const Palette16* pal, int32_t sta
 
   if (opts->write_mask && dst.mask)
     copy_mask_rows(mp, src.pitch, dst.mask + (int64_t)starty * dst.pitch + startx, dst.pitch, w, h);
+}
+
+void blit8_rows(const uint8_t* s, const uint8_t* m, int32_t srcpitch, uint8_t* d,
+                int32_t destpitch, int32_t w, int32_t h) {
+  unmapped_rows(Rows{s, m, srcpitch, d, destpitch, w, h}, m != nullptr);
 }
 
 void blittwkscaled(const Frame* spr, Frame* destspr, const Palette16* pal, int32_t x, int32_t y,

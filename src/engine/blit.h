@@ -24,6 +24,15 @@ void blittwk(const Frame* spr, Frame* destspr, const Palette16* pal, int32_t sta
              int32_t startx, int32_t starty, int32_t endx, int32_t endy, bool trans,
              const DrawOptions* opts);
 
+// The unmapped, unblended rows of blittwk, for callers that have checked the
+// Frames and clipped the rectangle themselves: w x h pixels (both >= 1) from s
+// onto d. m, when given, is what a transparent draw tests: the source's mask
+// at the same offset, or s itself when the source has none (both srcpitch
+// apart); pixels whose byte is 0 are skipped. m null: the rows are copied. No
+// mask is written.
+void blit8_rows(const uint8_t* s, const uint8_t* m, int32_t srcpitch, uint8_t* d,
+                int32_t destpitch, int32_t w, int32_t h);
+
 // Draws spr placed at (x, y) and enlarged by opts->scale over destination columns
 // startx..endx and rows starty..endy (inclusive; an empty range draws nothing).
 // No blending.

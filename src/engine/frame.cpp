@@ -84,8 +84,9 @@ ClipBox clip_box(const Frame* dest, const ClipState& c = clip_state) {
 // RELATIVE_POS for a draw. Values up to 50000 can only be code 0 (start
 // anchor and alignment, no clamp) or no code at all, which both mean the
 // value itself: most draws skip the decoding.
+constexpr int32_t kPlainPosMax = 50000;
 inline int32_t draw_pos(int32_t value, int32_t page, int32_t object) {
-  return value <= 50000 ? value : RELATIVE_POS(value, page, object);
+  return value <= kPlainPosMax ? value : RELATIVE_POS(value, page, object);
 }
 
 }  // namespace
@@ -611,10 +612,36 @@ void draw_clipped(Frame* src, const Palette16* pal, int32_t x, int32_t y, bool t
             trans, &opts);
   }
 }
-}  // namespace
 
-void FRAME_DRAW(Frame* src, const RGBcolor* masterpal_array, const Palette16* pal, int32_t x,
-                int32_t y, bool trans, Frame* dest, const DrawOptions& opts) {
+// draw_clipped of a draw that blittwk would hand straight to its unmapped rows
+// (no palette, no blending, no mask copy, scale 1, x and y already placed):
+// the same rectangle, the same pixels, without blittwk's checks of what the
+// caller already knows.
+__attribute__((always_inline)) inline void draw_clipped_plain(const Frame* src, int32_t x,
+                                                              int32_t y, bool trans, Frame* dest,
+                                                              const ClipState& clip) {
+  if (!src->image || !dest->image) return;
+  // clip_box, spelt out: the compiler would not keep its record in registers.
+  const int32_t right = std::min(clip.right, dest->w - 1);
+  const int32_t bottom = std::min(clip.bottom, dest->h - 1);
+  const int64_t startx = std::max(x, std::max(clip.left, 0));
+  const int64_t starty = std::max(y, std::max(clip.top, 0));
+  const int64_t endx = std::min(int64_t{x} + src->w - 1, int64_t{right});
+  const int64_t endy = std::min(int64_t{y} + src->h - 1, int64_t{bottom});
+  if (endx < startx || endy < starty) return;
+  const int64_t srcoffset = (startx - x) + int64_t{src->pitch} * (starty - y);
+  const uint8_t* s = src->image + srcoffset;
+  const uint8_t* m = !trans ? nullptr : src->mask ? src->mask + srcoffset : s;
+  blit8_rows(s, m, src->pitch, dest->image + starty * dest->pitch + startx, dest->pitch,
+             static_cast<int32_t>(endx - startx + 1), static_cast<int32_t>(endy - starty + 1));
+}
+
+// FRAME_DRAW for all but plain draws at plain positions; out of line, so that
+// the plain draws' path stays short.
+__attribute__((noinline)) void frame_draw_other(Frame* src, const RGBcolor* masterpal_array,
+                                                const Palette16* pal, int32_t x, int32_t y,
+                                                bool trans, Frame* dest,
+                                                const DrawOptions& opts) {
   if (!src || !dest) {
     debugc(errShowBug, "FRAME_DRAW: trying to draw from/to null frame");
     return;
@@ -622,23 +649,44 @@ void FRAME_DRAW(Frame* src, const RGBcolor* masterpal_array, const Palette16* pa
   const ClipState& clip = GET_CLIPRECT(dest);
   x = draw_pos(x, dest->w, src->w) + src->offset.x * opts.scale;
   y = draw_pos(y, dest->h, src->h) + src->offset.y * opts.scale;
-  // Plain 8-bit Frames at scale 1, the common case: what FRAME_DRAW_INTERNAL
-  // would choose, without looking up the clip record again.
-  if (!src->surface && !dest->surface && opts.scale == 1) {
+  // Plain 8-bit Frames at scale 1: what FRAME_DRAW_INTERNAL would choose,
+  // without looking up the clip record again.
+  if (!src->surface && !dest->surface && opts.scale == 1)
     draw_clipped(src, pal, x, y, trans, dest, opts, clip);
-    return;
-  }
-  FRAME_DRAW_INTERNAL(src, masterpal_array, pal, x, y, trans, dest, opts);
+  else
+    FRAME_DRAW_INTERNAL(src, masterpal_array, pal, x, y, trans, dest, opts);
+}
+
+// The full FRAME_DRAW, inlined into each form so that a plain sprite draw
+// makes no call before the row loop but blit8_rows.
+__attribute__((always_inline)) inline void frame_draw(Frame* src, const RGBcolor* masterpal_array,
+                                                      const Palette16* pal, int32_t x, int32_t y,
+                                                      bool trans, Frame* dest,
+                                                      const DrawOptions& opts) {
+  // Plain 8-bit Frames at scale 1 without palette, blending or mask copy, at
+  // positions that are not relative position codes: the common case.
+  if (src && dest && x <= kPlainPosMax && y <= kPlainPosMax && !src->surface && !dest->surface &&
+      opts.scale == 1 && !pal && !opts.blend && !opts.write_mask)
+    draw_clipped_plain(src, x + src->offset.x, y + src->offset.y, trans, dest,
+                       GET_CLIPRECT(dest));
+  else
+    frame_draw_other(src, masterpal_array, pal, x, y, trans, dest, opts);
+}
+}  // namespace
+
+void FRAME_DRAW(Frame* src, const RGBcolor* masterpal_array, const Palette16* pal, int32_t x,
+                int32_t y, bool trans, Frame* dest, const DrawOptions& opts) {
+  frame_draw(src, masterpal_array, pal, x, y, trans, dest, opts);
 }
 
 void FRAME_DRAW(Frame* src, const Palette16* pal, int32_t x, int32_t y, bool trans, Frame* dest,
                 const DrawOptions& opts) {
-  FRAME_DRAW(src, masterpal, pal, x, y, trans, dest, opts);
+  frame_draw(src, masterpal, pal, x, y, trans, dest, opts);
 }
 
 void FRAME_DRAW(Frame* src, const Palette16* pal, int32_t x, int32_t y, bool trans, int32_t page,
                 const DrawOptions& opts) {
-  FRAME_DRAW(src, masterpal, pal, x, y, trans, VPAGE_FRAME(page), opts);
+  frame_draw(src, masterpal, pal, x, y, trans, VPAGE_FRAME(page), opts);
 }
 
 void FRAME_DRAW_INTERNAL(Frame* src, const RGBcolor* masterpal_array, const Palette16* pal,

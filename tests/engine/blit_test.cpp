@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -300,6 +301,121 @@ TEST(BlitTest, AddAndMultiplyModesMixChannels) {
   }
   FRAME_UNLOAD(&spr);
   FRAME_UNLOAD(&dest);
+}
+
+// ---------------------------------------------------------------------------
+// Plain draws (FRAME_DRAW without palette, blending or mask copy), which reach
+// the row loops without going through blittwk
+
+namespace {
+
+// What a plain draw must leave: each pixel of spr, placed at (x, y) plus its
+// offset, inside both the clip and dest, unless trans and its mask byte (or
+// value, without a mask) is 0. For a Frame drawn onto itself: rows in order,
+// each copied whole (as memmove) without trans, pixel by pixel with it.
+void naive_draw(const Frame* spr, int32_t x, int32_t y, bool trans, Frame* dest, ClipState clip) {
+  for (int32_t j = 0; j < spr->h; j++) {
+    const uint8_t* row = spr->image + j * spr->pitch;
+    const std::vector<uint8_t> copied(row, row + spr->w);
+    for (int32_t i = 0; i < spr->w; i++) {
+      const int64_t dx = int64_t{x} + spr->offset.x + i, dy = int64_t{y} + spr->offset.y + j;
+      if (dx < std::max(clip.left, 0) || dx > std::min(clip.right, dest->w - 1) ||
+          dy < std::max(clip.top, 0) || dy > std::min(clip.bottom, dest->h - 1))
+        continue;
+      const uint8_t v = trans ? row[i] : copied[i];
+      const uint8_t m = spr->mask ? spr->mask[j * spr->pitch + i] : v;
+      if (!trans || m) dest->image[dy * dest->pitch + dx] = v;
+    }
+  }
+}
+
+std::vector<uint8_t> pixels_of(const Frame* fr) {
+  std::vector<uint8_t> px;
+  for (int32_t y = 0; y < fr->h; y++)
+    px.insert(px.end(), fr->image + y * fr->pitch, fr->image + y * fr->pitch + fr->w);
+  return px;
+}
+
+}  // namespace
+
+TEST(BlitTest, PlainDrawsMatchTheGeneralPathAndANaiveDrawAcrossEveryEdge) {
+  constexpr int32_t W = 40, H = 20;
+  // Opacity 1 in Normal mode draws unblended, but by way of blittwk.
+  DrawOptions general;
+  general.blend = 1;
+  struct Clip {
+    int32_t left, top, right, bottom;
+  } clips[] = {{0, 0, W - 1, H - 1}, {3, 2, 33, 16}};
+  // Sprite sizes for rows of 1 to 32 pixels, longer rows, and rows as long as
+  // the page's (drawn as one run when nothing is clipped off the sides).
+  struct Size {
+    int32_t w, h;
+  } sizes[] = {{9, 6}, {1, 1}, {37, 3}, {W, 5}};
+  for (const Size& sz : sizes)
+    for (bool withmask : {false, true})
+      for (const Clip& cl : clips)
+        for (bool trans : {false, true}) {
+          Frame* spr = FRAME_NEW(sz.w, sz.h, 1, false, withmask);
+          spr->offset = {1, -1};
+          for (int32_t i = 0; i < sz.w * sz.h; i++) {
+            spr->image[i] = (uint8_t)(i % 3 == 0 ? 0 : 10 + i % 200);
+            if (withmask) spr->mask[i] = (uint8_t)(i % 5 == 1 ? 0 : 1 + i % 7);
+          }
+          // Wholly outside, crossing, touching and inside each edge of the clip
+          // and of the page; far-off positions must not wrap into range.
+          const int32_t xs[] = {-2000000000, -sz.w - 4, -sz.w, -sz.w + 1, -2, -1, 0,
+                                cl.left - sz.w + 2, cl.left, 7, cl.right - sz.w, cl.right - 1,
+                                cl.right, W - 2, W - 1, W + 3, 49999};
+          const int32_t ys[] = {-2000000000, -sz.h - 1, -sz.h + 1, -1, 0, 1,
+                                cl.top - sz.h + 2, cl.top, 5, cl.bottom - sz.h + 2,
+                                cl.bottom, cl.bottom + 1, H - 1, H + 2, 49999};
+          for (int32_t x : xs)
+            for (int32_t y : ys) {
+              SCOPED_TRACE(testing::Message() << sz.w << "x" << sz.h << " mask " << withmask
+                                              << " clip " << cl.left << " trans " << trans
+                                              << " at " << x << "," << y);
+              Frame* pages[3];
+              for (Frame*& pg : pages) {
+                pg = FRAME_NEW(W, H);
+                for (int32_t i = 0; i < W * H; i++) pg->image[i] = (uint8_t)(1 + i % 250);
+              }
+              SETCLIP(cl.left, cl.top, cl.right, cl.bottom, pages[0]);
+              FRAME_DRAW(spr, nullptr, x, y, trans, pages[0]);
+              SETCLIP(cl.left, cl.top, cl.right, cl.bottom, pages[1]);
+              FRAME_DRAW(spr, nullptr, x, y, trans, pages[1], general);
+              SETCLIP(cl.left, cl.top, cl.right, cl.bottom, pages[2]);
+              naive_draw(spr, x, y, trans, pages[2], GET_CLIPRECT(pages[2]));
+              EXPECT_EQ(pixels_of(pages[0]), pixels_of(pages[2]));
+              EXPECT_EQ(pixels_of(pages[1]), pixels_of(pages[2]));
+              for (Frame*& pg : pages) FRAME_UNLOAD(&pg);
+            }
+          FRAME_UNLOAD(&spr);
+        }
+}
+
+TEST(BlitTest, PlainDrawOfAFrameOntoItselfGoesInRowOrder) {
+  // A view drawn onto its own base one pixel to the right or left, in the same
+  // rows or one row down, against a naive draw.
+  struct Case {
+    int32_t dx, dy;
+  } cases[] = {{1, 0}, {-1, 0}, {1, 1}, {0, -1}};
+  for (const Case& c : cases)
+    for (bool trans : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << " trans " << trans);
+      Frame* pages[2];
+      for (Frame*& pg : pages) {
+        pg = FRAME_NEW(24, 12);
+        for (int32_t i = 0; i < 24 * 12; i++) pg->image[i] = (uint8_t)(i % 4 == 0 ? 0 : i);
+      }
+      Frame* view = FRAME_NEW_VIEW(pages[0], 2, 2, 20, 8);
+      FRAME_DRAW(view, nullptr, 2 + c.dx, 2 + c.dy, trans, pages[0]);
+      Frame* same = FRAME_NEW_VIEW(pages[1], 2, 2, 20, 8);
+      naive_draw(same, 2 + c.dx, 2 + c.dy, trans, pages[1], GET_CLIPRECT(pages[1]));
+      EXPECT_EQ(pixels_of(pages[0]), pixels_of(pages[1]));
+      FRAME_UNLOAD(&view);
+      FRAME_UNLOAD(&same);
+      for (Frame*& pg : pages) FRAME_UNLOAD(&pg);
+    }
 }
 
 // ---------------------------------------------------------------------------

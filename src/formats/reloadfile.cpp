@@ -603,10 +603,18 @@ class FastTree {
       uint8_t* string_end = nullptr;
       switch (type) {
         case ftNull: break;
-        case ftInt8: p = integer<int8_t>(node, p, room); break;
-        case ftInt16: p = integer<int16_t>(node, p, room); break;
-        case ftInt32: p = integer<int32_t>(node, p, room); break;
-        case ftInt64: p = integer<int64_t>(node, p, room); break;
+        case ftInt8:
+          if (!integer<int8_t>(node, p, room)) return false;
+          break;
+        case ftInt16:
+          if (!integer<int16_t>(node, p, room)) return false;
+          break;
+        case ftInt32:
+          if (!integer<int32_t>(node, p, room)) return false;
+          break;
+        case ftInt64:
+          if (!integer<int64_t>(node, p, room)) return false;
+          break;
         case ftDouble:
           if (room < 8) return false;
           node->fval = std::bit_cast<double>(load_le(p, 8));
@@ -628,11 +636,10 @@ class FastTree {
         }
         default: return false;
       }
-      if (!p || p == end) return false;
+      if (p == end) return false;
       int64_t count = *p;
       if (count < 0x40) ++p;
       else if (!(p = vli(p, end, &count)) || count < 0 || count > end - p) return false;
-      if (count * kMinNodeBytes > end - p) return false;
       if (string_end) {
         overwritten_.push_back({string_end, *string_end});
         *string_end = 0;
@@ -642,6 +649,7 @@ class FastTree {
         if (p != end) return false;
         continue;
       }
+      if (count * kMinNodeBytes > end - p) return false;
       // The node's children come next: it becomes the innermost level.
       if (top) {
         if (top - bottom + 1 >= kMaxNodeDepth) return false;  // its children would be too deep
@@ -659,14 +667,15 @@ class FastTree {
     }
   }
 
-  // A T at p in room bytes into the node, sign-extended: the position after
-  // it, or null when cut short.
+  // A T at p in room bytes into the node, sign-extended, p moved past it;
+  // false when cut short.
   template <class T>
-  static uint8_t* integer(Node* node, uint8_t* p, size_t room) {
-    if (room < sizeof(T)) return nullptr;
+  static bool integer(Node* node, uint8_t*& p, size_t room) {
+    if (room < sizeof(T)) return false;
     node->ival = static_cast<T>(load_le(p, sizeof(T)));
     node->type = ntInteger;
-    return p + sizeof(T);
+    p += sizeof(T);
+    return true;
   }
 
   // One VLI at p before end: the position after it, or null.

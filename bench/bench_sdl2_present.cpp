@@ -12,6 +12,7 @@
 #include "backends/gfx_sdl2.h"
 
 #include "engine/surface.h"
+#include "os/debug.h"
 #include "benchutil.h"
 
 #include <SDL.h>
@@ -185,6 +186,9 @@ BENCHMARK(BM_Present32Zoom1)->Apply(options);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // The backend's log lines go to a private folder, not the current one.
+  benchutil::TempFolder logs;
+  if (!logs.path().empty()) log_dir = logs.path() + "/";
   // Headless, with SDL's software renderer, whatever the desktop offers.
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (!driver || (std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0))

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,5 +78,26 @@ inline bool print_ratio(const RatioReporter& reporter, const char* what, const c
   return print_ratio(what, reporter.seconds_of(measured), reporter.seconds_of(baseline), limit,
                      width, decimals);
 }
+
+// A private folder (mode 0700) under $TMPDIR or /tmp, removed with what it
+// holds when this goes; path() is empty when it could not be made.
+class TempFolder {
+ public:
+  TempFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/twbench.XXXXXX";
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 }  // namespace benchutil

@@ -552,7 +552,7 @@ class FastTree {
   // level's last child is kept in `last` and written to its parent when the
   // level closes, so a node given up on may lack its lastChild (FREENODE
   // only walks firstChild and nextSibling).
-  bool decode(uint8_t* p) {
+  [[gnu::noinline]] bool decode(uint8_t* p) {
     NodeRun nodes(*doc_->heap);
     Frame* const bottom = frames_.get();
     Frame* top = nullptr;  // the innermost node whose children are being read

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdarg>
@@ -161,8 +162,13 @@ int64_t read_vli_bytewise(NextByte next) {
   return static_cast<int64_t>(negative ? ~magnitude : magnitude);
 }
 
-// The whole file in memory, in a block of the document's heap with one byte
-// more after it. String values stay where they are in it (take_in_place).
+// Zero bytes after a whole file in memory: room for the 0 after a string at
+// its end, and for reading a node's size field before checking it.
+constexpr size_t kBytesAfter = 8;
+
+// The whole file in memory, in a block of the document's heap with
+// kBytesAfter more after it. String values stay where they are in it
+// (take_in_place).
 class MemoryIn {
  public:
   MemoryIn(uint8_t* bytes, int64_t size) : bytes_(bytes), p_(bytes), end_(bytes + size) {}
@@ -561,6 +567,7 @@ class FastTree {
     const uint8_t* parent_end = limit_;
     int32_t left = 1;  // nodes still to read at this level: the root
     const int32_t names = doc_->nameCount;
+    const int32_t short_names = std::min(names, 0x40);  // indices that are one VLI byte
     const int16_t* const remap = doc_->nameRemap;
     const int32_t remapped = doc_->nameRemapLength;
     for (;;) {
@@ -576,16 +583,19 @@ class FastTree {
       }
       --left;
 
-      // size, name index, type
-      if (parent_end - p < kMinNodeBytes) return false;
+      // size (readable: the bytes after the file), name index, type
       const auto size = static_cast<int32_t>(le32(p));
       p += 4;
       if (size < kMinNodeBytes - 4 || size > parent_end - p) return false;
       uint8_t* const end = p + size;
       int64_t index = *p;
-      if (index < 0x40) ++p;
-      else if (!(p = vli(p, end, &index)) || index < 0 || p == end) return false;
-      if (index >= names) return false;
+      if (index < short_names) {
+        ++p;
+      } else {
+        int64_t wide;  // apart, so that index can stay in a register
+        if (!(p = vli(p, end, &wide)) || wide < 0 || p == end || wide >= names) return false;
+        index = wide;
+      }
       if (index < remapped) index = remap[index];
       void* mem = nodes.take();
       if (!mem) return false;
@@ -623,8 +633,13 @@ class FastTree {
           break;
         case ftString: {
           int64_t length = *p;  // room for it: the node has at least a count after the type
-          if (length < 0x40) ++p;
-          else if (!(p = vli(p, end, &length)) || length < 0) return false;
+          if (length < 0x40) {
+            ++p;
+          } else {
+            int64_t wide;
+            if (!(p = vli(p, end, &wide)) || wide < 0) return false;
+            length = wide;
+          }
           if (length >= end - p) return false;
           node->sval = reinterpret_cast<char*>(p);
           node->strLength = static_cast<int32_t>(length);
@@ -638,8 +653,13 @@ class FastTree {
       }
       if (p == end) return false;
       int64_t count = *p;
-      if (count < 0x40) ++p;
-      else if (!(p = vli(p, end, &count)) || count < 0 || count > end - p) return false;
+      if (count < 0x40) {
+        ++p;
+      } else {
+        int64_t wide;
+        if (!(p = vli(p, end, &wide)) || wide < 0 || wide > end - p) return false;
+        count = wide;
+      }
       if (string_end) {
         overwritten_.push_back({string_end, *string_end});
         *string_end = 0;
@@ -760,13 +780,13 @@ Doc* LOADDOCUMENT(const std::string& path, int32_t options) {
   if (whole) {
     // One read of the whole file into the document's heap; the tree is decoded
     // from memory and its strings stay there.
-    uint8_t* bytes = new_loaded_bytes(doc, static_cast<size_t>(size) + 1);
+    uint8_t* bytes = new_loaded_bytes(doc, static_cast<size_t>(size) + kBytesAfter);
     if (!bytes) {
       FREEDOCUMENT(doc);
       return refuse("out of memory");
     }
     const size_t read = read_at(fileno(file), bytes, static_cast<size_t>(size), 0);
-    bytes[read] = 0;
+    std::memset(bytes + read, 0, kBytesAfter);
     std::fclose(file);
     MemoryIn src(bytes, static_cast<int64_t>(read));
     loaded = read_tree(src, doc, table_offset, path);

@@ -243,33 +243,36 @@ static_assert((kNodePageBytes - sizeof(Heap::NodeSlab)) % sizeof(Node) == 0);
 // run ends.
 class NodeRun {
  public:
-  explicit NodeRun(Heap& heap) : heap_(heap), next_(heap.node_bump), end_(heap.node_end) {}
-  ~NodeRun() {
-    heap_.node_bump = next_;
-    heap_.in_use += made_ * static_cast<int64_t>(sizeof(Node));
-  }
+  explicit NodeRun(Heap& heap) : heap_(heap), next_(heap.node_bump), end_(heap.node_end), from_(next_) {}
+  ~NodeRun() { settle(); }
   NodeRun(const NodeRun&) = delete;
   NodeRun& operator=(const NodeRun&) = delete;
 
   // Memory for one node, or null when out of memory.
   void* take() {
     if (next_ == end_) [[unlikely]] {
-      heap_.node_bump = next_;
+      settle();
       if (!heap_.next_page()) return nullptr;
-      next_ = heap_.node_bump;
+      from_ = next_ = heap_.node_bump;
       end_ = heap_.node_end;
     }
     void* p = next_;
     next_ += sizeof(Node);
-    ++made_;
     return p;
   }
 
  private:
+  // Hands the nodes taken from the current page since from_ to the heap.
+  void settle() {
+    heap_.node_bump = next_;
+    heap_.in_use += next_ - from_;
+    from_ = next_;
+  }
+
   Heap& heap_;
   char* next_;
   char* end_;
-  int64_t made_ = 0;
+  char* from_;
 };
 
 // For the reader: a new detached node of the document taking name index

@@ -392,62 +392,50 @@ void fuzzy_row(int64_t rowstart, int64_t startx, int64_t fuzz, int64_t zoom, int
 #else
 #define TW_VECTOR_CLONES
 #endif
-using Bytes32 = uint8_t __attribute__((vector_size(32)));
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
-using Words8 = uint32_t __attribute__((vector_size(32)));
-using Words4 = uint32_t __attribute__((vector_size(16)));
+// One pixel of mask_pixels' tail.
+inline void set_pixel(uint8_t& d, uint8_t c) { d = c; }
+inline void set_pixel(RGBcolor& d, uint32_t c) { d.col = c; }
 
-TW_VECTOR_CLONES void apply_mask(uint8_t* d, const uint8_t* m, int64_t n, uint8_t c) {
-  const Bytes32 cc = Bytes32{} + c;
+// apply_mask for pixels of type P whose bits are the W words of the mask and
+// colour; inlined into each clone of the callers.
+template <class P, class W>
+__attribute__((always_inline)) inline void mask_pixels(P* d, const W* m, int64_t n, W c) {
+  static_assert(sizeof(P) == sizeof(W));
+  typedef W Wide __attribute__((vector_size(32)));
+  typedef W Narrow __attribute__((vector_size(16)));
+  constexpr int64_t kWide = 32 / sizeof(W);
+  constexpr int64_t kNarrow = 16 / sizeof(W);
+  const Wide cc = Wide{} + c;
   int64_t i = 0;
-  for (; i + 64 <= n; i += 64) {
-    Bytes32 d0, d1, m0, m1;
+  for (; i + 2 * kWide <= n; i += 2 * kWide) {
+    Wide d0, d1, m0, m1;
     std::memcpy(&d0, d + i, 32);
-    std::memcpy(&d1, d + i + 32, 32);
+    std::memcpy(&d1, d + i + kWide, 32);
     std::memcpy(&m0, m + i, 32);
-    std::memcpy(&m1, m + i + 32, 32);
+    std::memcpy(&m1, m + i + kWide, 32);
     d0 ^= (d0 ^ cc) & m0;
     d1 ^= (d1 ^ cc) & m1;
     std::memcpy(d + i, &d0, 32);
-    std::memcpy(d + i + 32, &d1, 32);
+    std::memcpy(d + i + kWide, &d1, 32);
   }
-  const Bytes16 c16 = Bytes16{} + c;
-  for (; i + 16 <= n; i += 16) {
-    Bytes16 d0, m0;
+  const Narrow cn = Narrow{} + c;
+  for (; i + kNarrow <= n; i += kNarrow) {
+    Narrow d0, m0;
     std::memcpy(&d0, d + i, 16);
     std::memcpy(&m0, m + i, 16);
-    d0 ^= (d0 ^ c16) & m0;
+    d0 ^= (d0 ^ cn) & m0;
     std::memcpy(d + i, &d0, 16);
   }
   for (; i < n; i++)
-    if (m[i]) d[i] = c;
+    if (m[i]) set_pixel(d[i], c);
+}
+
+TW_VECTOR_CLONES void apply_mask(uint8_t* d, const uint8_t* m, int64_t n, uint8_t c) {
+  mask_pixels(d, m, n, c);
 }
 
 TW_VECTOR_CLONES void apply_mask(RGBcolor* d, const uint32_t* m, int64_t n, uint32_t c) {
-  static_assert(sizeof(RGBcolor) == sizeof(uint32_t));
-  const Words8 cc = Words8{} + c;
-  int64_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    Words8 d0, d1, m0, m1;
-    std::memcpy(&d0, d + i, 32);
-    std::memcpy(&d1, d + i + 8, 32);
-    std::memcpy(&m0, m + i, 32);
-    std::memcpy(&m1, m + i + 8, 32);
-    d0 ^= (d0 ^ cc) & m0;
-    d1 ^= (d1 ^ cc) & m1;
-    std::memcpy(d + i, &d0, 32);
-    std::memcpy(d + i + 8, &d1, 32);
-  }
-  const Words4 c4 = Words4{} + c;
-  for (; i + 4 <= n; i += 4) {
-    Words4 d0, m0;
-    std::memcpy(&d0, d + i, 16);
-    std::memcpy(&m0, m + i, 16);
-    d0 ^= (d0 ^ c4) & m0;
-    std::memcpy(d + i, &d0, 16);
-  }
-  for (; i < n; i++)
-    if (m[i]) d[i].col = c;
+  mask_pixels(d, m, n, c);
 }
 
 // The pattern of a row depends only on the row's start value while that is in

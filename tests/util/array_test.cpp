@@ -3,6 +3,7 @@
 #include "util/vector.h"
 
 #include "support/testutil.h"
+#include "support/vectortest.h"
 
 #include <gtest/gtest.h>
 
@@ -20,32 +21,6 @@ namespace {
 // The slot count is the int32 just before element 0 (see the header layout in
 // array.cpp); no public query exists, so the tests peek.
 int32_t slots_of(const void* vec) { return static_cast<const int32_t*>(vec)[-1]; }
-
-int32_t* ints(std::initializer_list<int32_t> values) {
-  int32_t* v = nullptr;
-  V_NEW(v);
-  for (int32_t x : values) V_APPEND(v, x);
-  return v;
-}
-std::vector<int32_t> contents(const int32_t* v) {
-  return std::vector<int32_t>(v, v + array_length(v));
-}
-
-StringDesc* strings(std::initializer_list<const char*> values) {
-  StringDesc* v = nullptr;
-  V_NEW(v);
-  for (const char* s : values) {
-    StringDesc d = string_desc_from(s);
-    V_APPEND(v, d);
-    STRING_DTOR(&d);
-  }
-  return v;
-}
-std::vector<std::string> contents(const StringDesc* v) {
-  std::vector<std::string> out;
-  for (int32_t i = 0; i < array_length(v); ++i) out.push_back(string_desc_text(v[i]));
-  return out;
-}
 
 // An integer element type that logs destruction and marks constructed slots.
 std::vector<int32_t> destroyed;

@@ -1,6 +1,7 @@
 #include "util/vector.h"
 
 #include "support/testutil.h"
+#include "support/vectortest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +12,6 @@
 #include <vector>
 
 namespace {
-
-int32_t* ints(std::initializer_list<int32_t> values) {
-  int32_t* v = nullptr;
-  V_NEW(v);
-  for (int32_t x : values) V_APPEND(v, x);
-  return v;
-}
-
-StringDesc* strings(std::initializer_list<const char*> values) {
-  StringDesc* v = nullptr;
-  V_NEW(v);
-  for (const char* s : values) {
-    StringDesc d = string_desc_from(s);
-    V_APPEND(v, d);
-    STRING_DTOR(&d);
-  }
-  return v;
-}
 
 // ---- Text forms ---------------------------------------------------------------------
 

@@ -17,7 +17,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +25,6 @@ using namespace RELOAD;
 
 namespace {
 
-std::string folder;      // private temporary folder of the run
 std::string doc_path;    // the document, written once
 std::string out_path;    // what the write benchmarks replace
 std::vector<char> file_bytes;
@@ -73,14 +71,9 @@ Doc* build_document() {
   return d;
 }
 
-bool setup() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/twbench.XXXXXX";
-  if (!mkdtemp(pattern.data())) {
-    std::perror("bench_reload: mkdtemp");
-    return false;
-  }
-  folder = pattern;
+// Writes the document into folder (empty: it could not be made).
+bool setup(const std::string& folder) {
+  if (folder.empty()) return false;
   doc_path = folder + "/doc.reld";
   out_path = folder + "/out.reld";
   doc = build_document();
@@ -94,12 +87,6 @@ bool setup() {
   std::fclose(f);
   std::printf("document: %lld nodes, %zu bytes\n", static_cast<long long>(node_count), file_bytes.size());
   return read;
-}
-
-void cleanup() {
-  FREEDOCUMENT(doc);
-  std::error_code ec;
-  if (!folder.empty()) std::filesystem::remove_all(folder, ec);
 }
 
 // ---- Baselines
@@ -187,9 +174,11 @@ BENCHMARK(BM_SerializeBin)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!setup()) {
+  benchutil::TempFolder folder;  // the run's files, removed at the end
+  const bool ready = setup(folder.path());
+  if (!ready) {
     std::fprintf(stderr, "bench_reload: could not write the test document\n");
-    cleanup();
+    FREEDOCUMENT(doc);
     return 1;
   }
   benchutil::RatioReporter reporter;
@@ -207,7 +196,7 @@ int main(int argc, char** argv) {
   ratio("  a record's id, deep in the state / whole", "BM_LoadLazyDeep3", "BM_LoadWhole", 0);
   ratio("SERIALIZEBIN / fwrite", "BM_SerializeBin", "BM_FwriteFile", 3.0);
 
-  cleanup();
+  FREEDOCUMENT(doc);
   benchmark::Shutdown();
   return met ? 0 : 1;
 }

@@ -30,7 +30,6 @@ constexpr const char* kArchive = "game.rpg";
 // In the archive each lump follows its name "LUMPnnn.BIN", a 0 and 4 length bytes.
 constexpr off_t kLumpHeader = 16;
 
-std::string root;  // private folder the run works in
 int64_t archive_size = 0;
 
 struct Timing {
@@ -40,13 +39,10 @@ struct Timing {
 };
 Timing unlump_time, copy_time, memory_floor_time, pread_floor_time;
 
-// Makes the private folder, the source files and the archive; false on failure.
-bool make_fixture() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/bench_unlump.XXXXXX";
-  if (!mkdtemp(pattern.data())) return false;  // mode 0700
-  root = pattern;
-  if (chdir(root.c_str()) != 0) return false;
+// Works in root (empty: it could not be made) from now on and makes the
+// source files and the archive there; false on failure.
+bool make_fixture(const std::string& root) {
+  if (root.empty() || chdir(root.c_str()) != 0) return false;
   std::error_code ec;
   fs::create_directory("src", ec);
   fs::create_directory("unpacked", ec);
@@ -176,13 +172,10 @@ BENCHMARK(BM_FloorPreadWrite)->Unit(benchmark::kMillisecond)->UseManualTime();
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  const bool ready = make_fixture();
+  benchutil::TempFolder root;  // the run's files, removed at the end
+  const bool ready = make_fixture(root.path());
   if (ready) benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (chdir("/") == 0 && !root.empty()) {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
   if (!ready) {
     std::fprintf(stderr, "bench_unlump: could not build the test archive\n");
     return 1;

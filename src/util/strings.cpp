@@ -586,15 +586,21 @@ std::string BLOB_TO_STRING(const void* mem, int32_t length) {
   return std::string(static_cast<const char*>(mem), static_cast<size_t>(length));
 }
 
-void ARRAY2STR(const int32_t* arr, int32_t count, int32_t offset, std::string& text) {
+namespace {
+// Bytes of text that fit in count elements of two bytes each from byte offset
+// on; less than the text (reported as the caller, who) when they don't.
+int64_t packed_length(const char* who, const int32_t* arr, int32_t count, int32_t offset, size_t text_size) {
   if (!arr || count < 0) count = 0;
-  int64_t end = static_cast<int64_t>(offset) + static_cast<int64_t>(text.size());
-  int64_t capacity = static_cast<int64_t>(count) * 2;  // bytes: upper bound * 2 + 2
-  int64_t length = static_cast<int64_t>(text.size());
-  if (offset < 0 || capacity < end) {
-    showbug(printf_string("array2str: input array too small: %d", count - 1));
-    length = offset < 0 ? 0 : std::max<int64_t>(0, capacity - offset);
-  }
+  const int64_t end = static_cast<int64_t>(offset) + static_cast<int64_t>(text_size);
+  const int64_t capacity = static_cast<int64_t>(count) * 2;  // bytes: upper bound * 2 + 2
+  if (offset >= 0 && capacity >= end) return static_cast<int64_t>(text_size);
+  showbug(printf_string("%s: input array too small: %d", who, count - 1));
+  return offset < 0 ? 0 : std::max<int64_t>(0, capacity - offset);
+}
+}  // namespace
+
+void ARRAY2STR(const int32_t* arr, int32_t count, int32_t offset, std::string& text) {
+  const int64_t length = packed_length("array2str", arr, count, offset, text.size());
   for (int64_t k = 0; k < length; ++k) {
     int64_t p = offset + k;
     int32_t element = arr[p / 2];
@@ -607,14 +613,7 @@ void ARRAY2STR(const std::vector<int32_t>& arr, int32_t offset, std::string& tex
 }
 
 void STR2ARRAY(std::string_view text, int32_t* arr, int32_t count, int32_t offset) {
-  if (!arr || count < 0) count = 0;
-  int64_t end = static_cast<int64_t>(offset) + static_cast<int64_t>(text.size());
-  int64_t capacity = static_cast<int64_t>(count) * 2;
-  int64_t length = static_cast<int64_t>(text.size());
-  if (offset < 0 || capacity < end) {
-    showbug(printf_string("str2array: input array too small: %d", count - 1));
-    length = offset < 0 ? 0 : std::max<int64_t>(0, capacity - offset);
-  }
+  const int64_t length = packed_length("str2array", arr, count, offset, text.size());
   for (int64_t k = 0; k < length; ++k) {
     int64_t p = offset + k;
     int32_t byte = static_cast<unsigned char>(text[static_cast<size_t>(k)]);

@@ -175,6 +175,31 @@ TEST(BlitTest, TinyOpacityDrawsNothingButStillCopiesTheMask) {
   FRAME_UNLOAD(&dest);
 }
 
+namespace {
+
+// Dither tests' palette: black but for 10 = grey 80, 11 = grey `light` and
+// the sprite colour 5 = grey 200.
+void install_dither_palette(int light, int algorithm) {
+  for (int i = 0; i < 256; i++) masterpal[i] = rgb(0, 0, 0);
+  masterpal[10] = rgb(80, 80, 80);
+  masterpal[11] = rgb(light, light, light);
+  masterpal[5] = rgb(200, 200, 200);
+  install_master_palette();
+  blend_algorithm = algorithm;
+}
+
+// Row y of dest as letters: A for index 10, B for 11, 0 for 0, ? else.
+std::string dither_row(const Frame* dest, int32_t y) {
+  std::string got;
+  for (int32_t x = 0; x < dest->w; x++) {
+    const uint8_t v = dest->image[y * dest->pitch + x];
+    got += v == 10 ? 'A' : v == 11 ? 'B' : v == 0 ? '0' : '?';
+  }
+  return got;
+}
+
+}  // namespace
+
 TEST(BlitTest, DitherCarriesErrorOnPhaseZeroPixelsOnly) {
   // Only two greys besides black: 80 (index 10) and a lighter one (index 11).
   // The sprite colour 200 over black at half opacity mixes to 100, matched as
@@ -200,23 +225,12 @@ TEST(BlitTest, DitherCarriesErrorOnPhaseZeroPixelsOnly) {
   Frame* spr = frame_from({"5555", "5555"});
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "grey " << c.light << " algorithm " << c.algorithm);
-    for (int i = 0; i < 256; i++) masterpal[i] = rgb(0, 0, 0);
-    masterpal[10] = rgb(80, 80, 80);
-    masterpal[11] = rgb(c.light, c.light, c.light);
-    masterpal[5] = rgb(200, 200, 200);
-    install_master_palette();
-    blend_algorithm = c.algorithm;
+    install_dither_palette(c.light, c.algorithm);
     Frame* dest = FRAME_NEW(4, 2, 1, true);
     DrawOptions o = blend_opts(0.5f);
     blittwk(spr, dest, nullptr, 0, 0, 0, 3, 1, false, &o);
-    std::string got[2];
-    for (int y = 0; y < 2; y++)
-      for (int x = 0; x < 4; x++) {
-        const uint8_t v = dest->image[y * dest->pitch + x];
-        got[y] += v == 10 ? 'A' : v == 11 ? 'B' : '?';
-      }
-    EXPECT_EQ(got[0], c.row0);
-    EXPECT_EQ(got[1], c.row1);
+    EXPECT_EQ(dither_row(dest, 0), c.row0);
+    EXPECT_EQ(dither_row(dest, 1), c.row1);
     FRAME_UNLOAD(&dest);
   }
   FRAME_UNLOAD(&spr);
@@ -226,23 +240,13 @@ TEST(BlitTest, DitherPhaseFollowsTheSpritePitch) {
   // An 80/120 palette as above; the dither error at k = 2 is 10, which flips the
   // next pixel. A sprite pitch of 5 with 4 drawn columns (an odd gap) keeps the
   // phase running into row 1, so row 1 starts at phase 1.
-  for (int i = 0; i < 256; i++) masterpal[i] = rgb(0, 0, 0);
-  masterpal[10] = rgb(80, 80, 80);
-  masterpal[11] = rgb(120, 120, 120);
-  masterpal[5] = rgb(200, 200, 200);
-  install_master_palette();
-  blend_algorithm = 0;
+  install_dither_palette(120, 0);
   Frame* spr = frame_from({"55555", "55555"});
   Frame* dest = FRAME_NEW(4, 3, 1, true);
   DrawOptions o = blend_opts(0.5f);
   // Destination rows 1..2: row 1 is odd, row 2 even.
   blittwk(spr, dest, nullptr, 0, 0, 1, 3, 2, false, &o);
-  std::string got[2];
-  for (int y = 0; y < 2; y++)
-    for (int x = 0; x < 4; x++) {
-      const uint8_t v = dest->image[(y + 1) * dest->pitch + x];
-      got[y] += v == 10 ? 'A' : v == 11 ? 'B' : '?';
-    }
+  const std::string got[2] = {dither_row(dest, 1), dither_row(dest, 2)};
   // Row 1 (odd): phases 1 0 1 0 -> the phase-0 pixel at x=1 has 2 pixels after
   // it (even): k = 2, error 10 -> x=2 is B. x=3 is phase 0 again.
   EXPECT_EQ(got[0], "AABA");
@@ -253,24 +257,14 @@ TEST(BlitTest, DitherPhaseFollowsTheSpritePitch) {
 }
 
 TEST(BlitTest, TransparentPixelsKeepTheCarriedError) {
-  for (int i = 0; i < 256; i++) masterpal[i] = rgb(0, 0, 0);
-  masterpal[10] = rgb(80, 80, 80);
-  masterpal[11] = rgb(120, 120, 120);
-  masterpal[5] = rgb(200, 200, 200);
-  install_master_palette();
-  blend_algorithm = 0;
+  install_dither_palette(120, 0);
   // x=1 is phase 0 and passes its error; x=2 (phase 1) is transparent and
   // skipped; x=3 gets the carried error added to its mix and becomes B.
   Frame* spr = frame_from({"5505"});
   Frame* dest = FRAME_NEW(4, 1, 1, true);
   DrawOptions o = blend_opts(0.5f);
   blittwk(spr, dest, nullptr, 0, 0, 0, 3, 0, true, &o);
-  std::string got;
-  for (int x = 0; x < 4; x++) {
-    const uint8_t v = dest->image[x];
-    got += v == 10 ? 'A' : v == 11 ? 'B' : v == 0 ? '0' : '?';
-  }
-  EXPECT_EQ(got, "AA0B");
+  EXPECT_EQ(dither_row(dest, 0), "AA0B");
   FRAME_UNLOAD(&spr);
   FRAME_UNLOAD(&dest);
 }

@@ -104,6 +104,23 @@ struct Rect64 {
   int64_t x, y, w, h;
 };
 
+// A rectangle of DRAWANTS and DRAW_BACKGROUND on fr: sizes as relative
+// positions, a negative size spanning back from x or y, then the position.
+Rect64 placed_rect(const Frame* fr, int32_t x, int32_t y, int32_t w, int32_t h) {
+  Rect64 r{x, y, relpos64(w, fr->w, 0), relpos64(h, fr->h, 0)};
+  if (r.w < 0) {
+    r.x += r.w + 1;
+    r.w = -r.w;
+  }
+  if (r.h < 0) {
+    r.y += r.h + 1;
+    r.h = -r.h;
+  }
+  r.x = relpos64(r.x, fr->w, r.w);
+  r.y = relpos64(r.y, fr->h, r.h);
+  return r;
+}
+
 // CLIP_RECTANGLE_DRAW in 64 bits.
 void clip_rect64(const Frame* fr, const Clip64& c, Rect64& r, int64_t& xoff, int64_t& yoff) {
   r.w = relpos64(r.w, fr->w, 0);
@@ -803,17 +820,7 @@ void DRAWANTS(Frame* fr, int32_t x, int32_t y, int32_t w, int32_t h, int32_t c) 
     col = master_colour(c);
     bgcol = master_colour(bg);
   }
-  int64_t X = x, Y = y, W = relpos64(w, fr->w, 0), H = relpos64(h, fr->h, 0);
-  if (W < 0) {
-    X += W + 1;
-    W = -W;
-  }
-  if (H < 0) {
-    Y += H + 1;
-    H = -H;
-  }
-  X = relpos64(X, fr->w, W);
-  Y = relpos64(Y, fr->h, H);
+  const auto [X, Y, W, H] = placed_rect(fr, x, y, w, h);
   const int64_t base = X + Y + GET_TICKCOUNT();
   const int64_t fw = pixel_width(fr), fh = pixel_height(fr);
   Plotter plot(fr);
@@ -847,17 +854,7 @@ void DRAWCUBE(Frame* fr, const RectType& rect, const XYPair& offset, int32_t c, 
 void DRAW_BACKGROUND(Frame* fr, int32_t bgcolour, const int32_t& scroll, int32_t x, int32_t y,
                      int32_t w, int32_t h) {
   if (null_frame(fr, "DRAW_BACKGROUND")) return;
-  int64_t X = x, Y = y, W = relpos64(w, fr->w, 0), H = relpos64(h, fr->h, 0);
-  if (W < 0) {
-    X += W + 1;
-    W = -W;
-  }
-  if (H < 0) {
-    Y += H + 1;
-    H = -H;
-  }
-  X = relpos64(X, fr->w, W);
-  Y = relpos64(Y, fr->h, H);
+  const auto [X, Y, W, H] = placed_rect(fr, x, y, w, h);
   if (bgcolour >= 0) {
     rectangle64(fr, {X, Y, W, H}, bgcolour);
     return;

@@ -10,10 +10,10 @@
 // at the end prints one line per ratio. Exit status 1 when a limit is missed.
 // On a busy machine run with --benchmark_repetitions=5 (and perhaps
 // --benchmark_enable_random_interleaving=true): the ratios use the medians.
-#include "engine/frame.h"
+#include "gfx/frame.h"
 
-#include "engine/palette16.h"
-#include "engine/surface.h"
+#include "gfx/palette16.h"
+#include "gfx/surface.h"
 #include "benchutil.h"
 
 #include <benchmark/benchmark.h>

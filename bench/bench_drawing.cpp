@@ -4,9 +4,9 @@
 //   FUZZYRECT (50%), 8-bit      <= 4x    memset of the page
 // The other patterns and the Surface-backed 32-bit page (against memset of its
 // four times as many bytes) are reported without a limit.
-#include "engine/drawing.h"
+#include "gfx/drawing.h"
 
-#include "engine/frame.h"
+#include "gfx/frame.h"
 #include "util/util.h"
 #include "benchutil.h"
 

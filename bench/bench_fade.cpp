@@ -4,11 +4,11 @@
 // limit: the step that starts from a solid colour instead of the picture, the
 // whole step with its SETVISPAGE (a present that does nothing), and an 8-bit
 // step (the display palette only).
-#include "engine/allmodex.h"
+#include "gfx/allmodex.h"
 
 #include "backends/backends.h"
-#include "engine/frame.h"
-#include "engine/surface.h"
+#include "gfx/frame.h"
+#include "gfx/surface.h"
 #include "benchutil.h"
 
 #include <benchmark/benchmark.h>

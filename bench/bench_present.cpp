@@ -5,11 +5,11 @@
 //   a 1920x1080 32-bit page   / memcpy of 8294400 bytes
 // and, for the engine's own share, the same with a present that does nothing.
 // Reported without a limit.
-#include "engine/allmodex.h"
+#include "gfx/allmodex.h"
 
 #include "backends/backends.h"
-#include "engine/frame.h"
-#include "engine/surface.h"
+#include "gfx/frame.h"
+#include "gfx/surface.h"
 #include "benchutil.h"
 
 #include <benchmark/benchmark.h>

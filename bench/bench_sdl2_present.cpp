@@ -11,7 +11,7 @@
 // render copy and present through the software renderer).
 #include "backends/gfx_sdl2.h"
 
-#include "engine/surface.h"
+#include "gfx/surface.h"
 #include "os/debug.h"
 #include "benchutil.h"
 

@@ -1,9 +1,9 @@
 // The tarnwick program. Until the game shell exists it starts up, hands its
 // command line to the option handlers of the layers built so far, and exits.
 #include "backends/backends.h"
-#include "engine/input.h"
-#include "engine/replay.h"
-#include "engine/engineoptions.h"
+#include "input/input.h"
+#include "input/replay.h"
+#include "input/engineoptions.h"
 #include "os/cmdline.h"
 #include "os/debug.h"
 #include "os/folders.h"

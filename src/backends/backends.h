@@ -3,7 +3,7 @@
 // library beside the program), starting and switching the current backend.
 #pragma once
 
-#include "engine/surface.h"
+#include "gfx/surface.h"
 #include "util/util.h"
 
 #include <atomic>

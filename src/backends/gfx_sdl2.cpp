@@ -1,7 +1,7 @@
 #include "backends/gfx_sdl2.h"
 
-#include "engine/blit.h"
-#include "engine/keys.h"
+#include "gfx/blit.h"
+#include "input/keys.h"
 #include "os/debug.h"
 #include "os/os_posix.h"
 #include "util/encodings.h"

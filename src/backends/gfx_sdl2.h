@@ -5,7 +5,7 @@
 #pragma once
 
 #include "backends/backends.h"
-#include "engine/surface.h"
+#include "gfx/surface.h"
 #include "util/util.h"
 
 #include <array>

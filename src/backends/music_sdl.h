@@ -4,7 +4,7 @@
 // supported formats derived from the mixer's decoders.
 #pragma once
 
-#include "engine/audiofile.h"
+#include "audio/audiofile.h"
 
 #include <atomic>
 #include <cstdint>

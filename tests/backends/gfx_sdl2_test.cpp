@@ -1,9 +1,9 @@
 #include "backends/gfx_sdl2.h"
 
 #include "backends/backends.h"
-#include "engine/blit.h"
-#include "engine/keys.h"
-#include "engine/surface.h"
+#include "gfx/blit.h"
+#include "input/keys.h"
+#include "gfx/surface.h"
 #include "os/os_posix.h"
 
 #include "support/testutil.h"

@@ -1,8 +1,8 @@
 // Small value builders shared by the graphics-core tests (twengine_tests only).
 #pragma once
 
-#include "engine/frame.h"
-#include "engine/surface.h"
+#include "gfx/frame.h"
+#include "gfx/surface.h"
 
 #include <cstdint>
 

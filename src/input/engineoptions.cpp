@@ -1,0 +1,132 @@
+#include "input/engineoptions.h"
+
+#include "backends/backends.h"
+#include "gfx/allmodex.h"
+#include "input/input.h"
+#include "gfx/pacing.h"
+#include "input/replay.h"
+#include "os/cmdline.h"
+#include "os/debug.h"
+#include "os/paths.h"
+#include "util/strings.h"
+
+int32_t giffps = 30;
+bool overlays_enabled = true;
+bool showkeys = false;
+bool showmouse = false;
+bool input_debugging = false;
+
+namespace {
+
+constexpr int32_t kRefusedStatus = 1;  // exit status after a refused option value
+constexpr const char* kCRLF = "\r\n";
+
+bool answer_input_debugging() { return input_debugging; }
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+}  // namespace
+
+int32_t ALLMODEX_SETOPTION(const std::string& name, const std::string& value) {
+  if (name == "no-native-kbd") {
+    disable_native_text_input = true;
+    native_text_input_explicit = true;
+    DEBUGINFO("Native text input disabled");
+    return 1;
+  }
+  if (name == "native-kbd") {
+    disable_native_text_input = false;
+    native_text_input_explicit = true;
+    DEBUGINFO("Native text input enabled");
+    return 1;
+  }
+  if (name == "runfast") {
+    DEBUGINFO("Running without speed control");
+    speedcontrol = false;
+    return 1;
+  }
+  if (name == "maxfps") {
+    int32_t fps = STR2INT(value, -1);  // not a number: -1, refused
+    if (fps < 1) DISPLAY_HELP_STRING("--maxfps: invalid fps", kRefusedStatus);
+    maxfps = fps;
+    return 2;
+  }
+  if (name == "giffps") {
+    int32_t fps = STR2INT(value, -1);  // not a number: -1, refused
+    if (fps < 1) DISPLAY_HELP_STRING("--giffps: invalid fps", kRefusedStatus);
+    giffps = fps;
+    return 2;
+  }
+  if (name == "recordoverlays") {
+    recordoverlays = true;
+    return 1;
+  }
+  if (name == "hideoverlays") {
+    overlays_enabled = false;
+    return 1;
+  }
+  if (name == "recordinput") {
+    std::string path = ABSOLUTE_WITH_ORIG_PATH(value, false);
+    if (!FILEISWRITEABLE(path)) {
+      DISPLAY_HELP_STRING("input cannot be recorded to " + quoted(path) + " because the file is not writeable." +
+                              kCRLF,
+                          kRefusedStatus);
+    }
+    START_RECORDING_INPUT(path);
+    return 2;
+  }
+  if (name == "replayinput") {
+    std::string path = ABSOLUTE_WITH_ORIG_PATH(value, false);
+    if (!FILEISREADABLE(path)) {
+      DISPLAY_HELP_STRING("input cannot be replayed from " + quoted(path) + " because the file is not readable." +
+                              kCRLF,
+                          kRefusedStatus);
+    }
+    START_REPLAYING_INPUT(path, 1);
+    return 2;
+  }
+  if (name == "nojoy") {
+    DEBUGINFO("Joystick/gamepad disabled by -nojoy");
+    joysticks_disabled = true;
+    return 1;
+  }
+  if (name == "nonumpad") {
+    DEBUGINFO("Numpad remapping disabled by -nonumpad");
+    numpad_remapping_enabled = false;
+    return 1;
+  }
+  if (name == "showkeys") {
+    showkeys = true;
+    return 1;
+  }
+  if (name == "showmouse") {
+    showmouse = true;
+    return 1;
+  }
+  if (name == "input-debug" || name == "debug-input") {
+    input_debugging = true;
+    // A backend that starts later hears of it from the engine start-up.
+    modex_hooks.input_debugging = &answer_input_debugging;
+    if (current_gfx_backend && gfx_setoption) gfx_setoption(name.c_str(), "");
+    return 1;
+  }
+  if (name == "logslow") {
+    logslow = true;
+    return 1;
+  }
+  return 0;
+}
+
+void reset_engineoptions_state() {
+  giffps = 30;
+  overlays_enabled = true;
+  showkeys = false;
+  showmouse = false;
+  input_debugging = false;
+  modex_hooks.input_debugging = default_modex_hooks.input_debugging;
+}
+
+void INSTALL_ENGINE_OPTIONS() {
+  set_option_handler(optchainAllmodex, &ALLMODEX_SETOPTION);
+  cmdline_hooks.max_fps = [] { return maxfps; };
+}

@@ -224,6 +224,33 @@ std::string reload_lump(const Tree& tree) {
   return read_bytes(path);
 }
 
+// ---- Raw fields ------------------------------------------------------------------
+
+std::string le16(uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+
+std::string le32(uint32_t v) { return le16(static_cast<uint16_t>(v)) + le16(static_cast<uint16_t>(v >> 16)); }
+
+namespace {
+
+std::string patched(std::string bytes, size_t offset, const std::string& field) {
+  if (offset > bytes.size() || bytes.size() - offset < field.size()) {
+    fixture_bug("patched: a field of " + std::to_string(field.size()) + " bytes at " + std::to_string(offset) +
+                " is past the end of " + std::to_string(bytes.size()) + " bytes");
+    return bytes;
+  }
+  return bytes.replace(offset, field.size(), field);
+}
+
+}  // namespace
+
+std::string patched_le16(std::string bytes, size_t offset, uint16_t v) {
+  return patched(std::move(bytes), offset, le16(v));
+}
+
+std::string patched_le32(std::string bytes, size_t offset, uint32_t v) {
+  return patched(std::move(bytes), offset, le32(v));
+}
+
 // ---- Damaged copies ---------------------------------------------------------------
 
 std::string truncated(std::string bytes, size_t n) {

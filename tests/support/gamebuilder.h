@@ -114,6 +114,16 @@ DocumentPtr make_document(const Tree& tree);
 // The tree as a RELOAD file written by SERIALIZEBIN.
 std::string reload_lump(const Tree& tree);
 
+// ---- Raw fields ------------------------------------------------------------------
+
+// v as 2 or 4 little-endian bytes, for fields of files built by hand.
+std::string le16(uint16_t v);
+std::string le32(uint32_t v);
+// bytes with the 2 or 4 bytes at offset replaced by v, little-endian. A field
+// past the end is a fixture bug (reported, nothing changed).
+std::string patched_le16(std::string bytes, size_t offset, uint16_t v);
+std::string patched_le32(std::string bytes, size_t offset, uint32_t v);
+
 // ---- Damaged copies ---------------------------------------------------------------
 
 // bytes without their last n bytes ("" when n is not less than their size).

@@ -192,4 +192,15 @@ TEST(GameBuilderTest, DamagedCopiesOfALumpAreRefusedByTheReader) {
   EXPECT_THAT(reports.only(), HasSubstr("past the end"));
 }
 
+TEST(GameBuilderTest, FieldsAreLittleEndianAndPatchesStayInsideTheBytes) {
+  EXPECT_EQ(le16(0xBEEF), bytes({0xEF, 0xBE}));
+  EXPECT_EQ(le32(0x01020304), bytes({4, 3, 2, 1}));
+  EXPECT_EQ(patched_le32("abcdef", 1, 0x31323334), "a4321f");
+  EXPECT_EQ(patched_le16("abc", 1, 0x3039), "a90");
+
+  ReportCapture reports;
+  EXPECT_EQ(patched_le32("abcdef", 3, 0), "abcdef");
+  EXPECT_THAT(reports.only(), HasSubstr("past the end"));
+}
+
 }  // namespace

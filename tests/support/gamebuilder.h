@@ -123,9 +123,11 @@ std::string reload_lump(const Tree& tree);
 // key bits changed with their new bits (written in the order given; the
 // recorder writes them in ascending order), and the text typed in the tick.
 struct TwkkeysTick {
+  using Keys = std::vector<std::pair<uint8_t, uint8_t>>;  // scancode, new key bits
+
   int32_t tick;
   uint8_t ms;
-  std::vector<std::pair<uint8_t, uint8_t>> keys = {};
+  Keys keys = {};
   std::string text = {};
 };
 

@@ -2,6 +2,7 @@
 
 #include "gfx/frame.h"
 #include "gfx/surface.h"
+#include "support/gamebuilder.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -567,7 +568,7 @@ TEST_F(AllmodexTest, StartUpAndShutDownInOrder) {
   EXPECT_TRUE(debug_hooks.GETQUITFLAG());
   EXPECT_EQ(backends_hooks.SWITCH_GFX, &SWITCH_GFX);
 
-  write_file_bytes(macrofile, "keys");
+  write_file_bytes(macrofile, twkkeys_lump({}));  // the run's macro recording
   skipped_frame.page = 2;
   clear_noted();
   LogWatch log;

@@ -3,11 +3,11 @@
 #include "gfx/allmodex.h"
 #include "gfx/frame.h"
 #include "os/filelayer.h"
+#include "support/gamebuilder.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,43 +17,23 @@
 
 namespace {
 
-using Record = std::array<uint8_t, 16>;
-
 // Palette n of a test lump: colour i is n * 16 + i + 1.
-Record record(int n) {
-  Record r;
+PalRecord record(int n) {
+  PalRecord r;
   for (int i = 0; i < 16; i++) r[i] = static_cast<uint8_t>(n * 16 + i + 1);
   return r;
 }
-
-std::string le16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
-
-// Current layout: magic, last, 12 unread bytes, then the records.
-std::string current_lump(const std::vector<Record>& recs, int last) {
-  std::string bytes = le16(4444) + le16(last) + std::string(12, '\x55');
-  for (const Record& r : recs) bytes.append(r.begin(), r.end());
-  return bytes;
-}
-std::string current_lump(int count) {
-  std::vector<Record> recs;
+// Palettes 0 to count - 1 of a test lump.
+std::vector<PalRecord> records(int count) {
+  std::vector<PalRecord> recs;
   for (int n = 0; n < count; n++) recs.push_back(record(n));
-  return current_lump(recs, count - 1);
-}
-
-// Old layout: 7 unread header bytes, then the records.
-std::string old_lump(int count) {
-  std::string bytes(7, '\x01');
-  for (int n = 0; n < count; n++) {
-    Record r = record(n);
-    bytes.append(r.begin(), r.end());
-  }
-  return bytes;
+  return recs;
 }
 
 std::vector<int> colours(const Palette16* pal) {
   return std::vector<int>(pal->col, pal->col + pal->numcolors);
 }
-std::vector<int> colours(const Record& r) { return std::vector<int>(r.begin(), r.end()); }
+std::vector<int> colours(const PalRecord& r) { return std::vector<int>(r.begin(), r.end()); }
 
 std::string game_prefix;
 std::string data_folder;
@@ -133,7 +113,7 @@ TEST_F(Palette16Test, ConstructorsAndDescribe) {
 }
 
 TEST_F(Palette16Test, CacheHandsOutCountedReferences) {
-  load_lump(current_lump(3));
+  load_lump(pal_lump(records(3)));
   Palette16* a = PALETTE16_LOAD(1);
   Palette16* b = PALETTE16_LOAD(1);
   ASSERT_EQ(a, b);
@@ -173,8 +153,8 @@ TEST_F(Palette16Test, CacheHandsOutCountedReferences) {
 }
 
 TEST_F(Palette16Test, OldLayoutAlwaysHoldsOneHundredPalettes) {
-  std::string bytes = old_lump(3) + "\x09\x08\x07";  // palette 3 cut after 3 bytes
-  load_lump(bytes);
+  // Palette 3 cut after 3 bytes.
+  load_lump(truncated(old_pal_lump({record(0), record(1), record(2), {9, 8, 7}}), 13));
   Palette16* p2 = PALETTE16_LOAD(2);
   EXPECT_EQ(colours(p2), colours(record(2)));
   Palette16* p3 = PALETTE16_LOAD(3);
@@ -198,17 +178,18 @@ TEST_F(Palette16Test, DamagedLumps) {
     int32_t palettes;      // the cache's size afterwards
     const char* mismatch;  // the log line expected, or null
   };
-  std::string truncated = current_lump(5).substr(0, 16 + 16 * 2 + 8);
+  const std::string short_lump = truncated(pal_lump(records(5)), 16 * 2 + 8);  // 56 bytes
+  const std::string no_palettes = pal_lump({});
   const Case cases[] = {
-      {"header claims more than present", truncated, 5,
+      {"header claims more than present", short_lump, 5,
        "Mismatched .pal header (last=4) and size 56"},
-      {"longer than the header says", current_lump(2) + std::string(40, '\x02'), 2,
+      {"longer than the header says", pal_lump(records(2)) + std::string(40, '\x02'), 2,
        "Mismatched .pal header (last=1) and size 88"},
-      {"no palettes", current_lump(0), 0, nullptr},
-      {"negative last", current_lump({}, -32768), 0,
+      {"no palettes", no_palettes, 0, nullptr},
+      {"negative last", patched_le16(no_palettes, 2, 0x8000), 0,
        "Mismatched .pal header (last=-32768) and size 16"},
-      {"magic only", le16(4444), 1, "Mismatched .pal header (last=0) and size 2"},
-      {"one byte", std::string(1, '\x5c'), 100, nullptr},
+      {"magic only", truncated(no_palettes, 14), 1, "Mismatched .pal header (last=0) and size 2"},
+      {"one byte", truncated(no_palettes, 15), 100, nullptr},
       {"empty file", std::string(), 100, nullptr},
   };
   for (const Case& c : cases) {
@@ -230,8 +211,8 @@ TEST_F(Palette16Test, DamagedLumps) {
     PALETTE16_UNLOAD(&none);
   }
 
-  // What the truncated lump holds: palettes 0 and 1, half of 2, then zeros.
-  load_lump(truncated);
+  // What the short lump holds: palettes 0 and 1, half of 2, then zeros.
+  load_lump(short_lump);
   std::vector<int> half = colours(record(2));
   std::fill(half.begin() + 8, half.end(), 0);
   Palette16* p1 = PALETTE16_LOAD(1);
@@ -253,11 +234,11 @@ TEST_F(Palette16Test, DamagedLumps) {
 }
 
 TEST_F(Palette16Test, UpdateChangesTheCachedRecordInPlace) {
-  load_lump(current_lump(3));
+  load_lump(pal_lump(records(3)));
   Palette16* held = PALETTE16_LOAD(1);
   Palette16* other = PALETTE16_LOAD(0);
-  std::vector<Record> recs = {record(0), record(7), record(2)};
-  write_lump(current_lump(recs, 2));
+  std::vector<PalRecord> recs = {record(0), record(7), record(2)};
+  write_lump(pal_lump(recs));
   PALETTE16_UPDATE_CACHE(1);
   EXPECT_EQ(colours(held), colours(record(7)));
   EXPECT_EQ(held->refcount, 2);
@@ -268,7 +249,7 @@ TEST_F(Palette16Test, UpdateChangesTheCachedRecordInPlace) {
 
   // The lump grew: new palettes are added, present ones are left as they are.
   recs = {record(9), record(7), record(2), record(3), record(4)};
-  write_lump(current_lump(recs, 4));
+  write_lump(pal_lump(recs));
   PALETTE16_UPDATE_CACHE(4);
   EXPECT_EQ(colours(other), colours(record(0)));
   Palette16* p4 = PALETTE16_LOAD(4);
@@ -283,7 +264,7 @@ TEST_F(Palette16Test, UpdateChangesTheCachedRecordInPlace) {
 }
 
 TEST_F(Palette16Test, EmptyingWhileHeldLeavesAnOrphan) {
-  load_lump(current_lump(2));
+  load_lump(pal_lump(records(2)));
   Palette16* held = PALETTE16_LOAD(0);
   LogWatch log;
   PALETTE16_EMPTY_CACHE();
@@ -315,7 +296,7 @@ TEST_F(Palette16Test, GraphicsFileAndUncachedLoads) {
   data_folder = "";
   EXPECT_EQ(GRAPHICS_FILE("pal"), "");
 
-  write_file_bytes("some.pal", current_lump(3));
+  write_file_bytes("some.pal", pal_lump(records(3)));
   Palette16* p2 = PALETTE16_LOAD_PAL_UNCACHED("some.pal", 2);
   ASSERT_NE(p2, nullptr);
   EXPECT_EQ(p2->palnum, -1);
@@ -335,7 +316,8 @@ TEST_F(Palette16Test, GraphicsFileAndUncachedLoads) {
 }
 
 TEST_F(Palette16Test, HeaderReaderOpensThroughTheFileLayer) {
-  write_file_bytes("some.pal", current_lump(3));
+  // A mark in the first of the unread header bytes.
+  write_file_bytes("some.pal", flipped(pal_lump(records(3)), 4, 0x55));
   int32_t fh = 0, count = 0, headersize = 0;
   ASSERT_TRUE(OPEN_PAL_AND_READ_HEADER("some.pal", fh, count, headersize));
   EXPECT_EQ(openfile_filename(fh), "some.pal");
@@ -356,7 +338,7 @@ TEST_F(Palette16Test, HeaderReaderOpensThroughTheFileLayer) {
   EXPECT_EQ(again, fh);
   EXPECT_EQ(lazyclose(again), 0);
 
-  write_file_bytes("old.pal", old_lump(1));
+  write_file_bytes("old.pal", old_pal_lump(records(1)));
   int32_t old = 0;
   ASSERT_TRUE(OPEN_PAL_AND_READ_HEADER("old.pal", old, count, headersize));
   EXPECT_EQ(count, 100);

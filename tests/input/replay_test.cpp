@@ -5,12 +5,12 @@
 #include "input/input.h"
 #include "gfx/pacing.h"
 #include "os/filelayer.h"
+#include "support/gamebuilder.h"
 #include "support/testutil.h"
 #include "util/util.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,8 +21,6 @@
 #include <vector>
 
 #include <sys/wait.h>
-
-using namespace std::string_literals;
 
 namespace {
 
@@ -60,33 +58,8 @@ double fake_clock() { return fake_now; }
 std::vector<std::pair<std::string, double>> overlays;
 void record_overlay(const std::string& text, double seconds) { overlays.emplace_back(text, seconds); }
 
-// ---- .twkkeys builders
-
-std::string le32(uint32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i));
-  return s;
-}
-
-std::string header(double seed = 1234.0, int32_t version = 4) {
-  std::string s = "TARNWICKkeys" + le32(static_cast<uint32_t>(version));
-  uint64_t bits = std::bit_cast<uint64_t>(seed);
-  for (int i = 0; i < 8; ++i) s += static_cast<char>(bits >> (8 * i));
-  return s;
-}
-
-std::string record(int32_t tick, int ms, const std::vector<std::pair<int, int>>& keys = {},
-                   const std::string& text = "") {
-  std::string s = le32(static_cast<uint32_t>(tick));
-  s += static_cast<char>(ms);
-  s += static_cast<char>(keys.size());
-  for (auto [sc, bits] : keys) {
-    s += static_cast<char>(sc);
-    s += static_cast<char>(bits);
-  }
-  s += static_cast<char>(text.size());
-  return s + text;
-}
+// The seed of recordings started at the fake clock's start: 2.5 s in ns.
+constexpr double kStartSeed = 2.5e9;
 
 // What the game saw in one tick.
 struct TickInput {
@@ -210,15 +183,18 @@ TEST_F(ReplayTest, HeaderAndRecordsAreWrittenByteForByte) {
   tick();                          // 6: Z held, nothing changed
   STOP_RECORDING_INPUT("", 5);
 
-  const std::string want = std::string("TARNWICKkeys") + "\x04\x00\x00\x00"s +
-                           "\x00\x00\x00\x20\x5f\xa0\xe2\x41"s +  // 2.5e9: the clock at the start, in ns
-                           record(0, 55, {{SC_A, 1}}) + record(1, 55, {{SC_A, 0}}) + record(3, 55, {}, "ok") +
-                           record(4, 55, {{SC_Z, 7}}) + record(5, 55, {{SC_Z, 1}}) + record(6, 55);
+  const std::string want = twkkeys_lump({{0, 55, {{SC_A, 1}}},
+                                         {1, 55, {{SC_A, 0}}},
+                                         {3, 55, {}, "ok"},
+                                         {4, 55, {{SC_Z, 7}}},
+                                         {5, 55, {{SC_Z, 1}}},
+                                         {6, 55}},
+                                        kStartSeed);
   EXPECT_EQ(read_file_bytes("bytes.twkkeys"), want);
 }
 
 TEST_F(ReplayTest, IdleRecordingIsTheHeaderAloneAndReplacesAnOldFile) {
-  write_file_bytes("idle.twkkeys", header() + record(0, 55, {{SC_A, 7}}) + "old tail");
+  write_file_bytes("idle.twkkeys", twkkeys_lump({{0, 55, {{SC_A, 7}}}}) + "old tail");
   LogWatch log;
   START_RECORDING_INPUT("idle.twkkeys");
   for (int i = 0; i < 5; ++i) tick();
@@ -234,7 +210,7 @@ TEST_F(ReplayTest, TextLongerThanALengthByteIsCut) {
   live_input.kb.inputtext = std::string(300, 'x');
   RECORD_INPUT_TICK();
   STOP_RECORDING_INPUT("", 5);
-  EXPECT_EQ(read_file_bytes("long.twkkeys"), header(2.5e9) + record(0, 0, {}, std::string(255, 'x')));
+  EXPECT_EQ(read_file_bytes("long.twkkeys"), twkkeys_lump({{0, 0, {}, std::string(255, 'x')}}, kStartSeed));
 }
 
 TEST_F(ReplayTest, PausedRecordingNeitherWritesNorNumbersTicks) {
@@ -252,7 +228,8 @@ TEST_F(ReplayTest, PausedRecordingNeitherWritesNorNumbersTicks) {
   release(SC_B);
   tick();  // 1: A still held
   STOP_RECORDING_INPUT("", 5);
-  EXPECT_EQ(read_file_bytes("pause.twkkeys"), header(2.5e9) + record(0, 55, {{SC_A, 7}}) + record(1, 55, {{SC_A, 1}}));
+  EXPECT_EQ(read_file_bytes("pause.twkkeys"),
+            twkkeys_lump({{0, 55, {{SC_A, 7}}}, {1, 55, {{SC_A, 1}}}}, kStartSeed));
 }
 
 TEST_F(ReplayTest, RecordingEndsBeforeItsTickNumbersRunOut) {
@@ -264,7 +241,7 @@ TEST_F(ReplayTest, RecordingEndsBeforeItsTickNumbersRunOut) {
   EXPECT_FALSE(record_state.active);
   EXPECT_EQ(last_overlay(), "Recording ended: too many ticks");
   EXPECT_EQ(read_file_bytes("limit.twkkeys"),
-            header(2.5e9) + record(std::numeric_limits<int32_t>::max() - 1, 55, {{SC_A, 7}}));
+            twkkeys_lump({{std::numeric_limits<int32_t>::max() - 1, 55, {{SC_A, 7}}}}, kStartSeed));
 }
 
 TEST_F(ReplayTest, ReplaySeedsTheGeneratorSoRandoRepeats) {
@@ -291,7 +268,7 @@ TEST_F(ReplayTest, ReplaySeedsTheGeneratorSoRandoRepeats) {
 }
 
 TEST_F(ReplayTest, PassesRepeatTheFileAndTheEndRestoresSpeed) {
-  write_file_bytes("two.twkkeys", header() + record(0, 30, {{SC_A, 7}}) + record(1, 30, {{SC_A, 0}}));
+  write_file_bytes("two.twkkeys", twkkeys_lump({{0, 30, {{SC_A, 7}}}, {1, 30, {{SC_A, 0}}}}));
   START_REPLAYING_INPUT("two.twkkeys", 2);
   EXPECT_TRUE(replay_overlay_flag);
   replay_speed = 8.0;
@@ -327,7 +304,7 @@ TEST_F(ReplayTest, PassesRepeatTheFileAndTheEndRestoresSpeed) {
 }
 
 TEST_F(ReplayTest, HeaderOnlyFileEndsAfterOneTickPerPass) {
-  write_file_bytes("empty.twkkeys", header());
+  write_file_bytes("empty.twkkeys", twkkeys_lump({}));
   START_REPLAYING_INPUT("empty.twkkeys", 2);
   EXPECT_EQ(replay_state.length_ms, 0);
   EXPECT_EQ(replay_state.length_ticks, 0);
@@ -341,7 +318,7 @@ TEST_F(ReplayTest, HeaderOnlyFileEndsAfterOneTickPerPass) {
 }
 
 TEST_F(ReplayTest, TicksBeforeTheFirstRecordAreIdle) {
-  write_file_bytes("five.twkkeys", header() + record(5, 40, {{SC_A, 7}}, "go"));
+  write_file_bytes("five.twkkeys", twkkeys_lump({{5, 40, {{SC_A, 7}}, "go"}}));
   START_REPLAYING_INPUT("five.twkkeys", 1);
   EXPECT_EQ(replay_state.length_ticks, 5);
   EXPECT_EQ(replay_state.length_ms, 200);
@@ -362,8 +339,10 @@ TEST_F(ReplayTest, TicksBeforeTheFirstRecordAreIdle) {
 }
 
 TEST_F(ReplayTest, OverdueRecordsAreAppliedTogether) {
-  write_file_bytes("late.twkkeys", header() + record(5, 20, {{SC_A, 7}}) + record(1, 20, {{SC_B, 7}}) +
-                                       record(2, 20, {{SC_C, 7}}) + record(7, 20, {{SC_D, 7}}));
+  write_file_bytes("late.twkkeys", twkkeys_lump({{5, 20, {{SC_A, 7}}},
+                                                 {1, 20, {{SC_B, 7}}},
+                                                 {2, 20, {{SC_C, 7}}},
+                                                 {7, 20, {{SC_D, 7}}}}));
   LogWatch log;
   START_REPLAYING_INPUT("late.twkkeys", 1);
   EXPECT_TRUE(log.has("Replay corrupt: tick 1 occurs after 5"));
@@ -386,7 +365,7 @@ TEST_F(ReplayTest, OverdueRecordsAreAppliedTogether) {
 }
 
 TEST_F(ReplayTest, PausedReplayLeavesTheGameOnTheLiveKeyboard) {
-  write_file_bytes("p.twkkeys", header() + record(0, 55, {{SC_A, 7}}) + record(1, 55, {{SC_A, 1}}));
+  write_file_bytes("p.twkkeys", twkkeys_lump({{0, 55, {{SC_A, 7}}}, {1, 55, {{SC_A, 1}}}}));
   START_REPLAYING_INPUT("p.twkkeys", 1);
   tick();
   EXPECT_EQ(KEYVAL(SC_A), 7);
@@ -409,7 +388,7 @@ TEST_F(ReplayTest, PausedReplayLeavesTheGameOnTheLiveKeyboard) {
 // Starting and stopping
 
 TEST_F(ReplayTest, RecordingAndReplayExcludeEachOther) {
-  write_file_bytes("r.twkkeys", header() + record(0, 55, {{SC_A, 7}}));
+  write_file_bytes("r.twkkeys", twkkeys_lump({{0, 55, {{SC_A, 7}}}}));
   for (bool paused : {false, true}) {
     SCOPED_TRACE(paused ? "recording paused" : "recording active");
     START_RECORDING_INPUT("rec.twkkeys");
@@ -447,19 +426,19 @@ TEST_F(ReplayTest, StartingASecondRecordingFinishesTheFirst) {
   EXPECT_TRUE(record_state.active);
   EXPECT_EQ(record_state.tick, -1);
   // The first file is closed and holds its last tick.
-  EXPECT_EQ(read_file_bytes("first.twkkeys"), header(2.5e9) + record(0, 55, {{SC_A, 7}}));
+  EXPECT_EQ(read_file_bytes("first.twkkeys"), twkkeys_lump({{0, 55, {{SC_A, 7}}}}, kStartSeed));
   {
     std::lock_guard lock(openfiles_mutex);
     EXPECT_TRUE(!openfiles[first_file] || !openfiles[first_file]->open || first_file == record_state.file);
   }
   tick();
   STOP_RECORDING_INPUT("", 5);
-  EXPECT_EQ(read_file_bytes("second.twkkeys"), header(second_seed) + record(0, 55, {{SC_A, 1}}));
+  EXPECT_EQ(read_file_bytes("second.twkkeys"), twkkeys_lump({{0, 55, {{SC_A, 1}}}}, second_seed));
 }
 
 TEST_F(ReplayTest, StartingASecondReplayClosesTheFirst) {
-  write_file_bytes("one.twkkeys", header() + record(0, 55, {{SC_A, 7}}));
-  write_file_bytes("two.twkkeys", header() + record(0, 55, {{SC_B, 7}}));
+  write_file_bytes("one.twkkeys", twkkeys_lump({{0, 55, {{SC_A, 7}}}}));
+  write_file_bytes("two.twkkeys", twkkeys_lump({{0, 55, {{SC_B, 7}}}}));
   START_REPLAYING_INPUT("one.twkkeys", 1);
   int32_t first_file = replay_state.file;
   LogWatch log;
@@ -507,26 +486,29 @@ TEST_F(ReplayTest, DamagedFilesStopTheReplay) {
     std::string message;
   };
   const std::string f = "\"bad.twkkeys\"";
-  const std::string ok = record(0, 55, {{SC_Q, 7}});
+  const std::string header = twkkeys_lump({});
+  // A good tick 0, then tick bad.
+  auto after_ok = [](const TwkkeysTick& bad) { return twkkeys_lump({{0, 55, {{SC_Q, 7}}}, bad}); };
   const std::vector<Case> cases = {
-      {"short file", "TARNWICK", 0, "No TARNWICKkeys header in " + f},
-      {"wrong magic", "TARNWICKKEYS" + header().substr(12), 0, "No TARNWICKkeys header in " + f},
-      {"wrong version", header(1.0, 3), 0,
+      {"short file", truncated(header, 16), 0, "No TARNWICKkeys header in " + f},
+      {"wrong magic", flipped(header, 8, 0x20), 0, "No TARNWICKkeys header in " + f},
+      {"wrong version", patched_le32(header, 12, 3), 0,
        "Unknown twkkey version code 3 in " + f + ". Only know how to understand version 4"},
-      {"header cut in the seed", header().substr(0, 20), 0, "Truncated TARNWICKkeys header in " + f},
-      {"too many presses", header() + ok + record(1, 55, std::vector<std::pair<int, int>>(129, {SC_A, 7})), 1,
+      {"header cut in the seed", truncated(header, 4), 0, "Truncated TARNWICKkeys header in " + f},
+      {"too many presses", after_ok({1, 55, TwkkeysTick::Keys(129, {SC_A, 7})}), 1,
        "input replay tick 1 has invalid number of keypresses 129"},
-      {"scancode past the keyboard", header() + ok + record(1, 55, {{SC_A, 7}, {128, 7}}), 1,
+      {"scancode past the keyboard", after_ok({1, 55, {{SC_A, 7}, {128, 7}}}), 1,
        "input replay tick 1 has invalid scancode 128"},
-      {"scancode 255", header() + ok + record(1, 55, {{255, 1}}), 1, "input replay tick 1 has invalid scancode 255"},
-      {"cut in the tick number", header() + ok + "\x01\x00"s, 1, "input replay: the file ends inside a tick number"},
-      {"cut after the tick number", header() + ok + le32(1), 1, "input replay tick 1 is truncated"},
-      {"cut in the pairs", header() + ok + record(1, 55, {{SC_A, 7}, {SC_B, 7}}).substr(0, 9), 1,
+      {"scancode 255", after_ok({1, 55, {{255, 1}}}), 1, "input replay tick 1 has invalid scancode 255"},
+      {"cut in the tick number", truncated(after_ok({1, 55}), 5), 1,
+       "input replay: the file ends inside a tick number"},
+      {"cut after the tick number", truncated(after_ok({1, 55}), 3), 1, "input replay tick 1 is truncated"},
+      {"cut in the pairs", truncated(after_ok({1, 55, {{SC_A, 7}, {SC_B, 7}}}), 2), 1,
        "input replay tick 1 is truncated"},
-      {"cut in the text", header() + ok + record(1, 55, {{SC_A, 7}}, "hello").substr(0, 11), 1,
+      {"cut in the text", truncated(after_ok({1, 55, {{SC_A, 7}}, "hello"}), 3), 1,
        "input replay tick 1 is truncated"},
-      {"negative tick", header() + ok + record(-1, 55, {{SC_A, 7}}), 1, "input replay tick -1 is out of range"},
-      {"tick at the 32-bit limit", header() + ok + record(std::numeric_limits<int32_t>::max(), 55, {{SC_A, 7}}), 1,
+      {"negative tick", after_ok({-1, 55, {{SC_A, 7}}}), 1, "input replay tick -1 is out of range"},
+      {"tick at the 32-bit limit", after_ok({std::numeric_limits<int32_t>::max(), 55, {{SC_A, 7}}}), 1,
        "input replay tick 2147483647 is out of range"},
   };
   for (const Case& c : cases) {
@@ -552,7 +534,7 @@ TEST_F(ReplayTest, DamagedFilesStopTheReplay) {
 }
 
 TEST_F(ReplayTest, PreScanReportsTooManyPresses) {
-  write_file_bytes("n.twkkeys", header() + record(3, 10) + record(4, 10, std::vector<std::pair<int, int>>(129, {1, 1})));
+  write_file_bytes("n.twkkeys", twkkeys_lump({{3, 10}, {4, 10, TwkkeysTick::Keys(129, {1, 1})}}));
   LogWatch log;
   START_REPLAYING_INPUT("n.twkkeys", 1);
   EXPECT_TRUE(log.has("Replay corrupt: presses=129"));

@@ -4,6 +4,7 @@
 #include "os/filelayer.h"
 #include "util/encodings.h"
 
+#include "support/gamebuilder.h"
 #include "support/testutil.h"
 
 #include <gmock/gmock.h>
@@ -294,11 +295,11 @@ TEST(FilehelpersTest, BsaveOddLengths) {
     int length;
     size_t words;
   };
+  std::vector<int16_t> data;  // the bytes 1 to 12
+  for (int i = 0; i < 6; ++i) data.push_back(static_cast<int16_t>((2 * i + 2) * 256 + 2 * i + 1));
   for (Case c : {Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{3, 1}, Case{4, 2}, Case{5, 3}, Case{9, 5}}) {
     SCOPED_TRACE("length " + std::to_string(c.length));
-    std::string file = bytes({0xFD, 0, 0, 0, 0, c.length, 0});
-    for (int i = 0; i < 12; ++i) file += static_cast<char>(i + 1);
-    write_file_bytes("len.bin", file);
+    write_file_bytes("len.bin", patched_le16(bsave_lump(data), 5, static_cast<uint16_t>(c.length)));
     std::vector<int32_t> out(8, -9);
     XBLOAD("len.bin", out, "x");
     for (size_t i = 0; i < out.size(); ++i)
@@ -309,13 +310,13 @@ TEST(FilehelpersTest, BsaveOddLengths) {
 TEST(FilehelpersTest, BsaveLengthsBeyondTheDataAreBounded) {
   // 0xFFFF would be -1 as a signed length: it counts as 32767, and the words
   // the file doesn't hold read as 0.
-  write_file_bytes("huge.bin", bytes({0xFD, 0x99, 0x99, 0, 0, 0xFF, 0xFF, 1, 0, 2, 0, 0xFE, 0xFF}));
+  write_file_bytes("huge.bin", patched_le16(bsave_lump({1, 2, -2}), 5, 0xFFFF));
   std::vector<int32_t> out(10, 5);
   XBLOAD("huge.bin", out, "x");
   EXPECT_EQ(out, (std::vector<int32_t>{1, 2, -2, 0, 0, 0, 0, 0, 0, 0}));
 
   // 0x8000 likewise; the file ends inside a word.
-  write_file_bytes("huge.bin", bytes({0xFD, 0, 0, 0, 0, 0x00, 0x80, 0x34, 0x12, 0x7F}));
+  write_file_bytes("huge.bin", patched_le16(bsave_lump({0x1234, 0x7F}, 3), 5, 0x8000));
   std::vector<int32_t> big(20000, 5);
   XBLOAD("huge.bin", big, "x");
   EXPECT_EQ(big[0], 0x1234);
@@ -325,14 +326,14 @@ TEST(FilehelpersTest, BsaveLengthsBeyondTheDataAreBounded) {
   EXPECT_EQ(big[16383], 5);
 
   // A header cut short gives length 0.
-  write_file_bytes("cut.bin", bytes({0xFD, 0x99}));
+  write_file_bytes("cut.bin", truncated(bsave_lump({}), 5));
   std::vector<int32_t> kept(2, 5);
   XBLOAD("cut.bin", kept, "x");
   EXPECT_EQ(kept, (std::vector<int32_t>{5, 5}));
 }
 
 TEST(FilehelpersTest, BsaveWithABadFirstByteIsFatal) {
-  write_file_bytes("bad.mas", bytes({0xFC, 0x99, 0x99, 0, 0, 2, 0, 1, 0}));
+  write_file_bytes("bad.mas", flipped(bsave_lump({1}), 0, 0x01));
   std::vector<int32_t> out(4);
   EXPECT_EXIT(XBLOAD("bad.mas", out, "Palette is damaged"), testing::ExitedWithCode(1),
               "FATAL: Palette is damaged \\(bad header\\)");
@@ -406,10 +407,10 @@ TEST(FilehelpersTest, StringFieldsWithOddStoredLengths) {
     int64_t next_pos;
   };
   const Case cases[] = {
-      {"negative length", false, bytes({0xFF, 0xFF, 'a', 'b', 'c'}), 3, "", 6},
-      {"length above maxlen", false, bytes({9, 0, 'a', 'b', 'c', 'd'}), 3, "abc", 6},
-      {"field cut short by the end of the file", false, bytes({3, 0, 'a'}), 3, "a", 4},
-      {"wide string, high bytes dropped", true, bytes({2, 0, 'a', 1, 'b', 2}), 2, "ab", 7},
+      {"negative length", false, le16(0xFFFF) + "abc", 3, "", 6},
+      {"length above maxlen", false, le16(9) + "abcd", 3, "abc", 6},
+      {"field cut short by the end of the file", false, le16(3) + "a", 3, "a", 4},
+      {"wide string, high bytes dropped", true, le16(2) + bytes({'a', 1, 'b', 2}), 2, "ab", 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

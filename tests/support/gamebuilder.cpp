@@ -7,6 +7,7 @@
 #include "os/filelayer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -222,6 +223,58 @@ std::string reload_lump(const Tree& tree) {
   const std::string path = scratch.file("tree.reld");
   if (!RELOAD::SERIALIZEBIN(path, doc.get())) return "";
   return read_bytes(path);
+}
+
+// ---- Recorded input (.twkkeys) ------------------------------------------------
+
+std::string twkkeys_lump(const std::vector<TwkkeysTick>& ticks, double seed) {
+  constexpr size_t kMaxCount = 255;  // one count byte each
+  const uint64_t seed_bits = std::bit_cast<uint64_t>(seed);
+  std::string out = "TARNWICKkeys" + le32(4) + le32(static_cast<uint32_t>(seed_bits)) +
+                    le32(static_cast<uint32_t>(seed_bits >> 32));
+  for (const TwkkeysTick& t : ticks) {
+    const std::string at = "twkkeys_lump: tick " + std::to_string(t.tick) + " has ";
+    if (t.keys.size() > kMaxCount) fixture_bug(at + std::to_string(t.keys.size()) + " changed keys");
+    if (t.text.size() > kMaxCount) fixture_bug(at + std::to_string(t.text.size()) + " bytes of text");
+    const size_t nkeys = std::min(t.keys.size(), kMaxCount);
+    const size_t textlen = std::min(t.text.size(), kMaxCount);
+    out += le32(static_cast<uint32_t>(t.tick));
+    out += static_cast<char>(t.ms);
+    out += static_cast<char>(nkeys);
+    for (size_t k = 0; k < nkeys; ++k) {
+      out += static_cast<char>(t.keys[k].first);
+      out += static_cast<char>(t.keys[k].second);
+    }
+    out += static_cast<char>(textlen);
+    out.append(t.text, 0, textlen);
+  }
+  return out;
+}
+
+// ---- 16-colour palettes (.pal) --------------------------------------------------
+
+namespace {
+
+std::string pal_records(const std::vector<PalRecord>& palettes, size_t count) {
+  std::string out;
+  for (size_t n = 0; n < count; ++n) out.append(palettes[n].begin(), palettes[n].end());
+  return out;
+}
+
+}  // namespace
+
+std::string pal_lump(const std::vector<PalRecord>& palettes) {
+  constexpr size_t kMaxPalettes = 32768;  // the last number is a signed 16-bit field
+  if (palettes.size() > kMaxPalettes)
+    fixture_bug("pal_lump: " + std::to_string(palettes.size()) + " palettes, more than " +
+                std::to_string(kMaxPalettes));
+  const size_t count = std::min(palettes.size(), kMaxPalettes);
+  return le16(4444) + le16(static_cast<uint16_t>(count - 1)) + std::string(12, '\0') +
+         pal_records(palettes, count);
+}
+
+std::string old_pal_lump(const std::vector<PalRecord>& palettes) {
+  return std::string(7, '\0') + pal_records(palettes, palettes.size());
 }
 
 // ---- Raw fields ------------------------------------------------------------------

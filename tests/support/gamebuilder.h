@@ -1,16 +1,19 @@
 // Games built in code for tests and the demo game: named lumps written as a
-// lumped archive (.rpg) or a folder of loose lumps (.rpgdir), and makers of
-// record-file, BSAVE and RELOAD lumps that go through the project's own writers.
+// lumped archive (.rpg) or a folder of loose lumps (.rpgdir), makers of
+// record-file, BSAVE and RELOAD lumps that go through the project's own writers,
+// and of recorded-input files and 16-colour palette lumps built field by field.
 #pragma once
 
 #include "formats/reload.h"
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -113,6 +116,39 @@ RELOAD::Node* make_node(RELOAD::Doc* doc, const Tree& tree);
 DocumentPtr make_document(const Tree& tree);
 // The tree as a RELOAD file written by SERIALIZEBIN.
 std::string reload_lump(const Tree& tree);
+
+// ---- Recorded input (.twkkeys) ------------------------------------------------
+
+// One tick record: the tick number, the tick's milliseconds, the scancodes whose
+// key bits changed with their new bits (written in the order given; the
+// recorder writes them in ascending order), and the text typed in the tick.
+struct TwkkeysTick {
+  using Keys = std::vector<std::pair<uint8_t, uint8_t>>;  // scancode, new key bits
+
+  int32_t tick;
+  uint8_t ms;
+  Keys keys = {};
+  std::string text = {};
+};
+
+// A recorded-input file: the 24-byte header (magic, version 4, seed) and the
+// records as given, unchecked, so tick order and counts up to 255 can be any.
+// More than 255 changed keys or 255 bytes of text is a fixture bug (reported,
+// cut). Another version is patched_le32(lump, 12, version).
+std::string twkkeys_lump(const std::vector<TwkkeysTick>& ticks, double seed = 0.0);
+
+// ---- 16-colour palettes (.pal) --------------------------------------------------
+
+// One palette of a .pal lump: byte i is the master-palette index of colour i.
+using PalRecord = std::array<uint8_t, 16>;
+
+// A .pal lump in the current layout: magic 4444, the last palette number, 12
+// unread bytes (zeros), then the palettes. More than 32768 palettes is a
+// fixture bug (reported, cut).
+std::string pal_lump(const std::vector<PalRecord>& palettes);
+// A .pal lump in the old layout: 7 unread bytes (zeros), then the palettes.
+// Its reader counts 100 palettes whatever the length.
+std::string old_pal_lump(const std::vector<PalRecord>& palettes);
 
 // ---- Raw fields ------------------------------------------------------------------
 

@@ -4,7 +4,13 @@
 #include "formats/recordfile.h"
 #include "formats/reload.h"
 #include "formats/reloadext.h"
+#include "gfx/allmodex.h"
+#include "gfx/palette16.h"
+#include "input/input.h"
+#include "input/replay.h"
 #include "os/filehelpers.h"
+#include "os/filelayer.h"
+#include "util/util.h"
 
 #include "support/testutil.h"
 
@@ -190,6 +196,87 @@ TEST(GameBuilderTest, DamagedCopiesOfALumpAreRefusedByTheReader) {
   reports.clear();
   EXPECT_EQ(flipped(lump, lump.size()), lump);
   EXPECT_THAT(reports.only(), HasSubstr("past the end"));
+}
+
+TEST(GameBuilderTest, TwkkeysLumpReplaysTickByTick) {
+  const std::string lump =
+      twkkeys_lump({{0, 30, {{SC_A, 7}, {SC_B, 1}}, "hi"}, {2, 40, {{SC_A, 0}}}}, 2.5e9);
+  EXPECT_EQ(lump.substr(0, 24), "TARNWICKkeys" + bytes({4, 0, 0, 0, 0, 0, 0, 0x20, 0x5f, 0xa0, 0xe2, 0x41}));
+  write_file_bytes("in.twkkeys", lump);
+
+  struct ReplayReset {
+    ~ReplayReset() {
+      STOP_REPLAYING_INPUT("", errInfo);
+      reset_replay_state();
+      reset_input_state();
+      modex_hooks.STOP_RECORDING_INPUT = default_modex_hooks.STOP_RECORDING_INPUT;
+      close_lazily_closed_files();
+    }
+  } reset;
+  START_REPLAYING_INPUT("in.twkkeys", 1);
+  ASSERT_TRUE(replay_state.active);
+  EXPECT_EQ(replay_state.length_ticks, 2);
+  EXPECT_EQ(replay_state.length_ms, 80);
+  const double replayed = RANDO();
+  RESEED_PRNG(2.5e9);
+  EXPECT_EQ(replayed, RANDO());
+
+  struct Tick {
+    int32_t a, b, ms;
+    std::string text;
+  };
+  const Tick want[] = {{7, 1, 30, "hi"}, {7, 1, 1, ""}, {0, 1, 40, ""}};  // tick 1 is idle
+  for (const Tick& w : want) {
+    REPLAY_INPUT_TICK();
+    SCOPED_TRACE("tick " + std::to_string(replay_state.tick));
+    EXPECT_EQ(replay_input.kb.keybits[SC_A], w.a);
+    EXPECT_EQ(replay_input.kb.keybits[SC_B], w.b);
+    EXPECT_EQ(replay_input.elapsed_ms, w.ms);
+    EXPECT_EQ(replay_input.kb.inputtext, w.text);
+  }
+  REPLAY_INPUT_TICK();
+  EXPECT_FALSE(replay_state.active);
+
+  ReportCapture reports;
+  EXPECT_EQ(twkkeys_lump({{0, 1, {}, std::string(256, 'x')}}).size(), 24u + 7 + 255);
+  EXPECT_THAT(reports.only(), HasSubstr("tick 0 has 256 bytes of text"));
+}
+
+TEST(GameBuilderTest, PalLumpsReadBackWithThePaletteReader) {
+  std::vector<PalRecord> palettes(3);
+  for (size_t n = 0; n < palettes.size(); ++n)
+    for (size_t i = 0; i < 16; ++i) palettes[n][i] = static_cast<uint8_t>(n * 100 + i * 10 + 5);
+  struct Layout {
+    const char* name;
+    std::string lump;
+    int32_t count, headersize;
+  };
+  const Layout layouts[] = {{"current", pal_lump(palettes), 3, 16}, {"old", old_pal_lump(palettes), 100, 7}};
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.name);
+    const std::string file = std::string(l.name) + ".pal";
+    write_file_bytes(file, l.lump);
+    LogWatch log;
+    int32_t fh = 0, count = 0, headersize = 0;
+    ASSERT_TRUE(OPEN_PAL_AND_READ_HEADER(file, fh, count, headersize));
+    lazyclose(fh);
+    EXPECT_EQ(count, l.count);
+    EXPECT_EQ(headersize, l.headersize);
+    EXPECT_FALSE(log.has("Mismatched")) << log.text();
+    for (size_t n = 0; n < palettes.size(); ++n) {
+      SCOPED_TRACE(n);
+      Palette16* pal = PALETTE16_LOAD_PAL_UNCACHED(file, static_cast<int32_t>(n));
+      ASSERT_NE(pal, nullptr);
+      EXPECT_EQ(std::vector<uint8_t>(pal->col, pal->col + pal->numcolors),
+                std::vector<uint8_t>(palettes[n].begin(), palettes[n].end()));
+      PALETTE16_UNLOAD(&pal);
+    }
+  }
+  close_lazily_closed_files();
+
+  ReportCapture reports;
+  EXPECT_EQ(pal_lump(std::vector<PalRecord>(32769)).size(), 16u + 16 * 32768);
+  EXPECT_THAT(reports.only(), HasSubstr("32769 palettes, more than 32768"));
 }
 
 TEST(GameBuilderTest, FieldsAreLittleEndianAndPatchesStayInsideTheBytes) {

@@ -8,6 +8,9 @@ if(TW_BUILD_TESTS)
 endif()
 if(TW_BUILD_BENCH)
   find_package(benchmark REQUIRED)
+  # JSON parsers: baselines of bench_reload, used nowhere else.
+  find_package(simdjson REQUIRED)
+  find_package(RapidJSON REQUIRED)  # headers only: RAPIDJSON_INCLUDE_DIRS, no target
 endif()
 
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)

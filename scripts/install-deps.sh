@@ -9,7 +9,7 @@ packages=(
   # libraries
   libsdl2-dev libsdl2-mixer-dev liblodepng-dev libjpeg-dev libx11-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev rapidjson-dev xvfb xauth
   # optional outside programs and the General MIDI sound font
   gifsicle libjpeg-turbo-progs timgm6mb-soundfont
 )

@@ -70,10 +70,10 @@ bool testable_name(const std::string& lower) {
   });
 }
 
-// What may become a file in the destination folder: also no "..", so a name
-// from the archive never leads outside it.
+// What may become a file in the destination folder. Without separators only
+// "." and ".." name something other than a file inside it; "a..b" is a file.
 bool extractable_name(const std::string& lower) {
-  return LUMP_FILENAME_VALID(lower) && lower.find("..") == std::string::npos;
+  return LUMP_FILENAME_VALID(lower) && !lower.empty() && lower != "." && lower != "..";
 }
 
 // One forward pass over an open archive, counting consumed bytes itself (the

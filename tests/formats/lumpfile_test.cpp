@@ -263,6 +263,7 @@ TEST_F(LumpFileTest, DamagedArchivesStopTheReaderWithAReason) {
       {"backslash", good + entry("..\\B", "z"), "unallowable lump name '..\\b'"},
       {"parent folder", good + entry("../EVIL.TXT", "z"), "unallowable lump name '../evil.txt'"},
       {"dot dot", good + entry("..", "z"), "unallowable lump name '..'"},
+      {"dot", good + entry(".", "z"), "unallowable lump name '.'"},
       {"control byte", good + entry("a\tb", "z"), "unallowable lump name 'a\tb'"},
       {"length above the archive", with_length(with_b, 15, 1000),
        "bad lump size 1000 exceeds source size 22 (maybe the file is cut short)"},
@@ -288,6 +289,16 @@ TEST_F(LumpFileTest, DamagedArchivesStopTheReaderWithAReason) {
   }
   EXPECT_FALSE(fs::exists("evil.txt"));
   EXPECT_FALSE(fs::exists("b"));
+}
+
+TEST_F(LumpFileTest, NamesWithDotsInsideAreFilesOfTheFolder) {
+  write_file_bytes("game.rpg",
+                   archive_of({{"a..b.txt", "1"}, {"..x", "2"}, {"y..", "3"}, {"...", "4"}, {"c.txt", "5"}}));
+  EXPECT_EQ(unlump_to("game.rpg", "out"), "");
+  EXPECT_EQ(listing("out"), (Names{"...", "..x", "a..b.txt", "c.txt", "y.."}));
+  EXPECT_EQ(read_file_bytes("out/a..b.txt"), "1");
+  EXPECT_EQ(read_file_bytes("out/..."), "4");
+  EXPECT_EQ(read_file_bytes("out/c.txt"), "5");
 }
 
 TEST_F(LumpFileTest, CutShortLastLumpKeepsItsLengthWithAZeroTail) {

@@ -24,7 +24,8 @@ void FIXLUMPORDER(std::vector<std::string>& names);
 // size too.
 // verbose prints each lump to standard output. Lumps are copied on two
 // worker threads while later ones are opened; files, reports and their order
-// are those of extracting one by one.
+// are those of extracting one by one, also when a fatal error ends the
+// program during the unpack.
 std::string UNLUMPFILE_INTERNAL(const std::string& archive, const std::string& mask,
                                 std::string& destination, bool show_errors, bool verbose);
 // UNLUMPFILE_INTERNAL, reporting "<archive> appears to be corrupt: <why>" on

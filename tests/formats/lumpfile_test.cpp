@@ -404,6 +404,49 @@ TEST_F(LumpFileTest, AFailedWriteEndsTheProgramAndLeavesNoLaterLump) {
   EXPECT_EQ(read_file_bytes("out/a.txt"), pattern(1000, 1));
 }
 
+// The filter of the unpack that ends the program while the big lump is copied.
+int32_t fatal_at_c_txt(const std::string& path, bool, bool) {
+  return path.ends_with("c.txt") ? 99 : filterPlain;  // 99: no action, a fatal error
+}
+int32_t c_txt_missing(const std::string& path, bool, bool) {
+  return path.ends_with("c.txt") ? filterNotFound : filterPlain;
+}
+bool quit_requested() { return true; }
+
+TEST_F(LumpFileTest, AProgramEndWhileCopyingLeavesTheFolderAsOneByOne) {
+  // A fatal error while BIG.BIN is still being copied: the program ends only
+  // after the copies in flight are done, so every earlier lump is whole.
+  const std::string big = pattern(size_t{24} << 20, 5);
+  write_file_bytes("game.rpg", archive_of({{"BIG.BIN", big}, {"B.TXT", "b"}, {"C.TXT", "c"}, {"D.TXT", "d"}}));
+  struct Case {
+    const char* what;
+    OpenFileFilter filter;
+    bool show_errors;  // with the error screen, where the player asked to quit
+  };
+  const Case cases[] = {
+      {"filter answers no action", &fatal_at_c_txt, false},
+      {"quit at the error screen", &c_txt_missing, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("out");
+    fs::create_directory("out");
+    EXPECT_EXIT(
+        {
+          record_error_screens();
+          debug_hooks.GETQUITFLAG = &quit_requested;
+          set_openfile_hook(c.filter, true, true, nullptr);
+          std::string dest = "out";
+          UNLUMP("game.rpg", dest, c.show_errors, false);
+          std::exit(0);
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_EQ(listing("out"), (Names{"b.txt", "big.bin"}));
+    EXPECT_TRUE(read_file_bytes("out/big.bin") == big);
+    EXPECT_EQ(read_file_bytes("out/b.txt"), "b");
+  }
+}
+
 // ---- Testing and copying ----------------------------------------------------
 
 TEST_F(LumpFileTest, IsLumpFile) {

@@ -636,7 +636,6 @@ TEST(EncodingsTest, GzipDecompressRejectsDamagedMembers) {
   };
   const Case cases[] = {
       {"bad CRC", flipped(good, good.size() - 8, 1), -2},
-      {"bad length", patched_le32(good, good.size() - 4, uint32_t(plain.size() + 1)), -2},
       {"bad magic", flipped(good, 1, 0x8B ^ 0x8C), -2},
       {"too short", truncated(good, good.size() - 17), -2},
       {"method 7", flipped(good, 2, 8 ^ 7), -3},
@@ -658,6 +657,19 @@ TEST(EncodingsTest, GzipDecompressRejectsDamagedMembers) {
     std::string out = "stale";
     EXPECT_EQ(gzip_decompress(member.get(), c.member.size(), &out), c.result);
     EXPECT_EQ(out, "");
+  }
+}
+
+TEST(EncodingsTest, GzipDecompressDoesNotCheckTheStoredLength) {
+  // Members whose writer stored a wrong length stay readable: the CRC decides.
+  const std::string plain = "some text that will be stored";
+  const std::string good = gzip_member(member_parts(0), stored_deflate(plain), plain);
+  for (uint32_t length : {uint32_t(plain.size() + 1), uint32_t(0), uint32_t(0xFFFFFFFF)}) {
+    SCOPED_TRACE(length);
+    const std::string member = patched_le32(good, good.size() - 4, length);
+    std::string out;
+    EXPECT_EQ(gzip_decompress(member.data(), member.size(), &out), 0);
+    EXPECT_EQ(out, plain);
   }
 }
 

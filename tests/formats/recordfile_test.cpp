@@ -3,16 +3,22 @@
 #include "os/fileio.h"
 #include "os/filelayer.h"
 
+#include "support/gamebuilder.h"
 #include "support/testutil.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
+namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
@@ -193,6 +199,75 @@ TEST_F(RecordFileTest, StoringPastTheEndExtendsWithZeroRecords) {
   EXPECT_EQ(read_file_bytes("empty.bin"), std::string(20, '\0') + words({1, -1}));
   STORERECORD(Ints{3, 4}, "new.bin", 2, 0);  // created when missing
   EXPECT_EQ(read_file_bytes("new.bin"), words({3, 4}));
+}
+
+// Files can't grow past limit bytes while alive (a write beyond fails rather
+// than raising SIGXFSZ).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lower = old_;
+    lower.rlim_cur = std::min(limit, old_.rlim_max);
+    setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = SIG_DFL;
+};
+
+TEST_F(RecordFileTest, RecordsEndingPastWhatALumpCanHoldAreRefused) {
+  // A lump holds at most 2147483647 bytes; a record (from a bad record length
+  // or number) ending past that is refused before a byte is written.
+  struct Case {
+    const char* what;
+    int32_t length, record;
+    int64_t seek_to;  // > 0: stored by file number as record -1 from this 1-based position
+  };
+  const Case cases[] = {
+      {"largest record length", INT32_MAX, 0, 0},
+      {"a record of 2^31 bytes", 1 << 30, 0, 0},
+      {"record 1 of 2^30 bytes", 1 << 29, 1, 0},
+      {"the last record ends at 2^31", 1, (1 << 30) - 1, 0},
+      {"record -1 ends at 2^31", 2, -1, (int64_t{1} << 31) - 3},
+  };
+  write_file_bytes("rec.bin", le16(7));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileSizeLimit limit(1 << 20);
+    ReportCapture capture;
+    if (c.seek_to > 0) {
+      OpenFile f("rec.bin", kReadWrite);
+      ASSERT_EQ(FILE_SEEK(f.fnum, c.seek_to), fileOK);
+      STORERECORD(Ints{1, 2}, f.fnum, c.length, c.record);
+    } else {
+      STORERECORD(Ints{1, 2}, "rec.bin", c.length, c.record);
+      STORERECORD(Ints{1, 2}, "new.bin", c.length, c.record);
+    }
+    close_lazily_closed_files();
+    EXPECT_EQ(read_file_bytes("rec.bin"), le16(7));
+    EXPECT_FALSE(fs::exists("new.bin"));  // not even created
+    ASSERT_FALSE(capture.empty());
+    EXPECT_EQ(capture.reports().back().level, errShowBug);
+    EXPECT_THAT(capture.reports().back().message,
+                HasSubstr("STORERECORD: record " + std::to_string(c.record) + " of " + std::to_string(c.length) +
+                          " ints would end past byte 2147483647 of "));
+  }
+  // The last record that fits: a sparse file of 2147483646 bytes.
+  STORERECORD(Ints{-1}, "big.bin", 1, (1 << 30) - 2);
+  close_lazily_closed_files();
+  EXPECT_EQ(fs::file_size("big.bin"), uintmax_t{2147483646});
+  Ints last(1);
+  EXPECT_TRUE(LOADRECORD(last, "big.bin", 1, (1 << 30) - 2, true, false));
+  EXPECT_THAT(last, ElementsAre(-1));
+  close_lazily_closed_files();
+  fs::remove("big.bin");
 }
 
 TEST_F(RecordFileTest, CompareFilesByRecord) {

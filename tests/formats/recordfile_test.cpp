@@ -24,10 +24,10 @@ using testing::HasSubstr;
 using testing::Not;
 using Ints = std::vector<int32_t>;
 
-// Little-endian 16-bit words.
+// Little-endian 16-bit words: the bytes a written record file must hold.
 std::string words(std::initializer_list<int> values) {
   std::string s;
-  for (int v : values) s += bytes({v & 0xFF, (v >> 8) & 0xFF});
+  for (int v : values) s += le16(static_cast<uint16_t>(v));
   return s;
 }
 
@@ -44,7 +44,7 @@ class RecordFileTest : public testing::Test {
 };
 
 TEST_F(RecordFileTest, PartialLastRecordReadsAsItsValuesThenZeros) {
-  write_file_bytes("rec.bin", words({1, 2, 3, 4, 5}));  // 10 bytes
+  write_file_bytes("rec.bin", truncated(record_lump(4, {{1, 2, 3, 4}, {5}}), 6));  // 10 bytes
   struct Case {
     int32_t record;
     bool partial_result;
@@ -80,17 +80,17 @@ TEST_F(RecordFileTest, PartialLastRecordReadsAsItsValuesThenZeros) {
 }
 
 TEST_F(RecordFileTest, ValuesAreSignExtendedAndStoredAsTheirLow16Bits) {
-  write_file_bytes("rec.bin", bytes({0xFF, 0xFF, 0x00, 0x80, 0xFF, 0x7F, 0x34, 0x12}));
+  write_file_bytes("rec.bin", le16(0xFFFF) + le16(0x8000) + le16(0x7FFF) + le16(0x1234));
   Ints array(4);
   EXPECT_TRUE(LOADRECORD(array, "rec.bin", 4, 0, true, false));
   EXPECT_THAT(array, ElementsAre(-1, -32768, 32767, 0x1234));
 
   STORERECORD(Ints{70000, -1, 65535, -32769}, "out.bin", 4, 0);
-  EXPECT_EQ(read_file_bytes("out.bin"), bytes({0x70, 0x11, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
+  EXPECT_EQ(read_file_bytes("out.bin"), le16(0x1170) + le16(0xFFFF) + le16(0xFFFF) + le16(0x7FFF));
 }
 
 TEST_F(RecordFileTest, RecordMinusOneFollowsTheFilePosition) {
-  write_file_bytes("rec.bin", words({1, 2, 3, 4, 5, 6, 7, 8}));
+  write_file_bytes("rec.bin", record_lump(2, {{1, 2}, {3, 4}, {5, 6}, {7, 8}}));
   Ints a(2);
   {
     OpenFile f("rec.bin", kReadWrite);
@@ -120,7 +120,7 @@ TEST_F(RecordFileTest, RecordMinusOneFollowsTheFilePosition) {
 }
 
 TEST_F(RecordFileTest, ArrayShorterOrLongerThanTheRecord) {
-  write_file_bytes("rec.bin", words({1, 2, 3, 4, 5, 6, 7, 8}));
+  write_file_bytes("rec.bin", record_lump(4, {{1, 2, 3, 4}, {5, 6, 7, 8}}));
   {
     SCOPED_TRACE("longer array: the rest is left alone");
     Ints a(6, 99);
@@ -162,7 +162,7 @@ TEST_F(RecordFileTest, ArrayShorterOrLongerThanTheRecord) {
 }
 
 TEST_F(RecordFileTest, RecordNumbersBelowMinusOneAreRefused) {
-  write_file_bytes("rec.bin", words({1, 2}));
+  write_file_bytes("rec.bin", record_lump(2, {{1, 2}}));
   Ints a{7, 7};
   OpenFile f("rec.bin", kReadWrite);
   ReportCapture capture;
@@ -271,16 +271,15 @@ TEST_F(RecordFileTest, RecordsEndingPastWhatALumpCanHoldAreRefused) {
 }
 
 TEST_F(RecordFileTest, CompareFilesByRecord) {
-  // Records of 8 values; the files end in a partial record that doesn't count.
-  auto record = [](int base) {
-    std::string s;
-    for (int i = 0; i < 8; ++i) s += words({base + i});
-    return s;
+  // Records of 8 values; the first file ends in a partial record that doesn't count.
+  auto record = [](int16_t base) {
+    std::vector<int16_t> values;
+    for (int16_t i = 0; i < 8; ++i) values.push_back(static_cast<int16_t>(base + i));
+    return values;
   };
-  write_file_bytes("three.bin", record(0) + record(10) + record(20) + words({1}));
-  std::string five_text = record(0) + record(10) + record(20) + record(30) + record(40);
-  five_text[1 * 16 + 7 * 2] = 99;  // record 1 differs only in value 7
-  write_file_bytes("five.bin", five_text);
+  write_file_bytes("three.bin", truncated(record_lump(8, {record(0), record(10), record(20), {1}}), 14));
+  const std::string five = record_lump(8, {record(0), record(10), record(20), record(30), record(40)});
+  write_file_bytes("five.bin", patched_le16(five, 1 * 16 + 7 * 2, 99));  // record 1 differs only in value 7
 
   Ints diff;
   EXPECT_TRUE(COMPARE_FILES_BY_RECORD(diff, "three.bin", "five.bin", 8));

@@ -37,9 +37,19 @@ constexpr const char* kUnlumpAdvice =
     "tool with the --recover argument. Otherwise, email the developers for help. See "
     "https://tarnwick.example/help/unlumping";
 
-// A failed by-number operation on a file that opened ends the program.
+class ExtractPipeline;
+// The pipeline of this thread's unpack while it has copy workers.
+thread_local ExtractPipeline* active_pipeline = nullptr;
+// The copies in flight finished and closed in order; one that fails ends the
+// program with its error (unless it is ending already).
+void finish_copies_in_flight();
+
+// A failed by-number operation on a file that opened ends the program, after
+// the copies of earlier lumps, whose own failure comes first as one by one.
 void check(int32_t result, int line, const char* caller) {
-  if (result != fileOK) raise_runtime_error(result, line, kModule, caller);
+  if (result == fileOK) return;
+  finish_copies_in_flight();
+  raise_runtime_error(result, line, kModule, caller);
 }
 
 std::string lower_ascii(std::string s) {
@@ -70,10 +80,10 @@ bool testable_name(const std::string& lower) {
   });
 }
 
-// What may become a file in the destination folder: also no "..", so a name
-// from the archive never leads outside it.
+// What may become a file in the destination folder. Without separators only
+// "." and ".." name something other than a file inside it; "a..b" is a file.
 bool extractable_name(const std::string& lower) {
-  return LUMP_FILENAME_VALID(lower) && lower.find("..") == std::string::npos;
+  return LUMP_FILENAME_VALID(lower) && !lower.empty() && lower != "." && lower != "..";
 }
 
 // One forward pass over an open archive, counting consumed bytes itself (the
@@ -182,8 +192,32 @@ bool extract_lump(int32_t fnum, const std::string& archive, const std::string& d
 // files are closed, and any trouble reported, in archive order. Only lumps
 // whose file doesn't exist yet go this way, so when a copy fails fatally the
 // files opened after it can be removed: the folder is left as the one-by-one
-// extraction would leave it. Anything else is extracted one by one after the
-// copies in flight are done.
+// extraction would leave it. Any other fatal error first lets the copies in
+// flight end, for the same reason. Anything else is extracted one by one
+// after the copies in flight are done.
+
+// While workers copy, EXITPROGRAM first lets the copies in flight end, on
+// whatever route a fatal error takes (a report, a run-time error, a quit at
+// the error screen); the program's own clean-up then finds whole files.
+std::mutex exit_guard_mutex;
+int exit_guard_users = 0;  // pipelines with workers, on any thread
+void (*displaced_exitprogram)(bool, int) = nullptr;
+
+void end_after_copies(bool fadeout, int exitcode);
+
+void guard_exit() {
+  std::lock_guard lock(exit_guard_mutex);
+  if (exit_guard_users++ == 0 && debug_hooks.EXITPROGRAM != &end_after_copies) {
+    displaced_exitprogram = debug_hooks.EXITPROGRAM;
+    debug_hooks.EXITPROGRAM = &end_after_copies;
+  }
+}
+
+void unguard_exit() {
+  std::lock_guard lock(exit_guard_mutex);
+  if (--exit_guard_users == 0 && debug_hooks.EXITPROGRAM == &end_after_copies)
+    debug_hooks.EXITPROGRAM = displaced_exitprogram;
+}
 
 constexpr int kCopyWorkers = 2;
 constexpr size_t kMaxInFlight = 8;
@@ -309,6 +343,17 @@ class ExtractPipeline {
     archive_fd_ = -1;
   }
 
+  // The lumps in flight finished and closed in order, as one by one, and the
+  // workers stopped. A copy that fails ends the program with its own error
+  // (the later lumps' files removed); if the program is ending already
+  // (ending), that error is only logged.
+  void settle(bool ending) {
+    if (ending_) return;
+    ending_ = ending;
+    drain();
+    stop_workers();
+  }
+
  private:
   // The workers' descriptor of the archive, opened on first use; the same
   // length as the open archive, or no overlapping at all. On a single CPU the
@@ -345,10 +390,15 @@ class ExtractPipeline {
         break;  // fewer workers, or none: one by one
       }
     }
-    return !workers_.empty();
+    if (workers_.empty()) return false;
+    previous_active_ = active_pipeline;
+    active_pipeline = this;
+    guard_exit();
+    return true;
   }
 
   void stop_workers() {
+    if (workers_.empty()) return;
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
@@ -357,6 +407,8 @@ class ExtractPipeline {
     for (std::thread& t : workers_) t.join();
     workers_.clear();
     stopping_ = false;
+    active_pipeline = previous_active_;
+    unguard_exit();
   }
 
   void work() {
@@ -392,7 +444,7 @@ class ExtractPipeline {
     jobs_.pop_front();
     wait_for(*job);
     ::close(job->fd);
-    if (job->result != fileOK) fail(job->result, job->line);
+    if (job->result != fileOK) return fail(job->result, job->line);
     if (job->copied < job->length) log_cut_short(archive_, job->path, job->copied, job->length);
     const int32_t closed = FILE_CLOSE(job->fnum);
     if (closed != fileOK) fail(closed, __LINE__);
@@ -400,7 +452,8 @@ class ExtractPipeline {
 
   // A fatal error of the lump just collected: the lumps opened after it were
   // never reached one by one, so their new files go (unclosed, as that lump).
-  [[noreturn]] void fail(int32_t result, int line) {
+  // Ends the program unless it is already ending.
+  void fail(int32_t result, int line) {
     {
       std::lock_guard lock(mutex_);
       cancelled_ = true;
@@ -413,6 +466,10 @@ class ExtractPipeline {
     jobs_.clear();
     if (!ahead_.empty()) ::unlink(ahead_.c_str());
     stop_workers();
+    if (ending_) {
+      DEBUG(runtime_error_message(result, line, kModule, "extract_lump"));
+      return;
+    }
     raise_runtime_error(result, line, kModule, "extract_lump");
   }
 
@@ -430,7 +487,23 @@ class ExtractPipeline {
   std::deque<CopyJob*> queue_;  // not yet taken by a worker
   bool stopping_ = false;
   bool cancelled_ = false;  // a fatal error: queued copies are skipped
+  bool ending_ = false;     // the program is ending: failures don't raise
+  ExtractPipeline* previous_active_ = nullptr;
 };
+
+void finish_copies_in_flight() {
+  if (active_pipeline) active_pipeline->settle(false);
+}
+
+void end_after_copies(bool fadeout, int exitcode) {
+  void (*next)(bool, int);
+  {
+    std::lock_guard lock(exit_guard_mutex);
+    next = displaced_exitprogram;
+  }
+  if (active_pipeline) active_pipeline->settle(true);
+  if (next) next(fadeout, exitcode);
+}
 
 }  // namespace
 

@@ -19,11 +19,13 @@ void FIXLUMPORDER(std::vector<std::string>& names);
 // every lump) into destination as lower-cased file names; a mask without "*"
 // or "?" stops after the first match. destination gets a trailing separator.
 // "" when reading reached the end, else why it stopped. Lump names with "/",
-// "\", "..", or bytes below 32 are refused, so nothing lands outside
-// destination; lengths with bit 31 set or above the archive's size too.
+// "\" or bytes below 32, and the names "." and "..", are refused, so nothing
+// lands outside destination; lengths with bit 31 set or above the archive's
+// size too.
 // verbose prints each lump to standard output. Lumps are copied on two
 // worker threads while later ones are opened; files, reports and their order
-// are those of extracting one by one.
+// are those of extracting one by one, also when a fatal error ends the
+// program during the unpack.
 std::string UNLUMPFILE_INTERNAL(const std::string& archive, const std::string& mask,
                                 std::string& destination, bool show_errors, bool verbose);
 // UNLUMPFILE_INTERNAL, reporting "<archive> appears to be corrupt: <why>" on

@@ -16,6 +16,9 @@ constexpr const char* kModule = "recordfile";
 constexpr int64_t kScratchChunk = 65536;
 // Largest single transfer into or out of the array's part.
 constexpr int64_t kMaxChunk = int64_t{1} << 30;
+// The most bytes a record file can hold: it is a lump, whose length an archive
+// stores as a signed 32-bit value.
+constexpr int64_t kMaxRecordFileBytes = INT32_MAX;
 
 // A failed by-number operation on a file that opened ends the program.
 void check(int32_t result, int line, const char* caller) {
@@ -77,6 +80,15 @@ int64_t record_position(int32_t n, int32_t length) {
 
 void close_lazily(int32_t fnum, const char* caller) { check(lazyclose(fnum), __LINE__, caller); }
 
+// Whether record n of length values, starting at the 0-based byte start, ends
+// within what a record file can hold; reported when it doesn't.
+bool record_fits(int64_t start, int32_t length, int32_t n, const std::string& file) {
+  if (start + int64_t{length} * 2 <= kMaxRecordFileBytes) return true;
+  report_error(errShowBug, nullptr, 0, "STORERECORD: record %d of %d ints would end past byte %lld of %s", n,
+               length, static_cast<long long>(kMaxRecordFileBytes), file.c_str());
+  return false;
+}
+
 }  // namespace
 
 bool LOADRECORD(std::span<int32_t> array, int32_t fnum, int32_t L, int32_t N, bool expect_exists,
@@ -135,6 +147,9 @@ void STORERECORD(std::span<const int32_t> array, int32_t fnum, int32_t L, int32_
     report_error(errBug, nullptr, 0, "storerecord: array has only %lld elements, record is %d ints",
                  static_cast<long long>(count), L);
   if (L < 1) return;
+  // A record length or number from bad data must not grow the file by gigabytes.
+  const int64_t start = N == -1 ? FILE_POS(fnum) - 1 : int64_t{N} * L * 2;
+  if (!record_fits(start, L, N, openfile_filename(fnum))) return;
 
   const int64_t keep = std::min<int64_t>(L, count);
   std::vector<uint8_t> buf(static_cast<size_t>(keep * 2));
@@ -146,6 +161,8 @@ void STORERECORD(std::span<const int32_t> array, int32_t fnum, int32_t L, int32_
 }
 
 void STORERECORD(std::span<const int32_t> array, const std::string& path, int32_t L, int32_t N) {
+  // Refused before the open, which would create a missing file.
+  if (N >= -1 && L >= 1 && !record_fits(N == -1 ? 0 : int64_t{N} * L * 2, L, N, path)) return;
   int32_t fnum = 0;
   if (OPENFILE(path, FOR_BINARY | ACCESS_READ_WRITE, fnum) != fileOK) {
     DEBUG("could not write record to " + path);

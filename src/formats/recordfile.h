@@ -25,7 +25,8 @@ bool LOADRECORD(std::span<int32_t> array, int32_t fnum, int32_t L, int32_t N, bo
 bool LOADRECORD(std::span<int32_t> array, const std::string& path, int32_t L, int32_t N,
                 bool expect_exists, bool partial_result);
 // Writes record N of length L into an open file; writing past the end extends
-// it, and records skipped over read back as zeros.
+// it, and records skipped over read back as zeros. A record that would end
+// past byte 2147483647 (the most a lump holds) is refused as a shown bug.
 void STORERECORD(std::span<const int32_t> array, int32_t fnum, int32_t L, int32_t N);
 // Opens path for reading and writing (created when missing), writes as above,
 // then lazily closes it.

@@ -110,6 +110,16 @@ size_t write_all(int fd, const uint8_t* p, size_t n, off_t at, bool append) {
   return done;
 }
 
+FileIdentity identity_of(const struct stat& st) {
+  FileIdentity id;
+  id.device = static_cast<uint64_t>(st.st_dev);
+  id.inode = static_cast<uint64_t>(st.st_ino);
+  id.size = static_cast<int64_t>(st.st_size);
+  id.mtime_sec = static_cast<int64_t>(st.st_mtim.tv_sec);
+  id.mtime_nsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
+  return id;
+}
+
 int64_t length_of(OpenFile& f) {
   if (f.last == opWrite && std::fflush(f.stream) != 0) return -1;
   struct stat st;
@@ -333,6 +343,23 @@ int64_t FILE_LOF(int32_t fnum) {
   std::lock_guard lock(file_table_mutex);
   OpenFile* f = find(fnum);
   return f ? length_of(*f) : -1;
+}
+
+bool file_identity(int32_t fnum, FileIdentity& id) {
+  std::lock_guard lock(file_table_mutex);
+  OpenFile* f = find(fnum);
+  if (!f || (f->last == opWrite && std::fflush(f->stream) != 0)) return false;
+  struct stat st;
+  if (fstat(fileno(f->stream), &st) != 0) return false;
+  id = identity_of(st);
+  return true;
+}
+
+bool path_identity(const std::string& path, FileIdentity& id) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  id = identity_of(st);
+  return true;
 }
 
 int32_t FILE_SEEK(int32_t fnum, int64_t pos) {

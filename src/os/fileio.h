@@ -89,3 +89,20 @@ int64_t FILE_POS(int32_t fnum);
 int64_t FILE_LOC(int32_t fnum);
 // Writes buffered data to the system.
 int32_t FILE_FLUSH(int32_t fnum);
+
+// What tells one version of a file on disk from another: its device and inode,
+// its length and its modification time to the nanosecond.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t mtime_sec = 0;
+  int64_t mtime_nsec = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the open file fnum, its pending writes flushed first; false
+// when it isn't open or the system fails.
+bool file_identity(int32_t fnum, FileIdentity& id);
+// The identity of the file at path (symbolic links followed); false when there
+// is none.
+bool path_identity(const std::string& path, FileIdentity& id);

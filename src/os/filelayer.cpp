@@ -32,6 +32,9 @@ std::atomic<bool> lazy_close{true};
 std::atomic<IPCChannel**> channel{nullptr};
 
 int32_t lazily_closed_count = 0;  // entries whose open is false; under openfiles_mutex
+// Of each lazily closed entry, the file underneath as it was at the lazy close;
+// under openfiles_mutex. A reuse needs the path to show the same file still.
+std::array<FileIdentity, kMaxFileNumber + 1> lazy_identity;
 
 bool read_only_open(int32_t flags) {
   return (flags & kForField) == FOR_INPUT ||
@@ -158,7 +161,15 @@ int32_t reuse_lazily_closed(const std::string& path, int32_t flags) {
     return 0;
   }
   entry.open = true;
+  const FileIdentity then = lazy_identity[fnum];
   lock.unlock();
+  // Replaced, rewritten or removed meanwhile (by another program): the stream
+  // would give the old bytes, so the file is opened anew.
+  FileIdentity now;
+  if (!path_identity(path, now) || now != then) {
+    FILE_CLOSE(fnum);
+    return 0;
+  }
   if (for_field != FOR_APPEND && FILE_SEEK(fnum, 1) != fileOK) {
     report_error(errError, nullptr, 0,
                  "OPENFILE: couldn't reset file position when reusing open file %s",
@@ -290,9 +301,13 @@ int32_t lazyclose(int32_t fnum) {
     FILE_CLOSE(fnum);
     return flushed;
   }
+  // Taken after the flush, so the layer's own writes are part of it.
+  FileIdentity identity;
+  if (!file_identity(fnum, identity)) return FILE_CLOSE(fnum);
   if (hooked && dirty) send_lump_modified_message(path);
 
   lock.lock();
+  lazy_identity[fnum] = identity;
   entry->open = false;
   entry->dirty = false;
   ++lazily_closed_count;

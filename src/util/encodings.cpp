@@ -550,11 +550,12 @@ int gzip_decompress(const void* data, size_t length, std::string* out) {
     std::free(inflated);
     return static_cast<int>(err);
   }
+  // The stored length is not checked: members written with a wrong one stay
+  // readable when their CRC is right.
   bool crc_ok = lodepng_crc32(inflated, inflated_size) == get_le32(s + end);
-  bool size_ok = static_cast<uint32_t>(inflated_size) == get_le32(s + end + 4);
-  if (crc_ok && size_ok && inflated_size) out->assign(reinterpret_cast<const char*>(inflated), inflated_size);
+  if (crc_ok && inflated_size) out->assign(reinterpret_cast<const char*>(inflated), inflated_size);
   std::free(inflated);
-  return crc_ok && size_ok ? 0 : -2;
+  return crc_ok ? 0 : -2;
 }
 
 const char* gzip_error_text(int code) {

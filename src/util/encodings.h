@@ -108,8 +108,8 @@ constexpr size_t kGzipMaxOutput = size_t(256) << 20;
 int gzip_compress(const void* data, size_t length, std::string* out, bool large_window);
 // The data of the single gzip member in data. 0 on success; -1 for a null data or
 // out; -2 when too short, not gzip, the header runs into the trailer, or the CRC
-// or length doesn't match; -3 for another method or reserved flag bits; else
-// LodePNG's inflate error. out is left empty on failure.
+// doesn't match (the stored length is not checked); -3 for another method or
+// reserved flag bits; else LodePNG's inflate error. out is left empty on failure.
 int gzip_decompress(const void* data, size_t length, std::string* out);
 // Message for a gzip_compress/gzip_decompress result.
 const char* gzip_error_text(int code);

@@ -2,6 +2,7 @@
 
 #include "os/fileio.h"
 
+#include "support/gamebuilder.h"
 #include "support/testutil.h"
 
 #include <gmock/gmock.h>
@@ -29,11 +30,6 @@ void write(BufferedFile* f, const std::string& bytes) {
 
 // Bytes the file layer has taken so far (what is not pending in the buffer).
 int64_t on_disk(const BufferedFile* f) { return FILE_LOF(f->file_number); }
-
-std::string le32(uint32_t v) {
-  return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-          static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
-}
 
 TEST(BufferedFileTest, SingleBytesFlushInFullBuffersAndTheRestAtClose) {
   BufferedFile* f = BUFFERED_OPEN("out.bin");

@@ -3,6 +3,7 @@
 #include "os/fileio.h"
 #include "os/filelayer.h"
 
+#include "support/gamebuilder.h"
 #include "support/testutil.h"
 #include "util/startup.h"
 
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -26,14 +28,28 @@ using testing::Not;
 using Names = std::vector<std::string>;
 
 // The 4-byte length field: high 16-bit word first, each word little-endian.
-std::string pdp(uint32_t n) {
-  return bytes({static_cast<int>((n >> 16) & 0xFF), static_cast<int>(n >> 24), static_cast<int>(n & 0xFF),
-                static_cast<int>((n >> 8) & 0xFF)});
+std::string pdp(uint32_t n) { return le16(static_cast<uint16_t>(n >> 16)) + le16(static_cast<uint16_t>(n)); }
+
+// bytes with the length field at offset set to n.
+std::string with_length(std::string bytes, size_t offset, uint32_t n) {
+  return patched_le32(std::move(bytes), offset, n << 16 | n >> 16);
 }
 
-// One archive entry as the writer lays it out.
+// One archive entry laid out by hand, for names that the writer refuses (or
+// would upper-case) and for the writer's own expected output.
 std::string entry(const std::string& name, const std::string& data) {
   return name + std::string(1, '\0') + pdp(static_cast<uint32_t>(data.size())) + data;
+}
+
+// The bytes of a lumped archive of these lumps, in order, written by the
+// fixture builder (names upper-cased). Concatenate two for a repeated name.
+std::string archive_of(std::initializer_list<std::pair<std::string, std::string>> lumps) {
+  GameBuilder game;
+  for (const auto& [name, data] : lumps) game.add_lump(name, data);
+  EXPECT_EQ(game.write_rpg("built.rpg"), "");
+  std::string archive = read_file_bytes("built.rpg");
+  fs::remove("built.rpg");
+  return archive;
 }
 
 std::string pattern(size_t n, int seed) {
@@ -198,8 +214,8 @@ TEST_F(LumpFileTest, MatchMaskRules) {
 
 TEST_F(LumpFileTest, MasksPickLumpsAndAPlainNameStopsAtItsMatch) {
   // A plain name stops reading at its lump: the damage after it goes unseen.
-  write_file_bytes("game.rpg", entry("A.GEN", "g") + entry("HEROES.RELD", "h") + entry("ITEMS.RELD", "i") +
-                                   entry("B.TXT", "b") + std::string(60, 'Q'));
+  write_file_bytes("game.rpg", archive_of({{"A.GEN", "g"}, {"HEROES.RELD", "h"}, {"ITEMS.RELD", "i"}, {"B.TXT", "b"}}) +
+                                   std::string(60, 'Q'));
   LogWatch log;
   std::string dest = "one";
   fs::create_directory("one");
@@ -212,7 +228,7 @@ TEST_F(LumpFileTest, MasksPickLumpsAndAPlainNameStopsAtItsMatch) {
 }
 
 TEST_F(LumpFileTest, VerboseListsEachLump) {
-  write_file_bytes("game.rpg", entry("A.TXT", "abc") + entry("b.bin", "12"));
+  write_file_bytes("game.rpg", archive_of({{"a.txt", "abc"}}) + entry("b.bin", "12"));  // b.bin not upper-cased
   fs::create_directory("out");
   std::string dest = "out";
   testing::internal::CaptureStdout();
@@ -226,7 +242,9 @@ TEST_F(LumpFileTest, VerboseListsEachLump) {
 // ---- Damaged archives -------------------------------------------------------
 
 TEST_F(LumpFileTest, DamagedArchivesStopTheReaderWithAReason) {
-  const std::string good = entry("A.TXT", "abc");  // 13 bytes, extracted before the damage
+  const std::string good = archive_of({{"a.txt", "abc"}});  // 13 bytes, extracted before the damage
+  const std::string with_b = archive_of({{"a.txt", "abc"}, {"B", "xyz"}});  // B's length at 15
+  const std::string with_tail = archive_of({{"a.txt", "abc"}, {"TAIL", ""}});
   const std::string name51(51, 'x');
   struct Case {
     const char* what;
@@ -245,16 +263,17 @@ TEST_F(LumpFileTest, DamagedArchivesStopTheReaderWithAReason) {
       {"backslash", good + entry("..\\B", "z"), "unallowable lump name '..\\b'"},
       {"parent folder", good + entry("../EVIL.TXT", "z"), "unallowable lump name '../evil.txt'"},
       {"dot dot", good + entry("..", "z"), "unallowable lump name '..'"},
+      {"dot", good + entry(".", "z"), "unallowable lump name '.'"},
       {"control byte", good + entry("a\tb", "z"), "unallowable lump name 'a\tb'"},
-      {"length above the archive", good + "B" + std::string(1, '\0') + pdp(1000) + "xyz",
+      {"length above the archive", with_length(with_b, 15, 1000),
        "bad lump size 1000 exceeds source size 22 (maybe the file is cut short)"},
-      {"length with bit 31", good + "B" + std::string(1, '\0') + pdp(0x80000000u) + "xyz",
+      {"length with bit 31", with_length(with_b, 15, 0x80000000u),
        "bad lump size 2147483648: lengths above 2147483647 are not allowed"},
-      {"all ones length", good + "B" + std::string(1, '\0') + pdp(0xFFFFFFFFu) + "xyz",
+      {"all ones length", with_length(with_b, 15, 0xFFFFFFFFu),
        "bad lump size 4294967295: lengths above 2147483647 are not allowed"},
       {"short garbage tail", good + "xy", ""},
-      {"name at the end without a length", good + "TAIL" + std::string(1, '\0'), ""},
-      {"length field cut short", good + "TAIL" + bytes({0, 0, 0}), ""},
+      {"name at the end without a length", truncated(with_tail, 4), ""},
+      {"length field cut short", truncated(with_tail, 1), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -272,9 +291,19 @@ TEST_F(LumpFileTest, DamagedArchivesStopTheReaderWithAReason) {
   EXPECT_FALSE(fs::exists("b"));
 }
 
+TEST_F(LumpFileTest, NamesWithDotsInsideAreFilesOfTheFolder) {
+  write_file_bytes("game.rpg",
+                   archive_of({{"a..b.txt", "1"}, {"..x", "2"}, {"y..", "3"}, {"...", "4"}, {"c.txt", "5"}}));
+  EXPECT_EQ(unlump_to("game.rpg", "out"), "");
+  EXPECT_EQ(listing("out"), (Names{"...", "..x", "a..b.txt", "c.txt", "y.."}));
+  EXPECT_EQ(read_file_bytes("out/a..b.txt"), "1");
+  EXPECT_EQ(read_file_bytes("out/..."), "4");
+  EXPECT_EQ(read_file_bytes("out/c.txt"), "5");
+}
+
 TEST_F(LumpFileTest, CutShortLastLumpKeepsItsLengthWithAZeroTail) {
-  // Declared 10 bytes, 4 present; 10 doesn't exceed the archive's 28 bytes.
-  write_file_bytes("game.rpg", entry("A.TXT", "abc") + "B.BIN" + std::string(1, '\0') + pdp(10) + "wxyz");
+  // Declared 10 bytes, 4 present; 10 doesn't exceed the archive's 27 bytes.
+  write_file_bytes("game.rpg", truncated(archive_of({{"A.TXT", "abc"}, {"B.BIN", "wxyz" + std::string(6, '-')}}), 6));
   LogWatch log;
   std::string dest = "out";
   fs::create_directory("out");
@@ -286,7 +315,7 @@ TEST_F(LumpFileTest, CutShortLastLumpKeepsItsLengthWithAZeroTail) {
 }
 
 TEST_F(LumpFileTest, CorruptionIsLoggedOrShownWithAdvice) {
-  write_file_bytes("game.rpg", entry("A.TXT", "abc") + entry("a/b", "z"));
+  write_file_bytes("game.rpg", archive_of({{"A.TXT", "abc"}}) + entry("a/b", "z"));
   fs::create_directory("out");
   std::string dest = "out";
   {
@@ -307,7 +336,7 @@ TEST_F(LumpFileTest, CorruptionIsLoggedOrShownWithAdvice) {
 }
 
 TEST_F(LumpFileTest, UnwritableDestinationSkipsTheLumpAndGoesOn) {
-  write_file_bytes("game.rpg", entry("A.TXT", "abc") + entry("B.TXT", "bb"));
+  write_file_bytes("game.rpg", archive_of({{"A.TXT", "abc"}, {"B.TXT", "bb"}}));
   fs::create_directories("out/a.txt");  // a folder where the file should go
   LogWatch log;
   EXPECT_EQ(unlump_to("game.rpg", "out"), "");
@@ -325,7 +354,7 @@ TEST_F(LumpFileTest, UnwritableDestinationSkipsTheLumpAndGoesOn) {
 TEST_F(LumpFileTest, OpenFailuresAreReportedInArchiveOrder) {
   // Lumps are copied while later ones are opened: the reports still come one
   // per lump, in archive order.
-  write_file_bytes("game.rpg", entry("A.TXT", pattern(300000, 1)) + entry("B.TXT", "b") + entry("C.TXT", "c"));
+  write_file_bytes("game.rpg", archive_of({{"A.TXT", pattern(300000, 1)}, {"B.TXT", "b"}, {"C.TXT", "c"}}));
   LogWatch log;
   std::string dest = "nowhere";  // no such folder
   EXPECT_EQ(UNLUMPFILE_INTERNAL("game.rpg", "", dest, false, false), "");
@@ -341,9 +370,9 @@ TEST_F(LumpFileTest, OpenFailuresAreReportedInArchiveOrder) {
 TEST_F(LumpFileTest, ExistingFilesAndRepeatedNamesAreOverwrittenInOrder) {
   fs::create_directory("out");
   write_file_bytes("out/a.txt", std::string(5000, 'o'));  // longer than any lump of that name
-  write_file_bytes("game.rpg", entry("A.TXT", "1") + entry("BIG.BIN", pattern(700000, 2)) + entry("C.TXT", "c") +
-                                   entry("C.TXT", "cc") + entry("BIG.BIN", pattern(600000, 3)) +
-                                   entry("D.TXT", ""));
+  write_file_bytes("game.rpg",
+                   archive_of({{"A.TXT", "1"}, {"BIG.BIN", pattern(700000, 2)}, {"C.TXT", "c"}}) +
+                       archive_of({{"C.TXT", "cc"}, {"BIG.BIN", pattern(600000, 3)}, {"D.TXT", ""}}));
   EXPECT_EQ(unlump_to("game.rpg", "out"), "");
   EXPECT_EQ(read_file_bytes("out/a.txt"), "1");
   EXPECT_EQ(read_file_bytes("out/big.bin"), pattern(600000, 3));  // the later lump of a name wins
@@ -353,9 +382,10 @@ TEST_F(LumpFileTest, ExistingFilesAndRepeatedNamesAreOverwrittenInOrder) {
 }
 
 TEST_F(LumpFileTest, AFailedWriteEndsTheProgramAndLeavesNoLaterLump) {
-  std::string archive = entry("A.TXT", pattern(1000, 1)) + entry("BIG.BIN", pattern(300000, 2));
-  for (char c = 'c'; c <= 'k'; ++c) archive += entry(std::string(1, c) + ".txt", pattern(5000, c));
-  write_file_bytes("game.rpg", archive);
+  GameBuilder game;
+  game.add_lump("A.TXT", pattern(1000, 1)).add_lump("BIG.BIN", pattern(300000, 2));
+  for (char c = 'c'; c <= 'k'; ++c) game.add_lump(std::string(1, c) + ".txt", pattern(5000, c));
+  ASSERT_EQ(game.write_rpg("game.rpg"), "");
   fs::create_directory("out");
   EXPECT_EXIT(
       {
@@ -374,10 +404,53 @@ TEST_F(LumpFileTest, AFailedWriteEndsTheProgramAndLeavesNoLaterLump) {
   EXPECT_EQ(read_file_bytes("out/a.txt"), pattern(1000, 1));
 }
 
+// The filter of the unpack that ends the program while the big lump is copied.
+int32_t fatal_at_c_txt(const std::string& path, bool, bool) {
+  return path.ends_with("c.txt") ? 99 : filterPlain;  // 99: no action, a fatal error
+}
+int32_t c_txt_missing(const std::string& path, bool, bool) {
+  return path.ends_with("c.txt") ? filterNotFound : filterPlain;
+}
+bool quit_requested() { return true; }
+
+TEST_F(LumpFileTest, AProgramEndWhileCopyingLeavesTheFolderAsOneByOne) {
+  // A fatal error while BIG.BIN is still being copied: the program ends only
+  // after the copies in flight are done, so every earlier lump is whole.
+  const std::string big = pattern(size_t{24} << 20, 5);
+  write_file_bytes("game.rpg", archive_of({{"BIG.BIN", big}, {"B.TXT", "b"}, {"C.TXT", "c"}, {"D.TXT", "d"}}));
+  struct Case {
+    const char* what;
+    OpenFileFilter filter;
+    bool show_errors;  // with the error screen, where the player asked to quit
+  };
+  const Case cases[] = {
+      {"filter answers no action", &fatal_at_c_txt, false},
+      {"quit at the error screen", &c_txt_missing, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("out");
+    fs::create_directory("out");
+    EXPECT_EXIT(
+        {
+          record_error_screens();
+          debug_hooks.GETQUITFLAG = &quit_requested;
+          set_openfile_hook(c.filter, true, true, nullptr);
+          std::string dest = "out";
+          UNLUMP("game.rpg", dest, c.show_errors, false);
+          std::exit(0);
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_EQ(listing("out"), (Names{"b.txt", "big.bin"}));
+    EXPECT_TRUE(read_file_bytes("out/big.bin") == big);
+    EXPECT_EQ(read_file_bytes("out/b.txt"), "b");
+  }
+}
+
 // ---- Testing and copying ----------------------------------------------------
 
 TEST_F(LumpFileTest, IsLumpFile) {
-  const std::string good = entry("A.TXT", "abc") + entry("MY LUMP.TXT", "x");
+  const std::string good = archive_of({{"A.TXT", "abc"}}) + entry("MY LUMP.TXT", "x");  // the writer refuses spaces
   write_file_bytes("empty.rpg", "");
   write_file_bytes("game.rpg", good);
   EXPECT_FALSE(ISLUMPFILE("empty.rpg", ""));
@@ -395,9 +468,9 @@ TEST_F(LumpFileTest, IsLumpFile) {
       {"long name", good + std::string(51, 'n') + std::string(1, '\0') + pdp(0),
        "islumpfile: corrupt lump file bad.rpg : lump name too long: '"},
       {"bad character", good + entry("a+b", "z"), "corrupt lump file bad.rpg : unallowable lump name 'a+b'"},
-      {"length too large", good + "B" + std::string(1, '\0') + pdp(500),
+      {"length too large", good + with_length(archive_of({{"B", ""}}), 2, 500),
        "bad.rpg: corrupt lump size 500 exceeds source size 36"},
-      {"bit 31", good + "B" + std::string(1, '\0') + pdp(0x80000001u),
+      {"bit 31", good + with_length(archive_of({{"B", ""}}), 2, 0x80000001u),
        "bad.rpg: corrupt lump size 2147483649: lengths above"},
   };
   for (const Case& c : cases) {
@@ -414,7 +487,7 @@ TEST_F(LumpFileTest, IsLumpFile) {
 }
 
 TEST_F(LumpFileTest, CopyLumpFromAnArchive) {
-  write_file_bytes("game.rpg", entry("GAME.GEN", "gen") + entry("HEROES.RELD", "h") + entry("MAP.RELD", "m"));
+  write_file_bytes("game.rpg", archive_of({{"GAME.GEN", "gen"}, {"HEROES.RELD", "h"}, {"MAP.RELD", "m"}}));
   fs::create_directory("dest");
   std::string dest = "dest";
   COPYLUMP("game.rpg", "heroes.RELD", dest, false);
@@ -448,7 +521,8 @@ TEST_F(LumpFileTest, CopyLumpFromAFolder) {
 }
 
 TEST_F(LumpFileTest, ReadLumpSizeIsPdpEndian) {
-  write_file_bytes("len.bin", bytes({0x01, 0x00, 0x45, 0x23, 0xFF, 0x7F, 0xFF, 0xFF}));
+  write_file_bytes("len.bin", pdp(0x00012345) + pdp(0x7FFFFFFF));
+  ASSERT_EQ(read_file_bytes("len.bin"), bytes({0x01, 0x00, 0x45, 0x23, 0xFF, 0x7F, 0xFF, 0xFF}));
   int32_t fnum = 0;
   ASSERT_EQ(OPENFILE("len.bin", FOR_BINARY | ACCESS_READ, fnum), 0);
   EXPECT_EQ(READ_LUMP_SIZE(fnum), 0x00012345);

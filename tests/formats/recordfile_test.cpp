@@ -3,25 +3,31 @@
 #include "os/fileio.h"
 #include "os/filelayer.h"
 
+#include "support/gamebuilder.h"
 #include "support/testutil.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
+namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 using Ints = std::vector<int32_t>;
 
-// Little-endian 16-bit words.
+// Little-endian 16-bit words: the bytes a written record file must hold.
 std::string words(std::initializer_list<int> values) {
   std::string s;
-  for (int v : values) s += bytes({v & 0xFF, (v >> 8) & 0xFF});
+  for (int v : values) s += le16(static_cast<uint16_t>(v));
   return s;
 }
 
@@ -38,7 +44,7 @@ class RecordFileTest : public testing::Test {
 };
 
 TEST_F(RecordFileTest, PartialLastRecordReadsAsItsValuesThenZeros) {
-  write_file_bytes("rec.bin", words({1, 2, 3, 4, 5}));  // 10 bytes
+  write_file_bytes("rec.bin", truncated(record_lump(4, {{1, 2, 3, 4}, {5}}), 6));  // 10 bytes
   struct Case {
     int32_t record;
     bool partial_result;
@@ -74,17 +80,17 @@ TEST_F(RecordFileTest, PartialLastRecordReadsAsItsValuesThenZeros) {
 }
 
 TEST_F(RecordFileTest, ValuesAreSignExtendedAndStoredAsTheirLow16Bits) {
-  write_file_bytes("rec.bin", bytes({0xFF, 0xFF, 0x00, 0x80, 0xFF, 0x7F, 0x34, 0x12}));
+  write_file_bytes("rec.bin", le16(0xFFFF) + le16(0x8000) + le16(0x7FFF) + le16(0x1234));
   Ints array(4);
   EXPECT_TRUE(LOADRECORD(array, "rec.bin", 4, 0, true, false));
   EXPECT_THAT(array, ElementsAre(-1, -32768, 32767, 0x1234));
 
   STORERECORD(Ints{70000, -1, 65535, -32769}, "out.bin", 4, 0);
-  EXPECT_EQ(read_file_bytes("out.bin"), bytes({0x70, 0x11, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
+  EXPECT_EQ(read_file_bytes("out.bin"), le16(0x1170) + le16(0xFFFF) + le16(0xFFFF) + le16(0x7FFF));
 }
 
 TEST_F(RecordFileTest, RecordMinusOneFollowsTheFilePosition) {
-  write_file_bytes("rec.bin", words({1, 2, 3, 4, 5, 6, 7, 8}));
+  write_file_bytes("rec.bin", record_lump(2, {{1, 2}, {3, 4}, {5, 6}, {7, 8}}));
   Ints a(2);
   {
     OpenFile f("rec.bin", kReadWrite);
@@ -114,7 +120,7 @@ TEST_F(RecordFileTest, RecordMinusOneFollowsTheFilePosition) {
 }
 
 TEST_F(RecordFileTest, ArrayShorterOrLongerThanTheRecord) {
-  write_file_bytes("rec.bin", words({1, 2, 3, 4, 5, 6, 7, 8}));
+  write_file_bytes("rec.bin", record_lump(4, {{1, 2, 3, 4}, {5, 6, 7, 8}}));
   {
     SCOPED_TRACE("longer array: the rest is left alone");
     Ints a(6, 99);
@@ -156,7 +162,7 @@ TEST_F(RecordFileTest, ArrayShorterOrLongerThanTheRecord) {
 }
 
 TEST_F(RecordFileTest, RecordNumbersBelowMinusOneAreRefused) {
-  write_file_bytes("rec.bin", words({1, 2}));
+  write_file_bytes("rec.bin", record_lump(2, {{1, 2}}));
   Ints a{7, 7};
   OpenFile f("rec.bin", kReadWrite);
   ReportCapture capture;
@@ -195,17 +201,85 @@ TEST_F(RecordFileTest, StoringPastTheEndExtendsWithZeroRecords) {
   EXPECT_EQ(read_file_bytes("new.bin"), words({3, 4}));
 }
 
-TEST_F(RecordFileTest, CompareFilesByRecord) {
-  // Records of 8 values; the files end in a partial record that doesn't count.
-  auto record = [](int base) {
-    std::string s;
-    for (int i = 0; i < 8; ++i) s += words({base + i});
-    return s;
+// Files can't grow past limit bytes while alive (a write beyond fails rather
+// than raising SIGXFSZ).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lower = old_;
+    lower.rlim_cur = std::min(limit, old_.rlim_max);
+    setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = SIG_DFL;
+};
+
+TEST_F(RecordFileTest, RecordsEndingPastWhatALumpCanHoldAreRefused) {
+  // A lump holds at most 2147483647 bytes; a record (from a bad record length
+  // or number) ending past that is refused before a byte is written.
+  struct Case {
+    const char* what;
+    int32_t length, record;
+    int64_t seek_to;  // > 0: stored by file number as record -1 from this 1-based position
   };
-  write_file_bytes("three.bin", record(0) + record(10) + record(20) + words({1}));
-  std::string five_text = record(0) + record(10) + record(20) + record(30) + record(40);
-  five_text[1 * 16 + 7 * 2] = 99;  // record 1 differs only in value 7
-  write_file_bytes("five.bin", five_text);
+  const Case cases[] = {
+      {"largest record length", INT32_MAX, 0, 0},
+      {"a record of 2^31 bytes", 1 << 30, 0, 0},
+      {"record 1 of 2^30 bytes", 1 << 29, 1, 0},
+      {"the last record ends at 2^31", 1, (1 << 30) - 1, 0},
+      {"record -1 ends at 2^31", 2, -1, (int64_t{1} << 31) - 3},
+  };
+  write_file_bytes("rec.bin", le16(7));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileSizeLimit limit(1 << 20);
+    ReportCapture capture;
+    if (c.seek_to > 0) {
+      OpenFile f("rec.bin", kReadWrite);
+      ASSERT_EQ(FILE_SEEK(f.fnum, c.seek_to), fileOK);
+      STORERECORD(Ints{1, 2}, f.fnum, c.length, c.record);
+    } else {
+      STORERECORD(Ints{1, 2}, "rec.bin", c.length, c.record);
+      STORERECORD(Ints{1, 2}, "new.bin", c.length, c.record);
+    }
+    close_lazily_closed_files();
+    EXPECT_EQ(read_file_bytes("rec.bin"), le16(7));
+    EXPECT_FALSE(fs::exists("new.bin"));  // not even created
+    ASSERT_FALSE(capture.empty());
+    EXPECT_EQ(capture.reports().back().level, errShowBug);
+    EXPECT_THAT(capture.reports().back().message,
+                HasSubstr("STORERECORD: record " + std::to_string(c.record) + " of " + std::to_string(c.length) +
+                          " ints would end past byte 2147483647 of "));
+  }
+  // The last record that fits: a sparse file of 2147483646 bytes.
+  STORERECORD(Ints{-1}, "big.bin", 1, (1 << 30) - 2);
+  close_lazily_closed_files();
+  EXPECT_EQ(fs::file_size("big.bin"), uintmax_t{2147483646});
+  Ints last(1);
+  EXPECT_TRUE(LOADRECORD(last, "big.bin", 1, (1 << 30) - 2, true, false));
+  EXPECT_THAT(last, ElementsAre(-1));
+  close_lazily_closed_files();
+  fs::remove("big.bin");
+}
+
+TEST_F(RecordFileTest, CompareFilesByRecord) {
+  // Records of 8 values; the first file ends in a partial record that doesn't count.
+  auto record = [](int16_t base) {
+    std::vector<int16_t> values;
+    for (int16_t i = 0; i < 8; ++i) values.push_back(static_cast<int16_t>(base + i));
+    return values;
+  };
+  write_file_bytes("three.bin", truncated(record_lump(8, {record(0), record(10), record(20), {1}}), 14));
+  const std::string five = record_lump(8, {record(0), record(10), record(20), record(30), record(40)});
+  write_file_bytes("five.bin", patched_le16(five, 1 * 16 + 7 * 2, 99));  // record 1 differs only in value 7
 
   Ints diff;
   EXPECT_TRUE(COMPARE_FILES_BY_RECORD(diff, "three.bin", "five.bin", 8));

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -220,6 +222,64 @@ TEST_F(FilelayerTest, LazyCloseReuseKeepsTheNumberAtTheStart) {
   EXPECT_TRUE(entry(f).open);
   EXPECT_EQ(FILE_POS(f), 1);
   EXPECT_TRUE(capture.empty());
+}
+
+TEST_F(FilelayerTest, LazyCloseReuseNeedsTheSameFileOnDisk) {
+  // Another program changes the file while it is lazily closed: the stale
+  // stream is really closed and the file opened anew.
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* now;  // "" for a file that is gone
+  };
+  const Case cases[] = {
+      {"replaced by a rename, same length",
+       [] {
+         write_file_bytes("new.bin", "NEWBYTES");
+         fs::rename("new.bin", "a.bin");
+       },
+       "NEWBYTES"},
+      {"rewritten in place, another length", [] { write_file_bytes("a.bin", "short"); }, "short"},
+      {"removed", [] { fs::remove("a.bin"); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file_bytes("a.bin", "OLDBYTES");
+    int32_t f = open_ok("a.bin", kRead);
+    char buf[8];
+    ASSERT_EQ(FILE_GET(f, 1, buf, 8), fileOK);  // the old bytes in the stream's buffer
+    ASSERT_EQ(lazyclose(f), 0);
+    c.change();
+
+    int32_t again = 0;
+    const int32_t result = OPENFILE("a.bin", kRead, again);
+    int32_t others = 0;
+    for (int32_t n = 1; n <= kMaxFileNumber; ++n) others += n != again && has_entry(n);
+    EXPECT_EQ(others, 0) << "the stale stream was not really closed";
+    if (!*c.now) {
+      EXPECT_EQ(result, fileNotFound);
+      continue;
+    }
+    ASSERT_EQ(result, 0);
+    std::string got(8, '\0');
+    int32_t n = 0;
+    ASSERT_EQ(FILE_GET(again, 1, got.data(), 8, &n), fileOK);
+    EXPECT_EQ(got.substr(0, static_cast<size_t>(n)), c.now);
+    EXPECT_EQ(FILE_LOF(again), static_cast<int64_t>(std::strlen(c.now)));
+    FILE_CLOSE(again);
+  }
+
+  // Unchanged, or only read meanwhile: the stream is reused.
+  write_file_bytes("a.bin", "OLDBYTES");
+  int32_t f = open_ok("a.bin", kRead);
+  ASSERT_EQ(lazyclose(f), 0);
+  EXPECT_EQ(read_file_bytes("a.bin"), "OLDBYTES");
+  EXPECT_EQ(open_ok("a.bin", kRead), f);
+  // Written through the layer and lazily closed, then reused.
+  int32_t w = open_ok("b.bin", FOR_BINARY);
+  ASSERT_EQ(FILE_PUT(w, 1, "abc"), fileOK);
+  ASSERT_EQ(lazyclose(w), 0);
+  EXPECT_EQ(open_ok("b.bin", FOR_BINARY), w);
 }
 
 TEST_F(FilelayerTest, LazyCloseReuseOfAnAppendFileStaysAtTheEnd) {

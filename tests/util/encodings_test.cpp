@@ -1,5 +1,6 @@
 #include "util/encodings.h"
 
+#include "support/gamebuilder.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -538,14 +539,10 @@ uint32_t crc32_of(const std::string& data) {
   return ~crc;
 }
 
-std::string le32(uint32_t v) {
-  return bytes({int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int(v >> 24)});
-}
-
 // One final stored deflate block of data (at most 65535 bytes).
 std::string stored_deflate(const std::string& data) {
-  uint16_t len = uint16_t(data.size());
-  return bytes({0x01, len & 0xFF, len >> 8, ~len & 0xFF, (~len >> 8) & 0xFF}) + data;
+  const uint16_t len = uint16_t(data.size());
+  return bytes({0x01}) + le16(len) + le16(uint16_t(~len)) + data;
 }
 
 // A gzip member around deflate data: the header with its optional fields, then
@@ -561,9 +558,7 @@ MemberParts member_parts(int flags, std::string extra = "", std::string name = "
 
 std::string gzip_member(const MemberParts& ms, const std::string& deflated, const std::string& plain) {
   std::string m = bytes({0x1F, 0x8B, 0x08, ms.flags, 0x12, 0x34, 0x56, 0x78, 0x00, 0x03});
-  if (ms.flags & 4) {
-    m += bytes({int(ms.extra.size() & 0xFF), int(ms.extra.size() >> 8)}) + ms.extra;
-  }
+  if (ms.flags & 4) m += le16(uint16_t(ms.extra.size())) + ms.extra;
   if (ms.flags & 8) m += ms.name + '\0';
   if (ms.flags & 16) m += ms.comment + '\0';
   if (ms.flags & 2) m += le32(crc32_of(m)).substr(0, 2);
@@ -634,24 +629,18 @@ TEST(EncodingsTest, GzipDecompressSkipsOptionalHeaderFields) {
 TEST(EncodingsTest, GzipDecompressRejectsDamagedMembers) {
   const std::string plain = "some text that will be stored";
   const std::string good = gzip_member(member_parts(8, "", "file"), stored_deflate(plain), plain);
-  auto with = [&](size_t pos, int value) {
-    std::string m = good;
-    m[pos] = static_cast<char>(value);
-    return m;
-  };
   struct Case {
     const char* name;
     std::string member;
     int result;
   };
   const Case cases[] = {
-      {"bad CRC", with(good.size() - 8, good[good.size() - 8] ^ 1), -2},
-      {"bad length", with(good.size() - 4, good[good.size() - 4] + 1), -2},
-      {"bad magic", with(1, 0x8C), -2},
-      {"too short", good.substr(0, 17), -2},
-      {"method 7", with(2, 7), -3},
-      {"flag bit 5", with(3, 8 | 32), -3},
-      {"flag bit 7", with(3, 128), -3},
+      {"bad CRC", flipped(good, good.size() - 8, 1), -2},
+      {"bad magic", flipped(good, 1, 0x8B ^ 0x8C), -2},
+      {"too short", truncated(good, good.size() - 17), -2},
+      {"method 7", flipped(good, 2, 8 ^ 7), -3},
+      {"flag bit 5", flipped(good, 3, 32), -3},
+      {"flag bit 7", flipped(good, 3, 8 ^ 128), -3},
       {"name without end", gzip_member(member_parts(8, "", std::string(40, 'n')), "", "").substr(0, 40) +
                                std::string(8, '\0'), -2},
       {"extra reaches the trailer", gzip_member(member_parts(4, std::string(20, 'x')), "", "").substr(0, 12) +
@@ -668,6 +657,19 @@ TEST(EncodingsTest, GzipDecompressRejectsDamagedMembers) {
     std::string out = "stale";
     EXPECT_EQ(gzip_decompress(member.get(), c.member.size(), &out), c.result);
     EXPECT_EQ(out, "");
+  }
+}
+
+TEST(EncodingsTest, GzipDecompressDoesNotCheckTheStoredLength) {
+  // Members whose writer stored a wrong length stay readable: the CRC decides.
+  const std::string plain = "some text that will be stored";
+  const std::string good = gzip_member(member_parts(0), stored_deflate(plain), plain);
+  for (uint32_t length : {uint32_t(plain.size() + 1), uint32_t(0), uint32_t(0xFFFFFFFF)}) {
+    SCOPED_TRACE(length);
+    const std::string member = patched_le32(good, good.size() - 4, length);
+    std::string out;
+    EXPECT_EQ(gzip_decompress(member.data(), member.size(), &out), 0);
+    EXPECT_EQ(out, plain);
   }
 }
 

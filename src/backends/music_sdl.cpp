@@ -1,8 +1,8 @@
 #include "backends/music_sdl.h"
 
-#include "formats/workingdir.h"
 #include "os/debug.h"
 #include "os/paths.h"
+#include "os/recentfiles.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -1,7 +1,7 @@
 #include "audio/music.h"
 
 #include "backends/music_sdl.h"
-#include "formats/workingdir.h"
+#include "os/workingdir.h"
 
 #include "support/soundfiles.h"
 #include "support/testutil.h"

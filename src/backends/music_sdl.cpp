@@ -534,6 +534,33 @@ void MUSIC_BACKEND_MENU() {
 
 // ---------------------------------------------------------------------------
 
+void INSTALL_MUSIC_SDL() {
+  music_backend = {
+      .MUSIC_INIT = &MUSIC_INIT,
+      .MUSIC_CLOSE = &MUSIC_CLOSE,
+      .MUSIC_PLAY = &MUSIC_PLAY,
+      .MUSIC_STOP = &MUSIC_STOP,
+      .MUSIC_SETVOLUME = &MUSIC_SETVOLUME,
+      .MUSIC_GETVOLUME = &MUSIC_GETVOLUME,
+      .MUSIC_GET_INFO = &MUSIC_GET_INFO,
+      .MUSIC_SUPPORTED_FORMATS = &MUSIC_SUPPORTED_FORMATS,
+      .SOUND_SUPPORTED_FORMATS = &SOUND_SUPPORTED_FORMATS,
+      .SOUND_INIT = &SOUND_INIT,
+      .SOUND_CLOSE = &SOUND_CLOSE,
+      .SOUND_RESET = &SOUND_RESET,
+      .SOUND_LOAD = &SOUND_LOAD,
+      .SOUND_PLAY = &SOUND_PLAY,
+      .SOUND_PAUSE = &SOUND_PAUSE,
+      .SOUND_STOP = &SOUND_STOP,
+      .SOUND_PLAYING = &SOUND_PLAYING,
+      .SOUND_SETVOLUME = &SOUND_SETVOLUME,
+      .SOUND_FREE = &SOUND_FREE,
+      .SOUND_SLOT_WITH_ID = &SOUND_SLOT_WITH_ID,
+      .SOUND_SLOTDATA = &SOUND_SLOTDATA,
+      .SOUND_LASTSLOT = &SOUND_LASTSLOT,
+  };
+}
+
 void reset_music_sdl_state() {
   MUSIC_CLOSE();
   // Unload whether or not sound was initialised; the device is closed by now.

@@ -1,10 +1,81 @@
 #!/usr/bin/env bash
-# Cheap checks over the source tree: only src/backends/ includes SDL or Xlib headers.
+# Cheap checks over the source tree:
+# - only src/backends/ includes SDL or Xlib headers;
+# - includes run downward through the layers: twbase (util < os < formats) <
+#   twengine (gfx < input, audio < text, sprites, image < backends) < twgame
+#   (slices, ui, gamedata, game, script, which include each other freely).
+#   A folder of src/ or tests/ includes no header of a folder above its own;
+#   tests/support may include any layer of the library its tests link.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+status=0
+
 bad=$(grep -rlE '^\s*#\s*include\s*[<"](SDL|X11/)' src --include='*.h' --include='*.cpp' | grep -v '^src/backends/' || true)
 if [ -n "$bad" ]; then
   echo "check-tree: SDL or Xlib headers included outside src/backends/:" >&2
   echo "$bad" >&2
-  exit 1
+  status=1
 fi
+
+# Rank of a folder; folders of one rank may include each other.
+rank() {
+  case "$1" in
+    util) echo 0 ;;
+    os) echo 1 ;;
+    formats) echo 2 ;;
+    gfx) echo 3 ;;
+    input | audio) echo 4 ;;
+    text | sprites | image) echo 5 ;;
+    backends) echo 6 ;;
+    slices | ui | gamedata | game | script) echo 7 ;;
+    *) echo "" ;;
+  esac
+}
+readonly kTopOfBase=2 kTopOfEngine=6
+
+# Fails for every include in file of a folder ranked above limit.
+check_file() {
+  local file=$1 limit=$2 line folder r
+  while IFS= read -r line; do
+    folder=${line#*\"}
+    folder=${folder%%/*}
+    r=$(rank "$folder")
+    if [ -n "$r" ] && [ "$r" -gt "$limit" ]; then
+      echo "check-tree: $file includes a higher layer: $line" >&2
+      status=1
+    fi
+  done < <(grep -E '^\s*#\s*include\s*"[a-z_]+/' "$file" || true)
+}
+
+for dir in src tests; do
+  for folder_path in "$dir"/*/; do
+    folder=$(basename "$folder_path")
+    r=$(rank "$folder")
+    [ -n "$r" ] || continue
+    while IFS= read -r file; do check_file "$file" "$r"; done < <(find "$folder_path" -name '*.h' -o -name '*.cpp' -o -name '*.inc')
+  done
+done
+
+# tests/support: sources of tw_testsupport (linked with twbase) and headers
+# that a twbase test or one of those sources includes stay within twbase; the
+# rest serve twengine_tests only.
+base_support=$(sed -n '/add_library(tw_testsupport/,/)/p' tests/CMakeLists.txt | grep -oE 'support/[a-z_]+\.cpp' || true)
+for file in tests/support/*.h tests/support/*.cpp; do
+  name=$(basename "$file")
+  limit=$kTopOfEngine
+  case "$file" in
+    *.cpp) grep -qx "support/$name" <<<"$base_support" && limit=$kTopOfBase ;;
+    *.h)
+      for user in $(grep -rlE "#\s*include\s*\"(support/)?$name\"" tests/util tests/os tests/formats tests/support || true); do
+        case "$user" in
+          tests/support/*.cpp) grep -qx "support/$(basename "$user")" <<<"$base_support" && limit=$kTopOfBase ;;
+          tests/support/*) ;;
+          *) limit=$kTopOfBase ;;
+        esac
+      done
+      ;;
+  esac
+  check_file "$file" "$limit"
+done
+
+exit $status

@@ -1,13 +1,13 @@
 // The tarnwick program. Until the game shell exists it starts up, hands its
 // command line to the option handlers of the layers built so far, and exits.
 #include "backends/backends.h"
+#include "input/engineoptions.h"
 #include "input/input.h"
 #include "input/replay.h"
-#include "input/engineoptions.h"
 #include "os/cmdline.h"
 #include "os/debug.h"
 #include "os/folders.h"
-#include "util/startup.h"
+#include "os/lowlevel.h"
 
 #include <filesystem>
 #include <string>

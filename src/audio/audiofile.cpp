@@ -1,10 +1,10 @@
 #include "audio/audiofile.h"
 
-#include "formats/workingdir.h"
 #include "os/debug.h"
 #include "os/fileio.h"
 #include "os/filelayer.h"
 #include "os/paths.h"
+#include "os/workingdir.h"
 
 #include <array>
 #include <charconv>

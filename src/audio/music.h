@@ -1,6 +1,7 @@
 // The audio interface the rest of the player calls: starting and closing the
 // audio layer, songs by file, the music volume, and sound effects known only
 // by their sound-effect number. Volumes are fractions, 0.0 silent to 1.0 full.
+// Everything goes to the audio backend table (audio/musicbackend.h).
 #pragma once
 
 #include <cstdint>

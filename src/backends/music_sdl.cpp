@@ -1,8 +1,8 @@
 #include "backends/music_sdl.h"
 
-#include "formats/workingdir.h"
 #include "os/debug.h"
 #include "os/paths.h"
+#include "os/recentfiles.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -533,6 +533,33 @@ void MUSIC_BACKEND_MENU() {
 }
 
 // ---------------------------------------------------------------------------
+
+void INSTALL_MUSIC_SDL() {
+  music_backend = {
+      .MUSIC_INIT = &MUSIC_INIT,
+      .MUSIC_CLOSE = &MUSIC_CLOSE,
+      .MUSIC_PLAY = &MUSIC_PLAY,
+      .MUSIC_STOP = &MUSIC_STOP,
+      .MUSIC_SETVOLUME = &MUSIC_SETVOLUME,
+      .MUSIC_GETVOLUME = &MUSIC_GETVOLUME,
+      .MUSIC_GET_INFO = &MUSIC_GET_INFO,
+      .MUSIC_SUPPORTED_FORMATS = &MUSIC_SUPPORTED_FORMATS,
+      .SOUND_SUPPORTED_FORMATS = &SOUND_SUPPORTED_FORMATS,
+      .SOUND_INIT = &SOUND_INIT,
+      .SOUND_CLOSE = &SOUND_CLOSE,
+      .SOUND_RESET = &SOUND_RESET,
+      .SOUND_LOAD = &SOUND_LOAD,
+      .SOUND_PLAY = &SOUND_PLAY,
+      .SOUND_PAUSE = &SOUND_PAUSE,
+      .SOUND_STOP = &SOUND_STOP,
+      .SOUND_PLAYING = &SOUND_PLAYING,
+      .SOUND_SETVOLUME = &SOUND_SETVOLUME,
+      .SOUND_FREE = &SOUND_FREE,
+      .SOUND_SLOT_WITH_ID = &SOUND_SLOT_WITH_ID,
+      .SOUND_SLOTDATA = &SOUND_SLOTDATA,
+      .SOUND_LASTSLOT = &SOUND_LASTSLOT,
+  };
+}
 
 void reset_music_sdl_state() {
   MUSIC_CLOSE();

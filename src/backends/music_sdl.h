@@ -4,14 +4,12 @@
 // supported formats derived from the mixer's decoders.
 #pragma once
 
-#include "audio/audiofile.h"
+#include "audio/musicbackend.h"
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct Mix_Chunk;
 
 // ---------------------------------------------------------------------------
 // Music
@@ -35,16 +33,6 @@ int32_t SOUND_SUPPORTED_FORMATS();  // mask AND 280: OGG, MP3, WAV
 // ---------------------------------------------------------------------------
 // Sound effects. Slots are 0..15 and slot i plays on mixer channel i; -1 (no
 // slot) is accepted where noted and does nothing.
-
-struct SfxSlot {
-  int32_t sfx = 0;             // sound-effect number held; 0 after an unload
-  float effect_volume = 0.0f;  // own volume of the last play, before the global factor
-  bool used = false;           // buf holds a decoded sample
-  // A channel was started and has not been seen to finish. Cleared by the
-  // mixer's channel-finished callback, on the audio thread.
-  std::atomic<bool> playing{false};
-  Mix_Chunk* buf = nullptr;  // owned; null when free
-};
 
 void SOUND_INIT();
 void SOUND_CLOSE();
@@ -152,6 +140,10 @@ struct MusicSdlHooks {
 };
 extern MusicSdlHooks music_sdl_hooks;
 void reset_music_sdl_hooks();
+
+// Fills the audio backend table (audio/musicbackend.h) with this module's
+// routines.
+void INSTALL_MUSIC_SDL();
 
 // Closes the device and puts the module back as at program load (hooks
 // excepted), for tests that share one process.

@@ -5,11 +5,11 @@
 #include "formats/reloadheap.h"
 
 #include "formats/bufferedfile.h"
-#include "formats/workingdir.h"
 #include "os/debug.h"
 #include "os/fileio.h"
 #include "os/filelayer.h"
 #include "os/paths.h"
+#include "os/recentfiles.h"
 #include "util/startup.h"
 #include "util/util.h"
 

@@ -1,6 +1,6 @@
 #include "gfx/allmodex.h"
 
-#include "backends/backends.h"
+#include "gfx/backendtable.h"
 #include "gfx/drawing.h"
 #include "gfx/frame.h"
 #include "gfx/pacing.h"
@@ -889,7 +889,7 @@ void no_screen_slice(bool) {}
 bool native_text_input_on() { return false; }
 
 // The error screen's questions, installed while the engine layer runs.
-bool display_is_up() { return modex_initialised && current_gfx_backend; }
+bool display_is_up() { return modex_initialised && gfx_backend_loaded(); }
 bool inside_backend_call() { return in_gfx_mutex; }
 
 void stop_polling_thread() {
@@ -949,9 +949,8 @@ void SETMODEX() {
   debug_hooks.display_available = &display_is_up;
   debug_hooks.in_backend_call = &inside_backend_call;
   debug_hooks.GETQUITFLAG = &GETQUITFLAG;
-  backends_hooks.SWITCH_GFX = &SWITCH_GFX;
   MODEX_INIT();
-  INIT_PREFERRED_GFX_BACKEND();
+  gfx_backend_hooks.INIT_PREFERRED_GFX_BACKEND();
   AFTER_BACKEND_INIT();
   modex_initialised = true;
 }
@@ -1019,13 +1018,12 @@ void RESTOREMODE() {
   debug_hooks.display_available = default_debug_hooks.display_available;
   debug_hooks.in_backend_call = default_debug_hooks.in_backend_call;
   debug_hooks.GETQUITFLAG = default_debug_hooks.GETQUITFLAG;
-  backends_hooks.SWITCH_GFX = default_backends_hooks.SWITCH_GFX;
 }
 
 void SWITCH_GFX(const std::string& name) {
   DEBUGINFO("switch_gfx " + name);
   BEFORE_BACKEND_QUIT();
-  SWITCH_GFX_BACKEND(name);
+  gfx_backend_hooks.SWITCH_GFX_BACKEND(name);
   AFTER_BACKEND_INIT();
   modex_hooks.restore_window_title();
   if (io_setmousevisibility) io_setmousevisibility(modex_hooks.GETCURSORVISIBILITY());

@@ -1,7 +1,7 @@
 #include "gfx/pacing.h"
 
-#include "backends/backends.h"
 #include "gfx/allmodex.h"
+#include "gfx/backendtable.h"
 #include "os/debug.h"
 #include "util/util.h"
 

@@ -1,9 +1,9 @@
 #include "input/engineoptions.h"
 
-#include "backends/backends.h"
 #include "gfx/allmodex.h"
-#include "input/input.h"
+#include "gfx/backendtable.h"
 #include "gfx/pacing.h"
+#include "input/input.h"
 #include "input/replay.h"
 #include "os/cmdline.h"
 #include "os/debug.h"
@@ -107,7 +107,7 @@ int32_t ALLMODEX_SETOPTION(const std::string& name, const std::string& value) {
     input_debugging = true;
     // A backend that starts later hears of it from the engine start-up.
     modex_hooks.input_debugging = &answer_input_debugging;
-    if (current_gfx_backend && gfx_setoption) gfx_setoption(name.c_str(), "");
+    if (gfx_backend_loaded() && gfx_setoption) gfx_setoption(name.c_str(), "");
     return 1;
   }
   if (name == "logslow") {

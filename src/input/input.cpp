@@ -1,7 +1,7 @@
 #include "input/input.h"
 
-#include "backends/backends.h"
 #include "gfx/allmodex.h"
+#include "gfx/backendtable.h"
 #include "gfx/pacing.h"
 #include "os/debug.h"
 #include "util/util.h"
@@ -112,8 +112,8 @@ void turn_numpad_remapping_off() { numpad_remapping_enabled = false; }
 }  // namespace
 
 void INSTALL_INPUT_HOOKS() {
-  backends_hooks.IO_AMX_KEYBITS = &IO_AMX_KEYBITS;
-  backends_hooks.IO_AMX_MOUSEBITS = &IO_AMX_MOUSEBITS;
+  gfx_backend_hooks.IO_AMX_KEYBITS = &IO_AMX_KEYBITS;
+  gfx_backend_hooks.IO_AMX_MOUSEBITS = &IO_AMX_MOUSEBITS;
   modex_hooks.POLLINGTHREAD = &POLLINGTHREAD;
   modex_hooks.reset_polled_mouse = &reset_polled_mouse;
   modex_hooks.GETCURSORVISIBILITY = &GETCURSORVISIBILITY;

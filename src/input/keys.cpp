@@ -1,9 +1,9 @@
 #include "input/keys.h"
 
-#include "backends/backends.h"
 #include "gfx/allmodex.h"
-#include "input/input.h"
+#include "gfx/backendtable.h"
 #include "gfx/pacing.h"
+#include "input/input.h"
 #include "os/debug.h"
 
 #include <cmath>

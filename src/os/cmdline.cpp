@@ -181,7 +181,7 @@ std::string usage_text() {
                    "Override script error suppression level (4 default, 3 hide warnings, 5 hide all but "
                    "corruption/bugs)");
   t += option_line("-scriptlog", "Script logging initially turned on (Ctrl+F10 to toggle)");
-  t += option_line("-rawexx", "Don't catch -exx fatal errors, let gdbgame/gdbscrivet.sh/bat catch them");
+  t += option_line("-rawexx", "Don't catch fatal run-time errors; leave them to a debugger");
   t += option_line("-recordinput file", "Record keyboard input to a file");
   t += option_line("-replayinput file", "Replay keyboard input from a previously recorded file");
   t += option_line("-runfast", "Run as quickly as possible (no FPS throttling)");

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +21,6 @@
 #ifndef TW_CRASH_REPORT_ADDRESS
 #define TW_CRASH_REPORT_ADDRESS "crash-reports@tarnwick.example"
 #endif
-
-// Put after a call whose call site must stay inside the calling function: the
-// compiler could otherwise turn the call into a jump, and the callee would see
-// our caller's return address instead.
-#define KEEP_CALL_SITE() asm volatile("" ::: "memory")
 
 std::string log_dir;
 std::string error_context;
@@ -65,8 +59,6 @@ int32_t hidden_site_count = 0;
 int showerror_state = 0;  // 0 idle, 1 showing, 2 fatal error arrived while showing
 std::string last_error_message;
 bool bug_report_sent = false;
-
-std::atomic<ErrorCallback> error_callback{static_cast<ErrorCallback>(&debugc)};
 
 // Default hooks.
 int no_notification(const std::string&, int) { return 0; }
@@ -249,7 +241,12 @@ void reset_debug_state() {
   showerror_state = 0;
   last_error_message.clear();
   bug_report_sent = false;
-  error_callback = static_cast<ErrorCallback>(&debugc);
+  set_error_callback(nullptr);
+  INSTALL_DEBUG_LOG();
+}
+
+void INSTALL_DEBUG_LOG() {
+  report_hooks = {.DEBUGC_INTERNAL = &DEBUGC_INTERNAL, .SHOWERROR_INTERNAL = &SHOWERROR_INTERNAL};
 }
 
 // ---- Line writers
@@ -308,6 +305,7 @@ void ONETIME_DEBUG(errorlevel level, const char* msg) {
 // ---- Log life cycle
 
 void START_NEW_DEBUG(const std::string& title) {
+  INSTALL_DEBUG_LOG();
   OS_CLOSE_LOGFILE();
   std::string log = log_dir + kLogName;
   std::string archive = log_dir + kArchiveName;
@@ -539,41 +537,4 @@ void SHOWERROR_INTERNAL(CallSite callsite, const char* msg, bool isfatal, bool i
   if (hide) DEBUG("showerror: hiding this error");
   debug_hooks.restore_game_palette();
   set_showerror_state(0);
-}
-
-// ---- Low-level bridge
-
-void report_error(errorlevel level, const char* srcfile, int line, const char* format, ...) {
-  char text[256];
-  text[0] = '\0';
-  size_t used = 0;
-  if (srcfile) {
-    int n = std::snprintf(text, sizeof text, "On line %d in %s: ", line, srcfile);
-    used = n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), sizeof text - 1);
-  }
-  if (format && used < sizeof text - 1) {
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text + used, sizeof text - used, format, args);
-    va_end(args);
-  }
-  text[sizeof text - 1] = '\0';
-  error_callback.load()(level, text);
-  KEEP_CALL_SITE();
-}
-
-void set_error_callback(ErrorCallback callback) {
-  error_callback = callback ? callback : static_cast<ErrorCallback>(&debugc);
-}
-
-__attribute__((noinline)) void debugc(errorlevel level, const char* msg) {
-  DEBUGC_INTERNAL(__builtin_return_address(0), level, msg);
-}
-
-__attribute__((noinline)) void showerror(const char* msg, bool isfatal, bool isbug) {
-  SHOWERROR_INTERNAL(__builtin_return_address(0), msg, isfatal, isbug);
-}
-
-__attribute__((noinline)) void showbug(const char* msg) {
-  SHOWERROR_INTERNAL(__builtin_return_address(0), msg, false, true);
 }

@@ -1,27 +1,11 @@
-// The debug log (g_debug.txt and its archive) and the one route by which every
-// layer reports problems: error levels, the level dispatcher, the error screen
-// and the low-level bridge (report_error, debugc, showerror, showbug).
+// The debug log (g_debug.txt and its archive) and where every report of the
+// low-level bridge (util/report.h) ends up: the level dispatcher, the error
+// screen, REPORTERR and the fatal wrappers.
 #pragma once
 
+#include "util/report.h"
+
 #include <string>
-
-enum errorlevel : int {
-  errInfo = 1,        // plain log line
-  errShowInfo = 2,    // log line and a modal notification
-  errDebug = 3,       // important log line ("! ")
-  errShowDebug = 4,   // important log line and a modal notification
-  errError = 5,       // "! Error: " line
-  errBug = 6,         // "! (BUG) " line, nothing shown
-  errShowError = 7,   // error screen, not fatal
-  errShowBug = 8,     // error screen, not fatal, a bug
-  errFatalError = 9,  // error screen, then shutdown
-  errFatalBug = 10,   // error screen for a bug, then shutdown
-  errDie = 11,        // immediate shutdown
-};
-
-// Identifies the code location that called debugc, showerror or showbug (its
-// return address); nullptr means no call site.
-using CallSite = const void*;
 
 // Folder that holds g_debug.txt and g_debug_archive.txt; empty or ending in a
 // separator.
@@ -51,16 +35,9 @@ void FATALBUG(const std::string& msg);
 void DEBUGC_INTERNAL(CallSite callsite, errorlevel level, const char* msg);
 void SHOWERROR_INTERNAL(CallSite callsite, const char* msg, bool isfatal, bool isbug);
 
-// Low-level bridge, callable from every layer.
-using ErrorCallback = void (*)(errorlevel level, const char* msg);
-void report_error(errorlevel level, const char* srcfile, int line, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
-void set_error_callback(ErrorCallback callback);  // nullptr restores debugc
-void debugc(errorlevel level, const char* msg);
-void showerror(const char* msg, bool isfatal, bool isbug);
-void showbug(const char* msg);
-inline void debugc(errorlevel level, const std::string& msg) { debugc(level, msg.c_str()); }
-inline void showbug(const std::string& msg) { showbug(msg.c_str()); }
+// Installs DEBUGC_INTERNAL and SHOWERROR_INTERNAL as the bridge's report_hooks.
+// LOWLEVEL_INIT and START_NEW_DEBUG call it; until then reports go to stderr.
+void INSTALL_DEBUG_LOG();
 
 // Up-calls into the layers above, installed by them at start-up. The defaults
 // behave as a program without a display, a script interpreter or a game.
@@ -106,5 +83,6 @@ class DebugHooksGuard {
 };
 
 // Back to the state at program load (log globals, buffer, counters, hidden
-// sites, error-screen state, callback), for tests that share one process.
+// sites, error-screen state, error callback), the log installed as after
+// start-up, for tests that share one process.
 void reset_debug_state();

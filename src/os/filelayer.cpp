@@ -1,10 +1,10 @@
 #include "os/filelayer.h"
 
-#include "formats/workingdir.h"
 #include "os/debug.h"
 #include "os/fileio.h"
 #include "os/ipc.h"
 #include "os/os_posix.h"
+#include "os/recentfiles.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,6 +1,7 @@
 #include "os/ipc.h"
 
 #include "os/debug.h"
+#include "util/util.h"
 
 #include <cerrno>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 struct IPCChannel {
@@ -291,4 +293,24 @@ std::FILE* FILE_HANDLE_TO_READABLE_FILE(int fd, const std::string& description) 
     if (fd >= 0) ::close(fd);
   }
   return stream;
+}
+
+bool CHANNEL_WAIT_FOR_MSG(IPCChannel*& channel, const std::string& prefix, std::string& line,
+                          int32_t timeout_ms) {
+  double deadline = TIMER() + timeout_ms / 1000.0;
+  while (true) {
+    while (CHANNEL_INPUT_LINE(channel, line) == 0) {
+      if (!channel) {
+        DEBUG("channel_wait_for_msg: channel closed");
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (TIMER() > deadline) {
+        DEBUGINFO("channel_wait_for_msg timed out");
+        return false;
+      }
+    }
+    if (line.compare(0, prefix.size(), prefix) == 0) return true;
+    DEBUG("warning: channel_wait_for_msg discarding message: " + line);
+  }
 }

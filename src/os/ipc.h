@@ -45,6 +45,10 @@ bool CHANNEL_WRITE_LINE(IPCChannel*& channel, std::string_view text);
 // waits for a line that hasn't begun to arrive, but waits for the rest of one
 // that has. A line of more than 1 MiB comes as several.
 int CHANNEL_INPUT_LINE(IPCChannel*& channel, std::string& line);
+// Waits up to timeout_ms for a line beginning with prefix, logging and
+// dropping other lines. False when the channel closes or time runs out.
+bool CHANNEL_WAIT_FOR_MSG(IPCChannel*& channel, const std::string& prefix, std::string& line,
+                          int32_t timeout_ms);
 
 // ---- Closing ----------------------------------------------------------------
 

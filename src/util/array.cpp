@@ -1,6 +1,6 @@
 #include "util/array.h"
 
-#include "os/debug.h"
+#include "util/report.h"
 
 #include <cstddef>
 #include <cstdlib>

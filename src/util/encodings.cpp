@@ -1,6 +1,6 @@
 #include "util/encodings.h"
 
-#include "os/debug.h"
+#include "util/report.h"
 
 #include <lodepng.h>
 

@@ -1,6 +1,6 @@
 #include "util/hashtable.h"
 
-#include "os/debug.h"
+#include "util/report.h"
 #include "util/vector.h"
 
 #include <algorithm>

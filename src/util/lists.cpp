@@ -107,7 +107,7 @@ void SETUPSTACK() {
   bstack.bottom = static_cast<int32_t*>(calloc(bstack_step, sizeof(int32_t)));
   bstack.position = bstack.bottom;
   if (!bstack.bottom) {
-    DEBUG("Not enough memory for stack");
+    debugc(errDebug, "Not enough memory for stack");
     bstack.size = -1;
     return;
   }
@@ -121,7 +121,7 @@ void PUSHDW(int32_t value) {
     auto* block =
         static_cast<int32_t*>(realloc(bstack.bottom, static_cast<size_t>(newsize) * sizeof(int32_t)));
     if (!block) {
-      DEBUG("stack: out of memory");
+      debugc(errDebug, "stack: out of memory");
       return;
     }
     bstack.bottom = block;

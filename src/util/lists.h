@@ -3,7 +3,7 @@
 // (the empty vector is the empty list), index sorts, permutations and TimingProbe.
 #pragma once
 
-#include "os/debug.h"
+#include "util/report.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,9 @@
 #include "util/startup.h"
 
-#include "os/crashhandler.h"
-#include "os/debug.h"
-#include "os/os_posix.h"
-#include "os/paths.h"
+#include "util/report.h"
 #include "util/util.h"
 
 #include <atomic>
-#include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -109,22 +105,6 @@ void at_process_exit() {
 
 }  // namespace
 
-void LOWLEVEL_INIT(int argc, char** argv) {
-  EXTERNAL_LOG("main() started...");
-  if (!std::setlocale(LC_ALL, "")) report_error(errError, nullptr, 0, "setlocale failed");
-  // Numbers are always written and read with a decimal point (logs, RELOAD
-  // strings, ini files), whatever the user's locale says.
-  std::setlocale(LC_NUMERIC, "C");
-  OS_INIT();
-  if (!install_exit_hook()) SETUP_CLASSIC_ERROR_HANDLER();
-  exename = TRIMEXTENSION(TRIMPATH(argc > 0 && argv[0] ? argv[0] : ""));
-  SETUP_EXCEPTION_HANDLER();
-  // Double precision needs no set-up: on x86-64 doubles are computed in SSE
-  // registers, which always round to 53-bit significands (the x87 precision
-  // control is not used).
-  RESEED_PRNG(TIMER() * 1e9);
-}
-
 ExitHook exit_hook_slot() { return slot.load(); }
 void set_exit_hook_slot(ExitHook hook) { slot = hook; }
 ExitHook get_previous_exit_hook() { return previous_hook.load(); }
@@ -153,7 +133,10 @@ void runtime_exit_hook() {
   if (chain) chain();
 }
 
-void CLASSIC_ERROR_HOOK(const std::string& msg) { FATALBUG(msg); }
+void CLASSIC_ERROR_HOOK(const std::string& msg) {
+  showerror(msg.c_str(), true, true);  // FATALBUG
+  KEEP_CALL_SITE();
+}
 
 void SETUP_CLASSIC_ERROR_HANDLER() {
   if (classic_installed) return;

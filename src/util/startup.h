@@ -1,6 +1,6 @@
-// The first steps of the program (LOWLEVEL_INIT), its start time and name, and
-// the route by which a run-time error found by a checked accessor ends the
-// program as a fatal-bug report.
+// The program's start time and name, the exit-hook slot, and the route by
+// which a run-time error found by a checked accessor ends the program as a
+// fatal-bug report. LOWLEVEL_INIT (os/lowlevel.h) sets them up.
 #pragma once
 
 #include <string>
@@ -11,10 +11,6 @@ extern double program_start_time;
 extern std::string exename;
 // Names of the file type codes 0..4 (FT_NONEXISTENT .. FT_UNREADABLE).
 extern const char* const file_kind_names[5];
-
-// The main procedure's first call: locale, OS layer, exit hook, exename, crash
-// handler, random seed.
-void LOWLEVEL_INIT(int argc, char** argv);
 
 // The exit-hook slot: one procedure that runs once when the process ends, by a
 // normal exit or by a run-time error. Other code (a backend) may take the slot;
@@ -33,7 +29,7 @@ void remove_exit_hook();
 // else chains to the previous hook.
 void runtime_exit_hook();
 
-// Reports through FATALBUG, which shows the fatal-bug screen and ends the program.
+// Reports as a fatal bug (showerror), which shows the fatal-bug screen and ends the program.
 void CLASSIC_ERROR_HOOK(const std::string& msg);
 // The fallback route: run-time errors go straight to CLASSIC_ERROR_HOOK
 // (installs once per run). REMOVE_ puts them back on the exit-hook route.

@@ -1,6 +1,6 @@
 #include "util/strings.h"
 
-#include "os/debug.h"
+#include "util/report.h"
 
 #include <algorithm>
 #include <chrono>
@@ -212,7 +212,7 @@ bool SPLIT_STR_INT(const char* text, std::string& prefix, int32_t& number) {
 
 int32_t DAYS_SINCE_DATESTR(std::string_view date) {
   if (date.size() != 10) {
-    DEBUG("days_since_datestr: bad datestr " + std::string(date));
+    debugc(errDebug, "days_since_datestr: bad datestr " + std::string(date));
     return 0;
   }
   int64_t year = STR2INT(date.substr(0, 4), 0);

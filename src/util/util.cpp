@@ -1,6 +1,6 @@
 #include "util/util.h"
 
-#include "os/debug.h"
+#include "util/report.h"
 
 #include <bit>
 #include <cmath>
@@ -70,8 +70,8 @@ void CLAMP_VALUE(int32_t& value, int32_t min, int32_t max, std::string_view desc
   if (value < min) value = min;
   if (value > max) value = max;
   if (value != old) {
-    DEBUG("Clamped invalid " + std::string(description) + " value " + std::to_string(old) +
-          " to " + std::to_string(value));
+    debugc(errDebug, "Clamped invalid " + std::string(description) + " value " + std::to_string(old) +
+            " to " + std::to_string(value));
   }
 }
 
@@ -235,7 +235,7 @@ bool RECT_COLLIDE_POINT(const RectType& rect, XYPair point) {
 
 int32_t RECT_COLLIDE_POINT_VERTICAL_CHUNK(const RectType& rect, XYPair point, int32_t spacing) {
   if (spacing == 0) {
-    DEBUG("divide by 0: chunk_spacing=0");
+    debugc(errDebug, "divide by 0: chunk_spacing=0");
     return -1;
   }
   if (!RECT_COLLIDE_POINT(rect, point)) return -1;

@@ -1,6 +1,6 @@
 #include "util/vector.h"
 
-#include "os/debug.h"
+#include "util/report.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -335,12 +335,12 @@ void ARRAY_TO_VECTOR(StringDesc*& vec, const std::vector<std::string>& array) {
 }
 
 void VECTOR_TO_ARRAY(std::vector<int32_t>& array, const int32_t* vec) {
-  if (!vec) DEBUG("vector_to_array: uninitialised vector is suspicious");
+  if (!vec) debugc(errDebug, "vector_to_array: uninitialised vector is suspicious");
   array.assign(vec, vec + array_length(vec));
 }
 
 void VECTOR_TO_ARRAY(std::vector<std::string>& array, const StringDesc* vec) {
-  if (!vec) DEBUG("vector_to_array: uninitialised vector is suspicious");
+  if (!vec) debugc(errDebug, "vector_to_array: uninitialised vector is suspicious");
   int32_t len = array_length(vec);
   array.clear();
   array.reserve(static_cast<size_t>(len));

@@ -1,6 +1,6 @@
 #include "audio/audiofile.h"
 
-#include "formats/workingdir.h"
+#include "os/workingdir.h"
 
 #include "support/testutil.h"
 

@@ -6,6 +6,7 @@
 #include "os/os_posix.h"
 #include "util/startup.h"
 
+#include "support/fakebackend.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -27,87 +28,21 @@ namespace fs = std::filesystem;
 
 bool log_has(const std::string& text) { return read_file_bytes("g_debug.txt").find(text) != std::string::npos; }
 
-// ---- Fake built-in backends
-//
-// A fake fills the table the way a built-in backend's set-procedures routine
-// does and records every member call as "<name>:<member> ..." in `calls`.
+// ---- Fake built-in backends (support/fakebackend.h)
 
-struct Fake {
-  const char* name = "";
-  bool load_ok = true;
-  bool init_ok = true;
-  std::string info;                // what gfx_init writes into its buffer
-  bool has_window_size = false;    // also sets the optional gfx_set_window_size and io_textinput
-  int loads = 0;
-  int inits = 0;
-  int closes = 0;
-};
-
-std::vector<std::string> calls;
-Fake fakes[4];
-Fake* active = nullptr;  // the fake whose members fill the table
-WindowState fake_window_state = {8, -1, 0, 0, 0, -1, {640, 400}, 2};
-
-void record(const std::string& what) { calls.push_back(std::string(active->name) + ":" + what); }
-
-int32_t fake_init(GfxTerminateFn, const char*, char* info, int32_t infolen) {
-  ++active->inits;
-  record("init");
-  std::snprintf(info, static_cast<size_t>(infolen) + 1, "%s", active->info.c_str());
-  return active->init_ok ? -1 : 0;
-}
-void fake_close() {
-  ++active->closes;
-  record("close");
-}
-void fake_setpal(const RGBcolor*) {}
-int32_t fake_screenshot(const char*) { return 0; }
-void fake_setwindowed(int32_t windowed) { record("setwindowed " + std::to_string(windowed)); }
-void fake_windowtitle(const char*) {}
-WindowState* fake_getwindowstate() { return &fake_window_state; }
-int32_t fake_setoption(const char* name, const char* value) {
-  record(std::string("setoption ") + name + " " + value);
-  return std::string(name) == "zoom" ? 2 : 0;
-}
-const char* fake_describe_options() { return "-zoom n             Fake zoom\r\n"; }
-int32_t fake_present(Surface*, RGBPalette*) { return -1; }
-void fake_io_init() {}
-void fake_keybits(int32_t*) {}
-void fake_mousebits(int32_t*, int32_t*, int32_t*, int32_t*, int32_t*) {}
-void fake_setmousevisibility(int32_t) {}
-void fake_setmouse(int32_t, int32_t) {}
-void fake_mouserect(int32_t, int32_t, int32_t, int32_t) {}
-void fake_set_window_size(XYPair, int32_t) {}
-void fake_textinput(uint16_t* buffer, int32_t) { buffer[0] = 0; }
+FakeBackend fakes[4];
 
 template <int N>
 bool fake_load() {
-  Fake& fake = fakes[N];
-  ++fake.loads;
-  if (!fake.load_ok) return false;
-  active = &fake;
-  gfx_init = &fake_init;
-  gfx_close = &fake_close;
-  gfx_setpal = &fake_setpal;
-  gfx_screenshot = &fake_screenshot;
-  gfx_setwindowed = &fake_setwindowed;
-  gfx_windowtitle = &fake_windowtitle;
-  gfx_getwindowstate = &fake_getwindowstate;
-  gfx_setoption = &fake_setoption;
-  gfx_describe_options = &fake_describe_options;
-  gfx_present = &fake_present;
-  io_init = &fake_io_init;
-  io_keybits = &fake_keybits;
-  io_mousebits = &fake_mousebits;
-  io_setmousevisibility = &fake_setmousevisibility;
-  io_setmouse = &fake_setmouse;
-  io_mouserect = &fake_mouserect;
-  if (fake.has_window_size) {
-    gfx_set_window_size = &fake_set_window_size;
-    io_textinput = &fake_textinput;
-  }
-  return true;
+  return load_fake_backend(fakes[N]);
 }
+
+// Members set by hand, to see what the defaults touch.
+void some_close() {}
+int32_t some_setoption(const char*, const char*) { return 0; }
+void some_mouserect(int32_t, int32_t, int32_t, int32_t) {}
+void some_set_window_size(XYPair, int32_t) {}
+void some_textinput(uint16_t* buffer, int32_t) { buffer[0] = 0; }
 
 // Records of fake built-ins under valid names the program doesn't contain; the
 // "sdl2" entry of the list is fakes[0] through gfx_sdl2_load.
@@ -155,13 +90,13 @@ class BackendsTest : public testing::Test {
   void SetUp() override {
     reset_backends_state();
     reset_cmdline_state();
-    for (int i = 0; i < 4; ++i) fakes[i] = Fake{};
-    fakes[0].name = "sdl2";
-    fakes[1].name = "alleg";
-    fakes[2].name = "console";
-    fakes[3].name = "dummy";
-    calls.clear();
-    active = nullptr;
+    const char* names[4] = {"sdl2", "alleg", "console", "dummy"};
+    for (int i = 0; i < 4; ++i) {
+      fakes[i] = FakeBackend{};
+      fakes[i].name = names[i];
+      fakes[i].options = {{"zoom", 2}};
+    }
+    clear_noted_calls();
     gfx_sdl2_load = &fake_load<0>;
     // sdl2, directx, alleg, console
     gfx_backends.push_back(&alleg_info);
@@ -197,20 +132,20 @@ TEST_F(BackendsTest, TableIsEmptyUntilABackendIsLoaded) {
 
 TEST_F(BackendsTest, DefaultsAreHarmlessAndRequiredMembersAreLeftAlone) {
   // Required members belong to the backend: the defaults don't touch them.
-  gfx_close = &fake_close;
-  gfx_setoption = &fake_setoption;
-  io_mouserect = &fake_mouserect;
+  gfx_close = &some_close;
+  gfx_setoption = &some_setoption;
+  io_mouserect = &some_mouserect;
   // Members without a default become absent; render procedures go back to software.
-  gfx_set_window_size = &fake_set_window_size;
-  io_textinput = &fake_textinput;
+  gfx_set_window_size = &some_set_window_size;
+  io_textinput = &some_textinput;
   gfx_surfaceFill = nullptr;
   gfx_paletteDestroy = nullptr;
 
   SET_DEFAULT_GFX_FUNCTION_PTRS();
 
-  EXPECT_EQ(gfx_close, &fake_close);
-  EXPECT_EQ(gfx_setoption, &fake_setoption);
-  EXPECT_EQ(io_mouserect, &fake_mouserect);
+  EXPECT_EQ(gfx_close, &some_close);
+  EXPECT_EQ(gfx_setoption, &some_setoption);
+  EXPECT_EQ(io_mouserect, &some_mouserect);
   EXPECT_EQ(gfx_surfaceFill, &surfaceFill_SW);
   EXPECT_EQ(gfx_paletteDestroy, &paletteDestroy_SW);
   EXPECT_EQ(gfx_surfaceCreate, &surfaceCreate_SW);
@@ -263,8 +198,8 @@ TEST_F(BackendsTest, DefaultsAreHarmlessAndRequiredMembersAreLeftAlone) {
 
   // Without their own readers, keys and mouse come from the polled-input
   // routines; without a polling module those see nothing pressed.
-  EXPECT_EQ(io_keybits, default_backends_hooks.IO_AMX_KEYBITS);
-  EXPECT_EQ(io_mousebits, default_backends_hooks.IO_AMX_MOUSEBITS);
+  EXPECT_EQ(io_keybits, default_gfx_backend_hooks.IO_AMX_KEYBITS);
+  EXPECT_EQ(io_mousebits, default_gfx_backend_hooks.IO_AMX_MOUSEBITS);
   io_keybits(keys);
   EXPECT_EQ(keys[0], 0);
   EXPECT_EQ(keys[127], 0);
@@ -276,7 +211,7 @@ TEST_F(BackendsTest, DefaultsAreHarmlessAndRequiredMembersAreLeftAlone) {
 
 TEST_F(BackendsTest, PolledInputRoutinesComeFromTheHooks) {
   auto keybits = [](int32_t* k) { k[1] = 2; };
-  backends_hooks.IO_AMX_KEYBITS = keybits;
+  gfx_backend_hooks.IO_AMX_KEYBITS = keybits;
   SET_DEFAULT_GFX_FUNCTION_PTRS();
   EXPECT_EQ(io_keybits, +keybits);
 }
@@ -333,7 +268,7 @@ TEST_F(BackendsTest, ConfiguredBackendIsTriedFirstAndTheNextOneOnFailure) {
   fakes[1].init_ok = false;
   INIT_PREFERRED_GFX_BACKEND();
   EXPECT_EQ(current_gfx_backend, LOOKUP_GFX_BACKEND("sdl2"));
-  EXPECT_EQ(calls, (std::vector<std::string>{"alleg:init", "sdl2:init"}));
+  EXPECT_EQ(noted_calls(), (std::vector<std::string>{"alleg:gfx_init", "sdl2:gfx_init"}));
 }
 
 // ---- Loading and starting
@@ -383,7 +318,7 @@ TEST_F(BackendsTest, StartFallsBackToTheNextBackendAndLogsTheReason) {
   INIT_PREFERRED_GFX_BACKEND();
   EXPECT_EQ(current_gfx_backend, &console_info);
   EXPECT_EQ(gfx_backend_info, "gfx_console \"Console 1.0\"");
-  EXPECT_EQ(calls, (std::vector<std::string>{"alleg:init", "console:init"}));
+  EXPECT_EQ(noted_calls(), (std::vector<std::string>{"alleg:gfx_init", "console:gfx_init"}));
   EXPECT_TRUE(log_has("Initialising gfx_alleg..."));
   EXPECT_TRUE(log_has("! alleg: no display"));
   EXPECT_TRUE(log_has("Initialising gfx_console..."));
@@ -399,7 +334,7 @@ TEST_F(BackendsTest, StartKeepsABackendLoadedByTheCommandLine) {
 }
 
 TEST_F(BackendsTest, NoBackendThatStartsEndsTheProgram) {
-  for (Fake& fake : fakes) fake.init_ok = false;
+  for (FakeBackend& fake : fakes) fake.init_ok = false;
   EXPECT_EXIT(
       {
         child_output_to_stderr();
@@ -473,8 +408,8 @@ TEST_F(BackendsTest, WindowModeOptionsGoToTheLoadedBackend) {
   EXPECT_EQ(BACKENDS_SETOPTION("fullscreen", "x"), 1);
   EXPECT_EQ(BACKENDS_SETOPTION("f", ""), 1);
   EXPECT_EQ(BACKENDS_SETOPTION("windowed", ""), 1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"sdl2:setwindowed 1", "sdl2:setwindowed 0", "sdl2:setwindowed 0",
-                                             "sdl2:setwindowed 1"}));
+  EXPECT_EQ(noted_calls(), (std::vector<std::string>{"sdl2:gfx_setwindowed 1", "sdl2:gfx_setwindowed 0",
+                                                     "sdl2:gfx_setwindowed 0", "sdl2:gfx_setwindowed 1"}));
 }
 
 TEST_F(BackendsTest, InstalledHooksReachTheLoadedBackend) {
@@ -482,7 +417,7 @@ TEST_F(BackendsTest, InstalledHooksReachTheLoadedBackend) {
   EXPECT_EQ(cmdline_hooks.gfx_describe_options(), "");
   EXPECT_EQ(GAMESCRIVET_SETOPTION("zoom", "3"), 2);  // BACKENDS_SETOPTION loads, gfx_setoption takes it
   EXPECT_EQ(GAMESCRIVET_SETOPTION("nonsense", ""), 0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"sdl2:setoption zoom 3", "sdl2:setoption nonsense "}));
+  EXPECT_EQ(noted_calls(), (std::vector<std::string>{"sdl2:gfx_setoption zoom '3'", "sdl2:gfx_setoption nonsense ''"}));
   EXPECT_EQ(cmdline_hooks.gfx_backend_name(), "sdl2");
   EXPECT_EQ(music_sdl_hooks.gfx_backend_name(), "sdl2");
   EXPECT_EQ(cmdline_hooks.gfx_describe_options(), "-zoom n             Fake zoom\r\n");
@@ -498,7 +433,7 @@ TEST_F(BackendsTest, SwitchClosesTheOldBackendAndStartsTheNewOne) {
   INIT_PREFERRED_GFX_BACKEND();
   ASSERT_EQ(gfx_backend_name, "sdl2");
   EXPECT_TRUE(SWITCH_GFX_BACKEND("alleg"));
-  EXPECT_EQ(calls, (std::vector<std::string>{"sdl2:init", "sdl2:close", "alleg:init"}));
+  EXPECT_EQ(noted_calls(), (std::vector<std::string>{"sdl2:gfx_init", "sdl2:gfx_close", "alleg:gfx_init"}));
   EXPECT_EQ(names_in_list(), (std::vector<std::string>{"alleg", "sdl2", "directx", "console"}));
   // And back: the list names the two most recent first.
   EXPECT_TRUE(SWITCH_GFX_BACKEND("sdl2"));
@@ -511,7 +446,8 @@ TEST_F(BackendsTest, SwitchFallsBackToThePreviousBackend) {
   fakes[2].init_ok = false;
   EXPECT_FALSE(SWITCH_GFX_BACKEND("console"));
   EXPECT_EQ(current_gfx_backend, LOOKUP_GFX_BACKEND("sdl2"));
-  EXPECT_EQ(calls, (std::vector<std::string>{"sdl2:init", "sdl2:close", "console:init", "sdl2:init"}));
+  EXPECT_EQ(noted_calls(),
+            (std::vector<std::string>{"sdl2:gfx_init", "sdl2:gfx_close", "console:gfx_init", "sdl2:gfx_init"}));
   EXPECT_EQ(names_in_list(), (std::vector<std::string>{"console", "sdl2", "directx", "alleg"}));
 }
 
@@ -520,7 +456,7 @@ TEST_F(BackendsTest, SwitchToAnUnknownBackendIsABug) {
   EXPECT_FALSE(SWITCH_GFX_BACKEND("classic"));
   EXPECT_TRUE(log_has("SWITCH_GFX_BACKEND: Invalid backend classic"));
   EXPECT_EQ(current_gfx_backend, LOOKUP_GFX_BACKEND("sdl2"));
-  EXPECT_EQ(calls, (std::vector<std::string>{"sdl2:init"}));
+  EXPECT_EQ(noted_calls(), (std::vector<std::string>{"sdl2:gfx_init"}));
 }
 
 // ---- The backend menu
@@ -603,8 +539,8 @@ TEST_F(BackendsTest, LibraryFillsRequiredAndExportedOptionalMembers) {
   EXPECT_EQ(gfx_get_safe_zone_margin, &GFX_DUMMY_GET_SAFE_ZONE_MARGIN);
   EXPECT_EQ(gfx_vsync_supported, &GFX_DUMMY_VSYNC_SUPPORTED_FALSE);
   // io_keybits exported, io_mousebits not: the polling thread is wanted.
-  EXPECT_NE(io_keybits, default_backends_hooks.IO_AMX_KEYBITS);
-  EXPECT_EQ(io_mousebits, default_backends_hooks.IO_AMX_MOUSEBITS);
+  EXPECT_NE(io_keybits, default_gfx_backend_hooks.IO_AMX_KEYBITS);
+  EXPECT_EQ(io_mousebits, default_gfx_backend_hooks.IO_AMX_MOUSEBITS);
   EXPECT_TRUE(info.wantpolling);
   EXPECT_TRUE(want_polling_thread);
   // gfx_setdebugfunc got the engine's log.
@@ -663,7 +599,7 @@ TEST_F(BackendsTest, LibraryWithInitializeNeedsNoInit) {
   EXPECT_TRUE(log_has("testlib: Initialize 6 TARNWICK. CLASSIC_PROGRAM_ICON"));
   EXPECT_TRUE(user_toggled_fullscreen);
   EXPECT_TRUE(quit_requested);
-  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(noted_calls().empty());
 }
 
 TEST_F(BackendsTest, LibraryIsLoadedOnlyFromTheProgramsFolder) {
@@ -698,11 +634,11 @@ TEST_F(BackendsTest, HtryloadStoresOnlyWhatIsExported) {
   void* lib = dlopen((program_folder() + "libgfx_testlib.so").c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr);
   int32_t (*version)() = nullptr;
-  void (*textinput)(uint16_t*, int32_t) = &fake_textinput;
+  void (*textinput)(uint16_t*, int32_t) = &some_textinput;
   EXPECT_TRUE(HTRYLOAD(lib, &version, "gfx_getversion"));
   EXPECT_EQ(version(), 2);
   EXPECT_FALSE(HTRYLOAD(lib, &textinput, "io_textinput"));
-  EXPECT_EQ(textinput, &fake_textinput);
+  EXPECT_EQ(textinput, &some_textinput);
   dlclose(lib);
 }
 

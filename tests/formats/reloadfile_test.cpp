@@ -2,9 +2,9 @@
 
 #include "formats/bufferedfile.h"
 #include "formats/reloadext.h"
-#include "formats/workingdir.h"
 #include "os/fileio.h"
 #include "os/filelayer.h"
+#include "os/recentfiles.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>

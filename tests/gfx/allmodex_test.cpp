@@ -296,11 +296,12 @@ TEST_F(AllmodexTest, VisiblePageAndBitDepth) {
 // The engine layer over a fake backend: start-up and shut-down, the graphics
 // mutex, presenting pages and frame skipping.
 
-#include "backends/backends.h"
+#include "gfx/backendtable.h"
 #include "gfx/pacing.h"
 #include "os/folders.h"
 #include "os/os_posix.h"
 #include "os/paths.h"
+#include "support/fakebackend.h"
 
 #include <algorithm>
 #include <atomic>
@@ -310,22 +311,11 @@ TEST_F(AllmodexTest, VisiblePageAndBitDepth) {
 
 namespace {
 
-// Every backend member and engine hook the rig watches, in call order. The
-// polling thread writes here too.
-std::mutex calls_mutex;
-std::vector<std::string> calls;
-void note(const std::string& what) {
-  std::lock_guard lock(calls_mutex);
-  calls.push_back(what);
-}
-std::vector<std::string> noted() {
-  std::lock_guard lock(calls_mutex);
-  return calls;
-}
-void clear_noted() {
-  std::lock_guard lock(calls_mutex);
-  calls.clear();
-}
+// Every backend member and engine hook the rig watches, in call order
+// (note_call); the polling thread notes too.
+void note(const std::string& what) { note_call(what); }
+std::vector<std::string> noted() { return noted_calls(); }
+void clear_noted() { clear_noted_calls(); }
 
 // What one gfx_present received, coloured into 32-bit pixels.
 struct Presented {
@@ -342,33 +332,10 @@ std::vector<Presented> presents;
 bool variable_resolution = true;
 void (*during_present)() = nullptr;  // run once from inside the next present
 
-int32_t fake_init(GfxTerminateFn, const char*, char* info, int32_t) {
-  note("gfx_init");
-  info[0] = '\0';
-  return -1;
-}
-void fake_close() { note("gfx_close"); }
-void fake_setpal(const RGBcolor*) {}
-int32_t fake_screenshot(const char*) { return 0; }
-void fake_setwindowed(int32_t) {}
-void fake_windowtitle(const char*) {}
-WindowState fake_state = {8, -1, 0, 0, 0, -1, {320, 200}, 1};
-WindowState* fake_getwindowstate() { return &fake_state; }
-int32_t fake_setoption(const char* name, const char* value) {
-  note(std::string("gfx_setoption ") + name + " '" + value + "'");
-  return 0;
-}
-const char* fake_describe_options() { return ""; }
 int32_t fake_supports_variable_resolution() { return variable_resolution ? -1 : 0; }
-void fake_io_init() { note("io_init"); }
-void fake_keybits(int32_t*) {}
-void fake_mousebits(int32_t*, int32_t*, int32_t*, int32_t*, int32_t*) {}
-void fake_setmousevisibility(int32_t v) { note("io_setmousevisibility " + std::to_string(v)); }
-void fake_setmouse(int32_t, int32_t) {}
-void fake_mouserect(int32_t, int32_t, int32_t, int32_t) {}
 
+// The fake backend's gfx_present (which notes "gfx_present" itself).
 int32_t fake_present(Surface* surf, RGBPalette* pal) {
-  note("gfx_present");
   Presented p;
   p.w = surf->width;
   p.h = surf->height;
@@ -398,29 +365,8 @@ int32_t fake_present(Surface* surf, RGBPalette* pal) {
   return 0;
 }
 
-bool fake_load() {
-  gfx_init = &fake_init;
-  gfx_close = &fake_close;
-  gfx_setpal = &fake_setpal;
-  gfx_screenshot = &fake_screenshot;
-  gfx_setwindowed = &fake_setwindowed;
-  gfx_windowtitle = &fake_windowtitle;
-  gfx_getwindowstate = &fake_getwindowstate;
-  gfx_setoption = &fake_setoption;
-  gfx_describe_options = &fake_describe_options;
-  gfx_supports_variable_resolution = &fake_supports_variable_resolution;
-  gfx_present = &fake_present;
-  io_init = &fake_io_init;
-  io_keybits = &fake_keybits;
-  io_mousebits = &fake_mousebits;
-  io_setmousevisibility = &fake_setmousevisibility;
-  io_setmouse = &fake_setmouse;
-  io_mouserect = &fake_mouserect;
-  return true;
-}
-
-// A polling backend under the name that also turns numpad remapping off.
-GfxBackendInfo classic_info = {"classic", "", "", &fake_load, true, nullptr};
+FakeBackend fake;
+bool fake_load() { return load_fake_backend(fake); }
 
 // The simulated engine clock: it only moves when a test moves it.
 double fake_now = 500.0;
@@ -517,7 +463,9 @@ class EngineRig {
     fake_now = 500.0;
     pacing_hooks.clock = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
-    gfx_sdl2_load = &fake_load;
+    fake = FakeBackend{};
+    fake.present = &fake_present;
+    fake.supports_variable_resolution = &fake_supports_variable_resolution;
     modex_hooks = kRecordingHooks;
     // Distinct colours, so a present shows which index each pixel had.
     std::memcpy(displaypal, masterpal, sizeof displaypal);
@@ -525,7 +473,6 @@ class EngineRig {
   ~EngineRig() {
     RESTOREMODE();
     reset_modex_state();
-    reset_backends_state();
     reset_pacing_state();
   }
   // SETMODEX, then forgets what start-up noted.
@@ -533,6 +480,7 @@ class EngineRig {
     SETMODEX();
     clear_noted();
   }
+  FakeBackendRig backends{&fake_load};
 
  private:
   DebugHooksGuard debug_guard_;
@@ -566,7 +514,6 @@ TEST_F(AllmodexTest, StartUpAndShutDownInOrder) {
   EXPECT_FALSE(debug_hooks.GETQUITFLAG());
   POST_TERMINATE_SIGNAL();
   EXPECT_TRUE(debug_hooks.GETQUITFLAG());
-  EXPECT_EQ(backends_hooks.SWITCH_GFX, &SWITCH_GFX);
 
   write_file_bytes(macrofile, twkkeys_lump({}));  // the run's macro recording
   skipped_frame.page = 2;
@@ -587,7 +534,6 @@ TEST_F(AllmodexTest, StartUpAndShutDownInOrder) {
   EXPECT_EQ(debug_hooks.display_available, default_debug_hooks.display_available);
   EXPECT_EQ(debug_hooks.in_backend_call, default_debug_hooks.in_backend_call);
   EXPECT_EQ(debug_hooks.GETQUITFLAG, default_debug_hooks.GETQUITFLAG);
-  EXPECT_EQ(backends_hooks.SWITCH_GFX, default_backends_hooks.SWITCH_GFX);
 
   // A second shut-down does nothing and logs nothing.
   clear_noted();
@@ -620,7 +566,7 @@ TEST_F(AllmodexTest, BackendWithoutVariableResolutionForces320x200) {
 
 TEST_F(AllmodexTest, SwitchingToAPollingBackendAndBack) {
   EngineRig rig;
-  gfx_backends.push_back(&classic_info);
+  rig.backends.add("classic", &fake_load, true);  // a polling backend; turns numpad remapping off
   rig.start();
   LogWatch log;
   SWITCH_GFX("classic");

@@ -2,7 +2,7 @@
 // records every palette and page it is given, with a simulated clock.
 #include "gfx/allmodex.h"
 
-#include "backends/backends.h"
+#include "gfx/backendtable.h"
 #include "gfx/drawing.h"
 #include "gfx/frame.h"
 #include "gfx/pacing.h"
@@ -106,7 +106,7 @@ class PaletteTest : public testing::Test {
   void TearDown() override {
     VPAGES_QUIT();
     reset_modex_state();
-    reset_backends_state();
+    reset_backend_table();
     reset_pacing_state();
     vpage = 0;
     vpages_bitdepth = 8;

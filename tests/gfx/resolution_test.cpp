@@ -2,7 +2,7 @@
 // whose answers each test sets and which notes what it is asked.
 #include "gfx/allmodex.h"
 
-#include "backends/backends.h"
+#include "gfx/backendtable.h"
 #include "gfx/frame.h"
 #include "os/os_posix.h"
 #include "support/testutil.h"
@@ -117,7 +117,7 @@ class ResolutionTest : public testing::Test {
     VPAGES_QUIT();
     reset_modex_state();
     reset_vpage_hooks();
-    reset_backends_state();
+    reset_backend_table();
     os_hooks = saved_os_hooks_;
     vpage = 0;
     last_vispage = -1;

@@ -1,9 +1,9 @@
 #include "input/engineoptions.h"
 
-#include "backends/backends.h"
 #include "gfx/allmodex.h"
-#include "input/input.h"
+#include "gfx/backendtable.h"
 #include "gfx/pacing.h"
+#include "input/input.h"
 #include "input/replay.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
@@ -151,13 +151,12 @@ TEST_F(EngineOptionsTest, InputDebugReachesALoadedBackendUnderTheNameTyped) {
   EXPECT_EQ(ALLMODEX_SETOPTION("input-debug", ""), 1);
   EXPECT_TRUE(setoption_calls.empty());
 
-  GfxBackendInfo fake{"fake", "", "", nullptr, false, nullptr};
-  current_gfx_backend = &fake;
+  gfx_backend_name = "fake";
   EXPECT_EQ(ALLMODEX_SETOPTION("debug-input", "x"), 1);
   EXPECT_EQ(ALLMODEX_SETOPTION("input-debug", ""), 1);
   EXPECT_EQ(setoption_calls, (std::vector<std::pair<std::string, std::string>>{{"debug-input", ""},
                                                                                {"input-debug", ""}}));
-  current_gfx_backend = nullptr;
+  gfx_backend_name.clear();
   gfx_setoption = nullptr;
   EXPECT_TRUE(input_debugging);
 }

@@ -1,7 +1,7 @@
 #include "input/input.h"
 
-#include "backends/backends.h"
 #include "gfx/allmodex.h"
+#include "gfx/backendtable.h"
 #include "gfx/pacing.h"
 #include "support/testutil.h"
 
@@ -110,7 +110,7 @@ class InputTest : public testing::Test {
  protected:
   void SetUp() override {
     reset_input_state();
-    reset_backends_state();
+    reset_backend_table();
     reset_pacing_state();
     reset_modex_state();
     for (int32_t& r : raw) r = 0;
@@ -147,7 +147,7 @@ class InputTest : public testing::Test {
     reset_input_state();
     reset_modex_state();
     reset_pacing_state();
-    reset_backends_state();
+    reset_backend_table();
   }
 
   // One 55 ms tick.
@@ -1036,8 +1036,8 @@ TEST_F(InputTest, PollingThreadAccumulatesPressesBetweenTicks) {
   samples = 0;
   io_updatekeys = &polled_updatekeys;
   io_getmouse = &polled_getmouse;
-  io_keybits = backends_hooks.IO_AMX_KEYBITS;
-  io_mousebits = backends_hooks.IO_AMX_MOUSEBITS;
+  io_keybits = gfx_backend_hooks.IO_AMX_KEYBITS;
+  io_mousebits = gfx_backend_hooks.IO_AMX_MOUSEBITS;
   pollthread_stop = false;
   std::thread poller(modex_hooks.POLLINGTHREAD);
 
@@ -1114,7 +1114,7 @@ TEST_F(InputTest, PolledMouseDefaultWithoutAThread) {
 
 TEST_F(InputTest, InstalledHooksServeTheEngineStartUp) {
   INSTALL_INPUT_HOOKS();
-  EXPECT_EQ(backends_hooks.IO_AMX_KEYBITS, &IO_AMX_KEYBITS);
+  EXPECT_EQ(gfx_backend_hooks.IO_AMX_KEYBITS, &IO_AMX_KEYBITS);
   SETCURSORVISIBILITY(-1);
   EXPECT_EQ(modex_hooks.GETCURSORVISIBILITY(), -1);
   modex_hooks.disable_numpad_remapping();

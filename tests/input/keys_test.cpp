@@ -1,7 +1,7 @@
 #include "input/keys.h"
 
-#include "backends/backends.h"
 #include "gfx/allmodex.h"
+#include "gfx/backendtable.h"
 #include "input/input.h"
 #include "support/testutil.h"
 #include "util/strings.h"
@@ -52,7 +52,7 @@ class KeysTest : public testing::Test {
  protected:
   void SetUp() override {
     reset_input_state();
-    reset_backends_state();
+    reset_backend_table();
     raw_keys.clear();
     window.focused = -1;
     joy_report = IOJoystickState{};
@@ -64,7 +64,7 @@ class KeysTest : public testing::Test {
   }
   void TearDown() override {
     reset_input_state();
-    reset_backends_state();
+    reset_backend_table();
   }
 
   // One keyboard update with this raw report.

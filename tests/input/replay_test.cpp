@@ -1,6 +1,6 @@
 #include "input/replay.h"
 
-#include "backends/backends.h"
+#include "gfx/backendtable.h"
 #include "gfx/allmodex.h"
 #include "input/input.h"
 #include "gfx/pacing.h"

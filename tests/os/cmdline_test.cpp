@@ -304,7 +304,7 @@ TEST_F(CmdlineTest, UsageText) {
       "-errlvl [level]     Override script error suppression level (4 default, 3 hide warnings, 5 hide all but "
       "corruption/bugs)\r\n"
       "-scriptlog          Script logging initially turned on (Ctrl+F10 to toggle)\r\n"
-      "-rawexx             Don't catch -exx fatal errors, let gdbgame/gdbscrivet.sh/bat catch them\r\n"
+      "-rawexx             Don't catch fatal run-time errors; leave them to a debugger\r\n"
       "-recordinput file   Record keyboard input to a file\r\n"
       "-replayinput file   Replay keyboard input from a previously recorded file\r\n"
       "-runfast            Run as quickly as possible (no FPS throttling)\r\n"

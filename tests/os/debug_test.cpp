@@ -628,24 +628,6 @@ TEST_F(DebugTest, FatalErrorAndFatalBugWithoutDisplay) {
 
 // ---- Low-level bridge
 
-TEST_F(DebugTest, ReportErrorFormatsPrefixesAndCuts) {
-  ReportCapture capture;
-  report_error(errBug, "file.cpp", 42, "x=%d", 5);
-  report_error(errError, nullptr, 42, "x=%d", 5);
-  std::string longtext(300, 'y');
-  report_error(errInfo, "file.cpp", 7, "%s", longtext.c_str());
-  report_error(errInfo, nullptr, 7, "%s", longtext.c_str());
-  const auto& reports = capture.reports();
-  ASSERT_EQ(reports.size(), 4u);
-  EXPECT_EQ(reports[0].level, errBug);
-  EXPECT_EQ(reports[0].message, "On line 42 in file.cpp: x=5");
-  EXPECT_EQ(reports[1].level, errError);
-  EXPECT_EQ(reports[1].message, "x=5");
-  const std::string prefix = "On line 7 in file.cpp: ";
-  EXPECT_EQ(reports[2].message, prefix + longtext.substr(0, 255 - prefix.size()));
-  EXPECT_EQ(reports[3].message, longtext.substr(0, 255));
-}
-
 TEST_F(DebugTest, DefaultCallbackIsDebugc) {
   {
     ReportCapture capture;

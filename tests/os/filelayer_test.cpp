@@ -1,8 +1,9 @@
 #include "os/filelayer.h"
 
-#include "formats/workingdir.h"
 #include "os/fileio.h"
 #include "os/ipc.h"
+#include "os/recentfiles.h"
+#include "os/workingdir.h"
 
 #include "support/testutil.h"
 

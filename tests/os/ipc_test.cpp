@@ -299,4 +299,57 @@ TEST_F(IpcTest, FileHandleToReadableFile) {
   EXPECT_THAT(log_text(), HasSubstr("test: _fdopen failed"));
 }
 
+// ---- Waiting for a message (CHANNEL_WAIT_FOR_MSG)
+
+TEST_F(IpcTest, WaitForMsgSkipsAndLogsOtherLines) {
+  EditorChannel editor;
+  ASSERT_NE(editor.channel, nullptr);
+  editor.send_text("X 1\nM a.bin\nM b.bin\r\n");
+  std::string line;
+  EXPECT_TRUE(CHANNEL_WAIT_FOR_MSG(editor.channel, "M ", line, 1000));
+  EXPECT_EQ(line, "M a.bin");
+  // Already in the stream's buffer: found without new data; the CR stays.
+  EXPECT_TRUE(CHANNEL_WAIT_FOR_MSG(editor.channel, "M ", line, 1000));
+  EXPECT_EQ(line, "M b.bin\r");
+  EXPECT_THAT(read_file_bytes("g_debug.txt"),
+              HasSubstr("! warning: channel_wait_for_msg discarding message: X 1\r\n"));
+  EXPECT_FALSE(CHANNEL_WAIT_FOR_MSG(editor.channel, "M ", line, 50));
+  EXPECT_NE(editor.channel, nullptr);
+  std::string log = read_file_bytes("g_debug.txt");
+  EXPECT_THAT(log, HasSubstr("channel_wait_for_msg timed out\r\n"));
+  EXPECT_THAT(log, testing::Not(HasSubstr("! channel_wait_for_msg timed out")));
+}
+
+TEST_F(IpcTest, WaitForMsgTakesLinesThatArriveInPieces) {
+  EditorChannel editor;
+  const std::string big(1200, 'b');
+  std::thread sender([&] {
+    editor.send_text("M a");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    editor.send_text(big + "\nM with");
+    editor.send_text(std::string("\0nul\n", 5));
+  });
+  std::string line;
+  EXPECT_TRUE(CHANNEL_WAIT_FOR_MSG(editor.channel, "M ", line, 2000));
+  sender.join();
+  EXPECT_EQ(line, "M a" + big);
+  EXPECT_TRUE(CHANNEL_WAIT_FOR_MSG(editor.channel, "M ", line, 1000));
+  EXPECT_EQ(line, std::string("M with\0nul", 10));
+  EXPECT_FALSE(CHANNEL_WAIT_FOR_MSG(editor.channel, "M ", line, 30));
+}
+
+TEST_F(IpcTest, WaitForMsgEndsWhenTheChannelCloses) {
+  EditorChannel editor;
+  editor.send_text("X 1\n");
+  close(editor.fd);
+  editor.fd = -1;
+  std::string line;
+  EXPECT_FALSE(CHANNEL_WAIT_FOR_MSG(editor.channel, "M ", line, 5000));
+  EXPECT_EQ(editor.channel, nullptr);
+  std::string log = read_file_bytes("g_debug.txt");
+  EXPECT_THAT(log, HasSubstr("pipe read error (closing): "));
+  EXPECT_THAT(log, HasSubstr("! channel_wait_for_msg: channel closed\r\n"));
+  EXPECT_FALSE(CHANNEL_WAIT_FOR_MSG(editor.channel, "M ", line, 10));
+}
+
 }  // namespace

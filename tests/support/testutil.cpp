@@ -27,6 +27,15 @@ int record_screen(const std::string& text) {
   return 0;
 }
 bool display_on() { return true; }
+
+// Each test program starts as the program does after LOWLEVEL_INIT: reports
+// of the error bridge reach the debug log.
+class DebugLogEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { INSTALL_DEBUG_LOG(); }
+};
+[[maybe_unused]] testing::Environment* const debug_log_environment =
+    testing::AddGlobalTestEnvironment(new DebugLogEnvironment);
 }  // namespace
 
 ReportCapture::ReportCapture() {

@@ -1,13 +1,12 @@
 #include "util/startup.h"
 
-#include "os/debug.h"
+#include "util/report.h"
 #include "util/util.h"
 
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,23 +17,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Works in a folder of its own; leaves the exit-hook slot, the debug module
-// and its hooks as it found them.
+// Works in a folder of its own with the report bridge's defaults (no debug
+// log: a fatal bug is written to stderr and ends the process with 1); leaves
+// the exit-hook slot and the bridge as it found them.
 class StartupTest : public testing::Test {
  protected:
   void SetUp() override {
     saved_slot_ = exit_hook_slot();
-    reset_debug_state();
+    report_hooks = default_report_hooks;
   }
   void TearDown() override {
     remove_exit_hook();
     set_exit_hook_slot(saved_slot_);
-    reset_debug_state();
+    report_hooks = saved_hooks_;
   }
 
-  DebugHooksGuard hooks_guard_;
   CaseFolder folder_;
   ExitHook saved_slot_ = nullptr;
+  ReportHooks saved_hooks_ = report_hooks;
 };
 
 // A hook that was in the slot before ours; each call adds a line to a file.
@@ -86,55 +86,6 @@ TEST_F(StartupTest, FileKindNames) {
   for (int i = 0; i < 5; ++i) EXPECT_STREQ(file_kind_names[i], expected[i]);
 }
 
-TEST_F(StartupTest, LowlevelInitSetsExenameAndKeepsNumbersInCLocale) {
-  const char* cases[][2] = {
-      {"/x/y/mygame.exe", "mygame"}, {"mygame", "mygame"},        {"C:\\games\\rpg.v2.exe", "rpg.v2"},
-      {"./dir.d/prog", "prog"},      {"/opt/.hidden", ".hidden"},
-      {"odd/dir.x/", "dir"},
-  };
-  for (auto& c : cases) {
-    SCOPED_TRACE(c[0]);
-    char* argv[] = {const_cast<char*>(c[0]), nullptr};
-    LOWLEVEL_INIT(1, argv);
-    EXPECT_EQ(exename, c[1]);
-  }
-  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
-  char number[16];
-  std::snprintf(number, sizeof number, "%.1f", 2.5);
-  EXPECT_STREQ(number, "2.5");
-  EXPECT_EQ(exit_hook_slot(), &runtime_exit_hook);
-}
-
-TEST_F(StartupTest, LocaleFailureIsReportedAndStartUpGoesOn) {
-  struct Case {
-    const char* lc_all;
-    bool reported;
-  };
-  const char* saved = std::getenv("LC_ALL");
-  std::string saved_value = saved ? saved : "";
-  for (Case c : {Case{"C", false}, Case{"xx_NOWHERE.no-such-charset", true}}) {
-    SCOPED_TRACE(c.lc_all);
-    setenv("LC_ALL", c.lc_all, 1);
-    ReportCapture capture;
-    char name[] = "prog.bin";
-    char* argv[] = {name, nullptr};
-    LOWLEVEL_INIT(1, argv);
-    if (c.reported) {
-      ASSERT_EQ(capture.reports().size(), 1u);
-      EXPECT_EQ(capture.reports()[0].level, errError);
-      EXPECT_EQ(capture.reports()[0].message, "setlocale failed");
-    } else {
-      EXPECT_TRUE(capture.empty());
-    }
-    EXPECT_EQ(exename, "prog");
-  }
-  if (saved)
-    setenv("LC_ALL", saved_value.c_str(), 1);
-  else
-    unsetenv("LC_ALL");
-  std::setlocale(LC_ALL, "C");
-}
-
 TEST_F(StartupTest, InstallingTwiceKeepsTheFirstPreviousHook) {
   set_exit_hook_slot(&previous_hook);
   EXPECT_TRUE(install_exit_hook());
@@ -172,8 +123,6 @@ TEST_F(StartupTest, RuntimeErrorBecomesFatalBugThroughTheExitHook) {
       "^\\(BUG\\) FATAL: \nAborting due to runtime error 6 \\(out of bounds array access\\) at line 120 of "
       "util::READBIT\\(\\)\n\n\n$");
   EXPECT_FALSE(fs::exists("previous_hook_calls.txt"));  // not chained after an error
-  EXPECT_TRUE(fs::exists("g_debug.txt"));
-  fs::remove("g_debug.txt");
 }
 
 TEST_F(StartupTest, RuntimeErrorWithoutHookPrintsAndExitsWithItsNumber) {
@@ -184,7 +133,6 @@ TEST_F(StartupTest, RuntimeErrorWithoutHookPrintsAndExitsWithItsNumber) {
       },
       testing::ExitedWithCode(7),
       "^\nAborting due to runtime error 7 \\(null pointer access\\) in array::V_AT\\(\\)\n\n$");
-  EXPECT_FALSE(fs::exists("g_debug.txt"));  // FATALBUG was not involved
 }
 
 TEST_F(StartupTest, ClassicHandlerReportsTheShortMessage) {
@@ -197,10 +145,14 @@ TEST_F(StartupTest, ClassicHandlerReportsTheShortMessage) {
       "^\\(BUG\\) FATAL: Aborting due to runtime error 7 \\(null pointer access\\) in util\\(\\)\n$");
 }
 
-void exit_with_another_runtime_error(bool, int) { raise_runtime_error(3, 0, "util", "EXITPROGRAM"); }
+// An error screen whose shut-down raises another run-time error.
+void screen_with_another_runtime_error(CallSite, const char* msg, bool, bool) {
+  std::fprintf(stderr, "FATAL: %s\n", msg);
+  raise_runtime_error(3, 0, "util", "EXITPROGRAM");
+}
 
 TEST_F(StartupTest, ClassicHandlerEndsAtOnceOnASecondError) {
-  debug_hooks.EXITPROGRAM = &exit_with_another_runtime_error;
+  report_hooks.SHOWERROR_INTERNAL = &screen_with_another_runtime_error;
   EXPECT_EXIT(
       {
         SETUP_CLASSIC_ERROR_HANDLER();

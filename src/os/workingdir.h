@@ -1,0 +1,18 @@
+// The running game's working folder and the player's file-open filters:
+// INWORKINGDIR protects the editor's working copy during live preview.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The working folder of the running game; during live preview the folder the
+// editor named, as given. Set by the game shell.
+extern std::string workingdir;
+
+// File-open filters (os/filelayer.h): 1 hook, 2 open plainly, 3 refuse.
+// Files inside workingdir are hooked; opening one for writing while hooked
+// files are not writable shows a bug and refuses. "*_debug.txt" and "*.tmp"
+// are opened plainly.
+int32_t INWORKINGDIR(const std::string& path, bool writing, bool writable);
+// Hooks every file but "*_debug.txt".
+int32_t HOOK_ALL_FILES(const std::string& path, bool writing, bool writable);

@@ -1,13 +1,15 @@
-# make run | make test | make bench   (a wrapper over CMake and Ninja)
+# make run | make test | make bench | make fuzz   (a wrapper over CMake and Ninja)
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 ARGS  ?=
+# Seconds each fuzz target runs in `make fuzz`; `make test` gives each a few.
+FUZZ_SECONDS ?= 60
 
 RELEASE := $(BUILD)/release
 ASAN    := $(BUILD)/asan
 BENCH   := $(BUILD)/bench
 
-.PHONY: all deps build run test test-release test-asan bench clean
+.PHONY: all deps build run test test-release test-asan test-fuzz bench fuzz clean
 
 all: build
 
@@ -22,7 +24,7 @@ run: build
 	$(RELEASE)/tarnwick $(ARGS)
 
 test: build
-	@$(MAKE) --no-print-directory test-release test-asan
+	@$(MAKE) --no-print-directory test-release test-asan test-fuzz
 
 test-release:
 	@bash scripts/check-tree.sh
@@ -34,6 +36,15 @@ test-asan: deps
 	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_BUILD_E2E=OFF >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS) --target unit_tests
 	ctest --test-dir $(ASAN) -L unit --output-on-failure -j $(JOBS)
+
+# The fuzz targets built with clang in $(BUILD)/fuzz, each run briefly from its
+# seeds after replaying the saved reproducers (fuzz/run.sh).
+test-fuzz: deps
+	@bash fuzz/run.sh --smoke 3 $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS, keeping its corpus in $(BUILD)/fuzz/corpus.
+fuzz: deps
+	@bash fuzz/run.sh $(FUZZ_SECONDS) $(JOBS)
 
 bench: deps
 	@cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=OFF -DTW_BUILD_BENCH=ON >/dev/null

@@ -13,12 +13,24 @@ option(TW_BUILD_TESTS "Build the unit and end-to-end tests" ON)
 option(TW_BUILD_BENCH "Build the benchmarks" OFF)
 option(TW_BUILD_E2E "Build the end-to-end tests" ON)
 option(TW_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(TW_BUILD_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
 # 32-bit integer arithmetic wraps, as game data and scripts expect.
 add_compile_options(-Wall -Wextra -fwrapv)
 
 if(TW_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Every library the fuzz targets link is built with coverage and the
+# sanitizers; the targets themselves add libFuzzer (fuzz/CMakeLists.txt).
+if(TW_BUILD_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TW_BUILD_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

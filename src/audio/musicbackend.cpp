@@ -17,9 +17,7 @@ int32_t no_slot_with_id(int32_t) { return -1; }
 SfxSlot* no_slotdata(int32_t) { return nullptr; }
 int32_t no_last_slot() { return -1; }
 
-}  // namespace
-
-constinit const MusicBackendTable default_music_backend = {
+constexpr MusicBackendTable silent_music_backend = {
     .MUSIC_INIT = &nothing,
     .MUSIC_CLOSE = &nothing,
     .MUSIC_PLAY = &no_song,
@@ -43,6 +41,10 @@ constinit const MusicBackendTable default_music_backend = {
     .SOUND_SLOTDATA = &no_slotdata,
     .SOUND_LASTSLOT = &no_last_slot,
 };
-constinit MusicBackendTable music_backend = default_music_backend;
+
+}  // namespace
+
+constinit const MusicBackendTable default_music_backend = silent_music_backend;
+constinit MusicBackendTable music_backend = silent_music_backend;
 
 void reset_music_backend() { music_backend = default_music_backend; }

@@ -820,7 +820,9 @@ void DRAWANTS(Frame* fr, int32_t x, int32_t y, int32_t w, int32_t h, int32_t c) 
     col = master_colour(c);
     bgcol = master_colour(bg);
   }
-  const auto [X, Y, W, H] = placed_rect(fr, x, y, w, h);
+  // Plain variables, not a structured binding: the edge lambdas capture them.
+  const Rect64 r = placed_rect(fr, x, y, w, h);
+  const int64_t X = r.x, Y = r.y, W = r.w, H = r.h;
   const int64_t base = X + Y + GET_TICKCOUNT();
   const int64_t fw = pixel_width(fr), fh = pixel_height(fr);
   Plotter plot(fr);

@@ -44,13 +44,15 @@ void level_to_stderr(CallSite callsite, errorlevel level, const char* msg) {
   }
 }
 
-}  // namespace
-
-constinit const ReportHooks default_report_hooks = {
+constexpr ReportHooks stderr_report_hooks = {
     .DEBUGC_INTERNAL = &level_to_stderr,
     .SHOWERROR_INTERNAL = &error_screen_to_stderr,
 };
-constinit ReportHooks report_hooks = default_report_hooks;
+
+}  // namespace
+
+constinit const ReportHooks default_report_hooks = stderr_report_hooks;
+constinit ReportHooks report_hooks = stderr_report_hooks;
 
 void report_error(errorlevel level, const char* srcfile, int line, const char* format, ...) {
   char text[256];

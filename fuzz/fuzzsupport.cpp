@@ -1,0 +1,111 @@
+#include "fuzzsupport.h"
+
+#include "os/debug.h"
+#include "os/filelayer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fuzz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool verbose = false;
+
+// Fatal reports on damaged data come back here and return; TW_FUZZ_VERBOSE
+// shows them while a finding is being studied.
+void keep_report(errorlevel level, const char* msg) {
+  if (verbose) std::fprintf(stderr, "report %d: %s\n", static_cast<int>(level), msg ? msg : "");
+}
+
+bool no_bug_report(const std::string&) { return false; }
+
+std::string base_folder() {
+  // The runner's own folder, which it removes even after a crash.
+  const char* runner = std::getenv("TW_FUZZ_TMPDIR");
+  if (runner && *runner) return runner;
+  if (access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir && *tmpdir ? tmpdir : "/tmp";
+}
+
+void remove_folder_at_exit() {
+  std::error_code ec;
+  close_lazily_closed_files();
+  fs::remove_all(folder(), ec);
+}
+
+std::string make_folder() {
+  std::string pattern = base_folder() + "/twfuzz.XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    std::perror("fuzz: can't make a private folder");
+    std::abort();
+  }
+  std::string path = pattern + "/";
+  std::error_code ec;
+  fs::create_directory(path + "log", ec);
+  log_dir = path + "log/";
+  log_buffering = false;
+  verbose = std::getenv("TW_FUZZ_VERBOSE") != nullptr;
+  set_error_callback(&keep_report);
+  debug_hooks.SEND_BUG_REPORT = &no_bug_report;
+  return path;
+}
+
+}  // namespace
+
+const std::string& folder() {
+  // Never freed: the exit handler still needs it after static destructors ran.
+  static const std::string* path = [] {
+    auto* made = new std::string(make_folder());
+    std::atexit(&remove_folder_at_exit);
+    return made;
+  }();
+  return *path;
+}
+
+std::string write_input(const std::string& name, const uint8_t* data, size_t size) {
+  const std::string path = folder() + name;
+  // A file replaced behind the file-open layer must not be read from a stale stream.
+  close_lazily_closed_files();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  out.close();
+  if (out.fail()) finding("can't write the input to " + path);
+  return path;
+}
+
+void remove_tree(const std::string& path) {
+  close_lazily_closed_files();
+  std::error_code ec;
+  fs::remove_all(path, ec);  // doesn't follow links
+}
+
+std::vector<std::string> entries(const std::string& path) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void finding(const std::string& what) {
+  std::fprintf(stderr, "FINDING: %s\n", what.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::folder();
+  return 0;
+}

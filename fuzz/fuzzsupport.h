@@ -1,0 +1,28 @@
+// What every fuzz target shares: a private folder that the inputs are written
+// to, reports that return to the caller, and the debug log kept out of the way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+// The private folder (mode 0700 under $TW_FUZZ_TMPDIR, else /dev/shm, else
+// $TMPDIR, else /tmp), made by the first call; removed with everything in it
+// at exit. The debug log goes to its "log" folder. Ends in "/".
+const std::string& folder();
+
+// Writes the bytes to folder() + name, replacing the file; the path.
+std::string write_input(const std::string& name, const uint8_t* data, size_t size);
+// Removes path and everything below it without following symbolic links;
+// lazily closed files are closed first.
+void remove_tree(const std::string& path);
+// Names in the folder path (no "." or ".."), sorted; empty when it can't be read.
+std::vector<std::string> entries(const std::string& path);
+
+// Prints the finding to stderr and aborts, so libFuzzer saves the input.
+[[noreturn]] void finding(const std::string& what);
+
+}  // namespace fuzz

@@ -1,0 +1,203 @@
+// Writes the starting inputs of every fuzz target into <folder>/<target>/,
+// made by the fixture builder and the project's own writers.
+//   make_seeds <folder>
+#include "support/gamebuilder.h"
+
+#include "input/keys.h"
+#include "input/replay.h"
+#include "os/config.h"
+#include "os/debug.h"
+#include "os/filelayer.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string out_root;
+int failures = 0;
+
+void fail(const std::string& what) {
+  std::fprintf(stderr, "make_seeds: %s\n", what.c_str());
+  ++failures;
+}
+
+std::string target_folder(const std::string& target) {
+  const std::string folder = out_root + "/" + target + "/";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) fail("can't make " + folder);
+  return folder;
+}
+
+void seed(const std::string& target, const std::string& name, const std::string& bytes) {
+  if (bytes.empty()) fail(target + "/" + name + " came out empty");
+  std::ofstream out(target_folder(target) + name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (out.fail()) fail("can't write " + target + "/" + name);
+}
+
+// A seed made by a writer that only writes to a path: it writes into the
+// target's folder, then the file is checked.
+void seed_by_path(const std::string& target, const std::string& name,
+                  const std::function<void(const std::string&)>& write) {
+  const std::string path = target_folder(target) + name;
+  std::error_code ec;
+  fs::remove(path, ec);
+  write(path);
+  close_lazily_closed_files();
+  if (fs::file_size(path, ec) == 0 || ec) fail(target + "/" + name + " wasn't written");
+}
+
+// ---- RELOAD
+
+const std::vector<std::pair<std::string, Tree>>& reload_trees() {
+  static const std::vector<std::pair<std::string, Tree>> trees = [] {
+    std::vector<Tree> wide;
+    for (int i = 0; i < 40; ++i) wide.push_back(Tree{i % 3 ? "item" : "other", i * 1000});
+    Tree deep{"leaf", "bottom"};
+    for (int i = 0; i < 30; ++i) deep = Tree{"level", int64_t{i}, {deep}};
+    return std::vector<std::pair<std::string, Tree>>{
+        {"root-only.reld", Tree{"root"}},
+        {"values.reld",
+         Tree{"game",
+              {Tree{"byte", 100}, Tree{"short", -3000}, Tree{"int", 70000}, Tree{"long", int64_t{1} << 40},
+               Tree{"float", 2.5}, Tree{"text", "hello"}, Tree{"zeros", std::string("a\0b\0", 4)},
+               Tree{"empty", ""}, Tree{"null"}}}},
+        {"nested.reld",
+         Tree{"root",
+              {Tree{"a", 1, {Tree{"b", "x", {Tree{"c", 2.0}}}, Tree{"b", 2}}}, Tree{"a", -1}, Tree{"", 5}}}},
+        {"wide.reld", Tree{"list", wide}},
+        {"deep.reld", Tree{"top", {deep}}},
+    };
+  }();
+  return trees;
+}
+
+void reload_seeds() {
+  for (const auto& [name, tree] : reload_trees()) {
+    const std::string bytes = reload_lump(tree);
+    seed("reload_load", name, bytes);
+    seed("reload_lazy", name, bytes);
+  }
+}
+
+// ---- Lumped archives
+
+void lumpfile_seeds() {
+  GameBuilder small;
+  small.add_lump("archinym.lmp", "fuzzgame\nfuzz\n")
+      .add_lump("browse.txt", "A game\nfor the fuzzer\n")
+      .add_lump("fuzzgame.gen", bsave_lump({1, 2, 3, 4, 5, 6, 7, 8}))
+      .add_lump("fuzzgame.dt0", record_lump(4, {{1, 2, 3, 4}, {-1, -2}}))
+      .add_lump("data.reld", reload_lump(Tree{"root", {Tree{"a", 1}}}))
+      .add_lump("empty.bin", "");
+  GameBuilder one;
+  one.add_lump("archinym.lmp", "one\n");
+  for (const auto& [name, game] : {std::pair{"small.rpg", &small}, std::pair{"one.rpg", &one}}) {
+    seed_by_path("lumpfile", name, [game = game](const std::string& path) {
+      const std::string failed = game->write_rpg(path);
+      if (!failed.empty()) fail("write_rpg: " + failed);
+    });
+  }
+}
+
+// ---- Record files and BSAVE files
+
+void record_and_bsave_seeds() {
+  seed("recordfile", "len4.dat", record_lump(4, {{1, 2, 3, 4}, {-1, -2, -3, -4}, {0x7FFF, -0x8000}}));
+  seed("recordfile", "len1.dat", record_lump(1, {{5}, {6}, {7}}));
+  seed("recordfile", "len7-partial.dat", truncated(record_lump(7, {{1, 2, 3, 4, 5, 6, 7}, {8, 9}}), 3));
+
+  seed("bsave", "even.bsv", bsave_lump({1, -1, 300, 0x7FFF, -0x8000}));
+  seed("bsave", "odd.bsv", bsave_lump({0x0102, 0x0304, 0x0506}, 5));
+  seed("bsave", "none.bsv", bsave_lump({}, 0));
+  std::vector<int16_t> many(500);
+  for (size_t i = 0; i < many.size(); ++i) many[i] = static_cast<int16_t>(i * 37);
+  seed("bsave", "many.bsv", bsave_lump(many));
+}
+
+// ---- Ini files
+
+void ini_seeds() {
+  seed_by_path("ini", "values.ini", [](const std::string& path) {
+    WRITE_INI_VALUE(path, "gfx.backend", "sdl2");
+    WRITE_INI_VALUE(path, "volume", 75);
+    WRITE_INI_VALUE(path, "zoom", 2.5);
+    WRITE_INI_VALUE(path, "tiny", 1e-20);
+    WRITE_INI_VALUE(path, "name", "  spaced  out  ");
+  });
+  seed_by_path("ini", "config.ini", [](const std::string& path) {
+    global_config_file = path;
+    config_file.clear();
+    config_prefix = "game.";
+    WRITE_CONFIG("game.game_fuzz.mouse.x", 12);
+    WRITE_CONFIG("game.mouse.x", "on");
+    WRITE_CONFIG("fullscreen", 0.5);
+    WRITE_CONFIG("game.game_fuzz.x", "-3");
+  });
+}
+
+// ---- Recorded input
+
+struct Tick {
+  std::vector<std::pair<int, int>> keys;  // scancode, key bits
+  std::string text;
+  int ms;
+};
+
+void record_ticks(const std::string& path, const std::vector<Tick>& ticks) {
+  reset_replay_state();
+  live_input.kb.RESET();
+  START_RECORDING_INPUT(path);
+  if (!record_state.active) return fail("can't record to " + path);
+  for (const Tick& tick : ticks) {
+    for (auto [scancode, bits] : tick.keys) live_input.kb.keybits[scancode] = bits;
+    live_input.kb.inputtext = tick.text;
+    live_input.elapsed_ms = tick.ms;
+    RECORD_INPUT_TICK();
+  }
+  STOP_RECORDING_INPUT("", errInfo);
+}
+
+void twkkeys_seeds() {
+  seed_by_path("twkkeys", "typing.twkkeys", [](const std::string& path) {
+    record_ticks(path, {{{}, "", 55},
+                        {{{SC_A, 7}}, "a", 55},
+                        {{{SC_A, 1}, {SC_LEFT_SHIFT, 7}}, "", 54},
+                        {{{SC_A, 0}, {SC_LEFT_SHIFT, 0}}, "hi", 56},
+                        {{}, "", 55},
+                        {{{SC_ENTER, 7}}, "", 55},
+                        {{{SC_ENTER, 0}, {SC_SPACE, 6}}, "", 200},
+                        {{{SC_SPACE, 0}}, "", 1}});
+  });
+  seed_by_path("twkkeys", "header-only.twkkeys", [](const std::string& path) { record_ticks(path, {}); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    return 2;
+  }
+  out_root = argv[1];
+  std::error_code ec;
+  fs::create_directories(out_root + "/log", ec);
+  log_dir = out_root + "/log/";
+  log_buffering = false;
+
+  reload_seeds();
+  lumpfile_seeds();
+  record_and_bsave_seeds();
+  ini_seeds();
+  twkkeys_seeds();
+  return failures ? 1 : 0;
+}

@@ -13,6 +13,8 @@
 #include <thread>
 
 std::string workingdir;
+std::string archinym;
+std::string lumpprefix;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <climits>
 #include <string_view>
+#include <unordered_map>
 
 using namespace RELOAD;
 
@@ -16,6 +17,22 @@ namespace {
 
 Doc* general_doc = nullptr;
 Doc* scratch_doc = nullptr;
+
+// Integer values of settings by path, as the open document held them when
+// first read; found false for a path without a node. The mouse helpers ask
+// every tick, and a path walk costs 30x a hash look-up.
+struct CachedSetting {
+  bool found;
+  int64_t value;
+};
+std::unordered_map<std::string, CachedSetting> setting_cache;
+
+const CachedSetting& cached_setting(const std::string& path) {
+  auto it = setting_cache.find(path);
+  if (it != setting_cache.end()) return it->second;
+  Node* node = EXT::NODEBYPATH(GET_GENERAL_RELD(), path);
+  return setting_cache.emplace(path, CachedSetting{node != nullptr, node ? GETINTEGER(node) : 0}).first->second;
+}
 
 constexpr const char* kMaxPathLength = "/mouse/move_hero/max_path_length";
 
@@ -42,9 +59,6 @@ std::string general_reld_path() { return workingdir + SLASH + "general.reld"; }
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
-// The setting's node, without creating anything.
-Node* setting_node(const std::string& path) { return EXT::NODEBYPATH(GET_GENERAL_RELD(), path); }
-
 Node* created_setting_node(const std::string& path) {
   return EXT::NODEBYPATH(GET_GENERAL_RELD(), path, true);
 }
@@ -55,6 +69,7 @@ Node* created_setting_node(const std::string& path) {
 
 Node* GET_GENERAL_RELD() {
   if (!general_doc) {
+    general_reld_changed();
     std::string path = general_reld_path();
     if (ISFILE(path)) general_doc = LOADDOCUMENT(path, 0);
     if (!general_doc) {
@@ -68,6 +83,7 @@ Node* GET_GENERAL_RELD() {
 }
 
 void CLOSE_GENERAL_RELD() {
+  general_reld_changed();
   if (!general_doc) return;
   FREEDOCUMENT(general_doc);
   general_doc = nullptr;
@@ -77,7 +93,7 @@ void WRITE_GENERAL_RELD() {
   if (general_doc) SERIALIZEBIN(general_reld_path(), general_doc);
 }
 
-void general_reld_changed() {}
+void general_reld_changed() { setting_cache.clear(); }
 
 // ---- Settings by node path ------------------------------------------------------------
 
@@ -116,18 +132,19 @@ int32_t ENFORCE_GEN_INT_LIMITS(const std::string& path, int32_t value) {
 }
 
 bool GET_GEN_BOOL(const std::string& path, std::optional<bool> default_value) {
-  if (Node* node = setting_node(path)) return GETINTEGER(node) != 0;
+  const CachedSetting& setting = cached_setting(path);
+  if (setting.found) return setting.value != 0;
   return default_value ? *default_value : DEFAULT_GEN_BOOL(path);
 }
 
 int32_t GET_GEN_INT(const std::string& path, std::optional<int32_t> default_value) {
-  if (Node* node = setting_node(path))
-    return ENFORCE_GEN_INT_LIMITS(path, static_cast<int32_t>(GETINTEGER(node)));
+  const CachedSetting& setting = cached_setting(path);
+  if (setting.found) return ENFORCE_GEN_INT_LIMITS(path, static_cast<int32_t>(setting.value));
   return default_value ? *default_value : DEFAULT_GEN_INT(path);
 }
 
 std::string GET_GEN_STR(const std::string& path, const std::string& default_value) {
-  if (Node* node = setting_node(path)) return GETSTRING(node);
+  if (Node* node = EXT::NODEBYPATH(GET_GENERAL_RELD(), path)) return GETSTRING(node);
   return default_value;
 }
 

@@ -25,8 +25,9 @@ void WRITE_GENERAL_RELD();
 // Paths as RELOAD::EXT::NODEBYPATH takes them, below the root. Without a
 // default the built-in table applies (unknown paths: NO or 0, logged).
 //
-// Reads are cached by path; code that changes the document's nodes by hand
-// rather than through the setters below calls general_reld_changed().
+// Boolean and integer reads are cached by path until the document is opened,
+// closed or changed through this module; code that changes the document's
+// nodes itself (through GET_GENERAL_RELD's root) calls general_reld_changed().
 
 bool GET_GEN_BOOL(const std::string& path, std::optional<bool> default_value = std::nullopt);
 // The low 32 bits, clamped into the path's limits (logged each time).

@@ -107,6 +107,12 @@ TEST_F(GeneralTest, SettersStoreAndWriteBack) {
   EXPECT_TRUE(GET_GEN_BOOL("/mouse/mouse_menus"));
   EXPECT_FALSE(GET_GEN_BOOL("/mouse/move_hero/cancel_on_menu"));
 
+  // A node changed by hand is seen once the change is announced.
+  SETCONTENT(EXT::NODEBYPATH(root, "/mouse/mouse_menus"), int64_t{0});
+  general_reld_changed();
+  EXPECT_FALSE(GET_GEN_BOOL("/mouse/mouse_menus"));
+  SET_GEN_BOOL("/mouse/mouse_menus", true);
+
   // Nothing reaches the file until it is written.
   EXPECT_FALSE(std::filesystem::exists(game_file("general.reld")));
   WRITE_GENERAL_RELD();

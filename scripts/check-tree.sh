@@ -56,22 +56,42 @@ for dir in src tests; do
   done
 done
 
-# tests/support: sources of tw_testsupport (linked with twbase) and headers
-# that a twbase test or one of those sources includes stay within twbase; the
-# rest serve twengine_tests only.
-base_support=$(sed -n '/add_library(tw_testsupport/,/)/p' tests/CMakeLists.txt | grep -oE 'support/[a-z_]+\.cpp' || true)
+# tests/support: a file stays within the lowest library whose tests use it.
+# Sources of tw_testsupport (linked with twbase) and headers that a twbase test
+# or one of those sources includes stay within twbase; sources of
+# twengine_tests and headers its tests include stay within twengine; the rest
+# serve twgame_tests.
+readonly kTopOfGame=7
+program_sources() {
+  sed -n "/$1/,/)/p" tests/CMakeLists.txt | grep -oE 'support/[a-z_0-9]+\.cpp' || true
+}
+base_support=$(program_sources 'add_library(tw_testsupport')
+engine_support=$(program_sources 'tw_test_program(twengine_tests')
+# Limit of a tests/support source by the program that compiles it.
+source_limit() {
+  if grep -qx "support/$1" <<<"$base_support"; then echo $kTopOfBase
+  elif grep -qx "support/$1" <<<"$engine_support"; then echo $kTopOfEngine
+  else echo $kTopOfGame; fi
+}
 for file in tests/support/*.h tests/support/*.cpp; do
   name=$(basename "$file")
-  limit=$kTopOfEngine
   case "$file" in
-    *.cpp) grep -qx "support/$name" <<<"$base_support" && limit=$kTopOfBase ;;
+    *.cpp) limit=$(source_limit "$name") ;;
     *.h)
-      for user in $(grep -rlE "#\s*include\s*\"(support/)?$name\"" tests/util tests/os tests/formats tests/support || true); do
+      limit=$kTopOfGame
+      for user in $(grep -rlE "#\s*include\s*\"(support/)?$name\"" tests || true); do
         case "$user" in
-          tests/support/*.cpp) grep -qx "support/$(basename "$user")" <<<"$base_support" && limit=$kTopOfBase ;;
-          tests/support/*) ;;
-          *) limit=$kTopOfBase ;;
+          tests/support/*.cpp) l=$(source_limit "$(basename "$user")") ;;
+          tests/support/*) continue ;;
+          *)
+            folder=${user#tests/}
+            l=$(rank "${folder%%/*}")
+            [ -n "$l" ] || continue
+            if [ "$l" -le $kTopOfBase ]; then l=$kTopOfBase
+            elif [ "$l" -le $kTopOfEngine ]; then l=$kTopOfEngine; fi
+            ;;
         esac
+        [ "$l" -lt "$limit" ] && limit=$l
       done
       ;;
   esac

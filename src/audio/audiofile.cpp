@@ -12,10 +12,10 @@
 
 namespace {
 
-std::string no_lumpprefix() { return ""; }
+std::string global_lumpprefix() { return lumpprefix; }
 
 constexpr AudioFileHooks kDefaultHooks = {
-    .lumpprefix = &no_lumpprefix,
+    .lumpprefix = &global_lumpprefix,
 };
 
 struct ExtensionFormat {

@@ -1,5 +1,6 @@
 #include "gfx/palette16.h"
 
+#include "os/workingdir.h"
 #include "gfx/allmodex.h"
 #include "gfx/quantize.h"
 #include "os/debug.h"
@@ -42,10 +43,11 @@ int16_t read_le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] <<
 std::vector<Palette16*> palcache;
 
 std::string no_text() { return ""; }
+std::string global_lumpprefix() { return lumpprefix; }
 std::string no_datadir(const std::string&) { return ""; }
 int32_t no_default_pal(int32_t, int32_t) { return -1; }
 
-constexpr Palette16Hooks kDefaultHooks = {no_text, no_text, no_datadir, no_default_pal};
+constexpr Palette16Hooks kDefaultHooks = {global_lumpprefix, no_text, no_datadir, no_default_pal};
 
 int32_t cache_ubound() { return static_cast<int32_t>(palcache.size()) - 1; }
 

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 std::string workingdir;
+std::string archinym;
+std::string lumpprefix;
 
 namespace {
 

@@ -8,6 +8,12 @@
 // The working folder of the running game; during live preview the folder the
 // editor named, as given. Set by the game shell.
 extern std::string workingdir;
+// The running game's archive name, lower case: its lumps are named
+// archinym + "." + extension. "" without a game. Set by the game shell.
+extern std::string archinym;
+// workingdir + "/" + archinym, the start of every per-game lump's path; ""
+// without a game. Set and cleared by the game shell with archinym.
+extern std::string lumpprefix;
 
 // File-open filters (os/filelayer.h): 1 hook, 2 open plainly, 3 refuse.
 // Files inside workingdir are hooked; opening one for writing while hooked

@@ -1,0 +1,10 @@
+// Names of the per-map lumps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Maps 0..99: lumpprefix + "." + letter + two digits ("t05"); above 99:
+// workingdir + "/" + the number + "." + letter. A negative map is shown as a
+// bug and named by the last two characters of "0" + the number.
+std::string MAPLUMPNAME(int32_t map, const std::string& letter);

@@ -1,0 +1,98 @@
+#include "support/gamedatalumps.h"
+
+#include "os/workingdir.h"
+#include "gamedata/archinym.h"
+#include "gamedata/binsize.h"
+#include "gamedata/fixbits.h"
+#include "gamedata/smalllumps.h"
+#include "os/debug.h"
+#include "os/filelayer.h"
+#include "support/testutil.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+// Runs write(folder) in a private scratch folder and answers the bytes it
+// left in folder/name. With as_workingdir, workingdir points there meanwhile
+// (for the writers that write only there).
+std::string written(const std::string& name, const std::function<void(const std::string&)>& write,
+                    bool as_workingdir = false) {
+  const char* base = std::getenv("TMPDIR");
+  std::string folder = std::string(base && *base ? base : "/tmp") + "/twgamedata.XXXXXX";
+  if (!mkdtemp(folder.data())) {
+    report_error(errError, nullptr, 0, "gamedatalumps: can't make a scratch folder");
+    return "";
+  }
+  const std::string saved_workingdir = workingdir;
+  if (as_workingdir) workingdir = folder;
+  write(folder);
+  workingdir = saved_workingdir;
+  close_lazily_closed_files();
+  std::string bytes = read_file_bytes(folder + "/" + name);
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  return bytes;
+}
+
+}  // namespace
+
+std::string gen_lump(const std::vector<std::pair<int32_t, int32_t>>& settings) {
+  const auto saved = gen;
+  reset_gen();
+  for (const auto& [index, value] : settings) gen.at(static_cast<size_t>(index)) = value;
+  std::string bytes = written("x.gen", [](const std::string& folder) { SAVEGEN(folder + "/x.gen"); });
+  gen = saved;
+  return bytes;
+}
+
+std::string general_reld_lump(const std::vector<Tree>& children) {
+  return reload_lump(Tree{"general_data", children});
+}
+
+std::string binsize_lump(const std::vector<int32_t>& sizes) {
+  std::string bytes = written("binsize.bin", [&](const std::string&) {
+    for (size_t k = 0; k < sizes.size(); ++k) SETBINSIZE(static_cast<int32_t>(k), sizes[k]);
+  }, true);
+  CLEAR_BINSIZE_CACHE();
+  return bytes;
+}
+
+std::string fixbits_lump(const std::vector<int32_t>& bits) {
+  std::string bytes = written("fixbits.bin", [&](const std::string&) {
+    for (int32_t bit : bits) SETFIXBIT(bit, true);
+  }, true);
+  CLEAR_FIXBITS_CACHE();
+  return bytes;
+}
+
+std::string archinym_lump(const std::string& name, const std::string& version) {
+  return written("archinym.lmp", [&](const std::string& folder) { WRITE_ARCHINYM(folder, name, version); });
+}
+
+std::string browse_lump(const std::string& name, const std::string& about) {
+  return written("browse.txt", [&](const std::string& folder) { SAVE_BROWSE_RECORDS(folder + "/browse.txt", name, about); });
+}
+
+std::string wrp_header_lump(const WrpHeader& header) {
+  return written("wr", [&](const std::string& folder) { SAVE_WRP_HEADER(folder + "/wr", header); });
+}
+
+std::string wrp_lump(const WrpHeader& header) {
+  GameBuilder archive;
+  archive.add_lump("wr", wrp_header_lump(header));
+  return written("x.wrp", [&](const std::string& folder) {
+    std::string failure = archive.write_rpg(folder + "/x.wrp");
+    if (!failure.empty()) report_error(errError, nullptr, 0, "gamedatalumps: %s", failure.c_str());
+  });
+}
+
+std::string script_table_lump(const std::vector<IdNamePair>& entries) {
+  return written("table.bin", [&](const std::string& folder) { SAVE_SCRIPT_TABLE_LUMP(folder + "/table.bin", entries); });
+}
+
+std::string distrib_lump(const DistribState& distinfo) {
+  return written("distrib.reld", [&](const std::string& folder) { SAVE_DISTRIB_STATE(distinfo, folder + "/distrib.reld"); });
+}

@@ -1,0 +1,34 @@
+// Makers of the game-data lumps, written through the game-data modules' own
+// writers, for GameBuilder::add_lump.
+#pragma once
+
+#include "gamedata/distrib.h"
+#include "gamedata/gen.h"
+#include "gamedata/scripttables.h"
+#include "support/gamebuilder.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// ".gen": 500 words, 0 except the (index, value) pairs given.
+std::string gen_lump(const std::vector<std::pair<int32_t, int32_t>>& settings);
+// "general.reld": root "general_data" with these children.
+std::string general_reld_lump(const std::vector<Tree>& children);
+// "binsize.bin" holding entries 0..sizes.size() - 1.
+std::string binsize_lump(const std::vector<int32_t>& sizes);
+// "fixbits.bin" with these fix bits set (0..30), as long as the highest needs.
+std::string fixbits_lump(const std::vector<int32_t>& bits);
+// "archinym.lmp".
+std::string archinym_lump(const std::string& name, const std::string& version);
+// "browse.txt".
+std::string browse_lump(const std::string& name, const std::string& about);
+// The header lump "wr", and a ".wrp" archive holding only it.
+std::string wrp_header_lump(const WrpHeader& header);
+std::string wrp_lump(const WrpHeader& header);
+// "lookup1.bin" or "scrnames.lst".
+std::string script_table_lump(const std::vector<IdNamePair>& entries);
+// "distrib.reld" (package and game names written unless they equal the
+// defaults of the game being played).
+std::string distrib_lump(const DistribState& distinfo);

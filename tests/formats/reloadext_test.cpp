@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,18 @@ TEST_F(ReloadExtTest, CompareNodesStrictAndLoose) {
   SETCONTENT(b, std::string("y"));
   EXPECT_FALSE(COMPARENODES(a, b, true, true));
   EXPECT_TRUE(logged("Value of node /root/v differ! \"x\" vs \"y\""));
+
+  // Floats compare by their bits: NaN is itself, -0 is not 0.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  SETCONTENT(a, nan);
+  SETCONTENT(b, nan);
+  EXPECT_TRUE(COMPARENODES(a, b, true, true));
+  SETCONTENT(a, -0.0);
+  SETCONTENT(b, 0.0);
+  EXPECT_FALSE(COMPARENODES(a, b, true, true));
+  EXPECT_TRUE(logged("Value of node /root/v differ! -0 vs 0"));
+  SETCONTENT(a, std::string("x"));
+  SETCONTENT(b, std::string("y"));
 
   RENAMENODE(b, "w");
   EXPECT_FALSE(COMPARENODES(a, b, false, true));

@@ -1,5 +1,6 @@
 #include "formats/reload.h"
 
+#include "formats/reloadfile.h"
 #include "formats/reloadheap.h"
 
 #include "formats/reloadext.h"
@@ -348,6 +349,7 @@ void FREEDOCUMENT(Doc* doc) {
   RDEALLOCATE(doc->nameIndexDone, doc);
   doc->nameIndexTable = nullptr;
   doc->nameIndexDone = nullptr;
+  free_lazy_extents(doc);
   RHEAPDESTROY(doc);
   delete doc;
 }
@@ -671,6 +673,7 @@ void FREECHILDREN(Node* node) {
   // A not-loaded node may still hold children that a failed finishing load
   // attached; they go too, so list and count agree.
   while (node->firstChild) FREENODE(node->firstChild);
+  if (node->flags & nfNotLoaded) forget_lazy_extent(node);
   node->flags &= static_cast<uint8_t>(~nfNotLoaded);
   node->childCount = 0;
 }

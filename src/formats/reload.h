@@ -16,6 +16,7 @@ namespace RELOAD {
 struct Doc;
 struct Node;
 struct Heap;  // the document's private heap (reload.cpp)
+struct LazyExtents;  // where not-loaded nodes end in the file (the reader's)
 
 enum NodeType : uint8_t {
   ntNull = 0,
@@ -102,6 +103,9 @@ struct Doc {
   // a name twice (null when it doesn't); in the heap.
   int16_t* nameRemap;
   int32_t nameRemapLength;  // entries of nameRemap
+  // Where each not-loaded node with children ends, so that its finishing load
+  // checks the node's size as a whole load does; null until a lazy read needs it.
+  LazyExtents* lazyExtents;
 
   // Name-id table of one reading module (BUILDNAMEINDEXTABLE), in the heap
   uint32_t nameIndexOwner;   // 0 before a table is built

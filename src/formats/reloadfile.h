@@ -46,3 +46,13 @@ int64_t read_vli_bytewise(NextByte next) {
 }
 
 }  // namespace RELOAD::binary
+
+namespace RELOAD {
+
+// For the node API: a not-loaded node is freed or forgets its children, so its
+// end in the file is no longer needed.
+void forget_lazy_extent(const Node* node);
+// For FREEDOCUMENT: frees doc->lazyExtents.
+void free_lazy_extents(Doc* doc);
+
+}  // namespace RELOAD

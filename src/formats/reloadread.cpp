@@ -24,6 +24,7 @@
 #include <new>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace RELOAD {
@@ -84,6 +85,11 @@ size_t read_at(int fd, void* out, size_t n, int64_t offset) {
   return got;
 }
 
+// The message of a node whose children don't end where its size says.
+[[gnu::cold]] void log_size_mismatch(int64_t read, int32_t size) {
+  log_line("GOSH-diddly-DARN-it! Why did we read %lld bytes instead of %d!?", ll(read), size);
+}
+
 // Appends child at the end of parent's list; the count is the one from the file.
 void link_loaded_child(Node* parent, Node* child) {
   child->parent = parent;
@@ -91,6 +97,35 @@ void link_loaded_child(Node* parent, Node* child) {
   if (parent->lastChild) parent->lastChild->nextSibling = child;
   else parent->firstChild = child;
   parent->lastChild = child;
+}
+
+}  // namespace
+
+struct LazyExtents {
+  struct Extent {
+    int64_t start;  // the position after the node's size field
+    int32_t size;   // the size field
+  };
+  std::unordered_map<const Node*, Extent> of;
+};
+
+namespace {
+
+// Notes where a node read in the lazy form ends; false when out of memory.
+bool remember_extent(Doc* doc, const Node* node, int64_t start, int32_t size) {
+  try {
+    if (!doc->lazyExtents) doc->lazyExtents = new LazyExtents;
+    doc->lazyExtents->of.insert_or_assign(node, LazyExtents::Extent{start, size});
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+const LazyExtents::Extent* find_extent(const Doc* doc, const Node* node) {
+  if (!doc->lazyExtents) return nullptr;
+  auto it = doc->lazyExtents->of.find(node);
+  return it != doc->lazyExtents->of.end() ? &it->second : nullptr;
 }
 
 // ===========================================================================
@@ -382,14 +417,14 @@ Node* Loader<In>::node(bool force, int32_t depth) {
   }
   const int64_t end = p + size;
 
-  auto index = static_cast<int16_t>(src_.read_vli());
+  int64_t index = src_.read_vli();
   if (index < 0 || index >= doc_->nameCount) [[unlikely]] {
-    log_line("Node has invalid name: #%d", index);
+    log_line("Node has invalid name: #%lld", ll(index));
     index = 0;
   } else if (index < doc_->nameRemapLength) [[unlikely]] {
     index = doc_->nameRemap[index];
   }
-  Node* node = new_loaded_node(doc_, index);
+  Node* node = new_loaded_node(doc_, static_cast<int16_t>(index));
   if (!node) [[unlikely]] {
     log_line("LoadNode: node @%lld: out of memory", ll(p));
     return nullptr;
@@ -462,6 +497,16 @@ Node* Loader<In>::node(bool force, int32_t depth) {
   node->childCount = static_cast<int32_t>(count);
 
   if (doc_->lazy && !force) {
+    // The size check of a whole load: here for a node without children, in
+    // the finishing load for the others.
+    if (count == 0 && src_.pos() != end) [[unlikely]] {
+      log_size_mismatch(src_.pos() - p, size);
+      return fail(node);
+    }
+    if (count > 0 && !remember_extent(doc_, node, p, size)) [[unlikely]] {
+      log_line("LoadNode: node @%lld: out of memory", ll(p));
+      return fail(node);
+    }
     node->filePosition = static_cast<int32_t>(src_.pos());
     node->flags |= nfNotLoaded;
     src_.seek(end);
@@ -476,7 +521,7 @@ Node* Loader<In>::node(bool force, int32_t depth) {
     link_loaded_child(node, child);
   }
   if (src_.pos() != end) [[unlikely]] {
-    log_line("GOSH-diddly-DARN-it! Why did we read %lld bytes instead of %d!?", ll(src_.pos() - p), size);
+    log_size_mismatch(src_.pos() - p, size);
     return fail(node);
   }
   return node;
@@ -530,9 +575,10 @@ class FastTree {
     const int32_t remapped = doc_->nameRemapLength;
     for (;;) {
       while (left == 0) {
+        if (!top) return true;  // a root without children
         if (p != parent_end) return false;
-        if (top == bottom) return true;  // the root is complete
         parent->lastChild = last;
+        if (top == bottom) return true;  // the root is complete
         last = parent;
         --top;
         parent = top->node;
@@ -818,8 +864,25 @@ bool LOADNODE(Node* node, bool recursive) {
     }
     link_loaded_child(node, child);
   }
+  if (const LazyExtents::Extent* extent = find_extent(doc, node)) {
+    if (src.pos() != extent->start + extent->size) {
+      log_size_mismatch(src.pos() - extent->start, extent->size);
+      return false;
+    }
+    forget_lazy_extent(node);
+  }
   node->flags &= static_cast<uint8_t>(~nfNotLoaded);
   return true;
+}
+
+void forget_lazy_extent(const Node* node) {
+  Doc* doc = node_doc(node);
+  if (doc->lazyExtents) doc->lazyExtents->of.erase(node);
+}
+
+void free_lazy_extents(Doc* doc) {
+  delete doc->lazyExtents;
+  doc->lazyExtents = nullptr;
 }
 
 }  // namespace RELOAD

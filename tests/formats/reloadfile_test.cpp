@@ -22,7 +22,9 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace RELOAD;
@@ -733,6 +735,69 @@ TEST_F(ReloadFileTest, DuplicateNamesMapToTheFirstIndex) {
       EXPECT_EQ(COUNTCHILDREN(doc->root, "a"), 1 + (children - 1) / 2);
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// The readers against each other
+
+// Damaged copies of two documents (every value type, NaN among them,
+// nesting, a string with a two-byte length; 64 one-letter names, so some
+// indices take two bytes and flipping a name's low bit makes a duplicate):
+// cut at every length, and every byte flipped, by turns in its low bit, its
+// high bit or all bits. The whole load (its one-loop decoder, with the
+// careful node reader behind it) must accept the same files as the lazy load
+// with every subtree then read whole (the careful reader on the file) and as
+// the lazy load finished level by level, and all three give the same tree.
+TEST_F(ReloadFileTest, WholeAndLazyLoadsAgreeOnDamagedFiles) {
+  Tree names{"r"};
+  for (char c : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-"))
+    names.children.push_back(Tree{std::string(1, c)});
+  const Tree fixtures[] = {
+      Tree{"save",
+           {Tree{"i8", -5}, Tree{"i16", 300}, Tree{"i32", -70000}, Tree{"i64", int64_t{1} << 40}, Tree{"f", 2.5},
+            Tree{"nan", std::nan("")}, Tree{"s", "text"}, Tree{"z", std::string("a\0b", 3)}, Tree{"e", ""},
+            Tree{"long", std::string(64, 'x')}, Tree{""},
+            Tree{"a", {Tree{"b", 1, {Tree{"c", {Tree{"d", "x"}}}, Tree{"v", 1}}}, Tree{"w", 0.5}}}}},
+      names,
+  };
+  using DocPtr = std::unique_ptr<Doc, decltype(&FREEDOCUMENT)>;
+  auto open = [](int32_t options) { return DocPtr(LOADDOCUMENT("damaged.reld", options), &FREEDOCUMENT); };
+  int accepted = 0;
+  int refused = 0;
+  for (const Tree& fixture : fixtures) {
+    const std::string lump = reload_lump(fixture);
+    std::vector<std::pair<std::string, std::string>> cases;  // what was done, the bytes
+    for (size_t n = 0; n < lump.size(); ++n) cases.emplace_back("cut " + std::to_string(n), truncated(lump, n));
+    const uint8_t masks[] = {0x01, 0x80, 0xFF};
+    for (size_t at = 0; at < lump.size(); ++at) {
+      const uint8_t mask = masks[at % 3];
+      cases.emplace_back("flip " + std::to_string(mask) + " @" + std::to_string(at), flipped(lump, at, mask));
+    }
+
+    for (const auto& [what, file] : cases) {
+      SCOPED_TRACE(fixture.name + ": " + what);
+      write_file_bytes("damaged.reld", file);
+      DocPtr whole = open(kLoadAll);
+      DocPtr subtrees = open(0);
+      const bool subtrees_ok = subtrees && LOADNODE(subtrees->root, true);
+      DocPtr levels = open(0);
+      const bool levels_ok = levels && load_every_node(levels->root);
+      EXPECT_EQ(subtrees_ok, whole != nullptr);
+      EXPECT_EQ(levels_ok, whole != nullptr);
+      if (whole && subtrees_ok && levels_ok) {
+        EXPECT_TRUE(tree_links_agree(whole.get()));
+        EXPECT_TRUE(tree_links_agree(subtrees.get()));
+        EXPECT_TRUE(tree_links_agree(levels.get()));
+        EXPECT_TRUE(EXT::COMPARENODES(whole->root, subtrees->root, true, true));
+        EXPECT_TRUE(EXT::COMPARENODES(whole->root, levels->root, true, true));
+      }
+      ++(whole ? accepted : refused);
+      if (HasFailure()) return;  // the first case that disagrees says enough
+    }
+  }
+  // Both outcomes were met.
+  EXPECT_GT(accepted, 50);
+  EXPECT_GT(refused, 50);
 }
 
 // ---------------------------------------------------------------------------

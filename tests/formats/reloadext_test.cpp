@@ -1,5 +1,6 @@
 #include "formats/reloadext.h"
 
+#include "support/reloadcheck.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,11 @@ class ReloadExtTest : public testing::Test {
     SETROOTNODE(doc, root);
     log_ = LogWatch();
   }
-  void TearDown() override { FREEDOCUMENT(doc); }
+  // Whatever a test did to the tree (paths create nodes), its links still agree.
+  void TearDown() override {
+    EXPECT_TRUE(tree_links_agree(doc));
+    FREEDOCUMENT(doc);
+  }
 
   // What this test added to the debug log, and where a line is.
   std::string debug_log() const { return log_.text(); }

@@ -291,7 +291,9 @@ constexpr int32_t kLoadQuiet = 2;  // no log line when the file can't be opened
 constexpr int32_t kMaxNodeDepth = 1000;
 
 // Reads a RELOAD file; null (logged) when it can't be opened or is damaged. A
-// lazy document keeps the file open and reads children when first looked at.
+// lazy document keeps the file open and reads children when first looked at;
+// what it reads is checked as a whole load checks it, so once every node is
+// loaded both have accepted the same files.
 Doc* LOADDOCUMENT(const std::string& path, int32_t options);
 // Reads the name table at the file's position into the document's table, in
 // place of the names it held (logged and left alone for a count that can't be

@@ -26,13 +26,13 @@ class LinkCheck {
     return "";
   }
 
+ private:
   std::string describe(const Node* node) const {
     if (!node) return "null";
     auto it = paths_.find(node);
     return it != paths_.end() ? it->second : "a node outside the tree";
   }
 
- private:
   std::string name_of(const Node* node) const {
     if (node->nameIndex < 0 || node->nameIndex >= doc_->nameCount) return "?";
     const char* name = doc_->names[node->nameIndex];
@@ -47,9 +47,10 @@ class LinkCheck {
              " names";
     if (node->type > ntString) return "type " + std::to_string(node->type);
     if (node->type == ntString) {
-      if (node->strLength < 0) return "string of " + std::to_string(node->strLength) + " bytes";
+      const std::string length = std::to_string(node->strLength);
+      if (node->strLength < 0) return "string of " + length + " bytes";
+      if (!node->sval && node->strLength > 0) return "string of " + length + " bytes without bytes";
       if (node->sval && node->sval[node->strLength] != 0) return "string not followed by a 0 byte";
-      if (!node->sval && node->strLength > 0) return "string of " + std::to_string(node->strLength) + " bytes without bytes";
     }
     if (node->childCount < 0) return "child count " + std::to_string(node->childCount);
 
@@ -93,8 +94,7 @@ testing::AssertionResult tree_links_agree(const Doc* doc) {
   const Node* root = doc->root;
   if (!root) return testing::AssertionSuccess();
   if (node_doc(root) != doc) return testing::AssertionFailure() << "the root belongs to another document";
-  LinkCheck check(root);
   if (root->parent || root->prevSibling || root->nextSibling)
-    return testing::AssertionFailure() << "the root has a parent or siblings: " << check.describe(root->parent);
+    return testing::AssertionFailure() << "the root has a parent or siblings";
   return tree_links_agree(root);
 }

@@ -1,5 +1,6 @@
 #include "formats/reload.h"
 
+#include "formats/reloadfile.h"
 #include "formats/reloadheap.h"
 
 #include "formats/reloadext.h"
@@ -348,6 +349,7 @@ void FREEDOCUMENT(Doc* doc) {
   RDEALLOCATE(doc->nameIndexDone, doc);
   doc->nameIndexTable = nullptr;
   doc->nameIndexDone = nullptr;
+  free_lazy_extents(doc);
   RHEAPDESTROY(doc);
   delete doc;
 }
@@ -671,6 +673,7 @@ void FREECHILDREN(Node* node) {
   // A not-loaded node may still hold children that a failed finishing load
   // attached; they go too, so list and count agree.
   while (node->firstChild) FREENODE(node->firstChild);
+  if (node->flags & nfNotLoaded) forget_lazy_extent(node);
   node->flags &= static_cast<uint8_t>(~nfNotLoaded);
   node->childCount = 0;
 }
@@ -992,52 +995,6 @@ bool NODECOMPRESSIBLE(Node* node) {
   double f = read_text_float(s);
   if (f != 0.0 && f != read_text_float(longer)) return true;
   return false;
-}
-
-// ===========================================================================
-// Binary file format
-//
-// The reader and the writer live in reloadfile.cpp; the VLI codec they share and
-// the reader's node constructor, which needs the heap, are here.
-
-int vli_encode(int64_t value, uint8_t out[kMaxVLIBytes]) {
-  uint8_t sign = 0;
-  uint64_t magnitude = static_cast<uint64_t>(value);
-  if (value < 0) {
-    sign = 0x40;
-    magnitude = ~magnitude;
-  }
-  int n = 0;
-  uint8_t first = static_cast<uint8_t>((magnitude & 0x3F) | sign);
-  magnitude >>= 6;
-  if (magnitude) first |= 0x80;
-  out[n++] = first;
-  while (magnitude) {
-    uint8_t byte = static_cast<uint8_t>(magnitude & 0x7F);
-    magnitude >>= 7;
-    if (magnitude) byte |= 0x80;
-    out[n++] = byte;
-  }
-  return n;
-}
-
-size_t vli_decode(const uint8_t* data, size_t size, int64_t* value) {
-  *value = 0;
-  if (!data || size == 0) return 0;
-  uint8_t byte = data[0];
-  bool negative = byte & 0x40;
-  uint64_t magnitude = byte & 0x3F;
-  unsigned shift = 6;
-  size_t used = 1;
-  while (byte & 0x80) {
-    if (used >= size) return 0;
-    byte = data[used++];
-    if (shift < 64) magnitude |= static_cast<uint64_t>(byte & 0x7F) << shift;
-    shift += 7;
-  }
-  if (negative) magnitude = ~magnitude;
-  *value = static_cast<int64_t>(magnitude);
-  return used;
 }
 
 }  // namespace RELOAD

@@ -16,6 +16,7 @@ namespace RELOAD {
 struct Doc;
 struct Node;
 struct Heap;  // the document's private heap (reload.cpp)
+struct LazyExtents;  // where not-loaded nodes end in the file (the reader's)
 
 enum NodeType : uint8_t {
   ntNull = 0,
@@ -102,6 +103,9 @@ struct Doc {
   // a name twice (null when it doesn't); in the heap.
   int16_t* nameRemap;
   int32_t nameRemapLength;  // entries of nameRemap
+  // Where each not-loaded node with children ends, so that its finishing load
+  // checks the node's size as a whole load does; null until a lazy read needs it.
+  LazyExtents* lazyExtents;
 
   // Name-id table of one reading module (BUILDNAMEINDEXTABLE), in the heap
   uint32_t nameIndexOwner;   // 0 before a table is built
@@ -287,7 +291,9 @@ constexpr int32_t kLoadQuiet = 2;  // no log line when the file can't be opened
 constexpr int32_t kMaxNodeDepth = 1000;
 
 // Reads a RELOAD file; null (logged) when it can't be opened or is damaged. A
-// lazy document keeps the file open and reads children when first looked at.
+// lazy document keeps the file open and reads children when first looked at;
+// what it reads is checked as a whole load checks it, so once every node is
+// loaded both have accepted the same files.
 Doc* LOADDOCUMENT(const std::string& path, int32_t options);
 // Reads the name table at the file's position into the document's table, in
 // place of the names it held (logged and left alone for a count that can't be

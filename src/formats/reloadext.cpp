@@ -3,6 +3,8 @@
 #include "os/debug.h"
 #include "util/strings.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -208,7 +210,8 @@ bool COMPARENODES(Node* a, Node* b, bool strict, bool report) {
         va = GETSTRING(a), vb = GETSTRING(b);
         break;
       case ntFloat:
-        same = GETFLOAT(a) == GETFLOAT(b);
+        // By the bits: NaN is the same as itself, -0 differs from 0 (as in text).
+        same = std::bit_cast<uint64_t>(GETFLOAT(a)) == std::bit_cast<uint64_t>(GETFLOAT(b));
         va = GETSTRING(a), vb = GETSTRING(b);
         break;
       case ntString:

@@ -1,6 +1,7 @@
 #include "formats/reload.h"
 
 #include "formats/reloadext.h"
+#include "support/reloadcheck.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,11 @@ class ReloadTest : public testing::Test {
     ASSERT_NE(doc, nullptr);
     log_ = LogWatch();
   }
-  void TearDown() override { FREEDOCUMENT(doc); }
+  // Whatever a test did to the tree, its links still agree.
+  void TearDown() override {
+    EXPECT_TRUE(tree_links_agree(doc));
+    FREEDOCUMENT(doc);
+  }
 
   // What this test added to the debug log in the current folder.
   std::string debug_log() const { return log_.text(); }
@@ -38,18 +43,13 @@ class ReloadTest : public testing::Test {
   }
 };
 
-// Names of the children in order, after checking every link and the count.
+// Names of the children in order, after checking the links below parent.
 std::vector<std::string> children_of(Node* parent) {
   std::vector<std::string> names;
-  Node* prev = nullptr;
-  for (Node* ch = parent->firstChild; ch; ch = ch->nextSibling) {
-    EXPECT_EQ(ch->parent, parent);
-    EXPECT_EQ(ch->prevSibling, prev);
-    names.push_back(NODENAME(ch));
-    prev = ch;
-  }
-  EXPECT_EQ(parent->lastChild, prev);
-  EXPECT_EQ(parent->childCount, static_cast<int32_t>(names.size()));
+  const testing::AssertionResult linked = tree_links_agree(parent);
+  EXPECT_TRUE(linked);
+  if (!linked) return names;
+  for (Node* ch = parent->firstChild; ch; ch = ch->nextSibling) names.push_back(NODENAME(ch));
   return names;
 }
 

@@ -1,11 +1,13 @@
 #include "formats/reloadext.h"
 
+#include "support/reloadcheck.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,11 @@ class ReloadExtTest : public testing::Test {
     SETROOTNODE(doc, root);
     log_ = LogWatch();
   }
-  void TearDown() override { FREEDOCUMENT(doc); }
+  // Whatever a test did to the tree (paths create nodes), its links still agree.
+  void TearDown() override {
+    EXPECT_TRUE(tree_links_agree(doc));
+    FREEDOCUMENT(doc);
+  }
 
   // What this test added to the debug log, and where a line is.
   std::string debug_log() const { return log_.text(); }
@@ -150,6 +156,18 @@ TEST_F(ReloadExtTest, CompareNodesStrictAndLoose) {
   SETCONTENT(b, std::string("y"));
   EXPECT_FALSE(COMPARENODES(a, b, true, true));
   EXPECT_TRUE(logged("Value of node /root/v differ! \"x\" vs \"y\""));
+
+  // Floats compare by their bits: NaN is itself, -0 is not 0.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  SETCONTENT(a, nan);
+  SETCONTENT(b, nan);
+  EXPECT_TRUE(COMPARENODES(a, b, true, true));
+  SETCONTENT(a, -0.0);
+  SETCONTENT(b, 0.0);
+  EXPECT_FALSE(COMPARENODES(a, b, true, true));
+  EXPECT_TRUE(logged("Value of node /root/v differ! -0 vs 0"));
+  SETCONTENT(a, std::string("x"));
+  SETCONTENT(b, std::string("y"));
 
   RENAMENODE(b, "w");
   EXPECT_FALSE(COMPARENODES(a, b, false, true));

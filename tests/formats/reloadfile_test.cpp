@@ -5,6 +5,8 @@
 #include "os/fileio.h"
 #include "os/filelayer.h"
 #include "os/recentfiles.h"
+#include "support/gamebuilder.h"
+#include "support/reloadcheck.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +22,9 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace RELOAD;
@@ -33,12 +37,6 @@ std::string vli(int64_t v) {
   uint8_t bytes[kMaxVLIBytes];
   int n = vli_encode(v, bytes);
   return std::string(reinterpret_cast<char*>(bytes), static_cast<size_t>(n));
-}
-
-std::string le32(uint32_t v) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
-  return s;
 }
 
 const std::string kNullValue(1, '\0');
@@ -69,13 +67,35 @@ const std::string kExampleFile(
     "\x02\x03"
     "doc\x01n",
     35);
+const Tree kExampleTree{"doc", {Tree{"n", 5}}};
+
+// Every kind of value, nesting, repeated and empty names, a parent past the
+// by-index search threshold and a string longer than the writer's buffer.
+Tree rich_tree() {
+  Tree list{"list"};
+  for (int i = 0; i < 12; ++i)
+    list.children.push_back(Tree{i % 2 ? "odd" : "even", i * 1000, {Tree{"deep", {Tree{"deeper", "leaf"}}}}});
+  return Tree{"root",
+              {Tree{"int", -1}, Tree{"big", int64_t{1} << 40}, Tree{"min", std::numeric_limits<int64_t>::min()},
+               Tree{"pi", 3.14159265358979}, Tree{"negzero", -0.0}, Tree{"text", std::string("a\0b\xff", 4)},
+               Tree{"empty", ""}, Tree{"long", std::string(100000, 'x') + "end"}, Tree{""}, list}};
+}
+
+// Loads every not-loaded node of a lazy document, level by level as the node
+// API does; false when one fails.
+bool load_every_node(Node* node) {
+  if (!LOADNODE(node, false)) return false;
+  for (Node* ch = node->firstChild; ch; ch = ch->nextSibling)
+    if (!load_every_node(ch)) return false;
+  return true;
+}
 
 // A damaged file and what loading it gives.
 struct Damage {
   const char* what;
   std::string file;
-  bool loads;       // with kLoadAll
-  bool lazy_loads;  // lazily: damage below the root shows only when its children are read
+  bool loads;       // with kLoadAll, and lazily once every node is loaded
+  bool lazy_loads;  // the lazy open: damage below the root shows only when its children are read
   const char* logged;  // part of a log line (of the whole load)
 };
 
@@ -101,41 +121,30 @@ class ReloadFileTest : public testing::Test {
     SETROOTNODE(doc, CREATENODE(doc, root_name));
     return doc;
   }
-  Doc* load(const std::string& path, int32_t options) { return keep(LOADDOCUMENT(path, options)); }
+  Doc* doc_of(const Tree& tree) { return keep(make_document(tree).release()); }
+  // A loaded document, its tree checked.
+  Doc* load(const std::string& path, int32_t options) {
+    Doc* doc = keep(LOADDOCUMENT(path, options));
+    if (doc) {
+      EXPECT_TRUE(tree_links_agree(doc)) << path;
+    }
+    return doc;
+  }
   Doc* load_bytes(const std::string& bytes, int32_t options) {
     write_file_bytes("in.reld", bytes);
     return load("in.reld", options);
   }
 
-  Doc* example_doc() {
-    Doc* doc = new_doc("doc");
-    APPENDCHILDNODE(doc->root, "n", 5);
-    return doc;
-  }
+  Doc* example_doc() { return doc_of(kExampleTree); }
+  Doc* rich_doc() { return doc_of(rich_tree()); }
 
-  // Every kind of value, nesting, repeated and empty names, a parent past the
-  // by-index search threshold and a string longer than the writer's buffer.
-  Doc* rich_doc() {
-    Doc* doc = new_doc("root");
-    Node* r = doc->root;
-    APPENDCHILDNODE(r, "int", -1);
-    APPENDCHILDNODE(r, "big", int64_t{1} << 40);
-    APPENDCHILDNODE(r, "min", std::numeric_limits<int64_t>::min());
-    APPENDCHILDNODE(r, "pi", 3.14159265358979);
-    APPENDCHILDNODE(r, "negzero", -0.0);
-    APPENDCHILDNODE(r, "text", std::string("a\0b\xff", 4));
-    APPENDCHILDNODE(r, "empty", std::string());
-    APPENDCHILDNODE(r, "long", std::string(100000, 'x') + "end");
-    APPENDCHILDNODE(r, "");
-    Node* list = APPENDCHILDNODE(r, "list");
-    for (int i = 0; i < 12; ++i) {
-      Node* item = APPENDCHILDNODE(list, i % 2 ? "odd" : "even", i * 1000);
-      APPENDCHILDNODE(APPENDCHILDNODE(item, "deep"), "deeper", std::string("leaf"));
-    }
-    return doc;
+  // Strict comparison, which finishes lazy loads; then both trees are checked.
+  bool same_tree(Doc* a, Doc* b) {
+    const bool same = EXT::COMPARENODES(DOCUMENTROOT(a), DOCUMENTROOT(b), true, true);
+    EXPECT_TRUE(tree_links_agree(a));
+    EXPECT_TRUE(tree_links_agree(b));
+    return same;
   }
-
-  bool same_tree(Doc* a, Doc* b) { return EXT::COMPARENODES(DOCUMENTROOT(a), DOCUMENTROOT(b), true, true); }
 
   void check_damage(const std::vector<Damage>& cases) {
     for (const Damage& c : cases) {
@@ -144,7 +153,14 @@ class ReloadFileTest : public testing::Test {
       Doc* doc = load_bytes(c.file, kLoadAll);
       EXPECT_EQ(doc != nullptr, c.loads);
       EXPECT_NE(debug_log().find(c.logged, before), std::string::npos) << debug_log().substr(before);
-      EXPECT_EQ(load_bytes(c.file, 0) != nullptr, c.lazy_loads);
+      Doc* lazy = load_bytes(c.file, 0);
+      EXPECT_EQ(lazy != nullptr, c.lazy_loads);
+      if (lazy) {
+        EXPECT_EQ(load_every_node(lazy->root), c.loads);
+        if (doc) {
+          EXPECT_TRUE(same_tree(doc, lazy));
+        }
+      }
     }
   }
 };
@@ -269,8 +285,7 @@ TEST_F(ReloadFileTest, IntegersTakeTheNarrowestWidth) {
       {std::numeric_limits<int64_t>::min(), 4},
   };
   for (const auto& c : cases) {
-    Doc* doc = new_doc("v");
-    SETCONTENT(doc->root, c.value);
+    Doc* doc = doc_of(Tree{"v", c.value});
     ASSERT_TRUE(SERIALIZEBIN("w.reld", doc));
     std::string file = read_file_bytes("w.reld");
     ASSERT_GT(file.size(), 18u);
@@ -352,8 +367,7 @@ TEST_F(ReloadFileTest, ProvisionalLeafIsNotWrittenAndWritingTwiceIsStable) {
 }
 
 TEST_F(ReloadFileTest, OnlyEmptyNamesGiveAnEmptyNameTable) {
-  Doc* doc = new_doc("");
-  APPENDCHILDNODE(doc->root, "", 3);
+  Doc* doc = doc_of(Tree{"", {Tree{"", 3}}});
   ASSERT_TRUE(SERIALIZEBIN("e.reld", doc));
   std::string file = read_file_bytes("e.reld");
   EXPECT_EQ(file.back(), '\0');  // count 0
@@ -504,7 +518,6 @@ std::string with_byte(std::string s, size_t at, char b) {
   s[at] = b;
   return s;
 }
-std::string with_le32(std::string s, size_t at, uint32_t v) { return s.replace(at, 4, le32(v)); }
 
 // Damage made by cutting or changing bytes of the example file (root @13, its
 // child @20, the name table @28).
@@ -516,19 +529,22 @@ TEST_F(ReloadFileTest, DamagedFiles) {
       {"empty", "", false, false, "No magic RELD signature"},
       {"version 2", with_byte(ex, 4, 2), false, false, "Failed to load in.reld: Reload version 2 not supported"},
       {"no version", "RELD", false, false, "Reload version 255 not supported"},
-      {"header 14", with_le32(ex, 5, 14), false, false, "Failed to load in.reld: Reload header is 14instead of 13"},
+      {"header 14", patched_le32(ex, 5, 14), false, false, "Failed to load in.reld: Reload header is 14instead of 13"},
       {"short header", ex.substr(0, 7), false, false, "Reload header is 0instead of 13"},
       {"header only", ex.substr(0, 13), false, false, "unknown node type 255"},
       {"type 7", with_byte(ex, 25, 7), false, true, "unknown node type 7"},
       {"cut in the tree", ex.substr(0, 24), false, false, "LoadNode: node @17 claims 11 bytes"},
       {"cut in the child", ex.substr(0, 27), false, false, "LoadNode: node @17 claims 11 bytes"},
-      {"child too long", with_le32(ex, 20, 5), false, true,
+      {"child too long", patched_le32(ex, 20, 5), false, true,
        "GOSH-diddly-DARN-it! Why did we read 4 bytes instead of 5!?"},
-      {"root too short", with_le32(ex, 13, 10), false, true,
+      {"root too short", patched_le32(ex, 13, 10), false, true,
        "GOSH-diddly-DARN-it! Why did we read 11 bytes instead of 10!?"},
-      {"child count 0", with_byte(ex, 19, 0), false, true, "Why did we read 3 bytes instead of 11!?"},
-      {"negative size", with_le32(ex, 13, 0xFFFFFFF0u), false, false, "LoadNode: node @17 claims -16 bytes"},
-      {"name table past the end", with_le32(ex, 9, 1000), true, true, "Node has invalid name: #1"},
+      {"child count 0", with_byte(ex, 19, 0), false, false, "Why did we read 3 bytes instead of 11!?"},
+      {"childless root claiming a byte more", patched_le32(reload_lump(Tree{""}), 13, 4), false, false,
+       "Why did we read 3 bytes instead of 4!?"},
+      {"empty document cut before its names", truncated(reload_lump(Tree{""}), 1), true, true, ""},
+      {"negative size", patched_le32(ex, 13, 0xFFFFFFF0u), false, false, "LoadNode: node @17 claims -16 bytes"},
+      {"name table past the end", patched_le32(ex, 9, 1000), true, true, "Node has invalid name: #1"},
   };
   check_damage(cases);
   // A failed child makes its parent fail too.
@@ -539,15 +555,13 @@ TEST_F(ReloadFileTest, DamagedFiles) {
 // the child count's first byte once that is read; a load that has to start
 // over on the careful path puts those bytes back first.
 TEST_F(ReloadFileTest, WholeLoadStringsStayInTheFileBytes) {
-  Doc* doc = new_doc("root");
-  for (int i = 0; i < 100; ++i) {  // names past 63 take two-byte indices
-    Node* ch = APPENDCHILDNODE(doc->root, ("s" + std::to_string(i)).c_str(), "value " + std::to_string(i));
-    APPENDCHILDNODE(ch, "n", i);
-  }
-  ASSERT_TRUE(SERIALIZEBIN("strings.reld", doc));
-  const std::string file = read_file_bytes("strings.reld");
+  Tree tree{"root"};
+  for (int i = 0; i < 100; ++i)  // names past 63 take two-byte indices
+    tree.children.push_back(Tree{"s" + std::to_string(i), "value " + std::to_string(i), {Tree{"n", i}}});
+  Doc* doc = doc_of(tree);
+  const std::string file = reload_lump(tree);
 
-  Doc* back = load("strings.reld", kLoadAll);
+  Doc* back = load_bytes(file, kLoadAll);
   ASSERT_NE(back, nullptr);
   EXPECT_TRUE(same_tree(doc, back));
   Node* first = back->root->firstChild;
@@ -584,21 +598,43 @@ TEST_F(ReloadFileTest, WholeLoadStringsStayInTheFileBytes) {
   EXPECT_EQ(NODENAME(damaged->root->lastChild), "");
 }
 
+// The whole index is checked, however wide: 65537 is not name 1.
 TEST_F(ReloadFileTest, InvalidNameIndexLoadsWithTheEmptyName) {
-  Doc* doc = new_doc("n0");
-  for (int i = 1; i < 10; ++i) APPENDCHILDNODE(doc->root, ("n" + std::to_string(i)).c_str(), i);
-  ASSERT_TRUE(SERIALIZEBIN("ten.reld", doc));
-  std::string file = read_file_bytes("ten.reld");
-  // The first child's name index follows its size field, after the root's head.
-  ASSERT_EQ(file[17], 1);
-  ASSERT_EQ(file[24], 2);
-  Doc* back = load_bytes(with_byte(file, 24, 40), kLoadAll);
-  ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->nameCount, 11);
-  EXPECT_EQ(NODENAME(back->root->firstChild), "");
-  EXPECT_EQ(back->root->firstChild->nameIndex, 0);
-  EXPECT_EQ(GETINTEGER(back->root->firstChild), 1);
-  EXPECT_NE(debug_log().find("Node has invalid name: #40"), std::string::npos);
+  const std::vector<std::string> names = {"r", "c", "n3", "n4", "n5", "n6", "n7", "n8", "n9", "n10"};
+  for (int64_t index : {int64_t{40}, int64_t{11}, int64_t{65537}, int64_t{-1}, int64_t{1} << 40}) {
+    const std::string file =
+        raw_file(raw_node(1, kNullValue, {raw_node(index, int8_value(7)), raw_node(2, int8_value(8))}), names);
+    for (int32_t options : {kLoadAll, 0}) {
+      SCOPED_TRACE(std::to_string(index) + (options ? " whole" : " lazy"));
+      const size_t before = debug_log().size();
+      Doc* doc = load_bytes(file, options);
+      ASSERT_NE(doc, nullptr);
+      EXPECT_EQ(doc->nameCount, 11);
+      Node* first = FIRSTCHILD(doc->root);
+      EXPECT_EQ(first->nameIndex, 0);
+      EXPECT_EQ(GETINTEGER(first), 7);
+      EXPECT_EQ(NODENAME(first->nextSibling), "c");
+      EXPECT_NE(debug_log().find("Node has invalid name: #" + std::to_string(index), before), std::string::npos);
+    }
+  }
+}
+
+// A document loaded whole or lazily takes new children anywhere and is saved
+// with them.
+TEST_F(ReloadFileTest, LoadedDocumentTakesNewChildrenAndSavesThem) {
+  write_file_bytes("edit.reld", reload_lump(Tree{"root", {Tree{"a", 1}, Tree{"b", {Tree{"c", 2}}}}}));
+  const Tree edited{"root", {Tree{"a", 1}, Tree{"b", {Tree{"c", 2}, Tree{"e", 4}}}, Tree{"d", 3}}};
+  for (int32_t options : {kLoadAll, 0}) {
+    SCOPED_TRACE(options);
+    Doc* doc = load("edit.reld", options);
+    ASSERT_NE(doc, nullptr);
+    APPENDCHILDNODE(doc->root, "d", 3);
+    APPENDCHILDNODE(GETCHILDBYNAME(doc->root, "b"), "e", 4);
+    ASSERT_TRUE(SERIALIZEBIN("saved.reld", doc));
+    Doc* back = load("saved.reld", kLoadAll);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(same_tree(back, doc_of(edited)));
+  }
 }
 
 TEST_F(ReloadFileTest, NameTableCutShortLoadsWithShortenedNames) {
@@ -699,6 +735,69 @@ TEST_F(ReloadFileTest, DuplicateNamesMapToTheFirstIndex) {
       EXPECT_EQ(COUNTCHILDREN(doc->root, "a"), 1 + (children - 1) / 2);
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// The readers against each other
+
+// Damaged copies of two documents (every value type, NaN among them,
+// nesting, a string with a two-byte length; 64 one-letter names, so some
+// indices take two bytes and flipping a name's low bit makes a duplicate):
+// cut at every length, and every byte flipped, by turns in its low bit, its
+// high bit or all bits. The whole load (its one-loop decoder, with the
+// careful node reader behind it) must accept the same files as the lazy load
+// with every subtree then read whole (the careful reader on the file) and as
+// the lazy load finished level by level, and all three give the same tree.
+TEST_F(ReloadFileTest, WholeAndLazyLoadsAgreeOnDamagedFiles) {
+  Tree names{"r"};
+  for (char c : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-"))
+    names.children.push_back(Tree{std::string(1, c)});
+  const Tree fixtures[] = {
+      Tree{"save",
+           {Tree{"i8", -5}, Tree{"i16", 300}, Tree{"i32", -70000}, Tree{"i64", int64_t{1} << 40}, Tree{"f", 2.5},
+            Tree{"nan", std::nan("")}, Tree{"s", "text"}, Tree{"z", std::string("a\0b", 3)}, Tree{"e", ""},
+            Tree{"long", std::string(64, 'x')}, Tree{""},
+            Tree{"a", {Tree{"b", 1, {Tree{"c", {Tree{"d", "x"}}}, Tree{"v", 1}}}, Tree{"w", 0.5}}}}},
+      names,
+  };
+  using DocPtr = std::unique_ptr<Doc, decltype(&FREEDOCUMENT)>;
+  auto open = [](int32_t options) { return DocPtr(LOADDOCUMENT("damaged.reld", options), &FREEDOCUMENT); };
+  int accepted = 0;
+  int refused = 0;
+  for (const Tree& fixture : fixtures) {
+    const std::string lump = reload_lump(fixture);
+    std::vector<std::pair<std::string, std::string>> cases;  // what was done, the bytes
+    for (size_t n = 0; n < lump.size(); ++n) cases.emplace_back("cut " + std::to_string(n), truncated(lump, n));
+    const uint8_t masks[] = {0x01, 0x80, 0xFF};
+    for (size_t at = 0; at < lump.size(); ++at) {
+      const uint8_t mask = masks[at % 3];
+      cases.emplace_back("flip " + std::to_string(mask) + " @" + std::to_string(at), flipped(lump, at, mask));
+    }
+
+    for (const auto& [what, file] : cases) {
+      SCOPED_TRACE(fixture.name + ": " + what);
+      write_file_bytes("damaged.reld", file);
+      DocPtr whole = open(kLoadAll);
+      DocPtr subtrees = open(0);
+      const bool subtrees_ok = subtrees && LOADNODE(subtrees->root, true);
+      DocPtr levels = open(0);
+      const bool levels_ok = levels && load_every_node(levels->root);
+      EXPECT_EQ(subtrees_ok, whole != nullptr);
+      EXPECT_EQ(levels_ok, whole != nullptr);
+      if (whole && subtrees_ok && levels_ok) {
+        EXPECT_TRUE(tree_links_agree(whole.get()));
+        EXPECT_TRUE(tree_links_agree(subtrees.get()));
+        EXPECT_TRUE(tree_links_agree(levels.get()));
+        EXPECT_TRUE(EXT::COMPARENODES(whole->root, subtrees->root, true, true));
+        EXPECT_TRUE(EXT::COMPARENODES(whole->root, levels->root, true, true));
+      }
+      ++(whole ? accepted : refused);
+      if (HasFailure()) return;  // the first case that disagrees says enough
+    }
+  }
+  // Both outcomes were met.
+  EXPECT_GT(accepted, 50);
+  EXPECT_GT(refused, 50);
 }
 
 // ---------------------------------------------------------------------------

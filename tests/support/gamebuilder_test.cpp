@@ -12,6 +12,7 @@
 #include "os/filelayer.h"
 #include "util/util.h"
 
+#include "support/reloadcheck.h"
 #include "support/testutil.h"
 
 #include <gmock/gmock.h>
@@ -166,12 +167,17 @@ TEST(GameBuilderTest, ReloadLumpReadsBackAsTheTreeBuiltWithTheNodeApi) {
 
   DocumentPtr built = make_document(tree);
   ASSERT_TRUE(built);
+  EXPECT_TRUE(tree_links_agree(built.get()));
   EXPECT_TRUE(RELOAD::EXT::COMPARENODES(RELOAD::DOCUMENTROOT(built.get()), root, true, true));
 
   write_file_bytes("game.reld", reload_lump(tree));
-  DocumentPtr loaded(RELOAD::LOADDOCUMENT("game.reld", RELOAD::kLoadAll));
-  ASSERT_TRUE(loaded);
-  EXPECT_TRUE(RELOAD::EXT::COMPARENODES(RELOAD::DOCUMENTROOT(loaded.get()), root, true, true));
+  for (int32_t options : {RELOAD::kLoadAll, 0}) {
+    SCOPED_TRACE(options);
+    DocumentPtr loaded(RELOAD::LOADDOCUMENT("game.reld", options));
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(RELOAD::EXT::COMPARENODES(RELOAD::DOCUMENTROOT(loaded.get()), root, true, true));
+    EXPECT_TRUE(tree_links_agree(loaded.get()));
+  }
 }
 
 TEST(GameBuilderTest, DamagedCopiesOfALumpAreRefusedByTheReader) {

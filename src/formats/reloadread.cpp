@@ -1,16 +1,13 @@
-// The RELOAD binary file: the reader (whole or lazy), the finishing load of a
-// not-loaded node, the writer and the file forms of the VLI.
+// The RELOAD file's readers: the whole load (a one-loop decoder with the
+// careful node reader behind it), the lazy load and the finishing load of a
+// not-loaded node.
 #include "formats/reload.h"
 
+#include "formats/reloadfile.h"
 #include "formats/reloadheap.h"
 
-#include "formats/bufferedfile.h"
 #include "os/debug.h"
-#include "os/fileio.h"
-#include "os/filelayer.h"
-#include "os/paths.h"
 #include "os/recentfiles.h"
-#include "util/startup.h"
 #include "util/util.h"
 
 #include <sys/stat.h>
@@ -27,19 +24,17 @@
 #include <new>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace RELOAD {
 
+using namespace binary;
+
 namespace {
 
-constexpr char kMagic[4] = {'R', 'E', 'L', 'D'};
-constexpr int32_t kVersion = 1;
-constexpr int32_t kHeaderSize = 13;
 // The smallest node: size field, one-byte name index, type byte, one-byte count.
 constexpr int64_t kMinNodeBytes = 7;
-// Sizes and offsets in the file are signed 32-bit.
-constexpr int64_t kMaxFileBytes = INT32_MAX;
 // Stored names besides the empty one; name indices are signed 16-bit.
 constexpr int64_t kMaxStoredNames = 32767;
 // What a lazy reader fetches at a time. A read costs about as much as copying
@@ -52,25 +47,6 @@ constexpr size_t kNearBlock = 4096;
 constexpr size_t kTreeBlock = 65536;
 constexpr int64_t kFarGap = 8192;
 
-// Type codes in the file
-enum FileType : int {
-  ftNull = 0,
-  ftInt8 = 1,
-  ftInt16 = 2,
-  ftInt32 = 3,
-  ftInt64 = 4,
-  ftDouble = 5,
-  ftString = 6,
-};
-
-// Reports with a fixed text; the bridge cuts messages at 255 bytes, so longer
-// ones (they carry paths) go to debugc whole.
-void report(errorlevel level, const std::string& msg) {
-  if (msg.size() < 200) report_error(level, nullptr, 0, "%s", msg.c_str());
-  else debugc(level, msg);
-}
-
-std::string str(int64_t n) { return std::to_string(n); }
 long long ll(int64_t n) { return static_cast<long long>(n); }
 
 // A debug log line of the node reader, kept out of its hot path.
@@ -109,6 +85,11 @@ size_t read_at(int fd, void* out, size_t n, int64_t offset) {
   return got;
 }
 
+// The message of a node whose children don't end where its size says.
+[[gnu::cold]] void log_size_mismatch(int64_t read, int32_t size) {
+  log_line("GOSH-diddly-DARN-it! Why did we read %lld bytes instead of %d!?", ll(read), size);
+}
+
 // Appends child at the end of parent's list; the count is the one from the file.
 void link_loaded_child(Node* parent, Node* child) {
   child->parent = parent;
@@ -116,6 +97,35 @@ void link_loaded_child(Node* parent, Node* child) {
   if (parent->lastChild) parent->lastChild->nextSibling = child;
   else parent->firstChild = child;
   parent->lastChild = child;
+}
+
+}  // namespace
+
+struct LazyExtents {
+  struct Extent {
+    int64_t start;  // the position after the node's size field
+    int32_t size;   // the size field
+  };
+  std::unordered_map<const Node*, Extent> of;
+};
+
+namespace {
+
+// Notes where a node read in the lazy form ends; false when out of memory.
+bool remember_extent(Doc* doc, const Node* node, int64_t start, int32_t size) {
+  try {
+    if (!doc->lazyExtents) doc->lazyExtents = new LazyExtents;
+    doc->lazyExtents->of.insert_or_assign(node, LazyExtents::Extent{start, size});
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+const LazyExtents::Extent* find_extent(const Doc* doc, const Node* node) {
+  if (!doc->lazyExtents) return nullptr;
+  auto it = doc->lazyExtents->of.find(node);
+  return it != doc->lazyExtents->of.end() ? &it->second : nullptr;
 }
 
 // ===========================================================================
@@ -143,23 +153,6 @@ inline uint64_t load_le(const uint8_t* p, size_t n) {
 inline int64_t single_byte_vli(uint8_t b) {
   const int64_t magnitude = b & 0x3F;
   return magnitude ^ -static_cast<int64_t>((b >> 6) & 1);  // bit 6: the one's complement
-}
-
-// One VLI read a byte at a time; next(&b) gives the next byte or false at the
-// end, where the VLI reads as 0.
-template <class NextByte>
-int64_t read_vli_bytewise(NextByte next) {
-  int b;
-  if (!next(&b)) return 0;
-  const bool negative = b & 0x40;
-  uint64_t magnitude = static_cast<uint64_t>(b & 0x3F);
-  unsigned shift = 6;
-  while (b & 0x80) {
-    if (!next(&b)) return 0;
-    if (shift < 64) magnitude |= static_cast<uint64_t>(b & 0x7F) << shift;
-    shift += 7;
-  }
-  return static_cast<int64_t>(negative ? ~magnitude : magnitude);
 }
 
 // Zero bytes after a whole file in memory: room for the 0 after a string at
@@ -424,14 +417,14 @@ Node* Loader<In>::node(bool force, int32_t depth) {
   }
   const int64_t end = p + size;
 
-  auto index = static_cast<int16_t>(src_.read_vli());
+  int64_t index = src_.read_vli();
   if (index < 0 || index >= doc_->nameCount) [[unlikely]] {
-    log_line("Node has invalid name: #%d", index);
+    log_line("Node has invalid name: #%lld", ll(index));
     index = 0;
   } else if (index < doc_->nameRemapLength) [[unlikely]] {
     index = doc_->nameRemap[index];
   }
-  Node* node = new_loaded_node(doc_, index);
+  Node* node = new_loaded_node(doc_, static_cast<int16_t>(index));
   if (!node) [[unlikely]] {
     log_line("LoadNode: node @%lld: out of memory", ll(p));
     return nullptr;
@@ -504,6 +497,16 @@ Node* Loader<In>::node(bool force, int32_t depth) {
   node->childCount = static_cast<int32_t>(count);
 
   if (doc_->lazy && !force) {
+    // The size check of a whole load: here for a node without children, in
+    // the finishing load for the others.
+    if (count == 0 && src_.pos() != end) [[unlikely]] {
+      log_size_mismatch(src_.pos() - p, size);
+      return fail(node);
+    }
+    if (count > 0 && !remember_extent(doc_, node, p, size)) [[unlikely]] {
+      log_line("LoadNode: node @%lld: out of memory", ll(p));
+      return fail(node);
+    }
     node->filePosition = static_cast<int32_t>(src_.pos());
     node->flags |= nfNotLoaded;
     src_.seek(end);
@@ -518,7 +521,7 @@ Node* Loader<In>::node(bool force, int32_t depth) {
     link_loaded_child(node, child);
   }
   if (src_.pos() != end) [[unlikely]] {
-    log_line("GOSH-diddly-DARN-it! Why did we read %lld bytes instead of %d!?", ll(src_.pos() - p), size);
+    log_size_mismatch(src_.pos() - p, size);
     return fail(node);
   }
   return node;
@@ -572,9 +575,10 @@ class FastTree {
     const int32_t remapped = doc_->nameRemapLength;
     for (;;) {
       while (left == 0) {
+        if (!top) return true;  // a root without children
         if (p != parent_end) return false;
-        if (top == bottom) return true;  // the root is complete
         parent->lastChild = last;
+        if (top == bottom) return true;  // the root is complete
         last = parent;
         --top;
         parent = top->node;
@@ -860,338 +864,25 @@ bool LOADNODE(Node* node, bool recursive) {
     }
     link_loaded_child(node, child);
   }
+  if (const LazyExtents::Extent* extent = find_extent(doc, node)) {
+    if (src.pos() != extent->start + extent->size) {
+      log_size_mismatch(src.pos() - extent->start, extent->size);
+      return false;
+    }
+    forget_lazy_extent(node);
+  }
   node->flags &= static_cast<uint8_t>(~nfNotLoaded);
   return true;
 }
 
-// ===========================================================================
-// Writing
-
-namespace {
-
-// vli_encode, with the one-byte case (names, counts, short strings) inline.
-size_t encode_vli(int64_t value, uint8_t* out) {
-  if (value >= 0 && value < 64) {
-    *out = static_cast<uint8_t>(value);
-    return 1;
-  }
-  return static_cast<size_t>(vli_encode(value, out));
+void forget_lazy_extent(const Node* node) {
+  Doc* doc = node_doc(node);
+  if (doc->lazyExtents) doc->lazyExtents->of.erase(node);
 }
 
-int vli_size(int64_t value) {
-  if (value >= 0 && value < 64) return 1;
-  uint8_t bytes[kMaxVLIBytes];
-  return vli_encode(value, bytes);
-}
-
-void store_le(uint8_t* out, uint64_t v, int n) {
-  for (int i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// The narrowest fixed width that holds an integer: its file type code.
-int integer_code(int64_t v) {
-  if (v > INT32_MAX || v < INT32_MIN) return ftInt64;
-  if (v > INT16_MAX || v < INT16_MIN) return ftInt32;
-  if (v > INT8_MAX || v < INT8_MIN) return ftInt16;
-  return ftInt8;
-}
-
-// Writes a tree in two passes: the first loads what a lazy document still has
-// in its file, drops provisional nodes (for a whole document), checks every
-// node and works out the sizes; the second encodes the nodes in order into
-// 64 KB pieces for the buffered file. So no size field needs patching
-// afterwards, and a tree that can't be written is known before a byte is.
-class Writer {
- public:
-  explicit Writer(Doc* doc) : doc_(doc) {}
-
-  // False when the tree can't be written (reported). With prune, provisional
-  // nodes below root are dropped on the way, as REMOVEPROVISIONALNODES does.
-  bool measure(Node* root, bool prune) {
-    prune_ = prune;
-    return measure_node(root, 0) >= 0;
-  }
-  // Bytes of the measured tree, its root's size field included.
-  int64_t tree_bytes() const { return 4 + sizes_[0]; }
-
-  void begin(BufferedFile* file) {
-    file_ = file;
-    stage_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferedFileBufferSize);
-    staged_ = 0;
-    next_ = 0;
-  }
-  void emit_tree(Node* root) { emit_node(root); }
-  void put(const void* bytes, size_t n) {
-    if (n < kBufferedFileBufferSize - staged_) {
-      std::memcpy(stage_.get() + staged_, bytes, n);
-      staged_ += n;
-    } else {
-      put_slow(bytes, n);
-    }
-  }
-  void put_le(uint64_t v, int n) {
-    uint8_t bytes[8];
-    store_le(bytes, v, n);
-    put(bytes, static_cast<size_t>(n));
-  }
-  void put_vli(int64_t v) {
-    uint8_t bytes[kMaxVLIBytes];
-    put(bytes, encode_vli(v, bytes));
-  }
-  void flush() {
-    if (staged_) BUFFERED_WRITE(file_, stage_.get(), static_cast<int32_t>(staged_));
-    staged_ = 0;
-  }
-
- private:
-  int64_t measure_node(Node* node, int32_t depth);
-  void emit_node(Node* node);
-  void put_slow(const void* bytes, size_t n);
-
-  Doc* doc_;
-  bool prune_ = false;
-  std::vector<int32_t> sizes_;  // per node in pre-order: bytes after its size field
-  size_t next_ = 0;
-  BufferedFile* file_ = nullptr;
-  std::unique_ptr<uint8_t[]> stage_;
-  size_t staged_ = 0;
-};
-
-// Bytes after the node's size field, children included; -1 when it can't be written.
-int64_t Writer::measure_node(Node* node, int32_t depth) {
-  if (!node) {
-    report(errShowBug, "RELOAD.SERIALIZEBIN: null node ptr");
-    return -1;
-  }
-  if ((node->flags & nfNotLoaded) && !LOADNODE(node, true)) {
-    report(errShowError, "RELOAD.SERIALIZEBIN: could not read the rest of the document from its file");
-    return -1;
-  }
-  if (node->nameIndex < 0 || node->nameIndex >= doc_->nameCount) {
-    report(errShowBug, "RELOAD.SERIALIZEBIN: node without valid name index");
-    return -1;
-  }
-  if (depth > kMaxNodeDepth) {
-    report(errShowBug, "RELOAD.SERIALIZEBIN: nodes nested more than " + str(kMaxNodeDepth) + " levels deep");
-    return -1;
-  }
-  const size_t slot = sizes_.size();
-  sizes_.push_back(0);
-  int64_t bytes = vli_size(node->nameIndex) + 1;
-  switch (node->type) {
-    case ntInteger: {
-      static constexpr int kWidth[] = {0, 1, 2, 4, 8};
-      bytes += kWidth[integer_code(node->ival)];
-      break;
-    }
-    case ntFloat: bytes += 8; break;
-    case ntString: bytes += vli_size(node->strLength) + node->strLength; break;
-    default: break;
-  }
-  int32_t children = 0;
-  Node* ch = node->firstChild;
-  while (ch) {
-    Node* next = ch->nextSibling;  // ch may be freed
-    if (prune_ && (ch->flags & nfProvisional)) {
-      // As REMOVEPROVISIONALNODES: a childless provisional node goes, another
-      // one loses the mark (before its own children are looked at).
-      if (ch->childCount == 0) {
-        FREENODE(ch);
-        ch = next;
-        continue;
-      }
-      ch->flags &= static_cast<uint8_t>(~nfProvisional);
-    }
-    int64_t child = measure_node(ch, depth + 1);
-    if (child < 0) return -1;
-    bytes += 4 + child;
-    ++children;
-    if (bytes > kMaxFileBytes) break;
-    ch = next;
-  }
-  if (children != node->childCount && bytes <= kMaxFileBytes) {
-    report(errShowBug, "RELOAD.SERIALIZEBIN: " + str(node->childCount) + " children counted, " + str(children) +
-                           " linked");
-    return -1;
-  }
-  bytes += vli_size(children);
-  if (bytes > kMaxFileBytes - kHeaderSize - 4) {
-    report(errShowError, "RELOAD.SERIALIZEBIN: the document is too large for a RELOAD file");
-    return -1;
-  }
-  sizes_[slot] = static_cast<int32_t>(bytes);
-  return bytes;
-}
-
-void Writer::emit_node(Node* node) {
-  // The head up to the value goes in one piece: size, name, type, value (or a
-  // string's length).
-  uint8_t head[4 + kMaxVLIBytes + 1 + kMaxVLIBytes];
-  size_t n = 4;
-  store_le(head, static_cast<uint32_t>(sizes_[next_++]), 4);
-  n += encode_vli(node->nameIndex, head + n);
-  switch (node->type) {
-    case ntInteger: {
-      static constexpr int kWidth[] = {0, 1, 2, 4, 8};
-      const int code = integer_code(node->ival);
-      head[n++] = static_cast<uint8_t>(code);
-      store_le(head + n, static_cast<uint64_t>(node->ival), kWidth[code]);
-      n += static_cast<size_t>(kWidth[code]);
-      break;
-    }
-    case ntFloat:
-      head[n++] = ftDouble;
-      store_le(head + n, std::bit_cast<uint64_t>(node->fval), 8);
-      n += 8;
-      break;
-    case ntString:
-      head[n++] = ftString;
-      n += encode_vli(node->strLength, head + n);
-      break;
-    default: head[n++] = ftNull; break;
-  }
-  put(head, n);
-  if (node->type == ntString) put(node->sval, static_cast<size_t>(node->strLength));
-  put_vli(node->childCount);  // the list's length (measure_node made sure)
-  for (Node* ch = node->firstChild; ch; ch = ch->nextSibling) emit_node(ch);
-}
-
-void Writer::put_slow(const void* bytes, size_t n) {
-  const auto* p = static_cast<const uint8_t*>(bytes);
-  while (n) {
-    if (staged_ == 0 && n >= kBufferedFileBufferSize) {
-      // A long string: straight through, in whole buffer-sized pieces.
-      size_t piece = n - n % kBufferedFileBufferSize;
-      if (piece > (1u << 30)) piece = 1u << 30;
-      BUFFERED_WRITE(file_, p, static_cast<int32_t>(piece));
-      p += piece;
-      n -= piece;
-      continue;
-    }
-    size_t room = kBufferedFileBufferSize - staged_;
-    size_t take = n < room ? n : room;
-    std::memcpy(stage_.get() + staged_, p, take);
-    staged_ += take;
-    p += take;
-    n -= take;
-    if (staged_ == kBufferedFileBufferSize) flush();
-  }
-}
-
-}  // namespace
-
-bool SERIALIZEBIN(Node* node, BufferedFile* file, Doc* doc) {
-  if (!node) {
-    report(errShowBug, "RELOAD.SERIALIZEBIN: null node ptr");
-    return false;
-  }
-  if (!file) return false;
-  Writer writer(doc ? doc : node_doc(node));
-  if (!writer.measure(node, false)) return false;
-  writer.begin(file);
-  writer.emit_tree(node);
-  writer.flush();
-  return true;
-}
-
-bool SERIALIZEBIN(const std::string& path, Doc* doc) {
-  const double start = TIMER();
-  if (!doc) {
-    report(errShowBug, "RELOAD.SERIALIZEBIN: null doc");
-    return false;
-  }
-  // Provisional nodes go first (below the root while the tree is measured); a
-  // provisional root without children leaves nothing to write.
-  Node* root = doc->root;
-  if (root && (root->flags & nfProvisional)) {
-    if (root->childCount == 0) FREENODE(root);
-    else root->flags &= static_cast<uint8_t>(~nfProvisional);
-  }
-  if (!doc->root) {
-    report(errShowBug, "RELOAD.SERIALIZEBIN: null root");
-    return false;
-  }
-  // Everything that can go wrong with the tree shows before the old file is touched.
-  Writer writer(doc);
-  if (!writer.measure(doc->root, true)) {
-    REMOVEPROVISIONALNODES(doc->root);  // the rest of them, as if it had got that far
-    return false;
-  }
-
-  const std::string tmp = path + ".tmp";
-  SAFEKILL(tmp);
-  BufferedFile* file = BUFFERED_OPEN(tmp);
-  if (!file) {
-    report(errShowError, "RELOAD.SERIALIZEBIN: Unable to open " + tmp);
-    return false;
-  }
-  writer.begin(file);
-  writer.put(kMagic, 4);
-  writer.put_le(kVersion, 1);
-  writer.put_le(kHeaderSize, 4);
-  writer.put_le(static_cast<uint64_t>(kHeaderSize + writer.tree_bytes()), 4);  // the name table follows the tree
-  writer.emit_tree(doc->root);
-  // Every name, used or not, so indices are the same in memory and in the file.
-  writer.put_vli(doc->nameCount - 1);
-  for (int32_t i = 1; i < doc->nameCount; ++i) {
-    const char* name = doc->names[i] ? doc->names[i] : "";
-    const size_t length = std::strlen(name);
-    writer.put_vli(static_cast<int64_t>(length));
-    writer.put(name, length);
-  }
-  writer.flush();
-  if (!BUFFERED_CLOSE(file)) {
-    SAFEKILL(tmp);
-    report(errShowError, "RELOAD.SERIALIZEBIN: could not write " + tmp + "; " + path + " is unchanged");
-    return false;
-  }
-  // Every node was loaded above: the lazy file has done its work.
-  if (doc->lazyFile) {
-    std::fclose(doc->lazyFile);
-    doc->lazyFile = nullptr;
-  }
-  // rename replaces the old file in one step, so it is never missing.
-  if (!renamefile(tmp, path)) {
-    SAFEKILL(tmp);
-    report(errShowError, "SerializeBin: could not rename " + tmp + " to " + path);
-    return false;
-  }
-  const double elapsed = TIMER() - start;
-  if (elapsed > 0.1)
-    DEBUGINFO("RELOAD.SERIALIZEBIN(" + path + ") took " + str(std::lrint(elapsed * 1000)) + "ms");
-  return true;
-}
-
-// ===========================================================================
-// VLIs on files
-
-int64_t READVLI(FILE* file) {
-  if (!file) return 0;
-  return read_vli_bytewise([file](int* b) { return (*b = std::fgetc(file)) != EOF; });
-}
-
-void WRITEVLI(BufferedFile* file, int64_t value) {
-  uint8_t bytes[kMaxVLIBytes];
-  BUFFERED_WRITE(file, bytes, vli_encode(value, bytes));
-}
-
-int64_t READVLI(int32_t fnum) {
-  return read_vli_bytewise([fnum](int* b) {
-    uint8_t byte = 0;
-    int32_t got = 0;
-    if (FILE_GET(fnum, kCurrentPos, &byte, 1, &got) != fileOK || got != 1) return false;
-    *b = byte;
-    return true;
-  });
-}
-
-void WRITEVLI(int32_t fnum, int64_t value) {
-  uint8_t bytes[kMaxVLIBytes];
-  const int n = vli_encode(value, bytes);
-  for (int i = 0; i < n; ++i) {
-    const int32_t result = FILE_PUT(fnum, kCurrentPos, &bytes[i], 1);
-    if (result != fileOK) raise_runtime_error(result, __LINE__, "reloadfile", "WRITEVLI");
-  }
+void free_lazy_extents(Doc* doc) {
+  delete doc->lazyExtents;
+  doc->lazyExtents = nullptr;
 }
 
 }  // namespace RELOAD

@@ -5,8 +5,8 @@
 #   fuzz/run.sh [--smoke] SECONDS JOBS
 # --smoke (make test) starts from the seeds in a scratch corpus; otherwise each
 # target keeps its corpus in build/fuzz/corpus/<target>. Inputs that crash,
-# hang, leak or trip a sanitizer are saved in build/fuzz/findings/<target>/;
-# one that fuzz/known-open.txt lists is counted as known, any other fails.
+# hang, leak or trip a sanitizer are saved in build/fuzz/findings/<target>/ and
+# fail the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +18,6 @@ jobs=${2:-1}
 root=$PWD
 out=$root/build/fuzz
 bin=$out/fuzz
-known=$root/fuzz/known-open.txt
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 if command -v llvm-symbolizer >/dev/null; then export ASAN_SYMBOLIZER_PATH=$(command -v llvm-symbolizer); fi
@@ -30,27 +29,16 @@ rm -rf "$out/seeds"
 "$bin/fuzz_make_seeds" "$out/seeds"
 mapfile -t targets < "$bin/targets.txt"
 
-# The known-open entry that the output in file $2 of target $1 matches, or "".
-known_entry() {
-  [ -f "$known" ] || return 0
-  local target=$1 log=$2 t text
-  while read -r t text; do
-    case "$t" in ''|'#'*) continue ;; esac
-    if [ "$t" = "$target" ] && grep -qF -- "$text" "$log"; then echo "$text"; return 0; fi
-  done < "$known"
-}
-
 # The line that names a finding in a target's output.
 finding_line() {
   grep -m1 -E '^FINDING: |^SUMMARY: |ERROR: libFuzzer: |runtime error: ' "$1" || echo "(no report; see $1)"
 }
 
-# Runs one input alone; answers "ok", "known: <entry>" or "new: <what it printed>".
+# Runs one input alone; answers "ok" or "failed: <what it printed>".
 judge() {
   local target=$1 input=$2 log=$3
   if timeout 60 "$bin/fuzz_$target" -timeout=20 "$input" >"$log" 2>&1; then echo ok; return; fi
-  local entry; entry=$(known_entry "$target" "$log")
-  if [ -n "$entry" ]; then echo "known: $entry"; else echo "new: $(finding_line "$log")"; fi
+  echo "failed: $(finding_line "$log")"
 }
 
 fuzz_one() {
@@ -65,7 +53,7 @@ fuzz_one() {
   export TW_FUZZ_TMPDIR=$scratch
   if [ $smoke = 1 ]; then corpus=$work/corpus; fi
   mkdir -p "$corpus"
-  local bad=0 known_count=0 f verdict n=0
+  local bad=0 f verdict n=0
 
   for f in "$root"/fuzz/regressions/"$target"/*; do
     [ -f "$f" ] || continue
@@ -73,12 +61,11 @@ fuzz_one() {
     verdict=$(judge "$target" "$f" "$work/regression-$n.log")
     case "$verdict" in
       ok) ;;
-      known:*) known_count=$((known_count + 1)); echo "$target: reproducer $(basename "$f") still fails ($verdict)" >>"$work/notes" ;;
-      *) bad=1; echo "$target: reproducer $(basename "$f") fails: ${verdict#new: }" >>"$work/notes" ;;
+      *) bad=1; echo "$target: reproducer $(basename "$f") fails: ${verdict#failed: }" >>"$work/notes" ;;
     esac
   done
 
-  # Fork mode goes on after a finding, so a known one doesn't stop the run.
+  # Fork mode goes on after a finding, so one finding doesn't hide the next.
   "$bin/fuzz_$target" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$findings/" "$corpus" "$out/seeds/$target" >"$work/fuzz.log" 2>&1 || bad=1
@@ -90,8 +77,7 @@ fuzz_one() {
     verdict=$(judge "$target" "$f" "$work/finding-$n.log")
     case "$verdict" in
       ok) echo "$target: $(basename "$f") doesn't fail when run alone" >>"$work/notes" ;;
-      known:*) known_count=$((known_count + 1)) ;;
-      *) bad=1; echo "$target: $findings/$(basename "$f"): ${verdict#new: }" >>"$work/notes" ;;
+      *) bad=1; echo "$target: $findings/$(basename "$f"): ${verdict#failed: }" >>"$work/notes" ;;
     esac
   done
 
@@ -104,7 +90,6 @@ fuzz_one() {
   cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$status")
   ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$status")
   local result=ok
-  [ $known_count = 0 ] || result="ok ($known_count known open)"
   [ $bad = 0 ] || result=FINDING
   printf '%-12s executions %10s  cov %6s  ft %6s  corpus %6s  %s\n' "$target" "${execs:-?}" "${cov:-?}" \
     "${ft:-?}" "$(find "$corpus" -type f | wc -l)" "$result" >"$work/summary"

@@ -172,9 +172,10 @@ std::string record_lump(int32_t record_length, const std::vector<std::vector<int
     if (values.size() > static_cast<size_t>(record_length))
       fixture_bug("record_lump: record " + std::to_string(r) + " has " + std::to_string(values.size()) +
                   " values, more than " + std::to_string(record_length));
-    // STORERECORD writes zeros for the values past the array's end.
+    // Padded here: STORERECORD logs a short array as a bug before writing its zeros.
     std::vector<int32_t> array(values.begin(),
                                values.begin() + std::min(values.size(), static_cast<size_t>(record_length)));
+    array.resize(static_cast<size_t>(record_length));
     STORERECORD(array, path, record_length, static_cast<int32_t>(r));
   }
   close_lazily_closed_files();

@@ -210,7 +210,6 @@ struct Heap {
   void destroy_all();
 
  private:
-  friend class NodeRun;
   // size bytes (a multiple of kAlign) from the current chunk or a new one.
   char* carve(size_t size) {
     if (static_cast<size_t>(bump_end - bump) < size && !new_chunk(size)) return nullptr;
@@ -237,43 +236,6 @@ static_assert(sizeof(Heap::Chunk) % Heap::kAlign == 0);
 static_assert(sizeof(Heap::LargeBlock) % Heap::kAlign == 0);
 static_assert(sizeof(Node) == 64 && alignof(Heap::NodeSlab) == 64);
 static_assert((kNodePageBytes - sizeof(Heap::NodeSlab)) % sizeof(Node) == 0);
-
-// Many nodes in a row for the whole-file reader: straight from the heap's
-// pages (skipping its free list), uninitialised, counted as in use when the
-// run ends.
-class NodeRun {
- public:
-  explicit NodeRun(Heap& heap) : heap_(heap), next_(heap.node_bump), end_(heap.node_end), from_(next_) {}
-  ~NodeRun() { settle(); }
-  NodeRun(const NodeRun&) = delete;
-  NodeRun& operator=(const NodeRun&) = delete;
-
-  // Memory for one node, or null when out of memory.
-  void* take() {
-    if (next_ == end_) [[unlikely]] {
-      settle();
-      if (!heap_.next_page()) return nullptr;
-      from_ = next_ = heap_.node_bump;
-      end_ = heap_.node_end;
-    }
-    void* p = next_;
-    next_ += sizeof(Node);
-    return p;
-  }
-
- private:
-  // Hands the nodes taken from the current page since from_ to the heap.
-  void settle() {
-    heap_.node_bump = next_;
-    heap_.in_use += next_ - from_;
-    from_ = next_;
-  }
-
-  Heap& heap_;
-  char* next_;
-  char* end_;
-  char* from_;
-};
 
 // For the reader: a new detached node of the document taking name index
 // nameIndex (0 .. nameCount - 1, not checked), all else zero. Null when out of memory.

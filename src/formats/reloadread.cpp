@@ -1,6 +1,6 @@
-// The RELOAD file's readers: the whole load (a one-loop decoder with the
-// careful node reader behind it), the lazy load and the finishing load of a
-// not-loaded node.
+// The RELOAD file's readers: the whole load (from the file's bytes in memory),
+// the lazy load (from the open file) and the finishing load of a not-loaded
+// node. One node reader, Loader, serves all three.
 #include "formats/reload.h"
 
 #include "formats/reloadfile.h"
@@ -527,203 +527,7 @@ Node* Loader<In>::node(bool force, int32_t depth) {
   return node;
 }
 
-thread_local std::vector<std::pair<uint8_t*, uint8_t>> overwritten_store;
-
-// The whole-load fast path: the tree decoded straight from the file's bytes
-// in memory, in one loop, with nothing to say. At the first thing the careful
-// reader (Loader) would log or refuse it gives up, frees what it built and
-// puts back the bytes it overwrote, and that reader then runs on the same bytes.
-class FastTree {
- public:
-  FastTree(Doc* doc, MemoryIn& src) : doc_(doc), begin_(src.data()), limit_(begin_ + src.size()) {}
-
-  // The root at offset at, or null.
-  Node* root(int64_t at) {
-    frames_.reset(new (std::nothrow) Frame[kMaxNodeDepth + 1]);
-    overwritten_.clear();
-    // A large file's nodes go straight into full-size slabs, kept between
-    // documents, instead of fresh small ones first.
-    if (limit_ - begin_ >= kLargeFile) doc_->heap->next_slab = Heap::kMaxSlab;
-    if (!frames_ || !decode(begin_ + at)) give_up();
-    return root_;
-  }
-
- private:
-  static constexpr int64_t kLargeFile = 1 << 20;
-
-  struct Frame {
-    Node* node;
-    const uint8_t* end;  // the node's last byte + 1
-    int32_t left;        // children still to read after the current one
-  };
-
-  // Decodes the root at p and everything below it; false to give up. Each
-  // level's last child is kept in `last` and written to its parent when the
-  // level closes, so a node given up on may lack its lastChild (FREENODE
-  // only walks firstChild and nextSibling).
-  [[gnu::noinline]] bool decode(uint8_t* p) {
-    NodeRun nodes(*doc_->heap);
-    Frame* const bottom = frames_.get();
-    Frame* top = nullptr;  // the innermost node whose children are being read
-    Node* parent = nullptr;
-    Node* last = nullptr;  // parent's last child so far
-    const uint8_t* parent_end = limit_;
-    int32_t left = 1;  // nodes still to read at this level: the root
-    const int32_t names = doc_->nameCount;
-    const int32_t short_names = std::min(names, 0x40);  // indices that are one VLI byte
-    const int16_t* const remap = doc_->nameRemap;
-    const int32_t remapped = doc_->nameRemapLength;
-    for (;;) {
-      while (left == 0) {
-        if (!top) return true;  // a root without children
-        if (p != parent_end) return false;
-        parent->lastChild = last;
-        if (top == bottom) return true;  // the root is complete
-        last = parent;
-        --top;
-        parent = top->node;
-        parent_end = top->end;
-        left = top->left;
-      }
-      --left;
-
-      // size (readable: the bytes after the file), name index, type
-      const auto size = static_cast<int32_t>(le32(p));
-      p += 4;
-      if (size < kMinNodeBytes - 4 || size > parent_end - p) return false;
-      uint8_t* const end = p + size;
-      int64_t index = *p;
-      if (index < short_names) {
-        ++p;
-      } else {
-        int64_t wide;  // apart, so that index can stay in a register
-        if (!(p = vli(p, end, &wide)) || wide < 0 || p == end || wide >= names) return false;
-        index = wide;
-      }
-      if (index < remapped) index = remap[index];
-      void* mem = nodes.take();
-      if (!mem) return false;
-      Node* node = new (mem) Node();  // value-initialised: all zero
-      node->nameIndex = static_cast<int16_t>(index);
-      node->parent = parent;
-      node->prevSibling = last;
-      if (last) last->nextSibling = node;
-      else if (parent) parent->firstChild = node;
-      else root_ = node;
-      last = node;
-
-      const uint8_t type = *p++;
-      const auto room = static_cast<size_t>(end - p);
-      uint8_t* string_end = nullptr;
-      switch (type) {
-        case ftNull: break;
-        case ftInt8:
-          if (!integer<int8_t>(node, p, room)) return false;
-          break;
-        case ftInt16:
-          if (!integer<int16_t>(node, p, room)) return false;
-          break;
-        case ftInt32:
-          if (!integer<int32_t>(node, p, room)) return false;
-          break;
-        case ftInt64:
-          if (!integer<int64_t>(node, p, room)) return false;
-          break;
-        case ftDouble:
-          if (room < 8) return false;
-          node->fval = std::bit_cast<double>(load_le(p, 8));
-          node->type = ntFloat;
-          p += 8;
-          break;
-        case ftString: {
-          int64_t length = *p;  // room for it: the node has at least a count after the type
-          if (length < 0x40) {
-            ++p;
-          } else {
-            int64_t wide;
-            if (!(p = vli(p, end, &wide)) || wide < 0) return false;
-            length = wide;
-          }
-          if (length >= end - p) return false;
-          node->sval = reinterpret_cast<char*>(p);
-          node->strLength = static_cast<int32_t>(length);
-          node->type = ntString;
-          node->flags = nfSharedBytes;
-          p += length;
-          string_end = p;
-          break;
-        }
-        default: return false;
-      }
-      if (p == end) return false;
-      int64_t count = *p;
-      if (count < 0x40) {
-        ++p;
-      } else {
-        int64_t wide;
-        if (!(p = vli(p, end, &wide)) || wide < 0 || wide > end - p) return false;
-        count = wide;
-      }
-      if (string_end) {
-        overwritten_.push_back({string_end, *string_end});
-        *string_end = 0;
-      }
-      node->childCount = static_cast<int32_t>(count);
-      if (count == 0) {
-        if (p != end) return false;
-        continue;
-      }
-      if (count * kMinNodeBytes > end - p) return false;
-      // The node's children come next: it becomes the innermost level.
-      if (top) {
-        if (top - bottom + 1 >= kMaxNodeDepth) return false;  // its children would be too deep
-        top->left = left;
-        ++top;
-      } else {
-        top = bottom;
-      }
-      top->node = node;
-      top->end = end;
-      parent = node;
-      parent_end = end;
-      last = nullptr;
-      left = static_cast<int32_t>(count);
-    }
-  }
-
-  // A T at p in room bytes into the node, sign-extended, p moved past it;
-  // false when cut short.
-  template <class T>
-  static bool integer(Node* node, uint8_t*& p, size_t room) {
-    if (room < sizeof(T)) return false;
-    node->ival = static_cast<T>(load_le(p, sizeof(T)));
-    node->type = ntInteger;
-    p += sizeof(T);
-    return true;
-  }
-
-  // One VLI at p before end: the position after it, or null.
-  static uint8_t* vli(uint8_t* p, const uint8_t* end, int64_t* value) {
-    const size_t used = vli_decode(p, static_cast<size_t>(end - p), value);
-    return used ? p + used : nullptr;
-  }
-
-  [[gnu::cold]] void give_up() {
-    if (root_) FREENODE(root_);
-    root_ = nullptr;
-    for (auto it = overwritten_.rbegin(); it != overwritten_.rend(); ++it) *it->first = it->second;
-    overwritten_.clear();
-  }
-
-  Doc* doc_;
-  uint8_t* begin_;
-  const uint8_t* limit_;
-  Node* root_ = nullptr;
-  std::unique_ptr<Frame[]> frames_;
-  // String ends and what they held. The vector's memory stays with the thread
-  // for the next load (it grows to 16 bytes a string of the largest file).
-  std::vector<std::pair<uint8_t*, uint8_t>>& overwritten_ = overwritten_store;
-};
+constexpr int64_t kLargeFile = 1 << 20;
 
 // The name table at table_offset, then the root; false (logged) when either fails.
 template <class In>
@@ -735,10 +539,14 @@ bool read_tree(In& src, Doc* doc, int32_t table_offset, const std::string& path)
     return false;
   }
   src.seek(kHeaderSize);
-  Node* root = nullptr;
-  if constexpr (std::is_same_v<In, MemoryIn>) root = FastTree(doc, src).root(kHeaderSize);
-  else src.expect(1, 0);
-  if (!root) root = Loader<In>(src, doc).node(false, 0);
+  if constexpr (std::is_same_v<In, MemoryIn>) {
+    // A large file's nodes go straight into full-size slabs, kept between
+    // documents, instead of fresh small ones first.
+    if (src.size() >= kLargeFile) doc->heap->next_slab = Heap::kMaxSlab;
+  } else {
+    src.expect(1, 0);
+  }
+  Node* root = Loader<In>(src, doc).node(false, 0);
   if (!root) return false;
   SETROOTNODE(doc, root);
   return true;

@@ -744,10 +744,10 @@ TEST_F(ReloadFileTest, DuplicateNamesMapToTheFirstIndex) {
 // nesting, a string with a two-byte length; 64 one-letter names, so some
 // indices take two bytes and flipping a name's low bit makes a duplicate):
 // cut at every length, and every byte flipped, by turns in its low bit, its
-// high bit or all bits. The whole load (its one-loop decoder, with the
-// careful node reader behind it) must accept the same files as the lazy load
-// with every subtree then read whole (the careful reader on the file) and as
-// the lazy load finished level by level, and all three give the same tree.
+// high bit or all bits. The whole load (the node reader on the file's bytes in
+// memory) must accept the same files as the lazy load with every subtree then
+// read whole (the node reader on the open file) and as the lazy load finished
+// level by level, and all three give the same tree.
 TEST_F(ReloadFileTest, WholeAndLazyLoadsAgreeOnDamagedFiles) {
   Tree names{"r"};
   for (char c : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-"))

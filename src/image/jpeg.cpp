@@ -120,18 +120,26 @@ std::string upper_hex(int32_t v) { return strprintf("%X", static_cast<unsigned>(
 
 }  // namespace
 
+namespace {
+bool jpegtran_looked_for = false;
+std::string jpegtran_path;
+}  // namespace
+
+void reset_jpegtran_lookup() {
+  jpegtran_looked_for = false;
+  jpegtran_path.clear();
+}
+
 std::string GET_JPEGTRAN() {
-  static bool looked = false;
-  static std::string path;
-  if (!looked) {
-    looked = true;
-    path = FIND_HELPER_APP("jpegtran");
-    if (path.empty())
+  if (!jpegtran_looked_for) {
+    jpegtran_looked_for = true;
+    jpegtran_path = FIND_HELPER_APP("jpegtran");
+    if (jpegtran_path.empty())
       VISIBLE_DEBUG(
           "Can only read progressive JPEGs when the jpegtran program is installed (Debian "
           "package libjpeg-turbo-progs)");
   }
-  return path;
+  return jpegtran_path;
 }
 
 std::string JPEG_CONVERT_TO_BASELINE(const std::string& filename) {

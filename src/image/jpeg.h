@@ -24,6 +24,8 @@ enum JpegError : int32_t {
 // Path of "jpegtran", "" when not installed; looked for once per run, telling
 // the user once when it is missing.
 std::string GET_JPEGTRAN();
+// Forgets the remembered look-up (for tests that share one process).
+void reset_jpegtran_lookup();
 // A baseline copy of filename in the run's temporary folder, written by
 // jpegtran (waited for at most 5 seconds); "" on failure. The caller deletes it.
 std::string JPEG_CONVERT_TO_BASELINE(const std::string& filename);

@@ -15,3 +15,13 @@ endif()
 
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+
+# Image files: libjpeg-turbo decodes JPEGs; LodePNG (no pkg-config file in
+# Debian's package) codes PNGs.
+find_package(JPEG REQUIRED)
+find_path(LODEPNG_INCLUDE_DIR lodepng.h REQUIRED)
+find_library(LODEPNG_LIBRARY lodepng REQUIRED)
+add_library(lodepng::lodepng UNKNOWN IMPORTED)
+set_target_properties(lodepng::lodepng PROPERTIES
+  IMPORTED_LOCATION ${LODEPNG_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${LODEPNG_INCLUDE_DIR})

@@ -67,9 +67,6 @@ void read_lines(int32_t fnum, std::vector<std::string>& lines, const char* calle
 
 void show_error(const std::string& msg) { showerror(msg.c_str(), false, false); }
 
-// How a save through path + ".tmp" ended.
-enum class Saved { ok, not_opened, not_written };
-
 // Saving never loses the old file: write(fnum) fills path + ".tmp" (answering
 // false on a failed write), the close is checked, and only then is the file
 // renamed over path. On any failure the old file stays and the temporary one
@@ -171,9 +168,13 @@ std::string READ_FILE(const std::string& path) {
   return bytes;
 }
 
-void WRITE_FILE(const std::string& path, std::string_view content) {
-  const Saved saved = save_through_temp(
+Saved SAVE_THROUGH_TEMP(const std::string& path, std::string_view content) {
+  return save_through_temp(
       path, [&](int32_t fnum) { return FILE_PUT(fnum, kCurrentPos, content) == fileOK; });
+}
+
+void WRITE_FILE(const std::string& path, std::string_view content) {
+  const Saved saved = SAVE_THROUGH_TEMP(path, content);
   if (saved == Saved::not_written) show_error("write_file: Couldn't write " + path);
 }
 

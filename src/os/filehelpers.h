@@ -27,6 +27,11 @@ std::string READ_FILE(const std::string& path);
 // temporary one is removed. An existing path that isn't writable is refused
 // like an open failure.
 
+// How a save through path + ".tmp" ended.
+enum class Saved { ok, not_opened, not_written };
+// path gets content's bytes as WRITE_FILE writes them, reporting nothing: for
+// writers with messages of their own.
+Saved SAVE_THROUGH_TEMP(const std::string& path, std::string_view content);
 // path gets content's bytes. An open failure writes nothing and reports
 // nothing further; a failed write, close or rename shows "write_file:
 // Couldn't write " + path.

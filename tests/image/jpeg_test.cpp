@@ -334,4 +334,24 @@ TEST(JpegDecodeTest, ProgressiveThroughJpegtran) {
   tmpdir = saved_tmpdir;
 }
 
+// A jpegtran that writes half a file and fails: the half file is no result.
+TEST(JpegDecodeTest, FailingJpegtranLeavesNoCopy) {
+  std::filesystem::create_directories("fakebin");
+  write_file_bytes("fakebin/jpegtran", "#!/bin/sh\nprintf half > \"$2\"\nexit 3\n");
+  std::filesystem::permissions("fakebin/jpegtran", std::filesystem::perms::owner_all);
+  EnvGuard path{"PATH", (std::filesystem::current_path() / "fakebin").c_str()};
+  reset_jpegtran_lookup();
+  std::filesystem::create_directory("runtmp");
+  const std::string saved_tmpdir = tmpdir;
+  tmpdir = (std::filesystem::current_path() / "runtmp").string() + "/";
+  write_file_bytes("prog.jpg", jpeg_file(8, 8, gradient_rgb(8, 8), false, true));
+
+  LogWatch log;
+  EXPECT_EQ(JPEG_CONVERT_TO_BASELINE("prog.jpg"), "");
+  EXPECT_TRUE(log.has("jpegtran failed"));
+  EXPECT_FALSE(std::filesystem::exists(tmpdir + "jpegtran_prog.jpg")) << "the half file is deleted";
+  tmpdir = saved_tmpdir;
+  reset_jpegtran_lookup();
+}
+
 }  // namespace

@@ -327,7 +327,9 @@ bool UPDATESCREENSLICE(bool clear) {
 // ---------------------------------------------------------------------------
 // Motion
 
-void SEEKSLICETARG(Slice* sl) {
+namespace {
+
+inline void seek_targ(Slice* sl) {
   if (sl->TargTicks <= 0) return;
   const double stepx = static_cast<double>(sl->TargX - sl->X) / sl->TargTicks + sl->TargResidueX;
   const double nx = std::nearbyint(stepx);
@@ -343,7 +345,7 @@ void SEEKSLICETARG(Slice* sl) {
   }
 }
 
-void APPLYSLICEVELOCITY(Slice* sl) {
+inline void apply_velocity(Slice* sl) {
   if (sl->VelTicksX != 0) {
     sl->X += sl->VelX;
     if (sl->VelTicksX > 0 && --sl->VelTicksX == 0) sl->VelX = 0;
@@ -353,6 +355,11 @@ void APPLYSLICEVELOCITY(Slice* sl) {
     if (sl->VelTicksY > 0 && --sl->VelTicksY == 0) sl->VelY = 0;
   }
 }
+
+}  // namespace
+
+void SEEKSLICETARG(Slice* sl) { seek_targ(sl); }
+void APPLYSLICEVELOCITY(Slice* sl) { apply_velocity(sl); }
 
 void ADVANCESLICE(Slice* sl) {
   if (!sl) {
@@ -364,8 +371,8 @@ void ADVANCESLICE(Slice* sl) {
   while (cur) {
     Slice* next;
     if (!cur->Paused) {
-      SEEKSLICETARG(cur);
-      APPLYSLICEVELOCITY(cur);
+      seek_targ(cur);
+      apply_velocity(cur);
       if (cur->FirstChild) {
         cur = cur->FirstChild;
         continue;

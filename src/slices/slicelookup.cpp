@@ -114,13 +114,12 @@ const char* special_code_name(int32_t code) {
   return nullptr;
 }
 
-bool blank(const std::string& text) {
-  return text.find_first_not_of(" \t") == std::string::npos;
-}
+bool blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
 std::string game_code_name(int32_t code) {
   std::vector<std::string> names;
-  const std::string folder = workingdir.empty() || workingdir.back() == '/' ? workingdir : workingdir + "/";
+  const std::string folder =
+      workingdir.empty() || workingdir.back() == '/' ? workingdir : workingdir + "/";
   slice_hooks.LOAD_STRING_LIST(names, folder + "slicelookup.txt");
   if (code < static_cast<int64_t>(names.size()) && !blank(names[code])) return names[code];
   return "";
@@ -142,7 +141,8 @@ Slice* LOOKUPSLICE(int32_t lookup, Slice* root, int32_t slicetype, Slice* start)
 Slice* LOOKUPSLICESAFE(int32_t lookup, Slice* root, int32_t slicetype) {
   Slice* found = LOOKUPSLICE(lookup, root, slicetype);
   if (found || !root) return found;
-  DEBUG("Builtin slice collection missing " + (slicetype == -1 ? std::string("any") : SLICETYPENAME(slicetype)) +
+  DEBUG("Builtin slice collection missing " +
+        (slicetype == -1 ? std::string("any") : SLICETYPENAME(slicetype)) +
         " slice with lookup code " + std::to_string(lookup));
   return NEWSLICEOFTYPE(slicetype == -1 ? slContainer : slicetype, root, lookup);
 }
@@ -162,7 +162,9 @@ std::string SLICELOOKUPCODENAME(Slice* sl, bool numbered) {
   return SLICELOOKUPCODENAME(sl->Lookup, numbered);
 }
 
-std::string SLICELOOKUPCODENAME(int32_t code, const std::vector<std::string>& names, bool numbered) {
-  if (code >= 1 && code < static_cast<int64_t>(names.size()) && !blank(names[code])) return names[code];
+std::string SLICELOOKUPCODENAME(int32_t code, const std::vector<std::string>& names,
+                                bool numbered) {
+  if (code >= 1 && code < static_cast<int64_t>(names.size()) && !blank(names[code]))
+    return names[code];
   return SLICELOOKUPCODENAME(code, numbered);
 }

@@ -79,8 +79,10 @@ int32_t SLICEEXTENT(int32_t offset, int32_t size, int32_t align) {
 
 void REFRESHCHILD(Slice* child, const RectType& support) {
   Slice& c = *child;
-  c.ScreenX = support.x + c.X + edge_offset(c.AlignHoriz, support.wide) - edge_offset(c.AnchorHoriz, c.Width);
-  c.ScreenY = support.y + c.Y + edge_offset(c.AlignVert, support.high) - edge_offset(c.AnchorVert, c.Height);
+  c.ScreenX = support.x + c.X + edge_offset(c.AlignHoriz, support.wide) -
+              edge_offset(c.AnchorHoriz, c.Width);
+  c.ScreenY = support.y + c.Y + edge_offset(c.AlignVert, support.high) -
+              edge_offset(c.AnchorVert, c.Height);
   if (c.ClampHoriz == 0)
     c.ScreenX = LARGE(c.ScreenX, support.x);
   else if (c.ClampHoriz == 2)
@@ -107,7 +109,8 @@ void DEFAULTCHILDREFRESH(Slice* parent, Slice* child, int32_t, bool visible_only
     return;
   }
   if (visible_only && !child->Visible) return;
-  const RectType support{parent->ScreenX + parent->PaddingLeft, parent->ScreenY + parent->PaddingTop,
+  const RectType support{parent->ScreenX + parent->PaddingLeft,
+                         parent->ScreenY + parent->PaddingTop,
                          parent->Width - parent->PaddingLeft - parent->PaddingRight,
                          parent->Height - parent->PaddingTop - parent->PaddingBottom};
   REFRESHCHILD(child, support);
@@ -203,9 +206,11 @@ void UPDATECOVERSIZE(Slice* sl) {
   for (Slice* c = sl->FirstChild; c; c = c->NextSibling) {
     if (!c->Visible) continue;
     if (!FILLHORIZ(c))
-      w = LARGE(w, SLICEEXTENT(c->X - edge_offset(c->AnchorHoriz, c->Width), c->Width, c->AlignHoriz));
+      w = LARGE(w,
+                SLICEEXTENT(c->X - edge_offset(c->AnchorHoriz, c->Width), c->Width, c->AlignHoriz));
     if (!FILLVERT(c))
-      h = LARGE(h, SLICEEXTENT(c->Y - edge_offset(c->AnchorVert, c->Height), c->Height, c->AlignVert));
+      h = LARGE(h,
+                SLICEEXTENT(c->Y - edge_offset(c->AnchorVert, c->Height), c->Height, c->AlignVert));
   }
   if (sl->CoverChildren & 1) sl->Width = LARGE(0, sl->PaddingLeft + w + sl->PaddingRight);
   if (sl->CoverChildren & 2) sl->Height = LARGE(0, sl->PaddingTop + h + sl->PaddingBottom);

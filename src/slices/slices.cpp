@@ -79,9 +79,7 @@ namespace {
 
 bool valid_type(int32_t code) { return code >= 1 && code <= kLastSliceType; }
 
-std::string ptr_decimal(const void* p) {
-  return std::to_string(reinterpret_cast<uintptr_t>(p));
-}
+std::string ptr_decimal(const void* p) { return std::to_string(reinterpret_cast<uintptr_t>(p)); }
 
 }  // namespace
 
@@ -116,13 +114,6 @@ void REPORT_SLICE_TYPE_ERR(Slice* sl, int32_t wanted_type) {
 
 namespace {
 
-template <class T>
-T* load_ptr(const void* elem) {
-  T* p;
-  std::memcpy(&p, elem, sizeof p);
-  return p;
-}
-
 void ptr_copyconstr(void* dest, const void* src) { std::memcpy(dest, src, sizeof(void*)); }
 
 void* ptr_copy(const void* elem) {
@@ -149,13 +140,24 @@ void* SLICECONTEXT_PTR_COPY(const void* elem) { return ptr_copy(elem); }
 void SLICECONTEXT_PTR_DELETE(void* block) { ptr_delete(block); }
 int SLICECONTEXT_PTR_COMPARE_FUNC(const void* a, const void* b) { return ptr_compare(a, b); }
 
-const TypeTable type_table_slice_ptr = {
-    sizeof(Slice*), 0, nullptr, &SLICE_PTR_COPYCONSTR_FUNC, nullptr, &SLICE_PTR_COPY,
-    &SLICE_PTR_DELETE, &SLICE_PTR_COMPARE_FUNC, nullptr, nullptr, nullptr, "Slice ptr"};
-const TypeTable type_table_slicecontext_ptr = {
-    sizeof(SliceContext*), 0, nullptr, &SLICECONTEXT_PTR_COPYCONSTR_FUNC, nullptr,
-    &SLICECONTEXT_PTR_COPY, &SLICECONTEXT_PTR_DELETE, &SLICECONTEXT_PTR_COMPARE_FUNC, nullptr,
-    nullptr, nullptr, "SliceContext ptr"};
+const TypeTable type_table_slice_ptr = {sizeof(Slice*),    0,
+                                        nullptr,           &SLICE_PTR_COPYCONSTR_FUNC,
+                                        nullptr,           &SLICE_PTR_COPY,
+                                        &SLICE_PTR_DELETE, &SLICE_PTR_COMPARE_FUNC,
+                                        nullptr,           nullptr,
+                                        nullptr,           "Slice ptr"};
+const TypeTable type_table_slicecontext_ptr = {sizeof(SliceContext*),
+                                               0,
+                                               nullptr,
+                                               &SLICECONTEXT_PTR_COPYCONSTR_FUNC,
+                                               nullptr,
+                                               &SLICECONTEXT_PTR_COPY,
+                                               &SLICECONTEXT_PTR_DELETE,
+                                               &SLICECONTEXT_PTR_COMPARE_FUNC,
+                                               nullptr,
+                                               nullptr,
+                                               nullptr,
+                                               "SliceContext ptr"};
 
 // ---------------------------------------------------------------------------
 // Start-up
@@ -439,7 +441,8 @@ namespace {
 // Steps of DELETESLICE before the children go.
 void delete_slice_enter(Slice* sl, int32_t depth) {
   if (depth >= 1)
-    DEBUG(std::string(depth - 1, ' ') + SLICETYPENAME(sl) + " " + SLICELOOKUPCODENAME(sl->Lookup, true));
+    DEBUG(std::string(depth - 1, ' ') + SLICETYPENAME(sl) + " " +
+          SLICELOOKUPCODENAME(sl->Lookup, true));
   if (CHECKTABLESLOTOK(sl)) slice_hooks.plotslices_free(sl->TableSlot);
   if (sl->Dispose) sl->Dispose(sl);
   ORPHANSLICE(sl);
@@ -538,7 +541,9 @@ std::string SliceCollectionContext::DESCRIPTION() {
 
 void SliceCollectionContext::SAVE(RELOAD::Node* node) { SAVEPROP(node, "collection_name", name); }
 
-void SliceCollectionContext::LOAD(RELOAD::Node* node) { name = LOADPROPSTR(node, "collection_name", ""); }
+void SliceCollectionContext::LOAD(RELOAD::Node* node) {
+  name = LOADPROPSTR(node, "collection_name", "");
+}
 
 // ---------------------------------------------------------------------------
 // Handle slots and debugging
@@ -546,7 +551,8 @@ void SliceCollectionContext::LOAD(RELOAD::Node* node) { name = LOADPROPSTR(node,
 bool CHECKTABLESLOTOK(Slice* sl) {
   if (!sl || sl->TableSlot <= 0) return false;
   if (sl->TableSlot > slice_hooks.plotslices_last()) {
-    REPORTERR("TableSlot for " + SLICEPATH(sl) + " is invalid: " + std::to_string(sl->TableSlot), 8);
+    REPORTERR("TableSlot for " + SLICEPATH(sl) + " is invalid: " + std::to_string(sl->TableSlot),
+              8);
     return false;
   }
   Slice* held = slice_hooks.plotslices_entry(sl->TableSlot);
@@ -559,7 +565,8 @@ bool CHECKTABLESLOTOK(Slice* sl) {
 
 std::string SLICEPATH(Slice* sl) {
   std::string path;
-  if (sl->Parent) path = SLICEPATH(sl->Parent) + "[" + std::to_string(SLICEINDEXAMONGSIBLINGS(sl)) + "]";
+  if (sl->Parent)
+    path = SLICEPATH(sl->Parent) + "[" + std::to_string(SLICEINDEXAMONGSIBLINGS(sl)) + "]";
   path += "/" + SLICETYPENAME(sl);
   if (sl->Lookup != 0) path += "(" + SLICELOOKUPCODENAME(sl->Lookup, true) + ")";
   return path;
@@ -598,9 +605,15 @@ bool SLICEDEBUGCHECK(Slice*) {
 // ---------------------------------------------------------------------------
 // Class slices
 
-void ClassSlice::CLONE(Slice*, Slice*) { showerror("This ClassSlice can't be cloned", false, false); }
-void ClassSlice::SAVE(Slice*, RELOAD::Node*) { showerror("This ClassSlice can't be saved", false, false); }
-void ClassSlice::LOAD(Slice*, RELOAD::Node*) { showerror("This ClassSlice can't be loaded", false, false); }
+void ClassSlice::CLONE(Slice*, Slice*) {
+  showerror("This ClassSlice can't be cloned", false, false);
+}
+void ClassSlice::SAVE(Slice*, RELOAD::Node*) {
+  showerror("This ClassSlice can't be saved", false, false);
+}
+void ClassSlice::LOAD(Slice*, RELOAD::Node*) {
+  showerror("This ClassSlice can't be loaded", false, false);
+}
 
 void ClassSlice::CHILDREFRESH(Slice* parent, Slice* child, int32_t index, bool visible_only) {
   DEFAULTCHILDREFRESH(parent, child, index, visible_only);

@@ -102,7 +102,7 @@ struct Slice {
   int32_t TargY;
   double TargResidueX;  // fraction of a pixel carried between ticks
   double TargResidueY;
-  int32_t TargTicks;    // ticks left; 0 none
+  int32_t TargTicks;  // ticks left; 0 none
 
   SliceContext* Context;  // owned; null when none
   int32_t TableSlot;      // index in the script handle table; 0 none
@@ -152,8 +152,8 @@ struct Slice {
 // defaults). Type modules fill their entry at start-up.
 
 struct SliceTypeEntry {
-  const char* name = nullptr;  // SLICETYPENAME
-  bool protect = false;      // NEWSLICEOFTYPE protects the slices it makes
+  const char* name = nullptr;      // SLICETYPENAME
+  bool protect = false;            // NEWSLICEOFTYPE protects the slices it makes
   void* (*make_data)() = nullptr;  // a new record with the type's defaults; null: no record
   SliceDrawFn Draw = nullptr;
   SliceDisposeFn Dispose = nullptr;
@@ -204,8 +204,8 @@ extern const SliceHooks default_slice_hooks;
 // ---------------------------------------------------------------------------
 // Module state and start-up
 
-extern Slice* ScreenSlice;         // the page; places every slice without a parent
-extern bool ScreenResizePending;   // UPDATESCREENSLICE saw a size change not yet cleared
+extern Slice* ScreenSlice;        // the page; places every slice without a parent
+extern bool ScreenResizePending;  // UPDATESCREENSLICE saw a size change not yet cleared
 
 // Starts the slice module once, before any other slice operation: makes
 // ScreenSlice at the current resolution and installs the graphics core's

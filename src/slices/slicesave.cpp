@@ -218,14 +218,15 @@ void load_generic_props(Slice* sl, Node* node) {
 }
 
 void report_too_deep(const char* what) {
-  REPORTERR(std::string(what) + ": slice tree nested deeper than " + std::to_string(kMaxSliceDepth) +
-                " levels; the deeper slices are left out",
+  REPORTERR(std::string(what) + ": slice tree nested deeper than " +
+                std::to_string(kMaxSliceDepth) + " levels; the deeper slices are left out",
             5);
 }
 
 void save_to_node(Slice* sl, Node* node, bool save_handles, int32_t depth) {
   if (RELOAD::NUMCHILDREN(node) > 0)
-    DEBUG("SliceSaveToNode non-empty node has " + std::to_string(RELOAD::NUMCHILDREN(node)) + " children");
+    DEBUG("SliceSaveToNode non-empty node has " + std::to_string(RELOAD::NUMCHILDREN(node)) +
+          " children");
   save_generic_props(sl, node);
   SAVEPROP(node, "type", SLICETYPENAME(sl->SliceType));
   if (save_handles) SAVEPROP(node, "tableslot_handle", sl->TableSlot);
@@ -324,7 +325,8 @@ void SLICESAVETOFILE(Slice* sl, const std::string& filename, bool save_handles) 
   RELOAD::FREEDOCUMENT(doc);
 }
 
-void SLICELOADFROMFILE(Slice* sl, const std::string& filename, bool load_handles, int32_t collection_id) {
+void SLICELOADFROMFILE(Slice* sl, const std::string& filename, bool load_handles,
+                       int32_t collection_id) {
   if (!sl) {
     DEBUG("SliceLoadFromFile null ptr");
     return;
@@ -347,7 +349,8 @@ void SLICELOADFROMFILE(Slice* sl, const std::string& filename, bool load_handles
 }
 
 void LOAD_SLICE_COLLECTION(Slice* root, int32_t kind, int32_t id) {
-  const std::string folder = workingdir.empty() || workingdir.back() == '/' ? workingdir : workingdir + "/";
+  const std::string folder =
+      workingdir.empty() || workingdir.back() == '/' ? workingdir : workingdir + "/";
   const std::string path =
       folder + "slicetree_" + std::to_string(kind) + "_" + std::to_string(id) + ".reld";
   if (FILEISREADABLE(path)) {
@@ -356,15 +359,32 @@ void LOAD_SLICE_COLLECTION(Slice* root, int32_t kind, int32_t id) {
   }
   void (*builder)(Slice*) = nullptr;
   switch (kind) {
-    case 1: builder = slice_hooks.DEFAULT_ITEM_SCREEN; break;
-    case 2: builder = slice_hooks.DEFAULT_ITEM_PLANK; break;
-    case 3: builder = slice_hooks.DEFAULT_STATUS_SCREEN; break;
-    case 4: builder = slice_hooks.DEFAULT_STATUS_STAT_PLANK; break;
-    case 5: builder = slice_hooks.DEFAULT_SPELL_SCREEN; break;
-    case 6: builder = slice_hooks.DEFAULT_SPELL_LIST_PLANK; break;
-    case 7: builder = slice_hooks.DEFAULT_SPELL_SPELL_PLANK; break;
-    case 21: builder = slice_hooks.DEFAULT_VIRTUAL_KEYBOARD_SCREEN; break;
-    default: break;
+    case 1:
+      builder = slice_hooks.DEFAULT_ITEM_SCREEN;
+      break;
+    case 2:
+      builder = slice_hooks.DEFAULT_ITEM_PLANK;
+      break;
+    case 3:
+      builder = slice_hooks.DEFAULT_STATUS_SCREEN;
+      break;
+    case 4:
+      builder = slice_hooks.DEFAULT_STATUS_STAT_PLANK;
+      break;
+    case 5:
+      builder = slice_hooks.DEFAULT_SPELL_SCREEN;
+      break;
+    case 6:
+      builder = slice_hooks.DEFAULT_SPELL_LIST_PLANK;
+      break;
+    case 7:
+      builder = slice_hooks.DEFAULT_SPELL_SPELL_PLANK;
+      break;
+    case 21:
+      builder = slice_hooks.DEFAULT_VIRTUAL_KEYBOARD_SCREEN;
+      break;
+    default:
+      break;
   }
   if (builder)
     builder(root);

@@ -71,8 +71,8 @@ TEST_F(SlicePlaceTest, RefreshChildOnEachAxis) {
       const bool fills_horiz = vertical ? fill_other : fill_this;
       const bool fills_vert = vertical ? fill_this : fill_other;
       sl->FillMode = fills_horiz && fills_vert ? 0 : fills_horiz ? 1 : 2;
-      const RectType support = vertical ? RectType{100, 10, 40, c.support_len}
-                                        : RectType{10, 100, c.support_len, 40};
+      const RectType support =
+          vertical ? RectType{100, 10, 40, c.support_len} : RectType{10, 100, c.support_len, 40};
       REFRESHCHILD(sl, support);
       EXPECT_EQ(vertical ? sl->ScreenY : sl->ScreenX, c.want_screen);
       EXPECT_EQ(size, c.want_size);
@@ -166,7 +166,9 @@ TEST_F(SlicePlaceTest, ChildrenRefreshRunsBeforeTheChildHook) {
 }
 
 std::vector<std::pair<int32_t, int32_t>> placed;  // (Extra[0], index) per call
-void record_refresh(Slice*, Slice* child, int32_t index, bool) { placed.emplace_back(child->Extra[0], index); }
+void record_refresh(Slice*, Slice* child, int32_t index, bool) {
+  placed.emplace_back(child->Extra[0], index);
+}
 
 TEST_F(SlicePlaceTest, RefreshRecursePlacesPreOrderWithIndices) {
   placed.clear();
@@ -250,9 +252,9 @@ TEST_F(SlicePlaceTest, LegalCoverModesAndResizable) {
   struct Case {
     int32_t type, fill, fillmode, want;
   } cases[] = {
-      {slContainer, 0, 0, 3}, {slContainer, -1, 1, 2}, {slContainer, -1, 2, 1},
-      {slContainer, -1, 0, 0}, {slPanel, 0, 0, 0},    {slGrid, 0, 0, 0},
-      {slScroll, 0, 0, 0},     {slMap, 0, 0, 0},      {slText, 0, 0, 0},
+      {slContainer, 0, 0, 3},  {slContainer, -1, 1, 2}, {slContainer, -1, 2, 1},
+      {slContainer, -1, 0, 0}, {slPanel, 0, 0, 0},      {slGrid, 0, 0, 0},
+      {slScroll, 0, 0, 0},     {slMap, 0, 0, 0},        {slText, 0, 0, 0},
       {slLayout, 0, 0, 3},     {slRectangle, 0, 0, 3},
   };
   for (const Case& c : cases) {

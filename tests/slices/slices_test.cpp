@@ -83,7 +83,8 @@ TEST_F(SliceTreeTest, InsertRefusals) {
   } cases[] = {
       {p, loose, false, "InsertSliceBefore: Root shouldn't have siblings"},
       {p, loose, true, "InsertSliceAfter: Root shouldn't have siblings"},
-      {grandchild, p, false, "InsertSliceBefore: attempted to parent a slice to itself or descendents"},
+      {grandchild, p, false,
+       "InsertSliceBefore: attempted to parent a slice to itself or descendents"},
       {grandchild, p, true, "Attempted to parent a slice to itself or descendents!"},
       {nullptr, loose, false, "InsertSliceBefore: null sl"},
       {p, nullptr, true, "InsertSliceAfter: null newsl"},
@@ -243,8 +244,9 @@ TEST_F(SliceTreeTest, DeleteRunsDisposeFirstThenChildrenInOrder) {
   }
   DELETESLICE(sl);
   EXPECT_EQ(sl, nullptr);
-  EXPECT_EQ(events, (std::vector<std::string>{"dispose 9 children 3 parented", "dispose 1 children 0 parented",
-                                              "dispose 2 children 0 parented", "dispose 3 children 0 parented"}));
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        "dispose 9 children 3 parented", "dispose 1 children 0 parented",
+                        "dispose 2 children 0 parented", "dispose 3 children 0 parented"}));
   EXPECT_EQ(children_of(p), V{});
   Slice* none = nullptr;
   DELETESLICE(none);
@@ -366,7 +368,8 @@ TEST_F(SliceTreeTest, DebugDumpIncludesFollowingSiblings) {
   a->Extra[2] = 8;
   LogWatch log;
   SLICEDEBUGDUMPTREE(a, 2);
-  EXPECT_TRUE(log.has("!   Special (P) lookup: handle:0 pos:3,-1 size:10*5 visible:false extra2:8\r\n"));
+  EXPECT_TRUE(
+      log.has("!   Special (P) lookup: handle:0 pos:3,-1 size:10*5 visible:false extra2:8\r\n"));
   EXPECT_TRUE(log.has("!   Rectangle lookup: handle:0 pos:0,0 size:0*0\r\n"));
   EXPECT_TRUE(log.has("!    Text lookup:"));
 }

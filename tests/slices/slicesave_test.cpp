@@ -42,15 +42,41 @@ class SliceSaveTest : public SliceTest {
 // writer's order.
 Tree every_generic_property(std::vector<Tree> more = {}) {
   std::vector<Tree> props = {
-      Tree{"lookup", 12},    Tree{"x", -3},        Tree{"y", 4},          Tree{"w", 30},
-      Tree{"h", 40},         Tree{"vis", -1},      Tree{"editorhidechildren", -1},
-      Tree{"paused", -1},    Tree{"clip", -1},     Tree{"vx", 2},         Tree{"vy", -2},
-      Tree{"vtickx", 5},     Tree{"vticky", -1},   Tree{"tx", 100},       Tree{"ty", -100},
-      Tree{"ttick", 9},      Tree{"alignh", 1},    Tree{"alignv", 2},     Tree{"anchorh", 2},
-      Tree{"anchorv", 1},    Tree{"clamph", 0},    Tree{"clampv", 2},     Tree{"padt", 1},
-      Tree{"padl", 2},       Tree{"padr", 3},      Tree{"padb", 4},       Tree{"cover", 3},
-      Tree{"fill", -1},      Tree{"fillmode", 2},  Tree{"sort", 77},      Tree{"autosort", 5},
-      Tree{"extra0", 10},    Tree{"extra1", -11},  Tree{"extra2", 12},    Tree{"type", "Container"},
+      Tree{"lookup", 12},
+      Tree{"x", -3},
+      Tree{"y", 4},
+      Tree{"w", 30},
+      Tree{"h", 40},
+      Tree{"vis", -1},
+      Tree{"editorhidechildren", -1},
+      Tree{"paused", -1},
+      Tree{"clip", -1},
+      Tree{"vx", 2},
+      Tree{"vy", -2},
+      Tree{"vtickx", 5},
+      Tree{"vticky", -1},
+      Tree{"tx", 100},
+      Tree{"ty", -100},
+      Tree{"ttick", 9},
+      Tree{"alignh", 1},
+      Tree{"alignv", 2},
+      Tree{"anchorh", 2},
+      Tree{"anchorv", 1},
+      Tree{"clamph", 0},
+      Tree{"clampv", 2},
+      Tree{"padt", 1},
+      Tree{"padl", 2},
+      Tree{"padr", 3},
+      Tree{"padb", 4},
+      Tree{"cover", 3},
+      Tree{"fill", -1},
+      Tree{"fillmode", 2},
+      Tree{"sort", 77},
+      Tree{"autosort", 5},
+      Tree{"extra0", 10},
+      Tree{"extra1", -11},
+      Tree{"extra2", 12},
+      Tree{"type", "Container"},
   };
   for (Tree& t : more) props.push_back(std::move(t));
   return Tree{"", props};
@@ -86,7 +112,8 @@ TEST_F(SliceSaveTest, DefaultsAreLeftOutExceptTheAlwaysWritten) {
   Slice* sl = root();
   sl->TargX = 50;  // no move running
   DocumentPtr doc = saved(sl);
-  DocumentPtr want = make_document(Tree{"", {Tree{"w", 0}, Tree{"h", 0}, Tree{"vis", -1}, Tree{"type", "Container"}}});
+  DocumentPtr want = make_document(
+      Tree{"", {Tree{"w", 0}, Tree{"h", 0}, Tree{"vis", -1}, Tree{"type", "Container"}}});
   EXPECT_TRUE(same(top(doc), top(want)));
 }
 
@@ -103,8 +130,9 @@ TEST_F(SliceSaveTest, OddNodes) {
   for (const char* type : {"Blob", ""}) {
     SCOPED_TRACE(std::string("type \"") + type + "\"");
     LogWatch log;
-    Slice* sl = loaded(Tree{"", {Tree{"x", 6}, Tree{"type", type},
-                                 Tree{"children", {Tree{"", {Tree{"type", "Container"}}}}}}});
+    Slice* sl = loaded(Tree{"",
+                            {Tree{"x", 6}, Tree{"type", type},
+                             Tree{"children", {Tree{"", {Tree{"type", "Container"}}}}}}});
     EXPECT_TRUE(log.has(std::string("Could not load slice: invalid type ") + type + "\r\n"));
     EXPECT_EQ(sl->X, 6);
     EXPECT_EQ(sl->NumChildren, 0);
@@ -120,24 +148,28 @@ TEST_F(SliceSaveTest, OddNodes) {
   {
     SCOPED_TRACE("class slices are never known");
     LogWatch log;
-    Slice* sl = loaded(Tree{"", {Tree{"type", "Special"}, Tree{"class", "Widget"},
-                                 Tree{"children", {Tree{"", {Tree{"type", "Container"}}}}}}});
+    Slice* sl = loaded(Tree{"",
+                            {Tree{"type", "Special"}, Tree{"class", "Widget"},
+                             Tree{"children", {Tree{"", {Tree{"type", "Container"}}}}}}});
     EXPECT_TRUE(log.has("Could not load slice: invalid class Widget"));
     EXPECT_EQ(sl->NumChildren, 0);
   }
   {
     SCOPED_TRACE("a bad child stops only itself");
     LogWatch log;
-    Slice* sl = loaded(Tree{"", {Tree{"type", "Container"},
-                                 Tree{"children", {Tree{"", {Tree{"type", "Nope"}}},
-                                                   Tree{"ignored name", {Tree{"type", "Rectangle"}}}}}}});
+    Slice* sl = loaded(Tree{
+        "",
+        {Tree{"type", "Container"}, Tree{"children",
+                                         {Tree{"", {Tree{"type", "Nope"}}},
+                                          Tree{"ignored name", {Tree{"type", "Rectangle"}}}}}}});
     ASSERT_EQ(sl->NumChildren, 2);
     EXPECT_EQ(sl->FirstChild->SliceType, slSpecial);
     EXPECT_EQ(sl->LastChild->SliceType, slRectangle);
   }
   {
     SCOPED_TRACE("integers keep their low 32 bits; strings read as numbers");
-    Slice* sl = loaded(Tree{"", {Tree{"type", "Container"}, Tree{"x", (int64_t{1} << 32) + 7}, Tree{"y", "-9"}}});
+    Slice* sl = loaded(
+        Tree{"", {Tree{"type", "Container"}, Tree{"x", (int64_t{1} << 32) + 7}, Tree{"y", "-9"}}});
     EXPECT_EQ(sl->X, 7);
     EXPECT_EQ(sl->Y, -9);
   }
@@ -151,7 +183,8 @@ TEST_F(SliceSaveTest, DrawOptions) {
     float opacity;
   } cases[] = {
       {"absent", Tree{""}, 0, 0, 1.0f},
-      {"opacity 1.7, blend mode 5", Tree{"", {Tree{"blend", 1}, Tree{"blend_mode", 5}, Tree{"opacity", 1.7}}}, 1, 2, 1.0f},
+      {"opacity 1.7, blend mode 5",
+       Tree{"", {Tree{"blend", 1}, Tree{"blend_mode", 5}, Tree{"opacity", 1.7}}}, 1, 2, 1.0f},
       {"negative", Tree{"", {Tree{"blend_mode", -3}, Tree{"opacity", -0.5}}}, 0, 0, 0.0f},
       {"in range", Tree{"", {Tree{"blend_mode", 1}, Tree{"opacity", 0.5}}}, 0, 1, 0.5f},
   };
@@ -182,9 +215,9 @@ TEST_F(SliceSaveTest, AssetPathsStayInsideTheDataFolder) {
     const char* path;
     bool ok;
   } cases[] = {
-      {"sprites/hero.png", true}, {"..hidden.png", true},     {"a/b..c", true},
-      {"/etc/passwd", false},     {"../secret.png", false},   {"a/../../x.png", false},
-      {"a\\..\\x.png", false},    {"C:\\x.png", false},       {"..", false},
+      {"sprites/hero.png", true}, {"..hidden.png", true},   {"a/b..c", true},
+      {"/etc/passwd", false},     {"../secret.png", false}, {"a/../../x.png", false},
+      {"a\\..\\x.png", false},    {"C:\\x.png", false},     {"..", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -206,8 +239,8 @@ TEST_F(SliceSaveTest, HandlesAreSavedAndRestoredOnlyWhenAsked) {
   EXPECT_EQ(RELOAD::GETCHILDNODEINT(first, "tableslot_handle", 0), 7);
   EXPECT_FALSE(RELOAD::GETCHILDNODEEXISTS(RELOAD::NEXTSIBLING(first), "tableslot_handle"));
   EXPECT_FALSE(RELOAD::GETCHILDNODEEXISTS(top(with), "tableslot_handle"));
-  EXPECT_FALSE(RELOAD::GETCHILDNODEEXISTS(RELOAD::FIRSTCHILD(RELOAD::GETCHILDBYNAME(top(without), "children")),
-                                         "tableslot_handle"));
+  EXPECT_FALSE(RELOAD::GETCHILDNODEEXISTS(
+      RELOAD::FIRSTCHILD(RELOAD::GETCHILDBYNAME(top(without), "children")), "tableslot_handle"));
 
   TestHandleTable::entries.assign(65, nullptr);
   Slice* back = root(slSpecial);
@@ -224,12 +257,15 @@ TEST_F(SliceSaveTest, HandlesFromAFileAreBounded) {
     SCOPED_TRACE(handle);
     TestHandleTable::entries.assign(65, nullptr);
     LogWatch log;
-    Slice* sl = loaded(Tree{"", {Tree{"type", "Container"}, Tree{"tableslot_handle", handle}}}, true);
-    EXPECT_TRUE(log.has("SliceLoadFromNode: ignored invalid tableslot_handle " + std::to_string(handle)));
+    Slice* sl =
+        loaded(Tree{"", {Tree{"type", "Container"}, Tree{"tableslot_handle", handle}}}, true);
+    EXPECT_TRUE(
+        log.has("SliceLoadFromNode: ignored invalid tableslot_handle " + std::to_string(handle)));
     EXPECT_EQ(sl->TableSlot, 0);
     EXPECT_EQ(TestHandleTable::entries.size(), 65u);
   }
-  Slice* sl = loaded(Tree{"", {Tree{"type", "Container"}, Tree{"tableslot_handle", kMaxSavedSliceHandle}}}, true);
+  Slice* sl = loaded(
+      Tree{"", {Tree{"type", "Container"}, Tree{"tableslot_handle", kMaxSavedSliceHandle}}}, true);
   EXPECT_EQ(sl->TableSlot, kMaxSavedSliceHandle);
   EXPECT_EQ(TestHandleTable::entries[kMaxSavedSliceHandle], sl);
   TestHandleTable::entries[kMaxSavedSliceHandle] = nullptr;
@@ -430,8 +466,9 @@ TEST_F(SliceSaveTest, NullArgumentsAreLogged) {
   SLICELOADFROMNODE(nullptr, top(doc));
   EXPECT_EQ(LOADPROP(nullptr, "x", 4), 4);
   SAVEPROP(nullptr, "x", 1);
-  for (const char* m : {"SliceSaveToNode null slice ptr", "SliceSaveToNode null node ptr",
-                        "SliceLoadFromNode null slice ptr", "LoadProp null node ptr", "SaveProp null node ptr"})
+  for (const char* m :
+       {"SliceSaveToNode null slice ptr", "SliceSaveToNode null node ptr",
+        "SliceLoadFromNode null slice ptr", "LoadProp null node ptr", "SaveProp null node ptr"})
     EXPECT_TRUE(log.has(m)) << m;
   EXPECT_EQ(RELOAD::NUMCHILDREN(top(doc)), 0);
 }

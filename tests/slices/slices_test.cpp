@@ -1,7 +1,9 @@
 #include "slices/slices.h"
 
+#include "formats/reload.h"
 #include "slices/slicelookup.h"
 #include "slices/slicetest.h"
+#include "support/gamebuilder.h"
 #include "support/testutil.h"
 #include "util/vector.h"
 
@@ -342,6 +344,18 @@ TEST_F(SliceTreeTest, CollectionContextDescription) {
   ctx.id = 4;
   ctx.name = "menu";
   EXPECT_EQ(ctx.DESCRIPTION(), "Collection 4 menu");
+
+  // The name is saved only when there is one; the id never.
+  DocumentPtr doc = make_document(Tree{""});
+  ctx.SAVE(RELOAD::DOCUMENTROOT(doc.get()));
+  EXPECT_EQ(RELOAD::GETCHILDNODESTR(RELOAD::DOCUMENTROOT(doc.get()), "collection_name"), "menu");
+  EXPECT_EQ(RELOAD::NUMCHILDREN(RELOAD::DOCUMENTROOT(doc.get())), 1);
+  SliceCollectionContext empty;
+  DocumentPtr none = make_document(Tree{""});
+  empty.SAVE(RELOAD::DOCUMENTROOT(none.get()));
+  EXPECT_EQ(RELOAD::NUMCHILDREN(RELOAD::DOCUMENTROOT(none.get())), 0);
+  ctx.LOAD(RELOAD::DOCUMENTROOT(none.get()));
+  EXPECT_EQ(ctx.name, "");
 }
 
 TEST_F(SliceTreeTest, SlicePaths) {

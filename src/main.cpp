@@ -8,6 +8,7 @@
 #include "os/debug.h"
 #include "os/folders.h"
 #include "os/lowlevel.h"
+#include "slices/slices.h"
 
 #include <filesystem>
 #include <string>
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   INSTALL_REPLAY_HOOKS();
   INSTALL_BACKENDS_HOOKS();
   INSTALL_ENGINE_OPTIONS();
+  init_slices();
   std::vector<std::string> nonoption_args;
   PROCESSCOMMANDLINE(nonoption_args, &GAMESCRIVET_SETOPTION, "tarnwick_arguments.txt");
 

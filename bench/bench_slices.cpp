@@ -1,0 +1,159 @@
+// Placing a tree of 1000 Container slices (cover sizes, then screen positions
+// from the attach parents, no drawing) against a plain loop doing the same
+// alignment and anchor arithmetic over 1000 structs; and one tick of motion of
+// 1000 moving slices against a plain velocity-add loop. Limits 20x and 10x.
+#include "slices/slices.h"
+
+#include "benchutil.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kSlices = 1000;
+constexpr double kPlaceLimit = 20.0;
+constexpr double kMotionLimit = 10.0;
+
+// ---- Placement
+
+// What a slice's placement needs, as a plain struct; parent precedes child.
+struct PlainBox {
+  int32_t parent;  // index, -1 for the top
+  int32_t x, y, w, h;
+  int32_t align_h, align_v, anchor_h, anchor_v;
+  int32_t screen_x, screen_y;
+};
+
+inline int32_t edge(int32_t code, int32_t length) {
+  return code == 1 ? length / 2 : code == 2 ? length : 0;
+}
+
+// 1 root, 10 children, 100 grandchildren, 889 great-grandchildren; mixed
+// alignments; every tenth slice with children covers them.
+Slice* build_tree(std::vector<Slice*>& all) {
+  Slice* top = NEWSLICEOFTYPE(slContainer, nullptr);
+  top->Width = 1920;
+  top->Height = 1080;
+  all.push_back(top);
+  size_t next_parent = 0;
+  while (all.size() < kSlices) {
+    Slice* parent = all[next_parent / 10];
+    Slice* sl = NEWSLICEOFTYPE(slContainer, parent);
+    const int32_t i = static_cast<int32_t>(all.size());
+    sl->X = i % 17 - 8;
+    sl->Y = i % 13 - 6;
+    sl->Width = 10 + i % 50;
+    sl->Height = 8 + i % 30;
+    sl->AlignHoriz = i % 3;
+    sl->AlignVert = (i / 3) % 3;
+    sl->AnchorHoriz = (i / 9) % 3;
+    sl->AnchorVert = (i / 27) % 3;
+    all.push_back(sl);
+    ++next_parent;
+  }
+  for (size_t i = 0; i < all.size(); i += 10)
+    if (all[i]->FirstChild && i != 0) all[i]->CoverChildren = 3;
+  return top;
+}
+
+std::vector<Slice*> tree;
+std::vector<Slice*> covering;  // slices with CoverChildren, parents before children
+std::vector<PlainBox> boxes;
+
+void BM_PlainPlacement(benchmark::State& state) {
+  for (auto _ : state) {
+    for (PlainBox& b : boxes) {
+      if (b.parent < 0) {
+        b.screen_x = b.x;
+        b.screen_y = b.y;
+        continue;
+      }
+      const PlainBox& p = boxes[b.parent];
+      b.screen_x = p.screen_x + b.x + edge(b.align_h, p.w) - edge(b.anchor_h, b.w);
+      b.screen_y = p.screen_y + b.y + edge(b.align_v, p.h) - edge(b.anchor_v, b.h);
+    }
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_SlicePlacement(benchmark::State& state) {
+  for (auto _ : state) {
+    for (Slice* sl : covering) UPDATECOVERSIZE(sl);
+    REFRESHSLICETREESCREENPOS(tree[0]);
+    benchmark::ClobberMemory();
+  }
+}
+
+// ---- Motion
+
+struct PlainMover {
+  int32_t x, y, vx, vy, ticks_x, ticks_y;
+};
+std::vector<PlainMover> movers;
+Slice* moving_root = nullptr;
+
+void BM_PlainVelocity(benchmark::State& state) {
+  for (auto _ : state) {
+    for (PlainMover& m : movers) {
+      if (m.ticks_x != 0) m.x += m.vx;
+      if (m.ticks_y != 0) m.y += m.vy;
+    }
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_AdvanceSlice(benchmark::State& state) {
+  for (auto _ : state) {
+    ADVANCESLICE(moving_root);
+    benchmark::ClobberMemory();
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlainPlacement)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SlicePlacement)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PlainVelocity)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_AdvanceSlice)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  init_slices();
+
+  build_tree(tree);
+  for (Slice* sl : tree)
+    if (sl->CoverChildren) covering.push_back(sl);
+  for (Slice* sl : tree) {
+    int32_t parent = -1;
+    for (size_t i = 0; i < tree.size() && sl->Parent; ++i)
+      if (tree[i] == sl->Parent) parent = static_cast<int32_t>(i);
+    boxes.push_back({parent, sl->X, sl->Y, sl->Width, sl->Height, sl->AlignHoriz, sl->AlignVert,
+                     sl->AnchorHoriz, sl->AnchorVert, 0, 0});
+  }
+
+  // 1000 moving slices under one root, moving for ever.
+  moving_root = NEWSLICEOFTYPE(slContainer, nullptr);
+  for (int i = 0; i < kSlices; ++i) {
+    Slice* sl = NEWSLICEOFTYPE(slContainer, moving_root);
+    sl->VelX = 1 + i % 3;
+    sl->VelY = -(i % 2);
+    sl->VelTicksX = sl->VelTicksY = -1;
+    movers.push_back({0, 0, sl->VelX, sl->VelY, -1, -1});
+  }
+
+  benchutil::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nratios\n");
+  bool ok = benchutil::print_ratio(reporter, "placing 1000 Container slices / plain loop",
+                                   "BM_SlicePlacement", "BM_PlainPlacement", kPlaceLimit, 58);
+  ok &= benchutil::print_ratio(reporter, "motion of 1000 slices / plain velocity loop",
+                               "BM_AdvanceSlice", "BM_PlainVelocity", kMotionLimit, 58);
+  DELETESLICE(tree[0]);
+  DELETESLICE(moving_root);
+  benchmark::Shutdown();
+  return ok ? 0 : 1;
+}

@@ -7,6 +7,7 @@
 #include "os/cmdline.h"
 #include "os/debug.h"
 #include "os/folders.h"
+#include "text/text.h"
 #include "util/startup.h"
 
 #include <filesystem>
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   INSTALL_REPLAY_HOOKS();
   INSTALL_BACKENDS_HOOKS();
   INSTALL_ENGINE_OPTIONS();
+  INSTALL_TEXT_HOOKS();
   std::vector<std::string> nonoption_args;
   PROCESSCOMMANDLINE(nonoption_args, &GAMESCRIVET_SETOPTION, "tarnwick_arguments.txt");
 

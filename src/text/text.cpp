@@ -490,7 +490,7 @@ void DRAW_LINE_FRAGMENT(Frame* dest, TextRenderState& state, int32_t layer, cons
 
   auto on_char = [&](uint8_t c) {
     Font* font = state.font;
-    if (layer == 1 && gfx_printchar) gfx_printchar(c, state.pos.x, state.pos.y, state.fg_col);
+    if (layer == 1 && dest && gfx_printchar) gfx_printchar(c, state.pos.x, state.pos.y, state.fg_col);
     const FontLayer* fl = font->layers[layer];
     if (draw && dest && state.pos.x <= clip_right && fl && fl->sprite && fl->sprite->image) {
       const FontChar& ch = fl->chdata[c];

@@ -121,7 +121,8 @@ TextCharPosition FIND_POINT_IN_TEXT(XYPair point, const std::string& text, int32
 void RENDER_TEXT(Frame* dest, TextRenderState& state, const std::string& text, int32_t endchar,
                  int32_t xpos, int32_t ypos, int32_t wide, bool with_markup, bool with_newlines);
 // Replays one laid-out line on state, drawing layer 0 or 1 of its glyphs when
-// draw (dest may be null otherwise).
+// draw (dest may be null otherwise). The backend's gfx_printchar sees each
+// character of layer 1 unless dest is null (measuring).
 void DRAW_LINE_FRAGMENT(Frame* dest, TextRenderState& state, int32_t layer, const std::string& line,
                         bool draw);
 // The text palette: entry 0 bg_col, 1 fg_col (when >= 0), the outline colour

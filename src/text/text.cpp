@@ -477,6 +477,60 @@ void BUILD_TEXT_PALETTE(TextRenderState& state, const Palette16* fontpal) {
     state.palette->col[state.font->outline_colour] = static_cast<uint8_t>(drawing_hooks.uilook(14));
 }
 
+namespace {
+
+// A glyph of w x h colour numbers at (x, y) on a plain 8-bit Frame, mapped
+// through map and clipped: the pixels FRAME_DRAW_INTERNAL draws, without its
+// general path (its per-pixel branches keep mispredicting on glyph edges).
+// Transparent rows go eight pixels at a time as 64-bit words; usual is the
+// colour number the layer's ink mostly has, so those pixels need no look-up.
+void draw_glyph_8bit(const uint8_t* src, int32_t w, int32_t h, int32_t x, int32_t y,
+                     const uint8_t* map, uint8_t usual, bool trans, Frame* dest,
+                     const ClipState& clip) {
+  const int64_t left = std::max({int64_t{x}, int64_t{clip.left}, int64_t{0}});
+  const int64_t top = std::max({int64_t{y}, int64_t{clip.top}, int64_t{0}});
+  const int64_t right = std::min({int64_t{x} + w - 1, int64_t{clip.right}, int64_t{dest->w} - 1});
+  const int64_t bottom = std::min({int64_t{y} + h - 1, int64_t{clip.bottom}, int64_t{dest->h} - 1});
+  if (right < left || bottom < top) return;
+  const int32_t cols = static_cast<int32_t>(right - left + 1);
+  const uint8_t* s = src + (top - y) * w + (left - x);
+  uint8_t* d = dest->image + top * dest->pitch + left;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+  const uint64_t usual_mapped = uint64_t{map[usual]} * 0x0101010101010101ull;
+  // Eight pixels from column i as one 64-bit word.
+  auto blend8 = [&](const uint8_t* sp, uint8_t* dp) {
+    uint64_t sv, dv;
+    std::memcpy(&sv, sp, 8);
+    // 0x01 in every byte whose source pixel is not 0.
+    const uint64_t ink = ((((sv & kLow7) + kLow7) | sv) & kHigh) >> 7;
+    uint64_t mapped;
+    if (sv == ink * usual) {
+      mapped = usual_mapped;
+    } else {
+      mapped = 0;
+      for (int k = 0; k < 8; k++) mapped |= uint64_t{map[sp[k]]} << (8 * k);
+    }
+    const uint64_t mask = ink * 0xFF;
+    std::memcpy(&dv, dp, 8);
+    dv = (mapped & mask) | (dv & ~mask);
+    std::memcpy(dp, &dv, 8);
+  };
+  for (int64_t row = top; row <= bottom; row++, s += w, d += dest->pitch) {
+    if (!trans) {
+      for (int32_t i = 0; i < cols; i++) d[i] = map[s[i]];
+    } else {
+      int32_t i = 0;
+      for (; i + 8 <= cols; i += 8) blend8(s + i, d + i);
+      for (; i < cols; i++) {
+        const uint8_t keep = static_cast<uint8_t>(-(s[i] == 0));  // 0xFF where transparent
+        d[i] = static_cast<uint8_t>((d[i] & keep) | (map[s[i]] & ~keep));
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void DRAW_LINE_FRAGMENT(Frame* dest, TextRenderState& state, int32_t layer, const std::string& line,
                         bool draw) {
   const ClipState& clip = GET_CLIPRECT();
@@ -496,13 +550,20 @@ void DRAW_LINE_FRAGMENT(Frame* dest, TextRenderState& state, int32_t layer, cons
       const FontChar& ch = fl->chdata[c];
       if (ch.w > 0 && ch.h > 0 && ch.pixel_offset >= 0 &&
           ch.pixel_offset + int64_t{ch.w} * ch.h <= int64_t{fl->sprite->w} * fl->sprite->h) {
-        glyph.w = glyph.pitch = ch.w;
-        glyph.h = ch.h;
-        glyph.image = fl->sprite->image + ch.pixel_offset;
+        const uint8_t* pixels = fl->sprite->image + ch.pixel_offset;
         const bool trans = !(layer == 1 && state.show_bg);
-        FRAME_DRAW_INTERNAL(&glyph, masterpal, state.palette, state.pos.x + ch.offx,
-                            state.pos.y + ch.offy - font->line_height, trans, dest,
-                            default_drawoptions);
+        const int32_t gx = state.pos.x + ch.offx, gy = state.pos.y + ch.offy - font->line_height;
+        if (!dest->surface && dest->image && state.palette) {
+          const int32_t usual = layer == 0 ? font->outline_colour : 1;
+          draw_glyph_8bit(pixels, ch.w, ch.h, gx, gy, state.palette->col,
+                          static_cast<uint8_t>(usual), trans, dest, clip);
+        } else {
+          glyph.w = glyph.pitch = ch.w;
+          glyph.h = ch.h;
+          glyph.image = const_cast<uint8_t*>(pixels);
+          FRAME_DRAW_INTERNAL(&glyph, masterpal, state.palette, gx, gy, trans, dest,
+                              default_drawoptions);
+        }
       }
     }
     state.pos.x += font->widths[c];

@@ -7,6 +7,7 @@
 #include "gfx/palette16.h"
 #include "input/input.h"
 #include "os/debug.h"
+#include "support/enginetest.h"
 #include "support/testutil.h"
 #include "texttest.h"
 
@@ -401,6 +402,53 @@ TEST_F(TextTest, RenderTextPlacesLimitsAndClipsLines) {
   LogWatch log;
   RENDER_TEXT(nullptr, state, "a", kNoLimit, 0, 0, kNoLimit, false, false);
   EXPECT_TRUE(log.has("RENDER_TEXT: NULL dest"));
+}
+
+// Glyphs reach plain 8-bit Frames by their own path and Surface-backed ones
+// through FRAME_DRAW_INTERNAL: both must put the same colours in the same
+// places, clipped alike.
+TEST_F(TextTest, EightBitAndSurfaceFramesGetTheSameGlyphs) {
+  RGBcolor saved[256];
+  std::memcpy(saved, masterpal, sizeof saved);
+  for (int i = 0; i < 256; i++) masterpal[i] = rgb(i, i, i);  // red = index
+  struct Case {
+    const char* name;
+    int32_t x, y, fontnum;
+    RectType clip;  // x, y as left, top; wide, high as right, bottom
+    int32_t bg;
+  };
+  const Case cases[] = {
+      {"edged, whole", 2, 1, 1, {0, 0, 999, 999}, 0},
+      {"edged, cut on all sides", -3, -2, 1, {2, 0, 13, 6}, 0},
+      {"shadowed with background", 1, 0, 2, {0, 0, 999, 999}, 3},
+      {"plain, cut at a word's middle", 0, 3, 0, {0, 0, 21, 8}, 0},
+  };
+  const std::string text = "abb${K4}ab a\nb";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame* fr8 = canvas(40, 24);
+    Frame* fr32 = FRAME_NEW(40, 24, 1, true, false, true);
+    ASSERT_NE(fr32, nullptr);
+    FRAME_CLEAR(fr32, 9);
+    for (Frame* fr : {fr8, fr32}) {
+      SETCLIP(c.clip.x, c.clip.y, c.clip.wide, c.clip.high, fr);
+      TextRenderState state;
+      state.font = GET_FONT(c.fontnum);
+      state.fg_col = 5;
+      state.bg_col = c.bg;
+      state.show_bg = c.bg ? -1 : 0;
+      RENDER_TEXT(fr, state, text, kNoLimit, c.x, c.y, 30, true, true);
+    }
+    int differences = 0;
+    Surface* surf = fr32->surface;
+    for (int y = 0; y < 24; y++)
+      for (int x = 0; x < 40; x++)
+        if (surf->pixels32[y * surf->pitch + x].r != fr8->image[y * fr8->pitch + x]) differences++;
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(COUNTCOLOR(fr8, 5), 0);
+    FRAME_UNLOAD(&fr32);
+  }
+  std::memcpy(masterpal, saved, sizeof saved);
 }
 
 TEST_F(TextTest, StateCopiesShareThePaletteAndDuplicatesDoNot) {

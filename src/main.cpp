@@ -9,6 +9,7 @@
 #include "os/folders.h"
 #include "os/lowlevel.h"
 #include "slices/slices.h"
+#include "text/text.h"
 
 #include <filesystem>
 #include <string>
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   INSTALL_REPLAY_HOOKS();
   INSTALL_BACKENDS_HOOKS();
   INSTALL_ENGINE_OPTIONS();
+  INSTALL_TEXT_HOOKS();
   init_slices();
   std::vector<std::string> nonoption_args;
   PROCESSCOMMANDLINE(nonoption_args, &GAMESCRIVET_SETOPTION, "tarnwick_arguments.txt");

@@ -1,0 +1,98 @@
+// Drawing 1000 characters of text in the edged font with colour markup, against
+// a plain loop copying the same 8x8 glyph cells with a transparent-pixel test,
+// in the same run:
+//   RENDER_TEXT, edged, with markup  <= 6x  the glyph-cell loop
+#include "text/text.h"
+
+#include "gfx/frame.h"
+#include "os/fontdata.h"
+#include "text/font.h"
+#include "benchutil.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kW = 640, kH = 480;
+constexpr int kLines = 25, kColumns = 40;  // 1000 characters
+Frame* page = nullptr;
+std::string text;             // with markup and newlines
+std::vector<uint8_t> chars;   // the same characters, in order
+
+// 25 lines of 40 characters: words of 4 letters and a space, every other word
+// coloured with a tag and the colour put back after it.
+void make_text() {
+  for (int line = 0; line < kLines; line++) {
+    for (int word = 0; word < kColumns / 5; word++) {
+      std::string w;
+      for (int k = 0; k < 4; k++) w += static_cast<char>('a' + (line * 7 + word * 3 + k) % 26);
+      w += ' ';
+      for (char c : w) chars.push_back(static_cast<uint8_t>(c));
+      text += word % 2 ? "${K" + std::to_string(16 + word) + "}" + w + "${K-1}" : w;
+    }
+    if (line + 1 < kLines) text += '\n';
+  }
+}
+
+// ---- Baseline
+
+void BM_GlyphCells(benchmark::State& state) {
+  const uint8_t* glyphs = fonts[0]->layers[1]->sprite->image;
+  for (auto _ : state) {
+    size_t i = 0;
+    for (int line = 0; line < kLines; line++) {
+      for (int col = 0; col < kColumns; col++, i++) {
+        const uint8_t* s = glyphs + 64 * chars[i];
+        uint8_t* d = page->image + (line * 10) * page->pitch + col * 8;
+        for (int y = 0; y < 8; y++, d += page->pitch, s += 8)
+          for (int x = 0; x < 8; x++)
+            if (s[x]) d[x] = s[x];
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kLines * kColumns);
+}
+
+// ---- Text
+
+void BM_RenderTextEdged(benchmark::State& state) {
+  for (auto _ : state) {
+    TextRenderState ts;
+    ts.font = GET_FONT(1);
+    ts.fg_col = 15;
+    RENDER_TEXT(page, ts, text, kNoLimit, 0, 0, kNoLimit, true, true);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kLines * kColumns);
+}
+
+}  // namespace
+
+BENCHMARK(BM_GlyphCells)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RenderTextEdged)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::vector<int32_t> font_array;
+  GETDEFAULTFONT(font_array);
+  SETFONT(font_array);
+  page = FRAME_NEW(kW, kH, 1, true);
+  if (!page || !fonts[1]) return 2;
+  make_text();
+  benchutil::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  std::printf("\nratios\n");
+  bool ok = benchutil::print_ratio(reporter, "RENDER_TEXT edged, markup / glyph cells",
+                                   "BM_RenderTextEdged", "BM_GlyphCells", 6.0);
+  FRAME_UNLOAD(&page);
+  unload_fonts();
+  benchmark::Shutdown();
+  return ok ? 0 : 1;
+}

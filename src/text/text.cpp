@@ -1,0 +1,766 @@
+#include "text/text.h"
+
+#include "text/font.h"
+#include "text/markup.h"
+
+#include "gfx/allmodex.h"
+#include "gfx/backendtable.h"
+#include "gfx/drawing.h"
+#include "gfx/frame.h"
+#include "gfx/palette16.h"
+#include "input/input.h"
+#include "os/debug.h"
+#include "os/fontdata.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// TextRenderState
+
+TextRenderState::TextRenderState(const TextRenderState& other) {
+  std::memcpy(static_cast<void*>(this), &other, sizeof *this);
+  if (palette) palette->refcount++;
+}
+
+TextRenderState& TextRenderState::operator=(const TextRenderState& other) {
+  if (this == &other) return *this;
+  Palette16* old = palette;
+  std::memcpy(static_cast<void*>(this), &other, sizeof *this);
+  if (palette) palette->refcount++;
+  PALETTE16_UNLOAD(&old);
+  return *this;
+}
+
+TextRenderState::~TextRenderState() { PALETTE16_UNLOAD(&palette); }
+
+void TextRenderState::DUPLICATE_FROM(const TextRenderState& other) {
+  if (this == &other) return;
+  Palette16* old = palette;
+  std::memcpy(static_cast<void*>(this), &other, sizeof *this);
+  palette = other.palette ? PALETTE16_DUPLICATE(other.palette) : nullptr;
+  PALETTE16_UNLOAD(&old);
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Laid-out lines
+
+void put_le(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; i++) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+uint32_t get_le(const std::string& line, size_t at, int bytes) {
+  uint32_t value = 0;
+  for (int i = 0; i < bytes; i++)
+    value |= uint32_t{static_cast<uint8_t>(line[at + i])} << (8 * i);
+  return value;
+}
+
+int32_t* state_field(TextRenderState& state, int32_t field) {
+  switch (field) {
+    case tsfFgCol: return &state.fg_col;
+    case tsfBgCol: return &state.bg_col;
+    case tsfShowBg: return &state.show_bg;
+    case tsfLeftMargin: return &state.left_margin;
+    case tsfRightMargin: return &state.right_margin;
+    case tsfPosX: return &state.pos.x;
+    case tsfNextChar: return &state.next_char;
+    default: return nullptr;
+  }
+}
+
+// Appends a set-field item and stores the value in the state too.
+void set_field(std::string& out, TextRenderState& state, int32_t field, int32_t value) {
+  out += static_cast<char>(tliSetField);
+  put_le(out, static_cast<uint32_t>(field), 2);
+  put_le(out, static_cast<uint32_t>(value), 4);
+  *state_field(state, field) = value;
+}
+
+void put_item(std::string& out, TextLineItem item, int32_t value) {
+  out += static_cast<char>(item);
+  put_le(out, static_cast<uint32_t>(value), 4);
+}
+
+// Font n of the table for a font item (-1 the initial font); null when the
+// number is outside -1..3 or names an empty slot, after reporting it.
+Font* font_for_item(const TextRenderState& state, int32_t n) {
+  if (n < -1 || n > 3) {
+    showbug("draw_line_fragment: invalid font!");
+    return nullptr;
+  }
+  Font* font = n == -1 ? state.initial_font : fonts[n];
+  if (!font) showbug("draw_line_fragment: NULL font!");
+  return font;
+}
+
+// Walks the items of a laid-out line. on_char gets each character and returns
+// false to stop the walk; on_font and on_palette get the font and palette
+// items (the font one after the state's font changed); set-field items are
+// stored in the state.
+template <typename OnChar, typename OnFont, typename OnPalette>
+bool walk_line(TextRenderState& state, const std::string& line, OnChar on_char, OnFont on_font,
+               OnPalette on_palette) {
+  size_t i = 0;
+  while (i < line.size()) {
+    const uint8_t b = static_cast<uint8_t>(line[i]);
+    if (b == tliSetField && i + 7 <= line.size()) {
+      int32_t field = static_cast<int32_t>(get_le(line, i + 1, 2));
+      if (int32_t* f = state_field(state, field)) *f = static_cast<int32_t>(get_le(line, i + 3, 4));
+      i += 7;
+    } else if (b == tliFont && i + 5 <= line.size()) {
+      if (Font* font = font_for_item(state, static_cast<int32_t>(get_le(line, i + 1, 4))))
+        state.font = font;
+      on_font();
+      i += 5;
+    } else if (b == tliPalette && i + 5 <= line.size()) {
+      on_palette(static_cast<int32_t>(get_le(line, i + 1, 4)), false);
+      i += 5;
+    } else if (b == tliRebuildPalette) {
+      on_palette(0, true);
+      i += 1;
+    } else {
+      if (!on_char(b)) return false;
+      i += 1;
+    }
+  }
+  return true;
+}
+
+int32_t page_width(int32_t page) {
+  Frame* fr = VPAGE_FRAME(page == -1 ? vpage : page);
+  return fr ? fr->w : resolution.x;
+}
+
+int32_t text_length(const std::string& text) {
+  return static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Layout
+
+std::string LAYOUT_LINE_FRAGMENT(const std::string& text, int32_t endchar, TextRenderState& state,
+                                 int32_t& line_width, int32_t& line_height, int32_t wide,
+                                 bool with_markup, bool with_newlines, bool record_positions) {
+  const int32_t len = text_length(text);
+  std::string out;
+  if (state.right_margin == INT32_MAX) state.right_margin = kNoLimit;
+  line_height = state.font->line_height;
+  int32_t ch = state.next_char;
+  int32_t lastspace = -1, endpos = kNoLimit;
+  int32_t endx = 0, lastspace_x = 0, lastspace_outlen = 0, lastspace_height = 0;
+  int32_t pending = 0, placed = 0;
+  int32_t& x = state.pos.x;
+  int32_t line_end_x = 0;  // x before a character moved to the next line
+  bool char_moved = false;
+
+  auto flush = [&] {
+    out.append(text, static_cast<size_t>(ch - pending), static_cast<size_t>(pending));
+    pending = 0;
+  };
+  auto cut = [&](int32_t n) {
+    if (static_cast<size_t>(n) < out.size()) out.resize(static_cast<size_t>(n));
+  };
+  auto out_len = [&] { return static_cast<int32_t>(out.size()) + pending; };
+
+  while (ch >= 0 && ch < len) {
+    const uint8_t c = static_cast<uint8_t>(text[ch]);
+    if (ch >= endchar && endpos == kNoLimit) {
+      endx = x;
+      endpos = out_len();
+    }
+    if (c == '\n' && with_newlines) {
+      flush();
+      ch++;
+      if (ch - 1 >= endchar) {
+        cut(endpos);
+        line_width = endx;
+        set_field(out, state, tsfPosX, endx);
+      } else {
+        line_width = x;
+        set_field(out, state, tsfPosX, state.start_x);
+      }
+      set_field(out, state, tsfNextChar, ch);
+      return out;
+    }
+    if (c == 8 && ch + 1 < len && text[ch + 1] == '{') {
+      size_t close = text.find('}', static_cast<size_t>(ch) + 2);
+      if (close != std::string::npos) {
+        flush();
+        ch = static_cast<int32_t>(close);
+        if (record_positions) set_field(out, state, tsfNextChar, ch + 1);
+        ch++;
+        continue;
+      }
+    }
+    if (c >= 15 && c <= 18) {
+      flush();
+      ch++;
+      if (record_positions) set_field(out, state, tsfNextChar, std::min(ch + 1, len));
+      ch = std::min(ch + 1, len);
+      continue;
+    }
+    if (c == '$' && with_markup && ch + 1 < len && text[ch + 1] == '{') {
+      std::string action;
+      int32_t arg = 0;
+      int32_t close = PARSE_TAG(text, ch + 2, action, arg);
+      bool valid = false;
+      if (close) {
+        flush();
+        if (action == "F") {
+          Font* font = arg == -1 ? state.initial_font : arg >= 0 && arg <= 3 ? fonts[arg] : nullptr;
+          if (arg >= -1 && arg <= 3 && font) {
+            valid = true;
+            state.font = font;
+            put_item(out, tliFont, arg);
+            line_height = std::max(line_height, font->line_height);
+          }
+        } else if (action == "K") {
+          if (arg <= 255) {
+            valid = true;
+            set_field(out, state, tsfFgCol, arg >= 0 ? arg : state.initial_fg_col);
+            out += static_cast<char>(tliRebuildPalette);
+          }
+        } else if (action == "KB") {
+          if (arg <= 255) {
+            valid = true;
+            int32_t colour;
+            if (arg >= 0) {
+              colour = arg;
+              if (state.show_bg == 0) set_field(out, state, tsfShowBg, -1);
+            } else {
+              colour = state.initial_bg_col;
+              if (state.show_bg != state.initial_show_bg)
+                set_field(out, state, tsfShowBg, state.initial_show_bg);
+            }
+            set_field(out, state, tsfBgCol, colour);
+            out += static_cast<char>(tliRebuildPalette);
+          }
+        } else if (action == "KP") {
+          if (arg >= 0 && arg <= markup_hooks.last_palette_number()) {
+            valid = true;
+            put_item(out, tliPalette, arg);
+          }
+        } else if (action == "LM") {
+          valid = true;
+          set_field(out, state, tsfLeftMargin, arg);
+        } else if (action == "RM") {
+          valid = true;
+          set_field(out, state, tsfRightMargin, wide - arg);
+        }
+      }
+      if (valid) {
+        ch = close;
+        if (record_positions) set_field(out, state, tsfNextChar, ch + 1);
+        ch++;
+        continue;
+      }
+    }
+    if (c == ' ') {
+      lastspace = ch;
+      lastspace_outlen = out_len();
+      lastspace_x = x;
+      lastspace_height = line_height;
+    }
+    const int32_t before = x;
+    x += state.font->widths[c];
+    if (x <= state.start_x + state.right_margin) {
+      pending++;
+      placed++;
+      ch++;
+      continue;
+    }
+    // The line is full.
+    if (lastspace >= 0 && x - lastspace_x < (3 * (state.right_margin - state.left_margin)) / 5) {
+      flush();
+      cut(std::min(endpos, lastspace_outlen));
+      if (lastspace < endchar) {
+        line_width = lastspace_x;
+        set_field(out, state, tsfPosX, state.start_x + state.left_margin);
+      } else {
+        line_width = endx;
+      }
+      line_height = lastspace_height;
+      set_field(out, state, tsfNextChar, lastspace + 1);
+      return out;
+    }
+    if (placed == 0) {
+      pending++;
+      ch++;
+    } else {
+      char_moved = true;
+      line_end_x = before;
+    }
+    break;
+  }
+
+  flush();
+  if (endpos == kNoLimit) {
+    line_width = char_moved ? line_end_x : x;
+    set_field(out, state, tsfPosX, state.start_x + state.left_margin);
+  } else {
+    cut(endpos);
+    line_width = endx;
+    set_field(out, state, tsfPosX, endx);
+  }
+  set_field(out, state, tsfNextChar, ch);
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Measuring
+
+namespace {
+
+// A state for laying out text in font from origin: the pen at origin plus the
+// font's offset, lines starting at that x.
+TextRenderState layout_state(Font* font, XYPair origin, int32_t wide) {
+  TextRenderState state;
+  state.font = state.initial_font = font;
+  state.next_char = 0;
+  state.pos = {origin.x + font->offset.x, origin.y + font->offset.y};
+  state.start_x = state.pos.x;
+  state.left_margin = 0;
+  state.right_margin = wide;
+  return state;
+}
+
+}  // namespace
+
+TextLayoutSize TEXT_LAYOUT_DIMENSIONS(const std::string& text, int32_t endchar, int32_t maxlines,
+                                      int32_t wide, Font* font, bool with_markup,
+                                      bool with_newlines) {
+  TextLayoutSize size{};
+  size.final_font = font;
+  if (!font) return size;
+  const int32_t len = text_length(text);
+  // Lines start at the font's offset, as drawn, so they break as drawn.
+  TextRenderState state = layout_state(font, {0, 0}, wide);
+  endchar = std::min(endchar, len);
+  int32_t line_width = 0, line_height = 0;
+  while (state.next_char < len) {
+    if (state.next_char > endchar || size.lines >= maxlines) break;
+    const bool at_end = state.next_char == endchar;
+    TextRenderState copy = state;
+    std::string line = LAYOUT_LINE_FRAGMENT(text, endchar, copy, line_width, line_height, wide,
+                                            with_markup, with_newlines, false);
+    size.lines++;
+    size.w = std::max(size.w, line_width);
+    state.pos.y += line_height;
+    DRAW_LINE_FRAGMENT(nullptr, state, 1, line, false);
+    if (at_end) break;
+  }
+  size.h = state.pos.y;
+  size.next_char = state.next_char;
+  size.last_line_x = line_width;
+  size.last_line_height = line_height;
+  size.final_font = state.font;
+  return size;
+}
+
+XYPair TEXTSIZE(const std::string& text, int32_t wide, int32_t fontnum, bool with_markup,
+                int32_t page) {
+  wide = RELATIVE_POS(wide, page_width(page), 0);
+  TextLayoutSize size =
+      TEXT_LAYOUT_DIMENSIONS(text, kNoLimit, kNoLimit, wide, GET_FONT(fontnum), with_markup, true);
+  return {size.w, size.h};
+}
+
+int32_t TEXTWIDTH(const std::string& text, int32_t fontnum, bool with_markup, bool with_newlines) {
+  return TEXT_LAYOUT_DIMENSIONS(text, kNoLimit, kNoLimit, kNoLimit, GET_FONT(fontnum), with_markup,
+                                with_newlines)
+      .w;
+}
+
+int32_t LINEHEIGHT(int32_t fontnum) {
+  Font* font = GET_FONT(fontnum, true);
+  return font ? font->line_height : 0;
+}
+
+XYPair CHARSIZE(int32_t ch, const Font* font) {
+  if (!font) return {0, 0};
+  return {font->widths[ch >= 1 && ch <= 255 ? ch : ' '], font->height};
+}
+
+XYPair CHARSIZE(int32_t ch, int32_t fontnum) { return CHARSIZE(ch, GET_FONT(fontnum)); }
+
+namespace {
+
+int32_t char_at(const std::string& text, int32_t index) {
+  return index >= 0 && index < text_length(text) ? static_cast<uint8_t>(text[index]) : 0;
+}
+
+}  // namespace
+
+TextCharPosition FIND_TEXT_CHAR_POSITION(const std::string& text, int32_t charnum, int32_t wide,
+                                         int32_t fontnum, bool with_markup, int32_t page) {
+  wide = RELATIVE_POS(wide, page_width(page), 0);
+  Font* font = GET_FONT(fontnum);
+  TextLayoutSize size = TEXT_LAYOUT_DIMENSIONS(text, charnum, kNoLimit, wide, font, with_markup, true);
+  TextCharPosition result{};
+  result.charnum = charnum;
+  result.exacthit = -1;
+  result.pos = {size.last_line_x, size.h - size.last_line_height};
+  result.size = CHARSIZE(char_at(text, charnum), size.final_font);
+  result.lineh = size.last_line_height;
+  return result;
+}
+
+TextCharPosition FIND_POINT_IN_TEXT(XYPair point, const std::string& text, int32_t wide,
+                                    XYPair origin, int32_t fontnum, bool with_markup,
+                                    bool with_newlines) {
+  TextCharPosition result{};
+  Font* font = GET_FONT(fontnum);
+  if (!font) return result;
+  const int32_t len = text_length(text);
+  TextRenderState state = layout_state(font, origin, wide);
+  bool found = false, done = false;
+  int32_t line_width = 0, line_height = 0;
+  while (!done && state.next_char < len) {
+    TextRenderState copy = state;
+    std::string line = LAYOUT_LINE_FRAGMENT(text, len, copy, line_width, line_height, wide,
+                                            with_markup, with_newlines, true);
+    state.pos.y += line_height;
+    auto on_char = [&](uint8_t c) {
+      if (found) return false;
+      const int32_t w = state.font->widths[c];
+      state.pos.x += w;
+      if (point.y < state.pos.y && point.x < state.pos.x) {
+        result.exacthit = -1;
+        state.pos.x -= w;
+        return false;
+      }
+      state.next_char++;
+      return true;
+    };
+    if (!walk_line(state, line, on_char, [] {}, [](int32_t, bool) {})) break;
+    if (point.y < state.pos.y) {
+      int32_t before = char_at(text, state.next_char - 1);
+      if (state.next_char > 0 && (before == ' ' || (before == '\n' && with_newlines))) {
+        result.exacthit = -1;
+        state.pos.x = line_width;
+        state.next_char--;
+        done = true;
+      } else {
+        found = true;
+      }
+    }
+  }
+  result.charnum = state.next_char;
+  result.pos = {state.pos.x, state.pos.y - font->line_height};
+  result.size = CHARSIZE(char_at(text, result.charnum), state.font);
+  result.lineh = line_height;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void BUILD_TEXT_PALETTE(TextRenderState& state, const Palette16* fontpal) {
+  if (!state.palette) state.palette = PALETTE16_NEW();
+  if (!state.palette) return;
+  if (fontpal) {
+    std::memcpy(state.palette->col, fontpal->col, sizeof state.palette->col);
+    state.palette->numcolors = fontpal->numcolors;
+  }
+  state.palette->col[0] = static_cast<uint8_t>(state.bg_col);
+  if (state.fg_col >= 0) state.palette->col[1] = static_cast<uint8_t>(state.fg_col);
+  if (!fontpal && state.fg_col == -1)
+    DEBUG("render_text: Drawing a font without a palette or foreground colour!");
+  if (state.font && state.font->outline_colour > 0 && state.font->outline_colour < 256)
+    state.palette->col[state.font->outline_colour] = static_cast<uint8_t>(drawing_hooks.uilook(14));
+}
+
+namespace {
+
+// A glyph of w x h colour numbers at (x, y) on a plain 8-bit Frame, mapped
+// through map and clipped: the pixels FRAME_DRAW_INTERNAL draws, without its
+// general path (its per-pixel branches keep mispredicting on glyph edges).
+// Transparent rows go eight pixels at a time as 64-bit words; usual is the
+// colour number the layer's ink mostly has, so those pixels need no look-up.
+void draw_glyph_8bit(const uint8_t* src, int32_t w, int32_t h, int32_t x, int32_t y,
+                     const uint8_t* map, uint8_t usual, bool trans, Frame* dest,
+                     const ClipState& clip) {
+  const int64_t left = std::max({int64_t{x}, int64_t{clip.left}, int64_t{0}});
+  const int64_t top = std::max({int64_t{y}, int64_t{clip.top}, int64_t{0}});
+  const int64_t right = std::min({int64_t{x} + w - 1, int64_t{clip.right}, int64_t{dest->w} - 1});
+  const int64_t bottom = std::min({int64_t{y} + h - 1, int64_t{clip.bottom}, int64_t{dest->h} - 1});
+  if (right < left || bottom < top) return;
+  const int32_t cols = static_cast<int32_t>(right - left + 1);
+  const uint8_t* s = src + (top - y) * w + (left - x);
+  uint8_t* d = dest->image + top * dest->pitch + left;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+  const uint64_t usual_mapped = uint64_t{map[usual]} * 0x0101010101010101ull;
+  // Eight pixels from column i as one 64-bit word.
+  auto blend8 = [&](const uint8_t* sp, uint8_t* dp) {
+    uint64_t sv, dv;
+    std::memcpy(&sv, sp, 8);
+    // 0x01 in every byte whose source pixel is not 0.
+    const uint64_t ink = ((((sv & kLow7) + kLow7) | sv) & kHigh) >> 7;
+    uint64_t mapped;
+    if (sv == ink * usual) {
+      mapped = usual_mapped;
+    } else {
+      mapped = 0;
+      for (int k = 0; k < 8; k++) mapped |= uint64_t{map[sp[k]]} << (8 * k);
+    }
+    const uint64_t mask = ink * 0xFF;
+    std::memcpy(&dv, dp, 8);
+    dv = (mapped & mask) | (dv & ~mask);
+    std::memcpy(dp, &dv, 8);
+  };
+  for (int64_t row = top; row <= bottom; row++, s += w, d += dest->pitch) {
+    if (!trans) {
+      for (int32_t i = 0; i < cols; i++) d[i] = map[s[i]];
+    } else {
+      int32_t i = 0;
+      for (; i + 8 <= cols; i += 8) blend8(s + i, d + i);
+      for (; i < cols; i++) {
+        const uint8_t keep = static_cast<uint8_t>(-(s[i] == 0));  // 0xFF where transparent
+        d[i] = static_cast<uint8_t>((d[i] & keep) | (map[s[i]] & ~keep));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void DRAW_LINE_FRAGMENT(Frame* dest, TextRenderState& state, int32_t layer, const std::string& line,
+                        bool draw) {
+  const ClipState& clip = GET_CLIPRECT();
+  const int32_t clip_right = clip.right;
+  layer = layer ? 1 : 0;
+  // One glyph at a time: a view onto the layer frame's pixels, row length w.
+  Frame glyph{};
+  glyph.refcount = NOREFC;
+  glyph.arraylen = 1;
+  glyph.defpal = -1;
+
+  auto on_char = [&](uint8_t c) {
+    Font* font = state.font;
+    if (layer == 1 && dest && gfx_printchar) gfx_printchar(c, state.pos.x, state.pos.y, state.fg_col);
+    const FontLayer* fl = font->layers[layer];
+    if (draw && dest && state.pos.x <= clip_right && fl && fl->sprite && fl->sprite->image) {
+      const FontChar& ch = fl->chdata[c];
+      if (ch.w > 0 && ch.h > 0 && ch.pixel_offset >= 0 &&
+          ch.pixel_offset + int64_t{ch.w} * ch.h <= int64_t{fl->sprite->w} * fl->sprite->h) {
+        const uint8_t* pixels = fl->sprite->image + ch.pixel_offset;
+        const bool trans = !(layer == 1 && state.show_bg);
+        const int32_t gx = state.pos.x + ch.offx, gy = state.pos.y + ch.offy - font->line_height;
+        if (!dest->surface && dest->image && state.palette) {
+          const int32_t usual = layer == 0 ? font->outline_colour : 1;
+          draw_glyph_8bit(pixels, ch.w, ch.h, gx, gy, state.palette->col,
+                          static_cast<uint8_t>(usual), trans, dest, clip);
+        } else {
+          glyph.w = glyph.pitch = ch.w;
+          glyph.h = ch.h;
+          glyph.image = const_cast<uint8_t*>(pixels);
+          FRAME_DRAW_INTERNAL(&glyph, masterpal, state.palette, gx, gy, trans, dest,
+                              default_drawoptions);
+        }
+      }
+    }
+    state.pos.x += font->widths[c];
+    return true;
+  };
+  auto on_font = [&] {
+    if (!draw) return;
+    if (state.fg_col == -1) state.fg_col = state.initial_fg_col;
+    BUILD_TEXT_PALETTE(state, state.font->palette);
+  };
+  auto on_palette = [&](int32_t n, bool rebuild) {
+    if (!draw) return;
+    if (rebuild) {
+      BUILD_TEXT_PALETTE(state, state.font->palette);
+      return;
+    }
+    Palette16* pal = PALETTE16_LOAD(n, -2, 0, true);
+    if (!pal) return;
+    state.fg_col = -1;
+    BUILD_TEXT_PALETTE(state, pal);
+    PALETTE16_UNLOAD(&pal);
+  };
+  walk_line(state, line, on_char, on_font, on_palette);
+}
+
+void RENDER_TEXT(Frame* dest, TextRenderState& state, const std::string& text, int32_t endchar,
+                 int32_t xpos, int32_t ypos, int32_t wide, bool with_markup, bool with_newlines) {
+  if (!dest) {
+    debugc(errShowBug, "RENDER_TEXT: NULL dest");
+    return;
+  }
+  if (!state.font) {
+    debugc(errShowBug, "RENDER_TEXT: NULL font");
+    return;
+  }
+  const ClipState& clip = GET_CLIPRECT(dest);
+  const int32_t clip_top = clip.top, clip_bottom = clip.bottom;
+  wide = RELATIVE_POS(wide, dest->w, 0);
+
+  XYPair size = {0, 0};
+  int32_t offset, anchor, align, clamp;
+  bool measure = false;
+  for (int32_t v : {xpos, ypos}) {
+    RELPOS_DECODE(v, offset, anchor, align, clamp);
+    if (align != 0 || clamp != 1) measure = true;
+  }
+  if (measure) {
+    TextLayoutSize m = TEXT_LAYOUT_DIMENSIONS(text, endchar, kNoLimit, wide, state.font,
+                                              with_markup, with_newlines);
+    size = {m.w, m.h};
+  }
+
+  BUILD_TEXT_PALETTE(state, state.font->palette);
+  state.initial_font = state.font;
+  state.initial_fg_col = state.fg_col;
+  state.initial_bg_col = state.bg_col;
+  state.initial_show_bg = state.show_bg;
+  state.next_char = 0;
+  state.pos = RELATIVE_POS(XYPair{xpos, ypos}, XYPair{dest->w, dest->h}, size);
+  state.pos += state.font->offset;
+  state.start_x = state.pos.x;
+  state.left_margin = 0;
+  state.right_margin = wide;
+
+  TextRenderState prev_state;
+  prev_state.DUPLICATE_FROM(state);
+  bool have_prev = false, prev_visible = false;
+  std::string prev_line;
+  endchar = std::min(endchar, text_length(text));
+
+  while (true) {
+    int32_t line_width = 0, line_height = 0;
+    std::string line;
+    {
+      TextRenderState copy = state;
+      line = LAYOUT_LINE_FRAGMENT(text, endchar, copy, line_width, line_height, wide, with_markup,
+                                  with_newlines, false);
+    }
+    const int32_t margin = state.font->height;
+    const bool visible = int64_t{state.pos.y} + line_height > int64_t{clip_top} - margin &&
+                         int64_t{state.pos.y} < int64_t{clip_bottom} + margin;
+    state.pos.y += line_height;
+    DRAW_LINE_FRAGMENT(dest, state, 0, line, visible);
+    if (have_prev) {
+      DRAW_LINE_FRAGMENT(dest, prev_state, 1, prev_line, prev_visible);
+      if (prev_state.next_char >= endchar ||
+          int64_t{prev_state.pos.y} > int64_t{clip_bottom} + prev_state.font->height)
+        break;
+    }
+    have_prev = true;
+    prev_line = std::move(line);
+    prev_visible = visible;
+    prev_state.pos.y += line_height;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Print helpers
+
+int32_t textfg = 0;
+int32_t textbg = 0;
+
+void TEXTCOLOR(int32_t fg, int32_t bg) {
+  textfg = fg;
+  textbg = bg;
+}
+
+namespace {
+
+// RENDER_TEXT of the whole text onto a video page with a fresh state.
+void print_on_page(const std::string& text, int32_t x, int32_t y, int32_t page, Font* font,
+                   int32_t fg, int32_t bg, bool show_bg, int32_t wide, bool with_markup,
+                   bool with_newlines) {
+  TextRenderState state;
+  state.font = font;
+  state.fg_col = fg;
+  state.bg_col = bg;
+  state.show_bg = show_bg ? -1 : 0;
+  RENDER_TEXT(VPAGE_FRAME(page), state, text, kNoLimit, x, y, wide, with_markup, with_newlines);
+}
+
+}  // namespace
+
+void PRINTSTR(const std::string& text, int32_t x, int32_t y, int32_t page, bool with_markup,
+              int32_t fontnum) {
+  print_on_page(text, x, y, page, GET_FONT(fontnum), textfg, textbg, textbg != 0, kNoLimit,
+                with_markup, false);
+}
+
+void EDGEPRINT(const std::string& text, int32_t x, int32_t y, int32_t colour, int32_t page,
+               bool with_markup, bool with_newlines) {
+  TEXTCOLOR(colour, 0);
+  print_on_page(text, x, y, page, GET_FONT(1), colour, 0, false, kNoLimit, with_markup,
+                with_newlines);
+}
+
+void WRAPPRINT(const std::string& text, int32_t x, int32_t y, int32_t colour, int32_t page,
+               int32_t wide, bool with_markup, int32_t fontnum) {
+  if (colour == -1)
+    print_on_page(text, x, y, page, GET_FONT(fontnum), textfg, textbg, textbg != 0, wide,
+                  with_markup, true);
+  else
+    print_on_page(text, x, y, page, GET_FONT(fontnum), colour, 0, false, wide, with_markup, true);
+}
+
+void WRAPPRINTBG(const std::string& text, int32_t x, int32_t y, int32_t colour, int32_t page,
+                 bool draw_bg, int32_t wide, bool with_markup, int32_t fontnum) {
+  if (draw_bg) {
+    RectType strip = {x, y, TEXTWIDTH(text, 0, true, true), 10};
+    TRANS_RECTANGLE(VPAGE_FRAME(page), strip, masterpal[drawing_hooks.uilook(0) & 255], 0.55);
+  }
+  WRAPPRINT(text, x, y, colour, page, wide, with_markup, fontnum);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+namespace {
+
+void keep_palette() {}
+
+constexpr TextHooks kDefaultTextHooks = {.use_default_palette = &keep_palette};
+
+// The error screen: the text wrapped and centred on the cleared current page
+// in the "Text" UI colour; answers the scancode of the key that closes it.
+int draw_error_screen(const std::string& text) {
+  text_hooks.use_default_palette();
+  if (!fonts[0]) {
+    std::vector<int32_t> font_array;
+    GETDEFAULTFONT(font_array);
+    SETFONT(font_array);
+  }
+  if (vpage < 0 || static_cast<size_t>(vpage) >= vpages.size() || !vpages[vpage]) return 0;
+  CLEARPAGE(vpage, -1);
+  Frame* page = vpages[vpage];
+  TextRenderState state;
+  state.font = GET_FONT(0);
+  state.fg_col = drawing_hooks.uilook(13);
+  constexpr int32_t kCentred = 40400000;  // anchor and alignment both centre
+  RENDER_TEXT(page, state, text, kNoLimit, kCentred, kCentred, std::min(page->w - 20, 450), false,
+              true);
+  SETVISPAGE(vpage, false);
+  return WAITFORANYKEY(false, 4);
+}
+
+}  // namespace
+
+TextHooks text_hooks = kDefaultTextHooks;
+
+void INSTALL_TEXT_HOOKS() {
+  debug_hooks.show_error_screen = &draw_error_screen;
+  modex_hooks.unload_fonts = &unload_fonts;
+}
+
+void reset_text_state() {
+  TEXTCOLOR(0, 0);
+  unload_fonts();
+  reset_markup_hooks();
+  text_hooks = kDefaultTextHooks;
+}

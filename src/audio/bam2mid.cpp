@@ -127,7 +127,8 @@ class Converter {
     const auto channel = static_cast<uint8_t>(c);
     switch (b & 0xF0) {
       case 0x10: {
-        const uint8_t note = read();
+        // A MIDI data byte has 7 bits; a higher one would read as a status byte.
+        const auto note = static_cast<uint8_t>(read() & 0x7F);
         event({static_cast<uint8_t>(0x90 + channel), note, 96});
         last_note_[c] = note;
         break;

@@ -139,14 +139,15 @@ TEST_F(Bam2MidTest, EveryCommandBecomesItsEvent) {
       delay(128), raw(0x05), raw(0x4A), label(3), note_on(9, 38),  // 512 ticks, across ignored commands
       note_off(9), note_off(4),                       // channel 4 never played: note 0
       jump(5, 7), delay(2), return_from_loop(),       // an unset label; no loop to return from
-      note_on(15, 127), delay(3), jump(0, 254),       // the end: the delay before it is kept
+      note_on(15, 127), note_on(3, 0xBC), note_off(3),  // MIDI notes have 7 bits
+      delay(3), jump(0, 254),                         // the end: the delay before it is kept
       note_on(1, 1),
   }));
   const std::vector<MidiEvent> expected = {
       {0, {0xC0, 1}}, {0, {0xC1, 5}}, {0, {0xC2, 0}}, {0, {0xB0, 111, 127}},
       {0, {0x90, 60, 96}}, {4, {0x80, 60, 64}},
       {516, {0x99, 38, 96}}, {516, {0x89, 38, 64}}, {516, {0x84, 0, 64}},
-      {524, {0x9F, 127, 96}}, {536, {0xFF, 0x2F, 0x00}},
+      {524, {0x9F, 127, 96}}, {524, {0x93, 0x3C, 96}}, {524, {0x83, 0x3C, 64}}, {536, {0xFF, 0x2F, 0x00}},
   };
   // The end of track is where the reader stops; its time shows in the last delta.
   ASSERT_EQ(events.size(), expected.size() - 1);

@@ -1,6 +1,7 @@
 // Writes the starting inputs of every fuzz target into <folder>/<target>/,
 // made by the fixture builder and the project's own writers.
 //   make_seeds <folder>
+#include "support/bamfiles.h"
 #include "support/gamebuilder.h"
 
 #include "input/keys.h"
@@ -9,6 +10,7 @@
 #include "os/debug.h"
 #include "os/filelayer.h"
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -101,12 +103,29 @@ void lumpfile_seeds() {
       .add_lump("empty.bin", "");
   GameBuilder one;
   one.add_lump("archinym.lmp", "one\n");
-  for (const auto& [name, game] : {std::pair{"small.rpg", &small}, std::pair{"one.rpg", &one}}) {
-    seed_by_path("lumpfile", name, [game = game](const std::string& path) {
-      const std::string failed = game->write_rpg(path);
-      if (!failed.empty()) fail("write_rpg: " + failed);
-    });
+  for (const char* target : {"lumpfile", "lumpindex", "lumprecover"}) {
+    for (const auto& [name, game] : {std::pair{"small.rpg", &small}, std::pair{"one.rpg", &one}}) {
+      seed_by_path(target, name, [game = game](const std::string& path) {
+        const std::string failed = game->write_rpg(path);
+        if (!failed.empty()) fail("write_rpg: " + failed);
+      });
+    }
   }
+}
+
+// ---- BAM songs
+
+void bam_seeds() {
+  using namespace bam;
+  const std::array<uint8_t, 11> piano = {0x21, 0x31, 0x4F, 0x80, 0xF2, 0x72, 0x52, 0x73, 0x00, 0x00, 0x06};
+  seed("bam2mid", "every-command.bam",
+       bam_lump({instrument(0, piano), label(0), note_on(0, 60), delay(4), note_off(0), raw(0x03), raw(0x45),
+                 label(2), note_on(9, 38), delay(128), note_off(9), jump(2, 2), jump(3, 1), return_from_loop(),
+                 note_on(1, 64), delay(1), note_off(1), jump(0, 255)}));
+  seed("bam2mid", "loops.bam",
+       bam_lump({label(1), note_on(0, 1), label(4), note_on(0, 2), delay(8), jump(4, 1), jump(1, 255),
+                 return_from_loop(), note_off(0), jump(0, 254)}));
+  seed("bam2mid", "magic-only.bam", "CBMF");
 }
 
 // ---- Record files and BSAVE files
@@ -199,5 +218,6 @@ int main(int argc, char** argv) {
   record_and_bsave_seeds();
   ini_seeds();
   twkkeys_seeds();
+  bam_seeds();
   return failures ? 1 : 0;
 }

@@ -40,7 +40,7 @@ std::string FIND_MUSIC_LUMP(int32_t n);
 // The file of sound effect n ("sfx<n>.ogg", ".mp3", ".wav" in that order), or "".
 std::string FIND_SFX_LUMP(int32_t n);
 
-// Links to the game shell. The default reads the global of formats/workingdir.h.
+// Links to the game shell. The default reads the global of os/workingdir.h.
 struct AudioFileHooks {
   // workingdir + "/" + the game's archive name; "" without a game.
   std::string (*lumpprefix)();

@@ -1,5 +1,6 @@
 #include "backends/backends.h"
 
+#include "audio/bam2mid.h"
 #include "backends/music_sdl.h"
 #include "gfx/allmodex.h"
 #include "os/cmdline.h"
@@ -412,6 +413,7 @@ void INSTALL_BACKENDS_HOOKS() {
   cmdline_hooks.gfx_backend_name = &current_backend_name;
   cmdline_hooks.gfx_describe_options = &help_text_of_loaded_backend;
   music_sdl_hooks.gfx_backend_name = &current_backend_name;
+  music_sdl_hooks.BAM2MID = &BAM2MID;
   debug_hooks.GETQUITFLAG = &GETQUITFLAG;
   INSTALL_BACKEND_SELECTION();
   INSTALL_MUSIC_SDL();

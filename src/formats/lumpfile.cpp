@@ -1,5 +1,7 @@
 #include "formats/lumpfile.h"
 
+#include "formats/lumpreader.h"
+
 #include "os/debug.h"
 #include "os/fileio.h"
 #include "os/filelayer.h"
@@ -27,9 +29,6 @@ namespace {
 
 constexpr const char* kModule = "lumpfile";
 
-constexpr size_t kMaxLumpName = 50;
-// A name is read up to this many bytes before its length is judged.
-constexpr size_t kNameReadLimit = 64;
 constexpr int64_t kLumpingChunk = 16384;
 
 constexpr const char* kUnlumpAdvice =
@@ -52,12 +51,6 @@ void check(int32_t result, int line, const char* caller) {
   raise_runtime_error(result, line, kModule, caller);
 }
 
-std::string lower_ascii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 std::string upper_ascii(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -78,55 +71,6 @@ bool testable_name(const std::string& lower) {
   return std::all_of(lower.begin(), lower.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || is_digit_or_mark(c) || c == ' ';
   });
-}
-
-// What may become a file in the destination folder. Without separators only
-// "." and ".." name something other than a file inside it; "a..b" is a file.
-bool extractable_name(const std::string& lower) {
-  return LUMP_FILENAME_VALID(lower) && !lower.empty() && lower != "." && lower != "..";
-}
-
-// One forward pass over an open archive, counting consumed bytes itself (the
-// archive doesn't change while it is read).
-struct ArchiveReader {
-  int32_t fnum;
-  int64_t size;
-  const char* caller;
-  int64_t pos = 0;  // bytes consumed; the next unread byte is at pos + 1 (1-based)
-
-  bool at_end() const { return pos >= size; }
-  int64_t remaining() const { return size - pos; }
-
-  uint8_t next_byte() {
-    uint8_t b = 0;
-    int32_t got = 0;
-    check(FILE_GET(fnum, kCurrentPos, &b, 1, &got), __LINE__, caller);
-    pos = got == 1 ? pos + 1 : size;  // a file cut short under us ends the pass
-    return b;
-  }
-
-  // The name starting with c: bytes are taken until a 0 (consumed), the end of
-  // the archive, or kNameReadLimit bytes; c is left holding the byte after.
-  std::string read_name(uint8_t& c) {
-    std::string name;
-    while (name.size() < kNameReadLimit && !at_end() && c != 0) {
-      name += static_cast<char>(c);
-      c = next_byte();
-    }
-    return name;
-  }
-
-  // Moves past n bytes that weren't read.
-  void skip(int64_t n) {
-    pos += n;
-    if (pos < size) check(FILE_SEEK(fnum, pos + 1), __LINE__, caller);
-  }
-};
-
-int64_t archive_length(int32_t fnum, const char* caller) {
-  const int64_t length = FILE_LOF(fnum);
-  if (length < 0) raise_runtime_error(rteFileIO, __LINE__, kModule, caller);
-  return length;
 }
 
 std::string bit31_text(int32_t length) {
@@ -507,6 +451,48 @@ void end_after_copies(bool fadeout, int exitcode) {
 
 }  // namespace
 
+// ---- Shared with the other archive readers (formats/lumpreader.h) ----------------
+
+std::string lump_lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// Without separators only "." and ".." name something other than a file
+// inside the folder; "a..b" is a file.
+bool lump_name_extractable(const std::string& lower) {
+  return LUMP_FILENAME_VALID(lower) && !lower.empty() && lower != "." && lower != "..";
+}
+
+uint8_t ArchiveReader::next_byte() {
+  uint8_t b = 0;
+  int32_t got = 0;
+  check(FILE_GET(fnum, kCurrentPos, &b, 1, &got), __LINE__, caller);
+  pos = got == 1 ? pos + 1 : size;  // a file cut short under us ends the pass
+  return b;
+}
+
+std::string ArchiveReader::read_name(uint8_t& c, size_t limit) {
+  std::string name;
+  while (name.size() < limit && !at_end() && c != 0) {
+    name += static_cast<char>(c);
+    c = next_byte();
+  }
+  return name;
+}
+
+void ArchiveReader::skip(int64_t n) {
+  pos += n;
+  if (pos < size) check(FILE_SEEK(fnum, pos + 1), __LINE__, caller);
+}
+
+int64_t archive_length(int32_t fnum, const char* caller) {
+  const int64_t length = FILE_LOF(fnum);
+  if (length < 0) raise_runtime_error(rteFileIO, __LINE__, kModule, caller);
+  return length;
+}
+
 std::string LUMPFILES(const std::vector<std::string>& names, const std::string& archive,
                       const std::string& source) {
   int32_t out = 0;
@@ -570,7 +556,7 @@ void FIXLUMPORDER(std::vector<std::string>& names) {
   const int32_t archinym = A_FINDCASEI(names, "archinym.lmp");
   if (archinym >= 0 && names.size() > 1) std::swap(names[archinym], names[1]);
   std::erase_if(names, [](const std::string& name) {
-    return name.size() >= 4 && lower_ascii(name.substr(name.size() - 4)) == ".tmp";
+    return name.size() >= 4 && lump_lower(name.substr(name.size() - 4)) == ".tmp";
   });
 }
 
@@ -580,7 +566,7 @@ std::string UNLUMPFILE_INTERNAL(const std::string& archive, const std::string& m
   if (OPENFILE(archive, FOR_BINARY | ACCESS_READ, fnum) != fileOK) return "Can't open file";
   ArchiveReader in{fnum, archive_length(fnum, __func__), __func__};
   destination = ADD_TRAILING_SLASH(destination);
-  const std::string lmask = lower_ascii(mask);
+  const std::string lmask = lump_lower(mask);
   const bool single = !mask.empty() && mask.find_first_of("*?") == std::string::npos;
 
   ExtractPipeline pipeline(archive, in.size, show_errors);
@@ -592,8 +578,8 @@ std::string UNLUMPFILE_INTERNAL(const std::string& archive, const std::string& m
       result = "lump name length not in range 1--50: '" + name + "' @ " + std::to_string(in.pos + 1);
       break;
     }
-    const std::string lname = lower_ascii(name);
-    if (!extractable_name(lname)) {
+    const std::string lname = lump_lower(name);
+    if (!lump_name_extractable(lname)) {
       result = "unallowable lump name '" + lname + "'";
       break;
     }
@@ -680,7 +666,7 @@ bool ISLUMPFILE(const std::string& archive, const std::string& mask) {
     return false;
   }
   ArchiveReader in{fnum, archive_length(fnum, __func__), __func__};
-  const std::string lmask = lower_ascii(mask);
+  const std::string lmask = lump_lower(mask);
   bool found = false;
   uint8_t c = in.at_end() ? 0 : in.next_byte();
   while (!in.at_end()) {
@@ -689,7 +675,7 @@ bool ISLUMPFILE(const std::string& archive, const std::string& mask) {
       DEBUG("islumpfile: corrupt lump file " + archive + " : lump name too long: '" + name + "'");
       break;
     }
-    const std::string lname = lower_ascii(name);
+    const std::string lname = lump_lower(name);
     if (!testable_name(lname)) {
       DEBUG("corrupt lump file " + archive + " : unallowable lump name '" + lname + "'");
       break;
@@ -731,7 +717,7 @@ void COPYLUMP(const std::string& game, const std::string& lump, std::string& des
     found = FIND_FILE_ANYCASE(found, FT_FILE);
   }
   if (!ignore_missing || REAL_ISFILE(found))
-    WRITEABLECOPYFILE(found, destination + lower_ascii(TRIMPATH(found)));
+    WRITEABLECOPYFILE(found, destination + lump_lower(TRIMPATH(found)));
 }
 
 bool MATCHMASK(const std::string& name, const std::string& mask) {

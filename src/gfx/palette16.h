@@ -85,7 +85,7 @@ std::string PALETTE16_DESCRIBE(const Palette16* pal);
 // ---------------------------------------------------------------------------
 // Links to the game's data, installed by the layers that own it. The defaults
 // answer as if no game were loaded and no default graphics folder existed,
-// except lumpprefix, which reads the global of formats/workingdir.h.
+// except lumpprefix, which reads the global of os/workingdir.h.
 
 struct Palette16Hooks {
   std::string (*lumpprefix)();  // running game's lump prefix; "" without a game (default: the global)

@@ -1,7 +1,10 @@
 #include "backends/music_sdl.h"
 
+#include "audio/bam2mid.h"
+
 #include "os/paths.h"
 
+#include "support/bamfiles.h"
 #include "support/soundfiles.h"
 #include "support/testutil.h"
 
@@ -268,6 +271,31 @@ TEST_F(MusicSdlTest, BamSongsAreConvertedOncePerRunAndDeletedAtClose) {
 
   MUSIC_CLOSE();
   EXPECT_FALSE(REAL_ISFILE("tmp/song3.bam-3e8.bmd"));
+}
+
+TEST_F(MusicSdlTest, ConvertedBamSongPlaysThroughTheMidiDecoder) {
+  fs::create_directories("tmp");
+  music_sdl_hooks.tmpdir = [] { return std::string("tmp/"); };
+  music_sdl_hooks.BAM2MID = &BAM2MID;
+  start();
+  if (!(MUSIC_SUPPORTED_FORMATS() & FORMAT_MIDI)) GTEST_SKIP() << "this SDL2_mixer has no MIDI decoder";
+  using namespace bam;
+  write_file_bytes("song5.bam",
+                   bam_lump({instrument(0, {0x01, 0x01, 0x4B, 0x83, 0xF2, 0x92, 0x50, 0x76, 0x00, 0x00, 0x06}),
+                             label(0), note_on(0, 60), delay(20), note_off(0), note_on(9, 38), delay(20),
+                             note_off(9), jump(0, 255)}));
+  MUSIC_PLAY("song5.bam", FORMAT_BAM);
+  EXPECT_EQ(log_count("Could not load song"), 0);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+
+  // What the mixer made of the converted file: a MIDI song.
+  std::vector<std::string> converted;
+  for (const auto& e : fs::directory_iterator("tmp")) converted.push_back(e.path().string());
+  ASSERT_EQ(converted.size(), 1u);
+  Mix_Music* music = Mix_LoadMUS(converted[0].c_str());
+  ASSERT_NE(music, nullptr) << Mix_GetError();
+  EXPECT_EQ(Mix_GetMusicType(music), MUS_MID);
+  Mix_FreeMusic(music);
 }
 
 TEST_F(MusicSdlTest, BamSongWithoutAConverterPlaysNothing) {

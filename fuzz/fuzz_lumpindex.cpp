@@ -1,0 +1,70 @@
+// A lumped archive indexed (kept open), every lump read through a cursor,
+// written out into a fresh folder and copied as a temporary file; nothing may
+// land outside the folders it was given, and every read stays in its lump.
+#include "fuzzsupport.h"
+
+#include "formats/lumpindex.h"
+#include "os/folders.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMaxLumpsTouched = 64;
+
+void check_only(const std::string& folder, const std::vector<std::string>& names) {
+  if (fuzz::entries(folder) != names) {
+    std::string found;
+    for (const std::string& name : fuzz::entries(folder)) found += " " + name;
+    fuzz::finding("a lump was written outside its folder; " + folder + " holds" + found);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string archive = fuzz::write_input("game.rpg", data, size);
+  const std::string work = fuzz::folder() + "work/";
+  fuzz::remove_tree(work);
+  std::error_code ec;
+  fs::create_directories(work + "out", ec);
+  fs::create_directories(work + "tmp", ec);
+  tmpdir = work + "tmp/";
+
+  (void)INDEXLUMPFILE(archive, false);
+  LumpIndexPtr index = INDEXLUMPFILE(archive, true);
+  if (index) {
+    LUMPINDEX_DEBUG(*index);
+    std::vector<uint8_t> buffer(4096);
+    int touched = 0;
+    for (auto* lump = static_cast<Lump*>(index->lump_list.first); lump && touched < kMaxLumpsTouched;
+         lump = static_cast<Lump*>(DLIST_WALK(index->lump_list, lump, 1)), ++touched) {
+      if (LUMPINDEX_FINDLUMP(*index, lump->name) == nullptr) fuzz::finding("an indexed lump isn't found");
+      if (lump->length < 0 || static_cast<LumpedLump*>(lump)->data_position < 1 ||
+          int64_t{static_cast<LumpedLump*>(lump)->data_position} + lump->length > static_cast<int64_t>(size) + 1)
+        fuzz::finding("lump '" + lump->name + "' lies outside the archive");
+      FileWrapper* cursor = FILEWRAPPER_OPEN(lump);
+      int64_t total = 0;
+      for (int32_t got; (got = FILEWRAPPER_READ(cursor, buffer.data(), 1, 4096)) > 0;) total += got;
+      if (total != lump->length) fuzz::finding("the cursor read " + std::to_string(total) + " bytes of a lump of " +
+                                               std::to_string(lump->length));
+      FILEWRAPPER_SEEK(cursor, -3, 2);
+      (void)FILEWRAPPER_READ(cursor, buffer.data(), 4, 2);
+      FILEWRAPPER_CLOSE(cursor);
+      (void)LUMP_UNLUMPFILE(lump, work + "out/");
+      if (FileLump* copy = FILELUMP_TEMPFROMLUMP(lump)) LUMP_CLOSE(copy);
+    }
+    index.reset();
+  }
+  check_only(fuzz::folder(), {"game.rpg", "log", "work"});
+  check_only(work, {"out", "tmp"});
+  if (!fuzz::entries(work + "tmp").empty()) fuzz::finding("a temporary copy outlived its handle");
+  for (const std::string& name : fuzz::entries(work + "out"))
+    if (!fs::is_regular_file(fs::symlink_status(work + "out/" + name, ec)))
+      fuzz::finding("writing out made something other than a file: " + name);
+  fuzz::remove_tree(work);
+  return 0;
+}

@@ -34,7 +34,8 @@ Cursor blank_cursor = 0;
 int32_t page_wide = 0, page_high = 0, page_depth = 0;
 std::vector<uint8_t> page;  // page_wide * page_high pixels of page_depth / 8 bytes
 std::array<uint32_t, 256> palette{};  // 0x00RRGGBB
-std::array<bool, 128> keys_down{};
+std::array<bool, 256> keycode_down{};      // by X key code
+std::array<int32_t, 256> keycode_scan{};   // the scancode each key code was last seen with
 std::deque<int32_t> key_buffer;
 std::deque<Event> events;  // events taken from X but not yet handed out
 int32_t wheel_position = 0, mouse_buttons = 0;
@@ -159,12 +160,15 @@ void push_key_event(XKeyEvent& key, bool press) {
   KeySym produced;
   if (XLookupString(&key, text, sizeof text, &produced, nullptr) > 0) e.character = static_cast<uint8_t>(text[0]);
   e.raw_type = key.type;
-  bool was_down = e.scancode > 0 && keys_down[e.scancode];
+  // A repeat is a press of a key that is down already; keys that share a
+  // scancode (the keypad and the cursor block) are told apart by key code.
+  unsigned code = key.keycode & 255;
   if (press)
-    e.type = was_down ? EventType::key_repeat : EventType::key_press;
+    e.type = keycode_down[code] ? EventType::key_repeat : EventType::key_press;
   else
     e.type = EventType::key_release;
-  if (e.scancode > 0) keys_down[e.scancode] = press;
+  keycode_down[code] = press;
+  keycode_scan[code] = e.scancode;
   events.push_back(e);
 }
 
@@ -186,7 +190,7 @@ void pump() {
         break;
       case FocusOut:
         e.type = EventType::lost_focus;
-        keys_down = {};  // releases outside the window are never seen
+        keycode_down = {};  // releases outside the window are never seen
         break;
       case ButtonPress:
       case ButtonRelease: {
@@ -306,7 +310,7 @@ void close_window() {
   display = nullptr;
   page.clear();
   page_wide = page_high = page_depth = 0;
-  keys_down = {};
+  keycode_down = {};
   key_buffer.clear();
   events.clear();
   wheel_position = mouse_buttons = 0;
@@ -371,7 +375,10 @@ bool next_event(Event& event) {
 bool key_down(int32_t scancode) {
   std::lock_guard guard(lock);
   pump();
-  return scancode > 0 && scancode < 128 && keys_down[scancode];
+  if (scancode <= 0) return false;
+  for (size_t code = 0; code < keycode_down.size(); code++)
+    if (keycode_down[code] && keycode_scan[code] == scancode) return true;
+  return false;
 }
 
 bool key_buffer_next(int32_t& code) {

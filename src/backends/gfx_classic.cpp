@@ -54,7 +54,8 @@ void CALCULATE_SCREEN_RES() {
   if (zoom == 1 && depth == 32) border = true;
   if (zoom >= 3) border = false;
   screen_wide = kPageWide * zoom;
-  screen_high = kPageHigh * zoom + (border ? 20 * zoom : 0);
+  // At zoom 1 a 32-bit window is 240 rows: 10 above the picture and 30 below.
+  screen_high = zoom == 1 && depth == 32 ? 240 : kPageHigh * zoom + (border ? 20 * zoom : 0);
   border_offset = border ? zoom * 10 : 0;
 }
 

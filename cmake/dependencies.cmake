@@ -25,3 +25,4 @@ add_library(lodepng::lodepng UNKNOWN IMPORTED)
 set_target_properties(lodepng::lodepng PROPERTIES
   IMPORTED_LOCATION ${LODEPNG_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${LODEPNG_INCLUDE_DIR})
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)

@@ -1,6 +1,7 @@
 #include "backends/backends.h"
 
 #include "audio/bam2mid.h"
+#include "backends/gfx_classic.h"
 #include "backends/music_sdl.h"
 #include "gfx/allmodex.h"
 #include "os/cmdline.h"
@@ -44,13 +45,12 @@ namespace {
 
 bool load_sdl2() { return gfx_sdl2_load && gfx_sdl2_load(); }
 
-// The classic backend is not part of this build, so it has no record: looking
-// it up fails as for any backend that isn't compiled in.
 GfxBackendInfo sdl2_info = {"sdl2", "", "", &load_sdl2, false, nullptr};
 GfxBackendInfo directx_info = {"directx", "", "gfx_directx", nullptr, false, nullptr};
+GfxBackendInfo classic_info = {"classic", "", "", &GFX_CLASSIC_SETPROCPTRS, true, nullptr};
 
 // In order of preference.
-std::vector<GfxBackendInfo*> initial_backend_list() { return {&sdl2_info, &directx_info}; }
+std::vector<GfxBackendInfo*> initial_backend_list() { return {&sdl2_info, &directx_info, &classic_info}; }
 
 }  // namespace
 

@@ -100,7 +100,9 @@ class BackendsTest : public testing::Test {
     }
     clear_noted_calls();
     gfx_sdl2_load = &fake_load<0>;
-    // sdl2, directx, alleg, console
+    // sdl2, directx, alleg, console: the fakes stand in for the built-in
+    // backends, and classic, which opens a real window, is left out.
+    std::erase(gfx_backends, LOOKUP_GFX_BACKEND("classic"));
     gfx_backends.push_back(&alleg_info);
     gfx_backends.push_back(&console_info);
     saved_config_ = global_config_file;
@@ -233,13 +235,14 @@ TEST_F(BackendsTest, LookupFindsCompiledInBackendsByNameOrAltName) {
   EXPECT_EQ(LOOKUP_GFX_BACKEND("Console"), nullptr);
   EXPECT_TRUE(HAVE_GFX_BACKEND("sdl2"));
   EXPECT_TRUE(HAVE_GFX_BACKEND("directx"));
-  EXPECT_FALSE(HAVE_GFX_BACKEND("classic"));  // not built
+  EXPECT_FALSE(HAVE_GFX_BACKEND("sdlpp"));  // not built
   EXPECT_FALSE(HAVE_GFX_BACKEND(""));
 }
 
-TEST_F(BackendsTest, ListStartsWithSdl2ThenDirectx) {
+TEST_F(BackendsTest, ListStartsWithSdl2ThenDirectxThenClassic) {
   reset_backends_state();
-  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"sdl2", "directx"}));
+  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"sdl2", "directx", "classic"}));
+  EXPECT_TRUE(LOOKUP_GFX_BACKEND("classic")->wantpolling);
 }
 
 TEST_F(BackendsTest, PreferMovesOneBackendToTheFront) {
@@ -355,6 +358,7 @@ TEST_F(BackendsTest, LoadPreferredLoadsTheFirstThatLoadsOnlyWhenNoneIsCurrent) {
 
   reset_backends_state();
   gfx_sdl2_load = nullptr;  // sdl2 without its module, directx without its library
+  std::erase(gfx_backends, LOOKUP_GFX_BACKEND("classic"));  // as in a build without it
   EXPECT_EXIT(
       {
         child_output_to_stderr();
@@ -380,7 +384,7 @@ TEST_F(BackendsTest, GfxOptionErrorsEndTheProgram) {
   const Case cases[] = {
       {"foo", "\"foo\" is not a valid graphics backend"},
       {"sdl", "gfx_sdl support is not enabled in this build"},
-      {"classic", "gfx_classic support is not enabled in this build"},
+      {"sdlpp", "gfx_sdlpp support is not enabled in this build"},
       {"directx", "gfx_directx could not be loaded!"},  // no libgfx_directx.so beside the program
   };
   for (const Case& c : cases) {
@@ -456,8 +460,8 @@ TEST_F(BackendsTest, SwitchFallsBackToThePreviousBackend) {
 
 TEST_F(BackendsTest, SwitchToAnUnknownBackendIsABug) {
   INIT_PREFERRED_GFX_BACKEND();
-  EXPECT_FALSE(SWITCH_GFX_BACKEND("classic"));
-  EXPECT_TRUE(log_has("SWITCH_GFX_BACKEND: Invalid backend classic"));
+  EXPECT_FALSE(SWITCH_GFX_BACKEND("sdlpp"));
+  EXPECT_TRUE(log_has("SWITCH_GFX_BACKEND: Invalid backend sdlpp"));
   EXPECT_EQ(current_gfx_backend, LOOKUP_GFX_BACKEND("sdl2"));
   EXPECT_EQ(noted_calls(), (std::vector<std::string>{"sdl2:gfx_init"}));
 }

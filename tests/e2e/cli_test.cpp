@@ -98,7 +98,7 @@ TEST_F(CliTest, BadOptionValuesExitNonZero) {
   };
   const Case cases[] = {
       {{"-gfx", "nonsuch"}, "\"nonsuch\" is not a valid graphics backend"},
-      {{"-gfx", "classic"}, "gfx_classic support is not enabled in this build"},
+      {{"-gfx", "sdlpp"}, "gfx_sdlpp support is not enabled in this build"},
       {{"-log", "no/such/folder"}, ""},
       {{"-maxfps", "abc"}, "--maxfps: invalid fps"},
   };

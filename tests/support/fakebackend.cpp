@@ -109,6 +109,8 @@ FakeBackendRig::~FakeBackendRig() {
 }
 
 void FakeBackendRig::add(const char* name, bool (*load)(), bool wantpolling) {
+  // It stands in for a built-in backend of that name.
+  std::erase(gfx_backends, LOOKUP_GFX_BACKEND(name));
   added_.push_back(std::make_unique<GfxBackendInfo>(GfxBackendInfo{name, "", "", load, wantpolling, nullptr}));
   gfx_backends.push_back(added_.back().get());
 }

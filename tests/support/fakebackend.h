@@ -51,7 +51,8 @@ class FakeBackendRig {
   FakeBackendRig(const FakeBackendRig&) = delete;
   FakeBackendRig& operator=(const FakeBackendRig&) = delete;
 
-  // Appends a built-in backend under name (one of the valid names).
+  // Appends a built-in backend under name (one of the valid names), in place
+  // of the program's own backend of that name.
   void add(const char* name, bool (*load)(), bool wantpolling);
 
  private:

@@ -72,13 +72,13 @@ void WRITEBADBINSTRING(std::string_view text, std::span<int32_t> buf, int32_t of
 
 std::string READ32BITSTRING(const unsigned char* p, const unsigned char* end) {
   if (!p || !end || end - p < 4) {
-    debugc(errError, "read32bitstring: no room for the length");
+    report_error(errError, nullptr, 0, "read32bitstring: no room for the length");
     return "";
   }
   int32_t n = static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                                    static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
   if (n < 0 || n > end - p - 4) {
-    debugc(errError, "read32bitstring: bad length " + std::to_string(n));
+    report_error(errError, nullptr, 0, "read32bitstring: bad length %d", n);
     return "";
   }
   return std::string(reinterpret_cast<const char*>(p + 4), static_cast<size_t>(n));

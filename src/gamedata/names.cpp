@@ -72,7 +72,9 @@ std::string element_default(int32_t e) {
   if (e < 8) {
     name = READGLOBALSTRING(17 + e, name, 10);
   } else if (e < 16) {
-    name = READGLOBALSTRING(e + 1, "EnemyType" + std::to_string(e), 10).substr(0, 14) + "-killer";
+    // Cut after "-killer" is added: element 8 of a game without enemy type
+    // names is "EnemyType8-kil".
+    name = (READGLOBALSTRING(e + 1, "EnemyType" + std::to_string(e), 10) + "-killer").substr(0, 14);
   }
   return name;
 }

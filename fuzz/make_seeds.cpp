@@ -4,11 +4,16 @@
 #include "support/bamfiles.h"
 #include "support/gamebuilder.h"
 
+#include "gamedata/binsize.h"
+#include "gamedata/gen.h"
+#include "gamedata/stringlist.h"
+#include "gamedata/textbox.h"
 #include "input/keys.h"
 #include "input/replay.h"
 #include "os/config.h"
 #include "os/debug.h"
 #include "os/filelayer.h"
+#include "os/workingdir.h"
 
 #include <array>
 #include <cstdio>
@@ -200,6 +205,66 @@ void twkkeys_seeds() {
   seed_by_path("twkkeys", "header-only.twkkeys", [](const std::string& path) { record_ticks(path, {}); });
 }
 
+// ---- Game data
+
+// The bytes of a ".say" lump of these boxes at record_size bytes a record.
+std::string say_bytes(const std::vector<TextBoxDefinition>& boxes, int32_t record_size) {
+  const std::string folder = target_folder("scratch-say");
+  workingdir = folder;
+  lumpprefix = folder + "x";
+  CLEAR_BINSIZE_CACHE();
+  SETBINSIZE(binSAY, record_size);
+  gen[genHighestTextbox] = static_cast<int32_t>(boxes.size()) - 1;
+  for (size_t k = 0; k < boxes.size(); ++k) SAVETEXTBOX(boxes[k], static_cast<int32_t>(k));
+  close_lazily_closed_files();
+  std::ifstream in(lumpprefix + ".say", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  reset_gen();
+  CLEAR_BINSIZE_CACHE();
+  workingdir.clear();
+  lumpprefix.clear();
+  return bytes;
+}
+
+void gamedata_seeds() {
+  TextBoxDefinition box;
+  box.lines = {"Hello there!", "", "  Want to buy something?"};
+  box.has_choices = true;
+  box.choice_caption = {"Yes", "No"};
+  box.choice_set_tag = {5, -5};
+  box.next_box = 1;
+  box.door_id = 3;
+  box.gold_change = -100;
+  box.portrait_kind = 1;
+  box.portrait_palette = -1;
+  box.letter_sound = 2;
+  const std::vector<TextBoxDefinition> boxes = {box, TextBoxDefinition()};
+  seed("textbox", "422.say", le16(422) + say_bytes(boxes, 422));
+  seed("textbox", "400.say", le16(400) + say_bytes(boxes, 400));
+
+  // Entry i at byte 11 * i: a length byte, then the text.
+  std::string stt(11 * 60, '\0');
+  auto put = [&stt](size_t id, const std::string& text) {
+    if (stt.size() < 11 * id + 1 + text.size()) stt.resize(11 * id + 1 + text.size(), '\0');
+    stt[11 * id] = static_cast<char>(text.size());
+    stt.replace(11 * id + 1, text.size(), text);
+  };
+  put(0, "Vigor");
+  put(32, "gold");
+  put(55, "Really quit the game?");
+  seed("globalstrings", "names.stt", stt);
+  put(174, "Fire");
+  put(330, "# coins");
+  seed("globalstrings", "elements.stt", stt);
+
+  seed_by_path("stringlist", "escapes.txt", [](const std::string& path) {
+    SAVE_STRING_LIST({"plain", "", "back\\slash", "tab\tand\nnewline", "\x07\xC8"}, path);
+  });
+  seed("stringlist", "crlf.txt", "one\r\ntwo\\065\r\n\\300\\0x\\");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,5 +284,6 @@ int main(int argc, char** argv) {
   ini_seeds();
   twkkeys_seeds();
   bam_seeds();
+  gamedata_seeds();
   return failures ? 1 : 0;
 }

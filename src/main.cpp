@@ -1,6 +1,7 @@
 // The tarnwick program. Until the game shell exists it starts up, hands its
 // command line to the option handlers of the layers built so far, and exits.
 #include "backends/backends.h"
+#include "gamedata/texthelpers.h"
 #include "input/engineoptions.h"
 #include "input/input.h"
 #include "input/replay.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   INSTALL_ENGINE_OPTIONS();
   INSTALL_TEXT_HOOKS();
   init_slices();
+  INSTALL_TEXT_HELPER_HOOKS();
   std::vector<std::string> nonoption_args;
   PROCESSCOMMANDLINE(nonoption_args, &GAMESCRIVET_SETOPTION, "tarnwick_arguments.txt");
 

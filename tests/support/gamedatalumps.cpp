@@ -4,10 +4,13 @@
 #include "gamedata/archinym.h"
 #include "gamedata/binsize.h"
 #include "gamedata/fixbits.h"
+#include "gamedata/binstring.h"
 #include "gamedata/smalllumps.h"
+#include "gamedata/stringlist.h"
 #include "os/debug.h"
 #include "os/filelayer.h"
 #include "support/testutil.h"
+#include "util/strings.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -95,4 +98,70 @@ std::string script_table_lump(const std::vector<IdNamePair>& entries) {
 
 std::string distrib_lump(const DistribState& distinfo) {
   return written("distrib.reld", [&](const std::string& folder) { SAVE_DISTRIB_STATE(distinfo, folder + "/distrib.reld"); });
+}
+
+std::string say_lump(const std::vector<TextBoxDefinition>& boxes, int32_t record_size) {
+  const auto saved_gen = gen;
+  const std::string saved_prefix = lumpprefix;
+  std::string bytes = written("x.say", [&](const std::string& folder) {
+    lumpprefix = folder + "/x";
+    CLEAR_BINSIZE_CACHE();
+    SETBINSIZE(binSAY, record_size);
+    gen[genHighestTextbox] = static_cast<int32_t>(boxes.size()) - 1;
+    for (size_t k = 0; k < boxes.size(); ++k) SAVETEXTBOX(boxes[k], static_cast<int32_t>(k));
+  }, true);
+  CLEAR_BINSIZE_CACHE();
+  lumpprefix = saved_prefix;
+  gen = saved_gen;
+  return bytes;
+}
+
+std::string stt_lump(const std::vector<std::pair<int32_t, std::string>>& entries) {
+  std::string bytes;
+  for (const auto& [id, text] : entries) {
+    const size_t at = static_cast<size_t>(id) * 11;
+    const std::string stored = text.substr(0, 255);
+    if (bytes.size() < at + 1 + stored.size()) bytes.resize(at + 1 + stored.size(), '\0');
+    bytes[at] = static_cast<char>(stored.size());
+    bytes.replace(at + 1, stored.size(), stored);
+  }
+  return bytes;
+}
+
+std::string string_list_lump(const std::vector<std::string>& lines) {
+  return written("list.txt", [&](const std::string& folder) { SAVE_STRING_LIST(lines, folder + "/list.txt"); });
+}
+
+namespace {
+
+std::string name_records(int32_t record_words, const std::vector<std::string>& names,
+                         const std::function<void(const std::string&, std::vector<int32_t>&)>& encode) {
+  std::vector<std::vector<int16_t>> records;
+  for (const std::string& name : names) {
+    std::vector<int32_t> words(static_cast<size_t>(record_words), 0);
+    encode(name, words);
+    records.emplace_back(words.begin(), words.end());
+  }
+  return record_lump(record_words, records);
+}
+
+}  // namespace
+
+std::string one_per_word_name_lump(int32_t record_words, int32_t offset, int32_t maxlen,
+                                   const std::vector<std::string>& names) {
+  return name_records(record_words, names, [&](const std::string& name, std::vector<int32_t>& words) {
+    WRITEBADBINSTRING(name, words, offset, maxlen, 0);
+  });
+}
+
+std::string packed_name_lump(int32_t record_words, int32_t maxlen, const std::vector<std::string>& names) {
+  return name_records(record_words, names, [&](const std::string& name, std::vector<int32_t>& words) {
+    WRITEBINSTRING(name, words, 0, maxlen);
+  });
+}
+
+std::string map_names_lump(const std::vector<std::string>& names) {
+  return name_records(40, names, [](const std::string& name, std::vector<int32_t>& words) {
+    STR2ARRAY(std::string(1, static_cast<char>(name.size())) + name, words, 0);
+  });
 }

@@ -5,6 +5,7 @@
 #include "gamedata/distrib.h"
 #include "gamedata/gen.h"
 #include "gamedata/scripttables.h"
+#include "gamedata/textbox.h"
 #include "support/gamebuilder.h"
 
 #include <cstdint>
@@ -32,3 +33,19 @@ std::string script_table_lump(const std::vector<IdNamePair>& entries);
 // "distrib.reld" (package and game names written unless they equal the
 // defaults of the game being played).
 std::string distrib_lump(const DistribState& distinfo);
+
+// ".say": the boxes as records 0.. at record_size bytes a record (422 in games
+// of this engine, 400 in older ones), written by SAVETEXTBOX.
+std::string say_lump(const std::vector<TextBoxDefinition>& boxes, int32_t record_size = 422);
+// ".stt": each (id, text) as a length byte at 11 * id and the text after it;
+// bytes between entries are 0.
+std::string stt_lump(const std::vector<std::pair<int32_t, std::string>>& entries);
+// A string-list file written by SAVE_STRING_LIST.
+std::string string_list_lump(const std::vector<std::string>& lines);
+// Records of record_words words, name k in record k at word offset: one per
+// word (".itm", ".sho") or packed ("songdata.bin", "sfxdata.bin").
+std::string one_per_word_name_lump(int32_t record_words, int32_t offset, int32_t maxlen,
+                                   const std::vector<std::string>& names);
+std::string packed_name_lump(int32_t record_words, int32_t maxlen, const std::vector<std::string>& names);
+// ".mn": 40-word records, a length byte then the name's bytes.
+std::string map_names_lump(const std::vector<std::string>& names);

@@ -1,0 +1,73 @@
+// Names of game things read straight from their records, and the global
+// strings: the game's own words for the standard screens, in the ".stt" lump
+// (entry i at byte 11 * i: a length byte, then the text, which may run on into
+// the following entries).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- Global strings ------------------------------------------------------------
+
+// Reads lumpprefix + ".stt" whole as the table; a missing or empty lump keeps
+// the table as it was.
+void LOADGLOBALSTRINGS();
+// The text of entry id, cut to maxlen; default_text when the table is shorter
+// than 11 * id + 2 bytes. A stored empty text stays empty.
+std::string READGLOBALSTRING(int32_t id, std::string_view default_text, int32_t maxlen);
+// Empties the table (the state before a game is loaded).
+void reset_global_strings();
+
+// The default and maximum length with which the standard screens read an id.
+struct GlobalStringDef {
+  int32_t id;
+  std::string default_text;
+  int32_t maxlen;
+};
+// Every id the screens read, in id order (element names and the price format
+// included, with their computed defaults).
+std::vector<GlobalStringDef> standard_global_strings();
+// The definition of id; an id no screen reads gets "" and 255, as scripts read it.
+GlobalStringDef global_string_def(int32_t id);
+// READGLOBALSTRING with the id's own default and maximum length.
+std::string global_string(int32_t id);
+
+// ---- Stats and elements ------------------------------------------------------------
+
+inline constexpr int32_t kStatCount = 12;
+// The hero stat names in stat order HP, MP, ATK, AIM, DEF, DODGE, MAGIC, WILL,
+// SPEED, CTR, FOCUS, HITX; filled by GETSTATNAMES when a game is loaded.
+extern std::vector<std::string> statnames;
+void GETSTATNAMES(std::vector<std::string>& names);
+// 0-11 statnames, 12-15 the four status registers; another n shows an error
+// and gives "".
+std::string BATTLE_STATNAMES(int32_t n);
+// One name per element (gen word genNumElements of them).
+void GETELEMENTNAMES(std::vector<std::string>& names);
+
+// ---- Names from records ------------------------------------------------------------
+
+// Record map of lumpprefix + ".mn" (40 words, a byte string of at most 39
+// characters); "" when missing.
+std::string GETMAPNAME(int32_t map);
+// "-none-" for -1; else (the number and a space when prefix_number) the name in
+// songdata.bin (a missing file is logged).
+std::string GETSONGNAME(int32_t song, bool prefix_number);
+std::string GETSFXNAME(int32_t sfx);
+// The one-per-word string at word offset of record `record` (size_bytes long)
+// of file; "" for a negative record or when the record can't be read.
+std::string READBADGENERICNAME(int32_t record, const std::string& file, int32_t size_bytes, int32_t offset,
+                               int32_t maxlen, int32_t skip, bool expect_file);
+std::string READITEMNAME(int32_t item);
+std::string READITEMDESCRIPTION(int32_t item);
+std::string READSHOPNAME(int32_t shop);
+
+// The game's title from browse.txt, or default_name when it has none.
+std::string GETDISPLAYNAME(const std::string& default_name);
+// The money unit as the price format shows it, trimmed and title-cased.
+std::string MONEY_NAME();
+// Starts song n playing when the game has a file for it.
+void PLAYSONGNUM(int32_t song);

@@ -1,6 +1,10 @@
 // The tarnwick program. Until the game shell exists it starts up, hands its
 // command line to the option handlers of the layers built so far, and exits.
 #include "backends/backends.h"
+#include "gamedata/gfxhooks.h"
+#include "gamedata/masterpal.h"
+#include "gamedata/uicolors.h"
+#include "gfx/allmodex.h"
 #include "input/engineoptions.h"
 #include "input/input.h"
 #include "input/replay.h"
@@ -27,6 +31,11 @@ int main(int argc, char** argv) {
   INSTALL_REPLAY_HOOKS();
   INSTALL_BACKENDS_HOOKS();
   INSTALL_ENGINE_OPTIONS();
+  INSTALL_GAME_GRAPHICS_HOOKS();
+  // Before any screen is drawn: the built-in palette and its UI colours.
+  LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
+  DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
+  SETPAL(gamemasterpal);
   std::vector<std::string> nonoption_args;
   PROCESSCOMMANDLINE(nonoption_args, &GAMESCRIVET_SETOPTION, "tarnwick_arguments.txt");
 

@@ -5,8 +5,11 @@
 #include "gamedata/distrib.h"
 #include "gamedata/gen.h"
 #include "gamedata/scripttables.h"
+#include "gamedata/uilook.h"
+#include "gfx/surface.h"
 #include "support/gamebuilder.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -32,3 +35,15 @@ std::string script_table_lump(const std::vector<IdNamePair>& entries);
 // "distrib.reld" (package and game names written unless they equal the
 // defaults of the game being played).
 std::string distrib_lump(const DistribState& distinfo);
+
+// ---- Graphics resources ----------------------------------------------------------
+
+// "palettes.bin" written by SAVEPALETTE: palette k is palettes[k] (alpha unused).
+std::string palettes_bin_lump(const std::vector<std::array<RGBcolor, 256>>& palettes);
+// The ".mas" lump of one palette: each channel's top 6 bits.
+std::string mas_lump(const std::array<RGBcolor, 256>& palette);
+// One "uicolors.bin" record (63 words) of the tables, and the file of such records.
+std::vector<int16_t> uicolors_record(const UiColorTable& colors, const BoxStyleTable& boxes);
+std::string uicolors_bin_lump(const std::vector<std::vector<int16_t>>& records);
+// "defpal<t>.bin" holding the entries, written by SAVEDEFAULTPALS.
+std::string defpal_lump(const std::vector<int32_t>& entries);

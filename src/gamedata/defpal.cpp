@@ -73,12 +73,14 @@ const KeptFile& kept_file(int32_t t) {
   return *slot;
 }
 
+// Bytes past the end of the file read as 0 (a last odd byte counts).
 int32_t word_of(const KeptFile& f, int64_t offset) {
   uint8_t b[2] = {0, 0};
-  if (offset + 2 <= static_cast<int64_t>(f.head.size())) {
-    b[0] = f.head[offset];
-    b[1] = f.head[offset + 1];
-  } else if (offset + 2 <= f.length) {
+  const int64_t kept_size = static_cast<int64_t>(f.head.size());
+  if (offset + 2 <= kept_size || offset >= f.length) {
+    for (int64_t k = 0; k < 2; ++k)
+      if (offset + k < kept_size) b[k] = f.head[offset + k];
+  } else {
     int32_t fnum;
     if (OPENFILE(f.path, FOR_BINARY | ACCESS_READ, fnum) != 0) return 0;
     FILE_GET(fnum, offset + 1, b, 2);

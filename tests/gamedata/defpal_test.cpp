@@ -15,6 +15,8 @@ TEST_F(DefpalTest, LookUpReadsTheTypesFile) {
   EXPECT_EQ(GETDEFAULTPAL(4, 3), 0);  // past the end
   EXPECT_EQ(GETDEFAULTPAL(4, -1), -1);
   EXPECT_EQ(GETDEFAULTPAL(5, 0), -1);  // no file
+  write_game(GameBuilder().add_lump("defpal6.bin", le16(3) + "\x85"));
+  EXPECT_EQ(GETDEFAULTPAL(6, 1), 0x85);  // an odd last byte: the missing one reads 0
   for (int32_t t : {9, -1}) {
     LogWatch log;
     EXPECT_EQ(GETDEFAULTPAL(t, 0), -1);

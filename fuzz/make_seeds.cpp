@@ -5,9 +5,13 @@
 #include "support/gamebuilder.h"
 
 #include "gamedata/binsize.h"
+#include "gamedata/defpal.h"
 #include "gamedata/gen.h"
+#include "gamedata/general.h"
+#include "gamedata/masterpal.h"
 #include "gamedata/stringlist.h"
 #include "gamedata/textbox.h"
+#include "gamedata/uicolors.h"
 #include "input/keys.h"
 #include "input/replay.h"
 #include "os/config.h"
@@ -265,6 +269,58 @@ void gamedata_seeds() {
   seed("stringlist", "crlf.txt", "one\r\ntwo\\065\r\n\\300\\0x\\");
 }
 
+// ---- Graphics resources
+
+// Writers of the working folder: workingdir points at the target's folder.
+void in_workingdir(const std::string& target, const std::string& name, const std::function<void()>& write) {
+  seed_by_path(target, name, [&](const std::string& path) {
+    workingdir = fs::path(path).parent_path().string();
+    lumpprefix = workingdir + "/seed";
+    write();
+    CLOSE_GENERAL_RELD();
+    CLEAR_BINSIZE_CACHE();
+    workingdir.clear();
+    lumpprefix.clear();
+  });
+}
+
+void graphics_seeds() {
+  RGBcolor pal[256];
+  LOAD_DEFAULT_MASTER_PALETTE(pal);
+  gen[genMasterPalette] = -1;
+  in_workingdir("palettes", "palettes.bin", [&] {
+    SAVEPALETTE(pal, 0);
+    SAVEPALETTE(pal, 2);
+  });
+  seed("palettes", "header10-800.bin", le16(10) + le16(800) + std::string(1610, '\x40'));
+
+  UiColorTable colors{};
+  BoxStyleTable boxes{};
+  DEFAULTUICOLORS(pal, colors, boxes);
+  boxes[3].border = 2;
+  gen[genHighestMasterPalette] = 2;
+  in_workingdir("uicolors", "general.reld", [&] {
+    SAVEUICOLORS(colors, boxes, 0);
+    SAVEUICOLORS(colors, boxes, 2);
+  });
+  in_workingdir("uicolors", "uicolors.bin", [&] {
+    SETBINSIZE(binUICOLORS, 126);
+    SAVEUICOLORS(colors, boxes, 1);
+  });
+  seed("uicolors", "partial.reld",
+       reload_lump(Tree{"general_data", {Tree{"uicolors", {Tree{"forpalette", 1, {Tree{"uilook", 3, {Tree{"col", 7}}},
+                                                                                  Tree{"boxlook", 2, {Tree{"bgcol", 9}}},
+                                                                                  Tree{"uilook", 60}}}}}}}));
+
+  in_workingdir("defpal", "defpal4.bin", [] { SAVEDEFAULTPALS(4, {3, -1, 0, 7, 12}, 4); });
+  seed("defpal", "heroes.reld",
+       reload_lump(Tree{"heroes", {Tree{"hero", 1, {Tree{"appearance", {Tree{"walkabout", {Tree{"pic", 3}}},
+                                                                        Tree{"battle", {Tree{"pic", 2}, Tree{"pal", 6}}}}}}}}}));
+  std::vector<int16_t> record(318, 0);
+  record[17] = 2, record[19] = 3, record[20] = 5;
+  seed("defpal", "records.dt0", record_lump(318, {record, record}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -285,5 +341,6 @@ int main(int argc, char** argv) {
   twkkeys_seeds();
   bam_seeds();
   gamedata_seeds();
+  graphics_seeds();
   return failures ? 1 : 0;
 }

@@ -1,7 +1,11 @@
 // The tarnwick program. Until the game shell exists it starts up, hands its
 // command line to the option handlers of the layers built so far, and exits.
 #include "backends/backends.h"
+#include "gamedata/gfxhooks.h"
+#include "gamedata/masterpal.h"
 #include "gamedata/texthelpers.h"
+#include "gamedata/uicolors.h"
+#include "gfx/allmodex.h"
 #include "input/engineoptions.h"
 #include "input/input.h"
 #include "input/replay.h"
@@ -33,6 +37,11 @@ int main(int argc, char** argv) {
   INSTALL_TEXT_HOOKS();
   init_slices();
   INSTALL_TEXT_HELPER_HOOKS();
+  INSTALL_GAME_GRAPHICS_HOOKS();
+  // Before any screen is drawn: the built-in palette and its UI colours.
+  LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
+  DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
+  SETPAL(gamemasterpal);
   std::vector<std::string> nonoption_args;
   PROCESSCOMMANDLINE(nonoption_args, &GAMESCRIVET_SETOPTION, "tarnwick_arguments.txt");
 

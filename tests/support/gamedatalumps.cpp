@@ -6,7 +6,10 @@
 #include "gamedata/fixbits.h"
 #include "gamedata/binstring.h"
 #include "gamedata/smalllumps.h"
+#include "gamedata/defpal.h"
+#include "gamedata/masterpal.h"
 #include "gamedata/stringlist.h"
+#include "gamedata/uicolors.h"
 #include "os/debug.h"
 #include "os/filelayer.h"
 #include "support/testutil.h"
@@ -164,4 +167,45 @@ std::string map_names_lump(const std::vector<std::string>& names) {
   return name_records(40, names, [](const std::string& name, std::vector<int32_t>& words) {
     STR2ARRAY(std::string(1, static_cast<char>(name.size())) + name, words, 0);
   });
+}
+
+std::string palettes_bin_lump(const std::vector<std::array<RGBcolor, 256>>& palettes) {
+  const int32_t saved_default = gen[genMasterPalette];
+  gen[genMasterPalette] = -1;  // no ".mas" follows
+  std::string bytes = written("palettes.bin", [&](const std::string&) {
+    for (size_t k = 0; k < palettes.size(); ++k) SAVEPALETTE(palettes[k].data(), static_cast<int32_t>(k));
+  }, true);
+  gen[genMasterPalette] = saved_default;
+  return bytes;
+}
+
+std::string mas_lump(const std::array<RGBcolor, 256>& palette) {
+  std::vector<int16_t> words;
+  for (const RGBcolor& c : palette) {
+    words.push_back(static_cast<int16_t>(c.r >> 2));
+    words.push_back(static_cast<int16_t>(c.g >> 2));
+    words.push_back(static_cast<int16_t>(c.b >> 2));
+  }
+  return bsave_lump(words);
+}
+
+std::vector<int16_t> uicolors_record(const UiColorTable& colors, const BoxStyleTable& boxes) {
+  std::vector<int16_t> words;
+  for (int32_t r = 0; r < kOldUiColors; ++r) words.push_back(static_cast<int16_t>(colors[r]));
+  for (const BoxLookEntry& b : boxes) {
+    words.push_back(static_cast<int16_t>(b.bgcol));
+    words.push_back(static_cast<int16_t>(b.edgecol));
+  }
+  for (const BoxLookEntry& b : boxes) words.push_back(static_cast<int16_t>(b.border));
+  return words;
+}
+
+std::string uicolors_bin_lump(const std::vector<std::vector<int16_t>>& records) {
+  return record_lump(kUiColorsRecordWords, records);
+}
+
+std::string defpal_lump(const std::vector<int32_t>& entries) {
+  return written("defpal0.bin", [&](const std::string&) {
+    SAVEDEFAULTPALS(0, entries, static_cast<int32_t>(entries.size()) - 1);
+  }, true);
 }

@@ -6,8 +6,11 @@
 #include "gamedata/gen.h"
 #include "gamedata/scripttables.h"
 #include "gamedata/textbox.h"
+#include "gamedata/uilook.h"
+#include "gfx/surface.h"
 #include "support/gamebuilder.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -49,3 +52,15 @@ std::string one_per_word_name_lump(int32_t record_words, int32_t offset, int32_t
 std::string packed_name_lump(int32_t record_words, int32_t maxlen, const std::vector<std::string>& names);
 // ".mn": 40-word records, a length byte then the name's bytes.
 std::string map_names_lump(const std::vector<std::string>& names);
+
+// ---- Graphics resources ----------------------------------------------------------
+
+// "palettes.bin" written by SAVEPALETTE: palette k is palettes[k] (alpha unused).
+std::string palettes_bin_lump(const std::vector<std::array<RGBcolor, 256>>& palettes);
+// The ".mas" lump of one palette: each channel's top 6 bits.
+std::string mas_lump(const std::array<RGBcolor, 256>& palette);
+// One "uicolors.bin" record (63 words) of the tables, and the file of such records.
+std::vector<int16_t> uicolors_record(const UiColorTable& colors, const BoxStyleTable& boxes);
+std::string uicolors_bin_lump(const std::vector<std::vector<int16_t>>& records);
+// "defpal<t>.bin" holding the entries, written by SAVEDEFAULTPALS.
+std::string defpal_lump(const std::vector<int32_t>& entries);

@@ -1,0 +1,228 @@
+#include "gamedata/defpal.h"
+
+#include "formats/recordfile.h"
+#include "formats/reload.h"
+#include "formats/reloadext.h"
+#include "gamedata/binsize.h"
+#include "gamedata/gen.h"
+#include "gamedata/maplumps.h"
+#include "os/debug.h"
+#include "os/fileio.h"
+#include "os/filelayer.h"
+#include "os/folders.h"
+#include "os/paths.h"
+#include "os/workingdir.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+using namespace RELOAD;
+
+namespace {
+
+std::string defpal_name(int32_t t) { return "defpal" + std::to_string(t) + ".bin"; }
+
+// ---- The kept files ------------------------------------------------------------------
+// The look-up runs for every sprite drawn with its default palette; opening
+// the file each time costs 1000x an array look-up.
+
+// Files beyond this are read from the file past the kept part (no real game
+// has 2^19 sprites of one type).
+constexpr int64_t kKeptBytes = 1 << 20;
+
+struct KeptFile {
+  bool present = false;
+  int64_t length = 0;         // of the file, in bytes
+  std::vector<uint8_t> head;  // its first min(length, kKeptBytes) bytes
+  std::string path;
+};
+
+struct Kept {
+  bool valid = false;
+  std::string workingdir, lumpprefix;  // what the files were found by
+  std::string folder;
+  std::array<std::optional<KeptFile>, kDefpalTypes> files;
+} kept;
+
+const KeptFile& kept_file(int32_t t) {
+  if (!kept.valid || kept.workingdir != workingdir || kept.lumpprefix != lumpprefix) {
+    kept = Kept{};
+    kept.valid = true;
+    kept.workingdir = workingdir;
+    kept.lumpprefix = lumpprefix;
+    kept.folder = lumpprefix.empty() ? FINDDATADIR("defaultgfx", false) : workingdir;
+  }
+  std::optional<KeptFile>& slot = kept.files[t];
+  if (!slot) {
+    slot.emplace();
+    slot->path = kept.folder + SLASH + defpal_name(t);
+    int32_t fnum;
+    if ((!kept.folder.empty() || !lumpprefix.empty()) && OPENFILE(slot->path, FOR_BINARY | ACCESS_READ, fnum) == 0) {
+      slot->present = true;
+      slot->length = std::max<int64_t>(FILE_LOF(fnum), 0);
+      slot->head.resize(static_cast<size_t>(std::min(slot->length, kKeptBytes)));
+      int32_t got = 0;
+      FILE_GET(fnum, 1, slot->head.data(), static_cast<int32_t>(slot->head.size()), &got);
+      slot->head.resize(static_cast<size_t>(std::max(got, 0)));
+      lazyclose(fnum);
+    }
+  }
+  return *slot;
+}
+
+// Bytes past the end of the file read as 0 (a last odd byte counts).
+int32_t word_of(const KeptFile& f, int64_t offset) {
+  uint8_t b[2] = {0, 0};
+  const int64_t kept_size = static_cast<int64_t>(f.head.size());
+  if (offset + 2 <= kept_size || offset >= f.length) {
+    for (int64_t k = 0; k < 2; ++k)
+      if (offset + k < kept_size) b[k] = f.head[offset + k];
+  } else {
+    int32_t fnum;
+    if (OPENFILE(f.path, FOR_BINARY | ACCESS_READ, fnum) != 0) return 0;
+    FILE_GET(fnum, offset + 1, b, 2);
+    lazyclose(fnum);
+  }
+  return static_cast<int16_t>(b[0] | b[1] << 8);
+}
+
+// ---- Records that use sprites ----------------------------------------------------------
+// Each walk calls use(sprite, palette) per record in order.
+
+using SpriteUse = std::function<void(int32_t sprite, int32_t palette)>;
+
+int32_t node_pal(Node* picpal) {
+  return GETCHILDNODEEXISTS(picpal, "pal") ? static_cast<int32_t>(GETCHILDNODEINT(picpal, "pal")) : -1;
+}
+
+// Heroes 0..gen(35): the "/hero[id]" node of heroes.reld, else the ".dt0"
+// record (words 17, 18 battle sprite and palette, 19, 20 walkabout).
+void walk_heroes(bool walkabout, const SpriteUse& use) {
+  Doc* doc = nullptr;
+  const std::string reld = workingdir + SLASH + "heroes.reld";
+  if (ISFILE(reld)) doc = LOADDOCUMENT(reld, kLoadAll | kLoadQuiet);
+  std::vector<int32_t> buf;
+  for (int32_t id = 0; id <= gen[genHighestHero]; ++id) {
+    Node* hero = doc ? EXT::NODEBYPATH(DOCUMENTROOT(doc), "/hero[" + std::to_string(id) + "]") : nullptr;
+    if (hero) {
+      Node* look = GETCHILDBYNAME(GETCHILDBYNAME(hero, "appearance"), walkabout ? "walkabout" : "battle");
+      use(static_cast<int32_t>(GETCHILDNODEINT(look, "pic")), look ? node_pal(look) : -1);
+    } else {
+      load_binsized_record(buf, lumpprefix + ".dt0", binDT0, id);
+      buf.resize(std::max<size_t>(buf.size(), 21), 0);
+      use(buf[walkabout ? 19 : 17], buf[walkabout ? 20 : 18]);
+    }
+  }
+  if (doc) FREEDOCUMENT(doc);
+}
+
+// Enemies 0..gen(36) of size t - 1: ".dt1" words 53 picture, 54 palette, 55 size.
+void walk_enemies(int32_t t, const SpriteUse& use) {
+  std::vector<int32_t> buf;
+  for (int32_t id = 0; id <= gen[genHighestEnemy]; ++id) {
+    load_binsized_record(buf, lumpprefix + ".dt1", binDT1, id);
+    buf.resize(std::max<size_t>(buf.size(), 56), 0);
+    if (buf[55] + 1 == t) use(buf[53], buf[54]);
+  }
+}
+
+// NPC definitions of maps 0..gen(0): after a 7-byte header, 19-word records
+// (word 0 picture, 1 palette); lumps of another record size hold none we read.
+void walk_npcs(const SpriteUse& use) {
+  const int32_t record = GETBINSIZE(binN);
+  if (record != 38) return;
+  for (int32_t map = 0; map <= gen[genHighestMap]; ++map) {
+    int32_t fnum;
+    if (OPENFILE(MAPLUMPNAME(map, "n"), FOR_BINARY | ACCESS_READ, fnum) != 0) continue;
+    const int64_t count = std::max<int64_t>(FILE_LOF(fnum) - 7, 0) / record;
+    for (int64_t k = 0; k < count; ++k) {
+      uint8_t b[4] = {};
+      FILE_GET(fnum, 7 + k * record + 1, b, 4);
+      use(static_cast<int16_t>(b[0] | b[1] << 8), static_cast<int16_t>(b[2] | b[3] << 8));
+    }
+    lazyclose(fnum);
+  }
+}
+
+// Items 0..gen(82) equippable as weapons (bit 0 of the slot bits in word 239,
+// or, before those bits, word 49 = 1): word 52 picture, 53 palette.
+void walk_weapons(const SpriteUse& use) {
+  std::vector<int32_t> buf;
+  for (int32_t id = 0; id <= gen[genHighestItem]; ++id) {
+    load_binsized_record(buf, lumpprefix + ".itm", binITM, id);
+    buf.resize(std::max<size_t>(buf.size(), 240), 0);
+    const bool slot_bits = buf[239] & 0x8000;
+    if (slot_bits ? (buf[239] & 1) : buf[49] == 1) use(buf[52], buf[53]);
+  }
+}
+
+// Attacks 0..gen(34): ".dt6" (40 words) word 0 picture, 1 palette.
+void walk_attacks(const SpriteUse& use) {
+  std::array<int32_t, 40> buf{};
+  for (int32_t id = 0; id <= gen[genHighestAttack]; ++id) {
+    buf.fill(0);
+    LOADRECORD(buf, lumpprefix + ".dt6", 40, id, false, true);
+    use(buf[0], buf[1]);
+  }
+}
+
+}  // namespace
+
+int32_t GETDEFAULTPAL(int32_t t, int32_t i) {
+  if (t < 0 || t >= kDefpalTypes) {
+    debugc(errBug, "getdefaultpal: bad fileset " + std::to_string(t));
+    return -1;
+  }
+  const KeptFile& f = kept_file(t);
+  if (!f.present || i < 0) return -1;
+  return word_of(f, int64_t{i} * 2);
+}
+
+void DEFPAL_CACHE_FORGET() { kept = Kept{}; }
+
+void LOADDEFAULTPALS(int32_t t, std::vector<int32_t>& table) {
+  int32_t fnum;
+  if (OPENFILE(workingdir + SLASH + defpal_name(t), FOR_BINARY | ACCESS_READ, fnum) != 0) {
+    GUESSDEFAULTPALS(t, table);
+    return;
+  }
+  std::vector<uint8_t> bytes(table.size() * 2, 0);
+  FILE_GET(fnum, 1, bytes.data(), static_cast<int32_t>(std::min<size_t>(bytes.size(), INT32_MAX)));
+  lazyclose(fnum);
+  for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+}
+
+void SAVEDEFAULTPALS(int32_t t, const std::vector<int32_t>& table, int32_t last) {
+  const size_t n = std::min<size_t>(table.size(), static_cast<size_t>(std::max(last + 1, 0)));
+  std::vector<uint8_t> bytes(n * 2);
+  for (size_t i = 0; i < n; ++i) {
+    bytes[2 * i] = static_cast<uint8_t>(table[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<uint8_t>((table[i] >> 8) & 0xFF);
+  }
+  int32_t fnum;
+  if (OPENFILE(workingdir + SLASH + defpal_name(t), FOR_BINARY | ACCESS_WRITE, fnum) != 0) return;
+  if (!bytes.empty()) FILE_PUT(fnum, 1, bytes.data(), static_cast<int32_t>(bytes.size()));
+  lazyclose(fnum);
+  DEFPAL_CACHE_FORGET();
+}
+
+void GUESSDEFAULTPALS(int32_t t, std::vector<int32_t>& table) {
+  std::fill(table.begin(), table.end(), 0);
+  const SpriteUse use = [&](int32_t sprite, int32_t palette) {
+    if (sprite >= 0 && static_cast<size_t>(sprite) < table.size()) table[sprite] = palette;
+  };
+  switch (t) {
+    case 0: walk_heroes(false, use); break;
+    case 1: case 2: case 3: walk_enemies(t, use); break;
+    case 4:
+      walk_heroes(true, use);
+      walk_npcs(use);
+      break;
+    case 5: walk_weapons(use); break;
+    case 6: walk_attacks(use); break;
+    default: break;
+  }
+}

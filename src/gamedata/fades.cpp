@@ -1,0 +1,83 @@
+#include "gamedata/fades.h"
+
+#include "gamedata/masterpal.h"
+#include "gfx/allmodex.h"
+#include "util/report.h"
+
+#include <array>
+
+namespace {
+
+bool no_game_running() { return false; }
+int32_t no_master_palette() { return -1; }
+constexpr FadeGameLink kDefaultLink = {no_game_running, no_master_palette};
+
+// The normal-palette scope.
+int32_t scope_depth = 0;
+bool entered_with_full_palette = false;  // else the screen showed one solid colour
+RGBcolor entered_with_color{};
+
+constexpr std::array<const char*, 18> kDissolveCaptions = {
+    "Random scatter", "Crossfade",        "Diagonal Vanish", "Sink into Ground", "Squash",  "Melt",
+    "Vapourise",      "Phase out",        "Squeeze",         "Shrink",           "Flicker", "Shrink to Center",
+    "Fade",           "Ghostly fade",     "Fade to white",   "Puff",             "Fade up", "Blip",
+};
+
+}  // namespace
+
+FadeGameLink fade_game_link = kDefaultLink;
+void reset_fade_game_link() { fade_game_link = kDefaultLink; }
+
+void ENSURE_NORMAL_PALETTE() {
+  if (++scope_depth > 1) return;
+  entered_with_full_palette = palette_is_normal;
+  entered_with_color = fade_color;
+  if (fade_game_link.game_running()) {
+    RGBcolor pal[256];
+    LOADPALETTE(pal, fade_game_link.current_master_palette());
+    SETPAL(pal);
+  } else {
+    SETPAL(gamemasterpal);
+  }
+}
+
+void RESTORE_PREVIOUS_PALETTE() {
+  if (--scope_depth >= 1) return;
+  if (entered_with_full_palette) {
+    SETPAL(gamemasterpal);
+  } else {
+    RGBcolor col = entered_with_color;
+    SETPAL_TO_COLOR(col);
+  }
+}
+
+void reset_normal_palette_scope() {
+  scope_depth = 0;
+  entered_with_full_palette = false;
+  entered_with_color = RGBcolor{};
+}
+
+void FADEIN(int32_t ms) { FADETOPAL(gamemasterpal, ms); }
+
+void FADEOUT(int32_t index, int32_t ms) {
+  if (index < 0 || index > 255) {
+    showbug("FADEOUT: bad palette index " + std::to_string(index));
+    return;
+  }
+  // The entry itself: the fade gives it alpha 255, as the faded-to colour.
+  FADETOCOLOR(gamemasterpal[index], ms);
+}
+
+void FADEOUT(int32_t red, int32_t green, int32_t blue, int32_t ms) {
+  RGBcolor col;
+  col.r = static_cast<uint8_t>(red);
+  col.g = static_cast<uint8_t>(green);
+  col.b = static_cast<uint8_t>(blue);
+  col.a = 255;
+  FADETOCOLOR(col, ms);
+}
+
+std::string DISSOLVE_TYPE_CAPTION(int32_t type) {
+  if (type >= 0 && type < static_cast<int32_t>(kDissolveCaptions.size())) return kDissolveCaptions[type];
+  return std::to_string(type) + " Invalid!";
+}

@@ -1,0 +1,49 @@
+#include "gamedata/gfxhooks.h"
+
+#include "gamedata/boxes.h"
+#include "gamedata/defpal.h"
+#include "gamedata/fades.h"
+#include "gamedata/masterpal.h"
+#include "gamedata/texthelpers.h"
+#include "gamedata/uicolors.h"
+#include "gamedata/uilook.h"
+#include "gfx/allmodex.h"
+#include "gfx/drawing.h"
+#include "gfx/palette16.h"
+#include "os/debug.h"
+#include "text/text.h"
+
+namespace {
+
+int32_t uilook_role(int32_t role) { return role >= 0 && role < kUiColors ? uilook[role] : 0; }
+int32_t background_colour() { return uilook[0]; }
+
+void restore_game_palette() {
+  const int32_t palnum = fade_game_link.current_master_palette();
+  if (palnum >= 0) LOAD_MASTER_AND_UICOL(palnum);
+  SETPAL(gamemasterpal);
+}
+
+// The error screen's palette: the built-in one with its UI colours.
+void use_default_palette() {
+  RGBcolor pal[256];
+  LOAD_DEFAULT_MASTER_PALETTE(pal);
+  DEFAULTUICOLORS(pal, uilook, boxlook);
+  SETPAL(pal);
+}
+
+void edge_box_style(int32_t x, int32_t y, int32_t w, int32_t h, int32_t boxstyle, int32_t page, bool fuzzy,
+                    bool suppress_borders) {
+  EDGEBOXSTYLE(x, y, w, h, boxstyle, page, fuzzy, suppress_borders);
+}
+
+}  // namespace
+
+void INSTALL_GAME_GRAPHICS_HOOKS() {
+  drawing_hooks.uilook = uilook_role;
+  vpage_hooks.background_colour = background_colour;
+  palette16_hooks.GETDEFAULTPAL = GETDEFAULTPAL;
+  debug_hooks.restore_game_palette = restore_game_palette;
+  text_hooks.use_default_palette = use_default_palette;
+  text_helper_hooks.EDGEBOXSTYLE = edge_box_style;
+}

@@ -1,0 +1,57 @@
+#include "gamedata/gfxhooks.h"
+
+#include "gamedata/texthelpers.h"
+#include "gfx/drawing.h"
+#include "gfxresourcetest.h"
+#include "os/debug.h"
+#include "text/text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GfxHooksTest : public GfxResourceTest {
+ protected:
+  void TearDown() override {
+    text_helper_hooks = default_text_helper_hooks;
+    reset_drawing_hooks();
+    reset_palette16_hooks();
+    debug_hooks = default_debug_hooks;
+    reset_text_state();
+    GfxResourceTest::TearDown();
+  }
+  // Pixels of page 0 that are not colour 0.
+  static int32_t drawn_pixels() {
+    int32_t n = 0;
+    for (int32_t y = 0; y < vpages[0]->h; ++y)
+      for (int32_t x = 0; x < vpages[0]->w; ++x) n += READPIXEL(vpages[0], x, y) != 0;
+    return n;
+  }
+};
+
+TEST_F(GfxHooksTest, TheTextBoxDrawsItsBoxInTheGamesColours) {
+  const Palette pal = builtin_palette();
+  DEFAULTUICOLORS(pal.data(), uilook, boxlook);
+  CLEARPAGE(0, 0);
+  BASIC_TEXTBOX("Hello", -1, 0, 0);
+  EXPECT_EQ(drawn_pixels(), 0) << "without the hooks the box is not drawn";
+
+  INSTALL_GAME_GRAPHICS_HOOKS();
+  EXPECT_EQ(drawing_hooks.uilook(13), uilook[13]);
+  BASIC_TEXTBOX("Hello", -1, 0, 0);
+  EXPECT_GT(drawn_pixels(), 0);
+  EXPECT_EQ(READPIXEL(vpages[0], vpages[0]->w / 2, 6), boxlook[2].bgcol) << "style 2's background";
+}
+
+TEST_F(GfxHooksTest, TheErrorScreenUsesTheBuiltInPaletteAndItsColours) {
+  INSTALL_GAME_GRAPHICS_HOOKS();
+  uilook.fill(0);
+  text_hooks.use_default_palette();
+  UiColorTable expected{};
+  BoxStyleTable expected_boxes{};
+  const Palette pal = builtin_palette();
+  DEFAULTUICOLORS(pal.data(), expected, expected_boxes);
+  EXPECT_EQ(uilook, expected);
+}
+
+}  // namespace

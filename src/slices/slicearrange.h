@@ -3,11 +3,11 @@
 // clipping window with scrollbars) and Select (one child shown).
 #pragma once
 
-#include "os/debug.h"
-#include "slices/slices.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "os/debug.h"
+#include "slices/slices.h"
 
 // ---------------------------------------------------------------------------
 // Panel
@@ -41,17 +41,17 @@ void LOADPANELSLICE(Slice* sl, RELOAD::Node* node);
 // by the defaults (VALIDATE). Alignment codes: 0 start, 1 centre, 2 end.
 
 struct LayoutSliceData {
-  int32_t dir0 = 1;  // the direction a row grows
-  int32_t dir1 = 2;  // the direction rows stack
-  int32_t padding0 = 0;  // gap between children of a row (least gap when justified)
-  int32_t padding1 = 0;  // gap between rows
-  int32_t skip_hidden = 0;  // boolean: invisible children take no place
-  int32_t min_breadth = 0;  // least thickness of a row
-  int32_t justified = 0;    // boolean: spread each row over the inner length
+  int32_t dir0 = 1;                // the direction a row grows
+  int32_t dir1 = 2;                // the direction rows stack
+  int32_t padding0 = 0;            // gap between children of a row (least gap when justified)
+  int32_t padding1 = 0;            // gap between rows
+  int32_t skip_hidden = 0;         // boolean: invisible children take no place
+  int32_t min_breadth = 0;         // least thickness of a row
+  int32_t justified = 0;           // boolean: spread each row over the inner length
   int32_t last_row_justified = 0;  // boolean
-  int32_t cell_align = 0;  // of each child inside its row's thickness
-  int32_t row_align = 0;   // of rows that are not spread
-  double last_row_gap = 0.0;  // working value of a refresh: the gap of the row placed last
+  int32_t cell_align = 0;          // of each child inside its row's thickness
+  int32_t row_align = 0;           // of rows that are not spread
+  double last_row_gap = 0.0;       // working value of a refresh: the gap of the row placed last
 };
 
 Slice* NEWLAYOUTSLICE(Slice* parent, const LayoutSliceData& tmpl = {});

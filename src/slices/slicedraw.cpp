@@ -1,15 +1,14 @@
 // Drawing slice trees onto video pages, the child sorts and the visibility
 // queries.
-#include "slices/slices.h"
+#include <vector>
 
 #include "gamedata/gen.h"
 #include "gfx/allmodex.h"
 #include "gfx/blit.h"
 #include "gfx/frame.h"
 #include "os/debug.h"
+#include "slices/slices.h"
 #include "util/vector.h"
-
-#include <vector>
 
 SliceContext** ContextStack = nullptr;
 
@@ -160,7 +159,8 @@ void CUSTOMSORTCHILDSLICES(Slice* sl, bool reset_keys) {
     DEBUG("CustomSortChildSlices: null ptr");
     return;
   }
-  sort_children(sl, [](const Slice* c) { return c->Sorter; }, reset_keys);
+  sort_children(
+      sl, [](const Slice* c) { return c->Sorter; }, reset_keys);
 }
 
 void YSORTCHILDSLICES(Slice* sl) {

@@ -1,10 +1,9 @@
 // Grid slices: children placed in a table of equal cells, row by row.
-#include "slices/slicearrange.h"
-
 #include "gfx/allmodex.h"
 #include "gfx/drawing.h"
 #include "gfx/frame.h"
 #include "os/debug.h"
+#include "slices/slicearrange.h"
 
 using slicetype::changeable;
 

@@ -1,9 +1,8 @@
 // Hit tests on screen rectangles and the searches built on them.
-#include "slices/slices.h"
+#include <cstdlib>
 
 #include "os/debug.h"
-
-#include <cstdlib>
+#include "slices/slices.h"
 
 bool SLICECOLLIDEPOINT(Slice* sl, const XYPair& point) {
   if (!sl) return false;

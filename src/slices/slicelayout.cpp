@@ -1,10 +1,9 @@
 // Layout slices: children flowed in rows along a primary direction, rows
 // stacked along a secondary one, placed all at once by ChildrenRefresh.
-#include "slices/slicearrange.h"
+#include <cmath>
 
 #include "os/debug.h"
-
-#include <cmath>
+#include "slices/slicearrange.h"
 
 namespace {
 
@@ -14,7 +13,9 @@ LayoutSliceData* layout_data(Slice* sl) { return static_cast<LayoutSliceData*>(s
 inline int32_t dir_axis(int32_t dir) { return dir % 2 == 0 ? 1 : 0; }  // 0 x, 1 y
 inline int32_t dir_sign(int32_t dir) { return dir == 0 || dir == 3 ? -1 : 1; }
 
-inline int32_t size_along(const Slice* sl, int32_t axis) { return axis == 0 ? sl->Width : sl->Height; }
+inline int32_t size_along(const Slice* sl, int32_t axis) {
+  return axis == 0 ? sl->Width : sl->Height;
+}
 
 }  // namespace
 
@@ -26,9 +27,7 @@ Slice* NEWLAYOUTSLICE(Slice* parent, const LayoutSliceData& tmpl) {
   return sl;
 }
 
-LayoutSliceData* GETLAYOUTSLICEDATA(Slice* sl) {
-  return sl ? layout_data(sl) : nullptr;
-}
+LayoutSliceData* GETLAYOUTSLICEDATA(Slice* sl) { return sl ? layout_data(sl) : nullptr; }
 
 void VALIDATE(LayoutSliceData& data) {
   if (data.dir0 < 0 || data.dir0 > 3) data.dir0 = LayoutSliceData{}.dir0;
@@ -120,7 +119,8 @@ void LAYOUTCHILDRENREFRESH(Slice* layout) {
   for (Slice* child = layout->FirstChild; child; child = child->NextSibling) {
     if (!child->Visible || !child->Fill) continue;
     if (FILLHORIZ(child)) child->Width = layout->Width - layout->PaddingLeft - layout->PaddingRight;
-    if (FILLVERT(child)) child->Height = layout->Height - layout->PaddingTop - layout->PaddingBottom;
+    if (FILLVERT(child))
+      child->Height = layout->Height - layout->PaddingTop - layout->PaddingBottom;
   }
 
   std::vector<int32_t> offsets;

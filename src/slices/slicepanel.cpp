@@ -1,13 +1,12 @@
 // Panel slices: the inner area split in two parts along one axis, one part
 // for each of the first two children.
-#include "slices/slicearrange.h"
+#include <climits>
+#include <cmath>
 
 #include "gfx/allmodex.h"
 #include "gfx/frame.h"
 #include "os/debug.h"
-
-#include <climits>
-#include <cmath>
+#include "slices/slicearrange.h"
 
 using slicetype::changeable;
 

@@ -1,13 +1,12 @@
 // Scroll slices: a clipping window with scrollbars along the axes its
 // contents overflow, and scrolling the children of any slice.
-#include "slices/slicearrange.h"
+#include <cmath>
 
 #include "gfx/allmodex.h"
 #include "gfx/drawing.h"
 #include "gfx/frame.h"
 #include "os/debug.h"
-
-#include <cmath>
+#include "slices/slicearrange.h"
 
 using slicetype::changeable;
 

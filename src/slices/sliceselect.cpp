@@ -1,8 +1,7 @@
 // Select slices: of their children only the selected one is visible; the
 // visible flags are set each time a child is placed.
-#include "slices/slicearrange.h"
-
 #include "os/debug.h"
+#include "slices/slicearrange.h"
 
 using slicetype::changeable;
 

@@ -31,7 +31,8 @@ TEST_F(SliceHitTest, PointsAndOverlapsOnOneAxis) {
       {"one pixel shared", 0, 10, 9, 10, true},
       {"zero size strictly inside", 5, 0, 0, 10, true},
       {"zero size on the edge", 0, 0, 0, 10, false},
-      {"far apart positions don't wrap into a hit", 2147483000, 600, -2147483000, 600, false},
+      // 2^31 apart: doubled in 32 bits both would wrap to the same centre.
+      {"far apart positions don't wrap into a hit", 1073741824, 600, -1073741824, 600, false},
   };
   Slice* a = root();
   Slice* b = root();

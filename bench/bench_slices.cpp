@@ -1,13 +1,18 @@
 // Placing a tree of 1000 Container slices (cover sizes, then screen positions
 // from the attach parents, no drawing) against a plain loop doing the same
-// alignment and anchor arithmetic over 1000 structs; and one tick of motion of
-// 1000 moving slices against a plain velocity-add loop. Limits 20x and 10x.
+// alignment and anchor arithmetic over 1000 structs; drawing the same tree
+// (no draw hooks) against that plain loop too; one tick of motion of 1000
+// moving slices against a plain velocity-add loop; and the per-frame
+// auto-sort of 300 children already in order against std::is_sorted over
+// their keys. Limits 20x, 20x, 10x and 10x.
 #include "slices/slices.h"
 
 #include "benchutil.h"
+#include "gfx/allmodex.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -17,6 +22,9 @@ namespace {
 constexpr int kSlices = 1000;
 constexpr double kPlaceLimit = 20.0;
 constexpr double kMotionLimit = 10.0;
+constexpr double kDrawLimit = 20.0;
+constexpr int kSortedChildren = 300;
+constexpr double kSortLimit = 10.0;
 
 // ---- Placement
 
@@ -88,6 +96,13 @@ void BM_SlicePlacement(benchmark::State& state) {
   }
 }
 
+void BM_DrawSliceTree(benchmark::State& state) {
+  for (auto _ : state) {
+    DRAWSLICE(tree[0], vpage);
+    benchmark::ClobberMemory();
+  }
+}
+
 // ---- Motion
 
 struct PlainMover {
@@ -113,15 +128,39 @@ void BM_AdvanceSlice(benchmark::State& state) {
   }
 }
 
+// ---- Sorting
+
+Slice* sorted_parent = nullptr;  // children by Y, in order
+std::vector<int32_t> sorted_keys;
+
+void BM_IsSortedKeys(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sorted_keys.data());
+    bool in_order = std::is_sorted(sorted_keys.begin(), sorted_keys.end());
+    benchmark::DoNotOptimize(in_order);
+  }
+}
+
+void BM_AutoSortSorted(benchmark::State& state) {
+  for (auto _ : state) {
+    AUTOSORTCHILDREN(sorted_parent);
+    benchmark::ClobberMemory();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_PlainPlacement)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SlicePlacement)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PlainVelocity)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_AdvanceSlice)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DrawSliceTree)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_IsSortedKeys)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_AutoSortSorted)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  VPAGES_INIT();
   init_slices();
 
   build_tree(tree);
@@ -145,6 +184,15 @@ int main(int argc, char** argv) {
     movers.push_back({0, 0, sl->VelX, sl->VelY, -1, -1});
   }
 
+  // 300 children at increasing Y (some equal), sorted by Y every frame.
+  sorted_parent = NEWSLICEOFTYPE(slContainer, nullptr);
+  sorted_parent->AutoSort = 2;
+  for (int i = 0; i < kSortedChildren; ++i) {
+    Slice* sl = NEWSLICEOFTYPE(slContainer, sorted_parent);
+    sl->Y = i - i % 3;
+    sorted_keys.push_back(sl->Y);
+  }
+
   benchutil::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nratios\n");
@@ -152,8 +200,14 @@ int main(int argc, char** argv) {
                                    "BM_SlicePlacement", "BM_PlainPlacement", kPlaceLimit, 58);
   ok &= benchutil::print_ratio(reporter, "motion of 1000 slices / plain velocity loop",
                                "BM_AdvanceSlice", "BM_PlainVelocity", kMotionLimit, 58);
+  ok &= benchutil::print_ratio(reporter, "drawing 1000 Container slices / plain loop",
+                               "BM_DrawSliceTree", "BM_PlainPlacement", kDrawLimit, 58);
+  ok &= benchutil::print_ratio(reporter, "auto-sort of 300 sorted children / std::is_sorted",
+                               "BM_AutoSortSorted", "BM_IsSortedKeys", kSortLimit, 58);
   DELETESLICE(tree[0]);
   DELETESLICE(moving_root);
+  DELETESLICE(sorted_parent);
+  VPAGES_QUIT();
   benchmark::Shutdown();
   return ok ? 0 : 1;
 }

@@ -11,12 +11,16 @@
 #include "gfx/drawing.h"
 #include "gfx/palette16.h"
 #include "os/debug.h"
+#include "slices/slices.h"
 #include "text/text.h"
 
 namespace {
 
 int32_t uilook_role(int32_t role) { return role >= 0 && role < kUiColors ? uilook[role] : 0; }
 int32_t background_colour() { return uilook[0]; }
+// Callers bound style to 0..kBoxStyles - 1.
+int32_t boxstyle_bgcol(int32_t style) { return boxlook[style].bgcol; }
+int32_t boxstyle_edgecol(int32_t style) { return boxlook[style].edgecol; }
 
 void restore_game_palette() {
   const int32_t palnum = fade_game_link.current_master_palette();
@@ -46,4 +50,6 @@ void INSTALL_GAME_GRAPHICS_HOOKS() {
   debug_hooks.restore_game_palette = restore_game_palette;
   text_hooks.use_default_palette = use_default_palette;
   text_helper_hooks.EDGEBOXSTYLE = edge_box_style;
+  slice_hooks.boxstyle_bgcol = boxstyle_bgcol;
+  slice_hooks.boxstyle_edgecol = boxstyle_edgecol;
 }

@@ -4,6 +4,8 @@
 
 #include "formats/reload.h"
 #include "gfx/allmodex.h"
+#include "gfx/drawing.h"
+#include "slices/slicearrange.h"
 #include "os/debug.h"
 #include "os/filehelpers.h"
 
@@ -13,7 +15,7 @@
 
 Slice* ScreenSlice = nullptr;
 bool ScreenResizePending = false;
-SliceDrawFn default_child_draw = nullptr;
+SliceDrawFn default_child_draw = &DEFAULTCHILDDRAW;
 
 // ---------------------------------------------------------------------------
 // Hooks to other modules
@@ -36,6 +38,8 @@ void empty_default_collection(Slice* root) {
   REPLACESLICETYPE(root, container);
 }
 
+int32_t background_box_colour(int32_t) { return drawing_hooks.uilook(0); }
+
 }  // namespace
 
 const SliceHooks default_slice_hooks = {
@@ -52,6 +56,8 @@ const SliceHooks default_slice_hooks = {
     .DEFAULT_SPELL_LIST_PLANK = &empty_default_collection,
     .DEFAULT_SPELL_SPELL_PLANK = &empty_default_collection,
     .DEFAULT_VIRTUAL_KEYBOARD_SCREEN = &empty_default_collection,
+    .boxstyle_bgcol = &background_box_colour,
+    .boxstyle_edgecol = &background_box_colour,
 };
 SliceHooks slice_hooks = default_slice_hooks;
 
@@ -176,6 +182,11 @@ void init_slices() {
   ScreenSlice->Width = res.x;
   ScreenSlice->Height = res.y;
   ScreenResizePending = false;
+  install_panel_slices();
+  install_layout_slices();
+  install_grid_slices();
+  install_scroll_slices();
+  install_select_slices();
   modex_hooks.UPDATESCREENSLICE = &update_screen_slice_hook;
 }
 
@@ -433,6 +444,7 @@ Slice* NEWSLICEOFTYPE(int32_t type, Slice* parent, int32_t lookup) {
   if (entry.ChildDraw) sl->ChildDraw = entry.ChildDraw;
   if (entry.protect) sl->Protect = -1;
   sl->Lookup = lookup;
+  if (entry.init) entry.init(sl);
   return sl;
 }
 
@@ -620,7 +632,7 @@ void ClassSlice::CHILDREFRESH(Slice* parent, Slice* child, int32_t index, bool v
 }
 
 void ClassSlice::CHILDDRAW(Slice* sl, int32_t page) {
-  if (default_child_draw) default_child_draw(sl, page);
+  DEFAULTCHILDDRAW(sl, page);
 }
 
 namespace {

@@ -167,6 +167,11 @@ struct SliceTypeEntry {
   // wrap, Sprite: scaled); null gives the code's fixed answer (false for
   // Text, Sprite and Map).
   bool (*resizable)(Slice* sl) = nullptr;
+  // Runs last on every slice NEWSLICEOFTYPE makes (Scroll turns clipping on).
+  void (*init)(Slice* sl) = nullptr;
+  // The text a Text slice shows, for FINDTEXTSLICESTRINGRECURSIVELY; null
+  // (or a null answer): the slice has no text to search.
+  const std::string* (*text)(Slice* sl) = nullptr;
 };
 // Indexed by type code; entry 0 is unused.
 extern SliceTypeEntry slice_type_table[kLastSliceType + 1];
@@ -197,6 +202,11 @@ struct SliceHooks {
   void (*DEFAULT_SPELL_LIST_PLANK)(Slice* root);
   void (*DEFAULT_SPELL_SPELL_PLANK)(Slice* root);
   void (*DEFAULT_VIRTUAL_KEYBOARD_SCREEN)(Slice* root);
+  // Master-palette colours of box style 0..kLastBoxStyle (the callers bound
+  // it): its background and its edge, for scrollbars. Default: both the UI
+  // "Background" colour, so bars don't show until box styles exist.
+  int32_t (*boxstyle_bgcol)(int32_t style);
+  int32_t (*boxstyle_edgecol)(int32_t style);
 };
 extern SliceHooks slice_hooks;
 extern const SliceHooks default_slice_hooks;
@@ -207,9 +217,12 @@ extern const SliceHooks default_slice_hooks;
 extern Slice* ScreenSlice;        // the page; places every slice without a parent
 extern bool ScreenResizePending;  // UPDATESCREENSLICE saw a size change not yet cleared
 
+// Box styles are numbered 0 to this.
+constexpr int32_t kLastBoxStyle = 14;
+
 // Starts the slice module once, before any other slice operation: makes
-// ScreenSlice at the current resolution and installs the graphics core's
-// UPDATESCREENSLICE hook.
+// ScreenSlice at the current resolution, fills the type table's entries of
+// the types built here and installs the graphics core's UPDATESCREENSLICE hook.
 void init_slices();
 
 // Element-type tables "Slice ptr" and "SliceContext ptr": one borrowed pointer.
@@ -404,7 +417,7 @@ class ClassSlice {
   virtual void LOAD(Slice* sl, RELOAD::Node* node);
   virtual void CHILDREFRESH(Slice* parent, Slice* child, int32_t index, bool visible_only);
   virtual void CHILDRENREFRESH(Slice* /*parent*/) {}
-  // Calls the default child draw when one is installed (drawing module).
+  // DEFAULTCHILDDRAW.
   virtual void CHILDDRAW(Slice* sl, int32_t page);
 };
 
@@ -422,5 +435,53 @@ void CLASSCHILDREFRESH(Slice* parent, Slice* child, int32_t index, bool visible_
 void CLASSCHILDRENREFRESH(Slice* parent);
 void CLASSCHILDDRAW(Slice* sl, int32_t page);
 
-// The ChildDraw hook NEWSLICE installs; null until the drawing module sets it.
+// The ChildDraw hook NEWSLICE installs: DEFAULTCHILDDRAW.
 extern SliceDrawFn default_child_draw;
+
+// ---------------------------------------------------------------------------
+// Drawing and sorting
+
+// The contexts of the slices being drawn, outermost first ("SliceContext ptr"
+// vector); null outside DRAWSLICE.
+extern SliceContext** ContextStack;
+
+// Draws the slice and its subtree onto the page. May be called from a Draw or
+// ChildDraw hook: the outer walk's ContextStack is kept and put back.
+void DRAWSLICE(Slice* sl, int32_t page);
+// index: the slice's child index, -1 when unknown.
+void DRAWSLICERECURSE(Slice* sl, int32_t page, int32_t index);
+void DEFAULTCHILDDRAW(Slice* sl, int32_t page);
+// Draws sl as the only child of a visible container at (x, y, w, h), placed
+// in ScreenSlice; sl keeps its place among its siblings afterwards.
+void DRAWSLICEAT(Slice* sl, int32_t x, int32_t y, int32_t w, int32_t h, int32_t page,
+                 bool zero_position = false);
+// A new vector of the contexts of sl and its ancestors, outermost first; the
+// caller frees it (array_free). Null slice: an empty vector.
+SliceContext** CALCCONTEXTSTACK(Slice* sl);
+void AUTOSORTCHILDREN(Slice* sl);
+// Stable sorts of the children, re-linked in the new order.
+void CUSTOMSORTCHILDSLICES(Slice* sl, bool reset_keys);
+void YSORTCHILDSLICES(Slice* sl);
+// edge: 0 top, 1 centre, 2 bottom.
+void EDGEYSORTCHILDSLICES(Slice* sl, int32_t edge);
+bool SLICEISINVISIBLE(Slice* sl);
+// Callers refresh screen positions first.
+bool SLICEISINVISIBLEORCLIPPED(Slice* sl);
+
+// ---------------------------------------------------------------------------
+// Hit tests and searches. Screen rectangles, padding ignored; only
+// SLICECONTAINS and the two searches refresh positions.
+
+bool SLICECOLLIDEPOINT(Slice* sl, const XYPair& point);
+bool SLICECOLLIDE(Slice* a, Slice* b);
+bool SLICECONTAINS(Slice* outer, Slice* inner);
+// The counter-th match (from 0) in drawing order below parent. Each match
+// passed over decreases counter, so a search started at -1 returns null with
+// -1 minus the number of matches in counter.
+Slice* FINDSLICEATPOINT(Slice* parent, const XYPair& point, int32_t& counter, bool descend = true,
+                        bool visible_only = false);
+Slice* FINDSLICECOLLISION(Slice* parent, Slice* sl, int32_t& counter, bool descend = true,
+                          bool visible_only = false);
+// The first Text slice of the subtree whose text holds query, ignoring ASCII
+// case; null for an empty query.
+Slice* FINDTEXTSLICESTRINGRECURSIVELY(Slice* sl, const std::string& query);

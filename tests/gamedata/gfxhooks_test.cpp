@@ -4,6 +4,7 @@
 #include "gfx/drawing.h"
 #include "gfxresourcetest.h"
 #include "os/debug.h"
+#include "slices/slices.h"
 #include "text/text.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ class GfxHooksTest : public GfxResourceTest {
     text_helper_hooks = default_text_helper_hooks;
     reset_drawing_hooks();
     reset_palette16_hooks();
+    slice_hooks = default_slice_hooks;
     debug_hooks = default_debug_hooks;
     reset_text_state();
     GfxResourceTest::TearDown();
@@ -41,6 +43,13 @@ TEST_F(GfxHooksTest, TheTextBoxDrawsItsBoxInTheGamesColours) {
   BASIC_TEXTBOX("Hello", -1, 0, 0);
   EXPECT_GT(drawn_pixels(), 0);
   EXPECT_EQ(READPIXEL(vpages[0], vpages[0]->w / 2, 6), boxlook[2].bgcol) << "style 2's background";
+}
+
+TEST_F(GfxHooksTest, ScrollbarsTakeTheBoxStylesColours) {
+  boxlook[4] = {.edgecol = 71, .bgcol = 72, .border = 0};
+  INSTALL_GAME_GRAPHICS_HOOKS();
+  EXPECT_EQ(slice_hooks.boxstyle_bgcol(4), 72);
+  EXPECT_EQ(slice_hooks.boxstyle_edgecol(4), 71);
 }
 
 TEST_F(GfxHooksTest, TheErrorScreenUsesTheBuiltInPaletteAndItsColours) {

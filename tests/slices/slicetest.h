@@ -2,6 +2,8 @@
 // table of their own behind the slice hooks, and small tree builders.
 #pragma once
 
+#include "gfx/allmodex.h"
+#include "gfx/drawing.h"
 #include "slices/slices.h"
 
 #include <gtest/gtest.h>
@@ -78,4 +80,44 @@ class SliceTest : public testing::Test {
   }
 
   std::vector<Slice*> roots_;
+};
+
+// Slice tests that draw: the start-up video pages (320x200, 8-bit, colour 0)
+// and Container slices that fill their rectangle with colour Extra[0].
+class SliceDrawTest : public SliceTest {
+ protected:
+  void SetUp() override {
+    VPAGES_INIT();
+    SliceTest::SetUp();
+    GET_CLIPRECT(VPAGE_FRAME(page));
+    SETCLIP();
+  }
+  void TearDown() override {
+    SliceTest::TearDown();
+    VPAGES_QUIT();
+  }
+  static void fill_draw(Slice* sl, int32_t pg) {
+    RECTANGLE(VPAGE_FRAME(pg), sl->ScreenX, sl->ScreenY, sl->Width, sl->Height, sl->Extra[0]);
+  }
+  // A filling Container under parent (null: a root the fixture deletes).
+  Slice* box(Slice* parent, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour) {
+    Slice* sl = parent ? NEWSLICEOFTYPE(slContainer, parent) : root();
+    sl->X = x;
+    sl->Y = y;
+    sl->Width = w;
+    sl->Height = h;
+    sl->Extra[0] = colour;
+    sl->Draw = &fill_draw;
+    return sl;
+  }
+  // n pixels of row y from x: a digit per colour 1-9, "." for 0, "#" above.
+  std::string row(int32_t y, int32_t x = 0, int32_t n = 12) const {
+    std::string out;
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t c = READPIXEL(VPAGE_FRAME(page), x + i, y);
+      out += c == 0 ? '.' : c >= 1 && c <= 9 ? static_cast<char>('0' + c) : '#';
+    }
+    return out;
+  }
+  const int32_t page = 1;
 };

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "slices/slicearrange.h"
+#include "slices/slices.h"
+#include "slices/slicetest.h"
+
+namespace {
+
+using SliceHitTest = SliceDrawTest;
+
+Slice* placed(Slice* parent, int32_t x, int32_t y, int32_t w, int32_t h) {
+  Slice* sl = NEWSLICEOFTYPE(slContainer, parent);
+  sl->X = x;
+  sl->Y = y;
+  sl->Width = w;
+  sl->Height = h;
+  return sl;
+}
+
+TEST_F(SliceHitTest, PointsAndOverlapsOnOneAxis) {
+  struct Case {
+    const char* name;
+    int32_t ax, aw, bx, bw;
+    bool collide;
+  };
+  const Case cases[] = {
+      {"touching edges", 0, 10, 10, 10, false},
+      {"one pixel shared", 0, 10, 9, 10, true},
+      {"zero size strictly inside", 5, 0, 0, 10, true},
+      {"zero size on the edge", 0, 0, 0, 10, false},
+      // 2^31 apart: doubled in 32 bits both would wrap to the same centre.
+      {"far apart positions don't wrap into a hit", 1073741824, 600, -1073741824, 600, false},
+  };
+  Slice* a = root();
+  Slice* b = root();
+  for (const Case& c : cases) {
+    for (bool vertical : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (vertical ? " (y)" : " (x)"));
+      (vertical ? a->ScreenY : a->ScreenX) = c.ax;
+      (vertical ? a->Height : a->Width) = c.aw;
+      (vertical ? b->ScreenY : b->ScreenX) = c.bx;
+      (vertical ? b->Height : b->Width) = c.bw;
+      (vertical ? a->ScreenX : a->ScreenY) = (vertical ? b->ScreenX : b->ScreenY) = 0;
+      (vertical ? a->Width : a->Height) = (vertical ? b->Width : b->Height) = 5;
+      EXPECT_EQ(SLICECOLLIDE(a, b), c.collide);
+      EXPECT_EQ(SLICECOLLIDE(b, a), c.collide);
+    }
+  }
+  EXPECT_FALSE(SLICECOLLIDE(a, nullptr));
+
+  Slice* sl = root();
+  sl->ScreenX = 10, sl->ScreenY = 20, sl->Width = 5, sl->Height = 4;
+  EXPECT_TRUE(SLICECOLLIDEPOINT(sl, {10, 20}));
+  EXPECT_TRUE(SLICECOLLIDEPOINT(sl, {14, 23}));
+  EXPECT_FALSE(SLICECOLLIDEPOINT(sl, {15, 20}));
+  EXPECT_FALSE(SLICECOLLIDEPOINT(sl, {10, 24}));
+  EXPECT_FALSE(SLICECOLLIDEPOINT(nullptr, {0, 0}));
+  sl->Width = 0;
+  EXPECT_FALSE(SLICECOLLIDEPOINT(sl, {10, 20}));
+}
+
+TEST_F(SliceHitTest, ContainsRefreshesBothSlices) {
+  Slice* outer = placed(root(), 10, 10, 20, 20);
+  Slice* inner = placed(outer, 5, 5, 15, 15);
+  EXPECT_TRUE(SLICECONTAINS(outer, inner));
+  EXPECT_TRUE(SLICECONTAINS(outer, outer));
+  inner->X = 6;
+  EXPECT_FALSE(SLICECONTAINS(outer, inner));
+  outer->Width = 0;
+  EXPECT_FALSE(SLICECONTAINS(outer, outer));
+  EXPECT_FALSE(SLICECONTAINS(nullptr, outer));
+}
+
+TEST_F(SliceHitTest, PointSearchCountsMatchesInDrawingOrder) {
+  Slice* top = placed(root(), 0, 0, 100, 100);
+  Slice* outer = placed(top, 10, 10, 30, 30);
+  Slice* inner = placed(outer, 5, 5, 10, 10);
+  Slice* later = placed(top, 12, 12, 5, 5);
+  const XYPair p{16, 16};
+  struct Case {
+    int32_t counter;
+    Slice* want;
+    int32_t counter_after;
+  };
+  for (const Case& c : {Case{0, outer, 0}, Case{1, inner, 0}, Case{2, later, 0},
+                        Case{5, nullptr, 2}, Case{-1, nullptr, -4}}) {
+    SCOPED_TRACE(c.counter);
+    int32_t counter = c.counter;
+    EXPECT_EQ(FINDSLICEATPOINT(top, p, counter), c.want);
+    EXPECT_EQ(counter, c.counter_after);
+  }
+  int32_t counter = 1;
+  EXPECT_EQ(FINDSLICEATPOINT(top, p, counter, false), later);  // direct children only
+  EXPECT_EQ(FINDSLICEATPOINT(nullptr, p, counter), nullptr);
+}
+
+TEST_F(SliceHitTest, ClippingInvisibleAndSpecialSlicesInThePointSearch) {
+  Slice* top = placed(root(), 0, 0, 100, 100);
+  Slice* holder = placed(top, 0, 0, 10, 10);
+  Slice* poking = placed(holder, 50, 50, 10, 10);  // outside its parent
+  const XYPair p{55, 55};
+  int32_t counter = 0;
+  EXPECT_EQ(FINDSLICEATPOINT(top, p, counter), poking);
+  holder->Clip = -1;
+  counter = 0;
+  EXPECT_EQ(FINDSLICEATPOINT(top, p, counter), nullptr);
+
+  holder->Clip = 0;
+  poking->Visible = 0;
+  counter = 0;
+  EXPECT_EQ(FINDSLICEATPOINT(top, p, counter, true, false), poking);
+  counter = 0;
+  EXPECT_EQ(FINDSLICEATPOINT(top, p, counter, true, true), nullptr);
+
+  poking->Visible = -1;
+  holder->SliceType = slSpecial;  // not returned, but searched
+  holder->X = holder->Y = 50;
+  poking->X = poking->Y = 0;
+  counter = 0;
+  EXPECT_EQ(FINDSLICEATPOINT(top, p, counter), poking);
+  holder->SliceType = slContainer;
+}
+
+TEST_F(SliceHitTest, PointSearchThroughAScrolledClippingParent) {
+  Slice* top = placed(root(), 0, 0, 320, 200);
+  Slice* view = NEWSCROLLSLICE(top);
+  view->X = view->Y = 10;
+  view->Width = view->Height = 50;
+  Slice* page_sl = placed(view, 0, 0, 50, 100);
+  Slice* item = placed(page_sl, 0, 70, 50, 10);
+  int32_t counter = -1;
+  FINDSLICEATPOINT(top, {15, 85}, counter);
+  EXPECT_EQ(counter, -1);  // below the view, which clips: nothing inside counts
+
+  SCROLLALLCHILDREN(view, 0, -40);
+  counter = 2;  // the view, its page, then the item
+  EXPECT_EQ(FINDSLICEATPOINT(top, {15, 45}, counter), item);
+}
+
+TEST_F(SliceHitTest, InsideALayoutTheSearchSeesThePlacesOfTheLastDraw) {
+  Slice* layout = NEWLAYOUTSLICE(root());
+  layout->Width = 100;
+  layout->Height = 50;
+  placed(layout, 0, 0, 30, 10);
+  Slice* second = placed(layout, 0, 0, 30, 10);
+  int32_t counter = 0;
+  EXPECT_EQ(FINDSLICEATPOINT(layout, {35, 5}, counter), nullptr);  // never flowed yet
+  DRAWSLICE(layout, page);
+  counter = 0;
+  EXPECT_EQ(FINDSLICEATPOINT(layout, {35, 5}, counter), second);
+  second->X = 100;  // the layout's refresh hook doesn't move children
+  counter = 0;
+  EXPECT_EQ(FINDSLICEATPOINT(layout, {35, 5}, counter), second);
+}
+
+TEST_F(SliceHitTest, CollisionSearchSkipsTheSliceItself) {
+  Slice* top = placed(root(), 0, 0, 100, 100);
+  Slice* probe = placed(top, 10, 10, 10, 10);
+  placed(probe, 0, 0, 5, 5);  // its own child doesn't count
+  Slice* other = placed(top, 15, 15, 10, 10);
+  REFRESHSLICESCREENPOS(probe);
+  int32_t counter = -1;
+  EXPECT_EQ(FINDSLICECOLLISION(top, probe, counter), nullptr);
+  EXPECT_EQ(counter, -2);
+  counter = 0;
+  EXPECT_EQ(FINDSLICECOLLISION(top, probe, counter), other);
+  EXPECT_EQ(FINDSLICECOLLISION(top, nullptr, counter), nullptr);
+}
+
+const std::string* text_in_data(Slice* sl) {
+  return static_cast<const std::string*>(sl->SliceData);
+}
+
+TEST_F(SliceHitTest, TextSearchIgnoresCaseAndVisibility) {
+  slice_type_table[slText].text = &text_in_data;
+  std::string empty, other = "nothing here", wanted = "xxabcxx";
+  Slice* top = root();
+  Slice* t0 = NEWSLICEOFTYPE(slText, top);
+  t0->SliceData = &empty;
+  Slice* t1 = NEWSLICEOFTYPE(slText, top);
+  t1->SliceData = &other;
+  Slice* t2 = NEWSLICEOFTYPE(slText, t1);  // below a Text slice that doesn't match
+  t2->SliceData = &wanted;
+  t2->Visible = 0;
+  EXPECT_EQ(FINDTEXTSLICESTRINGRECURSIVELY(top, "ABC"), t2);
+  EXPECT_EQ(FINDTEXTSLICESTRINGRECURSIVELY(top, "HERE"), t1);
+  EXPECT_EQ(FINDTEXTSLICESTRINGRECURSIVELY(top, ""), nullptr);
+  EXPECT_EQ(FINDTEXTSLICESTRINGRECURSIVELY(top, "zzz"), nullptr);
+  slice_type_table[slText].text = nullptr;
+}
+
+}  // namespace

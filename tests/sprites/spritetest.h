@@ -33,6 +33,7 @@ class SpriteTest : public testing::Test {
     reset_palette16_hooks();
     close_lazily_closed_files();
   }
+  FreshFolder folder_;
   // Writes a file and forgets any lazily closed copy of it.
   static void put(const std::string& path, const std::string& bytes) {
     close_lazily_closed_files();

@@ -30,9 +30,16 @@ void ensure_constructed() {
   if (!sprcache.CONSTRUCTED()) sprcache.CONSTRUCT(kBuckets);
 }
 
+// The table's own bucket scan, inlined for the hit path of every load: the
+// table has integer keys (hash = key) and kBuckets buckets.
 SpriteCacheEntry* find_entry(int32_t key) {
-  if (!sprcache.CONSTRUCTED()) return nullptr;
-  return reinterpret_cast<SpriteCacheEntry*>(sprcache.GET(key, 0));
+  if (!sprcache.table) return nullptr;
+  auto hash = static_cast<uint32_t>(key);
+  const HashBucketItem* bucket = sprcache.table[hash % static_cast<uint32_t>(kBuckets)];
+  int32_t len = array_length(bucket);
+  for (int32_t i = 0; i < len; i++)
+    if (bucket[i].hash == hash) return reinterpret_cast<SpriteCacheEntry*>(bucket[i].value);
+  return nullptr;
 }
 
 int32_t cost_of(const Frame* fr) {
@@ -135,6 +142,14 @@ Frame* SPRITE_FETCH_FROM_CACHE(int32_t sprtype, int32_t record) {
   if (e->Bcached) SPRITE_FROM_B_CACHE(e);
   e->sprite->refcount++;
   return e->sprite;
+}
+
+Frame* FRAME_LOAD(int32_t sprtype, int32_t record) {
+  Frame* fr = SPRITE_FETCH_FROM_CACHE(sprtype, record);
+  if (fr) return fr;
+  fr = FRAME_LOAD_UNCACHED(sprtype, record);
+  if (fr) SPRITE_ADD_CACHE(sprtype, record, fr);
+  return fr;
 }
 
 void SPRITE_ADD_CACHE(int32_t sprtype, int32_t record, Frame* fr) {

@@ -39,13 +39,7 @@ void read_zero_filled(int32_t fh, int64_t offset, uint8_t* buf, int32_t count) {
 
 }  // namespace
 
-Frame* FRAME_LOAD(int32_t sprtype, int32_t record) {
-  Frame* fr = SPRITE_FETCH_FROM_CACHE(sprtype, record);
-  if (fr) return fr;
-  fr = FRAME_LOAD_UNCACHED(sprtype, record);
-  if (fr) SPRITE_ADD_CACHE(sprtype, record, fr);
-  return fr;
-}
+// FRAME_LOAD is in spritecache.cpp, beside the look-up its hits inline.
 
 Frame* FRAME_LOAD_UNCACHED(int32_t sprtype, int32_t record) {
   // Record 999999 is the cache's key of the type's global animations.

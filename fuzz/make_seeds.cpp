@@ -17,13 +17,18 @@
 #include "os/config.h"
 #include "os/debug.h"
 #include "os/filelayer.h"
+#include "gfx/frame.h"
 #include "os/workingdir.h"
+#include "sprites/rgfx.h"
+#include "sprites/spriteload.h"
+#include "sprites/spriteset.h"
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -321,6 +326,56 @@ void graphics_seeds() {
   seed("defpal", "records.dt0", record_lump(318, {record, record}));
 }
 
+// ---- Sprites: the first byte picks the reader (fuzz_sprites.cpp)
+
+void sprite_seeds() {
+  // A walkabouts file through the writer: two 8-bit sets with animations,
+  // global animations at the root; and a 32-bit set.
+  RELOAD::Doc* doc = RGFX_CREATE_DOC();
+  Frame* fr = FRAME_NEW(4, 3, 2, true);
+  for (int i = 0; i < 12; i++) fr[0].image[i] = fr[1].image[i] = static_cast<uint8_t>(i);
+  fr[1].frameid = 100;
+  fr->defpal = 2;
+  Animation* a = NEW_ANIMATION(SPRITESET_FOR_FRAME(fr), "walk", "left");
+  APPEND(a, animOpFrame, 100);
+  APPEND(a, animOpWait, 55);
+  APPEND(a, animOpRepeat);
+  RGFX_SAVE_SPRITESET(doc, fr, 4, 0, -1);
+  RGFX_SAVE_SPRITESET(doc, fr, 4, 1, -1);
+  FRAME_UNLOAD(&fr);
+  Frame* fr32 = FRAME_NEW(3, 2, 1, true, false, true);
+  RGFX_SAVE_SPRITESET(doc, fr32, 4, 2, -1);
+  FRAME_UNLOAD(&fr32);
+  SPRITESET* globals = DEFAULT_GLOBAL_ANIMATIONS(0);
+  SAVE_ANIMATIONS_NODE(RELOAD::DOCUMENTROOT(doc), globals);
+  SPRITESET_UNLOAD(globals);
+  seed_by_path("sprites", "rgfx.bin", [&](const std::string& path) {
+    RELOAD::SERIALIZEBIN(path + ".tmpdoc", doc);
+    close_lazily_closed_files();
+    std::ifstream in(path + ".tmpdoc", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream out(path, std::ios::binary);
+    out << static_cast<char>(8) << bytes;  // type 4, delayed loading
+    out.close();
+    fs::remove(path + ".tmpdoc");
+  });
+  RELOAD::FREEDOCUMENT(doc);
+  seed("sprites", "pt4.bin", std::string(1, static_cast<char>(0x84)) + std::string(1700, '\x5a'));
+  seed_by_path("sprites", "mxs.bin", [](const std::string& path) {
+    Frame* page = FRAME_NEW(320, 200, 1, true);
+    for (int i = 0; i < 64000; i++) page->image[i] = static_cast<uint8_t>(i * 7);
+    STOREMXS(path + ".tmpmxs", 0, page);
+    FRAME_UNLOAD(&page);
+    close_lazily_closed_files();
+    std::ifstream in(path + ".tmpmxs", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream out(path, std::ios::binary);
+    out << static_cast<char>(0xC0) << bytes;
+    out.close();
+    fs::remove(path + ".tmpmxs");
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -342,5 +397,6 @@ int main(int argc, char** argv) {
   bam_seeds();
   gamedata_seeds();
   graphics_seeds();
+  sprite_seeds();
   return failures ? 1 : 0;
 }

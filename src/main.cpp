@@ -14,6 +14,7 @@
 #include "os/folders.h"
 #include "os/lowlevel.h"
 #include "slices/slices.h"
+#include "sprites/spritetypes.h"
 #include "text/text.h"
 
 #include <filesystem>
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   INSTALL_INPUT_HOOKS();  // before any backend loads: it copies the polled input defaults
   INSTALL_REPLAY_HOOKS();
   INSTALL_BACKENDS_HOOKS();
+  INSTALL_SPRITE_HOOKS();
   INSTALL_ENGINE_OPTIONS();
   INSTALL_TEXT_HOOKS();
   init_slices();

@@ -3,6 +3,7 @@
 #include "gamedata/boxes.h"
 #include "gamedata/defpal.h"
 #include "gamedata/fades.h"
+#include "gamedata/gen.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/texthelpers.h"
 #include "gamedata/uicolors.h"
@@ -10,8 +11,10 @@
 #include "gfx/allmodex.h"
 #include "gfx/drawing.h"
 #include "gfx/palette16.h"
+#include "image/image.h"
 #include "os/debug.h"
 #include "slices/slices.h"
+#include "sprites/spritetypes.h"
 #include "text/text.h"
 
 namespace {
@@ -41,6 +44,29 @@ void edge_box_style(int32_t x, int32_t y, int32_t w, int32_t h, int32_t boxstyle
   EDGEBOXSTYLE(x, y, w, h, boxstyle, page, fuzzy, suppress_borders);
 }
 
+// The sprite layer's view of the gen words it reads and allocates; an index
+// outside gen gets a scratch word holding 0.
+int32_t& gen_word(int32_t index) {
+  static int32_t scratch = 0;
+  if (index < 0 || index >= kGenSize) return scratch = 0;
+  return gen[index];
+}
+
+constexpr int32_t kBoxBorderSprites = 7;  // the sprite type of box borders
+
+// Box border num: element 0 of box-border sprite num and its default palette.
+bool load_border_sprite(int32_t num, Frame** sprite, Palette16** pal) {
+  SpritePalettePair pair;
+  LOAD_SPRITE_AND_PAL(pair, kBoxBorderSprites, num);
+  if (!pair.sprite || !pair.pal) {
+    UNLOAD_SPRITE_AND_PAL(pair);
+    return false;
+  }
+  *sprite = pair.sprite;
+  *pal = pair.pal;
+  return true;
+}
+
 }  // namespace
 
 void INSTALL_GAME_GRAPHICS_HOOKS() {
@@ -52,4 +78,6 @@ void INSTALL_GAME_GRAPHICS_HOOKS() {
   text_helper_hooks.EDGEBOXSTYLE = edge_box_style;
   slice_hooks.boxstyle_bgcol = boxstyle_bgcol;
   slice_hooks.boxstyle_edgecol = boxstyle_edgecol;
+  sprite_hooks.gen_word = gen_word;
+  box_border_hooks.load_border_sprite = load_border_sprite;
 }

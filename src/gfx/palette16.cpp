@@ -42,12 +42,12 @@ int16_t read_le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] <<
 // The cache by palette number; its size - 1 is the upper bound.
 std::vector<Palette16*> palcache;
 
-std::string no_text() { return ""; }
 std::string global_lumpprefix() { return lumpprefix; }
+std::string global_workingdir() { return workingdir; }
 std::string no_datadir(const std::string&) { return ""; }
 int32_t no_default_pal(int32_t, int32_t) { return -1; }
 
-constexpr Palette16Hooks kDefaultHooks = {global_lumpprefix, no_text, no_datadir, no_default_pal};
+constexpr Palette16Hooks kDefaultHooks = {global_lumpprefix, global_workingdir, no_datadir, no_default_pal};
 
 int32_t cache_ubound() { return static_cast<int32_t>(palcache.size()) - 1; }
 

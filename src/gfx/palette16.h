@@ -84,12 +84,12 @@ std::string PALETTE16_DESCRIBE(const Palette16* pal);
 
 // ---------------------------------------------------------------------------
 // Links to the game's data, installed by the layers that own it. The defaults
-// answer as if no game were loaded and no default graphics folder existed,
-// except lumpprefix, which reads the global of os/workingdir.h.
+// answer as if no default graphics folder existed; lumpprefix and workingdir
+// read the globals of os/workingdir.h.
 
 struct Palette16Hooks {
   std::string (*lumpprefix)();  // running game's lump prefix; "" without a game (default: the global)
-  std::string (*workingdir)();  // running game's working folder, no trailing separator
+  std::string (*workingdir)();  // running game's working folder, no trailing separator (default: the global)
   std::string (*FINDDATADIR)(const std::string& name);  // "" when not found
   int32_t (*GETDEFAULTPAL)(int32_t sprtype, int32_t record);
 };

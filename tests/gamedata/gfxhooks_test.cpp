@@ -5,6 +5,10 @@
 #include "gfxresourcetest.h"
 #include "os/debug.h"
 #include "slices/slices.h"
+#include "sprites/rgfx.h"
+#include "sprites/spritecache.h"
+#include "sprites/spritetypes.h"
+#include "support/spritefiles.h"
 #include "text/text.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +54,39 @@ TEST_F(GfxHooksTest, ScrollbarsTakeTheBoxStylesColours) {
   INSTALL_GAME_GRAPHICS_HOOKS();
   EXPECT_EQ(slice_hooks.boxstyle_bgcol(4), 72);
   EXPECT_EQ(slice_hooks.boxstyle_edgecol(4), 71);
+}
+
+TEST_F(GfxHooksTest, SpritesReadGenAndBoxBordersComeFromTheSpriteCache) {
+  INSTALL_SPRITE_HOOKS();
+  INSTALL_GAME_GRAPHICS_HOOKS();
+  gen[220] = 7;
+  EXPECT_EQ(sprite_hooks.gen_word(220), 7);
+  EXPECT_EQ(sprite_hooks.gen_word(kGenSize), 0) << "past gen: a scratch word";
+
+  workingdir = ".";
+  std::vector<FramePixels> pieces;
+  for (int32_t k = 0; k < 16; ++k) pieces.push_back(pattern_pixels(16, 16, k));
+  Frame* set = frames_from_pixels(16, 16, pieces);
+  write_rgfx_file(rgfx_path(7), 7, {{0, set}});
+  FRAME_UNLOAD(&set);
+  close_lazily_closed_files();
+
+  Frame* sprite = nullptr;
+  Palette16* pal = nullptr;
+  ASSERT_TRUE(box_border_hooks.load_border_sprite(0, &sprite, &pal));
+  EXPECT_EQ(sprite->w, 16);
+  EXPECT_EQ(READPIXEL(sprite + 1, 0, 0), pieces[1][0]);
+  FRAME_UNLOAD(&sprite);
+  PALETTE16_UNLOAD(&pal);
+  // A missing border is a blank sprite of the type's size, as missing sprites are.
+  ASSERT_TRUE(box_border_hooks.load_border_sprite(5, &sprite, &pal));
+  EXPECT_EQ(sprite->w, 16);
+  EXPECT_EQ(READPIXEL(sprite + 1, 0, 0), 0);
+  FRAME_UNLOAD(&sprite);
+  PALETTE16_UNLOAD(&pal);
+  SPRITE_CACHE_QUIT();
+  reset_sprite_hooks();
+  workingdir.clear();
 }
 
 TEST_F(GfxHooksTest, TheErrorScreenUsesTheBuiltInPaletteAndItsColours) {

@@ -11,6 +11,7 @@
 #include "os/lowlevel.h"
 #include "slices/slices.h"
 #include "text/text.h"
+#include "ui/dialogs.h"
 
 #include <filesystem>
 #include <string>
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   INSTALL_TEXT_HOOKS();
   init_slices();
   INSTALL_TEXT_HELPER_HOOKS();
+  INSTALL_UI_HOOKS();
   std::vector<std::string> nonoption_args;
   PROCESSCOMMANDLINE(nonoption_args, &GAMESCRIVET_SETOPTION, "tarnwick_arguments.txt");
 

@@ -65,12 +65,16 @@ inline int32_t small_uilook(int32_t role) {
 
 // A modal loop that outlives its recorded input would wait for ever: stop the
 // test program instead.
+// on_tick, when set, runs at the end of every SETKEYS with the count of
+// SETKEYS calls so far (from 1); what it changes is read by the next one.
 inline int32_t ticks_seen = 0;
+inline void (*on_tick)(int32_t tick) = nullptr;
 inline void tick_limit() {
   if (++ticks_seen > 3000) {
     std::fprintf(stderr, "modal screen still running after 3000 ticks\n");
     std::_Exit(3);
   }
+  if (on_tick) on_tick(ticks_seen);
 }
 
 // '.' for 0, else the value's digit (or letter from 10).
@@ -104,6 +108,7 @@ class UiTest : public testing::Test {
     INSTALL_REPLAY_HOOKS();
     input_hooks.GLOBAL_SETKEYS_HOOK = &tick_limit;
     ticks_seen = 0;
+    on_tick = nullptr;
     drawing_hooks.uilook = &small_uilook;
     VPAGES_INIT();
     std::vector<int32_t> font(kFontArrayLength, 0);
@@ -116,6 +121,7 @@ class UiTest : public testing::Test {
     mouse = FakeMouse{};
   }
   void TearDown() override {
+    on_tick = nullptr;
     if (input_replay_active) STOP_REPLAYING_INPUT("", 0);
     VPAGES_QUIT();
     vpage = 0;

@@ -1,5 +1,10 @@
 #include "ui/dialogs.h"
 
+#include "backends/backends.h"
+#include "gamedata/sanity.h"
+#include "gamedata/texthelpers.h"
+#include "os/debug.h"
+#include "os/process.h"
 #include "uitest.h"
 
 #include <gtest/gtest.h>
@@ -148,7 +153,6 @@ TEST_F(DialogsTest, NotificationReturnsTheKeyAndRefusesDeepNesting) {
 }
 
 TEST_F(DialogsTest, NotificationDrawsItsBoxOverTheShownPage) {
-  INSTALL_UI_HOOKS();
   int32_t shown_page = -1;
   static int32_t* seen = nullptr;
   seen = &shown_page;
@@ -166,6 +170,25 @@ TEST_F(DialogsTest, WarningIgnoresKeysAtFirstAndClosesOnCancel) {
   // Open until the second cancel, then 16 ticks of closing animation.
   EXPECT_GE(ticks_seen, 20 + 16);
   EXPECT_LT(ticks_seen, 20 + 20);
+}
+
+TEST_F(DialogsTest, LowerLayersReachTheDialogsThroughTheirHooks) {
+  DebugHooksGuard debug_guard;
+  const BackendsHooks saved_backends = backends_hooks;
+  const ProcessHooks saved_process = process_hooks;
+  const SanityHooks saved_sanity = sanity_hooks;
+  const TextHelperHooks saved_text = text_helper_hooks;
+  INSTALL_UI_HOOKS();
+  play(taps({{2, SC_DOWN}, {4, SC_ENTER}, {8, SC_Q}}));
+  EXPECT_EQ(backends_hooks.MULTICHOICE("Which?", {"a", "b", "c"}, 0, -1), 1);
+  EXPECT_EQ(debug_hooks.NOTIFICATION("Note", 0), SC_Q);
+  EXPECT_EQ(process_hooks.KEYVAL, &KEYVAL);
+  EXPECT_NE(sanity_hooks.POP_WARNING, default_sanity_hooks.POP_WARNING);
+  EXPECT_NE(text_helper_hooks.EDGEBOXSTYLE, default_text_helper_hooks.EDGEBOXSTYLE);
+  backends_hooks = saved_backends;
+  process_hooks = saved_process;
+  sanity_hooks = saved_sanity;
+  text_helper_hooks = saved_text;
 }
 
 TEST_F(DialogsTest, YesOrNoPicksTheCaption) {

@@ -16,6 +16,7 @@
 #include "slices/slices.h"
 #include "sprites/spritetypes.h"
 #include "text/text.h"
+#include "ui/dialogs.h"
 
 #include <filesystem>
 #include <string>
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
   DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
   SETPAL(gamemasterpal);
+  INSTALL_UI_HOOKS();
   std::vector<std::string> nonoption_args;
   PROCESSCOMMANDLINE(nonoption_args, &GAMESCRIVET_SETOPTION, "tarnwick_arguments.txt");
 

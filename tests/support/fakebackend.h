@@ -1,4 +1,4 @@
-// A built-in backend for the engine tests (twengine_tests only): it fills the
+// A built-in backend for the engine and game tests: it fills the
 // backend table (gfx/backendtable.h) the way a set-procedures routine does,
 // with every required member, and notes the calls that show what the engine
 // did. fake_backend_rig() makes fakes the program's backends.

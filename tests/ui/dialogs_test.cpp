@@ -1,0 +1,221 @@
+#include "ui/dialogs.h"
+
+#include "backends/backends.h"
+#include "gamedata/sanity.h"
+#include "gamedata/texthelpers.h"
+#include "gamedata/uilook.h"
+#include "ui/menus.h"
+#include "os/debug.h"
+#include "os/process.h"
+#include "uitest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace uitest;
+
+class DialogsTest : public UiTest {};
+
+TEST_F(DialogsTest, YesNoAnswersUnderRecordedInput) {
+  struct Case {
+    const char* name;
+    std::vector<Tap> keys;
+    bool default_yes, cancel_means_yes, want;
+  };
+  const Case cases[] = {
+      {"enter on the default yes", {{2, SC_ENTER}}, true, false, true},
+      {"enter on the default no", {{2, SC_ENTER}}, false, true, false},
+      {"down then space", {{2, SC_DOWN}, {4, SC_SPACE}}, true, true, false},
+      {"up wraps from yes to no", {{2, SC_UP}, {4, SC_ENTER}}, true, true, false},
+      {"cancel means no", {{3, SC_ESC}}, true, false, false},
+      {"cancel means yes", {{3, SC_ESC}}, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    play(taps(c.keys));
+    EXPECT_EQ(YESNO("Overwrite?", c.default_yes, c.cancel_means_yes), c.want);
+    EXPECT_EQ(modal_depth, 0);
+    STOP_REPLAYING_INPUT("", 0);
+  }
+}
+
+TEST_F(DialogsTest, MultichoiceReturnsTheIndexOrTheCancelValue) {
+  const std::vector<std::string> choices = {"red", "green", "blue"};
+  play(taps({{2, SC_DOWN}, {4, SC_ENTER}}));
+  EXPECT_EQ(MULTICHOICE("Which?", choices, 2, -1), 0);  // down from the last wraps
+  STOP_REPLAYING_INPUT("", 0);
+  play(taps({{3, SC_ESC}}));
+  EXPECT_EQ(MULTICHOICE("", choices, 1, 7), 7);
+  STOP_REPLAYING_INPUT("", 0);
+  play(taps({{3, SC_ESC}}));
+  EXPECT_EQ(MULTICHOICE("Nothing to choose", {}, 0, -1), -1);
+}
+
+// A centred box of "Yes" and "No" (no question) is 40 x 36 at (140, 82); its
+// rows start 8 pixels in: "No" lies at y 100..109.
+void click_no(int32_t tick) {
+  if (tick == 3) {
+    mouse.x = 160;
+    mouse.y = 105;
+    mouse_down(1);
+  }
+  if (tick == 4) mouse_up(1);
+}
+void click_outside(int32_t tick) {
+  if (tick == 3) mouse_down(2);
+  if (tick == 4) mouse_up(2);
+}
+
+TEST_F(DialogsTest, TwoChoiceTakesClicksOnRowsAndCancelsOnClicksOutside) {
+  mouse = {5, 5};
+  on_tick = &click_outside;
+  EXPECT_EQ(TWOCHOICE("", "Yes", "No", 0, -1), -1);
+  ticks_seen = 0;
+  on_tick = &click_no;
+  EXPECT_EQ(TWOCHOICE("", "Yes", "No", 0, -1), 1);
+}
+
+GfxIOState during;
+int32_t depth_during = -1;
+void note_state(int32_t tick) {
+  if (tick != 3) return;
+  depth_during = modal_depth;
+  during.speed_control = speedcontrol;
+  during.cursor_visibility = GETCURSORVISIBILITY();
+  GET_KEY_MAPPINGS(during.key_mappings);
+  during.resolution_unlocked = RESOLUTION_UNLOCKED();
+}
+
+TEST_F(DialogsTest, DialogCountsItsDepthAndPutsTheStateBack) {
+  play(taps({{5, SC_ESC}}));  // the mappings below are the replay's, the state in use
+  speedcontrol = false;
+  SETCURSORVISIBILITY(0);
+  DELETE_KEY_MAPPINGS(CC_USE, -2);
+  std::vector<KeyMapping> before;
+  GET_KEY_MAPPINGS(before);
+  vpage = 2;
+  dpage = 3;
+  LOCK_RESOLUTION();
+  const bool unlocked = RESOLUTION_UNLOCKED();
+
+  on_tick = &note_state;
+  EXPECT_EQ(YESNO("?"), true);
+  EXPECT_EQ(depth_during, 1);
+  EXPECT_TRUE(during.speed_control);
+  EXPECT_EQ(during.cursor_visibility, -1);
+  EXPECT_NE(during.key_mappings, before);  // the basic mappings while it ran
+
+  EXPECT_EQ(modal_depth, 0);
+  EXPECT_FALSE(speedcontrol);
+  EXPECT_EQ(GETCURSORVISIBILITY(), 0);
+  std::vector<KeyMapping> after;
+  GET_KEY_MAPPINGS(after);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(vpage, 2);
+  EXPECT_EQ(dpage, 3);
+  EXPECT_EQ(RESOLUTION_UNLOCKED(), unlocked);
+  EXPECT_TRUE(gfxio_state_stack.empty());
+}
+
+TEST_F(DialogsTest, NestedPushesPopInOrderAndAnUnmatchedPopChangesNothing) {
+  speedcontrol = false;
+  PUSH_AND_RESET_GFXIO_STATE();
+  vpage = 1;
+  PUSH_AND_RESET_GFXIO_STATE();
+  EXPECT_EQ(modal_depth, 2);
+  vpage = 3;
+  POP_GFXIO_STATE();
+  EXPECT_EQ(vpage, 1);
+  EXPECT_TRUE(speedcontrol);
+  POP_GFXIO_STATE();
+  EXPECT_EQ(vpage, 0);
+  EXPECT_FALSE(speedcontrol);
+
+  LogWatch log;
+  POP_GFXIO_STATE();
+  EXPECT_TRUE(log.has("POP_GFXIO_STATE: Unmatched call!"));
+  EXPECT_EQ(modal_depth, 0);
+}
+
+TEST_F(DialogsTest, NotificationReturnsTheKeyAndRefusesDeepNesting) {
+  play(taps({{3, SC_X}}));
+  EXPECT_EQ(NOTIFICATION("Hello"), SC_X);
+  EXPECT_EQ(notification_depth, 0);
+  STOP_REPLAYING_INPUT("", 0);
+
+  notification_depth = 5;
+  LogWatch log;
+  EXPECT_EQ(NOTIFICATION("too deep"), 0);
+  EXPECT_TRUE(log.has("notification() reentered excessively, with message:"));
+  EXPECT_EQ(notification_depth, 5);
+}
+
+TEST_F(DialogsTest, NotificationDrawsItsBoxOverTheShownPage) {
+  int32_t shown_page = -1;
+  static int32_t* seen = nullptr;
+  seen = &shown_page;
+  on_tick = [](int32_t) { *seen = last_vispage; };
+  CLEARPAGE(vpage, 6);
+  play(taps({{3, SC_X}}));
+  NOTIFICATION("Hello");
+  ASSERT_GT(shown_page, 3);  // a page of its own
+  EXPECT_EQ(vpages[0]->image[0], 6);  // the shown page itself is left alone
+}
+
+TEST_F(DialogsTest, WarningIgnoresKeysAtFirstAndClosesOnCancel) {
+  play(taps({{3, SC_ESC}, {20, SC_ESC}}));
+  POP_WARNING("Something is wrong with this game.");
+  // Open until the second cancel, then 16 ticks of closing animation.
+  EXPECT_GE(ticks_seen, 20 + 16);
+  EXPECT_LT(ticks_seen, 20 + 20);
+}
+
+TEST_F(DialogsTest, LowerLayersReachTheDialogsThroughTheirHooks) {
+  DebugHooksGuard debug_guard;
+  const BackendsHooks saved_backends = backends_hooks;
+  const ProcessHooks saved_process = process_hooks;
+  const SanityHooks saved_sanity = sanity_hooks;
+  const TextHelperHooks saved_text = text_helper_hooks;
+  INSTALL_UI_HOOKS();
+  play(taps({{2, SC_DOWN}, {4, SC_ENTER}, {8, SC_Q}}));
+  EXPECT_EQ(backends_hooks.MULTICHOICE("Which?", {"a", "b", "c"}, 0, -1), 1);
+  EXPECT_EQ(debug_hooks.NOTIFICATION("Note", 0), SC_Q);
+  EXPECT_EQ(process_hooks.KEYVAL, &KEYVAL);
+  EXPECT_NE(sanity_hooks.POP_WARNING, default_sanity_hooks.POP_WARNING);
+  EXPECT_NE(text_helper_hooks.EDGEBOXSTYLE, default_text_helper_hooks.EDGEBOXSTYLE);
+  backends_hooks = saved_backends;
+  menu_hooks = default_menu_hooks;
+  dialog_hooks = default_dialog_hooks;
+  process_hooks = saved_process;
+  sanity_hooks = saved_sanity;
+  text_helper_hooks = saved_text;
+}
+
+TEST_F(DialogsTest, MenusTakeTheGamesColoursAndBoxStyles) {
+  const MenuHooks saved_menu = menu_hooks;
+  const DialogHooks saved_dialog = dialog_hooks;
+  const UiColorTable saved_uilook = uilook;
+  const BoxStyleTable saved_boxlook = boxlook;
+  uilook[1] = 201;
+  boxlook[3] = {.edgecol = 77, .bgcol = 78, .border = 0};
+  INSTALL_UI_HOOKS();
+  EXPECT_EQ(menu_hooks.COLORINDEX(-2, false), 201) << "code -2 is UI colour 1";
+  EXPECT_EQ(menu_hooks.box_edge_colour(3), 77);
+  EXPECT_EQ(menu_hooks.box_edge_colour(kBoxStyles), 201) << "a style past the table: UI colour 1";
+  menu_hooks = saved_menu;
+  dialog_hooks = saved_dialog;
+  uilook = saved_uilook;
+  boxlook = saved_boxlook;
+}
+
+TEST_F(DialogsTest, YesOrNoPicksTheCaption) {
+  EXPECT_EQ(YESORNO(-1), "Yes");
+  EXPECT_EQ(YESORNO(0, "YES", "NO"), "NO");
+  EXPECT_EQ(YESORNO(5, "YES", "NO"), "YES");
+}
+
+}  // namespace

@@ -13,7 +13,10 @@
 #include "os/debug.h"
 #include "os/folders.h"
 #include "os/lowlevel.h"
+#include "slices/sliceellipse.h"
+#include "slices/slicerect.h"
 #include "slices/slices.h"
+#include "slices/slicetext.h"
 #include "text/text.h"
 
 #include <filesystem>
@@ -36,6 +39,9 @@ int main(int argc, char** argv) {
   INSTALL_ENGINE_OPTIONS();
   INSTALL_TEXT_HOOKS();
   init_slices();
+  install_rectangle_slices();
+  install_text_slices();
+  install_ellipse_and_line_slices();
   INSTALL_TEXT_HELPER_HOOKS();
   INSTALL_GAME_GRAPHICS_HOOKS();
   // Before any screen is drawn: the built-in palette and its UI colours.

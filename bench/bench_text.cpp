@@ -2,9 +2,14 @@
 // a plain loop copying the same 8x8 glyph cells with a transparent-pixel test,
 // in the same run:
 //   RENDER_TEXT, edged, with markup  <= 6x  the glyph-cell loop
+// and 100 text slices of 10 characters each drawn through their Draw hook, in
+// the character-grid and the rendered mode, against the same loop:
+//   100 text slices, either mode     <= 10x the glyph-cell loop
 #include "text/text.h"
 
+#include "gfx/allmodex.h"
 #include "gfx/frame.h"
+#include "slices/slicetext.h"
 #include "os/fontdata.h"
 #include "text/font.h"
 #include "benchutil.h"
@@ -21,6 +26,7 @@ namespace {
 constexpr int32_t kW = 640, kH = 480;
 constexpr int kLines = 25, kColumns = 40;  // 1000 characters
 Frame* page = nullptr;
+int32_t pagenum = -1;  // page as a registered video page
 std::string text;             // with markup and newlines
 std::vector<uint8_t> chars;   // the same characters, in order
 
@@ -72,10 +78,49 @@ void BM_RenderTextEdged(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kLines * kColumns);
 }
 
+// ---- Text slices
+
+constexpr int kSlices = 100, kSliceChars = 10, kSliceColumns = 4;
+std::vector<Slice*> slices;
+
+// The 1000 characters in 100 slices of 10, four to a row, 10 pixels apart.
+void make_slices(bool rendered) {
+  for (int i = 0; i < kSlices; i++) {
+    TextSliceData d;
+    d.col = 15;
+    d.use_render_text = rendered;
+    d.s.assign(chars.begin() + i * kSliceChars, chars.begin() + (i + 1) * kSliceChars);
+    Slice* sl = NEWTEXTSLICE(nullptr, d);
+    sl->ScreenX = (i % kSliceColumns) * kSliceChars * 8;
+    sl->ScreenY = (i / kSliceColumns) * 10;
+    slices.push_back(sl);
+  }
+}
+
+void delete_slices() {
+  for (Slice*& sl : slices) DELETESLICE(sl);
+  slices.clear();
+}
+
+void draw_text_slices(benchmark::State& state, bool rendered) {
+  make_slices(rendered);
+  for (auto _ : state) {
+    for (Slice* sl : slices) sl->Draw(sl, pagenum);
+    benchmark::ClobberMemory();
+  }
+  delete_slices();
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSlices * kSliceChars);
+}
+
+void BM_TextSlicesGrid(benchmark::State& state) { draw_text_slices(state, false); }
+void BM_TextSlicesRendered(benchmark::State& state) { draw_text_slices(state, true); }
+
 }  // namespace
 
 BENCHMARK(BM_GlyphCells)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RenderTextEdged)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TextSlicesGrid)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TextSlicesRendered)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -84,6 +129,9 @@ int main(int argc, char** argv) {
   SETFONT(font_array);
   page = FRAME_NEW(kW, kH, 1, true);
   if (!page || !fonts[1]) return 2;
+  VPAGES_INIT();
+  pagenum = REGISTERPAGE(page);
+  install_text_slices();
   make_text();
   benchutil::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -91,6 +139,11 @@ int main(int argc, char** argv) {
   std::printf("\nratios\n");
   bool ok = benchutil::print_ratio(reporter, "RENDER_TEXT edged, markup / glyph cells",
                                    "BM_RenderTextEdged", "BM_GlyphCells", 6.0);
+  ok &= benchutil::print_ratio(reporter, "100 text slices, character grid / glyph cells",
+                               "BM_TextSlicesGrid", "BM_GlyphCells", 10.0);
+  ok &= benchutil::print_ratio(reporter, "100 text slices, rendered / glyph cells",
+                               "BM_TextSlicesRendered", "BM_GlyphCells", 10.0);
+  VPAGES_QUIT();
   FRAME_UNLOAD(&page);
   unload_fonts();
   benchmark::Shutdown();

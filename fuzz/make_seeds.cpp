@@ -324,6 +324,20 @@ void graphics_seeds() {
   std::vector<int16_t> record(318, 0);
   record[17] = 2, record[19] = 3, record[20] = 5;
   seed("defpal", "records.dt0", record_lump(318, {record, record}));
+
+  seed("slicetypes", "all.slice",
+       reload_lump(Tree{"", {Tree{"type", "Container"}, Tree{"w", 320}, Tree{"h", 200},
+                             Tree{"children",
+                                  {Tree{"", {Tree{"type", "Rectangle"}, Tree{"w", 50}, Tree{"h", 30},
+                                             Tree{"style", 2}, Tree{"trans", 1}, Tree{"fz_zoom", 2}}},
+                                   Tree{"", {Tree{"type", "Rectangle"}, Tree{"w", 20}, Tree{"h", -9},
+                                             Tree{"fg", -5}, Tree{"raw_box_border", 0}, Tree{"trans", 3}}},
+                                   Tree{"", {Tree{"type", "Text"}, Tree{"w", 40}, Tree{"s", "hello ${K3}there"},
+                                             Tree{"wrap", -1}, Tree{"bgcol", 4}, Tree{"outline", -1}}},
+                                   Tree{"", {Tree{"type", "Ellipse"}, Tree{"w", 12}, Tree{"h", -6},
+                                             Tree{"bordercol", 15}, Tree{"fillcol", -2}}},
+                                   Tree{"", {Tree{"type", "Line"}, Tree{"x", 10}, Tree{"w", -20},
+                                             Tree{"h", 5}, Tree{"col", -1}}}}}}}));
 }
 
 // ---- Sprites: the first byte picks the reader (fuzz_sprites.cpp)

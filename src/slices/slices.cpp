@@ -5,9 +5,12 @@
 #include "formats/reload.h"
 #include "gfx/allmodex.h"
 #include "gfx/drawing.h"
-#include "slices/slicearrange.h"
 #include "os/debug.h"
 #include "os/filehelpers.h"
+#include "slices/slicearrange.h"
+#include "slices/sliceellipse.h"
+#include "slices/slicerect.h"
+#include "slices/slicetext.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -187,6 +190,9 @@ void init_slices() {
   install_grid_slices();
   install_scroll_slices();
   install_select_slices();
+  install_rectangle_slices();
+  install_text_slices();
+  install_ellipse_and_line_slices();
   modex_hooks.UPDATESCREENSLICE = &update_screen_slice_hook;
 }
 

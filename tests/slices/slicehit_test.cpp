@@ -6,6 +6,7 @@
 #include "slices/slicearrange.h"
 #include "slices/slices.h"
 #include "slices/slicetest.h"
+#include "slices/slicetext.h"
 
 namespace {
 
@@ -170,26 +171,19 @@ TEST_F(SliceHitTest, CollisionSearchSkipsTheSliceItself) {
   EXPECT_EQ(FINDSLICECOLLISION(top, nullptr, counter), nullptr);
 }
 
-const std::string* text_in_data(Slice* sl) {
-  return static_cast<const std::string*>(sl->SliceData);
-}
-
 TEST_F(SliceHitTest, TextSearchIgnoresCaseAndVisibility) {
-  slice_type_table[slText].text = &text_in_data;
-  std::string empty, other = "nothing here", wanted = "xxabcxx";
   Slice* top = root();
-  Slice* t0 = NEWSLICEOFTYPE(slText, top);
-  t0->SliceData = &empty;
-  Slice* t1 = NEWSLICEOFTYPE(slText, top);
-  t1->SliceData = &other;
-  Slice* t2 = NEWSLICEOFTYPE(slText, t1);  // below a Text slice that doesn't match
-  t2->SliceData = &wanted;
+  Slice* t0 = NEWTEXTSLICE(top);
+  Slice* t1 = NEWTEXTSLICE(top);
+  Slice* t2 = NEWTEXTSLICE(t1);  // below a Text slice that doesn't match
+  GETTEXTSLICEDATA(t0)->s = "";
+  GETTEXTSLICEDATA(t1)->s = "nothing here";
+  GETTEXTSLICEDATA(t2)->s = "xxabcxx";
   t2->Visible = 0;
   EXPECT_EQ(FINDTEXTSLICESTRINGRECURSIVELY(top, "ABC"), t2);
   EXPECT_EQ(FINDTEXTSLICESTRINGRECURSIVELY(top, "HERE"), t1);
   EXPECT_EQ(FINDTEXTSLICESTRINGRECURSIVELY(top, ""), nullptr);
   EXPECT_EQ(FINDTEXTSLICESTRINGRECURSIVELY(top, "zzz"), nullptr);
-  slice_type_table[slText].text = nullptr;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "os/workingdir.h"
 #include "slices/slicelookup.h"
 #include "slices/slicetest.h"
+#include "slices/slicetext.h"
 #include "support/gamebuilder.h"
 #include "support/testutil.h"
 
@@ -330,6 +331,7 @@ Slice* sample_tree(Slice* r) {
   a->FillMode = 1;
   a->PaddingLeft = 2;
   Slice* b = NEWSLICEOFTYPE(slText, a);
+  UPDATETEXTSLICE(b);  // sized to its text, as loading sizes it
   b->VelX = 1;
   b->VelTicksX = -1;
   SETSLICETARG(NEWSLICEOFTYPE(slContainer, a), 9, 8, 3);

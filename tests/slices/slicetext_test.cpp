@@ -1,0 +1,281 @@
+#include "slices/slicetext.h"
+
+#include "slicetypestest.h"
+
+#include <optional>
+
+namespace {
+
+constexpr int32_t kText = 33, kOutline = 34, kHiA = 50, kHiB = 51;
+
+class TextSliceTest : public SliceTypesTest {
+ protected:
+  void SetUp() override {
+    SliceTypesTest::SetUp();
+    uilook[13] = kText;
+    uilook[7] = kHiA;
+    uilook[8] = kHiB;
+    uilook[14] = kOutline;
+  }
+  static TextSliceData& data(Slice* sl) { return *GETTEXTSLICEDATA(sl); }
+  // A text slice at (x, y) with text s, not yet laid out.
+  Slice* text_at(int32_t x, int32_t y, const std::string& s) {
+    Slice* sl = placed(slText, x, y, 0, 0);
+    data(sl).s = s;
+    return sl;
+  }
+  // Whether every pixel of the cell is c.
+  static bool cell_is(int32_t x, int32_t y, int32_t size, int32_t c) {
+    return count_in(c, x, y, size, size) == size * size;
+  }
+  // The rightmost column x0..x1 of rows y..y+7 holding a pixel; -1 when none.
+  static int32_t right_edge(int32_t y, int32_t x0 = 0, int32_t x1 = 319) {
+    int32_t edge = -1;
+    for (int32_t x = x0; x <= x1; ++x)
+      if (count_in(0, x, y, 1, 8) < 8) edge = x;
+    return edge;
+  }
+};
+
+TEST_F(TextSliceTest, ChangeSizesTheSliceToItsText) {
+  Slice* sl = root(slText);
+  CHANGETEXTSLICE(sl, "hello");
+  EXPECT_EQ(sl->Width, 40);
+  EXPECT_EQ(sl->Height, 10);
+  CHANGETEXTSLICE(sl, "\x01\xff", 5);
+  EXPECT_EQ(data(sl).s, "hello");
+  EXPECT_EQ(data(sl).col, 5);
+  CHANGETEXTSLICE(sl, "one\ntwo2");
+  EXPECT_EQ(sl->Width, 32);
+  EXPECT_EQ(sl->Height, 20);
+  CHANGETEXTSLICE(sl, "");
+  EXPECT_EQ(sl->Width, 0);
+  EXPECT_EQ(sl->Height, 10);
+  for (const char* one : {"\x01", "\xff"}) {
+    CHANGETEXTSLICE(sl, one);
+    EXPECT_EQ(data(sl).s, one);
+  }
+}
+
+TEST_F(TextSliceTest, ChangeStoresFlagsAsBooleansAndKeepsBelowMinusOne) {
+  struct Case {
+    int32_t arg;
+    bool start, want;
+  };
+  for (const Case& c : {Case{5, false, true}, Case{-1, false, true}, Case{-2, true, true},
+                        Case{-2, false, false}, Case{0, true, false}}) {
+    SCOPED_TRACE(testing::Message() << c.arg << " from " << c.start);
+    Slice* sl = root(slText);
+    data(sl).outline = data(sl).wrap = c.start;
+    sl->Width = 100;
+    CHANGETEXTSLICE(sl, "\x01\xff", -999, c.arg, c.arg);
+    EXPECT_EQ(data(sl).outline, c.want);
+    EXPECT_EQ(data(sl).wrap, c.want);
+  }
+}
+
+TEST_F(TextSliceTest, CharacterGridWrapsAtTheWidthOrTheRoomToTheScreenEdge) {
+  struct Case {
+    int32_t x, width;
+    size_t first_line;
+  };
+  for (const Case& c : {Case{0, 80, 10}, Case{0, 87, 10}, Case{100, 5, 27}, Case{318, 2, 1}}) {
+    SCOPED_TRACE(testing::Message() << "x " << c.x << " width " << c.width);
+    Slice* sl = text_at(c.x, 0, std::string(40, 'a'));
+    sl->Width = c.width;
+    data(sl).wrap = true;
+    std::vector<std::string> lines;
+    WRAPTEXTSLICE(sl, lines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].size(), c.first_line);
+    EXPECT_EQ(data(sl).line_count, static_cast<int32_t>(lines.size()));
+    UPDATETEXTSLICE(sl);
+    EXPECT_EQ(sl->Width, c.width);  // a wrapping slice keeps its width
+    EXPECT_EQ(sl->Height, 10 * data(sl).line_count);
+  }
+}
+
+TEST_F(TextSliceTest, LineLimitDrawsAWindowOfLines) {
+  Slice* sl = text_at(0, 0, "a\nbbbbbb\nccc\ndd\ne");
+  data(sl).line_limit = 2;
+  data(sl).first_line = -3;
+  UPDATETEXTSLICE(sl);
+  EXPECT_EQ(sl->Height, 20);
+  sl->Draw(sl, 0);
+  EXPECT_EQ(data(sl).first_line, 0);
+  EXPECT_EQ(right_edge(0) / 8, 0);   // "a"
+  EXPECT_EQ(right_edge(10) / 8, 5);  // "bbbbbb"
+  EXPECT_EQ(right_edge(20), -1);
+
+  FRAME_CLEAR(page(), 0);
+  data(sl).first_line = 1;
+  sl->Draw(sl, 0);
+  EXPECT_EQ(sl->Height, 20);
+  EXPECT_EQ(right_edge(0) / 8, 5);
+  EXPECT_EQ(right_edge(10) / 8, 2);  // "ccc"
+  EXPECT_EQ(right_edge(20), -1);
+}
+
+TEST_F(TextSliceTest, ColourZeroIsTheUiTextColourAndBackgroundsFillOnlyWhenNotZero) {
+  struct Case {
+    int32_t col, bgcol;
+    bool outline, rendered;
+    int32_t fg;
+  };
+  for (const Case& c : {Case{0, 0, false, false, kText}, Case{5, 0, false, false, 5},
+                        Case{-14, 7, false, false, kText}, Case{0, 7, true, false, kText},
+                        Case{0, 0, false, true, kText}, Case{5, 7, true, true, 5}}) {
+    SCOPED_TRACE(testing::Message() << "col " << c.col << " bg " << c.bgcol << " outline "
+                                    << c.outline << " rendered " << c.rendered);
+    FRAME_CLEAR(page(), 0);
+    Slice* sl = text_at(10, 10, "Hi");
+    data(sl).col = c.col;
+    data(sl).bgcol = c.bgcol;
+    data(sl).outline = c.outline;
+    data(sl).use_render_text = c.rendered;
+    sl->Draw(sl, 0);
+    EXPECT_GT(count_in(c.fg, 0, 0, 320, 200), 10);
+    EXPECT_EQ(count_in(0, 0, 0, 320, 200) + count_in(c.fg, 0, 0, 320, 200) +
+                  count_in(c.bgcol, 0, 0, 320, 200) * (c.bgcol != 0) +
+                  count_in(uilook[14], 0, 0, 320, 200) * c.outline,
+              320 * 200);
+    // The plain grid fills its cells behind the glyphs; the edged grid has no background.
+    const bool filled = c.bgcol != 0 && (c.rendered || !c.outline);
+    if (c.bgcol) EXPECT_EQ(count_in(c.bgcol, 10, 10, 16, 8) > 0, filled);
+  }
+}
+
+TEST_F(TextSliceTest, CursorCellsAtLineEnds) {
+  struct Case {
+    const char* name;
+    const char* s;
+    int32_t wrap_width;  // 0: no wrapping
+    int32_t line_limit, insert;
+    bool outline;
+    std::optional<XYPair> cell;
+  };
+  const Case cases[] = {
+      {"after the last character", "abc", 0, -1, 3, false, XYPair{24, 0}},
+      {"first character", "abc", 0, -1, 0, false, XYPair{0, 0}},
+      {"outlined cell", "abc", 0, -1, 3, true, XYPair{24, 0}},
+      {"at the dropped space of a wrap", "abc def", 24, -1, 3, false, XYPair{24, 0}},
+      {"after the last character of a wrapped text", "abc def", 24, -1, 7, false, XYPair{24, 10}},
+      {"after an explicit newline's line", "ab\ncd", 0, -1, 2, false, XYPair{16, 0}},
+      {"on a line below the window", "abc def", 24, 1, 7, false, std::nullopt},
+      {"beyond the text", "abc", 0, -1, 4, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FRAME_CLEAR(page(), 0);
+    Slice* sl = text_at(40, 40, c.s);
+    TextSliceData& d = data(sl);
+    d.wrap = c.wrap_width != 0;
+    sl->Width = c.wrap_width;
+    d.line_limit = c.line_limit;
+    d.insert = c.insert;
+    d.show_insert = true;
+    d.outline = c.outline;
+    const int32_t size = c.outline ? 9 : 8;
+    sl->Draw(sl, 0);
+    EXPECT_EQ(d.insert_tog, 1);
+    if (!c.cell) {
+      EXPECT_EQ(count_in(kHiB, 0, 0, 320, 200), 0);
+      continue;
+    }
+    const int32_t x = 40 + c.cell->x, y = 40 + c.cell->y;
+    EXPECT_GT(count_in(kHiB, x, y, size, size), 0);
+    EXPECT_EQ(count_in(kHiB, 0, 0, 320, 200), count_in(kHiB, x, y, size, size));
+    if (c.insert == static_cast<int32_t>(std::string(c.s).size()))
+      EXPECT_TRUE(cell_is(x, y, size, kHiB));  // no glyph over the cell after the text
+    sl->Draw(sl, 0);
+    EXPECT_EQ(count_in(kHiB, 0, 0, 320, 200), 0);
+    EXPECT_GT(count_in(kHiA, x, y, size, size), 0);
+  }
+}
+
+TEST_F(TextSliceTest, RenderedModeMeasuresMarkupAndFindsCharacters) {
+  Slice* sl = text_at(20, 30, "${K5}ab${K-1}\ncde");
+  data(sl).use_render_text = true;
+  UPDATETEXTSLICE(sl);
+  EXPECT_EQ(sl->Width, 24);
+  EXPECT_EQ(sl->Height, 20);
+  EXPECT_EQ(TEXTSLICECHARPOS(sl, 15), (XYPair{8, 10}));
+
+  data(sl).show_insert = true;
+  data(sl).insert = 16;
+  sl->Width = sl->Height = 0;
+  sl->Draw(sl, 0);
+  EXPECT_EQ(sl->Width, 24);  // measured again on every draw
+  EXPECT_GT(count_in(5, 20, 30, 16, 8), 0);  // the markup's colour
+  EXPECT_GT(count_in(kText, 20, 40, 24, 8), 0);
+  EXPECT_GT(count_in(kHiB, 36, 40, 8, 8), 0);  // the cursor cell of "e"
+
+  // Wrapping in pixels: a slice 5 wide at x 300 wraps to the 20 pixels left.
+  Slice* narrow = text_at(300, 0, "abcd");
+  data(narrow).use_render_text = data(narrow).wrap = true;
+  narrow->Width = 5;
+  EXPECT_EQ(TEXTSLICERENDERTEXTWIDE(narrow, data(narrow)), 20);
+  UPDATETEXTSLICE(narrow);
+  EXPECT_EQ(narrow->Width, 5);
+  EXPECT_EQ(narrow->Height, 20);
+}
+
+TEST_F(TextSliceTest, SavedPropertiesAndClones) {
+  Slice* sl = root(slText);
+  EXPECT_EQ(props(saved_props(sl)), "s=");
+  TextSliceData& d = data(sl);
+  d = {.col = 3, .bgcol = -4, .outline = true, .s = "Hi there", .wrap = true,
+       .use_render_text = true, .insert = 2, .show_insert = true, .line_limit = 1};
+  DocumentPtr doc = saved_props(sl);
+  EXPECT_EQ(props(doc), "s=Hi there col=3 outline=-1 wrap=-1 bgcol=-4");
+
+  Slice* back = root(slText);
+  back->Width = 40;
+  back->Load(back, RELOAD::DOCUMENTROOT(doc.get()));
+  EXPECT_EQ(data(back).s, "Hi there");
+  EXPECT_EQ(data(back).col, 3);
+  EXPECT_EQ(data(back).bgcol, -4);
+  EXPECT_TRUE(data(back).outline);
+  EXPECT_TRUE(data(back).wrap);
+  EXPECT_EQ(back->Height, 20);  // laid out after loading: "Hi" / "there"
+
+  Slice* copy = CLONESLICETREE(sl);
+  roots_.push_back(copy);
+  const TextSliceData& c = data(copy);
+  EXPECT_EQ(c.s, "Hi there");
+  EXPECT_EQ(c.col, 3);
+  EXPECT_EQ(c.bgcol, -4);
+  EXPECT_TRUE(c.outline);
+  EXPECT_TRUE(c.wrap);
+  EXPECT_FALSE(c.use_render_text);
+  EXPECT_EQ(c.line_limit, -1);
+  EXPECT_EQ(c.insert, 0);
+  EXPECT_FALSE(c.show_insert);
+  EXPECT_TRUE(SLICEPOSSIBLYRESIZABLE(copy));
+}
+
+TEST_F(TextSliceTest, NullSlicesAndOtherTypes) {
+  Slice* rect = root(slRectangle);
+  LogWatch log;
+  CHANGETEXTSLICE(nullptr, "x");
+  EXPECT_EQ(GETTEXTSLICESTRING(nullptr), "");
+  EXPECT_EQ(GETTEXTSLICESTRING(rect), "");
+  CHANGETEXTSLICE(rect, "x");
+  EXPECT_EQ(TEXTSLICECHARPOS(nullptr, 3), (XYPair{0, 0}));
+  EXPECT_TRUE(log.has("ChangeTextSlice null ptr"));
+  EXPECT_TRUE(log.has("GetTextSliceString null ptr"));
+  EXPECT_TRUE(log.has("as a Text"));
+  EXPECT_EQ(GETRECTANGLESLICEDATA(rect)->border, -1);
+}
+
+TEST_F(TextSliceTest, NewTextSliceTakesTheTemplateAndItsWidth) {
+  Slice* sl = NEWTEXTSLICE(nullptr, {.col = 4, .s = "${K3}abc", .line_limit = 2});
+  roots_.push_back(sl);
+  EXPECT_EQ(sl->SliceType, slText);
+  EXPECT_EQ(sl->Width, 24);  // markup measured
+  EXPECT_EQ(sl->Height, 0);
+  EXPECT_EQ(data(sl).line_limit, 2);
+  EXPECT_EQ(sl->Draw, &DRAWTEXTSLICE);
+}
+
+}  // namespace

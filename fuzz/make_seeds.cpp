@@ -3,6 +3,7 @@
 //   make_seeds <folder>
 #include "support/bamfiles.h"
 #include "support/gamebuilder.h"
+#include "support/recordlumps.h"
 
 #include "gamedata/binsize.h"
 #include "gamedata/defpal.h"
@@ -237,6 +238,60 @@ std::string say_bytes(const std::vector<TextBoxDefinition>& boxes, int32_t recor
   return bytes;
 }
 
+// Byte 0 the lump kind (+ 32 for the current-form fix bits and 8 more for
+// 24 elements), bytes 1-2 the record size, then the lump.
+void record_seeds() {
+  const auto head = [](int kind, int32_t record_size) {
+    return std::string(1, static_cast<char>(kind)) + le16(static_cast<uint16_t>(record_size));
+  };
+  std::vector<int32_t> attack(348, 0);
+  for (size_t i = 0; i < attack.size(); ++i) attack[i] = static_cast<int16_t>(i * 37);
+  const AttackLumps attacks = attack_lumps({attack, attack}, 616);
+  seed("gamerecords", "attack.dt6", head(32 + 8, 616) + attacks.dt6 + attacks.attack_bin);
+  seed("gamerecords", "old-attack.dt6", head(0, 100) + attacks.dt6);
+
+  EnemyDefinition enemy;
+  enemy.name = "Slime";
+  enemy.stat = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+  enemy.spawn_on_element_hit[9] = 3;
+  enemy.elemental_damage[2] = 2.0f;
+  enemy.is_boss = true;
+  seed("gamerecords", "enemy.dt1", head(32 + 8 + 2, 744) + dt1_lump({enemy, EnemyDefinition()}));
+  seed("gamerecords", "old-enemy.dt1", head(2, 320) + dt1_lump({enemy}, 320, 8));
+
+  std::vector<int32_t> item(240, 0);
+  item[0] = 4;
+  for (int32_t k = 1; k <= 4; ++k) item[static_cast<size_t>(k)] = 'a' + k;
+  item[49] = 2;
+  item[66] = 0x21;
+  item[70] = 0x0103;
+  item[210] = 9;
+  seed("gamerecords", "item.itm", head(32 + 3, 480) + item_lump({item, item}));
+  seed("gamerecords", "old-item.itm", head(3, 200) + item_lump({item}, 200));
+
+  BattleFormation form;
+  form.slots[1] = {3, 40, 50};
+  form.background_frames = 2;
+  FormationSet set;
+  set.formations.fill(-1);
+  set.formations[0] = 1;
+  set.frequency = 20;
+  seed("gamerecords", "formation.for", head(5, 0) + formation_lump({form, BattleFormation()}));
+  seed("gamerecords", "set.efs", head(5, 0) + formation_set_lump({set}));
+
+  VehicleDefinition boat;
+  boat.name = "Boat";
+  boat.speed = 3;
+  boat.uses_doors = true;
+  seed("gamerecords", "vehicle.veh", head(6, 0) + vehicle_lump({boat, VehicleDefinition()}));
+
+  StuffRecord stuff;
+  stuff.name = "Sword";
+  stuff.price = 50;
+  stuff.trade = {3, 1};
+  seed("gamerecords", "shop.stf", head(7, 84) + shop_lump({1, 0}) + stuff_lump({{stuff, stuff}}).substr(80));
+}
+
 void gamedata_seeds() {
   TextBoxDefinition box;
   box.lines = {"Hello there!", "", "  Want to buy something?"};
@@ -412,5 +467,6 @@ int main(int argc, char** argv) {
   gamedata_seeds();
   graphics_seeds();
   sprite_seeds();
+  record_seeds();
   return failures ? 1 : 0;
 }

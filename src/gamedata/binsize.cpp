@@ -74,9 +74,9 @@ int64_t records_in_lump(int64_t file_length, int32_t record_size) {
 }
 
 bool load_binsized_record(std::vector<int32_t>& buf, const std::string& path, int32_t entry,
-                          int32_t record) {
+                          int32_t record, bool expect_exists) {
   buf.assign(static_cast<size_t>(std::max(DIMBINSIZE(entry) + 1, 0)), 0);
   int32_t words = GETBINSIZE(entry) / 2;
   if (words < 1 || record < 0) return false;
-  return LOADRECORD(buf, path, words, record, false, false);
+  return LOADRECORD(buf, path, words, record, expect_exists, false);
 }

@@ -44,8 +44,9 @@ void CLEAR_BINSIZE_CACHE();
 // which becomes DIMBINSIZE(entry) + 1 words: fields the record lacks, or that
 // lie past the lump's end, read as 0. A size below 2 bytes (0, or negative
 // from a damaged file) reads nothing. True when the whole record was present.
+// expect_exists logs a missing file or record (LOADRECORD's flag).
 bool load_binsized_record(std::vector<int32_t>& buf, const std::string& path, int32_t entry,
-                          int32_t record);
+                          int32_t record, bool expect_exists = false);
 
 // The number of whole records of record_size bytes in a lump of file_length
 // bytes: 0 for a size of 0 or less.

@@ -1,0 +1,53 @@
+// Makers of the record lumps of attacks, enemies, formations, formation sets,
+// items, vehicles and shops, written through the game-data modules' own
+// writers (shops, which the player never writes, as plain records), for
+// GameBuilder::add_lump. They leave gen, the binsize and fix-bit caches,
+// workingdir, lumpprefix and tmpdir as they found them.
+#pragma once
+
+#include "gamedata/enemy.h"
+#include "gamedata/formation.h"
+#include "gamedata/vehicle.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ".dt6" and "attack.bin" of attack buffers (words 0-39 and 40 onward),
+// written by SAVEATTACKDATA at an attack.bin record size of record_bytes (0:
+// no attack.bin, "" in the result).
+struct AttackLumps {
+  std::string dt6;
+  std::string attack_bin;
+};
+AttackLumps attack_lumps(const std::vector<std::vector<int32_t>>& buffers, int32_t record_bytes = 616);
+
+// ".dt1" (or "dt1.tmp") written by SAVEENEMYDATA at record_bytes a record with
+// `elements` elements (what the writer keeps of the per-element fields).
+std::string dt1_lump(std::vector<EnemyDefinition> enemies, int32_t record_bytes = 744, int32_t elements = 64);
+// ".for" (or "for.tmp"): SAVEFORMATION.
+std::string formation_lump(const std::vector<BattleFormation>& formations);
+// ".efs": set k + 1 in record k, by SAVEFORMATIONSET.
+std::string formation_set_lump(const std::vector<FormationSet>& sets);
+// ".itm" of item buffers written by SAVEITEMDATA at record_bytes a record.
+std::string item_lump(std::vector<std::vector<int32_t>> buffers, int32_t record_bytes = 480);
+// ".veh": SAVEVEHICLE.
+std::string vehicle_lump(const std::vector<VehicleDefinition>& vehicles);
+
+// A ".stf" stuff record: the words the shop screens read, the rest 0.
+struct StuffRecord {
+  std::string name;
+  int32_t type = 0;   // 1 hero, else item
+  int32_t id = 0;
+  int32_t stock = -1;  // -1 infinite, < -1 neither
+  int32_t buy_tag = 0, sell_tag = 0, buy_set_tag = 0, sell_set_tag = 0;
+  int32_t price = 0;
+  int32_t sell_type_or_level = 0;  // word 26
+  std::array<int32_t, 8> trade{};  // words 25, 30, 31-36: item + 1, count - 1 pairs
+  int32_t sell_trade_item = 0, sell_trade_count = 0;  // words 28, 29
+  int32_t stockidx = 0;  // word 37: index + 1, 0 the stuff's own
+};
+// ".sho" of 20-word records whose word 16 is the last stuff index given.
+std::string shop_lump(const std::vector<int16_t>& last_stuff);
+// ".stf": shops[n][i] as record n * 50 + i, record_bytes a record (binsize entry 1).
+std::string stuff_lump(const std::vector<std::vector<StuffRecord>>& shops, int32_t record_bytes = 84);

@@ -165,3 +165,8 @@ std::string map_names_lump(const std::vector<std::string>& names) {
     STR2ARRAY(std::string(1, static_cast<char>(name.size())) + name, words, 0);
   });
 }
+
+std::string lump_written_in_scratch(const std::string& name, const std::function<void(const std::string&)>& write,
+                                    bool as_workingdir) {
+  return written(name, write, as_workingdir);
+}

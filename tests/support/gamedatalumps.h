@@ -9,6 +9,7 @@
 #include "support/gamebuilder.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,3 +50,8 @@ std::string one_per_word_name_lump(int32_t record_words, int32_t offset, int32_t
 std::string packed_name_lump(int32_t record_words, int32_t maxlen, const std::vector<std::string>& names);
 // ".mn": 40-word records, a length byte then the name's bytes.
 std::string map_names_lump(const std::vector<std::string>& names);
+
+// Runs write(folder) in a private scratch folder (workingdir pointing there
+// meanwhile when as_workingdir) and answers the bytes it left in folder/name.
+std::string lump_written_in_scratch(const std::string& name, const std::function<void(const std::string&)>& write,
+                                    bool as_workingdir = false);

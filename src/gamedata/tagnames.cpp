@@ -48,7 +48,7 @@ std::string DESCRIBE_TAG_CONDITION(int32_t tag, const std::string& zero_caption,
   const int64_t n = std::llabs(int64_t{tag});
   std::string text = "IF TAG " + std::to_string(n) + "=" + ONOROFF(tag) + " (" +
                      (n <= INT32_MAX ? LOAD_TAG_NAME(static_cast<int32_t>(n)) : std::string());
-  text = TEXT_LEFT(text, max_width - text_helper_hooks.TEXTWIDTH(")", 0, true), false, true, 0);
+  text = TEXT_LEFT(text, max_width - text_helper_hooks.TEXTWIDTH(")", 0, false), false, false, 0);
   return text + ")";
 }
 

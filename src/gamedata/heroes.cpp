@@ -95,7 +95,7 @@ void read_picture(Node* node, int32_t& sprite, int32_t& palette) {
 
 XYPair read_xy(Node* node) { return {child_int(node, "x"), child_int(node, "y")}; }
 
-void read_appearance(HeroDefinition& hero, Node* node) {
+void read_appearance(HeroDefinitionFields& hero, Node* node) {
   for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
     switch (name_id_of(ch)) {
       case hnWalkabout: read_picture(ch, hero.walkabout_sprite, hero.walkabout_palette); break;
@@ -110,7 +110,7 @@ void read_appearance(HeroDefinition& hero, Node* node) {
   }
 }
 
-void read_spell_lists(HeroDefinition& hero, Node* node) {
+void read_spell_lists(HeroDefinitionFields& hero, Node* node) {
   for (Node* list = FIRSTCHILD(node); list; list = NEXTSIBLING(list)) {
     if (name_id_of(list) != hnList) {
       unexpected("load_hero_from_reload", "spell_lists", list);
@@ -141,7 +141,7 @@ void read_spell_lists(HeroDefinition& hero, Node* node) {
   }
 }
 
-void read_elements(HeroDefinition& hero, Node* node) {
+void read_elements(HeroDefinitionFields& hero, Node* node) {
   for (Node* el = FIRSTCHILD(node); el; el = NEXTSIBLING(el)) {
     if (name_id_of(el) != hnElement) {
       unexpected("load_hero_from_reload", "elements", el);
@@ -156,7 +156,7 @@ void read_elements(HeroDefinition& hero, Node* node) {
   }
 }
 
-void read_tags(HeroDefinition& hero, Node* node) {
+void read_tags(HeroDefinitionFields& hero, Node* node) {
   for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
     switch (name_id_of(ch)) {
       case hnHaveHero: hero.have_hero_tag = int_of(ch); break;
@@ -182,7 +182,7 @@ void read_tags(HeroDefinition& hero, Node* node) {
   }
 }
 
-void read_counterattacks(HeroDefinition& hero, Node* node) {
+void read_counterattacks(HeroDefinitionFields& hero, Node* node) {
   for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
     switch (name_id_of(ch)) {
       case hnNonelemental:
@@ -277,10 +277,7 @@ HeroHooks hero_hooks = default_hero_hooks;
 
 // ---- The record ------------------------------------------------------------------------
 
-HeroDefinition::HeroDefinition(int32_t id) {
-  elementals.fill(1.0f);
-  CREATE_BLANK_HERO_RELD(*this, id);
-}
+HeroDefinition::HeroDefinition(int32_t id) { CREATE_BLANK_HERO_RELD(*this, id); }
 
 HeroDefinition::~HeroDefinition() {
   if (reld) FREENODE(reld);
@@ -291,37 +288,8 @@ HeroDefinition::HeroDefinition(const HeroDefinition& other) { *this = other; }
 HeroDefinition& HeroDefinition::operator=(const HeroDefinition& other) {
   if (this == &other) return *this;
   Node* old = reld;
-  Node* copy = other.reld ? GET_RELOAD_COPY(other.reld) : nullptr;
-  // Every field but reld, member by member.
-  name = other.name;
-  battle_sprite = other.battle_sprite;
-  battle_palette = other.battle_palette;
-  walkabout_sprite = other.walkabout_sprite;
-  walkabout_palette = other.walkabout_palette;
-  portrait_sprite = other.portrait_sprite;
-  portrait_palette = other.portrait_palette;
-  default_level = other.default_level;
-  exp_mult = other.exp_mult;
-  default_weapon = other.default_weapon;
-  stats_at_zero = other.stats_at_zero;
-  stats_at_max = other.stats_at_max;
-  spells = other.spells;
-  elementals = other.elementals;
-  elemental_counterattacks = other.elemental_counterattacks;
-  nonelemental_counterattack = other.nonelemental_counterattack;
-  stat_counterattacks = other.stat_counterattacks;
-  bits = other.bits;
-  list_names = other.list_names;
-  list_types = other.list_types;
-  have_hero_tag = other.have_hero_tag;
-  is_alive_tag = other.is_alive_tag;
-  is_leader_tag = other.is_leader_tag;
-  is_active_tag = other.is_active_tag;
-  checks = other.checks;
-  max_name_length = other.max_name_length;
-  hand_a = other.hand_a;
-  hand_b = other.hand_b;
-  reld = copy;
+  reld = other.reld ? GET_RELOAD_COPY(other.reld) : nullptr;
+  HeroDefinitionFields::operator=(other);
   if (old) FREENODE(old);
   return *this;
 }
@@ -346,19 +314,7 @@ HeroDefinition& HeroDefinition::operator=(HeroDefinition&& other) noexcept {
 }
 
 bool operator==(const HeroDefinition& a, const HeroDefinition& b) {
-  const bool fields =
-      a.name == b.name && a.battle_sprite == b.battle_sprite && a.battle_palette == b.battle_palette &&
-      a.walkabout_sprite == b.walkabout_sprite && a.walkabout_palette == b.walkabout_palette &&
-      a.portrait_sprite == b.portrait_sprite && a.portrait_palette == b.portrait_palette &&
-      a.default_level == b.default_level && a.exp_mult == b.exp_mult && a.default_weapon == b.default_weapon &&
-      a.stats_at_zero == b.stats_at_zero && a.stats_at_max == b.stats_at_max && a.spells == b.spells &&
-      a.elementals == b.elementals && a.elemental_counterattacks == b.elemental_counterattacks &&
-      a.nonelemental_counterattack == b.nonelemental_counterattack &&
-      a.stat_counterattacks == b.stat_counterattacks && a.bits == b.bits && a.list_names == b.list_names &&
-      a.list_types == b.list_types && a.have_hero_tag == b.have_hero_tag && a.is_alive_tag == b.is_alive_tag &&
-      a.is_leader_tag == b.is_leader_tag && a.is_active_tag == b.is_active_tag && a.checks == b.checks &&
-      a.max_name_length == b.max_name_length && a.hand_a == b.hand_a && a.hand_b == b.hand_b;
-  if (!fields) return false;
+  if (!(static_cast<const HeroDefinitionFields&>(a) == b)) return false;
   if (!a.reld || !b.reld) return a.reld == b.reld;
   return EXT::COMPARENODES(a.reld, b.reld, true, false);
 }
@@ -374,7 +330,10 @@ void CREATE_BLANK_HERO_RELD(HeroDefinition& hero, int32_t id) {
   APPENDCHILDNODE(hero.reld, "stat_options");
 }
 
-void CLEARHERODATA(HeroDefinition& hero) { hero = HeroDefinition(-1); }
+void CLEARHERODATA(HeroDefinition& hero) {
+  static_cast<HeroDefinitionFields&>(hero) = HeroDefinitionFields();
+  CREATE_BLANK_HERO_RELD(hero, -1);
+}
 
 // ---- heroes.reld ---------------------------------------------------------------------------
 
@@ -395,8 +354,8 @@ void READSTATSNODE(Node* node, std::array<int32_t, kHeroStats>& stats) {
   }
 }
 
-void LOAD_HERO_FROM_RELOAD(HeroDefinition& hero, Node* node, int32_t id) {
-  CLEARHERODATA(hero);
+void read_hero_fields(HeroDefinitionFields& hero, Node* node) {
+  hero = HeroDefinitionFields();
   if (!node) return;
   LOADNODE(node, true);
   build_names(node);
@@ -431,10 +390,14 @@ void LOAD_HERO_FROM_RELOAD(HeroDefinition& hero, Node* node, int32_t id) {
   }
   // The other absent names read as the blank hero has them.
   if (!saw_default_level) hero.default_level = -1;
+}
 
+void LOAD_HERO_FROM_RELOAD(HeroDefinition& hero, Node* node, int32_t /*id*/) {
+  CLEARHERODATA(hero);
+  if (!node) return;
+  read_hero_fields(hero, node);
   if (hero.reld) FREENODE(hero.reld);
   hero.reld = GET_RELOAD_COPY(node);
-  (void)id;
 }
 
 void LOADHERODATA(HeroDefinition& hero, int32_t id) {

@@ -38,7 +38,8 @@ struct HeroSpell {
   bool operator==(const HeroSpell&) const = default;
 };
 
-struct HeroDefinition {
+// Every field of a hero definition but its node tree.
+struct HeroDefinitionFields {
   std::string name;
   // Pictures; a palette of -1 is the sprite's default palette.
   int32_t battle_sprite = 0;
@@ -70,6 +71,12 @@ struct HeroDefinition {
   int32_t max_name_length = 0;  // 0: the rename prompt allows 16
   XYPair hand_a{};  // attack frame 0
   XYPair hand_b{};  // attack frame 1
+
+  HeroDefinitionFields() { elementals.fill(1.0f); }
+  bool operator==(const HeroDefinitionFields&) const = default;
+};
+
+struct HeroDefinition : HeroDefinitionFields {
   // The hero's own node tree (battle menus, stat options, and after a load
   // from heroes.reld the whole hero node), owned, in the scratch document.
   RELOAD::Node* reld = nullptr;
@@ -83,7 +90,7 @@ struct HeroDefinition {
   HeroDefinition& operator=(HeroDefinition&& other) noexcept;
 };
 
-// Every field but reld compares; reld's trees compare by COMPARENODES.
+// The fields compare, and reld's trees by COMPARENODES.
 bool operator==(const HeroDefinition& a, const HeroDefinition& b);
 
 // ---- Hooks -------------------------------------------------------------------------
@@ -105,6 +112,9 @@ void LOADHERODATA(HeroDefinition& hero, int32_t id);
 // From one hero node of any document; unexpected nodes and out-of-range
 // numbers are logged and skipped.
 void LOAD_HERO_FROM_RELOAD(HeroDefinition& hero, RELOAD::Node* node, int32_t id);
+// The fields alone, from the blank values, as LOAD_HERO_FROM_RELOAD reads
+// them (for readers that need no node tree, such as the tag caches).
+void read_hero_fields(HeroDefinitionFields& hero, RELOAD::Node* node);
 // A null node changes nothing.
 void READSTATSNODE(RELOAD::Node* node, std::array<int32_t, kHeroStats>& stats);
 // Writes both forms: the ".dt0" record, then heroes.reld (created when missing).

@@ -68,14 +68,19 @@ void LOAD_SPECIAL_TAG_CACHES() {
          node = RELOAD::NEXTSIBLING(node, "hero"))
       nodes.emplace(RELOAD::GETINTEGER(node), node);
   }
-  HeroDefinition hero;
+  HeroDefinition old;
+  HeroDefinitionFields from_reld;
   for (size_t id = 0; id < herotags.size(); ++id) {
+    // The node tree of a definition plays no part in its tags.
     auto found = nodes.find(static_cast<int64_t>(id));
+    const HeroDefinitionFields* loaded = &from_reld;
     if (found != nodes.end()) {
-      LOAD_HERO_FROM_RELOAD(hero, found->second, static_cast<int32_t>(id));
+      read_hero_fields(from_reld, found->second);
     } else {
-      LOAD_HERO_FROM_OLD_DT0(lumpprefix + ".dt0", hero, static_cast<int32_t>(id));
+      LOAD_HERO_FROM_OLD_DT0(lumpprefix + ".dt0", old, static_cast<int32_t>(id));
+      loaded = &old;
     }
+    const HeroDefinitionFields& hero = *loaded;
     HeroTagsCache& entry = herotags[id];
     entry.have_hero = hero.have_hero_tag;
     entry.is_alive = hero.is_alive_tag;

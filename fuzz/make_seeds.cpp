@@ -5,10 +5,13 @@
 #include "support/gamebuilder.h"
 #include "support/recordlumps.h"
 
+#include "formats/reloadext.h"
 #include "gamedata/binsize.h"
 #include "gamedata/defpal.h"
+#include "gamedata/fixbits.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
+#include "gamedata/heroes.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/stringlist.h"
 #include "gamedata/textbox.h"
@@ -292,6 +295,83 @@ void record_seeds() {
   seed("gamerecords", "shop.stf", head(7, 84) + shop_lump({1, 0}) + stuff_lump({{stuff, stuff}}).substr(80));
 }
 
+// A hero with a little of everything.
+HeroDefinition seed_hero() {
+  HeroDefinition h(0);
+  h.name = "Seed";
+  h.walkabout_palette = 2;
+  h.default_level = 3;
+  for (int32_t i = 0; i < kHeroStats; ++i) h.stats_at_max[i] = 100 * i;
+  h.spells[0][1] = {4, 0};
+  h.spells[2][3] = {7, 5};
+  h.list_names = {"Magic", "", "", "Wild"};
+  h.list_types = {1, 0, 0, 2};
+  h.elementals[2] = 0.5f;
+  h.elemental_counterattacks[1] = 3;
+  h.stat_counterattacks[4] = 2;
+  h.nonelemental_counterattack = 9;
+  h.have_hero_tag = 5;
+  h.checks = {{1, 6, 1, 10}};
+  h.hand_b = {4, -4};
+  return h;
+}
+
+// The bytes of a ".dt0" lump of these heroes at record_size bytes a record.
+std::string dt0_bytes(const std::vector<HeroDefinition>& heroes, int32_t record_size) {
+  const std::string folder = target_folder("scratch-dt0");
+  workingdir = folder;
+  lumpprefix = folder + "x";
+  CLEAR_BINSIZE_CACHE();
+  CLEAR_FIXBITS_CACHE();
+  SETBINSIZE(binDT0, record_size);
+  SETFIXBIT(15, true);
+  gen[genNumElements] = 8;
+  for (size_t k = 0; k < heroes.size(); ++k) SAVE_HERO_AS_OLD_DT0(lumpprefix + ".dt0", heroes[k], static_cast<int32_t>(k));
+  close_lazily_closed_files();
+  std::ifstream in(lumpprefix + ".dt0", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  reset_gen();
+  CLEAR_BINSIZE_CACHE();
+  CLEAR_FIXBITS_CACHE();
+  workingdir.clear();
+  lumpprefix.clear();
+  return bytes;
+}
+
+void hero_seeds() {
+  const HeroDefinition hero = seed_hero();
+  seed("dt0", "858.dt0", le16(858) + dt0_bytes({hero, HeroDefinition(), hero}, 858));
+  seed("dt0", "636.dt0", le16(636) + dt0_bytes({HeroDefinition(), hero}, 636));
+
+  gen[genNumElements] = 8;
+  DocumentPtr doc = make_document(Tree{"heroes"});
+  SAVE_HERO_AS_RELOAD(hero, RELOAD::EXT::NODEBYPATH(doc.get(), "/hero[1]", true));
+  SAVE_HERO_AS_RELOAD(HeroDefinition(), RELOAD::EXT::NODEBYPATH(doc.get(), "/hero[0]", true));
+  const std::string folder = target_folder("scratch-heroes");
+  RELOAD::SERIALIZEBIN(folder + "heroes.reld", doc.get());
+  std::ifstream in(folder + "heroes.reld", std::ios::binary);
+  seed("heroes", "written.reld", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  reset_gen();
+  seed("heroes", "odd.reld",
+       reload_lump(Tree{"heroes",
+                        {Tree{"hero", 2,
+                              {Tree{"name", "Odd", {Tree{"maxlen", 4}}}, Tree{"colour", 1},
+                               Tree{"spell_lists", {Tree{"list", 9}, Tree{"list", 1, {Tree{"spells", {Tree{"spell", 30}}}}}}},
+                               Tree{"elements", {Tree{"element", 70}, Tree{"element", 1, {Tree{"damage", "x"}}}}},
+                               Tree{"tags", {Tree{"checks", {Tree{"range", {Tree{"kind", "gold"}}}}}}},
+                               Tree{"counterattacks", {Tree{"elemental", {Tree{"element", -1}}}}}}},
+                         Tree{"hero", 0, {Tree{"exp_mult", 1.5}, Tree{"default_level", "7"}}}}}));
+
+  seed("heroform", "forms.reld",
+       reload_lump(Tree{"heroforms",
+                        {Tree{"form", 0, {Tree{"slot", 1, {Tree{"stance", 0, {Tree{"x", 10}, Tree{"y", 20}}}}}}},
+                         Tree{"form", 1, {Tree{"slot", 5}, Tree{"slot", 2, {Tree{"stance", 3}}}, Tree{"odd"}}}}}));
+}
+
 void gamedata_seeds() {
   TextBoxDefinition box;
   box.lines = {"Hello there!", "", "  Want to buy something?"};
@@ -468,5 +548,6 @@ int main(int argc, char** argv) {
   graphics_seeds();
   sprite_seeds();
   record_seeds();
+  hero_seeds();
   return failures ? 1 : 0;
 }

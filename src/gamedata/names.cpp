@@ -6,6 +6,7 @@
 #include "gamedata/binsize.h"
 #include "gamedata/binstring.h"
 #include "gamedata/gen.h"
+#include "gamedata/heroes.h"
 #include "gamedata/sanity.h"
 #include "gamedata/smalllumps.h"
 #include "gamedata/texthelpers.h"
@@ -228,6 +229,15 @@ std::string READBADGENERICNAME(int32_t record, const std::string& file, int32_t 
   std::vector<int32_t> buf(static_cast<size_t>(size_bytes / 2), 0);
   if (!LOADRECORD(buf, file, static_cast<int32_t>(buf.size()), record, expect_file, true)) return "";
   return READBADBINSTRING(buf, offset, maxlen, skip);
+}
+
+std::string GETHERONAME(int32_t id, bool number_if_blank) {
+  if (id >= 0) {
+    HeroDefinition hero;
+    LOADHERODATA(hero, id);
+    if (!hero.name.empty()) return hero.name;
+  }
+  return number_if_blank ? "Hero " + std::to_string(id) : "";
 }
 
 std::string READITEMNAME(int32_t item) {

@@ -61,6 +61,9 @@ std::string GETSFXNAME(int32_t sfx);
 // of file; "" for a negative record or when the record can't be read.
 std::string READBADGENERICNAME(int32_t record, const std::string& file, int32_t size_bytes, int32_t offset,
                                int32_t maxlen, int32_t skip, bool expect_file);
+// The name of hero definition id; for a negative id or an empty name "Hero "
+// + id when number_if_blank, else "".
+std::string GETHERONAME(int32_t id, bool number_if_blank);
 std::string READITEMNAME(int32_t item);
 std::string READITEMDESCRIPTION(int32_t item);
 std::string READSHOPNAME(int32_t shop);

@@ -3,6 +3,7 @@
 #include "formats/recordfile.h"
 #include "gamedata/binsize.h"
 #include "gamedata/gen.h"
+#include "gamedata/tagnames.h"
 #include "gamedata/texthelpers.h"
 #include "os/debug.h"
 #include "os/workingdir.h"
@@ -63,10 +64,8 @@ constexpr bool TextBoxDefinition::*kFlags[] = {
     &B::portrait_frame, &B::stop_sfx_on_close, &B::backdrop_transparent,
 };
 
-int32_t max_tag() { return PREFBIT(32) ? 15999 : 999; }
-
 int32_t clamp_field(int32_t value, Limit limit) {
-  const int32_t tags = max_tag();
+  const int32_t tags = MAX_TAG();
   switch (limit) {
     case limNone: return value;
     case limTag: return BOUND(value, -tags, tags);

@@ -209,3 +209,8 @@ std::string defpal_lump(const std::vector<int32_t>& entries) {
     SAVEDEFAULTPALS(0, entries, static_cast<int32_t>(entries.size()) - 1);
   }, true);
 }
+
+std::string lump_written_in_scratch(const std::string& name, const std::function<void(const std::string&)>& write,
+                                    bool as_workingdir) {
+  return written(name, write, as_workingdir);
+}

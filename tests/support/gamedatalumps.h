@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,3 +65,7 @@ std::vector<int16_t> uicolors_record(const UiColorTable& colors, const BoxStyleT
 std::string uicolors_bin_lump(const std::vector<std::vector<int16_t>>& records);
 // "defpal<t>.bin" holding the entries, written by SAVEDEFAULTPALS.
 std::string defpal_lump(const std::vector<int32_t>& entries);
+// Runs write(folder) in a private scratch folder (workingdir pointing there
+// meanwhile when as_workingdir) and answers the bytes it left in folder/name.
+std::string lump_written_in_scratch(const std::string& name, const std::function<void(const std::string&)>& write,
+                                    bool as_workingdir = false);

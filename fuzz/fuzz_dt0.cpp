@@ -1,0 +1,57 @@
+// A ".dt0" lump read at the record size the input's first two bytes give (a
+// signed 16-bit value, as binsize.bin holds it): every record loads, and what
+// a loaded hero writes loads back into a hero that writes the same bytes.
+#include "fuzzsupport.h"
+
+#include "gamedata/binsize.h"
+#include "gamedata/fixbits.h"
+#include "gamedata/gen.h"
+#include "gamedata/heroes.h"
+#include "os/filelayer.h"
+#include "os/workingdir.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr int32_t kRecords = 4;
+
+std::string file_bytes(const std::string& path) {
+  close_lazily_closed_files();
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  workingdir = fuzz::folder() + "game";
+  lumpprefix = workingdir + "/x";
+  fuzz::remove_tree(workingdir);
+  std::filesystem::create_directory(workingdir);
+  fuzz::write_input("game/x.dt0", data + 2, size - 2);
+  reset_gen();
+  gen[genHighestHero] = kRecords - 1;
+  gen[genNumElements] = data[0] % 70;  // now and then more than a hero holds
+  CLEAR_BINSIZE_CACHE();
+  CLEAR_FIXBITS_CACHE();
+  SETBINSIZE(binDT0, static_cast<int16_t>(data[0] | data[1] << 8));
+  SETFIXBIT(15, true);
+
+  const std::string once = workingdir + "/once.dt0";
+  const std::string twice = workingdir + "/twice.dt0";
+  for (int32_t id = 0; id < kRecords; ++id) {
+    HeroDefinition hero;
+    LOADHERODATA(hero, id);
+    SAVE_HERO_AS_OLD_DT0(once, hero, id);
+    HeroDefinition again;
+    LOAD_HERO_FROM_OLD_DT0(once, again, id);
+    SAVE_HERO_AS_OLD_DT0(twice, again, id);
+  }
+  if (file_bytes(once) != file_bytes(twice)) fuzz::finding("changed by a write and a load");
+  return 0;
+}

@@ -1,0 +1,5 @@
+#include "game/gamestate.h"
+
+GameState GAMESTATE;
+
+void reset_gamestate() { GAMESTATE = GameState(); }

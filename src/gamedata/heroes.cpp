@@ -1,0 +1,643 @@
+#include "gamedata/heroes.h"
+
+#include "formats/reloadext.h"
+#include "gamedata/binsize.h"
+#include "gamedata/fixbits.h"
+#include "gamedata/gen.h"
+#include "gamedata/general.h"
+#include "os/debug.h"
+#include "os/fileio.h"
+#include "os/filehelpers.h"
+#include "os/filelayer.h"
+#include "os/paths.h"
+#include "os/workingdir.h"
+#include "util/report.h"
+#include "util/strings.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+using namespace RELOAD;
+
+namespace {
+
+RELOAD::Node* default_add_battle_menu_item(RELOAD::Node* battle_menus, const std::string& kind, int32_t value) {
+  Node* menu = APPENDCHILDNODE(battle_menus, "menu");
+  Node* kind_node = APPENDCHILDNODE(menu, "kind");
+  if (kind == "weapon" || kind == "items") {
+    APPENDCHILDNODE(kind_node, kind.c_str());
+  } else if (kind == "attack" || kind == "spells") {
+    APPENDCHILDNODE(kind_node, kind.c_str(), value);
+  }
+  return menu;
+}
+
+// ---- Names the reader switches on ---------------------------------------------------
+
+enum HeroName : int32_t {
+  hnName = 1, hnMaxlen, hnAppearance, hnWalkabout, hnPortrait, hnBattle, hnPic, hnPal, hnHandA, hnHandB, hnX, hnY,
+  hnDefaultLevel, hnDefaultWeapon, hnExpMult, hnStatsAtZero, hnStatsAtMax, hnStat, hnValue, hnBattleMenus,
+  hnSpellLists, hnList, hnUseLmp, hnRandom, hnSpells, hnSpell, hnAttack, hnItemlearn, hnLearnlev, hnElements,
+  hnElement, hnDamage, hnRenameOnAdd, hnRenameOnStatus, hnHideEmptyLists, hnTags, hnHaveHero, hnIsAlive,
+  hnIsLeader, hnIsActive, hnChecks, hnRange, hnKind, hnTag, hnMin, hnMax, hnStatOptions, hnCounterattacks,
+  hnNonelemental, hnElemental, hnStatdamage,
+};
+
+#define HN(id, text) NameListEntry{id, HASHZSTRING(text), text}
+constexpr NameListEntry kHeroNames[] = {
+    HN(hnName, "name"), HN(hnMaxlen, "maxlen"), HN(hnAppearance, "appearance"), HN(hnWalkabout, "walkabout"),
+    HN(hnPortrait, "portrait"), HN(hnBattle, "battle"), HN(hnPic, "pic"), HN(hnPal, "pal"),
+    HN(hnHandA, "hand_a"), HN(hnHandB, "hand_b"), HN(hnX, "x"), HN(hnY, "y"),
+    HN(hnDefaultLevel, "default_level"), HN(hnDefaultWeapon, "default_weapon"), HN(hnExpMult, "exp_mult"),
+    HN(hnStatsAtZero, "stats_at_zero"), HN(hnStatsAtMax, "stats_at_max"), HN(hnStat, "stat"),
+    HN(hnValue, "value"), HN(hnBattleMenus, "battle_menus"), HN(hnSpellLists, "spell_lists"),
+    HN(hnList, "list"), HN(hnUseLmp, "use_lmp"), HN(hnRandom, "random"), HN(hnSpells, "spells"),
+    HN(hnSpell, "spell"), HN(hnAttack, "attack"), HN(hnItemlearn, "itemlearn"), HN(hnLearnlev, "learnlev"),
+    HN(hnElements, "elements"), HN(hnElement, "element"), HN(hnDamage, "damage"),
+    HN(hnRenameOnAdd, "rename_on_add"), HN(hnRenameOnStatus, "rename_on_status"),
+    HN(hnHideEmptyLists, "hide_empty_lists"), HN(hnTags, "tags"), HN(hnHaveHero, "have_hero"),
+    HN(hnIsAlive, "is_alive"), HN(hnIsLeader, "is_leader"), HN(hnIsActive, "is_active"),
+    HN(hnChecks, "checks"), HN(hnRange, "range"), HN(hnKind, "kind"), HN(hnTag, "tag"), HN(hnMin, "min"),
+    HN(hnMax, "max"), HN(hnStatOptions, "stat_options"), HN(hnCounterattacks, "counterattacks"),
+    HN(hnNonelemental, "nonelemental"), HN(hnElemental, "elemental"), HN(hnStatdamage, "statdamage"),
+};
+#undef HN
+constexpr uint32_t kHeroNamesOwner = HASHZSTRING("heroes.reld reader");
+
+void build_names(Node* node) {
+  BUILDNAMEINDEXTABLE(node_doc(node), kHeroNames, 0, 1, kHeroNamesOwner, 8);
+}
+
+void unexpected(const char* proc, const char* level, Node* child) {
+  const char* name = node_name(child);
+  DEBUG(std::string("in ") + proc + ": unexpected node " + level + ":/" + (name ? name : ""));
+}
+
+// The integer of a child, truncated to 32 bits; 0 when absent.
+int32_t child_int(Node* node, const char* name) { return static_cast<int32_t>(GETCHILDNODEINT(node, name)); }
+int32_t int_of(Node* node) { return static_cast<int32_t>(GETINTEGER(node)); }
+
+std::string heroes_reld_path() { return workingdir + SLASH + "heroes.reld"; }
+std::string hero_path(int32_t id) { return "/hero[" + std::to_string(id) + "]"; }
+
+// Elements the game has, within the 64 a hero holds.
+int32_t element_count() { return std::clamp(gen[genNumElements], 0, kMaxElements); }
+
+void set_bit(std::array<int32_t, 3>& bits, int32_t bit, bool value) { SETBIT(bits.data(), 3, 0, bit, value ? 1 : 0); }
+bool get_bit(const std::array<int32_t, 3>& bits, int32_t bit) { return READBIT(bits.data(), 3, 0, bit) != 0; }
+
+void read_picture(Node* node, int32_t& sprite, int32_t& palette) {
+  sprite = child_int(node, "pic");
+  Node* pal = GETCHILDBYNAME(node, "pal");
+  palette = pal ? int_of(pal) : -1;
+}
+
+XYPair read_xy(Node* node) { return {child_int(node, "x"), child_int(node, "y")}; }
+
+void read_appearance(HeroDefinitionFields& hero, Node* node) {
+  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
+    switch (name_id_of(ch)) {
+      case hnWalkabout: read_picture(ch, hero.walkabout_sprite, hero.walkabout_palette); break;
+      case hnPortrait: read_picture(ch, hero.portrait_sprite, hero.portrait_palette); break;
+      case hnBattle:
+        read_picture(ch, hero.battle_sprite, hero.battle_palette);
+        hero.hand_a = read_xy(GETCHILDBYNAME(ch, "hand_a"));
+        hero.hand_b = read_xy(GETCHILDBYNAME(ch, "hand_b"));
+        break;
+      default: unexpected("load_hero_from_reload", "appearance", ch);
+    }
+  }
+}
+
+void read_spell_lists(HeroDefinitionFields& hero, Node* node) {
+  for (Node* list = FIRSTCHILD(node); list; list = NEXTSIBLING(list)) {
+    if (name_id_of(list) != hnList) {
+      unexpected("load_hero_from_reload", "spell_lists", list);
+      continue;
+    }
+    const int64_t l = GETINTEGER(list);
+    if (l < 0 || l >= kSpellLists) {
+      DEBUG("out-of-bounds spell list " + std::to_string(l) + " for hero " + hero.name);
+      continue;
+    }
+    hero.list_names[l] = GETCHILDNODESTR(list, "name");
+    if (GETCHILDBYNAME(list, "use_lmp")) hero.list_types[l] = 1;
+    if (GETCHILDBYNAME(list, "random")) hero.list_types[l] = 2;
+    for (Node* spell = FIRSTCHILD(GETCHILDBYNAME(list, "spells")); spell; spell = NEXTSIBLING(spell)) {
+      if (name_id_of(spell) != hnSpell) {
+        unexpected("load_hero_from_reload", "spells", spell);
+        continue;
+      }
+      const int64_t s = GETINTEGER(spell);
+      if (s < 0 || s >= kSpellSlots) {
+        DEBUG("out-of-bounds spell slot " + std::to_string(s));
+        continue;
+      }
+      HeroSpell& entry = hero.spells[l][s];
+      entry.attack = child_int(spell, "attack") + 1;
+      entry.learned = GETCHILDBYNAME(spell, "itemlearn") ? 0 : child_int(spell, "learnlev") + 1;
+    }
+  }
+}
+
+void read_elements(HeroDefinitionFields& hero, Node* node) {
+  for (Node* el = FIRSTCHILD(node); el; el = NEXTSIBLING(el)) {
+    if (name_id_of(el) != hnElement) {
+      unexpected("load_hero_from_reload", "elements", el);
+      continue;
+    }
+    const int64_t e = GETINTEGER(el);
+    if (e < 0 || e >= kMaxElements) {
+      DEBUG("out-of-bounds elemental " + std::to_string(e) + " for hero " + hero.name);
+      continue;
+    }
+    hero.elementals[e] = static_cast<float>(GETCHILDNODEFLOAT(el, "damage", 1.0));
+  }
+}
+
+void read_tags(HeroDefinitionFields& hero, Node* node) {
+  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
+    switch (name_id_of(ch)) {
+      case hnHaveHero: hero.have_hero_tag = int_of(ch); break;
+      case hnIsAlive: hero.is_alive_tag = int_of(ch); break;
+      case hnIsLeader: hero.is_leader_tag = int_of(ch); break;
+      case hnIsActive: hero.is_active_tag = int_of(ch); break;
+      case hnChecks:
+        for (Node* range = FIRSTCHILD(ch); range; range = NEXTSIBLING(range)) {
+          if (name_id_of(range) != hnRange) {
+            unexpected("load_hero_from_reload", "checks", range);
+            continue;
+          }
+          const std::string kind = GETCHILDNODESTR(range, "kind");
+          if (kind != "level") {
+            DEBUG("load_hero_from_reload: Unsupported hero tag check range kind \"" + kind + "\" for " + hero.name);
+            continue;
+          }
+          hero.checks.push_back({1, child_int(range, "tag"), child_int(range, "min"), child_int(range, "max")});
+        }
+        break;
+      default: unexpected("load_hero_from_reload", "tags", ch);
+    }
+  }
+}
+
+void read_counterattacks(HeroDefinitionFields& hero, Node* node) {
+  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
+    switch (name_id_of(ch)) {
+      case hnNonelemental:
+        for (Node* at = FIRSTCHILD(ch); at; at = NEXTSIBLING(at)) {
+          if (name_id_of(at) == hnAttack) hero.nonelemental_counterattack = int_of(at) + 1;
+          else unexpected("load_hero_from_reload", "nonelemental", at);
+        }
+        break;
+      case hnElemental:
+        for (Node* el = FIRSTCHILD(ch); el; el = NEXTSIBLING(el)) {
+          if (name_id_of(el) != hnElement) {
+            unexpected("load_hero_from_reload", "elemental", el);
+            continue;
+          }
+          const int64_t e = GETINTEGER(el);
+          if (e >= 0 && e < kMaxElements) {
+            hero.elemental_counterattacks[e] = child_int(el, "attack") + 1;
+          } else {
+            DEBUG("out-of-bounds elemental " + std::to_string(e) + " for hero " + hero.name + " counter attacks");
+          }
+        }
+        break;
+      case hnStatdamage:
+        for (Node* st = FIRSTCHILD(ch); st; st = NEXTSIBLING(st)) {
+          if (name_id_of(st) != hnStat) {
+            unexpected("load_hero_from_reload", "statdamage", st);
+            continue;
+          }
+          const int64_t s = GETINTEGER(st);
+          if (s >= 0 && s < kHeroStats) {
+            hero.stat_counterattacks[s] = child_int(st, "attack") + 1;
+          } else {
+            DEBUG("out-of-bounds stat " + std::to_string(s) + " for hero " + hero.name + " counter attacks");
+          }
+        }
+        break;
+      default: unexpected("load_hero_from_reload", "counterattacks", ch);
+    }
+  }
+}
+
+// ---- Writing ------------------------------------------------------------------------
+
+Node* write_picture(Node* parent, const char* name, int32_t sprite, int32_t palette) {
+  Node* node = APPENDCHILDNODE(parent, name);
+  APPENDCHILDNODE(node, "pic", sprite);
+  if (palette >= 0) APPENDCHILDNODE(node, "pal", palette);
+  return node;
+}
+
+void write_xy(Node* parent, const char* name, XYPair pos) {
+  Node* node = APPENDCHILDNODE(parent, name);
+  APPENDCHILDNODE(node, "x", pos.x);
+  APPENDCHILDNODE(node, "y", pos.y);
+}
+
+// A copy of reld's child name under node (in node's document); false when reld has none.
+bool copy_kept_subtree(const HeroDefinition& hero, Node* node, const char* name) {
+  Node* kept = hero.reld ? GETCHILDBYNAME(hero.reld, name) : nullptr;
+  if (!kept) return false;
+  Node* copy = CLONENODETREE(kept, GETDOCUMENT(node));
+  if (!copy) return false;
+  ADDCHILD(node, copy);
+  return true;
+}
+
+// ---- The ".dt0" record ----------------------------------------------------------------
+
+// A record image: 16-bit words from byte 0, then singles.
+struct Dt0Writer {
+  std::string bytes;
+  void word(int32_t v) {
+    bytes += static_cast<char>(v & 0xFF);
+    bytes += static_cast<char>((v >> 8) & 0xFF);
+  }
+  void vstr(const std::string& text, int32_t maxlen) {
+    const int32_t len = std::min<int32_t>(maxlen, static_cast<int32_t>(text.size()));
+    word(len);
+    for (int32_t i = 0; i < maxlen; ++i) word(i < len ? static_cast<uint8_t>(text[i]) : 0);
+  }
+  void single(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    for (int k = 0; k < 4; ++k) bytes += static_cast<char>((u >> (8 * k)) & 0xFF);
+  }
+};
+
+}  // namespace
+
+const HeroHooks default_hero_hooks = {default_add_battle_menu_item};
+HeroHooks hero_hooks = default_hero_hooks;
+
+// ---- The record ------------------------------------------------------------------------
+
+HeroDefinition::HeroDefinition(int32_t id) { CREATE_BLANK_HERO_RELD(*this, id); }
+
+HeroDefinition::~HeroDefinition() {
+  if (reld) FREENODE(reld);
+}
+
+HeroDefinition::HeroDefinition(const HeroDefinition& other) { *this = other; }
+
+HeroDefinition& HeroDefinition::operator=(const HeroDefinition& other) {
+  if (this == &other) return *this;
+  Node* old = reld;
+  reld = other.reld ? GET_RELOAD_COPY(other.reld) : nullptr;
+  HeroDefinitionFields::operator=(other);
+  if (old) FREENODE(old);
+  return *this;
+}
+
+HeroDefinition::HeroDefinition(HeroDefinition&& other) noexcept {
+  Node* theirs = other.reld;
+  other.reld = nullptr;
+  *this = static_cast<const HeroDefinition&>(other);  // copies no node: other.reld is null
+  reld = theirs;
+}
+
+HeroDefinition& HeroDefinition::operator=(HeroDefinition&& other) noexcept {
+  if (this == &other) return *this;
+  Node* theirs = other.reld;
+  other.reld = nullptr;
+  Node* mine = reld;
+  reld = nullptr;
+  *this = static_cast<const HeroDefinition&>(other);  // copies no node: other.reld is null
+  reld = theirs;
+  other.reld = mine;
+  return *this;
+}
+
+bool operator==(const HeroDefinition& a, const HeroDefinition& b) {
+  if (!(static_cast<const HeroDefinitionFields&>(a) == b)) return false;
+  if (!a.reld || !b.reld) return a.reld == b.reld;
+  return EXT::COMPARENODES(a.reld, b.reld, true, false);
+}
+
+void CREATE_BLANK_HERO_RELD(HeroDefinition& hero, int32_t id) {
+  if (hero.reld) FREENODE(hero.reld);
+  hero.reld = GET_RELOAD_EMPTY("hero");
+  SETCONTENT(hero.reld, id);
+  Node* menus = APPENDCHILDNODE(hero.reld, "battle_menus");
+  hero_hooks.ADD_HERO_BATTLE_MENU_ITEM(menus, "weapon", 0);
+  for (int32_t l = 0; l < kSpellLists; ++l) hero_hooks.ADD_HERO_BATTLE_MENU_ITEM(menus, "spells", l);
+  hero_hooks.ADD_HERO_BATTLE_MENU_ITEM(menus, "items", 0);
+  APPENDCHILDNODE(hero.reld, "stat_options");
+}
+
+void CLEARHERODATA(HeroDefinition& hero) {
+  static_cast<HeroDefinitionFields&>(hero) = HeroDefinitionFields();
+  CREATE_BLANK_HERO_RELD(hero, -1);
+}
+
+// ---- heroes.reld ---------------------------------------------------------------------------
+
+void READSTATSNODE(Node* node, std::array<int32_t, kHeroStats>& stats) {
+  if (!node) return;
+  build_names(node);
+  for (Node* st = FIRSTCHILD(node); st; st = NEXTSIBLING(st)) {
+    if (name_id_of(st) != hnStat) {
+      unexpected("ReadStatsNode", "stats", st);
+      continue;
+    }
+    const int64_t n = GETINTEGER(st);
+    if (n >= 0 && n < kHeroStats) {
+      stats[n] = child_int(st, "value");
+    } else {
+      DEBUGINFO("ReadStatsNode: unknown stat id " + std::to_string(n));
+    }
+  }
+}
+
+void read_hero_fields(HeroDefinitionFields& hero, Node* node) {
+  hero = HeroDefinitionFields();
+  if (!node) return;
+  LOADNODE(node, true);
+  build_names(node);
+
+  bool saw_default_level = false;
+  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
+    switch (name_id_of(ch)) {
+      case hnName:
+        hero.name = GETSTRING(ch);
+        hero.max_name_length = child_int(ch, "maxlen");
+        break;
+      case hnAppearance: read_appearance(hero, ch); break;
+      case hnDefaultLevel:
+        hero.default_level = int_of(ch);
+        saw_default_level = true;
+        break;
+      case hnDefaultWeapon: hero.default_weapon = int_of(ch); break;
+      case hnExpMult: hero.exp_mult = GETFLOAT(ch); break;
+      case hnStatsAtZero: READSTATSNODE(ch, hero.stats_at_zero); break;
+      case hnStatsAtMax: READSTATSNODE(ch, hero.stats_at_max); break;
+      case hnSpellLists: read_spell_lists(hero, ch); break;
+      case hnElements: read_elements(hero, ch); break;
+      case hnRenameOnAdd: set_bit(hero.bits, kHeroBitRenameOnAdd, true); break;
+      case hnRenameOnStatus: set_bit(hero.bits, kHeroBitRenameOnStatus, true); break;
+      case hnHideEmptyLists: set_bit(hero.bits, kHeroBitHideEmptyLists, true); break;
+      case hnTags: read_tags(hero, ch); break;
+      case hnCounterattacks: read_counterattacks(hero, ch); break;
+      case hnBattleMenus:
+      case hnStatOptions: break;  // read through reld
+      default: unexpected("load_hero_from_reload", "hero", ch);
+    }
+  }
+  // The other absent names read as the blank hero has them.
+  if (!saw_default_level) hero.default_level = -1;
+}
+
+void LOAD_HERO_FROM_RELOAD(HeroDefinition& hero, Node* node, int32_t /*id*/) {
+  CLEARHERODATA(hero);
+  if (!node) return;
+  read_hero_fields(hero, node);
+  if (hero.reld) FREENODE(hero.reld);
+  hero.reld = GET_RELOAD_COPY(node);
+}
+
+void LOADHERODATA(HeroDefinition& hero, int32_t id) {
+  bool loaded = false;
+  if (Doc* doc = LOADDOCUMENT(heroes_reld_path(), kLoadAll | kLoadQuiet)) {
+    if (Node* node = EXT::NODEBYPATH(doc, hero_path(id))) {
+      LOAD_HERO_FROM_RELOAD(hero, node, id);
+      loaded = true;
+    }
+    FREEDOCUMENT(doc);
+  }
+  if (!loaded) LOAD_HERO_FROM_OLD_DT0(lumpprefix + ".dt0", hero, id);
+}
+
+RELOAD::Node* WRITESTATSNODE(Node* parent, const char* name, const std::array<int32_t, kHeroStats>& stats) {
+  Node* node = APPENDCHILDNODE(parent, name);
+  for (int32_t i = 0; i < kHeroStats; ++i) APPENDCHILDNODE(APPENDCHILDNODE(node, "stat", i), "value", stats[i]);
+  return node;
+}
+
+void SAVE_HERO_AS_RELOAD(const HeroDefinition& hero, Node* node) {
+  if (!node) return;
+  FREECHILDREN(node);
+  Node* name = APPENDCHILDNODE(node, "name", hero.name);
+  if (hero.max_name_length >= 1) APPENDCHILDNODE(name, "maxlen", hero.max_name_length);
+
+  Node* appearance = APPENDCHILDNODE(node, "appearance");
+  write_picture(appearance, "walkabout", hero.walkabout_sprite, hero.walkabout_palette);
+  write_picture(appearance, "portrait", hero.portrait_sprite, hero.portrait_palette);
+  Node* battle = write_picture(appearance, "battle", hero.battle_sprite, hero.battle_palette);
+  write_xy(battle, "hand_a", hero.hand_a);
+  write_xy(battle, "hand_b", hero.hand_b);
+
+  if (hero.default_level >= 0) APPENDCHILDNODE(node, "default_level", hero.default_level);
+  APPENDCHILDNODE(node, "default_weapon", hero.default_weapon);
+  APPENDCHILDNODE(node, "exp_mult", hero.exp_mult);
+  WRITESTATSNODE(node, "stats_at_zero", hero.stats_at_zero);
+  WRITESTATSNODE(node, "stats_at_max", hero.stats_at_max);
+  copy_kept_subtree(hero, node, "battle_menus");
+
+  Node* lists = APPENDCHILDNODE(node, "spell_lists");
+  for (int32_t l = 0; l < kSpellLists; ++l) {
+    Node* list = APPENDCHILDNODE(lists, "list", l);
+    APPENDCHILDNODE(list, "name", hero.list_names[l]);
+    Node* spells = APPENDCHILDNODE(list, "spells");
+    if (hero.list_types[l] == 1) APPENDCHILDNODE(list, "use_lmp");
+    if (hero.list_types[l] == 2) APPENDCHILDNODE(list, "random");
+    for (int32_t s = 0; s < kSpellSlots; ++s) {
+      const HeroSpell& entry = hero.spells[l][s];
+      if (entry.attack < 1) continue;
+      Node* spell = APPENDCHILDNODE(spells, "spell", s);
+      APPENDCHILDNODE(spell, "attack", int64_t{entry.attack} - 1);
+      if (entry.learned < 1) APPENDCHILDNODE(spell, "itemlearn");
+      else APPENDCHILDNODE(spell, "learnlev", int64_t{entry.learned} - 1);
+    }
+  }
+
+  Node* elements = APPENDCHILDNODE(node, "elements");
+  for (int32_t e = 0; e < element_count(); ++e)
+    APPENDCHILDNODE(APPENDCHILDNODE(elements, "element", e), "damage", static_cast<double>(hero.elementals[e]));
+
+  if (get_bit(hero.bits, kHeroBitRenameOnAdd)) APPENDCHILDNODE(node, "rename_on_add");
+  if (get_bit(hero.bits, kHeroBitRenameOnStatus)) APPENDCHILDNODE(node, "rename_on_status");
+  if (get_bit(hero.bits, kHeroBitHideEmptyLists)) APPENDCHILDNODE(node, "hide_empty_lists");
+
+  Node* tags = APPENDCHILDNODE(node, "tags");
+  if (hero.have_hero_tag >= 1) APPENDCHILDNODE(tags, "have_hero", hero.have_hero_tag);
+  if (hero.is_alive_tag >= 1) APPENDCHILDNODE(tags, "is_alive", hero.is_alive_tag);
+  if (hero.is_leader_tag >= 1) APPENDCHILDNODE(tags, "is_leader", hero.is_leader_tag);
+  if (hero.is_active_tag >= 1) APPENDCHILDNODE(tags, "is_active", hero.is_active_tag);
+  Node* checks = APPENDCHILDNODE(tags, "checks");
+  for (const TagRangeCheck& check : hero.checks) {
+    if (check.kind != 1) {
+      DEBUG("save_hero_as_reload: Unsupported hero tag check range kind \"" + std::to_string(check.kind) +
+            "\" for " + hero.name);
+      continue;
+    }
+    Node* range = APPENDCHILDNODE(checks, "range");
+    APPENDCHILDNODE(range, "kind", std::string("level"));
+    APPENDCHILDNODE(range, "tag", check.tag);
+    APPENDCHILDNODE(range, "min", check.min);
+    APPENDCHILDNODE(range, "max", check.max);
+  }
+
+  if (!copy_kept_subtree(hero, node, "stat_options")) APPENDCHILDNODE(node, "stat_options");
+
+  Node* counters = APPENDCHILDNODE(node, "counterattacks");
+  if (hero.nonelemental_counterattack != 0)
+    APPENDCHILDNODE(APPENDCHILDNODE(counters, "nonelemental"), "attack",
+                    int64_t{hero.nonelemental_counterattack} - 1);
+  Node* elemental = APPENDCHILDNODE(counters, "elemental");
+  for (int32_t e = 0; e < element_count(); ++e) {
+    if (hero.elemental_counterattacks[e] == 0) continue;
+    APPENDCHILDNODE(APPENDCHILDNODE(elemental, "element", e), "attack",
+                    int64_t{hero.elemental_counterattacks[e]} - 1);
+  }
+  Node* statdamage = APPENDCHILDNODE(counters, "statdamage");
+  for (int32_t s = 0; s < kHeroStats; ++s) {
+    if (hero.stat_counterattacks[s] == 0) continue;
+    APPENDCHILDNODE(APPENDCHILDNODE(statdamage, "stat", s), "attack", int64_t{hero.stat_counterattacks[s]} - 1);
+  }
+}
+
+void SAVEHERODATA(const HeroDefinition& hero, int32_t id) {
+  SAVE_HERO_AS_OLD_DT0(lumpprefix + ".dt0", hero, id);
+  const std::string path = heroes_reld_path();
+  Doc* doc = LOADDOCUMENT(path, kLoadQuiet);
+  if (!doc) {
+    DEBUGINFO("heroes doc not found, create it");
+    doc = CREATEDOCUMENT();
+    if (!doc) return;
+  }
+  if (!DOCUMENTROOT(doc)) SETROOTNODE(doc, CREATENODE(doc, "heroes"));
+  SAVE_HERO_AS_RELOAD(hero, EXT::NODEBYPATH(doc, hero_path(id), true));
+  SERIALIZEBIN(path, doc);
+  FREEDOCUMENT(doc);
+}
+
+XYPair GETHEROHANDPOS(int32_t id, int32_t frame) {
+  HeroDefinition hero;
+  LOADHERODATA(hero, id);
+  return frame == 1 ? hero.hand_b : hero.hand_a;
+}
+
+// ---- The ".dt0" record ---------------------------------------------------------------------
+
+void LOADSTATS2(int32_t fnum, int32_t* stats_at_zero, int32_t* stats_at_max) {
+  if (!stats_at_zero || !stats_at_max) return;
+  for (int32_t i = 0; i < kHeroStats; ++i) {
+    stats_at_zero[i] = READSHORT(fnum, kCurrentPos);
+    stats_at_max[i] = READSHORT(fnum, kCurrentPos);
+  }
+}
+
+void SAVESTATS2(int32_t fnum, const int32_t* stats_at_zero, const int32_t* stats_at_max) {
+  if (!stats_at_zero || !stats_at_max) return;
+  for (int32_t i = 0; i < kHeroStats; ++i) {
+    WRITESHORT(fnum, kCurrentPos, stats_at_zero[i]);
+    WRITESHORT(fnum, kCurrentPos, stats_at_max[i]);
+  }
+}
+
+void LOAD_HERO_FROM_OLD_DT0(const std::string& path, HeroDefinition& hero, int32_t id) {
+  CLEARHERODATA(hero);
+  if (id < 0 || id > gen[genHighestHero]) {
+    DEBUG("load_hero_from_old_dt0: out of bounds record " + std::to_string(id));
+    return;
+  }
+  const int32_t record_size = GETBINSIZE(binDT0);
+  if (record_size < 1) return;  // a damaged binsize.bin places no record
+  int32_t fnum = 0;
+  if (OPENFILE(path, FOR_BINARY | ACCESS_READ, fnum) != 0) return;
+  FILE_SEEK(fnum, int64_t{id} * record_size + 1);
+
+  auto word = [&] { return READSHORT(fnum, kCurrentPos); };
+  hero.name = READVSTR(fnum, 16);
+  hero.battle_sprite = word();
+  hero.battle_palette = word();
+  hero.walkabout_sprite = word();
+  hero.walkabout_palette = word();
+  hero.default_level = word();
+  hero.default_weapon = word();
+  LOADSTATS2(fnum, hero.stats_at_zero.data(), hero.stats_at_max.data());
+  for (auto& list : hero.spells) {
+    for (HeroSpell& spell : list) {
+      spell.attack = word();
+      spell.learned = word();
+    }
+  }
+  hero.portrait_sprite = word();
+  for (int32_t& w : hero.bits) w = word();
+  for (std::string& list_name : hero.list_names) list_name = READVSTR(fnum, 10);
+  hero.portrait_palette = word();
+  for (int32_t& type : hero.list_types) type = word();
+  hero.have_hero_tag = word();
+  hero.is_alive_tag = word();
+  hero.is_leader_tag = word();
+  hero.is_active_tag = word();
+  hero.max_name_length = word();
+  hero.hand_a.x = word();
+  hero.hand_a.y = word();
+  hero.hand_b.x = word();
+  hero.hand_b.y = word();
+  for (int32_t e = 0; e < element_count(); ++e) {
+    uint8_t b[4] = {};
+    FILE_GET(fnum, kCurrentPos, b, 4);
+    const uint32_t u = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+    std::memcpy(&hero.elementals[e], &u, 4);
+  }
+  lazyclose(fnum);
+}
+
+void SAVE_HERO_AS_OLD_DT0(const std::string& path, const HeroDefinition& hero, int32_t id) {
+  const int32_t record_size = GETBINSIZE(binDT0);
+  if (record_size < kDt0FixedBytes) {
+    showbug("save_hero_as_old_dt0: records of " + std::to_string(record_size) + " bytes can't hold hero " +
+            std::to_string(id));
+    return;
+  }
+  if (id < 0) return;
+  Dt0Writer rec;
+  rec.vstr(hero.name, 16);
+  rec.word(hero.battle_sprite);
+  rec.word(hero.battle_palette);
+  rec.word(hero.walkabout_sprite);
+  rec.word(hero.walkabout_palette);
+  rec.word(hero.default_level);
+  rec.word(hero.default_weapon);
+  for (int32_t i = 0; i < kHeroStats; ++i) {
+    rec.word(hero.stats_at_zero[i]);
+    rec.word(hero.stats_at_max[i]);
+  }
+  for (const auto& list : hero.spells) {
+    for (const HeroSpell& spell : list) {
+      rec.word(spell.attack);
+      rec.word(spell.learned);
+    }
+  }
+  rec.word(hero.portrait_sprite);
+  for (int32_t w : hero.bits) rec.word(w);
+  for (const std::string& list_name : hero.list_names) rec.vstr(list_name, 10);
+  rec.word(hero.portrait_palette);
+  for (int32_t type : hero.list_types) rec.word(type);
+  rec.word(hero.have_hero_tag);
+  rec.word(hero.is_alive_tag);
+  rec.word(hero.is_leader_tag);
+  rec.word(hero.is_active_tag);
+  rec.word(hero.max_name_length);
+  rec.word(hero.hand_a.x);
+  rec.word(hero.hand_a.y);
+  rec.word(hero.hand_b.x);
+  rec.word(hero.hand_b.y);
+  if (!GETFIXBIT(15)) showbug("possible corruption: tried to save hero data with fixHeroElementals=0");
+  const int32_t elements = element_count();
+  for (int32_t e = 0; e < kMaxElements; ++e) rec.single(e < elements ? hero.elementals[e] : 1.0f);
+
+  int32_t fnum = 0;
+  if (OPENFILE(path, FOR_BINARY, fnum) != 0) return;
+  // The multipliers that don't fit a shorter record would land in the next one.
+  const int32_t n = std::min<int32_t>(record_size, static_cast<int32_t>(rec.bytes.size()));
+  FILE_PUT(fnum, int64_t{id} * record_size + 1, rec.bytes.data(), n);
+  lazyclose(fnum);
+}

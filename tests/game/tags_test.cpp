@@ -1,0 +1,114 @@
+#include "game/tags.h"
+
+#include "gamedata/gen.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+class TagsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    reset_gen();
+    reset_tags();
+  }
+  void TearDown() override {
+    reset_gen();
+    reset_tags();
+    tag_hooks = default_tag_hooks;
+  }
+};
+
+TEST_F(TagsTest, FixedTags) {
+  tags.fill(0xFFFF);
+  for (int32_t bits : {0, 0xFFFF}) {
+    tags.fill(bits);
+    EXPECT_EQ(ISTAG(0, 7), 7);
+    EXPECT_EQ(ISTAG(1, 7), 0);
+    EXPECT_EQ(ISTAG(-1, 7), -1);
+  }
+}
+
+TEST_F(TagsTest, ReadAndWriteByNumber) {
+  SETTAG(20, -1);
+  EXPECT_EQ(tags[1], 1 << 4);
+  EXPECT_EQ(ISTAG(20, 0), -1);
+  EXPECT_EQ(ISTAG(-20, 0), 0);
+  SETTAG(20, 0);
+  EXPECT_EQ(ISTAG(20, 0), 0);
+  EXPECT_EQ(ISTAG(-20, 0), -1);
+
+  SETTAG(5, kTagSetBySign);
+  EXPECT_EQ(ISTAG(5, 0), -1);
+  SETTAG(-5, kTagSetBySign);
+  EXPECT_EQ(ISTAG(5, 0), 0);
+  SETTAG(-5, -1);  // any other value: on, whatever the sign
+  EXPECT_EQ(ISTAG(5, 0), -1);
+  SETTAG(5, 0);
+  EXPECT_EQ(ISTAG(5, 0), 0);
+  SETTAG(5, 2);
+  EXPECT_EQ(ISTAG(5, 0), -1);
+
+  for (int32_t n : {0, 1, -1}) {
+    for (int32_t v : {0, -1, kTagSetBySign}) SETTAG(n, v);
+  }
+  EXPECT_EQ(tags[0], 1 << 5);
+  EXPECT_EQ(onetime, (std::array<int32_t, kTagElements>{}));
+}
+
+TEST_F(TagsTest, NumbersBeyondMaxTagFoldIntoOneTimeBits) {
+  onetime[0] = 0b100;  // one-time bit 2
+  EXPECT_EQ(ISTAG(1000, 9), 9);  // one-time "bit 0": no tag
+  EXPECT_EQ(ISTAG(1001, 9), 0);
+  EXPECT_EQ(ISTAG(-1001, 9), -1);
+  EXPECT_EQ(ISTAG(1002, 9), -1);
+  EXPECT_EQ(ISTAG(-1002, 9), 0);
+  EXPECT_EQ(ISTAG(2, 9), 0);  // the ordinary tag 2 is another bit
+  SETTAG(1010, -1);
+  EXPECT_EQ(onetime[0] >> 10 & 1, 1);
+  EXPECT_EQ(tags[0], 0);
+  EXPECT_EQ(ISTAG(20000, 5), 5);  // one-time bit 19000 lies past 16015
+
+  SETPREFBIT(32, true);
+  EXPECT_EQ(ISTAG(1002, 9), 0);  // an ordinary tag now
+  SETTAG(15999, -1);
+  EXPECT_EQ(tags[999] >> 15 & 1, 1);
+  EXPECT_EQ(ISTAG(16002, 9), -1);
+  EXPECT_EQ(ISTAG(16000, 9), 9);
+}
+
+TEST_F(TagsTest, ExtremeNumbers) {
+  // The most negative number has no 32-bit magnitude; folded it is still
+  // far beyond the bits.
+  EXPECT_EQ(ISTAG(INT_MIN, 4), 4);
+  EXPECT_EQ(ISTAG(INT_MAX, 4), 4);
+  EXPECT_EQ(ISTAG(tags, INT_MIN, 4), 4);
+  EXPECT_EQ(ISTAG(tags, 16015, 4), 0);
+  EXPECT_EQ(ISTAG(tags, 16016, 4), 4);
+  LogWatch log;
+  SETTAG(tags, INT_MIN, -1);
+  SETTAG(INT_MIN, -1);
+  SETTAG(tags, 16016, -1);
+  EXPECT_TRUE(log.has("setbit overflow: ub 1000"));
+  EXPECT_EQ(tags, (std::array<int32_t, kTagElements>{}));
+  SETTAG(tags, 16015, -1);
+  EXPECT_EQ(tags[1000], 0x8000);
+}
+
+TEST_F(TagsTest, TagUpdates) {
+  static int npcs, menus;
+  npcs = menus = 0;
+  tag_hooks.VISNPC = [] { ++npcs; };
+  tag_hooks.UPDATE_MENU_ITEMS = [] { ++menus; };
+  TAG_UPDATES(false);
+  EXPECT_EQ(npcs, 0);
+  EXPECT_EQ(menus, 1);
+  TAG_UPDATES(true);
+  EXPECT_EQ(npcs, 1);
+  EXPECT_EQ(menus, 2);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#include "gamedata/levels.h"
+
+#include "gamedata/gen.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LevelsTest, StatCurve) {
+  struct Case { int32_t level, lo, hi, want; };
+  const Case cases[] = {
+      {0, 10, 500, 10},  {1, 10, 500, 12},   {10, 10, 500, 28},  {50, 10, 500, 170}, {98, 10, 500, 492},
+      {99, 10, 500, 500}, {100, 10, 500, 509}, {-1, 10, 500, 0},  {-2147483647 - 1, 10, 500, 0},
+      {99, 0, 999, 999},  {50, 999, 0, 672}, {99, -50, 50, 50},
+      {25, 100, 100, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << " lo " << c.lo << " hi " << c.hi);
+    EXPECT_EQ(ATLEVEL(c.level, c.lo, c.hi), c.want);
+  }
+  // A level far past 99 stops at the end of the integers instead of overflowing.
+  EXPECT_EQ(ATLEVEL(2147483647, 0, 32767), 2147483647);
+}
+
+TEST(LevelsTest, ExperienceToLevel) {
+  const int32_t want[] = {0, 30, 41, 54, 70, 89};
+  for (int32_t level = 0; level <= 5; ++level) {
+    SCOPED_TRACE(level);
+    EXPECT_EQ(EXPTOLEVEL(level, 0.2), want[level]);
+  }
+  EXPECT_EQ(EXPTOLEVEL(10, 0.2), 258);
+  EXPECT_LT(EXPTOLEVEL(54, 0.2), 1000000);
+  EXPECT_EQ(EXPTOLEVEL(55, 0.2), 1000000);
+  EXPECT_EQ(EXPTOLEVEL(99, 0.2), 1000000);
+  EXPECT_EQ(EXPTOLEVEL(-3, 0.2), 30);
+  EXPECT_EQ(EXPTOLEVEL(3, 0.0), 40);  // 30, 35, 40
+  // Halves round to even: 30 * 1.25 + 5 = 42.5.
+  EXPECT_EQ(EXPTOLEVEL(2, 0.25), 42);
+  // A wild multiplier from a damaged definition stays an integer.
+  EXPECT_EQ(EXPTOLEVEL(2, -1e12), -2147483647 - 1);
+}
+
+TEST(LevelsTest, CurrentMaxLevel) {
+  reset_gen();
+  gen[genLevelCap] = 50;
+  gen[genMaxLevel] = 99;
+  EXPECT_EQ(CURRENT_MAX_LEVEL(), 50);
+  gen[genLevelCap] = 120;
+  EXPECT_EQ(CURRENT_MAX_LEVEL(), 99);
+  reset_gen();
+}
+
+}  // namespace

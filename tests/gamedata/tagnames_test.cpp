@@ -1,0 +1,116 @@
+#include "gamedata/tagnames.h"
+
+#include "gamedata/texthelpers.h"
+#include "gamedatatest.h"
+#include "support/herolumps.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TagNamesTest : public GameDataTest {
+ protected:
+  void SetUp() override {
+    GameDataTest::SetUp();
+    gen[genHighestTagName] = 10;
+  }
+  void TearDown() override {
+    reset_special_tag_caches();
+    tag_cache_hooks = default_tag_cache_hooks;
+    GameDataTest::TearDown();
+  }
+  void write_tag_names(const std::vector<std::string>& names) {
+    write_game(GameBuilder().add_lump("quest.tmn", one_per_word_name_lump(21, 0, 20, names)));
+  }
+};
+
+TEST_F(TagNamesTest, MaxTagFollowsPreferenceBit32) {
+  EXPECT_EQ(MAX_TAG(), 999);
+  SETPREFBIT(32, true);
+  EXPECT_EQ(MAX_TAG(), 15999);
+  SETPREFBIT(31, false);
+  SETPREFBIT(33, true);
+  SETPREFBIT(32, false);
+  EXPECT_EQ(MAX_TAG(), 999);
+}
+
+TEST_F(TagNamesTest, TagNames) {
+  std::vector<std::string> names(13, "");
+  names[5] = "Door open";
+  names[12] = "Past the last";
+  write_tag_names(names);
+  EXPECT_EQ(LOAD_TAG_NAME(0), "");
+  EXPECT_EQ(LOAD_TAG_NAME(1), "Never");
+  EXPECT_EQ(LOAD_TAG_NAME(-1), "Always");
+  EXPECT_EQ(LOAD_TAG_NAME(5), "Door open");
+  EXPECT_EQ(LOAD_TAG_NAME(-5), "Door open");
+  EXPECT_EQ(LOAD_TAG_NAME(12), "");  // above gen(genHighestTagName)
+  EXPECT_EQ(LOAD_TAG_NAME(-2147483647 - 1), "");
+  // A game without the lump.
+  std::filesystem::remove(lumpprefix + ".tmn");
+  close_lazily_closed_files();
+  LogWatch log;
+  EXPECT_EQ(LOAD_TAG_NAME(5), "");
+  EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(TagNamesTest, DescribeTagCondition) {
+  std::vector<std::string> names(8, "");
+  names[7] = "Dragon slain";
+  write_tag_names(names);
+  EXPECT_EQ(DESCRIBE_TAG_CONDITION(0, "None", 300), "None");
+  EXPECT_EQ(DESCRIBE_TAG_CONDITION(1, "None", 300), "NEVER");
+  EXPECT_EQ(DESCRIBE_TAG_CONDITION(-1, "None", 300), "ALWAYS");
+  EXPECT_EQ(DESCRIBE_TAG_CONDITION(-7, "None", 300), "IF TAG 7=OFF (Dragon slain)");
+  EXPECT_EQ(DESCRIBE_TAG_CONDITION(6, "None", 300), "IF TAG 6=ON ()");
+  // The default measure is 8 pixels a byte: 20 characters fit 160 pixels.
+  const std::string cut = DESCRIBE_TAG_CONDITION(7, "None", 160);
+  EXPECT_EQ(cut, "IF TAG 7=ON (Dragon)");
+  EXPECT_LE(text_helper_hooks.TEXTWIDTH(cut, 0, false), 160);
+  EXPECT_EQ(DESCRIBE_TAG_CONDITION(7, "None", 167), cut);
+}
+
+TEST_F(TagNamesTest, SpecialTagCaches) {
+  gen[genHighestHero] = 2;
+  gen[genHighestItem] = 1;
+  HeroDefinition a;
+  a.have_hero_tag = 10;
+  a.is_alive_tag = 11;
+  a.is_leader_tag = 12;
+  a.is_active_tag = 13;
+  a.checks = {{1, 14, 1, 5}, {1, 15, 6, 99}};
+  HeroDefinition old;
+  old.have_hero_tag = 20;
+  std::vector<int32_t> sizes(13, 0);
+  sizes[binDT0] = kDt0RecordBytes;
+  sizes[binITM] = 200;
+  std::vector<std::vector<int16_t>> items(2, std::vector<int16_t>(100, 0));
+  items[1][74] = 30; items[1][75] = 31; items[1][76] = -32; items[1][77] = 33;
+  write_game(GameBuilder()
+                 .add_lump("binsize.bin", binsize_lump(sizes))
+                 .add_lump("heroes.reld", heroes_reld_lump({{0, a}}))
+                 .add_lump("quest.dt0", dt0_lump({HeroDefinition(), old}))
+                 .add_lump("quest.itm", record_lump(100, items)));
+  LOAD_SPECIAL_TAG_CACHES();
+  ASSERT_EQ(herotags.size(), 3u);
+  EXPECT_EQ(herotags[0].have_hero, 10);
+  EXPECT_EQ(herotags[0].is_active, 13);
+  EXPECT_EQ(herotags[0].checks, a.checks);
+  EXPECT_EQ(herotags[1].have_hero, 20);  // from ".dt0"
+  EXPECT_EQ(herotags[2].have_hero, 0);   // in neither
+  ASSERT_EQ(itemtags.size(), 2u);
+  EXPECT_EQ(itemtags[0].have_tag, 0);
+  EXPECT_EQ(itemtags[1].have_tag, 30);
+  EXPECT_EQ(itemtags[1].is_equipped, -32);
+  EXPECT_EQ(itemtags[1].is_actively_equipped, 33);
+
+  // The caches follow the game: one hero, items from the installed reader.
+  gen[genHighestHero] = 0;
+  tag_cache_hooks.item_tags = [](int32_t item) { return ItemTagsCache{item + 100, 0, 0, 0}; };
+  LOAD_SPECIAL_TAG_CACHES();
+  ASSERT_EQ(herotags.size(), 1u);
+  EXPECT_EQ(herotags[0].checks.size(), 2u);
+  EXPECT_EQ(itemtags[1].have_tag, 101);
+}
+
+}  // namespace

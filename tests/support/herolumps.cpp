@@ -1,0 +1,37 @@
+#include "support/herolumps.h"
+
+#include "formats/reloadext.h"
+#include "gamedata/binsize.h"
+#include "gamedata/fixbits.h"
+#include "gamedata/gen.h"
+#include "os/workingdir.h"
+#include "support/gamedatalumps.h"
+
+std::string heroes_reld_lump(const std::vector<std::pair<int32_t, HeroDefinition>>& heroes) {
+  DocumentPtr doc = make_document(Tree{"heroes"});
+  for (const auto& [id, hero] : heroes)
+    SAVE_HERO_AS_RELOAD(hero, RELOAD::EXT::NODEBYPATH(doc.get(), "/hero[" + std::to_string(id) + "]", true));
+  return lump_written_in_scratch("heroes.reld", [&](const std::string& folder) {
+    RELOAD::SERIALIZEBIN(folder + "/heroes.reld", doc.get());
+  });
+}
+
+std::string heroes_reld_lump(const std::vector<Tree>& hero_nodes) {
+  return reload_lump(Tree{"heroes", hero_nodes});
+}
+
+std::string dt0_lump(const std::vector<HeroDefinition>& heroes, int32_t record_size) {
+  std::string bytes = lump_written_in_scratch("x.dt0", [&](const std::string& folder) {
+    CLEAR_BINSIZE_CACHE();
+    CLEAR_FIXBITS_CACHE();
+    SETBINSIZE(binDT0, record_size);
+    SETFIXBIT(15, true);  // the hero elementals fix: saving is allowed
+    for (size_t k = 0; k < heroes.size(); ++k)
+      SAVE_HERO_AS_OLD_DT0(folder + "/x.dt0", heroes[k], static_cast<int32_t>(k));
+  }, true);
+  CLEAR_BINSIZE_CACHE();
+  CLEAR_FIXBITS_CACHE();
+  return bytes;
+}
+
+std::string heroform_lump(const std::vector<Tree>& forms) { return reload_lump(Tree{"heroforms", forms}); }

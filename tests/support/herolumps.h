@@ -1,0 +1,24 @@
+// Makers of the hero lumps, written through the game-data modules' own
+// writers: heroes.reld, ".dt0" records of either size, heroform.reld.
+#pragma once
+
+#include "gamedata/heroes.h"
+#include "support/gamebuilder.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// heroes.reld holding each (id, hero) in order, written by SAVE_HERO_AS_RELOAD
+// with the element count gen holds now.
+std::string heroes_reld_lump(const std::vector<std::pair<int32_t, HeroDefinition>>& heroes);
+// heroes.reld of hand-made hero nodes (odd and damaged ones included): root
+// "heroes" with these children.
+std::string heroes_reld_lump(const std::vector<Tree>& hero_nodes);
+// ".dt0": hero k as record k at record_size bytes (858 in games of this
+// engine, 636 in older ones), written by SAVE_HERO_AS_OLD_DT0 with the
+// element count gen holds now.
+std::string dt0_lump(const std::vector<HeroDefinition>& heroes, int32_t record_size = kDt0RecordBytes);
+// heroform.reld: root "heroforms" with these children.
+std::string heroform_lump(const std::vector<Tree>& forms);

@@ -1,7 +1,10 @@
 // The tarnwick program. Until the game shell exists it starts up, hands its
 // command line to the option handlers of the layers built so far, and exits.
 #include "backends/backends.h"
+#include "gamedata/sanity.h"
 #include "gamedata/texthelpers.h"
+#include "image/overlays.h"
+#include "image/screenshot.h"
 #include "input/engineoptions.h"
 #include "input/input.h"
 #include "input/replay.h"
@@ -33,6 +36,12 @@ int main(int argc, char** argv) {
   INSTALL_TEXT_HOOKS();
   init_slices();
   INSTALL_TEXT_HELPER_HOOKS();
+  INSTALL_IMAGE_HOOKS();
+  overlay_hooks.BASIC_TEXTBOX = [](const std::string& text, int32_t colour, int32_t page, int32_t ypos) {
+    BASIC_TEXTBOX(text, colour, page, ypos);
+  };
+  overlay_hooks.GFX_BACKEND_MENU = &GFX_BACKEND_MENU;
+  screenshot_hooks.running_game = [] { return sourcerpg; };
   std::vector<std::string> nonoption_args;
   PROCESSCOMMANDLINE(nonoption_args, &GAMESCRIVET_SETOPTION, "tarnwick_arguments.txt");
 

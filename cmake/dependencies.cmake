@@ -5,6 +5,8 @@ find_package(Threads REQUIRED)
 if(TW_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # giflib decodes the GIFs we write, in tests only: the program has no GIF reader.
+  find_package(GIF REQUIRED)
 endif()
 if(TW_BUILD_BENCH)
   find_package(benchmark REQUIRED)

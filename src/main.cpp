@@ -6,6 +6,7 @@
 #include "gamedata/texthelpers.h"
 #include "gamedata/uicolors.h"
 #include "gfx/allmodex.h"
+#include "image/overlays.h"
 #include "input/engineoptions.h"
 #include "input/input.h"
 #include "input/replay.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
   SETPAL(gamemasterpal);
   INSTALL_UI_HOOKS();
+  INSTALL_IMAGE_HOOKS();
   std::vector<std::string> nonoption_args;
   PROCESSCOMMANDLINE(nonoption_args, &GAMESCRIVET_SETOPTION, "tarnwick_arguments.txt");
 

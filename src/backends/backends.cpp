@@ -4,6 +4,7 @@
 #include "backends/gfx_classic.h"
 #include "backends/music_sdl.h"
 #include "gfx/allmodex.h"
+#include "image/overlays.h"
 #include "os/cmdline.h"
 #include "os/config.h"
 #include "os/debug.h"
@@ -415,6 +416,7 @@ void INSTALL_BACKENDS_HOOKS() {
   music_sdl_hooks.gfx_backend_name = &current_backend_name;
   music_sdl_hooks.BAM2MID = &BAM2MID;
   debug_hooks.GETQUITFLAG = &GETQUITFLAG;
+  overlay_hooks.GFX_BACKEND_MENU = &GFX_BACKEND_MENU;
   INSTALL_BACKEND_SELECTION();
   INSTALL_MUSIC_SDL();
 }

@@ -5,6 +5,7 @@
 #include "gamedata/fades.h"
 #include "gamedata/gen.h"
 #include "gamedata/masterpal.h"
+#include "gamedata/sanity.h"
 #include "gamedata/texthelpers.h"
 #include "gamedata/uicolors.h"
 #include "gamedata/uilook.h"
@@ -12,6 +13,8 @@
 #include "gfx/drawing.h"
 #include "gfx/palette16.h"
 #include "image/image.h"
+#include "image/overlays.h"
+#include "image/screenshot.h"
 #include "os/debug.h"
 #include "slices/slices.h"
 #include "sprites/spritetypes.h"
@@ -67,6 +70,12 @@ bool load_border_sprite(int32_t num, Frame** sprite, Palette16** pal) {
   return true;
 }
 
+void overlay_text_box(const std::string& text, int32_t colour, int32_t page, int32_t ypos) {
+  BASIC_TEXTBOX(text, colour, page, ypos);
+}
+
+std::string running_game() { return sourcerpg; }
+
 }  // namespace
 
 void INSTALL_GAME_GRAPHICS_HOOKS() {
@@ -80,4 +89,6 @@ void INSTALL_GAME_GRAPHICS_HOOKS() {
   slice_hooks.boxstyle_edgecol = boxstyle_edgecol;
   sprite_hooks.gen_word = gen_word;
   box_border_hooks.load_border_sprite = load_border_sprite;
+  overlay_hooks.BASIC_TEXTBOX = overlay_text_box;
+  screenshot_hooks.running_game = running_game;
 }

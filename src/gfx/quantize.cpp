@@ -8,6 +8,7 @@
 #include "util/startup.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -263,43 +264,37 @@ int nearest_color_in_tree(const PaletteTree* tree, RGBcolor col) {
 // ---------------------------------------------------------------------------
 // Dithering
 
-void dither_image(const RGBcolor* image, int32_t width, int32_t height, uint8_t* result,
-                  bool make_palette, RGBcolor* palette, int bits, int firstindex, int maxerror) {
-  if (!image || !result || !palette || bits < 1 || bits > 8) {
-    report_error(errShowBug, nullptr, 0, "dither_image: bad arguments (bits %d)", bits);
-    return;
+PaletteTree* palette_tree_from_colors(const RGBcolor* colors, int64_t n, int bits) {
+  if ((!colors && n > 0) || n < 0 || n > INT32_MAX || bits < 1 || bits > 8) {
+    report_error(errShowBug, nullptr, 0, "palette_tree_from_colors: bad arguments (bits %d)", bits);
+    return nullptr;
   }
-  const int64_t npix = width > 0 && height > 0 ? (int64_t)width * height : 0;
-  const int palsize = 1 << bits;
-  PaletteTree* tree = nullptr;
-  RGBcolor* work = nullptr;
-  if (make_palette) {
-    tree = (PaletteTree*)calloc(1, sizeof(PaletteTree));
-    work = (RGBcolor*)malloc(std::max<int64_t>(npix, 1) * sizeof(RGBcolor));
-    if (tree && work) {
-      memcpy(work, image, npix * sizeof(RGBcolor));
-      uint8_t tags[256];
-      median_cut(tree, work, (int32_t)npix, bits, tags);
-      // Entry 0 stays black; entries past the last leaf are black too.
-      for (int i = 0; i < palsize; i++) {
-        palette[i].col = 0;
-        if (i >= 1 && i <= tree->leafcount) palette[i] = tree->colors[i];
-        palette[i].a = 255;
-      }
-      tree->colors[0].col = 0;
-    }
+  PaletteTree* tree = (PaletteTree*)calloc(1, sizeof(PaletteTree));
+  RGBcolor* work = (RGBcolor*)malloc(std::max<int64_t>(n, 1) * sizeof(RGBcolor));
+  if (!tree || !work) {
+    free(tree);
     free(work);
-  } else {
-    tree = palette_tree_build(palette, bits, firstindex);
+    return nullptr;
   }
+  if (n) memcpy(work, colors, n * sizeof(RGBcolor));
+  uint8_t tags[256];
+  median_cut(tree, work, (int32_t)n, bits, tags);
+  free(work);
+  // Entry 0 and the entries past the last leaf are black.
+  for (int i = 0; i < 256; i++)
+    if (i < 1 || i > tree->leafcount) tree->colors[i].col = 0;
+  return tree;
+}
+
+void dither_with_tree(const RGBcolor* image, int32_t width, int32_t height, uint8_t* result,
+                      const PaletteTree* tree, int maxerror, const RGBcolor* prev) {
+  const int64_t npix = width > 0 && height > 0 ? (int64_t)width * height : 0;
   int32_t* err = npix ? (int32_t*)calloc(npix * 3, sizeof(int32_t)) : nullptr;
   if (!tree || (npix && !err)) {
     report_error(errShowBug, nullptr, 0, "dither_image: out of memory for %d*%d", width, height);
-    palette_tree_free(tree);
     free(err);
     return;
   }
-
   // Bounded so the fixed-point accumulators can't overflow.
   dither_max_error = std::clamp(maxerror, 0, 65535);
   const int32_t limit = dither_max_error * 256;
@@ -309,6 +304,10 @@ void dither_image(const RGBcolor* image, int32_t width, int32_t height, uint8_t*
     for (int c = 0; c < 3; c++) {
       v[c] = std::clamp(err[p * 3 + c], -limit, limit) + chan(image[p], c) * 256;
       want[c] = std::clamp((v[c] + 127) / 256, 0, 255);
+    }
+    if (prev && want[0] == prev[p].b && want[1] == prev[p].g && want[2] == prev[p].r) {
+      result[p] = 0;  // unchanged: spreads no error
+      continue;
     }
     const int idx = tree_lookup(tree, want[0], want[1], want[2]);
     result[p] = (uint8_t)idx;
@@ -324,6 +323,33 @@ void dither_image(const RGBcolor* image, int32_t width, int32_t height, uint8_t*
   }
   dither_max_error = 50;
   free(err);
+}
+
+void dither_image(const RGBcolor* image, int32_t width, int32_t height, uint8_t* result,
+                  bool make_palette, RGBcolor* palette, int bits, int firstindex, int maxerror) {
+  if (!image || !result || !palette || bits < 1 || bits > 8) {
+    report_error(errShowBug, nullptr, 0, "dither_image: bad arguments (bits %d)", bits);
+    return;
+  }
+  const int64_t npix = width > 0 && height > 0 ? (int64_t)width * height : 0;
+  const int palsize = 1 << bits;
+  PaletteTree* tree = nullptr;
+  if (make_palette) {
+    tree = palette_tree_from_colors(image, npix, bits);
+    if (tree) {
+      for (int i = 0; i < palsize; i++) {
+        palette[i] = tree->colors[i];
+        palette[i].a = 255;
+      }
+    }
+  } else {
+    tree = palette_tree_build(palette, bits, firstindex);
+  }
+  if (!tree) {
+    report_error(errShowBug, nullptr, 0, "dither_image: out of memory for %d*%d", width, height);
+    return;
+  }
+  dither_with_tree(image, width, height, result, tree, maxerror, nullptr);
   palette_tree_free(tree);
 }
 

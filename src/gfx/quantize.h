@@ -58,6 +58,16 @@ int nearest_color_in_tree(const PaletteTree* tree, RGBcolor col);
 // its 2^bits entries (alpha 255) into palette; otherwise palette is read.
 void dither_image(const RGBcolor* image, int32_t width, int32_t height, uint8_t* result,
                   bool make_palette, RGBcolor* palette, int bits, int firstindex, int maxerror);
+// Median cut over n colours (alpha ignored) into at most 2^bits - 1 leaves,
+// answering with leaf numbers 1 up: colors[k] is leaf k's rounded mean colour,
+// colors[0] and the entries past the last leaf black. Null on bad arguments or
+// no memory.
+PaletteTree* palette_tree_from_colors(const RGBcolor* colors, int64_t n, int bits);
+// The diffusion of dither_image against a built tree (answers and colours).
+// With prev (width x height pixels), a pixel whose rounded wanted colour equals
+// prev's (red, green, blue) becomes 0 and spreads no error.
+void dither_with_tree(const RGBcolor* image, int32_t width, int32_t height, uint8_t* result,
+                      const PaletteTree* tree, int maxerror, const RGBcolor* prev);
 // The maximum carried error dithering uses outside a dither_image call (50).
 extern int32_t dither_max_error;
 

@@ -5,6 +5,7 @@
 #include "gfx/palette16.h"
 #include "gfx/quantize.h"
 #include "image/bmp.h"
+#include "image/gif.h"
 #include "image/jpeg.h"
 #include "image/png.h"
 #include "os/debug.h"
@@ -189,8 +190,9 @@ void FRAME_EXPORT_IMAGE(Frame* fr, const std::string& filename, const RGBcolor* 
   switch (IMAGE_FILE_TYPE(filename)) {
     case imBMP: FRAME_EXPORT_BMP(filename, fr, masterpal, pal16); break;
     case imPNG: FRAME_EXPORT_PNG(fr, filename, masterpal, pal16, 1); break;
+    case imGIF: FRAME_EXPORT_GIF(fr, filename, masterpal, pal16, false); break;
     case imJPEG: FRAME_EXPORT_JPEG(fr, filename, masterpal, pal16, 95); break;
-    default: log_unknown_export(filename); break;  // GIF: no writer here yet
+    default: log_unknown_export(filename); break;
   }
 }
 
@@ -198,6 +200,7 @@ void SURFACE_EXPORT_IMAGE(Surface* surf, const std::string& filename) {
   switch (IMAGE_FILE_TYPE(filename)) {
     case imBMP: SURFACE_EXPORT_BMP(filename, surf, masterpal); break;
     case imPNG: SURFACE_EXPORT_PNG(surf, filename, masterpal, nullptr, 1); break;
+    case imGIF: SURFACE_EXPORT_GIF(surf, filename, false); break;
     case imJPEG: SURFACE_EXPORT_JPEG(surf, filename, 95); break;
     default: log_unknown_export(filename); break;
   }

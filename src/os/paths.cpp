@@ -127,6 +127,21 @@ bool same_or_holds(const std::string& folder, const std::string& inner) {
   return folder == inner || strictly_below(inner, folder);
 }
 
+enum class RunFolderPart { outside, the_folder, inside };
+
+// Where the real absolute path lies against the run folders beside tmpdir
+// (folders whose names end in ".tmp" directly in the folder that holds tmpdir).
+RunFolderPart run_folder_part(const std::string& real) {
+  if (tmpdir.empty() || real.empty()) return RunFolderPart::outside;
+  std::string base = real_folder(TRIMFILENAME(tmpdir));
+  if (base.empty() || !strictly_below(real, base)) return RunFolderPart::outside;
+  size_t start = base == "/" ? 1 : base.size() + 1;
+  const size_t slash = real.find('/', start);
+  std::string first = real.substr(start, slash - start);
+  if (!ENDS_WITH(lower_ascii(first), ".tmp")) return RunFolderPart::outside;
+  return slash == std::string::npos ? RunFolderPart::the_folder : RunFolderPart::inside;
+}
+
 // The location checks of KILLDIR beyond the length and writability tests.
 bool killdir_location_allowed(const std::string& folder, const std::string& root) {
   const std::string real = real_location(folder);
@@ -143,15 +158,7 @@ bool killdir_location_allowed(const std::string& folder, const std::string& root
     std::string r = real_folder(root);
     if (!r.empty() && r != "/" && strictly_below(real, r)) return true;
   }
-  if (!tmpdir.empty()) {
-    std::string base = real_folder(TRIMFILENAME(tmpdir));
-    if (!base.empty() && strictly_below(real, base)) {
-      size_t start = base == "/" ? 1 : base.size() + 1;
-      std::string first = real.substr(start, real.find('/', start) - start);
-      if (ENDS_WITH(lower_ascii(first), ".tmp")) return true;
-    }
-  }
-  return false;
+  return run_folder_part(real) != RunFolderPart::outside;
 }
 
 void refuse_killdir(const std::string& folder) {
@@ -500,6 +507,10 @@ bool KILLFILE(const std::string& path) {
 bool SAFEKILL(const std::string& path) {
   if (REAL_ISFILE(path)) return KILLFILE(path);
   return true;
+}
+
+bool inside_run_folder(const std::string& path) {
+  return run_folder_part(real_location(path)) == RunFolderPart::inside;
 }
 
 void KILLDIR(const std::string& folder, bool recurse, const std::string& root) {

@@ -108,6 +108,11 @@ int32_t MAKEDIR(const std::string& path);
 bool KILLFILE(const std::string& path);
 // Deletes a file when REAL_ISFILE finds one; true when there was nothing to delete.
 bool SAFEKILL(const std::string& path);
+// path lies inside (not at) a run folder beside tmpdir, a folder whose name
+// ends in ".tmp" directly in the folder that holds tmpdir: this run's private
+// temporary folder or another program's, such as the editor's. Links in the
+// folders that hold path are resolved first.
+bool inside_run_folder(const std::string& path);
 // Deletes every entry of folder (hidden ones too), with recurse also its
 // sub-folders, then folder itself. A symbolic link is never followed: a link
 // in the tree, or folder itself being one, is removed as a link and its

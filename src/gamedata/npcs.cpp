@@ -74,9 +74,9 @@ void LOADNPCD(const std::string& filename, std::vector<NpcDefinition>& defs) {
     VISIBLE_DEBUG("NPC data is corrupt or missing, " + TRIMPATH(filename) + " is length " + std::to_string(length));
     return;
   }
-  // A record size other than 19 words (a size of 0 included) can't be read.
+  // Records of any size but 19 words (0 and odd sizes included) can't be read.
   defs.assign(static_cast<size_t>(std::max<int64_t>(count, 1)), NpcDefinition{});
-  if (recsize / 2 != kNpcDefFields) {
+  if (recsize != 2 * kNpcDefFields) {
     debugc(errShowBug, "LOADNPCD: maxNPCDataField not updated");
     return;
   }
@@ -88,7 +88,7 @@ void LOADNPCD(const std::string& filename, std::vector<NpcDefinition>& defs) {
 }
 
 bool SAVENPCD(const std::string& filename, const std::vector<NpcDefinition>& defs) {
-  if (GETBINSIZE(binN) / 2 != kNpcDefFields) {
+  if (GETBINSIZE(binN) != 2 * kNpcDefFields) {
     debugc(errShowBug, "SAVENPCD: maxNPCDataField not updated");
     return false;
   }

@@ -61,8 +61,8 @@ TEST_F(NpcsTest, ShortOrMismatchedDefinitionLumps) {
   EXPECT_EQ(defs[0].speed, 4);
   EXPECT_EQ(log_count("NPC data is corrupt or missing, seven.n is length 7"), 1);
 
-  // A record size of 0 must not divide by zero; other sizes read nothing.
-  for (int32_t size : {0, 40}) {
+  // A record size of 0 must not divide by zero; other sizes (39 too) read nothing.
+  for (int32_t size : {0, 39, 40}) {
     SCOPED_TRACE(size);
     write_game(GameBuilder().add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, size})));
     write_file_bytes("x.n", npcd_lump({}) + std::string(80, '\x05'));

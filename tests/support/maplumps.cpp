@@ -1,10 +1,11 @@
 #include "support/maplumps.h"
 
 #include "os/filelayer.h"
-#include "support/testutil.h"
 #include "util/report.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <unistd.h>
 
@@ -23,7 +24,8 @@ std::string written(const std::function<void(const std::string&)>& write) {
   unlink(path.c_str());
   write(path);
   close_lazily_closed_files();
-  std::string bytes = read_file_bytes(path);
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   unlink(path.c_str());
   return bytes;
 }

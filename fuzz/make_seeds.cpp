@@ -3,6 +3,7 @@
 //   make_seeds <folder>
 #include "support/bamfiles.h"
 #include "support/gamebuilder.h"
+#include "support/maplumps.h"
 #include "support/recordlumps.h"
 
 #include "formats/reloadext.h"
@@ -525,6 +526,44 @@ void sprite_seeds() {
   });
 }
 
+void map_seeds() {
+  seed("zonemap", "crowded.reld",
+       zonemap_lump(9, 5, {{1, "One", {{0, 4}, {2, -1}}}, {2, "", {}}, {300, "x", {}}},
+                    {{0, {{1, std::string("\x00\x03\x02\x01", 4)}, {2, std::string("\x01\x08", 2)}}},
+                     {4, {{300, std::string("\x00\xFF\x00\x02", 4)}}}}));
+  ZoneMap zmap;
+  CLEANZONEMAP(zmap, 6, 6);
+  for (int32_t i = 0; i < 20; ++i) SETZONETILE(zmap, 1 + i, i % 4, i % 3);
+  seed("zonemap", "saved.reld", zonemap_lump(zmap));
+  std::vector<DoorRecord> doors(100);
+  doors[0] = {3, 4, true};
+  doors[99] = {-1, 0, false};
+  seed("doors", "two-maps.dox", doors_lump({doors, doors}));
+  std::vector<DoorLink> links(200);
+  links[0] = {0, 1, 2, 3, -4};
+  seed("doors", "links.d", door_links_lump(links));
+  NpcDefinition def;
+  def.speed = 10;
+  def.pathfinding_rule = 2;
+  seed("npcs", "defs.n", std::string(1, '\x80') + npcd_lump({def, NpcDefinition{}}));
+  std::vector<NpcInstance> npcs(300);
+  npcs[2].id = 4;
+  npcs[2].x = 40;
+  npcs[2].pool = 1;
+  seed("npcs", "placed.l", std::string(1, '\x81') + npcl_lump(npcs));
+  npcs[2].extra[1] = 5;
+  npcs[2].suspend_use = true;
+  npcs[2].ygo = -20;
+  seed_by_path("npcs", "instances.reld", [&](const std::string& path) {
+    SAVE_NPC_INSTANCES(path + ".doc", npcs);
+    close_lazily_closed_files();
+    std::ifstream in(path + ".doc", std::ios::binary);
+    std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(path, std::ios::binary) << std::string(1, '\x82') << doc;
+    std::remove((path + ".doc").c_str());
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -545,6 +584,7 @@ int main(int argc, char** argv) {
   twkkeys_seeds();
   bam_seeds();
   gamedata_seeds();
+  map_seeds();
   graphics_seeds();
   sprite_seeds();
   record_seeds();

@@ -4,6 +4,7 @@
 // scripts and menus leave for it. One record for the whole run, GAMESTATE.
 #pragma once
 
+#include "gamedata/doors.h"
 #include "gamedata/heroes.h"
 #include "util/util.h"
 
@@ -18,13 +19,6 @@ struct Slice;
 
 // ---- Records of modules that aren't built yet ---------------------------------------
 // Each carries the fields its owner's module defines; the owner takes it over.
-
-// One door of the current map.
-struct DoorRecord {
-  int32_t x = 0;  // tiles
-  int32_t y = 0;
-  int32_t exists = 0;  // boolean: placed on the map
-};
 
 // The script trigger log's state.
 struct TriggerLogState {

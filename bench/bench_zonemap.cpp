@@ -1,0 +1,118 @@
+// Zone-map look-ups on a 256x256 map of 20 zones against a loop over the tile
+// words testing one bit, and a save plus load of a 500x500 map of 30 zones
+// against an fwrite and fread of its tile words.
+#include "benchutil.h"
+
+#include "gamedata/zonemap.h"
+#include "os/filelayer.h"
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string folder;
+ZoneMap small;  // 256x256, 20 zones
+ZoneMap large;  // 500x500, 30 zones
+
+// Rectangles of random places and sizes, some overlapping.
+void paint(ZoneMap& zmap, int32_t size, int32_t zones, uint32_t seed) {
+  CLEANZONEMAP(zmap, size, size);
+  std::mt19937 rng(seed);
+  for (int32_t id = 1; id <= zones; ++id) {
+    const int32_t w = 10 + rng() % (size / 4), h = 10 + rng() % (size / 4);
+    const int32_t x0 = rng() % (size - w), y0 = rng() % (size - h);
+    for (int32_t y = y0; y < y0 + h; ++y)
+      for (int32_t x = x0; x < x0 + w; ++x) SETZONETILE(zmap, id, x, y);
+  }
+}
+
+void BM_CheckZoneAtTile(benchmark::State& state) {
+  for (auto _ : state) {
+    int32_t n = 0;
+    for (int32_t y = 0; y < small.high; ++y)
+      for (int32_t x = 0; x < small.wide; ++x) n += CHECKZONEATTILE(small, 7, x, y);
+    benchmark::DoNotOptimize(n);
+  }
+}
+
+void BM_GetZonesAtTile(benchmark::State& state) {
+  std::vector<int32_t> ids;
+  for (auto _ : state) {
+    size_t n = 0;
+    for (int32_t y = 0; y < small.high; ++y)
+      for (int32_t x = 0; x < small.wide; ++x) {
+        GETZONESATTILE(small, ids, x, y, kMaxZoneID);
+        n += ids.size();
+      }
+    benchmark::DoNotOptimize(n);
+  }
+}
+
+void BM_TileWordBitLoop(benchmark::State& state) {
+  for (auto _ : state) {
+    int32_t n = 0;
+    for (int32_t y = 0; y < small.high; ++y)
+      for (int32_t x = 0; x < small.wide; ++x) {
+        n += small.bitmap[x + y * small.wide] >> 3 & 1;
+        benchmark::DoNotOptimize(n);
+      }
+    benchmark::DoNotOptimize(n);
+  }
+}
+
+void BM_SaveLoadZoneMap(benchmark::State& state) {
+  const std::string file = folder + "/z.reld";
+  ZoneMap loaded;
+  for (auto _ : state) {
+    SAVEZONEMAP(large, file);
+    LOADZONEMAP(loaded, file);
+  }
+  close_lazily_closed_files();
+  if (loaded.wide != large.wide || loaded.numzoneinfo != large.numzoneinfo) state.SkipWithError("bad load");
+}
+
+void BM_FwriteFreadTileWords(benchmark::State& state) {
+  const std::string file = folder + "/words.bin";
+  std::vector<uint16_t> back(large.bitmap.size());
+  for (auto _ : state) {
+    FILE* f = std::fopen(file.c_str(), "wb");
+    std::fwrite(large.bitmap.data(), 2, large.bitmap.size(), f);
+    std::fclose(f);
+    f = std::fopen(file.c_str(), "rb");
+    benchmark::DoNotOptimize(std::fread(back.data(), 2, back.size(), f));
+    std::fclose(f);
+  }
+}
+
+BENCHMARK(BM_CheckZoneAtTile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetZonesAtTile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TileWordBitLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveLoadZoneMap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FwriteFreadTileWords)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchutil::TempFolder temp;
+  if (temp.path().empty()) return 2;
+  folder = temp.path();
+  paint(small, 256, 20, 1);
+  paint(large, 500, 30, 2);
+  benchutil::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nratios\n");
+  bool ok = benchutil::print_ratio(reporter, "CHECKZONEATTILE / tile-word bit loop", "BM_CheckZoneAtTile",
+                                   "BM_TileWordBitLoop", 10.0, 58);
+  ok &= benchutil::print_ratio(reporter, "GETZONESATTILE / tile-word bit loop", "BM_GetZonesAtTile",
+                               "BM_TileWordBitLoop", 10.0, 58);
+  ok &= benchutil::print_ratio(reporter, "SAVEZONEMAP + LOADZONEMAP / fwrite + fread", "BM_SaveLoadZoneMap",
+                               "BM_FwriteFreadTileWords", 20.0, 58);
+  DELETEZONEMAP(small);
+  DELETEZONEMAP(large);
+  benchmark::Shutdown();
+  return ok ? 0 : 1;
+}

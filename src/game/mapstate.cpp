@@ -1,0 +1,207 @@
+#include "game/mapstate.h"
+
+#include "formats/reload.h"
+#include "gamedata/mapbytes.h"
+#include "gamedata/maplumps.h"
+#include "os/debug.h"
+#include "os/filehelpers.h"
+#include "os/folders.h"
+#include "os/paths.h"
+
+using namespace RELOAD;
+
+namespace {
+
+std::span<int32_t> no_gmap() { return {}; }
+std::span<NpcInstance> no_npcs() { return {}; }
+std::vector<NpcDefinition>* no_defs() { return nullptr; }
+ZoneMap* no_zonemap() { return nullptr; }
+bool no_tilemap_file(const std::string&) { return false; }
+bool no_tilemap_info(const std::string&, XYPair&) { return false; }
+void nothing() {}
+void no_lump(int32_t, int32_t) {}
+void no_flags(int32_t) {}
+std::string no_command() { return ""; }
+
+struct KindFile {
+  int32_t kind;
+  const char* suffix;
+};
+constexpr KindFile kKinds[] = {{mapstateGmap, "_map.tmp"},    {mapstateNpcl, "_l.reld.tmp"},
+                               {mapstateNpcd, "_n.tmp"},      {mapstateTilemap, "_t.tmp"},
+                               {mapstatePassmap, "_p.tmp"},   {mapstateZonemap, "_z.tmp"}};
+
+std::string state_file(int32_t number, const std::string& prefix, const char* suffix) {
+  return MAPSTATETEMP(number, prefix) + suffix;
+}
+
+void fall_back(int32_t kind, int32_t number, bool nofallback) {
+  if (!nofallback) mapstate_hooks.LOADMAP(kind, number);
+}
+
+std::string size_text(XYPair size) { return std::to_string(size.x) + "*" + std::to_string(size.y); }
+
+// A size mismatch is a script error of the running command, else a log line.
+void report_mismatch(const char* caller, const std::string& file, const std::string& message) {
+  if (debug_hooks.interpreter_running())
+    debug_hooks.SCRIPTERR(mapstate_hooks.CURRENT_COMMAND_NAME() + message, 4);
+  else
+    DEBUG(std::string(caller) + "(" + file + "): " + message);
+}
+
+// Tiles and walls: the snapshot is loaded only when its size is the map's own lump's.
+void load_tile_kind(int32_t kind, int32_t number, const std::string& prefix, bool nofallback) {
+  const bool tiles = kind == mapstateTilemap;
+  const std::string file = state_file(number, prefix, tiles ? "_t.tmp" : "_p.tmp");
+  XYPair saved{}, lump{};
+  if (!ISFILE(file) || !mapstate_hooks.GETTILEMAPINFO(file, saved)) return fall_back(kind, number, nofallback);
+  const std::string lumpfile = MAPLUMPNAME(number, tiles ? "t" : "p");
+  if (!mapstate_hooks.GETTILEMAPINFO(lumpfile, lump) || saved.x != lump.x || saved.y != lump.y) {
+    const std::string message = std::string(tiles ? " Tried to load saved tilemap state which is size "
+                                                   : "tried to load saved passmap state which is size ") +
+                                size_text(saved) + ", while the map is size " + size_text(lump);
+    report_mismatch(tiles ? "loadmapstate_tilemap" : "loadmapstate_passmap", file, message);
+    return fall_back(kind, number, nofallback);
+  }
+  mapstate_hooks.clear_reloading_flags(kind);
+  if (!(tiles ? mapstate_hooks.LOADTILEMAPS(file) : mapstate_hooks.LOADPASSMAP(file)))
+    return fall_back(kind, number, nofallback);
+  if (tiles) mapstate_hooks.new_tilemap_loaded();
+}
+
+}  // namespace
+
+const MapStateHooks default_mapstate_hooks = {
+    no_gmap, no_npcs, no_defs, no_zonemap, nullptr,
+    no_tilemap_file, no_tilemap_file, no_tilemap_file, no_tilemap_file, no_tilemap_info,
+    nothing, nothing, nothing, nothing, no_lump, no_flags, no_command};
+MapStateHooks mapstate_hooks = default_mapstate_hooks;
+
+std::string MAPSTATETEMP(int32_t number, const std::string& prefix) {
+  return tmpdir + prefix + std::to_string(number);
+}
+
+// ---- Saving
+
+void SAVEMAPSTATE_GMAP(int32_t number, const std::string& prefix) {
+  const std::span<int32_t> gmap = mapstate_hooks.gmap();
+  if (gmap.empty()) return;
+  std::string bytes;
+  bytes.reserve(gmap.size() * 4);
+  for (int32_t v : gmap) {
+    append_word(bytes, v);
+    append_word(bytes, v >> 16);
+  }
+  save_lump_bytes(state_file(number, prefix, "_map.tmp"), bytes);
+}
+
+void SAVEMAPSTATE_NPCL(int32_t number, const std::string& prefix) {
+  const std::span<NpcInstance> npcs = mapstate_hooks.npc_instances();
+  if (npcs.empty()) return;
+  SAVE_NPC_INSTANCES(state_file(number, prefix, "_l.reld.tmp"), npcs);
+}
+
+void SAVEMAPSTATE_NPCD(int32_t number, const std::string& prefix) {
+  if (const std::vector<NpcDefinition>* defs = mapstate_hooks.npc_definitions())
+    SAVENPCD(state_file(number, prefix, "_n.tmp"), *defs);
+}
+
+void SAVEMAPSTATE_TILEMAP(int32_t number, const std::string& prefix) {
+  mapstate_hooks.SAVETILEMAPS(state_file(number, prefix, "_t.tmp"));
+}
+
+void SAVEMAPSTATE_PASSMAP(int32_t number, const std::string& prefix) {
+  mapstate_hooks.SAVEPASSMAP(state_file(number, prefix, "_p.tmp"));
+}
+
+void SAVEMAPSTATE_ZONEMAP(int32_t number, const std::string& prefix) {
+  if (ZoneMap* zmap = mapstate_hooks.zone_map()) SAVEZONEMAP(*zmap, state_file(number, prefix, "_z.tmp"));
+}
+
+void SAVEMAPSTATE_BITMASK(int32_t number, int32_t mask, const std::string& prefix) {
+  if (mask & mapstateGmap) SAVEMAPSTATE_GMAP(number, prefix);
+  if (mask & mapstateNpcl) SAVEMAPSTATE_NPCL(number, prefix);
+  if (mask & mapstateNpcd) SAVEMAPSTATE_NPCD(number, prefix);
+  if (mask & mapstateTilemap) SAVEMAPSTATE_TILEMAP(number, prefix);
+  if (mask & mapstatePassmap) SAVEMAPSTATE_PASSMAP(number, prefix);
+  if (mask & mapstateZonemap) SAVEMAPSTATE_ZONEMAP(number, prefix);
+}
+
+// ---- Loading
+
+void LOADMAPSTATE_GMAP(int32_t number, const std::string& prefix, bool nofallback) {
+  const std::string file = state_file(number, prefix, "_map.tmp");
+  const std::span<int32_t> gmap = mapstate_hooks.gmap();
+  std::string bytes;
+  if (!ISFILE(file) || !read_lump_bytes(file, bytes)) return fall_back(mapstateGmap, number, nofallback);
+  if (bytes.size() != gmap.size() * 4) {
+    DEBUG("loadmapstate_gmap(" + file + "): " + std::to_string(bytes.size()) + " bytes where the settings take " +
+          std::to_string(gmap.size() * 4));
+    return fall_back(mapstateGmap, number, nofallback);
+  }
+  mapstate_hooks.clear_reloading_flags(mapstateGmap);
+  for (size_t i = 0; i < gmap.size(); ++i)
+    gmap[i] = static_cast<int32_t>((static_cast<uint32_t>(lump_word(bytes, 4 * i + 2)) << 16) |
+                                   (static_cast<uint32_t>(lump_word(bytes, 4 * i)) & 0xFFFF));
+  mapstate_hooks.GMAP_UPDATES();
+}
+
+void LOADMAPSTATE_NPCL(int32_t number, const std::string& prefix, bool nofallback) {
+  const std::string file = state_file(number, prefix, "_l.reld.tmp");
+  Doc* doc = ISFILE(file) ? LOADDOCUMENT(file, kLoadAll) : nullptr;
+  if (!doc) return fall_back(mapstateNpcl, number, nofallback);
+  LOAD_NPC_INSTANCES(DOCUMENTROOT(doc), mapstate_hooks.npc_instances());
+  FREEDOCUMENT(doc);
+  mapstate_hooks.VISNPC();
+}
+
+void LOADMAPSTATE_NPCD(int32_t number, const std::string& prefix, bool nofallback) {
+  const std::string file = state_file(number, prefix, "_n.tmp");
+  std::vector<NpcDefinition>* defs = mapstate_hooks.npc_definitions();
+  if (!ISFILE(file) || !defs) return fall_back(mapstateNpcd, number, nofallback);
+  LOADNPCD(file, *defs);
+  mapstate_hooks.VISNPC();
+  mapstate_hooks.RESET_NPC_GRAPHICS();
+}
+
+void LOADMAPSTATE_TILEMAP(int32_t number, const std::string& prefix, bool nofallback) {
+  load_tile_kind(mapstateTilemap, number, prefix, nofallback);
+}
+
+void LOADMAPSTATE_PASSMAP(int32_t number, const std::string& prefix, bool nofallback) {
+  load_tile_kind(mapstatePassmap, number, prefix, nofallback);
+}
+
+void LOADMAPSTATE_ZONEMAP(int32_t number, const std::string& prefix, bool nofallback) {
+  const std::string file = state_file(number, prefix, "_z.tmp");
+  ZoneMap* zmap = mapstate_hooks.zone_map();
+  if (!ISFILE(file) || !zmap) return fall_back(mapstateZonemap, number, nofallback);
+  const XYPair size = mapstate_hooks.mapsize ? mapstate_hooks.mapsize() : XYPair{zmap->wide, zmap->high};
+  mapstate_hooks.clear_reloading_flags(mapstateZonemap);
+  LOADZONEMAP(*zmap, file);
+  if (zmap->wide == size.x && zmap->high == size.y) return;
+  report_mismatch("loadmapstate_zonemap", file,
+                  "tried to load saved zonemap state which is size " + size_text({zmap->wide, zmap->high}) +
+                      ", while the map is size " + size_text(size));
+  if (nofallback)
+    CLEANZONEMAP(*zmap, size.x, size.y);
+  else
+    mapstate_hooks.LOADMAP(mapstateZonemap, number);
+}
+
+void LOADMAPSTATE_BITMASK(int32_t number, int32_t mask, const std::string& prefix, bool nofallback) {
+  if (mask & mapstateGmap) LOADMAPSTATE_GMAP(number, prefix, nofallback);
+  if (mask & mapstateNpcl) LOADMAPSTATE_NPCL(number, prefix, nofallback);
+  if (mask & mapstateNpcd) LOADMAPSTATE_NPCD(number, prefix, nofallback);
+  if (mask & mapstateTilemap) LOADMAPSTATE_TILEMAP(number, prefix, nofallback);
+  if (mask & mapstatePassmap) LOADMAPSTATE_PASSMAP(number, prefix, nofallback);
+  if (mask & mapstateZonemap) LOADMAPSTATE_ZONEMAP(number, prefix, nofallback);
+}
+
+void DELETEMAPSTATE(int32_t number, int32_t mask, const std::string& prefix) {
+  for (const KindFile& k : kKinds)
+    if (mask & k.kind) {
+      const std::string file = state_file(number, prefix, k.suffix);
+      if (ISFILE(file)) SAFEKILL(file);
+    }
+}

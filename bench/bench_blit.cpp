@@ -2,11 +2,11 @@
 // the same run (limits on the ratio of medians over the repetitions):
 //   FRAME_DRAW, plain, of a 320x200 and a 1280x720 page   <= 1.2x memcpy of its rows
 //   FRAME_DRAW, colour 0 transparent, same pages          <= 1.5x a `d = s ? s : d` loop
+//   the same through a Palette16, colours 0-15, 320x200   <= 2x   the same loop
 //   10,000 clipped 20x20 transparent sprites onto 320x200 <= 2x   as many 20-row memcpy loops
 //   surface copy 8-bit to 32-bit, 1920x1080               <= 1.3x a `d[i] = pal[s[i]]` loop
 //   surface copy 32-bit opaque, 1920x1080                 <= 1.2x memcpy
-// A transparent draw through a Palette16 is reported without a limit. Each
-// measured benchmark carries its ratio as the counter "ratio"; the summary
+// Each measured benchmark carries its ratio as the counter "ratio"; the summary
 // at the end prints one line per ratio. Exit status 1 when a limit is missed.
 // On a busy machine run with --benchmark_repetitions=5 (and perhaps
 // --benchmark_enable_random_interleaving=true): the ratios use the medians.
@@ -51,6 +51,7 @@ struct PagePair {
 
 PagePair page320{320, 200};
 PagePair page1280{1280, 720};
+Frame* page320_4bit = nullptr;  // colours 0-15, as walkabout and battle sprites
 
 constexpr int32_t kSpriteSize = 20;
 constexpr int kSpriteDraws = 10000;
@@ -210,7 +211,7 @@ const std::vector<Ratio> kRatios = {
     {"blit 1280x720 plain / memcpy rows", "blit1280_plain", "memcpy1280", 1.2},
     {"blit 320x200 transparent / select loop", "blit320_trans", "select320", 1.5},
     {"blit 1280x720 transparent / select loop", "blit1280_trans", "select1280", 1.5},
-    {"blit 320x200 transparent Palette16 / select loop", "blit320_trans_pal", "select320", 0},
+    {"blit 320x200 transparent Palette16 / select loop", "blit320_trans_pal", "select320", 2.0},
     {"10000 clipped 20x20 sprites / 20-row memcpy", "sprites_clipped", "sprites_memcpy", 2.0},
     {"surface copy 8->32 1920x1080 / lookup loop", "copy8to32", "lut1920", 1.3},
     {"surface copy 32 opaque 1920x1080 / memcpy", "copy32", "memcpy1920x4", 1.2},
@@ -256,10 +257,13 @@ int main(int argc, char** argv) {
   if (!sprite || !sprite_page) return 2;
   for (int32_t i = 0; i < kSpriteSize * kSpriteSize; i++) sprite->image[i] = random_pixel();
   make_sprite_positions(sprite_page->w, sprite_page->h);
-  remap.numcolors = 256;
+  page320_4bit = FRAME_NEW(320, 200, 1, true);
+  if (!page320_4bit) return 2;
+  for (size_t i = 0; i < page320.bytes(); i++) page320_4bit->image[i] = random_pixel() % 16;
+  remap.numcolors = 16;
   remap.refcount = 1;
   remap.palnum = -1;
-  for (int i = 0; i < 256; i++) remap.col[i] = static_cast<uint8_t>(255 - i);
+  for (int i = 0; i < 16; i++) remap.col[i] = static_cast<uint8_t>(255 - i * 9);
 
   if (gfx_surfaceCreate(kW32, kH32, SF_8bit, SU_Def, &surf8) ||
       gfx_surfaceCreate(kW32, kH32, SF_32bit, SU_Def, &surf32a) ||
@@ -278,7 +282,10 @@ int main(int argc, char** argv) {
   add("blit1280_plain", [](benchmark::State& s) { draw_page(s, &page1280, false, nullptr); });
   add("select320", [](benchmark::State& s) { select_loop(s, &page320); });
   add("blit320_trans", [](benchmark::State& s) { draw_page(s, &page320, true, nullptr); });
-  add("blit320_trans_pal", [](benchmark::State& s) { draw_page(s, &page320, true, &remap); });
+  add("blit320_trans_pal", [](benchmark::State& s) {
+    PagePair p4{320, 200, page320_4bit, page320.dst};
+    draw_page(s, &p4, true, &remap);
+  });
   add("select1280", [](benchmark::State& s) { select_loop(s, &page1280); });
   add("blit1280_trans", [](benchmark::State& s) { draw_page(s, &page1280, true, nullptr); });
   add("sprites_memcpy", sprite_memcpy);
@@ -304,6 +311,7 @@ int main(int argc, char** argv) {
   gfx_surfaceDestroy(&surf32b);
   FRAME_UNLOAD(&sprite);
   FRAME_UNLOAD(&sprite_page);
+  FRAME_UNLOAD(&page320_4bit);
   for (PagePair* p : {&page320, &page1280}) {
     FRAME_UNLOAD(&p->src);
     FRAME_UNLOAD(&p->dst);

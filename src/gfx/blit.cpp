@@ -192,6 +192,57 @@ bool detect_masked_rows() {
 const bool have_masked_rows = detect_masked_rows();
 #endif
 
+// Transparent rows through a palette whose pixels are colours 0..15 (walkabout
+// and battle sprites): blocks of 32 map through a 16-entry table shuffle. A
+// block holding a larger value is mapped byte by byte through the whole table,
+// so every pixel gets exactly map[s] wherever it lands.
+#ifdef TW_MASKED_ROWS
+__attribute__((target("avx2"))) void pick_rows_pal16(const Rows r, const uint8_t* map) {
+  const __m128i table16 = _mm_loadu_si128((const __m128i*)map);
+  const __m256i table = _mm256_broadcastsi128_si256(table16);
+  const __m256i high = _mm256_set1_epi8((char)0xF0);
+  const __m256i zero = _mm256_setzero_si256();
+  for (int32_t row = 0; row < r.h; row++) {
+    const uint8_t* s = r.s + (int64_t)row * r.srcpitch;
+    const uint8_t* m = r.m + (int64_t)row * r.srcpitch;
+    uint8_t* d = r.d + (int64_t)row * r.destpitch;
+    int32_t x = 0;
+    for (; x + 32 <= r.w; x += 32) {
+      const __m256i sv = _mm256_loadu_si256((const __m256i*)(s + x));
+      if (!_mm256_testz_si256(sv, high)) {
+        for (int32_t k = x; k < x + 32; k++) d[k] = pick(m[k], map[s[k]], d[k]);
+        continue;
+      }
+      const __m256i mv = m == s ? sv : _mm256_loadu_si256((const __m256i*)(m + x));
+      const __m256i dv = _mm256_loadu_si256((const __m256i*)(d + x));
+      const __m256i mapped = _mm256_shuffle_epi8(table, sv);
+      const __m256i clear = _mm256_cmpeq_epi8(mv, zero);
+      _mm256_storeu_si256((__m256i*)(d + x), _mm256_blendv_epi8(mapped, dv, clear));
+    }
+    for (; x < r.w; x++) d[x] = pick(m[x], map[s[x]], d[x]);
+  }
+}
+
+bool detect_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+const bool have_avx2 = detect_avx2();
+#endif
+
+// The mapped transparent rows: the table loop where it applies, else pixel by
+// pixel (also where d shares bytes with s or m).
+void pick_rows_mapped(const Rows r, const uint8_t* map) {
+#ifdef TW_MASKED_ROWS
+  if (have_avx2 && !rects_meet(r.d, r.destpitch, r.s, r.srcpitch, r.w, r.h) &&
+      !rects_meet(r.d, r.destpitch, r.m, r.srcpitch, r.w, r.h)) {
+    pick_rows_pal16(r, map);
+    return;
+  }
+#endif
+  pick_rows_bytes(r, map);
+}
+
 // Unmapped transparent rows; BY_VALUE when there is no mask. Inlined into its
 // callers, the row loops kept out of line, so that a sprite draw reaches its
 // row loop in one jump without saving registers on the way.
@@ -322,7 +373,7 @@ void blittwk(const Frame* spr, Frame* destspr, const Palette16* pal, int32_t sta
     } else {
       join_whole_rows(rows);
       if (trans)
-        pick_rows_bytes(rows, pal->col);  // no vector lookups: one pixel at a time
+        pick_rows_mapped(rows, pal->col);
       else
         rows_mapped(rows, pal->col);
     }

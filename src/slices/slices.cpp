@@ -10,6 +10,7 @@
 #include "slices/slicearrange.h"
 #include "slices/sliceellipse.h"
 #include "slices/slicerect.h"
+#include "slices/slicesprite.h"
 #include "slices/slicetext.h"
 
 #include <cstdlib>
@@ -193,6 +194,7 @@ void init_slices() {
   install_rectangle_slices();
   install_text_slices();
   install_ellipse_and_line_slices();
+  install_sprite_slices();
   modex_hooks.UPDATESCREENSLICE = &update_screen_slice_hook;
 }
 

@@ -599,3 +599,45 @@ TEST(BlitDeathTest, MultismoothblitStopsOnImpossibleDepths) {
   int32_t on = 1;
   EXPECT_DEATH(multismoothblit(32, 8, src.data(), out.data(), 2, 2, 8, 4, &on, nullptr), "");
 }
+
+// Transparent draws through a Palette16 take a table loop for colours 0..15;
+// whatever the widths, masks and values (blocks holding colours above 15 go
+// pixel by pixel), every pixel must be map[s] where the sprite is opaque.
+TEST(BlitTest, PaletteDrawsMapEveryPixelAsAPerPixelLookupWould) {
+  Palette16* pal = PALETTE16_NEW(256);
+  for (int i = 0; i < 256; i++) pal->col[i] = (uint8_t)(200 - i);
+  struct Case {
+    const char* name;
+    int32_t w, h;
+    bool withmask;
+    int32_t modulo;  // pixel values 0..modulo-1
+  } cases[] = {
+      {"short rows, 4-bit", 20, 7, false, 16},   {"long rows, 4-bit", 77, 5, false, 16},
+      {"masked, 4-bit", 70, 4, true, 16},        {"some 8-bit values", 99, 6, false, 40},
+      {"masked, 8-bit", 65, 3, true, 256},       {"one pixel", 1, 1, false, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame* spr = FRAME_NEW(c.w, c.h, 1, false, c.withmask);
+    for (int32_t i = 0; i < c.w * c.h; i++) {
+      // Most blocks stay below 16 even with a larger modulo.
+      spr->image[i] = (uint8_t)(i % 3 == 0 ? 0 : (i * 7 % 50 == 0 ? i % c.modulo : i % 16));
+      if (c.withmask) spr->mask[i] = (uint8_t)(i % 5 == 1 ? 0 : 1);
+    }
+    const int32_t W = c.w + 6, H = c.h + 4;
+    Frame* page = FRAME_NEW(W, H);
+    for (int32_t i = 0; i < W * H; i++) page->image[i] = (uint8_t)(1 + i % 250);
+    std::vector<uint8_t> want = pixels_of(page);
+    for (int32_t y = 0; y < c.h; y++)
+      for (int32_t x = 0; x < c.w; x++) {
+        const uint8_t v = spr->image[y * spr->pitch + x];
+        const uint8_t m = c.withmask ? spr->mask[y * spr->pitch + x] : v;
+        if (m) want[(y + 2) * W + x + 3] = pal->col[v];
+      }
+    FRAME_DRAW(spr, pal, 3, 2, true, page);
+    EXPECT_EQ(pixels_of(page), want);
+    FRAME_UNLOAD(&spr);
+    FRAME_UNLOAD(&page);
+  }
+  PALETTE16_UNLOAD(&pal);
+}

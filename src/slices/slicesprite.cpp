@@ -1,0 +1,513 @@
+#include "slices/slicesprite.h"
+
+#include "gfx/allmodex.h"
+#include "gfx/dissolve.h"
+#include "gfx/drawing.h"
+#include "gfx/palette16.h"
+#include "gfx/rotozoom.h"
+#include "gfx/surface.h"
+#include "image/image.h"
+#include "os/debug.h"
+#include "os/folders.h"
+#include "slices/slicearrange.h"
+#include "sprites/spritetypes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+SpriteSliceData* data_of(Slice* sl) { return static_cast<SpriteSliceData*>(sl->SliceData); }
+
+bool valid_type(int32_t t) { return t >= -1 && t <= kLastSpriteSliceType; }
+
+void release_image(SpriteSliceData& d) {
+  SpritePalettePair pair{d.img, d.img_pal};
+  UNLOAD_SPRITE_AND_PAL(pair);
+  d.img = nullptr;
+  d.img_pal = nullptr;
+}
+
+XYPair image_size(const SpriteSliceData& d) { return {d.img->w, d.img->h}; }
+
+// The crossed placeholder of a missing asset, the slice's size.
+Frame* placeholder(Slice* sl) {
+  Frame* fr = FRAME_NEW(std::max(sl->Width, 1), std::max(sl->Height, 1), 1, true);
+  if (!fr) return nullptr;
+  const int32_t c = drawing_hooks.uilook(3);
+  DRAWLINE(fr, 0, 0, fr->w - 1, fr->h - 1, c);
+  DRAWLINE(fr, fr->w - 1, 0, 0, fr->h - 1, c);
+  return fr;
+}
+
+}  // namespace
+
+SpriteSliceData* GETSPRITESLICEDATA(Slice* sl) {
+  if (!sl) {
+    DEBUG("GetSpriteSliceData null ptr");
+    return nullptr;
+  }
+  return data_of(sl);
+}
+
+Slice* NEWSPRITESLICE(Slice* parent, const SpriteSliceData& tmpl) {
+  Slice* sl = NEWSLICE(parent);
+  if (!sl) return nullptr;
+  SpriteSliceData* d = new SpriteSliceData(tmpl);
+  d->pal = -1;
+  d->trans = -1;
+  d->paletted = -1;
+  d->zoom = 1.0f;
+  sl->SliceType = slSprite;
+  sl->SliceData = d;
+  sl->Draw = &DRAWSPRITESLICE;
+  sl->Dispose = &DISPOSESPRITESLICE;
+  sl->Clone = &CLONESPRITESLICE;
+  sl->Save = &SAVESPRITESLICE;
+  sl->Load = &LOADSPRITESLICE;
+  return sl;
+}
+
+namespace {
+
+void* make_sprite_data() {
+  SpriteSliceData* d = new SpriteSliceData();
+  d->pal = -1;
+  d->trans = -1;
+  d->paletted = -1;
+  d->zoom = 1.0f;
+  return d;
+}
+
+bool is_sprite(Slice* sl, const char* nullmsg) {
+  if (!sl) {
+    DEBUG(nullmsg);
+    return false;
+  }
+  if (sl->SliceType != slSprite) {
+    REPORT_SLICE_TYPE_ERR(sl, slSprite);
+    return false;
+  }
+  return sl->SliceData != nullptr;
+}
+
+}  // namespace
+
+void CHANGESPRITESLICE(Slice* sl, int32_t spritetype, int32_t record, int32_t pal, int32_t frame,
+                       int32_t fliph, int32_t flipv, int32_t trans) {
+  if (!is_sprite(sl, "ChangeSpriteSlice null ptr")) return;
+  SpriteSliceData& d = *data_of(sl);
+  if (spritetype != -2) {
+    // Beyond the sprite-slice types the sprite-type table would be read out of bounds.
+    if (!valid_type(spritetype)) {
+      REPORTERR("Invalid sprite type " + std::to_string(spritetype), 8);
+      return;
+    }
+    d.spritetype = spritetype;
+    d.loaded = 0;
+  }
+  if (record >= 0) {
+    d.record = record;
+    d.loaded = 0;
+  }
+  if (pal >= -1) {
+    if (!d.paletted) {
+      REPORTERR("Attempt to set a palette (" + std::to_string(pal) + ") on an unpaletted " +
+                    sprite_sizes[d.spritetype].caption + " sprite slice",
+                5);
+    } else {
+      d.pal = pal;
+      d.loaded = 0;
+    }
+  }
+  if (frame >= 0) d.frame = frame;
+  if (fliph >= -1) d.flipHoriz = fliph ? -1 : 0;
+  if (flipv >= -1) d.flipVert = flipv ? -1 : 0;
+  if (trans >= -1) d.trans = trans ? -1 : 0;
+  if (!d.loaded) {
+    release_image(d);
+    SPRITESLICEUPDATE(sl);
+  }
+}
+
+void SPRITESLICEUPDATE(Slice* sl) {
+  if (!sl || !sl->SliceData || sl->SliceType != slSprite) {
+    DEBUG("SpriteSliceUpdate: invalid ptr");
+    return;
+  }
+  SpriteSliceData& d = *data_of(sl);
+  if (!valid_type(d.spritetype)) return;
+  d.paletted = sprite_sizes[d.spritetype].paletted ? -1 : 0;
+  if (d.spritetype == -1) {
+    const std::string path = d.assetfile ? *d.assetfile : std::string();
+    SETSPRITETOASSET(sl, path, false);
+    if (d.load_asset_as_32bit || d.scaled) {
+      d.trans = 0;
+      d.dissolving = 0;
+      d.flipHoriz = 0;
+      d.flipVert = 0;
+    }
+    return;
+  }
+  d.record = std::min(d.record, std::max(sprite_last_record(d.spritetype), 0));
+  d.loaded = 0;
+  LOADSPRITESLICEIMAGE(sl, false);
+  d.frame = std::max(0, std::min(d.frame, SPRITESLICENUMFRAMES(sl) - 1));
+}
+
+void LOADSPRITESLICEIMAGE(Slice* sl, bool warn) {
+  if (!sl || !sl->SliceData) return;
+  SpriteSliceData& d = *data_of(sl);
+  if (d.img) {
+    const XYPair size = image_size(d);
+    if (!d.scaled) {
+      if (!FILLHORIZ(sl)) sl->Width = size.x;
+      if (!FILLVERT(sl)) sl->Height = size.y;
+    } else if (sl->Width != size.x || sl->Height != size.y) {
+      d.loaded = 0;
+    }
+  }
+  if (d.loaded) return;
+  if (d.spritetype == -1) {
+    LOADASSETSPRITE(sl, warn);
+  } else {
+    // A bad type loaded from a file shows nothing.
+    release_image(d);
+    if (valid_type(d.spritetype)) {
+      SpritePalettePair pair;
+      LOAD_SPRITE_AND_PAL(pair, d.spritetype, d.record, d.pal);
+      d.img = pair.sprite;
+      d.img_pal = pair.pal;
+    }
+  }
+  d.loaded = -1;
+  if (!d.img) return;
+  const XYPair size = image_size(d);
+  if (!d.scaled) {
+    sl->Width = size.x;
+    sl->Height = size.y;
+  } else if (sl->Width != size.x || sl->Height != size.y) {
+    Frame* scaled = FRAME_SCALED32(d.img, std::max(sl->Width, 1), std::max(sl->Height, 1),
+                                   masterpal, d.img_pal);
+    FRAME_UNLOAD(&d.img);
+    d.img = scaled;
+    PALETTE16_UNLOAD(&d.img_pal);
+  }
+}
+
+void LOADASSETSPRITE(Slice* sl, bool warn) {
+  if (!sl || !sl->SliceData) {
+    showbug("LOADASSETSPRITE: null ptr");
+    return;
+  }
+  SpriteSliceData& d = *data_of(sl);
+  release_image(d);
+  d.record = 0;
+  d.pal = -1;
+  d.paletted = 0;
+  d.frame = 0;
+  d.loaded = -1;
+  const std::string path = d.assetfile ? *d.assetfile : std::string();
+  const std::string full = path.empty() ? std::string() : FINDDATAFILE(path, false);
+  if (!full.empty()) {
+    d.img = d.load_asset_as_32bit ? IMAGE_IMPORT_AS_FRAME_32BIT(full)
+                                  : IMAGE_IMPORT_AS_FRAME_8BIT(full, masterpal, false, -1);
+  }
+  if (!d.img) {
+    if (warn && !path.empty())
+      VISIBLE_DEBUG("Data file " + std::string(full.empty() ? "missing" : "corrupt") +
+                    ":\ndata/" + path +
+                    "\nThe TARNWICK apparently isn't installed properly. Try reinstalling, or "
+                    "report this error.");
+    d.img = placeholder(sl);
+    return;
+  }
+  if (!d.scaled) {
+    sl->Width = d.img->w;
+    sl->Height = d.img->h;
+  }
+}
+
+void SETSPRITETOASSET(Slice* sl, const std::string& assetfile, bool warn) {
+  if (!sl || !sl->SliceData) {
+    showbug("SETSPRITETOASSET: null ptr");
+    return;
+  }
+  UNLOADSPRITESLICE(sl);
+  SpriteSliceData& d = *data_of(sl);
+  d.spritetype = -1;
+  d.assetfile = new std::string(assetfile);
+  LOADSPRITESLICEIMAGE(sl, warn);
+}
+
+void SETSPRITETOFRAME(Slice* sl, Frame* fr, Palette16* palette16, int32_t pal) {
+  if (!sl || !sl->SliceData) {
+    DEBUG("SetSpriteToFrame null ptr");
+    return;
+  }
+  if (pal == -1) {
+    showbug("SetSpriteToFrame: a default palette can't be used");
+    pal = 0;
+  }
+  UNLOADSPRITESLICE(sl);
+  SpriteSliceData& d = *data_of(sl);
+  d.spritetype = -1;
+  d.img = fr;
+  d.record = -1;
+  d.frame = 0;
+  if (!palette16) {
+    if (pal == -2) {
+      d.paletted = 0;
+    } else {
+      d.img_pal = PALETTE16_LOAD(pal);
+      d.paletted = -1;
+    }
+  } else {
+    d.img_pal = palette16;
+    d.paletted = -1;
+  }
+  d.pal = pal;
+  if (fr) {
+    sl->Width = fr->w;
+    sl->Height = fr->h;
+    d.loaded = -1;
+  }
+}
+
+void SCALESPRITESLICE(Slice* sl, XYPair size) {
+  if (!sl) {
+    DEBUG("ScaleSpriteSlice null ptr");
+    return;
+  }
+  if (sl->SliceType != slSprite) {
+    REPORT_SLICE_TYPE_ERR(sl, slSprite);
+    return;
+  }
+  SpriteSliceData& d = *data_of(sl);
+  d.loaded = 0;
+  release_image(d);
+  d.scaled = -1;
+  sl->Width = size.x;
+  sl->Height = size.y;
+  LOADSPRITESLICEIMAGE(sl, false);
+}
+
+void UNLOADSPRITESLICE(Slice* sl) {
+  if (!sl || !sl->SliceData) return;
+  SpriteSliceData& d = *data_of(sl);
+  release_image(d);
+  delete d.assetfile;
+  d.assetfile = nullptr;
+  d.loaded = 0;
+}
+
+int32_t SPRITESLICENUMFRAMES(Slice* sl) {
+  if (!sl || !sl->SliceData) {
+    DEBUG("SpriteSliceNumFrames: invalid ptr");
+    return 0;
+  }
+  if (sl->SliceType != slSprite) {
+    REPORT_SLICE_TYPE_ERR(sl, slSprite);
+    return 0;
+  }
+  SpriteSliceData& d = *data_of(sl);
+  if (!d.loaded) LOADSPRITESLICEIMAGE(sl, false);
+  return d.img ? d.img->arraylen : 0;
+}
+
+void DISSOLVESPRITESLICE(Slice* sl, int32_t d_type, int32_t d_time, int32_t d_tick, bool d_back,
+                         bool d_auto) {
+  if (!is_sprite(sl, "DissolveSpriteSlice null ptr")) return;
+  SpriteSliceData& d = *data_of(sl);
+  d.dissolving = -1;
+  d.d_type = std::clamp(d_type, 0, kLastDissolveStyle);
+  d.d_time = d_time;
+  d.d_tick = std::clamp(d_tick, -1, std::max(d_time + 1, 0));
+  d.d_back = d_back ? -1 : 0;
+  d.d_auto = d_auto ? -1 : 0;
+}
+
+void CANCELSPRITESLICEDISSOLVE(Slice* sl) {
+  if (!is_sprite(sl, "CancelSpriteSliceDissolve null ptr")) return;
+  data_of(sl)->dissolving = 0;
+  data_of(sl)->d_auto = 0;
+}
+
+bool SPRITESLICEISDISSOLVING(Slice* sl, bool only_auto) {
+  if (!sl) {
+    DEBUG("SpriteSliceIsDissolving null ptr");
+    return false;
+  }
+  if (sl->SliceType != slSprite || !sl->SliceData) return false;
+  const SpriteSliceData& d = *data_of(sl);
+  if (only_auto && !d.d_auto) return false;
+  return d.dissolving != 0;
+}
+
+void DRAWSPRITESLICE(Slice* sl, int32_t page) {
+  if (!sl || !sl->SliceData) return;
+  SpriteSliceData& d = *data_of(sl);
+  LOADSPRITESLICEIMAGE(sl, false);
+  if (!d.img) {
+    REPORTERR("null sprite ptr for slice", 8);
+    sl->Visible = 0;
+    return;
+  }
+  if (d.frame < 0 || d.frame >= d.img->arraylen) {
+    REPORTERR("out of range frame " + std::to_string(d.frame) + " for slice " + SLICEPATH(sl), 8);
+    d.frame = 0;
+  }
+  Frame* spr = &d.img[d.frame];
+  if (!spr->image) {
+    d.flipHoriz = 0;
+    d.flipVert = 0;
+    d.dissolving = 0;
+  }
+  // Flips and turns go to private copies: the loaded image stays untouched.
+  Frame* copy = nullptr;
+  if (d.flipHoriz || d.flipVert) {
+    copy = FRAME_DUPLICATE(spr);
+    if (!copy) return;
+    if (d.flipHoriz) FRAME_FLIP_HORIZ(copy);
+    if (d.flipVert) FRAME_FLIP_VERT(copy);
+    spr = copy;
+  }
+  if (d.rotate != 0 || d.zoom != 1.0f) {
+    Frame* turned = FRAME_ROTOZOOM(spr, d.img_pal, -d.rotate, d.zoom, d.zoom, d.smooth);
+    FRAME_UNLOAD(&copy);
+    if (!turned) return;
+    if (d.dissolving) FRAME_DROP_SURFACE(turned);
+    copy = turned;
+    spr = copy;
+  }
+  Frame* dest = page >= 0 && page < (int32_t)vpages.size() ? vpages[page] : nullptr;
+  const int32_t length =
+      d.d_time == -1 ? (int32_t)std::lrint((sl->Width + sl->Height) / 10.0) : d.d_time;
+  if (d.dissolving && length > 0) {
+    const int32_t tick = d.d_back ? length - d.d_tick : d.d_tick;
+    if (dest)
+      FRAME_DRAW_DISSOLVED(spr, d.img_pal, sl->ScreenX, sl->ScreenY, d.trans != 0, dest,
+                           d.drawopts, length, tick, d.d_type);
+    if (d.d_auto) {
+      d.d_tick += 1;
+      if (d.d_tick > length) {
+        d.dissolving = 0;
+        d.d_auto = 0;
+      }
+    }
+  } else if (dest) {
+    FRAME_DRAW(spr, d.img_pal, sl->ScreenX, sl->ScreenY, d.trans != 0, dest, d.drawopts);
+  }
+  FRAME_UNLOAD(&copy);
+}
+
+void DISPOSESPRITESLICE(Slice* sl) {
+  if (!sl || !sl->SliceData) return;
+  UNLOADSPRITESLICE(sl);
+  delete data_of(sl);
+  sl->SliceData = nullptr;
+}
+
+void CLONESPRITESLICE(Slice* source, Slice* copy) {
+  if (!source || !copy || !source->SliceData || !copy->SliceData) {
+    DEBUG("CloneSpriteSlice null ptr");
+    return;
+  }
+  const SpriteSliceData& s = *data_of(source);
+  SpriteSliceData& d = *data_of(copy);
+  d.spritetype = s.spritetype;
+  delete d.assetfile;
+  d.assetfile = s.assetfile ? new std::string(*s.assetfile) : nullptr;
+  d.load_asset_as_32bit = s.load_asset_as_32bit;
+  d.record = s.record;
+  d.paletted = s.paletted;
+  d.pal = s.pal;
+  d.frame = s.frame;
+  d.flipHoriz = s.flipHoriz;
+  d.flipVert = s.flipVert;
+  d.scaled = s.scaled;
+  d.trans = s.trans;
+  d.dissolving = s.dissolving;
+  d.d_time = s.d_time;
+  d.d_tick = s.d_tick;
+  d.d_type = s.d_type;
+  d.d_back = s.d_back;
+  d.d_auto = s.d_auto;
+  d.drawopts = s.drawopts;
+}
+
+void SAVESPRITESLICE(Slice* sl, RELOAD::Node* node) {
+  if (!sl || !node || !sl->SliceData) {
+    DEBUG("SaveSpriteSlice null ptr");
+    return;
+  }
+  const SpriteSliceData& d = *data_of(sl);
+  SAVEPROPALWAYS(node, "sprtype", d.spritetype);
+  if (d.spritetype == -1) {
+    if (!d.assetfile) {
+      REPORTERR("SaveSpriteSlice: tried to save Frame sprite", 8);
+      return;
+    }
+    SAVEPROPALWAYS(node, "asset", *d.assetfile);
+    if (d.load_asset_as_32bit) SAVEPROPALWAYS(node, "32bit_asset", -1);
+  } else {
+    SAVEPROPALWAYS(node, "rec", d.record);
+    if (d.paletted) SAVEPROPALWAYS(node, "pal", d.pal);
+    SAVEPROP(node, "frame", d.frame);
+  }
+  SAVEPROP(node, "fliph", d.flipHoriz);
+  SAVEPROP(node, "flipv", d.flipVert);
+  SAVEPROP(node, "scaled", d.scaled);
+  SAVEPROPALWAYS(node, "trans", d.trans);
+  SAVEPROP(node, "dissolving", d.dissolving);
+  SAVEPROP(node, "d_type", d.d_type);
+  SAVEPROP(node, "d_time", d.d_time);
+  SAVEPROP(node, "d_tick", d.d_tick);
+  SAVEPROP(node, "d_back", d.d_back);
+  SAVEPROP(node, "d_auto", d.d_auto);
+  SAVEDRAWOPTS(d.drawopts, node);
+}
+
+void LOADSPRITESLICE(Slice* sl, RELOAD::Node* node) {
+  if (!sl || !node || !sl->SliceData) {
+    DEBUG("LoadSpriteSlice null ptr");
+    return;
+  }
+  SpriteSliceData& d = *data_of(sl);
+  d.spritetype = LOADPROP(node, "sprtype", 0);
+  if (!valid_type(d.spritetype))
+    REPORTERR("LoadSpriteSlice: Unknown type " + std::to_string(d.spritetype), 7);
+  d.record = LOADPROP(node, "rec", 0);
+  d.paletted = valid_type(d.spritetype) && sprite_sizes[d.spritetype].paletted ? -1 : 0;
+  d.pal = LOADPROP(node, "pal", -1);
+  d.frame = LOADPROP(node, "frame", 0);
+  d.flipHoriz = LOADPROP(node, "fliph", 0);
+  d.flipVert = LOADPROP(node, "flipv", 0);
+  d.trans = LOADPROPBOOL(node, "trans", -1);
+  d.scaled = LOADPROPBOOL(node, "scaled", 0);
+  d.dissolving = LOADPROPBOOL(node, "dissolving", 0);
+  d.d_type = std::clamp(LOADPROP(node, "d_type", 0), 0, kLastDissolveStyle);
+  d.d_time = LOADPROP(node, "d_time", 0);
+  d.d_tick = std::clamp(LOADPROP(node, "d_tick", 0), -1, std::max(d.d_time + 1, 0));
+  d.d_back = LOADPROPBOOL(node, "d_back", 0);
+  d.d_auto = LOADPROPBOOL(node, "d_auto", 0);
+  LOADDRAWOPTS(d.drawopts, node);
+  d.loaded = 0;
+  if (d.spritetype == -1) {
+    d.load_asset_as_32bit = LOADPROPBOOL(node, "32bit_asset", 0);
+    const std::string asset = load_asset_prop(node, "asset");
+    SETSPRITETOASSET(sl, asset, true);
+  } else {
+    LOADSPRITESLICEIMAGE(sl, false);
+  }
+}
+
+void install_sprite_slices() {
+  SliceTypeEntry& e = slice_type_table[slSprite];
+  e.make_data = &make_sprite_data;
+  e.Draw = &DRAWSPRITESLICE;
+  e.Dispose = &DISPOSESPRITESLICE;
+  e.Clone = &CLONESPRITESLICE;
+  e.Save = &SAVESPRITESLICE;
+  e.Load = &LOADSPRITESLICE;
+}

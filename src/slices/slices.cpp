@@ -6,6 +6,7 @@
 #include "gfx/allmodex.h"
 #include "gfx/drawing.h"
 #include "slices/slicearrange.h"
+#include "slices/slicemap.h"
 #include "os/debug.h"
 #include "os/filehelpers.h"
 
@@ -187,6 +188,7 @@ void init_slices() {
   install_grid_slices();
   install_scroll_slices();
   install_select_slices();
+  install_map_slices();
   modex_hooks.UPDATESCREENSLICE = &update_screen_slice_hook;
 }
 

@@ -108,25 +108,29 @@ Frame* MINIMAP_TILE_SCALED(Frame* tile, int32_t zoom, bool to_8bit) {
 }
 
 uint8_t MINIMAP_PIXEL_RESERVOIR(int32_t px, int32_t py, int32_t zoom, Frame* tile) {
-  const int32_t x0 = px * 20 / zoom, x1 = (px + 1) * 20 / zoom - 1;
-  const int32_t y0 = py * 20 / zoom, y1 = (py + 1) * 20 / zoom - 1;
+  const int32_t x0 = px * 20 / zoom, x1 = std::min((px + 1) * 20 / zoom, tile->w) - 1;
+  const int32_t y0 = py * 20 / zoom, y1 = std::min((py + 1) * 20 / zoom, tile->h) - 1;
   uint8_t colour[3] = {0, 0, 0};
   int32_t count[3] = {0, 0, 0};
   int32_t r = 0;
+  const int32_t pitch = tile->pitch;
   for (int32_t x = x0; x <= x1; ++x) {
-    for (int32_t y = y0; y <= y1; ++y) {
-      const uint8_t c = tile_pixel(tile, x, y);
-      int32_t slot = 0;
-      while (slot < 3 && colour[slot] != c) ++slot;
-      if (slot < 3) {
-        ++count[slot];
-        continue;
+    const uint8_t* p = tile->image + static_cast<size_t>(y0) * pitch + x;
+    for (int32_t y = y0; y <= y1; ++y, p += pitch) {
+      const uint8_t c = *p;
+      if (colour[0] == c) {
+        ++count[0];
+      } else if (colour[1] == c) {
+        ++count[1];
+      } else if (colour[2] == c) {
+        ++count[2];
+      } else {
+        if (--count[r] < 1) {
+          colour[r] = c;
+          count[r] = 1;
+        }
+        r = r == 2 ? 0 : r + 1;
       }
-      if (--count[r] < 1) {
-        colour[r] = c;
-        count[r] = 1;
-      }
-      r = (r + 1) % 3;
     }
   }
   int32_t best = 0;

@@ -13,7 +13,7 @@ struct TilesetData;
 
 struct MapSliceData {
   int32_t transparent = 0;  // boolean
-  DrawOptions drawopts;
+  DrawOptions drawopts = DrawOptions(1);
   int32_t overlay = 0;  // overhead mode 0..2
   TilesetData* tileset = nullptr;
   TileMap* tiles = nullptr;

@@ -16,13 +16,14 @@
 #include "gamedata/masterpal.h"
 #include "gamedata/stringlist.h"
 #include "gamedata/textbox.h"
+#include "gamedata/tilemaps.h"
 #include "gamedata/uicolors.h"
+#include "gfx/frame.h"
 #include "input/keys.h"
 #include "input/replay.h"
 #include "os/config.h"
 #include "os/debug.h"
 #include "os/filelayer.h"
-#include "gfx/frame.h"
 #include "os/workingdir.h"
 #include "sprites/rgfx.h"
 #include "sprites/spriteload.h"
@@ -454,6 +455,19 @@ void graphics_seeds() {
                                                                                   Tree{"uilook", 60}}}}}}}));
 
   in_workingdir("defpal", "defpal4.bin", [] { SAVEDEFAULTPALS(4, {3, -1, 0, 7, 12}, 4); });
+  {
+    std::vector<TileMap> layers(3);
+    for (int32_t i = 0; i < 3; ++i) {
+      CLEANTILEMAP(layers[i], 16, 10, i);
+      for (size_t k = 0; k < layers[i].data.size(); ++k) layers[i].data[k] = static_cast<uint8_t>(k * (i + 3));
+    }
+    seed_by_path("tilemaps", "three.t00", [&](const std::string& path) { SAVETILEMAPS(layers, path); });
+    seed_by_path("tilemaps", "one.p00", [&](const std::string& path) { SAVETILEMAP(layers[1], path); });
+    std::vector<std::vector<int16_t>> tap(2, std::vector<int16_t>(40, 0));
+    tap[1] = {32, 0, 3, 5, 2, 4, 6, 0, 0, 0, 0, 1, 2, 1, 3, 7, 0, 0, 0, 0,
+              100, 0, 4, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+    seed("tilemaps", "anims.tap", record_lump(40, tap));
+  }
   seed("defpal", "heroes.reld",
        reload_lump(Tree{"heroes", {Tree{"hero", 1, {Tree{"appearance", {Tree{"walkabout", {Tree{"pic", 3}}},
                                                                         Tree{"battle", {Tree{"pic", 2}, Tree{"pal", 6}}}}}}}}}));

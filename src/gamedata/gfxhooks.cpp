@@ -1,5 +1,6 @@
 #include "gamedata/gfxhooks.h"
 
+#include "game/tags.h"
 #include "gamedata/boxes.h"
 #include "gamedata/defpal.h"
 #include "gamedata/fades.h"
@@ -7,6 +8,7 @@
 #include "gamedata/masterpal.h"
 #include "gamedata/sanity.h"
 #include "gamedata/texthelpers.h"
+#include "gamedata/tilesets.h"
 #include "gamedata/uicolors.h"
 #include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
@@ -76,6 +78,8 @@ void overlay_text_box(const std::string& text, int32_t colour, int32_t page, int
 
 std::string running_game() { return sourcerpg; }
 
+bool game_tag(int32_t tag, bool default_value) { return ISTAG(tag, default_value ? -1 : 0) != 0; }
+
 }  // namespace
 
 void INSTALL_GAME_GRAPHICS_HOOKS() {
@@ -91,4 +95,5 @@ void INSTALL_GAME_GRAPHICS_HOOKS() {
   box_border_hooks.load_border_sprite = load_border_sprite;
   overlay_hooks.BASIC_TEXTBOX = overlay_text_box;
   screenshot_hooks.running_game = running_game;
+  tileset_hooks.ISTAG = game_tag;
 }

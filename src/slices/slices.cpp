@@ -9,6 +9,7 @@
 #include "os/filehelpers.h"
 #include "slices/slicearrange.h"
 #include "slices/sliceellipse.h"
+#include "slices/slicemap.h"
 #include "slices/slicerect.h"
 #include "slices/slicesprite.h"
 #include "slices/slicetext.h"
@@ -195,6 +196,7 @@ void init_slices() {
   install_text_slices();
   install_ellipse_and_line_slices();
   install_sprite_slices();
+  install_map_slices();
   modex_hooks.UPDATESCREENSLICE = &update_screen_slice_hook;
 }
 

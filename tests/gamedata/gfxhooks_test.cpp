@@ -1,6 +1,8 @@
 #include "gamedata/gfxhooks.h"
 
+#include "game/tags.h"
 #include "gamedata/texthelpers.h"
+#include "gamedata/tilesets.h"
 #include "gfx/drawing.h"
 #include "gfxresourcetest.h"
 #include "os/debug.h"
@@ -87,6 +89,16 @@ TEST_F(GfxHooksTest, SpritesReadGenAndBoxBordersComeFromTheSpriteCache) {
   SPRITE_CACHE_QUIT();
   reset_sprite_hooks();
   workingdir.clear();
+}
+
+TEST_F(GfxHooksTest, TileAnimationsReadTheGamesTags) {
+  INSTALL_GAME_GRAPHICS_HOOKS();
+  SETTAG(5, -1);
+  EXPECT_TRUE(tileset_hooks.ISTAG(5, false));
+  EXPECT_FALSE(tileset_hooks.ISTAG(6, false));
+  EXPECT_TRUE(tileset_hooks.ISTAG(0, true)) << "tag 0 gives the default";
+  SETTAG(5, 0);
+  tileset_hooks = default_tileset_hooks;
 }
 
 TEST_F(GfxHooksTest, TheErrorScreenUsesTheBuiltInPaletteAndItsColours) {

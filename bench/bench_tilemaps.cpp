@@ -1,0 +1,170 @@
+// Tile maps against baselines measured in the same run:
+// - DRAWMAP of a 16x10-tile opaque layer onto a 320x200 Frame against a loop
+//   that memcpys the same 20-byte tile rows (limit 3x); a transparent layer
+//   against the same loop (limit 5x).
+// - LOADTILEMAPS and SAVETILEMAPS of 8 layers of 256x256 against one fread or
+//   fwrite of the same bytes (limit 2x each).
+// - The minimap of a 256x256 map in reservoir mode at zoom 1 against drawing
+//   every tile of it with DRAW_LAYERS_AT_TILE alone (limit 2x).
+#include "gamedata/minimap.h"
+#include "gamedata/tilemaps.h"
+#include "gamedata/tilesets.h"
+#include "gfx/frame.h"
+#include "os/filelayer.h"
+#include "benchutil.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string map_path, out_path;
+Frame* strip = nullptr;
+Frame* dest = nullptr;
+TileMap screen_layer;
+std::vector<TileMap> big_layers;
+TilesetData tileset;
+
+void BM_MemcpyTileRows(benchmark::State& state) {
+  for (auto _ : state) {
+    for (int32_t ty = 0; ty < 10; ++ty)
+      for (int32_t tx = 0; tx < 16; ++tx) {
+        const int32_t t = screen_layer.data[ty * 16 + tx];
+        for (int32_t r = 0; r < 20; ++r)
+          std::memcpy(dest->image + (ty * 20 + r) * dest->pitch + tx * 20,
+                      strip->image + (t * 20 + r) * strip->pitch, 20);
+      }
+    benchmark::DoNotOptimize(dest->image);
+    benchmark::ClobberMemory();
+  }
+}
+
+void draw_layer(benchmark::State& state, bool trans) {
+  for (auto _ : state) {
+    DRAWMAP(screen_layer, 0, 0, strip, dest, trans, 0, nullptr, nullptr, default_drawoptions);
+    benchmark::DoNotOptimize(dest->image);
+    benchmark::ClobberMemory();
+  }
+}
+void BM_DrawmapOpaque(benchmark::State& state) { draw_layer(state, false); }
+void BM_DrawmapTransparent(benchmark::State& state) { draw_layer(state, true); }
+
+void BM_Fread(benchmark::State& state) {
+  std::vector<uint8_t> buf(11 + 8 * 256 * 256);
+  for (auto _ : state) {
+    FILE* f = std::fopen(map_path.c_str(), "rb");
+    size_t got = std::fread(buf.data(), 1, buf.size(), f);
+    std::fclose(f);
+    benchmark::DoNotOptimize(got);
+  }
+}
+
+void BM_Loadtilemaps(benchmark::State& state) {
+  std::vector<TileMap> layers;
+  for (auto _ : state) {
+    LOADTILEMAPS(layers, map_path);
+    benchmark::DoNotOptimize(layers.data());
+  }
+}
+
+void BM_Fwrite(benchmark::State& state) {
+  std::vector<uint8_t> buf(11 + 8 * 256 * 256, 3);
+  for (auto _ : state) {
+    FILE* f = std::fopen(out_path.c_str(), "wb");
+    size_t put = std::fwrite(buf.data(), 1, buf.size(), f);
+    std::fclose(f);
+    benchmark::DoNotOptimize(put);
+  }
+}
+
+void BM_Savetilemaps(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(SAVETILEMAPS(big_layers, out_path));
+}
+
+void BM_DrawEveryTile(benchmark::State& state) {
+  Frame* tile = FRAME_NEW(20, 20, 1, true);
+  std::vector<TileMap*> layers = {&big_layers[0]};
+  std::vector<TilesetData*> sets = {&tileset};
+  for (auto _ : state) {
+    for (int32_t y = 0; y < 256; ++y)
+      for (int32_t x = 0; x < 256; ++x) DRAW_LAYERS_AT_TILE(tile, layers, sets, x, y, nullptr);
+    benchmark::DoNotOptimize(tile->image);
+  }
+  FRAME_UNLOAD(&tile);
+}
+
+void BM_MinimapReservoir(benchmark::State& state) {
+  std::vector<TileMap> layers = {big_layers[0]};
+  std::vector<TilesetData*> sets = {&tileset};
+  for (auto _ : state) {
+    int32_t zoom = 1;
+    Frame* pic = CREATEMINIMAP(layers, sets, nullptr, zoom, 2);
+    benchmark::DoNotOptimize(pic->image);
+    FRAME_UNLOAD(&pic);
+  }
+}
+
+BENCHMARK(BM_MemcpyTileRows)->UseRealTime();
+BENCHMARK(BM_DrawmapOpaque)->UseRealTime();
+BENCHMARK(BM_DrawmapTransparent)->UseRealTime();
+BENCHMARK(BM_Fread)->UseRealTime();
+BENCHMARK(BM_Loadtilemaps)->UseRealTime();
+BENCHMARK(BM_Fwrite)->UseRealTime();
+BENCHMARK(BM_Savetilemaps)->UseRealTime();
+BENCHMARK(BM_DrawEveryTile)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinimapReservoir)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+TileMap layer_of(int32_t w, int32_t h, int32_t seed) {
+  TileMap t;
+  t.wide = w;
+  t.high = h;
+  t.data.resize(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < t.data.size(); ++i) t.data[i] = static_cast<uint8_t>((i * 7 + seed) % 160);
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchutil::TempFolder folder;
+  if (folder.path().empty()) return 2;
+  map_path = folder.path() + "/map.t00";
+  out_path = folder.path() + "/out.t00";
+  strip = FRAME_NEW(20, 3200, 1, false);
+  // Tiles of four colours in 5x5 blocks, with transparent specks.
+  for (int32_t y = 0; y < 3200; ++y)
+    for (int32_t x = 0; x < 20; ++x)
+      strip->image[y * strip->pitch + x] =
+          (x * 7 + y) % 13 == 0 ? 0 : static_cast<uint8_t>(1 + (y / 20 * 4 + (x / 5 + (y % 20) / 5) % 4) % 250);
+  tileset.sheet = strip;
+  dest = FRAME_NEW(320, 200, 1, true);
+  screen_layer = layer_of(16, 10, 1);
+  for (int32_t i = 0; i < 8; ++i) big_layers.push_back(layer_of(256, 256, i));
+  if (!SAVETILEMAPS(big_layers, map_path)) return 2;
+  close_lazily_closed_files();
+
+  benchutil::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nratios\n");
+  bool ok = benchutil::print_ratio(reporter, "DRAWMAP opaque / memcpy tile rows", "BM_DrawmapOpaque",
+                                   "BM_MemcpyTileRows", 3.0, 50);
+  ok &= benchutil::print_ratio(reporter, "DRAWMAP transparent / memcpy tile rows",
+                               "BM_DrawmapTransparent", "BM_MemcpyTileRows", 5.0, 50);
+  ok &= benchutil::print_ratio(reporter, "LOADTILEMAPS / fread", "BM_Loadtilemaps", "BM_Fread", 2.0,
+                               50);
+  ok &= benchutil::print_ratio(reporter, "SAVETILEMAPS / fwrite", "BM_Savetilemaps", "BM_Fwrite",
+                               2.0, 50);
+  ok &= benchutil::print_ratio(reporter, "minimap reservoir zoom 1 / drawing every tile",
+                               "BM_MinimapReservoir", "BM_DrawEveryTile", 2.0, 50);
+  tileset.sheet = nullptr;
+  FRAME_UNLOAD(&strip);
+  FRAME_UNLOAD(&dest);
+  close_lazily_closed_files();
+  benchmark::Shutdown();
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,148 @@
+#include "gamedata/minimap.h"
+
+#include <cmath>
+
+#include "gamedata/masterpal.h"
+#include "gamedata/uilook.h"
+#include "gfx/allmodex.h"
+#include "gfx/frame.h"
+#include "gfx/pacing.h"
+#include "gfx/quantize.h"
+#include "gfx/surface.h"
+#include "os/debug.h"
+
+namespace {
+uint8_t tile_pixel(const Frame* tile, int32_t x, int32_t y) {
+  x = BOUND(x, 0, tile->w - 1);
+  y = BOUND(y, 0, tile->h - 1);
+  return tile->image[static_cast<size_t>(y) * tile->pitch + x];
+}
+}  // namespace
+
+MINIMAPGENERATOR::MINIMAPGENERATOR(std::vector<TileMap>& maps,
+                                   const std::vector<TilesetData*>& sets, TileMap* pass,
+                                   int32_t zoom_, int32_t mode_)
+    : mode(mode_), pass_map(pass) {
+  if (!VPAGES_ARE_32BIT() && mode == 0) mode = 3;
+  if (sets.size() < maps.size()) {
+    debugc(errShowBug, "MINIMAPGENERATOR.constructor: tilesets array short");
+    return;
+  }
+  if (maps.empty()) return;
+  for (size_t i = 0; i < maps.size(); ++i) {
+    layers.push_back(&maps[i]);
+    tilesets.push_back(sets[i]);
+  }
+  zoom = zoom_ == -1 ? MINIMAP_ZOOM_AMOUNT(maps[0], {0, 0}) : BOUND(zoom_, 1, 20);
+  minimap = FRAME_NEW(zoom * std::max(maps[0].wide, 1), zoom * std::max(maps[0].high, 1), 1,
+                      false, false, mode == 0);
+  if (minimap) FRAME_CLEAR(minimap, uilook[0]);
+  tile = FRAME_NEW(kTileSize, kTileSize, 1, true);
+}
+
+MINIMAPGENERATOR::~MINIMAPGENERATOR() {
+  FRAME_UNLOAD(&minimap);
+  FRAME_UNLOAD(&tile);
+}
+
+Frame* MINIMAPGENERATOR::RUN(double time_limit) {
+  if (!minimap || !tile || layers.empty()) return nullptr;
+  const float fraction = 20.0f / zoom;
+  const double deadline = engine_clock() + time_limit;
+  const TileMap& first = *layers[0];
+  for (int32_t ty = next_row; ty < first.high; ++ty) {
+    for (int32_t tx = 0; tx < first.wide; ++tx) {
+      if (first.layernum != 0) FRAME_CLEAR(tile, uilook[0]);
+      DRAW_LAYERS_AT_TILE(tile, layers, tilesets, tx, ty, pass_map);
+      if (mode == 0 || mode == 3) {
+        Frame* scaled = MINIMAP_TILE_SCALED(tile, zoom, mode == 3);
+        if (scaled) FRAME_DRAW(scaled, gamemasterpal, nullptr, zoom * tx, zoom * ty, false, minimap);
+        FRAME_UNLOAD(&scaled);
+        continue;
+      }
+      uint8_t* origin = minimap->image + static_cast<size_t>(zoom) * ty * minimap->pitch +
+                        static_cast<size_t>(zoom) * tx;
+      for (int32_t px = 0; px < zoom; ++px)
+        for (int32_t py = 0; py < zoom; ++py)
+          origin[static_cast<size_t>(py) * minimap->pitch + px] =
+              mode == 1 ? MINIMAP_PIXEL_SCATTER(px, py, fraction, scatter_state, tile)
+                        : MINIMAP_PIXEL_RESERVOIR(px, py, zoom, tile);
+    }
+    next_row = ty + 1;
+    if (engine_clock() > deadline) break;
+  }
+  return minimap;
+}
+
+Frame* CREATEMINIMAP(std::vector<TileMap>& layers, const std::vector<TilesetData*>& sets,
+                     TileMap* pass_map, int32_t& zoom, int32_t mode) {
+  MINIMAPGENERATOR gen(layers, sets, pass_map, zoom, mode);
+  zoom = gen.zoom;
+  Frame* pic = gen.RUN(5.0);
+  return pic ? FRAME_REFERENCE(pic) : nullptr;
+}
+
+int32_t MINIMAP_ZOOM_AMOUNT(const TileMap& map, XYPair margin) {
+  XYPair page = resolution;
+  if (vpage >= 0 && static_cast<size_t>(vpage) < vpages.size() && vpages[vpage])
+    page = {vpages[vpage]->w, vpages[vpage]->h};
+  const int32_t zx = (page.x - margin.x) / std::max(map.wide, 1);
+  const int32_t zy = (page.y - margin.y) / std::max(map.high, 1);
+  return BOUND(std::min(zx, zy), 1, 20);
+}
+
+Frame* MINIMAP_TILE_SCALED(Frame* tile, int32_t zoom, bool to_8bit) {
+  Surface* surf32 = FRAME_TO_SURFACE32(tile, gamemasterpal);
+  if (!surf32) return nullptr;
+  Surface* scaled = surface_scale(surf32, zoom, zoom);
+  gfx_surfaceDestroy(&surf32);
+  if (!scaled) return nullptr;
+  if (to_8bit) {
+    QuantizeOptions opts;
+    opts.fast = true;
+    return QUANTIZE_SURFACE(&scaled, gamemasterpal, opts);
+  }
+  Frame* fr = FRAME_WITH_SURFACE(scaled);
+  gfx_surfaceDestroy(&scaled);
+  return fr;
+}
+
+uint8_t MINIMAP_PIXEL_RESERVOIR(int32_t px, int32_t py, int32_t zoom, Frame* tile) {
+  const int32_t x0 = px * 20 / zoom, x1 = std::min((px + 1) * 20 / zoom, tile->w) - 1;
+  const int32_t y0 = py * 20 / zoom, y1 = std::min((py + 1) * 20 / zoom, tile->h) - 1;
+  uint8_t colour[3] = {0, 0, 0};
+  int32_t count[3] = {0, 0, 0};
+  int32_t r = 0;
+  const int32_t pitch = tile->pitch;
+  for (int32_t x = x0; x <= x1; ++x) {
+    const uint8_t* p = tile->image + static_cast<size_t>(y0) * pitch + x;
+    for (int32_t y = y0; y <= y1; ++y, p += pitch) {
+      const uint8_t c = *p;
+      if (colour[0] == c) {
+        ++count[0];
+      } else if (colour[1] == c) {
+        ++count[1];
+      } else if (colour[2] == c) {
+        ++count[2];
+      } else {
+        if (--count[r] < 1) {
+          colour[r] = c;
+          count[r] = 1;
+        }
+        r = r == 2 ? 0 : r + 1;
+      }
+    }
+  }
+  int32_t best = 0;
+  for (int32_t i = 1; i < 3; ++i)
+    if (count[i] > count[best]) best = i;
+  return colour[best];
+}
+
+uint8_t MINIMAP_PIXEL_SCATTER(int32_t px, int32_t py, float fraction, uint32_t& state, Frame* tile) {
+  const int32_t x = static_cast<int32_t>(std::floor((px + SIMPLE_RAND(state)) * fraction));
+  const int32_t y = static_cast<int32_t>(std::floor(fraction * (py + SIMPLE_RAND(state))));
+  // SIMPLE_RAND may give 1.0, which would reach the tile's edge: tile_pixel
+  // keeps the sample inside.
+  return tile_pixel(tile, x, y);
+}

@@ -1,0 +1,195 @@
+#include "sprites/tilemapdraw.h"
+
+#include <gtest/gtest.h>
+
+#include "gfx/allmodex.h"
+#include "gfx/drawing.h"
+#include "gfx/frame.h"
+#include "gfx/surface.h"
+#include "os/debug.h"
+#include "support/testutil.h"
+#include "support/tilemaplumps.h"
+
+namespace {
+
+class TileMapDrawTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    reset_tilemap_drawing();
+    strip = tile_strip(160);
+    dest = FRAME_NEW(320, 200, 1, true);
+  }
+  void TearDown() override {
+    FRAME_UNLOAD(&strip);
+    FRAME_UNLOAD(&dest);
+    reset_tilemap_drawing();
+  }
+  // The colour at (x, y) of dest.
+  int32_t at(int32_t x, int32_t y) const { return READPIXEL(dest, x, y); }
+  void draw(const TileMap& t, int32_t x, int32_t y, bool trans = false, int32_t mode = 0,
+            const TileMap* pass = nullptr) {
+    DRAWMAP(t, x, y, strip, dest, trans, mode, pass, nullptr, default_drawoptions);
+  }
+  Frame* strip = nullptr;
+  Frame* dest = nullptr;
+};
+
+TEST_F(TileMapDrawTest, CalcblockEdgesOverheadAndUpperLayers) {
+  TileMap ground = layer_from_rows({{1, 2}, {3, 0}});
+  TileMap upper = layer_from_rows({{0, 5}, {6, 7}}, 1);
+  TileMap pass = layer_from_rows({{128, 0}, {0, 200}});
+  SETOUTSIDE(7);
+  struct Case {
+    const char* name;
+    const TileMap* layer;
+    int32_t x, y, mode;
+    const TileMap* pass;
+    int32_t want;
+  } cases[] = {
+      {"inside", &ground, 1, 0, 0, nullptr, 2},
+      {"tile 0 on layer 0 is drawn", &ground, 1, 1, 0, nullptr, 0},
+      {"tile 0 on layer 1 is empty", &upper, 0, 0, 0, nullptr, -1},
+      {"outside layer 0 is the edge tile", &ground, -1, 0, 0, nullptr, 7},
+      {"outside in mode 1 too", &ground, 5, 5, 1, &pass, 7},
+      {"outside in mode 2 is nothing", &ground, 2, 0, 2, &pass, -1},
+      {"outside an upper layer is nothing", &upper, -1, 0, 0, nullptr, -1},
+      {"mode 1 skips overhead", &ground, 0, 0, 1, &pass, -1},
+      {"mode 1 keeps others", &ground, 1, 0, 1, &pass, 2},
+      {"mode 2 only overhead", &ground, 1, 0, 2, &pass, -1},
+      {"mode 2 draws overhead", &upper, 1, 1, 2, &pass, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CALCBLOCK(*c.layer, c.x, c.y, c.mode, c.pass), c.want);
+  }
+  LogWatch log;
+  EXPECT_EQ(CALCBLOCK(ground, 0, 0, 1, nullptr), -1);
+  EXPECT_TRUE(log.has("calcblock: overheadmode but passmap ptr is NULL"));
+}
+
+TEST_F(TileMapDrawTest, WrappingUsesAFloorModuloAtAnyDistance) {
+  TileMap t = layer_from_rows({{1, 2, 3}, {4, 5, 6}});
+  SETOUTSIDE(-1);
+  EXPECT_EQ(CALCBLOCK(t, -1, 0, 0, nullptr), 3);
+  EXPECT_EQ(CALCBLOCK(t, 3, -1, 0, nullptr), 4);
+  EXPECT_EQ(CALCBLOCK(t, -2000000000, -2000000001, 0, nullptr),
+            t.data[((-2000000001 % 2 + 2) % 2) * 3 + ((-2000000000 % 3 + 3) % 3)]);
+}
+
+TEST_F(TileMapDrawTest, AnimatedTilesFollowTheOffsetsAndNeverGoNegative) {
+  SETANIM(32, 10);
+  EXPECT_EQ(TRANSLATE_ANIMATED_TILE(159), 159);
+  EXPECT_EQ(TRANSLATE_ANIMATED_TILE(161), 33);
+  EXPECT_EQ(TRANSLATE_ANIMATED_TILE(208), 10);
+  EXPECT_EQ(TRANSLATE_ANIMATED_TILE(-1), -1);
+  // A pattern stepped back past its first tile still shows a tile.
+  SETANIM(-200, -500);
+  EXPECT_EQ(TRANSLATE_ANIMATED_TILE(160), 120);
+  EXPECT_EQ(TRANSLATE_ANIMATED_TILE(255), (-500 + 207) % 160 + 160);
+}
+
+TEST_F(TileMapDrawTest, ReadAndWriteBlockOutsideAreReportedOnce) {
+  TileMap t = layer_from_rows({{1, 2}});
+  LogWatch log;
+  EXPECT_EQ(READBLOCK(t, -1, 0, 5), 5);
+  EXPECT_FALSE(log.has("illegal readblock"));
+  EXPECT_EQ(READBLOCK(t, -1, 0), 0);
+  EXPECT_EQ(READBLOCK(t, -1, 0), 0);
+  EXPECT_EQ(log_count("illegal readblock call -1 0"), 1);
+  WRITEBLOCK(t, 1, 0, 0x1FF);
+  EXPECT_EQ(READBLOCK(t, 1, 0), 255);
+  WRITEBLOCK(t, 2, 0, 9);
+  EXPECT_TRUE(log.has("illegal writeblock call 2 0 9"));
+  EXPECT_EQ(t.data, (std::vector<uint8_t>{1, 255}));
+}
+
+TEST_F(TileMapDrawTest, CameraLeftOfTheMapShowsTheEdgeTileOrTheLastColumn) {
+  TileMap t = pattern_layer(16, 10, 0);
+  SETOUTSIDE(7);
+  draw(t, -5, 0);
+  for (int32_t x : {0, 4}) EXPECT_EQ(at(x, 0), tile_colour(7)) << x;
+  EXPECT_EQ(at(5, 0), tile_colour(t.data[0]));
+  EXPECT_EQ(at(24, 19), tile_colour(t.data[0]));
+  EXPECT_EQ(at(25, 20), tile_colour(t.data[16 + 1]));
+  SETOUTSIDE(-1);
+  draw(t, -5, 0);
+  EXPECT_EQ(at(0, 0), tile_colour(t.data[15]));
+  EXPECT_EQ(at(5, 0), tile_colour(t.data[0]));
+}
+
+TEST_F(TileMapDrawTest, WrappingMapScrolledByItsWidthLooksTheSame) {
+  TileMap t = pattern_layer(16, 10, 0);
+  SETOUTSIDE(-1);
+  draw(t, 7, 3);
+  Frame* first = FRAME_DUPLICATE(dest);
+  draw(t, 7 + 16 * 20, 3 - 10 * 20);
+  EXPECT_EQ(0, memcmp(first->image, dest->image, 320 * 200));
+  FRAME_UNLOAD(&first);
+}
+
+TEST_F(TileMapDrawTest, TransparentUpperLayerLeavesHolesAndEmptyTiles) {
+  FRAME_UNLOAD(&strip);
+  strip = tile_strip(160, true);
+  FRAME_CLEAR(dest, 250);
+  TileMap t = layer_from_rows(std::vector<std::vector<uint8_t>>(10, std::vector<uint8_t>(16, 3)), 1);
+  t.data[1] = 0;
+  draw(t, 0, 0, true);
+  EXPECT_EQ(at(0, 0), 250);   // the strip's hole
+  EXPECT_EQ(at(5, 5), tile_colour(3));
+  EXPECT_EQ(at(30, 10), 250);  // tile 0 on an upper layer
+  draw(t, 0, 0, false);
+  EXPECT_EQ(at(0, 0), 0);  // opaque: the hole's colour 0 is drawn
+}
+
+TEST_F(TileMapDrawTest, UnloadedLayerAndShortStripDrawNothing) {
+  FRAME_CLEAR(dest, 250);
+  TileMap t = pattern_layer(16, 10, 0);
+  t.data.clear();
+  draw(t, 0, 0);
+  EXPECT_EQ(at(10, 10), 250);
+  Frame* small = tile_strip(2);
+  TileMap high = layer_from_rows({{1, 100}});
+  DRAWMAP(high, 0, 0, small, dest, false, 0, nullptr, nullptr, default_drawoptions);
+  EXPECT_EQ(at(0, 0), tile_colour(1));
+  EXPECT_EQ(at(20, 0), 250);
+  FRAME_UNLOAD(&small);
+}
+
+TEST_F(TileMapDrawTest, ThirtyTwoBitDestinationGetsTheSameColours) {
+  for (int i = 0; i < 256; ++i) {
+    masterpal[i].r = static_cast<uint8_t>(i);
+    masterpal[i].g = 1;
+    masterpal[i].b = 2;
+    masterpal[i].a = 255;
+  }
+  TileMap t = pattern_layer(16, 10, 0);
+  Frame* d32 = FRAME_NEW(40, 40, 1, true, false, true);
+  ASSERT_TRUE(d32 && d32->surface);
+  DRAWMAP(t, -5, 0, strip, d32, false, 0, nullptr, nullptr, default_drawoptions);
+  const RGBcolor c = d32->surface->pixels32[5];
+  EXPECT_EQ(c.r, tile_colour(t.data[0]));
+  FRAME_UNLOAD(&d32);
+}
+
+TEST_F(TileMapDrawTest, PageFormDrawsIntoItsRowsAndRestoresTheClip) {
+  VPAGES_INIT();
+  const int32_t page = ALLOCATEPAGE(320, 200, 8);
+  Frame* pg = VPAGE_FRAME(page);
+  FRAME_CLEAR(pg, 250);
+  SETCLIP(0, 0, 319, 150, pg);
+  const ClipState before = GET_CLIPRECT();
+  TileMap t = pattern_layer(16, 10, 0);
+  DRAWMAP(t, 0, 0, strip, page, false, 0, nullptr, 100, -1, nullptr, default_drawoptions);
+  EXPECT_EQ(READPIXEL(pg, 0, 99), 250);
+  EXPECT_EQ(READPIXEL(pg, 0, 100), tile_colour(t.data[0]));
+  EXPECT_EQ(READPIXEL(pg, 0, 150), tile_colour(t.data[16 * 2]));
+  EXPECT_EQ(READPIXEL(pg, 0, 151), 250);  // the page's clip rectangle held
+  const ClipState after = GET_CLIPRECT();
+  EXPECT_EQ(after.frame, before.frame);
+  EXPECT_EQ(after.bottom, before.bottom);
+  EXPECT_EQ(after.top, before.top);
+  FREEPAGE(page);
+  VPAGES_QUIT();
+}
+
+}  // namespace

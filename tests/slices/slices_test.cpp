@@ -309,6 +309,7 @@ TEST_F(SliceTreeTest, ReplaceSliceType) {
   V k = kids(c, 2);
   int marker = 0;
   Slice* rect = NEWSLICEOFTYPE(slRectangle, nullptr);
+  rect->Dispose(rect);  // its own record goes; a stack value stands in
   rect->SliceData = &marker;
   rect->Dispose = nullptr;  // the record is a stack value here
   REPLACESLICETYPE(c, rect);

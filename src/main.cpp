@@ -17,6 +17,7 @@
 #include "sprites/spritetypes.h"
 #include "text/text.h"
 #include "ui/dialogs.h"
+#include "ui/inputmenus.h"
 
 #include <filesystem>
 #include <string>
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
   SETPAL(gamemasterpal);
   INSTALL_UI_HOOKS();
+  INSTALL_INPUT_MENUS();
   std::vector<std::string> nonoption_args;
   PROCESSCOMMANDLINE(nonoption_args, &GAMESCRIVET_SETOPTION, "tarnwick_arguments.txt");
 

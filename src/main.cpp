@@ -18,6 +18,7 @@
 #include "sprites/spritetypes.h"
 #include "text/text.h"
 #include "ui/dialogs.h"
+#include "ui/inputmenus.h"
 
 #include <filesystem>
 #include <string>
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   SETPAL(gamemasterpal);
   INSTALL_UI_HOOKS();
   INSTALL_IMAGE_HOOKS();
+  INSTALL_INPUT_MENUS();
   std::vector<std::string> nonoption_args;
   PROCESSCOMMANDLINE(nonoption_args, &GAMESCRIVET_SETOPTION, "tarnwick_arguments.txt");
 

@@ -10,6 +10,7 @@
 #include "input/engineoptions.h"
 #include "input/input.h"
 #include "input/keys.h"
+#include "input/macros.h"
 #include "input/replay.h"
 #include "os/debug.h"
 #include "os/fontdata.h"
@@ -55,7 +56,7 @@ void plain_textbox(const std::string& text, int32_t colour, int32_t page, int32_
 }
 void nothing() {}
 
-constexpr OverlayHooks kDefaultHooks = {&plain_textbox, &nothing, &nothing, &nothing};
+constexpr OverlayHooks kDefaultHooks = {&plain_textbox, &nothing};
 
 bool replay_overlay_shown() { return replay_overlay_flag; }
 
@@ -203,10 +204,10 @@ void ALLMODEX_CONTROLS() {
   if ((ctrl || shift) && first_press(SC_F12)) TOGGLE_RECORDING_GIF();
   if (ctrl && first_press(SC_BACKQUOTE)) TOGGLE_FPS_DISPLAY();
   speed_multiplier = replay_speed * (shift_tab ? 6.0 : 1.0);
-  if (replay_state.active) overlay_hooks.REPLAY_CONTROLS();
+  if (replay_state.active) REPLAY_CONTROLS();
   if ((ctrl || shift) && pressed(SC_F11)) {
     REAL_CLEARKEY(SC_F11, true);
-    overlay_hooks.MACRO_CONTROLS();
+    MACRO_CONTROLS();
   }
   if (pressed(SC_PAUSE) && (record_state.active || replay_state.active)) {
     REAL_CLEARKEY(SC_PAUSE);

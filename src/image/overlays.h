@@ -35,8 +35,6 @@ struct OverlayHooks {
   // default: the wrapped text alone, centred, in font 1.
   void (*BASIC_TEXTBOX)(const std::string& text, int32_t colour, int32_t page, int32_t ypos);
   void (*GFX_BACKEND_MENU)();  // the backend menu (Ctrl/Shift+F7); default none
-  void (*REPLAY_CONTROLS)();   // keys of a running replay; default none
-  void (*MACRO_CONTROLS)();    // the keyboard-macro menu (Ctrl/Shift+F11); default none
 };
 extern OverlayHooks overlay_hooks;
 

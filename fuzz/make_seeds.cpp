@@ -14,6 +14,7 @@
 #include "gamedata/general.h"
 #include "gamedata/heroes.h"
 #include "gamedata/masterpal.h"
+#include "gamedata/menudef.h"
 #include "gamedata/stringlist.h"
 #include "gamedata/textbox.h"
 #include "gamedata/tilemaps.h"
@@ -374,7 +375,47 @@ void hero_seeds() {
                          Tree{"form", 1, {Tree{"slot", 5}, Tree{"slot", 2, {Tree{"stance", 3}}}, Tree{"odd"}}}}}));
 }
 
+// A menus seed: both record sizes, the menus.bin length, both lumps.
+std::string menus_seed(int32_t menu_size, int32_t item_size) {
+  const std::string folder = target_folder("scratch-menus");
+  workingdir = folder;
+  CLEAR_BINSIZE_CACHE();
+  SETBINSIZE(binMENUS, menu_size);
+  SETBINSIZE(binMENUITEM, item_size);
+  gen[genHighestMenu] = 1;
+  gen[genHighestMenuItem] = -1;
+  const MenuSet set{folder + "menus.bin", folder + "menuitem.bin"};
+  {
+    MenuDef menu;
+    menu.name = "Main";
+    menu.anchor_horiz = 0;
+    menu.fuzzy_box = true;
+    APPEND_MENU_ITEM(menu, "Items", 1, 0);
+    APPEND_MENU_ITEM(menu, "", 2, 1)->hide_when_disabled = true;
+    APPEND_MENU_ITEM(menu, "Shop", 4, 7)->extra = {1, 2, 3};
+    SAVEMENUDATA(set, menu, 0);
+    MenuDef second;
+    APPEND_MENU_ITEM(second, "Back");
+    SAVEMENUDATA(set, second, 1);
+  }
+  close_lazily_closed_files();
+  auto slurp = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string menus = slurp(set.menu_file), items = slurp(set.item_file);
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  reset_gen();
+  CLEAR_BINSIZE_CACHE();
+  workingdir.clear();
+  return le16(menu_size) + le16(item_size) + le16(static_cast<int32_t>(menus.size())) + menus + items;
+}
+
 void gamedata_seeds() {
+  seed("menus", "current.bin", menus_seed(56, 68));
+  seed("menus", "short.bin", menus_seed(30, 46));
+  seed("menus", "long.bin", menus_seed(60, 72));
   TextBoxDefinition box;
   box.lines = {"Hello there!", "", "  Want to buy something?"};
   box.has_choices = true;

@@ -4,6 +4,7 @@
 #include "gamedata/boxes.h"
 #include "gamedata/fades.h"
 #include "gamedata/gen.h"
+#include "gamedata/heroes.h"
 #include "gamedata/sanity.h"
 #include "gamedata/texthelpers.h"
 #include "gamedata/uicolors.h"
@@ -20,6 +21,7 @@
 #include "text/font.h"
 #include "text/markup.h"
 #include "text/text.h"
+#include "ui/gamemenus.h"
 #include "ui/menus.h"
 #include "util/report.h"
 
@@ -436,4 +438,5 @@ void INSTALL_UI_HOOKS() {
   dialog_hooks.ENSURE_NORMAL_PALETTE = &ENSURE_NORMAL_PALETTE;
   dialog_hooks.RESTORE_PREVIOUS_PALETTE = &RESTORE_PREVIOUS_PALETTE;
   dialog_hooks.game_running = &game_is_running;
+  hero_hooks.ADD_HERO_BATTLE_MENU_ITEM = &ADD_HERO_BATTLE_MENU_ITEM;
 }

@@ -1,6 +1,7 @@
 #include "ui/menus.h"
 
 #include "gamedata/general.h"
+#include "gamedata/menudef.h"
 #include "gamedata/texthelpers.h"
 #include "gfx/allmodex.h"
 #include "gfx/drawing.h"
@@ -131,6 +132,14 @@ void INIT_MENU_STATE(MenuState& state, const std::vector<std::string>& menu, con
   state.first = 0;
   state.last = static_cast<int32_t>(menu.size()) - 1;
   CORRECT_MENU_STATE(state);
+}
+
+void INIT_MENU_STATE(MenuState& state, MenuDef& menu) {
+  state.first = 0;
+  state.last = COUNT_VISIBLE_MENU_ITEMS(menu) - 1;
+  state.size = menu.max_rows > 0 ? menu.max_rows - 1 : 17;
+  SORT_MENU_AND_SELECT_SELECTABLE_ITEM(menu, state);
+  CORRECT_MENU_STATE_TOP(state);
 }
 
 void CALC_MENUSTATE_SIZE(MenuState& state, const MenuOptions& options, int32_t x, int32_t y, int32_t page,
@@ -285,6 +294,18 @@ bool USEMENU(MenuState& state, const std::vector<BasicMenuItem>& menu, int32_t d
   return USEMENU(state, selectable, deckey, inckey);
 }
 
+bool USEMENU(MenuState& state, const MenuDef& menu, int32_t deckey, int32_t inckey) {
+  if (EMPTY(state)) {
+    CORRECT_MENU_STATE(state);
+    return false;
+  }
+  std::vector<bool> selectable(std::max(state.last + 1, 0), false);
+  for (int32_t i = 0; i <= state.last && i < static_cast<int32_t>(menu.items.size()); ++i) {
+    selectable[i] = !menu.items[i]->unselectable;
+  }
+  return USEMENU(state, selectable, deckey, inckey);
+}
+
 bool USEMENU(int32_t& pt, int32_t& top, int32_t first, int32_t last, int32_t size, int32_t deckey,
              int32_t inckey) {
   MenuState state;
@@ -396,9 +417,51 @@ bool CLICK_DISMISS() {
 
 bool ENTER_OR_SPACE() { return pressed(CC_USE) || pressed(SC_ANY_ENTER) || pressed(SC_SPACE); }
 
+bool MENU_CLICK_OUTSIDE(const MenuDef& menu) {
+  if (!MENUS_ALLOW_MOUSE()) return false;
+  const MouseState& mouse = READMOUSE();
+  return (mouse.release & 1) && mouse.drag_dist < 10 && menu.draw_count >= mouse.left_click_age &&
+         !RECT_COLLIDE_POINT(menu.rect, XYPair{mouse.x, mouse.y});
+}
+
+bool MENU_RIGHT_CLICK_CLOSE(const MenuDef& menu) {
+  if (!MENUS_ALLOW_MOUSE()) return false;
+  const MouseState& mouse = READMOUSE();
+  return (mouse.release & 2) && mouse.drag_dist < 10 && !RECT_COLLIDE_POINT(menu.rect, XYPair{mouse.x, mouse.y});
+}
+
 bool ENTER_SPACE_CLICK(MenuState& state) { return MENU_CLICK(state) || ENTER_OR_SPACE(); }
 
 // ---- Plain menus -------------------------------------------------------------------------------
+
+MenuDefItem* APPEND_MENU_ITEM(MenuDef& menu, const std::string& caption, int32_t type, int32_t subtype,
+                              int32_t data) {
+  MenuDefItem* item = link_new_menu_item(menu);
+  item->caption = caption;
+  item->type = type;
+  item->subtype = subtype;
+  item->data = data;
+  // After the last visible item, before the trailing hidden ones.
+  auto& items = menu.items;
+  items.push_back(nullptr);
+  size_t slot = items.size() - 1;
+  while (slot > 0 && !VISIBLE(*items[slot - 1])) {
+    items[slot] = items[slot - 1];
+    --slot;
+  }
+  items[slot] = item;
+  return item;
+}
+
+void INITLIKESTANDARDMENU(MenuDef& menu) {
+  CLEARMENUDATA(menu);
+  menu.hide_box = true;
+  menu.anchor_horiz = menu.anchor_vert = menu.align_horiz = menu.align_vert = menu.text_align = 0;
+  menu.with_markup = true;
+  menu.min_chars = 9999;
+  menu.border = -4;
+  menu.item_spacing = -1;
+}
 
 void APPEND_SIMPLEMENU_ITEM(std::vector<SimpleMenuItem>& menu, const std::string& caption, bool unselectable,
                             int32_t col, int32_t dat, int32_t where) {
@@ -559,6 +622,10 @@ void DRAW_SCROLLBAR(const MenuState& state, const RectType& rect, int32_t boxsty
                  static_cast<int32_t>(std::nearbyint(unit * (state.size + 1)))};
   RECTANGLE(fr, track, ui_colour(0));
   RECTANGLE(fr, thumb, menu_hooks.box_edge_colour(boxstyle));
+}
+
+void DRAW_SCROLLBAR(const MenuState& state, const MenuDef& menu, int32_t page, int32_t align) {
+  DRAW_SCROLLBAR(state, menu.rect, menu.box_style, page, align);
 }
 
 void DRAW_FULLSCREEN_SCROLLBAR(const MenuState& state, int32_t boxstyle, int32_t page, int32_t align) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 struct Slice;
+struct MenuDef;
+struct MenuDefItem;
 
 // ---- Links to the UI colours and boxes -------------------------------------------
 // Installed by the game's graphics resources; the defaults read drawing_hooks.uilook
@@ -101,6 +103,9 @@ extern MenuEditState menu_edit_state;
 void INIT_MENU_STATE(MenuState& state, const std::vector<BasicMenuItem>& menu, const MenuOptions& options = {});
 void INIT_MENU_STATE(MenuState& state, const std::vector<std::string>& menu, const MenuOptions& options = {});
 void INIT_MENU_STATE(MenuState& state, const std::vector<SimpleMenuItem>& menu, const MenuOptions& options = {});
+// Rows are the visible items; size from max_rows (18 rows when 0); the cursor
+// moves onto a selectable item.
+void INIT_MENU_STATE(MenuState& state, MenuDef& menu);
 // x and y are relative position codes; page -1 is the shown page (vpage).
 void CALC_MENUSTATE_SIZE(MenuState& state, const MenuOptions& options, int32_t x, int32_t y, int32_t page = -1,
                          const std::vector<BasicMenuItem>* menu = nullptr);
@@ -115,6 +120,7 @@ bool PT_VALID(const MenuState& state);
 bool USEMENU(MenuState& state, int32_t deckey = -2, int32_t inckey = -3);
 bool USEMENU(MenuState& state, const std::vector<bool>& selectable, int32_t deckey = -2, int32_t inckey = -3);
 bool USEMENU(MenuState& state, const std::vector<BasicMenuItem>& menu, int32_t deckey = -2, int32_t inckey = -3);
+bool USEMENU(MenuState& state, const MenuDef& menu, int32_t deckey = -2, int32_t inckey = -3);
 bool USEMENU(int32_t& pt, int32_t& top, int32_t first, int32_t last, int32_t size, int32_t deckey = -2,
              int32_t inckey = -3);
 // Moves only top; for menus with nothing selectable.
@@ -134,6 +140,11 @@ void MOUSE_DRAG_MENU(MenuState& state, int32_t button = 1, int32_t threshold = 1
 bool MENU_CLICK(MenuState& state);
 bool CLICK_DISMISS();
 bool ENTER_OR_SPACE();
+// A left click outside the menu's rect, by a press that began after the menu
+// was first drawn.
+bool MENU_CLICK_OUTSIDE(const MenuDef& menu);
+// A right click outside the menu's rect.
+bool MENU_RIGHT_CLICK_CLOSE(const MenuDef& menu);
 bool ENTER_SPACE_CLICK(MenuState& state);
 // The shown row under (x, y), or first - 1.
 int32_t FIND_MENU_ITEM_AT_POINT(const MenuState& state, int32_t x, int32_t y);
@@ -147,6 +158,11 @@ void APPEND_SIMPLEMENU_ITEM(std::vector<SimpleMenuItem>& menu, const std::string
 // and unselectable.
 void STANDARD_TO_BASIC_MENU(const std::vector<std::string>& menu, const MenuState& state,
                             std::vector<BasicMenuItem>& result, const std::vector<bool>* shaded = nullptr);
+// A new item at the end of item_list and after the last visible one in items.
+MenuDefItem* APPEND_MENU_ITEM(MenuDef& menu, const std::string& caption, int32_t type = 0, int32_t subtype = 0,
+                              int32_t data = 0);
+// A fresh menu drawn like a standard menu: no box, left and top, markup.
+void INITLIKESTANDARDMENU(MenuDef& menu);
 // Master-palette index of a row's caption (cursor, flash, disabled, hover tint).
 int32_t MENU_ITEM_COLOR(const MenuState& state, int32_t index, bool disabled, bool unselectable, int32_t col,
                         int32_t disabled_col, int32_t default_col, int32_t default_disabled_col);
@@ -162,6 +178,8 @@ int32_t ANCHOR_POINT(int32_t anchor, int32_t size);
 bool WOULD_HAVE_SCROLLBAR(const MenuState& state);
 // align 0 left, 1 centre, 2 right within rect.
 void DRAW_SCROLLBAR(const MenuState& state, const RectType& rect, int32_t boxstyle, int32_t page, int32_t align);
+// In the menu's rect, in its box style.
+void DRAW_SCROLLBAR(const MenuState& state, const MenuDef& menu, int32_t page, int32_t align);
 void DRAW_FULLSCREEN_SCROLLBAR(const MenuState& state, int32_t boxstyle, int32_t page, int32_t align);
 
 // ---- Type-to-select ------------------------------------------------------------------------

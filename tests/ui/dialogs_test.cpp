@@ -1,9 +1,11 @@
 #include "ui/dialogs.h"
 
 #include "backends/backends.h"
+#include "gamedata/heroes.h"
 #include "gamedata/sanity.h"
 #include "gamedata/texthelpers.h"
 #include "gamedata/uilook.h"
+#include "ui/gamemenus.h"
 #include "ui/menus.h"
 #include "os/debug.h"
 #include "os/process.h"
@@ -187,6 +189,8 @@ TEST_F(DialogsTest, LowerLayersReachTheDialogsThroughTheirHooks) {
   EXPECT_EQ(process_hooks.KEYVAL, &KEYVAL);
   EXPECT_NE(sanity_hooks.POP_WARNING, default_sanity_hooks.POP_WARNING);
   EXPECT_NE(text_helper_hooks.EDGEBOXSTYLE, default_text_helper_hooks.EDGEBOXSTYLE);
+  EXPECT_EQ(hero_hooks.ADD_HERO_BATTLE_MENU_ITEM, &ADD_HERO_BATTLE_MENU_ITEM);
+  hero_hooks = default_hero_hooks;
   backends_hooks = saved_backends;
   menu_hooks = default_menu_hooks;
   dialog_hooks = default_dialog_hooks;

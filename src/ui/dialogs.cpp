@@ -1,6 +1,7 @@
 #include "ui/dialogs.h"
 
 #include "backends/backends.h"
+#include "backends/music_sdl.h"
 #include "gamedata/boxes.h"
 #include "gamedata/fades.h"
 #include "gamedata/gen.h"
@@ -21,6 +22,7 @@
 #include "text/markup.h"
 #include "text/text.h"
 #include "ui/menus.h"
+#include "ui/musicmenu.h"
 #include "util/report.h"
 
 #include <algorithm>
@@ -436,4 +438,5 @@ void INSTALL_UI_HOOKS() {
   dialog_hooks.ENSURE_NORMAL_PALETTE = &ENSURE_NORMAL_PALETTE;
   dialog_hooks.RESTORE_PREVIOUS_PALETTE = &RESTORE_PREVIOUS_PALETTE;
   dialog_hooks.game_running = &game_is_running;
+  music_sdl_hooks.run_settings_menu = &RUN_MODPLUG_SETTINGS_MENU;
 }

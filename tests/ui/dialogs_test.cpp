@@ -1,10 +1,12 @@
 #include "ui/dialogs.h"
 
 #include "backends/backends.h"
+#include "backends/music_sdl.h"
 #include "gamedata/sanity.h"
 #include "gamedata/texthelpers.h"
 #include "gamedata/uilook.h"
 #include "ui/menus.h"
+#include "ui/musicmenu.h"
 #include "os/debug.h"
 #include "os/process.h"
 #include "uitest.h"
@@ -187,6 +189,8 @@ TEST_F(DialogsTest, LowerLayersReachTheDialogsThroughTheirHooks) {
   EXPECT_EQ(process_hooks.KEYVAL, &KEYVAL);
   EXPECT_NE(sanity_hooks.POP_WARNING, default_sanity_hooks.POP_WARNING);
   EXPECT_NE(text_helper_hooks.EDGEBOXSTYLE, default_text_helper_hooks.EDGEBOXSTYLE);
+  EXPECT_EQ(music_sdl_hooks.run_settings_menu, &RUN_MODPLUG_SETTINGS_MENU);
+  reset_music_sdl_hooks();
   backends_hooks = saved_backends;
   menu_hooks = default_menu_hooks;
   dialog_hooks = default_dialog_hooks;

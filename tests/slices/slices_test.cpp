@@ -309,6 +309,7 @@ TEST_F(SliceTreeTest, ReplaceSliceType) {
   V k = kids(c, 2);
   int marker = 0;
   Slice* rect = NEWSLICEOFTYPE(slRectangle, nullptr);
+  if (rect->Dispose) rect->Dispose(rect);  // frees the record the type made
   rect->SliceData = &marker;
   rect->Dispose = nullptr;  // the record is a stack value here
   REPLACESLICETYPE(c, rect);

@@ -1,6 +1,7 @@
 #include "ui/dialogs.h"
 
 #include "backends/backends.h"
+#include "backends/music_sdl.h"
 #include "gamedata/boxes.h"
 #include "gamedata/fades.h"
 #include "gamedata/gen.h"
@@ -23,6 +24,7 @@
 #include "text/text.h"
 #include "ui/gamemenus.h"
 #include "ui/menus.h"
+#include "ui/musicmenu.h"
 #include "util/report.h"
 
 #include <algorithm>
@@ -439,4 +441,5 @@ void INSTALL_UI_HOOKS() {
   dialog_hooks.RESTORE_PREVIOUS_PALETTE = &RESTORE_PREVIOUS_PALETTE;
   dialog_hooks.game_running = &game_is_running;
   hero_hooks.ADD_HERO_BATTLE_MENU_ITEM = &ADD_HERO_BATTLE_MENU_ITEM;
+  music_sdl_hooks.run_settings_menu = &RUN_MODPLUG_SETTINGS_MENU;
 }

@@ -1,14 +1,16 @@
 #include "ui/dialogs.h"
 
 #include "backends/backends.h"
+#include "backends/music_sdl.h"
 #include "gamedata/heroes.h"
 #include "gamedata/sanity.h"
 #include "gamedata/texthelpers.h"
 #include "gamedata/uilook.h"
-#include "ui/gamemenus.h"
-#include "ui/menus.h"
 #include "os/debug.h"
 #include "os/process.h"
+#include "ui/gamemenus.h"
+#include "ui/menus.h"
+#include "ui/musicmenu.h"
 #include "uitest.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +193,8 @@ TEST_F(DialogsTest, LowerLayersReachTheDialogsThroughTheirHooks) {
   EXPECT_NE(text_helper_hooks.EDGEBOXSTYLE, default_text_helper_hooks.EDGEBOXSTYLE);
   EXPECT_EQ(hero_hooks.ADD_HERO_BATTLE_MENU_ITEM, &ADD_HERO_BATTLE_MENU_ITEM);
   hero_hooks = default_hero_hooks;
+  EXPECT_EQ(music_sdl_hooks.run_settings_menu, &RUN_MODPLUG_SETTINGS_MENU);
+  reset_music_sdl_hooks();
   backends_hooks = saved_backends;
   menu_hooks = default_menu_hooks;
   dialog_hooks = default_dialog_hooks;

@@ -6,32 +6,17 @@
 #include "formats/lumpindex.h"
 #include "os/folders.h"
 
-#include <filesystem>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kMaxLumpsTouched = 64;
-
-void check_only(const std::string& folder, const std::vector<std::string>& names) {
-  if (fuzz::entries(folder) != names) {
-    std::string found;
-    for (const std::string& name : fuzz::entries(folder)) found += " " + name;
-    fuzz::finding("a lump was written outside its folder; " + folder + " holds" + found);
-  }
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string archive = fuzz::write_input("game.rpg", data, size);
-  const std::string work = fuzz::folder() + "work/";
-  fuzz::remove_tree(work);
-  std::error_code ec;
-  fs::create_directories(work + "out", ec);
-  fs::create_directories(work + "tmp", ec);
+  const std::string work = fuzz::fresh_work_folder({"out", "tmp"});
   tmpdir = work + "tmp/";
 
   (void)INDEXLUMPFILE(archive, false);
@@ -59,12 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     index.reset();
   }
-  check_only(fuzz::folder(), {"game.rpg", "log", "work"});
-  check_only(work, {"out", "tmp"});
+  fuzz::expect_only(fuzz::folder(), {"game.rpg", "log", "work"}, "a lump");
+  fuzz::expect_only(work, {"out", "tmp"}, "a lump");
   if (!fuzz::entries(work + "tmp").empty()) fuzz::finding("a temporary copy outlived its handle");
-  for (const std::string& name : fuzz::entries(work + "out"))
-    if (!fs::is_regular_file(fs::symlink_status(work + "out/" + name, ec)))
-      fuzz::finding("writing out made something other than a file: " + name);
+  fuzz::expect_plain_files(work + "out/", "writing out");
   fuzz::remove_tree(work);
   return 0;
 }

@@ -97,6 +97,31 @@ std::vector<std::string> entries(const std::string& path) {
   return names;
 }
 
+std::string fresh_work_folder(const std::vector<std::string>& subfolders) {
+  const std::string work = folder() + "work/";
+  remove_tree(work);
+  std::error_code ec;
+  fs::create_directories(work, ec);
+  for (const std::string& sub : subfolders) fs::create_directories(work + sub, ec);
+  return work;
+}
+
+void expect_only(const std::string& folder, const std::vector<std::string>& names, const std::string& what) {
+  const std::vector<std::string> found = entries(folder);
+  if (found == names) return;
+  std::string listed;
+  for (const std::string& name : found) listed += " " + name;
+  finding(what + " wrote outside its folder; " + folder + " holds" + listed);
+}
+
+void expect_plain_files(const std::string& folder, const std::string& what) {
+  for (const std::string& name : entries(folder)) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(folder + name, ec)))
+      finding(what + " made something other than a file: " + folder + name);
+  }
+}
+
 void finding(const std::string& what) {
   std::fprintf(stderr, "FINDING: %s\n", what.c_str());
   std::fflush(stderr);

@@ -22,6 +22,16 @@ void remove_tree(const std::string& path);
 // Names in the folder path (no "." or ".."), sorted; empty when it can't be read.
 std::vector<std::string> entries(const std::string& path);
 
+// folder() + "work/" made anew with the given subfolders; ends in "/".
+std::string fresh_work_folder(const std::vector<std::string>& subfolders);
+// A finding ("<what> wrote outside its folder; ...") unless folder holds
+// exactly these names (sorted).
+void expect_only(const std::string& folder, const std::vector<std::string>& names, const std::string& what);
+
+// A finding ("<what> made something other than a file: ...") unless folder
+// (ending in "/") holds only plain files.
+void expect_plain_files(const std::string& folder, const std::string& what);
+
 // Prints the finding to stderr and aborts, so libFuzzer saves the input.
 [[noreturn]] void finding(const std::string& what);
 

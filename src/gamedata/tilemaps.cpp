@@ -69,10 +69,6 @@ void refuse_size(const std::string& filename, int32_t w, int32_t h, int64_t leng
                        .c_str());
 }
 
-void SETERR(TilemapInfo& info, const std::string& filename, const std::string& msg) {
-  info.err = msg;
-  DEBUG(filename + ": " + msg);
-}
 
 // The file's bytes for these layers, each wide x high from its own tiles
 // (tiles a layer lacks are written as 0).
@@ -96,6 +92,11 @@ bool save_tile_file(const std::string& bytes, const std::string& filename) {
 }
 
 }  // namespace
+
+void SETERR(TilemapInfo& info, const std::string& filename, const std::string& msg) {
+  info.err = msg;
+  DEBUGINFO(filename + ": " + msg);
+}
 
 void LOADTILEMAP(TileMap& tmap, const std::string& filename) {
   UNLOADTILEMAP(tmap);

@@ -33,6 +33,8 @@ void LOADTILEMAP(TileMap& tmap, const std::string& filename);
 // it such a file is refused. False (layers empty) when the file can't be
 // opened (shown) or is refused.
 bool LOADTILEMAPS(std::vector<TileMap>& layers, const std::string& filename, bool verify = false);
+// Stores msg in info.err and logs "<filename>: <msg>" as a plain line.
+void SETERR(TilemapInfo& info, const std::string& filename, const std::string& msg);
 // The stored size and layer count, without loading tiles; false with info.err
 // set (and logged with the file name) for a bad size, length or layer count.
 bool GETTILEMAPINFO(const std::string& filename, TilemapInfo& info);

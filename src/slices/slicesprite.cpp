@@ -149,7 +149,7 @@ void SPRITESLICEUPDATE(Slice* sl) {
     }
     return;
   }
-  d.record = std::min(d.record, std::max(sprite_last_record(d.spritetype), 0));
+  d.record = std::min(d.record, std::max(LASTREC(d.spritetype), 0));
   d.loaded = 0;
   LOADSPRITESLICEIMAGE(sl, false);
   d.frame = std::max(0, std::min(d.frame, SPRITESLICENUMFRAMES(sl) - 1));

@@ -281,7 +281,7 @@ void SPRITE_UPDATE_CACHE_RANGE(int32_t minkey, int32_t maxkey) {
 namespace {
 
 void cache_sprtype(RELOAD::Doc*& doc, int32_t sprtype) {
-  int32_t last = sprite_last_record(sprtype);
+  int32_t last = LASTREC(sprtype);
   for (int32_t r = 0; r <= last; r++) {
     if (Frame* held = SPRITE_FETCH_FROM_CACHE(sprtype, r)) {
       FRAME_UNLOAD(&held);

@@ -65,7 +65,7 @@ void reset_sprite_hooks() {
   for (int32_t& w : standin_gen) w = 0;
 }
 
-int32_t sprite_last_record(int32_t sprtype) {
+int32_t LASTREC(int32_t sprtype) {
   if (sprtype < kMinSpriteType || sprtype > kMaxSpriteType) return -1;
   const SpriteTypeInfo& info = sprite_sizes[sprtype];
   if (info.last_record_word < 0) return -1;

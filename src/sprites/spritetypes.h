@@ -45,7 +45,7 @@ extern const std::array<std::string, kMaxSpriteType + 1> rgfx_filenames;
 
 // gen(last_record_word) + last_record_offset of the type; -1 for a type
 // outside -1..12 or without a record word.
-int32_t sprite_last_record(int32_t sprtype);
+int32_t LASTREC(int32_t sprtype);
 
 // ---------------------------------------------------------------------------
 // Links to the game data (gen words), installed by the game layer. The

@@ -109,6 +109,8 @@ TEST_F(TileMapFileTest, MissingFileIsShownAndKeepsTheArraysBounds) {
   TilemapInfo info;
   EXPECT_FALSE(GETTILEMAPINFO("nothere", info));
   EXPECT_EQ(info.err, "Couldn't open file");
+  EXPECT_TRUE(log.has(" nothere: Couldn't open file")) << "a plain log line";
+  EXPECT_FALSE(log.has("! nothere: Couldn't open file"));
 }
 
 TEST_F(TileMapFileTest, FailedWriteIsReportedAndKeepsTheOldFile) {

@@ -27,9 +27,9 @@ TEST_F(SpriteTypesTest, TableSizesAndLastRecords) {
   EXPECT_EQ(sprite_sizes[12].caption, "Tileset (tilestrip)");
   gen(100) = 7;
   gen(30) = 7;
-  EXPECT_EQ(sprite_last_record(9), 6);
-  EXPECT_EQ(sprite_last_record(4), 7);
-  EXPECT_EQ(sprite_last_record(-1), -1);
+  EXPECT_EQ(LASTREC(9), 6);
+  EXPECT_EQ(LASTREC(4), 7);
+  EXPECT_EQ(LASTREC(-1), -1);
 }
 
 TEST_F(SpriteTypesTest, SpriteAndPalettePairs) {

@@ -54,8 +54,8 @@ std::vector<BmpColour> grey_palette(int n) {
   return pal;
 }
 
-std::string write_bmp(const std::string& name, const BmpSpec& spec) {
-  write_file_bytes(name, bmp_file(spec));
+std::string write_bmp(const std::string& name, const BmpSpec& shape) {
+  write_file_bytes(name, bmp_file(shape));
   return name;
 }
 
@@ -97,16 +97,16 @@ TEST(BmpReadTest, PalettedFilesGiveTheirIndicesAndColourTable) {
     Rows rows(3);
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < c.width; ++x) rows[y].push_back((x * 5 + y * 3 + 1) % (top + 1));
-    BmpSpec spec;
-    spec.width = c.width;
-    spec.height = 3;
-    spec.bitcount = c.bits;
-    spec.headersize = c.headersize;
-    spec.palette = grey_palette(1 << c.bits);
-    spec.pixels = bmp_rows(c.width, c.bits, rows);
+    BmpSpec shape;
+    shape.width = c.width;
+    shape.height = 3;
+    shape.bitcount = c.bits;
+    shape.headersize = c.headersize;
+    shape.palette = grey_palette(1 << c.bits);
+    shape.pixels = bmp_rows(c.width, c.bits, rows);
     const std::string path = write_bmp(std::string("p") + std::to_string(c.bits) + "_" +
                                            std::to_string(c.headersize) + ".bmp",
-                                       spec);
+                                       shape);
 
     FrameRef fr(FRAME_IMPORT_BMP_RAW(path));
     ASSERT_TRUE(fr.fr);
@@ -116,7 +116,7 @@ TEST(BmpReadTest, PalettedFilesGiveTheirIndicesAndColourTable) {
     for (RGBcolor& e : pal) e.col = 0x11223344;
     EXPECT_EQ(LOADBMPPAL(path, pal), c.bits);
     for (int i = 0; i < (1 << c.bits); ++i)
-      EXPECT_EQ(pal[i].col, rgb(spec.palette[i].r, spec.palette[i].g, spec.palette[i].b).col) << i;
+      EXPECT_EQ(pal[i].col, rgb(shape.palette[i].r, shape.palette[i].g, shape.palette[i].b).col) << i;
     if (c.bits < 8) {
       EXPECT_EQ(pal[255].col & 0xFFFFFF, 0u) << "colours past the table are cleared";
       EXPECT_EQ(pal[255].a, 0x11) << "alpha past the table is left";
@@ -139,24 +139,24 @@ TEST(BmpReadTest, PalettedFilesGiveTheirIndicesAndColourTable) {
 // ---- Run-length files ---------------------------------------------------------
 
 TEST(BmpReadTest, Rle8RunsEscapesAndAMissingEndCode) {
-  BmpSpec spec;
-  spec.width = 5;
-  spec.height = 4;
-  spec.compression = 1;
-  spec.palette = grey_palette(256);
+  BmpSpec shape;
+  shape.width = 5;
+  shape.height = 4;
+  shape.compression = 1;
+  shape.palette = grey_palette(256);
   // Bottom row: a run of 3 sevens, an absolute run of 3 (odd: padded), cut at
   // the right edge; end of line; row 2: delta (1, 1) to row 1; a run of 9 that
   // the right edge cuts; end of line; row 0: no end-of-bitmap code.
-  spec.pixels = bytes({3, 7, 0, 3, 1, 2, 9, 0, 0, 0, 0, 2, 1, 1, 9, 4, 0, 0, 2, 5});
-  const std::string path = write_bmp("rle8.bmp", spec);
+  shape.pixels = bytes({3, 7, 0, 3, 1, 2, 9, 0, 0, 0, 0, 2, 1, 1, 9, 4, 0, 0, 2, 5});
+  const std::string path = write_bmp("rle8.bmp", shape);
   FrameRef fr(FRAME_IMPORT_BMP_RAW(path));
   ASSERT_TRUE(fr.fr);
   const Rows want = {{5, 5, 0, 0, 0}, {0, 4, 4, 4, 4}, {0, 0, 0, 0, 0}, {7, 7, 7, 1, 2}};
   EXPECT_EQ(frame_rows(fr.fr), want);
 
   // SDL refuses cut runs and a missing end code; a tidy stream is checked against it.
-  spec.pixels = bytes({2, 7, 0, 3, 1, 2, 9, 0, 0, 0, 0, 2, 1, 1, 4, 4, 0, 0, 2, 5, 0, 1});
-  const std::string tidy = write_bmp("rle8tidy.bmp", spec);
+  shape.pixels = bytes({2, 7, 0, 3, 1, 2, 9, 0, 0, 0, 0, 2, 1, 1, 4, 4, 0, 0, 2, 5, 0, 1});
+  const std::string tidy = write_bmp("rle8tidy.bmp", shape);
   SurfaceRef s(SURFACE_IMPORT_BMP(tidy, true));
   ASSERT_TRUE(s.surf);
   EXPECT_EQ(surface_rows(s.surf), sdl_rows(tidy));
@@ -164,19 +164,19 @@ TEST(BmpReadTest, Rle8RunsEscapesAndAMissingEndCode) {
 }
 
 TEST(BmpReadTest, Rle4NibblesAndPaddedAbsoluteRuns) {
-  BmpSpec spec;
-  spec.width = 6;
-  spec.height = 3;
-  spec.bitcount = 4;
-  spec.compression = 2;
-  spec.palette = grey_palette(16);
+  BmpSpec shape;
+  shape.width = 6;
+  shape.height = 3;
+  shape.bitcount = 4;
+  shape.compression = 2;
+  shape.palette = grey_palette(16);
   // Bottom row: 5 pixels alternating 1 and 2, end of line; middle row: an
   // absolute run of 5 (3 bytes and a pad byte), end of line; top row: an
   // absolute run of 6 (3 bytes and a pad byte), then end of bitmap and
   // bytes after it that are never read.
-  spec.pixels = bytes({5, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 0, 0,
+  shape.pixels = bytes({5, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 0, 0,
                        0, 6, 0x9A, 0xBC, 0xDE, 0, 0, 1, 4, 0xFF});
-  const std::string path = write_bmp("rle4.bmp", spec);
+  const std::string path = write_bmp("rle4.bmp", shape);
   FrameRef fr(FRAME_IMPORT_BMP_RAW(path));
   ASSERT_TRUE(fr.fr);
   const Rows want = {{9, 10, 11, 12, 13, 14}, {3, 4, 5, 6, 7, 0}, {1, 2, 1, 2, 1, 0}};
@@ -214,33 +214,33 @@ TEST(BmpReadTest, TrueColourFilesAndTheirAlpha) {
     const int32_t w = c.bits == 24 ? 1 : 2;
     const Rows rows = w == 1 ? Rows{{c.stored}, {0x445566}}
                              : Rows{{c.stored, 0x7F000000}, {0x00445566, 0xFFFFFFFF}};
-    BmpSpec spec;
-    spec.width = w;
-    spec.height = 2;
-    spec.bitcount = c.bits;
-    spec.compression = c.compression;
-    spec.headersize = c.headersize;
-    for (int i = 0; i < 4; ++i) spec.masks[i] = c.masks[i];
-    spec.pixels = bmp_rows(w, c.bits, rows);
-    const std::string path = write_bmp("tc" + std::to_string(&c - cases) + ".bmp", spec);
+    BmpSpec shape;
+    shape.width = w;
+    shape.height = 2;
+    shape.bitcount = c.bits;
+    shape.compression = c.compression;
+    shape.headersize = c.headersize;
+    for (int i = 0; i < 4; ++i) shape.masks[i] = c.masks[i];
+    shape.pixels = bmp_rows(w, c.bits, rows);
+    const std::string path = write_bmp("tc" + std::to_string(&c - cases) + ".bmp", shape);
     SurfaceRef s(SURFACE_IMPORT_BMP(path, false));
     ASSERT_TRUE(s.surf);
     EXPECT_EQ(s.surf->format, SF_32bit);
     EXPECT_EQ(s.surf->pixels32[0].col, c.want);
     if (c.bits == 24) {
-      EXPECT_EQ(spec.pixels.size(), 8u);
+      EXPECT_EQ(shape.pixels.size(), 8u);
       EXPECT_EQ(surface_rows(s.surf), sdl_rows(path));
     }
   }
 }
 
 TEST(BmpReadTest, Plain32BitFileWithZeroFourthBytesIsTransparent) {
-  BmpSpec spec;
-  spec.width = 3;
-  spec.height = 1;
-  spec.bitcount = 32;
-  spec.pixels = bmp_rows(3, 32, {{0x00102030, 0x00405060, 0x00FFFFFF}});
-  SurfaceRef s(SURFACE_IMPORT_BMP(write_bmp("clear.bmp", spec), true));
+  BmpSpec shape;
+  shape.width = 3;
+  shape.height = 1;
+  shape.bitcount = 32;
+  shape.pixels = bmp_rows(3, 32, {{0x00102030, 0x00405060, 0x00FFFFFF}});
+  SurfaceRef s(SURFACE_IMPORT_BMP(write_bmp("clear.bmp", shape), true));
   ASSERT_TRUE(s.surf);
   EXPECT_EQ(surface_rows(s.surf), (Rows{{0x00102030, 0x00405060, 0x00FFFFFF}}));
 }
@@ -250,11 +250,11 @@ TEST(BmpReadTest, Plain32BitFileWithZeroFourthBytesIsTransparent) {
 TEST(BmpReadTest, RefusedVariantsGiveTheirTextAndResult) {
   struct Case {
     const char* name;
-    BmpSpec spec;
+    BmpSpec shape;
     const char* error;
     int32_t info;  // BMPINFO's result
   };
-  auto spec = [](int16_t bits, uint32_t compression = 0, int32_t headersize = 40,
+  auto shape = [](int16_t bits, uint32_t compression = 0, int32_t headersize = 40,
                  int32_t height = 1) {
     BmpSpec s;
     s.bitcount = bits;
@@ -264,7 +264,7 @@ TEST(BmpReadTest, RefusedVariantsGiveTheirTextAndResult) {
     s.pixels = std::string(4, '\0');
     return s;
   };
-  BmpSpec masks40 = spec(32, 3, 40);
+  BmpSpec masks40 = shape(32, 3, 40);
   masks40.masks[0] = 0x00FF0000;  // not taken from a 40-byte header
   masks40.masks[1] = 0x0000FF00;
   masks40.masks[2] = 0x000000FF;
@@ -274,23 +274,23 @@ TEST(BmpReadTest, RefusedVariantsGiveTheirTextAndResult) {
   alpha_f000.headersize = 56;
   alpha_f000.masks[3] = 0x0000F000;
   const Case cases[] = {
-      {"header size 20", spec(8, 0, 20), "Unsupported DIB header size 20", 1},
-      {"negative header size", spec(8, 0, -40), "Unsupported DIB header size -40", 1},
-      {"16-bit", spec(16), "Unsupported bitdepth 16", 1},
-      {"2-bit", spec(2), "Unsupported bitdepth 2", 1},
-      {"3-bit", spec(3), "Unsupported bitdepth 3", 0},
-      {"RLE8 at 4 bits", spec(4, 1), "Invalid compression scheme 1 in 4bpp BMP", 0},
-      {"RLE4 at 8 bits", spec(8, 2), "Invalid compression scheme 2 in 8bpp BMP", 0},
-      {"bit fields at 24 bits", spec(24, 3), "Unsupported compression scheme 3 in 24-bit BMP", 1},
-      {"compression 4", spec(32, 4), "Unsupported compression scheme 4 in 32-bit BMP", 1},
+      {"header size 20", shape(8, 0, 20), "Unsupported DIB header size 20", 1},
+      {"negative header size", shape(8, 0, -40), "Unsupported DIB header size -40", 1},
+      {"16-bit", shape(16), "Unsupported bitdepth 16", 1},
+      {"2-bit", shape(2), "Unsupported bitdepth 2", 1},
+      {"3-bit", shape(3), "Unsupported bitdepth 3", 0},
+      {"RLE8 at 4 bits", shape(4, 1), "Invalid compression scheme 1 in 4bpp BMP", 0},
+      {"RLE4 at 8 bits", shape(8, 2), "Invalid compression scheme 2 in 8bpp BMP", 0},
+      {"bit fields at 24 bits", shape(24, 3), "Unsupported compression scheme 3 in 24-bit BMP", 1},
+      {"compression 4", shape(32, 4), "Unsupported compression scheme 4 in 32-bit BMP", 1},
       {"masks of a 40-byte header", masks40, "Unsupported BMP RGBA bitmasks 0 0 0 0", 1},
       {"masks of a 53-byte header", masks53, "Unsupported BMP RGBA bitmasks 0 0 0 0", 1},
       {"alpha mask F000", alpha_f000, "Unsupported BMP RGBA bitmasks FF0000 FF00 FF F000", 1},
-      {"top row first", spec(8, 0, 40, -1), "Unsupported non-flipped image", 1},
+      {"top row first", shape(8, 0, 40, -1), "Unsupported non-flipped image", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = write_bmp("bad" + std::to_string(&c - cases) + ".bmp", c.spec);
+    const std::string path = write_bmp("bad" + std::to_string(&c - cases) + ".bmp", c.shape);
     LogWatch log;
     BmpInfoHeader info;
     std::string error;
@@ -321,12 +321,12 @@ TEST(BmpReadTest, MissingAndForeignFiles) {
 }
 
 TEST(BmpReadTest, ImageInfoOfABmp) {
-  BmpSpec spec;
-  spec.width = 7;
-  spec.height = -2;
-  spec.pixels = std::string(16, '\0');
+  BmpSpec shape;
+  shape.width = 7;
+  shape.height = -2;
+  shape.pixels = std::string(16, '\0');
   ImageInfo info;
-  BMPINFO(write_bmp("topdown.bmp", spec), info);
+  BMPINFO(write_bmp("topdown.bmp", shape), info);
   EXPECT_EQ(info.imagetype, imBMP);
   EXPECT_TRUE(info.valid);
   EXPECT_FALSE(info.supported);
@@ -335,10 +335,10 @@ TEST(BmpReadTest, ImageInfoOfABmp) {
   EXPECT_EQ(info.bpp, 8);
   EXPECT_TRUE(info.paletted);
 
-  spec.height = 2;
-  spec.bitcount = 32;
+  shape.height = 2;
+  shape.bitcount = 32;
   ImageInfo info32;
-  BMPINFO(write_bmp("rgba.bmp", spec), info32);
+  BMPINFO(write_bmp("rgba.bmp", shape), info32);
   EXPECT_TRUE(info32.supported);
   EXPECT_TRUE(info32.alpha);
   EXPECT_FALSE(info32.paletted);
@@ -349,12 +349,12 @@ TEST(BmpReadTest, ImportersRefuseImagesOverTheSizeLimit) {
   // allocated for them.
   for (int16_t bits : {8, 24}) {
     SCOPED_TRACE(bits);
-    BmpSpec spec;
-    spec.width = 4097;
-    spec.height = 1;
-    spec.bitcount = bits;
-    spec.pixels = std::string(16, '\0');
-    const std::string path = write_bmp("wide" + std::to_string(bits) + ".bmp", spec);
+    BmpSpec shape;
+    shape.width = 4097;
+    shape.height = 1;
+    shape.bitcount = bits;
+    shape.pixels = std::string(16, '\0');
+    const std::string path = write_bmp("wide" + std::to_string(bits) + ".bmp", shape);
     LogWatch log;
     EXPECT_EQ(FRAME_IMPORT_BMP_RAW(path), nullptr);
     EXPECT_EQ(SURFACE_IMPORT_BMP(path, true), nullptr);
@@ -375,10 +375,10 @@ TEST(BmpReadTest, DecodeBitmask) {
 }
 
 TEST(BmpReadTest, CallerMisuseIsReportedAndSurvived) {
-  BmpSpec spec;
-  spec.bitcount = 24;
-  spec.pixels = std::string(4, '\0');
-  const std::string path = write_bmp("rgb.bmp", spec);
+  BmpSpec shape;
+  shape.bitcount = 24;
+  shape.pixels = std::string(4, '\0');
+  const std::string path = write_bmp("rgb.bmp", shape);
   LogWatch log;
   EXPECT_EQ(FRAME_IMPORT_BMP_RAW(path), nullptr);
   RGBcolor pal[256];

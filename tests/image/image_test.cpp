@@ -30,14 +30,14 @@ std::string paletted_bmp(const std::string& name, int16_t bits, int32_t w, int32
   std::vector<std::vector<uint32_t>> rows(h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) rows[y].push_back((x + y * w) % (1u << bits));
-  BmpSpec spec;
-  spec.width = w;
-  spec.height = h;
-  spec.bitcount = bits;
-  spec.palette = palette;
-  spec.palette.resize(size_t(1) << bits, BmpColour{0, 0, 0});
-  spec.pixels = bmp_rows(w, bits, rows);
-  write_file_bytes(name, bmp_file(spec));
+  BmpSpec shape;
+  shape.width = w;
+  shape.height = h;
+  shape.bitcount = bits;
+  shape.palette = palette;
+  shape.palette.resize(size_t(1) << bits, BmpColour{0, 0, 0});
+  shape.pixels = bmp_rows(w, bits, rows);
+  write_file_bytes(name, bmp_file(shape));
   return name;
 }
 

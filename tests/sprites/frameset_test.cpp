@@ -15,7 +15,7 @@ using FramesetTest = SpriteTest;
 struct Loaded {
   DocumentPtr doc;
   Frame* frames = nullptr;
-  explicit Loaded(const FramesetSpec& spec) : doc(make_document(frameset_tree(spec))) {
+  explicit Loaded(const FramesetSpec& shape) : doc(make_document(frameset_tree(shape))) {
     frames = FRAMESET_FROM_NODE(RELOAD::DOCUMENTROOT(doc.get()));
   }
   ~Loaded() { FRAME_UNLOAD(&frames); }
@@ -38,7 +38,7 @@ TEST_F(FramesetTest, RefusesBadFramesetsAndBlanksBadFrames) {
   for (int i = 0; i < 300; i++) empty_claim.frames.push_back({i, std::nullopt});
   struct Case {
     const char* name;
-    FramesetSpec spec;
+    FramesetSpec shape;
     bool loads;
     std::vector<int> blank;  // frames left blank
     std::string message;
@@ -62,21 +62,21 @@ TEST_F(FramesetTest, RefusesBadFramesetsAndBlanksBadFrames) {
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     LogWatch log;
-    Loaded l(c.spec);
+    Loaded l(c.shape);
     ASSERT_EQ(l.frames != nullptr, c.loads);
     if (!c.message.empty()) EXPECT_TRUE(log.has(c.message)) << log.text();
     if (!l.frames) continue;
-    ASSERT_EQ(l.frames->arraylen, static_cast<int32_t>(c.spec.frames.size()));
+    ASSERT_EQ(l.frames->arraylen, static_cast<int32_t>(c.shape.frames.size()));
     for (int i = 0; i < l.frames->arraylen; i++) {
       bool blank = std::find(c.blank.begin(), c.blank.end(), i) != c.blank.end();
-      const std::string& image = *c.spec.frames[i].image;
+      const std::string& image = *c.shape.frames[i].image;
       std::string got(reinterpret_cast<const char*>(pixels(&l.frames[i]).data()),
                       static_cast<size_t>(l.frames->w) * l.frames->h);
       if (blank)
         EXPECT_EQ(got, std::string(got.size(), '\0')) << "frame " << i;
       else
         EXPECT_EQ(got, image) << "frame " << i;
-      EXPECT_EQ(l.frames[i].frameid, *c.spec.frames[i].id);
+      EXPECT_EQ(l.frames[i].frameid, *c.shape.frames[i].id);
     }
   }
 }

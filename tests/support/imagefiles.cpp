@@ -11,34 +11,34 @@
 #include <jpeglib.h>
 #include <lodepng.h>
 
-std::string bmp_file(const BmpSpec& spec) {
-  const size_t entry = spec.headersize == 12 ? 3 : 4;
-  const int32_t headersize = std::max(spec.headersize, 4);  // negative sizes: the field alone
-  const size_t offset = 14 + static_cast<size_t>(headersize) + entry * spec.palette.size();
-  std::string out = "BM" + le32(static_cast<uint32_t>(offset + spec.pixels.size())) + le32(0) +
+std::string bmp_file(const BmpSpec& shape) {
+  const size_t entry = shape.headersize == 12 ? 3 : 4;
+  const int32_t headersize = std::max(shape.headersize, 4);  // negative sizes: the field alone
+  const size_t offset = 14 + static_cast<size_t>(headersize) + entry * shape.palette.size();
+  std::string out = "BM" + le32(static_cast<uint32_t>(offset + shape.pixels.size())) + le32(0) +
                     le32(static_cast<uint32_t>(offset));
-  if (spec.headersize == 12) {
-    out += le32(12) + le16(static_cast<uint16_t>(spec.width)) +
-           le16(static_cast<uint16_t>(spec.height)) + le16(1) +
-           le16(static_cast<uint16_t>(spec.bitcount));
+  if (shape.headersize == 12) {
+    out += le32(12) + le16(static_cast<uint16_t>(shape.width)) +
+           le16(static_cast<uint16_t>(shape.height)) + le16(1) +
+           le16(static_cast<uint16_t>(shape.bitcount));
   } else {
-    std::string info = le32(static_cast<uint32_t>(spec.headersize)) +
-                       le32(static_cast<uint32_t>(spec.width)) +
-                       le32(static_cast<uint32_t>(spec.height)) + le16(1) +
-                       le16(static_cast<uint16_t>(spec.bitcount)) + le32(spec.compression) +
-                       le32(static_cast<uint32_t>(spec.pixels.size())) + le32(2834) + le32(2834) +
-                       le32(static_cast<uint32_t>(spec.palette.size())) + le32(0);
-    for (int i = 0; i < 4; ++i) info += le32(spec.masks[i]);
+    std::string info = le32(static_cast<uint32_t>(shape.headersize)) +
+                       le32(static_cast<uint32_t>(shape.width)) +
+                       le32(static_cast<uint32_t>(shape.height)) + le16(1) +
+                       le16(static_cast<uint16_t>(shape.bitcount)) + le32(shape.compression) +
+                       le32(static_cast<uint32_t>(shape.pixels.size())) + le32(2834) + le32(2834) +
+                       le32(static_cast<uint32_t>(shape.palette.size())) + le32(0);
+    for (int i = 0; i < 4; ++i) info += le32(shape.masks[i]);
     info.resize(static_cast<size_t>(headersize), '\0');
     out += info;
   }
-  for (const BmpColour& c : spec.palette) {
+  for (const BmpColour& c : shape.palette) {
     out += static_cast<char>(c.b);
     out += static_cast<char>(c.g);
     out += static_cast<char>(c.r);
     if (entry == 4) out += '\0';
   }
-  return out + spec.pixels;
+  return out + shape.pixels;
 }
 
 std::string bmp_rows(int32_t width, int16_t bitcount,

@@ -31,7 +31,7 @@ struct BmpSpec {
 
 // The whole file: file header (pixel offset right after the colour table),
 // info header, colour table, pixel data.
-std::string bmp_file(const BmpSpec& spec);
+std::string bmp_file(const BmpSpec& shape);
 
 // Uncompressed pixel data: rows given top row first, stored bottom row first,
 // each packed at bitcount bits (1, 4, 8: indices, most significant bits first;

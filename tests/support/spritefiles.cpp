@@ -51,24 +51,24 @@ std::string mxs_lump(const std::vector<FramePixels>& pages) {
 }
 
 FramesetSpec frameset_spec(int64_t w, int64_t h, int64_t bits, const std::vector<int64_t>& ids) {
-  FramesetSpec spec;
-  spec.w = w;
-  spec.h = h;
-  spec.bits = bits;
+  FramesetSpec shape;
+  shape.w = w;
+  shape.h = h;
+  shape.bits = bits;
   int32_t seed = 0;
   for (int64_t id : ids) {
     std::string image(static_cast<size_t>(w * h * bits / 8), '\0');
     for (size_t i = 0; i < image.size(); i++) image[i] = static_cast<char>((i * 13 + seed) % 251);
-    spec.frames.push_back({id, image});
+    shape.frames.push_back({id, image});
     seed++;
   }
-  return spec;
+  return shape;
 }
 
-Tree frameset_tree(const FramesetSpec& spec) {
-  std::vector<Tree> children = {Tree{"w", spec.w}, Tree{"h", spec.h}, Tree{"format", spec.format}};
-  if (spec.bits) children.push_back(Tree{"bits", *spec.bits});
-  for (const FrameSpec& f : spec.frames) {
+Tree frameset_tree(const FramesetSpec& shape) {
+  std::vector<Tree> children = {Tree{"w", shape.w}, Tree{"h", shape.h}, Tree{"format", shape.format}};
+  if (shape.bits) children.push_back(Tree{"bits", *shape.bits});
+  for (const FrameSpec& f : shape.frames) {
     std::vector<Tree> fc;
     if (f.id) fc.push_back(Tree{"id", *f.id});
     if (f.image) fc.push_back(Tree{"image", *f.image});

@@ -40,7 +40,7 @@ struct FramesetSpec {
 };
 // Frames of w by h at bits with these ids and pattern images of the right length.
 FramesetSpec frameset_spec(int64_t w, int64_t h, int64_t bits, const std::vector<int64_t>& ids);
-Tree frameset_tree(const FramesetSpec& spec);
+Tree frameset_tree(const FramesetSpec& shape);
 
 struct SpritesetSpec {
   int64_t id;

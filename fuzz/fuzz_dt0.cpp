@@ -29,10 +29,7 @@ std::string file_bytes(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  workingdir = fuzz::folder() + "game";
-  lumpprefix = workingdir + "/x";
-  fuzz::remove_tree(workingdir);
-  std::filesystem::create_directory(workingdir);
+  fuzz::fresh_game_folder("x");
   fuzz::write_input("game/x.dt0", data + 2, size - 2);
   reset_gen();
   gen[genHighestHero] = kRecords - 1;

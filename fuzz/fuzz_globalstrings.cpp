@@ -12,10 +12,7 @@
 #include <filesystem>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  workingdir = fuzz::folder() + "game";
-  lumpprefix = workingdir + "/x";
-  fuzz::remove_tree(workingdir);
-  std::filesystem::create_directory(workingdir);
+  fuzz::fresh_game_folder("x");
   fuzz::write_input("game/x.stt", data, size);
   reset_global_strings();
   LOADGLOBALSTRINGS();

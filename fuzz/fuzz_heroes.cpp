@@ -35,10 +35,7 @@ std::string written(const HeroDefinition& hero, const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  workingdir = fuzz::folder() + "game";
-  lumpprefix = workingdir + "/x";
-  fuzz::remove_tree(workingdir);
-  std::filesystem::create_directory(workingdir);
+  fuzz::fresh_game_folder("x");
   fuzz::write_input("game/heroes.reld", data, size);
   reset_gen();
   gen[genHighestHero] = 3;

@@ -25,10 +25,7 @@ void check(bool ok, const std::string& what, int32_t record) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  workingdir = fuzz::folder() + "game";
-  lumpprefix = workingdir + "/x";
-  fuzz::remove_tree(workingdir);
-  std::filesystem::create_directory(workingdir);
+  fuzz::fresh_game_folder("x");
   fuzz::write_input("game/x.say", data + 2, size - 2);
   reset_gen();
   gen[genHighestTextbox] = kMaxRecords - 1;

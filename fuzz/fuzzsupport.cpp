@@ -2,6 +2,7 @@
 
 #include "os/debug.h"
 #include "os/filelayer.h"
+#include "os/workingdir.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -95,6 +96,14 @@ std::vector<std::string> entries(const std::string& path) {
     names.push_back(it->path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+void fresh_game_folder(const std::string& archive_name) {
+  workingdir = folder() + "game";
+  lumpprefix = workingdir + "/" + archive_name;
+  remove_tree(workingdir);
+  std::error_code ec;
+  fs::create_directory(workingdir, ec);
 }
 
 std::string fresh_work_folder(const std::vector<std::string>& subfolders) {

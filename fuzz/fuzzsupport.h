@@ -22,6 +22,9 @@ void remove_tree(const std::string& path);
 // Names in the folder path (no "." or ".."), sorted; empty when it can't be read.
 std::vector<std::string> entries(const std::string& path);
 
+// workingdir = folder() + "game", made anew and empty, and lumpprefix =
+// workingdir + "/" + archive_name: a fresh game for one input.
+void fresh_game_folder(const std::string& archive_name);
 // folder() + "work/" made anew with the given subfolders; ends in "/".
 std::string fresh_work_folder(const std::vector<std::string>& subfolders);
 // A finding ("<what> wrote outside its folder; ...") unless folder holds

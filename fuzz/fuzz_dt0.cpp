@@ -11,7 +11,6 @@
 #include "os/workingdir.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 

@@ -9,7 +9,6 @@
 #include "os/workingdir.h"
 
 #include <cstdint>
-#include <filesystem>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::fresh_game_folder("x");

@@ -15,6 +15,7 @@
 #include "gfx/drawing.h"
 #include "gfx/frame.h"
 #include "gfx/pacing.h"
+#include "image/overlays.h"
 #include "input/input.h"
 #include "os/debug.h"
 #include "os/paths.h"
@@ -437,6 +438,7 @@ void INSTALL_UI_HOOKS() {
   menu_hooks.box_edge_colour = &game_box_edge_colour;
   menu_hooks.EDGEBOXSTYLE = &game_edge_box;
   menu_hooks.CENTERBOX = &CENTERBOX;
+  menu_hooks.OVERLAY_MESSAGE_VISIBLE = &OVERLAY_MESSAGE_VISIBLE;
   dialog_hooks.ENSURE_NORMAL_PALETTE = &ENSURE_NORMAL_PALETTE;
   dialog_hooks.RESTORE_PREVIOUS_PALETTE = &RESTORE_PREVIOUS_PALETTE;
   dialog_hooks.game_running = &game_is_running;

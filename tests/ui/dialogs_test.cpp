@@ -6,6 +6,7 @@
 #include "gamedata/sanity.h"
 #include "gamedata/texthelpers.h"
 #include "gamedata/uilook.h"
+#include "image/overlays.h"
 #include "os/debug.h"
 #include "os/process.h"
 #include "ui/gamemenus.h"
@@ -214,6 +215,7 @@ TEST_F(DialogsTest, MenusTakeTheGamesColoursAndBoxStyles) {
   EXPECT_EQ(menu_hooks.COLORINDEX(-2, false), 201) << "code -2 is UI colour 1";
   EXPECT_EQ(menu_hooks.box_edge_colour(3), 77);
   EXPECT_EQ(menu_hooks.box_edge_colour(kBoxStyles), 201) << "a style past the table: UI colour 1";
+  EXPECT_EQ(menu_hooks.OVERLAY_MESSAGE_VISIBLE, &OVERLAY_MESSAGE_VISIBLE);
   menu_hooks = saved_menu;
   dialog_hooks = saved_dialog;
   uilook = saved_uilook;

@@ -15,6 +15,7 @@
 #include "util/strings.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -32,6 +33,19 @@ RELOAD::Node* default_add_battle_menu_item(RELOAD::Node* battle_menus, const std
   }
   return menu;
 }
+
+// ---- Element type of TagRangeCheck vectors ------------------------------------------
+
+static_assert(sizeof(TagRangeCheck) == 16, "a TagRangeCheck element is 16 bytes");
+
+void tag_range_check_copyctor(void* dest, const void* src) { std::memcpy(dest, src, sizeof(TagRangeCheck)); }
+void* tag_range_check_copy(const void* elem) {
+  void* block = std::malloc(sizeof(TagRangeCheck));
+  if (block) std::memcpy(block, elem, sizeof(TagRangeCheck));
+  return block;
+}
+void tag_range_check_delete(void* block) { std::free(block); }
+int tag_range_check_compare(const void* a, const void* b) { return std::memcmp(a, b, sizeof(TagRangeCheck)); }
 
 // ---- Names the reader switches on ---------------------------------------------------
 
@@ -271,6 +285,10 @@ struct Dt0Writer {
 };
 
 }  // namespace
+
+constinit const TypeTable type_table_TagRangeCheck = {
+    sizeof(TagRangeCheck), 0, nullptr, tag_range_check_copyctor, nullptr, tag_range_check_copy,
+    tag_range_check_delete, tag_range_check_compare, nullptr, nullptr, nullptr, "TagRangeCheck"};
 
 const HeroHooks default_hero_hooks = {default_add_battle_menu_item};
 HeroHooks hero_hooks = default_hero_hooks;
@@ -514,6 +532,16 @@ void SAVEHERODATA(const HeroDefinition& hero, int32_t id) {
   SAVE_HERO_AS_RELOAD(hero, EXT::NODEBYPATH(doc, hero_path(id), true));
   SERIALIZEBIN(path, doc);
   FREEDOCUMENT(doc);
+}
+
+bool SHOULD_HIDE_HERO_STAT(const HeroDefinition& hero, int32_t stat) {
+  return EXT::NODEBYPATH(hero.reld, "/stat_options/stat[" + std::to_string(stat) + "]/hide") != nullptr;
+}
+
+bool SHOULD_HIDE_HERO_STAT(int32_t hero_id, int32_t stat) {
+  HeroDefinition hero;
+  LOADHERODATA(hero, hero_id);
+  return SHOULD_HIDE_HERO_STAT(hero, stat);
 }
 
 XYPair GETHEROHANDPOS(int32_t id, int32_t frame) {

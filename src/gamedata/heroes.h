@@ -5,6 +5,7 @@
 
 #include "formats/reload.h"
 #include "gamedata/sanity.h"
+#include "util/array.h"
 #include "util/util.h"
 
 #include <array>
@@ -31,6 +32,11 @@ struct TagRangeCheck {
   int32_t max = 0;
   bool operator==(const TagRangeCheck&) const = default;
 };
+
+// Element type "TagRangeCheck" for vectors: byte-wise copy and compare, no
+// constructor, destructor, hash or text form.
+extern const TypeTable type_table_TagRangeCheck;
+template <> struct VectorType<TagRangeCheck> : VectorTypeIs<&type_table_TagRangeCheck> {};
 
 struct HeroSpell {
   int32_t attack = 0;   // attack number + 1; 0 empty
@@ -125,6 +131,11 @@ RELOAD::Node* WRITESTATSNODE(RELOAD::Node* parent, const char* name, const std::
 
 void CLEARHERODATA(HeroDefinition& hero);
 void CREATE_BLANK_HERO_RELD(HeroDefinition& hero, int32_t id);
+
+// The definition's node tree has "/stat_options/stat[stat]/hide" (any value).
+bool SHOULD_HIDE_HERO_STAT(const HeroDefinition& hero, int32_t stat);
+// The same for definition hero_id, loaded with LOADHERODATA.
+bool SHOULD_HIDE_HERO_STAT(int32_t hero_id, int32_t stat);
 
 // hand_a (frame 0) or hand_b (frame 1) of definition id.
 XYPair GETHEROHANDPOS(int32_t id, int32_t frame);

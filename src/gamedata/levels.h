@@ -10,5 +10,8 @@ int32_t ATLEVEL(int32_t level, int32_t lo, int32_t hi);
 // any negative level), then each level round(previous * (m + 1) + 5), at most
 // 1000000.
 int32_t EXPTOLEVEL(int32_t level, double m);
+// The experience from level 0 to level: EXPTOLEVEL(n, m) summed over n = 1
+// to level; 0 for level 0 or less.
+int32_t TOTAL_EXP_TO_LEVEL(int32_t level, double m);
 // The smaller of gen(genLevelCap) and gen(genMaxLevel).
 int32_t CURRENT_MAX_LEVEL();

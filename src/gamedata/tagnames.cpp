@@ -54,6 +54,26 @@ std::string DESCRIBE_TAG_CONDITION(int32_t tag, const std::string& zero_caption,
   return text + ")";
 }
 
+bool TAG_IS_AUTOSET(int32_t tag) {
+  const int64_t wanted = std::llabs(int64_t{tag});
+  if (wanted <= 1) return false;
+  // The engine turns on |cached| whatever the sign stored.
+  auto is = [wanted](int32_t cached) { return std::llabs(int64_t{cached}) == wanted; };
+  const int64_t heroes = std::min<int64_t>(gen[genHighestHero], static_cast<int64_t>(herotags.size()) - 1);
+  for (int64_t id = 0; id <= heroes; ++id) {
+    const HeroTagsCache& h = herotags[static_cast<size_t>(id)];
+    if (is(h.have_hero) || is(h.is_alive) || is(h.is_leader) || is(h.is_active)) return true;
+    for (const TagRangeCheck& check : h.checks)
+      if (is(check.tag)) return true;
+  }
+  const int64_t items = std::min<int64_t>(gen[genHighestItem], static_cast<int64_t>(itemtags.size()) - 1);
+  for (int64_t id = 0; id <= items; ++id) {
+    const ItemTagsCache& i = itemtags[static_cast<size_t>(id)];
+    if (is(i.have_tag) || is(i.in_inventory) || is(i.is_equipped) || is(i.is_actively_equipped)) return true;
+  }
+  return false;
+}
+
 void reset_special_tag_caches() {
   herotags.clear();
   itemtags.clear();

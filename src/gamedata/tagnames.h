@@ -54,6 +54,10 @@ struct TagCacheHooks {
 extern TagCacheHooks tag_cache_hooks;
 extern const TagCacheHooks default_tag_cache_hooks;
 
+// The caches hold |tag| (either sign) for a hero id up to gen(genHighestHero)
+// or an item id up to gen(genHighestItem); false for 0, 1 and -1.
+bool TAG_IS_AUTOSET(int32_t tag);
+
 // heroes.reld is read once for all heroes; heroes it lacks come from ".dt0".
 void LOAD_SPECIAL_TAG_CACHES();
 // Empties both caches (no game loaded).

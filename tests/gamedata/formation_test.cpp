@@ -93,6 +93,16 @@ TEST_F(FormationTest, BackgroundFramesAreClampedAndBadIndexesCleared) {
   EXPECT_EQ(f, BattleFormation());
 }
 
+TEST_F(FormationTest, UnreadableFormationsHaveEmptySlots) {
+  write_file_bytes(tmpdir + "empty.for", "");
+  for (const std::string& file : {tmpdir + "missing.for", tmpdir + "empty.for"}) {
+    SCOPED_TRACE(file);
+    BattleFormation f = sample_formation();
+    LOADFORMATION(f, file, 0);
+    for (const FormationSlot& s : f.slots) EXPECT_EQ(s.id, -1);
+  }
+}
+
 TEST_F(FormationTest, FormationSets) {
   FormationSet a;
   a.frequency = 30;

@@ -4,6 +4,7 @@
 #include "gamedata/names.h"
 #include "gamedatatest.h"
 #include "support/herolumps.h"
+#include "util/vector.h"
 
 #include <gtest/gtest.h>
 
@@ -420,6 +421,56 @@ TEST_F(HeroesTest, HeroNames) {
   EXPECT_EQ(GETHERONAME(3, false), "");
   EXPECT_EQ(GETHERONAME(-1, false), "");
   EXPECT_EQ(GETHERONAME(-1, true), "Hero -1");
+}
+
+TEST_F(HeroesTest, HiddenStatsComeFromTheStatOptions) {
+  // Hand-made: hide's value doesn't matter; a stat node without hide hides nothing.
+  write_heroes(heroes_reld_lump(std::vector<Tree>{
+      Tree{"hero", 0,
+           {Tree{"name", "Vess"},
+            Tree{"stat_options", {Tree{"stat", 3, {Tree{"hide", 0}}}, Tree{"stat", 5, {Tree{"colour", 2}}}}}}}}));
+  for (int32_t stat = -1; stat <= kHeroStats; ++stat) {
+    SCOPED_TRACE(stat);
+    EXPECT_EQ(SHOULD_HIDE_HERO_STAT(0, stat), stat == 3);
+  }
+  EXPECT_FALSE(SHOULD_HIDE_HERO_STAT(4, 3));  // in neither lump: the blank hero
+  EXPECT_FALSE(SHOULD_HIDE_HERO_STAT(HeroDefinition(), 3));
+
+  // Set in a definition's tree, it survives saving and loading.
+  HeroDefinition h;
+  ASSERT_NE(EXT::NODEBYPATH(h.reld, "/stat_options/stat[7]/hide", true), nullptr);
+  EXPECT_TRUE(SHOULD_HIDE_HERO_STAT(h, 7));
+  write_heroes(heroes_reld_lump({{2, h}}));
+  EXPECT_TRUE(SHOULD_HIDE_HERO_STAT(2, 7));
+  EXPECT_FALSE(SHOULD_HIDE_HERO_STAT(2, 3));
+}
+
+TEST_F(HeroesTest, TagRangeCheckVectors) {
+  const TagRangeCheck a{1, 30, 1, 10}, b{1, -31, 50, 99};
+  EXPECT_STREQ(type_table_TagRangeCheck.name, "TagRangeCheck");
+  EXPECT_EQ(type_table_TagRangeCheck.element_len, 16u);
+  TagRangeCheck* checks = nullptr;
+  V_NEW(checks);
+  V_APPEND(checks, a);
+  V_APPEND(checks, b);
+  TagRangeCheck* copy = nullptr;
+  array_t src = checks, dest = nullptr;
+  array_assign(&dest, &src);
+  copy = static_cast<TagRangeCheck*>(dest);
+  ASSERT_EQ(array_length(copy), 2);
+  EXPECT_EQ(copy[1], b);
+  EXPECT_TRUE(array_equal(checks, copy));
+  EXPECT_EQ(V_FIND(copy, b), 1);
+  EXPECT_EQ(V_FIND(copy, (TagRangeCheck{1, 30, 1, 11})), -1);
+  copy[0].max = 11;
+  EXPECT_FALSE(array_equal(checks, copy));
+
+  void* block = type_table_TagRangeCheck.copy(&b);
+  EXPECT_EQ(type_table_TagRangeCheck.compare(block, &b), 0);
+  EXPECT_NE(type_table_TagRangeCheck.compare(block, &a), 0);
+  type_table_TagRangeCheck.delete_(block);
+  array_free(&checks);
+  array_free(&copy);
 }
 
 }  // namespace

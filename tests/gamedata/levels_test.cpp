@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 TEST(LevelsTest, StatCurve) {
@@ -38,6 +41,34 @@ TEST(LevelsTest, ExperienceToLevel) {
   EXPECT_EQ(EXPTOLEVEL(2, 0.25), 42);
   // A wild multiplier from a damaged definition stays an integer.
   EXPECT_EQ(EXPTOLEVEL(2, -1e12), -2147483647 - 1);
+}
+
+TEST(LevelsTest, TotalExperienceToLevel) {
+  struct Case { int32_t level; double m; int32_t want; };
+  const Case cases[] = {
+      {0, 0.2, 0},   {-5, 0.2, 0},  {-2147483647 - 1, 0.2, 0},
+      {1, 0.2, 30},  {1, 0.0, 30},  {1, 7.5, 30},  {1, -1e12, 30},
+      {2, 0.2, 71},  {5, 0.2, 284}, {3, 0.0, 105},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << " m " << c.m);
+    EXPECT_EQ(TOTAL_EXP_TO_LEVEL(c.level, c.m), c.want);
+  }
+  // The sum of the single levels, across the cap and up to where it no longer fits.
+  for (double m : {0.2, 0.0, -0.5}) {
+    int64_t sum = 0;
+    for (int32_t level = 1; level <= 2300; ++level) {
+      sum += EXPTOLEVEL(level, m);
+      if (level % 50 != 0 && level > 60) continue;
+      SCOPED_TRACE(testing::Message() << "level " << level << " m " << m);
+      EXPECT_EQ(TOTAL_EXP_TO_LEVEL(level, m), std::min<int64_t>(sum, 2147483647));
+    }
+  }
+  // The last level ends, both for the total and for the single level.
+  EXPECT_EQ(TOTAL_EXP_TO_LEVEL(2147483647, 0.2), 2147483647);
+  EXPECT_EQ(TOTAL_EXP_TO_LEVEL(2147483647, -1.0), 2147483647);  // 30, then 5 a level
+  EXPECT_EQ(EXPTOLEVEL(2147483647, 0.2), 1000000);
+  EXPECT_EQ(EXPTOLEVEL(2147483647, -0.5), 10);
 }
 
 TEST(LevelsTest, CurrentMaxLevel) {

@@ -73,6 +73,27 @@ TEST_F(NpcsTest, ShortOrMismatchedDefinitionLumps) {
   }
 }
 
+TEST_F(NpcsTest, DefinitionsThatCantBeReadHoldTheDefaults) {
+  // A new definition: palette -1 (the sprite's own), speed 4, every other field 0.
+  auto expect_defaults = [](const NpcDefinition& def) {
+    for (int32_t f = 0; f < kNpcDefFields; ++f) {
+      SCOPED_TRACE(f);
+      EXPECT_EQ(GETNPCD(def, f), f == 1 ? -1 : f == 3 ? 4 : 0);
+    }
+  };
+  std::vector<NpcDefinition> defs(2);
+  SETNPCD(defs[0], 3, 10);
+  LOADNPCD("missing.n00", defs);  // no lump
+  ASSERT_EQ(defs.size(), 1u);
+  expect_defaults(defs[0]);
+  write_file_bytes("empty.n00", "");  // a zero-sized lump
+  defs.assign(1, {});
+  SETNPCD(defs[0], 1, 7);
+  LOADNPCD("empty.n00", defs);
+  ASSERT_EQ(defs.size(), 1u);
+  expect_defaults(defs[0]);
+}
+
 TEST_F(NpcsTest, FieldAccessByIndex) {
   NpcDefinition def;
   for (int32_t bad : {19, -1}) {

@@ -113,4 +113,37 @@ TEST_F(TagNamesTest, SpecialTagCaches) {
   EXPECT_EQ(itemtags[1].have_tag, 101);
 }
 
+TEST_F(TagNamesTest, TagIsAutoset) {
+  gen[genHighestHero] = 1;
+  gen[genHighestItem] = 0;
+  herotags = {HeroTagsCache{10, 11, 0, 0, {}}, HeroTagsCache{0, 0, 0, 13, {{1, 14, 1, 5}}},
+              HeroTagsCache{40, 0, 0, 0, {}}};  // beyond gen(genHighestHero)
+  itemtags = {ItemTagsCache{0, 0, -32, 33}, ItemTagsCache{41, 0, 0, 0}};
+  struct Case { int32_t tag; bool want; };
+  const Case cases[] = {
+      {0, false},  {1, false},  {-1, false}, {10, true},  {-10, true}, {11, true}, {13, true},
+      {14, true},  {-14, true}, {32, true},  {33, true},  {12, false}, {40, false}, {41, false},
+      {2, false},  {-2147483647 - 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    EXPECT_EQ(TAG_IS_AUTOSET(c.tag), c.want);
+  }
+  // gen above the caches reads only what they hold; no caches, no automatic tags.
+  gen[genHighestHero] = 50;
+  gen[genHighestItem] = 50;
+  EXPECT_TRUE(TAG_IS_AUTOSET(40));
+  EXPECT_TRUE(TAG_IS_AUTOSET(41));
+  reset_special_tag_caches();
+  EXPECT_FALSE(TAG_IS_AUTOSET(10));
+  // Filled from the game's data.
+  HeroDefinition hero;
+  hero.checks = {{1, 77, 2, 9}};
+  gen[genHighestHero] = 0;
+  gen[genHighestItem] = -1;
+  write_game(GameBuilder().add_lump("heroes.reld", heroes_reld_lump({{0, hero}})));
+  LOAD_SPECIAL_TAG_CACHES();
+  EXPECT_TRUE(TAG_IS_AUTOSET(-77));
+}
+
 }  // namespace

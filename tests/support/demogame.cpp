@@ -159,8 +159,9 @@ FramePixels title_backdrop(const std::vector<int32_t>& font) {
       int col = dithered(kSky, kSkyShades, y / 150.0, x, y);
       if (d < 15) {
         col = dithered(kSun, 8, d / 15, x, y);
-      } else if (d < 34 && (34 - d) / 19 * 16 > kBayer[y & 3][x & 3] + 2) {
-        col = kSun + 12;  // the glow, thinning out
+      } else if (d < 48) {
+        // The glow: the sky takes the horizon's warmer shades near the sun.
+        col = dithered(kSky, kSkyShades, y / 150.0 + (48 - d) / 48 * 0.45, x, y);
       }
       c.put(x, y, col);
     }
@@ -212,12 +213,12 @@ uint32_t hash(uint32_t v) {
   return v ^ (v >> 16);
 }
 
-// The 160 tiles of a tile strip, 20x20 each, top to bottom; tiles past the
-// ones named stay transparent.
-FramePixels tile_strip_pixels() {
-  Canvas c(20, 20 * 160);
+// A tileset page: 320x200, tile t of 20x20 at column t % 16, row t / 16;
+// tiles past the ones named stay 0.
+FramePixels tileset_page() {
+  Canvas c(320, 200);
   for (int t = 0; t < kDemoTiles; t++) {
-    const int y0 = 20 * t;
+    const int x0 = 20 * (t % 16), y0 = 20 * (t / 16);
     for (int y = 0; y < 20; y++) {
       for (int x = 0; x < 20; x++) {
         const uint32_t n = hash(static_cast<uint32_t>(t * 400 + y * 20 + x));
@@ -239,7 +240,7 @@ FramePixels tile_strip_pixels() {
           case tDoor: col = (x < 3 || x > 16 || y < 2) ? kStone + 9 : (x == 13 && y == 11 ? 7 : kEarth + 4 + (x % 4 == 0)); break;
           default: break;
         }
-        c.put(x, y0 + y, col);
+        c.put(x0 + x, y0 + y, col);
       }
     }
   }
@@ -382,7 +383,7 @@ GameBuilder demo_game() {
   };
   const std::vector<FramePixels> walk = walkabout_frames();
   game.add_lump("backdrops.rgfx", rgfx("backdrops.rgfx", 9, 320, 200, {{title_backdrop(font)}}))
-      .add_lump("tilesets.rgfx", rgfx("tilesets.rgfx", 12, 20, 3200, {{tile_strip_pixels()}}))
+      .add_lump(prefixed("til"), mxs_lump({tileset_page()}))
       .add_lump("walkabouts.rgfx", rgfx("walkabouts.rgfx", 4, 20, 20, {walk, walk}));
   // Walkabout palettes: the hero in blue, the villager in red.
   PalRecord hero_pal{}, villager_pal{};

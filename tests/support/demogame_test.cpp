@@ -91,6 +91,7 @@ TEST_F(DemoGameTest, GraphicsReadBack) {
   Frame* tiles = FRAME_LOAD(12, 0);
   ASSERT_NE(tiles, nullptr);
   EXPECT_EQ(tiles->h, 3200);
+  EXPECT_NE(tiles->image[20 * 20 * 3 + 20 * 10 + 10], 0);  // the water tile's middle
   FRAME_UNLOAD(&tiles);
   Frame* walkabout = FRAME_LOAD(4, 1);
   ASSERT_NE(walkabout, nullptr);

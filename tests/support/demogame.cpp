@@ -236,7 +236,7 @@ FramePixels tileset_page() {
             break;
           }
           case tWall: col = (y % 5 == 4 || ((y / 5) % 2 ? x % 10 == 0 : x % 10 == 5)) ? kStone + 4 : kStone + 9 + static_cast<int>(n % 2); break;
-          case tRoof: col = y % 4 == 3 ? kTunicRed - 0 : 9; break;
+          case tRoof: col = y % 4 == 3 ? kTunicRed : 9; break;  // red tiles in rows
           case tDoor: col = (x < 3 || x > 16 || y < 2) ? kStone + 9 : (x == 13 && y == 11 ? 7 : kEarth + 4 + (x % 4 == 0)); break;
           default: break;
         }
@@ -386,9 +386,8 @@ GameBuilder demo_game() {
       .add_lump(prefixed("til"), mxs_lump({tileset_page()}))
       .add_lump("walkabouts.rgfx", rgfx("walkabouts.rgfx", 4, 20, 20, {walk, walk}));
   // Walkabout palettes: the hero in blue, the villager in red.
-  PalRecord hero_pal{}, villager_pal{};
-  hero_pal = {0, kSkin, kHair, kTunicBlue, kBoot, kOutline, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  villager_pal = {0, kSkin, 14, kTunicRed, kBoot, kOutline, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const PalRecord hero_pal = {0, kSkin, kHair, kTunicBlue, kBoot, kOutline, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const PalRecord villager_pal = {0, kSkin, 14, kTunicRed, kBoot, kOutline, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   game.add_lump(prefixed("pal"), pal_lump({hero_pal, villager_pal}))
       .add_lump("defpal4.bin", defpal_lump({0, 1}));
 

@@ -113,6 +113,7 @@ int32_t AUTOMATIC_SCALE_FACTOR(double fraction) {
             std::to_string(screen_w) + "*" + std::to_string(screen_h));
   const int32_t game_w = gen[genScreenWidth];
   const int32_t game_h = gen[genScreenHeight];
+  // A game size of 0 (no game loaded) would divide by zero: it keeps 2 as well.
   if (screen_w > 0 && screen_h > 0 && game_w > 0 && game_h > 0) {
     const double zoom = std::min(screen_w * fraction / game_w, screen_h * fraction / game_h);
     result = static_cast<int32_t>(std::nearbyint(zoom));

@@ -121,6 +121,7 @@ TEST_F(WindowSettingsTest, ZoomFillsTheDesktopFractionAndFitsIt) {
       {"tiny fraction gives at least 1", {1920, 1080}, {320, 200}, 0.01, 1},
       {"desktop width unknown", {0, 1080}, {320, 200}, 0.8, 2},
       {"desktop unknown", {0, 0}, {320, 200}, 0.8, 2},
+      {"no game resolution yet", {1920, 1080}, {0, 0}, 0.8, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

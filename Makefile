@@ -2,6 +2,8 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 ARGS  ?=
+# The game `make run` plays: the demo game the build writes, unless named.
+GAME  ?= $(RELEASE)/demo/demo.rpg
 # Seconds each fuzz target runs in `make fuzz`; `make test` gives each a few.
 FUZZ_SECONDS ?= 60
 
@@ -21,7 +23,7 @@ build: deps
 	@cmake --build $(RELEASE) -j $(JOBS)
 
 run: build
-	$(RELEASE)/tarnwick $(ARGS)
+	$(RELEASE)/tarnwick $(GAME) $(ARGS)
 
 test: build
 	@$(MAKE) --no-print-directory test-release test-asan test-fuzz

@@ -1,0 +1,470 @@
+#include "support/demogame.h"
+
+#include "gamedata/binsize.h"
+#include "gamedata/doors.h"
+#include "gamedata/fixbits.h"
+#include "gamedata/gen.h"
+#include "gamedata/heroes.h"
+#include "gamedata/menudef.h"
+#include "gamedata/npcs.h"
+#include "gamedata/textbox.h"
+#include "gamedata/tilemaps.h"
+#include "gamedata/uicolors.h"
+#include "gamedata/zonemap.h"
+#include "gfx/frame.h"
+#include "os/fontdata.h"
+#include "support/gamedatalumps.h"
+#include "support/herolumps.h"
+#include "support/maplumps.h"
+#include "support/menulumps.h"
+#include "support/spritefiles.h"
+#include "support/tilemaplumps.h"
+#include "ui/menus.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Palette = std::array<RGBcolor, 256>;
+
+// ---- The master palette -----------------------------------------------------
+// 0-15 plain colours for the UI, then ramps, each dark/far to light/near as
+// named: the sky top to horizon, far hills, near hills, grass, water, sun and
+// cloud, the title's gold, earth, stone, and a few figure colours.
+constexpr int kSky = 16, kSkyShades = 64;
+constexpr int kFarHill = 80, kFarHillShades = 32;
+constexpr int kNearHill = 112, kNearHillShades = 32;
+constexpr int kGrass = 144, kWater = 160, kSun = 176, kGold = 192, kEarth = 208, kStone = 224;
+constexpr int kSkin = 240, kHair = 241, kTunicBlue = 242, kTunicRed = 243, kBoot = 244, kLeaf = 245;
+constexpr int kOutline = 5;  // deep navy
+
+RGBcolor colour(int r, int g, int b) {
+  RGBcolor c{};
+  c.r = static_cast<uint8_t>(std::clamp(r, 0, 255));
+  c.g = static_cast<uint8_t>(std::clamp(g, 0, 255));
+  c.b = static_cast<uint8_t>(std::clamp(b, 0, 255));
+  c.a = 255;
+  return c;
+}
+
+// count colours from a to b (both included).
+void ramp(Palette& pal, int first, int count, RGBcolor a, RGBcolor b) {
+  for (int i = 0; i < count; i++) {
+    const double t = count > 1 ? static_cast<double>(i) / (count - 1) : 0;
+    pal[first + i] = colour(static_cast<int>(std::lround(a.r + (b.r - a.r) * t)),
+                            static_cast<int>(std::lround(a.g + (b.g - a.g) * t)),
+                            static_cast<int>(std::lround(a.b + (b.b - a.b) * t)));
+  }
+}
+
+Palette demo_palette() {
+  Palette pal{};
+  const int plain[16][3] = {{0, 0, 0},       {255, 255, 255}, {200, 200, 205}, {140, 140, 150},
+                            {70, 70, 80},    {18, 22, 56},    {44, 64, 150},   {250, 210, 90},
+                            {255, 240, 130}, {205, 55, 55},   {70, 185, 90},   {95, 205, 225},
+                            {240, 145, 45},  {125, 75, 165},  {125, 85, 45},   {240, 165, 185}};
+  for (int i = 0; i < 16; i++) pal[i] = colour(plain[i][0], plain[i][1], plain[i][2]);
+  // The sky: deep blue at the top, pale blue, then a warm glow at the horizon.
+  ramp(pal, kSky, 40, colour(22, 38, 104), colour(120, 170, 230));
+  ramp(pal, kSky + 40, kSkyShades - 40, colour(130, 176, 230), colour(252, 205, 165));
+  ramp(pal, kFarHill, kFarHillShades, colour(150, 160, 200), colour(72, 92, 140));
+  ramp(pal, kNearHill, kNearHillShades, colour(150, 215, 100), colour(28, 88, 44));
+  ramp(pal, kGrass, 16, colour(52, 130, 52), colour(130, 200, 90));
+  ramp(pal, kWater, 16, colour(28, 72, 150), colour(130, 200, 245));
+  ramp(pal, kSun, 16, colour(255, 255, 250), colour(255, 214, 150));
+  ramp(pal, kGold, 16, colour(255, 250, 205), colour(196, 110, 18));
+  ramp(pal, kEarth, 16, colour(70, 44, 24), colour(210, 170, 115));
+  ramp(pal, kStone, 16, colour(48, 48, 60), colour(195, 195, 205));
+  pal[kSkin] = colour(240, 200, 160);
+  pal[kHair] = colour(92, 60, 30);
+  pal[kTunicBlue] = colour(52, 92, 205);
+  pal[kTunicRed] = colour(190, 52, 52);
+  pal[kBoot] = colour(62, 40, 20);
+  pal[kLeaf] = colour(40, 120, 50);
+  ramp(pal, kLeaf + 1, 256 - (kLeaf + 1), colour(30, 30, 30), colour(230, 230, 230));
+  return pal;
+}
+
+// ---- Drawing on 8-bit pixel buffers -----------------------------------------
+
+struct Canvas {
+  int w, h;
+  FramePixels px;
+  Canvas(int w, int h) : w(w), h(h), px(static_cast<size_t>(w) * h, 0) {}
+  void put(int x, int y, int c) {
+    if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(c);
+  }
+  void rect(int x0, int y0, int rw, int rh, int c) {
+    for (int y = y0; y < y0 + rh; y++)
+      for (int x = x0; x < x0 + rw; x++) put(x, y, c);
+  }
+};
+
+// 4x4 ordered-dither thresholds, 0..15.
+constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+// A shade of a ramp for a position t in 0..1, dithered between neighbours.
+int dithered(int first, int count, double t, int x, int y) {
+  const double v = std::clamp(t, 0.0, 1.0) * (count - 1);
+  int base = static_cast<int>(v);
+  if (v - base > (kBayer[y & 3][x & 3] + 0.5) / 16.0) base++;
+  return first + std::min(base, count - 1);
+}
+
+// Pixel (x, y) of glyph ch of the built-in font.
+bool glyph_bit(const std::vector<int32_t>& font, unsigned char ch, int x, int y) {
+  const size_t word = 4u * ch + x / 2;
+  const uint32_t bits = word < font.size() ? static_cast<uint32_t>(font[word]) : 0;
+  return ((((x & 1) ? bits >> 8 : bits) & 0xFF) >> y) & 1;
+}
+
+// Text at scale, each glyph pixel a scale x scale block, with a dark outline
+// and drop shadow; the fill shades down a ramp from the top of the line.
+void draw_big_text(Canvas& c, const std::vector<int32_t>& font, const std::string& text, int x0, int y0,
+                   int scale, int fill_first, int fill_count) {
+  auto each_pixel = [&](auto&& plot) {
+    for (size_t i = 0; i < text.size(); i++)
+      for (int gy = 0; gy < 8; gy++)
+        for (int gx = 0; gx < 8; gx++)
+          if (glyph_bit(font, static_cast<unsigned char>(text[i]), gx, gy))
+            plot(x0 + static_cast<int>(i) * 8 * scale + gx * scale, y0 + gy * scale);
+  };
+  const int pad = std::max(1, scale / 2);
+  each_pixel([&](int px, int py) { c.rect(px + pad + 1, py + pad + 1, scale, scale, kOutline); });
+  each_pixel([&](int px, int py) { c.rect(px - pad, py - pad, scale + 2 * pad, scale + 2 * pad, kOutline); });
+  each_pixel([&](int px, int py) {
+    for (int y = py; y < py + scale; y++)
+      for (int x = px; x < px + scale; x++)
+        c.put(x, y, dithered(fill_first, fill_count, static_cast<double>(y - y0) / (8 * scale), x, y));
+  });
+}
+
+double far_hill_top(int x) { return 116 + 13 * std::sin(x * 0.021 + 0.5) + 6 * std::sin(x * 0.053 + 2.0); }
+double near_hill_top(int x) { return 150 + 11 * std::sin(x * 0.016 + 1.3) + 5 * std::sin(x * 0.061); }
+
+// The title backdrop: a sky fading to a warm horizon, a low sun, two clouds,
+// far and near hills with a few trees, and the name in gold.
+FramePixels title_backdrop(const std::vector<int32_t>& font) {
+  Canvas c(320, 200);
+  const int sun_x = 246, sun_y = 96;
+  for (int y = 0; y < 200; y++) {
+    for (int x = 0; x < 320; x++) {
+      const double d = std::hypot(x - sun_x, y - sun_y);
+      int col = dithered(kSky, kSkyShades, y / 150.0, x, y);
+      if (d < 15) {
+        col = dithered(kSun, 8, d / 15, x, y);
+      } else if (d < 48) {
+        // The glow: the sky takes the horizon's warmer shades near the sun.
+        col = dithered(kSky, kSkyShades, y / 150.0 + (48 - d) / 48 * 0.45, x, y);
+      }
+      c.put(x, y, col);
+    }
+  }
+  // Clouds: clusters of discs, lit from above.
+  const int clouds[][3] = {{60, 44, 12}, {76, 38, 15}, {94, 45, 11}, {48, 49, 8},  {108, 50, 8},
+                           {170, 70, 8}, {182, 65, 11}, {196, 71, 8}, {160, 74, 6}};
+  for (const auto& [cx, cy, r] : clouds)
+    for (int y = cy - r; y <= cy + r; y++)
+      for (int x = cx - r; x <= cx + r; x++)
+        if (std::hypot(x - cx, y - cy) <= r) c.put(x, y, dithered(kSun, 12, (y - (cy - r)) / (2.0 * r) * 0.8, x, y));
+  for (int x = 0; x < 320; x++) {
+    const double top = far_hill_top(x);
+    for (int y = static_cast<int>(std::ceil(top)); y < 200; y++)
+      c.put(x, y, dithered(kFarHill, kFarHillShades, (y - top) / 45.0, x, y));
+  }
+  // Trees on the near ridge, then the near hills over their trunks.
+  for (int tx : {22, 38, 120, 133, 268, 290, 304}) {
+    const int base = static_cast<int>(near_hill_top(tx)) + 2;
+    for (int k = 0; k < 16; k++)
+      for (int dx = -(k / 2 + 1); dx <= k / 2 + 1; dx++) c.put(tx + dx, base - 18 + k, kNearHill + 26 + (dx > 0));
+  }
+  for (int x = 0; x < 320; x++) {
+    const double top = near_hill_top(x);
+    for (int y = static_cast<int>(std::ceil(top)); y < 200; y++)
+      c.put(x, y, dithered(kNearHill, kNearHillShades, (y - top) / 50.0, x, y));
+  }
+  // A path winding down the near hill.
+  for (int y = 160; y < 200; y++) {
+    const double mid = 150 + (y - 160) * 1.6 + 8 * std::sin(y * 0.2);
+    const double half = 2 + (y - 160) * 0.35;
+    for (int x = static_cast<int>(mid - half); x <= static_cast<int>(mid + half); x++)
+      if (y >= near_hill_top(x) + 2) c.put(x, y, dithered(kEarth + 6, 8, (y - 160) / 40.0, x, y));
+  }
+  draw_big_text(c, font, "TARNWICK", 32, 22, 4, kGold, 16);
+  draw_big_text(c, font, "DEMO GAME", 88, 64, 2, kSun, 8);
+  return c.px;
+}
+
+// ---- The tileset and the walkabouts -------------------------------------------
+
+enum DemoTile : uint8_t { tGrass, tFlowers, tPath, tWater, tTree, tWall, tRoof, tDoor, kDemoTiles };
+
+uint32_t hash(uint32_t v) {
+  v ^= v >> 16;
+  v *= 0x7feb352d;
+  v ^= v >> 15;
+  v *= 0x846ca68b;
+  return v ^ (v >> 16);
+}
+
+// A tileset page: 320x200, tile t of 20x20 at column t % 16, row t / 16;
+// tiles past the ones named stay 0.
+FramePixels tileset_page() {
+  Canvas c(320, 200);
+  for (int t = 0; t < kDemoTiles; t++) {
+    const int x0 = 20 * (t % 16), y0 = 20 * (t / 16);
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < 20; x++) {
+        const uint32_t n = hash(static_cast<uint32_t>(t * 400 + y * 20 + x));
+        int col = kGrass + 5 + static_cast<int>(n % 4);
+        switch (t) {
+          case tFlowers:
+            if ((x % 7 == 3 && y % 6 == 2) || (x % 7 == 6 && y % 6 == 5)) col = (x + y) % 2 ? 8 : 15;
+            break;
+          case tPath: col = kEarth + 9 + static_cast<int>(n % 3); break;
+          case tWater: col = kWater + 5 + static_cast<int>(((x + 2 * y) / 3 + n % 2) % 4) + ((y % 6 == 1 && x % 8 < 3) ? 6 : 0); break;
+          case tTree: {
+            const double d = std::hypot(x - 9.5, y - 8.0);
+            if (d < 8.5) col = d < 5 && x < 10 && y < 8 ? kGrass + 3 : kLeaf;
+            if (y >= 15 && x >= 8 && x <= 11) col = kEarth + 2;
+            break;
+          }
+          case tWall: col = (y % 5 == 4 || ((y / 5) % 2 ? x % 10 == 0 : x % 10 == 5)) ? kStone + 4 : kStone + 9 + static_cast<int>(n % 2); break;
+          case tRoof: col = y % 4 == 3 ? kTunicRed : 9; break;  // red tiles in rows
+          case tDoor: col = (x < 3 || x > 16 || y < 2) ? kStone + 9 : (x == 13 && y == 11 ? 7 : kEarth + 4 + (x % 4 == 0)); break;
+          default: break;
+        }
+        c.put(x0 + x, y0 + y, col);
+      }
+    }
+  }
+  return c.px;
+}
+
+// Eight 20x20 walkabout frames (up, right, down, left, two each) of a figure
+// in colours of its 16-colour palette: 1 skin, 2 hair, 3 tunic, 4 boots,
+// 5 outline.
+std::vector<FramePixels> walkabout_frames() {
+  std::vector<FramePixels> frames;
+  for (int f = 0; f < 8; f++) {
+    const int dir = f / 2;
+    const int step = f % 2;
+    Canvas c(20, 20);
+    c.rect(6, 2, 8, 7, 5);
+    c.rect(7, 3, 6, 5, 1);                  // face
+    c.rect(7, 3, 6, 2, 2);                  // hair
+    if (dir == 0) c.rect(7, 3, 6, 5, 2);    // back of the head
+    if (dir == 2) {
+      c.put(8, 6, 5);
+      c.put(11, 6, 5);
+    }
+    if (dir == 1) c.put(11, 6, 5);
+    if (dir == 3) c.put(8, 6, 5);
+    c.rect(5, 9, 10, 7, 5);
+    c.rect(6, 10, 8, 5, 3);                 // tunic
+    c.rect(4 + step, 11, 2, 3, 1);          // arms
+    c.rect(14 - step, 11, 2, 3, 1);
+    c.rect(7, 16, 2, 3 - step, 4);          // legs, one forward per step
+    c.rect(11, 16, 2, 2 + step, 4);
+    frames.push_back(c.px);
+  }
+  return frames;
+}
+
+// ---- The start map ----------------------------------------------------------------
+
+struct DemoMap {
+  std::vector<std::vector<uint8_t>> tiles;
+  std::vector<std::vector<uint8_t>> walls;
+};
+
+constexpr int kHouseX = 3, kHouseY = 3;    // top-left of the house, tiles
+constexpr int kDoorX = kHouseX + 1, kDoorY = kHouseY + 2;
+constexpr int kStartX = 12, kStartY = 9;   // the hero's start, on the path
+constexpr int kVillagerX = 15, kVillagerY = 7;
+
+DemoMap demo_map() {
+  DemoMap m;
+  m.tiles.assign(kDemoMapHigh, std::vector<uint8_t>(kDemoMapWide, tGrass));
+  for (int y = 0; y < kDemoMapHigh; y++)
+    for (int x = 0; x < kDemoMapWide; x++) {
+      uint8_t& t = m.tiles[y][x];
+      if (hash(static_cast<uint32_t>(y * 97 + x)) % 9 == 0) t = tFlowers;
+      if (x == 0 || y == 0 || x == kDemoMapWide - 1 || y == kDemoMapHigh - 1) t = tTree;
+      if (y == kStartY && x > 0 && x < kDemoMapWide - 1) t = tPath;
+      if (x == kDoorX && y > kDoorY && y < kStartY) t = tPath;
+      if (x >= 17 && x <= 21 && y >= 2 && y <= 5) t = tWater;
+    }
+  for (int x = kHouseX; x < kHouseX + 3; x++) {
+    m.tiles[kHouseY][x] = tRoof;
+    m.tiles[kHouseY + 1][x] = tWall;
+    m.tiles[kHouseY + 2][x] = tWall;
+  }
+  m.tiles[kDoorY][kDoorX] = tDoor;
+  m.walls.assign(kDemoMapHigh, std::vector<uint8_t>(kDemoMapWide, 0));
+  for (int y = 0; y < kDemoMapHigh; y++)
+    for (int x = 0; x < kDemoMapWide; x++) {
+      const uint8_t t = m.tiles[y][x];
+      if (t == tTree || t == tWater || t == tWall || t == tRoof) m.walls[y][x] = 15;  // all four sides
+    }
+  return m;
+}
+
+std::string prefixed(const char* ext) { return std::string(kDemoArchinym) + "." + ext; }
+
+// A text box of up to eight lines.
+TextBoxDefinition text_box(std::vector<std::string> lines) {
+  TextBoxDefinition box;
+  lines.resize(8);
+  box.lines = std::move(lines);
+  return box;
+}
+
+}  // namespace
+
+GameBuilder demo_game() {
+  const auto saved_gen = gen;
+  const Palette pal = demo_palette();
+  std::vector<int32_t> font;
+  GETDEFAULTFONT(font);
+
+  const std::vector<std::pair<int32_t, int32_t>> settings = {
+      {genHighestMap, 0},        {genTitleBackdrop, 0},     {genHighestTileset, 0},
+      {genHighestHero, 0},       {genHighestPalette, 1},    {genHighestWalkabout, 1},
+      {genHighestTextbox, 2},    {genMasterPalette, 0},     {genHighestMasterPalette, 0},
+      {genHighestMenu, 0},       {genHighestMenuItem, 3},   {genVersion, 21},
+      {genNumBackdrops, 1},      {genStartX, kStartX},      {genStartY, kStartY},
+      {genStartMap, 0},          {genMaxLevel, 99},         {genScreenWidth, 320},
+      {genScreenHeight, 200},    {genTickMilliseconds, 55}, {genStartHero, 0},
+      {genStartTextbox, 1},      {genWindowSize, 8},        {genPreviewWindowSize, 6},
+      {genRungameFullscreenIndependent, 1},
+  };
+  for (const auto& [index, value] : settings) gen[index] = value;
+
+  GameBuilder game;
+  game.add_lump("archinym.lmp", archinym_lump(kDemoArchinym, "TARNWICK demo game builder"))
+      .add_lump("browse.txt", browse_lump("Tarnwick Demo", "A meadow, a villager and a title screen"))
+      .add_lump(prefixed("gen"), gen_lump(settings));
+
+  std::vector<int32_t> sizes;
+  for (int32_t e = 0; e < kBinsizeEntries; e++) sizes.push_back(CURBINSIZE(e));
+  std::vector<int32_t> fixes;
+  for (int32_t bit = 0; bit <= sizefixbits; bit++) fixes.push_back(bit);
+  game.add_lump("binsize.bin", binsize_lump(sizes))
+      .add_lump("fixbits.bin", fixbits_lump(fixes))
+      .add_lump("general.reld",
+                general_reld_lump({Tree{"title_options", {Tree{"titletext", kDemoTitleText}}}}));
+
+  // Graphics resources.
+  UiColorTable colors{};
+  BoxStyleTable boxes{};
+  DEFAULTUICOLORS(pal.data(), colors, boxes);
+  std::vector<int16_t> font_words(font.begin(), font.end());
+  game.add_lump("palettes.bin", palettes_bin_lump({pal}))
+      .add_lump(prefixed("mas"), mas_lump(pal))
+      .add_lump("uicolors.bin", uicolors_bin_lump({uicolors_record(colors, boxes)}))
+      .add_lump(prefixed("fnt"), bsave_lump(font_words, 2048));
+
+  auto rgfx = [](const std::string& name, int32_t sprtype, int32_t w, int32_t h,
+                 const std::vector<std::vector<FramePixels>>& sets) {
+    return lump_written_in_scratch(name, [&](const std::string& folder) {
+      std::vector<std::pair<int32_t, Frame*>> records;
+      for (size_t r = 0; r < sets.size(); r++)
+        records.emplace_back(static_cast<int32_t>(r), frames_from_pixels(w, h, sets[r]));
+      write_rgfx_file(folder + "/" + name, sprtype, records);
+      for (auto& record : records) FRAME_UNLOAD(&record.second);
+    });
+  };
+  const std::vector<FramePixels> walk = walkabout_frames();
+  game.add_lump("backdrops.rgfx", rgfx("backdrops.rgfx", 9, 320, 200, {{title_backdrop(font)}}))
+      .add_lump(prefixed("til"), mxs_lump({tileset_page()}))
+      .add_lump("walkabouts.rgfx", rgfx("walkabouts.rgfx", 4, 20, 20, {walk, walk}));
+  // Walkabout palettes: the hero in blue, the villager in red.
+  const PalRecord hero_pal = {0, kSkin, kHair, kTunicBlue, kBoot, kOutline, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const PalRecord villager_pal = {0, kSkin, 14, kTunicRed, kBoot, kOutline, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  game.add_lump(prefixed("pal"), pal_lump({hero_pal, villager_pal}))
+      .add_lump("defpal4.bin", defpal_lump({0, 1}));
+
+  // The start hero.
+  HeroDefinition hero;
+  CLEARHERODATA(hero);
+  hero.name = "Wren";
+  hero.walkabout_sprite = 0;
+  hero.default_level = 1;
+  game.add_lump("heroes.reld", heroes_reld_lump({{0, hero}}));
+
+  // Map 0: tiles, walls, no foes, the villager, the house's doors, a zone on the pond.
+  const DemoMap m = demo_map();
+  const std::vector<TileMap> layers = {layer_from_rows(m.tiles, 0)};
+  const TileMap walls = layer_from_rows(m.walls, 0);
+  const TileMap foes = layer_from_rows(std::vector<std::vector<uint8_t>>(kDemoMapHigh, std::vector<uint8_t>(kDemoMapWide, 0)), 0);
+  auto tilemap = [](const std::string& name, const std::vector<TileMap>& maps) {
+    return lump_written_in_scratch(name, [&](const std::string& folder) { SAVETILEMAPS(maps, folder + "/" + name); });
+  };
+  std::vector<int16_t> gmap(CURBINSIZE(binMAP) / 2, 0);  // tileset 0, no music, crop at the edges
+  NpcDefinition villager;
+  villager.picture = 1;
+  villager.textbox = 2;
+  villager.facing = 0;
+  NpcInstance villager_at;
+  villager_at.x = kVillagerX * 20;
+  villager_at.y = kVillagerY * 20;
+  villager_at.id = 1;
+  villager_at.dir = 2;
+  // Door 0 is the house's; door 1 is on the path: each leads to the other.
+  DoorRecord house{kDoorX, kDoorY + 1, true}, path_end{kDemoMapWide - 3, kStartY, true};
+  ZoneMap zones;
+  CLEANZONEMAP(zones, kDemoMapWide, kDemoMapHigh);
+  for (int y = 2; y <= 5; y++)
+    for (int x = 17; x <= 21; x++) SETZONETILE(zones, 1, x, y);
+  if (ZoneInfo* pond = GETZONEINFO(zones, 1)) pond->name = "Pond";
+  game.add_lump(prefixed("t00"), tilemap(prefixed("t00"), layers))
+      .add_lump(prefixed("p00"), tilemap(prefixed("p00"), {walls}))
+      .add_lump(prefixed("e00"), tilemap(prefixed("e00"), {foes}))
+      .add_lump(prefixed("map"), record_lump(CURBINSIZE(binMAP) / 2, {gmap}))
+      .add_lump(prefixed("mn"), map_names_lump({"Meadow"}))
+      .add_lump(prefixed("n00"), npcd_lump({villager}))
+      .add_lump(prefixed("l00"), npcl_lump({villager_at}))
+      .add_lump(prefixed("dox"), doors_lump({{house, path_end}}))
+      .add_lump(prefixed("d00"), door_links_lump({{0, 1, 0, 0, 0}, {1, 0, 0, 0, 0}}))
+      .add_lump(prefixed("z00"), zonemap_lump(zones));
+  DELETEZONEMAP(zones);
+
+  // Text boxes: 0 unused, 1 the opening box, 2 the villager's.
+  game.add_lump(prefixed("say"),
+                say_lump({text_box({}),
+                          text_box({"Welcome to the meadow, Wren!", "", "Walk with the arrow keys and",
+                                    "talk with Space or Enter.", "Esc opens the menu."}),
+                          text_box({"Lovely weather for a walk.", "The pond is just up north."})},
+                         CURBINSIZE(binSAY)));
+
+  // The main menu.
+  const MenuLumps menus = menu_lumps(
+      {[](MenuDef& menu) {
+        menu.name = "Main Menu";
+        APPEND_MENU_ITEM(menu, "", 1, 0);   // Items
+        APPEND_MENU_ITEM(menu, "", 1, 2);   // Status
+        APPEND_MENU_ITEM(menu, "", 1, 8);   // Save
+        APPEND_MENU_ITEM(menu, "", 1, 10);  // Quit
+      }},
+      CURBINSIZE(binMENUS), CURBINSIZE(binMENUITEM));
+  game.add_lump("menus.bin", menus.menus).add_lump("menuitem.bin", menus.items);
+
+  gen = saved_gen;
+  return game;
+}
+
+std::string write_demo_game(const std::string& path) {
+  const GameBuilder game = demo_game();
+  // A writer that failed leaves its lump empty; every demo lump has bytes.
+  for (const std::string& name : game.lump_names())
+    if (game.lump_bytes(name).empty()) return "demo game: lump " + name + " came out empty";
+  const bool archive = path.size() >= 4 && path.compare(path.size() - 4, 4, ".rpg") == 0;
+  return archive ? game.write_rpg(path) : game.write_rpgdir(path);
+}

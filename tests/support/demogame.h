@@ -1,0 +1,25 @@
+// The demo game: a small but complete game written with the project's own
+// writers — a title backdrop drawn in code, its master palette and UI colours,
+// the built-in font, a start hero, one map (tiles, tileset, walls, a zone, two
+// doors, a villager), the opening and villager text boxes and a main menu.
+// `make run` plays it; tests read it back.
+#pragma once
+
+#include "support/gamebuilder.h"
+
+#include <string>
+
+// The lump prefix of the demo game's lumps.
+inline constexpr const char* kDemoArchinym = "demo";
+// The title text shown on the title screen.
+inline constexpr const char* kDemoTitleText = "A TARNWICK demo - press any key";
+// The start map's size in tiles.
+inline constexpr int kDemoMapWide = 24;
+inline constexpr int kDemoMapHigh = 16;
+
+// Every lump of the demo game. Builds through the game-data writers, which
+// look at gen and workingdir; both are put back afterwards.
+GameBuilder demo_game();
+// Writes the demo game as a lumped archive (path ends in ".rpg") or a folder
+// (any other path). "" on success, else what failed.
+std::string write_demo_game(const std::string& path);

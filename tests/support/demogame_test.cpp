@@ -1,0 +1,148 @@
+// The demo game as the player gets it: the archive unpacks, passes the checks
+// before play, and its lumps read back with the game-data readers.
+#include "support/demogame.h"
+
+#include "gamedata/gamedatatest.h"
+#include "formats/lumpfile.h"
+#include "gamedata/archinym.h"
+#include "gamedata/doors.h"
+#include "gamedata/gfxhooks.h"
+#include "gamedata/heroes.h"
+#include "gamedata/masterpal.h"
+#include "gamedata/menudef.h"
+#include "gamedata/npcs.h"
+#include "gamedata/textbox.h"
+#include "gamedata/tilemaps.h"
+#include "gamedata/uicolors.h"
+#include "gamedata/zonemap.h"
+#include "gfx/frame.h"
+#include "os/filehelpers.h"
+#include "os/fontdata.h"
+#include "sprites/spriteload.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DemoGameTest : public GameDataTest {
+ protected:
+  void SetUp() override {
+    GameDataTest::SetUp();
+    INSTALL_GAME_GRAPHICS_HOOKS();
+    ASSERT_EQ(write_demo_game("demo.rpg"), "");
+    std::string destination = workingdir + "/";
+    UNLUMP("demo.rpg", destination, true, false);
+    archinym = READARCHINYM(workingdir, "demo.rpg");
+    lumpprefix = workingdir + "/" + archinym;
+    std::vector<int32_t> words(kGenSize);
+    XBLOAD(lumpprefix + ".gen", words, "no gen");
+    std::copy(words.begin(), words.end(), gen.begin());
+  }
+};
+
+TEST_F(DemoGameTest, UnpacksAndPassesTheChecksBeforePlay) {
+  EXPECT_EQ(archinym, kDemoArchinym);
+  std::vector<std::string> warnings;
+  static std::vector<std::string>* seen;
+  seen = &warnings;
+  sanity_hooks.show_future_warning = [](const std::string& t) { seen->push_back("future: " + t); };
+  sanity_hooks.POP_WARNING = [](const std::string& t) { seen->push_back("pop: " + t); };
+  sanity_hooks.UPGRADE_MESSAGE = [](const std::string& t) { seen->push_back("upgrade: " + t); };
+  ReportCapture reports;
+  RPG_SANITY_CHECKS();
+  CHECK_MAP_COUNT();
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  for (const auto& r : reports.reports()) EXPECT_LT(r.level, errShowError) << r.message;
+  EXPECT_EQ(gen[genHighestMap], 0);
+  EXPECT_EQ(LOAD_TITLETEXT(), kDemoTitleText);
+}
+
+TEST_F(DemoGameTest, GraphicsReadBack) {
+  std::array<RGBcolor, 256> pal{};
+  LOADPALETTE(pal.data(), gen[genMasterPalette]);
+  std::set<uint32_t> distinct;
+  for (const RGBcolor& c : pal) distinct.insert(c.r << 16 | c.g << 8 | c.b);
+  EXPECT_GT(distinct.size(), 200u);  // a real palette, not the built-in one or zeros
+
+  UiColorTable colors{};
+  BoxStyleTable boxes{};
+  LOADUICOLORS(colors, boxes, 0, pal.data());
+  EXPECT_NE(colors[13], colors[0]);  // text stands out from the background
+
+  std::vector<int32_t> font(1024), builtin;
+  XBLOAD(lumpprefix + ".fnt", font, "no font");
+  GETDEFAULTFONT(builtin);
+  for (int32_t& w : font) w &= 0xFFFF;  // words are read back signed
+  EXPECT_EQ(font, builtin);
+
+  Frame* backdrop = FRAME_LOAD(9, gen[genTitleBackdrop]);
+  ASSERT_NE(backdrop, nullptr);
+  EXPECT_EQ(backdrop->w, 320);
+  EXPECT_EQ(backdrop->h, 200);
+  std::set<uint8_t> used(backdrop->image, backdrop->image + 320 * 200);
+  EXPECT_GT(used.size(), 60u);  // sky, hills and title shades
+  FRAME_UNLOAD(&backdrop);
+  Frame* tiles = FRAME_LOAD(12, 0);
+  ASSERT_NE(tiles, nullptr);
+  EXPECT_EQ(tiles->h, 3200);
+  EXPECT_NE(tiles->image[20 * 20 * 3 + 20 * 10 + 10], 0);  // the water tile's middle
+  FRAME_UNLOAD(&tiles);
+  Frame* walkabout = FRAME_LOAD(4, 1);
+  ASSERT_NE(walkabout, nullptr);
+  EXPECT_EQ(walkabout->arraylen, 8);
+  FRAME_UNLOAD(&walkabout);
+}
+
+TEST_F(DemoGameTest, HeroMapTextBoxesAndMenusReadBack) {
+  HeroDefinition hero;
+  LOADHERODATA(hero, gen[genStartHero]);
+  EXPECT_EQ(hero.name, "Wren");
+
+  std::vector<TileMap> layers;
+  ASSERT_TRUE(LOADTILEMAPS(layers, lumpprefix + ".t00", true));
+  ASSERT_EQ(layers.size(), 1u);
+  EXPECT_EQ(layers[0].wide, kDemoMapWide);
+  EXPECT_EQ(layers[0].high, kDemoMapHigh);
+  TileMap walls;
+  LOADTILEMAP(walls, lumpprefix + ".p00");
+  const int start = gen[genStartY] * kDemoMapWide + gen[genStartX];
+  EXPECT_EQ(walls.data.at(start), 0);  // the hero starts on open ground
+  EXPECT_EQ(walls.data.at(0), 15);     // the border trees block
+  ZoneMap zones;
+  LOADZONEMAP(zones, lumpprefix + ".z00");
+  ZoneInfo* pond = GETZONEINFO(zones, 1);
+  ASSERT_NE(pond, nullptr);
+  EXPECT_EQ(pond->name, "Pond");
+  DELETEZONEMAP(zones);
+
+  std::vector<NpcDefinition> defs;
+  LOADNPCD(lumpprefix + ".n00", defs);
+  ASSERT_FALSE(defs.empty());
+  EXPECT_EQ(defs[0].textbox, 2);
+  std::vector<NpcInstance> npcs(300);
+  LOADNPCL(lumpprefix + ".l00", npcs);
+  EXPECT_EQ(npcs[0].id, 1);
+  EXPECT_EQ(npcs[0].x, 15 * 20);
+  std::array<DoorRecord, 100> doors{};
+  DESERDOORS(lumpprefix + ".dox", doors, 0);
+  EXPECT_TRUE(doors[0].exists && doors[1].exists);
+
+  TextBoxDefinition box;
+  LOADTEXTBOX(box, gen[genStartTextbox]);
+  ASSERT_FALSE(box.lines.empty());
+  EXPECT_EQ(box.lines[0], "Welcome to the meadow, Wren!");
+
+  INIT_GAME_MENU_SET();
+  MenuDef menu;
+  LOADMENUDATA(game_menu_set, menu, 0);
+  EXPECT_EQ(menu.name, "Main Menu");
+  EXPECT_EQ(menu_item_count(menu), 4);
+}
+
+}  // namespace

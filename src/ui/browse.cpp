@@ -247,6 +247,11 @@ std::string BROWSE(int32_t kind, std::string& default_path, const std::string& f
   const int32_t cursor_visibility = GETCURSORVISIBILITY();
   SHOWMOUSECURSOR();
   modal_depth++;
+  // The basic mappings, as around every engine dialog: in the game's own Ctrl
+  // is Use, which would choose the entry under the cursor on Ctrl+H or Ctrl+P.
+  std::vector<KeyMapping> key_mappings;
+  GET_KEY_MAPPINGS(key_mappings);
+  SET_BASIC_KEY_MAPPINGS();
 
   if (browse_default.empty()) browse_default = ADD_TRAILING_SLASH(ABSOLUTE_PATH("."));
   if (default_path.empty()) default_path = browse_default;
@@ -332,6 +337,7 @@ std::string BROWSE(int32_t kind, std::string& default_path, const std::string& f
   }
 
   SETCURSORVISIBILITY(cursor_visibility);
+  SET_KEY_MAPPINGS(key_mappings);
   modal_depth--;
   for (int i = 0; i < 3; i++) FONT_UNLOAD(&fonts[i]);
   for (int i = 0; i < 3; i++) fonts[i] = saved_fonts[i];

@@ -422,6 +422,25 @@ TEST_F(BrowseTest, BackspaceGoesUpAndEnterOnASubfolderGoesIn) {
   EXPECT_EQ(BROWSE(browseAny, def, "*.txt"), here() + "/top/inner/file.txt");
 }
 
+TEST_F(BrowseTest, CtrlHShowsHiddenFiles) {
+  make_dir("h");
+  write_file_bytes("h/.secret.txt", "x");
+  write_file_bytes("h/visible.txt", "x");
+  play(taps({{2, SC_ANY_ENTER}}));
+  std::string def = "h";
+  EXPECT_EQ(BROWSE(browseAny, def, "*.txt"), here() + "/h/visible.txt");
+  STOP_REPLAYING_INPUT("", 0);
+
+  // With hidden files shown, ".secret.txt" sorts first and takes the cursor.
+  play({{2, 55, {{SC_CTRL, 7}}},
+        {3, 55, {{SC_H, 7}}},
+        {4, 55, {{SC_H, 0}, {SC_CTRL, 0}}},
+        {6, 55, {{SC_ANY_ENTER, 7}}},
+        {7, 55, {{SC_ANY_ENTER, 0}}}});
+  def = "h";
+  EXPECT_EQ(BROWSE(browseAny, def, "*.txt"), here() + "/h/.secret.txt");
+}
+
 TEST_F(BrowseTest, MenuSizeFollowsTheScreenAndTheVersionLine) {
   BrowseMenuState br;
   BROWSE_CALC_MENUSIZE(br);

@@ -129,6 +129,33 @@ TEST_F(PlanksTest, AppendRefusesAMissingMenuOrTemplate) {
   DELETESLICE(tmpl);
 }
 
+TEST_F(PlanksTest, PlankTemplatesLoadFromFilesByTheirHolder) {
+  Slice* saved = NEWSLICEOFTYPE(slContainer, nullptr);
+  Slice* holder = NEWSLICEOFTYPE(slContainer, saved, SL_PLANK_HOLDER);
+  holder->Width = 33;
+  NEWTEXTSLICE(holder, text_data("row"));
+  SLICESAVETOFILE(saved, "plank.slice");
+  Slice* no_holder = NEWSLICEOFTYPE(slContainer, nullptr);
+  SLICESAVETOFILE(no_holder, "empty.slice");
+  DELETESLICE(saved);
+  DELETESLICE(no_holder);
+
+  Slice* plank = LOAD_PLANK_FROM_FILE("plank.slice");
+  ASSERT_NE(plank, nullptr);
+  EXPECT_EQ(plank->Parent, nullptr);
+  EXPECT_EQ(plank->Lookup, SL_PLANK_HOLDER);
+  EXPECT_EQ(plank->Width, 33);
+  ASSERT_NE(plank->FirstChild, nullptr);
+  EXPECT_EQ(text_of(plank->FirstChild), "row");
+  DELETESLICE(plank);
+
+  LogWatch log;
+  EXPECT_EQ(LOAD_PLANK_FROM_FILE("empty.slice"), nullptr);
+  EXPECT_EQ(LOAD_PLANK_FROM_FILE("missing.slice"), nullptr);
+  EXPECT_TRUE(log.has("load_plank_from_file: could not find plank holder"));
+  EXPECT_TRUE(log.has("load_plank_from_file: unable to open file \"missing.slice\""));
+}
+
 TEST_F(PlanksTest, HiddenPlanksAreNoPlanksAndClippedOnesCannotBeClicked) {
   Slice* shown = plank(root_, 0, 0);
   Slice* hidden = plank(root_, 0, 20);

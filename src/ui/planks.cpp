@@ -242,7 +242,9 @@ void SET_PLANK_STATE_DEFAULT_CALLBACK(Slice* sl, int32_t state) {
       case plankMouseHover: col = -38; break;
       default: return;
     }
-    CHANGETEXTSLICE(sl, "\x01\xff", col);
+    // A colour doesn't move the layout: a plank already showing it is left be,
+    // which saves re-laying out every text of the menu on every tick.
+    if (GETTEXTSLICEDATA(sl)->col != col) CHANGETEXTSLICE(sl, "\x01\xff", col);
   } else if (sl->SliceType == slRectangle) {
     sl->Visible = -1;
     switch (state) {

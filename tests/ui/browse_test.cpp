@@ -32,13 +32,13 @@ void make_dir(const std::string& path) { fs::create_directories(path); }
 void make_fifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path; }
 
 std::string paletted_bmp(int32_t w, int32_t h) {
-  BmpSpec spec;
-  spec.width = w;
-  spec.height = h;
-  spec.bitcount = 8;
-  spec.palette.assign(256, BmpColour{10, 20, 30});
-  spec.pixels = std::string(static_cast<size_t>(w) * h, '\1');
-  return bmp_file(spec);
+  BmpSpec shape;
+  shape.width = w;
+  shape.height = h;
+  shape.bitcount = 8;
+  shape.palette.assign(256, BmpColour{10, 20, 30});
+  shape.pixels = std::string(static_cast<size_t>(w) * h, '\1');
+  return bmp_file(shape);
 }
 
 class BrowseTest : public UiTest {

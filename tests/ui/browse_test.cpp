@@ -2,6 +2,7 @@
 
 #include "audio/musicbackend.h"
 #include "gfx/surface.h"
+#include "os/os_posix.h"
 #include "os/paths.h"
 #include "support/gamedatalumps.h"
 #include "support/imagefiles.h"
@@ -259,6 +260,30 @@ TEST_F(BrowseTest, ChecksOfEachKind) {
   EXPECT_EQ(entry("wide.png")->about.find("Not paletted"), std::string::npos);
   list("k", browsePalettedImage);
   EXPECT_EQ(entry("wide.png")->about.rfind("Not paletted: ", 0), 0u);
+}
+
+TEST_F(BrowseTest, DriveLabelsOnRequestAndBugsForMissingMasks) {
+  make_dir("d/sub");
+  br_ = BrowseMenuState{};
+  br_.fetch_drive_labels = true;
+  br_.kind = browseAny;
+  br_.nowdir = here() + "/d/";
+  tree_.assign(kBrowseListChunk, BrowseMenuEntry{});
+  LogWatch log;
+  BUILD_LISTING(tree_, br_);
+  ASSERT_GT(br_.drives_shown, 0);
+  for (int32_t i = 0; i < br_.drives_shown; i++) {
+    SCOPED_TRACE(tree_[i].filename);
+    EXPECT_EQ(tree_[i].kind, bkDrive);
+    EXPECT_EQ(tree_[i].caption, tree_[i].filename + " " + DRIVELABEL(tree_[i].filename));
+  }
+  EXPECT_FALSE(br_.fetch_drive_labels);
+  EXPECT_TRUE(log.has("browse(): browseAny with missing fmask"));
+  EXPECT_NE(entry("sub"), nullptr);  // folders are still listed
+
+  list("d", 42);
+  EXPECT_TRUE(log.has("browse(): unknown file type 42"));
+  EXPECT_NE(entry("sub"), nullptr);
 }
 
 TEST_F(BrowseTest, DirKindOffersTheFolderItself) {

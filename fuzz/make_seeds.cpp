@@ -124,7 +124,7 @@ void lumpfile_seeds() {
       .add_lump("empty.bin", "");
   GameBuilder one;
   one.add_lump("archinym.lmp", "one\n");
-  for (const char* target : {"lumpfile", "lumpindex", "lumprecover"}) {
+  for (const char* target : {"lumpfile", "lumpindex", "lumprecover", "browserecords"}) {
     for (const auto& [name, game] : {std::pair{"small.rpg", &small}, std::pair{"one.rpg", &one}}) {
       seed_by_path(target, name, [game = game](const std::string& path) {
         const std::string failed = game->write_rpg(path);

@@ -125,6 +125,14 @@ TEST_F(HelpViewerTest, InstalledAsTheDialogsHelp) {
   EXPECT_GT(ticks_seen, 40);
 }
 
+// Were F1 to open the viewer's own help again, the inner viewer would take the
+// only cancel and the outer one would run out of ticks.
+TEST_F(HelpViewerTest, HelpOfTheHelpDoesNotReopenItself) {
+  play(taps({{30, SC_F1}, {40, SC_ESC}}));
+  SHOW_HELP("share_helphelp");
+  EXPECT_EQ(modal_depth, 0);
+}
+
 TEST_F(HelpViewerTest, EditingAsksToSaveOnLeaving) {
   struct Case {
     const char* name;

@@ -73,6 +73,38 @@ TEST_F(StringEditorTest, CancelAsksToKeepOnlyChangedText) {
   }
 }
 
+// The text's first shown line, read off the screen at tick 40: line i of the
+// test texts is i + 1 solid characters in the "Text" colour (13), drawn 12
+// pixels in from the screen's corner.
+int32_t top_line_seen = -1;
+void read_top_line(int32_t tick) {
+  if (tick != 40) return;
+  const Frame* fr = VPAGE_FRAME(vpage);
+  int32_t lit = 0;
+  for (int32_t x = 0; x < fr->w; ++x) lit += fr->image[14 * fr->pitch + x] == 13;
+  top_line_seen = lit / 8 - 1;
+}
+
+TEST_F(StringEditorTest, ScrollsToKeepTheCursorLineInView) {
+  struct Case {
+    int32_t lines;
+    int32_t top;
+  };
+  for (const Case& c : {Case{18, 0}, Case{30, 12}}) {
+    SCOPED_TRACE(c.lines);
+    std::string text;
+    for (int32_t i = 0; i < c.lines; ++i) text += std::string(i + 1, 'x') + (i + 1 < c.lines ? "\n" : "");
+    on_tick = &read_top_line;
+    top_line_seen = -1;
+    ticks_seen = 0;
+    // Ctrl+End puts the cursor on the last line.
+    play({{30, 55, {{SC_CTRL, 7}, {SC_END, 7}}}, {31, 55, {{SC_CTRL, 0}, {SC_END, 0}}}, {45, 55, {{SC_ESC, 7}}}});
+    EXPECT_EQ(MULTILINE_STRING_EDITOR(text, "", true), text);
+    EXPECT_EQ(top_line_seen, c.top);
+    STOP_REPLAYING_INPUT("", 0);
+  }
+}
+
 TEST_F(StringEditorTest, ImportWaitsForTheCountdown) {
   play(taps({{5, SC_F3}, {40, SC_F3}, {44, SC_ESC}}));
   EXPECT_EQ(MULTILINE_STRING_EDITOR("", "", true), "");

@@ -157,6 +157,27 @@ TEST_F(HelpViewerTest, EditingAsksToSaveOnLeaving) {
   }
 }
 
+TEST_F(HelpViewerTest, CtrlSWhileEditingMovesTheCursorToTheMatch) {
+  write_file_bytes("docs/twkhelp/k.txt", "line1\nline2\nLINE2\n");
+  auto chord = [](int32_t tick, int32_t key) {
+    return std::vector<TwkkeysTick>{{tick, 55, {{SC_CTRL, 7}, {static_cast<uint8_t>(key), 7}}},
+                                    {tick + 1, 55, {{SC_CTRL, 0}, {static_cast<uint8_t>(key), 0}}}};
+  };
+  std::vector<TwkkeysTick> ticks = chord(30, SC_E);
+  for (auto& k : chord(32, SC_S)) ticks.push_back(k);
+  // In the prompt: the query, then Enter; a second search from after the
+  // first match finds the next one, ignoring case.
+  ticks.push_back({36, 55, {}, "line2"});
+  for (auto& k : taps({{38, SC_ANY_ENTER}})) ticks.push_back(k);
+  for (auto& k : chord(42, SC_S)) ticks.push_back(k);
+  for (auto& k : taps({{46, SC_ANY_ENTER}})) ticks.push_back(k);
+  ticks.push_back({50, 55, {}, "Q"});
+  for (auto& k : taps({{52, SC_ESC}, {56, SC_ENTER}})) ticks.push_back(k);
+  play(ticks);
+  SHOW_HELP("k");
+  EXPECT_EQ(read_file_bytes("docs/twkhelp/k.txt"), "line1\nline2\nQLINE2\n");
+}
+
 TEST_F(HelpViewerTest, ImportAppendsOrReplaces) {
   write_file_bytes("def.txt", "def");
   browse_answer = "def.txt";

@@ -18,7 +18,9 @@
 #include "sprites/spritetypes.h"
 #include "text/text.h"
 #include "ui/dialogs.h"
+#include "ui/helpviewer.h"
 #include "ui/inputmenus.h"
+#include "ui/prompts.h"
 
 #include <filesystem>
 #include <string>
@@ -50,6 +52,8 @@ int main(int argc, char** argv) {
   INSTALL_UI_HOOKS();
   INSTALL_IMAGE_HOOKS();
   INSTALL_INPUT_MENUS();
+  INSTALL_PROMPT_HOOKS();  // after the input menus: fills their prompt hooks
+  INSTALL_HELP_VIEWER();
   std::vector<std::string> nonoption_args;
   PROCESSCOMMANDLINE(nonoption_args, &GAMESCRIVET_SETOPTION, "tarnwick_arguments.txt");
 

@@ -4,6 +4,7 @@
 // scripts and menus leave for it. One record for the whole run, GAMESTATE.
 #pragma once
 
+#include "game/virtualgamepad.h"
 #include "gamedata/doors.h"
 #include "gamedata/heroes.h"
 #include "util/util.h"
@@ -30,15 +31,6 @@ struct TriggerLogState {
   std::string last_wait_msg;
   int32_t wait_repeats = 0;
   double last_script_time = 0;  // seconds
-};
-
-// The on-screen gamepad's state.
-struct VirtualGamepadState {
-  int32_t in_battle = 0;
-  int32_t force_hide = 0;
-  int32_t force_show = 0;
-  int32_t script_keys_ticks = 0;
-  int32_t last_shown = 0;  // -1 shown, 0 hidden
 };
 
 // One caterpillar rank's pathing.

@@ -1,0 +1,100 @@
+#include "game/virtualgamepad.h"
+
+#include "formats/reload.h"
+#include "game/gamestate.h"
+#include "gamedata/gen.h"
+#include "gamedata/general.h"
+#include "gfx/allmodex.h"
+#include "input/input.h"
+#include "util/strings.h"
+
+namespace {
+
+bool never() { return false; }
+bool on_mobile() { return RUNNING_ON_MOBILE(); }
+
+constexpr int32_t kSuspendBits = 44;  // gen word of the script suspend bits
+constexpr int32_t kSuspendPlayerBit = 1;
+constexpr int32_t kLastTouchButton = 5;  // the on-screen gamepad has buttons 0..5
+
+RELOAD::Node* mobile_options() {
+  RELOAD::Node* node = RELOAD::GETORCREATECHILD(GET_GENERAL_RELD(), "mobile_options");
+  general_reld_changed();
+  return node;
+}
+
+bool player_suspended() { return READBIT(gen.data(), static_cast<int32_t>(gen.size()), kSuspendBits, kSuspendPlayerBit) != 0; }
+
+}  // namespace
+
+const VirtualGamepadHooks default_vgamepad_hooks = {&on_mobile, &never, &never, &never, &never};
+VirtualGamepadHooks vgamepad_hooks = default_vgamepad_hooks;
+
+bool CALC_VIRTUAL_GAMEPAD_STATE() {
+  VirtualGamepadState& vg = GAMESTATE.vgamepad;
+  if (!vgamepad_hooks.running_on_mobile()) return false;
+  if (vg.force_hide) return false;
+  if (vg.force_show) return true;
+  if (SHOULD_DISABLE_VIRTUAL_GAMEPAD()) return false;
+  if (vg.script_keys_ticks > 0) {
+    --vg.script_keys_ticks;
+    return true;
+  }
+  if (vg.in_battle) return true;
+  if (vgamepad_hooks.USE_TOUCH_TEXTBOXES() && vgamepad_hooks.textbox_shown()) {
+    return vgamepad_hooks.textbox_has_choice() || vgamepad_hooks.TOP_MENU_ALLOWS_CONTROLS();
+  }
+  if (player_suspended() && SHOULD_HIDE_VIRTUAL_GAMEPAD_WHEN_SUSPENDPLAYER()) {
+    return vgamepad_hooks.TOP_MENU_ALLOWS_CONTROLS() || vgamepad_hooks.textbox_shown();
+  }
+  return true;
+}
+
+void UPDATE_VIRTUAL_GAMEPAD_DISPLAY() {
+  VirtualGamepadState& vg = GAMESTATE.vgamepad;
+  if (CALC_VIRTUAL_GAMEPAD_STATE()) {
+    if (vg.last_shown != -1) {
+      SHOW_VIRTUAL_GAMEPAD();
+      vg.last_shown = -1;
+    }
+  } else if (vg.last_shown != 0) {
+    HIDE_VIRTUAL_GAMEPAD();
+    vg.last_shown = 0;
+  }
+}
+
+bool SHOULD_DISABLE_VIRTUAL_GAMEPAD() {
+  if (!vgamepad_hooks.running_on_mobile()) return false;
+  return RELOAD::GETCHILDBYNAME(mobile_options(), "disable_virtual_gamepad") != nullptr;
+}
+
+bool SHOULD_HIDE_VIRTUAL_GAMEPAD_WHEN_SUSPENDPLAYER() {
+  if (!vgamepad_hooks.running_on_mobile()) return false;
+  RELOAD::Node* options = RELOAD::GETCHILDBYNAME(GET_GENERAL_RELD(), "mobile_options");
+  return options && RELOAD::GETCHILDNODEINT(options, "hide_virtual_gamepad_when_suspendplayer", 0) != 0;
+}
+
+void REMAP_VIRTUAL_GAMEPAD(const std::string& layout) {
+  RELOAD::Node* options = mobile_options();
+  RELOAD::Node* buttons = RELOAD::GETCHILDBYNAME(options, layout.c_str());
+  if (!buttons) {
+    buttons = RELOAD::APPENDCHILDNODE(options, layout.c_str());
+    RELOAD::APPENDCHILDNODE(buttons, "button", int64_t{28});  // Enter
+    RELOAD::APPENDCHILDNODE(buttons, "button", int64_t{1});   // Esc
+  }
+  int32_t next = 0;
+  for (RELOAD::Node* b = RELOAD::FIRSTCHILD(buttons, "button"); b; b = RELOAD::NEXTSIBLING(b, "button")) {
+    REMAP_TOUCHSCREEN_BUTTON(next++, static_cast<int32_t>(RELOAD::GETINTEGER(b)));
+  }
+  for (; next <= kLastTouchButton; ++next) REMAP_TOUCHSCREEN_BUTTON(next, 0);
+  UPDATE_VIRTUAL_GAMEPAD_DISPLAY();
+}
+
+GamePadMap GAMEPADMAP_FROM_RELOAD(RELOAD::Node* node, bool with_directions) {
+  static constexpr const char* kNames[12] = {"UP", "RIGHT", "DOWN", "LEFT", "A", "B", "X", "Y", "L1", "R1", "L2", "R2"};
+  GamePadMap map;
+  for (int32_t i = with_directions ? gpUp : gpA; i <= gpR2; ++i) {
+    map.keys[i] = static_cast<int32_t>(RELOAD::GETCHILDNODEINT(node, kNames[i], 0));
+  }
+  return map;
+}

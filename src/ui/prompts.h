@@ -1,0 +1,40 @@
+// The modal text prompts: one line of text in a box (PROMPT_FOR_STRING) and a
+// file name with its output folder (INPUTFILENAME), and the hooks through
+// which the editors reach the file browser and the slice editor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Slice;
+
+// Filled by the file browser and the slice editor when they are built; the
+// defaults answer as cancelled and open nothing.
+struct EditorHooks {
+  // kind: the browser's kind code (10 folders, 1 any file); the chosen path or "".
+  std::string (*BROWSE)(int32_t kind, const std::string& start, const std::string& mask,
+                        const std::string& helpkey);
+  // Edits the dialog's own tree; collection is the built-in file it came from.
+  void (*SLICE_EDITOR)(Slice*& root, const std::string& collection);
+};
+extern EditorHooks editor_hooks;
+extern const EditorHooks default_editor_hooks;
+
+inline constexpr int32_t kBrowseAny = 1;
+inline constexpr int32_t kBrowseDir = 10;
+
+// Edits s (at most maxlen characters) under caption; Enter confirms (true and
+// s changed), cancel leaves s alone (false).
+bool PROMPT_FOR_STRING(std::string& s, const std::string& caption, int32_t maxlen);
+// Asks for a file name (40 characters, cleaned of characters files can't
+// hold) in folder, which Tab or the folder row lets the user change in the
+// browser. Folder "" is the current folder; a folder naming a file becomes
+// that file's folder. The result is folder + "/" + name without extension,
+// or "" when cancelled; an existing file needs allow_overwrite and a Yes.
+std::string INPUTFILENAME(const std::string& question, const std::string& extension, std::string& folder,
+                          const std::string& helpkey, const std::string& default_name, bool allow_overwrite);
+
+// Puts the prompts into inputmenu_hooks.
+void INSTALL_PROMPT_HOOKS();
+// Back to the default hooks; for tests.
+void reset_prompts_state();

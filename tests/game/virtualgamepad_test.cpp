@@ -1,0 +1,174 @@
+#include "game/virtualgamepad.h"
+
+#include "formats/reload.h"
+#include "game/gamestate.h"
+#include "gamedata/gen.h"
+#include "gamedata/general.h"
+#include "gfx/backendtable.h"
+#include "os/workingdir.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the backend was told.
+int32_t shows = 0, hides = 0;
+std::vector<std::pair<int32_t, int32_t>> remapped;  // button, scancode
+void count_show() { ++shows; }
+void count_hide() { ++hides; }
+void record_remap(int32_t button, int32_t scancode) { remapped.push_back({button, scancode}); }
+
+bool mobile = true;
+bool touch_textboxes = false, textbox = false, choice = false, menu_allows = false;
+bool is_mobile() { return mobile; }
+bool touch_tb() { return touch_textboxes; }
+bool tb_shown() { return textbox; }
+bool tb_choice() { return choice; }
+bool allows() { return menu_allows; }
+
+class VirtualGamepadTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    reset_gamestate();
+    reset_gen();
+    workingdir = ".";
+    saved_show_ = io_show_virtual_gamepad;
+    saved_hide_ = io_hide_virtual_gamepad;
+    saved_remap_ = io_remap_touchscreen_button;
+    io_show_virtual_gamepad = &count_show;
+    io_hide_virtual_gamepad = &count_hide;
+    io_remap_touchscreen_button = &record_remap;
+    shows = hides = 0;
+    remapped.clear();
+    mobile = true;
+    touch_textboxes = textbox = choice = menu_allows = false;
+    vgamepad_hooks = {&is_mobile, &touch_tb, &tb_shown, &tb_choice, &allows};
+  }
+  void TearDown() override {
+    vgamepad_hooks = default_vgamepad_hooks;
+    io_show_virtual_gamepad = saved_show_;
+    io_hide_virtual_gamepad = saved_hide_;
+    io_remap_touchscreen_button = saved_remap_;
+    CLOSE_GENERAL_RELD();
+    reset_gamestate();
+    reset_gen();
+  }
+  static RELOAD::Node* options() { return RELOAD::GETORCREATECHILD(GET_GENERAL_RELD(), "mobile_options"); }
+  void (*saved_show_)();
+  void (*saved_hide_)();
+  void (*saved_remap_)(int32_t, int32_t);
+};
+
+TEST_F(VirtualGamepadTest, OnTheDesktopNothingShowsAndTheBackendHearsNothing) {
+  EXPECT_FALSE(default_vgamepad_hooks.running_on_mobile());
+  mobile = false;
+  GAMESTATE.vgamepad.force_show = -1;
+  UPDATE_VIRTUAL_GAMEPAD_DISPLAY();
+  GAMESTATE.vgamepad = {};
+  GAMESTATE.vgamepad.in_battle = -1;
+  UPDATE_VIRTUAL_GAMEPAD_DISPLAY();
+  EXPECT_EQ(shows + hides, 0);
+  EXPECT_FALSE(SHOULD_DISABLE_VIRTUAL_GAMEPAD());
+  EXPECT_EQ(RELOAD::GETCHILDBYNAME(GET_GENERAL_RELD(), "mobile_options"), nullptr);
+  REMAP_VIRTUAL_GAMEPAD("virtual_gamepad");  // the layout still reaches the backend
+  EXPECT_EQ(remapped.size(), 6u);
+}
+
+TEST_F(VirtualGamepadTest, TheFirstRuleThatAppliesDecides) {
+  struct Case {
+    const char* name;
+    VirtualGamepadState vg;
+    bool disable, hide_when_suspended, suspended, touch, tb, tb_choice, menu;
+    bool want;
+  };
+  const Case cases[] = {
+      {"nothing special", {}, false, false, false, false, false, false, false, true},
+      {"hide beats show", {0, -1, -1}, false, false, false, false, false, false, false, false},
+      {"show beats disable", {0, 0, -1}, true, false, false, false, false, false, false, true},
+      {"disabled", {-1}, true, false, false, false, false, false, false, false},
+      {"script keys while suspended", {0, 0, 0, 9}, false, true, true, false, false, false, false, true},
+      {"battle", {-1}, false, true, true, false, false, false, false, true},
+      {"touch text box", {}, false, false, false, true, true, false, false, false},
+      {"touch text box with a choice", {}, false, false, false, true, true, true, false, true},
+      {"touch text box, menu lets controls through", {}, false, false, false, true, true, false, true, true},
+      {"text box without touch text boxes", {}, false, false, false, false, true, false, false, true},
+      {"suspended, hide option", {}, false, true, true, false, false, false, false, false},
+      {"suspended, hide option, a text box", {}, false, true, true, false, true, false, false, true},
+      {"suspended, hide option, a menu", {}, false, true, true, false, false, false, true, true},
+      {"suspended without the option", {}, false, false, true, false, false, false, false, true},
+      {"option without suspension", {}, false, true, false, false, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CLOSE_GENERAL_RELD();
+    if (c.disable) RELOAD::SETCHILDNODE(options(), "disable_virtual_gamepad");
+    if (c.hide_when_suspended) RELOAD::SETCHILDNODE(options(), "hide_virtual_gamepad_when_suspendplayer", int64_t{1});
+    gen[44] = c.suspended ? 2 : 0;
+    touch_textboxes = c.touch;
+    textbox = c.tb;
+    choice = c.tb_choice;
+    menu_allows = c.menu;
+    GAMESTATE.vgamepad = c.vg;
+    EXPECT_EQ(CALC_VIRTUAL_GAMEPAD_STATE(), c.want);
+  }
+}
+
+TEST_F(VirtualGamepadTest, ScriptKeysKeepItShownWhileTheyCountDown) {
+  RELOAD::SETCHILDNODE(options(), "hide_virtual_gamepad_when_suspendplayer", int64_t{1});
+  gen[44] = 2;
+  GAMESTATE.vgamepad.script_keys_ticks = 3;
+  std::vector<bool> seen;
+  for (int i = 0; i < 5; ++i) seen.push_back(CALC_VIRTUAL_GAMEPAD_STATE());
+  EXPECT_EQ(seen, std::vector<bool>({true, true, true, false, false}));
+  EXPECT_EQ(GAMESTATE.vgamepad.script_keys_ticks, 0);
+}
+
+TEST_F(VirtualGamepadTest, TheBackendIsToldOnlyOfChanges) {
+  UPDATE_VIRTUAL_GAMEPAD_DISPLAY();
+  UPDATE_VIRTUAL_GAMEPAD_DISPLAY();
+  EXPECT_EQ(shows, 1);
+  EXPECT_EQ(GAMESTATE.vgamepad.last_shown, -1);
+  GAMESTATE.vgamepad.force_hide = -1;
+  UPDATE_VIRTUAL_GAMEPAD_DISPLAY();
+  UPDATE_VIRTUAL_GAMEPAD_DISPLAY();
+  EXPECT_EQ(hides, 1);
+  EXPECT_EQ(shows, 1);
+  EXPECT_EQ(GAMESTATE.vgamepad.last_shown, 0);
+}
+
+TEST_F(VirtualGamepadTest, LayoutsMapTheirButtonsAndClearTheRest) {
+  using Remaps = std::vector<std::pair<int32_t, int32_t>>;
+  // No "mobile_options": Enter and Esc, then no keys; the layout is made.
+  REMAP_VIRTUAL_GAMEPAD("virtual_gamepad");
+  EXPECT_EQ(remapped, Remaps({{0, 28}, {1, 1}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}));
+  EXPECT_NE(RELOAD::GETCHILDBYNAME(options(), "virtual_gamepad"), nullptr);
+  EXPECT_EQ(shows, 1);  // and the display is brought up to date
+
+  RELOAD::Node* battle = RELOAD::SETCHILDNODE(options(), "virtual_gamepad_battle");
+  RELOAD::APPENDCHILDNODE(battle, "button", int64_t{57});
+  RELOAD::APPENDCHILDNODE(battle, "note", int64_t{99});
+  RELOAD::APPENDCHILDNODE(battle, "button", int64_t{1});
+  RELOAD::APPENDCHILDNODE(battle, "button", int64_t{72});
+  remapped.clear();
+  REMAP_VIRTUAL_GAMEPAD("virtual_gamepad_battle");
+  EXPECT_EQ(remapped, Remaps({{0, 57}, {1, 1}, {2, 72}, {3, 0}, {4, 0}, {5, 0}}));
+}
+
+TEST_F(VirtualGamepadTest, GamepadMapsReadTheirButtons) {
+  RELOAD::Doc* doc = RELOAD::CREATEDOCUMENT();
+  RELOAD::Node* node = RELOAD::CREATENODE(doc, "gamepad");
+  RELOAD::SETCHILDNODE(node, "UP", int64_t{72});
+  RELOAD::SETCHILDNODE(node, "A", int64_t{28});
+  RELOAD::SETCHILDNODE(node, "R2", int64_t{130});
+  EXPECT_EQ(GAMEPADMAP_FROM_RELOAD(node, true).keys,
+            (std::array<int32_t, 12>{72, 0, 0, 0, 28, 0, 0, 0, 0, 0, 0, 130}));
+  EXPECT_EQ(GAMEPADMAP_FROM_RELOAD(node, false).keys,
+            (std::array<int32_t, 12>{0, 0, 0, 0, 28, 0, 0, 0, 0, 0, 0, 130}));
+  RELOAD::FREEDOCUMENT(doc);
+}
+
+}  // namespace

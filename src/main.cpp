@@ -17,6 +17,7 @@
 #include "slices/slices.h"
 #include "sprites/spritetypes.h"
 #include "text/text.h"
+#include "ui/browse.h"
 #include "ui/dialogs.h"
 #include "ui/helpviewer.h"
 #include "ui/inputmenus.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   INSTALL_INPUT_MENUS();
   INSTALL_PROMPT_HOOKS();  // after the input menus: fills their prompt hooks
   INSTALL_HELP_VIEWER();
+  INSTALL_BROWSER_HOOKS();  // after the prompts and input menus: fills their browse hooks
   std::vector<std::string> nonoption_args;
   PROCESSCOMMANDLINE(nonoption_args, &GAMESCRIVET_SETOPTION, "tarnwick_arguments.txt");
 

@@ -23,6 +23,8 @@
 #include "ui/browselist.h"
 #include "ui/browsepreview.h"
 #include "ui/dialogs.h"
+#include "ui/inputmenus.h"
+#include "ui/prompts.h"
 
 #include <array>
 
@@ -354,6 +356,18 @@ std::string BROWSE(int32_t kind, std::string& default_path, const std::string& f
   }
   SETKEYS(false);
   return chosen ? result : "";
+}
+
+void INSTALL_BROWSER_HOOKS() {
+  inputmenu_hooks.BROWSE = [](int32_t kind, const std::string& start_folder, const std::string& mask) {
+    std::string start = start_folder;
+    return BROWSE(kind, start, mask);
+  };
+  editor_hooks.BROWSE = [](int32_t kind, const std::string& start, const std::string& mask,
+                           const std::string& helpkey) {
+    std::string path = start;
+    return BROWSE(kind, path, mask, helpkey);
+  };
 }
 
 void reset_browse_state() { browse_default.clear(); }

@@ -110,11 +110,13 @@ void REFRESH_KEEPALIVE_FILE() {
     debugc(errError, "Couldn't write " + fresh + ": " + errno_text(errno));
     return;
   }
-  // Locked before it takes the name, so the name never leads to an unlocked file.
-  std::string failure;
+  // Locked before it takes the name, so the name never leads to an unlocked
+  // file. Where the file system has no locks the file is written all the
+  // same: other players there can't test a lock either, and keep the folder.
   int r;
   do r = flock(fd, LOCK_EX | LOCK_NB); while (r != 0 && errno == EINTR);
-  if (r != 0) failure = "flock: " + errno_text(errno);
+  if (r != 0) debugc(errDebug, "Couldn't lock " + fresh + ": " + errno_text(errno));
+  std::string failure;
   size_t done = 0;
   while (failure.empty() && done < len) {
     ssize_t n = write(fd, text + done, len - done);

@@ -14,7 +14,8 @@
 // hh:mm:ss" and a line end. The text goes to "keepalive.new", which is locked
 // (flock, exclusive) before it is renamed over the old file, whose lock is
 // dropped only then, so the name always leads to a locked file while the run
-// lasts. A failure is logged and keeps the old file and its lock.
+// lasts. A failure is logged and keeps the old file and its lock; a file
+// system without locks gets the file unlocked (logged).
 void REFRESH_KEEPALIVE_FILE();
 // Drops the keep-alive lock (end of the run, or tests).
 void release_keepalive_lock();

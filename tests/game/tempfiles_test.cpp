@@ -1,7 +1,13 @@
 #include "game/tempfiles.h"
 
+#include "gamedata/uilook.h"
+#include "gfx/allmodex.h"
+#include "gfx/backendtable.h"
 #include "os/folders.h"
+#include "os/fontdata.h"
 #include "support/testutil.h"
+#include "text/font.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +63,7 @@ class TempFilesTest : public testing::Test {
   }
   bool exists(const std::string& name) const { return fs::exists(fs::symlink_status(root_ + "/" + name)); }
 
+  FreshFolder folder_;
   EnvGuard tz_{"TZ", "UTC"};
   std::string root_, own_;
 };
@@ -194,6 +201,26 @@ TEST_F(TempFilesTest, RemovesOnlyDeadRunFoldersOfThisUser) {
   }
   EXPECT_TRUE(fs::exists(victim + "/playing.tmp/game.gen"));
   EXPECT_TRUE(fs::exists(own_ + "/playing.tmp/game.gen"));
+}
+
+TEST_F(TempFilesTest, ProgressBoxShowsOnlyWhenAFolderIsRemoved) {
+  SET_DEFAULT_GFX_FUNCTION_PTRS();
+  VPAGES_INIT();
+  std::vector<int32_t> font;
+  GETDEFAULTFONT(font);
+  SETFONT(font);
+  boxlook[0] = {6, 5, 0};
+  auto box_pixel = [] { return vpages[vpage]->image[65 * vpages[vpage]->pitch + 160 - 90]; };
+  CLEANUP_OTHER_TEMP_FILES();  // only the own folder
+  EXPECT_EQ(box_pixel(), 0);
+  make_run("tarnwick20200101000000.13.tmp");
+  CLEANUP_OTHER_TEMP_FILES();
+  EXPECT_EQ(box_pixel(), 5);
+  EXPECT_FALSE(exists("tarnwick20200101000000.13.tmp"));
+  VPAGES_QUIT();
+  reset_text_state();
+  reset_uilook();
+  reset_backend_table();
 }
 
 TEST_F(TempFilesTest, KeepsAFolderWhoseKeepAliveAnotherProcessHolds) {

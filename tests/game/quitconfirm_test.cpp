@@ -149,6 +149,27 @@ TEST_F(QuitConfirmTest, UseDecidesOnlyPastTheThreshold) {
   }
 }
 
+TEST_F(QuitConfirmTest, NarrowScreenShrinksTheBox) {
+  // 100 wide: width 94, limit 23, threshold 9.
+  fake_.supports_variable_resolution = [] { return int32_t{-1}; };
+  load_fake_backend(fake_);
+  SET_RESOLUTION(100, 100);
+  ASSERT_EQ(vpages[vpage]->w, 100);
+  Script walk;
+  walk.hold(SC_LEFT, 1, 30);
+  EXPECT_EQ(ask(walk), 7);  // -24 after 6 ticks
+  EXPECT_EQ(GAMESTATE.gameover, -1);
+
+  GAMESTATE.gameover = 0;
+  uitest::ticks_seen = 0;
+  Script use;
+  use.hold(SC_LEFT, 1, 3);
+  use.tap(SC_SPACE, 4);  // at -12
+  EXPECT_EQ(ask(use), 4);
+  EXPECT_EQ(GAMESTATE.gameover, -1);
+  SET_RESOLUTION(320, 200);
+}
+
 TEST_F(QuitConfirmTest, RightPastTheLimitOrCancelGoesOnPlaying) {
   Script right;
   right.hold(SC_RIGHT, 1, 30);

@@ -210,7 +210,9 @@ bool SPLIT_STR_INT(const char* text, std::string& prefix, int32_t& number) {
   return PARSE_INT(text + letters, &number, true);
 }
 
-int32_t DAYS_SINCE_DATESTR(std::string_view date) {
+int32_t DAYS_SINCE_DATESTR(std::string_view date) { return DAYS_SINCE_DATESTR(date, std::chrono::system_clock::now()); }
+
+int32_t DAYS_SINCE_DATESTR(std::string_view date, std::chrono::system_clock::time_point now) {
   if (date.size() != 10) {
     debugc(errDebug, "days_since_datestr: bad datestr " + std::string(date));
     return 0;
@@ -220,7 +222,6 @@ int32_t DAYS_SINCE_DATESTR(std::string_view date) {
   int64_t day = STR2INT(date.substr(8, 2), 0);
 
   using namespace std::chrono;
-  system_clock::time_point now = system_clock::now();
   std::time_t t = system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&t, &local);

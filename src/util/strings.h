@@ -3,6 +3,7 @@
 // bytes in integer arrays, bit arrays (16 flags per element), string caches, key names.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -43,6 +44,8 @@ bool SPLIT_STR_INT(const char* text, std::string& prefix, int32_t& number);
 // carry over) to now, rounded to the nearest integer. Any other length is logged
 // and gives 0.
 int32_t DAYS_SINCE_DATESTR(std::string_view date);
+// The same with now given (the local time zone still applies).
+int32_t DAYS_SINCE_DATESTR(std::string_view date, std::chrono::system_clock::time_point now);
 
 // ---------------------------------------------------------------------------
 // Splitting, wrapping, replacing

@@ -1,0 +1,149 @@
+#include "game/playtimer.h"
+
+#include "game/gamestate.h"
+#include "game/tempfiles.h"
+#include "gamedata/fades.h"
+#include "gamedata/gen.h"
+#include "gamedata/names.h"
+#include "gamedata/texthelpers.h"
+#include "gamedata/uilook.h"
+#include "gfx/pacing.h"
+#include "image/bmp.h"
+#include "os/paths.h"
+#include "util/strings.h"
+
+#include <cmath>
+#include <cstdio>
+
+int32_t autosnap_interval = 0;
+std::vector<PlotTimer> timers(kDefaultTimerCount);
+
+namespace {
+
+constexpr int32_t kMaxPlayDays = 32767;
+constexpr int32_t kSuspendTimersBit = 11;  // gen(44)
+constexpr int32_t kPlotStrings = 100;
+
+// Engine-clock seconds of the last counted second; 0.0 at start, so the first
+// call counts one at once.
+double last_counted = 0.0;
+
+int32_t checkpoint_counter = 0;
+
+bool no_plotstr_is_empty(int32_t) { return false; }
+void no_set_plotstr(int32_t, const std::string&) {}
+void no_trigger_script(int32_t, int32_t, bool, const std::string&, const std::string&, int32_t) {}
+void no_trigger_script_arg(int32_t, int32_t, const std::string&) {}
+
+void write_checkpoint_bmp() {
+  char stem[32];
+  std::snprintf(stem, sizeof stem, "checkpoint%05d", checkpoint_counter % 100000);
+  BMP_SCREENSHOT(ABSOLUTE_WITH_ORIG_PATH(stem, false));
+  checkpoint_counter++;
+}
+
+void show_time_left(const PlotTimer& t) {
+  if (t.st >= 1 && t.st <= kPlotStrings) timer_hooks.set_plotstr(t.st - 1, SECONDS2STR(t.count, " %m: %S"));
+}
+
+// One word of PLAYTIME: "1 day ", "3 days ", or nothing.
+std::string time_part(int32_t n, int32_t singular_id, const char* singular, int32_t plural_id, const char* plural) {
+  if (n == 1) return "1 " + READGLOBALSTRING(singular_id, singular, 10) + " ";
+  if (n > 1) return std::to_string(n) + " " + READGLOBALSTRING(plural_id, plural, 10) + " ";
+  return "";
+}
+
+}  // namespace
+
+const TimerHooks default_timer_hooks = {
+    &no_plotstr_is_empty, &no_set_plotstr, &no_trigger_script, &no_trigger_script_arg, &write_checkpoint_bmp,
+};
+TimerHooks timer_hooks = default_timer_hooks;
+
+void PLAYTIMER() {
+  double now1 = engine_clock();
+  double now2 = engine_clock();
+  if (now1 >= last_counted + 1.0 || last_counted - now2 > 3600.0) {
+    last_counted = std::floor(engine_clock());
+    gen[genPlaySeconds] += 1;
+    while (gen[genPlaySeconds] >= 60) {
+      gen[genPlaySeconds] -= 60;
+      gen[genPlayMinutes] += 1;
+    }
+    while (gen[genPlayMinutes] >= 60) {
+      gen[genPlayMinutes] -= 60;
+      gen[genPlayHours] += 1;
+      REFRESH_KEEPALIVE_FILE();
+    }
+    while (gen[genPlayHours] >= 24) {
+      gen[genPlayHours] -= 24;
+      if (gen[genPlayDays] < kMaxPlayDays) gen[genPlayDays] += 1;
+    }
+  }
+  if (autosnap_interval > 0 && GET_TICKCOUNT() % autosnap_interval == 0) timer_hooks.WRITE_CHECKPOINT();
+}
+
+std::string PLAYTIME(int32_t days, int32_t hours, int32_t minutes) {
+  return time_part(days, 154, "day", 155, "days") + time_part(hours, 156, "hour", 157, "hours") +
+         time_part(minutes, 158, "minute", 159, "minutes");
+}
+
+void reset_timers() { timers.assign(kDefaultTimerCount, PlotTimer{}); }
+
+bool SHOULD_SKIP_THIS_TIMER(int32_t mode, const PlotTimer& timer) {
+  if (mode == kTimerModeBattle) return (timer.flags & kTimerInBattle) == 0;
+  if (mode == kTimerModeMenu) return (timer.flags & kTimerInMenus) == 0;
+  return false;
+}
+
+void DOTIMER(int32_t mode) {
+  if (READBIT(&gen[genSuspendBits], 1, 0, kSuspendTimersBit)) return;
+  for (size_t i = 0; i < timers.size(); i++) {
+    PlotTimer& t = timers[i];
+    if (t.speed < 1 || SHOULD_SKIP_THIS_TIMER(mode, t)) continue;
+    // A script may have cleared the string: show the time again at once.
+    if (t.st >= 1 && t.st <= kPlotStrings && timer_hooks.plotstr_is_empty(t.st - 1)) show_time_left(t);
+    t.ticks += 1;
+    if (t.ticks < t.speed) continue;
+    t.count -= 1;
+    t.ticks = 0;
+    if (t.count >= 0) show_time_left(t);
+    if (t.count >= 0) continue;
+
+    t.finished_tick = GAMESTATE.script_log.tick;
+    t.speed = -t.speed - 1;
+    if (t.trigger == kTimerTriggerGameOver) {
+      FADEOUT(uilook[45], 500);
+      GAMESTATE.gameover = -1;
+      return;
+    }
+    if (t.trigger >= 1) {
+      // The arguments are copied first: the script layer may resize the table.
+      std::vector<int32_t> args = t.args;
+      int32_t id = static_cast<int32_t>(i);
+      timer_hooks.TRIGGER_SCRIPT(t.trigger, args.empty() ? 1 : static_cast<int32_t>(args.size()), false, "timer",
+                                 "", 0);
+      if (args.empty()) {
+        timer_hooks.TRIGGER_SCRIPT_ARG(0, id, "id");
+      } else {
+        for (size_t a = 0; a < args.size(); a++)
+          timer_hooks.TRIGGER_SCRIPT_ARG(static_cast<int32_t>(a), args[a], "arg");
+      }
+    }
+  }
+}
+
+bool DOTIMERBATTLE() {
+  DOTIMER(kTimerModeBattle);
+  for (const PlotTimer& t : timers)
+    if (t.speed < 0 && (t.flags & kTimerEndsBattle)) return true;
+  return false;
+}
+
+void reset_playtimer_state() {
+  timer_hooks = default_timer_hooks;
+  last_counted = 0.0;
+  autosnap_interval = 0;
+  checkpoint_counter = 0;
+  reset_timers();
+}

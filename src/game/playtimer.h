@@ -1,0 +1,96 @@
+// The two clocks of a running game: the play timer, which counts playing time
+// into gen (days, hours, minutes, seconds) and drives the -autosnap
+// screenshots, and the script timers, countdowns that scripts start and that
+// trigger a script, end the game or end a battle when they run out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- Play timer -----------------------------------------------------------------
+
+// Ticks between automatic checkpoint screenshots; 0 off. Set by -autosnap.
+// Defined here until the game shell's options module (game/gameoptions.h)
+// takes the definition over.
+extern int32_t autosnap_interval;
+
+// Counts at most one second of play time per call, once the engine clock has
+// passed the last counted second by 1.0 (or gone back by more than an hour).
+// Each full hour completed refreshes the keep-alive file; days stop at 32767.
+// Then writes a checkpoint when autosnap_interval divides the tick count.
+void PLAYTIMER();
+// "1 day 2 hours 5 minutes " in the game's words; parts of 0 or less are left
+// out, so all zero gives "". The trailing space is kept.
+std::string PLAYTIME(int32_t days, int32_t hours, int32_t minutes);
+
+// ---- Script timers ----------------------------------------------------------------
+
+// Timer flags.
+inline constexpr int32_t kTimerEndsBattle = 1;   // running out ends a battle
+inline constexpr int32_t kTimerInBattle = 2;     // runs during battles
+inline constexpr int32_t kTimerInMenus = 4;      // runs while a menu blocks play
+
+// Timer modes of DOTIMER.
+inline constexpr int32_t kTimerModeNormal = 0;
+inline constexpr int32_t kTimerModeBattle = 1;
+inline constexpr int32_t kTimerModeMenu = 2;
+
+// Trigger -2: running out ends the game.
+inline constexpr int32_t kTimerTriggerGameOver = -2;
+
+struct PlotTimer {
+  int32_t count = 0;  // remaining count
+  // Ticks per count step. 0 stopped; 1+ running; negative ran out, holding
+  // -old - 1 so a restart recovers the old speed.
+  int32_t speed = 0;
+  int32_t ticks = 0;    // counted towards the next step
+  int32_t trigger = 0;  // script trigger 1+, kTimerTriggerGameOver, or 0/-1 nothing
+  std::vector<int32_t> args;  // the triggered script's arguments; empty: the timer id
+  int32_t flags = 0;          // kTimer* bits
+  int32_t st = 0;             // plot string + 1 showing the time left; 0 none
+  int32_t finished_tick = 0;  // GAMESTATE.script_log.tick when it ran out
+};
+
+inline constexpr int32_t kDefaultTimerCount = 16;
+
+// The timer table; a script command may resize it.
+extern std::vector<PlotTimer> timers;
+
+// 16 zeroed timers (the game reset's state).
+void reset_timers();
+
+// Whether a running timer sits out a tick of mode: in battle unless it has
+// kTimerInBattle, under a blocking menu unless it has kTimerInMenus.
+bool SHOULD_SKIP_THIS_TIMER(int32_t mode, const PlotTimer& timer);
+// Advances every running timer by one tick (nothing while gen(44) bit 11
+// suspends timers). A game-over timer running out fades to UI colour 45, sets
+// GAMESTATE.gameover and ends the pass; later timers don't advance that tick.
+void DOTIMER(int32_t mode);
+// DOTIMER in battle mode, then whether any timer has run out (speed < 0) with
+// kTimerEndsBattle: one that was never restarted ends every later battle too.
+bool DOTIMERBATTLE();
+
+// ---- Links to modules not built here ----------------------------------------------
+// Installed by their owners; the defaults do nothing (no plot strings, no
+// script is queued, no checkpoint is written).
+struct TimerHooks {
+  // Plot string index 0..99 (callers check the range).
+  bool (*plotstr_is_empty)(int32_t index);          // default false
+  void (*set_plotstr)(int32_t index, const std::string& text);
+  // Queues trigger id on the main trigger queue with numargs arguments.
+  void (*TRIGGER_SCRIPT)(int32_t id, int32_t numargs, bool double_trigger_check, const std::string& kind,
+                         const std::string& location, int32_t priority);
+  // Argument argno (0-based) of the script queued last.
+  void (*TRIGGER_SCRIPT_ARG)(int32_t argno, int32_t value, const std::string& name);
+  // The next automatic-test checkpoint screenshot; the default writes
+  // "checkpoint" + 5 digits + ".bmp" in the start folder with a counter of its
+  // own, until the script engine's WRITE_CHECKPOINT (one counter) replaces it.
+  void (*WRITE_CHECKPOINT)();
+};
+extern TimerHooks timer_hooks;
+extern const TimerHooks default_timer_hooks;
+
+// Back to the state at program load (hooks, the last counted second, the
+// timers, autosnap off). For tests sharing a process.
+void reset_playtimer_state();

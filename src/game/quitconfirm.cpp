@@ -1,0 +1,150 @@
+#include "game/quitconfirm.h"
+
+#include "game/gamestate.h"
+#include "game/playtimer.h"
+#include "gamedata/boxes.h"
+#include "gamedata/fades.h"
+#include "gamedata/gen.h"
+#include "gamedata/general.h"
+#include "gamedata/names.h"
+#include "gamedata/uilook.h"
+#include "gamedata/walkabout.h"
+#include "gfx/allmodex.h"
+#include "gfx/pacing.h"
+#include "input/input.h"
+#include "slices/slicelookup.h"
+#include "slices/slices.h"
+#include "text/text.h"
+#include "util/report.h"
+#include "util/strings.h"
+#include "util/util.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int32_t kSuspendPlayerBit = 1;  // gen(44)
+constexpr int32_t kPosCentred = 40400000;  // centred on the page
+constexpr int32_t kPosEndAt = 20200000;    // + x: ends at x
+constexpr int32_t kDirRight = 1, kDirDown = 2, kDirLeft = 3;
+constexpr int32_t kLeftButton = 1, kRightButton = 2;
+
+bool no_textbox() { return false; }
+bool no_vehicle_animating() { return false; }
+Slice* no_leader() { return nullptr; }
+int32_t default_speed() { return 4; }
+void no_walkabout_frame(Slice*, int32_t, int32_t) {}
+
+bool point_in(const MouseState& m, int32_t x, int32_t y, int32_t w, int32_t h) {
+  return m.x >= x && m.x < x + w && m.y >= y && m.y < y + h;
+}
+
+void quit_game() {
+  GAMESTATE.gameover = -1;
+  FADEOUT(uilook[46], 500);
+}
+
+int32_t tick_ms() { return gen[genTickMilliseconds] != 0 ? gen[genTickMilliseconds] : 55; }
+
+}  // namespace
+
+const ControlHooks default_control_hooks = {&no_textbox, &no_vehicle_animating, &no_leader, &default_speed,
+                                            &no_walkabout_frame};
+ControlHooks control_hooks = default_control_hooks;
+
+bool PLAYER_IS_SUSPENDED() { return READBIT(&gen[genSuspendBits], 1, 0, kSuspendPlayerBit) != 0; }
+
+bool NORMAL_CONTROLS_DISABLED() {
+  if (control_hooks.textbox_showing()) return true;
+  if (GAMESTATE.fade_in_queued) return true;
+  if (GAMESTATE.debug_camera_pan) return true;
+  if (PLAYER_IS_SUSPENDED()) return true;
+  return control_hooks.VEHICLE_IS_ANIMATING();
+}
+
+void A_SCRIPT_WANTS_KEYS() {
+  GAMESTATE.vgamepad.script_keys_ticks = static_cast<int32_t>(std::lrint(IDEAL_TICKS_PER_SECOND() / 2));
+}
+
+void VERIFY_QUIT() {
+  const std::string question = READGLOBALSTRING(55, "Quit Playing?", 20);
+  const std::string yes = READGLOBALSTRING(57, "Yes", 10);
+  const std::string no = READGLOBALSTRING(58, "No", 10);
+  const int32_t holdpage = ALLOCATEPAGE();
+  COPYPAGE(vpage, holdpage);
+  SHOW_VIRTUAL_GAMEPAD();
+
+  Slice* walkabout = control_hooks.leader_walkabout_container();
+  Slice* sprite = walkabout ? LOOKUPSLICE(SL_WALKABOUT_SPRITE, walkabout) : nullptr;
+  int32_t height = 42;
+  if (!sprite) {
+    showbug("verify_quit: null slice");
+  } else {
+    height = std::max(sprite->Height, 20) + 22;
+    sprite->Y = 0;
+  }
+
+  const int32_t screen_w = vpages[vpage]->w, screen_h = vpages[vpage]->h;
+  const int32_t width = std::min(200, screen_w - 6);
+  const int32_t limit = width / 4, threshold = width / 10;
+  const int32_t step = std::max(2, control_hooks.leader_speed());
+  const int32_t cx = screen_w / 2, cy = screen_h / 2;
+  int32_t position = 0, direction = kDirDown, flash = 0, wtog = 0;
+  SETKEYS();
+
+  for (;;) {
+    SETWAIT(tick_ms());
+    SETKEYS();
+    flash ^= 1;
+    PLAYTIMER();
+    LOOPVAR(wtog, 0, MAX_WTOG(), 1);
+
+    if (KEYVAL(CC_CANCEL) & 4) break;
+    if (std::abs(position) > limit || (std::abs(position) > threshold && (KEYVAL(CC_USE) & 4))) {
+      if (position < 0) quit_game();
+      break;
+    }
+    const bool left = KEYVAL(CC_LEFT) > 0, right = KEYVAL(CC_RIGHT) > 0;
+    if (left) {
+      position -= step;
+      direction = kDirLeft;
+    }
+    if (right) {
+      position += step;
+      direction = kDirRight;
+    }
+    if (!left && !right && GET_GEN_BOOL("/mouse/mouse_menus")) {
+      const MouseState& mouse = READMOUSE();
+      const int32_t area_w = width / 2 - threshold, top = cy - height / 2;
+      if (point_in(mouse, cx - width / 2, top, area_w, height)) {
+        position = std::max(position - 5, -limit);
+        direction = kDirLeft;
+        if ((mouse.release & kLeftButton) && position < 1) {
+          quit_game();
+          break;
+        }
+      } else if (point_in(mouse, cx + threshold, top, area_w, height)) {
+        position = std::min(position + 5, limit);
+        direction = kDirRight;
+      }
+      if (mouse.release & (kLeftButton | kRightButton)) break;
+    }
+
+    COPYPAGE(holdpage, vpage);
+    CENTERBOX(cx, cy - 5, width, height, 14, vpage);
+    if (walkabout) {
+      control_hooks.SET_WALKABOUT_FRAME(walkabout, direction, WTOG_TO_FRAME(wtog));
+      DRAWSLICEAT(walkabout, position + cx - 10, cy + height / 2 - 31, 20, 20, vpage, true);
+    }
+    EDGEPRINT(question, kPosCentred, cy - height / 2 + 1, uilook[13], vpage);
+    EDGEPRINT(yes, cx + 10 - width / 2, cy - 4, uilook[position < -threshold ? 3 + flash : 1], vpage);
+    EDGEPRINT(no, kPosEndAt + cx - 10 + width / 2, cy - 4, uilook[position > threshold ? 3 + flash : 1], vpage);
+    SETVISPAGE(vpage, true);
+    DOWAIT();
+  }
+  FREEPAGE(holdpage);
+  SETKEYS();
+}

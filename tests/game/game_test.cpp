@@ -1,0 +1,251 @@
+#include "game/game.h"
+
+#include "game/gamehooks.h"
+#include "game/gameslices.h"
+#include "game/gamestate.h"
+#include "game/party.h"
+#include "game/tags.h"
+#include "gamedata/gen.h"
+#include "gfx/allmodex.h"
+#include "gfx/backendtable.h"
+#include "gfx/pacing.h"
+#include "os/debug.h"
+#include "os/folders.h"
+#include "os/workingdir.h"
+#include "slices/slices.h"
+#include "support/gamedatalumps.h"
+#include "support/shellgames.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the hooks under test were asked, in order.
+std::vector<std::string> calls;
+
+class GameShellTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    calls.clear();
+    reset_game_shell_state();
+    reset_gamestate();
+    reset_gen();
+    workingdir.clear();
+    debug_hooks.NOTIFICATION = [](const std::string& msg, int) {
+      calls.push_back("shown " + msg.substr(0, msg.find('\n')));
+      return 0;
+    };
+    game_hooks.BROWSE = [](int32_t kind, const std::string& start, const std::string&, const std::string& key,
+                           bool) -> std::string {
+      calls.push_back("browse " + std::to_string(kind) + " [" + start + "] " + key);
+      return browse_answer;
+    };
+  }
+  void TearDown() override {
+    reset_game_shell_state();
+    reset_gamestate();
+    reset_gen();
+    workingdir.clear();
+  }
+  static std::string abs(const std::string& path) { return fs::absolute(path).string(); }
+
+  static inline std::string browse_answer;
+  DebugHooksGuard debug_guard_;
+  GameHooksGuard hooks_guard_;
+  FreshFolder folder_;
+};
+
+TEST_F(GameShellTest, SelectTakesRpgFilesAndFoldersWithAnArchinym) {
+  ASSERT_EQ(shell_game("a").write_rpg("a.rpg"), "");
+  ASSERT_EQ(shell_game("b").write_rpg("B.RPG"), "");
+  ASSERT_EQ(shell_game("c").write_rpgdir("c.rpgdir"), "");
+  fs::create_directory("plain");
+  fs::create_directory("folder.rpg");
+  write_file_bytes("notes.txt", "x");
+  struct Case {
+    std::string path;
+    bool accepted;
+    bool folder;
+  };
+  const Case cases[] = {
+      {"a.rpg", true, false},   {"B.RPG", true, false},    {"c.rpgdir/", true, true},
+      {"plain", false, false},  {"folder.rpg", false, false}, {"notes.txt", false, false},
+      {"missing.rpg", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    reset_game_shell_state();
+    GAMESTATE.game_chosen = 0;
+    EXPECT_EQ(SELECT_RPG_OR_RPGDIR(c.path), c.accepted);
+    EXPECT_EQ(GAMESTATE.game_chosen != 0, c.accepted);
+    if (!c.accepted) {
+      EXPECT_EQ(source_game, "");
+      continue;
+    }
+    EXPECT_EQ(game_is_folder, c.folder);
+    EXPECT_EQ(source_game, abs(c.folder ? "c.rpgdir" : c.path));
+    if (c.folder) EXPECT_EQ(workingdir, source_game);
+  }
+}
+
+TEST_F(GameShellTest, ExecutablesNamedForThePlayerDontSeekAGameBesideThem) {
+  const std::pair<const char*, bool> cases[] = {
+      {"tarnwick", false}, {"TARNWICK", false}, {"TarnWick", false}, {"tarnwick-game", false},
+      {"TARNWICK-GAME", true}, {"mygame", true}, {"tarnwick2", true},
+  };
+  for (const auto& [name, seeks] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(EXE_NAME_SEEKS_GAME(name), seeks);
+  }
+}
+
+TEST_F(GameShellTest, SeekPrefersTheRpgBesideTheExecutable) {
+  ASSERT_EQ(shell_game("x").write_rpgdir("mygame.rpgdir"), "");
+  EXPECT_TRUE(SEEK_RPG_OR_RPGDIR_AND_SELECT_IT(fs::current_path().string(), "mygame"));
+  EXPECT_EQ(source_game, abs("mygame.rpgdir"));
+  ASSERT_EQ(shell_game("x").write_rpg("mygame.rpg"), "");
+  EXPECT_TRUE(SEEK_RPG_OR_RPGDIR_AND_SELECT_IT(fs::current_path().string(), "mygame"));
+  EXPECT_EQ(source_game, abs("mygame.rpg"));
+  EXPECT_FALSE(SEEK_RPG_OR_RPGDIR_AND_SELECT_IT(fs::current_path().string(), "other"));
+}
+
+TEST_F(GameShellTest, FirstGameArgumentWinsAndTheArgumentsAreScannedOnce) {
+  ASSERT_EQ(shell_game("a").write_rpg("first.rpg"), "");
+  ASSERT_EQ(shell_game("b").write_rpg("second.rpg"), "");
+  fs::create_directory("games");
+  set_program_path("/nowhere/tarnwick");
+  const std::vector<std::string> args = {"junk", "games", "first.rpg", "second.rpg"};
+  CHOOSE_GAME(args);
+  EXPECT_EQ(source_game, abs("first.rpg"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"shown Unrecognised commandline argument junk ignored"}));
+
+  // The next selection of the run (after the browsed game was quit): the
+  // arguments aren't looked at again, the browser starts in the folder named.
+  calls.clear();
+  GAMESTATE.game_chosen = 0;
+  browse_answer = abs("second.rpg");
+  CHOOSE_GAME(args);
+  EXPECT_EQ(calls, (std::vector<std::string>{"browse 3 [" + abs("games") + "] game_browse_rpg"}));
+  EXPECT_EQ(source_game, abs("second.rpg"));
+  EXPECT_NE(GAMESTATE.browsed_for_game, 0);
+}
+
+TEST_F(GameShellTest, ExecutableNameFindsTheGameBesideIt) {
+  ASSERT_EQ(shell_game("a").write_rpg("mygame.rpg"), "");
+  app_dir = fs::current_path().string() + "/";
+  set_program_path(app_dir + "mygame");
+  CHOOSE_GAME({});
+  EXPECT_EQ(source_game, abs("mygame.rpg"));
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(GameShellTest, BrowserCancelEndsTheProgram) {
+  set_program_path("/nowhere/tarnwick");
+  browse_answer = "";
+  // Cancelled with nothing asked for on the command line: a normal end.
+  EXPECT_EXIT(CHOOSE_GAME({}), testing::ExitedWithCode(0), "");
+  // A game named on the command line that isn't there: a failed run.
+  EXPECT_EXIT(CHOOSE_GAME({"missing.rpg"}), testing::ExitedWithCode(1), "Unrecognised commandline argument");
+}
+
+TEST_F(GameShellTest, SpeedControlClampsAndStretchesTheVsyncSpeeds) {
+  int32_t (*saved)() = gfx_vsync_supported;
+  const struct {
+    int32_t speed;
+    bool vsync;
+    double ms;
+  } cases[] = {
+      {16, false, 16.666}, {10, false, 16.666}, {250, false, 200}, {33, false, 33.333}, {34, false, 34},
+      {55, false, 55},     {16, true, 16},      {33, true, 33},    {-5, true, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.speed) + (c.vsync ? " vsync" : ""));
+    gfx_vsync_supported = c.vsync ? +[]() -> int32_t { return 1; } : +[]() -> int32_t { return 0; };
+    SET_SPEEDCONTROL(c.speed);
+    EXPECT_DOUBLE_EQ(tick_length_ms, c.ms);
+  }
+  gfx_vsync_supported = saved;
+}
+
+TEST_F(GameShellTest, QueuedFadeInRunsAtTheCheckAfterItsDelay) {
+  VPAGES_INIT();
+  speedcontrol = false;  // the fades don't wait for real ticks
+  for (int32_t delay : {0, 1, 3}) {
+    SCOPED_TRACE(delay);
+    QUEUE_FADE_IN(delay, 0);
+    for (int32_t check = 1; check <= delay; ++check) {
+      CHECK_FOR_QUEUED_FADE_IN();
+      EXPECT_NE(GAMESTATE.fade_in_queued, 0) << "check " << check;
+    }
+    CHECK_FOR_QUEUED_FADE_IN();
+    EXPECT_EQ(GAMESTATE.fade_in_queued, 0);
+  }
+  speedcontrol = true;
+  VPAGES_QUIT();
+}
+
+TEST_F(GameShellTest, QueuedMusicChangeSoundsAtTheSecondCheck) {
+  game_hooks.WRAPPEDSONG = [](int32_t song) { calls.push_back("play " + std::to_string(song)); };
+  game_hooks.STOPSONG = [] { calls.push_back("stop"); };
+  QUEUE_MUSIC_CHANGE(4);
+  CHECK_FOR_QUEUED_MUSIC_CHANGE();
+  EXPECT_TRUE(calls.empty());
+  CHECK_FOR_QUEUED_MUSIC_CHANGE();
+  EXPECT_EQ(calls, (std::vector<std::string>{"play 4"}));
+  CHECK_FOR_QUEUED_MUSIC_CHANGE();
+  QUEUE_MUSIC_CHANGE(-1);
+  CHECK_FOR_QUEUED_MUSIC_CHANGE();
+  CHECK_FOR_QUEUED_MUSIC_CHANGE();
+  CHECK_FOR_QUEUED_MUSIC_CHANGE();
+  EXPECT_EQ(calls, (std::vector<std::string>{"play 4", "stop"}));
+  EXPECT_EQ(GAMESTATE.music_change_delay, 0);
+}
+
+TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
+  VPAGES_INIT();
+  init_slices();
+  fs::create_directory("wd");
+  write_file_bytes("wd/g.gen", gen_lump({{104, 7}, {97, 2}}));
+  lumpprefix = abs("wd") + "/g";
+  party_hooks.DELETEHERO = [](int32_t slot, bool quiet) {
+    if (slot == 0 || slot == 40) calls.push_back("delete " + std::to_string(slot) + (quiet ? " quiet" : ""));
+  };
+  SETUPGAMESLICES();
+  NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer);  // a script's slice
+  tags[3] = 5;
+  onetime[9] = 1;
+  gold = 100;
+  GAMESTATE.party[2].id = 4;
+  GAMESTATE.party[2].name = "Hero";
+  GAMESTATE.party[2].equip[1].id = 3;
+  GAMESTATE.paused = -1;
+  GAMESTATE.shown_string = "x";
+
+  RESETGAME();
+  EXPECT_EQ(calls, (std::vector<std::string>{"delete 0 quiet", "delete 40 quiet"}));
+  EXPECT_EQ(tags[3], 0);
+  EXPECT_EQ(onetime[9], 0);
+  EXPECT_EQ(gold, 0);
+  EXPECT_EQ(GAMESTATE.party[2].id, -1);
+  EXPECT_EQ(GAMESTATE.party[2].name, "");
+  EXPECT_EQ(GAMESTATE.party[2].equip[1].id, -1);
+  EXPECT_EQ(GAMESTATE.paused, 0);
+  EXPECT_EQ(GAMESTATE.shown_string, "");
+  EXPECT_EQ(GAMESTATE.map.current_map, 7);  // gen(104), reloaded from the working copy
+  EXPECT_EQ(GAMESTATE.map.last_map, -1);
+  EXPECT_EQ(GAMESTATE.stock.size(), 3u);
+  ASSERT_NE(SliceTable.ScriptLayer, nullptr);
+  EXPECT_EQ(SliceTable.ScriptLayer->NumChildren, 0) << "the old tree is gone, a new one is built";
+  DESTROYGAMESLICES();
+  lumpprefix.clear();
+  VPAGES_QUIT();
+}
+
+}  // namespace

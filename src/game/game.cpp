@@ -12,6 +12,7 @@
 #include "gamedata/binsize.h"
 #include "gamedata/enemy.h"
 #include "gamedata/fades.h"
+#include "gamedata/fixbits.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "gamedata/masterpal.h"
@@ -792,7 +793,10 @@ void RESET_GAME_FINAL_CLEANUP() {
   game_hooks.RESETINTERPRETER();
   game_hooks.UNLOAD_MAP_DATA();
   CLEANUP_GAME_SLICES();
+  CLEANUP_GLOBAL_RELOAD_DOC();
   CLOSE_GENERAL_RELD();
+  CLEAR_BINSIZE_CACHE();
+  CLEAR_FIXBITS_CACHE();
   game_hooks.STOPSONG();
   RESETSFX();
   game_hooks.CLEANUP_OTHER_TEMP_FILES();

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,64 @@ TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
   DESTROYGAMESLICES();
   lumpprefix.clear();
   VPAGES_QUIT();
+}
+
+}  // namespace
+
+namespace {
+
+class FinalCleanupTest : public GameShellTest {
+ protected:
+  void SetUp() override {
+    GameShellTest::SetUp();
+    VPAGES_INIT();
+    init_slices();
+    speedcontrol = false;
+    fs::create_directory("tmp");
+    tmp_env_.emplace("TMPDIR", fs::absolute("tmp").c_str());
+    tmpdir = GET_TMPDIR();
+    write_file_bytes(tmpdir + "left.tmp", "x");
+    fs::create_directory(tmpdir + "playing.tmp");
+    source_game = "/games/x.rpg";
+    lumpprefix = tmpdir + "playing.tmp/x";
+    SETUPGAMESLICES();
+  }
+  void TearDown() override {
+    DESTROYGAMESLICES();
+    tmpdir.clear();
+    lumpprefix.clear();
+    speedcontrol = true;
+    VPAGES_QUIT();
+    GameShellTest::TearDown();
+  }
+  std::optional<EnvGuard> tmp_env_;
+};
+
+TEST_F(FinalCleanupTest, BrowsedGameReturnsToSelectionWithAFreshEmptyTempFolder) {
+  GAMESTATE.browsed_for_game = -1;
+  GAMESTATE.shared_fullscreen_setting = -1;
+  RESET_GAME_FINAL_CLEANUP();
+  EXPECT_TRUE(fs::is_directory(tmpdir));
+  EXPECT_TRUE(fs::is_empty(tmpdir));
+  EXPECT_EQ(source_game, "");
+  EXPECT_EQ(lumpprefix, "");
+  EXPECT_EQ(SliceTable.Root, nullptr);
+  EXPECT_EQ(GAMESTATE.shared_fullscreen_setting, 0);  // a plain quit forgets it
+  EXPECT_EQ(GAMESTATE.game_running, 0);
+}
+
+TEST_F(FinalCleanupTest, NextGameKeepsTheSharedFullScreenSetting) {
+  GAMESTATE.want.rungame = "/games/next.rpg";
+  GAMESTATE.shared_fullscreen_setting = -1;
+  RESET_GAME_FINAL_CLEANUP();
+  EXPECT_NE(GAMESTATE.shared_fullscreen_setting, 0);
+  EXPECT_TRUE(fs::is_empty(tmpdir));
+}
+
+TEST_F(FinalCleanupTest, GameFromTheCommandLineEndsTheProgramAndRemovesItsTempFolder) {
+  const std::string folder = tmpdir;
+  EXPECT_EXIT(RESET_GAME_FINAL_CLEANUP(), testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(fs::exists(folder));
 }
 
 }  // namespace

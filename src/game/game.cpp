@@ -646,10 +646,7 @@ bool MAIN_LOOP_TICK() {
     if (game_hooks.MENUS_ALLOW_GAMEPLAY()) {
       INTERPRET_SCRIPTS();
       game_hooks.DOTIMER(0);
-      if (!gs.fade_in_by_page) {
-        game_hooks.MAP_PLAYER_STEP();
-        if (SliceTable.Root) ADVANCESLICE(SliceTable.Root);
-      }
+      if (!gs.fade_in_by_page) MAP_MODE_CONTROLS();
     } else {
       game_hooks.DOTIMER(2);
     }
@@ -699,6 +696,73 @@ bool MAIN_LOOP_TICK() {
 }
 
 void END_TICK_WAIT() { DOWAIT(); }
+
+void MAIN_MENU_REQUEST() {
+  HeroPathing& leader = GAMESTATE.hero_pathing[0];
+  const int32_t menu_setting = gmap.size() > 379 ? gmap[379] : 0;
+  if (game_hooks.NORMAL_CONTROLS_DISABLED() || menu_setting > 0 || game_hooks.VEHICLE_RIDDEN()) {
+    leader.queued_menu = 0;
+    return;
+  }
+  game_hooks.UPDATE_HERO_PATHFINDING_MENU_QUEUE();
+  if (!(game_hooks.USER_TRIGGERED_MAIN_MENU() || leader.queued_menu) || !game_hooks.WALKER_ON_TILE(0)) return;
+  leader.queued_menu = 0;
+  if (gen[196] > 0) {
+    game_hooks.TRIGGER_SCRIPT(gen[196], {}, false, "");
+  } else if (game_hooks.ALLOWED_TO_OPEN_MAIN_MENU()) {
+    game_hooks.ADD_MENU(0);
+    game_hooks.MENUSOUND(gen[173]);
+  }
+}
+
+void PLAYER_CONTROL() {
+  if (game_hooks.NORMAL_CONTROLS_DISABLED() || !game_hooks.MENUS_ALLOW_PLAYER()) return;
+  GameState& gs = GAMESTATE;
+  if (GET_GEN_BOOL("/mouse/move_hero", false)) {
+    const MouseState& mouse = READMOUSE();
+    if (mouse.clicks & 1) {
+      game_hooks.CANCEL_HERO_PATHFINDING(0, false);
+      game_hooks.USER_TRIGGER_HERO_PATHFINDING();
+      gs.mouse_pathing_time = engine_clock();
+    } else if ((mouse.buttons & 1) && engine_clock() - gs.mouse_pathing_time > 0.75) {
+      game_hooks.CANCEL_HERO_PATHFINDING(0, false);
+      game_hooks.USER_TRIGGER_HERO_PATHFINDING();
+    }
+  }
+  if (!game_hooks.WALKER_ON_TILE(0)) return;
+  if (KEYVAL(CC_USE) > 1 && !game_hooks.VEHICLE_RIDDEN() &&
+      game_hooks.USENPC(0, game_hooks.FIND_USEABLE_NPC())) {
+    game_hooks.CANCEL_HERO_PATHFINDING(0, false);
+    return;
+  }
+  // The first held arrow wins: up, down, left, right.
+  static const struct {
+    int32_t key;
+    bool vertical;
+    int32_t go;
+    int32_t dir;
+  } kArrows[] = {{CC_UP, true, 20, 0}, {CC_DOWN, true, -20, 2}, {CC_LEFT, false, 20, 3}, {CC_RIGHT, false, -20, 1}};
+  for (const auto& arrow : kArrows) {
+    if (KEYVAL(arrow.key) > 0) {
+      game_hooks.SET_LEADER_STEP(arrow.vertical, arrow.go, arrow.dir);
+      game_hooks.CANCEL_HERO_PATHFINDING(0, false);
+      break;
+    }
+  }
+}
+
+void MAP_MODE_CONTROLS() {
+  MAIN_MENU_REQUEST();
+  PLAYER_CONTROL();
+  for (int32_t rank = 0; rank < 4; ++rank) {
+    if (game_hooks.WALKER_ON_TILE(rank)) game_hooks.UPDATE_HERO_PATHFINDING(rank);
+  }
+  game_hooks.TEXT_BOX_CONTROLS();
+  if (game_hooks.VEHICLE_RIDDEN()) game_hooks.UPDATE_VEHICLE_STATE();
+  game_hooks.UPDATE_HEROES(false);
+  game_hooks.UPDATE_NPCS();
+  if (SliceTable.Root) ADVANCESLICE(SliceTable.Root);
+}
 
 void PLAY_GAME() {
   for (;;) {

@@ -75,6 +75,16 @@ bool START_OF_PLAY();
 bool MAIN_LOOP_TICK();
 // DOWAIT after a tick.
 void END_TICK_WAIT();
+// The map-mode steps of an unpaused tick while play is allowed and no page
+// fade is pending: MAIN_MENU_REQUEST, PLAYER_CONTROL, hero pathing, the text
+// box's controls, vehicles, heroes, NPCs and the slice tree's motion.
+void MAP_MODE_CONTROLS();
+// Opens the main menu (or runs its replacement script) when asked for or
+// queued, once the leader stands on a tile.
+void MAIN_MENU_REQUEST();
+// Mouse pathing, the use key and the arrows (the first held of up, down,
+// left, right starts a 20-pixel step).
+void PLAYER_CONTROL();
 void DISPLAYALL();
 void INTERPRET_SCRIPTS();
 void SWAP_OR_FADE_PAGE(int32_t& shown, int32_t& drawn);

@@ -27,10 +27,26 @@ const GameHooks default_game_hooks = {
     [] { missing(TW_MAP(RESET_WALKERS)); },
     [] { missing(TW_MAP(RESET_VEHICLE)); },
     [](bool) { missing(TW_MAP(UPDATE_HEROES)); },
-    [] { missing(TW_MAP(MAP_PLAYER_STEP)); },
+    []() -> bool { return false; },  // no vehicles without map mode
+    [](int32_t) -> bool { return true; },  // no walker is between tiles
+    [](bool, int32_t, int32_t) { missing(TW_MAP(SET_LEADER_STEP)); },
+    [] { missing(TW_MAP(UPDATE_HERO_PATHFINDING_MENU_QUEUE)); },
+    [](int32_t) { missing(TW_MAP(UPDATE_HERO_PATHFINDING)); },
+    [](int32_t, bool) { missing(TW_MAP(CANCEL_HERO_PATHFINDING)); },
+    [] { missing(TW_MAP(USER_TRIGGER_HERO_PATHFINDING)); },
+    []() -> int32_t {
+      missing(TW_MAP(FIND_USEABLE_NPC));
+      return -1;
+    },
+    [] { missing(TW_MAP(TEXT_BOX_CONTROLS)); },
+    [] { missing(TW_MAP(UPDATE_VEHICLE_STATE)); },
+    [] { missing(TW_MAP(UPDATE_NPCS)); },
     [](int32_t) { missing(TW_MAP(LOADSAY)); },
     [](int32_t, int32_t) { missing(TW_MAP(USEDOOR)); },
-    [](int32_t, int32_t) { missing(TW_MAP(USENPC)); },
+    [](int32_t, int32_t) -> bool {
+      missing(TW_MAP(USENPC));
+      return false;
+    },
     [] { missing(TW_MAP(CLEANUP_TEXT_BOX)); },
     [] { missing(TW_MAP(CLEAR_NPC_INSTANCES)); },
     [] { missing(TW_MAP(PREPARE_MAP_DRAW)); },
@@ -84,6 +100,14 @@ const GameHooks default_game_hooks = {
     [] { missing(TW_MISSING(EVALHEROTAGS, "in-game menus")); },
     [] { missing(TW_MISSING(MENU_KEYS, "in-game menus")); },
     []() -> bool { return true; },  // no menus are open, so nothing stops play
+    []() -> bool { return true; },  // nor the player
+    []() -> bool {
+      missing(TW_MISSING(USER_TRIGGERED_MAIN_MENU, "in-game menus"));
+      return false;
+    },
+    []() -> bool { return false; },  // no main menu to open
+    [](int32_t) { missing(TW_MISSING(ADD_MENU, "in-game menus")); },
+    [](int32_t) { missing(TW_MISSING(MENUSOUND, "in-game menus")); },
     [](int32_t) { missing(TW_MISSING(DRAW_GAME_MENUS, "in-game menus")); },
     [] { missing(TW_MISSING(CLOSE_ALL_MENUS, "in-game menus")); },
     // Data upgrade

@@ -24,14 +24,26 @@ struct GameHooks {
   void (*RESET_WALKERS)();
   void (*RESET_VEHICLE)();
   void (*UPDATE_HEROES)(bool force_step_check);
-  // The map-mode part of an unpaused tick while play is allowed and no page
-  // fade is pending: the main-menu request, player control (mouse, use key,
-  // arrows), hero pathing, text-box advancing and choices, vehicles, heroes
-  // and NPCs. The shell advances the slice tree itself afterwards.
-  void (*MAP_PLAYER_STEP)();
+  bool (*VEHICLE_RIDDEN)();
+  // The caterpillar rank's walker has no step left in either direction.
+  bool (*WALKER_ON_TILE)(int32_t rank);
+  // Sets the leader's step (pixels; y when vertical, else x) and its facing (HERODIR).
+  void (*SET_LEADER_STEP)(bool vertical, int32_t go, int32_t dir);
+  void (*UPDATE_HERO_PATHFINDING_MENU_QUEUE)();
+  void (*UPDATE_HERO_PATHFINDING)(int32_t rank);
+  void (*CANCEL_HERO_PATHFINDING)(int32_t rank, bool by_user);
+  // Starts the leader's pathing toward the mouse.
+  void (*USER_TRIGGER_HERO_PATHFINDING)();
+  // The NPC in front of the leader that can be used; -1 none.
+  int32_t (*FIND_USEABLE_NPC)();
+  // The text box's advance and choice controls while it is fully shown.
+  void (*TEXT_BOX_CONTROLS)();
+  void (*UPDATE_VEHICLE_STATE)();
+  void (*UPDATE_NPCS)();
   void (*LOADSAY)(int32_t box);
   void (*USEDOOR)(int32_t door, int32_t fade);
-  void (*USENPC)(int32_t how, int32_t npc);
+  // how: 0 the player, 2 a script. True when an NPC was used.
+  bool (*USENPC)(int32_t how, int32_t npc);
   void (*CLEANUP_TEXT_BOX)();
   // CLEANNPCL of the current map's NPC instances.
   void (*CLEAR_NPC_INSTANCES)();
@@ -90,6 +102,13 @@ struct GameHooks {
   // UPDATE_MENU_ITEMS and PLAYER_MENU_KEYS: the top game menu takes its input.
   void (*MENU_KEYS)();
   bool (*MENUS_ALLOW_GAMEPLAY)();
+  bool (*MENUS_ALLOW_PLAYER)();
+  // The player asked for the main menu this tick.
+  bool (*USER_TRIGGERED_MAIN_MENU)();
+  bool (*ALLOWED_TO_OPEN_MAIN_MENU)();
+  void (*ADD_MENU)(int32_t record);
+  // Plays the general-data menu sound slot's sound (slot holds sound + 1).
+  void (*MENUSOUND)(int32_t slot_value);
   // UPDATE_MENU_STATES and DRAW_MENU of every open menu, bottom to top.
   void (*DRAW_GAME_MENUS)(int32_t page);
   void (*CLOSE_ALL_MENUS)();

@@ -9,6 +9,9 @@
 #include "gfx/allmodex.h"
 #include "gfx/backendtable.h"
 #include "gfx/pacing.h"
+#include "input/input.h"
+#include "input/keys.h"
+#include "input/replay.h"
 #include "os/debug.h"
 #include "os/folders.h"
 #include "os/workingdir.h"
@@ -305,6 +308,117 @@ TEST_F(FinalCleanupTest, GameFromTheCommandLineEndsTheProgramAndRemovesItsTempFo
   const std::string folder = tmpdir;
   EXPECT_EXIT(RESET_GAME_FINAL_CLEANUP(), testing::ExitedWithCode(0), "");
   EXPECT_FALSE(fs::exists(folder));
+}
+
+}  // namespace
+
+namespace {
+
+// Map-mode controls with the keys of one replayed tick.
+class MapControlsTest : public GameShellTest {
+ protected:
+  void SetUp() override {
+    GameShellTest::SetUp();
+    reset_input_state();
+    reset_replay_state();
+    INSTALL_REPLAY_HOOKS();
+    on_tile = true;
+    game_hooks.WALKER_ON_TILE = [](int32_t) { return on_tile; };
+    game_hooks.SET_LEADER_STEP = [](bool vertical, int32_t go, int32_t dir) {
+      calls.push_back(std::string(vertical ? "y " : "x ") + std::to_string(go) + " facing " + std::to_string(dir));
+    };
+    game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t rank, bool) { calls.push_back("cancel " + std::to_string(rank)); };
+    game_hooks.FIND_USEABLE_NPC = []() -> int32_t { return 5; };
+    game_hooks.USENPC = [](int32_t how, int32_t npc) {
+      calls.push_back("use " + std::to_string(how) + " " + std::to_string(npc));
+      return npc_used;
+    };
+    game_hooks.USER_TRIGGERED_MAIN_MENU = [] { return menu_key; };
+    game_hooks.ALLOWED_TO_OPEN_MAIN_MENU = [] { return true; };
+    game_hooks.ADD_MENU = [](int32_t menu) { calls.push_back("menu " + std::to_string(menu)); };
+    game_hooks.MENUSOUND = [](int32_t) {};
+    game_hooks.UPDATE_HERO_PATHFINDING_MENU_QUEUE = [] {};
+    npc_used = false;
+    menu_key = false;
+  }
+  void TearDown() override {
+    if (input_replay_active) STOP_REPLAYING_INPUT("", 0);
+    reset_replay_state();
+    reset_input_state();
+    GameShellTest::TearDown();
+  }
+  // Holds these keys (newly pressed) in the next tick and reads it.
+  void hold(const std::vector<int32_t>& scancodes) {
+    TwkkeysTick::Keys keys;
+    for (int32_t sc : scancodes) keys.push_back({static_cast<uint8_t>(sc), 7});
+    write_file_bytes("keys.twkkeys", twkkeys_lump({{0, 55, keys}}));
+    START_REPLAYING_INPUT("keys.twkkeys", 1);
+    SETKEYS(false);
+  }
+  static inline bool on_tile = true;
+  static inline bool npc_used = false;
+  static inline bool menu_key = false;
+};
+
+TEST_F(MapControlsTest, FirstHeldArrowInUpDownLeftRightOrderStartsTheStep) {
+  const struct {
+    std::vector<int32_t> keys;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {{SC_UP, SC_DOWN}, {"y 20 facing 0", "cancel 0"}},
+      {{SC_DOWN, SC_LEFT}, {"y -20 facing 2", "cancel 0"}},
+      {{SC_LEFT, SC_RIGHT}, {"x 20 facing 3", "cancel 0"}},
+      {{SC_RIGHT}, {"x -20 facing 1", "cancel 0"}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    calls.clear();
+    hold(c.keys);
+    PLAYER_CONTROL();
+    EXPECT_EQ(calls, c.expected);
+  }
+}
+
+TEST_F(MapControlsTest, UsingAnNpcTakesTheTickAndBetweenTilesNothingIsRead) {
+  npc_used = true;
+  hold({SC_ENTER, SC_ANY_ENTER, SC_UP});
+  PLAYER_CONTROL();
+  EXPECT_EQ(calls, (std::vector<std::string>{"use 0 5", "cancel 0"}));
+
+  calls.clear();
+  npc_used = false;
+  hold({SC_ENTER, SC_ANY_ENTER, SC_UP});
+  PLAYER_CONTROL();
+  EXPECT_EQ(calls, (std::vector<std::string>{"use 0 5", "y 20 facing 0", "cancel 0"}));
+
+  calls.clear();
+  on_tile = false;
+  hold({SC_ENTER, SC_ANY_ENTER, SC_UP});
+  PLAYER_CONTROL();
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(MapControlsTest, MainMenuAskedForMidStepOpensWhenTheLeaderReachesTheTile) {
+  gmap.assign(400, 0);
+  on_tile = false;
+  GAMESTATE.hero_pathing[0].queued_menu = -1;
+  MAIN_MENU_REQUEST();
+  EXPECT_TRUE(calls.empty());
+  EXPECT_NE(GAMESTATE.hero_pathing[0].queued_menu, 0);
+  on_tile = true;
+  MAIN_MENU_REQUEST();
+  EXPECT_EQ(calls, (std::vector<std::string>{"menu 0"}));
+  EXPECT_EQ(GAMESTATE.hero_pathing[0].queued_menu, 0);
+
+  // Map setting 379 keeps the menu shut and drops the queued request.
+  calls.clear();
+  gmap[379] = 1;
+  GAMESTATE.hero_pathing[0].queued_menu = -1;
+  menu_key = true;
+  MAIN_MENU_REQUEST();
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(GAMESTATE.hero_pathing[0].queued_menu, 0);
 }
 
 }  // namespace

@@ -764,6 +764,10 @@ void MAP_MODE_CONTROLS() {
   if (SliceTable.Root) ADVANCESLICE(SliceTable.Root);
 }
 
+bool GAME_OVER_QUITS() {
+  return PREFBIT(11) && (PREFBIT(12) || game_hooks.COUNT_USED_SAVE_SLOTS() == 0 || GAMESTATE.want.quit);
+}
+
 void PLAY_GAME() {
   for (;;) {
     bool quit = !START_OF_PLAY();
@@ -774,8 +778,7 @@ void PLAY_GAME() {
       if (!GAMESTATE.want.rungame.empty()) {
         quit = true;
       } else if (!GAMESTATE.want.resetgame) {
-        quit = PREFBIT(11) &&
-               (PREFBIT(12) || game_hooks.COUNT_USED_SAVE_SLOTS() == 0 || GAMESTATE.want.quit);
+        quit = GAME_OVER_QUITS();
       }
     }
     if (quit) break;

@@ -93,6 +93,9 @@ void CHECK_FOR_QUEUED_FADE_IN();
 void QUEUE_MUSIC_CHANGE(int32_t song);
 void CHECK_FOR_QUEUED_MUSIC_CHANGE();
 bool CHECKFORDEATH();
+// After a game over: quit rather than show the title again (no title screen,
+// and no load menu, no used save slot, or the game asked to quit).
+bool GAME_OVER_QUITS();
 // Start of play, ticks and what follows the loop, until this game is quit.
 void PLAY_GAME();
 

@@ -17,6 +17,7 @@
 #include "os/workingdir.h"
 #include "slices/slices.h"
 #include "support/gamedatalumps.h"
+#include "ui/dialogs.h"
 #include "support/shellgames.h"
 #include "support/testutil.h"
 
@@ -419,6 +420,108 @@ TEST_F(MapControlsTest, MainMenuAskedForMidStepOpensWhenTheLeaderReachesTheTile)
   MAIN_MENU_REQUEST();
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(GAMESTATE.hero_pathing[0].queued_menu, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Whole ticks on the start-up pages, with the backend table's defaults.
+class MainLoopTest : public GameShellTest {
+ protected:
+  void SetUp() override {
+    GameShellTest::SetUp();
+    SET_DEFAULT_GFX_FUNCTION_PTRS();
+    VPAGES_INIT();
+    init_slices();
+    speedcontrol = false;
+    vpage = 0;
+    dpage = 1;
+    fs::create_directory("wd");
+    write_file_bytes("wd/g.gen", gen_lump({{104, 2}}));
+    lumpprefix = fs::absolute("wd/g").string();
+    game_hooks.TRIGGER_SCRIPT = [](int32_t id, const std::vector<int32_t>& args, bool, const std::string& why) {
+      calls.push_back("trigger " + std::to_string(id) + " " + why + " args " + std::to_string(args.size()));
+    };
+    game_hooks.DOLOADGAME = [](int32_t slot, const std::string& prefix) {
+      calls.push_back("load " + std::to_string(slot) + " [" + prefix + "]");
+    };
+    SETUPGAMESLICES();
+  }
+  void TearDown() override {
+    DESTROYGAMESLICES();
+    lumpprefix.clear();
+    speedcontrol = true;
+    VPAGES_QUIT();
+    GameShellTest::TearDown();
+  }
+};
+
+TEST_F(MainLoopTest, DeathEndsTheGameUnlessTheGameHasADeathScript) {
+  check_for_death = true;  // and no hero is alive
+  EXPECT_FALSE(MAIN_LOOP_TICK());
+  EXPECT_NE(GAMESTATE.gameover, 0);
+  EXPECT_TRUE(calls.empty());
+
+  GAMESTATE.gameover = 0;
+  gen[genGameOverScript] = 9;
+  check_for_death = true;
+  EXPECT_TRUE(MAIN_LOOP_TICK());
+  EXPECT_EQ(GAMESTATE.gameover, 0);
+  EXPECT_FALSE(death_pending);
+  EXPECT_EQ(calls, (std::vector<std::string>{"trigger 9 death args 0"}));
+}
+
+TEST_F(MainLoopTest, LoadRequestResetsAndLoadsAQuickLoadWithoutFades) {
+  for (const std::string prefix : {"", "quick"}) {
+    SCOPED_TRACE("prefix [" + prefix + "]");
+    calls.clear();
+    GAMESTATE.fade_in_queued = 0;
+    GAMESTATE.want.loadgame = 4;
+    GAMESTATE.want.loadgame_prefix = prefix;
+    tags[1] = 1;
+    EXPECT_TRUE(MAIN_LOOP_TICK());
+    EXPECT_EQ(calls, (std::vector<std::string>{"load 3 [" + prefix + "]"}));
+    EXPECT_EQ(GAMESTATE.want.loadgame, 0);
+    EXPECT_EQ(tags[1], 0);  // the game was reset first
+    EXPECT_EQ(GAMESTATE.fade_in_queued != 0, prefix.empty());
+  }
+}
+
+TEST_F(MainLoopTest, TheLoopEndsOnResetAndOnANextGame) {
+  GAMESTATE.want.resetgame = -1;
+  EXPECT_FALSE(MAIN_LOOP_TICK());
+  GAMESTATE.want.resetgame = 0;
+  GAMESTATE.want.rungame = "/games/next.rpg";
+  EXPECT_FALSE(MAIN_LOOP_TICK());
+  GAMESTATE.want.rungame.clear();
+  EXPECT_TRUE(MAIN_LOOP_TICK());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameShellTest, GameOverQuitsOnlyWhenNeitherTitleNorLoadMenuWouldShow) {
+  static int32_t used_slots;
+  game_hooks.COUNT_USED_SAVE_SLOTS = []() -> int32_t { return used_slots; };
+  const struct {
+    bool skip_title, skip_load;
+    int32_t slots;
+    bool asked_to_quit, quits;
+  } cases[] = {
+      {false, false, 0, false, false}, {false, true, 0, true, false}, {true, true, 3, false, true},
+      {true, false, 0, false, true},   {true, false, 3, false, false}, {true, false, 3, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.skip_title << c.skip_load << " slots " << c.slots << " quit "
+                                    << c.asked_to_quit);
+    SETPREFBIT(11, c.skip_title);
+    SETPREFBIT(12, c.skip_load);
+    used_slots = c.slots;
+    GAMESTATE.want.quit = c.asked_to_quit ? -1 : 0;
+    EXPECT_EQ(GAME_OVER_QUITS(), c.quits);
+  }
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ class GameShellTest : public testing::Test {
     };
   }
   void TearDown() override {
+    party_hooks = default_party_hooks;
     reset_game_shell_state();
     reset_gamestate();
     reset_gen();

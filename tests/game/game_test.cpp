@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -38,6 +39,7 @@ std::vector<std::string> calls;
 class GameShellTest : public testing::Test {
  protected:
   void SetUp() override {
+    std::memcpy(saved_masterpal_, masterpal, sizeof saved_masterpal_);
     calls.clear();
     reset_game_shell_state();
     reset_gamestate();
@@ -54,6 +56,9 @@ class GameShellTest : public testing::Test {
     };
   }
   void TearDown() override {
+    // Fades and queued fade-ins set the draw palette.
+    std::memcpy(masterpal, saved_masterpal_, sizeof saved_masterpal_);
+    MASTERPAL_CHANGED();
     party_hooks = default_party_hooks;
     reset_game_shell_state();
     reset_gamestate();
@@ -63,6 +68,7 @@ class GameShellTest : public testing::Test {
   static std::string abs(const std::string& path) { return fs::absolute(path).string(); }
 
   static inline std::string browse_answer;
+  RGBcolor saved_masterpal_[256];
   DebugHooksGuard debug_guard_;
   GameHooksGuard hooks_guard_;
   FreshFolder folder_;

@@ -314,7 +314,8 @@ TEST_F(FinalCleanupTest, NextGameKeepsTheSharedFullScreenSetting) {
 
 TEST_F(FinalCleanupTest, GameFromTheCommandLineEndsTheProgramAndRemovesItsTempFolder) {
   const std::string folder = tmpdir;
-  EXPECT_EXIT(RESET_GAME_FINAL_CLEANUP(), testing::ExitedWithCode(0), "");
+  // Pages first: the exit leaves them to the process's end, which the leak checker would report.
+  EXPECT_EXIT((VPAGES_QUIT(), RESET_GAME_FINAL_CLEANUP()), testing::ExitedWithCode(0), "");
   EXPECT_FALSE(fs::exists(folder));
 }
 

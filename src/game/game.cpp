@@ -189,8 +189,10 @@ void loading_screen() {
 void load_general_data() {
   std::string dest = tmpdir;
   if (game_is_folder) {
-    archinym = READARCHINYM(source_game, source_game);
-    COPYLUMP(source_game, "*.gen", dest, true);
+    // The editor's lumps are in its working folder; a folder game's in the folder.
+    const std::string lumps = spawned_by_editor ? workingdir : source_game;
+    archinym = READARCHINYM(lumps, source_game);
+    COPYLUMP(lumps, "*.gen", dest, true);
   } else {
     COPYLUMP(source_game, "archinym.lmp", dest, true);
     dest = tmpdir;

@@ -195,6 +195,33 @@ TEST_F(ShellTest, SecondRunGetsItsOwnFolderWhileTheFirstsStillExists) {
   EXPECT_EQ(run_folders(), (std::vector<std::string>{other.filename().string()}));
 }
 
+TEST_F(ShellTest, CancelOnTheTitleScreenEndsTheProgram) {
+  ASSERT_EQ(shell_game("demo").write_rpg((folder_ / "demo.rpg").string()), "");
+  std::vector<TwkkeysTick> ticks;
+  for (int32_t t = 0; t < 10; ++t) ticks.push_back({t, 55});
+  ticks[5].keys = {{SC_ESC, 7}};
+  write_file(folder_ / "keys.twkkeys", twkkeys_lump(ticks));
+  RunResult result = run({"-autotest", "-replayinput", "keys.twkkeys", "demo.rpg"});  // no close request
+  EXPECT_EQ(result.status, 0) << log();
+  const std::string text = log();
+  EXPECT_NE(text.find("...Quit the game."), std::string::npos) << text;
+  EXPECT_EQ(text.find("PREPARE_MAP"), std::string::npos) << "no new game was started";
+  EXPECT_TRUE(run_folders().empty());
+}
+
+TEST_F(ShellTest, GameNameKeepsItsSpacesAndTheLogStaysInTheFolderGiven) {
+  ASSERT_EQ(shell_game("demo").write_rpg((folder_ / "My Game.rpg").string()), "");
+  fs::create_directory(folder_ / "logs");
+  write_title_then_new_game_keys();
+  const fs::path logfile = folder_ / "logs" / "g_debug.txt";
+  RunResult result = run({"-log", "logs", "-autotest", "-replayinput", "keys.twkkeys", "My Game.rpg"},
+                         [&] { return read_text(logfile).find("The end of the playback file") != std::string::npos; });
+  EXPECT_EQ(result.status, 0) << read_text(logfile);
+  EXPECT_TRUE(fs::is_directory(folder_ / "config" / "TARNWICK" / "My Game"));
+  EXPECT_NE(read_text(logfile).find("Loading " + (folder_ / "My Game.rpg").string()), std::string::npos);
+  EXPECT_FALSE(fs::exists(folder_ / "g_debug.txt"));
+}
+
 TEST_F(ShellTest, SlaveWithoutAChannelEndsWithNonZeroStatus) {
   ASSERT_EQ(shell_game("demo").write_rpg((folder_ / "demo.rpg").string()), "");
   RunResult result = run({"-slave", (folder_ / "no-such-channel").string(), "demo.rpg"});

@@ -1,6 +1,7 @@
-// The tarnwick program. Until the game shell exists it starts up, hands its
-// command line to the option handlers of the layers built so far, and exits.
+// The tarnwick program: the layers' hooks installed, then the game shell's
+// start-up and one game after another until the player quits.
 #include "backends/backends.h"
+#include "game/game.h"
 #include "gamedata/gfxhooks.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/texthelpers.h"
@@ -31,11 +32,7 @@ int main(int argc, char** argv) {
   LOWLEVEL_INIT(argc, argv);
   set_process_arguments(argc, argv);
 
-  std::error_code ec;
-  orig_dir = std::filesystem::current_path(ec).string();
-  SET_APP_DIR();
-  log_dir = orig_dir.empty() || orig_dir.back() == '/' ? orig_dir : orig_dir + "/";
-  START_NEW_DEBUG("Starting TARNWICK Game");
+  set_program_path(argc > 0 ? argv[0] : "");
 
   INSTALL_INPUT_HOOKS();  // before any backend loads: it copies the polled input defaults
   INSTALL_REPLAY_HOOKS();
@@ -56,9 +53,9 @@ int main(int argc, char** argv) {
   INSTALL_PROMPT_HOOKS();  // after the input menus: fills their prompt hooks
   INSTALL_HELP_VIEWER();
   INSTALL_BROWSER_HOOKS();  // after the prompts and input menus: fills their browse hooks
-  std::vector<std::string> nonoption_args;
-  PROCESSCOMMANDLINE(nonoption_args, &GAMESCRIVET_SETOPTION, "tarnwick_arguments.txt");
+  INSTALL_GAME_SHELL_HOOKS();
 
-  debug_hooks.EXITPROGRAM(false, 0);
-  return 0;
+  std::vector<std::string> args;
+  GAME_STARTUP(args);
+  RUN_GAMES(args);
 }

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 
-int32_t autosnap_interval = 0;
 std::vector<PlotTimer> timers(kDefaultTimerCount);
 
 namespace {

@@ -4,16 +4,13 @@
 // trigger a script, end the game or end a battle when they run out.
 #pragma once
 
+#include "game/gameoptions.h"  // autosnap_interval
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // ---- Play timer -----------------------------------------------------------------
-
-// Ticks between automatic checkpoint screenshots; 0 off. Set by -autosnap.
-// Defined here until the game shell's options module (game/gameoptions.h)
-// takes the definition over.
-extern int32_t autosnap_interval;
 
 // Counts at most one second of play time per call, once the engine clock has
 // passed the last counted second by 1.0 (or gone back by more than an hour).

@@ -6,6 +6,7 @@
 #include "gamedata/general.h"
 #include "gfx/allmodex.h"
 #include "input/input.h"
+#include "os/debug.h"
 #include "util/strings.h"
 
 namespace {
@@ -72,6 +73,28 @@ bool SHOULD_HIDE_VIRTUAL_GAMEPAD_WHEN_SUSPENDPLAYER() {
   if (!vgamepad_hooks.running_on_mobile()) return false;
   RELOAD::Node* options = RELOAD::GETCHILDBYNAME(GET_GENERAL_RELD(), "mobile_options");
   return options && RELOAD::GETCHILDNODEINT(options, "hide_virtual_gamepad_when_suspendplayer", 0) != 0;
+}
+
+void RESET_GAMEPADS() {
+  RELOAD::Node* root = GET_GENERAL_RELD();
+  for (int32_t player = 0; player <= 3; ++player) {
+    const GamePadMap map = GAMEPADMAP_FROM_RELOAD(RELOAD::GETCHILDBYNAME(root, "gamepad"), false);
+    REMAP_ANDROID_GAMEPAD(player, map.keys.data());
+  }
+  RELOAD::Node* multi = RELOAD::GETORCREATECHILD(root, "multiplayer_gamepads");
+  for (RELOAD::Node* child = RELOAD::FIRSTCHILD(multi); child; child = RELOAD::NEXTSIBLING(child)) {
+    if (RELOAD::NODENAME(child) != "player") {
+      DEBUG("in RESET_GAMEPADS: unexpected node multiplayer_gamepads:/" + RELOAD::NODENAME(child));
+      continue;
+    }
+    const int64_t player = RELOAD::GETINTEGER(child);
+    if (player < 1 || player > 3) {
+      DEBUG("Ignore invalid multiplayer_gamepads.player id of " + std::to_string(player));
+      continue;
+    }
+    const GamePadMap map = GAMEPADMAP_FROM_RELOAD(child, true);
+    REMAP_ANDROID_GAMEPAD(static_cast<int32_t>(player), map.keys.data());
+  }
 }
 
 void REMAP_VIRTUAL_GAMEPAD(const std::string& layout) {

@@ -47,5 +47,9 @@ bool SHOULD_HIDE_VIRTUAL_GAMEPAD_WHEN_SUSPENDPLAYER();
 // Sends the layout's "button" children as on-screen buttons 0, 1, ... and no
 // key to the rest up to 5; a missing layout is made with Enter and Esc.
 void REMAP_VIRTUAL_GAMEPAD(const std::string& layout);
+// Gives players 0-3 the general data's "gamepad" map (its directions stay 0),
+// then each "multiplayer_gamepads" child "player" whose value is 1, 2 or 3
+// its own map, directions included.
+void RESET_GAMEPADS();
 // A missing child gives 0; the directions are read only with_directions.
 GamePadMap GAMEPADMAP_FROM_RELOAD(RELOAD::Node* node, bool with_directions);

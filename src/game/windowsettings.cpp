@@ -3,6 +3,8 @@
 #include "backends/backends.h"
 #include "formats/reload.h"
 #include "formats/reloadext.h"
+#include "game/gameoptions.h"
+#include "game/gameslices.h"
 #include "game/gamestate.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
@@ -20,10 +22,14 @@
 
 bool fullscreen_toggled_by_user = false;
 
-namespace {
+bool FULLSCREEN_TOGGLED_THIS_RUN() { return fullscreen_toggled_by_user || user_toggled_fullscreen; }
 
-Slice* no_root_slice() { return nullptr; }
-bool not_spawned_by_editor() { return false; }
+void forget_fullscreen_toggle() {
+  fullscreen_toggled_by_user = false;
+  user_toggled_fullscreen = false;
+}
+
+namespace {
 
 bool backend_has_variable_resolution() {
   return gfx_supports_variable_resolution && gfx_supports_variable_resolution() != 0;
@@ -42,7 +48,7 @@ void apply_game_resolution(int32_t w, int32_t h) {
   }
   if (backend_has_variable_resolution()) {
     SET_RESOLUTION(w, h);
-    if (Slice* root = window_settings_hooks.root_slice()) {
+    if (Slice* root = SliceTable.Root) {
       root->Width = w;
       root->Height = h;
     }
@@ -60,8 +66,6 @@ void apply_game_resolution(int32_t w, int32_t h) {
 
 }  // namespace
 
-const WindowSettingsHooks default_window_settings_hooks = {&no_root_slice, &not_spawned_by_editor};
-WindowSettingsHooks window_settings_hooks = default_window_settings_hooks;
 
 void APPLY_GAME_WINDOW_SETTINGS(int32_t /*unused*/) {
   if (gen[genUse32BitPages] != 0) {
@@ -76,7 +80,7 @@ void APPLY_GAME_WINDOW_SETTINGS(int32_t /*unused*/) {
   const XYPair current = GET_RESOLUTION();
   if (current.x != w || current.y != h) apply_game_resolution(w, h);
 
-  const bool under_editor = window_settings_hooks.spawned_by_editor();
+  const bool under_editor = spawned_by_editor;
   if (!zoom_given_on_cmdline) {
     const int32_t tenths = under_editor ? gen[genPreviewWindowSize] : gen[genWindowSize];
     SET_SCALE_FACTOR(AUTOMATIC_SCALE_FACTOR(tenths * 0.1), true);
@@ -84,7 +88,7 @@ void APPLY_GAME_WINDOW_SETTINGS(int32_t /*unused*/) {
 
   if (!GAMESTATE.shared_fullscreen_setting) GAMESTATE.fullscreen_config_file = config_file;
 
-  if (SUPPORTS_FULLSCREEN_WELL() && !window_mode_given_on_cmdline && !fullscreen_toggled_by_user &&
+  if (SUPPORTS_FULLSCREEN_WELL() && !window_mode_given_on_cmdline && !FULLSCREEN_TOGGLED_THIS_RUN() &&
       !under_editor && !GAMESTATE.shared_fullscreen_setting) {
     int32_t v = READ_INI_INT(GAMESTATE.fullscreen_config_file, "gfx.fullscreen", -2);
     DEBUGINFO(GAMESTATE.fullscreen_config_file + " : gfx.fullscreen = " + std::to_string(v) +
@@ -134,5 +138,4 @@ int32_t DEFAULT_MARGIN_FOR_GAME() {
 
 void reset_window_settings() {
   fullscreen_toggled_by_user = false;
-  window_settings_hooks = default_window_settings_hooks;
 }

@@ -11,17 +11,10 @@ struct Slice;
 // backend event or the in-game menu). Lives for the whole program run; the
 // final clean-up of a game clears it.
 extern bool fullscreen_toggled_by_user;
-
-// Links to the game shell, installed by it. The defaults behave as a program
-// with no game slices and no editor: no root slice, not spawned by the editor.
-struct WindowSettingsHooks {
-  // The game's root slice (SliceTable.Root), or null before it exists.
-  Slice* (*root_slice)();
-  // The player was started by the editor for live preview.
-  bool (*spawned_by_editor)();
-};
-extern WindowSettingsHooks window_settings_hooks;
-extern const WindowSettingsHooks default_window_settings_hooks;
+// That flag, or the backend's own note that it switched for the user.
+bool FULLSCREEN_TOGGLED_THIS_RUN();
+// Clears both.
+void forget_fullscreen_toggle();
 
 // Applies gen's colour depth (235), resolution (194, 195), window size
 // (208, or 209 under the editor), full-screen wish (210) and full-screen
@@ -38,5 +31,5 @@ int32_t DEFAULT_MARGIN();
 // "console_options/safe_margin" of general.reld when present, else DEFAULT_MARGIN.
 int32_t DEFAULT_MARGIN_FOR_GAME();
 
-// Back to the state at program load (flag and hooks). For tests.
+// Back to the state at program load (the flag). For tests.
 void reset_window_settings();

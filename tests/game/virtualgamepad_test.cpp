@@ -21,6 +21,12 @@ std::vector<std::pair<int32_t, int32_t>> remapped;  // button, scancode
 void count_show() { ++shows; }
 void count_hide() { ++hides; }
 void record_remap(int32_t button, int32_t scancode) { remapped.push_back({button, scancode}); }
+std::vector<std::pair<int32_t, std::array<int32_t, 12>>> pads;  // player, map
+void record_pad(int32_t player, const int32_t* map) {
+  std::array<int32_t, 12> keys{};
+  std::copy(map, map + 12, keys.begin());
+  pads.push_back({player, keys});
+}
 
 bool mobile = true;
 bool touch_textboxes = false, textbox = false, choice = false, menu_allows = false;
@@ -42,6 +48,9 @@ class VirtualGamepadTest : public testing::Test {
     io_show_virtual_gamepad = &count_show;
     io_hide_virtual_gamepad = &count_hide;
     io_remap_touchscreen_button = &record_remap;
+    saved_pad_ = io_remap_android_gamepad;
+    io_remap_android_gamepad = &record_pad;
+    pads.clear();
     shows = hides = 0;
     remapped.clear();
     mobile = true;
@@ -53,6 +62,7 @@ class VirtualGamepadTest : public testing::Test {
     io_show_virtual_gamepad = saved_show_;
     io_hide_virtual_gamepad = saved_hide_;
     io_remap_touchscreen_button = saved_remap_;
+    io_remap_android_gamepad = saved_pad_;
     CLOSE_GENERAL_RELD();
     reset_gamestate();
     reset_gen();
@@ -61,6 +71,7 @@ class VirtualGamepadTest : public testing::Test {
   void (*saved_show_)();
   void (*saved_hide_)();
   void (*saved_remap_)(int32_t, int32_t);
+  void (*saved_pad_)(int32_t, const int32_t*);
 };
 
 TEST_F(VirtualGamepadTest, OnTheDesktopNothingShowsAndTheBackendHearsNothing) {
@@ -169,6 +180,34 @@ TEST_F(VirtualGamepadTest, GamepadMapsReadTheirButtons) {
   EXPECT_EQ(GAMEPADMAP_FROM_RELOAD(node, false).keys,
             (std::array<int32_t, 12>{0, 0, 0, 0, 28, 0, 0, 0, 0, 0, 0, 130}));
   RELOAD::FREEDOCUMENT(doc);
+}
+
+TEST_F(VirtualGamepadTest, ResetGivesEveryPlayerTheGameMapAndMultiplayerEntriesTheirOwn) {
+  RELOAD::Node* pad = RELOAD::GETORCREATECHILD(GET_GENERAL_RELD(), "gamepad");
+  RELOAD::SETCHILDNODE(pad, "UP", int64_t{72});  // directions of the shared map are not read
+  RELOAD::SETCHILDNODE(pad, "A", int64_t{28});
+  RELOAD::Node* multi = RELOAD::GETORCREATECHILD(GET_GENERAL_RELD(), "multiplayer_gamepads");
+  RELOAD::Node* two = RELOAD::APPENDCHILDNODE(multi, "player", int64_t{2});
+  RELOAD::SETCHILDNODE(two, "UP", int64_t{17});
+  RELOAD::SETCHILDNODE(two, "B", int64_t{57});
+  RELOAD::APPENDCHILDNODE(multi, "player", int64_t{4});
+  RELOAD::APPENDCHILDNODE(multi, "keyboard", int64_t{1});
+  LogWatch log;
+  RESET_GAMEPADS();
+  const std::array<int32_t, 12> shared{0, 0, 0, 0, 28, 0, 0, 0, 0, 0, 0, 0};
+  const std::array<int32_t, 12> own{17, 0, 0, 0, 0, 57, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(pads.size(), 5u);
+  for (int32_t p = 0; p < 4; ++p) EXPECT_EQ(pads[p], std::make_pair(p, shared));
+  EXPECT_EQ(pads[4], std::make_pair(2, own));
+  EXPECT_TRUE(log.has("Ignore invalid multiplayer_gamepads.player id of 4"));
+  EXPECT_TRUE(log.has("unexpected node multiplayer_gamepads:/keyboard"));
+}
+
+TEST_F(VirtualGamepadTest, ResetWithoutGamepadNodesClearsTheMapsAndAddsTheMultiplayerNode) {
+  RESET_GAMEPADS();
+  ASSERT_EQ(pads.size(), 4u);
+  for (const auto& [player, keys] : pads) EXPECT_EQ(keys, (std::array<int32_t, 12>{}));
+  EXPECT_NE(RELOAD::GETCHILDBYNAME(GET_GENERAL_RELD(), "multiplayer_gamepads"), nullptr);
 }
 
 }  // namespace

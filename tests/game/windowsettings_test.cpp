@@ -3,6 +3,8 @@
 // its sharing along a chain of games, and the default safe-zone margin.
 #include "game/windowsettings.h"
 
+#include "game/gameoptions.h"
+#include "game/gameslices.h"
 #include "game/gamestate.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
@@ -51,11 +53,6 @@ int notify(const std::string& msg, int) {
   return 0;
 }
 
-Slice* test_root = nullptr;
-Slice* root_getter() { return test_root; }
-bool under_editor = false;
-bool editor_getter() { return under_editor; }
-
 bool told_has(const std::string& what) {
   for (const std::string& t : told)
     if (t == what) return true;
@@ -68,7 +65,8 @@ class WindowSettingsTest : public testing::Test {
     variable_res = true;
     desktop = {1920, 1080};
     told.clear();
-    under_editor = false;
+    spawned_by_editor = false;
+    SliceTable.Root = nullptr;
     SET_DEFAULT_GFX_FUNCTION_PTRS();
     gfx_supports_variable_resolution = &fake_variable_res;
     gfx_get_screen_size = &fake_screen;
@@ -77,8 +75,6 @@ class WindowSettingsTest : public testing::Test {
     gfx_recenter_window_hint = &fake_recenter;
     gfx_present = &fake_present;
     gfx_backend_hooks.SWITCH_GFX_BACKEND = &fake_switch;
-    window_settings_hooks.root_slice = &root_getter;
-    window_settings_hooks.spawned_by_editor = &editor_getter;
     VPAGES_INIT();
     reset_gen();
     reset_gamestate();
@@ -93,6 +89,8 @@ class WindowSettingsTest : public testing::Test {
     reset_gen();
     reset_gamestate();
     config_file.clear();
+    spawned_by_editor = false;
+    SliceTable.Root = nullptr;
     zoom_given_on_cmdline = window_mode_given_on_cmdline = false;
     vpage = 0;
     last_vispage = -1;
@@ -136,7 +134,7 @@ TEST_F(WindowSettingsTest, ZoomFillsTheDesktopFractionAndFitsIt) {
 
 TEST_F(WindowSettingsTest, AppliesTheGamesDepthResolutionZoomAndFullscreenWish) {
   Slice* root = NEWSLICE(nullptr);
-  test_root = root;
+  SliceTable.Root = root;
   gen[235] = 1;
   game_wants(640, 400, 10, 1, 0);
   LogWatch log;
@@ -154,7 +152,7 @@ TEST_F(WindowSettingsTest, AppliesTheGamesDepthResolutionZoomAndFullscreenWish) 
   EXPECT_TRUE(log.has("genRungameFullscreenIndependent: 0"));
   EXPECT_EQ(GAMESTATE.fullscreen_config_file, "game.ini");
   EXPECT_NE(GAMESTATE.shared_fullscreen_setting, 0);
-  test_root = nullptr;
+  SliceTable.Root = nullptr;
   DELETESLICE(root);
 }
 
@@ -199,11 +197,14 @@ TEST_F(WindowSettingsTest, GameStartedByAnotherKeepsTheFirstGamesWindowMode) {
 TEST_F(WindowSettingsTest, UserToggleAndEditorPreviewPreserveTheWindowMode) {
   game_wants(320, 200, 8, 1, 1);
   gen[209] = 5;
-  for (int which = 0; which < 2; which++) {
-    SCOPED_TRACE(which == 0 ? "user toggled" : "under the editor");
+  const char* const kinds[] = {"toggled in a menu", "under the editor", "toggled in the backend"};
+  for (int which = 0; which < 3; which++) {
+    SCOPED_TRACE(kinds[which]);
     told.clear();
+    forget_fullscreen_toggle();
     fullscreen_toggled_by_user = which == 0;
-    under_editor = which == 1;
+    spawned_by_editor = which == 1;
+    user_toggled_fullscreen = which == 2;
     LogWatch log;
     APPLY_GAME_WINDOW_SETTINGS(0);
     EXPECT_FALSE(told_has("fullscreen") || told_has("windowed"));

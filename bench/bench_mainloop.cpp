@@ -1,0 +1,111 @@
+// One map-mode main-loop tick without its wait (SETWAIT, input, the menu,
+// script and timer steps through their hooks, drawing the slice tree, showing
+// the page through a fake backend that copies it to a 32-bit screen buffer),
+// with a 320x200 title picture on the pages and the game's empty slice tree,
+// against memcpy of one 64000-byte page in the same run. The limit (20x) is on
+// the tick with a present that does nothing, the program's own share; the tick
+// with the fake backend's palette copy is shown for information (the backends'
+// presents have their own benchmarks).
+#include "game/game.h"
+
+#include "game/gameslices.h"
+#include "gamedata/masterpal.h"
+#include "gamedata/uicolors.h"
+#include "gamedata/uilook.h"
+#include "gfx/allmodex.h"
+#include "gfx/backendtable.h"
+#include "gfx/drawing.h"
+#include "gfx/frame.h"
+#include "gfx/surface.h"
+#include "input/input.h"
+#include "slices/slices.h"
+#include "ui/dialogs.h"
+#include "benchutil.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr size_t kPageBytes = 320 * 200;
+std::vector<uint32_t> screen(kPageBytes);
+
+int32_t copy_to_screen(Surface* surf, RGBPalette* pal) {
+  uint32_t* out = screen.data();
+  for (int32_t y = 0; y < surf->height; y++, out += surf->width) {
+    const uint8_t* row = surf->pixels8 + size_t(y) * surf->pitch;
+    for (int32_t x = 0; x < surf->width; x++) out[x] = pal ? pal->col[row[x]].col : row[x];
+  }
+  return 0;
+}
+
+// A title picture: bands of colour with a frame, on both pages.
+void draw_title(int32_t page) {
+  Frame* fr = VPAGE_FRAME(page);
+  for (int32_t y = 0; y < 200; ++y) RECTANGLE(fr, 0, y, 320, 1, 16 + y % 200);
+  DRAWBOX(fr, 10, 10, 300, 180, 15, 2);
+}
+
+void BM_MemcpyPage(benchmark::State& state) {
+  std::vector<uint8_t> a(kPageBytes, 7), b(kPageBytes);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), kPageBytes);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_MainLoopTick(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!MAIN_LOOP_TICK()) state.SkipWithError("the loop ended");
+    benchmark::ClobberMemory();
+  }
+}
+
+int32_t present_nothing(Surface*, RGBPalette*) { return 0; }
+
+// The same tick with a backend whose present does nothing: the engine's own share.
+void BM_MainLoopTickNoPresent(benchmark::State& state) {
+  gfx_present = &present_nothing;
+  for (auto _ : state) {
+    if (!MAIN_LOOP_TICK()) state.SkipWithError("the loop ended");
+    benchmark::ClobberMemory();
+  }
+  gfx_present = &copy_to_screen;
+}
+
+}  // namespace
+
+BENCHMARK(BM_MemcpyPage)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_MainLoopTick)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_MainLoopTickNoPresent)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  SET_DEFAULT_GFX_FUNCTION_PTRS();
+  gfx_present = &copy_to_screen;
+  VPAGES_INIT();
+  init_slices();
+  LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
+  DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
+  SETPAL(gamemasterpal);
+  vpage = 0;
+  dpage = 1;
+  draw_title(vpage);
+  draw_title(dpage);
+  SETUPGAMESLICES();
+
+  benchutil::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nratios\n");
+  const bool ok = benchutil::print_ratio(reporter, "main-loop tick / memcpy of one 320x200 page",
+                                         "BM_MainLoopTickNoPresent", "BM_MemcpyPage", 20, 52);
+  benchutil::print_ratio(reporter, "  with the backend's 8-to-32-bit copy", "BM_MainLoopTick", "BM_MemcpyPage", 0, 52);
+  DESTROYGAMESLICES();
+  VPAGES_QUIT();
+  benchmark::Shutdown();
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,956 @@
+#include "game/game.h"
+
+#include "audio/music.h"
+#include "backends/backends.h"
+#include "formats/lumpfile.h"
+#include "game/gamehooks.h"
+#include "game/gameoptions.h"
+#include "game/gameslices.h"
+#include "game/gamestate.h"
+#include "game/party.h"
+#include "game/playtimer.h"
+#include "game/quitconfirm.h"
+#include "game/tags.h"
+#include "game/tempfiles.h"
+#include "game/virtualgamepad.h"
+#include "game/windowsettings.h"
+#include "gamedata/archinym.h"
+#include "gamedata/binsize.h"
+#include "gamedata/enemy.h"
+#include "gamedata/fades.h"
+#include "gamedata/fixbits.h"
+#include "gamedata/gen.h"
+#include "gamedata/general.h"
+#include "gamedata/masterpal.h"
+#include "gamedata/names.h"
+#include "gamedata/npcs.h"
+#include "gamedata/sanity.h"
+#include "gamedata/scripttables.h"
+#include "gamedata/stringlist.h"
+#include "gamedata/tagnames.h"
+#include "gamedata/uicolors.h"
+#include "gamedata/uilook.h"
+#include "gfx/allmodex.h"
+#include "gfx/backendtable.h"
+#include "gfx/drawing.h"
+#include "gfx/frame.h"
+#include "gfx/pacing.h"
+#include "gfx/palette16.h"
+#include "input/input.h"
+#include "os/buildinfo.h"
+#include "os/cmdline.h"
+#include "os/config.h"
+#include "os/debug.h"
+#include "os/filehelpers.h"
+#include "os/fileio.h"
+#include "os/filelayer.h"
+#include "os/folders.h"
+#include "os/fontdata.h"
+#include "os/paths.h"
+#include "os/workingdir.h"
+#include "slices/slices.h"
+#include "sprites/spritecache.h"
+#include "sprites/spriteload.h"
+#include "text/font.h"
+#include "text/text.h"
+#include "ui/dialogs.h"
+#include "util/lists.h"
+#include "util/strings.h"
+#include "util/util.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::string source_game;
+bool game_is_folder = false;
+std::string game_data_cache_key;
+double tick_length_ms = 55.0;
+bool death_pending = false;
+bool check_for_death = false;
+std::vector<int32_t> gmap(1);
+std::array<InventorySlot, inventoryMax + 1> inventory{};
+std::vector<int32_t> remembered_menu_cursors(1);
+std::vector<std::string> changed_lumps;
+int32_t last_formation = -1;
+int32_t gold = 0;
+std::array<std::vector<NpcDefinition>, 2> npool = {std::vector<NpcDefinition>(1), std::vector<NpcDefinition>(1)};
+
+namespace {
+
+bool args_scanned = false;    // the command line chooses at most the first game of a run
+bool bad_game_argument = false;  // an argument named no game and no folder
+std::string browse_start;     // the file browser's start folder
+std::string argv0;            // the program path as invoked
+std::vector<int32_t> game_font(kFontArrayLength);
+
+std::string current_folder() {
+  std::error_code ec;
+  return std::filesystem::current_path(ec).string();
+}
+
+std::string date_time_line() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%m-%d-%Y %H:%M:%S", &tm);
+  return text;
+}
+
+int32_t page_width(int32_t page) {
+  Frame* fr = VPAGE_FRAME(page);
+  return fr ? fr->w : 320;
+}
+int32_t page_height(int32_t page) {
+  Frame* fr = VPAGE_FRAME(page);
+  return fr ? fr->h : 200;
+}
+
+void fade_out_to_ui(int32_t role) { FADEOUT(uilook[role], 500); }
+
+// Back to the built-in look before a game is chosen.
+void reset_screen_for_new_game() {
+  GAMESTATE.current_master_palette = -1;
+  LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
+  SETPAL(gamemasterpal);
+  DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
+  std::vector<int32_t> font(kFontArrayLength);
+  GETDEFAULTFONT(font);
+  SETFONT(font);
+  CLEARPAGE(vpage, -1);
+  SETVISPAGE(vpage, false);
+}
+
+void default_gamepads() {
+  static const int32_t kGamepad[12] = {0, 0, 0, 0, 28, 1, 1, 1, 73, 81, 71, 79};
+  for (int32_t player = 0; player < 4; ++player) REMAP_ANDROID_GAMEPAD(player, kGamepad);
+  static const int32_t kTouch[6] = {28, 1, 0, 0, 0, 0};
+  for (int32_t button = 0; button < 6; ++button) REMAP_TOUCHSCREEN_BUTTON(button, kTouch[button]);
+}
+
+void default_window_settings() {
+  SETWINDOWTITLE("TARNWICK");
+  DEFAULTMOUSECURSOR();
+  MOUSERECT(-1, -1, -1, -1);
+  DEBUGINFO("Setting default window settings...");
+  SET_SAFE_ZONE_MARGIN(DEFAULT_MARGIN());
+  if (!window_mode_given_on_cmdline && SUPPORTS_FULLSCREEN_WELL() && gfx_setwindowed) gfx_setwindowed(1);
+  SET_RESOLUTION(320, 200);
+  if (!zoom_given_on_cmdline) SET_SCALE_FACTOR(2, true);
+}
+
+// The working folder "playing.tmp" of the run folder, made empty.
+void make_fresh_workingdir() {
+  workingdir = tmpdir + "playing.tmp";
+  if (ISDIR(workingdir)) {
+    DEBUG(workingdir + " already exists!");
+    KILLDIR(workingdir, true);
+  }
+  if (MAKEDIR(workingdir) != 0) FATALERROR("Couldn't create " + workingdir);
+}
+
+std::string short_game_name() { return TRIMEXTENSION(TRIMPATH(source_game)); }
+
+void per_game_settings() {
+  sourcerpg = source_game;
+  const std::string name = short_game_name();
+  game_settings_dir = settings_dir + SLASH + name;
+  if (!ISDIR(game_settings_dir)) MAKEDIR(game_settings_dir);
+  config_file = game_settings_dir + SLASH + "gameconfig.ini";
+  config_prefix = "game.game_" + name + ".";
+  if (GAMESTATE.fullscreen_config_file.empty() || !GAMESTATE.started_by_rungame)
+    GAMESTATE.fullscreen_config_file = config_file;
+  FLUSH_GFX_CONFIG_SETTINGS();
+}
+
+void restart_log_for_game() {
+  std::string folder = TRIMFILENAME(source_game);
+  if (folder.empty() || !DIRISWRITEABLE(folder)) {
+    folder = DIRISWRITEABLE(app_dir) ? app_dir : game_settings_dir;
+  }
+  END_DEBUG();
+  if (chdir(folder.c_str()) != 0) DEBUG("Couldn't change to " + folder);
+  if (!log_dir_given_on_cmdline) log_dir = ADD_TRAILING_SLASH(current_folder());
+  START_NEW_DEBUG("Loading " + source_game);
+  log_buffering = false;
+  DEBUGINFO("curdir: " + current_folder());
+  DEBUGINFO("tmpdir: " + tmpdir);
+  DEBUGINFO("settings_dir: " + settings_dir);
+}
+
+void loading_screen() {
+  RECTANGLE(0, 0, page_width(vpage), 17, uilook[0], vpage);
+  const std::string text = "Loading...";
+  EDGEPRINT(text, (page_width(vpage) - TEXTWIDTH(text, 1)) / 2, 6, uilook[13], vpage);
+  SETVISPAGE(vpage, false);
+}
+
+// The archinym and gen of the chosen game, before its lumps are in workingdir.
+void load_general_data() {
+  std::string dest = tmpdir;
+  if (game_is_folder) {
+    // The editor's lumps are in its working folder; a folder game's in the folder.
+    const std::string lumps = spawned_by_editor ? workingdir : source_game;
+    archinym = READARCHINYM(lumps, source_game);
+    COPYLUMP(lumps, "*.gen", dest, true);
+  } else {
+    COPYLUMP(source_game, "archinym.lmp", dest, true);
+    dest = tmpdir;
+    COPYLUMP(source_game, "*.gen", dest, true);
+    archinym = READARCHINYM(tmpdir, source_game);
+  }
+  const std::string genfile = tmpdir + archinym + ".gen";
+  if (!ISFILE(genfile)) {
+    FATALERROR("general game data missing from " + source_game);
+    return;
+  }
+  XBLOAD(genfile, gen, "general game data missing from " + source_game);
+  KILLFILE(genfile);
+  if (gen[genVersion] > kCurrentGenVersion) {
+    DEBUG("genVersion = " + std::to_string(gen[genVersion]));
+    FUTURE_RPG_WARNING();
+  }
+}
+
+void make_working_copy() {
+  if (spawned_by_editor) return;
+  if (!game_is_folder) {
+    std::string dest = workingdir;  // UNLUMP appends "/" to its folder
+    UNLUMP(source_game, dest, true, false);
+    return;
+  }
+  if (!DIRISWRITEABLE(workingdir)) DEBUGINFO(workingdir + " not writeable");
+  workingdir = tmpdir + "playing.tmp";
+  COPYFILES(source_game, workingdir, false, true);
+  game_is_folder = false;
+}
+
+void load_game_data() {
+  lumpprefix = workingdir + SLASH + archinym;
+  game_data_cache_key = std::to_string(RANDINT(2147483647));
+  CLOSE_GENERAL_RELD();
+
+  const std::string name = GETDISPLAYNAME("");
+  DEBUGINFO("Name: " + name);
+  std::string title = name.empty() ? TRIMPATH(source_game) : name;
+  if (spawned_by_editor) title = "Testing " + title;
+  SETWINDOWTITLE(title);
+  if (spawned_by_editor) game_hooks.CHECK_GAME_SCRIVET_VERSIONS_MATCH();
+
+  RPG_SANITY_CHECKS();
+  game_font.assign(kFontArrayLength, 0);
+  if (!ISFILE(lumpprefix + ".fnt")) FATALERROR("font missing from " + source_game);
+  else XBLOAD(lumpprefix + ".fnt", game_font, "font missing from " + source_game);
+  if (!spawned_by_editor) game_hooks.UPGRADE(!GAMESTATE.started_by_rungame);
+  SET_MUSIC_VOLUME(gen[211] * 0.01f);
+  SET_GLOBAL_SFX_VOLUME(gen[212] * 0.01f);
+
+  gmap.assign(static_cast<size_t>(std::max(0, DIMBINSIZE(4))) + 1, 0);
+  SPRITE_EMPTY_CACHE();
+  PALETTE16_RELOAD_CACHE();
+  SETFONT(game_font);
+  LOADGLOBALSTRINGS();
+  GETSTATNAMES(statnames);
+
+  if (ISFILE(GLOBAL_NPCDEF_FILENAME(1))) LOADNPCD(GLOBAL_NPCDEF_FILENAME(1), npool[1]);
+  game_hooks.LOAD_GAME_SCRIPTS();
+  FADEOUT(0, 0, 0, 500);
+  APPLY_GAME_WINDOW_SETTINGS();
+  SET_SAFE_ZONE_MARGIN(READ_CONFIG_INT("gfx.margin", DEFAULT_MARGIN_FOR_GAME()));
+  SETUPGAMESLICES();
+  RESET_GAME_STATE();
+}
+
+}  // namespace
+
+// ---- Start-up ---------------------------------------------------------------------
+
+void GAME_STARTUP(std::vector<std::string>& args) {
+  GAMESTATE.start_time = engine_clock();
+  gmap.assign(1, 0);
+  remembered_menu_cursors.assign(1, 0);
+
+  orig_dir = current_folder();
+  SET_APP_DIR();
+  log_dir = ADD_TRAILING_SLASH(orig_dir);
+  log_buffering = true;
+  START_NEW_DEBUG("Starting TARNWICK Game");
+  log_buffering = true;
+  DEBUGINFO(date_time_line());
+  DEBUGINFO(long_version + build_options);
+  DEBUGINFO("exepath: " + app_dir + ", exe: " + argv0);
+  DEBUGINFO("orig_dir: " + orig_dir);
+  DEBUGINFO("curdir: " + current_folder());
+  READ_BACKEND_INFO();
+  DEBUGINFO("Runtime info: " + gfx_backend_info + "  " + music_backend_info + "  " + system_info);
+
+  settings_dir = GET_SETTINGS_DIR();
+  documents_dir = GET_DOCUMENTS_DIR();
+  tmpdir = GET_TMPDIR();
+  REFRESH_KEEPALIVE_FILE();
+  SET_GLOBAL_CONFIG_FILE();
+  config_prefix = "game.";
+  const std::string backend = READ_CONFIG_STR("gfx.backend", "");
+  if (!backend.empty()) PREFER_GFX_BACKEND(backend);
+  changed_lumps.clear();
+  changed_lumps.reserve(2);
+
+  PROCESSCOMMANDLINE(args, &GAMESCRIVET_SETOPTION, orig_dir + SLASH + "tarnwick_arguments.txt");
+  if (spawned_by_editor) DEBUGINFO("Spawned from Scrivet");
+
+  SETMODEX();
+  dpage = 1;
+  vpage = 0;
+  SETUPMUSIC();
+}
+
+// ---- Game selection -------------------------------------------------------------
+
+bool IS_RPG(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".rpg" && ISFILE(path);
+}
+
+bool IS_RPGDIR(const std::string& path) {
+  return ISDIR(path) && ISFILE(TRIM_TRAILING_SLASHES(path) + SLASH + "archinym.lmp");
+}
+
+bool SELECT_RPG_OR_RPGDIR(const std::string& path) {
+  if (IS_RPG(path)) {
+    source_game = ABSOLUTE_PATH(path);
+    game_is_folder = false;
+  } else if (IS_RPGDIR(path)) {
+    source_game = TRIM_TRAILING_SLASHES(ABSOLUTE_PATH(path));
+    workingdir = source_game;
+    game_is_folder = true;
+  } else {
+    return false;
+  }
+  GAMESTATE.game_chosen = -1;
+  return true;
+}
+
+bool SEEK_RPG_OR_RPGDIR_AND_SELECT_IT(const std::string& folder, const std::string& name) {
+  const std::string base = TRIM_TRAILING_SLASHES(folder) + SLASH + name;
+  return SELECT_RPG_OR_RPGDIR(base + ".rpg") || SELECT_RPG_OR_RPGDIR(base + ".rpgdir");
+}
+
+bool EXE_NAME_SEEKS_GAME(const std::string& exe_name) {
+  std::string lower = exe_name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower != "tarnwick" && exe_name != "tarnwick-game";
+}
+
+void CHOOSE_GAME(const std::vector<std::string>& args) {
+  if (!GAMESTATE.want.rungame.empty()) {
+    const std::string path = GAMESTATE.want.rungame;
+    if (!SELECT_RPG_OR_RPGDIR(path)) FATALERROR(path + " disappeared!");
+    GAMESTATE.started_by_rungame = -1;
+    GAMESTATE.want.rungame.clear();
+  }
+  if (!GAMESTATE.game_chosen && !args_scanned) {
+    args_scanned = true;
+    for (const std::string& arg : args) {
+      if (SELECT_RPG_OR_RPGDIR(arg)) break;
+      if (ISDIR(arg)) {
+        browse_start = ABSOLUTE_PATH(arg);
+      } else {
+        const std::string msg = "Unrecognised commandline argument " + arg + " ignored";
+        std::fprintf(stderr, "%s\n", msg.c_str());
+        VISIBLE_DEBUG(msg);
+        bad_game_argument = true;
+      }
+    }
+  }
+  if (!GAMESTATE.game_chosen) {
+    const std::string exe = TRIMEXTENSION(TRIMPATH(argv0.empty() ? std::string("tarnwick") : argv0));
+    if (EXE_NAME_SEEKS_GAME(exe)) SEEK_RPG_OR_RPGDIR_AND_SELECT_IT(app_dir, exe);
+  }
+  if (!GAMESTATE.game_chosen) {
+    GAMESTATE.browsed_for_game = -1;
+    const std::string answer = game_hooks.BROWSE(3, browse_start, "", "game_browse_rpg", true);
+    if (answer.empty()) {
+      // A game named on the command line that isn't there is a failed run, not a cancel.
+      if (bad_game_argument) {
+        DEBUG("No game to play: the game named on the command line was not found");
+        EXITPROGRAM(false, 1);
+      }
+      EXIT_GRACEFULLY(false);
+    }
+    if (ISDIR(answer)) {
+      game_is_folder = true;
+      workingdir = TRIM_TRAILING_SLASHES(answer);
+      source_game = TRIM_TRAILING_SLASHES(ABSOLUTE_PATH(answer));
+    } else {
+      source_game = ABSOLUTE_PATH(answer);
+    }
+    GAMESTATE.game_chosen = -1;
+  }
+  bad_game_argument = false;  // only the first choice answers for the command line
+}
+
+void SELECT_AND_LOAD_GAME(const std::vector<std::string>& args) {
+  reset_screen_for_new_game();
+  default_gamepads();
+  if (GAMESTATE.want.rungame.empty()) default_window_settings();
+  GAMESTATE.game_chosen = 0;
+  GAMESTATE.started_by_rungame = 0;
+  game_is_folder = false;
+
+  if (spawned_by_editor) {
+    game_hooks.HANDSHAKE_WITH_MASTER();
+    GAMESTATE.game_chosen = -1;
+    game_is_folder = true;
+  } else {
+    make_fresh_workingdir();
+  }
+  CHOOSE_GAME(args);
+  per_game_settings();
+  restart_log_for_game();
+  game_hooks.INIT_SAVE_SYSTEM();
+  GAMESTATE.script_log.filename = log_dir + "script_log.txt";
+  loading_screen();
+  load_general_data();
+  make_working_copy();
+  load_game_data();
+}
+
+// ---- Start of play -------------------------------------------------------------
+
+void SET_SPEEDCONTROL(int32_t speed) {
+  tick_length_ms = std::clamp(speed, 16, 200);
+  if (gfx_vsync_supported && gfx_vsync_supported()) return;
+  if (tick_length_ms == 16) tick_length_ms = 16.666;
+  else if (tick_length_ms == 33) tick_length_ms = 33.333;
+}
+
+void INITGAMEDEFAULTS() {
+  game_hooks.SET_LAST_SAVE_SLOT(0);
+  CLEANINVENTORY(inventory);
+  gold = gen[96];
+  game_hooks.INIT_WALKERS(gen[102] * 20, gen[103] * 20, 2);
+  game_hooks.RESET_PLOTSTRINGS();
+}
+
+bool TITLESCREEN() {
+  bool result = true;
+  Frame* backdrop = FRAME_LOAD(9, gen[genTitleBackdrop]);
+  const std::string title = LOAD_TITLETEXT();
+  if (gen[genTitleMusic] >= 1) game_hooks.WRAPPEDSONG(gen[genTitleMusic] - 1);
+  SETKEYS(false);
+  for (;;) {
+    SETWAIT(tick_length_ms, 0);
+    SETKEYS(false);
+    if (!GAMESTATE.fade_in_queued) {
+      if (KEYVAL(CC_CANCEL) > 1) {
+        result = false;
+        break;
+      }
+      if (ANYKEYPRESSED(true, true, 2)) break;
+    }
+    CLEARPAGE(vpage, -1);
+    if (backdrop) {
+      FRAME_DRAW(backdrop, nullptr, (page_width(vpage) - backdrop->w) / 2,
+                 (page_height(vpage) - backdrop->h) / 2, false, vpage);
+    }
+    if (!title.empty()) {
+      EDGEPRINT(title, 8, page_height(vpage) - TEXTSIZE(title, kNoLimit, 1).y, uilook[13], vpage, false, true);
+    }
+    SETVISPAGE(vpage, false);
+    CHECK_FOR_QUEUED_FADE_IN();
+    DOWAIT();
+  }
+  if (backdrop) FRAME_UNLOAD(&backdrop);
+  return result;
+}
+
+bool START_OF_PLAY() {
+  GAMESTATE.current_master_palette = gen[78];
+  LOAD_MASTER_AND_UICOL(gen[78]);
+  SETDRAWPAL(gamemasterpal);
+  SET_SPEEDCONTROL(gen[198]);
+  SET_ANIMATION_FRAMERATE(gen[198]);
+  INITGAMEDEFAULTS();
+  death_pending = false;
+  check_for_death = false;
+  GAMESTATE.gameover = 0;
+  last_formation = -1;
+  remembered_menu_cursors.assign(static_cast<size_t>(std::max(0, gen[80])) + 1, 0);
+  LOAD_SCRIPT_TRIGGERS_AND_NAMES();
+  game_hooks.MAKEBACKUPS();
+
+  GameRequests& want = GAMESTATE.want;
+  want.box = want.usedoor = want.battle = want.teleport = want.usenpc = want.loadgame = 0;
+  want.loadgame_prefix.clear();
+  want.quit = 0;
+  LOAD_NON_ELEMENTAL_ELEMENTS(GAMESTATE.non_elemental);
+  GAMESTATE.map_name_ticks = 0;
+  GAMESTATE.debug_tags = GAMESTATE.debug_npc_info = GAMESTATE.debug_textbox_info = 0;
+  GAMESTATE.debug_scripts = GAMESTATE.debug_disable_battles = GAMESTATE.debug_camera_pan = 0;
+  GAMESTATE.walk_through_walls = 0;
+  LOAD_SPECIAL_TAG_CACHES();
+  game_hooks.RESET_VEHICLE();
+  GAMESTATE.game_running = -1;
+  if (GET_GEN_BOOL("/mouse/show_cursor", false)) SHOWMOUSECURSOR();
+
+  int32_t slot = -1;
+  if (!want.resetgame) {
+    QUEUE_FADE_IN(0, 0);
+    if (!PREFBIT(11)) {
+      if (!TITLESCREEN()) return false;
+      if (!PREFBIT(12)) slot = game_hooks.PICKLOAD(true, false);
+    } else if (!PREFBIT(12)) {
+      if (gen[genTitleMusic] > 0) game_hooks.WRAPPEDSONG(gen[genTitleMusic] - 1);
+      CLEARPAGE(vpage, -1);
+      slot = game_hooks.PICKLOAD(true, false);
+    }
+  }
+  want.resetgame = 0;
+  if (!PREFBIT(40)) QUEUE_MUSIC_CHANGE(-1);
+
+  if (slot == -2) {
+    fade_out_to_ui(46);
+    return false;
+  }
+  if (slot >= 0) {
+    fade_out_to_ui(44);
+    game_hooks.DOLOADGAME(slot, "");
+  } else {
+    fade_out_to_ui(43);
+    CLEARPAGE(vpage, -1);
+    CLEARPAGE(dpage, -1);
+    party_hooks.ADDHERO(gen[genStartHero], 0, -1, true, false);
+    want.box = gen[207];
+    if (gen[genNewGameScript] > 0)
+      game_hooks.TRIGGER_SCRIPT(gen[genNewGameScript], want.script_args, true, "newgame");
+    want.script_args.clear();
+    game_hooks.PREPARE_MAP(false, false);
+  }
+  QUEUE_FADE_IN(0, 0);
+  game_hooks.EVALHEROTAGS();
+  game_hooks.UPDATE_HEROES(true);
+  SETKEYS(false);
+  return true;
+}
+
+// ---- The main loop ------------------------------------------------------------------
+
+void QUEUE_FADE_IN(int32_t delay, int32_t script_arg) {
+  GAMESTATE.fade_in_queued = -1;
+  GAMESTATE.fade_in_delay = delay;
+  GAMESTATE.fade_in_script_arg = script_arg;
+  if (delay == 0) SETDRAWPAL(gamemasterpal);
+}
+
+void CHECK_FOR_QUEUED_FADE_IN() {
+  if (!GAMESTATE.fade_in_queued) return;
+  if (GAMESTATE.fade_in_delay > 0) {
+    if (--GAMESTATE.fade_in_delay == 0) SETDRAWPAL(gamemasterpal);
+    return;
+  }
+  GAMESTATE.fade_in_queued = 0;
+  game_hooks.SCRIPT_LOG_LINE("\nFading in the screen");
+  FADEIN(500);
+  SETKEYS(false);
+}
+
+void QUEUE_MUSIC_CHANGE(int32_t song) {
+  GAMESTATE.music_change_delay = 2;
+  GAMESTATE.music_change_song = song;
+}
+
+void CHECK_FOR_QUEUED_MUSIC_CHANGE() {
+  if (GAMESTATE.music_change_delay == 1) {
+    if (GAMESTATE.music_change_song < 0) game_hooks.STOPSONG();
+    else game_hooks.WRAPPEDSONG(GAMESTATE.music_change_song);
+  }
+  GAMESTATE.music_change_delay = std::max(0, GAMESTATE.music_change_delay - 1);
+}
+
+bool CHECKFORDEATH() { return game_hooks.LIVEHEROCOUNT() == 0; }
+
+void INTERPRET_SCRIPTS() {
+  GameRequests& want = GAMESTATE.want;
+  game_hooks.RUN_SCRIPTS();
+  GAMESTATE.script_log.tick += 1;
+  if (want.box > 0) game_hooks.LOADSAY(want.box);
+  want.box = 0;
+  if (want.usedoor > 0) game_hooks.USEDOOR(want.usedoor - 1, want.door_fade);
+  want.usedoor = 0;
+  if (want.battle > 0) {
+    death_pending = false;
+    GAMESTATE.won_last_battle = game_hooks.BATTLE(want.battle - 1) ? -1 : 0;
+    want.battle = 0;
+    game_hooks.PREPARE_MAP(true, false);
+    GAMESTATE.random_battle_countdown = RANGE(100, 60);
+    QUEUE_FADE_IN(2, 0);
+    SETKEYS(false);
+  }
+  if (want.teleport) {
+    want.teleport = 0;
+    game_hooks.PREPARE_MAP(false, false);
+    GAMESTATE.random_battle_countdown = RANGE(100, 60);
+  }
+  if (want.usenpc > 0) game_hooks.USENPC(2, want.usenpc - 1);
+  want.usenpc = 0;
+}
+
+void DISPLAYALL() {
+  game_hooks.PREPARE_MAP_DRAW();
+  CLEARPAGE(dpage, -1);
+  if (SliceTable.Root) DRAWSLICE(SliceTable.Root, dpage);
+  game_hooks.AFTER_MAP_DRAW(dpage);
+  game_hooks.DRAW_GAME_MENUS(dpage);
+  if (!GAMESTATE.shown_string.empty()) {
+    const int32_t h = TEXTSIZE(GAMESTATE.shown_string, page_width(dpage)).y;
+    WRAPPRINT(GAMESTATE.shown_string, 0, page_height(dpage) - h, uilook[13], dpage, page_width(dpage));
+  }
+  game_hooks.SHOWPLOTSTRINGS(dpage);
+  if (GAMESTATE.map_name_ticks >= 1) {
+    GAMESTATE.map_name_ticks -= 1;
+    const std::string& name = GAMESTATE.map_name_display;
+    const XYPair size = TEXTSIZE(name, page_width(dpage));
+    WRAPPRINT(name, (page_width(dpage) - size.x) / 2, page_height(dpage) - 10 - size.y, uilook[13], dpage,
+              page_width(dpage));
+  }
+  game_hooks.DEBUG_OVERLAYS(dpage);
+}
+
+void SWAP_OR_FADE_PAGE(int32_t& shown, int32_t& drawn) {
+  if (GAMESTATE.fade_in_by_page) {
+    FADETOPAGE(shown, drawn, 500);
+    SETKEYS(false);
+    GAMESTATE.fade_in_by_page = 0;
+    GAMESTATE.fade_in_queued = 0;
+    game_hooks.SCRIPT_LOG_LINE("\nFading in the screen");
+  } else {
+    SETVISPAGE(drawn, true);
+  }
+  std::swap(shown, drawn);
+}
+
+bool MAIN_LOOP_TICK() {
+  GameState& gs = GAMESTATE;
+  GameRequests& want = gs.want;
+  SETWAIT(tick_length_ms, 0);
+  if (spawned_by_editor) game_hooks.TRY_TO_RELOAD_LUMPS_ONMAP();
+  if (!gs.paused) PLAYTIMER();
+  UPDATE_VIRTUAL_GAMEPAD_DISPLAY();
+  SETKEYS(gs.text_input_enabled != 0);
+  if (!PREFBIT(8) || debug_keys_forced) game_hooks.CHECK_DEBUG_KEYS();
+
+  if (!gs.paused) {
+    game_hooks.MENU_KEYS();
+    if (game_hooks.MENUS_ALLOW_GAMEPLAY()) game_hooks.TRIGGER_ONKEYPRESS_SCRIPT();
+    if (gs.debug_scripts > 1) game_hooks.BREAKPOINT(gs.debug_scripts, 4);
+    if (game_hooks.MENUS_ALLOW_GAMEPLAY()) {
+      INTERPRET_SCRIPTS();
+      DOTIMER(0);
+      if (!gs.fade_in_by_page) MAP_MODE_CONTROLS();
+    } else {
+      DOTIMER(2);
+    }
+  }
+
+  if (want.loadgame > 0) {
+    DEBUGINFO("  Loadgame requested; resetgame");
+    const int32_t slot = want.loadgame - 1;
+    const std::string prefix = want.loadgame_prefix;
+    if (!PREFBIT(40)) QUEUE_MUSIC_CHANGE(-1);
+    if (prefix != "quick") {
+      fade_out_to_ui(44);
+      QUEUE_FADE_IN(1, -1);
+    }
+    want.loadgame = 0;
+    want.loadgame_prefix.clear();
+    RESETGAME();
+    INITGAMEDEFAULTS();
+    game_hooks.DOLOADGAME(slot, prefix);
+  }
+
+  if (check_for_death) {
+    death_pending = death_pending || CHECKFORDEATH();
+    check_for_death = false;
+  }
+  if (death_pending) {
+    game_hooks.CLEANUP_TEXT_BOX();
+    if (gen[genGameOverScript] > 0) {
+      game_hooks.TRIGGER_SCRIPT(gen[genGameOverScript], {}, false, "death");
+      death_pending = false;
+      if (!palette_is_normal) QUEUE_FADE_IN(1, -1);
+    } else {
+      fade_out_to_ui(45);
+      gs.gameover = -1;
+    }
+  }
+
+  DISPLAYALL();
+  if (gs.gameover || want.resetgame || !want.rungame.empty()) return false;
+
+  SWAP_OR_FADE_PAGE(vpage, dpage);
+  if (!gs.paused) {
+    CHECK_FOR_QUEUED_MUSIC_CHANGE();
+    CHECK_FOR_QUEUED_FADE_IN();
+  }
+  return true;
+}
+
+void END_TICK_WAIT() { DOWAIT(); }
+
+void MAIN_MENU_REQUEST() {
+  HeroPathing& leader = GAMESTATE.hero_pathing[0];
+  const int32_t menu_setting = gmap.size() > 379 ? gmap[379] : 0;
+  if (NORMAL_CONTROLS_DISABLED() || menu_setting > 0 || game_hooks.VEHICLE_RIDDEN()) {
+    leader.queued_menu = 0;
+    return;
+  }
+  game_hooks.UPDATE_HERO_PATHFINDING_MENU_QUEUE();
+  if (!(game_hooks.USER_TRIGGERED_MAIN_MENU() || leader.queued_menu) || !game_hooks.WALKER_ON_TILE(0)) return;
+  leader.queued_menu = 0;
+  if (gen[196] > 0) {
+    game_hooks.TRIGGER_SCRIPT(gen[196], {}, false, "");
+  } else if (game_hooks.ALLOWED_TO_OPEN_MAIN_MENU()) {
+    game_hooks.ADD_MENU(0);
+    game_hooks.MENUSOUND(gen[173]);
+  }
+}
+
+void PLAYER_CONTROL() {
+  if (NORMAL_CONTROLS_DISABLED() || !game_hooks.MENUS_ALLOW_PLAYER()) return;
+  GameState& gs = GAMESTATE;
+  if (GET_GEN_BOOL("/mouse/move_hero", false)) {
+    const MouseState& mouse = READMOUSE();
+    if (mouse.clicks & 1) {
+      game_hooks.CANCEL_HERO_PATHFINDING(0, false);
+      game_hooks.USER_TRIGGER_HERO_PATHFINDING();
+      gs.mouse_pathing_time = engine_clock();
+    } else if ((mouse.buttons & 1) && engine_clock() - gs.mouse_pathing_time > 0.75) {
+      game_hooks.CANCEL_HERO_PATHFINDING(0, false);
+      game_hooks.USER_TRIGGER_HERO_PATHFINDING();
+    }
+  }
+  if (!game_hooks.WALKER_ON_TILE(0)) return;
+  if (KEYVAL(CC_USE) > 1 && !game_hooks.VEHICLE_RIDDEN() &&
+      game_hooks.USENPC(0, game_hooks.FIND_USEABLE_NPC())) {
+    game_hooks.CANCEL_HERO_PATHFINDING(0, false);
+    return;
+  }
+  // The first held arrow wins: up, down, left, right.
+  static const struct {
+    int32_t key;
+    bool vertical;
+    int32_t go;
+    int32_t dir;
+  } kArrows[] = {{CC_UP, true, 20, 0}, {CC_DOWN, true, -20, 2}, {CC_LEFT, false, 20, 3}, {CC_RIGHT, false, -20, 1}};
+  for (const auto& arrow : kArrows) {
+    if (KEYVAL(arrow.key) > 0) {
+      game_hooks.SET_LEADER_STEP(arrow.vertical, arrow.go, arrow.dir);
+      game_hooks.CANCEL_HERO_PATHFINDING(0, false);
+      break;
+    }
+  }
+}
+
+void MAP_MODE_CONTROLS() {
+  MAIN_MENU_REQUEST();
+  PLAYER_CONTROL();
+  for (int32_t rank = 0; rank < 4; ++rank) {
+    if (game_hooks.WALKER_ON_TILE(rank)) game_hooks.UPDATE_HERO_PATHFINDING(rank);
+  }
+  game_hooks.TEXT_BOX_CONTROLS();
+  if (game_hooks.VEHICLE_RIDDEN()) game_hooks.UPDATE_VEHICLE_STATE();
+  game_hooks.UPDATE_HEROES(false);
+  game_hooks.UPDATE_NPCS();
+  if (SliceTable.Root) ADVANCESLICE(SliceTable.Root);
+}
+
+bool GAME_OVER_QUITS() {
+  return PREFBIT(11) && (PREFBIT(12) || game_hooks.COUNT_USED_SAVE_SLOTS() == 0 || GAMESTATE.want.quit);
+}
+
+void PLAY_GAME() {
+  for (;;) {
+    bool quit = !START_OF_PLAY();
+    if (!quit) {
+      while (MAIN_LOOP_TICK()) END_TICK_WAIT();
+      RESETGAME();
+      RESETSFX();
+      if (!GAMESTATE.want.rungame.empty()) {
+        quit = true;
+      } else if (!GAMESTATE.want.resetgame) {
+        quit = GAME_OVER_QUITS();
+      }
+    }
+    if (quit) break;
+  }
+  log_buffering = true;
+  DEBUGINFO("...Quit the game.");
+}
+
+// ---- Reset and exit -------------------------------------------------------------------
+
+void RESET_MAP_STATE(GameMapState& map) {
+  map.current_map = gen[104];
+  map.last_map = -1;
+  map.same_map = 0;
+  map.map_name.clear();
+}
+
+void RESET_GAME_STATE() {
+  GameState& gs = GAMESTATE;
+  RESET_MAP_STATE(gs.map);
+  gs.won_last_battle = 0;
+  gs.music_before_battle = -1;
+  gs.random_battle_countdown = RANGE(100, 60);
+  gs.mouse_is_keypress = 0;
+  DEFAULTMOUSECURSOR();
+  gs.vgamepad.last_shown = 0;
+  const size_t shops = static_cast<size_t>(std::max(0, gen[97])) + 1;
+  gs.stock.assign(shops, {});
+  gs.stock_origin.assign(shops, {});
+  RESET_GAMEPADS();
+  REMAP_VIRTUAL_GAMEPAD("virtual_gamepad");
+}
+
+void RESETGAME() {
+  GameState& gs = GAMESTATE;
+  gs.map.current_map = 0;
+  game_hooks.RESET_WALKERS();
+  gs.text_input_enabled = 0;
+  game_hooks.SCRIPT_LOG_RESETGAME();
+  game_hooks.RESET_CAMERA();
+  gold = 0;
+  gs.shown_string.clear();
+  gs.debug_camera_pan = 0;
+  gs.paused = 0;
+  if (!ISFILE(lumpprefix + ".gen")) FATALERROR("General data is missing from " + source_game);
+  else XBLOAD(lumpprefix + ".gen", gen, "General data is missing from " + source_game);
+  game_hooks.CLEAR_NPC_INSTANCES();
+  tags.fill(0);
+  onetime.fill(0);
+  for (int32_t slot = 0; slot < kPartySlots; ++slot) {
+    party_hooks.DELETEHERO(slot, true);
+    HeroState& hero = gs.party[slot];
+    Slice* walkabout = hero.walkabout_slice;  // owned by the slice tree, deleted below
+    hero = HeroState{};
+    hero.walkabout_slice = walkabout;
+  }
+  CLEANINVENTORY(inventory);
+  game_hooks.CLEAR_SCRIPT_GLOBALS();
+  game_hooks.RESET_VEHICLE();
+  game_hooks.CLEANUP_TEXT_BOX();
+  game_hooks.RESET_PLOTSTRINGS();
+  game_hooks.CLOSE_ALL_MENUS();
+  DELETETEMPS();
+  game_hooks.KILLALLSCRIPTS();
+  reset_timers();
+  CLEANUP_GAME_SLICES();
+  SETUPGAMESLICES();
+  RESET_GAME_STATE();
+}
+
+void RESET_GAME_FINAL_CLEANUP() {
+  GameState& gs = GAMESTATE;
+  gs.game_running = 0;
+  SAVE_GAME_CONFIG();
+  if (gs.want.rungame.empty()) gs.shared_fullscreen_setting = 0;
+  forget_fullscreen_toggle();
+  game_hooks.CLEANUP_TEXT_BOX();
+  translations.CLEAR();
+  game_hooks.RESETINTERPRETER();
+  game_hooks.UNLOAD_MAP_DATA();
+  CLEANUP_GAME_SLICES();
+  CLEANUP_GLOBAL_RELOAD_DOC();
+  CLOSE_GENERAL_RELD();
+  CLEAR_BINSIZE_CACHE();
+  CLEAR_FIXBITS_CACHE();
+  game_hooks.STOPSONG();
+  RESETSFX();
+  CLEANUP_OTHER_TEMP_FILES();
+  lumpprefix.clear();
+  archinym.clear();
+  source_game.clear();
+  SPRITE_EMPTY_CACHE();
+  PALETTE16_RELOAD_CACHE();
+  if (!gs.browsed_for_game && gs.want.rungame.empty()) EXITPROGRAM(true, 0);
+
+  DEBUGINFO("Recreating " + tmpdir);
+  KILLDIR(tmpdir, true);
+  // Made afresh and private, as at start-up: a name someone else took in the
+  // meantime is not ours to use.
+  if (mkdir(TRIM_TRAILING_SLASHES(tmpdir).c_str(), 0700) != 0) FATALERROR("Can't recreate temp directory " + tmpdir);
+  REFRESH_KEEPALIVE_FILE();
+  fade_out_to_ui(43);
+}
+
+void EXITPROGRAM(bool fadeout, int exitcode) {
+  DEBUGINFO("Cleaning up and terminating " + std::to_string(exitcode));
+  GAMESTATE.game_running = 0;
+  if (fadeout && debug_hooks.display_available()) fade_out_to_ui(46);
+  RELEASESTACK();
+  game_hooks.RESETINTERPRETER();
+  CLOSEMUSIC();
+  if (!tmpdir.empty()) {
+    DEBUGINFO("Deleting tmpdir " + tmpdir);
+    KILLDIR(tmpdir, true);
+  }
+  changed_lumps.clear();
+  // The tree holds cached sprites, which must go before the sprite cache does.
+  CLEANUP_GAME_SLICES();
+  RESTOREMODE();
+  DEBUGINFO("End.");
+  if (exitcode == 0) END_DEBUG();
+  close_lazily_closed_files();
+  std::exit(exitcode);
+}
+
+void EXIT_GRACEFULLY(bool fadeout) {
+  if (!source_game.empty()) SAVE_GAME_CONFIG();
+  EXITPROGRAM(fadeout, 0);
+}
+
+[[noreturn]] void RUN_GAMES(const std::vector<std::string>& args) {
+  for (;;) {
+    SELECT_AND_LOAD_GAME(args);
+    PLAY_GAME();
+    RESET_GAME_FINAL_CLEANUP();
+  }
+}
+
+void INSTALL_GAME_SHELL_HOOKS() {
+  debug_hooks.EXITPROGRAM = [](bool fadeout, int exitcode) { EXITPROGRAM(fadeout, exitcode); };
+  input_hooks.EXIT_GRACEFULLY = [](bool fadeout) { EXIT_GRACEFULLY(fadeout); };
+  set_option_handler(optchainGame, &GAME_SETOPTION);
+  set_option_handler(optchainCommon, &COMMON_SETOPTION);
+  fade_game_link.game_running = [] { return GAMESTATE.game_running != 0; };
+  fade_game_link.current_master_palette = [] { return GAMESTATE.current_master_palette; };
+}
+
+void set_program_path(const std::string& path) { argv0 = path; }
+
+void reset_game_shell_state() {
+  source_game.clear();
+  game_is_folder = false;
+  game_data_cache_key.clear();
+  tick_length_ms = 55.0;
+  death_pending = check_for_death = false;
+  gmap.assign(1, 0);
+  inventory = {};
+  remembered_menu_cursors.assign(1, 0);
+  changed_lumps.clear();
+  last_formation = -1;
+  gold = 0;
+  npool = {std::vector<NpcDefinition>(1), std::vector<NpcDefinition>(1)};
+  args_scanned = false;
+  bad_game_argument = false;
+  browse_start.clear();
+  argv0.clear();
+}

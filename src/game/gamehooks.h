@@ -1,0 +1,156 @@
+// The game shell's links to the game modules that come after it (map mode,
+// scripts, saves, battles, in-game menus, the data upgrade, live preview,
+// debug keys and displays, the camera) and to modules built beside it (window
+// settings, timers and housekeeping, the file browser, the on-screen gamepad).
+// Each module installs its own entries; until then a default does nothing
+// harmful and logs once that the module is missing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct GameHooks {
+  // ---- Map mode ----
+  // Enters gamestate's current map (after a battle: afterbat; after a load: afterload).
+  void (*PREPARE_MAP)(bool afterbat, bool afterload);
+  // Creates map layers 0-15, the overhead, overlay, walkabout, hero and NPC
+  // layers under the map root and stores them in SliceTable.
+  void (*SETUPMAPSLICES)(int32_t layers);
+  // New-game walker state: walker speeds, the leader at (x, y) pixels facing
+  // dir, the caterpillar trail reset.
+  void (*INIT_WALKERS)(int32_t x, int32_t y, int32_t dir);
+  // Leader position, facing and hero-walker slices after a reset.
+  void (*RESET_WALKERS)();
+  void (*RESET_VEHICLE)();
+  void (*UPDATE_HEROES)(bool force_step_check);
+  bool (*VEHICLE_RIDDEN)();
+  // The caterpillar rank's walker has no step left in either direction.
+  bool (*WALKER_ON_TILE)(int32_t rank);
+  // Sets the leader's step (pixels; y when vertical, else x) and its facing (HERODIR).
+  void (*SET_LEADER_STEP)(bool vertical, int32_t go, int32_t dir);
+  void (*UPDATE_HERO_PATHFINDING_MENU_QUEUE)();
+  void (*UPDATE_HERO_PATHFINDING)(int32_t rank);
+  void (*CANCEL_HERO_PATHFINDING)(int32_t rank, bool by_user);
+  // Starts the leader's pathing toward the mouse.
+  void (*USER_TRIGGER_HERO_PATHFINDING)();
+  // The NPC in front of the leader that can be used; -1 none.
+  int32_t (*FIND_USEABLE_NPC)();
+  // The text box's advance and choice controls while it is fully shown.
+  void (*TEXT_BOX_CONTROLS)();
+  void (*UPDATE_VEHICLE_STATE)();
+  void (*UPDATE_NPCS)();
+  void (*LOADSAY)(int32_t box);
+  void (*USEDOOR)(int32_t door, int32_t fade);
+  // how: 0 the player, 2 a script. True when an NPC was used.
+  bool (*USENPC)(int32_t how, int32_t npc);
+  void (*CLEANUP_TEXT_BOX)();
+  // CLEANNPCL of the current map's NPC instances.
+  void (*CLEAR_NPC_INSTANCES)();
+  // Map-mode drawing before the slice tree: walkabout slices, camera
+  // (SETMAPXY), map root position, edge mode, overlay layer, backdrop slice,
+  // text box.
+  void (*PREPARE_MAP_DRAW)();
+  // After the slice tree: tile animation and the harm-tile flash.
+  void (*AFTER_MAP_DRAW)(int32_t page);
+  // Clears the hero walkers' borrowed walkabout slices and deletes the NPC
+  // instances' (the shell deletes the party's).
+  void (*CLEANUP_WALKABOUT_SLICES)();
+  // Empties NPC instances and unloads tilesets, tile layers, the wall and foe
+  // maps and the zone map.
+  void (*UNLOAD_MAP_DATA)();
+
+  // ---- Scripts ----
+  // Loads the compiled scripts and sets up the interpreter, its stack and
+  // the trigger queue.
+  void (*LOAD_GAME_SCRIPTS)();
+  // Triggers script id with args; trigger is the trigger text for the log.
+  void (*TRIGGER_SCRIPT)(int32_t id, const std::vector<int32_t>& args, bool double_trigger,
+                         const std::string& trigger);
+  void (*TRIGGER_ONKEYPRESS_SCRIPT)();
+  void (*BREAKPOINT)(int32_t& mode, int32_t callspot);
+  // RUN_QUEUED_SCRIPTS, EXECUTE_SCRIPT_FIBRES and SCRIPT_LOG_TICK.
+  void (*RUN_SCRIPTS)();
+  void (*KILLALLSCRIPTS)();
+  void (*RESETINTERPRETER)();
+  void (*SCRIPT_LOG_RESETGAME)();
+  void (*WRAPPEDSONG)(int32_t song);
+  void (*STOPSONG)();
+  // The script slice handle table starts again (no handles, no freed slots).
+  void (*RESET_PLOTSLICES)();
+  // Every plot string empty, colour -1, background 0, at (0, 0), style 0.
+  void (*RESET_PLOTSTRINGS)();
+  // Script globals 0..50000 := 0.
+  void (*CLEAR_SCRIPT_GLOBALS)();
+  // A line for the script trigger log (when it is on).
+  void (*SCRIPT_LOG_LINE)(const std::string& text);
+
+  // ---- Saves ----
+  void (*INIT_SAVE_SYSTEM)();
+  void (*SET_LAST_SAVE_SLOT)(int32_t slot);
+  // The load-slot picker: a slot, -1 new game, -2 exit.
+  int32_t (*PICKLOAD)(bool need_continue, bool ticks_as_playtime);
+  void (*DOLOADGAME)(int32_t slot, const std::string& prefix);
+  int32_t (*COUNT_USED_SAVE_SLOTS)();
+
+  // ---- Battles ----
+  bool (*BATTLE)(int32_t formation);
+  int32_t (*LIVEHEROCOUNT)();
+
+  // ---- In-game menus ----
+  void (*EVALHEROTAGS)();
+  // UPDATE_MENU_ITEMS and PLAYER_MENU_KEYS: the top game menu takes its input.
+  void (*MENU_KEYS)();
+  bool (*MENUS_ALLOW_GAMEPLAY)();
+  bool (*MENUS_ALLOW_PLAYER)();
+  // The player asked for the main menu this tick.
+  bool (*USER_TRIGGERED_MAIN_MENU)();
+  bool (*ALLOWED_TO_OPEN_MAIN_MENU)();
+  void (*ADD_MENU)(int32_t record);
+  // Plays the general-data menu sound slot's sound (slot holds sound + 1).
+  void (*MENUSOUND)(int32_t slot_value);
+  // UPDATE_MENU_STATES and DRAW_MENU of every open menu, bottom to top.
+  void (*DRAW_GAME_MENUS)(int32_t page);
+  void (*CLOSE_ALL_MENUS)();
+
+  // ---- Data upgrade ----
+  void (*UPGRADE)(bool show_messages);
+
+  // ---- Live preview ----
+  // Sets source_game and workingdir from the editor.
+  void (*HANDSHAKE_WITH_MASTER)();
+  void (*CHECK_GAME_SCRIVET_VERSIONS_MATCH)();
+  void (*TRY_TO_RELOAD_LUMPS_ONMAP)();
+  void (*MAKEBACKUPS)();
+
+  // ---- Debug keys and displays ----
+  void (*CHECK_DEBUG_KEYS)();
+  void (*SHOWPLOTSTRINGS)(int32_t page);
+  // NPC_DEBUG_DISPLAY, SHOW_TEXTBOX_DEBUG_INFO, TAGDISPLAY, SCRIPTWATCHER.
+  void (*DEBUG_OVERLAYS)(int32_t page);
+
+  // ---- Camera ----
+  // Camera x and y := 0.
+  void (*RESET_CAMERA)();
+
+  // ---- File browser ----
+  // kind 3: games. "" when cancelled. The default is the file browser; tests
+  // put a fake in its place.
+  std::string (*BROWSE)(int32_t kind, const std::string& start, const std::string& mask,
+                        const std::string& helpkey, bool needf);
+};
+
+extern GameHooks game_hooks;
+extern const GameHooks default_game_hooks;
+
+// Lets a test swap entries of game_hooks; puts back what it found.
+class GameHooksGuard {
+ public:
+  GameHooksGuard() : saved_(game_hooks) {}
+  ~GameHooksGuard() { game_hooks = saved_; }
+  GameHooksGuard(const GameHooksGuard&) = delete;
+  GameHooksGuard& operator=(const GameHooksGuard&) = delete;
+
+ private:
+  GameHooks saved_;
+};

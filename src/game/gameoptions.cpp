@@ -1,0 +1,104 @@
+#include "game/gameoptions.h"
+
+#include "game/gamehooks.h"
+#include "game/gamestate.h"
+#include "game/windowsettings.h"
+#include "gfx/allmodex.h"
+#include "gfx/pacing.h"
+#include "os/cmdline.h"
+#include "os/config.h"
+#include "os/debug.h"
+#include "os/ipc.h"
+#include "util/strings.h"
+
+#include <cstdio>
+
+int32_t err_suppress_lvl = 0;
+bool autotest_mode = false;
+int32_t autosnap_interval = 0;
+bool debug_keys_forced = false;
+bool spawned_by_editor = false;
+IPCChannel* master_channel = nullptr;
+std::string game_settings_dir;
+
+namespace {
+
+int32_t open_master_channel(const std::string& name) {
+  if (name.empty()) {
+    DEBUG("-slave option ignored because channel not specified");
+    return 1;
+  }
+  if (CHANNEL_OPEN_CLIENT(master_channel, name)) {
+    spawned_by_editor = true;
+    DEBUGINFO("Reading commands from master channel '" + name + "'");
+    HOOK_AFTER_ATTACH_TO_MASTER(true);
+    return 2;
+  }
+  // The editor waits on this process's status: a failure must not read as success.
+  DEBUG("Failed to open channel '" + name + "'");
+  std::fprintf(stderr, "Failed to open channel '%s'\n", name.c_str());
+  HOOK_AFTER_ATTACH_TO_MASTER(false);
+  debug_hooks.EXITPROGRAM(false, 1);
+  return 2;  // only when a test's exit hook returns
+}
+
+}  // namespace
+
+int32_t GAME_SETOPTION(const std::string& name, const std::string& value) {
+  if (name == "errlvl") {
+    int32_t level = 0;
+    if (PARSE_INT(value, &level)) {
+      err_suppress_lvl = level;
+      return 2;
+    }
+    err_suppress_lvl = 3;
+    return 1;
+  }
+  if (name == "autotest") {
+    DEBUG("Autotesting mode enabled!");
+    autotest_mode = true;
+    speedcontrol = false;
+    return 1;
+  }
+  if (name == "scriptlog") {
+    GAMESTATE.script_log.enabled = -1;
+    return 1;
+  }
+  if (name == "debugkeys") {
+    DEBUGINFO("--debugkeys used");
+    debug_keys_forced = true;
+    return 1;
+  }
+  if (name == "autosnap") {
+    int32_t ticks = 0;
+    if (PARSE_INT(value, &ticks)) {
+      autosnap_interval = ticks;
+      DEBUG("Autosnap mode enabled every " + std::to_string(ticks) + " ticks");
+      return 2;
+    }
+    DEBUG("WARNING: autosnap argument was ignored because it should be followed by an integer");
+    return 1;
+  }
+  if (name == "slave") return open_master_channel(value);
+  return 0;
+}
+
+void SAVE_GAME_CONFIG() {
+  if (!FULLSCREEN_TOGGLED_THIS_RUN()) return;
+  bool fullscreen = false;
+  if (!TRY_CHECK_FULLSCREEN(fullscreen)) return;
+  const int32_t value = fullscreen ? 1 : 0;
+  DEBUGINFO("write " + GAMESTATE.fullscreen_config_file + " : gfx.fullscreen = " + std::to_string(value));
+  WRITE_INI_VALUE(GAMESTATE.fullscreen_config_file, "gfx.fullscreen", value);
+}
+
+void reset_gameoptions_state() {
+  err_suppress_lvl = 0;
+  autotest_mode = false;
+  autosnap_interval = 0;
+  debug_keys_forced = false;
+  spawned_by_editor = false;
+  if (master_channel) CHANNEL_CLOSE(master_channel);
+  master_channel = nullptr;
+  game_settings_dir.clear();
+}

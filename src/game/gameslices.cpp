@@ -1,0 +1,60 @@
+#include "game/gameslices.h"
+
+#include "game/gamehooks.h"
+#include "game/gamestate.h"
+#include "gamedata/gen.h"
+#include "slices/slicelookup.h"
+#include "slices/slices.h"
+#include "slices/slicesprite.h"
+
+SliceTableType SliceTable;
+
+namespace {
+
+Slice* new_layer(int32_t type, int32_t lookup, bool fill) {
+  Slice* sl = NEWSLICEOFTYPE(type, SliceTable.Root, lookup);
+  if (fill) {
+    sl->Fill = -1;
+    REFRESHSLICESCREENPOS(sl);
+  }
+  return sl;
+}
+
+}  // namespace
+
+void SETUPGAMESLICES() {
+  SliceTable.Root = NEWSLICEOFTYPE(slSpecial, nullptr, SL_ROOT);
+  SliceTable.Root->Fill = -1;
+
+  SliceTable.MapRoot = NEWSLICEOFTYPE(slContainer, SliceTable.Root, SL_MAPROOT);
+  SliceTable.MapRoot->Protect = -1;
+  game_hooks.SETUPMAPSLICES(kMapLayers - 1);
+
+  SliceTable.Backdrop = NEWSLICEOFTYPE(slSprite, SliceTable.Root, SL_BACKDROP);
+  SliceTable.Backdrop->Protect = -1;
+  CHANGESPRITESLICE(SliceTable.Backdrop, 9, -1, -2, -1);
+
+  SliceTable.ScriptLayer = new_layer(slSpecial, SL_SCRIPT_LAYER, true);
+  if (PREFBIT(39)) SWAPSIBLINGSLICES(SliceTable.Backdrop, SliceTable.ScriptLayer);
+  SliceTable.TextBox = new_layer(slSpecial, SL_TEXTBOX_LAYER, true);
+  SliceTable.StringLayer = new_layer(slSpecial, SL_STRING_LAYER, false);
+
+  SliceTable.Reserve = new_layer(slSpecial, SL_RESERVE, false);
+  SliceTable.Reserve->Visible = 0;
+  SliceTable.Reserve->Paused = -1;
+  SliceTable.Reserve->EditorHideChildren = -1;
+}
+
+void CLEANUP_GAME_SLICES() {
+  for (HeroState& hero : GAMESTATE.party) {
+    if (hero.walkabout_slice) DELETESLICE(hero.walkabout_slice);
+  }
+  game_hooks.CLEANUP_WALKABOUT_SLICES();
+  DESTROYGAMESLICES(0);
+}
+
+void DESTROYGAMESLICES(int32_t debugdepth) {
+  if (SliceTable.Root) DELETESLICE(SliceTable.Root, debugdepth);
+  SliceTable = SliceTableType{};
+  game_hooks.RESET_PLOTSLICES();
+}

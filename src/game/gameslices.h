@@ -1,0 +1,38 @@
+// The fixed top of the game's slice tree and SliceTable, the references to its
+// well-known slices. Map mode, scripts and the text box hang their slices
+// under these layers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct Slice;
+
+inline constexpr int32_t kMapLayers = 16;
+
+struct SliceTableType {
+  Slice* Root = nullptr;
+  Slice* MapRoot = nullptr;
+  std::array<Slice*, kMapLayers> MapLayer{};  // null: a layer the map doesn't have
+  Slice* ObsoleteOverhead = nullptr;
+  Slice* MapOverlay = nullptr;
+  Slice* Backdrop = nullptr;
+  Slice* Walkabout = nullptr;
+  Slice* HeroLayer = nullptr;
+  Slice* NPCLayer = nullptr;
+  Slice* ScriptLayer = nullptr;
+  Slice* TextBox = nullptr;
+  Slice* StringLayer = nullptr;
+  Slice* Reserve = nullptr;
+};
+extern SliceTableType SliceTable;
+
+// Builds Root and its layers, drawn in the order MapRoot, Backdrop,
+// ScriptLayer, TextBox, StringLayer, Reserve (Backdrop after ScriptLayer with
+// preference bit 39). The previous tree must have been destroyed.
+void SETUPGAMESLICES();
+// Deletes the party's walkabout slices, has map mode drop the walkers' and
+// NPCs', then destroys the tree.
+void CLEANUP_GAME_SLICES();
+// Deletes the tree from Root and clears every SliceTable reference.
+void DESTROYGAMESLICES(int32_t debugdepth = 0);

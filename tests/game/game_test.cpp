@@ -1,0 +1,547 @@
+#include "game/game.h"
+
+#include "game/gamehooks.h"
+#include "game/gameslices.h"
+#include "game/gamestate.h"
+#include "game/party.h"
+#include "game/tags.h"
+#include "game/tempfiles.h"
+#include "gamedata/gen.h"
+#include "gfx/allmodex.h"
+#include "gfx/backendtable.h"
+#include "gfx/pacing.h"
+#include "input/input.h"
+#include "input/keys.h"
+#include "input/replay.h"
+#include "os/debug.h"
+#include "os/folders.h"
+#include "os/paths.h"
+#include "os/workingdir.h"
+#include "slices/slices.h"
+#include "support/gamedatalumps.h"
+#include "support/shellgames.h"
+#include "support/testutil.h"
+#include "ui/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the hooks under test were asked, in order.
+std::vector<std::string> calls;
+
+class GameShellTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::memcpy(saved_masterpal_, masterpal, sizeof saved_masterpal_);
+    calls.clear();
+    reset_game_shell_state();
+    reset_gamestate();
+    reset_gen();
+    workingdir.clear();
+    debug_hooks.NOTIFICATION = [](const std::string& msg, int) {
+      calls.push_back("shown " + msg.substr(0, msg.find('\n')));
+      return 0;
+    };
+    game_hooks.BROWSE = [](int32_t kind, const std::string& start, const std::string&, const std::string& key,
+                           bool) -> std::string {
+      calls.push_back("browse " + std::to_string(kind) + " [" + start + "] " + key);
+      return browse_answer;
+    };
+  }
+  void TearDown() override {
+    // Fades and queued fade-ins set the draw palette.
+    std::memcpy(masterpal, saved_masterpal_, sizeof saved_masterpal_);
+    MASTERPAL_CHANGED();
+    party_hooks = default_party_hooks;
+    reset_game_shell_state();
+    reset_gamestate();
+    reset_gen();
+    workingdir.clear();
+  }
+  static std::string abs(const std::string& path) { return fs::absolute(path).string(); }
+
+  static inline std::string browse_answer;
+  RGBcolor saved_masterpal_[256];
+  DebugHooksGuard debug_guard_;
+  GameHooksGuard hooks_guard_;
+  FreshFolder folder_;
+};
+
+TEST_F(GameShellTest, SelectTakesRpgFilesAndFoldersWithAnArchinym) {
+  ASSERT_EQ(shell_game("a").write_rpg("a.rpg"), "");
+  ASSERT_EQ(shell_game("b").write_rpg("B.RPG"), "");
+  ASSERT_EQ(shell_game("c").write_rpgdir("c.rpgdir"), "");
+  fs::create_directory("plain");
+  fs::create_directory("folder.rpg");
+  write_file_bytes("notes.txt", "x");
+  struct Case {
+    std::string path;
+    bool accepted;
+    bool folder;
+  };
+  const Case cases[] = {
+      {"a.rpg", true, false},   {"B.RPG", true, false},    {"c.rpgdir/", true, true},
+      {"plain", false, false},  {"folder.rpg", false, false}, {"notes.txt", false, false},
+      {"missing.rpg", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    reset_game_shell_state();
+    GAMESTATE.game_chosen = 0;
+    EXPECT_EQ(SELECT_RPG_OR_RPGDIR(c.path), c.accepted);
+    EXPECT_EQ(GAMESTATE.game_chosen != 0, c.accepted);
+    if (!c.accepted) {
+      EXPECT_EQ(source_game, "");
+      continue;
+    }
+    EXPECT_EQ(game_is_folder, c.folder);
+    EXPECT_EQ(source_game, abs(c.folder ? "c.rpgdir" : c.path));
+    if (c.folder) EXPECT_EQ(workingdir, source_game);
+  }
+}
+
+TEST_F(GameShellTest, ExecutablesNamedForThePlayerDontSeekAGameBesideThem) {
+  const std::pair<const char*, bool> cases[] = {
+      {"tarnwick", false}, {"TARNWICK", false}, {"TarnWick", false}, {"tarnwick-game", false},
+      {"TARNWICK-GAME", true}, {"mygame", true}, {"tarnwick2", true},
+  };
+  for (const auto& [name, seeks] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(EXE_NAME_SEEKS_GAME(name), seeks);
+  }
+}
+
+TEST_F(GameShellTest, SeekPrefersTheRpgBesideTheExecutable) {
+  ASSERT_EQ(shell_game("x").write_rpgdir("mygame.rpgdir"), "");
+  EXPECT_TRUE(SEEK_RPG_OR_RPGDIR_AND_SELECT_IT(fs::current_path().string(), "mygame"));
+  EXPECT_EQ(source_game, abs("mygame.rpgdir"));
+  ASSERT_EQ(shell_game("x").write_rpg("mygame.rpg"), "");
+  EXPECT_TRUE(SEEK_RPG_OR_RPGDIR_AND_SELECT_IT(fs::current_path().string(), "mygame"));
+  EXPECT_EQ(source_game, abs("mygame.rpg"));
+  EXPECT_FALSE(SEEK_RPG_OR_RPGDIR_AND_SELECT_IT(fs::current_path().string(), "other"));
+}
+
+TEST_F(GameShellTest, FirstGameArgumentWinsAndTheArgumentsAreScannedOnce) {
+  ASSERT_EQ(shell_game("a").write_rpg("first.rpg"), "");
+  ASSERT_EQ(shell_game("b").write_rpg("second.rpg"), "");
+  fs::create_directory("games");
+  set_program_path("/nowhere/tarnwick");
+  const std::vector<std::string> args = {"junk", "games", "first.rpg", "second.rpg"};
+  CHOOSE_GAME(args);
+  EXPECT_EQ(source_game, abs("first.rpg"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"shown Unrecognised commandline argument junk ignored"}));
+
+  // The next selection of the run (after the browsed game was quit): the
+  // arguments aren't looked at again, the browser starts in the folder named.
+  calls.clear();
+  GAMESTATE.game_chosen = 0;
+  browse_answer = abs("second.rpg");
+  CHOOSE_GAME(args);
+  EXPECT_EQ(calls, (std::vector<std::string>{"browse 3 [" + abs("games") + "] game_browse_rpg"}));
+  EXPECT_EQ(source_game, abs("second.rpg"));
+  EXPECT_NE(GAMESTATE.browsed_for_game, 0);
+}
+
+TEST_F(GameShellTest, ExecutableNameFindsTheGameBesideIt) {
+  ASSERT_EQ(shell_game("a").write_rpg("mygame.rpg"), "");
+  app_dir = fs::current_path().string() + "/";
+  set_program_path(app_dir + "mygame");
+  CHOOSE_GAME({});
+  EXPECT_EQ(source_game, abs("mygame.rpg"));
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(GameShellTest, BrowserCancelEndsTheProgram) {
+  set_program_path("/nowhere/tarnwick");
+  browse_answer = "";
+  // Cancelled with nothing asked for on the command line: a normal end.
+  EXPECT_EXIT(CHOOSE_GAME({}), testing::ExitedWithCode(0), "");
+  // A game named on the command line that isn't there: a failed run.
+  EXPECT_EXIT(CHOOSE_GAME({"missing.rpg"}), testing::ExitedWithCode(1), "Unrecognised commandline argument");
+}
+
+TEST_F(GameShellTest, SpeedControlClampsAndStretchesTheVsyncSpeeds) {
+  int32_t (*saved)() = gfx_vsync_supported;
+  const struct {
+    int32_t speed;
+    bool vsync;
+    double ms;
+  } cases[] = {
+      {16, false, 16.666}, {10, false, 16.666}, {250, false, 200}, {33, false, 33.333}, {34, false, 34},
+      {55, false, 55},     {16, true, 16},      {33, true, 33},    {-5, true, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.speed) + (c.vsync ? " vsync" : ""));
+    gfx_vsync_supported = c.vsync ? +[]() -> int32_t { return 1; } : +[]() -> int32_t { return 0; };
+    SET_SPEEDCONTROL(c.speed);
+    EXPECT_DOUBLE_EQ(tick_length_ms, c.ms);
+  }
+  gfx_vsync_supported = saved;
+}
+
+TEST_F(GameShellTest, QueuedFadeInRunsAtTheCheckAfterItsDelay) {
+  VPAGES_INIT();
+  speedcontrol = false;  // the fades don't wait for real ticks
+  for (int32_t delay : {0, 1, 3}) {
+    SCOPED_TRACE(delay);
+    QUEUE_FADE_IN(delay, 0);
+    for (int32_t check = 1; check <= delay; ++check) {
+      CHECK_FOR_QUEUED_FADE_IN();
+      EXPECT_NE(GAMESTATE.fade_in_queued, 0) << "check " << check;
+    }
+    CHECK_FOR_QUEUED_FADE_IN();
+    EXPECT_EQ(GAMESTATE.fade_in_queued, 0);
+  }
+  speedcontrol = true;
+  VPAGES_QUIT();
+}
+
+TEST_F(GameShellTest, QueuedMusicChangeSoundsAtTheSecondCheck) {
+  game_hooks.WRAPPEDSONG = [](int32_t song) { calls.push_back("play " + std::to_string(song)); };
+  game_hooks.STOPSONG = [] { calls.push_back("stop"); };
+  QUEUE_MUSIC_CHANGE(4);
+  CHECK_FOR_QUEUED_MUSIC_CHANGE();
+  EXPECT_TRUE(calls.empty());
+  CHECK_FOR_QUEUED_MUSIC_CHANGE();
+  EXPECT_EQ(calls, (std::vector<std::string>{"play 4"}));
+  CHECK_FOR_QUEUED_MUSIC_CHANGE();
+  QUEUE_MUSIC_CHANGE(-1);
+  CHECK_FOR_QUEUED_MUSIC_CHANGE();
+  CHECK_FOR_QUEUED_MUSIC_CHANGE();
+  CHECK_FOR_QUEUED_MUSIC_CHANGE();
+  EXPECT_EQ(calls, (std::vector<std::string>{"play 4", "stop"}));
+  EXPECT_EQ(GAMESTATE.music_change_delay, 0);
+}
+
+TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
+  VPAGES_INIT();
+  init_slices();
+  fs::create_directory("wd");
+  write_file_bytes("wd/g.gen", gen_lump({{104, 7}, {97, 2}}));
+  lumpprefix = abs("wd") + "/g";
+  party_hooks.DELETEHERO = [](int32_t slot, bool quiet) {
+    if (slot == 0 || slot == 40) calls.push_back("delete " + std::to_string(slot) + (quiet ? " quiet" : ""));
+  };
+  SETUPGAMESLICES();
+  NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer);  // a script's slice
+  tags[3] = 5;
+  onetime[9] = 1;
+  gold = 100;
+  GAMESTATE.party[2].id = 4;
+  GAMESTATE.party[2].name = "Hero";
+  GAMESTATE.party[2].equip[1].id = 3;
+  GAMESTATE.paused = -1;
+  GAMESTATE.shown_string = "x";
+
+  RESETGAME();
+  EXPECT_EQ(calls, (std::vector<std::string>{"delete 0 quiet", "delete 40 quiet"}));
+  EXPECT_EQ(tags[3], 0);
+  EXPECT_EQ(onetime[9], 0);
+  EXPECT_EQ(gold, 0);
+  EXPECT_EQ(GAMESTATE.party[2].id, -1);
+  EXPECT_EQ(GAMESTATE.party[2].name, "");
+  EXPECT_EQ(GAMESTATE.party[2].equip[1].id, -1);
+  EXPECT_EQ(GAMESTATE.paused, 0);
+  EXPECT_EQ(GAMESTATE.shown_string, "");
+  EXPECT_EQ(GAMESTATE.map.current_map, 7);  // gen(104), reloaded from the working copy
+  EXPECT_EQ(GAMESTATE.map.last_map, -1);
+  EXPECT_EQ(GAMESTATE.stock.size(), 3u);
+  ASSERT_NE(SliceTable.ScriptLayer, nullptr);
+  EXPECT_EQ(SliceTable.ScriptLayer->NumChildren, 0) << "the old tree is gone, a new one is built";
+  DESTROYGAMESLICES();
+  lumpprefix.clear();
+  VPAGES_QUIT();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> folder_entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class FinalCleanupTest : public GameShellTest {
+ protected:
+  void SetUp() override {
+    GameShellTest::SetUp();
+    VPAGES_INIT();
+    init_slices();
+    speedcontrol = false;
+    fs::create_directory("tmp");
+    tmp_env_.emplace("TMPDIR", fs::absolute("tmp").c_str());
+    tmpdir = GET_TMPDIR();
+    write_file_bytes(tmpdir + "left.tmp", "x");
+    fs::create_directory(tmpdir + "playing.tmp");
+    source_game = "/games/x.rpg";
+    lumpprefix = tmpdir + "playing.tmp/x";
+    SETUPGAMESLICES();
+  }
+  void TearDown() override {
+    DESTROYGAMESLICES();
+    release_keepalive_lock();
+    tmpdir.clear();
+    lumpprefix.clear();
+    speedcontrol = true;
+    VPAGES_QUIT();
+    GameShellTest::TearDown();
+  }
+  std::optional<EnvGuard> tmp_env_;
+};
+
+TEST_F(FinalCleanupTest, BrowsedGameReturnsToSelectionWithAFreshEmptyTempFolder) {
+  GAMESTATE.browsed_for_game = -1;
+  GAMESTATE.shared_fullscreen_setting = -1;
+  RESET_GAME_FINAL_CLEANUP();
+  EXPECT_TRUE(fs::is_directory(tmpdir));
+  EXPECT_EQ(folder_entries(tmpdir), std::vector<std::string>{"keepalive.tmp"});  // alive again, nothing else
+  EXPECT_EQ(fs::status(TRIM_TRAILING_SLASHES(tmpdir)).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(source_game, "");
+  EXPECT_EQ(lumpprefix, "");
+  EXPECT_EQ(SliceTable.Root, nullptr);
+  EXPECT_EQ(GAMESTATE.shared_fullscreen_setting, 0);  // a plain quit forgets it
+  EXPECT_EQ(GAMESTATE.game_running, 0);
+}
+
+TEST_F(FinalCleanupTest, NextGameKeepsTheSharedFullScreenSetting) {
+  GAMESTATE.want.rungame = "/games/next.rpg";
+  GAMESTATE.shared_fullscreen_setting = -1;
+  RESET_GAME_FINAL_CLEANUP();
+  EXPECT_NE(GAMESTATE.shared_fullscreen_setting, 0);
+  EXPECT_EQ(folder_entries(tmpdir), std::vector<std::string>{"keepalive.tmp"});
+}
+
+TEST_F(FinalCleanupTest, GameFromTheCommandLineEndsTheProgramAndRemovesItsTempFolder) {
+  const std::string folder = tmpdir;
+  // Pages first: the exit leaves them to the process's end, which the leak checker would report.
+  EXPECT_EXIT((VPAGES_QUIT(), RESET_GAME_FINAL_CLEANUP()), testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+}  // namespace
+
+namespace {
+
+// Map-mode controls with the keys of one replayed tick.
+class MapControlsTest : public GameShellTest {
+ protected:
+  void SetUp() override {
+    GameShellTest::SetUp();
+    reset_input_state();
+    reset_replay_state();
+    INSTALL_REPLAY_HOOKS();
+    on_tile = true;
+    game_hooks.WALKER_ON_TILE = [](int32_t) { return on_tile; };
+    game_hooks.SET_LEADER_STEP = [](bool vertical, int32_t go, int32_t dir) {
+      calls.push_back(std::string(vertical ? "y " : "x ") + std::to_string(go) + " facing " + std::to_string(dir));
+    };
+    game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t rank, bool) { calls.push_back("cancel " + std::to_string(rank)); };
+    game_hooks.FIND_USEABLE_NPC = []() -> int32_t { return 5; };
+    game_hooks.USENPC = [](int32_t how, int32_t npc) {
+      calls.push_back("use " + std::to_string(how) + " " + std::to_string(npc));
+      return npc_used;
+    };
+    game_hooks.USER_TRIGGERED_MAIN_MENU = [] { return menu_key; };
+    game_hooks.ALLOWED_TO_OPEN_MAIN_MENU = [] { return true; };
+    game_hooks.ADD_MENU = [](int32_t menu) { calls.push_back("menu " + std::to_string(menu)); };
+    game_hooks.MENUSOUND = [](int32_t) {};
+    game_hooks.UPDATE_HERO_PATHFINDING_MENU_QUEUE = [] {};
+    npc_used = false;
+    menu_key = false;
+  }
+  void TearDown() override {
+    if (input_replay_active) STOP_REPLAYING_INPUT("", 0);
+    reset_replay_state();
+    reset_input_state();
+    GameShellTest::TearDown();
+  }
+  // Holds these keys (newly pressed) in the next tick and reads it.
+  void hold(const std::vector<int32_t>& scancodes) {
+    TwkkeysTick::Keys keys;
+    for (int32_t sc : scancodes) keys.push_back({static_cast<uint8_t>(sc), 7});
+    write_file_bytes("keys.twkkeys", twkkeys_lump({{0, 55, keys}}));
+    START_REPLAYING_INPUT("keys.twkkeys", 1);
+    SETKEYS(false);
+  }
+  static inline bool on_tile = true;
+  static inline bool npc_used = false;
+  static inline bool menu_key = false;
+};
+
+TEST_F(MapControlsTest, FirstHeldArrowInUpDownLeftRightOrderStartsTheStep) {
+  const struct {
+    std::vector<int32_t> keys;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {{SC_UP, SC_DOWN}, {"y 20 facing 0", "cancel 0"}},
+      {{SC_DOWN, SC_LEFT}, {"y -20 facing 2", "cancel 0"}},
+      {{SC_LEFT, SC_RIGHT}, {"x 20 facing 3", "cancel 0"}},
+      {{SC_RIGHT}, {"x -20 facing 1", "cancel 0"}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    calls.clear();
+    hold(c.keys);
+    PLAYER_CONTROL();
+    EXPECT_EQ(calls, c.expected);
+  }
+}
+
+TEST_F(MapControlsTest, UsingAnNpcTakesTheTickAndBetweenTilesNothingIsRead) {
+  npc_used = true;
+  hold({SC_ENTER, SC_ANY_ENTER, SC_UP});
+  PLAYER_CONTROL();
+  EXPECT_EQ(calls, (std::vector<std::string>{"use 0 5", "cancel 0"}));
+
+  calls.clear();
+  npc_used = false;
+  hold({SC_ENTER, SC_ANY_ENTER, SC_UP});
+  PLAYER_CONTROL();
+  EXPECT_EQ(calls, (std::vector<std::string>{"use 0 5", "y 20 facing 0", "cancel 0"}));
+
+  calls.clear();
+  on_tile = false;
+  hold({SC_ENTER, SC_ANY_ENTER, SC_UP});
+  PLAYER_CONTROL();
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(MapControlsTest, MainMenuAskedForMidStepOpensWhenTheLeaderReachesTheTile) {
+  gmap.assign(400, 0);
+  on_tile = false;
+  GAMESTATE.hero_pathing[0].queued_menu = -1;
+  MAIN_MENU_REQUEST();
+  EXPECT_TRUE(calls.empty());
+  EXPECT_NE(GAMESTATE.hero_pathing[0].queued_menu, 0);
+  on_tile = true;
+  MAIN_MENU_REQUEST();
+  EXPECT_EQ(calls, (std::vector<std::string>{"menu 0"}));
+  EXPECT_EQ(GAMESTATE.hero_pathing[0].queued_menu, 0);
+
+  // Map setting 379 keeps the menu shut and drops the queued request.
+  calls.clear();
+  gmap[379] = 1;
+  GAMESTATE.hero_pathing[0].queued_menu = -1;
+  menu_key = true;
+  MAIN_MENU_REQUEST();
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(GAMESTATE.hero_pathing[0].queued_menu, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Whole ticks on the start-up pages, with the backend table's defaults.
+class MainLoopTest : public GameShellTest {
+ protected:
+  void SetUp() override {
+    GameShellTest::SetUp();
+    SET_DEFAULT_GFX_FUNCTION_PTRS();
+    VPAGES_INIT();
+    init_slices();
+    speedcontrol = false;
+    vpage = 0;
+    dpage = 1;
+    fs::create_directory("wd");
+    write_file_bytes("wd/g.gen", gen_lump({{104, 2}}));
+    lumpprefix = fs::absolute("wd/g").string();
+    game_hooks.TRIGGER_SCRIPT = [](int32_t id, const std::vector<int32_t>& args, bool, const std::string& why) {
+      calls.push_back("trigger " + std::to_string(id) + " " + why + " args " + std::to_string(args.size()));
+    };
+    game_hooks.DOLOADGAME = [](int32_t slot, const std::string& prefix) {
+      calls.push_back("load " + std::to_string(slot) + " [" + prefix + "]");
+    };
+    SETUPGAMESLICES();
+  }
+  void TearDown() override {
+    DESTROYGAMESLICES();
+    lumpprefix.clear();
+    speedcontrol = true;
+    VPAGES_QUIT();
+    GameShellTest::TearDown();
+  }
+};
+
+TEST_F(MainLoopTest, DeathEndsTheGameUnlessTheGameHasADeathScript) {
+  check_for_death = true;  // and no hero is alive
+  EXPECT_FALSE(MAIN_LOOP_TICK());
+  EXPECT_NE(GAMESTATE.gameover, 0);
+  EXPECT_TRUE(calls.empty());
+
+  GAMESTATE.gameover = 0;
+  gen[genGameOverScript] = 9;
+  check_for_death = true;
+  EXPECT_TRUE(MAIN_LOOP_TICK());
+  EXPECT_EQ(GAMESTATE.gameover, 0);
+  EXPECT_FALSE(death_pending);
+  EXPECT_EQ(calls, (std::vector<std::string>{"trigger 9 death args 0"}));
+}
+
+TEST_F(MainLoopTest, LoadRequestResetsAndLoadsAQuickLoadWithoutFades) {
+  for (const std::string prefix : {"", "quick"}) {
+    SCOPED_TRACE("prefix [" + prefix + "]");
+    calls.clear();
+    GAMESTATE.fade_in_queued = 0;
+    GAMESTATE.want.loadgame = 4;
+    GAMESTATE.want.loadgame_prefix = prefix;
+    tags[1] = 1;
+    EXPECT_TRUE(MAIN_LOOP_TICK());
+    EXPECT_EQ(calls, (std::vector<std::string>{"load 3 [" + prefix + "]"}));
+    EXPECT_EQ(GAMESTATE.want.loadgame, 0);
+    EXPECT_EQ(tags[1], 0);  // the game was reset first
+    EXPECT_EQ(GAMESTATE.fade_in_queued != 0, prefix.empty());
+  }
+}
+
+TEST_F(MainLoopTest, TheLoopEndsOnResetAndOnANextGame) {
+  GAMESTATE.want.resetgame = -1;
+  EXPECT_FALSE(MAIN_LOOP_TICK());
+  GAMESTATE.want.resetgame = 0;
+  GAMESTATE.want.rungame = "/games/next.rpg";
+  EXPECT_FALSE(MAIN_LOOP_TICK());
+  GAMESTATE.want.rungame.clear();
+  EXPECT_TRUE(MAIN_LOOP_TICK());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameShellTest, GameOverQuitsOnlyWhenNeitherTitleNorLoadMenuWouldShow) {
+  static int32_t used_slots;
+  game_hooks.COUNT_USED_SAVE_SLOTS = []() -> int32_t { return used_slots; };
+  const struct {
+    bool skip_title, skip_load;
+    int32_t slots;
+    bool asked_to_quit, quits;
+  } cases[] = {
+      {false, false, 0, false, false}, {false, true, 0, true, false}, {true, true, 3, false, true},
+      {true, false, 0, false, true},   {true, false, 3, false, false}, {true, false, 3, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.skip_title << c.skip_load << " slots " << c.slots << " quit "
+                                    << c.asked_to_quit);
+    SETPREFBIT(11, c.skip_title);
+    SETPREFBIT(12, c.skip_load);
+    used_slots = c.slots;
+    GAMESTATE.want.quit = c.asked_to_quit ? -1 : 0;
+    EXPECT_EQ(GAME_OVER_QUITS(), c.quits);
+  }
+}
+
+}  // namespace

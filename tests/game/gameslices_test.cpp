@@ -1,0 +1,96 @@
+#include "game/gameslices.h"
+
+#include "game/gamehooks.h"
+#include "game/gamestate.h"
+#include "gamedata/gen.h"
+#include "gfx/allmodex.h"
+#include "slices/slicelookup.h"
+#include "slices/slices.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class GameSlicesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    VPAGES_INIT();
+    init_slices();
+    reset_gen();
+    reset_gamestate();
+    // Map mode's part, as it will build it: one layer and the walkabout layer.
+    game_hooks.SETUPMAPSLICES = [](int32_t) {
+      SliceTable.MapLayer[0] = NEWSLICEOFTYPE(slContainer, SliceTable.MapRoot, SL_MAP_LAYER0);
+      SliceTable.Walkabout = NEWSLICEOFTYPE(slContainer, SliceTable.MapRoot, SL_WALKABOUT_LAYER);
+    };
+  }
+  void TearDown() override {
+    DESTROYGAMESLICES();
+    reset_gamestate();
+    reset_gen();
+    VPAGES_QUIT();
+  }
+  static std::vector<int32_t> top_lookups() {
+    std::vector<int32_t> codes;
+    for (Slice* c = SliceTable.Root->FirstChild; c; c = c->NextSibling) codes.push_back(c->Lookup);
+    return codes;
+  }
+  GameHooksGuard guard_;
+};
+
+TEST_F(GameSlicesTest, LayersAreDrawnInTheirOrderAndBit39PutsTheBackdropAboveScripts) {
+  SETUPGAMESLICES();
+  EXPECT_EQ(top_lookups(), (std::vector<int32_t>{SL_MAPROOT, SL_BACKDROP, SL_SCRIPT_LAYER, SL_TEXTBOX_LAYER,
+                                                 SL_STRING_LAYER, SL_RESERVE}));
+  EXPECT_EQ(SliceTable.Root->Lookup, SL_ROOT);
+  EXPECT_NE(SliceTable.Root->Fill, 0);
+  EXPECT_NE(SliceTable.MapRoot->Protect, 0);
+  EXPECT_NE(SliceTable.Backdrop->Protect, 0);
+  EXPECT_EQ(SliceTable.Backdrop->SliceType, slSprite);
+  EXPECT_NE(SliceTable.ScriptLayer->Fill, 0);
+  EXPECT_EQ(SliceTable.MapLayer[0]->Parent, SliceTable.MapRoot);
+  DESTROYGAMESLICES();
+
+  SETPREFBIT(39, true);
+  SETUPGAMESLICES();
+  EXPECT_EQ(top_lookups(), (std::vector<int32_t>{SL_MAPROOT, SL_SCRIPT_LAYER, SL_BACKDROP, SL_TEXTBOX_LAYER,
+                                                 SL_STRING_LAYER, SL_RESERVE}));
+}
+
+TEST_F(GameSlicesTest, ReserveIsInvisiblePausedAndHidesItsChildrenInTheEditor) {
+  SETUPGAMESLICES();
+  EXPECT_FALSE(SLICEISVISIBLE(SliceTable.Reserve));
+  EXPECT_TRUE(SLICEISPAUSED(SliceTable.Reserve));
+  EXPECT_NE(SliceTable.Reserve->EditorHideChildren, 0);
+  // A slice parked there doesn't move while the tree advances; one under the script layer does.
+  Slice* parked = NEWSLICEOFTYPE(slContainer, SliceTable.Reserve);
+  Slice* scripted = NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer);
+  for (Slice* sl : {parked, scripted}) {
+    sl->VelX = 3;
+    sl->VelTicksX = -1;
+  }
+  ADVANCESLICE(SliceTable.Root);
+  EXPECT_EQ(parked->X, 0);
+  EXPECT_EQ(scripted->X, 3);
+}
+
+TEST_F(GameSlicesTest, CleanupLeavesNoReferenceToADeletedSlice) {
+  static bool walkers_told;
+  walkers_told = false;
+  game_hooks.CLEANUP_WALKABOUT_SLICES = [] { walkers_told = true; };
+  SETUPGAMESLICES();
+  GAMESTATE.party[0].walkabout_slice = NEWSLICEOFTYPE(slContainer, SliceTable.Walkabout);
+  GAMESTATE.party[40].walkabout_slice = NEWSLICEOFTYPE(slContainer, SliceTable.Walkabout);
+  CLEANUP_GAME_SLICES();
+  EXPECT_TRUE(walkers_told);
+  for (const HeroState& hero : GAMESTATE.party) EXPECT_EQ(hero.walkabout_slice, nullptr);
+  EXPECT_EQ(SliceTable.Root, nullptr);
+  EXPECT_EQ(SliceTable.MapRoot, nullptr);
+  EXPECT_EQ(SliceTable.Walkabout, nullptr);
+  EXPECT_EQ(SliceTable.Reserve, nullptr);
+  for (Slice* layer : SliceTable.MapLayer) EXPECT_EQ(layer, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#include "support/shellgames.h"
+
+#include "gamedata/binsize.h"
+#include "gamedata/masterpal.h"
+#include "os/fontdata.h"
+#include "support/gamedatalumps.h"
+
+namespace {
+
+std::array<RGBcolor, 256> default_palette() {
+  std::array<RGBcolor, 256> pal{};
+  LOAD_DEFAULT_MASTER_PALETTE(pal.data());
+  return pal;
+}
+
+// This engine's record sizes, so the game reads as current.
+std::vector<int32_t> engine_binsizes() {
+  std::vector<int32_t> sizes;
+  for (int32_t entry = 0; entry < kBinsizeEntries; ++entry) sizes.push_back(CURBINSIZE(entry));
+  return sizes;
+}
+
+}  // namespace
+
+GameBuilder shell_game(const std::string& archinym, const ShellGameSettings& settings) {
+  std::vector<std::pair<int32_t, int32_t>> gen = {{95, settings.version}};
+  gen.insert(gen.end(), settings.gen.begin(), settings.gen.end());
+
+  std::vector<int32_t> font;
+  GETDEFAULTFONT(font);
+  std::vector<int16_t> font_words(font.begin(), font.end());
+
+  GameBuilder game;
+  game.add_lump("archinym.lmp", archinym_lump(archinym, "tarnwick test"))
+      .add_lump(archinym + ".gen", gen_lump(gen))
+      .add_lump(archinym + ".fnt", bsave_lump(font_words))
+      .add_lump("binsize.bin", binsize_lump(engine_binsizes()))
+      .add_lump("palettes.bin", palettes_bin_lump({default_palette()}))
+      .add_lump("browse.txt", browse_lump("Shell test", "a game for the shell's tests"));
+  return game;
+}

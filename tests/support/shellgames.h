@@ -1,0 +1,19 @@
+// Small whole games for the game shell's tests: what the shell needs to choose,
+// unpack and load a game and show its title (archinym, general data, font),
+// written through the project's own writers.
+#pragma once
+
+#include "support/gamebuilder.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ShellGameSettings {
+  int32_t version = 21;  // gen(95), the data format version
+  std::vector<std::pair<int32_t, int32_t>> gen;  // further (index, value) settings
+};
+
+// A game whose lumps are named archinym + "." + extension.
+GameBuilder shell_game(const std::string& archinym, const ShellGameSettings& settings = {});

@@ -18,40 +18,46 @@ constexpr size_t kTilePixels = size_t{kTileSize} * kTileSize;
 // Reservoir blocks (zoom x zoom bytes, row by row) of the tiles seen so far,
 // keyed by the tile's pixels: open addressing on a 64-bit hash of them, every
 // hit checked byte for byte. Past kMaxEntries new tiles are worked out alone.
+// A hint per first-layer tile number names the entry that tile drew last, so
+// a map whose upper layers change little finds most tiles by one compare.
 struct ReservoirMemo {
   static constexpr size_t kMaxEntries = 4096;
   static constexpr int kSlotBits = 13;  // 2 * kMaxEntries slots
+  static constexpr uint32_t kNone = 0;
   explicit ReservoirMemo(int32_t zoom)
       : block(static_cast<size_t>(zoom) * zoom), slots(size_t{1} << kSlotBits) {}
 
-  // The block stored for these pixels, or null; then slot is where it would
-  // go (npos when the memo is full).
-  const uint8_t* find(const uint8_t* pix, uint64_t hash, size_t& slot) const {
+  bool holds(uint32_t e, const uint8_t* pix) const {
+    return std::memcmp(&pixels[(e - 1) * kTilePixels], pix, kTilePixels) == 0;
+  }
+  // The entry holding these pixels, or kNone; then slot is where it would go
+  // (npos when the memo is full).
+  uint32_t find(const uint8_t* pix, uint64_t hash, size_t& slot) const {
     const size_t mask = slots.size() - 1;
     for (size_t i = hash >> (64 - kSlotBits);; i = (i + 1) & mask) {
       const uint32_t e = slots[i];
-      if (e == 0) {
+      if (e == kNone) {
         slot = hashes.size() < kMaxEntries ? i : npos;
-        return nullptr;
+        return kNone;
       }
-      const size_t n = e - 1;
-      if (hashes[n] == hash && std::memcmp(&pixels[n * kTilePixels], pix, kTilePixels) == 0)
-        return &blocks[n * block];
+      if (hashes[e - 1] == hash && holds(e, pix)) return e;
     }
   }
-  void add(size_t slot, const uint8_t* pix, uint64_t hash, const uint8_t* blk) {
+  uint32_t add(size_t slot, const uint8_t* pix, uint64_t hash, const uint8_t* blk) {
     hashes.push_back(hash);
     pixels.insert(pixels.end(), pix, pix + kTilePixels);
     blocks.insert(blocks.end(), blk, blk + block);
-    slots[slot] = static_cast<uint32_t>(hashes.size());
+    return slots[slot] = static_cast<uint32_t>(hashes.size());
   }
+  const uint8_t* block_of(uint32_t e) const { return &blocks[(e - 1) * block]; }
 
   static constexpr size_t npos = ~size_t{0};
   size_t block;                 // bytes of one block
-  std::vector<uint32_t> slots;  // entry + 1; 0 empty
+  std::vector<uint32_t> slots;  // entry number (1-based) or kNone
   std::vector<uint64_t> hashes;
   std::vector<uint8_t> pixels;  // kTilePixels per entry
   std::vector<uint8_t> blocks;  // block bytes per entry
+  uint32_t hints[256] = {};     // by first-layer tile number
 };
 
 namespace {
@@ -148,7 +154,8 @@ Frame* MINIMAPGENERATOR::RUN(double time_limit) {
                 MINIMAP_PIXEL_SCATTER(px, py, fraction, scatter_state, tile);
         continue;
       }
-      const uint8_t* blk = reservoir_block(packed.data());
+      const size_t at = static_cast<size_t>(ty) * first.wide + tx;
+      const uint8_t* blk = reservoir_block(packed.data(), at < first.data.size() ? first.data[at] : 0);
       for (int32_t py = 0; py < zoom; ++py, blk += zoom)
         for (int32_t px = 0; px < zoom; ++px)
           origin[static_cast<size_t>(py) * minimap->pitch + px] = blk[px];
@@ -159,16 +166,21 @@ Frame* MINIMAPGENERATOR::RUN(double time_limit) {
   return minimap;
 }
 
-const uint8_t* MINIMAPGENERATOR::reservoir_block(uint8_t* scratch) {
+const uint8_t* MINIMAPGENERATOR::reservoir_block(uint8_t* scratch, uint8_t hint_key) {
   const uint8_t* pix = packed_pixels(tile, scratch);
+  uint32_t& hint = memo->hints[hint_key];
+  if (hint != ReservoirMemo::kNone && memo->holds(hint, pix)) return memo->block_of(hint);
   const uint64_t hash = hash_tile(pix);
   size_t slot = 0;
-  if (const uint8_t* known = memo->find(pix, hash, slot)) return known;
+  if (const uint32_t e = memo->find(pix, hash, slot); e != ReservoirMemo::kNone) {
+    hint = e;
+    return memo->block_of(e);
+  }
   uint8_t* blk = scratch + kTilePixels;
   for (int32_t py = 0; py < zoom; ++py)
     for (int32_t px = 0; px < zoom; ++px)
       blk[py * zoom + px] = MINIMAP_PIXEL_RESERVOIR(px, py, zoom, tile);
-  if (slot != ReservoirMemo::npos) memo->add(slot, pix, hash, blk);
+  if (slot != ReservoirMemo::npos) hint = memo->add(slot, pix, hash, blk);
   return blk;
 }
 

@@ -41,7 +41,8 @@ class MINIMAPGENERATOR {
  private:
   // The reservoir block (zoom x zoom, row by row) of the drawn tile; scratch
   // holds 2 x 400 bytes, the tile's packed pixels and then a new block.
-  const uint8_t* reservoir_block(uint8_t* scratch);
+  // hint_key: the first layer's tile number there.
+  const uint8_t* reservoir_block(uint8_t* scratch, uint8_t hint_key);
   // Reservoir blocks already worked out, by the tile's pixels: a map repeats
   // few distinct tiles, and the block depends on nothing else.
   std::unique_ptr<ReservoirMemo> memo;

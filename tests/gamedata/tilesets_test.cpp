@@ -313,6 +313,17 @@ TEST_F(MinimapTest, ReservoirMinimapMatchesTheReferenceOnRandomMaps) {
   }
 }
 
+TEST_F(MinimapTest, ReservoirOfAnUnloadedLayerIsTheClearedTile) {
+  std::vector<TileMap> layers = {pattern_layer(16, 10, 0)};
+  layers[0].data.clear();  // as UNLOADTILEMAP leaves it: the size stays
+  std::vector<TilesetData*> sets = {made()};
+  int32_t zoom = 1;
+  Frame* pic = CREATEMINIMAP(layers, sets, nullptr, zoom, 2);
+  ASSERT_TRUE(pic);
+  for (int32_t i = 0; i < 160; ++i) EXPECT_EQ(pic->image[i / 16 * pic->pitch + i % 16], 0);
+  FRAME_UNLOAD(&pic);
+}
+
 TEST_F(MinimapTest, ZoomFitsThePage) {
   EXPECT_EQ(MINIMAP_ZOOM_AMOUNT(pattern_layer(16, 10, 0), {0, 0}), 20);
   EXPECT_EQ(MINIMAP_ZOOM_AMOUNT(pattern_layer(300, 300, 0), {0, 0}), 1);

@@ -3,7 +3,10 @@
 //   that memcpys the same 20-byte tile rows (limit 3x); a transparent layer
 //   against the same loop (limit 5x).
 // - LOADTILEMAPS and SAVETILEMAPS of 8 layers of 256x256 against one fread or
-//   fwrite of the same bytes (limit 2x each).
+//   fwrite of the same bytes (limit 2x each). The load goes into the same
+//   layers each time, as a map reload does (their buffers are read into
+//   again); a load into new layers, which std::vector zeroes first, is shown
+//   without a limit.
 // - The minimap of a 256x256 map in reservoir mode at zoom 1 against drawing
 //   every tile of it with DRAW_LAYERS_AT_TILE alone (limit 2x).
 #include "gamedata/minimap.h"
@@ -71,6 +74,14 @@ void BM_Loadtilemaps(benchmark::State& state) {
   }
 }
 
+void BM_LoadtilemapsFresh(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<TileMap> layers;
+    LOADTILEMAPS(layers, map_path);
+    benchmark::DoNotOptimize(layers.data());
+  }
+}
+
 void BM_Fwrite(benchmark::State& state) {
   std::vector<uint8_t> buf(11 + 8 * 256 * 256, 3);
   for (auto _ : state) {
@@ -113,6 +124,7 @@ BENCHMARK(BM_DrawmapOpaque)->UseRealTime();
 BENCHMARK(BM_DrawmapTransparent)->UseRealTime();
 BENCHMARK(BM_Fread)->UseRealTime();
 BENCHMARK(BM_Loadtilemaps)->UseRealTime();
+BENCHMARK(BM_LoadtilemapsFresh)->UseRealTime();
 BENCHMARK(BM_Fwrite)->UseRealTime();
 BENCHMARK(BM_Savetilemaps)->UseRealTime();
 BENCHMARK(BM_DrawEveryTile)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -157,6 +169,8 @@ int main(int argc, char** argv) {
                                "BM_DrawmapTransparent", "BM_MemcpyTileRows", 5.0, 50);
   ok &= benchutil::print_ratio(reporter, "LOADTILEMAPS / fread", "BM_Loadtilemaps", "BM_Fread", 2.0,
                                50);
+  benchutil::print_ratio(reporter, "LOADTILEMAPS into new layers / fread", "BM_LoadtilemapsFresh",
+                         "BM_Fread", 0, 50);
   ok &= benchutil::print_ratio(reporter, "SAVETILEMAPS / fwrite", "BM_Savetilemaps", "BM_Fwrite",
                                2.0, 50);
   ok &= benchutil::print_ratio(reporter, "minimap reservoir zoom 1 / drawing every tile",

@@ -1,6 +1,12 @@
 // Zone-map look-ups on a 256x256 map of 20 zones against a loop over the tile
 // words testing one bit, and a save plus load of a 500x500 map of 30 zones
 // against an fwrite and fread of its tile words.
+//
+// The look-up baseline models what a query replaces: one tile at a time, its
+// index made from (x, y), its word read and one bit tested, the result handed
+// on. Each tile's bit passes through an empty asm in a register, so the
+// compiler neither folds the tiles together into vector code (no caller asks
+// for a whole map at once) nor spills and reloads anything for it.
 #include "benchutil.h"
 
 #include "gamedata/zonemap.h"
@@ -51,13 +57,22 @@ void BM_GetZonesAtTile(benchmark::State& state) {
   }
 }
 
+// The value, opaque to the optimiser, stays in a register.
+template <class T>
+inline void use_in_register(T& value) {
+  asm volatile("" : "+r"(value));
+}
+
 void BM_TileWordBitLoop(benchmark::State& state) {
   for (auto _ : state) {
+    const uint16_t* words = small.bitmap.data();
+    const int32_t wide = small.wide, high = small.high;
     int32_t n = 0;
-    for (int32_t y = 0; y < small.high; ++y)
-      for (int32_t x = 0; x < small.wide; ++x) {
-        n += small.bitmap[x + y * small.wide] >> 3 & 1;
-        benchmark::DoNotOptimize(n);
+    for (int32_t y = 0; y < high; ++y)
+      for (int32_t x = 0; x < wide; ++x) {
+        int32_t bit = words[x + y * wide] >> 3 & 1;
+        use_in_register(bit);
+        n += bit;
       }
     benchmark::DoNotOptimize(n);
   }

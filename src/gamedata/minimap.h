@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "gamedata/tilesets.h"
 #include "util/util.h"
 
 struct Frame;
+struct ReservoirMemo;
 
 class MINIMAPGENERATOR {
  public:
@@ -35,6 +37,15 @@ class MINIMAPGENERATOR {
   uint32_t scatter_state = 0;
   Frame* tile = nullptr;
   int32_t next_row = 0;
+
+ private:
+  // The reservoir block (zoom x zoom, row by row) of the drawn tile; scratch
+  // holds 2 x 400 bytes, the tile's packed pixels and then a new block.
+  // hint_key: the first layer's tile number there.
+  const uint8_t* reservoir_block(uint8_t* scratch, uint8_t hint_key);
+  // Reservoir blocks already worked out, by the tile's pixels: a map repeats
+  // few distinct tiles, and the block depends on nothing else.
+  std::unique_ptr<ReservoirMemo> memo;
 };
 
 // A generator run once for 5 seconds; zoom gets the zoom used. The caller owns

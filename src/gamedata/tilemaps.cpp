@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <utility>
 
 #include "gamedata/binstring.h"
 #include "os/debug.h"
@@ -46,16 +48,36 @@ int32_t clamp_wide(int32_t w) { return BOUND(w, 16, 32678); }
 int32_t clamp_high(int32_t h) { return BOUND(h, 10, 32678); }
 
 // Reads layer `index` (wide x high bytes from byte 11 + index * wide * high) into
-// tmap; what the file lacks is 0.
-void read_layer(const OpenTileFile& f, int32_t wide, int32_t high, int32_t index, TileMap& tmap) {
+// tmap; what the file lacks is 0. A spare buffer of the layer's size (the one
+// it had before) is read into again, so each byte is written once; a new one
+// comes zeroed from std::vector. in_place: the file is at the layer's start
+// already, so no seek is needed. True when all the bytes there were read.
+bool read_layer(const OpenTileFile& f, int32_t wide, int32_t high, int32_t index, TileMap& tmap,
+                std::vector<uint8_t>* spare, bool in_place = false) {
   const int64_t size = int64_t{wide} * high;
   tmap.wide = wide;
   tmap.high = high;
   tmap.layernum = index;
-  tmap.data.assign(static_cast<size_t>(size), 0);
+  if (spare && static_cast<int64_t>(spare->size()) == size)
+    tmap.data = std::move(*spare);
+  else
+    tmap.data.assign(static_cast<size_t>(size), 0);
   const int64_t start = kHeaderBytes + size * index;
   const int64_t avail = std::clamp<int64_t>(f.length - start, 0, size);
-  if (avail > 0) FILE_GET(f.fnum, start + 1, tmap.data.data(), static_cast<int32_t>(avail));
+  int32_t got = 0;
+  if (avail > 0)
+    FILE_GET(f.fnum, in_place ? kCurrentPos : start + 1, tmap.data.data(),
+             static_cast<int32_t>(avail), &got);
+  std::fill(tmap.data.begin() + got, tmap.data.end(), 0);
+  return got == avail;
+}
+
+// Empties the layers' tiles (as UNLOADTILEMAP does), handing back their buffers.
+std::vector<std::vector<uint8_t>> take_buffers(std::span<TileMap> layers) {
+  std::vector<std::vector<uint8_t>> bufs;
+  bufs.reserve(layers.size());
+  for (TileMap& t : layers) bufs.push_back(std::exchange(t.data, {}));
+  return bufs;
 }
 
 // Whether a file of this length can back one layer of this size.
@@ -99,7 +121,7 @@ void SETERR(TilemapInfo& info, const std::string& filename, const std::string& m
 }
 
 void LOADTILEMAP(TileMap& tmap, const std::string& filename) {
-  UNLOADTILEMAP(tmap);
+  std::vector<uint8_t> spare = std::exchange(tmap.data, {});
   OpenTileFile f;
   if (!open_tile_file(filename, f)) {
     DEBUG("loadtilemap: couldn't open " + filename);
@@ -113,11 +135,11 @@ void LOADTILEMAP(TileMap& tmap, const std::string& filename) {
     tmap.layernum = 0;
     return;
   }
-  read_layer(f, w, h, 0, tmap);
+  read_layer(f, w, h, 0, tmap, &spare);
 }
 
 bool LOADTILEMAPS(std::vector<TileMap>& layers, const std::string& filename, bool verify) {
-  UNLOADTILEMAPS(layers);
+  std::vector<std::vector<uint8_t>> spare = take_buffers(layers);
   OpenTileFile f;
   if (!open_tile_file(filename, f)) {
     showerror(("Couldn't open tilemaps file " + filename).c_str(), false, false);
@@ -134,7 +156,10 @@ bool LOADTILEMAPS(std::vector<TileMap>& layers, const std::string& filename, boo
     count = std::clamp<int64_t>(count, 1, kMaxMapLayers);
   }
   layers.resize(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) read_layer(f, w, h, i, layers[i]);
+  bool in_place = false;
+  for (int32_t i = 0; i < count; ++i)
+    in_place = read_layer(f, w, h, i, layers[i],
+                          static_cast<size_t>(i) < spare.size() ? &spare[i] : nullptr, in_place);
   return true;
 }
 

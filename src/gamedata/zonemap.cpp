@@ -6,6 +6,7 @@
 #include "util/vector.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 using namespace RELOAD;
@@ -31,12 +32,37 @@ size_t tile_index(const ZoneMap& zmap, int32_t x, int32_t y) {
   return static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(zmap.wide);
 }
 
+// The index in blockids of the segment of (x, y), a tile of the map.
+size_t block_index(const ZoneMap& zmap, int32_t x, int32_t y) {
+  return static_cast<size_t>(static_cast<uint32_t>(x) / 4) +
+         static_cast<size_t>(static_cast<uint32_t>(y) / 4) * static_cast<size_t>(zmap.wideblocks);
+}
+
 // The tile's slot list: its own when crowded, else its segment's. Null only for
 // a crowded tile whose list went missing.
 const ZoneSlotList* tile_list(const ZoneMap& zmap, uint16_t word, int32_t x, int32_t y) {
   if (word & kCrowded)
     return reinterpret_cast<const ZoneSlotList*>(zmap.extraids.GET(tile_key(x, y), 0));
-  return &zmap.blockids[static_cast<size_t>(x / 4) + static_cast<size_t>(y / 4) * zmap.wideblocks];
+  return &zmap.blockids[block_index(zmap, x, y)];
+}
+
+// Whether the tile of this word has zone id (1..kMaxZoneID) by this list: the
+// first slot holding id names the bit to test, unless a never-used slot comes
+// before it.
+bool in_slot_of(const ZoneSlotList& list, int32_t id, uint16_t word) {
+  for (int32_t i = 0; i < kZoneSlots; ++i) {
+    if (list[i] == id) return word >> i & 1;
+    if (list[i] == 0) return false;
+  }
+  return false;
+}
+
+// CHECKZONEATTILE's look-up in a crowded tile's own list (out of line: it
+// calls the hash table).
+[[gnu::noinline]] bool check_crowded_tile(const ZoneMap& zmap, int32_t id, uint16_t word, int32_t x,
+                                          int32_t y) {
+  const ZoneSlotList* list = tile_list(zmap, word, x, y);
+  return list && in_slot_of(*list, id, word);
 }
 
 ZoneSlotList* tile_list(ZoneMap& zmap, uint16_t word, int32_t x, int32_t y) {
@@ -77,6 +103,24 @@ int32_t shared_slot_users(const ZoneMap& zmap, int32_t x, int32_t y, int32_t i) 
       if (!(w & kCrowded) && (w >> i & 1)) ++users;
     }
   return users;
+}
+
+// Appends the ids of the slots whose bits are set (lowest first), those above
+// maxid left out. Out of line, so that the look-up of a tile without zones
+// saves no registers.
+[[gnu::noinline]] void append_zones(const ZoneSlotList& list, uint32_t bits, int32_t maxid,
+                                    std::vector<int32_t>& zones) {
+  for (; bits; bits &= bits - 1) {
+    const int32_t id = list[std::countr_zero(bits)];
+    if (id <= maxid) zones.push_back(id);
+  }
+}
+
+// The same for a crowded tile's own list (out of line: it calls the hash table).
+[[gnu::noinline]] void append_crowded_zones(const ZoneMap& zmap, uint16_t word, int32_t x, int32_t y,
+                                            int32_t maxid, std::vector<int32_t>& zones) {
+  if (const ZoneSlotList* list = tile_list(zmap, word, x, y))
+    append_zones(*list, word & kSlotBits, maxid, zones);
 }
 
 }  // namespace
@@ -139,13 +183,8 @@ bool CHECKZONEATTILE(const ZoneMap& zmap, int32_t id, int32_t x, int32_t y) {
   if (!inside(zmap, x, y) || !valid_id(id)) return false;
   const uint16_t word = zmap.bitmap[tile_index(zmap, x, y)];
   if (!(word & kSlotBits)) return false;
-  const ZoneSlotList* list = tile_list(zmap, word, x, y);
-  if (!list) return false;
-  for (int32_t i = 0; i < kZoneSlots; ++i) {
-    if ((*list)[i] == id) return word >> i & 1;
-    if ((*list)[i] == 0) return false;
-  }
-  return false;
+  if (word & kCrowded) return check_crowded_tile(zmap, id, word, x, y);
+  return in_slot_of(zmap.blockids[block_index(zmap, x, y)], id, word);
 }
 
 bool SETZONETILE(ZoneMap& zmap, int32_t id, int32_t x, int32_t y) {
@@ -209,11 +248,12 @@ void GETZONESATTILE(const ZoneMap& zmap, std::vector<int32_t>& zones, int32_t x,
   zones.clear();
   if (!inside(zmap, x, y)) return;
   const uint16_t word = zmap.bitmap[tile_index(zmap, x, y)];
-  if (!(word & kSlotBits)) return;
-  const ZoneSlotList* list = tile_list(zmap, word, x, y);
-  if (!list) return;
-  for (int32_t j = 0; j < kZoneSlots; ++j)
-    if ((word >> j & 1) && (*list)[j] <= maxid) zones.push_back((*list)[j]);
+  const uint32_t bits = word & kSlotBits;
+  if (!bits) return;
+  if (word & kCrowded)
+    append_crowded_zones(zmap, word, x, y, maxid, zones);
+  else
+    append_zones(zmap.blockids[block_index(zmap, x, y)], bits, maxid, zones);
 }
 
 int32_t* GETZONESATTILE(const ZoneMap& zmap, int32_t x, int32_t y, int32_t maxid) {

@@ -99,6 +99,29 @@ TEST_F(TileMapFileTest, ShortFilesReadZerosAndAbsurdSizesAreRefused) {
   EXPECT_FALSE(LOADTILEMAPS(layers, "odd", true));
 }
 
+// A load reuses the buffers of layers of the same size: none of their old
+// tiles may survive, in a whole file or past the end of a short one.
+TEST_F(TileMapFileTest, LoadingOverLayersOfTheSameSizeKeepsNoOldTiles) {
+  std::vector<TileMap> stale = pattern_layers(16, 10, 3);
+  for (TileMap& t : stale) std::fill(t.data.begin(), t.data.end(), 0xEE);
+  const std::vector<TileMap> three = pattern_layers(16, 10, 3);
+  put("three", tilemap_file(three));
+  std::vector<TileMap> layers = stale;
+  ASSERT_TRUE(LOADTILEMAPS(layers, "three"));
+  ASSERT_EQ(layers.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(layers[i].data, three[i].data) << "layer " << i;
+
+  put("short", tilemap_file_raw(16, 10, 50));
+  const std::string expect = read_file_bytes("short").substr(11) + std::string(110, '\0');
+  layers = stale;
+  ASSERT_TRUE(LOADTILEMAPS(layers, "short"));
+  ASSERT_EQ(layers.size(), 1u);
+  EXPECT_EQ(std::string(layers[0].data.begin(), layers[0].data.end()), expect);
+  TileMap one = stale[0];
+  LOADTILEMAP(one, "short");
+  EXPECT_EQ(std::string(one.data.begin(), one.data.end()), expect);
+}
+
 TEST_F(TileMapFileTest, MissingFileIsShownAndKeepsTheArraysBounds) {
   std::vector<TileMap> layers = pattern_layers(16, 10, 3);
   LogWatch log;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "gamedata/gamedatatest.h"
 #include "gamedata/minimap.h"
 #include "gamedata/uilook.h"
@@ -194,6 +196,133 @@ class MinimapTest : public TilesetTest {
     TilesetTest::TearDown();
   }
 };
+
+// The three-slot count as first written, one part of the tile at a time:
+// what the generator's output must equal bit for bit.
+uint8_t reference_reservoir(int32_t px, int32_t py, int32_t zoom, const Frame* tile) {
+  const int32_t x0 = px * 20 / zoom, x1 = (px + 1) * 20 / zoom - 1;
+  const int32_t y0 = py * 20 / zoom, y1 = (py + 1) * 20 / zoom - 1;
+  uint8_t colour[3] = {0, 0, 0};
+  int32_t count[3] = {0, 0, 0};
+  int32_t r = 0;
+  for (int32_t x = x0; x <= x1; ++x)
+    for (int32_t y = y0; y <= y1; ++y) {
+      const uint8_t c = tile->image[y * tile->pitch + x];
+      int32_t slot = 0;
+      while (slot < 3 && colour[slot] != c) ++slot;
+      if (slot < 3) {
+        ++count[slot];
+        continue;
+      }
+      if (--count[r] < 1) {
+        colour[r] = c;
+        count[r] = 1;
+      }
+      r = (r + 1) % 3;
+    }
+  int32_t best = 0;
+  for (int32_t i = 1; i < 3; ++i)
+    if (count[i] > count[best]) best = i;
+  return colour[best];
+}
+
+// A strip of ntiles tiles of random pixels from a few colours (0 among them,
+// transparent on upper layers); some tiles repeat an earlier one.
+Frame* random_strip(std::mt19937& rng, int32_t ntiles, int32_t ncolours) {
+  Frame* fr = FRAME_NEW(20, 20 * ntiles, 1, true);
+  for (int32_t t = 0; t < ntiles; ++t) {
+    const int32_t like = t > 0 && rng() % 4 == 0 ? static_cast<int32_t>(rng() % t) : -1;
+    for (int32_t y = 0; y < 20; ++y)
+      for (int32_t x = 0; x < 20; ++x)
+        fr->image[(t * 20 + y) * fr->pitch + x] =
+            like >= 0 ? fr->image[(like * 20 + y) * fr->pitch + x]
+                      : static_cast<uint8_t>(rng() % ncolours * 37);
+  }
+  return fr;
+}
+
+TEST_F(MinimapTest, ReservoirMatchesTheReferenceOnRandomTiles) {
+  std::mt19937 rng(20240611);
+  Frame* tile = FRAME_NEW(20, 20, 1, true);
+  for (int32_t round = 0; round < 200; ++round) {
+    const int32_t ncolours = 2 + round % 6;
+    for (int32_t i = 0; i < 400; ++i)
+      tile->image[i / 20 * tile->pitch + i % 20] = static_cast<uint8_t>(rng() % ncolours);
+    for (int32_t zoom : {1, 2, 3, 6, 7, 13, 20}) {
+      for (int32_t px = 0; px < zoom; ++px)
+        for (int32_t py = 0; py < zoom; ++py)
+          ASSERT_EQ(MINIMAP_PIXEL_RESERVOIR(px, py, zoom, tile),
+                    reference_reservoir(px, py, zoom, tile))
+              << "round " << round << " zoom " << zoom << " part " << px << "," << py;
+    }
+  }
+  FRAME_UNLOAD(&tile);
+}
+
+// Whole minimaps of random layered maps (overlays, tiles past the strip's end,
+// a pass map stopping at layer 0, an upper first layer, more distinct tiles
+// than the generator keeps) against each tile drawn and counted on its own.
+TEST_F(MinimapTest, ReservoirMinimapMatchesTheReferenceOnRandomMaps) {
+  std::mt19937 rng(77);
+  struct Case {
+    const char* name;
+    int32_t wide, high, nlayers, first_layernum, ncolours, ntiles;
+    bool pass;
+  };
+  const Case cases[] = {{"one layer", 11, 9, 1, 0, 3, 12, false},
+                        {"three layers and a pass map", 11, 9, 3, 0, 4, 12, true},
+                        {"upper layers only", 11, 9, 2, 1, 5, 12, false},
+                        {"over 4096 distinct tiles", 100, 64, 3, 0, 4, 40, false}};
+  for (const Case& c : cases) {
+    std::vector<TilesetData*> sets;
+    std::vector<TileMap> layers;
+    for (int32_t i = 0; i < c.nlayers; ++i) {
+      TilesetData* ts = made();
+      FRAME_UNLOAD(&ts->sheet);
+      ts->sheet = random_strip(rng, c.ntiles, c.ncolours);
+      sets.push_back(ts);
+      // The last two tile numbers lie past the strip: nothing is drawn for them.
+      std::vector<std::vector<uint8_t>> rows(c.high, std::vector<uint8_t>(c.wide));
+      for (auto& row : rows)
+        for (uint8_t& t : row) t = static_cast<uint8_t>(rng() % (c.ntiles + 2));
+      layers.push_back(layer_from_rows(rows, c.first_layernum + i));
+    }
+    TileMap pass = pattern_layer(c.wide, c.high, 0);
+    for (uint8_t& p : pass.data) p = rng() % 3 == 0 ? 128 : 0;
+    std::vector<TileMap*> ptrs;
+    for (TileMap& l : layers) ptrs.push_back(&l);
+    for (int32_t zoom : {1, 2, 3, 7, 20}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", zoom " << zoom);
+      int32_t z = zoom;
+      Frame* pic = CREATEMINIMAP(layers, sets, c.pass ? &pass : nullptr, z, 2);
+      ASSERT_TRUE(pic);
+      Frame* tile = FRAME_NEW(20, 20, 1, true);
+      for (int32_t ty = 0; ty < c.high; ++ty)
+        for (int32_t tx = 0; tx < c.wide; ++tx) {
+          if (c.first_layernum != 0) FRAME_CLEAR(tile, uilook[0]);
+          DRAW_LAYERS_AT_TILE(tile, ptrs, sets, tx, ty, c.pass ? &pass : nullptr);
+          for (int32_t py = 0; py < zoom; ++py)
+            for (int32_t px = 0; px < zoom; ++px)
+              ASSERT_EQ(READPIXEL(pic, zoom * tx + px, zoom * ty + py),
+                        reference_reservoir(px, py, zoom, tile))
+                  << "tile " << tx << "," << ty << " part " << px << "," << py;
+        }
+      FRAME_UNLOAD(&tile);
+      FRAME_UNLOAD(&pic);
+    }
+  }
+}
+
+TEST_F(MinimapTest, ReservoirOfAnUnloadedLayerIsTheClearedTile) {
+  std::vector<TileMap> layers = {pattern_layer(16, 10, 0)};
+  layers[0].data.clear();  // as UNLOADTILEMAP leaves it: the size stays
+  std::vector<TilesetData*> sets = {made()};
+  int32_t zoom = 1;
+  Frame* pic = CREATEMINIMAP(layers, sets, nullptr, zoom, 2);
+  ASSERT_TRUE(pic);
+  for (int32_t i = 0; i < 160; ++i) EXPECT_EQ(pic->image[i / 16 * pic->pitch + i % 16], 0);
+  FRAME_UNLOAD(&pic);
+}
 
 TEST_F(MinimapTest, ZoomFitsThePage) {
   EXPECT_EQ(MINIMAP_ZOOM_AMOUNT(pattern_layer(16, 10, 0), {0, 0}), 20);

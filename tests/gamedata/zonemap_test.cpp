@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 #include <set>
 #include <tuple>
@@ -80,6 +82,12 @@ TEST_F(ZoneMapTest, CrowdedSegmentsMatchAPlainSetInRandomOrder) {
           int32_t* got = GETZONESATTILE(zmap, tx, ty, kMaxZoneID);
           ASSERT_EQ(std::vector<int32_t>(got, got + array_length(got)), want) << tx << "," << ty << " step " << step;
           array_free(&got);
+          // The list form (slot order) without the ids above 20.
+          std::vector<int32_t> listed;
+          GETZONESATTILE(zmap, listed, tx, ty, 20);
+          std::sort(listed.begin(), listed.end());
+          std::erase_if(want, [](int32_t z) { return z > 20; });
+          ASSERT_EQ(listed, want) << tx << "," << ty << " step " << step;
           for (int32_t z = 1; z <= 40; ++z) ASSERT_EQ(CHECKZONEATTILE(zmap, z, tx, ty), ref.count({tx, ty, z}) == 1);
         }
       for (const ZoneInfo& info : zmap.zoneinfo) {

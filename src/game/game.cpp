@@ -440,9 +440,16 @@ void INITGAMEDEFAULTS() {
   game_hooks.RESET_PLOTSTRINGS();
 }
 
+namespace {
+// The title screen's backdrop while it shows: a quit from inside its loop
+// (a window close) must still give it back to the sprite cache.
+Frame* title_backdrop = nullptr;
+}  // namespace
+
 bool TITLESCREEN() {
   bool result = true;
-  Frame* backdrop = FRAME_LOAD(9, gen[genTitleBackdrop]);
+  title_backdrop = FRAME_LOAD(9, gen[genTitleBackdrop]);
+  Frame* const backdrop = title_backdrop;
   const std::string title = LOAD_TITLETEXT();
   if (gen[genTitleMusic] >= 1) game_hooks.WRAPPEDSONG(gen[genTitleMusic] - 1);
   SETKEYS(false);
@@ -468,7 +475,7 @@ bool TITLESCREEN() {
     CHECK_FOR_QUEUED_FADE_IN();
     DOWAIT();
   }
-  if (backdrop) FRAME_UNLOAD(&backdrop);
+  if (title_backdrop) FRAME_UNLOAD(&title_backdrop);
   return result;
 }
 
@@ -905,6 +912,7 @@ void EXITPROGRAM(bool fadeout, int exitcode) {
   changed_lumps.clear();
   // The tree holds cached sprites, which must go before the sprite cache does.
   CLEANUP_GAME_SLICES();
+  if (title_backdrop) FRAME_UNLOAD(&title_backdrop);
   RESTOREMODE();
   DEBUGINFO("End.");
   if (exitcode == 0) END_DEBUG();

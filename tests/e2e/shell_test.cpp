@@ -131,6 +131,7 @@ class ShellTest : public testing::Test {
       EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     }
     EXPECT_TRUE(run_folders().empty()) << "the run folder was left behind";
+    EXPECT_EQ(text.find("(BUG)"), std::string::npos) << text;
   }
 
   // Presses and releases each key in turn, a few ticks apart.
@@ -226,6 +227,16 @@ TEST_F(ShellTest, CancelOnTheTitleScreenEndsTheProgram) {
   const std::string text = log();
   EXPECT_NE(text.find("...Quit the game."), std::string::npos) << text;
   EXPECT_EQ(text.find("PREPARE_MAP"), std::string::npos) << "no new game was started";
+  EXPECT_TRUE(run_folders().empty());
+}
+
+TEST_F(ShellTest, WindowClosedOnTheTitleScreenEndsTheProgramCleanly) {
+  ASSERT_EQ(shell_game("demo").write_rpg((folder_ / "demo.rpg").string()), "");
+  RunResult result = run({"demo.rpg"}, [&] { return log().find("RESET_VEHICLE") != std::string::npos; });
+  EXPECT_EQ(result.status, 0) << log();
+  const std::string text = log();
+  EXPECT_NE(text.find("End."), std::string::npos) << text;
+  EXPECT_EQ(text.find("(BUG)"), std::string::npos) << text;
   EXPECT_TRUE(run_folders().empty());
 }
 

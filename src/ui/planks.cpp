@@ -12,6 +12,7 @@
 #include "ui/menus.h"
 #include "util/report.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -387,29 +388,29 @@ bool PLANK_MENU_SELECT_PREV_NEXT(PlankState& ps, int32_t offset) {
   return false;
 }
 
-Slice* TOP_LEFT_PLANK(const PlankState& ps, Slice* root) {
+namespace {
+
+// The plank that lies furthest up and left (or down and right) of all, found
+// from the first (last) plank in tree order.
+Slice* corner_plank(const PlankState& ps, Slice* root, bool bottom_right) {
   root = root_or_m(ps, root);
   if (!root) return nullptr;
   std::vector<Slice*> planks;
   FIND_ALL_PLANKS(ps, root, planks);
   if (planks.empty()) return nullptr;
+  if (bottom_right) std::reverse(planks.begin(), planks.end());
+  const int32_t sign = bottom_right ? -1 : 1;
   Slice* best = planks.front();
   for (Slice* sl : planks)
-    if (sl->ScreenX <= best->ScreenX && sl->ScreenY <= best->ScreenY) best = sl;
+    if (sign * sl->ScreenX <= sign * best->ScreenX && sign * sl->ScreenY <= sign * best->ScreenY) best = sl;
   return best;
 }
 
-Slice* BOTTOM_RIGHT_PLANK(const PlankState& ps, Slice* root) {
-  root = root_or_m(ps, root);
-  if (!root) return nullptr;
-  std::vector<Slice*> planks;
-  FIND_ALL_PLANKS(ps, root, planks);
-  if (planks.empty()) return nullptr;
-  Slice* best = planks.back();
-  for (auto it = planks.rbegin(); it != planks.rend(); ++it)
-    if ((*it)->ScreenX >= best->ScreenX && (*it)->ScreenY >= best->ScreenY) best = *it;
-  return best;
-}
+}  // namespace
+
+Slice* TOP_LEFT_PLANK(const PlankState& ps, Slice* root) { return corner_plank(ps, root, false); }
+
+Slice* BOTTOM_RIGHT_PLANK(const PlankState& ps, Slice* root) { return corner_plank(ps, root, true); }
 
 bool PLANK_MENU_HOME(PlankState& ps) {
   Slice* old = ps.cur;

@@ -160,7 +160,8 @@ int main(int argc, char** argv) {
   const bool quit_on_title = log.find("Name: Tarnwick Demo") != std::string::npos &&
                              log.find(kTitleEnded) != std::string::npos &&
                              log.find("PREPARE_MAP") == std::string::npos;
-  if (startup > 0 && !quit_on_title) std::printf("the run did not end on the title screen; its log:\n%s\n", log.c_str());
+  if (startup > 0 && !quit_on_title)
+    std::printf("the run did not end on the title screen; its log:\n%s\n", log.c_str());
 
   std::printf("\nratios\n");
   benchutil::print_ratio(reporter, "start to first title page / tarnwick -version", "BM_StartToFirstTitlePage",

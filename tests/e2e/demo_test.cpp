@@ -1,6 +1,6 @@
-// The demo game end to end: its title screen and the first ticks of a new
-// game, compared pixel for pixel with the golden images in tests/e2e/golden,
-// and what the run logged.
+// The demo game end to end: the title screen, a new game and thirty ticks of
+// play, with the checkpoint screenshots of play compared pixel for pixel with
+// the golden images in tests/e2e/golden, and what the run logged.
 //
 // TW_UPDATE_GOLDEN=1 writes the images of this run as the new goldens into
 // the source tree (look at them before committing). On a mismatch the image
@@ -129,30 +129,35 @@ TEST_F(DemoGameRunTest, TitleScreenThenNewGameMatchTheGoldensAndTheLog) {
   ticks[11].keys = {{SC_ENTER, 0}, {SC_ANY_ENTER, 0}};
   write_file(folder_ / "keys.twkkeys", twkkeys_lump(ticks));
 
-  const e2e::RunResult result = run({"-autotest", "-autosnap", "10", "-replayinput", "keys.twkkeys", game.string()},
-                                    [&] { return replay_ended(); });
+  const e2e::RunResult result =
+      run({"-autotest", "-autosnap", "10", "-replayinput", "keys.twkkeys", game.string()},
+          [&] { return replay_ended(); });
   const std::string text = log();
   if (std::getenv("TW_SHOW_LOG")) std::fputs(text.c_str(), stderr);
   EXPECT_EQ(result.status, 0) << result.err << "\n" << text;
-  for (const std::string& line : std::vector<std::string>{"----Starting TARNWICK Game----", "----Loading " + game.string() + "----", "Name: Tarnwick Demo",
-        "! Autosnap mode enabled every 10 ticks", "PICKLOAD: the save system isn't built yet (a new game starts)",
-        "The end of the playback file was reached.", "Cleaning up and terminating 0", "End."})
+  const std::vector<std::string> expected = {
+      "----Starting TARNWICK Game----", "----Loading " + game.string() + "----", "Name: Tarnwick Demo",
+      "! Autosnap mode enabled every 10 ticks", "PICKLOAD: the save system isn't built yet (a new game starts)",
+      "The end of the playback file was reached.", "Cleaning up and terminating 0", "End."};
+  for (const std::string& line : expected)
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_EQ(lines_with(text, "(BUG)"), std::vector<std::string>{});
   // Error lines ("! ") are only the options' notes; nothing of the game is missing or short.
   for (const std::string& line : lines_with(text, "  ! "))
-    EXPECT_TRUE(line.ends_with("! Autotesting mode enabled!") || line.ends_with("! Autosnap mode enabled every 10 ticks"))
+    EXPECT_TRUE(line.ends_with("! Autotesting mode enabled!") ||
+                line.ends_with("! Autosnap mode enabled every 10 ticks"))
         << line;
   EXPECT_EQ(lines_with(text, "not found"), std::vector<std::string>{});
   EXPECT_EQ(lines_with(text, "failed"), std::vector<std::string>{});
   EXPECT_TRUE(run_folders().empty()) << "the run folder was left behind";
 
-  // The checkpoints of play ticks 10, 20 and 30.
+  // A checkpoint every ten ticks of play.
   std::vector<std::string> checkpoints;
   for (const auto& entry : fs::directory_iterator(folder_))
     if (entry.path().filename().string().starts_with("checkpoint")) checkpoints.push_back(entry.path().filename());
   std::sort(checkpoints.begin(), checkpoints.end());
-  ASSERT_EQ(checkpoints, (std::vector<std::string>{"checkpoint00000.bmp", "checkpoint00001.bmp", "checkpoint00002.bmp"}));
+  ASSERT_EQ(checkpoints,
+            (std::vector<std::string>{"checkpoint00000.bmp", "checkpoint00001.bmp", "checkpoint00002.bmp"}));
   for (const std::string& name : checkpoints)
     expect_matches_golden(folder_ / name, "demo_" + fs::path(name).replace_extension(".png").string());
 }

@@ -2,8 +2,11 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
-if(TW_BUILD_TESTS)
+if(TW_BUILD_TESTS OR TW_BUILD_BENCH)
+  # The fixture builder, which also writes the demo game, uses GoogleTest's checks.
   find_package(GTest REQUIRED)
+endif()
+if(TW_BUILD_TESTS)
   include(GoogleTest)
   # giflib decodes the GIFs we write, in tests only: the program has no GIF reader.
   find_package(GIF REQUIRED)

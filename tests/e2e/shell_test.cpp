@@ -1,6 +1,7 @@
 // Runs the real tarnwick binary on small built games: start-up, the title
 // screen, a new game, ticks of the main loop and the exit, driven by recorded
 // input, with what it logged and left behind.
+#include "e2e/e2eutil.h"
 #include "input/keys.h"
 #include "support/gamebuilder.h"
 #include "support/shellgames.h"
@@ -8,93 +9,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::read_text;
+using e2e::RunResult;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct RunResult {
-  int status = -1;  // exit status; -1 when it didn't exit by itself
-  std::string err;  // standard error
-};
-
-class ShellTest : public testing::Test {
+class ShellTest : public e2e::TarnwickRunTest {
  protected:
-  void SetUp() override {
-    folder_ = fs::current_path() / "run";
-    fs::create_directories(folder_ / "tmp");
-    fs::create_directories(folder_ / "config");
-  }
-
-  // The game's log (the shell restarts it beside the game).
-  std::string log() const { return read_text(folder_ / "g_debug.txt"); }
-
-  // Runs tarnwick in folder_ with its own temporary and settings folders.
-  // When stop_when answers true (polled), the program is asked to close
-  // (SIGTERM, which the backend turns into a window-close request).
-  RunResult run(const std::vector<std::string>& args, const std::function<bool()>& stop_when = {}) {
-    const fs::path errfile = folder_ / "stderr.txt";
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(folder_.c_str()) != 0) _exit(127);
-      setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
-      setenv("SDL_VIDEODRIVER", "dummy", 1);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);  // CTest's environment carries only its first variable
-      setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
-      FILE* err = std::fopen(errfile.c_str(), "w");
-      if (err) dup2(fileno(err), STDERR_FILENO);
-      FILE* devnull = std::fopen("/dev/null", "r+");
-      if (devnull) {
-        dup2(fileno(devnull), STDIN_FILENO);
-        dup2(fileno(devnull), STDOUT_FILENO);
-      }
-      std::vector<char*> argv{const_cast<char*>(TARNWICK_BINARY)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(TARNWICK_BINARY, argv.data());
-      _exit(127);
-    }
-    RunResult result;
-    bool asked = false;
-    int wstatus = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (;;) {
-      if (waitpid(pid, &wstatus, WNOHANG) == pid) break;
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &wstatus, 0);
-        ADD_FAILURE() << "tarnwick did not end; its log:\n" << log();
-        return result;
-      }
-      if (!asked && stop_when && stop_when()) {
-        kill(pid, SIGTERM);
-        asked = true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-    result.err = read_text(errfile);
-    return result;
-  }
-
   // Waits out a few ticks, presses Enter on the title screen, then runs
   // ticks of the new game until the recording ends.
   void write_title_then_new_game_keys() {
@@ -103,23 +30,6 @@ class ShellTest : public testing::Test {
     ticks[5].keys = {{SC_ENTER, 7}, {SC_ANY_ENTER, 7}};
     ticks[6].keys = {{SC_ENTER, 0}, {SC_ANY_ENTER, 0}};
     write_file(folder_ / "keys.twkkeys", twkkeys_lump(ticks));
-  }
-
-  bool replay_ended() const { return log().find("The end of the playback file was reached.") != std::string::npos; }
-
-  static void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-  }
-
-  // Run folders the program left in its temporary folder.
-  std::vector<std::string> run_folders() const {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder_ / "tmp")) {
-      const std::string name = entry.path().filename();
-      if (name.starts_with("tarnwick")) found.push_back(name);
-    }
-    return found;
   }
 
   void expect_clean_exit(const RunResult& result) {
@@ -144,8 +54,6 @@ class ShellTest : public testing::Test {
     }
     write_file(folder_ / "keys.twkkeys", twkkeys_lump(ticks));
   }
-
-  fs::path folder_;
 };
 
 TEST_F(ShellTest, RpgRunsTitleNewGameAndTicksThenQuitsCleanly) {

@@ -4,7 +4,9 @@
 #include "gamedata/doors.h"
 #include "gamedata/fixbits.h"
 #include "gamedata/gen.h"
+#include "gamedata/binstring.h"
 #include "gamedata/heroes.h"
+#include "gamedata/item.h"
 #include "gamedata/menudef.h"
 #include "gamedata/npcs.h"
 #include "gamedata/textbox.h"
@@ -17,6 +19,7 @@
 #include "support/herolumps.h"
 #include "support/maplumps.h"
 #include "support/menulumps.h"
+#include "support/recordlumps.h"
 #include "support/spritefiles.h"
 #include "support/tilemaplumps.h"
 #include "ui/menus.h"
@@ -344,6 +347,7 @@ GameBuilder demo_game() {
       {genScreenHeight, 200},    {genTickMilliseconds, 55}, {genStartHero, 0},
       {genStartTextbox, 1},      {genWindowSize, 8},        {genPreviewWindowSize, 6},
       {genRungameFullscreenIndependent, 1},
+      {genHighestItem, kDemoItems - 1},
   };
   for (const auto& [index, value] : settings) gen[index] = value;
 
@@ -443,6 +447,16 @@ GameBuilder demo_game() {
                                     "talk with Space or Enter.", "Esc opens the menu."}),
                           text_box({"Lovely weather for a walk.", "The pond is just up north."})},
                          CURBINSIZE(binSAY)));
+
+  // Items: a name and a description each (the item words past them stay 0).
+  std::vector<std::vector<int32_t>> items;
+  for (const auto& [name, description] : kDemoItemTexts) {
+    std::vector<int32_t> buf(item_buffer_size(), 0);
+    WRITEBADBINSTRING(name, buf, 0, 8, 0);
+    WRITEBADBINSTRING(description, buf, 9, 36, 0);
+    items.push_back(std::move(buf));
+  }
+  game.add_lump(prefixed("itm"), item_lump(items, CURBINSIZE(binITM)));
 
   // The main menu.
   const MenuLumps menus = menu_lumps(

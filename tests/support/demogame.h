@@ -1,13 +1,15 @@
 // The demo game: a small but complete game written with the project's own
 // writers — a title backdrop drawn in code, its master palette and UI colours,
 // the built-in font, a start hero, one map (tiles, tileset, walls, a zone, two
-// doors, a villager), the opening and villager text boxes and a main menu.
+// doors, a villager), the opening and villager text boxes, two items and a
+// main menu.
 // `make run` plays it; tests read it back.
 #pragma once
 
 #include "support/gamebuilder.h"
 
 #include <string>
+#include <utility>
 
 // The lump prefix of the demo game's lumps.
 inline constexpr const char* kDemoArchinym = "demo";
@@ -16,6 +18,12 @@ inline constexpr const char* kDemoTitleText = "A TARNWICK demo - press any key";
 // The start map's size in tiles.
 inline constexpr int kDemoMapWide = 24;
 inline constexpr int kDemoMapHigh = 16;
+// The items, id 0 up: name (at most 8 characters) and description (at most 36).
+inline constexpr int kDemoItems = 2;
+inline constexpr std::pair<const char*, const char*> kDemoItemTexts[kDemoItems] = {
+    {"Herb", "A bitter leaf that eases small hurts"},
+    {"Stick", "A sturdy stick for long walks"},
+};
 
 // Every lump of the demo game. Builds through the game-data writers, which
 // look at gen and workingdir; both are put back afterwards.

@@ -8,6 +8,7 @@
 #include "gamedata/doors.h"
 #include "gamedata/gfxhooks.h"
 #include "gamedata/heroes.h"
+#include "gamedata/item.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/menudef.h"
 #include "gamedata/npcs.h"
@@ -99,10 +100,23 @@ TEST_F(DemoGameTest, GraphicsReadBack) {
   FRAME_UNLOAD(&walkabout);
 }
 
-TEST_F(DemoGameTest, HeroMapTextBoxesAndMenusReadBack) {
+TEST_F(DemoGameTest, HeroItemsMapTextBoxesAndMenusReadBack) {
   HeroDefinition hero;
   LOADHERODATA(hero, gen[genStartHero]);
   EXPECT_EQ(hero.name, "Wren");
+
+  // Every item up to the highest id reads without a log line (a missing or
+  // short record logs one).
+  EXPECT_EQ(gen[genHighestItem], kDemoItems - 1);
+  LogWatch watch;
+  for (int32_t id = 0; id < kDemoItems; id++) {
+    SCOPED_TRACE(id);
+    ItemDefinition item;
+    LOADITEMDATA(item, id);
+    EXPECT_EQ(item.name, kDemoItemTexts[id].first);
+    EXPECT_EQ(item.description, kDemoItemTexts[id].second);
+  }
+  EXPECT_EQ(watch.text(), "");
 
   std::vector<TileMap> layers;
   ASSERT_TRUE(LOADTILEMAPS(layers, lumpprefix + ".t00", true));

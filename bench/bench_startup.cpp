@@ -1,0 +1,176 @@
+// Start-up of the whole tarnwick process to the first shown title page of the
+// demo game, against a spawn of `tarnwick -version` (which starts and exits
+// without a game) in the same run. The limit is on the absolute time: under
+// 100 ms.
+//
+// "First title page shown" is the log line "...Quit the game.": the recorded
+// input (-replayinput, unpaced with -autotest) holds Esc from its first tick;
+// the title screen, entered with a fade-in queued, looks at keys only from its
+// second round, after its first page was shown and faded in, and the line is
+// logged as its loop ends, before any clean-up. The bench polls the log for it
+// (a log written late only makes the figure worse). The whole process, with
+// the exit after the title (closing the audio device takes most of it), is
+// reported for information.
+#include "input/keys.h"
+#include "support/demogame.h"
+#include "support/gamebuilder.h"
+#include "benchutil.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string folder;  // the run's start folder: the demo game, the keys, the log
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Starts tarnwick with args in folder, its output thrown away: its pid, or -1.
+pid_t spawn_tarnwick(const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(TARNWICK_BINARY)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, TARNWICK_BINARY, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return failed ? -1 : pid;
+}
+
+// Its exit status; -1 when it did not exit by itself.
+int wait_for(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+const std::vector<std::string> kPlayArgs = {"-autotest", "-replayinput", "keys.twkkeys", "demo.rpg"};
+constexpr const char* kTitleEnded = "...Quit the game.";
+
+void BM_SpawnVersion(benchmark::State& st) {
+  for (auto _ : st) {
+    const auto t0 = Clock::now();
+    const pid_t pid = spawn_tarnwick({"-version"});
+    if (pid < 0 || wait_for(pid) != 0) {
+      st.SkipWithError("tarnwick -version failed");
+      break;
+    }
+    st.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+}
+
+void BM_StartToFirstTitlePage(benchmark::State& st) {
+  const std::string log = folder + "/g_debug.txt";
+  for (auto _ : st) {
+    std::remove(log.c_str());
+    const auto t0 = Clock::now();
+    const pid_t pid = spawn_tarnwick(kPlayArgs);
+    if (pid < 0) {
+      st.SkipWithError("tarnwick could not start");
+      break;
+    }
+    double seen = 0;
+    for (int status = 0; seen == 0;) {
+      if (read_text(log).find(kTitleEnded) != std::string::npos) {
+        seen = std::chrono::duration<double>(Clock::now() - t0).count();
+      } else if (waitpid(pid, &status, WNOHANG) == pid) {
+        break;
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    }
+    if (wait_for(pid) != 0 && seen == 0) {
+      st.SkipWithError("tarnwick ended without leaving the title screen");
+      break;
+    }
+    st.SetIterationTime(seen);
+  }
+}
+
+void BM_WholeRunToExitAfterTitlePage(benchmark::State& st) {
+  for (auto _ : st) {
+    const auto t0 = Clock::now();
+    const pid_t pid = spawn_tarnwick(kPlayArgs);
+    if (pid < 0 || wait_for(pid) != 0) {
+      st.SkipWithError("tarnwick failed");
+      break;
+    }
+    st.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+}
+
+BENCHMARK(BM_SpawnVersion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_StartToFirstTitlePage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_WholeRunToExitAfterTitlePage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchutil::TempFolder temp;
+  if (temp.path().empty()) return 2;
+  folder = temp.path();
+  // The player's temporary, settings and audio places, private to this run.
+  setenv("TMPDIR", folder.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::string failure = write_demo_game(folder + "/demo.rpg");
+  if (!failure.empty()) {
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    return 2;
+  }
+  // Esc down from the first tick. Tick 0 goes to the start of the title
+  // screen, 1 to its first round, 2 to the second, which quits; the last
+  // tick of a replay is never played.
+  std::vector<TwkkeysTick> ticks{{0, 55}, {1, 55}, {2, 55}, {3, 55}};
+  ticks[0].keys = {{SC_ESC, 7}};
+  {
+    std::ofstream out(folder + "/keys.twkkeys", std::ios::binary);
+    out << twkkeys_lump(ticks);
+  }
+
+  benchutil::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double startup = reporter.seconds_of("BM_StartToFirstTitlePage");
+  const std::string log = read_text(folder + "/g_debug.txt");
+  const bool quit_on_title = log.find("Name: Tarnwick Demo") != std::string::npos &&
+                             log.find(kTitleEnded) != std::string::npos &&
+                             log.find("PREPARE_MAP") == std::string::npos;
+  if (startup > 0 && !quit_on_title)
+    std::printf("the run did not end on the title screen; its log:\n%s\n", log.c_str());
+
+  std::printf("\nratios\n");
+  benchutil::print_ratio(reporter, "start to first title page / tarnwick -version", "BM_StartToFirstTitlePage",
+                         "BM_SpawnVersion");
+  benchutil::print_ratio(reporter, "whole run to exit after it / tarnwick -version",
+                         "BM_WholeRunToExitAfterTitlePage", "BM_SpawnVersion");
+  const bool ok = startup > 0 && startup < 0.100 && quit_on_title;
+  std::printf("%-44s %8.1f ms  (limit 100 ms)  %s\n", "start to first title page of the demo game", startup * 1000,
+              ok ? "ok" : "TOO SLOW");
+  benchmark::Shutdown();
+  return ok ? 0 : 1;
+}

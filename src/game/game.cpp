@@ -612,6 +612,7 @@ void INTERPRET_SCRIPTS() {
 
 void DISPLAYALL() {
   game_hooks.PREPARE_MAP_DRAW();
+  UPDATE_BACKDROP_SLICE();
   CLEARPAGE(dpage, -1);
   if (SliceTable.Root) DRAWSLICE(SliceTable.Root, dpage);
   game_hooks.AFTER_MAP_DRAW(dpage);

@@ -51,6 +51,7 @@ const GameHooks default_game_hooks = {
     [] { missing(TW_MAP(CLEANUP_TEXT_BOX)); },
     [] { missing(TW_MAP(CLEAR_NPC_INSTANCES)); },
     [] { missing(TW_MAP(PREPARE_MAP_DRAW)); },
+    []() -> int32_t { return 0; },  // without text boxes nothing asks for one
     [](int32_t) { missing(TW_MAP(AFTER_MAP_DRAW)); },
     [] { missing(TW_MAP(CLEANUP_WALKABOUT_SLICES)); },
     [] { missing(TW_MAP(UNLOAD_MAP_DATA)); },

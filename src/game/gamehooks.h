@@ -48,9 +48,11 @@ struct GameHooks {
   // CLEANNPCL of the current map's NPC instances.
   void (*CLEAR_NPC_INSTANCES)();
   // Map-mode drawing before the slice tree: walkabout slices, camera
-  // (SETMAPXY), map root position, edge mode, overlay layer, backdrop slice,
-  // text box.
+  // (SETMAPXY), map root position, edge mode, overlay layer, text box.
   void (*PREPARE_MAP_DRAW)();
+  // The shown text box's backdrop transparency setting (its backdrop is
+  // gen(genTextboxBackdrop) - 1); 0 opaque.
+  int32_t (*TEXTBOX_BACKDROP_TRANS)();
   // After the slice tree: tile animation and the harm-tile flash.
   void (*AFTER_MAP_DRAW)(int32_t page);
   // Clears the hero walkers' borrowed walkabout slices and deletes the NPC

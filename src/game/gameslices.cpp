@@ -58,3 +58,21 @@ void DESTROYGAMESLICES(int32_t debugdepth) {
   SliceTable = SliceTableType{};
   game_hooks.RESET_PLOTSLICES();
 }
+
+void UPDATE_BACKDROP_SLICE() {
+  Slice* backdrop = SliceTable.Backdrop;
+  if (!backdrop) return;
+  int32_t record = 0;
+  int32_t trans = 0;
+  if (gen[genTextboxBackdrop] != 0) {
+    record = gen[genTextboxBackdrop] - 1;
+    trans = game_hooks.TEXTBOX_BACKDROP_TRANS();
+  } else if (gen[genScriptBackdrop] != 0) {
+    record = gen[genScriptBackdrop] - 1;
+  } else {
+    SLICESETVISIBILITY(backdrop, 0);
+    return;
+  }
+  SLICESETVISIBILITY(backdrop, -1);
+  CHANGESPRITESLICE(backdrop, 9, record, -2, -1, -2, -2, trans);
+}

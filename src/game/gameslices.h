@@ -34,5 +34,9 @@ void SETUPGAMESLICES();
 // Deletes the party's walkabout slices, has map mode drop the walkers' and
 // NPCs', then destroys the tree.
 void CLEANUP_GAME_SLICES();
+// Shows the text box's backdrop (gen(genTextboxBackdrop) - 1, with its
+// transparency) or else the script's (gen(genScriptBackdrop) - 1, opaque) in
+// the Backdrop slice, or hides the slice when neither asks for one.
+void UPDATE_BACKDROP_SLICE();
 // Deletes the tree from Root and clears every SliceTable reference.
 void DESTROYGAMESLICES(int32_t debugdepth = 0);

@@ -6,6 +6,8 @@
 #include "gfx/allmodex.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
+#include "slices/slicesprite.h"
+#include "sprites/spritetypes.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,38 @@ TEST_F(GameSlicesTest, CleanupLeavesNoReferenceToADeletedSlice) {
   EXPECT_EQ(SliceTable.Walkabout, nullptr);
   EXPECT_EQ(SliceTable.Reserve, nullptr);
   for (Slice* layer : SliceTable.MapLayer) EXPECT_EQ(layer, nullptr);
+}
+
+TEST_F(GameSlicesTest, BackdropShowsWhatTheTextBoxOrAScriptAsksForElseHides) {
+  game_hooks.TEXTBOX_BACKDROP_TRANS = [] { return int32_t{1}; };
+  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
+  const int32_t last_word = sprite_sizes[9].last_record_word;
+  gen[last_word] = 10 - sprite_sizes[9].last_record_offset;  // backdrops up to 10
+  SETUPGAMESLICES();
+  struct Case {
+    const char* name;
+    int32_t textbox_backdrop, script_backdrop;  // gen values, backdrop + 1
+    bool visible;
+    int32_t record, trans;
+  };
+  const Case cases[] = {
+      {"nothing asked for", 0, 0, false, 0, -1},  // as set up: colour 0 transparent
+      {"a script's backdrop, opaque", 0, 4, true, 3, 0},
+      {"the text box's wins, with its transparency", 2, 4, true, 1, -1},
+      {"nothing again", 0, 0, false, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gen[genTextboxBackdrop] = c.textbox_backdrop;
+    gen[genScriptBackdrop] = c.script_backdrop;
+    UPDATE_BACKDROP_SLICE();
+    EXPECT_EQ(SLICEISVISIBLE(SliceTable.Backdrop), c.visible);
+    const SpriteSliceData* d = GETSPRITESLICEDATA(SliceTable.Backdrop);
+    EXPECT_EQ(d->spritetype, 9);
+    EXPECT_EQ(d->record, c.record);  // a hidden backdrop keeps what it last showed
+    EXPECT_EQ(d->trans, c.trans);
+  }
+  reset_sprite_hooks();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "os/buildinfo.h"
 #include "os/debug.h"
 #include "os/filehelpers.h"
+#include "os/folders.h"
 #include "os/paths.h"
 #include "util/lists.h"
 #include "util/startup.h"
@@ -222,6 +223,8 @@ void DISPLAY_HELP_STRING(const std::string& text, int status) {
   // A run that only showed its help leaves no log behind (unless it logged
   // something important).
   END_DEBUG();
+  // Nor does it keep the run folder start-up made for it.
+  if (!tmpdir.empty()) KILLDIR(tmpdir, true);
   std::exit(status);
 }
 

@@ -26,6 +26,7 @@ RunResult run_tarnwick(const std::vector<std::string>& args, const fs::path& fol
     if (chdir(folder.c_str()) != 0) _exit(127);
     // The e2e tests' CTest environment carries only its first variable.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("TMPDIR", (folder / "tmp").c_str(), 1);
     dup2(pipefd[1], STDOUT_FILENO);
     close(pipefd[0]);
     close(pipefd[1]);
@@ -53,8 +54,10 @@ class CliTest : public testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::current_path() / "run";
-    fs::create_directory(folder_);
+    fs::create_directories(folder_ / "tmp");
   }
+  // Every run here ends before a game: none may leave its run folder behind.
+  void TearDown() override { EXPECT_TRUE(fs::is_empty(folder_ / "tmp")) << "a run folder was left behind"; }
   fs::path folder_;
 };
 

@@ -24,7 +24,6 @@ RunResult run_tarnwick(const std::vector<std::string>& args, const fs::path& fol
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(127);
-    // The e2e tests' CTest environment carries only its first variable.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("TMPDIR", (folder / "tmp").c_str(), 1);
     dup2(pipefd[1], STDOUT_FILENO);

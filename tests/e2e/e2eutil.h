@@ -55,7 +55,7 @@ class TarnwickRunTest : public testing::Test {
       if (chdir(folder_.c_str()) != 0) _exit(127);
       setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
       setenv("SDL_VIDEODRIVER", "dummy", 1);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);  // CTest's environment carries only its first variable
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
       setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
       FILE* err = std::fopen(errfile.c_str(), "w");
       if (err) dup2(fileno(err), STDERR_FILENO);

@@ -1,5 +1,6 @@
 // Test entry point: every test program runs in a fresh private temporary folder,
-// removed again at exit, so no test reads or writes outside it or the repo.
+// removed again at exit, so no test reads or writes outside it or the repo,
+// and opens no real window or sound device unless a test asks for one.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,10 @@
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  // Here rather than in CTest's ENVIRONMENT, whose list the test discovery
+  // cuts to its first entry; a driver set outside is kept.
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
 
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/twtest.XXXXXX";

@@ -12,6 +12,7 @@
 #include "gamedata/names.h"
 #include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
+#include "gfx/palette16.h"
 #include "gfx/pacing.h"
 #include "input/input.h"
 #include "input/keys.h"
@@ -97,6 +98,7 @@ class TitleScreenTest : public testing::Test {
     std::memcpy(masterpal, saved_masterpal_, sizeof saved_masterpal_);
     MASTERPAL_CHANGED();
     release_keepalive_lock();
+    PALETTE16_EMPTY_CACHE();  // filled by the game's loading
     reset_game_shell_state();
     reset_gamestate();
     reset_gen();

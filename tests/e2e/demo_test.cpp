@@ -6,14 +6,12 @@
 // the source tree (look at them before committing). On a mismatch the image
 // of the run is written to TW_E2E_ACTUAL_DIR, named as its golden.
 #include "e2e/e2eutil.h"
-#include "gfx/surface.h"
-#include "image/bmp.h"
 #include "input/keys.h"
 #include "support/demogame.h"
 #include "support/gamebuilder.h"
+#include "support/golden.h"
 
 #include <gtest/gtest.h>
-#include <lodepng.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -28,81 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An image as 8-bit RGBA rows, top first; error says why it couldn't be read.
-struct Picture {
-  unsigned w = 0, h = 0;
-  std::vector<unsigned char> rgba;
-  std::string error;
-};
-
-Picture read_png(const fs::path& path) {
-  Picture pic;
-  if (unsigned e = lodepng::decode(pic.rgba, pic.w, pic.h, path.string()))
-    pic.error = path.string() + ": " + lodepng_error_text(e);
-  return pic;
-}
-
-// BMPs through the engine's own reader, as 32-bit colour whatever was stored.
-Picture read_bmp(const fs::path& path) {
-  Picture pic;
-  Surface* surf = SURFACE_IMPORT_BMP(path.string(), true);
-  if (!surf) {
-    pic.error = path.string() + ": not a readable BMP";
-    return pic;
-  }
-  pic.w = static_cast<unsigned>(surf->width);
-  pic.h = static_cast<unsigned>(surf->height);
-  for (int32_t y = 0; y < surf->height; y++)
-    for (int32_t x = 0; x < surf->width; x++) {
-      const RGBcolor c = surf->pixels32[static_cast<size_t>(y) * surf->pitch + x];
-      pic.rgba.insert(pic.rgba.end(), {c.r, c.g, c.b, 255});
-    }
-  surfaceDestroy_SW(&surf);
-  return pic;
-}
-
-Picture read_picture(const fs::path& path) { return path.extension() == ".bmp" ? read_bmp(path) : read_png(path); }
-
-// "" when the pictures are the same size and every pixel's colour matches,
-// else what differs (the first differing pixel and how many differ).
-std::string difference(const Picture& actual, const Picture& golden) {
-  if (actual.w != golden.w || actual.h != golden.h)
-    return "size " + std::to_string(actual.w) + "x" + std::to_string(actual.h) + ", golden " +
-           std::to_string(golden.w) + "x" + std::to_string(golden.h);
-  size_t differing = 0, first = 0;
-  for (size_t p = 0; p < size_t{actual.w} * actual.h; p++) {
-    bool same = true;
-    for (size_t c = 0; c < 3; c++) same = same && actual.rgba[4 * p + c] == golden.rgba[4 * p + c];
-    if (!same && differing++ == 0) first = p;
-  }
-  if (differing == 0) return "";
-  return std::to_string(differing) + " pixels differ, the first at (" + std::to_string(first % actual.w) + ", " +
-         std::to_string(first / actual.w) + ")";
-}
-
-// Compares the image file the run wrote with golden/<golden_name> (a PNG), or
-// with TW_UPDATE_GOLDEN set, makes it the golden.
+// Compares the image file the run wrote with golden/<golden_name>.
 void expect_matches_golden(const fs::path& written, const std::string& golden_name) {
-  SCOPED_TRACE(golden_name);
-  const Picture actual = read_picture(written);
-  ASSERT_EQ(actual.error, "");
-  const fs::path golden_file = fs::path(TW_GOLDEN_DIR) / golden_name;
-  const char* update = std::getenv("TW_UPDATE_GOLDEN");
-  if (update && *update && std::string(update) != "0") {
-    fs::create_directories(golden_file.parent_path());
-    ASSERT_EQ(lodepng::encode(golden_file.string(), actual.rgba, actual.w, actual.h), 0u) << golden_file;
-    std::fprintf(stderr, "golden written: %s\n", golden_file.c_str());
-    return;
-  }
-  const Picture golden = read_png(golden_file);
-  ASSERT_EQ(golden.error, "") << "no golden image; TW_UPDATE_GOLDEN=1 makes it";
-  const std::string diff = difference(actual, golden);
-  if (diff.empty()) return;
-  const fs::path out = fs::path(TW_E2E_ACTUAL_DIR) / golden_name;
-  fs::create_directories(out.parent_path());
-  lodepng::encode(out.string(), actual.rgba, actual.w, actual.h);
-  ADD_FAILURE() << written << " differs from the golden " << golden_file << ": " << diff
-                << "; this run's image is " << out;
+  golden::expect_matches_golden(golden::read_picture(written), written.string(), TW_GOLDEN_DIR, TW_E2E_ACTUAL_DIR,
+                                golden_name);
 }
 
 // The lines of the log (which ends them with CR LF) holding part.

@@ -2,11 +2,8 @@
 
 #include "audio/music.h"
 #include "backends/backends.h"
-#include "formats/lumpfile.h"
 #include "game/gameoptions.h"
-#include "game/quitconfirm.h"
 #include "game/windowsettings.h"
-#include "gamedata/archinym.h"
 #include "gamedata/binsize.h"
 #include "gamedata/enemy.h"
 #include "gamedata/fades.h"
@@ -14,30 +11,23 @@
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "gamedata/masterpal.h"
-#include "gamedata/names.h"
 #include "gamedata/npcs.h"
 #include "gamedata/sanity.h"
 #include "gamedata/scripttables.h"
 #include "gamedata/stringlist.h"
 #include "gamedata/tagnames.h"
-#include "gamedata/uicolors.h"
 #include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
 #include "gfx/backendtable.h"
-#include "gfx/drawing.h"
 #include "gfx/frame.h"
 #include "gfx/pacing.h"
 #include "gfx/palette16.h"
 #include "input/input.h"
-#include "os/buildinfo.h"
 #include "os/cmdline.h"
-#include "os/config.h"
 #include "os/debug.h"
 #include "os/filehelpers.h"
-#include "os/fileio.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
-#include "os/fontdata.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
 #include "slices/slices.h"
@@ -57,17 +47,11 @@
 #include "text/text.h"
 #include "ui/dialogs.h"
 #include "util/lists.h"
-#include "util/strings.h"
 #include "util/util.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <filesystem>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 

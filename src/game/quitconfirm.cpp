@@ -17,7 +17,6 @@
 #include "state/playtimer.h"
 #include "text/text.h"
 #include "util/report.h"
-#include "util/strings.h"
 #include "util/util.h"
 
 #include <algorithm>

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t pats[kTileAnimRecordWords] = {};
   for (int32_t ts : {0, 1, 1000}) {
     LOAD_TILE_ANIMS(ts, pats);
-    for (int tick = 0; tick < 20; ++tick) CYCLETILE(st, pats);
+    for (int tick = 0; tick < 20; ++tick) CYCLETILE(st, pats, [](int32_t tag) { return tag % 2 == 0; });
     for (int32_t tile : {0, 159, 160, 255}) TILE_ANIM_DEANIMATE_TILE(tile, pats);
   }
   close_lazily_closed_files();

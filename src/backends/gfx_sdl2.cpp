@@ -101,8 +101,13 @@ int sdl_set_window_fullscreen(SDL_Window* window, uint32_t flags) {
 }
 uint32_t sdl_get_relative_mouse_state(int* x, int* y) { return SDL_GetRelativeMouseState(x, y); }
 
-constexpr GfxSdl2Hooks kDefaultHooks{&not_slave, &sdl_create_window, &sdl_create_renderer,
-                                     &sdl_set_window_fullscreen, &sdl_get_relative_mouse_state};
+constexpr GfxSdl2Hooks kDefaultHooks{
+    .running_as_slave = &not_slave,
+    .CreateWindow = &sdl_create_window,
+    .CreateRenderer = &sdl_create_renderer,
+    .SetWindowFullscreen = &sdl_set_window_fullscreen,
+    .GetRelativeMouseState = &sdl_get_relative_mouse_state,
+};
 
 // ---------------------------------------------------------------------------
 // OS-layer hooks: screen metrics and the clipboard while the backend runs

@@ -7,7 +7,6 @@
 #include "gamedata/masterpal.h"
 #include "gamedata/sanity.h"
 #include "gamedata/texthelpers.h"
-#include "gamedata/tilesets.h"
 #include "gamedata/uicolors.h"
 #include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
@@ -19,16 +18,12 @@
 #include "os/debug.h"
 #include "slices/slices.h"
 #include "sprites/spritetypes.h"
-#include "state/tags.h"
 #include "text/text.h"
 
 namespace {
 
 int32_t uilook_role(int32_t role) { return role >= 0 && role < kUiColors ? uilook[role] : 0; }
 int32_t background_colour() { return uilook[0]; }
-// Callers bound style to 0..kBoxStyles - 1.
-int32_t boxstyle_bgcol(int32_t style) { return boxlook[style].bgcol; }
-int32_t boxstyle_edgecol(int32_t style) { return boxlook[style].edgecol; }
 
 void restore_game_palette() {
   const int32_t palnum = fade_game_link.current_master_palette();
@@ -42,11 +37,6 @@ void use_default_palette() {
   LOAD_DEFAULT_MASTER_PALETTE(pal);
   DEFAULTUICOLORS(pal, uilook, boxlook);
   SETPAL(pal);
-}
-
-void edge_box_style(int32_t x, int32_t y, int32_t w, int32_t h, int32_t boxstyle, int32_t page, bool fuzzy,
-                    bool suppress_borders) {
-  EDGEBOXSTYLE(x, y, w, h, boxstyle, page, fuzzy, suppress_borders);
 }
 
 // The sprite layer's view of the gen words it reads and allocates; an index
@@ -78,8 +68,6 @@ void overlay_text_box(const std::string& text, int32_t colour, int32_t page, int
 
 std::string running_game() { return sourcerpg; }
 
-bool game_tag(int32_t tag, bool default_value) { return ISTAG(tag, default_value ? -1 : 0) != 0; }
-
 }  // namespace
 
 void INSTALL_GAME_GRAPHICS_HOOKS() {
@@ -88,12 +76,8 @@ void INSTALL_GAME_GRAPHICS_HOOKS() {
   palette16_hooks.GETDEFAULTPAL = GETDEFAULTPAL;
   debug_hooks.restore_game_palette = restore_game_palette;
   text_hooks.use_default_palette = use_default_palette;
-  text_helper_hooks.EDGEBOXSTYLE = edge_box_style;
-  slice_hooks.boxstyle_bgcol = boxstyle_bgcol;
-  slice_hooks.boxstyle_edgecol = boxstyle_edgecol;
   sprite_hooks.gen_word = gen_word;
   box_border_hooks.load_border_sprite = load_border_sprite;
   overlay_hooks.BASIC_TEXTBOX = overlay_text_box;
   screenshot_hooks.running_game = running_game;
-  tileset_hooks.ISTAG = game_tag;
 }

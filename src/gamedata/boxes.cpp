@@ -14,7 +14,7 @@
 namespace {
 
 bool no_border_sprite(int32_t, Frame**, Palette16**) { return false; }
-constexpr BoxBorderHooks kDefaultHooks = {no_border_sprite};
+constexpr BoxBorderHooks kDefaultHooks = {.load_border_sprite = no_border_sprite};
 
 int32_t sat(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 

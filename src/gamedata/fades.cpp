@@ -10,7 +10,8 @@ namespace {
 
 bool no_game_running() { return false; }
 int32_t no_master_palette() { return -1; }
-constexpr FadeGameLink kDefaultLink = {no_game_running, no_master_palette};
+constexpr FadeGameLink kDefaultLink = {.game_running = no_game_running,
+                                       .current_master_palette = no_master_palette};
 
 // The normal-palette scope.
 int32_t scope_depth = 0;

@@ -290,7 +290,7 @@ constinit const TypeTable type_table_TagRangeCheck = {
     sizeof(TagRangeCheck), 0, nullptr, tag_range_check_copyctor, nullptr, tag_range_check_copy,
     tag_range_check_delete, tag_range_check_compare, nullptr, nullptr, nullptr, "TagRangeCheck"};
 
-const HeroHooks default_hero_hooks = {default_add_battle_menu_item};
+const HeroHooks default_hero_hooks = {.ADD_HERO_BATTLE_MENU_ITEM = default_add_battle_menu_item};
 HeroHooks hero_hooks = default_hero_hooks;
 
 // ---- The record ------------------------------------------------------------------------

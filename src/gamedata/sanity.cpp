@@ -41,7 +41,9 @@ std::string s(int64_t n) { return std::to_string(n); }
 
 }  // namespace
 
-const SanityHooks default_sanity_hooks = {no_future_warning, log_warning, log_upgrade_message};
+const SanityHooks default_sanity_hooks = {.show_future_warning = no_future_warning,
+                                          .POP_WARNING = log_warning,
+                                          .UPGRADE_MESSAGE = log_upgrade_message};
 SanityHooks sanity_hooks = default_sanity_hooks;
 
 void reset_future_warning() {

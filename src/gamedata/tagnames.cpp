@@ -7,6 +7,7 @@
 #include "gamedata/texthelpers.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,7 +31,7 @@ size_t id_count(int32_t highest) { return highest < 0 ? 0 : static_cast<size_t>(
 std::vector<HeroTagsCache> herotags;
 std::vector<ItemTagsCache> itemtags;
 
-const TagCacheHooks default_tag_cache_hooks = {default_item_tags};
+const TagCacheHooks default_tag_cache_hooks = {.item_tags = default_item_tags};
 TagCacheHooks tag_cache_hooks = default_tag_cache_hooks;
 
 std::string LOAD_TAG_NAME(int32_t tag) {
@@ -50,7 +51,7 @@ std::string DESCRIBE_TAG_CONDITION(int32_t tag, const std::string& zero_caption,
   const int64_t n = std::llabs(int64_t{tag});
   std::string text = "IF TAG " + std::to_string(n) + "=" + ONOROFF(tag) + " (" +
                      (n <= INT32_MAX ? LOAD_TAG_NAME(static_cast<int32_t>(n)) : std::string());
-  text = TEXT_LEFT(text, max_width - text_helper_hooks.TEXTWIDTH(")", 0, false), false, false, 0);
+  text = TEXT_LEFT(text, max_width - TEXTWIDTH(")", 0, false, false), false, false, 0);
   return text + ")";
 }
 

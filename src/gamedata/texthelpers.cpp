@@ -1,5 +1,6 @@
 #include "gamedata/texthelpers.h"
 
+#include "gamedata/boxes.h"
 #include "gamedata/names.h"
 #include "gamedata/scripttables.h"
 #include "gfx/allmodex.h"
@@ -19,30 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-// ---- Default text hooks: the built-in 8x8 font ----
-
-int32_t plain_textwidth(const std::string& text, int32_t, bool) {
-  return static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX / 8)) * 8;
-}
-
-int32_t plain_char_at_x(const std::string& text, int32_t x, int32_t, bool) {
-  return std::clamp(x / 8, 0, static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
-}
-
-std::string no_markup(const std::string&) { return ""; }
-
-XYPair plain_textsize(const std::string& text, int32_t wide, int32_t, bool) {
-  std::vector<std::string> lines;
-  SPLIT(WORDWRAP(text, std::max(wide / 8, 1)), lines);
-  size_t longest = 0;
-  for (const std::string& line : lines) longest = std::max(longest, line.size());
-  return {static_cast<int32_t>(std::min<size_t>(longest, INT32_MAX / 8)) * 8,
-          static_cast<int32_t>(std::min<size_t>(lines.size(), INT32_MAX / 10)) * 10};
-}
-
-void no_wrapprint(const std::string&, int32_t, int32_t, int32_t, int32_t, int32_t, bool, int32_t) {}
-void no_edgeboxstyle(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, bool, bool) {}
 
 // ---- Characters ----
 
@@ -78,45 +55,17 @@ std::string two_digits(int32_t n) { return (n >= 0 && n < 10 ? "0" : "") + std::
 
 }  // namespace
 
-const TextHelperHooks default_text_helper_hooks = {
-    .TEXTWIDTH = &plain_textwidth,
-    .char_at_x = &plain_char_at_x,
-    .JUST_MARKUP = &no_markup,
-    .TEXTSIZE = &plain_textsize,
-    .WRAPPRINT = &no_wrapprint,
-    .EDGEBOXSTYLE = &no_edgeboxstyle,
-};
-TextHelperHooks text_helper_hooks = default_text_helper_hooks;
-
 namespace {
 
-int32_t font_textwidth(const std::string& text, int32_t font, bool withtags) {
-  return TEXTWIDTH(text, font, withtags, false);
-}
-
-int32_t font_char_at_x(const std::string& text, int32_t x, int32_t font, bool withtags) {
+// The 0-based index of the character of the unwrapped text under pixel x; the
+// text's length for a point past its end.
+int32_t char_at_x(const std::string& text, int32_t x, int32_t font, bool withtags) {
   return FIND_POINT_IN_TEXT({x, 0}, text, kNoLimit, {0, 0}, font, withtags, false).charnum;
-}
-
-XYPair font_textsize(const std::string& text, int32_t wide, int32_t font, bool withtags) {
-  return TEXTSIZE(text, wide, font, withtags);
-}
-
-void font_wrapprint(const std::string& text, int32_t x, int32_t y, int32_t colour, int32_t page, int32_t wide,
-                    bool withtags, int32_t font) {
-  WRAPPRINT(text, x, y, colour, page, wide, withtags, font);
 }
 
 }  // namespace
 
-void INSTALL_TEXT_HELPER_HOOKS() {
-  pacing_hooks.SECONDS2STR = &SECONDS2STR;
-  text_helper_hooks.TEXTWIDTH = &font_textwidth;
-  text_helper_hooks.char_at_x = &font_char_at_x;
-  text_helper_hooks.JUST_MARKUP = &JUST_MARKUP;
-  text_helper_hooks.TEXTSIZE = &font_textsize;
-  text_helper_hooks.WRAPPRINT = &font_wrapprint;
-}
+void INSTALL_TEXT_HELPER_HOOKS() { pacing_hooks.SECONDS2STR = &SECONDS2STR; }
 
 // ---- Characters the font can show ----
 
@@ -318,9 +267,9 @@ std::string SECONDS2STR(int32_t seconds, const std::string& format) {
 // ---- Cutting to a width ----
 
 std::string TEXT_LEFT(const std::string& text, int32_t width, bool ellipsis, bool withtags, int32_t font) {
-  if (text_helper_hooks.TEXTWIDTH(text, font, withtags) <= width) return text;
-  if (ellipsis) width -= text_helper_hooks.TEXTWIDTH("...", font, false);
-  const int32_t cut = std::clamp(text_helper_hooks.char_at_x(text, width, font, withtags), 0,
+  if (TEXTWIDTH(text, font, withtags, false) <= width) return text;
+  if (ellipsis) width -= TEXTWIDTH("...", font, false, false);
+  const int32_t cut = std::clamp(char_at_x(text, width, font, withtags), 0,
                                  static_cast<int32_t>(text.size()));
   std::string out = text.substr(0, static_cast<size_t>(cut));
   if (withtags) out += "${K-1}${KB-1}${F-1}";
@@ -329,13 +278,13 @@ std::string TEXT_LEFT(const std::string& text, int32_t width, bool ellipsis, boo
 }
 
 std::string TEXT_RIGHT(const std::string& text, int32_t width, bool ellipsis, bool withtags, int32_t font) {
-  const int32_t full = text_helper_hooks.TEXTWIDTH(text, font, withtags);
+  const int32_t full = TEXTWIDTH(text, font, withtags, false);
   if (full <= width) return text;
-  if (ellipsis) width -= text_helper_hooks.TEXTWIDTH("...", font, false);
-  const int32_t cut = std::clamp(text_helper_hooks.char_at_x(text, full - width, font, withtags), 0,
+  if (ellipsis) width -= TEXTWIDTH("...", font, false, false);
+  const int32_t cut = std::clamp(char_at_x(text, full - width, font, withtags), 0,
                                  static_cast<int32_t>(text.size()));
   std::string out = ellipsis ? "..." : "";
-  if (withtags) out += text_helper_hooks.JUST_MARKUP(text.substr(0, static_cast<size_t>(cut)));
+  if (withtags) out += JUST_MARKUP(text.substr(0, static_cast<size_t>(cut)));
   return out + text.substr(static_cast<size_t>(cut));
 }
 
@@ -368,14 +317,14 @@ int32_t BASIC_TEXTBOX(const std::string& text, int32_t colour, int32_t page, int
   const XYPair pagesize = page_size(page);
   if (colour == -1) colour = drawing_hooks.uilook(13);
   if (width == -1) width = std::min(pagesize.x - 20, 450);
-  XYPair size = text_helper_hooks.TEXTSIZE(text, width, 1, true);
+  XYPair size = TEXTSIZE(text, width, 1, true);
   const int32_t y = std::max(RELATIVE_POS(ypos, pagesize.y, size.y), 6);
   int32_t textx = 40400000;
   if (!shrink) {
     size.x = RELATIVE_POS(width, pagesize.x, 0);
     textx = 30300000 - size.x / 2;
   }
-  text_helper_hooks.EDGEBOXSTYLE(40400000, y - 5, size.x + 10, size.y + 10, 2, page, false, suppress_borders);
-  text_helper_hooks.WRAPPRINT(text, textx, y, colour, page, width, true, 1);
+  EDGEBOXSTYLE(40400000, y - 5, size.x + 10, size.y + 10, 2, page, false, suppress_borders);
+  WRAPPRINT(text, textx, y, colour, page, width, true, 1);
   return y + size.y + 10;
 }

@@ -10,30 +10,7 @@
 #include <string>
 #include <string_view>
 
-// ---- Links to text drawing and boxes -------------------------------------------
-// The defaults measure the built-in 8x8 font (8 pixels a byte, 10 a line,
-// markup not interpreted) and draw nothing; tests swap in their own.
-// INSTALL_TEXT_HELPER_HOOKS puts in the font measures and WRAPPRINT of text/;
-// EDGEBOXSTYLE waits for the box drawing.
-struct TextHelperHooks {
-  int32_t (*TEXTWIDTH)(const std::string& text, int32_t font, bool withtags);
-  // The 0-based index of the character of the unwrapped text under pixel x;
-  // the text's length for a point past its end.
-  int32_t (*char_at_x)(const std::string& text, int32_t x, int32_t font, bool withtags);
-  // The markup tags of text, without the text.
-  std::string (*JUST_MARKUP)(const std::string& text);
-  XYPair (*TEXTSIZE)(const std::string& text, int32_t wide, int32_t font, bool withtags);
-  // x and y may be relative position codes.
-  void (*WRAPPRINT)(const std::string& text, int32_t x, int32_t y, int32_t colour, int32_t page, int32_t wide,
-                    bool withtags, int32_t font);
-  void (*EDGEBOXSTYLE)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t boxstyle, int32_t page, bool fuzzy,
-                       bool suppress_borders);
-};
-extern TextHelperHooks text_helper_hooks;
-extern const TextHelperHooks default_text_helper_hooks;
-
-// Installs SECONDS2STR as the pacing layer's duration formatter, and text/'s
-// measures and drawing into text_helper_hooks.
+// Installs SECONDS2STR as the pacing layer's duration formatter.
 void INSTALL_TEXT_HELPER_HOOKS();
 
 // ---- Characters the font can show ---------------------------------------------------

@@ -13,10 +13,6 @@
 std::vector<TilesetData*> tilesets(16, nullptr);
 
 namespace {
-bool no_tags(int32_t, bool default_value) { return default_value; }
-
-bool istag(int32_t tag) { return tileset_hooks.ISTAG(tag, false); }
-
 // Settings outside the array read as 0 and are never written.
 int32_t gmap_at(std::span<const int32_t> gmap, int32_t index) {
   return index >= 0 && static_cast<size_t>(index) < gmap.size() ? gmap[index] : 0;
@@ -35,9 +31,6 @@ void* copy_ptr_cell(const void* elem) {
   return block;
 }
 }  // namespace
-
-const TilesetHooks default_tileset_hooks = {&no_tags};
-TilesetHooks tileset_hooks = default_tileset_hooks;
 
 void reset_tilesets() {
   UNLOADMAPTILESETS(tilesets);
@@ -132,15 +125,15 @@ void RELOADTILEANIMATIONS(std::vector<TilesetData*>& sets, std::span<int32_t> gm
   }
 }
 
-void ANIMATETILESETS(std::vector<TilesetData*>& sets) {
+void ANIMATETILESETS(std::vector<TilesetData*>& sets, TileTagTest istag) {
   for (size_t i = 0; i < sets.size(); ++i) {
     if (!sets[i] || std::find(sets.begin(), sets.begin() + i, sets[i]) != sets.begin() + i)
       continue;
-    CYCLETILE(sets[i]->anim_state, sets[i]->patterns);
+    CYCLETILE(sets[i]->anim_state, sets[i]->patterns, istag);
   }
 }
 
-void CYCLETILE(TileAnimState (&anim_state)[2], std::span<const int32_t> patterns) {
+void CYCLETILE(TileAnimState (&anim_state)[2], std::span<const int32_t> patterns, TileTagTest istag) {
   if (patterns.size() < kTileAnimRecordWords) return;
   for (int p = 0; p < 2; ++p) {
     TileAnimState& st = anim_state[p];

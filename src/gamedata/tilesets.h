@@ -35,13 +35,9 @@ extern std::vector<TilesetData*> tilesets;
 // Frees every entry, leaving 16 null ones.
 void reset_tilesets();
 
-struct TilesetHooks {
-  // Whether a tag tests true; tags belong to the game state.
-  bool (*ISTAG)(int32_t tag, bool default_value);
-};
-// Default: every tag gives its default.
-extern TilesetHooks tileset_hooks;
-extern const TilesetHooks default_tileset_hooks;
+// Whether a tag is on. Tags belong to the run's state, above this layer: the
+// caller of the animation step passes its test (map mode: ISTAG(tag, 0) != 0).
+using TileTagTest = bool (*)(int32_t tag);
 
 // gmap index of the layer's tileset setting; above 15 a bug, giving 0.
 int32_t LAYER_TILESET_INDEX(int32_t layer);
@@ -60,9 +56,11 @@ void RESET_TILE_ANIMS(TilesetData& ts);
 void LOCKSTEP_TILE_ANIMATION(std::vector<TilesetData*>& sets, int32_t layer);
 void RELOADTILEANIMATIONS(std::vector<TilesetData*>& sets, std::span<int32_t> gmap);
 // One tick of every distinct record (null entries skipped).
-void ANIMATETILESETS(std::vector<TilesetData*>& sets);
-// One tick of both patterns: at most 10 ops each, stopping at a wait.
-void CYCLETILE(TileAnimState (&anim_state)[2], std::span<const int32_t> patterns);
+void ANIMATETILESETS(std::vector<TilesetData*>& sets, TileTagTest istag);
+// One tick of both patterns: at most 10 ops each, stopping at a wait. A
+// pattern whose stop tag is on stands still; an "if tag" op whose tag is off
+// sends the pattern back to its start.
+void CYCLETILE(TileAnimState (&anim_state)[2], std::span<const int32_t> patterns, TileTagTest istag);
 // By gmap(5): 0 crop (wrap when wrap_crop_maps, else edge tile gmap(6)), 1 wrap,
 // 2 edge tile; others change nothing.
 void SET_MAP_EDGE_DRAW_MODE(std::span<const int32_t> gmap, bool wrap_crop_maps);

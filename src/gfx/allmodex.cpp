@@ -315,7 +315,8 @@ namespace {
 int32_t no_background_colour() { return 0; }
 void no_overlay_message(const std::string&, double) {}
 
-constexpr VpageHooks kDefaultVpageHooks = {no_background_colour, no_overlay_message};
+constexpr VpageHooks kDefaultVpageHooks = {.background_colour = no_background_colour,
+                                           .SHOW_OVERLAY_MESSAGE = no_overlay_message};
 
 // Slot of an existing page: a number outside the table ends the program, as
 // any out-of-bounds index would.

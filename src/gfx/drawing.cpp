@@ -22,7 +22,7 @@
 namespace {
 
 int32_t no_uilook(int32_t) { return 0; }
-constexpr DrawingHooks kDefaultDrawingHooks = {no_uilook};
+constexpr DrawingHooks kDefaultDrawingHooks = {.uilook = no_uilook};
 
 using i128 = __int128;
 

@@ -26,7 +26,11 @@ std::string no_sprset_describe(const SPRITESET*) { return ""; }
 void no_cache_entry(SpriteCacheEntry*) {}
 
 constexpr FrameSpriteHooks kDefaultSpriteHooks = {
-    no_sprset_release, no_sprset_delete, no_sprset_describe, no_cache_entry, no_cache_entry,
+    .release_global_anim = no_sprset_release,
+    .delete_spriteset = no_sprset_delete,
+    .describe_spriteset = no_sprset_describe,
+    .SPRITE_TO_B_CACHE = no_cache_entry,
+    .SPRITE_REMOVE_CACHE = no_cache_entry,
 };
 
 // Upper-case hexadecimal without leading zeros; "0" for null.

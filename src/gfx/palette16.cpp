@@ -47,7 +47,10 @@ std::string global_workingdir() { return workingdir; }
 std::string no_datadir(const std::string&) { return ""; }
 int32_t no_default_pal(int32_t, int32_t) { return -1; }
 
-constexpr Palette16Hooks kDefaultHooks = {global_lumpprefix, global_workingdir, no_datadir, no_default_pal};
+constexpr Palette16Hooks kDefaultHooks = {.lumpprefix = global_lumpprefix,
+                                          .workingdir = global_workingdir,
+                                          .FINDDATADIR = no_datadir,
+                                          .GETDEFAULTPAL = no_default_pal};
 
 int32_t cache_ubound() { return static_cast<int32_t>(palcache.size()) - 1; }
 

@@ -56,7 +56,7 @@ void plain_textbox(const std::string& text, int32_t colour, int32_t page, int32_
 }
 void nothing() {}
 
-constexpr OverlayHooks kDefaultHooks = {&plain_textbox, &nothing};
+constexpr OverlayHooks kDefaultHooks = {.BASIC_TEXTBOX = &plain_textbox, .GFX_BACKEND_MENU = &nothing};
 
 bool replay_overlay_shown() { return replay_overlay_flag; }
 

@@ -20,7 +20,7 @@ namespace {
 
 std::string no_game() { return ""; }
 
-constexpr ScreenshotHooks kDefaultHooks = {&no_game};
+constexpr ScreenshotHooks kDefaultHooks = {.running_game = &no_game};
 
 // Extensions that count as an existing screenshot, in the order looked for.
 constexpr const char* kScreenshotExtensions[] = {".bmp", ".png", ".jpg", ".jpeg", ".dds", ".gif"};

@@ -43,8 +43,6 @@ void empty_default_collection(Slice* root) {
   REPLACESLICETYPE(root, container);
 }
 
-int32_t background_box_colour(int32_t) { return drawing_hooks.uilook(0); }
-
 }  // namespace
 
 const SliceHooks default_slice_hooks = {
@@ -61,8 +59,6 @@ const SliceHooks default_slice_hooks = {
     .DEFAULT_SPELL_LIST_PLANK = &empty_default_collection,
     .DEFAULT_SPELL_SPELL_PLANK = &empty_default_collection,
     .DEFAULT_VIRTUAL_KEYBOARD_SCREEN = &empty_default_collection,
-    .boxstyle_bgcol = &background_box_colour,
-    .boxstyle_edgecol = &background_box_colour,
 };
 SliceHooks slice_hooks = default_slice_hooks;
 

@@ -202,11 +202,6 @@ struct SliceHooks {
   void (*DEFAULT_SPELL_LIST_PLANK)(Slice* root);
   void (*DEFAULT_SPELL_SPELL_PLANK)(Slice* root);
   void (*DEFAULT_VIRTUAL_KEYBOARD_SCREEN)(Slice* root);
-  // Master-palette colours of box style 0..kLastBoxStyle (the callers bound
-  // it): its background and its edge, for scrollbars. Default: both the UI
-  // "Background" colour, so bars don't show until box styles exist.
-  int32_t (*boxstyle_bgcol)(int32_t style);
-  int32_t (*boxstyle_edgecol)(int32_t style);
 };
 extern SliceHooks slice_hooks;
 extern const SliceHooks default_slice_hooks;

@@ -2,6 +2,7 @@
 // contents overflow, and scrolling the children of any slice.
 #include <cmath>
 
+#include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
 #include "gfx/drawing.h"
 #include "gfx/frame.h"
@@ -29,8 +30,8 @@ void draw_bar(Frame* fr, Slice* sl, int32_t axis, int32_t min, int32_t max, int3
   const int32_t across = axis == 0 ? sl->ScreenY + sl->Height : sl->ScreenX + sl->Width;
   const int32_t thumb_start = pos + round_even(static_cast<double>(offset) * size / range);
   const int32_t thumb_len = round_even(static_cast<double>(size + 1) * size / range);
-  const int32_t bg = slice_hooks.boxstyle_bgcol(style);
-  const int32_t edge = slice_hooks.boxstyle_edgecol(style);
+  const int32_t bg = boxlook[style].bgcol;
+  const int32_t edge = boxlook[style].edgecol;
   if (axis == 0) {
     RECTANGLE(fr, pos, across, size, 4, bg);
     RECTANGLE(fr, thumb_start, across, thumb_len, 4, edge);

@@ -43,7 +43,7 @@ int32_t& standin_gen_word(int32_t index) {
   return standin_gen[index];
 }
 
-constexpr SpriteHooks kDefaultHooks = {standin_gen_word};
+constexpr SpriteHooks kDefaultHooks = {.gen_word = standin_gen_word};
 
 constexpr int32_t kPalMark = 4444;
 constexpr int32_t kPalRecordWords = 8;

@@ -19,8 +19,13 @@ void no_walkabout_frame(Slice*, int32_t, int32_t) {}
 
 }  // namespace
 
-const ControlHooks default_control_hooks = {&no_textbox, &no_vehicle_animating, &no_leader, &default_speed,
-                                            &no_walkabout_frame};
+const ControlHooks default_control_hooks = {
+    .textbox_showing = &no_textbox,
+    .VEHICLE_IS_ANIMATING = &no_vehicle_animating,
+    .leader_walkabout_container = &no_leader,
+    .leader_speed = &default_speed,
+    .SET_WALKABOUT_FRAME = &no_walkabout_frame,
+};
 ControlHooks control_hooks = default_control_hooks;
 
 bool PLAYER_IS_SUSPENDED() { return READBIT(&gen[genSuspendBits], 1, 0, kSuspendPlayerBit) != 0; }

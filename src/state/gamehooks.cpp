@@ -22,74 +22,73 @@ void missing(const char* line) {
 
 const GameHooks default_game_hooks = {
     // Map mode
-    [](bool, bool) { missing(TW_MAP(PREPARE_MAP)); },
-    [](int32_t) { missing(TW_MAP(SETUPMAPSLICES)); },
-    [](int32_t, int32_t, int32_t) { missing(TW_MAP(INIT_WALKERS)); },
-    [] { missing(TW_MAP(RESET_WALKERS)); },
-    [] { missing(TW_MAP(RESET_VEHICLE)); },
-    [](bool) { missing(TW_MAP(UPDATE_HEROES)); },
-    []() -> bool { return false; },  // no vehicles without map mode
-    [](int32_t) -> bool { return true; },  // no walker is between tiles
-    [](bool, int32_t, int32_t) { missing(TW_MAP(SET_LEADER_STEP)); },
-    [] { missing(TW_MAP(UPDATE_HERO_PATHFINDING_MENU_QUEUE)); },
-    [](int32_t) { missing(TW_MAP(UPDATE_HERO_PATHFINDING)); },
-    [](int32_t, bool) { missing(TW_MAP(CANCEL_HERO_PATHFINDING)); },
-    [] { missing(TW_MAP(USER_TRIGGER_HERO_PATHFINDING)); },
-    []() -> int32_t {
+    .PREPARE_MAP = [](bool, bool) { missing(TW_MAP(PREPARE_MAP)); },
+    .SETUPMAPSLICES = [](int32_t) { missing(TW_MAP(SETUPMAPSLICES)); },
+    .INIT_WALKERS = [](int32_t, int32_t, int32_t) { missing(TW_MAP(INIT_WALKERS)); },
+    .RESET_WALKERS = [] { missing(TW_MAP(RESET_WALKERS)); },
+    .RESET_VEHICLE = [] { missing(TW_MAP(RESET_VEHICLE)); },
+    .UPDATE_HEROES = [](bool) { missing(TW_MAP(UPDATE_HEROES)); },
+    .VEHICLE_RIDDEN = []() -> bool { return false; },        // no vehicles without map mode
+    .WALKER_ON_TILE = [](int32_t) -> bool { return true; },  // no walker is between tiles
+    .SET_LEADER_STEP = [](bool, int32_t, int32_t) { missing(TW_MAP(SET_LEADER_STEP)); },
+    .UPDATE_HERO_PATHFINDING_MENU_QUEUE = [] { missing(TW_MAP(UPDATE_HERO_PATHFINDING_MENU_QUEUE)); },
+    .UPDATE_HERO_PATHFINDING = [](int32_t) { missing(TW_MAP(UPDATE_HERO_PATHFINDING)); },
+    .CANCEL_HERO_PATHFINDING = [](int32_t, bool) { missing(TW_MAP(CANCEL_HERO_PATHFINDING)); },
+    .USER_TRIGGER_HERO_PATHFINDING = [] { missing(TW_MAP(USER_TRIGGER_HERO_PATHFINDING)); },
+    .FIND_USEABLE_NPC = []() -> int32_t {
       missing(TW_MAP(FIND_USEABLE_NPC));
       return -1;
     },
-    [] { missing(TW_MAP(TEXT_BOX_CONTROLS)); },
-    [] { missing(TW_MAP(UPDATE_VEHICLE_STATE)); },
-    [] { missing(TW_MAP(UPDATE_NPCS)); },
-    [](int32_t) { missing(TW_MAP(LOADSAY)); },
-    [](int32_t, int32_t) { missing(TW_MAP(USEDOOR)); },
-    [](int32_t, int32_t) -> bool {
+    .TEXT_BOX_CONTROLS = [] { missing(TW_MAP(TEXT_BOX_CONTROLS)); },
+    .UPDATE_VEHICLE_STATE = [] { missing(TW_MAP(UPDATE_VEHICLE_STATE)); },
+    .UPDATE_NPCS = [] { missing(TW_MAP(UPDATE_NPCS)); },
+    .LOADSAY = [](int32_t) { missing(TW_MAP(LOADSAY)); },
+    .USEDOOR = [](int32_t, int32_t) { missing(TW_MAP(USEDOOR)); },
+    .USENPC = [](int32_t, int32_t) -> bool {
       missing(TW_MAP(USENPC));
       return false;
     },
-    [] { missing(TW_MAP(CLEANUP_TEXT_BOX)); },
-    [] { missing(TW_MAP(CLEAR_NPC_INSTANCES)); },
-    [] { missing(TW_MAP(PREPARE_MAP_DRAW)); },
-    []() -> int32_t { return 0; },  // without text boxes nothing asks for one
-    [](int32_t) { missing(TW_MAP(AFTER_MAP_DRAW)); },
-    [] { missing(TW_MAP(CLEANUP_WALKABOUT_SLICES)); },
-    [] { missing(TW_MAP(UNLOAD_MAP_DATA)); },
+    .CLEANUP_TEXT_BOX = [] { missing(TW_MAP(CLEANUP_TEXT_BOX)); },
+    .CLEAR_NPC_INSTANCES = [] { missing(TW_MAP(CLEAR_NPC_INSTANCES)); },
+    .PREPARE_MAP_DRAW = [] { missing(TW_MAP(PREPARE_MAP_DRAW)); },
+    .TEXTBOX_BACKDROP_TRANS = []() -> int32_t { return 0; },  // without text boxes nothing asks for one
+    .AFTER_MAP_DRAW = [](int32_t) { missing(TW_MAP(AFTER_MAP_DRAW)); },
+    .CLEANUP_WALKABOUT_SLICES = [] { missing(TW_MAP(CLEANUP_WALKABOUT_SLICES)); },
+    .UNLOAD_MAP_DATA = [] { missing(TW_MAP(UNLOAD_MAP_DATA)); },
     // Scripts
-    [] { missing(TW_MISSING(LOAD_GAME_SCRIPTS, "the script engine")); },
-    [](int32_t, const std::vector<int32_t>&, bool, const std::string&) {
-      missing(TW_MISSING(TRIGGER_SCRIPT, "the script engine"));
-    },
-    [] { missing(TW_MISSING(TRIGGER_ONKEYPRESS_SCRIPT, "the script engine")); },
-    [](int32_t&, int32_t) { missing(TW_MISSING(BREAKPOINT, "the script debugger")); },
-    [] { missing(TW_MISSING(RUN_SCRIPTS, "the script engine")); },
-    [] { missing(TW_MISSING(KILLALLSCRIPTS, "the script engine")); },
-    [] { missing(TW_MISSING(RESETINTERPRETER, "the script engine")); },
-    [] { missing(TW_MISSING(SCRIPT_LOG_RESETGAME, "the script trigger log")); },
-    [](int32_t) { missing(TW_MISSING(WRAPPEDSONG, "the script engine's music")); },
-    [] { missing(TW_MISSING(STOPSONG, "the script engine's music")); },
-    [] {},  // without the table no slice has a handle
-    [] { missing(TW_MISSING(RESET_PLOTSTRINGS, "plot strings")); },
-    [] { missing(TW_MISSING(CLEAR_SCRIPT_GLOBALS, "the script engine")); },
-    [](const std::string&) {},  // no trigger log to write to
+    .LOAD_GAME_SCRIPTS = [] { missing(TW_MISSING(LOAD_GAME_SCRIPTS, "the script engine")); },
+    .TRIGGER_SCRIPT = [](int32_t, const std::vector<int32_t>&, bool,
+                         const std::string&) { missing(TW_MISSING(TRIGGER_SCRIPT, "the script engine")); },
+    .TRIGGER_ONKEYPRESS_SCRIPT = [] { missing(TW_MISSING(TRIGGER_ONKEYPRESS_SCRIPT, "the script engine")); },
+    .BREAKPOINT = [](int32_t&, int32_t) { missing(TW_MISSING(BREAKPOINT, "the script debugger")); },
+    .RUN_SCRIPTS = [] { missing(TW_MISSING(RUN_SCRIPTS, "the script engine")); },
+    .KILLALLSCRIPTS = [] { missing(TW_MISSING(KILLALLSCRIPTS, "the script engine")); },
+    .RESETINTERPRETER = [] { missing(TW_MISSING(RESETINTERPRETER, "the script engine")); },
+    .SCRIPT_LOG_RESETGAME = [] { missing(TW_MISSING(SCRIPT_LOG_RESETGAME, "the script trigger log")); },
+    .WRAPPEDSONG = [](int32_t) { missing(TW_MISSING(WRAPPEDSONG, "the script engine's music")); },
+    .STOPSONG = [] { missing(TW_MISSING(STOPSONG, "the script engine's music")); },
+    .RESET_PLOTSLICES = [] {},  // without the table no slice has a handle
+    .RESET_PLOTSTRINGS = [] { missing(TW_MISSING(RESET_PLOTSTRINGS, "plot strings")); },
+    .CLEAR_SCRIPT_GLOBALS = [] { missing(TW_MISSING(CLEAR_SCRIPT_GLOBALS, "the script engine")); },
+    .SCRIPT_LOG_LINE = [](const std::string&) {},  // no trigger log to write to
     // Saves
-    [] { missing(TW_MISSING(INIT_SAVE_SYSTEM, "the save system")); },
-    [](int32_t) {},  // nothing remembers a slot yet
-    [](bool, bool) -> int32_t {
+    .INIT_SAVE_SYSTEM = [] { missing(TW_MISSING(INIT_SAVE_SYSTEM, "the save system")); },
+    .SET_LAST_SAVE_SLOT = [](int32_t) {},  // nothing remembers a slot yet
+    .PICKLOAD = [](bool, bool) -> int32_t {
       missing(TW_MISSING(PICKLOAD, "the save system") " (a new game starts)");
       return -1;
     },
-    [](int32_t, const std::string&) { missing(TW_MISSING(DOLOADGAME, "the save system")); },
-    []() -> int32_t {
+    .DOLOADGAME = [](int32_t, const std::string&) { missing(TW_MISSING(DOLOADGAME, "the save system")); },
+    .COUNT_USED_SAVE_SLOTS = []() -> int32_t {
       missing(TW_MISSING(COUNT_USED_SAVE_SLOTS, "the save system"));
       return 0;
     },
     // Battles
-    [](int32_t) -> bool {
+    .BATTLE = [](int32_t) -> bool {
       missing(TW_MISSING(BATTLE, "the battle system") " (counted as won)");
       return true;
     },
-    []() -> int32_t {
+    .LIVEHEROCOUNT = []() -> int32_t {
       // Active heroes with HP left, straight from the party slots.
       int32_t count = 0;
       for (int32_t slot = 0; slot < 4; ++slot) {
@@ -99,35 +98,36 @@ const GameHooks default_game_hooks = {
       return count;
     },
     // In-game menus
-    [] { missing(TW_MISSING(EVALHEROTAGS, "in-game menus")); },
-    [] { missing(TW_MISSING(MENU_KEYS, "in-game menus")); },
-    []() -> bool { return true; },  // no menus are open, so nothing stops play
-    []() -> bool { return true; },  // nor the player
-    []() -> bool {
+    .EVALHEROTAGS = [] { missing(TW_MISSING(EVALHEROTAGS, "in-game menus")); },
+    .MENU_KEYS = [] { missing(TW_MISSING(MENU_KEYS, "in-game menus")); },
+    .MENUS_ALLOW_GAMEPLAY = []() -> bool { return true; },  // no menus are open, so nothing stops play
+    .MENUS_ALLOW_PLAYER = []() -> bool { return true; },    // nor the player
+    .USER_TRIGGERED_MAIN_MENU = []() -> bool {
       missing(TW_MISSING(USER_TRIGGERED_MAIN_MENU, "in-game menus"));
       return false;
     },
-    []() -> bool { return false; },  // no main menu to open
-    [](int32_t) { missing(TW_MISSING(ADD_MENU, "in-game menus")); },
-    [](int32_t) { missing(TW_MISSING(MENUSOUND, "in-game menus")); },
-    [](int32_t) { missing(TW_MISSING(DRAW_GAME_MENUS, "in-game menus")); },
-    [] { missing(TW_MISSING(CLOSE_ALL_MENUS, "in-game menus")); },
+    .ALLOWED_TO_OPEN_MAIN_MENU = []() -> bool { return false; },  // no main menu to open
+    .ADD_MENU = [](int32_t) { missing(TW_MISSING(ADD_MENU, "in-game menus")); },
+    .MENUSOUND = [](int32_t) { missing(TW_MISSING(MENUSOUND, "in-game menus")); },
+    .DRAW_GAME_MENUS = [](int32_t) { missing(TW_MISSING(DRAW_GAME_MENUS, "in-game menus")); },
+    .CLOSE_ALL_MENUS = [] { missing(TW_MISSING(CLOSE_ALL_MENUS, "in-game menus")); },
     // Data upgrade
-    [](bool) { missing(TW_MISSING(UPGRADE, "the data upgrade")); },
+    .UPGRADE = [](bool) { missing(TW_MISSING(UPGRADE, "the data upgrade")); },
     // Live preview
-    [] { missing(TW_MISSING(HANDSHAKE_WITH_MASTER, "live preview")); },
-    [] { missing(TW_MISSING(CHECK_GAME_SCRIVET_VERSIONS_MATCH, "live preview")); },
-    [] { missing(TW_MISSING(TRY_TO_RELOAD_LUMPS_ONMAP, "live preview")); },
-    [] { missing(TW_MISSING(MAKEBACKUPS, "live preview")); },
+    .HANDSHAKE_WITH_MASTER = [] { missing(TW_MISSING(HANDSHAKE_WITH_MASTER, "live preview")); },
+    .CHECK_GAME_SCRIVET_VERSIONS_MATCH =
+        [] { missing(TW_MISSING(CHECK_GAME_SCRIVET_VERSIONS_MATCH, "live preview")); },
+    .TRY_TO_RELOAD_LUMPS_ONMAP = [] { missing(TW_MISSING(TRY_TO_RELOAD_LUMPS_ONMAP, "live preview")); },
+    .MAKEBACKUPS = [] { missing(TW_MISSING(MAKEBACKUPS, "live preview")); },
     // Debug keys and displays
-    [] { missing(TW_MISSING(CHECK_DEBUG_KEYS, "debug keys")); },
-    [](int32_t) { missing(TW_MISSING(SHOWPLOTSTRINGS, "plot strings")); },
-    [](int32_t) { missing(TW_MISSING(DEBUG_OVERLAYS, "debug displays")); },
+    .CHECK_DEBUG_KEYS = [] { missing(TW_MISSING(CHECK_DEBUG_KEYS, "debug keys")); },
+    .SHOWPLOTSTRINGS = [](int32_t) { missing(TW_MISSING(SHOWPLOTSTRINGS, "plot strings")); },
+    .DEBUG_OVERLAYS = [](int32_t) { missing(TW_MISSING(DEBUG_OVERLAYS, "debug displays")); },
     // Camera
-    [] { missing(TW_MISSING(RESET_CAMERA, "the camera")); },
+    .RESET_CAMERA = [] { missing(TW_MISSING(RESET_CAMERA, "the camera")); },
     // File browser
-    [](int32_t kind, const std::string& start, const std::string& mask, const std::string& helpkey,
-       bool needf) -> std::string {
+    .BROWSE = [](int32_t kind, const std::string& start, const std::string& mask, const std::string& helpkey,
+                 bool needf) -> std::string {
       std::string path = start;
       return BROWSE(kind, path, mask, helpkey, needf);
     },

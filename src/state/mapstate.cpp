@@ -73,9 +73,24 @@ void load_tile_kind(int32_t kind, int32_t number, const std::string& prefix, boo
 }  // namespace
 
 const MapStateHooks default_mapstate_hooks = {
-    no_gmap, no_npcs, no_defs, no_zonemap, nullptr,
-    no_tilemap_file, no_tilemap_file, no_tilemap_file, no_tilemap_file, no_tilemap_info,
-    nothing, nothing, nothing, nothing, no_lump, no_flags, no_command};
+    .gmap = no_gmap,
+    .npc_instances = no_npcs,
+    .npc_definitions = no_defs,
+    .zone_map = no_zonemap,
+    .mapsize = nullptr,
+    .SAVETILEMAPS = no_tilemap_file,
+    .LOADTILEMAPS = no_tilemap_file,
+    .SAVEPASSMAP = no_tilemap_file,
+    .LOADPASSMAP = no_tilemap_file,
+    .GETTILEMAPINFO = no_tilemap_info,
+    .GMAP_UPDATES = nothing,
+    .VISNPC = nothing,
+    .RESET_NPC_GRAPHICS = nothing,
+    .new_tilemap_loaded = nothing,
+    .LOADMAP = no_lump,
+    .clear_reloading_flags = no_flags,
+    .CURRENT_COMMAND_NAME = no_command,
+};
 MapStateHooks mapstate_hooks = default_mapstate_hooks;
 
 std::string MAPSTATETEMP(int32_t number, const std::string& prefix) {

@@ -35,7 +35,11 @@ int32_t hero_of(int32_t v) { return v > 0 ? v - 1 : ~v; }
 
 }  // namespace
 
-const PartyHooks default_party_hooks = {no_add, no_delete, swap_records, no_updates, no_levelmp};
+const PartyHooks default_party_hooks = {.ADDHERO = no_add,
+                                        .DELETEHERO = no_delete,
+                                        .DOSWAP = swap_records,
+                                        .PARTY_CHANGE_UPDATES = no_updates,
+                                        .RESET_LEVELMP = no_levelmp};
 PartyHooks party_hooks = default_party_hooks;
 
 int32_t ACTIVE_PARTY_SLOTS() { return 4; }

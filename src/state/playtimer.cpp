@@ -55,7 +55,11 @@ std::string time_part(int32_t n, int32_t singular_id, const char* singular, int3
 }  // namespace
 
 const TimerHooks default_timer_hooks = {
-    &no_plotstr_is_empty, &no_set_plotstr, &no_trigger_script, &no_trigger_script_arg, &write_checkpoint_bmp,
+    .plotstr_is_empty = &no_plotstr_is_empty,
+    .set_plotstr = &no_set_plotstr,
+    .TRIGGER_SCRIPT = &no_trigger_script,
+    .TRIGGER_SCRIPT_ARG = &no_trigger_script_arg,
+    .WRITE_CHECKPOINT = &write_checkpoint_bmp,
 };
 TimerHooks timer_hooks = default_timer_hooks;
 

@@ -15,7 +15,7 @@ void do_nothing() {}
 std::array<int32_t, kTagElements> tags{};
 std::array<int32_t, kTagElements> onetime{};
 
-const TagHooks default_tag_hooks = {do_nothing, do_nothing};
+const TagHooks default_tag_hooks = {.VISNPC = do_nothing, .UPDATE_MENU_ITEMS = do_nothing};
 TagHooks tag_hooks = default_tag_hooks;
 
 void settag_overflow(std::span<int32_t> bits, int64_t bit, bool on) {

@@ -92,7 +92,7 @@ void ignore(const std::string& name, const std::string& why) { DEBUGINFO("Ignore
 
 }  // namespace
 
-const TempFileHooks default_tempfile_hooks = {&system_now};
+const TempFileHooks default_tempfile_hooks = {.now = &system_now};
 TempFileHooks tempfile_hooks = default_tempfile_hooks;
 
 void REFRESH_KEEPALIVE_FILE() {

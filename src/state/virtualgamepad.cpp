@@ -28,7 +28,11 @@ bool player_suspended() { return READBIT(gen.data(), static_cast<int32_t>(gen.si
 
 }  // namespace
 
-const VirtualGamepadHooks default_vgamepad_hooks = {&on_mobile, &never, &never, &never, &never};
+const VirtualGamepadHooks default_vgamepad_hooks = {.running_on_mobile = &on_mobile,
+                                                    .USE_TOUCH_TEXTBOXES = &never,
+                                                    .textbox_shown = &never,
+                                                    .textbox_has_choice = &never,
+                                                    .TOP_MENU_ALLOWS_CONTROLS = &never};
 VirtualGamepadHooks vgamepad_hooks = default_vgamepad_hooks;
 
 bool CALC_VIRTUAL_GAMEPAD_STATE() {

@@ -9,6 +9,7 @@
 #include "input/keys.h"
 #include "text/text.h"
 #include "ui/dialogs.h"
+#include "ui/helpviewer.h"
 #include "ui/menus.h"
 
 #include <algorithm>
@@ -83,7 +84,7 @@ int32_t EDITBITSET(std::vector<int32_t>& bits, int32_t start_word, const std::ve
     SETWAIT(55);
     SETKEYS();
     if (pressed(CC_CANCEL)) break;
-    if (!helpkey.empty() && pressed(SC_F1)) dialog_hooks.SHOW_HELP(helpkey);
+    if (!helpkey.empty() && pressed(SC_F1)) SHOW_HELP(helpkey);
     USEMENU(state, selectable, CC_UP, CC_DOWN);
     bool changed = false;
     if (state.pt == 0) {

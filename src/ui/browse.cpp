@@ -1,6 +1,7 @@
 #include "ui/browse.h"
 
 #include "backends/backends.h"
+#include "gamedata/boxes.h"
 #include "gamedata/fades.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/texthelpers.h"
@@ -23,7 +24,7 @@
 #include "ui/browselist.h"
 #include "ui/browsepreview.h"
 #include "ui/dialogs.h"
-#include "ui/inputmenus.h"
+#include "ui/helpviewer.h"
 #include "ui/prompts.h"
 
 #include <array>
@@ -104,7 +105,7 @@ void select_by_typing(std::vector<BrowseMenuEntry>& tree, BrowseMenuState& br, S
 void draw_browser(std::vector<BrowseMenuEntry>& tree, BrowseMenuState& br, SelectTypeState& selectst) {
   MenuState& ms = br.mstate;
   CLEARPAGE(dpage, ui_colour(0));
-  menu_hooks.EDGEBOXSTYLE(4, 3, 312, 14, 0, dpage, false, true);
+  EDGEBOXSTYLE(4, 3, 312, 14, 0, dpage, false, true);
   std::string header = br.nowdir;
   if (br.kind == browseGame && ms.pt >= 0 && ms.pt <= ms.last && tree[ms.pt].kind == bkSelectable)
     header += tree[ms.pt].filename;
@@ -132,7 +133,7 @@ void draw_browser(std::vector<BrowseMenuEntry>& tree, BrowseMenuState& br, Selec
   }
 
   if (br.previewer) br.previewer->DRAW_PREVIEW();
-  menu_hooks.EDGEBOXSTYLE(4, ms.size * 9 + 31, 312, 14, 0, dpage, false, true);
+  EDGEBOXSTYLE(4, ms.size * 9 + 31, 312, 14, 0, dpage, false, true);
   EDGEPRINT(br.alert, 8, ms.size * 9 + 34, ui_colour(13), dpage);
   if (br.show_version) {
     const Frame* page = VPAGE_FRAME(dpage);
@@ -290,7 +291,7 @@ std::string BROWSE(int32_t kind, std::string& default_path, const std::string& f
     SETKEYS(true);
     BROWSE_UPDATE_LAYOUT(br, tree);
     if (pressed(CC_CANCEL)) break;
-    if (pressed(SC_F1)) dialog_hooks.SHOW_HELP(helpkey);
+    if (pressed(SC_F1)) SHOW_HELP(helpkey);
     if (USEMENU(br.mstate, CC_UP, CC_DOWN)) br.mstate.need_update = -1;
     MOUSE_DRAG_MENU(br.mstate, 1, 10, 1.0);
     if (!(held(SC_SPACE) && !selectst.query.empty()) && ENTER_SPACE_CLICK(br.mstate)) {
@@ -359,10 +360,6 @@ std::string BROWSE(int32_t kind, std::string& default_path, const std::string& f
 }
 
 void INSTALL_BROWSER_HOOKS() {
-  inputmenu_hooks.BROWSE = [](int32_t kind, const std::string& start_folder, const std::string& mask) {
-    std::string start = start_folder;
-    return BROWSE(kind, start, mask);
-  };
   editor_hooks.BROWSE = [](int32_t kind, const std::string& start, const std::string& mask,
                            const std::string& helpkey) {
     std::string path = start;

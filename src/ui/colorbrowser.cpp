@@ -9,6 +9,7 @@
 #include "text/text.h"
 #include "ui/dialogs.h"
 #include "ui/grabbers.h"
+#include "ui/helpviewer.h"
 #include "ui/menus.h"
 #include "util/strings.h"
 
@@ -53,7 +54,7 @@ int32_t COLOR_BROWSER_256(int32_t start_colour) {
     SETKEYS();
     const MouseState& mouse = READMOUSE();
     if (mouse.moved) mouse_mode = true;
-    if (pressed(SC_F1)) dialog_hooks.SHOW_HELP("color_browser");
+    if (pressed(SC_F1)) SHOW_HELP("color_browser");
     if (pressed(CC_UP)) LOOPVAR(cursor.y, 0, kCells - 1, -1);
     if (pressed(CC_DOWN)) LOOPVAR(cursor.y, 0, kCells - 1, 1);
     if (pressed(CC_LEFT)) LOOPVAR(cursor.x, 0, kCells - 1, -1);

@@ -24,6 +24,7 @@
 #include "text/markup.h"
 #include "text/text.h"
 #include "ui/gamemenus.h"
+#include "ui/helpviewer.h"
 #include "ui/menus.h"
 #include "ui/musicmenu.h"
 #include "util/report.h"
@@ -38,10 +39,6 @@ int32_t dpage = 1;
 
 namespace {
 
-void nothing() {}
-bool not_running() { return false; }
-void no_help(const std::string&) {}
-
 int32_t ui_colour(int32_t role) { return drawing_hooks.uilook(role); }
 bool pressed(int32_t key) { return KEYVAL(key) > 1; }
 
@@ -51,27 +48,18 @@ constexpr int32_t kPosEnd = 80800000;
 
 }  // namespace
 
-const DialogHooks default_dialog_hooks = {
-    .ENSURE_NORMAL_PALETTE = &nothing,
-    .RESTORE_PREVIOUS_PALETTE = &nothing,
-    .game_running = &not_running,
-    .SHOW_HELP = &no_help,
-};
-DialogHooks dialog_hooks = default_dialog_hooks;
-
 void reset_dialogs_state() {
   gfxio_state_stack.clear();
   modal_depth = 0;
   notification_depth = 0;
   dpage = 1;
-  dialog_hooks = default_dialog_hooks;
 }
 
 // ---- Saved state around dialogs -----------------------------------------------------
 
 void PUSH_AND_RESET_GFXIO_STATE() {
   GfxIOState saved;
-  dialog_hooks.ENSURE_NORMAL_PALETTE();
+  ENSURE_NORMAL_PALETTE();
   saved.cursor_visibility = GETCURSORVISIBILITY();
   SHOWMOUSECURSOR();
   ++modal_depth;
@@ -94,13 +82,13 @@ void POP_GFXIO_STATE() {
   }
   GfxIOState saved = std::move(gfxio_state_stack.back());
   gfxio_state_stack.pop_back();
-  dialog_hooks.RESTORE_PREVIOUS_PALETTE();
+  RESTORE_PREVIOUS_PALETTE();
   SETCURSORVISIBILITY(saved.cursor_visibility);
   --modal_depth;
   SET_KEY_MAPPINGS(saved.key_mappings);
   SETKEYS(false);
   if (!saved.resolution_unlocked) {
-    if (dialog_hooks.game_running()) SET_RESOLUTION(gen[genScreenWidth], gen[genScreenHeight]);
+    if (fade_game_link.game_running()) SET_RESOLUTION(gen[genScreenWidth], gen[genScreenHeight]);
     LOCK_RESOLUTION();
   }
   speedcontrol = saved.speed_control;
@@ -116,7 +104,7 @@ int32_t NOTIFICATION(const std::string& msg, bool shrink) {
     return 0;
   }
   ++notification_depth;
-  dialog_hooks.ENSURE_NORMAL_PALETTE();
+  ENSURE_NORMAL_PALETTE();
   const int32_t visibility = GETCURSORVISIBILITY();
   DEFAULTMOUSECURSOR();
   const int32_t page = ALLOCATEPAGE(-1, -1, -1);
@@ -125,7 +113,7 @@ int32_t NOTIFICATION(const std::string& msg, bool shrink) {
   SETVISPAGE(page, false);
   const int32_t key = WAITFORANYKEY(false, 4);
   FREEPAGE(page);
-  dialog_hooks.RESTORE_PREVIOUS_PALETTE();
+  RESTORE_PREVIOUS_PALETTE();
   SETCURSORVISIBILITY(visibility);
   --notification_depth;
   return key;
@@ -157,7 +145,7 @@ struct WarningBox {
     Frame* page = VPAGE_FRAME(pagenum);
     if (!page) return;
     const RectType box = holder(page);
-    menu_hooks.EDGEBOXSTYLE(box.x, box.y, box.wide, box.high, 2, pagenum, false, false);
+    EDGEBOXSTYLE(box.x, box.y, box.wide, box.high, 2, pagenum, false, false);
     // The lines from first_line on, cut to the padded box.
     const int32_t skip =
         first_line > 0
@@ -279,7 +267,7 @@ struct ChoiceBox {
     state.has_been_drawn = -1;
     state.rect = {rect.x + kMargin, rect.y + kMargin, rect.wide - 2 * kMargin, rect.high - 2 * kMargin};
     state.spacing = kRowHeight;
-    menu_hooks.EDGEBOXSTYLE(rect.x, rect.y, rect.wide, rect.high, 0, pagenum, false, false);
+    EDGEBOXSTYLE(rect.x, rect.y, rect.wide, rect.high, 0, pagenum, false, false);
     state.tog ^= 1;
     DRAW_SCROLLBAR(state, rect, 0, pagenum, 2);
     for (int32_t r = 0; r <= state.size; ++r) {
@@ -327,7 +315,7 @@ int32_t MULTICHOICE(const std::string& question, const std::vector<std::string>&
     } else if (clicked_outside(menu.rect)) {
       done = true;
     } else {
-      if (pressed(SC_F1) && !helpkey.empty()) dialog_hooks.SHOW_HELP(helpkey);
+      if (pressed(SC_F1) && !helpkey.empty()) SHOW_HELP(helpkey);
       if (ENTER_SPACE_CLICK(state)) {
         result = state.pt;
         done = true;
@@ -394,25 +382,6 @@ void show_wait_box(const std::string& text, const std::string& hint) {
   SETVISPAGE(vpage, true);
 }
 void end_tick() { DOWAIT(); }
-void boxes_through_menu_hooks(int32_t x, int32_t y, int32_t w, int32_t h, int32_t boxstyle, int32_t page,
-                              bool fuzzy, bool suppress_borders) {
-  menu_hooks.EDGEBOXSTYLE(x, y, w, h, boxstyle, page, fuzzy, suppress_borders);
-}
-
-}  // namespace
-
-namespace {
-
-int32_t game_colour_index(int32_t code, bool flashing) { return COLORINDEX(code, flashing); }
-int32_t game_hover_tint(int32_t colour) { return MOUSE_HOVER_TINTED_COLOR(colour); }
-int32_t game_box_edge_colour(int32_t boxstyle) {
-  return boxstyle >= 0 && boxstyle < kBoxStyles ? boxlook[boxstyle].edgecol : uilook[1];
-}
-void game_edge_box(int32_t x, int32_t y, int32_t w, int32_t h, int32_t boxstyle, int32_t page, bool fuzzy,
-                   bool suppress_borders) {
-  EDGEBOXSTYLE(x, y, w, h, boxstyle, page, fuzzy, suppress_borders);
-}
-bool game_is_running() { return fade_game_link.game_running(); }
 
 }  // namespace
 
@@ -428,20 +397,6 @@ void INSTALL_UI_HOOKS() {
   process_hooks.KEYVAL = &KEYVAL;
   process_hooks.show_wait_box = &show_wait_box;
   process_hooks.DOWAIT = &end_tick;
-  // BASIC_TEXTBOX draws its box with the menus' box hook until the box styles
-  // install their own.
-  if (text_helper_hooks.EDGEBOXSTYLE == default_text_helper_hooks.EDGEBOXSTYLE)
-    text_helper_hooks.EDGEBOXSTYLE = &boxes_through_menu_hooks;
-  // The game's colours, boxes and normal palette.
-  menu_hooks.COLORINDEX = &game_colour_index;
-  menu_hooks.MOUSE_HOVER_TINTED_COLOR = &game_hover_tint;
-  menu_hooks.box_edge_colour = &game_box_edge_colour;
-  menu_hooks.EDGEBOXSTYLE = &game_edge_box;
-  menu_hooks.CENTERBOX = &CENTERBOX;
-  menu_hooks.OVERLAY_MESSAGE_VISIBLE = &OVERLAY_MESSAGE_VISIBLE;
-  dialog_hooks.ENSURE_NORMAL_PALETTE = &ENSURE_NORMAL_PALETTE;
-  dialog_hooks.RESTORE_PREVIOUS_PALETTE = &RESTORE_PREVIOUS_PALETTE;
-  dialog_hooks.game_running = &game_is_running;
   hero_hooks.ADD_HERO_BATTLE_MENU_ITEM = &ADD_HERO_BATTLE_MENU_ITEM;
   music_sdl_hooks.run_settings_menu = &RUN_MODPLUG_SETTINGS_MENU;
 }

@@ -54,19 +54,10 @@ std::string YESORNO(int32_t value, const std::string& yes_caption = "Yes", const
 
 // ---- Links and start-up --------------------------------------------------------------------
 
-// Installed by the game's graphics resources, the game shell and the help viewer.
-struct DialogHooks {
-  void (*ENSURE_NORMAL_PALETTE)();     // the game's normal master palette shown (counted)
-  void (*RESTORE_PREVIOUS_PALETTE)();  // undoes one ENSURE_NORMAL_PALETTE
-  bool (*game_running)();              // a game is being played
-  void (*SHOW_HELP)(const std::string& helpkey);
-};
-extern DialogHooks dialog_hooks;
-extern const DialogHooks default_dialog_hooks;
-
 // Puts the dialogs into the hooks the lower layers left for them: backends
 // (MULTICHOICE), the debug log (NOTIFICATION), SPAWN_AND_WAIT's waiting box,
-// the game-data checks (POP_WARNING), and the boxes of BASIC_TEXTBOX.
+// the game-data checks (POP_WARNING), the heroes' battle-menu entries and the
+// music backend's settings menu.
 void INSTALL_UI_HOOKS();
 
 // Back to the state at program load; for tests.

@@ -2,6 +2,7 @@
 
 #include "audio/music.h"
 #include "formats/reload.h"
+#include "gamedata/boxes.h"
 #include "gamedata/gen.h"
 #include "gamedata/names.h"
 #include "gamedata/scripttables.h"
@@ -362,7 +363,7 @@ void DRAW_MENU(MenuDef& menu, MenuState& state, int32_t page) {
   state.spacing = 10 + menu.item_spacing;
   if (state.autosize) RECALC_MENU_SIZE(state);
   if (!menu.hide_box) {
-    menu_hooks.EDGEBOXSTYLE(menu.rect.x, menu.rect.y, menu.rect.wide, menu.rect.high, menu.box_style, page,
+    EDGEBOXSTYLE(menu.rect.x, menu.rect.y, menu.rect.wide, menu.rect.high, menu.box_style, page,
                             menu.fuzzy_box, false);
   }
   state.tog = state.tog ? 0 : 1;
@@ -394,7 +395,7 @@ void DRAW_MENU(MenuDef& menu, MenuState& state, int32_t page) {
       } else {
         filled = static_cast<int32_t>(std::nearbyint(w * static_cast<double>(GET_MUSIC_VOLUME())));
       }
-      menu_hooks.EDGEBOXSTYLE(menu.rect.x + (menu.rect.wide - w) / 2, pos.y, filled, 10, menu.box_style, page,
+      EDGEBOXSTYLE(menu.rect.x + (menu.rect.wide - w) / 2, pos.y, filled, 10, menu.box_style, page,
                               false, true);
     }
     EDGEPRINT(item.text, pos.x, pos.y, colour, page, menu.with_markup);

@@ -17,6 +17,7 @@
 #include "slices/slices.h"
 #include "slices/slicetext.h"
 #include "text/text.h"
+#include "ui/browse.h"
 #include "ui/dialogs.h"
 #include "ui/grabbers.h"
 #include "ui/lineedit.h"
@@ -247,8 +248,6 @@ void run_help_viewer(const std::string& helpkey) {
   FREEPAGE(snapshot);
 }
 
-void show_help_hook(const std::string& helpkey) { SHOW_HELP(helpkey); }
-
 }  // namespace
 
 std::string LOAD_HELP_FILE(const std::string& helpkey) {
@@ -296,7 +295,7 @@ void IMPORT_STRING_FROM_FILE(std::string& s) {
     if (choice == -1) return;
     if (choice == 0) prefix = s + "\n";
   }
-  const std::string file = editor_hooks.BROWSE(kBrowseAny, "", "*.txt", "import_string_from_file");
+  const std::string file = editor_hooks.BROWSE(browseAny, "", "*.txt", "import_string_from_file");
   if (!file.empty()) s = prefix + STRING_FROM_FILE(file);
 }
 
@@ -315,5 +314,3 @@ void EXPORT_STRING_TO_FILE(const std::string& s) {
     VISIBLE_DEBUG("File " + shown + "  is not writeable");
   }
 }
-
-void INSTALL_HELP_VIEWER() { dialog_hooks.SHOW_HELP = &show_help_hook; }

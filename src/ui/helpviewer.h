@@ -17,6 +17,3 @@ void SAVE_HELP_FILE(const std::string& helpkey, const std::string& text);
 void IMPORT_STRING_FROM_FILE(std::string& s);
 // Asks for a file name and writes s to that ".txt" file.
 void EXPORT_STRING_TO_FILE(const std::string& s);
-
-// Puts SHOW_HELP into dialog_hooks.
-void INSTALL_HELP_VIEWER();

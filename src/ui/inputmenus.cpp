@@ -1,5 +1,6 @@
 #include "ui/inputmenus.h"
 
+#include "gamedata/fades.h"
 #include "gfx/allmodex.h"
 #include "gfx/drawing.h"
 #include "gfx/frame.h"
@@ -7,7 +8,10 @@
 #include "input/replay.h"
 #include "os/filelayer.h"
 #include "os/paths.h"
+#include "ui/browse.h"
 #include "ui/dialogs.h"
+#include "ui/helpviewer.h"
+#include "ui/prompts.h"
 #include "util/report.h"
 #include "util/strings.h"
 
@@ -18,15 +22,8 @@ namespace {
 
 constexpr const char* kMacroExtension = ".twkkeys";
 
-std::string no_browse(int32_t, const std::string&, const std::string&) { return ""; }
-bool no_prompt(std::string&, const std::string&, int32_t) { return false; }
-std::string no_filename(const std::string&, const std::string&, std::string&, const std::string&,
-                        const std::string&, bool) {
-  return "";
-}
-
-// Through dialog_hooks at each call, so a help viewer installed later is used.
-void show_help(const std::string& helpkey) { dialog_hooks.SHOW_HELP(helpkey); }
+// The help viewer, for macro_hooks.SHOW_HELP.
+void show_help(const std::string& helpkey) { SHOW_HELP(helpkey); }
 
 // The saved screen, darkened, under the menu.
 void draw_macro_menu_background(int32_t holdpage) {
@@ -48,7 +45,8 @@ enum MacroChoice : int32_t {
 };
 
 void load_macro() {
-  const std::string path = inputmenu_hooks.BROWSE(0, "", "*.twkkeys");
+  std::string start;
+  const std::string path = BROWSE(browseAny, start, "*.twkkeys");
   if (path.empty()) return;
   if (!copyfile(path, macrofile)) showerror(("Couldn't make a copy of " + path).c_str(), false, false);
 }
@@ -56,7 +54,7 @@ void load_macro() {
 void save_macro() {
   std::string folder;
   const std::string name =
-      inputmenu_hooks.INPUTFILENAME("Input a filename to save to", kMacroExtension, folder, "", "", true);
+      INPUTFILENAME("Input a filename to save to", kMacroExtension, folder, "", "", true);
   if (name.empty()) return;
   const std::string target = name + kMacroExtension;
   if (!copyfile(macrofile, target)) showerror(("Couldn't write to " + target).c_str(), false, false);
@@ -64,7 +62,7 @@ void save_macro() {
 
 void play_macro_several_times() {
   std::string answer;
-  inputmenu_hooks.PROMPT_FOR_STRING(answer, "Number of macro repetitions?", 40);
+  PROMPT_FOR_STRING(answer, "Number of macro repetitions?", 40);
   const int32_t times = STR2INT(answer, -1);
   if (times <= 0) return;
   vpage_hooks.SHOW_OVERLAY_MESSAGE("Replaying macro " + std::to_string(times) + " time(s)", 3.0);
@@ -73,13 +71,6 @@ void play_macro_several_times() {
 
 }  // namespace
 
-const InputMenuHooks default_inputmenu_hooks = {
-    .BROWSE = &no_browse,
-    .PROMPT_FOR_STRING = &no_prompt,
-    .INPUTFILENAME = &no_filename,
-};
-InputMenuHooks inputmenu_hooks = default_inputmenu_hooks;
-
 void INSTALL_INPUT_MENUS() {
   macro_hooks.MACRO_MENU = &MACRO_MENU;
   macro_hooks.REPLAY_MENU = &REPLAY_MENU;
@@ -87,7 +78,6 @@ void INSTALL_INPUT_MENUS() {
 }
 
 void reset_inputmenus_state() {
-  inputmenu_hooks = default_inputmenu_hooks;
   macro_hooks.MACRO_MENU = default_macro_hooks.MACRO_MENU;
   macro_hooks.REPLAY_MENU = default_macro_hooks.REPLAY_MENU;
   macro_hooks.SHOW_HELP = default_macro_hooks.SHOW_HELP;
@@ -96,7 +86,7 @@ void reset_inputmenus_state() {
 void MACRO_MENU() {
   PAUSE_REPLAYING_INPUT();
   PAUSE_RECORDING_INPUT();
-  dialog_hooks.ENSURE_NORMAL_PALETTE();
+  ENSURE_NORMAL_PALETTE();
   const int32_t holdpage = ALLOCATEPAGE();
   COPYPAGE(vpage, holdpage);
 
@@ -138,14 +128,14 @@ void MACRO_MENU() {
 
   COPYPAGE(holdpage, vpage);
   FREEPAGE(holdpage);
-  dialog_hooks.RESTORE_PREVIOUS_PALETTE();
+  RESTORE_PREVIOUS_PALETTE();
   RESUME_REPLAYING_INPUT();
   RESUME_RECORDING_INPUT();
 }
 
 void REPLAY_MENU() {
   PAUSE_REPLAYING_INPUT();
-  dialog_hooks.ENSURE_NORMAL_PALETTE();
+  ENSURE_NORMAL_PALETTE();
   const double speed_was = replay_speed;
   replay_speed = 1.0;
   const int32_t choice = MULTICHOICE("Stop replaying recorded input?", {"Resume Replay", "End Replay"}, 0, 0);
@@ -155,5 +145,5 @@ void REPLAY_MENU() {
     replay_speed = speed_was;
     RESUME_REPLAYING_INPUT();
   }
-  dialog_hooks.RESTORE_PREVIOUS_PALETTE();
+  RESTORE_PREVIOUS_PALETTE();
 }

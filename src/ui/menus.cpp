@@ -3,11 +3,14 @@
 #include "gamedata/general.h"
 #include "gamedata/menudef.h"
 #include "gamedata/texthelpers.h"
+#include "gamedata/uicolors.h"
+#include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
 #include "gfx/drawing.h"
 #include "gfx/frame.h"
 #include "gfx/pacing.h"
 #include "gfx/quantize.h"
+#include "image/overlays.h"
 #include "input/input.h"
 #include "input/keys.h"
 #include "slices/slices.h"
@@ -27,35 +30,10 @@ namespace {
 
 int32_t ui_colour(int32_t role) { return drawing_hooks.uilook(role); }
 
-int32_t default_colorindex(int32_t code, bool flashing) {
-  if (code >= 0) return code & 255;
-  int32_t role = -1 - code;
-  if (role > 53) return 0;
-  if (flashing) {
-    switch (role) {
-      case 4: case 6: case 20: case 28: case 30: case 32: case 34: case 36:
-        if (GET_TICKCOUNT() % 2 == 0) --role;
-        break;
-      default:
-        break;
-    }
-  }
-  return ui_colour(role);
+// Edge colour of box style boxstyle (scrollbar thumbs); UI colour 1 past the table.
+int32_t box_edge_colour(int32_t boxstyle) {
+  return boxstyle >= 0 && boxstyle < kBoxStyles ? boxlook[boxstyle].edgecol : uilook[1];
 }
-int32_t default_hover_tint(int32_t) { return ui_colour(37); }
-int32_t default_edge_colour(int32_t) { return ui_colour(1); }
-void default_edgeboxstyle(int32_t x, int32_t y, int32_t w, int32_t h, int32_t, int32_t page, bool,
-                          bool suppress_borders) {
-  Frame* fr = VPAGE_FRAME(page);
-  if (!fr) return;
-  XYPair pos = RELATIVE_POS(XYPair{x, y}, XYPair{fr->w, fr->h}, XYPair{w, h});
-  RECTANGLE(fr, pos.x, pos.y, w, h, ui_colour(0));
-  if (!suppress_borders) DRAWBOX(fr, pos.x, pos.y, w, h, ui_colour(1), 1);
-}
-void default_centerbox(int32_t x, int32_t y, int32_t w, int32_t h, int32_t boxstyle, int32_t page) {
-  menu_hooks.EDGEBOXSTYLE(x - w / 2, y - h / 2, w, h, boxstyle, page, false, false);
-}
-bool no_overlay() { return false; }
 
 // Height of page, or the resolution's while the page doesn't exist.
 int32_t page_height(int32_t page) {
@@ -71,18 +49,7 @@ bool pressed(int32_t key) { return KEYVAL(key) > 1; }
 
 }  // namespace
 
-const MenuHooks default_menu_hooks = {
-    .COLORINDEX = &default_colorindex,
-    .MOUSE_HOVER_TINTED_COLOR = &default_hover_tint,
-    .box_edge_colour = &default_edge_colour,
-    .EDGEBOXSTYLE = &default_edgeboxstyle,
-    .CENTERBOX = &default_centerbox,
-    .OVERLAY_MESSAGE_VISIBLE = &no_overlay,
-};
-MenuHooks menu_hooks = default_menu_hooks;
-
 void reset_menus_state() {
-  menu_hooks = default_menu_hooks;
   menu_edit_state = MenuEditState{};
 }
 
@@ -174,7 +141,7 @@ void CALC_MENUSTATE_SIZE(MenuState& state, const MenuOptions& options, int32_t x
   if (options.calc_size && menu) {
     int32_t upto = std::min(static_cast<int32_t>(menu->size()) - 1, state.last);
     for (int32_t i = 0; i <= upto; ++i)
-      width = std::max(width, text_helper_hooks.TEXTWIDTH((*menu)[i].text, 0, true));
+      width = std::max(width, TEXTWIDTH((*menu)[i].text, 0, true, false));
     if (options.scrollbar) width += 6;
   }
   const int32_t pw = page_width(page), ph = page_height(page);
@@ -423,7 +390,7 @@ bool MENU_CLICK(MenuState& state) {
   if (!MENUS_ALLOW_MOUSE()) return false;
   const MouseState& mouse = READMOUSE();
   if (!((mouse.release & 1) && mouse.drag_dist < 10)) return false;
-  if (menu_hooks.OVERLAY_MESSAGE_VISIBLE()) vpage_hooks.SHOW_OVERLAY_MESSAGE("", 0);
+  if (OVERLAY_MESSAGE_VISIBLE()) vpage_hooks.SHOW_OVERLAY_MESSAGE("", 0);
   return state.pt >= state.first && state.pt == state.hover;
 }
 
@@ -511,9 +478,9 @@ int32_t MENU_ITEM_COLOR(const MenuState& state, int32_t index, bool disabled, bo
     else
       code = col ? col : default_col ? default_col : -2;
   }
-  int32_t colour = menu_hooks.COLORINDEX(code, true);
+  int32_t colour = COLORINDEX(code, true);
   if (index == state.hover && index != state.pt && !unselectable && state.active)
-    return menu_hooks.MOUSE_HOVER_TINTED_COLOR(colour);
+    return MOUSE_HOVER_TINTED_COLOR(colour);
   return colour;
 }
 
@@ -624,7 +591,7 @@ void DRAW_SCROLLBAR(const MenuState& state, const RectType& rect, int32_t boxsty
   RectType thumb{track.x, track.y + static_cast<int32_t>(std::nearbyint(unit * (state.top - state.first))), 4,
                  static_cast<int32_t>(std::nearbyint(unit * (state.size + 1)))};
   RECTANGLE(fr, track, ui_colour(0));
-  RECTANGLE(fr, thumb, menu_hooks.box_edge_colour(boxstyle));
+  RECTANGLE(fr, thumb, box_edge_colour(boxstyle));
 }
 
 void DRAW_SCROLLBAR(const MenuState& state, const MenuDef& menu, int32_t page, int32_t align) {

@@ -14,30 +14,6 @@ struct Slice;
 struct MenuDef;
 struct MenuDefItem;
 
-// ---- Links to the UI colours and boxes -------------------------------------------
-// Installed by the game's graphics resources; the defaults read drawing_hooks.uilook
-// and draw plain rectangles.
-struct MenuHooks {
-  // Colour code to master-palette index: 0..255 as they stand, -1..-54 the UI
-  // colour -1 - code. With flashing, a "(Flash)" UI colour shows the one before
-  // it on even ticks.
-  int32_t (*COLORINDEX)(int32_t code, bool flashing);
-  // The hover tint of a row colour; default UI colour 37.
-  int32_t (*MOUSE_HOVER_TINTED_COLOR)(int32_t colour);
-  // Edge colour of box style boxstyle (scrollbar thumbs); default UI colour 1.
-  int32_t (*box_edge_colour)(int32_t boxstyle);
-  // A box of style boxstyle; x, y, w, h may be relative position codes. Default:
-  // a rectangle in UI colour 0 with a 1-pixel edge in UI colour 1.
-  void (*EDGEBOXSTYLE)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t boxstyle, int32_t page, bool fuzzy,
-                       bool suppress_borders);
-  // A box w x h centred on (x, y).
-  void (*CENTERBOX)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t boxstyle, int32_t page);
-  // An overlay message is on the screen; default false.
-  bool (*OVERLAY_MESSAGE_VISIBLE)();
-};
-extern MenuHooks menu_hooks;
-extern const MenuHooks default_menu_hooks;
-
 // ---- State ------------------------------------------------------------------------------
 
 // Booleans are stored as 0 and -1.

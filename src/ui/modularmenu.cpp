@@ -1,5 +1,6 @@
 #include "ui/modularmenu.h"
 
+#include "gamedata/boxes.h"
 #include "gfx/allmodex.h"
 #include "gfx/drawing.h"
 #include "gfx/frame.h"
@@ -8,6 +9,7 @@
 #include "input/keys.h"
 #include "text/text.h"
 #include "ui/dialogs.h"
+#include "ui/helpviewer.h"
 
 namespace {
 
@@ -80,7 +82,7 @@ void MODULARMENU::RUN() {
     skip_typing = false;
     if (EACH_TICK()) break;
     if (KEYVAL(CC_CANCEL) > 1 && TRY_EXIT()) break;
-    if (!helpkey.empty() && KEYVAL(SC_F1) > 1) dialog_hooks.SHOW_HELP(helpkey);
+    if (!helpkey.empty() && KEYVAL(SC_F1) > 1) SHOW_HELP(helpkey);
     if (state.need_update) {
       state.need_update = 0;
       UPDATE_WRAPPER();
@@ -121,7 +123,7 @@ void MODULARMENU::DRAW() {
       state.autosize_ignore_pixels = title_size.y + 12;
     }
     CALC_MENUSTATE_SIZE(state, menuopts, x, y, vpage, &rows);
-    menu_hooks.EDGEBOXSTYLE(x, y, state.rect.wide + 10, state.rect.high + 10, 1, vpage, false, false);
+    EDGEBOXSTYLE(x, y, state.rect.wide + 10, state.rect.high + 10, 1, vpage, false, false);
   }
   if (!title.empty()) {
     if (!floating) {
@@ -130,7 +132,7 @@ void MODULARMENU::DRAW() {
     } else {
       const int32_t h = title_size.y, w = title_size.x;
       const int32_t title_y = RELATIVE_POS(y - state.rect.high / 2 - h - 8, page->h, 0);
-      menu_hooks.CENTERBOX(page->w / 2, title_y + (h + 6) / 2, w + 12, h + 6, 1, vpage);
+      CENTERBOX(page->w / 2, title_y + (h + 6) / 2, w + 12, h + 6, 1, vpage);
       WRAPPRINT(title, page->w / 2 - w / 2, title_y, text_colour(), vpage, page->w - 20, true, 1);
     }
   }

@@ -9,6 +9,7 @@
 #include "ui/dialogs.h"
 #include "ui/gamemenus.h"
 #include "ui/grabbers.h"
+#include "ui/helpviewer.h"
 #include "ui/menus.h"
 #include "util/strings.h"
 
@@ -83,7 +84,7 @@ void EDIT_MOUSE_OPTIONS() {
   while (true) {
     SETWAIT(55);
     SETKEYS(true);
-    if (pressed(SC_F1)) dialog_hooks.SHOW_HELP("edit_mouse_options");
+    if (pressed(SC_F1)) SHOW_HELP("edit_mouse_options");
     if (pressed(CC_CANCEL)) break;
     if (state.need_update) {
       state.need_update = 0;

@@ -13,9 +13,10 @@
 #include "slices/slices.h"
 #include "slices/slicetext.h"
 #include "text/text.h"
+#include "ui/browse.h"
 #include "ui/dialogs.h"
 #include "ui/grabbers.h"
-#include "ui/inputmenus.h"
+#include "ui/helpviewer.h"
 #include "ui/menus.h"
 #include "util/util.h"
 
@@ -83,7 +84,7 @@ void draw_filename_screen(const std::string& question, const std::string& folder
 
 }  // namespace
 
-const EditorHooks default_editor_hooks = {&no_browse, &no_slice_editor};
+const EditorHooks default_editor_hooks = {.BROWSE = &no_browse, .SLICE_EDITOR = &no_slice_editor};
 EditorHooks editor_hooks = default_editor_hooks;
 
 bool PROMPT_FOR_STRING(std::string& s, const std::string& caption, int32_t maxlen) {
@@ -141,10 +142,10 @@ std::string INPUTFILENAME(const std::string& question, const std::string& extens
     SETKEYS(true);
     flash ^= 1;
     if (pressed(CC_CANCEL)) break;
-    if (pressed(SC_F1)) dialog_hooks.SHOW_HELP(helpkey);
+    if (pressed(SC_F1)) SHOW_HELP(helpkey);
     if (pressed(CC_UP) || pressed(CC_DOWN)) name_focus = !name_focus;
     if (pressed(SC_TAB) || (!name_focus && ENTER_OR_SPACE())) {
-      const std::string chosen = editor_hooks.BROWSE(kBrowseDir, folder, "", "browse_for_folder");
+      const std::string chosen = editor_hooks.BROWSE(browseDir, folder, "", "browse_for_folder");
       if (!chosen.empty() && ISDIR(chosen) && DIRISWRITEABLE(chosen)) folder = chosen;
       SETKEYS(true);
     } else if (name_focus) {
@@ -175,17 +176,6 @@ std::string INPUTFILENAME(const std::string& question, const std::string& extens
   }
   SETKEYS(false);
   return "";
-}
-
-namespace {
-bool prompt_hook(std::string& s, const std::string& caption, int32_t maxlen) {
-  return PROMPT_FOR_STRING(s, caption, maxlen);
-}
-}  // namespace
-
-void INSTALL_PROMPT_HOOKS() {
-  inputmenu_hooks.PROMPT_FOR_STRING = &prompt_hook;
-  inputmenu_hooks.INPUTFILENAME = &INPUTFILENAME;
 }
 
 void reset_prompts_state() { editor_hooks = default_editor_hooks; }

@@ -11,7 +11,7 @@ struct Slice;
 // Filled by the file browser and the slice editor when they are built; the
 // defaults answer as cancelled and open nothing.
 struct EditorHooks {
-  // kind: the browser's kind code (10 folders, 1 any file); the chosen path or "".
+  // kind: a BrowseKind (ui/browse.h); the chosen path or "".
   std::string (*BROWSE)(int32_t kind, const std::string& start, const std::string& mask,
                         const std::string& helpkey);
   // Edits the dialog's own tree; collection is the built-in file it came from.
@@ -19,9 +19,6 @@ struct EditorHooks {
 };
 extern EditorHooks editor_hooks;
 extern const EditorHooks default_editor_hooks;
-
-inline constexpr int32_t kBrowseAny = 1;
-inline constexpr int32_t kBrowseDir = 10;
 
 // Edits s (at most maxlen characters) under caption; Enter confirms (true and
 // s changed), cancel leaves s alone (false).
@@ -34,7 +31,5 @@ bool PROMPT_FOR_STRING(std::string& s, const std::string& caption, int32_t maxle
 std::string INPUTFILENAME(const std::string& question, const std::string& extension, std::string& folder,
                           const std::string& helpkey, const std::string& default_name, bool allow_overwrite);
 
-// Puts the prompts into inputmenu_hooks.
-void INSTALL_PROMPT_HOOKS();
 // Back to the default hooks; for tests.
 void reset_prompts_state();

@@ -84,7 +84,7 @@ std::string MULTILINE_STRING_EDITOR(const std::string& text, const std::string& 
       if (answer == 0) break;
     }
     if (countdown == 0) {
-      if (down(SC_F1) && !helpkey.empty()) dialog_hooks.SHOW_HELP(helpkey);
+      if (down(SC_F1) && !helpkey.empty()) SHOW_HELP(helpkey);
       if (down(SC_F2)) EXPORT_STRING_TO_FILE(dat->s);
       if (down(SC_F3)) {
         std::string s = dat->s;

@@ -2,14 +2,12 @@
 
 #include "../gamedata/gfxresourcetest.h"
 #include "gamedata/texthelpers.h"
-#include "gamedata/tilesets.h"
 #include "gfx/drawing.h"
 #include "os/debug.h"
 #include "slices/slices.h"
 #include "sprites/rgfx.h"
 #include "sprites/spritecache.h"
 #include "sprites/spritetypes.h"
-#include "state/tags.h"
 #include "support/spritefiles.h"
 #include "text/text.h"
 
@@ -20,7 +18,6 @@ namespace {
 class GfxHooksTest : public GfxResourceTest {
  protected:
   void TearDown() override {
-    text_helper_hooks = default_text_helper_hooks;
     reset_drawing_hooks();
     reset_palette16_hooks();
     slice_hooks = default_slice_hooks;
@@ -41,21 +38,11 @@ TEST_F(GfxHooksTest, TheTextBoxDrawsItsBoxInTheGamesColours) {
   const Palette pal = builtin_palette();
   DEFAULTUICOLORS(pal.data(), uilook, boxlook);
   CLEARPAGE(0, 0);
-  BASIC_TEXTBOX("Hello", -1, 0, 0);
-  EXPECT_EQ(drawn_pixels(), 0) << "without the hooks the box is not drawn";
-
   INSTALL_GAME_GRAPHICS_HOOKS();
   EXPECT_EQ(drawing_hooks.uilook(13), uilook[13]);
   BASIC_TEXTBOX("Hello", -1, 0, 0);
   EXPECT_GT(drawn_pixels(), 0);
   EXPECT_EQ(READPIXEL(vpages[0], vpages[0]->w / 2, 6), boxlook[2].bgcol) << "style 2's background";
-}
-
-TEST_F(GfxHooksTest, ScrollbarsTakeTheBoxStylesColours) {
-  boxlook[4] = {.edgecol = 71, .bgcol = 72, .border = 0};
-  INSTALL_GAME_GRAPHICS_HOOKS();
-  EXPECT_EQ(slice_hooks.boxstyle_bgcol(4), 72);
-  EXPECT_EQ(slice_hooks.boxstyle_edgecol(4), 71);
 }
 
 TEST_F(GfxHooksTest, SpritesReadGenAndBoxBordersComeFromTheSpriteCache) {
@@ -89,16 +76,6 @@ TEST_F(GfxHooksTest, SpritesReadGenAndBoxBordersComeFromTheSpriteCache) {
   SPRITE_CACHE_QUIT();
   reset_sprite_hooks();
   workingdir.clear();
-}
-
-TEST_F(GfxHooksTest, TileAnimationsReadTheGamesTags) {
-  INSTALL_GAME_GRAPHICS_HOOKS();
-  SETTAG(5, -1);
-  EXPECT_TRUE(tileset_hooks.ISTAG(5, false));
-  EXPECT_FALSE(tileset_hooks.ISTAG(6, false));
-  EXPECT_TRUE(tileset_hooks.ISTAG(0, true)) << "tag 0 gives the default";
-  SETTAG(5, 0);
-  tileset_hooks = default_tileset_hooks;
 }
 
 TEST_F(GfxHooksTest, TheErrorScreenUsesTheBuiltInPaletteAndItsColours) {

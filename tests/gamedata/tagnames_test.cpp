@@ -1,8 +1,9 @@
 #include "gamedata/tagnames.h"
 
-#include "gamedata/texthelpers.h"
+#include "blockfont.h"
 #include "gamedatatest.h"
 #include "support/herolumps.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -63,11 +64,13 @@ TEST_F(TagNamesTest, DescribeTagCondition) {
   EXPECT_EQ(DESCRIBE_TAG_CONDITION(-1, "None", 300), "ALWAYS");
   EXPECT_EQ(DESCRIBE_TAG_CONDITION(-7, "None", 300), "IF TAG 7=OFF (Dragon slain)");
   EXPECT_EQ(DESCRIBE_TAG_CONDITION(6, "None", 300), "IF TAG 6=ON ()");
-  // The default measure is 8 pixels a byte: 20 characters fit 160 pixels.
+  // In a font of 8 pixels a character, 20 characters fit 160 pixels.
+  use_block_font();
   const std::string cut = DESCRIBE_TAG_CONDITION(7, "None", 160);
   EXPECT_EQ(cut, "IF TAG 7=ON (Dragon)");
-  EXPECT_LE(text_helper_hooks.TEXTWIDTH(cut, 0, false), 160);
+  EXPECT_LE(TEXTWIDTH(cut, 0, false), 160);
   EXPECT_EQ(DESCRIBE_TAG_CONDITION(7, "None", 167), cut);
+  reset_text_state();
 }
 
 TEST_F(TagNamesTest, SpecialTagCaches) {

@@ -1,6 +1,8 @@
 #include "gamedata/textbox.h"
 
+#include "blockfont.h"
 #include "gamedatatest.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -233,10 +235,11 @@ TEST_F(TextBoxTest, LineHelpers) {
 }
 
 TEST_F(TextBoxTest, PreviewLine) {
+  use_block_font();
   TextBoxDefinition box;
   box.lines = {"  Hello  ", "", "  brave new  ", "world", "", "", "", ""};
   EXPECT_EQ(TEXTBOX_PREVIEW_LINE(box, 800), "Hello  brave new world");
-  // Stops adding lines once the width is reached, then cuts at it (8 pixels a byte).
+  // Stops adding lines once the width is reached, then cuts at it (8 pixels a character).
   EXPECT_EQ(TEXTBOX_PREVIEW_LINE(box, 48), "Hello");
   EXPECT_EQ(TEXTBOX_PREVIEW_LINE(box, 30), "Hel${K-1}${KB-1}${F-1}");
 
@@ -244,6 +247,7 @@ TEST_F(TextBoxTest, PreviewLine) {
   EXPECT_EQ(TEXTBOX_PREVIEW_LINE(1, 800), "Hello  brave new world");
   EXPECT_EQ(TEXTBOX_PREVIEW_LINE(0, 800), "");
   EXPECT_EQ(TEXTBOX_PREVIEW_LINE(6, 800), "");
+  reset_text_state();
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "gamedata/texthelpers.h"
 
+#include "blockfont.h"
 #include "gamedata/scripttables.h"
-#include "gamedatatest.h"
+#include "gfxresourcetest.h"
 #include "gfx/drawing.h"
+#include "gfx/frame.h"
 #include "gfx/pacing.h"
 #include "input/input.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +31,7 @@ class TextHelpersTest : public GameDataTest {
     debug_hooks.NOTIFICATION = &record_notification;
   }
   void TearDown() override {
-    text_helper_hooks = default_text_helper_hooks;
+    reset_text_state();
     input_hooks = default_input_hooks;
     reset_drawing_hooks();
     reset_pacing_state();
@@ -163,7 +166,7 @@ TEST_F(TextHelpersTest, Seconds2Str) {
 }
 
 TEST_F(TextHelpersTest, CuttingToAWidth) {
-  // The default measures 8 pixels a byte.
+  use_block_font();
   EXPECT_EQ(TEXT_LEFT("abcdefghij", 80), "abcdefghij");
   EXPECT_EQ(TEXT_LEFT("abcdefghij", 40, false, false), "abcde");
   EXPECT_EQ(TEXT_LEFT("abcdefghij", 40, true, true), "ab${K-1}${KB-1}${F-1}...");
@@ -171,9 +174,9 @@ TEST_F(TextHelpersTest, CuttingToAWidth) {
   EXPECT_EQ(TEXT_RIGHT("abcdefghij", 40, true, false), "...ij");
   EXPECT_EQ(TEXT_RIGHT("abcdefghij", 72, true, false), "...efghij");
 
-  // The cut-off beginning's markup is kept.
-  text_helper_hooks.JUST_MARKUP = [](const std::string& text) { return "<" + text + ">"; };
-  EXPECT_EQ(TEXT_RIGHT("abcdefghij", 40, false, true), "<abcde>fghij");
+  // Markup takes no room, and the cut-off beginning's markup is kept.
+  EXPECT_EQ(TEXT_LEFT("${K5}abcdefghij", 40, false, true), "${K5}abcde${K-1}${KB-1}${F-1}");
+  EXPECT_EQ(TEXT_RIGHT("${K5}ab${KB2}cdefghij", 40, false, true), "${K5}${KB2}fghij");
 }
 
 TEST_F(TextHelpersTest, DecodeTrigger) {
@@ -202,39 +205,69 @@ TEST_F(TextHelpersTest, BoundArg) {
   EXPECT_TRUE(log.has("setslot: invalid slot 4"));
 }
 
-struct DrawCall {
-  std::string what;
-  std::vector<int32_t> args;
+class BasicTextboxTest : public GfxResourceTest {
+ protected:
+  void SetUp() override {
+    GfxResourceTest::SetUp();
+    use_block_font();
+    boxlook[2] = {.edgecol = 21, .bgcol = 22, .border = 0};
+    drawing_hooks.uilook = [](int32_t role) { return 100 + role; };
+  }
+  void TearDown() override {
+    reset_drawing_hooks();
+    reset_text_state();
+    GfxResourceTest::TearDown();
+  }
+  // The smallest rectangle holding every pixel of colour, or w 0.
+  static RectType extent(int32_t colour) {
+    Frame* fr = vpages[0];
+    int32_t x0 = fr->w, y0 = fr->h, x1 = -1, y1 = -1;
+    for (int32_t y = 0; y < fr->h; ++y)
+      for (int32_t x = 0; x < fr->w; ++x)
+        if (READPIXEL(fr, x, y) == colour) {
+          x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    if (x1 < 0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  }
 };
-std::vector<DrawCall> draws;
 
-TEST_F(TextHelpersTest, BasicTextbox) {
-  draws.clear();
-  text_helper_hooks.TEXTSIZE = [](const std::string& text, int32_t wide, int32_t font, bool withtags) {
-    draws.push_back({"size " + text, {wide, font, withtags}});
-    return XYPair{100, 30};
-  };
-  text_helper_hooks.EDGEBOXSTYLE = [](int32_t x, int32_t y, int32_t w, int32_t h, int32_t style, int32_t page, bool fuzzy,
-                               bool noborder) { draws.push_back({"box", {x, y, w, h, style, page, fuzzy, noborder}}); };
-  text_helper_hooks.WRAPPRINT = [](const std::string& text, int32_t x, int32_t y, int32_t col, int32_t page, int32_t wide,
-                            bool withtags, int32_t font) {
-    draws.push_back({"print " + text, {x, y, col, page, wide, withtags, font}});
-  };
-  drawing_hooks.uilook = [](int32_t role) { return 100 + role; };
+TEST_F(BasicTextboxTest, TheBoxIsStyle2AroundTheWrappedText) {
+  Frame* fr = vpages[0];
+  ASSERT_EQ(fr->w, 320);
+  const XYPair text = TEXTSIZE("Hello", 300, 1, true);  // the edged font: 11 high
 
-  // No page: the 320x200 resolution. Full width 300, the y code 0 puts the top at 6.
-  EXPECT_EQ(BASIC_TEXTBOX("Hello", -1, 0, 0), 6 + 30 + 10);
-  ASSERT_EQ(draws.size(), 3u);
-  EXPECT_EQ(draws[0].args, (std::vector<int32_t>{300, 1, 1}));
-  EXPECT_EQ(draws[1].args, (std::vector<int32_t>{40400000, 1, 310, 40, 2, 0, 0, 0}));
-  EXPECT_EQ(draws[2].what, "print Hello");
-  EXPECT_EQ(draws[2].args, (std::vector<int32_t>{30300000 - 150, 6, 113, 0, 300, 1, 1}));
+  // Full width 300 on the 320-wide page; the y code 0 puts the text's top at 6.
+  CLEARPAGE(0, 0);
+  EXPECT_EQ(BASIC_TEXTBOX("Hello", -1, 0, 0), 6 + text.y + 10);
+  const RectType box = extent(21);
+  EXPECT_EQ(box.x, 5);
+  EXPECT_EQ(box.y, 1);
+  EXPECT_EQ(box.wide, 310);
+  EXPECT_EQ(box.high, text.y + 10);
+  EXPECT_EQ(READPIXEL(fr, 6, 2), 22) << "the background inside the edge";
+  // Colour -1 is UI colour 13 "Text"; the edged font draws its glyphs one
+  // pixel in from the pen, inside their outline.
+  const RectType words = extent(113);
+  EXPECT_EQ(words.x, 10 + 1) << "the text starts at the left of the 300-pixel column";
+  EXPECT_EQ(words.y, 6 + 1);
+  EXPECT_EQ(words.wide, 5 * 8);  // five blocks
+  EXPECT_EQ(words.high, 8);
 
-  // Shrunk to the text, y 50, a given colour and no border.
-  draws.clear();
-  EXPECT_EQ(BASIC_TEXTBOX("Hi", 7, 0, 50, 200, true, true), 50 + 30 + 10);
-  EXPECT_EQ(draws[1].args, (std::vector<int32_t>{40400000, 45, 110, 40, 2, 0, 0, 1}));
-  EXPECT_EQ(draws[2].args, (std::vector<int32_t>{40400000, 50, 7, 0, 200, 1, 1}));
+  // Shrunk to the text, its top at 50, in colour 7; no border sprite, the edge stays.
+  CLEARPAGE(0, 0);
+  const XYPair hi = TEXTSIZE("Hi", 200, 1, true);
+  ASSERT_EQ(hi.x, 17);  // two blocks and the outline
+  EXPECT_EQ(BASIC_TEXTBOX("Hi", 7, 0, 50, 200, true, true), 50 + hi.y + 10);
+  const RectType small = extent(21);
+  EXPECT_EQ(small.wide, 27);
+  EXPECT_EQ(small.x, 147) << "centred, the half pixel to the right";
+  EXPECT_EQ(small.y, 45);
+  EXPECT_EQ(small.high, hi.y + 10);
+  const RectType shown = extent(7);
+  EXPECT_EQ(shown.y, 50 + 1);
+  EXPECT_EQ(shown.wide, 16);
+  EXPECT_EQ(shown.x, 152 + 1) << "the 17-pixel text centred";
 }
 
 }  // namespace

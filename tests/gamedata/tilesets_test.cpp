@@ -26,7 +26,6 @@ class TilesetTest : public GameDataTest {
       delete ts;
     }
     reset_tilesets();
-    tileset_hooks = default_tileset_hooks;
     reset_tilemap_drawing();
     GameDataTest::TearDown();
   }
@@ -67,6 +66,8 @@ struct CycleCase {
   std::vector<int32_t> offsets;  // after each tick
 };
 
+bool no_tag_on(int32_t) { return false; }
+
 TEST_F(TilesetTest, CycletileRunsPatternsTickByTick) {
   const CycleCase cases[] = {
       {"right, wait 2, end", {{3, 1}, {5, 2}, {0, 0}}, {1, 1, 1, 1}},
@@ -81,7 +82,7 @@ TEST_F(TilesetTest, CycletileRunsPatternsTickByTick) {
     const auto rec = tile_anim_record(tile_anim_pattern(0, 0, c.ops), tile_anim_pattern(0, 0, {}));
     TileAnimState st[2];
     for (int32_t want : c.offsets) {
-      CYCLETILE(st, rec);
+      CYCLETILE(st, rec, &no_tag_on);
       EXPECT_EQ(st[0].offset, want);
       EXPECT_EQ(st[1].offset, 0);
     }
@@ -89,12 +90,11 @@ TEST_F(TilesetTest, CycletileRunsPatternsTickByTick) {
 }
 
 TEST_F(TilesetTest, StopTagFreezesThePattern) {
-  tileset_hooks.ISTAG = [](int32_t tag, bool) { return tag == 4; };
   const auto rec = tile_anim_record(tile_anim_pattern(0, 4, {{3, 1}, {5, 3}}),
                                     tile_anim_pattern(0, 0, {{3, 1}, {5, 3}}));
   TileAnimState st[2];
   st[0] = {5, 1, 2};
-  CYCLETILE(st, rec);
+  CYCLETILE(st, rec, [](int32_t tag) { return tag == 4; });
   EXPECT_EQ(st[0].offset, 5);
   EXPECT_EQ(st[0].step, 1);
   EXPECT_EQ(st[0].wait_ticks, 2);
@@ -108,12 +108,12 @@ TEST_F(TilesetTest, SharedTilesetsAnimateInLockstep) {
   write_file_bytes(lumpprefix + ".tap", tap_lump(recs));
   std::vector<TilesetData*> sets(16, nullptr);
   LOADTILESETDATA(sets, 0, 2);
-  ANIMATETILESETS(sets);
-  ANIMATETILESETS(sets);
+  ANIMATETILESETS(sets, &no_tag_on);
+  ANIMATETILESETS(sets, &no_tag_on);
   LOADTILESETDATA(sets, 4, 2);
   EXPECT_EQ(sets[4]->anim_state[0].offset, sets[0]->anim_state[0].offset);
   EXPECT_EQ(sets[4]->patterns[0], 10);
-  ANIMATETILESETS(sets);
+  ANIMATETILESETS(sets, &no_tag_on);
   EXPECT_EQ(sets[4]->anim_state[0].offset, 30);
   EXPECT_EQ(sets[0]->anim_state[0].offset, 30);
   const int32_t before = sets[4]->anim_state[0].offset;
@@ -121,7 +121,7 @@ TEST_F(TilesetTest, SharedTilesetsAnimateInLockstep) {
   EXPECT_EQ(sets[4]->anim_state[0].offset, before);
   // A record shared by two entries advances once a tick.
   sets[5] = sets[4];
-  ANIMATETILESETS(sets);
+  ANIMATETILESETS(sets, &no_tag_on);
   EXPECT_EQ(sets[4]->anim_state[0].offset, 40);
   sets[5] = nullptr;
   UNLOADMAPTILESETS(sets);

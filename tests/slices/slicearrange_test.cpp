@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/reload.h"
+#include "gamedata/uilook.h"
 #include "formats/reloadext.h"
 #include "slices/slicetest.h"
 #include "support/gamebuilder.h"
@@ -387,12 +388,16 @@ TEST_F(SliceArrangeTest, ChangeGridSlice) {
 
 // ---- Scroll
 
-int32_t bar_bg(int32_t style) { return 100 + style; }
-int32_t bar_edge(int32_t style) { return 200 + style; }
+// Box style s: background 100 + s, edge 200 + s; put back to zeros when the guard goes.
+struct BarStyles {
+  BarStyles() {
+    for (int32_t s = 0; s < kBoxStyles; ++s) boxlook[s] = {.edgecol = 200 + s, .bgcol = 100 + s, .border = 0};
+  }
+  ~BarStyles() { reset_uilook(); }
+};
 
 TEST_F(SliceArrangeTest, ScrollBarsShowWhichPartIsInView) {
-  slice_hooks.boxstyle_bgcol = &bar_bg;
-  slice_hooks.boxstyle_edgecol = &bar_edge;
+  BarStyles styles;
   Slice* view = NEWSCROLLSLICE(nullptr, {.style = 3});
   roots_.push_back(view);
   EXPECT_TRUE(view->Clip);
@@ -432,12 +437,6 @@ TEST_F(SliceArrangeTest, ScrollBarsShowWhichPartIsInView) {
   EXPECT_EQ(COUNTCOLOR(fr, 103), 0);
 }
 
-std::vector<int32_t> styles_asked;
-int32_t record_style(int32_t style) {
-  styles_asked.push_back(style);
-  return 1;
-}
-
 TEST_F(SliceArrangeTest, ScrollStylesStayInsideTheBoxStyles) {
   Slice* view = NEWSCROLLSLICE(root(), {.style = 40});
   ScrollSliceData& d = *GETSCROLLSLICEDATA(view);
@@ -451,13 +450,16 @@ TEST_F(SliceArrangeTest, ScrollStylesStayInsideTheBoxStyles) {
   // Set straight into the record: the bars still ask for a real style.
   d.style = -7;
   d.check_depth = 0;
-  slice_hooks.boxstyle_bgcol = slice_hooks.boxstyle_edgecol = &record_style;
-  styles_asked.clear();
+  BarStyles styles;
   view->Width = view->Height = 10;
   child(view, 20, 20);
   DRAWSLICE(view, page);
-  ASSERT_FALSE(styles_asked.empty());
-  for (int32_t s : styles_asked) EXPECT_EQ(s, 0);
+  Frame* fr = VPAGE_FRAME(page);
+  EXPECT_GT(COUNTCOLOR(fr, 100), 0);  // style 0's colours
+  EXPECT_GT(COUNTCOLOR(fr, 200), 0);
+  int32_t other_styles = 0;
+  for (int32_t s = 1; s < kBoxStyles; ++s) other_styles += COUNTCOLOR(fr, 100 + s) + COUNTCOLOR(fr, 200 + s);
+  EXPECT_EQ(other_styles, 0);
 }
 
 TEST_F(SliceArrangeTest, ScrollToChild) {

@@ -1,5 +1,6 @@
 #include "ui/colorbrowser.h"
 
+#include "slices/slices.h"
 #include "uitest.h"
 
 #include <gtest/gtest.h>
@@ -239,18 +240,16 @@ TEST_F(ColorBrowserTest, MouseButtonsOnAndOffTheGrid) {
   }
 }
 
-std::vector<std::string> helped;
-void record_help(const std::string& key) { helped.push_back(key); }
-
 TEST_F(ColorBrowserTest, HelpAndTheCursorVisibilityPutBack) {
-  helped.clear();
-  dialog_hooks.SHOW_HELP = &record_help;
   SETCURSORVISIBILITY(-1);
   int32_t visibility_inside = 99;
   at(3, [&] { visibility_inside = GETCURSORVISIBILITY(); });
-  play(taps({{1, SC_F1}, {3, SC_ESC}}));
+  // F1 opens the help viewer, which takes the Esc at 40; the one at 70 leaves
+  // the browser.
+  init_slices();  // the viewer is built of slices
+  play(taps({{1, SC_F1}, {40, SC_ESC}, {70, SC_ESC}}));
   EXPECT_EQ(COLOR_BROWSER_256(200), 200);
-  EXPECT_EQ(helped, std::vector<std::string>{"color_browser"});
+  EXPECT_GT(ticks_seen, 70);
   EXPECT_EQ(visibility_inside, 0);
   EXPECT_EQ(GETCURSORVISIBILITY(), -1);
 }

@@ -184,42 +184,43 @@ TEST_F(DialogsTest, LowerLayersReachTheDialogsThroughTheirHooks) {
   const BackendsHooks saved_backends = backends_hooks;
   const ProcessHooks saved_process = process_hooks;
   const SanityHooks saved_sanity = sanity_hooks;
-  const TextHelperHooks saved_text = text_helper_hooks;
   INSTALL_UI_HOOKS();
   play(taps({{2, SC_DOWN}, {4, SC_ENTER}, {8, SC_Q}}));
   EXPECT_EQ(backends_hooks.MULTICHOICE("Which?", {"a", "b", "c"}, 0, -1), 1);
   EXPECT_EQ(debug_hooks.NOTIFICATION("Note", 0), SC_Q);
   EXPECT_EQ(process_hooks.KEYVAL, &KEYVAL);
   EXPECT_NE(sanity_hooks.POP_WARNING, default_sanity_hooks.POP_WARNING);
-  EXPECT_NE(text_helper_hooks.EDGEBOXSTYLE, default_text_helper_hooks.EDGEBOXSTYLE);
   EXPECT_EQ(hero_hooks.ADD_HERO_BATTLE_MENU_ITEM, &ADD_HERO_BATTLE_MENU_ITEM);
   hero_hooks = default_hero_hooks;
   EXPECT_EQ(music_sdl_hooks.run_settings_menu, &RUN_MODPLUG_SETTINGS_MENU);
   reset_music_sdl_hooks();
   backends_hooks = saved_backends;
-  menu_hooks = default_menu_hooks;
-  dialog_hooks = default_dialog_hooks;
   process_hooks = saved_process;
   sanity_hooks = saved_sanity;
-  text_helper_hooks = saved_text;
 }
 
 TEST_F(DialogsTest, MenusTakeTheGamesColoursAndBoxStyles) {
-  const MenuHooks saved_menu = menu_hooks;
-  const DialogHooks saved_dialog = dialog_hooks;
-  const UiColorTable saved_uilook = uilook;
-  const BoxStyleTable saved_boxlook = boxlook;
   uilook[1] = 201;
   boxlook[3] = {.edgecol = 77, .bgcol = 78, .border = 0};
-  INSTALL_UI_HOOKS();
-  EXPECT_EQ(menu_hooks.COLORINDEX(-2, false), 201) << "code -2 is UI colour 1";
-  EXPECT_EQ(menu_hooks.box_edge_colour(3), 77);
-  EXPECT_EQ(menu_hooks.box_edge_colour(kBoxStyles), 201) << "a style past the table: UI colour 1";
-  EXPECT_EQ(menu_hooks.OVERLAY_MESSAGE_VISIBLE, &OVERLAY_MESSAGE_VISIBLE);
-  menu_hooks = saved_menu;
-  dialog_hooks = saved_dialog;
-  uilook = saved_uilook;
-  boxlook = saved_boxlook;
+  // Rows in colour code -2 are UI colour 1.
+  MenuState state;
+  state.last = 19;
+  state.size = 4;
+  state.active = true;
+  state.pt = 5;
+  state.hover = -1;
+  EXPECT_EQ(MENU_ITEM_COLOR(state, 0, false, false, -2, 0, 0, 0), 201);
+  // A scrollbar's thumb is its box style's edge; past the table, UI colour 1.
+  Frame* fr = VPAGE_FRAME(vpage);
+  struct Case {
+    int32_t style, thumb;
+  };
+  for (const Case& c : {Case{3, 77}, Case{kBoxStyles, 201}}) {
+    SCOPED_TRACE(c.style);
+    CLEARPAGE(vpage, 0);
+    DRAW_SCROLLBAR(state, RectType{0, 0, 20, 100}, c.style, vpage, 0);
+    EXPECT_GT(COUNTCOLOR(fr, c.thumb), 0);
+  }
 }
 
 TEST_F(DialogsTest, YesOrNoPicksTheCaption) {

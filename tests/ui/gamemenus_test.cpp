@@ -412,8 +412,9 @@ TEST_F(GameMenusTest, HighlightVolumeBarsAndHiddenRows) {
       MenuState state;
       INIT_MENU_STATE(state, menu);
       DRAW_MENU(menu, state, page);
+      // The bar is a box of the menu's style (its edge line too) as wide as the fill.
       const std::string row = page_pic(page, 0, state.rect.y + 5, 320, 1);
-      EXPECT_EQ(static_cast<int32_t>(std::count(row.begin(), row.end(), '9')), c.want_fill) << row;
+      EXPECT_EQ(static_cast<int32_t>(row.size() - std::count(row.begin(), row.end(), '.')), c.want_fill) << row;
     }
     music_backend = saved_backend;
   }

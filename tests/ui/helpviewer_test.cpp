@@ -4,6 +4,7 @@
 #include "os/debug.h"
 #include "os/folders.h"
 #include "slices/slices.h"
+#include "ui/browse.h"
 #include "ui/prompts.h"
 #include "uitest.h"
 
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 int32_t browse_calls = 0;
 std::string browse_answer;
 std::string fake_browse(int32_t kind, const std::string&, const std::string& mask, const std::string&) {
-  EXPECT_EQ(kind, kBrowseAny);
+  EXPECT_EQ(kind, browseAny);
   EXPECT_EQ(mask, "*.txt");
   ++browse_calls;
   return browse_answer;
@@ -116,13 +117,6 @@ TEST_F(HelpViewerTest, CancelWaitsForTheStartAndFirstClearsTheSearch) {
     STOP_REPLAYING_INPUT("", 0);
   }
   EXPECT_GT(want, 40);
-}
-
-TEST_F(HelpViewerTest, InstalledAsTheDialogsHelp) {
-  INSTALL_HELP_VIEWER();
-  play(taps({{40, SC_ESC}}));
-  dialog_hooks.SHOW_HELP("k");
-  EXPECT_GT(ticks_seen, 40);
 }
 
 // Were F1 to open the viewer's own help again, the inner viewer would take the

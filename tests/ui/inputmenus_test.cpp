@@ -1,12 +1,17 @@
 #include "ui/inputmenus.h"
 
-#include "gamedata/texthelpers.h"
+#include "gamedata/fades.h"
+#include "gamedata/uilook.h"
+#include "gfx/allmodex.h"
 #include "input/macros.h"
 #include "os/paths.h"
+#include "ui/browse.h"
+#include "slices/slices.h"
 #include "uitest.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,42 +45,47 @@ void live(const std::vector<TwkkeysTick>& ticks) {
 std::vector<std::pair<std::string, double>> overlays;
 void record_overlay(const std::string& text, double seconds) { overlays.emplace_back(text, seconds); }
 
-int32_t palette_depth = 0;
-void ensure_palette() { ++palette_depth; }
-void restore_palette() { --palette_depth; }
 
 // The hot-key step's replay row.
 void hot_keys() {
   if (input_replay_active) REPLAY_CONTROLS();
 }
 
-// What the prompts are asked and answer.
-std::vector<std::string> asked;
-std::string browse_answer, prompt_answer, filename_answer;
-bool prompt_confirms = true;
-std::string fake_browse(int32_t kind, const std::string& folder, const std::string& mask) {
-  asked.push_back("browse " + std::to_string(kind) + " '" + folder + "' " + mask);
-  return browse_answer;
-}
-bool fake_prompt(std::string& text, const std::string& caption, int32_t max_length) {
-  asked.push_back("prompt '" + text + "' " + caption + " " + std::to_string(max_length));
-  text = prompt_answer;
-  return prompt_confirms;
-}
-std::string fake_filename(const std::string& prompt, const std::string& ext, std::string& folder,
-                          const std::string& helpkey, const std::string& default_name, bool overwrite) {
-  asked.push_back("filename " + prompt + " " + ext + " '" + folder + "' '" + helpkey + "' '" + default_name +
-                  "' " + (overwrite ? "overwrite" : "keep"));
-  return filename_answer;
+int32_t letter_scancode(char c) {
+  static const std::string rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static const int32_t first[] = {SC_Q, SC_A, SC_Z};
+  for (int r = 0; r < 3; ++r) {
+    const size_t at = rows[r].find(c);
+    if (at != std::string::npos) return first[r] + static_cast<int32_t>(at);
+  }
+  return SC_SPACE;
 }
 
-// The texts of the prompt boxes.
-std::vector<std::string> printed;
-void record_print(const std::string& text, int32_t, int32_t, int32_t, int32_t, int32_t, bool, int32_t) {
-  printed.push_back(text);
+// Taps that type text from tick on, one character every second tick, then
+// the key that ends the prompt.
+std::vector<TwkkeysTick> typed(int32_t tick, const std::string& text, int32_t end_key) {
+  std::vector<Tap> list;
+  for (char c : text) {
+    int32_t sc = SC_SPACE;
+    if (c >= '1' && c <= '9') sc = SC_1 + (c - '1');
+    if (c == '0') sc = SC_0;
+    if (c == '-') sc = SC_MINUS;
+    if (c >= 'a' && c <= 'z') sc = letter_scancode(c);
+    list.push_back({tick, sc});
+    tick += 2;
+  }
+  list.push_back({tick, end_key});
+  return taps(list);
 }
+
+// The Background of box style 2, the text box's.
+constexpr int32_t kBoxColour = 40;
 
 constexpr int32_t kScreenColour = 3;
+
+// The menu's boxes and the entry palette: the screen was faded to black, the
+// menus show the game's palette and leave the black behind them.
+bool palette_normal_in_menu = false;
 
 class InputMenusTest : public UiTest {
  protected:
@@ -85,20 +95,13 @@ class InputMenusTest : public UiTest {
     for (int32_t& b : live_bits) b = 0;
     live({});
     overlays.clear();
-    asked.clear();
-    browse_answer = prompt_answer = filename_answer = "";
-    prompt_confirms = true;
-    palette_depth = 0;
-    printed.clear();
-    text_helper_hooks.WRAPPRINT = &record_print;
     vpage_hooks.SHOW_OVERLAY_MESSAGE = &record_overlay;
-    dialog_hooks.ENSURE_NORMAL_PALETTE = &ensure_palette;
-    dialog_hooks.RESTORE_PREVIOUS_PALETTE = &restore_palette;
     input_hooks.ALLMODEX_CONTROLS = &hot_keys;
-    inputmenu_hooks.BROWSE = &fake_browse;
-    inputmenu_hooks.PROMPT_FOR_STRING = &fake_prompt;
-    inputmenu_hooks.INPUTFILENAME = &fake_filename;
     INSTALL_INPUT_MENUS();
+    boxlook[2].bgcol = kBoxColour;
+    RGBcolor black{};
+    SETPAL_TO_COLOR(black);
+    palette_normal_in_menu = false;
     folder_ = std::make_unique<FreshFolder>();
     macrofile = "macro.twkkeys";
     CLEARPAGE(vpage, kScreenColour);
@@ -110,7 +113,8 @@ class InputMenusTest : public UiTest {
     reset_inputmenus_state();
     reset_macro_state();
     reset_vpage_hooks();
-    text_helper_hooks = default_text_helper_hooks;
+    reset_browse_state();
+    reset_normal_palette_scope();
     UiTest::TearDown();
   }
   // The page as the game left it: the menus must put it back.
@@ -121,6 +125,19 @@ class InputMenusTest : public UiTest {
         if (fr->image[y * fr->pitch + x] != kScreenColour) return false;
     return true;
   }
+  // The shown palette is the entry's solid colour again.
+  static bool palette_restored() { return !palette_is_normal; }
+  // Rows of the text box's background at its left inner edge (x 6: the box
+  // is 310 wide, centred): its height less the edge lines.
+  static int32_t box_rows() {
+    const Frame* fr = vpages[vpage];
+    int32_t n = 0;
+    for (int32_t y = 0; y < fr->h; ++y) n += fr->image[y * fr->pitch + 6] == kBoxColour;
+    return n;
+  }
+  // The same for a box around that many lines of the edged font: lines 10
+  // apart, the last 11 high, 5 pixels around.
+  static int32_t box_rows_for(int32_t lines) { return 10 * (lines - 1) + 11 + 10 - 2; }
   static void write_macro(const std::vector<TwkkeysTick>& ticks) { write_file_bytes(macrofile, twkkeys_lump(ticks)); }
   static std::vector<std::string> overlay_texts() {
     std::vector<std::string> texts;
@@ -133,8 +150,8 @@ class InputMenusTest : public UiTest {
 
 TEST_F(InputMenusTest, WithoutAMacroTheMenuOffersThreeEntriesAndSaysSo) {
   // The cursor starts on the last of the three entries: Down wraps to Cancel.
-  static int32_t darkened, kept;
-  darkened = kept = 0;
+  static int32_t darkened, kept, rows;
+  darkened = kept = rows = 0;
   on_tick = [](int32_t tick) {
     if (tick != 3) return;
     const Frame* fr = vpages[vpage];
@@ -142,11 +159,13 @@ TEST_F(InputMenusTest, WithoutAMacroTheMenuOffersThreeEntriesAndSaysSo) {
       if (fr->image[x] == 9) ++darkened;
       if (fr->image[x] == kScreenColour) ++kept;
     }
+    rows = box_rows();
+    palette_normal_in_menu = palette_is_normal;
   };
   live(taps({{4, SC_DOWN}, {6, SC_ENTER}}));
   MACRO_CONTROLS();
-  ASSERT_FALSE(printed.empty());
-  EXPECT_EQ(printed.back(), "Macro Recording & Replay\n(See F1 help file for information.)\nNo macro recorded yet.");
+  EXPECT_EQ(rows, box_rows_for(3)) << "the title, the help line and \"No macro recorded yet.\"";
+  EXPECT_TRUE(palette_normal_in_menu);
   EXPECT_GT(darkened, 0);     // the screen is stippled with the background colour
   EXPECT_GT(kept, darkened);  // at 40 per cent
   EXPECT_EQ(darkened + kept, 40);
@@ -154,12 +173,13 @@ TEST_F(InputMenusTest, WithoutAMacroTheMenuOffersThreeEntriesAndSaysSo) {
   EXPECT_FALSE(replay_state.active);
   EXPECT_TRUE(overlays.empty());
   EXPECT_TRUE(screen_restored());
-  EXPECT_EQ(palette_depth, 0);
+  EXPECT_TRUE(palette_restored());
 
   write_macro({});
+  ticks_seen = 0;
   live(taps({{4, SC_ESC}}));
   MACRO_CONTROLS();
-  EXPECT_EQ(printed.back(), "Macro Recording & Replay\n(See F1 help file for information.)");
+  EXPECT_EQ(rows, box_rows_for(2)) << "with a macro, no third line";
 }
 
 TEST_F(InputMenusTest, RecordAMacroStopItWithTheHotKeyAndPlayItBack) {
@@ -205,20 +225,19 @@ TEST_F(InputMenusTest, RepeatedPlaybackTakesOnlyAPositiveNumber) {
   };
   const Case cases[] = {
       {"3", true, 3}, {" 12", true, 12}, {"", true, 0}, {"0", true, 0},
-      {"-2", true, 0}, {"three", true, 0}, {"3x", true, 0}, {"5", false, 5},
+      {"-2", true, 0}, {"three", true, 0}, {"3x", true, 0}, {"5", false, 0},
   };
   write_macro({{0, 55, {{SC_B, 7}}}});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("answer '") + c.answer + "'");
-    prompt_answer = c.answer;
-    prompt_confirms = c.confirmed;
     overlays.clear();
-    asked.clear();
-    live(taps({{3, SC_DOWN}, {5, SC_ENTER}}));
+    // Down to "Play back several times", Enter, then the answer in the prompt.
+    std::vector<TwkkeysTick> keys = taps({{3, SC_DOWN}, {5, SC_ENTER}});
+    for (const TwkkeysTick& t : typed(10, c.answer, c.confirmed ? SC_ENTER : SC_ESC)) keys.push_back(t);
+    live(keys);
     MACRO_CONTROLS();
-    EXPECT_EQ(asked, std::vector<std::string>{"prompt '' Number of macro repetitions? 40"});
     EXPECT_TRUE(screen_restored());
-    EXPECT_EQ(palette_depth, 0);
+    EXPECT_TRUE(palette_restored());
     if (c.passes) {
       ASSERT_TRUE(replay_state.active);
       EXPECT_EQ(replay_state.repeat_count, c.passes);
@@ -233,61 +252,70 @@ TEST_F(InputMenusTest, RepeatedPlaybackTakesOnlyAPositiveNumber) {
 }
 
 TEST_F(InputMenusTest, LoadingAMacroCopiesThePickedFileAndShowsTheMenuAgain) {
-  // Cancelled twice (the menu comes back on "Load" each time), then Esc.
-  live(taps({{3, SC_UP}, {5, SC_ENTER}, {8, SC_ENTER}, {11, SC_ESC}}));
+  // The browser cancelled twice (the menu comes back on "Load" each time), then Esc.
+  live(taps({{3, SC_UP}, {5, SC_ENTER}, {8, SC_ESC}, {11, SC_ENTER}, {14, SC_ESC}, {17, SC_ESC}}));
   MACRO_CONTROLS();
-  EXPECT_EQ(asked, (std::vector<std::string>{"browse 0 '' *.twkkeys", "browse 0 '' *.twkkeys"}));
   EXPECT_FALSE(ISFILE(macrofile));
-  EXPECT_TRUE(screen_restored());
+  EXPECT_TRUE(palette_restored());
+  // (The browser's return to 8-bit pages clears every page but 2 and 3, the
+  // menu's held copy of the screen among them.)
 
   // A picked file becomes the macro: the play-back entries appear and the
   // cursor, still on "Load", goes down to "Play back".
   const std::string picked = twkkeys_lump({{1, 55, {{SC_C, 7}}}}, 4.5);
   write_file_bytes("picked.twkkeys", picked);
-  browse_answer = "picked.twkkeys";
-  asked.clear();
-  live(taps({{3, SC_UP}, {5, SC_ENTER}, {8, SC_DOWN}, {10, SC_DOWN}, {12, SC_ENTER}}));
+  write_file_bytes("notes.txt", "not a macro");  // the browser lists macros only
+  live(taps({{3, SC_UP}, {5, SC_ENTER}, {8, SC_ENTER}, {11, SC_DOWN}, {13, SC_DOWN}, {15, SC_ENTER}}));
   MACRO_CONTROLS();
-  EXPECT_EQ(asked.size(), 1u);
   EXPECT_EQ(read_file_bytes(macrofile), picked);
   EXPECT_TRUE(replay_state.active);
   EXPECT_EQ(replay_state.filename, macrofile);
   STOP_REPLAYING_INPUT("", 0);
 
   // A file that can't be copied is reported and the menu goes on.
-  browse_answer = "missing.twkkeys";
+  macrofile = "nofolder/macro.twkkeys";
   LogWatch log;
-  live(taps({{3, SC_UP}, {5, SC_UP}, {7, SC_ENTER}, {10, SC_ESC}}));
+  live(taps({{3, SC_UP}, {5, SC_ENTER}, {8, SC_ENTER}, {11, SC_ESC}}));
   MACRO_CONTROLS();
-  EXPECT_TRUE(log.has("Couldn't make a copy of missing.twkkeys"));
-  EXPECT_EQ(read_file_bytes(macrofile), picked);
+  EXPECT_TRUE(log.has("Couldn't make a copy of " + std::filesystem::current_path().string() + "/picked.twkkeys"));
 }
 
 TEST_F(InputMenusTest, SavingCopiesTheMacroUnderTheGivenName) {
   const std::string macro = twkkeys_lump({{0, 55, {{SC_D, 7}}}});
   write_macro({{0, 55, {{SC_D, 7}}}});
-  // From "Play back" down twice to "Save", then Esc in the menu shown again.
-  const auto keys = taps({{3, SC_DOWN}, {5, SC_DOWN}, {7, SC_ENTER}, {10, SC_ESC}});
-  filename_answer = "kept";
-  live(keys);
+  // From "Play back" down twice to "Save", Enter, a name ended by end_key, any
+  // answers after it, then Esc in the menu shown again.
+  auto keys = [](const std::string& name, int32_t end_key, std::vector<int32_t> answers = {}) {
+    std::vector<TwkkeysTick> k = taps({{3, SC_DOWN}, {5, SC_DOWN}, {7, SC_ENTER}});
+    for (const TwkkeysTick& t : typed(10, name, end_key)) k.push_back(t);
+    int32_t tick = 10 + 2 * static_cast<int32_t>(name.size()) + 3;
+    answers.push_back(SC_ESC);
+    for (int32_t sc : answers) {
+      for (const TwkkeysTick& t : taps({{tick, sc}})) k.push_back(t);
+      tick += 10;  // a question ignores keys for its first ticks
+    }
+    return k;
+  };
+  live(keys("kept", SC_ENTER));
   MACRO_CONTROLS();
-  EXPECT_EQ(asked, std::vector<std::string>{"filename Input a filename to save to .twkkeys '' '' '' overwrite"});
   EXPECT_EQ(read_file_bytes("kept.twkkeys"), macro);
   EXPECT_FALSE(replay_state.active);
   EXPECT_TRUE(screen_restored());
 
-  filename_answer = "nofolder/kept";
+  // An existing name asks before overwriting; a target that can't be written
+  // (here a folder) is reported.
+  std::filesystem::create_directory("taken.twkkeys");
   LogWatch log;
-  live(keys);
+  live(keys("taken", SC_ENTER, {SC_ENTER}));
   MACRO_CONTROLS();
-  EXPECT_TRUE(log.has("Couldn't write to nofolder/kept.twkkeys"));
+  EXPECT_TRUE(log.has("Couldn't write to " + std::filesystem::current_path().string() + "/taken.twkkeys"));
 
   // Cancelling the name writes nothing.
-  filename_answer = "";
-  live(keys);
+  live(keys("other", SC_ESC));
   MACRO_CONTROLS();
-  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_FALSE(REAL_ISFILE("other.twkkeys"));
   EXPECT_FALSE(REAL_ISFILE(".twkkeys"));
+  EXPECT_TRUE(palette_restored());
 }
 
 TEST_F(InputMenusTest, TheReplayMenuResumesAtTheFormerSpeedOrEndsTheReplay) {
@@ -311,7 +339,7 @@ TEST_F(InputMenusTest, TheReplayMenuResumesAtTheFormerSpeedOrEndsTheReplay) {
   EXPECT_EQ(speed_in_menu_x8, 8);
   EXPECT_TRUE(replay_state.active);
   EXPECT_EQ(replay_speed, 4.0);
-  EXPECT_EQ(palette_depth, 0);
+  EXPECT_TRUE(palette_restored());
   SETKEYS();
   EXPECT_EQ(replay_state.tick, 3);
 
@@ -323,14 +351,15 @@ TEST_F(InputMenusTest, TheReplayMenuResumesAtTheFormerSpeedOrEndsTheReplay) {
   EXPECT_FALSE(replay_state.paused);
   EXPECT_EQ(replay_speed, 1.0);
   EXPECT_EQ(overlays, (std::vector<std::pair<std::string, double>>{{"Playback cancelled.", 3.0}}));
-  EXPECT_EQ(palette_depth, 0);
+  EXPECT_TRUE(palette_restored());
 }
 
-TEST_F(InputMenusTest, TheInstalledHelpIsTheHelpViewer) {
-  static std::string shown;
-  dialog_hooks.SHOW_HELP = [](const std::string& key) { shown = key; };
+TEST_F(InputMenusTest, TheMacroHelpIsTheHelpViewer) {
+  // The viewer takes the Esc at 40 (it ignores one at its start).
+  init_slices();  // the viewer is built of slices
+  live(taps({{40, SC_ESC}}));
   macro_hooks.SHOW_HELP("share_replay");
-  EXPECT_EQ(shown, "share_replay");
+  EXPECT_GT(live_reads, 40);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "gamedata/general.h"
 #include "os/filelayer.h"
 #include "os/workingdir.h"
+#include "slices/slices.h"
 #include "support/gamedatalumps.h"
 #include "ui/grabbers.h"
 #include "uitest.h"
@@ -210,15 +211,13 @@ TEST_F(MouseOptionsTest, MaxTilesToWalkWithinItsLimits) {
   }
 }
 
-std::vector<std::string> helped;
-void record_help(const std::string& key) { helped.push_back(key); }
-
 TEST_F(MouseOptionsTest, HelpAndLeavingByThePreviousMenuRow) {
-  helped.clear();
-  dialog_hooks.SHOW_HELP = &record_help;
-  play(taps({{1, SC_F1}, {3, SC_ENTER}}));  // Enter on "Previous menu..." leaves
+  // F1 opens the help viewer, which takes the Esc at 40; Enter on "Previous
+  // menu..." then leaves. Had no viewer opened, the Esc would have left.
+  init_slices();  // the viewer is built of slices
+  play(taps({{1, SC_F1}, {40, SC_ESC}, {70, SC_ENTER}}));
   EDIT_MOUSE_OPTIONS();
-  EXPECT_EQ(helped, std::vector<std::string>{"edit_mouse_options"});
+  EXPECT_GT(ticks_seen, 70);
   EXPECT_FALSE(GET_GEN_BOOL("/mouse/move_hero"));  // nothing toggled on the way out
   EXPECT_EQ(modal_depth, 0);
 }

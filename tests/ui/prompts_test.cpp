@@ -1,7 +1,7 @@
 #include "ui/prompts.h"
 
 #include "slices/slices.h"
-#include "ui/inputmenus.h"
+#include "ui/browse.h"
 #include "uitest.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ void record_root_width(Slice*& root, const std::string& collection) {
 
 std::string browse_answer;
 std::string fake_browse(int32_t kind, const std::string&, const std::string&, const std::string& helpkey) {
-  EXPECT_EQ(kind, kBrowseDir);
+  EXPECT_EQ(kind, browseDir);
   EXPECT_EQ(helpkey, "browse_for_folder");
   return browse_answer;
 }
@@ -129,16 +129,6 @@ TEST_F(PromptsTest, InputFilenameTakesAWritableFolderFromTheBrowser) {
   play(script({{2, SC_DOWN}, {4, SC_ENTER}, {6, SC_UP}, {8, SC_ANY_ENTER}}, {}));
   EXPECT_EQ(INPUTFILENAME("?", ".txt", folder, "", "g", false), out + "/g");
   EXPECT_EQ(folder, out);
-}
-
-TEST_F(PromptsTest, InstallPutsThePromptsIntoTheMacroMenuHooks) {
-  reset_inputmenus_state();
-  INSTALL_PROMPT_HOOKS();
-  std::string s = "q";
-  play(script({{3, SC_ANY_ENTER}}, {}));
-  EXPECT_TRUE(inputmenu_hooks.PROMPT_FOR_STRING(s, "", 10));
-  EXPECT_EQ(inputmenu_hooks.INPUTFILENAME, &INPUTFILENAME);
-  reset_inputmenus_state();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // fed through recorded input.
 #pragma once
 
+#include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
 #include "gfx/backendtable.h"
 #include "gfx/drawing.h"
@@ -62,6 +63,13 @@ inline int32_t small_uilook(int32_t role) {
   if (role == 37) return 17;
   return role <= 35 ? role : 35;
 }
+// The game's tables in those colours; every box style a plain box of the
+// Background colour edged in UI colour 1 ("Menu item").
+inline void use_small_ui_colours() {
+  for (int32_t role = 0; role < kUiColors; ++role) uilook[role] = small_uilook(role);
+  for (BoxLookEntry& box : boxlook) box = {.edgecol = small_uilook(1), .bgcol = small_uilook(0), .border = 0};
+  drawing_hooks.uilook = &small_uilook;
+}
 
 // A modal loop that outlives its recorded input would wait for ever: stop the
 // test program instead.
@@ -109,7 +117,7 @@ class UiTest : public testing::Test {
     input_hooks.GLOBAL_SETKEYS_HOOK = &tick_limit;
     ticks_seen = 0;
     on_tick = nullptr;
-    drawing_hooks.uilook = &small_uilook;
+    use_small_ui_colours();
     VPAGES_INIT();
     std::vector<int32_t> font(kFontArrayLength, 0);
     for (int c = 33; c < 127; c++)
@@ -129,6 +137,7 @@ class UiTest : public testing::Test {
     reset_dialogs_state();
     reset_text_state();
     reset_drawing_hooks();
+    reset_uilook();
     reset_replay_state();
     reset_input_state();
     reset_pacing_state();

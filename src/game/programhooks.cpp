@@ -1,0 +1,32 @@
+#include "game/programhooks.h"
+
+#include "backends/backends.h"
+#include "game/game.h"
+#include "game/gfxhooks.h"
+#include "gamedata/texthelpers.h"
+#include "image/overlays.h"
+#include "input/engineoptions.h"
+#include "input/input.h"
+#include "input/replay.h"
+#include "sprites/spritetypes.h"
+#include "text/text.h"
+#include "ui/browse.h"
+#include "ui/dialogs.h"
+#include "ui/inputmenus.h"
+
+void INSTALL_PROGRAM_HOOKS() {
+  // Before any backend loads: it copies the polled-input defaults.
+  INSTALL_INPUT_HOOKS();
+  INSTALL_REPLAY_HOOKS();
+  INSTALL_BACKENDS_HOOKS();
+  INSTALL_SPRITE_HOOKS();
+  INSTALL_ENGINE_OPTIONS();
+  INSTALL_TEXT_HOOKS();
+  INSTALL_TEXT_HELPER_HOOKS();
+  INSTALL_GAME_GRAPHICS_HOOKS();
+  INSTALL_UI_HOOKS();
+  INSTALL_IMAGE_HOOKS();
+  INSTALL_INPUT_MENUS();
+  INSTALL_BROWSER_HOOKS();
+  INSTALL_GAME_SHELL_HOOKS();
+}

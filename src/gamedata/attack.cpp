@@ -266,13 +266,10 @@ void LOADATTACKDATA(AttackDefinition& attack, int32_t id) {
 
 void INITATTACKDATA(std::span<int32_t> buf) {
   std::fill(buf.begin(), buf.end(), 0);
-  auto put = [&](int32_t i, int32_t v) {
-    if (static_cast<size_t>(i) < buf.size()) buf[static_cast<size_t>(i)] = v;
-  };
-  put(1, -1);
-  put(314, -1);
+  put(buf, 1, -1);                   // the picture's default palette
+  put(buf, kWeaponPicture + 1, -1);  // the weapon picture's
   if (GETFIXBIT(kFixAttackAimAndDamage)) {
-    put(337, 20);
+    put(buf, 337, 20);
     for (int32_t w : {325, 327, 329, 331, 335}) SERSINGLE(buf, w, 1.0f);
   }
 }

@@ -235,6 +235,36 @@ TEST_F(HeroesTest, Dt0Layout) {
   EXPECT_EQ(dt0.substr(602, 4), le32(0x3F000000));  // 0.5
 }
 
+TEST_F(HeroesTest, Dt0RecordCutShortKeepsWhatTheFileHolds) {
+  const std::string dt0 = dt0_lump({full_hero()});
+  HeroDefinition h;
+  {
+    SCOPED_TRACE("inside the name: its first 4 characters, zeros after");
+    write_heroes("", dt0.substr(0, 10));
+    LOAD_HERO_FROM_OLD_DT0(lumpprefix + ".dt0", h, 0);
+    EXPECT_EQ(h.name, "Aldr");
+    EXPECT_EQ(h.battle_palette, 0);
+    EXPECT_EQ(h.elementals[0], 0.0f);
+  }
+  {
+    SCOPED_TRACE("inside list name 2");
+    write_heroes("", dt0.substr(0, 2 * 266 + 4));
+    LOAD_HERO_FROM_OLD_DT0(lumpprefix + ".dt0", h, 0);
+    EXPECT_EQ(h.list_names, (std::array<std::string, 4>{"Magic", "", "Te", ""}));
+    EXPECT_EQ(h.list_types, (std::array<int32_t, 4>{}));
+  }
+  {
+    SCOPED_TRACE("inside multiplier 3: its low half alone, then zeros");
+    write_heroes("", dt0.substr(0, kDt0FixedBytes + 4 * 3 + 2));
+    LOAD_HERO_FROM_OLD_DT0(lumpprefix + ".dt0", h, 0);
+    EXPECT_EQ(h.hand_b, full_hero().hand_b);
+    EXPECT_EQ(h.elementals[0], 0.5f);
+    EXPECT_EQ(h.elementals[2], 1.0f);
+    for (int32_t e = 3; e < 8; ++e) EXPECT_EQ(h.elementals[e], 0.0f) << e;
+    EXPECT_EQ(h.elementals[8], 1.0f);  // past the game's elements
+  }
+}
+
 TEST_F(HeroesTest, Dt0WriteStaysInsideAShortRecord) {
   // Records of 636 bytes hold 8 multipliers; the other 56 would overwrite
   // the start of the next hero.

@@ -112,6 +112,11 @@ void PALETTE16_UNLOAD(Palette16** pal) {
   *pal = nullptr;
 }
 
+Palette16* palette16_reference(Palette16* pal) {
+  if (pal) pal->refcount++;
+  return pal;
+}
+
 void PALETTE16_DELETE(Palette16** pal) {
   if (!pal || !*pal) return;
   (*pal)->refcount = -4321;

@@ -121,7 +121,7 @@ void SPRITESLICEUPDATE(Slice* sl) {
   if (!valid_type(d.spritetype)) return;
   d.paletted = sprite_sizes[d.spritetype].paletted ? -1 : 0;
   if (d.spritetype == -1) {
-    const std::string path = d.assetfile ? *d.assetfile : std::string();
+    const std::string path = d.assetfile.value_or(std::string());
     SETSPRITETOASSET(sl, path, false);
     if (d.load_asset_as_32bit || d.scaled) {
       d.trans = 0;
@@ -187,7 +187,7 @@ void LOADASSETSPRITE(Slice* sl, bool warn) {
   d.paletted = 0;
   d.frame = 0;
   d.loaded = -1;
-  const std::string path = d.assetfile ? *d.assetfile : std::string();
+  const std::string path = d.assetfile.value_or(std::string());
   const std::string full = path.empty() ? std::string() : FINDDATAFILE(path, false);
   if (!full.empty()) {
     d.img.reset(d.load_asset_as_32bit ? IMAGE_IMPORT_AS_FRAME_32BIT(full)

@@ -365,6 +365,7 @@ TEST_F(SpriteSliceTest, ScaledSpritesFollowTheSliceSizeAndRescaleWhenResized) {
   RGBcolor saved[256];
   std::memcpy(saved, masterpal, sizeof saved);
   for (int i = 0; i < 256; i++) masterpal[i].col = 0xff000000u | (uint32_t)(i * 0x010203);
+  MASTERPAL_CHANGED();
   Slice* sl = root(slSprite);
   CHANGESPRITESLICE(sl, 4, 0);
   SpriteSliceData& d = *GETSPRITESLICEDATA(sl);
@@ -408,6 +409,7 @@ TEST_F(SpriteSliceTest, ScaledSpritesFollowTheSliceSizeAndRescaleWhenResized) {
   DRAWSLICE(sl, page);
   EXPECT_EQ(d.img, img);
   std::memcpy(masterpal, saved, sizeof saved);
+  MASTERPAL_CHANGED();
 
   // Unscaled, the slice snaps back to the image's size except along filled axes.
   struct Case {

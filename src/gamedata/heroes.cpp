@@ -678,9 +678,8 @@ void LOAD_HERO_FROM_OLD_DT0(const std::string& path, HeroDefinition& hero, int32
   if (record_size < 1) return;  // a damaged binsize.bin places no record
   int32_t fnum = 0;
   if (OPENFILE(path, FOR_BINARY | ACCESS_READ, fnum) != 0) return;
-  // The fields follow one another whatever the record size: the multipliers
-  // of a game with more elements than a short record holds run on into the
-  // next record, as they always did.
+  // The record size only places the record: with more elements than a short
+  // record holds, the multipliers read on into the next record.
   const int32_t elements = element_count();
   Dt0Record rec(kDt0FixedBytes + 4 * elements);
   const int32_t result =

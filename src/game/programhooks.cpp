@@ -10,7 +10,6 @@
 #include "input/replay.h"
 #include "sprites/spritetypes.h"
 #include "text/text.h"
-#include "ui/browse.h"
 #include "ui/dialogs.h"
 #include "ui/inputmenus.h"
 
@@ -27,6 +26,5 @@ void INSTALL_PROGRAM_HOOKS() {
   INSTALL_UI_HOOKS();
   INSTALL_IMAGE_HOOKS();
   INSTALL_INPUT_MENUS();
-  INSTALL_BROWSER_HOOKS();
   INSTALL_GAME_SHELL_HOOKS();
 }

@@ -25,7 +25,6 @@
 #include "ui/browsepreview.h"
 #include "ui/dialogs.h"
 #include "ui/helpviewer.h"
-#include "ui/prompts.h"
 
 #include <array>
 
@@ -357,14 +356,6 @@ std::string BROWSE(int32_t kind, std::string& default_path, const std::string& f
   }
   SETKEYS(false);
   return chosen ? result : "";
-}
-
-void INSTALL_BROWSER_HOOKS() {
-  editor_hooks.BROWSE = [](int32_t kind, const std::string& start, const std::string& mask,
-                           const std::string& helpkey) {
-    std::string path = start;
-    return BROWSE(kind, path, mask, helpkey);
-  };
 }
 
 void reset_browse_state() { browse_default.clear(); }

@@ -74,8 +74,6 @@ extern std::string browse_default;
 std::string BROWSE(int32_t kind, std::string& default_path, const std::string& fmask = "",
                    const std::string& helpkey = "", bool needf = false);
 void SET_BROWSE_DEFAULT(const std::string& path);
-// Puts BROWSE into the prompts' browse hook (editor_hooks).
-void INSTALL_BROWSER_HOOKS();
 void BROWSE_CALC_MENUSIZE(BrowseMenuState& br);
 void BROWSE_UPDATE_LAYOUT(BrowseMenuState& br, std::vector<BrowseMenuEntry>& tree);
 void BROWSE_HOVER(std::vector<BrowseMenuEntry>& tree, BrowseMenuState& br);

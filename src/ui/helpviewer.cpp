@@ -295,7 +295,8 @@ void IMPORT_STRING_FROM_FILE(std::string& s) {
     if (choice == -1) return;
     if (choice == 0) prefix = s + "\n";
   }
-  const std::string file = editor_hooks.BROWSE(browseAny, "", "*.txt", "import_string_from_file");
+  std::string start;
+  const std::string file = BROWSE(browseAny, start, "*.txt", "import_string_from_file");
   if (!file.empty()) s = prefix + STRING_FROM_FILE(file);
 }
 

@@ -26,7 +26,6 @@
 
 namespace {
 
-std::string no_browse(int32_t, const std::string&, const std::string&, const std::string&) { return ""; }
 void no_slice_editor(Slice*&, const std::string&) {}
 
 bool pressed(int32_t key) { return KEYVAL(key) > 1; }
@@ -84,7 +83,7 @@ void draw_filename_screen(const std::string& question, const std::string& folder
 
 }  // namespace
 
-const EditorHooks default_editor_hooks = {.BROWSE = &no_browse, .SLICE_EDITOR = &no_slice_editor};
+const EditorHooks default_editor_hooks = {.SLICE_EDITOR = &no_slice_editor};
 EditorHooks editor_hooks = default_editor_hooks;
 
 bool PROMPT_FOR_STRING(std::string& s, const std::string& caption, int32_t maxlen) {
@@ -145,8 +144,10 @@ std::string INPUTFILENAME(const std::string& question, const std::string& extens
     if (pressed(SC_F1)) SHOW_HELP(helpkey);
     if (pressed(CC_UP) || pressed(CC_DOWN)) name_focus = !name_focus;
     if (pressed(SC_TAB) || (!name_focus && ENTER_OR_SPACE())) {
-      const std::string chosen = editor_hooks.BROWSE(browseDir, folder, "", "browse_for_folder");
-      if (!chosen.empty() && ISDIR(chosen) && DIRISWRITEABLE(chosen)) folder = chosen;
+      std::string start = folder;
+      const std::string chosen = BROWSE(browseDir, start, "", "browse_for_folder");
+      // The browser answers a folder with its trailing slash; the name is joined with one.
+      if (!chosen.empty() && ISDIR(chosen) && DIRISWRITEABLE(chosen)) folder = TRIM_TRAILING_SLASHES(chosen);
       SETKEYS(true);
     } else if (name_focus) {
       STRGRABBER(name, 40);

@@ -8,12 +8,9 @@
 
 struct Slice;
 
-// Filled by the file browser and the slice editor when they are built; the
-// defaults answer as cancelled and open nothing.
+// Filled by the slice editor (above ui) when it is built; the default opens
+// nothing.
 struct EditorHooks {
-  // kind: a BrowseKind (ui/browse.h); the chosen path or "".
-  std::string (*BROWSE)(int32_t kind, const std::string& start, const std::string& mask,
-                        const std::string& helpkey);
   // Edits the dialog's own tree; collection is the built-in file it came from.
   void (*SLICE_EDITOR)(Slice*& root, const std::string& collection);
 };

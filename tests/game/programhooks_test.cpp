@@ -10,7 +10,6 @@
 #include "os/debug.h"
 #include "state/gamestate.h"
 #include "ui/inputmenus.h"
-#include "ui/prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +24,6 @@ void check_wiring() {
   uilook[13] = 77;
   if (drawing_hooks.uilook(13) != 77) std::_Exit(3);  // the game's UI colours
   if (macro_hooks.MACRO_MENU != &MACRO_MENU) std::_Exit(4);  // the macro menu
-  if (editor_hooks.BROWSE == default_editor_hooks.BROWSE) std::_Exit(5);  // the file browser
   if (pacing_hooks.SECONDS2STR != &SECONDS2STR) std::_Exit(6);
   if (sanity_hooks.POP_WARNING == default_sanity_hooks.POP_WARNING) std::_Exit(7);  // the dialogs
   GAMESTATE.game_running = 1;

@@ -19,14 +19,6 @@ namespace {
 using namespace uitest;
 namespace fs = std::filesystem;
 
-int32_t browse_calls = 0;
-std::string browse_answer;
-std::string fake_browse(int32_t kind, const std::string&, const std::string& mask, const std::string&) {
-  EXPECT_EQ(kind, browseAny);
-  EXPECT_EQ(mask, "*.txt");
-  ++browse_calls;
-  return browse_answer;
-}
 
 // A help folder "docs/twkhelp" in the test's folder; the program folder is "app/".
 class HelpViewerTest : public UiTest {
@@ -44,8 +36,7 @@ class HelpViewerTest : public UiTest {
     fs::create_directories("app");
     write_file_bytes("docs/twkhelp/k.txt", "line1\r\nline2");
     reset_prompts_state();
-    editor_hooks.BROWSE = &fake_browse;
-    browse_calls = 0;
+    reset_browse_state();
     // Shown messages only go to the log here.
     saved_debug_hooks_ = debug_hooks;
     debug_hooks.NOTIFICATION = default_debug_hooks.NOTIFICATION;
@@ -55,6 +46,7 @@ class HelpViewerTest : public UiTest {
     documents_dir = saved_docs_;
     app_dir = saved_app_;
     reset_prompts_state();
+    reset_browse_state();
     reset_uilook();
     UiTest::TearDown();
   }
@@ -173,29 +165,30 @@ TEST_F(HelpViewerTest, CtrlSWhileEditingMovesTheCursorToTheMatch) {
 }
 
 TEST_F(HelpViewerTest, ImportAppendsOrReplaces) {
+  // The browser lists text files (and only those) with the cursor on the first.
   write_file_bytes("def.txt", "def");
-  browse_answer = "def.txt";
+  write_file_bytes("a.ogg", "");
   struct Case {
     const char* name;
     std::string start;
     std::vector<Tap> keys;
     std::string want;
-    int32_t browsed;
+    bool browsed;
   };
   const Case cases[] = {
-      {"append", "abc", {{2, SC_ENTER}}, "abc\ndef\n", 1},
-      {"replace", "abc", {{2, SC_DOWN}, {4, SC_ENTER}}, "def\n", 1},
-      {"escape", "abc", {{2, SC_ESC}}, "abc", 0},
-      {"empty text asks nothing", "", {}, "def\n", 1},
+      {"append", "abc", {{2, SC_ENTER}, {6, SC_ENTER}}, "abc\ndef\n", true},
+      {"replace", "abc", {{2, SC_DOWN}, {4, SC_ENTER}, {8, SC_ENTER}}, "def\n", true},
+      {"escape", "abc", {{2, SC_ESC}}, "abc", false},
+      {"empty text asks nothing", "", {{3, SC_ENTER}}, "def\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    browse_calls = 0;
+    reset_browse_state();
     play(taps(c.keys));
     std::string s = c.start;
     IMPORT_STRING_FROM_FILE(s);
     EXPECT_EQ(s, c.want);
-    EXPECT_EQ(browse_calls, c.browsed);
+    EXPECT_EQ(browse_default, c.browsed ? cwd_ + "/def.txt" : "");
     STOP_REPLAYING_INPUT("", 0);
   }
 }
@@ -206,7 +199,6 @@ TEST_F(HelpViewerTest, ExportWritesOnlyWhatTheUserAllowed) {
   play(ticks);
   LogWatch log;
   EXPECT_EQ(fs::exists("out.txt"), false);
-  EXPECT_EQ(browse_calls, 0);
   EXPORT_STRING_TO_FILE("a\nb");
   EXPECT_EQ(read_file_bytes("out.txt"), "a\r\nb");
   EXPECT_TRUE(log.has("Successfully wrote the text to \"" + cwd_ + "/out.txt\""));

@@ -91,6 +91,7 @@ class InputMenusTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
+    init_slices();  // the prompts and the help viewer are built of slices
     io_keybits = &live_keybits;
     for (int32_t& b : live_bits) b = 0;
     live({});
@@ -356,7 +357,6 @@ TEST_F(InputMenusTest, TheReplayMenuResumesAtTheFormerSpeedOrEndsTheReplay) {
 
 TEST_F(InputMenusTest, TheMacroHelpIsTheHelpViewer) {
   // The viewer takes the Esc at 40 (it ignores one at its start).
-  init_slices();  // the viewer is built of slices
   live(taps({{40, SC_ESC}}));
   macro_hooks.SHOW_HELP("share_replay");
   EXPECT_GT(live_reads, 40);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,25 +30,23 @@ void record_root_width(Slice*& root, const std::string& collection) {
   editor_saw_width = root->Width;
 }
 
-std::string browse_answer;
-std::string fake_browse(int32_t kind, const std::string&, const std::string&, const std::string& helpkey) {
-  EXPECT_EQ(kind, browseDir);
-  EXPECT_EQ(helpkey, "browse_for_folder");
-  return browse_answer;
-}
-
 class PromptsTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
     init_slices();
     reset_prompts_state();
+    reset_browse_state();
+    folder_ = std::make_unique<FreshFolder>();  // the folder browser lists only what a test makes
     cwd_ = std::filesystem::current_path().string();
   }
   void TearDown() override {
+    folder_.reset();
     reset_prompts_state();
+    reset_browse_state();
     UiTest::TearDown();
   }
+  std::unique_ptr<FreshFolder> folder_;
   std::string cwd_;
 };
 
@@ -111,22 +110,28 @@ TEST_F(PromptsTest, InputFilenameNeverReturnsAnExistingFileUnconfirmed) {
 }
 
 TEST_F(PromptsTest, InputFilenameTakesAWritableFolderFromTheBrowser) {
-  editor_hooks.BROWSE = &fake_browse;
   std::filesystem::create_directory("out");
   write_file_bytes("out/file.bin", "");
   const std::string out = cwd_ + "/out";
 
-  // A folder that names a file starts in that file's folder.
+  // A folder that names a file starts in that file's folder: Tab opens the
+  // folder browser there, Enter on "Select this folder" keeps it.
   std::string folder = out + "/file.bin";
-  browse_answer = cwd_ + "/missing";  // ignored: not a folder
-  play(script({{2, SC_TAB}, {4, SC_ANY_ENTER}}, {}));
+  play(script({{2, SC_TAB}, {6, SC_ENTER}, {10, SC_ANY_ENTER}}, {}));
   EXPECT_EQ(INPUTFILENAME("?", ".txt", folder, "", "f", false), out + "/f");
   STOP_REPLAYING_INPUT("", 0);
 
-  // Enter on the folder row opens the browser too.
+  // Cancelling the browser keeps the folder.
   folder = "";
-  browse_answer = out;
-  play(script({{2, SC_DOWN}, {4, SC_ENTER}, {6, SC_UP}, {8, SC_ANY_ENTER}}, {}));
+  play(script({{2, SC_TAB}, {6, SC_ESC}, {10, SC_ANY_ENTER}}, {}));
+  EXPECT_EQ(INPUTFILENAME("?", ".txt", folder, "", "e", false), cwd_ + "/e");
+  STOP_REPLAYING_INPUT("", 0);
+
+  // Enter on the folder row opens the browser too: "o" finds the subfolder,
+  // Enter goes in and Enter again selects it.
+  folder = "";
+  play(script({{2, SC_DOWN}, {4, SC_ENTER}, {10, SC_ENTER}, {13, SC_ENTER}, {16, SC_UP}, {18, SC_ANY_ENTER}},
+              {{8, "o"}}));
   EXPECT_EQ(INPUTFILENAME("?", ".txt", folder, "", "g", false), out + "/g");
   EXPECT_EQ(folder, out);
 }

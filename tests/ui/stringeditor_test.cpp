@@ -2,6 +2,7 @@
 
 #include "gamedata/uilook.h"
 #include "slices/slices.h"
+#include "ui/browse.h"
 #include "ui/prompts.h"
 #include "uitest.h"
 
@@ -15,12 +16,6 @@ namespace {
 
 using namespace uitest;
 
-int32_t browse_calls = 0;
-std::string no_file(int32_t, const std::string&, const std::string&, const std::string&) {
-  ++browse_calls;
-  return "";
-}
-
 class StringEditorTest : public UiTest {
  protected:
   void SetUp() override {
@@ -28,11 +23,11 @@ class StringEditorTest : public UiTest {
     init_slices();
     for (size_t role = 0; role < uilook.size(); ++role) uilook[role] = small_uilook(static_cast<int32_t>(role));
     reset_prompts_state();
-    editor_hooks.BROWSE = &no_file;
-    browse_calls = 0;
+    reset_browse_state();
   }
   void TearDown() override {
     reset_prompts_state();
+    reset_browse_state();
     reset_uilook();
     UiTest::TearDown();
   }
@@ -106,9 +101,11 @@ TEST_F(StringEditorTest, ScrollsToKeepTheCursorLineInView) {
 }
 
 TEST_F(StringEditorTest, ImportWaitsForTheCountdown) {
-  play(taps({{5, SC_F3}, {40, SC_F3}, {44, SC_ESC}}));
+  // The F3 at 40 opens the file browser (Esc at 44 cancels it), the Esc at 50
+  // leaves the editor; an F3 taken at 5 would have left the browser open.
+  play(taps({{5, SC_F3}, {40, SC_F3}, {44, SC_ESC}, {50, SC_ESC}}));
   EXPECT_EQ(MULTILINE_STRING_EDITOR("", "", true), "");
-  EXPECT_EQ(browse_calls, 1);
+  EXPECT_FALSE(browse_default.empty()) << "a cancelled browser leaves its folder as the default";
 }
 
 }  // namespace

@@ -509,7 +509,7 @@ TEST(BmpWriteTest, AFullDiskKeepsTheOldFile) {
   {
     FileSizeLimit limit;
     FrameRef fr(FRAME_NEW(1024, static_cast<int32_t>(limit.limit() / 1024 + 1), 1, true));
-    FRAME_EXPORT_BMP8("full.bmp", fr.fr, test_palette());
+    FRAME_EXPORT_BMP8("full.bmp", fr.get(), test_palette());
   }
   EXPECT_EQ(read_file_bytes("full.bmp"), "precious");
   EXPECT_FALSE(std::filesystem::exists("full.bmp.tmp"));
@@ -518,8 +518,8 @@ TEST(BmpWriteTest, AFullDiskKeepsTheOldFile) {
 
 TEST(BmpWriteTest, WriteBmpHeaderLeavesTheRestToTheCaller) {
   FrameRef fr(FRAME_NEW(3, 2));
-  for (int i = 0; i < 6; ++i) fr.fr->image[(i / 3) * fr.fr->pitch + i % 3] = uint8_t(i + 1);
-  FRAME_EXPORT_BMP8("exported.bmp", fr.fr, test_palette());
+  for (int i = 0; i < 6; ++i) fr->image[(i / 3) * fr->pitch + i % 3] = uint8_t(i + 1);
+  FRAME_EXPORT_BMP8("exported.bmp", fr.get(), test_palette());
 
   const int32_t fnum = WRITE_BMP_HEADER("by_hand.bmp", 3, 2, 8);
   ASSERT_GT(fnum, 0);
@@ -531,8 +531,8 @@ TEST(BmpWriteTest, WriteBmpHeaderLeavesTheRestToTheCaller) {
   ASSERT_EQ(FILE_CLOSE(fnum), fileOK);
   EXPECT_EQ(read_file_bytes("by_hand.bmp"), read_file_bytes("exported.bmp"));
   FrameRef back(FRAME_IMPORT_BMP_RAW("by_hand.bmp"));
-  ASSERT_TRUE(back.fr);
-  EXPECT_EQ(frame_rows(back.fr), frame_rows(fr.fr));
+  ASSERT_TRUE(back.get());
+  EXPECT_EQ(frame_rows(back.get()), frame_rows(fr.get()));
 
   // 4 and 24 bits: the offsets, colour counts and image sizes of their layouts.
   const int32_t f4 = WRITE_BMP_HEADER("h4.bmp", 5, 2, 4);

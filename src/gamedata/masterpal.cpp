@@ -16,6 +16,8 @@
 
 RGBcolor gamemasterpal[256] = {};
 
+void reset_gamemasterpal() { std::memset(gamemasterpal, 0, sizeof gamemasterpal); }
+
 namespace {
 
 constexpr std::array<uint32_t, 256> kBuiltInPalette = {

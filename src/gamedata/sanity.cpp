@@ -44,6 +44,13 @@ std::string s(int64_t n) { return std::to_string(n); }
 const SanityHooks default_sanity_hooks = {no_future_warning, log_warning, log_upgrade_message};
 SanityHooks sanity_hooks = default_sanity_hooks;
 
+void reset_sanity_hooks() { sanity_hooks = default_sanity_hooks; }
+
+void reset_upgrade_options() {
+  full_upgrade = false;
+  time_upgrade = false;
+}
+
 void reset_future_warning() {
   warned_game.clear();
   warned_once = false;

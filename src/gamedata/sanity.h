@@ -44,3 +44,6 @@ struct SanityHooks {
 };
 extern SanityHooks sanity_hooks;
 extern const SanityHooks default_sanity_hooks;
+void reset_sanity_hooks();
+// Both upgrade options off, as before the command line is read.
+void reset_upgrade_options();

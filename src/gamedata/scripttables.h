@@ -50,6 +50,8 @@ extern std::vector<TriggerEntry> trigger_table;
 
 // Rebuilds both tables from the lumps (missing lumps are logged).
 void LOAD_SCRIPT_TRIGGERS_AND_NAMES();
+// Both tables empty (the placeholder only), as before a game is loaded.
+void reset_script_tables();
 // Writes a table lump of (id, name) records, as both lumps hold.
 void SAVE_SCRIPT_TABLE_LUMP(const std::string& path, const std::vector<IdNamePair>& entries);
 

@@ -9,6 +9,12 @@ std::string workingdir;
 std::string archinym;
 std::string lumpprefix;
 
+void reset_workingdir() {
+  workingdir.clear();
+  archinym.clear();
+  lumpprefix.clear();
+}
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -14,6 +14,8 @@ extern std::string archinym;
 // workingdir + "/" + archinym, the start of every per-game lump's path; ""
 // without a game. Set and cleared by the game shell with archinym.
 extern std::string lumpprefix;
+// All three empty: no game.
+void reset_workingdir();
 
 // File-open filters (os/filelayer.h): 1 hook, 2 open plainly, 3 refuse.
 // Files inside workingdir are hooked; opening one for writing while hooked

@@ -114,6 +114,7 @@ TEST_F(RectangleSliceTest, BackgroundKinds) {
   masterpal[1].col = 0xFFC80000;
   masterpal[2].col = 0xFF0000C8;
   masterpal[3].col = 0xFF640064;
+  MASTERPAL_CHANGED();
   struct Case {
     int32_t translucent, fuzzfactor, want_back;  // pixels of colour 1 inside the edge
   };
@@ -130,6 +131,7 @@ TEST_F(RectangleSliceTest, BackgroundKinds) {
     if (c.translucent == 3) EXPECT_EQ(count_in(3, 21, 21, 10, 10), 100);
   }
   std::memcpy(masterpal, old, sizeof old);
+  MASTERPAL_CHANGED();
 }
 
 TEST_F(RectangleSliceTest, HollowRectangleDrawsNoLineUnderABoxBorderSprite) {

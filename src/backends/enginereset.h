@@ -1,0 +1,10 @@
+// One procedure that puts the engine library's shared state, and the base
+// library's under it, back to its start values; the game layer's reset calls it.
+#pragma once
+
+#include "formats/basereset.h"
+
+// Game scope empties the caches that hold a game's graphics (sprites, 16-colour
+// palettes, tile animation) and unloads its sound effects; process scope also
+// closes recordings, replays, pages, audio and backends and puts every hook back.
+void reset_engine_state(ResetScope scope);

@@ -15,7 +15,6 @@
 #include <array>
 #include <filesystem>
 
-std::string sourcerpg;
 bool full_upgrade = false;
 bool time_upgrade = false;
 
@@ -57,8 +56,8 @@ void reset_future_warning() {
 }
 
 void FUTURE_RPG_WARNING() {
-  if (warned_once && sourcerpg == warned_game) return;
-  warned_game = sourcerpg;
+  if (warned_once && source_game == warned_game) return;
+  warned_game = source_game;
   warned_once = true;
   DEBUG("Unsupported RPG file!");
   std::string text = "${K13}Unsupported RPG File${K-1}\n\n"

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <filesystem>
 
+std::string source_game;
 std::string workingdir;
 std::string archinym;
 std::string lumpprefix;
 
 void reset_workingdir() {
+  source_game.clear();
   workingdir.clear();
   archinym.clear();
   lumpprefix.clear();

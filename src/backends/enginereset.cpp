@@ -8,6 +8,7 @@
 #include "backends/gfx_sdl2.h"
 #include "backends/music_sdl.h"
 #include "gfx/allmodex.h"
+#include "gfx/blit.h"
 #include "gfx/drawing.h"
 #include "gfx/frame.h"
 #include "gfx/pacing.h"
@@ -28,6 +29,7 @@
 void reset_engine_state(ResetScope scope) {
   SPRITE_EMPTY_CACHE();
   reset_tilemap_drawing();
+  reset_blend_algorithm();
   RESETSFX();
   if (scope == ResetScope::game) {
     reset_base_state(scope);

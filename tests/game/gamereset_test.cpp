@@ -90,12 +90,20 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
   gold = 500;
   inventory[0] = {.used = true, .id = 3, .num = 2};
   GAMESTATE.want.rungame = fs::absolute("second.rpg").string();
+  // What the run keeps.
+  GAMESTATE.shared_fullscreen_setting = -1;
+  autotest_mode = true;
+  const std::string run_folder = tmpdir;
 
   GAMESTATE.game_running = -1;
   RESET_GAME_FINAL_CLEANUP();  // the next game is pending: returns
   EXPECT_EQ(source_game, "");
   EXPECT_EQ(lumpprefix, "");
   EXPECT_EQ(GAMESTATE.want.rungame, fs::absolute("second.rpg").string()) << "kept for game selection";
+  EXPECT_TRUE(GAMESTATE.shared_fullscreen_setting);
+  EXPECT_TRUE(autotest_mode);
+  EXPECT_EQ(tmpdir, run_folder);
+  EXPECT_TRUE(fs::is_directory(tmpdir)) << "made again, empty";
 
   SELECT_AND_LOAD_GAME({});
   EXPECT_EQ(source_game, fs::absolute("second.rpg").string());

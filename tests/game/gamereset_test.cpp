@@ -88,7 +88,8 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
   // What playing it changed.
   tags[2] = 1;
   gold = 500;
-  inventory[0] = {.used = true, .id = 3, .num = 2};
+  inventory[0].used = true;
+  inventory[0].id = 3;
   GAMESTATE.want.rungame = fs::absolute("second.rpg").string();
   // What the run keeps.
   GAMESTATE.shared_fullscreen_setting = -1;

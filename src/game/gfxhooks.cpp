@@ -16,6 +16,7 @@
 #include "image/overlays.h"
 #include "image/screenshot.h"
 #include "os/debug.h"
+#include "os/workingdir.h"
 #include "slices/slices.h"
 #include "sprites/spritetypes.h"
 #include "text/text.h"
@@ -66,7 +67,7 @@ void overlay_text_box(const std::string& text, int32_t colour, int32_t page, int
   BASIC_TEXTBOX(text, colour, page, ypos);
 }
 
-std::string running_game() { return sourcerpg; }
+std::string running_game() { return source_game; }
 
 }  // namespace
 

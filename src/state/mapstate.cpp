@@ -93,6 +93,8 @@ const MapStateHooks default_mapstate_hooks = {
 };
 MapStateHooks mapstate_hooks = default_mapstate_hooks;
 
+void reset_mapstate_hooks() { mapstate_hooks = default_mapstate_hooks; }
+
 std::string MAPSTATETEMP(int32_t number, const std::string& prefix) {
   return tmpdir + prefix + std::to_string(number);
 }

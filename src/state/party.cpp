@@ -42,6 +42,8 @@ const PartyHooks default_party_hooks = {.ADDHERO = no_add,
                                         .RESET_LEVELMP = no_levelmp};
 PartyHooks party_hooks = default_party_hooks;
 
+void reset_party_hooks() { party_hooks = default_party_hooks; }
+
 int32_t ACTIVE_PARTY_SLOTS() { return 4; }
 int32_t ACTIVE_PARTY_SIZE() { return count_occupied(0, ACTIVE_PARTY_SLOTS() - 1); }
 int32_t PARTY_SIZE() { return count_occupied(0, kPartySlots - 1); }

@@ -35,6 +35,8 @@ const VirtualGamepadHooks default_vgamepad_hooks = {.running_on_mobile = &on_mob
                                                     .TOP_MENU_ALLOWS_CONTROLS = &never};
 VirtualGamepadHooks vgamepad_hooks = default_vgamepad_hooks;
 
+void reset_vgamepad_hooks() { vgamepad_hooks = default_vgamepad_hooks; }
+
 bool CALC_VIRTUAL_GAMEPAD_STATE() {
   VirtualGamepadState& vg = GAMESTATE.vgamepad;
   if (!vgamepad_hooks.running_on_mobile()) return false;

@@ -179,11 +179,9 @@ TEST_F(DialogsTest, WarningIgnoresKeysAtFirstAndClosesOnCancel) {
   EXPECT_LT(ticks_seen, 20 + 20);
 }
 
+// The tables INSTALL_UI_HOOKS fills are put back by the test program's reset
+// after each test (tests/support/test_main.cpp).
 TEST_F(DialogsTest, LowerLayersReachTheDialogsThroughTheirHooks) {
-  DebugHooksGuard debug_guard;
-  const BackendsHooks saved_backends = backends_hooks;
-  const ProcessHooks saved_process = process_hooks;
-  const SanityHooks saved_sanity = sanity_hooks;
   INSTALL_UI_HOOKS();
   play(taps({{2, SC_DOWN}, {4, SC_ENTER}, {8, SC_Q}}));
   EXPECT_EQ(backends_hooks.MULTICHOICE("Which?", {"a", "b", "c"}, 0, -1), 1);
@@ -191,12 +189,7 @@ TEST_F(DialogsTest, LowerLayersReachTheDialogsThroughTheirHooks) {
   EXPECT_EQ(process_hooks.KEYVAL, &KEYVAL);
   EXPECT_NE(sanity_hooks.POP_WARNING, default_sanity_hooks.POP_WARNING);
   EXPECT_EQ(hero_hooks.ADD_HERO_BATTLE_MENU_ITEM, &ADD_HERO_BATTLE_MENU_ITEM);
-  hero_hooks = default_hero_hooks;
   EXPECT_EQ(music_sdl_hooks.run_settings_menu, &RUN_MODPLUG_SETTINGS_MENU);
-  reset_music_sdl_hooks();
-  backends_hooks = saved_backends;
-  process_hooks = saved_process;
-  sanity_hooks = saved_sanity;
 }
 
 TEST_F(DialogsTest, MenusTakeTheGamesColoursAndBoxStyles) {

@@ -72,8 +72,9 @@ int main(int argc, char** argv) {
 
   bench.add("BM_TwoLoadRecords", BM_TwoLoadRecords);
   bench.add("BM_LoadAttackData", BM_LoadAttackData);
+  bench.ratio("LOADATTACKDATA / its two LOADRECORD calls", "BM_LoadAttackData", "BM_TwoLoadRecords",
+              kLimit);
   bool ok = bench.run();
-  ok &= bench.ratio("LOADATTACKDATA / its two LOADRECORD calls", "BM_LoadAttackData", "BM_TwoLoadRecords", kLimit);
   close_lazily_closed_files();
   workingdir.clear();
   lumpprefix.clear();

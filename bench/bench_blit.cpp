@@ -203,7 +203,6 @@ const std::vector<Ratio> kRatios = {
     {"surface copy 32 opaque 1920x1080 / memcpy", "copy32", "memcpy1920x4", 1.2},
 };
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,8 +252,8 @@ int main(int argc, char** argv) {
   bench.add("memcpy1920x4", memcpy32);
   bench.add("copy32", copy_32);
 
+  for (const Ratio& r : kRatios) bench.ratio(r.what, r.measured, r.baseline, r.limit);
   bool ok = bench.run();
-  for (const Ratio& r : kRatios) ok &= bench.ratio(r.what.c_str(), r.measured, r.baseline, r.limit);
 
   gfx_surfaceDestroy(&surf8);
   gfx_surfaceDestroy(&surf32a);

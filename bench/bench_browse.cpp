@@ -79,9 +79,10 @@ int main(int argc, char** argv) {
   }
   bench.add("BM_StableSortOfCaptions", BM_StableSortOfCaptions);
   bench.add("BM_BuildListing", BM_BuildListing);
+  bench.ratio("BUILD_LISTING / stable_sort of the captions", "BM_BuildListing",
+              "BM_StableSortOfCaptions");
+  bench.below("BUILD_LISTING of 3000 entries", "BM_BuildListing", 0.250);
   bool ok = bench.run();
-  bench.ratio("BUILD_LISTING / stable_sort of the captions", "BM_BuildListing", "BM_StableSortOfCaptions");
-  ok &= bench.below("BUILD_LISTING of 3000 entries", "BM_BuildListing", 0.250);
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
   return ok ? 0 : 1;

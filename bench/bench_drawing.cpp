@@ -99,16 +99,12 @@ int main(int argc, char** argv) {
   bench.add("BM_MemsetPage32", BM_MemsetPage32);
   bench.add("BM_Rectangle32", BM_Rectangle32);
   bench.add("BM_Fuzzyrect32", BM_Fuzzyrect32);
+  bench.ratio("RECTANGLE 8-bit / memset", "BM_Rectangle8", "BM_MemsetPage8", 1.2);
+  bench.ratio("FUZZYRECT 50% 8-bit / memset", "BM_Fuzzyrect8", "BM_MemsetPage8", 4.0);
+  bench.ratio("FUZZYRECT 25% zoom 3 8-bit / memset", "BM_Fuzzyrect8Chequer", "BM_MemsetPage8");
+  bench.ratio("RECTANGLE 32-bit / memset of its bytes", "BM_Rectangle32", "BM_MemsetPage32");
+  bench.ratio("FUZZYRECT 50% 32-bit / memset of its bytes", "BM_Fuzzyrect32", "BM_MemsetPage32");
   bool ok = bench.run();
-
-  auto ratio = [&](const char* what, const char* measured, const char* baseline, double limit) {
-    return bench.ratio(what, measured, baseline, limit);
-  };
-  ok &= ratio("RECTANGLE 8-bit / memset", "BM_Rectangle8", "BM_MemsetPage8", 1.2);
-  ok &= ratio("FUZZYRECT 50% 8-bit / memset", "BM_Fuzzyrect8", "BM_MemsetPage8", 4.0);
-  ratio("FUZZYRECT 25% zoom 3 8-bit / memset", "BM_Fuzzyrect8Chequer", "BM_MemsetPage8", 0);
-  ratio("RECTANGLE 32-bit / memset of its bytes", "BM_Rectangle32", "BM_MemsetPage32", 0);
-  ratio("FUZZYRECT 50% 32-bit / memset of its bytes", "BM_Fuzzyrect32", "BM_MemsetPage32", 0);
 
   FRAME_UNLOAD(&page8);
   FRAME_UNLOAD(&page32);

@@ -117,16 +117,14 @@ int main(int argc, char** argv) {
   bench.add("BM_FadeStep32FromColour", BM_FadeStep32FromColour);
   bench.add("BM_FadeStep32WithSetvispage", BM_FadeStep32WithSetvispage);
   bench.add("BM_FadeStep8", BM_FadeStep8);
+  bench.ratio("32-bit fade step 1920x1080 / memcpy of its bytes", "BM_FadeStep32", "BM_Memcpy",
+              kLimit);
+  bench.ratio("  starting from a solid colour", "BM_FadeStep32FromColour", "BM_Memcpy");
+  bench.ratio("  with its SETVISPAGE (present does nothing)", "BM_FadeStep32WithSetvispage",
+              "BM_Memcpy");
+  bench.ratio("8-bit fade step (palette only) / memcpy of a 1920x1080 page", "BM_FadeStep8",
+              "BM_Memcpy");
   bool ok = bench.run();
-  auto ratio = [&](const char* what, const char* measured, const char* baseline, double limit) {
-    return bench.ratio(what, measured, baseline, limit);
-  };
-  ok &= ratio("32-bit fade step 1920x1080 / memcpy of its bytes", "BM_FadeStep32", "BM_Memcpy", kLimit);
-  ratio("  starting from a solid colour", "BM_FadeStep32FromColour", "BM_Memcpy", 0);
-  ratio("  with its SETVISPAGE (present does nothing)", "BM_FadeStep32WithSetvispage",
-        "BM_Memcpy", 0);
-  ratio("8-bit fade step (palette only) / memcpy of a 1920x1080 page", "BM_FadeStep8",
-        "BM_Memcpy", 0);
 
   FREEPAGE(picture);
   VPAGES_QUIT();

@@ -107,12 +107,11 @@ int main(int argc, char** argv) {
   const int32_t first_draw_opens = opens;
   bench.add("BM_EdgePrints", BM_EdgePrints);
   bench.add("BM_DrawMenu", BM_DrawMenu);
+  bench.ratio("DRAW_MENU of 20 items / 20 EDGEPRINTs", "BM_DrawMenu", "BM_EdgePrints", 3.0);
   bool ok = bench.run();
   const int32_t later_opens = opens - first_draw_opens;
   clear_openfile_hook();
 
-  ok &= bench.ratio("DRAW_MENU of 20 items / 20 EDGEPRINTs", "BM_DrawMenu",
-                                   "BM_EdgePrints", 3.0);
   std::printf("files opened by the first draw: %d, by later draws: %d (limit 0)\n", first_draw_opens, later_opens);
   if (later_opens != 0) ok = false;
   delete menu;

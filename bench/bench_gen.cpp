@@ -67,8 +67,9 @@ int main(int argc, char** argv) {
 
   bench.add("BM_UnorderedMap", BM_UnorderedMap);
   bench.add("BM_GetGenBool", BM_GetGenBool);
+  bench.ratio("GET_GEN_BOOL(\"/mouse/mouse_menus\") / unordered_map find", "BM_GetGenBool",
+              "BM_UnorderedMap", kLimit);
   bool ok = bench.run();
-  ok &= bench.ratio("GET_GEN_BOOL(\"/mouse/mouse_menus\") / unordered_map find", "BM_GetGenBool", "BM_UnorderedMap", kLimit);
   CLOSE_GENERAL_RELD();
   workingdir.clear();
   return ok ? 0 : 1;

@@ -124,19 +124,17 @@ int main(int argc, char** argv) {
   bench.add("BM_GifWriteFrame32", BM_GifWriteFrame32);
   bench.add("BM_GifWriteFrame8Scrolling", BM_GifWriteFrame8Scrolling);
   bench.add("BM_GifWriteFrame32Scrolling", BM_GifWriteFrame32Scrolling);
-  bool ok = bench.run();
-  for (Recording* r : {&recording8, &recording32})
-    if (r->started) GifEnd(r->writer);
-  ok &= bench.ratio("GifWriteFrame8 320x200 / memset 2 MB + pass", "BM_GifWriteFrame8",
-                    "BM_DictionaryMemsetAndPass", kLimit);
+  bench.ratio("GifWriteFrame8 320x200 / memset 2 MB + pass", "BM_GifWriteFrame8",
+              "BM_DictionaryMemsetAndPass", kLimit);
   // Shown only: deltas of a scrolling screen compress worse than a whole frame.
   bench.ratio("GifWriteFrame8 scrolling / memset 2 MB + pass", "BM_GifWriteFrame8Scrolling",
               "BM_DictionaryMemsetAndPass");
-  // Against one frame's time at 30 frames a second; limit 1.
+  // Each within one frame's time at 30 frames a second.
   for (const char* name : {"BM_GifWriteFrame8", "BM_GifWriteFrame32", "BM_GifWriteFrame8Scrolling",
-                           "BM_GifWriteFrame32Scrolling"}) {
-    const std::string what = std::string(name + 3) + " / (1/30 s)";
-    ok &= benchutil::print_ratio(what.c_str(), bench.seconds(name), kFrameSeconds, 1.0);
-  }
+                           "BM_GifWriteFrame32Scrolling"})
+    bench.below(std::string(name + 3) + ", within 1/30 s", name, kFrameSeconds);
+  const bool ok = bench.run();
+  for (Recording* r : {&recording8, &recording32})
+    if (r->started) GifEnd(r->writer);
   return ok ? 0 : 1;
 }

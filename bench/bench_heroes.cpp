@@ -137,10 +137,11 @@ int main(int argc, char** argv) {
   bench.add("BM_IsTag", BM_IsTag);
   bench.add("BM_PlainBitSet", BM_PlainBitSet);
   bench.add("BM_SetTag", BM_SetTag);
+  bench.ratio("LOAD_SPECIAL_TAG_CACHES (300 heroes) / LOADDOCUMENT", "BM_LoadSpecialTagCaches",
+              "BM_LoadDocument", kCacheLimit);
+  bench.ratio("ISTAG / plain bit test", "BM_IsTag", "BM_PlainBitTest", kTagLimit);
+  bench.ratio("SETTAG / plain bit write", "BM_SetTag", "BM_PlainBitSet", kTagLimit);
   bool ok = bench.run();
-  ok &= bench.ratio("LOAD_SPECIAL_TAG_CACHES (300 heroes) / LOADDOCUMENT", "BM_LoadSpecialTagCaches", "BM_LoadDocument", kCacheLimit);
-  ok &= bench.ratio("ISTAG / plain bit test", "BM_IsTag", "BM_PlainBitTest", kTagLimit);
-  ok &= bench.ratio("SETTAG / plain bit write", "BM_SetTag", "BM_PlainBitSet", kTagLimit);
   reset_special_tag_caches();
   workingdir.clear();
   lumpprefix.clear();

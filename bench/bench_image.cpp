@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
   bench.add("BM_LodepngDecode24", BM_LodepngDecode24);
   bench.add("BM_ImageImportPng", BM_ImageImportPng);
+  bench.ratio("PNG import 640x480 / lodepng_decode24_file", "BM_ImageImportPng",
+              "BM_LodepngDecode24", kLimit);
   bool ok = bench.run();
-  ok &= bench.ratio("PNG import 640x480 / lodepng_decode24_file",
-                                         "BM_ImageImportPng", "BM_LodepngDecode24", kLimit);
   return ok ? 0 : 1;
 }

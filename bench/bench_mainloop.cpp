@@ -97,9 +97,10 @@ int main(int argc, char** argv) {
   bench.add("BM_MemcpyPage", BM_MemcpyPage);
   bench.add("BM_MainLoopTick", BM_MainLoopTick);
   bench.add("BM_MainLoopTickNoPresent", BM_MainLoopTickNoPresent);
-  bool ok = bench.run();
-  ok &= bench.ratio("main-loop tick / memcpy of one 320x200 page", "BM_MainLoopTickNoPresent", "BM_MemcpyPage", 20);
+  bench.ratio("main-loop tick / memcpy of one 320x200 page", "BM_MainLoopTickNoPresent",
+              "BM_MemcpyPage", 20);
   bench.ratio("  with the backend's 8-to-32-bit copy", "BM_MainLoopTick", "BM_MemcpyPage");
+  bool ok = bench.run();
   DESTROYGAMESLICES();
   VPAGES_QUIT();
   return ok ? 0 : 1;

@@ -91,9 +91,8 @@ int main(int argc, char** argv) {
   build_tree();
   bench.add("BM_PlainWalks", BM_PlainWalks);
   bench.add("BM_PlankTick", BM_PlankTick);
+  bench.ratio("plank tick of 300 planks / 3 plain walks", "BM_PlankTick", "BM_PlainWalks", 5.0);
   bool ok = bench.run();
-  ok &= bench.ratio("plank tick of 300 planks / 3 plain walks", "BM_PlankTick",
-                                         "BM_PlainWalks", 5.0);
   DELETESLICE(root);
   VPAGES_QUIT();
   return ok ? 0 : 1;

@@ -114,14 +114,12 @@ int main(int argc, char** argv) {
   bench.add("BM_Memcpy32", BM_Memcpy32);
   bench.add("BM_Setvispage32", BM_Setvispage32);
   bench.add("BM_Setvispage32NoCopy", BM_Setvispage32NoCopy);
+  bench.ratio("SETVISPAGE 320x200 8-bit / memcpy of 64000 bytes", "BM_Setvispage8", "BM_Memcpy8");
+  bench.ratio("  without the backend's copy", "BM_Setvispage8NoCopy", "BM_Memcpy8");
+  bench.ratio("SETVISPAGE 1920x1080 32-bit / memcpy of its bytes", "BM_Setvispage32",
+              "BM_Memcpy32");
+  bench.ratio("  without the backend's copy", "BM_Setvispage32NoCopy", "BM_Memcpy32");
   bool ok = bench.run();
-  auto ratio = [&](const char* what, const char* measured, const char* baseline) {
-    bench.ratio(what, measured, baseline);
-  };
-  ratio("SETVISPAGE 320x200 8-bit / memcpy of 64000 bytes", "BM_Setvispage8", "BM_Memcpy8");
-  ratio("  without the backend's copy", "BM_Setvispage8NoCopy", "BM_Memcpy8");
-  ratio("SETVISPAGE 1920x1080 32-bit / memcpy of its bytes", "BM_Setvispage32", "BM_Memcpy32");
-  ratio("  without the backend's copy", "BM_Setvispage32NoCopy", "BM_Memcpy32");
 
   VPAGES_QUIT();
   return ok ? 0 : 1;

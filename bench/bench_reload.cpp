@@ -411,19 +411,16 @@ int main(int argc, char** argv) {
   bench.add("BM_LoadLazyDeep3", BM_LoadLazyDeep3);
   bench.add("BM_FwriteFile", BM_FwriteFile);
   bench.add("BM_SerializeBin", BM_SerializeBin);
+  // To four decimals: the lazy open's target is 0.01.
+  bench.ratio("LOADDOCUMENT whole / simdjson DOM parse", "BM_LoadWhole", "BM_SimdjsonDom", 1.0, 4);
+  bench.ratio("LOADDOCUMENT whole / RapidJSON Parse", "BM_LoadWhole", "BM_RapidjsonDom", 0.5, 4);
+  bench.ratio("LOADDOCUMENT whole / fread", "BM_LoadWhole", "BM_FreadFile", 0, 4);
+  bench.ratio("lazy open reading the summary / whole load", "BM_LoadLazyTouch3", "BM_LoadWhole",
+              0.01, 4);
+  bench.ratio("  a record's id, deep in the state / whole", "BM_LoadLazyDeep3", "BM_LoadWhole", 0,
+              4);
+  bench.ratio("SERIALIZEBIN / fwrite", "BM_SerializeBin", "BM_FwriteFile", 3.0, 4);
   bool ok = bench.run();
-
-  // Ratios of the fastest batches (benchmarks left out by a filter are skipped),
-  // to four decimals: the lazy open's target is 0.01.
-  auto ratio = [&](const char* what, const char* measured, const char* baseline, double limit) {
-    ok &= bench.ratio(what, measured, baseline, limit, 4);
-  };
-  ratio("LOADDOCUMENT whole / simdjson DOM parse", "BM_LoadWhole", "BM_SimdjsonDom", 1.0);
-  ratio("LOADDOCUMENT whole / RapidJSON Parse", "BM_LoadWhole", "BM_RapidjsonDom", 0.5);
-  ratio("LOADDOCUMENT whole / fread", "BM_LoadWhole", "BM_FreadFile", 0);
-  ratio("lazy open reading the summary / whole load", "BM_LoadLazyTouch3", "BM_LoadWhole", 0.01);
-  ratio("  a record's id, deep in the state / whole", "BM_LoadLazyDeep3", "BM_LoadWhole", 0);
-  ratio("SERIALIZEBIN / fwrite", "BM_SerializeBin", "BM_FwriteFile", 3.0);
 
   FREEDOCUMENT(doc);
   return ok ? 0 : 1;

@@ -199,25 +199,21 @@ int main(int argc, char** argv) {
   bench.add("BM_MemcpyTexture32", BM_MemcpyTexture32);
   bench.add("BM_Upload32Zoom1", BM_Upload32Zoom1);
   bench.add("BM_Present32Zoom1", BM_Present32Zoom1);
-  bool ok = bench.run();
-
-  auto ratio = [&](const char* what, const char* measured, const char* baseline, double limit) {
-    return bench.ratio(what, measured, baseline, limit);
-  };
-  ok &= ratio("8-bit 320x200 zoom 2 into the texture / memcpy 640x400x4", "BM_Upload8Zoom2",
-                  "BM_MemcpyZoomed8", 2.0);
-  ratio("  the same / memcpy of the texture's 320x200x4", "BM_Upload8Zoom2", "BM_MemcpyTexture8",
-        0);
-  ratio("  the conversion loop alone / memcpy 320x200x4", "BM_Convert8", "BM_MemcpyTexture8", 0);
-  ratio("  SDL's palette blit / memcpy 320x200x4", "BM_SdlBlit8", "BM_MemcpyTexture8", 0);
-  ratio("  whole present (software renderer) / memcpy 640x400x4", "BM_Present8Zoom2",
-        "BM_MemcpyZoomed8", 0);
-  ratio("8-bit 320x200 zoom 2 smoothed, into 640x400 / memcpy", "BM_Upload8Zoom2Smooth",
-        "BM_MemcpyZoomed8", 0);
-  ok &= ratio("32-bit 1920x1080 zoom 1, into the texture / memcpy", "BM_Upload32Zoom1",
+  bench.ratio("8-bit 320x200 zoom 2 into the texture / memcpy 640x400x4", "BM_Upload8Zoom2",
+              "BM_MemcpyZoomed8", 2.0);
+  bench.ratio("  the same / memcpy of the texture's 320x200x4", "BM_Upload8Zoom2",
+              "BM_MemcpyTexture8");
+  bench.ratio("  the conversion loop alone / memcpy 320x200x4", "BM_Convert8", "BM_MemcpyTexture8");
+  bench.ratio("  SDL's palette blit / memcpy 320x200x4", "BM_SdlBlit8", "BM_MemcpyTexture8");
+  bench.ratio("  whole present (software renderer) / memcpy 640x400x4", "BM_Present8Zoom2",
+              "BM_MemcpyZoomed8");
+  bench.ratio("8-bit 320x200 zoom 2 smoothed, into 640x400 / memcpy", "BM_Upload8Zoom2Smooth",
+              "BM_MemcpyZoomed8");
+  bench.ratio("32-bit 1920x1080 zoom 1, into the texture / memcpy", "BM_Upload32Zoom1",
               "BM_MemcpyTexture32", 1.5);
-  ratio("  whole present (software renderer) / memcpy", "BM_Present32Zoom1", "BM_MemcpyTexture32",
-        0);
+  bench.ratio("  whole present (software renderer) / memcpy", "BM_Present32Zoom1",
+              "BM_MemcpyTexture32");
+  bool ok = bench.run();
 
   surfaceDestroy_SW(&page8);
   surfaceDestroy_SW(&page32);

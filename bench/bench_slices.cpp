@@ -192,11 +192,15 @@ int main(int argc, char** argv) {
   bench.add("BM_DrawSliceTree", BM_DrawSliceTree);
   bench.add("BM_IsSortedKeys", BM_IsSortedKeys);
   bench.add("BM_AutoSortSorted", BM_AutoSortSorted);
+  bench.ratio("placing 1000 Container slices / plain loop", "BM_SlicePlacement",
+              "BM_PlainPlacement", kPlaceLimit);
+  bench.ratio("motion of 1000 slices / plain velocity loop", "BM_AdvanceSlice", "BM_PlainVelocity",
+              kMotionLimit);
+  bench.ratio("drawing 1000 Container slices / plain loop", "BM_DrawSliceTree", "BM_PlainPlacement",
+              kDrawLimit);
+  bench.ratio("auto-sort of 300 sorted children / std::is_sorted", "BM_AutoSortSorted",
+              "BM_IsSortedKeys", kSortLimit);
   bool ok = bench.run();
-  ok &= bench.ratio("placing 1000 Container slices / plain loop", "BM_SlicePlacement", "BM_PlainPlacement", kPlaceLimit);
-  ok &= bench.ratio("motion of 1000 slices / plain velocity loop", "BM_AdvanceSlice", "BM_PlainVelocity", kMotionLimit);
-  ok &= bench.ratio("drawing 1000 Container slices / plain loop", "BM_DrawSliceTree", "BM_PlainPlacement", kDrawLimit);
-  ok &= bench.ratio("auto-sort of 300 sorted children / std::is_sorted", "BM_AutoSortSorted", "BM_IsSortedKeys", kSortLimit);
   DELETESLICE(tree[0]);
   DELETESLICE(moving_root);
   DELETESLICE(sorted_parent);

@@ -94,9 +94,11 @@ int main(int argc, char** argv) {
   bench.add("BM_FrameLoadCacheHit", BM_FrameLoadCacheHit);
   bench.add("BM_FreadAndDeinterleave", BM_FreadAndDeinterleave);
   bench.add("BM_FrameLoadMxs", BM_FrameLoadMxs);
+  bench.ratio("FRAME_LOAD cache hit / unordered_map find", "BM_FrameLoadCacheHit",
+              "BM_UnorderedMapFind", kLimit);
+  bench.ratio("FRAME_LOAD_MXS / fread + de-interleave", "BM_FrameLoadMxs",
+              "BM_FreadAndDeinterleave", kLimit);
   bool ok = bench.run();
-  ok &= bench.ratio("FRAME_LOAD cache hit / unordered_map find", "BM_FrameLoadCacheHit", "BM_UnorderedMapFind", kLimit);
-  ok &= bench.ratio("FRAME_LOAD_MXS / fread + de-interleave", "BM_FrameLoadMxs", "BM_FreadAndDeinterleave", kLimit);
   SPRITE_CACHE_QUIT();
   close_lazily_closed_files();
   return ok ? 0 : 1;

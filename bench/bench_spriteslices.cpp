@@ -60,9 +60,8 @@ int main(int argc, char** argv) {
   root_flipped = make_tree(true);
   bench.add("BM_Unflipped", BM_Unflipped);
   bench.add("BM_Flipped", BM_Flipped);
+  bench.ratio("300 flipped sprite slices / unflipped", "BM_Flipped", "BM_Unflipped", kLimit);
   bool ok = bench.run();
-  ok &= bench.ratio("300 flipped sprite slices / unflipped",
-                                         "BM_Flipped", "BM_Unflipped", kLimit);
   DELETESLICE(root_plain);
   DELETESLICE(root_flipped);
   VPAGES_QUIT();

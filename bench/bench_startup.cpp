@@ -160,6 +160,11 @@ int main(int argc, char** argv) {
   bench.add("BM_SpawnVersion", BM_SpawnVersion);
   bench.add("BM_StartToFirstTitlePage", BM_StartToFirstTitlePage);
   bench.add("BM_WholeRunToExitAfterTitlePage", BM_WholeRunToExitAfterTitlePage);
+  bench.ratio("start to first title page / tarnwick -version", "BM_StartToFirstTitlePage",
+              "BM_SpawnVersion");
+  bench.ratio("whole run to exit after it / tarnwick -version", "BM_WholeRunToExitAfterTitlePage",
+              "BM_SpawnVersion");
+  bench.below("start to first title page of the demo game", "BM_StartToFirstTitlePage", 0.100);
   bool ok = bench.run();
   const double startup = bench.seconds("BM_StartToFirstTitlePage");
   const std::string& log = whole_run_log.empty() ? title_run_log : whole_run_log;
@@ -169,10 +174,6 @@ int main(int argc, char** argv) {
   if (startup > 0 && !quit_on_title)
     std::printf("the run did not end on the title screen; its log:\n%s\n", log.c_str());
 
-  bench.ratio("start to first title page / tarnwick -version", "BM_StartToFirstTitlePage", "BM_SpawnVersion");
-  bench.ratio("whole run to exit after it / tarnwick -version", "BM_WholeRunToExitAfterTitlePage",
-              "BM_SpawnVersion");
-  ok &= bench.below("start to first title page of the demo game", "BM_StartToFirstTitlePage", 0.100);
   ok &= startup > 0 && quit_on_title;
   return ok ? 0 : 1;
 }

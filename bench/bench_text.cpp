@@ -126,14 +126,14 @@ int main(int argc, char** argv) {
   bench.add("BM_RenderTextEdged", BM_RenderTextEdged);
   bench.add("BM_TextSlicesGrid", BM_TextSlicesGrid);
   bench.add("BM_TextSlicesRendered", BM_TextSlicesRendered);
+  bench.ratio("RENDER_TEXT edged, markup / glyph cells", "BM_RenderTextEdged", "BM_GlyphCells",
+              6.0);
+  bench.ratio("100 text slices, character grid / glyph cells", "BM_TextSlicesGrid", "BM_GlyphCells",
+              10.0);
+  bench.ratio("100 text slices, rendered / glyph cells", "BM_TextSlicesRendered", "BM_GlyphCells",
+              10.0);
   bool ok = bench.run();
 
-  ok &= bench.ratio("RENDER_TEXT edged, markup / glyph cells",
-                                   "BM_RenderTextEdged", "BM_GlyphCells", 6.0);
-  ok &= bench.ratio("100 text slices, character grid / glyph cells",
-                               "BM_TextSlicesGrid", "BM_GlyphCells", 10.0);
-  ok &= bench.ratio("100 text slices, rendered / glyph cells",
-                               "BM_TextSlicesRendered", "BM_GlyphCells", 10.0);
   for (std::vector<Slice*>* v : {&grid_slices, &rendered_slices})
     for (Slice*& sl : *v) DELETESLICE(sl);
   VPAGES_QUIT();

@@ -163,15 +163,15 @@ int main(int argc, char** argv) {
   bench.add("BM_Savetilemaps", BM_Savetilemaps);
   bench.add("BM_DrawEveryTile", BM_DrawEveryTile);
   bench.add("BM_MinimapReservoir", BM_MinimapReservoir);
-  bool ok = bench.run();
-  ok &= bench.ratio("DRAWMAP opaque / memcpy tile rows", "BM_DrawmapOpaque", "BM_MemcpyTileRows", 3.0);
-  ok &= bench.ratio("DRAWMAP transparent / memcpy tile rows", "BM_DrawmapTransparent",
-                    "BM_MemcpyTileRows", 5.0);
-  ok &= bench.ratio("LOADTILEMAPS / fread", "BM_Loadtilemaps", "BM_Fread", 2.0);
+  bench.ratio("DRAWMAP opaque / memcpy tile rows", "BM_DrawmapOpaque", "BM_MemcpyTileRows", 3.0);
+  bench.ratio("DRAWMAP transparent / memcpy tile rows", "BM_DrawmapTransparent",
+              "BM_MemcpyTileRows", 5.0);
+  bench.ratio("LOADTILEMAPS / fread", "BM_Loadtilemaps", "BM_Fread", 2.0);
   bench.ratio("LOADTILEMAPS into new layers / fread", "BM_LoadtilemapsFresh", "BM_Fread");
-  ok &= bench.ratio("SAVETILEMAPS / fwrite", "BM_Savetilemaps", "BM_Fwrite", 2.0);
-  ok &= bench.ratio("minimap reservoir zoom 1 / drawing every tile", "BM_MinimapReservoir",
-                    "BM_DrawEveryTile", 2.0);
+  bench.ratio("SAVETILEMAPS / fwrite", "BM_Savetilemaps", "BM_Fwrite", 2.0);
+  bench.ratio("minimap reservoir zoom 1 / drawing every tile", "BM_MinimapReservoir",
+              "BM_DrawEveryTile", 2.0);
+  bool ok = bench.run();
   tileset.sheet = nullptr;
   FRAME_UNLOAD(&strip);
   FRAME_UNLOAD(&dest);

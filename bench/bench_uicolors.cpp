@@ -165,10 +165,12 @@ int main(int argc, char** argv) {
   bench.add("BM_GetDefaultPal", BM_GetDefaultPal);
   bench.add("BM_HeldPieces", BM_HeldPieces);
   bench.add("BM_DrawBoxBorder", BM_DrawBoxBorder);
+  bench.ratio("LOADUICOLORS (uicolors.bin) / GUESSDEFAULTUICOLORS", "BM_LoadUiColors",
+              "BM_GuessDefaultUiColors", 2.0);
+  bench.ratio("GETDEFAULTPAL / array look-up", "BM_GetDefaultPal", "BM_ArrayLookup", 100.0);
+  bench.ratio("DRAW_BOX_BORDER 200x60 / 38 held piece draws", "BM_DrawBoxBorder", "BM_HeldPieces",
+              2.0);
   bool ok = bench.run();
-  ok &= bench.ratio("LOADUICOLORS (uicolors.bin) / GUESSDEFAULTUICOLORS", "BM_LoadUiColors", "BM_GuessDefaultUiColors", 2.0);
-  ok &= bench.ratio("GETDEFAULTPAL / array look-up", "BM_GetDefaultPal", "BM_ArrayLookup", 100.0);
-  ok &= bench.ratio("DRAW_BOX_BORDER 200x60 / 38 held piece draws", "BM_DrawBoxBorder", "BM_HeldPieces", 2.0);
   reset_box_border_hooks();
   FRAME_UNLOAD(&dest);
   FRAME_UNLOAD(&sprite);

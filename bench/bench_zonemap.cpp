@@ -117,10 +117,13 @@ int main(int argc, char** argv) {
   bench.add("BM_TileWordBitLoop", BM_TileWordBitLoop);
   bench.add("BM_SaveLoadZoneMap", BM_SaveLoadZoneMap);
   bench.add("BM_FwriteFreadTileWords", BM_FwriteFreadTileWords);
+  bench.ratio("CHECKZONEATTILE / tile-word bit loop", "BM_CheckZoneAtTile", "BM_TileWordBitLoop",
+              10.0);
+  bench.ratio("GETZONESATTILE / tile-word bit loop", "BM_GetZonesAtTile", "BM_TileWordBitLoop",
+              10.0);
+  bench.ratio("SAVEZONEMAP + LOADZONEMAP / fwrite + fread", "BM_SaveLoadZoneMap",
+              "BM_FwriteFreadTileWords", 20.0);
   bool ok = bench.run();
-  ok &= bench.ratio("CHECKZONEATTILE / tile-word bit loop", "BM_CheckZoneAtTile", "BM_TileWordBitLoop", 10.0);
-  ok &= bench.ratio("GETZONESATTILE / tile-word bit loop", "BM_GetZonesAtTile", "BM_TileWordBitLoop", 10.0);
-  ok &= bench.ratio("SAVEZONEMAP + LOADZONEMAP / fwrite + fread", "BM_SaveLoadZoneMap", "BM_FwriteFreadTileWords", 20.0);
   DELETEZONEMAP(small);
   DELETEZONEMAP(large);
   DELETEZONEMAP(loaded);

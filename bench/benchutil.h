@@ -1,17 +1,17 @@
-// What the bench programs share: the runner that times a program's benchmarks
-// interleaved in short batches and forms each ratio from the fastest batch of
-// either side (bench/README.md says why), and a private temporary folder.
+// What the bench programs share: the runner that times a benchmark and its
+// baseline in short batches run back to back and forms their ratio from those
+// pairs (bench/README.md says why), and a private temporary folder.
 //
 // A benchmark is a function of a State running its work in a
 // `for (auto _ : state)` loop; what comes before and after the loop is set-up
 // and is not timed. A program adds its benchmarks to a Bench, runs them, then
-// prints its ratios through it:
+// names the ratios and limits on them, then runs them:
 //
 //   benchutil::Bench bench(argc, argv);
 //   bench.add("BM_Memcpy", BM_Memcpy);
 //   bench.add("BM_Fade", BM_Fade);
-//   bool ok = bench.run();
-//   ok &= bench.ratio("fade step / memcpy", "BM_Fade", "BM_Memcpy", 3.0);
+//   bench.ratio("fade step / memcpy", "BM_Fade", "BM_Memcpy", 3.0);
+//   return bench.run() ? 0 : 1;
 #pragma once
 
 #include <benchmark/benchmark.h>  // DoNotOptimize and ClobberMemory
@@ -119,27 +119,23 @@ inline std::string format_seconds(double s) {
   return buf;
 }
 
-// Prints "<what> <measured / baseline>  (limit L)  ok|TOO SLOW", or without the
-// limit part when limit is 0 (reported only). Nothing is printed when either
-// time is 0 (did not run). False only when a limit is given and the ratio is
-// above it.
-inline bool print_ratio(const char* what, double measured, double baseline, double limit = 0,
-                        int decimals = 3) {
-  if (measured <= 0 || baseline <= 0) return true;
-  const double r = measured / baseline;
-  const bool ok = limit <= 0 || r <= limit;
-  if (limit > 0)
-    std::printf("%-58s %8.*f  (limit %g)  %s\n", what, decimals, r, limit, ok ? "ok" : "TOO SLOW");
-  else
-    std::printf("%-58s %8.*f\n", what, decimals, r);
-  return ok;
+// The value at fraction q (0..1) of sorted values, interpolated.
+inline double quantile(const std::vector<double>& sorted, double q) {
+  if (sorted.empty()) return 0;
+  const double at = q * static_cast<double>(sorted.size() - 1);
+  const size_t k = static_cast<size_t>(at);
+  if (k + 1 >= sorted.size()) return sorted.back();
+  return sorted[k] + (sorted[k + 1] - sorted[k]) * (at - static_cast<double>(k));
 }
 
-// The benchmarks of one program, timed interleaved: each is first given a
-// batch size (iterations) that lasts about --batch-ms; then rounds run one
-// batch of every benchmark, in turn forwards and backwards, until at least
-// --rounds rounds and --seconds seconds have passed. A benchmark's time is
-// its fastest batch's time per iteration; the median is shown beside it.
+// The benchmarks of one program and the ratios and time limits on them.
+// run() sizes each benchmark's batch (iterations) to last about --batch-ms,
+// then runs rounds until at least --rounds rounds and --seconds seconds have
+// passed. In a round every ratio runs one batch of its measured benchmark and
+// one of its baseline, back to back (in turn measured first and baseline
+// first), and the pair gives one ratio of the two times per iteration; a
+// ratio is the median of its pairs. Benchmarks in no ratio run one batch a
+// round. A time limit is on the benchmark's fastest batch.
 class Bench {
  public:
   Bench(int argc, char** argv) {
@@ -174,66 +170,63 @@ class Bench {
     entries_.push_back(std::move(e));
   }
 
-  // Times every benchmark and prints their table; false when one failed.
+  // "<what> <measured / baseline>  (limit L)  ok|TOO SLOW", or without the
+  // limit part when limit is 0 (shown only); left out when either benchmark
+  // was left out.
+  void ratio(std::string what, const std::string& measured, const std::string& baseline,
+             double limit = 0, int decimals = 3) {
+    Entry* m = find(measured);
+    Entry* b = find(baseline);
+    if (!m || !b) return;
+    Ratio r;
+    r.what = std::move(what);
+    r.measured = m - entries_.data();
+    r.baseline = b - entries_.data();
+    r.limit = limit;
+    r.decimals = decimals;
+    m->paired = b->paired = true;
+    ratios_.push_back(std::move(r));
+  }
+
+  // "<what> <time> ms  (limit L ms)  ok|TOO SLOW" for a limit on a
+  // benchmark's time itself: its fastest batch's time per iteration.
+  void below(std::string what, const std::string& name, double limit_seconds) {
+    if (Entry* e = find(name)) limits_.push_back({std::move(what), e - entries_.data(), limit_seconds});
+  }
+
+  // Times everything, prints the benchmarks, the ratios and the limits; false
+  // when a benchmark failed or a limit is missed.
   bool run() {
     for (Entry& e : entries_) calibrate(e);
     const Clock::time_point t0 = Clock::now();
-    int rounds = 0;
-    for (;;) {
+    for (int round = 0;; ++round) {
       const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
-      if ((rounds >= min_rounds_ && elapsed >= min_seconds_) || rounds >= kMaxRounds ||
-          (rounds >= kFewestRounds && elapsed >= kMostSeconds))
+      if ((round >= min_rounds_ && elapsed >= min_seconds_) || round >= kMaxRounds ||
+          (round >= kFewestRounds && elapsed >= kMostSeconds))
         break;
-      const bool backwards = rounds % 2;
-      for (size_t k = 0; k < entries_.size(); ++k) {
-        Entry& e = entries_[backwards ? entries_.size() - 1 - k : k];
-        if (!e.error.empty()) continue;
-        double s = 0;
-        if (batch(e, e.batch, s)) e.samples.push_back(s / static_cast<double>(e.batch));
+      for (size_t k = 0; k < ratios_.size(); ++k) {
+        Ratio& r = ratios_[k];
+        Entry& m = entries_[r.measured];
+        Entry& b = entries_[r.baseline];
+        const bool measured_first = (round + k) % 2 == 0;
+        double tm = 0, tb = 0;
+        if (measured_first ? !batch(m, tm) || !batch(b, tb) : !batch(b, tb) || !batch(m, tm)) continue;
+        r.pairs.push_back(tm / tb);
       }
-      ++rounds;
+      for (Entry& e : entries_)
+        if (!e.paired) {
+          double t = 0;
+          batch(e, t);
+        }
     }
-    bool ok = true;
-    std::printf("%-40s %12s %12s %10s %8s\n", "benchmark", "fastest", "median", "batch", "batches");
-    for (Entry& e : entries_) {
-      if (!e.error.empty()) {
-        std::printf("%-40s failed: %s\n", e.name.c_str(), e.error.c_str());
-        ok = false;
-        continue;
-      }
-      std::sort(e.samples.begin(), e.samples.end());
-      const size_t n = e.samples.size();
-      const double median = n % 2 ? e.samples[n / 2] : (e.samples[n / 2 - 1] + e.samples[n / 2]) / 2;
-      std::printf("%-40s %12s %12s %10lld %8zu\n", e.name.c_str(),
-                  format_seconds(e.samples.front()).c_str(), format_seconds(median).c_str(),
-                  static_cast<long long>(e.batch), n);
-    }
-    std::printf("\nratios (fastest batch / fastest batch)\n");
-    return ok;
+    return report();
   }
 
-  // Seconds per iteration of the fastest batch; 0 when it did not run.
+  // Seconds per iteration of the fastest batch; 0 when it did not run or failed.
   double seconds(const std::string& name) const {
     for (const Entry& e : entries_)
       if (e.name == name) return e.error.empty() && !e.samples.empty() ? e.samples.front() : 0;
     return 0;
-  }
-
-  // The ratio of two benchmarks' times, as print_ratio prints it.
-  bool ratio(const char* what, const std::string& measured, const std::string& baseline,
-             double limit = 0, int decimals = 3) const {
-    return print_ratio(what, seconds(measured), seconds(baseline), limit, decimals);
-  }
-
-  // "<what> <time> ms  (limit L ms)  ok|TOO SLOW" for a limit on the time
-  // itself; nothing when it did not run (true then).
-  bool below(const char* what, const std::string& name, double limit_seconds) const {
-    const double s = seconds(name);
-    if (s <= 0) return true;
-    const bool ok = s <= limit_seconds;
-    std::printf("%-58s %8.1f ms  (limit %g ms)  %s\n", what, s * 1000, limit_seconds * 1000,
-                ok ? "ok" : "TOO SLOW");
-    return ok;
   }
 
  private:
@@ -241,16 +234,36 @@ class Bench {
     std::string name;
     std::function<void(State&)> body;
     int64_t batch = 1;
-    std::vector<double> samples;  // seconds per iteration of each batch
+    bool paired = false;          // in a ratio: its batches run in pairs
+    std::vector<double> samples;  // seconds per iteration of each batch (sorted by report())
     std::string error;
   };
+  struct Ratio {
+    std::string what;
+    ptrdiff_t measured = 0, baseline = 0;  // in entries_
+    double limit = 0;
+    int decimals = 3;
+    std::vector<double> pairs;  // measured / baseline of each pair (sorted by report())
+  };
+  struct Limit {
+    std::string what;
+    ptrdiff_t entry;
+    double seconds;
+  };
 
-  static constexpr int kMaxRounds = 2000;
+  static constexpr int kMaxRounds = 5000;
   static constexpr int kFewestRounds = 5;
   static constexpr double kMostSeconds = 60;
 
+  Entry* find(const std::string& name) {
+    for (Entry& e : entries_)
+      if (e.name == name) return &e;
+    return nullptr;
+  }
+
   // One batch of n iterations: its seconds, or false (and e.error) on failure.
   static bool batch(Entry& e, int64_t n, double& seconds) {
+    if (!e.error.empty()) return false;
     State state(n);
     e.body(state);
     if (!state.error().empty()) {
@@ -262,6 +275,15 @@ class Bench {
       return false;
     }
     seconds = state.seconds();
+    return true;
+  }
+
+  // One batch of e's size, kept: its seconds per iteration.
+  static bool batch(Entry& e, double& per_iteration) {
+    double s = 0;
+    if (!batch(e, e.batch, s)) return false;
+    per_iteration = s / static_cast<double>(e.batch);
+    e.samples.push_back(per_iteration);
     return true;
   }
 
@@ -284,11 +306,56 @@ class Bench {
     e.batch = n;
   }
 
+  bool report() {
+    bool ok = true;
+    std::printf("%-40s %12s %12s %10s %8s\n", "benchmark", "fastest", "median", "batch", "batches");
+    for (Entry& e : entries_) {
+      if (!e.error.empty()) {
+        std::printf("%-40s failed: %s\n", e.name.c_str(), e.error.c_str());
+        ok = false;
+        continue;
+      }
+      std::sort(e.samples.begin(), e.samples.end());
+      std::printf("%-40s %12s %12s %10lld %8zu\n", e.name.c_str(),
+                  format_seconds(quantile(e.samples, 0)).c_str(),
+                  format_seconds(quantile(e.samples, 0.5)).c_str(), static_cast<long long>(e.batch),
+                  e.samples.size());
+    }
+    std::printf("\nratios (median of the pairs; the middle half of the pairs in brackets)\n");
+    for (Ratio& r : ratios_) {
+      if (r.pairs.empty()) continue;  // a side failed
+      std::sort(r.pairs.begin(), r.pairs.end());
+      const double v = quantile(r.pairs, 0.5);
+      char spread[64];
+      std::snprintf(spread, sizeof spread, "[%.*f-%.*f]", r.decimals, quantile(r.pairs, 0.25),
+                    r.decimals, quantile(r.pairs, 0.75));
+      if (r.limit > 0) {
+        const bool met = v <= r.limit;
+        ok &= met;
+        std::printf("%-58s %8.*f  (limit %g)  %-8s  %s\n", r.what.c_str(), r.decimals, v, r.limit,
+                    met ? "ok" : "TOO SLOW", spread);
+      } else {
+        std::printf("%-58s %8.*f  %s\n", r.what.c_str(), r.decimals, v, spread);
+      }
+    }
+    for (const Limit& l : limits_) {
+      const double s = seconds(entries_[l.entry].name);
+      if (s <= 0) continue;
+      const bool met = s <= l.seconds;
+      ok &= met;
+      std::printf("%-58s %8.1f ms  (limit %g ms, fastest)  %s\n", l.what.c_str(), s * 1000,
+                  l.seconds * 1000, met ? "ok" : "TOO SLOW");
+    }
+    return ok;
+  }
+
   std::vector<Entry> entries_;
+  std::vector<Ratio> ratios_;
+  std::vector<Limit> limits_;
   std::string filter_;
-  int min_rounds_ = 20;
+  int min_rounds_ = 30;
   double min_seconds_ = 2;
-  double batch_seconds_ = 0.002;
+  double batch_seconds_ = 0.001;
 };
 
 // A private folder (mode 0700) under $TMPDIR or /tmp, removed with what it

@@ -9,8 +9,8 @@
 //   without a limit.
 // - The minimap of a 256x256 map in reservoir mode at zoom 1 against drawing
 //   every tile of it with DRAW_LAYERS_AT_TILE alone (limit 2x).
-// Each ratio is of the fastest batches of the two sides, timed interleaved
-// (benchutil.h, bench/README.md).
+// Each ratio is the median over pairs of batches of the two sides timed back
+// to back (benchutil.h, bench/README.md).
 #include "gamedata/minimap.h"
 #include "gamedata/tilemaps.h"
 #include "gamedata/tilesets.h"

@@ -1,6 +1,6 @@
 // UNLUMP of a 50 MB archive of 500 lumps into a folder, against
-// std::filesystem::copy_file of the same bytes as one file, timed interleaved;
-// prints the ratio of the fastest runs and exits with status 1 above 1.5. Two
+// std::filesystem::copy_file of the same bytes as one file, run in turns;
+// prints the median ratio of adjacent runs and exits with status 1 above 1.5. Two
 // floors show what creating the 500 files costs by itself: plain
 // open/write/close of each lump from memory (no archive read at all), and
 // plain pread from the archive plus write.

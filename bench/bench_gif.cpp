@@ -117,8 +117,8 @@ void BM_GifWriteFrame32Scrolling(benchutil::State& state) { scrolling(state, rec
 }  // namespace
 
 int main(int argc, char** argv) {
-  make_screens();
   benchutil::Bench bench(argc, argv);
+  make_screens();
   bench.add("BM_DictionaryMemsetAndPass", BM_DictionaryMemsetAndPass);
   bench.add("BM_GifWriteFrame8", BM_GifWriteFrame8);
   bench.add("BM_GifWriteFrame32", BM_GifWriteFrame32);

@@ -60,6 +60,7 @@ void BM_ImageImportPng(benchutil::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchutil::Bench bench(argc, argv);
   benchutil::TempFolder folder;
   if (folder.path().empty()) return 1;
   png_path = folder.path() + "/picture.png";
@@ -67,7 +68,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not write %s\n", png_path.c_str());
     return 1;
   }
-  benchutil::Bench bench(argc, argv);
   bench.add("BM_LodepngDecode24", BM_LodepngDecode24);
   bench.add("BM_ImageImportPng", BM_ImageImportPng);
   bench.ratio("PNG import 640x480 / lodepng_decode24_file", "BM_ImageImportPng",

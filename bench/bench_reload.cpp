@@ -4,6 +4,8 @@
 //                 <= 0.5x  RapidJSON's Document::Parse of that JSON
 //   lazy open, 3 nodes touched   <= 1% of the whole load
 //   SERIALIZEBIN  <= 3x    one fwrite of the file's bytes
+// The files are in a memory file system (/dev/shm when there is one), so the
+// writes don't wait on the disk's writeback of other programs' files.
 // The whole load opens and reads the file (from the page cache) and frees the
 // document; the JSON parsers get the text already in memory (no file read).
 // An fread of the file is shown for information.
@@ -396,7 +398,7 @@ void BM_SerializeBin(benchutil::State& state) {
 
 int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
-  benchutil::TempFolder folder;  // the run's files, removed at the end
+  benchutil::TempFolder folder(benchutil::TempFolder::kInMemory);  // the run's files
   const bool ready = setup(folder.path());
   if (!ready) {
     std::fprintf(stderr, "bench_reload: could not write the test document or its JSON\n");

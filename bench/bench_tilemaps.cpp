@@ -3,14 +3,15 @@
 //   that memcpys the same 20-byte tile rows (limit 3x); a transparent layer
 //   against the same loop (limit 5x).
 // - LOADTILEMAPS and SAVETILEMAPS of 8 layers of 256x256 against one fread or
-//   fwrite of the same bytes (limit 2x each). The load goes into the same
+//   fwrite of the same bytes (limit 2x each), in a memory file system
+//   (/dev/shm when there is one). The load goes into the same
 //   layers each time, as a map reload does (their buffers are read into
 //   again); a load into new layers, which std::vector zeroes first, is shown
 //   without a limit.
 // - The minimap of a 256x256 map in reservoir mode at zoom 1 against drawing
 //   every tile of it with DRAW_LAYERS_AT_TILE alone (limit 2x).
-// Each ratio is the median over pairs of batches of the two sides timed back
-// to back (benchutil.h, bench/README.md).
+// Each side is timed by its fastest batches, run back to back with the other
+// side's (benchutil.h, bench/README.md).
 #include "gamedata/minimap.h"
 #include "gamedata/tilemaps.h"
 #include "gamedata/tilesets.h"
@@ -136,7 +137,7 @@ TileMap layer_of(int32_t w, int32_t h, int32_t seed) {
 
 int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
-  benchutil::TempFolder folder;
+  benchutil::TempFolder folder(benchutil::TempFolder::kInMemory);  // timed writes
   if (folder.path().empty()) return 2;
   map_path = folder.path() + "/map.t00";
   out_path = folder.path() + "/out.t00";

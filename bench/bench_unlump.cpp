@@ -1,6 +1,7 @@
 // UNLUMP of a 50 MB archive of 500 lumps into a folder, against
-// std::filesystem::copy_file of the same bytes as one file, run in turns;
-// prints the median ratio of adjacent runs and exits with status 1 above 1.5. Two
+// std::filesystem::copy_file of the same bytes as one file, run in turns, in a
+// memory file system (/dev/shm when there is one); exits with status 1 above
+// 1.5. UNLUMP's two workers make its ratio depend on free cores. Two
 // floors show what creating the 500 files costs by itself: plain
 // open/write/close of each lump from memory (no archive read at all), and
 // plain pread from the archive plus write.
@@ -148,7 +149,7 @@ void BM_FloorPreadWrite(benchutil::State& state) { run_floor(state, true); }
 
 int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
-  benchutil::TempFolder root;  // the run's files, removed at the end
+  benchutil::TempFolder root(benchutil::TempFolder::kInMemory);  // the run's files
   const bool ready = make_fixture(root.path());
   if (!ready) {
     std::fprintf(stderr, "bench_unlump: could not build the test archive\n");

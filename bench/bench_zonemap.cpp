@@ -1,6 +1,8 @@
 // Zone-map look-ups on a 256x256 map of 20 zones against a loop over the tile
 // words testing one bit, and a save plus load of a 500x500 map of 30 zones
-// against an fwrite and fread of its tile words.
+// against an fwrite and fread of its tile words, both in a memory file system
+// (/dev/shm when there is one: on disk the baseline's fwrite waited on the
+// writeback of every other program's files and swung 3x from run to run).
 //
 // The look-up baseline models what a query replaces: one tile at a time, its
 // index made from (x, y), its word read and one bit tested, the result handed
@@ -107,7 +109,7 @@ void BM_FwriteFreadTileWords(benchutil::State& state) {
 
 int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
-  benchutil::TempFolder temp;
+  benchutil::TempFolder temp(benchutil::TempFolder::kInMemory);  // timed writes
   if (temp.path().empty()) return 2;
   folder = temp.path();
   paint(small, 256, 20, 1);

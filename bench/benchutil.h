@@ -29,6 +29,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/personality.h>
+#include <unistd.h>
+
 namespace benchutil {
 
 using Clock = std::chrono::steady_clock;
@@ -132,13 +135,15 @@ inline double quantile(const std::vector<double>& sorted, double q) {
 // run() sizes each benchmark's batch (iterations) to last about --batch-ms,
 // then runs rounds until at least --rounds rounds and --seconds seconds have
 // passed. In a round every ratio runs one batch of its measured benchmark and
-// one of its baseline, back to back (in turn measured first and baseline
-// first), and the pair gives one ratio of the two times per iteration; a
-// ratio is the median of its pairs. Benchmarks in no ratio run one batch a
-// round. A time limit is on the benchmark's fastest batch.
+// one of its baseline back to back, in turn measured first and baseline
+// first; benchmarks in no ratio run one batch a round. A benchmark's time is
+// the mean time per iteration of its kFastest fastest batches; a ratio is of
+// two such times, and a time limit is on one.
 class Bench {
  public:
+  // First in main: it may start the program again (see fix_address_layout).
   Bench(int argc, char** argv) {
+    fix_address_layout(argv);
     for (int i = 1; i < argc; ++i) {
       const char* a = argv[i];
       if (std::strncmp(a, "--filter=", 9) == 0) {
@@ -189,7 +194,7 @@ class Bench {
   }
 
   // "<what> <time> ms  (limit L ms)  ok|TOO SLOW" for a limit on a
-  // benchmark's time itself: its fastest batch's time per iteration.
+  // benchmark's time itself.
   void below(std::string what, const std::string& name, double limit_seconds) {
     if (Entry* e = find(name)) limits_.push_back({std::move(what), e - entries_.data(), limit_seconds});
   }
@@ -222,14 +227,30 @@ class Bench {
     return report();
   }
 
-  // Seconds per iteration of the fastest batch; 0 when it did not run or failed.
+  // A benchmark's time per iteration after run(); 0 when it did not run or failed.
   double seconds(const std::string& name) const {
     for (const Entry& e : entries_)
-      if (e.name == name) return e.error.empty() && !e.samples.empty() ? e.samples.front() : 0;
+      if (e.name == name) return e.error.empty() ? fastest(e.samples) : 0;
     return 0;
   }
 
  private:
+  // Starts the program again without address-space randomisation, once: with
+  // it, each run's heap, stack and libraries sit at other addresses, and the
+  // cache sets and aliasing they meet moved a ratio by up to a third between
+  // runs (the main-loop tick: 4.0 or 5.0 by the run, 4.04-4.07 without).
+  // Where the personality can't be set or the program can't be started
+  // again, it runs as it is.
+  static void fix_address_layout(char** argv) {
+    const int persona = personality(0xffffffff);
+    if (persona == -1 || (persona & ADDR_NO_RANDOMIZE)) return;
+    std::error_code ec;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (ec || personality(static_cast<unsigned long>(persona) | ADDR_NO_RANDOMIZE) == -1) return;
+    execv(self.c_str(), argv);
+    personality(static_cast<unsigned long>(persona));  // not started again: as before
+  }
+
   struct Entry {
     std::string name;
     std::function<void(State&)> body;
@@ -251,9 +272,18 @@ class Bench {
     double seconds;
   };
 
+  static constexpr size_t kFastest = 3;  // batches whose mean is a benchmark's time
   static constexpr int kMaxRounds = 5000;
   static constexpr int kFewestRounds = 5;
   static constexpr double kMostSeconds = 60;
+
+  // The mean of the kFastest smallest of sorted values.
+  static double fastest(const std::vector<double>& sorted) {
+    const size_t n = std::min(kFastest, sorted.size());
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += sorted[i];
+    return n ? sum / static_cast<double>(n) : 0;
+  }
 
   Entry* find(const std::string& name) {
     for (Entry& e : entries_)
@@ -308,7 +338,7 @@ class Bench {
 
   bool report() {
     bool ok = true;
-    std::printf("%-40s %12s %12s %10s %8s\n", "benchmark", "fastest", "median", "batch", "batches");
+    std::printf("%-40s %12s %12s %10s %8s\n", "benchmark", "time", "median", "batch", "batches");
     for (Entry& e : entries_) {
       if (!e.error.empty()) {
         std::printf("%-40s failed: %s\n", e.name.c_str(), e.error.c_str());
@@ -317,18 +347,18 @@ class Bench {
       }
       std::sort(e.samples.begin(), e.samples.end());
       std::printf("%-40s %12s %12s %10lld %8zu\n", e.name.c_str(),
-                  format_seconds(quantile(e.samples, 0)).c_str(),
+                  format_seconds(fastest(e.samples)).c_str(),
                   format_seconds(quantile(e.samples, 0.5)).c_str(), static_cast<long long>(e.batch),
                   e.samples.size());
     }
-    std::printf("\nratios (median of the pairs; the middle half of the pairs in brackets)\n");
+    std::printf("\nratios of the times (in brackets the median ratio of the back-to-back pairs)\n");
     for (Ratio& r : ratios_) {
-      if (r.pairs.empty()) continue;  // a side failed
+      const double tm = seconds(entries_[r.measured].name), tb = seconds(entries_[r.baseline].name);
+      if (tm <= 0 || tb <= 0) continue;  // a side failed
+      const double v = tm / tb;
       std::sort(r.pairs.begin(), r.pairs.end());
-      const double v = quantile(r.pairs, 0.5);
       char spread[64];
-      std::snprintf(spread, sizeof spread, "[%.*f-%.*f]", r.decimals, quantile(r.pairs, 0.25),
-                    r.decimals, quantile(r.pairs, 0.75));
+      std::snprintf(spread, sizeof spread, "[%.*f]", r.decimals, quantile(r.pairs, 0.5));
       if (r.limit > 0) {
         const bool met = v <= r.limit;
         ok &= met;
@@ -343,7 +373,7 @@ class Bench {
       if (s <= 0) continue;
       const bool met = s <= l.seconds;
       ok &= met;
-      std::printf("%-58s %8.1f ms  (limit %g ms, fastest)  %s\n", l.what.c_str(), s * 1000,
+      std::printf("%-58s %8.1f ms  (limit %g ms)  %s\n", l.what.c_str(), s * 1000,
                   l.seconds * 1000, met ? "ok" : "TOO SLOW");
     }
     return ok;
@@ -354,17 +384,24 @@ class Bench {
   std::vector<Limit> limits_;
   std::string filter_;
   int min_rounds_ = 30;
-  double min_seconds_ = 2;
+  double min_seconds_ = 5;
   double batch_seconds_ = 0.001;
 };
 
 // A private folder (mode 0700) under $TMPDIR or /tmp, removed with what it
 // holds when this goes; path() is empty when it could not be made.
+// kInMemory puts it under /dev/shm when that exists: benchmarks that write
+// files keep the disk's writeback, which every other program on the machine
+// shares, out of their times.
 class TempFolder {
  public:
-  TempFolder() {
+  enum Where { kTmpdir, kInMemory };
+  explicit TempFolder(Where where = kTmpdir) {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/twbench.XXXXXX";
+    std::string parent = base && *base ? base : "/tmp";
+    std::error_code ec;
+    if (where == kInMemory && std::filesystem::is_directory("/dev/shm", ec)) parent = "/dev/shm";
+    std::string pattern = parent + "/twbench.XXXXXX";
     if (mkdtemp(pattern.data())) path_ = pattern;
   }
   ~TempFolder() {

@@ -4,8 +4,8 @@
 //
 // A benchmark is a function of a State running its work in a
 // `for (auto _ : state)` loop; what comes before and after the loop is set-up
-// and is not timed. A program adds its benchmarks to a Bench, runs them, then
-// names the ratios and limits on them, then runs them:
+// and is not timed. A program adds its benchmarks to a Bench, names the
+// ratios and limits on them, then runs them:
 //
 //   benchutil::Bench bench(argc, argv);
 //   bench.add("BM_Memcpy", BM_Memcpy);
@@ -136,9 +136,10 @@ inline double quantile(const std::vector<double>& sorted, double q) {
 // then runs rounds until at least --rounds rounds and --seconds seconds have
 // passed. In a round every ratio runs one batch of its measured benchmark and
 // one of its baseline back to back, in turn measured first and baseline
-// first; benchmarks in no ratio run one batch a round. A benchmark's time is
-// the mean time per iteration of its kFastest fastest batches; a ratio is of
-// two such times, and a time limit is on one.
+// first, and the pair gives one ratio of the two times per iteration; a ratio
+// is the median of its pairs. Benchmarks in no ratio run one batch a round.
+// A benchmark's time is the mean time per iteration of its kFastest fastest
+// batches; a time limit is on it.
 class Bench {
  public:
   // First in main: it may start the program again (see fix_address_layout).
@@ -351,14 +352,15 @@ class Bench {
                   format_seconds(quantile(e.samples, 0.5)).c_str(), static_cast<long long>(e.batch),
                   e.samples.size());
     }
-    std::printf("\nratios of the times (in brackets the median ratio of the back-to-back pairs)\n");
+    std::printf("\nratios (median of the pairs; the middle half of the pairs in brackets)\n");
     for (Ratio& r : ratios_) {
-      const double tm = seconds(entries_[r.measured].name), tb = seconds(entries_[r.baseline].name);
-      if (tm <= 0 || tb <= 0) continue;  // a side failed
-      const double v = tm / tb;
+      if (r.pairs.empty() || !entries_[r.measured].error.empty() || !entries_[r.baseline].error.empty())
+        continue;  // a side failed
       std::sort(r.pairs.begin(), r.pairs.end());
+      const double v = quantile(r.pairs, 0.5);
       char spread[64];
-      std::snprintf(spread, sizeof spread, "[%.*f]", r.decimals, quantile(r.pairs, 0.5));
+      std::snprintf(spread, sizeof spread, "[%.*f-%.*f]", r.decimals, quantile(r.pairs, 0.25),
+                    r.decimals, quantile(r.pairs, 0.75));
       if (r.limit > 0) {
         const bool met = v <= r.limit;
         ok &= met;

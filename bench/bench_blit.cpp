@@ -6,8 +6,9 @@
 //   10,000 clipped 20x20 transparent sprites onto 320x200 <= 2x   as many 20-row memcpy loops
 //   surface copy 8-bit to 32-bit, 1920x1080               <= 1.3x a `d[i] = pal[s[i]]` loop
 //   surface copy 32-bit opaque, 1920x1080                 <= 1.2x memcpy
-// The summary at the end prints one line per ratio, of the two sides' fastest
-// batches, run back to back. Exit status 1 when a limit is missed.
+// The summary at the end prints one line per ratio: the median over pairs of
+// batches of the two sides run back to back. Exit status 1 when a limit is
+// missed.
 #include "gfx/frame.h"
 
 #include "gfx/palette16.h"

@@ -10,8 +10,8 @@
 //   without a limit.
 // - The minimap of a 256x256 map in reservoir mode at zoom 1 against drawing
 //   every tile of it with DRAW_LAYERS_AT_TILE alone (limit 2x).
-// Each side is timed by its fastest batches, run back to back with the other
-// side's (benchutil.h, bench/README.md).
+// Each ratio is the median over pairs of batches of the two sides run back to
+// back (benchutil.h, bench/README.md).
 #include "gamedata/minimap.h"
 #include "gamedata/tilemaps.h"
 #include "gamedata/tilesets.h"

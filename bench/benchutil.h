@@ -239,7 +239,8 @@ class Bench {
   // Starts the program again without address-space randomisation, once: with
   // it, each run's heap, stack and libraries sit at other addresses, and the
   // cache sets and aliasing they meet moved a ratio by up to a third between
-  // runs (the main-loop tick: 4.0 or 5.0 by the run, 4.04-4.07 without).
+  // runs (the main-loop tick's fastest batches: 4.0 or 5.0 times its baseline
+  // by the run, 4.04-4.07 in four runs without).
   // Where the personality can't be set or the program can't be started
   // again, it runs as it is.
   static void fix_address_layout(char** argv) {

@@ -110,9 +110,9 @@ TEST_F(PromptsTest, InputFilenameNeverReturnsAnExistingFileUnconfirmed) {
 }
 
 TEST_F(PromptsTest, InputFilenameTakesAWritableFolderFromTheBrowser) {
-  std::filesystem::create_directory("out");
-  write_file_bytes("out/file.bin", "");
-  const std::string out = cwd_ + "/out";
+  std::filesystem::create_directory("out_dir");
+  write_file_bytes("out_dir/file.bin", "");
+  const std::string out = cwd_ + "/out_dir";
 
   // A folder that names a file starts in that file's folder: Tab opens the
   // folder browser there, Enter on "Select this folder" keeps it.
@@ -127,11 +127,12 @@ TEST_F(PromptsTest, InputFilenameTakesAWritableFolderFromTheBrowser) {
   EXPECT_EQ(INPUTFILENAME("?", ".txt", folder, "", "e", false), cwd_ + "/e");
   STOP_REPLAYING_INPUT("", 0);
 
-  // Enter on the folder row opens the browser too: "o" finds the subfolder,
+  // Enter on the folder row opens the browser too: "out_" finds the subfolder
+  // (no random temporary folder name above it holds "_"),
   // Enter goes in and Enter again selects it.
   folder = "";
   play(script({{2, SC_DOWN}, {4, SC_ENTER}, {10, SC_ENTER}, {13, SC_ENTER}, {16, SC_UP}, {18, SC_ANY_ENTER}},
-              {{8, "o"}}));
+              {{8, "out_"}}));
   EXPECT_EQ(INPUTFILENAME("?", ".txt", folder, "", "g", false), out + "/g");
   EXPECT_EQ(folder, out);
 }

@@ -127,7 +127,9 @@ TEST_F(RectangleSliceTest, BackgroundKinds) {
     sl->Draw(sl, 0);
     EXPECT_EQ(count_in(5, 20, 20, 12, 12), 44);  // the line
     EXPECT_EQ(count_in(1, 21, 21, 10, 10), c.want_back);
-    if (c.translucent == 3) EXPECT_EQ(count_in(3, 21, 21, 10, 10), 100);
+    if (c.translucent == 3) {
+      EXPECT_EQ(count_in(3, 21, 21, 10, 10), 100);
+    }
   }
   std::memcpy(masterpal, old, sizeof old);
 }

@@ -269,7 +269,9 @@ TEST_F(TextTest, PointsFindTheCharacterUnderThem) {
     TextCharPosition p = FIND_POINT_IN_TEXT(c.point, "abcdefgh ij", 80, {0, 0}, 0, false, true);
     EXPECT_EQ(p.charnum, c.charnum);
     EXPECT_EQ(p.exacthit, c.exacthit);
-    if (c.x >= 0) EXPECT_EQ(p.pos.x, c.x);
+    if (c.x >= 0) {
+      EXPECT_EQ(p.pos.x, c.x);
+    }
   }
   // Relative to the origin; a newline at the end of a line answers like a space.
   TextCharPosition p = FIND_POINT_IN_TEXT({130, 105}, "ab\ncd", 80, {100, 100}, 0, false, true);

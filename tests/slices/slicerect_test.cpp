@@ -114,6 +114,7 @@ TEST_F(RectangleSliceTest, BackgroundKinds) {
   masterpal[1].col = 0xFFC80000;
   masterpal[2].col = 0xFF0000C8;
   masterpal[3].col = 0xFF640064;
+  MASTERPAL_CHANGED();  // the blend matches against the colours set here
   struct Case {
     int32_t translucent, fuzzfactor, want_back;  // pixels of colour 1 inside the edge
   };
@@ -132,6 +133,7 @@ TEST_F(RectangleSliceTest, BackgroundKinds) {
     }
   }
   std::memcpy(masterpal, old, sizeof old);
+  MASTERPAL_CHANGED();
 }
 
 TEST_F(RectangleSliceTest, HollowRectangleDrawsNoLineUnderABoxBorderSprite) {

@@ -118,6 +118,7 @@ bool TITLESCREEN() {
     }
     SETVISPAGE(vpage, false);
     CHECK_FOR_QUEUED_FADE_IN();
+    AUTOSNAP_CHECKPOINT();
     DOWAIT();
   }
   if (title_backdrop) FRAME_UNLOAD(&title_backdrop);

@@ -79,6 +79,10 @@ void PLAYTIMER() {
       if (gen[genPlayDays] < kMaxPlayDays) gen[genPlayDays] += 1;
     }
   }
+  AUTOSNAP_CHECKPOINT();
+}
+
+void AUTOSNAP_CHECKPOINT() {
   if (autosnap_interval > 0 && GET_TICKCOUNT() % autosnap_interval == 0) timer_hooks.WRITE_CHECKPOINT();
 }
 

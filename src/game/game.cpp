@@ -118,7 +118,7 @@ bool TITLESCREEN() {
     }
     SETVISPAGE(vpage, false);
     CHECK_FOR_QUEUED_FADE_IN();
-    AUTOSNAP_CHECKPOINT();
+    autosnap_checkpoint();
     DOWAIT();
   }
   if (title_backdrop) FRAME_UNLOAD(&title_backdrop);

@@ -456,7 +456,7 @@ void SHOWERROR_INTERNAL(CallSite callsite, const char* msg, bool isfatal, bool i
     sent_before = bug_report_sent;
   }
   if (isbug && !sent_before) {
-    bug_report_written.clear();
+    bug_report_written.clear();  // a hook in its place may not touch it
     sent_now = debug_hooks.SEND_BUG_REPORT(message);
     if (!sent_now) report_written = bug_report_written;
     std::lock_guard lock(log_mutex);

@@ -79,10 +79,10 @@ void PLAYTIMER() {
       if (gen[genPlayDays] < kMaxPlayDays) gen[genPlayDays] += 1;
     }
   }
-  AUTOSNAP_CHECKPOINT();
+  autosnap_checkpoint();
 }
 
-void AUTOSNAP_CHECKPOINT() {
+void autosnap_checkpoint() {
   if (autosnap_interval > 0 && GET_TICKCOUNT() % autosnap_interval == 0) timer_hooks.WRITE_CHECKPOINT();
 }
 

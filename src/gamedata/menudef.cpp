@@ -66,8 +66,6 @@ int32_t menu_item_count(const MenuDef& menu) { return menu.item_list.numitems; }
 
 namespace {
 
-constexpr int32_t kMenuBytes = 56;
-constexpr int32_t kItemBytes = 68;
 constexpr int32_t kNameBytes = 20;
 constexpr int32_t kCaptionBytes = 38;
 

@@ -216,7 +216,7 @@ TEST_F(TextTest, TextsMeasureAsTheyAreLaidOut) {
 }
 
 TEST_F(TextTest, CharacterSizesAndLineHeights) {
-  fonts[0]->widths[' '] = 5;
+  fonts[0]->widths[int{' '}] = 5;
   EXPECT_EQ(CHARSIZE('a', 0).x, 8);
   EXPECT_EQ(CHARSIZE('a', 1).y, 10);
   for (int32_t ch : {0, -3, 256}) {

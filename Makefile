@@ -1,8 +1,10 @@
 # make run | make test | make bench | make fuzz   (a wrapper over CMake and Ninja)
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+# Options for `make run`, read by the shell: ARGS='-log "my logs" -w'.
 ARGS  ?=
-# The game `make run` plays: the demo game the build writes, unless named.
+# The game `make run` plays: the demo game the build writes, unless named
+# (one path; spaces are fine).
 GAME  ?= $(RELEASE)/demo/demo.rpg
 # Seconds each fuzz target runs in `make fuzz`; `make test` gives each a few.
 FUZZ_SECONDS ?= 60
@@ -11,40 +13,48 @@ RELEASE := $(BUILD)/release
 ASAN    := $(BUILD)/asan
 BENCH   := $(BUILD)/bench
 
-.PHONY: all deps build run test test-release test-asan test-fuzz bench fuzz clean
+.PHONY: all deps configure build run test test-release test-asan test-fuzz bench fuzz clean
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
-	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(RELEASE) -j $(JOBS)
+configure: deps
+	@cmake -S . -B "$(RELEASE)" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
-run: build
-	$(RELEASE)/tarnwick $(GAME) $(ARGS)
+build: configure
+	@cmake --build "$(RELEASE)" -j $(JOBS)
 
-test: build
+# Only what the run needs: the player and the demo game it plays.
+run: configure
+	@cmake --build "$(RELEASE)" -j $(JOBS) --target tarnwick demo_game
+	"$(RELEASE)/tarnwick" "$(GAME)" $(ARGS)
+
+test:
 	@$(MAKE) --no-print-directory test-release test-asan test-fuzz
 
-test-release:
+# The tests' builds treat compiler warnings as errors (TW_WERROR).
+test-release: deps
 	@bash scripts/check-tree.sh
-	@d=$$(mktemp -d) && (cd $$d && $(abspath $(RELEASE))/tarnwick -version >/dev/null); rc=$$?; rm -rf $$d; exit $$rc
-	ctest --test-dir $(RELEASE) -L 'whole|e2e' --output-on-failure -j $(JOBS)
+	@cmake -S . -B "$(RELEASE)" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_WERROR=ON >/dev/null
+	@cmake --build "$(RELEASE)" -j $(JOBS)
+	@d=$$(mktemp -d) && (cd $$d && "$(abspath $(RELEASE))/tarnwick" -version >/dev/null); rc=$$?; rm -rf $$d; exit $$rc
+	ctest --test-dir "$(RELEASE)" -L 'whole|e2e' --output-on-failure -j $(JOBS)
 
 # The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Both runs start each unit-test program once as a whole process (label
 # whole); `ctest -L unit` runs every case in a process of its own instead.
 test-asan: deps
-	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_BUILD_E2E=OFF >/dev/null
-	@cmake --build $(ASAN) -j $(JOBS) --target unit_tests
-	ctest --test-dir $(ASAN) -L whole --output-on-failure -j $(JOBS)
+	@cmake -S . -B "$(ASAN)" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_BUILD_E2E=OFF \
+	  -DTW_WERROR=ON >/dev/null
+	@cmake --build "$(ASAN)" -j $(JOBS) --target unit_tests
+	ctest --test-dir "$(ASAN)" -L whole --output-on-failure -j $(JOBS)
 
 # The fuzz targets built with clang in $(BUILD)/fuzz, each run briefly from its
 # seeds after replaying the saved reproducers (fuzz/run.sh).
 test-fuzz: deps
-	@bash fuzz/run.sh --smoke 3 $(JOBS)
+	@TW_WERROR=ON bash fuzz/run.sh --smoke 3 $(JOBS)
 
 # Every fuzz target for FUZZ_SECONDS, keeping its corpus in $(BUILD)/fuzz/corpus.
 fuzz: deps

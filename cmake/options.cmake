@@ -14,9 +14,13 @@ option(TW_BUILD_BENCH "Build the benchmarks" OFF)
 option(TW_BUILD_E2E "Build the end-to-end tests" ON)
 option(TW_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(TW_BUILD_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+option(TW_WERROR "Treat compiler warnings as errors (the builds of make test)" OFF)
 
 # 32-bit integer arithmetic wraps, as game data and scripts expect.
 add_compile_options(-Wall -Wextra -fwrapv)
+if(TW_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(TW_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

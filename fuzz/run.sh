@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang in build/fuzz, writes their seeds, replays
 # the saved reproducers in fuzz/regressions/<target>/, then fuzzes every target
 # for SECONDS seconds, JOBS targets at a time, and prints what each did.
-#   fuzz/run.sh [--smoke] SECONDS JOBS
+#   fuzz/run.sh [--smoke] SECONDS JOBS      (TW_WERROR=ON: warnings are errors)
 # --smoke (make test) starts from the seeds in a scratch corpus; otherwise each
 # target keeps its corpus in build/fuzz/corpus/<target>. Inputs that crash,
 # hang, leak or trip a sanitizer are saved in build/fuzz/findings/<target>/ and
@@ -23,7 +23,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 if command -v llvm-symbolizer >/dev/null; then export ASAN_SYMBOLIZER_PATH=$(command -v llvm-symbolizer); fi
 
 cmake -S . -B "$out" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_BUILD_FUZZ=ON -DTW_BUILD_TESTS=OFF -DTW_BUILD_E2E=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_BUILD_FUZZ=ON -DTW_BUILD_TESTS=OFF -DTW_BUILD_E2E=OFF \
+  -DTW_WERROR="${TW_WERROR:-OFF}" >/dev/null
 cmake --build "$out" -j "$jobs" --target fuzz_targets
 rm -rf "$out/seeds"
 "$bin/fuzz_make_seeds" "$out/seeds"

@@ -454,6 +454,21 @@ bool PRESENT_INTERNAL(const void* raw, XYPair size, int32_t rowpitch, int32_t bi
 // Members: start-up and shut-down
 // ===========================================================================
 
+namespace {
+
+// The user (or a test) named the video driver: SDL_VIDEODRIVER, which the hint reads.
+bool video_driver_chosen() {
+  const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return chosen && *chosen;
+}
+
+// SDL's drivers that draw into memory only.
+bool driver_shows_nothing(const char* driver) {
+  return std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
+}
+
+}  // namespace
+
 GfxSdl2Hooks gfx_sdl2_hooks = kDefaultHooks;
 const GfxSdl2Hooks default_gfx_sdl2_hooks = kDefaultHooks;
 
@@ -484,11 +499,23 @@ int32_t GFX_SDL2_INIT(GfxTerminateFn, const char*, char* info, int32_t infolen) 
     return 0;
   }
 
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!video_driver_chosen() && driver && driver_shows_nothing(driver)) {
+    // SDL fell back on a driver without a screen: the player would wait for
+    // keys on a window nobody sees.
+    const std::string why = std::string("no display: SDL could start only its \"") + driver +
+                            "\" video driver, which shows nothing (set DISPLAY or WAYLAND_DISPLAY, or choose a "
+                            "driver with SDL_VIDEODRIVER)";
+    std::fprintf(stderr, "%s\n", why.c_str());
+    give_info(why + "\n" + version);
+    shut_down_sdl();
+    return 0;
+  }
+
   clear_key_state();
   SDL_GameControllerEventState(SDL_ENABLE);
 
   infotext += " (" + std::to_string(SDL_NumJoysticks()) + " joysticks) Driver:";
-  const char* driver = SDL_GetCurrentVideoDriver();
   infotext += driver ? driver : "";
   infotext += " (Drivers:";
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {

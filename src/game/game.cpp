@@ -114,6 +114,7 @@ bool TITLESCREEN() {
     }
     SETVISPAGE(vpage, false);
     CHECK_FOR_QUEUED_FADE_IN();
+    autosnap_checkpoint();
     DOWAIT();
   }
   if (title_backdrop) FRAME_UNLOAD(&title_backdrop);

@@ -19,6 +19,23 @@ std::string lower_case(std::string text) {
   return text;
 }
 
+// The archinym becomes part of lump and file names ("<tmpdir><archinym>.gen",
+// `lumpprefix`), so it must name a file in its folder: no "/" or "\", no
+// control byte, not "." or "..". Anything else, spaces and "" included, is
+// taken.
+bool archinym_is_file_name(const std::string& name) {
+  if (name == "." || name == "..") return false;
+  for (unsigned char c : name)
+    if (c == '/' || c == '\\' || c < 32) return false;
+  return true;
+}
+
+std::string checked(std::string name, const std::string& game_path) {
+  if (!archinym_is_file_name(name))
+    FATALERROR(game_path + " doesn't appear to be a TARNWICK game: its archinym is not a plain file name");
+  return name;
+}
+
 }  // namespace
 
 std::string READARCHINYM(const std::string& folder, const std::string& game_path) {
@@ -30,16 +47,16 @@ std::string READARCHINYM(const std::string& folder, const std::string& game_path
       FILE_LINE_INPUT(fnum, line);
       lazyclose(fnum);
     }
-    return lower_case(line);
+    return checked(lower_case(line), game_path);
   }
   DEBUGINFO(path + " unreadable");
   std::vector<std::string> found;
   FINDFILES(folder, "*.gen", FT_FILE, false, found);
   if (found.size() == 1) {
     DEBUGINFO("But found " + found[0]);
-    return lower_case(TRIMEXTENSION(found[0]));
+    return checked(lower_case(TRIMEXTENSION(found[0])), game_path);
   }
-  FATALERROR(game_path + " doesn't appear to be an TARNWICK game: doesn't contain crucial data files");
+  FATALERROR(game_path + " doesn't appear to be a TARNWICK game: doesn't contain crucial data files");
   return "";
 }
 

@@ -7,7 +7,8 @@
 
 // The archinym of the game whose lumps lie in folder, lower case: the first
 // line of folder/archinym.lmp, else the name of the folder's only "*.gen"
-// file (logged). With neither, a fatal error naming game_path.
+// file (logged). With neither, or with an archinym that is no plain file name
+// ("/", "\", a byte below 32, "." or ".."), a fatal error naming game_path.
 std::string READARCHINYM(const std::string& folder, const std::string& game_path);
 // The second line of workingdir/archinym.lmp, or "".
 std::string READ_ARCHINYM_VERSION();

@@ -31,6 +31,7 @@
 
 bool crashrpt_loaded = false;
 std::string crash_report_file;
+std::string bug_report_written;
 bool crash_message_box = true;
 bool crash_continue = false;
 
@@ -491,6 +492,7 @@ bool crashrpt_send_report(const char* msg) {
 }
 
 bool SEND_BUG_REPORT(const std::string& msg) {
+  bug_report_written.clear();
   if (crashrpt_loaded) return crashrpt_send_report(msg.c_str());
   if (!report_path[0]) return false;
   if (!write_report("Bug report (no crash)", msg.c_str())) {
@@ -498,7 +500,8 @@ bool SEND_BUG_REPORT(const std::string& msg) {
     return false;
   }
   DEBUG("Wrote a bug report to " + crash_report_file);
-  return true;
+  bug_report_written = crash_report_file;
+  return false;  // written, not sent
 }
 
 int32_t EXCEPTFILTERMESSAGEBOX(int32_t) {
@@ -533,6 +536,7 @@ void reset_crash_handler_state() {
   unload_library();
   crashrpt_loaded = false;
   crash_report_file.clear();
+  bug_report_written.clear();
   crash_message_box = true;
   crash_continue = false;
   report_path[0] = build_text[0] = branch_text[0] = message_text[0] = '\0';

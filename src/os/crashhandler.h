@@ -10,6 +10,7 @@
 // ---- Module state -----------------------------------------------------------
 extern bool crashrpt_loaded;            // the crash-report library is installed
 extern std::string crash_report_file;   // the built-in writer's report (absolute); "" when not in use
+extern std::string bug_report_written;  // the file the last SEND_BUG_REPORT wrote to; "" when none
 extern bool crash_message_box;          // the handler tells the user what was written
 extern bool crash_continue;             // the handler lets the program go on
 
@@ -33,9 +34,11 @@ bool crashrpt_send_report(const char* msg);
 int32_t crashrpt_crash_callback(void* crash_info);
 
 // ---- Reports ------------------------------------------------------------------
-// With the library: a report through it. Otherwise, while the built-in writer is
-// in use: the report with msg as its "error" and a backtrace from here, written
-// to crash_report_file. False when neither is in place or the report fails.
+// With the library: a report through it, true when it was sent. Otherwise,
+// while the built-in writer is in use, the report with msg as its "error" and
+// a backtrace from here is written to crash_report_file (and named in
+// bug_report_written), but nothing is sent: the answer is false, so the error
+// screen asks the user to send it.
 bool SEND_BUG_REPORT(const std::string& msg);
 // What the signal handler does after the report: tells the user on stderr
 // (when crash_message_box) and answers the verdict.

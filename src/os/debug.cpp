@@ -452,12 +452,15 @@ void SHOWERROR_INTERNAL(CallSite callsite, const char* msg, bool isfatal, bool i
 
   bool sent_now = false;
   bool sent_before;
+  std::string report_written;  // the file of a report written but not sent
   {
     std::lock_guard lock(log_mutex);
     sent_before = bug_report_sent;
   }
   if (isbug && !sent_before) {
+    bug_report_written.clear();  // a hook in its place may not touch it
     sent_now = debug_hooks.SEND_BUG_REPORT(message);
+    if (!sent_now) report_written = bug_report_written;
     std::lock_guard lock(log_mutex);
     bug_report_sent = sent_now;  // a failed attempt lets a later bug try again
   }
@@ -501,6 +504,9 @@ void SHOWERROR_INTERNAL(CallSite callsite, const char* msg, bool isfatal, bool i
     foot = "\n\n(Invoked crash reporter)\n\n";
   else if (isbug && sent_before)
     foot = "\n\n(Not sending another crash report)\n\n";
+  else if (isbug && !report_written.empty())
+    foot = "\n\nPlease report this engine bug by sending an e-mail to " TW_CRASH_REPORT_ADDRESS
+           " with the bug report written to\n" + report_written + "\n\n";
   else if (isbug)
     foot = "\n\nPlease report this engine bug by sending an e-mail to " TW_CRASH_REPORT_ADDRESS "\n\n";
   else

@@ -83,6 +83,10 @@ void PLAYTIMER() {
       if (gen[genPlayDays] < kMaxPlayDays) gen[genPlayDays] += 1;
     }
   }
+  autosnap_checkpoint();
+}
+
+void autosnap_checkpoint() {
   if (autosnap_interval > 0 && GET_TICKCOUNT() % autosnap_interval == 0) timer_hooks.WRITE_CHECKPOINT();
 }
 

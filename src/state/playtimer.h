@@ -15,8 +15,12 @@
 // Counts at most one second of play time per call, once the engine clock has
 // passed the last counted second by 1.0 (or gone back by more than an hour).
 // Each full hour completed refreshes the keep-alive file; days stop at 32767.
-// Then writes a checkpoint when autosnap_interval divides the tick count.
+// Then autosnap_checkpoint().
 void PLAYTIMER();
+// Writes a checkpoint when autosnap_interval divides the tick count. Also
+// called by the title screen, which counts no play time, so that -autosnap
+// shows the title page too.
+void autosnap_checkpoint();
 // "1 day 2 hours 5 minutes " in the game's words; parts of 0 or less are left
 // out, so all zero gives "". The trailing space is kept.
 std::string PLAYTIME(int32_t days, int32_t hours, int32_t minutes);

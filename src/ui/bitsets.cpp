@@ -125,7 +125,7 @@ int32_t EDITBITSET(std::vector<int32_t>& bits, int32_t start_word, const std::ve
       const int32_t y = state.rect.y + (i - state.top) * state.spacing;
       std::string cap = r.caption;
       if (show_bit_numbers && r.bitnum >= 0) {
-        char num[8];
+        char num[16];
         std::snprintf(num, sizeof num, "%2d ", r.bitnum);
         cap = num + cap;
       }

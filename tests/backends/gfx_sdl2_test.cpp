@@ -251,6 +251,32 @@ TEST_F(GfxSdl2Test, SdlThatCannotStartGivesTheReasonAndTheVersion) {
   EXPECT_FALSE(gfx_sdl2_status().video_running);
 }
 
+// Unasked, SDL falls back on a driver that draws into memory when no display
+// answers: the start fails and says so. Asked for, such a driver starts.
+TEST_F(GfxSdl2Test, NoDisplayFailsTheStartUnlessADriverWasChosen) {
+  if (std::filesystem::exists("/dev/dri")) GTEST_SKIP() << "a KMS display may answer here";
+  EnvGuard no_x{"DISPLAY", nullptr};
+  EnvGuard no_wayland{"WAYLAND_DISPLAY", nullptr};
+  {
+    EnvGuard unset{"SDL_VIDEODRIVER", nullptr};
+    std::string info;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(init(&info), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(info.rfind("no display: SDL could start only its \"", 0), 0u) << info;
+    EXPECT_NE(info.find("\nSDL 2."), std::string::npos) << info;
+    EXPECT_NE(("\n" + err).find("\nno display: "), std::string::npos) << err;  // SDL may write lines too
+    EXPECT_FALSE(gfx_sdl2_status().video_running);
+    EXPECT_EQ(SDL_WasInit(0), 0u);
+    EXPECT_TRUE(create_calls.empty());
+  }
+  // (Not "offscreen": its window loads EGL, whose leaks LeakSanitizer reports.)
+  EnvGuard chosen{"SDL_VIDEODRIVER", "dummy"};
+  std::string info;
+  ASSERT_EQ(init(&info), 1);
+  EXPECT_NE(info.find("Driver:dummy"), std::string::npos) << info;
+}
+
 TEST_F(GfxSdl2Test, TooLargeZoomIsLoweredStepByStepUntilAWindowOpens) {
   EXPECT_EQ(GFX_SDL2_SETOPTION("zoom", "16"), 2);
   largest_window_side = 1000;

@@ -2,7 +2,11 @@
 // printed, its exit status and what it left in its folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,10 +19,15 @@ namespace fs = std::filesystem;
 struct RunResult {
   int status = -1;  // exit status, or -1 when it didn't exit normally
   std::string out;  // standard output
+  std::string err;  // standard error
 };
 
-// Runs tarnwick with args in folder, standard input from /dev/null.
-RunResult run_tarnwick(const std::vector<std::string>& args, const fs::path& folder) {
+// Runs tarnwick with args in folder, standard input from /dev/null, with the
+// environment variables named in unset removed (this program sets
+// SDL_VIDEODRIVER=dummy for itself and its children).
+RunResult run_tarnwick(const std::vector<std::string>& args, const fs::path& folder,
+                       const std::vector<const char*>& unset = {}) {
+  const fs::path errfile = folder / "stderr.txt";
   int pipefd[2];
   if (pipe(pipefd) != 0) return {};
   pid_t pid = fork();
@@ -26,11 +35,15 @@ RunResult run_tarnwick(const std::vector<std::string>& args, const fs::path& fol
     if (chdir(folder.c_str()) != 0) _exit(127);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("TMPDIR", (folder / "tmp").c_str(), 1);
+    for (const char* name : unset) unsetenv(name);
+    FILE* err = std::fopen(errfile.c_str(), "w");
+    if (err) dup2(fileno(err), STDERR_FILENO);
     dup2(pipefd[1], STDOUT_FILENO);
     close(pipefd[0]);
     close(pipefd[1]);
     FILE* devnull = std::fopen("/dev/null", "r");
     if (devnull) dup2(fileno(devnull), STDIN_FILENO);
+    alarm(60);  // a run that waits for ever ends by SIGALRM (status -1)
     std::vector<char*> argv{const_cast<char*>(TARNWICK_BINARY)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -46,6 +59,9 @@ RunResult run_tarnwick(const std::vector<std::string>& args, const fs::path& fol
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+  std::ifstream err(errfile, std::ios::binary);
+  run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  fs::remove(errfile);
   return run;
 }
 
@@ -53,6 +69,7 @@ class CliTest : public testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::current_path() / "run";
+    fs::remove_all(folder_);  // what an earlier test of this process left
     fs::create_directories(folder_ / "tmp");
   }
   // Every run here ends before a game: none may leave its run folder behind.
@@ -106,6 +123,15 @@ TEST_F(CliTest, BadOptionValuesExitNonZero) {
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
   }
+}
+
+// Without a display, SDL would fall back on a driver that shows nothing and
+// the player would wait for keys nobody can press: it says so and ends.
+TEST_F(CliTest, NoDisplayIsAnErrorWhenNoVideoDriverWasChosen) {
+  if (fs::exists("/dev/dri")) GTEST_SKIP() << "a KMS display may answer here";
+  RunResult run = run_tarnwick({}, folder_, {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_GT(run.status, 0) << "it should exit with an error, not wait";
+  EXPECT_NE(run.err.find("no display: "), std::string::npos) << run.err << run.out;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The demo game end to end: the title screen, a new game and thirty ticks of
-// play, with the checkpoint screenshots of play compared pixel for pixel with
-// the golden images in tests/e2e/golden, and what the run logged.
+// play, with the checkpoint screenshots of the title and of play compared
+// pixel for pixel with the golden images in tests/e2e/golden, and what the
+// run logged.
 //
 // TW_UPDATE_GOLDEN=1 writes the images of this run as the new goldens into
 // the source tree (look at them before committing). On a mismatch the image
@@ -78,15 +79,16 @@ TEST_F(DemoGameRunTest, TitleScreenThenNewGameMatchTheGoldensAndTheLog) {
   EXPECT_EQ(lines_with(text, "failed"), std::vector<std::string>{});
   EXPECT_TRUE(run_folders().empty()) << "the run folder was left behind";
 
-  // A checkpoint every ten ticks of play.
+  // A checkpoint every ten ticks: one of the title page, three of play.
   std::vector<std::string> checkpoints;
   for (const auto& entry : fs::directory_iterator(folder_))
     if (entry.path().filename().string().starts_with("checkpoint")) checkpoints.push_back(entry.path().filename());
   std::sort(checkpoints.begin(), checkpoints.end());
-  ASSERT_EQ(checkpoints,
-            (std::vector<std::string>{"checkpoint00000.bmp", "checkpoint00001.bmp", "checkpoint00002.bmp"}));
-  for (const std::string& name : checkpoints)
-    expect_matches_golden(folder_ / name, "demo_" + fs::path(name).replace_extension(".png").string());
+  ASSERT_EQ(checkpoints, (std::vector<std::string>{"checkpoint00000.bmp", "checkpoint00001.bmp",
+                                                   "checkpoint00002.bmp", "checkpoint00003.bmp"}));
+  expect_matches_golden(folder_ / checkpoints[0], "demo_title.png");
+  for (size_t i = 1; i < checkpoints.size(); i++)
+    expect_matches_golden(folder_ / checkpoints[i], "demo_checkpoint" + std::to_string(i) + ".png");
 }
 
 }  // namespace

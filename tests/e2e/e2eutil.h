@@ -38,6 +38,7 @@ class TarnwickRunTest : public testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::current_path() / "run";
+    fs::remove_all(folder_);  // what an earlier test of this process left
     fs::create_directories(folder_ / "tmp");
     fs::create_directories(folder_ / "config");
   }

@@ -4,6 +4,7 @@
 #include "e2e/e2eutil.h"
 #include "input/keys.h"
 #include "support/gamebuilder.h"
+#include "support/gamedatalumps.h"
 #include "support/shellgames.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,27 @@ TEST_F(ShellTest, MissingGameFileIsAnErrorWithNonZeroStatus) {
   RunResult result = run({"-autotest", "-replayinput", "keys.twkkeys", "nothere.rpg"});
   EXPECT_NE(result.status, 0);
   EXPECT_NE(result.err.find("Unrecognised commandline argument nothere.rpg ignored"), std::string::npos) << result.err;
+  EXPECT_TRUE(run_folders().empty());
+}
+
+// The archinym names files in the run's folder: one that climbs out of it
+// must neither load nor delete what it points at.
+TEST_F(ShellTest, ArchinymThatLeavesTheRunFolderIsNotAGameAndTouchesNothingOutside) {
+  GameBuilder game = shell_game("demo");
+  // The run folder is tmp/tarnwick<...>/: this names outside/victim.gen in folder_.
+  game.add_lump("archinym.lmp", archinym_lump("../../outside/victim", "tarnwick test"));
+  ASSERT_EQ(game.write_rpg((folder_ / "evil.rpg").string()), "");
+  fs::create_directories(folder_ / "outside");
+  const std::string victim = gen_lump({{95, 21}});
+  write_file(folder_ / "outside" / "victim.gen", victim);
+  write_key_taps({SC_ENTER, SC_ENTER});  // answers an error screen
+  RunResult result = run({"-autotest", "-replayinput", "keys.twkkeys", "evil.rpg"});
+  EXPECT_NE(result.status, 0);
+  EXPECT_NE(result.err.find("evil.rpg doesn't appear to be a TARNWICK game: its archinym is not a plain file name"),
+            std::string::npos)
+      << result.err;
+  EXPECT_TRUE(read_text(folder_ / "outside" / "victim.gen") == victim) << "the file outside was changed or deleted";
+  EXPECT_EQ(log().find("Name: Shell test"), std::string::npos) << "nothing of the game was loaded";
   EXPECT_TRUE(run_folders().empty());
 }
 

@@ -94,7 +94,9 @@ TEST_F(GameShellTest, SelectTakesRpgFilesAndFoldersWithAnArchinym) {
     }
     EXPECT_EQ(game_is_folder, c.folder);
     EXPECT_EQ(source_game, abs(c.folder ? "c.rpgdir" : c.path));
-    if (c.folder) EXPECT_EQ(workingdir, source_game);
+    if (c.folder) {
+      EXPECT_EQ(workingdir, source_game);
+    }
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 namespace {
 
 class ArchinymTest : public GameDataTest {};
@@ -34,10 +37,50 @@ TEST_F(ArchinymTest, FallsBackOnTheOnlyGenLump) {
   EXPECT_EQ(READ_ARCHINYM_VERSION(), "");
 }
 
+// Any first line that is a plain file name is the archinym, however odd.
+TEST_F(ArchinymTest, OddButPlainNamesAreKept) {
+  for (const char* name : {"My Quest", " ", "...", ".hidden", "a.b..c", "caf\xe9", "~", "name\x7f"}) {
+    SCOPED_TRACE(name);
+    write_game(GameBuilder().add_lump("archinym.lmp", archinym_lump(name, "v")));
+    std::string expected = name;
+    for (char& c : expected)
+      if (c >= 'A' && c <= 'Z') c += 32;
+    EXPECT_EQ(READARCHINYM(workingdir, "g"), expected);
+  }
+}
+
 using ArchinymDeathTest = ArchinymTest;
 
+// The archinym names files in the run's folders (tmpdir + archinym + ".gen",
+// lumpprefix): a name that could reach another folder is no game.
+TEST_F(ArchinymDeathTest, NameThatIsNoPlainFileNameIsNotAGame) {
+  const std::string expected = "evil.rpg doesn't appear to be a TARNWICK game: its archinym is not a plain file name";
+  for (const char* name : {"../../outside/victim", "a/b", "/abs", "a\\b", "..\\up", ".", "..", "tab\there", "\x01",
+                           "end\x1f"}) {
+    SCOPED_TRACE(name);
+    write_game(GameBuilder().add_lump("archinym.lmp", archinym_lump(name, "v")));
+    EXPECT_EXIT(
+        {
+          child_output_to_stderr();
+          debug_hooks = default_debug_hooks;
+          READARCHINYM(workingdir, "evil.rpg");
+        },
+        testing::ExitedWithCode(1), expected);
+  }
+  // The name of the only ".gen" file is checked too.
+  std::filesystem::remove(game_file("archinym.lmp"));
+  std::ofstream(game_file("up\\..\\x.gen")) << "";
+  EXPECT_EXIT(
+      {
+        child_output_to_stderr();
+        debug_hooks = default_debug_hooks;
+        READARCHINYM(workingdir, "evil.rpg");
+      },
+      testing::ExitedWithCode(1), expected);
+}
+
 TEST_F(ArchinymDeathTest, NotAGameWithoutOneGenLump) {
-  const std::string expected = "lost.rpg doesn't appear to be an TARNWICK game: doesn't contain crucial data files";
+  const std::string expected = "lost.rpg doesn't appear to be a TARNWICK game: doesn't contain crucial data files";
   EXPECT_EXIT(
       {
         child_output_to_stderr();

@@ -105,7 +105,9 @@ TEST(DissolveTest, RandomScatterRepeatsItselfAndGrows) {
   EXPECT_GT(opaque_count(early), 0);
   for (size_t y = 0; y < early.size(); y++)
     for (size_t x = 0; x < early[y].size(); x++)
-      if (early[y][x] == '.') EXPECT_EQ(later[y][x], '.');
+      if (early[y][x] == '.') {
+        EXPECT_EQ(later[y][x], '.');
+      }
   EXPECT_EQ(opaque_count(dissolved(0, 10, 10, 16, 16)), 0);
 }
 

@@ -142,8 +142,11 @@ TEST_F(CrashHandlerTest, SendBugReportWritesTheReportWithoutACrash) {
   EXPECT_TRUE(SETUP_EXCEPTION_HANDLER());
   EXPECT_FALSE(crashrpt_loaded);
   EXPECT_EQ(crash_report_file, report);
-  EXPECT_TRUE(SEND_BUG_REPORT("first bug"));
-  EXPECT_TRUE(SEND_BUG_REPORT("second bug"));
+  // Written but not sent: the answer is false, the file is named.
+  EXPECT_FALSE(SEND_BUG_REPORT("first bug"));
+  EXPECT_EQ(bug_report_written, report);
+  EXPECT_FALSE(SEND_BUG_REPORT("second bug"));
+  EXPECT_EQ(bug_report_written, report);
   std::string text = read_file_bytes(report);
   // One run's reports follow each other in the file.
   EXPECT_EQ(count_of(text, "TARNWICK crash report\nBug report (no crash)\n"), 2) << text;
@@ -153,6 +156,38 @@ TEST_F(CrashHandlerTest, SendBugReportWritesTheReportWithoutACrash) {
   EXPECT_LT(first, second);
   EXPECT_NE(text.find("Backtrace:\n", second), std::string::npos);
   EXPECT_NE(text.find("SEND_BUG_REPORT"), std::string::npos) << text;
+}
+
+// Without the library nothing is sent: each bug screen asks for an e-mail
+// and names the report written for it, and each bug writes one.
+TEST_F(CrashHandlerTest, BugScreenWithoutTheLibraryAsksToSendTheWrittenReport) {
+  app_dir = here_ + "/";
+  const std::string report = here_ + "/crashtest-crash-report.txt";
+  ASSERT_TRUE(SETUP_EXCEPTION_HANDLER());
+  DebugHooksGuard guard;
+  reset_debug_state();
+  record_error_screens();
+  debug_hooks.SEND_BUG_REPORT = &SEND_BUG_REPORT;
+  showbug("first bug");
+  showbug("second bug");
+  ASSERT_EQ(error_screens.size(), 2u);
+  for (const std::string& screen : error_screens) {
+    EXPECT_NE(screen.find("\n\nPlease report this engine bug by sending an e-mail to " TW_CRASH_REPORT_ADDRESS
+                          " with the bug report written to\n" + report + "\n\n* Press ESC"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("crash report"), std::string::npos) << screen;
+  }
+  EXPECT_EQ(count_of(read_file_bytes(report), "Bug report (no crash)\n"), 2);
+
+  // A report that can't be written isn't named.
+  fs::remove(report);
+  fs::create_directory(report);
+  showbug("third bug");
+  ASSERT_EQ(error_screens.size(), 3u);
+  EXPECT_NE(error_screens[2].find("e-mail to " TW_CRASH_REPORT_ADDRESS "\n\n* Press ESC"), std::string::npos)
+      << error_screens[2];
+  reset_debug_state();
 }
 
 TEST_F(CrashHandlerTest, LibraryInTheSupportFolderIsInstalledAndRememberedForAnotherCopy) {

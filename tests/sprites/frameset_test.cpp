@@ -64,7 +64,9 @@ TEST_F(FramesetTest, RefusesBadFramesetsAndBlanksBadFrames) {
     LogWatch log;
     Loaded l(c.shape);
     ASSERT_EQ(l.frames != nullptr, c.loads);
-    if (!c.message.empty()) EXPECT_TRUE(log.has(c.message)) << log.text();
+    if (!c.message.empty()) {
+      EXPECT_TRUE(log.has(c.message)) << log.text();
+    }
     if (!l.frames) continue;
     ASSERT_EQ(l.frames->arraylen, static_cast<int32_t>(c.shape.frames.size()));
     for (int i = 0; i < l.frames->arraylen; i++) {

@@ -30,8 +30,9 @@ TEST_F(RgfxTest, OpenChecksRootVersionAndSpritesets) {
     LogWatch log;
     Doc* doc = RGFX_OPEN(4, true, 0);
     EXPECT_EQ(doc != nullptr, c.reason.empty());
-    if (!c.reason.empty())
+    if (!c.reason.empty()) {
       EXPECT_TRUE(log.has("Unsupported graphics file walkabouts.rgfx - " + c.reason)) << log.text();
+    }
     FREEDOCUMENT(doc);
   }
   std::remove("walkabouts.rgfx");

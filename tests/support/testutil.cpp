@@ -95,7 +95,10 @@ std::string LogWatch::text() const {
 
 EnvGuard::EnvGuard(const char* name, const char* value) : name_(name) {
   if (const char* old = std::getenv(name)) old_ = old;
-  setenv(name, value, 1);
+  if (value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
 }
 
 EnvGuard::~EnvGuard() {

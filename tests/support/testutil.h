@@ -65,7 +65,8 @@ class LogWatch {
 
 // ---- Process state for a test's life
 
-// Sets an environment variable for the guard's life, then restores or unsets it.
+// Sets an environment variable (value nullptr: unsets it) for the guard's life,
+// then restores or unsets it.
 class EnvGuard {
  public:
   EnvGuard(const char* name, const char* value);

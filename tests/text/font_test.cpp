@@ -46,8 +46,8 @@ TEST_F(FontTest, PlainFontUnpacksColumnBytesIntoGlyphRows) {
             "1....1..\n"
             "........\n"
             "1......1");
-  EXPECT_EQ(font->layers[1]->chdata['A'].pixel_offset, 64 * 'A');
-  EXPECT_EQ(font->widths['A'], 8);
+  EXPECT_EQ(font->layers[1]->chdata[int{'A'}].pixel_offset, 64 * 'A');
+  EXPECT_EQ(font->widths[int{'A'}], 8);
   EXPECT_EQ(font->height, 8);
   EXPECT_EQ(font->line_height, 10);
   EXPECT_EQ(font->colour_count, 1);
@@ -97,7 +97,7 @@ TEST_F(FontTest, EdgedGlyphOutlinesTheFourNeighboursOfEachInkPixel) {
   Font* edged = FONT_CREATE_EDGED(base);
   ASSERT_NE(edged, nullptr);
   const FontLayer* outline = edged->layers[0];
-  const FontChar& ch = outline->chdata['a'];
+  const FontChar& ch = outline->chdata[int{'a'}];
   EXPECT_EQ(ch.w, 10);
   EXPECT_EQ(ch.h, 10);
   EXPECT_EQ(ch.offx, -1);
@@ -136,8 +136,8 @@ TEST_F(FontTest, ShadowedGlyphIsAnOffsetRecolouredCopy) {
   ASSERT_NE(shadow, nullptr);
   EXPECT_NE(shadow->sprite, base->layers[1]->sprite);
   EXPECT_EQ(shadow->refcount, 1);
-  EXPECT_EQ(shadow->chdata['A'].offx, 1);
-  EXPECT_EQ(shadow->chdata['A'].offy, 2);
+  EXPECT_EQ(shadow->chdata[int{'A'}].offx, 1);
+  EXPECT_EQ(shadow->chdata[int{'A'}].offy, 2);
   EXPECT_EQ(shadowed->outline_colour, 2);
   EXPECT_EQ(glyph_pic(shadow, 'A'),
             "..22....\n"

@@ -216,7 +216,7 @@ TEST_F(TextTest, TextsMeasureAsTheyAreLaidOut) {
 }
 
 TEST_F(TextTest, CharacterSizesAndLineHeights) {
-  fonts[0]->widths[' '] = 5;
+  fonts[0]->widths[int{' '}] = 5;
   EXPECT_EQ(CHARSIZE('a', 0).x, 8);
   EXPECT_EQ(CHARSIZE('a', 1).y, 10);
   for (int32_t ch : {0, -3, 256}) {
@@ -269,7 +269,9 @@ TEST_F(TextTest, PointsFindTheCharacterUnderThem) {
     TextCharPosition p = FIND_POINT_IN_TEXT(c.point, "abcdefgh ij", 80, {0, 0}, 0, false, true);
     EXPECT_EQ(p.charnum, c.charnum);
     EXPECT_EQ(p.exacthit, c.exacthit);
-    if (c.x >= 0) EXPECT_EQ(p.pos.x, c.x);
+    if (c.x >= 0) {
+      EXPECT_EQ(p.pos.x, c.x);
+    }
   }
   // Relative to the origin; a newline at the end of a line answers like a space.
   TextCharPosition p = FIND_POINT_IN_TEXT({130, 105}, "ab\ncd", 80, {100, 100}, 0, false, true);

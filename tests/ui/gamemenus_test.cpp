@@ -272,8 +272,12 @@ TEST_F(GameMenusTest, HeroBattleMenuEntries) {
     ASSERT_NE(kind, nullptr);
     RELOAD::Node* value = RELOAD::GETCHILDBYNAME(kind, c.kind);
     EXPECT_EQ(value != nullptr, c.child);
-    if (value && c.with_value) EXPECT_EQ(RELOAD::GETINTEGER(value), 42);
-    if (value && !c.with_value) EXPECT_EQ(RELOAD::NODETYPE(value), RELOAD::ntNull);
+    if (value && c.with_value) {
+      EXPECT_EQ(RELOAD::GETINTEGER(value), 42);
+    }
+    if (value && !c.with_value) {
+      EXPECT_EQ(RELOAD::NODETYPE(value), RELOAD::ntNull);
+    }
   }
   EXPECT_EQ(upgrades, 5);
   RELOAD::FREEDOCUMENT(doc);

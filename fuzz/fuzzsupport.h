@@ -1,5 +1,6 @@
 // What every fuzz target shares: a private folder that the inputs are written
-// to, reports that return to the caller, and the debug log kept out of the way.
+// to, reports that return to the caller (bug-level ones are findings), and the
+// debug log kept out of the way.
 #pragma once
 
 #include <cstddef>

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool verbose = false;
+int bug_reports_expected = 0;
 
 // The engine's own "this is a bug" levels: a reader must never raise them,
 // whatever its input.
@@ -32,7 +33,7 @@ bool bug_level(errorlevel level) { return level == errBug || level == errShowBug
 // and return (every caller returns safely after them); TW_FUZZ_VERBOSE shows
 // them while a finding is being studied.
 void keep_report(errorlevel level, const char* msg) {
-  if (bug_level(level)) bug_report(level, msg);
+  if (bug_level(level) && bug_reports_expected == 0) bug_report(level, msg);
   if (verbose) std::fprintf(stderr, "report %d: %s\n", static_cast<int>(level), msg ? msg : "");
 }
 
@@ -41,7 +42,7 @@ void keep_report(errorlevel level, const char* msg) {
 void keep_level(CallSite, errorlevel level, const char* msg) { keep_report(level, msg); }
 
 void keep_error_screen(CallSite, const char* msg, bool isfatal, bool isbug) {
-  if (isbug) bug_report(isfatal ? errFatalBug : errShowBug, msg);
+  if (isbug && bug_reports_expected == 0) bug_report(isfatal ? errFatalBug : errShowBug, msg);
   keep_report(isfatal ? errFatalError : errShowError, msg);
 }
 
@@ -150,6 +151,9 @@ void expect_plain_files(const std::string& folder, const std::string& what) {
       finding(what + " made something other than a file: " + folder + name);
   }
 }
+
+BugReportsExpected::BugReportsExpected() { ++bug_reports_expected; }
+BugReportsExpected::~BugReportsExpected() { --bug_reports_expected; }
 
 void finding(const std::string& what) {
   std::fprintf(stderr, "FINDING: %s\n", what.c_str());

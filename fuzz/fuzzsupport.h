@@ -39,4 +39,15 @@ void expect_plain_files(const std::string& folder, const std::string& what);
 // Prints the finding to stderr and aborts, so libFuzzer saves the input.
 [[noreturn]] void finding(const std::string& what);
 
+// While alive, bug-level reports return like the others: for a target that
+// misuses a reader on purpose (the reader must report that as a bug and stay
+// safe).
+class BugReportsExpected {
+ public:
+  BugReportsExpected();
+  ~BugReportsExpected();
+  BugReportsExpected(const BugReportsExpected&) = delete;
+  BugReportsExpected& operator=(const BugReportsExpected&) = delete;
+};
+
 }  // namespace fuzz

@@ -10,6 +10,7 @@
 #include "os/filelayer.h"
 #include "os/workingdir.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -43,7 +44,7 @@ void pal_lump(const uint8_t* data, size_t size) {
     PALETTE16_UNLOAD(&uncached);
   }
   PALETTE16_UPDATE_CACHE(1);
-  PALETTE16_UPDATE_CACHE(count);
+  PALETTE16_UPDATE_CACHE(std::max(count, 0));  // palette numbers are never negative
   PALETTE16_EMPTY_CACHE();
 }
 

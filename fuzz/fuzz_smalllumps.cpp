@@ -17,6 +17,7 @@
 #include "os/filelayer.h"
 #include "os/workingdir.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,9 +39,16 @@ enum Lump : uint8_t {
 
 std::string game_file(const char* name) { return workingdir + "/" + name; }
 
+// The archinym names files in the game's and the run's folders: it must be a
+// plain file name (or "" after the fatal error).
 void read_archinym(const uint8_t* data, size_t size) {
   fuzz::write_input("game/archinym.lmp", data, size);
-  (void)READARCHINYM(workingdir, "fuzz.rpg");
+  const std::string name = READARCHINYM(workingdir, "fuzz.rpg");
+  const bool plain = name != "." && name != ".." &&
+                     std::none_of(name.begin(), name.end(), [](char c) {
+                       return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32;
+                     });
+  if (!plain) fuzz::finding("READARCHINYM gave \"" + name + "\", not a plain file name");
   (void)READ_ARCHINYM_VERSION();
 }
 

@@ -120,6 +120,15 @@ inline void import_image(const std::string& path, uint8_t mode) {
       expect_frame(pair.sprite, "IMAGE_IMPORT_AS_FRAME_AND_PALETTE16");
       if (pair.pal && (pair.pal->numcolors < 0 || pair.pal->numcolors > 256))
         finding("IMAGE_IMPORT_AS_FRAME_AND_PALETTE16 gave a palette of " + std::to_string(pair.pal->numcolors));
+      if (pair.pal && pair.sprite && pair.sprite->image) {
+        // Every pixel is a colour of the sprite's own palette.
+        for (int32_t y = 0; y < pair.sprite->h; ++y)
+          for (int32_t x = 0; x < pair.sprite->w; ++x)
+            if (pair.sprite->image[y * pair.sprite->pitch + x] >= pair.pal->numcolors)
+              finding("IMAGE_IMPORT_AS_FRAME_AND_PALETTE16: pixel " +
+                      std::to_string(pair.sprite->image[y * pair.sprite->pitch + x]) + " of a " +
+                      std::to_string(pair.pal->numcolors) + "-colour palette");
+      }
       FRAME_UNLOAD(&pair.sprite);
       PALETTE16_UNLOAD(&pair.pal);
       PALETTE16_UNLOAD(&fallback);

@@ -3,11 +3,11 @@
 // bit write on an std::vector<int32_t> over the same tag numbers (limit 3x).
 #include "formats/reload.h"
 #include "formats/reloadext.h"
-#include "game/tags.h"
 #include "gamedata/gen.h"
 #include "gamedata/heroes.h"
 #include "gamedata/tagnames.h"
 #include "os/workingdir.h"
+#include "state/tags.h"
 #include "benchutil.h"
 
 #include <benchmark/benchmark.h>

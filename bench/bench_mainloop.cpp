@@ -8,7 +8,6 @@
 // presents have their own benchmarks).
 #include "game/game.h"
 
-#include "game/gameslices.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/uicolors.h"
 #include "gamedata/uilook.h"
@@ -19,6 +18,7 @@
 #include "gfx/surface.h"
 #include "input/input.h"
 #include "slices/slices.h"
+#include "state/gameslices.h"
 #include "ui/dialogs.h"
 #include "benchutil.h"
 

@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
     for (int32_t x = 0; x < 20; ++x)
       strip->image[y * strip->pitch + x] =
           (x * 7 + y) % 13 == 0 ? 0 : static_cast<uint8_t>(1 + (y / 20 * 4 + (x / 5 + (y % 20) / 5) % 4) % 250);
-  tileset.sheet = strip;
+  tileset.sheet = FrameRef::share(strip);
   dest = FRAME_NEW(320, 200, 1, true);
   screen_layer = layer_of(16, 10, 1);
   for (int32_t i = 0; i < 8; ++i) big_layers.push_back(layer_of(256, 256, i));

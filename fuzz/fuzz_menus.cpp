@@ -10,6 +10,7 @@
 #include "gamedata/menudef.h"
 #include "os/filelayer.h"
 #include "os/workingdir.h"
+#include "ui/menus.h"
 
 #include <algorithm>
 #include <cstdint>

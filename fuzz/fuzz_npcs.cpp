@@ -7,6 +7,7 @@
 #include "gamedata/npcs.h"
 #include "os/filelayer.h"
 #include "os/workingdir.h"
+#include "state/npcinstances.h"
 
 #include <filesystem>
 #include <optional>

@@ -5,7 +5,7 @@
 // this run's folder, swept by the clean-up of dead players' folders.
 #include "fuzzsupport.h"
 
-#include "game/tempfiles.h"
+#include "state/tempfiles.h"
 #include "os/cmdline.h"
 #include "os/filelayer.h"
 #include "os/folders.h"

@@ -3,9 +3,11 @@
 # - only src/backends/ includes SDL or Xlib headers;
 # - includes run downward through the layers: twbase (util < os < formats) <
 #   twengine (gfx < input, audio < text, sprites, image < backends) < twgame
-#   (slices, ui, gamedata, game, script, which include each other freely).
-#   A folder of src/ or tests/ includes no header of a folder above its own;
-#   tests/support may include any layer of the library its tests link.
+#   (gamedata < slices < ui < sliceedit, state < script < battle, save <
+#   menus < map < commands < game). Folders of one rank may include each
+#   other; folders not made yet are ranked already. A folder of src/ or
+#   tests/ includes no header of a folder above its own; tests/support may
+#   include any layer of the library its tests link.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -27,7 +29,16 @@ rank() {
     input | audio) echo 4 ;;
     text | sprites | image) echo 5 ;;
     backends) echo 6 ;;
-    slices | ui | gamedata | game | script) echo 7 ;;
+    gamedata) echo 7 ;;
+    slices) echo 8 ;;
+    ui) echo 9 ;;
+    sliceedit | state) echo 10 ;;
+    script) echo 11 ;;
+    battle | save) echo 12 ;;
+    menus) echo 13 ;;
+    map) echo 14 ;;
+    commands) echo 15 ;;
+    game) echo 16 ;;
     *) echo "" ;;
   esac
 }
@@ -61,7 +72,7 @@ done
 # or one of those sources includes stay within twbase; sources of
 # twengine_tests and headers its tests include stay within twengine; the rest
 # serve twgame_tests.
-readonly kTopOfGame=7
+readonly kTopOfGame=16
 program_sources() {
   sed -n "/$1/,/)/p" tests/CMakeLists.txt | grep -oE 'support/[a-z_0-9]+\.cpp' || true
 }
@@ -88,7 +99,8 @@ for file in tests/support/*.h tests/support/*.cpp; do
             l=$(rank "${folder%%/*}")
             [ -n "$l" ] || continue
             if [ "$l" -le $kTopOfBase ]; then l=$kTopOfBase
-            elif [ "$l" -le $kTopOfEngine ]; then l=$kTopOfEngine; fi
+            elif [ "$l" -le $kTopOfEngine ]; then l=$kTopOfEngine
+            else l=$kTopOfGame; fi
             ;;
         esac
         [ "$l" -lt "$limit" ] && limit=$l

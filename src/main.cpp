@@ -2,7 +2,7 @@
 // start-up and one game after another until the player quits.
 #include "backends/backends.h"
 #include "game/game.h"
-#include "gamedata/gfxhooks.h"
+#include "game/gfxhooks.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/texthelpers.h"
 #include "gamedata/uicolors.h"

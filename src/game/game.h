@@ -1,31 +1,13 @@
 // The game shell: the program's start-up, choosing, unpacking and loading a
-// game, the start of play with the title screen, the main-loop tick, the game
-// reset, the final clean-up and the program's exit.
+// game (game/loading.cpp), the start of play with the title screen, the
+// main-loop tick, the game reset, the final clean-up and the program's exit
+// (game/game.cpp). The globals of the running game are state/gameglobals.h's.
 #pragma once
-
-#include "gamedata/item.h"
-#include "gamedata/npcs.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// ---- Globals of the running game --------------------------------------------
-extern std::string source_game;          // absolute path of the game played; "" when none
-extern bool game_is_folder;              // the lumps are loose in workingdir (the editor's game)
-extern std::string game_data_cache_key;  // a new random number's text for every loaded game
-extern double tick_length_ms;            // every screen's SETWAIT; 55 until a game sets it
-extern bool death_pending;               // the party died; handled by the next tick
-extern bool check_for_death;             // something may have killed the party
-extern std::vector<int32_t> gmap;        // the current map's settings, resized per game
-extern std::array<InventorySlot, inventoryMax + 1> inventory;
-extern std::vector<int32_t> remembered_menu_cursors;  // one per game menu
-extern std::vector<std::string> changed_lumps;        // lumps the editor changed
-extern int32_t last_formation;           // the formation fought last; -1 none
-extern int32_t gold;                     // the party's money
-// NPC definitions: pool 0 the map's, pool 1 the game's global ones.
-extern std::array<std::vector<NpcDefinition>, 2> npool;
 
 // ---- Start-up ----------------------------------------------------------------
 

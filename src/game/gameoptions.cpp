@@ -1,7 +1,5 @@
 #include "game/gameoptions.h"
 
-#include "game/gamehooks.h"
-#include "game/gamestate.h"
 #include "game/windowsettings.h"
 #include "gfx/allmodex.h"
 #include "gfx/pacing.h"
@@ -9,17 +7,11 @@
 #include "os/config.h"
 #include "os/debug.h"
 #include "os/ipc.h"
+#include "state/gamehooks.h"
+#include "state/gamestate.h"
 #include "util/strings.h"
 
 #include <cstdio>
-
-int32_t err_suppress_lvl = 0;
-bool autotest_mode = false;
-int32_t autosnap_interval = 0;
-bool debug_keys_forced = false;
-bool spawned_by_editor = false;
-IPCChannel* master_channel = nullptr;
-std::string game_settings_dir;
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "game/quitconfirm.h"
 
-#include "game/gamestate.h"
-#include "game/playtimer.h"
 #include "gamedata/boxes.h"
 #include "gamedata/fades.h"
 #include "gamedata/gen.h"
@@ -14,9 +12,11 @@
 #include "input/input.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
+#include "state/controls.h"
+#include "state/gamestate.h"
+#include "state/playtimer.h"
 #include "text/text.h"
 #include "util/report.h"
-#include "util/strings.h"
 #include "util/util.h"
 
 #include <algorithm>
@@ -26,17 +26,10 @@
 
 namespace {
 
-constexpr int32_t kSuspendPlayerBit = 1;  // gen(44)
 constexpr int32_t kPosCentred = 40400000;  // centred on the page
 constexpr int32_t kPosEndAt = 20200000;    // + x: ends at x
 constexpr int32_t kDirRight = 1, kDirDown = 2, kDirLeft = 3;
 constexpr int32_t kLeftButton = 1, kRightButton = 2;
-
-bool no_textbox() { return false; }
-bool no_vehicle_animating() { return false; }
-Slice* no_leader() { return nullptr; }
-int32_t default_speed() { return 4; }
-void no_walkabout_frame(Slice*, int32_t, int32_t) {}
 
 bool point_in(const MouseState& m, int32_t x, int32_t y, int32_t w, int32_t h) {
   return m.x >= x && m.x < x + w && m.y >= y && m.y < y + h;
@@ -50,24 +43,6 @@ void quit_game() {
 int32_t tick_ms() { return gen[genTickMilliseconds] != 0 ? gen[genTickMilliseconds] : 55; }
 
 }  // namespace
-
-const ControlHooks default_control_hooks = {&no_textbox, &no_vehicle_animating, &no_leader, &default_speed,
-                                            &no_walkabout_frame};
-ControlHooks control_hooks = default_control_hooks;
-
-bool PLAYER_IS_SUSPENDED() { return READBIT(&gen[genSuspendBits], 1, 0, kSuspendPlayerBit) != 0; }
-
-bool NORMAL_CONTROLS_DISABLED() {
-  if (control_hooks.textbox_showing()) return true;
-  if (GAMESTATE.fade_in_queued) return true;
-  if (GAMESTATE.debug_camera_pan) return true;
-  if (PLAYER_IS_SUSPENDED()) return true;
-  return control_hooks.VEHICLE_IS_ANIMATING();
-}
-
-void A_SCRIPT_WANTS_KEYS() {
-  GAMESTATE.vgamepad.script_keys_ticks = static_cast<int32_t>(std::lrint(IDEAL_TICKS_PER_SECOND() / 2));
-}
 
 void VERIFY_QUIT() {
   const std::string question = READGLOBALSTRING(55, "Quit Playing?", 20);

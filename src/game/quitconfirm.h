@@ -1,37 +1,10 @@
 // The "Quit Playing?" question of the in-game menu, where the party leader's
-// walkabout sprite walks left to "Yes" or right to "No", and the predicates
-// about the player's control that the main loop, vehicles, hero pathing and
-// the on-screen gamepad ask.
+// walkabout sprite walks left to "Yes" or right to "No". What it needs of map
+// mode (the leader, its speed and frames) comes through control_hooks
+// (state/controls.h).
 #pragma once
-
-#include <cstdint>
-
-struct Slice;
 
 // Runs the question until it is decided or cancelled; on "Yes" sets
 // GAMESTATE.gameover and fades out to UI colour 46. Advances the play timer
 // every tick.
 void VERIFY_QUIT();
-
-// gen(44) bit 1 ("player") is set: scripts have suspended the player.
-bool PLAYER_IS_SUSPENDED();
-// The player may not steer the leader or open the main menu this tick: a text
-// box shows, a fade-in is queued, the debug camera pan is on, the player is
-// suspended, or the ridden vehicle is mounting or dismounting.
-bool NORMAL_CONTROLS_DISABLED();
-// A script reads the keyboard: keeps the on-screen gamepad shown for half a
-// second of ideal ticks (9).
-void A_SCRIPT_WANTS_KEYS();
-
-// What the question and the predicates need of map mode, installed by it.
-// Defaults: no text box, no vehicle moving, no leader (the question then
-// reports a bug and shows no sprite), speed 4, frames not set.
-struct ControlHooks {
-  bool (*textbox_showing)();
-  bool (*VEHICLE_IS_ANIMATING)();
-  Slice* (*leader_walkabout_container)();  // caterpillar rank 0's walkabout container
-  int32_t (*leader_speed)();               // the leader walker's speed, pixels per tick
-  void (*SET_WALKABOUT_FRAME)(Slice* container, int32_t direction, int32_t frame);
-};
-extern ControlHooks control_hooks;
-extern const ControlHooks default_control_hooks;

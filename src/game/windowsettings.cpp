@@ -4,8 +4,6 @@
 #include "formats/reload.h"
 #include "formats/reloadext.h"
 #include "game/gameoptions.h"
-#include "game/gameslices.h"
-#include "game/gamestate.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "gfx/allmodex.h"
@@ -14,6 +12,8 @@
 #include "os/config.h"
 #include "os/debug.h"
 #include "slices/slices.h"
+#include "state/gameslices.h"
+#include "state/gamestate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,9 @@
 #include "gamedata/gen.h"
 #include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
+#include "gfx/countedref.h"
 #include "gfx/drawing.h"
+#include "gfx/palette16.h"
 #include "os/debug.h"
 #include "util/report.h"
 
@@ -95,15 +97,15 @@ void DRAW_BOX_BORDER(Frame* fr, XYPair pos, XYPair size, int32_t edgecol, int32_
   }
   if (b < -1 || b > gen[genHighestBoxBorder]) return;
   if (background != boxBackNone) edge();
-  Frame* sprite = nullptr;
-  Palette16* pal = nullptr;
-  if (!fr || !box_border_hooks.load_border_sprite(b, &sprite, &pal) || !sprite) {
-    FRAME_UNLOAD(&sprite);
-    PALETTE16_UNLOAD(&pal);
-    return;
-  }
+  if (!fr) return;
+  Frame* loaded_sprite = nullptr;
+  Palette16* loaded_pal = nullptr;
+  const bool loaded = box_border_hooks.load_border_sprite(b, &loaded_sprite, &loaded_pal);
+  const FrameRef sprite(loaded_sprite);
+  const Palette16Ref pal(loaded_pal);
+  if (!loaded || !sprite) return;
 
-  BorderPainter p{fr, sprite, pal, GET_CLIPRECT(fr)};
+  BorderPainter p{fr, sprite.get(), pal.get(), GET_CLIPRECT(fr)};
   const int64_t right = x + w - 1, bottom = y + h - 1;  // the box's last column and row
   const int64_t lo = -kOpen - 1, hi = kOpen;
   // Middle pieces along each side.
@@ -135,9 +137,6 @@ void DRAW_BOX_BORDER(Frame* fr, XYPair pos, XYPair size, int32_t edgecol, int32_
   p.piece(4, x + w - 8, y - 8, x, lo, hi, bottom);
   p.piece(11, x - 8, y + h - 8, lo, y, right, hi);
   p.piece(15, x + w - 8, y + h - 8, x, y, hi, hi);
-
-  FRAME_UNLOAD(&sprite);
-  PALETTE16_UNLOAD(&pal);
 }
 
 void EDGEBOX(int32_t x, int32_t y, int32_t w, int32_t h, int32_t bgcol, int32_t edgecol, int32_t page,

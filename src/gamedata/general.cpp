@@ -1,11 +1,10 @@
 #include "gamedata/general.h"
 
 #include "formats/reloadext.h"
-#include "os/workingdir.h"
 #include "os/buildinfo.h"
 #include "os/debug.h"
 #include "os/paths.h"
-#include "ui/grabbers.h"
+#include "os/workingdir.h"
 
 #include <array>
 #include <climits>
@@ -160,14 +159,6 @@ void SET_GEN_INT(const std::string& path, int32_t value) {
 }
 
 void TOGGLE_GEN_BOOL(const std::string& path) { SET_GEN_BOOL(path, !GET_GEN_BOOL(path)); }
-
-bool GEN_INTGRABBER(const std::string& path) {
-  int32_t value = GET_GEN_INT(path);
-  const XYPair limits = GEN_INT_LIMITS(path, true);
-  if (!INTGRABBER(value, limits.x, limits.y, CC_LEFT, CC_RIGHT, false, true, true, 2)) return false;
-  SET_GEN_INT(path, value);
-  return true;
-}
 
 double IDEAL_TICKS_PER_SECOND() { return 18.3; }
 

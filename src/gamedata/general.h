@@ -43,9 +43,6 @@ int32_t DEFAULT_GEN_INT(const std::string& path);
 // x = minimum, y = maximum; warn logs a path without limits of its own.
 XYPair GEN_INT_LIMITS(const std::string& path, bool warn);
 int32_t ENFORCE_GEN_INT_LIMITS(const std::string& path, int32_t value);
-// One tick of editing the setting in a menu row (INTGRABBER within the path's
-// limits, Left and Right stepping); stores and answers true when it changed.
-bool GEN_INTGRABBER(const std::string& path);
 
 // Forgets the cached reads (after changing the document's nodes directly).
 void general_reld_changed();

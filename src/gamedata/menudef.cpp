@@ -342,28 +342,6 @@ void SORTMENUITEMS(MenuDef& menu) {
   if (menu.items.empty()) menu.items.shrink_to_fit();
 }
 
-void SORT_MENU_AND_SELECT_SELECTABLE_ITEM(MenuDef& menu, MenuState& state) {
-  const int32_t count = static_cast<int32_t>(menu.items.size());
-  MenuDefItem* remembered = (state.pt >= 0 && state.pt < count) ? menu.items[state.pt] : nullptr;
-  SORTMENUITEMS(menu);
-  auto slot_of = [&](const MenuDefItem* it) {
-    return static_cast<int32_t>(std::find(menu.items.begin(), menu.items.end(), it) - menu.items.begin());
-  };
-  for (MenuDefItem* it = remembered; it; it = static_cast<MenuDefItem*>(it->link.next)) {
-    if (VISIBLE(*it) && !it->unselectable) {
-      state.pt = slot_of(it);
-      return;
-    }
-  }
-  for (int32_t s = static_cast<int32_t>(menu.items.size()) - 1; s >= 0; --s) {
-    if (VISIBLE(*menu.items[s]) && !menu.items[s]->unselectable) {
-      state.pt = s;
-      return;
-    }
-  }
-  state.pt = -1;
-}
-
 void SWAP_MENU_ITEMS(MenuDef& menu1, int32_t slot1, MenuDef& menu2, int32_t slot2) {
   auto valid = [](const MenuDef& m, int32_t s) { return s >= 0 && s < static_cast<int32_t>(m.items.size()); };
   if (!valid(menu1, slot1) || !valid(menu2, slot2)) {
@@ -410,5 +388,24 @@ void CLEARMENUDATA(MenuDef& menu) {
 MenuDefItem* link_new_menu_item(MenuDef& menu) {
   auto* item = new MenuDefItem;
   DLIST_INSERTAT(menu.item_list, nullptr, item);
+  return item;
+}
+
+MenuDefItem* APPEND_MENU_ITEM(MenuDef& menu, const std::string& caption, int32_t type, int32_t subtype,
+                              int32_t data) {
+  MenuDefItem* item = link_new_menu_item(menu);
+  item->caption = caption;
+  item->type = type;
+  item->subtype = subtype;
+  item->data = data;
+  // After the last visible item, before the trailing hidden ones.
+  auto& items = menu.items;
+  items.push_back(nullptr);
+  size_t slot = items.size() - 1;
+  while (slot > 0 && !VISIBLE(*items[slot - 1])) {
+    items[slot] = items[slot - 1];
+    --slot;
+  }
+  items[slot] = item;
   return item;
 }

@@ -3,8 +3,9 @@
 // item, naming its menu), and the upkeep of a menu's item list.
 #pragma once
 
-#include "ui/menus.h"
+#include "gamedata/menuitem.h"
 #include "util/lists.h"
+#include "util/util.h"
 
 #include <array>
 #include <cstdint>
@@ -125,7 +126,6 @@ void MENUITEMBITSTOARRAY(const MenuDefItem& item, std::vector<int32_t>& bits);
 bool VISIBLE(const MenuDefItem& item);
 int32_t COUNT_VISIBLE_MENU_ITEMS(const MenuDef& menu);
 void SORTMENUITEMS(MenuDef& menu);
-void SORT_MENU_AND_SELECT_SELECTABLE_ITEM(MenuDef& menu, MenuState& state);
 // Exchanges the list places of the items at those slots of items (the menus
 // may differ; each item then belongs to the other menu).
 void SWAP_MENU_ITEMS(MenuDef& menu1, int32_t slot1, MenuDef& menu2, int32_t slot2);
@@ -136,3 +136,6 @@ void DELETEMENUITEMS(MenuDef& menu);
 void CLEARMENUDATA(MenuDef& menu);
 // Links a new default item at the end of item_list, without sorting.
 MenuDefItem* link_new_menu_item(MenuDef& menu);
+// A new item at the end of item_list and after the last visible one in items.
+MenuDefItem* APPEND_MENU_ITEM(MenuDef& menu, const std::string& caption, int32_t type = 0, int32_t subtype = 0,
+                              int32_t data = 0);

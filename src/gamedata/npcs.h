@@ -1,6 +1,7 @@
-// NPC definitions (a map's "n" lump and the global sets), NPC placements (a
-// map's "l" lump), the NPC instance record with its RELOAD form ("npcs"
-// documents and "npc" nodes) and the old save format's instance buffer.
+// NPC definitions (a map's "n" lump and the global sets), the NPC instance
+// record, writing placements (a map's "l" lump) and its RELOAD form ("npcs"
+// documents and "npc" nodes). Loading instances into slots, which releases
+// what the slots held, is state/npcinstances.h's.
 #pragma once
 
 #include "util/util.h"
@@ -57,7 +58,8 @@ struct NpcMovementOverride {
 
 // One of the 300 NPC slots of the current map. Positions are map pixels (20 a
 // tile); the step still to walk is (xgo, ygo), positive meaning left / up.
-// The slice and the zones vector are owned: release them with CLEANNPCINST.
+// The slice and the zones vector are owned: release them with CLEANNPCINST
+// (state/npcinstances.h).
 struct NpcInstance {
   Slice* slice = nullptr;  // walkabout container
   int32_t x = 0, y = 0, z = 0;
@@ -90,11 +92,8 @@ std::string GLOBAL_NPCDEF_FILENAME(int32_t n);
 
 // ---- Instances
 
-void CLEANNPCINST(NpcInstance& npc);
-void CLEANNPCL(std::span<NpcInstance> npcs);
-// Clears the slots and fills up to 300 from a placement lump (tiles x, y + 1,
-// id, dir, frame, pool: blocks of 300 words after a 7-byte header).
-void LOADNPCL(const std::string& filename, std::span<NpcInstance> npcs);
+// The placement lump that LOADNPCL reads, positions rounded to tiles (an
+// existing header is kept).
 bool SAVENPCL(const std::string& filename, std::span<const NpcInstance> npcs);
 
 // offset is in tiles (20 pixels each), added when loading, taken off when saving.
@@ -102,11 +101,4 @@ void LOAD_NPC_INSTANCE(RELOAD::Node* node, NpcInstance& npc, XYPair offset);
 void SAVE_NPC_INSTANCE(RELOAD::Node* parent, int32_t slot, const NpcInstance& npc, XYPair offset);
 void SAVE_NPC_INSTANCES(RELOAD::Node* parent, std::span<const NpcInstance> npcs);
 bool SAVE_NPC_INSTANCES(const std::string& filename, std::span<const NpcInstance> npcs);
-void LOAD_NPC_INSTANCES(RELOAD::Node* node, std::span<NpcInstance> npcs);
-void LOAD_NPC_INSTANCES(const std::string& filename, std::span<NpcInstance> npcs);
 
-// Old saves: count x values (+ xoffset), then count y (+ yoffset), id, dir,
-// frame, xgo and ygo, from buffer[index] on; index ends past them. A count
-// above the slots is logged and only the slots are filled.
-void DESERNPCL(std::span<NpcInstance> npcs, int32_t& index, std::span<const int32_t> buffer, int32_t count,
-               int32_t xoffset, int32_t yoffset);

@@ -11,7 +11,6 @@
 #include "os/debug.h"
 #include "text/markup.h"
 #include "text/text.h"
-#include "ui/grabbers.h"
 #include "util/strings.h"
 #include "util/vector.h"
 
@@ -284,20 +283,6 @@ std::string FORMAT_FLOAT(double value, int32_t sig) {
 }
 
 std::string _FORMAT_PERCENT(double value, int32_t digits) { return FORMAT_FLOAT(value * 100, digits) + "%"; }
-
-namespace {
-
-template <class T>
-std::string format_percent(const T& value, int32_t digits) {
-  std::string typed;
-  if (PERCENT_PENDING_TEXT(&value, typed)) return typed;
-  return _FORMAT_PERCENT(value, digits);
-}
-
-}  // namespace
-
-std::string FORMAT_PERCENT(const double& value, int32_t digits) { return format_percent(value, digits); }
-std::string FORMAT_PERCENT(const float& value, int32_t digits) { return format_percent(value, digits); }
 
 std::string _PRICE_STRING(std::string_view amount) {
   std::string price = global_string(330);

@@ -73,12 +73,9 @@ std::string TICKLITE(std::string_view text, int32_t colour = -1);
 // more than sig decimals, trailing zeros dropped; "%.<sig>g" for large values
 // and for zero.
 std::string FORMAT_FLOAT(double value, int32_t sig);
-// FORMAT_FLOAT(value * 100, digits) + "%".
+// FORMAT_FLOAT(value * 100, digits) + "%" (FORMAT_PERCENT of ui/grabbers.h shows
+// the text being typed instead while a grabber edits the value).
 std::string _FORMAT_PERCENT(double value, int32_t digits);
-// _FORMAT_PERCENT, or the text typed so far while PERCENT_GRABBER is editing
-// this very variable.
-std::string FORMAT_PERCENT(const double& value, int32_t digits);
-std::string FORMAT_PERCENT(const float& value, int32_t digits);
 // The price format (global string 330) with every "#" replaced by amount.
 std::string _PRICE_STRING(std::string_view amount);
 std::string PRICE_STRING(int32_t amount);

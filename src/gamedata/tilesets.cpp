@@ -81,7 +81,7 @@ void LOADTILESETDATA(std::vector<TilesetData*>& sets, int32_t layer, int32_t til
   UNLOADTILESETDATA(entry);
   entry = new TilesetData{};
   entry->tileset = tileset;
-  if (tileset >= 0) entry->sheet = FRAME_LOAD(12, tileset);
+  if (tileset >= 0) entry->sheet.reset(FRAME_LOAD(12, tileset));
   LOAD_TILE_ANIMS(tileset, entry->patterns);
   RESET_TILE_ANIMS(*entry);
   LOCKSTEP_TILE_ANIMATION(sets, layer);
@@ -89,7 +89,6 @@ void LOADTILESETDATA(std::vector<TilesetData*>& sets, int32_t layer, int32_t til
 
 void UNLOADTILESETDATA(TilesetData*& ts) {
   if (!ts) return;
-  FRAME_UNLOAD(&ts->sheet);
   delete ts;
   ts = nullptr;
 }
@@ -198,7 +197,7 @@ void DRAWMAP(const TileMap& tmap, int32_t x, int32_t y, const TilesetData* ts, i
              const Palette16* pal, const DrawOptions& opts) {
   if (!ts) return;
   SETANIM(*ts);
-  DRAWMAP(tmap, x, y, ts->sheet, page, trans, overheadmode, pass, ystart, ylen, pal, opts);
+  DRAWMAP(tmap, x, y, ts->sheet.get(), page, trans, overheadmode, pass, ystart, ylen, pal, opts);
 }
 
 void DRAW_LAYERS_AT_TILE(Frame* dest, const std::vector<TileMap*>& layers,
@@ -216,7 +215,7 @@ void DRAW_LAYERS_AT_TILE(Frame* dest, const std::vector<TileMap*>& layers,
       int32_t t = CALCBLOCK(*layer, x, y, 0, nullptr);
       if (t >= 0 && sets[i]->sheet) {
         t = TRANSLATE_ANIMATED_TILE(t);
-        FRAME_DRAW(sets[i]->sheet, nullptr, 0, -kTileSize * t, layer->layernum > 0, dest);
+        FRAME_DRAW(sets[i]->sheet.get(), nullptr, 0, -kTileSize * t, layer->layernum > 0, dest);
       }
     }
     if (layer->layernum == 0 && pass && (READBLOCK(*pass, x, y, 0) & 128)) break;

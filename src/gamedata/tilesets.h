@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gamedata/tileanims.h"
+#include "gfx/countedref.h"
 #include "sprites/tilemapdraw.h"
 #include "util/array.h"
 
@@ -24,7 +25,7 @@ struct TileAnimState {
 
 struct TilesetData {
   int32_t tileset = 0;
-  Frame* sheet = nullptr;  // sprite type 12 tile strip (one reference held); may be null
+  FrameRef sheet;  // sprite type 12 tile strip; may be null
   TileAnimState anim_state[2];
   // Pattern p: first tile 20p, stop tag 20p + 1, ops 20p + 2..10, values 20p + 11..19.
   int32_t patterns[kTileAnimRecordWords] = {};

@@ -112,6 +112,11 @@ void PALETTE16_UNLOAD(Palette16** pal) {
   *pal = nullptr;
 }
 
+Palette16* palette16_reference(Palette16* pal) {
+  if (pal) pal->refcount++;
+  return pal;
+}
+
 void PALETTE16_DELETE(Palette16** pal) {
   if (!pal || !*pal) return;
   (*pal)->refcount = -4321;
@@ -142,7 +147,7 @@ Palette16* PALETTE16_LOAD(int32_t num, int32_t sprtype, int32_t record, bool exp
     num = palette16_hooks.GETDEFAULTPAL(sprtype, record);
   }
   if (num >= 0 && num <= cache_ubound() && palcache[num]) {
-    palcache[num]->refcount++;
+    palette16_reference(palcache[num]);
     return palcache[num];
   }
   if (num >= 0 && expect_exists) DEBUG("failed to load palette " + std::to_string(num));

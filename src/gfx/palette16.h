@@ -3,6 +3,7 @@
 // recolouring and matching helpers.
 #pragma once
 
+#include "gfx/countedref.h"
 #include "gfx/surface.h"
 
 #include <cstdint>
@@ -35,6 +36,11 @@ Palette16* PALETTE16_DUPLICATE(const Palette16* pal);
 void PALETTE16_UNLOAD(Palette16** pal);
 // Frees unconditionally (writing -4321 first) and nulls *pal.
 void PALETTE16_DELETE(Palette16** pal);
+// One more reference to pal (null ignored); returns pal.
+Palette16* palette16_reference(Palette16* pal);
+
+// One reference to a Palette16, cached or not, dropped by PALETTE16_UNLOAD.
+using Palette16Ref = CountedRef<Palette16, &palette16_reference, &PALETTE16_UNLOAD>;
 
 // ---------------------------------------------------------------------------
 // The ".pal" lump and the palette cache

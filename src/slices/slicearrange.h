@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "os/debug.h"
 #include "slices/slices.h"
+#include "slices/slicetype.h"
 
 // ---------------------------------------------------------------------------
 // Panel
@@ -144,38 +144,3 @@ void install_layout_slices();
 void install_grid_slices();
 void install_scroll_slices();
 void install_select_slices();
-
-// ---------------------------------------------------------------------------
-// What the type modules share
-
-namespace slicetype {
-
-template <class T>
-void* make_data() {
-  return new T{};
-}
-
-// The Dispose hook of a type whose record is a T.
-template <class T>
-void dispose_data(Slice* sl) {
-  if (!sl || !sl->SliceData) return;
-  delete static_cast<T*>(sl->SliceData);
-  sl->SliceData = nullptr;
-}
-
-// The record of a change operation's slice: null (logged, or reported as a
-// slice of another type) when it can't be changed.
-template <class T>
-T* changeable(Slice* sl, int32_t type, const char* null_message) {
-  if (!sl) {
-    DEBUG(null_message);
-    return nullptr;
-  }
-  if (sl->SliceType != type) {
-    REPORT_SLICE_TYPE_ERR(sl, type);
-    return nullptr;
-  }
-  return static_cast<T*>(sl->SliceData);
-}
-
-}  // namespace slicetype

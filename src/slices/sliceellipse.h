@@ -2,12 +2,11 @@
 // slice, and line slices, a line from the slice's corner to the opposite one.
 #pragma once
 
+#include "gfx/countedref.h"
 #include "slices/slices.h"
 #include "util/util.h"
 
 #include <cstdint>
-
-struct Frame;
 
 struct EllipseSliceData {
   int32_t bordercol = 0;  // colour code of the outline; 0 is invisible
@@ -16,13 +15,9 @@ struct EllipseSliceData {
   XYPair last_draw_size = {0, 0};
   int32_t last_bordercol = 0;
   int32_t last_fillcol = 0;
-  Frame* cached_frame = nullptr;  // owned; 8-bit, index 0 transparent
-
-  EllipseSliceData() = default;
-  // Copies the colours and sizes; the copy has no cached picture of its own.
-  EllipseSliceData(const EllipseSliceData& other);
-  EllipseSliceData& operator=(const EllipseSliceData&) = delete;
-  ~EllipseSliceData();
+  // 8-bit, index 0 transparent; a copy shares it, as it is never drawn on
+  // once made (a change draws a new one).
+  FrameRef cached_frame;
 };
 
 struct LineSliceData {

@@ -136,32 +136,24 @@ void DRAWGRIDSLICE(Slice* sl, int32_t page) {
 }
 
 void CLONEGRIDSLICE(Slice* source, Slice* copy) {
-  if (!source || !copy) {
-    DEBUG("CloneGridSlice null ptr");
-    return;
-  }
-  *grid_data(copy) = *grid_data(source);
+  slicetype::clone_data<GridSliceData>(source, copy, "CloneGridSlice null ptr");
 }
 
 void DISPOSEGRIDSLICE(Slice* sl) { slicetype::dispose_data<GridSliceData>(sl); }
 
 void SAVEGRIDSLICE(Slice* sl, RELOAD::Node* node) {
-  if (!sl || !node) {
-    DEBUG("SaveGridSlice null ptr");
-    return;
-  }
-  const GridSliceData& d = *grid_data(sl);
+  const auto* data = slicetype::saved_record<GridSliceData>(sl, node, "SaveGridSlice null ptr");
+  if (!data) return;
+  const GridSliceData& d = *data;
   SAVEPROPALWAYS(node, "cols", d.cols);
   SAVEPROPALWAYS(node, "rows", d.rows);
   SAVEPROPALWAYS(node, "show", d.show);
 }
 
 void LOADGRIDSLICE(Slice* sl, RELOAD::Node* node) {
-  if (!sl || !node) {
-    DEBUG("LoadGridSlice null ptr");
-    return;
-  }
-  GridSliceData& d = *grid_data(sl);
+  auto* data = slicetype::loaded_record<GridSliceData>(sl, node, "LoadGridSlice null ptr");
+  if (!data) return;
+  GridSliceData& d = *data;
   d.cols = LARGE(1, LOADPROP(node, "cols", 1));
   d.rows = LARGE(1, LOADPROP(node, "rows", 1));
   d.show = LOADPROPBOOL(node, "show", 0);

@@ -146,21 +146,16 @@ void LAYOUTCHILDRENREFRESH(Slice* layout) {
 }
 
 void CLONELAYOUTSLICE(Slice* source, Slice* copy) {
-  if (!source || !copy) {
-    DEBUG("CloneLayoutSlice null ptr");
-    return;
-  }
-  *layout_data(copy) = *layout_data(source);
+  slicetype::clone_data<LayoutSliceData>(source, copy, "CloneLayoutSlice null ptr");
 }
 
 void DISPOSELAYOUTSLICE(Slice* sl) { slicetype::dispose_data<LayoutSliceData>(sl); }
 
 void SAVELAYOUTSLICE(Slice* sl, RELOAD::Node* node) {
-  if (!sl || !node) {
-    DEBUG("SaveLayoutSlice null ptr");
-    return;
-  }
-  const LayoutSliceData& d = *layout_data(sl);
+  const auto* data =
+      slicetype::saved_record<LayoutSliceData>(sl, node, "SaveLayoutSlice null ptr");
+  if (!data) return;
+  const LayoutSliceData& d = *data;
   SAVEPROPALWAYS(node, "dir0", d.dir0);
   SAVEPROPALWAYS(node, "dir1", d.dir1);
   SAVEPROP(node, "padding0", d.padding0);
@@ -177,11 +172,9 @@ void SAVELAYOUTSLICE(Slice* sl, RELOAD::Node* node) {
 }
 
 void LOADLAYOUTSLICE(Slice* sl, RELOAD::Node* node) {
-  if (!sl || !node) {
-    DEBUG("LoadLayoutSlice null ptr");
-    return;
-  }
-  LayoutSliceData& d = *layout_data(sl);
+  auto* data = slicetype::loaded_record<LayoutSliceData>(sl, node, "LoadLayoutSlice null ptr");
+  if (!data) return;
+  LayoutSliceData& d = *data;
   d.dir0 = LOADPROP(node, "dir0", 0);
   d.dir1 = LOADPROP(node, "dir1", 0);
   d.padding0 = LOADPROP(node, "padding0", 0);

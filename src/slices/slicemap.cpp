@@ -2,25 +2,16 @@
 
 #include "gamedata/tilesets.h"
 #include "os/debug.h"
-#include "slices/slicearrange.h"
+#include "slices/slicetype.h"
 
 namespace {
-MapSliceData* map_data(Slice* sl) { return static_cast<MapSliceData*>(sl->SliceData); }
-
-void install_hooks(Slice* sl) {
-  sl->Draw = &DRAWMAPSLICE;
-  sl->Dispose = &DISPOSEMAPSLICE;
-  sl->Save = &SAVEMAPSLICE;
-  sl->Load = &LOADMAPSLICE;
-}
+MapSliceData* map_data(Slice* sl) { return slicetype::record_of<MapSliceData>(sl); }
 }  // namespace
 
 Slice* NEWMAPSLICE(Slice* parent, const MapSliceData& tmpl) {
-  Slice* sl = NEWSLICE(parent);
+  Slice* sl = NEWSLICEOFTYPE(slMap, parent);
   if (!sl) return nullptr;
-  sl->SliceData = new MapSliceData(tmpl);
-  sl->SliceType = slMap;
-  install_hooks(sl);
+  *map_data(sl) = tmpl;
   return sl;
 }
 
@@ -62,12 +53,13 @@ void DRAWMAPSLICE(Slice* sl, int32_t page) {
 
 void DISPOSEMAPSLICE(Slice* sl) { slicetype::dispose_data<MapSliceData>(sl); }
 
+// A map slice saves and loads nothing of its own: its layers belong to the map.
 void SAVEMAPSLICE(Slice* sl, RELOAD::Node* node) {
-  if (!sl || !node) DEBUG("SaveMapSlice null ptr");
+  slicetype::saved_record<MapSliceData>(sl, node, "SaveMapSlice null ptr");
 }
 
 void LOADMAPSLICE(Slice* sl, RELOAD::Node* node) {
-  if (!sl || !node) DEBUG("LoadMapSlice null ptr");
+  slicetype::loaded_record<MapSliceData>(sl, node, "LoadMapSlice null ptr");
 }
 
 void install_map_slices() {

@@ -108,21 +108,15 @@ void PANELCHILDDRAW(Slice* panel, int32_t page) {
 }
 
 void CLONEPANELSLICE(Slice* source, Slice* copy) {
-  if (!source || !copy) {
-    DEBUG("ClonePanelSlice null ptr");
-    return;
-  }
-  *panel_data(copy) = *panel_data(source);
+  slicetype::clone_data<PanelSliceData>(source, copy, "ClonePanelSlice null ptr");
 }
 
 void DISPOSEPANELSLICE(Slice* sl) { slicetype::dispose_data<PanelSliceData>(sl); }
 
 void SAVEPANELSLICE(Slice* sl, RELOAD::Node* node) {
-  if (!sl || !node) {
-    DEBUG("SavePanelSlice null ptr");
-    return;
-  }
-  const PanelSliceData& d = *panel_data(sl);
+  const auto* data = slicetype::saved_record<PanelSliceData>(sl, node, "SavePanelSlice null ptr");
+  if (!data) return;
+  const PanelSliceData& d = *data;
   SAVEPROPALWAYS(node, "vertical", d.vertical ? -1 : 0);
   SAVEPROPALWAYS(node, "primary", d.primary);
   SAVEPROP(node, "pixels", d.pixels);
@@ -131,11 +125,9 @@ void SAVEPANELSLICE(Slice* sl, RELOAD::Node* node) {
 }
 
 void LOADPANELSLICE(Slice* sl, RELOAD::Node* node) {
-  if (!sl || !node) {
-    DEBUG("LoadPanelSlice null ptr");
-    return;
-  }
-  PanelSliceData& d = *panel_data(sl);
+  auto* data = slicetype::loaded_record<PanelSliceData>(sl, node, "LoadPanelSlice null ptr");
+  if (!data) return;
+  PanelSliceData& d = *data;
   d.vertical = LOADPROPBOOL(node, "vertical", 0);
   d.primary = BOUND(LOADPROP(node, "primary", 0), 0, 1);
   d.pixels = LOADPROP(node, "pixels", 0);

@@ -4,18 +4,11 @@
 #include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
 #include "os/debug.h"
+#include "slices/slicetype.h"
 
 namespace {
 
-RectangleSliceData* data_of(Slice* sl) { return static_cast<RectangleSliceData*>(sl->SliceData); }
-
-void install_hooks(Slice* sl) {
-  sl->Draw = &DRAWRECTANGLESLICE;
-  sl->Dispose = &DISPOSERECTANGLESLICE;
-  sl->Clone = &CLONERECTANGLESLICE;
-  sl->Save = &SAVERECTANGLESLICE;
-  sl->Load = &LOADRECTANGLESLICE;
-}
+RectangleSliceData* data_of(Slice* sl) { return slicetype::record_of<RectangleSliceData>(sl); }
 
 // Hand-set colours and borders detach the rectangle from its style.
 void drop_style(RectangleSliceData& d) {
@@ -30,25 +23,16 @@ void apply_pending_style(RectangleSliceData& d) {
 }  // namespace
 
 Slice* NEWRECTANGLESLICE(Slice* parent, const RectangleSliceData& dat) {
-  Slice* sl = NEWSLICE(parent);
+  Slice* sl = NEWSLICEOFTYPE(slRectangle, parent);
   if (!sl) return nullptr;
-  sl->SliceType = slRectangle;
-  sl->SliceData = new RectangleSliceData(dat);
-  install_hooks(sl);
+  *data_of(sl) = dat;
   return sl;
 }
 
 void CHANGERECTANGLESLICE(Slice* sl, int32_t style, int32_t bgcol, int32_t fgcol, int32_t border,
                           int32_t translucent, int32_t fuzzfactor, int32_t raw_box_border) {
-  if (!sl) {
-    DEBUG("ChangeRectangleSlice null ptr");
-    return;
-  }
-  if (sl->SliceType != slRectangle) {
-    REPORT_SLICE_TYPE_ERR(sl, slRectangle);
-    return;
-  }
-  RectangleSliceData* d = data_of(sl);
+  RectangleSliceData* d = slicetype::changeable<RectangleSliceData>(
+      sl, slRectangle, "ChangeRectangleSlice null ptr");
   if (!d) return;
   if (style >= -1) {
     d->use_raw_box_border = false;
@@ -114,28 +98,17 @@ void DRAWRECTANGLESLICE(Slice* sl, int32_t page) {
   DRAW_BOX_BORDER(fr, pos, size, COLORINDEX(d.fgcol, true), sprite, d.translucent);
 }
 
-void DISPOSERECTANGLESLICE(Slice* sl) {
-  if (!sl || !sl->SliceData) return;
-  delete data_of(sl);
-  sl->SliceData = nullptr;
-}
+void DISPOSERECTANGLESLICE(Slice* sl) { slicetype::dispose_data<RectangleSliceData>(sl); }
 
 void CLONERECTANGLESLICE(Slice* source, Slice* copy) {
-  if (!source || !copy) {
-    DEBUG("CloneRectangleSlice null ptr");
-    return;
-  }
-  if (!source->SliceData || !copy->SliceData) return;
-  *data_of(copy) = *data_of(source);
+  slicetype::clone_data<RectangleSliceData>(source, copy, "CloneRectangleSlice null ptr");
 }
 
 void SAVERECTANGLESLICE(Slice* sl, RELOAD::Node* node) {
-  if (!sl || !node) {
-    DEBUG("SaveRectangleSlice null ptr");
-    return;
-  }
-  if (!sl->SliceData) return;
-  const RectangleSliceData& d = *data_of(sl);
+  const auto* data =
+      slicetype::saved_record<RectangleSliceData>(sl, node, "SaveRectangleSlice null ptr");
+  if (!data) return;
+  const RectangleSliceData& d = *data;
   if (d.style < 0) {
     SAVEPROP(node, "fg", d.fgcol);
     SAVEPROP(node, "bg", d.bgcol);
@@ -153,12 +126,10 @@ void SAVERECTANGLESLICE(Slice* sl, RELOAD::Node* node) {
 }
 
 void LOADRECTANGLESLICE(Slice* sl, RELOAD::Node* node) {
-  if (!sl || !node) {
-    DEBUG("LoadRectangleSlice null ptr");
-    return;
-  }
-  if (!sl->SliceData) return;
-  RectangleSliceData& d = *data_of(sl);
+  auto* data =
+      slicetype::loaded_record<RectangleSliceData>(sl, node, "LoadRectangleSlice null ptr");
+  if (!data) return;
+  RectangleSliceData& d = *data;
   d.translucent = LOADPROP(node, "trans", 0);
   d.fuzzfactor = LOADPROP(node, "fuzzfactor", 50);
   d.fuzz_stationary = LOADPROPBOOL(node, "fz_stationary", 0) != 0;
@@ -179,7 +150,7 @@ void LOADRECTANGLESLICE(Slice* sl, RELOAD::Node* node) {
 
 void install_rectangle_slices() {
   SliceTypeEntry& e = slice_type_table[slRectangle];
-  e.make_data = [] { return static_cast<void*>(new RectangleSliceData()); };
+  e.make_data = &slicetype::make_data<RectangleSliceData>;
   e.Draw = &DRAWRECTANGLESLICE;
   e.Dispose = &DISPOSERECTANGLESLICE;
   e.Clone = &CLONERECTANGLESLICE;

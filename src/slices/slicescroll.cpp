@@ -127,31 +127,23 @@ void SCROLLTOCHILD(Slice* sl, Slice* descendant, bool apply_padding) {
 }
 
 void CLONESCROLLSLICE(Slice* source, Slice* copy) {
-  if (!source || !copy) {
-    DEBUG("CloneScrollSlice null ptr");
-    return;
-  }
-  *scroll_data(copy) = *scroll_data(source);
+  slicetype::clone_data<ScrollSliceData>(source, copy, "CloneScrollSlice null ptr");
 }
 
 void DISPOSESCROLLSLICE(Slice* sl) { slicetype::dispose_data<ScrollSliceData>(sl); }
 
 void SAVESCROLLSLICE(Slice* sl, RELOAD::Node* node) {
-  if (!sl || !node) {
-    DEBUG("SaveScrollSlice null ptr");
-    return;
-  }
-  SAVEPROPALWAYS(node, "style", scroll_data(sl)->style);
-  SAVEPROP(node, "check_depth", scroll_data(sl)->check_depth);
+  const auto* d = slicetype::saved_record<ScrollSliceData>(sl, node, "SaveScrollSlice null ptr");
+  if (!d) return;
+  SAVEPROPALWAYS(node, "style", d->style);
+  SAVEPROP(node, "check_depth", d->check_depth);
 }
 
 void LOADSCROLLSLICE(Slice* sl, RELOAD::Node* node) {
-  if (!sl || !node) {
-    DEBUG("LoadScrollSlice null ptr");
-    return;
-  }
-  scroll_data(sl)->style = bounded_style(LOADPROP(node, "style", 0));
-  scroll_data(sl)->check_depth = LOADPROP(node, "check_depth", 0);
+  auto* d = slicetype::loaded_record<ScrollSliceData>(sl, node, "LoadScrollSlice null ptr");
+  if (!d) return;
+  d->style = bounded_style(LOADPROP(node, "style", 0));
+  d->check_depth = LOADPROP(node, "check_depth", 0);
 }
 
 namespace {

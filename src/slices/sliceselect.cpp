@@ -53,31 +53,26 @@ void SELECTCHILDREFRESH(Slice* parent, Slice* child, int32_t index, bool visible
 }
 
 void CLONESELECTSLICE(Slice* source, Slice* copy) {
-  if (!source || !copy) {
-    DEBUG("CloneSelectSlice null ptr");
-    return;
-  }
-  select_data(copy)->index = select_data(source)->index;
-  select_data(copy)->override = -1;
+  const auto r =
+      slicetype::clone_records<SelectSliceData>(source, copy, "CloneSelectSlice null ptr");
+  if (!r.from) return;
+  r.to->index = r.from->index;
+  r.to->override = -1;
 }
 
 void DISPOSESELECTSLICE(Slice* sl) { slicetype::dispose_data<SelectSliceData>(sl); }
 
 void SAVESELECTSLICE(Slice* sl, RELOAD::Node* node) {
-  if (!sl || !node) {
-    DEBUG("SaveSelectSlice null ptr");
-    return;
-  }
-  SAVEPROPALWAYS(node, "index", select_data(sl)->index);
+  const auto* d = slicetype::saved_record<SelectSliceData>(sl, node, "SaveSelectSlice null ptr");
+  if (!d) return;
+  SAVEPROPALWAYS(node, "index", d->index);
 }
 
 void LOADSELECTSLICE(Slice* sl, RELOAD::Node* node) {
-  if (!sl || !node) {
-    DEBUG("LoadSelectSlice null ptr");
-    return;
-  }
-  select_data(sl)->index = LOADPROP(node, "index", 0);
-  select_data(sl)->override = -1;
+  auto* d = slicetype::loaded_record<SelectSliceData>(sl, node, "LoadSelectSlice null ptr");
+  if (!d) return;
+  d->index = LOADPROP(node, "index", 0);
+  d->override = -1;
 }
 
 void install_select_slices() {

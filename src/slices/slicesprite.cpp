@@ -9,23 +9,38 @@
 #include "image/image.h"
 #include "os/debug.h"
 #include "os/folders.h"
-#include "slices/slicearrange.h"
+#include "slices/slicetype.h"
 #include "sprites/spritetypes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+using slicetype::changeable;
 
 namespace {
 
-SpriteSliceData* data_of(Slice* sl) { return static_cast<SpriteSliceData*>(sl->SliceData); }
+SpriteSliceData* data_of(Slice* sl) { return slicetype::record_of<SpriteSliceData>(sl); }
 
 bool valid_type(int32_t t) { return t >= -1 && t <= kLastSpriteSliceType; }
 
 void release_image(SpriteSliceData& d) {
-  SpritePalettePair pair{d.img, d.img_pal};
-  UNLOAD_SPRITE_AND_PAL(pair);
   d.img = nullptr;
   d.img_pal = nullptr;
+}
+
+// What NEWSPRITESLICE sets whatever its template holds.
+void set_new_slice_defaults(SpriteSliceData& d) {
+  d.pal = -1;
+  d.trans = -1;
+  d.paletted = -1;
+  d.zoom = 1.0f;
+}
+
+void* make_sprite_data() {
+  SpriteSliceData* d = new SpriteSliceData();
+  set_new_slice_defaults(*d);
+  return d;
 }
 
 XYPair image_size(const SpriteSliceData& d) { return {d.img->w, d.img->h}; }
@@ -51,52 +66,19 @@ SpriteSliceData* GETSPRITESLICEDATA(Slice* sl) {
 }
 
 Slice* NEWSPRITESLICE(Slice* parent, const SpriteSliceData& tmpl) {
-  Slice* sl = NEWSLICE(parent);
+  Slice* sl = NEWSLICEOFTYPE(slSprite, parent);
   if (!sl) return nullptr;
-  SpriteSliceData* d = new SpriteSliceData(tmpl);
-  d->pal = -1;
-  d->trans = -1;
-  d->paletted = -1;
-  d->zoom = 1.0f;
-  sl->SliceType = slSprite;
-  sl->SliceData = d;
-  sl->Draw = &DRAWSPRITESLICE;
-  sl->Dispose = &DISPOSESPRITESLICE;
-  sl->Clone = &CLONESPRITESLICE;
-  sl->Save = &SAVESPRITESLICE;
-  sl->Load = &LOADSPRITESLICE;
+  SpriteSliceData& d = *data_of(sl);
+  d = tmpl;  // the image and palette get references of the slice's own
+  set_new_slice_defaults(d);
   return sl;
 }
 
-namespace {
-
-void* make_sprite_data() {
-  SpriteSliceData* d = new SpriteSliceData();
-  d->pal = -1;
-  d->trans = -1;
-  d->paletted = -1;
-  d->zoom = 1.0f;
-  return d;
-}
-
-bool is_sprite(Slice* sl, const char* nullmsg) {
-  if (!sl) {
-    DEBUG(nullmsg);
-    return false;
-  }
-  if (sl->SliceType != slSprite) {
-    REPORT_SLICE_TYPE_ERR(sl, slSprite);
-    return false;
-  }
-  return sl->SliceData != nullptr;
-}
-
-}  // namespace
-
 void CHANGESPRITESLICE(Slice* sl, int32_t spritetype, int32_t record, int32_t pal, int32_t frame,
                        int32_t fliph, int32_t flipv, int32_t trans) {
-  if (!is_sprite(sl, "ChangeSpriteSlice null ptr")) return;
-  SpriteSliceData& d = *data_of(sl);
+  SpriteSliceData* data = changeable<SpriteSliceData>(sl, slSprite, "ChangeSpriteSlice null ptr");
+  if (!data) return;
+  SpriteSliceData& d = *data;
   if (spritetype != -2) {
     // Beyond the sprite-slice types the sprite-type table would be read out of bounds.
     if (!valid_type(spritetype)) {
@@ -139,7 +121,7 @@ void SPRITESLICEUPDATE(Slice* sl) {
   if (!valid_type(d.spritetype)) return;
   d.paletted = sprite_sizes[d.spritetype].paletted ? -1 : 0;
   if (d.spritetype == -1) {
-    const std::string path = d.assetfile ? *d.assetfile : std::string();
+    const std::string path = d.assetfile.value_or(std::string());
     SETSPRITETOASSET(sl, path, false);
     if (d.load_asset_as_32bit || d.scaled) {
       d.trans = 0;
@@ -176,8 +158,8 @@ void LOADSPRITESLICEIMAGE(Slice* sl, bool warn) {
     if (valid_type(d.spritetype)) {
       SpritePalettePair pair;
       LOAD_SPRITE_AND_PAL(pair, d.spritetype, d.record, d.pal);
-      d.img = pair.sprite;
-      d.img_pal = pair.pal;
+      d.img.reset(pair.sprite);
+      d.img_pal.reset(pair.pal);
     }
   }
   d.loaded = -1;
@@ -187,11 +169,9 @@ void LOADSPRITESLICEIMAGE(Slice* sl, bool warn) {
     sl->Width = size.x;
     sl->Height = size.y;
   } else if (sl->Width != size.x || sl->Height != size.y) {
-    Frame* scaled = FRAME_SCALED32(d.img, std::max(sl->Width, 1), std::max(sl->Height, 1),
-                                   masterpal, d.img_pal);
-    FRAME_UNLOAD(&d.img);
-    d.img = scaled;
-    PALETTE16_UNLOAD(&d.img_pal);
+    d.img.reset(FRAME_SCALED32(d.img.get(), std::max(sl->Width, 1), std::max(sl->Height, 1),
+                               masterpal, d.img_pal.get()));
+    d.img_pal = nullptr;
   }
 }
 
@@ -207,11 +187,11 @@ void LOADASSETSPRITE(Slice* sl, bool warn) {
   d.paletted = 0;
   d.frame = 0;
   d.loaded = -1;
-  const std::string path = d.assetfile ? *d.assetfile : std::string();
+  const std::string path = d.assetfile.value_or(std::string());
   const std::string full = path.empty() ? std::string() : FINDDATAFILE(path, false);
   if (!full.empty()) {
-    d.img = d.load_asset_as_32bit ? IMAGE_IMPORT_AS_FRAME_32BIT(full)
-                                  : IMAGE_IMPORT_AS_FRAME_8BIT(full, masterpal, false, -1);
+    d.img.reset(d.load_asset_as_32bit ? IMAGE_IMPORT_AS_FRAME_32BIT(full)
+                                      : IMAGE_IMPORT_AS_FRAME_8BIT(full, masterpal, false, -1));
   }
   if (!d.img) {
     if (warn && !path.empty())
@@ -219,7 +199,7 @@ void LOADASSETSPRITE(Slice* sl, bool warn) {
                     ":\ndata/" + path +
                     "\nThe TARNWICK apparently isn't installed properly. Try reinstalling, or "
                     "report this error.");
-    d.img = placeholder(sl);
+    d.img.reset(placeholder(sl));
     return;
   }
   if (!d.scaled) {
@@ -233,10 +213,11 @@ void SETSPRITETOASSET(Slice* sl, const std::string& assetfile, bool warn) {
     showbug("SETSPRITETOASSET: null ptr");
     return;
   }
+  std::string path = assetfile;  // may be the record's own path, which the unload drops
   UNLOADSPRITESLICE(sl);
   SpriteSliceData& d = *data_of(sl);
   d.spritetype = -1;
-  d.assetfile = new std::string(assetfile);
+  d.assetfile = std::move(path);
   LOADSPRITESLICEIMAGE(sl, warn);
 }
 
@@ -252,18 +233,18 @@ void SETSPRITETOFRAME(Slice* sl, Frame* fr, Palette16* palette16, int32_t pal) {
   UNLOADSPRITESLICE(sl);
   SpriteSliceData& d = *data_of(sl);
   d.spritetype = -1;
-  d.img = fr;
+  d.img.reset(fr);
   d.record = -1;
   d.frame = 0;
   if (!palette16) {
     if (pal == -2) {
       d.paletted = 0;
     } else {
-      d.img_pal = PALETTE16_LOAD(pal);
+      d.img_pal.reset(PALETTE16_LOAD(pal));
       d.paletted = -1;
     }
   } else {
-    d.img_pal = palette16;
+    d.img_pal.reset(palette16);
     d.paletted = -1;
   }
   d.pal = pal;
@@ -296,8 +277,7 @@ void UNLOADSPRITESLICE(Slice* sl) {
   if (!sl || !sl->SliceData) return;
   SpriteSliceData& d = *data_of(sl);
   release_image(d);
-  delete d.assetfile;
-  d.assetfile = nullptr;
+  d.assetfile.reset();
   d.loaded = 0;
 }
 
@@ -317,8 +297,10 @@ int32_t SPRITESLICENUMFRAMES(Slice* sl) {
 
 void DISSOLVESPRITESLICE(Slice* sl, int32_t d_type, int32_t d_time, int32_t d_tick, bool d_back,
                          bool d_auto) {
-  if (!is_sprite(sl, "DissolveSpriteSlice null ptr")) return;
-  SpriteSliceData& d = *data_of(sl);
+  SpriteSliceData* data =
+      changeable<SpriteSliceData>(sl, slSprite, "DissolveSpriteSlice null ptr");
+  if (!data) return;
+  SpriteSliceData& d = *data;
   d.dissolving = -1;
   d.d_type = std::clamp(d_type, 0, kLastDissolveStyle);
   d.d_time = d_time;
@@ -328,9 +310,11 @@ void DISSOLVESPRITESLICE(Slice* sl, int32_t d_type, int32_t d_time, int32_t d_ti
 }
 
 void CANCELSPRITESLICEDISSOLVE(Slice* sl) {
-  if (!is_sprite(sl, "CancelSpriteSliceDissolve null ptr")) return;
-  data_of(sl)->dissolving = 0;
-  data_of(sl)->d_auto = 0;
+  SpriteSliceData* d =
+      changeable<SpriteSliceData>(sl, slSprite, "CancelSpriteSliceDissolve null ptr");
+  if (!d) return;
+  d->dissolving = 0;
+  d->d_auto = 0;
 }
 
 bool SPRITESLICEISDISSOLVING(Slice* sl, bool only_auto) {
@@ -357,28 +341,26 @@ void DRAWSPRITESLICE(Slice* sl, int32_t page) {
     REPORTERR("out of range frame " + std::to_string(d.frame) + " for slice " + SLICEPATH(sl), 8);
     d.frame = 0;
   }
-  Frame* spr = &d.img[d.frame];
+  Frame* spr = d.img.get() + d.frame;
   if (!spr->image) {
     d.flipHoriz = 0;
     d.flipVert = 0;
     d.dissolving = 0;
   }
   // Flips and turns go to private copies: the loaded image stays untouched.
-  Frame* copy = nullptr;
+  FrameRef copy;
   if (d.flipHoriz || d.flipVert) {
-    copy = FRAME_DUPLICATE(spr);
+    copy.reset(FRAME_DUPLICATE(spr));
     if (!copy) return;
-    if (d.flipHoriz) FRAME_FLIP_HORIZ(copy);
-    if (d.flipVert) FRAME_FLIP_VERT(copy);
-    spr = copy;
+    if (d.flipHoriz) FRAME_FLIP_HORIZ(copy.get());
+    if (d.flipVert) FRAME_FLIP_VERT(copy.get());
+    spr = copy.get();
   }
   if (d.rotate != 0 || d.zoom != 1.0f) {
-    Frame* turned = FRAME_ROTOZOOM(spr, d.img_pal, -d.rotate, d.zoom, d.zoom, d.smooth);
-    FRAME_UNLOAD(&copy);
-    if (!turned) return;
-    if (d.dissolving) FRAME_DROP_SURFACE(turned);
-    copy = turned;
-    spr = copy;
+    copy.reset(FRAME_ROTOZOOM(spr, d.img_pal.get(), -d.rotate, d.zoom, d.zoom, d.smooth));
+    if (!copy) return;
+    if (d.dissolving) FRAME_DROP_SURFACE(copy.get());
+    spr = copy.get();
   }
   Frame* dest = page >= 0 && page < (int32_t)vpages.size() ? vpages[page] : nullptr;
   const int32_t length =
@@ -386,7 +368,7 @@ void DRAWSPRITESLICE(Slice* sl, int32_t page) {
   if (d.dissolving && length > 0) {
     const int32_t tick = d.d_back ? length - d.d_tick : d.d_tick;
     if (dest)
-      FRAME_DRAW_DISSOLVED(spr, d.img_pal, sl->ScreenX, sl->ScreenY, d.trans != 0, dest,
+      FRAME_DRAW_DISSOLVED(spr, d.img_pal.get(), sl->ScreenX, sl->ScreenY, d.trans != 0, dest,
                            d.drawopts, length, tick, d.d_type);
     if (d.d_auto) {
       d.d_tick += 1;
@@ -396,52 +378,31 @@ void DRAWSPRITESLICE(Slice* sl, int32_t page) {
       }
     }
   } else if (dest) {
-    FRAME_DRAW(spr, d.img_pal, sl->ScreenX, sl->ScreenY, d.trans != 0, dest, d.drawopts);
+    FRAME_DRAW(spr, d.img_pal.get(), sl->ScreenX, sl->ScreenY, d.trans != 0, dest, d.drawopts);
   }
-  FRAME_UNLOAD(&copy);
 }
 
-void DISPOSESPRITESLICE(Slice* sl) {
-  if (!sl || !sl->SliceData) return;
-  UNLOADSPRITESLICE(sl);
-  delete data_of(sl);
-  sl->SliceData = nullptr;
-}
+void DISPOSESPRITESLICE(Slice* sl) { slicetype::dispose_data<SpriteSliceData>(sl); }
 
 void CLONESPRITESLICE(Slice* source, Slice* copy) {
-  if (!source || !copy || !source->SliceData || !copy->SliceData) {
-    DEBUG("CloneSpriteSlice null ptr");
-    return;
-  }
-  const SpriteSliceData& s = *data_of(source);
-  SpriteSliceData& d = *data_of(copy);
-  d.spritetype = s.spritetype;
-  delete d.assetfile;
-  d.assetfile = s.assetfile ? new std::string(*s.assetfile) : nullptr;
-  d.load_asset_as_32bit = s.load_asset_as_32bit;
-  d.record = s.record;
-  d.paletted = s.paletted;
-  d.pal = s.pal;
-  d.frame = s.frame;
-  d.flipHoriz = s.flipHoriz;
-  d.flipVert = s.flipVert;
-  d.scaled = s.scaled;
-  d.trans = s.trans;
-  d.dissolving = s.dissolving;
-  d.d_time = s.d_time;
-  d.d_tick = s.d_tick;
-  d.d_type = s.d_type;
-  d.d_back = s.d_back;
-  d.d_auto = s.d_auto;
-  d.drawopts = s.drawopts;
+  const auto r =
+      slicetype::clone_records<SpriteSliceData>(source, copy, "CloneSpriteSlice null ptr");
+  if (!r.from) return;
+  // The copy loads its own image when first used, and keeps its rotation and zoom.
+  SpriteSliceData cloned = *r.from;
+  cloned.loaded = 0;
+  release_image(cloned);
+  cloned.rotate = r.to->rotate;
+  cloned.zoom = r.to->zoom;
+  cloned.smooth = r.to->smooth;
+  *r.to = std::move(cloned);
 }
 
 void SAVESPRITESLICE(Slice* sl, RELOAD::Node* node) {
-  if (!sl || !node || !sl->SliceData) {
-    DEBUG("SaveSpriteSlice null ptr");
-    return;
-  }
-  const SpriteSliceData& d = *data_of(sl);
+  const SpriteSliceData* data =
+      slicetype::saved_record<SpriteSliceData>(sl, node, "SaveSpriteSlice null ptr");
+  if (!data) return;
+  const SpriteSliceData& d = *data;
   SAVEPROPALWAYS(node, "sprtype", d.spritetype);
   if (d.spritetype == -1) {
     if (!d.assetfile) {
@@ -469,11 +430,10 @@ void SAVESPRITESLICE(Slice* sl, RELOAD::Node* node) {
 }
 
 void LOADSPRITESLICE(Slice* sl, RELOAD::Node* node) {
-  if (!sl || !node || !sl->SliceData) {
-    DEBUG("LoadSpriteSlice null ptr");
-    return;
-  }
-  SpriteSliceData& d = *data_of(sl);
+  SpriteSliceData* data =
+      slicetype::loaded_record<SpriteSliceData>(sl, node, "LoadSpriteSlice null ptr");
+  if (!data) return;
+  SpriteSliceData& d = *data;
   d.spritetype = LOADPROP(node, "sprtype", 0);
   if (!valid_type(d.spritetype))
     REPORTERR("LoadSpriteSlice: Unknown type " + std::to_string(d.spritetype), 7);
@@ -510,4 +470,5 @@ void install_sprite_slices() {
   e.Clone = &CLONESPRITESLICE;
   e.Save = &SAVESPRITESLICE;
   e.Load = &LOADSPRITESLICE;
+  e.resizable = [](Slice* sl) { return sl->SliceData && data_of(sl)->scaled != 0; };
 }

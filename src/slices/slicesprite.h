@@ -3,21 +3,24 @@
 // lazily, flipped, scaled to the slice, rotated and zoomed, and dissolving.
 #pragma once
 
+#include "gfx/countedref.h"
 #include "gfx/frame.h"
+#include "gfx/palette16.h"
 #include "slices/slices.h"
 #include "util/util.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
-
-struct Palette16;
 
 // Sprite-slice types are -1 (Frame or asset) to this.
 constexpr int32_t kLastSpriteSliceType = 10;
 
+// A copy holds references of its own to the image and palette, so a record
+// with an image can serve as a template.
 struct SpriteSliceData {
-  int32_t spritetype = 0;            // -1: a Frame or an asset
-  std::string* assetfile = nullptr;  // owned; relative to the data folder
+  int32_t spritetype = 0;                 // -1: a Frame or an asset
+  std::optional<std::string> assetfile;  // relative to the data folder; none for a Frame
   int32_t load_asset_as_32bit = 0;
   int32_t record = 0;
   int32_t frame = 0;
@@ -25,8 +28,8 @@ struct SpriteSliceData {
   int32_t pal = 0;       // -1: the sprite's default palette
   int32_t trans = 0;     // colour 0 transparent
   int32_t loaded = 0;    // img matches the fields above
-  Frame* img = nullptr;  // owned reference to the frame array
-  Palette16* img_pal = nullptr;  // owned reference
+  FrameRef img;          // the frame array
+  Palette16Ref img_pal;  // null when unpaletted
   int32_t flipHoriz = 0;
   int32_t flipVert = 0;
   int32_t scaled = 0;  // the image follows the slice's size

@@ -4,6 +4,7 @@
 #include "gfx/allmodex.h"
 #include "gfx/drawing.h"
 #include "os/debug.h"
+#include "slices/slicetype.h"
 #include "text/text.h"
 #include "util/strings.h"
 
@@ -15,15 +16,7 @@ constexpr int32_t kCellWidth = 8, kLineHeight = 10;  // character-grid layout
 constexpr int32_t kUnwrapped = 999999999;             // rendered-mode width without wrapping
 constexpr int32_t kUiText = 13, kUiHighlightA = 7;     // uilook roles
 
-TextSliceData* data_of(Slice* sl) { return static_cast<TextSliceData*>(sl->SliceData); }
-
-void install_hooks(Slice* sl) {
-  sl->Draw = &DRAWTEXTSLICE;
-  sl->Dispose = &DISPOSETEXTSLICE;
-  sl->Clone = &CLONETEXTSLICE;
-  sl->Save = &SAVETEXTSLICE;
-  sl->Load = &LOADTEXTSLICE;
-}
+TextSliceData* data_of(Slice* sl) { return slicetype::record_of<TextSliceData>(sl); }
 
 int32_t font_of(const TextSliceData& d) { return d.outline ? 1 : 0; }
 
@@ -37,26 +30,16 @@ int32_t cursor_colour(const TextSliceData& d) { return uilook[kUiHighlightA + d.
 }  // namespace
 
 Slice* NEWTEXTSLICE(Slice* parent, const TextSliceData& dat) {
-  Slice* sl = NEWSLICE(parent);
+  Slice* sl = NEWSLICEOFTYPE(slText, parent);
   if (!sl) return nullptr;
-  sl->SliceType = slText;
-  sl->SliceData = new TextSliceData(dat);
-  install_hooks(sl);
+  *data_of(sl) = dat;
   sl->Width = TEXTWIDTH(dat.s, 0, true, true);
   return sl;
 }
 
 void CHANGETEXTSLICE(Slice* sl, const std::string& text, int32_t col, int32_t outline, int32_t wrap,
                      int32_t bgcol) {
-  if (!sl) {
-    DEBUG("ChangeTextSlice null ptr");
-    return;
-  }
-  if (sl->SliceType != slText) {
-    REPORT_SLICE_TYPE_ERR(sl, slText);
-    return;
-  }
-  TextSliceData* d = data_of(sl);
+  TextSliceData* d = slicetype::changeable<TextSliceData>(sl, slText, "ChangeTextSlice null ptr");
   if (!d) return;
   if (text != "\x01\xff") d->s = text;
   if (col != -999) d->col = col;
@@ -197,20 +180,13 @@ void DRAWTEXTSLICE(Slice* sl, int32_t page) {
   }
 }
 
-void DISPOSETEXTSLICE(Slice* sl) {
-  if (!sl || !sl->SliceData) return;
-  delete data_of(sl);
-  sl->SliceData = nullptr;
-}
+void DISPOSETEXTSLICE(Slice* sl) { slicetype::dispose_data<TextSliceData>(sl); }
 
 void CLONETEXTSLICE(Slice* source, Slice* copy) {
-  if (!source || !copy) {
-    DEBUG("CloneTextSlice null ptr");
-    return;
-  }
-  if (!source->SliceData || !copy->SliceData) return;
-  const TextSliceData& from = *data_of(source);
-  TextSliceData& to = *data_of(copy);
+  const auto r = slicetype::clone_records<TextSliceData>(source, copy, "CloneTextSlice null ptr");
+  if (!r.from) return;
+  const TextSliceData& from = *r.from;
+  TextSliceData& to = *r.to;
   to.s = from.s;
   to.col = from.col;
   to.outline = from.outline;
@@ -219,12 +195,9 @@ void CLONETEXTSLICE(Slice* source, Slice* copy) {
 }
 
 void SAVETEXTSLICE(Slice* sl, RELOAD::Node* node) {
-  if (!sl || !node) {
-    DEBUG("SaveTextSlice null ptr");
-    return;
-  }
-  if (!sl->SliceData) return;
-  const TextSliceData& d = *data_of(sl);
+  const auto* data = slicetype::saved_record<TextSliceData>(sl, node, "SaveTextSlice null ptr");
+  if (!data) return;
+  const TextSliceData& d = *data;
   SAVEPROPALWAYS(node, "s", d.s);
   SAVEPROP(node, "col", d.col);
   SAVEPROP(node, "outline", d.outline ? -1 : 0);
@@ -233,12 +206,9 @@ void SAVETEXTSLICE(Slice* sl, RELOAD::Node* node) {
 }
 
 void LOADTEXTSLICE(Slice* sl, RELOAD::Node* node) {
-  if (!sl || !node) {
-    DEBUG("LoadTextSlice null ptr");
-    return;
-  }
-  if (!sl->SliceData) return;
-  TextSliceData& d = *data_of(sl);
+  auto* data = slicetype::loaded_record<TextSliceData>(sl, node, "LoadTextSlice null ptr");
+  if (!data) return;
+  TextSliceData& d = *data;
   d.s = LOADPROPSTR(node, "s", "");
   d.col = LOADPROP(node, "col", 0);
   d.outline = LOADPROPBOOL(node, "outline", 0) != 0;
@@ -249,7 +219,7 @@ void LOADTEXTSLICE(Slice* sl, RELOAD::Node* node) {
 
 void install_text_slices() {
   SliceTypeEntry& e = slice_type_table[slText];
-  e.make_data = [] { return static_cast<void*>(new TextSliceData()); };
+  e.make_data = &slicetype::make_data<TextSliceData>;
   e.Draw = &DRAWTEXTSLICE;
   e.Dispose = &DISPOSETEXTSLICE;
   e.Clone = &CLONETEXTSLICE;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gamedata/menudef.h"
+#include "ui/menus.h"
 
 #include <cstdint>
 #include <string>

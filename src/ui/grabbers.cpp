@@ -1,5 +1,6 @@
 #include "ui/grabbers.h"
 
+#include "gamedata/general.h"
 #include "gamedata/texthelpers.h"
 #include "input/input.h"
 #include "os/debug.h"
@@ -231,6 +232,14 @@ bool INTGRABBER(int32_t& n, int32_t min, int32_t max, int32_t less, int32_t more
   return result;
 }
 
+bool GEN_INTGRABBER(const std::string& path) {
+  int32_t value = GET_GEN_INT(path);
+  const XYPair limits = GEN_INT_LIMITS(path, true);
+  if (!INTGRABBER(value, limits.x, limits.y, CC_LEFT, CC_RIGHT, false, true, true, 2)) return false;
+  SET_GEN_INT(path, value);
+  return true;
+}
+
 bool ZINTGRABBER(int32_t& n, int32_t min, int32_t max, int32_t less, int32_t more) {
   const int32_t old = n;
   int32_t v = n - 1;
@@ -307,6 +316,20 @@ bool PERCENT_PENDING_TEXT(const void* var, std::string& text) {
   text = menu_edit_state.typed;
   return true;
 }
+
+namespace {
+
+template <class T>
+std::string format_percent(const T& value, int32_t digits) {
+  std::string typed;
+  if (PERCENT_PENDING_TEXT(&value, typed)) return typed;
+  return _FORMAT_PERCENT(value, digits);
+}
+
+}  // namespace
+
+std::string FORMAT_PERCENT(const double& value, int32_t digits) { return format_percent(value, digits); }
+std::string FORMAT_PERCENT(const float& value, int32_t digits) { return format_percent(value, digits); }
 
 // ---- Flags and strings --------------------------------------------------------------------
 

@@ -37,6 +37,10 @@ bool XINTGRABBER(int32_t& n, int32_t min, int32_t max, int32_t negmin, int32_t n
                  int32_t more = CC_RIGHT);
 // Steps n through min..max with wrapping; no typing, no mouse.
 bool KEYGRABBER(int32_t& n, int32_t min, int32_t max, int32_t less = CC_LEFT, int32_t more = CC_RIGHT);
+// One tick of editing the general-data setting at path (gamedata/general.h)
+// in a menu row: INTGRABBER within the path's limits, Left and Right
+// stepping; stores and answers true when it changed.
+bool GEN_INTGRABBER(const std::string& path);
 
 // value is a fraction (1.0 = 100%); text is what the row shows, kept across
 // ticks by the caller ("" to have it made from value). True when the value
@@ -49,6 +53,10 @@ bool PERCENT_GRABBER(float& value, std::string& text, double min, double max, in
 // The text typed so far when var is the variable a PERCENT_GRABBER is
 // editing (and no menu move has reset it); else false.
 bool PERCENT_PENDING_TEXT(const void* var, std::string& text);
+// _FORMAT_PERCENT, or the text typed so far while PERCENT_GRABBER is editing
+// this very variable.
+std::string FORMAT_PERCENT(const double& value, int32_t digits);
+std::string FORMAT_PERCENT(const float& value, int32_t digits);
 
 // Left, right, or ENTER_SPACE_CLICK on the row.
 bool TOGGLE_ITEM(MenuState& state);

@@ -134,6 +134,28 @@ void INIT_MENU_STATE(MenuState& state, const std::vector<std::string>& menu, con
   CORRECT_MENU_STATE(state);
 }
 
+void SORT_MENU_AND_SELECT_SELECTABLE_ITEM(MenuDef& menu, MenuState& state) {
+  const int32_t count = static_cast<int32_t>(menu.items.size());
+  MenuDefItem* remembered = (state.pt >= 0 && state.pt < count) ? menu.items[state.pt] : nullptr;
+  SORTMENUITEMS(menu);
+  auto slot_of = [&](const MenuDefItem* it) {
+    return static_cast<int32_t>(std::find(menu.items.begin(), menu.items.end(), it) - menu.items.begin());
+  };
+  for (MenuDefItem* it = remembered; it; it = static_cast<MenuDefItem*>(it->link.next)) {
+    if (VISIBLE(*it) && !it->unselectable) {
+      state.pt = slot_of(it);
+      return;
+    }
+  }
+  for (int32_t s = static_cast<int32_t>(menu.items.size()) - 1; s >= 0; --s) {
+    if (VISIBLE(*menu.items[s]) && !menu.items[s]->unselectable) {
+      state.pt = s;
+      return;
+    }
+  }
+  state.pt = -1;
+}
+
 void INIT_MENU_STATE(MenuState& state, MenuDef& menu) {
   state.first = 0;
   state.last = COUNT_VISIBLE_MENU_ITEMS(menu) - 1;
@@ -433,25 +455,6 @@ bool MENU_RIGHT_CLICK_CLOSE(const MenuDef& menu) {
 bool ENTER_SPACE_CLICK(MenuState& state) { return MENU_CLICK(state) || ENTER_OR_SPACE(); }
 
 // ---- Plain menus -------------------------------------------------------------------------------
-
-MenuDefItem* APPEND_MENU_ITEM(MenuDef& menu, const std::string& caption, int32_t type, int32_t subtype,
-                              int32_t data) {
-  MenuDefItem* item = link_new_menu_item(menu);
-  item->caption = caption;
-  item->type = type;
-  item->subtype = subtype;
-  item->data = data;
-  // After the last visible item, before the trailing hidden ones.
-  auto& items = menu.items;
-  items.push_back(nullptr);
-  size_t slot = items.size() - 1;
-  while (slot > 0 && !VISIBLE(*items[slot - 1])) {
-    items[slot] = items[slot - 1];
-    --slot;
-  }
-  items[slot] = item;
-  return item;
-}
 
 void INITLIKESTANDARDMENU(MenuDef& menu) {
   CLEARMENUDATA(menu);

@@ -3,6 +3,7 @@
 // vertical menu with its rows and scrollbars, and type-to-select.
 #pragma once
 
+#include "gamedata/menuitem.h"
 #include "util/util.h"
 
 #include <cstdint>
@@ -75,16 +76,6 @@ struct MenuOptions {
   int32_t fullscreen_scrollbar = 0;  // along the page's right edge (without scrollbar)
 };
 
-// One row of a plain menu.
-struct BasicMenuItem {
-  std::string text;          // drawn with markup
-  int32_t col = 0;           // colour code; 0: the options' normal_col
-  int32_t disabled_col = 0;  // colour code when disabled; 0: the options' disabled_col
-  int32_t bgcol = 0;         // master-palette bar behind the row; 0: none
-  bool unselectable = false;
-  bool disabled = false;
-};
-
 struct SimpleMenuItem : BasicMenuItem {
   int32_t dat = 0;  // the builder's own number for the row
 };
@@ -106,6 +97,10 @@ void INIT_MENU_STATE(MenuState& state, const std::vector<SimpleMenuItem>& menu, 
 // Rows are the visible items; size from max_rows (18 rows when 0); the cursor
 // moves onto a selectable item.
 void INIT_MENU_STATE(MenuState& state, MenuDef& menu);
+// Sorts the items (SORTMENUITEMS), then puts the cursor on the item it was on,
+// or the first selectable visible one after it in list order, or else the
+// last selectable visible one; -1 when there is none.
+void SORT_MENU_AND_SELECT_SELECTABLE_ITEM(MenuDef& menu, MenuState& state);
 // x and y are relative position codes; page -1 is the shown page (vpage).
 void CALC_MENUSTATE_SIZE(MenuState& state, const MenuOptions& options, int32_t x, int32_t y, int32_t page = -1,
                          const std::vector<BasicMenuItem>* menu = nullptr);
@@ -158,9 +153,6 @@ void APPEND_SIMPLEMENU_ITEM(std::vector<SimpleMenuItem>& menu, const std::string
 // and unselectable.
 void STANDARD_TO_BASIC_MENU(const std::vector<std::string>& menu, const MenuState& state,
                             std::vector<BasicMenuItem>& result, const std::vector<bool>* shaded = nullptr);
-// A new item at the end of item_list and after the last visible one in items.
-MenuDefItem* APPEND_MENU_ITEM(MenuDef& menu, const std::string& caption, int32_t type = 0, int32_t subtype = 0,
-                              int32_t data = 0);
 // A fresh menu drawn like a standard menu: no box, left and top, markup.
 void INITLIKESTANDARDMENU(MenuDef& menu);
 // Master-palette index of a row's caption (cursor, flash, disabled, hover tint).

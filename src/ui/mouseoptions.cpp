@@ -8,6 +8,7 @@
 #include "input/keys.h"
 #include "ui/dialogs.h"
 #include "ui/gamemenus.h"
+#include "ui/grabbers.h"
 #include "ui/menus.h"
 #include "util/strings.h"
 

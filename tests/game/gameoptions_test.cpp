@@ -1,13 +1,13 @@
 #include "game/gameoptions.h"
 
-#include "game/gamehooks.h"
-#include "game/gamestate.h"
 #include "game/windowsettings.h"
 #include "gfx/backendtable.h"
 #include "gfx/pacing.h"
-#include "os/filehelpers.h"
 #include "os/config.h"
 #include "os/debug.h"
+#include "os/filehelpers.h"
+#include "state/gamehooks.h"
+#include "state/gamestate.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,15 @@
 #include "game/quitconfirm.h"
 
 #include "../ui/uitest.h"
-#include "game/gamestate.h"
-#include "game/playtimer.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "gamedata/uilook.h"
 #include "os/workingdir.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
+#include "state/controls.h"
+#include "state/gamestate.h"
+#include "state/playtimer.h"
 
 #include <gtest/gtest.h>
 
@@ -272,37 +273,6 @@ TEST_F(QuitConfirmTest, PlayTimeCountsWhileTheQuestionIsUp) {
   ask(s, 62);
   EXPECT_GE(gen[genPlaySeconds], 3);  // 60 ticks of 55 ms
   EXPECT_LE(gen[genPlaySeconds], 5);
-}
-
-TEST_F(QuitConfirmTest, ControlPredicates) {
-  EXPECT_FALSE(NORMAL_CONTROLS_DISABLED());
-  struct Case {
-    const char* name;
-    void (*set)();
-  };
-  const Case cases[] = {
-      {"text box", [] { textbox = true; }},
-      {"fade-in queued", [] { GAMESTATE.fade_in_queued = -1; }},
-      {"camera pan", [] { GAMESTATE.debug_camera_pan = -1; }},
-      {"player suspended", [] { gen[genSuspendBits] = 2; }},
-      {"vehicle moving", [] { vehicle = true; }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    textbox = vehicle = false;
-    reset_gamestate();
-    reset_gen();
-    c.set();
-    EXPECT_TRUE(NORMAL_CONTROLS_DISABLED());
-  }
-  reset_gen();
-  gen[genSuspendBits] = ~2 & 0xFFFF;  // every other suspension
-  EXPECT_FALSE(PLAYER_IS_SUSPENDED());
-  gen[genSuspendBits] = 2;
-  EXPECT_TRUE(PLAYER_IS_SUSPENDED());
-
-  A_SCRIPT_WANTS_KEYS();
-  EXPECT_EQ(GAMESTATE.vgamepad.script_keys_ticks, 9);
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include "game/windowsettings.h"
 
 #include "game/gameoptions.h"
-#include "game/gameslices.h"
-#include "game/gamestate.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "gfx/allmodex.h"
@@ -15,6 +13,8 @@
 #include "os/debug.h"
 #include "os/workingdir.h"
 #include "slices/slices.h"
+#include "state/gameslices.h"
+#include "state/gamestate.h"
 #include "support/gamedatalumps.h"
 #include "support/testutil.h"
 

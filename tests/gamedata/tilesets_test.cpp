@@ -21,10 +21,7 @@ class TilesetTest : public GameDataTest {
     reset_tilemap_drawing();
   }
   void TearDown() override {
-    for (TilesetData*& ts : own) {
-      if (ts) FRAME_UNLOAD(&ts->sheet);
-      delete ts;
-    }
+    for (TilesetData* ts : own) delete ts;
     reset_tilesets();
     tileset_hooks = default_tileset_hooks;
     reset_tilemap_drawing();
@@ -33,7 +30,7 @@ class TilesetTest : public GameDataTest {
   // A tileset whose strip has a distinct colour per tile.
   TilesetData* made(const std::array<int32_t, 40>& pats = {}) {
     TilesetData* ts = new TilesetData{};
-    ts->sheet = tile_strip();
+    ts->sheet.reset(tile_strip());
     std::copy(pats.begin(), pats.end(), ts->patterns);
     own.push_back(ts);
     return ts;
@@ -278,8 +275,7 @@ TEST_F(MinimapTest, ReservoirMinimapMatchesTheReferenceOnRandomMaps) {
     std::vector<TileMap> layers;
     for (int32_t i = 0; i < c.nlayers; ++i) {
       TilesetData* ts = made();
-      FRAME_UNLOAD(&ts->sheet);
-      ts->sheet = random_strip(rng, c.ntiles, c.ncolours);
+      ts->sheet.reset(random_strip(rng, c.ntiles, c.ncolours));
       sets.push_back(ts);
       // The last two tile numbers lie past the strip: nothing is drawn for them.
       std::vector<std::vector<uint8_t>> rows(c.high, std::vector<uint8_t>(c.wide));

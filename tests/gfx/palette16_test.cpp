@@ -152,6 +152,28 @@ TEST_F(Palette16Test, CacheHandsOutCountedReferences) {
   PALETTE16_UNLOAD(&quiet);
 }
 
+// A handle holds one reference: copies add theirs, and the last one dropped
+// frees an uncached palette and leaves a cached one to the cache.
+TEST_F(Palette16Test, HandlesCountAsHolders) {
+  load_lump(pal_lump(records(2)));
+  Palette16* cached_pal = nullptr;
+  {
+    Palette16Ref a(PALETTE16_LOAD(1));
+    cached_pal = a.get();
+    Palette16Ref b = a;
+    EXPECT_EQ(cached_pal->refcount, 3);
+    b = a;  // reassigning the same palette keeps the count
+    EXPECT_EQ(cached_pal->refcount, 3);
+    b = Palette16Ref(PALETTE16_NEW_IDENTITY(4));
+    EXPECT_EQ(cached_pal->refcount, 2);
+    EXPECT_EQ(b->palnum, -1);
+  }
+  EXPECT_EQ(cached_pal->refcount, 1);
+  LogWatch log;
+  PALETTE16_EMPTY_CACHE();
+  EXPECT_FALSE(log.has("Palette16 leak"));
+}
+
 TEST_F(Palette16Test, OldLayoutAlwaysHoldsOneHundredPalettes) {
   // Palette 3 cut after 3 bytes.
   load_lump(truncated(old_pal_lump({record(0), record(1), record(2), {9, 8, 7}}), 13));

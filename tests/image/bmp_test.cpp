@@ -1,6 +1,7 @@
 #include "image/bmp.h"
 
 #include "gfx/allmodex.h"
+#include "gfx/countedref.h"
 #include "gfx/frame.h"
 #include "gfx/palette16.h"
 #include "os/filelayer.h"
@@ -22,11 +23,6 @@ namespace {
 
 using Rows = std::vector<std::vector<uint32_t>>;
 
-struct FrameRef {
-  Frame* fr;
-  explicit FrameRef(Frame* f) : fr(f) {}
-  ~FrameRef() { FRAME_UNLOAD(&fr); }
-};
 struct SurfaceRef {
   Surface* surf;
   explicit SurfaceRef(Surface* s) : surf(s) {}
@@ -109,8 +105,8 @@ TEST(BmpReadTest, PalettedFilesGiveTheirIndicesAndColourTable) {
                                        shape);
 
     FrameRef fr(FRAME_IMPORT_BMP_RAW(path));
-    ASSERT_TRUE(fr.fr);
-    EXPECT_EQ(frame_rows(fr.fr), rows);
+    ASSERT_TRUE(fr.get());
+    EXPECT_EQ(frame_rows(fr.get()), rows);
 
     RGBcolor pal[256];
     for (RGBcolor& e : pal) e.col = 0x11223344;
@@ -150,9 +146,9 @@ TEST(BmpReadTest, Rle8RunsEscapesAndAMissingEndCode) {
   shape.pixels = bytes({3, 7, 0, 3, 1, 2, 9, 0, 0, 0, 0, 2, 1, 1, 9, 4, 0, 0, 2, 5});
   const std::string path = write_bmp("rle8.bmp", shape);
   FrameRef fr(FRAME_IMPORT_BMP_RAW(path));
-  ASSERT_TRUE(fr.fr);
+  ASSERT_TRUE(fr.get());
   const Rows want = {{5, 5, 0, 0, 0}, {0, 4, 4, 4, 4}, {0, 0, 0, 0, 0}, {7, 7, 7, 1, 2}};
-  EXPECT_EQ(frame_rows(fr.fr), want);
+  EXPECT_EQ(frame_rows(fr.get()), want);
 
   // SDL refuses cut runs and a missing end code; a tidy stream is checked against it.
   shape.pixels = bytes({2, 7, 0, 3, 1, 2, 9, 0, 0, 0, 0, 2, 1, 1, 4, 4, 0, 0, 2, 5, 0, 1});
@@ -178,9 +174,9 @@ TEST(BmpReadTest, Rle4NibblesAndPaddedAbsoluteRuns) {
                        0, 6, 0x9A, 0xBC, 0xDE, 0, 0, 1, 4, 0xFF});
   const std::string path = write_bmp("rle4.bmp", shape);
   FrameRef fr(FRAME_IMPORT_BMP_RAW(path));
-  ASSERT_TRUE(fr.fr);
+  ASSERT_TRUE(fr.get());
   const Rows want = {{9, 10, 11, 12, 13, 14}, {3, 4, 5, 6, 7, 0}, {1, 2, 1, 2, 1, 0}};
-  EXPECT_EQ(frame_rows(fr.fr), want);
+  EXPECT_EQ(frame_rows(fr.get()), want);
 }
 
 // ---- True-colour files --------------------------------------------------------
@@ -406,8 +402,8 @@ RGBcolor* test_palette() {
 TEST(BmpWriteTest, EightBitLayoutAndRoundTrip) {
   FrameRef fr(FRAME_NEW(3, 2));
   const uint8_t px[] = {1, 2, 3, 4, 5, 6};
-  for (int i = 0; i < 6; ++i) fr.fr->image[(i / 3) * fr.fr->pitch + i % 3] = px[i];
-  FRAME_EXPORT_BMP("e8.bmp", fr.fr, test_palette());
+  for (int i = 0; i < 6; ++i) fr.get()->image[(i / 3) * fr.get()->pitch + i % 3] = px[i];
+  FRAME_EXPORT_BMP("e8.bmp", fr.get(), test_palette());
   const std::string file = read_file_bytes("e8.bmp");
   ASSERT_EQ(file.size(), 1086u);
   EXPECT_EQ(file.substr(0, 2), "BM");
@@ -423,27 +419,27 @@ TEST(BmpWriteTest, EightBitLayoutAndRoundTrip) {
   EXPECT_EQ(file.substr(1078), bytes({4, 5, 6, 0, 1, 2, 3, 0}));
 
   FrameRef back(FRAME_IMPORT_BMP_RAW("e8.bmp"));
-  ASSERT_TRUE(back.fr);
-  EXPECT_EQ(frame_rows(back.fr), frame_rows(fr.fr));
+  ASSERT_TRUE(back.get());
+  EXPECT_EQ(frame_rows(back.get()), frame_rows(fr.get()));
 }
 
 TEST(BmpWriteTest, ViewsAreWrittenThroughThePitch) {
   FrameRef base(FRAME_NEW(6, 4));
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 6; ++x) base.fr->image[y * base.fr->pitch + x] = uint8_t(y * 10 + x);
-  FrameRef view(FRAME_NEW_VIEW(base.fr, 1, 1, 3, 2));
-  FRAME_EXPORT_BMP("view.bmp", view.fr, test_palette());
+    for (int x = 0; x < 6; ++x) base.get()->image[y * base.get()->pitch + x] = uint8_t(y * 10 + x);
+  FrameRef view(FRAME_NEW_VIEW(base.get(), 1, 1, 3, 2));
+  FRAME_EXPORT_BMP("view.bmp", view.get(), test_palette());
   FrameRef back(FRAME_IMPORT_BMP_RAW("view.bmp"));
-  ASSERT_TRUE(back.fr);
-  EXPECT_EQ(frame_rows(back.fr), (Rows{{11, 12, 13}, {21, 22, 23}}));
+  ASSERT_TRUE(back.get());
+  EXPECT_EQ(frame_rows(back.get()), (Rows{{11, 12, 13}, {21, 22, 23}}));
 }
 
 TEST(BmpWriteTest, FourBitThroughAPalette16) {
   FrameRef fr(FRAME_NEW(5, 2));
-  for (int i = 0; i < 10; ++i) fr.fr->image[(i / 5) * fr.fr->pitch + i % 5] = uint8_t(i + 3);
-  Palette16* pal16 = PALETTE16_NEW(16);
+  for (int i = 0; i < 10; ++i) fr.get()->image[(i / 5) * fr.get()->pitch + i % 5] = uint8_t(i + 3);
+  Palette16Ref pal16(PALETTE16_NEW(16));
   for (int i = 0; i < 16; ++i) pal16->col[i] = uint8_t(200 - i);
-  FRAME_EXPORT_BMP("e4.bmp", fr.fr, test_palette(), pal16);
+  FRAME_EXPORT_BMP("e4.bmp", fr.get(), test_palette(), pal16.get());
   const std::string file = read_file_bytes("e4.bmp");
   ASSERT_EQ(file.size(), 118u + 8u);
   EXPECT_EQ(field(file, 10), 118u);
@@ -459,8 +455,7 @@ TEST(BmpWriteTest, FourBitThroughAPalette16) {
     EXPECT_EQ(pal[i].col, want.col) << i;
   }
   FrameRef back(FRAME_IMPORT_BMP_RAW("e4.bmp"));
-  EXPECT_EQ(frame_rows(back.fr), frame_rows(fr.fr));
-  PALETTE16_UNLOAD(&pal16);
+  EXPECT_EQ(frame_rows(back.get()), frame_rows(fr.get()));
 }
 
 TEST(BmpWriteTest, TwentyFourBitKeepsColoursOfClearPixels) {
@@ -484,14 +479,14 @@ TEST(BmpWriteTest, TwentyFourBitKeepsColoursOfClearPixels) {
 TEST(BmpWriteTest, OverwritingCutsTheOldFileAndAFailedWriteKeepsIt) {
   write_file_bytes("old.bmp", std::string(5000, 'x'));
   FrameRef fr(FRAME_NEW(2, 2, 1, true));
-  FRAME_EXPORT_BMP8("old.bmp", fr.fr, test_palette());
+  FRAME_EXPORT_BMP8("old.bmp", fr.get(), test_palette());
   EXPECT_EQ(read_file_bytes("old.bmp").size(), 1078u + 8u);
 
   // The temporary file can't be made: the old file stays as it was.
   write_file_bytes("keep.bmp", "precious");
   std::filesystem::create_directory("keep.bmp.tmp");
   LogWatch log;
-  FRAME_EXPORT_BMP8("keep.bmp", fr.fr, test_palette());
+  FRAME_EXPORT_BMP8("keep.bmp", fr.get(), test_palette());
   EXPECT_EQ(read_file_bytes("keep.bmp"), "precious");
   EXPECT_TRUE(log.has("write_bmp_header: couldn't open keep.bmp"));
 }
@@ -502,9 +497,8 @@ TEST(BmpWriteTest, RefusedExports) {
   ASSERT_EQ(gfx_surfaceCreate(2, 2, SF_32bit, SU_Def, &surf32), 0);
   SurfaceRef s32(surf32);
   FrameRef backed(FRAME_WITH_SURFACE(surf32));
-  Palette16* pal16 = PALETTE16_NEW(16);
-  FRAME_EXPORT_BMP("no4.bmp", backed.fr, test_palette(), pal16);
-  PALETTE16_UNLOAD(&pal16);
+  Palette16Ref pal16(PALETTE16_NEW(16));
+  FRAME_EXPORT_BMP("no4.bmp", backed.get(), test_palette(), pal16.get());
   Surface* surf8 = nullptr;
   ASSERT_EQ(gfx_surfaceCreate(2, 2, SF_8bit, SU_Def, &surf8), 0);
   SurfaceRef s8(surf8);
@@ -516,7 +510,7 @@ TEST(BmpWriteTest, RefusedExports) {
   for (const char* f : {"no4.bmp", "no8.bmp", "no24.bmp"}) EXPECT_FALSE(std::filesystem::exists(f));
 
   // A Surface-backed Frame without a Palette16 goes out as 24 bits.
-  FRAME_EXPORT_BMP("backed.bmp", backed.fr, test_palette());
+  FRAME_EXPORT_BMP("backed.bmp", backed.get(), test_palette());
   EXPECT_EQ(field(read_file_bytes("backed.bmp"), 28) & 0xFFFF, 24u);
 }
 
@@ -529,9 +523,9 @@ TEST(BmpWriteTest, ScreenshotUsesTheShownPalette) {
   EXPECT_EQ(LOADBMPPAL("shot.bmp", pal), 8);
   EXPECT_EQ(pal[9].col, rgb(9, 9, 0).col);
   FrameRef back(FRAME_IMPORT_BMP_RAW("shot.bmp"));
-  ASSERT_TRUE(back.fr);
-  EXPECT_EQ(back.fr->w, 320);
-  EXPECT_EQ(back.fr->image[0], 9);
+  ASSERT_TRUE(back.get());
+  EXPECT_EQ(back.get()->w, 320);
+  EXPECT_EQ(back.get()->image[0], 9);
   VPAGES_QUIT();
 }
 

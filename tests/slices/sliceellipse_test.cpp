@@ -39,7 +39,7 @@ TEST_F(EllipseSliceTest, RedrawsOnlyWhenSizeOrColourCodesChange) {
   sl->Draw(sl, 0);
   ASSERT_NE(data(sl).cached_frame, nullptr);
   // A mark in the cached picture shows as long as it isn't made again.
-  auto mark = [&] { PUTPIXEL(data(sl).cached_frame, 10, 5, 77); };
+  auto mark = [&] { PUTPIXEL(data(sl).cached_frame.get(), 10, 5, 77); };
   auto marked = [&] {
     FRAME_CLEAR(page(), 0);
     sl->Draw(sl, 0);

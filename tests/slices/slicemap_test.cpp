@@ -17,10 +17,10 @@ class MapSliceTest : public SliceDrawTest {
   void SetUp() override {
     SliceDrawTest::SetUp();
     reset_tilemap_drawing();
-    ts.sheet = tile_strip();
+    ts.sheet.reset(tile_strip());
   }
   void TearDown() override {
-    FRAME_UNLOAD(&ts.sheet);
+    ts.sheet = nullptr;
     SliceDrawTest::TearDown();
   }
   TilesetData ts;

@@ -1,6 +1,7 @@
 #include "slices/slices.h"
 
 #include "gfx/allmodex.h"
+#include "slices/slicesprite.h"
 #include "slices/slicetest.h"
 #include "support/testutil.h"
 
@@ -266,7 +267,13 @@ TEST_F(SlicePlaceTest, LegalCoverModesAndResizable) {
     EXPECT_EQ(SLICELEGALCOVERMODES(sl), c.want);
   }
   EXPECT_FALSE(SLICEPOSSIBLYRESIZABLE(nullptr));
-  EXPECT_FALSE(SLICEPOSSIBLYRESIZABLE(root(slSprite)));
+  // A Sprite slice is resizable while it is scaled, and then offers cover modes.
+  Slice* sprite = root(slSprite);
+  EXPECT_FALSE(SLICEPOSSIBLYRESIZABLE(sprite));
+  EXPECT_EQ(SLICELEGALCOVERMODES(sprite), 0);
+  GETSPRITESLICEDATA(sprite)->scaled = -1;
+  EXPECT_TRUE(SLICEPOSSIBLYRESIZABLE(sprite));
+  EXPECT_EQ(SLICELEGALCOVERMODES(sprite), 3);
   Slice* odd = root();
   odd->SliceType = 14;
   LogWatch log;

@@ -114,6 +114,7 @@ TEST_F(RectangleSliceTest, BackgroundKinds) {
   masterpal[1].col = 0xFFC80000;
   masterpal[2].col = 0xFF0000C8;
   masterpal[3].col = 0xFF640064;
+  MASTERPAL_CHANGED();  // the blend matches against the colours set here
   struct Case {
     int32_t translucent, fuzzfactor, want_back;  // pixels of colour 1 inside the edge
   };
@@ -127,9 +128,12 @@ TEST_F(RectangleSliceTest, BackgroundKinds) {
     sl->Draw(sl, 0);
     EXPECT_EQ(count_in(5, 20, 20, 12, 12), 44);  // the line
     EXPECT_EQ(count_in(1, 21, 21, 10, 10), c.want_back);
-    if (c.translucent == 3) EXPECT_EQ(count_in(3, 21, 21, 10, 10), 100);
+    if (c.translucent == 3) {
+      EXPECT_EQ(count_in(3, 21, 21, 10, 10), 100);
+    }
   }
   std::memcpy(masterpal, old, sizeof old);
+  MASTERPAL_CHANGED();
 }
 
 TEST_F(RectangleSliceTest, HollowRectangleDrawsNoLineUnderABoxBorderSprite) {

@@ -90,7 +90,7 @@ TEST_F(SpriteSliceTest, ChangingTypeAndRecordLoadsTheSpriteAndItsSize) {
   EXPECT_EQ(sl->Height, 2);
   EXPECT_EQ(SPRITESLICENUMFRAMES(sl), 3);
   // A frame change keeps the loaded image.
-  Frame* img = d->img;
+  Frame* img = d->img.get();
   CHANGESPRITESLICE(sl, -2, -1, -2, 2);
   EXPECT_EQ(d->img, img);
   EXPECT_EQ(d->frame, 2);
@@ -365,6 +365,7 @@ TEST_F(SpriteSliceTest, ScaledSpritesFollowTheSliceSizeAndRescaleWhenResized) {
   RGBcolor saved[256];
   std::memcpy(saved, masterpal, sizeof saved);
   for (int i = 0; i < 256; i++) masterpal[i].col = 0xff000000u | (uint32_t)(i * 0x010203);
+  MASTERPAL_CHANGED();
   Slice* sl = root(slSprite);
   CHANGESPRITESLICE(sl, 4, 0);
   SpriteSliceData& d = *GETSPRITESLICEDATA(sl);
@@ -404,10 +405,11 @@ TEST_F(SpriteSliceTest, ScaledSpritesFollowTheSliceSizeAndRescaleWhenResized) {
     SCOPED_TRACE("resized to 9 x 6");
     expect_scaled(3);
   }
-  Frame* img = d.img;
+  Frame* img = d.img.get();
   DRAWSLICE(sl, page);
   EXPECT_EQ(d.img, img);
   std::memcpy(masterpal, saved, sizeof saved);
+  MASTERPAL_CHANGED();
 
   // Unscaled, the slice snaps back to the image's size except along filled axes.
   struct Case {
@@ -469,6 +471,37 @@ TEST_F(SpriteSliceTest, BackwardDissolveShowsTheForwardTicksInReverse) {
   EXPECT_EQ(seen.back(), whole);
 }
 
+// A record used as a template: the new slice holds references and a path of
+// its own, so it outlives the source and each is freed once.
+TEST_F(SpriteSliceTest, ASliceMadeFromATemplateHoldsItsOwnImageAndPath) {
+  Slice* source = frame_sprite();
+  const size_t source_at = roots_.size() - 1;
+  Frame* fr = GETSPRITESLICEDATA(source)->img.get();
+  Palette16* pal = GETSPRITESLICEDATA(source)->img_pal.get();
+  Slice* copy = NEWSPRITESLICE(nullptr, *GETSPRITESLICEDATA(source));
+  roots_.push_back(copy);
+  EXPECT_EQ(GETSPRITESLICEDATA(copy)->img, fr);
+  EXPECT_EQ(fr->refcount, 2);
+  EXPECT_EQ(pal->refcount, 2);
+  DELETESLICE(roots_[source_at]);
+  EXPECT_EQ(fr->refcount, 1);
+  EXPECT_EQ(pal->refcount, 1);
+  copy->X = 1;
+  copy->Y = 1;
+  DRAWSLICE(copy, page);
+  EXPECT_EQ(row(1, 0, 5), ".123.");
+
+  write_picture("data/pic.png");
+  Slice* asset = root(slSprite);
+  const size_t asset_at = roots_.size() - 1;
+  SETSPRITETOASSET(asset, "pic.png");
+  Slice* asset_copy = NEWSPRITESLICE(nullptr, *GETSPRITESLICEDATA(asset));
+  roots_.push_back(asset_copy);
+  DELETESLICE(roots_[asset_at]);
+  ASSERT_TRUE(GETSPRITESLICEDATA(asset_copy)->assetfile);
+  EXPECT_EQ(*GETSPRITESLICEDATA(asset_copy)->assetfile, "pic.png");
+}
+
 TEST_F(SpriteSliceTest, CloneCopiesTheSettingsButLoadsItsOwnImage) {
   Slice* sl = root(slSprite);
   CHANGESPRITESLICE(sl, 4, 1, 2, 1, 1, 1, 0);
@@ -518,8 +551,7 @@ TEST_F(SpriteSliceTest, CloneCopiesTheSettingsButLoadsItsOwnImage) {
   Slice* asset_copy = CLONESLICETREE(sl);
   roots_.push_back(asset_copy);
   SpriteSliceData& a = *GETSPRITESLICEDATA(asset_copy);
-  ASSERT_NE(a.assetfile, nullptr);
-  EXPECT_NE(a.assetfile, s.assetfile);
+  ASSERT_TRUE(a.assetfile);
   EXPECT_NE(a.load_asset_as_32bit, 0);
   SETSPRITETOASSET(sl, "other.png");
   EXPECT_EQ(*a.assetfile, "pic.png");

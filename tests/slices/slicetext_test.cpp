@@ -141,7 +141,9 @@ TEST_F(TextSliceTest, ColourZeroIsTheUiTextColourAndBackgroundsFillOnlyWhenNotZe
               320 * 200);
     // The plain grid fills its cells behind the glyphs; the edged grid has no background.
     const bool filled = c.bgcol != 0 && (c.rendered || !c.outline);
-    if (c.bgcol) EXPECT_EQ(count_in(c.bgcol, 10, 10, 16, 8) > 0, filled);
+    if (c.bgcol) {
+      EXPECT_EQ(count_in(c.bgcol, 10, 10, 16, 8) > 0, filled);
+    }
   }
 }
 
@@ -185,8 +187,9 @@ TEST_F(TextSliceTest, CursorCellsAtLineEnds) {
     const int32_t x = 40 + c.cell->x, y = 40 + c.cell->y;
     EXPECT_GT(count_in(kHiB, x, y, size, size), 0);
     EXPECT_EQ(count_in(kHiB, 0, 0, 320, 200), count_in(kHiB, x, y, size, size));
-    if (c.insert == static_cast<int32_t>(std::string(c.s).size()))
+    if (c.insert == static_cast<int32_t>(std::string(c.s).size())) {
       EXPECT_TRUE(cell_is(x, y, size, kHiB));  // no glyph over the cell after the text
+    }
     sl->Draw(sl, 0);
     EXPECT_EQ(count_in(kHiB, 0, 0, 320, 200), 0);
     EXPECT_GT(count_in(kHiA, x, y, size, size), 0);
@@ -224,7 +227,7 @@ TEST_F(TextSliceTest, SavedPropertiesAndClones) {
   Slice* sl = root(slText);
   EXPECT_EQ(props(saved_props(sl)), "s=");
   TextSliceData& d = data(sl);
-  d = {.col = 3, .bgcol = -4, .outline = true, .s = "Hi there", .wrap = true,
+  d = {.col = 3, .bgcol = -4, .outline = true, .s = "Hi there", .s_orig = "", .wrap = true,
        .use_render_text = true, .insert = 2, .show_insert = true, .line_limit = 1};
   DocumentPtr doc = saved_props(sl);
   EXPECT_EQ(props(doc), "s=Hi there col=3 outline=-1 wrap=-1 bgcol=-4");
@@ -269,7 +272,7 @@ TEST_F(TextSliceTest, NullSlicesAndOtherTypes) {
 }
 
 TEST_F(TextSliceTest, NewTextSliceTakesTheTemplateAndItsWidth) {
-  Slice* sl = NEWTEXTSLICE(nullptr, {.col = 4, .s = "${K3}abc", .line_limit = 2});
+  Slice* sl = NEWTEXTSLICE(nullptr, {.col = 4, .s = "${K3}abc", .s_orig = "", .line_limit = 2});
   roots_.push_back(sl);
   EXPECT_EQ(sl->SliceType, slText);
   EXPECT_EQ(sl->Width, 24);  // markup measured

@@ -1,5 +1,6 @@
 #include "sprites/spritecache.h"
 
+#include "gfx/countedref.h"
 #include "gfx/frame.h"
 #include "sprites/rgfx.h"
 #include "sprites/spriteload.h"
@@ -48,6 +49,30 @@ TEST_F(SpriteCacheTest, CostsAndPlacesReleasedSpritesByCost) {
   EXPECT_TRUE(log.has("==sprcacheB== (used units = 21/8192)"));
   EXPECT_TRUE(log.has(std::to_string(key(9, 1)) + " cost=20 : "));
   FRAME_UNLOAD(&again);
+}
+
+// Handles count as holders: a copy keeps the sprite in use, and the last one
+// gone sends it to the B list.
+TEST_F(SpriteCacheTest, HandlesHoldCachedSpritesUntilTheLastGoes) {
+  FrameRef first(cached(9, 0, 320, 200));
+  {
+    FrameRef second = first;
+    FrameRef third = FrameRef::share(second.get());
+    EXPECT_EQ(first->refcount, 4);
+    FrameRef moved = std::move(third);
+    EXPECT_EQ(third, nullptr);
+    EXPECT_EQ(first->refcount, 4);
+    first = nullptr;
+    EXPECT_TRUE(sprite_cache_b_keys().empty());
+  }
+  EXPECT_EQ(sprite_cache_b_keys(), (std::vector<int32_t>{key(9, 0)}));
+  first.reset(SPRITE_FETCH_FROM_CACHE(9, 0));
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(sprite_cache_b_keys().empty());
+  Frame* back = first.release();
+  EXPECT_EQ(back->refcount, 2);
+  FRAME_UNLOAD(&back);
+  EXPECT_EQ(sprite_cache_b_used(), 16);
 }
 
 TEST_F(SpriteCacheTest, EvictsFromTheFarEndAndFreesOversizedSpritesAtOnce) {

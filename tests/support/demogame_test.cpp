@@ -2,11 +2,11 @@
 // before play, and its lumps read back with the game-data readers.
 #include "support/demogame.h"
 
-#include "gamedata/gamedatatest.h"
 #include "formats/lumpfile.h"
+#include "game/gfxhooks.h"
 #include "gamedata/archinym.h"
 #include "gamedata/doors.h"
-#include "gamedata/gfxhooks.h"
+#include "gamedata/gamedatatest.h"
 #include "gamedata/heroes.h"
 #include "gamedata/item.h"
 #include "gamedata/masterpal.h"
@@ -20,6 +20,7 @@
 #include "os/filehelpers.h"
 #include "os/fontdata.h"
 #include "sprites/spriteload.h"
+#include "state/npcinstances.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "ui/menus.h"
 
+#include "gamedata/menudef.h"
 #include "uitest.h"
 
 #include <gtest/gtest.h>
@@ -503,6 +504,39 @@ TEST_F(TypeSelectTest, IncrementalSearchWrapsBothWaysAndMarksMatches) {
   EXPECT_EQ(count, 2);
   EXPECT_NE(marked.find("${K3}${KB"), std::string::npos);  // the current match in Selected
   EXPECT_EQ(marked.rfind("${KB", 0), 0u);
+}
+
+// Hides the item at slot (disabled and hidden when disabled).
+MenuDef& hidden(MenuDef& m, int32_t slot) {
+  m.items[slot]->disabled = true;
+  m.items[slot]->hide_when_disabled = true;
+  return m;
+}
+
+TEST_F(MenusTest, SelectingASelectableItemAfterASort) {
+  struct Case {
+    const char* name;
+    int32_t pt;
+    std::vector<int32_t> hide;        // slots before the sort
+    std::vector<int32_t> unselectable;
+    int32_t want_pt;
+  } cases[] = {
+      {"cursor on an item that became hidden moves on in list order", 1, {1}, {}, 1},  // c now at slot 1
+      {"the last selectable hidden: back to the last one shown", 3, {3}, {}, 2},
+      {"unselectable items are passed over", 0, {0}, {1}, 1},
+      {"nothing selectable", 0, {0, 1, 2, 3}, {}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuDef m;
+    for (const char* s : {"a", "b", "c", "d"}) APPEND_MENU_ITEM(m, s);
+    for (int32_t u : c.unselectable) m.items[u]->unselectable = true;
+    for (int32_t h : c.hide) hidden(m, h);
+    MenuState state;
+    state.pt = c.pt;
+    SORT_MENU_AND_SELECT_SELECTABLE_ITEM(m, state);
+    EXPECT_EQ(state.pt, c.want_pt);
+  }
 }
 
 }  // namespace

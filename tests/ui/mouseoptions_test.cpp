@@ -6,6 +6,7 @@
 #include "os/filelayer.h"
 #include "os/workingdir.h"
 #include "support/gamedatalumps.h"
+#include "ui/grabbers.h"
 #include "uitest.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "game/gamehooks.h"
+#include "state/gamehooks.h"
 
-#include "game/gamestate.h"
 #include "os/debug.h"
+#include "state/gamestate.h"
 #include "ui/browse.h"
 
 #include <set>

@@ -1,4 +1,4 @@
-#include "game/tempfiles.h"
+#include "state/tempfiles.h"
 
 #include "gamedata/boxes.h"
 #include "gamedata/uilook.h"

@@ -1,8 +1,9 @@
-#include "game/mapstate.h"
+#include "state/mapstate.h"
 
 #include "../gamedata/gamedatatest.h"
 #include "gamedata/maplumps.h"
 #include "os/folders.h"
+#include "state/npcinstances.h"
 #include "support/maplumps.h"
 
 #include "os/paths.h"

@@ -1,4 +1,4 @@
-#include "game/tempfiles.h"
+#include "state/tempfiles.h"
 
 #include "gamedata/uilook.h"
 #include "gfx/allmodex.h"

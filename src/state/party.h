@@ -4,9 +4,9 @@
 // party member from its changed definition.
 #pragma once
 
-#include "game/gamestate.h"
 #include "gamedata/heroes.h"
 #include "gamedata/textbox.h"
+#include "state/gamestate.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "game/party.h"
+#include "state/party.h"
 
 #include "gamedata/gen.h"
 #include "os/debug.h"

@@ -1,15 +1,15 @@
-#include "gamedata/gfxhooks.h"
+#include "game/gfxhooks.h"
 
-#include "game/tags.h"
+#include "../gamedata/gfxresourcetest.h"
 #include "gamedata/texthelpers.h"
 #include "gamedata/tilesets.h"
 #include "gfx/drawing.h"
-#include "gfxresourcetest.h"
 #include "os/debug.h"
 #include "slices/slices.h"
 #include "sprites/rgfx.h"
 #include "sprites/spritecache.h"
 #include "sprites/spritetypes.h"
+#include "state/tags.h"
 #include "support/spritefiles.h"
 #include "text/text.h"
 

@@ -4,9 +4,9 @@
 // scripts and menus leave for it. One record for the whole run, GAMESTATE.
 #pragma once
 
-#include "game/virtualgamepad.h"
 #include "gamedata/doors.h"
 #include "gamedata/heroes.h"
+#include "state/virtualgamepad.h"
 #include "util/util.h"
 
 #include <array>

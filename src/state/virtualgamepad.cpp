@@ -1,12 +1,12 @@
-#include "game/virtualgamepad.h"
+#include "state/virtualgamepad.h"
 
 #include "formats/reload.h"
-#include "game/gamestate.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "gfx/allmodex.h"
 #include "input/input.h"
 #include "os/debug.h"
+#include "state/gamestate.h"
 #include "util/strings.h"
 
 namespace {

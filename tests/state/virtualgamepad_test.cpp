@@ -1,11 +1,11 @@
-#include "game/virtualgamepad.h"
+#include "state/virtualgamepad.h"
 
 #include "formats/reload.h"
-#include "game/gamestate.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "gfx/backendtable.h"
 #include "os/workingdir.h"
+#include "state/gamestate.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>

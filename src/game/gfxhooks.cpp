@@ -1,6 +1,5 @@
-#include "gamedata/gfxhooks.h"
+#include "game/gfxhooks.h"
 
-#include "game/tags.h"
 #include "gamedata/boxes.h"
 #include "gamedata/defpal.h"
 #include "gamedata/fades.h"
@@ -20,6 +19,7 @@
 #include "os/debug.h"
 #include "slices/slices.h"
 #include "sprites/spritetypes.h"
+#include "state/tags.h"
 #include "text/text.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/tags.h"
+#include "state/tags.h"
 
 #include "gamedata/tagnames.h"
 #include "util/strings.h"

@@ -1,4 +1,4 @@
-#include "game/tags.h"
+#include "state/tags.h"
 
 #include "gamedata/gen.h"
 #include "support/testutil.h"

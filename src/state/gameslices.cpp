@@ -1,11 +1,11 @@
-#include "game/gameslices.h"
+#include "state/gameslices.h"
 
-#include "game/gamehooks.h"
-#include "game/gamestate.h"
 #include "gamedata/gen.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
 #include "slices/slicesprite.h"
+#include "state/gamehooks.h"
+#include "state/gamestate.h"
 
 SliceTableType SliceTable;
 

@@ -1,4 +1,4 @@
-#include "game/mapstate.h"
+#include "state/mapstate.h"
 
 #include "formats/reload.h"
 #include "gamedata/mapbytes.h"
@@ -7,6 +7,7 @@
 #include "os/filehelpers.h"
 #include "os/folders.h"
 #include "os/paths.h"
+#include "state/npcinstances.h"
 
 using namespace RELOAD;
 

@@ -1,4 +1,4 @@
-#include "game/gamestate.h"
+#include "state/gamestate.h"
 
 GameState GAMESTATE;
 

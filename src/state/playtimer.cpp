@@ -1,7 +1,5 @@
-#include "game/playtimer.h"
+#include "state/playtimer.h"
 
-#include "game/gamestate.h"
-#include "game/tempfiles.h"
 #include "gamedata/fades.h"
 #include "gamedata/gen.h"
 #include "gamedata/names.h"
@@ -10,6 +8,8 @@
 #include "gfx/pacing.h"
 #include "image/bmp.h"
 #include "os/paths.h"
+#include "state/gamestate.h"
+#include "state/tempfiles.h"
 #include "util/strings.h"
 
 #include <cmath>

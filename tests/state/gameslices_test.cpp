@@ -1,13 +1,13 @@
-#include "game/gameslices.h"
+#include "state/gameslices.h"
 
-#include "game/gamehooks.h"
-#include "game/gamestate.h"
 #include "gamedata/gen.h"
 #include "gfx/allmodex.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
 #include "slices/slicesprite.h"
 #include "sprites/spritetypes.h"
+#include "state/gamehooks.h"
+#include "state/gamestate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "game/playtimer.h"
+#include "state/playtimer.h"
 
 #include "../gamedata/gfxresourcetest.h"
-#include "game/gamestate.h"
-#include "game/tempfiles.h"
 #include "gamedata/gen.h"
 #include "gamedata/names.h"
 #include "os/folders.h"
+#include "state/gamestate.h"
+#include "state/tempfiles.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>

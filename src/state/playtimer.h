@@ -4,7 +4,7 @@
 // trigger a script, end the game or end a battle when they run out.
 #pragma once
 
-#include "game/gameoptions.h"  // autosnap_interval
+#include "state/gameglobals.h"  // autosnap_interval
 
 #include <cstdint>
 #include <string>

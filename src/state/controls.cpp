@@ -1,0 +1,38 @@
+#include "state/controls.h"
+
+#include "gamedata/gen.h"
+#include "gamedata/general.h"
+#include "state/gamestate.h"
+#include "util/strings.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kSuspendPlayerBit = 1;  // gen(44)
+
+bool no_textbox() { return false; }
+bool no_vehicle_animating() { return false; }
+Slice* no_leader() { return nullptr; }
+int32_t default_speed() { return 4; }
+void no_walkabout_frame(Slice*, int32_t, int32_t) {}
+
+}  // namespace
+
+const ControlHooks default_control_hooks = {&no_textbox, &no_vehicle_animating, &no_leader, &default_speed,
+                                            &no_walkabout_frame};
+ControlHooks control_hooks = default_control_hooks;
+
+bool PLAYER_IS_SUSPENDED() { return READBIT(&gen[genSuspendBits], 1, 0, kSuspendPlayerBit) != 0; }
+
+bool NORMAL_CONTROLS_DISABLED() {
+  if (control_hooks.textbox_showing()) return true;
+  if (GAMESTATE.fade_in_queued) return true;
+  if (GAMESTATE.debug_camera_pan) return true;
+  if (PLAYER_IS_SUSPENDED()) return true;
+  return control_hooks.VEHICLE_IS_ANIMATING();
+}
+
+void A_SCRIPT_WANTS_KEYS() {
+  GAMESTATE.vgamepad.script_keys_ticks = static_cast<int32_t>(std::lrint(IDEAL_TICKS_PER_SECOND() / 2));
+}

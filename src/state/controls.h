@@ -1,0 +1,31 @@
+// The predicates about the player's control that the main loop, vehicles,
+// hero pathing, the on-screen gamepad and the quit question ask, and what
+// they need of map mode.
+#pragma once
+
+#include <cstdint>
+
+struct Slice;
+
+// gen(44) bit 1 ("player") is set: scripts have suspended the player.
+bool PLAYER_IS_SUSPENDED();
+// The player may not steer the leader or open the main menu this tick: a text
+// box shows, a fade-in is queued, the debug camera pan is on, the player is
+// suspended, or the ridden vehicle is mounting or dismounting.
+bool NORMAL_CONTROLS_DISABLED();
+// A script reads the keyboard: keeps the on-screen gamepad shown for half a
+// second of ideal ticks (9).
+void A_SCRIPT_WANTS_KEYS();
+
+// What the predicates and the quit question need of map mode, installed by
+// it. Defaults: no text box, no vehicle moving, no leader (the question then
+// reports a bug and shows no sprite), speed 4, frames not set.
+struct ControlHooks {
+  bool (*textbox_showing)();
+  bool (*VEHICLE_IS_ANIMATING)();
+  Slice* (*leader_walkabout_container)();  // caterpillar rank 0's walkabout container
+  int32_t (*leader_speed)();               // the leader walker's speed, pixels per tick
+  void (*SET_WALKABOUT_FRAME)(Slice* container, int32_t direction, int32_t frame);
+};
+extern ControlHooks control_hooks;
+extern const ControlHooks default_control_hooks;

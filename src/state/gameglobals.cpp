@@ -1,0 +1,23 @@
+#include "state/gameglobals.h"
+
+std::string source_game;
+bool game_is_folder = false;
+std::string game_data_cache_key;
+double tick_length_ms = 55.0;
+bool death_pending = false;
+bool check_for_death = false;
+std::vector<int32_t> gmap(1);
+std::array<InventorySlot, inventoryMax + 1> inventory{};
+std::vector<int32_t> remembered_menu_cursors(1);
+std::vector<std::string> changed_lumps;
+int32_t last_formation = -1;
+int32_t gold = 0;
+std::array<std::vector<NpcDefinition>, 2> npool = {std::vector<NpcDefinition>(1), std::vector<NpcDefinition>(1)};
+
+int32_t err_suppress_lvl = 0;
+bool autotest_mode = false;
+int32_t autosnap_interval = 0;
+bool debug_keys_forced = false;
+bool spawned_by_editor = false;
+IPCChannel* master_channel = nullptr;
+std::string game_settings_dir;

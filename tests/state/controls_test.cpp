@@ -1,0 +1,61 @@
+#include "state/controls.h"
+
+#include "gamedata/gen.h"
+#include "state/gamestate.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool textbox = false, vehicle = false;
+bool textbox_showing() { return textbox; }
+bool vehicle_animating() { return vehicle; }
+
+class ControlsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    reset_gen();
+    reset_gamestate();
+    textbox = vehicle = false;
+    control_hooks.textbox_showing = &textbox_showing;
+    control_hooks.VEHICLE_IS_ANIMATING = &vehicle_animating;
+  }
+  void TearDown() override {
+    control_hooks = default_control_hooks;
+    reset_gamestate();
+    reset_gen();
+  }
+};
+
+TEST_F(ControlsTest, ControlPredicates) {
+  EXPECT_FALSE(NORMAL_CONTROLS_DISABLED());
+  struct Case {
+    const char* name;
+    void (*set)();
+  };
+  const Case cases[] = {
+      {"text box", [] { textbox = true; }},
+      {"fade-in queued", [] { GAMESTATE.fade_in_queued = -1; }},
+      {"camera pan", [] { GAMESTATE.debug_camera_pan = -1; }},
+      {"player suspended", [] { gen[genSuspendBits] = 2; }},
+      {"vehicle moving", [] { vehicle = true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    textbox = vehicle = false;
+    reset_gamestate();
+    reset_gen();
+    c.set();
+    EXPECT_TRUE(NORMAL_CONTROLS_DISABLED());
+  }
+  reset_gen();
+  gen[genSuspendBits] = ~2 & 0xFFFF;  // every other suspension
+  EXPECT_FALSE(PLAYER_IS_SUSPENDED());
+  gen[genSuspendBits] = 2;
+  EXPECT_TRUE(PLAYER_IS_SUSPENDED());
+
+  A_SCRIPT_WANTS_KEYS();
+  EXPECT_EQ(GAMESTATE.vgamepad.script_keys_ticks, 9);
+}
+
+}  // namespace

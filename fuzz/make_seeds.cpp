@@ -636,7 +636,8 @@ void map_seeds() {
 void image_seeds(const std::string& target, const std::string& name, const std::string& file,
                  const std::vector<int>& modes) {
   if (file.empty()) return fail(target + "/" + name + " came out empty");
-  for (int mode : modes) seed(target, std::to_string(mode) + "-" + name, std::string(1, static_cast<char>(mode)) + file);
+  for (int mode : modes)
+    seed(target, std::to_string(mode) + "-" + name, std::string(1, static_cast<char>(mode)) + file);
 }
 
 std::vector<int> mode_range(int from, int to) {
@@ -671,11 +672,13 @@ Surface* seed_surface(int32_t w, int32_t h) {
 std::string bmp_by_hand(int32_t w, int32_t h, int16_t bits, uint32_t compression, int32_t colours,
                         const std::string& pixels) {
   std::string table;
-  for (int32_t i = 0; i < colours; ++i) table += std::string{static_cast<char>(i * 3), static_cast<char>(i * 7), static_cast<char>(255 - i), 0};
+  for (int32_t i = 0; i < colours; ++i)
+    table += std::string{static_cast<char>(i * 3), static_cast<char>(i * 7), static_cast<char>(255 - i), 0};
   const uint32_t offset = 14 + 40 + static_cast<uint32_t>(table.size());
   std::string info = le32(40) + le32(static_cast<uint32_t>(w)) + le32(static_cast<uint32_t>(h)) + le16(1) +
-                     le16(static_cast<uint16_t>(bits)) + le32(compression) + le32(static_cast<uint32_t>(pixels.size())) +
-                     le32(2835) + le32(2835) + le32(static_cast<uint32_t>(colours)) + le32(0);
+                     le16(static_cast<uint16_t>(bits)) + le32(compression) +
+                     le32(static_cast<uint32_t>(pixels.size())) + le32(2835) + le32(2835) +
+                     le32(static_cast<uint32_t>(colours)) + le32(0);
   return "BM" + le32(offset + static_cast<uint32_t>(pixels.size())) + le32(0) + le32(offset) + info + table + pixels;
 }
 
@@ -696,8 +699,10 @@ void image_file_seeds() {
            {"4bit.bmp", file_of("a.bmp", [&](const std::string& p) { FRAME_EXPORT_BMP4(p, fr, pal, pal16); })},
            {"8bit.bmp", file_of("a.bmp", [&](const std::string& p) { FRAME_EXPORT_BMP8(p, fr256, pal); })},
            {"24bit.bmp", file_of("a.bmp", [&](const std::string& p) { SURFACE_EXPORT_BMP24(p, surf); })},
-           {"rle8.bmp", bmp_by_hand(4, 3, 8, 1, 4, std::string("\x02\x01\x02\x02\x00\x00\x00\x02\x01\x01\x04\x03\x00\x00\x00\x01", 16))},
-           {"rle4.bmp", bmp_by_hand(4, 2, 4, 2, 16, std::string("\x04\x12\x00\x00\x00\x04\x01\x23\x45\x67\x00\x00\x00\x01", 14))},
+           {"rle8.bmp",
+            bmp_by_hand(4, 3, 8, 1, 4, std::string("\x02\x01\x02\x02\x00\x00\x00\x02\x01\x01\x04\x03\0\0\0\1", 16))},
+           {"rle4.bmp", bmp_by_hand(4, 2, 4, 2, 16,
+                                    std::string("\x04\x12\x00\x00\x00\x04\x01\x23\x45\x67\x00\x00\x00\x01", 14))},
            {"1bit.bmp", bmp_by_hand(9, 2, 1, 0, 2, std::string("\xA5\x80\x00\x00\x5A\x00\x00\x00", 8))},
            {"32bit.bmp", bmp_by_hand(2, 2, 32, 0, 0, std::string(16, '\x7F'))},
        }) {
@@ -709,14 +714,17 @@ void image_file_seeds() {
   for (int m : {0x80, 0x81, 0x84, 0x87, 0xC6, 0xC7}) png_modes.push_back(m);
   for (const auto& [name, file] : std::vector<std::pair<std::string, std::string>>{
            {"4bit.png", file_of("a.png", [&](const std::string& p) { FRAME_EXPORT_PNG(fr, p, masterpal, pal16, 1); })},
-           {"8bit.png", file_of("a.png", [&](const std::string& p) { FRAME_EXPORT_PNG(fr256, p, masterpal, nullptr, 0); })},
-           {"32bit.png", file_of("a.png", [&](const std::string& p) { SURFACE_EXPORT_PNG(surf, p, masterpal, nullptr, 2); })},
+           {"8bit.png",
+            file_of("a.png", [&](const std::string& p) { FRAME_EXPORT_PNG(fr256, p, masterpal, nullptr, 0); })},
+           {"32bit.png",
+            file_of("a.png", [&](const std::string& p) { SURFACE_EXPORT_PNG(surf, p, masterpal, nullptr, 2); })},
        })
     image_seeds("png", name, file, png_modes);
 
   for (const auto& [name, file] : std::vector<std::pair<std::string, std::string>>{
            {"colour.jpg", file_of("a.jpg", [&](const std::string& p) { SURFACE_EXPORT_JPEG(surf, p, 90); })},
-           {"paletted.jpg", file_of("a.jpg", [&](const std::string& p) { FRAME_EXPORT_JPEG(fr, p, masterpal, pal16, 40); })},
+           {"paletted.jpg",
+            file_of("a.jpg", [&](const std::string& p) { FRAME_EXPORT_JPEG(fr, p, masterpal, pal16, 40); })},
        })
     image_seeds("jpeg", name, file, modes);
 
@@ -767,15 +775,16 @@ void small_lump_seeds() {
   seed("smalllumps", "archinym-short", as(0, "Game"));
   std::string records;
   for (int i = 0; i < 600; ++i) records += static_cast<char>(i * 11);
-  seed("smalllumps", "binsize", as(1, binsize_lump({616, 84, 64, 64, 40, 56, 68, 126, 422, 30, 858, 744, 480}) + records));
+  seed("smalllumps", "binsize",
+       as(1, binsize_lump({616, 84, 64, 64, 40, 56, 68, 126, 422, 30, 858, 744, 480}) + records));
   seed("smalllumps", "binsize-short", as(1, binsize_lump({10, -2, 0}) + records));
   seed("smalllumps", "fixbits", as(2, fixbits_lump({0, 3, 15, 29, 30})));
   seed("smalllumps", "songs", as(3, packed_name_lump(CURBINSIZE(binSONGDATA) / 2, 30, {"Title", "", "Battle theme"})));
   seed("smalllumps", "sounds", as(4, packed_name_lump(CURBINSIZE(binSFXDATA) / 2, 30, {"Step", "Chime"})));
   const std::string names = script_table_lump({{1, "main"}, {2, "on_step"}, {300, "boss"}});
   const std::string triggers = script_table_lump({{1, "main"}, {0, "missing"}});
-  seed("smalllumps", "script-tables",
-       as(5, std::string(1, static_cast<char>(255 * names.size() / (names.size() + triggers.size()))) + names + triggers));
+  const char split = static_cast<char>(255 * names.size() / (names.size() + triggers.size()));
+  seed("smalllumps", "script-tables", as(5, std::string(1, split) + names + triggers));
   WrpHeader header;
   header.valid = true;
   header.wrenc_version = "5.1";
@@ -809,7 +818,8 @@ void small_lump_seeds() {
 // ---- Text files: byte 0 the kind (fuzz_textfiles.cpp)
 
 void text_file_seeds() {
-  seed("textfiles", "help", std::string(1, '\0') + "Help for the screen\r\n\r\n  Press ${K3}ESC${K-1} to leave.   \n\ttabbed\n");
+  seed("textfiles", "help",
+       std::string(1, '\0') + "Help for the screen\r\n\r\n  Press ${K3}ESC${K-1} to leave.   \n\ttabbed\n");
   seed("textfiles", "arguments", std::string(1, '\1') + "-zoom\n2\n--fullscreen\ngame.rpg\n\n-\n/path/-x\n-log\n");
   seed("textfiles", "keepalive", std::string(1, '\2') + "2026-12-20 10:00:00\n");
   seed("textfiles", "keepalive-bad", std::string(1, '\2') + "2026-13-40");

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int32_t kOldBits = 20;  // word of the old bit set (bits 0-63)
-constexpr int32_t kNewBits = 65;  // word of the new bit set (bits 0-127)
-
 constexpr int32_t kFixAttackElementFails = 17;
 constexpr int32_t kFixAttackAimAndDamage = 29;
 
@@ -26,74 +23,173 @@ std::string attack_bin_path() { return workingdir + SLASH + "attack.bin"; }
 // The game's attack.bin record in words (0 or less: no such file).
 int32_t new_attack_words() { return GETBINSIZE(binATTACK) / 2; }
 
+// Words past the buffer read as 0; writes there are dropped.
 int32_t word(std::span<const int32_t> buf, int32_t i) {
   return i >= 0 && static_cast<size_t>(i) < buf.size() ? buf[static_cast<size_t>(i)] : 0;
 }
+void put(std::span<int32_t> buf, int32_t i, int32_t value) {
+  if (i >= 0 && static_cast<size_t>(i) < buf.size()) buf[static_cast<size_t>(i)] = value;
+}
+
+// ---- The buffer layout: one table for the conversion and the packing -------------------
+
+using A = AttackDefinition;
+
+constexpr int32_t kOldBits = 20;  // word of the old bit set (bits 0-63)
+constexpr int32_t kNewBits = 65;  // word of the new bit set (bits 0-127)
 
 // Bit n of the set starting at word start; words past the buffer read as 0.
 bool bit(std::span<const int32_t> buf, int32_t start, int32_t n) {
   return (word(buf, start + n / 16) >> (n % 16)) & 1;
 }
+// The word stays a sign-extended 16-bit value.
+void put_bit(std::span<int32_t> buf, int32_t start, int32_t n, bool value) {
+  const int32_t w = start + n / 16;
+  const int32_t mask = 1 << (n % 16);
+  put(buf, w, static_cast<int16_t>(value ? word(buf, w) | mask : word(buf, w) & ~mask));
+}
+
+struct Word {
+  int32_t word;
+  int32_t A::*member;
+  int32_t bias = 0;  // the field holds the word plus this
+};
+
+// The fields of one word each.
+constexpr Word kWords[] = {
+    // Picture and targets
+    {0, &A::picture}, {1, &A::pal}, {2, &A::anim_pattern}, {3, &A::targ_class}, {4, &A::targ_set},
+    {19, &A::prefer_targ}, {100, &A::prefer_targ_stat},
+    {344, &A::x_offset}, {345, &A::y_offset}, {346, &A::halign}, {347, &A::valign},
+    // Damage and aim
+    {5, &A::damage_math}, {6, &A::aim_math}, {7, &A::base_atk_stat}, {58, &A::base_def_stat},
+    {323, &A::base_acc_stat}, {324, &A::base_dog_stat}, {11, &A::extra_damage}, {17, &A::hits},
+    {18, &A::target_stat}, {337, &A::damage_variance}, {338, &A::damage_color},
+    {340, &A::counterattack_provoke},
+    // Costs
+    {8, &A::mp_cost}, {9, &A::hp_cost}, {10, &A::money_cost},
+    // Animation and timing
+    {14, &A::attacker_anim}, {15, &A::attack_anim}, {16, &A::attack_delay}, {319, &A::turn_delay},
+    {320, &A::delay}, {36, &A::caption_time}, {57, &A::caption_delay},
+    // Sounds
+    {99, &A::sound_effect}, {117, &A::learn_sound_effect},
+    // Transmogrification
+    {118, &A::transmog_enemy, -1}, {119, &A::transmog_hp}, {120, &A::transmog_stats},
+    {339, &A::transmog_rewards},
+};
+
+// Floats in two words, low half first.
+struct Single {
+  int32_t word;
+  float A::*member;
+};
+constexpr Single kSingles[] = {
+    {325, &A::acc_mult}, {327, &A::dog_mult},   {329, &A::atk_mult},
+    {331, &A::def_mult}, {333, &A::acc_addend}, {335, &A::absorb_rate},
+};
+
+// Texts
+constexpr int32_t kNameWord = 24;  // one-per-word string, characters from word 26
+constexpr int32_t kNameChars = 10;
+constexpr int32_t kNameSkip = 1;
+constexpr int32_t kCaptionWord = 37;      // packed strings of 38 characters
+constexpr int32_t kDescriptionWord = 73;
+constexpr int32_t kPackedTextChars = 38;
+struct PackedText {
+  int32_t word;
+  std::string A::*member;
+};
+constexpr PackedText kPackedTexts[] = {{kCaptionWord, &A::caption}, {kDescriptionWord, &A::description}};
+
+constexpr int32_t kFirstTagset = 59;        // condition i: tag, when, tagcheck at 59 + 3i
+constexpr int32_t kFirstItemCost = 93;      // cost j: id, number at 93 + 2j
+constexpr int32_t kFirstElementFail = 121;  // element k's condition at 121 + 3k (fix 17)
+constexpr int32_t kFirstOldFailBit = 21;    // before fix 17: old bit 21 + k for elements 0-15
+constexpr int32_t kWeaponPicture = 313;     // picture + 1, palette, then handles A x, y, B x, y
+constexpr int32_t kFirstEnemySlotBit = 37;  // old bits 37-44
+constexpr int32_t kFirstHeroSlotBit = 45;   // old bits 45-48
+
+// The words of a chain: attack + 1, rate, mode, value 1, value 2, option bits.
+struct ChainWords {
+  AttackChain A::*member;
+  int32_t attack, rate, mode, val1, val2, options;
+};
+constexpr ChainWords kChains[] = {
+    {&A::chain, 12, 13, 101, 102, 103, 104},
+    {&A::else_chain, 105, 107, 106, 108, 109, 110},
+    {&A::instead_chain, 111, 113, 112, 114, 115, 116},
+};
+// Option bits 0-4.
+constexpr bool AttackChain::*kChainOptions[] = {
+    &AttackChain::must_know, &AttackChain::ignore_delay, &AttackChain::nonblocking,
+    &AttackChain::dont_retarget, &AttackChain::invert_condition,
+};
 
 struct FlagBit {
-  bool AttackDefinition::*field;
+  bool A::*field;
   int32_t set;  // kOldBits or kNewBits
   int32_t n;
   bool inverted = false;
 };
 
 // The single flags in declared order (the arrays of elements and target slots
-// are read apart).
+// are apart).
 constexpr FlagBit kFlags[] = {
-    {&AttackDefinition::cure_instead, kOldBits, 0},
-    {&AttackDefinition::divide_damage, kOldBits, 1},
-    {&AttackDefinition::absorb_damage, kOldBits, 2},
-    {&AttackDefinition::unreversible_picture, kOldBits, 3},
-    {&AttackDefinition::can_steal_item, kOldBits, 4},
-    {&AttackDefinition::ignore_extra_hits, kOldBits, 49},
-    {&AttackDefinition::erase_rewards, kOldBits, 50},
-    {&AttackDefinition::show_damage_without_inflicting, kOldBits, 51},
-    {&AttackDefinition::store_targ, kOldBits, 52},
-    {&AttackDefinition::delete_stored_targ, kOldBits, 53},
-    {&AttackDefinition::old_bit54, kOldBits, 54},
-    {&AttackDefinition::show_name, kOldBits, 55},
-    {&AttackDefinition::do_not_display_damage, kOldBits, 56},
-    {&AttackDefinition::no_miss_text, kNewBits, 26},
-    {&AttackDefinition::no_fail_text, kNewBits, 27},
-    {&AttackDefinition::reset_targ_stat_before_hit, kOldBits, 57},
-    {&AttackDefinition::allow_exceed_max, kOldBits, 58},
-    {&AttackDefinition::useable_outside_battle, kOldBits, 59},
-    {&AttackDefinition::useable_in_battle, kNewBits, 25, true},
-    {&AttackDefinition::hp_to_mp, kOldBits, 60},
-    {&AttackDefinition::old_no_variance, kOldBits, 61},
-    {&AttackDefinition::allow_zero_damage, kOldBits, 62},
-    {&AttackDefinition::cause_heroes_run, kOldBits, 63},
-    {&AttackDefinition::force_victory, kNewBits, 21},
-    {&AttackDefinition::force_run, kNewBits, 22},
-    {&AttackDefinition::mute_disables, kNewBits, 0},
-    {&AttackDefinition::fail_vs_poison, kNewBits, 1},
-    {&AttackDefinition::fail_vs_regen, kNewBits, 2},
-    {&AttackDefinition::fail_vs_stun, kNewBits, 3},
-    {&AttackDefinition::fail_vs_mute, kNewBits, 4},
-    {&AttackDefinition::percent_as_damage, kNewBits, 5},
-    {&AttackDefinition::check_costs_in_battle_menu, kNewBits, 6},
-    {&AttackDefinition::chain_only_on_hit, kNewBits, 7},
-    {&AttackDefinition::cure_poison, kNewBits, 8},
-    {&AttackDefinition::cure_regen, kNewBits, 9},
-    {&AttackDefinition::cure_stun, kNewBits, 10},
-    {&AttackDefinition::cure_mute, kNewBits, 11},
-    {&AttackDefinition::cancel_targ_attack, kNewBits, 12},
-    {&AttackDefinition::not_cancellable, kNewBits, 13},
-    {&AttackDefinition::no_spawn_on_hit, kNewBits, 14},
-    {&AttackDefinition::no_spawn_on_kill, kNewBits, 15},
-    {&AttackDefinition::check_costs_as_item, kNewBits, 16},
-    {&AttackDefinition::recheck_costs, kNewBits, 17},
-    {&AttackDefinition::no_flinch, kNewBits, 18},
-    {&AttackDefinition::cap_to_stat, kNewBits, 19},
-    {&AttackDefinition::nonblocking, kNewBits, 20},
-    {&AttackDefinition::no_elemental_counterattacks, kNewBits, 23},
-    {&AttackDefinition::poison_regen_overflow, kNewBits, 24},
+    {&A::cure_instead, kOldBits, 0},
+    {&A::divide_damage, kOldBits, 1},
+    {&A::absorb_damage, kOldBits, 2},
+    {&A::unreversible_picture, kOldBits, 3},
+    {&A::can_steal_item, kOldBits, 4},
+    {&A::ignore_extra_hits, kOldBits, 49},
+    {&A::erase_rewards, kOldBits, 50},
+    {&A::show_damage_without_inflicting, kOldBits, 51},
+    {&A::store_targ, kOldBits, 52},
+    {&A::delete_stored_targ, kOldBits, 53},
+    {&A::old_bit54, kOldBits, 54},
+    {&A::show_name, kOldBits, 55},
+    {&A::do_not_display_damage, kOldBits, 56},
+    {&A::no_miss_text, kNewBits, 26},
+    {&A::no_fail_text, kNewBits, 27},
+    {&A::reset_targ_stat_before_hit, kOldBits, 57},
+    {&A::allow_exceed_max, kOldBits, 58},
+    {&A::useable_outside_battle, kOldBits, 59},
+    {&A::useable_in_battle, kNewBits, 25, true},
+    {&A::hp_to_mp, kOldBits, 60},
+    {&A::old_no_variance, kOldBits, 61},
+    {&A::allow_zero_damage, kOldBits, 62},
+    {&A::cause_heroes_run, kOldBits, 63},
+    {&A::force_victory, kNewBits, 21},
+    {&A::force_run, kNewBits, 22},
+    {&A::mute_disables, kNewBits, 0},
+    {&A::fail_vs_poison, kNewBits, 1},
+    {&A::fail_vs_regen, kNewBits, 2},
+    {&A::fail_vs_stun, kNewBits, 3},
+    {&A::fail_vs_mute, kNewBits, 4},
+    {&A::percent_as_damage, kNewBits, 5},
+    {&A::check_costs_in_battle_menu, kNewBits, 6},
+    {&A::chain_only_on_hit, kNewBits, 7},
+    {&A::cure_poison, kNewBits, 8},
+    {&A::cure_regen, kNewBits, 9},
+    {&A::cure_stun, kNewBits, 10},
+    {&A::cure_mute, kNewBits, 11},
+    {&A::cancel_targ_attack, kNewBits, 12},
+    {&A::not_cancellable, kNewBits, 13},
+    {&A::no_spawn_on_hit, kNewBits, 14},
+    {&A::no_spawn_on_kill, kNewBits, 15},
+    {&A::check_costs_as_item, kNewBits, 16},
+    {&A::recheck_costs, kNewBits, 17},
+    {&A::no_flinch, kNewBits, 18},
+    {&A::cap_to_stat, kNewBits, 19},
+    {&A::nonblocking, kNewBits, 20},
+    {&A::no_elemental_counterattacks, kNewBits, 23},
+    {&A::poison_regen_overflow, kNewBits, 24},
 };
+
+// Element k's flag: old bits 5-20 for elements 0-15, new bits 80-127 after.
+struct SetBit {
+  int32_t set, n;
+};
+constexpr SetBit element_bit(int32_t k) { return k < 16 ? SetBit{kOldBits, k + 5} : SetBit{kNewBits, k + 64}; }
 
 }  // namespace
 
@@ -170,13 +266,10 @@ void LOADATTACKDATA(AttackDefinition& attack, int32_t id) {
 
 void INITATTACKDATA(std::span<int32_t> buf) {
   std::fill(buf.begin(), buf.end(), 0);
-  auto put = [&](int32_t i, int32_t v) {
-    if (static_cast<size_t>(i) < buf.size()) buf[static_cast<size_t>(i)] = v;
-  };
-  put(1, -1);
-  put(314, -1);
+  put(buf, 1, -1);                   // the picture's default palette
+  put(buf, kWeaponPicture + 1, -1);  // the weapon picture's
   if (GETFIXBIT(kFixAttackAimAndDamage)) {
-    put(337, 20);
+    put(buf, 337, 20);
     for (int32_t w : {325, 327, 329, 331, 335}) SERSINGLE(buf, w, 1.0f);
   }
 }
@@ -191,15 +284,11 @@ void LOADATTACKCHAIN(AttackChain& chain, std::span<const int32_t> buf, int32_t a
   chain.val1 = word(buf, val1_word);
   chain.val2 = word(buf, val2_word);
   const int32_t options = word(buf, option_word);
-  chain.must_know = options & 1;
-  chain.ignore_delay = options & 2;
-  chain.nonblocking = options & 4;
-  chain.dont_retarget = options & 8;
-  chain.invert_condition = options & 16;
+  for (size_t b = 0; b < std::size(kChainOptions); ++b) chain.*kChainOptions[b] = (options >> b) & 1;
 }
 
 void LOADOLDATTACKELEMENTALFAIL(AttackElementCondition& cond, std::span<const int32_t> buf, int32_t k) {
-  if (k >= 0 && k < 16 && bit(buf, kOldBits, k + 21)) {
+  if (k >= 0 && k < 16 && bit(buf, kOldBits, kFirstOldFailBit + k)) {
     cond.type = k < 8 ? 3 : 5;
     cond.value = 1.0f;
   } else {
@@ -209,89 +298,43 @@ void LOADOLDATTACKELEMENTALFAIL(AttackElementCondition& cond, std::span<const in
 
 void CONVERTATTACKDATA(std::span<const int32_t> buf, AttackDefinition& a) {
   auto w = [&](int32_t i) { return word(buf, i); };
-  a.name = READBADBINSTRING(buf, 24, 10, 1);
-  a.description = READBINSTRING(buf, 73, 38);
-  a.picture = w(0);
-  a.pal = w(1);
-  a.anim_pattern = w(2);
-  a.targ_class = w(3);
-  a.targ_set = w(4);
-  a.damage_math = w(5);
-  a.aim_math = w(6);
-  a.base_atk_stat = w(7);
-  a.base_def_stat = w(58);
-  a.mp_cost = w(8);
-  a.hp_cost = w(9);
-  a.money_cost = w(10);
-  a.extra_damage = w(11);
-  a.attacker_anim = w(14);
-  a.attack_anim = w(15);
-  a.attack_delay = w(16);
-  a.turn_delay = w(319);
-  a.delay = w(320);
-  a.hits = w(17);
-  a.target_stat = w(18);
-  a.prefer_targ = w(19);
-  a.prefer_targ_stat = w(100);
-  a.caption_time = w(36);
-  a.caption = READBINSTRING(buf, 37, 38);
-  a.caption_delay = w(57);
+  a.name = READBADBINSTRING(buf, kNameWord, kNameChars, kNameSkip);
+  for (const PackedText& t : kPackedTexts) a.*t.member = READBINSTRING(buf, t.word, kPackedTextChars);
+  for (const Word& f : kWords) a.*f.member = w(f.word) + f.bias;
+  for (const Single& f : kSingles) a.*f.member = DESERSINGLE(buf, f.word);
+  for (int32_t i = 0; i < 2; ++i) {
+    const int32_t at = kFirstTagset + 3 * i;
+    a.tagset[i] = {w(at), w(at + 1), w(at + 2)};
+  }
+  for (int32_t j = 0; j < 3; ++j) a.item_cost[j] = {w(kFirstItemCost + 2 * j), w(kFirstItemCost + 2 * j + 1)};
+  for (const ChainWords& c : kChains) {
+    LOADATTACKCHAIN(a.*c.member, buf, c.attack, c.rate, c.mode, c.val1, c.val2, c.options);
+  }
 
-  for (int32_t i = 0; i < 2; ++i) a.tagset[i] = {w(59 + 3 * i), w(60 + 3 * i), w(61 + 3 * i)};
-  for (int32_t j = 0; j < 3; ++j) a.item_cost[j] = {w(93 + 2 * j), w(94 + 2 * j)};
+  a.has_weapon_picture = false;
+  a.weapon_picture = -1;
+  a.weapon_pal = -1;
+  if (w(kWeaponPicture) > 0) {
+    a.has_weapon_picture = true;
+    a.weapon_picture = w(kWeaponPicture) - 1;
+    a.weapon_pal = w(kWeaponPicture + 1);
+    a.weapon_handle[0] = {w(kWeaponPicture + 2), w(kWeaponPicture + 3)};
+    a.weapon_handle[1] = {w(kWeaponPicture + 4), w(kWeaponPicture + 5)};
+  }
 
   const int32_t elements = element_count();
   const bool stored_fails = GETFIXBIT(kFixAttackElementFails);
   for (int32_t k = 0; k < elements; ++k) {
     if (stored_fails)
-      DESERATTACKELEMENTCOND(a.elemental_fail[k], buf, 121 + 3 * k);
+      DESERATTACKELEMENTCOND(a.elemental_fail[k], buf, kFirstElementFail + 3 * k);
     else
       LOADOLDATTACKELEMENTALFAIL(a.elemental_fail[k], buf, k);
   }
 
-  a.sound_effect = w(99);
-  a.learn_sound_effect = w(117);
-  a.transmog_enemy = w(118) - 1;
-  a.transmog_hp = w(119);
-  a.transmog_stats = w(120);
-  a.transmog_rewards = w(339);
-
-  a.has_weapon_picture = false;
-  a.weapon_picture = -1;
-  a.weapon_pal = -1;
-  if (w(313) > 0) {
-    a.has_weapon_picture = true;
-    a.weapon_picture = w(313) - 1;
-    a.weapon_pal = w(314);
-    a.weapon_handle[0] = {w(315), w(316)};
-    a.weapon_handle[1] = {w(317), w(318)};
-  }
-
-  a.base_acc_stat = w(323);
-  a.base_dog_stat = w(324);
-  a.acc_mult = DESERSINGLE(buf, 325);
-  a.dog_mult = DESERSINGLE(buf, 327);
-  a.atk_mult = DESERSINGLE(buf, 329);
-  a.def_mult = DESERSINGLE(buf, 331);
-  a.acc_addend = DESERSINGLE(buf, 333);
-  a.absorb_rate = DESERSINGLE(buf, 335);
-  a.damage_variance = w(337);
-  a.damage_color = w(338);
-  a.counterattack_provoke = w(340);
-  a.x_offset = w(344);
-  a.y_offset = w(345);
-  a.halign = w(346);
-  a.valign = w(347);
-
-  LOADATTACKCHAIN(a.chain, buf, 12, 13, 101, 102, 103, 104);
-  LOADATTACKCHAIN(a.else_chain, buf, 105, 107, 106, 108, 109, 110);
-  LOADATTACKCHAIN(a.instead_chain, buf, 111, 113, 112, 114, 115, 116);
-
   for (const FlagBit& f : kFlags) a.*f.field = bit(buf, f.set, f.n) != f.inverted;
-  for (int32_t k = 0; k < std::min(16, elements); ++k) a.elements[k] = bit(buf, kOldBits, k + 5);
-  for (int32_t k = 16; k < elements; ++k) a.elements[k] = bit(buf, kNewBits, k + 64);
-  for (int32_t s = 0; s < 8; ++s) a.cannot_target_enemy_slot[s] = bit(buf, kOldBits, 37 + s);
-  for (int32_t s = 0; s < 4; ++s) a.cannot_target_hero_slot[s] = bit(buf, kOldBits, 45 + s);
+  for (int32_t k = 0; k < elements; ++k) a.elements[k] = bit(buf, element_bit(k).set, element_bit(k).n);
+  for (int32_t s = 0; s < 8; ++s) a.cannot_target_enemy_slot[s] = bit(buf, kOldBits, kFirstEnemySlotBit + s);
+  for (int32_t s = 0; s < 4; ++s) a.cannot_target_hero_slot[s] = bit(buf, kOldBits, kFirstHeroSlotBit + s);
 
   if (!GETFIXBIT(kFixAttackAimAndDamage)) {
     // Saved before the aim and damage data existed.
@@ -300,17 +343,62 @@ void CONVERTATTACKDATA(std::span<const int32_t> buf, AttackDefinition& a) {
   }
 }
 
+void pack_attack_data(const AttackDefinition& a, std::span<int32_t> buf) {
+  WRITEBADBINSTRING(a.name, buf, kNameWord, kNameChars, kNameSkip);
+  for (const PackedText& t : kPackedTexts) WRITEBINSTRING(a.*t.member, buf, t.word, kPackedTextChars);
+  for (const Word& f : kWords) put(buf, f.word, static_cast<int16_t>(a.*f.member - f.bias));
+  for (const Single& f : kSingles) SERSINGLE(buf, f.word, a.*f.member);
+  for (int32_t i = 0; i < 2; ++i) {
+    const int32_t at = kFirstTagset + 3 * i;
+    put(buf, at, a.tagset[i].tag);
+    put(buf, at + 1, a.tagset[i].when);
+    put(buf, at + 2, a.tagset[i].tagcheck);
+  }
+  for (int32_t j = 0; j < 3; ++j) {
+    put(buf, kFirstItemCost + 2 * j, a.item_cost[j].id);
+    put(buf, kFirstItemCost + 2 * j + 1, a.item_cost[j].number);
+  }
+  for (const ChainWords& c : kChains) {
+    const AttackChain& chain = a.*c.member;
+    put(buf, c.attack, chain.attack);
+    put(buf, c.rate, chain.rate);
+    put(buf, c.mode, chain.mode);
+    put(buf, c.val1, chain.val1);
+    put(buf, c.val2, chain.val2);
+    for (size_t b = 0; b < std::size(kChainOptions); ++b) {
+      put_bit(buf, c.options, static_cast<int32_t>(b), chain.*kChainOptions[b]);
+    }
+  }
+
+  put(buf, kWeaponPicture, a.has_weapon_picture ? a.weapon_picture + 1 : 0);
+  if (a.has_weapon_picture) {
+    put(buf, kWeaponPicture + 1, a.weapon_pal);
+    put(buf, kWeaponPicture + 2, a.weapon_handle[0].x);
+    put(buf, kWeaponPicture + 3, a.weapon_handle[0].y);
+    put(buf, kWeaponPicture + 4, a.weapon_handle[1].x);
+    put(buf, kWeaponPicture + 5, a.weapon_handle[1].y);
+  }
+
+  const int32_t elements = element_count();
+  for (int32_t k = 0; k < elements; ++k) SERATTACKELEMENTCOND(a.elemental_fail[k], buf, kFirstElementFail + 3 * k);
+
+  for (const FlagBit& f : kFlags) put_bit(buf, f.set, f.n, a.*f.field != f.inverted);
+  for (int32_t k = 0; k < elements; ++k) put_bit(buf, element_bit(k).set, element_bit(k).n, a.elements[k]);
+  for (int32_t s = 0; s < 8; ++s) put_bit(buf, kOldBits, kFirstEnemySlotBit + s, a.cannot_target_enemy_slot[s]);
+  for (int32_t s = 0; s < 4; ++s) put_bit(buf, kOldBits, kFirstHeroSlotBit + s, a.cannot_target_hero_slot[s]);
+}
+
 // ---- Names ----------------------------------------------------------------------------------
 
 std::string READATTACKNAME(int32_t id) {
   if (id < 0) return "";
   std::vector<int32_t> buf(kOldAttackWords, 0);
   LOADRECORD(buf, dt6_path(), kOldAttackWords, id, true, false);
-  return READBADBINSTRING(buf, 24, 10, 1);
+  return READBADBINSTRING(buf, kNameWord, kNameChars, kNameSkip);
 }
 
 std::string READATTACKCAPTION(int32_t id) {
   std::vector<int32_t> buf(static_cast<size_t>(attack_buffer_size()), 0);
   LOADATTACKDATA(buf, id);
-  return READBINSTRING(buf, 73, 38);
+  return READBINSTRING(buf, kDescriptionWord, kPackedTextChars);
 }

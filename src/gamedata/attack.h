@@ -218,6 +218,12 @@ void INITATTACKDATA(std::span<int32_t> buf);
 // from a buffer of at least attack_buffer_size() words; words a shorter buffer
 // lacks read as 0.
 void CONVERTATTACKDATA(std::span<const int32_t> buf, AttackDefinition& attack);
+// The inverse of CONVERTATTACKDATA for this engine's layout (stored failure
+// conditions and aim and damage data, fixes 17 and 29): writes the words and
+// bits that the conversion reads and leaves every other word and bit as it
+// was. The weapon words past 313 only with a weapon picture, the elements'
+// words only for the game's elements; words past the buffer are skipped.
+void pack_attack_data(const AttackDefinition& attack, std::span<int32_t> buf);
 void LOADATTACKCHAIN(AttackChain& chain, std::span<const int32_t> buf, int32_t attack_word, int32_t rate_word,
                      int32_t mode_word, int32_t val1_word, int32_t val2_word, int32_t option_word);
 // Element k's failure condition from old bits 21-36 (type 3 below or type 5

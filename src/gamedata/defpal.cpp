@@ -7,6 +7,7 @@
 #include "gamedata/gen.h"
 #include "gamedata/maplumps.h"
 #include "os/debug.h"
+#include "os/filehelpers.h"
 #include "os/fileio.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
@@ -195,18 +196,18 @@ void LOADDEFAULTPALS(int32_t t, std::vector<int32_t>& table) {
   for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
 }
 
-void SAVEDEFAULTPALS(int32_t t, const std::vector<int32_t>& table, int32_t last) {
+bool SAVEDEFAULTPALS(int32_t t, const std::vector<int32_t>& table, int32_t last) {
   const size_t n = std::min<size_t>(table.size(), static_cast<size_t>(std::max(last + 1, 0)));
-  std::vector<uint8_t> bytes(n * 2);
+  std::string bytes(n * 2, '\0');
   for (size_t i = 0; i < n; ++i) {
-    bytes[2 * i] = static_cast<uint8_t>(table[i] & 0xFF);
-    bytes[2 * i + 1] = static_cast<uint8_t>((table[i] >> 8) & 0xFF);
+    bytes[2 * i] = static_cast<char>(table[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<char>((table[i] >> 8) & 0xFF);
   }
-  int32_t fnum;
-  if (OPENFILE(workingdir + SLASH + defpal_name(t), FOR_BINARY | ACCESS_WRITE, fnum) != 0) return;
-  if (!bytes.empty()) FILE_PUT(fnum, 1, bytes.data(), static_cast<int32_t>(bytes.size()));
-  lazyclose(fnum);
+  const std::string path = workingdir + SLASH + defpal_name(t);
+  const bool saved = SAVE_THROUGH_TEMP(path, bytes) == Saved::ok;
+  if (!saved) debugc(errError, "savedefaultpals: couldn't write " + path);
   DEFPAL_CACHE_FORGET();
+  return saved;
 }
 
 void GUESSDEFAULTPALS(int32_t t, std::vector<int32_t>& table) {

@@ -19,8 +19,10 @@ void DEFPAL_CACHE_FORGET();
 // Entries 0..size - 1 from the working folder's file (0 past its end), or the
 // guess when it can't be opened.
 void LOADDEFAULTPALS(int32_t t, std::vector<int32_t>& table);
-// Writes entries 0..last (those the table has) as the type's whole file.
-void SAVEDEFAULTPALS(int32_t t, const std::vector<int32_t>& table, int32_t last);
+// Writes entries 0..last (those the table has) as the type's whole file,
+// through a temporary file: a failed write keeps the old file and is reported
+// ("savedefaultpals: couldn't write " + path, an error). False then.
+bool SAVEDEFAULTPALS(int32_t t, const std::vector<int32_t>& table, int32_t last);
 // Zeroes the table, then each record that draws a sprite of type t within the
 // table sets that sprite's entry to its palette, the last one winning: heroes
 // (battle sprites for 0, walkabouts for 4), enemies of the size t - 1 (1..3),

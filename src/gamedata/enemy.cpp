@@ -20,32 +20,94 @@ std::array<int32_t, maxElements> non_elemental_elements{};
 
 namespace {
 
-constexpr int32_t kFlagBits = 74;      // word of the bit set
-constexpr int32_t kFirstFlagBit = 54;  // the eleven flags: bits 54-64
 constexpr int32_t kFixEnemyDissolve = 4;
 constexpr int32_t kFixEnemyElementals = 18;
 
+// ---- The record layout: one table for the reader and the writer ------------------------
+
+using E = EnemyDefinition;
+
+constexpr int32_t kNameWord = 0;          // length word, then 16 characters one a word
+constexpr int32_t kNameChars = 16;
+constexpr int32_t kCursorOffsetWord = 25;  // x, then y
+constexpr int32_t kFlagBits = 74;         // word of the bit set
+constexpr int32_t kFirstFlagBit = 54;     // the eleven flags: bits 54-64
+constexpr int32_t kFirstMultiplier = 239;  // element k's float at 239 + 2k
+constexpr int32_t kSpawnAllElementsWord = 371;  // non-zero: true
+
+struct Word {
+  int32_t word;
+  int32_t E::*member;
+};
+
+// The fields of one word each.
+constexpr Word kWords[] = {
+    // Theft
+    {17, &E::steal_avail}, {18, &E::steal_item}, {19, &E::steal_rate},
+    {20, &E::rare_steal_item}, {21, &E::rare_steal_rate},
+    // Death and entrance (the dissolve words count only with fix 4)
+    {22, &E::dissolve}, {23, &E::dissolve_time}, {24, &E::death_sound},
+    {369, &E::appear}, {370, &E::appear_time},
+    // Picture
+    {53, &E::picture}, {54, &E::pal}, {55, &E::size},
+    // Rewards and drops
+    {56, &E::gold_reward}, {57, &E::exp_reward},
+    {58, &E::item}, {59, &E::item_rate}, {60, &E::rare_item}, {61, &E::rare_item_rate},
+    // Spawning
+    {79, &E::spawn_on_death}, {80, &E::spawn_on_nonelemental_death}, {81, &E::spawn_when_alone},
+    {82, &E::spawn_on_nonelemental_hit}, {91, &E::spawn_count},
+    // Attacks
+    {367, &E::death_attack}, {368, &E::non_elemental_counter},
+};
+
+// Arrays in consecutive words from `word`.
+template <size_t N>
+struct Run {
+  int32_t word;
+  std::array<int32_t, N> E::*member;
+};
+constexpr Run<12> kStatRuns[] = {{62, &E::stat}, {115, &E::stat_counter}};
+constexpr Run<5> kAttackLists[] = {{92, &E::ai_regular}, {97, &E::ai_weak}, {102, &E::ai_alone}};
+
+// Per-element arrays: the first eight elements' words come first, the rest
+// after the words added later.
+constexpr int32_t spawn_word(int32_t k) { return k < 8 ? 83 + k : 175 + k; }
+constexpr int32_t counter_word(int32_t k) { return k < 8 ? 107 + k : 119 + k; }
+struct ElementWords {
+  int32_t (*word)(int32_t k);
+  std::array<int32_t, maxElements> E::*member;
+};
+constexpr ElementWords kElementWords[] = {{spawn_word, &E::spawn_on_element_hit},
+                                          {counter_word, &E::elemental_counter}};
+
 // The flags in declared order, bit 54 first.
-constexpr bool EnemyDefinition::*kFlags[] = {
-    &EnemyDefinition::harmed_by_cure,          &EnemyDefinition::lose_turn_without_mp,
-    &EnemyDefinition::is_boss,                 &EnemyDefinition::unescapable,
-    &EnemyDefinition::die_without_boss,        &EnemyDefinition::flee_instead_of_die,
-    &EnemyDefinition::untargetable_by_enemies, &EnemyDefinition::untargetable_by_heroes,
-    &EnemyDefinition::not_needed_to_win,       &EnemyDefinition::never_flinch,
-    &EnemyDefinition::ignore_for_alone,
+constexpr bool E::*kFlags[] = {
+    &E::harmed_by_cure,          &E::lose_turn_without_mp, &E::is_boss,
+    &E::unescapable,             &E::die_without_boss,     &E::flee_instead_of_die,
+    &E::untargetable_by_enemies, &E::untargetable_by_heroes, &E::not_needed_to_win,
+    &E::never_flinch,            &E::ignore_for_alone,
 };
 
 std::string enemy_file(bool altered) { return altered ? tmpdir + "dt1.tmp" : lumpprefix + ".dt1"; }
 
+// Words past the buffer read as 0; writes there are dropped.
 int32_t word(std::span<const int32_t> buf, int32_t i) {
   return i >= 0 && static_cast<size_t>(i) < buf.size() ? buf[static_cast<size_t>(i)] : 0;
+}
+void put(std::span<int32_t> buf, int32_t i, int32_t value) {
+  if (i >= 0 && static_cast<size_t>(i) < buf.size()) buf[static_cast<size_t>(i)] = value;
 }
 
 bool bit(std::span<const int32_t> buf, int32_t n) { return (word(buf, kFlagBits + n / 16) >> (n % 16)) & 1; }
 
-// Record words of element k's spawn and counterattack.
-int32_t spawn_word(int32_t k) { return k < 8 ? 83 + k : 175 + k; }
-int32_t counter_word(int32_t k) { return k < 8 ? 107 + k : 119 + k; }
+template <size_t N>
+void read_run(std::span<const int32_t> buf, const Run<N>& run, E& e) {
+  for (size_t i = 0; i < N; ++i) (e.*run.member)[i] = word(buf, run.word + static_cast<int32_t>(i));
+}
+template <size_t N>
+void put_run(std::span<int32_t> buf, const Run<N>& run, const E& e) {
+  for (size_t i = 0; i < N; ++i) put(buf, run.word + static_cast<int32_t>(i), (e.*run.member)[i]);
+}
 
 }  // namespace
 
@@ -69,103 +131,49 @@ void SAVEENEMYDATA(std::span<const int32_t> buf, int32_t id, bool altered) {
 
 void SAVEENEMYDATA(EnemyDefinition& e, int32_t id, bool altered) {
   std::vector<int32_t> buf(static_cast<size_t>(enemy_buffer_size()), 0);
-  auto put = [&](int32_t i, int32_t v) { buf[static_cast<size_t>(i)] = v; };
-  WRITEBADBINSTRING(e.name, buf, 0, 16, 0);
-  put(17, e.steal_avail);
-  put(18, e.steal_item);
-  put(19, e.steal_rate);
-  put(20, e.rare_steal_item);
-  put(21, e.rare_steal_rate);
-  put(22, e.dissolve);
-  put(23, e.dissolve_time);
-  put(24, e.death_sound);
-  put(25, e.cursor_offset.x);
-  put(26, e.cursor_offset.y);
-  put(53, e.picture);
-  put(54, e.pal);
-  put(55, e.size);
-  put(56, e.gold_reward);
-  put(57, e.exp_reward);
-  put(58, e.item);
-  put(59, e.item_rate);
-  put(60, e.rare_item);
-  put(61, e.rare_item_rate);
-  for (int32_t s = 0; s < 12; ++s) put(62 + s, e.stat[s]);
-  put(369, e.appear);
-  put(370, e.appear_time);
-  for (int32_t f = 0; f < 11; ++f) SETBIT(buf, kFlagBits, kFirstFlagBit + f, e.*kFlags[f] ? 1 : 0);
-  put(79, e.spawn_on_death);
-  put(80, e.spawn_on_nonelemental_death);
-  put(81, e.spawn_when_alone);
-  put(82, e.spawn_on_nonelemental_hit);
-
-  const int32_t elements = element_count();
-  std::fill(e.spawn_on_element_hit.begin() + elements, e.spawn_on_element_hit.end(), 0);
-  for (int32_t k = 0; k < maxElements; ++k) put(spawn_word(k), e.spawn_on_element_hit[k]);
-  put(91, e.spawn_count);
-  for (int32_t i = 0; i < 5; ++i) {
-    put(92 + i, e.ai_regular[i]);
-    put(97 + i, e.ai_weak[i]);
-    put(102 + i, e.ai_alone[i]);
+  WRITEBADBINSTRING(e.name, buf, kNameWord, kNameChars, 0);
+  for (const Word& f : kWords) put(buf, f.word, e.*f.member);
+  put(buf, kCursorOffsetWord, e.cursor_offset.x);
+  put(buf, kCursorOffsetWord + 1, e.cursor_offset.y);
+  for (const auto& run : kStatRuns) put_run(buf, run, e);
+  for (const auto& run : kAttackLists) put_run(buf, run, e);
+  for (size_t f = 0; f < std::size(kFlags); ++f) {
+    SETBIT(buf, kFlagBits, kFirstFlagBit + static_cast<int32_t>(f), e.*kFlags[f] ? 1 : 0);
   }
-  put(371, e.spawn_all_elements ? 1 : 0);
-  std::fill(e.elemental_counter.begin() + elements, e.elemental_counter.end(), 0);
-  for (int32_t k = 0; k < maxElements; ++k) put(counter_word(k), e.elemental_counter[k]);
-  for (int32_t s = 0; s < 12; ++s) put(115 + s, e.stat_counter[s]);
-  for (int32_t k = 0; k < maxElements; ++k) SERSINGLE(buf, 239 + 2 * k, k < elements ? e.elemental_damage[k] : 1.0f);
-  put(367, e.death_attack);
-  put(368, e.non_elemental_counter);
+  put(buf, kSpawnAllElementsWord, e.spawn_all_elements ? 1 : 0);
+
+  // Elements the game lacks are stored as none, their multipliers as 1.0.
+  const int32_t elements = element_count();
+  for (const ElementWords& el : kElementWords) {
+    std::array<int32_t, maxElements>& values = e.*el.member;
+    std::fill(values.begin() + elements, values.end(), 0);
+    for (int32_t k = 0; k < maxElements; ++k) put(buf, el.word(k), values[k]);
+  }
+  for (int32_t k = 0; k < maxElements; ++k) {
+    SERSINGLE(buf, kFirstMultiplier + 2 * k, k < elements ? e.elemental_damage[k] : 1.0f);
+  }
   SAVEENEMYDATA(std::span<const int32_t>(buf), id, altered);
 }
 
 void CONVERTENEMYDATA(std::span<const int32_t> buf, EnemyDefinition& e) {
   auto w = [&](int32_t i) { return word(buf, i); };
-  e.name = READBADBINSTRING(buf, 0, 16, 0);
-  e.steal_avail = w(17);
-  e.steal_item = w(18);
-  e.steal_rate = w(19);
-  e.rare_steal_item = w(20);
-  e.rare_steal_rate = w(21);
-  const bool dissolve_stored = GETFIXBIT(kFixEnemyDissolve);
-  e.dissolve = dissolve_stored ? w(22) : 0;
-  e.dissolve_time = dissolve_stored ? w(23) : 0;
-  e.death_sound = w(24);
-  e.cursor_offset = {w(25), w(26)};
-  e.picture = w(53);
-  e.pal = w(54);
-  e.size = w(55);
-  e.gold_reward = w(56);
-  e.exp_reward = w(57);
-  e.item = w(58);
-  e.item_rate = w(59);
-  e.rare_item = w(60);
-  e.rare_item_rate = w(61);
-  for (int32_t s = 0; s < 12; ++s) e.stat[s] = w(62 + s);
-  for (int32_t f = 0; f < 11; ++f) e.*kFlags[f] = bit(buf, kFirstFlagBit + f);
-  e.spawn_on_death = w(79);
-  e.spawn_on_nonelemental_death = w(80);
-  e.spawn_when_alone = w(81);
-  e.spawn_on_nonelemental_hit = w(82);
-  e.spawn_count = w(91);
-  for (int32_t i = 0; i < 5; ++i) {
-    e.ai_regular[i] = w(92 + i);
-    e.ai_weak[i] = w(97 + i);
-    e.ai_alone[i] = w(102 + i);
-  }
-  for (int32_t s = 0; s < 12; ++s) e.stat_counter[s] = w(115 + s);
+  e.name = READBADBINSTRING(buf, kNameWord, kNameChars, 0);
+  for (const Word& f : kWords) e.*f.member = w(f.word);
+  if (!GETFIXBIT(kFixEnemyDissolve)) e.dissolve = e.dissolve_time = 0;  // stored only since the fix
+  e.cursor_offset = {w(kCursorOffsetWord), w(kCursorOffsetWord + 1)};
+  for (const auto& run : kStatRuns) read_run(buf, run, e);
+  for (const auto& run : kAttackLists) read_run(buf, run, e);
+  for (size_t f = 0; f < std::size(kFlags); ++f) e.*kFlags[f] = bit(buf, kFirstFlagBit + static_cast<int32_t>(f));
+  e.spawn_all_elements = w(kSpawnAllElementsWord) != 0;
 
   const int32_t elements = element_count();
+  for (const ElementWords& el : kElementWords) {
+    for (int32_t k = 0; k < elements; ++k) (e.*el.member)[k] = w(el.word(k));
+  }
   const bool stored_damage = GETFIXBIT(kFixEnemyElementals);
   for (int32_t k = 0; k < elements; ++k) {
-    e.spawn_on_element_hit[k] = w(spawn_word(k));
-    e.elemental_counter[k] = w(counter_word(k));
-    e.elemental_damage[k] = stored_damage ? DESERSINGLE(buf, 239 + 2 * k) : LOADOLDENEMYRESIST(buf, k);
+    e.elemental_damage[k] = stored_damage ? DESERSINGLE(buf, kFirstMultiplier + 2 * k) : LOADOLDENEMYRESIST(buf, k);
   }
-  e.death_attack = w(367);
-  e.non_elemental_counter = w(368);
-  e.appear = w(369);
-  e.appear_time = w(370);
-  e.spawn_all_elements = w(371) != 0;
 }
 
 double BACKCOMPAT_ELEMENT_DMG(bool weak, bool strong, bool absorb) {
@@ -205,7 +213,7 @@ void LOAD_NON_ELEMENTAL_ELEMENTS(std::span<int32_t, maxElements> flags) {
 std::string READENEMYNAME(int32_t id) {
   std::vector<int32_t> buf(static_cast<size_t>(enemy_buffer_size()), 0);
   LOADENEMYDATA(buf, id, true);
-  return READBADBINSTRING(buf, 0, 16, 0);
+  return READBADBINSTRING(buf, kNameWord, kNameChars, 0);
 }
 
 void WRITEENEMYNAME(int32_t id, const std::string& name) {

@@ -12,6 +12,7 @@
 #include "os/paths.h"
 #include "os/workingdir.h"
 #include "util/report.h"
+#include "util/startup.h"
 #include "util/strings.h"
 
 #include <algorithm>
@@ -263,26 +264,125 @@ bool copy_kept_subtree(const HeroDefinition& hero, Node* node, const char* name)
   return true;
 }
 
-// ---- The ".dt0" record ----------------------------------------------------------------
+// ---- The ".dt0" record layout: one table for the reader and the writer -------------------
+// Word offsets from the record's start; the multipliers follow the 301 words
+// as little-endian singles, element e at byte kDt0FixedBytes + 4e.
 
-// A record image: 16-bit words from byte 0, then singles.
-struct Dt0Writer {
-  std::string bytes;
-  void word(int32_t v) {
-    bytes += static_cast<char>(v & 0xFF);
-    bytes += static_cast<char>((v >> 8) & 0xFF);
+using H = HeroDefinitionFields;
+
+struct Dt0Word {
+  int32_t word;
+  int32_t H::*member;
+};
+constexpr Dt0Word kDt0Words[] = {
+    // Pictures
+    {17, &H::battle_sprite}, {18, &H::battle_palette}, {19, &H::walkabout_sprite},
+    {20, &H::walkabout_palette}, {239, &H::portrait_sprite}, {287, &H::portrait_palette},
+    // Start
+    {21, &H::default_level}, {22, &H::default_weapon},
+    // Automatic tags
+    {292, &H::have_hero_tag}, {293, &H::is_alive_tag}, {294, &H::is_leader_tag}, {295, &H::is_active_tag},
+    {296, &H::max_name_length},
+};
+struct Dt0Point {
+  int32_t word;  // x, then y
+  XYPair H::*member;
+};
+constexpr Dt0Point kDt0Points[] = {{297, &H::hand_a}, {299, &H::hand_b}};
+
+constexpr int32_t kDt0NameWord = 0;  // length word, then 16 character words
+constexpr int32_t kDt0NameChars = 16;
+constexpr int32_t kDt0StatWord = 23;       // stat i: level 0 at 23 + 2i, maximum level after it
+constexpr int32_t kDt0SpellWord = 47;      // list l, slot s: attack at 47 + 2 (24 l + s), learned after it
+constexpr int32_t kDt0BitsWord = 240;      // the three bit words
+constexpr int32_t kDt0ListNameWord = 243;  // list l: length word and 10 character words at 243 + 11 l
+constexpr int32_t kDt0ListNameChars = 10;
+constexpr int32_t kDt0ListTypeWord = 288;  // lists 0-3
+static_assert(kDt0FixedBytes == 2 * 301, "the multipliers follow word 300");
+
+// A ".dt0" record's bytes from its start. `held` of them came from the file;
+// the rest are zeros.
+struct Dt0Record {
+  std::vector<uint8_t> bytes;
+  int32_t held;
+
+  explicit Dt0Record(int32_t size) : bytes(static_cast<size_t>(size), 0), held(size) {}
+
+  int32_t word(int32_t w) const { return static_cast<int16_t>(bytes[2 * w] | bytes[2 * w + 1] << 8); }
+  void put(int32_t w, int32_t value) {
+    bytes[2 * w] = static_cast<uint8_t>(value & 0xFF);
+    bytes[2 * w + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
   }
-  void vstr(const std::string& text, int32_t maxlen) {
+  // A length word, then maxlen character words (their low bytes); a length
+  // past maxlen keeps maxlen, and only characters the file held count.
+  std::string vstr(int32_t w, int32_t maxlen) const {
+    const int32_t chars_held = std::clamp(held - 2 * (w + 1), 0, 2 * maxlen) / 2;
+    const int32_t keep = std::min({std::max(word(w), 0), maxlen, chars_held});
+    std::string text(static_cast<size_t>(keep), '\0');
+    for (int32_t i = 0; i < keep; ++i) text[i] = static_cast<char>(bytes[2 * (w + 1 + i)]);
+    return text;
+  }
+  void put_vstr(int32_t w, int32_t maxlen, const std::string& text) {
     const int32_t len = std::min<int32_t>(maxlen, static_cast<int32_t>(text.size()));
-    word(len);
-    for (int32_t i = 0; i < maxlen; ++i) word(i < len ? static_cast<uint8_t>(text[i]) : 0);
+    put(w, len);
+    for (int32_t i = 0; i < maxlen; ++i) put(w + 1 + i, i < len ? static_cast<uint8_t>(text[i]) : 0);
   }
-  void single(float f) {
+  float single(int32_t e) const {
+    const uint8_t* b = &bytes[kDt0FixedBytes + 4 * e];
+    const uint32_t u = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+  }
+  void put_single(int32_t e, float f) {
     uint32_t u;
     std::memcpy(&u, &f, 4);
-    for (int k = 0; k < 4; ++k) bytes += static_cast<char>((u >> (8 * k)) & 0xFF);
+    for (int32_t k = 0; k < 4; ++k) bytes[kDt0FixedBytes + 4 * e + k] = static_cast<uint8_t>((u >> (8 * k)) & 0xFF);
   }
 };
+
+// The record's fields but the multipliers.
+void read_dt0(const Dt0Record& rec, HeroDefinitionFields& hero) {
+  hero.name = rec.vstr(kDt0NameWord, kDt0NameChars);
+  for (const Dt0Word& f : kDt0Words) hero.*f.member = rec.word(f.word);
+  for (const Dt0Point& p : kDt0Points) hero.*p.member = {rec.word(p.word), rec.word(p.word + 1)};
+  for (int32_t i = 0; i < kHeroStats; ++i) {
+    hero.stats_at_zero[i] = rec.word(kDt0StatWord + 2 * i);
+    hero.stats_at_max[i] = rec.word(kDt0StatWord + 2 * i + 1);
+  }
+  for (int32_t l = 0; l < kSpellLists; ++l) {
+    for (int32_t s = 0; s < kSpellSlots; ++s) {
+      const int32_t at = kDt0SpellWord + 2 * (kSpellSlots * l + s);
+      hero.spells[l][s] = {rec.word(at), rec.word(at + 1)};
+    }
+    hero.list_names[l] = rec.vstr(kDt0ListNameWord + (1 + kDt0ListNameChars) * l, kDt0ListNameChars);
+    hero.list_types[l] = rec.word(kDt0ListTypeWord + l);
+  }
+  for (int32_t k = 0; k < 3; ++k) hero.bits[k] = rec.word(kDt0BitsWord + k);
+}
+
+void write_dt0(Dt0Record& rec, const HeroDefinitionFields& hero) {
+  rec.put_vstr(kDt0NameWord, kDt0NameChars, hero.name);
+  for (const Dt0Word& f : kDt0Words) rec.put(f.word, hero.*f.member);
+  for (const Dt0Point& p : kDt0Points) {
+    rec.put(p.word, (hero.*p.member).x);
+    rec.put(p.word + 1, (hero.*p.member).y);
+  }
+  for (int32_t i = 0; i < kHeroStats; ++i) {
+    rec.put(kDt0StatWord + 2 * i, hero.stats_at_zero[i]);
+    rec.put(kDt0StatWord + 2 * i + 1, hero.stats_at_max[i]);
+  }
+  for (int32_t l = 0; l < kSpellLists; ++l) {
+    for (int32_t s = 0; s < kSpellSlots; ++s) {
+      const int32_t at = kDt0SpellWord + 2 * (kSpellSlots * l + s);
+      rec.put(at, hero.spells[l][s].attack);
+      rec.put(at + 1, hero.spells[l][s].learned);
+    }
+    rec.put_vstr(kDt0ListNameWord + (1 + kDt0ListNameChars) * l, kDt0ListNameChars, hero.list_names[l]);
+    rec.put(kDt0ListTypeWord + l, hero.list_types[l]);
+  }
+  for (int32_t k = 0; k < 3; ++k) rec.put(kDt0BitsWord + k, hero.bits[k]);
+}
 
 }  // namespace
 
@@ -578,44 +678,16 @@ void LOAD_HERO_FROM_OLD_DT0(const std::string& path, HeroDefinition& hero, int32
   if (record_size < 1) return;  // a damaged binsize.bin places no record
   int32_t fnum = 0;
   if (OPENFILE(path, FOR_BINARY | ACCESS_READ, fnum) != 0) return;
-  FILE_SEEK(fnum, int64_t{id} * record_size + 1);
-
-  auto word = [&] { return READSHORT(fnum, kCurrentPos); };
-  hero.name = READVSTR(fnum, 16);
-  hero.battle_sprite = word();
-  hero.battle_palette = word();
-  hero.walkabout_sprite = word();
-  hero.walkabout_palette = word();
-  hero.default_level = word();
-  hero.default_weapon = word();
-  LOADSTATS2(fnum, hero.stats_at_zero.data(), hero.stats_at_max.data());
-  for (auto& list : hero.spells) {
-    for (HeroSpell& spell : list) {
-      spell.attack = word();
-      spell.learned = word();
-    }
-  }
-  hero.portrait_sprite = word();
-  for (int32_t& w : hero.bits) w = word();
-  for (std::string& list_name : hero.list_names) list_name = READVSTR(fnum, 10);
-  hero.portrait_palette = word();
-  for (int32_t& type : hero.list_types) type = word();
-  hero.have_hero_tag = word();
-  hero.is_alive_tag = word();
-  hero.is_leader_tag = word();
-  hero.is_active_tag = word();
-  hero.max_name_length = word();
-  hero.hand_a.x = word();
-  hero.hand_a.y = word();
-  hero.hand_b.x = word();
-  hero.hand_b.y = word();
-  for (int32_t e = 0; e < element_count(); ++e) {
-    uint8_t b[4] = {};
-    FILE_GET(fnum, kCurrentPos, b, 4);
-    const uint32_t u = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-    std::memcpy(&hero.elementals[e], &u, 4);
-  }
+  // The record size only places the record: with more elements than a short
+  // record holds, the multipliers read on into the next record.
+  const int32_t elements = element_count();
+  Dt0Record rec(kDt0FixedBytes + 4 * elements);
+  const int32_t result =
+      FILE_GET(fnum, int64_t{id} * record_size + 1, rec.bytes.data(), static_cast<int32_t>(rec.bytes.size()), &rec.held);
   lazyclose(fnum);
+  if (result != fileOK) raise_runtime_error(result, __LINE__, "heroes", __func__);
+  read_dt0(rec, hero);
+  for (int32_t e = 0; e < elements; ++e) hero.elementals[e] = rec.single(e);
 }
 
 void SAVE_HERO_AS_OLD_DT0(const std::string& path, const HeroDefinition& hero, int32_t id) {
@@ -627,41 +699,11 @@ void SAVE_HERO_AS_OLD_DT0(const std::string& path, const HeroDefinition& hero, i
     return;
   }
   if (id < 0) return;
-  Dt0Writer rec;
-  rec.vstr(hero.name, 16);
-  rec.word(hero.battle_sprite);
-  rec.word(hero.battle_palette);
-  rec.word(hero.walkabout_sprite);
-  rec.word(hero.walkabout_palette);
-  rec.word(hero.default_level);
-  rec.word(hero.default_weapon);
-  for (int32_t i = 0; i < kHeroStats; ++i) {
-    rec.word(hero.stats_at_zero[i]);
-    rec.word(hero.stats_at_max[i]);
-  }
-  for (const auto& list : hero.spells) {
-    for (const HeroSpell& spell : list) {
-      rec.word(spell.attack);
-      rec.word(spell.learned);
-    }
-  }
-  rec.word(hero.portrait_sprite);
-  for (int32_t w : hero.bits) rec.word(w);
-  for (const std::string& list_name : hero.list_names) rec.vstr(list_name, 10);
-  rec.word(hero.portrait_palette);
-  for (int32_t type : hero.list_types) rec.word(type);
-  rec.word(hero.have_hero_tag);
-  rec.word(hero.is_alive_tag);
-  rec.word(hero.is_leader_tag);
-  rec.word(hero.is_active_tag);
-  rec.word(hero.max_name_length);
-  rec.word(hero.hand_a.x);
-  rec.word(hero.hand_a.y);
-  rec.word(hero.hand_b.x);
-  rec.word(hero.hand_b.y);
+  Dt0Record rec(kDt0RecordBytes);
+  write_dt0(rec, hero);
   if (!GETFIXBIT(15)) showbug("possible corruption: tried to save hero data with fixHeroElementals=0");
   const int32_t elements = element_count();
-  for (int32_t e = 0; e < kMaxElements; ++e) rec.single(e < elements ? hero.elementals[e] : 1.0f);
+  for (int32_t e = 0; e < kMaxElements; ++e) rec.put_single(e, e < elements ? hero.elementals[e] : 1.0f);
 
   int32_t fnum = 0;
   if (OPENFILE(path, FOR_BINARY, fnum) != 0) return;

@@ -66,11 +66,6 @@ int32_t menu_item_count(const MenuDef& menu) { return menu.item_list.numitems; }
 
 namespace {
 
-constexpr int32_t kMenuBytes = 56;
-constexpr int32_t kItemBytes = 68;
-constexpr int32_t kNameBytes = 20;
-constexpr int32_t kCaptionBytes = 38;
-
 // One record's bytes; reads past its end give 0 and writes there are dropped,
 // so a game with shorter records keeps its layout.
 struct Record {
@@ -127,16 +122,6 @@ bool save_bytes(const std::string& path, const std::string& bytes, const char* w
   return true;
 }
 
-using M = MenuDef;
-constexpr bool MenuDef::*kMenuFlags[] = {
-    &M::fuzzy_box,       &M::hide_scrollbar,  &M::allow_gameplay,
-    &M::block_player,    &M::hide_box,        &M::cannot_close,
-    &M::ignore_controls, &M::block_main_menu, &M::advance_text_box_on_close,
-    &M::highlight_cursor_row, &M::remember_cursor,
-};
-using I = MenuDefItem;
-constexpr bool MenuDefItem::*kItemFlags[] = {&I::hide_when_disabled, &I::close_menu_on_use, &I::skip_close_script};
-
 template <class T, size_t N>
 void bits_from(T& rec, bool T::*const (&flags)[N], const std::vector<int32_t>& bits) {
   for (size_t b = 0; b < N; ++b) rec.*flags[b] = XREADBIT(bits, static_cast<int32_t>(b), 0) != 0;
@@ -148,36 +133,78 @@ void bits_to(const T& rec, bool T::*const (&flags)[N], std::vector<int32_t>& bit
   for (size_t b = 0; b < N; ++b) SETBIT(bits, 0, static_cast<int32_t>(b), rec.*flags[b] ? 1 : 0);
 }
 
+// ---- The record layouts: one table each for the reader and the writer ----------------
+// Byte offsets of 16-bit values; this engine's records are 56 and 68 bytes.
+
+template <class T>
+struct Field {
+  int32_t byte;
+  int32_t T::*member;
+  int32_t bias = 0;  // the field holds the stored value plus this
+};
+
+template <class T, size_t N>
+void read_fields(const Record& r, const Field<T> (&fields)[N], T& rec) {
+  for (const Field<T>& f : fields) rec.*f.member = r.get16(f.byte) + f.bias;
+}
+template <class T, size_t N>
+void write_fields(Record& r, const Field<T> (&fields)[N], const T& rec) {
+  for (const Field<T>& f : fields) r.put16(f.byte, rec.*f.member - f.bias);
+}
+
+// menus.bin
+using M = MenuDef;
+constexpr int32_t kMenuNameByte = 0;  // length word, then 20 bytes
+constexpr int32_t kNameBytes = 20;
+constexpr int32_t kMenuFlagsByte = 28;
+constexpr int32_t kMenuOffsetByte = 30;  // x, then y
+constexpr int32_t kMenuUnusedByte = 50;  // written as 0
+constexpr Field<M> kMenuFields[] = {
+    {22, &M::box_style},       {24, &M::text_color},    {26, &M::max_rows},
+    {34, &M::anchor_horiz, 1}, {36, &M::anchor_vert, 1}, {38, &M::text_align, 1},
+    {40, &M::min_chars},       {42, &M::max_chars},     {44, &M::border},
+    {46, &M::on_close_script}, {48, &M::esc_menu},      {52, &M::item_spacing},
+    {54, &M::disabled_text_color},
+};
+// Bits 0-10 of the flag word.
+constexpr bool M::*kMenuFlags[] = {
+    &M::fuzzy_box,       &M::hide_scrollbar,  &M::allow_gameplay,
+    &M::block_player,    &M::hide_box,        &M::cannot_close,
+    &M::ignore_controls, &M::block_main_menu, &M::advance_text_box_on_close,
+    &M::highlight_cursor_row, &M::remember_cursor,
+};
+
+// menuitem.bin
+using I = MenuDefItem;
+constexpr int32_t kItemOwnerByte = 0;    // menu record + 1; 0 a free record
+constexpr int32_t kItemCaptionByte = 2;  // length word, then 38 bytes
+constexpr int32_t kCaptionBytes = 38;
+constexpr int32_t kItemOrderByte = 42;   // place in the menu's item list
+constexpr int32_t kItemFlagsByte = 56;
+constexpr int32_t kItemExtraByte = 58;   // the three script arguments
+constexpr Field<I> kItemFields[] = {
+    {44, &I::type},    {46, &I::subtype}, {48, &I::tag1},        {50, &I::tag2},
+    {52, &I::set_tag}, {54, &I::toggle_tag}, {64, &I::col}, {66, &I::disabled_col},
+};
+// Bits 0-2 of the flag word.
+constexpr bool I::*kItemFlags[] = {&I::hide_when_disabled, &I::close_menu_on_use, &I::skip_close_script};
+
 void read_item(const Record& r, MenuDefItem& item) {
-  item.caption = r.get_text(2, kCaptionBytes);
-  item.type = r.get16(44);
-  item.subtype = r.get16(46);
-  item.tag1 = r.get16(48);
-  item.tag2 = r.get16(50);
-  item.set_tag = r.get16(52);
-  item.toggle_tag = r.get16(54);
-  MENUITEMBITSFROMARRAY(item, {r.get16(56)});
-  for (int32_t k = 0; k < 3; ++k) item.extra[k] = r.get16(58 + 2 * k);
-  item.col = r.get16(64);
-  item.disabled_col = r.get16(66);
+  item.caption = r.get_text(kItemCaptionByte, kCaptionBytes);
+  read_fields(r, kItemFields, item);
+  MENUITEMBITSFROMARRAY(item, {r.get16(kItemFlagsByte)});
+  for (int32_t k = 0; k < 3; ++k) item.extra[k] = r.get16(kItemExtraByte + 2 * k);
 }
 
 void write_item(Record r, const MenuDefItem& item, int32_t owner, int32_t sort_order) {
-  r.put16(0, owner);
-  r.put_text(2, kCaptionBytes, item.caption);
-  r.put16(42, sort_order);
-  r.put16(44, item.type);
-  r.put16(46, item.subtype);
-  r.put16(48, item.tag1);
-  r.put16(50, item.tag2);
-  r.put16(52, item.set_tag);
-  r.put16(54, item.toggle_tag);
+  r.put16(kItemOwnerByte, owner);
+  r.put_text(kItemCaptionByte, kCaptionBytes, item.caption);
+  r.put16(kItemOrderByte, sort_order);
+  write_fields(r, kItemFields, item);
   std::vector<int32_t> bits;
   MENUITEMBITSTOARRAY(item, bits);
-  r.put16(56, bits[0]);
-  for (int32_t k = 0; k < 3; ++k) r.put16(58 + 2 * k, item.extra[k]);
-  r.put16(64, item.col);
-  r.put16(66, item.disabled_col);
+  r.put16(kItemFlagsByte, bits[0]);
+  for (int32_t k = 0; k < 3; ++k) r.put16(kItemExtraByte + 2 * k, item.extra[k]);
 }
 
 }  // namespace
@@ -189,25 +216,13 @@ void LOADMENUDATA(const MenuSet& set, MenuDef& menu, int32_t record, bool ignore
   std::string bytes = file_bytes(set.menu_file);
   const Record r{&bytes, static_cast<int64_t>(record) * std::max(size, 0), std::max(size, 0)};
   menu.record = record;
-  menu.name = r.get_text(0, kNameBytes);
+  menu.name = r.get_text(kMenuNameByte, kNameBytes);
   menu.draw_count = 0;
-  menu.box_style = r.get16(22);
-  menu.text_color = r.get16(24);
-  menu.max_rows = r.get16(26);
-  MENUBITSFROMARRAY(menu, {r.get16(28)});
-  menu.offset = XYPair{r.get16(30), r.get16(32)};
+  read_fields(r, kMenuFields, menu);
+  MENUBITSFROMARRAY(menu, {r.get16(kMenuFlagsByte)});
+  menu.offset = XYPair{r.get16(kMenuOffsetByte), r.get16(kMenuOffsetByte + 2)};
   menu.align_horiz = 1;
   menu.align_vert = 1;
-  menu.anchor_horiz = r.get16(34) + 1;
-  menu.anchor_vert = r.get16(36) + 1;
-  menu.text_align = r.get16(38) + 1;
-  menu.min_chars = r.get16(40);
-  menu.max_chars = r.get16(42);
-  menu.border = r.get16(44);
-  menu.on_close_script = r.get16(46);
-  menu.esc_menu = r.get16(48);
-  menu.item_spacing = r.get16(52);
-  menu.disabled_text_color = r.get16(54);
   if (!ignore_items) LOADMENUITEMS(set, menu, record);
 }
 
@@ -225,8 +240,8 @@ void LOADMENUITEMS(const MenuSet& set, MenuDef& menu, int32_t record) {
   bool bad_order_logged = false;
   for (int64_t i = 0; i < count; ++i) {
     const Record r{&bytes, i * size, size};
-    if (r.get16(0) != record + 1) continue;
-    const int32_t order = r.get16(42);
+    if (r.get16(kItemOwnerByte) != record + 1) continue;
+    const int32_t order = r.get16(kItemOrderByte);
     if (order < 0 || order > count) {
       if (!bad_order_logged) {
         DEBUG("menu " + std::to_string(record) + " item record " + std::to_string(i) + " has bad sort order " +
@@ -261,26 +276,14 @@ void SAVEMENUDATA(const MenuSet& set, const MenuDef& menu, int32_t record) {
   }
   std::string bytes = file_bytes(set.menu_file);
   Record r = writable(bytes, record, size);
-  r.put_text(0, kNameBytes, menu.name);
-  r.put16(22, menu.box_style);
-  r.put16(24, menu.text_color);
-  r.put16(26, menu.max_rows);
+  r.put_text(kMenuNameByte, kNameBytes, menu.name);
+  write_fields(r, kMenuFields, menu);
   std::vector<int32_t> bits;
   MENUBITSTOARRAY(menu, bits);
-  r.put16(28, bits[0]);
-  r.put16(30, menu.offset.x);
-  r.put16(32, menu.offset.y);
-  r.put16(34, menu.anchor_horiz - 1);
-  r.put16(36, menu.anchor_vert - 1);
-  r.put16(38, menu.text_align - 1);
-  r.put16(40, menu.min_chars);
-  r.put16(42, menu.max_chars);
-  r.put16(44, menu.border);
-  r.put16(46, menu.on_close_script);
-  r.put16(48, menu.esc_menu);
-  r.put16(50, 0);
-  r.put16(52, menu.item_spacing);
-  r.put16(54, menu.disabled_text_color);
+  r.put16(kMenuFlagsByte, bits[0]);
+  r.put16(kMenuOffsetByte, menu.offset.x);
+  r.put16(kMenuOffsetByte + 2, menu.offset.y);
+  r.put16(kMenuUnusedByte, 0);
   if (save_bytes(set.menu_file, bytes, "SaveMenuData")) SAVEMENUITEMS(set, menu, record);
 }
 
@@ -295,7 +298,9 @@ void SAVEMENUITEMS(const MenuSet& set, const MenuDef& menu, int32_t record) {
   const MenuDefItem blank;
   const int32_t owner = record + 1;
   int32_t last = gen[genHighestMenuItem];
-  auto owner_of = [&](int32_t i) { return Record{&bytes, static_cast<int64_t>(i) * size, size}.get16(0); };
+  auto owner_of = [&](int32_t i) {
+    return Record{&bytes, static_cast<int64_t>(i) * size, size}.get16(kItemOwnerByte);
+  };
   for (int32_t i = 0; i <= last; ++i) {
     if (owner_of(i) == owner) write_item(writable(bytes, i, size), blank, 0, 0);
   }

@@ -114,15 +114,22 @@ void LOAD_SCRIPT_TRIGGERS_AND_NAMES() {
   if (!read_table_lump(workingdir + SLASH + "scrnames.lst", script_names)) DEBUGINFO("scrnames.lst missing");
 }
 
-void SAVE_SCRIPT_TABLE_LUMP(const std::string& path, const std::vector<IdNamePair>& entries) {
-  WRITE_FILE(path, "");
+bool SAVE_SCRIPT_TABLE_LUMP(const std::string& path, const std::vector<IdNamePair>& entries) {
+  std::string bytes;
+  bytes.reserve(entries.size() * kScriptRecordWords * 2);
   std::array<int32_t, kScriptRecordWords> buf{};
-  for (size_t i = 0; i < entries.size(); ++i) {
+  for (const IdNamePair& entry : entries) {
     buf.fill(0);
-    buf[0] = entries[i].id;
-    WRITEBINSTRING(entries[i].name, buf, 1, kScriptNameMax);
-    STORERECORD(buf, path, kScriptRecordWords, static_cast<int32_t>(i));
+    buf[0] = entry.id;
+    WRITEBINSTRING(entry.name, buf, 1, kScriptNameMax);
+    for (int32_t word : buf) {
+      bytes += static_cast<char>(word & 0xFF);
+      bytes += static_cast<char>((word >> 8) & 0xFF);
+    }
   }
+  if (SAVE_THROUGH_TEMP(path, bytes) == Saved::ok) return true;
+  debugc(errError, "save_script_table_lump: couldn't write " + path);
+  return false;
 }
 
 std::string SCRIPTNAME(int32_t id) {

@@ -50,8 +50,10 @@ extern std::vector<TriggerEntry> trigger_table;
 
 // Rebuilds both tables from the lumps (missing lumps are logged).
 void LOAD_SCRIPT_TRIGGERS_AND_NAMES();
-// Writes a table lump of (id, name) records, as both lumps hold.
-void SAVE_SCRIPT_TABLE_LUMP(const std::string& path, const std::vector<IdNamePair>& entries);
+// Writes a table lump of (id, name) records, as both lumps hold, whole
+// through path + ".tmp": a failed write keeps the old lump and is reported
+// ("save_script_table_lump: couldn't write " + path, an error). False then.
+bool SAVE_SCRIPT_TABLE_LUMP(const std::string& path, const std::vector<IdNamePair>& entries);
 
 // "[none]" for 0; the first script_names entry with that id; else "[id N]".
 std::string SCRIPTNAME(int32_t id);

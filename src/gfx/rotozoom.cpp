@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -161,35 +162,47 @@ void zoom8(Surface* src, Surface* dst, const Geometry& g) {
   }
 }
 
+// Zooms as the transforms take them: their size, at least 0.001.
+double zoom_factor(double zoom) { return std::max(std::fabs(zoom), 0.001); }
+
+bool rotates(double angle) { return std::fabs(angle) > 0.001; }
+
+double radians(double degrees) { return degrees * 0.017453292519943295; }
+
 }  // namespace
+
+void rotozoom_size(int32_t width, int32_t height, double angle, double zoomx, double zoomy,
+                   int32_t& dstwidth, int32_t& dstheight) {
+  zoomx = zoom_factor(zoomx);
+  zoomy = zoom_factor(zoomy);
+  if (!rotates(angle)) {
+    dstwidth = std::max(1, (int32_t)std::floor(zoomx * width + 0.5));
+    dstheight = std::max(1, (int32_t)std::floor(zoomy * height + 0.5));
+    return;
+  }
+  const double S = std::sin(radians(angle)) * zoomx, C = std::cos(radians(angle)) * zoomy;
+  const double hw = width / 2, hh = height / 2;
+  const double halfw = std::max({std::fabs(C * hw + S * hh), std::fabs(C * hw - S * hh),
+                                 std::fabs(S * hh - C * hw), std::fabs(-C * hw - S * hh)});
+  const double halfh = std::max({std::fabs(C * hh + S * hw), std::fabs(S * hw - C * hh),
+                                 std::fabs(C * hh - S * hw), std::fabs(-S * hw - C * hh)});
+  dstwidth = 2 * std::max(1, (int32_t)std::ceil(halfw));
+  dstheight = 2 * std::max(1, (int32_t)std::ceil(halfh));
+}
 
 Surface* rotozoom(Surface* src, double angle, double zoomx, double zoomy, int32_t smooth) {
   if (!src) return nullptr;
   Geometry g{src->width, src->height, 0, 0, zoomx < 0, zoomy < 0};
-  zoomx = std::max(std::fabs(zoomx), 0.001);
-  zoomy = std::max(std::fabs(zoomy), 0.001);
   if (g.sw < 1 || g.sh < 1) return nullptr;
-  const bool rotate = std::fabs(angle) > 0.001;
-  double S = 0, C = 0;
-  if (!rotate) {
-    g.dw = std::max(1, (int32_t)std::floor(zoomx * g.sw + 0.5));
-    g.dh = std::max(1, (int32_t)std::floor(zoomy * g.sh + 0.5));
-  } else {
-    const double a = angle * 0.017453292519943295;
-    S = std::sin(a) * zoomx;
-    C = std::cos(a) * zoomy;
-    const double hw = g.sw / 2, hh = g.sh / 2;
-    const double halfw = std::max({std::fabs(C * hw + S * hh), std::fabs(C * hw - S * hh),
-                                   std::fabs(S * hh - C * hw), std::fabs(-C * hw - S * hh)});
-    const double halfh = std::max({std::fabs(C * hh + S * hw), std::fabs(S * hw - C * hh),
-                                   std::fabs(C * hh - S * hw), std::fabs(-S * hw - C * hh)});
-    g.dw = 2 * std::max(1, (int32_t)std::ceil(halfw));
-    g.dh = 2 * std::max(1, (int32_t)std::ceil(halfh));
-  }
+  rotozoom_size(g.sw, g.sh, angle, zoomx, zoomy, g.dw, g.dh);
+  zoomx = zoom_factor(zoomx);
+  zoomy = zoom_factor(zoomy);
+  const bool rotate = rotates(angle);
   Surface* dst = nullptr;
   if (gfx_surfaceCreate(g.dw, g.dh, src->format, SU_Def, &dst) != 0 || !dst) return nullptr;
   const bool is32 = src->format == SF_32bit;
   if (rotate) {
+    const double S = std::sin(radians(angle)) * zoomx, C = std::cos(radians(angle)) * zoomy;
     const double zi = 65536.0 / (zoomx * zoomx);
     const int32_t isin = (int32_t)std::trunc(S * zi), icos = (int32_t)std::trunc(C * zi);
     const int32_t cx = g.dw / 2, cy = g.dh / 2;
@@ -234,4 +247,36 @@ Frame* FRAME_ROTOZOOM(Frame* fr, const Palette16* pal, double angle, double zoom
   Frame* out = FRAME_WITH_SURFACE(result);
   gfx_surfaceDestroy(&result);
   return out;
+}
+
+Surface* rotateSurface90Degrees(Surface* src, int32_t turns) {
+  if (!src) {
+    report_error(errShowBug, nullptr, 0, "rotateSurface90Degrees: NULL source surface");
+    return nullptr;
+  }
+  turns = ((turns % 4) + 4) % 4;
+  const int32_t w = src->width, h = src->height;
+  const bool across = turns % 2 != 0;
+  Surface* dst = nullptr;
+  if (gfx_surfaceCreate(across ? h : w, across ? w : h, src->format, SU_Def, &dst) != 0 || !dst)
+    return nullptr;
+  // Where source pixel (x, y) lands.
+  auto place = [&](int32_t x, int32_t y) -> std::pair<int32_t, int32_t> {
+    switch (turns) {
+      case 1: return {h - 1 - y, x};
+      case 2: return {w - 1 - x, h - 1 - y};
+      case 3: return {y, w - 1 - x};
+      default: return {x, y};
+    }
+  };
+  const bool is32 = src->format == SF_32bit;
+  for (int32_t y = 0; y < h; y++)
+    for (int32_t x = 0; x < w; x++) {
+      const auto [dx, dy] = place(x, y);
+      if (is32)
+        at<RGBcolor>(dst, dx, dy) = at<RGBcolor>(src, x, y);
+      else
+        at<uint8_t>(dst, dx, dy) = at<uint8_t>(src, x, y);
+    }
+  return dst;
 }

@@ -114,12 +114,18 @@ void decode_rle(int32_t bf, Frame* fr, bool nibbles) {
   }
 }
 
+int64_t bmp_image_size(int32_t w, int32_t h, int32_t bits) {
+  return (int64_t{w} * bits + 31) / 32 * 4 * h;
+}
+int64_t bmp_pixel_offset(int32_t bits) {
+  return kFileHeaderSize + kInfoHeaderSize + (bits <= 8 ? 4 << bits : 0);
+}
+
 // The 14-byte file header and the 40-byte info header of a written file.
 std::string bmp_headers(int32_t w, int32_t h, int32_t bits) {
-  const int64_t imagesize = (int64_t{w} * bits + 31) / 32 * 4 * h;
-  const int64_t offset = kFileHeaderSize + kInfoHeaderSize + (bits <= 8 ? 4 << bits : 0);
+  const int64_t imagesize = bmp_image_size(w, h, bits);
+  const int64_t offset = bmp_pixel_offset(bits);
   std::string out;
-  out.reserve(static_cast<size_t>(offset + imagesize));
   out += "BM";
   put32(out, static_cast<uint32_t>(offset + imagesize));
   put32(out, 0);  // both reserved fields
@@ -136,6 +142,14 @@ std::string bmp_headers(int32_t w, int32_t h, int32_t bits) {
   const uint32_t colours = bits <= 8 ? 1u << bits : 0;
   put32(out, colours);
   put32(out, colours);
+  return out;
+}
+
+// A whole file's bytes start with its headers; room is made for the rest.
+std::string bmp_file_start(int32_t w, int32_t h, int32_t bits) {
+  std::string out;
+  out.reserve(static_cast<size_t>(bmp_pixel_offset(bits) + bmp_image_size(w, h, bits)));
+  out += bmp_headers(w, h, bits);
   return out;
 }
 
@@ -241,6 +255,12 @@ int32_t OPEN_BMP_AND_READ_HEADER(const std::string& bmp, BmpFileHeader& header,
                   -2);
   }
   if (info.height < 0) return refuse(bf, bmp, errmsg, "Unsupported non-flipped image", -2);
+  // No picture to import: the importers would make a Frame or Surface of it.
+  if (info.width < 1 || info.height == 0)
+    return refuse(bf, bmp, errmsg,
+                  "Invalid image size " + std::to_string(info.width) + "*" +
+                      std::to_string(info.height),
+                  -1);
 
   FILE_SEEK(bf, 1 + kFileHeaderSize + int64_t{headersize});
   return bf;
@@ -442,6 +462,20 @@ void LOADBMP32(int32_t bf, Surface* surf, const BmpInfoHeader& info) {
 // ---------------------------------------------------------------------------
 // Writing
 
+int32_t WRITE_BMP_HEADER(const std::string& filename, int32_t width, int32_t height, int32_t bits) {
+  int32_t fnum = 0;
+  if (OPENFILE(filename, FOR_BINARY | ACCESS_WRITE, fnum) != fileOK) {
+    DEBUGERROR("write_bmp_header: couldn't open " + filename);
+    return -1;
+  }
+  if (FILE_PUT(fnum, kCurrentPos, bmp_headers(width, height, bits)) != fileOK) {
+    FILE_CLOSE(fnum);
+    DEBUGERROR("write_bmp: couldn't write " + filename);
+    return -1;
+  }
+  return fnum;
+}
+
 void FRAME_EXPORT_BMP(const std::string& filename, Frame* fr, const RGBcolor* pal,
                       const Palette16* pal16) {
   if (pal16)
@@ -458,7 +492,7 @@ void FRAME_EXPORT_BMP4(const std::string& filename, Frame* fr, const RGBcolor* p
     debugc(errError, "FRAME_EXPORT_BMP4:  NULL Frame.image");
     return;
   }
-  std::string out = bmp_headers(fr->w, fr->h, 4);
+  std::string out = bmp_file_start(fr->w, fr->h, 4);
   for (int i = 0; i < 16; ++i) put_colour(out, pal[pal16->col[i]]);
   const int64_t row_bytes = (int64_t{fr->w} + 1) / 2;
   for (int32_t y = fr->h - 1; y >= 0; --y) {
@@ -477,7 +511,7 @@ void FRAME_EXPORT_BMP8(const std::string& filename, Frame* fr, const RGBcolor* p
     debugc(errError, "FRAME_EXPORT_BMP8:  NULL Frame.image");
     return;
   }
-  std::string out = bmp_headers(fr->w, fr->h, 8);
+  std::string out = bmp_file_start(fr->w, fr->h, 8);
   for (int i = 0; i < 256; ++i) put_colour(out, pal[i]);
   for (int32_t y = fr->h - 1; y >= 0; --y) {
     out.append(reinterpret_cast<const char*>(fr->image + int64_t{y} * fr->pitch),
@@ -501,7 +535,7 @@ void SURFACE_EXPORT_BMP24(const std::string& filename, Surface* surf) {
     showbug("surface_export_bmp24 got 8bit Surface");
     return;
   }
-  std::string out = bmp_headers(surf->width, surf->height, 24);
+  std::string out = bmp_file_start(surf->width, surf->height, 24);
   for (int32_t y = surf->height - 1; y >= 0; --y) {
     const RGBcolor* row = surf->pixels32 + int64_t{y} * surf->pitch;
     for (int32_t x = 0; x < surf->width; ++x) {

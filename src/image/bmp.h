@@ -43,8 +43,9 @@ struct BmpInfoHeader {
 // ---- Reading
 
 // The open file number (1 to 255) positioned at byte 14 + header size; the
-// caller closes it. -1: not opened or not a well-formed BMP; -2: a variant not
-// imported here. On failure errmsg gets the reason (logged) and the file is closed.
+// caller closes it. -1: not opened or not a well-formed BMP (a width below 1
+// or a height of 0 included); -2: a variant not imported here. On failure
+// errmsg gets the reason (logged) and the file is closed.
 int32_t OPEN_BMP_AND_READ_HEADER(const std::string& bmp, BmpFileHeader& header,
                                  BmpInfoHeader& info, std::string& errmsg);
 // 0 invalid, 1 valid but unsupported, 2 supported.
@@ -72,8 +73,16 @@ void LOADBMP24(int32_t bf, Surface* surf);
 void LOADBMP32(int32_t bf, Surface* surf, const BmpInfoHeader& info);
 
 // ---- Writing
-// Files are written whole to filename + ".tmp" and renamed over filename, so a
-// failed write keeps the old file.
+
+// Creates filename and writes the file header and the 40-byte info header of
+// a width x height file of bits (4, 8 or 24) per pixel: the open file number,
+// positioned at byte 54 for the colour table or rows, which the caller writes
+// before closing it. -1 when the file can't be opened ("write_bmp_header:
+// couldn't open " + filename, logged) or the headers can't be written.
+int32_t WRITE_BMP_HEADER(const std::string& filename, int32_t width, int32_t height, int32_t bits);
+
+// The exporters build the same headers and write the whole file to
+// filename + ".tmp", renamed over filename, so a failed write keeps the old file.
 
 // 4-bit with pal16's first 16 colours, 8-bit, or through the Frame's Surface.
 void FRAME_EXPORT_BMP(const std::string& filename, Frame* fr, const RGBcolor* pal,

@@ -5,9 +5,11 @@
 #include "gfx/palette16.h"
 #include "gfx/quantize.h"
 #include "os/debug.h"
+#include "os/filehelpers.h"
 #include "os/recentfiles.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -403,20 +405,42 @@ void GIFPALETTE_FROM_PAL(GifPalette& gifpal, const RGBcolor* masterpal, const Pa
 
 namespace {
 
-// Opens filename and begins a one-frame file; logs the failure.
-bool begin_file(GifWriter& w, const std::string& filename, int32_t width, int32_t height,
-                bool transparent, const GifPalette* global) {
+// A one-frame file is made in memory and saved whole through filename +
+// ".tmp", so a failed write keeps the old file.
+struct MemoryFile {
+  char* data = nullptr;
+  size_t size = 0;
+  FILE* f = nullptr;
+  MemoryFile() : f(open_memstream(&data, &size)) {}
+  ~MemoryFile() { std::free(data); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+};
+
+// Begins a one-frame file in mem; logs the failure.
+bool begin_file(GifWriter& w, MemoryFile& mem, const std::string& filename, int32_t width,
+                int32_t height, bool transparent, const GifPalette* global) {
   LOG_OPENFILE(filename.c_str());
-  FILE* f = std::fopen(filename.c_str(), "wb");
-  if (!GifBegin(w, f, width, height, 0, transparent, global)) {
+  if (!GifBegin(w, mem.f, width, height, 0, transparent, global)) {
+    mem.f = nullptr;  // closed by GifBegin, or never opened
     DEBUG("GifWriter(" + filename + ") failed");
     return false;
   }
+  mem.f = nullptr;  // GifEnd closes it
   return true;
 }
 
-void end_file(GifWriter& w) {
-  if (!GifEnd(w)) DEBUG("GifEnd failed");
+// Ends the file and saves it; logs the failure.
+void end_file(GifWriter& w, MemoryFile& mem, const std::string& filename) {
+  if (!GifEnd(w)) {
+    DEBUG("GifEnd failed");
+    return;
+  }
+  switch (SAVE_THROUGH_TEMP(filename, std::string_view(mem.data, mem.size))) {
+    case Saved::ok: break;
+    case Saved::not_opened: DEBUG("GifWriter(" + filename + ") failed"); break;
+    case Saved::not_written: DEBUG("GifEnd failed: couldn't write " + filename); break;
+  }
 }
 
 }  // namespace
@@ -438,9 +462,10 @@ void FRAME_EXPORT_GIF(Frame* fr, const std::string& filename, const RGBcolor* ma
   GifPalette pal;
   GIFPALETTE_FROM_PAL(pal, masterpal, pal16);
   GifWriter w;
-  if (!begin_file(w, filename, fr->w, fr->h, transparent, &pal)) return;
+  MemoryFile mem;
+  if (!begin_file(w, mem, filename, fr->w, fr->h, transparent, &pal)) return;
   if (!GifWriteFrame8(w, fr->image, fr->w, fr->h, 0, nullptr)) DEBUG("GifWriteFrame8 failed");
-  end_file(w);
+  end_file(w, mem, filename);
 }
 
 void SURFACE_EXPORT_GIF(Surface* surf, const std::string& filename, bool dither) {
@@ -457,8 +482,9 @@ void SURFACE_EXPORT_GIF(Surface* surf, const std::string& filename, bool dither)
     return;
   }
   GifWriter w;
-  if (!begin_file(w, filename, surf->width, surf->height, false, nullptr)) return;
+  MemoryFile mem;
+  if (!begin_file(w, mem, filename, surf->width, surf->height, false, nullptr)) return;
   if (!GifWriteFrame(w, surf->pixels32, surf->width, surf->height, 0, 8, dither))
     DEBUG("GifWriteFrame failed");
-  end_file(w);
+  end_file(w, mem, filename);
 }

@@ -10,6 +10,7 @@
 #include "os/recentfiles.h"
 #include "util/vector.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -32,13 +33,19 @@ class JpegDecoder {
   void decode(const std::string& path) {
     error_ = jpegOK;
     valid_ = false;
+    too_short_ = false;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
       error_ = jpegIOError;
       return;
     }
+    file_bytes_ = fseeko(f, 0, SEEK_END) == 0 ? std::max<int64_t>(ftello(f), 0) : 0;
+    std::rewind(f);
     run(f);
     std::fclose(f);
+    if (too_short_)
+      DEBUGINFO(path + ": " + std::to_string(file_bytes_) + " bytes can't hold a picture of " +
+                std::to_string(width_) + "*" + std::to_string(height_) + " pixels");
   }
 
   int32_t error() const { return error_; }
@@ -54,13 +61,31 @@ class JpegDecoder {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     bool corrupt;  // libjpeg carried on over damaged data
+    bool decoding;  // in the scans: damaged data ends the decode
   };
 
   static void on_error(j_common_ptr cinfo) {
     std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
   }
+  // Warnings are about damaged data. In the scans libjpeg would make up the
+  // rest of the picture (a file cut short reads on as zeros); it is refused
+  // anyway, so the decode stops there.
   static void on_message(j_common_ptr cinfo, int level) {
-    if (level < 0) reinterpret_cast<ErrorManager*>(cinfo->err)->corrupt = true;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (level >= 0) return;
+    err->corrupt = true;
+    if (err->decoding) std::longjmp(err->jump, 1);
+  }
+
+  // Huffman-coded scans spend at least two bits on every 8x8 block of every
+  // component (its DC code and an end of block, or a last coefficient), so a
+  // file with fewer bits can't hold the picture its header claims: it was cut
+  // short, and decoding it would make up nearly all of it.
+  bool too_short(const jpeg_decompress_struct& cinfo) const {
+    int64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+      blocks += int64_t{cinfo.comp_info[c].width_in_blocks} * cinfo.comp_info[c].height_in_blocks;
+    return file_bytes_ * 8 < 2 * blocks;
   }
 
   // Only objects without destructors live in this frame: libjpeg's errors
@@ -72,6 +97,7 @@ class JpegDecoder {
     err.pub.error_exit = on_error;
     err.pub.emit_message = on_message;
     err.corrupt = false;
+    err.decoding = false;
     if (setjmp(err.jump)) {
       const int code = err.pub.msg_code;
       error_ = code == JERR_NO_SOI || code == JERR_INPUT_EMPTY ? jpegNotJpeg : jpegSyntaxError;
@@ -87,12 +113,16 @@ class JpegDecoder {
     components_ = cinfo.num_components;
     if (cinfo.progressive_mode) {
       error_ = jpegUnsupported;
-    } else if (components_ != 1 && components_ != 3) {
+    } else if ((components_ != 1 && components_ != 3) || cinfo.arith_code) {
+      error_ = jpegSyntaxError;  // not a baseline file
+    } else if (too_short(cinfo)) {
       error_ = jpegSyntaxError;
+      too_short_ = true;
     } else if (headers_only_) {
       valid_ = true;
     } else {
       cinfo.out_color_space = components_ == 3 ? JCS_RGB : JCS_GRAYSCALE;
+      err.decoding = true;
       jpeg_start_decompress(&cinfo);
       const size_t row = size_t{cinfo.output_width} * cinfo.output_components;
       pixels_.assign(row * cinfo.output_height, 0);
@@ -110,6 +140,8 @@ class JpegDecoder {
   }
 
   bool headers_only_;
+  int64_t file_bytes_ = 0;
+  bool too_short_ = false;  // the last file was refused by too_short
   int32_t error_ = jpegOK;
   bool valid_ = false;
   int32_t width_ = 0, height_ = 0, components_ = 0;

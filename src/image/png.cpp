@@ -85,8 +85,16 @@ Frame* FRAME_IMPORT_PALETTED_PNG(const std::string& filename, RGBcolor* pal) {
                  "FRAME_IMPORT_PALETTED_PNG") ||
       image_import_too_large(filename, w, h))
     return nullptr;
-  state.s.info_raw.colortype = LCT_PALETTE;
-  state.s.info_raw.bitdepth = 8;
+  // A paletted file's own indices, at its own bit depth: converted, each
+  // pixel would become the last palette entry of its colour, past 2^depth
+  // when the palette holds more entries than the depth can index.
+  const bool paletted = state.s.info_png.color.colortype == LCT_PALETTE;
+  if (paletted) {
+    state.s.decoder.color_convert = 0;
+  } else {
+    state.s.info_raw.colortype = LCT_PALETTE;
+    state.s.info_raw.bitdepth = 8;
+  }
   unsigned char* out = nullptr;
   const unsigned decoded = lodepng_decode(&out, &w, &h, &state.s, file.get(), rawsize);
   Buffer pixels(out);
@@ -94,8 +102,21 @@ Frame* FRAME_IMPORT_PALETTED_PNG(const std::string& filename, RGBcolor* pal) {
 
   Frame* fr = FRAME_NEW(static_cast<int32_t>(w), static_cast<int32_t>(h));
   if (!fr) return nullptr;
-  for (unsigned y = 0; y < h; ++y)
-    std::memcpy(fr->image + int64_t{y} * fr->pitch, pixels.get() + size_t{y} * w, w);
+  const unsigned depth = paletted ? state.s.info_png.color.bitdepth : 8;
+  if (depth == 8) {
+    for (unsigned y = 0; y < h; ++y)
+      std::memcpy(fr->image + int64_t{y} * fr->pitch, pixels.get() + size_t{y} * w, w);
+  } else {
+    // Packed most significant bits first, rows not padded to whole bytes.
+    const unsigned mask = (1u << depth) - 1;
+    for (unsigned y = 0; y < h; ++y)
+      for (unsigned x = 0; x < w; ++x) {
+        const uint64_t bit = (uint64_t{y} * w + x) * depth;
+        const unsigned byte = pixels.get()[bit / 8];
+        fr->image[int64_t{y} * fr->pitch + x] =
+            static_cast<uint8_t>((byte >> (8 - depth - bit % 8)) & mask);
+      }
+  }
   const LodePNGColorMode& color = state.s.info_png.color;
   const size_t entries = std::min<size_t>(color.palettesize, 256);
   for (size_t i = 0; i < 256; ++i) {

@@ -154,6 +154,9 @@ void SCREENFORWARDER::STOP() {
 void SCREENFORWARDER::RECORD_FRAME(Frame*, const RGBcolor* pal) {
   if (!ACTIVE()) return;
   const std::string temp = forward_temp_name(outfile);
+  // The exporters write whole files or none, so a temp file after the export
+  // is this frame's complete picture, once a stale one (an earlier run's) is gone.
+  if (ISFILE(temp)) SAFEKILL(temp);
   FRAME_EXPORT_IMAGE(VPAGE_FRAME(GETVISPAGE()), temp, pal, nullptr);
   if (!ISFILE(temp)) return;  // the exporter reported why
   if (std::rename(temp.c_str(), outfile.c_str()) != 0) {

@@ -145,6 +145,10 @@ Frame* SPRITE_FETCH_FROM_CACHE(int32_t sprtype, int32_t record) {
 }
 
 Frame* FRAME_LOAD(int32_t sprtype, int32_t record) {
+  // Checked before the look-up: the keys of bad pairs alias good ones (type 1,
+  // record -1 is type 0's global animations). The loader reports the pair.
+  if (sprtype < 0 || sprtype > kMaxSpriteType || record < 0 || record >= kGlobalAnimRecord)
+    return FRAME_LOAD_UNCACHED(sprtype, record);
   Frame* fr = SPRITE_FETCH_FROM_CACHE(sprtype, record);
   if (fr) return fr;
   fr = FRAME_LOAD_UNCACHED(sprtype, record);

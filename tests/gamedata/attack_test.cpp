@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -235,6 +236,66 @@ TEST_F(AttackTest, ScalarFieldsComeFromTheirWords) {
   EXPECT_EQ(a.acc_addend, DESERSINGLE(buf, 333));
   EXPECT_EQ(a.absorb_rate, DESERSINGLE(buf, 335));
   EXPECT_EQ(a.elemental_fail[63].value, DESERSINGLE(buf, 121 + 3 * 63 + 1));
+}
+
+// A buffer of random words in every word and bit the conversion reads with
+// fixes 17 and 29, and 0 in the rest: words 25, 321, 322 and 341-343, old
+// bits 21-36 (the failure bits before fix 17), new bits 28-79 and the bits
+// above 4 of the chains' option words.
+std::vector<int32_t> random_attack_buffer(uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<int32_t> buf(kBufferWords);
+  for (int32_t& w : buf) w = static_cast<int16_t>(rng());
+  for (int32_t w : {25, 321, 322, 341, 342, 343}) buf[static_cast<size_t>(w)] = 0;
+  auto clear_bits = [&](int32_t start, int32_t first, int32_t last) {
+    for (int32_t n = first; n <= last; ++n) {
+      int32_t& w = buf[static_cast<size_t>(start + n / 16)];
+      w = static_cast<int16_t>(w & ~(1 << (n % 16)));
+    }
+  };
+  clear_bits(20, 21, 36);
+  clear_bits(65, 28, 79);
+  for (int32_t w : {104, 110, 116}) buf[static_cast<size_t>(w)] &= 0x1F;
+  buf[313] = static_cast<int32_t>(1 + rng() % 32767);  // a weapon picture: its words count
+  std::uniform_real_distribution<float> real(-100.0f, 100.0f);
+  for (int32_t w : {325, 327, 329, 331, 333, 335}) SERSINGLE(buf, w, real(rng));
+  for (int32_t k = 0; k < 64; ++k) SERSINGLE(buf, 122 + 3 * k, real(rng));
+  // Texts: a length within the field, characters (one a word for the name)
+  // up to it, zeros after.
+  const int32_t name_length = static_cast<int32_t>(rng() % 11);
+  buf[24] = name_length;
+  for (int32_t i = 0; i < 10; ++i) buf[static_cast<size_t>(26 + i)] = i < name_length ? 1 + rng() % 255 : 0;
+  for (int32_t at : {37, 73}) {
+    std::string text(rng() % 39, ' ');
+    for (char& c : text) c = static_cast<char>(1 + rng() % 255);
+    WRITEBINSTRING(text, buf, at, 38);
+  }
+  return buf;
+}
+
+TEST_F(AttackTest, PackingIsTheInverseOfTheConversion) {
+  set_fixes({17, 29});
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    const std::vector<int32_t> buf = random_attack_buffer(seed);
+    const AttackDefinition a = convert(buf);
+    std::vector<int32_t> packed(kBufferWords, 0);
+    pack_attack_data(a, packed);
+    EXPECT_EQ(packed, buf);
+    EXPECT_EQ(convert(packed), a);
+
+    // Words and bits of no field keep what they held.
+    std::vector<int32_t> noise(kBufferWords);
+    std::mt19937 rng(seed + 100);
+    for (int32_t& w : noise) w = static_cast<int16_t>(rng());
+    std::vector<int32_t> over = noise;
+    pack_attack_data(a, over);
+    EXPECT_EQ(convert(over), a);
+    for (int32_t w : {25, 321, 322, 341, 342, 343}) EXPECT_EQ(over[static_cast<size_t>(w)], noise[static_cast<size_t>(w)]);
+    EXPECT_EQ(over[21] & 0x1FE0, noise[21] & 0x1FE0);  // old bits 21-28
+    EXPECT_EQ(over[69], noise[69]);                    // new bits 64-79
+    EXPECT_EQ(over[104] & ~0x1F, noise[104] & ~0x1F);  // the chain's other option bits
+  }
 }
 
 TEST_F(AttackTest, TextsAndChainOptions) {

@@ -1,8 +1,11 @@
 #include "gamedata/defpal.h"
 
 #include "gfxresourcetest.h"
+#include "support/filesizelimit.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -53,6 +56,24 @@ TEST_F(DefpalTest, LoadAndSaveTables) {
   EXPECT_EQ(back, table);
   close_lazily_closed_files();
   EXPECT_EQ(read_file_bytes(game_file("defpal4.bin")), defpal_lump(table));
+}
+
+TEST_F(DefpalTest, AFullDiskKeepsTheOldFile) {
+  write_game(GameBuilder().add_lump("defpal4.bin", defpal_lump({4, 5, 6})));
+  const std::string file = game_file("defpal4.bin");
+  LogWatch log;
+  bool saved = true;
+  {
+    FileSizeLimit limit;
+    const std::vector<int32_t> table(static_cast<size_t>(limit.limit() / 2 + 1000), 7);
+    saved = SAVEDEFAULTPALS(4, table, static_cast<int32_t>(table.size()) - 1);
+  }
+  close_lazily_closed_files();
+  EXPECT_EQ(read_file_bytes(file), defpal_lump({4, 5, 6}));
+  EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(log.has("savedefaultpals: couldn't write " + file)) << log.text();
+  EXPECT_EQ(GETDEFAULTPAL(4, 1), 5);
 }
 
 // Records of every kind that names sprites, each naming sprite 5 (or past the table).

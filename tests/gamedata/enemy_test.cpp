@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -92,6 +93,47 @@ TEST_F(EnemyTest, EveryFieldReadsBackAndTheLumpSavesBackTheSameBytes) {
   close_lazily_closed_files();
   EXPECT_EQ(read_file_bytes(lumpprefix + ".dt1"), dt1);
   EXPECT_EQ(dt1.size(), 2u * 744);
+}
+
+// A record of random words in every word the format owns and 0 in the rest:
+// words 27-52 and the bits of the word-74 set below 54 and above 64 are read
+// by nobody (the old elemental bits only without fix 18).
+std::vector<int16_t> random_enemy_record(uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<int16_t> w(372, 0);
+  for (int32_t i = 17; i < 372; ++i) w[i] = static_cast<int16_t>(rng());
+  for (int32_t i = 27; i <= 52; ++i) w[i] = 0;
+  w[74] = w[75] = w[76] = 0;
+  w[77] = static_cast<int16_t>(w[77] & 0xFFC0);
+  w[78] = static_cast<int16_t>(w[78] & 1);
+  w[371] = static_cast<int16_t>(rng() & 1);
+  std::uniform_real_distribution<float> multiplier(-4.0f, 4.0f);
+  std::vector<int32_t> floats(2);
+  for (int32_t k = 0; k < 64; ++k) {
+    SERSINGLE(floats, 0, multiplier(rng));
+    w[239 + 2 * k] = static_cast<int16_t>(floats[0]);
+    w[240 + 2 * k] = static_cast<int16_t>(floats[1]);
+  }
+  const int32_t length = static_cast<int32_t>(rng() % 17);
+  w[0] = static_cast<int16_t>(length);
+  for (int32_t i = 1; i <= 16; ++i) w[i] = static_cast<int16_t>(i <= length ? 1 + rng() % 255 : 0);
+  return w;
+}
+
+TEST_F(EnemyTest, RandomRecordsLoadAndSaveBackTheSameBytes) {
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    const std::string dt1 = record_lump(372, {random_enemy_record(seed)});
+    write_enemies(dt1);
+    EnemyDefinition e;
+    LOADENEMYDATA(e, 0, false);
+    const EnemyDefinition loaded = e;
+    SAVEENEMYDATA(e, 0, false);
+    close_lazily_closed_files();
+    EXPECT_EQ(read_file_bytes(lumpprefix + ".dt1"), dt1);
+    LOADENEMYDATA(e, 0, false);
+    EXPECT_EQ(e, loaded);
+  }
 }
 
 TEST_F(EnemyTest, PackingKeepsOnlyTheGamesElements) {

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
+#include <random>
 
 using namespace RELOAD;
 
@@ -173,6 +175,48 @@ TEST_F(HeroesTest, Dt0RoundTripsAtBothRecordSizes) {
   }
 }
 
+// A ".dt0" record of random values in every field, 64 multipliers.
+std::string random_dt0_record(uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<int16_t> w(301);
+  for (int16_t& v : w) v = static_cast<int16_t>(rng());
+  auto text = [&](int32_t at, int32_t maxlen) {
+    const int32_t length = static_cast<int32_t>(rng() % (maxlen + 1));
+    w[at] = static_cast<int16_t>(length);
+    for (int32_t i = 0; i < maxlen; ++i) w[at + 1 + i] = static_cast<int16_t>(i < length ? rng() % 256 : 0);
+  };
+  text(0, 16);
+  for (int32_t l = 0; l < kSpellLists; ++l) text(243 + 11 * l, 10);
+  std::string rec;
+  for (int16_t v : w) rec += le16(static_cast<uint16_t>(v));
+  std::uniform_real_distribution<float> multiplier(-4.0f, 4.0f);
+  for (int32_t e = 0; e < kMaxElements; ++e) {
+    const float f = multiplier(rng);
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    rec += le32(u);
+  }
+  return rec;
+}
+
+TEST_F(HeroesTest, Dt0RandomRecordsLoadAndSaveBackTheSameBytes) {
+  gen[genNumElements] = 64;
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    const std::string dt0 = random_dt0_record(seed);
+    ASSERT_EQ(dt0.size(), static_cast<size_t>(kDt0RecordBytes));
+    write_heroes("", dt0);
+    HeroDefinition h;
+    LOAD_HERO_FROM_OLD_DT0(lumpprefix + ".dt0", h, 0);
+    SAVE_HERO_AS_OLD_DT0(lumpprefix + ".dt0", h, 0);
+    close_lazily_closed_files();
+    EXPECT_EQ(read_file_bytes(lumpprefix + ".dt0"), dt0);
+    HeroDefinition again;
+    LOAD_HERO_FROM_OLD_DT0(lumpprefix + ".dt0", again, 0);
+    expect_same_fields(again, h);
+  }
+}
+
 TEST_F(HeroesTest, Dt0Layout) {
   HeroDefinition h = full_hero();
   h.name = std::string(20, 'N');
@@ -189,6 +233,36 @@ TEST_F(HeroesTest, Dt0Layout) {
   EXPECT_EQ(dt0.substr(602 + 4 * 8, 4), le32(0x3F800000));
   EXPECT_EQ(dt0.substr(602 + 4 * 63, 4), le32(0x3F800000));
   EXPECT_EQ(dt0.substr(602, 4), le32(0x3F000000));  // 0.5
+}
+
+TEST_F(HeroesTest, Dt0RecordCutShortKeepsWhatTheFileHolds) {
+  const std::string dt0 = dt0_lump({full_hero()});
+  HeroDefinition h;
+  {
+    SCOPED_TRACE("inside the name: its first 4 characters, zeros after");
+    write_heroes("", dt0.substr(0, 10));
+    LOAD_HERO_FROM_OLD_DT0(lumpprefix + ".dt0", h, 0);
+    EXPECT_EQ(h.name, "Aldr");
+    EXPECT_EQ(h.battle_palette, 0);
+    EXPECT_EQ(h.elementals[0], 0.0f);
+  }
+  {
+    SCOPED_TRACE("inside list name 2");
+    write_heroes("", dt0.substr(0, 2 * 266 + 4));
+    LOAD_HERO_FROM_OLD_DT0(lumpprefix + ".dt0", h, 0);
+    EXPECT_EQ(h.list_names, (std::array<std::string, 4>{"Magic", "", "Te", ""}));
+    EXPECT_EQ(h.list_types, (std::array<int32_t, 4>{}));
+  }
+  {
+    SCOPED_TRACE("inside multiplier 3: its low half alone, then zeros");
+    write_heroes("", dt0.substr(0, kDt0FixedBytes + 4 * 3 + 2));
+    LOAD_HERO_FROM_OLD_DT0(lumpprefix + ".dt0", h, 0);
+    EXPECT_EQ(h.hand_b, full_hero().hand_b);
+    EXPECT_EQ(h.elementals[0], 0.5f);
+    EXPECT_EQ(h.elementals[2], 1.0f);
+    for (int32_t e = 3; e < 8; ++e) EXPECT_EQ(h.elementals[e], 0.0f) << e;
+    EXPECT_EQ(h.elementals[8], 1.0f);  // past the game's elements
+  }
 }
 
 TEST_F(HeroesTest, Dt0WriteStaysInsideAShortRecord) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 
 namespace {
 
@@ -133,6 +134,51 @@ TEST_F(MenuDefTest, EveryFieldRoundTripsAndSavesTheSameBytes) {
   close_lazily_closed_files();
   EXPECT_EQ(menus_file(), lumps.menus);
   EXPECT_EQ(items_file(), lumps.items);
+}
+
+// Little-endian 16-bit words of random values, with a length-prefixed text
+// field of random bytes (zeros past its length) at byte `text_at`.
+std::string random_record(std::mt19937& rng, int32_t size, int32_t text_at, int32_t text_bytes) {
+  std::string rec(static_cast<size_t>(size), '\0');
+  for (char& c : rec) c = static_cast<char>(rng());
+  const int32_t length = static_cast<int32_t>(rng() % (text_bytes + 1));
+  rec = patched_le16(rec, static_cast<size_t>(text_at), static_cast<uint16_t>(length));
+  for (int32_t k = length; k < text_bytes; ++k) rec[static_cast<size_t>(text_at + 2 + k)] = '\0';
+  return rec;
+}
+
+// Every byte a menu record and its item records own, random: the menu's
+// unused word 50 and the flag bits past the defined ones are 0; the items
+// belong to menu 0 in stored order.
+MenuLumps random_menu_lumps(uint32_t seed, int32_t items) {
+  std::mt19937 rng(seed);
+  MenuLumps lumps;
+  lumps.menus = random_record(rng, 56, 0, 20);
+  lumps.menus = patched_le16(lumps.menus, 28, static_cast<uint16_t>(rng() & 0x7FF));
+  lumps.menus = patched_le16(lumps.menus, 50, 0);
+  for (int32_t i = 0; i < items; ++i) {
+    std::string item = random_record(rng, 68, 2, 38);
+    item = patched_le16(item, 0, 1);
+    item = patched_le16(item, 42, static_cast<uint16_t>(i));
+    item = patched_le16(item, 56, static_cast<uint16_t>(rng() & 7));
+    lumps.items += item;
+  }
+  return lumps;
+}
+
+TEST_F(MenuDefTest, RandomRecordsLoadAndSaveBackTheSameBytes) {
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    const MenuLumps lumps = random_menu_lumps(seed, 3);
+    write_menus(lumps);
+    MenuDef m;
+    LOADMENUDATA(game_menu_set, m, 0);
+    ASSERT_EQ(menu_item_count(m), 3);
+    SAVEMENUDATA(game_menu_set, m, 0);
+    close_lazily_closed_files();
+    EXPECT_EQ(menus_file(), lumps.menus);
+    EXPECT_EQ(items_file(), lumps.items);
+  }
 }
 
 TEST_F(MenuDefTest, AnchorsAreStoredMinusOneAndTheUnusedWordIsSavedAsZero) {

@@ -1,8 +1,11 @@
 #include "gamedata/scripttables.h"
 
 #include "gamedatatest.h"
+#include "support/filesizelimit.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -99,6 +102,25 @@ TEST_F(ScriptTablesTest, TableLumpRoundTrips) {
     EXPECT_EQ(script_names[i + 1].name, entries[i].name);
   }
   EXPECT_EQ(script_table_lump({}), "");
+}
+
+TEST_F(ScriptTablesTest, AFullDiskKeepsTheOldTable) {
+  const std::string lump = script_table_lump({{3, "a"}, {4, "b"}});
+  write_game(GameBuilder().add_lump("scrnames.lst", lump));
+  const std::string file = game_file("scrnames.lst");
+  LogWatch log;
+  bool saved = true;
+  {
+    FileSizeLimit limit;
+    const std::vector<IdNamePair> entries(static_cast<size_t>(limit.limit() / 40 + 10),
+                                          IdNamePair{9, "filler"});
+    saved = SAVE_SCRIPT_TABLE_LUMP(file, entries);
+  }
+  close_lazily_closed_files();
+  EXPECT_EQ(read_file_bytes(file), lump);
+  EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(log.has("save_script_table_lump: couldn't write " + file)) << log.text();
 }
 
 TEST_F(ScriptTablesTest, TriggerOrDefault) {

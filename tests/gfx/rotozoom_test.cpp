@@ -127,6 +127,84 @@ TEST(RotozoomTest, SmoothedTurnLeavesTheLastSourceRowAndColumnUnsampled) {
   gfx_surfaceDestroy(&src);
 }
 
+TEST(RotozoomTest, SizeIsTheSizeRotozoomGives) {
+  Surface* src = surface8(5, 3, std::vector<uint8_t>(15, 1));
+  struct Case {
+    double angle, zx, zy;
+    int32_t w, h;  // 0: only compared with rotozoom
+  } cases[] = {
+      {0, 1, 1, 5, 3},        {0, -2, 0.5, 10, 2}, {0, 0, 0, 1, 1},   {0.0005, 1, 1, 5, 3},
+      {90, 1, 1, 4, 4},       {45, 0, 0, 2, 2},    {0.002, 1, 1, 0, 0}, {33, 1.7, -0.4, 0, 0},
+      {-200, 0.3, 2.5, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.angle << " " << c.zx << " " << c.zy);
+    int32_t w = -1, h = -1;
+    rotozoom_size(5, 3, c.angle, c.zx, c.zy, w, h);
+    if (c.w) {
+      EXPECT_EQ(w, c.w);
+      EXPECT_EQ(h, c.h);
+    }
+    Surface* out = rotozoom(src, c.angle, c.zx, c.zy, 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->width, w);
+    EXPECT_EQ(out->height, h);
+    gfx_surfaceDestroy(&out);
+  }
+  gfx_surfaceDestroy(&src);
+}
+
+TEST(RotozoomTest, QuarterTurnsMovePixelsClockwise) {
+  // 1 2 3
+  // 4 5 6
+  Surface* src = surface8(3, 2, {1, 2, 3, 4, 5, 6});
+  struct Case {
+    int32_t turns;
+    Rotated want;
+  } cases[] = {
+      {0, {3, 2, {1, 2, 3, 4, 5, 6}}},   {1, {2, 3, {4, 1, 5, 2, 6, 3}}},
+      {2, {3, 2, {6, 5, 4, 3, 2, 1}}},   {3, {2, 3, {3, 6, 2, 5, 1, 4}}},
+      {-1, {2, 3, {3, 6, 2, 5, 1, 4}}},  {5, {2, 3, {4, 1, 5, 2, 6, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.turns);
+    Surface* out = rotateSurface90Degrees(src, c.turns);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->format, SF_8bit);
+    EXPECT_EQ(out->width, c.want.w);
+    EXPECT_EQ(out->height, c.want.h);
+    EXPECT_EQ(pixels8(out), c.want.px);
+    gfx_surfaceDestroy(&out);
+  }
+  gfx_surfaceDestroy(&src);
+
+  // 32 bits, through a view whose pitch is wider than its rows.
+  Surface* base = nullptr;
+  ASSERT_EQ(gfx_surfaceCreate(4, 2, SF_32bit, SU_Def, &base), 0);
+  for (int32_t i = 0; i < 8; i++) base->pixels32[i] = rgb(i, 0, 0, 255);
+  Surface* view = nullptr;
+  ASSERT_EQ(gfx_surfaceCreateView(base, 1, 0, 2, 2, &view), 0);
+  Surface* out = rotateSurface90Degrees(view, 1);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->format, SF_32bit);
+  ASSERT_EQ(out->width, 2);
+  ASSERT_EQ(out->height, 2);
+  // View (x, y) holds red 4y + x + 1; (x, y) goes to (1 - y, x).
+  EXPECT_EQ(out->pixels32[0].col, rgb(5, 0, 0, 255).col);
+  EXPECT_EQ(out->pixels32[1].col, rgb(1, 0, 0, 255).col);
+  EXPECT_EQ(out->pixels32[out->pitch].col, rgb(6, 0, 0, 255).col);
+  EXPECT_EQ(out->pixels32[out->pitch + 1].col, rgb(2, 0, 0, 255).col);
+  gfx_surfaceDestroy(&out);
+  gfx_surfaceDestroy(&view);
+  gfx_surfaceDestroy(&base);
+
+  ReportCapture reports;
+  EXPECT_EQ(rotateSurface90Degrees(nullptr, 1), nullptr);
+  ASSERT_EQ(reports.reports().size(), 1u);
+  EXPECT_EQ(reports.reports()[0].level, errShowBug);
+  EXPECT_EQ(reports.reports()[0].message, "rotateSurface90Degrees: NULL source surface");
+}
+
 TEST(RotozoomTest, FrameRotozoomWrapsTheResultAndRefusesSurfaceFramesUnsmoothed) {
   Frame* fr = FRAME_NEW(4, 2);
   for (int32_t i = 0; i < 8; i++) fr->image[i] = (uint8_t)(i + 1);

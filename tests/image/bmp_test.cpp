@@ -4,8 +4,10 @@
 #include "gfx/countedref.h"
 #include "gfx/frame.h"
 #include "gfx/palette16.h"
+#include "os/fileio.h"
 #include "os/filelayer.h"
 #include "support/enginetest.h"
+#include "support/filesizelimit.h"
 #include "support/gamebuilder.h"
 #include "support/imagefiles.h"
 #include "support/testutil.h"
@@ -269,6 +271,11 @@ TEST(BmpReadTest, RefusedVariantsGiveTheirTextAndResult) {
   BmpSpec alpha_f000 = masks40;
   alpha_f000.headersize = 56;
   alpha_f000.masks[3] = 0x0000F000;
+  auto sized = [&](int16_t bits, int32_t width, int32_t height) {
+    BmpSpec s = shape(bits, 0, 40, height);
+    s.width = width;
+    return s;
+  };
   const Case cases[] = {
       {"header size 20", shape(8, 0, 20), "Unsupported DIB header size 20", 1},
       {"negative header size", shape(8, 0, -40), "Unsupported DIB header size -40", 1},
@@ -283,6 +290,10 @@ TEST(BmpReadTest, RefusedVariantsGiveTheirTextAndResult) {
       {"masks of a 53-byte header", masks53, "Unsupported BMP RGBA bitmasks 0 0 0 0", 1},
       {"alpha mask F000", alpha_f000, "Unsupported BMP RGBA bitmasks FF0000 FF00 FF F000", 1},
       {"top row first", shape(8, 0, 40, -1), "Unsupported non-flipped image", 1},
+      {"8-bit, width 0", sized(8, 0, 3), "Invalid image size 0*3", 0},
+      {"24-bit, width 0", sized(24, 0, 3), "Invalid image size 0*3", 0},
+      {"24-bit, width -2", sized(24, -2, 3), "Invalid image size -2*3", 0},
+      {"4-bit, height 0", sized(4, 5, 0), "Invalid image size 5*0", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,6 +306,7 @@ TEST(BmpReadTest, RefusedVariantsGiveTheirTextAndResult) {
     EXPECT_TRUE(log.has(path + ": " + c.error));
     EXPECT_EQ(FRAME_IMPORT_BMP_RAW(path), nullptr);
     EXPECT_EQ(SURFACE_IMPORT_BMP(path, true), nullptr);
+    EXPECT_FALSE(IMAGE_READ_INFO(path).supported);
   }
   EXPECT_EQ(live_surface_count(), 0);
 }
@@ -489,6 +501,61 @@ TEST(BmpWriteTest, OverwritingCutsTheOldFileAndAFailedWriteKeepsIt) {
   FRAME_EXPORT_BMP8("keep.bmp", fr.get(), test_palette());
   EXPECT_EQ(read_file_bytes("keep.bmp"), "precious");
   EXPECT_TRUE(log.has("write_bmp_header: couldn't open keep.bmp"));
+}
+
+TEST(BmpWriteTest, AFullDiskKeepsTheOldFile) {
+  write_file_bytes("full.bmp", "precious");
+  LogWatch log;
+  {
+    FileSizeLimit limit;
+    FrameRef fr(FRAME_NEW(1024, static_cast<int32_t>(limit.limit() / 1024 + 1), 1, true));
+    FRAME_EXPORT_BMP8("full.bmp", fr.get(), test_palette());
+  }
+  EXPECT_EQ(read_file_bytes("full.bmp"), "precious");
+  EXPECT_FALSE(std::filesystem::exists("full.bmp.tmp"));
+  EXPECT_TRUE(log.has("write_bmp: couldn't write full.bmp")) << log.text();
+}
+
+TEST(BmpWriteTest, WriteBmpHeaderLeavesTheRestToTheCaller) {
+  FrameRef fr(FRAME_NEW(3, 2));
+  for (int i = 0; i < 6; ++i) fr->image[(i / 3) * fr->pitch + i % 3] = uint8_t(i + 1);
+  FRAME_EXPORT_BMP8("exported.bmp", fr.get(), test_palette());
+
+  const int32_t fnum = WRITE_BMP_HEADER("by_hand.bmp", 3, 2, 8);
+  ASSERT_GT(fnum, 0);
+  EXPECT_EQ(FILE_POS(fnum), 55);  // 1-based: byte 54 is next
+  std::string rest;
+  for (int i = 0; i < 256; ++i) rest += bytes({uint8_t(i / 2), uint8_t(255 - i), uint8_t(i), 0});
+  rest += bytes({4, 5, 6, 0, 1, 2, 3, 0});
+  ASSERT_EQ(FILE_PUT(fnum, kCurrentPos, rest), fileOK);
+  ASSERT_EQ(FILE_CLOSE(fnum), fileOK);
+  EXPECT_EQ(read_file_bytes("by_hand.bmp"), read_file_bytes("exported.bmp"));
+  FrameRef back(FRAME_IMPORT_BMP_RAW("by_hand.bmp"));
+  ASSERT_TRUE(back.get());
+  EXPECT_EQ(frame_rows(back.get()), frame_rows(fr.get()));
+
+  // 4 and 24 bits: the offsets, colour counts and image sizes of their layouts.
+  const int32_t f4 = WRITE_BMP_HEADER("h4.bmp", 5, 2, 4);
+  ASSERT_GT(f4, 0);
+  FILE_CLOSE(f4);
+  const std::string h4 = read_file_bytes("h4.bmp");
+  ASSERT_EQ(h4.size(), 54u);
+  EXPECT_EQ(field(h4, 2), 118u + 8u);
+  EXPECT_EQ(field(h4, 10), 118u);
+  EXPECT_EQ(field(h4, 34), 8u);
+  EXPECT_EQ(field(h4, 46), 16u);
+  const int32_t f24 = WRITE_BMP_HEADER("h24.bmp", 1, 3, 24);
+  ASSERT_GT(f24, 0);
+  FILE_CLOSE(f24);
+  const std::string h24 = read_file_bytes("h24.bmp");
+  EXPECT_EQ(field(h24, 10), 54u);
+  EXPECT_EQ(field(h24, 34), 12u);
+  EXPECT_EQ(field(h24, 46), 0u);
+  EXPECT_EQ(field(h24, 28) & 0xFFFF, 24u);
+
+  LogWatch log;
+  EXPECT_EQ(WRITE_BMP_HEADER("nofolder/h.bmp", 3, 2, 8), -1);
+  EXPECT_TRUE(log.has("write_bmp_header: couldn't open nofolder/h.bmp"));
 }
 
 TEST(BmpWriteTest, RefusedExports) {

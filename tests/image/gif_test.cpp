@@ -5,6 +5,7 @@
 #include "gfx/quantize.h"
 #include "image/image.h"
 #include "support/enginetest.h"
+#include "support/filesizelimit.h"
 #include "support/giffiles.h"
 #include "support/testutil.h"
 
@@ -297,6 +298,39 @@ TEST(GifTest, AFailedWriteMakesGifEndFail) {
   const std::vector<uint8_t> px = pixels_of(64, 64, 1);
   GifWriteFrame8(w, px.data(), 64, 64, 0, nullptr);
   EXPECT_FALSE(GifEnd(w));
+}
+
+TEST(GifTest, AFullDiskKeepsTheOldFile) {
+  write_file_bytes("frame.gif", "precious");
+  write_file_bytes("surface.gif", "precious");
+  LogWatch log;
+  Frame* fr = nullptr;
+  Surface* surf = nullptr;
+  {
+    FileSizeLimit limit;
+    // Noise: at least a byte per pixel in the file, twice the limit.
+    const int32_t h = static_cast<int32_t>(2 * limit.limit() / 1024 + 1);
+    uint32_t seed = 12345;
+    auto noise = [&](int, int) { return (seed = seed * 1103515245 + 12345) >> 24; };
+    fr = frame_of(1024, h, noise);
+    ASSERT_EQ(gfx_surfaceCreate(1024, h, SF_32bit, 0, &surf), 0);
+    for (int32_t i = 0; i < 1024 * h; ++i) surf->pixels32[i].col = noise(0, 0) * 0x010301;
+    FRAME_EXPORT_GIF(fr, "frame.gif", test_palette(), nullptr, false);
+    SURFACE_EXPORT_GIF(surf, "surface.gif", false);
+  }
+  for (const char* f : {"frame.gif", "surface.gif"}) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(read_file_bytes(f), "precious");
+    EXPECT_FALSE(std::filesystem::exists(std::string(f) + ".tmp"));
+    EXPECT_TRUE(log.has(std::string("GifEnd failed: couldn't write ") + f)) << log.text();
+  }
+  // With room the same exports replace the old files.
+  FRAME_EXPORT_GIF(fr, "frame.gif", test_palette(), nullptr, false);
+  SURFACE_EXPORT_GIF(surf, "surface.gif", false);
+  EXPECT_TRUE(decode_gif("frame.gif").ok);
+  EXPECT_TRUE(decode_gif("surface.gif").ok);
+  gfx_surfaceDestroy(&surf);
+  FRAME_UNLOAD(&fr);
 }
 
 TEST(GifTest, ExportsRefuseUnusablePictures) {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -288,6 +289,91 @@ TEST(JpegDecodeTest, ImportRefusesPicturesOverTheSizeLimit) {
   LogWatch log;
   EXPECT_EQ(SURFACE_IMPORT_JPEG("wide.jpg"), nullptr);
   EXPECT_TRUE(log.has("wide.jpg: image of 4100*1 pixels is too large to import"));
+}
+
+// A 236-byte baseline grey file claiming 4096 x 4096 pixels: one-code Huffman
+// tables (two bits a block), a restart marker wanted after every block, and
+// 90 bytes of scan for its 262144 blocks.
+std::string tiny_file_of_a_huge_picture() {
+  std::string f = bytes({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00}) + std::string(64, '\x01');
+  f += bytes({0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x10, 0x00, 0x10, 0x00, 0x01, 0x01, 0x11, 0x00});
+  for (uint8_t table : {0x00, 0x10})  // DC 0 and AC 0: one code of one bit, for symbol 0
+    f += bytes({0xFF, 0xC4, 0x00, 0x14, table, 0x01}) + std::string(15, '\0') + bytes({0x00});
+  f += bytes({0xFF, 0xDD, 0x00, 0x04, 0x00, 0x01});
+  f += bytes({0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00});
+  return f + std::string(90, '\0') + bytes({0xFF, 0xD9});
+}
+
+TEST(JpegDecodeTest, AFileTooShortForItsPictureIsRefusedFromItsHeader) {
+  const std::string tiny = tiny_file_of_a_huge_picture();
+  ASSERT_EQ(tiny.size(), 236u);
+  write_file_bytes("tiny.jpg", tiny);
+  LogWatch log;
+  const ImageInfo info = IMAGE_READ_INFO("tiny.jpg");
+  EXPECT_TRUE(info.valid);
+  EXPECT_FALSE(info.supported);
+  EXPECT_EQ(info.error, "Error code 8");
+  EXPECT_TRUE(log.has("tiny.jpg: 236 bytes can't hold a picture of 4096*4096 pixels")) << log.text();
+  // The browser's 8-bit preview asks for the description first; the 32-bit
+  // one imports at once, and the decoder refuses before the scans.
+  RGBcolor pal[256] = {};
+  EXPECT_EQ(IMAGE_IMPORT_AS_FRAME_8BIT("tiny.jpg", pal, false, -1), nullptr);
+  EXPECT_EQ(SURFACE_IMPORT_JPEG("tiny.jpg"), nullptr);
+  EXPECT_TRUE(log.has("ujDecodeFile error 8 in tiny.jpg"));
+
+  // The same tables over scan enough for every block (each one empty) make a
+  // picture, though the file holds no more than that.
+  std::string whole = tiny.substr(0, 144) + std::string(4096, '\0') + bytes({0xFF, 0xD9});
+  whole.replace(128, 6, "");              // no restart interval
+  whole.replace(76, 4, bytes({0x02, 0x00, 0x08, 0x00}));  // 2048 * 512 pixels: 16384 blocks
+  write_file_bytes("flat.jpg", whole);
+  EXPECT_TRUE(IMAGE_READ_INFO("flat.jpg").supported);
+  Surface* flat = SURFACE_IMPORT_JPEG("flat.jpg");
+  ASSERT_NE(flat, nullptr);
+  EXPECT_EQ(flat->width, 2048);
+  EXPECT_EQ(flat->height, 512);
+  EXPECT_EQ(flat->pixels32[2048 * 512 - 1].col, 0xFF808080u);  // DC 0: mid grey
+  gfx_surfaceDestroy(&flat);
+}
+
+// Only Huffman coding spends bits on every block: an arithmetic-coded file is
+// not read (no baseline decoder reads them), so no small file stands for a
+// huge picture.
+TEST(JpegDecodeTest, ArithmeticCodedFilesAreRefused) {
+  jpeg_compress_struct cinfo;
+  JumpError err;
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = jump_out;
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    std::free(out);
+    GTEST_SKIP() << "this libjpeg writes no arithmetic-coded files";
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = cinfo.image_height = 64;
+  cinfo.input_components = 1;
+  cinfo.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&cinfo);
+  cinfo.arith_code = TRUE;
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> row(64, 90);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  write_file_bytes("arith.jpg", std::string(reinterpret_cast<char*>(out), size));
+  std::free(out);
+  ASSERT_TRUE(libjpeg_decode(read_file_bytes("arith.jpg")).ok);
+  const ImageInfo info = IMAGE_READ_INFO("arith.jpg");
+  EXPECT_TRUE(info.valid);
+  EXPECT_FALSE(info.supported);
+  EXPECT_EQ(info.error, "Error code 8");
+  EXPECT_EQ(SURFACE_IMPORT_JPEG("arith.jpg"), nullptr);
 }
 
 TEST(JpegDecodeTest, ProgressiveWithoutJpegtran) {

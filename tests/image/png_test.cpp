@@ -135,6 +135,52 @@ TEST(PngTest, PalettedImportGivesIndicesAndPalette) {
   EXPECT_TRUE(log.has("FRAME_IMPORT_PALETTED_PNG: error "));
 }
 
+// The file with its PLTE chunk holding these entries (0xAARRGGBB; the tRNS
+// chunk, if any, is left as it is).
+std::string with_palette(std::string file, const std::vector<uint32_t>& palette) {
+  const size_t at = file.find("PLTE") - 4;
+  const size_t old_length = size_t{uint8_t(file[at])} << 24 | size_t{uint8_t(file[at + 1])} << 16 |
+                            size_t{uint8_t(file[at + 2])} << 8 | uint8_t(file[at + 3]);
+  std::string chunk(8 + palette.size() * 3 + 4, '\0');
+  auto put32 = [&](size_t pos, uint32_t v) {
+    for (int i = 0; i < 4; ++i) chunk[pos + i] = static_cast<char>(v >> (24 - 8 * i));
+  };
+  put32(0, static_cast<uint32_t>(palette.size() * 3));
+  chunk.replace(4, 4, "PLTE");
+  for (size_t i = 0; i < palette.size(); ++i)
+    for (int c = 0; c < 3; ++c) chunk[8 + 3 * i + c] = static_cast<char>(palette[i] >> (16 - 8 * c));
+  lodepng_chunk_generate_crc(reinterpret_cast<unsigned char*>(chunk.data()));
+  return file.replace(at, 12 + old_length, chunk);
+}
+
+TEST(PngTest, FourBitFilesGiveTheirOwnIndicesWhateverThePaletteHolds) {
+  // 20 entries, more than 4 bits index; 16 to 19 and 5 repeat the colours of 0 to 3.
+  std::vector<uint32_t> palette;
+  for (uint32_t i = 0; i < 16; ++i) palette.push_back(0xFF000000 | (i * 16) << 16 | (255 - i) << 8);
+  palette[5] = palette[2];
+  const std::vector<uint32_t> opaque16(palette.begin(), palette.end());
+  for (int i = 0; i < 4; ++i) palette.push_back(palette[i]);
+  write_file_bytes("p20.png", with_palette(png_file(6, 1, {0x01, 0x23, 0x4F}, 3, 4, opaque16), palette));
+  const std::vector<uint8_t> want = {0, 1, 2, 3, 4, 15};
+
+  RGBcolor pal[256];
+  Frame* fr = FRAME_IMPORT_PALETTED_PNG("p20.png", pal);
+  ASSERT_TRUE(fr);
+  EXPECT_EQ(std::vector<uint8_t>(fr->image, fr->image + 6), want);
+  EXPECT_EQ(pal[17].col, palette[17]);  // the entries are the file's, as it has them
+  FRAME_UNLOAD(&fr);
+
+  // The 16-colour import maps each index through its own slot.
+  SpritePalettePair pair;
+  ASSERT_TRUE(IMAGE_IMPORT_AS_FRAME_AND_PALETTE16(pair, "p20.png", nullptr));
+  ASSERT_TRUE(pair.sprite);
+  ASSERT_TRUE(pair.pal);
+  EXPECT_EQ(std::vector<uint8_t>(pair.sprite->image, pair.sprite->image + 6), want);
+  EXPECT_EQ(pair.pal->numcolors, 16);
+  FRAME_UNLOAD(&pair.sprite);
+  PALETTE16_UNLOAD(&pair.pal);
+}
+
 TEST(PngTest, TrueColourImportDropsAlpha) {
   struct Case {
     const char* name;

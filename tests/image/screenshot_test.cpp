@@ -259,6 +259,24 @@ TEST_F(ScreenTest, TheScreenForwarderKeepsOneFileUpToDateAndCtrlF12StopsIt) {
   EXPECT_TRUE(files_in(".", ".gif").empty());
 }
 
+TEST_F(ScreenTest, TheScreenForwarderReplacesItsFileOnlyWithThisFramesPicture) {
+  // The frame can't be written (a folder stands where the exporter's temporary
+  // file goes): a temporary file left by an earlier run must not take its place.
+  const std::string target = tmpdir + "screen.png";
+  const std::string temp = tmpdir + "screen.forwarding.png";
+  write_file_bytes(target, "last frame");
+  write_file_bytes(temp, "stale");
+  fs::create_directory(temp + ".tmp");
+  START_FORWARDING_SCREEN(target);
+  tick();
+  EXPECT_EQ(read_file_bytes(target), "last frame");
+  EXPECT_FALSE(fs::exists(temp));
+  fs::remove(temp + ".tmp");
+  tick();
+  EXPECT_TRUE(IMAGE_READ_INFO(target).supported);
+  STOP_RECORDING_VIDEO();
+}
+
 TEST_F(ScreenTest, StoppingDeletesOnlyFilesInsideARunFolder) {
   // The screen forwarder's target and a recording's second screen: deleted
   // inside this run's temporary folder, kept anywhere else.

@@ -157,6 +157,28 @@ TEST_F(SpriteCacheTest, SpritesKeepTheirGlobalAnimationsWhileTheyLive) {
   FRAME_UNLOAD(&other);
 }
 
+// Pairs outside the types and records are refused before the look-up: their
+// keys would alias cached sprites (type 0's global animations, type 0 record 0).
+TEST_F(SpriteCacheTest, BadPairsAreRefusedBeforeTheirKeysAreLookedUp) {
+  Frame* fr = FRAME_LOAD(0, 0);
+  ASSERT_NE(fr, nullptr);
+  ASSERT_NE(sprite_cache_entry(0, kGlobalAnimRecord), nullptr);
+  const std::pair<int32_t, int32_t> bad[] = {
+      {1, -1}, {0, kGlobalAnimRecord}, {-1, 1000000}, {13, -13000000}, {0, -1}};
+  for (auto [type, record] : bad) {
+    SCOPED_TRACE(testing::Message() << type << ", " << record);
+    LogWatch log;
+    Frame* got = FRAME_LOAD(type, record);
+    EXPECT_EQ(got, nullptr);
+    EXPECT_TRUE(log.has("frame_load: invalid type=" + std::to_string(type) + " and rec=" +
+                        std::to_string(record)))
+        << log.text();
+    FRAME_UNLOAD(&got);
+  }
+  EXPECT_EQ(fr->refcount, 2);  // no reference handed out by an aliasing key
+  FRAME_UNLOAD(&fr);
+}
+
 class SpriteCacheRefreshTest : public SpriteTest {
  protected:
   // walkabouts.rgfx with record r holding counts[r] frames of pattern seed*10+i.

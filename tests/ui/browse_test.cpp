@@ -357,7 +357,7 @@ TEST_F(BrowseTest, SortOrdersNamesEqualButForCaseAsTheExchangeSortDoes) {
 
 TEST_F(BrowseTest, ScriptCheckNeverLooksAtTheLastLine) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"include, plotscr.hsd\nx\n", true},
+      {"include, tidewater.lib\nx\n", true},
       {"\t GlobalVariable (1, a)\nx", true},
       {"defineconstant(1, a)", false},  // the only line is the last
       {"# script, commented\nx\n", false},

@@ -1,0 +1,43 @@
+// A full disk on the spot: while a FileSizeLimit lives, no file of the process
+// grows past limit() bytes, and a write beyond it fails (SIGXFSZ is ignored
+// meanwhile) instead of ending the process. The limit leaves the debug log
+// (whose failed writes would end the process) room to grow; a test writes a
+// file larger than limit().
+#pragma once
+
+#include "os/debug.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t log_room = 65536) {
+    std::error_code err;
+    const auto log_size = std::filesystem::file_size(log_dir + "g_debug.txt", err);
+    limit_ = (err ? 0 : static_cast<rlim_t>(log_size)) + log_room;
+    getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lower = old_;
+    lower.rlim_cur = std::min(limit_, old_.rlim_max);
+    setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  int64_t limit() const { return static_cast<int64_t>(limit_); }
+
+ private:
+  rlim_t limit_ = 0;
+  rlimit old_{};
+  void (*old_handler_)(int) = SIG_DFL;
+};

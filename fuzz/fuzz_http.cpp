@@ -1,6 +1,10 @@
-// The HTTP client's replies: a peer on 127.0.0.1 (an ephemeral port, nothing
+// The HTTP client's replies: a peer on 127.0.0.1 (ephemeral ports, nothing
 // else) takes one request and answers with the input, then closes; the client
 // reads it as a response. The peer gives up after a few seconds.
+//
+// Each exchange leaves its connection in TIME_WAIT for a minute, and both
+// ends are on this host: thousands of exchanges a second to one port would
+// use up the client's ports. So the peer listens on a pool of ports in turn.
 #include "fuzzsupport.h"
 
 #include "os/networkutil.h"
@@ -11,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -19,22 +24,29 @@
 namespace {
 
 constexpr int kPeerWaitMs = 5000;
+constexpr size_t kListeners = 64;
 
-int listener = -1;
-uint16_t port = 0;
+struct Listener {
+  int fd = -1;
+  uint16_t port = 0;
+};
+Listener listeners[kListeners];
+size_t next_listener = 0;
 
-void open_listener() {
-  listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener < 0) fuzz::finding("socket failed");
+Listener open_listener() {
+  Listener made;
+  made.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (made.fd < 0) fuzz::finding("socket failed");
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = 0;
   socklen_t length = sizeof address;
-  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 4) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+  if (bind(made.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(made.fd, 4) != 0 ||
+      getsockname(made.fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
     fuzz::finding(std::string("can't listen on 127.0.0.1: ") + std::strerror(errno));
-  port = ntohs(address.sin_port);
+  made.port = ntohs(address.sin_port);
+  return made;
 }
 
 bool wait_readable(int fd) {
@@ -44,7 +56,7 @@ bool wait_readable(int fd) {
 
 // One exchange: the request read to its end (the client shuts its side), the
 // reply written, the connection closed.
-void serve(const uint8_t* data, size_t size) {
+void serve(int listener, const uint8_t* data, size_t size) {
   if (!wait_readable(listener)) return;
   int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   if (peer < 0) return;
@@ -63,9 +75,11 @@ void serve(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (listener < 0) open_listener();
-  std::thread peer(serve, data, size);
-  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/fuzz";
+  Listener& listener = listeners[next_listener];
+  next_listener = (next_listener + 1) % kListeners;
+  if (listener.fd < 0) listener = open_listener();
+  std::thread peer(serve, listener.fd, data, size);
+  const std::string url = "http://127.0.0.1:" + std::to_string(listener.port) + "/fuzz";
   HttpRequest req;
   http_request_init(&req);
   const int32_t connected = http_request(&req, url.c_str(), "POST", "text/plain", "hello", 5);

@@ -39,7 +39,7 @@ fi
 
 # The line that names a finding in a target's output.
 finding_line() {
-  grep -m1 -E '^FINDING: |^SUMMARY: |ERROR: libFuzzer: |runtime error: ' "$1" || echo "(no report; see $1)"
+  grep -a -m1 -E '^FINDING: |^SUMMARY: |ERROR: libFuzzer: |runtime error: ' "$1" || echo "(no report; see $1)"
 }
 
 # Runs one input alone; answers "ok" or "failed: <what it printed>".

@@ -33,13 +33,15 @@ test: build
 test-release:
 	@bash scripts/check-tree.sh
 	@d=$$(mktemp -d) && (cd $$d && $(abspath $(RELEASE))/tarnwick -version >/dev/null); rc=$$?; rm -rf $$d; exit $$rc
-	ctest --test-dir $(RELEASE) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(RELEASE) -L 'whole|e2e' --output-on-failure -j $(JOBS)
 
 # The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Both runs start each unit-test program once as a whole process (label
+# whole); `ctest -L unit` runs every case in a process of its own instead.
 test-asan: deps
 	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_BUILD_E2E=OFF >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS) --target unit_tests
-	ctest --test-dir $(ASAN) -L unit --output-on-failure -j $(JOBS)
+	ctest --test-dir $(ASAN) -L whole --output-on-failure -j $(JOBS)
 
 # The fuzz targets built with clang in $(BUILD)/fuzz, each run briefly from its
 # seeds after replaying the saved reproducers (fuzz/run.sh).

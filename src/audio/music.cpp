@@ -20,6 +20,11 @@ MusicHooks music_hooks = kDefaultHooks;
 
 void reset_music_hooks() { music_hooks = kDefaultHooks; }
 
+void reset_music_state() {
+  reset_music_hooks();
+  global_sfx_volume = 1.0f;
+}
+
 void SETUPMUSIC() {
   music_backend.MUSIC_INIT();
   music_backend.SOUND_INIT();

@@ -38,3 +38,5 @@ struct MusicHooks {
 };
 extern MusicHooks music_hooks;
 void reset_music_hooks();
+// The hooks and the global effect volume as at program load.
+void reset_music_state();

@@ -3,25 +3,22 @@
 #include "audio/music.h"
 #include "backends/backends.h"
 #include "game/gameoptions.h"
+#include "game/gamereset.h"
 #include "game/windowsettings.h"
-#include "gamedata/binsize.h"
 #include "gamedata/enemy.h"
 #include "gamedata/fades.h"
-#include "gamedata/fixbits.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/npcs.h"
 #include "gamedata/sanity.h"
 #include "gamedata/scripttables.h"
-#include "gamedata/stringlist.h"
 #include "gamedata/tagnames.h"
 #include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
 #include "gfx/backendtable.h"
 #include "gfx/frame.h"
 #include "gfx/pacing.h"
-#include "gfx/palette16.h"
 #include "input/input.h"
 #include "os/cmdline.h"
 #include "os/debug.h"
@@ -31,7 +28,6 @@
 #include "os/paths.h"
 #include "os/workingdir.h"
 #include "slices/slices.h"
-#include "sprites/spritecache.h"
 #include "sprites/spriteload.h"
 #include "state/controls.h"
 #include "state/gameglobals.h"
@@ -517,22 +513,13 @@ void RESET_GAME_FINAL_CLEANUP() {
   if (gs.want.rungame.empty()) gs.shared_fullscreen_setting = 0;
   forget_fullscreen_toggle();
   game_hooks.CLEANUP_TEXT_BOX();
-  translations.CLEAR();
   game_hooks.RESETINTERPRETER();
   game_hooks.UNLOAD_MAP_DATA();
-  CLEANUP_GAME_SLICES();
-  CLEANUP_GLOBAL_RELOAD_DOC();
-  CLOSE_GENERAL_RELD();
-  CLEAR_BINSIZE_CACHE();
-  CLEAR_FIXBITS_CACHE();
   game_hooks.STOPSONG();
-  RESETSFX();
   CLEANUP_OTHER_TEMP_FILES();
-  lumpprefix.clear();
-  archinym.clear();
-  source_game.clear();
-  SPRITE_EMPTY_CACHE();
-  PALETTE16_RELOAD_CACHE();
+  // Everything of the game goes, from its slices and records to its sprites,
+  // sound effects and paths; what the run keeps for the next game stays.
+  reset_game_layer_state(ResetScope::game);
   if (!gs.browsed_for_game && gs.want.rungame.empty()) EXITPROGRAM(true, 0);
 
   DEBUGINFO("Recreating " + tmpdir);

@@ -17,6 +17,7 @@
 #include "image/overlays.h"
 #include "image/screenshot.h"
 #include "os/debug.h"
+#include "os/workingdir.h"
 #include "slices/slices.h"
 #include "sprites/spritetypes.h"
 #include "state/tags.h"
@@ -76,7 +77,7 @@ void overlay_text_box(const std::string& text, int32_t colour, int32_t page, int
   BASIC_TEXTBOX(text, colour, page, ypos);
 }
 
-std::string running_game() { return sourcerpg; }
+std::string running_game() { return source_game; }
 
 bool game_tag(int32_t tag, bool default_value) { return ISTAG(tag, default_value ? -1 : 0) != 0; }
 

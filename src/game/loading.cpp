@@ -121,7 +121,6 @@ void make_fresh_workingdir() {
 std::string short_game_name() { return TRIMEXTENSION(TRIMPATH(source_game)); }
 
 void per_game_settings() {
-  sourcerpg = source_game;
   const std::string name = short_game_name();
   game_settings_dir = settings_dir + SLASH + name;
   if (!ISDIR(game_settings_dir)) MAKEDIR(game_settings_dir);
@@ -389,18 +388,7 @@ void SELECT_AND_LOAD_GAME(const std::vector<std::string>& args) {
 void set_program_path(const std::string& path) { argv0 = path; }
 
 void reset_game_shell_state() {
-  source_game.clear();
-  game_is_folder = false;
-  game_data_cache_key.clear();
-  tick_length_ms = 55.0;
-  death_pending = check_for_death = false;
-  gmap.assign(1, 0);
-  inventory = {};
-  remembered_menu_cursors.assign(1, 0);
-  changed_lumps.clear();
-  last_formation = -1;
-  gold = 0;
-  npool = {std::vector<NpcDefinition>(1), std::vector<NpcDefinition>(1)};
+  game_font.assign(kFontArrayLength, 0);
   args_scanned = false;
   bad_game_argument = false;
   browse_start.clear();

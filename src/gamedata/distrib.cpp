@@ -32,7 +32,7 @@ constexpr std::array<Field, 9> kFields = {{
 
 std::string distrib_path() { return workingdir + SLASH + "distrib.reld"; }
 
-std::string default_pkgname() { return TRIMEXTENSION(TRIMPATH(sourcerpg)); }
+std::string default_pkgname() { return TRIMEXTENSION(TRIMPATH(source_game)); }
 std::string default_gamename() { return SPECIAL_CHAR_SANITIZE(LOAD_GAMENAME("")); }
 
 std::string current_year() {

@@ -393,6 +393,8 @@ constinit const TypeTable type_table_TagRangeCheck = {
 const HeroHooks default_hero_hooks = {default_add_battle_menu_item};
 HeroHooks hero_hooks = default_hero_hooks;
 
+void reset_hero_hooks() { hero_hooks = default_hero_hooks; }
+
 // ---- The record ------------------------------------------------------------------------
 
 HeroDefinition::HeroDefinition(int32_t id) { CREATE_BLANK_HERO_RELD(*this, id); }

@@ -110,6 +110,7 @@ struct HeroHooks {
 };
 extern HeroHooks hero_hooks;
 extern const HeroHooks default_hero_hooks;
+void reset_hero_hooks();
 
 // ---- Loading and saving ------------------------------------------------------------
 

@@ -16,6 +16,8 @@
 
 RGBcolor gamemasterpal[256] = {};
 
+void reset_gamemasterpal() { std::memset(gamemasterpal, 0, sizeof gamemasterpal); }
+
 namespace {
 
 constexpr std::array<uint32_t, 256> kBuiltInPalette = {
@@ -76,7 +78,7 @@ void LOADPALETTE(RGBcolor* pal, int32_t n) {
   int32_t fnum;
   if (OPENFILE(palettes_bin_path(), FOR_BINARY | ACCESS_READ, fnum) != 0) {
     std::array<int32_t, 3 * 256> old{};
-    XBLOAD(mas_path(), old, "master palette missing from " + sourcerpg);
+    XBLOAD(mas_path(), old, "master palette missing from " + source_game);
     CONVERTPALETTE(old.data(), pal);
     return;
   }

@@ -15,6 +15,8 @@ inline constexpr int32_t kPaletteRecordBytes = 768;
 // built-in one before that). Fades, the normal-palette switch and the hover
 // tint read it; masterpal (the display's) is filled from it by SETPAL.
 extern RGBcolor gamemasterpal[256];
+// All black, as before a game is loaded.
+void reset_gamemasterpal();
 
 // Palette n of palettes.bin (a negative n is logged and palette 0 used), with
 // alpha 255; past the end of the file every colour is black. Without

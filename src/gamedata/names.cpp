@@ -152,7 +152,10 @@ std::string READGLOBALSTRING(int32_t id, std::string_view default_text, int32_t 
   return global_table.substr(static_cast<size_t>(at + 1), static_cast<size_t>(n));
 }
 
-void reset_global_strings() { global_table.clear(); }
+void reset_global_strings() {
+  global_table.clear();
+  statnames.clear();
+}
 
 std::vector<GlobalStringDef> standard_global_strings() {
   std::vector<GlobalStringDef> defs;

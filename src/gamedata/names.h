@@ -18,7 +18,7 @@ void LOADGLOBALSTRINGS();
 // The text of entry id, cut to maxlen; default_text when the table is shorter
 // than 11 * id + 2 bytes. A stored empty text stays empty.
 std::string READGLOBALSTRING(int32_t id, std::string_view default_text, int32_t maxlen);
-// Empties the table (the state before a game is loaded).
+// Empties the table and statnames (the state before a game is loaded).
 void reset_global_strings();
 
 // The default and maximum length with which the standard screens read an id.

@@ -15,7 +15,6 @@
 #include <array>
 #include <filesystem>
 
-std::string sourcerpg;
 bool full_upgrade = false;
 bool time_upgrade = false;
 
@@ -44,14 +43,21 @@ std::string s(int64_t n) { return std::to_string(n); }
 const SanityHooks default_sanity_hooks = {no_future_warning, log_warning, log_upgrade_message};
 SanityHooks sanity_hooks = default_sanity_hooks;
 
+void reset_sanity_hooks() { sanity_hooks = default_sanity_hooks; }
+
+void reset_upgrade_options() {
+  full_upgrade = false;
+  time_upgrade = false;
+}
+
 void reset_future_warning() {
   warned_game.clear();
   warned_once = false;
 }
 
 void FUTURE_RPG_WARNING() {
-  if (warned_once && sourcerpg == warned_game) return;
-  warned_game = sourcerpg;
+  if (warned_once && source_game == warned_game) return;
+  warned_game = source_game;
   warned_once = true;
   DEBUG("Unsupported RPG file!");
   std::string text = "${K13}Unsupported RPG File${K-1}\n\n"

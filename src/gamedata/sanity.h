@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string>
 
-// The path of the game being played (file or folder), set by the game shell.
-extern std::string sourcerpg;
 // Set by the options "full-upgrade" and "time-upgrade"; never cleared.
 extern bool full_upgrade;
 extern bool time_upgrade;
@@ -21,7 +19,7 @@ inline constexpr int32_t kMaxElements = 64;
 // Warns (log and FUTURE_RPG_WARNING) about data a newer engine wrote; cuts
 // gen(89) to 64 elements; shows a missing binsize.bin of a version-6 game.
 void RPG_SANITY_CHECKS();
-// The full-screen "Unsupported RPG File" warning, once per sourcerpg.
+// The full-screen "Unsupported RPG File" warning, once per source_game.
 void FUTURE_RPG_WARNING();
 // Sets gen(0) to the last map before the first without any lump; missing
 // lumps of counted maps are shown; no map at all is fatal.
@@ -44,3 +42,6 @@ struct SanityHooks {
 };
 extern SanityHooks sanity_hooks;
 extern const SanityHooks default_sanity_hooks;
+void reset_sanity_hooks();
+// Both upgrade options off, as before the command line is read.
+void reset_upgrade_options();

@@ -98,9 +98,13 @@ void SAVE_WRP_HEADER(const std::string& filename, const WrpHeader& header) {
                 filename, "\r\n");
 }
 
-void LOAD_SCRIPT_TRIGGERS_AND_NAMES() {
+void reset_script_tables() {
   script_names.assign(1, IdNamePair{});
   trigger_table.clear();
+}
+
+void LOAD_SCRIPT_TRIGGERS_AND_NAMES() {
+  reset_script_tables();
   std::vector<IdNamePair> triggers;
   if (!read_table_lump(workingdir + SLASH + "lookup1.bin", triggers)) {
     DEBUGINFO("lookup1.bin missing");

@@ -50,6 +50,8 @@ extern std::vector<TriggerEntry> trigger_table;
 
 // Rebuilds both tables from the lumps (missing lumps are logged).
 void LOAD_SCRIPT_TRIGGERS_AND_NAMES();
+// Both tables empty (the placeholder only), as before a game is loaded.
+void reset_script_tables();
 // Writes a table lump of (id, name) records, as both lumps hold, whole
 // through path + ".tmp": a failed write keeps the old lump and is reported
 // ("save_script_table_lump: couldn't write " + path, an error). False then.

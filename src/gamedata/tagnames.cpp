@@ -33,6 +33,8 @@ std::vector<ItemTagsCache> itemtags;
 const TagCacheHooks default_tag_cache_hooks = {default_item_tags};
 TagCacheHooks tag_cache_hooks = default_tag_cache_hooks;
 
+void reset_tag_cache_hooks() { tag_cache_hooks = default_tag_cache_hooks; }
+
 std::string LOAD_TAG_NAME(int32_t tag) {
   if (tag == 0) return "";
   if (tag == 1) return "Never";

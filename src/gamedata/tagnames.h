@@ -53,6 +53,7 @@ struct TagCacheHooks {
 };
 extern TagCacheHooks tag_cache_hooks;
 extern const TagCacheHooks default_tag_cache_hooks;
+void reset_tag_cache_hooks();
 
 // The caches hold |tag| (either sign) for a hero id up to gen(genHighestHero)
 // or an item id up to gen(genHighestItem); false for 0, 1 and -1.

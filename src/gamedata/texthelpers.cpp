@@ -88,6 +88,8 @@ const TextHelperHooks default_text_helper_hooks = {
 };
 TextHelperHooks text_helper_hooks = default_text_helper_hooks;
 
+void reset_text_helper_hooks() { text_helper_hooks = default_text_helper_hooks; }
+
 namespace {
 
 int32_t font_textwidth(const std::string& text, int32_t font, bool withtags) {

@@ -31,6 +31,7 @@ struct TextHelperHooks {
 };
 extern TextHelperHooks text_helper_hooks;
 extern const TextHelperHooks default_text_helper_hooks;
+void reset_text_helper_hooks();
 
 // Installs SECONDS2STR as the pacing layer's duration formatter, and text/'s
 // measures and drawing into text_helper_hooks.

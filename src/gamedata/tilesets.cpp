@@ -39,6 +39,8 @@ void* copy_ptr_cell(const void* elem) {
 const TilesetHooks default_tileset_hooks = {&no_tags};
 TilesetHooks tileset_hooks = default_tileset_hooks;
 
+void reset_tileset_hooks() { tileset_hooks = default_tileset_hooks; }
+
 void reset_tilesets() {
   UNLOADMAPTILESETS(tilesets);
   tilesets.assign(16, nullptr);

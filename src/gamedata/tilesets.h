@@ -43,6 +43,7 @@ struct TilesetHooks {
 // Default: every tag gives its default.
 extern TilesetHooks tileset_hooks;
 extern const TilesetHooks default_tileset_hooks;
+void reset_tileset_hooks();
 
 // gmap index of the layer's tileset setting; above 15 a bug, giving 0.
 int32_t LAYER_TILESET_INDEX(int32_t layer);

@@ -37,6 +37,12 @@ void MASTERPAL_CHANGED() {
   clear_nearest_color_cache();
 }
 
+void reset_master_palette() {
+  std::memset(masterpal, 0, sizeof masterpal);
+  masterpal_tree_free();  // built again from masterpal when first needed
+  clear_nearest_color_cache();
+}
+
 namespace {
 
 constexpr double kFadeTickMs = 16.67;  // one fade step; 60 a second
@@ -1064,4 +1070,7 @@ void reset_modex_state() {
   min_resolution = {0, 0};
   resolution_unlocked = false;
   remembered_title.clear();
+  vpage = 0;
+  vpages_bitdepth = 8;
+  last_vispage = -1;
 }

@@ -22,6 +22,8 @@ extern RGBcolor masterpal[256];
 // Rebuilds the colour-matching structures after masterpal changed: the
 // master palette's colour tree and the nearest-colour cache.
 void MASTERPAL_CHANGED();
+// masterpal all black and no colour look-up built from it, as at program load.
+void reset_master_palette();
 
 // What the screen shows; differs from masterpal during and after fades.
 extern RGBcolor displaypal[256];  // the backend shows 8-bit pages with it; all zero at start
@@ -313,7 +315,7 @@ struct ModexHooks {
 extern ModexHooks modex_hooks;
 extern const ModexHooks default_modex_hooks;
 
-// Back to the state at program load: palette, presentation and window state,
+// Back to the state at program load: display palette, shown page, presentation and window state,
 // flags and hooks (the page table is VPAGES_QUIT's). For tests that share one
 // process; only while no polling thread runs.
 void reset_modex_state();

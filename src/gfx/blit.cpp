@@ -18,6 +18,8 @@
 
 int32_t blend_algorithm = 0;
 
+void reset_blend_algorithm() { blend_algorithm = 0; }
+
 namespace {
 
 // The 8-bit pixels of a Frame (its image or its 8-bit Surface's pixels) and

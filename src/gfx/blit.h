@@ -14,6 +14,8 @@ struct DrawOptions;
 // How blittwk matches blended colours back to master-palette indices:
 // 0 "Dither", 1 "Less dither", 2 "No dithering". Set by the slice drawer.
 extern int32_t blend_algorithm;
+// Back to 0, as at program load.
+void reset_blend_algorithm();
 
 // Draws spr onto destspr over destination columns startx..endx and rows
 // starty..endy (inclusive, already clipped to both Frames, non-empty).

@@ -543,6 +543,8 @@ int FRAME_PTR_COMPARE_FUNC(const void* a, const void* b) {
 // ---------------------------------------------------------------------------
 // Clipping
 
+void reset_clip_state() { clip_state = ClipState{}; }
+
 ClipState& GET_CLIPRECT(Frame* fr) {
   ClipState& c = clip_state;
   if (fr && fr != c.frame) {

@@ -151,6 +151,8 @@ struct ClipState {
 // The calling thread's record; when fr is given and not the record's Frame,
 // the record is first reset to the whole of fr.
 ClipState& GET_CLIPRECT(Frame* fr = nullptr);
+// The calling thread's record bound to no Frame (a freed Frame's address may come back).
+void reset_clip_state();
 void SETCLIP(int32_t left = 0, int32_t top = 0, int32_t right = 999999, int32_t bottom = 999999,
              Frame* fr = nullptr);
 // True when something drawable remains.

@@ -16,6 +16,16 @@ std::string global_config_file;
 std::string config_file;
 std::string config_prefix = "game.";
 
+void reset_game_config() {
+  config_file.clear();
+  config_prefix = "game.";
+}
+
+void reset_config_state() {
+  reset_game_config();
+  global_config_file.clear();
+}
+
 namespace {
 
 constexpr char kConfigName[] = "tarnwick_config.ini";

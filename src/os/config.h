@@ -15,6 +15,10 @@ extern std::string global_config_file;
 extern std::string config_file;
 // "game." until a game is chosen, then "game.game_" + the game's name + ".".
 extern std::string config_prefix;
+// No game's file and the prefix "game.", as before a game is chosen.
+void reset_game_config();
+// That, and no global file either (program load).
+void reset_config_state();
 
 // ---- Lines ------------------------------------------------------------------
 // A line matches key when it starts with key (ASCII case ignored), then any

@@ -245,6 +245,8 @@ void reset_debug_state() {
   INSTALL_DEBUG_LOG();
 }
 
+void reset_debug_hooks() { debug_hooks = default_debug_hooks; }
+
 void INSTALL_DEBUG_LOG() {
   report_hooks = {.DEBUGC_INTERNAL = &DEBUGC_INTERNAL, .SHOWERROR_INTERNAL = &SHOWERROR_INTERNAL};
 }

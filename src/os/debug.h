@@ -86,3 +86,5 @@ class DebugHooksGuard {
 // sites, error-screen state, error callback), the log installed as after
 // start-up, for tests that share one process.
 void reset_debug_state();
+// debug_hooks as at program load.
+void reset_debug_hooks();

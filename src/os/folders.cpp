@@ -151,6 +151,14 @@ std::string make_run_folder(const std::string& base, std::string& tried) {
 
 }  // namespace
 
+void reset_folders() {
+  orig_dir.clear();
+  app_dir.clear();
+  settings_dir.clear();
+  documents_dir.clear();
+  tmpdir.clear();
+}
+
 void SET_APP_DIR() { app_dir = ADD_TRAILING_SLASH(executable_folder()); }
 
 std::string GET_SETTINGS_DIR() {

@@ -13,6 +13,8 @@ extern std::string app_dir;        // the program's folder; ends in "/"
 extern std::string settings_dir;   // per-user settings folder; no trailing separator
 extern std::string documents_dir;  // a writable folder for the user's documents
 extern std::string tmpdir;         // this run's private temporary folder; ends in "/"
+// All five empty, as at program load (the folders on disk are left alone).
+void reset_folders();
 
 // app_dir = the folder of the running executable + "/" ("" when the system
 // can't tell, which reads as the current folder).

@@ -25,6 +25,8 @@
 OsHooks os_hooks{};
 const OsHooks default_os_hooks{};
 
+void reset_os_hooks() { os_hooks = default_os_hooks; }
+
 namespace {
 
 std::thread::id main_thread_id;

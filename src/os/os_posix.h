@@ -199,3 +199,4 @@ struct OsHooks {
 };
 extern OsHooks os_hooks;
 extern const OsHooks default_os_hooks;  // all null
+void reset_os_hooks();

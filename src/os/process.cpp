@@ -334,6 +334,8 @@ void clear_text_console() {
 constinit const ProcessHooks default_process_hooks = kDefaultHooks;
 constinit ProcessHooks process_hooks = kDefaultHooks;
 
+void reset_process_hooks() { process_hooks = default_process_hooks; }
+
 // ---- Processes ----------------------------------------------------------------
 
 ProcessHandle OPEN_PROCESS(const std::string& program, const std::vector<std::string>& args,

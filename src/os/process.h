@@ -132,3 +132,4 @@ struct ProcessHooks {
 };
 extern ProcessHooks process_hooks;
 extern const ProcessHooks default_process_hooks;
+void reset_process_hooks();

@@ -5,9 +5,17 @@
 #include <cstring>
 #include <filesystem>
 
+std::string source_game;
 std::string workingdir;
 std::string archinym;
 std::string lumpprefix;
+
+void reset_workingdir() {
+  source_game.clear();
+  workingdir.clear();
+  archinym.clear();
+  lumpprefix.clear();
+}
 
 namespace {
 

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+// The game being played: its absolute path (an .rpg file or a folder, no
+// trailing separator); "" when none. Set by the game shell's game selection.
+extern std::string source_game;
 // The working folder of the running game; during live preview the folder the
 // editor named, as given. Set by the game shell.
 extern std::string workingdir;
@@ -14,6 +17,8 @@ extern std::string archinym;
 // workingdir + "/" + archinym, the start of every per-game lump's path; ""
 // without a game. Set and cleared by the game shell with archinym.
 extern std::string lumpprefix;
+// All four empty: no game.
+void reset_workingdir();
 
 // File-open filters (os/filelayer.h): 1 hook, 2 open plainly, 3 refuse.
 // Files inside workingdir are hooked; opening one for writing while hooked

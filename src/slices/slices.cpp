@@ -66,6 +66,12 @@ const SliceHooks default_slice_hooks = {
 };
 SliceHooks slice_hooks = default_slice_hooks;
 
+void reset_slices_state() {
+  if (ScreenSlice) DELETESLICE(ScreenSlice);
+  ScreenResizePending = false;
+  slice_hooks = default_slice_hooks;
+}
+
 // ---------------------------------------------------------------------------
 // The type table
 

@@ -224,6 +224,9 @@ constexpr int32_t kLastBoxStyle = 14;
 // ScreenSlice at the current resolution, fills the type table's entries of
 // the types built here and installs the graphics core's UPDATESCREENSLICE hook.
 void init_slices();
+// Deletes ScreenSlice with every slice it holds; the default hooks. As at
+// program load: init_slices makes the screen slice again.
+void reset_slices_state();
 
 // Element-type tables "Slice ptr" and "SliceContext ptr": one borrowed pointer.
 extern const TypeTable type_table_slice_ptr;

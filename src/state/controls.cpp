@@ -23,6 +23,8 @@ const ControlHooks default_control_hooks = {&no_textbox, &no_vehicle_animating, 
                                             &no_walkabout_frame};
 ControlHooks control_hooks = default_control_hooks;
 
+void reset_control_hooks() { control_hooks = default_control_hooks; }
+
 bool PLAYER_IS_SUSPENDED() { return READBIT(&gen[genSuspendBits], 1, 0, kSuspendPlayerBit) != 0; }
 
 bool NORMAL_CONTROLS_DISABLED() {

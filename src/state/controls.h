@@ -29,3 +29,4 @@ struct ControlHooks {
 };
 extern ControlHooks control_hooks;
 extern const ControlHooks default_control_hooks;
+void reset_control_hooks();

@@ -1,6 +1,5 @@
 #include "state/gameglobals.h"
 
-std::string source_game;
 bool game_is_folder = false;
 std::string game_data_cache_key;
 double tick_length_ms = 55.0;
@@ -21,3 +20,18 @@ bool debug_keys_forced = false;
 bool spawned_by_editor = false;
 IPCChannel* master_channel = nullptr;
 std::string game_settings_dir;
+
+void reset_game_globals() {
+  game_is_folder = false;
+  game_data_cache_key.clear();
+  tick_length_ms = 55.0;
+  death_pending = check_for_death = false;
+  gmap.assign(1, 0);
+  inventory = {};
+  remembered_menu_cursors.assign(1, 0);
+  changed_lumps.clear();
+  last_formation = -1;
+  gold = 0;
+  npool = {std::vector<NpcDefinition>(1), std::vector<NpcDefinition>(1)};
+  game_settings_dir.clear();
+}

@@ -14,7 +14,6 @@
 struct IPCChannel;
 
 // ---- The running game (reset by the shell between games) ----------------------
-extern std::string source_game;          // absolute path of the game played; "" when none
 extern bool game_is_folder;              // the lumps are loose in workingdir (the editor's game)
 extern std::string game_data_cache_key;  // a new random number's text for every loaded game
 extern double tick_length_ms;            // every screen's SETWAIT; 55 until a game sets it
@@ -39,3 +38,7 @@ extern IPCChannel* master_channel;  // that channel; null otherwise
 
 // ---- Per game (set by game selection) -----------------------------------------
 extern std::string game_settings_dir;  // settings_dir + "/" + the game's short name
+
+// The running game's and the per-game globals as before a game is chosen
+// (the options' are reset_gameoptions_state's, game/gameoptions.h).
+void reset_game_globals();

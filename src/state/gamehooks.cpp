@@ -134,3 +134,5 @@ const GameHooks default_game_hooks = {
 };
 
 GameHooks game_hooks = default_game_hooks;
+
+void reset_game_hooks() { game_hooks = default_game_hooks; }

@@ -144,6 +144,7 @@ struct GameHooks {
 
 extern GameHooks game_hooks;
 extern const GameHooks default_game_hooks;
+void reset_game_hooks();
 
 // Lets a test swap entries of game_hooks; puts back what it found.
 class GameHooksGuard {

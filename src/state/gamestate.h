@@ -176,3 +176,8 @@ extern GameState GAMESTATE;
 
 // GAMESTATE as constructed: every party slot empty with no equipment.
 void reset_gamestate();
+// GAMESTATE as constructed but for what the run carries into its next game:
+// how the game was chosen, the shared full-screen setting and its file, the
+// next-game request with its script arguments, and the script trigger log's
+// switch and file.
+void reset_gamestate_for_next_game();

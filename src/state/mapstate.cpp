@@ -78,6 +78,8 @@ const MapStateHooks default_mapstate_hooks = {
     nothing, nothing, nothing, nothing, no_lump, no_flags, no_command};
 MapStateHooks mapstate_hooks = default_mapstate_hooks;
 
+void reset_mapstate_hooks() { mapstate_hooks = default_mapstate_hooks; }
+
 std::string MAPSTATETEMP(int32_t number, const std::string& prefix) {
   return tmpdir + prefix + std::to_string(number);
 }

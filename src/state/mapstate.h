@@ -56,6 +56,7 @@ struct MapStateHooks {
 };
 extern MapStateHooks mapstate_hooks;
 extern const MapStateHooks default_mapstate_hooks;
+void reset_mapstate_hooks();
 
 // tmpdir + prefix + number ("-" for negatives).
 std::string MAPSTATETEMP(int32_t number, const std::string& prefix);

@@ -38,6 +38,8 @@ int32_t hero_of(int32_t v) { return v > 0 ? v - 1 : ~v; }
 const PartyHooks default_party_hooks = {no_add, no_delete, swap_records, no_updates, no_levelmp};
 PartyHooks party_hooks = default_party_hooks;
 
+void reset_party_hooks() { party_hooks = default_party_hooks; }
+
 int32_t ACTIVE_PARTY_SLOTS() { return 4; }
 int32_t ACTIVE_PARTY_SIZE() { return count_occupied(0, ACTIVE_PARTY_SLOTS() - 1); }
 int32_t PARTY_SIZE() { return count_occupied(0, kPartySlots - 1); }

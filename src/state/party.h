@@ -57,3 +57,4 @@ struct PartyHooks {
 // nothing; DOSWAP exchanges the two HeroState records.
 extern PartyHooks party_hooks;
 extern const PartyHooks default_party_hooks;
+void reset_party_hooks();

@@ -18,6 +18,8 @@ std::array<int32_t, kTagElements> onetime{};
 const TagHooks default_tag_hooks = {do_nothing, do_nothing};
 TagHooks tag_hooks = default_tag_hooks;
 
+void reset_tag_hooks() { tag_hooks = default_tag_hooks; }
+
 void settag_overflow(std::span<int32_t> bits, int64_t bit, bool on) {
   SETBIT(bits.data(), static_cast<int32_t>(bits.size()), 0, static_cast<int32_t>(std::min<int64_t>(bit, INT32_MAX)),
          on ? 1 : 0);

@@ -66,6 +66,7 @@ struct TagHooks {
 // Both default to doing nothing (no map, no menus).
 extern TagHooks tag_hooks;
 extern const TagHooks default_tag_hooks;
+void reset_tag_hooks();
 
 // After changing tags: the NPCs (when npcs is true) and the menus.
 void TAG_UPDATES(bool npcs);

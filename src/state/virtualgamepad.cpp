@@ -31,6 +31,8 @@ bool player_suspended() { return READBIT(gen.data(), static_cast<int32_t>(gen.si
 const VirtualGamepadHooks default_vgamepad_hooks = {&on_mobile, &never, &never, &never, &never};
 VirtualGamepadHooks vgamepad_hooks = default_vgamepad_hooks;
 
+void reset_vgamepad_hooks() { vgamepad_hooks = default_vgamepad_hooks; }
+
 bool CALC_VIRTUAL_GAMEPAD_STATE() {
   VirtualGamepadState& vg = GAMESTATE.vgamepad;
   if (!vgamepad_hooks.running_on_mobile()) return false;

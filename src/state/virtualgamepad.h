@@ -37,6 +37,7 @@ struct VirtualGamepadHooks {
 };
 extern VirtualGamepadHooks vgamepad_hooks;
 extern const VirtualGamepadHooks default_vgamepad_hooks;
+void reset_vgamepad_hooks();
 
 bool CALC_VIRTUAL_GAMEPAD_STATE();
 void UPDATE_VIRTUAL_GAMEPAD_DISPLAY();

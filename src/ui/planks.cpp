@@ -60,6 +60,8 @@ const PlankHooks default_plank_hooks = {
 };
 PlankHooks plank_hooks = default_plank_hooks;
 
+void reset_plank_hooks() { plank_hooks = default_plank_hooks; }
+
 // ---- Planks: finding, building, state ---------------------------------------------
 
 bool DEFAULT_IS_PLANK(Slice* sl) {

@@ -61,6 +61,7 @@ struct PlankHooks {
 };
 extern PlankHooks plank_hooks;
 extern const PlankHooks default_plank_hooks;
+void reset_plank_hooks();
 
 // ---- Planks: finding, building, state ---------------------------------------------
 

@@ -73,6 +73,11 @@ void report_error(errorlevel level, const char* srcfile, int line, const char* f
   KEEP_CALL_SITE();
 }
 
+void reset_report_state() {
+  set_error_callback(nullptr);
+  report_hooks = default_report_hooks;
+}
+
 void set_error_callback(ErrorCallback callback) {
   error_callback = callback ? callback : static_cast<ErrorCallback>(&debugc);
 }

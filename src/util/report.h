@@ -54,3 +54,5 @@ struct ReportHooks {
 };
 extern ReportHooks report_hooks;
 extern const ReportHooks default_report_hooks;
+// debugc as the error callback and the default hooks, as at program load.
+void reset_report_state();

@@ -129,6 +129,11 @@ void RESEED_PRNG(double seed) {
   mt_seeded = true;
 }
 
+void reset_random_state() {
+  mt_next = kMtWords;
+  mt_seeded = false;
+}
+
 double RANDO() { return mt_draw() * 0x1p-32; }
 
 int32_t RANDINT(int32_t n) {

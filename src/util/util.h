@@ -93,6 +93,8 @@ int32_t BITCOUNT(int32_t value);
 void RESEED_PRNG(double seed);
 // A double in [0, 1). A draw before any seeding first seeds with 327680.
 double RANDO();
+// Unseeded again, as at program load (the next draw seeds with 327680).
+void reset_random_state();
 // floor(n * RANDO()): 0..n-1 for n > 0, 0 for n = 0, n..0 for n < 0.
 int32_t RANDINT(int32_t n);
 // A random integer around n within about percent % of n: n - a .. n + a - 1 with

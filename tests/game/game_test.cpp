@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include "game/gamereset.h"
 #include "gamedata/gen.h"
 #include "gfx/allmodex.h"
 #include "gfx/backendtable.h"
@@ -42,13 +43,10 @@ std::vector<std::string> calls;
 
 class GameShellTest : public testing::Test {
  protected:
+  // The test program's reset runs before and after every test
+  // (tests/support/test_main.cpp).
   void SetUp() override {
-    std::memcpy(saved_masterpal_, masterpal, sizeof saved_masterpal_);
     calls.clear();
-    reset_game_shell_state();
-    reset_gamestate();
-    reset_gen();
-    workingdir.clear();
     debug_hooks.NOTIFICATION = [](const std::string& msg, int) {
       calls.push_back("shown " + msg.substr(0, msg.find('\n')));
       return 0;
@@ -59,20 +57,9 @@ class GameShellTest : public testing::Test {
       return browse_answer;
     };
   }
-  void TearDown() override {
-    // Fades and queued fade-ins set the draw palette.
-    std::memcpy(masterpal, saved_masterpal_, sizeof saved_masterpal_);
-    MASTERPAL_CHANGED();
-    party_hooks = default_party_hooks;
-    reset_game_shell_state();
-    reset_gamestate();
-    reset_gen();
-    workingdir.clear();
-  }
   static std::string abs(const std::string& path) { return fs::absolute(path).string(); }
 
   static inline std::string browse_answer;
-  RGBcolor saved_masterpal_[256];
   DebugHooksGuard debug_guard_;
   GameHooksGuard hooks_guard_;
   FreshFolder folder_;
@@ -97,7 +84,7 @@ TEST_F(GameShellTest, SelectTakesRpgFilesAndFoldersWithAnArchinym) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    reset_game_shell_state();
+    reset_game_layer_state(ResetScope::game);
     GAMESTATE.game_chosen = 0;
     EXPECT_EQ(SELECT_RPG_OR_RPGDIR(c.path), c.accepted);
     EXPECT_EQ(GAMESTATE.game_chosen != 0, c.accepted);
@@ -291,15 +278,6 @@ class FinalCleanupTest : public GameShellTest {
     lumpprefix = tmpdir + "playing.tmp/x";
     SETUPGAMESLICES();
   }
-  void TearDown() override {
-    DESTROYGAMESLICES();
-    release_keepalive_lock();
-    tmpdir.clear();
-    lumpprefix.clear();
-    speedcontrol = true;
-    VPAGES_QUIT();
-    GameShellTest::TearDown();
-  }
   std::optional<EnvGuard> tmp_env_;
 };
 
@@ -341,8 +319,6 @@ class MapControlsTest : public GameShellTest {
  protected:
   void SetUp() override {
     GameShellTest::SetUp();
-    reset_input_state();
-    reset_replay_state();
     INSTALL_REPLAY_HOOKS();
     on_tile = true;
     game_hooks.WALKER_ON_TILE = [](int32_t) { return on_tile; };
@@ -362,12 +338,6 @@ class MapControlsTest : public GameShellTest {
     game_hooks.UPDATE_HERO_PATHFINDING_MENU_QUEUE = [] {};
     npc_used = false;
     menu_key = false;
-  }
-  void TearDown() override {
-    if (input_replay_active) STOP_REPLAYING_INPUT("", 0);
-    reset_replay_state();
-    reset_input_state();
-    GameShellTest::TearDown();
   }
   // Holds these keys (newly pressed) in the next tick and reads it.
   void hold(const std::vector<int32_t>& scancodes) {
@@ -468,13 +438,6 @@ class MainLoopTest : public GameShellTest {
       calls.push_back("load " + std::to_string(slot) + " [" + prefix + "]");
     };
     SETUPGAMESLICES();
-  }
-  void TearDown() override {
-    DESTROYGAMESLICES();
-    lumpprefix.clear();
-    speedcontrol = true;
-    VPAGES_QUIT();
-    GameShellTest::TearDown();
   }
 };
 

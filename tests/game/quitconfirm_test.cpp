@@ -76,9 +76,6 @@ class QuitConfirmTest : public uitest::UiTest {
   void SetUp() override {
     UiTest::SetUp();
     init_slices();
-    reset_gen();
-    reset_gamestate();
-    reset_playtimer_state();
     timer_hooks.WRITE_CHECKPOINT = [] {};
     std::filesystem::create_directories("game");
     workingdir = std::filesystem::absolute("game").string();
@@ -96,12 +93,6 @@ class QuitConfirmTest : public uitest::UiTest {
   }
   void TearDown() override {
     DELETESLICE(leader);
-    control_hooks = default_control_hooks;
-    CLOSE_GENERAL_RELD();
-    workingdir.clear();
-    reset_playtimer_state();
-    reset_gamestate();
-    reset_gen();
     UiTest::TearDown();
   }
   // Runs the question on the script; the loop ticks it ran.

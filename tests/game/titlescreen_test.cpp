@@ -67,14 +67,9 @@ void tick_limit() {
 
 class TitleScreenTest : public testing::Test {
  protected:
+  // The test program's reset runs before and after every test
+  // (tests/support/test_main.cpp).
   void SetUp() override {
-    std::memcpy(saved_masterpal_, masterpal, sizeof saved_masterpal_);
-    reset_game_shell_state();
-    reset_gamestate();
-    reset_gen();
-    reset_input_state();
-    reset_replay_state();
-    reset_pacing_state();
     now_s = 100.0;
     pacing_hooks.clock = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
@@ -92,24 +87,6 @@ class TitleScreenTest : public testing::Test {
     tmp_env_.emplace("TMPDIR", fs::absolute("tmp").c_str());
     tmpdir = GET_TMPDIR();
     settings_dir = fs::absolute("settings").string();
-  }
-  void TearDown() override {
-    if (input_replay_active) STOP_REPLAYING_INPUT("", 0);
-    std::memcpy(masterpal, saved_masterpal_, sizeof saved_masterpal_);
-    MASTERPAL_CHANGED();
-    release_keepalive_lock();
-    PALETTE16_EMPTY_CACHE();  // filled by the game's loading
-    reset_game_shell_state();
-    reset_gamestate();
-    reset_gen();
-    workingdir.clear();
-    lumpprefix.clear();
-    tmpdir.clear();
-    settings_dir.clear();
-    VPAGES_QUIT();
-    reset_replay_state();
-    reset_input_state();
-    reset_pacing_state();
   }
 
   // The demo game chosen and loaded as from the command line, then the
@@ -136,7 +113,6 @@ class TitleScreenTest : public testing::Test {
     return TITLESCREEN();
   }
 
-  RGBcolor saved_masterpal_[256];
   DebugHooksGuard debug_guard_;
   GameHooksGuard hooks_guard_;
   FreshFolder folder_;

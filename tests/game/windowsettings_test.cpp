@@ -76,26 +76,9 @@ class WindowSettingsTest : public testing::Test {
     gfx_present = &fake_present;
     gfx_backend_hooks.SWITCH_GFX_BACKEND = &fake_switch;
     VPAGES_INIT();
-    reset_gen();
-    reset_gamestate();
     config_file = "game.ini";
   }
-  void TearDown() override {
-    VPAGES_QUIT();
-    reset_modex_state();
-    reset_vpage_hooks();
-    reset_backend_table();
-    reset_window_settings();
-    reset_gen();
-    reset_gamestate();
-    config_file.clear();
-    spawned_by_editor = false;
-    SliceTable.Root = nullptr;
-    zoom_given_on_cmdline = window_mode_given_on_cmdline = false;
-    vpage = 0;
-    last_vispage = -1;
-    GET_CLIPRECT().frame = nullptr;
-  }
+  void TearDown() override { SliceTable.Root = nullptr; }  // a test's own Root, not the tree's
   static void game_wants(int32_t w, int32_t h, int32_t tenths, int32_t fullscreen, int32_t independent) {
     gen[194] = w;
     gen[195] = h;

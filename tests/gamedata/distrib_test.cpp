@@ -1,4 +1,5 @@
 #include "gamedata/distrib.h"
+#include "os/workingdir.h"
 
 #include "gamedatatest.h"
 
@@ -12,7 +13,7 @@ class DistribTest : public GameDataTest {
  protected:
   void SetUp() override {
     GameDataTest::SetUp();
-    sourcerpg = "/games/My Quest.rpg";
+    source_game = "/games/My Quest.rpg";
     write_game(GameBuilder().add_lump("browse.txt", browse_lump("My Quest!\x86", "about")));
   }
   static std::string this_year() {

@@ -20,21 +20,16 @@
 #include <filesystem>
 #include <string>
 
+// A game's working folder "game" with the lumps of archinym "quest"; the test
+// program's reset runs before and after every test (tests/support/test_main.cpp).
 class GameDataTest : public testing::Test {
  protected:
   void SetUp() override {
     record_error_screens();
-    reset_game_state();
     workingdir = std::filesystem::absolute("game").string();
     archinym = "quest";
     lumpprefix = workingdir + "/" + archinym;
     std::filesystem::create_directories(workingdir);
-  }
-  void TearDown() override {
-    reset_game_state();
-    workingdir.clear();
-    archinym.clear();
-    lumpprefix.clear();
   }
 
   // Writes the game's lumps into the working folder (replacing files of the
@@ -47,17 +42,6 @@ class GameDataTest : public testing::Test {
     CLEAR_FIXBITS_CACHE();
   }
   std::string game_file(const std::string& name) const { return workingdir + "/" + name; }
-
-  static void reset_game_state() {
-    close_lazily_closed_files();
-    reset_gen();
-    CLOSE_GENERAL_RELD();
-    CLEAR_BINSIZE_CACHE();
-    CLEAR_FIXBITS_CACHE();
-    reset_future_warning();
-    sanity_hooks = default_sanity_hooks;
-    sourcerpg.clear();
-  }
 
   DebugHooksGuard hooks_guard_;
   FreshFolder folder_;

@@ -38,23 +38,6 @@ class GfxResourceTest : public GameDataTest {
  protected:
   void SetUp() override {
     GameDataTest::SetUp();
-    reset_state();
     VPAGES_INIT();
-  }
-  void TearDown() override {
-    VPAGES_QUIT();
-    reset_state();
-    reset_modex_state();
-    reset_pacing_state();
-    GameDataTest::TearDown();
-  }
-  static void reset_state() {
-    reset_uilook();
-    std::memset(gamemasterpal, 0, sizeof gamemasterpal);
-    DEFPAL_CACHE_FORGET();
-    reset_normal_palette_scope();
-    reset_fade_game_link();
-    reset_box_border_hooks();
-    GET_CLIPRECT().frame = nullptr;
   }
 };

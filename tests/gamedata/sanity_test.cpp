@@ -3,6 +3,7 @@
 #include "gamedata/maplumps.h"
 #include "gamedatatest.h"
 #include "os/folders.h"
+#include "os/workingdir.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ class SanityTest : public GameDataTest {
     warning_screens.clear();
     pop_warnings.clear();
     upgrade_messages.clear();
-    sourcerpg = "/games/quest.rpg";
+    source_game = "/games/quest.rpg";
     gen[genVersion] = 21;
   }
   GameBuilder current_game() {
@@ -67,7 +68,7 @@ TEST_F(SanityTest, NewerRecordSizesWarnOncePerGame) {
   EXPECT_NE(warning_screens[0].find("be aware that some things might not work right..."), std::string::npos);
 
   // Another game in the same run gets its own warning.
-  sourcerpg = "/games/other.rpg";
+  source_game = "/games/other.rpg";
   RPG_SANITY_CHECKS();
   EXPECT_EQ(warning_screens.size(), 2u);
 }

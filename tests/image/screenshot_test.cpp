@@ -62,6 +62,8 @@ std::vector<std::string> files_in(const std::string& folder, const std::string& 
   return out;
 }
 
+// Each test starts in an empty folder of its own with the engine as at
+// program load, and the engine is reset after it (tests/support/test_main.cpp).
 class ScreenTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -85,25 +87,6 @@ class ScreenTest : public testing::Test {
     // No gifsicle: it would rewrite recordings behind the tests' backs.
     path_ = std::make_unique<EnvGuard>("PATH", "/nonexistent");
     SETKEYS();
-  }
-  void TearDown() override {
-    reset_recorder_state();
-    STOP_REPLAYING_INPUT("", 1);
-    clear_openfile_hook();
-    reset_screenshot_state();
-    reset_overlay_state();
-    reset_replay_state();
-    reset_input_state();
-    reset_engineoptions_state();
-    VPAGES_QUIT();
-    reset_modex_state();
-    reset_vpage_hooks();
-    reset_pacing_state();
-    reset_backend_table();
-    reset_text_state();
-    reset_drawing_hooks();
-    path_.reset();
-    debug_hooks.NOTIFICATION = default_debug_hooks.NOTIFICATION;
   }
   std::unique_ptr<EnvGuard> path_;
   // One 55 ms tick of a screen loop: the deadline, the input, the shown page.

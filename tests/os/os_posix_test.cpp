@@ -407,6 +407,7 @@ TEST(OsPosixTest, ThreadLocalKeysRunOut) {
   EXPECT_NE(log_text().find("! Error: TlsAlloc failed: Resource temporarily unavailable"), std::string::npos);
   TLS_FREE_KEY(keys[3]);
   EXPECT_EQ(TLS_ALLOC_KEY(), keys[3]);
+  for (TlsKey key : keys) TLS_FREE_KEY(key);  // for the tests after this one
 }
 
 // ---- Drives -----------------------------------------------------------------

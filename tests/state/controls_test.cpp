@@ -14,16 +14,9 @@ bool vehicle_animating() { return vehicle; }
 class ControlsTest : public testing::Test {
  protected:
   void SetUp() override {
-    reset_gen();
-    reset_gamestate();
     textbox = vehicle = false;
     control_hooks.textbox_showing = &textbox_showing;
     control_hooks.VEHICLE_IS_ANIMATING = &vehicle_animating;
-  }
-  void TearDown() override {
-    control_hooks = default_control_hooks;
-    reset_gamestate();
-    reset_gen();
   }
 };
 

@@ -16,8 +16,6 @@ std::vector<std::string> calls;
 class PartyTest : public testing::Test {
  protected:
   void SetUp() override {
-    reset_gamestate();
-    reset_gen();
     calls.clear();
     party_hooks.ADDHERO = [](int32_t hero, int32_t slot, int32_t level, bool rename, bool load) {
       calls.push_back("add " + std::to_string(hero) + " " + std::to_string(slot) + " " + std::to_string(level) +
@@ -30,11 +28,6 @@ class PartyTest : public testing::Test {
     };
     party_hooks.PARTY_CHANGE_UPDATES = [] { calls.push_back("updates"); };
     party_hooks.RESET_LEVELMP = [](int32_t slot) { calls.push_back("levelmp " + std::to_string(slot)); };
-  }
-  void TearDown() override {
-    party_hooks = default_party_hooks;
-    reset_gamestate();
-    reset_gen();
   }
   // Hero id + 100 in each slot given.
   static void fill(std::initializer_list<int32_t> slots) {

@@ -63,20 +63,10 @@ class PlayTimerTest : public GfxResourceTest {
     fake_now = 100.0;
     pacing_hooks.clock = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
-    reset_playtimer_state();
-    reset_gamestate();
     rec = Recorded{};
     timer_hooks = {&rec_plotstr_is_empty, &rec_set_plotstr, &rec_trigger, &rec_arg, &rec_checkpoint};
     std::filesystem::create_directories("run");
     tmpdir = std::filesystem::absolute("run").string() + "/";
-  }
-  void TearDown() override {
-    reset_playtimer_state();
-    reset_tempfiles_state();
-    reset_gamestate();
-    tmpdir.clear();
-    reset_backend_table();
-    GfxResourceTest::TearDown();
   }
   static void set_play(int32_t d, int32_t h, int32_t m, int32_t s) {
     gen[genPlayDays] = d;

@@ -179,12 +179,9 @@ TEST_F(DialogsTest, WarningIgnoresKeysAtFirstAndClosesOnCancel) {
   EXPECT_LT(ticks_seen, 20 + 20);
 }
 
+// The tables INSTALL_UI_HOOKS fills are put back by the test program's reset
+// after each test (tests/support/test_main.cpp).
 TEST_F(DialogsTest, LowerLayersReachTheDialogsThroughTheirHooks) {
-  DebugHooksGuard debug_guard;
-  const BackendsHooks saved_backends = backends_hooks;
-  const ProcessHooks saved_process = process_hooks;
-  const SanityHooks saved_sanity = sanity_hooks;
-  const TextHelperHooks saved_text = text_helper_hooks;
   INSTALL_UI_HOOKS();
   play(taps({{2, SC_DOWN}, {4, SC_ENTER}, {8, SC_Q}}));
   EXPECT_EQ(backends_hooks.MULTICHOICE("Which?", {"a", "b", "c"}, 0, -1), 1);
@@ -193,22 +190,10 @@ TEST_F(DialogsTest, LowerLayersReachTheDialogsThroughTheirHooks) {
   EXPECT_NE(sanity_hooks.POP_WARNING, default_sanity_hooks.POP_WARNING);
   EXPECT_NE(text_helper_hooks.EDGEBOXSTYLE, default_text_helper_hooks.EDGEBOXSTYLE);
   EXPECT_EQ(hero_hooks.ADD_HERO_BATTLE_MENU_ITEM, &ADD_HERO_BATTLE_MENU_ITEM);
-  hero_hooks = default_hero_hooks;
   EXPECT_EQ(music_sdl_hooks.run_settings_menu, &RUN_MODPLUG_SETTINGS_MENU);
-  reset_music_sdl_hooks();
-  backends_hooks = saved_backends;
-  menu_hooks = default_menu_hooks;
-  dialog_hooks = default_dialog_hooks;
-  process_hooks = saved_process;
-  sanity_hooks = saved_sanity;
-  text_helper_hooks = saved_text;
 }
 
 TEST_F(DialogsTest, MenusTakeTheGamesColoursAndBoxStyles) {
-  const MenuHooks saved_menu = menu_hooks;
-  const DialogHooks saved_dialog = dialog_hooks;
-  const UiColorTable saved_uilook = uilook;
-  const BoxStyleTable saved_boxlook = boxlook;
   uilook[1] = 201;
   boxlook[3] = {.edgecol = 77, .bgcol = 78, .border = 0};
   INSTALL_UI_HOOKS();
@@ -216,10 +201,6 @@ TEST_F(DialogsTest, MenusTakeTheGamesColoursAndBoxStyles) {
   EXPECT_EQ(menu_hooks.box_edge_colour(3), 77);
   EXPECT_EQ(menu_hooks.box_edge_colour(kBoxStyles), 201) << "a style past the table: UI colour 1";
   EXPECT_EQ(menu_hooks.OVERLAY_MESSAGE_VISIBLE, &OVERLAY_MESSAGE_VISIBLE);
-  menu_hooks = saved_menu;
-  dialog_hooks = saved_dialog;
-  uilook = saved_uilook;
-  boxlook = saved_boxlook;
 }
 
 TEST_F(DialogsTest, YesOrNoPicksTheCaption) {

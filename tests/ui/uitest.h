@@ -94,14 +94,9 @@ inline std::string page_pic(int32_t page, int x0, int y0, int w, int h) {
 
 class UiTest : public testing::Test {
  protected:
+  // The test program's reset runs before and after every test
+  // (tests/support/test_main.cpp): only what differs from program load is set.
   void SetUp() override {
-    reset_input_state();
-    reset_replay_state();
-    reset_pacing_state();
-    reset_text_state();
-    reset_drawing_hooks();
-    reset_menus_state();
-    reset_dialogs_state();
     now_s = 100.0;
     pacing_hooks.clock = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
@@ -120,20 +115,7 @@ class UiTest : public testing::Test {
     io_mousebits = &fake_mousebits;
     mouse = FakeMouse{};
   }
-  void TearDown() override {
-    on_tick = nullptr;
-    if (input_replay_active) STOP_REPLAYING_INPUT("", 0);
-    VPAGES_QUIT();
-    vpage = 0;
-    reset_menus_state();
-    reset_dialogs_state();
-    reset_text_state();
-    reset_drawing_hooks();
-    reset_replay_state();
-    reset_input_state();
-    reset_pacing_state();
-    GET_CLIPRECT().frame = nullptr;
-  }
+  void TearDown() override { on_tick = nullptr; }
 
   // Replays ticks from the next SETKEYS on.
   void play(const std::vector<TwkkeysTick>& ticks) {

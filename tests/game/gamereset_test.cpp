@@ -1,0 +1,138 @@
+// The game layer's reset: two games played one after the other in one
+// process, the second without the first's lumps, and the whole reset of the
+// test fixture putting back the hooks the shell and the UI install.
+#include "game/gamereset.h"
+
+#include "backends/backends.h"
+#include "backends/music_sdl.h"
+#include "game/game.h"
+#include "gamedata/defpal.h"
+#include "gamedata/gen.h"
+#include "gamedata/heroes.h"
+#include "gamedata/npcs.h"
+#include "gamedata/sanity.h"
+#include "gamedata/texthelpers.h"
+#include "gfx/allmodex.h"
+#include "gfx/pacing.h"
+#include "os/debug.h"
+#include "os/folders.h"
+#include "os/process.h"
+#include "os/workingdir.h"
+#include "support/fakebackend.h"
+#include "support/gamedatalumps.h"
+#include "support/maplumps.h"
+#include "support/shellgames.h"
+#include "support/testutil.h"
+#include "state/gameglobals.h"
+#include "state/gamestate.h"
+#include "state/tags.h"
+#include "ui/dialogs.h"
+#include "ui/menus.h"
+#include "ui/musicmenu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class Table>
+bool same_table(const Table& a, const Table& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+double now_s = 100.0;
+double fake_clock() { return now_s; }
+void fake_sleep(int32_t ms) { now_s += ms / 1000.0; }
+
+class GameResetTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    pacing_hooks.clock = &fake_clock;
+    pacing_hooks.sleep_ms = &fake_sleep;
+    load_fake_backend(fake_);
+    VPAGES_INIT();
+    fs::create_directory("tmp");
+    fs::create_directory("settings");
+    tmp_env_.emplace("TMPDIR", fs::absolute("tmp").c_str());
+    tmpdir = GET_TMPDIR();
+    settings_dir = fs::absolute("settings").string();
+  }
+
+  std::optional<EnvGuard> tmp_env_;
+  FakeBackend fake_;
+};
+
+TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
+  // Both games have the same archive name, so they unpack to the same lumps
+  // in the same working folder; only the first has global NPCs and default
+  // walkabout palettes.
+  NpcDefinition npc;
+  npc.picture = 7;
+  npc.palette = 3;
+  GameBuilder first = shell_game("quest", {.gen = {{genMaxLevel, 9}}});
+  first.add_lump("globalnpcs1.n", npcd_lump({npc, npc, npc})).add_lump("defpal4.bin", defpal_lump({5, 6}));
+  ASSERT_EQ(first.write_rpg("first.rpg"), "");
+  ASSERT_EQ(shell_game("quest").write_rpg("second.rpg"), "");
+
+  SELECT_AND_LOAD_GAME({fs::absolute("first.rpg").string()});
+  ASSERT_EQ(source_game, fs::absolute("first.rpg").string());
+  ASSERT_EQ(npool[1].size(), 3u);
+  ASSERT_EQ(GETDEFAULTPAL(4, 1), 6);
+  ASSERT_EQ(gen[genMaxLevel], 9);
+  // What playing it changed.
+  tags[2] = 1;
+  gold = 500;
+  inventory[0].used = true;
+  inventory[0].id = 3;
+  GAMESTATE.want.rungame = fs::absolute("second.rpg").string();
+  // What the run keeps.
+  GAMESTATE.shared_fullscreen_setting = -1;
+  autotest_mode = true;
+  const std::string run_folder = tmpdir;
+
+  GAMESTATE.game_running = -1;
+  RESET_GAME_FINAL_CLEANUP();  // the next game is pending: returns
+  EXPECT_EQ(source_game, "");
+  EXPECT_EQ(lumpprefix, "");
+  EXPECT_EQ(GAMESTATE.want.rungame, fs::absolute("second.rpg").string()) << "kept for game selection";
+  EXPECT_TRUE(GAMESTATE.shared_fullscreen_setting);
+  EXPECT_TRUE(autotest_mode);
+  EXPECT_EQ(tmpdir, run_folder);
+  EXPECT_TRUE(fs::is_directory(tmpdir)) << "made again, empty";
+
+  SELECT_AND_LOAD_GAME({});
+  EXPECT_EQ(source_game, fs::absolute("second.rpg").string());
+  EXPECT_TRUE(GAMESTATE.started_by_rungame);
+  EXPECT_EQ(npool[1], std::vector<NpcDefinition>(1)) << "the first game's global NPCs";
+  EXPECT_EQ(GETDEFAULTPAL(4, 1), -1) << "the first game's default palettes";
+  EXPECT_EQ(gen[genMaxLevel], 0);
+  EXPECT_EQ(tags[2], 0);
+  EXPECT_EQ(gold, 0);
+  EXPECT_FALSE(inventory[0].used);
+}
+
+TEST_F(GameResetTest, TheWholeResetPutsBackTheHooksThatTheProgramInstalls) {
+  INSTALL_UI_HOOKS();
+  INSTALL_TEXT_HELPER_HOOKS();
+  INSTALL_GAME_SHELL_HOOKS();
+  reset_game_layer_state(ResetScope::process);
+  EXPECT_TRUE(same_table(debug_hooks, default_debug_hooks));
+  EXPECT_TRUE(same_table(backends_hooks, default_backends_hooks));
+  EXPECT_TRUE(same_table(sanity_hooks, default_sanity_hooks));
+  EXPECT_TRUE(same_table(process_hooks, default_process_hooks));
+  EXPECT_TRUE(same_table(text_helper_hooks, default_text_helper_hooks));
+  EXPECT_TRUE(same_table(menu_hooks, default_menu_hooks));
+  EXPECT_TRUE(same_table(dialog_hooks, default_dialog_hooks));
+  EXPECT_TRUE(same_table(hero_hooks, default_hero_hooks));
+  EXPECT_NE(music_sdl_hooks.run_settings_menu, &RUN_MODPLUG_SETTINGS_MENU);
+  EXPECT_TRUE(vpages.empty());
+  EXPECT_EQ(tmpdir, "");
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+#include "support/programreset.h"
+
+#include "formats/basereset.h"
+
+void reset_program_state() { reset_base_state(ResetScope::process); }

@@ -22,7 +22,7 @@ namespace {
 constexpr double kLimit = 2.0;
 constexpr int32_t kAttacks = 200;
 
-void BM_TwoLoadRecords(benchmark::State& state) {
+void BM_TwoLoadRecords(benchutil::State& state) {
   const std::string dt6 = lumpprefix + ".dt6", bin = workingdir + "/attack.bin";
   std::vector<int32_t> buf(348, 0);
   int32_t id = 0;
@@ -34,7 +34,7 @@ void BM_TwoLoadRecords(benchmark::State& state) {
   }
 }
 
-void BM_LoadAttackData(benchmark::State& state) {
+void BM_LoadAttackData(benchutil::State& state) {
   AttackDefinition attack;
   int32_t id = 0;
   for (auto _ : state) {
@@ -44,13 +44,10 @@ void BM_LoadAttackData(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_TwoLoadRecords)->UseRealTime();
-BENCHMARK(BM_LoadAttackData)->UseRealTime();
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  benchutil::Bench bench(argc, argv);
   benchutil::TempFolder folder;
   if (folder.path().empty()) return 2;
   workingdir = folder.path();
@@ -73,14 +70,13 @@ int main(int argc, char** argv) {
   LOADATTACKDATA(check, 3);
   if (check.name.size() != 8) return 2;
 
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nratios\n");
-  const bool ok = benchutil::print_ratio(reporter, "LOADATTACKDATA / its two LOADRECORD calls", "BM_LoadAttackData",
-                                         "BM_TwoLoadRecords", kLimit, 48);
+  bench.add("BM_TwoLoadRecords", BM_TwoLoadRecords);
+  bench.add("BM_LoadAttackData", BM_LoadAttackData);
+  bench.ratio("LOADATTACKDATA / its two LOADRECORD calls", "BM_LoadAttackData", "BM_TwoLoadRecords",
+              kLimit);
+  bool ok = bench.run();
   close_lazily_closed_files();
   workingdir.clear();
   lumpprefix.clear();
-  benchmark::Shutdown();
   return ok ? 0 : 1;
 }

@@ -1,15 +1,14 @@
-// The 8-bit blitter and the Surface copies, each against a baseline measured in
-// the same run (limits on the ratio of medians over the repetitions):
+// The 8-bit blitter and the Surface copies, each against a baseline timed
+// interleaved with it:
 //   FRAME_DRAW, plain, of a 320x200 and a 1280x720 page   <= 1.2x memcpy of its rows
 //   FRAME_DRAW, colour 0 transparent, same pages          <= 1.5x a `d = s ? s : d` loop
 //   the same through a Palette16, colours 0-15, 320x200   <= 2x   the same loop
 //   10,000 clipped 20x20 transparent sprites onto 320x200 <= 2x   as many 20-row memcpy loops
 //   surface copy 8-bit to 32-bit, 1920x1080               <= 1.3x a `d[i] = pal[s[i]]` loop
 //   surface copy 32-bit opaque, 1920x1080                 <= 1.2x memcpy
-// Each measured benchmark carries its ratio as the counter "ratio"; the summary
-// at the end prints one line per ratio. Exit status 1 when a limit is missed.
-// On a busy machine run with --benchmark_repetitions=5 (and perhaps
-// --benchmark_enable_random_interleaving=true): the ratios use the medians.
+// The summary at the end prints one line per ratio: the median over pairs of
+// batches of the two sides run back to back. Exit status 1 when a limit is
+// missed.
 #include "gfx/frame.h"
 
 #include "gfx/palette16.h"
@@ -22,11 +21,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -101,17 +97,16 @@ void make_sprite_positions(int32_t pw, int32_t ph) {
 
 // ---- Baselines
 
-void memcpy_rows(benchmark::State& state, const PagePair* p) {
+void memcpy_rows(benchutil::State& state, const PagePair* p) {
   for (auto _ : state) {
     for (int32_t y = 0; y < p->h; y++)
       std::memcpy(p->dst->image + size_t(y) * p->dst->pitch,
                   p->src->image + size_t(y) * p->src->pitch, size_t(p->w));
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p->bytes()));
 }
 
-void select_loop(benchmark::State& state, const PagePair* p) {
+void select_loop(benchutil::State& state, const PagePair* p) {
   for (auto _ : state) {
     const uint8_t* s = p->src->image;
     uint8_t* d = p->dst->image;
@@ -121,10 +116,9 @@ void select_loop(benchmark::State& state, const PagePair* p) {
     for (size_t i = 0; i < n; i++) d[i] = s[i] ? s[i] : d[i];
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p->bytes()));
 }
 
-void sprite_memcpy(benchmark::State& state) {
+void sprite_memcpy(benchutil::State& state) {
   const uint8_t* s = sprite->image;
   uint8_t* page = sprite_page->image;
   const int32_t pitch = sprite_page->pitch;
@@ -136,10 +130,9 @@ void sprite_memcpy(benchmark::State& state) {
       benchmark::ClobberMemory();
     }
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kSpriteDraws);
 }
 
-void lut_loop(benchmark::State& state) {
+void lut_loop(benchutil::State& state) {
   for (auto _ : state) {
     const uint8_t* s = surf8->pixels8;
     uint32_t* d = &surf32b->pixels32[0].col;
@@ -149,52 +142,46 @@ void lut_loop(benchmark::State& state) {
     for (size_t i = 0; i < kPixels32; i++) d[i] = pal[s[i]];
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels32));
 }
 
-void memcpy32(benchmark::State& state) {
+void memcpy32(benchutil::State& state) {
   for (auto _ : state) {
     std::memcpy(surf32b->pixels, surf32a->pixels, kPixels32 * 4);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels32 * 4));
 }
 
 // ---- The engine
 
-void draw_page(benchmark::State& state, const PagePair* p, bool trans, const Palette16* pal) {
+void draw_page(benchutil::State& state, const PagePair* p, bool trans, const Palette16* pal) {
   for (auto _ : state) {
     FRAME_DRAW(p->src, pal, 0, 0, trans, p->dst);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p->bytes()));
 }
 
-void draw_sprites(benchmark::State& state) {
+void draw_sprites(benchutil::State& state) {
   for (auto _ : state) {
     for (const XYPair& pos : sprite_positions) {
       FRAME_DRAW(sprite, nullptr, pos.x, pos.y, true, sprite_page);
       benchmark::ClobberMemory();
     }
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kSpriteDraws);
 }
 
-void copy_8_to_32(benchmark::State& state) {
+void copy_8_to_32(benchutil::State& state) {
   for (auto _ : state) {
     gfx_surfaceCopy(nullptr, surf8, lut, nullptr, false, nullptr, surf32b, &default_drawoptions);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels32));
 }
 
-void copy_32(benchmark::State& state) {
+void copy_32(benchutil::State& state) {
   for (auto _ : state) {
     gfx_surfaceCopy(nullptr, surf32a, nullptr, nullptr, false, nullptr, surf32b,
                     &default_drawoptions);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixels32 * 4));
 }
 
 // ---- Ratios
@@ -217,39 +204,10 @@ const std::vector<Ratio> kRatios = {
     {"surface copy 32 opaque 1920x1080 / memcpy", "copy32", "memcpy1920x4", 1.2},
 };
 
-// The shared reporter, adding the counter "ratio" (against the baseline's
-// median) to the measured benchmarks as they are shown.
-class BlitReporter : public benchutil::RatioReporter {
- public:
-  using RatioReporter::RatioReporter;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    record(runs);
-    std::vector<Run> shown = runs;
-    for (Run& run : shown) {
-      const bool has_time = run.run_type == Run::RT_Iteration || run.aggregate_name == "mean" ||
-                            run.aggregate_name == "median";
-      if (run.error_occurred || !has_time) continue;
-      const double t = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      for (const Ratio& r : kRatios) {
-        const double base = seconds_of(r.baseline);
-        if (r.measured == run.run_name.function_name && base > 0)
-          run.counters["ratio"] = benchmark::Counter(t / base);
-      }
-    }
-    ConsoleReporter::ReportRuns(shown);
-  }
-};
-
-void add(const char* name, std::function<void(benchmark::State&)> fn) {
-  benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMicrosecond)->UseRealTime();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchutil::Bench bench(argc, argv);
 
   if (!make_pages(page320) || !make_pages(page1280)) return 2;
   sprite = FRAME_NEW(kSpriteSize, kSpriteSize, 1, true);
@@ -276,35 +234,27 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 256; i++) lut[i].col = 0xFF000000u | (uint32_t(i) * 0x010203u);
 
   // Each baseline before the benchmarks measured against it.
-  add("memcpy320", [](benchmark::State& s) { memcpy_rows(s, &page320); });
-  add("blit320_plain", [](benchmark::State& s) { draw_page(s, &page320, false, nullptr); });
-  add("memcpy1280", [](benchmark::State& s) { memcpy_rows(s, &page1280); });
-  add("blit1280_plain", [](benchmark::State& s) { draw_page(s, &page1280, false, nullptr); });
-  add("select320", [](benchmark::State& s) { select_loop(s, &page320); });
-  add("blit320_trans", [](benchmark::State& s) { draw_page(s, &page320, true, nullptr); });
-  add("blit320_trans_pal", [](benchmark::State& s) {
+  bench.add("memcpy320", [](benchutil::State& s) { memcpy_rows(s, &page320); });
+  bench.add("blit320_plain", [](benchutil::State& s) { draw_page(s, &page320, false, nullptr); });
+  bench.add("memcpy1280", [](benchutil::State& s) { memcpy_rows(s, &page1280); });
+  bench.add("blit1280_plain", [](benchutil::State& s) { draw_page(s, &page1280, false, nullptr); });
+  bench.add("select320", [](benchutil::State& s) { select_loop(s, &page320); });
+  bench.add("blit320_trans", [](benchutil::State& s) { draw_page(s, &page320, true, nullptr); });
+  bench.add("blit320_trans_pal", [](benchutil::State& s) {
     PagePair p4{320, 200, page320_4bit, page320.dst};
     draw_page(s, &p4, true, &remap);
   });
-  add("select1280", [](benchmark::State& s) { select_loop(s, &page1280); });
-  add("blit1280_trans", [](benchmark::State& s) { draw_page(s, &page1280, true, nullptr); });
-  add("sprites_memcpy", sprite_memcpy);
-  add("sprites_clipped", draw_sprites);
-  add("lut1920", lut_loop);
-  add("copy8to32", copy_8_to_32);
-  add("memcpy1920x4", memcpy32);
-  add("copy32", copy_32);
+  bench.add("select1280", [](benchutil::State& s) { select_loop(s, &page1280); });
+  bench.add("blit1280_trans", [](benchutil::State& s) { draw_page(s, &page1280, true, nullptr); });
+  bench.add("sprites_memcpy", sprite_memcpy);
+  bench.add("sprites_clipped", draw_sprites);
+  bench.add("lut1920", lut_loop);
+  bench.add("copy8to32", copy_8_to_32);
+  bench.add("memcpy1920x4", memcpy32);
+  bench.add("copy32", copy_32);
 
-  // Colours only on a terminal: a reporter of our own doesn't see --benchmark_color.
-  BlitReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                              : benchmark::ConsoleReporter::OO_Tabular);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-
-  bool ok = true;
-  std::printf("\nratios (medians of the repetitions)\n");
-  for (const Ratio& r : kRatios)
-    ok &= benchutil::print_ratio(reporter, r.what.c_str(), r.measured.c_str(), r.baseline.c_str(),
-                                 r.limit, 48);
+  for (const Ratio& r : kRatios) bench.ratio(r.what, r.measured, r.baseline, r.limit);
+  bool ok = bench.run();
 
   gfx_surfaceDestroy(&surf8);
   gfx_surfaceDestroy(&surf32a);
@@ -316,6 +266,5 @@ int main(int argc, char** argv) {
     FRAME_UNLOAD(&p->src);
     FRAME_UNLOAD(&p->dst);
   }
-  benchmark::Shutdown();
   return ok ? 0 : 1;
 }

@@ -35,7 +35,7 @@ void build_folder() {
   }
 }
 
-void BM_StableSortOfCaptions(benchmark::State& st) {
+void BM_StableSortOfCaptions(benchutil::State& st) {
   for (auto _ : st) {
     std::vector<std::string> v = captions;
     std::stable_sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) {
@@ -47,7 +47,7 @@ void BM_StableSortOfCaptions(benchmark::State& st) {
   }
 }
 
-void BM_BuildListing(benchmark::State& st) {
+void BM_BuildListing(benchutil::State& st) {
   std::vector<BrowseMenuEntry> tree;
   for (auto _ : st) {
     BrowseMenuState br;
@@ -63,11 +63,8 @@ void BM_BuildListing(benchmark::State& st) {
 
 }  // namespace
 
-BENCHMARK(BM_StableSortOfCaptions)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BuildListing)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  benchutil::Bench bench(argc, argv);
   folder = (std::filesystem::temp_directory_path() / "twbench_browse.XXXXXX").string();
   if (!mkdtemp(folder.data())) return 2;
   build_folder();
@@ -80,17 +77,13 @@ int main(int argc, char** argv) {
     for (int32_t i = br.drives_shown; i <= br.mstate.last; i++) captions.push_back(tree[i].caption);
     std::printf("entries listed after the drives: %zu\n", captions.size());
   }
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nratios\n");
-  const double listing = reporter.seconds_of("BM_BuildListing");
-  benchutil::print_ratio(reporter, "BUILD_LISTING / stable_sort of the captions", "BM_BuildListing",
-                         "BM_StableSortOfCaptions");
-  const bool ok = listing > 0 && listing <= 0.250;
-  std::printf("%-44s %8.1f ms  (limit 250 ms)  %s\n", "BUILD_LISTING of 3000 entries", listing * 1000,
-              ok ? "ok" : "TOO SLOW");
+  bench.add("BM_StableSortOfCaptions", BM_StableSortOfCaptions);
+  bench.add("BM_BuildListing", BM_BuildListing);
+  bench.ratio("BUILD_LISTING / stable_sort of the captions", "BM_BuildListing",
+              "BM_StableSortOfCaptions");
+  bench.below("BUILD_LISTING of 3000 entries", "BM_BuildListing", 0.250);
+  bool ok = bench.run();
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
-  benchmark::Shutdown();
   return ok ? 0 : 1;
 }

@@ -25,103 +25,88 @@ const RectType kWhole = {0, 0, kW, kH};
 
 // ---- Baselines
 
-void BM_MemsetPage8(benchmark::State& state) {
+void BM_MemsetPage8(benchutil::State& state) {
   int c = 0;
   for (auto _ : state) {
     std::memset(page8->image, ++c & 255, static_cast<size_t>(kW) * kH);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH);
 }
 
-void BM_MemsetPage32(benchmark::State& state) {
+void BM_MemsetPage32(benchutil::State& state) {
   int c = 0;
   for (auto _ : state) {
     std::memset(page32->surface->pixels, ++c & 255, static_cast<size_t>(kW) * kH * 4);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH * 4);
 }
 
 // ---- Primitives
 
-void BM_Rectangle8(benchmark::State& state) {
+void BM_Rectangle8(benchutil::State& state) {
   int c = 0;
   for (auto _ : state) {
     RECTANGLE(page8, kWhole, ++c & 255);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH);
 }
 
-void BM_Fuzzyrect8(benchmark::State& state) {
+void BM_Fuzzyrect8(benchutil::State& state) {
   int c = 0;
   for (auto _ : state) {
     FUZZYRECT(page8, kWhole, ++c & 255, 50);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH);
 }
 
 // The moving chequer of DRAW_BACKGROUND: 25% in 3-pixel cells.
-void BM_Fuzzyrect8Chequer(benchmark::State& state) {
+void BM_Fuzzyrect8Chequer(benchutil::State& state) {
   int c = 0;
   for (auto _ : state) {
     ++c;
     FUZZYRECT(page8, kWhole, c & 255, 25, false, 3, c);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH);
 }
 
-void BM_Rectangle32(benchmark::State& state) {
+void BM_Rectangle32(benchutil::State& state) {
   int c = 0;
   for (auto _ : state) {
     RECTANGLE(page32, kWhole, ++c & 255);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH * 4);
 }
 
-void BM_Fuzzyrect32(benchmark::State& state) {
+void BM_Fuzzyrect32(benchutil::State& state) {
   int c = 0;
   for (auto _ : state) {
     FUZZYRECT(page32, kWhole, ++c & 255, 50);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH * 4);
 }
 
 }  // namespace
 
-BENCHMARK(BM_MemsetPage8)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Rectangle8)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Fuzzyrect8)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Fuzzyrect8Chequer)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_MemsetPage32)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Rectangle32)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Fuzzyrect32)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  benchutil::Bench bench(argc, argv);
   page8 = FRAME_NEW(kW, kH, 1, true);
   page32 = FRAME_NEW(kW, kH, 1, true, false, true);
   if (!page8 || !page32) return 2;
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-
-  auto ratio = [&](const char* what, const char* measured, const char* baseline, double limit) {
-    return benchutil::print_ratio(reporter, what, measured, baseline, limit);
-  };
-  std::printf("\nratios\n");
-  bool ok = ratio("RECTANGLE 8-bit / memset", "BM_Rectangle8", "BM_MemsetPage8", 1.2);
-  ok &= ratio("FUZZYRECT 50% 8-bit / memset", "BM_Fuzzyrect8", "BM_MemsetPage8", 4.0);
-  ratio("FUZZYRECT 25% zoom 3 8-bit / memset", "BM_Fuzzyrect8Chequer", "BM_MemsetPage8", 0);
-  ratio("RECTANGLE 32-bit / memset of its bytes", "BM_Rectangle32", "BM_MemsetPage32", 0);
-  ratio("FUZZYRECT 50% 32-bit / memset of its bytes", "BM_Fuzzyrect32", "BM_MemsetPage32", 0);
+  bench.add("BM_MemsetPage8", BM_MemsetPage8);
+  bench.add("BM_Rectangle8", BM_Rectangle8);
+  bench.add("BM_Fuzzyrect8", BM_Fuzzyrect8);
+  bench.add("BM_Fuzzyrect8Chequer", BM_Fuzzyrect8Chequer);
+  bench.add("BM_MemsetPage32", BM_MemsetPage32);
+  bench.add("BM_Rectangle32", BM_Rectangle32);
+  bench.add("BM_Fuzzyrect32", BM_Fuzzyrect32);
+  bench.ratio("RECTANGLE 8-bit / memset", "BM_Rectangle8", "BM_MemsetPage8", 1.2);
+  bench.ratio("FUZZYRECT 50% 8-bit / memset", "BM_Fuzzyrect8", "BM_MemsetPage8", 4.0);
+  bench.ratio("FUZZYRECT 25% zoom 3 8-bit / memset", "BM_Fuzzyrect8Chequer", "BM_MemsetPage8");
+  bench.ratio("RECTANGLE 32-bit / memset of its bytes", "BM_Rectangle32", "BM_MemsetPage32");
+  bench.ratio("FUZZYRECT 50% 32-bit / memset of its bytes", "BM_Fuzzyrect32", "BM_MemsetPage32");
+  bool ok = bench.run();
 
   FRAME_UNLOAD(&page8);
   FRAME_UNLOAD(&page32);
-  benchmark::Shutdown();
   return ok ? 0 : 1;
 }

@@ -36,25 +36,23 @@ int32_t any_resolution() { return -1; }
 // Opacities of a 60-step fade, so the arithmetic can't be folded away.
 double opacity(int64_t i) { return fade_weight(static_cast<int32_t>(i % 60) + 1, 60); }
 
-void BM_Memcpy(benchmark::State& state) {
+void BM_Memcpy(benchutil::State& state) {
   std::vector<uint8_t> a(kBytes, 7), b(kBytes);
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), kBytes);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 
-void BM_FadeStep32(benchmark::State& state) {
+void BM_FadeStep32(benchutil::State& state) {
   int64_t i = 0;
   for (auto _ : state) {
     fade_page_32bit(page, picture, nullptr, fade_to, opacity(i++));
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 
-void BM_FadeStep32FromColour(benchmark::State& state) {
+void BM_FadeStep32FromColour(benchutil::State& state) {
   RGBcolor black;
   black.col = 0xFF000000u;
   int64_t i = 0;
@@ -62,21 +60,19 @@ void BM_FadeStep32FromColour(benchmark::State& state) {
     fade_page_32bit(page, picture, &black, fade_to, opacity(i++));
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 
-void BM_FadeStep32WithSetvispage(benchmark::State& state) {
+void BM_FadeStep32WithSetvispage(benchutil::State& state) {
   int64_t i = 0;
   for (auto _ : state) {
     fade_page_32bit(page, picture, nullptr, fade_to, opacity(i++));
     SETVISPAGE(page, false);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 
 // What an 8-bit step computes: 768 channels, then one palette present.
-void BM_FadeStep8(benchmark::State& state) {
+void BM_FadeStep8(benchutil::State& state) {
   RGBcolor start[256];
   std::memcpy(start, displaypal, sizeof start);
   int64_t i = 0;
@@ -94,14 +90,8 @@ void BM_FadeStep8(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_FadeStep32)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_FadeStep32FromColour)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_FadeStep32WithSetvispage)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_FadeStep8)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  benchutil::Bench bench(argc, argv);
   SET_DEFAULT_GFX_FUNCTION_PTRS();
   gfx_present = &present_nothing;
   gfx_setpal = &setpal_nothing;
@@ -122,21 +112,21 @@ int main(int argc, char** argv) {
   picture = DUPLICATEPAGE(page);
   if (!vpages[picture]) return 2;
 
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* what, const char* measured, const char* baseline, double limit) {
-    benchutil::print_ratio(reporter, what, measured, baseline, limit, 58);
-  };
-  std::printf("\nratios\n");
-  ratio("32-bit fade step 1920x1080 / memcpy of its bytes", "BM_FadeStep32", "BM_Memcpy", kLimit);
-  ratio("  starting from a solid colour", "BM_FadeStep32FromColour", "BM_Memcpy", 0);
-  ratio("  with its SETVISPAGE (present does nothing)", "BM_FadeStep32WithSetvispage",
-        "BM_Memcpy", 0);
-  ratio("8-bit fade step (palette only) / memcpy of a 1920x1080 page", "BM_FadeStep8",
-        "BM_Memcpy", 0);
+  bench.add("BM_Memcpy", BM_Memcpy);
+  bench.add("BM_FadeStep32", BM_FadeStep32);
+  bench.add("BM_FadeStep32FromColour", BM_FadeStep32FromColour);
+  bench.add("BM_FadeStep32WithSetvispage", BM_FadeStep32WithSetvispage);
+  bench.add("BM_FadeStep8", BM_FadeStep8);
+  bench.ratio("32-bit fade step 1920x1080 / memcpy of its bytes", "BM_FadeStep32", "BM_Memcpy",
+              kLimit);
+  bench.ratio("  starting from a solid colour", "BM_FadeStep32FromColour", "BM_Memcpy");
+  bench.ratio("  with its SETVISPAGE (present does nothing)", "BM_FadeStep32WithSetvispage",
+              "BM_Memcpy");
+  bench.ratio("8-bit fade step (palette only) / memcpy of a 1920x1080 page", "BM_FadeStep8",
+              "BM_Memcpy");
+  bool ok = bench.run();
 
   FREEPAGE(picture);
   VPAGES_QUIT();
-  benchmark::Shutdown();
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -74,7 +74,7 @@ void build_menu() {
 
 // ---- Baseline
 
-void BM_EdgePrints(benchmark::State& st) {
+void BM_EdgePrints(benchutil::State& st) {
   for (auto _ : st) {
     for (const auto& [text, pos] : printed) EDGEPRINT(text, pos.x, pos.y, 15, page);
     benchmark::ClobberMemory();
@@ -83,7 +83,7 @@ void BM_EdgePrints(benchmark::State& st) {
 
 // ---- The menu
 
-void BM_DrawMenu(benchmark::State& st) {
+void BM_DrawMenu(benchutil::State& st) {
   for (auto _ : st) {
     DRAW_MENU(*menu, state, page);
     benchmark::ClobberMemory();
@@ -92,11 +92,8 @@ void BM_DrawMenu(benchmark::State& st) {
 
 }  // namespace
 
-BENCHMARK(BM_EdgePrints)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_DrawMenu)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  benchutil::Bench bench(argc, argv);
   std::vector<int32_t> font_array;
   GETDEFAULTFONT(font_array);
   SETFONT(font_array);
@@ -108,14 +105,13 @@ int main(int argc, char** argv) {
   set_openfile_hook(&count_opens, true, true, nullptr);
   build_menu();
   const int32_t first_draw_opens = opens;
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  bench.add("BM_EdgePrints", BM_EdgePrints);
+  bench.add("BM_DrawMenu", BM_DrawMenu);
+  bench.ratio("DRAW_MENU of 20 items / 20 EDGEPRINTs", "BM_DrawMenu", "BM_EdgePrints", 3.0);
+  bool ok = bench.run();
   const int32_t later_opens = opens - first_draw_opens;
   clear_openfile_hook();
 
-  std::printf("\nratios\n");
-  bool ok = benchutil::print_ratio(reporter, "DRAW_MENU of 20 items / 20 EDGEPRINTs", "BM_DrawMenu",
-                                   "BM_EdgePrints", 3.0);
   std::printf("files opened by the first draw: %d, by later draws: %d (limit 0)\n", first_draw_opens, later_opens);
   if (later_opens != 0) ok = false;
   delete menu;
@@ -123,6 +119,5 @@ int main(int argc, char** argv) {
   VPAGES_QUIT();
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
-  benchmark::Shutdown();
   return ok ? 0 : 1;
 }

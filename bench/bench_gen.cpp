@@ -29,7 +29,7 @@ const std::vector<std::string> kOtherPaths = {
     "/stat_options/stat[0]/hide", "/stat_options/stat[3]/hide",
 };
 
-void BM_UnorderedMap(benchmark::State& state) {
+void BM_UnorderedMap(benchutil::State& state) {
   std::unordered_map<std::string, int64_t> settings;
   for (const std::string& p : kOtherPaths) settings[p] = 1;
   settings[kPath] = 1;
@@ -40,20 +40,17 @@ void BM_UnorderedMap(benchmark::State& state) {
   }
 }
 
-void BM_GetGenBool(benchmark::State& state) {
+void BM_GetGenBool(benchutil::State& state) {
   for (auto _ : state) {
     bool value = GET_GEN_BOOL(kPath);
     benchmark::DoNotOptimize(value);
   }
 }
 
-BENCHMARK(BM_UnorderedMap)->UseRealTime();
-BENCHMARK(BM_GetGenBool)->UseRealTime();
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  benchutil::Bench bench(argc, argv);
   benchutil::TempFolder folder;
   if (folder.path().empty()) return 2;
   workingdir = folder.path();
@@ -68,13 +65,12 @@ int main(int argc, char** argv) {
   CLOSE_GENERAL_RELD();
   if (!GET_GEN_BOOL(kPath)) return 2;  // reopened lazily from the file, as in a game
 
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nratios\n");
-  bool ok = benchutil::print_ratio(reporter, "GET_GEN_BOOL(\"/mouse/mouse_menus\") / unordered_map find",
-                                   "BM_GetGenBool", "BM_UnorderedMap", kLimit, 58);
+  bench.add("BM_UnorderedMap", BM_UnorderedMap);
+  bench.add("BM_GetGenBool", BM_GetGenBool);
+  bench.ratio("GET_GEN_BOOL(\"/mouse/mouse_menus\") / unordered_map find", "BM_GetGenBool",
+              "BM_UnorderedMap", kLimit);
+  bool ok = bench.run();
   CLOSE_GENERAL_RELD();
   workingdir.clear();
-  benchmark::Shutdown();
   return ok ? 0 : 1;
 }

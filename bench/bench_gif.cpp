@@ -56,7 +56,7 @@ void make_screens() {
     for (int32_t p = 0; p < kW * kH; ++p) screen32[s][p] = palette.colors[screen8[s][p]];
 }
 
-void BM_DictionaryMemsetAndPass(benchmark::State& state) {
+void BM_DictionaryMemsetAndPass(benchutil::State& state) {
   std::vector<uint16_t> dict(4096 * 256);
   for (auto _ : state) {
     std::memset(dict.data(), 0, dict.size() * sizeof(uint16_t));
@@ -75,7 +75,7 @@ bool write_frame(GifWriter& w, int s, bool true_colour) {
 
 // A new opaque writer (its dictionary allocated and zeroed) and one whole frame,
 // as a screenshot or the first frame of a recording.
-void one_frame(benchmark::State& state, bool true_colour) {
+void one_frame(benchutil::State& state, bool true_colour) {
   for (auto _ : state) {
     GifWriter w;
     if (!GifBegin(w, std::fopen("/dev/null", "wb"), kW, kH, 0, false, &palette) ||
@@ -84,51 +84,57 @@ void one_frame(benchmark::State& state, bool true_colour) {
   }
 }
 
-// Frames of a recording in which the screen scrolls: deltas of the last frame.
-void scrolling(benchmark::State& state, bool true_colour) {
-  GifWriter w;
-  if (!GifBegin(w, std::fopen("/dev/null", "wb"), kW, kH, 6, false, &palette)) {
+// A recording in which the screen scrolls: each frame a delta of the last.
+// The writer lasts the whole run, so no batch starts with a first frame.
+struct Recording {
+  GifWriter writer;
+  int screen = 0;  // the next frame's
+  bool started = false;
+};
+Recording recording8, recording32;
+
+void scrolling(benchutil::State& state, Recording& r, bool true_colour) {
+  if (!r.started && !GifBegin(r.writer, std::fopen("/dev/null", "wb"), kW, kH, 6, false, &palette)) {
     state.SkipWithError("GifBegin");
     return;
   }
-  int s = 0;
-  for (auto _ : state) {
-    if (!write_frame(w, s, true_colour)) state.SkipWithError("write");
-    s ^= 1;
+  if (!r.started) {
+    r.started = true;
+    write_frame(r.writer, r.screen, true_colour);  // the recording's first, whole frame
+    r.screen ^= 1;
   }
-  GifEnd(w);
+  for (auto _ : state) {
+    if (!write_frame(r.writer, r.screen, true_colour)) state.SkipWithError("write");
+    r.screen ^= 1;
+  }
 }
 
-void BM_GifWriteFrame8(benchmark::State& state) { one_frame(state, false); }
-void BM_GifWriteFrame32(benchmark::State& state) { one_frame(state, true); }
-void BM_GifWriteFrame8Scrolling(benchmark::State& state) { scrolling(state, false); }
-void BM_GifWriteFrame32Scrolling(benchmark::State& state) { scrolling(state, true); }
-
-BENCHMARK(BM_DictionaryMemsetAndPass)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_GifWriteFrame8)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_GifWriteFrame32)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_GifWriteFrame8Scrolling)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_GifWriteFrame32Scrolling)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+void BM_GifWriteFrame8(benchutil::State& state) { one_frame(state, false); }
+void BM_GifWriteFrame32(benchutil::State& state) { one_frame(state, true); }
+void BM_GifWriteFrame8Scrolling(benchutil::State& state) { scrolling(state, recording8, false); }
+void BM_GifWriteFrame32Scrolling(benchutil::State& state) { scrolling(state, recording32, true); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchutil::Bench bench(argc, argv);
   make_screens();
-  benchmark::Initialize(&argc, argv);
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\nratios (measured / baseline)\n");
-  bool ok = benchutil::print_ratio(reporter, "GifWriteFrame8 320x200 / memset 2 MB + pass",
-                                   "BM_GifWriteFrame8", "BM_DictionaryMemsetAndPass", kLimit);
+  bench.add("BM_DictionaryMemsetAndPass", BM_DictionaryMemsetAndPass);
+  bench.add("BM_GifWriteFrame8", BM_GifWriteFrame8);
+  bench.add("BM_GifWriteFrame32", BM_GifWriteFrame32);
+  bench.add("BM_GifWriteFrame8Scrolling", BM_GifWriteFrame8Scrolling);
+  bench.add("BM_GifWriteFrame32Scrolling", BM_GifWriteFrame32Scrolling);
+  bench.ratio("GifWriteFrame8 320x200 / memset 2 MB + pass", "BM_GifWriteFrame8",
+              "BM_DictionaryMemsetAndPass", kLimit);
   // Shown only: deltas of a scrolling screen compress worse than a whole frame.
-  benchutil::print_ratio(reporter, "GifWriteFrame8 scrolling / memset 2 MB + pass",
-                         "BM_GifWriteFrame8Scrolling", "BM_DictionaryMemsetAndPass");
-  // Against one frame's time at 30 frames a second; limit 1.
+  bench.ratio("GifWriteFrame8 scrolling / memset 2 MB + pass", "BM_GifWriteFrame8Scrolling",
+              "BM_DictionaryMemsetAndPass");
+  // Each within one frame's time at 30 frames a second.
   for (const char* name : {"BM_GifWriteFrame8", "BM_GifWriteFrame32", "BM_GifWriteFrame8Scrolling",
-                           "BM_GifWriteFrame32Scrolling"}) {
-    const std::string what = std::string(name + 3) + " / (1/30 s)";
-    ok = benchutil::print_ratio(what.c_str(), reporter.seconds_of(name), kFrameSeconds, 1.0) && ok;
-  }
+                           "BM_GifWriteFrame32Scrolling"})
+    bench.below(std::string(name + 3) + ", within 1/30 s", name, kFrameSeconds);
+  const bool ok = bench.run();
+  for (Recording* r : {&recording8, &recording32})
+    if (r->started) GifEnd(r->writer);
   return ok ? 0 : 1;
 }

@@ -53,7 +53,7 @@ HeroDefinition sample_hero(int32_t id) {
   return h;
 }
 
-void BM_LoadDocument(benchmark::State& state) {
+void BM_LoadDocument(benchutil::State& state) {
   const std::string path = workingdir + "/heroes.reld";
   for (auto _ : state) {
     RELOAD::Doc* doc = RELOAD::LOADDOCUMENT(path, RELOAD::kLoadAll | RELOAD::kLoadQuiet);
@@ -62,14 +62,14 @@ void BM_LoadDocument(benchmark::State& state) {
   }
 }
 
-void BM_LoadSpecialTagCaches(benchmark::State& state) {
+void BM_LoadSpecialTagCaches(benchutil::State& state) {
   for (auto _ : state) {
     LOAD_SPECIAL_TAG_CACHES();
     benchmark::DoNotOptimize(herotags.data());
   }
 }
 
-void BM_PlainBitTest(benchmark::State& state) {
+void BM_PlainBitTest(benchutil::State& state) {
   std::vector<int32_t> bits(kTagElements, 0x5A5A);
   for (auto _ : state) {
     int32_t sum = 0;
@@ -81,7 +81,7 @@ void BM_PlainBitTest(benchmark::State& state) {
   }
 }
 
-void BM_IsTag(benchmark::State& state) {
+void BM_IsTag(benchutil::State& state) {
   tags.fill(0x5A5A);
   for (auto _ : state) {
     int32_t sum = 0;
@@ -90,7 +90,7 @@ void BM_IsTag(benchmark::State& state) {
   }
 }
 
-void BM_PlainBitSet(benchmark::State& state) {
+void BM_PlainBitSet(benchutil::State& state) {
   std::vector<int32_t> bits(kTagElements, 0);
   for (auto _ : state) {
     for (int32_t n : kTagNumbers) {
@@ -101,24 +101,17 @@ void BM_PlainBitSet(benchmark::State& state) {
   }
 }
 
-void BM_SetTag(benchmark::State& state) {
+void BM_SetTag(benchutil::State& state) {
   for (auto _ : state) {
     for (int32_t n : kTagNumbers) SETTAG(n, kTagSetBySign);
     benchmark::DoNotOptimize(tags.data());
   }
 }
 
-BENCHMARK(BM_LoadDocument)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadSpecialTagCaches)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainBitTest)->UseRealTime();
-BENCHMARK(BM_IsTag)->UseRealTime();
-BENCHMARK(BM_PlainBitSet)->UseRealTime();
-BENCHMARK(BM_SetTag)->UseRealTime();
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  benchutil::Bench bench(argc, argv);
   benchutil::TempFolder folder;
   if (folder.path().empty()) return 2;
   workingdir = folder.path();
@@ -138,17 +131,20 @@ int main(int argc, char** argv) {
   LOAD_SPECIAL_TAG_CACHES();
   if (herotags.size() != kHeroes || herotags[299].have_hero != 399 || herotags[5].checks.size() != 1) return 2;
 
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nratios\n");
-  bool ok = benchutil::print_ratio(reporter, "LOAD_SPECIAL_TAG_CACHES (300 heroes) / LOADDOCUMENT",
-                                   "BM_LoadSpecialTagCaches", "BM_LoadDocument", kCacheLimit, 56);
-  ok &= benchutil::print_ratio(reporter, "ISTAG / plain bit test", "BM_IsTag", "BM_PlainBitTest", kTagLimit, 56);
-  ok &= benchutil::print_ratio(reporter, "SETTAG / plain bit write", "BM_SetTag", "BM_PlainBitSet", kTagLimit, 56);
+  bench.add("BM_LoadDocument", BM_LoadDocument);
+  bench.add("BM_LoadSpecialTagCaches", BM_LoadSpecialTagCaches);
+  bench.add("BM_PlainBitTest", BM_PlainBitTest);
+  bench.add("BM_IsTag", BM_IsTag);
+  bench.add("BM_PlainBitSet", BM_PlainBitSet);
+  bench.add("BM_SetTag", BM_SetTag);
+  bench.ratio("LOAD_SPECIAL_TAG_CACHES (300 heroes) / LOADDOCUMENT", "BM_LoadSpecialTagCaches",
+              "BM_LoadDocument", kCacheLimit);
+  bench.ratio("ISTAG / plain bit test", "BM_IsTag", "BM_PlainBitTest", kTagLimit);
+  bench.ratio("SETTAG / plain bit write", "BM_SetTag", "BM_PlainBitSet", kTagLimit);
+  bool ok = bench.run();
   reset_special_tag_caches();
   workingdir.clear();
   lumpprefix.clear();
   archinym.clear();
-  benchmark::Shutdown();
   return ok ? 0 : 1;
 }

@@ -38,7 +38,7 @@ bool write_picture(const std::string& path) {
   return lodepng_encode24_file(path.c_str(), rgb.data(), kW, kH) == 0;
 }
 
-void BM_LodepngDecode24(benchmark::State& state) {
+void BM_LodepngDecode24(benchutil::State& state) {
   for (auto _ : state) {
     unsigned char* out = nullptr;
     unsigned w = 0, h = 0;
@@ -48,7 +48,7 @@ void BM_LodepngDecode24(benchmark::State& state) {
   }
 }
 
-void BM_ImageImportPng(benchmark::State& state) {
+void BM_ImageImportPng(benchutil::State& state) {
   for (auto _ : state) {
     Surface* surf = IMAGE_IMPORT_AS_SURFACE(png_path, true);
     if (!surf) state.SkipWithError("import");
@@ -57,12 +57,10 @@ void BM_ImageImportPng(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_LodepngDecode24)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_ImageImportPng)->Unit(benchmark::kMillisecond)->Repetitions(5);
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchutil::Bench bench(argc, argv);
   benchutil::TempFolder folder;
   if (folder.path().empty()) return 1;
   png_path = folder.path() + "/picture.png";
@@ -70,12 +68,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not write %s\n", png_path.c_str());
     return 1;
   }
-  benchmark::Initialize(&argc, argv);
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\nratios (measured / baseline)\n");
-  const bool ok = benchutil::print_ratio(reporter, "PNG import 640x480 / lodepng_decode24_file",
-                                         "BM_ImageImportPng", "BM_LodepngDecode24", kLimit);
+  bench.add("BM_LodepngDecode24", BM_LodepngDecode24);
+  bench.add("BM_ImageImportPng", BM_ImageImportPng);
+  bench.ratio("PNG import 640x480 / lodepng_decode24_file", "BM_ImageImportPng",
+              "BM_LodepngDecode24", kLimit);
+  bool ok = bench.run();
   return ok ? 0 : 1;
 }

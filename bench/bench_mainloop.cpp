@@ -50,7 +50,7 @@ void draw_title(int32_t page) {
   DRAWBOX(fr, 10, 10, 300, 180, 15, 2);
 }
 
-void BM_MemcpyPage(benchmark::State& state) {
+void BM_MemcpyPage(benchutil::State& state) {
   std::vector<uint8_t> a(kPageBytes, 7), b(kPageBytes);
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), kPageBytes);
@@ -58,7 +58,7 @@ void BM_MemcpyPage(benchmark::State& state) {
   }
 }
 
-void BM_MainLoopTick(benchmark::State& state) {
+void BM_MainLoopTick(benchutil::State& state) {
   for (auto _ : state) {
     if (!MAIN_LOOP_TICK()) state.SkipWithError("the loop ended");
     benchmark::ClobberMemory();
@@ -68,7 +68,7 @@ void BM_MainLoopTick(benchmark::State& state) {
 int32_t present_nothing(Surface*, RGBPalette*) { return 0; }
 
 // The same tick with a backend whose present does nothing: the engine's own share.
-void BM_MainLoopTickNoPresent(benchmark::State& state) {
+void BM_MainLoopTickNoPresent(benchutil::State& state) {
   gfx_present = &present_nothing;
   for (auto _ : state) {
     if (!MAIN_LOOP_TICK()) state.SkipWithError("the loop ended");
@@ -79,12 +79,8 @@ void BM_MainLoopTickNoPresent(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MemcpyPage)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_MainLoopTick)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_MainLoopTickNoPresent)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  benchutil::Bench bench(argc, argv);
   SET_DEFAULT_GFX_FUNCTION_PTRS();
   gfx_present = &copy_to_screen;
   VPAGES_INIT();
@@ -98,14 +94,14 @@ int main(int argc, char** argv) {
   draw_title(dpage);
   SETUPGAMESLICES();
 
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nratios\n");
-  const bool ok = benchutil::print_ratio(reporter, "main-loop tick / memcpy of one 320x200 page",
-                                         "BM_MainLoopTickNoPresent", "BM_MemcpyPage", 20, 52);
-  benchutil::print_ratio(reporter, "  with the backend's 8-to-32-bit copy", "BM_MainLoopTick", "BM_MemcpyPage", 0, 52);
+  bench.add("BM_MemcpyPage", BM_MemcpyPage);
+  bench.add("BM_MainLoopTick", BM_MainLoopTick);
+  bench.add("BM_MainLoopTickNoPresent", BM_MainLoopTickNoPresent);
+  bench.ratio("main-loop tick / memcpy of one 320x200 page", "BM_MainLoopTickNoPresent",
+              "BM_MemcpyPage", 20);
+  bench.ratio("  with the backend's 8-to-32-bit copy", "BM_MainLoopTick", "BM_MemcpyPage");
+  bool ok = bench.run();
   DESTROYGAMESLICES();
   VPAGES_QUIT();
-  benchmark::Shutdown();
   return ok ? 0 : 1;
 }

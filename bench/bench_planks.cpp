@@ -59,7 +59,7 @@ void build_tree() {
   ps.cur = planks[155];
 }
 
-void BM_PlainWalks(benchmark::State& st) {
+void BM_PlainWalks(benchutil::State& st) {
   int64_t seen = 0;
   for (auto _ : st) {
     for (int pass = 0; pass < kPasses; pass++)
@@ -68,7 +68,7 @@ void BM_PlainWalks(benchmark::State& st) {
   }
 }
 
-void BM_PlankTick(benchmark::State& st) {
+void BM_PlankTick(benchutil::State& st) {
   int32_t sign = 1;
   for (auto _ : st) {
     PLANK_MENU_MOVE_CURSOR(ps, 1, sign);
@@ -81,24 +81,19 @@ void BM_PlankTick(benchmark::State& st) {
 
 }  // namespace
 
-BENCHMARK(BM_PlainWalks)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_PlankTick)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  benchutil::Bench bench(argc, argv);
   std::vector<int32_t> font_array;
   GETDEFAULTFONT(font_array);
   SETFONT(font_array);
   VPAGES_INIT();
   init_slices();
   build_tree();
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nratios\n");
-  const bool ok = benchutil::print_ratio(reporter, "plank tick of 300 planks / 3 plain walks", "BM_PlankTick",
-                                         "BM_PlainWalks", 5.0);
+  bench.add("BM_PlainWalks", BM_PlainWalks);
+  bench.add("BM_PlankTick", BM_PlankTick);
+  bench.ratio("plank tick of 300 planks / 3 plain walks", "BM_PlankTick", "BM_PlainWalks", 5.0);
+  bool ok = bench.run();
   DELETESLICE(root);
   VPAGES_QUIT();
-  benchmark::Shutdown();
   return ok ? 0 : 1;
 }

@@ -45,71 +45,58 @@ int32_t copy_to_screen(Surface* surf, RGBPalette* pal) {
 int32_t present_nothing(Surface*, RGBPalette*) { return 0; }
 int32_t any_resolution() { return -1; }
 
-void BM_Memcpy8(benchmark::State& state) {
+void BM_Memcpy8(benchutil::State& state) {
   std::vector<uint8_t> a(kBytes8, 7), b(kBytes8);
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), kBytes8);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes8));
 }
 
-void BM_Setvispage8(benchmark::State& state) {
+void BM_Setvispage8(benchutil::State& state) {
   for (auto _ : state) {
     SETVISPAGE(page8, false);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes8));
 }
 
-void BM_Setvispage8NoCopy(benchmark::State& state) {
+void BM_Setvispage8NoCopy(benchutil::State& state) {
   gfx_present = &present_nothing;
   for (auto _ : state) {
     SETVISPAGE(page8, false);
     benchmark::ClobberMemory();
   }
   gfx_present = &copy_to_screen;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes8));
 }
 
-void BM_Memcpy32(benchmark::State& state) {
+void BM_Memcpy32(benchutil::State& state) {
   std::vector<uint8_t> a(kBytes32, 7), b(kBytes32);
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), kBytes32);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes32));
 }
 
-void BM_Setvispage32(benchmark::State& state) {
+void BM_Setvispage32(benchutil::State& state) {
   for (auto _ : state) {
     SETVISPAGE(page32, false);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes32));
 }
 
-void BM_Setvispage32NoCopy(benchmark::State& state) {
+void BM_Setvispage32NoCopy(benchutil::State& state) {
   gfx_present = &present_nothing;
   for (auto _ : state) {
     SETVISPAGE(page32, false);
     benchmark::ClobberMemory();
   }
   gfx_present = &copy_to_screen;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes32));
 }
 
 }  // namespace
 
-BENCHMARK(BM_Memcpy8)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Setvispage8)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Setvispage8NoCopy)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Memcpy32)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Setvispage32)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Setvispage32NoCopy)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  benchutil::Bench bench(argc, argv);
   SET_DEFAULT_GFX_FUNCTION_PTRS();
   gfx_present = &copy_to_screen;
   gfx_supports_variable_resolution = &any_resolution;
@@ -121,18 +108,19 @@ int main(int argc, char** argv) {
   // Presenting resizes unlocked pages to the window's resolution.
   LOCK_PAGE_SIZE(page32, kW32, kH32);
 
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* what, const char* measured, const char* baseline) {
-    benchutil::print_ratio(reporter, what, measured, baseline, 0, 52);
-  };
-  std::printf("\nratios\n");
-  ratio("SETVISPAGE 320x200 8-bit / memcpy of 64000 bytes", "BM_Setvispage8", "BM_Memcpy8");
-  ratio("  without the backend's copy", "BM_Setvispage8NoCopy", "BM_Memcpy8");
-  ratio("SETVISPAGE 1920x1080 32-bit / memcpy of its bytes", "BM_Setvispage32", "BM_Memcpy32");
-  ratio("  without the backend's copy", "BM_Setvispage32NoCopy", "BM_Memcpy32");
+  bench.add("BM_Memcpy8", BM_Memcpy8);
+  bench.add("BM_Setvispage8", BM_Setvispage8);
+  bench.add("BM_Setvispage8NoCopy", BM_Setvispage8NoCopy);
+  bench.add("BM_Memcpy32", BM_Memcpy32);
+  bench.add("BM_Setvispage32", BM_Setvispage32);
+  bench.add("BM_Setvispage32NoCopy", BM_Setvispage32NoCopy);
+  bench.ratio("SETVISPAGE 320x200 8-bit / memcpy of 64000 bytes", "BM_Setvispage8", "BM_Memcpy8");
+  bench.ratio("  without the backend's copy", "BM_Setvispage8NoCopy", "BM_Memcpy8");
+  bench.ratio("SETVISPAGE 1920x1080 32-bit / memcpy of its bytes", "BM_Setvispage32",
+              "BM_Memcpy32");
+  bench.ratio("  without the backend's copy", "BM_Setvispage32NoCopy", "BM_Memcpy32");
+  bool ok = bench.run();
 
   VPAGES_QUIT();
-  benchmark::Shutdown();
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 //                 <= 0.5x  RapidJSON's Document::Parse of that JSON
 //   lazy open, 3 nodes touched   <= 1% of the whole load
 //   SERIALIZEBIN  <= 3x    one fwrite of the file's bytes
+// The files are in a memory file system (/dev/shm when there is one), so the
+// writes don't wait on the disk's writeback of other programs' files.
 // The whole load opens and reads the file (from the page cache) and frees the
 // document; the JSON parsers get the text already in memory (no file read).
 // An fread of the file is shown for information.
@@ -302,7 +304,7 @@ bool setup(const std::string& folder) {
 // ---- Baselines
 
 // What any reader must do: open, size, allocate, read all, close.
-void BM_FreadFile(benchmark::State& state) {
+void BM_FreadFile(benchutil::State& state) {
   for (auto _ : state) {
     FILE* f = std::fopen(doc_path.c_str(), "rb");
     struct stat st;
@@ -313,57 +315,54 @@ void BM_FreadFile(benchmark::State& state) {
     benchmark::DoNotOptimize(got);
     benchmark::DoNotOptimize(bytes.get());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_bytes.size()));
 }
 
-void BM_FwriteFile(benchmark::State& state) {
+void BM_FwriteFile(benchutil::State& state) {
   for (auto _ : state) {
     FILE* f = std::fopen(out_path.c_str(), "wb");
     size_t put = std::fwrite(file_bytes.data(), 1, file_bytes.size(), f);
     std::fclose(f);
     benchmark::DoNotOptimize(put);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_bytes.size()));
 }
 
 // simdjson's DOM of the tree; one parser for every parse, as simdjson's
-// users are told to keep it (it holds the DOM and its buffers).
-void BM_SimdjsonDom(benchmark::State& state) {
-  simdjson::dom::parser parser;
+// users are told to keep it (it holds the DOM and its buffers), kept across
+// batches so that no timed parse allocates them.
+simdjson::dom::parser parser;
+
+void BM_SimdjsonDom(benchutil::State& state) {
   for (auto _ : state) {
     simdjson::dom::element root;
     if (parser.parse(json_padded).get(root)) state.SkipWithError("parse failed");
     benchmark::DoNotOptimize(root);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json_text.size()));
 }
 
 // RapidJSON's Document of the tree: a new document each parse, freed after it,
 // as LOADDOCUMENT makes and frees one. Parse, not ParseInsitu: the text stays.
-void BM_RapidjsonDom(benchmark::State& state) {
+void BM_RapidjsonDom(benchutil::State& state) {
   for (auto _ : state) {
     rapidjson::Document d;
     d.Parse(json_text.c_str());
     if (d.HasParseError()) state.SkipWithError("parse failed");
     benchmark::DoNotOptimize(&d);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json_text.size()));
 }
 
 // ---- The RELOAD file
 
-void BM_LoadWhole(benchmark::State& state) {
+void BM_LoadWhole(benchutil::State& state) {
   for (auto _ : state) {
     Doc* d = LOADDOCUMENT(doc_path, kLoadAll);
     if (!d) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(d);
     FREEDOCUMENT(d);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_bytes.size()));
 }
 
 // Open lazily and read the summary's name and playtime, as a load menu does.
-void BM_LoadLazyTouch3(benchmark::State& state) {
+void BM_LoadLazyTouch3(benchutil::State& state) {
   for (auto _ : state) {
     Doc* d = LOADDOCUMENT(doc_path, 0);
     Node* summary = GETCHILDBYNAME(DOCUMENTROOT(d), "summary");
@@ -376,7 +375,7 @@ void BM_LoadLazyTouch3(benchmark::State& state) {
 }
 
 // Open lazily and read one record's id: the state, a section, a record, the id.
-void BM_LoadLazyDeep3(benchmark::State& state) {
+void BM_LoadLazyDeep3(benchutil::State& state) {
   for (auto _ : state) {
     Doc* d = LOADDOCUMENT(doc_path, 0);
     Node* state_node = GETCHILDBYNAME(DOCUMENTROOT(d), "state");
@@ -389,52 +388,42 @@ void BM_LoadLazyDeep3(benchmark::State& state) {
   }
 }
 
-void BM_SerializeBin(benchmark::State& state) {
+void BM_SerializeBin(benchutil::State& state) {
   for (auto _ : state) {
     if (!SERIALIZEBIN(out_path, doc)) state.SkipWithError("write failed");
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_bytes.size()));
 }
 
 }  // namespace
 
-BENCHMARK(BM_FreadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SimdjsonDom)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RapidjsonDom)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadLazyTouch3)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_LoadLazyDeep3)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_FwriteFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SerializeBin)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchutil::TempFolder folder;  // the run's files, removed at the end
+  benchutil::Bench bench(argc, argv);
+  benchutil::TempFolder folder(benchutil::TempFolder::kInMemory);  // the run's files
   const bool ready = setup(folder.path());
   if (!ready) {
     std::fprintf(stderr, "bench_reload: could not write the test document or its JSON\n");
     FREEDOCUMENT(doc);
     return 1;
   }
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-
-  // Ratios of the real time per iteration (benchmarks left out by a filter are skipped),
-  // to four decimals: the lazy open's target is 0.01.
-  bool met = true;
-  auto ratio = [&](const char* what, const char* measured, const char* baseline, double limit) {
-    met = benchutil::print_ratio(reporter, what, measured, baseline, limit, 44, 4) && met;
-  };
-  std::printf("\nratios\n");
-  ratio("LOADDOCUMENT whole / simdjson DOM parse", "BM_LoadWhole", "BM_SimdjsonDom", 1.0);
-  ratio("LOADDOCUMENT whole / RapidJSON Parse", "BM_LoadWhole", "BM_RapidjsonDom", 0.5);
-  ratio("LOADDOCUMENT whole / fread", "BM_LoadWhole", "BM_FreadFile", 0);
-  ratio("lazy open reading the summary / whole load", "BM_LoadLazyTouch3", "BM_LoadWhole", 0.01);
-  ratio("  a record's id, deep in the state / whole", "BM_LoadLazyDeep3", "BM_LoadWhole", 0);
-  ratio("SERIALIZEBIN / fwrite", "BM_SerializeBin", "BM_FwriteFile", 3.0);
+  bench.add("BM_FreadFile", BM_FreadFile);
+  bench.add("BM_SimdjsonDom", BM_SimdjsonDom);
+  bench.add("BM_RapidjsonDom", BM_RapidjsonDom);
+  bench.add("BM_LoadWhole", BM_LoadWhole);
+  bench.add("BM_LoadLazyTouch3", BM_LoadLazyTouch3);
+  bench.add("BM_LoadLazyDeep3", BM_LoadLazyDeep3);
+  bench.add("BM_FwriteFile", BM_FwriteFile);
+  bench.add("BM_SerializeBin", BM_SerializeBin);
+  // To four decimals: the lazy open's target is 0.01.
+  bench.ratio("LOADDOCUMENT whole / simdjson DOM parse", "BM_LoadWhole", "BM_SimdjsonDom", 1.0, 4);
+  bench.ratio("LOADDOCUMENT whole / RapidJSON Parse", "BM_LoadWhole", "BM_RapidjsonDom", 0.5, 4);
+  bench.ratio("LOADDOCUMENT whole / fread", "BM_LoadWhole", "BM_FreadFile", 0, 4);
+  bench.ratio("lazy open reading the summary / whole load", "BM_LoadLazyTouch3", "BM_LoadWhole",
+              0.01, 4);
+  bench.ratio("  a record's id, deep in the state / whole", "BM_LoadLazyDeep3", "BM_LoadWhole", 0,
+              4);
+  bench.ratio("SERIALIZEBIN / fwrite", "BM_SerializeBin", "BM_FwriteFile", 3.0, 4);
+  bool ok = bench.run();
 
   FREEDOCUMENT(doc);
-  benchmark::Shutdown();
-  return met ? 0 : 1;
+  return ok ? 0 : 1;
 }

@@ -45,16 +45,17 @@ void configure(XYPair size, int32_t zoom, bool smooth) {
   if (s.zoom != zoom || s.framesize != size) GFX_SDL2_SET_WINDOW_SIZE(size, zoom);
 }
 
-void memcpy_bytes(benchmark::State& state, size_t bytes) {
+void memcpy_bytes(benchutil::State& state, size_t bytes) {
   std::vector<uint8_t> a(bytes, 7), b(bytes);
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), bytes);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-void upload(benchmark::State& state, Surface* page, size_t bytes) {
+// Each starts with one untimed call: the batch before may have left the
+// backend in another configuration (a new texture to fault in).
+void upload(benchutil::State& state, Surface* page) {
   RGBPalette* pal = page->format == SF_8bit ? &palette : nullptr;
   if (!gfx_sdl2_upload_page(page, pal)) {
     state.SkipWithError("the page could not be uploaded");
@@ -64,40 +65,38 @@ void upload(benchmark::State& state, Surface* page, size_t bytes) {
     gfx_sdl2_upload_page(page, pal);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-void present(benchmark::State& state, Surface* page, size_t bytes) {
+void present(benchutil::State& state, Surface* page) {
   RGBPalette* pal = page->format == SF_8bit ? &palette : nullptr;
+  GFX_SDL2_PRESENT(page, pal);
   for (auto _ : state) {
     GFX_SDL2_PRESENT(page, pal);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
 // ---- 8-bit 320x200 at zoom 2
 
-void BM_MemcpyTexture8(benchmark::State& state) { memcpy_bytes(state, kTexture8Bytes); }
-void BM_MemcpyZoomed8(benchmark::State& state) { memcpy_bytes(state, kZoomed8Bytes); }
+void BM_MemcpyTexture8(benchutil::State& state) { memcpy_bytes(state, kTexture8Bytes); }
+void BM_MemcpyZoomed8(benchutil::State& state) { memcpy_bytes(state, kZoomed8Bytes); }
 
-void BM_Upload8Zoom2(benchmark::State& state) {
+void BM_Upload8Zoom2(benchutil::State& state) {
   configure({kW8, kH8}, 2, false);
-  upload(state, page8, kTexture8Bytes);
+  upload(state, page8);
 }
 
-void BM_Convert8(benchmark::State& state) {
+void BM_Convert8(benchutil::State& state) {
   std::vector<uint32_t> out(size_t{kW8} * kH8);
   for (auto _ : state) {
     sdl2_page_to_argb(page8->pixels, page8->pitch, {kW8, kH8}, 8, palette_words, out.data(),
                       kW8 * 4);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTexture8Bytes));
 }
 
 // SDL's palette blit of the same page, what the conversion loop replaced.
-void BM_SdlBlit8(benchmark::State& state) {
+void BM_SdlBlit8(benchutil::State& state) {
   SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(page8->pixels, kW8, kH8, 8, page8->pitch,
                                                         SDL_PIXELFORMAT_INDEX8);
   SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, kW8, kH8, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -110,46 +109,40 @@ void BM_SdlBlit8(benchmark::State& state) {
       colors[i] = SDL_Color{palette.col[i].r, palette.col[i].g, palette.col[i].b, 0};
     SDL_SetPaletteColors(pal, colors, 0, 256);
     SDL_SetSurfacePalette(src, pal);
+    SDL_BlitSurface(src, nullptr, dst, nullptr);  // maps the surfaces, untimed
     for (auto _ : state) {
       SDL_BlitSurface(src, nullptr, dst, nullptr);
       benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTexture8Bytes));
   }
   if (pal) SDL_FreePalette(pal);
   if (dst) SDL_FreeSurface(dst);
   if (src) SDL_FreeSurface(src);
 }
 
-void BM_Present8Zoom2(benchmark::State& state) {
+void BM_Present8Zoom2(benchutil::State& state) {
   configure({kW8, kH8}, 2, false);
-  present(state, page8, kTexture8Bytes);
+  present(state, page8);
 }
 
-void BM_Upload8Zoom2Smooth(benchmark::State& state) {
+void BM_Upload8Zoom2Smooth(benchutil::State& state) {
   configure({kW8, kH8}, 2, true);
-  upload(state, page8, kZoomed8Bytes);
+  upload(state, page8);
   configure({kW8, kH8}, 2, false);
 }
 
 // ---- 32-bit 1920x1080 at zoom 1
 
-void BM_MemcpyTexture32(benchmark::State& state) { memcpy_bytes(state, kTexture32Bytes); }
+void BM_MemcpyTexture32(benchutil::State& state) { memcpy_bytes(state, kTexture32Bytes); }
 
-void BM_Upload32Zoom1(benchmark::State& state) {
+void BM_Upload32Zoom1(benchutil::State& state) {
   configure({kW32, kH32}, 1, false);
-  upload(state, page32, kTexture32Bytes);
+  upload(state, page32);
 }
 
-void BM_Present32Zoom1(benchmark::State& state) {
+void BM_Present32Zoom1(benchutil::State& state) {
   configure({kW32, kH32}, 1, false);
-  present(state, page32, kTexture32Bytes);
-}
-
-// Real time in microseconds, the median of five runs.
-// Repetitions, for the ratios of their medians: other work on the machine comes in bursts.
-void options(benchmark::internal::Benchmark* b) {
-  b->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+  present(state, page32);
 }
 
 void fill_pages() {
@@ -173,19 +166,8 @@ void fill_pages() {
 
 }  // namespace
 
-BENCHMARK(BM_MemcpyTexture8)->Apply(options);
-BENCHMARK(BM_MemcpyZoomed8)->Apply(options);
-BENCHMARK(BM_Upload8Zoom2)->Apply(options);
-BENCHMARK(BM_Convert8)->Apply(options);
-BENCHMARK(BM_SdlBlit8)->Apply(options);
-BENCHMARK(BM_Present8Zoom2)->Apply(options);
-BENCHMARK(BM_Upload8Zoom2Smooth)->Apply(options);
-BENCHMARK(BM_MemcpyTexture32)->Apply(options);
-BENCHMARK(BM_Upload32Zoom1)->Apply(options);
-BENCHMARK(BM_Present32Zoom1)->Apply(options);
-
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  benchutil::Bench bench(argc, argv);
   // The backend's log lines go to a private folder, not the current one.
   benchutil::TempFolder logs;
   if (!logs.path().empty()) log_dir = logs.path() + "/";
@@ -207,31 +189,34 @@ int main(int argc, char** argv) {
     return 2;
   fill_pages();
 
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-
-  auto ratio = [&](const char* what, const char* measured, const char* baseline, double limit) {
-    return benchutil::print_ratio(reporter, what, measured, baseline, limit, 58);
-  };
-  std::printf("\nratios\n");
-  bool ok = ratio("8-bit 320x200 zoom 2 into the texture / memcpy 640x400x4", "BM_Upload8Zoom2",
-                  "BM_MemcpyZoomed8", 2.0);
-  ratio("  the same / memcpy of the texture's 320x200x4", "BM_Upload8Zoom2", "BM_MemcpyTexture8",
-        0);
-  ratio("  the conversion loop alone / memcpy 320x200x4", "BM_Convert8", "BM_MemcpyTexture8", 0);
-  ratio("  SDL's palette blit / memcpy 320x200x4", "BM_SdlBlit8", "BM_MemcpyTexture8", 0);
-  ratio("  whole present (software renderer) / memcpy 640x400x4", "BM_Present8Zoom2",
-        "BM_MemcpyZoomed8", 0);
-  ratio("8-bit 320x200 zoom 2 smoothed, into 640x400 / memcpy", "BM_Upload8Zoom2Smooth",
-        "BM_MemcpyZoomed8", 0);
-  ok &= ratio("32-bit 1920x1080 zoom 1, into the texture / memcpy", "BM_Upload32Zoom1",
+  bench.add("BM_MemcpyTexture8", BM_MemcpyTexture8);
+  bench.add("BM_MemcpyZoomed8", BM_MemcpyZoomed8);
+  bench.add("BM_Upload8Zoom2", BM_Upload8Zoom2);
+  bench.add("BM_Convert8", BM_Convert8);
+  bench.add("BM_SdlBlit8", BM_SdlBlit8);
+  bench.add("BM_Present8Zoom2", BM_Present8Zoom2);
+  bench.add("BM_Upload8Zoom2Smooth", BM_Upload8Zoom2Smooth);
+  bench.add("BM_MemcpyTexture32", BM_MemcpyTexture32);
+  bench.add("BM_Upload32Zoom1", BM_Upload32Zoom1);
+  bench.add("BM_Present32Zoom1", BM_Present32Zoom1);
+  bench.ratio("8-bit 320x200 zoom 2 into the texture / memcpy 640x400x4", "BM_Upload8Zoom2",
+              "BM_MemcpyZoomed8", 2.0);
+  bench.ratio("  the same / memcpy of the texture's 320x200x4", "BM_Upload8Zoom2",
+              "BM_MemcpyTexture8");
+  bench.ratio("  the conversion loop alone / memcpy 320x200x4", "BM_Convert8", "BM_MemcpyTexture8");
+  bench.ratio("  SDL's palette blit / memcpy 320x200x4", "BM_SdlBlit8", "BM_MemcpyTexture8");
+  bench.ratio("  whole present (software renderer) / memcpy 640x400x4", "BM_Present8Zoom2",
+              "BM_MemcpyZoomed8");
+  bench.ratio("8-bit 320x200 zoom 2 smoothed, into 640x400 / memcpy", "BM_Upload8Zoom2Smooth",
+              "BM_MemcpyZoomed8");
+  bench.ratio("32-bit 1920x1080 zoom 1, into the texture / memcpy", "BM_Upload32Zoom1",
               "BM_MemcpyTexture32", 1.5);
-  ratio("  whole present (software renderer) / memcpy", "BM_Present32Zoom1", "BM_MemcpyTexture32",
-        0);
+  bench.ratio("  whole present (software renderer) / memcpy", "BM_Present32Zoom1",
+              "BM_MemcpyTexture32");
+  bool ok = bench.run();
 
   surfaceDestroy_SW(&page8);
   surfaceDestroy_SW(&page32);
   GFX_SDL2_CLOSE();
-  benchmark::Shutdown();
   return ok ? 0 : 1;
 }

@@ -72,7 +72,7 @@ std::vector<Slice*> tree;
 std::vector<Slice*> covering;  // slices with CoverChildren, parents before children
 std::vector<PlainBox> boxes;
 
-void BM_PlainPlacement(benchmark::State& state) {
+void BM_PlainPlacement(benchutil::State& state) {
   for (auto _ : state) {
     for (PlainBox& b : boxes) {
       if (b.parent < 0) {
@@ -88,7 +88,7 @@ void BM_PlainPlacement(benchmark::State& state) {
   }
 }
 
-void BM_SlicePlacement(benchmark::State& state) {
+void BM_SlicePlacement(benchutil::State& state) {
   for (auto _ : state) {
     for (Slice* sl : covering) UPDATECOVERSIZE(sl);
     REFRESHSLICETREESCREENPOS(tree[0]);
@@ -96,7 +96,7 @@ void BM_SlicePlacement(benchmark::State& state) {
   }
 }
 
-void BM_DrawSliceTree(benchmark::State& state) {
+void BM_DrawSliceTree(benchutil::State& state) {
   for (auto _ : state) {
     DRAWSLICE(tree[0], vpage);
     benchmark::ClobberMemory();
@@ -111,7 +111,7 @@ struct PlainMover {
 std::vector<PlainMover> movers;
 Slice* moving_root = nullptr;
 
-void BM_PlainVelocity(benchmark::State& state) {
+void BM_PlainVelocity(benchutil::State& state) {
   for (auto _ : state) {
     for (PlainMover& m : movers) {
       if (m.ticks_x != 0) m.x += m.vx;
@@ -121,7 +121,7 @@ void BM_PlainVelocity(benchmark::State& state) {
   }
 }
 
-void BM_AdvanceSlice(benchmark::State& state) {
+void BM_AdvanceSlice(benchutil::State& state) {
   for (auto _ : state) {
     ADVANCESLICE(moving_root);
     benchmark::ClobberMemory();
@@ -133,7 +133,7 @@ void BM_AdvanceSlice(benchmark::State& state) {
 Slice* sorted_parent = nullptr;  // children by Y, in order
 std::vector<int32_t> sorted_keys;
 
-void BM_IsSortedKeys(benchmark::State& state) {
+void BM_IsSortedKeys(benchutil::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(sorted_keys.data());
     bool in_order = std::is_sorted(sorted_keys.begin(), sorted_keys.end());
@@ -141,7 +141,7 @@ void BM_IsSortedKeys(benchmark::State& state) {
   }
 }
 
-void BM_AutoSortSorted(benchmark::State& state) {
+void BM_AutoSortSorted(benchutil::State& state) {
   for (auto _ : state) {
     AUTOSORTCHILDREN(sorted_parent);
     benchmark::ClobberMemory();
@@ -150,16 +150,8 @@ void BM_AutoSortSorted(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PlainPlacement)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_SlicePlacement)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_PlainVelocity)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_AdvanceSlice)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_DrawSliceTree)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_IsSortedKeys)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_AutoSortSorted)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  benchutil::Bench bench(argc, argv);
   VPAGES_INIT();
   init_slices();
 
@@ -193,21 +185,25 @@ int main(int argc, char** argv) {
     sorted_keys.push_back(sl->Y);
   }
 
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nratios\n");
-  bool ok = benchutil::print_ratio(reporter, "placing 1000 Container slices / plain loop",
-                                   "BM_SlicePlacement", "BM_PlainPlacement", kPlaceLimit, 58);
-  ok &= benchutil::print_ratio(reporter, "motion of 1000 slices / plain velocity loop",
-                               "BM_AdvanceSlice", "BM_PlainVelocity", kMotionLimit, 58);
-  ok &= benchutil::print_ratio(reporter, "drawing 1000 Container slices / plain loop",
-                               "BM_DrawSliceTree", "BM_PlainPlacement", kDrawLimit, 58);
-  ok &= benchutil::print_ratio(reporter, "auto-sort of 300 sorted children / std::is_sorted",
-                               "BM_AutoSortSorted", "BM_IsSortedKeys", kSortLimit, 58);
+  bench.add("BM_PlainPlacement", BM_PlainPlacement);
+  bench.add("BM_SlicePlacement", BM_SlicePlacement);
+  bench.add("BM_PlainVelocity", BM_PlainVelocity);
+  bench.add("BM_AdvanceSlice", BM_AdvanceSlice);
+  bench.add("BM_DrawSliceTree", BM_DrawSliceTree);
+  bench.add("BM_IsSortedKeys", BM_IsSortedKeys);
+  bench.add("BM_AutoSortSorted", BM_AutoSortSorted);
+  bench.ratio("placing 1000 Container slices / plain loop", "BM_SlicePlacement",
+              "BM_PlainPlacement", kPlaceLimit);
+  bench.ratio("motion of 1000 slices / plain velocity loop", "BM_AdvanceSlice", "BM_PlainVelocity",
+              kMotionLimit);
+  bench.ratio("drawing 1000 Container slices / plain loop", "BM_DrawSliceTree", "BM_PlainPlacement",
+              kDrawLimit);
+  bench.ratio("auto-sort of 300 sorted children / std::is_sorted", "BM_AutoSortSorted",
+              "BM_IsSortedKeys", kSortLimit);
+  bool ok = bench.run();
   DELETESLICE(tree[0]);
   DELETESLICE(moving_root);
   DELETESLICE(sorted_parent);
   VPAGES_QUIT();
-  benchmark::Shutdown();
   return ok ? 0 : 1;
 }

@@ -27,7 +27,7 @@ constexpr double kLimit = 3.0;
 constexpr int kSprites = 40;  // cached walkabouts
 std::string mxs_path;
 
-void BM_UnorderedMapFind(benchmark::State& state) {
+void BM_UnorderedMapFind(benchutil::State& state) {
   std::unordered_map<int32_t, Frame*> map;
   for (int r = 0; r < kSprites; r++) map[sprite_cache_key(4, r)] = nullptr;
   const int32_t key = sprite_cache_key(4, 17);
@@ -37,7 +37,7 @@ void BM_UnorderedMapFind(benchmark::State& state) {
   }
 }
 
-void BM_FrameLoadCacheHit(benchmark::State& state) {
+void BM_FrameLoadCacheHit(benchutil::State& state) {
   Frame* held = FRAME_LOAD(4, 17);
   for (auto _ : state) {
     Frame* fr = FRAME_LOAD(4, 17);
@@ -47,7 +47,7 @@ void BM_FrameLoadCacheHit(benchmark::State& state) {
   FRAME_UNLOAD(&held);
 }
 
-void BM_FreadAndDeinterleave(benchmark::State& state) {
+void BM_FreadAndDeinterleave(benchutil::State& state) {
   FILE* f = std::fopen(mxs_path.c_str(), "rb");
   std::vector<uint8_t> planes(kMxsPageBytes), out(kMxsPageBytes);
   for (auto _ : state) {
@@ -62,7 +62,7 @@ void BM_FreadAndDeinterleave(benchmark::State& state) {
   std::fclose(f);
 }
 
-void BM_FrameLoadMxs(benchmark::State& state) {
+void BM_FrameLoadMxs(benchutil::State& state) {
   for (auto _ : state) {
     Frame* fr = FRAME_LOAD_MXS(mxs_path, 0);
     benchmark::DoNotOptimize(fr->image);
@@ -70,15 +70,10 @@ void BM_FrameLoadMxs(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_UnorderedMapFind)->UseRealTime();
-BENCHMARK(BM_FrameLoadCacheHit)->UseRealTime();
-BENCHMARK(BM_FreadAndDeinterleave)->UseRealTime();
-BENCHMARK(BM_FrameLoadMxs)->UseRealTime();
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  benchutil::Bench bench(argc, argv);
   benchutil::TempFolder folder;
   if (folder.path().empty()) return 2;
   INSTALL_SPRITE_HOOKS();
@@ -95,15 +90,16 @@ int main(int argc, char** argv) {
   FRAME_UNLOAD(&page);
   close_lazily_closed_files();
 
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nratios\n");
-  bool ok = benchutil::print_ratio(reporter, "FRAME_LOAD cache hit / unordered_map find",
-                                   "BM_FrameLoadCacheHit", "BM_UnorderedMapFind", kLimit, 50);
-  ok &= benchutil::print_ratio(reporter, "FRAME_LOAD_MXS / fread + de-interleave",
-                               "BM_FrameLoadMxs", "BM_FreadAndDeinterleave", kLimit, 50);
+  bench.add("BM_UnorderedMapFind", BM_UnorderedMapFind);
+  bench.add("BM_FrameLoadCacheHit", BM_FrameLoadCacheHit);
+  bench.add("BM_FreadAndDeinterleave", BM_FreadAndDeinterleave);
+  bench.add("BM_FrameLoadMxs", BM_FrameLoadMxs);
+  bench.ratio("FRAME_LOAD cache hit / unordered_map find", "BM_FrameLoadCacheHit",
+              "BM_UnorderedMapFind", kLimit);
+  bench.ratio("FRAME_LOAD_MXS / fread + de-interleave", "BM_FrameLoadMxs",
+              "BM_FreadAndDeinterleave", kLimit);
+  bool ok = bench.run();
   SPRITE_CACHE_QUIT();
   close_lazily_closed_files();
-  benchmark::Shutdown();
   return ok ? 0 : 1;
 }

@@ -40,35 +40,30 @@ Slice* make_tree(bool flipped) {
   return root;
 }
 
-void draw(benchmark::State& state, Slice* root) {
+void draw(benchutil::State& state, Slice* root) {
   for (auto _ : state) {
     DRAWSLICE(root, 0);
     benchmark::ClobberMemory();
   }
 }
 
-void BM_Unflipped(benchmark::State& state) { draw(state, root_plain); }
-void BM_Flipped(benchmark::State& state) { draw(state, root_flipped); }
-
-BENCHMARK(BM_Unflipped)->UseRealTime();
-BENCHMARK(BM_Flipped)->UseRealTime();
+void BM_Unflipped(benchutil::State& state) { draw(state, root_plain); }
+void BM_Flipped(benchutil::State& state) { draw(state, root_flipped); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchutil::Bench bench(argc, argv);
   VPAGES_INIT();
   init_slices();
   root_plain = make_tree(false);
   root_flipped = make_tree(true);
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const bool ok = benchutil::print_ratio(reporter, "300 flipped sprite slices / unflipped",
-                                         "BM_Flipped", "BM_Unflipped", kLimit);
+  bench.add("BM_Unflipped", BM_Unflipped);
+  bench.add("BM_Flipped", BM_Flipped);
+  bench.ratio("300 flipped sprite slices / unflipped", "BM_Flipped", "BM_Unflipped", kLimit);
+  bool ok = bench.run();
   DELETESLICE(root_plain);
   DELETESLICE(root_flipped);
   VPAGES_QUIT();
-  benchmark::Shutdown();
   return ok ? 0 : 1;
 }

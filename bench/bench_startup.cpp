@@ -28,6 +28,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -69,8 +70,12 @@ int wait_for(pid_t pid) {
 
 const std::vector<std::string> kPlayArgs = {"-autotest", "-replayinput", "keys.twkkeys", "demo.rpg"};
 constexpr const char* kTitleEnded = "...Quit the game.";
+// The logs of the last runs, read before a run of -version can remove them:
+// the one timed to its title page as it stood when the line was seen, and the
+// whole run's after its exit.
+std::string title_run_log, whole_run_log;
 
-void BM_SpawnVersion(benchmark::State& st) {
+void BM_SpawnVersion(benchutil::State& st) {
   for (auto _ : st) {
     const auto t0 = Clock::now();
     const pid_t pid = spawn_tarnwick({"-version"});
@@ -82,7 +87,7 @@ void BM_SpawnVersion(benchmark::State& st) {
   }
 }
 
-void BM_StartToFirstTitlePage(benchmark::State& st) {
+void BM_StartToFirstTitlePage(benchutil::State& st) {
   const std::string log = folder + "/g_debug.txt";
   for (auto _ : st) {
     std::remove(log.c_str());
@@ -94,8 +99,10 @@ void BM_StartToFirstTitlePage(benchmark::State& st) {
     }
     double seen = 0;
     for (int status = 0; seen == 0;) {
-      if (read_text(log).find(kTitleEnded) != std::string::npos) {
+      std::string text = read_text(log);
+      if (text.find(kTitleEnded) != std::string::npos) {
         seen = std::chrono::duration<double>(Clock::now() - t0).count();
+        title_run_log = std::move(text);
       } else if (waitpid(pid, &status, WNOHANG) == pid) {
         break;
       } else {
@@ -110,7 +117,7 @@ void BM_StartToFirstTitlePage(benchmark::State& st) {
   }
 }
 
-void BM_WholeRunToExitAfterTitlePage(benchmark::State& st) {
+void BM_WholeRunToExitAfterTitlePage(benchutil::State& st) {
   for (auto _ : st) {
     const auto t0 = Clock::now();
     const pid_t pid = spawn_tarnwick(kPlayArgs);
@@ -119,17 +126,14 @@ void BM_WholeRunToExitAfterTitlePage(benchmark::State& st) {
       break;
     }
     st.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    whole_run_log = read_text(folder + "/g_debug.txt");
   }
 }
-
-BENCHMARK(BM_SpawnVersion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
-BENCHMARK(BM_StartToFirstTitlePage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
-BENCHMARK(BM_WholeRunToExitAfterTitlePage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  benchutil::Bench bench(argc, argv);
   benchutil::TempFolder temp;
   if (temp.path().empty()) return 2;
   folder = temp.path();
@@ -153,24 +157,23 @@ int main(int argc, char** argv) {
     out << twkkeys_lump(ticks);
   }
 
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double startup = reporter.seconds_of("BM_StartToFirstTitlePage");
-  const std::string log = read_text(folder + "/g_debug.txt");
+  bench.add("BM_SpawnVersion", BM_SpawnVersion);
+  bench.add("BM_StartToFirstTitlePage", BM_StartToFirstTitlePage);
+  bench.add("BM_WholeRunToExitAfterTitlePage", BM_WholeRunToExitAfterTitlePage);
+  bench.ratio("start to first title page / tarnwick -version", "BM_StartToFirstTitlePage",
+              "BM_SpawnVersion");
+  bench.ratio("whole run to exit after it / tarnwick -version", "BM_WholeRunToExitAfterTitlePage",
+              "BM_SpawnVersion");
+  bench.below("start to first title page of the demo game", "BM_StartToFirstTitlePage", 0.100);
+  bool ok = bench.run();
+  const double startup = bench.seconds("BM_StartToFirstTitlePage");
+  const std::string& log = whole_run_log.empty() ? title_run_log : whole_run_log;
   const bool quit_on_title = log.find("Name: Tarnwick Demo") != std::string::npos &&
                              log.find(kTitleEnded) != std::string::npos &&
                              log.find("PREPARE_MAP") == std::string::npos;
   if (startup > 0 && !quit_on_title)
     std::printf("the run did not end on the title screen; its log:\n%s\n", log.c_str());
 
-  std::printf("\nratios\n");
-  benchutil::print_ratio(reporter, "start to first title page / tarnwick -version", "BM_StartToFirstTitlePage",
-                         "BM_SpawnVersion");
-  benchutil::print_ratio(reporter, "whole run to exit after it / tarnwick -version",
-                         "BM_WholeRunToExitAfterTitlePage", "BM_SpawnVersion");
-  const bool ok = startup > 0 && startup < 0.100 && quit_on_title;
-  std::printf("%-44s %8.1f ms  (limit 100 ms)  %s\n", "start to first title page of the demo game", startup * 1000,
-              ok ? "ok" : "TOO SLOW");
-  benchmark::Shutdown();
+  ok &= startup > 0 && quit_on_title;
   return ok ? 0 : 1;
 }

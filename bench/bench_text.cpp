@@ -47,7 +47,7 @@ void make_text() {
 
 // ---- Baseline
 
-void BM_GlyphCells(benchmark::State& state) {
+void BM_GlyphCells(benchutil::State& state) {
   const uint8_t* glyphs = fonts[0]->layers[1]->sprite->image;
   for (auto _ : state) {
     size_t i = 0;
@@ -62,12 +62,11 @@ void BM_GlyphCells(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kLines * kColumns);
 }
 
 // ---- Text
 
-void BM_RenderTextEdged(benchmark::State& state) {
+void BM_RenderTextEdged(benchutil::State& state) {
   for (auto _ : state) {
     TextRenderState ts;
     ts.font = GET_FONT(1);
@@ -75,16 +74,16 @@ void BM_RenderTextEdged(benchmark::State& state) {
     RENDER_TEXT(page, ts, text, kNoLimit, 0, 0, kNoLimit, true, true);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kLines * kColumns);
 }
 
 // ---- Text slices
 
 constexpr int kSlices = 100, kSliceChars = 10, kSliceColumns = 4;
-std::vector<Slice*> slices;
+std::vector<Slice*> grid_slices, rendered_slices;  // made once, for every batch
 
 // The 1000 characters in 100 slices of 10, four to a row, 10 pixels apart.
-void make_slices(bool rendered) {
+std::vector<Slice*> make_slices(bool rendered) {
+  std::vector<Slice*> slices;
   for (int i = 0; i < kSlices; i++) {
     TextSliceData d;
     d.col = 15;
@@ -95,35 +94,23 @@ void make_slices(bool rendered) {
     sl->ScreenY = (i / kSliceColumns) * 10;
     slices.push_back(sl);
   }
+  return slices;
 }
 
-void delete_slices() {
-  for (Slice*& sl : slices) DELETESLICE(sl);
-  slices.clear();
-}
-
-void draw_text_slices(benchmark::State& state, bool rendered) {
-  make_slices(rendered);
+void draw_text_slices(benchutil::State& state, const std::vector<Slice*>& slices) {
   for (auto _ : state) {
     for (Slice* sl : slices) sl->Draw(sl, pagenum);
     benchmark::ClobberMemory();
   }
-  delete_slices();
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSlices * kSliceChars);
 }
 
-void BM_TextSlicesGrid(benchmark::State& state) { draw_text_slices(state, false); }
-void BM_TextSlicesRendered(benchmark::State& state) { draw_text_slices(state, true); }
+void BM_TextSlicesGrid(benchutil::State& state) { draw_text_slices(state, grid_slices); }
+void BM_TextSlicesRendered(benchutil::State& state) { draw_text_slices(state, rendered_slices); }
 
 }  // namespace
 
-BENCHMARK(BM_GlyphCells)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_RenderTextEdged)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_TextSlicesGrid)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_TextSlicesRendered)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  benchutil::Bench bench(argc, argv);
   std::vector<int32_t> font_array;
   GETDEFAULTFONT(font_array);
   SETFONT(font_array);
@@ -133,19 +120,24 @@ int main(int argc, char** argv) {
   pagenum = REGISTERPAGE(page);
   install_text_slices();
   make_text();
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  grid_slices = make_slices(false);
+  rendered_slices = make_slices(true);
+  bench.add("BM_GlyphCells", BM_GlyphCells);
+  bench.add("BM_RenderTextEdged", BM_RenderTextEdged);
+  bench.add("BM_TextSlicesGrid", BM_TextSlicesGrid);
+  bench.add("BM_TextSlicesRendered", BM_TextSlicesRendered);
+  bench.ratio("RENDER_TEXT edged, markup / glyph cells", "BM_RenderTextEdged", "BM_GlyphCells",
+              6.0);
+  bench.ratio("100 text slices, character grid / glyph cells", "BM_TextSlicesGrid", "BM_GlyphCells",
+              10.0);
+  bench.ratio("100 text slices, rendered / glyph cells", "BM_TextSlicesRendered", "BM_GlyphCells",
+              10.0);
+  bool ok = bench.run();
 
-  std::printf("\nratios\n");
-  bool ok = benchutil::print_ratio(reporter, "RENDER_TEXT edged, markup / glyph cells",
-                                   "BM_RenderTextEdged", "BM_GlyphCells", 6.0);
-  ok &= benchutil::print_ratio(reporter, "100 text slices, character grid / glyph cells",
-                               "BM_TextSlicesGrid", "BM_GlyphCells", 10.0);
-  ok &= benchutil::print_ratio(reporter, "100 text slices, rendered / glyph cells",
-                               "BM_TextSlicesRendered", "BM_GlyphCells", 10.0);
+  for (std::vector<Slice*>* v : {&grid_slices, &rendered_slices})
+    for (Slice*& sl : *v) DELETESLICE(sl);
   VPAGES_QUIT();
   FRAME_UNLOAD(&page);
   unload_fonts();
-  benchmark::Shutdown();
   return ok ? 0 : 1;
 }

@@ -3,12 +3,15 @@
 //   that memcpys the same 20-byte tile rows (limit 3x); a transparent layer
 //   against the same loop (limit 5x).
 // - LOADTILEMAPS and SAVETILEMAPS of 8 layers of 256x256 against one fread or
-//   fwrite of the same bytes (limit 2x each). The load goes into the same
+//   fwrite of the same bytes (limit 2x each), in a memory file system
+//   (/dev/shm when there is one). The load goes into the same
 //   layers each time, as a map reload does (their buffers are read into
 //   again); a load into new layers, which std::vector zeroes first, is shown
 //   without a limit.
 // - The minimap of a 256x256 map in reservoir mode at zoom 1 against drawing
 //   every tile of it with DRAW_LAYERS_AT_TILE alone (limit 2x).
+// Each ratio is the median over pairs of batches of the two sides run back to
+// back (benchutil.h, bench/README.md).
 #include "gamedata/minimap.h"
 #include "gamedata/tilemaps.h"
 #include "gamedata/tilesets.h"
@@ -32,7 +35,7 @@ TileMap screen_layer;
 std::vector<TileMap> big_layers;
 TilesetData tileset;
 
-void BM_MemcpyTileRows(benchmark::State& state) {
+void BM_MemcpyTileRows(benchutil::State& state) {
   for (auto _ : state) {
     for (int32_t ty = 0; ty < 10; ++ty)
       for (int32_t tx = 0; tx < 16; ++tx) {
@@ -46,17 +49,17 @@ void BM_MemcpyTileRows(benchmark::State& state) {
   }
 }
 
-void draw_layer(benchmark::State& state, bool trans) {
+void draw_layer(benchutil::State& state, bool trans) {
   for (auto _ : state) {
     DRAWMAP(screen_layer, 0, 0, strip, dest, trans, 0, nullptr, nullptr, default_drawoptions);
     benchmark::DoNotOptimize(dest->image);
     benchmark::ClobberMemory();
   }
 }
-void BM_DrawmapOpaque(benchmark::State& state) { draw_layer(state, false); }
-void BM_DrawmapTransparent(benchmark::State& state) { draw_layer(state, true); }
+void BM_DrawmapOpaque(benchutil::State& state) { draw_layer(state, false); }
+void BM_DrawmapTransparent(benchutil::State& state) { draw_layer(state, true); }
 
-void BM_Fread(benchmark::State& state) {
+void BM_Fread(benchutil::State& state) {
   std::vector<uint8_t> buf(11 + 8 * 256 * 256);
   for (auto _ : state) {
     FILE* f = std::fopen(map_path.c_str(), "rb");
@@ -66,15 +69,17 @@ void BM_Fread(benchmark::State& state) {
   }
 }
 
-void BM_Loadtilemaps(benchmark::State& state) {
-  std::vector<TileMap> layers;
+// Kept across batches, so every timed load is a reload.
+std::vector<TileMap> reloaded_layers;
+
+void BM_Loadtilemaps(benchutil::State& state) {
   for (auto _ : state) {
-    LOADTILEMAPS(layers, map_path);
-    benchmark::DoNotOptimize(layers.data());
+    LOADTILEMAPS(reloaded_layers, map_path);
+    benchmark::DoNotOptimize(reloaded_layers.data());
   }
 }
 
-void BM_LoadtilemapsFresh(benchmark::State& state) {
+void BM_LoadtilemapsFresh(benchutil::State& state) {
   for (auto _ : state) {
     std::vector<TileMap> layers;
     LOADTILEMAPS(layers, map_path);
@@ -82,7 +87,7 @@ void BM_LoadtilemapsFresh(benchmark::State& state) {
   }
 }
 
-void BM_Fwrite(benchmark::State& state) {
+void BM_Fwrite(benchutil::State& state) {
   std::vector<uint8_t> buf(11 + 8 * 256 * 256, 3);
   for (auto _ : state) {
     FILE* f = std::fopen(out_path.c_str(), "wb");
@@ -92,11 +97,11 @@ void BM_Fwrite(benchmark::State& state) {
   }
 }
 
-void BM_Savetilemaps(benchmark::State& state) {
+void BM_Savetilemaps(benchutil::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(SAVETILEMAPS(big_layers, out_path));
 }
 
-void BM_DrawEveryTile(benchmark::State& state) {
+void BM_DrawEveryTile(benchutil::State& state) {
   Frame* tile = FRAME_NEW(20, 20, 1, true);
   std::vector<TileMap*> layers = {&big_layers[0]};
   std::vector<TilesetData*> sets = {&tileset};
@@ -108,7 +113,7 @@ void BM_DrawEveryTile(benchmark::State& state) {
   FRAME_UNLOAD(&tile);
 }
 
-void BM_MinimapReservoir(benchmark::State& state) {
+void BM_MinimapReservoir(benchutil::State& state) {
   std::vector<TileMap> layers = {big_layers[0]};
   std::vector<TilesetData*> sets = {&tileset};
   for (auto _ : state) {
@@ -118,17 +123,6 @@ void BM_MinimapReservoir(benchmark::State& state) {
     FRAME_UNLOAD(&pic);
   }
 }
-
-BENCHMARK(BM_MemcpyTileRows)->UseRealTime();
-BENCHMARK(BM_DrawmapOpaque)->UseRealTime();
-BENCHMARK(BM_DrawmapTransparent)->UseRealTime();
-BENCHMARK(BM_Fread)->UseRealTime();
-BENCHMARK(BM_Loadtilemaps)->UseRealTime();
-BENCHMARK(BM_LoadtilemapsFresh)->UseRealTime();
-BENCHMARK(BM_Fwrite)->UseRealTime();
-BENCHMARK(BM_Savetilemaps)->UseRealTime();
-BENCHMARK(BM_DrawEveryTile)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MinimapReservoir)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 TileMap layer_of(int32_t w, int32_t h, int32_t seed) {
   TileMap t;
@@ -142,8 +136,8 @@ TileMap layer_of(int32_t w, int32_t h, int32_t seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchutil::TempFolder folder;
+  benchutil::Bench bench(argc, argv);
+  benchutil::TempFolder folder(benchutil::TempFolder::kInMemory);  // timed writes
   if (folder.path().empty()) return 2;
   map_path = folder.path() + "/map.t00";
   out_path = folder.path() + "/out.t00";
@@ -160,25 +154,28 @@ int main(int argc, char** argv) {
   if (!SAVETILEMAPS(big_layers, map_path)) return 2;
   close_lazily_closed_files();
 
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nratios\n");
-  bool ok = benchutil::print_ratio(reporter, "DRAWMAP opaque / memcpy tile rows", "BM_DrawmapOpaque",
-                                   "BM_MemcpyTileRows", 3.0, 50);
-  ok &= benchutil::print_ratio(reporter, "DRAWMAP transparent / memcpy tile rows",
-                               "BM_DrawmapTransparent", "BM_MemcpyTileRows", 5.0, 50);
-  ok &= benchutil::print_ratio(reporter, "LOADTILEMAPS / fread", "BM_Loadtilemaps", "BM_Fread", 2.0,
-                               50);
-  benchutil::print_ratio(reporter, "LOADTILEMAPS into new layers / fread", "BM_LoadtilemapsFresh",
-                         "BM_Fread", 0, 50);
-  ok &= benchutil::print_ratio(reporter, "SAVETILEMAPS / fwrite", "BM_Savetilemaps", "BM_Fwrite",
-                               2.0, 50);
-  ok &= benchutil::print_ratio(reporter, "minimap reservoir zoom 1 / drawing every tile",
-                               "BM_MinimapReservoir", "BM_DrawEveryTile", 2.0, 50);
+  bench.add("BM_MemcpyTileRows", BM_MemcpyTileRows);
+  bench.add("BM_DrawmapOpaque", BM_DrawmapOpaque);
+  bench.add("BM_DrawmapTransparent", BM_DrawmapTransparent);
+  bench.add("BM_Fread", BM_Fread);
+  bench.add("BM_Loadtilemaps", BM_Loadtilemaps);
+  bench.add("BM_LoadtilemapsFresh", BM_LoadtilemapsFresh);
+  bench.add("BM_Fwrite", BM_Fwrite);
+  bench.add("BM_Savetilemaps", BM_Savetilemaps);
+  bench.add("BM_DrawEveryTile", BM_DrawEveryTile);
+  bench.add("BM_MinimapReservoir", BM_MinimapReservoir);
+  bench.ratio("DRAWMAP opaque / memcpy tile rows", "BM_DrawmapOpaque", "BM_MemcpyTileRows", 3.0);
+  bench.ratio("DRAWMAP transparent / memcpy tile rows", "BM_DrawmapTransparent",
+              "BM_MemcpyTileRows", 5.0);
+  bench.ratio("LOADTILEMAPS / fread", "BM_Loadtilemaps", "BM_Fread", 2.0);
+  bench.ratio("LOADTILEMAPS into new layers / fread", "BM_LoadtilemapsFresh", "BM_Fread");
+  bench.ratio("SAVETILEMAPS / fwrite", "BM_Savetilemaps", "BM_Fwrite", 2.0);
+  bench.ratio("minimap reservoir zoom 1 / drawing every tile", "BM_MinimapReservoir",
+              "BM_DrawEveryTile", 2.0);
+  bool ok = bench.run();
   tileset.sheet = nullptr;
   FRAME_UNLOAD(&strip);
   FRAME_UNLOAD(&dest);
   close_lazily_closed_files();
-  benchmark::Shutdown();
   return ok ? 0 : 1;
 }

@@ -39,7 +39,7 @@ bool held_border(int32_t, Frame** fr, Palette16** p) {
   return true;
 }
 
-void BM_GuessDefaultUiColors(benchmark::State& state) {
+void BM_GuessDefaultUiColors(benchutil::State& state) {
   UiColorTable colors{};
   for (auto _ : state) {
     GUESSDEFAULTUICOLORS(pal, colors);
@@ -47,7 +47,7 @@ void BM_GuessDefaultUiColors(benchmark::State& state) {
   }
 }
 
-void BM_LoadUiColors(benchmark::State& state) {
+void BM_LoadUiColors(benchutil::State& state) {
   UiColorTable colors{};
   BoxStyleTable boxes{};
   for (auto _ : state) {
@@ -56,7 +56,7 @@ void BM_LoadUiColors(benchmark::State& state) {
   }
 }
 
-void BM_ArrayLookup(benchmark::State& state) {
+void BM_ArrayLookup(benchutil::State& state) {
   std::vector<int32_t> table(64);
   for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<int32_t>(i * 3 % 17);
   int32_t i = 0;
@@ -68,7 +68,7 @@ void BM_ArrayLookup(benchmark::State& state) {
   }
 }
 
-void BM_GetDefaultPal(benchmark::State& state) {
+void BM_GetDefaultPal(benchutil::State& state) {
   int32_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(i);
@@ -101,7 +101,7 @@ std::vector<Piece> box_pieces() {
   return v;
 }
 
-void BM_HeldPieces(benchmark::State& state) {
+void BM_HeldPieces(benchutil::State& state) {
   const std::vector<Piece> pieces = box_pieces();
   for (auto _ : state) {
     for (const Piece& p : pieces) FRAME_DRAW(sprite + p.k, sprite_pal, p.x, p.y, true, dest);
@@ -109,19 +109,12 @@ void BM_HeldPieces(benchmark::State& state) {
   }
 }
 
-void BM_DrawBoxBorder(benchmark::State& state) {
+void BM_DrawBoxBorder(benchutil::State& state) {
   for (auto _ : state) {
     DRAW_BOX_BORDER(dest, {20, 20}, {200, 60}, 15, 0, 0);
     benchmark::ClobberMemory();
   }
 }
-
-BENCHMARK(BM_GuessDefaultUiColors)->UseRealTime();
-BENCHMARK(BM_LoadUiColors)->UseRealTime();
-BENCHMARK(BM_ArrayLookup)->UseRealTime();
-BENCHMARK(BM_GetDefaultPal)->UseRealTime();
-BENCHMARK(BM_HeldPieces)->UseRealTime();
-BENCHMARK(BM_DrawBoxBorder)->UseRealTime();
 
 // A game's folder: uicolors.bin with palettes 0 and 1 and no "uicolors" node,
 // a walkabout defpal file, and palette 1 in palettes.bin.
@@ -155,7 +148,7 @@ bool make_game(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  benchutil::Bench bench(argc, argv);
   benchutil::TempFolder folder;
   if (folder.path().empty() || !make_game(folder.path())) return 2;
 
@@ -166,15 +159,18 @@ int main(int argc, char** argv) {
   box_border_hooks.load_border_sprite = held_border;
   gen[genHighestBoxBorder] = 0;
 
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nratios\n");
-  bool ok = benchutil::print_ratio(reporter, "LOADUICOLORS (uicolors.bin) / GUESSDEFAULTUICOLORS", "BM_LoadUiColors",
-                                   "BM_GuessDefaultUiColors", 2.0, 58);
-  ok &= benchutil::print_ratio(reporter, "GETDEFAULTPAL / array look-up", "BM_GetDefaultPal", "BM_ArrayLookup",
-                               100.0, 58);
-  ok &= benchutil::print_ratio(reporter, "DRAW_BOX_BORDER 200x60 / 38 held piece draws", "BM_DrawBoxBorder",
-                               "BM_HeldPieces", 2.0, 58);
+  bench.add("BM_GuessDefaultUiColors", BM_GuessDefaultUiColors);
+  bench.add("BM_LoadUiColors", BM_LoadUiColors);
+  bench.add("BM_ArrayLookup", BM_ArrayLookup);
+  bench.add("BM_GetDefaultPal", BM_GetDefaultPal);
+  bench.add("BM_HeldPieces", BM_HeldPieces);
+  bench.add("BM_DrawBoxBorder", BM_DrawBoxBorder);
+  bench.ratio("LOADUICOLORS (uicolors.bin) / GUESSDEFAULTUICOLORS", "BM_LoadUiColors",
+              "BM_GuessDefaultUiColors", 2.0);
+  bench.ratio("GETDEFAULTPAL / array look-up", "BM_GetDefaultPal", "BM_ArrayLookup", 100.0);
+  bench.ratio("DRAW_BOX_BORDER 200x60 / 38 held piece draws", "BM_DrawBoxBorder", "BM_HeldPieces",
+              2.0);
+  bool ok = bench.run();
   reset_box_border_hooks();
   FRAME_UNLOAD(&dest);
   FRAME_UNLOAD(&sprite);
@@ -184,6 +180,5 @@ int main(int argc, char** argv) {
   workingdir.clear();
   lumpprefix.clear();
   archinym.clear();
-  benchmark::Shutdown();
   return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // UNLUMP of a 50 MB archive of 500 lumps into a folder, against
-// std::filesystem::copy_file of the same bytes as one file in the same run;
-// prints the ratio of the mean times and exits with status 1 above 1.5. Two
+// std::filesystem::copy_file of the same bytes as one file, run in turns, in a
+// memory file system (/dev/shm when there is one); exits with status 1 above
+// 1.5. UNLUMP's two workers make its ratio depend on free cores. Two
 // floors show what creating the 500 files costs by itself: plain
 // open/write/close of each lump from memory (no archive read at all), and
 // plain pread from the archive plus write.
@@ -32,12 +33,7 @@ constexpr off_t kLumpHeader = 16;
 
 int64_t archive_size = 0;
 
-struct Timing {
-  double seconds = 0;
-  int64_t runs = 0;
-  double mean() const { return runs ? seconds / static_cast<double>(runs) : 0; }
-};
-Timing unlump_time, copy_time, memory_floor_time, pread_floor_time;
+std::vector<char> archive_lumps;  // the lumps as they lie in the archive, for the floor from memory
 
 // Works in root (empty: it could not be made) from now on and makes the
 // source files and the archive there; false on failure.
@@ -66,6 +62,13 @@ bool make_fixture(const std::string& root) {
   if (!LUMPFILES(names, kArchive, "src/").empty()) return false;
   archive_size = static_cast<int64_t>(fs::file_size(kArchive, ec));
   if (ec) return false;
+  archive_lumps.resize(static_cast<size_t>(kLumps) * kLumpSize);
+  std::ifstream in(kArchive, std::ios::binary);
+  for (int i = 0; i < kLumps; ++i) {
+    in.ignore(kLumpHeader);
+    in.read(archive_lumps.data() + static_cast<size_t>(i) * kLumpSize, kLumpSize);
+  }
+  if (!in) return false;
 
   // One unpacking checked against its source before timing anything.
   std::string dest = "unpacked";
@@ -75,7 +78,7 @@ bool make_fixture(const std::string& root) {
   return sa.size() == kLumpSize && sa == sb;
 }
 
-void BM_CopyFile(benchmark::State& state) {
+void BM_CopyFile(benchutil::State& state) {
   for (auto _ : state) {
     std::error_code ec;
     fs::remove("copy.rpg", ec);  // a fresh destination, as for the unpacking
@@ -83,14 +86,11 @@ void BM_CopyFile(benchmark::State& state) {
     fs::copy_file(kArchive, "copy.rpg", ec);
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     state.SetIterationTime(seconds);
-    copy_time.seconds += seconds;
-    ++copy_time.runs;
     if (ec) state.SkipWithError("copy_file failed");
   }
-  state.SetBytesProcessed(state.iterations() * archive_size);
 }
 
-void BM_Unlump(benchmark::State& state) {
+void BM_Unlump(benchutil::State& state) {
   for (auto _ : state) {
     // A game is unpacked into a fresh working folder.
     std::error_code ec;
@@ -101,10 +101,7 @@ void BM_Unlump(benchmark::State& state) {
     UNLUMP(kArchive, dest, false, false);
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     state.SetIterationTime(seconds);
-    unlump_time.seconds += seconds;
-    ++unlump_time.runs;
   }
-  state.SetBytesProcessed(state.iterations() * archive_size);
 }
 
 // The 500 lump files made with plain system calls: from_archive reads each
@@ -131,62 +128,41 @@ bool plain_files(bool from_archive, const std::vector<char>& lumps) {
   return ok;
 }
 
-void run_floor(benchmark::State& state, bool from_archive, Timing& timing) {
-  std::vector<char> lumps;
-  if (!from_archive) {
-    // The lumps as they lie in the archive, read before timing.
-    lumps.resize(static_cast<size_t>(kLumps) * kLumpSize);
-    std::ifstream in(kArchive, std::ios::binary);
-    for (int i = 0; i < kLumps; ++i) {
-      in.ignore(kLumpHeader);
-      in.read(lumps.data() + static_cast<size_t>(i) * kLumpSize, kLumpSize);
-    }
-    if (!in) state.SkipWithError("could not read the archive");
-  }
+void run_floor(benchutil::State& state, bool from_archive) {
   for (auto _ : state) {
     std::error_code ec;
     fs::remove_all("unpacked", ec);
     fs::create_directory("unpacked", ec);
     const auto t0 = Clock::now();
-    const bool ok = plain_files(from_archive, lumps);
+    const bool ok = plain_files(from_archive, archive_lumps);
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     state.SetIterationTime(seconds);
-    timing.seconds += seconds;
-    ++timing.runs;
     if (!ok) state.SkipWithError("plain file writes failed");
   }
-  state.SetBytesProcessed(state.iterations() * archive_size);
 }
 
-void BM_FloorFromMemory(benchmark::State& state) { run_floor(state, false, memory_floor_time); }
-void BM_FloorPreadWrite(benchmark::State& state) { run_floor(state, true, pread_floor_time); }
-
-// Manual time: clearing the destination before each run is not measured.
-BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_Unlump)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_FloorFromMemory)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_FloorPreadWrite)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Each run times itself: clearing the destination before it is not measured.
+void BM_FloorFromMemory(benchutil::State& state) { run_floor(state, false); }
+void BM_FloorPreadWrite(benchutil::State& state) { run_floor(state, true); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchutil::TempFolder root;  // the run's files, removed at the end
+  benchutil::Bench bench(argc, argv);
+  benchutil::TempFolder root(benchutil::TempFolder::kInMemory);  // the run's files
   const bool ready = make_fixture(root.path());
-  if (ready) benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
   if (!ready) {
     std::fprintf(stderr, "bench_unlump: could not build the test archive\n");
     return 1;
   }
+  bench.add("BM_CopyFile", BM_CopyFile);
+  bench.add("BM_Unlump", BM_Unlump);
+  bench.add("BM_FloorFromMemory", BM_FloorFromMemory);
+  bench.add("BM_FloorPreadWrite", BM_FloorPreadWrite);
   // The floors are reported only; exit status 1 when UNLUMP misses its limit.
-  std::printf("\nratios\n");
-  const bool fast_enough =
-      benchutil::print_ratio("UNLUMP / copy_file", unlump_time.mean(), copy_time.mean(), 1.5);
-  benchutil::print_ratio("500 plain files from memory / copy_file", memory_floor_time.mean(),
-                         copy_time.mean());
-  benchutil::print_ratio("  with pread from the archive / copy_file", pread_floor_time.mean(),
-                         copy_time.mean());
-  return fast_enough ? 0 : 1;
+  bench.ratio("UNLUMP / copy_file", "BM_Unlump", "BM_CopyFile", 1.5);
+  bench.ratio("500 plain files from memory / copy_file", "BM_FloorFromMemory", "BM_CopyFile");
+  bench.ratio("  with pread from the archive / copy_file", "BM_FloorPreadWrite", "BM_CopyFile");
+  bool ok = bench.run();
+  return ok ? 0 : 1;
 }

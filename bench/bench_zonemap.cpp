@@ -1,6 +1,8 @@
 // Zone-map look-ups on a 256x256 map of 20 zones against a loop over the tile
 // words testing one bit, and a save plus load of a 500x500 map of 30 zones
-// against an fwrite and fread of its tile words.
+// against an fwrite and fread of its tile words, both in a memory file system
+// (/dev/shm when there is one: on disk the baseline's fwrite waited on the
+// writeback of every other program's files and swung 3x from run to run).
 //
 // The look-up baseline models what a query replaces: one tile at a time, its
 // index made from (x, y), its word read and one bit tested, the result handed
@@ -35,7 +37,7 @@ void paint(ZoneMap& zmap, int32_t size, int32_t zones, uint32_t seed) {
   }
 }
 
-void BM_CheckZoneAtTile(benchmark::State& state) {
+void BM_CheckZoneAtTile(benchutil::State& state) {
   for (auto _ : state) {
     int32_t n = 0;
     for (int32_t y = 0; y < small.high; ++y)
@@ -44,7 +46,7 @@ void BM_CheckZoneAtTile(benchmark::State& state) {
   }
 }
 
-void BM_GetZonesAtTile(benchmark::State& state) {
+void BM_GetZonesAtTile(benchutil::State& state) {
   std::vector<int32_t> ids;
   for (auto _ : state) {
     size_t n = 0;
@@ -63,7 +65,7 @@ inline void use_in_register(T& value) {
   asm volatile("" : "+r"(value));
 }
 
-void BM_TileWordBitLoop(benchmark::State& state) {
+void BM_TileWordBitLoop(benchutil::State& state) {
   for (auto _ : state) {
     const uint16_t* words = small.bitmap.data();
     const int32_t wide = small.wide, high = small.high;
@@ -78,9 +80,10 @@ void BM_TileWordBitLoop(benchmark::State& state) {
   }
 }
 
-void BM_SaveLoadZoneMap(benchmark::State& state) {
+ZoneMap loaded;  // kept across batches: every timed load is into a used map
+
+void BM_SaveLoadZoneMap(benchutil::State& state) {
   const std::string file = folder + "/z.reld";
-  ZoneMap loaded;
   for (auto _ : state) {
     SAVEZONEMAP(large, file);
     LOADZONEMAP(loaded, file);
@@ -89,7 +92,7 @@ void BM_SaveLoadZoneMap(benchmark::State& state) {
   if (loaded.wide != large.wide || loaded.numzoneinfo != large.numzoneinfo) state.SkipWithError("bad load");
 }
 
-void BM_FwriteFreadTileWords(benchmark::State& state) {
+void BM_FwriteFreadTileWords(benchutil::State& state) {
   const std::string file = folder + "/words.bin";
   std::vector<uint16_t> back(large.bitmap.size());
   for (auto _ : state) {
@@ -102,32 +105,29 @@ void BM_FwriteFreadTileWords(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_CheckZoneAtTile)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetZonesAtTile)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TileWordBitLoop)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveLoadZoneMap)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FwriteFreadTileWords)->Unit(benchmark::kMicrosecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchutil::TempFolder temp;
+  benchutil::Bench bench(argc, argv);
+  benchutil::TempFolder temp(benchutil::TempFolder::kInMemory);  // timed writes
   if (temp.path().empty()) return 2;
   folder = temp.path();
   paint(small, 256, 20, 1);
   paint(large, 500, 30, 2);
-  benchutil::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nratios\n");
-  bool ok = benchutil::print_ratio(reporter, "CHECKZONEATTILE / tile-word bit loop", "BM_CheckZoneAtTile",
-                                   "BM_TileWordBitLoop", 10.0, 58);
-  ok &= benchutil::print_ratio(reporter, "GETZONESATTILE / tile-word bit loop", "BM_GetZonesAtTile",
-                               "BM_TileWordBitLoop", 10.0, 58);
-  ok &= benchutil::print_ratio(reporter, "SAVEZONEMAP + LOADZONEMAP / fwrite + fread", "BM_SaveLoadZoneMap",
-                               "BM_FwriteFreadTileWords", 20.0, 58);
+  bench.add("BM_CheckZoneAtTile", BM_CheckZoneAtTile);
+  bench.add("BM_GetZonesAtTile", BM_GetZonesAtTile);
+  bench.add("BM_TileWordBitLoop", BM_TileWordBitLoop);
+  bench.add("BM_SaveLoadZoneMap", BM_SaveLoadZoneMap);
+  bench.add("BM_FwriteFreadTileWords", BM_FwriteFreadTileWords);
+  bench.ratio("CHECKZONEATTILE / tile-word bit loop", "BM_CheckZoneAtTile", "BM_TileWordBitLoop",
+              10.0);
+  bench.ratio("GETZONESATTILE / tile-word bit loop", "BM_GetZonesAtTile", "BM_TileWordBitLoop",
+              10.0);
+  bench.ratio("SAVEZONEMAP + LOADZONEMAP / fwrite + fread", "BM_SaveLoadZoneMap",
+              "BM_FwriteFreadTileWords", 20.0);
+  bool ok = bench.run();
   DELETEZONEMAP(small);
   DELETEZONEMAP(large);
-  benchmark::Shutdown();
+  DELETEZONEMAP(loaded);
   return ok ? 0 : 1;
 }

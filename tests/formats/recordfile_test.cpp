@@ -4,6 +4,7 @@
 #include "os/filelayer.h"
 
 #include "support/gamebuilder.h"
+#include "support/filesizelimit.h"
 #include "support/testutil.h"
 
 #include <gmock/gmock.h>
@@ -201,27 +202,6 @@ TEST_F(RecordFileTest, StoringPastTheEndExtendsWithZeroRecords) {
   EXPECT_EQ(read_file_bytes("new.bin"), words({3, 4}));
 }
 
-// Files can't grow past limit bytes while alive (a write beyond fails rather
-// than raising SIGXFSZ).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lower = old_;
-    lower.rlim_cur = std::min(limit, old_.rlim_max);
-    setrlimit(RLIMIT_FSIZE, &lower);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = SIG_DFL;
-};
-
 TEST_F(RecordFileTest, RecordsEndingPastWhatALumpCanHoldAreRefused) {
   // A lump holds at most 2147483647 bytes; a record (from a bad record length
   // or number) ending past that is refused before a byte is written.
@@ -240,7 +220,7 @@ TEST_F(RecordFileTest, RecordsEndingPastWhatALumpCanHoldAreRefused) {
   write_file_bytes("rec.bin", le16(7));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FileSizeLimit limit(1 << 20);
+    const auto limit = FileSizeLimit::exactly(1 << 20);
     ReportCapture capture;
     if (c.seek_to > 0) {
       OpenFile f("rec.bin", kReadWrite);

@@ -5,6 +5,7 @@
 #include "os/fileio.h"
 #include "os/filelayer.h"
 #include "os/recentfiles.h"
+#include "support/filesizelimit.h"
 #include "support/gamebuilder.h"
 #include "support/reloadcheck.h"
 #include "support/testutil.h"
@@ -439,19 +440,15 @@ TEST_F(ReloadFileSaveTest, ReadOnlyFolder) {
 // A write that fails part way (the file-size limit stands in for a full disk).
 TEST_F(ReloadFileSaveTest, WriteFailingPartWay) {
   // The limit leaves the debug log room to grow; the document goes past it.
-  const auto limit = static_cast<rlim_t>(read_file_bytes("g_debug.txt").size() + 1000000);
-  Doc* doc = rich_doc();
-  for (rlim_t bytes = 0; bytes < limit + 500000; bytes += 50000)
-    APPENDCHILDNODE(doc->root, "filler", std::string(50000, 'f'));
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old_limit;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  rlimit small = old_limit;
-  small.rlim_cur = limit;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   ReportCapture capture;
-  bool saved = SERIALIZEBIN(target, doc);
-  setrlimit(RLIMIT_FSIZE, &old_limit);
+  Doc* doc = rich_doc();
+  bool saved;
+  {
+    const FileSizeLimit limit(1000000);
+    for (int64_t bytes = 0; bytes < limit.limit() + 500000; bytes += 50000)
+      APPENDCHILDNODE(doc->root, "filler", std::string(50000, 'f'));
+    saved = SERIALIZEBIN(target, doc);
+  }
   EXPECT_FALSE(saved);
   ASSERT_FALSE(capture.empty());
   EXPECT_EQ(capture.reports().back().message,

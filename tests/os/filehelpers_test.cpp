@@ -5,6 +5,7 @@
 #include "util/encodings.h"
 
 #include "support/gamebuilder.h"
+#include "support/filesizelimit.h"
 #include "support/testutil.h"
 
 #include <gmock/gmock.h>
@@ -129,29 +130,6 @@ TEST(FilehelpersTest, LinesToFileKeepsTheOldFileWhenTheTemporaryCantBeOpened) {
   EXPECT_FALSE(LINES_TO_FILE({"x"}, "no/such/folder.txt", "\n"));
   EXPECT_THAT(log_text(), HasSubstr("lines_to_file: Couldn't open no/such/folder.txt"));
 }
-
-// Lowers the file size limit to the debug log's size plus margin for its own
-// lifetime; writes past it fail with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t margin) : limit_(read_file_bytes("g_debug.txt").size() + margin) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &saved_), 0);
-    rlimit small = saved_;
-    small.rlim_cur = limit_;
-    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  rlim_t limit() const { return limit_; }
-
- private:
-  rlim_t limit_;
-  rlimit saved_;
-  void (*old_handler_)(int);
-};
 
 TEST(FilehelpersTest, LinesToFileKeepsTheOldFileWhenAWriteFails) {
   write_file_bytes("full.txt", "precious\n");

@@ -1,5 +1,6 @@
 #include "os/fileio.h"
 
+#include "support/filesizelimit.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -304,15 +305,11 @@ TEST_F(FileioTest, CopyBytesRefusals) {
   std::string big(100000, 'b');
   write_file_bytes("big.bin", big);
   int32_t in = open("big.bin", fmBinary, faRead);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 30000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  int32_t result = FILE_COPY_BYTES(in, writer, 100000, &copied);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, old_handler);
+  int32_t result;
+  {
+    const auto limit = FileSizeLimit::exactly(30000);
+    result = FILE_COPY_BYTES(in, writer, 100000, &copied);
+  }
   EXPECT_EQ(result, fileIOError);
   EXPECT_EQ(copied, 30000);
   EXPECT_EQ(FILE_POS(in), 30001);

@@ -17,16 +17,10 @@
 
 class FileSizeLimit {
  public:
-  explicit FileSizeLimit(rlim_t log_room = 65536) {
-    std::error_code err;
-    const auto log_size = std::filesystem::file_size(log_dir + "g_debug.txt", err);
-    limit_ = (err ? 0 : static_cast<rlim_t>(log_size)) + log_room;
-    getrlimit(RLIMIT_FSIZE, &old_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lower = old_;
-    lower.rlim_cur = std::min(limit_, old_.rlim_max);
-    setrlimit(RLIMIT_FSIZE, &lower);
-  }
+  explicit FileSizeLimit(rlim_t log_room = 65536) : FileSizeLimit(log_size() + log_room, 0) {}
+  // A limit of exactly bytes, for tests whose log can't grow meanwhile.
+  static FileSizeLimit exactly(rlim_t bytes) { return FileSizeLimit(bytes, 0); }
+
   ~FileSizeLimit() {
     setrlimit(RLIMIT_FSIZE, &old_);
     std::signal(SIGXFSZ, old_handler_);
@@ -37,6 +31,19 @@ class FileSizeLimit {
   int64_t limit() const { return static_cast<int64_t>(limit_); }
 
  private:
+  FileSizeLimit(rlim_t bytes, int) : limit_(bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lower = old_;
+    lower.rlim_cur = std::min(limit_, old_.rlim_max);
+    setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  static rlim_t log_size() {
+    std::error_code err;
+    const auto size = std::filesystem::file_size(log_dir + "g_debug.txt", err);
+    return err ? 0 : static_cast<rlim_t>(size);
+  }
+
   rlim_t limit_ = 0;
   rlimit old_{};
   void (*old_handler_)(int) = SIG_DFL;

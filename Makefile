@@ -8,6 +8,8 @@ ARGS  ?=
 GAME  ?= $(RELEASE)/demo/demo.rpg
 # Seconds each fuzz target runs in `make fuzz`; `make test` gives each a few.
 FUZZ_SECONDS ?= 60
+# The fuzz targets `make fuzz` runs (names from fuzz/CMakeLists.txt); all when empty.
+FUZZ_TARGETS ?=
 
 RELEASE := $(BUILD)/release
 ASAN    := $(BUILD)/asan
@@ -56,9 +58,9 @@ test-asan: deps
 test-fuzz: deps
 	@TW_WERROR=ON bash fuzz/run.sh --smoke 3 $(JOBS)
 
-# Every fuzz target for FUZZ_SECONDS, keeping its corpus in $(BUILD)/fuzz/corpus.
+# Every fuzz target (or those of FUZZ_TARGETS) for FUZZ_SECONDS, keeping its corpus in $(BUILD)/fuzz/corpus.
 fuzz: deps
-	@bash fuzz/run.sh $(FUZZ_SECONDS) $(JOBS)
+	@bash fuzz/run.sh $(FUZZ_SECONDS) $(JOBS) $(FUZZ_TARGETS)
 
 bench: deps
 	@cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=OFF -DTW_BUILD_BENCH=ON >/dev/null

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WRITE_INI_VALUE(path, key, "fuzzed");
     const std::string back = READ_INI_STR(path, key, "none");
     if (back != "fuzzed") fuzz::finding("key \"" + key + "\" written as fuzzed reads back as \"" + back + "\"");
-    WRITE_CONFIG(key, 12);
+    if (key != config_prefix) WRITE_CONFIG(key, 12);  // the prefix alone names no key
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -56,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (n < 0) continue;
         for (bool partial : {false, true}) {
           std::vector<int32_t> array(room + 2, kUntouched);
+          // A record longer than the array is the caller's bug, reported as one.
+          std::optional<fuzz::BugReportsExpected> too_small;
+          if (room < static_cast<size_t>(L)) too_small.emplace();
           // Each missing record expected to exist costs a log line: only record 0 asks.
           const bool result =
               LOADRECORD(std::span(array).first(room), path, L, static_cast<int32_t>(n), n == 0, partial);

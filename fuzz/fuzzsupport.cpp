@@ -19,11 +19,31 @@ namespace fs = std::filesystem;
 namespace {
 
 bool verbose = false;
+int bug_reports_expected = 0;
 
-// Fatal reports on damaged data come back here and return; TW_FUZZ_VERBOSE
-// shows them while a finding is being studied.
+// The engine's own "this is a bug" levels: a reader must never raise them,
+// whatever its input.
+bool bug_level(errorlevel level) { return level == errBug || level == errShowBug || level == errFatalBug; }
+
+[[noreturn]] void bug_report(errorlevel level, const char* msg) {
+  finding("bug-level report (level " + std::to_string(static_cast<int>(level)) + "): " + (msg ? msg : ""));
+}
+
+// Reports on damaged data at the other levels, fatal ones too, come back here
+// and return (every caller returns safely after them); TW_FUZZ_VERBOSE shows
+// them while a finding is being studied.
 void keep_report(errorlevel level, const char* msg) {
+  if (bug_level(level) && bug_reports_expected == 0) bug_report(level, msg);
   if (verbose) std::fprintf(stderr, "report %d: %s\n", static_cast<int>(level), msg ? msg : "");
+}
+
+// debugc, showerror and showbug: the bridge's defaults would end the process
+// at levels 9 to 11 before the harness could tell a bug from bad data.
+void keep_level(CallSite, errorlevel level, const char* msg) { keep_report(level, msg); }
+
+void keep_error_screen(CallSite, const char* msg, bool isfatal, bool isbug) {
+  if (isbug && bug_reports_expected == 0) bug_report(isfatal ? errFatalBug : errShowBug, msg);
+  keep_report(isfatal ? errFatalError : errShowError, msg);
 }
 
 bool no_bug_report(const std::string&) { return false; }
@@ -56,6 +76,7 @@ std::string make_folder() {
   log_buffering = false;
   verbose = std::getenv("TW_FUZZ_VERBOSE") != nullptr;
   set_error_callback(&keep_report);
+  report_hooks = {.DEBUGC_INTERNAL = &keep_level, .SHOWERROR_INTERNAL = &keep_error_screen};
   debug_hooks.SEND_BUG_REPORT = &no_bug_report;
   return path;
 }
@@ -130,6 +151,9 @@ void expect_plain_files(const std::string& folder, const std::string& what) {
       finding(what + " made something other than a file: " + folder + name);
   }
 }
+
+BugReportsExpected::BugReportsExpected() { ++bug_reports_expected; }
+BugReportsExpected::~BugReportsExpected() { --bug_reports_expected; }
 
 void finding(const std::string& what) {
   std::fprintf(stderr, "FINDING: %s\n", what.c_str());

@@ -1,5 +1,6 @@
 // What every fuzz target shares: a private folder that the inputs are written
-// to, reports that return to the caller, and the debug log kept out of the way.
+// to, reports that return to the caller (bug-level ones are findings), and the
+// debug log kept out of the way.
 #pragma once
 
 #include <cstddef>
@@ -37,5 +38,16 @@ void expect_plain_files(const std::string& folder, const std::string& what);
 
 // Prints the finding to stderr and aborts, so libFuzzer saves the input.
 [[noreturn]] void finding(const std::string& what);
+
+// While alive, bug-level reports return like the others: for a target that
+// misuses a reader on purpose (the reader must report that as a bug and stay
+// safe).
+class BugReportsExpected {
+ public:
+  BugReportsExpected();
+  ~BugReportsExpected();
+  BugReportsExpected(const BugReportsExpected&) = delete;
+  BugReportsExpected& operator=(const BugReportsExpected&) = delete;
+};
 
 }  // namespace fuzz

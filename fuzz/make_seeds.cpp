@@ -3,6 +3,7 @@
 //   make_seeds <folder>
 #include "support/bamfiles.h"
 #include "support/gamebuilder.h"
+#include "support/gamedatalumps.h"
 #include "support/maplumps.h"
 #include "support/recordlumps.h"
 
@@ -19,16 +20,25 @@
 #include "gamedata/textbox.h"
 #include "gamedata/tilemaps.h"
 #include "gamedata/uicolors.h"
+#include "gamedata/scripttables.h"
+#include "gfx/allmodex.h"
 #include "gfx/frame.h"
+#include "gfx/palette16.h"
+#include "gfx/surface.h"
+#include "image/bmp.h"
+#include "image/jpeg.h"
+#include "image/png.h"
 #include "input/keys.h"
 #include "input/replay.h"
 #include "os/config.h"
 #include "os/debug.h"
+#include "os/filehelpers.h"
 #include "os/filelayer.h"
 #include "os/workingdir.h"
 #include "sprites/rgfx.h"
 #include "sprites/spriteload.h"
 #include "sprites/spriteset.h"
+#include "support/testutil.h"
 
 #include <array>
 #include <cstdio>
@@ -619,7 +629,224 @@ void map_seeds() {
   });
 }
 
+
+// ---- Image files: a mode byte (the importer, fuzz/imageimport.h), then the file
+
+// Seeds of the file with every mode byte in modes.
+void image_seeds(const std::string& target, const std::string& name, const std::string& file,
+                 const std::vector<int>& modes) {
+  if (file.empty()) return fail(target + "/" + name + " came out empty");
+  for (int mode : modes)
+    seed(target, std::to_string(mode) + "-" + name, std::string(1, static_cast<char>(mode)) + file);
+}
+
+std::vector<int> mode_range(int from, int to) {
+  std::vector<int> modes;
+  for (int m = from; m <= to; ++m) modes.push_back(m);
+  return modes;
+}
+
+// A small picture: an 8-bit Frame whose pixels run through the palette.
+Frame* seed_frame(int32_t w, int32_t h, int colours) {
+  Frame* fr = FRAME_NEW(w, h, 1, true);
+  for (int32_t i = 0; i < w * h; ++i) fr->image[i] = static_cast<uint8_t>(i * 5 % colours);
+  return fr;
+}
+
+// A 32-bit Surface with a gradient.
+Surface* seed_surface(int32_t w, int32_t h) {
+  Surface* surf = nullptr;
+  gfx_surfaceCreate(w, h, SF_32bit, SU_Def, &surf);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      RGBcolor& c = surf->pixels32[y * surf->pitch + x];
+      c.r = static_cast<uint8_t>(x * 255 / w);
+      c.g = static_cast<uint8_t>(y * 255 / h);
+      c.b = static_cast<uint8_t>((x + y) * 4);
+      c.a = static_cast<uint8_t>(x & 1 ? 255 : 128);
+    }
+  return surf;
+}
+
+// A BMP laid out by hand: file header, 40-byte info header, colour table, pixels.
+std::string bmp_by_hand(int32_t w, int32_t h, int16_t bits, uint32_t compression, int32_t colours,
+                        const std::string& pixels) {
+  std::string table;
+  for (int32_t i = 0; i < colours; ++i)
+    table += std::string{static_cast<char>(i * 3), static_cast<char>(i * 7), static_cast<char>(255 - i), 0};
+  const uint32_t offset = 14 + 40 + static_cast<uint32_t>(table.size());
+  std::string info = le32(40) + le32(static_cast<uint32_t>(w)) + le32(static_cast<uint32_t>(h)) + le16(1) +
+                     le16(static_cast<uint16_t>(bits)) + le32(compression) +
+                     le32(static_cast<uint32_t>(pixels.size())) + le32(2835) + le32(2835) +
+                     le32(static_cast<uint32_t>(colours)) + le32(0);
+  return "BM" + le32(offset + static_cast<uint32_t>(pixels.size())) + le32(0) + le32(offset) + info + table + pixels;
+}
+
+void image_file_seeds() {
+  RGBcolor pal[256];
+  for (int i = 0; i < 256; ++i) pal[i].col = 0xFF000000u | (i * 0x030507u & 0xFFFFFF);
+  std::copy(pal, pal + 256, masterpal);
+  Frame* fr = seed_frame(13, 7, 16);
+  Frame* fr256 = seed_frame(9, 5, 256);
+  Palette16* pal16 = PALETTE16_NEW_IDENTITY(16);
+  Surface* surf = seed_surface(11, 6);
+  auto file_of = [](const std::string& name, const std::function<void(const std::string&)>& write) {
+    return lump_written_in_scratch(name, [&](const std::string& folder) { write(folder + "/" + name); });
+  };
+  const std::vector<int> modes = mode_range(0, 9), flavoured = {0x41, 0x43, 0x46, 0x47};
+
+  for (const auto& [name, file] : std::vector<std::pair<std::string, std::string>>{
+           {"4bit.bmp", file_of("a.bmp", [&](const std::string& p) { FRAME_EXPORT_BMP4(p, fr, pal, pal16); })},
+           {"8bit.bmp", file_of("a.bmp", [&](const std::string& p) { FRAME_EXPORT_BMP8(p, fr256, pal); })},
+           {"24bit.bmp", file_of("a.bmp", [&](const std::string& p) { SURFACE_EXPORT_BMP24(p, surf); })},
+           {"rle8.bmp",
+            bmp_by_hand(4, 3, 8, 1, 4, std::string("\x02\x01\x02\x02\x00\x00\x00\x02\x01\x01\x04\x03\0\0\0\1", 16))},
+           {"rle4.bmp", bmp_by_hand(4, 2, 4, 2, 16,
+                                    std::string("\x04\x12\x00\x00\x00\x04\x01\x23\x45\x67\x00\x00\x00\x01", 14))},
+           {"1bit.bmp", bmp_by_hand(9, 2, 1, 0, 2, std::string("\xA5\x80\x00\x00\x5A\x00\x00\x00", 8))},
+           {"32bit.bmp", bmp_by_hand(2, 2, 32, 0, 0, std::string(16, '\x7F'))},
+       }) {
+    image_seeds("bmp", name, file, modes);
+    image_seeds("bmp", name, file, flavoured);
+  }
+
+  std::vector<int> png_modes = modes;
+  for (int m : {0x80, 0x81, 0x84, 0x87, 0xC6, 0xC7}) png_modes.push_back(m);
+  for (const auto& [name, file] : std::vector<std::pair<std::string, std::string>>{
+           {"4bit.png", file_of("a.png", [&](const std::string& p) { FRAME_EXPORT_PNG(fr, p, masterpal, pal16, 1); })},
+           {"8bit.png",
+            file_of("a.png", [&](const std::string& p) { FRAME_EXPORT_PNG(fr256, p, masterpal, nullptr, 0); })},
+           {"32bit.png",
+            file_of("a.png", [&](const std::string& p) { SURFACE_EXPORT_PNG(surf, p, masterpal, nullptr, 2); })},
+       })
+    image_seeds("png", name, file, png_modes);
+
+  for (const auto& [name, file] : std::vector<std::pair<std::string, std::string>>{
+           {"colour.jpg", file_of("a.jpg", [&](const std::string& p) { SURFACE_EXPORT_JPEG(surf, p, 90); })},
+           {"paletted.jpg",
+            file_of("a.jpg", [&](const std::string& p) { FRAME_EXPORT_JPEG(fr, p, masterpal, pal16, 40); })},
+       })
+    image_seeds("jpeg", name, file, modes);
+
+  gfx_surfaceDestroy(&surf);
+  PALETTE16_UNLOAD(&pal16);
+  FRAME_UNLOAD(&fr);
+  FRAME_UNLOAD(&fr256);
+}
+
+// ---- Fonts: byte 0 font number and flags, byte 1 the text's length, the text, the font file
+
+void font_seeds() {
+  std::vector<int32_t> font(1024, 0);
+  for (size_t i = 4; i < font.size(); ++i) font[i] = static_cast<int32_t>((i * 0x2F1B) & 0x7E7E);
+  const std::string file = lump_written_in_scratch("a.fnt", [&](const std::string& folder) {
+    XBSAVE(folder + "/a.fnt", font, 2048);
+  });
+  const std::vector<std::pair<int, std::string>> texts = {
+      {0x04, "Hello ${K3}there${K-1}\nline two"},
+      {0x0D, "${F1}edged ${KB2}back${KB-1} ${F2}shadow${F-1} ${LM4}${RM-8}margins wrap here and there"},
+      {0x5E, "${KP1}palette ${K-1}${F0}${BG1}${LM0}\n\n  spaced   out  ${"},
+      {0x02, "plain text, no markup \xE9\xFF"},
+  };
+  int k = 0;
+  for (const auto& [flags, text] : texts)
+    seed("fonts", "text" + std::to_string(k++), std::string(1, static_cast<char>(flags)) +
+                                                      std::string(1, static_cast<char>(text.size())) + text + file);
+  seed("fonts", "no-font", std::string("\x04\x05${K3}", 7));
+}
+
+// ---- The ".pal" and ".mas" lumps: byte 0 even for ".pal", odd for ".mas"
+
+void palfile_seeds() {
+  PalRecord a{}, b{};
+  for (int i = 0; i < 16; ++i) a[i] = static_cast<uint8_t>(i * 3), b[i] = static_cast<uint8_t>(255 - i);
+  seed("palfiles", "new.pal", std::string(1, '\0') + pal_lump({a, b, a}));
+  seed("palfiles", "old.pal", std::string(1, '\0') + old_pal_lump({b, a}));
+  std::array<RGBcolor, 256> master{};
+  for (int i = 0; i < 256; ++i) master[i].col = 0xFF000000u | (i * 0x010204u & 0xFFFFFF);
+  seed("palfiles", "game.mas", std::string(1, '\1') + mas_lump(master));
+}
+
+// ---- Small lumps: byte 0 the lump (fuzz_smalllumps.cpp)
+
+void small_lump_seeds() {
+  const auto as = [](int kind, const std::string& bytes) { return std::string(1, static_cast<char>(kind)) + bytes; };
+  seed("smalllumps", "archinym", as(0, archinym_lump("fuzzgame", "tarnwick 0.1")));
+  seed("smalllumps", "archinym-short", as(0, "Game"));
+  std::string records;
+  for (int i = 0; i < 600; ++i) records += static_cast<char>(i * 11);
+  seed("smalllumps", "binsize",
+       as(1, binsize_lump({616, 84, 64, 64, 40, 56, 68, 126, 422, 30, 858, 744, 480}) + records));
+  seed("smalllumps", "binsize-short", as(1, binsize_lump({10, -2, 0}) + records));
+  seed("smalllumps", "fixbits", as(2, fixbits_lump({0, 3, 15, 29, 30})));
+  seed("smalllumps", "songs", as(3, packed_name_lump(CURBINSIZE(binSONGDATA) / 2, 30, {"Title", "", "Battle theme"})));
+  seed("smalllumps", "sounds", as(4, packed_name_lump(CURBINSIZE(binSFXDATA) / 2, 30, {"Step", "Chime"})));
+  const std::string names = script_table_lump({{1, "main"}, {2, "on_step"}, {300, "boss"}});
+  const std::string triggers = script_table_lump({{1, "main"}, {0, "missing"}});
+  const char split = static_cast<char>(255 * names.size() / (names.size() + triggers.size()));
+  seed("smalllumps", "script-tables", as(5, std::string(1, split) + names + triggers));
+  WrpHeader header;
+  header.valid = true;
+  header.wrenc_version = "5.1";
+  header.wrp_format = 3;
+  header.defs_version = "2";
+  header.wrz_format = 1;
+  header.max_function = 640;
+  seed("smalllumps", "wrp-header", as(6, wrp_header_lump(header)));
+  seed("smalllumps", "wrp-old-header", as(6, std::string(kWrpMagic) + "\x05\x00 compiler 4.2\n"));
+  DistribState distinfo;
+  distinfo.pkgname = "fuzzgame";
+  distinfo.gamename = "Fuzz Game";
+  distinfo.author = "Someone";
+  distinfo.email = "someone@example.org";
+  distinfo.description = "A game\nof two lines";
+  distinfo.license = "GPL";
+  distinfo.copyright_year = "2020";
+  seed("smalllumps", "distrib", as(7, distrib_lump(distinfo)));
+  seed("smalllumps", "general",
+       as(8, general_reld_lump({Tree{"mouse", {Tree{"move_hero", 1, {Tree{"max_path_length", 999999}}},
+                                               Tree{"show_cursor", 0}}},
+                                Tree{"title_options", {Tree{"titletext", "Welcome"}}},
+                                Tree{"buttonnames", {Tree{"code", 0, {Tree{"keyboard", "Enter"}}},
+                                                     Tree{"code", 2, {Tree{"touchscreen", "B"}}}}},
+                                Tree{"automatic_upgrader_version", "TARNWICK",
+                                     {Tree{"long_version", "0.1"}, Tree{"branch_name", "main"},
+                                      Tree{"revision", 12}, Tree{"branch_revision", 3}}},
+                                Tree{"last_editor_version", "TARNWICK", {Tree{"revision", -4}}}})));
+}
+
+// ---- Text files: byte 0 the kind (fuzz_textfiles.cpp)
+
+void text_file_seeds() {
+  seed("textfiles", "help",
+       std::string(1, '\0') + "Help for the screen\r\n\r\n  Press ${K3}ESC${K-1} to leave.   \n\ttabbed\n");
+  seed("textfiles", "arguments", std::string(1, '\1') + "-zoom\n2\n--fullscreen\ngame.rpg\n\n-\n/path/-x\n-log\n");
+  seed("textfiles", "keepalive", std::string(1, '\2') + "2026-12-20 10:00:00\n");
+  seed("textfiles", "keepalive-bad", std::string(1, '\2') + "2026-13-40");
+  seed("textfiles", "run-folder-old", std::string(1, '\3') + "tarnwick20261101120000.123.tmp\n2026-11-01 12:00:00\n");
+  seed("textfiles", "run-folder-new", std::string(1, '\3') + "tarnwick20261226120000.1.tmp\n");
+  seed("textfiles", "run-folder-other", std::string(1, '\3') + "tarnwickish.tmp\n2001-01-01");
+}
+
+// ---- The editor channel's lines and the HTTP client's replies
+
+void channel_and_http_seeds() {
+  seed("ipc", "lines", std::string(1, '\1') + "M hello\nV 1.0\r\n\nM map 3\npartial");
+  seed("ipc", "one", std::string(1, '\0') + "ready\n");
+  seed("http", "ok", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 4\r\n\r\nbody");
+  seed("http", "not-found", "HTTP/1.0 404 Not Found\r\n\r\n");
+  seed("http", "no-end", "HTTP/1.1 500 Internal Server Error\r\nX: y\r\n");
+  seed("http", "garbage", "hello");
+}
+
 }  // namespace
+
+// gamedatalumps.cpp reads back what the writers left with this one helper of
+// the test programs' testutil.cpp, which needs GoogleTest.
+std::string read_file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -644,5 +871,11 @@ int main(int argc, char** argv) {
   sprite_seeds();
   record_seeds();
   hero_seeds();
+  image_file_seeds();
+  font_seeds();
+  palfile_seeds();
+  small_lump_seeds();
+  text_file_seeds();
+  channel_and_http_seeds();
   return failures ? 1 : 0;
 }

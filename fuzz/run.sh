@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang in build/fuzz, writes their seeds, replays
 # the saved reproducers in fuzz/regressions/<target>/, then fuzzes every target
 # for SECONDS seconds, JOBS targets at a time, and prints what each did.
-#   fuzz/run.sh [--smoke] SECONDS JOBS      (TW_WERROR=ON: warnings are errors)
+#   fuzz/run.sh [--smoke] SECONDS JOBS [TARGET...]   (TW_WERROR=ON: warnings are errors)
+# Named targets run alone; without names every target runs.
 # --smoke (make test) starts from the seeds in a scratch corpus; otherwise each
 # target keeps its corpus in build/fuzz/corpus/<target>. Inputs that crash,
 # hang, leak or trip a sanitizer are saved in build/fuzz/findings/<target>/ and
@@ -14,6 +15,7 @@ smoke=0
 if [ "${1:-}" = "--smoke" ]; then smoke=1; shift; fi
 seconds=${1:-60}
 jobs=${2:-1}
+shift $(($# < 2 ? $# : 2))
 
 root=$PWD
 out=$root/build/fuzz
@@ -29,10 +31,16 @@ cmake --build "$out" -j "$jobs" --target fuzz_targets
 rm -rf "$out/seeds"
 "$bin/fuzz_make_seeds" "$out/seeds"
 mapfile -t targets < "$bin/targets.txt"
+if [ $# -gt 0 ]; then
+  for name in "$@"; do
+    grep -qx "$name" "$bin/targets.txt" || { echo "fuzz: no target $name" >&2; exit 2; }
+  done
+  targets=("$@")
+fi
 
 # The line that names a finding in a target's output.
 finding_line() {
-  grep -m1 -E '^FINDING: |^SUMMARY: |ERROR: libFuzzer: |runtime error: ' "$1" || echo "(no report; see $1)"
+  grep -a -m1 -E '^FINDING: |^SUMMARY: |ERROR: libFuzzer: |runtime error: ' "$1" || echo "(no report; see $1)"
 }
 
 # Runs one input alone; answers "ok" or "failed: <what it printed>".

@@ -695,8 +695,9 @@ void LOAD_HERO_FROM_OLD_DT0(const std::string& path, HeroDefinition& hero, int32
 void SAVE_HERO_AS_OLD_DT0(const std::string& path, const HeroDefinition& hero, int32_t id) {
   const int32_t record_size = GETBINSIZE(binDT0);
   if (record_size < kDt0FixedBytes) {
-    showbug("save_hero_as_old_dt0: records of " + std::to_string(record_size) + " bytes can't hold hero " +
-            std::to_string(id));
+    // The size is the game's (binsize.bin): damaged data, not an engine bug.
+    report_error(errError, nullptr, 0, "save_hero_as_old_dt0: records of %d bytes can't hold hero %d", record_size,
+                 id);
     return;
   }
   if (id < 0) return;

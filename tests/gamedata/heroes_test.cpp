@@ -283,6 +283,25 @@ TEST_F(HeroesTest, Dt0WriteStaysInsideAShortRecord) {
   expect_same_fields(h, as_dt0_holds(second));
 }
 
+TEST_F(HeroesTest, Dt0RecordTooShortForAHeroIsAnErrorOfTheGame) {
+  // binsize.bin is the game's: a record size too small for the fixed fields
+  // is damaged data, reported as an error and nothing written, not a bug.
+  const std::string dt0 = dt0_lump({HeroDefinition(), full_hero()}, 636);
+  std::vector<int32_t> sizes(11, 0);
+  sizes[binDT0] = 90;
+  write_game(GameBuilder().add_lump("binsize.bin", binsize_lump(sizes)).add_lump("quest.dt0", dt0)
+                 .add_lump("fixbits.bin", fixbits_lump({15})));
+  LogWatch log;
+  ReportCapture reports;
+  SAVE_HERO_AS_OLD_DT0(lumpprefix + ".dt0", full_hero(), 0);
+  ASSERT_EQ(reports.reports().size(), 1u);
+  EXPECT_EQ(reports.reports()[0].level, errError);
+  EXPECT_EQ(reports.only(), "save_hero_as_old_dt0: records of 90 bytes can't hold hero 0");
+  EXPECT_FALSE(log.has("(BUG)"));
+  close_lazily_closed_files();
+  EXPECT_EQ(read_file_bytes(lumpprefix + ".dt0"), dt0);
+}
+
 TEST_F(HeroesTest, Dt0OutOfBoundsAndMissing) {
   write_heroes("", dt0_lump({full_hero(), full_hero(), full_hero(), full_hero(), full_hero(), full_hero()}));
   LogWatch log;

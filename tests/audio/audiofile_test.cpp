@@ -27,7 +27,6 @@ class AudioFileTest : public ::testing::Test {
   }
   void TearDown() override {
     workingdir = saved_workingdir_;
-    reset_audiofile_hooks();
   }
   FreshFolder folder_;
   std::string saved_workingdir_;

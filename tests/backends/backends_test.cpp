@@ -83,15 +83,13 @@ std::string testlib_log(void* library) {
 
 GfxBackendInfo library_record(const char* libname) { return {"testlib", "", libname, nullptr, false, nullptr}; }
 
-// A library backend's record that may go into the list: it outlives the test
-// body, since the fixture's TearDown still walks the list.
+// A library backend's record that may go into the list: it outlives the test,
+// since the program's reset after it still walks the list.
 GfxBackendInfo listed_library;
 
 class BackendsTest : public testing::Test {
  protected:
   void SetUp() override {
-    reset_backends_state();
-    reset_cmdline_state();
     const char* names[4] = {"sdl2", "alleg", "console", "dummy"};
     for (int i = 0; i < 4; ++i) {
       fakes[i] = FakeBackend{};
@@ -109,8 +107,6 @@ class BackendsTest : public testing::Test {
     saved_exename_ = exename;
   }
   void TearDown() override {
-    reset_backends_state();
-    reset_cmdline_state();
     global_config_file = saved_config_;
     exename = saved_exename_;
   }

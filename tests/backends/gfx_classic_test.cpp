@@ -21,12 +21,8 @@ namespace {
 
 class GfxClassicTest : public testing::Test {
  protected:
-  void SetUp() override {
-    reset_gfx_classic_state();
-    SETQUITFLAG(false);
-  }
+  void SetUp() override { SETQUITFLAG(false); }
   void TearDown() override {
-    reset_gfx_classic_state();
     SETQUITFLAG(false);
   }
   CaseFolder folder_;

@@ -193,7 +193,6 @@ class GfxSdl2Test : public ::testing::Test {
     debug_hooks.SEND_BUG_REPORT = &no_bug_report;
   }
   void TearDown() override {
-    reset_gfx_sdl2_state();
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
   }
 

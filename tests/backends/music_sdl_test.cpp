@@ -50,10 +50,6 @@ std::string write_wav(const std::string& path, int milliseconds = 60) {
 
 class MusicSdlTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    reset_music_sdl_state();
-    reset_music_sdl_hooks();
-  }
   void start() {
     MUSIC_INIT();
     SOUND_INIT();

@@ -43,9 +43,6 @@ class MusicTest : public ::testing::Test {
     CLOSEMUSIC();
     reset_music_sdl_state();
     SET_GLOBAL_SFX_VOLUME(1.0f);
-    reset_music_hooks();
-    reset_music_sdl_hooks();
-    reset_music_backend();
     workingdir = saved_workingdir_;
   }
   void add_sfx(int32_t num, int milliseconds = 40) {

@@ -20,15 +20,9 @@ namespace {
 
 class GameOptionsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    reset_gameoptions_state();
-    reset_gamestate();
-    speedcontrol = true;
-  }
+  void SetUp() override { speedcontrol = true; }
   void TearDown() override {
-    reset_gameoptions_state();
     forget_fullscreen_toggle();
-    reset_gamestate();
     speedcontrol = true;
   }
 };

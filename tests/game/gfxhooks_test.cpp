@@ -18,11 +18,8 @@ namespace {
 class GfxHooksTest : public GfxResourceTest {
  protected:
   void TearDown() override {
-    reset_drawing_hooks();
-    reset_palette16_hooks();
     slice_hooks = default_slice_hooks;
     debug_hooks = default_debug_hooks;
-    reset_text_state();
     GfxResourceTest::TearDown();
   }
   // Pixels of page 0 that are not colour 0.

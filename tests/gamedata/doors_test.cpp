@@ -11,10 +11,6 @@ namespace {
 
 class DoorsTest : public GameDataTest {
  protected:
-  void SetUp() override {
-    GameDataTest::SetUp();
-    reset_door_warning();
-  }
   std::string dox() const { return lumpprefix + ".dox"; }
 };
 

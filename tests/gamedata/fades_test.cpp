@@ -29,10 +29,6 @@ class FadesTest : public GfxResourceTest {
     palette_in_use = -1;
     fade_game_link = {game_running, current_master_palette};
   }
-  void TearDown() override {
-    reset_backend_table();
-    GfxResourceTest::TearDown();
-  }
   static bool shows(const RGBcolor* pal) { return std::memcmp(displaypal, pal, sizeof displaypal) == 0; }
   // Red, green and blue of every entry (fades keep the entries' alpha).
   static bool shows_solid(RGBcolor c) {

@@ -10,14 +10,6 @@ namespace {
 
 class NamesTest : public GameDataTest {
  protected:
-  void SetUp() override {
-    GameDataTest::SetUp();
-    reset_global_strings();
-  }
-  void TearDown() override {
-    reset_global_strings();
-    GameDataTest::TearDown();
-  }
   void load_strings(const std::string& stt) {
     write_game(GameBuilder().add_lump("quest.stt", stt));
     LOADGLOBALSTRINGS();

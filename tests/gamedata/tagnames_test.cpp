@@ -16,7 +16,6 @@ class TagNamesTest : public GameDataTest {
     gen[genHighestTagName] = 10;
   }
   void TearDown() override {
-    reset_special_tag_caches();
     tag_cache_hooks = default_tag_cache_hooks;
     GameDataTest::TearDown();
   }

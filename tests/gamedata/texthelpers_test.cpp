@@ -31,10 +31,7 @@ class TextHelpersTest : public GameDataTest {
     debug_hooks.NOTIFICATION = &record_notification;
   }
   void TearDown() override {
-    reset_text_state();
     input_hooks = default_input_hooks;
-    reset_drawing_hooks();
-    reset_pacing_state();
     trigger_table.clear();
     GameDataTest::TearDown();
   }
@@ -212,11 +209,6 @@ class BasicTextboxTest : public GfxResourceTest {
     use_block_font();
     boxlook[2] = {.edgecol = 21, .bgcol = 22, .border = 0};
     drawing_hooks.uilook = [](int32_t role) { return 100 + role; };
-  }
-  void TearDown() override {
-    reset_drawing_hooks();
-    reset_text_state();
-    GfxResourceTest::TearDown();
   }
   // The smallest rectangle holding every pixel of colour, or w 0.
   static RectType extent(int32_t colour) {

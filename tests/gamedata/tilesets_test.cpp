@@ -16,14 +16,8 @@ namespace {
 
 class TilesetTest : public GameDataTest {
  protected:
-  void SetUp() override {
-    GameDataTest::SetUp();
-    reset_tilemap_drawing();
-  }
   void TearDown() override {
     for (TilesetData* ts : own) delete ts;
-    reset_tilesets();
-    reset_tilemap_drawing();
     GameDataTest::TearDown();
   }
   // A tileset whose strip has a distinct colour per tile.

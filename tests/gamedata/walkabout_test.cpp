@@ -8,11 +8,7 @@
 
 namespace {
 
-class WalkaboutTimingTest : public testing::Test {
- protected:
-  void SetUp() override { reset_gen(); }
-  void TearDown() override { reset_gen(); }
-};
+class WalkaboutTimingTest : public testing::Test {};
 
 TEST_F(WalkaboutTimingTest, TicksFollowTheTickLengthRoundedHalvesToEven) {
   struct Case {

@@ -36,7 +36,6 @@ class AllmodexTest : public testing::Test {
   }
   void TearDown() override {
     VPAGES_QUIT();
-    reset_vpage_hooks();
     vpage = 0;
     vpages_bitdepth = 8;
     resolution = {320, 200};

@@ -250,7 +250,6 @@ class DrawingTest : public testing::Test {
   void TearDown() override {
     std::memcpy(masterpal, saved_pal_, sizeof saved_pal_);
     MASTERPAL_CHANGED();
-    reset_drawing_hooks();
     tickcount = 0;
     GET_CLIPRECT().frame = nullptr;
   }

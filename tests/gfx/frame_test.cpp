@@ -55,11 +55,10 @@ std::string hex(const void* p) {
   return text;
 }
 
-// Restores the sprite hooks and unbinds the clip record afterwards.
+// Unbinds the clip record afterwards.
 class FrameTest : public testing::Test {
  protected:
   void TearDown() override {
-    reset_frame_sprite_hooks();
     GET_CLIPRECT().frame = nullptr;
   }
 };

@@ -31,7 +31,6 @@ void count_waitprocessing() { waitprocessing_calls++; }
 class PacingTest : public testing::Test {
  protected:
   void SetUp() override {
-    reset_pacing_state();
     pacing_hooks.clock = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
     now_s = 1000.0;
@@ -44,7 +43,6 @@ class PacingTest : public testing::Test {
   void TearDown() override {
     io_waitprocessing = saved_waitprocessing_;
     logslow = false;
-    reset_pacing_state();
   }
   void (*saved_waitprocessing_)() = nullptr;
 };

@@ -60,7 +60,6 @@ class Palette16Test : public testing::Test {
   void TearDown() override {
     PALETTE16_EMPTY_CACHE();
     close_lazily_closed_files();
-    reset_palette16_hooks();
     std::memcpy(masterpal, saved_pal_, sizeof saved_pal_);
   }
   static void set_grey_masterpal(int special = -1, RGBcolor colour = {}) {

@@ -105,9 +105,6 @@ class PaletteTest : public testing::Test {
   }
   void TearDown() override {
     VPAGES_QUIT();
-    reset_modex_state();
-    reset_backend_table();
-    reset_pacing_state();
     vpage = 0;
     vpages_bitdepth = 8;
     last_vispage = -1;

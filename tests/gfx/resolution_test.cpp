@@ -115,9 +115,6 @@ class ResolutionTest : public testing::Test {
   }
   void TearDown() override {
     VPAGES_QUIT();
-    reset_modex_state();
-    reset_vpage_hooks();
-    reset_backend_table();
     os_hooks = saved_os_hooks_;
     vpage = 0;
     last_vispage = -1;

@@ -53,13 +53,11 @@ class EngineOptionsTest : public testing::Test {
   void SetUp() override {
     saved_orig_dir_ = orig_dir;
     orig_dir = fs::current_path().string();
-    reset_all();
   }
   void TearDown() override {
     STOP_RECORDING_INPUT("", errInfo);
     STOP_REPLAYING_INPUT("", errInfo);
     clear_openfile_hook();
-    reset_all();
     modex_hooks.STOP_RECORDING_INPUT = default_modex_hooks.STOP_RECORDING_INPUT;
     orig_dir = saved_orig_dir_;
   }

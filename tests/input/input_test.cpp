@@ -109,10 +109,6 @@ void fake_sleep(int32_t ms) { now_s += ms / 1000.0; }
 class InputTest : public testing::Test {
  protected:
   void SetUp() override {
-    reset_input_state();
-    reset_backend_table();
-    reset_pacing_state();
-    reset_modex_state();
     for (int32_t& r : raw) r = 0;
     keybits_reads = 0;
     mouse_x = mouse_y = mouse_wheel = mouse_held = mouse_clicks = 0;
@@ -144,10 +140,6 @@ class InputTest : public testing::Test {
   }
   void TearDown() override {
     resolution = {320, 200};
-    reset_input_state();
-    reset_modex_state();
-    reset_pacing_state();
-    reset_backend_table();
   }
 
   // One 55 ms tick.

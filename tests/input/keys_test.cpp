@@ -51,8 +51,6 @@ bool fake_prefbit(int32_t n) { return n == 53 && prefbit53; }
 class KeysTest : public testing::Test {
  protected:
   void SetUp() override {
-    reset_input_state();
-    reset_backend_table();
     raw_keys.clear();
     window.focused = -1;
     joy_report = IOJoystickState{};
@@ -61,10 +59,6 @@ class KeysTest : public testing::Test {
     gfx_getwindowstate = &fake_window;
     io_keybits = &fake_keybits;
     input_hooks.PREFBIT = &fake_prefbit;
-  }
-  void TearDown() override {
-    reset_input_state();
-    reset_backend_table();
   }
 
   // One keyboard update with this raw report.

@@ -69,11 +69,6 @@ class MacroControlsTest : public testing::Test {
   void TearDown() override {
     STOP_RECORDING_INPUT("", 1);
     STOP_REPLAYING_INPUT("", 1);
-    reset_macro_state();
-    reset_replay_state();
-    reset_input_state();
-    reset_pacing_state();
-    reset_vpage_hooks();
     modex_hooks.STOP_RECORDING_INPUT = default_modex_hooks.STOP_RECORDING_INPUT;
     io_keybits = nullptr;
   }

@@ -95,10 +95,6 @@ class ReplayTest : public testing::Test {
     STOP_RECORDING_INPUT("", 1);
     STOP_REPLAYING_INPUT("", 1);
     clear_openfile_hook();
-    reset_replay_state();
-    reset_input_state();
-    reset_pacing_state();
-    reset_vpage_hooks();
     modex_hooks.STOP_RECORDING_INPUT = default_modex_hooks.STOP_RECORDING_INPUT;
     io_keybits = nullptr;
     io_textinput = nullptr;

@@ -47,7 +47,6 @@ int32_t slot_handler(const std::string& name, const std::string&) {
 class CmdlineTest : public testing::Test {
  protected:
   void SetUp() override {
-    reset_cmdline_state();
     calls.clear();
     answers.clear();
     asked.clear();
@@ -55,7 +54,6 @@ class CmdlineTest : public testing::Test {
     saved_orig_dir_ = orig_dir;
   }
   void TearDown() override {
-    reset_cmdline_state();
     log_dir = saved_log_dir_;
     orig_dir = saved_orig_dir_;
   }

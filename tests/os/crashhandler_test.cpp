@@ -42,20 +42,16 @@ int count_of(const std::string& text, const std::string& part) {
 }
 
 // Each test works in its own folder, with its own configuration folder, and
-// leaves the crash handler, app_dir and the recent-files list as at load.
+// puts app_dir and exename back.
 class CrashHandlerTest : public testing::Test {
  protected:
   void SetUp() override {
-    reset_crash_handler_state();
-    reset_recent_files();
     saved_app_dir_ = app_dir;
     saved_exename_ = exename;
     exename = "crashtest";
     here_ = fs::current_path().string();
   }
   void TearDown() override {
-    reset_crash_handler_state();
-    reset_recent_files();
     app_dir = saved_app_dir_;
     exename = saved_exename_;
   }

@@ -81,7 +81,6 @@ using Lines = std::vector<std::string>;
 class DebugTest : public testing::Test {
  protected:
   void SetUp() override {
-    reset_debug_state();
     hooks_seen = HookLog{};
     saved_start_time_ = program_start_time;
     program_start_time = 0;
@@ -94,7 +93,6 @@ class DebugTest : public testing::Test {
   }
   void TearDown() override {
     program_start_time = saved_start_time_;
-    reset_debug_state();
   }
 
   DebugHooksGuard hooks_guard_;

@@ -17,18 +17,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Works in a folder of its own; leaves the exit-hook slot, the debug module
-// and its hooks as it found them.
+// Works in a folder of its own; leaves the exit-hook slot and the debug hooks
+// as it found them.
 class LowlevelTest : public testing::Test {
  protected:
   void SetUp() override {
     saved_slot_ = exit_hook_slot();
-    reset_debug_state();
   }
   void TearDown() override {
     remove_exit_hook();
     set_exit_hook_slot(saved_slot_);
-    reset_debug_state();
   }
 
   DebugHooksGuard hooks_guard_;

@@ -11,11 +11,7 @@
 
 namespace {
 
-class RecentFilesTest : public testing::Test {
- protected:
-  void SetUp() override { reset_recent_files(); }
-  void TearDown() override { reset_recent_files(); }
-};
+class RecentFilesTest : public testing::Test {};
 
 std::vector<std::string> recent_paths() {
   std::vector<std::string> paths;

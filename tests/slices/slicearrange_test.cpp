@@ -19,10 +19,6 @@ using RELOAD::Node;
 
 class SliceArrangeTest : public SliceDrawTest {
  protected:
-  void TearDown() override {
-    SliceDrawTest::TearDown();
-    reset_drawing_hooks();
-  }
   static Slice* child(Slice* parent, int32_t w, int32_t h) {
     Slice* sl = NEWSLICEOFTYPE(slContainer, parent);
     sl->Width = w;

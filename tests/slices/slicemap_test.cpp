@@ -16,7 +16,6 @@ class MapSliceTest : public SliceDrawTest {
  protected:
   void SetUp() override {
     SliceDrawTest::SetUp();
-    reset_tilemap_drawing();
     ts.sheet.reset(tile_strip());
   }
   void TearDown() override {

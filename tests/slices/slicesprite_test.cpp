@@ -30,7 +30,6 @@ class SpriteSliceTest : public SliceDrawTest {
   void SetUp() override {
     palette16_hooks.lumpprefix = &test_prefix;
     palette16_hooks.workingdir = &test_workingdir;
-    reset_sprite_hooks();
     INSTALL_SPRITE_HOOKS();
     SliceDrawTest::SetUp();
     std::vector<std::pair<int32_t, Frame*>> sets = {
@@ -46,9 +45,6 @@ class SpriteSliceTest : public SliceDrawTest {
   void TearDown() override {
     SliceDrawTest::TearDown();
     SPRITE_CACHE_QUIT();
-    reset_sprite_hooks();
-    reset_palette16_hooks();
-    reset_drawing_hooks();
     close_lazily_closed_files();
   }
   // A Frame sprite of 3 x 2 pixels 1 2 3 / 4 5 0 through an identity palette.

@@ -32,8 +32,6 @@ class SliceTypesTest : public SliceTest {
     install_rectangle_slices();
     install_text_slices();
     install_ellipse_and_line_slices();
-    reset_uilook();
-    reset_box_border_hooks();
     VPAGES_INIT();
     std::vector<int32_t> font;
     GETDEFAULTFONT(font);
@@ -43,8 +41,6 @@ class SliceTypesTest : public SliceTest {
     SliceTest::TearDown();
     std::copy(saved_types_.begin(), saved_types_.end(), slice_type_table);
     VPAGES_QUIT();
-    reset_text_state();
-    reset_uilook();
   }
 
   static Frame* page() { return VPAGE_FRAME(0); }

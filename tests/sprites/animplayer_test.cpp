@@ -17,7 +17,6 @@ namespace {
 class AnimPlayerTest : public testing::Test {
  protected:
   void SetUp() override {
-    reset_pacing_state();
     SET_ANIMATION_FRAMERATE(55);
     Frame* frames = frames_from_pixels(2, 2, {{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}});
     frames[2].frameid = 5;
@@ -25,7 +24,6 @@ class AnimPlayerTest : public testing::Test {
   }
   void TearDown() override {
     SPRITESET_UNLOAD(sprset);
-    reset_pacing_state();
   }
   Animation* anim(const std::string& name, const std::vector<AnimationOp>& ops) {
     Animation* a = NEW_ANIMATION(sprset, name);

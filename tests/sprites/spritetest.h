@@ -24,13 +24,10 @@ class SpriteTest : public testing::Test {
   void SetUp() override {
     palette16_hooks.lumpprefix = &sprite_test_prefix;
     palette16_hooks.workingdir = &sprite_test_workingdir;
-    reset_sprite_hooks();
     INSTALL_SPRITE_HOOKS();
   }
   void TearDown() override {
     SPRITE_CACHE_QUIT();
-    reset_sprite_hooks();
-    reset_palette16_hooks();
     close_lazily_closed_files();
   }
   FreshFolder folder_;

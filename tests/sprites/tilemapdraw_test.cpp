@@ -15,14 +15,12 @@ namespace {
 class TileMapDrawTest : public testing::Test {
  protected:
   void SetUp() override {
-    reset_tilemap_drawing();
     strip = tile_strip(160);
     dest = FRAME_NEW(320, 200, 1, true);
   }
   void TearDown() override {
     FRAME_UNLOAD(&strip);
     FRAME_UNLOAD(&dest);
-    reset_tilemap_drawing();
   }
   // The colour at (x, y) of dest.
   int32_t at(int32_t x, int32_t y) const { return READPIXEL(dest, x, y); }

@@ -20,8 +20,6 @@ class GameSlicesTest : public testing::Test {
   void SetUp() override {
     VPAGES_INIT();
     init_slices();
-    reset_gen();
-    reset_gamestate();
     // Map mode's part, as it will build it: one layer and the walkabout layer.
     game_hooks.SETUPMAPSLICES = [](int32_t) {
       SliceTable.MapLayer[0] = NEWSLICEOFTYPE(slContainer, SliceTable.MapRoot, SL_MAP_LAYER0);
@@ -30,8 +28,6 @@ class GameSlicesTest : public testing::Test {
   }
   void TearDown() override {
     DESTROYGAMESLICES();
-    reset_gamestate();
-    reset_gen();
     VPAGES_QUIT();
   }
   static std::vector<int32_t> top_lookups() {

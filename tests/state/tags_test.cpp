@@ -11,13 +11,7 @@ namespace {
 
 class TagsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    reset_gen();
-    reset_tags();
-  }
   void TearDown() override {
-    reset_gen();
-    reset_tags();
     tag_hooks = default_tag_hooks;
   }
 };

@@ -50,7 +50,6 @@ class TempFilesTest : public testing::Test {
     tmpdir = own_ + "/";
   }
   void TearDown() override {
-    reset_tempfiles_state();
     tmpdir.clear();
   }
   // A run folder in the test's temporary root, with a working copy inside.

@@ -39,8 +39,6 @@ bool allows() { return menu_allows; }
 class VirtualGamepadTest : public testing::Test {
  protected:
   void SetUp() override {
-    reset_gamestate();
-    reset_gen();
     workingdir = ".";
     saved_show_ = io_show_virtual_gamepad;
     saved_hide_ = io_hide_virtual_gamepad;
@@ -64,8 +62,6 @@ class VirtualGamepadTest : public testing::Test {
     io_remap_touchscreen_button = saved_remap_;
     io_remap_android_gamepad = saved_pad_;
     CLOSE_GENERAL_RELD();
-    reset_gamestate();
-    reset_gen();
   }
   static RELOAD::Node* options() { return RELOAD::GETORCREATECHILD(GET_GENERAL_RELD(), "mobile_options"); }
   void (*saved_show_)();

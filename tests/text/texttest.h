@@ -51,15 +51,6 @@ inline std::string frame_pic(const Frame* fr, int x0, int y0, int w, int h) {
   return s;
 }
 
-// Starts and ends every test with an empty font table and default hooks.
-class TextTestBase : public testing::Test {
- protected:
-  void SetUp() override {
-    reset_text_state();
-    reset_drawing_hooks();
-  }
-  void TearDown() override {
-    reset_text_state();
-    reset_drawing_hooks();
-  }
-};
+// The text tests' base; the program's reset starts and ends every test with
+// an empty font table and default hooks.
+class TextTestBase : public testing::Test {};

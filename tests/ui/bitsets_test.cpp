@@ -12,17 +12,7 @@ namespace {
 
 using namespace uitest;
 
-class BitsetsTest : public UiTest {
- protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    reset_gen();
-  }
-  void TearDown() override {
-    reset_gen();
-    UiTest::TearDown();
-  }
-};
+class BitsetsTest : public UiTest {};
 
 // The shown page's pixels at the centre and left edge of the first bit row's
 // circle, after the first draw (tick 1 is the SETKEYS of the state push).

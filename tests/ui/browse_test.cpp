@@ -44,15 +44,6 @@ std::string paletted_bmp(int32_t w, int32_t h) {
 
 class BrowseTest : public UiTest {
  protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    reset_browse_state();
-  }
-  void TearDown() override {
-    reset_browse_state();
-    UiTest::TearDown();
-  }
-
   // A listing of folder (relative to the test's folder) for kind.
   void list(const std::string& folder, int32_t kind, const std::string& fmask = "") {
     br_ = BrowseMenuState{};

@@ -31,15 +31,11 @@ class GameMenusTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    reset_game_menus_state();
-    reset_gen();
     workingdir = std::filesystem::absolute("game").string();
     std::filesystem::create_directories(workingdir);
   }
   void TearDown() override {
     close_lazily_closed_files();
-    reset_game_menus_state();
-    reset_gen();
     CLEAR_BINSIZE_CACHE();
     workingdir.clear();
     lumpprefix.clear();

@@ -14,19 +14,7 @@ namespace {
 
 using namespace uitest;
 
-class GrabbersTest : public UiTest {
- protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    reset_grabbers_state();
-    reset_lineedit_state();
-  }
-  void TearDown() override {
-    reset_grabbers_state();
-    reset_lineedit_state();
-    UiTest::TearDown();
-  }
-};
+class GrabbersTest : public UiTest {};
 
 // One tick's input: keys that go down together, and typed text.
 struct Tick {

@@ -35,8 +35,6 @@ class HelpViewerTest : public UiTest {
     fs::create_directories("docs/twkhelp");
     fs::create_directories("app");
     write_file_bytes("docs/twkhelp/k.txt", "line1\r\nline2");
-    reset_prompts_state();
-    reset_browse_state();
     // Shown messages only go to the log here.
     saved_debug_hooks_ = debug_hooks;
     debug_hooks.NOTIFICATION = default_debug_hooks.NOTIFICATION;
@@ -45,9 +43,6 @@ class HelpViewerTest : public UiTest {
     debug_hooks = saved_debug_hooks_;
     documents_dir = saved_docs_;
     app_dir = saved_app_;
-    reset_prompts_state();
-    reset_browse_state();
-    reset_uilook();
     UiTest::TearDown();
   }
   std::string saved_docs_, saved_app_, cwd_;

@@ -111,11 +111,6 @@ class InputMenusTest : public UiTest {
     if (record_state.active || record_state.paused) STOP_RECORDING_INPUT("", 0);
     macrofile.clear();
     folder_.reset();
-    reset_inputmenus_state();
-    reset_macro_state();
-    reset_vpage_hooks();
-    reset_browse_state();
-    reset_normal_palette_scope();
     UiTest::TearDown();
   }
   // The page as the game left it: the menus must put it back.

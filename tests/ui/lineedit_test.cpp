@@ -23,14 +23,9 @@ class LineEditTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    reset_lineedit_state();
     system_clipboard.clear();
     io_get_clipboard_text = &fake_get_clipboard;
     io_set_clipboard_text = &fake_set_clipboard;
-  }
-  void TearDown() override {
-    reset_lineedit_state();
-    UiTest::TearDown();
   }
   // One STREDIT tick.
   int32_t edit(std::vector<int32_t> keys, const std::string& text = "", int32_t maxlen = 100, int32_t lines = 1,

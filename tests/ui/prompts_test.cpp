@@ -35,15 +35,11 @@ class PromptsTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     init_slices();
-    reset_prompts_state();
-    reset_browse_state();
     folder_ = std::make_unique<FreshFolder>();  // the folder browser lists only what a test makes
     cwd_ = std::filesystem::current_path().string();
   }
   void TearDown() override {
     folder_.reset();
-    reset_prompts_state();
-    reset_browse_state();
     UiTest::TearDown();
   }
   std::unique_ptr<FreshFolder> folder_;

@@ -22,14 +22,6 @@ class StringEditorTest : public UiTest {
     UiTest::SetUp();
     init_slices();
     for (size_t role = 0; role < uilook.size(); ++role) uilook[role] = small_uilook(static_cast<int32_t>(role));
-    reset_prompts_state();
-    reset_browse_state();
-  }
-  void TearDown() override {
-    reset_prompts_state();
-    reset_browse_state();
-    reset_uilook();
-    UiTest::TearDown();
   }
 };
 

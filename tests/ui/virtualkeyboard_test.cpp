@@ -42,7 +42,6 @@ class VirtualKeyboardTest : public UiTest {
   }
   void TearDown() override {
     CLOSE_GENERAL_RELD();
-    reset_uilook();
     SETQUITFLAG(false);
     UiTest::TearDown();
   }

@@ -30,10 +30,11 @@ bool archinym_is_file_name(const std::string& name) {
   return true;
 }
 
+// "" (after the fatal error, where that returns) for a name that isn't one.
 std::string checked(std::string name, const std::string& game_path) {
-  if (!archinym_is_file_name(name))
-    FATALERROR(game_path + " doesn't appear to be a TARNWICK game: its archinym is not a plain file name");
-  return name;
+  if (archinym_is_file_name(name)) return name;
+  FATALERROR(game_path + " doesn't appear to be a TARNWICK game: its archinym is not a plain file name");
+  return "";
 }
 
 }  // namespace

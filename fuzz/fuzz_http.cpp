@@ -15,7 +15,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -49,22 +51,34 @@ Listener open_listener() {
   return made;
 }
 
+// A signal (the fuzzer's timer) doesn't end the wait early.
 bool wait_readable(int fd) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPeerWaitMs);
   pollfd p{fd, POLLIN, 0};
-  return poll(&p, 1, kPeerWaitMs) == 1;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const int ready = poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+    if (ready >= 0 || errno != EINTR) return ready == 1;
+  }
 }
 
 // One exchange: the request read to its end (the client shuts its side), the
 // reply written, the connection closed.
 void serve(int listener, const uint8_t* data, size_t size) {
   if (!wait_readable(listener)) return;
-  int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  int peer;
+  do peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  while (peer < 0 && errno == EINTR);
   if (peer < 0) return;
   char buffer[4096];
-  while (wait_readable(peer) && recv(peer, buffer, sizeof buffer, 0) > 0) {
+  while (wait_readable(peer)) {
+    ssize_t n = recv(peer, buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
   }
   while (size > 0) {
     ssize_t n = send(peer, data, size, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     data += n;
     size -= static_cast<size_t>(n);
@@ -86,9 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   peer.join();
   if (!connected) fuzz::finding(std::string("no exchange with the local peer: ") + (req.error ? req.error : ""));
   if (req.length < 0 || static_cast<size_t>(req.length) > size) fuzz::finding("a body longer than the reply");
-  if (req.response && std::memcmp(req.response, data, size) != 0) fuzz::finding("the response isn't the reply");
   if (req.body && (req.body < req.response || req.body + req.length != req.response + size))
     fuzz::finding("the body doesn't end where the reply does");
+  // Without a body, length counts the bytes received: a short response is compared no further.
+  if (req.response && !req.body && static_cast<size_t>(req.length) != size)
+    fuzz::finding("the response isn't the whole reply");
+  if (req.response && std::memcmp(req.response, data, size) != 0) fuzz::finding("the response isn't the reply");
   if (req.status_text && std::strlen(req.status_text) > 63) fuzz::finding("a status text of more than 63 bytes");
   http_request_cleanup(&req);
   return 0;

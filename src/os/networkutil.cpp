@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,6 +49,24 @@ bool send_all(int fd, const char* data, size_t len) {
     len -= static_cast<size_t>(n);
   }
   return true;
+}
+
+// A blocking connect that a signal interrupts (a handler without SA_RESTART
+// gives EINTR) goes on in the background: wait for it to end and take its
+// outcome. false with errno set on a failure.
+bool connect_to(int fd, const sockaddr_in& address) {
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
+  if (errno != EINTR) return false;
+  pollfd p{fd, POLLOUT, 0};
+  int ready;
+  do ready = poll(&p, 1, -1);
+  while (ready < 0 && errno == EINTR);
+  if (ready < 0) return false;
+  int error = 0;
+  socklen_t size = sizeof error;
+  if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return false;
+  errno = error;
+  return error == 0;
 }
 
 bool valid_port(const std::string& port) {
@@ -156,7 +175,7 @@ int32_t http_request(HttpRequest* req, const char* url, const char* method, cons
     http_fail(req, "socket(%s) error: %s", host.c_str(), win_error_str(-1));
     return 0;
   }
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  if (!connect_to(fd, address)) {
     http_fail(req, "connect(%s) error: %s", host.c_str(), win_error_str(-1));
     close_socket(fd);
     return 0;

@@ -11,10 +11,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -243,6 +245,59 @@ TEST(NetworkutilTest, LargeResponseArrivesWhole) {
   EXPECT_EQ(r.req.length, 20000);
   EXPECT_EQ(r.body(), big);
   EXPECT_EQ(r.req.response[19 + 20000], '\0');
+}
+
+// The listener's queue is full, so the client's first SYN is dropped and its
+// connect waits about a second for the retry; signals whose handler doesn't
+// restart calls arrive meanwhile (as a fuzzer's or a game's timer does). The
+// connection goes on and the exchange completes.
+TEST(NetworkutilTest, SignalsDuringConnectDoNotEndTheExchange) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof address;
+  ASSERT_GE(listener, 0);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 0), 0);  // room for one waiting connection
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &len), 0);
+  int filler = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  struct sigaction no_restart{}, old{};
+  no_restart.sa_handler = [](int) {};
+  sigemptyset(&no_restart.sa_mask);
+  no_restart.sa_flags = 0;
+  ASSERT_EQ(sigaction(SIGUSR1, &no_restart, &old), 0);
+  const pthread_t client = pthread_self();
+  std::string request;
+  std::thread server([&] {
+    for (int i = 0; i < 15; i++) {
+      pthread_kill(client, SIGUSR1);
+      usleep(20 * 1000);
+    }
+    close(accept(listener, nullptr, nullptr));  // the filler: the retried SYN gets in
+    close(filler);
+    pollfd p{listener, POLLIN, 0};
+    if (poll(&p, 1, 5000) != 1) return;
+    int fd = accept(listener, nullptr, nullptr);
+    char buf[4096];
+    for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) request.append(buf, static_cast<size_t>(n));
+    const std::string reply = "HTTP/1.1 200 OK\r\n\r\nhello";
+    send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+    close(fd);
+  });
+  Request r;
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+  const int32_t exchanged = http_request(&r.req, url.c_str(), "GET", nullptr, nullptr, 0);
+  server.join();
+  sigaction(SIGUSR1, &old, nullptr);
+  close(listener);
+  EXPECT_EQ(exchanged, 1);
+  EXPECT_EQ(r.req.error, nullptr) << r.req.error;
+  EXPECT_EQ(r.req.status, 200);
+  EXPECT_EQ(r.body(), "hello");
+  EXPECT_EQ(request, head_for("GET", "/", ntohs(address.sin_port)) + "\r\n");
 }
 
 TEST(NetworkutilTest, NoExchangeWhenTheRequestCannotBeMade) {

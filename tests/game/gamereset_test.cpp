@@ -59,14 +59,10 @@ class GameResetTest : public testing::Test {
     pacing_hooks.sleep_ms = &fake_sleep;
     load_fake_backend(fake_);
     VPAGES_INIT();
-    fs::create_directory("tmp");
-    fs::create_directory("settings");
-    tmp_env_.emplace("TMPDIR", fs::absolute("tmp").c_str());
-    tmpdir = GET_TMPDIR();
-    settings_dir = fs::absolute("settings").string();
+    folders_.emplace();
   }
 
-  std::optional<EnvGuard> tmp_env_;
+  std::optional<ShellFolders> folders_;
   FakeBackend fake_;
 };
 

@@ -23,6 +23,7 @@
 #include "state/tempfiles.h"
 #include "support/demogame.h"
 #include "support/fakebackend.h"
+#include "support/shellgames.h"
 #include "support/gamebuilder.h"
 #include "support/golden.h"
 #include "support/testutil.h"
@@ -82,11 +83,7 @@ class TitleScreenTest : public testing::Test {
     fake_.present = &capture_present;
     load_fake_backend(fake_);
     VPAGES_INIT();
-    fs::create_directory("tmp");
-    fs::create_directory("settings");
-    tmp_env_.emplace("TMPDIR", fs::absolute("tmp").c_str());
-    tmpdir = GET_TMPDIR();
-    settings_dir = fs::absolute("settings").string();
+    folders_.emplace();
   }
 
   // The demo game chosen and loaded as from the command line, then the
@@ -116,7 +113,7 @@ class TitleScreenTest : public testing::Test {
   DebugHooksGuard debug_guard_;
   GameHooksGuard hooks_guard_;
   FreshFolder folder_;
-  std::optional<EnvGuard> tmp_env_;
+  std::optional<ShellFolders> folders_;
   FakeBackend fake_;
 };
 

@@ -2,10 +2,20 @@
 
 #include "gamedata/binsize.h"
 #include "gamedata/masterpal.h"
+#include "os/folders.h"
 #include "os/fontdata.h"
 #include "support/gamedatalumps.h"
 
+#include <filesystem>
+
 namespace {
+
+// Makes folder name in the current folder and gives its absolute path.
+std::string made_folder(const char* name) {
+  std::error_code err;
+  std::filesystem::create_directory(name, err);
+  return std::filesystem::absolute(name, err).string();
+}
 
 std::array<RGBcolor, 256> default_palette() {
   std::array<RGBcolor, 256> pal{};
@@ -38,4 +48,9 @@ GameBuilder shell_game(const std::string& archinym, const ShellGameSettings& set
       .add_lump("palettes.bin", palettes_bin_lump({default_palette()}))
       .add_lump("browse.txt", browse_lump("Shell test", "a game for the shell's tests"));
   return game;
+}
+
+ShellFolders::ShellFolders() : tmp_env_("TMPDIR", made_folder("tmp").c_str()) {
+  tmpdir = GET_TMPDIR();
+  settings_dir = made_folder("settings");
 }

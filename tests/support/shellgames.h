@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/gamebuilder.h"
+#include "support/testutil.h"
 
 #include <cstdint>
 #include <string>
@@ -17,3 +18,13 @@ struct ShellGameSettings {
 
 // A game whose lumps are named archinym + "." + extension.
 GameBuilder shell_game(const std::string& archinym, const ShellGameSettings& settings = {});
+
+// While alive, the shell's folders in the current folder: TMPDIR points at
+// "tmp", `tmpdir` is a fresh run folder made there, `settings_dir` is "settings".
+class ShellFolders {
+ public:
+  ShellFolders();
+
+ private:
+  EnvGuard tmp_env_;
+};

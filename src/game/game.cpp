@@ -178,8 +178,12 @@ bool START_OF_PLAY() {
     CLEARPAGE(dpage, -1);
     party_hooks.ADDHERO(gen[genStartHero], 0, -1, true, false);
     want.box = gen[207];
-    if (gen[genNewGameScript] > 0)
-      game_hooks.TRIGGER_SCRIPT(gen[genNewGameScript], want.script_args, true, "newgame");
+    if (gen[genNewGameScript] > 0) {
+      game_hooks.TRIGGER_SCRIPT(gen[genNewGameScript], static_cast<int32_t>(want.script_args.size()), true,
+                                "newgame", "", 0);
+      for (size_t i = 0; i < want.script_args.size(); i++)
+        game_hooks.TRIGGER_SCRIPT_ARG(static_cast<int32_t>(i), want.script_args[i], "custom arg");
+    }
     want.script_args.clear();
     game_hooks.PREPARE_MAP(false, false);
   }
@@ -333,7 +337,7 @@ bool MAIN_LOOP_TICK() {
   if (death_pending) {
     game_hooks.CLEANUP_TEXT_BOX();
     if (gen[genGameOverScript] > 0) {
-      game_hooks.TRIGGER_SCRIPT(gen[genGameOverScript], {}, false, "death");
+      game_hooks.TRIGGER_SCRIPT(gen[genGameOverScript], 0, false, "death", "", 0);
       death_pending = false;
       if (!palette_is_normal) QUEUE_FADE_IN(1, -1);
     } else {
@@ -366,7 +370,7 @@ void MAIN_MENU_REQUEST() {
   if (!(game_hooks.USER_TRIGGERED_MAIN_MENU() || leader.queued_menu) || !game_hooks.WALKER_ON_TILE(0)) return;
   leader.queued_menu = 0;
   if (gen[196] > 0) {
-    game_hooks.TRIGGER_SCRIPT(gen[196], {}, false, "");
+    game_hooks.TRIGGER_SCRIPT(gen[196], 0, false, "", "", 0);
   } else if (game_hooks.ALLOWED_TO_OPEN_MAIN_MENU()) {
     game_hooks.ADD_MENU(0);
     game_hooks.MENUSOUND(gen[173]);

@@ -57,8 +57,9 @@ const GameHooks default_game_hooks = {
     .UNLOAD_MAP_DATA = [] { missing(TW_MAP(UNLOAD_MAP_DATA)); },
     // Scripts
     .LOAD_GAME_SCRIPTS = [] { missing(TW_MISSING(LOAD_GAME_SCRIPTS, "the script engine")); },
-    .TRIGGER_SCRIPT = [](int32_t, const std::vector<int32_t>&, bool,
-                         const std::string&) { missing(TW_MISSING(TRIGGER_SCRIPT, "the script engine")); },
+    .TRIGGER_SCRIPT = [](int32_t, int32_t, bool, const std::string&, const std::string&,
+                         int32_t) { missing(TW_MISSING(TRIGGER_SCRIPT, "the script engine")); },
+    .TRIGGER_SCRIPT_ARG = [](int32_t, int32_t, const char*) {},  // nothing was queued
     .TRIGGER_ONKEYPRESS_SCRIPT = [] { missing(TW_MISSING(TRIGGER_ONKEYPRESS_SCRIPT, "the script engine")); },
     .BREAKPOINT = [](int32_t&, int32_t) { missing(TW_MISSING(BREAKPOINT, "the script debugger")); },
     .RUN_SCRIPTS = [] { missing(TW_MISSING(RUN_SCRIPTS, "the script engine")); },

@@ -66,9 +66,14 @@ struct GameHooks {
   // Loads the compiled scripts and sets up the interpreter, its stack and
   // the trigger queue.
   void (*LOAD_GAME_SCRIPTS)();
-  // Triggers script id with args; trigger is the trigger text for the log.
-  void (*TRIGGER_SCRIPT)(int32_t id, const std::vector<int32_t>& args, bool double_trigger,
-                         const std::string& trigger);
+  // Queues trigger id on the trigger queue with argc arguments (inside a
+  // script command it starts at once); kind and location are for the trigger
+  // log. Callers follow it with one TRIGGER_SCRIPT_ARG per argument.
+  void (*TRIGGER_SCRIPT)(int32_t id, int32_t argc, bool double_trigger_check, const std::string& kind,
+                         const std::string& location, int32_t priority);
+  // Argument argno (0-based) of the trigger raised last; name (may be null) is
+  // for the trigger log.
+  void (*TRIGGER_SCRIPT_ARG)(int32_t argno, int32_t value, const char* name);
   void (*TRIGGER_ONKEYPRESS_SCRIPT)();
   void (*BREAKPOINT)(int32_t& mode, int32_t callspot);
   // RUN_QUEUED_SCRIPTS, EXECUTE_SCRIPT_FIBRES and SCRIPT_LOG_TICK.

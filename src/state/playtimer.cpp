@@ -8,6 +8,7 @@
 #include "gfx/pacing.h"
 #include "image/bmp.h"
 #include "os/paths.h"
+#include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/tempfiles.h"
 #include "util/strings.h"
@@ -31,8 +32,6 @@ int32_t checkpoint_counter = 0;
 
 bool no_plotstr_is_empty(int32_t) { return false; }
 void no_set_plotstr(int32_t, const std::string&) {}
-void no_trigger_script(int32_t, int32_t, bool, const std::string&, const std::string&, int32_t) {}
-void no_trigger_script_arg(int32_t, int32_t, const std::string&) {}
 
 void write_checkpoint_bmp() {
   char stem[32];
@@ -57,8 +56,6 @@ std::string time_part(int32_t n, int32_t singular_id, const char* singular, int3
 const TimerHooks default_timer_hooks = {
     .plotstr_is_empty = &no_plotstr_is_empty,
     .set_plotstr = &no_set_plotstr,
-    .TRIGGER_SCRIPT = &no_trigger_script,
-    .TRIGGER_SCRIPT_ARG = &no_trigger_script_arg,
     .WRITE_CHECKPOINT = &write_checkpoint_bmp,
 };
 TimerHooks timer_hooks = default_timer_hooks;
@@ -128,13 +125,13 @@ void DOTIMER(int32_t mode) {
       // The arguments are copied first: the script layer may resize the table.
       std::vector<int32_t> args = t.args;
       int32_t id = static_cast<int32_t>(i);
-      timer_hooks.TRIGGER_SCRIPT(t.trigger, args.empty() ? 1 : static_cast<int32_t>(args.size()), false, "timer",
-                                 "", 0);
+      game_hooks.TRIGGER_SCRIPT(t.trigger, args.empty() ? 1 : static_cast<int32_t>(args.size()), false, "timer",
+                                "", 0);
       if (args.empty()) {
-        timer_hooks.TRIGGER_SCRIPT_ARG(0, id, "id");
+        game_hooks.TRIGGER_SCRIPT_ARG(0, id, "id");
       } else {
         for (size_t a = 0; a < args.size(); a++)
-          timer_hooks.TRIGGER_SCRIPT_ARG(static_cast<int32_t>(a), args[a], "arg");
+          game_hooks.TRIGGER_SCRIPT_ARG(static_cast<int32_t>(a), args[a], "arg");
       }
     }
   }

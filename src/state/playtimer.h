@@ -79,11 +79,6 @@ struct TimerHooks {
   // Plot string index 0..99 (callers check the range).
   bool (*plotstr_is_empty)(int32_t index);          // default false
   void (*set_plotstr)(int32_t index, const std::string& text);
-  // Queues trigger id on the main trigger queue with numargs arguments.
-  void (*TRIGGER_SCRIPT)(int32_t id, int32_t numargs, bool double_trigger_check, const std::string& kind,
-                         const std::string& location, int32_t priority);
-  // Argument argno (0-based) of the script queued last.
-  void (*TRIGGER_SCRIPT_ARG)(int32_t argno, int32_t value, const std::string& name);
   // The next automatic-test checkpoint screenshot; the default writes
   // "checkpoint" + 5 digits + ".bmp" in the start folder with a counter of its
   // own, until the script engine's WRITE_CHECKPOINT (one counter) replaces it.

@@ -433,8 +433,9 @@ class MainLoopTest : public GameShellTest {
     fs::create_directory("wd");
     write_file_bytes("wd/g.gen", gen_lump({{104, 2}}));
     lumpprefix = fs::absolute("wd/g").string();
-    game_hooks.TRIGGER_SCRIPT = [](int32_t id, const std::vector<int32_t>& args, bool, const std::string& why) {
-      calls.push_back("trigger " + std::to_string(id) + " " + why + " args " + std::to_string(args.size()));
+    game_hooks.TRIGGER_SCRIPT = [](int32_t id, int32_t argc, bool, const std::string& why, const std::string&,
+                                   int32_t) {
+      calls.push_back("trigger " + std::to_string(id) + " " + why + " args " + std::to_string(argc));
     };
     game_hooks.DOLOADGAME = [](int32_t slot, const std::string& prefix) {
       calls.push_back("load " + std::to_string(slot) + " [" + prefix + "]");

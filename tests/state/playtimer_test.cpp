@@ -4,6 +4,7 @@
 #include "gamedata/gen.h"
 #include "gamedata/names.h"
 #include "os/folders.h"
+#include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/tempfiles.h"
 #include "support/testutil.h"
@@ -37,8 +38,8 @@ void rec_trigger(int32_t id, int32_t numargs, bool dbl, const std::string& kind,
   rec.calls.push_back("trigger " + std::to_string(id) + " n=" + std::to_string(numargs) + " " + kind +
                       (dbl ? " dbl" : "") + (loc.empty() ? "" : " @" + loc) + " p" + std::to_string(priority));
 }
-void rec_arg(int32_t argno, int32_t value, const std::string& name) {
-  rec.calls.push_back("arg " + std::to_string(argno) + " " + name + "=" + std::to_string(value));
+void rec_arg(int32_t argno, int32_t value, const char* name) {
+  rec.calls.push_back("arg " + std::to_string(argno) + " " + std::string(name ? name : "") + "=" + std::to_string(value));
 }
 void rec_checkpoint() { rec.checkpoints++; }
 
@@ -64,7 +65,9 @@ class PlayTimerTest : public GfxResourceTest {
     pacing_hooks.clock = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
     rec = Recorded{};
-    timer_hooks = {&rec_plotstr_is_empty, &rec_set_plotstr, &rec_trigger, &rec_arg, &rec_checkpoint};
+    timer_hooks = {&rec_plotstr_is_empty, &rec_set_plotstr, &rec_checkpoint};
+    game_hooks.TRIGGER_SCRIPT = &rec_trigger;
+    game_hooks.TRIGGER_SCRIPT_ARG = &rec_arg;
     std::filesystem::create_directories("run");
     tmpdir = std::filesystem::absolute("run").string() + "/";
   }

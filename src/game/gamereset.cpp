@@ -21,6 +21,7 @@
 #include "gamedata/texthelpers.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/uilook.h"
+#include "sliceedit/sliceedit.h"
 #include "slices/slices.h"
 #include "state/controls.h"
 #include "state/gameglobals.h"
@@ -86,6 +87,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_menus_state();
   reset_plank_hooks();
   reset_prompts_state();
+  reset_sliceedit_state();
   reset_slices_state();
   reset_uilook();
   reset_gamemasterpal();

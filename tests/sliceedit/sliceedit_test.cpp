@@ -152,8 +152,8 @@ TEST_F(SliceEditorKeysTest, KeyMap) {
          EXPECT_EQ(probes.at(0).slice, t.panel);
          EXPECT_EQ(probes.at(0).rows, 13u);
        }},
-      {"H on a slice without children clears its flag", false, downs(3) + Steps{{SC_H}},
-       [](TestTree& t) { EXPECT_EQ(t.a->EditorHideChildren, 0); }},
+      {"H on a slice without children clears its flag", false, downs(7) + Steps{{SC_H}},
+       [](TestTree& t) { EXPECT_EQ(t.p1->EditorHideChildren, 0); }},
       {"F5 hides the root's row and keeps the cursor on its slice", false, downs(4) + Steps{{SC_F5}, {kEnter}},
        [](TestTree& t) {
          EXPECT_EQ(probes.at(0).slice, t.grid);
@@ -179,7 +179,7 @@ TEST_F(SliceEditorKeysTest, KeyMap) {
     SCOPED_TRACE(c.name);
     probes.clear();
     TestTree t;
-    t.a->EditorHideChildren = -1;
+    t.p1->EditorHideChildren = -1;
     play(sequence(c.keys + std::vector<std::vector<int32_t>>{{kEsc}}));
     SLICE_EDITOR(t.root, 0, "", false, c.full_access);
     c.check(t);
@@ -202,6 +202,7 @@ void click_at_target(int32_t tick) {
 
 TEST_F(SliceEditorKeysTest, ClickOnADrawnSliceMovesTheCursorToIt) {
   TestTree t;
+  t.a->Y = 150;  // below the menu's rows, where a release would click a row
   click_target = t.a;
   on_tick = &click_at_target;
   play(sequence({{}, {}, {kEnter}, {kEsc}}));

@@ -38,10 +38,13 @@ inline std::vector<TwkkeysTick> chords(const std::vector<Chord>& list) {
   }
   return ticks;
 }
-// Chords three ticks apart from tick 0, in order.
+// Chords three ticks apart, in order, from tick 2: tick 0 goes to the
+// SETKEYS of PUSH_AND_RESET_GFXIO_STATE as the editor opens, and its first
+// tick (1) only builds the rows. Every dialog opened takes one tick as it
+// opens and one as it closes.
 inline std::vector<TwkkeysTick> sequence(const std::vector<std::vector<int32_t>>& steps) {
   std::vector<Chord> list;
-  int32_t tick = 0;
+  int32_t tick = 2;
   for (const auto& keys : steps) {
     list.push_back({tick, keys});
     tick += 3;

@@ -201,24 +201,22 @@ void SHRINK_LOOKUP_LIST(std::vector<std::string>& names) {
   names.resize(static_cast<size_t>(last_named) + 2);
 }
 
-int32_t EDIT_SLICE_LOOKUP_CODES(SliceEditorSession& ses, std::vector<std::string>& names, int32_t code,
+LookupCodeMenu lookup_code_menu(const SliceEditorSession& ses, const std::vector<std::string>& names, int32_t code,
                                 int32_t slice_type) {
-  if (names.empty()) names.resize(1);
-  std::vector<BasicMenuItem> menu;
-  std::vector<int32_t> codes;  // per item; kNoCode for "Previous Menu..." and headers
-  auto item = [&](const std::string& caption, int32_t item_code) {
+  LookupCodeMenu m;
+  auto item = [&m](const std::string& caption, int32_t item_code) {
     BasicMenuItem it;
     it.text = caption;
-    menu.push_back(std::move(it));
-    codes.push_back(item_code);
+    m.items.push_back(std::move(it));
+    m.codes.push_back(item_code);
   };
-  auto header = [&](const std::string& caption) {
+  auto header = [&m](const std::string& caption) {
     BasicMenuItem it;
     it.text = caption;
     it.unselectable = true;
     it.col = ui_code(13);
-    menu.push_back(std::move(it));
-    codes.push_back(kNoCode);
+    m.items.push_back(std::move(it));
+    m.codes.push_back(kNoCode);
   };
   item("Previous Menu...", kNoCode);
   item("None", 0);
@@ -234,11 +232,20 @@ int32_t EDIT_SLICE_LOOKUP_CODES(SliceEditorSession& ses, std::vector<std::string
     for (const EditorLookupCodeName& e : editor_lookup_code_names) item(e.name, e.code);
   }
   header("User Defined Lookup Codes");
-  const int32_t user_header = static_cast<int32_t>(menu.size()) - 1;
+  m.user_header = static_cast<int32_t>(m.items.size()) - 1;
   for (int32_t n = 1; n < static_cast<int32_t>(names.size()); ++n) item(names[n], n);
-  for (size_t i = 0; i < menu.size(); ++i)
-    if (codes[i] != kNoCode) menu[i].text = std::string(1, codes[i] == code ? kCurrentMark : ' ') + menu[i].text;
+  for (size_t i = 0; i < m.items.size(); ++i)
+    if (m.codes[i] != kNoCode) m.items[i].text = std::string(1, m.codes[i] == code ? kCurrentMark : ' ') + m.items[i].text;
+  return m;
+}
 
+int32_t EDIT_SLICE_LOOKUP_CODES(SliceEditorSession& ses, std::vector<std::string>& names, int32_t code,
+                                int32_t slice_type) {
+  if (names.empty()) names.resize(1);
+  LookupCodeMenu m = lookup_code_menu(ses, names, code, slice_type);
+  std::vector<BasicMenuItem>& menu = m.items;
+  std::vector<int32_t>& codes = m.codes;
+  const int32_t user_header = m.user_header;
   MenuState state;
   INIT_MENU_STATE(state, menu);
   for (size_t i = 0; i < codes.size(); ++i)
@@ -269,7 +276,8 @@ int32_t EDIT_SLICE_LOOKUP_CODES(SliceEditorSession& ses, std::vector<std::string
       }
       if (state.pt == static_cast<int32_t>(menu.size()) - 1 && !blank(names[n])) {
         names.emplace_back();
-        item("", static_cast<int32_t>(names.size()) - 1);
+        menu.emplace_back();
+        codes.push_back(static_cast<int32_t>(names.size()) - 1);
         state.last = static_cast<int32_t>(menu.size()) - 1;
       }
     }

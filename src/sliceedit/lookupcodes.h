@@ -40,6 +40,15 @@ bool SPECIAL_CODE_KINDLIMIT_CHECK(int32_t kind_limit, int32_t slice_type);
 std::string SLICE_LOOKUP_CODE_CAPTION(int32_t code, const std::vector<std::string>& names);
 // The list ends with exactly one blank entry after the last named code.
 void SHRINK_LOOKUP_LIST(std::vector<std::string>& names);
+// The chooser's rows: captions (with the current-code mark) and per row the
+// code it picks, -1 for "Previous Menu..." and the headers.
+struct LookupCodeMenu {
+  std::vector<BasicMenuItem> items;
+  std::vector<int32_t> codes;
+  int32_t user_header = 0;  // row of "User Defined Lookup Codes"
+};
+LookupCodeMenu lookup_code_menu(const SliceEditorSession& ses, const std::vector<std::string>& names, int32_t code,
+                                int32_t slice_type);
 // The chooser; the chosen code, or code when nothing was chosen. Writes the
 // names file on leaving (own_working_copy only).
 int32_t EDIT_SLICE_LOOKUP_CODES(SliceEditorSession& ses, std::vector<std::string>& names, int32_t code,

@@ -21,6 +21,7 @@
 #include "ui/menus.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,7 +38,18 @@ void trim_right(std::string& text) {
   text.erase(end == std::string::npos ? 0 : end + 1);
 }
 
-std::string colour_switch() { return "${K" + std::to_string(uilook[13]) + "}"; }
+void append_int(std::string& out, int32_t n) {
+  char buf[12];
+  const auto res = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, res.ptr);
+}
+
+// "${K" + the UI "Text" colour + "}".
+void append_colour_switch(std::string& out) {
+  out += "${K";
+  append_int(out, uilook[13]);
+  out += '}';
+}
 
 // slicelookup.txt as read for one rebuild: read on the first caption that
 // needs it, dropped when the rebuild ends. Outside a rebuild every caption
@@ -48,6 +60,24 @@ struct RebuildNames {
   std::vector<std::string> lines;
 };
 RebuildNames rebuild_names;
+
+// During a rebuild: how many rows of menu_rows the rebuild has written. Rows
+// past it are overwritten in place, so their captions keep their storage.
+size_t* rows_written = nullptr;
+
+SliceEditorRow& new_row(SliceEditorSession& ses, int32_t kind, Slice* sl) {
+  std::vector<SliceEditorRow>& rows = ses.menu_rows;
+  if (!rows_written) {
+    rows.push_back({std::string(), sl, kind});
+    return rows.back();
+  }
+  if (*rows_written == rows.size()) rows.emplace_back();
+  SliceEditorRow& row = rows[(*rows_written)++];
+  row.caption.clear();
+  row.slice = sl;
+  row.kind = kind;
+  return row;
+}
 
 const std::vector<std::string>& file_names(std::vector<std::string>& scratch) {
   if (rebuild_names.active) {
@@ -105,12 +135,46 @@ void collect_hits(Slice* parent, XYPair point, std::vector<Slice*>& hits) {
 
 // ---- Rows --------------------------------------------------------------------------------
 
+namespace {
+
+// SLICE_CAPTION appended to out (after the row's indentation and marker).
+void append_slice_caption(std::string& out, SliceEditorSession& ses, Slice* edited, Slice* sl) {
+  out += SLICETYPENAME(sl->SliceType);
+  out += ' ';
+  if (ses.show_positions) {
+    XYPair origin{0, 0};
+    if (ses.draw_root) origin = {ses.draw_root->ScreenX, ses.draw_root->ScreenY};
+    append_int(out, sl->ScreenX - origin.x);
+    out += ',';
+    append_int(out, sl->ScreenY - origin.y);
+  }
+  if (ses.show_sizes) {
+    out += '(';
+    append_int(out, sl->Width);
+    out += '*';
+    append_int(out, sl->Height);
+    out += ')';
+  }
+  if (sl == edited && sl->Lookup != SL_ROOT) out += " [root]";
+  trim_right(out);
+  append_colour_switch(out);
+  out += ' ';
+  if (sl->Context && !(sl == edited && dynamic_cast<SliceCollectionContext*>(sl->Context)))
+    out += sl->Context->DESCRIPTION();
+  if (sl->Lookup != 0) out += lookup_name(ses, sl->Lookup);
+  trim_right(out);
+}
+
+}  // namespace
+
 void SLICE_EDITOR_REFRESH_APPEND(SliceEditorSession& ses, int32_t kind, const std::string& caption, Slice* sl) {
-  ses.menu_rows.push_back({caption, sl, kind});
+  new_row(ses, kind, sl).caption = caption;
 }
 
 void SLICE_EDITOR_REFRESH(SliceEditorSession& ses, Slice* edited, Slice*& jump) {
-  ses.menu_rows.clear();
+  // The old rows are replaced whole; their slices aren't touched.
+  size_t written = 0;
+  rows_written = &written;
   if (ses.draw_root) REFRESHSLICETREESCREENPOS(ses.draw_root);
   SLICE_EDITOR_REFRESH_APPEND(ses, rowExit, "Exit Menu", nullptr);
   if (!ses.collection_file.empty()) {
@@ -131,6 +195,8 @@ void SLICE_EDITOR_REFRESH(SliceEditorSession& ses, Slice* edited, Slice*& jump) 
     SLICE_EDITOR_REFRESH_RECURSE(ses, indent, edited, edited, ses.show_root ? nullptr : edited);
     rebuild_names = RebuildNames{};
   }
+  rows_written = nullptr;
+  ses.menu_rows.resize(written);
   ses.menu_state.last = static_cast<int32_t>(ses.menu_rows.size()) - 1;
   if (jump) {
     for (size_t i = 0; i < ses.menu_rows.size(); ++i)
@@ -152,12 +218,17 @@ void SLICE_EDITOR_REFRESH_RECURSE(SliceEditorSession& ses, int32_t& indent, Slic
   };
   std::vector<Level> stack;
   auto enter = [&](Slice* s) {
-    std::string caption(static_cast<size_t>(LARGE(indent, 0)), ' ');
-    if (s->EditorHideChildren && s->NumChildren > 0)
-      caption += colour_switch() + "+[" + std::to_string(s->NumChildren) + "]${K-1}";
-    caption += SLICE_CAPTION(ses, edited, s);
     if (s != hidden) {
-      SLICE_EDITOR_REFRESH_APPEND(ses, rowSlice, caption, s);
+      std::string& caption = new_row(ses, rowSlice, s).caption;
+      caption.reserve(static_cast<size_t>(LARGE(indent, 0)) + 64);
+      caption.assign(static_cast<size_t>(LARGE(indent, 0)), ' ');
+      if (s->EditorHideChildren && s->NumChildren > 0) {
+        append_colour_switch(caption);
+        caption += "+[";
+        append_int(caption, s->NumChildren);
+        caption += "]${K-1}";
+      }
+      append_slice_caption(caption, ses, edited, s);
       ++indent;
     }
     stack.push_back({s, s->EditorHideChildren ? nullptr : s->FirstChild});
@@ -183,20 +254,8 @@ void SLICE_EDITOR_REFRESH_DELETE(int32_t index, std::vector<SliceEditorRow>& row
 }
 
 std::string SLICE_CAPTION(SliceEditorSession& ses, Slice* edited, Slice* sl) {
-  std::string caption = SLICETYPENAME(sl) + " ";
-  if (ses.show_positions) {
-    XYPair origin{0, 0};
-    if (ses.draw_root) origin = {ses.draw_root->ScreenX, ses.draw_root->ScreenY};
-    caption += to_string(XYPair{sl->ScreenX - origin.x, sl->ScreenY - origin.y});
-  }
-  if (ses.show_sizes) caption += "(" + to_string(SizePair{sl->Width, sl->Height}) + ")";
-  if (sl == edited && sl->Lookup != SL_ROOT) caption += " [root]";
-  trim_right(caption);
-  caption += colour_switch() + " ";
-  if (sl->Context && !(sl == edited && dynamic_cast<SliceCollectionContext*>(sl->Context)))
-    caption += sl->Context->DESCRIPTION();
-  caption += lookup_name(ses, sl->Lookup);
-  trim_right(caption);
+  std::string caption;
+  append_slice_caption(caption, ses, edited, sl);
   return caption;
 }
 

@@ -4,6 +4,7 @@
 #include "sliceedit/slicetree.h"
 #include "sliceedittest.h"
 #include "state/gameslices.h"
+#include "ui/prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,16 @@ struct Probe {
   bool in_place;
   int32_t last_type;
   bool root_under_draw_root;
+  int32_t group;
+  std::string file;
+  bool full_access;
 };
 std::vector<Probe> probes;
 Slice* probe_top = nullptr;  // the caller's topmost slice, for root_under_draw_root
 void probe_detail(SliceEditorSession& ses, Slice*&, Slice* sl) {
   probes.push_back({sl, ses.menu_rows.size(), ses.in_place, editable_slice_types.back(),
-                    probe_top && probe_top->Parent == ses.draw_root && ses.draw_root->LastChild == probe_top});
+                    probe_top && probe_top->Parent == ses.draw_root && ses.draw_root->LastChild == probe_top,
+                    ses.collection_group, ses.collection_file, ses.full_access});
 }
 // F4 cycles the hide levels; F6 moves the view 5 right (the shared keys' place).
 void fake_common_keys(SliceEditorSession& ses, Slice*, MenuState&, bool) {
@@ -320,6 +325,67 @@ TEST_F(SliceEditorKeysTest, TheGamesSlicesCantBeDeleted) {
   EXPECT_EQ(SliceTable.Root, game_root);
   EXPECT_EQ(game_root->NumChildren, children);
   EXPECT_EQ(game_root->Parent, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::string shown;  // the page shown before the snapshot tick
+int32_t snapshot_tick = 0;
+void snapshot(int32_t tick) {
+  if (tick == snapshot_tick) shown = page_pic(vpage, 0, 0, 320, 200);
+}
+char at(int32_t x, int32_t y) { return shown[y * 321 + x]; }
+
+TEST_F(SliceEditorKeysTest, DrawsTheRowsInTheirColours) {
+  TestTree t;
+  t.prot->Visible = 0;  // row 12
+  snapshot_tick = 4;
+  on_tick = &snapshot;
+  play(sequence({{}, {}, {kEsc}}));
+  SLICE_EDITOR(t.root, 0, "", false, false);
+  STOP_REPLAYING_INPUT("", 0);
+  ASSERT_FALSE(shown.empty());
+  // Rows 8 pixels apart from y 0, captions from x 8; " Rectangle" of row 3
+  // in UI colour 1 (the mouse at 0,0 is over no Rectangle), the hidden
+  // slice's " Container" in UI colour 5, the root's row (under the mouse) in 13.
+  auto row_has = [](int32_t row, char colour) {
+    for (int32_t y = row * 8; y < row * 8 + 8; ++y)
+      for (int32_t x = 40; x < 80; ++x)
+        if (at(x, y) == colour) return true;
+    return false;
+  };
+  EXPECT_TRUE(row_has(3, '1'));
+  EXPECT_FALSE(row_has(3, '5'));
+  EXPECT_TRUE(row_has(12, '5'));
+  EXPECT_FALSE(row_has(12, '1'));
+  EXPECT_TRUE(row_has(2, 'D'));
+  // The hint in UI colour 13 ('D') on the bottom line.
+  bool hint = false;
+  for (int32_t x = 8; x < 100; ++x) hint = hint || at(x, 195) == 'D';
+  EXPECT_TRUE(hint);
+}
+
+}  // namespace
+
+namespace {
+
+// F6 in the string prompt opens the editor on the prompt's tree as an engine
+// collection with full access.
+TEST_F(SliceEditorKeysTest, TheStringPromptOpensTheEditor) {
+  INSTALL_SLICE_EDITOR_HOOKS();
+  // The prompt reads keys from tick 1, the editor opens at its F6 (tick 2).
+  // Rows: Exit, the file, Settings, the prompt's root.
+  play(chords({{2, {SC_F6}}, {6, {kDown}}, {9, {kDown}}, {12, {kDown}}, {15, {kEnter}}, {18, {kEsc}}, {22, {kEsc}}}));
+  std::string s = "x";
+  EXPECT_FALSE(PROMPT_FOR_STRING(s, "Name?", 10));
+  STOP_REPLAYING_INPUT("", 0);
+  ASSERT_EQ(probes.size(), 1u);
+  EXPECT_EQ(probes[0].group, -1);
+  EXPECT_EQ(probes[0].file, "prompt_for_string.slice");
+  EXPECT_TRUE(probes[0].full_access);
+  EXPECT_EQ(probes[0].last_type, slLayout);
 }
 
 }  // namespace

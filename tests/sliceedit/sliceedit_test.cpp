@@ -34,8 +34,10 @@ void probe_detail(SliceEditorSession& ses, Slice*&, Slice* sl) {
                     probe_top && probe_top->Parent == ses.draw_root && ses.draw_root->LastChild == probe_top,
                     ses.collection_group, ses.collection_file, ses.full_access});
 }
-// F4 cycles the hide levels; F6 moves the view 5 right (the shared keys' place).
+// F4 cycles the hide levels; F6 moves the view 5 right (the shared keys' place);
+// F3 switches to 32-bit pages.
 void fake_common_keys(SliceEditorSession& ses, Slice*, MenuState&, bool) {
+  if (KEYVAL(SC_F3) > 1) SWITCH_TO_32BIT_VPAGES();
   if (KEYVAL(SC_F4) > 1) ses.hide_level = (ses.hide_level + 1) % 4;
   if (KEYVAL(SC_F6) > 1 && ses.draw_root) ses.draw_root->X += 5;
 }
@@ -245,6 +247,15 @@ TEST_F(SliceEditorKeysTest, TheDrawRootKeepsItsPlaceBetweenInstances) {
   Slice* root = CREATE_DRAW_ROOT(ses);
   EXPECT_EQ(root->X, 10);
   DELETESLICE(root);
+}
+
+TEST_F(SliceEditorKeysTest, PagesAreBackTo8BitOnLeaving) {
+  TestTree t;
+  ASSERT_EQ(vpages_bitdepth, 8);
+  play(sequence({{SC_F3}, {kEsc}}));
+  SLICE_EDITOR(t.root, 0, "", false, false);
+  STOP_REPLAYING_INPUT("", 0);
+  EXPECT_EQ(vpages_bitdepth, 8);
 }
 
 TEST_F(SliceEditTest, DrawRootSizeAndPlace) {

@@ -27,9 +27,10 @@
 #include "state/gamehooks.h"
 #include "state/gameslices.h"
 #include "state/gamestate.h"
+#include "state/herowalkers.h"
 #include "state/mapstate.h"
-#include "state/rename.h"
 #include "state/playtimer.h"
+#include "state/rename.h"
 #include "state/tags.h"
 #include "state/tempfiles.h"
 #include "state/virtualgamepad.h"
@@ -59,6 +60,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_gen();
   reset_game_globals();
   reset_tags();
+  reset_herowalkers();  // its slices went with the slice tree
   reset_timers();
   if (scope == ResetScope::game) {
     reset_gamestate_for_next_game();

@@ -14,7 +14,8 @@
 // empty slots a full stack each; what doesn't fit goes to the overflow
 // handler. A stack size below 1 counts as 1.
 void GETITEM(int32_t id, int32_t count);
-// Removes up to count items of id, earliest slots first.
+// Removes up to count items of id, earliest slots first (a negative count
+// removes none).
 void DELITEM(int32_t id, int32_t count);
 // Takes one item from inventory slot 0..599; true when the slot became
 // empty. A slot outside 0..599 is reported and nothing changes (false).

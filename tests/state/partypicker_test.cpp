@@ -87,6 +87,7 @@ class PartyPickerTest : public uitest::UiTest {
   int32_t pick(const std::vector<uitest::Tap>& keys, bool quick = false, int32_t last_tick = 30) {
     std::vector<TwkkeysTick> ticks = uitest::taps(keys);
     ticks.push_back({last_tick, 55});
+    uitest::ticks_seen = 0;
     play(ticks);
     const int32_t slot = ONWHO("Who?", quick);
     STOP_REPLAYING_INPUT("", 0);
@@ -212,14 +213,31 @@ TEST_F(PartyPickerTest, BoxShowsTheHeroesTheBlinkingArrowAndTheCursorHeroWalking
   EXPECT_EQ(frames[GAMESTATE.party[3].walkabout_slice], standing);
   EXPECT_EQ(frames[GAMESTATE.party[1].walkabout_slice], (std::set<std::pair<int32_t, int32_t>>{{2, 0}, {2, 1}}));
 
-  // The box (Background 9 inside an edge of 1) on the held screen (5),
-  // the caption (13: D), the arrow and the sprites, every fourth pixel.
+  // Every fourth pixel of x 86-233, y 70-131: the box (Background 9 inside
+  // an edge of 1) on the held screen (5), the caption (13: D), the arrow over
+  // slot 1 (3, edged in E) and the sprites of slots 0, 1 and 3 (K, L, N).
   std::string pic;
   for (int32_t y = 70; y < 132; y += 4) {
     for (int32_t x = 86; x < 234; x += 4) pic += uitest::page_pic(vpage, x, y, 1, 1);
     pic += '\n';
   }
-  EXPECT_EQ(pic, "to fill in");
+  EXPECT_EQ(pic,
+            "5555555555555555555555555555555555555\n"
+            "5111111111111111111111111111111111115\n"
+            "5199999999999999999999999999999999995\n"
+            "519999999999999DDDDDDDD99999999999995\n"
+            "519999999999999DDDDDDDD99999999999995\n"
+            "5199999999999EE9999999999999999999995\n"
+            "5199999999999339999999999999999999995\n"
+            "5199999999999339999999999999999999995\n"
+            "5199KKKKK99LLLLL9999999999NNNNN999995\n"
+            "5199KKKKK99LLLLL9999999999NNNNN999995\n"
+            "5199KKKKK99LLLLL9999999999NNNNN999995\n"
+            "5199KKKKK99LLLLL9999999999NNNNN999995\n"
+            "5199KKKKK99LLLLL9999999999NNNNN999995\n"
+            "5199999999999999999999999999999999995\n"
+            "5555555555555555555555555555555555555\n"
+            "5555555555555555555555555555555555555\n");
 }
 
 }  // namespace

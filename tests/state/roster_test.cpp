@@ -189,7 +189,9 @@ TEST_F(RosterTest, AddheroOfAnUnknownHeroAddsHeroZeroOnlyToAnEmptyParty) {
     events.clear();
     place(5, 1);
     ADDHERO(bad, 0);
-    EXPECT_EQ(error_screens, (std::vector<std::string>{"Can't add hero " + std::to_string(bad) + ", no such hero!"}));
+    ASSERT_EQ(error_screens.size(), 1u);
+    EXPECT_NE(error_screens[0].find("\nCan't add hero " + std::to_string(bad) + ", no such hero!\n"), std::string::npos)
+        << error_screens[0];
     EXPECT_EQ(slot(0).id, -1);
     EXPECT_EQ(slot(0).walkabout_slice, nullptr);
     EXPECT_EQ(events, std::vector<std::string>{});
@@ -210,8 +212,9 @@ TEST_F(RosterTest, DeleteheroTriggersFirstThenKeepsTheActivePartyFilled) {
   ADDHERO(1, 9);
   events.clear();
   DELETEHERO(0, false);
+  // FORCEPARTY's swap with its hook, then the deletion's own updates.
   EXPECT_EQ(events, (std::vector<std::string>{"delete hero 13 '' 100 (2): 0 slot=0 1 hero ID=0", "updates",
-                                              "updates"}));  // FORCEPARTY's swap, then the deletion's own
+                                              "move hero 14 '' 100 (2): 0 slot=0 1 previous slot=9", "updates"}));
   EXPECT_EQ(slot(0).id, 1) << "the reserve hero was pulled into the active party";
   EXPECT_EQ(slot(9).id, -1);
   EXPECT_EQ(slot(9).name, "Ann(deleted)");

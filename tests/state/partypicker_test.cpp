@@ -50,6 +50,12 @@ struct Point {
   int32_t x, y;
 };
 
+// Every slot empty, the party's walkabout slices deleted with them.
+void empty_party() {
+  for (HeroState& hero : GAMESTATE.party) DELETESLICE(hero.walkabout_slice);
+  reset_gamestate();
+}
+
 class PartyPickerTest : public uitest::UiTest {
  protected:
   void SetUp() override {
@@ -103,7 +109,7 @@ TEST_F(PartyPickerTest, QuickWithOneActiveHeroAnswersAtOnce) {
   EXPECT_EQ(sounds, std::vector<int32_t>{});
   EXPECT_EQ(uitest::page_pic(vpage, 150, 95, 1, 1), "5") << "nothing drawn";
 
-  reset_gamestate();
+  empty_party();
   EXPECT_EQ(pick({}, true), -1) << "no active hero";
 
   heroes({0, 3});
@@ -135,7 +141,7 @@ TEST_F(PartyPickerTest, KeysMoveOverOccupiedSlotsWrappingAndChooseOrCancel) {
   }
 
   // No active hero: the cursor stays at -1.
-  reset_gamestate();
+  empty_party();
   heroes({5});
   EXPECT_EQ(pick({{2, SC_LEFT}, {4, SC_RIGHT}, {6, SC_ENTER}}), -1);
 }

@@ -43,6 +43,12 @@ HeroDefinition hero_named(const std::string& name, int32_t default_level = 0) {
   return h;
 }
 
+// Every slot empty, the party's walkabout slices deleted with them.
+void empty_party() {
+  for (HeroState& hero : GAMESTATE.party) DELETESLICE(hero.walkabout_slice);
+  reset_gamestate();
+}
+
 class RosterTest : public GameDataTest {
  protected:
   void SetUp() override {
@@ -90,7 +96,7 @@ TEST_F(RosterTest, AddheroTakesTheLevelFromTheArgumentTheDefinitionOrTheParty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "hero " << c.hero << " level " << c.level_arg << " party of "
                                     << c.active_levels.size());
-    reset_gamestate();
+    empty_party();
     for (size_t i = 0; i < c.active_levels.size(); i++) place(static_cast<int32_t>(i), 0, c.active_levels[i]);
     place(10, 0, 90);  // the reserve doesn't count
     const int32_t s = static_cast<int32_t>(c.active_levels.size()) + 4;  // a reserve slot keeps the average
@@ -98,7 +104,6 @@ TEST_F(RosterTest, AddheroTakesTheLevelFromTheArgumentTheDefinitionOrTheParty) {
     EXPECT_EQ(slot(s).id, c.hero);
     EXPECT_EQ(slot(s).lev, c.want);
     EXPECT_EQ(slot(s).exp_next, EXPTOLEVEL(c.want + 1, 0.2));
-    DELETESLICE(slot(s).walkabout_slice);
   }
 }
 
@@ -184,7 +189,7 @@ TEST_F(RosterTest, AddheroOfAnUnknownHeroAddsHeroZeroOnlyToAnEmptyParty) {
   write_heroes({hero_named("Zero"), hero_named("One")});
   for (int32_t bad : {2, -1}) {
     SCOPED_TRACE(bad);
-    reset_gamestate();
+    empty_party();
     error_screens.clear();
     events.clear();
     place(5, 1);

@@ -72,6 +72,11 @@ TEST_F(RenameOnAddRunTest, NewGamePromptsForTheStartHerosNameAndTakesTheTypedOne
     golden::expect_matches_golden(golden::read_picture(written), written.string(), TW_GOLDEN_DIR, TW_E2E_ACTUAL_DIR,
                                   i <= 4 ? "rename_before.png" : "rename_after.png");
   }
+  // The prompt closed on the recorded Enter: play shows the empty page the
+  // title showed (this game has no backdrop and map mode draws nothing yet).
+  const golden::Picture title = golden::read_picture(folder_ / checkpoints[0]);
+  for (int32_t i = 9; i < 12; ++i)
+    EXPECT_EQ(golden::difference(golden::read_picture(folder_ / checkpoints[i]), title), "") << checkpoints[i];
 }
 
 }  // namespace

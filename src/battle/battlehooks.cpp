@@ -40,16 +40,26 @@ const BattleHooks default_battle_hooks = {
     .BATTLE_TARGETTING = [](BattleState&, BattleSprites&) { missing(TW_SCREEN(BATTLE_TARGETTING)); },
     .RESET_TARGETTING = [](BattleState& bat) { bat.targ.hit_dead = 0; },
     .CHECK_BATTLE_DEBUG_KEYS = [](BattleState&, BattleSprites&, BattleFormation&) {},
-    // Animation: without a generator an attack ends at once, doing nothing.
-    .GENERATE_ATKSCRIPT = [](AttackDefinition&, BattleState& bat, BattleSprites&) {
+    // Animation: without a generator an attack resolves on its targets at once.
+    .GENERATE_ATKSCRIPT = [](AttackDefinition& attack, BattleState& bat, BattleSprites&) {
       missing(TW_SCREEN(GENERATE_ATKSCRIPT));
+      LOADATTACKDATA(attack, bat.atk.id);
+      bat.costs_paid = 0;
       bat.anim_ready = -1;
     },
-    .BATTLE_ATTACK_ANIM_PLAYBACK = [](AttackDefinition&, BattleState& bat, BattleSprites&, BattleFormation&) {
+    .BATTLE_ATTACK_ANIM_PLAYBACK = [](AttackDefinition& attack, BattleState& bat, BattleSprites& bslot,
+                                      BattleFormation& formdata) {
+      int32_t count = 0;
+      for (int32_t t : bat.anim_targets) count += t >= 0;
+      for (int32_t t : bat.anim_targets)
+        if (t >= 0) battle_hooks.BATTLE_ATTACK_DO_INFLICT(t, count, attack, bat, bslot, formdata);
       bat.atk.was_id = bat.atk.id;
       bat.atk.id = -1;
       bat.anim_ready = 0;
+      battle_hooks.FULLDEATHCHECK(bat.atk.was_id, bat, bslot, formdata);
     },
+    .BATTLE_ATTACK_DO_INFLICT = [](int32_t, int32_t, AttackDefinition&, BattleState&, BattleSprites&,
+                                   BattleFormation&) { missing(TW_END(BATTLE_ATTACK_DO_INFLICT)); },
     // Resolution, death, victory, running away, AI
     .CALC_HERO_ELEMENTALS = [](std::array<float, maxElements>& elementals, int32_t) {
       missing(TW_END(CALC_HERO_ELEMENTALS));

@@ -48,9 +48,13 @@ struct BattleHooks {
   // ---- Animation ----
   // Writes the animation script of bat.atk.id into attack; sets anim_ready.
   void (*GENERATE_ATKSCRIPT)(AttackDefinition& attack, BattleState& bat, BattleSprites& bslot);
-  // One tick of the script; at its end bat.atk.id goes back to -1.
+  // One tick of the script; at its end bat.atk.id goes back to -1. The default
+  // has no script: it resolves the attack on each of anim_targets at once.
   void (*BATTLE_ATTACK_ANIM_PLAYBACK)(AttackDefinition& attack, BattleState& bat, BattleSprites& bslot,
                                       BattleFormation& formdata);
+  // Resolution of the animated attack (that of bat.acting) on one target.
+  void (*BATTLE_ATTACK_DO_INFLICT)(int32_t target, int32_t target_count, AttackDefinition& attack, BattleState& bat,
+                                   BattleSprites& bslot, BattleFormation& formdata);
 
   // ---- Resolution, death, victory, running away, AI ----
   void (*CALC_HERO_ELEMENTALS)(std::array<float, maxElements>& elementals, int32_t party_slot);

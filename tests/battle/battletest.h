@@ -141,6 +141,7 @@ class BattleTest : public uitest::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
+    record_error_screens();
     init_slices();
     hits.clear();
     chosen_attack.clear();
@@ -202,6 +203,9 @@ class BattleTest : public uitest::UiTest {
       if (battle_tick(b, result)) return true;
     return false;
   }
+
+  DebugHooksGuard hooks_guard_;
+  FreshFolder folder_;
 };
 
 }  // namespace battletest

@@ -154,7 +154,8 @@ class BattleTest : public uitest::UiTest {
     std::filesystem::create_directories(workingdir);
     std::filesystem::create_directories(tmpdir);
     GameBuilder game;
-    game.add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744}));
+    game.add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744}))
+        .add_lump("fixbits.bin", fixbits_lump({4, 18}));  // the dissolve and element fields of enemies
     close_lazily_closed_files();
     ASSERT_EQ(game.write_rpgdir(workingdir), "");
     CLEAR_BINSIZE_CACHE();

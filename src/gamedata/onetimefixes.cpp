@@ -4,6 +4,7 @@
 #include "gamedata/gen.h"
 #include "gamedata/recordfixes.h"
 #include "gamedata/sanity.h"
+#include "gamedata/upgrademessages.h"
 
 #include <string>
 
@@ -12,15 +13,13 @@ namespace {
 // Editors from this branch revision on store the crop-map wrapping choice.
 constexpr int32_t kCropWrapRevision = 6473;
 
-void message(const std::string& text) { sanity_hooks.UPGRADE_MESSAGE(text); }
-
 bool clear(int32_t bit) { return !GETFIXBIT(bit); }
 
 // Runs while bit is clear (and, for full_only, in a full upgrade): shows the
 // message (none when empty) and records the bit. True when it ran.
 bool start_fix(int32_t bit, const char* text, bool full_only = false) {
   if (!clear(bit) || (full_only && !full_upgrade)) return false;
-  if (*text) message(text);
+  if (*text) UPGRADE_MESSAGE(text);
   SETFIXBIT(bit, true);
   return true;
 }
@@ -46,8 +45,8 @@ void RUN_ONE_TIME_FIXES(const OneTimeFixContext& context) {
 
   // The enemy pass records its two bits only once it is done.
   if (full_upgrade && (clear(4) || clear(18))) {
-    if (clear(4)) message("Initializing default enemy fade (per enemy)...");
-    if (clear(18)) message("Initialising enemy elemental resists...");
+    if (clear(4)) UPGRADE_MESSAGE("Initializing default enemy fade (per enemy)...");
+    if (clear(18)) UPGRADE_MESSAGE("Initialising enemy elemental resists...");
     enemy_record_pass();
     SETFIXBIT(4, true);
     SETFIXBIT(18, true);
@@ -72,7 +71,7 @@ void RUN_ONE_TIME_FIXES(const OneTimeFixContext& context) {
   if (portraits || resists) {
     SETFIXBIT(10, true);
     SETFIXBIT(15, true);
-    message(std::string("Initialize hero ") + (portraits ? "portraits" : "") + (portraits && resists ? " and " : "") +
+    UPGRADE_MESSAGE(std::string("Initialize hero ") + (portraits ? "portraits" : "") + (portraits && resists ? " and " : "") +
             (resists ? "elemental resists" : ""));
     hero_record_pass(portraits, resists);
   }
@@ -93,7 +92,7 @@ void RUN_ONE_TIME_FIXES(const OneTimeFixContext& context) {
   if (start_fix(25, "Enabling 'Old attack positioning at bottom-left of target' bit")) SETPREFBIT(36, true);
   // Only games last saved by an editor that predates the setting wrapped.
   if (start_fix(26, "") && context.editor_branch_revision < kCropWrapRevision) {
-    message("Enabling 'Wrap map layers over edge of Crop maps' bit");
+    UPGRADE_MESSAGE("Enabling 'Wrap map layers over edge of Crop maps' bit");
     SETPREFBIT(37, true);
   }
   if (start_fix(16, "Enabling 'Simulate old fail vs. element resist bit' bitset")) SETPREFBIT(25, true);
@@ -110,11 +109,11 @@ void RUN_ONE_TIME_FIXES(const OneTimeFixContext& context) {
     fix_non_elemental_spawning(context.general_root, context.start_version);
 
   if (gen[genStartHero] < 0 || gen[genStartHero] > gen[genHighestHero]) {
-    message("genStartHero invalid: " + std::to_string(gen[genStartHero]));
+    UPGRADE_MESSAGE("genStartHero invalid: " + std::to_string(gen[genStartHero]));
     gen[genStartHero] = 0;
   }
   if (gen[genStartTextbox] < 0 || gen[genStartTextbox] > gen[genHighestTextbox]) {
-    message("genStartTextbox invalid: " + std::to_string(gen[genStartTextbox]));
+    UPGRADE_MESSAGE("genStartTextbox invalid: " + std::to_string(gen[genStartTextbox]));
     gen[genStartTextbox] = 0;
   }
 }

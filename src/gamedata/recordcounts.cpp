@@ -4,6 +4,7 @@
 #include "gamedata/gen.h"
 #include "gamedata/maplumps.h"
 #include "gamedata/sanity.h"
+#include "gamedata/upgrademessages.h"
 #include "os/debug.h"
 #include "os/fileio.h"
 #include "os/filelayer.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr int64_t kMaxGenWord = 32767;
 // Old bytes the resize pass reads at a time (whole records, at least one).
 constexpr int64_t kResizeChunkBytes = 1 << 20;
-
-void message(const std::string& text) { sanity_hooks.UPGRADE_MESSAGE(text); }
 
 std::string s(int64_t n) { return std::to_string(n); }
 
@@ -69,7 +68,7 @@ void ADJUST_RECORD_COUNT(int32_t& count, int64_t n, const std::string& path, con
     n = most;
   }
   if (n == expected) return;
-  message("Adjusting record count for " + label + " lump, " + s(expected) + " -> " + s(n) + " (diff " +
+  UPGRADE_MESSAGE("Adjusting record count for " + label + " lump, " + s(expected) + " -> " + s(n) + " (diff " +
           s(n - expected) + ")");
   count = static_cast<int32_t>(n - 1 - offset);
 }
@@ -184,7 +183,7 @@ bool UPDATERECORDLENGTH(const std::string& path, int32_t kind, int32_t header, b
   const int32_t old_size = GETBINSIZE(kind);
   const int32_t new_size = CURBINSIZE(kind);
   if (old_size >= new_size) return true;
-  message(TRIMPATH(path) + " record size = " + s(new_size));
+  UPGRADE_MESSAGE(TRIMPATH(path) + " record size = " + s(new_size));
 
   if (old_size >= 1 && ISFILE(path)) {
     const std::string temp = path + ".resize.tmp";
@@ -268,7 +267,7 @@ bool UPDATERECORDLENGTH(const std::string& path, int32_t kind, int32_t header, b
 // ---- The passes -------------------------------------------------------------------------
 
 bool fix_all_record_counts() {
-  if (time_upgrade) message("Updating record counts");
+  if (time_upgrade) UPGRADE_MESSAGE("Updating record counts");
   for (int32_t sprtype = 0; sprtype <= kMaxSpriteType; ++sprtype) {
     if (!FIX_SPRITE_RECORD_COUNT(sprtype)) return false;
   }
@@ -313,7 +312,7 @@ bool fix_all_record_counts() {
   const int64_t dt6_length = ISFILE(dt6) ? std::max<int64_t>(lump_length(dt6), 0) : 0;
   const int64_t attacks = std::min((dt6_length + 79) / 80, kMaxGenWord + 1);
   if (int64_t{gen[genHighestAttack]} + 1 < attacks) {
-    message("Increasing number of attacks from " + s(int64_t{gen[genHighestAttack]} + 1) + " to " + s(attacks));
+    UPGRADE_MESSAGE("Increasing number of attacks from " + s(int64_t{gen[genHighestAttack]} + 1) + " to " + s(attacks));
     gen[genHighestAttack] = static_cast<int32_t>(attacks - 1);
   }
   return true;

@@ -144,6 +144,14 @@ TEST_F(MissingLumpsTest, AttackDataIsZeroRecordsAndTheRecycledEnemyWordsAreClear
   const std::string text = log.text();
   EXPECT_LT(text.find("rpgfix:Init extended attack data..."), text.find("rpgfix:Re-init recycled enemy data..."));
 
+  // Without enemies no enemy lump is made.
+  fs::remove(game_file("attack.bin"));
+  fs::remove(prefixed(".dt1"));
+  LogWatch quiet;
+  create_missing_attack_data();
+  EXPECT_FALSE(fs::exists(prefixed(".dt1")));
+  EXPECT_FALSE(quiet.has("! ")) << quiet.text();
+
   // With "attack.bin" there, the enemies are left alone.
   const std::string before = pattern_records(enemy_words, 2);
   write_game(GameBuilder().add_lump("quest.dt1", before));

@@ -5,7 +5,6 @@
 #include "sprites/spritetypes.h"
 #include "support/gamedatalumps.h"
 #include "support/recordlumps.h"
-#include "support/testutil.h"
 #include "util/report.h"
 
 #include <algorithm>

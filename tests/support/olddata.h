@@ -99,6 +99,8 @@ struct OldGameShape {
   int32_t uicolors = 1;        // "uicolors.bin" records
   int32_t master_palettes = 1; // "palettes.bin" (0: ".mas" only)
   int32_t npcs_per_map = 1;    // NPC definitions in each map's "n" lump
+  int32_t map_wide = 16;       // tiles of each map's one layer, pass map and foe map
+  int32_t map_high = 16;
   int32_t sprite_sets = 1;     // records of each ".pt" lump of types 0..8
   int32_t pt_types = 9;        // types 0..pt_types-1 get a ".pt" lump
   int32_t backdrops = 1;       // ".mxs" pages

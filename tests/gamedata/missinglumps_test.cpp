@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -73,6 +75,17 @@ TEST_F(MissingLumpsTest, ArchinymFileNamesTheArchinymAndThisEngineAsPrevious) {
   write_game(GameBuilder().add_lump("archinym.lmp", "other\r\nv1\r\n"));
   ASSERT_TRUE(create_missing_archinym());
   EXPECT_EQ(read_file(game_file("archinym.lmp")), "other\r\nv1\r\n");
+}
+
+TEST_F(MissingLumpsTest, AnArchinymFileThatCannotBeWrittenEndsTheUpgrade) {
+  fs::create_directories(game_file("archinym.lmp"));  // a folder in its place
+  debug_hooks.EXITPROGRAM = [](bool, int code) {
+    std::fprintf(stderr, "exit %d\n", code);
+    std::fflush(stderr);
+    std::_Exit(3);
+  };
+  EXPECT_EXIT(create_missing_archinym(), testing::ExitedWithCode(3),
+              "Impossible to upgrade game: Could not write .*archinym.lmp(.|\n)*exit 1");
 }
 
 TEST_F(MissingLumpsTest, MissingFontIsTheBuiltInOne) {

@@ -28,6 +28,7 @@
 #include "state/gamehooks.h"
 #include "state/gameslices.h"
 #include "state/gamestate.h"
+#include "state/herowalkers.h"
 #include "state/mapstate.h"
 #include "state/party.h"
 #include "state/playtimer.h"
@@ -60,6 +61,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_gen();
   reset_game_globals();
   reset_tags();
+  reset_herowalkers();  // its slices went with the slice tree
   reset_timers();
   if (scope == ResetScope::game) {
     reset_gamestate_for_next_game();

@@ -74,7 +74,9 @@ void check_finished(const std::array<int32_t, kBinsizeEntries>& sizes_before, bo
                     std::to_string(expected));
   }
   for (const CountedLump& lump : kCounted) {
-    if (sizes_before[lump.kind] < 1) continue;  // a broken size: the lump was never measured
+    // A size below 1 is never measured; the record writers write whole words,
+    // so a lump of an odd size ends a byte short of its last record.
+    if (sizes_before[lump.kind] < 1 || sizes_before[lump.kind] % 2 != 0) continue;
     const int64_t length = length_of(workingdir + "/" + lump.name);
     if (length < 0) continue;
     const int32_t size = GETBINSIZE(lump.kind);

@@ -104,7 +104,6 @@ const GameHooks default_game_hooks = {
       return count;
     },
     // In-game menus
-    .EVALHEROTAGS = [] { missing(TW_MISSING(EVALHEROTAGS, "in-game menus")); },
     .MENU_KEYS = [] { missing(TW_MISSING(MENU_KEYS, "in-game menus")); },
     .MENUS_ALLOW_GAMEPLAY = []() -> bool { return true; },  // no menus are open, so nothing stops play
     .MENUS_ALLOW_PLAYER = []() -> bool { return true; },    // nor the player

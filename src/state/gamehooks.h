@@ -112,7 +112,6 @@ struct GameHooks {
   int32_t (*LIVEHEROCOUNT)();
 
   // ---- In-game menus ----
-  void (*EVALHEROTAGS)();
   // UPDATE_MENU_ITEMS and PLAYER_MENU_KEYS: the top game menu takes its input.
   void (*MENU_KEYS)();
   bool (*MENUS_ALLOW_GAMEPLAY)();

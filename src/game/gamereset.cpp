@@ -28,9 +28,10 @@
 #include "state/gamehooks.h"
 #include "state/gameslices.h"
 #include "state/gamestate.h"
+#include "state/herowalkers.h"
 #include "state/mapstate.h"
-#include "state/party.h"
 #include "state/playtimer.h"
+#include "state/rename.h"
 #include "state/tags.h"
 #include "state/tempfiles.h"
 #include "state/virtualgamepad.h"
@@ -60,6 +61,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_gen();
   reset_game_globals();
   reset_tags();
+  reset_herowalkers();  // its slices went with the slice tree
   reset_timers();
   if (scope == ResetScope::game) {
     reset_gamestate_for_next_game();
@@ -75,7 +77,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_control_hooks();
   reset_game_hooks();
   reset_mapstate_hooks();
-  reset_party_hooks();
+  reset_rename_hooks();
   reset_tag_hooks();
   reset_vgamepad_hooks();
   reset_browse_state();

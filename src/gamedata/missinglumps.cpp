@@ -112,6 +112,8 @@ void create_missing_attack_data() {
   for (int32_t i = 0; i <= gen[genHighestAttack]; ++i) SAVENEWATTACKDATA(attack, i);
 
   UPGRADE_MESSAGE("Re-init recycled enemy data...");
+  // Without an enemy lump there is nothing to clear (and nothing to create).
+  if (!ISFILE(lumpprefix + ".dt1")) return;
   std::vector<int32_t> enemy = record_buffer(binDT1);
   for (int32_t i = 0; i <= gen[genHighestEnemy]; ++i) {
     std::fill(enemy.begin(), enemy.end(), 0);

@@ -21,7 +21,8 @@ void create_missing_font();
 // and leaves the game without vehicles. False when the recount ended the upgrade.
 bool create_missing_vehicles();
 // "attack.bin": one zero record per attack at this engine's size, then words
-// 17-52 of every enemy cleared (they held what "attack.bin" now holds).
+// 17-52 of every enemy of ".dt1" cleared (they held what "attack.bin" now
+// holds); a game without ".dt1" gets none.
 void create_missing_attack_data();
 // "songdata.bin": the song names of ".sng", up to the last song that has a
 // name, an old song lump or a ".mid" file (gen(172)).

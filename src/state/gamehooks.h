@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct Slice;
+
 struct GameHooks {
   // ---- Map mode ----
   // Enters gamestate's current map (after a battle: afterbat; after a load: afterload).
@@ -61,6 +63,11 @@ struct GameHooks {
   // Empties NPC instances and unloads tilesets, tile layers, the wall and foe
   // maps and the zone map.
   void (*UNLOAD_MAP_DATA)();
+  // A new walkabout container for party slot under its hero layer, with a
+  // HEROSLICECONTEXT and the slot's walkabout sprite; null when none is made.
+  Slice* (*CREATE_HERO_SLICES)(int32_t slot);
+  // Every occupied party slot's walkabout sprite and palette set again.
+  void (*VISHERO)();
 
   // ---- Scripts ----
   // Loads the compiled scripts and sets up the interpreter, its stack and
@@ -105,7 +112,6 @@ struct GameHooks {
   int32_t (*LIVEHEROCOUNT)();
 
   // ---- In-game menus ----
-  void (*EVALHEROTAGS)();
   // UPDATE_MENU_ITEMS and PLAYER_MENU_KEYS: the top game menu takes its input.
   void (*MENU_KEYS)();
   bool (*MENUS_ALLOW_GAMEPLAY)();

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -73,6 +75,17 @@ TEST_F(MissingLumpsTest, ArchinymFileNamesTheArchinymAndThisEngineAsPrevious) {
   write_game(GameBuilder().add_lump("archinym.lmp", "other\r\nv1\r\n"));
   ASSERT_TRUE(create_missing_archinym());
   EXPECT_EQ(read_file(game_file("archinym.lmp")), "other\r\nv1\r\n");
+}
+
+TEST_F(MissingLumpsTest, AnArchinymFileThatCannotBeWrittenEndsTheUpgrade) {
+  fs::create_directories(game_file("archinym.lmp"));  // a folder in its place
+  debug_hooks.EXITPROGRAM = [](bool, int code) {
+    std::fprintf(stderr, "exit %d\n", code);
+    std::fflush(stderr);
+    std::_Exit(3);
+  };
+  EXPECT_EXIT(create_missing_archinym(), testing::ExitedWithCode(3),
+              "Impossible to upgrade game: Could not write .*archinym.lmp(.|\n)*exit 1");
 }
 
 TEST_F(MissingLumpsTest, MissingFontIsTheBuiltInOne) {
@@ -143,6 +156,14 @@ TEST_F(MissingLumpsTest, AttackDataIsZeroRecordsAndTheRecycledEnemyWordsAreClear
     }
   const std::string text = log.text();
   EXPECT_LT(text.find("rpgfix:Init extended attack data..."), text.find("rpgfix:Re-init recycled enemy data..."));
+
+  // Without enemies no enemy lump is made.
+  fs::remove(game_file("attack.bin"));
+  fs::remove(prefixed(".dt1"));
+  LogWatch quiet;
+  create_missing_attack_data();
+  EXPECT_FALSE(fs::exists(prefixed(".dt1")));
+  EXPECT_FALSE(quiet.has("! ")) << quiet.text();
 
   // With "attack.bin" there, the enemies are left alone.
   const std::string before = pattern_records(enemy_words, 2);

@@ -2,10 +2,13 @@
 
 #include "gamedata/binsize.h"
 #include "gamedata/fixbits.h"
+#include "gamedata/gen.h"
+#include "gamedata/heroes.h"
 #include "gamedata/masterpal.h"
 #include "os/folders.h"
 #include "os/fontdata.h"
 #include "support/gamedatalumps.h"
+#include "support/herolumps.h"
 #include "support/recordlumps.h"
 
 #include <filesystem>
@@ -59,6 +62,18 @@ GameBuilder shell_game(const std::string& archinym, const ShellGameSettings& set
   VehicleDefinition raft;
   raft.name = "Raft";
   game.add_lump(archinym + ".veh", vehicle_lump({raft}));
+  return game;
+}
+
+GameBuilder rename_on_add_game(const std::string& archinym) {
+  HeroDefinition ash;
+  ash.name = "Ash";
+  ash.bits[kHeroBitRenameOnAdd / 16] = 1 << (kHeroBitRenameOnAdd % 16);
+  ash.stats_at_zero[0] = ash.stats_at_max[0] = 30;
+  ShellGameSettings settings;
+  settings.gen = {{genHighestHero, 0}, {genStartHero, 0}};
+  GameBuilder game = shell_game(archinym, settings);
+  game.add_lump("heroes.reld", heroes_reld_lump({{0, ash}}));
   return game;
 }
 

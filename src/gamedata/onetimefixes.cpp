@@ -24,7 +24,7 @@ bool start_fix(int32_t bit, const char* text, bool full_only = false) {
   return true;
 }
 
-void at_least(int32_t index, int32_t below, int32_t value) {
+void raise_if_below(int32_t index, int32_t below, int32_t value) {
   if (gen[index] < below) gen[index] = value;
 }
 
@@ -71,8 +71,8 @@ void RUN_ONE_TIME_FIXES(const OneTimeFixContext& context) {
   if (portraits || resists) {
     SETFIXBIT(10, true);
     SETFIXBIT(15, true);
-    UPGRADE_MESSAGE(std::string("Initialize hero ") + (portraits ? "portraits" : "") + (portraits && resists ? " and " : "") +
-            (resists ? "elemental resists" : ""));
+    UPGRADE_MESSAGE(std::string("Initialize hero ") + (portraits ? "portraits" : "") +
+                    (portraits && resists ? " and " : "") + (resists ? "elemental resists" : ""));
     hero_record_pass(portraits, resists);
   }
 
@@ -84,10 +84,10 @@ void RUN_ONE_TIME_FIXES(const OneTimeFixContext& context) {
   if (start_fix(14, "Set level cap to 99...")) gen[genLevelCap] = 99;
   if (start_fix(22, "Set max level to 99...")) gen[genMaxLevel] = 99;
 
-  at_least(genScreenWidth, 10, 320);
-  at_least(genScreenHeight, 10, 200);
-  at_least(genWindowSize, 1, 8);
-  at_least(genPreviewWindowSize, 1, 5);
+  raise_if_below(genScreenWidth, 10, 320);
+  raise_if_below(genScreenHeight, 10, 200);
+  raise_if_below(genWindowSize, 1, 8);
+  raise_if_below(genPreviewWindowSize, 1, 5);
 
   if (start_fix(25, "Enabling 'Old attack positioning at bottom-left of target' bit")) SETPREFBIT(36, true);
   // Only games last saved by an editor that predates the setting wrapped.

@@ -9,7 +9,9 @@
 
 namespace {
 
-void not_rewritten(const std::string& what) { DEBUGINFO(what + ": records left in their old form (not converted by this engine yet)"); }
+void not_rewritten(const std::string& what) {
+  DEBUGINFO(what + ": records left in their old form (not converted by this engine yet)");
+}
 
 }  // namespace
 

@@ -134,9 +134,10 @@ TEST_F(OneTimeFixesTest, PartialUpgradeLeavesTheFullOnlyFixesClear) {
   const auto messages = upgrade_messages(watch);
   auto has = [&](const std::string& m) { return std::find(messages.begin(), messages.end(), m) != messages.end(); };
   EXPECT_TRUE(has("Target disabling old stun attacks..."));
-  for (const char* skipped : {"Remove obsolete 'Damage MP' bit...", "Init attack elemental failure conditions...",
-                              "Initializing default enemy fade (per enemy)...", "Initialising enemy elemental resists...",
-                              "Initialize text box portrait data...", "Initialising equipment elemental resists..."})
+  for (const char* skipped :
+       {"Remove obsolete 'Damage MP' bit...", "Init attack elemental failure conditions...",
+        "Initializing default enemy fade (per enemy)...", "Initialising enemy elemental resists...",
+        "Initialize text box portrait data...", "Initialising equipment elemental resists..."})
     EXPECT_FALSE(has(skipped)) << skipped;
 }
 

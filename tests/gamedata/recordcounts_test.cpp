@@ -178,7 +178,8 @@ TEST_F(RecordCountsTest, SpriteTypesCountTheirSetFileOrTheirOldLump) {
                                                     {2, frameset_spec(32, 40, 4, {0})}}));
   const std::string enemies = reload_lump(rgfx_tree(
       {{0, frameset_spec(34, 34, 4, {0})}, {1, frameset_spec(50, 50, 4, {0})}},
-      {Tree{"backcompat_ids", {Tree{"key", 1000000 + 2, {Tree{"idx", 0}}}, Tree{"key", 2000000 + 4, {Tree{"idx", 1}}}}}}));
+      {Tree{"backcompat_ids",
+            {Tree{"key", 1000000 + 2, {Tree{"idx", 0}}}, Tree{"key", 2000000 + 4, {Tree{"idx", 1}}}}}}));
   const SpriteCase cases[] = {
       {"heroes from heroes.rgfx", 0, {{"heroes.rgfx", heroes}}, {{26, 2}}, ""},
       {"walkabouts from a pt lump with a partial record", 4, {{"quest.pt4", pt_type_lump(4, 2, 100)}}, {{30, 2}},

@@ -12,6 +12,7 @@
 #include "support/demogame.h"
 #include "support/gamebuilder.h"
 #include "support/gamedatalumps.h"
+#include "support/olddata.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,18 +94,6 @@ GameBuilder old_twin() {
     sizes.push_back(kind == binMENUS || kind == binUICOLORS ? CURBINSIZE(kind) : DEFBINSIZE(kind));
   game.add_lump("binsize.bin", binsize_lump(sizes));
   return game;
-}
-
-// The "rpgfix:" texts of a log, in order.
-std::vector<std::string> rpgfix_lines(const std::string& log) {
-  std::vector<std::string> found;
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    if (line.ends_with('\r')) line.pop_back();
-    const size_t at = line.find("rpgfix:");
-    if (at != std::string::npos) found.push_back(line.substr(at + 7));
-  }
-  return found;
 }
 
 std::map<std::string, std::string> folder_contents(const fs::path& folder) {

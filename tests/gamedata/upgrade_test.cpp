@@ -9,6 +9,7 @@
 #include "os/folders.h"
 #include "os/fontdata.h"
 #include "support/menulumps.h"
+#include "support/olddata.h"
 #include "support/recordlumps.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include <iterator>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,18 +37,6 @@ std::map<std::string, std::string> folder_contents(const std::string& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename()] = read_file(entry.path());
   return files;
-}
-
-// The "rpgfix:" texts of a log, in order.
-std::vector<std::string> rpgfix_lines(const std::string& log) {
-  std::vector<std::string> found;
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    if (line.ends_with('\r')) line.pop_back();
-    const size_t at = line.find("rpgfix:");
-    if (at != std::string::npos) found.push_back(line.substr(at + 7));
-  }
-  return found;
 }
 
 std::vector<int32_t> current_sizes() {

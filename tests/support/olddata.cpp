@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 uint8_t old_record_byte(int32_t record, int32_t byte) {
   return static_cast<uint8_t>(1 + (record * 37 + byte * 11) % 251);
@@ -123,4 +124,15 @@ int32_t old_game_record_bytes(const OldGameShape& shape, int32_t kind) {
   if (kind < 0 || kind >= kBinsizeEntries) return 0;
   if (!shape.old_sizes && kind < shape.binsize_entries) return CURBINSIZE(kind);
   return DEFBINSIZE(kind);
+}
+
+std::vector<std::string> rpgfix_lines(const std::string& log) {
+  std::vector<std::string> found;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.ends_with('\r')) line.pop_back();
+    const size_t at = line.find("rpgfix:");
+    if (at != std::string::npos) found.push_back(line.substr(at + 7));
+  }
+  return found;
 }

@@ -73,6 +73,9 @@ std::string sng_lump(const std::vector<std::string>& fields, const std::string& 
 // (80-byte records). "" when it could not be written (a fixture bug report).
 std::string tarnwick_new_lump(const std::vector<VehicleDefinition>& vehicles);
 
+// The upgrade's "rpgfix:" messages in a debug log, in order, without the prefix.
+std::vector<std::string> rpgfix_lines(const std::string& log);
+
 // ---- Whole games --------------------------------------------------------------------
 
 // The shape of a game written by an older engine. Counts are records; a

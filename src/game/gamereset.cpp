@@ -23,6 +23,7 @@
 #include "gamedata/texthelpers.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/uilook.h"
+#include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
 #include "slices/slices.h"
 #include "state/controls.h"
@@ -101,6 +102,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_normal_palette_scope();
   reset_future_warning();
   reset_upgrade_options();
+  reset_upgrade_messages_state();
   reset_fade_game_link();
   reset_box_border_hooks();
   reset_hero_hooks();

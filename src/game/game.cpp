@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include "battle/bmod.h"
 #include "audio/music.h"
 #include "backends/backends.h"
 #include "game/gameoptions.h"
@@ -241,7 +242,7 @@ void INTERPRET_SCRIPTS() {
   want.usedoor = 0;
   if (want.battle > 0) {
     death_pending = false;
-    GAMESTATE.won_last_battle = game_hooks.BATTLE(want.battle - 1) ? -1 : 0;
+    GAMESTATE.won_last_battle = BATTLE(want.battle - 1) ? -1 : 0;
     want.battle = 0;
     game_hooks.PREPARE_MAP(true, false);
     GAMESTATE.random_battle_countdown = RANGE(100, 60);
@@ -576,4 +577,6 @@ void INSTALL_GAME_SHELL_HOOKS() {
   set_option_handler(optchainCommon, &COMMON_SETOPTION);
   fade_game_link.game_running = [] { return GAMESTATE.game_running != 0; };
   fade_game_link.current_master_palette = [] { return GAMESTATE.current_master_palette; };
+  battle_hooks.QUEUE_FADE_IN = &QUEUE_FADE_IN;
+  battle_hooks.CHECK_FOR_QUEUED_FADE_IN = &CHECK_FOR_QUEUED_FADE_IN;
 }

@@ -1,5 +1,7 @@
 #include "game/gamereset.h"
 
+#include "battle/battlehooks.h"
+#include "battle/battlerecords.h"
 #include "game/game.h"
 #include "game/gameoptions.h"
 #include "game/windowsettings.h"
@@ -77,6 +79,8 @@ void reset_game_layer_state(ResetScope scope) {
   reset_tempfiles_state();
   reset_control_hooks();
   reset_game_hooks();
+  reset_battle_hooks();
+  reset_battle_records();
   reset_mapstate_hooks();
   reset_rename_hooks();
   reset_tag_hooks();

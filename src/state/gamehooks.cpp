@@ -90,10 +90,6 @@ const GameHooks default_game_hooks = {
       return 0;
     },
     // Battles
-    .BATTLE = [](int32_t) -> bool {
-      missing(TW_MISSING(BATTLE, "the battle system") " (counted as won)");
-      return true;
-    },
     .LIVEHEROCOUNT = []() -> int32_t {
       // Active heroes with HP left, straight from the party slots.
       int32_t count = 0;

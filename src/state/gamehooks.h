@@ -108,7 +108,6 @@ struct GameHooks {
   int32_t (*COUNT_USED_SAVE_SLOTS)();
 
   // ---- Battles ----
-  bool (*BATTLE)(int32_t formation);
   int32_t (*LIVEHEROCOUNT)();
 
   // ---- In-game menus ----

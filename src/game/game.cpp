@@ -36,6 +36,7 @@
 #include "state/gamehooks.h"
 #include "state/gameslices.h"
 #include "state/gamestate.h"
+#include "state/herolevels.h"
 #include "state/playtimer.h"
 #include "state/roster.h"
 #include "state/tags.h"
@@ -230,7 +231,7 @@ void CHECK_FOR_QUEUED_MUSIC_CHANGE() {
   GAMESTATE.music_change_delay = std::max(0, GAMESTATE.music_change_delay - 1);
 }
 
-bool CHECKFORDEATH() { return game_hooks.LIVEHEROCOUNT() == 0; }
+bool CHECKFORDEATH() { return LIVEHEROCOUNT() == 0; }
 
 void INTERPRET_SCRIPTS() {
   GameRequests& want = GAMESTATE.want;

@@ -89,16 +89,6 @@ const GameHooks default_game_hooks = {
       missing(TW_MISSING(COUNT_USED_SAVE_SLOTS, "the save system"));
       return 0;
     },
-    // Battles
-    .LIVEHEROCOUNT = []() -> int32_t {
-      // Active heroes with HP left, straight from the party slots.
-      int32_t count = 0;
-      for (int32_t slot = 0; slot < 4; ++slot) {
-        const HeroState& hero = GAMESTATE.party[slot];
-        if (hero.id >= 0 && hero.cur[0] > 0) ++count;
-      }
-      return count;
-    },
     // In-game menus
     .MENU_KEYS = [] { missing(TW_MISSING(MENU_KEYS, "in-game menus")); },
     .MENUS_ALLOW_GAMEPLAY = []() -> bool { return true; },  // no menus are open, so nothing stops play

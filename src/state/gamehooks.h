@@ -107,9 +107,6 @@ struct GameHooks {
   void (*DOLOADGAME)(int32_t slot, const std::string& prefix);
   int32_t (*COUNT_USED_SAVE_SLOTS)();
 
-  // ---- Battles ----
-  int32_t (*LIVEHEROCOUNT)();
-
   // ---- In-game menus ----
   // UPDATE_MENU_ITEMS and PLAYER_MENU_KEYS: the top game menu takes its input.
   void (*MENU_KEYS)();

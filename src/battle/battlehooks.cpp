@@ -13,7 +13,6 @@ void missing(const char* line) {
 }
 
 #define TW_SCREEN(name) "" #name ": the battle screen isn't built yet"
-#define TW_RULES(name) "" #name ": the battle rules aren't built yet"
 #define TW_END(name) "" #name ": attack resolution and the end of battles aren't built yet"
 
 }  // namespace
@@ -89,22 +88,6 @@ const BattleHooks default_battle_hooks = {
       return true;
     },
     .ENEMY_AI = [](BattleState&, BattleSprites&, BattleFormation&) { missing(TW_END(ENEMY_AI)); },
-    // Target and damage rules
-    .ATTACK_CAN_HIT_DEAD = [](int32_t, const AttackDefinition&, bool, const BattleSprites&) -> bool {
-      missing(TW_RULES(ATTACK_CAN_HIT_DEAD));
-      return false;
-    },
-    .TARGENEMYCOUNT = [](const BattleSprites&, bool) -> int32_t {
-      missing(TW_RULES(TARGENEMYCOUNT));
-      return 0;
-    },
-    .AUTOTARGET = [](int32_t, const AttackDefinition&, BattleSprites&, TargetList&, bool) -> bool {
-      missing(TW_RULES(AUTOTARGET));
-      return false;
-    },
-    .QUICKINFLICT = [](int32_t, int32_t, BattleSprites&, int32_t) { missing(TW_RULES(QUICKINFLICT)); },
-    .CHANGE_FOE_STAT = [](BattleSprite&, int32_t, int32_t, int32_t) { missing(TW_RULES(CHANGE_FOE_STAT)); },
-    .EXPORT_BATTLE_HERO_STATS = [](const BattleSprites&) { missing(TW_RULES(EXPORT_BATTLE_HERO_STATS)); },
     // Up-calls
     .QUEUE_FADE_IN = [](int32_t, int32_t) {},
     .CHECK_FOR_QUEUED_FADE_IN = [] {},

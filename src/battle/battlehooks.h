@@ -1,10 +1,9 @@
 // The parts of a battle that later modules fill: the command menus, targeting,
 // animation and display; resolution, the death check, victory, running away
-// and the enemy AI; the target and damage rules not built yet; and the up-calls
-// into the game shell. Defaults are harmless: they log once that the part
-// isn't built yet and leave the battle records alone, except the run-away
-// check, which ends the battle as fled so a game never waits in a battle
-// nobody can fight.
+// and the enemy AI; and the up-calls into the game shell. Defaults are
+// harmless: they log once that the part isn't built yet and leave the battle
+// records alone, except the run-away check, which ends the battle as fled so
+// a game never waits in a battle nobody can fight.
 #pragma once
 
 #include "battle/battlerecords.h"
@@ -74,17 +73,6 @@ struct BattleHooks {
   // True ends the battle as fled.
   bool (*BATTLE_RUN_AWAY)(BattleState& bat, BattleSprites& bslot);
   void (*ENEMY_AI)(BattleState& bat, BattleSprites& bslot, BattleFormation& formdata);
-
-  // ---- Target and damage rules ----
-  bool (*ATTACK_CAN_HIT_DEAD)(int32_t attacker, const AttackDefinition& attack, bool stored_targs_can_be_dead,
-                              const BattleSprites& bslot);
-  int32_t (*TARGENEMYCOUNT)(const BattleSprites& bslot, bool alone_check);
-  // Fills targets for attacker's attack; queue false queues nothing.
-  bool (*AUTOTARGET)(int32_t attacker, const AttackDefinition& attack, BattleSprites& bslot, TargetList& targets,
-                     bool queue);
-  void (*QUICKINFLICT)(int32_t harm, int32_t target, BattleSprites& bslot, int32_t col);
-  void (*CHANGE_FOE_STAT)(BattleSprite& s, int32_t stat, int32_t new_max, int32_t rule);
-  void (*EXPORT_BATTLE_HERO_STATS)(const BattleSprites& bslot);
 
   // ---- Up-calls into the game shell ----
   void (*QUEUE_FADE_IN)(int32_t delay, int32_t script_arg);

@@ -2,6 +2,8 @@
 
 #include "battle/attackqueue.h"
 #include "battle/battlehooks.h"
+#include "battle/inflict.h"
+#include "battle/targets.h"
 #include "gamedata/attack.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
@@ -55,7 +57,7 @@ bool BATTLE_TIME_CAN_PASS(const BattleState& bat) {
 
 bool BATTLE_METERS_CAN_ADVANCE(const BattleState& bat, const BattleSprites& bslot) {
   if (bat.hero_turn < 0) return true;
-  if (battle_hooks.TARGENEMYCOUNT(bslot, false) == 0) return true;
+  if (TARGENEMYCOUNT(bslot, false) == 0) return true;
   if (PREFBIT(13)) return false;
   if (PREFBIT(0) && bat.menu_mode > 0) return false;
   if (PREFBIT(35) && bat.targ.mode > 0) return false;
@@ -172,7 +174,7 @@ void BATTLE_CHECK_DELAYS(BattleState& bat, BattleSprites& bslot) {
       LOADATTACKDATA(def, entry.attack);
       const BattleSprite& a = bslot[attacker];
       const bool self_bequest = first == attacker && a.bequesting;
-      if (!battle_hooks.ATTACK_CAN_HIT_DEAD(attacker, def, a.stored_targs_can_be_dead != 0, bslot) && !self_bequest) {
+      if (!ATTACK_CAN_HIT_DEAD(attacker, def, a.stored_targs_can_be_dead != 0) && !self_bequest) {
         if (entry.dont_retarget) {
           CLEAR_ATTACK_QUEUE_SLOT(i);
           bat.atk.id = -1;
@@ -182,7 +184,7 @@ void BATTLE_CHECK_DELAYS(BattleState& bat, BattleSprites& bslot) {
           bat.anim_ready = 0;
           return;
         }
-        battle_hooks.AUTOTARGET(attacker, def, bslot, entry.t, false);
+        AUTOTARGET(attacker, def, bslot, entry.t, false);
       }
     }
     bat.atk.id = entry.attack;
@@ -198,7 +200,7 @@ void BATTLE_CHECK_DELAYS(BattleState& bat, BattleSprites& bslot) {
 void DO_POISON(int32_t slot, BattleState& bat, BattleSprites& bslot, BattleFormation& formdata) {
   const BattleSprite& s = bslot[slot];
   const int32_t harm = RANGE(s.stat.max[STAT_POISON] - s.stat.cur[STAT_POISON], 20);
-  battle_hooks.QUICKINFLICT(harm, slot, bslot, uilook[41]);
+  QUICKINFLICT(harm, slot, bslot, uilook[41]);
   battle_hooks.TRIGGERFADE(slot, bslot);
   battle_hooks.FULLDEATHCHECK(-1, bat, bslot, formdata);
 }
@@ -206,7 +208,7 @@ void DO_POISON(int32_t slot, BattleState& bat, BattleSprites& bslot, BattleForma
 void DO_REGEN(int32_t slot, BattleState& bat, BattleSprites& bslot, BattleFormation& formdata) {
   const BattleSprite& s = bslot[slot];
   const int32_t harm = RANGE(s.stat.cur[STAT_REGEN] - s.stat.max[STAT_REGEN], 20);
-  battle_hooks.QUICKINFLICT(harm, slot, bslot, uilook[42]);
+  QUICKINFLICT(harm, slot, bslot, uilook[42]);
   battle_hooks.TRIGGERFADE(slot, bslot);
   battle_hooks.FULLDEATHCHECK(-1, bat, bslot, formdata);
 }
@@ -304,7 +306,7 @@ void APPLY_INITIATIVE_ORDER(const BattleSprites& bslot) {
 void TURN_MODE_TIME_PASSAGE(BattleState& bat, BattleSprites& bslot) {
   if (bat.atk.id >= 0 || bat.caption_time >= 1 || bat.flee >= 1) return;
   const bool no_menu = bat.menu_mode == 0 && bat.hero_turn < 0;
-  if (battle_hooks.TARGENEMYCOUNT(bslot, false) != 0 && !no_menu) return;
+  if (TARGENEMYCOUNT(bslot, false) != 0 && !no_menu) return;
   TURN_MODE_DECREMENT_ATTACK_QUEUE_DELAYS(bslot);
   BATTLE_CHECK_DELAYS(bat, bslot);
 }

@@ -1,6 +1,7 @@
 #include "battle/bmod.h"
 
 #include "battle/attackqueue.h"
+#include "battle/battleheroes.h"
 #include "battle/battletime.h"
 #include "battle/enemyload.h"
 #include "gamedata/boxes.h"
@@ -186,7 +187,7 @@ void BATTLE_LOADALL(int32_t formation, BattleState& bat, BattleSprites& bslot, B
 }
 
 void BATTLE_CLEANUP(BattleState& bat, BattleSprites& bslot, int32_t result) {
-  battle_hooks.EXPORT_BATTLE_HERO_STATS(bslot);
+  EXPORT_BATTLE_HERO_STATS(bslot);
   while (STACKPOS() > bstack_depth_at_init) POPDW();
   if (STACKPOS() < bstack_depth_at_init)
     showbug("bstack underflow " + std::to_string(STACKPOS()) + " " + std::to_string(bstack_depth_at_init));

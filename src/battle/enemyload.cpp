@@ -1,6 +1,7 @@
 #include "battle/enemyload.h"
 
 #include "battle/battlehooks.h"
+#include "battle/inflict.h"
 #include "gamedata/enemy.h"
 #include "gamedata/gen.h"
 #include "os/workingdir.h"
@@ -138,8 +139,8 @@ void CHANGEFOE(BattleState& bat, int32_t p, const TransmogSettings& settings, Ba
     s.sl->X += shift.x;
     s.sl->Y += shift.y;
   }
-  battle_hooks.CHANGE_FOE_STAT(s, 0, s.enemy.stat[0], settings.hp);
-  for (int32_t j = 1; j < 12; ++j) battle_hooks.CHANGE_FOE_STAT(s, j, s.enemy.stat[j], settings.stats);
+  CHANGE_FOE_STAT(s, 0, s.enemy.stat[0], settings.hp);
+  for (int32_t j = 1; j < 12; ++j) CHANGE_FOE_STAT(s, j, s.enemy.stat[j], settings.stats);
 }
 
 std::string DESCRIBE_FORMATION(const BattleFormation& formation) {

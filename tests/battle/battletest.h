@@ -26,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -80,16 +79,6 @@ inline void size_enemy_slice(BattleState& bat, BattleSprite& s, bool new_slices)
   s.sl->Height = s.sprite_slice->Height = h;
 }
 
-// The stat rules of transformations: 0 keep, 1 full, 2 same fraction, 3 cut to the new maximum.
-inline void change_foe_stat(BattleSprite& s, int32_t stat, int32_t new_max, int32_t rule) {
-  int32_t& cur = s.stat.cur[stat];
-  const int32_t old_max = s.stat.max[stat];
-  if (rule == 1) cur = new_max;
-  if (rule == 2) cur = old_max < 1 ? new_max : static_cast<int32_t>(std::nearbyint(double(new_max) / old_max * cur));
-  if (rule == 3 && cur > new_max) cur = new_max;
-  s.stat.max[stat] = new_max;
-}
-
 inline void install_test_hooks() {
   battle_hooks.SETUP_BATTLE_SLICES = [](BattleState& bat) {
     bat.root = NEWSLICE(nullptr);
@@ -107,12 +96,6 @@ inline void install_test_hooks() {
     hits.push_back({bat.acting, bat.atk.id, target, bat.tick});
   };
   battle_hooks.BATTLE_RUN_AWAY = [](BattleState&, BattleSprites&) { return run_away; };
-  battle_hooks.TARGENEMYCOUNT = [](const BattleSprites& bslot, bool) {
-    int32_t n = 0;
-    for (int32_t slot = 4; slot < 12; ++slot) n += bslot[slot].vis && bslot[slot].stat.cur[0] > 0;
-    return n;
-  };
-  battle_hooks.CHANGE_FOE_STAT = &change_foe_stat;
 }
 
 // An attack with a name and its timing.

@@ -11,11 +11,6 @@ namespace {
 
 using battletest::BattleTest;
 
-struct Inflicted {
-  int32_t harm, slot;
-};
-std::vector<Inflicted> inflicted;
-
 TargetList target(int32_t slot) {
   TargetList t;
   t.fill(-1);
@@ -27,10 +22,6 @@ class BattleTimeTest : public BattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    inflicted.clear();
-    battle_hooks.QUICKINFLICT = [](int32_t harm, int32_t slot, BattleSprites&, int32_t) {
-      inflicted.push_back({harm, slot});
-    };
     write_attacks({battletest::attack_buffer("Hit")});
     RESET_BATTLE_STATE(bat);
     for (int32_t slot = 0; slot < kCombatants; ++slot) {
@@ -55,34 +46,33 @@ TEST_F(BattleTimeTest, PoisonActsWhenItsAccumulatorReaches1500) {
   struct Case {
     int32_t speed, first_tick;
   };
+  BattleSprite& s = bslot[0];
   for (Case c : {Case{3, 215}, Case{7, 215}, Case{100, 15}}) {
     SCOPED_TRACE(c.speed);
-    inflicted.clear();
-    BattleSprite& s = bslot[0];
+    s.stat.cur[0] = s.stat.max[0] = 5000;
     s.stat.cur[8] = c.speed;
     s.stat.cur[STAT_POISON] = 900;
     s.poison_repeat = 0;
     int32_t first = -1;
     for (int32_t tick = 1; tick <= 2 * c.first_tick && first < 0; ++tick) {
       BATTLE_METERS(bat, bslot, formdata);
-      if (!inflicted.empty()) first = tick;
+      if (s.stat.cur[0] != 5000) first = tick;
     }
     EXPECT_EQ(first, c.first_tick);
-    ASSERT_EQ(inflicted.size(), 1u);
-    EXPECT_EQ(inflicted[0].slot, 0);
-    EXPECT_GE(inflicted[0].harm, 80);
-    EXPECT_LE(inflicted[0].harm, 119);
+    EXPECT_GE(5000 - s.stat.cur[0], 80);  // 100 within 20%
+    EXPECT_LE(5000 - s.stat.cur[0], 119);
     EXPECT_EQ(s.poison_repeat, 0);
     s.stat.cur[STAT_POISON] = 1000;
   }
-  // Regeneration heals: its amount is negative.
-  bslot[1].stat.cur[STAT_REGEN] = 500;
-  bslot[1].regen_repeat = 1499;
-  inflicted.clear();
+  // Regeneration heals by how far its register is below the maximum.
+  BattleSprite& r = bslot[1];
+  r.stat.cur[0] = 100;
+  r.stat.max[0] = 2000;
+  r.stat.cur[STAT_REGEN] = 500;
+  r.regen_repeat = 1499;
   BATTLE_METERS(bat, bslot, formdata);
-  ASSERT_EQ(inflicted.size(), 1u);
-  EXPECT_LE(inflicted[0].harm, -400);
-  EXPECT_GE(inflicted[0].harm, -600);
+  EXPECT_GE(r.stat.cur[0], 500);
+  EXPECT_LE(r.stat.cur[0], 700);
 }
 
 TEST_F(BattleTimeTest, MetersAndDelaysStopButDueAttacksStart) {
@@ -193,16 +183,18 @@ TEST_F(BattleTimeTest, TurnNobodyCanActEndsOnItsSecondTick) {
     combatant(slot, 10);
     bslot[slot].stat.cur[STAT_STUN] = 990;
   }
+  bslot[0].stat.cur[0] = bslot[0].stat.max[0] = 5000;
   bslot[0].stat.cur[STAT_POISON] = 900;  // poison acts once at the start of each turn
   bat.turn.mode = turnTURN;
   TURN_MODE_STATE_MACHINE(bat, bslot, formdata);
   EXPECT_EQ(bat.turn.choosing, -1);
-  EXPECT_EQ(inflicted.size(), 1u);
+  const int32_t after_first_turn = bslot[0].stat.cur[0];
+  EXPECT_LT(after_first_turn, 5000);
   EXPECT_EQ(bslot[0].no_turn, -1);
   TURN_MODE_STATE_MACHINE(bat, bslot, formdata);
   EXPECT_EQ(bslot[0].stat.cur[STAT_STUN], 991);  // the choosing phase ended
   EXPECT_EQ(bat.turn.choosing, -1);              // and the next turn began
-  EXPECT_EQ(inflicted.size(), 2u);
+  EXPECT_LT(bslot[0].stat.cur[0], after_first_turn);
   EXPECT_EQ(bat.hero_turn, -1);
   EXPECT_EQ(bat.enemy_turn, -1);
 }

@@ -23,6 +23,7 @@ class BattleTimeTest : public BattleTest {
   void SetUp() override {
     BattleTest::SetUp();
     write_attacks({battletest::attack_buffer("Hit")});
+    battle_hooks.SETUP_BATTLE_SLICES = [](BattleState&) {};  // these tests draw nothing
     RESET_BATTLE_STATE(bat);
     for (int32_t slot = 0; slot < kCombatants; ++slot) {
       BattleSprite& s = bslot[slot];

@@ -192,6 +192,9 @@ void MapBuilder::install() const {
 
 void MapBuilder::add_lumps(GameBuilder& game, const std::string& prefix, int32_t map) const {
   auto named = [&](char letter) { return map_lump_name(prefix, map, letter); };
+  if (wide_ < 16 || high_ < 10) {
+    ADD_FAILURE() << "map " << map << " is " << wide_ << "x" << high_ << ": its tile-map lumps read back as 16x10";
+  }
   ZoneMap zmap;
   fill_zones(zmap, wide_, high_, zones_);
   game.add_lump(named('t'), tilemaps_lump(named('t'), layers_))

@@ -79,7 +79,8 @@ class MapBuilder {
   void install() const;
 
   // Map number map's own lumps into game: prefix + ".t"/".p"/".e"/".z"/".n"
-  // /".l"/".d" + two digits (MAPLUMPNAME's names).
+  // /".l"/".d" + two digits (MAPLUMPNAME's names). The tile-map readers make
+  // a map at least 16 x 10 tiles, so a smaller one fails the test.
   void add_lumps(GameBuilder& game, const std::string& prefix, int32_t map) const;
 
  private:

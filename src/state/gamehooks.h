@@ -121,7 +121,6 @@ struct GameHooks {
   int32_t (*LIVEHEROCOUNT)();
 
   // ---- In-game menus ----
-  void (*EVALHEROTAGS)();
   // UPDATE_MENU_ITEMS and PLAYER_MENU_KEYS: the top game menu takes its input.
   void (*MENU_KEYS)();
   bool (*MENUS_ALLOW_GAMEPLAY)();
@@ -135,9 +134,6 @@ struct GameHooks {
   // UPDATE_MENU_STATES and DRAW_MENU of every open menu, bottom to top.
   void (*DRAW_GAME_MENUS)(int32_t page);
   void (*CLOSE_ALL_MENUS)();
-
-  // ---- Data upgrade ----
-  void (*UPGRADE)(bool show_messages);
 
   // ---- Live preview ----
   // Sets source_game and workingdir from the editor.

@@ -207,8 +207,9 @@ void MapBuilder::add_lumps(GameBuilder& game, const std::string& prefix, int32_t
   DELETEZONEMAP(zmap);
 }
 
-void add_maps(GameBuilder& game, const std::string& prefix, const std::vector<MapBuilder>& maps) {
-  const int32_t words = GETBINSIZE(binMAP) / 2;
+void add_maps(GameBuilder& game, const std::string& prefix, const std::vector<MapBuilder>& maps,
+              int32_t record_bytes) {
+  const int32_t words = record_bytes / 2;
   std::vector<std::vector<int16_t>> records;
   std::vector<std::vector<DoorRecord>> doors;
   std::vector<std::string> names;

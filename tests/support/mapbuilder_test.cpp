@@ -62,9 +62,9 @@ TEST_F(MapBuilderLumpsTest, LumpsReadBackAsInstalled) {
   std::vector<int32_t> sizes;
   for (int32_t e = 0; e < kBinsizeEntries; e++) sizes.push_back(CURBINSIZE(e));
   game.add_lump("binsize.bin", binsize_lump(sizes));
-  write_game(game);
   add_maps(game, archinym, {first, second});
   write_game(game);
+  ASSERT_EQ(GETBINSIZE(binMAP), CURBINSIZE(binMAP));
 
   second.install();
   EXPECT_EQ(mapsize.x, 16);

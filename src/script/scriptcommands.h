@@ -3,6 +3,7 @@
 // shares (optional arguments, the unsupported-command report).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -21,7 +22,8 @@ struct ScriptCommand {
 // Indexed by id. Command families install their bodies with
 // INSTALL_SCRIPT_COMMAND; until then a family's ids log once that it isn't
 // built and answer 0.
-extern ScriptCommand script_commands[kScriptCommandCount];
+using ScriptCommandTable = std::array<ScriptCommand, kScriptCommandCount>;
+extern ScriptCommandTable script_commands;
 
 // Runs command cmdid with the arguments in retvals; argc is the command node's
 // argument count. Sets script_return_value to 0 first; ids outside 0..724

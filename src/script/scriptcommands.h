@@ -3,6 +3,7 @@
 // shares (optional arguments, the unsupported-command report).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -21,7 +22,8 @@ struct ScriptCommand {
 // Indexed by id. Command families install their bodies with
 // INSTALL_SCRIPT_COMMAND; until then a family's ids log once that it isn't
 // built and answer 0.
-extern ScriptCommand script_commands[kScriptCommandCount];
+using ScriptCommandTable = std::array<ScriptCommand, kScriptCommandCount>;
+extern ScriptCommandTable script_commands;
 
 // Runs command cmdid with the arguments in retvals; argc is the command node's
 // argument count. Sets script_return_value to 0 first; ids outside 0..724
@@ -43,6 +45,12 @@ void unsupported_script_command(int32_t cmdid);
 // The command's name for messages: its table name, else "cmd" + id. The
 // game's commands.bin names come later.
 std::string COMMANDNAME(int32_t cmdid);
+
+// Inside a command: its name + ": " (the prefix of argument messages), else
+// "". Outside the interpreter a shown bug and "".
+std::string INTERPRETER_CONTEXT_NAME();
+// The running command's name, else "(no command)".
+std::string CURRENT_COMMAND_NAME();
 
 // The family a command belongs to ("" for noop and the unsupported ids).
 const char* script_command_family(int32_t cmdid);

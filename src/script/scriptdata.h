@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 // ---- The compiled script lump ------------------------------------------------
 // Little-endian. A header of int16 fields (offsets in bytes):
@@ -96,8 +98,11 @@ extern int32_t script_use_counter;
 ScriptData* SCRIPTCACHE_FIND(int32_t id);
 // Takes over the record; its code (if loaded) counts toward both totals.
 void SCRIPTCACHE_ADD(int32_t id, std::unique_ptr<ScriptData> script);
+// One reference more (a state record starts running it); its code leaves the
+// idle total when the first one is taken.
+void script_add_reference(ScriptData& script);
 // One reference less; past 65536 idle words the idle scripts are freed down
-// to 49152.
+// to 49152, which may free this record.
 void DEREF_SCRIPT(ScriptData* script);
 // Unlinks and frees a record not in use; one in use is a shown bug, kept.
 void DELETE_SCRIPTDATA(ScriptData* script);
@@ -107,6 +112,9 @@ void FREESCRIPTS(int32_t target);
 // Lower is freed first: in use 1e9, stale -1e9, else age (clamped to -400)
 // less code words / 64.
 double FREESCRIPTS_SCRIPT_SCORER(const ScriptData& script);
+// Every cached record (with only_triggered, those with a trigger_type) and
+// its score, ascending; equal scores keep bucket order.
+std::vector<std::pair<ScriptData*, double>> SORT_SCRIPTS(double (*scorer)(const ScriptData&), bool only_triggered);
 
 // Empty cache, counters 0, the archive's flag cleared (a new game and tests).
 void reset_scriptdata_state();

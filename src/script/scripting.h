@@ -1,0 +1,18 @@
+// The script engine as the game shell sees it: loading a game's scripts, the
+// per-tick script step and the links the layers below call up through.
+#pragma once
+
+// The game's compiled scripts (LOAD_WRP) and a fresh interpreter, stack and
+// trigger queue.
+void LOAD_GAME_SCRIPTS();
+// RUN_QUEUED_SCRIPTS, EXECUTE_SCRIPT_FIBRES and the trigger log's tick line.
+void RUN_SCRIPTS();
+
+// Fills the tables below the script engine that call up into it (game_hooks'
+// triggers for the timers, timer_hooks' plot strings, debug_hooks' script
+// errors, mapstate_hooks' command name).
+void INSTALL_SCRIPT_HOOKS();
+
+// Every script-engine module back to its program-load state (triggers, fibres,
+// loaded scripts, records, heap, plot strings, command table, tool hooks).
+void reset_script_engine_state();

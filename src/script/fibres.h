@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-struct ScriptData;
-
 // True only while EXECUTE_SCRIPT_FIBRES runs the interpreter (script code or a
 // built-in command executes).
 extern bool insideinterpreter;
@@ -48,15 +46,5 @@ void RESETINTERPRETER();
 // waits (or any one with general preference bit 33).
 void EXECUTE_SCRIPT_FIBRES();
 
-// ---- Loaded scripts ----
-// A small id-keyed store of loaded scripts until the script cache takes its
-// place: LOAD_RUNNING_SCRIPT gives the script with its code (null when it
-// can't be loaded, reported by the loader), holding it loaded; DEREF_SCRIPT
-// releases one reference; FREESCRIPTS frees the scripts not in use.
-ScriptData* LOAD_RUNNING_SCRIPT(int32_t id);
-void DEREF_SCRIPT(ScriptData* script);
-void FREESCRIPTS();
-int32_t loaded_script_count();
-
-// Program-load state: no fibres, no loaded scripts, no wait tests installed.
+// Program-load state: not inside the interpreter, no wait tests installed.
 void reset_fibres_state();

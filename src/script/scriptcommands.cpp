@@ -1,8 +1,10 @@
 #include "script/scriptcommands.h"
 
 #include "os/debug.h"
+#include "script/fibres.h"
 #include "script/scripterr.h"
 #include "script/scriptstate.h"
+#include "util/report.h"
 #include "util/startup.h"
 
 #include <bitset>
@@ -168,6 +170,20 @@ std::string COMMANDNAME(int32_t cmdid) {
     return script_commands[cmdid].name;
   return "cmd" + std::to_string(cmdid);
 }
+
+namespace {
+bool at_command_node() { return insideinterpreter && current_node && current_node[0] == tyfunct; }
+}  // namespace
+
+std::string INTERPRETER_CONTEXT_NAME() {
+  if (!insideinterpreter) {
+    showbug("interpreter_context_name called outside interpreter");
+    return "";
+  }
+  return at_command_node() ? COMMANDNAME(current_node[1]) + ": " : "";
+}
+
+std::string CURRENT_COMMAND_NAME() { return at_command_node() ? COMMANDNAME(current_node[1]) : "(no command)"; }
 
 const char* script_command_family(int32_t cmdid) {
   if (cmdid < 0 || cmdid >= kScriptCommandCount || kFamilyOf.of[cmdid] < 0) return "";

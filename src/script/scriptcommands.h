@@ -46,6 +46,12 @@ void unsupported_script_command(int32_t cmdid);
 // game's commands.bin names come later.
 std::string COMMANDNAME(int32_t cmdid);
 
+// Inside a command: its name + ": " (the prefix of argument messages), else
+// "". Outside the interpreter a shown bug and "".
+std::string INTERPRETER_CONTEXT_NAME();
+// The running command's name, else "(no command)".
+std::string CURRENT_COMMAND_NAME();
+
 // The family a command belongs to ("" for noop and the unsupported ids).
 const char* script_command_family(int32_t cmdid);
 

@@ -2,6 +2,8 @@
 // per-tick script step and the links the layers below call up through.
 #pragma once
 
+#include "formats/basereset.h"  // ResetScope
+
 // The game's compiled scripts (LOAD_WRP) and a fresh interpreter, stack and
 // trigger queue.
 void LOAD_GAME_SCRIPTS();
@@ -13,6 +15,7 @@ void RUN_SCRIPTS();
 // errors, mapstate_hooks' command name).
 void INSTALL_SCRIPT_HOOKS();
 
-// Every script-engine module back to its program-load state (triggers, fibres,
-// loaded scripts, records, heap, plot strings, command table, tool hooks).
-void reset_script_engine_state();
+// Game scope: no fibres, triggers, loaded scripts or records, an empty heap,
+// globals and plot strings cleared. Process scope also puts back the command
+// table, the wait tests, the tool hooks and the script-error state.
+void reset_script_engine_state(ResetScope scope);

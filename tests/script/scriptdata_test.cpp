@@ -112,7 +112,9 @@ TEST_F(ScriptDataTest, HeaderFieldsByHeaderLength) {
     const std::vector<int32_t> words = code_words(as_read, &table);
     EXPECT_EQ(data->size, static_cast<int32_t>(assemble(s).size() - c.headerlen) / word_size);
     EXPECT_EQ(data->strtable, c.want_strtable ? table : 0);
-    if (c.want_version != 0 && c.want_strtable) EXPECT_EQ(SCRIPT_STRING_CONSTANT(*data, words[words[3] + 3]), "abc");
+    if (c.want_version != 0 && c.want_strtable) {
+      EXPECT_EQ(SCRIPT_STRING_CONSTANT(*data, words[words[3] + 3]), "abc");
+    }
   }
 }
 
@@ -145,7 +147,9 @@ TEST_F(ScriptDataTest, DamagedScriptsAreRefusedWithTheirLevelAndMessage) {
     ScriptData* data = load(5, assemble_bad(s, c.bad));
     EXPECT_EQ(data != nullptr, c.loads);
     EXPECT_EQ(script_reports, c.reports);
-    if (data) EXPECT_EQ(data->size, size);
+    if (data) {
+      EXPECT_EQ(data->size, size);
+    }
   }
 }
 

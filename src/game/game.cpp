@@ -34,13 +34,14 @@
 #include "script/triggers.h"
 #include "slices/slices.h"
 #include "sprites/spriteload.h"
+#include "state/autotags.h"
 #include "state/controls.h"
 #include "state/gameglobals.h"
 #include "state/gamehooks.h"
 #include "state/gameslices.h"
 #include "state/gamestate.h"
-#include "state/party.h"
 #include "state/playtimer.h"
+#include "state/roster.h"
 #include "state/tags.h"
 #include "state/tempfiles.h"
 #include "state/virtualgamepad.h"
@@ -181,7 +182,7 @@ bool START_OF_PLAY() {
     fade_out_to_ui(43);
     CLEARPAGE(vpage, -1);
     CLEARPAGE(dpage, -1);
-    party_hooks.ADDHERO(gen[genStartHero], 0, -1, true, false);
+    ADDHERO(gen[genStartHero], 0, -1, true, false);
     want.box = gen[207];
     if (gen[genNewGameScript] > 0) {
       TRIGGER_SCRIPT(gen[genNewGameScript], static_cast<int32_t>(want.script_args.size()), true, "newgame", "",
@@ -193,7 +194,7 @@ bool START_OF_PLAY() {
     game_hooks.PREPARE_MAP(false, false);
   }
   QUEUE_FADE_IN(0, 0);
-  game_hooks.EVALHEROTAGS();
+  EVALHEROTAGS();
   game_hooks.UPDATE_HEROES(true);
   SETKEYS(false);
   return true;
@@ -496,11 +497,8 @@ void RESETGAME() {
   tags.fill(0);
   onetime.fill(0);
   for (int32_t slot = 0; slot < kPartySlots; ++slot) {
-    party_hooks.DELETEHERO(slot, true);
-    HeroState& hero = gs.party[slot];
-    Slice* walkabout = hero.walkabout_slice;  // owned by the slice tree, deleted below
-    hero = HeroState{};
-    hero.walkabout_slice = walkabout;
+    DELETEHERO(slot, true);  // deletes the walkabout slice too
+    gs.party[slot] = HeroState{};
   }
   CLEANINVENTORY(inventory);
   CLEAR_SCRIPT_GLOBALS();

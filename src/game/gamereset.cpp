@@ -22,15 +22,18 @@
 #include "gamedata/tilesets.h"
 #include "gamedata/uilook.h"
 #include "script/scripting.h"
+#include "gamedata/upgrademessages.h"
+#include "sliceedit/sliceedit.h"
 #include "slices/slices.h"
 #include "state/controls.h"
 #include "state/gameglobals.h"
 #include "state/gamehooks.h"
 #include "state/gameslices.h"
 #include "state/gamestate.h"
+#include "state/herowalkers.h"
 #include "state/mapstate.h"
-#include "state/party.h"
 #include "state/playtimer.h"
+#include "state/rename.h"
 #include "state/tags.h"
 #include "state/tempfiles.h"
 #include "state/virtualgamepad.h"
@@ -62,6 +65,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_gen();
   reset_game_globals();
   reset_tags();
+  reset_herowalkers();  // its slices went with the slice tree
   reset_timers();
   if (scope == ResetScope::game) {
     reset_gamestate_for_next_game();
@@ -77,7 +81,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_control_hooks();
   reset_game_hooks();
   reset_mapstate_hooks();
-  reset_party_hooks();
+  reset_rename_hooks();
   reset_tag_hooks();
   reset_vgamepad_hooks();
   reset_browse_state();
@@ -89,6 +93,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_menus_state();
   reset_plank_hooks();
   reset_prompts_state();
+  reset_sliceedit_state();
   reset_slices_state();
   reset_uilook();
   reset_gamemasterpal();
@@ -96,6 +101,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_normal_palette_scope();
   reset_future_warning();
   reset_upgrade_options();
+  reset_upgrade_messages_state();
   reset_fade_game_link();
   reset_box_border_hooks();
   reset_hero_hooks();

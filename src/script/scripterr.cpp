@@ -10,6 +10,7 @@
 #include "input/input.h"
 #include "input/keys.h"
 #include "os/debug.h"
+#include "sliceedit/sliceedit.h"
 #include "state/gameglobals.h"
 #include "state/gameslices.h"
 #include "state/playtimer.h"
@@ -22,7 +23,6 @@
 #include "ui/gamemenus.h"
 #include "ui/helpviewer.h"
 #include "ui/menus.h"
-#include "ui/prompts.h"
 #include "util/hashtable.h"
 #include "util/report.h"
 #include "util/strings.h"
@@ -151,7 +151,7 @@ void run_error_dialog(const std::string& title, const std::vector<std::string>& 
           debug_hooks.EXITPROGRAM(false, 1);
           break;
         case kSliceDebugger:
-          editor_hooks.SLICE_EDITOR(SliceTable.Root, "");
+          SLICE_EDITOR(SliceTable.Root, 0, "", false, false);
           leave = false;
           break;
         case kScriptDebugger:

@@ -55,6 +55,11 @@ const GameHooks default_game_hooks = {
     .AFTER_MAP_DRAW = [](int32_t) { missing(TW_MAP(AFTER_MAP_DRAW)); },
     .CLEANUP_WALKABOUT_SLICES = [] { missing(TW_MAP(CLEANUP_WALKABOUT_SLICES)); },
     .UNLOAD_MAP_DATA = [] { missing(TW_MAP(UNLOAD_MAP_DATA)); },
+    .CREATE_HERO_SLICES = [](int32_t) -> Slice* {
+      missing(TW_MAP(CREATE_HERO_SLICES));
+      return nullptr;
+    },
+    .VISHERO = [] { missing(TW_MAP(VISHERO)); },
     // Scripts
     .TRIGGER_SCRIPT = [](int32_t, int32_t, bool, const std::string&, const std::string&,
                          int32_t) { missing(TW_MISSING(TRIGGER_SCRIPT, "the script engine")); },
@@ -92,7 +97,6 @@ const GameHooks default_game_hooks = {
       return count;
     },
     // In-game menus
-    .EVALHEROTAGS = [] { missing(TW_MISSING(EVALHEROTAGS, "in-game menus")); },
     .MENU_KEYS = [] { missing(TW_MISSING(MENU_KEYS, "in-game menus")); },
     .MENUS_ALLOW_GAMEPLAY = []() -> bool { return true; },  // no menus are open, so nothing stops play
     .MENUS_ALLOW_PLAYER = []() -> bool { return true; },    // nor the player
@@ -105,8 +109,6 @@ const GameHooks default_game_hooks = {
     .MENUSOUND = [](int32_t) { missing(TW_MISSING(MENUSOUND, "in-game menus")); },
     .DRAW_GAME_MENUS = [](int32_t) { missing(TW_MISSING(DRAW_GAME_MENUS, "in-game menus")); },
     .CLOSE_ALL_MENUS = [] { missing(TW_MISSING(CLOSE_ALL_MENUS, "in-game menus")); },
-    // Data upgrade
-    .UPGRADE = [](bool) { missing(TW_MISSING(UPGRADE, "the data upgrade")); },
     // Live preview
     .HANDSHAKE_WITH_MASTER = [] { missing(TW_MISSING(HANDSHAKE_WITH_MASTER, "live preview")); },
     .CHECK_GAME_SCRIVET_VERSIONS_MATCH =

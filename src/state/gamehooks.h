@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct Slice;
+
 struct GameHooks {
   // ---- Map mode ----
   // Enters gamestate's current map (after a battle: afterbat; after a load: afterload).
@@ -61,6 +63,11 @@ struct GameHooks {
   // Empties NPC instances and unloads tilesets, tile layers, the wall and foe
   // maps and the zone map.
   void (*UNLOAD_MAP_DATA)();
+  // A new walkabout container for party slot under its hero layer, with a
+  // HEROSLICECONTEXT and the slot's walkabout sprite; null when none is made.
+  Slice* (*CREATE_HERO_SLICES)(int32_t slot);
+  // Every occupied party slot's walkabout sprite and palette set again.
+  void (*VISHERO)();
 
   // ---- Scripts ----
   // The script engine's TRIGGER_SCRIPT on its trigger queue, for the script
@@ -94,7 +101,6 @@ struct GameHooks {
   int32_t (*LIVEHEROCOUNT)();
 
   // ---- In-game menus ----
-  void (*EVALHEROTAGS)();
   // UPDATE_MENU_ITEMS and PLAYER_MENU_KEYS: the top game menu takes its input.
   void (*MENU_KEYS)();
   bool (*MENUS_ALLOW_GAMEPLAY)();
@@ -108,9 +114,6 @@ struct GameHooks {
   // UPDATE_MENU_STATES and DRAW_MENU of every open menu, bottom to top.
   void (*DRAW_GAME_MENUS)(int32_t page);
   void (*CLOSE_ALL_MENUS)();
-
-  // ---- Data upgrade ----
-  void (*UPGRADE)(bool show_messages);
 
   // ---- Live preview ----
   // Sets source_game and workingdir from the editor.

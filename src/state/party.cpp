@@ -2,27 +2,19 @@
 
 #include "gamedata/gen.h"
 #include "os/debug.h"
+#include "state/partyupdates.h"
+#include "state/roster.h"
 #include "util/report.h"
 #include "util/strings.h"
 #include "util/util.h"
 
 #include <string>
-#include <utility>
 
 namespace {
 
 auto& party() { return GAMESTATE.party; }
 bool occupied(int32_t slot) { return party()[slot].id >= 0; }
 bool free_slot(int32_t slot) { return party()[slot].id == -1; }
-
-void no_add(int32_t, int32_t, int32_t, bool, bool) {}
-void no_delete(int32_t, bool) {}
-void swap_records(int32_t a, int32_t b) {
-  if (a < 0 || b < 0 || a >= kPartySlots || b >= kPartySlots) return;
-  std::swap(party()[a], party()[b]);
-}
-void no_updates() {}
-void no_levelmp(int32_t) {}
 
 int32_t count_occupied(int32_t first, int32_t last) {
   int32_t n = 0;
@@ -34,15 +26,6 @@ int32_t count_occupied(int32_t first, int32_t last) {
 int32_t hero_of(int32_t v) { return v > 0 ? v - 1 : ~v; }
 
 }  // namespace
-
-const PartyHooks default_party_hooks = {.ADDHERO = no_add,
-                                        .DELETEHERO = no_delete,
-                                        .DOSWAP = swap_records,
-                                        .PARTY_CHANGE_UPDATES = no_updates,
-                                        .RESET_LEVELMP = no_levelmp};
-PartyHooks party_hooks = default_party_hooks;
-
-void reset_party_hooks() { party_hooks = default_party_hooks; }
 
 int32_t ACTIVE_PARTY_SLOTS() { return 4; }
 int32_t ACTIVE_PARTY_SIZE() { return count_occupied(0, ACTIVE_PARTY_SLOTS() - 1); }
@@ -98,20 +81,20 @@ int32_t LOOP_ACTIVE_PARTY_SLOT(int32_t slot, int32_t direction) {
 void FORCEPARTY() {
   const int32_t a = FIRST_USED_SLOT_IN_PARTY();
   const int32_t b = FIRST_FREE_SLOT_IN_ACTIVE_PARTY();
-  if (a >= 0 && b >= 0) party_hooks.DOSWAP(a, b);
+  if (a >= 0 && b >= 0) DOSWAP(a, b);
 }
 
 void ADD_REM_SWAP_LOCK_HERO(const TextBoxDefinition& box) {
   const int32_t v = box.party_add_remove;
   if (v > 0) {
     const int32_t slot = FIRST_FREE_SLOT_IN_PARTY();
-    if (slot >= 0) party_hooks.ADDHERO(hero_of(v), slot, -1, true, false);
+    if (slot >= 0) ADDHERO(hero_of(v), slot, -1, true, false);
   } else if (v < 0) {
     if (PARTY_SIZE() < 2) {
       REPORTERR("Couldn't remove hero ID " + std::to_string(hero_of(v)) + " from party: only one hero left", 2);
     } else {
       const int32_t slot = FINDHERO(hero_of(v), 1, 2);
-      if (slot >= 0) party_hooks.DELETEHERO(slot, false);
+      if (slot >= 0) DELETEHERO(slot, false);
     }
   }
 
@@ -119,7 +102,7 @@ void ADD_REM_SWAP_LOCK_HERO(const TextBoxDefinition& box) {
   if (w > 0) {
     const int32_t slot = FINDHERO(hero_of(w), -1, 2);
     const int32_t target = FIRST_FREE_SLOT_IN_ACTIVE_PARTY();
-    if (slot >= 0 && target >= 0) party_hooks.DOSWAP(slot, target);
+    if (slot >= 0 && target >= 0) DOSWAP(slot, target);
   } else if (w < 0) {
     const int32_t slot = FINDHERO(hero_of(w), 1, 2);
     if (slot >= 0) {
@@ -127,7 +110,7 @@ void ADD_REM_SWAP_LOCK_HERO(const TextBoxDefinition& box) {
       for (int32_t s = kPartySlots - 1; s >= ACTIVE_PARTY_SLOTS() && target < 0; --s)
         if (free_slot(s)) target = s;
       if (target >= 0) {
-        party_hooks.DOSWAP(slot, target);
+        DOSWAP(slot, target);
         if (ACTIVE_PARTY_SIZE() == 0) FORCEPARTY();
       }
     }
@@ -138,7 +121,7 @@ void ADD_REM_SWAP_LOCK_HERO(const TextBoxDefinition& box) {
     const int32_t slot = FINDHERO(hero_of(u), 1, 2);
     if (slot >= 0) party()[slot].locked = u > 0 ? 0 : -1;
   }
-  party_hooks.PARTY_CHANGE_UPDATES();
+  PARTY_CHANGE_UPDATES();
 }
 
 void INNRESTORE() {
@@ -148,9 +131,9 @@ void INNRESTORE() {
     if (hero.cur[0] < 1 && PREFBIT(4)) continue;
     hero.cur[0] = hero.max[0];
     hero.cur[1] = hero.max[1];
-    party_hooks.RESET_LEVELMP(s);
+    RESET_LEVELMP(s);
   }
-  party_hooks.PARTY_CHANGE_UPDATES();
+  PARTY_CHANGE_UPDATES();
 }
 
 void UPDATE_HERO_STATE(HeroState& hero, const HeroDefinition& def) {

@@ -1,7 +1,8 @@
 // The party's 41 slots in GAMESTATE (0-3 the active party, 4-40 the
 // reserve): counting, finding and walking slots, keeping the active party
 // from becoming empty, the text-box party action, the inn, and refreshing a
-// party member from its changed definition.
+// party member from its changed definition. Whole records are added, removed
+// and moved by the roster (state/roster.h).
 #pragma once
 
 #include "gamedata/heroes.h"
@@ -38,23 +39,3 @@ void ADD_REM_SWAP_LOCK_HERO(const TextBoxDefinition& box);
 void INNRESTORE();
 // Hand points (unless set for this hero) and the rename flag from the definition.
 void UPDATE_HERO_STATE(HeroState& hero, const HeroDefinition& def);
-
-// What party changes do beyond the slots; the game installs them.
-struct PartyHooks {
-  // Fills slot with hero at level (-1 its own), letting the player rename it
-  // when allow_rename; loading a save game when from_load.
-  void (*ADDHERO)(int32_t hero, int32_t slot, int32_t level, bool allow_rename, bool from_load);
-  // Empties slot; the hero-removed script runs unless suppressed.
-  void (*DELETEHERO)(int32_t slot, bool suppress_script);
-  // Exchanges two slots.
-  void (*DOSWAP)(int32_t a, int32_t b);
-  // Hero walkers, automatic tags, visibility and tag-dependent state.
-  void (*PARTY_CHANGE_UPDATES)();
-  // Refills the level-MP counters of slot for its level.
-  void (*RESET_LEVELMP)(int32_t slot);
-};
-// Defaults: ADDHERO, DELETEHERO, PARTY_CHANGE_UPDATES and RESET_LEVELMP do
-// nothing; DOSWAP exchanges the two HeroState records.
-extern PartyHooks party_hooks;
-extern const PartyHooks default_party_hooks;
-void reset_party_hooks();

@@ -218,10 +218,11 @@ TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
   VPAGES_INIT();
   init_slices();
   fs::create_directory("wd");
-  write_file_bytes("wd/g.gen", gen_lump({{104, 7}, {97, 2}}));
+  // A hero-removed script that the reset's quiet deletions don't trigger.
+  write_file_bytes("wd/g.gen", gen_lump({{104, 7}, {97, 2}, {231, 5}}));
   lumpprefix = abs("wd") + "/g";
-  party_hooks.DELETEHERO = [](int32_t slot, bool quiet) {
-    if (slot == 0 || slot == 40) calls.push_back("delete " + std::to_string(slot) + (quiet ? " quiet" : ""));
+  game_hooks.TRIGGER_SCRIPT = [](int32_t id, int32_t, bool, const std::string&, const std::string&, int32_t) {
+    calls.push_back("trigger " + std::to_string(id));
   };
   SETUPGAMESLICES();
   NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer);  // a script's slice
@@ -235,7 +236,7 @@ TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
   GAMESTATE.shown_string = "x";
 
   RESETGAME();
-  EXPECT_EQ(calls, (std::vector<std::string>{"delete 0 quiet", "delete 40 quiet"}));
+  EXPECT_EQ(calls, std::vector<std::string>{});
   EXPECT_EQ(tags[3], 0);
   EXPECT_EQ(onetime[9], 0);
   EXPECT_EQ(gold, 0);

@@ -191,4 +191,22 @@ TEST_F(TitleScreenTest, CancelEndsItFalseAndAnyOtherKeyTrue) {
   }
 }
 
+// The start of play the demo run goes through: a new game from the title.
+TEST_F(TitleScreenTest, NewGameFromTheTitleStartsWithWrenInSlotZero) {
+  load_demo_game();
+  std::vector<TwkkeysTick> ticks;
+  for (int32_t t = 0; t < 12; ++t) ticks.push_back({t, 55});
+  ticks[10].keys = {{SC_ENTER, 7}};
+  ticks[11].keys = {{SC_ENTER, 0}};
+  write_file_bytes("keys.twkkeys", twkkeys_lump(ticks));
+  START_REPLAYING_INPUT("keys.twkkeys", 1);
+  ASSERT_TRUE(START_OF_PLAY());
+  const HeroState& hero = GAMESTATE.party[0];
+  EXPECT_EQ(hero.id, gen[genStartHero]);
+  EXPECT_EQ(hero.name, "Wren");
+  EXPECT_EQ(hero.lev, 1) << "the definition's level";
+  for (int32_t slot = 1; slot < kPartySlots; ++slot) EXPECT_EQ(GAMESTATE.party[slot].id, -1) << slot;
+  if (input_replay_active) STOP_REPLAYING_INPUT("", 0);
+}
+
 }  // namespace

@@ -9,7 +9,6 @@
 #include "script/scriptstate.h"
 #include "scripttest.h"
 #include "state/gameglobals.h"
-#include "ui/prompts.h"
 #include "util/hashtable.h"
 
 #include <gtest/gtest.h>
@@ -121,10 +120,11 @@ void record_exit(bool, int exitcode) {
   ++exits;
   last_exit_code = exitcode;
 }
-int slice_editor_runs = 0;
-void record_slice_editor(Slice*&, const std::string&) { ++slice_editor_runs; }
-int watcher_mode = -1;
-void record_watcher(int32_t mode) { watcher_mode = mode; }
+int watcher_mode = -1, watcher_runs = 0;
+void record_watcher(int32_t mode) {
+  watcher_mode = mode;
+  ++watcher_runs;
+}
 int reloads = 0;
 void record_reload(bool) { ++reloads; }
 int32_t debugger_on() { return 1; }
@@ -138,10 +138,9 @@ class ScriptErrDialogTest : public UiTest {
     name_scripts();
     scripterr_dialog_seam = nullptr;  // the real dialog
     debug_hooks.EXITPROGRAM = &record_exit;
-    editor_hooks.SLICE_EDITOR = &record_slice_editor;
     scripterr_hooks.SCRIPTWATCHER = &record_watcher;
     scripterr_hooks.RELOAD_SCRIPTS = &record_reload;
-    exits = slice_editor_runs = reloads = 0;
+    exits = reloads = watcher_runs = 0;
     watcher_mode = -1;
   }
 
@@ -163,29 +162,32 @@ TEST_F(ScriptErrDialogTest, ChoicesOutsideTheInterpreter) {
   struct Case {
     const char* name;
     std::vector<Tap> keys;
-    int32_t want_suppress, want_exits, want_slice_editor, want_watcher;
+    int32_t want_suppress, want_exits;
+    bool want_slice_editor;
+    int32_t want_watcher;
     size_t want_hidden;
   };
   const Case cases[] = {
-      {"cancel ignores", {{2, SC_ESC}}, 0, 0, 0, -1, 0},
-      {"ignore", {{2, SC_ENTER}}, 0, 0, 0, -1, 0},
-      {"don't display any more", {{2, SC_DOWN}, {4, SC_ENTER}}, 7, 0, 0, -1, 0},
-      {"hide this error", {{2, SC_DOWN}, {4, SC_DOWN}, {6, SC_ENTER}}, 0, 0, 0, -1, 2},
-      {"exit game", {{2, SC_UP}, {4, SC_UP}, {6, SC_UP}, {8, SC_ENTER}}, 0, 1, 0, -1, 0},
-      {"slice debugger, then cancel", {{2, SC_UP}, {4, SC_UP}, {6, SC_ENTER}, {8, SC_ESC}}, 0, 0, 1, -1, 0},
-      {"script debugger", {{2, SC_UP}, {4, SC_ENTER}}, 0, 0, 0, 2, 0},
+      {"cancel ignores", {{2, SC_ESC}}, 0, 0, false, -1, 0},
+      {"ignore", {{2, SC_ENTER}}, 0, 0, false, -1, 0},
+      {"don't display any more", {{2, SC_DOWN}, {4, SC_ENTER}}, 7, 0, false, -1, 0},
+      {"hide this error", {{2, SC_DOWN}, {4, SC_DOWN}, {6, SC_ENTER}}, 0, 0, false, -1, 2},
+      {"exit game", {{2, SC_UP}, {4, SC_UP}, {6, SC_UP}, {8, SC_ENTER}}, 0, 1, false, -1, 0},
+      // The game's root slice (none here) in the slice editor; the dialog stays.
+      {"slice debugger, then cancel", {{2, SC_UP}, {4, SC_UP}, {6, SC_ENTER}, {8, SC_ESC}}, 0, 0, true, -1, 0},
+      {"script debugger", {{2, SC_UP}, {4, SC_ENTER}}, 0, 0, false, 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     err_suppress_lvl = 0;
     hidden_script_errors.clear();
-    exits = slice_editor_runs = 0;
+    exits = 0;
     watcher_mode = -1;
     LogWatch log;
     EXPECT_GT(report(c.keys), 0);
     EXPECT_EQ(err_suppress_lvl, c.want_suppress);
     EXPECT_EQ(exits, c.want_exits);
-    EXPECT_EQ(slice_editor_runs, c.want_slice_editor);
+    EXPECT_EQ(log.has("SLICE_EDITOR: null slice"), c.want_slice_editor);
     EXPECT_EQ(watcher_mode, c.want_watcher);
     EXPECT_EQ(hidden_script_errors.size(), c.want_hidden);
     if (c.want_exits) {
@@ -242,17 +244,17 @@ TEST_F(ScriptErrDialogTest, DebuggerAndReloadRowsAtTheFirstDepthOnly) {
   master_channel = nullptr;
   EXPECT_EQ(reloads, 1);
 
-  // A report from inside the dialog (here the slice editor's) opens a nested
-  // one without the debugger row: up from Ignore is the slice debugger.
-  editor_hooks.SLICE_EDITOR = [](Slice*&, const std::string&) {
+  // A report from inside the dialog (here the script debugger's) opens a
+  // nested one without the debugger row: up from Ignore is the slice debugger.
+  scripterr_hooks.SCRIPTWATCHER = [](int32_t mode) {
+    record_watcher(mode);
     if (scripterr_dialog_depth == 1) SCRIPTERR("nested", 7);
-    ++slice_editor_runs;
   };
-  watcher_mode = -1;
-  slice_editor_runs = 0;
-  report({{2, SC_UP}, {4, SC_UP}, {6, SC_ENTER}, {8, SC_UP}, {10, SC_ENTER}, {12, SC_ESC}, {14, SC_ESC}});
-  EXPECT_EQ(watcher_mode, -1);
-  EXPECT_EQ(slice_editor_runs, 2);
+  watcher_runs = 0;
+  LogWatch log;
+  report({{2, SC_UP}, {4, SC_ENTER}, {6, SC_UP}, {8, SC_ENTER}, {10, SC_ESC}});
+  EXPECT_EQ(watcher_runs, 1);
+  EXPECT_TRUE(log.has("SLICE_EDITOR: null slice"));
 }
 
 TEST_F(ScriptErrDialogTest, AutotestWritesACheckpointAndExits) {

@@ -1,6 +1,7 @@
 #include "state/party.h"
 
 #include "gamedata/gen.h"
+#include "state/gamehooks.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -10,24 +11,23 @@
 
 namespace {
 
-// What the party hooks were asked, in order.
+// The roster's triggers ("kind name=value ...") and party updates, in order.
 std::vector<std::string> calls;
 
 class PartyTest : public testing::Test {
  protected:
   void SetUp() override {
     calls.clear();
-    party_hooks.ADDHERO = [](int32_t hero, int32_t slot, int32_t level, bool rename, bool load) {
-      calls.push_back("add " + std::to_string(hero) + " " + std::to_string(slot) + " " + std::to_string(level) +
-                      (rename ? " rename" : "") + (load ? " load" : ""));
-      GAMESTATE.party[slot].id = hero;
+    gen[genHighestHero] = 10;
+    gen[genAddHeroScript] = 1;
+    gen[genRemoveHeroScript] = 2;
+    game_hooks.TRIGGER_SCRIPT = [](int32_t, int32_t, bool, const std::string& kind, const std::string&, int32_t) {
+      calls.push_back(kind);
     };
-    party_hooks.DELETEHERO = [](int32_t slot, bool suppress) {
-      calls.push_back("delete " + std::to_string(slot) + (suppress ? " quiet" : ""));
-      GAMESTATE.party[slot] = HeroState();
+    game_hooks.TRIGGER_SCRIPT_ARG = [](int32_t, int32_t value, const char* name) {
+      calls.back() += std::string(" ") + name + "=" + std::to_string(value);
     };
-    party_hooks.PARTY_CHANGE_UPDATES = [] { calls.push_back("updates"); };
-    party_hooks.RESET_LEVELMP = [](int32_t slot) { calls.push_back("levelmp " + std::to_string(slot)); };
+    game_hooks.VISHERO = [] { calls.push_back("updates"); };
   }
   // Hero id + 100 in each slot given.
   static void fill(std::initializer_list<int32_t> slots) {
@@ -113,7 +113,8 @@ TEST_F(PartyTest, FindAndLoop) {
 TEST_F(PartyTest, TextBoxAdd) {
   fill({0});
   ADD_REM_SWAP_LOCK_HERO(box(4, 0, 0));
-  EXPECT_EQ(calls, (std::vector<std::string>{"add 3 1 -1 rename", "updates"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"updates", "add hero slot=1 hero ID=3 loading=0", "updates"}));
+  EXPECT_EQ(GAMESTATE.party[1].id, 3);
   for (int32_t s = 0; s < kPartySlots; ++s) GAMESTATE.party[s].id = s;
   calls.clear();
   ADD_REM_SWAP_LOCK_HERO(box(4, 0, 0));
@@ -129,8 +130,10 @@ TEST_F(PartyTest, TextBoxRemove) {
   GAMESTATE.party[30].id = 8;
   calls.clear();
   ADD_REM_SWAP_LOCK_HERO(box(-3, 0, 0));
-  EXPECT_EQ(calls, (std::vector<std::string>{"delete 6", "updates"}));
+  // The deletion empties the active party, so the reserve hero comes forward.
+  EXPECT_EQ(calls, (std::vector<std::string>{"delete hero slot=6 hero ID=2", "updates", "updates", "updates"}));
   EXPECT_EQ(GAMESTATE.party[6].id, -1);
+  EXPECT_EQ(GAMESTATE.party[0].id, 8);
 }
 
 TEST_F(PartyTest, TextBoxSwapAndLock) {
@@ -178,6 +181,7 @@ TEST_F(PartyTest, Inn) {
     h.max[0] = 50;
     h.max[1] = 20;
     h.cur[0] = s == 1 ? 0 : 10;
+    h.lev = 5;
   }
   SETPREFBIT(4, true);
   INNRESTORE();
@@ -185,7 +189,10 @@ TEST_F(PartyTest, Inn) {
   EXPECT_EQ(GAMESTATE.party[0].cur[1], 20);
   EXPECT_EQ(GAMESTATE.party[1].cur[0], 0);
   EXPECT_EQ(GAMESTATE.party[5].cur[0], 10);
-  EXPECT_EQ(calls, (std::vector<std::string>{"levelmp 0", "updates"}));
+  EXPECT_EQ(GAMESTATE.party[0].level_mp, (std::array<int32_t, 8>{3, 2, 1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(GAMESTATE.party[1].level_mp, (std::array<int32_t, 8>{})) << "the dead stay drained";
+  EXPECT_EQ(GAMESTATE.party[5].level_mp, (std::array<int32_t, 8>{})) << "the reserve isn't at the inn";
+  EXPECT_EQ(calls, (std::vector<std::string>{"updates"}));
   SETPREFBIT(4, false);
   INNRESTORE();
   EXPECT_EQ(GAMESTATE.party[1].cur[0], 50);

@@ -458,6 +458,14 @@ GameBuilder demo_game() {
   }
   game.add_lump(prefixed("itm"), item_lump(items, CURBINSIZE(binITM)));
 
+  // A raft, so the game has the vehicle lump every current game has.
+  VehicleDefinition raft;
+  raft.name = "Raft";
+  raft.speed = 2;
+  raft.use_button = 0;
+  raft.menu_button = -1;
+  game.add_lump(prefixed("veh"), vehicle_lump({raft}));
+
   // The main menu.
   const MenuLumps menus = menu_lumps(
       {[](MenuDef& menu) {

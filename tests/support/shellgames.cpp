@@ -1,10 +1,15 @@
 #include "support/shellgames.h"
 
 #include "gamedata/binsize.h"
+#include "gamedata/fixbits.h"
+#include "gamedata/gen.h"
+#include "gamedata/heroes.h"
 #include "gamedata/masterpal.h"
 #include "os/folders.h"
 #include "os/fontdata.h"
 #include "support/gamedatalumps.h"
+#include "support/herolumps.h"
+#include "support/recordlumps.h"
 
 #include <filesystem>
 
@@ -47,6 +52,28 @@ GameBuilder shell_game(const std::string& archinym, const ShellGameSettings& set
       .add_lump("binsize.bin", binsize_lump(engine_binsizes()))
       .add_lump("palettes.bin", palettes_bin_lump({default_palette()}))
       .add_lump("browse.txt", browse_lump("Shell test", "a game for the shell's tests"));
+  // Every one-time fix applied, map 0's lumps (the upgrade's map count needs
+  // one map; these games never enter it) and a vehicle (the upgrade would
+  // look for the default ones), so the upgrade leaves the game as it is.
+  std::vector<int32_t> fixes;
+  for (int32_t bit = 0; bit <= sizefixbits; ++bit) fixes.push_back(bit);
+  game.add_lump("fixbits.bin", fixbits_lump(fixes));
+  for (const char* letter : {"t", "p", "e", "l", "n", "d"}) game.add_lump(archinym + "." + letter + "00", "");
+  VehicleDefinition raft;
+  raft.name = "Raft";
+  game.add_lump(archinym + ".veh", vehicle_lump({raft}));
+  return game;
+}
+
+GameBuilder rename_on_add_game(const std::string& archinym) {
+  HeroDefinition ash;
+  ash.name = "Ash";
+  ash.bits[kHeroBitRenameOnAdd / 16] = 1 << (kHeroBitRenameOnAdd % 16);
+  ash.stats_at_zero[0] = ash.stats_at_max[0] = 30;
+  ShellGameSettings settings;
+  settings.gen = {{genHighestHero, 0}, {genStartHero, 0}};
+  GameBuilder game = shell_game(archinym, settings);
+  game.add_lump("heroes.reld", heroes_reld_lump({{0, ash}}));
   return game;
 }
 

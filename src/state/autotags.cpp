@@ -1,0 +1,86 @@
+#include "state/autotags.h"
+
+#include "gamedata/gen.h"
+#include "gamedata/item.h"
+#include "gamedata/tagnames.h"
+#include "state/gameglobals.h"
+#include "state/gamestate.h"
+#include "state/tags.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr int32_t kActiveSlots = 4;
+constexpr int32_t kLevelCheck = 1;
+
+// The last id both gen's highest id and the cache cover; -1 for none.
+int32_t last_cached(int32_t highest, size_t cache_size) {
+  return std::min<int64_t>(highest, static_cast<int64_t>(cache_size) - 1);
+}
+
+bool hero_cached(int32_t id) { return id >= 0 && static_cast<size_t>(id) < herotags.size(); }
+bool item_cached(int32_t id) { return id >= 0 && static_cast<size_t>(id) < itemtags.size(); }
+
+// Hero id of the first occupied active slot (caterpillar rank 0); -1 none.
+int32_t leader_id() {
+  for (int32_t s = 0; s < kActiveSlots; ++s)
+    if (GAMESTATE.party[s].id >= 0) return GAMESTATE.party[s].id;
+  return -1;
+}
+
+}  // namespace
+
+void EVALHEROTAGS() {
+  const int32_t leader = leader_id();
+  const int32_t last = last_cached(gen[genHighestHero], herotags.size());
+  for (int32_t id = 0; id <= last; ++id) {
+    const HeroTagsCache& t = herotags[id];
+    SETTAG(t.have_hero, 0);
+    SETTAG(t.is_alive, 0);
+    SETTAG(t.is_leader, 0);
+    SETTAG(t.is_active, 0);
+    for (const TagRangeCheck& check : t.checks) SETTAG(check.tag, 0);
+  }
+  for (int32_t slot = 0; slot < kPartySlots; ++slot) {
+    const HeroState& hero = GAMESTATE.party[slot];
+    if (!hero_cached(hero.id)) continue;
+    const HeroTagsCache& t = herotags[hero.id];
+    SETTAG(t.have_hero, 1);
+    if (hero.cur[0] > 0) SETTAG(t.is_alive, 1);
+    if (hero.id == leader) SETTAG(t.is_leader, 1);
+    if (slot < kActiveSlots) SETTAG(t.is_active, 1);
+    for (const TagRangeCheck& check : t.checks)
+      if (check.kind == kLevelCheck && check.min <= hero.lev && hero.lev <= check.max) SETTAG(check.tag, 1);
+  }
+}
+
+void EVALITEMTAGS() {
+  const int32_t last = last_cached(gen[genHighestItem], itemtags.size());
+  for (int32_t id = 0; id <= last; ++id) {
+    const ItemTagsCache& t = itemtags[id];
+    SETTAG(t.have_tag, 0);
+    SETTAG(t.in_inventory, 0);
+    SETTAG(t.is_equipped, 0);
+    SETTAG(t.is_actively_equipped, 0);
+  }
+  const int32_t last_slot = LAST_INV_SLOT();
+  for (int32_t i = 0; i <= last_slot; ++i) {
+    const InventorySlot& s = inventory[i];
+    if (!s.used || !item_cached(s.id)) continue;
+    SETTAG(itemtags[s.id].have_tag, 1);
+    SETTAG(itemtags[s.id].in_inventory, 1);
+  }
+  // Equipment counts whoever (if anyone) is in the slot: a slot DELETEHERO
+  // emptied keeps its items until it is reused.
+  for (int32_t slot = 0; slot < kPartySlots; ++slot) {
+    for (const EquipSlot& e : GAMESTATE.party[slot].equip) {
+      if (!item_cached(e.id)) continue;
+      const ItemTagsCache& t = itemtags[e.id];
+      SETTAG(t.have_tag, 1);
+      SETTAG(t.is_equipped, 1);
+      if (slot < kActiveSlots) SETTAG(t.is_actively_equipped, 1);
+    }
+  }
+}

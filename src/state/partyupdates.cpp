@@ -1,0 +1,43 @@
+#include "state/partyupdates.h"
+
+#include "state/autotags.h"
+#include "state/gamehooks.h"
+#include "state/gamestate.h"
+#include "state/herowalkers.h"
+#include "state/tags.h"
+
+namespace {
+
+constexpr int32_t kActiveSlots = 4;
+
+}  // namespace
+
+void PARTY_CHANGE_UPDATES() {
+  UPDATE_HEROW_ON_PARTY_CHANGE();
+  EVALHEROTAGS();
+  EVALITEMTAGS();
+  game_hooks.VISHERO();
+  TAG_UPDATES(true);
+}
+
+void UPDATE_HEROW_ON_PARTY_CHANGE() {
+  for (HeroWalker& w : herow) {
+    w.slice = nullptr;
+    w.party_slot = -1;
+  }
+  int32_t rank = 0;
+  for (int32_t s = 0; s < kActiveSlots; ++s) {
+    const HeroState& hero = GAMESTATE.party[s];
+    if (hero.id < 0) continue;
+    herow[rank].party_slot = s;
+    herow[rank].slice = hero.walkabout_slice;
+    ++rank;
+  }
+}
+
+void UPDATE_HEROSLICECONTEXT(int32_t slot) {
+  if (slot < 0 || slot >= kPartySlots) return;
+  Slice* sl = GAMESTATE.party[slot].walkabout_slice;
+  if (!sl) return;
+  if (auto* context = dynamic_cast<HEROSLICECONTEXT*>(sl->Context)) context->party_slot = slot;
+}

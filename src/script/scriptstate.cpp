@@ -17,6 +17,7 @@ int32_t nowscript = -1;
 int32_t* current_node = nullptr;
 int32_t script_return_value = 0;
 Stack script_stack = {};
+int32_t script_use_counter = 0;
 
 namespace {
 
@@ -137,6 +138,7 @@ void reset_script_state() {
   nowscript = -1;
   current_node = nullptr;
   script_return_value = 0;
+  script_use_counter = 0;
   if (script_stack.bottom) script_stack.position = script_stack.bottom;
 }
 

@@ -97,11 +97,12 @@ extern int32_t script_heap[script_heap_last + 1];
 extern int32_t script_globals[max_global_id + 1];  // saved with the game
 extern int32_t retvals[max_script_args];           // arguments of the running command / operator
 
-// ---- Interpreter values (the script use counter is scriptdata.h's) ----
+// ---- Interpreter values ----
 extern int32_t nowscript;            // running record's index; -1 when none
 extern int32_t* current_node;        // the words of the node being worked on
 extern int32_t script_return_value;  // value of the node that finished last
 extern Stack script_stack;           // evaluated argument values and saved (ptr, curargn) pairs
+extern int32_t script_use_counter;   // bumped when a script starts or finishes
 
 // Prepares scrat(index) to start script (state start, its heap frame cleared,
 // enclosing scripts' frames found); "" or an error text ("script heap overflow",

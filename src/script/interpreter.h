@@ -33,6 +33,10 @@ bool INTERPRETER_OCCASIONAL_CHECKS();
 // again (modal screens call it when they close, so their time doesn't count).
 void delay_interpreter_checks();
 
+// Benchmark seam: SCRIPTINTERPRETER_LOOP without the occasional checks, to
+// measure what they cost.
+void interpreter_loop_without_checks();
+
 // Test seam: the clock the occasional check reads (TIMER by default).
 extern double (*interpreter_clock)();
 

@@ -11,6 +11,7 @@
 #include "os/paths.h"
 #include "os/workingdir.h"
 #include "script/scripterr.h"
+#include "script/scriptstate.h"
 #include "util/report.h"
 
 #include <algorithm>
@@ -25,7 +26,6 @@ int32_t loaded_script_count = 0;
 bool definitions_3u_or_later = false;
 int32_t cached_code_words = 0;
 int32_t idle_code_words = 0;
-int32_t script_use_counter = 0;
 
 namespace {
 
@@ -227,6 +227,15 @@ ScriptData* LOADSCRIPT(int32_t id, bool loaddata) {
   return script;
 }
 
+std::string SCRIPT_STRING_CONSTANT(int32_t slot, int32_t offset) {
+  const ScriptData* script = slot >= 0 && slot <= script_records ? script_calls[slot].scr : nullptr;
+  if (!script) {
+    SCRIPTERR("script data corrupt: illegal string offset", 7);
+    return "";
+  }
+  return SCRIPT_STRING_CONSTANT(*script, offset);
+}
+
 std::string SCRIPT_STRING_CONSTANT(const ScriptData& script, int32_t offset) {
   const int64_t i = int64_t{script.strtable} + offset;
   bool valid = offset >= 0 && script.code && i >= 0 && i < script.size && script.code[i] >= 0;
@@ -337,5 +346,4 @@ void reset_scriptdata_state() {
   definitions_3u_or_later = false;
   cached_code_words = 0;
   idle_code_words = 0;
-  script_use_counter = 0;
 }

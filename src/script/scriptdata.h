@@ -92,7 +92,6 @@ inline constexpr int32_t kScriptCacheBuckets = 512;
 
 extern int32_t cached_code_words;  // code words of cached records with code
 extern int32_t idle_code_words;    // ... of those with refcount 0
-extern int32_t script_use_counter;
 
 // The record cached under id (the signed id: stale records aren't found).
 ScriptData* SCRIPTCACHE_FIND(int32_t id);

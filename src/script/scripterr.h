@@ -17,6 +17,11 @@ bool SHOULD_DISPLAY_ERROR_TO_USER(int32_t errlvl);
 // "(No scripts running)" when none runs. trim keeps the last 150 characters
 // after " ...".
 std::string SCRIPT_CALL_CHAIN(bool trim);
+// Inside the interpreter with a built-in command current: its name + ": ";
+// otherwise "" (outside the interpreter also a shown bug).
+std::string INTERPRETER_CONTEXT_NAME();
+// The current built-in command's name, or "(no command)".
+std::string CURRENT_COMMAND_NAME();
 
 // Keys the player chose to hide: script id * 100000 + code position, and the
 // STRHASH of the message text. Kept for the whole run.
@@ -25,14 +30,12 @@ extern std::vector<int64_t> hidden_script_errors;
 extern int32_t scripterr_dialog_depth;
 
 // ---- Links to modules not built yet -------------------------------------------------
-// Installed by their owners; the defaults do nothing (no debugger, no profiler,
-// no reload).
+// Installed by their owners; the defaults do nothing (no debugger, no reload).
+// The profiler's fibre timing is script_tool_hooks'.
 struct ScriptErrHooks {
   int32_t (*script_debugger_mode)();  // 0: the script debugger is off
   void (*SCRIPTWATCHER)(int32_t mode);  // opens the script debugger in that mode
   void (*RELOAD_SCRIPTS)(bool always_ask);
-  void (*STOP_FIBRE_TIMING)();
-  void (*START_FIBRE_TIMING)();
 };
 extern ScriptErrHooks scripterr_hooks;
 extern const ScriptErrHooks default_scripterr_hooks;

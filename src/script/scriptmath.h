@@ -1,5 +1,10 @@
 // The 26 math operators of compiled scripts, on retvals(0) and retvals(1).
+// SCRIPTMATH is inline so the interpreter's loop compiles the common
+// operators in place; the double-precision ones, the errors and variables
+// other than the running script's own locals go out of line.
 #pragma once
+
+#include "script/scriptstate.h"
 
 #include <cstdint>
 
@@ -11,9 +16,66 @@ inline constexpr int32_t mathrandom = 0, mathexponent = 1, mathmod = 2, mathdivi
                          mathsetvar = 16, mathinc = 17, mathdec = 18, mathnot = 19, mathandand = 20,
                          mathoror = 21, mathxorxor = 22, mathabs = 23, mathsign = 24, mathsqrt = 25;
 
-// Evaluates operator id on retvals into script_return_value; the level-5
-// errors (division by zero, ...) leave script_return_value as it was.
-void SCRIPTMATH(int32_t id);
-
 // Name the debugger shows ("add", "&&", ...); "" outside 0..25.
 const char* math_operator_name(int32_t id);
+
+// The operators that need more than a line, out of line: random, exponent,
+// mod and divide (the zero divisor), sqrt, variable updates of anything but
+// an own local, and ids outside 0..25 (level 7).
+void scriptmath_slow(int32_t id);
+
+
+namespace scriptmath_detail {
+// The heap slot of variable id when it is a local of the running script's own
+// frame inside the heap, else -1.
+inline int32_t own_local_slot(int32_t id) {
+  if (id >= 0 || (~id >> 8) != 0) return -1;
+  int32_t slot = scrat[nowscript].frames[0] + (~id & 255);
+  return slot <= script_heap_last ? slot : -1;
+}
+}  // namespace scriptmath_detail
+
+// The operators computed in place: false (nothing done) for the ones
+// scriptmath_slow computes.
+inline bool scriptmath_fast(int32_t id) {
+  const int32_t a = retvals[0], b = retvals[1];
+  int32_t r;
+  switch (id) {
+    case mathmultiply: r = a * b; break;  // -fwrapv: wraps at 32 bits
+    case mathsubtract: r = a - b; break;
+    case mathadd: r = a + b; break;
+    case mathxor: r = a ^ b; break;
+    case mathor: r = a | b; break;
+    case mathand: r = a & b; break;
+    case mathequal: r = a == b; break;
+    case mathnotequal: r = a != b; break;
+    case mathless: r = a < b; break;
+    case mathgreater: r = a > b; break;
+    case mathlessequal: r = a <= b; break;
+    case mathgreaterequal: r = a >= b; break;
+    case mathsetvar:
+    case mathinc:
+    case mathdec: {
+      const int32_t slot = scriptmath_detail::own_local_slot(a);
+      if (slot < 0) return false;
+      r = id == mathsetvar ? b : id == mathinc ? script_heap[slot] + b : script_heap[slot] - b;
+      script_heap[slot] = r;
+      break;
+    }
+    case mathnot: r = a == 0; break;
+    case mathandand:
+    case mathoror: r = b != 0; break;
+    case mathxorxor: r = (a != 0) != (b != 0); break;
+    case mathabs: r = a < 0 ? -a : a; break;  // -2147483648 stays
+    case mathsign: r = (a > 0) - (a < 0); break;
+    default: return false;
+  }
+  script_return_value = r;
+  return true;
+}
+
+// Evaluates operator id on retvals into script_return_value; the level-5
+// errors (a zero divisor, ...) report and leave script_return_value as it was.
+inline void SCRIPTMATH(int32_t id) {
+  if (!scriptmath_fast(id)) scriptmath_slow(id);
+}

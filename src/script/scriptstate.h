@@ -97,12 +97,11 @@ extern int32_t script_heap[script_heap_last + 1];
 extern int32_t script_globals[max_global_id + 1];  // saved with the game
 extern int32_t retvals[max_script_args];           // arguments of the running command / operator
 
-// ---- Interpreter values ----
+// ---- Interpreter values (the script use counter is scriptdata.h's) ----
 extern int32_t nowscript;            // running record's index; -1 when none
 extern int32_t* current_node;        // the words of the node being worked on
 extern int32_t script_return_value;  // value of the node that finished last
 extern Stack script_stack;           // evaluated argument values and saved (ptr, curargn) pairs
-extern int32_t script_use_counter;   // bumped when a script starts or finishes
 
 // Prepares scrat(index) to start script (state start, its heap frame cleared,
 // enclosing scripts' frames found); "" or an error text ("script heap overflow",
@@ -110,8 +109,9 @@ extern int32_t script_use_counter;   // bumped when a script starts or finishes
 std::string OLDSCRIPTSTATE_INIT(int32_t index, ScriptData* script);
 
 // Variable access for the running script (scrat(nowscript)). Out-of-range
-// globals report at level 5 (read gives 0); a bad frame slot from corrupt code
-// reports at level 7 and ends all scripts.
+// globals report at level 5 (read gives 0). A frame depth above the script's
+// nestdepth or a slot outside the heap (corrupt code) reports at level 7 and
+// puts the running script in the error state, which ends all scripts.
 int32_t READSCRIPTVAR(int32_t id);
 void WRITESCRIPTVAR(int32_t id, int32_t value);
 // Argument n (0-based) of the running script; dropped when n >= its args.

@@ -196,8 +196,9 @@ struct ScriptArchive {
 // the extra lumps, written with LUMPFILES.
 std::string wrp_archive(const ScriptArchive& archive);
 // Adds "<archinym>.wrp", "scrnames.lst" (the named scripts) and "lookup1.bin"
-// (the triggers: 16384 + i names triggers[i]) to the game.
+// to the game. triggers[i] is trigger 16384 + i: (the id of the script it
+// runs, 0 none; its name).
 void add_scripts(GameBuilder& game, const std::string& archinym, const ScriptArchive& archive,
-                 const std::vector<std::string>& triggers = {});
+                 const std::vector<IdNamePair>& triggers = {});
 
 }  // namespace scriptasm

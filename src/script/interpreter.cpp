@@ -1,0 +1,704 @@
+#include "script/interpreter.h"
+
+#include "input/input.h"
+#include "os/debug.h"
+#include "script/fibres.h"
+#include "script/scriptcommands.h"
+#include "script/scriptdata.h"
+#include "script/scripterr.h"
+#include "script/scriptmath.h"
+#include "script/scriptstate.h"
+#include "script/toolhooks.h"
+#include "script/triggers.h"
+#include "state/gamehooks.h"
+#include "state/gamestate.h"
+#include "util/util.h"
+
+#include <string>
+
+// The loop keeps the running record's ptr, curargn and depth and the stack
+// position in locals, and writes them back to the record and script_stack
+// before anything outside the loop can look at them (commands, script calls,
+// error reports, the debugger, the occasional check). The state is not kept
+// at all while the loop runs: each label below is a state. After a call out,
+// the loop re-reads everything from scrat(nowscript), since commands, calls,
+// error dialogs and kills change nowscript, the state and the stack.
+//
+// Compiled code is untrusted: every argument index is checked against the
+// code's size before its words are read, every descent checks that the node's
+// words lie inside the code and that the depth stays below size / 3 (deeper
+// can only be a cycle), frame variables stay inside the heap and within the
+// script's nestdepth, and the flows that pop a fixed number of words check
+// that their argument count holds them. A failure reports at level 7 and ends
+// all scripts.
+
+double (*interpreter_clock)() = TIMER;
+
+namespace {
+
+constexpr int32_t kCheckEvery = 250;  // calls of the occasional check per look at the clock
+constexpr double kFirstCheckDelay = 1.1;
+constexpr double kCheckInterval = 0.1;
+// A cap on the script stack: only a cycle in corrupt code comes near it.
+constexpr int64_t kMaxStackEntries = int64_t{1} << 22;
+
+int32_t check_counter = 0;
+double next_check_time = 0;
+bool first_check = true;
+
+// The clock, the interrupt key and the dialog: every kCheckEvery-th call.
+bool occasional_check_slow() {
+  double now = interpreter_clock();
+  if (now <= next_check_time) return false;
+  if (INTERRUPTING_KEYPRESS()) {
+    if (first_check) {
+      DEBUGINFO("Script interpreter: ignoring interruption");
+    } else {
+      DEBUG("Script interpreter: received interruption");
+      return script_tool_hooks.SCRIPT_INTERRUPT();
+    }
+  }
+  next_check_time = now + kCheckInterval;
+  first_check = false;
+  return false;
+}
+
+inline bool is_loop_flow(const int32_t* node) {
+  return node[0] == tyflow && (node[1] == flowfor || node[1] == flowwhile);
+}
+
+// After an argument of node was pushed: does the state-4 step decide what
+// comes next (if, flows above 6, the short-circuit operators)?
+inline bool stops_in_doarg(const int32_t* node) {
+  return (node[0] == tyflow && (node[1] == flowif || node[1] > flowelse)) ||
+         (node[0] == tymath && node[1] >= mathandand && node[1] <= mathxorxor);
+}
+// The same test after a child returned (math 20 and above).
+inline bool stops_in_return(const int32_t* node) {
+  return (node[0] == tyflow && (node[1] == flowif || node[1] > flowelse)) ||
+         (node[0] == tymath && node[1] >= mathandand);
+}
+
+std::string num(int64_t n) { return std::to_string(n); }
+
+// Where the loop goes after leaving: profiling's stop.
+void leave_loop() {
+  if (script_tool_hooks.profiling()) script_tool_hooks.STOP_FIBRE_TIMING();
+}
+
+template <bool kChecks>
+void interpreter_loop() {
+  if (script_tool_hooks.profiling()) script_tool_hooks.START_FIBRE_TIMING();
+  if (nowscript >= 0) script_calls[nowscript].started = -1;
+  next_check_time = interpreter_clock() + kFirstCheckDelay;
+  first_check = true;
+
+  // Registers of the running record.
+  OldScriptState* st = nullptr;
+  int32_t* code = nullptr;
+  uint32_t size = 0;      // code words
+  uint32_t leaf_max = 0;  // largest index whose kind, value and argc words exist
+  int32_t max_depth = 0;  // size / 3: a tree can't be deeper
+  int32_t ptr = 0, curargn = 0, depth = 0;
+  int32_t* node = nullptr;
+  int32_t* sp = nullptr;     // script stack position
+  int32_t* limit = nullptr;  // script stack end (bottom + size)
+  std::string message;       // of a corrupt-code report
+
+  // Registers to and from the record and the stack.
+#define SYNC_OUT()                          \
+  do {                                      \
+    st->ptr = ptr;                          \
+    st->curargn = curargn;                  \
+    st->depth = depth;                      \
+    script_stack.position = sp;             \
+    current_node = node;                    \
+  } while (0)
+#define LOAD_STACK()                                        \
+  do {                                                      \
+    sp = script_stack.position;                             \
+    limit = script_stack.bottom + script_stack.size;        \
+  } while (0)
+#define LOAD_RECORD()                                                   \
+  do {                                                                  \
+    st = &scrat[nowscript];                                             \
+    code = st->code;                                                    \
+    size = st->codesize > 0 ? static_cast<uint32_t>(st->codesize) : 0;  \
+    leaf_max = size >= 3 ? size - 3 : 0;                                \
+    max_depth = static_cast<int32_t>(size / 3);                         \
+    ptr = st->ptr;                                                      \
+    curargn = st->curargn;                                              \
+    depth = st->depth;                                                  \
+    node = code ? code + ptr : nullptr;                                 \
+    LOAD_STACK();                                                       \
+  } while (0)
+  // Calls out with the record in the given state; afterwards the loop goes on
+  // with its registers reloaded when nothing changed the running script,
+  // else it starts again from scrat(nowscript).
+#define CALL_OUT(state_, call)                                  \
+  do {                                                          \
+    const int32_t self_ = nowscript;                            \
+    st->state = (state_);                                       \
+    SYNC_OUT();                                                 \
+    call;                                                       \
+    if (nowscript != self_ || st->state != (state_)) goto outer; \
+    LOAD_RECORD();                                              \
+  } while (0)
+#define CORRUPT(text)      \
+  do {                     \
+    message = (text);      \
+    goto corrupt;          \
+  } while (0)
+#define POP() (*--sp)
+#define PUSH(v) (*sp++ = (v))
+
+outer:
+  // Step 2: the running record, re-read after everything that can change it.
+  if (nowscript < 0) return leave_loop();
+  LOAD_RECORD();
+
+  // Step 3: act on the state.
+  switch (st->state) {
+    case stnext:
+    case streturn:
+    case stdoarg:
+      if (!node || static_cast<uint32_t>(ptr) > leaf_max) CORRUPT("script " + num(st->id) + " has no node at " + num(ptr));
+      if (st->state == stnext) goto next;
+      if (st->state == streturn) goto subreturn;
+      goto doarg;
+    case ststart: goto substart;
+    case stwait: {
+      ScriptCallRecord& call = script_calls[nowscript];
+      bool ok = node && static_cast<uint32_t>(ptr) <= leaf_max;
+      call.curkind = ok ? node[0] : -1;
+      call.curvalue = ok ? node[1] : -1;
+      call.curargc = ok ? node[2] : -1;
+      return leave_loop();
+    }
+    case stdone: goto done;
+    case sttriggered:
+      if (GAMESTATE.script_log.enabled && last_trigger) script_tool_hooks.WATCHED_SCRIPT_TRIGGERED(*last_trigger);
+      script_calls[nowscript].started = -1;
+      st->state = ststart;
+      goto outer;
+    case sterror:
+      KILLALLSCRIPTS();
+      return leave_loop();
+    case stexit: return leave_loop();
+    default:
+      // Only a suspended or unset record gets here (the entry checks exclude
+      // them): report rather than spin.
+      SCRIPTERR("script " + num(nowscript) + " has unexpected state " + num(st->state), 8);
+      return leave_loop();
+  }
+
+substart: {
+  // SUBSTART: the node at ptr becomes current with a frame of its own.
+  if (!code || static_cast<uint32_t>(ptr) > leaf_max) CORRUPT("script " + num(st->id) + " has no code to run");
+  node = code + ptr;
+  script_return_value = 0;
+  st->stackbase = script_stack_depth();
+  int32_t argc = node[2];
+  if (argc < 0 || static_cast<uint64_t>(ptr) + 3 + static_cast<uint32_t>(argc) > size)
+    CORRUPT("script " + num(st->id) + ": root node's arguments run past the code");
+  if (!script_stack.bottom || sp + argc + 5 >= limit) {
+    CHECKOVERFLOW(script_stack, argc + 5);
+    LOAD_STACK();
+    if (!script_stack.bottom || sp + argc + 5 >= limit) CORRUPT("script stack overflow");
+  }
+  if (node[0] != tyflow) {
+    SCRIPTERR("Root script command not flow, but " + num(node[0]), 7);
+    if (nowscript >= 0) KILLALLSCRIPTS();
+    return leave_loop();
+  }
+  goto next;
+}
+
+next: {
+  // The state-4 step.
+  if (GAMESTATE.debug_scripts & 8) CALL_OUT(stnext, game_hooks.BREAKPOINT(GAMESTATE.debug_scripts, 1));
+  const int32_t kind = node[0], value = node[1], argc = node[2];
+  if (curargn < argc) {
+    if (curargn == 0) goto doarg;
+    if (kind == tyflow) {
+      switch (value) {
+        case flowif:
+          if (curargn == 1) {
+            if (sp[-1] != 0) goto doarg;
+            curargn = 2;
+            PUSH(0);  // in place of the then block's value
+            goto doarg;
+          }
+          if (curargn == 2) {
+            sp -= 2;
+            goto finish0;
+          }
+          CALL_OUT(stnext, SCRIPTERR("if statement overstepped bounds", 8));
+          goto malformed;
+        case flowwhile:
+          if (curargn == 1) {
+            if (sp[-1] != 0) goto doarg;
+            sp -= 1;
+            goto finish0;
+          }
+          CALL_OUT(stnext, SCRIPTERR("while statement has jumped the curb", 8));
+          goto malformed;
+        case flowfor:
+          if (curargn == 1 || curargn == 3) goto doarg;
+          if (curargn == 2) {
+            CALL_OUT(stnext, WRITESCRIPTVAR(sp[-2], sp[-1]));
+            goto doarg;
+          }
+          if (curargn == 4) {
+            if (GAMESTATE.debug_scripts & 64) CALL_OUT(stnext, game_hooks.BREAKPOINT(GAMESTATE.debug_scripts, 5));
+            const int32_t var = sp[-4], end = sp[-2], step = sp[-1];
+            int32_t v;
+            int32_t slot = scriptmath_detail::own_local_slot(var);
+            if (slot >= 0) {
+              v = script_heap[slot];
+            } else {
+              CALL_OUT(stnext, v = READSCRIPTVAR(var));
+            }
+            if ((end < v && step >= 1) || (v < end && step < 0)) {
+              sp -= 4;
+              goto finish0;
+            }
+            goto doarg;
+          }
+          CALL_OUT(stnext, SCRIPTERR("for statement is being difficult", 8));
+          goto malformed;
+        case flowswitch:
+          if (curargn == 1) {
+            PUSH(0);  // f: still searching
+            goto doarg;
+          }
+          goto switch_step;
+        default: goto doarg;
+      }
+    }
+    if (kind == tymath && (value == mathandand || value == mathoror)) {
+      const int32_t first = sp[-1];
+      if (value == mathandand ? first == 0 : first != 0) {
+        script_return_value = value == mathandand ? 0 : 1;
+        sp -= curargn;
+        goto subreturn;
+      }
+    }
+    goto doarg;
+  }
+
+  // All arguments evaluated.
+  switch (kind) {
+    case tymath:
+    case tyfunct: {
+      if (argc > max_script_args) {
+        CALL_OUT(stnext, SCRIPTERR("More command arguments than supported", 7));
+        goto kill_all;
+      }
+      for (int32_t i = argc - 1; i >= 0; --i) retvals[i] = POP();
+      if (kind == tymath) {
+        if (!scriptmath_fast(value)) CALL_OUT(streturn, scriptmath_slow(value));
+        goto subreturn;
+      }
+      st->state = streturn;
+      SYNC_OUT();
+      SCRIPT_FUNCTIONS(value, argc);
+      goto outer;
+    }
+    case tyflow: goto completion;
+    case tyscript: {
+      const int32_t self = nowscript;
+      st->state = stnext;
+      SYNC_OUT();
+      int32_t r = RUNSCRIPT(value, false, false, "called");
+      if (r == 1) {
+        // The caller's argument values are still on top of the stack.
+        for (int32_t n = argc - 1; n >= 0; --n) SETSCRIPTARG(n, *--script_stack.position);
+      } else if (nowscript == self) {
+        script_stack.position -= argc;
+        st->state = streturn;
+      }
+      goto outer;
+    }
+    case 0:
+      CALL_OUT(stnext, SCRIPTERR("stnext encountered noop " + num(value) + " at " + num(ptr) + " in " +
+                                     num(nowscript),
+                                 7));
+      goto kill_all;
+    default:
+      CALL_OUT(stnext, SCRIPTERR("illegal kind " + num(kind) + " " + num(value) + " in stnext", 7));
+      goto kill_all;
+  }
+}
+
+completion: {
+  // Flow completion rules (curargn = argc).
+  const int32_t value = node[1], argc = node[2];
+  switch (value) {
+    case flowwhile:
+      if (curargn != 2) {
+        CALL_OUT(stnext, SCRIPTERR("while fell out of bounds, landed on " + num(curargn), 8));
+        goto kill_all;
+      }
+      if (kChecks && ++check_counter >= kCheckEvery) {
+        check_counter = 0;
+        bool stop = false;
+        CALL_OUT(stnext, stop = occasional_check_slow());
+        if (stop) goto outer;
+      }
+      sp -= 2;
+      curargn = 0;
+      goto next;  // the condition again
+    case flowfor: {
+      if (curargn != 5) {
+        CALL_OUT(stnext, SCRIPTERR("for fell out of bounds, landed on " + num(curargn), 8));
+        goto kill_all;
+      }
+      if (kChecks && ++check_counter >= kCheckEvery) {
+        check_counter = 0;
+        bool stop = false;
+        CALL_OUT(stnext, stop = occasional_check_slow());
+        if (stop) goto outer;
+      }
+      sp -= 1;
+      const int32_t var = sp[-4], step = sp[-1];
+      int32_t slot = scriptmath_detail::own_local_slot(var);
+      if (slot >= 0) {
+        script_heap[slot] += step;
+      } else {
+        CALL_OUT(stnext, WRITESCRIPTVAR(var, READSCRIPTVAR(var) + step));
+      }
+      curargn = 4;
+      goto next;  // the loop test
+    }
+    case flowreturn:
+      if (argc < 1) CORRUPT("return without a value");
+      st->ret = POP();
+      goto subreturn;
+    case flowexitreturn:
+      if (argc < 1) CORRUPT("exitreturn without a value");
+      st->ret = POP();
+      [[fallthrough]];
+    case flowexit:
+      SYNC_OUT();
+      KILLTOPSCRIPT();
+      goto outer;
+    case flowbreak:
+    case flowcontinue: {
+      if (argc < 1) CORRUPT(value == flowbreak ? "break without a level count" : "continue without a level count");
+      if (value == flowcontinue && kChecks && ++check_counter >= kCheckEvery) {
+        check_counter = 0;
+        bool stop = false;
+        CALL_OUT(stnext, stop = occasional_check_slow());
+        if (stop) goto outer;
+      }
+      int32_t n = POP();
+      // UNWINDTODO: leave n enclosing do blocks.
+      while (n >= 1) {
+        if (--depth < 0) break;
+        curargn = POP();
+        ptr = POP();
+        node = code + ptr;
+        if (node[0] == tyflow && node[1] == flowdo) --n;
+        sp -= node[0] == tyflow && node[1] == flowswitch ? (curargn > 0 ? 2 : 0) : curargn;
+      }
+      // The return step: the last block left finishes into its parent.
+      if (depth >= 0) --depth;
+      if (depth < 0) {
+        if (value == flowcontinue)
+          CALL_OUT(stdone, SCRIPTERR("continue used outside of a do(), script will be exited", 5));
+        goto done;
+      }
+      curargn = POP();
+      ptr = POP();
+      node = code + ptr;
+      PUSH(script_return_value);
+      ++curargn;
+      if (value == flowbreak) {
+        if (is_loop_flow(node)) {
+          sp -= curargn;
+          goto finish0;
+        }
+      } else if (node[0] == tyflow && node[1] == flowswitch) {
+        if (curargn < 2) CORRUPT("continue inside a switch's value");
+        sp[-2] = 2;  // f: fall through into the next block
+        sp[-1] = 0;
+      } else if (!is_loop_flow(node)) {
+        sp -= 1;
+        --curargn;  // the block that was left runs again
+      }
+      if (curargn < node[2] && !stops_in_return(node)) goto doarg;
+      goto next;
+    }
+    case flowswitch:
+      sp -= curargn >= 2 ? 3 : curargn;
+      goto finish0;
+    default:
+      sp -= curargn;
+      goto finish0;
+  }
+}
+
+switch_step: {
+  // switch, curargn >= 2 with arguments remaining. Stack: value, f, x.
+  const int32_t argc = node[2];
+  const int32_t x = POP();
+  int32_t f = POP();
+  if (f == 0) {
+    if (x == sp[-1]) f = 1;
+  } else if (f == 1) {
+    sp -= 1;
+    goto finish0;
+  } else {
+    f = 1;
+  }
+  for (;;) {
+    const int32_t ai = node[3 + curargn];
+    if (static_cast<uint32_t>(ai) > leaf_max) CORRUPT("switch case " + num(ai) + " lies outside the code");
+    const bool is_flow = code[ai] == tyflow;
+    if ((f == 1 && is_flow) || (f == 0 && (!is_flow || curargn == argc - 1))) {
+      PUSH(f);
+      goto doarg;
+    }
+    if (curargn + 1 < argc) {
+      ++curargn;
+      continue;
+    }
+    sp -= 1;
+    goto finish0;
+  }
+}
+
+doarg: {
+  // SUBDOARG: evaluate arguments of the current node until the state-4 step
+  // must decide.
+  for (;;) {
+    const int32_t ai = node[3 + curargn];
+    if (static_cast<uint32_t>(ai) > leaf_max)
+      CORRUPT("argument node " + num(ai) + " lies outside the code (" + num(size) + " words) of script " +
+              num(st->id));
+    int32_t* arg = code + ai;
+    switch (arg[0]) {
+      case tynumber: PUSH(arg[1]); break;
+      case tylocal: {
+        const int64_t slot = static_cast<int64_t>(st->frames[0]) + arg[1];
+        if (slot < 0 || slot > script_heap_last) CORRUPT("local variable " + num(arg[1]) + " lies outside the script heap");
+        PUSH(script_heap[slot]);
+        break;
+      }
+      case tyglobal: {
+        const int32_t id = arg[1];
+        if (static_cast<uint32_t>(id) > static_cast<uint32_t>(max_global_id)) {
+          CALL_OUT(stnext, SCRIPTERR("Illegal global variable id " + num(id), 5));
+          goto kill_all;
+        }
+        PUSH(script_globals[id]);
+        break;
+      }
+      case tynonlocal: {
+        const int32_t d = arg[1] >> 8;
+        if (d < 0 || d > st->nestdepth) CORRUPT("non-local variable " + num(arg[1]) + " reaches past the script's nestdepth");
+        const int64_t slot = static_cast<int64_t>(st->frames[d]) + (arg[1] & 255);
+        if (slot > script_heap_last) CORRUPT("non-local variable " + num(arg[1]) + " lies outside the script heap");
+        PUSH(script_heap[slot]);
+        break;
+      }
+      default: {
+        if (arg[0] <= 0) {
+          CALL_OUT(stnext, SCRIPTERR("Illegal statement type " + num(arg[0]), 7));
+          goto kill_all;
+        }
+        // Descend.
+        const int32_t argc = arg[2];
+        if (argc < 0 || static_cast<uint64_t>(static_cast<uint32_t>(ai)) + 3 + static_cast<uint32_t>(argc) > size)
+          CORRUPT("node " + num(ai) + " of script " + num(st->id) + ": its arguments run past the code");
+        if (depth >= max_depth) CORRUPT("script " + num(st->id) + " nests deeper than its code allows (a cycle)");
+        if (sp + argc + 7 >= limit) {
+          if ((sp - script_stack.bottom) + argc + 7 > kMaxStackEntries) CORRUPT("script stack overflow");
+          script_stack.position = sp;
+          CHECKOVERFLOW(script_stack, argc + 7);
+          LOAD_STACK();
+          if (sp + argc + 7 >= limit) CORRUPT("script stack overflow");
+        }
+        ++depth;
+        PUSH(ptr);
+        PUSH(curargn);
+        node = arg;
+        ptr = ai;
+        curargn = 0;
+        script_return_value = 0;
+        if (argc > 0) continue;  // its first argument at once
+        goto next;
+      }
+    }
+  after_push:
+    // Step 4: an argument value was pushed.
+    ++curargn;
+    if (curargn < node[2]) {
+      if (stops_in_doarg(node)) goto next;
+      continue;
+    }
+    if (node[0] != tymath) goto next;
+    // A math node whose last argument was pushed: computed here.
+    {
+      const int32_t argc = node[2];
+      if (argc == 2) {
+        retvals[1] = POP();
+        retvals[0] = POP();
+      } else if (argc == 1) {
+        retvals[0] = POP();
+      } else {
+        goto next;  // the state-4 step pops any other count
+      }
+      const int32_t op = node[1];
+      if (!scriptmath_fast(op)) CALL_OUT(stnext, scriptmath_slow(op));
+    }
+    --depth;
+    curargn = POP();
+    ptr = POP();
+    node = code + ptr;
+    PUSH(script_return_value);
+    goto after_push;
+  }
+}
+
+finish0:
+  // The current node finishes with the value 0.
+  script_return_value = 0;
+  goto subreturn;
+
+subreturn: {
+  // SUBRETURN: the current node has finished with script_return_value.
+  if (--depth < 0) goto done;
+  curargn = POP();
+  ptr = POP();
+  node = code + ptr;
+  PUSH(script_return_value);
+  ++curargn;
+  if (curargn < node[2] && !stops_in_return(node)) goto doarg;
+  goto next;
+}
+
+done: {
+  st->state = stdone;
+  SYNC_OUT();
+  int32_t r = FUNCTIONDONE();
+  if (r == 1) return leave_loop();
+  if (r == 2) resumed_fibre_flag = scrat[nowscript].state == stwait ? -1 : -2;
+  if (GAMESTATE.debug_scripts & 8) game_hooks.BREAKPOINT(GAMESTATE.debug_scripts, 2);
+  goto outer;
+}
+
+malformed:
+  // A malformed if, while or for would repeat its report for ever: end the script.
+  SYNC_OUT();
+  KILLTOPSCRIPT();
+  goto outer;
+
+corrupt:
+  st->state = stnext;
+  SYNC_OUT();
+  SCRIPTERR("Corrupt script data: " + message, 7);
+  goto kill_all;
+
+kill_all:
+  if (nowscript >= 0) KILLALLSCRIPTS();
+  return leave_loop();
+
+#undef SYNC_OUT
+#undef LOAD_STACK
+#undef LOAD_RECORD
+#undef CALL_OUT
+#undef CORRUPT
+#undef POP
+#undef PUSH
+}
+
+}  // namespace
+
+void SCRIPTINTERPRETER() {
+  if (nowscript < 0) return;
+  OldScriptState& st = scrat[nowscript];
+  if (st.state < 0) {
+    SCRIPTERR("illegally suspended script", 8);
+    st.state = -st.state;
+    return;
+  }
+  if (st.state == stnone) {
+    SCRIPTERR("script " + num(nowscript) + " became stateless", 8);
+    return;
+  }
+  if (st.state == stwait) return;
+  SCRIPTINTERPRETER_LOOP();
+}
+
+void SCRIPTINTERPRETER_LOOP() { interpreter_loop<true>(); }
+
+void interpreter_loop_without_checks() { interpreter_loop<false>(); }
+
+int32_t FUNCTIONDONE() {
+  OldScriptState& top = scrat[nowscript];
+  ScriptData* script = top.scr;
+  ++script_use_counter;
+  if (script) script->lastuse = script_use_counter;
+  if (script_tool_hooks.profiling()) script_tool_hooks.SCRIPT_RETURN_TIMING();
+  if (script_calls[nowscript].watched) script_tool_hooks.WATCHED_SCRIPT_FINISHED();
+  const int32_t ret = top.ret;
+  if (script) DEREF_SCRIPT(script);
+  top.scr = nullptr;
+  top.code = nullptr;
+  top.codesize = 0;
+  --nowscript;
+  if (nowscript < 0) return 1;
+  OldScriptState& st = scrat[nowscript];
+  current_node = st.code ? st.code + st.ptr : nullptr;
+  if (st.state >= 0) {
+    script_return_value = ret;
+    st.state = streturn;
+    return 0;
+  }
+  st.state = -st.state;
+  if (script_calls[nowscript].watched) script_tool_hooks.WATCHED_SCRIPT_RESUMED();
+  if (script_tool_hooks.profiling()) script_tool_hooks.START_FIBRE_TIMING();
+  return 2;
+}
+
+void KILLTOPSCRIPT() {
+  if (nowscript < 0) return;
+  OldScriptState& st = scrat[nowscript];
+  if (st.stackbase >= 0 && st.stackbase <= script_stack_depth()) set_script_stack_depth(st.stackbase);
+  st.state = stdone;
+}
+
+void READSTACKCOMMAND(int32_t node[4], OldScriptState& st, const int32_t* stack, int32_t& index) {
+  for (int i = 0; i < 4; ++i) node[i] = 0;
+  if (index < 2) {
+    index -= 2;
+    return;
+  }
+  st.curargn = stack[index - 1];
+  st.ptr = stack[index - 2];
+  for (int32_t i = 0; i < 4; ++i) {
+    int64_t at = static_cast<int64_t>(st.ptr) + i;
+    if (st.code && at >= 0 && at < st.codesize) node[i] = st.code[at];
+  }
+  index -= 2;
+}
+
+bool INTERPRETER_OCCASIONAL_CHECKS() {
+  if (++check_counter < kCheckEvery) return false;
+  check_counter = 0;
+  return occasional_check_slow();
+}
+
+void delay_interpreter_checks() {
+  next_check_time = interpreter_clock() + kFirstCheckDelay;
+  first_check = true;
+}
+
+void reset_interpreter_state() {
+  check_counter = 0;
+  next_check_time = 0;
+  first_check = true;
+  interpreter_clock = TIMER;
+}

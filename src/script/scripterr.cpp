@@ -15,7 +15,6 @@
 #include "state/playtimer.h"
 #include "script/fibres.h"
 #include "script/interpreter.h"
-#include "script/scriptcommands.h"
 #include "script/scriptstate.h"
 #include "script/toolhooks.h"
 #include "text/text.h"
@@ -35,6 +34,7 @@
 
 std::vector<int64_t> hidden_script_errors;
 int32_t scripterr_dialog_depth = 0;
+void (*scripterr_dialog_seam)(const std::string& msg, int32_t errlvl) = nullptr;
 
 namespace {
 
@@ -94,8 +94,6 @@ int32_t page_width(int32_t page) {
   Frame* frame = VPAGE_FRAME(page);
   return frame ? frame->w : resolution.x;
 }
-
-bool command_is_current() { return insideinterpreter && current_node && current_node[0] == tyfunct; }
 
 // Runs the dialog until a choice closes it.
 // msg is the message as reported: "Hide this error" hides its text.
@@ -184,8 +182,9 @@ void run_error_dialog(const std::string& title, const std::vector<std::string>& 
     }
     SETVISPAGE(vpage, true);
     if (autotest_mode) {
-      timer_hooks.WRITE_CHECKPOINT();
+      WRITE_CHECKPOINT();
       debug_hooks.EXITPROGRAM(false, 1);
+      break;  // only when the exit hook returns (tests)
     }
     DOWAIT();
   }
@@ -211,18 +210,6 @@ std::string SCRIPT_CALL_CHAIN(bool trim) {
   return text;
 }
 
-std::string INTERPRETER_CONTEXT_NAME() {
-  if (!insideinterpreter) {
-    showbug("interpreter_context_name called outside interpreter");
-    return "";
-  }
-  return command_is_current() ? COMMANDNAME(current_node[1]) + ": " : "";
-}
-
-std::string CURRENT_COMMAND_NAME() {
-  return command_is_current() ? COMMANDNAME(current_node[1]) : "(no command)";
-}
-
 void SCRIPTERR(const std::string& msg, int32_t errlvl) {
   if (errlvl <= err_suppress_lvl) return;
   const bool inside = insideinterpreter;
@@ -231,6 +218,10 @@ void SCRIPTERR(const std::string& msg, int32_t errlvl) {
   if (!SHOULD_DISPLAY_ERROR_TO_USER(errlvl)) return;
   if (nowscript >= 0 && hidden(position_key())) return;
   if (hidden(message_key(msg))) return;
+  if (scripterr_dialog_seam) {
+    scripterr_dialog_seam(msg, errlvl);
+    return;
+  }
 
   script_tool_hooks.STOP_FIBRE_TIMING();
   ++scripterr_dialog_depth;
@@ -257,4 +248,5 @@ void reset_scripterr_state() {
   hidden_script_errors.clear();
   scripterr_dialog_depth = 0;
   scripterr_hooks = default_scripterr_hooks;
+  scripterr_dialog_seam = nullptr;
 }

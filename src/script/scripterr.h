@@ -17,11 +17,7 @@ bool SHOULD_DISPLAY_ERROR_TO_USER(int32_t errlvl);
 // "(No scripts running)" when none runs. trim keeps the last 150 characters
 // after " ...".
 std::string SCRIPT_CALL_CHAIN(bool trim);
-// Inside the interpreter with a built-in command current: its name + ": ";
-// otherwise "" (outside the interpreter also a shown bug).
-std::string INTERPRETER_CONTEXT_NAME();
-// The current built-in command's name, or "(no command)".
-std::string CURRENT_COMMAND_NAME();
+// INTERPRETER_CONTEXT_NAME and CURRENT_COMMAND_NAME: script/scriptcommands.h.
 
 // Keys the player chose to hide: script id * 100000 + code position, and the
 // STRHASH of the message text. Kept for the whole run.
@@ -39,6 +35,10 @@ struct ScriptErrHooks {
 };
 extern ScriptErrHooks scripterr_hooks;
 extern const ScriptErrHooks default_scripterr_hooks;
+
+// Test seam: when set, a report that would open the dialog (logged, not
+// suppressed, not hidden) goes here instead.
+extern void (*scripterr_dialog_seam)(const std::string& msg, int32_t errlvl);
 
 // Puts SCRIPTERR and SHOULD_DISPLAY_ERROR_TO_USER into debug_hooks, for the
 // reports of the layers below.

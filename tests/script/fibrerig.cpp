@@ -1,6 +1,8 @@
 #include "script/fibrerig.h"
 
+#include "os/filelayer.h"
 #include "os/folders.h"
+#include "script/scripterr.h"
 #include "support/testutil.h"
 
 #include <filesystem>
@@ -59,6 +61,7 @@ void kill_all_body(int32_t) { KILLALLSCRIPTS(); }
 }  // namespace
 
 void add_script(const scriptasm::Script& script) {
+  close_lazily_closed_files();
   write_file_bytes(tmpdir + std::to_string(script.id) + ".wrz", scriptasm::assemble(script));
 }
 
@@ -88,6 +91,8 @@ void FibreRigTest::SetUp() {
   std::filesystem::create_directories("run");
   tmpdir = std::filesystem::absolute("run").string() + "/";
   INSTALL_SCRIPT_HOOKS();
+  // Shown reports are read from the log; no dialog opens.
+  scripterr_dialog_seam = [](const std::string&, int32_t) {};
   INSTALL_SCRIPT_COMMAND(kWait, "wait", &wait_body);
   INSTALL_WAIT_CONDITION(kWait, &wait_test);
   INSTALL_SCRIPT_COMMAND(kEcho, "echo", &echo_body);

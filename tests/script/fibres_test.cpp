@@ -3,6 +3,7 @@
 #include "gamedata/gen.h"
 #include "script/fibrerig.h"
 #include "script/triggers.h"
+#include "state/gamestate.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,7 @@ TEST_F(TriggerTest, ArgumentsOfAnImmediateTriggerReachOnlyAScriptThatStarted) {
   add_script(script(31, do_(cmd(kEcho, local(0))), 1, 1));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
+    RESETINTERPRETER();  // script 30 is rewritten
     rig = Rig{};
     add_script(script(30, do_(setvar(local(0), 7), cmd(kTrigger, c.target, 0, 5), cmd(kEcho, local(0))), 1));
     queue(30);
@@ -115,6 +117,7 @@ TEST_F(FibreTest, CommandWaitEndsWithItsStopValueAfterItsTicks) {
   const Case cases[] = {{2, {3, 42}}, {1, {2, 42}}, {0, {1, 42}}, {-4, {1, 42}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ticks);
+    RESETINTERPRETER();  // script 50 is rewritten
     rig = Rig{};
     add_script(script(50, do_(cmd(kEcho, cmd(kWait, c.ticks, 42)))));
     queue(50);
@@ -152,7 +155,7 @@ TEST_F(FibreTest, DoubleTriggerOfTheRunningScriptIsRefusedUnlessPreferenceBit10)
   add_script(script(71, do_(cmd(kWait, 3), cmd(kEcho, 71))));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    KILLALLSCRIPTS();
+    RESETINTERPRETER();
     rig = Rig{};
     SETPREFBIT(10, c.pref10);
     queue(70);
@@ -172,6 +175,7 @@ TEST_F(FibreTest, DoubleTriggerOfTheRunningScriptIsRefusedUnlessPreferenceBit10)
 TEST_F(FibreTest, KilledFibreResumesTheOneBelowAsANormalEndWould) {
   for (bool kill : {false, true}) {
     SCOPED_TRACE(kill ? "killed three calls deep" : "normal end");
+    RESETINTERPRETER();  // script 83 is rewritten
     rig = Rig{};
     add_script(script(80, do_(cmd(kEcho, 1), cmd(kWait, 2), cmd(kEcho, 4))));
     add_script(script(81, do_(cmd(kEcho, 2), call(82), cmd(kEcho, 98))));
@@ -203,6 +207,7 @@ TEST_F(FibreTest, SuspendedFibresWaitDoesNotRunDown) {
 TEST_F(FibreTest, ResumedFibreThatWaitsAgainIsTestedTheSameStepOnlyWithPreferenceBit33) {
   for (bool pref33 : {false, true}) {
     SCOPED_TRACE(pref33);
+    RESETINTERPRETER();
     rig = Rig{};
     SETPREFBIT(33, pref33);
     add_script(script(100, do_(cmd(kEcho, 1), cmd(kTrigger, 101, 0), cmd(kWait, 1), cmd(kEcho, 3))));

@@ -100,7 +100,10 @@ TEST_F(ScriptCommandsTest, CommandNamesPrefixMessagesOnlyInsideACommand) {
     context = INTERPRETER_CONTEXT_NAME();
     name = CURRENT_COMMAND_NAME();
   });
-  add_script({.id = 5, .root = do_(cmd(kEcho))});
+  Script s;
+  s.id = 5;
+  s.root = do_(cmd(kEcho));
+  add_script(s);
   TRIGGER_SCRIPT(5, 0, false, "test", "", script_queue, 0);
   run_step();
   EXPECT_EQ(context, "echo: ");

@@ -63,23 +63,56 @@ bool occasional_check_slow() {
   return false;
 }
 
-inline bool is_loop_flow(const int32_t* node) {
-  return node[0] == tyflow && (node[1] == flowfor || node[1] == flowwhile);
+[[gnu::always_inline]] inline bool is_loop_flow(int32_t kind, int32_t value) {
+  return kind == tyflow && (value == flowfor || value == flowwhile);
 }
 
-// After an argument of node was pushed: does the state-4 step decide what
+// After an argument of a node was pushed: does the state-4 step decide what
 // comes next (if, flows above 6, the short-circuit operators)?
-inline bool stops_in_doarg(const int32_t* node) {
-  return (node[0] == tyflow && (node[1] == flowif || node[1] > flowelse)) ||
-         (node[0] == tymath && node[1] >= mathandand && node[1] <= mathxorxor);
+[[gnu::always_inline]] inline bool stops_in_doarg(int32_t kind, int32_t value) {
+  return (kind == tyflow && (value == flowif || value > flowelse)) ||
+         (kind == tymath && value >= mathandand && value <= mathxorxor);
 }
 // The same test after a child returned (math 20 and above).
-inline bool stops_in_return(const int32_t* node) {
-  return (node[0] == tyflow && (node[1] == flowif || node[1] > flowelse)) ||
-         (node[0] == tymath && node[1] >= mathandand);
+[[gnu::always_inline]] inline bool stops_in_return(int32_t kind, int32_t value) {
+  return (kind == tyflow && (value == flowif || value > flowelse)) || (kind == tymath && value >= mathandand);
+}
+
+// Blocks that evaluate to 0 once their statements have run: do, then,
+// else and the unnamed flows 1, 2, 8 and 9.
+[[gnu::always_inline]] inline bool is_block(int32_t kind, int32_t value) {
+  return kind == tyflow && static_cast<uint32_t>(value) < 10 && ((0x367u >> value) & 1);
+}
+
+// The value of a number, local or in-range global leaf at index ai, for a
+// math node computed without descending; false for anything else.
+[[gnu::always_inline]] inline bool leaf_value(const int32_t* code, uint32_t leaf_max, int32_t frame0, int32_t ai, int32_t& out) {
+  if (static_cast<uint32_t>(ai) > leaf_max) return false;
+  const int32_t* leaf = code + ai;
+  if (leaf[0] == tynumber) {
+    out = leaf[1];
+    return true;
+  }
+  if (leaf[0] == tylocal) {
+    const uint32_t slot = static_cast<uint32_t>(frame0 + leaf[1]);
+    if (leaf[1] < 0 || slot > static_cast<uint32_t>(script_heap_last)) return false;
+    out = script_heap[slot];
+    return true;
+  }
+  if (leaf[0] == tyglobal && static_cast<uint32_t>(leaf[1]) <= static_cast<uint32_t>(max_global_id)) {
+    out = script_globals[leaf[1]];
+    return true;
+  }
+  return false;
 }
 
 std::string num(int64_t n) { return std::to_string(n); }
+
+// Reports out of the loop's way: the message is made only when reported.
+template <class MakeMessage>
+[[gnu::noinline, gnu::cold]] void cold_report(MakeMessage make, int32_t level) {
+  SCRIPTERR(make(), level);
+}
 
 // Where the loop goes after leaving: profiling's stop.
 void leave_loop() {
@@ -101,11 +134,18 @@ void interpreter_loop() {
   int32_t max_depth = 0;  // size / 3: a tree can't be deeper
   int32_t ptr = 0, curargn = 0, depth = 0;
   int32_t* node = nullptr;
+  int32_t nkind = 0, nvalue = 0, nargc = 0;  // node's first three words
   int32_t* sp = nullptr;     // script stack position
   int32_t* limit = nullptr;  // script stack end (bottom + size)
-  std::string message;       // of a corrupt-code report
 
   // Registers to and from the record and the stack.
+#define SET_NODE(p) \
+  do {                \
+    node = (p);       \
+    nkind = node[0];  \
+    nvalue = node[1]; \
+    nargc = node[2];  \
+  } while (0)
 #define SYNC_OUT()                          \
   do {                                      \
     st->ptr = ptr;                          \
@@ -129,7 +169,8 @@ void interpreter_loop() {
     ptr = st->ptr;                                                      \
     curargn = st->curargn;                                              \
     depth = st->depth;                                                  \
-    node = code ? code + ptr : nullptr;                                 \
+    node = nullptr;                                                     \
+    if (code && static_cast<uint32_t>(ptr) <= leaf_max) SET_NODE(code + ptr); \
     LOAD_STACK();                                                       \
   } while (0)
   // Calls out with the record in the given state; afterwards the loop goes on
@@ -144,10 +185,12 @@ void interpreter_loop() {
     if (nowscript != self_ || st->state != (state_)) goto outer; \
     LOAD_RECORD();                                              \
   } while (0)
-#define CORRUPT(text)      \
-  do {                     \
-    message = (text);      \
-    goto corrupt;          \
+#define CORRUPT(text)                                                                 \
+  do {                                                                                \
+    st->state = stnext;                                                               \
+    SYNC_OUT();                                                                       \
+    cold_report([=] { return "Corrupt script data: " + std::string(text); }, 7);      \
+    goto kill_all;                                                                    \
   } while (0)
 #define POP() (*--sp)
 #define PUSH(v) (*sp++ = (v))
@@ -162,17 +205,16 @@ outer:
     case stnext:
     case streturn:
     case stdoarg:
-      if (!node || static_cast<uint32_t>(ptr) > leaf_max) CORRUPT("script " + num(st->id) + " has no node at " + num(ptr));
+      if (!node) CORRUPT("script " + num(st->id) + " has no node at " + num(ptr));
       if (st->state == stnext) goto next;
       if (st->state == streturn) goto subreturn;
       goto doarg;
     case ststart: goto substart;
     case stwait: {
       ScriptCallRecord& call = script_calls[nowscript];
-      bool ok = node && static_cast<uint32_t>(ptr) <= leaf_max;
-      call.curkind = ok ? node[0] : -1;
-      call.curvalue = ok ? node[1] : -1;
-      call.curargc = ok ? node[2] : -1;
+      call.curkind = node ? nkind : -1;
+      call.curvalue = node ? nvalue : -1;
+      call.curargc = node ? nargc : -1;
       return leave_loop();
     }
     case stdone: goto done;
@@ -188,17 +230,17 @@ outer:
     default:
       // Only a suspended or unset record gets here (the entry checks exclude
       // them): report rather than spin.
-      SCRIPTERR("script " + num(nowscript) + " has unexpected state " + num(st->state), 8);
+      cold_report([=] { return std::string("script " + num(nowscript) + " has unexpected state " + num(st->state)); }, 8);
       return leave_loop();
   }
 
 substart: {
   // SUBSTART: the node at ptr becomes current with a frame of its own.
   if (!code || static_cast<uint32_t>(ptr) > leaf_max) CORRUPT("script " + num(st->id) + " has no code to run");
-  node = code + ptr;
+  SET_NODE(code + ptr);
   script_return_value = 0;
   st->stackbase = script_stack_depth();
-  int32_t argc = node[2];
+  int32_t argc = nargc;
   if (argc < 0 || static_cast<uint64_t>(ptr) + 3 + static_cast<uint32_t>(argc) > size)
     CORRUPT("script " + num(st->id) + ": root node's arguments run past the code");
   if (!script_stack.bottom || sp + argc + 5 >= limit) {
@@ -206,8 +248,8 @@ substart: {
     LOAD_STACK();
     if (!script_stack.bottom || sp + argc + 5 >= limit) CORRUPT("script stack overflow");
   }
-  if (node[0] != tyflow) {
-    SCRIPTERR("Root script command not flow, but " + num(node[0]), 7);
+  if (nkind != tyflow) {
+    cold_report([=] { return std::string("Root script command not flow, but " + num(nkind)); }, 7);
     if (nowscript >= 0) KILLALLSCRIPTS();
     return leave_loop();
   }
@@ -217,7 +259,7 @@ substart: {
 next: {
   // The state-4 step.
   if (GAMESTATE.debug_scripts & 8) CALL_OUT(stnext, game_hooks.BREAKPOINT(GAMESTATE.debug_scripts, 1));
-  const int32_t kind = node[0], value = node[1], argc = node[2];
+  const int32_t kind = nkind, value = nvalue, argc = nargc;
   if (curargn < argc) {
     if (curargn == 0) goto doarg;
     if (kind == tyflow) {
@@ -233,7 +275,7 @@ next: {
             sp -= 2;
             goto finish0;
           }
-          CALL_OUT(stnext, SCRIPTERR("if statement overstepped bounds", 8));
+          CALL_OUT(stnext, cold_report([=] { return std::string("if statement overstepped bounds"); }, 8));
           goto malformed;
         case flowwhile:
           if (curargn == 1) {
@@ -241,7 +283,7 @@ next: {
             sp -= 1;
             goto finish0;
           }
-          CALL_OUT(stnext, SCRIPTERR("while statement has jumped the curb", 8));
+          CALL_OUT(stnext, cold_report([=] { return std::string("while statement has jumped the curb"); }, 8));
           goto malformed;
         case flowfor:
           if (curargn == 1 || curargn == 3) goto doarg;
@@ -249,23 +291,8 @@ next: {
             CALL_OUT(stnext, WRITESCRIPTVAR(sp[-2], sp[-1]));
             goto doarg;
           }
-          if (curargn == 4) {
-            if (GAMESTATE.debug_scripts & 64) CALL_OUT(stnext, game_hooks.BREAKPOINT(GAMESTATE.debug_scripts, 5));
-            const int32_t var = sp[-4], end = sp[-2], step = sp[-1];
-            int32_t v;
-            int32_t slot = scriptmath_detail::own_local_slot(var);
-            if (slot >= 0) {
-              v = script_heap[slot];
-            } else {
-              CALL_OUT(stnext, v = READSCRIPTVAR(var));
-            }
-            if ((end < v && step >= 1) || (v < end && step < 0)) {
-              sp -= 4;
-              goto finish0;
-            }
-            goto doarg;
-          }
-          CALL_OUT(stnext, SCRIPTERR("for statement is being difficult", 8));
+          if (curargn == 4) goto for_test;
+          CALL_OUT(stnext, cold_report([=] { return std::string("for statement is being difficult"); }, 8));
           goto malformed;
         case flowswitch:
           if (curargn == 1) {
@@ -292,7 +319,7 @@ next: {
     case tymath:
     case tyfunct: {
       if (argc > max_script_args) {
-        CALL_OUT(stnext, SCRIPTERR("More command arguments than supported", 7));
+        CALL_OUT(stnext, cold_report([=] { return std::string("More command arguments than supported"); }, 7));
         goto kill_all;
       }
       for (int32_t i = argc - 1; i >= 0; --i) retvals[i] = POP();
@@ -321,23 +348,22 @@ next: {
       goto outer;
     }
     case 0:
-      CALL_OUT(stnext, SCRIPTERR("stnext encountered noop " + num(value) + " at " + num(ptr) + " in " +
-                                     num(nowscript),
-                                 7));
+      CALL_OUT(stnext, cold_report([=] { return std::string("stnext encountered noop " + num(value) + " at " + num(ptr) + " in " +
+                                     num(nowscript)); }, 7));
       goto kill_all;
     default:
-      CALL_OUT(stnext, SCRIPTERR("illegal kind " + num(kind) + " " + num(value) + " in stnext", 7));
+      CALL_OUT(stnext, cold_report([=] { return std::string("illegal kind " + num(kind) + " " + num(value) + " in stnext"); }, 7));
       goto kill_all;
   }
 }
 
 completion: {
   // Flow completion rules (curargn = argc).
-  const int32_t value = node[1], argc = node[2];
+  const int32_t value = nvalue, argc = nargc;
   switch (value) {
     case flowwhile:
       if (curargn != 2) {
-        CALL_OUT(stnext, SCRIPTERR("while fell out of bounds, landed on " + num(curargn), 8));
+        CALL_OUT(stnext, cold_report([=] { return std::string("while fell out of bounds, landed on " + num(curargn)); }, 8));
         goto kill_all;
       }
       if (kChecks && ++check_counter >= kCheckEvery) {
@@ -351,7 +377,7 @@ completion: {
       goto next;  // the condition again
     case flowfor: {
       if (curargn != 5) {
-        CALL_OUT(stnext, SCRIPTERR("for fell out of bounds, landed on " + num(curargn), 8));
+        CALL_OUT(stnext, cold_report([=] { return std::string("for fell out of bounds, landed on " + num(curargn)); }, 8));
         goto kill_all;
       }
       if (kChecks && ++check_counter >= kCheckEvery) {
@@ -369,7 +395,8 @@ completion: {
         CALL_OUT(stnext, WRITESCRIPTVAR(var, READSCRIPTVAR(var) + step));
       }
       curargn = 4;
-      goto next;  // the loop test
+      if (GAMESTATE.debug_scripts & 8) goto next;
+      goto for_test;  // what the state-4 step would do next
     }
     case flowreturn:
       if (argc < 1) CORRUPT("return without a value");
@@ -398,36 +425,36 @@ completion: {
         if (--depth < 0) break;
         curargn = POP();
         ptr = POP();
-        node = code + ptr;
-        if (node[0] == tyflow && node[1] == flowdo) --n;
-        sp -= node[0] == tyflow && node[1] == flowswitch ? (curargn > 0 ? 2 : 0) : curargn;
+        SET_NODE(code + ptr);
+        if (nkind == tyflow && nvalue == flowdo) --n;
+        sp -= nkind == tyflow && nvalue == flowswitch ? (curargn > 0 ? 2 : 0) : curargn;
       }
       // The return step: the last block left finishes into its parent.
       if (depth >= 0) --depth;
       if (depth < 0) {
         if (value == flowcontinue)
-          CALL_OUT(stdone, SCRIPTERR("continue used outside of a do(), script will be exited", 5));
+          CALL_OUT(stdone, cold_report([=] { return std::string("continue used outside of a do(), script will be exited"); }, 5));
         goto done;
       }
       curargn = POP();
       ptr = POP();
-      node = code + ptr;
+      SET_NODE(code + ptr);
       PUSH(script_return_value);
       ++curargn;
       if (value == flowbreak) {
-        if (is_loop_flow(node)) {
+        if (is_loop_flow(nkind, nvalue)) {
           sp -= curargn;
           goto finish0;
         }
-      } else if (node[0] == tyflow && node[1] == flowswitch) {
+      } else if (nkind == tyflow && nvalue == flowswitch) {
         if (curargn < 2) CORRUPT("continue inside a switch's value");
         sp[-2] = 2;  // f: fall through into the next block
         sp[-1] = 0;
-      } else if (!is_loop_flow(node)) {
+      } else if (!is_loop_flow(nkind, nvalue)) {
         sp -= 1;
         --curargn;  // the block that was left runs again
       }
-      if (curargn < node[2] && !stops_in_return(node)) goto doarg;
+      if (curargn < nargc && !stops_in_return(nkind, nvalue)) goto doarg;
       goto next;
     }
     case flowswitch:
@@ -439,9 +466,27 @@ completion: {
   }
 }
 
+for_test: {
+  // for, curargn 4: the loop test. Stack: variable id, start, end, step.
+  if (GAMESTATE.debug_scripts & 64) CALL_OUT(stnext, game_hooks.BREAKPOINT(GAMESTATE.debug_scripts, 5));
+  const int32_t var = sp[-4], end = sp[-2], step = sp[-1];
+  int32_t v;
+  int32_t slot = scriptmath_detail::own_local_slot(var);
+  if (slot >= 0) {
+    v = script_heap[slot];
+  } else {
+    CALL_OUT(stnext, v = READSCRIPTVAR(var));
+  }
+  if ((end < v && step >= 1) || (v < end && step < 0)) {
+    sp -= 4;
+    goto finish0;
+  }
+  goto doarg;
+}
+
 switch_step: {
   // switch, curargn >= 2 with arguments remaining. Stack: value, f, x.
-  const int32_t argc = node[2];
+  const int32_t argc = nargc;
   const int32_t x = POP();
   int32_t f = POP();
   if (f == 0) {
@@ -489,7 +534,7 @@ doarg: {
       case tyglobal: {
         const int32_t id = arg[1];
         if (static_cast<uint32_t>(id) > static_cast<uint32_t>(max_global_id)) {
-          CALL_OUT(stnext, SCRIPTERR("Illegal global variable id " + num(id), 5));
+          CALL_OUT(stnext, cold_report([=] { return std::string("Illegal global variable id " + num(id)); }, 5));
           goto kill_all;
         }
         PUSH(script_globals[id]);
@@ -505,13 +550,29 @@ doarg: {
       }
       default: {
         if (arg[0] <= 0) {
-          CALL_OUT(stnext, SCRIPTERR("Illegal statement type " + num(arg[0]), 7));
+          CALL_OUT(stnext, cold_report([=] { return std::string("Illegal statement type " + num(arg[0])); }, 7));
           goto kill_all;
         }
-        // Descend.
         const int32_t argc = arg[2];
         if (argc < 0 || static_cast<uint64_t>(static_cast<uint32_t>(ai)) + 3 + static_cast<uint32_t>(argc) > size)
           CORRUPT("node " + num(ai) + " of script " + num(st->id) + ": its arguments run past the code");
+        // A math node over number, local and global leaves is computed
+        // without descending: nothing can look at the stack meanwhile, and
+        // the operators that can report go the long way.
+        if (arg[0] == tymath && (argc == 2 || argc == 1) && !(arg[1] >= mathandand && arg[1] <= mathxorxor)) {
+          const int32_t frame0 = st->frames[0];
+          int32_t a, b = retvals[1];
+          if (leaf_value(code, leaf_max, frame0, arg[3], a) &&
+              (argc == 1 || leaf_value(code, leaf_max, frame0, arg[4], b))) {
+            retvals[0] = a;
+            retvals[1] = b;
+            if (scriptmath_fast(arg[1])) {
+              PUSH(script_return_value);
+              goto after_push;
+            }
+          }
+        }
+        // Descend.
         if (depth >= max_depth) CORRUPT("script " + num(st->id) + " nests deeper than its code allows (a cycle)");
         if (sp + argc + 7 >= limit) {
           if ((sp - script_stack.bottom) + argc + 7 > kMaxStackEntries) CORRUPT("script stack overflow");
@@ -523,7 +584,7 @@ doarg: {
         ++depth;
         PUSH(ptr);
         PUSH(curargn);
-        node = arg;
+        SET_NODE(arg);
         ptr = ai;
         curargn = 0;
         script_return_value = 0;
@@ -534,14 +595,17 @@ doarg: {
   after_push:
     // Step 4: an argument value was pushed.
     ++curargn;
-    if (curargn < node[2]) {
-      if (stops_in_doarg(node)) goto next;
+    if (curargn < nargc) {
+      if (stops_in_doarg(nkind, nvalue)) goto next;
       continue;
     }
-    if (node[0] != tymath) goto next;
+    if (nkind != tymath) {
+      if (is_block(nkind, nvalue) && !(GAMESTATE.debug_scripts & 8)) goto block_done;
+      goto next;
+    }
     // A math node whose last argument was pushed: computed here.
     {
-      const int32_t argc = node[2];
+      const int32_t argc = nargc;
       if (argc == 2) {
         retvals[1] = POP();
         retvals[0] = POP();
@@ -550,13 +614,13 @@ doarg: {
       } else {
         goto next;  // the state-4 step pops any other count
       }
-      const int32_t op = node[1];
+      const int32_t op = nvalue;
       if (!scriptmath_fast(op)) CALL_OUT(stnext, scriptmath_slow(op));
     }
     --depth;
     curargn = POP();
     ptr = POP();
-    node = code + ptr;
+    SET_NODE(code + ptr);
     PUSH(script_return_value);
     goto after_push;
   }
@@ -572,12 +636,23 @@ subreturn: {
   if (--depth < 0) goto done;
   curargn = POP();
   ptr = POP();
-  node = code + ptr;
+  SET_NODE(code + ptr);
   PUSH(script_return_value);
   ++curargn;
-  if (curargn < node[2] && !stops_in_return(node)) goto doarg;
+  if (curargn < nargc) {
+    if (!stops_in_return(nkind, nvalue)) goto doarg;
+  } else if (is_block(nkind, nvalue) && !(GAMESTATE.debug_scripts & 8)) {
+    goto block_done;
+  }
   goto next;
 }
+
+block_done:
+  // A block's completion rule, without the state-4 step between (the
+  // debugger isn't stepping).
+  sp -= curargn;
+  script_return_value = 0;
+  goto subreturn;
 
 done: {
   st->state = stdone;
@@ -595,16 +670,11 @@ malformed:
   KILLTOPSCRIPT();
   goto outer;
 
-corrupt:
-  st->state = stnext;
-  SYNC_OUT();
-  SCRIPTERR("Corrupt script data: " + message, 7);
-  goto kill_all;
-
 kill_all:
   if (nowscript >= 0) KILLALLSCRIPTS();
   return leave_loop();
 
+#undef SET_NODE
 #undef SYNC_OUT
 #undef LOAD_STACK
 #undef LOAD_RECORD

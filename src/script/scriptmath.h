@@ -28,7 +28,7 @@ void scriptmath_slow(int32_t id);
 namespace scriptmath_detail {
 // The heap slot of variable id when it is a local of the running script's own
 // frame inside the heap, else -1.
-inline int32_t own_local_slot(int32_t id) {
+[[gnu::always_inline]] inline int32_t own_local_slot(int32_t id) {
   if (id >= 0 || (~id >> 8) != 0) return -1;
   int32_t slot = scrat[nowscript].frames[0] + (~id & 255);
   return slot <= script_heap_last ? slot : -1;
@@ -37,7 +37,7 @@ inline int32_t own_local_slot(int32_t id) {
 
 // The operators computed in place: false (nothing done) for the ones
 // scriptmath_slow computes.
-inline bool scriptmath_fast(int32_t id) {
+[[gnu::always_inline]] inline bool scriptmath_fast(int32_t id) {
   const int32_t a = retvals[0], b = retvals[1];
   int32_t r;
   switch (id) {

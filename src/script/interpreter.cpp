@@ -133,6 +133,7 @@ void interpreter_loop() {
   uint32_t leaf_max = 0;  // largest index whose kind, value and argc words exist
   int32_t max_depth = 0;  // size / 3: a tree can't be deeper
   int32_t ptr = 0, curargn = 0, depth = 0;
+  int32_t frame0 = 0;  // the running script's first heap slot
   int32_t* node = nullptr;
   int32_t nkind = 0, nvalue = 0, nargc = 0;  // node's first three words
   int32_t* sp = nullptr;     // script stack position
@@ -162,13 +163,14 @@ void interpreter_loop() {
 #define LOAD_RECORD()                                                   \
   do {                                                                  \
     st = &scrat[nowscript];                                             \
-    code = st->code;                                                    \
-    size = st->codesize > 0 ? static_cast<uint32_t>(st->codesize) : 0;  \
-    leaf_max = size >= 3 ? size - 3 : 0;                                \
+    size = st->codesize >= 3 ? static_cast<uint32_t>(st->codesize) : 0; \
+    code = size ? st->code : nullptr; /* no node fits in fewer words */ \
+    leaf_max = size ? size - 3 : 0;                                     \
     max_depth = static_cast<int32_t>(size / 3);                         \
     ptr = st->ptr;                                                      \
     curargn = st->curargn;                                              \
     depth = st->depth;                                                  \
+    frame0 = st->frames[0];                                             \
     node = nullptr;                                                     \
     if (code && static_cast<uint32_t>(ptr) <= leaf_max) SET_NODE(code + ptr); \
     LOAD_STACK();                                                       \
@@ -388,7 +390,7 @@ completion: {
       }
       sp -= 1;
       const int32_t var = sp[-4], step = sp[-1];
-      int32_t slot = scriptmath_detail::own_local_slot(var);
+      int32_t slot = scriptmath_detail::own_local_slot(var, frame0);
       if (slot >= 0) {
         script_heap[slot] += step;
       } else {
@@ -471,7 +473,7 @@ for_test: {
   if (GAMESTATE.debug_scripts & 64) CALL_OUT(stnext, game_hooks.BREAKPOINT(GAMESTATE.debug_scripts, 5));
   const int32_t var = sp[-4], end = sp[-2], step = sp[-1];
   int32_t v;
-  int32_t slot = scriptmath_detail::own_local_slot(var);
+  int32_t slot = scriptmath_detail::own_local_slot(var, frame0);
   if (slot >= 0) {
     v = script_heap[slot];
   } else {
@@ -526,7 +528,7 @@ doarg: {
     switch (arg[0]) {
       case tynumber: PUSH(arg[1]); break;
       case tylocal: {
-        const int64_t slot = static_cast<int64_t>(st->frames[0]) + arg[1];
+        const int64_t slot = static_cast<int64_t>(frame0) + arg[1];
         if (slot < 0 || slot > script_heap_last) CORRUPT("local variable " + num(arg[1]) + " lies outside the script heap");
         PUSH(script_heap[slot]);
         break;
@@ -560,14 +562,15 @@ doarg: {
         // without descending: nothing can look at the stack meanwhile, and
         // the operators that can report go the long way.
         if (arg[0] == tymath && (argc == 2 || argc == 1) && !(arg[1] >= mathandand && arg[1] <= mathxorxor)) {
-          const int32_t frame0 = st->frames[0];
           int32_t a, b = retvals[1];
           if (leaf_value(code, leaf_max, frame0, arg[3], a) &&
               (argc == 1 || leaf_value(code, leaf_max, frame0, arg[4], b))) {
-            retvals[0] = a;
-            retvals[1] = b;
-            if (scriptmath_fast(arg[1])) {
-              PUSH(script_return_value);
+            int32_t r;
+            if (scriptmath_compute(arg[1], a, b, frame0, r)) {
+              retvals[0] = a;
+              retvals[1] = b;
+              script_return_value = r;
+              PUSH(r);
               goto after_push;
             }
           }
@@ -606,16 +609,23 @@ doarg: {
     // A math node whose last argument was pushed: computed here.
     {
       const int32_t argc = nargc;
+      int32_t a, b = retvals[1];
       if (argc == 2) {
-        retvals[1] = POP();
-        retvals[0] = POP();
+        b = POP();
+        a = POP();
       } else if (argc == 1) {
-        retvals[0] = POP();
+        a = POP();
       } else {
         goto next;  // the state-4 step pops any other count
       }
-      const int32_t op = nvalue;
-      if (!scriptmath_fast(op)) CALL_OUT(stnext, scriptmath_slow(op));
+      retvals[0] = a;
+      retvals[1] = b;
+      int32_t r;
+      if (scriptmath_compute(nvalue, a, b, frame0, r)) {
+        script_return_value = r;
+      } else {
+        CALL_OUT(stnext, scriptmath_slow(nvalue));
+      }
     }
     --depth;
     curargn = POP();

@@ -1,7 +1,10 @@
 #include "script/interpreter.h"
 
+#include "gfx/backendtable.h"
+#include "input/keys.h"
 #include "os/folders.h"
 #include "script/interptest.h"
+#include "script/toolhooks.h"
 #include "script/scriptdata.h"
 #include "support/testutil.h"
 
@@ -275,6 +278,35 @@ TEST_F(InterpreterTest, StackLayoutInsideACommand) {
   EXPECT_EQ(copy.ptr, add_ptr);
   EXPECT_EQ(node[0], kMath);
   EXPECT_EQ(node[1], mathAdd);
+}
+
+// A loop that never waits, with a key held all the time: the first time check
+// (1.1 s after the loop began) ignores the key, the next one (0.1 s later)
+// opens the interrupt dialog, which here ends all scripts.
+TEST_F(InterpreterTest, OccasionalCheckInterruptsALoop) {
+  static double now = 100.0;
+  static double interrupted_at = 0;
+  now = 100.0;
+  interrupted_at = 0;
+  interpreter_clock = [] { return now += 0.001; };
+  auto* saved_keybits = io_keybits;
+  io_keybits = [](int32_t* keys) { keys[SC_SPACE] = KEYBIT_PRESSED; };
+  script_tool_hooks.SCRIPT_INTERRUPT = [] {
+    interrupted_at = now;
+    KILLALLSCRIPTS();
+    return true;
+  };
+  // for with step 0 never ends by itself.
+  fibrerig::add_script(interptest::script(1, do_(for_(local(0), 1, 1, 0, do_(inc(local(1))))), 2));
+  FREESCRIPTS(0);
+  ASSERT_EQ(RUNSCRIPT(1, true, false, "test"), 1);
+  EXECUTE_SCRIPT_FIBRES();
+  io_keybits = saved_keybits;
+  EXPECT_EQ(nowscript, -1);
+  EXPECT_GE(interrupted_at, 100.0 + 1.2);
+  EXPECT_LT(interrupted_at, 100.0 + 1.3);
+  EXPECT_EQ(log_count("Script interpreter: ignoring interruption"), 1);
+  EXPECT_EQ(log_count("Script interpreter: received interruption"), 1);
 }
 
 // Well-formed random trees: math over leaves and locals, blocks, ifs,

@@ -57,12 +57,16 @@ TEST_F(ScriptDataTest, AssembledScriptLoadsWordForWord) {
   ASSERT_EQ(data->size, static_cast<int32_t>(words.size()));
   EXPECT_EQ(std::vector<int32_t>(data->code.get(), data->code.get() + data->size), words);
   EXPECT_NE(data->hash, 0);
-  // The root: do with three statements; for's variable is local 1's id.
+  // The root: do with three statements; for's variable is local 1's id,
+  // and the command's argument the text's offset in the table.
   EXPECT_EQ(words[0], 2);
   EXPECT_EQ(words[2], 3);
-  EXPECT_EQ(words[words[3] + 3], 1);
-  EXPECT_EQ(words[words[3] + 4], -2);
-  EXPECT_EQ(SCRIPT_STRING_CONSTANT(*data, words[words[4] + 4]), "hello, world");
+  const int32_t for_node = words[3], var_node = words[for_node + 3];
+  EXPECT_EQ(words[for_node + 1], 7);
+  EXPECT_EQ(words[var_node], 1);
+  EXPECT_EQ(words[var_node + 1], -2);
+  const int32_t text_node = words[words[4] + 3];
+  EXPECT_EQ(SCRIPT_STRING_CONSTANT(*data, words[text_node + 1]), "hello, world");
   // Cached: the same record, read once.
   EXPECT_EQ(LOADSCRIPT(5, true), data);
   EXPECT_EQ(loaded_script_count, 1);
@@ -112,7 +116,9 @@ TEST_F(ScriptDataTest, HeaderFieldsByHeaderLength) {
     const std::vector<int32_t> words = code_words(as_read, &table);
     EXPECT_EQ(data->size, static_cast<int32_t>(assemble(s).size() - c.headerlen) / word_size);
     EXPECT_EQ(data->strtable, c.want_strtable ? table : 0);
-    if (c.want_version != 0 && c.want_strtable) EXPECT_EQ(SCRIPT_STRING_CONSTANT(*data, words[words[3] + 3]), "abc");
+    if (c.want_version != 0 && c.want_strtable) {
+      EXPECT_EQ(SCRIPT_STRING_CONSTANT(*data, words[words[words[3] + 3] + 1]), "abc");
+    }
   }
 }
 
@@ -145,7 +151,9 @@ TEST_F(ScriptDataTest, DamagedScriptsAreRefusedWithTheirLevelAndMessage) {
     ScriptData* data = load(5, assemble_bad(s, c.bad));
     EXPECT_EQ(data != nullptr, c.loads);
     EXPECT_EQ(script_reports, c.reports);
-    if (data) EXPECT_EQ(data->size, size);
+    if (data) {
+      EXPECT_EQ(data->size, size);
+    }
   }
 }
 
@@ -319,7 +327,7 @@ TEST_F(ScriptDataTest, ArchiveUnpacksOnlyTheScriptLumps) {
   for (const char* skipped : {"keepalive.tmp", "lockfile.lock", "abc.wrz", "3.wrz.bak", ".wrz"}) {
     EXPECT_TRUE(log.has(std::string("load_wrp: skipped lump ") + skipped)) << skipped;
   }
-  EXPECT_TRUE(log.has("scrdefs.wrd version: 3U "));
+  EXPECT_TRUE(log.has("scrdefs.wrd version: 3V"));
   EXPECT_TRUE(definitions_3u_or_later);
   EXPECT_NE(LOADSCRIPT(12, true), nullptr);
 }
@@ -329,7 +337,8 @@ TEST_F(ScriptDataTest, DefinitionsVersionComparesBytewise) {
     const char* defs;
     bool want;
   };
-  const Case cases[] = {{"3T", false}, {"3U ", true}, {"3U", false}, {"3V", true}, {"4", true}, {"", false}};
+  // The header's reader trims blanks at the ends, so "3U" sorts before "3U ".
+  const Case cases[] = {{"3T", false}, {"3U", false}, {"3U X", true}, {"3V", true}, {"4", true}, {"", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.defs);
     ScriptArchive archive;

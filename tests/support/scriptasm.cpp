@@ -288,7 +288,7 @@ WrpHeader ScriptArchive::default_wrp_header() {
   h.valid = true;
   h.wrenc_version = "1";
   h.wrp_format = 0;
-  h.defs_version = "3U ";
+  h.defs_version = "3V";
   h.wrz_format = 3;
   h.max_function = 724;
   return h;

@@ -146,7 +146,7 @@ template <typename... A> Node call(int32_t script_id, A... a) { return Node(kCal
 
 struct Script {
   int32_t id = 1;
-  std::string name;  // for scrnames.lst; "" leaves the script out of it
+  std::string name = "";  // for scrnames.lst; "" leaves the script out of it
   int32_t vars = 0;
   int32_t args = 0;
   int32_t version = 3;     // 0: 16-bit words

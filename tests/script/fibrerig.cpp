@@ -86,7 +86,9 @@ std::vector<int32_t> echoed_values() {
   return values;
 }
 
-void FibreRigTest::SetUp() {
+void FibreRigTest::SetUp() { install_rig(); }
+
+void install_rig() {
   rig = Rig{};
   std::filesystem::create_directories("run");
   tmpdir = std::filesystem::absolute("run").string() + "/";

@@ -47,6 +47,10 @@ void run_step();
 int32_t run_until_idle(int32_t limit = 100);
 std::vector<int32_t> echoed_values();
 
+// tmpdir on an empty folder, the script hooks and the bodies installed, shown
+// reports logged without a dialog (the test program's reset undoes it all).
+void install_rig();
+
 // Fresh script engine state, tmpdir on an empty folder, the bodies installed.
 class FibreRigTest : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -167,7 +168,10 @@ std::unique_ptr<ScriptData> LOADSCRIPT_READ_HEADER(int32_t fnum, int32_t id) {
 bool LOADSCRIPT_READ_DATA(ScriptData& script, int32_t fnum) {
   script.hash = FILE_HASH64(fnum);
   const int32_t size = std::max(script.size, 0);
-  std::unique_ptr<int32_t[]> code(new (std::nothrow) int32_t[static_cast<size_t>(size) + 1]);
+  const int32_t word_size = script.version == 0 ? 2 : 4;
+  // Read in one go, so at most 2 GB.
+  std::unique_ptr<int32_t[]> code;
+  if (int64_t{size} * word_size <= INT32_MAX) code.reset(new (std::nothrow) int32_t[static_cast<size_t>(size) + 1]);
   if (!code) {
     SCRIPTERR("Could not allocate memory to load script", 7);
     return false;

@@ -126,6 +126,15 @@ void interpreter_loop() {
   next_check_time = interpreter_clock() + kFirstCheckDelay;
   first_check = true;
 
+  // The occasional check's call count, stored back whenever the loop leaves
+  // or runs a command.
+  int32_t counter = check_counter;
+#define LEAVE()               \
+  do {                        \
+    check_counter = counter;  \
+    return leave_loop();      \
+  } while (0)
+
   // Registers of the running record.
   OldScriptState* st = nullptr;
   int32_t* code = nullptr;
@@ -199,7 +208,7 @@ void interpreter_loop() {
 
 outer:
   // Step 2: the running record, re-read after everything that can change it.
-  if (nowscript < 0) return leave_loop();
+  if (nowscript < 0) LEAVE();
   LOAD_RECORD();
 
   // Step 3: act on the state.
@@ -217,7 +226,7 @@ outer:
       call.curkind = node ? nkind : -1;
       call.curvalue = node ? nvalue : -1;
       call.curargc = node ? nargc : -1;
-      return leave_loop();
+      LEAVE();
     }
     case stdone: goto done;
     case sttriggered:
@@ -227,13 +236,13 @@ outer:
       goto outer;
     case sterror:
       KILLALLSCRIPTS();
-      return leave_loop();
-    case stexit: return leave_loop();
+      LEAVE();
+    case stexit: LEAVE();
     default:
       // Only a suspended or unset record gets here (the entry checks exclude
       // them): report rather than spin.
       cold_report([=] { return std::string("script " + num(nowscript) + " has unexpected state " + num(st->state)); }, 8);
-      return leave_loop();
+      LEAVE();
   }
 
 substart: {
@@ -253,7 +262,7 @@ substart: {
   if (nkind != tyflow) {
     cold_report([=] { return std::string("Root script command not flow, but " + num(nkind)); }, 7);
     if (nowscript >= 0) KILLALLSCRIPTS();
-    return leave_loop();
+    LEAVE();
   }
   goto next;
 }
@@ -331,7 +340,9 @@ next: {
       }
       st->state = streturn;
       SYNC_OUT();
+      check_counter = counter;
       SCRIPT_FUNCTIONS(value, argc);
+      counter = check_counter;
       goto outer;
     }
     case tyflow: goto completion;
@@ -368,8 +379,8 @@ completion: {
         CALL_OUT(stnext, cold_report([=] { return std::string("while fell out of bounds, landed on " + num(curargn)); }, 8));
         goto kill_all;
       }
-      if (kChecks && ++check_counter >= kCheckEvery) {
-        check_counter = 0;
+      if (kChecks && ++counter >= kCheckEvery) {
+        counter = 0;
         bool stop = false;
         CALL_OUT(stnext, stop = occasional_check_slow());
         if (stop) goto outer;
@@ -382,8 +393,8 @@ completion: {
         CALL_OUT(stnext, cold_report([=] { return std::string("for fell out of bounds, landed on " + num(curargn)); }, 8));
         goto kill_all;
       }
-      if (kChecks && ++check_counter >= kCheckEvery) {
-        check_counter = 0;
+      if (kChecks && ++counter >= kCheckEvery) {
+        counter = 0;
         bool stop = false;
         CALL_OUT(stnext, stop = occasional_check_slow());
         if (stop) goto outer;
@@ -415,8 +426,8 @@ completion: {
     case flowbreak:
     case flowcontinue: {
       if (argc < 1) CORRUPT(value == flowbreak ? "break without a level count" : "continue without a level count");
-      if (value == flowcontinue && kChecks && ++check_counter >= kCheckEvery) {
-        check_counter = 0;
+      if (value == flowcontinue && kChecks && ++counter >= kCheckEvery) {
+        counter = 0;
         bool stop = false;
         CALL_OUT(stnext, stop = occasional_check_slow());
         if (stop) goto outer;
@@ -668,7 +679,7 @@ done: {
   st->state = stdone;
   SYNC_OUT();
   int32_t r = FUNCTIONDONE();
-  if (r == 1) return leave_loop();
+  if (r == 1) LEAVE();
   if (r == 2) resumed_fibre_flag = scrat[nowscript].state == stwait ? -1 : -2;
   if (GAMESTATE.debug_scripts & 8) game_hooks.BREAKPOINT(GAMESTATE.debug_scripts, 2);
   goto outer;
@@ -682,8 +693,9 @@ malformed:
 
 kill_all:
   if (nowscript >= 0) KILLALLSCRIPTS();
-  return leave_loop();
+  LEAVE();
 
+#undef LEAVE
 #undef SET_NODE
 #undef SYNC_OUT
 #undef LOAD_STACK

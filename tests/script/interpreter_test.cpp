@@ -483,4 +483,45 @@ TEST_F(InterpreterTest, RandomTreesMatchADirectWalk) {
   }
 }
 
+// Random trees with words overwritten by small numbers: whatever the code
+// says, the interpreter stays inside its arrays (the sanitizer build checks)
+// and every script ends. A watchdog stops loops that never end: the clock
+// jumps a second per look and a key is held, so the second look interrupts.
+TEST_F(InterpreterTest, DamagedTreesStayInBounds) {
+  static double now = 0;
+  interpreter_clock = [] { return now += 1.0; };
+  auto* saved_keybits = io_keybits;
+  io_keybits = [](int32_t* keys) { keys[SC_SPACE] = KEYBIT_PRESSED; };
+  script_tool_hooks.SCRIPT_INTERRUPT = [] {
+    KILLALLSCRIPTS();
+    return true;
+  };
+  fibrerig::add_script(interptest::script(2, do_(return_(add(local(0), local(1)))), 2, 2));
+  std::mt19937 rng(7);
+  for (uint32_t seed = 1; seed <= 400; ++seed) {
+    SCOPED_TRACE(seed);
+    RandomTree gen_tree(seed);
+    scriptasm::Script s = interptest::script(1, gen_tree.block(0, false), 7);
+    std::vector<int32_t> words = code_words(s);
+    const int flips = 1 + static_cast<int>(rng() % 3);
+    for (int i = 0; i < flips && words.size() > 3; ++i) {
+      // Keep the root a do block so the loader takes it.
+      words[3 + rng() % (words.size() - 3)] = static_cast<int32_t>(rng() % 40) - 3;
+    }
+    std::string lump = assemble(interptest::script(1, do_(), 7));
+    lump.resize(18);
+    for (int32_t w : words) {
+      for (int b = 0; b < 4; ++b) lump.push_back(static_cast<char>((static_cast<uint32_t>(w) >> (8 * b)) & 255));
+    }
+    write_file_bytes(tmpdir + "1.wrz", lump);
+    FREESCRIPTS(0);
+    if (RUNSCRIPT(1, true, false, "test") != 1) continue;
+    fibrerig::run_until_idle(3);
+    KILLALLSCRIPTS();  // a script left waiting in a command
+    EXPECT_EQ(nowscript, -1);
+    EXPECT_EQ(script_stack_depth(), 0);
+  }
+  io_keybits = saved_keybits;
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "os/debug.h"
 #include "script/plotstr.h"
 #include "script/scripting.h"
+#include "script/toolhooks.h"
 #include "script/fibrerig.h"
 #include "script/triggers.h"
 #include "state/gamehooks.h"
@@ -112,6 +113,22 @@ TEST_F(TriggerTest, TriggerLogLineNamesTheArguments) {
   EXPECT_EQ(last_trigger->log_line, "[id 7](arg=3, npcref=-2");
   EXPECT_EQ(last_trigger->double_trigger_check, -1);
   EXPECT_EQ(last_trigger->trigger_loc, "NPC ID 1 at 2,3");
+}
+
+TEST_F(TriggerTest, TriggerLogSeesQueuedAndImmediateTriggersStart) {
+  static std::vector<std::string> logged;
+  logged.clear();
+  script_tool_hooks.WATCHED_SCRIPT_TRIGGERED = [](ScriptFibre& trigger) {
+    logged.push_back(trigger.trigger_type + " " + trigger.log_line + " at " + std::to_string(nowscript));
+  };
+  GAMESTATE.script_log.enabled = -1;
+  add_script(script(140, do_(cmd(kEcho, 1), cmd(kTrigger, 141, 0, 9), cmd(kEcho, 3))));
+  add_script(script(141, do_(cmd(kEcho, local(0))), 1, 1));
+  queue(140);
+  run_step();
+  EXPECT_EQ(echoed_values(), (std::vector<int32_t>{1, 9, 3}));
+  EXPECT_EQ(logged, (std::vector<std::string>{"test [id 140]( at 0", "test [id 141](arg=9 at 1"}));
+  EXPECT_NE(script_calls[1].watched, 0);
 }
 
 TEST_F(FibreTest, CommandWaitEndsWithItsStopValueAfterItsTicks) {

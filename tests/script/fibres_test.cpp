@@ -1,9 +1,16 @@
 #include "script/fibres.h"
 
 #include "gamedata/gen.h"
+#include "os/debug.h"
+#include "script/plotstr.h"
+#include "script/scripting.h"
+#include "script/toolhooks.h"
 #include "script/fibrerig.h"
 #include "script/triggers.h"
+#include "state/gamehooks.h"
 #include "state/gamestate.h"
+#include "state/mapstate.h"
+#include "state/playtimer.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +113,22 @@ TEST_F(TriggerTest, TriggerLogLineNamesTheArguments) {
   EXPECT_EQ(last_trigger->log_line, "[id 7](arg=3, npcref=-2");
   EXPECT_EQ(last_trigger->double_trigger_check, -1);
   EXPECT_EQ(last_trigger->trigger_loc, "NPC ID 1 at 2,3");
+}
+
+TEST_F(TriggerTest, TriggerLogSeesQueuedAndImmediateTriggersStart) {
+  static std::vector<std::string> logged;
+  logged.clear();
+  script_tool_hooks.WATCHED_SCRIPT_TRIGGERED = [](ScriptFibre& trigger) {
+    logged.push_back(trigger.trigger_type + " " + trigger.log_line + " at " + std::to_string(nowscript));
+  };
+  GAMESTATE.script_log.enabled = -1;
+  add_script(script(140, do_(cmd(kEcho, 1), cmd(kTrigger, 141, 0, 9), cmd(kEcho, 3))));
+  add_script(script(141, do_(cmd(kEcho, local(0))), 1, 1));
+  queue(140);
+  run_step();
+  EXPECT_EQ(echoed_values(), (std::vector<int32_t>{1, 9, 3}));
+  EXPECT_EQ(logged, (std::vector<std::string>{"test [id 140]( at 0", "test [id 141](arg=9 at 1"}));
+  EXPECT_NE(script_calls[1].watched, 0);
 }
 
 TEST_F(FibreTest, CommandWaitEndsWithItsStopValueAfterItsTicks) {
@@ -250,6 +273,49 @@ TEST_F(FibreTest, WaitWithoutATestReportsAndEndsWithZero) {
   run_until_idle();
   EXPECT_EQ(rig.echoes, (std::vector<Echo>{{2, 0}}));
   EXPECT_TRUE(log.has("illegal wait substate 7"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace fibrerig;
+
+using ScriptWiringTest = FibreRigTest;
+
+TEST_F(ScriptWiringTest, LayersBelowReachTheTriggerQueuePlotStringsAndCommandNames) {
+  // The script timers trigger through game_hooks, and show time in plot strings.
+  game_hooks.TRIGGER_SCRIPT(7, 1, false, "timer", "", 0);
+  game_hooks.TRIGGER_SCRIPT_ARG(0, 3, "id");
+  ASSERT_EQ(script_queue.size(), 1u);
+  EXPECT_EQ(script_queue[0]->trigger_type, "timer");
+  EXPECT_EQ(script_queue[0]->args[0], 3);
+  EXPECT_TRUE(timer_hooks.plotstr_is_empty(4));
+  timer_hooks.set_plotstr(4, " 1: 05");
+  EXPECT_EQ(plotstr[4].str, " 1: 05");
+  EXPECT_FALSE(timer_hooks.plotstr_is_empty(4));
+  EXPECT_FALSE(debug_hooks.interpreter_running());
+  EXPECT_EQ(mapstate_hooks.CURRENT_COMMAND_NAME(), "(no command)");
+}
+
+TEST_F(ScriptWiringTest, GameResetEndsScriptsButKeepsInstalledCommands) {
+  add_script(script(130, do_(cmd(kWait, 5))));
+  queue(130);
+  run_step();
+  queue(130);
+  plotstr[2].str = "left";
+  script_globals[9] = 4;
+  reset_script_engine_state(ResetScope::game);
+  EXPECT_EQ(nowscript, -1);
+  EXPECT_TRUE(script_queue.empty());
+  EXPECT_EQ(plotstr[2].str, "");
+  EXPECT_EQ(script_globals[9], 0);
+  // Installed at start-up: the next game still has them.
+  EXPECT_STREQ(script_commands[kEcho].name, "echo");
+  add_script(script(131, do_(cmd(kEcho, 6))));
+  queue(131);
+  run_step();
+  EXPECT_EQ(echoed_values(), (std::vector<int32_t>{6}));
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ bool occasional_check_slow() {
 
 // The value of a number, local or in-range global leaf at index ai, for a
 // math node computed without descending; false for anything else.
-[[gnu::always_inline]] inline bool leaf_value(const int32_t* code, uint32_t leaf_max, int32_t frame0, int32_t ai, int32_t& out) {
+[[gnu::always_inline]] inline bool leaf_value(const int32_t* code, uint32_t leaf_max, int32_t frame0, int32_t ai,
+                                              int32_t& out) {
   if (static_cast<uint32_t>(ai) > leaf_max) return false;
   const int32_t* leaf = code + ai;
   if (leaf[0] == tynumber) {
@@ -203,6 +204,8 @@ void interpreter_loop() {
     cold_report([=] { return "Corrupt script data: " + std::string(text); }, 7);      \
     goto kill_all;                                                                    \
   } while (0)
+  // A report whose message is made only when it is reported.
+#define REPORT(level, text) cold_report([=] { return std::string(text); }, level)
 #define POP() (*--sp)
 #define PUSH(v) (*sp++ = (v))
 
@@ -241,7 +244,7 @@ outer:
     default:
       // Only a suspended or unset record gets here (the entry checks exclude
       // them): report rather than spin.
-      cold_report([=] { return std::string("script " + num(nowscript) + " has unexpected state " + num(st->state)); }, 8);
+      REPORT(8, "script " + num(nowscript) + " has unexpected state " + num(st->state));
       LEAVE();
   }
 
@@ -260,7 +263,7 @@ substart: {
     if (!script_stack.bottom || sp + argc + 5 >= limit) CORRUPT("script stack overflow");
   }
   if (nkind != tyflow) {
-    cold_report([=] { return std::string("Root script command not flow, but " + num(nkind)); }, 7);
+    REPORT(7, "Root script command not flow, but " + num(nkind));
     if (nowscript >= 0) KILLALLSCRIPTS();
     LEAVE();
   }
@@ -286,7 +289,7 @@ next: {
             sp -= 2;
             goto finish0;
           }
-          CALL_OUT(stnext, cold_report([=] { return std::string("if statement overstepped bounds"); }, 8));
+          CALL_OUT(stnext, REPORT(8, "if statement overstepped bounds"));
           goto malformed;
         case flowwhile:
           if (curargn == 1) {
@@ -294,7 +297,7 @@ next: {
             sp -= 1;
             goto finish0;
           }
-          CALL_OUT(stnext, cold_report([=] { return std::string("while statement has jumped the curb"); }, 8));
+          CALL_OUT(stnext, REPORT(8, "while statement has jumped the curb"));
           goto malformed;
         case flowfor:
           if (curargn == 1 || curargn == 3) goto doarg;
@@ -303,7 +306,7 @@ next: {
             goto doarg;
           }
           if (curargn == 4) goto for_test;
-          CALL_OUT(stnext, cold_report([=] { return std::string("for statement is being difficult"); }, 8));
+          CALL_OUT(stnext, REPORT(8, "for statement is being difficult"));
           goto malformed;
         case flowswitch:
           if (curargn == 1) {
@@ -330,7 +333,7 @@ next: {
     case tymath:
     case tyfunct: {
       if (argc > max_script_args) {
-        CALL_OUT(stnext, cold_report([=] { return std::string("More command arguments than supported"); }, 7));
+        CALL_OUT(stnext, REPORT(7, "More command arguments than supported"));
         goto kill_all;
       }
       for (int32_t i = argc - 1; i >= 0; --i) retvals[i] = POP();
@@ -361,11 +364,11 @@ next: {
       goto outer;
     }
     case 0:
-      CALL_OUT(stnext, cold_report([=] { return std::string("stnext encountered noop " + num(value) + " at " + num(ptr) + " in " +
-                                     num(nowscript)); }, 7));
+      CALL_OUT(stnext,
+               REPORT(7, "stnext encountered noop " + num(value) + " at " + num(ptr) + " in " + num(nowscript)));
       goto kill_all;
     default:
-      CALL_OUT(stnext, cold_report([=] { return std::string("illegal kind " + num(kind) + " " + num(value) + " in stnext"); }, 7));
+      CALL_OUT(stnext, REPORT(7, "illegal kind " + num(kind) + " " + num(value) + " in stnext"));
       goto kill_all;
   }
 }
@@ -376,7 +379,7 @@ completion: {
   switch (value) {
     case flowwhile:
       if (curargn != 2) {
-        CALL_OUT(stnext, cold_report([=] { return std::string("while fell out of bounds, landed on " + num(curargn)); }, 8));
+        CALL_OUT(stnext, REPORT(8, "while fell out of bounds, landed on " + num(curargn)));
         goto kill_all;
       }
       if (kChecks && ++counter >= kCheckEvery) {
@@ -390,7 +393,7 @@ completion: {
       goto next;  // the condition again
     case flowfor: {
       if (curargn != 5) {
-        CALL_OUT(stnext, cold_report([=] { return std::string("for fell out of bounds, landed on " + num(curargn)); }, 8));
+        CALL_OUT(stnext, REPORT(8, "for fell out of bounds, landed on " + num(curargn)));
         goto kill_all;
       }
       if (kChecks && ++counter >= kCheckEvery) {
@@ -446,7 +449,7 @@ completion: {
       if (depth >= 0) --depth;
       if (depth < 0) {
         if (value == flowcontinue)
-          CALL_OUT(stdone, cold_report([=] { return std::string("continue used outside of a do(), script will be exited"); }, 5));
+          CALL_OUT(stdone, REPORT(5, "continue used outside of a do(), script will be exited"));
         goto done;
       }
       curargn = POP();
@@ -540,14 +543,15 @@ doarg: {
       case tynumber: PUSH(arg[1]); break;
       case tylocal: {
         const int64_t slot = static_cast<int64_t>(frame0) + arg[1];
-        if (slot < 0 || slot > script_heap_last) CORRUPT("local variable " + num(arg[1]) + " lies outside the script heap");
+        if (slot < 0 || slot > script_heap_last)
+          CORRUPT("local variable " + num(arg[1]) + " lies outside the script heap");
         PUSH(script_heap[slot]);
         break;
       }
       case tyglobal: {
         const int32_t id = arg[1];
         if (static_cast<uint32_t>(id) > static_cast<uint32_t>(max_global_id)) {
-          CALL_OUT(stnext, cold_report([=] { return std::string("Illegal global variable id " + num(id)); }, 5));
+          CALL_OUT(stnext, REPORT(5, "Illegal global variable id " + num(id)));
           goto kill_all;
         }
         PUSH(script_globals[id]);
@@ -555,7 +559,8 @@ doarg: {
       }
       case tynonlocal: {
         const int32_t d = arg[1] >> 8;
-        if (d < 0 || d > st->nestdepth) CORRUPT("non-local variable " + num(arg[1]) + " reaches past the script's nestdepth");
+        if (d < 0 || d > st->nestdepth)
+          CORRUPT("non-local variable " + num(arg[1]) + " reaches past the script's nestdepth");
         const int64_t slot = static_cast<int64_t>(st->frames[d]) + (arg[1] & 255);
         if (slot > script_heap_last) CORRUPT("non-local variable " + num(arg[1]) + " lies outside the script heap");
         PUSH(script_heap[slot]);
@@ -563,7 +568,7 @@ doarg: {
       }
       default: {
         if (arg[0] <= 0) {
-          CALL_OUT(stnext, cold_report([=] { return std::string("Illegal statement type " + num(arg[0])); }, 7));
+          CALL_OUT(stnext, REPORT(7, "Illegal statement type " + num(arg[0])));
           goto kill_all;
         }
         const int32_t argc = arg[2];
@@ -702,6 +707,7 @@ kill_all:
 #undef LOAD_RECORD
 #undef CALL_OUT
 #undef CORRUPT
+#undef REPORT
 #undef POP
 #undef PUSH
 }

@@ -126,8 +126,8 @@ TEST_F(InterpreterTest, CallsPassArgumentsAndReturnValues) {
   // 4: exitreturn's value reaches the caller; nothing after it runs.
   fibrerig::add_script(interptest::script(4, do_(exitreturn(9), echo(4))));
   // 5: nested in 1, writes and reads its variables.
-  fibrerig::add_script(interptest::script(5, do_(setvar(nonlocal(1, 1), add(nonlocal(1, 0), 1)), return_(nonlocal(1, 1))),
-                                          1, 0, 1, 1));
+  fibrerig::add_script(interptest::script(
+      5, do_(setvar(nonlocal(1, 1), add(nonlocal(1, 0), 1)), return_(nonlocal(1, 1))), 1, 0, 1, 1));
   // 6: an empty root finishes at once with 0.
   fibrerig::add_script(interptest::script(6, do_()));
   script_globals[1] = 99;

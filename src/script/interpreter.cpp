@@ -63,23 +63,57 @@ bool occasional_check_slow() {
   return false;
 }
 
-inline bool is_loop_flow(const int32_t* node) {
-  return node[0] == tyflow && (node[1] == flowfor || node[1] == flowwhile);
+[[gnu::always_inline]] inline bool is_loop_flow(int32_t kind, int32_t value) {
+  return kind == tyflow && (value == flowfor || value == flowwhile);
 }
 
-// After an argument of node was pushed: does the state-4 step decide what
+// After an argument of a node was pushed: does the state-4 step decide what
 // comes next (if, flows above 6, the short-circuit operators)?
-inline bool stops_in_doarg(const int32_t* node) {
-  return (node[0] == tyflow && (node[1] == flowif || node[1] > flowelse)) ||
-         (node[0] == tymath && node[1] >= mathandand && node[1] <= mathxorxor);
+[[gnu::always_inline]] inline bool stops_in_doarg(int32_t kind, int32_t value) {
+  return (kind == tyflow && (value == flowif || value > flowelse)) ||
+         (kind == tymath && value >= mathandand && value <= mathxorxor);
 }
 // The same test after a child returned (math 20 and above).
-inline bool stops_in_return(const int32_t* node) {
-  return (node[0] == tyflow && (node[1] == flowif || node[1] > flowelse)) ||
-         (node[0] == tymath && node[1] >= mathandand);
+[[gnu::always_inline]] inline bool stops_in_return(int32_t kind, int32_t value) {
+  return (kind == tyflow && (value == flowif || value > flowelse)) || (kind == tymath && value >= mathandand);
+}
+
+// Blocks that evaluate to 0 once their statements have run: do, then,
+// else and the unnamed flows 1, 2, 8 and 9.
+[[gnu::always_inline]] inline bool is_block(int32_t kind, int32_t value) {
+  return kind == tyflow && static_cast<uint32_t>(value) < 10 && ((0x367u >> value) & 1);
+}
+
+// The value of a number, local or in-range global leaf at index ai, for a
+// math node computed without descending; false for anything else.
+[[gnu::always_inline]] inline bool leaf_value(const int32_t* code, uint32_t leaf_max, int32_t frame0, int32_t ai,
+                                              int32_t& out) {
+  if (static_cast<uint32_t>(ai) > leaf_max) return false;
+  const int32_t* leaf = code + ai;
+  if (leaf[0] == tynumber) {
+    out = leaf[1];
+    return true;
+  }
+  if (leaf[0] == tylocal) {
+    const uint32_t slot = static_cast<uint32_t>(frame0 + leaf[1]);
+    if (leaf[1] < 0 || slot > static_cast<uint32_t>(script_heap_last)) return false;
+    out = script_heap[slot];
+    return true;
+  }
+  if (leaf[0] == tyglobal && static_cast<uint32_t>(leaf[1]) <= static_cast<uint32_t>(max_global_id)) {
+    out = script_globals[leaf[1]];
+    return true;
+  }
+  return false;
 }
 
 std::string num(int64_t n) { return std::to_string(n); }
+
+// Reports out of the loop's way: the message is made only when reported.
+template <class MakeMessage>
+[[gnu::noinline, gnu::cold]] void cold_report(MakeMessage make, int32_t level) {
+  SCRIPTERR(make(), level);
+}
 
 // Where the loop goes after leaving: profiling's stop.
 void leave_loop() {
@@ -93,6 +127,15 @@ void interpreter_loop() {
   next_check_time = interpreter_clock() + kFirstCheckDelay;
   first_check = true;
 
+  // The occasional check's call count, stored back whenever the loop leaves
+  // or runs a command.
+  int32_t counter = check_counter;
+#define LEAVE()               \
+  do {                        \
+    check_counter = counter;  \
+    return leave_loop();      \
+  } while (0)
+
   // Registers of the running record.
   OldScriptState* st = nullptr;
   int32_t* code = nullptr;
@@ -100,12 +143,20 @@ void interpreter_loop() {
   uint32_t leaf_max = 0;  // largest index whose kind, value and argc words exist
   int32_t max_depth = 0;  // size / 3: a tree can't be deeper
   int32_t ptr = 0, curargn = 0, depth = 0;
+  int32_t frame0 = 0;  // the running script's first heap slot
   int32_t* node = nullptr;
+  int32_t nkind = 0, nvalue = 0, nargc = 0;  // node's first three words
   int32_t* sp = nullptr;     // script stack position
   int32_t* limit = nullptr;  // script stack end (bottom + size)
-  std::string message;       // of a corrupt-code report
 
   // Registers to and from the record and the stack.
+#define SET_NODE(p) \
+  do {                \
+    node = (p);       \
+    nkind = node[0];  \
+    nvalue = node[1]; \
+    nargc = node[2];  \
+  } while (0)
 #define SYNC_OUT()                          \
   do {                                      \
     st->ptr = ptr;                          \
@@ -122,14 +173,16 @@ void interpreter_loop() {
 #define LOAD_RECORD()                                                   \
   do {                                                                  \
     st = &scrat[nowscript];                                             \
-    code = st->code;                                                    \
-    size = st->codesize > 0 ? static_cast<uint32_t>(st->codesize) : 0;  \
-    leaf_max = size >= 3 ? size - 3 : 0;                                \
+    size = st->codesize >= 3 ? static_cast<uint32_t>(st->codesize) : 0; \
+    code = size ? st->code : nullptr; /* no node fits in fewer words */ \
+    leaf_max = size ? size - 3 : 0;                                     \
     max_depth = static_cast<int32_t>(size / 3);                         \
     ptr = st->ptr;                                                      \
     curargn = st->curargn;                                              \
     depth = st->depth;                                                  \
-    node = code ? code + ptr : nullptr;                                 \
+    frame0 = st->frames[0];                                             \
+    node = nullptr;                                                     \
+    if (code && static_cast<uint32_t>(ptr) <= leaf_max) SET_NODE(code + ptr); \
     LOAD_STACK();                                                       \
   } while (0)
   // Calls out with the record in the given state; afterwards the loop goes on
@@ -144,17 +197,21 @@ void interpreter_loop() {
     if (nowscript != self_ || st->state != (state_)) goto outer; \
     LOAD_RECORD();                                              \
   } while (0)
-#define CORRUPT(text)      \
-  do {                     \
-    message = (text);      \
-    goto corrupt;          \
+#define CORRUPT(text)                                                                 \
+  do {                                                                                \
+    st->state = stnext;                                                               \
+    SYNC_OUT();                                                                       \
+    cold_report([=] { return "Corrupt script data: " + std::string(text); }, 7);      \
+    goto kill_all;                                                                    \
   } while (0)
+  // A report whose message is made only when it is reported.
+#define REPORT(level, text) cold_report([=] { return std::string(text); }, level)
 #define POP() (*--sp)
 #define PUSH(v) (*sp++ = (v))
 
 outer:
   // Step 2: the running record, re-read after everything that can change it.
-  if (nowscript < 0) return leave_loop();
+  if (nowscript < 0) LEAVE();
   LOAD_RECORD();
 
   // Step 3: act on the state.
@@ -162,18 +219,17 @@ outer:
     case stnext:
     case streturn:
     case stdoarg:
-      if (!node || static_cast<uint32_t>(ptr) > leaf_max) CORRUPT("script " + num(st->id) + " has no node at " + num(ptr));
+      if (!node) CORRUPT("script " + num(st->id) + " has no node at " + num(ptr));
       if (st->state == stnext) goto next;
       if (st->state == streturn) goto subreturn;
       goto doarg;
     case ststart: goto substart;
     case stwait: {
       ScriptCallRecord& call = script_calls[nowscript];
-      bool ok = node && static_cast<uint32_t>(ptr) <= leaf_max;
-      call.curkind = ok ? node[0] : -1;
-      call.curvalue = ok ? node[1] : -1;
-      call.curargc = ok ? node[2] : -1;
-      return leave_loop();
+      call.curkind = node ? nkind : -1;
+      call.curvalue = node ? nvalue : -1;
+      call.curargc = node ? nargc : -1;
+      LEAVE();
     }
     case stdone: goto done;
     case sttriggered:
@@ -183,22 +239,22 @@ outer:
       goto outer;
     case sterror:
       KILLALLSCRIPTS();
-      return leave_loop();
-    case stexit: return leave_loop();
+      LEAVE();
+    case stexit: LEAVE();
     default:
       // Only a suspended or unset record gets here (the entry checks exclude
       // them): report rather than spin.
-      SCRIPTERR("script " + num(nowscript) + " has unexpected state " + num(st->state), 8);
-      return leave_loop();
+      REPORT(8, "script " + num(nowscript) + " has unexpected state " + num(st->state));
+      LEAVE();
   }
 
 substart: {
   // SUBSTART: the node at ptr becomes current with a frame of its own.
   if (!code || static_cast<uint32_t>(ptr) > leaf_max) CORRUPT("script " + num(st->id) + " has no code to run");
-  node = code + ptr;
+  SET_NODE(code + ptr);
   script_return_value = 0;
   st->stackbase = script_stack_depth();
-  int32_t argc = node[2];
+  int32_t argc = nargc;
   if (argc < 0 || static_cast<uint64_t>(ptr) + 3 + static_cast<uint32_t>(argc) > size)
     CORRUPT("script " + num(st->id) + ": root node's arguments run past the code");
   if (!script_stack.bottom || sp + argc + 5 >= limit) {
@@ -206,10 +262,10 @@ substart: {
     LOAD_STACK();
     if (!script_stack.bottom || sp + argc + 5 >= limit) CORRUPT("script stack overflow");
   }
-  if (node[0] != tyflow) {
-    SCRIPTERR("Root script command not flow, but " + num(node[0]), 7);
+  if (nkind != tyflow) {
+    REPORT(7, "Root script command not flow, but " + num(nkind));
     if (nowscript >= 0) KILLALLSCRIPTS();
-    return leave_loop();
+    LEAVE();
   }
   goto next;
 }
@@ -217,7 +273,7 @@ substart: {
 next: {
   // The state-4 step.
   if (GAMESTATE.debug_scripts & 8) CALL_OUT(stnext, game_hooks.BREAKPOINT(GAMESTATE.debug_scripts, 1));
-  const int32_t kind = node[0], value = node[1], argc = node[2];
+  const int32_t kind = nkind, value = nvalue, argc = nargc;
   if (curargn < argc) {
     if (curargn == 0) goto doarg;
     if (kind == tyflow) {
@@ -233,7 +289,7 @@ next: {
             sp -= 2;
             goto finish0;
           }
-          CALL_OUT(stnext, SCRIPTERR("if statement overstepped bounds", 8));
+          CALL_OUT(stnext, REPORT(8, "if statement overstepped bounds"));
           goto malformed;
         case flowwhile:
           if (curargn == 1) {
@@ -241,7 +297,7 @@ next: {
             sp -= 1;
             goto finish0;
           }
-          CALL_OUT(stnext, SCRIPTERR("while statement has jumped the curb", 8));
+          CALL_OUT(stnext, REPORT(8, "while statement has jumped the curb"));
           goto malformed;
         case flowfor:
           if (curargn == 1 || curargn == 3) goto doarg;
@@ -249,23 +305,8 @@ next: {
             CALL_OUT(stnext, WRITESCRIPTVAR(sp[-2], sp[-1]));
             goto doarg;
           }
-          if (curargn == 4) {
-            if (GAMESTATE.debug_scripts & 64) CALL_OUT(stnext, game_hooks.BREAKPOINT(GAMESTATE.debug_scripts, 5));
-            const int32_t var = sp[-4], end = sp[-2], step = sp[-1];
-            int32_t v;
-            int32_t slot = scriptmath_detail::own_local_slot(var);
-            if (slot >= 0) {
-              v = script_heap[slot];
-            } else {
-              CALL_OUT(stnext, v = READSCRIPTVAR(var));
-            }
-            if ((end < v && step >= 1) || (v < end && step < 0)) {
-              sp -= 4;
-              goto finish0;
-            }
-            goto doarg;
-          }
-          CALL_OUT(stnext, SCRIPTERR("for statement is being difficult", 8));
+          if (curargn == 4) goto for_test;
+          CALL_OUT(stnext, REPORT(8, "for statement is being difficult"));
           goto malformed;
         case flowswitch:
           if (curargn == 1) {
@@ -292,7 +333,7 @@ next: {
     case tymath:
     case tyfunct: {
       if (argc > max_script_args) {
-        CALL_OUT(stnext, SCRIPTERR("More command arguments than supported", 7));
+        CALL_OUT(stnext, REPORT(7, "More command arguments than supported"));
         goto kill_all;
       }
       for (int32_t i = argc - 1; i >= 0; --i) retvals[i] = POP();
@@ -302,7 +343,9 @@ next: {
       }
       st->state = streturn;
       SYNC_OUT();
+      check_counter = counter;
       SCRIPT_FUNCTIONS(value, argc);
+      counter = check_counter;
       goto outer;
     }
     case tyflow: goto completion;
@@ -321,27 +364,26 @@ next: {
       goto outer;
     }
     case 0:
-      CALL_OUT(stnext, SCRIPTERR("stnext encountered noop " + num(value) + " at " + num(ptr) + " in " +
-                                     num(nowscript),
-                                 7));
+      CALL_OUT(stnext,
+               REPORT(7, "stnext encountered noop " + num(value) + " at " + num(ptr) + " in " + num(nowscript)));
       goto kill_all;
     default:
-      CALL_OUT(stnext, SCRIPTERR("illegal kind " + num(kind) + " " + num(value) + " in stnext", 7));
+      CALL_OUT(stnext, REPORT(7, "illegal kind " + num(kind) + " " + num(value) + " in stnext"));
       goto kill_all;
   }
 }
 
 completion: {
   // Flow completion rules (curargn = argc).
-  const int32_t value = node[1], argc = node[2];
+  const int32_t value = nvalue, argc = nargc;
   switch (value) {
     case flowwhile:
       if (curargn != 2) {
-        CALL_OUT(stnext, SCRIPTERR("while fell out of bounds, landed on " + num(curargn), 8));
+        CALL_OUT(stnext, REPORT(8, "while fell out of bounds, landed on " + num(curargn)));
         goto kill_all;
       }
-      if (kChecks && ++check_counter >= kCheckEvery) {
-        check_counter = 0;
+      if (kChecks && ++counter >= kCheckEvery) {
+        counter = 0;
         bool stop = false;
         CALL_OUT(stnext, stop = occasional_check_slow());
         if (stop) goto outer;
@@ -351,25 +393,26 @@ completion: {
       goto next;  // the condition again
     case flowfor: {
       if (curargn != 5) {
-        CALL_OUT(stnext, SCRIPTERR("for fell out of bounds, landed on " + num(curargn), 8));
+        CALL_OUT(stnext, REPORT(8, "for fell out of bounds, landed on " + num(curargn)));
         goto kill_all;
       }
-      if (kChecks && ++check_counter >= kCheckEvery) {
-        check_counter = 0;
+      if (kChecks && ++counter >= kCheckEvery) {
+        counter = 0;
         bool stop = false;
         CALL_OUT(stnext, stop = occasional_check_slow());
         if (stop) goto outer;
       }
       sp -= 1;
       const int32_t var = sp[-4], step = sp[-1];
-      int32_t slot = scriptmath_detail::own_local_slot(var);
+      int32_t slot = scriptmath_detail::own_local_slot(var, frame0);
       if (slot >= 0) {
         script_heap[slot] += step;
       } else {
         CALL_OUT(stnext, WRITESCRIPTVAR(var, READSCRIPTVAR(var) + step));
       }
       curargn = 4;
-      goto next;  // the loop test
+      if (GAMESTATE.debug_scripts & 8) goto next;
+      goto for_test;  // what the state-4 step would do next
     }
     case flowreturn:
       if (argc < 1) CORRUPT("return without a value");
@@ -386,8 +429,8 @@ completion: {
     case flowbreak:
     case flowcontinue: {
       if (argc < 1) CORRUPT(value == flowbreak ? "break without a level count" : "continue without a level count");
-      if (value == flowcontinue && kChecks && ++check_counter >= kCheckEvery) {
-        check_counter = 0;
+      if (value == flowcontinue && kChecks && ++counter >= kCheckEvery) {
+        counter = 0;
         bool stop = false;
         CALL_OUT(stnext, stop = occasional_check_slow());
         if (stop) goto outer;
@@ -398,36 +441,36 @@ completion: {
         if (--depth < 0) break;
         curargn = POP();
         ptr = POP();
-        node = code + ptr;
-        if (node[0] == tyflow && node[1] == flowdo) --n;
-        sp -= node[0] == tyflow && node[1] == flowswitch ? (curargn > 0 ? 2 : 0) : curargn;
+        SET_NODE(code + ptr);
+        if (nkind == tyflow && nvalue == flowdo) --n;
+        sp -= nkind == tyflow && nvalue == flowswitch ? (curargn > 0 ? 2 : 0) : curargn;
       }
       // The return step: the last block left finishes into its parent.
       if (depth >= 0) --depth;
       if (depth < 0) {
         if (value == flowcontinue)
-          CALL_OUT(stdone, SCRIPTERR("continue used outside of a do(), script will be exited", 5));
+          CALL_OUT(stdone, REPORT(5, "continue used outside of a do(), script will be exited"));
         goto done;
       }
       curargn = POP();
       ptr = POP();
-      node = code + ptr;
+      SET_NODE(code + ptr);
       PUSH(script_return_value);
       ++curargn;
       if (value == flowbreak) {
-        if (is_loop_flow(node)) {
+        if (is_loop_flow(nkind, nvalue)) {
           sp -= curargn;
           goto finish0;
         }
-      } else if (node[0] == tyflow && node[1] == flowswitch) {
+      } else if (nkind == tyflow && nvalue == flowswitch) {
         if (curargn < 2) CORRUPT("continue inside a switch's value");
         sp[-2] = 2;  // f: fall through into the next block
         sp[-1] = 0;
-      } else if (!is_loop_flow(node)) {
+      } else if (!is_loop_flow(nkind, nvalue)) {
         sp -= 1;
         --curargn;  // the block that was left runs again
       }
-      if (curargn < node[2] && !stops_in_return(node)) goto doarg;
+      if (curargn < nargc && !stops_in_return(nkind, nvalue)) goto doarg;
       goto next;
     }
     case flowswitch:
@@ -439,9 +482,27 @@ completion: {
   }
 }
 
+for_test: {
+  // for, curargn 4: the loop test. Stack: variable id, start, end, step.
+  if (GAMESTATE.debug_scripts & 64) CALL_OUT(stnext, game_hooks.BREAKPOINT(GAMESTATE.debug_scripts, 5));
+  const int32_t var = sp[-4], end = sp[-2], step = sp[-1];
+  int32_t v;
+  int32_t slot = scriptmath_detail::own_local_slot(var, frame0);
+  if (slot >= 0) {
+    v = script_heap[slot];
+  } else {
+    CALL_OUT(stnext, v = READSCRIPTVAR(var));
+  }
+  if ((end < v && step >= 1) || (v < end && step < 0)) {
+    sp -= 4;
+    goto finish0;
+  }
+  goto doarg;
+}
+
 switch_step: {
   // switch, curargn >= 2 with arguments remaining. Stack: value, f, x.
-  const int32_t argc = node[2];
+  const int32_t argc = nargc;
   const int32_t x = POP();
   int32_t f = POP();
   if (f == 0) {
@@ -481,15 +542,16 @@ doarg: {
     switch (arg[0]) {
       case tynumber: PUSH(arg[1]); break;
       case tylocal: {
-        const int64_t slot = static_cast<int64_t>(st->frames[0]) + arg[1];
-        if (slot < 0 || slot > script_heap_last) CORRUPT("local variable " + num(arg[1]) + " lies outside the script heap");
+        const int64_t slot = static_cast<int64_t>(frame0) + arg[1];
+        if (slot < 0 || slot > script_heap_last)
+          CORRUPT("local variable " + num(arg[1]) + " lies outside the script heap");
         PUSH(script_heap[slot]);
         break;
       }
       case tyglobal: {
         const int32_t id = arg[1];
         if (static_cast<uint32_t>(id) > static_cast<uint32_t>(max_global_id)) {
-          CALL_OUT(stnext, SCRIPTERR("Illegal global variable id " + num(id), 5));
+          CALL_OUT(stnext, REPORT(5, "Illegal global variable id " + num(id)));
           goto kill_all;
         }
         PUSH(script_globals[id]);
@@ -497,7 +559,8 @@ doarg: {
       }
       case tynonlocal: {
         const int32_t d = arg[1] >> 8;
-        if (d < 0 || d > st->nestdepth) CORRUPT("non-local variable " + num(arg[1]) + " reaches past the script's nestdepth");
+        if (d < 0 || d > st->nestdepth)
+          CORRUPT("non-local variable " + num(arg[1]) + " reaches past the script's nestdepth");
         const int64_t slot = static_cast<int64_t>(st->frames[d]) + (arg[1] & 255);
         if (slot > script_heap_last) CORRUPT("non-local variable " + num(arg[1]) + " lies outside the script heap");
         PUSH(script_heap[slot]);
@@ -505,13 +568,30 @@ doarg: {
       }
       default: {
         if (arg[0] <= 0) {
-          CALL_OUT(stnext, SCRIPTERR("Illegal statement type " + num(arg[0]), 7));
+          CALL_OUT(stnext, REPORT(7, "Illegal statement type " + num(arg[0])));
           goto kill_all;
         }
-        // Descend.
         const int32_t argc = arg[2];
         if (argc < 0 || static_cast<uint64_t>(static_cast<uint32_t>(ai)) + 3 + static_cast<uint32_t>(argc) > size)
           CORRUPT("node " + num(ai) + " of script " + num(st->id) + ": its arguments run past the code");
+        // A math node over number, local and global leaves is computed
+        // without descending: nothing can look at the stack meanwhile, and
+        // the operators that can report go the long way.
+        if (arg[0] == tymath && (argc == 2 || argc == 1) && !(arg[1] >= mathandand && arg[1] <= mathxorxor)) {
+          int32_t a, b = retvals[1];
+          if (leaf_value(code, leaf_max, frame0, arg[3], a) &&
+              (argc == 1 || leaf_value(code, leaf_max, frame0, arg[4], b))) {
+            int32_t r;
+            if (scriptmath_compute(arg[1], a, b, frame0, r)) {
+              retvals[0] = a;
+              retvals[1] = b;
+              script_return_value = r;
+              PUSH(r);
+              goto after_push;
+            }
+          }
+        }
+        // Descend.
         if (depth >= max_depth) CORRUPT("script " + num(st->id) + " nests deeper than its code allows (a cycle)");
         if (sp + argc + 7 >= limit) {
           if ((sp - script_stack.bottom) + argc + 7 > kMaxStackEntries) CORRUPT("script stack overflow");
@@ -523,7 +603,7 @@ doarg: {
         ++depth;
         PUSH(ptr);
         PUSH(curargn);
-        node = arg;
+        SET_NODE(arg);
         ptr = ai;
         curargn = 0;
         script_return_value = 0;
@@ -534,29 +614,39 @@ doarg: {
   after_push:
     // Step 4: an argument value was pushed.
     ++curargn;
-    if (curargn < node[2]) {
-      if (stops_in_doarg(node)) goto next;
+    if (curargn < nargc) {
+      if (stops_in_doarg(nkind, nvalue)) goto next;
       continue;
     }
-    if (node[0] != tymath) goto next;
+    if (nkind != tymath) {
+      if (is_block(nkind, nvalue) && !(GAMESTATE.debug_scripts & 8)) goto block_done;
+      goto next;
+    }
     // A math node whose last argument was pushed: computed here.
     {
-      const int32_t argc = node[2];
+      const int32_t argc = nargc;
+      int32_t a, b = retvals[1];
       if (argc == 2) {
-        retvals[1] = POP();
-        retvals[0] = POP();
+        b = POP();
+        a = POP();
       } else if (argc == 1) {
-        retvals[0] = POP();
+        a = POP();
       } else {
         goto next;  // the state-4 step pops any other count
       }
-      const int32_t op = node[1];
-      if (!scriptmath_fast(op)) CALL_OUT(stnext, scriptmath_slow(op));
+      retvals[0] = a;
+      retvals[1] = b;
+      int32_t r;
+      if (scriptmath_compute(nvalue, a, b, frame0, r)) {
+        script_return_value = r;
+      } else {
+        CALL_OUT(stnext, scriptmath_slow(nvalue));
+      }
     }
     --depth;
     curargn = POP();
     ptr = POP();
-    node = code + ptr;
+    SET_NODE(code + ptr);
     PUSH(script_return_value);
     goto after_push;
   }
@@ -572,18 +662,29 @@ subreturn: {
   if (--depth < 0) goto done;
   curargn = POP();
   ptr = POP();
-  node = code + ptr;
+  SET_NODE(code + ptr);
   PUSH(script_return_value);
   ++curargn;
-  if (curargn < node[2] && !stops_in_return(node)) goto doarg;
+  if (curargn < nargc) {
+    if (!stops_in_return(nkind, nvalue)) goto doarg;
+  } else if (is_block(nkind, nvalue) && !(GAMESTATE.debug_scripts & 8)) {
+    goto block_done;
+  }
   goto next;
 }
+
+block_done:
+  // A block's completion rule, without the state-4 step between (the
+  // debugger isn't stepping).
+  sp -= curargn;
+  script_return_value = 0;
+  goto subreturn;
 
 done: {
   st->state = stdone;
   SYNC_OUT();
   int32_t r = FUNCTIONDONE();
-  if (r == 1) return leave_loop();
+  if (r == 1) LEAVE();
   if (r == 2) resumed_fibre_flag = scrat[nowscript].state == stwait ? -1 : -2;
   if (GAMESTATE.debug_scripts & 8) game_hooks.BREAKPOINT(GAMESTATE.debug_scripts, 2);
   goto outer;
@@ -595,21 +696,18 @@ malformed:
   KILLTOPSCRIPT();
   goto outer;
 
-corrupt:
-  st->state = stnext;
-  SYNC_OUT();
-  SCRIPTERR("Corrupt script data: " + message, 7);
-  goto kill_all;
-
 kill_all:
   if (nowscript >= 0) KILLALLSCRIPTS();
-  return leave_loop();
+  LEAVE();
 
+#undef LEAVE
+#undef SET_NODE
 #undef SYNC_OUT
 #undef LOAD_STACK
 #undef LOAD_RECORD
 #undef CALL_OUT
 #undef CORRUPT
+#undef REPORT
 #undef POP
 #undef PUSH
 }

@@ -158,6 +158,8 @@ int32_t GET_OPTIONAL_ARG(int32_t argno, int32_t default_value) {
   return argno < command_argc ? retvals[argno] : default_value;
 }
 
+int32_t script_command_argc() { return command_argc; }
+
 bool INSTALL_SCRIPT_COMMAND(int32_t id, const char* name, ScriptCommandBody body) {
   if (id < 0 || id >= kScriptCommandCount || !body) return false;
   script_commands[id].body = body;

@@ -35,6 +35,10 @@ void SCRIPT_FUNCTIONS(int32_t cmdid, int32_t argc);
 // arguments, else default_value.
 int32_t GET_OPTIONAL_ARG(int32_t argno, int32_t default_value);
 
+// The running command's argument count (for commands that pass on a variable
+// number of arguments).
+int32_t script_command_argc();
+
 // Puts body (and name when not null) in id's row; false for an id outside 0..724.
 bool INSTALL_SCRIPT_COMMAND(int32_t id, const char* name, ScriptCommandBody body);
 

@@ -26,50 +26,56 @@ void scriptmath_slow(int32_t id);
 
 
 namespace scriptmath_detail {
-// The heap slot of variable id when it is a local of the running script's own
-// frame inside the heap, else -1.
-inline int32_t own_local_slot(int32_t id) {
+// The heap slot of variable id when it is a local of the frame starting at
+// frame0 inside the heap, else -1.
+[[gnu::always_inline]] inline int32_t own_local_slot(int32_t id, int32_t frame0) {
   if (id >= 0 || (~id >> 8) != 0) return -1;
-  int32_t slot = scrat[nowscript].frames[0] + (~id & 255);
+  const int32_t slot = frame0 + (~id & 255);
   return slot <= script_heap_last ? slot : -1;
 }
 }  // namespace scriptmath_detail
 
-// The operators computed in place: false (nothing done) for the ones
-// scriptmath_slow computes.
-inline bool scriptmath_fast(int32_t id) {
-  const int32_t a = retvals[0], b = retvals[1];
-  int32_t r;
+// The operators computed in place, on operands a and b of a script whose
+// own frame starts at heap slot frame0: the result in r, or false (nothing
+// done) for the ones scriptmath_slow computes.
+[[gnu::always_inline]] inline bool scriptmath_compute(int32_t id, int32_t a, int32_t b, int32_t frame0, int32_t& r) {
   switch (id) {
-    case mathmultiply: r = a * b; break;  // -fwrapv: wraps at 32 bits
-    case mathsubtract: r = a - b; break;
-    case mathadd: r = a + b; break;
-    case mathxor: r = a ^ b; break;
-    case mathor: r = a | b; break;
-    case mathand: r = a & b; break;
-    case mathequal: r = a == b; break;
-    case mathnotequal: r = a != b; break;
-    case mathless: r = a < b; break;
-    case mathgreater: r = a > b; break;
-    case mathlessequal: r = a <= b; break;
-    case mathgreaterequal: r = a >= b; break;
+    case mathmultiply: r = a * b; return true;  // -fwrapv: wraps at 32 bits
+    case mathsubtract: r = a - b; return true;
+    case mathadd: r = a + b; return true;
+    case mathxor: r = a ^ b; return true;
+    case mathor: r = a | b; return true;
+    case mathand: r = a & b; return true;
+    case mathequal: r = a == b; return true;
+    case mathnotequal: r = a != b; return true;
+    case mathless: r = a < b; return true;
+    case mathgreater: r = a > b; return true;
+    case mathlessequal: r = a <= b; return true;
+    case mathgreaterequal: r = a >= b; return true;
     case mathsetvar:
     case mathinc:
     case mathdec: {
-      const int32_t slot = scriptmath_detail::own_local_slot(a);
+      const int32_t slot = scriptmath_detail::own_local_slot(a, frame0);
       if (slot < 0) return false;
       r = id == mathsetvar ? b : id == mathinc ? script_heap[slot] + b : script_heap[slot] - b;
       script_heap[slot] = r;
-      break;
+      return true;
     }
-    case mathnot: r = a == 0; break;
+    case mathnot: r = a == 0; return true;
     case mathandand:
-    case mathoror: r = b != 0; break;
-    case mathxorxor: r = (a != 0) != (b != 0); break;
-    case mathabs: r = a < 0 ? -a : a; break;  // -2147483648 stays
-    case mathsign: r = (a > 0) - (a < 0); break;
+    case mathoror: r = b != 0; return true;
+    case mathxorxor: r = (a != 0) != (b != 0); return true;
+    case mathabs: r = a < 0 ? -a : a; return true;  // -2147483648 stays
+    case mathsign: r = (a > 0) - (a < 0); return true;
     default: return false;
   }
+}
+
+// scriptmath_compute on retvals into script_return_value.
+[[gnu::always_inline]] inline bool scriptmath_fast(int32_t id) {
+  const int32_t frame0 = nowscript >= 0 ? scrat[nowscript].frames[0] : 0;
+  int32_t r;
+  if (!scriptmath_compute(id, retvals[0], retvals[1], frame0, r)) return false;
   script_return_value = r;
   return true;
 }

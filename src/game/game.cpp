@@ -20,6 +20,8 @@
 #include "gfx/frame.h"
 #include "gfx/pacing.h"
 #include "input/input.h"
+#include "map/herotick.h"
+#include "map/walkers.h"
 #include "os/cmdline.h"
 #include "os/debug.h"
 #include "os/filehelpers.h"
@@ -78,7 +80,7 @@ void INITGAMEDEFAULTS() {
   game_hooks.SET_LAST_SAVE_SLOT(0);
   CLEANINVENTORY(inventory);
   gold = gen[96];
-  game_hooks.INIT_WALKERS(gen[102] * 20, gen[103] * 20, 2);
+  INIT_WALKERS(gen[102] * 20, gen[103] * 20, 2);
   game_hooks.RESET_PLOTSTRINGS();
 }
 
@@ -190,7 +192,7 @@ bool START_OF_PLAY() {
   }
   QUEUE_FADE_IN(0, 0);
   EVALHEROTAGS();
-  game_hooks.UPDATE_HEROES(true);
+  UPDATE_HEROES(true);
   SETKEYS(false);
   return true;
 }
@@ -368,7 +370,7 @@ void MAIN_MENU_REQUEST() {
     return;
   }
   game_hooks.UPDATE_HERO_PATHFINDING_MENU_QUEUE();
-  if (!(game_hooks.USER_TRIGGERED_MAIN_MENU() || leader.queued_menu) || !game_hooks.WALKER_ON_TILE(0)) return;
+  if (!(game_hooks.USER_TRIGGERED_MAIN_MENU() || leader.queued_menu) || !WALKER_ON_TILE(0)) return;
   leader.queued_menu = 0;
   if (gen[196] > 0) {
     game_hooks.TRIGGER_SCRIPT(gen[196], 0, false, "", "", 0);
@@ -392,7 +394,7 @@ void PLAYER_CONTROL() {
       game_hooks.USER_TRIGGER_HERO_PATHFINDING();
     }
   }
-  if (!game_hooks.WALKER_ON_TILE(0)) return;
+  if (!WALKER_ON_TILE(0)) return;
   if (KEYVAL(CC_USE) > 1 && !game_hooks.VEHICLE_RIDDEN() &&
       game_hooks.USENPC(0, game_hooks.FIND_USEABLE_NPC())) {
     game_hooks.CANCEL_HERO_PATHFINDING(0, false);
@@ -407,7 +409,7 @@ void PLAYER_CONTROL() {
   } kArrows[] = {{CC_UP, true, 20, 0}, {CC_DOWN, true, -20, 2}, {CC_LEFT, false, 20, 3}, {CC_RIGHT, false, -20, 1}};
   for (const auto& arrow : kArrows) {
     if (KEYVAL(arrow.key) > 0) {
-      game_hooks.SET_LEADER_STEP(arrow.vertical, arrow.go, arrow.dir);
+      SET_LEADER_STEP(arrow.vertical, arrow.go, arrow.dir);
       game_hooks.CANCEL_HERO_PATHFINDING(0, false);
       break;
     }
@@ -418,11 +420,11 @@ void MAP_MODE_CONTROLS() {
   MAIN_MENU_REQUEST();
   PLAYER_CONTROL();
   for (int32_t rank = 0; rank < 4; ++rank) {
-    if (game_hooks.WALKER_ON_TILE(rank)) game_hooks.UPDATE_HERO_PATHFINDING(rank);
+    if (WALKER_ON_TILE(rank)) game_hooks.UPDATE_HERO_PATHFINDING(rank);
   }
   game_hooks.TEXT_BOX_CONTROLS();
   if (game_hooks.VEHICLE_RIDDEN()) game_hooks.UPDATE_VEHICLE_STATE();
-  game_hooks.UPDATE_HEROES(false);
+  UPDATE_HEROES(false);
   game_hooks.UPDATE_NPCS();
   if (SliceTable.Root) ADVANCESLICE(SliceTable.Root);
 }
@@ -478,7 +480,7 @@ void RESET_GAME_STATE() {
 void RESETGAME() {
   GameState& gs = GAMESTATE;
   gs.map.current_map = 0;
-  game_hooks.RESET_WALKERS();
+  RESET_WALKERS();
   gs.text_input_enabled = 0;
   game_hooks.SCRIPT_LOG_RESETGAME();
   game_hooks.RESET_CAMERA();

@@ -23,6 +23,7 @@
 #include "gamedata/uilook.h"
 #include "slices/slices.h"
 #include "state/controls.h"
+#include "state/currentmap.h"
 #include "state/gameglobals.h"
 #include "state/gamehooks.h"
 #include "state/gameslices.h"
@@ -33,6 +34,7 @@
 #include "state/rename.h"
 #include "state/tags.h"
 #include "state/tempfiles.h"
+#include "state/vehiclestate.h"
 #include "state/virtualgamepad.h"
 #include "ui/browse.h"
 #include "ui/dialogs.h"
@@ -61,6 +63,8 @@ void reset_game_layer_state(ResetScope scope) {
   reset_game_globals();
   reset_tags();
   reset_herowalkers();  // its slices went with the slice tree
+  reset_currentmap();
+  reset_vehiclestate();
   reset_timers();
   if (scope == ResetScope::game) {
     reset_gamestate_for_next_game();

@@ -549,8 +549,10 @@ void EXITPROGRAM(bool fadeout, int exitcode) {
     KILLDIR(tmpdir, true);
   }
   changed_lumps.clear();
-  // The tree holds cached sprites, which must go before the sprite cache does.
+  // The tree and the map's tilesets hold cached sprites, which must go before
+  // the sprite cache does.
   CLEANUP_GAME_SLICES();
+  UNLOAD_MAP_DATA();
   if (title_backdrop) FRAME_UNLOAD(&title_backdrop);
   RESTOREMODE();
   DEBUGINFO("End.");

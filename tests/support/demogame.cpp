@@ -17,6 +17,7 @@
 #include "os/fontdata.h"
 #include "support/gamedatalumps.h"
 #include "support/herolumps.h"
+#include "support/mapbuilder.h"
 #include "support/maplumps.h"
 #include "support/menulumps.h"
 #include "support/recordlumps.h"
@@ -403,42 +404,35 @@ GameBuilder demo_game() {
   hero.default_level = 1;
   game.add_lump("heroes.reld", heroes_reld_lump({{0, hero}}));
 
-  // Map 0: tiles, walls, no foes, the villager, the house's doors, a zone on the pond.
+  // Map 0: tiles, walls, no foes, the villager, the house's doors, a zone on
+  // the pond; its settings all 0 (tileset 0, no music, crop at the edges).
   const DemoMap m = demo_map();
-  const std::vector<TileMap> layers = {layer_from_rows(m.tiles, 0)};
-  const TileMap walls = layer_from_rows(m.walls, 0);
-  const TileMap foes = layer_from_rows(std::vector<std::vector<uint8_t>>(kDemoMapHigh, std::vector<uint8_t>(kDemoMapWide, 0)), 0);
-  auto tilemap = [](const std::string& name, const std::vector<TileMap>& maps) {
-    return lump_written_in_scratch(name, [&](const std::string& folder) { SAVETILEMAPS(maps, folder + "/" + name); });
-  };
-  std::vector<int16_t> gmap(CURBINSIZE(binMAP) / 2, 0);  // tileset 0, no music, crop at the edges
+  std::vector<std::string> wall_art;
+  for (const auto& row : m.walls) {
+    std::string line;
+    for (uint8_t bits : row) line += bits ? '#' : '.';
+    wall_art.push_back(line);
+  }
   NpcDefinition villager;
   villager.picture = 1;
   villager.textbox = 2;
   villager.facing = 0;
-  NpcInstance villager_at;
-  villager_at.x = kVillagerX * 20;
-  villager_at.y = kVillagerY * 20;
-  villager_at.id = 1;
-  villager_at.dir = 2;
+  MapBuilder meadow(wall_art);
   // Door 0 is the house's; door 1 is on the path: each leads to the other.
-  DoorRecord house{kDoorX, kDoorY + 1, true}, path_end{kDemoMapWide - 3, kStartY, true};
-  ZoneMap zones;
-  CLEANZONEMAP(zones, kDemoMapWide, kDemoMapHigh);
-  for (int y = 2; y <= 5; y++)
-    for (int x = 17; x <= 21; x++) SETZONETILE(zones, 1, x, y);
-  if (ZoneInfo* pond = GETZONEINFO(zones, 1)) pond->name = "Pond";
-  game.add_lump(prefixed("t00"), tilemap(prefixed("t00"), layers))
-      .add_lump(prefixed("p00"), tilemap(prefixed("p00"), {walls}))
-      .add_lump(prefixed("e00"), tilemap(prefixed("e00"), {foes}))
-      .add_lump(prefixed("map"), record_lump(CURBINSIZE(binMAP) / 2, {gmap}))
-      .add_lump(prefixed("mn"), map_names_lump({"Meadow"}))
-      .add_lump(prefixed("n00"), npcd_lump({villager}))
-      .add_lump(prefixed("l00"), npcl_lump({villager_at}))
-      .add_lump(prefixed("dox"), doors_lump({{house, path_end}}))
-      .add_lump(prefixed("d00"), door_links_lump({{0, 1, 0, 0, 0}, {1, 0, 0, 0, 0}}))
-      .add_lump(prefixed("z00"), zonemap_lump(zones));
-  DELETEZONEMAP(zones);
+  meadow.layer(m.tiles)
+      .npc_def(villager)
+      .npc(0, {kVillagerX, kVillagerY}, 2)
+      .door(kDoorX, kDoorY + 1)
+      .door(kDemoMapWide - 3, kStartY)
+      .door_link({0, 1, 0, 0, 0})
+      .door_link({1, 0, 0, 0, 0})
+      .zone(1, 17, 2, 5, 4, "Pond")
+      .name("Meadow");
+  add_maps(game, kDemoArchinym, {meadow});
+  // The ".map" records at the size this game's binsize.bin gives them (the
+  // builder's own size is that of the folder it runs in).
+  const int32_t map_words = CURBINSIZE(binMAP) / 2;
+  game.add_lump(prefixed("map"), record_lump(map_words, {meadow.settings(map_words)}));
 
   // Text boxes: 0 unused, 1 the opening box, 2 the villager's.
   game.add_lump(prefixed("say"),

@@ -332,13 +332,15 @@ TextBoxDefinition text_box(std::vector<std::string> lines) {
 
 }  // namespace
 
-GameBuilder demo_game() {
+GameBuilder demo_game() { return demo_game(DemoVariant{}); }
+
+GameBuilder demo_game(const DemoVariant& variant) {
   const auto saved_gen = gen;
   const Palette pal = demo_palette();
   std::vector<int32_t> font;
   GETDEFAULTFONT(font);
 
-  const std::vector<std::pair<int32_t, int32_t>> settings = {
+  std::vector<std::pair<int32_t, int32_t>> settings = {
       {genHighestMap, 0},        {genTitleBackdrop, 0},     {genHighestTileset, 0},
       {genHighestHero, 0},       {genHighestPalette, 1},    {genHighestWalkabout, 1},
       {genHighestTextbox, 2},    {genMasterPalette, 0},     {genHighestMasterPalette, 0},
@@ -350,6 +352,16 @@ GameBuilder demo_game() {
       {genRungameFullscreenIndependent, 1},
       {genHighestItem, kDemoItems - 1},
   };
+  const int32_t hero_count = std::max<int32_t>(1, static_cast<int32_t>(variant.heroes.size()));
+  const int32_t map_count = std::max<int32_t>(1, static_cast<int32_t>(variant.maps.size()));
+  auto set_entry = [&settings](int32_t index, int32_t value) {
+    for (auto& entry : settings)
+      if (entry.first == index) return void(entry.second = value);
+    settings.emplace_back(index, value);
+  };
+  set_entry(genHighestHero, hero_count - 1);
+  set_entry(genHighestMap, map_count - 1);
+  for (const auto& [index, value] : variant.gen) set_entry(index, value);
   for (const auto& [index, value] : settings) gen[index] = value;
 
   GameBuilder game;
@@ -396,13 +408,21 @@ GameBuilder demo_game() {
   game.add_lump(prefixed("pal"), pal_lump({hero_pal, villager_pal}))
       .add_lump("defpal4.bin", defpal_lump({0, 1}));
 
-  // The start hero.
-  HeroDefinition hero;
-  CLEARHERODATA(hero);
-  hero.name = "Wren";
-  hero.walkabout_sprite = 0;
-  hero.default_level = 1;
-  game.add_lump("heroes.reld", heroes_reld_lump({{0, hero}}));
+  // The start hero, or the variant's heroes: blue, red, blue... with 50 HP.
+  std::vector<std::pair<int32_t, HeroDefinition>> heroes;
+  for (int32_t id = 0; id < hero_count; ++id) {
+    HeroDefinition hero;
+    CLEARHERODATA(hero);
+    hero.name = variant.heroes.empty() ? "Wren" : variant.heroes[id];
+    hero.walkabout_sprite = 0;
+    hero.default_level = 1;
+    if (!variant.heroes.empty()) {
+      hero.walkabout_palette = id % 2;
+      hero.stats_at_zero[0] = hero.stats_at_max[0] = 50;
+    }
+    heroes.emplace_back(id, hero);
+  }
+  game.add_lump("heroes.reld", heroes_reld_lump(heroes));
 
   // Map 0: tiles, walls, no foes, the villager, the house's doors, a zone on
   // the pond; its settings all 0 (tileset 0, no music, crop at the edges).
@@ -428,11 +448,14 @@ GameBuilder demo_game() {
       .door_link({1, 0, 0, 0, 0})
       .zone(1, 17, 2, 5, 4, "Pond")
       .name("Meadow");
-  add_maps(game, kDemoArchinym, {meadow});
+  const std::vector<MapBuilder> maps = variant.maps.empty() ? std::vector<MapBuilder>{meadow} : variant.maps;
+  add_maps(game, kDemoArchinym, maps);
   // The ".map" records at the size this game's binsize.bin gives them (the
   // builder's own size is that of the folder it runs in).
   const int32_t map_words = CURBINSIZE(binMAP) / 2;
-  game.add_lump(prefixed("map"), record_lump(map_words, {meadow.settings(map_words)}));
+  std::vector<std::vector<int16_t>> records;
+  for (const MapBuilder& map : maps) records.push_back(map.settings(map_words));
+  game.add_lump(prefixed("map"), record_lump(map_words, records));
 
   // Text boxes: 0 unused, 1 the opening box, 2 the villager's.
   game.add_lump(prefixed("say"),

@@ -26,14 +26,21 @@ namespace {
 enum CameraMode : int32_t { camFollowHero = 0, camFollowNpc = 1, camPan = 2, camFocus = 3, camFollowSlice = 4,
                             camStopped = -1 };
 
+// The current video page's size; without pages (nothing drawn yet) 320x200.
+XYPair page_size() {
+  if (vpage >= 0 && static_cast<size_t>(vpage) < vpages.size() && vpages[vpage])
+    return {vpages[vpage]->w, vpages[vpage]->h};
+  return {320, 200};
+}
+
 int32_t gmap_word(size_t index) { return index < gmap.size() ? gmap[index] : 0; }
 int32_t& mode() { return gen[genCameraMode]; }
 int32_t& arg(int32_t n) { return gen[genCameraArg1 + n - 1]; }
 
+// The screen: the root slice's size.
 XYPair root_size() {
   if (SliceTable.Root) return {SliceTable.Root->Width, SliceTable.Root->Height};
-  Frame* fr = VPAGE_FRAME(vpage);
-  return fr ? XYPair{fr->w, fr->h} : XYPair{320, 200};
+  return page_size();
 }
 
 void debug_pan() {
@@ -133,12 +140,11 @@ void LIMITCAMERA(int32_t& x, int32_t& y) {
 void CENTER_CAMERA_ON_SLICE(Slice* sl) {
   if (!sl) return debugc(errShowBug, "CENTER_CAMERA_ON_SLICE: NULL slice");
   REFRESHSLICESCREENPOS(sl);
-  Frame* page = VPAGE_FRAME(vpage);
-  const int32_t page_w = page ? page->w : 320, page_h = page ? page->h : 200;
+  const XYPair page = page_size();
   const int32_t root_x = SliceTable.MapRoot ? SliceTable.MapRoot->ScreenX : 0;
   const int32_t root_y = SliceTable.MapRoot ? SliceTable.MapRoot->ScreenY : 0;
-  camera.x = static_cast<int32_t>(std::nearbyint(sl->ScreenX + sl->Width / 2.0 - root_x - page_w / 2));
-  camera.y = static_cast<int32_t>(std::nearbyint(sl->ScreenY + sl->Height / 2.0 - root_y - page_h / 2));
+  camera.x = static_cast<int32_t>(std::nearbyint(sl->ScreenX + sl->Width / 2.0 - root_x - page.x / 2));
+  camera.y = static_cast<int32_t>(std::nearbyint(sl->ScreenY + sl->Height / 2.0 - root_y - page.y / 2));
 }
 
 void CENTER_CAMERA_ON_WALKABOUT(Slice* container) {

@@ -41,9 +41,12 @@ Slice* shadow_of(Slice* container) {
   return nullptr;
 }
 
+// The current video page's size; without pages (nothing drawn yet) the screen's.
 XYPair page_size() {
-  Frame* fr = VPAGE_FRAME(vpage);
-  return fr ? XYPair{fr->w, fr->h} : XYPair{320, 200};
+  if (vpage >= 0 && static_cast<size_t>(vpage) < vpages.size() && vpages[vpage])
+    return {vpages[vpage]->w, vpages[vpage]->h};
+  if (SliceTable.Root) return {SliceTable.Root->Width, SliceTable.Root->Height};
+  return {320, 200};
 }
 
 // The definition a shown or hidden instance names, or null when its pool has none.

@@ -8,6 +8,7 @@
 #include "os/fontdata.h"
 #include "support/gamedatalumps.h"
 #include "support/herolumps.h"
+#include "support/mapbuilder.h"
 
 #include <filesystem>
 
@@ -50,6 +51,11 @@ GameBuilder shell_game(const std::string& archinym, const ShellGameSettings& set
       .add_lump("binsize.bin", binsize_lump(engine_binsizes()))
       .add_lump("palettes.bin", palettes_bin_lump({default_palette()}))
       .add_lump("browse.txt", browse_lump("Shell test", "a game for the shell's tests"));
+  // Map 0, where a new game starts: 16x10 open tiles of tile 0 (no tileset).
+  const MapBuilder map(std::vector<std::string>(10, std::string(16, '.')));
+  add_maps(game, archinym, {map});
+  const int32_t map_words = CURBINSIZE(binMAP) / 2;
+  game.add_lump(archinym + ".map", record_lump(map_words, {map.settings(map_words)}));
   return game;
 }
 

@@ -5,7 +5,9 @@
 #include "support/gamebuilder.h"
 #include "support/gamedatalumps.h"
 #include "support/maplumps.h"
+#include "support/olddata.h"
 #include "support/recordlumps.h"
+#include "upgradeinput.h"
 
 #include "formats/reloadext.h"
 #include "gamedata/binsize.h"
@@ -848,6 +850,59 @@ std::string read_file_bytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// ---- The upgrade
+
+// Games as older engines left them, in the upgrade target's input form.
+void upgrade_seeds() {
+  using Lumps = std::vector<std::pair<std::string, std::string>>;
+  // A small game at the record sizes of binsize entries 0..entries-1 (the
+  // rest at their defaults), with count words off by `stale`.
+  auto game = [](bool old_sizes, int32_t entries, int32_t stale, int32_t partial) {
+    auto size = [&](int32_t kind) { return old_sizes || kind >= entries ? DEFBINSIZE(kind) : CURBINSIZE(kind); };
+    std::vector<int32_t> sizes;
+    for (int32_t k = 0; k < entries; ++k) sizes.push_back(size(k));
+    Lumps lumps = {
+        {"quest.gen", gen_lump({{genVersion, 21}, {genHighestAttack, 1 + stale}, {genHighestHero, 1 + stale},
+                                {genHighestEnemy, 2 + stale}, {genHighestTextbox, 2 + stale},
+                                {genHighestItem, 1 + stale}, {genNumBackdrops, 1 + stale}})},
+        {"binsize.bin", binsize_lump(sizes)},
+        {"archinym.lmp", archinym_crlf_lump("quest", "TARNWICK old")},
+        {"quest.dt0", old_record_lump(size(binDT0), 2)},
+        {"quest.dt1", old_record_lump(size(binDT1), 3, 0, partial)},
+        {"quest.say", old_record_lump(size(binSAY), 3)},
+        {"quest.itm", old_record_lump(size(binITM), 2, 0, partial)},
+        {"quest.stf", old_record_lump(size(binSTF), 2)},
+        {"quest.map", old_record_lump(size(binMAP), 1)},
+        {"quest.dt6", old_record_lump(80, 2, 0, partial)},
+        {"quest.for", old_record_lump(80, 1)},
+        {"quest.tmn", old_record_lump(42, 1)},
+        {"quest.pt0", old_record_lump(pt_record_bytes(0), 1)},
+        {"quest.pt4", old_record_lump(pt_record_bytes(4), 2, 0, partial)},
+        {"quest.n00", old_record_lump(size(binN), 2, 7)},
+        {"quest.mas", old_mas(0)},
+        {"general.reld", general_reld_with_editor(6472)},
+    };
+    if (size(binATTACK) > 0) lumps.push_back({"attack.bin", old_record_lump(size(binATTACK), 2)});
+    if (size(binSONGDATA) > 0) lumps.push_back({"songdata.bin", old_record_lump(size(binSONGDATA), 2)});
+    if (size(binUICOLORS) > 0) lumps.push_back({"uicolors.bin", old_record_lump(size(binUICOLORS), 1)});
+    if (partial == 0) lumps.push_back({"palettes.bin", old_palettes_bin(1)});
+    return lumps;
+  };
+  seed("upgrade", "old-sizes", encode_upgrade_input(0, game(true, 13, 0, 0)));
+  seed("upgrade", "old-sizes-full", encode_upgrade_input(3, game(true, 13, 0, 0)));
+  seed("upgrade", "current-sizes-stale", encode_upgrade_input(0, game(false, 13, 1, 0)));
+  seed("upgrade", "partial-records", encode_upgrade_input(1, game(true, 13, -1, 17)));
+  seed("upgrade", "short-binsize", encode_upgrade_input(0, game(false, 5, 0, 3)));
+  Lumps odd = game(true, 13, 0, 0);
+  std::vector<int32_t> sizes;
+  for (int32_t k = 0; k < 13; ++k) sizes.push_back(k == binSAY ? 21 : k == binITM ? -2 : DEFBINSIZE(k));
+  odd.push_back({"binsize.bin", binsize_lump(sizes)});
+  odd.push_back({"quest.say", old_record_lump(21, 4, 0, 5)});
+  odd.push_back({"fixbits.bin", fixbits_lump({0, 1, 2, 3, 5, 10, 26})});
+  odd.push_back({"quest.sng", sng_lump({"Title", "\"Battle, the\"", " Town "})});
+  seed("upgrade", "odd-sizes", encode_upgrade_input(4, odd));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
@@ -877,5 +932,6 @@ int main(int argc, char** argv) {
   small_lump_seeds();
   text_file_seeds();
   channel_and_http_seeds();
+  upgrade_seeds();
   return failures ? 1 : 0;
 }

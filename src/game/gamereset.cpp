@@ -21,6 +21,8 @@
 #include "gamedata/texthelpers.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/uilook.h"
+#include "gamedata/upgrademessages.h"
+#include "sliceedit/sliceedit.h"
 #include "slices/slices.h"
 #include "state/camera.h"
 #include "state/controls.h"
@@ -94,6 +96,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_menus_state();
   reset_plank_hooks();
   reset_prompts_state();
+  reset_sliceedit_state();
   reset_slices_state();
   reset_uilook();
   reset_gamemasterpal();
@@ -101,6 +104,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_normal_palette_scope();
   reset_future_warning();
   reset_upgrade_options();
+  reset_upgrade_messages_state();
   reset_fade_game_link();
   reset_box_border_hooks();
   reset_hero_hooks();

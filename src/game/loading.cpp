@@ -15,6 +15,7 @@
 #include "gamedata/sanity.h"
 #include "gamedata/uicolors.h"
 #include "gamedata/uilook.h"
+#include "gamedata/upgrade.h"
 #include "gfx/allmodex.h"
 #include "gfx/backendtable.h"
 #include "gfx/drawing.h"
@@ -209,7 +210,7 @@ void load_game_data() {
   game_font.assign(kFontArrayLength, 0);
   if (!ISFILE(lumpprefix + ".fnt")) FATALERROR("font missing from " + source_game);
   else XBLOAD(lumpprefix + ".fnt", game_font, "font missing from " + source_game);
-  if (!spawned_by_editor) game_hooks.UPGRADE(!GAMESTATE.started_by_rungame);
+  if (!spawned_by_editor) UPGRADE(!GAMESTATE.started_by_rungame);
   SET_MUSIC_VOLUME(gen[211] * 0.01f);
   SET_GLOBAL_SFX_VOLUME(gen[212] * 0.01f);
 

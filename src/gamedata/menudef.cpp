@@ -2,6 +2,7 @@
 
 #include "gamedata/binsize.h"
 #include "gamedata/gen.h"
+#include "gamedata/names.h"
 #include "os/debug.h"
 #include "os/filehelpers.h"
 #include "os/paths.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 MenuSet game_menu_set;
 
@@ -413,4 +415,25 @@ MenuDefItem* APPEND_MENU_ITEM(MenuDef& menu, const std::string& caption, int32_t
   }
   items[slot] = item;
   return item;
+}
+
+MenuDefItem* ADD_ITEM_TO_(MenuDef& menu, int32_t code, bool hide_when_disabled) {
+  MenuDefItem* item = APPEND_MENU_ITEM(menu, "", 1, code, 0);
+  item->hide_when_disabled = hide_when_disabled;
+  return item;
+}
+
+void CREATE_DEFAULT_MENU(MenuDef& menu, bool separate_volume_items) {
+  constexpr std::pair<int32_t, bool> kFirst[] = {{0, false}, {1, false}, {2, false}, {3, false}, {6, false},
+                                                 {7, true},  {8, true},  {16, true}, {17, true}};
+  for (auto [code, hide] : kFirst) ADD_ITEM_TO_(menu, code, hide);
+  if (separate_volume_items) {
+    ADD_ITEM_TO_(menu, 18, false);
+    ADD_ITEM_TO_(menu, 19, false);
+  } else {
+    ADD_ITEM_TO_(menu, 18, false)->caption = READGLOBALSTRING(69, "Volume", 10);
+  }
+  ADD_ITEM_TO_(menu, 10, false);
+  menu.fuzzy_box = true;
+  menu.min_chars = 14;
 }

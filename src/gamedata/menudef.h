@@ -139,3 +139,11 @@ MenuDefItem* link_new_menu_item(MenuDef& menu);
 // A new item at the end of item_list and after the last visible one in items.
 MenuDefItem* APPEND_MENU_ITEM(MenuDef& menu, const std::string& caption, int32_t type = 0, int32_t subtype = 0,
                               int32_t data = 0);
+
+// ---- Built-in menus -------------------------------------------------------------------
+
+// Appends a special-screen item (type 1) of that code.
+MenuDefItem* ADD_ITEM_TO_(MenuDef& menu, int32_t code, bool hide_when_disabled);
+// The engine's main menu; separate_volume_items gives music and sound-effect
+// volume items (games with sound effects), else one "Volume" item.
+void CREATE_DEFAULT_MENU(MenuDef& menu, bool separate_volume_items);

@@ -7,6 +7,7 @@
 #include "gamedata/gen.h"
 #include "gamedata/maplumps.h"
 #include "gamedata/scripttables.h"
+#include "gamedata/upgrademessages.h"
 #include "os/debug.h"
 #include "os/folders.h"
 #include "os/os_posix.h"
@@ -28,7 +29,6 @@ bool warned_once = false;
 
 void no_future_warning(const std::string&) {}
 void log_warning(const std::string& text) { DEBUG(text); }
-void log_upgrade_message(const std::string& text) { DEBUGINFO("rpgfix:" + text); }
 
 int64_t file_length(const std::string& path) {
   std::error_code ec;
@@ -41,8 +41,7 @@ std::string s(int64_t n) { return std::to_string(n); }
 }  // namespace
 
 const SanityHooks default_sanity_hooks = {.show_future_warning = no_future_warning,
-                                          .POP_WARNING = log_warning,
-                                          .UPGRADE_MESSAGE = log_upgrade_message};
+                                          .POP_WARNING = log_warning};
 SanityHooks sanity_hooks = default_sanity_hooks;
 
 void reset_sanity_hooks() { sanity_hooks = default_sanity_hooks; }
@@ -162,8 +161,7 @@ void CHECK_MAP_COUNT() {
     return;
   }
   if (gen[genHighestMap] != old_value)
-    sanity_hooks.UPGRADE_MESSAGE("Fixed number of maps from " + s(old_value + 1) + " to " +
-                                 s(gen[genHighestMap] + 1));
+    UPGRADE_MESSAGE("Fixed number of maps from " + s(old_value + 1) + " to " + s(gen[genHighestMap] + 1));
 }
 
 int32_t COMMON_SETOPTION(const std::string& option, const std::string&) {

@@ -30,15 +30,12 @@ int32_t COMMON_SETOPTION(const std::string& option, const std::string& value);
 // Forgets the game last warned about (for tests that share one process).
 void reset_future_warning();
 
-// Up-calls into the screens and the upgrade, installed by them. The defaults
-// only log.
+// Up-calls into the screens, installed by them. The defaults only log.
 struct SanityHooks {
   // Shows the warning text (with colour markup) on page 0 and waits for a key.
   void (*show_future_warning)(const std::string& text);
   // A warning pop-up (POP_WARNING).
   void (*POP_WARNING)(const std::string& text);
-  // A progress message of the upgrade (UPGRADE_MESSAGE).
-  void (*UPGRADE_MESSAGE)(const std::string& text);
 };
 extern SanityHooks sanity_hooks;
 extern const SanityHooks default_sanity_hooks;

@@ -9,10 +9,12 @@
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
 #include "state/vehiclestate.h"
+#include "util/report.h"
 #include "util/strings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -26,6 +28,12 @@ constexpr int32_t kActivationStepOn = 2;
 bool suspended(int32_t bit) { return READBIT(&gen[genSuspendBits], 1, 0, bit) != 0; }
 
 int32_t gmap_word(size_t index) { return index < gmap.size() ? gmap[index] : 0; }
+
+bool valid_rank(int32_t rank, const char* who) {
+  if (rank >= 0 && rank < kCaterpillarRanks) return true;
+  showbug(std::string(who) + ": bad rank " + std::to_string(rank));
+  return false;
+}
 
 }  // namespace
 
@@ -47,6 +55,7 @@ bool HERO_SHOULD_IGNORE_WALLS(int32_t rank) {
 }
 
 bool WANT_TO_CHECK_FOR_WALLS(int32_t rank) {
+  if (!valid_rank(rank, "want_to_check_for_walls")) return false;
   const HeroWalker& w = herow[rank];
   if (!MOVDIVIS(w.xgo) && !MOVDIVIS(w.ygo)) return false;
   return !HERO_SHOULD_IGNORE_WALLS(rank);
@@ -93,6 +102,8 @@ bool HERO_COLLISION_CHECK(int32_t rank, int32_t direction, int32_t& kind, const 
 
 bool HERO_COLLISION_CHECK_AT(int32_t rank, XYPair tile, int32_t direction, int32_t& kind,
                              const NpcCollisionCache* cache) {
+  kind = kCollideNone;
+  if (!valid_rank(rank, "hero_collision_check_at")) return false;
   HeroWalker& w = herow[rank];
   const XYPair pos = HEROPOS(rank);
   const int32_t xgo = w.xgo, ygo = w.ygo;
@@ -114,6 +125,7 @@ void APPLY_HARMTILE_TO(HeroState& hero) {
 }
 
 void HARM_TILE_ARRIVAL(int32_t rank) {
+  if (!valid_rank(rank, "harm_tile_arrival")) return;
   const int32_t bits = READBLOCK(wallmap, HEROTX(rank), HEROTY(rank), 0);
   if (!HARMTILES_ENABLED() || !(bits & kHarmTileBit)) return;
   if (rank == 0 && !PREFBIT(kPrefCaterpillarParty) && PREFBIT(kPrefHarmWholeParty)) {

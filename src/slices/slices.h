@@ -107,8 +107,8 @@ struct Slice {
   SliceContext* Context;  // owned; null when none
   int32_t TableSlot;      // index in the script handle table; 0 none
   int32_t Lookup;         // 0 none, > 0 the game's codes, < 0 the engine's
-  int32_t EditorColor;
-  int32_t EditorHideChildren;
+  int32_t EditorColor;         // the slice editor's row colour, a master-palette index; never saved
+  int32_t EditorHideChildren;  // the slice editor lists no descendants; saved
   int32_t AutoSort;  // 0 never, 1 by Sorter, 2 by Y, 3 top, 4 centre, 5 bottom edge
   int32_t Sorter;
   int32_t Extra[3];

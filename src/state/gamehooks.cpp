@@ -122,8 +122,6 @@ const GameHooks default_game_hooks = {
     .MENUSOUND = [](int32_t) { missing(TW_MISSING(MENUSOUND, "in-game menus")); },
     .DRAW_GAME_MENUS = [](int32_t) { missing(TW_MISSING(DRAW_GAME_MENUS, "in-game menus")); },
     .CLOSE_ALL_MENUS = [] { missing(TW_MISSING(CLOSE_ALL_MENUS, "in-game menus")); },
-    // Data upgrade
-    .UPGRADE = [](bool) { missing(TW_MISSING(UPGRADE, "the data upgrade")); },
     // Live preview
     .HANDSHAKE_WITH_MASTER = [] { missing(TW_MISSING(HANDSHAKE_WITH_MASTER, "live preview")); },
     .CHECK_GAME_SCRIVET_VERSIONS_MATCH =

@@ -128,9 +128,6 @@ struct GameHooks {
   void (*DRAW_GAME_MENUS)(int32_t page);
   void (*CLOSE_ALL_MENUS)();
 
-  // ---- Data upgrade ----
-  void (*UPGRADE)(bool show_messages);
-
   // ---- Live preview ----
   // Sets source_game and workingdir from the editor.
   void (*HANDSHAKE_WITH_MASTER)();

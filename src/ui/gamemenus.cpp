@@ -7,6 +7,7 @@
 #include "gamedata/names.h"
 #include "gamedata/scripttables.h"
 #include "gamedata/texthelpers.h"
+#include "gamedata/upgrade.h"
 #include "gfx/allmodex.h"
 #include "gfx/drawing.h"
 #include "gfx/frame.h"
@@ -22,7 +23,6 @@
 namespace {
 
 std::string keep_text(const std::string& text) { return text; }
-void no_upgrade(RELOAD::Node*) {}
 std::string no_cache_key() { return ""; }
 
 // Entries 0..32, keyed by menu record.
@@ -33,7 +33,6 @@ std::array<StringCacheEntry, 33> menu_name_cache;
 const GameMenuHooks default_game_menu_hooks = {
     .script_name = &SCRIPTNAME,
     .EMBEDTEXT = &keep_text,
-    .UPGRADE_HERO_BATTLE_MENU_ITEM = &no_upgrade,
     .game_data_cache_key = &no_cache_key,
 };
 GameMenuHooks game_menu_hooks = default_game_menu_hooks;
@@ -252,27 +251,6 @@ void WRITE_MENU_ITEM_INT(MenuDefItem& item, int32_t offset, int32_t value) {
 
 // ---- Built-in menus -------------------------------------------------------------------
 
-MenuDefItem* ADD_ITEM_TO_(MenuDef& menu, int32_t code, bool hide_when_disabled) {
-  MenuDefItem* item = APPEND_MENU_ITEM(menu, "", 1, code, 0);
-  item->hide_when_disabled = hide_when_disabled;
-  return item;
-}
-
-void CREATE_DEFAULT_MENU(MenuDef& menu, bool separate_volume_items) {
-  constexpr std::pair<int32_t, bool> kFirst[] = {{0, false}, {1, false}, {2, false}, {3, false}, {6, false},
-                                                 {7, true},  {8, true},  {16, true}, {17, true}};
-  for (auto [code, hide] : kFirst) ADD_ITEM_TO_(menu, code, hide);
-  if (separate_volume_items) {
-    ADD_ITEM_TO_(menu, 18, false);
-    ADD_ITEM_TO_(menu, 19, false);
-  } else {
-    ADD_ITEM_TO_(menu, 18, false)->caption = READGLOBALSTRING(69, "Volume", 10);
-  }
-  ADD_ITEM_TO_(menu, 10, false);
-  menu.fuzzy_box = true;
-  menu.min_chars = 14;
-}
-
 void CREATE_VOLUME_MENU(MenuDef& menu) {
   MenuDef header;
   if (!lumpprefix.empty()) LOADMENUDATA(game_menu_paths(), header, 0, true);
@@ -295,7 +273,7 @@ RELOAD::Node* ADD_HERO_BATTLE_MENU_ITEM(RELOAD::Node* node, const std::string& k
   } else if (kind == "attack" || kind == "spells") {
     RELOAD::APPENDCHILDNODE(kind_node, kind.c_str(), static_cast<int64_t>(value));
   }
-  game_menu_hooks.UPGRADE_HERO_BATTLE_MENU_ITEM(menu);
+  UPGRADE_HERO_BATTLE_MENU_ITEM(menu);
   return menu;
 }
 

@@ -13,12 +13,10 @@ namespace RELOAD {
 struct Node;
 }
 
-// Links to the script layer and the game data upgrade; defaults in brackets.
+// Links to the script layer and the game shell; defaults in brackets.
 struct GameMenuHooks {
   std::string (*script_name)(int32_t id);    // [SCRIPTNAME of the script tables]
   std::string (*EMBEDTEXT)(const std::string& text);  // expands embed codes [as it stands]
-  // Fills the default children of a hero battle-menu entry [nothing].
-  void (*UPGRADE_HERO_BATTLE_MENU_ITEM)(RELOAD::Node* menu_node);
   // The game's data cache key; a change drops the cached menu names [""].
   std::string (*game_data_cache_key)();
 };
@@ -45,11 +43,11 @@ void WRITE_MENU_ITEM_INT(MenuDefItem& item, int32_t offset, int32_t value);
 
 // ---- Built-in menus -------------------------------------------------------------------
 
-void CREATE_DEFAULT_MENU(MenuDef& menu, bool separate_volume_items);
+// CREATE_DEFAULT_MENU and ADD_ITEM_TO_ are gamedata/menudef.h's (the upgrade
+// writes the default menu).
 void CREATE_VOLUME_MENU(MenuDef& menu);
-MenuDefItem* ADD_ITEM_TO_(MenuDef& menu, int32_t code, bool hide_when_disabled);
 // A "menu" child of node for a kind "weapon", "items", "attack" or "spells"
-// (the last two with value); returns it.
+// (the last two with value), given the default children of an entry; returns it.
 RELOAD::Node* ADD_HERO_BATTLE_MENU_ITEM(RELOAD::Node* node, const std::string& kind, int32_t value);
 
 // ---- Placement and drawing --------------------------------------------------------------

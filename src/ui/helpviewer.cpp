@@ -208,7 +208,7 @@ void run_help_viewer(const std::string& helpkey) {
       }
     }
     if (down(SC_F1) && helpkey != kHelpHelp) SHOW_HELP(kHelpHelp);
-    if (down(SC_F6)) editor_hooks.SLICE_EDITOR(sc.root, "");
+    if (down(SC_F6)) editor_hooks.SLICE_EDITOR(sc.root, -1, "", false, false);
     const MouseState& mouse = READMOUSE();
     const bool dragging = (mouse.buttons & 3) != 0;
     if (editing) {

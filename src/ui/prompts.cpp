@@ -26,7 +26,7 @@
 
 namespace {
 
-void no_slice_editor(Slice*&, const std::string&) {}
+void no_slice_editor(Slice*&, int32_t, const std::string&, bool, bool) {}
 
 bool pressed(int32_t key) { return KEYVAL(key) > 1; }
 int32_t ui_colour(int32_t role) { return drawing_hooks.uilook(role); }
@@ -105,7 +105,7 @@ bool PROMPT_FOR_STRING(std::string& s, const std::string& caption, int32_t maxle
     SETWAIT(40);
     SETKEYS(true);
     root->Width = BOUND(8 * static_cast<int32_t>(work.size()) + 58, 300, resolution.x);
-    if (pressed(SC_F6)) editor_hooks.SLICE_EDITOR(root, kPromptCollection);
+    if (pressed(SC_F6)) editor_hooks.SLICE_EDITOR(root, -1, kPromptCollection, false, true);
     // The editor may have changed the tree: look the text up each tick.
     Slice* text = LOOKUPSLICESAFE(SL_EDITOR_PROMPT_FOR_STRING_TEXT, root, slText);
     if (pressed(CC_CANCEL)) break;

@@ -8,11 +8,12 @@
 
 struct Slice;
 
-// Filled by the slice editor (above ui) when it is built; the default opens
-// nothing.
+// Filled by the slice editor (above ui, INSTALL_SLICE_EDITOR_HOOKS); the
+// default opens nothing.
 struct EditorHooks {
-  // Edits the dialog's own tree; collection is the built-in file it came from.
-  void (*SLICE_EDITOR)(Slice*& root, const std::string& collection);
+  // Edits the dialog's own tree: collection group (-1 an engine collection,
+  // 0 none), the built-in file it came from ("" none), in place, full access.
+  void (*SLICE_EDITOR)(Slice*& root, int32_t group, const std::string& file, bool in_place, bool full_access);
 };
 extern EditorHooks editor_hooks;
 extern const EditorHooks default_editor_hooks;

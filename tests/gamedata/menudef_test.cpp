@@ -400,4 +400,34 @@ TEST_F(MenuDefTest, SwapAcrossMenusAndRemoval) {
   DELETEMENUITEMS(b);
 }
 
+// (code, hide_when_disabled) of every item, in stored order; all special screens.
+std::vector<std::pair<int32_t, bool>> specials(const MenuDef& menu) {
+  std::vector<std::pair<int32_t, bool>> out;
+  for (const MenuDefItem* it = static_cast<const MenuDefItem*>(menu.item_list.first); it; it = next_menu_item(menu, it)) {
+    EXPECT_EQ(it->type, 1);
+    out.emplace_back(it->subtype, it->hide_when_disabled);
+  }
+  return out;
+}
+
+TEST_F(MenuDefTest, DefaultMainMenuHasTheVolumeItemsAsked) {
+  using V = std::vector<std::pair<int32_t, bool>>;
+  const V head = {{0, false}, {1, false}, {2, false}, {3, false}, {6, false},
+                  {7, true},  {8, true},  {16, true}, {17, true}};
+  MenuDef separate;
+  CREATE_DEFAULT_MENU(separate, true);
+  V want = head;
+  want.insert(want.end(), {{18, false}, {19, false}, {10, false}});
+  EXPECT_EQ(specials(separate), want);
+  EXPECT_TRUE(separate.fuzzy_box);
+  EXPECT_EQ(separate.min_chars, 14);
+
+  MenuDef joined;
+  CREATE_DEFAULT_MENU(joined, false);
+  want = head;
+  want.insert(want.end(), {{18, false}, {10, false}});
+  EXPECT_EQ(specials(joined), want);
+  EXPECT_EQ(joined.items[9]->caption, "Volume");
+}
+
 }  // namespace

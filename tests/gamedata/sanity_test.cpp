@@ -13,11 +13,9 @@ namespace {
 
 std::vector<std::string> warning_screens;
 std::vector<std::string> pop_warnings;
-std::vector<std::string> upgrade_messages;
 
 void record_warning_screen(const std::string& text) { warning_screens.push_back(text); }
 void record_pop_warning(const std::string& text) { pop_warnings.push_back(text); }
-void record_upgrade_message(const std::string& text) { upgrade_messages.push_back(text); }
 
 // Record sizes of this engine, with one entry changed.
 std::vector<int32_t> sizes_with(int32_t entry, int32_t size) {
@@ -30,10 +28,9 @@ class SanityTest : public GameDataTest {
  protected:
   void SetUp() override {
     GameDataTest::SetUp();
-    sanity_hooks = {record_warning_screen, record_pop_warning, record_upgrade_message};
+    sanity_hooks = {.show_future_warning = record_warning_screen, .POP_WARNING = record_pop_warning};
     warning_screens.clear();
     pop_warnings.clear();
-    upgrade_messages.clear();
     source_game = "/games/quest.rpg";
     gen[genVersion] = 21;
   }
@@ -162,23 +159,24 @@ GameBuilder maps(GameBuilder game, int32_t first, int32_t last, const std::strin
 TEST_F(SanityTest, MapCount) {
   write_game(maps(maps(GameBuilder(), 0, 4), 5, 5, "t"));
   gen[genHighestMap] = 2;
+  LogWatch log;
   CHECK_MAP_COUNT();
   EXPECT_EQ(gen[genHighestMap], 5);
   ASSERT_EQ(error_screens.size(), 5u);
   const char* captions[] = {"passmap", "foemap", "NPC instances", "NPC definitions", "door links"};
   for (size_t k = 0; k < 5; ++k)
     EXPECT_NE(error_screens[k].find(std::string("map 5 ") + captions[k] + " is missing!"), std::string::npos);
-  ASSERT_EQ(upgrade_messages.size(), 1u);
-  EXPECT_EQ(upgrade_messages[0], "Fixed number of maps from 3 to 6");
+  EXPECT_TRUE(log.has("rpgfix:Fixed number of maps from 3 to 6")) << log.text();
 }
 
 TEST_F(SanityTest, MapCountStopsAtTheFirstGap) {
   std::filesystem::remove_all(workingdir);
   write_game(maps(maps(GameBuilder(), 0, 2), 4, 4));
   gen[genHighestMap] = 2;
+  LogWatch log;
   CHECK_MAP_COUNT();
   EXPECT_EQ(gen[genHighestMap], 2);
-  EXPECT_TRUE(upgrade_messages.empty());
+  EXPECT_FALSE(log.has("rpgfix:")) << log.text();
   EXPECT_TRUE(error_screens.empty());
 }
 

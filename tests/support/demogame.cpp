@@ -450,12 +450,6 @@ GameBuilder demo_game(const DemoVariant& variant) {
       .name("Meadow");
   const std::vector<MapBuilder> maps = variant.maps.empty() ? std::vector<MapBuilder>{meadow} : variant.maps;
   add_maps(game, kDemoArchinym, maps);
-  // The ".map" records at the size this game's binsize.bin gives them (the
-  // builder's own size is that of the folder it runs in).
-  const int32_t map_words = CURBINSIZE(binMAP) / 2;
-  std::vector<std::vector<int16_t>> records;
-  for (const MapBuilder& map : maps) records.push_back(map.settings(map_words));
-  game.add_lump(prefixed("map"), record_lump(map_words, records));
 
   // Text boxes: 0 unused, 1 the opening box, 2 the villager's.
   game.add_lump(prefixed("say"),
@@ -474,6 +468,14 @@ GameBuilder demo_game(const DemoVariant& variant) {
     items.push_back(std::move(buf));
   }
   game.add_lump(prefixed("itm"), item_lump(items, CURBINSIZE(binITM)));
+
+  // A raft, so the game has the vehicle lump every current game has.
+  VehicleDefinition raft;
+  raft.name = "Raft";
+  raft.speed = 2;
+  raft.use_button = 0;
+  raft.menu_button = -1;
+  game.add_lump(prefixed("veh"), vehicle_lump({raft}));
 
   // The main menu.
   const MenuLumps menus = menu_lumps(

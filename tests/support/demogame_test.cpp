@@ -55,11 +55,12 @@ TEST_F(DemoGameTest, UnpacksAndPassesTheChecksBeforePlay) {
   seen = &warnings;
   sanity_hooks.show_future_warning = [](const std::string& t) { seen->push_back("future: " + t); };
   sanity_hooks.POP_WARNING = [](const std::string& t) { seen->push_back("pop: " + t); };
-  sanity_hooks.UPGRADE_MESSAGE = [](const std::string& t) { seen->push_back("upgrade: " + t); };
   ReportCapture reports;
+  LogWatch log;
   RPG_SANITY_CHECKS();
   CHECK_MAP_COUNT();
   EXPECT_TRUE(warnings.empty()) << warnings.front();
+  EXPECT_FALSE(log.has("rpgfix:")) << log.text();  // the map count was right
   for (const auto& r : reports.reports()) EXPECT_LT(r.level, errShowError) << r.message;
   EXPECT_EQ(gen[genHighestMap], 0);
   EXPECT_EQ(LOAD_TITLETEXT(), kDemoTitleText);

@@ -192,6 +192,9 @@ void MapBuilder::install() const {
 
 void MapBuilder::add_lumps(GameBuilder& game, const std::string& prefix, int32_t map) const {
   auto named = [&](char letter) { return map_lump_name(prefix, map, letter); };
+  if (wide_ < 16 || high_ < 10) {
+    ADD_FAILURE() << "map " << map << " is " << wide_ << "x" << high_ << ": its tile-map lumps read back as 16x10";
+  }
   ZoneMap zmap;
   fill_zones(zmap, wide_, high_, zones_);
   game.add_lump(named('t'), tilemaps_lump(named('t'), layers_))
@@ -204,8 +207,9 @@ void MapBuilder::add_lumps(GameBuilder& game, const std::string& prefix, int32_t
   DELETEZONEMAP(zmap);
 }
 
-void add_maps(GameBuilder& game, const std::string& prefix, const std::vector<MapBuilder>& maps) {
-  const int32_t words = GETBINSIZE(binMAP) / 2;
+void add_maps(GameBuilder& game, const std::string& prefix, const std::vector<MapBuilder>& maps,
+              int32_t record_bytes) {
+  const int32_t words = record_bytes / 2;
   std::vector<std::vector<int16_t>> records;
   std::vector<std::vector<DoorRecord>> doors;
   std::vector<std::string> names;

@@ -12,6 +12,7 @@
 //   add_maps(game, "mygame", {map});      // or: the lumps of map 0
 #pragma once
 
+#include "gamedata/binsize.h"
 #include "gamedata/doors.h"
 #include "gamedata/npcs.h"
 #include "sprites/tilemapdraw.h"
@@ -79,7 +80,8 @@ class MapBuilder {
   void install() const;
 
   // Map number map's own lumps into game: prefix + ".t"/".p"/".e"/".z"/".n"
-  // /".l"/".d" + two digits (MAPLUMPNAME's names).
+  // /".l"/".d" + two digits (MAPLUMPNAME's names). The tile-map readers make
+  // a map at least 16 x 10 tiles, so a smaller one fails the test.
   void add_lumps(GameBuilder& game, const std::string& prefix, int32_t map) const;
 
  private:
@@ -102,5 +104,8 @@ class MapBuilder {
 };
 
 // Every map's lumps (map n is maps[n]) and the game-wide ones: the ".map"
-// records sized by GETBINSIZE(binMAP), the ".dox" doors and the ".mn" names.
-void add_maps(GameBuilder& game, const std::string& prefix, const std::vector<MapBuilder>& maps);
+// records, the ".dox" doors and the ".mn" names. record_bytes is the ".map"
+// entry the game's binsize.bin gives (what GETBINSIZE(binMAP) answers once
+// the game is loaded); games built here state this engine's sizes.
+void add_maps(GameBuilder& game, const std::string& prefix, const std::vector<MapBuilder>& maps,
+              int32_t record_bytes = CURBINSIZE(binMAP));

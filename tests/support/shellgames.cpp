@@ -1,6 +1,7 @@
 #include "support/shellgames.h"
 
 #include "gamedata/binsize.h"
+#include "gamedata/fixbits.h"
 #include "gamedata/gen.h"
 #include "gamedata/heroes.h"
 #include "gamedata/masterpal.h"
@@ -9,6 +10,7 @@
 #include "support/gamedatalumps.h"
 #include "support/herolumps.h"
 #include "support/mapbuilder.h"
+#include "support/recordlumps.h"
 
 #include <filesystem>
 
@@ -51,11 +53,17 @@ GameBuilder shell_game(const std::string& archinym, const ShellGameSettings& set
       .add_lump("binsize.bin", binsize_lump(engine_binsizes()))
       .add_lump("palettes.bin", palettes_bin_lump({default_palette()}))
       .add_lump("browse.txt", browse_lump("Shell test", "a game for the shell's tests"));
-  // Map 0, where a new game starts: 16x10 open tiles of tile 0 (no tileset).
-  const MapBuilder map(std::vector<std::string>(10, std::string(16, '.')));
-  add_maps(game, archinym, {map});
-  const int32_t map_words = CURBINSIZE(binMAP) / 2;
-  game.add_lump(archinym + ".map", record_lump(map_words, {map.settings(map_words)}));
+  // Every one-time fix applied, map 0 (the upgrade's map count needs one;
+  // a new game enters it: 16x10 open tiles of tile 0, no tileset) and a
+  // vehicle (the upgrade would look for the default ones), so the upgrade
+  // leaves the game as it is.
+  std::vector<int32_t> fixes;
+  for (int32_t bit = 0; bit <= sizefixbits; ++bit) fixes.push_back(bit);
+  game.add_lump("fixbits.bin", fixbits_lump(fixes));
+  add_maps(game, archinym, {MapBuilder(std::vector<std::string>(10, std::string(16, '.')))});
+  VehicleDefinition raft;
+  raft.name = "Raft";
+  game.add_lump(archinym + ".veh", vehicle_lump({raft}));
   return game;
 }
 

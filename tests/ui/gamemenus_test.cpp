@@ -24,8 +24,6 @@ using namespace uitest;
 std::string brackets(const std::string& s) { return "<" + s + ">"; }
 std::string cache_key_a() { return "a"; }
 std::string cache_key_b() { return "b"; }
-int32_t upgrades = 0;
-void count_upgrade(RELOAD::Node*) { ++upgrades; }
 
 class GameMenusTest : public UiTest {
  protected:
@@ -199,26 +197,6 @@ std::vector<std::pair<int32_t, bool>> specials(const MenuDef& menu) {
   return out;
 }
 
-TEST_F(GameMenusTest, DefaultMainMenu) {
-  using V = std::vector<std::pair<int32_t, bool>>;
-  const V head = {{0, false}, {1, false}, {2, false}, {3, false}, {6, false},
-                  {7, true},  {8, true},  {16, true}, {17, true}};
-  MenuDef separate;
-  CREATE_DEFAULT_MENU(separate, true);
-  V want = head;
-  want.insert(want.end(), {{18, false}, {19, false}, {10, false}});
-  EXPECT_EQ(specials(separate), want);
-  EXPECT_TRUE(separate.fuzzy_box);
-  EXPECT_EQ(separate.min_chars, 14);
-
-  MenuDef joined;
-  CREATE_DEFAULT_MENU(joined, false);
-  want = head;
-  want.insert(want.end(), {{18, false}, {10, false}});
-  EXPECT_EQ(specials(joined), want);
-  EXPECT_EQ(joined.items[9]->caption, "Volume");
-}
-
 TEST_F(GameMenusTest, VolumeMenuTakesTheLookOfMenuZero) {
   write_menus({[](MenuDef& m) {
     m.box_style = 4;
@@ -252,8 +230,6 @@ TEST_F(GameMenusTest, HeroBattleMenuEntries) {
   RELOAD::Doc* doc = RELOAD::CREATEDOCUMENT();
   RELOAD::Node* root = RELOAD::CREATENODE(doc, "battle_menus");
   RELOAD::SETROOTNODE(doc, root);
-  game_menu_hooks.UPGRADE_HERO_BATTLE_MENU_ITEM = &count_upgrade;
-  upgrades = 0;
   struct Case {
     const char* kind;
     bool child, with_value;
@@ -274,8 +250,13 @@ TEST_F(GameMenusTest, HeroBattleMenuEntries) {
     if (value && !c.with_value) {
       EXPECT_EQ(RELOAD::NODETYPE(value), RELOAD::ntNull);
     }
+    // Each entry gets the default children right after its kind.
+    std::vector<std::string> names;
+    for (RELOAD::Node* ch = RELOAD::FIRSTCHILD(menu); ch; ch = RELOAD::NEXTSIBLING(ch))
+      names.push_back(RELOAD::NODENAME(ch));
+    EXPECT_EQ(names, (std::vector<std::string>{"kind", "caption", "color", "enable_tag1", "enable_tag2",
+                                               "hide_disabled"}));
   }
-  EXPECT_EQ(upgrades, 5);
   RELOAD::FREEDOCUMENT(doc);
 }
 

@@ -25,8 +25,11 @@ std::vector<TwkkeysTick> script(const std::vector<Tap>& keys, const std::vector<
 }
 
 int32_t editor_saw_width = -1;
-void record_root_width(Slice*& root, const std::string& collection) {
-  EXPECT_EQ(collection, "prompt_for_string.slice");
+void record_root_width(Slice*& root, int32_t group, const std::string& file, bool in_place, bool full_access) {
+  EXPECT_EQ(group, -1);
+  EXPECT_EQ(file, "prompt_for_string.slice");
+  EXPECT_FALSE(in_place);
+  EXPECT_TRUE(full_access);
   editor_saw_width = root->Width;
 }
 

@@ -1,0 +1,184 @@
+// UPGRADE of a large game (100 maps, 1000 items, 500 enemies, 5000 text
+// boxes, 9 sprite types of 200 sets, a 3 MB ".mxs"), against
+// std::filesystem::copy_file of all its lumps into a fresh folder, run in
+// turns in a memory file system (/dev/shm when there is one):
+// - written at the old record sizes (every binsize.bin entry at DEFBINSIZE,
+//   so seven kinds of record lumps are lengthened: ".stf", ".map", ".say",
+//   the NPC definitions of 100 maps, ".dt0", ".dt1", ".itm"), limit 2.0;
+//   each run upgrades a fresh copy, and making the copy is not timed;
+// - once it is up to date, limit 0.25: only its lumps are measured and its
+//   versioning files and gen rewritten, so each run upgrades the same folder.
+// Exits with status 1 above either limit.
+#include "benchutil.h"
+
+#include "gamedata/binsize.h"
+#include "gamedata/fixbits.h"
+#include "gamedata/gen.h"
+#include "gamedata/general.h"
+#include "gamedata/upgrade.h"
+#include "os/debug.h"
+#include "os/filelayer.h"
+#include "os/folders.h"
+#include "os/workingdir.h"
+#include "support/olddata.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The run's folder: "old" (the game at the old sizes), "current" (the same
+// game once upgraded), "work" (a copy of "old" being upgraded), "copy".
+std::string root;
+
+OldGameShape large_game() {
+  OldGameShape shape;
+  shape.maps = 100;
+  shape.items = 1000;
+  shape.enemies = 500;
+  shape.textboxes = 5000;
+  shape.heroes = 60;
+  shape.attacks = 400;
+  shape.formations = 200;
+  shape.vehicles = 4;
+  shape.shops_stuff = 500;
+  shape.npcs_per_map = 30;
+  shape.map_wide = 64;
+  shape.map_high = 64;
+  shape.sprite_sets = 200;
+  shape.backdrops = 3'000'000 / kPageBytes + 1;
+  shape.tilesets = 8;
+  shape.fix_bits = {};
+  return shape;
+}
+
+// Every file of from copied into a fresh folder to.
+bool copy_folder(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  fs::remove_all(to, ec);
+  fs::create_directory(to, ec);
+  for (const auto& entry : fs::directory_iterator(from, ec)) {
+    fs::copy_file(entry.path(), to + "/" + entry.path().filename().string(), ec);
+    if (ec) return false;
+  }
+  return !ec;
+}
+
+// The game shell's part before UPGRADE: the working folder, gen, fresh caches.
+void start_game(const std::string& folder) {
+  close_lazily_closed_files();
+  workingdir = folder;
+  archinym = "quest";
+  lumpprefix = folder + "/quest";
+  CLOSE_GENERAL_RELD();
+  CLEAR_BINSIZE_CACHE();
+  CLEAR_FIXBITS_CACHE();
+  LOADGEN(lumpprefix + ".gen");
+}
+
+void upgrade(const std::string& folder) {
+  start_game(folder);
+  UPGRADE(false);
+  close_lazily_closed_files();
+}
+
+std::map<std::string, std::string> folder_contents(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
+}
+
+bool every_kind_at_this_engines_size() {
+  CLEAR_BINSIZE_CACHE();
+  for (int32_t kind = 0; kind < kBinsizeEntries; ++kind)
+    if (GETBINSIZE(kind) != CURBINSIZE(kind)) return false;
+  return true;
+}
+
+// The old game, and its upgraded twin, checked before timing anything: every
+// kind at this engine's size, and a second upgrade changes no lump.
+bool make_fixtures() {
+  if (root.empty()) return false;
+  tmpdir = root + "/tmp/";
+  std::error_code ec;
+  fs::create_directory(tmpdir, ec);
+  if (!old_game(large_game()).write_rpgdir(root + "/old").empty()) return false;
+  if (!copy_folder(root + "/old", root + "/current")) return false;
+  upgrade(root + "/current");
+  if (!every_kind_at_this_engines_size()) return false;
+  const int64_t say = static_cast<int64_t>(fs::file_size(root + "/current/quest.say", ec));
+  if (ec || say != int64_t{5000} * CURBINSIZE(binSAY)) return false;
+  const auto upgraded = folder_contents(root + "/current");
+  upgrade(root + "/current");
+  return every_kind_at_this_engines_size() && folder_contents(root + "/current") == upgraded;
+}
+
+void copy_all_lumps(benchutil::State& state, const std::string& game) {
+  for (auto _ : state) {
+    std::error_code ec;
+    fs::remove_all(root + "/copy", ec);
+    fs::create_directory(root + "/copy", ec);
+    const auto t0 = Clock::now();
+    for (const auto& entry : fs::directory_iterator(game, ec))
+      fs::copy_file(entry.path(), root + "/copy/" + entry.path().filename().string(), ec);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    if (ec) state.SkipWithError("copy_file failed");
+  }
+}
+
+void BM_CopyOld(benchutil::State& state) { copy_all_lumps(state, root + "/old"); }
+void BM_CopyCurrent(benchutil::State& state) { copy_all_lumps(state, root + "/current"); }
+
+void BM_UpgradeOldSizes(benchutil::State& state) {
+  for (auto _ : state) {
+    if (!copy_folder(root + "/old", root + "/work")) state.SkipWithError("copy failed");
+    start_game(root + "/work");
+    const auto t0 = Clock::now();
+    UPGRADE(false);
+    close_lazily_closed_files();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+}
+
+void BM_UpgradeUpToDate(benchutil::State& state) {
+  for (auto _ : state) {
+    start_game(root + "/current");
+    const auto t0 = Clock::now();
+    UPGRADE(false);
+    close_lazily_closed_files();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchutil::Bench bench(argc, argv);
+  benchutil::TempFolder folder(benchutil::TempFolder::kInMemory);
+  root = folder.path();
+  log_dir = root + "/";
+  if (!make_fixtures()) {
+    std::fprintf(stderr, "bench_upgrade: could not build or upgrade the large game, or a second upgrade changed it\n");
+    return 2;
+  }
+  bench.add("BM_CopyOld", BM_CopyOld);
+  bench.add("BM_UpgradeOldSizes", BM_UpgradeOldSizes);
+  bench.add("BM_CopyCurrent", BM_CopyCurrent);
+  bench.add("BM_UpgradeUpToDate", BM_UpgradeUpToDate);
+  bench.ratio("UPGRADE at the old sizes / copy_file", "BM_UpgradeOldSizes", "BM_CopyOld", 2.0);
+  bench.ratio("UPGRADE of an up-to-date game / copy_file", "BM_UpgradeUpToDate", "BM_CopyCurrent", 0.25);
+  return bench.run() ? 0 : 1;
+}

@@ -1,0 +1,145 @@
+// A game folder made from the input (upgradeinput.h; a later chunk for the
+// same lump replaces it; without option bit 2 the data is taken as current),
+// upgraded. Fatal errors return, as everywhere in the harness; the upgrade
+// must then stop without leaving a lump under a temporary name. A finished upgrade of current-version data must have
+// stated every record size, lengthened every record lump whose size grew,
+// and counted what the lumps hold.
+#include "fuzzsupport.h"
+#include "upgradeinput.h"
+
+#include "gamedata/binsize.h"
+#include "gamedata/fixbits.h"
+#include "gamedata/gen.h"
+#include "gamedata/general.h"
+#include "gamedata/sanity.h"
+#include "gamedata/upgrade.h"
+#include "os/debug.h"
+#include "os/filelayer.h"
+#include "os/folders.h"
+#include "os/workingdir.h"
+#include "util/report.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The map lumps every game gets (empty unless a chunk gives them), so that
+// the upgrade goes past the map count.
+constexpr std::array<const char*, 6> kMapZero = {"quest.t00", "quest.p00", "quest.e00",
+                                                 "quest.l00", "quest.n00", "quest.d00"};
+
+// Fatal errors counted on the way to the harness's own hook.
+int fatal_errors = 0;
+void (*harness_error_screen)(CallSite, const char*, bool, bool) = nullptr;
+void count_error_screen(CallSite site, const char* msg, bool isfatal, bool isbug) {
+  if (isfatal) ++fatal_errors;
+  harness_error_screen(site, msg, isfatal, isbug);
+}
+
+int64_t length_of(const std::string& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  return ec ? -1 : static_cast<int64_t>(size);
+}
+
+// Record lumps whose gen count the count pass sets from their length, and
+// which the resize pass lengthens: path, binsize kind, count word.
+struct CountedLump {
+  const char* name;
+  int32_t kind;
+  int32_t word;
+};
+constexpr CountedLump kCounted[] = {
+    {"quest.dt1", binDT1, genHighestEnemy},
+    {"quest.say", binSAY, genHighestTextbox},
+    {"quest.itm", binITM, genHighestItem},
+};
+
+void check_finished(const std::array<int32_t, kBinsizeEntries>& sizes_before, bool had_attacks, bool had_songs) {
+  CLEAR_BINSIZE_CACHE();
+  if (length_of(workingdir + "/binsize.bin") < 2 * kBinsizeEntries) fuzz::finding("binsize.bin lacks entries");
+  for (int32_t kind = 0; kind < kBinsizeEntries; ++kind) {
+    // A lump made anew is made at this engine's size.
+    const bool made = (kind == binATTACK && !had_attacks) || (kind == binSONGDATA && !had_songs);
+    const int32_t expected = made ? CURBINSIZE(kind) : std::max(sizes_before[kind], CURBINSIZE(kind));
+    if (GETBINSIZE(kind) != expected)
+      fuzz::finding("record size " + std::to_string(kind) + " is " + std::to_string(GETBINSIZE(kind)) + ", not " +
+                    std::to_string(expected));
+  }
+  for (const CountedLump& lump : kCounted) {
+    // A size below 1 is never measured; the record writers write whole words,
+    // so a lump of an odd size ends a byte short of its last record.
+    if (sizes_before[lump.kind] < 1 || sizes_before[lump.kind] % 2 != 0) continue;
+    const int64_t length = length_of(workingdir + "/" + lump.name);
+    if (length < 0) continue;
+    const int32_t size = GETBINSIZE(lump.kind);
+    if (length % size != 0) fuzz::finding(std::string(lump.name) + " ends in a partial record");
+    const int64_t records = std::clamp<int64_t>(length / size, 1, 32768);
+    if (gen[lump.word] + 1 != records) fuzz::finding(std::string(lump.name) + " is miscounted");
+  }
+  if (gen[genUpgradeClear] != 0) fuzz::finding("gen(86) left set");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  if (!harness_error_screen) {
+    harness_error_screen = report_hooks.SHOWERROR_INTERNAL;
+    report_hooks.SHOWERROR_INTERNAL = &count_error_screen;
+  }
+  fuzz::fresh_game_folder("quest");
+  archinym = "quest";
+  tmpdir = fuzz::folder() + "tmp/";
+  fuzz::remove_tree(tmpdir);
+  fs::create_directory(tmpdir);
+  full_upgrade = data[0] & 1;
+  time_upgrade = data[0] & 2;
+  const bool keep_version = data[0] & 4;
+
+  std::map<std::string, std::string> lumps;
+  for (const char* name : kMapZero) lumps[name] = "";
+  for (size_t at = 1; at + 3 <= size;) {
+    const char* name = kUpgradeLumps[data[at] % kUpgradeLumps.size()];
+    const size_t length = std::min<size_t>(data[at + 1] | data[at + 2] << 8, size - at - 3);
+    lumps[name].assign(reinterpret_cast<const char*>(data + at + 3), length);
+    at += 3 + length;
+  }
+  if (!lumps.count("quest.gen")) return 0;
+  for (const auto& [name, bytes] : lumps)
+    fuzz::write_input("game/" + name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+
+  CLOSE_GENERAL_RELD();
+  CLEAR_BINSIZE_CACHE();
+  CLEAR_FIXBITS_CACHE();
+  fatal_errors = 0;
+  reset_gen();
+  LOADGEN(lumpprefix + ".gen");
+  if (fatal_errors) return 0;
+  if (!keep_version) gen[genVersion] = kCurrentGenVersion;
+  // Every attack up to gen(34) gets a new record when attack.bin is missing;
+  // keep that small, the count pass only ever raises it.
+  gen[genHighestAttack] &= 63;
+
+  std::array<int32_t, kBinsizeEntries> sizes_before{};
+  for (int32_t kind = 0; kind < kBinsizeEntries; ++kind) sizes_before[kind] = GETBINSIZE(kind);
+  const bool had_attacks = lumps.count("attack.bin");
+  const bool had_songs = lumps.count("songdata.bin");
+
+  UPGRADE(false);
+  close_lazily_closed_files();
+
+  for (const std::string& name : fuzz::entries(workingdir))
+    if (name.ends_with(".resize.tmp")) fuzz::finding(name + " left behind");
+  fuzz::expect_plain_files(workingdir + "/", "the upgrade");
+  if (fatal_errors == 0 && gen[genVersion] == kCurrentGenVersion) check_finished(sizes_before, had_attacks, had_songs);
+  CLOSE_GENERAL_RELD();
+  return 0;
+}

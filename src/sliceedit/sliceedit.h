@@ -1,0 +1,134 @@
+// The slice editor: one instance per SLICE_EDITOR call, its record, the draw
+// root that holds the edited tree, the modal loop with its key map, and the
+// module's data (offered slice types, caption tables, the last draw root
+// position). The tree view, tree edits, lookup codes and drawing aids are in
+// slicetree.h, lookupcodes.h and drawingaids.h.
+#pragma once
+
+#include "ui/menus.h"
+#include "util/util.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Slice;
+
+// One allowed special lookup code of an instance; code 0 marks a free entry.
+struct SpecialCodeEntry {
+  int32_t code = 0;
+  std::string caption;     // SLICELOOKUPCODENAME of the code, with blanks
+  int32_t kind_limit = 0;  // a KINDLIMIT_* value
+};
+
+enum SliceEditorRowKind : int32_t {
+  rowSlice = 1,
+  rowExit = 2,
+  rowFile = 3,
+  rowCollectionName = 4,
+  rowSettings = 5,
+};
+
+struct SliceEditorRow {
+  std::string caption;    // may hold colour markup
+  Slice* slice = nullptr;  // not owned; null on the fixed rows
+  int32_t kind = rowSlice;
+};
+
+struct SliceEditorSession {
+  int32_t collection_group = 0;  // -1 an engine collection known by its file name; 0 none
+  std::string collection_file;   // "" when there is none
+  bool editing_existing = false;
+  bool matched_file_at_start = false;
+  // Expanded sections of the detail editor
+  bool dims_open = false;
+  bool visibility_open = false;
+  bool alignment_open = false;
+  bool type_settings_open = false;
+  bool padding_open = false;
+  bool extra_open = false;
+  bool sorting_open = false;
+
+  bool in_place = false;         // the edited slice is the draw root
+  Slice* clipboard = nullptr;    // owned: a Container of copied slices
+  Slice* draw_root = nullptr;    // owned unless in_place
+  int32_t hide_level = 0;        // 0 all shown, 1 no menu backing, 2 slices hidden, 3 menu hidden
+  bool show_root = true;
+  bool show_ants = true;
+  bool show_sizes = false;
+  bool show_positions = false;
+  bool full_access = false;
+  bool lookup_name_typing = false;
+  double lookup_name_time = 0;  // seconds of the engine clock
+  std::vector<std::string> lookup_names;  // index = user code
+  std::vector<SpecialCodeEntry> special_code_table;
+  std::vector<SliceEditorRow> menu_rows;
+  MenuState menu_state;
+};
+
+// ---- Module data -----------------------------------------------------------------------
+
+// The types offered to add or retype a slice: the ten editable types, plus
+// Layout while the running instance has full access.
+extern std::vector<int32_t> editable_slice_types;
+// Where the last draw root was; each new draw root starts there (run only).
+extern XYPair draw_root_pos;
+// False while the player plays from the editor's own game folder under the
+// live-preview link: then slicelookup.txt is never written.
+extern bool own_working_copy;
+
+// Captions of the detail editor and the settings menu. border_captions is
+// indexed from -2: border_captions[b + 2].
+extern const char* const horiz_captions[3];
+extern const char* const vert_captions[3];
+extern const char* const border_captions[2];
+extern const char* const trans_captions[4];
+extern const char* const autosort_captions[6];
+extern const char* const fillmode_captions[3];
+extern const char* const cover_captions[4];
+extern const char* const dir_captions[4];
+extern const char* const blend_mode_captions[3];
+extern const char* const blend_algo_captions[3];
+
+// ---- Parts built elsewhere ---------------------------------------------------------------
+// The detail editor, the collection files and the settings, shared keys and
+// clipboard are not built yet; each default logs once that it isn't and does
+// nothing, SLICE_EDITOR_SAVE_WHEN_LEAVING answers true (nothing is saved) and
+// SLICE_COLLECTION_HAS_CHANGED true (no file is known to match).
+struct SliceEditorHooks {
+  void (*SLICE_EDIT_DETAIL)(SliceEditorSession& ses, Slice*& edited, Slice* sl);
+  void (*SLICE_EDITOR_COMMON_FUNCTION_KEYS)(SliceEditorSession& ses, Slice* edited, MenuState& state,
+                                            bool in_detail_editor);
+  void (*SLICE_EDITOR_SETTINGS_MENU)(SliceEditorSession& ses, Slice*& edited, bool in_detail_editor);
+  void (*SLICE_EDITOR_COPY)(SliceEditorSession& ses, Slice* sl, Slice* edited);
+  void (*SLICE_EDITOR_PASTE)(SliceEditorSession& ses, Slice* sl, Slice* edited);
+  void (*SLICE_EDITOR_LOAD_SETTINGS)(SliceEditorSession& ses);
+  void (*SLICE_EDITOR_SAVE_SETTINGS)(SliceEditorSession& ses);
+  void (*SLICE_EDITOR_IMPORT_FILE)(SliceEditorSession& ses, Slice*& edited);
+  void (*SLICE_EDITOR_EXPORT_PROMPT)(SliceEditorSession& ses, Slice*& edited);
+  bool (*SLICE_EDITOR_SAVE_WHEN_LEAVING)(SliceEditorSession& ses, Slice* edited);
+  bool (*SLICE_COLLECTION_HAS_CHANGED)(Slice* sl, const std::string& file);
+};
+extern SliceEditorHooks slice_editor_hooks;
+extern const SliceEditorHooks default_slice_editor_hooks;
+
+// ---- The instance --------------------------------------------------------------------------
+
+// Runs an instance on sl's subtree until the author leaves; the caller's tree
+// is where it was before. group: -1 or 0; file "" for none.
+void SLICE_EDITOR(Slice*& sl, int32_t group, const std::string& file, bool in_place, bool full_access);
+// The modal loop; edited is replaced when the author opens another file.
+void SLICE_EDITOR_MAIN(SliceEditorSession& ses, Slice*& edited);
+// The group's special codes into special_code_table (emptied first).
+void INIT_SLICE_EDITOR_FOR_COLLECTION_GROUP(SliceEditorSession& ses, int32_t group);
+// A new parentless Rectangle of the screen's size at draw_root_pos, right-aligned
+// and centred vertically, moved back onto the screen when off its top or left.
+Slice* CREATE_DRAW_ROOT(SliceEditorSession& ses);
+// editable_slice_types for an instance: the ten types, then Layout with full access.
+void SET_EDITABLE_SLICE_TYPES(bool full_access);
+
+// Fills editor_hooks.SLICE_EDITOR (ui/prompts.h) with SLICE_EDITOR.
+void INSTALL_SLICE_EDITOR_HOOKS();
+// Module data and hooks as at program load (process scope only: the draw root
+// position lasts the run).
+void reset_sliceedit_state();

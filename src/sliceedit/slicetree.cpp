@@ -1,0 +1,410 @@
+#include "sliceedit/slicetree.h"
+
+#include "gamedata/stringlist.h"
+#include "gamedata/uilook.h"
+#include "gfx/allmodex.h"
+#include "gfx/drawing.h"
+#include "gfx/pacing.h"
+#include "input/input.h"
+#include "input/keys.h"
+#include "os/debug.h"
+#include "os/paths.h"
+#include "sliceedit/detailrules.h"
+#include "sliceedit/drawingaids.h"
+#include "sliceedit/lookupcodes.h"
+#include "slices/slicearrange.h"
+#include "slices/slicelookup.h"
+#include "slices/slices.h"
+#include "text/text.h"
+#include "ui/dialogs.h"
+#include "ui/helpviewer.h"
+#include "ui/menus.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool pressed(int32_t key) { return KEYVAL(key) > 1; }
+bool down(int32_t key) { return KEYVAL(key) != 0; }
+
+bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+void trim_right(std::string& text) {
+  const size_t end = text.find_last_not_of(' ');
+  text.erase(end == std::string::npos ? 0 : end + 1);
+}
+
+void append_int(std::string& out, int32_t n) {
+  char buf[12];
+  const auto res = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, res.ptr);
+}
+
+// "${K" + the UI "Text" colour + "}".
+void append_colour_switch(std::string& out) {
+  out += "${K";
+  append_int(out, uilook[13]);
+  out += '}';
+}
+
+// slicelookup.txt as read for one rebuild: read on the first caption that
+// needs it, dropped when the rebuild ends. Outside a rebuild every caption
+// that needs it reads the file.
+struct RebuildNames {
+  bool active = false;
+  bool loaded = false;
+  std::vector<std::string> lines;
+};
+RebuildNames rebuild_names;
+
+// During a rebuild: how many rows of menu_rows the rebuild has written. Rows
+// past it are overwritten in place, so their captions keep their storage.
+size_t* rows_written = nullptr;
+
+SliceEditorRow& new_row(SliceEditorSession& ses, int32_t kind, Slice* sl) {
+  std::vector<SliceEditorRow>& rows = ses.menu_rows;
+  if (!rows_written) {
+    rows.push_back({std::string(), sl, kind});
+    return rows.back();
+  }
+  if (*rows_written == rows.size()) rows.emplace_back();
+  SliceEditorRow& row = rows[(*rows_written)++];
+  row.caption.clear();
+  row.slice = sl;
+  row.kind = kind;
+  return row;
+}
+
+const std::vector<std::string>& file_names(std::vector<std::string>& scratch) {
+  if (rebuild_names.active) {
+    if (!rebuild_names.loaded) {
+      LOAD_STRING_LIST(rebuild_names.lines, slice_lookup_file());
+      rebuild_names.loaded = true;
+    }
+    return rebuild_names.lines;
+  }
+  LOAD_STRING_LIST(scratch, slice_lookup_file());
+  return scratch;
+}
+
+std::string lookup_name(const SliceEditorSession& ses, int32_t code) {
+  if (code == 0) return "";
+  if (code < 0) return SLICELOOKUPCODENAME(code, true);
+  if (code < static_cast<int64_t>(ses.lookup_names.size()) && !blank(ses.lookup_names[code]))
+    return ses.lookup_names[code];
+  std::vector<std::string> scratch;
+  const std::vector<std::string>& lines = file_names(scratch);
+  if (code < static_cast<int64_t>(lines.size()) && !blank(lines[code])) return lines[code];
+  return "Lookup" + std::to_string(code);
+}
+
+bool pickable(const Slice* sl) {
+  switch (sl->SliceType) {
+    case slRectangle:
+    case slSprite:
+    case slText:
+    case slEllipse:
+    case slScroll:
+    case slLine: return true;
+    case slGrid: return sl->SliceData && static_cast<const GridSliceData*>(sl->SliceData)->show;
+    default: return false;
+  }
+}
+
+// FINDSLICEATPOINT's walk, collecting every hit instead of stopping at the n-th.
+void collect_hits(Slice* parent, XYPair point, std::vector<Slice*>& hits) {
+  int32_t index = 0;
+  for (Slice* child = parent->FirstChild; child; child = child->NextSibling, ++index) {
+    parent->ChildRefresh(parent, child, index, false);
+    if (!child->Visible) continue;
+    bool descend = true;
+    if (SLICECOLLIDEPOINT(child, point)) {
+      if (child->SliceType != slSpecial) hits.push_back(child);
+    } else if (child->Clip) {
+      descend = false;
+    }
+    if (descend) collect_hits(child, point, hits);
+  }
+}
+
+}  // namespace
+
+// ---- Rows --------------------------------------------------------------------------------
+
+namespace {
+
+// SLICE_CAPTION appended to out (after the row's indentation and marker).
+void append_slice_caption(std::string& out, SliceEditorSession& ses, Slice* edited, Slice* sl) {
+  out += SLICETYPENAME(sl->SliceType);
+  out += ' ';
+  if (ses.show_positions) {
+    XYPair origin{0, 0};
+    if (ses.draw_root) origin = {ses.draw_root->ScreenX, ses.draw_root->ScreenY};
+    append_int(out, sl->ScreenX - origin.x);
+    out += ',';
+    append_int(out, sl->ScreenY - origin.y);
+  }
+  if (ses.show_sizes) {
+    out += '(';
+    append_int(out, sl->Width);
+    out += '*';
+    append_int(out, sl->Height);
+    out += ')';
+  }
+  if (sl == edited && sl->Lookup != SL_ROOT) out += " [root]";
+  trim_right(out);
+  append_colour_switch(out);
+  out += ' ';
+  if (sl->Context && !(sl == edited && dynamic_cast<SliceCollectionContext*>(sl->Context)))
+    out += sl->Context->DESCRIPTION();
+  if (sl->Lookup != 0) out += lookup_name(ses, sl->Lookup);
+  trim_right(out);
+}
+
+}  // namespace
+
+void SLICE_EDITOR_REFRESH_APPEND(SliceEditorSession& ses, int32_t kind, const std::string& caption, Slice* sl) {
+  new_row(ses, kind, sl).caption = caption;
+}
+
+void SLICE_EDITOR_REFRESH(SliceEditorSession& ses, Slice* edited, Slice*& jump) {
+  // The old rows are replaced whole; their slices aren't touched.
+  size_t written = 0;
+  rows_written = &written;
+  if (ses.draw_root) REFRESHSLICETREESCREENPOS(ses.draw_root);
+  SLICE_EDITOR_REFRESH_APPEND(ses, rowExit, "Exit Menu", nullptr);
+  if (!ses.collection_file.empty()) {
+    std::string caption = "Editing ";
+    if (ses.editing_existing && !ses.matched_file_at_start) caption += "instance of ";
+    SLICE_EDITOR_REFRESH_APPEND(ses, rowFile, caption + SIMPLIFY_PATH_FURTHER(ses.collection_file, ""), nullptr);
+  }
+  if (edited) {
+    SliceCollectionContext* context = COLLECTION_CONTEXT(edited);
+    if (context && context == edited->Context)
+      SLICE_EDITOR_REFRESH_APPEND(ses, rowCollectionName, "Name: " + context->name, nullptr);
+  }
+  SLICE_EDITOR_REFRESH_APPEND(ses, rowSettings, "Settings/tools (F8)...", nullptr);
+  if (edited) {
+    rebuild_names = RebuildNames{};
+    rebuild_names.active = true;
+    int32_t indent = 0;
+    SLICE_EDITOR_REFRESH_RECURSE(ses, indent, edited, edited, ses.show_root ? nullptr : edited);
+    rebuild_names = RebuildNames{};
+  }
+  rows_written = nullptr;
+  ses.menu_rows.resize(written);
+  ses.menu_state.last = static_cast<int32_t>(ses.menu_rows.size()) - 1;
+  if (jump) {
+    for (size_t i = 0; i < ses.menu_rows.size(); ++i)
+      if (ses.menu_rows[i].slice == jump) {
+        ses.menu_state.pt = static_cast<int32_t>(i);
+        jump = nullptr;
+        break;
+      }
+  }
+  CORRECT_MENU_STATE(ses.menu_state);
+}
+
+void SLICE_EDITOR_REFRESH_RECURSE(SliceEditorSession& ses, int32_t& indent, Slice* edited, Slice* sl,
+                                  Slice* hidden) {
+  // Pre-order without recursion, so no tree is too deep to list.
+  struct Level {
+    Slice* sl;
+    Slice* next_child;
+  };
+  std::vector<Level> stack;
+  auto enter = [&](Slice* s) {
+    if (s != hidden) {
+      std::string& caption = new_row(ses, rowSlice, s).caption;
+      caption.reserve(static_cast<size_t>(LARGE(indent, 0)) + 64);
+      caption.assign(static_cast<size_t>(LARGE(indent, 0)), ' ');
+      if (s->EditorHideChildren && s->NumChildren > 0) {
+        append_colour_switch(caption);
+        caption += "+[";
+        append_int(caption, s->NumChildren);
+        caption += "]${K-1}";
+      }
+      append_slice_caption(caption, ses, edited, s);
+      ++indent;
+    }
+    stack.push_back({s, s->EditorHideChildren ? nullptr : s->FirstChild});
+  };
+  enter(sl);
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (Slice* child = level.next_child) {
+      level.next_child = child->NextSibling;
+      enter(child);
+      continue;
+    }
+    if (level.sl != hidden) --indent;
+    stack.pop_back();
+  }
+}
+
+void SLICE_EDITOR_REFRESH_DELETE(int32_t index, std::vector<SliceEditorRow>& rows) {
+  if (index < 0 || index >= static_cast<int32_t>(rows.size())) return;
+  DELETESLICE(rows[index].slice);
+  std::rotate(rows.begin() + index, rows.begin() + index + 1, rows.end());
+  rows.pop_back();
+}
+
+std::string SLICE_CAPTION(SliceEditorSession& ses, Slice* edited, Slice* sl) {
+  std::string caption;
+  append_slice_caption(caption, ses, edited, sl);
+  return caption;
+}
+
+SliceCollectionContext* COLLECTION_CONTEXT(Slice* sl) {
+  for (Slice* s = sl; s; s = s->Parent)
+    if (auto* context = dynamic_cast<SliceCollectionContext*>(s->Context)) return context;
+  DEBUG("Can't find a SliceCollectionContext");
+  return nullptr;
+}
+
+// ---- Searches and pointing ----------------------------------------------------------------
+
+bool SLICE_EDITOR_FORBIDDEN_SEARCH(Slice* sl, const std::vector<SpecialCodeEntry>& allowed, std::string& message) {
+  for (Slice* s = sl; s; s = NEXTDESCENDENT(s, sl)) {
+    if (s->Protect) {
+      message = SLICEPATH(s) + " is protected";
+      return true;
+    }
+    if (LOOKUP_CODE_FORBIDDEN(allowed, s->Lookup)) {
+      message = SLICEPATH(s) + " has forbidden lookup code '" + SLICELOOKUPCODENAME(s->Lookup, true) + "'";
+      return true;
+    }
+    if (std::find(editable_slice_types.begin(), editable_slice_types.end(), s->SliceType) ==
+        editable_slice_types.end()) {
+      message = SLICEPATH(s) + " is a disallowed slice type";
+      return true;
+    }
+  }
+  return false;
+}
+
+void SLICES_AT_POINT(Slice* start, XYPair point, std::vector<Slice*>& hits) {
+  hits.clear();
+  if (start) collect_hits(start, point, hits);
+}
+
+Slice* SLICE_EDITOR_MOUSE_OVER(Slice* edited, std::vector<SliceEditorRow>& rows) {
+  for (SliceEditorRow& row : rows)
+    if (row.slice) row.slice->EditorColor = uilook[1];
+  if (!edited) return nullptr;
+  Slice* start = edited->Parent ? edited->Parent : edited;
+  const MouseState& mouse = READMOUSE();
+  static std::vector<Slice*> hits;  // kept between ticks: no allocation per tick
+  SLICES_AT_POINT(start, {mouse.x, mouse.y}, hits);
+  Slice* picked = nullptr;
+  for (Slice* hit : hits) {
+    hit->EditorColor = uilook[13];
+    if (pickable(hit)) picked = hit;
+  }
+  if (picked) picked->EditorColor = uilook[15];
+  return picked;
+}
+
+void SLICE_EDITOR_FOCUS_ON_SLICE(SliceEditorSession& ses, Slice* edited) {
+  if (!edited) return;
+  Slice* top = FINDROOTSLICE(edited);
+  XYPair target = GET_RESOLUTION() / 2;
+  target.x += 70;
+  Slice* focused = CURSLICE(ses);
+  if (!focused) focused = edited;
+  REFRESHSLICESCREENPOS(focused);
+  const XYPair centre{focused->ScreenX + focused->Width / 2, focused->ScreenY + focused->Height / 2};
+  top->X += target.x - centre.x;
+  top->Y += target.y - centre.y;
+}
+
+void SLICE_EDITOR_XY(XYFields pos, XYFields size, Slice* sl, Slice* draw_sl, bool& show_ants,
+                     const std::string& extra_text) {
+  const std::string message = "Arrow keys to edit, SHIFT for speed. " + extra_text;
+  while (true) {
+    SETWAIT(55);
+    SETKEYS(false);
+    if (pressed(CC_CANCEL) || ENTER_OR_SPACE()) break;
+    if (pressed(SC_F1)) SHOW_HELP("sliceedit_xy");
+    if (pressed(SC_F7)) show_ants = !show_ants;
+    const int32_t step = down(SC_SHIFT) ? 10 : 1;
+    // Without a size Ctrl edits nothing: the missing size is never written.
+    const XYFields target = down(SC_CTRL) ? size : pos;
+    if (target.x && target.y) {
+      auto change = [&](int32_t* field, int32_t delta) {
+        *field += delta;
+        SLICE_EDIT_UPDATES(sl, field);
+      };
+      if (down(CC_UP)) change(target.y, -step);
+      if (down(CC_RIGHT)) change(target.x, step);
+      if (down(CC_DOWN)) change(target.y, step);
+      if (down(CC_LEFT)) change(target.x, -step);
+    }
+    Frame* page = VPAGE_FRAME(dpage);
+    const int32_t still = 0;
+    DRAW_BACKGROUND(page, -2, still, 0, 0, page->w, page->h);
+    if (sl) REFRESHSLICETREESCREENPOS(sl);
+    if (draw_sl) DRAWSLICE(draw_sl, dpage);
+    if (show_ants) DRAWSLICEANTS(sl, dpage);
+    const int32_t text_h = TEXTSIZE(message, page->w, 1).y;
+    WRAPPRINT(message, 0, page->h - text_h, uilook[13], dpage, page->w, true, 1);
+    std::swap(vpage, dpage);
+    SETVISPAGE(vpage, true);
+    DOWAIT();
+  }
+}
+
+// ---- Tree edits ----------------------------------------------------------------------------
+
+Slice* CURSLICE(const SliceEditorSession& ses) {
+  const int32_t pt = ses.menu_state.pt;
+  if (pt < 0 || pt >= static_cast<int32_t>(ses.menu_rows.size())) return nullptr;
+  return ses.menu_rows[pt].slice;
+}
+
+void ADJUSTSLICEPOSTONEWPARENT(Slice* sl, Slice* newparent) {
+  if (!sl || !newparent) return;
+  if (newparent->SliceType == slGrid || newparent->SliceType == slPanel || newparent->SliceType == slLayout) {
+    sl->X = 0;
+    sl->Y = 0;
+    return;
+  }
+  const XYPair old_screen{sl->ScreenX, sl->ScreenY};
+  REFRESHSLICESCREENPOS(sl);
+  sl->X += old_screen.x - sl->ScreenX;
+  sl->Y += old_screen.y - sl->ScreenY;
+}
+
+void SLICEADOPTSISTER(Slice* sl) {
+  if (!sl) return;
+  Slice* sister = sl->PrevSibling;
+  if (!sister) return;
+  SETSLICEPARENT(sl, sister);
+  ADJUSTSLICEPOSTONEWPARENT(sl, sister);
+}
+
+void SLICEADOPTNIECE(Slice* sl) {
+  if (!sl || !sl->Parent || !sl->Parent->Parent) return;
+  Slice* parent = sl->Parent;
+  Slice* grandparent = parent->Parent;
+  INSERTSLICEAFTER(parent, sl);
+  ADJUSTSLICEPOSTONEWPARENT(sl, grandparent);
+}
+
+void SLICE_EDITOR_RESET_SLICE(SliceEditorSession& /*ses*/, Slice* sl) {
+  if (!sl) return;
+  sl->Fill = 0;
+  sl->FillMode = 0;
+  sl->X = 0;
+  sl->Y = 0;
+  sl->AlignHoriz = 0;
+  sl->AlignVert = 0;
+  sl->AnchorHoriz = 0;
+  sl->AnchorVert = 0;
+  SLICE_EDIT_UPDATES(sl, &sl->Fill);
+  SLICE_EDIT_UPDATES(sl, &sl->CoverChildren);
+}

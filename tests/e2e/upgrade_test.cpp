@@ -1,0 +1,213 @@
+// The data upgrade end to end: the demo game written as an older engine left
+// it (records at the old sizes, no archinym.lmp, attack.bin, songdata.bin,
+// palettes.bin or menuitem.bin) is upgraded on every start, logs its
+// "rpgfix:" lines in order, and shows the same title and new game as its
+// current-format twin; "-time-upgrade" adds the timing lines; a second start
+// upgrades its fresh working copy the same way; and a folder game's own
+// folder is left byte for byte as it was.
+#include "e2e/e2eutil.h"
+#include "gamedata/binsize.h"
+#include "gamedata/masterpal.h"
+#include "input/keys.h"
+#include "support/demogame.h"
+#include "support/gamebuilder.h"
+#include "support/gamedatalumps.h"
+#include "support/olddata.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string prefixed(const std::string& ext) { return std::string(kDemoArchinym) + "." + ext; }
+
+// The record lumps of the demo game whose record size grew since older engines.
+struct SizedLump {
+  std::string name;
+  int32_t kind;
+  int32_t header;
+};
+std::vector<SizedLump> sized_lumps() {
+  return {{prefixed("map"), binMAP, 0}, {prefixed("say"), binSAY, 0}, {prefixed("itm"), binITM, 0},
+          {prefixed("n00"), binN, 7}};
+}
+
+// Each record of bytes (header, then records of `from` bytes) cut or
+// zero-filled to `to` bytes.
+std::string resized(const std::string& bytes, int32_t header, int32_t from, int32_t to) {
+  std::string out = bytes.substr(0, header);
+  for (size_t at = header; at < bytes.size(); at += from) {
+    std::string record = bytes.substr(at, std::min<size_t>(from, to));
+    record.resize(to, '\0');
+    out += record;
+  }
+  return out;
+}
+
+// The lumps of the demo game as the upgrade leaves them, where they differ
+// from the demo's own: the lengthened records end in zeros, and the master
+// palette is the ".mas" one at its 6 bits a channel.
+GameBuilder current_twin() {
+  GameBuilder game = demo_game();
+  for (const SizedLump& lump : sized_lumps()) {
+    const int32_t old_size = DEFBINSIZE(lump.kind), size = CURBINSIZE(lump.kind);
+    const std::string bytes = game.lump_bytes(lump.name);
+    EXPECT_EQ((bytes.size() - lump.header) % size, 0u) << lump.name;
+    game.add_lump(lump.name, resized(resized(bytes, lump.header, size, old_size), lump.header, old_size, size));
+  }
+  const std::string mas = game.lump_bytes(prefixed("mas"));
+  std::vector<int32_t> words(768);
+  for (size_t i = 0; i < words.size(); ++i)
+    words[i] = static_cast<uint8_t>(mas[7 + 2 * i]) | static_cast<uint8_t>(mas[8 + 2 * i]) << 8;
+  std::array<RGBcolor, 256> pal{};
+  CONVERTPALETTE(words.data(), pal.data());
+  game.add_lump("palettes.bin", palettes_bin_lump({pal}));
+  return game;
+}
+
+// The twin as an older engine wrote it.
+GameBuilder old_twin() {
+  const GameBuilder twin = current_twin();
+  GameBuilder game;
+  for (const std::string& name : twin.lump_names()) {
+    if (name == "archinym.lmp" || name == "attack.bin" || name == "songdata.bin" || name == "palettes.bin" ||
+        name == "menuitem.bin")
+      continue;
+    game.add_lump(name, twin.lump_bytes(name));
+  }
+  for (const SizedLump& lump : sized_lumps())
+    game.add_lump(lump.name, resized(twin.lump_bytes(lump.name), lump.header, CURBINSIZE(lump.kind),
+                                     DEFBINSIZE(lump.kind)));
+  // The sizes it states: the old defaults, and the current ones of the menus
+  // and UI colours it already has (an old engine stated those as it added them).
+  std::vector<int32_t> sizes;
+  for (int32_t kind = 0; kind < kBinsizeEntries; ++kind)
+    sizes.push_back(kind == binMENUS || kind == binUICOLORS ? CURBINSIZE(kind) : DEFBINSIZE(kind));
+  game.add_lump("binsize.bin", binsize_lump(sizes));
+  return game;
+}
+
+std::map<std::string, std::string> folder_contents(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder)] = e2e::read_text(entry.path());
+  return files;
+}
+
+class UpgradeRunTest : public e2e::TarnwickRunTest {
+ protected:
+  struct Run {
+    std::string log;
+    std::vector<std::string> checkpoints;  // the BMP files' bytes, in order
+  };
+  // The same checkpoints, byte for byte (a mismatch names the first, not the bytes).
+  static bool same_pictures(const Run& a, const Run& b) {
+    if (a.checkpoints.size() != b.checkpoints.size()) {
+      ADD_FAILURE() << a.checkpoints.size() << " checkpoints against " << b.checkpoints.size();
+      return false;
+    }
+    for (size_t i = 0; i < a.checkpoints.size(); ++i)
+      if (a.checkpoints[i] != b.checkpoints[i]) {
+        ADD_FAILURE() << "checkpoint " << i << " differs";
+        return false;
+      }
+    return true;
+  }
+
+  // Ten ticks of the title, Enter for a new game, thirty ticks of play with a
+  // checkpoint every ten.
+  Run play(const std::string& game, const std::vector<std::string>& options = {}) {
+    std::vector<TwkkeysTick> ticks;
+    for (int32_t t = 0; t < 40; ++t) ticks.push_back({t, 55});
+    ticks[10].keys = {{SC_ENTER, 7}, {SC_ANY_ENTER, 7}};
+    ticks[11].keys = {{SC_ENTER, 0}, {SC_ANY_ENTER, 0}};
+    write_file(folder_ / "keys.twkkeys", twkkeys_lump(ticks));
+    std::vector<std::string> args = options;
+    for (const char* a : {"-autotest", "-autosnap", "10", "-replayinput", "keys.twkkeys"}) args.push_back(a);
+    args.push_back(game);
+    fs::remove(folder_ / "g_debug.txt");  // the last run's, whose end would stop this one
+    const e2e::RunResult result = run(args, [&] { return replay_ended(); });
+    Run r;
+    r.log = log();
+    EXPECT_EQ(result.status, 0) << result.err << "\n" << r.log;
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(folder_))
+      if (entry.path().filename().string().starts_with("checkpoint")) shots.push_back(entry.path());
+    std::sort(shots.begin(), shots.end());
+    for (const fs::path& shot : shots) {
+      r.checkpoints.push_back(e2e::read_text(shot));
+      fs::remove(shot);
+    }
+    return r;
+  }
+};
+
+TEST_F(UpgradeRunTest, AnOldGameIsUpgradedOnEveryStartAndPlaysAsItsCurrentTwin) {
+  const fs::path current = folder_ / "current.rpg";
+  const fs::path old = folder_ / "old.rpg";
+  ASSERT_EQ(current_twin().write_rpg(current.string()), "");
+  ASSERT_EQ(old_twin().write_rpg(old.string()), "");
+  const std::string old_bytes = e2e::read_text(old);
+
+  const Run twin = play(current.string());
+  ASSERT_EQ(twin.checkpoints.size(), 4u) << twin.log;  // the title and three of play
+
+  const Run first = play(old.string(), {"-time-upgrade"});
+  EXPECT_TRUE(same_pictures(first, twin)) << "the old game looks different from its twin";
+  // The lumps the upgrade adds, and the records it lengthens, in order.
+  const std::vector<std::string> steps = {
+      "Updating record counts",
+      "generate default archinym.lmp",
+      "Init extended attack data...",
+      "Re-init recycled enemy data...",
+      "Upgrading Song Name format...",
+      "Upgrading Master Palette format...",
+      "demo.map record size = 760",
+      "menuitem.bin record size = 68",
+      "Creating default menu file...",
+      "demo.say record size = 422",
+      "demo.itm record size = 480",
+      "demo.n00 record size = 38",
+      "Upgrades complete.",
+  };
+  const std::vector<std::string> lines = rpgfix_lines(first.log);
+  std::vector<std::string> seen;
+  for (const std::string& line : lines)
+    if (std::find(steps.begin(), steps.end(), line) != steps.end()) seen.push_back(line);
+  EXPECT_EQ(seen, steps) << first.log;
+  EXPECT_NE(first.log.find("...done in "), std::string::npos) << first.log;
+  EXPECT_NE(first.log.find("Total upgrade time = "), std::string::npos) << first.log;
+  EXPECT_EQ(first.log.find("(BUG)"), std::string::npos) << first.log;
+  EXPECT_EQ(e2e::read_text(old), old_bytes) << "the game file itself was changed";
+
+  // The next start works on a new copy of the unchanged game: the same steps.
+  const Run second = play(old.string());
+  std::vector<std::string> untimed = lines;
+  std::erase(untimed, std::string("Updating record counts"));
+  std::erase(untimed, std::string("Upgrades complete."));
+  EXPECT_EQ(rpgfix_lines(second.log), untimed) << second.log;
+  EXPECT_EQ(second.log.find("Total upgrade time"), std::string::npos);
+  EXPECT_TRUE(same_pictures(second, twin));
+}
+
+TEST_F(UpgradeRunTest, AFolderGameIsUpgradedInItsWorkingCopyAndItsOwnFolderIsLeftAlone) {
+  const fs::path game = folder_ / "old.rpgdir";
+  ASSERT_EQ(old_twin().write_rpgdir(game.string()), "");
+  const auto before = folder_contents(game);
+  const Run r = play(game.string());
+  const std::vector<std::string> lines = rpgfix_lines(r.log);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Creating default menu file..."), lines.end()) << r.log;
+  EXPECT_FALSE(r.checkpoints.empty()) << r.log;
+  EXPECT_EQ(folder_contents(game), before) << "the upgrade wrote into the game's own folder";
+}
+
+}  // namespace

@@ -31,6 +31,11 @@
 #include "os/folders.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "script/fibres.h"
+#include "script/plotstr.h"
+#include "script/scripting.h"
+#include "script/scriptstate.h"
+#include "script/triggers.h"
 #include "slices/slices.h"
 #include "sprites/spriteload.h"
 #include "state/autotags.h"
@@ -86,7 +91,7 @@ void INITGAMEDEFAULTS() {
   CLEANINVENTORY(inventory);
   gold = gen[96];
   INIT_WALKERS(gen[102] * 20, gen[103] * 20, 2);
-  game_hooks.RESET_PLOTSTRINGS();
+  for (PlotString& s : plotstr) s.col = -1;
 }
 
 namespace {
@@ -187,10 +192,10 @@ bool START_OF_PLAY() {
     ADDHERO(gen[genStartHero], 0, -1, true, false);
     want.box = gen[207];
     if (gen[genNewGameScript] > 0) {
-      game_hooks.TRIGGER_SCRIPT(gen[genNewGameScript], static_cast<int32_t>(want.script_args.size()), true,
-                                "newgame", "", 0);
+      TRIGGER_SCRIPT(gen[genNewGameScript], static_cast<int32_t>(want.script_args.size()), true, "newgame", "",
+                     script_queue, 0);
       for (size_t i = 0; i < want.script_args.size(); i++)
-        game_hooks.TRIGGER_SCRIPT_ARG(static_cast<int32_t>(i), want.script_args[i], "custom arg");
+        TRIGGER_SCRIPT_ARG(static_cast<int32_t>(i), want.script_args[i], "custom arg");
     }
     want.script_args.clear();
     PREPARE_MAP(false, false);
@@ -235,7 +240,7 @@ bool CHECKFORDEATH() { return game_hooks.LIVEHEROCOUNT() == 0; }
 
 void INTERPRET_SCRIPTS() {
   GameRequests& want = GAMESTATE.want;
-  game_hooks.RUN_SCRIPTS();
+  RUN_SCRIPTS();
   GAMESTATE.script_log.tick += 1;
   if (want.box > 0) game_hooks.LOADSAY(want.box);
   want.box = 0;
@@ -307,7 +312,7 @@ bool MAIN_LOOP_TICK() {
 
   if (!gs.paused) {
     game_hooks.MENU_KEYS();
-    if (game_hooks.MENUS_ALLOW_GAMEPLAY()) game_hooks.TRIGGER_ONKEYPRESS_SCRIPT();
+    if (game_hooks.MENUS_ALLOW_GAMEPLAY()) TRIGGER_ONKEYPRESS_SCRIPT();
     if (gs.debug_scripts > 1) game_hooks.BREAKPOINT(gs.debug_scripts, 4);
     if (game_hooks.MENUS_ALLOW_GAMEPLAY()) {
       INTERPRET_SCRIPTS();
@@ -341,7 +346,7 @@ bool MAIN_LOOP_TICK() {
   if (death_pending) {
     game_hooks.CLEANUP_TEXT_BOX();
     if (gen[genGameOverScript] > 0) {
-      game_hooks.TRIGGER_SCRIPT(gen[genGameOverScript], 0, false, "death", "", 0);
+      TRIGGER_SCRIPT(gen[genGameOverScript], 0, false, "death", "", script_queue, 0);
       death_pending = false;
       if (!palette_is_normal) QUEUE_FADE_IN(1, -1);
     } else {
@@ -374,7 +379,7 @@ void MAIN_MENU_REQUEST() {
   if (!(game_hooks.USER_TRIGGERED_MAIN_MENU() || leader.queued_menu) || !WALKER_ON_TILE(0)) return;
   leader.queued_menu = 0;
   if (gen[196] > 0) {
-    game_hooks.TRIGGER_SCRIPT(gen[196], 0, false, "", "", 0);
+    TRIGGER_SCRIPT(gen[196], 0, false, "", "", script_queue, 0);
   } else if (game_hooks.ALLOWED_TO_OPEN_MAIN_MENU()) {
     game_hooks.ADD_MENU(0);
     game_hooks.MENUSOUND(gen[173]);
@@ -499,13 +504,13 @@ void RESETGAME() {
     gs.party[slot] = HeroState{};
   }
   CLEANINVENTORY(inventory);
-  game_hooks.CLEAR_SCRIPT_GLOBALS();
+  CLEAR_SCRIPT_GLOBALS();
   game_hooks.RESET_VEHICLE();
   game_hooks.CLEANUP_TEXT_BOX();
-  game_hooks.RESET_PLOTSTRINGS();
+  RESET_PLOTSTRINGS();
   game_hooks.CLOSE_ALL_MENUS();
   DELETETEMPS();
-  game_hooks.KILLALLSCRIPTS();
+  KILLALLSCRIPTS();
   reset_timers();
   CLEANUP_GAME_SLICES();
   SETUPGAMESLICES();
@@ -519,7 +524,7 @@ void RESET_GAME_FINAL_CLEANUP() {
   if (gs.want.rungame.empty()) gs.shared_fullscreen_setting = 0;
   forget_fullscreen_toggle();
   game_hooks.CLEANUP_TEXT_BOX();
-  game_hooks.RESETINTERPRETER();
+  RESETINTERPRETER();
   UNLOAD_MAP_DATA();
   game_hooks.STOPSONG();
   CLEANUP_OTHER_TEMP_FILES();
@@ -542,7 +547,7 @@ void EXITPROGRAM(bool fadeout, int exitcode) {
   GAMESTATE.game_running = 0;
   if (fadeout && debug_hooks.display_available()) fade_out_to_ui(46);
   RELEASESTACK();
-  game_hooks.RESETINTERPRETER();
+  RESETINTERPRETER();
   CLOSEMUSIC();
   if (!tmpdir.empty()) {
     DEBUGINFO("Deleting tmpdir " + tmpdir);

@@ -21,6 +21,7 @@
 #include "gamedata/texthelpers.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/uilook.h"
+#include "script/scripting.h"
 #include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
 #include "slices/slices.h"
@@ -50,6 +51,8 @@
 #include "ui/prompts.h"
 
 void reset_game_layer_state(ResetScope scope) {
+  // Scripts first: they hold script records and handles into the slices.
+  reset_script_engine_state(scope);
   // The slice tree first: party records and map data point into it.
   CLEANUP_GAME_SLICES();
   reset_tilesets();

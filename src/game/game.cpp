@@ -21,9 +21,11 @@
 #include "gfx/frame.h"
 #include "gfx/pacing.h"
 #include "input/input.h"
+#include "map/doors.h"
 #include "map/herotick.h"
 #include "map/mapentry.h"
 #include "map/mapslices.h"
+#include "map/npcuse.h"
 #include "map/walkers.h"
 #include "os/cmdline.h"
 #include "os/debug.h"
@@ -246,7 +248,7 @@ void INTERPRET_SCRIPTS() {
   GAMESTATE.script_log.tick += 1;
   if (want.box > 0) game_hooks.LOADSAY(want.box);
   want.box = 0;
-  if (want.usedoor > 0) game_hooks.USEDOOR(want.usedoor - 1, want.door_fade);
+  if (want.usedoor > 0) USEDOOR(want.usedoor - 1, want.door_fade);
   want.usedoor = 0;
   if (want.battle > 0) {
     death_pending = false;
@@ -262,7 +264,7 @@ void INTERPRET_SCRIPTS() {
     PREPARE_MAP(false, false);
     GAMESTATE.random_battle_countdown = RANGE(100, 60);
   }
-  if (want.usenpc > 0) game_hooks.USENPC(2, want.usenpc - 1);
+  if (want.usenpc > 0) USENPC(kUseByScript, want.usenpc - 1);
   want.usenpc = 0;
 }
 
@@ -404,7 +406,7 @@ void PLAYER_CONTROL() {
   }
   if (!WALKER_ON_TILE(0)) return;
   if (KEYVAL(CC_USE) > 1 && !game_hooks.VEHICLE_RIDDEN() &&
-      game_hooks.USENPC(0, game_hooks.FIND_USEABLE_NPC())) {
+      USENPC(kUseByKey, FIND_USEABLE_NPC())) {
     game_hooks.CANCEL_HERO_PATHFINDING(0, false);
     return;
   }

@@ -4,8 +4,11 @@
 #include "gamedata/npcs.h"
 #include "gamedata/scripttables.h"
 #include "gamedata/walkabout.h"
+#include "map/doors.h"
+#include "map/encounters.h"
 #include "map/harm.h"
 #include "map/mapgeometry.h"
+#include "map/npcuse.h"
 #include "map/wallmap.h"
 #include "script/triggers.h"
 #include "state/currentmap.h"
@@ -31,7 +34,6 @@ constexpr int32_t kPrefPushableObstructionBug = 16;
 constexpr int32_t kPrefWalkInPlace = 42;
 constexpr int32_t kActivationTouch = 1;
 constexpr int32_t kActivationStepOn = 2;
-constexpr int32_t kUsedByTouch = 1;  // USENPC's how: touched or stepped on
 
 bool suspended(int32_t bit) { return READBIT(&gen[genSuspendBits], 1, 0, bit) != 0; }
 
@@ -72,7 +74,7 @@ void stop_blocked_step(int32_t rank, bool riding) {
       push_npc(inst, *def, HERODIR(rank));
     }
     if (def->activation == kActivationTouch && rank == 0 && WRAPTOUCH({inst.x, inst.y}, HEROPOS(0), 20)) {
-      game_hooks.USENPC(kUsedByTouch, i);
+      USENPC(kUseByTouch, i);
     }
   }
 }
@@ -86,7 +88,7 @@ void use_step_on_npcs() {
     const NpcDefinition* def = live_npc_definition(inst);
     if (!def || def->activation != kActivationStepOn) continue;
     if (vstate.active && (i == vstate.npc || !vstate.definition.step_on_npcs)) continue;
-    game_hooks.USENPC(kUsedByTouch, i);
+    USENPC(kUseByTouch, i);
   }
 }
 
@@ -160,7 +162,7 @@ void UPDATE_HEROES(bool force_arrival) {
 
   // 5. Zones, moving or not; 6. harm tiles for every hero that arrived.
   const int32_t size = std::clamp(CATERPILLAR_SIZE(), 0, kCaterpillarRanks);
-  for (int32_t rank = 0; rank < size; ++rank) game_hooks.UPDATE_HERO_ZONES(rank);
+  for (int32_t rank = 0; rank < size; ++rank) UPDATE_HERO_ZONES(rank);
   for (int32_t rank = 0; rank < size; ++rank) {
     if (didgo[rank] && finished[rank]) HARM_TILE_ARRIVAL(rank);
   }
@@ -168,8 +170,8 @@ void UPDATE_HEROES(bool force_arrival) {
   // 7. The leader's arrival.
   if (!finished[0] || !(didgo[0] || force_arrival)) return;
   if (!suspended(kSuspendObstructionBit)) use_step_on_npcs();
-  if (didgo[0]) game_hooks.CHECKDOORS();
-  game_hooks.RANDOM_ENCOUNTER_STEP();
+  if (didgo[0]) CHECKDOORS();
+  RANDOM_ENCOUNTER_STEP();
   trigger_each_step_script();
 }
 

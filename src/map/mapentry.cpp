@@ -11,6 +11,7 @@
 #include "gamedata/tilesets.h"
 #include "gamedata/zonemap.h"
 #include "formats/recordfile.h"
+#include "map/encounters.h"
 #include "map/mapgeometry.h"
 #include "map/mapslices.h"
 #include "map/walkabouts.h"
@@ -156,7 +157,7 @@ void PREPARE_MAP(bool afterbat, bool afterload) {
   trigger_entry_script(afterbat, current);
   map.same_map = 0;
 
-  for (int32_t rank = 0; rank < CATERPILLAR_SIZE(); ++rank) game_hooks.UPDATE_HERO_ZONES(rank);
+  for (int32_t rank = 0; rank < CATERPILLAR_SIZE(); ++rank) UPDATE_HERO_ZONES(rank);
   for (int32_t i = 0; i < kMaxNpcInstances; ++i)
     if (npc[i].id >= 1) game_hooks.UPDATE_NPC_ZONES(i);
   game_hooks.CHECK_PATHFINDING_FOR_MAP_CHANGE();

@@ -32,38 +32,31 @@ const GameHooks default_game_hooks = {
     .VEHICLE_RIDDEN = []() -> bool { return false; },  // no vehicles without map mode
     .FORCEDISMOUNT = [] { missing(TW_MISSING(FORCEDISMOUNT, "vehicles")); },
     .CHECK_PATHFINDING_FOR_MAP_CHANGE = [] { missing(TW_MISSING(CHECK_PATHFINDING_FOR_MAP_CHANGE, "hero pathing")); },
-    .UPDATE_HERO_ZONES = [](int32_t) { missing(TW_MISSING(UPDATE_HERO_ZONES, "zones")); },
     .UPDATE_NPC_ZONES = [](int32_t) { missing(TW_MISSING(UPDATE_NPC_ZONES, "zones")); },
     .NPC_COLLISION_CHECK = [](NpcInstance&, const NpcDefinition&, int32_t, int32_t, int32_t& kind) -> bool {
       missing(TW_MISSING(NPC_COLLISION_CHECK, "NPC obstruction"));
       kind = 0;
       return true;  // a pushed NPC stays where it stands
     },
-    .CHECKDOORS = [] { missing(TW_MISSING(CHECKDOORS, "doors")); },
-    .RANDOM_ENCOUNTER_STEP = [] { missing(TW_MISSING(RANDOM_ENCOUNTER_STEP, "random encounters")); },
     .UPDATE_HERO_PATHFINDING_MENU_QUEUE = [] { missing(TW_MAP(UPDATE_HERO_PATHFINDING_MENU_QUEUE)); },
     .UPDATE_HERO_PATHFINDING = [](int32_t) { missing(TW_MAP(UPDATE_HERO_PATHFINDING)); },
     .CANCEL_HERO_PATHFINDING = [](int32_t, bool) { missing(TW_MAP(CANCEL_HERO_PATHFINDING)); },
     .USER_TRIGGER_HERO_PATHFINDING = [] { missing(TW_MAP(USER_TRIGGER_HERO_PATHFINDING)); },
-    .FIND_USEABLE_NPC = []() -> int32_t {
-      missing(TW_MAP(FIND_USEABLE_NPC));
-      return -1;
-    },
     .TEXT_BOX_CONTROLS = [] { missing(TW_MAP(TEXT_BOX_CONTROLS)); },
     .UPDATE_VEHICLE_STATE = [] { missing(TW_MAP(UPDATE_VEHICLE_STATE)); },
     .UPDATE_NPCS = [] { missing(TW_MAP(UPDATE_NPCS)); },
     .LOADSAY = [](int32_t) { missing(TW_MAP(LOADSAY)); },
-    .USEDOOR = [](int32_t, int32_t) { missing(TW_MAP(USEDOOR)); },
-    .USENPC = [](int32_t, int32_t) -> bool {
-      missing(TW_MAP(USENPC));
-      return false;
-    },
     .CLEANUP_TEXT_BOX = [] { missing(TW_MAP(CLEANUP_TEXT_BOX)); },
     .TEXTBOX_BACKDROP_TRANS = []() -> int32_t { return 0; },  // without text boxes nothing asks for one
     .speaker_npc = []() -> int32_t& {
       static int32_t no_speaker = -1;  // without text boxes nobody reads it
       return no_speaker;
     },
+    .speaker_old_dir = []() -> int32_t& {
+      static int32_t no_old_dir = -1;  // without text boxes nothing turns the speaker back
+      return no_old_dir;
+    },
+    .TRY_MOUNT_VEHICLE = [](int32_t, int32_t, bool) { missing(TW_MISSING(TRY_MOUNT_VEHICLE, "vehicles")); },
     .UPDATE_TEXTBOX = [] { missing(TW_MISSING(UPDATE_TEXTBOX, "text boxes")); },
     .VALID_PLOTSLICE = [](int32_t, int32_t) -> bool { return false; },  // no table: no handle is valid
     // Scripts

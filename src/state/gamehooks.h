@@ -32,40 +32,32 @@ struct GameHooks {
   void (*FORCEDISMOUNT)();
   // Hero pathing's reaction to a map change (after map entry).
   void (*CHECK_PATHFINDING_FOR_MAP_CHANGE)();
-  // The caterpillar rank's zone list from the tile it stands on.
-  void (*UPDATE_HERO_ZONES)(int32_t rank);
   // The NPC instance's zone list from the tile it stands on.
   void (*UPDATE_NPC_ZONES)(int32_t npcnum);
   // The step (xgo, ygo) of the instance with definition def is blocked (no
   // collision cache); kind is set.
   bool (*NPC_COLLISION_CHECK)(NpcInstance& npc, const NpcDefinition& def, int32_t xgo, int32_t ygo,
                               int32_t& kind);
-  // Uses the door under the leader, if any (the leader arrived on a tile).
-  void (*CHECKDOORS)();
-  // The random-encounter step of a finished leader step: the countdown, the
-  // formation set and a battle or the instead-of-battle script.
-  void (*RANDOM_ENCOUNTER_STEP)();
   void (*UPDATE_HERO_PATHFINDING_MENU_QUEUE)();
   void (*UPDATE_HERO_PATHFINDING)(int32_t rank);
   void (*CANCEL_HERO_PATHFINDING)(int32_t rank, bool by_user);
   // Starts the leader's pathing toward the mouse.
   void (*USER_TRIGGER_HERO_PATHFINDING)();
-  // The NPC in front of the leader that can be used; -1 none.
-  int32_t (*FIND_USEABLE_NPC)();
   // The text box's advance and choice controls while it is fully shown.
   void (*TEXT_BOX_CONTROLS)();
   void (*UPDATE_VEHICLE_STATE)();
   void (*UPDATE_NPCS)();
   void (*LOADSAY)(int32_t box);
-  void (*USEDOOR)(int32_t door, int32_t fade);
-  // how: 0 the player, 1 touched or stepped on, 2 a script. True when an NPC was used.
-  bool (*USENPC)(int32_t how, int32_t npc);
   void (*CLEANUP_TEXT_BOX)();
   // The shown text box's backdrop transparency setting (its backdrop is
   // gen(genTextboxBackdrop) - 1); 0 opaque.
   int32_t (*TEXTBOX_BACKDROP_TRANS)();
   // The text box's speaker: the NPC instance the player used last; -1 none.
   int32_t& (*speaker_npc)();
+  // Its direction before it turned to face the leader; -1 when it didn't turn.
+  int32_t& (*speaker_old_dir)();
+  // Offers vehicle (definition id) standing as NPC instance npcnum to the party.
+  void (*TRY_MOUNT_VEHICLE)(int32_t vehicle, int32_t npcnum, bool force);
   // Brings the shown text box's slices up to date before a frame is drawn.
   void (*UPDATE_TEXTBOX)();
   // handle names a live script slice (reported at errlvl unless 0).

@@ -14,6 +14,8 @@
 #include "os/workingdir.h"
 #include "script/triggers.h"
 #include "slices/slices.h"
+#include "map/mapgeometry.h"
+#include "state/currentmap.h"
 #include "state/gameglobals.h"
 #include "state/gamehooks.h"
 #include "state/gameslices.h"
@@ -326,18 +328,26 @@ class MapControlsTest : public GameShellTest {
     GameShellTest::SetUp();
     INSTALL_REPLAY_HOOKS();
     game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t rank, bool) { calls.push_back("cancel " + std::to_string(rank)); };
-    game_hooks.FIND_USEABLE_NPC = []() -> int32_t { return 5; };
-    game_hooks.USENPC = [](int32_t how, int32_t npc) {
-      calls.push_back("use " + std::to_string(how) + " " + std::to_string(npc));
-      return npc_used;
-    };
+    game_hooks.LOADSAY = [](int32_t) { calls.push_back("use " + std::to_string(game_hooks.speaker_npc())); };
     game_hooks.USER_TRIGGERED_MAIN_MENU = [] { return menu_key; };
     game_hooks.ALLOWED_TO_OPEN_MAIN_MENU = [] { return true; };
     game_hooks.ADD_MENU = [](int32_t menu) { calls.push_back("menu " + std::to_string(menu)); };
     game_hooks.MENUSOUND = [](int32_t) {};
     game_hooks.UPDATE_HERO_PATHFINDING_MENU_QUEUE = [] {};
-    npc_used = false;
     menu_key = false;
+  }
+  // A villager with a text box in instance slot 5 where the leader faces, or none.
+  static void villager(bool there) {
+    NpcDefinition def;
+    def.textbox = 1;
+    npool[0].assign(1, def);
+    npc[5] = NpcInstance{};
+    if (!there) return;
+    XYPair ahead = HEROPOS(0);
+    WRAPAHEADXY(ahead, HERODIR(0), 20, 20);
+    npc[5].id = 1;
+    npc[5].x = ahead.x;
+    npc[5].y = ahead.y;
   }
   // Holds these keys (newly pressed) in the next tick and reads it.
   void hold(const std::vector<int32_t>& scancodes) {
@@ -358,7 +368,6 @@ class MapControlsTest : public GameShellTest {
     herow[0].xgo = herow[0].ygo = 0;
     HERODIR(0) = -1;
   }
-  static inline bool npc_used = false;
   static inline bool menu_key = false;
 };
 
@@ -385,18 +394,18 @@ TEST_F(MapControlsTest, FirstHeldArrowInUpDownLeftRightOrderStartsTheStep) {
 }
 
 TEST_F(MapControlsTest, UsingAnNpcTakesTheTickAndBetweenTilesNothingIsRead) {
-  npc_used = true;
   stand_on_tile();
+  villager(true);
   hold({SC_ENTER, SC_ANY_ENTER, SC_UP});
   PLAYER_CONTROL();
-  EXPECT_EQ(calls, (std::vector<std::string>{"use 0 5", "cancel 0"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"use 5", "cancel 0"}));
   EXPECT_EQ(leader_step(), "");
 
   calls.clear();
-  npc_used = false;
+  villager(false);
   hold({SC_ENTER, SC_ANY_ENTER, SC_UP});
   PLAYER_CONTROL();
-  EXPECT_EQ(calls, (std::vector<std::string>{"use 0 5", "cancel 0"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"cancel 0"}));
   EXPECT_EQ(leader_step(), "y 20 facing 0");
 
   calls.clear();

@@ -28,6 +28,7 @@ NpcDefinition npc_def(int32_t activation, int32_t push = 0) {
   NpcDefinition d;
   d.activation = activation;
   d.push = push;
+  d.textbox = 1;  // a use shows up as its box being asked for
   return d;
 }
 
@@ -49,13 +50,7 @@ class HeroTickTest : public testing::Test {
  protected:
   void SetUp() override {
     calls.clear();
-    game_hooks.USENPC = [](int32_t how, int32_t n) {
-      calls.push_back("use " + std::to_string(how) + " " + std::to_string(n));
-      return true;
-    };
-    game_hooks.CHECKDOORS = [] { calls.push_back("doors"); };
-    game_hooks.RANDOM_ENCOUNTER_STEP = [] { calls.push_back("encounter"); };
-    game_hooks.UPDATE_HERO_ZONES = [](int32_t) {};
+    game_hooks.LOADSAY = [](int32_t) { calls.push_back("use " + std::to_string(game_hooks.speaker_npc())); };
     game_hooks.NPC_COLLISION_CHECK = [](NpcInstance&, const NpcDefinition&, int32_t, int32_t, int32_t& kind) {
       calls.push_back("npc check");
       kind = 0;
@@ -106,6 +101,7 @@ TEST_F(HeroTickTest, ALeaderWalksOneTileAtItsSpeed) {
     party(1);
     place(1, 1);
     calls.clear();
+    DEQUEUE_SCRIPTS();
     herow[0].speed = c.speed;
     SET_LEADER_STEP(false, -20, 1);
     EXPECT_EQ(moves(), c.moves);
@@ -113,7 +109,7 @@ TEST_F(HeroTickTest, ALeaderWalksOneTileAtItsSpeed) {
     EXPECT_EQ(HEROX(0), walked ? 40 : 20);
     EXPECT_TRUE(WALKER_ON_TILE(0));
     // One arrival, after the last pixel.
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "doors"), walked ? 1 : 0);
+    EXPECT_EQ(queued_triggers().size(), walked ? 1u : 0u);
   }
 }
 
@@ -248,7 +244,7 @@ TEST_F(HeroTickTest, TouchNpcsReachedInOneTickAreAllUsedInIndexOrder) {
   place(1, 0, 1);
   SET_LEADER_STEP(false, -20, 1);
   tick();
-  EXPECT_EQ(calls, (std::vector<std::string>{"use 1 1", "use 1 2"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"use 1", "use 2"}));
   EXPECT_EQ(HEROX(0), 24);  // they don't obstruct: the leader keeps walking
 
   // An obstructing touch NPC is used and stops the leader.
@@ -258,7 +254,7 @@ TEST_F(HeroTickTest, TouchNpcsReachedInOneTickAreAllUsedInIndexOrder) {
   calls.clear();
   SET_LEADER_STEP(false, -20, 1);
   tick();
-  EXPECT_EQ(calls, (std::vector<std::string>{"use 1 2"}));  // no step, so no arrival
+  EXPECT_EQ(calls, (std::vector<std::string>{"use 2"}));  // no step, so no arrival
   EXPECT_EQ(HEROX(0), 20);
 }
 
@@ -272,13 +268,13 @@ TEST_F(HeroTickTest, StepOnNpcsNeedTheExactPixel) {
   place(1, 0, 1);
   SET_LEADER_STEP(false, -20, 1);
   tick(5);
-  EXPECT_EQ(calls, (std::vector<std::string>{"use 1 0", "doors", "encounter"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"use 0"}));
 
   // Suspended obstruction suspends step-on NPCs too.
   calls.clear();
   suspend(2);
   UPDATE_HEROES(true);
-  EXPECT_EQ(calls, (std::vector<std::string>{"encounter"}));
+  EXPECT_EQ(calls, std::vector<std::string>{});
 
   // While riding: never the vehicle's own NPC, others only when the vehicle allows it.
   gen[genSuspendBits] = 0;
@@ -287,16 +283,16 @@ TEST_F(HeroTickTest, StepOnNpcsNeedTheExactPixel) {
   vstate.definition.step_on_npcs = true;
   calls.clear();
   UPDATE_HEROES(true);
-  EXPECT_EQ(calls, (std::vector<std::string>{"encounter"}));
+  EXPECT_EQ(calls, std::vector<std::string>{});
   NpcInstance second = npc[0];
   npc[2] = second;
   calls.clear();
   UPDATE_HEROES(true);
-  EXPECT_EQ(calls, (std::vector<std::string>{"use 1 2", "encounter"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"use 2"}));
   vstate.definition.step_on_npcs = false;
   calls.clear();
   UPDATE_HEROES(true);
-  EXPECT_EQ(calls, (std::vector<std::string>{"encounter"}));
+  EXPECT_EQ(calls, std::vector<std::string>{});
 }
 
 TEST_F(HeroTickTest, ForcedArrivalWithoutAStepSkipsDoorsOnly) {
@@ -305,7 +301,7 @@ TEST_F(HeroTickTest, ForcedArrivalWithoutAStepSkipsDoorsOnly) {
   party(1);
   place(1, 1, 3);
   UPDATE_HEROES(true);
-  EXPECT_EQ(calls, (std::vector<std::string>{"use 1 0", "encounter"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"use 0"}));
   EXPECT_EQ(queued_triggers(), (std::vector<std::string>{"6 eachstep 'map 3' checked p0 args 1 1 3"}));
   DEQUEUE_SCRIPTS();
   // Unforced and standing still: nothing arrives.
@@ -334,7 +330,7 @@ TEST_F(HeroTickTest, EachStepScriptFromTheMapOrTheGameDefault) {
     place(0, 0);
     calls.clear();
     UPDATE_HEROES(true);
-    EXPECT_EQ(calls, (std::vector<std::string>{"encounter"}));
+    EXPECT_EQ(calls, std::vector<std::string>{});
     const std::vector<std::string> queued = queued_triggers();
     if (c.script) {
       ASSERT_EQ(queued.size(), 1u);

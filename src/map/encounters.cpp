@@ -1,0 +1,92 @@
+#include "map/encounters.h"
+
+#include "battle/bmod.h"
+#include "gamedata/formation.h"
+#include "gamedata/gen.h"
+#include "gamedata/scripttables.h"
+#include "map/mapentry.h"
+#include "script/triggers.h"
+#include "sprites/tilemapdraw.h"
+#include "state/currentmap.h"
+#include "state/gameglobals.h"
+#include "state/gamestate.h"
+#include "state/herowalkers.h"
+#include "state/tags.h"
+#include "state/vehiclestate.h"
+#include "util/strings.h"
+#include "util/util.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+int32_t randomformationcursor = 0;
+
+namespace {
+
+constexpr int32_t kSuspendRandomEnemiesBit = 6;  // gen(44)
+constexpr int32_t kMaxZoneId = 65534;
+constexpr int32_t kFormationSlots = 20;
+
+int32_t gmap_word(size_t index) { return index < gmap.size() ? gmap[index] : 0; }
+
+}  // namespace
+
+void UPDATE_HERO_ZONES(int32_t rank) {
+  if (rank < 0 || rank >= kCaterpillarRanks) return;
+  std::vector<int32_t> zones;
+  GETZONESATTILE(zonemap, zones, HEROTX(rank), HEROTY(rank), kMaxZoneId);
+  std::sort(zones.begin(), zones.end());
+  herow[rank].zones = std::move(zones);
+}
+
+int32_t RANDOM_FORMATION(int32_t set) {
+  FormationSet formset;
+  LOADFORMATIONSET(formset, set);
+  if (std::none_of(formset.formations.begin(), formset.formations.end(), [](int32_t f) { return f >= 0; }))
+    return -1;
+  const int32_t advances = RANDINT(RANGE(19, 27)) + 1;
+  for (int32_t i = 0; i < advances; ++i) {
+    do {
+      LOOPVAR(randomformationcursor, 0, kFormationSlots - 1, 1);
+    } while (formset.formations[randomformationcursor] < 0);
+  }
+  return formset.formations[randomformationcursor];
+}
+
+void RANDOM_ENCOUNTER_STEP() {
+  if (GAMESTATE.fade_in_queued || GAMESTATE.debug_disable_battles) return;
+  if (READBIT(&gen[genSuspendBits], 1, 0, kSuspendRandomEnemiesBit)) return;
+
+  int32_t set = READBLOCK(foemap, HEROTX(0), HEROTY(0), 0);
+  if (vstate.active) {
+    const int32_t ride = vstate.definition.random_battles;
+    if (ride >= 1) set = ride;
+    else if (ride == -1) set = 0;
+  }
+  if (set < 1) return;
+
+  FormationSet formset;
+  LOADFORMATIONSET(formset, set);
+  if (!ISTAG(formset.tag, -1)) return;
+  GAMESTATE.random_battle_countdown -= formset.frequency;
+  if (GAMESTATE.random_battle_countdown > 0) return;
+
+  GAMESTATE.random_battle_countdown = RANGE(100, 60);
+  const int32_t formation = RANDOM_FORMATION(set);
+  const int32_t script = TRIGGER_OR_DEFAULT(gmap_word(13), gen[218]);
+  if (script != 0) {
+    const std::string where = "triggered at " + to_string(XYPair{HEROTX(0), HEROTY(0)});
+    TRIGGER_SCRIPT(script, 2, true, "instead-of-battle", where, script_queue, 0);
+    TRIGGER_SCRIPT_ARG(0, formation, "formation");
+    TRIGGER_SCRIPT_ARG(1, set, "formation set");
+    return;
+  }
+  if (formation < 0) return;
+  death_pending = false;
+  GAMESTATE.won_last_battle = BATTLE(formation) ? -1 : 0;
+  PREPARE_MAP(true, false);
+  GAMESTATE.fade_in_queued = -1;
+  GAMESTATE.fade_in_delay = 1;
+  GAMESTATE.fade_in_script_arg = 0;
+}

@@ -1,0 +1,99 @@
+#include "map/npcuse.h"
+
+#include "map/harm.h"
+#include "map/mapgeometry.h"
+#include "script/triggers.h"
+#include "state/autotags.h"
+#include "state/currentmap.h"
+#include "state/gamehooks.h"
+#include "state/herowalkers.h"
+#include "state/inventory.h"
+#include "state/tags.h"
+#include "state/vehiclestate.h"
+#include "util/strings.h"
+#include "util/util.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int32_t kActivationStepOn = 2;
+constexpr int32_t kFacingNeverTurn = 2;
+
+int32_t sign(int32_t v) { return (v > 0) - (v < 0); }
+
+bool on_grid(int32_t v) { return v % 20 == 0; }
+
+}  // namespace
+
+int32_t FIND_USEABLE_NPC() {
+  XYPair ahead = HEROPOS(0);
+  WRAPAHEADXY(ahead, HERODIR(0), 20, 20);
+  for (int32_t j = 0; j < kMaxNpcInstances; ++j) {
+    NpcInstance& inst = npc[j];
+    if (inst.id <= 0 || inst.suspend_use) continue;
+    if (vstate.active && vstate.npc == j) continue;
+    const NpcDefinition* def = live_npc_definition(inst);
+    if (!def || def->activation == kActivationStepOn) continue;
+    if (inst.x == ahead.x && inst.y == ahead.y) return j;
+    // Only an NPC in the middle of a step along one axis can be met there.
+    if (on_grid(inst.x) == on_grid(inst.y)) continue;
+    XYPair dest{inst.x - inst.xgo, inst.y - inst.ygo};
+    CROPPOSITION(dest.x, dest.y, 20);
+    if (dest.x == ahead.x && dest.y == ahead.y) return j;
+    const XYPair origin{dest.x + 20 * sign(inst.xgo), dest.y + 20 * sign(inst.ygo)};
+    if (origin.x == ahead.x && origin.y == ahead.y) {
+      // Walk back the distance already walked.
+      inst.xgo = sign(-inst.xgo) * (20 - std::abs(inst.xgo));
+      inst.ygo = sign(-inst.ygo) * (20 - std::abs(inst.ygo));
+      return j;
+    }
+  }
+  return -1;
+}
+
+bool USENPC(int32_t how, int32_t npcnum) {
+  if (npcnum < 0 || npcnum >= kMaxNpcInstances) return false;
+  NpcInstance& inst = npc[npcnum];
+  if (inst.suspend_use && how != kUseByScript) return false;
+  // Scripts reach any slot through an NPC reference: an empty or disabled
+  // slot has no definition to use.
+  if (inst.id <= 0) return false;
+  const NpcDefinition* found = live_npc_definition(inst);
+  if (!found) return false;
+  const NpcDefinition def = *found;  // a script or box may reload the pool
+
+  if (def.item != 0) {
+    GETITEM(def.item - 1, 1);
+    EVALITEMTAGS();
+  }
+
+  int32_t& old_dir = game_hooks.speaker_old_dir();
+  old_dir = -1;
+  if (how != kUseByScript && def.facing != kFacingNeverTurn) {
+    old_dir = inst.dir;
+    inst.dir = (HERODIR(0) + 2) & 3;
+  }
+
+  // Set before the script is queued and the box loads, so both see it.
+  if (def.onetime > 0) SETBIT(onetime.data(), kTagElements, 0, def.onetime, 1);
+
+  if (def.script > 0) {
+    const std::string where = "NPC ID " + std::to_string(inst.id - 1) + " at " + to_string(XYPair{inst.x, inst.y});
+    TRIGGER_SCRIPT(def.script, 2, true, "NPC", where, script_queue, 0);
+    TRIGGER_SCRIPT_ARG(0, def.script_arg, "arg");
+    TRIGGER_SCRIPT_ARG(1, -1 - npcnum, "npcref");
+  }
+
+  if (def.vehicle != 0) game_hooks.TRY_MOUNT_VEHICLE(def.vehicle - 1, npcnum, false);
+
+  if (def.textbox > 0) {
+    game_hooks.speaker_npc() = npcnum;
+    game_hooks.LOADSAY(def.textbox);
+    TAG_UPDATES(false);
+  } else {
+    TAG_UPDATES(true);
+  }
+  return true;
+}

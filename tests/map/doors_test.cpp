@@ -1,0 +1,164 @@
+#include "map/doors.h"
+
+#include "../gamedata/gamedatatest.h"
+#include "gamedata/binsize.h"
+#include "gamedata/gen.h"
+#include "map/mapentry.h"
+#include "map/walkabouts.h"
+#include "os/workingdir.h"
+#include "slices/slices.h"
+#include "sprites/spritetypes.h"
+#include "state/currentmap.h"
+#include "state/gameglobals.h"
+#include "state/gamehooks.h"
+#include "state/gameslices.h"
+#include "state/gamestate.h"
+#include "state/herowalkers.h"
+#include "state/partyupdates.h"
+#include "state/tags.h"
+#include "state/vehiclestate.h"
+#include "support/mapbuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+MapBuilder open_map() { return MapBuilder(std::vector<std::string>(10, std::string(16, '.'))); }
+
+DoorLink link(int32_t source, int32_t dest_door, int32_t dest_map, int32_t tag1 = 0, int32_t tag2 = 0) {
+  DoorLink l;
+  l.source_door = source;
+  l.dest_door = dest_door;
+  l.dest_map = dest_map;
+  l.tag1 = tag1;
+  l.tag2 = tag2;
+  return l;
+}
+
+class DoorsTest : public GameDataTest {
+ protected:
+  void SetUp() override {
+    GameDataTest::SetUp();
+    std::vector<int32_t> sizes;
+    for (int32_t e = 0; e < kBinsizeEntries; e++) sizes.push_back(CURBINSIZE(e));
+    write_game(GameBuilder().add_lump("binsize.bin", binsize_lump(sizes)));
+    std::filesystem::create_directories("tmp");
+    tmpdir = std::filesystem::absolute("tmp").string() + "/";
+    sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
+    gen[sprite_sizes[4].last_record_word] = 20 - sprite_sizes[4].last_record_offset;
+    init_slices();
+    INSTALL_MAP_HOOKS();
+    SETUPGAMESLICES();
+    GAMESTATE.map.last_map = -1;
+    GAMESTATE.party[0].id = 0;
+    GAMESTATE.party[0].walkabout_slice = CREATE_HERO_SLICES(0);
+    UPDATE_HEROW_ON_PARTY_CHANGE();
+  }
+  void TearDown() override {
+    CLEANUP_GAME_SLICES();
+    UNLOAD_MAP_DATA();
+    GameDataTest::TearDown();
+  }
+
+  // Writes the maps and enters map 0 with the leader on tile (x, y).
+  void start(const std::vector<MapBuilder>& maps, XYPair tile) {
+    GameBuilder game;
+    add_maps(game, archinym, maps);
+    write_game(game);
+    gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
+    GAMESTATE.map.current_map = 0;
+    PREPARE_MAP(false, false);
+    SET_HEROPOS(0, {tile.x * 20, tile.y * 20});
+  }
+};
+
+// Map 0: doors 0 and 1 both on tile (3, 2), door 2 at (5, 5); map 1 has its
+// door 0 at (7, 4).
+std::vector<MapBuilder> two_maps(std::vector<DoorLink> links) {
+  MapBuilder home = open_map();
+  home.door(3, 2).door(3, 2).door(5, 5);
+  for (const DoorLink& l : links) home.door_link(l);
+  MapBuilder house = open_map();
+  house.door(7, 4);
+  return {home, house};
+}
+
+TEST_F(DoorsTest, TheFirstLinkWhoseTagsHoldIsTaken) {
+  const struct {
+    const char* what;
+    std::vector<DoorLink> links;
+    int32_t door;
+    int32_t found;  // link index, -1 none
+  } cases[] = {
+      {"first link", {link(0, 0, 1), link(0, 0, 0)}, 0, 0},
+      {"tag off skips the first", {link(0, 0, 1, 5), link(0, 0, 0)}, 0, 1},
+      {"second tag too", {link(0, 0, 1, 0, 5), link(0, 0, 0, -5)}, 0, 1},
+      {"other door only", {link(1, 0, 1)}, 0, -1},
+      {"no door record", {link(9, 0, 1)}, 9, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(two_maps(c.links), {0, 0});
+    std::array<DoorLink, kDoorLinksPerMap> links{};
+    for (size_t i = 0; i < c.links.size(); ++i) links[i] = c.links[i];
+    EXPECT_EQ(FIND_DOORLINK_ID(c.door, GAMESTATE.map.door[c.door], links), c.found);
+    DoorLink out;
+    EXPECT_EQ(FIND_DOORLINK(out, c.door), c.found >= 0);
+    if (c.found >= 0) EXPECT_EQ(out.dest_map, c.links[c.found].dest_map);
+  }
+}
+
+TEST_F(DoorsTest, TwoDoorsOnATileGiveTheLowerAndBadDoorsNone) {
+  start(two_maps({link(0, 0, 1), link(3, 100, 1), link(2, -1, 1)}), {0, 0});
+  EXPECT_EQ(FIND_DOOR({3, 2}), 0);
+  EXPECT_EQ(FIND_DOOR({4, 2}), -1);
+  DoorLink out;
+  EXPECT_FALSE(FIND_DOORLINK(out, 100));
+  EXPECT_FALSE(FIND_DOORLINK(out, -1));
+  // A link into a door beyond the door array is no usable link.
+  EXPECT_FALSE(FIND_DOORLINK(out, 2));
+  // Another map's door is read from its data.
+  EXPECT_FALSE(FIND_DOORLINK(out, 0, 1));
+}
+
+TEST_F(DoorsTest, ArrivingOnADoorEntersTheDestinationAtItsDoor) {
+  start(two_maps({link(0, 0, 1, 5), link(0, 0, 1)}), {3, 2});
+  GAMESTATE.random_battle_countdown = -5;
+  CHECKDOORS();
+  EXPECT_EQ(GAMESTATE.map.current_map, 1);
+  EXPECT_EQ(HEROPOS(0), (XYPair{140, 80}));
+  EXPECT_TRUE(GAMESTATE.map.door[0].exists);
+  EXPECT_EQ(GAMESTATE.map.door[0].x, 7);
+  EXPECT_NE(GAMESTATE.fade_in_queued, 0);
+  EXPECT_EQ(GAMESTATE.fade_in_delay, 1);
+  EXPECT_GE(GAMESTATE.random_battle_countdown, 40);
+  EXPECT_LE(GAMESTATE.random_battle_countdown, 159);
+}
+
+TEST_F(DoorsTest, SuspendedDoorsAndDoorlessVehiclesLeaveDoorTilesInert) {
+  for (int32_t variant = 0; variant < 3; ++variant) {
+    SCOPED_TRACE(variant);
+    start(two_maps({link(2, 0, 0)}), {5, 5});
+    vstate = VehicleState{};
+    if (variant == 0) gen[genSuspendBits] |= 1 << 10;
+    if (variant == 1) vstate.active = -1;
+    CHECKDOORS();
+    if (variant < 2) {
+      EXPECT_EQ(HEROPOS(0), (XYPair{100, 100}));
+      // A script or box can still use the door.
+      USEDOOR(2, 0);
+    }  // else the door was taken, into the same map
+    EXPECT_EQ(GAMESTATE.map.current_map, 0);
+    EXPECT_EQ(HEROPOS(0), (XYPair{60, 40}));
+    EXPECT_EQ(GAMESTATE.fade_in_queued, variant == 2 ? -1 : 0);
+    gen[genSuspendBits] = 0;
+    vstate = VehicleState{};
+    GAMESTATE.fade_in_queued = 0;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include "map/npcuse.h"
+
+#include "script/triggers.h"
+#include "state/currentmap.h"
+#include "state/gamehooks.h"
+#include "state/herowalkers.h"
+#include "state/tags.h"
+#include "state/vehiclestate.h"
+#include "support/mapbuilder.h"
+#include "util/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> calls;
+
+// One definition; instance 0 of it on tile (2, 3) facing down, the leader on
+// (2, 2) facing down (toward it).
+class NpcUseTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    calls.clear();
+    script_queue.clear();
+    game_hooks.LOADSAY = [](int32_t box) {
+      // What the box's conditions and the queue hold when it loads.
+      calls.push_back("box " + std::to_string(box) + " onetime " +
+                      std::to_string(READBIT(onetime.data(), kTagElements, 0, 6)) + " queued " +
+                      std::to_string(script_queue.size()));
+    };
+    game_hooks.TRY_MOUNT_VEHICLE = [](int32_t vehicle, int32_t n, bool force) {
+      calls.push_back("mount " + std::to_string(vehicle) + " " + std::to_string(n) + (force ? " forced" : ""));
+    };
+  }
+  void TearDown() override { onetime.fill(0); }
+  static void place(const NpcDefinition& def) {
+    MapBuilder(std::vector<std::string>(6, "......")).npc_def(def).npc(0, {2, 3}, 2).install();
+    SET_HEROPOS(0, {40, 40});
+    HERODIR(0) = 2;
+  }
+};
+
+TEST_F(NpcUseTest, EverythingTheDefinitionAsksForHappensInOrder) {
+  NpcDefinition def;
+  def.onetime = 6;
+  def.script = 12;
+  def.script_arg = 30;
+  def.textbox = 4;
+  def.vehicle = 3;
+  place(def);
+  ASSERT_TRUE(USENPC(kUseByKey, 0));
+  // The one-time bit is already set when the box loads; the script is queued.
+  EXPECT_EQ(calls, (std::vector<std::string>{"mount 2 0", "box 4 onetime 1 queued 1"}));
+  ASSERT_EQ(script_queue.size(), 1u);
+  const auto& f = *script_queue[0];
+  EXPECT_EQ(f.script_id, 12);
+  EXPECT_EQ(f.trigger_type, "NPC");
+  EXPECT_EQ(f.trigger_loc, "NPC ID 0 at 40,60");
+  ASSERT_EQ(f.argc, 2);
+  EXPECT_EQ(f.args[0], 30);
+  EXPECT_EQ(f.args[1], -1);
+  EXPECT_EQ(npc[0].dir, 0);  // faces the leader
+  EXPECT_EQ(game_hooks.speaker_old_dir(), 2);
+  EXPECT_EQ(game_hooks.speaker_npc(), 0);
+}
+
+TEST_F(NpcUseTest, FacingAndSuspendedUse) {
+  const struct {
+    const char* what;
+    int32_t facing, how;
+    bool suspended, used;
+    int32_t dir, old_dir;
+  } cases[] = {
+      {"turns to the leader", 0, kUseByKey, false, true, 0, 2},
+      {"facing rule 2 never turns", 2, kUseByKey, false, true, 2, -1},
+      {"suspended use", 0, kUseByTouch, true, false, 2, 77},
+      {"a script forces a suspended use and never turns it", 0, kUseByScript, true, true, 2, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NpcDefinition def;
+    def.facing = c.facing;
+    def.textbox = 1;
+    place(def);
+    npc[0].suspend_use = c.suspended;
+    game_hooks.speaker_old_dir() = 77;
+    calls.clear();
+    EXPECT_EQ(USENPC(c.how, 0), c.used);
+    EXPECT_EQ(npc[0].dir, c.dir);
+    EXPECT_EQ(game_hooks.speaker_old_dir(), c.old_dir);
+    EXPECT_EQ(calls.size(), c.used ? 1u : 0u);
+  }
+}
+
+TEST_F(NpcUseTest, OnlyLiveInstancesCanBeUsed) {
+  place(NpcDefinition{});
+  EXPECT_TRUE(USENPC(kUseByKey, 0));  // nothing to do still counts as used
+  EXPECT_FALSE(USENPC(kUseByKey, -1));
+  EXPECT_FALSE(USENPC(kUseByScript, kMaxNpcInstances));
+  EXPECT_FALSE(USENPC(kUseByScript, 1));  // an empty slot
+  npc[0].id = -1;                         // disabled
+  EXPECT_FALSE(USENPC(kUseByScript, 0));
+}
+
+TEST_F(NpcUseTest, TheUseKeyFindsNpcsOnWalkingOntoOrAwayFromTheTileAhead) {
+  const struct {
+    const char* what;
+    XYPair pos, go;
+    int32_t found;
+    XYPair go_after;
+  } cases[] = {
+      {"standing on it", {40, 60}, {0, 0}, 0, {0, 0}},
+      {"walking onto it", {40, 72}, {0, 12}, 0, {0, 12}},
+      {"walking away from it", {40, 68}, {0, -12}, 0, {0, 8}},
+      {"walking away sideways", {52, 60}, {-8, 0}, 0, {12, 0}},
+      {"walking past beside it", {68, 60}, {-12, 0}, -1, {-12, 0}},
+      {"off the grid on both axes", {44, 64}, {4, 4}, -1, {4, 4}},
+      {"elsewhere", {80, 80}, {0, 0}, -1, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    place(NpcDefinition{});
+    npc[0].x = c.pos.x;
+    npc[0].y = c.pos.y;
+    npc[0].xgo = c.go.x;
+    npc[0].ygo = c.go.y;
+    EXPECT_EQ(FIND_USEABLE_NPC(), c.found);
+    EXPECT_EQ((XYPair{npc[0].xgo, npc[0].ygo}), c.go_after);
+  }
+}
+
+TEST_F(NpcUseTest, TheUseKeySkipsStepOnSuspendedAndRiddenNpcs) {
+  NpcDefinition step_on;
+  step_on.activation = 2;
+  for (int32_t variant = 0; variant < 3; ++variant) {
+    SCOPED_TRACE(variant);
+    place(variant == 0 ? step_on : NpcDefinition{});
+    npc[0].suspend_use = variant == 1;
+    vstate = VehicleState{};
+    if (variant == 2) vstate.active = -1;
+    EXPECT_EQ(FIND_USEABLE_NPC(), -1);
+    vstate = VehicleState{};
+  }
+}
+
+}  // namespace

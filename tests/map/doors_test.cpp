@@ -1,10 +1,11 @@
 #include "map/doors.h"
 
-#include "../gamedata/gamedatatest.h"
+#include "../gamedata/gfxresourcetest.h"
 #include "gamedata/binsize.h"
 #include "gamedata/gen.h"
 #include "map/mapentry.h"
 #include "map/walkabouts.h"
+#include "os/folders.h"
 #include "os/workingdir.h"
 #include "slices/slices.h"
 #include "sprites/spritetypes.h"
@@ -39,10 +40,10 @@ DoorLink link(int32_t source, int32_t dest_door, int32_t dest_map, int32_t tag1 
   return l;
 }
 
-class DoorsTest : public GameDataTest {
+class DoorUseTest : public GfxResourceTest {
  protected:
   void SetUp() override {
-    GameDataTest::SetUp();
+    GfxResourceTest::SetUp();
     std::vector<int32_t> sizes;
     for (int32_t e = 0; e < kBinsizeEntries; e++) sizes.push_back(CURBINSIZE(e));
     write_game(GameBuilder().add_lump("binsize.bin", binsize_lump(sizes)));
@@ -61,7 +62,7 @@ class DoorsTest : public GameDataTest {
   void TearDown() override {
     CLEANUP_GAME_SLICES();
     UNLOAD_MAP_DATA();
-    GameDataTest::TearDown();
+    GfxResourceTest::TearDown();
   }
 
   // Writes the maps and enters map 0 with the leader on tile (x, y).
@@ -87,7 +88,7 @@ std::vector<MapBuilder> two_maps(std::vector<DoorLink> links) {
   return {home, house};
 }
 
-TEST_F(DoorsTest, TheFirstLinkWhoseTagsHoldIsTaken) {
+TEST_F(DoorUseTest, TheFirstLinkWhoseTagsHoldIsTaken) {
   const struct {
     const char* what;
     std::vector<DoorLink> links;
@@ -108,11 +109,13 @@ TEST_F(DoorsTest, TheFirstLinkWhoseTagsHoldIsTaken) {
     EXPECT_EQ(FIND_DOORLINK_ID(c.door, GAMESTATE.map.door[c.door], links), c.found);
     DoorLink out;
     EXPECT_EQ(FIND_DOORLINK(out, c.door), c.found >= 0);
-    if (c.found >= 0) EXPECT_EQ(out.dest_map, c.links[c.found].dest_map);
+    if (c.found >= 0) {
+      EXPECT_EQ(out.dest_map, c.links[c.found].dest_map);
+    }
   }
 }
 
-TEST_F(DoorsTest, TwoDoorsOnATileGiveTheLowerAndBadDoorsNone) {
+TEST_F(DoorUseTest, TwoDoorsOnATileGiveTheLowerAndBadDoorsNone) {
   start(two_maps({link(0, 0, 1), link(3, 100, 1), link(2, -1, 1)}), {0, 0});
   EXPECT_EQ(FIND_DOOR({3, 2}), 0);
   EXPECT_EQ(FIND_DOOR({4, 2}), -1);
@@ -125,7 +128,7 @@ TEST_F(DoorsTest, TwoDoorsOnATileGiveTheLowerAndBadDoorsNone) {
   EXPECT_FALSE(FIND_DOORLINK(out, 0, 1));
 }
 
-TEST_F(DoorsTest, ArrivingOnADoorEntersTheDestinationAtItsDoor) {
+TEST_F(DoorUseTest, ArrivingOnADoorEntersTheDestinationAtItsDoor) {
   start(two_maps({link(0, 0, 1, 5), link(0, 0, 1)}), {3, 2});
   GAMESTATE.random_battle_countdown = -5;
   CHECKDOORS();
@@ -139,7 +142,7 @@ TEST_F(DoorsTest, ArrivingOnADoorEntersTheDestinationAtItsDoor) {
   EXPECT_LE(GAMESTATE.random_battle_countdown, 159);
 }
 
-TEST_F(DoorsTest, SuspendedDoorsAndDoorlessVehiclesLeaveDoorTilesInert) {
+TEST_F(DoorUseTest, SuspendedDoorsAndDoorlessVehiclesLeaveDoorTilesInert) {
   for (int32_t variant = 0; variant < 3; ++variant) {
     SCOPED_TRACE(variant);
     start(two_maps({link(2, 0, 0)}), {5, 5});

@@ -9,6 +9,7 @@
 #include "gamedata/onetimefixes.h"
 #include "gamedata/recordcounts.h"
 #include "gamedata/sanity.h"
+#include "gamedata/uicolorupgrade.h"
 #include "gamedata/upgrademessages.h"
 #include "gfx/pacing.h"
 #include "os/debug.h"
@@ -41,12 +42,6 @@ void upgrade_historic_formats() { not_built_yet("UPGRADE: the historic format st
 void upgrade_password_storage() { not_built_yet("UPGRADE: the password storage conversion isn't built yet"); }
 // The one-time wipe of gen(199..499).
 void wipe_upper_general_words() { not_built_yet("UPGRADE: the wipe of the upper general words isn't built yet"); }
-// UI colours and box styles per master palette, the vehicle-shadow colour,
-// the default sprite palettes, the full upgrade's sprite conversions and
-// preference bit 39 of data older than version 18.
-void upgrade_ui_colours_and_sprites(int32_t /*start_version*/, std::vector<RGBcolor>& /*palette*/) {
-  not_built_yet("UPGRADE: the UI colour, default palette and sprite conversions aren't built yet");
-}
 
 // ---- The driver's own steps ----------------------------------------------------------
 

@@ -47,8 +47,9 @@ std::string old_tile_layer_lump(int32_t wide, int32_t high);
 // every field the text box record knows, and non-zero data at every position
 // format 1 clears and at word 202 (when the record reaches it).
 std::string old_say_lump(int32_t records, int32_t record_bytes);
-// The byte offsets format 1 leaves 0 in a record of that lump.
-std::vector<int32_t> format1_cleared_bytes();
+// Per byte of a record of that lump, the bits format 1 leaves 0 (0xFF for
+// whole bytes, 0x0F at byte 348); bytes past record_bytes are left out.
+std::vector<uint8_t> format1_cleared_mask(int32_t record_bytes);
 // The BSAVE ".dor": 6001 pattern words, or a first byte other than 0xFD.
 std::string old_dor_lump(bool bad_header = false);
 std::vector<int16_t> old_dor_words();

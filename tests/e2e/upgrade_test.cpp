@@ -13,6 +13,7 @@
 #include "support/gamebuilder.h"
 #include "support/gamedatalumps.h"
 #include "support/olddata.h"
+#include "support/oldformats.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,124 @@ TEST_F(UpgradeRunTest, AFolderGameIsUpgradedInItsWorkingCopyAndItsOwnFolderIsLef
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Creating default menu file..."), lines.end()) << r.log;
   EXPECT_FALSE(r.checkpoints.empty()) << r.log;
   EXPECT_EQ(folder_contents(game), before) << "the upgrade wrote into the game's own folder";
+}
+
+// ---- A game of 1997 ------------------------------------------------------------------
+
+// The bytes of a lump with every byte from `from` on that equals a turned into b.
+std::string replaced_bytes(std::string bytes, size_t from, uint8_t a, uint8_t b) {
+  for (size_t i = from; i < bytes.size(); ++i)
+    if (static_cast<uint8_t>(bytes[i]) == a) bytes[i] = static_cast<char>(b);
+  return bytes;
+}
+
+// The old twin's lumps as the historic steps leave them, and the same game as
+// a version-0 game of 1997 left it: no ".map" (its one word in gen(1)),
+// NPC placements facing anywhere, tile 158 where the twin has 206, text boxes
+// with data where format 1 clears, ".dor", the BSAVE ".pal" and a PW1 password.
+struct Pair1997 {
+  GameBuilder current;
+  GameBuilder old;
+};
+Pair1997 pair_1997() {
+  const GameBuilder base = old_twin();
+  Pair1997 pair;
+  const std::string gen_name = prefixed("gen");
+  std::vector<std::pair<int32_t, int32_t>> words;
+  const std::string gen_bytes = base.lump_bytes(gen_name);
+  for (int32_t i = 0; 8 + 2 * static_cast<size_t>(i) < gen_bytes.size() && i < kGenSize; ++i)
+    words.push_back({i, static_cast<int16_t>(static_cast<uint8_t>(gen_bytes[7 + 2 * i]) |
+                                             static_cast<uint8_t>(gen_bytes[8 + 2 * i]) << 8)});
+  std::vector<std::pair<int32_t, int32_t>> old_words = words, current_words = words;
+  const GenWords lock = pw1_words("Qzx7mn", 9), hashed = hash_words("Qzx7mn");
+  old_words.insert(old_words.end(), lock.begin(), lock.end());
+  old_words.push_back({genVersion, 0});
+  current_words.insert(current_words.end(), hashed.begin(), hashed.end());
+
+  // A corner of the first map holds the moved tile.
+  std::string tiles = base.lump_bytes(prefixed("t00"));
+  for (size_t i = 11; i < 11 + 3 && i < tiles.size(); ++i) tiles[i] = static_cast<char>(206);
+  // Every NPC placement faces down after 1997.
+  std::string placements = base.lump_bytes(prefixed("l00"));
+  std::string facing_down = placements;
+  facing_down.resize(std::max<size_t>(facing_down.size(), kOldNpcLumpBytes), '\0');
+  for (int32_t i = 0; i < 300; ++i) {
+    facing_down[7 + (900 + i) * 2] = 2;
+    facing_down[8 + (900 + i) * 2] = 0;
+  }
+  // Text boxes: the twin's with format 1's positions cleared.
+  const std::string say = base.lump_bytes(prefixed("say"));
+  const int32_t say_bytes = DEFBINSIZE(binSAY);
+  const std::vector<uint8_t> mask = format1_cleared_mask(say_bytes);
+  std::string cleared_say = say;
+  for (size_t b = 0; b < cleared_say.size(); ++b)
+    cleared_say[b] = static_cast<char>(static_cast<uint8_t>(cleared_say[b]) & ~mask[b % say_bytes]);
+  // Doors: the twin's ".dox" as one 6000-word record; the old ".dor" a BSAVE of them.
+  std::string dox = base.lump_bytes(prefixed("dox"));
+  dox.resize(12000, '\0');
+  std::vector<int16_t> door_words;
+  for (size_t i = 0; i + 1 < dox.size(); i += 2)
+    door_words.push_back(static_cast<int16_t>(static_cast<uint8_t>(dox[i]) | static_cast<uint8_t>(dox[i + 1]) << 8));
+  door_words.push_back(0);
+  // Palettes: the old BSAVE form of the twin's records.
+  const std::string pal = base.lump_bytes(prefixed("pal"));
+  std::vector<OldPalette> palettes;
+  for (size_t at = 16; at + 16 <= pal.size(); at += 16) {
+    OldPalette p{};
+    for (size_t k = 0; k < 8; ++k)
+      p[k] = static_cast<int16_t>(static_cast<uint8_t>(pal[at + 2 * k]) | static_cast<uint8_t>(pal[at + 2 * k + 1]) << 8);
+    palettes.push_back(p);
+  }
+  // Tile animations as format 2 writes them, for tileset 0.
+  std::vector<int16_t> anims(40, 0);
+  for (size_t p = 0; p < 2; ++p)
+    for (const auto& [w, v] : std::vector<std::pair<size_t, int16_t>>{
+             {0, 112}, {2, 5}, {3, 3}, {4, 5}, {5, 4}, {11, 3}, {12, 1}, {13, 3}, {14, 1}})
+      anims[20 * p + w] = v;
+
+  for (const std::string& name : base.lump_names()) {
+    if (name == gen_name) continue;
+    if (name != prefixed("map") && name != prefixed("dox") && name != prefixed("pal"))
+      pair.old.add_lump(name, base.lump_bytes(name));
+    pair.current.add_lump(name, base.lump_bytes(name));
+  }
+  pair.old.add_lump(gen_name, gen_lump(old_words))
+      .add_lump(prefixed("t00"), replaced_bytes(tiles, 11, 206, 158))
+      .add_lump(prefixed("l00"), placements)
+      .add_lump(prefixed("say"), say)
+      .add_lump(prefixed("dor"), bsave_lump(door_words))
+      .add_lump(prefixed("pal"), old_bsave_pal_lump(palettes, 2));
+  pair.current.add_lump(gen_name, gen_lump(current_words))
+      .add_lump(prefixed("t00"), tiles)
+      .add_lump(prefixed("l00"), facing_down)
+      .add_lump(prefixed("say"), cleared_say)
+      .add_lump(prefixed("dor"), bsave_lump(door_words))
+      .add_lump(prefixed("dox"), dox)
+      .add_lump(prefixed("tap"), record_lump(40, {anims}));
+  return pair;
+}
+
+TEST_F(UpgradeRunTest, AGameOf1997PlaysAsItsCurrentTwin) {
+  const Pair1997 pair = pair_1997();
+  const fs::path current = folder_ / "current.rpg";
+  const fs::path old = folder_ / "old1997.rpg";
+  ASSERT_EQ(pair.current.write_rpg(current.string()), "");
+  ASSERT_EQ(pair.old.write_rpg(old.string()), "");
+  const Run twin = play(current.string());
+  ASSERT_EQ(twin.checkpoints.size(), 4u) << twin.log;
+  const Run first = play(old.string());
+  EXPECT_TRUE(same_pictures(first, twin)) << "the game of 1997 looks different from its twin";
+  const std::vector<std::string> steps = {
+      "Wow! Upgrading .RPG file from 1997", "Ancient Pre-1999 format (1)", "June 18 1999 format (2)",
+      "July 8 1999 format (3)",           "Sept 15 2000 format (4)",     "March 31 2001 format (5)",
+      "Last used palette is 1",           "Formation format (6)",
+      "Bumping RPG format version number from 6 to 21"};
+  std::vector<std::string> seen;
+  for (const std::string& line : rpgfix_lines(first.log))
+    if (std::find(steps.begin(), steps.end(), line) != steps.end()) seen.push_back(line);
+  EXPECT_EQ(seen, steps) << first.log;
+  EXPECT_EQ(first.log.find("(BUG)"), std::string::npos) << first.log;
+  EXPECT_EQ(first.log.find("Qzx7mn"), std::string::npos) << "the password reached the log";
 }
 
 }  // namespace

@@ -348,6 +348,7 @@ GameBuilder demo_game() {
       {genStartTextbox, 1},      {genWindowSize, 8},        {genPreviewWindowSize, 6},
       {genRungameFullscreenIndependent, 1},
       {genHighestItem, kDemoItems - 1},
+      {genNumElements, 64},      {genPassword0, 257},  // no edit lock, in the current storage form
   };
   for (const auto& [index, value] : settings) gen[index] = value;
 

@@ -3,8 +3,9 @@
 // palettes.bin or menuitem.bin) is upgraded on every start, logs its
 // "rpgfix:" lines in order, and shows the same title and new game as its
 // current-format twin; "-time-upgrade" adds the timing lines; a second start
-// upgrades its fresh working copy the same way; and a folder game's own
-// folder is left byte for byte as it was.
+// upgrades its fresh working copy the same way; a folder game's own folder
+// is left byte for byte as it was; and "-full-upgrade" turns old sprite and
+// backdrop lumps into sprite-set files that look the same.
 #include "e2e/e2eutil.h"
 #include "gamedata/binsize.h"
 #include "gamedata/masterpal.h"
@@ -14,6 +15,10 @@
 #include "support/gamedatalumps.h"
 #include "support/olddata.h"
 #include "support/oldformats.h"
+#include "support/spritefiles.h"
+#include "formats/reload.h"
+#include "gfx/frame.h"
+#include "sprites/rgfx.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -327,6 +333,117 @@ TEST_F(UpgradeRunTest, AGameOf1997PlaysAsItsCurrentTwin) {
   EXPECT_EQ(seen, steps) << first.log;
   EXPECT_EQ(first.log.find("(BUG)"), std::string::npos) << first.log;
   EXPECT_EQ(first.log.find("Qzx7mn"), std::string::npos) << "the password reached the log";
+}
+
+// ---- Old sprite lumps ------------------------------------------------------------------
+
+// The sets of a sprite-set file's bytes as pixel lists (frames row by row).
+std::vector<std::vector<FramePixels>> spriteset_pixels(const fs::path& scratch, const std::string& bytes,
+                                                       int32_t sprtype, int32_t sets) {
+  std::vector<std::vector<FramePixels>> out;
+  {
+    std::ofstream out(scratch, std::ios::binary);
+    out << bytes;
+  }
+  RELOAD::Doc* doc = RELOAD::LOADDOCUMENT(scratch.string(), RELOAD::kLoadAll);
+  EXPECT_NE(doc, nullptr);
+  if (!doc) return out;
+  for (int32_t r = 0; r < sets; ++r) {
+    Frame* frames = RGFX_LOAD_SPRITESET(doc, sprtype, r, false);
+    EXPECT_NE(frames, nullptr) << "set " << r;
+    if (!frames) break;
+    out.emplace_back();
+    for (int32_t f = 0; f < frames->arraylen; ++f) {
+      FramePixels px;
+      for (int32_t y = 0; y < frames[f].h; ++y)
+        for (int32_t x = 0; x < frames[f].w; ++x) px.push_back(frames[f].image[y * frames[f].pitch + x]);
+      out.back().push_back(px);
+    }
+    FRAME_UNLOAD(&frames);
+  }
+  RELOAD::FREEDOCUMENT(doc);
+  fs::remove(scratch);
+  return out;
+}
+
+// The current twin with its walkabouts in the old ".pt4" lump and its
+// backdrops in ".mxs", as engines before sprite-set files kept them.
+GameBuilder old_sprite_twin(const fs::path& scratch) {
+  const GameBuilder twin = current_twin();
+  const auto walkabouts = spriteset_pixels(scratch, twin.lump_bytes("walkabouts.rgfx"), 4, 2);
+  const auto backdrops = spriteset_pixels(scratch, twin.lump_bytes("backdrops.rgfx"), 9, 1);
+  GameBuilder game;
+  for (const std::string& name : twin.lump_names())
+    if (name != "walkabouts.rgfx" && name != "backdrops.rgfx") game.add_lump(name, twin.lump_bytes(name));
+  EXPECT_EQ(walkabouts.size(), 2u);
+  EXPECT_EQ(backdrops.size(), 1u);
+  game.add_lump(prefixed("pt4"), pt_lump(20, 20, walkabouts));
+  if (!backdrops.empty()) game.add_lump(prefixed("mxs"), mxs_lump({backdrops[0][0]}));
+  return game;
+}
+
+// Sprite lumps of the old kinds in any working folder under the run's
+// temporary folder, and whether a working folder (one holding the game's
+// ".gen") was there at all.
+struct OldLumpScan {
+  bool saw_working_folder = false;
+  std::vector<std::string> old_lumps;
+};
+OldLumpScan scan_working_folders(const fs::path& tmp) {
+  OldLumpScan scan;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(tmp, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name == prefixed("gen")) scan.saw_working_folder = true;
+    const std::string ext = it->path().extension().string();
+    if ((ext.size() == 4 && ext.starts_with(".pt")) || ext == ".mxs") scan.old_lumps.push_back(name);
+  }
+  return scan;
+}
+
+TEST_F(UpgradeRunTest, AFullUpgradeReplacesOldSpriteLumpsAndTheGameLooksTheSame) {
+  const fs::path current = folder_ / "current.rpg";
+  const fs::path old = folder_ / "oldsprites.rpg";
+  ASSERT_EQ(current_twin().write_rpg(current.string()), "");
+  ASSERT_EQ(old_sprite_twin(folder_ / "scratch.rgfx").write_rpg(old.string()), "");
+  const Run twin = play(current.string());
+  ASSERT_EQ(twin.checkpoints.size(), 4u) << twin.log;
+
+  // A partial upgrade keeps the old lumps, and the sprite loaders read them.
+  const Run partial = play(old.string());
+  EXPECT_TRUE(same_pictures(partial, twin)) << "the old sprite lumps look different";
+
+  // The working folder is looked at while the game still runs, once the
+  // replay ended (the upgrade long done).
+  std::vector<TwkkeysTick> ticks;
+  for (int32_t t = 0; t < 40; ++t) ticks.push_back({t, 55});
+  ticks[10].keys = {{SC_ENTER, 7}, {SC_ANY_ENTER, 7}};
+  ticks[11].keys = {{SC_ENTER, 0}, {SC_ANY_ENTER, 0}};
+  write_file(folder_ / "keys.twkkeys", twkkeys_lump(ticks));
+  fs::remove(folder_ / "g_debug.txt");
+  OldLumpScan scan;
+  const e2e::RunResult result =
+      run({"-full-upgrade", "-autotest", "-autosnap", "10", "-replayinput", "keys.twkkeys", old.string()}, [&] {
+        if (!replay_ended()) return false;
+        scan = scan_working_folders(folder_ / "tmp");
+        return true;
+      });
+  const std::string full_log = log();
+  EXPECT_EQ(result.status, 0) << result.err << "\n" << full_log;
+  EXPECT_TRUE(scan.saw_working_folder) << "no working folder found under " << (folder_ / "tmp");
+  EXPECT_EQ(scan.old_lumps, std::vector<std::string>{}) << full_log;
+  const std::vector<std::string> lines = rpgfix_lines(full_log);
+  for (const char* message : {"Converting sprites to walkabouts.rgfx", "Converting backdrops to backdrops.rgfx"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), message), lines.end()) << message << "\n" << full_log;
+  EXPECT_EQ(full_log.find("(BUG)"), std::string::npos) << full_log;
+  Run full;
+  std::vector<fs::path> shots;
+  for (const auto& entry : fs::directory_iterator(folder_))
+    if (entry.path().filename().string().starts_with("checkpoint")) shots.push_back(entry.path());
+  std::sort(shots.begin(), shots.end());
+  for (const fs::path& shot : shots) full.checkpoints.push_back(e2e::read_text(shot));
+  EXPECT_TRUE(same_pictures(full, twin)) << "the converted sprites look different";
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "gfx/frame.h"
 #include "gfx/pacing.h"
 #include "input/input.h"
+#include "map/herotick.h"
+#include "map/walkers.h"
 #include "os/cmdline.h"
 #include "os/debug.h"
 #include "os/filehelpers.h"
@@ -27,6 +29,11 @@
 #include "os/folders.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "script/fibres.h"
+#include "script/plotstr.h"
+#include "script/scripting.h"
+#include "script/scriptstate.h"
+#include "script/triggers.h"
 #include "slices/slices.h"
 #include "sprites/spriteload.h"
 #include "state/autotags.h"
@@ -78,8 +85,8 @@ void INITGAMEDEFAULTS() {
   game_hooks.SET_LAST_SAVE_SLOT(0);
   CLEANINVENTORY(inventory);
   gold = gen[96];
-  game_hooks.INIT_WALKERS(gen[102] * 20, gen[103] * 20, 2);
-  game_hooks.RESET_PLOTSTRINGS();
+  INIT_WALKERS(gen[102] * 20, gen[103] * 20, 2);
+  for (PlotString& s : plotstr) s.col = -1;
 }
 
 namespace {
@@ -180,17 +187,17 @@ bool START_OF_PLAY() {
     ADDHERO(gen[genStartHero], 0, -1, true, false);
     want.box = gen[207];
     if (gen[genNewGameScript] > 0) {
-      game_hooks.TRIGGER_SCRIPT(gen[genNewGameScript], static_cast<int32_t>(want.script_args.size()), true,
-                                "newgame", "", 0);
+      TRIGGER_SCRIPT(gen[genNewGameScript], static_cast<int32_t>(want.script_args.size()), true, "newgame", "",
+                     script_queue, 0);
       for (size_t i = 0; i < want.script_args.size(); i++)
-        game_hooks.TRIGGER_SCRIPT_ARG(static_cast<int32_t>(i), want.script_args[i], "custom arg");
+        TRIGGER_SCRIPT_ARG(static_cast<int32_t>(i), want.script_args[i], "custom arg");
     }
     want.script_args.clear();
     game_hooks.PREPARE_MAP(false, false);
   }
   QUEUE_FADE_IN(0, 0);
   EVALHEROTAGS();
-  game_hooks.UPDATE_HEROES(true);
+  UPDATE_HEROES(true);
   SETKEYS(false);
   return true;
 }
@@ -233,7 +240,7 @@ bool CHECKFORDEATH() { return game_hooks.LIVEHEROCOUNT() == 0; }
 
 void INTERPRET_SCRIPTS() {
   GameRequests& want = GAMESTATE.want;
-  game_hooks.RUN_SCRIPTS();
+  RUN_SCRIPTS();
   GAMESTATE.script_log.tick += 1;
   if (want.box > 0) game_hooks.LOADSAY(want.box);
   want.box = 0;
@@ -304,7 +311,7 @@ bool MAIN_LOOP_TICK() {
 
   if (!gs.paused) {
     game_hooks.MENU_KEYS();
-    if (game_hooks.MENUS_ALLOW_GAMEPLAY()) game_hooks.TRIGGER_ONKEYPRESS_SCRIPT();
+    if (game_hooks.MENUS_ALLOW_GAMEPLAY()) TRIGGER_ONKEYPRESS_SCRIPT();
     if (gs.debug_scripts > 1) game_hooks.BREAKPOINT(gs.debug_scripts, 4);
     if (game_hooks.MENUS_ALLOW_GAMEPLAY()) {
       INTERPRET_SCRIPTS();
@@ -338,7 +345,7 @@ bool MAIN_LOOP_TICK() {
   if (death_pending) {
     game_hooks.CLEANUP_TEXT_BOX();
     if (gen[genGameOverScript] > 0) {
-      game_hooks.TRIGGER_SCRIPT(gen[genGameOverScript], 0, false, "death", "", 0);
+      TRIGGER_SCRIPT(gen[genGameOverScript], 0, false, "death", "", script_queue, 0);
       death_pending = false;
       if (!palette_is_normal) QUEUE_FADE_IN(1, -1);
     } else {
@@ -368,10 +375,10 @@ void MAIN_MENU_REQUEST() {
     return;
   }
   game_hooks.UPDATE_HERO_PATHFINDING_MENU_QUEUE();
-  if (!(game_hooks.USER_TRIGGERED_MAIN_MENU() || leader.queued_menu) || !game_hooks.WALKER_ON_TILE(0)) return;
+  if (!(game_hooks.USER_TRIGGERED_MAIN_MENU() || leader.queued_menu) || !WALKER_ON_TILE(0)) return;
   leader.queued_menu = 0;
   if (gen[196] > 0) {
-    game_hooks.TRIGGER_SCRIPT(gen[196], 0, false, "", "", 0);
+    TRIGGER_SCRIPT(gen[196], 0, false, "", "", script_queue, 0);
   } else if (game_hooks.ALLOWED_TO_OPEN_MAIN_MENU()) {
     game_hooks.ADD_MENU(0);
     game_hooks.MENUSOUND(gen[173]);
@@ -392,7 +399,7 @@ void PLAYER_CONTROL() {
       game_hooks.USER_TRIGGER_HERO_PATHFINDING();
     }
   }
-  if (!game_hooks.WALKER_ON_TILE(0)) return;
+  if (!WALKER_ON_TILE(0)) return;
   if (KEYVAL(CC_USE) > 1 && !game_hooks.VEHICLE_RIDDEN() &&
       game_hooks.USENPC(0, game_hooks.FIND_USEABLE_NPC())) {
     game_hooks.CANCEL_HERO_PATHFINDING(0, false);
@@ -407,7 +414,7 @@ void PLAYER_CONTROL() {
   } kArrows[] = {{CC_UP, true, 20, 0}, {CC_DOWN, true, -20, 2}, {CC_LEFT, false, 20, 3}, {CC_RIGHT, false, -20, 1}};
   for (const auto& arrow : kArrows) {
     if (KEYVAL(arrow.key) > 0) {
-      game_hooks.SET_LEADER_STEP(arrow.vertical, arrow.go, arrow.dir);
+      SET_LEADER_STEP(arrow.vertical, arrow.go, arrow.dir);
       game_hooks.CANCEL_HERO_PATHFINDING(0, false);
       break;
     }
@@ -418,11 +425,11 @@ void MAP_MODE_CONTROLS() {
   MAIN_MENU_REQUEST();
   PLAYER_CONTROL();
   for (int32_t rank = 0; rank < 4; ++rank) {
-    if (game_hooks.WALKER_ON_TILE(rank)) game_hooks.UPDATE_HERO_PATHFINDING(rank);
+    if (WALKER_ON_TILE(rank)) game_hooks.UPDATE_HERO_PATHFINDING(rank);
   }
   game_hooks.TEXT_BOX_CONTROLS();
   if (game_hooks.VEHICLE_RIDDEN()) game_hooks.UPDATE_VEHICLE_STATE();
-  game_hooks.UPDATE_HEROES(false);
+  UPDATE_HEROES(false);
   game_hooks.UPDATE_NPCS();
   if (SliceTable.Root) ADVANCESLICE(SliceTable.Root);
 }
@@ -478,7 +485,7 @@ void RESET_GAME_STATE() {
 void RESETGAME() {
   GameState& gs = GAMESTATE;
   gs.map.current_map = 0;
-  game_hooks.RESET_WALKERS();
+  RESET_WALKERS();
   gs.text_input_enabled = 0;
   game_hooks.SCRIPT_LOG_RESETGAME();
   game_hooks.RESET_CAMERA();
@@ -496,13 +503,13 @@ void RESETGAME() {
     gs.party[slot] = HeroState{};
   }
   CLEANINVENTORY(inventory);
-  game_hooks.CLEAR_SCRIPT_GLOBALS();
+  CLEAR_SCRIPT_GLOBALS();
   game_hooks.RESET_VEHICLE();
   game_hooks.CLEANUP_TEXT_BOX();
-  game_hooks.RESET_PLOTSTRINGS();
+  RESET_PLOTSTRINGS();
   game_hooks.CLOSE_ALL_MENUS();
   DELETETEMPS();
-  game_hooks.KILLALLSCRIPTS();
+  KILLALLSCRIPTS();
   reset_timers();
   CLEANUP_GAME_SLICES();
   SETUPGAMESLICES();
@@ -516,7 +523,7 @@ void RESET_GAME_FINAL_CLEANUP() {
   if (gs.want.rungame.empty()) gs.shared_fullscreen_setting = 0;
   forget_fullscreen_toggle();
   game_hooks.CLEANUP_TEXT_BOX();
-  game_hooks.RESETINTERPRETER();
+  RESETINTERPRETER();
   game_hooks.UNLOAD_MAP_DATA();
   game_hooks.STOPSONG();
   CLEANUP_OTHER_TEMP_FILES();
@@ -539,7 +546,7 @@ void EXITPROGRAM(bool fadeout, int exitcode) {
   GAMESTATE.game_running = 0;
   if (fadeout && debug_hooks.display_available()) fade_out_to_ui(46);
   RELEASESTACK();
-  game_hooks.RESETINTERPRETER();
+  RESETINTERPRETER();
   CLOSEMUSIC();
   if (!tmpdir.empty()) {
     DEBUGINFO("Deleting tmpdir " + tmpdir);

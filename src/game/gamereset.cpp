@@ -21,10 +21,12 @@
 #include "gamedata/texthelpers.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/uilook.h"
+#include "script/scripting.h"
 #include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
 #include "slices/slices.h"
 #include "state/controls.h"
+#include "state/currentmap.h"
 #include "state/gameglobals.h"
 #include "state/gamehooks.h"
 #include "state/gameslices.h"
@@ -35,6 +37,7 @@
 #include "state/rename.h"
 #include "state/tags.h"
 #include "state/tempfiles.h"
+#include "state/vehiclestate.h"
 #include "state/virtualgamepad.h"
 #include "ui/browse.h"
 #include "ui/dialogs.h"
@@ -47,6 +50,8 @@
 #include "ui/prompts.h"
 
 void reset_game_layer_state(ResetScope scope) {
+  // Scripts first: they hold script records and handles into the slices.
+  reset_script_engine_state(scope);
   // The slice tree first: party records and map data point into it.
   CLEANUP_GAME_SLICES();
   reset_tilesets();
@@ -63,6 +68,8 @@ void reset_game_layer_state(ResetScope scope) {
   reset_game_globals();
   reset_tags();
   reset_herowalkers();  // its slices went with the slice tree
+  reset_currentmap();
+  reset_vehiclestate();
   reset_timers();
   if (scope == ResetScope::game) {
     reset_gamestate_for_next_game();

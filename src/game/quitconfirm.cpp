@@ -14,6 +14,7 @@
 #include "slices/slices.h"
 #include "state/controls.h"
 #include "state/gamestate.h"
+#include "state/herowalkers.h"
 #include "state/playtimer.h"
 #include "text/text.h"
 #include "util/report.h"
@@ -65,7 +66,7 @@ void VERIFY_QUIT() {
   const int32_t screen_w = vpages[vpage]->w, screen_h = vpages[vpage]->h;
   const int32_t width = std::min(200, screen_w - 6);
   const int32_t limit = width / 4, threshold = width / 10;
-  const int32_t step = std::max(2, control_hooks.leader_speed());
+  const int32_t step = std::max(2, herow[0].speed);
   const int32_t cx = screen_w / 2, cy = screen_h / 2;
   int32_t position = 0, direction = kDirDown, flash = 0, wtog = 0;
   SETKEYS();

@@ -14,7 +14,6 @@ constexpr int32_t kSuspendPlayerBit = 1;  // gen(44)
 bool no_textbox() { return false; }
 bool no_vehicle_animating() { return false; }
 Slice* no_leader() { return nullptr; }
-int32_t default_speed() { return 4; }
 void no_walkabout_frame(Slice*, int32_t, int32_t) {}
 
 }  // namespace
@@ -23,7 +22,6 @@ const ControlHooks default_control_hooks = {
     .textbox_showing = &no_textbox,
     .VEHICLE_IS_ANIMATING = &no_vehicle_animating,
     .leader_walkabout_container = &no_leader,
-    .leader_speed = &default_speed,
     .SET_WALKABOUT_FRAME = &no_walkabout_frame,
 };
 ControlHooks control_hooks = default_control_hooks;

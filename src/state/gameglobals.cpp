@@ -4,6 +4,7 @@ bool game_is_folder = false;
 std::string game_data_cache_key;
 double tick_length_ms = 55.0;
 bool death_pending = false;
+bool harm_tile_flash = false;
 bool check_for_death = false;
 std::vector<int32_t> gmap(1);
 std::array<InventorySlot, inventoryMax + 1> inventory{};
@@ -25,7 +26,7 @@ void reset_game_globals() {
   game_is_folder = false;
   game_data_cache_key.clear();
   tick_length_ms = 55.0;
-  death_pending = check_for_death = false;
+  death_pending = check_for_death = harm_tile_flash = false;
   gmap.assign(1, 0);
   inventory = {};
   remembered_menu_cursors.assign(1, 0);

@@ -18,6 +18,7 @@ extern bool game_is_folder;              // the lumps are loose in workingdir (t
 extern std::string game_data_cache_key;  // a new random number's text for every loaded game
 extern double tick_length_ms;            // every screen's SETWAIT; 55 until a game sets it
 extern bool death_pending;               // the party died; handled by the next tick
+extern bool harm_tile_flash;             // the next drawn frame is first filled with gmap(10)'s colour
 extern bool check_for_death;             // something may have killed the party
 extern std::vector<int32_t> gmap;        // the current map's settings, resized per game
 extern std::array<InventorySlot, inventoryMax + 1> inventory;

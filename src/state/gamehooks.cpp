@@ -24,13 +24,19 @@ const GameHooks default_game_hooks = {
     // Map mode
     .PREPARE_MAP = [](bool, bool) { missing(TW_MAP(PREPARE_MAP)); },
     .SETUPMAPSLICES = [](int32_t) { missing(TW_MAP(SETUPMAPSLICES)); },
-    .INIT_WALKERS = [](int32_t, int32_t, int32_t) { missing(TW_MAP(INIT_WALKERS)); },
-    .RESET_WALKERS = [] { missing(TW_MAP(RESET_WALKERS)); },
     .RESET_VEHICLE = [] { missing(TW_MAP(RESET_VEHICLE)); },
-    .UPDATE_HEROES = [](bool) { missing(TW_MAP(UPDATE_HEROES)); },
-    .VEHICLE_RIDDEN = []() -> bool { return false; },        // no vehicles without map mode
-    .WALKER_ON_TILE = [](int32_t) -> bool { return true; },  // no walker is between tiles
-    .SET_LEADER_STEP = [](bool, int32_t, int32_t) { missing(TW_MAP(SET_LEADER_STEP)); },
+    .VEHICLE_RIDDEN = []() -> bool { return false; },  // no vehicles without map mode
+    .FORCEDISMOUNT = [] { missing(TW_MISSING(FORCEDISMOUNT, "vehicles")); },
+    .CHECK_PATHFINDING_FOR_MAP_CHANGE = [] { missing(TW_MISSING(CHECK_PATHFINDING_FOR_MAP_CHANGE, "hero pathing")); },
+    .UPDATE_HERO_ZONES = [](int32_t) { missing(TW_MISSING(UPDATE_HERO_ZONES, "zones")); },
+    .UPDATE_NPC_ZONES = [](int32_t) { missing(TW_MISSING(UPDATE_NPC_ZONES, "zones")); },
+    .NPC_COLLISION_CHECK = [](NpcInstance&, const NpcDefinition&, int32_t, int32_t, int32_t& kind) -> bool {
+      missing(TW_MISSING(NPC_COLLISION_CHECK, "NPC obstruction"));
+      kind = 0;
+      return true;  // a pushed NPC stays where it stands
+    },
+    .CHECKDOORS = [] { missing(TW_MISSING(CHECKDOORS, "doors")); },
+    .RANDOM_ENCOUNTER_STEP = [] { missing(TW_MISSING(RANDOM_ENCOUNTER_STEP, "random encounters")); },
     .UPDATE_HERO_PATHFINDING_MENU_QUEUE = [] { missing(TW_MAP(UPDATE_HERO_PATHFINDING_MENU_QUEUE)); },
     .UPDATE_HERO_PATHFINDING = [](int32_t) { missing(TW_MAP(UPDATE_HERO_PATHFINDING)); },
     .CANCEL_HERO_PATHFINDING = [](int32_t, bool) { missing(TW_MAP(CANCEL_HERO_PATHFINDING)); },
@@ -61,21 +67,14 @@ const GameHooks default_game_hooks = {
     },
     .VISHERO = [] { missing(TW_MAP(VISHERO)); },
     // Scripts
-    .LOAD_GAME_SCRIPTS = [] { missing(TW_MISSING(LOAD_GAME_SCRIPTS, "the script engine")); },
     .TRIGGER_SCRIPT = [](int32_t, int32_t, bool, const std::string&, const std::string&,
                          int32_t) { missing(TW_MISSING(TRIGGER_SCRIPT, "the script engine")); },
     .TRIGGER_SCRIPT_ARG = [](int32_t, int32_t, const char*) {},  // nothing was queued
-    .TRIGGER_ONKEYPRESS_SCRIPT = [] { missing(TW_MISSING(TRIGGER_ONKEYPRESS_SCRIPT, "the script engine")); },
     .BREAKPOINT = [](int32_t&, int32_t) { missing(TW_MISSING(BREAKPOINT, "the script debugger")); },
-    .RUN_SCRIPTS = [] { missing(TW_MISSING(RUN_SCRIPTS, "the script engine")); },
-    .KILLALLSCRIPTS = [] { missing(TW_MISSING(KILLALLSCRIPTS, "the script engine")); },
-    .RESETINTERPRETER = [] { missing(TW_MISSING(RESETINTERPRETER, "the script engine")); },
     .SCRIPT_LOG_RESETGAME = [] { missing(TW_MISSING(SCRIPT_LOG_RESETGAME, "the script trigger log")); },
     .WRAPPEDSONG = [](int32_t) { missing(TW_MISSING(WRAPPEDSONG, "the script engine's music")); },
     .STOPSONG = [] { missing(TW_MISSING(STOPSONG, "the script engine's music")); },
     .RESET_PLOTSLICES = [] {},  // without the table no slice has a handle
-    .RESET_PLOTSTRINGS = [] { missing(TW_MISSING(RESET_PLOTSTRINGS, "plot strings")); },
-    .CLEAR_SCRIPT_GLOBALS = [] { missing(TW_MISSING(CLEAR_SCRIPT_GLOBALS, "the script engine")); },
     .SCRIPT_LOG_LINE = [](const std::string&) {},  // no trigger log to write to
     // Saves
     .INIT_SAVE_SYSTEM = [] { missing(TW_MISSING(INIT_SAVE_SYSTEM, "the save system")); },

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct NpcDefinition;
+struct NpcInstance;
 struct Slice;
 
 struct GameHooks {
@@ -19,18 +21,25 @@ struct GameHooks {
   // Creates map layers 0-15, the overhead, overlay, walkabout, hero and NPC
   // layers under the map root and stores them in SliceTable.
   void (*SETUPMAPSLICES)(int32_t layers);
-  // New-game walker state: walker speeds, the leader at (x, y) pixels facing
-  // dir, the caterpillar trail reset.
-  void (*INIT_WALKERS)(int32_t x, int32_t y, int32_t dir);
-  // Leader position, facing and hero-walker slices after a reset.
-  void (*RESET_WALKERS)();
   void (*RESET_VEHICLE)();
-  void (*UPDATE_HEROES)(bool force_step_check);
   bool (*VEHICLE_RIDDEN)();
-  // The caterpillar rank's walker has no step left in either direction.
-  bool (*WALKER_ON_TILE)(int32_t rank);
-  // Sets the leader's step (pixels; y when vertical, else x) and its facing (HERODIR).
-  void (*SET_LEADER_STEP)(bool vertical, int32_t go, int32_t dir);
+  // Ends any ride at once (map entry).
+  void (*FORCEDISMOUNT)();
+  // Hero pathing's reaction to a map change (after map entry).
+  void (*CHECK_PATHFINDING_FOR_MAP_CHANGE)();
+  // The caterpillar rank's zone list from the tile it stands on.
+  void (*UPDATE_HERO_ZONES)(int32_t rank);
+  // The NPC instance's zone list from the tile it stands on.
+  void (*UPDATE_NPC_ZONES)(int32_t npcnum);
+  // The step (xgo, ygo) of the instance with definition def is blocked (no
+  // collision cache); kind is set.
+  bool (*NPC_COLLISION_CHECK)(NpcInstance& npc, const NpcDefinition& def, int32_t xgo, int32_t ygo,
+                              int32_t& kind);
+  // Uses the door under the leader, if any (the leader arrived on a tile).
+  void (*CHECKDOORS)();
+  // The random-encounter step of a finished leader step: the countdown, the
+  // formation set and a battle or the instead-of-battle script.
+  void (*RANDOM_ENCOUNTER_STEP)();
   void (*UPDATE_HERO_PATHFINDING_MENU_QUEUE)();
   void (*UPDATE_HERO_PATHFINDING)(int32_t rank);
   void (*CANCEL_HERO_PATHFINDING)(int32_t rank, bool by_user);
@@ -44,7 +53,7 @@ struct GameHooks {
   void (*UPDATE_NPCS)();
   void (*LOADSAY)(int32_t box);
   void (*USEDOOR)(int32_t door, int32_t fade);
-  // how: 0 the player, 2 a script. True when an NPC was used.
+  // how: 0 the player, 1 touched or stepped on, 2 a script. True when an NPC was used.
   bool (*USENPC)(int32_t how, int32_t npc);
   void (*CLEANUP_TEXT_BOX)();
   // CLEANNPCL of the current map's NPC instances.
@@ -70,32 +79,21 @@ struct GameHooks {
   void (*VISHERO)();
 
   // ---- Scripts ----
-  // Loads the compiled scripts and sets up the interpreter, its stack and
-  // the trigger queue.
-  void (*LOAD_GAME_SCRIPTS)();
-  // Queues trigger id on the trigger queue with argc arguments (inside a
-  // script command it starts at once); kind and location are for the trigger
-  // log. Callers follow it with one TRIGGER_SCRIPT_ARG per argument.
+  // The script engine's TRIGGER_SCRIPT on its trigger queue, for the script
+  // timers below it: trigger id with argc arguments (inside a script command
+  // it starts at once); kind and location are for the trigger log. Callers
+  // follow it with one TRIGGER_SCRIPT_ARG per argument.
   void (*TRIGGER_SCRIPT)(int32_t id, int32_t argc, bool double_trigger_check, const std::string& kind,
                          const std::string& location, int32_t priority);
   // Argument argno (0-based) of the trigger raised last; name (may be null) is
   // for the trigger log.
   void (*TRIGGER_SCRIPT_ARG)(int32_t argno, int32_t value, const char* name);
-  void (*TRIGGER_ONKEYPRESS_SCRIPT)();
   void (*BREAKPOINT)(int32_t& mode, int32_t callspot);
-  // RUN_QUEUED_SCRIPTS, EXECUTE_SCRIPT_FIBRES and SCRIPT_LOG_TICK.
-  void (*RUN_SCRIPTS)();
-  void (*KILLALLSCRIPTS)();
-  void (*RESETINTERPRETER)();
   void (*SCRIPT_LOG_RESETGAME)();
   void (*WRAPPEDSONG)(int32_t song);
   void (*STOPSONG)();
   // The script slice handle table starts again (no handles, no freed slots).
   void (*RESET_PLOTSLICES)();
-  // Every plot string empty, colour -1, background 0, at (0, 0), style 0.
-  void (*RESET_PLOTSTRINGS)();
-  // Script globals 0..50000 := 0.
-  void (*CLEAR_SCRIPT_GLOBALS)();
   // A line for the script trigger log (when it is on).
   void (*SCRIPT_LOG_LINE)(const std::string& text);
 

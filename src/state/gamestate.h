@@ -169,6 +169,8 @@ struct GameState {
   VirtualGamepadState vgamepad;
   std::array<int32_t, kMaxElements> non_elemental{};  // booleans
   std::array<HeroPathing, 4> hero_pathing{};
+  // Per caterpillar rank: ticks in a row in which the hero's position didn't change.
+  std::array<int32_t, 4> stillticks{};
   double mouse_pathing_time = 0;  // seconds
 };
 

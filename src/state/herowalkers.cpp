@@ -1,12 +1,27 @@
 #include "state/herowalkers.h"
 
+#include "gamedata/gen.h"
 #include "state/gamestate.h"
+#include "state/party.h"
+#include "util/report.h"
+#include "util/strings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 std::array<HeroWalker, kCaterpillarRanks> herow{};
+std::array<TrailPoint, kTrailPoints> cats{};
 
 namespace {
+
+constexpr int32_t kLastTrailPoint = kTrailPoints - 1;
+constexpr int32_t kSuspendCaterpillarBit = 5;  // gen(44)
+constexpr int32_t kPrefCaterpillarParty = 1;
+constexpr int32_t kPrefKeepCaterpillarLength = 41;
+
+// What a bad rank reads and writes instead of the trail.
+TrailPoint scratch_point;
 
 // Occupied party slots before slot; -1 for an empty slot or one outside 0-40.
 int32_t rank_of_slot(int32_t slot) {
@@ -15,6 +30,12 @@ int32_t rank_of_slot(int32_t slot) {
   for (int32_t s = 0; s < slot; ++s) rank += GAMESTATE.party[s].id >= 0;
   return rank;
 }
+
+// ceil(20 / speed) for a speed clamped to 1..20: the trail points per rank.
+int32_t spacing_for(int32_t speed) { return (20 + speed - 1) / speed; }
+
+// Rounds to the nearest integer, halves to even.
+int32_t round_even(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 }  // namespace
 
@@ -25,4 +46,128 @@ std::string HEROSLICECONTEXT::DESCRIPTION() {
   return text + ": ID " + std::to_string(hero.id) + " " + hero.name;
 }
 
-void reset_herowalkers() { herow = {}; }
+// ---- Spacing ---------------------------------------------------------------------
+
+int32_t CATLEADERSPEED() {
+  if (!PREFBIT(kPrefKeepCaterpillarLength)) return 4;
+  return std::clamp(herow[0].speed, 1, 20);
+}
+
+int32_t CATINDEX(int32_t rank) { return rank * spacing_for(CATLEADERSPEED()); }
+
+int32_t CATERPILLAR_SIZE() { return PREFBIT(kPrefCaterpillarParty) ? ACTIVE_PARTY_SIZE() : 1; }
+
+bool CATERPILLAR_IS_SUSPENDED() {
+  return READBIT(&gen[genSuspendBits], 1, 0, kSuspendCaterpillarBit) != 0;
+}
+
+// ---- Positions -------------------------------------------------------------------
+
+TrailPoint& hero_trail_point(int32_t rank) {
+  const int32_t index = CATINDEX(rank);
+  if (index < 0 || index > kLastTrailPoint) {
+    showbug("cats() index out of bounds: " + std::to_string(index) + " (rank " + std::to_string(rank) + ")");
+    scratch_point = {};
+    return scratch_point;
+  }
+  return cats[index];
+}
+
+XYPair HEROPOS(int32_t rank) {
+  const TrailPoint& p = hero_trail_point(rank);
+  return {p.x, p.y};
+}
+
+void SET_HEROPOS(int32_t rank, XYPair pos) {
+  TrailPoint& p = hero_trail_point(rank);
+  p.x = pos.x;
+  p.y = pos.y;
+}
+
+int32_t& HEROX(int32_t rank) { return hero_trail_point(rank).x; }
+int32_t& HEROY(int32_t rank) { return hero_trail_point(rank).y; }
+int32_t& HEROZ(int32_t rank) { return hero_trail_point(rank).z; }
+int32_t& HERODIR(int32_t rank) { return hero_trail_point(rank).dir; }
+
+XYPair HEROTPOS(int32_t rank) {
+  const XYPair p = HEROPOS(rank);
+  return {p.x / 20, p.y / 20};
+}
+int32_t HEROTX(int32_t rank) { return HEROX(rank) / 20; }
+int32_t HEROTY(int32_t rank) { return HEROY(rank) / 20; }
+
+// ---- The trail ---------------------------------------------------------------------
+
+void UPDATECATERPILLARHISTORY() {
+  for (int32_t n = kLastTrailPoint; n >= 1; --n) {
+    cats[n].x = cats[n - 1].x;
+    cats[n].y = cats[n - 1].y;
+    cats[n].dir = cats[n - 1].dir;
+  }
+}
+
+void RESETCATERPILLAR() {
+  for (int32_t n = 1; n <= kLastTrailPoint; ++n) {
+    cats[n].x = cats[0].x;
+    cats[n].y = cats[0].y;
+    cats[n].dir = cats[0].dir;
+    cats[n].z = 0;
+  }
+}
+
+void RESETCATERPILLAR_FOR_ONE_HERO(int32_t rank, int32_t x, int32_t y) {
+  const int32_t g = spacing_for(CATLEADERSPEED());
+  for (int32_t i = 0; i < g; ++i) {
+    const int32_t index = std::min(rank * g + i, kLastTrailPoint);
+    if (index < 0) continue;
+    cats[index].x = x;
+    cats[index].y = y;
+  }
+}
+
+void CHANGE_HERO_SPEED(int32_t rank, int32_t speed) {
+  if (rank < 0 || rank >= kCaterpillarRanks) {
+    showbug("change_hero_speed: bad rank " + std::to_string(rank));
+    return;
+  }
+  const int32_t old = herow[rank].speed;
+  herow[rank].speed = speed;
+  if (rank == 0 && old != speed) INTERPOLATECAT(old);
+}
+
+void INTERPOLATECAT(int32_t old_speed) {
+  const int32_t now = CATLEADERSPEED();
+  int32_t old = old_speed == -1 ? now : old_speed;
+  if (!PREFBIT(kPrefKeepCaterpillarLength)) old = 4;
+  if (old != now) {
+    // An old speed of 0 or less gives indices outside the trail (reported).
+    const double old_gap = std::ceil(20.0 / old);
+    std::array<TrailPoint, kCaterpillarRanks> ranks{};
+    for (int32_t i = 0; i < kCaterpillarRanks; ++i) {
+      const double at = i == 0 ? 0.0 : i * old_gap;
+      if (!(at >= 0 && at <= kLastTrailPoint)) {
+        const std::string index = std::isfinite(at) ? std::to_string(static_cast<int64_t>(at)) : "inf";
+        showbug("interpolatecat: cats() array access out of bounds (" + index + ")");
+        continue;
+      }
+      ranks[i] = cats[static_cast<int32_t>(at)];
+    }
+    const int32_t g = spacing_for(now);
+    for (int32_t i = 0; i < kCaterpillarRanks; ++i) cats[i * g] = ranks[i];
+  }
+  const int32_t g = spacing_for(now);
+  for (int32_t s = 0; s <= kLastTrailPoint - g; s += g) {
+    const int32_t stepx = round_even(static_cast<double>(cats[s + g].x - cats[s].x) / g);
+    const int32_t stepy = round_even(static_cast<double>(cats[s + g].y - cats[s].y) / g);
+    for (int32_t j = s + 1; j <= s + g - 1; ++j) {
+      cats[j].x = cats[j - 1].x + stepx;
+      cats[j].y = cats[j - 1].y + stepy;
+      cats[j].dir = cats[s].dir;
+    }
+  }
+}
+
+void reset_herowalkers() {
+  herow = {};
+  cats = {};
+}

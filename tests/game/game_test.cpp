@@ -12,11 +12,13 @@
 #include "os/folders.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "script/triggers.h"
 #include "slices/slices.h"
 #include "state/gameglobals.h"
 #include "state/gamehooks.h"
 #include "state/gameslices.h"
 #include "state/gamestate.h"
+#include "state/herowalkers.h"
 #include "state/party.h"
 #include "state/tags.h"
 #include "state/tempfiles.h"
@@ -323,11 +325,6 @@ class MapControlsTest : public GameShellTest {
   void SetUp() override {
     GameShellTest::SetUp();
     INSTALL_REPLAY_HOOKS();
-    on_tile = true;
-    game_hooks.WALKER_ON_TILE = [](int32_t) { return on_tile; };
-    game_hooks.SET_LEADER_STEP = [](bool vertical, int32_t go, int32_t dir) {
-      calls.push_back(std::string(vertical ? "y " : "x ") + std::to_string(go) + " facing " + std::to_string(dir));
-    };
     game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t rank, bool) { calls.push_back("cancel " + std::to_string(rank)); };
     game_hooks.FIND_USEABLE_NPC = []() -> int32_t { return 5; };
     game_hooks.USENPC = [](int32_t how, int32_t npc) {
@@ -350,7 +347,17 @@ class MapControlsTest : public GameShellTest {
     START_REPLAYING_INPUT("keys.twkkeys", 1);
     SETKEYS(false);
   }
-  static inline bool on_tile = true;
+  // The leader's step after the controls, as "y 20 facing 0"; "" for none.
+  static std::string leader_step() {
+    const HeroWalker& w = herow[0];
+    if (w.ygo != 0) return "y " + std::to_string(w.ygo) + " facing " + std::to_string(HERODIR(0));
+    if (w.xgo != 0) return "x " + std::to_string(w.xgo) + " facing " + std::to_string(HERODIR(0));
+    return "";
+  }
+  static void stand_on_tile() {
+    herow[0].xgo = herow[0].ygo = 0;
+    HERODIR(0) = -1;
+  }
   static inline bool npc_used = false;
   static inline bool menu_key = false;
 };
@@ -358,50 +365,56 @@ class MapControlsTest : public GameShellTest {
 TEST_F(MapControlsTest, FirstHeldArrowInUpDownLeftRightOrderStartsTheStep) {
   const struct {
     std::vector<int32_t> keys;
-    std::vector<std::string> expected;
+    std::string step;
   } cases[] = {
-      {{SC_UP, SC_DOWN}, {"y 20 facing 0", "cancel 0"}},
-      {{SC_DOWN, SC_LEFT}, {"y -20 facing 2", "cancel 0"}},
-      {{SC_LEFT, SC_RIGHT}, {"x 20 facing 3", "cancel 0"}},
-      {{SC_RIGHT}, {"x -20 facing 1", "cancel 0"}},
-      {{}, {}},
+      {{SC_UP, SC_DOWN}, "y 20 facing 0"},
+      {{SC_DOWN, SC_LEFT}, "y -20 facing 2"},
+      {{SC_LEFT, SC_RIGHT}, "x 20 facing 3"},
+      {{SC_RIGHT}, "x -20 facing 1"},
+      {{}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
     calls.clear();
+    stand_on_tile();
     hold(c.keys);
     PLAYER_CONTROL();
-    EXPECT_EQ(calls, c.expected);
+    EXPECT_EQ(leader_step(), c.step);
+    EXPECT_EQ(calls, c.step.empty() ? std::vector<std::string>{} : std::vector<std::string>{"cancel 0"});
   }
 }
 
 TEST_F(MapControlsTest, UsingAnNpcTakesTheTickAndBetweenTilesNothingIsRead) {
   npc_used = true;
+  stand_on_tile();
   hold({SC_ENTER, SC_ANY_ENTER, SC_UP});
   PLAYER_CONTROL();
   EXPECT_EQ(calls, (std::vector<std::string>{"use 0 5", "cancel 0"}));
+  EXPECT_EQ(leader_step(), "");
 
   calls.clear();
   npc_used = false;
   hold({SC_ENTER, SC_ANY_ENTER, SC_UP});
   PLAYER_CONTROL();
-  EXPECT_EQ(calls, (std::vector<std::string>{"use 0 5", "y 20 facing 0", "cancel 0"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"use 0 5", "cancel 0"}));
+  EXPECT_EQ(leader_step(), "y 20 facing 0");
 
   calls.clear();
-  on_tile = false;
-  hold({SC_ENTER, SC_ANY_ENTER, SC_UP});
+  herow[0].ygo = 10;  // between tiles
+  hold({SC_ENTER, SC_ANY_ENTER, SC_LEFT});
   PLAYER_CONTROL();
   EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(leader_step(), "y 10 facing 0");
 }
 
 TEST_F(MapControlsTest, MainMenuAskedForMidStepOpensWhenTheLeaderReachesTheTile) {
   gmap.assign(400, 0);
-  on_tile = false;
+  herow[0].xgo = 8;  // between tiles
   GAMESTATE.hero_pathing[0].queued_menu = -1;
   MAIN_MENU_REQUEST();
   EXPECT_TRUE(calls.empty());
   EXPECT_NE(GAMESTATE.hero_pathing[0].queued_menu, 0);
-  on_tile = true;
+  herow[0].xgo = 0;
   MAIN_MENU_REQUEST();
   EXPECT_EQ(calls, (std::vector<std::string>{"menu 0"}));
   EXPECT_EQ(GAMESTATE.hero_pathing[0].queued_menu, 0);
@@ -434,10 +447,6 @@ class MainLoopTest : public GameShellTest {
     fs::create_directory("wd");
     write_file_bytes("wd/g.gen", gen_lump({{104, 2}}));
     lumpprefix = fs::absolute("wd/g").string();
-    game_hooks.TRIGGER_SCRIPT = [](int32_t id, int32_t argc, bool, const std::string& why, const std::string&,
-                                   int32_t) {
-      calls.push_back("trigger " + std::to_string(id) + " " + why + " args " + std::to_string(argc));
-    };
     game_hooks.DOLOADGAME = [](int32_t slot, const std::string& prefix) {
       calls.push_back("load " + std::to_string(slot) + " [" + prefix + "]");
     };
@@ -457,7 +466,12 @@ TEST_F(MainLoopTest, DeathEndsTheGameUnlessTheGameHasADeathScript) {
   EXPECT_TRUE(MAIN_LOOP_TICK());
   EXPECT_EQ(GAMESTATE.gameover, 0);
   EXPECT_FALSE(death_pending);
-  EXPECT_EQ(calls, (std::vector<std::string>{"trigger 9 death args 0"}));
+  EXPECT_TRUE(calls.empty());
+  // Queued for the next script step: script 9 doesn't exist, so nothing ran.
+  ASSERT_EQ(script_queue.size(), 1u);
+  EXPECT_EQ(script_queue[0]->script_id, 9);
+  EXPECT_EQ(script_queue[0]->trigger_type, "death");
+  EXPECT_EQ(script_queue[0]->argc, 0);
 }
 
 TEST_F(MainLoopTest, LoadRequestResetsAndLoadsAQuickLoadWithoutFades) {

@@ -9,6 +9,7 @@
 #include "slices/slices.h"
 #include "state/controls.h"
 #include "state/gamestate.h"
+#include "state/herowalkers.h"
 #include "state/playtimer.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,6 @@ using uitest::mouse;
 // walkabout sprite, and the frames it was asked to show.
 Slice* leader = nullptr;
 Slice* leader_container() { return leader; }
-int32_t leader_speed = 4;
-int32_t speed() { return leader_speed; }
 std::vector<int32_t> directions;
 void record_frame(Slice*, int32_t direction, int32_t) { directions.push_back(direction); }
 
@@ -76,7 +75,6 @@ class QuitConfirmTest : public uitest::UiTest {
   void SetUp() override {
     UiTest::SetUp();
     init_slices();
-    timer_hooks.WRITE_CHECKPOINT = [] {};
     std::filesystem::create_directories("game");
     workingdir = std::filesystem::absolute("game").string();
     CLOSE_GENERAL_RELD();
@@ -84,11 +82,11 @@ class QuitConfirmTest : public uitest::UiTest {
     Slice* sprite = NEWSLICEOFTYPE(slRectangle, leader, SL_WALKABOUT_SPRITE);
     sprite->Height = 20;
     sprite->Y = 7;
-    leader_speed = 4;
+    herow[0].speed = 4;
     directions.clear();
     mouse_plan.clear();
     textbox = vehicle = false;
-    control_hooks = {&textbox_showing, &vehicle_animating, &leader_container, &speed, &record_frame};
+    control_hooks = {&textbox_showing, &vehicle_animating, &leader_container, &record_frame};
     uitest::on_tick = &mouse_tick;
   }
   void TearDown() override {
@@ -114,7 +112,7 @@ TEST_F(QuitConfirmTest, WalkingLeftQuitsOnTheTickAfterPassingTheLimit) {
 }
 
 TEST_F(QuitConfirmTest, SlowLeaderStillStepsTwoPixels) {
-  leader_speed = 1;
+  herow[0].speed = 1;
   Script s;
   s.hold(SC_LEFT, 1, 40);
   EXPECT_EQ(ask(s, 45), 27);  // -52 after 26 ticks of 2 pixels

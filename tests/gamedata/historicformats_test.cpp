@@ -12,9 +12,10 @@
 #include "gfxresourcetest.h"
 #include "os/filehelpers.h"
 #include "os/filelayer.h"
+#include "os/folders.h"
 #include "os/fontdata.h"
 #include "support/oldformats.h"
-#include "upgradelog.h"
+#include "support/olddata.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ TEST_F(HistoricFormatsTest, VersionZeroDataRunsEveryFormatStepWithOrWithoutTheMa
     LOADGEN(lumpprefix + ".gen");
     LogWatch log;
     UPGRADE(false);
-    const std::vector<std::string> lines = upgrade_messages(log);
+    const std::vector<std::string> lines = rpgfix_lines(log.text());
     std::vector<std::string> wanted = {
         "Ancient Pre-1999 format (1)", "Flushing New Text Data...", "June 18 1999 format (2)",
         "Updating Door Format...", "Enforcing default font", "rpgfix: Upgrading to customisable tile animations",
@@ -126,7 +127,9 @@ TEST_F(HistoricFormatsTest, VersionZeroDataRunsEveryFormatStepWithOrWithoutTheMa
     ASSERT_GE(map.size(), 3u * record_words);
     for (int32_t m = 0; m < 3; ++m) {
       // 1997: word 0 from gen(1 + m); old_game's pattern records otherwise, words 4-19 cleared in format 3.
-      if (!with_map) EXPECT_EQ(map[m * record_words], 100 + m);
+      if (!with_map) {
+        EXPECT_EQ(map[m * record_words], 100 + m);
+      }
       for (int32_t w = 4; w < std::min(20, record_words); ++w) EXPECT_EQ(map[m * record_words + w], 0) << m << " " << w;
       const std::vector<int32_t> npcs = words_of(read_file_bytes(game_file(std::string("quest.l0") + char('0' + m))), 7);
       ASSERT_EQ(npcs.size(), 1800u);
@@ -169,7 +172,7 @@ TEST_F(HistoricFormatsTest, PasswordStorageByFormWord) {
     if (c.form >= 257) gen[genPassword2] = 1234;
     LogWatch log;
     upgrade_password_storage();
-    EXPECT_EQ(upgrade_messages(log), c.message[0] ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+    EXPECT_EQ(rpgfix_lines(log.text()), c.message[0] ? std::vector<std::string>{c.message} : std::vector<std::string>{})
         << c.form;
     if (c.form >= 257) {
       EXPECT_EQ(gen[genPassword0], c.form);
@@ -196,7 +199,7 @@ TEST_F(HistoricFormatsTest, TheUpperWordsAreWipedOnceAndLaterVersionsOnlyBump) {
     gen[genVersion] = version;
     LogWatch log;
     ASSERT_TRUE(upgrade_historic_formats());
-    const std::vector<std::string> lines = upgrade_messages(log);
+    const std::vector<std::string> lines = rpgfix_lines(log.text());
     if (version < 21)
       EXPECT_EQ(lines, std::vector<std::string>{"Bumping RPG format version number from " + std::to_string(version) +
                                                 " to 21"});

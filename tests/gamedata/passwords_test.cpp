@@ -128,6 +128,9 @@ TEST_F(PasswordTest, TheHashIsZeroOnlyForTheEmptyPasswordAndSurvivesTheGenLump) 
   ASSERT_FALSE(high.empty());
   std::string password = high;
   WRITEPASSWORD(password);
+  // Held as the signed 16-bit word the upgrade saves without capping.
+  EXPECT_GE(gen[genPassword2], -32768);
+  EXPECT_LE(gen[genPassword2], 32767);
   SAVEGEN(lumpprefix + ".gen");
   reset_gen();
   LOADGEN(lumpprefix + ".gen");

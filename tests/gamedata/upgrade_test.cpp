@@ -84,6 +84,7 @@ void set_current_gen() {
   reset_gen();
   gen[genVersion] = 21;
   gen[genNumElements] = 64;
+  gen[genPassword0] = 257;  // the password in the current storage form
   gen[genHighestMenuItem] = 0;
   gen[genWeakPictureThreshold] = 20;
   gen[genWeakEnemyThreshold] = 20;

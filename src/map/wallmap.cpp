@@ -1,0 +1,147 @@
+#include "map/wallmap.h"
+
+#include "gamedata/zonemap.h"
+#include "map/mapgeometry.h"
+#include "state/currentmap.h"
+#include "state/vehiclestate.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+bool outside_walls(int32_t x, int32_t y) { return x < 0 || y < 0 || x >= wallmap.wide || y >= wallmap.high; }
+
+// Floor to a multiple of 20, also for negative values.
+int64_t floor20(int64_t v) { return v >= 0 ? v / 20 * 20 : -((-v + 19) / 20 * 20); }
+
+// The tile of a box edge: truncating, as the tile maps count.
+int32_t tile_of(int64_t v) { return static_cast<int32_t>(v / 20); }
+
+int32_t round_even(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+
+}  // namespace
+
+bool CHECK_WALL_EDGES(int32_t x, int32_t y, int32_t direction, bool vehicle, bool edge_walls, bool edges_only) {
+  const int32_t own = 1 << (direction & 3);
+  const int32_t opposite = 1 << ((direction + 2) & 3);
+  const int32_t outside = edge_walls ? 15 : 0;
+  if (map_wraps()) WRAPXY(x, y, 1);
+  if (edges_only) {
+    if (outside_walls(x, y)) return true;
+  } else if (!CHECKZONEATTILE(zonemap, kIgnoreWallsZone, x, y) && (READBLOCK(wallmap, x, y, outside) & own)) {
+    return true;
+  }
+  WRAPAHEADXY(x, y, direction, 1, 1);
+  const int32_t dest = READBLOCK(wallmap, x, y, outside);
+  if (vehicle && VEHPASS(vstate.definition.blocked_on, dest, false)) return true;
+  if (edges_only) return outside_walls(x, y);
+  return (dest & opposite) != 0;
+}
+
+bool WRAPPASS(int32_t x, int32_t y, int32_t& xgo, int32_t& ygo, bool vehicle, bool edges_only) {
+  bool blocked = false;
+  if (MOVDIVIS(ygo)) {
+    if (ygo > 0 && CHECK_WALL_EDGES(x, y, 0, vehicle, true, edges_only)) {
+      ygo = 0;
+      blocked = true;
+    }
+    if (ygo < 0 && CHECK_WALL_EDGES(x, y, 2, vehicle, true, edges_only)) {
+      ygo = 0;
+      blocked = true;
+    }
+  }
+  if (MOVDIVIS(xgo)) {
+    if (xgo > 0 && CHECK_WALL_EDGES(x, y, 3, vehicle, true, edges_only)) {
+      xgo = 0;
+      blocked = true;
+    }
+    if (xgo < 0 && CHECK_WALL_EDGES(x, y, 1, vehicle, true, edges_only)) {
+      xgo = 0;
+      blocked = true;
+    }
+  }
+  return blocked;
+}
+
+int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPair movement, bool vehicle,
+                                bool edge_walls) {
+  // 64-bit throughout: positions, sizes and movements come from scripts.
+  const int64_t sx = start.x, sy = start.y, zx = size.x, zy = size.y, mx = movement.x, my = movement.y;
+  int64_t nx = mx > 0 ? floor20(sx + zx + 19) - zx : floor20(sx);
+  int64_t ny = my > 0 ? floor20(sy + zy + 19) - zy : floor20(sy);
+  auto blocks = [&](int32_t x, int32_t y, int32_t d) { return CHECK_WALL_EDGES(x, y, d, vehicle, edge_walls, false); };
+  for (;;) {
+    const int64_t dx = nx - sx, dy = ny - sy;
+    if (std::llabs(dx) >= std::llabs(mx) && std::llabs(dy) >= std::llabs(my)) {
+      result = {start.x + movement.x, start.y + movement.y};
+      return 0;
+    }
+    const double fx = mx != 0 ? static_cast<double>(dx) / mx : 999.0;
+    const double fy = my != 0 ? static_cast<double>(dy) / my : 999.0;
+    int64_t rx, ry;
+    if (fx < fy) {
+      rx = sx + dx;
+      ry = sy + round_even(static_cast<double>(my) / mx * dx);
+    } else {
+      ry = sy + dy;
+      rx = sx + round_even(static_cast<double>(mx) / my * dy);
+    }
+    result = {static_cast<int32_t>(rx), static_cast<int32_t>(ry)};
+    const int32_t tlx = tile_of(rx), tly = tile_of(ry);
+    const int32_t brx = tile_of(rx + zx - 1), bry = tile_of(ry + zy - 1);
+    int32_t hits = 0;
+    if (rx == nx && mx != 0) {
+      const int32_t e = mx > 0 ? 1 : 3;
+      const int32_t c = mx > 0 ? brx + 1 : tlx - 1;
+      nx += mx > 0 ? 20 : -20;
+      for (int32_t y = tly; y <= bry; ++y) {
+        if (blocks(c, y, e ^ 2)) hits |= 1 << e;
+        if (y < bry && blocks(c, y, 2)) hits |= 1 << e;
+      }
+    }
+    if (ry == ny && my != 0) {
+      const int32_t e = my > 0 ? 2 : 0;
+      const int32_t w = my > 0 ? bry + 1 : tly - 1;
+      ny += my > 0 ? 20 : -20;
+      for (int32_t x = tlx; x <= brx; ++x) {
+        if (blocks(x, w, e ^ 2)) hits |= 1 << e;
+        if (x < brx && blocks(x, w, 1)) hits |= 1 << e;
+      }
+    }
+    if (hits) return hits;
+    if (mx != 0 && my != 0 && (rx - nx) % 20 == 0 && (ry - ny) % 20 == 0) {
+      const int32_t diagx = mx < 0 ? tlx - 1 : brx + 1;
+      const int32_t diagy = my < 0 ? tly - 1 : bry + 1;
+      const int32_t xd = mx < 0 ? 1 : 3;
+      const int32_t yd = my < 0 ? 2 : 0;
+      if (blocks(diagx, diagy, yd) || blocks(diagx, diagy, xd)) {
+        return ((1 << (xd ^ 2)) | (1 << (yd ^ 2))) << 24;
+      }
+    }
+  }
+}
+
+int32_t SLIDING_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPair movement, bool vehicle,
+                                  bool edge_walls, int32_t friction) {
+  XYPair s = start, m = movement;
+  int32_t last = 0;  // the last wall met: a slide that then runs free still reports it
+  for (;;) {
+    const int32_t hit = CHECK_WALLMAP_COLLISION(s, result, size, m, vehicle, edge_walls);
+    if (hit == 0) return last;
+    last = hit;
+    if (friction > 99) return hit;
+    m = {m.x - (result.x - s.x), m.y - (result.y - s.y)};
+    if ((hit & 15) == 0) {
+      if (std::abs(m.x) <= std::abs(m.y)) m.x = 0;
+      else m.y = 0;
+    } else {
+      if (hit & (2 | 8)) m.x = 0;
+      if (hit & (1 | 4)) m.y = 0;
+    }
+    s = result;
+    m = {static_cast<int32_t>(static_cast<int64_t>(m.x) * (100 - static_cast<int64_t>(friction)) / 100),
+         static_cast<int32_t>(static_cast<int64_t>(m.y) * (100 - static_cast<int64_t>(friction)) / 100)};
+    if (m.x == 0 && m.y == 0) return hit;
+  }
+}

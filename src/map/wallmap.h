@@ -1,0 +1,36 @@
+// Walls stand on the edges between tiles: each wall-map byte has bit d (1 <<
+// d) for a wall on side d of the tile (0 up, 1 right, 2 down, 3 left), the
+// vehicle bits 16 and 32, the harm bit 64 and the overhead bit 128. Whether a
+// one-tile step is blocked, and how far a box slides in a straight line
+// before a wall stops it. Reads wallmap, mapsize, gmap(5), zonemap and vstate.
+#pragma once
+
+#include "util/util.h"
+
+#include <cstdint>
+
+inline constexpr int32_t kWallUp = 1, kWallRight = 2, kWallDown = 4, kWallLeft = 8;
+inline constexpr int32_t kVehicleBitA = 16, kVehicleBitB = 32;
+inline constexpr int32_t kHarmTileBit = 64;
+inline constexpr int32_t kOverheadTileBit = 128;
+// A tile in this zone ignores its own wall bits when it is left.
+inline constexpr int32_t kIgnoreWallsZone = 10000;
+
+// A one-tile step from tile (x, y) in direction is blocked. Outside the map
+// a read gives 15 with edge_walls, else 0. edges_only ignores wall bits but
+// not the map's edges or the vehicle's blocking rule.
+bool CHECK_WALL_EDGES(int32_t x, int32_t y, int32_t direction, bool vehicle, bool edge_walls, bool edges_only);
+// At the start of a tile step (MOVDIVIS): a blocked component of the step
+// becomes 0 (y tested before x). True when either was blocked.
+bool WRAPPASS(int32_t x, int32_t y, int32_t& xgo, int32_t& ygo, bool vehicle, bool edges_only);
+
+// The box of size at start moved by movement, traced over tile edges: the
+// bits 1 << d of the direction stopped at an edge, or those << 24 at a tile
+// corner; 0 when it went all the way. result is where the box ends.
+int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPair movement, bool vehicle,
+                                bool edge_walls);
+// The same, sliding along the walls it meets, losing friction percent of the
+// rest of the movement at each (friction above 99 stops at the first wall).
+// The bits of the last wall met.
+int32_t SLIDING_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPair movement, bool vehicle,
+                                  bool edge_walls, int32_t friction);

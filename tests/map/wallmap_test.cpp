@@ -1,0 +1,152 @@
+#include "map/wallmap.h"
+
+#include "state/currentmap.h"
+#include "state/vehiclestate.h"
+#include "support/mapbuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Mark {
+  int32_t x, y;
+  char c;
+};
+
+// A w x h map of open tiles but the marks.
+MapBuilder map_with(std::vector<Mark> marks, int32_t w = 6, int32_t h = 6) {
+  std::vector<std::string> art(h, std::string(w, '.'));
+  for (const Mark& m : marks) art[m.y][m.x] = m.c;
+  return MapBuilder(art);
+}
+
+TEST(WallMapTest, CheckWallEdges) {
+  const struct {
+    const char* name;
+    std::vector<Mark> marks;
+    bool wraps, zone10000_on_start, vehicle, edge_walls, edges_only;
+    int32_t x, y, dir;
+    bool blocked;
+  } cases[] = {
+      {"own right wall", {{3, 4, '>'}}, false, false, false, true, false, 3, 4, 1, true},
+      {"next tile's left wall", {{4, 4, '<'}}, false, false, false, true, false, 3, 4, 1, true},
+      {"walls elsewhere", {{3, 4, '<'}, {4, 4, '>'}}, false, false, false, true, false, 3, 4, 1, false},
+      {"zone 10000 ignores its own wall", {{3, 4, '>'}}, false, true, false, true, false, 3, 4, 1, false},
+      {"zone 10000 keeps the next tile's", {{4, 4, '<'}}, false, true, false, true, false, 3, 4, 1, true},
+      {"up into a down wall", {{2, 1, 'v'}}, false, false, false, true, false, 2, 2, 0, true},
+      {"off the crop edge with edge walls", {}, false, false, false, true, false, 5, 4, 1, true},
+      {"off the crop edge without", {}, false, false, false, false, false, 5, 4, 1, false},
+      {"off the crop edge, edges only", {}, false, false, false, false, true, 5, 4, 1, true},
+      {"edges only ignores walls", {{3, 4, '>'}}, false, false, false, true, true, 3, 4, 1, false},
+      {"wrapping: last column to the first", {{0, 4, '<'}}, true, false, false, true, false, 5, 4, 1, true},
+      {"wrapping: open seam", {}, true, false, false, true, false, 5, 4, 1, false},
+      {"wrapping: from outside the map", {{0, 4, '<'}}, true, false, false, true, false, -1, 4, 1, true},
+      {"vehicle blocked on bit A", {{4, 4, 'A'}}, false, false, true, true, false, 3, 4, 1, true},
+      {"vehicle bits while walking", {{4, 4, 'A'}}, false, false, false, true, false, 3, 4, 1, false},
+      {"vehicle rule even with edges only", {{4, 4, 'A'}}, false, false, true, true, true, 3, 4, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapBuilder map = map_with(c.marks);
+    map.wraps(c.wraps);
+    if (c.zone10000_on_start) map.zone(kIgnoreWallsZone, 3, 4, 1, 1);
+    map.install();
+    vstate.definition.blocked_on = 1;  // VEHPASS rule: bit A set
+    EXPECT_EQ(CHECK_WALL_EDGES(c.x, c.y, c.dir, c.vehicle, c.edge_walls, c.edges_only), c.blocked);
+  }
+}
+
+TEST(WallMapTest, WrappassCutsBlockedComponentsAtTheStartOfATileOnly) {
+  const struct {
+    const char* name;
+    int32_t xgo, ygo;
+    int32_t xgo_out, ygo_out;
+    bool blocked;
+  } cases[] = {
+      {"up blocked, right open", -20, 20, -20, 0, true},
+      {"mid-step tests nothing", 0, 10, 0, 10, false},
+      {"left blocked", 20, 0, 0, 0, true},
+      {"both blocked", 20, 20, 0, 0, true},
+      {"down and right open", -20, -20, -20, -20, false},
+      {"two tiles up", 0, 40, 0, 0, true},
+  };
+  // Tile (2, 2) has walls above and on its left.
+  map_with({{2, 2, '9'}}).install();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t xgo = c.xgo, ygo = c.ygo;
+    EXPECT_EQ(WRAPPASS(2, 2, xgo, ygo, false, false), c.blocked);
+    EXPECT_EQ(xgo, c.xgo_out);
+    EXPECT_EQ(ygo, c.ygo_out);
+  }
+  // The map's edge is a wall to walkers; edges only still stops there.
+  int32_t xgo = 20, ygo = 0;
+  EXPECT_TRUE(WRAPPASS(0, 3, xgo, ygo, false, true));
+  EXPECT_EQ(xgo, 0);
+}
+
+TEST(WallMapTest, BoxTraceStopsAtEdgesAndCorners) {
+  const struct {
+    const char* name;
+    std::vector<Mark> marks;
+    XYPair start, size, move;
+    int32_t hit;
+    XYPair end;
+  } cases[] = {
+      {"wall between tiles 0 and 1", {{0, 0, '>'}}, {0, 0}, {20, 20}, {5, 0}, 2, {0, 0}},
+      {"no wall", {}, {0, 0}, {20, 20}, {5, 0}, 0, {5, 0}},
+      {"left into the wall", {{1, 0, '<'}}, {25, 0}, {20, 20}, {-10, 0}, 8, {20, 0}},
+      {"down through two tiles to a wall", {{1, 3, '^'}}, {20, 0}, {20, 20}, {0, 100}, 4, {20, 40}},
+      {"the lower row of a tall box", {{2, 1, '<'}}, {10, 0}, {20, 40}, {30, 0}, 2, {20, 0}},
+      {"wall across the column entered", {{2, 0, 'v'}}, {10, 0}, {20, 40}, {30, 0}, 2, {20, 0}},
+      {"diagonal to a corner wall", {{1, 1, '^'}}, {5, 5}, {10, 10}, {30, 30}, (2 | 4) << 24, {10, 10}},
+      {"diagonal past it", {}, {5, 5}, {10, 10}, {30, 30}, 0, {35, 35}},
+      {"off the crop edge", {}, {80, 0}, {20, 20}, {30, 0}, 2, {100, 0}},
+      {"negative positions round down", {}, {-5, 0}, {20, 20}, {-30, 0}, 8, {-20, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    map_with(c.marks).install();
+    XYPair end{-999, -999};
+    EXPECT_EQ(CHECK_WALLMAP_COLLISION(c.start, end, c.size, c.move, false, true), c.hit);
+    EXPECT_EQ(end.x, c.end.x);
+    EXPECT_EQ(end.y, c.end.y);
+  }
+}
+
+TEST(WallMapTest, SlidingAlongAWallByFriction) {
+  const struct {
+    int32_t friction;
+    int32_t hit;
+    XYPair end;
+  } cases[] = {
+      {0, 2, {0, 10}},    // x dropped, the rest of y walked
+      {50, 2, {0, 5}},
+      {100, 2, {0, 0}},   // stops at the first wall
+      {250, 2, {0, 0}},
+  };
+  // A wall down the right side of column 0.
+  MapBuilder map = map_with({{0, 0, '>'}, {0, 1, '>'}, {0, 2, '>'}});
+  map.install();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.friction);
+    XYPair end{-999, -999};
+    EXPECT_EQ(SLIDING_WALLMAP_COLLISION({0, 0}, end, {20, 20}, {10, 10}, false, true, c.friction), c.hit);
+    EXPECT_EQ(end.x, c.end.x);
+    EXPECT_EQ(end.y, c.end.y);
+  }
+  // A corner hit keeps the larger component; on a tie y, and the corner's bits
+  // stay the result after the box runs free.
+  map_with({{1, 1, '^'}}).install();
+  XYPair end{};
+  EXPECT_EQ(SLIDING_WALLMAP_COLLISION({5, 5}, end, {10, 10}, {30, 30}, false, true, 0), (2 | 4) << 24);
+  EXPECT_EQ(end.x, 10);
+  EXPECT_EQ(end.y, 35);
+  // Free movement reports nothing.
+  EXPECT_EQ(SLIDING_WALLMAP_COLLISION({5, 5}, end, {10, 10}, {3, 3}, false, true, 0), 0);
+}
+
+}  // namespace

@@ -36,6 +36,10 @@ std::vector<int32_t> record_words(const std::string& path, int32_t kind, int32_t
 
 class RecordFixesTest : public GameDataTest {
  protected:
+  void SetUp() override {
+    GameDataTest::SetUp();
+    gen[genNumElements] = 64;  // the fixture writers store every element
+  }
   // The game's records at this engine's sizes, plus the given lumps.
   void game_with(GameBuilder game, const std::vector<int32_t>& fix_bits = {}) {
     game.add_lump("binsize.bin", binsize_lump(current_sizes()));
@@ -181,7 +185,9 @@ TEST_F(RecordFixesTest, AttackPassStoresElementFailuresFromTheOldBits) {
       DESERATTACKELEMENTCOND(cond, buf, 121 + 3 * e);
       const bool fails = a == 0 && (e == 0 || e == 9);
       EXPECT_EQ(cond.type, fails ? (e < 8 ? 3 : 5) : 0) << "attack " << a << " element " << e;
-      if (fails) EXPECT_EQ(cond.value, 1.0f);
+      if (fails) {
+        EXPECT_EQ(cond.value, 1.0f);
+      }
     }
   }
 }
@@ -233,36 +239,36 @@ TEST_F(RecordFixesTest, OnlyLaterBlankLinksWithoutDestinationAreDisabled) {
   const DoorLink blank_to_map2{0, 1, 2, 0, 0};
   const DoorLink real{3, 1, 1, 0, 0};
   game_with(GameBuilder()
-                .add_lump("0.d", door_links_lump({blank, blank, tagged, blank_to_map2, real, blank}))
-                .add_lump("1.d", door_links_lump({real, blank, blank})));
+                .add_lump("quest.d00", door_links_lump({blank, blank, tagged, blank_to_map2, real, blank}))
+                .add_lump("quest.d01", door_links_lump({real, blank, blank})));
   gen[genHighestMap] = 2;  // map 2 has no lump: none is made
   fix_blank_door_links();
   close_lazily_closed_files();
-  EXPECT_FALSE(std::filesystem::exists(game_file("2.d")));
+  EXPECT_FALSE(std::filesystem::exists(game_file("quest.d02")));
   std::array<DoorLink, 200> links;
-  DESERDOORLINKS(game_file("0.d"), links);
+  DESERDOORLINKS(game_file("quest.d00"), links);
   EXPECT_EQ((std::vector<int32_t>{links[0].source_door, links[1].source_door, links[2].source_door,
                                   links[3].source_door, links[4].source_door, links[5].source_door}),
             (std::vector<int32_t>{0, -1, 0, 0, 3, -1}));
   EXPECT_EQ(links[2].tag1, 5);
   EXPECT_EQ(links[3].dest_map, 2);
-  DESERDOORLINKS(game_file("1.d"), links);  // the first blank of each map is kept
+  DESERDOORLINKS(game_file("quest.d01"), links);  // the first blank of each map is kept
   EXPECT_EQ((std::vector<int32_t>{links[0].source_door, links[1].source_door, links[2].source_door}),
             (std::vector<int32_t>{3, 0, -1}));
 }
 
 TEST_F(RecordFixesTest, NpcListsLengthenedToThirtySixAndNeverShortened) {
   game_with(GameBuilder()
-                .add_lump("0.n", numbered_npc_definitions(10))
-                .add_lump("1.n", numbered_npc_definitions(40)));
+                .add_lump("quest.n00", numbered_npc_definitions(10))
+                .add_lump("quest.n01", numbered_npc_definitions(40)));
   gen[genHighestMap] = 1;
   fix_extended_npc_data();
   std::vector<NpcDefinition> defs;
-  LOADNPCD(game_file("0.n"), defs);
+  LOADNPCD(game_file("quest.n00"), defs);
   ASSERT_EQ(defs.size(), 36u);
   for (int32_t k = 0; k < 10; ++k) EXPECT_EQ(defs[k].picture, k + 1);
   for (int32_t k = 10; k < 36; ++k) EXPECT_EQ(defs[k], NpcDefinition{}) << k;
-  LOADNPCD(game_file("1.n"), defs);
+  LOADNPCD(game_file("quest.n01"), defs);
   ASSERT_EQ(defs.size(), 40u);
   for (int32_t k = 0; k < 40; ++k) EXPECT_EQ(defs[k].picture, k + 1);
 }

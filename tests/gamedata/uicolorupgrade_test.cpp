@@ -1,7 +1,6 @@
 #include "gamedata/uicolorupgrade.h"
 
 #include "formats/recordfile.h"
-#include "gamedata/upgrademessages.h"
 #include "gfx/frame.h"
 #include "gfx/palette16.h"
 #include "gfx/quantize.h"
@@ -77,6 +76,7 @@ class UiColorUpgradeTest : public GfxResourceTest {
     game.add_lump("binsize.bin", binsize_lump(current_sizes())).add_lump("palettes.bin", palettes_bin_lump(pals));
     if (records > 0) game.add_lump("uicolors.bin", uicolors_bin_lump(recs));
     write_game(game);
+    if (records == 0) fs::remove(game_file("uicolors.bin"));
     gen[genHighestMasterPalette] = palettes - 1;
     gen[genMasterPalette] = 0;
   }
@@ -223,9 +223,9 @@ TEST_F(SpriteConversionTest, FullUpgradeReplacesEveryOldLumpAndKeepsThePixels) {
       "Converting sprites to boxborders.rgfx", "Converting backdrops to backdrops.rgfx"};
   EXPECT_EQ(upgrade_messages(watch), expected);
   EXPECT_EQ(old_lumps(), std::vector<std::string>{});
-  for (const std::string& name : {"heroes", "enemies", "walkabouts", "weapons", "attacks", "portraits", "boxborders",
+  for (const char* name : {"heroes", "enemies", "walkabouts", "weapons", "attacks", "portraits", "boxborders",
                                   "backdrops"})
-    EXPECT_TRUE(fs::is_regular_file(game_file(name + ".rgfx"))) << name;
+    EXPECT_TRUE(fs::is_regular_file(game_file(std::string(name) + ".rgfx"))) << name;
   EXPECT_EQ(all_sprites(), before);
 }
 

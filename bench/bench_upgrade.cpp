@@ -147,7 +147,13 @@ bool make_fixtures() {
   if (!every_kind_at_this_engines_size() || folder_contents(root + "/current") != upgraded) return false;
   // The 1997 game: a full upgrade must reach this engine's version and leave
   // no old sprite lump.
-  if (!old_format_game(large_1997_game(), false).write_rpgdir(root + "/old1997").empty()) return false;
+  GameBuilder game_1997 = old_format_game(large_1997_game(), false);
+  // Map 94's word of 1997 is gen(95), the version: 0 in data of 1997.
+  std::string gen_1997 = game_1997.lump_bytes("quest.gen");
+  if (gen_1997.size() < 7 + 2 * (genVersion + 1)) return false;
+  gen_1997[7 + 2 * genVersion] = gen_1997[8 + 2 * genVersion] = '\0';
+  game_1997.add_lump("quest.gen", gen_1997);
+  if (!game_1997.write_rpgdir(root + "/old1997").empty()) return false;
   if (!copy_folder(root + "/old1997", root + "/work")) return false;
   start_game(root + "/work");
   full_upgrade = true;

@@ -2,7 +2,6 @@
 
 #include "formats/recordfile.h"
 #include "formats/reload.h"
-#include "formats/reloadext.h"
 #include "gamedata/attack.h"
 #include "gamedata/binsize.h"
 #include "gamedata/doors.h"
@@ -217,6 +216,11 @@ void fix_extended_npc_data() {
   for (int32_t m = 0; m <= gen[genHighestMap]; ++m) {
     const std::string file = MAPLUMPNAME(m, "n");
     if (!REAL_ISFILE(file)) continue;
+    if (GETBINSIZE(binN) != 2 * kNpcDefFields) {
+      DEBUG("fix 9 (extended NPC data): NPC definitions of " + std::to_string(GETBINSIZE(binN)) +
+            " bytes can't be read; left as they are");
+      return;
+    }
     LOADNPCD(file, defs);
     // Lists longer than 36 keep every definition.
     if (defs.size() < static_cast<size_t>(kNpcDefinitions)) defs.resize(kNpcDefinitions);
@@ -236,10 +240,18 @@ void hero_record_pass(bool portraits, bool elemental_resists) {
   }
   if (!RELOAD::DOCUMENTROOT(doc)) RELOAD::SETROOTNODE(doc, RELOAD::CREATENODE(doc, "heroes"));
   const int32_t elements = std::clamp<int32_t>(gen[genNumElements], 0, kMaxElements);
-  for (int32_t i = 0; i <= gen[genHighestHero]; ++i) {
-    const std::string path = "/hero[" + std::to_string(i) + "]";
+  const int32_t last = gen[genHighestHero];
+  // Each hero's node, the first "hero" child of its number as NODEBYPATH
+  // finds it, looked up once for the pass.
+  RELOAD::Node* root = RELOAD::DOCUMENTROOT(doc);
+  std::vector<RELOAD::Node*> nodes(static_cast<size_t>(std::max(0, last + 1)), nullptr);
+  for (RELOAD::Node* ch = RELOAD::FIRSTCHILD(root, "hero"); ch; ch = RELOAD::NEXTSIBLING(ch, "hero")) {
+    const int64_t id = RELOAD::GETINTEGER(ch);
+    if (id >= 0 && id <= last && !nodes[id]) nodes[id] = ch;
+  }
+  for (int32_t i = 0; i <= last; ++i) {
     HeroDefinition hero;
-    if (RELOAD::Node* node = RELOAD::EXT::NODEBYPATH(doc, path)) LOAD_HERO_FROM_RELOAD(hero, node, i);
+    if (nodes[i]) LOAD_HERO_FROM_RELOAD(hero, nodes[i], i);
     else LOAD_HERO_FROM_OLD_DT0(lumpprefix + ".dt0", hero, i);
     if (portraits) {
       hero.portrait_sprite = -1;
@@ -252,7 +264,11 @@ void hero_record_pass(bool portraits, bool elemental_resists) {
       for (int32_t e = kOldHeroElements; e < elements; ++e) hero.elementals[e] = 1.0f;
     }
     SAVE_HERO_AS_OLD_DT0(lumpprefix + ".dt0", hero, i);
-    SAVE_HERO_AS_RELOAD(hero, RELOAD::EXT::NODEBYPATH(doc, path, true));
+    if (!nodes[i]) {
+      nodes[i] = RELOAD::APPENDCHILDNODE(root, "hero");
+      if (nodes[i]) RELOAD::SETCONTENT(nodes[i], int64_t{i});
+    }
+    SAVE_HERO_AS_RELOAD(hero, nodes[i]);
   }
   RELOAD::SERIALIZEBIN(reld_path, doc);
   RELOAD::FREEDOCUMENT(doc);

@@ -273,6 +273,20 @@ TEST_F(RecordFixesTest, NpcListsLengthenedToThirtySixAndNeverShortened) {
   for (int32_t k = 0; k < 40; ++k) EXPECT_EQ(defs[k].picture, k + 1);
 }
 
+TEST_F(RecordFixesTest, NpcDefinitionsOfAnotherRecordSizeAreLeftAlone) {
+  // A game that states 40-byte definitions (a newer engine's): the loader
+  // can't read them, so the fix neither reports a bug nor rewrites them.
+  std::vector<int32_t> sizes = current_sizes();
+  sizes[binN] = 40;
+  const std::string lump = std::string(7, '\0') + word_records_lump(40, std::vector<RecordWords>(10, {{0, 3}, {19, 9}}));
+  write_game(GameBuilder().add_lump("binsize.bin", binsize_lump(sizes)).add_lump("quest.n00", lump));
+  gen[genHighestMap] = 0;
+  error_screens.clear();
+  fix_extended_npc_data();
+  EXPECT_EQ(error_screens, std::vector<std::string>{});
+  EXPECT_EQ(read_file_bytes(game_file("quest.n00")), lump);
+}
+
 // ---- The hero pass ------------------------------------------------------------------------
 
 TEST_F(RecordFixesTest, HeroPassTakesOldFlagsUpToTheElementCount) {

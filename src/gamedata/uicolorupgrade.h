@@ -19,7 +19,8 @@ void upgrade_ui_colours_and_sprites(int32_t start_version, std::vector<RGBcolor>
 void add_default_ui_colours(int32_t start_version, std::vector<RGBcolor>& palette);
 // UI colour 17 of 0 becomes the index from 1 nearest to colour 0.
 void fill_vehicle_shadow_colours(std::vector<RGBcolor>& palette);
-// Rewrites "defpal<t>.bin" of sprite types 0..8 for their records.
+// Rewrites "defpal<t>.bin" of sprite types 0..8 for their records (made
+// where missing, never shortened).
 void rewrite_default_palettes();
 // Converts one row of the old sprite lumps (types 0, 10, 4, 5, 6, 8, 7) into
 // its ".rgfx" file unless that exists, then deletes the old lumps once the

@@ -156,11 +156,10 @@ TEST_F(UiColorUpgradeTest, DefaultPalettesWrittenForEveryRecordOfTypesZeroToEigh
     SCOPED_TRACE(t);
     const std::string file = game_file("defpal" + std::to_string(t) + ".bin");
     ASSERT_TRUE(fs::is_regular_file(file));
-    EXPECT_EQ(fs::file_size(file), static_cast<uintmax_t>(2 * (gen[words[t]] + 1)));
+    // The walkabouts' file held more entries than the game has records: kept.
+    EXPECT_EQ(fs::file_size(file), static_cast<uintmax_t>(2 * (t == 4 ? 5 : gen[words[t]] + 1)));
   }
-  // The walkabouts' file is cut to the records the game has, its values kept.
-  EXPECT_EQ(GETDEFAULTPAL(4, 0), 7);
-  EXPECT_EQ(GETDEFAULTPAL(4, 2), 9);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(GETDEFAULTPAL(4, i), 7 + i);
 }
 
 TEST_F(UiColorUpgradeTest, PreferenceBit39ForDataFromBeforeVersion18) {

@@ -66,7 +66,7 @@ std::string READ_PW1_PASSWORD() {
 }
 
 std::string READ_PW2_PASSWORD() {
-  const int32_t bits = std::min(gen[genPassword4] + 1, kPw2MaxBits);
+  const auto bits = static_cast<int32_t>(std::min<int64_t>(int64_t{gen[genPassword4]} + 1, kPw2MaxBits));
   if (bits < 8) return "";
   std::array<int32_t, kPw2MaxBits / 16> buffer{};
   for (int32_t i = 0; i < bits; ++i) {

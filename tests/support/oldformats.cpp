@@ -229,10 +229,18 @@ GameBuilder old_format_game(OldGameShape shape, bool with_map_lump) {
   const GenWords lock = shape.version < 3 ? pw1_words("lockword", 9) : pw2_words("lockword", 9);
   words.insert(words.end(), lock.begin(), lock.end());
   if (!with_map_lump) {
+    // Words the game needs as they are (counts, version, password, elements,
+    // preferences) keep them: a game of many maps gets no 1997 word there.
     std::vector<int32_t> per_map;
     for (int32_t m = 0; m < shape.maps; ++m) per_map.push_back(100 + m);
-    const GenWords w1997 = words_1997(per_map);
-    words.insert(words.end(), w1997.begin(), w1997.end());
+    auto needed = [&](int32_t index) {
+      if (index == genVersion || index == genNumElements || index == genPrefBits1 || index == genPassword5 ||
+          index == genPassword6 || (index >= genPassword2 && index <= genPassword4))
+        return true;
+      return std::any_of(words.begin(), words.end(), [&](const auto& w) { return w.first == index && w.second != 0; });
+    };
+    for (const auto& word : words_1997(per_map))
+      if (!needed(word.first)) words.push_back(word);
   }
   game.add_lump(a + ".gen", gen_lump(words));
 

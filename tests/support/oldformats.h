@@ -65,6 +65,8 @@ std::string old_for_lump(int32_t formations);
 // ---- Whole games --------------------------------------------------------------------------
 
 // old_game(shape) at shape.version with the old lumps above for every map,
-// text box, attack and formation; with_map_lump false leaves ".map" out and
-// puts the 1997 words 100 + m into gen.
+// text box, attack and formation, a PW1 password (PW2 from version 3) and 16-colour
+// palettes 0-1 then three zero ones; with_map_lump false leaves ".map" out and
+// puts the 1997 word 100 + m into gen(1 + m), except where gen holds a count,
+// the version, the password, the element count or preference bits 0-15.
 GameBuilder old_format_game(OldGameShape shape, bool with_map_lump);

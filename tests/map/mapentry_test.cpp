@@ -79,7 +79,6 @@ class MapEntryTest : public GameDataTest {
       calls.push_back("cancel pathing " + std::to_string(rank) + (by_user ? " by user" : ""));
     };
     game_hooks.UPDATE_HERO_ZONES = [](int32_t rank) { calls.push_back("hero zones " + std::to_string(rank)); };
-    game_hooks.UPDATE_NPC_ZONES = [](int32_t n) { calls.push_back("npc zones " + std::to_string(n)); };
     game_hooks.CHECK_PATHFINDING_FOR_MAP_CHANGE = [] { calls.push_back("pathing map change"); };
     GAMESTATE.map.last_map = -1;
     GAMESTATE.music_before_battle = 7;
@@ -135,7 +134,7 @@ TEST_F(MapEntryTest, ANewMapIsLoadedWholeAndItsAutorunTriggered) {
   EXPECT_NE(SliceTable.MapLayer[1], nullptr);
   EXPECT_EQ(calls, (std::vector<std::string>{"log\nLoading map 0", "cancel pathing 0 by user", "dismount",
                                              "trigger 5 1 checked map autorun 'map 0' 0", "arg 0 arg 9",
-                                             "hero zones 0", "npc zones 0", "pathing map change"}));
+                                             "hero zones 0", "pathing map change"}));
   // The leader is kept on a smaller map.
   SET_HEROPOS(0, {300, 300});
   enter(1);
@@ -216,7 +215,7 @@ TEST_F(MapEntryTest, AfterABattleTheNpcsSlicesAndTrailStayAndTheScriptHearsTheRe
     EXPECT_EQ(calls, (std::vector<std::string>{"log\nLoading map 0 (reloading after a battle)",
                                                "cancel pathing 0 by user", "trigger 6 1 afterbattle '' 0",
                                                std::string("arg 0 wonbattle ") + (won ? "1" : "0"), "hero zones 0",
-                                               "npc zones 0", "pathing map change"}));
+                                               "pathing map change"}));
   }
 }
 

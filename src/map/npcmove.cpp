@@ -13,6 +13,7 @@
 #include "state/herowalkers.h"
 #include "state/vehiclestate.h"
 #include "util/report.h"
+#include "util/strings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,6 +10,7 @@
 #include "state/herowalkers.h"
 #include "util/array.h"
 #include "util/report.h"
+#include "util/strings.h"
 
 #include <cmath>
 #include <cstdlib>

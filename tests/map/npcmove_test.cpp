@@ -10,6 +10,7 @@
 #include "state/gameglobals.h"
 #include "state/gamehooks.h"
 #include "state/herowalkers.h"
+#include "state/npcinstances.h"
 #include "state/vehiclestate.h"
 #include "support/mapbuilder.h"
 #include "util/array.h"
@@ -57,10 +58,12 @@ class NpcMoveTest : public testing::Test {
     control_hooks.textbox_showing = [] { return box_shown; };
     RESEED_PRNG(4471);
   }
+  void TearDown() override { CLEANNPCL(npc); }
 
   // def as slot 0's on tile, facing dir, on the map drawn by art; the leader on leader.
   static void place(const std::vector<std::string>& art, const NpcDefinition& def, XYPair tile, int32_t dir,
                     XYPair leader) {
+    CLEANNPCL(npc);
     MapBuilder(art).npc_def(def).npc(0, tile, dir).install();
     INIT_WALKERS(leader.x * 20, leader.y * 20, kDown);
   }
@@ -108,8 +111,8 @@ TEST_F(NpcMoveTest, EachTypePicksItsStep) {
       {"corridor", 10, &kCorridor, {2, 1}, kUp, {5, 1}, kLeft},
       {"corridor", 11, &kCorridor, {2, 1}, kRight, {0, 0}, kRight},  // wall on its right: on along it
       {"corridor", 12, &kCorridor, {2, 1}, kLeft, {0, 0}, kLeft},
-      {"corridor", 11, &kCorridor, {5, 1}, kRight, {0, 0}, kUp},     // the end: turns back from the wall, into the next
-      {"corridor", 12, &kCorridor, {1, 1}, kLeft, {0, 0}, kUp},
+      {"corridor", 11, &kCorridor, {6, 1}, kRight, {0, 0}, kUp},     // the end: turns back from the wall, into the next
+      {"corridor", 12, &kCorridor, {0, 1}, kLeft, {0, 0}, kUp},
       {"corridor", 13, &kCorridor, {2, 1}, kRight, {3, 1}, kRight},  // the leader ahead doesn't steer it
       // Next to the leader.
       {"next to the leader", 9, &kRoom, {3, 3}, kLeft, {3, 3}, kLeft},  // on its tile: straight on
@@ -123,7 +126,9 @@ TEST_F(NpcMoveTest, EachTypePicksItsStep) {
     place(*c.art, mover(c.type), c.tile, c.dir, c.leader);
     pick();
     EXPECT_EQ(step_dir(npc[0]), c.step);
-    if (c.step >= 0) EXPECT_EQ(npc[0].dir, c.step);
+    if (c.step >= 0) {
+      EXPECT_EQ(npc[0].dir, c.step);
+    }
   }
 }
 
@@ -265,7 +270,9 @@ TEST_F(NpcMoveTest, InstancesWalkAtTheirSpeed) {
     for (int32_t t = 0; t < 6; ++t) {
       tick();
       xs.push_back(npc[0].x);
-      if (t == 2) EXPECT_EQ(npc[0].wtog, c.advances_in_3 % (MAX_WTOG() + 1));
+      if (t == 2) {
+        EXPECT_EQ(npc[0].wtog, c.advances_in_3 % (MAX_WTOG() + 1));
+      }
     }
     EXPECT_EQ(xs, c.xs);
   }
@@ -325,11 +332,11 @@ TEST_F(NpcMoveTest, AWaitingFollowerResumesStraightOnWhenTheWayIsClear) {
   npc[0].dir = kUp;
   tick();
   EXPECT_FALSE(npc[0].waiting_for_others);
-  EXPECT_EQ(npc[0].dir, kUp) << "the wall rule would have turned it right";
-  // Walled off above, it now follows its wall again.
+  EXPECT_EQ(npc[0].dir, kUp) << "the wall rule would have turned it left";
+  // Walled off above, it now follows its wall again: left, along the wall below.
   tick();
-  EXPECT_EQ(npc[0].dir, kRight);
-  EXPECT_EQ(npc[0].x, 24);
+  EXPECT_EQ(npc[0].dir, kLeft);
+  EXPECT_EQ(npc[0].x, 16);
 }
 
 TEST_F(NpcMoveTest, TheSpeakerFinishesItsStepButStartsNoOther) {

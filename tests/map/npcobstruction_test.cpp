@@ -8,6 +8,7 @@
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
 #include "state/herowalkers.h"
+#include "state/npcinstances.h"
 #include "support/mapbuilder.h"
 #include "util/array.h"
 
@@ -212,6 +213,7 @@ TEST(NpcObstructionTest, ZoneListsFollowTheTopLeftPixel) {
   EXPECT_EQ(left, (std::vector<std::vector<int32_t>>(5, {3})));
   // Rightward from column 2: column 3 only on arrival.
   EXPECT_EQ(right, (std::vector<std::vector<int32_t>>{{3}, {3}, {3}, {3}, {5}}));
+  CLEANNPCL(npc);
 }
 
 }  // namespace

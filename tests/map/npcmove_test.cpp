@@ -13,6 +13,7 @@
 #include "state/npcinstances.h"
 #include "state/vehiclestate.h"
 #include "support/mapbuilder.h"
+#include "support/testutil.h"
 #include "util/array.h"
 
 #include <gtest/gtest.h>
@@ -428,6 +429,140 @@ TEST_F(NpcMoveTest, CroppedAtTheEdgeCountsAsAWall) {
   tick();
   EXPECT_EQ(npc[0].x, 60);
   EXPECT_EQ(npc[0].dir, kLeft);
+}
+
+// A maze whose direct way is walled: the only way from (0, 0) to (6, 4)
+// runs down, up column 2, along the top and down the right.
+const std::vector<std::string> kMaze{
+    ".#.....",
+    ".#.###.",
+    ".#.#...",
+    ".#.#.##",
+    "...#...",
+};
+
+TEST_F(NpcMoveTest, APathfindingChaserCatchesTheLeaderInAMaze) {
+  for (int32_t type : {15, 9}) {
+    SCOPED_TRACE(type);
+    place(kMaze, mover(type, 5), {0, 0}, kRight, {6, 4});
+    XYPair last = NPC_TILE(npc[0]);
+    int32_t steps = 0;
+    for (int32_t t = 0; t < 400; ++t) {
+      tick();
+      const XYPair now = NPC_TILE(npc[0]);
+      if (now != last) {
+        EXPECT_EQ(std::abs(now.x - last.x) + std::abs(now.y - last.y), 1);
+        EXPECT_NE(wallmap.data[now.y * 7 + now.x], 15) << now;
+        ++steps;
+        last = now;
+      }
+    }
+    const XYPair end = NPC_TILE(npc[0]);
+    const int32_t left = std::abs(end.x - 6) + std::abs(end.y - 4);
+    if (type == 15) {
+      EXPECT_EQ(left, 1) << "stops next to the leader, who blocks the last step";
+      EXPECT_EQ(steps, 21) << "the shortest way round";
+    } else {
+      EXPECT_GT(left, 1) << "the direct chaser gets stuck";
+    }
+  }
+}
+
+TEST_F(NpcMoveTest, AFailedSearchWaitsTenTicksUnlessAStillTickLimitIsSet) {
+  // The chaser stands boxed in on (1, 1): no path of two tiles.
+  place({"...", ".#.", "..."}, mover(15), {1, 1}, kUp, {2, 2});
+  wallmap.data[4] = 0;  // its own tile open, the walls round it on the neighbours
+  for (XYPair p : {XYPair{1, 0}, XYPair{0, 1}, XYPair{2, 1}, XYPair{1, 2}}) wallmap.data[p.y * 3 + p.x] = 15;
+  pick();
+  EXPECT_EQ(step_dir(npc[0]), kNoStep);
+  EXPECT_EQ(npc[0].movement_override.cooldown, 10);
+  for (int32_t t = 0; t < 10; ++t) pick();
+  EXPECT_EQ(npc[0].movement_override.cooldown, 0);
+  // Opened below: the next decision searches again and steps.
+  wallmap.data[7] = 0;
+  pick();
+  EXPECT_EQ(step_dir(npc[0]), kDown);
+  // With a still-tick limit the errand isn't cooled down; at the limit it ends.
+  wallmap.data[7] = 15;
+  npc[0].xgo = npc[0].ygo = 0;
+  npc[0].movement_override.mode = 2;
+  npc[0].movement_override.dest = {0, 0};
+  npc[0].movement_override.stop_after_stillticks = 3;
+  tick(2);
+  EXPECT_EQ(npc[0].movement_override.cooldown, 0);
+  EXPECT_EQ(npc[0].movement_override.mode, 2);
+  tick(2);
+  EXPECT_EQ(npc[0].stillticks, 4);
+  EXPECT_EQ(npc[0].movement_override.mode, 0);
+  EXPECT_EQ(npc[0].movement_override.dest, (XYPair{-1, -1}));
+}
+
+TEST_F(NpcMoveTest, ErrandsEndAtTheirTargets) {
+  // The walker on (0, 0) of an open 6x6 room; another NPC on (4, 0).
+  const auto set_up = [](int32_t mode, XYPair dest, int32_t dest_npc, bool stop_when_reached) {
+    CLEANNPCL(npc);
+    MapBuilder(std::vector<std::string>(6, "......")).npc_def(mover(0, 5)).npc(0, {0, 0}).npc(0, {4, 0}).install();
+    INIT_WALKERS(100, 100, kDown);
+    NpcMovementOverride& o = npc[0].movement_override;
+    o.mode = mode;
+    o.dest = dest;
+    o.dest_npc = dest_npc;
+    o.stop_when_npc_reached = stop_when_reached;
+  };
+  // To a tile: walks there, then the errand ends.
+  set_up(2, {2, 3}, 0, false);
+  tick(40);
+  EXPECT_EQ(NPC_TILE(npc[0]), (XYPair{2, 3}));
+  EXPECT_EQ(npc[0].movement_override.mode, 0);
+  EXPECT_EQ(npc[0].movement_override.dest, (XYPair{-1, -1}));
+  // To an NPC, stopping next to it.
+  set_up(1, {-1, -1}, 1, true);
+  tick(40);
+  EXPECT_EQ(NPC_TILE(npc[0]), (XYPair{3, 0}));
+  EXPECT_EQ(npc[0].movement_override.mode, 0);
+  // Without stop_when_npc_reached it keeps at it, blocked by its target.
+  set_up(1, {-1, -1}, 1, false);
+  tick(40);
+  EXPECT_EQ(NPC_TILE(npc[0]), (XYPair{3, 0}));
+  EXPECT_EQ(npc[0].movement_override.mode, 1);
+  // A disabled target (or no target at all) ends the errand at the next decision.
+  for (int32_t target : {1, 2, 300, -1}) {
+    SCOPED_TRACE(target);
+    set_up(1, {-1, -1}, target, false);
+    npc[1].id = -1;
+    tick();
+    EXPECT_EQ(npc[0].movement_override.mode, 0);
+    EXPECT_EQ(npc[0].x, 0);
+  }
+}
+
+TEST_F(NpcMoveTest, AnErrandOverridesSuspensionsAndTheSpeakerRule) {
+  for (int32_t how : {0, 1, 2}) {
+    SCOPED_TRACE(how);
+    place(kRoom, mover(0), {1, 1}, kUp, {6, 6});
+    if (how == 0) speaker = 0;
+    if (how == 1) gen[genSuspendBits] = 1;
+    if (how == 2) npc[0].suspend_move = true;
+    npc[0].movement_override.mode = 2;
+    npc[0].movement_override.dest = {4, 1};
+    tick(15);
+    EXPECT_EQ(npc[0].x, 80);
+    speaker = -1;
+    gen[genSuspendBits] = 0;
+  }
+}
+
+TEST_F(NpcMoveTest, AZeroSpeedErrandEndsAtItsStillTickLimitWithAWarning) {
+  place(kRoom, mover(2, 0), {1, 1}, kUp, {6, 6});
+  npc[0].movement_override.mode = 2;
+  npc[0].movement_override.dest = {1, 4};
+  npc[0].movement_override.stop_after_stillticks = 1;
+  npc[0].stillticks = 1;
+  LogWatch log;
+  tick();
+  EXPECT_EQ(npc[0].movement_override.mode, 0);
+  EXPECT_TRUE(log.has("warning: gave up NPC pathfinding because NPC has zero speed and stop_after_stillticks specified"))
+      << log.text();
 }
 
 }  // namespace

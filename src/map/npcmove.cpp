@@ -115,7 +115,6 @@ XYPair NPC_TILE(const NpcInstance& inst) {
 }
 
 void UPDATE_NPCS() {
-  const int32_t speaker = game_hooks.speaker_npc();
   for (int32_t i = 0; i < kMaxNpcInstances; ++i) {
     NpcInstance& inst = npc[i];
     if (inst.id < 1) continue;
@@ -134,7 +133,8 @@ void UPDATE_NPCS() {
         inst.wtog = herow[0].wtog;
       }
     } else {
-      const bool rules_run = i != speaker && !npcs_suspended() && !inst.suspend_move;
+      // A touch use earlier in the loop may have made a new speaker.
+      const bool rules_run = i != game_hooks.speaker_npc() && !npcs_suspended() && !inst.suspend_move;
       if ((rules_run || inst.movement_override.mode != 0) && inst.xgo == 0 && inst.ygo == 0)
         PICK_NPC_ACTION(inst, *def);
     }

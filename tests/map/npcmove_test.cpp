@@ -1,8 +1,11 @@
 #include "map/npcmove.h"
 
+#include "../gamedata/gamedatatest.h"
+#include "gamedata/binsize.h"
 #include "gamedata/gen.h"
 #include "gamedata/npcs.h"
 #include "gamedata/walkabout.h"
+#include "map/mapentry.h"
 #include "map/npcobstruction.h"
 #include "map/walkers.h"
 #include "state/controls.h"
@@ -10,8 +13,10 @@
 #include "state/gameglobals.h"
 #include "state/gamehooks.h"
 #include "state/herowalkers.h"
+#include "state/mapstate.h"
 #include "state/npcinstances.h"
 #include "state/vehiclestate.h"
+#include "support/gamedatalumps.h"
 #include "support/mapbuilder.h"
 #include "support/testutil.h"
 #include "util/array.h"
@@ -563,6 +568,46 @@ TEST_F(NpcMoveTest, AZeroSpeedErrandEndsAtItsStillTickLimitWithAWarning) {
   EXPECT_EQ(npc[0].movement_override.mode, 0);
   EXPECT_TRUE(log.has("warning: gave up NPC pathfinding because NPC has zero speed and stop_after_stillticks specified"))
       << log.text();
+}
+
+class NpcLumpsTest : public GameDataTest {
+ protected:
+  void TearDown() override {
+    CLEANNPCL(npc);
+    GameDataTest::TearDown();
+  }
+};
+
+TEST_F(NpcLumpsTest, DefinitionsReadFromTheMapsLumpsDriveTheTick) {
+  // A pacer at speed 5 on (3, 2) facing right, a wall on the right of (5, 2).
+  GameBuilder game;
+  std::vector<int32_t> sizes;
+  for (int32_t e = 0; e < kBinsizeEntries; e++) sizes.push_back(CURBINSIZE(e));
+  game.add_lump("binsize.bin", binsize_lump(sizes));
+  std::vector<std::string> art(10, std::string(16, '.'));
+  art[2][5] = '>';
+  MapBuilder map(art);
+  map.npc_def(NpcDefinition{}).npc_def(mover(2, 5)).npc(1, {3, 2}, kRight);
+  add_maps(game, archinym, {map});
+  write_game(game);
+  gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
+  // The definitions, walls and zones from the lumps (gmap and the instances
+  // are map entry's, with the slices); the instance as placed.
+  LOADMAP_BITMASK(0, mapstateNpcd | mapstatePassmap | mapstateZonemap);
+  ASSERT_EQ(npool[0].size(), 2u);
+  mapsize = map.size();
+  npc[0].id = 2;
+  npc[0].x = 60;
+  npc[0].y = 40;
+  npc[0].dir = kRight;
+  INIT_WALKERS(0, 180, kUp);
+  std::vector<int32_t> xs;
+  for (int32_t t = 0; t < 10; ++t) {
+    UPDATE_NPCS();
+    xs.push_back(npc[0].x);
+  }
+  EXPECT_EQ(xs, (std::vector<int32_t>{65, 70, 75, 80, 85, 90, 95, 100, 100, 95}));
+  EXPECT_EQ(npc[0].dir, kLeft);
 }
 
 }  // namespace

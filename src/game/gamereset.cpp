@@ -24,6 +24,7 @@
 #include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
 #include "slices/slices.h"
+#include "state/camera.h"
 #include "state/controls.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
@@ -66,6 +67,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_tags();
   reset_herowalkers();  // its slices went with the slice tree
   reset_currentmap();
+  RESET_CAMERA();
   reset_vehiclestate();
   reset_timers();
   if (scope == ResetScope::game) {

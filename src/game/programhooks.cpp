@@ -9,6 +9,7 @@
 #include "input/input.h"
 #include "input/replay.h"
 #include "sliceedit/sliceedit.h"
+#include "map/mapentry.h"
 #include "sprites/spritetypes.h"
 #include "text/text.h"
 #include "ui/dialogs.h"
@@ -28,5 +29,6 @@ void INSTALL_PROGRAM_HOOKS() {
   INSTALL_IMAGE_HOOKS();
   INSTALL_INPUT_MENUS();
   INSTALL_SLICE_EDITOR_HOOKS();
+  INSTALL_MAP_HOOKS();
   INSTALL_GAME_SHELL_HOOKS();
 }

@@ -1,6 +1,7 @@
 #include "map/astar.h"
 
 #include "map/mapgeometry.h"
+#include "map/npcobstruction.h"
 #include "map/wallmap.h"
 #include "os/debug.h"
 #include "state/currentmap.h"
@@ -14,19 +15,7 @@
 
 namespace {
 
-inline constexpr int32_t kLeaderBlock = 5;
-
 std::string tile_str(XYPair p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
-
-bool plain_wall_check(NpcInstance&, XYPair tile, int32_t direction, int32_t& kind, const NpcCollisionCache*) {
-  static bool logged = false;
-  if (!logged) {
-    logged = true;
-    DEBUGINFO("NPC_COLLISION_CHECK_AT: NPC obstruction isn't built yet; A* tests walls only");
-  }
-  kind = CHECK_WALL_EDGES(tile.x, tile.y, direction, false, true, false) ? kCollideWall : kCollideNone;
-  return kind != kCollideNone;
-}
 
 AStarNodeGrid& shared_grid() {
   static AStarNodeGrid grid;
@@ -48,11 +37,6 @@ NpcCollisionCache& collision_cache() {
 }
 
 }  // namespace
-
-const AStarHooks default_astar_hooks = {
-    .NPC_COLLISION_CHECK_AT = plain_wall_check,
-};
-AStarHooks astar_hooks = default_astar_hooks;
 
 int32_t OPEN_NODE_COMPARE(const AStarNode& a, const AStarNode& b) {
   const int64_t ta = int64_t{a.cost_before} + a.cost_after, tb = int64_t{b.cost_before} + b.cost_after;
@@ -222,13 +206,13 @@ void AStarPathfinder::CALCULATE(NpcInstance* walker, bool hero_obstructs, bool f
       int32_t kind = kCollideNone;
       bool blocked;
       if (walker) {
-        blocked = astar_hooks.NPC_COLLISION_CHECK_AT(*walker, cursor, d, kind, cache);
+        blocked = NPC_COLLISION_CHECK_AT(*walker, cursor, d, kind, cache);
       } else if (for_hero) {
         blocked = HERO_COLLISION_CHECK_AT(0, cursor, d, kind, cache);
       } else {
         blocked = CHECK_WALL_EDGES(cursor.x, cursor.y, d, false, true, false);
       }
-      if (blocked && (walker || for_hero) && kind == kLeaderBlock && !hero_obstructs) blocked = false;
+      if (blocked && (walker || for_hero) && kind == kCollideLeader && !hero_obstructs) blocked = false;
       if (blocked) continue;
       nn.pos = next;
       PARENT(nn, cursor);

@@ -93,11 +93,3 @@ class AStarPathfinder {
   void SET_RESULT_PATH(XYPair tile);
 };
 
-// The NPC walker's step test as if it stood still on tile, with its block
-// kind; reached through here until NPC obstruction lands in map mode.
-struct AStarHooks {
-  bool (*NPC_COLLISION_CHECK_AT)(NpcInstance& npc, XYPair tile, int32_t direction, int32_t& kind,
-                                 const NpcCollisionCache* cache);
-};
-extern AStarHooks astar_hooks;
-extern const AStarHooks default_astar_hooks;

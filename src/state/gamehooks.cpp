@@ -22,19 +22,17 @@ void missing(const char* line) {
 
 const GameHooks default_game_hooks = {
     // Map mode
-    .PREPARE_MAP = [](bool, bool) { missing(TW_MAP(PREPARE_MAP)); },
     .SETUPMAPSLICES = [](int32_t) { missing(TW_MAP(SETUPMAPSLICES)); },
+    .CREATE_HERO_SLICES = [](int32_t) -> Slice* {
+      missing(TW_MAP(CREATE_HERO_SLICES));
+      return nullptr;
+    },
+    .VISHERO = [] { missing(TW_MAP(VISHERO)); },
     .RESET_VEHICLE = [] { missing(TW_MAP(RESET_VEHICLE)); },
     .VEHICLE_RIDDEN = []() -> bool { return false; },  // no vehicles without map mode
     .FORCEDISMOUNT = [] { missing(TW_MISSING(FORCEDISMOUNT, "vehicles")); },
     .CHECK_PATHFINDING_FOR_MAP_CHANGE = [] { missing(TW_MISSING(CHECK_PATHFINDING_FOR_MAP_CHANGE, "hero pathing")); },
     .UPDATE_HERO_ZONES = [](int32_t) { missing(TW_MISSING(UPDATE_HERO_ZONES, "zones")); },
-    .UPDATE_NPC_ZONES = [](int32_t) { missing(TW_MISSING(UPDATE_NPC_ZONES, "zones")); },
-    .NPC_COLLISION_CHECK = [](NpcInstance&, const NpcDefinition&, int32_t, int32_t, int32_t& kind) -> bool {
-      missing(TW_MISSING(NPC_COLLISION_CHECK, "NPC obstruction"));
-      kind = 0;
-      return true;  // a pushed NPC stays where it stands
-    },
     .CHECKDOORS = [] { missing(TW_MISSING(CHECKDOORS, "doors")); },
     .RANDOM_ENCOUNTER_STEP = [] { missing(TW_MISSING(RANDOM_ENCOUNTER_STEP, "random encounters")); },
     .UPDATE_HERO_PATHFINDING_MENU_QUEUE = [] { missing(TW_MAP(UPDATE_HERO_PATHFINDING_MENU_QUEUE)); },
@@ -47,7 +45,6 @@ const GameHooks default_game_hooks = {
     },
     .TEXT_BOX_CONTROLS = [] { missing(TW_MAP(TEXT_BOX_CONTROLS)); },
     .UPDATE_VEHICLE_STATE = [] { missing(TW_MAP(UPDATE_VEHICLE_STATE)); },
-    .UPDATE_NPCS = [] { missing(TW_MAP(UPDATE_NPCS)); },
     .LOADSAY = [](int32_t) { missing(TW_MAP(LOADSAY)); },
     .USEDOOR = [](int32_t, int32_t) { missing(TW_MAP(USEDOOR)); },
     .USENPC = [](int32_t, int32_t) -> bool {
@@ -55,17 +52,13 @@ const GameHooks default_game_hooks = {
       return false;
     },
     .CLEANUP_TEXT_BOX = [] { missing(TW_MAP(CLEANUP_TEXT_BOX)); },
-    .CLEAR_NPC_INSTANCES = [] { missing(TW_MAP(CLEAR_NPC_INSTANCES)); },
-    .PREPARE_MAP_DRAW = [] { missing(TW_MAP(PREPARE_MAP_DRAW)); },
     .TEXTBOX_BACKDROP_TRANS = []() -> int32_t { return 0; },  // without text boxes nothing asks for one
-    .AFTER_MAP_DRAW = [](int32_t) { missing(TW_MAP(AFTER_MAP_DRAW)); },
-    .CLEANUP_WALKABOUT_SLICES = [] { missing(TW_MAP(CLEANUP_WALKABOUT_SLICES)); },
-    .UNLOAD_MAP_DATA = [] { missing(TW_MAP(UNLOAD_MAP_DATA)); },
-    .CREATE_HERO_SLICES = [](int32_t) -> Slice* {
-      missing(TW_MAP(CREATE_HERO_SLICES));
-      return nullptr;
+    .speaker_npc = []() -> int32_t& {
+      static int32_t no_speaker = -1;  // without text boxes nobody reads it
+      return no_speaker;
     },
-    .VISHERO = [] { missing(TW_MAP(VISHERO)); },
+    .UPDATE_TEXTBOX = [] { missing(TW_MISSING(UPDATE_TEXTBOX, "text boxes")); },
+    .VALID_PLOTSLICE = [](int32_t, int32_t) -> bool { return false; },  // no table: no handle is valid
     // Scripts
     .LOAD_GAME_SCRIPTS = [] { missing(TW_MISSING(LOAD_GAME_SCRIPTS, "the script engine")); },
     .TRIGGER_SCRIPT = [](int32_t, int32_t, bool, const std::string&, const std::string&,
@@ -128,12 +121,11 @@ const GameHooks default_game_hooks = {
         [] { missing(TW_MISSING(CHECK_GAME_SCRIVET_VERSIONS_MATCH, "live preview")); },
     .TRY_TO_RELOAD_LUMPS_ONMAP = [] { missing(TW_MISSING(TRY_TO_RELOAD_LUMPS_ONMAP, "live preview")); },
     .MAKEBACKUPS = [] { missing(TW_MISSING(MAKEBACKUPS, "live preview")); },
+    .MAKE_MAP_BACKUPS = [] {},  // without live preview no backups are wanted
     // Debug keys and displays
     .CHECK_DEBUG_KEYS = [] { missing(TW_MISSING(CHECK_DEBUG_KEYS, "debug keys")); },
     .SHOWPLOTSTRINGS = [](int32_t) { missing(TW_MISSING(SHOWPLOTSTRINGS, "plot strings")); },
     .DEBUG_OVERLAYS = [](int32_t) { missing(TW_MISSING(DEBUG_OVERLAYS, "debug displays")); },
-    // Camera
-    .RESET_CAMERA = [] { missing(TW_MISSING(RESET_CAMERA, "the camera")); },
     // File browser
     .BROWSE = [](int32_t kind, const std::string& start, const std::string& mask, const std::string& helpkey,
                  bool needf) -> std::string {

@@ -55,10 +55,7 @@ AStarPathfinder search(XYPair start, XYPair dest, int32_t budget = 0) {
   return finder;
 }
 
-class AStarTest : public testing::Test {
- protected:
-  void TearDown() override { astar_hooks = default_astar_hooks; }
-};
+class AStarTest : public testing::Test {};
 
 TEST_F(AStarTest, FindsTheShortestWayOnTheWallMap) {
   const struct {
@@ -226,30 +223,13 @@ TEST_F(AStarTest, PopulateMarksTheTileEachObstructingNpcIsBoundFor) {
   }
 }
 
-// Stands in for the NPC's own step test: walls, then the cache's NPCs (kind
-// 4), then the leader on tile leader (kind 5).
-XYPair leader_tile{-1, -1};
-int32_t npc_checks = 0;
-bool cached_npc_check(NpcInstance&, XYPair tile, int32_t d, int32_t& kind, const NpcCollisionCache* cache) {
-  ++npc_checks;
-  kind = 0;
-  if (CHECK_WALL_EDGES(tile.x, tile.y, d, false, true, false)) kind = 1;
-  XYPair next = tile;
-  WRAPAHEADXY(next, d, 1, 1);
-  if (!kind && cache && cache->cell(next.x, next.y)) kind = 4;
-  if (!kind && next == leader_tile) kind = 5;
-  return kind != 0;
-}
-
 TEST_F(AStarTest, AnNpcWalkerPathsRoundNpcsAndTheLeaderAsItsRuleSays) {
-  astar_hooks.NPC_COLLISION_CHECK_AT = cached_npc_check;
   MapBuilder map({".....#", "......", ".....#"});
   map.npc_def(NpcDefinition{}).npc(0, {0, 1}).npc(0, {3, 1}).npc(0, {5, 1}).install();
   // npc[0] walks from (0,1) to the NPC on (5,1): its own tile blocks, so the
   // path ends on its one open neighbour.
   {
-    npc_checks = 0;
-    leader_tile = {-1, -1};
+    INIT_WALKERS(-20, -20, 0);  // the leader off the map
     AStarPathfinder f({0, 1}, {5, 1}, kPathingMaxSearch);
     f.CALCULATE(&npc[0], false, false, true);
     expect_walkable(f.path, {0, 1});
@@ -258,10 +238,9 @@ TEST_F(AStarTest, AnNpcWalkerPathsRoundNpcsAndTheLeaderAsItsRuleSays) {
     // Round the NPC on (3,1): 4 steps along, 2 round it.
     EXPECT_EQ(f.path.size(), 7u) << tiles(f.path);
     for (XYPair p : f.path) EXPECT_FALSE(p == (XYPair{3, 1})) << tiles(f.path);
-    EXPECT_GT(npc_checks, 0);
   }
   // The leader on (1,1): an obstacle only when the NPC's rule says so.
-  leader_tile = {1, 1};
+  INIT_WALKERS(20, 20, 0);
   for (bool hero_obstructs : {false, true}) {
     SCOPED_TRACE(hero_obstructs);
     AStarPathfinder f({0, 1}, {2, 1}, kPathingMaxSearch);
@@ -272,12 +251,10 @@ TEST_F(AStarTest, AnNpcWalkerPathsRoundNpcsAndTheLeaderAsItsRuleSays) {
   }
   // Rule 2 doesn't consider obstruction: NPCs and the leader are ignored.
   {
-    npc_checks = 0;
     AStarPathfinder f({0, 1}, {5, 1}, kPathingMaxSearch);
     f.CALCULATE(&npc[0], true, false, false);
     EXPECT_EQ(tiles(f.path), "(0,1)(1,1)(2,1)(3,1)(4,1)(5,1)");
     EXPECT_FALSE(f.partial);
-    EXPECT_EQ(npc_checks, 0);
   }
 }
 

@@ -121,12 +121,11 @@ int32_t AStarPathfinder::COST_BEFORE_NODE(const AStarNode& node) {
   constexpr int32_t kNoCost = std::numeric_limits<int32_t>::max();
   if (node.pos == startpos) return 0;
   if (!node.has_parent) return kNoCost;
-  const AStarNode& parent = GETNODE(node.parent);
-  if (parent.status == kAStarUnvisited) {
+  if (node.status == kAStarUnvisited) {
     DEBUG("ERROR empty node in cost_before_node at " + tile_str(node.pos));
     return kNoCost;
   }
-  return parent.cost_before + 1;
+  return GETNODE(node.parent).cost_before + 1;
 }
 
 void AStarPathfinder::GUESS_COST_AFTER_NODE(AStarNode& node) const {
@@ -203,7 +202,7 @@ void AStarPathfinder::CALCULATE(NpcInstance* walker, bool hero_obstructs, bool f
       if (!inside(next)) continue;
       AStarNode& nn = GETNODE(next);
       if (nn.status != kAStarUnvisited) continue;
-      if (maxsearch > 0 && int64_t{static_cast<int64_t>(open.size())} + iterations >= maxsearch) continue;
+      if (maxsearch > 0 && static_cast<int64_t>(open.size()) + iterations >= maxsearch) continue;
       int32_t kind = kCollideNone;
       bool blocked;
       if (walker) {

@@ -147,13 +147,13 @@ TEST_F(AStarTest, AWrappingMapIsSearchedAcrossItsEdges) {
 }
 
 TEST_F(AStarTest, ABudgetEndsAFarSearchWithAPartialPathTowardTheGoal) {
-  MapBuilder(std::vector<std::string>(200, std::string(200, '.'))).install();
-  const XYPair start{10, 10}, dest{190, 180};
+  MapBuilder(std::vector<std::string>(5, std::string(1500, '.'))).install();
+  const XYPair start{10, 2}, dest{1400, 2};
   const AStarPathfinder f = search(start, dest, kPathingMaxSearch);
   expect_walkable(f.path, start);
   EXPECT_TRUE(f.partial);
   const XYPair end = f.path.back();
-  EXPECT_LT(manhattan(end, dest), manhattan(start, dest) - 20) << tiles(f.path);
+  EXPECT_LT(manhattan(end, dest), manhattan(start, dest) - 200) << tiles(f.path);
   // Shortest to where it ended: no detours on an open map.
   EXPECT_EQ(f.path.size(), static_cast<size_t>(manhattan(start, end)) + 1);
 

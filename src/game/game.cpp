@@ -24,6 +24,7 @@
 #include "map/herotick.h"
 #include "map/mapentry.h"
 #include "map/mapslices.h"
+#include "map/npcmove.h"
 #include "map/walkers.h"
 #include "os/cmdline.h"
 #include "os/debug.h"
@@ -433,7 +434,7 @@ void MAP_MODE_CONTROLS() {
   game_hooks.TEXT_BOX_CONTROLS();
   if (game_hooks.VEHICLE_RIDDEN()) game_hooks.UPDATE_VEHICLE_STATE();
   UPDATE_HEROES(false);
-  game_hooks.UPDATE_NPCS();
+  UPDATE_NPCS();
   if (SliceTable.Root) ADVANCESLICE(SliceTable.Root);
 }
 

@@ -33,12 +33,6 @@ const GameHooks default_game_hooks = {
     .FORCEDISMOUNT = [] { missing(TW_MISSING(FORCEDISMOUNT, "vehicles")); },
     .CHECK_PATHFINDING_FOR_MAP_CHANGE = [] { missing(TW_MISSING(CHECK_PATHFINDING_FOR_MAP_CHANGE, "hero pathing")); },
     .UPDATE_HERO_ZONES = [](int32_t) { missing(TW_MISSING(UPDATE_HERO_ZONES, "zones")); },
-    .UPDATE_NPC_ZONES = [](int32_t) { missing(TW_MISSING(UPDATE_NPC_ZONES, "zones")); },
-    .NPC_COLLISION_CHECK = [](NpcInstance&, const NpcDefinition&, int32_t, int32_t, int32_t& kind) -> bool {
-      missing(TW_MISSING(NPC_COLLISION_CHECK, "NPC obstruction"));
-      kind = 0;
-      return true;  // a pushed NPC stays where it stands
-    },
     .CHECKDOORS = [] { missing(TW_MISSING(CHECKDOORS, "doors")); },
     .RANDOM_ENCOUNTER_STEP = [] { missing(TW_MISSING(RANDOM_ENCOUNTER_STEP, "random encounters")); },
     .UPDATE_HERO_PATHFINDING_MENU_QUEUE = [] { missing(TW_MAP(UPDATE_HERO_PATHFINDING_MENU_QUEUE)); },
@@ -51,7 +45,6 @@ const GameHooks default_game_hooks = {
     },
     .TEXT_BOX_CONTROLS = [] { missing(TW_MAP(TEXT_BOX_CONTROLS)); },
     .UPDATE_VEHICLE_STATE = [] { missing(TW_MAP(UPDATE_VEHICLE_STATE)); },
-    .UPDATE_NPCS = [] { missing(TW_MAP(UPDATE_NPCS)); },
     .LOADSAY = [](int32_t) { missing(TW_MAP(LOADSAY)); },
     .USEDOOR = [](int32_t, int32_t) { missing(TW_MAP(USEDOOR)); },
     .USENPC = [](int32_t, int32_t) -> bool {

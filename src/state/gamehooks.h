@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-struct NpcDefinition;
-struct NpcInstance;
 struct Slice;
 
 struct GameHooks {
@@ -34,12 +32,6 @@ struct GameHooks {
   void (*CHECK_PATHFINDING_FOR_MAP_CHANGE)();
   // The caterpillar rank's zone list from the tile it stands on.
   void (*UPDATE_HERO_ZONES)(int32_t rank);
-  // The NPC instance's zone list from the tile it stands on.
-  void (*UPDATE_NPC_ZONES)(int32_t npcnum);
-  // The step (xgo, ygo) of the instance with definition def is blocked (no
-  // collision cache); kind is set.
-  bool (*NPC_COLLISION_CHECK)(NpcInstance& npc, const NpcDefinition& def, int32_t xgo, int32_t ygo,
-                              int32_t& kind);
   // Uses the door under the leader, if any (the leader arrived on a tile).
   void (*CHECKDOORS)();
   // The random-encounter step of a finished leader step: the countdown, the
@@ -55,7 +47,6 @@ struct GameHooks {
   // The text box's advance and choice controls while it is fully shown.
   void (*TEXT_BOX_CONTROLS)();
   void (*UPDATE_VEHICLE_STATE)();
-  void (*UPDATE_NPCS)();
   void (*LOADSAY)(int32_t box);
   void (*USEDOOR)(int32_t door, int32_t fade);
   // how: 0 the player, 1 touched or stepped on, 2 a script. True when an NPC was used.

@@ -7,6 +7,7 @@
 #include "support/maplumps.h"
 #include "support/olddata.h"
 #include "support/recordlumps.h"
+#include "support/scriptasm.h"
 #include "upgradeinput.h"
 
 #include "formats/reloadext.h"
@@ -850,6 +851,37 @@ std::string read_file_bytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// ---- Compiled scripts (fuzz_loadscript.cpp)
+
+void script_seeds() {
+  using namespace scriptasm;
+  const Node body = do_(for_(local(1), 1, local(0), 1, do_(inc(local(2), local(1)))),
+                        switch_(local(2), {num(3), do_(cmd(0)), num(6), do_(continue_()), do_(break_())}),
+                        if_(greater(local(2), 10), then_(cmd(210, text("big"))), else_(cmd(210, text("small")))),
+                        while_(less(global(7), 3), do_(inc(global(7)))), call(5, 1, 2), return_(local(2)));
+  const Script full{.id = 5, .vars = 3, .args = 1, .root = body};
+  seed("loadscript", "full.wrz", assemble(full));
+  for (int32_t headerlen : {4, 6, 8, 10, 11, 12, 14, 16}) {
+    Script s = full;
+    s.headerlen = headerlen;
+    seed("loadscript", "headerlen" + std::to_string(headerlen) + ".wrz", assemble(s));
+  }
+  Script sixteen = full;
+  sixteen.version = 0;
+  seed("loadscript", "16-bit.wrz", assemble(sixteen));
+  Script nested{.id = 5, .vars = 1, .parent = 4, .nestdepth = 2, .nonlocals = 2,
+                .root = do_(setvar(nonlocal(1, 0), nonlocal(2, 1)), exitreturn(local(0)))};
+  seed("loadscript", "nested.wrz", assemble(nested));
+  const std::pair<const char*, Bad> bad[] = {
+      {"short", Bad::short_file},          {"headerlen3", Bad::headerlen_below_4},
+      {"version4", Bad::version_4},        {"nestdepth5", Bad::nestdepth_5},
+      {"strtable", Bad::strtable_outside}, {"odd", Bad::odd_trailing_byte},
+      {"root", Bad::root_not_do},          {"index", Bad::index_past_code},
+      {"argc", Bad::argc_past_code},
+  };
+  for (const auto& [name, variant] : bad) seed("loadscript", std::string("bad-") + name + ".wrz", assemble_bad(full, variant));
+}
+
 // ---- The upgrade
 
 // Games as older engines left them, in the upgrade target's input form.
@@ -932,6 +964,7 @@ int main(int argc, char** argv) {
   small_lump_seeds();
   text_file_seeds();
   channel_and_http_seeds();
+  script_seeds();
   upgrade_seeds();
   return failures ? 1 : 0;
 }

@@ -9,7 +9,7 @@ packages=(
   # libraries
   libsdl2-dev libsdl2-mixer-dev liblodepng-dev libjpeg-dev libx11-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libsimdjson-dev rapidjson-dev xvfb xauth
+  libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libsimdjson-dev rapidjson-dev liblua5.4-dev xvfb xauth
   # the fuzz targets: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer
   clang libclang-rt-14-dev llvm
   # optional outside programs and the General MIDI sound font

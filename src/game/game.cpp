@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include "battle/bmod.h"
 #include "audio/music.h"
 #include "backends/backends.h"
 #include "game/gameoptions.h"
@@ -32,6 +33,11 @@
 #include "os/folders.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "script/fibres.h"
+#include "script/plotstr.h"
+#include "script/scripting.h"
+#include "script/scriptstate.h"
+#include "script/triggers.h"
 #include "slices/slices.h"
 #include "sprites/spriteload.h"
 #include "state/autotags.h"
@@ -42,6 +48,7 @@
 #include "state/gamehooks.h"
 #include "state/gameslices.h"
 #include "state/gamestate.h"
+#include "state/herolevels.h"
 #include "state/npcinstances.h"
 #include "state/playtimer.h"
 #include "state/roster.h"
@@ -87,7 +94,7 @@ void INITGAMEDEFAULTS() {
   CLEANINVENTORY(inventory);
   gold = gen[96];
   INIT_WALKERS(gen[102] * 20, gen[103] * 20, 2);
-  game_hooks.RESET_PLOTSTRINGS();
+  for (PlotString& s : plotstr) s.col = -1;
 }
 
 namespace {
@@ -188,10 +195,10 @@ bool START_OF_PLAY() {
     ADDHERO(gen[genStartHero], 0, -1, true, false);
     want.box = gen[207];
     if (gen[genNewGameScript] > 0) {
-      game_hooks.TRIGGER_SCRIPT(gen[genNewGameScript], static_cast<int32_t>(want.script_args.size()), true,
-                                "newgame", "", 0);
+      TRIGGER_SCRIPT(gen[genNewGameScript], static_cast<int32_t>(want.script_args.size()), true, "newgame", "",
+                     script_queue, 0);
       for (size_t i = 0; i < want.script_args.size(); i++)
-        game_hooks.TRIGGER_SCRIPT_ARG(static_cast<int32_t>(i), want.script_args[i], "custom arg");
+        TRIGGER_SCRIPT_ARG(static_cast<int32_t>(i), want.script_args[i], "custom arg");
     }
     want.script_args.clear();
     PREPARE_MAP(false, false);
@@ -232,11 +239,11 @@ void CHECK_FOR_QUEUED_MUSIC_CHANGE() {
   GAMESTATE.music_change_delay = std::max(0, GAMESTATE.music_change_delay - 1);
 }
 
-bool CHECKFORDEATH() { return game_hooks.LIVEHEROCOUNT() == 0; }
+bool CHECKFORDEATH() { return LIVEHEROCOUNT() == 0; }
 
 void INTERPRET_SCRIPTS() {
   GameRequests& want = GAMESTATE.want;
-  game_hooks.RUN_SCRIPTS();
+  RUN_SCRIPTS();
   GAMESTATE.script_log.tick += 1;
   if (want.box > 0) game_hooks.LOADSAY(want.box);
   want.box = 0;
@@ -244,7 +251,7 @@ void INTERPRET_SCRIPTS() {
   want.usedoor = 0;
   if (want.battle > 0) {
     death_pending = false;
-    GAMESTATE.won_last_battle = game_hooks.BATTLE(want.battle - 1) ? -1 : 0;
+    GAMESTATE.won_last_battle = BATTLE(want.battle - 1) ? -1 : 0;
     want.battle = 0;
     PREPARE_MAP(true, false);
     GAMESTATE.random_battle_countdown = RANGE(100, 60);
@@ -308,7 +315,7 @@ bool MAIN_LOOP_TICK() {
 
   if (!gs.paused) {
     game_hooks.MENU_KEYS();
-    if (game_hooks.MENUS_ALLOW_GAMEPLAY()) game_hooks.TRIGGER_ONKEYPRESS_SCRIPT();
+    if (game_hooks.MENUS_ALLOW_GAMEPLAY()) TRIGGER_ONKEYPRESS_SCRIPT();
     if (gs.debug_scripts > 1) game_hooks.BREAKPOINT(gs.debug_scripts, 4);
     if (game_hooks.MENUS_ALLOW_GAMEPLAY()) {
       INTERPRET_SCRIPTS();
@@ -342,7 +349,7 @@ bool MAIN_LOOP_TICK() {
   if (death_pending) {
     game_hooks.CLEANUP_TEXT_BOX();
     if (gen[genGameOverScript] > 0) {
-      game_hooks.TRIGGER_SCRIPT(gen[genGameOverScript], 0, false, "death", "", 0);
+      TRIGGER_SCRIPT(gen[genGameOverScript], 0, false, "death", "", script_queue, 0);
       death_pending = false;
       if (!palette_is_normal) QUEUE_FADE_IN(1, -1);
     } else {
@@ -375,7 +382,7 @@ void MAIN_MENU_REQUEST() {
   if (!(game_hooks.USER_TRIGGERED_MAIN_MENU() || leader.queued_menu) || !WALKER_ON_TILE(0)) return;
   leader.queued_menu = 0;
   if (gen[196] > 0) {
-    game_hooks.TRIGGER_SCRIPT(gen[196], 0, false, "", "", 0);
+    TRIGGER_SCRIPT(gen[196], 0, false, "", "", script_queue, 0);
   } else if (game_hooks.ALLOWED_TO_OPEN_MAIN_MENU()) {
     game_hooks.ADD_MENU(0);
     game_hooks.MENUSOUND(gen[173]);
@@ -500,13 +507,13 @@ void RESETGAME() {
     gs.party[slot] = HeroState{};
   }
   CLEANINVENTORY(inventory);
-  game_hooks.CLEAR_SCRIPT_GLOBALS();
+  CLEAR_SCRIPT_GLOBALS();
   game_hooks.RESET_VEHICLE();
   game_hooks.CLEANUP_TEXT_BOX();
-  game_hooks.RESET_PLOTSTRINGS();
+  RESET_PLOTSTRINGS();
   game_hooks.CLOSE_ALL_MENUS();
   DELETETEMPS();
-  game_hooks.KILLALLSCRIPTS();
+  KILLALLSCRIPTS();
   reset_timers();
   CLEANUP_GAME_SLICES();
   SETUPGAMESLICES();
@@ -520,7 +527,7 @@ void RESET_GAME_FINAL_CLEANUP() {
   if (gs.want.rungame.empty()) gs.shared_fullscreen_setting = 0;
   forget_fullscreen_toggle();
   game_hooks.CLEANUP_TEXT_BOX();
-  game_hooks.RESETINTERPRETER();
+  RESETINTERPRETER();
   UNLOAD_MAP_DATA();
   game_hooks.STOPSONG();
   CLEANUP_OTHER_TEMP_FILES();
@@ -543,7 +550,7 @@ void EXITPROGRAM(bool fadeout, int exitcode) {
   GAMESTATE.game_running = 0;
   if (fadeout && debug_hooks.display_available()) fade_out_to_ui(46);
   RELEASESTACK();
-  game_hooks.RESETINTERPRETER();
+  RESETINTERPRETER();
   CLOSEMUSIC();
   if (!tmpdir.empty()) {
     DEBUGINFO("Deleting tmpdir " + tmpdir);
@@ -582,4 +589,6 @@ void INSTALL_GAME_SHELL_HOOKS() {
   set_option_handler(optchainCommon, &COMMON_SETOPTION);
   fade_game_link.game_running = [] { return GAMESTATE.game_running != 0; };
   fade_game_link.current_master_palette = [] { return GAMESTATE.current_master_palette; };
+  battle_hooks.QUEUE_FADE_IN = &QUEUE_FADE_IN;
+  battle_hooks.CHECK_FOR_QUEUED_FADE_IN = &CHECK_FOR_QUEUED_FADE_IN;
 }

@@ -1,5 +1,7 @@
 #include "game/gamereset.h"
 
+#include "battle/battlehooks.h"
+#include "battle/battlerecords.h"
 #include "game/game.h"
 #include "game/gameoptions.h"
 #include "game/windowsettings.h"
@@ -21,6 +23,7 @@
 #include "gamedata/texthelpers.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/uilook.h"
+#include "script/scripting.h"
 #include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
 #include "slices/slices.h"
@@ -50,6 +53,8 @@
 #include "ui/prompts.h"
 
 void reset_game_layer_state(ResetScope scope) {
+  // Scripts first: they hold script records and handles into the slices.
+  reset_script_engine_state(scope);
   // The slice tree first: party records and map data point into it.
   CLEANUP_GAME_SLICES();
   reset_tilesets();
@@ -83,6 +88,8 @@ void reset_game_layer_state(ResetScope scope) {
   reset_tempfiles_state();
   reset_control_hooks();
   reset_game_hooks();
+  reset_battle_hooks();
+  reset_battle_records();
   reset_mapstate_hooks();
   reset_rename_hooks();
   reset_tag_hooks();

@@ -32,6 +32,7 @@
 #include "os/fontdata.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "script/scripting.h"
 #include "sprites/spritecache.h"
 #include "sprites/spriteload.h"
 #include "state/gameglobals.h"
@@ -222,7 +223,7 @@ void load_game_data() {
   GETSTATNAMES(statnames);
 
   if (ISFILE(GLOBAL_NPCDEF_FILENAME(1))) LOADNPCD(GLOBAL_NPCDEF_FILENAME(1), npool[1]);
-  game_hooks.LOAD_GAME_SCRIPTS();
+  LOAD_GAME_SCRIPTS();
   FADEOUT(0, 0, 0, 500);
   APPLY_GAME_WINDOW_SETTINGS();
   SET_SAFE_ZONE_MARGIN(READ_CONFIG_INT("gfx.margin", DEFAULT_MARGIN_FOR_GAME()));

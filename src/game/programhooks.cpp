@@ -8,6 +8,7 @@
 #include "input/engineoptions.h"
 #include "input/input.h"
 #include "input/replay.h"
+#include "script/scripting.h"
 #include "sliceedit/sliceedit.h"
 #include "map/mapentry.h"
 #include "sprites/spritetypes.h"
@@ -28,6 +29,7 @@ void INSTALL_PROGRAM_HOOKS() {
   INSTALL_UI_HOOKS();
   INSTALL_IMAGE_HOOKS();
   INSTALL_INPUT_MENUS();
+  INSTALL_SCRIPT_HOOKS();
   INSTALL_SLICE_EDITOR_HOOKS();
   INSTALL_MAP_HOOKS();
   INSTALL_GAME_SHELL_HOOKS();

@@ -8,6 +8,7 @@
 #include "map/mapgeometry.h"
 #include "map/npcobstruction.h"
 #include "map/wallmap.h"
+#include "script/triggers.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
 #include "state/gamehooks.h"
@@ -93,10 +94,10 @@ void use_step_on_npcs() {
 void trigger_each_step_script() {
   const int32_t script = TRIGGER_OR_DEFAULT(gmap_word(14), gen[216]);
   if (script == 0) return;
-  game_hooks.TRIGGER_SCRIPT(script, 3, true, "eachstep", "map " + std::to_string(GAMESTATE.map.current_map), 0);
-  game_hooks.TRIGGER_SCRIPT_ARG(0, HEROTX(0), "tile x");
-  game_hooks.TRIGGER_SCRIPT_ARG(1, HEROTY(0), "tile y");
-  game_hooks.TRIGGER_SCRIPT_ARG(2, HERODIR(0), "direction");
+  TRIGGER_SCRIPT(script, 3, true, "eachstep", "map " + std::to_string(GAMESTATE.map.current_map), script_queue, 0);
+  TRIGGER_SCRIPT_ARG(0, HEROTX(0), "tile x");
+  TRIGGER_SCRIPT_ARG(1, HEROTY(0), "tile y");
+  TRIGGER_SCRIPT_ARG(2, HERODIR(0), "direction");
 }
 
 }  // namespace

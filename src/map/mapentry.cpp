@@ -17,6 +17,7 @@
 #include "map/walkabouts.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "script/triggers.h"
 #include "state/controls.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
@@ -82,13 +83,13 @@ void trigger_entry_script(bool afterbat, int32_t map) {
   if (afterbat) {
     const int32_t script = TRIGGER_OR_DEFAULT(gmap_word(12), gen[217]);
     if (script == 0) return;
-    game_hooks.TRIGGER_SCRIPT(script, 1, false, "afterbattle", "", 0);
-    game_hooks.TRIGGER_SCRIPT_ARG(0, GAMESTATE.won_last_battle != 0 ? 1 : 0, "wonbattle");
+    TRIGGER_SCRIPT(script, 1, false, "afterbattle", "", script_queue, 0);
+    TRIGGER_SCRIPT_ARG(0, GAMESTATE.won_last_battle != 0 ? 1 : 0, "wonbattle");
   } else {
     const int32_t script = TRIGGER_OR_DEFAULT(gmap_word(7), gen[219]);
     if (script == 0) return;
-    game_hooks.TRIGGER_SCRIPT(script, 1, true, "map autorun", "map " + std::to_string(map), 0);
-    game_hooks.TRIGGER_SCRIPT_ARG(0, gmap_word(8), "arg");
+    TRIGGER_SCRIPT(script, 1, true, "map autorun", "map " + std::to_string(map), script_queue, 0);
+    TRIGGER_SCRIPT_ARG(0, gmap_word(8), "arg");
   }
 }
 

@@ -60,21 +60,14 @@ const GameHooks default_game_hooks = {
     .UPDATE_TEXTBOX = [] { missing(TW_MISSING(UPDATE_TEXTBOX, "text boxes")); },
     .VALID_PLOTSLICE = [](int32_t, int32_t) -> bool { return false; },  // no table: no handle is valid
     // Scripts
-    .LOAD_GAME_SCRIPTS = [] { missing(TW_MISSING(LOAD_GAME_SCRIPTS, "the script engine")); },
     .TRIGGER_SCRIPT = [](int32_t, int32_t, bool, const std::string&, const std::string&,
                          int32_t) { missing(TW_MISSING(TRIGGER_SCRIPT, "the script engine")); },
     .TRIGGER_SCRIPT_ARG = [](int32_t, int32_t, const char*) {},  // nothing was queued
-    .TRIGGER_ONKEYPRESS_SCRIPT = [] { missing(TW_MISSING(TRIGGER_ONKEYPRESS_SCRIPT, "the script engine")); },
     .BREAKPOINT = [](int32_t&, int32_t) { missing(TW_MISSING(BREAKPOINT, "the script debugger")); },
-    .RUN_SCRIPTS = [] { missing(TW_MISSING(RUN_SCRIPTS, "the script engine")); },
-    .KILLALLSCRIPTS = [] { missing(TW_MISSING(KILLALLSCRIPTS, "the script engine")); },
-    .RESETINTERPRETER = [] { missing(TW_MISSING(RESETINTERPRETER, "the script engine")); },
     .SCRIPT_LOG_RESETGAME = [] { missing(TW_MISSING(SCRIPT_LOG_RESETGAME, "the script trigger log")); },
     .WRAPPEDSONG = [](int32_t) { missing(TW_MISSING(WRAPPEDSONG, "the script engine's music")); },
     .STOPSONG = [] { missing(TW_MISSING(STOPSONG, "the script engine's music")); },
     .RESET_PLOTSLICES = [] {},  // without the table no slice has a handle
-    .RESET_PLOTSTRINGS = [] { missing(TW_MISSING(RESET_PLOTSTRINGS, "plot strings")); },
-    .CLEAR_SCRIPT_GLOBALS = [] { missing(TW_MISSING(CLEAR_SCRIPT_GLOBALS, "the script engine")); },
     .SCRIPT_LOG_LINE = [](const std::string&) {},  // no trigger log to write to
     // Saves
     .INIT_SAVE_SYSTEM = [] { missing(TW_MISSING(INIT_SAVE_SYSTEM, "the save system")); },
@@ -87,20 +80,6 @@ const GameHooks default_game_hooks = {
     .COUNT_USED_SAVE_SLOTS = []() -> int32_t {
       missing(TW_MISSING(COUNT_USED_SAVE_SLOTS, "the save system"));
       return 0;
-    },
-    // Battles
-    .BATTLE = [](int32_t) -> bool {
-      missing(TW_MISSING(BATTLE, "the battle system") " (counted as won)");
-      return true;
-    },
-    .LIVEHEROCOUNT = []() -> int32_t {
-      // Active heroes with HP left, straight from the party slots.
-      int32_t count = 0;
-      for (int32_t slot = 0; slot < 4; ++slot) {
-        const HeroState& hero = GAMESTATE.party[slot];
-        if (hero.id >= 0 && hero.cur[0] > 0) ++count;
-      }
-      return count;
     },
     // In-game menus
     .MENU_KEYS = [] { missing(TW_MISSING(MENU_KEYS, "in-game menus")); },

@@ -63,32 +63,21 @@ struct GameHooks {
   bool (*VALID_PLOTSLICE)(int32_t handle, int32_t errlvl);
 
   // ---- Scripts ----
-  // Loads the compiled scripts and sets up the interpreter, its stack and
-  // the trigger queue.
-  void (*LOAD_GAME_SCRIPTS)();
-  // Queues trigger id on the trigger queue with argc arguments (inside a
-  // script command it starts at once); kind and location are for the trigger
-  // log. Callers follow it with one TRIGGER_SCRIPT_ARG per argument.
+  // The script engine's TRIGGER_SCRIPT on its trigger queue, for the script
+  // timers below it: trigger id with argc arguments (inside a script command
+  // it starts at once); kind and location are for the trigger log. Callers
+  // follow it with one TRIGGER_SCRIPT_ARG per argument.
   void (*TRIGGER_SCRIPT)(int32_t id, int32_t argc, bool double_trigger_check, const std::string& kind,
                          const std::string& location, int32_t priority);
   // Argument argno (0-based) of the trigger raised last; name (may be null) is
   // for the trigger log.
   void (*TRIGGER_SCRIPT_ARG)(int32_t argno, int32_t value, const char* name);
-  void (*TRIGGER_ONKEYPRESS_SCRIPT)();
   void (*BREAKPOINT)(int32_t& mode, int32_t callspot);
-  // RUN_QUEUED_SCRIPTS, EXECUTE_SCRIPT_FIBRES and SCRIPT_LOG_TICK.
-  void (*RUN_SCRIPTS)();
-  void (*KILLALLSCRIPTS)();
-  void (*RESETINTERPRETER)();
   void (*SCRIPT_LOG_RESETGAME)();
   void (*WRAPPEDSONG)(int32_t song);
   void (*STOPSONG)();
   // The script slice handle table starts again (no handles, no freed slots).
   void (*RESET_PLOTSLICES)();
-  // Every plot string empty, colour -1, background 0, at (0, 0), style 0.
-  void (*RESET_PLOTSTRINGS)();
-  // Script globals 0..50000 := 0.
-  void (*CLEAR_SCRIPT_GLOBALS)();
   // A line for the script trigger log (when it is on).
   void (*SCRIPT_LOG_LINE)(const std::string& text);
 
@@ -99,10 +88,6 @@ struct GameHooks {
   int32_t (*PICKLOAD)(bool need_continue, bool ticks_as_playtime);
   void (*DOLOADGAME)(int32_t slot, const std::string& prefix);
   int32_t (*COUNT_USED_SAVE_SLOTS)();
-
-  // ---- Battles ----
-  bool (*BATTLE)(int32_t formation);
-  int32_t (*LIVEHEROCOUNT)();
 
   // ---- In-game menus ----
   // UPDATE_MENU_ITEMS and PLAYER_MENU_KEYS: the top game menu takes its input.

@@ -28,17 +28,21 @@ constexpr int32_t kPlotStrings = 100;
 // call counts one at once.
 double last_counted = 0.0;
 
-int32_t checkpoint_counter = 0;
-
 bool no_plotstr_is_empty(int32_t) { return false; }
 void no_set_plotstr(int32_t, const std::string&) {}
 
-void write_checkpoint_bmp() {
+}  // namespace
+
+int32_t checkpoint_counter = 0;
+
+void WRITE_CHECKPOINT() {
   char stem[32];
   std::snprintf(stem, sizeof stem, "checkpoint%05d", checkpoint_counter % 100000);
   BMP_SCREENSHOT(ABSOLUTE_WITH_ORIG_PATH(stem, false));
   checkpoint_counter++;
 }
+
+namespace {
 
 void show_time_left(const PlotTimer& t) {
   if (t.st >= 1 && t.st <= kPlotStrings) timer_hooks.set_plotstr(t.st - 1, SECONDS2STR(t.count, " %m: %S"));
@@ -56,7 +60,6 @@ std::string time_part(int32_t n, int32_t singular_id, const char* singular, int3
 const TimerHooks default_timer_hooks = {
     .plotstr_is_empty = &no_plotstr_is_empty,
     .set_plotstr = &no_set_plotstr,
-    .WRITE_CHECKPOINT = &write_checkpoint_bmp,
 };
 TimerHooks timer_hooks = default_timer_hooks;
 
@@ -84,7 +87,7 @@ void PLAYTIMER() {
 }
 
 void autosnap_checkpoint() {
-  if (autosnap_interval > 0 && GET_TICKCOUNT() % autosnap_interval == 0) timer_hooks.WRITE_CHECKPOINT();
+  if (autosnap_interval > 0 && GET_TICKCOUNT() % autosnap_interval == 0) WRITE_CHECKPOINT();
 }
 
 std::string PLAYTIME(int32_t days, int32_t hours, int32_t minutes) {

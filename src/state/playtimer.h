@@ -17,6 +17,11 @@
 // Each full hour completed refreshes the keep-alive file; days stop at 32767.
 // Then autosnap_checkpoint().
 void PLAYTIMER();
+// The next automatic-test checkpoint: the page on screen as "checkpoint" + the
+// counter in five digits + ".bmp" in the start folder; the counter goes up.
+// The play timer, the script error dialog and script commands share it.
+void WRITE_CHECKPOINT();
+extern int32_t checkpoint_counter;
 // Writes a checkpoint when autosnap_interval divides the tick count. Also
 // called by the title screen, which counts no play time, so that -autosnap
 // shows the title page too.
@@ -72,17 +77,12 @@ void DOTIMER(int32_t mode);
 // kTimerEndsBattle: one that was never restarted ends every later battle too.
 bool DOTIMERBATTLE();
 
-// ---- Links to modules not built here ----------------------------------------------
-// Installed by their owners; the defaults do nothing (no plot strings, no
-// script is queued, no checkpoint is written).
+// ---- Links up to the script engine --------------------------------------------------
+// Installed by INSTALL_SCRIPT_HOOKS; the defaults do nothing (no plot strings).
 struct TimerHooks {
   // Plot string index 0..99 (callers check the range).
   bool (*plotstr_is_empty)(int32_t index);          // default false
   void (*set_plotstr)(int32_t index, const std::string& text);
-  // The next automatic-test checkpoint screenshot; the default writes
-  // "checkpoint" + 5 digits + ".bmp" in the start folder with a counter of its
-  // own, until the script engine's WRITE_CHECKPOINT (one counter) replaces it.
-  void (*WRITE_CHECKPOINT)();
 };
 extern TimerHooks timer_hooks;
 extern const TimerHooks default_timer_hooks;

@@ -12,6 +12,7 @@
 #include "os/folders.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "script/triggers.h"
 #include "slices/slices.h"
 #include "state/gameglobals.h"
 #include "state/gamehooks.h"
@@ -446,10 +447,6 @@ class MainLoopTest : public GameShellTest {
     fs::create_directory("wd");
     write_file_bytes("wd/g.gen", gen_lump({{104, 2}}));
     lumpprefix = fs::absolute("wd/g").string();
-    game_hooks.TRIGGER_SCRIPT = [](int32_t id, int32_t argc, bool, const std::string& why, const std::string&,
-                                   int32_t) {
-      calls.push_back("trigger " + std::to_string(id) + " " + why + " args " + std::to_string(argc));
-    };
     game_hooks.DOLOADGAME = [](int32_t slot, const std::string& prefix) {
       calls.push_back("load " + std::to_string(slot) + " [" + prefix + "]");
     };
@@ -469,7 +466,12 @@ TEST_F(MainLoopTest, DeathEndsTheGameUnlessTheGameHasADeathScript) {
   EXPECT_TRUE(MAIN_LOOP_TICK());
   EXPECT_EQ(GAMESTATE.gameover, 0);
   EXPECT_FALSE(death_pending);
-  EXPECT_EQ(calls, (std::vector<std::string>{"trigger 9 death args 0"}));
+  EXPECT_TRUE(calls.empty());
+  // Queued for the next script step: script 9 doesn't exist, so nothing ran.
+  ASSERT_EQ(script_queue.size(), 1u);
+  EXPECT_EQ(script_queue[0]->script_id, 9);
+  EXPECT_EQ(script_queue[0]->trigger_type, "death");
+  EXPECT_EQ(script_queue[0]->argc, 0);
 }
 
 TEST_F(MainLoopTest, LoadRequestResetsAndLoadsAQuickLoadWithoutFades) {

@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,16 +94,19 @@ class MapPlayTest : public testing::Test {
   // The game chosen and loaded, a new game started (its start hero in slot
   // 0), more heroes joined into slots 1, 2, ..., then `ticks` main-loop ticks
   // under the recorded keys.
-  void play(const DemoVariant& variant, const std::vector<TwkkeysTick>& keys, int32_t ticks) {
+  void play(const DemoVariant& variant, const std::vector<TwkkeysTick>& keys, int32_t ticks,
+            const std::function<void()>& before_ticks = {}, const std::function<void()>& after_tick = {}) {
     ASSERT_EQ(demo_game(variant).write_rpg("walk.rpg"), "");
     SELECT_AND_LOAD_GAME({fs::absolute("walk.rpg").string()});
     write_file_bytes("keys.twkkeys", twkkeys_lump(keys));
     START_REPLAYING_INPUT("keys.twkkeys", 1);
     ASSERT_TRUE(START_OF_PLAY());
     for (int32_t id = 1; id < static_cast<int32_t>(variant.heroes.size()); ++id) ADDHERO(id, id, -1, false);
+    if (before_ticks) before_ticks();
     for (int32_t t = 0; t < ticks; ++t) {
       ASSERT_TRUE(MAIN_LOOP_TICK()) << "the game ended at tick " << t;
       END_TICK_WAIT();
+      if (after_tick) after_tick();
     }
   }
 
@@ -187,6 +191,35 @@ TEST_F(MapPlayTest, ALeaderWalksAcrossAWrappingMapsSeam) {
   EXPECT_EQ(camera.x + 160, 30);
   EXPECT_EQ(herow[0].slice->X, 20);
   expect_last_page("walk_wrap_seam.png");
+}
+
+TEST_F(MapPlayTest, TheDebugPanMovesTheCameraBy15Or50WithShiftUntilCancelled) {
+  MapBuilder field(std::vector<std::string>(40, std::string(40, '.')));
+  DemoVariant variant{{field}, {"Wren"}, {{genStartX, 20}, {genStartY, 20}, {genPrefBits1, kPrefWords}}};
+  std::vector<TwkkeysTick> ticks = keys(20, {{SC_RIGHT, 3, 4}, {SC_DOWN, 7, 7}, {SC_SHIFT, 7, 7}, {SC_UP, 9, 9},
+                                              {SC_LEFT, 9, 9}, {SC_ESC, 12, 12}});
+  std::vector<XYPair> moves;  // the camera's moves while the pan was on
+  XYPair last{};
+  std::string message;
+  bool ended = false;
+  play(variant, ticks, 16,
+       [&] {
+         GAMESTATE.debug_camera_pan = -1;
+         last = camera;
+       },
+       [&] {
+         if (ended) return;
+         if (camera != last) moves.push_back({camera.x - last.x, camera.y - last.y});
+         last = camera;
+         if (!GAMESTATE.debug_camera_pan) {
+           ended = true;
+           message = GAMESTATE.map_name_display;
+         }
+       });
+  EXPECT_EQ(moves, (std::vector<XYPair>{{15, 0}, {15, 0}, {0, 50}, {-15, -15}}));
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(message, "Normal camera restored");
+  EXPECT_EQ(HEROPOS(0), (XYPair{400, 400})) << "the leader stays while the camera pans";
 }
 
 }  // namespace

@@ -83,7 +83,6 @@ class QuitConfirmTest : public uitest::UiTest {
   void SetUp() override {
     UiTest::SetUp();
     init_slices();
-    timer_hooks.WRITE_CHECKPOINT = [] {};
     std::filesystem::create_directories("game");
     workingdir = std::filesystem::absolute("game").string();
     CLOSE_GENERAL_RELD();

@@ -5,6 +5,7 @@
 #include "map/harm.h"
 #include "map/mapgeometry.h"
 #include "map/walkers.h"
+#include "script/triggers.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
 #include "state/gamehooks.h"
@@ -32,6 +33,18 @@ NpcDefinition npc_def(int32_t activation, int32_t push = 0) {
 
 constexpr int32_t kUseKey = 0, kTouch = 1, kStepOn = 2;
 
+// The trigger queue as "script kind 'location' [checked] priority args".
+std::vector<std::string> queued_triggers() {
+  std::vector<std::string> out;
+  for (const auto& f : script_queue) {
+    std::string line = std::to_string(f->script_id) + " " + f->trigger_type + " '" + f->trigger_loc + "'" +
+                       (f->double_trigger_check ? " checked" : "") + " p" + std::to_string(f->priority) + " args";
+    for (int32_t i = 0; i < f->argc; i++) line += " " + std::to_string(f->args[i]);
+    out.push_back(line);
+  }
+  return out;
+}
+
 class HeroTickTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -39,14 +52,6 @@ class HeroTickTest : public testing::Test {
     game_hooks.USENPC = [](int32_t how, int32_t n) {
       calls.push_back("use " + std::to_string(how) + " " + std::to_string(n));
       return true;
-    };
-    game_hooks.TRIGGER_SCRIPT = [](int32_t id, int32_t argc, bool check, const std::string& kind,
-                                   const std::string& where, int32_t priority) {
-      calls.push_back("trigger " + std::to_string(id) + " " + std::to_string(argc) + (check ? " checked " : " ") +
-                      kind + " '" + where + "' " + std::to_string(priority));
-    };
-    game_hooks.TRIGGER_SCRIPT_ARG = [](int32_t n, int32_t v, const char* name) {
-      calls.push_back("arg " + std::to_string(n) + " " + name + " " + std::to_string(v));
     };
     game_hooks.CHECKDOORS = [] { calls.push_back("doors"); };
     game_hooks.RANDOM_ENCOUNTER_STEP = [] { calls.push_back("encounter"); };
@@ -291,8 +296,9 @@ TEST_F(HeroTickTest, ForcedArrivalWithoutAStepSkipsDoorsOnly) {
   party(1);
   place(1, 1, 3);
   UPDATE_HEROES(true);
-  EXPECT_EQ(calls, (std::vector<std::string>{"use 1 0", "encounter", "trigger 6 3 checked eachstep 'map 3' 0",
-                                              "arg 0 tile x 1", "arg 1 tile y 1", "arg 2 direction 3"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"use 1 0", "encounter"}));
+  EXPECT_EQ(queued_triggers(), (std::vector<std::string>{"6 eachstep 'map 3' checked p0 args 1 1 3"}));
+  DEQUEUE_SCRIPTS();
   // Unforced and standing still: nothing arrives.
   calls.clear();
   UPDATE_HEROES(false);
@@ -319,11 +325,15 @@ TEST_F(HeroTickTest, EachStepScriptFromTheMapOrTheGameDefault) {
     place(0, 0);
     calls.clear();
     UPDATE_HEROES(true);
-    const bool triggered = calls.size() > 1 && calls[1].rfind("trigger " + std::to_string(c.script) + " ", 0) == 0;
-    EXPECT_EQ(triggered, c.script != 0) << testing::PrintToString(calls);
-    if (!c.script) {
-      EXPECT_EQ(calls, (std::vector<std::string>{"encounter"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"encounter"}));
+    const std::vector<std::string> queued = queued_triggers();
+    if (c.script) {
+      ASSERT_EQ(queued.size(), 1u);
+      EXPECT_EQ(queued[0].rfind(std::to_string(c.script) + " eachstep ", 0), 0u) << queued[0];
+    } else {
+      EXPECT_TRUE(queued.empty()) << testing::PrintToString(queued);
     }
+    DEQUEUE_SCRIPTS();
   }
 }
 

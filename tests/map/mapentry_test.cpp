@@ -5,6 +5,7 @@
 #include "gamedata/gen.h"
 #include "map/walkabouts.h"
 #include "os/folders.h"
+#include "script/triggers.h"
 #include "slices/slices.h"
 #include "sprites/spritetypes.h"
 #include "state/currentmap.h"
@@ -66,14 +67,6 @@ class MapEntryTest : public GameDataTest {
     INSTALL_MAP_HOOKS();
     SETUPGAMESLICES();
     game_hooks.SCRIPT_LOG_LINE = [](const std::string& line) { calls.push_back("log" + line); };
-    game_hooks.TRIGGER_SCRIPT = [](int32_t id, int32_t argc, bool check, const std::string& kind,
-                                   const std::string& where, int32_t priority) {
-      calls.push_back("trigger " + std::to_string(id) + " " + std::to_string(argc) + (check ? " checked " : " ") +
-                      kind + " '" + where + "' " + std::to_string(priority));
-    };
-    game_hooks.TRIGGER_SCRIPT_ARG = [](int32_t n, int32_t v, const char* name) {
-      calls.push_back("arg " + std::to_string(n) + " " + name + " " + std::to_string(v));
-    };
     game_hooks.FORCEDISMOUNT = [] { calls.push_back("dismount"); };
     game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t rank, bool by_user) {
       calls.push_back("cancel pathing " + std::to_string(rank) + (by_user ? " by user" : ""));
@@ -103,10 +96,19 @@ class MapEntryTest : public GameDataTest {
       for (size_t m = 0; m < maps.size(); ++m) std::filesystem::remove(game_file(archinym + ".z0" + std::to_string(m)));
     gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
   }
+  // Enters map; calls holds what it did, then what it queued.
   void enter(int32_t map, bool afterbat = false, bool afterload = false) {
     calls.clear();
+    script_queue.clear();
     GAMESTATE.map.current_map = map;
     PREPARE_MAP(afterbat, afterload);
+    for (const auto& f : script_queue) {
+      std::string line = "queued " + std::to_string(f->script_id) + " " + f->trigger_type + " '" + f->trigger_loc +
+                         "'" + (f->double_trigger_check ? " checked" : "") + " p" + std::to_string(f->priority) +
+                         " args";
+      for (int32_t i = 0; i < f->argc; i++) line += " " + std::to_string(f->args[i]);
+      calls.push_back(line);
+    }
   }
 };
 
@@ -133,8 +135,8 @@ TEST_F(MapEntryTest, ANewMapIsLoadedWholeAndItsAutorunTriggered) {
   EXPECT_EQ(GAMESTATE.map.last_map, 0);
   EXPECT_NE(SliceTable.MapLayer[1], nullptr);
   EXPECT_EQ(calls, (std::vector<std::string>{"log\nLoading map 0", "cancel pathing 0 by user", "dismount",
-                                             "trigger 5 1 checked map autorun 'map 0' 0", "arg 0 arg 9",
-                                             "hero zones 0", "pathing map change"}));
+                                             "hero zones 0", "npc zones 0", "pathing map change",
+                                             "queued 5 map autorun 'map 0' checked p0 args 9"}));
   // The leader is kept on a smaller map.
   SET_HEROPOS(0, {300, 300});
   enter(1);
@@ -213,9 +215,9 @@ TEST_F(MapEntryTest, AfterABattleTheNpcsSlicesAndTrailStayAndTheScriptHearsTheRe
     EXPECT_EQ(cats[5], (TrailPoint{1, 2, 0, 3}));
     EXPECT_EQ(maplayers[0].data[0], 1);  // the tiles are loaded again
     EXPECT_EQ(calls, (std::vector<std::string>{"log\nLoading map 0 (reloading after a battle)",
-                                               "cancel pathing 0 by user", "trigger 6 1 afterbattle '' 0",
-                                               std::string("arg 0 wonbattle ") + (won ? "1" : "0"), "hero zones 0",
-                                               "pathing map change"}));
+                                               "cancel pathing 0 by user", "hero zones 0", "npc zones 0",
+                                               "pathing map change",
+                                               std::string("queued 6 afterbattle '' p0 args ") + (won ? "1" : "0")}));
   }
 }
 

@@ -61,7 +61,6 @@ class PartyPickerTest : public uitest::UiTest {
   void SetUp() override {
     UiTest::SetUp();
     init_slices();
-    timer_hooks.WRITE_CHECKPOINT = [] {};
     std::filesystem::create_directories("game");
     workingdir = std::filesystem::absolute("game").string();
     CLOSE_GENERAL_RELD();

@@ -27,7 +27,6 @@ void no_setpal(const RGBcolor*) {}
 struct Recorded {
   std::map<int32_t, std::string> plotstr;
   std::vector<std::string> calls;  // "trigger 7 n=1 timer" / "arg 0 id=3"
-  int32_t checkpoints = 0;
 };
 Recorded rec;
 
@@ -41,7 +40,6 @@ void rec_trigger(int32_t id, int32_t numargs, bool dbl, const std::string& kind,
 void rec_arg(int32_t argno, int32_t value, const char* name) {
   rec.calls.push_back("arg " + std::to_string(argno) + " " + std::string(name ? name : "") + "=" + std::to_string(value));
 }
-void rec_checkpoint() { rec.checkpoints++; }
 
 PlotTimer timer(int32_t count, int32_t speed, int32_t trigger = 0, int32_t flags = 0, int32_t st = 0,
                 std::vector<int32_t> args = {}) {
@@ -65,7 +63,7 @@ class PlayTimerTest : public GfxResourceTest {
     pacing_hooks.clock = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
     rec = Recorded{};
-    timer_hooks = {&rec_plotstr_is_empty, &rec_set_plotstr, &rec_checkpoint};
+    timer_hooks = {&rec_plotstr_is_empty, &rec_set_plotstr};
     game_hooks.TRIGGER_SCRIPT = &rec_trigger;
     game_hooks.TRIGGER_SCRIPT_ARG = &rec_arg;
     std::filesystem::create_directories("run");
@@ -99,7 +97,6 @@ TEST_F(PlayTimerTest, OneSecondCarriesThroughMinutesHoursAndDays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.before));
     reset_playtimer_state();
-    timer_hooks.WRITE_CHECKPOINT = &rec_checkpoint;
     std::filesystem::remove(tmpdir + "keepalive.tmp");
     set_play(c.before[0], c.before[1], c.before[2], c.before[3]);
     PLAYTIMER();  // the first call of a run counts at once
@@ -149,16 +146,15 @@ TEST_F(PlayTimerTest, AutosnapWritesACheckpointOnMultiplesOfTheInterval) {
   for (int32_t interval : {0, 3}) {
     autosnap_interval = interval;
     for (tickcount = 1; tickcount <= 7; tickcount++) {
-      int32_t before = rec.checkpoints;
+      int32_t before = checkpoint_counter;
       PLAYTIMER();  // counts a second only on the first call: the snaps don't depend on it
-      if (rec.checkpoints != before) written.push_back(tickcount);
+      if (checkpoint_counter != before) written.push_back(tickcount);
     }
   }
   EXPECT_EQ(written, (std::vector<int32_t>{3, 6}));
 }
 
 TEST_F(PlayTimerTest, DefaultCheckpointIsANumberedBitmapInTheStartFolder) {
-  timer_hooks.WRITE_CHECKPOINT = default_timer_hooks.WRITE_CHECKPOINT;
   orig_dir = std::filesystem::current_path().string();
   autosnap_interval = 1;
   PLAYTIMER();

@@ -46,7 +46,6 @@ class RenameTest : public uitest::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    timer_hooks.WRITE_CHECKPOINT = [] {};
     std::filesystem::create_directories("game");
     workingdir = std::filesystem::absolute("game").string();
     CLOSE_GENERAL_RELD();

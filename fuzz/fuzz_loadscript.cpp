@@ -1,0 +1,115 @@
+// A compiled script lump loaded with its code: a record that loads must hold
+// the header's fields within their limits and a root do block inside its
+// code, and every string constant it is asked for must come from inside the
+// code words. Reports go to the log; none may open the error dialog.
+//
+// Then a bounded run: the script starts as a fibre and runs until it waits
+// or ends. Loops are bounded by the occasional check: the interpreter's clock
+// moves a second per look and a key is always held, so the second check
+// interrupts and the interrupt ends all scripts. Scripts that call scripts
+// (kind 7 nodes, runscriptbyid) are loaded but not run: recursion without a
+// loop has no check to stop it.
+#include "fuzzsupport.h"
+
+#include "formats/basereset.h"
+#include "gfx/backendtable.h"
+#include "input/keys.h"
+#include "os/filelayer.h"
+#include "os/folders.h"
+#include "script/fibres.h"
+#include "script/interpreter.h"
+#include "script/scriptdata.h"
+#include "script/scripterr.h"
+#include "script/scripting.h"
+#include "script/scriptstate.h"
+#include "script/toolhooks.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kId = 5;
+constexpr int32_t kRunScriptById = 176;
+
+void check(bool ok, const std::string& what) {
+  if (!ok) fuzz::finding(what);
+}
+
+void no_dialog(const std::string&, int32_t) {}
+
+double fake_now = 0;
+double fake_clock() { return fake_now += 1.0; }
+void key_held(int32_t* keys) { keys[SC_SPACE] = KEYBIT_PRESSED; }
+bool stop_all() {
+  KILLALLSCRIPTS();
+  return true;
+}
+
+// Whether the nodes reachable from the root (those inside the code) call
+// another script.
+bool calls_scripts(const ScriptData& script) {
+  std::vector<char> seen(static_cast<size_t>(script.size), 0);
+  std::vector<int32_t> todo = {0};
+  while (!todo.empty()) {
+    const int32_t at = todo.back();
+    todo.pop_back();
+    if (at < 0 || int64_t{at} + 3 > script.size || seen[at]) continue;
+    seen[at] = 1;
+    const int32_t* node = &script.code[at];
+    if (node[0] == tyscript || (node[0] == tyfunct && node[1] == kRunScriptById)) return true;
+    if (node[2] < 0 || int64_t{at} + 3 + node[2] > script.size) continue;
+    for (int32_t i = 0; i < node[2]; ++i) todo.push_back(node[3 + i]);
+  }
+  return false;
+}
+
+void bounded_run() {
+  reset_script_engine_state(ResetScope::game);
+  scripterr_dialog_seam = &no_dialog;
+  interpreter_clock = &fake_clock;
+  io_keybits = &key_held;
+  script_tool_hooks.SCRIPT_INTERRUPT = &stop_all;
+  if (RUNSCRIPT(kId, true, false, "fuzz") == 1) EXECUTE_SCRIPT_FIBRES();
+  KILLALLSCRIPTS();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string run = fuzz::fresh_work_folder({"run"}) + "run/";
+  tmpdir = run;
+  scripterr_dialog_seam = &no_dialog;
+  reset_scriptdata_state();
+  fuzz::write_input("work/run/" + std::to_string(kId) + ".wrz", data, size);
+
+  ScriptData* script = LOADSCRIPT(kId, true);
+  bool run_it = false;
+  if (script) {
+    check(script->code != nullptr, "loaded without code");
+    check(script->size >= 3 && static_cast<int64_t>(size) >= script->headerlen, "size " + std::to_string(script->size));
+    check(script->code[0] == 2 && script->code[1] == 0 && script->code[2] >= 0 &&
+              int64_t{script->code[2]} + 3 <= script->size,
+          "root is not a do block inside the code");
+    check(script->vars >= 0 && script->vars <= kScriptMaxVars, "vars " + std::to_string(script->vars));
+    check((script->args >= 0 && script->args <= script->vars) || script->args == kScriptArgsUnknown,
+          "args " + std::to_string(script->args));
+    check(script->version <= kScriptMaxVersion, "version " + std::to_string(script->version));
+    check(script->nestdepth <= kScriptMaxNestDepth, "nestdepth " + std::to_string(script->nestdepth));
+    check(script->strtable >= 0 && script->strtable <= script->size, "string table " + std::to_string(script->strtable));
+    // Every offset a command could pass, from the node values in the code.
+    for (int32_t i = 0; i < script->size && i < 4096; ++i) {
+      const std::string s = SCRIPT_STRING_CONSTANT(*script, script->code[i]);
+      check(s.empty() || int64_t{script->strtable} + script->code[i] + (static_cast<int64_t>(s.size()) + 3) / 4 <
+                             script->size,
+            "string constant from outside the code");
+    }
+    check(LOADSCRIPT(kId, true) == script, "not cached");
+    run_it = !calls_scripts(*script);
+  }
+  if (run_it) bounded_run();
+  reset_scriptdata_state();
+  close_lazily_closed_files();
+  return 0;
+}

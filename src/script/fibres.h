@@ -1,0 +1,50 @@
+// Fibres: the stack of running scripts divided into the fibres triggers start.
+// Only the top fibre runs; starting one suspends the one below until it ends.
+// Starting and calling scripts, command waits, killing fibres, and the per-tick
+// fibre runner.
+#pragma once
+
+#include <cstdint>
+
+// True only while EXECUTE_SCRIPT_FIBRES runs the interpreter (script code or a
+// built-in command executes).
+extern bool insideinterpreter;
+// Set by the interpreter loop when a finished fibre uncovered another: -1 the
+// new top waits, -2 it doesn't; 0 otherwise.
+extern int32_t resumed_fibre_flag;
+
+// Starts trigger or script id: newcall true as a new fibre, false as a call
+// from the running script (only inside the interpreter). 1 started (it is now
+// nowscript), 2 nothing to start (no script, or a refused double trigger),
+// 0 failed (reported).
+int32_t RUNSCRIPT(int32_t id, bool newcall, bool double_trigger_check, const char* trigger_type);
+
+// From a command body: the running script waits; the wait is tested once a
+// tick by PROCESS_WAIT_CONDITIONS and ended by SCRIPT_STOP_WAITING, whose
+// value becomes the command's result.
+void SCRIPT_START_WAITING(int32_t waitarg, int32_t waitarg2);
+void SCRIPT_STOP_WAITING(int32_t returnvalue);
+
+// Tests the wait of the script at nowscript by the command it waits in.
+void PROCESS_WAIT_CONDITIONS();
+// The test of one waiting command: called with the waiting script's call
+// record at nowscript; ends the wait with SCRIPT_STOP_WAITING or leaves it.
+using WaitConditionTest = void (*)(int32_t cmdid);
+// Installed by the command families beside their bodies; a waiting command
+// without one reports "illegal wait substate" and ends its wait with 0.
+bool INSTALL_WAIT_CONDITION(int32_t cmdid, WaitConditionTest test);
+
+// Ends the running fibre (only inside the interpreter: the error and interrupt
+// dialogs); the fibre below resumes as after a normal end.
+void KILLSCRIPTTHREAD();
+// Ends every fibre and empties the trigger queue.
+void KILLALLSCRIPTS();
+// KILLALLSCRIPTS, then frees every loaded script.
+void RESETINTERPRETER();
+
+// Runs the top fibre, and in the same tick any fibre its end uncovers that
+// waits (or any one with general preference bit 33).
+void EXECUTE_SCRIPT_FIBRES();
+
+// Program-load state: not inside the interpreter, no wait tests installed.
+void reset_fibres_state();

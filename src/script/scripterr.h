@@ -1,0 +1,47 @@
+// Script errors: the log line with the running fibre's call chain, what
+// -errlvl and the player's earlier choices suppress, and the full-screen
+// dialog that lets the player ignore, hide, stop the script or quit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Levels: 1 diagnostic, 2-3 warning, 4-6 error, 7 corrupt script data or an
+// unsupported command, 8 and up an engine bug. Reports at or below
+// err_suppress_lvl (state/gameglobals.h) are dropped, log line included.
+void SCRIPTERR(const std::string& msg, int32_t errlvl);
+// Above 5 always; otherwise when the game is in debug mode (gen(205) not 0).
+bool SHOULD_DISPLAY_ERROR_TO_USER(int32_t errlvl);
+// The running fibre's script names, outermost first, joined by " -> ";
+// "(No scripts running)" when none runs. trim keeps the last 150 characters
+// after " ...".
+std::string SCRIPT_CALL_CHAIN(bool trim);
+// INTERPRETER_CONTEXT_NAME and CURRENT_COMMAND_NAME: script/scriptcommands.h.
+
+// Keys the player chose to hide: script id * 100000 + code position, and the
+// STRHASH of the message text. Kept for the whole run.
+extern std::vector<int64_t> hidden_script_errors;
+// SCRIPTERR dialogs open at once (a debugger opened from one can report more).
+extern int32_t scripterr_dialog_depth;
+
+// ---- Links to modules not built yet -------------------------------------------------
+// Installed by their owners; the defaults do nothing (no debugger, no reload).
+// The profiler's fibre timing is script_tool_hooks'.
+struct ScriptErrHooks {
+  int32_t (*script_debugger_mode)();  // 0: the script debugger is off
+  void (*SCRIPTWATCHER)(int32_t mode);  // opens the script debugger in that mode
+  void (*RELOAD_SCRIPTS)(bool always_ask);
+};
+extern ScriptErrHooks scripterr_hooks;
+extern const ScriptErrHooks default_scripterr_hooks;
+
+// Test seam: when set, a report that would open the dialog (logged, not
+// suppressed, not hidden) goes here instead.
+extern void (*scripterr_dialog_seam)(const std::string& msg, int32_t errlvl);
+
+// Puts SCRIPTERR and SHOULD_DISPLAY_ERROR_TO_USER into debug_hooks, for the
+// reports of the layers below.
+void INSTALL_SCRIPTERR_HOOKS();
+// Hidden list empty, no dialog open, hooks back to their defaults.
+void reset_scripterr_state();

@@ -1,0 +1,57 @@
+#include "script/scripting.h"
+
+#include "os/debug.h"
+#include "script/fibres.h"
+#include "script/interpreter.h"
+#include "script/plotstr.h"
+#include "script/scriptcommands.h"
+#include "script/scriptdata.h"
+#include "script/scripterr.h"
+#include "script/scriptstate.h"
+#include "script/toolhooks.h"
+#include "script/triggers.h"
+#include "state/gamehooks.h"
+#include "state/mapstate.h"
+#include "state/playtimer.h"
+
+void LOAD_GAME_SCRIPTS() {
+  LOAD_WRP();
+  RESETINTERPRETER();
+}
+
+void RUN_SCRIPTS() {
+  RUN_QUEUED_SCRIPTS();
+  EXECUTE_SCRIPT_FIBRES();
+  script_tool_hooks.SCRIPT_LOG_TICK();
+}
+
+void INSTALL_SCRIPT_HOOKS() {
+  INSTALL_SCRIPTERR_HOOKS();
+  debug_hooks.interpreter_running = [] { return insideinterpreter; };
+  debug_hooks.INTERPRETER_CONTEXT_NAME = &INTERPRETER_CONTEXT_NAME;
+  mapstate_hooks.CURRENT_COMMAND_NAME = &CURRENT_COMMAND_NAME;
+  // The script timers raise their triggers through the shell's table.
+  game_hooks.TRIGGER_SCRIPT = [](int32_t id, int32_t argc, bool double_trigger_check, const std::string& kind,
+                                 const std::string& location, int32_t priority) {
+    TRIGGER_SCRIPT(id, argc, double_trigger_check, kind, location, script_queue, priority);
+  };
+  game_hooks.TRIGGER_SCRIPT_ARG = &TRIGGER_SCRIPT_ARG;
+  timer_hooks.plotstr_is_empty = [](int32_t index) { return plotstr[index].str.empty(); };
+  timer_hooks.set_plotstr = [](int32_t index, const std::string& text) { plotstr[index].str = text; };
+}
+
+void reset_script_engine_state(ResetScope scope) {
+  reset_triggers_state();
+  insideinterpreter = false;
+  resumed_fibre_flag = 0;
+  reset_script_state();
+  reset_interpreter_state();
+  reset_scriptdata_state();
+  CLEAR_SCRIPT_GLOBALS();
+  RESET_PLOTSTRINGS();
+  if (scope == ResetScope::game) return;
+  reset_fibres_state();
+  reset_scripterr_state();
+  reset_script_commands();
+  reset_script_tool_hooks();
+}

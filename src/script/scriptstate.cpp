@@ -1,0 +1,145 @@
+#include "script/scriptstate.h"
+
+#include "script/scriptdata.h"
+#include "script/scripterr.h"
+#include "util/report.h"
+
+#include <cstdlib>
+#include <cstring>
+
+OldScriptState scrat[script_records + 1];
+ScriptCallRecord script_calls[script_records + 1];
+int32_t script_heap[script_heap_last + 1];
+int32_t script_globals[max_global_id + 1];
+int32_t retvals[max_script_args];
+
+int32_t nowscript = -1;
+int32_t* current_node = nullptr;
+int32_t script_return_value = 0;
+Stack script_stack = {};
+int32_t script_use_counter = 0;
+
+namespace {
+
+// The heap slot of a frame variable of the running script (depth d, index i),
+// or -1 after reporting corrupt code.
+int32_t frame_slot(const OldScriptState& st, int32_t depth, int32_t index, const char* what,
+                   int32_t id) {
+  if (depth >= 0 && depth <= st.nestdepth) {
+    int64_t slot = static_cast<int64_t>(st.frames[depth]) + index;
+    if (slot >= 0 && slot <= script_heap_last) return static_cast<int32_t>(slot);
+  }
+  SCRIPTERR(std::string("Corrupt script: cannot ") + what + " variable id " + std::to_string(id) +
+                " (frame " + std::to_string(depth) + ", slot " + std::to_string(index) + ")",
+            7);
+  if (nowscript >= 0) scrat[nowscript].state = sterror;
+  return -1;
+}
+
+}  // namespace
+
+std::string OLDSCRIPTSTATE_INIT(int32_t index, ScriptData* script) {
+  OldScriptState& st = scrat[index];
+  st.state = ststart;
+  st.ptr = 0;
+  st.ret = 0;
+  st.depth = 0;
+  if (script->id < 0) showbug("Starting a stale script");
+  st.id = std::abs(script->id);
+  st.stackbase = -1;
+  st.scr = script;
+  st.code = script->code.get();
+  st.codesize = script->size;
+  // The loader refuses deeper nesting; clamp anyway so frames[] can't overflow.
+  st.nestdepth = script->nestdepth < 0 ? 0 : script->nestdepth > max_nestdepth ? max_nestdepth
+                                                                                  : script->nestdepth;
+  st.curargn = 0;
+  current_node = st.code;
+
+  st.frames[0] = index > 0 ? scrat[index - 1].heapend : 0;
+  st.heapend = st.frames[0] + script->vars;
+  if (st.heapend > script_heap_last) return "script heap overflow";
+  std::memset(&script_heap[st.frames[0]], 0,
+              static_cast<size_t>(st.heapend - st.frames[0] + 1) * sizeof(int32_t));
+
+  if (script->parent == 0) return "";
+  int32_t found = -1;
+  for (int32_t i = index - 1; i >= 0; --i) {
+    if (scrat[i].state < 0) break;  // another fibre
+    if (scrat[i].id == script->parent) {
+      found = i;
+      break;
+    }
+  }
+  if (found < 0) {
+    SCRIPTERR("Could not find parent call frame on scrat stack", 8);
+    return "corrupt/unsupported script";
+  }
+  for (int32_t j = 1; j <= st.nestdepth; ++j) st.frames[j] = scrat[found].frames[j - 1];
+  return "";
+}
+
+int32_t READSCRIPTVAR(int32_t id) {
+  if (id < 0) {
+    int32_t d = ~id;
+    int32_t slot = frame_slot(scrat[nowscript], d >> 8, d & 255, "read", id);
+    return slot < 0 ? 0 : script_heap[slot];
+  }
+  if (id <= max_global_id) return script_globals[id];
+  SCRIPTERR("Cannot read global " + std::to_string(id) + ". Out of range", 5);
+  return 0;
+}
+
+void WRITESCRIPTVAR(int32_t id, int32_t value) {
+  if (id < 0) {
+    int32_t d = ~id;
+    int32_t slot = frame_slot(scrat[nowscript], d >> 8, d & 255, "write", id);
+    if (slot >= 0) script_heap[slot] = value;
+    return;
+  }
+  if (id <= max_global_id) {
+    script_globals[id] = value;
+    return;
+  }
+  SCRIPTERR("Cannot write global " + std::to_string(id) + ". Out of range", 5);
+}
+
+void SETSCRIPTARG(int32_t n, int32_t value) {
+  const OldScriptState& st = scrat[nowscript];
+  if (n < 0 || !st.scr || n >= st.scr->args) return;
+  // An old header's args (999) can reach past the script's own slots: stay in the heap.
+  int64_t slot = static_cast<int64_t>(st.frames[0]) + n;
+  if (slot > script_heap_last) return;
+  script_heap[slot] = value;
+}
+
+int32_t ANCESTOR_SCRIPT_ID(int32_t index, int32_t generations) {
+  for (int32_t i = index - 1; i >= index - generations; --i) {
+    if (i < 0 || scrat[i].state < 0) return 0;
+  }
+  if (index - generations < 0 || index - generations > script_records) return 0;
+  return scrat[index - generations].id;
+}
+
+int32_t script_stack_depth() {
+  return script_stack.bottom ? static_cast<int32_t>(script_stack.position - script_stack.bottom) : 0;
+}
+
+void set_script_stack_depth(int32_t n) {
+  if (!script_stack.bottom) return;
+  SETSTACKPOSITION(script_stack, n);
+}
+
+void reset_script_state() {
+  for (auto& st : scrat) st = OldScriptState{};
+  for (auto& c : script_calls) c = ScriptCallRecord{};
+  std::memset(script_heap, 0, sizeof script_heap);
+  std::memset(retvals, 0, sizeof retvals);
+  nowscript = -1;
+  current_node = nullptr;
+  script_return_value = 0;
+  script_use_counter = 0;
+  if (script_stack.bottom) script_stack.position = script_stack.bottom;
+}
+
+void CLEAR_SCRIPT_GLOBALS() { std::memset(script_globals, 0, sizeof script_globals); }

@@ -1,0 +1,270 @@
+#include "script/scripterr.h"
+
+#include "../ui/uitest.h"
+#include "gamedata/gen.h"
+#include "gamedata/scripttables.h"
+#include "os/debug.h"
+#include "os/folders.h"
+#include "script/fibres.h"
+#include "script/scriptstate.h"
+#include "scripttest.h"
+#include "state/gameglobals.h"
+#include "util/hashtable.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace uitest;
+using scripttest::script_reports;
+using scripttest::ScriptReport;
+
+// Names the test's scripts: 1 "outer", 2 "middle", 3 "inner".
+void name_scripts() {
+  script_names = {{0, ""}, {1, "outer"}, {2, "middle"}, {3, "inner"}};
+}
+
+// Records 0..n-1 run scripts 1..n of one fibre, the last at nowscript.
+void run_fibre(int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    scrat[i] = OldScriptState{};
+    scrat[i].id = i + 1;
+    scrat[i].state = stwait;
+    scrat[i].stackbase = 0;
+  }
+  nowscript = n - 1;
+}
+
+class ScriptErrTest : public testing::Test {
+ protected:
+  scripttest::ScriptFolders folders;
+  void SetUp() override { name_scripts(); }
+};
+
+TEST_F(ScriptErrTest, SuppressionLevelsAndDebugMode) {
+  struct Case {
+    int32_t suppress, debug_mode, level;
+    bool logged, shown;
+  };
+  const Case cases[] = {
+      {0, 0, 0, false, false}, {0, 0, 1, true, false}, {0, 1, 1, true, true},  {0, 0, 5, true, false},
+      {0, 0, 6, true, true},   {3, 0, 3, false, false}, {3, 0, 4, true, false}, {3, 1, 4, true, true},
+      {3, 0, 6, true, true},   {7, 1, 7, false, false}, {7, 0, 8, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "errlvl " << c.suppress << ", debug " << c.debug_mode << ", level " << c.level);
+    err_suppress_lvl = c.suppress;
+    gen[genDebugMode] = c.debug_mode;
+    script_reports.clear();
+    LogWatch log;
+    SCRIPTERR("a problem", c.level);
+    EXPECT_EQ(log.has("Scripterr(" + std::to_string(c.level) + "): : a problem"), c.logged);
+    EXPECT_EQ(script_reports.size(), c.shown ? 1u : 0u);
+    EXPECT_EQ(SHOULD_DISPLAY_ERROR_TO_USER(c.level), c.level > 5 || c.debug_mode != 0);
+  }
+}
+
+TEST_F(ScriptErrTest, CallChainListsTheRunningFibreOnly) {
+  EXPECT_EQ(SCRIPT_CALL_CHAIN(false), "(No scripts running)");
+  run_fibre(3);
+  EXPECT_EQ(SCRIPT_CALL_CHAIN(false), "outer -> middle -> inner");
+  // A fibre started above a suspended one lists only its own scripts.
+  scrat[0].state = -stwait;
+  EXPECT_EQ(SCRIPT_CALL_CHAIN(false), "middle -> inner");
+  // Inside the interpreter the log line carries the chain.
+  insideinterpreter = true;
+  LogWatch log;
+  SCRIPTERR("bad argument", 4);
+  EXPECT_TRUE(log.has("Scripterr(4): middle -> inner: bad argument"));
+  insideinterpreter = false;
+
+  // Long chains are trimmed to their last 150 characters.
+  script_names.push_back({4, std::string(36, 'x')});
+  for (int32_t i = 0; i < 6; ++i) {
+    scrat[i] = OldScriptState{};
+    scrat[i].id = 4;
+    scrat[i].state = stwait;
+  }
+  nowscript = 5;
+  const std::string full = SCRIPT_CALL_CHAIN(false);
+  ASSERT_GT(full.size(), 150u);
+  EXPECT_EQ(SCRIPT_CALL_CHAIN(true), " ..." + full.substr(full.size() - 150));
+}
+
+TEST_F(ScriptErrTest, HiddenKeysSuppressThePositionAndTheMessage) {
+  gen[genDebugMode] = 1;
+  run_fibre(1);
+  scrat[0].id = 30000;  // position key 3000000007 needs 64 bits
+  scrat[0].ptr = 7;
+  hidden_script_errors = {3000000007LL};
+  SCRIPTERR("same place", 4);
+  EXPECT_TRUE(script_reports.empty());
+  scrat[0].ptr = 8;
+  SCRIPTERR("same place", 4);
+  EXPECT_EQ(script_reports.size(), 1u);
+  // A hidden message text is hidden wherever it comes from, and outside scripts.
+  hidden_script_errors.push_back(STRHASH("same text"));
+  nowscript = -1;
+  SCRIPTERR("same text", 4);
+  EXPECT_EQ(script_reports.size(), 1u);
+}
+
+// ---- The dialog, by recorded keys
+
+int exits = 0, last_exit_code = 0;
+void record_exit(bool, int exitcode) {
+  ++exits;
+  last_exit_code = exitcode;
+}
+int watcher_mode = -1, watcher_runs = 0;
+void record_watcher(int32_t mode) {
+  watcher_mode = mode;
+  ++watcher_runs;
+}
+int reloads = 0;
+void record_reload(bool) { ++reloads; }
+int32_t debugger_on() { return 1; }
+
+class ScriptErrDialogTest : public UiTest {
+ protected:
+  scripttest::ScriptFolders folders;
+  DebugHooksGuard guard;
+  void SetUp() override {
+    UiTest::SetUp();
+    name_scripts();
+    scripterr_dialog_seam = nullptr;  // the real dialog
+    debug_hooks.EXITPROGRAM = &record_exit;
+    scripterr_hooks.SCRIPTWATCHER = &record_watcher;
+    scripterr_hooks.RELOAD_SCRIPTS = &record_reload;
+    exits = reloads = watcher_runs = 0;
+    watcher_mode = -1;
+  }
+
+  // Reports under recorded keys; the ticks the dialog read.
+  int32_t report(const std::vector<Tap>& keys, const std::string& msg = "trouble", int32_t level = 7) {
+    play(taps(keys));
+    const int32_t before = ticks_seen;
+    SCRIPTERR(msg, level);
+    STOP_REPLAYING_INPUT("", 0);
+    EXPECT_EQ(scripterr_dialog_depth, 0);
+    EXPECT_EQ(modal_depth, 0);
+    return ticks_seen - before;
+  }
+};
+
+// Outside the interpreter the rows are: Ignore, Don't display any more,
+// Hide this error, Exit game, Enter slice debugger, Enter script debugger.
+TEST_F(ScriptErrDialogTest, ChoicesOutsideTheInterpreter) {
+  struct Case {
+    const char* name;
+    std::vector<Tap> keys;
+    int32_t want_suppress, want_exits;
+    bool want_slice_editor;
+    int32_t want_watcher;
+    size_t want_hidden;
+  };
+  const Case cases[] = {
+      {"cancel ignores", {{2, SC_ESC}}, 0, 0, false, -1, 0},
+      {"ignore", {{2, SC_ENTER}}, 0, 0, false, -1, 0},
+      {"don't display any more", {{2, SC_DOWN}, {4, SC_ENTER}}, 7, 0, false, -1, 0},
+      {"hide this error", {{2, SC_DOWN}, {4, SC_DOWN}, {6, SC_ENTER}}, 0, 0, false, -1, 2},
+      {"exit game", {{2, SC_UP}, {4, SC_UP}, {6, SC_UP}, {8, SC_ENTER}}, 0, 1, false, -1, 0},
+      // The game's root slice (none here) in the slice editor; the dialog stays.
+      {"slice debugger, then cancel", {{2, SC_UP}, {4, SC_UP}, {6, SC_ENTER}, {8, SC_ESC}}, 0, 0, true, -1, 0},
+      {"script debugger", {{2, SC_UP}, {4, SC_ENTER}}, 0, 0, false, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    err_suppress_lvl = 0;
+    hidden_script_errors.clear();
+    exits = 0;
+    watcher_mode = -1;
+    LogWatch log;
+    EXPECT_GT(report(c.keys), 0);
+    EXPECT_EQ(err_suppress_lvl, c.want_suppress);
+    EXPECT_EQ(exits, c.want_exits);
+    EXPECT_EQ(log.has("SLICE_EDITOR: null slice"), c.want_slice_editor);
+    EXPECT_EQ(watcher_mode, c.want_watcher);
+    EXPECT_EQ(hidden_script_errors.size(), c.want_hidden);
+    if (c.want_exits) {
+      EXPECT_EQ(last_exit_code, 1);
+      EXPECT_TRUE(log.has("scripterr: User opted to quit"));
+    }
+  }
+}
+
+TEST_F(ScriptErrDialogTest, DontDisplayAnyMoreSilencesUpToLevel7) {
+  report({{2, SC_DOWN}, {4, SC_ENTER}});
+  LogWatch log;
+  EXPECT_EQ(report({}, "quiet now", 7), 0);
+  EXPECT_FALSE(log.has("quiet now"));
+  EXPECT_GT(report({{2, SC_ESC}}, "engine bug", 8), 0);
+  EXPECT_TRUE(log.has("Scripterr(8): : engine bug"));
+}
+
+TEST_F(ScriptErrDialogTest, HideThisErrorHidesThePositionAndTheText) {
+  gen[genDebugMode] = 1;
+  run_fibre(2);
+  scrat[1].ptr = 40;
+  report({{2, SC_DOWN}, {4, SC_DOWN}, {6, SC_ENTER}}, "bad thing", 4);
+  EXPECT_EQ(hidden_script_errors, (std::vector<int64_t>{2 * 100000 + 40, STRHASH("bad thing")}));
+  // The same position with another message, and the same message elsewhere.
+  EXPECT_EQ(report({}, "other thing", 4), 0);
+  scrat[1].ptr = 41;
+  EXPECT_EQ(report({}, "bad thing", 4), 0);
+  EXPECT_GT(report({{2, SC_ESC}}, "other thing", 4), 0);
+}
+
+TEST_F(ScriptErrDialogTest, InsideTheInterpreterStopThisScriptEndsTheFibre) {
+  run_fibre(2);
+  insideinterpreter = true;
+  // Rows: Ignore, Don't display any more, Stop this script, ...
+  report({{2, SC_DOWN}, {4, SC_DOWN}, {6, SC_ENTER}});
+  insideinterpreter = false;
+  EXPECT_EQ(nowscript, 0);
+  EXPECT_EQ(scrat[0].state, stdone);
+  EXPECT_TRUE(hidden_script_errors.empty());
+}
+
+TEST_F(ScriptErrDialogTest, DebuggerAndReloadRowsAtTheFirstDepthOnly) {
+  // With the debugger running the cursor starts on "Return to script debugger".
+  scripterr_hooks.script_debugger_mode = &debugger_on;
+  report({{2, SC_ENTER}});
+  EXPECT_EQ(watcher_mode, 2);
+  scripterr_hooks.script_debugger_mode = default_scripterr_hooks.script_debugger_mode;
+
+  // Under the editor "Reload scripts" is the last row.
+  EditorChannel editor;
+  master_channel = editor.channel;
+  report({{2, SC_UP}, {4, SC_ENTER}});
+  master_channel = nullptr;
+  EXPECT_EQ(reloads, 1);
+
+  // A report from inside the dialog (here the script debugger's) opens a
+  // nested one without the debugger row: up from Ignore is the slice debugger.
+  scripterr_hooks.SCRIPTWATCHER = [](int32_t mode) {
+    record_watcher(mode);
+    if (scripterr_dialog_depth == 1) SCRIPTERR("nested", 7);
+  };
+  watcher_runs = 0;
+  LogWatch log;
+  report({{2, SC_UP}, {4, SC_ENTER}, {6, SC_UP}, {8, SC_ENTER}, {10, SC_ESC}});
+  EXPECT_EQ(watcher_runs, 1);
+  EXPECT_TRUE(log.has("SLICE_EDITOR: null slice"));
+}
+
+TEST_F(ScriptErrDialogTest, AutotestWritesACheckpointAndExits) {
+  autotest_mode = true;
+  orig_dir = std::filesystem::current_path().string();
+  report({});
+  autotest_mode = false;
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(last_exit_code, 1);
+  EXPECT_TRUE(std::filesystem::exists("checkpoint00000.bmp"));
+}
+
+}  // namespace

@@ -22,13 +22,23 @@ AStarNodeGrid& shared_grid() {
   return grid;
 }
 
-// The open list's heap order: std::push_heap keeps the largest on top, so
-// "less" is "comes later".
-bool open_after(const AStarNode& a, const AStarNode& b) { return OPEN_NODE_COMPARE(a, b) > 0; }
+// An open-list entry: what OPEN_NODE_COMPARE orders a node by, and its tile.
+struct OpenEntry {
+  int64_t total;  // cost_before + cost_after
+  int32_t dist_sq;
+  XYPair pos;
+};
+// The heap order: std::push_heap keeps the largest on top, so "less" is
+// "comes later" (OPEN_NODE_COMPARE > 0).
+struct OpenAfter {
+  bool operator()(const OpenEntry& a, const OpenEntry& b) const {
+    return a.total != b.total ? a.total > b.total : a.dist_sq > b.dist_sq;
+  }
+};
 
 // Reused between searches so that a search allocates nothing once warm.
-std::vector<AStarNode>& open_list() {
-  static std::vector<AStarNode> list;
+std::vector<OpenEntry>& open_list() {
+  static std::vector<OpenEntry> list;
   return list;
 }
 NpcCollisionCache& collision_cache() {
@@ -158,7 +168,7 @@ void AStarPathfinder::CALCULATE(NpcInstance* walker, bool hero_obstructs, bool f
     for_hero = false;
   }
   nodes.rebuild(mapsize);
-  std::vector<AStarNode>& open = open_list();
+  std::vector<OpenEntry>& open = open_list();
   open.clear();
   path.clear();
   partial = false;
@@ -219,8 +229,8 @@ void AStarPathfinder::CALCULATE(NpcInstance* walker, bool hero_obstructs, bool f
       nn.status = kAStarOpen;
       nn.cost_before = COST_BEFORE_NODE(nn);
       GUESS_COST_AFTER_NODE(nn);
-      open.push_back(nn);
-      std::push_heap(open.begin(), open.end(), open_after);
+      open.push_back({int64_t{nn.cost_before} + nn.cost_after, nn.dist_sq, next});
+      std::push_heap(open.begin(), open.end(), OpenAfter{});
     }
     if (current.status != kAStarOpen) showbug("A*: open list corrupted");
     ++iterations;
@@ -231,7 +241,7 @@ void AStarPathfinder::CALCULATE(NpcInstance* walker, bool hero_obstructs, bool f
       break;
     }
     cursor = open.front().pos;
-    std::pop_heap(open.begin(), open.end(), open_after);
+    std::pop_heap(open.begin(), open.end(), OpenAfter{});
     open.pop_back();
     if (tiles < iterations) {
       showbug("A* infinite loop: " + std::to_string(iterations) + " iterations is bigger than mapsize");

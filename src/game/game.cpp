@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include "battle/bmod.h"
 #include "audio/music.h"
 #include "backends/backends.h"
 #include "game/gameoptions.h"
@@ -21,6 +22,8 @@
 #include "gfx/pacing.h"
 #include "input/input.h"
 #include "map/herotick.h"
+#include "map/mapentry.h"
+#include "map/mapslices.h"
 #include "map/walkers.h"
 #include "os/cmdline.h"
 #include "os/debug.h"
@@ -37,11 +40,15 @@
 #include "slices/slices.h"
 #include "sprites/spriteload.h"
 #include "state/autotags.h"
+#include "state/camera.h"
 #include "state/controls.h"
+#include "state/currentmap.h"
 #include "state/gameglobals.h"
 #include "state/gamehooks.h"
 #include "state/gameslices.h"
 #include "state/gamestate.h"
+#include "state/herolevels.h"
+#include "state/npcinstances.h"
 #include "state/playtimer.h"
 #include "state/roster.h"
 #include "state/tags.h"
@@ -193,7 +200,7 @@ bool START_OF_PLAY() {
         TRIGGER_SCRIPT_ARG(static_cast<int32_t>(i), want.script_args[i], "custom arg");
     }
     want.script_args.clear();
-    game_hooks.PREPARE_MAP(false, false);
+    PREPARE_MAP(false, false);
   }
   QUEUE_FADE_IN(0, 0);
   EVALHEROTAGS();
@@ -223,11 +230,6 @@ void CHECK_FOR_QUEUED_FADE_IN() {
   SETKEYS(false);
 }
 
-void QUEUE_MUSIC_CHANGE(int32_t song) {
-  GAMESTATE.music_change_delay = 2;
-  GAMESTATE.music_change_song = song;
-}
-
 void CHECK_FOR_QUEUED_MUSIC_CHANGE() {
   if (GAMESTATE.music_change_delay == 1) {
     if (GAMESTATE.music_change_song < 0) game_hooks.STOPSONG();
@@ -236,7 +238,7 @@ void CHECK_FOR_QUEUED_MUSIC_CHANGE() {
   GAMESTATE.music_change_delay = std::max(0, GAMESTATE.music_change_delay - 1);
 }
 
-bool CHECKFORDEATH() { return game_hooks.LIVEHEROCOUNT() == 0; }
+bool CHECKFORDEATH() { return LIVEHEROCOUNT() == 0; }
 
 void INTERPRET_SCRIPTS() {
   GameRequests& want = GAMESTATE.want;
@@ -248,16 +250,16 @@ void INTERPRET_SCRIPTS() {
   want.usedoor = 0;
   if (want.battle > 0) {
     death_pending = false;
-    GAMESTATE.won_last_battle = game_hooks.BATTLE(want.battle - 1) ? -1 : 0;
+    GAMESTATE.won_last_battle = BATTLE(want.battle - 1) ? -1 : 0;
     want.battle = 0;
-    game_hooks.PREPARE_MAP(true, false);
+    PREPARE_MAP(true, false);
     GAMESTATE.random_battle_countdown = RANGE(100, 60);
     QUEUE_FADE_IN(2, 0);
     SETKEYS(false);
   }
   if (want.teleport) {
     want.teleport = 0;
-    game_hooks.PREPARE_MAP(false, false);
+    PREPARE_MAP(false, false);
     GAMESTATE.random_battle_countdown = RANGE(100, 60);
   }
   if (want.usenpc > 0) game_hooks.USENPC(2, want.usenpc - 1);
@@ -265,11 +267,12 @@ void INTERPRET_SCRIPTS() {
 }
 
 void DISPLAYALL() {
-  game_hooks.PREPARE_MAP_DRAW();
+  PREPARE_MAP_DRAW();
   UPDATE_BACKDROP_SLICE();
+  if (control_hooks.textbox_showing()) game_hooks.UPDATE_TEXTBOX();
   CLEARPAGE(dpage, -1);
   if (SliceTable.Root) DRAWSLICE(SliceTable.Root, dpage);
-  game_hooks.AFTER_MAP_DRAW(dpage);
+  AFTER_MAP_DRAW(dpage);
   game_hooks.DRAW_GAME_MENUS(dpage);
   if (!GAMESTATE.shown_string.empty()) {
     const int32_t h = TEXTSIZE(GAMESTATE.shown_string, page_width(dpage)).y;
@@ -488,14 +491,14 @@ void RESETGAME() {
   RESET_WALKERS();
   gs.text_input_enabled = 0;
   game_hooks.SCRIPT_LOG_RESETGAME();
-  game_hooks.RESET_CAMERA();
+  RESET_CAMERA();
   gold = 0;
   gs.shown_string.clear();
   gs.debug_camera_pan = 0;
   gs.paused = 0;
   if (!ISFILE(lumpprefix + ".gen")) FATALERROR("General data is missing from " + source_game);
   else XBLOAD(lumpprefix + ".gen", gen, "General data is missing from " + source_game);
-  game_hooks.CLEAR_NPC_INSTANCES();
+  CLEANNPCL(npc);
   tags.fill(0);
   onetime.fill(0);
   for (int32_t slot = 0; slot < kPartySlots; ++slot) {
@@ -524,7 +527,7 @@ void RESET_GAME_FINAL_CLEANUP() {
   forget_fullscreen_toggle();
   game_hooks.CLEANUP_TEXT_BOX();
   RESETINTERPRETER();
-  game_hooks.UNLOAD_MAP_DATA();
+  UNLOAD_MAP_DATA();
   game_hooks.STOPSONG();
   CLEANUP_OTHER_TEMP_FILES();
   // Everything of the game goes, from its slices and records to its sprites,
@@ -553,8 +556,10 @@ void EXITPROGRAM(bool fadeout, int exitcode) {
     KILLDIR(tmpdir, true);
   }
   changed_lumps.clear();
-  // The tree holds cached sprites, which must go before the sprite cache does.
+  // The tree and the map's tilesets hold cached sprites, which must go before
+  // the sprite cache does.
   CLEANUP_GAME_SLICES();
+  UNLOAD_MAP_DATA();
   if (title_backdrop) FRAME_UNLOAD(&title_backdrop);
   RESTOREMODE();
   DEBUGINFO("End.");
@@ -583,4 +588,6 @@ void INSTALL_GAME_SHELL_HOOKS() {
   set_option_handler(optchainCommon, &COMMON_SETOPTION);
   fade_game_link.game_running = [] { return GAMESTATE.game_running != 0; };
   fade_game_link.current_master_palette = [] { return GAMESTATE.current_master_palette; };
+  battle_hooks.QUEUE_FADE_IN = &QUEUE_FADE_IN;
+  battle_hooks.CHECK_FOR_QUEUED_FADE_IN = &CHECK_FOR_QUEUED_FADE_IN;
 }

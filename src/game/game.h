@@ -72,7 +72,6 @@ void INTERPRET_SCRIPTS();
 void SWAP_OR_FADE_PAGE(int32_t& shown, int32_t& drawn);
 void QUEUE_FADE_IN(int32_t delay, int32_t script_arg);
 void CHECK_FOR_QUEUED_FADE_IN();
-void QUEUE_MUSIC_CHANGE(int32_t song);
 void CHECK_FOR_QUEUED_MUSIC_CHANGE();
 bool CHECKFORDEATH();
 // After a game over: quit rather than show the title again (no title screen,

@@ -1,5 +1,7 @@
 #include "game/gamereset.h"
 
+#include "battle/battlehooks.h"
+#include "battle/battlerecords.h"
 #include "game/game.h"
 #include "game/gameoptions.h"
 #include "game/windowsettings.h"
@@ -25,6 +27,7 @@
 #include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
 #include "slices/slices.h"
+#include "state/camera.h"
 #include "state/controls.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
@@ -69,6 +72,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_tags();
   reset_herowalkers();  // its slices went with the slice tree
   reset_currentmap();
+  RESET_CAMERA();
   reset_vehiclestate();
   reset_timers();
   if (scope == ResetScope::game) {
@@ -84,6 +88,8 @@ void reset_game_layer_state(ResetScope scope) {
   reset_tempfiles_state();
   reset_control_hooks();
   reset_game_hooks();
+  reset_battle_hooks();
+  reset_battle_records();
   reset_mapstate_hooks();
   reset_rename_hooks();
   reset_tag_hooks();

@@ -10,6 +10,7 @@
 #include "input/replay.h"
 #include "script/scripting.h"
 #include "sliceedit/sliceedit.h"
+#include "map/mapentry.h"
 #include "sprites/spritetypes.h"
 #include "text/text.h"
 #include "ui/dialogs.h"
@@ -30,5 +31,6 @@ void INSTALL_PROGRAM_HOOKS() {
   INSTALL_INPUT_MENUS();
   INSTALL_SCRIPT_HOOKS();
   INSTALL_SLICE_EDITOR_HOOKS();
+  INSTALL_MAP_HOOKS();
   INSTALL_GAME_SHELL_HOOKS();
 }

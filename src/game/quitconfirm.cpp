@@ -10,6 +10,7 @@
 #include "gfx/allmodex.h"
 #include "gfx/pacing.h"
 #include "input/input.h"
+#include "map/walkabouts.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
 #include "state/controls.h"
@@ -53,7 +54,7 @@ void VERIFY_QUIT() {
   COPYPAGE(vpage, holdpage);
   SHOW_VIRTUAL_GAMEPAD();
 
-  Slice* walkabout = control_hooks.leader_walkabout_container();
+  Slice* walkabout = herow[0].slice;
   Slice* sprite = walkabout ? LOOKUPSLICE(SL_WALKABOUT_SPRITE, walkabout) : nullptr;
   int32_t height = 42;
   if (!sprite) {
@@ -112,7 +113,7 @@ void VERIFY_QUIT() {
     COPYPAGE(holdpage, vpage);
     CENTERBOX(cx, cy - 5, width, height, 14, vpage);
     if (walkabout) {
-      control_hooks.SET_WALKABOUT_FRAME(walkabout, direction, WTOG_TO_FRAME(wtog));
+      SET_WALKABOUT_FRAME(walkabout, direction, WTOG_TO_FRAME(wtog));
       DRAWSLICEAT(walkabout, position + cx - 10, cy + height / 2 - 31, 20, 20, vpage, true);
     }
     EDGEPRINT(question, kPosCentred, cy - height / 2 + 1, uilook[13], vpage);

@@ -13,7 +13,6 @@ constexpr int32_t kSuspendPlayerBit = 1;  // gen(44)
 
 bool no_textbox() { return false; }
 bool no_vehicle_animating() { return false; }
-Slice* no_leader() { return nullptr; }
 void no_walkabout_frame(Slice*, int32_t, int32_t) {}
 
 }  // namespace
@@ -21,7 +20,6 @@ void no_walkabout_frame(Slice*, int32_t, int32_t) {}
 const ControlHooks default_control_hooks = {
     .textbox_showing = &no_textbox,
     .VEHICLE_IS_ANIMATING = &no_vehicle_animating,
-    .leader_walkabout_container = &no_leader,
     .SET_WALKABOUT_FRAME = &no_walkabout_frame,
 };
 ControlHooks control_hooks = default_control_hooks;

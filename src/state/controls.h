@@ -18,12 +18,10 @@ bool NORMAL_CONTROLS_DISABLED();
 void A_SCRIPT_WANTS_KEYS();
 
 // What the predicates and the quit question need of map mode, installed by
-// it. Defaults: no text box, no vehicle moving, no leader (the question then
-// reports a bug and shows no sprite), frames not set.
+// it. Defaults: no text box, no vehicle moving, frames not set.
 struct ControlHooks {
   bool (*textbox_showing)();
   bool (*VEHICLE_IS_ANIMATING)();
-  Slice* (*leader_walkabout_container)();  // caterpillar rank 0's walkabout container
   void (*SET_WALKABOUT_FRAME)(Slice* container, int32_t direction, int32_t frame);
 };
 extern ControlHooks control_hooks;

@@ -22,8 +22,12 @@ void missing(const char* line) {
 
 const GameHooks default_game_hooks = {
     // Map mode
-    .PREPARE_MAP = [](bool, bool) { missing(TW_MAP(PREPARE_MAP)); },
     .SETUPMAPSLICES = [](int32_t) { missing(TW_MAP(SETUPMAPSLICES)); },
+    .CREATE_HERO_SLICES = [](int32_t) -> Slice* {
+      missing(TW_MAP(CREATE_HERO_SLICES));
+      return nullptr;
+    },
+    .VISHERO = [] { missing(TW_MAP(VISHERO)); },
     .RESET_VEHICLE = [] { missing(TW_MAP(RESET_VEHICLE)); },
     .VEHICLE_RIDDEN = []() -> bool { return false; },  // no vehicles without map mode
     .FORCEDISMOUNT = [] { missing(TW_MISSING(FORCEDISMOUNT, "vehicles")); },
@@ -55,17 +59,13 @@ const GameHooks default_game_hooks = {
       return false;
     },
     .CLEANUP_TEXT_BOX = [] { missing(TW_MAP(CLEANUP_TEXT_BOX)); },
-    .CLEAR_NPC_INSTANCES = [] { missing(TW_MAP(CLEAR_NPC_INSTANCES)); },
-    .PREPARE_MAP_DRAW = [] { missing(TW_MAP(PREPARE_MAP_DRAW)); },
     .TEXTBOX_BACKDROP_TRANS = []() -> int32_t { return 0; },  // without text boxes nothing asks for one
-    .AFTER_MAP_DRAW = [](int32_t) { missing(TW_MAP(AFTER_MAP_DRAW)); },
-    .CLEANUP_WALKABOUT_SLICES = [] { missing(TW_MAP(CLEANUP_WALKABOUT_SLICES)); },
-    .UNLOAD_MAP_DATA = [] { missing(TW_MAP(UNLOAD_MAP_DATA)); },
-    .CREATE_HERO_SLICES = [](int32_t) -> Slice* {
-      missing(TW_MAP(CREATE_HERO_SLICES));
-      return nullptr;
+    .speaker_npc = []() -> int32_t& {
+      static int32_t no_speaker = -1;  // without text boxes nobody reads it
+      return no_speaker;
     },
-    .VISHERO = [] { missing(TW_MAP(VISHERO)); },
+    .UPDATE_TEXTBOX = [] { missing(TW_MISSING(UPDATE_TEXTBOX, "text boxes")); },
+    .VALID_PLOTSLICE = [](int32_t, int32_t) -> bool { return false; },  // no table: no handle is valid
     // Scripts
     .TRIGGER_SCRIPT = [](int32_t, int32_t, bool, const std::string&, const std::string&,
                          int32_t) { missing(TW_MISSING(TRIGGER_SCRIPT, "the script engine")); },
@@ -88,20 +88,6 @@ const GameHooks default_game_hooks = {
       missing(TW_MISSING(COUNT_USED_SAVE_SLOTS, "the save system"));
       return 0;
     },
-    // Battles
-    .BATTLE = [](int32_t) -> bool {
-      missing(TW_MISSING(BATTLE, "the battle system") " (counted as won)");
-      return true;
-    },
-    .LIVEHEROCOUNT = []() -> int32_t {
-      // Active heroes with HP left, straight from the party slots.
-      int32_t count = 0;
-      for (int32_t slot = 0; slot < 4; ++slot) {
-        const HeroState& hero = GAMESTATE.party[slot];
-        if (hero.id >= 0 && hero.cur[0] > 0) ++count;
-      }
-      return count;
-    },
     // In-game menus
     .MENU_KEYS = [] { missing(TW_MISSING(MENU_KEYS, "in-game menus")); },
     .MENUS_ALLOW_GAMEPLAY = []() -> bool { return true; },  // no menus are open, so nothing stops play
@@ -121,12 +107,11 @@ const GameHooks default_game_hooks = {
         [] { missing(TW_MISSING(CHECK_GAME_SCRIVET_VERSIONS_MATCH, "live preview")); },
     .TRY_TO_RELOAD_LUMPS_ONMAP = [] { missing(TW_MISSING(TRY_TO_RELOAD_LUMPS_ONMAP, "live preview")); },
     .MAKEBACKUPS = [] { missing(TW_MISSING(MAKEBACKUPS, "live preview")); },
+    .MAKE_MAP_BACKUPS = [] {},  // without live preview no backups are wanted
     // Debug keys and displays
     .CHECK_DEBUG_KEYS = [] { missing(TW_MISSING(CHECK_DEBUG_KEYS, "debug keys")); },
     .SHOWPLOTSTRINGS = [](int32_t) { missing(TW_MISSING(SHOWPLOTSTRINGS, "plot strings")); },
     .DEBUG_OVERLAYS = [](int32_t) { missing(TW_MISSING(DEBUG_OVERLAYS, "debug displays")); },
-    // Camera
-    .RESET_CAMERA = [] { missing(TW_MISSING(RESET_CAMERA, "the camera")); },
     // File browser
     .BROWSE = [](int32_t kind, const std::string& start, const std::string& mask, const std::string& helpkey,
                  bool needf) -> std::string {

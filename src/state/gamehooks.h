@@ -1,6 +1,6 @@
 // The game shell's links to the game modules that come after it (map mode,
 // scripts, saves, battles, in-game menus, the data upgrade, live preview,
-// debug keys and displays, the camera) and to modules built beside it (window
+// debug keys and displays) and to modules built beside it (window
 // settings, timers and housekeeping, the file browser, the on-screen gamepad).
 // Each module installs its own entries; until then a default does nothing
 // harmful and logs once that the module is missing.
@@ -16,11 +16,16 @@ struct Slice;
 
 struct GameHooks {
   // ---- Map mode ----
-  // Enters gamestate's current map (after a battle: afterbat; after a load: afterload).
-  void (*PREPARE_MAP)(bool afterbat, bool afterload);
+  // Installed by map mode (up-calls from the slice tree and the party):
   // Creates map layers 0-15, the overhead, overlay, walkabout, hero and NPC
   // layers under the map root and stores them in SliceTable.
   void (*SETUPMAPSLICES)(int32_t layers);
+  // A new walkabout container for party slot under its hero layer, with a
+  // HEROSLICECONTEXT and the slot's walkabout sprite; null when none is made.
+  Slice* (*CREATE_HERO_SLICES)(int32_t slot);
+  // Every occupied party slot's walkabout sprite and palette set again.
+  void (*VISHERO)();
+  // Waiting for their modules:
   void (*RESET_VEHICLE)();
   bool (*VEHICLE_RIDDEN)();
   // Ends any ride at once (map entry).
@@ -56,27 +61,15 @@ struct GameHooks {
   // how: 0 the player, 1 touched or stepped on, 2 a script. True when an NPC was used.
   bool (*USENPC)(int32_t how, int32_t npc);
   void (*CLEANUP_TEXT_BOX)();
-  // CLEANNPCL of the current map's NPC instances.
-  void (*CLEAR_NPC_INSTANCES)();
-  // Map-mode drawing before the slice tree: walkabout slices, camera
-  // (SETMAPXY), map root position, edge mode, overlay layer, text box.
-  void (*PREPARE_MAP_DRAW)();
   // The shown text box's backdrop transparency setting (its backdrop is
   // gen(genTextboxBackdrop) - 1); 0 opaque.
   int32_t (*TEXTBOX_BACKDROP_TRANS)();
-  // After the slice tree: tile animation and the harm-tile flash.
-  void (*AFTER_MAP_DRAW)(int32_t page);
-  // Clears the hero walkers' borrowed walkabout slices and deletes the NPC
-  // instances' (the shell deletes the party's).
-  void (*CLEANUP_WALKABOUT_SLICES)();
-  // Empties NPC instances and unloads tilesets, tile layers, the wall and foe
-  // maps and the zone map.
-  void (*UNLOAD_MAP_DATA)();
-  // A new walkabout container for party slot under its hero layer, with a
-  // HEROSLICECONTEXT and the slot's walkabout sprite; null when none is made.
-  Slice* (*CREATE_HERO_SLICES)(int32_t slot);
-  // Every occupied party slot's walkabout sprite and palette set again.
-  void (*VISHERO)();
+  // The text box's speaker: the NPC instance the player used last; -1 none.
+  int32_t& (*speaker_npc)();
+  // Brings the shown text box's slices up to date before a frame is drawn.
+  void (*UPDATE_TEXTBOX)();
+  // handle names a live script slice (reported at errlvl unless 0).
+  bool (*VALID_PLOTSLICE)(int32_t handle, int32_t errlvl);
 
   // ---- Scripts ----
   // The script engine's TRIGGER_SCRIPT on its trigger queue, for the script
@@ -105,10 +98,6 @@ struct GameHooks {
   void (*DOLOADGAME)(int32_t slot, const std::string& prefix);
   int32_t (*COUNT_USED_SAVE_SLOTS)();
 
-  // ---- Battles ----
-  bool (*BATTLE)(int32_t formation);
-  int32_t (*LIVEHEROCOUNT)();
-
   // ---- In-game menus ----
   // UPDATE_MENU_ITEMS and PLAYER_MENU_KEYS: the top game menu takes its input.
   void (*MENU_KEYS)();
@@ -130,16 +119,14 @@ struct GameHooks {
   void (*CHECK_GAME_SCRIVET_VERSIONS_MATCH)();
   void (*TRY_TO_RELOAD_LUMPS_ONMAP)();
   void (*MAKEBACKUPS)();
+  // Map entry: the map backups live preview wants, when it wants them.
+  void (*MAKE_MAP_BACKUPS)();
 
   // ---- Debug keys and displays ----
   void (*CHECK_DEBUG_KEYS)();
   void (*SHOWPLOTSTRINGS)(int32_t page);
   // NPC_DEBUG_DISPLAY, SHOW_TEXTBOX_DEBUG_INFO, TAGDISPLAY, SCRIPTWATCHER.
   void (*DEBUG_OVERLAYS)(int32_t page);
-
-  // ---- Camera ----
-  // Camera x and y := 0.
-  void (*RESET_CAMERA)();
 
   // ---- File browser ----
   // kind 3: games. "" when cancelled. The default is the file browser; tests

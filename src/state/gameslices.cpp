@@ -4,8 +4,10 @@
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
 #include "slices/slicesprite.h"
+#include "state/currentmap.h"
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
+#include "state/herowalkers.h"
 
 SliceTableType SliceTable;
 
@@ -49,7 +51,9 @@ void CLEANUP_GAME_SLICES() {
   for (HeroState& hero : GAMESTATE.party) {
     if (hero.walkabout_slice) DELETESLICE(hero.walkabout_slice);
   }
-  game_hooks.CLEANUP_WALKABOUT_SLICES();
+  for (HeroWalker& walker : herow) walker.slice = nullptr;
+  for (NpcInstance& inst : npc)
+    if (inst.slice) DELETESLICE(inst.slice);
   DESTROYGAMESLICES(0);
 }
 

@@ -31,8 +31,8 @@ extern SliceTableType SliceTable;
 // ScriptLayer, TextBox, StringLayer, Reserve (Backdrop after ScriptLayer with
 // preference bit 39). The previous tree must have been destroyed.
 void SETUPGAMESLICES();
-// Deletes the party's walkabout slices, has map mode drop the walkers' and
-// NPCs', then destroys the tree.
+// Deletes the party's and the NPCs' walkabout slices, clears the walkers'
+// borrowed ones, then destroys the tree.
 void CLEANUP_GAME_SLICES();
 // Shows the text box's backdrop (gen(genTextboxBackdrop) - 1, with its
 // transparency) or else the script's (gen(genScriptBackdrop) - 1, opaque) in

@@ -176,6 +176,10 @@ struct GameState {
 
 extern GameState GAMESTATE;
 
+// Song song (below 0: silence) starts two ticks on (the main loop's
+// CHECK_FOR_QUEUED_MUSIC_CHANGE); a later request replaces it.
+void QUEUE_MUSIC_CHANGE(int32_t song);
+
 // GAMESTATE as constructed: every party slot empty with no equipment.
 void reset_gamestate();
 // GAMESTATE as constructed but for what the run carries into its next game:

@@ -1,5 +1,5 @@
-// The demo game end to end: the title screen, a new game and thirty ticks of
-// play, with the checkpoint screenshots of the title and of play compared
+// The demo game end to end: the title screen, a new game and a recorded walk
+// on the start map, with the checkpoint screenshots of the title and of play compared
 // pixel for pixel with the golden images in tests/e2e/golden, and what the
 // run logged.
 //
@@ -27,6 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int32_t kDemoRunTicks = 112;
+
 // Compares the image file the run wrote with golden/<golden_name>.
 void expect_matches_golden(const fs::path& written, const std::string& golden_name) {
   golden::expect_matches_golden(golden::read_picture(written), written.string(), TW_GOLDEN_DIR, TW_E2E_ACTUAL_DIR,
@@ -46,15 +48,30 @@ std::vector<std::string> lines_with(const std::string& text, const std::string& 
 
 class DemoGameRunTest : public e2e::TarnwickRunTest {};
 
+// Holds a key from tick from to tick to: down with 7, held with 1, up after.
+void hold(std::vector<TwkkeysTick>& ticks, uint8_t scancode, int32_t from, int32_t to) {
+  ticks[from].keys.push_back({scancode, 7});
+  for (int32_t t = from + 1; t <= to; ++t) ticks[t].keys.push_back({scancode, 1});
+  ticks[to + 1].keys.push_back({scancode, 0});
+}
+
 TEST_F(DemoGameRunTest, TitleScreenThenNewGameMatchTheGoldensAndTheLog) {
   const fs::path game = folder_ / "demo.rpg";
   ASSERT_EQ(write_demo_game(game.string()), "");
-  // Ten ticks of the title, Enter for a new game, then thirty ticks of play
-  // with a checkpoint every ten.
+  // Ten ticks of the title, Enter for a new game, then play with a checkpoint
+  // every ten ticks: Wren stands on the path, walks right along it (the
+  // camera following), up beside the villager, left against the villager
+  // (who blocks), then right and up against the pond's edge (a wall). A tile
+  // takes five ticks at speed 4.
   std::vector<TwkkeysTick> ticks;
-  for (int32_t t = 0; t < 40; ++t) ticks.push_back({t, 55});
+  for (int32_t t = 0; t < kDemoRunTicks; ++t) ticks.push_back({t, 55});
   ticks[10].keys = {{SC_ENTER, 7}, {SC_ANY_ENTER, 7}};
   ticks[11].keys = {{SC_ENTER, 0}, {SC_ANY_ENTER, 0}};
+  hold(ticks, SC_RIGHT, 21, 40);  // four tiles along the path
+  hold(ticks, SC_UP, 46, 55);     // two tiles up, beside the villager
+  hold(ticks, SC_LEFT, 61, 70);   // into the villager: Wren only turns
+  hold(ticks, SC_RIGHT, 76, 80);  // one tile right
+  hold(ticks, SC_UP, 86, 100);    // one tile up, then the pond's wall
   write_file(folder_ / "keys.twkkeys", twkkeys_lump(ticks));
 
   const e2e::RunResult result =
@@ -79,13 +96,18 @@ TEST_F(DemoGameRunTest, TitleScreenThenNewGameMatchTheGoldensAndTheLog) {
   EXPECT_EQ(lines_with(text, "failed"), std::vector<std::string>{});
   EXPECT_TRUE(run_folders().empty()) << "the run folder was left behind";
 
-  // A checkpoint every ten ticks: one of the title page, three of play.
+  // A checkpoint every ten ticks: one of the title page, the rest of play.
   std::vector<std::string> checkpoints;
   for (const auto& entry : fs::directory_iterator(folder_))
     if (entry.path().filename().string().starts_with("checkpoint")) checkpoints.push_back(entry.path().filename());
   std::sort(checkpoints.begin(), checkpoints.end());
-  ASSERT_EQ(checkpoints, (std::vector<std::string>{"checkpoint00000.bmp", "checkpoint00001.bmp",
-                                                   "checkpoint00002.bmp", "checkpoint00003.bmp"}));
+  std::vector<std::string> expected_checkpoints;
+  for (int32_t i = 0; i <= (kDemoRunTicks - 11) / 10; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "checkpoint%05d.bmp", i);
+    expected_checkpoints.push_back(name);
+  }
+  ASSERT_EQ(checkpoints, expected_checkpoints);
   expect_matches_golden(folder_ / checkpoints[0], "demo_title.png");
   for (size_t i = 1; i < checkpoints.size(); i++)
     expect_matches_golden(folder_ / checkpoints[i], "demo_checkpoint" + std::to_string(i) + ".png");

@@ -73,7 +73,7 @@ TEST_F(RenameOnAddRunTest, NewGamePromptsForTheStartHerosNameAndTakesTheTypedOne
                                   i <= 4 ? "rename_before.png" : "rename_after.png");
   }
   // The prompt closed on the recorded Enter: play shows the empty page the
-  // title showed (this game has no backdrop and map mode draws nothing yet).
+  // title showed (this game has no backdrop, no tileset and no walkabout sprites, so its map draws nothing).
   const golden::Picture title = golden::read_picture(folder_ / checkpoints[0]);
   for (int32_t i = 9; i < 12; ++i)
     EXPECT_EQ(golden::difference(golden::read_picture(folder_ / checkpoints[i]), title), "") << checkpoints[i];

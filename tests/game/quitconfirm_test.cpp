@@ -4,9 +4,11 @@
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "gamedata/uilook.h"
+#include "map/walkabouts.h"
 #include "os/workingdir.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
+#include "slices/slicesprite.h"
 #include "state/controls.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
@@ -23,12 +25,17 @@ namespace {
 
 using uitest::mouse;
 
-// Map mode as the question sees it: a leader whose container holds a 20-high
-// walkabout sprite, and the frames it was asked to show.
+// Map mode as the question sees it: the leader's walkabout, and the
+// directions its sprite showed, read at each tick's input (the frame starts
+// out as none the question sets).
+constexpr int32_t kUnsetFrame = 99;
 Slice* leader = nullptr;
-Slice* leader_container() { return leader; }
 std::vector<int32_t> directions;
-void record_frame(Slice*, int32_t direction, int32_t) { directions.push_back(direction); }
+void record_frame() {
+  Slice* sprite = herow[0].slice ? LOOKUPSLICE(SL_WALKABOUT_SPRITE, herow[0].slice) : nullptr;
+  const int32_t frame = sprite ? GETSPRITESLICEDATA(sprite)->frame : kUnsetFrame;
+  if (frame != kUnsetFrame) directions.push_back(frame / 2);
+}
 
 bool textbox = false, vehicle = false;
 bool textbox_showing() { return textbox; }
@@ -62,6 +69,7 @@ struct MouseStep {
 };
 std::map<int32_t, MouseStep> mouse_plan;
 void mouse_tick(int32_t setkeys_count) {
+  record_frame();
   auto it = mouse_plan.find(setkeys_count);  // read by loop tick setkeys_count
   if (it == mouse_plan.end()) return;
   mouse.x = it->second.x;
@@ -78,18 +86,22 @@ class QuitConfirmTest : public uitest::UiTest {
     std::filesystem::create_directories("game");
     workingdir = std::filesystem::absolute("game").string();
     CLOSE_GENERAL_RELD();
-    leader = NEWSLICEOFTYPE(slContainer, nullptr);
-    Slice* sprite = NEWSLICEOFTYPE(slRectangle, leader, SL_WALKABOUT_SPRITE);
+    leader = CREATE_WALKABOUT_SLICES(nullptr);
+    Slice* sprite = LOOKUPSLICE(SL_WALKABOUT_SPRITE, leader);
     sprite->Height = 20;
     sprite->Y = 7;
+    GETSPRITESLICEDATA(sprite)->frame = kUnsetFrame;
+    herow[0].slice = leader;
     herow[0].speed = 4;
     directions.clear();
     mouse_plan.clear();
     textbox = vehicle = false;
-    control_hooks = {&textbox_showing, &vehicle_animating, &leader_container, &record_frame};
+    control_hooks.textbox_showing = &textbox_showing;
+    control_hooks.VEHICLE_IS_ANIMATING = &vehicle_animating;
     uitest::on_tick = &mouse_tick;
   }
   void TearDown() override {
+    herow[0].slice = nullptr;
     DELETESLICE(leader);
     UiTest::TearDown();
   }
@@ -245,7 +257,7 @@ TEST_F(QuitConfirmTest, PointerInTheRightAreaWalksTheLeaderRight) {
 }
 
 TEST_F(QuitConfirmTest, WithoutALeaderTheQuestionStillWorks) {
-  control_hooks.leader_walkabout_container = default_control_hooks.leader_walkabout_container;
+  herow[0].slice = nullptr;
   uitest::on_tick = nullptr;
   LogWatch log;
   Script s;

@@ -6,8 +6,10 @@
 #include "slices/slices.h"
 #include "slices/slicesprite.h"
 #include "sprites/spritetypes.h"
+#include "state/currentmap.h"
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
+#include "state/herowalkers.h"
 
 #include <gtest/gtest.h>
 
@@ -75,15 +77,15 @@ TEST_F(GameSlicesTest, ReserveIsInvisiblePausedAndHidesItsChildrenInTheEditor) {
 }
 
 TEST_F(GameSlicesTest, CleanupLeavesNoReferenceToADeletedSlice) {
-  static bool walkers_told;
-  walkers_told = false;
-  game_hooks.CLEANUP_WALKABOUT_SLICES = [] { walkers_told = true; };
   SETUPGAMESLICES();
   GAMESTATE.party[0].walkabout_slice = NEWSLICEOFTYPE(slContainer, SliceTable.Walkabout);
   GAMESTATE.party[40].walkabout_slice = NEWSLICEOFTYPE(slContainer, SliceTable.Walkabout);
+  herow[0].slice = GAMESTATE.party[0].walkabout_slice;
+  npc[7].slice = NEWSLICEOFTYPE(slContainer, SliceTable.Walkabout);
   CLEANUP_GAME_SLICES();
-  EXPECT_TRUE(walkers_told);
   for (const HeroState& hero : GAMESTATE.party) EXPECT_EQ(hero.walkabout_slice, nullptr);
+  for (const HeroWalker& walker : herow) EXPECT_EQ(walker.slice, nullptr);
+  for (const NpcInstance& inst : npc) EXPECT_EQ(inst.slice, nullptr);
   EXPECT_EQ(SliceTable.Root, nullptr);
   EXPECT_EQ(SliceTable.MapRoot, nullptr);
   EXPECT_EQ(SliceTable.Walkabout, nullptr);

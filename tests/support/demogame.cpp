@@ -17,6 +17,7 @@
 #include "os/fontdata.h"
 #include "support/gamedatalumps.h"
 #include "support/herolumps.h"
+#include "support/mapbuilder.h"
 #include "support/maplumps.h"
 #include "support/menulumps.h"
 #include "support/recordlumps.h"
@@ -331,13 +332,15 @@ TextBoxDefinition text_box(std::vector<std::string> lines) {
 
 }  // namespace
 
-GameBuilder demo_game() {
+GameBuilder demo_game() { return demo_game(DemoVariant{}); }
+
+GameBuilder demo_game(const DemoVariant& variant) {
   const auto saved_gen = gen;
   const Palette pal = demo_palette();
   std::vector<int32_t> font;
   GETDEFAULTFONT(font);
 
-  const std::vector<std::pair<int32_t, int32_t>> settings = {
+  std::vector<std::pair<int32_t, int32_t>> settings = {
       {genHighestMap, 0},        {genTitleBackdrop, 0},     {genHighestTileset, 0},
       {genHighestHero, 0},       {genHighestPalette, 1},    {genHighestWalkabout, 1},
       {genHighestTextbox, 2},    {genMasterPalette, 0},     {genHighestMasterPalette, 0},
@@ -349,6 +352,16 @@ GameBuilder demo_game() {
       {genRungameFullscreenIndependent, 1},
       {genHighestItem, kDemoItems - 1},
   };
+  const int32_t hero_count = std::max<int32_t>(1, static_cast<int32_t>(variant.heroes.size()));
+  const int32_t map_count = std::max<int32_t>(1, static_cast<int32_t>(variant.maps.size()));
+  auto set_entry = [&settings](int32_t index, int32_t value) {
+    for (auto& entry : settings)
+      if (entry.first == index) return void(entry.second = value);
+    settings.emplace_back(index, value);
+  };
+  set_entry(genHighestHero, hero_count - 1);
+  set_entry(genHighestMap, map_count - 1);
+  for (const auto& [index, value] : variant.gen) set_entry(index, value);
   for (const auto& [index, value] : settings) gen[index] = value;
 
   GameBuilder game;
@@ -395,50 +408,48 @@ GameBuilder demo_game() {
   game.add_lump(prefixed("pal"), pal_lump({hero_pal, villager_pal}))
       .add_lump("defpal4.bin", defpal_lump({0, 1}));
 
-  // The start hero.
-  HeroDefinition hero;
-  CLEARHERODATA(hero);
-  hero.name = "Wren";
-  hero.walkabout_sprite = 0;
-  hero.default_level = 1;
-  game.add_lump("heroes.reld", heroes_reld_lump({{0, hero}}));
+  // The start hero, or the variant's heroes: blue, red, blue... with 50 HP.
+  std::vector<std::pair<int32_t, HeroDefinition>> heroes;
+  for (int32_t id = 0; id < hero_count; ++id) {
+    HeroDefinition hero;
+    CLEARHERODATA(hero);
+    hero.name = variant.heroes.empty() ? "Wren" : variant.heroes[id];
+    hero.walkabout_sprite = 0;
+    hero.default_level = 1;
+    if (!variant.heroes.empty()) {
+      hero.walkabout_palette = id % 2;
+      hero.stats_at_zero[0] = hero.stats_at_max[0] = 50;
+    }
+    heroes.emplace_back(id, hero);
+  }
+  game.add_lump("heroes.reld", heroes_reld_lump(heroes));
 
-  // Map 0: tiles, walls, no foes, the villager, the house's doors, a zone on the pond.
+  // Map 0: tiles, walls, no foes, the villager, the house's doors, a zone on
+  // the pond; its settings all 0 (tileset 0, no music, crop at the edges).
   const DemoMap m = demo_map();
-  const std::vector<TileMap> layers = {layer_from_rows(m.tiles, 0)};
-  const TileMap walls = layer_from_rows(m.walls, 0);
-  const TileMap foes = layer_from_rows(std::vector<std::vector<uint8_t>>(kDemoMapHigh, std::vector<uint8_t>(kDemoMapWide, 0)), 0);
-  auto tilemap = [](const std::string& name, const std::vector<TileMap>& maps) {
-    return lump_written_in_scratch(name, [&](const std::string& folder) { SAVETILEMAPS(maps, folder + "/" + name); });
-  };
-  std::vector<int16_t> gmap(CURBINSIZE(binMAP) / 2, 0);  // tileset 0, no music, crop at the edges
+  std::vector<std::string> wall_art;
+  for (const auto& row : m.walls) {
+    std::string line;
+    for (uint8_t bits : row) line += bits ? '#' : '.';
+    wall_art.push_back(line);
+  }
   NpcDefinition villager;
   villager.picture = 1;
   villager.textbox = 2;
   villager.facing = 0;
-  NpcInstance villager_at;
-  villager_at.x = kVillagerX * 20;
-  villager_at.y = kVillagerY * 20;
-  villager_at.id = 1;
-  villager_at.dir = 2;
+  MapBuilder meadow(wall_art);
   // Door 0 is the house's; door 1 is on the path: each leads to the other.
-  DoorRecord house{kDoorX, kDoorY + 1, true}, path_end{kDemoMapWide - 3, kStartY, true};
-  ZoneMap zones;
-  CLEANZONEMAP(zones, kDemoMapWide, kDemoMapHigh);
-  for (int y = 2; y <= 5; y++)
-    for (int x = 17; x <= 21; x++) SETZONETILE(zones, 1, x, y);
-  if (ZoneInfo* pond = GETZONEINFO(zones, 1)) pond->name = "Pond";
-  game.add_lump(prefixed("t00"), tilemap(prefixed("t00"), layers))
-      .add_lump(prefixed("p00"), tilemap(prefixed("p00"), {walls}))
-      .add_lump(prefixed("e00"), tilemap(prefixed("e00"), {foes}))
-      .add_lump(prefixed("map"), record_lump(CURBINSIZE(binMAP) / 2, {gmap}))
-      .add_lump(prefixed("mn"), map_names_lump({"Meadow"}))
-      .add_lump(prefixed("n00"), npcd_lump({villager}))
-      .add_lump(prefixed("l00"), npcl_lump({villager_at}))
-      .add_lump(prefixed("dox"), doors_lump({{house, path_end}}))
-      .add_lump(prefixed("d00"), door_links_lump({{0, 1, 0, 0, 0}, {1, 0, 0, 0, 0}}))
-      .add_lump(prefixed("z00"), zonemap_lump(zones));
-  DELETEZONEMAP(zones);
+  meadow.layer(m.tiles)
+      .npc_def(villager)
+      .npc(0, {kVillagerX, kVillagerY}, 2)
+      .door(kDoorX, kDoorY + 1)
+      .door(kDemoMapWide - 3, kStartY)
+      .door_link({0, 1, 0, 0, 0})
+      .door_link({1, 0, 0, 0, 0})
+      .zone(1, 17, 2, 5, 4, "Pond")
+      .name("Meadow");
+  const std::vector<MapBuilder> maps = variant.maps.empty() ? std::vector<MapBuilder>{meadow} : variant.maps;
+  add_maps(game, kDemoArchinym, maps);
 
   // Text boxes: 0 unused, 1 the opening box, 2 the villager's.
   game.add_lump(prefixed("say"),

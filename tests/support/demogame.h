@@ -7,9 +7,11 @@
 #pragma once
 
 #include "support/gamebuilder.h"
+#include "support/mapbuilder.h"
 
 #include <string>
 #include <utility>
+#include <vector>
 
 // The lump prefix of the demo game's lumps.
 inline constexpr const char* kDemoArchinym = "demo";
@@ -28,6 +30,17 @@ inline constexpr std::pair<const char*, const char*> kDemoItemTexts[kDemoItems] 
 // Every lump of the demo game. Builds through the game-data writers, which
 // look at gen and workingdir; both are put back afterwards.
 GameBuilder demo_game();
+
+// The demo game's graphics, text boxes, items and menus around other maps,
+// heroes or general data.
+struct DemoVariant {
+  std::vector<MapBuilder> maps;  // map n is maps[n]; none: the meadow
+  // Hero ids 0 up by name, each with 50 HP, walkabout sprite 0 in palette
+  // id % 2 (blue, red); none: Wren.
+  std::vector<std::string> heroes;
+  std::vector<std::pair<int32_t, int32_t>> gen;  // general data entries over the demo's
+};
+GameBuilder demo_game(const DemoVariant& variant);
 // Writes the demo game as a lumped archive (path ends in ".rpg") or a folder
 // (any other path). "" on success, else what failed.
 std::string write_demo_game(const std::string& path);

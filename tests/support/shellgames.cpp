@@ -9,6 +9,7 @@
 #include "os/fontdata.h"
 #include "support/gamedatalumps.h"
 #include "support/herolumps.h"
+#include "support/mapbuilder.h"
 #include "support/recordlumps.h"
 
 #include <filesystem>
@@ -52,13 +53,14 @@ GameBuilder shell_game(const std::string& archinym, const ShellGameSettings& set
       .add_lump("binsize.bin", binsize_lump(engine_binsizes()))
       .add_lump("palettes.bin", palettes_bin_lump({default_palette()}))
       .add_lump("browse.txt", browse_lump("Shell test", "a game for the shell's tests"));
-  // Every one-time fix applied, map 0's lumps (the upgrade's map count needs
-  // one map; these games never enter it) and a vehicle (the upgrade would
-  // look for the default ones), so the upgrade leaves the game as it is.
+  // Every one-time fix applied, map 0 (the upgrade's map count needs one;
+  // a new game enters it: 16x10 open tiles of tile 0, no tileset) and a
+  // vehicle (the upgrade would look for the default ones), so the upgrade
+  // leaves the game as it is.
   std::vector<int32_t> fixes;
   for (int32_t bit = 0; bit <= sizefixbits; ++bit) fixes.push_back(bit);
   game.add_lump("fixbits.bin", fixbits_lump(fixes));
-  for (const char* letter : {"t", "p", "e", "l", "n", "d"}) game.add_lump(archinym + "." + letter + "00", "");
+  add_maps(game, archinym, {MapBuilder(std::vector<std::string>(10, std::string(16, '.')))});
   VehicleDefinition raft;
   raft.name = "Raft";
   game.add_lump(archinym + ".veh", vehicle_lump({raft}));

@@ -1,0 +1,87 @@
+// The parts of a battle that later modules fill: the command menus, targeting,
+// animation and display; resolution, the death check, victory, running away
+// and the enemy AI; and the up-calls into the game shell. Defaults are
+// harmless: they log once that the part isn't built yet and leave the battle
+// records alone, except the run-away check, which ends the battle as fled so
+// a game never waits in a battle nobody can fight.
+#pragma once
+
+#include "battle/battlerecords.h"
+#include "gamedata/attack.h"
+#include "gamedata/formation.h"
+#include "gamedata/heroes.h"
+
+#include <array>
+#include <cstdint>
+
+using BattleHeroDefinitions = std::array<HeroDefinition, 4>;
+
+struct BattleHooks {
+  // ---- Display and slices ----
+  // Makes bat.root, bat.sprite_layer and bat.backdrop_slice.
+  void (*SETUP_BATTLE_SLICES)(BattleState& bat);
+  // Gives a hero sprite its slices and picture (sprite type 0 hero battle sprite).
+  void (*SETUP_BATTLESPRITE_SLICE)(BattleState& bat, BattleSprite& s, int32_t picture, int32_t palette);
+  // An enemy's slices from s.enemy's picture; new_slices false changes only the picture.
+  void (*SETUP_ENEMY_SLICE)(BattleState& bat, BattleSprite& s, bool new_slices);
+  void (*SHOW_BACKDROP)(BattleState& bat);
+  void (*SET_SPRITE_FRAME)(BattleSprite& s, int32_t frame);
+  void (*BATTLE_BACKGROUND_ANIM)(BattleState& bat, const BattleFormation& formdata);
+  // Sprite motion and frame animation.
+  void (*BATTLE_ANIMATE)(BattleState& bat, BattleSprites& bslot);
+  // UPDATE_BATTLE_SLICES, the slice tree, DRAW_DAMAGE_TEXT and BATTLE_DISPLAY into page.
+  void (*BATTLE_DISPLAY)(BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions& st, int32_t page);
+  void (*SHOW_ENEMY_METERS)(BattleState& bat, BattleSprites& bslot, int32_t page);
+  void (*SHOW_FIRST_BATTLE_TIMER)(int32_t page);
+
+  // ---- Menus and targeting ----
+  void (*POPULATE_BATTLE_MENU_MENUDEF)(BattleSprite& s, const HeroDefinition& hero);
+  void (*HEROMENU)(BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions& st);
+  void (*SPELLMENU)(BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions& st);
+  void (*ITEMMENU)(BattleState& bat, BattleSprites& bslot);
+  void (*BATTLE_TARGETTING)(BattleState& bat, BattleSprites& bslot);
+  // Clears targ.hit_dead (and whatever else targeting keeps).
+  void (*RESET_TARGETTING)(BattleState& bat);
+  void (*CHECK_BATTLE_DEBUG_KEYS)(BattleState& bat, BattleSprites& bslot, BattleFormation& formdata);
+
+  // ---- Animation ----
+  // Writes the animation script of bat.atk.id into attack; sets anim_ready.
+  void (*GENERATE_ATKSCRIPT)(AttackDefinition& attack, BattleState& bat, BattleSprites& bslot);
+  // One tick of the script; at its end bat.atk.id goes back to -1. The default
+  // has no script: it resolves the attack on each of anim_targets at once.
+  void (*BATTLE_ATTACK_ANIM_PLAYBACK)(AttackDefinition& attack, BattleState& bat, BattleSprites& bslot,
+                                      BattleFormation& formdata);
+  // Resolution of the animated attack (that of bat.acting) on one target.
+  void (*BATTLE_ATTACK_DO_INFLICT)(int32_t target, int32_t target_count, AttackDefinition& attack, BattleState& bat,
+                                   BattleSprites& bslot, BattleFormation& formdata);
+
+  // ---- Resolution, death, victory, running away, AI ----
+  void (*CALC_HERO_ELEMENTALS)(std::array<float, maxElements>& elementals, int32_t party_slot);
+  void (*FULLDEATHCHECK)(int32_t killing_attack, BattleState& bat, BattleSprites& bslot, BattleFormation& formdata);
+  void (*TRIGGERFADE)(int32_t slot, BattleSprites& bslot);
+  void (*DEAD_ENEMY)(int32_t slot, int32_t killing_attack, BattleState& bat, BattleSprites& bslot,
+                     BattleFormation& formdata);
+  // True (and the combatant's HP set to 0) when it must die for want of a boss.
+  bool (*DIEWOBOSS)(int32_t slot, BattleSprites& bslot);
+  void (*ENEMY_DEATH_REWARDS)(BattleState& bat, BattleSprite& s);
+  int32_t (*COUNT_DISSOLVING_ENEMIES)(const BattleSprites& bslot);
+  void (*TRIGGER_VICTORY)(BattleState& bat, BattleSprites& bslot);
+  void (*SHOW_VICTORY)(BattleState& bat, BattleSprites& bslot);
+  void (*ENFORCE_WEAK_PICTURE)(int32_t slot, BattleSprites& bslot, BattleState& bat);
+  void (*RESET_VICTORY_STATE)(VictoryState& vic);
+  void (*RESET_REWARDS_STATE)(RewardsState& rewards);
+  // True ends the battle as fled.
+  bool (*BATTLE_RUN_AWAY)(BattleState& bat, BattleSprites& bslot);
+  void (*ENEMY_AI)(BattleState& bat, BattleSprites& bslot, BattleFormation& formdata);
+
+  // ---- Up-calls into the game shell ----
+  void (*QUEUE_FADE_IN)(int32_t delay, int32_t script_arg);
+  void (*CHECK_FOR_QUEUED_FADE_IN)();
+  void (*TRY_RELOAD_LUMPS_ANYWHERE)();
+  // The song playing now, -1 none (the script engine's music).
+  int32_t (*current_song)();
+};
+
+extern BattleHooks battle_hooks;
+extern const BattleHooks default_battle_hooks;
+void reset_battle_hooks();

@@ -1,0 +1,331 @@
+#include "battle/bmod.h"
+
+#include "battle/attackqueue.h"
+#include "battle/battleheroes.h"
+#include "battle/battletime.h"
+#include "battle/enemyload.h"
+#include "gamedata/boxes.h"
+#include "gamedata/fades.h"
+#include "gamedata/gen.h"
+#include "gamedata/heroes.h"
+#include "gamedata/heroform.h"
+#include "gamedata/item.h"
+#include "gamedata/names.h"
+#include "gamedata/uilook.h"
+#include "gfx/allmodex.h"
+#include "gfx/drawing.h"
+#include "gfx/pacing.h"
+#include "input/input.h"
+#include "input/keys.h"
+#include "os/debug.h"
+#include "slices/slices.h"
+#include "state/autotags.h"
+#include "state/gameglobals.h"
+#include "state/gamehooks.h"
+#include "state/gamestate.h"
+#include "state/playtimer.h"
+#include "state/tags.h"
+#include "state/virtualgamepad.h"
+#include "text/text.h"
+#include "util/lists.h"
+#include "util/report.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+int32_t bstack_depth_at_init = 0;  // STACKPOS when the battle began
+
+constexpr int32_t kDeadFrame = 7;
+constexpr double kMeterWidth = 87.0;
+
+double meter(int32_t cur, int32_t max) {
+  return std::clamp(kMeterWidth * cur / std::max(max, 1), 0.0, kMeterWidth);
+}
+
+int32_t slice_width(const BattleSprite& s) { return s.sl ? s.sl->Width : 0; }
+int32_t slice_height(const BattleSprite& s) { return s.sl ? s.sl->Height : 0; }
+
+void draw_alert(BattleState& bat, int32_t page) {
+  const int32_t w = TEXTWIDTH(bat.alert, 1);
+  const Frame* fr = vpages[page];
+  const int32_t pw = fr ? fr->w : 320, ph = fr ? fr->h : 200;
+  CENTERFUZ(pw / 2, ph - 10, w + 16, 16, 3, page);
+  EDGEPRINT(bat.alert, pw / 2 - w / 2, ph - 15, uilook[bat.wtog == 0 ? 3 : 4], page);
+}
+
+}  // namespace
+
+// ---- Start values -------------------------------------------------------------------------
+
+void RESET_ATTACK(BattleState& bat) {
+  bat.atk.id = -1;
+  bat.atk.was_id = -1;
+  bat.atk.non_elemental = 0;
+  bat.atk.elemental.fill(0);
+}
+
+void RESET_BATTLE_STATE(BattleState& bat) {
+  battle_hooks.SETUP_BATTLE_SLICES(bat);
+  bat.tick = 0;
+  bat.item_menustate.first = 0;
+  bat.item_menustate.last = inventoryMax / 3;
+  bat.item_menustate.size = 8;
+  bat.item_menu_rect.x = 20;
+  bat.item_menu_rect.y = 5;
+  bat.item_menu_rect.wide = 292;
+  bat.anim_ready = 0;
+  bat.anim_wait = 0;
+  bat.level_mp_caption = READGLOBALSTRING(160, "Level MP", 20);
+  bat.cancel_caption = READGLOBALSTRING(51, "(CANCEL)", 10);
+  bat.cannot_run_caption = READGLOBALSTRING(147, "CANNOT RUN!", 20);
+  bat.caption_time = 0;
+  bat.caption_delay = 0;
+  bat.caption.clear();
+  bat.alert_ticks = 0;
+  bat.alert.clear();
+  bat.acting = 0;
+  bat.hero_turn = -1;
+  bat.enemy_turn = -1;
+  bat.next_hero = 0;
+  bat.next_enemy = 0;
+  bat.menu_mode = 0;
+  bat.second_tick = 0;
+  battle_hooks.RESET_TARGETTING(bat);
+  RESET_ATTACK(bat);
+  battle_hooks.RESET_VICTORY_STATE(bat.vic);
+  battle_hooks.RESET_REWARDS_STATE(bat.rewards);
+}
+
+void BATTLE_INIT(BattleState& bat, BattleSprites& bslot) {
+  bstack_depth_at_init = STACKPOS();
+  GAMESTATE.music_before_battle = battle_hooks.current_song();
+  RESET_BATTLE_STATE(bat);
+  for (int32_t slot = 0; slot < kCombatants; ++slot) {
+    BattleSprite& s = bslot[slot];
+    s.consume_item = -1;
+    s.spell_level = -1;
+    s.revenge = -1;
+    s.thankvenge = -1;
+    s.last_attacker = -1;
+    s.harm.col = uilook[38];
+    for (int32_t reg = STAT_POISON; reg <= STAT_MUTE; ++reg) s.stat.cur[reg] = s.stat.max[reg] = kRegisterStart;
+    s.poison_repeat = RANDINT(2000);
+    s.regen_repeat = RANDINT(2000);
+  }
+  // Status marks the game left unset get their default font characters, for good.
+  const std::array<std::pair<int32_t, int32_t>, 4> marks = {
+      {{genPoisonChar, 161}, {genStunChar, 159}, {genMuteChar, 163}, {genRegenChar, 32}}};
+  for (auto [index, character] : marks)
+    if (gen[index] < 1) gen[index] = character;
+}
+
+void BATTLE_LOADALL(int32_t formation, BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions& st,
+                    BattleFormation& formdata) {
+  LOADFORMATION(formdata, formation);
+  for (BattleSprite& s : bslot) {
+    battle_hooks.SET_SPRITE_FRAME(s, 0);
+    s.attack = 0;
+  }
+  if (formdata.music == -1) game_hooks.STOPSONG();
+  else if (formdata.music >= 0) game_hooks.WRAPPEDSONG(formdata.music);
+
+  HeroFormation heroform;
+  LOAD_HERO_FORMATION(heroform, formdata.hero_form);
+  for (int32_t slot = 0; slot < 4; ++slot) {
+    const HeroState& hero = GAMESTATE.party[slot];
+    if (hero.id < 0) continue;
+    BattleSprite& s = bslot[slot];
+    LOADHERODATA(st[slot], hero.id);
+    battle_hooks.SETUP_BATTLESPRITE_SLICE(bat, s, hero.battle_pic, hero.battle_pal);
+    const XYPair at = heroform.slots[slot].pos;
+    s.pos = {at.x + 240 - slice_width(s) / 2, at.y + 82 - slice_height(s)};
+    if (s.sl) {
+      s.sl->X = s.pos.x;
+      s.sl->Y = s.pos.y;
+    }
+    s.vis = -1;
+    s.death_sfx = -1;
+    s.cursor_offset = {0, 0};
+    s.bequesting = 0;
+    s.self_bequesting = 0;
+    battle_hooks.POPULATE_BATTLE_MENU_MENUDEF(s, st[slot]);
+    s.menust.active = -1;
+    s.elemental_counterattacks = st[slot].elemental_counterattacks;
+    s.non_elemental_counterattack = st[slot].nonelemental_counterattack;
+    s.stat_counterattacks = st[slot].stat_counterattacks;
+    for (int32_t j = 0; j < kHeroStats; ++j) {
+      s.stat.cur[j] = hero.cur[j];
+      s.stat.max[j] = hero.max[j];
+    }
+    battle_hooks.CALC_HERO_ELEMENTALS(s.element_damage, slot);
+    s.name = hero.name;
+  }
+  for (HeroState& hero : GAMESTATE.party) {
+    hero.learned.fill(-1);
+    hero.lev_gain = 0;
+  }
+  for (int32_t p = 0; p < 8; ++p) LOADFOE(p, formdata, bat, bslot, true);
+  if (!PREFBIT(22))
+    for (int32_t slot = 0; slot < kCombatants; ++slot) bslot[slot].ready_meter = RANDINT(500);
+  bat.backdrop = formdata.background;
+  battle_hooks.SHOW_BACKDROP(bat);
+  for (int32_t slot = 0; slot < 4; ++slot) {
+    BattleSprite& s = bslot[slot];
+    battle_hooks.ENFORCE_WEAK_PICTURE(slot, bslot, bat);
+    if (GAMESTATE.party[slot].id >= 0 && s.stat.cur[0] < 1) {
+      s.dissolve = 1;
+      battle_hooks.SET_SPRITE_FRAME(s, kDeadFrame);
+    }
+    s.health_meter = meter(s.stat.cur[0], s.stat.max[0]);
+    s.mp_meter = meter(s.stat.cur[1], s.stat.max[1]);
+  }
+  for (int32_t slot = kFirstEnemySlot; slot < kCombatants; ++slot)
+    if (bslot[slot].stat.cur[0] < 1) battle_hooks.TRIGGERFADE(slot, bslot);
+  battle_hooks.FULLDEATHCHECK(-1, bat, bslot, formdata);
+}
+
+void BATTLE_CLEANUP(BattleState& bat, BattleSprites& bslot, int32_t result) {
+  EXPORT_BATTLE_HERO_STATS(bslot);
+  while (STACKPOS() > bstack_depth_at_init) POPDW();
+  if (STACKPOS() < bstack_depth_at_init)
+    showbug("bstack underflow " + std::to_string(STACKPOS()) + " " + std::to_string(bstack_depth_at_init));
+  const int32_t fade = death_pending ? 45 : result != 0 ? 50 : 51;
+  FADEOUT(uilook[fade], 500);
+  DELETESLICE(bat.root);
+  bat.sprite_layer = nullptr;
+  bat.backdrop_slice = nullptr;
+  for (BattleSprite& s : bslot) s.sl = s.sprite_slice = nullptr;  // they went with the root
+}
+
+// ---- The loop -------------------------------------------------------------------------------
+
+void battle_enter(Battle& b, int32_t formation) {
+  b.formation = formation;
+  game_hooks.SCRIPT_LOG_LINE("\nFighting battle (formation " + std::to_string(formation) + ")");
+  GAMESTATE.vgamepad.in_battle = -1;
+  REMAP_VIRTUAL_GAMEPAD("virtual_gamepad_battle");
+  SET_ANIMATION_FRAMERATE(kBattleTickMs);
+  current_battle = &b.bat;
+  CLEAR_ATTACK_QUEUE();
+  const int32_t mode = gen[genBattleMode];
+  if (mode == turnACTIVE || mode == turnTURN) {
+    b.bat.turn.mode = mode;
+  } else {
+    DEBUGINFO("WARNING: invalid gen(genBattleMode) " + std::to_string(mode) + " resorting to turnACTIVE");
+    b.bat.turn.mode = turnACTIVE;
+  }
+  last_formation = formation;
+  BATTLE_INIT(b.bat, b.bslot);
+  b.compat_page = COMPATPAGE();
+  FADEOUT(uilook[49], 500);
+  battle_hooks.QUEUE_FADE_IN(0, 0);
+  BATTLE_LOADALL(formation, b.bat, b.bslot, b.st, b.formdata);
+  SETKEYS();
+}
+
+bool battle_tick(Battle& b, int32_t& result) {
+  BattleState& bat = b.bat;
+  BattleSprites& bslot = b.bslot;
+  SETWAIT(kBattleTickMs);
+  if (spawned_by_editor) TRY_TO_RELOAD_FILES_INBATTLE();
+  SETKEYS();
+  bat.wtog = bat.wtog ? 0 : 1;
+  PLAYTIMER();
+  battle_hooks.BATTLE_BACKGROUND_ANIM(bat, b.formdata);
+  if (!PREFBIT(8) || debug_keys_forced) battle_hooks.CHECK_BATTLE_DEBUG_KEYS(bat, bslot, b.formdata);
+  if (KEYVAL(SC_PAUSE) > 1) BATTLE_PAUSE();
+  if (battle_hooks.BATTLE_RUN_AWAY(bat, bslot)) {
+    result = 0;
+    return true;
+  }
+  if (bat.atk.id >= 0 && bat.anim_ready == 0 && bat.vic.state == 0)
+    battle_hooks.GENERATE_ATKSCRIPT(b.attack, bat, bslot);
+  if (bat.atk.id >= 0 && bat.anim_ready == -1 && bat.vic.state == 0 && bat.flee == 0)
+    battle_hooks.BATTLE_ATTACK_ANIM_PLAYBACK(b.attack, bat, bslot, b.formdata);
+  battle_hooks.BATTLE_ANIMATE(bat, bslot);
+  if (bat.turn.mode == turnACTIVE) ACTIVE_MODE_STATE_MACHINE(bat, bslot, b.formdata);
+  else if (bat.turn.mode == turnTURN) TURN_MODE_STATE_MACHINE(bat, bslot, b.formdata);
+  if (bat.vic.state == 0) {
+    if (bat.enemy_turn >= 0) battle_hooks.ENEMY_AI(bat, bslot, b.formdata);
+    if (bat.hero_turn >= 0 && bat.targ.mode == 0) {
+      if (bat.menu_mode == 2) battle_hooks.ITEMMENU(bat, bslot);
+      if (bat.menu_mode == 1) battle_hooks.SPELLMENU(bat, bslot, b.st);
+      if (bat.menu_mode == 0) battle_hooks.HEROMENU(bat, bslot, b.st);
+    }
+    if (bat.hero_turn >= 0 && bat.targ.mode > 0) battle_hooks.BATTLE_TARGETTING(bat, bslot);
+  }
+  // Drawing: a fresh 320x200 view each tick follows changes of the screen size.
+  FREEPAGE(b.compat_page);
+  b.compat_page = COMPATPAGE();
+  CLEARPAGE(vpage, uilook[0]);
+  if (bat.root) UPDATEROOTSLICESIZE(bat.root, b.compat_page);
+  battle_hooks.BATTLE_DISPLAY(bat, bslot, b.st, b.compat_page);
+  if (bat.vic.state == -1) bat.vic.state = -2;
+  else if (bat.vic.state >= 1) battle_hooks.SHOW_VICTORY(bat, bslot);
+  if (bat.debug_display == 1) battle_hooks.SHOW_ENEMY_METERS(bat, bslot, b.compat_page);
+  if (bat.debug_display == 2) DISPLAY_ATTACK_QUEUE(bslot);
+  if (bat.death_mode == 1 && bat.vic.state == 0 && battle_hooks.COUNT_DISSOLVING_ENEMIES(bslot) == 0)
+    battle_hooks.TRIGGER_VICTORY(bat, bslot);
+  if (bat.vic.state == -2) {
+    result = -1;
+    return true;
+  }
+  if (bat.death_mode == 2) {
+    if (b.formdata.death_action == 0) death_pending = true;
+    result = 0;
+    return true;
+  }
+  if (bat.alert_ticks >= 1) {
+    bat.alert_ticks -= 1;
+    draw_alert(bat, b.compat_page);
+  }
+  if (DOTIMERBATTLE()) {
+    result = 0;
+    return true;
+  }
+  battle_hooks.SHOW_FIRST_BATTLE_TIMER(b.compat_page);
+  SETVISPAGE(vpage, false);
+  battle_hooks.CHECK_FOR_QUEUED_FADE_IN();
+  bat.tick += 1;
+  DOWAIT();
+  return false;
+}
+
+int32_t battle_exit(Battle& b, int32_t result) {
+  BATTLE_CLEANUP(b.bat, b.bslot, result);
+  FREEPAGE(b.compat_page);
+  b.compat_page = -1;
+  EVALHEROTAGS();
+  EVALITEMTAGS();
+  if (b.formdata.victory_tag != 0) SETTAG(b.formdata.victory_tag, result != 0 ? -1 : 0);
+  TAG_UPDATES(true);
+  SET_ANIMATION_FRAMERATE(gen[genTickMilliseconds]);
+  GAMESTATE.vgamepad.in_battle = 0;
+  REMAP_VIRTUAL_GAMEPAD("virtual_gamepad");
+  SETKEYS();
+  current_battle = nullptr;
+  return result;
+}
+
+int32_t BATTLE(int32_t formation) {
+  auto b = std::make_unique<Battle>();
+  battle_enter(*b, formation);
+  int32_t result = 0;
+  while (!battle_tick(*b, result)) {
+  }
+  return battle_exit(*b, result);
+}
+
+void BATTLE_PAUSE() {
+  const std::string text = READGLOBALSTRING(54, "PAUSE", 10);
+  const Frame* fr = vpages[vpage];
+  const int32_t w = fr ? fr->w : 320, h = fr ? fr->h : 200;
+  FUZZYRECT(0, 0, w, h, boxlook[0].bgcol, vpage);
+  EDGEPRINT(text, w / 2 - TEXTWIDTH(text, 1) / 2, h / 2 - 5, uilook[13], vpage);
+  SETVISPAGE(vpage, false);
+  WAITFORANYKEY(false, 0);
+}
+
+void TRY_TO_RELOAD_FILES_INBATTLE() { battle_hooks.TRY_RELOAD_LUMPS_ANYWHERE(); }

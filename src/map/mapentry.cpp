@@ -1,0 +1,252 @@
+#include "map/mapentry.h"
+
+#include "gamedata/binsize.h"
+#include "gamedata/doors.h"
+#include "gamedata/gen.h"
+#include "gamedata/general.h"
+#include "gamedata/maplumps.h"
+#include "gamedata/names.h"
+#include "gamedata/scripttables.h"
+#include "gamedata/tilemaps.h"
+#include "gamedata/tilesets.h"
+#include "gamedata/zonemap.h"
+#include "formats/recordfile.h"
+#include "map/mapgeometry.h"
+#include "map/mapslices.h"
+#include "map/walkabouts.h"
+#include "os/paths.h"
+#include "os/workingdir.h"
+#include "script/triggers.h"
+#include "state/controls.h"
+#include "state/currentmap.h"
+#include "state/gameglobals.h"
+#include "state/gamehooks.h"
+#include "state/gamestate.h"
+#include "state/herowalkers.h"
+#include "state/mapstate.h"
+#include "state/npcinstances.h"
+#include "state/tags.h"
+#include "state/vehiclestate.h"
+#include "ui/gamemenus.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr int32_t kSuspendMusicBit = 9;  // gen(44) "ambientmusic"
+const std::string kStatePrefix = "map";
+
+int32_t gmap_word(size_t index) { return index < gmap.size() ? gmap[index] : 0; }
+
+// The per-part loaders by map-state kind, for snapshots that fall back to the lumps.
+void load_kind(int32_t kind, int32_t map) {
+  switch (kind) {
+    case mapstateGmap: return LOADMAP_GMAP(map);
+    case mapstateNpcl: return LOADMAP_NPCL(map);
+    case mapstateNpcd: return LOADMAP_NPCD(map);
+    case mapstateTilemap: return LOADMAP_TILEMAP(map);
+    case mapstatePassmap: return LOADMAP_PASSMAP(map);
+    case mapstateZonemap: return LOADMAP_ZONEMAP(map);
+    default: return;
+  }
+}
+
+// What follows new tile layers: the map's size, the layer slices, the leader kept on the map.
+void new_tilemap_loaded() {
+  mapsize = maplayers.empty() ? XYPair{0, 0} : XYPair{maplayers[0].wide, maplayers[0].high};
+  UPDATE_MAP_SLICES_FOR_NEW_TILEMAP();
+  CROPPOSITION(HEROX(0), HEROY(0), 20);
+}
+
+void remember_map_left(int32_t map) {
+  if (gmap_word(17) == 1) {
+    SAVEMAPSTATE_NPCD(map, kStatePrefix);
+    SAVEMAPSTATE_NPCL(map, kStatePrefix);
+  }
+  if (gmap_word(18) == 1) {
+    SAVEMAPSTATE_TILEMAP(map, kStatePrefix);
+    SAVEMAPSTATE_PASSMAP(map, kStatePrefix);
+    SAVEMAPSTATE_ZONEMAP(map, kStatePrefix);
+  }
+}
+
+void queue_map_music(bool afterbat) {
+  if ((gen[genSuspendBits] >> kSuspendMusicBit) & 1) return;
+  const int32_t music = gmap_word(1);
+  if (music >= 0) QUEUE_MUSIC_CHANGE(music - 1);
+  else if (music == -1 && afterbat) QUEUE_MUSIC_CHANGE(GAMESTATE.music_before_battle);
+}
+
+void trigger_entry_script(bool afterbat, int32_t map) {
+  if (afterbat) {
+    const int32_t script = TRIGGER_OR_DEFAULT(gmap_word(12), gen[217]);
+    if (script == 0) return;
+    TRIGGER_SCRIPT(script, 1, false, "afterbattle", "", script_queue, 0);
+    TRIGGER_SCRIPT_ARG(0, GAMESTATE.won_last_battle != 0 ? 1 : 0, "wonbattle");
+  } else {
+    const int32_t script = TRIGGER_OR_DEFAULT(gmap_word(7), gen[219]);
+    if (script == 0) return;
+    TRIGGER_SCRIPT(script, 1, true, "map autorun", "map " + std::to_string(map), script_queue, 0);
+    TRIGGER_SCRIPT_ARG(0, gmap_word(8), "arg");
+  }
+}
+
+// A door within the map or a loaded game while riding: the party keeps the
+// vehicle's height and speed.
+void keep_riding() {
+  const int32_t elevation = vstate.definition.elevation;
+  for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) HEROZ(rank) = elevation;
+  if (vstate.npc >= 0 && vstate.npc < kMaxNpcInstances) npc[vstate.npc].z = elevation;
+  const int32_t speed = vstate.definition.speed;
+  CHANGE_HERO_SPEED(0, speed == 3 ? 10 : speed);
+}
+
+}  // namespace
+
+void PREPARE_MAP(bool afterbat, bool afterload) {
+  GameMapState& map = GAMESTATE.map;
+  const int32_t current = map.current_map;
+  game_hooks.SCRIPT_LOG_LINE("\nLoading map " + std::to_string(current) +
+                             (afterbat ? " (reloading after a battle)" : ""));
+  if (map.last_map >= 0) remember_map_left(map.last_map);
+  game_hooks.MAKE_MAP_BACKUPS();
+  map.last_map = current;
+
+  LOADMAPSTATE_GMAP(current, kStatePrefix, false);
+  queue_map_music(afterbat);
+  map.map_name = GETMAPNAME(current);
+  if (gmap_word(18) >= 2) {
+    LOADMAP_TILEMAP(current);
+    LOADMAP_PASSMAP(current);
+    LOADMAP_ZONEMAP(current);
+  } else {
+    LOADMAPSTATE_TILEMAP(current, kStatePrefix, false);
+    LOADMAPSTATE_PASSMAP(current, kStatePrefix, false);
+    LOADMAPSTATE_ZONEMAP(current, kStatePrefix, false);
+  }
+  LOADMAP_FOEMAP(current);
+  if (!afterbat || GET_GEN_BOOL("/mouse/move_hero/cancel_on_battle", true))
+    game_hooks.CANCEL_HERO_PATHFINDING(0, true);
+
+  if (!afterbat) {
+    RECREATE_MAP_SLICES();
+    GAMESTATE.map_name_display = game_menu_hooks.EMBEDTEXT(map.map_name);
+    GAMESTATE.map_name_ticks = gmap_word(4);
+    if (gmap_word(17) >= 2) {
+      LOADMAP_NPCD(current);
+      LOADMAP_NPCL(current);
+    } else {
+      LOADMAPSTATE_NPCD(current, kStatePrefix, false);
+      LOADMAPSTATE_NPCL(current, kStatePrefix, false);
+    }
+  }
+  DESERDOORS(lumpprefix + ".dox", map.door, current);
+  if (!afterbat && !map.same_map) game_hooks.FORCEDISMOUNT();
+  if (!afterbat && !afterload) RESETCATERPILLAR();
+  if (afterload) {
+    // Set directly so that the trail isn't re-spaced.
+    herow[0].xgo = herow[0].ygo = 0;
+    herow[0].speed = 4;
+  }
+  if (vstate.active && map.same_map) keep_riding();
+  game_hooks.speaker_npc() = -1;
+  if (!afterbat && gen[genCameraMode] == 4 && !game_hooks.VALID_PLOTSLICE(gen[genCameraArg1], 0))
+    gen[genCameraMode] = gen[genCameraArg1] = 0;
+  trigger_entry_script(afterbat, current);
+  map.same_map = 0;
+
+  for (int32_t rank = 0; rank < CATERPILLAR_SIZE(); ++rank) game_hooks.UPDATE_HERO_ZONES(rank);
+  for (int32_t i = 0; i < kMaxNpcInstances; ++i)
+    if (npc[i].id >= 1) game_hooks.UPDATE_NPC_ZONES(i);
+  game_hooks.CHECK_PATHFINDING_FOR_MAP_CHANGE();
+}
+
+// ---- Loaders -------------------------------------------------------------------------
+
+void LOADMAP_BITMASK(int32_t map, int32_t mask) {
+  for (int32_t kind : {mapstateGmap, mapstateNpcl, mapstateNpcd, mapstateTilemap, mapstatePassmap, mapstateZonemap})
+    if (mask & kind) load_kind(kind, map);
+}
+
+void LOADMAP_GMAP(int32_t map) {
+  std::fill(gmap.begin(), gmap.end(), 0);
+  LOADRECORD(gmap, lumpprefix + ".map", GETBINSIZE(binMAP) / 2, map, true, false);
+  GMAP_UPDATES();
+}
+
+void GMAP_UPDATES() {
+  if (gmap.size() > 31 && gmap[31] == 0) gmap[31] = 2;
+  REFRESH_MAP_SLICE();
+  LOADMAPTILESETS(tilesets, gmap, false);
+  REFRESH_MAP_SLICE_TILESETS();
+}
+
+void LOADMAP_TILEMAP(int32_t map) {
+  LOADTILEMAPS(maplayers, MAPLUMPNAME(map, "t"));
+  new_tilemap_loaded();
+}
+
+void LOADMAP_PASSMAP(int32_t map) { LOADTILEMAP(wallmap, MAPLUMPNAME(map, "p")); }
+
+void LOADMAP_FOEMAP(int32_t map) { LOADTILEMAP(foemap, MAPLUMPNAME(map, "e")); }
+
+void LOADMAP_ZONEMAP(int32_t map) {
+  const std::string lump = MAPLUMPNAME(map, "z");
+  if (ISFILE(lump)) LOADZONEMAP(zonemap, lump);
+  else CLEANZONEMAP(zonemap, mapsize.x, mapsize.y);
+}
+
+void LOADMAP_NPCD(int32_t map) {
+  LOADNPCD(MAPLUMPNAME(map, "n"), npool[0]);
+  VISNPC();
+  RESET_NPC_GRAPHICS();
+}
+
+void LOADMAP_NPCL(int32_t map) {
+  LOADNPCL(MAPLUMPNAME(map, "l"), npc);
+  VISNPC();
+}
+
+void UNLOAD_MAP_DATA() {
+  UNLOADMAPTILESETS(tilesets);
+  REFRESH_MAP_SLICE_TILESETS();
+  UNLOADTILEMAPS(maplayers);
+  UNLOADTILEMAP(wallmap);
+  UNLOADTILEMAP(foemap);
+  DELETEZONEMAP(zonemap);
+}
+
+// ---- Wiring --------------------------------------------------------------------------
+
+void INSTALL_MAP_HOOKS() {
+  game_hooks.SETUPMAPSLICES = &SETUPMAPSLICES;
+  game_hooks.CREATE_HERO_SLICES = &CREATE_HERO_SLICES;
+  game_hooks.VISHERO = &VISHERO;
+  tag_hooks.VISNPC = &VISNPC;
+  control_hooks.SET_WALKABOUT_FRAME = &SET_WALKABOUT_FRAME;
+
+  mapstate_hooks.gmap = []() -> std::span<int32_t> { return gmap; };
+  mapstate_hooks.npc_instances = []() -> std::span<NpcInstance> { return npc; };
+  mapstate_hooks.npc_definitions = []() -> std::vector<NpcDefinition>* { return &npool[0]; };
+  mapstate_hooks.zone_map = []() -> ZoneMap* { return &zonemap; };
+  mapstate_hooks.mapsize = []() -> XYPair { return mapsize; };
+  mapstate_hooks.SAVETILEMAPS = [](const std::string& file) { return SAVETILEMAPS(maplayers, file); };
+  mapstate_hooks.LOADTILEMAPS = [](const std::string& file) { return LOADTILEMAPS(maplayers, file); };
+  mapstate_hooks.SAVEPASSMAP = [](const std::string& file) { return SAVETILEMAP(wallmap, file); };
+  mapstate_hooks.LOADPASSMAP = [](const std::string& file) {
+    LOADTILEMAP(wallmap, file);
+    return tilemap_has_tiles(wallmap);
+  };
+  mapstate_hooks.GETTILEMAPINFO = [](const std::string& file, XYPair& size) {
+    TilemapInfo info;
+    if (!GETTILEMAPINFO(file, info)) return false;
+    size = {info.wide, info.high};
+    return true;
+  };
+  mapstate_hooks.GMAP_UPDATES = &GMAP_UPDATES;
+  mapstate_hooks.VISNPC = &VISNPC;
+  mapstate_hooks.RESET_NPC_GRAPHICS = &RESET_NPC_GRAPHICS;
+  mapstate_hooks.new_tilemap_loaded = &new_tilemap_loaded;
+  mapstate_hooks.LOADMAP = &load_kind;
+}

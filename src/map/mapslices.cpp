@@ -1,0 +1,174 @@
+#include "map/mapslices.h"
+
+#include "gamedata/gen.h"
+#include "gamedata/tilesets.h"
+#include "gfx/allmodex.h"
+#include "map/camera.h"
+#include "map/walkabouts.h"
+#include "slices/slicelookup.h"
+#include "slices/slicemap.h"
+#include "slices/slices.h"
+#include "state/camera.h"
+#include "state/currentmap.h"
+#include "state/gameglobals.h"
+#include "state/gameslices.h"
+#include "state/tags.h"
+#include "util/report.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr int32_t kSuspendOverlayBit = 8;  // gen(44)
+
+int32_t gmap_word(size_t index) { return index < gmap.size() ? gmap[index] : 0; }
+int32_t last_layer() { return static_cast<int32_t>(std::min<size_t>(maplayers.size(), kMapLayers)) - 1; }
+
+Slice* new_map_layer(int32_t i) {
+  Slice* sl = NEWMAPSLICE(SliceTable.MapRoot);
+  sl->Lookup = SL_MAP_LAYER0 - i;
+  sl->Protect = -1;
+  CHANGEMAPSLICE(sl, kMapSliceKeep, kMapSliceKeep, i >= 1 ? -1 : 0, 0);
+  return sl;
+}
+
+Slice* new_fill_container(Slice* parent, int32_t lookup, int32_t autosort = 0) {
+  Slice* sl = NEWSLICEOFTYPE(slContainer, parent, lookup);
+  sl->Fill = -1;
+  sl->Protect = -1;
+  sl->AutoSort = autosort;
+  return sl;
+}
+
+void set_map_size(Slice* sl) {
+  if (!sl) return;
+  sl->Width = mapsize.x * 20;
+  sl->Height = mapsize.y * 20;
+}
+
+bool tile_tag_on(int32_t tag) { return ISTAG(tag, 0) != 0; }
+
+}  // namespace
+
+void SETUPMAPSLICES(int32_t last) {
+  last = std::clamp(last, 0, kMapLayers - 1);
+  for (int32_t i = 0; i <= last; ++i) SliceTable.MapLayer[i] = new_map_layer(i);
+  Slice* overhead = NEWMAPSLICE(SliceTable.MapRoot);
+  overhead->Lookup = SL_OBSOLETE_OVERHEAD;
+  overhead->Protect = -1;
+  CHANGEMAPSLICE(overhead, kMapSliceKeep, kMapSliceKeep, 0, 2);
+  SliceTable.ObsoleteOverhead = overhead;
+  SliceTable.MapOverlay = new_fill_container(SliceTable.MapRoot, SL_MAP_OVERLAY);
+  SliceTable.Walkabout = new_fill_container(SliceTable.MapRoot, SL_WALKABOUT_LAYER);
+  SliceTable.HeroLayer = new_fill_container(SliceTable.Walkabout, SL_HERO_LAYER, 2);
+  SliceTable.NPCLayer = new_fill_container(SliceTable.Walkabout, SL_NPC_LAYER, 1);
+}
+
+void RECREATE_MAP_SLICES() {
+  for (NpcInstance& inst : npc)
+    if (inst.slice) DELETESLICE(inst.slice);
+  if (PREFBIT(27)) {
+    ORPHAN_HERO_SLICES();
+    for (Slice*& layer : SliceTable.MapLayer)
+      if (layer) DELETESLICE(layer);
+    for (Slice** sl : {&SliceTable.ObsoleteOverhead, &SliceTable.MapOverlay, &SliceTable.HeroLayer,
+                       &SliceTable.NPCLayer, &SliceTable.Walkabout})
+      if (*sl) DELETESLICE(*sl);
+    if (SliceTable.MapRoot) DELETESLICECHILDREN(SliceTable.MapRoot);
+    SETUPMAPSLICES(std::max(0, last_layer()));
+    REPARENT_HERO_SLICES();
+  }
+  REFRESH_MAP_SLICE_TILESETS();
+  VISNPC();
+  REFRESH_MAP_SLICE();
+}
+
+void UPDATE_MAP_SLICES_FOR_NEW_TILEMAP() {
+  if (PREFBIT(27)) {
+    const int32_t last = last_layer();
+    for (int32_t i = 0; i <= last; ++i) {
+      if (SliceTable.MapLayer[i]) continue;
+      SliceTable.MapLayer[i] = new_map_layer(i);
+      CHANGEMAPSLICETILESET(SliceTable.MapLayer[i], tilesets[i]);
+    }
+    for (int32_t i = last + 1; i < kMapLayers; ++i)
+      if (SliceTable.MapLayer[i]) DELETESLICE(SliceTable.MapLayer[i]);
+  }
+  REFRESH_MAP_SLICE();
+}
+
+void REFRESH_MAP_SLICE() {
+  const int32_t last = last_layer();
+  set_map_size(SliceTable.MapRoot);
+  for (Slice* layer : SliceTable.MapLayer) set_map_size(layer);
+  set_map_size(SliceTable.ObsoleteOverhead);
+  set_map_size(SliceTable.MapOverlay);
+
+  for (int32_t i = 0; i <= last; ++i) {
+    Slice* layer = SliceTable.MapLayer[i];
+    if (!layer) {
+      showbug("NULL SliceTable.MapLayer(" + std::to_string(i) + ") when resetting tilesets in refresh_map_slice()");
+      continue;
+    }
+    CHANGEMAPSLICE(layer, &maplayers[i], &wallmap);
+    layer->Visible = i == 0 || ((gmap_word(19) >> (i - 1)) & 1) ? -1 : 0;
+  }
+  for (int32_t i = last + 1; i < kMapLayers; ++i) {
+    Slice* layer = SliceTable.MapLayer[i];
+    if (!layer) continue;
+    CHANGEMAPSLICE(layer, nullptr, nullptr);
+    layer->Visible = 0;
+  }
+  if (SliceTable.ObsoleteOverhead)
+    CHANGEMAPSLICE(SliceTable.ObsoleteOverhead, last >= 0 ? &maplayers[0] : nullptr, last >= 0 ? &wallmap : nullptr);
+
+  // The walkabouts go above the first w layers.
+  const int32_t w = std::clamp(gmap_word(31), 1, std::max(1, last + 1));
+  for (int32_t i = 0; i <= last; ++i) {
+    Slice* layer = SliceTable.MapLayer[i];
+    if (!layer) {
+      showbug("Null map layer " + std::to_string(i) + " when sorting in refresh_map_slice");
+      continue;
+    }
+    layer->Sorter = i < w ? i : i + 1;
+  }
+  for (int32_t i = last + 1; i < kMapLayers; ++i)
+    if (SliceTable.MapLayer[i]) SliceTable.MapLayer[i]->Sorter = i;
+  if (SliceTable.Walkabout) SliceTable.Walkabout->Sorter = w;
+  if (SliceTable.ObsoleteOverhead) SliceTable.ObsoleteOverhead->Sorter = last + 2;
+  if (SliceTable.MapOverlay) SliceTable.MapOverlay->Sorter = last + 3;
+  if (SliceTable.MapRoot) CUSTOMSORTCHILDSLICES(SliceTable.MapRoot, true);
+  REFRESH_WALKABOUT_LAYER_SORT();
+}
+
+void REFRESH_MAP_SLICE_TILESETS() {
+  for (int32_t i = 0; i < kMapLayers; ++i)
+    if (SliceTable.MapLayer[i] && static_cast<size_t>(i) < tilesets.size())
+      CHANGEMAPSLICETILESET(SliceTable.MapLayer[i], tilesets[i]);
+  if (SliceTable.ObsoleteOverhead && !tilesets.empty())
+    CHANGEMAPSLICETILESET(SliceTable.ObsoleteOverhead, tilesets[0]);
+}
+
+void PREPARE_MAP_DRAW() {
+  UPDATE_WALKABOUT_SLICES();
+  SETMAPXY();
+  if (SliceTable.MapRoot) {
+    SliceTable.MapRoot->X = -camera.x;
+    SliceTable.MapRoot->Y = -camera.y;
+  }
+  UPDATE_WALKABOUT_SLICES();
+  SET_MAP_EDGE_DRAW_MODE(gmap, PREFBIT(37));
+  const bool overlay_suspended = (gen[genSuspendBits] >> kSuspendOverlayBit) & 1;
+  if (SliceTable.MapLayer[0]) CHANGEMAPSLICE(SliceTable.MapLayer[0], kMapSliceKeep, kMapSliceKeep, -2,
+                                             overlay_suspended ? 0 : 1);
+  if (SliceTable.ObsoleteOverhead) SliceTable.ObsoleteOverhead->Visible = overlay_suspended ? 0 : -1;
+}
+
+void AFTER_MAP_DRAW(int32_t page) {
+  ANIMATETILESETS(tilesets, &tile_tag_on);
+  if (harm_tile_flash) {
+    CLEARPAGE(page, gmap_word(10));
+    harm_tile_flash = false;
+  }
+}

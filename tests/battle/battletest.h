@@ -1,0 +1,195 @@
+// The rig of the battle tests: a headless screen with a simulated clock, a
+// game folder holding the enemies, formations, attacks and heroes a test
+// gives, and battle hooks in which menus and the enemy AI queue fixed
+// attacks and an attack resolves at once, noting who hit whom on which tick.
+#pragma once
+
+#include "../ui/uitest.h"
+#include "battle/attackqueue.h"
+#include "battle/battlehooks.h"
+#include "battle/bmod.h"
+#include "gamedata/attack.h"
+#include "gamedata/binsize.h"
+#include "gamedata/enemy.h"
+#include "gamedata/fixbits.h"
+#include "gamedata/formation.h"
+#include "gamedata/gen.h"
+#include "gamedata/general.h"
+#include "os/filelayer.h"
+#include "os/folders.h"
+#include "os/workingdir.h"
+#include "slices/slices.h"
+#include "state/gamestate.h"
+#include "support/gamedatalumps.h"
+#include "support/herolumps.h"
+#include "support/recordlumps.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace battletest {
+
+// An attack carried out: by whom, on whom, on which battle tick.
+struct Hit {
+  int32_t attacker, attack, target, tick;
+  bool operator==(const Hit&) const = default;
+};
+inline std::vector<Hit> hits;
+// The fixed attack each combatant slot queues when it gets the turn (-1: none,
+// the turn is held).
+inline std::map<int32_t, int32_t> chosen_attack;
+// Picture number -> (width, height) of the enemy slices the rig makes.
+inline std::map<int32_t, std::pair<int32_t, int32_t>> picture_sizes;
+inline bool run_away = false;
+
+inline TargetList first_living(const BattleSprites& bslot, int32_t from, int32_t to) {
+  TargetList t;
+  t.fill(-1);
+  for (int32_t slot = from; slot <= to; ++slot)
+    if (bslot[slot].vis && bslot[slot].stat.cur[0] > 0) {
+      t[0] = slot;
+      break;
+    }
+  return t;
+}
+
+// The chosen attack is queued and the turn ends, as the menus and AI do.
+inline void choose(BattleState& bat, BattleSprites& bslot, int32_t slot, bool hero) {
+  auto it = chosen_attack.find(slot);
+  if (it == chosen_attack.end() || it->second < 0) return;
+  const TargetList t = hero ? first_living(bslot, 4, 11) : first_living(bslot, 0, 3);
+  QUEUE_ATTACK(it->second, slot, t);
+  bslot[slot].ready = 0;
+  bslot[slot].ready_meter = 0;
+  (hero ? bat.hero_turn : bat.enemy_turn) = -1;
+}
+
+inline void size_enemy_slice(BattleState& bat, BattleSprite& s, bool new_slices) {
+  if (new_slices || !s.sl) {
+    s.sl = NEWSLICE(bat.sprite_layer);
+    s.sprite_slice = NEWSLICE(s.sl);
+  }
+  auto it = picture_sizes.find(s.enemy.picture);
+  const auto [w, h] = it == picture_sizes.end() ? std::pair{10, 10} : it->second;
+  s.sl->Width = s.sprite_slice->Width = w;
+  s.sl->Height = s.sprite_slice->Height = h;
+}
+
+inline void install_test_hooks() {
+  battle_hooks.SETUP_BATTLE_SLICES = [](BattleState& bat) {
+    bat.root = NEWSLICE(nullptr);
+    bat.sprite_layer = NEWSLICE(bat.root);
+  };
+  battle_hooks.SETUP_ENEMY_SLICE = &size_enemy_slice;
+  battle_hooks.HEROMENU = [](BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions&) {
+    choose(bat, bslot, bat.hero_turn, true);
+  };
+  battle_hooks.ENEMY_AI = [](BattleState& bat, BattleSprites& bslot, BattleFormation&) {
+    choose(bat, bslot, bat.enemy_turn, false);
+  };
+  battle_hooks.BATTLE_ATTACK_DO_INFLICT = [](int32_t target, int32_t, AttackDefinition&, BattleState& bat,
+                                             BattleSprites&, BattleFormation&) {
+    hits.push_back({bat.acting, bat.atk.id, target, bat.tick});
+  };
+  battle_hooks.BATTLE_RUN_AWAY = [](BattleState&, BattleSprites&) { return run_away; };
+}
+
+// An attack with a name and its timing.
+inline std::vector<int32_t> attack_buffer(const std::string& name, int32_t delay = 0, int32_t turn_delay = 0,
+                                          bool nonblocking = false) {
+  AttackDefinition a;
+  a.name = name;
+  a.attack_delay = delay;
+  a.turn_delay = turn_delay;
+  a.nonblocking = nonblocking;
+  std::vector<int32_t> buf(attack_buffer_size());
+  pack_attack_data(a, buf);
+  return buf;
+}
+
+inline EnemyDefinition enemy(const std::string& name, int32_t hp, int32_t speed, int32_t picture = 0) {
+  EnemyDefinition e;
+  e.name = name;
+  e.stat[0] = hp;
+  e.stat[8] = speed;
+  e.picture = picture;
+  return e;
+}
+
+class BattleTest : public uitest::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    record_error_screens();
+    init_slices();
+    hits.clear();
+    chosen_attack.clear();
+    picture_sizes.clear();
+    run_away = false;
+    workingdir = std::filesystem::absolute("game").string();
+    archinym = "quest";
+    lumpprefix = workingdir + "/" + archinym;
+    tmpdir = std::filesystem::absolute("tmp").string() + "/";
+    std::filesystem::create_directories(workingdir);
+    std::filesystem::create_directories(tmpdir);
+    GameBuilder game;
+    game.add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744}))
+        .add_lump("fixbits.bin", fixbits_lump({4, 18}));  // the dissolve and element fields of enemies
+    close_lazily_closed_files();
+    ASSERT_EQ(game.write_rpgdir(workingdir), "");
+    CLEAR_BINSIZE_CACHE();
+    CLEAR_FIXBITS_CACHE();
+    install_test_hooks();
+  }
+
+  // The altered copies battles read (dt1.tmp, for.tmp) and the game's own lumps.
+  void write_enemies(const std::vector<EnemyDefinition>& enemies) {
+    const std::string dt1 = dt1_lump(enemies);
+    write_file_bytes(tmpdir + "dt1.tmp", dt1);
+    write_file_bytes(lumpprefix + ".dt1", dt1);
+  }
+  void write_formations(const std::vector<BattleFormation>& formations) {
+    const std::string lump = formation_lump(formations);
+    write_file_bytes(tmpdir + "for.tmp", lump);
+    write_file_bytes(lumpprefix + ".for", lump);
+  }
+  void write_attacks(const std::vector<std::vector<int32_t>>& buffers) {
+    const AttackLumps lumps = attack_lumps(buffers);
+    write_file_bytes(lumpprefix + ".dt6", lumps.dt6);
+    write_file_bytes(workingdir + "/attack.bin", lumps.attack_bin);
+    close_lazily_closed_files();
+  }
+  // Party slot slot holds hero 0 with this HP and SPEED (and 10 of everything else).
+  static void put_hero(int32_t slot, const std::string& name, int32_t hp, int32_t speed) {
+    HeroState& h = GAMESTATE.party[slot];
+    h.id = 0;
+    h.name = name;
+    h.cur.fill(10);
+    h.max.fill(10);
+    h.cur[0] = hp;
+    h.max[0] = std::max(hp, 1);
+    h.cur[8] = h.max[8] = speed;
+  }
+  static BattleFormation formation_of(std::vector<int32_t> enemy_ids) {
+    BattleFormation f;
+    f.music = -2;
+    for (size_t p = 0; p < enemy_ids.size(); ++p) f.slots[p] = {enemy_ids[p], 10 + 30 * int32_t(p), 50};
+    return f;
+  }
+
+  // Runs up to ticks ticks; true when the battle ended, its result in result.
+  static bool run(Battle& b, int32_t ticks, int32_t& result) {
+    for (int32_t i = 0; i < ticks; ++i)
+      if (battle_tick(b, result)) return true;
+    return false;
+  }
+
+  DebugHooksGuard hooks_guard_;
+  FreshFolder folder_;
+};
+
+}  // namespace battletest

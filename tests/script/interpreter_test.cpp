@@ -213,7 +213,9 @@ TEST_F(InterpreterTest, CorruptCodeEndsAllScripts) {
     fibrerig::add_script(interptest::script(2, c.root, 1, 0, 1, c.nestdepth));
     run(main_script(do_(call(2), echo(3))));
     EXPECT_EQ(reports.size(), 1u);
-    if (!reports.empty()) EXPECT_EQ(reports[0].level, 7);
+    if (!reports.empty()) {
+      EXPECT_EQ(reports[0].level, 7);
+    }
     EXPECT_EQ(echoed_values(), std::vector<int32_t>{});
     EXPECT_EQ(nowscript, -1);
     EXPECT_EQ(script_stack_depth(), 0);

@@ -4,23 +4,35 @@
 // turns in a memory file system (/dev/shm when there is one):
 // - written at the old record sizes (every binsize.bin entry at DEFBINSIZE,
 //   so seven kinds of record lumps are lengthened: ".stf", ".map", ".say",
-//   the NPC definitions of 100 maps, ".dt0", ".dt1", ".itm"), limit 2.0;
+//   the NPC definitions of 100 maps, ".dt0", ".dt1", ".itm"; every one-time
+//   fix bit already set), limit 2.0;
 //   each run upgrades a fresh copy, and making the copy is not timed;
 // - once it is up to date, limit 0.25: only its lumps are measured and its
 //   versioning files and gen rewritten, so each run upgrades the same folder.
-// Exits with status 1 above either limit.
+// And the large version-0 game of 1997 (the same game as the first formats
+// held it: 100 maps with old NPC and tile lumps, 1000 attacks in ".dt6", 500
+// heroes in ".dt0", the old ".pal" and ".dor", every fix bit clear), each
+// run on a fresh copy, against copy_file of its lumps:
+// - its partial upgrade (every historic step and one-time fix), limit 3.0;
+// - its full upgrade, with the sprite and backdrop conversions, limit 6.0.
+// Exits with status 1 above any limit.
 #include "benchutil.h"
 
 #include "gamedata/binsize.h"
+#include "gamedata/defpal.h"
 #include "gamedata/fixbits.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
+#include "gamedata/sanity.h"
 #include "gamedata/upgrade.h"
 #include "os/debug.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
 #include "os/workingdir.h"
+#include "gfx/palette16.h"
+#include "sprites/spritetypes.h"
 #include "support/olddata.h"
+#include "support/oldformats.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,6 +70,18 @@ OldGameShape large_game() {
   shape.sprite_sets = 200;
   shape.backdrops = 3'000'000 / kPageBytes + 1;
   shape.tilesets = 8;
+  // Every one-time fix done already: what is measured is the record-size
+  // repair (the 1997 game below clears them all).
+  for (int32_t bit = 0; bit < sizefixbits; ++bit) shape.fix_bits.push_back(bit);
+  return shape;
+}
+
+// The large game as version-0 data of 1997 (no ".map").
+OldGameShape large_1997_game() {
+  OldGameShape shape = large_game();
+  shape.version = 0;
+  shape.attacks = 1000;
+  shape.heroes = 500;
   shape.fix_bits = {};
   return shape;
 }
@@ -123,7 +147,28 @@ bool make_fixtures() {
   if (ec || say != int64_t{5000} * CURBINSIZE(binSAY)) return false;
   const auto upgraded = folder_contents(root + "/current");
   upgrade(root + "/current");
-  return every_kind_at_this_engines_size() && folder_contents(root + "/current") == upgraded;
+  if (!every_kind_at_this_engines_size() || folder_contents(root + "/current") != upgraded) return false;
+  // The 1997 game: a full upgrade must reach this engine's version and leave
+  // no old sprite lump.
+  GameBuilder game_1997 = old_format_game(large_1997_game(), false);
+  // Map 94's word of 1997 is gen(95), the version: 0 in data of 1997.
+  std::string gen_1997 = game_1997.lump_bytes("quest.gen");
+  if (gen_1997.size() < 7 + 2 * (genVersion + 1)) return false;
+  gen_1997[7 + 2 * genVersion] = gen_1997[8 + 2 * genVersion] = '\0';
+  game_1997.add_lump("quest.gen", gen_1997);
+  if (!game_1997.write_rpgdir(root + "/old1997").empty()) return false;
+  if (!copy_folder(root + "/old1997", root + "/work")) return false;
+  start_game(root + "/work");
+  full_upgrade = true;
+  UPGRADE(false);
+  full_upgrade = false;
+  close_lazily_closed_files();
+  if (gen[genVersion] != kCurrentGenVersion || !fs::exists(root + "/work/heroes.rgfx")) return false;
+  for (const auto& entry : fs::directory_iterator(root + "/work", ec)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext.rfind(".pt", 0) == 0 || ext == ".mxs") return false;
+  }
+  return true;
 }
 
 void copy_all_lumps(benchutil::State& state, const std::string& game) {
@@ -153,6 +198,24 @@ void BM_UpgradeOldSizes(benchutil::State& state) {
   }
 }
 
+// UPGRADE of a fresh copy of the 1997 game, full or partial.
+void upgrade_1997(benchutil::State& state, bool full) {
+  for (auto _ : state) {
+    if (!copy_folder(root + "/old1997", root + "/work")) state.SkipWithError("copy failed");
+    start_game(root + "/work");
+    full_upgrade = full;
+    const auto t0 = Clock::now();
+    UPGRADE(false);
+    close_lazily_closed_files();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    full_upgrade = false;
+  }
+}
+
+void BM_Copy1997(benchutil::State& state) { copy_all_lumps(state, root + "/old1997"); }
+void BM_Upgrade1997Partial(benchutil::State& state) { upgrade_1997(state, false); }
+void BM_Upgrade1997Full(benchutil::State& state) { upgrade_1997(state, true); }
+
 void BM_UpgradeUpToDate(benchutil::State& state) {
   for (auto _ : state) {
     start_game(root + "/current");
@@ -170,15 +233,25 @@ int main(int argc, char** argv) {
   benchutil::TempFolder folder(benchutil::TempFolder::kInMemory);
   root = folder.path();
   log_dir = root + "/";
+  // The sprite converters' links to the game data, as the game shell installs them.
+  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
+  palette16_hooks.GETDEFAULTPAL = GETDEFAULTPAL;
   if (!make_fixtures()) {
-    std::fprintf(stderr, "bench_upgrade: could not build or upgrade the large game, or a second upgrade changed it\n");
+    std::fprintf(stderr,
+                 "bench_upgrade: could not build or upgrade the large games, a second upgrade changed one, or the 1997 "
+                 "game kept an old sprite lump\n");
     return 2;
   }
   bench.add("BM_CopyOld", BM_CopyOld);
   bench.add("BM_UpgradeOldSizes", BM_UpgradeOldSizes);
   bench.add("BM_CopyCurrent", BM_CopyCurrent);
   bench.add("BM_UpgradeUpToDate", BM_UpgradeUpToDate);
+  bench.add("BM_Copy1997", BM_Copy1997);
+  bench.add("BM_Upgrade1997Partial", BM_Upgrade1997Partial);
+  bench.add("BM_Upgrade1997Full", BM_Upgrade1997Full);
   bench.ratio("UPGRADE at the old sizes / copy_file", "BM_UpgradeOldSizes", "BM_CopyOld", 2.0);
   bench.ratio("UPGRADE of an up-to-date game / copy_file", "BM_UpgradeUpToDate", "BM_CopyCurrent", 0.25);
+  bench.ratio("Partial UPGRADE of the 1997 game / copy_file", "BM_Upgrade1997Partial", "BM_Copy1997", 3.0);
+  bench.ratio("Full UPGRADE of the 1997 game / copy_file", "BM_Upgrade1997Full", "BM_Copy1997", 6.0);
   return bench.run() ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // A game folder made from the input (upgradeinput.h; a later chunk for the
-// same lump replaces it; without option bit 2 the data is taken as current),
-// upgraded. Fatal errors return, as everywhere in the harness; the upgrade
+// same lump replaces it; without option bits 2 and 3 the data is taken as
+// current; bit 3 makes it data of versions 0 to 5), upgraded. Fatal errors return, as everywhere in the harness; the upgrade
 // must then stop without leaving a lump under a temporary name. A finished upgrade of current-version data must have
 // stated every record size, lengthened every record lump whose size grew,
 // and counted what the lumps hold.
@@ -17,6 +17,7 @@
 #include "os/filelayer.h"
 #include "os/folders.h"
 #include "os/workingdir.h"
+#include "sprites/spritetypes.h"
 #include "util/report.h"
 
 #include <algorithm>
@@ -87,6 +88,17 @@ void check_finished(const std::array<int32_t, kBinsizeEntries>& sizes_before, bo
   if (gen[genUpgradeClear] != 0) fuzz::finding("gen(86) left set");
 }
 
+// A full upgrade leaves no old sprite lump beside its sprite-set file.
+void check_sprite_lumps_gone() {
+  for (int32_t n = 0; n <= 8; ++n) {
+    const std::string lump = workingdir + "/quest.pt" + std::to_string(n);
+    const std::string rgfx = workingdir + "/" + rgfx_filenames[n >= 1 && n <= 3 ? 10 : n];
+    if (fs::is_regular_file(lump) && fs::is_regular_file(rgfx)) fuzz::finding("quest.pt" + std::to_string(n) + " left beside " + rgfx);
+  }
+  if (fs::is_regular_file(workingdir + "/quest.mxs") && fs::is_regular_file(workingdir + "/backdrops.rgfx"))
+    fuzz::finding("quest.mxs left beside backdrops.rgfx");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -94,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!harness_error_screen) {
     harness_error_screen = report_hooks.SHOWERROR_INTERNAL;
     report_hooks.SHOWERROR_INTERNAL = &count_error_screen;
+    sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
   }
   fuzz::fresh_game_folder("quest");
   archinym = "quest";
@@ -103,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   full_upgrade = data[0] & 1;
   time_upgrade = data[0] & 2;
   const bool keep_version = data[0] & 4;
+  const bool old_version = data[0] & kUpgradeOldVersion;
 
   std::map<std::string, std::string> lumps;
   for (const char* name : kMapZero) lumps[name] = "";
@@ -123,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reset_gen();
   LOADGEN(lumpprefix + ".gen");
   if (fatal_errors) return 0;
-  if (!keep_version) gen[genVersion] = kCurrentGenVersion;
+  if (old_version) gen[genVersion] = (data[0] >> 4) % 6;
+  else if (!keep_version) gen[genVersion] = kCurrentGenVersion;
   // Every attack up to gen(34) gets a new record when attack.bin is missing;
   // keep that small, the count pass only ever raises it.
   gen[genHighestAttack] &= 63;
@@ -133,13 +148,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool had_attacks = lumps.count("attack.bin");
   const bool had_songs = lumps.count("songdata.bin");
 
+  gen[genUpgradeClear] = 1;  // cleared by the upgrade's last step: it finished
   UPGRADE(false);
   close_lazily_closed_files();
+  const bool finished = gen[genUpgradeClear] == 0;
 
   for (const std::string& name : fuzz::entries(workingdir))
     if (name.ends_with(".resize.tmp")) fuzz::finding(name + " left behind");
   fuzz::expect_plain_files(workingdir + "/", "the upgrade");
-  if (fatal_errors == 0 && gen[genVersion] == kCurrentGenVersion) check_finished(sizes_before, had_attacks, had_songs);
+  if (fatal_errors == 0 && gen[genVersion] == kCurrentGenVersion && !old_version)
+    check_finished(sizes_before, had_attacks, had_songs);
+  if (finished && full_upgrade) check_sprite_lumps_gone();
   CLOSE_GENERAL_RELD();
   return 0;
 }

@@ -933,6 +933,25 @@ void upgrade_seeds() {
   odd.push_back({"fixbits.bin", fixbits_lump({0, 1, 2, 3, 5, 10, 26})});
   odd.push_back({"quest.sng", sng_lump({"Title", "\"Battle, the\"", " Town "})});
   seed("upgrade", "odd-sizes", encode_upgrade_input(4, odd));
+
+  // Data of versions 0 to 5 with every old sprite lump, ".mxs", old doors and
+  // palettes, pre-fix records and no fix bits; version 0 also without ".map".
+  Lumps sprites = game(true, 13, 0, 0);
+  for (int32_t t = 0; t <= 8; ++t) sprites.push_back({"quest.pt" + std::to_string(t), old_record_lump(pt_record_bytes(t), 1)});
+  sprites.push_back({"quest.mxs", page_records_lump(1)});
+  sprites.push_back({"quest.dor", old_record_lump(2 * 6001, 1, 7)});
+  sprites.push_back({"quest.pal", old_record_lump(16, 3, 7)});
+  sprites.push_back({"quest.d00", old_record_lump(2000, 1, 7)});
+  sprites.push_back({"quest.l00", old_record_lump(3600, 1, 7)});
+  for (int32_t version = 0; version <= 5; ++version) {
+    const uint8_t options = static_cast<uint8_t>(kUpgradeOldVersion | version << 4);
+    seed("upgrade", "version-" + std::to_string(version) + "-full", encode_upgrade_input(options | 1, sprites));
+    seed("upgrade", "version-" + std::to_string(version), encode_upgrade_input(options, sprites));
+  }
+  Lumps of_1997;
+  for (const auto& lump : sprites)
+    if (lump.first != "quest.map") of_1997.push_back(lump);
+  seed("upgrade", "version-0-of-1997", encode_upgrade_input(kUpgradeOldVersion | 1, of_1997));
 }
 
 int main(int argc, char** argv) {

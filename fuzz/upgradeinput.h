@@ -1,6 +1,6 @@
 // The input form of the upgrade target, shared with the seed maker: byte 0
 // options (bit 0 full upgrade, bit 1 timing lines, bit 2 keep the data
-// version of ".gen"), then chunks of a lump number (kUpgradeLumps index), a
+// version of ".gen", bit 3 take version (byte 0 >> 4) % 6 instead), then chunks of a lump number (kUpgradeLumps index), a
 // 16-bit little-endian length and the lump's bytes.
 #pragma once
 
@@ -12,14 +12,18 @@
 #include <vector>
 
 // The lumps a chunk can make; "quest." names are of the archinym "quest".
-inline constexpr std::array<const char*, 37> kUpgradeLumps = {
+inline constexpr std::array<const char*, 49> kUpgradeLumps = {
     "quest.gen",    "binsize.bin",  "fixbits.bin",  "quest.dt0",  "quest.dt1",    "quest.say",    "quest.itm",
     "quest.stf",    "quest.map",    "attack.bin",   "quest.dt6",  "quest.for",    "quest.veh",    "menus.bin",
     "menuitem.bin", "songdata.bin", "sfxdata.bin",  "uicolors.bin", "palettes.bin", "quest.mas",  "quest.pal",
     "quest.tmn",    "quest.pt0",    "quest.pt1",    "quest.pt4",  "quest.mxs",    "quest.til",    "quest.t00",
     "quest.n00",    "quest.l00",    "quest.d00",    "quest.p00",  "quest.e00",    "quest.n01",    "archinym.lmp",
     "general.reld", "quest.sng",
+    // Old sprite lumps, the hero document, old doors, a second map.
+    "quest.pt2",    "quest.pt3",    "quest.pt5",    "quest.pt6",  "quest.pt7",    "quest.pt8",    "heroes.reld",
+    "quest.dor",    "quest.d01",    "quest.l01",    "quest.t01",  "heroes.rgfx",
 };
+inline constexpr uint8_t kUpgradeOldVersion = 8;  // option bit 3
 
 // An input of these lumps (by name; names not in the table and the bytes of a
 // lump past 65535 are left out).

@@ -25,6 +25,7 @@
 #include "map/herotick.h"
 #include "map/mapentry.h"
 #include "map/mapslices.h"
+#include "map/npcmove.h"
 #include "map/npcuse.h"
 #include "map/walkers.h"
 #include "os/cmdline.h"
@@ -435,7 +436,7 @@ void MAP_MODE_CONTROLS() {
   game_hooks.TEXT_BOX_CONTROLS();
   if (game_hooks.VEHICLE_RIDDEN()) game_hooks.UPDATE_VEHICLE_STATE();
   UPDATE_HEROES(false);
-  game_hooks.UPDATE_NPCS();
+  UPDATE_NPCS();
   if (SliceTable.Root) ADVANCESLICE(SliceTable.Root);
 }
 

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+// Fixes 0, 1 and 11 rewrite records in place: a lump that is missing or
+// can't be opened is logged and left alone, and records past its end are
+// not written.
 // Fix 0: words 53-59 of every "attack.bin" record cleared.
 void fix_attack_ammunition();
 // Fix 1: the hero hand points, unless any hero has one.
@@ -18,7 +21,8 @@ void attack_record_pass(bool stun_targets, bool damage_mp_bit, bool element_fail
 void enemy_record_pass();
 // Fix 7: redundant blank door links of every map disabled.
 void fix_blank_door_links();
-// Fix 9: the NPC definitions of every map lengthened to 36.
+// Fix 9: the NPC definitions of every map lengthened to at least 36 (never
+// shortened).
 void fix_extended_npc_data();
 // One pass over the heroes for fixes 10 and 15.
 void hero_record_pass(bool portraits, bool elemental_resists);

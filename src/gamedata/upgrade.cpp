@@ -5,10 +5,12 @@
 #include "gamedata/binsize.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
+#include "gamedata/historicformats.h"
 #include "gamedata/missinglumps.h"
 #include "gamedata/onetimefixes.h"
 #include "gamedata/recordcounts.h"
 #include "gamedata/sanity.h"
+#include "gamedata/uicolorupgrade.h"
 #include "gamedata/upgrademessages.h"
 #include "gfx/pacing.h"
 #include "os/debug.h"
@@ -19,34 +21,10 @@
 
 #include <cstdint>
 #include <limits>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Logs line the first time it is given in this run.
-void not_built_yet(const char* line) {
-  static std::set<const char*> logged;
-  if (logged.insert(line).second) DEBUGINFO(line);
-}
-
-// ---- Steps whose conversions are built later (each logs once) ------------------------
-
-// The conversion of 1997 data.
-void upgrade_1997_data() { not_built_yet("UPGRADE: the 1997 data conversion isn't built yet"); }
-// The element count, format steps 1 to 6 and the bump to version 21.
-void upgrade_historic_formats() { not_built_yet("UPGRADE: the historic format steps aren't built yet"); }
-// The edit-lock password's storage forms.
-void upgrade_password_storage() { not_built_yet("UPGRADE: the password storage conversion isn't built yet"); }
-// The one-time wipe of gen(199..499).
-void wipe_upper_general_words() { not_built_yet("UPGRADE: the wipe of the upper general words isn't built yet"); }
-// UI colours and box styles per master palette, the vehicle-shadow colour,
-// the default sprite palettes, the full upgrade's sprite conversions and
-// preference bit 39 of data older than version 18.
-void upgrade_ui_colours_and_sprites(int32_t /*start_version*/, std::vector<RGBcolor>& /*palette*/) {
-  not_built_yet("UPGRADE: the UI colour, default palette and sprite conversions aren't built yet");
-}
 
 // ---- The driver's own steps ----------------------------------------------------------
 
@@ -105,14 +83,14 @@ void UPGRADE(bool show_messages) {
   // 7.
   if (gen[genVersion] == 0 && !ISFILE(lumpprefix + ".map")) {
     UPGRADE_MESSAGE("Wow! Upgrading .RPG file from 1997");
-    upgrade_1997_data();
+    UPGRADE_1997();
   }
   // 8.
   CHECK_MAP_COUNT();
   if (gen[genHighestMap] < 0) return;  // "Game has no maps!" was fatal
   for (int32_t kind = 0; kind < kBinsizeEntries; ++kind) SETBINSIZE(kind, GETBINSIZE(kind));
   // 9.
-  upgrade_historic_formats();
+  if (!upgrade_historic_formats()) return;  // a bad ".dor" or old ".pal" was fatal
   upgrade_password_storage();
   wipe_upper_general_words();
   // 10.

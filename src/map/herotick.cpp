@@ -8,6 +8,7 @@
 #include "map/encounters.h"
 #include "map/harm.h"
 #include "map/mapgeometry.h"
+#include "map/npcobstruction.h"
 #include "map/npcuse.h"
 #include "map/wallmap.h"
 #include "script/triggers.h"
@@ -54,7 +55,7 @@ void push_npc(NpcInstance& inst, const NpcDefinition& def, int32_t dir) {
   else return;
   if (PREFBIT(kPrefPushableObstructionBug)) return;
   int32_t kind = 0;
-  if (game_hooks.NPC_COLLISION_CHECK(inst, def, inst.xgo, inst.ygo, kind)) inst.xgo = inst.ygo = 0;
+  if (NPC_COLLISION_CHECK(inst, def, inst.xgo, inst.ygo, kind)) inst.xgo = inst.ygo = 0;
 }
 
 // Step 1 for one rank: walls cut the fresh step, obstructing NPCs cancel it

@@ -14,6 +14,7 @@
 #include "map/encounters.h"
 #include "map/mapgeometry.h"
 #include "map/mapslices.h"
+#include "map/npcobstruction.h"
 #include "map/walkabouts.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
@@ -159,7 +160,7 @@ void PREPARE_MAP(bool afterbat, bool afterload) {
 
   for (int32_t rank = 0; rank < CATERPILLAR_SIZE(); ++rank) UPDATE_HERO_ZONES(rank);
   for (int32_t i = 0; i < kMaxNpcInstances; ++i)
-    if (npc[i].id >= 1) game_hooks.UPDATE_NPC_ZONES(i);
+    if (npc[i].id >= 1) UPDATE_NPC_ZONES(i);
   game_hooks.CHECK_PATHFINDING_FOR_MAP_CHANGE();
 }
 

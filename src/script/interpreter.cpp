@@ -28,9 +28,9 @@
 // code's size before its words are read, every descent checks that the node's
 // words lie inside the code and that the depth stays below size / 3 (deeper
 // can only be a cycle), frame variables stay inside the heap and within the
-// script's nestdepth, and the flows that pop a fixed number of words check
-// that their argument count holds them. A failure reports at level 7 and ends
-// all scripts.
+// script's nestdepth, and each flow node's argument count is checked against
+// its layout when it is entered (flow_shape_ok), so that what its rules pop
+// is what was pushed. A failure reports at level 7 and ends all scripts.
 
 double (*interpreter_clock)() = TIMER;
 
@@ -76,6 +76,21 @@ bool occasional_check_slow() {
 // The same test after a child returned (math 20 and above).
 [[gnu::always_inline]] inline bool stops_in_return(int32_t kind, int32_t value) {
   return (kind == tyflow && (value == flowif || value > flowelse)) || (kind == tymath && value >= mathandand);
+}
+
+// Flows whose completion pops a fixed number of words take exactly that many
+// arguments (break, continue, return and exitreturn pop one), and if needs
+// the else block its false branch evaluates. Checked where a flow node is
+// entered, so the completion rules can trust the stack.
+[[gnu::always_inline]] inline bool flow_shape_ok(int32_t value, int32_t argc) {
+  switch (value) {
+    case flowreturn:
+    case flowexitreturn:
+    case flowbreak:
+    case flowcontinue: return argc == 1;
+    case flowif: return argc >= 3;
+    default: return true;
+  }
 }
 
 // Blocks that evaluate to 0 once their statements have run: do, then,
@@ -375,7 +390,7 @@ next: {
 
 completion: {
   // Flow completion rules (curargn = argc).
-  const int32_t value = nvalue, argc = nargc;
+  const int32_t value = nvalue;
   switch (value) {
     case flowwhile:
       if (curargn != 2) {
@@ -415,11 +430,9 @@ completion: {
       goto for_test;  // what the state-4 step would do next
     }
     case flowreturn:
-      if (argc < 1) CORRUPT("return without a value");
       st->ret = POP();
       goto subreturn;
     case flowexitreturn:
-      if (argc < 1) CORRUPT("exitreturn without a value");
       st->ret = POP();
       [[fallthrough]];
     case flowexit:
@@ -428,7 +441,6 @@ completion: {
       goto outer;
     case flowbreak:
     case flowcontinue: {
-      if (argc < 1) CORRUPT(value == flowbreak ? "break without a level count" : "continue without a level count");
       if (value == flowcontinue && kChecks && ++counter >= kCheckEvery) {
         counter = 0;
         bool stop = false;
@@ -574,6 +586,9 @@ doarg: {
         const int32_t argc = arg[2];
         if (argc < 0 || static_cast<uint64_t>(static_cast<uint32_t>(ai)) + 3 + static_cast<uint32_t>(argc) > size)
           CORRUPT("node " + num(ai) + " of script " + num(st->id) + ": its arguments run past the code");
+        if (arg[0] == tyflow && !flow_shape_ok(arg[1], argc))
+          CORRUPT("flow " + num(arg[1]) + " at " + num(ai) + " of script " + num(st->id) + " has " + num(argc) +
+                  " arguments");
         // A math node over number, local and global leaves is computed
         // without descending: nothing can look at the stack meanwhile, and
         // the operators that can report go the long way.

@@ -5,6 +5,7 @@
 #include "gamedata/tagnames.h"
 #include "state/gameglobals.h"
 #include "state/gamestate.h"
+#include "state/heroranks.h"
 #include "state/tags.h"
 
 #include <algorithm>
@@ -23,17 +24,10 @@ int32_t last_cached(int32_t highest, size_t cache_size) {
 bool hero_cached(int32_t id) { return id >= 0 && static_cast<size_t>(id) < herotags.size(); }
 bool item_cached(int32_t id) { return id >= 0 && static_cast<size_t>(id) < itemtags.size(); }
 
-// Hero id of the first occupied active slot (caterpillar rank 0); -1 none.
-int32_t leader_id() {
-  for (int32_t s = 0; s < kActiveSlots; ++s)
-    if (GAMESTATE.party[s].id >= 0) return GAMESTATE.party[s].id;
-  return -1;
-}
-
 }  // namespace
 
 void EVALHEROTAGS() {
-  const int32_t leader = leader_id();
+  const int32_t leader = HEROBYRANK(0);
   const int32_t last = last_cached(gen[genHighestHero], herotags.size());
   for (int32_t id = 0; id <= last; ++id) {
     const HeroTagsCache& t = herotags[id];

@@ -32,19 +32,12 @@ const GameHooks default_game_hooks = {
     .VEHICLE_RIDDEN = []() -> bool { return false; },  // no vehicles without map mode
     .FORCEDISMOUNT = [] { missing(TW_MISSING(FORCEDISMOUNT, "vehicles")); },
     .CHECK_PATHFINDING_FOR_MAP_CHANGE = [] { missing(TW_MISSING(CHECK_PATHFINDING_FOR_MAP_CHANGE, "hero pathing")); },
-    .UPDATE_NPC_ZONES = [](int32_t) { missing(TW_MISSING(UPDATE_NPC_ZONES, "zones")); },
-    .NPC_COLLISION_CHECK = [](NpcInstance&, const NpcDefinition&, int32_t, int32_t, int32_t& kind) -> bool {
-      missing(TW_MISSING(NPC_COLLISION_CHECK, "NPC obstruction"));
-      kind = 0;
-      return true;  // a pushed NPC stays where it stands
-    },
     .UPDATE_HERO_PATHFINDING_MENU_QUEUE = [] { missing(TW_MAP(UPDATE_HERO_PATHFINDING_MENU_QUEUE)); },
     .UPDATE_HERO_PATHFINDING = [](int32_t) { missing(TW_MAP(UPDATE_HERO_PATHFINDING)); },
     .CANCEL_HERO_PATHFINDING = [](int32_t, bool) { missing(TW_MAP(CANCEL_HERO_PATHFINDING)); },
     .USER_TRIGGER_HERO_PATHFINDING = [] { missing(TW_MAP(USER_TRIGGER_HERO_PATHFINDING)); },
     .TEXT_BOX_CONTROLS = [] { missing(TW_MAP(TEXT_BOX_CONTROLS)); },
     .UPDATE_VEHICLE_STATE = [] { missing(TW_MAP(UPDATE_VEHICLE_STATE)); },
-    .UPDATE_NPCS = [] { missing(TW_MAP(UPDATE_NPCS)); },
     .LOADSAY = [](int32_t) { missing(TW_MAP(LOADSAY)); },
     .CLEANUP_TEXT_BOX = [] { missing(TW_MAP(CLEANUP_TEXT_BOX)); },
     .TEXTBOX_BACKDROP_TRANS = []() -> int32_t { return 0; },  // without text boxes nothing asks for one

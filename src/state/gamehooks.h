@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-struct NpcDefinition;
-struct NpcInstance;
 struct Slice;
 
 struct GameHooks {
@@ -32,12 +30,6 @@ struct GameHooks {
   void (*FORCEDISMOUNT)();
   // Hero pathing's reaction to a map change (after map entry).
   void (*CHECK_PATHFINDING_FOR_MAP_CHANGE)();
-  // The NPC instance's zone list from the tile it stands on.
-  void (*UPDATE_NPC_ZONES)(int32_t npcnum);
-  // The step (xgo, ygo) of the instance with definition def is blocked (no
-  // collision cache); kind is set.
-  bool (*NPC_COLLISION_CHECK)(NpcInstance& npc, const NpcDefinition& def, int32_t xgo, int32_t ygo,
-                              int32_t& kind);
   void (*UPDATE_HERO_PATHFINDING_MENU_QUEUE)();
   void (*UPDATE_HERO_PATHFINDING)(int32_t rank);
   void (*CANCEL_HERO_PATHFINDING)(int32_t rank, bool by_user);
@@ -46,7 +38,6 @@ struct GameHooks {
   // The text box's advance and choice controls while it is fully shown.
   void (*TEXT_BOX_CONTROLS)();
   void (*UPDATE_VEHICLE_STATE)();
-  void (*UPDATE_NPCS)();
   void (*LOADSAY)(int32_t box);
   void (*CLEANUP_TEXT_BOX)();
   // The shown text box's backdrop transparency setting (its backdrop is

@@ -2,6 +2,7 @@
 
 #include "gamedata/gen.h"
 #include "state/gamestate.h"
+#include "state/heroranks.h"
 #include "state/party.h"
 #include "util/report.h"
 #include "util/strings.h"
@@ -23,14 +24,6 @@ constexpr int32_t kPrefKeepCaterpillarLength = 41;
 // What a bad rank reads and writes instead of the trail.
 TrailPoint scratch_point;
 
-// Occupied party slots before slot; -1 for an empty slot or one outside 0-40.
-int32_t rank_of_slot(int32_t slot) {
-  if (slot < 0 || slot >= kPartySlots || GAMESTATE.party[slot].id < 0) return -1;
-  int32_t rank = 0;
-  for (int32_t s = 0; s < slot; ++s) rank += GAMESTATE.party[s].id >= 0;
-  return rank;
-}
-
 // ceil(20 / speed) for a speed clamped to 1..20: the trail points per rank.
 int32_t spacing_for(int32_t speed) { return (20 + speed - 1) / speed; }
 
@@ -40,7 +33,7 @@ int32_t round_even(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 }  // namespace
 
 std::string HEROSLICECONTEXT::DESCRIPTION() {
-  std::string text = "Hero rank " + std::to_string(rank_of_slot(party_slot)) + "/slot " + std::to_string(party_slot);
+  std::string text = "Hero rank " + std::to_string(PARTY_SLOT_TO_RANK(party_slot)) + "/slot " + std::to_string(party_slot);
   if (party_slot < 0 || party_slot >= kPartySlots) return text;
   const HeroState& hero = GAMESTATE.party[party_slot];
   return text + ": ID " + std::to_string(hero.id) + " " + hero.name;

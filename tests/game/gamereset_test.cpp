@@ -108,7 +108,9 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
   EXPECT_EQ(source_game, fs::absolute("second.rpg").string());
   EXPECT_TRUE(GAMESTATE.started_by_rungame);
   EXPECT_EQ(npool[1], std::vector<NpcDefinition>(1)) << "the first game's global NPCs";
-  EXPECT_EQ(GETDEFAULTPAL(4, 1), -1) << "the first game's default palettes";
+  // The upgrade gives every game default-palette files, so the second game's
+  // answer is its own (0 past its file's end), not the first game's 6.
+  EXPECT_EQ(GETDEFAULTPAL(4, 1), 0) << "the first game's default palettes";
   EXPECT_EQ(gen[genMaxLevel], 0);
   EXPECT_EQ(tags[2], 0);
   EXPECT_EQ(gold, 0);

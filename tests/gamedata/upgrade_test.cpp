@@ -5,6 +5,7 @@
 #include "gamedata/missinglumps.h"
 #include "gamedata/upgrademessages.h"
 #include "gfxresourcetest.h"
+#include "gfx/quantize.h"
 #include "os/filehelpers.h"
 #include "os/folders.h"
 #include "os/fontdata.h"
@@ -51,6 +52,15 @@ std::vector<int32_t> all_fix_bits() {
   return bits;
 }
 
+// UI colours of that palette, the vehicle shadow set as the upgrade sets it.
+std::vector<int16_t> current_uicolors(const Palette& pal) {
+  UiColorTable colors{};
+  BoxStyleTable boxes{};
+  DEFAULTUICOLORS(pal.data(), colors, boxes);
+  if (colors[17] == 0) colors[17] = NEARCOLOR(pal.data(), 0, 1);
+  return uicolors_record(colors, boxes);
+}
+
 // A game of this engine that needs nothing: every lump the upgrade would
 // create, every size current, every fix applied, counts that match.
 GameBuilder current_game() {
@@ -72,6 +82,7 @@ GameBuilder current_game() {
       .add_lump("songdata.bin", packed_name_lump(16, 30, {"Theme"}))
       .add_lump("palettes.bin", palettes_bin_lump({pal}))
       .add_lump("quest.mas", mas_lump(pal))
+      .add_lump("uicolors.bin", uicolors_bin_lump({current_uicolors(pal)}))
       .add_lump("quest.stf", "")
       .add_lump("menus.bin", menus.menus)
       .add_lump("menuitem.bin", menus.items);
@@ -84,6 +95,7 @@ void set_current_gen() {
   reset_gen();
   gen[genVersion] = 21;
   gen[genNumElements] = 64;
+  gen[genPassword0] = 257;  // the password in the current storage form
   gen[genHighestMenuItem] = 0;
   gen[genWeakPictureThreshold] = 20;
   gen[genWeakEnemyThreshold] = 20;

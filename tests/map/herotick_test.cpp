@@ -51,12 +51,6 @@ class HeroTickTest : public testing::Test {
   void SetUp() override {
     calls.clear();
     game_hooks.LOADSAY = [](int32_t) { calls.push_back("use " + std::to_string(game_hooks.speaker_npc())); };
-    game_hooks.NPC_COLLISION_CHECK = [](NpcInstance&, const NpcDefinition&, int32_t, int32_t, int32_t& kind) {
-      calls.push_back("npc check");
-      kind = 0;
-      return npc_blocked;
-    };
-    npc_blocked = false;
   }
 
   // Heroes in active slots 0 .. n-1 with 100 of 100 hit points, on the ranks.
@@ -83,8 +77,6 @@ class HeroTickTest : public testing::Test {
     for (int32_t i = 0; i < n; ++i) UPDATE_HEROES(false);
   }
   static void suspend(int32_t bit) { gen[genSuspendBits] |= 1 << bit; }
-
-  static inline bool npc_blocked = false;
 };
 
 TEST_F(HeroTickTest, ALeaderWalksOneTileAtItsSpeed) {
@@ -185,27 +177,27 @@ TEST_F(HeroTickTest, StandingNpcsObstructUnlessTheyAreNotObstructionsOrStepOn) {
 TEST_F(HeroTickTest, PushingNpcsByFacingAndPushability) {
   const struct {
     int32_t push, facing;
-    bool blocked, bug_bit;
+    bool walled, bug_bit;
     XYPair npc_go;
-    std::vector<std::string> calls;
   } cases[] = {
-      {2, 3, false, false, {0, 0}, {}},                       // up and down only: facing left pushes nothing
-      {1, 3, false, false, {20, 0}, {"npc check"}},
-      {3, 1, false, false, {-20, 0}, {"npc check"}},
-      {5, 3, false, false, {0, 0}, {}},                       // right only
-      {4, 0, false, false, {0, 20}, {"npc check"}},
-      {6, 2, false, false, {0, -20}, {"npc check"}},
-      {1, 3, true, false, {0, 0}, {"npc check"}},             // the pushed NPC is blocked
-      {1, 3, true, true, {20, 0}, {}},                        // bit 16: no check
+      {2, 3, false, false, {0, 0}},  // up and down only: facing left pushes nothing
+      {1, 3, false, false, {20, 0}},
+      {3, 1, false, false, {-20, 0}},
+      {5, 3, false, false, {0, 0}},  // right only
+      {4, 0, false, false, {0, 20}},
+      {6, 2, false, false, {0, -20}},
+      {1, 3, true, false, {0, 0}},   // a wall on the NPC's left blocks the pushed step
+      {1, 3, true, true, {20, 0}},   // bit 16: the pushed step isn't tested
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("push " + std::to_string(c.push) + " facing " + std::to_string(c.facing));
     SETPREFBIT(16, c.bug_bit);
-    npc_blocked = c.blocked;
     // The NPC on tile (2, 2); the hero next to it on the side it faces from.
     XYPair hero{2, 2};
     AHEADXY(hero, c.facing ^ 2, 1);
-    MapBuilder(std::vector<std::string>(5, ".....")).npc_def(npc_def(kUseKey, c.push)).npc(0, {2, 2}).install();
+    std::vector<std::string> art(5, ".....");
+    if (c.walled) art[2] = "..<..";
+    MapBuilder(art).npc_def(npc_def(kUseKey, c.push)).npc(0, {2, 2}).install();
     party(1);
     place(hero.x, hero.y, c.facing);
     HEROMOVE_WALK_AHEAD(0);
@@ -215,7 +207,6 @@ TEST_F(HeroTickTest, PushingNpcsByFacingAndPushability) {
     EXPECT_EQ(HEROPOS(0).y, hero.y * 20);
     EXPECT_EQ(npc[0].xgo, c.npc_go.x);
     EXPECT_EQ(npc[0].ygo, c.npc_go.y);
-    EXPECT_EQ(calls, c.calls);
   }
 }
 

@@ -71,7 +71,6 @@ class MapEntryTest : public GameDataTest {
     game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t rank, bool by_user) {
       calls.push_back("cancel pathing " + std::to_string(rank) + (by_user ? " by user" : ""));
     };
-    game_hooks.UPDATE_NPC_ZONES = [](int32_t n) { calls.push_back("npc zones " + std::to_string(n)); };
     game_hooks.CHECK_PATHFINDING_FOR_MAP_CHANGE = [] { calls.push_back("pathing map change"); };
     GAMESTATE.map.last_map = -1;
     GAMESTATE.music_before_battle = 7;
@@ -135,7 +134,7 @@ TEST_F(MapEntryTest, ANewMapIsLoadedWholeAndItsAutorunTriggered) {
   EXPECT_EQ(GAMESTATE.map.last_map, 0);
   EXPECT_NE(SliceTable.MapLayer[1], nullptr);
   EXPECT_EQ(calls, (std::vector<std::string>{"log\nLoading map 0", "cancel pathing 0 by user", "dismount",
-                                             "npc zones 0", "pathing map change",
+                                             "pathing map change",
                                              "queued 5 map autorun 'map 0' checked p0 args 9"}));
   // The leader is kept on a smaller map.
   SET_HEROPOS(0, {300, 300});
@@ -215,7 +214,7 @@ TEST_F(MapEntryTest, AfterABattleTheNpcsSlicesAndTrailStayAndTheScriptHearsTheRe
     EXPECT_EQ(cats[5], (TrailPoint{1, 2, 0, 3}));
     EXPECT_EQ(maplayers[0].data[0], 1);  // the tiles are loaded again
     EXPECT_EQ(calls, (std::vector<std::string>{"log\nLoading map 0 (reloading after a battle)",
-                                               "cancel pathing 0 by user", "npc zones 0",
+                                               "cancel pathing 0 by user",
                                                "pathing map change",
                                                std::string("queued 6 afterbattle '' p0 args ") + (won ? "1" : "0")}));
   }

@@ -199,6 +199,12 @@ TEST_F(InterpreterTest, CorruptCodeEndsAllScripts) {
       {"variable id beyond nestdepth", do_(setvar(nonlocal_id(3, 0), 1)), 1},
       {"return without a value", do_(flow(flowReturn, {})), 0},
       {"break without a count", do_(flow(flowBreak, {})), 0},
+      // Flows that pop one word, given more: the words left over would be
+      // taken for the saved (ptr, curargn) of the enclosing nodes.
+      {"break with extra arguments", do_(while_(1, do_(flow(flowBreak, {1, 2, 3, 4, 5})))), 0},
+      {"continue with extra arguments", do_(while_(1, do_(flow(flowContinue, {1, 2, 3, 4, 5})))), 0},
+      {"return with two values", do_(flow(flowReturn, {1, 2}), echo(4)), 0},
+      {"exitreturn with two values", do_(flow(flowExitReturn, {1, 2})), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -206,10 +212,13 @@ TEST_F(InterpreterTest, CorruptCodeEndsAllScripts) {
     fibrerig::rig.echoes.clear();
     fibrerig::add_script(interptest::script(2, c.root, 1, 0, 1, c.nestdepth));
     run(main_script(do_(call(2), echo(3))));
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].level, 7);
+    EXPECT_EQ(reports.size(), 1u);
+    if (!reports.empty()) {
+      EXPECT_EQ(reports[0].level, 7);
+    }
     EXPECT_EQ(echoed_values(), std::vector<int32_t>{});
     EXPECT_EQ(nowscript, -1);
+    EXPECT_EQ(script_stack_depth(), 0);
   }
 }
 
@@ -221,10 +230,14 @@ TEST_F(InterpreterTest, CorruptTreesAreCaught) {
       {2, 0, 2, 5, 8, 1, 7, 0, 2, 0, 1, 0},  // a block pointing back at its parent
       {2, 0, 1, 4, 6, kEcho, 1, 500},    // a command's argument past the code
       {2, 0, 1, 4, 6, kEcho, -2},        // a negative argument count
+      // An if without its else block, false: the word after its arguments
+      // (9) would be taken for the else block, here an echo.
+      {2, 0, 1, 4, 2, 4, 2, 10, 13, 16, 1, 0, 0, 2, 5, 0, 6, kEcho, 1, 20, 1, 7, 0},
   };
   for (size_t i = 0; i < codes.size(); ++i) {
     SCOPED_TRACE(i);
     reports.clear();
+    fibrerig::rig.echoes.clear();
     std::string lump = assemble(interptest::script(1, do_(), 1));
     lump.resize(18);
     for (int32_t w : codes[i]) {
@@ -238,6 +251,7 @@ TEST_F(InterpreterTest, CorruptTreesAreCaught) {
     }
     fibrerig::run_until_idle(5);
     EXPECT_EQ(nowscript, -1);
+    EXPECT_EQ(echoed_values(), std::vector<int32_t>{});
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().level, 7);
   }

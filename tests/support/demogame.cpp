@@ -351,6 +351,7 @@ GameBuilder demo_game(const DemoVariant& variant) {
       {genStartTextbox, 1},      {genWindowSize, 8},        {genPreviewWindowSize, 6},
       {genRungameFullscreenIndependent, 1},
       {genHighestItem, kDemoItems - 1},
+      {genNumElements, 64},      {genPassword0, 257},  // no edit lock, in the current storage form
   };
   const int32_t hero_count = std::max<int32_t>(1, static_cast<int32_t>(variant.heroes.size()));
   const int32_t map_count = std::max<int32_t>(1, static_cast<int32_t>(variant.maps.size()));

@@ -39,7 +39,8 @@ std::vector<int32_t> engine_binsizes() {
 }  // namespace
 
 GameBuilder shell_game(const std::string& archinym, const ShellGameSettings& settings) {
-  std::vector<std::pair<int32_t, int32_t>> gen = {{95, settings.version}};
+  // A current game's elements and password form, so the upgrade has nothing to say.
+  std::vector<std::pair<int32_t, int32_t>> gen = {{95, settings.version}, {genNumElements, 64}, {genPassword0, 257}};
   gen.insert(gen.end(), settings.gen.begin(), settings.gen.end());
 
   std::vector<int32_t> font;

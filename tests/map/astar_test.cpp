@@ -1,0 +1,305 @@
+#include "map/astar.h"
+
+#include "map/harm.h"
+#include "map/mapgeometry.h"
+#include "map/walkers.h"
+#include "map/wallmap.h"
+#include "state/currentmap.h"
+#include "state/gamestate.h"
+#include "state/herowalkers.h"
+#include "state/partyupdates.h"
+#include "support/mapbuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string tiles(const std::vector<XYPair>& path) {
+  std::string s;
+  for (XYPair p : path) s += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+  return s;
+}
+
+// The direction of a one-tile step from a to b (round the edge on a wrapping
+// map), or -1 when b isn't a neighbour of a.
+int32_t step_direction(XYPair a, XYPair b) {
+  for (int32_t d = 0; d < 4; ++d) {
+    XYPair n = a;
+    WRAPAHEADXY(n, d, 1, 1);
+    if (n == b) return d;
+  }
+  return -1;
+}
+
+// Every step of the path goes to a neighbour through no wall, from start on.
+void expect_walkable(const std::vector<XYPair>& path, XYPair start) {
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.front(), start) << tiles(path);
+  for (size_t i = 1; i < path.size(); ++i) {
+    const int32_t d = step_direction(path[i - 1], path[i]);
+    ASSERT_GE(d, 0) << "not a neighbour at step " << i << ": " << tiles(path);
+    EXPECT_FALSE(CHECK_WALL_EDGES(path[i - 1].x, path[i - 1].y, d, false, true, false))
+        << "through a wall at step " << i << ": " << tiles(path);
+  }
+}
+
+int32_t manhattan(XYPair a, XYPair b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
+
+AStarPathfinder search(XYPair start, XYPair dest, int32_t budget = 0) {
+  AStarPathfinder finder(start, dest, budget);
+  finder.CALCULATE(nullptr, false, false, false);
+  return finder;
+}
+
+class AStarTest : public testing::Test {};
+
+TEST_F(AStarTest, FindsTheShortestWayOnTheWallMap) {
+  const struct {
+    const char* name;
+    std::vector<std::string> art;
+    XYPair start, dest;
+    size_t tiles;  // path length, start and end included
+  } cases[] = {
+      {"start is the destination", {"...", "..."}, {1, 1}, {1, 1}, 1},
+      {"open room", {".....", ".....", "....."}, {0, 0}, {4, 2}, 7},
+      // Down, right, up and round the wall column at the top, down the far side.
+      {"maze",
+       {".#....", ".#.##.", ".#..#.", ".##.#.", "....#."},
+       {0, 0},
+       {5, 4},
+       20},
+      // Wall bits only: the right wall of (1,0) and (1,1) sends the path down.
+      {"edge walls", {".2..", ".2..", "...."}, {1, 0}, {2, 0}, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapBuilder(c.art).install();
+    const AStarPathfinder f = search(c.start, c.dest);
+    expect_walkable(f.path, c.start);
+    EXPECT_EQ(f.path.back(), c.dest) << tiles(f.path);
+    EXPECT_EQ(f.path.size(), c.tiles) << tiles(f.path);
+    EXPECT_FALSE(f.partial);
+  }
+}
+
+TEST_F(AStarTest, AnUnreachableGoalGivesThePathToTheNearestReachableTile) {
+  const struct {
+    const char* name;
+    XYPair start, dest, end;
+    size_t tiles;
+  } cases[] = {
+      // From outside: the corridor tile straight above the goal.
+      {"goal in the room", {0, 0}, {4, 2}, {4, 0}, 5},
+      // From inside: the room tile nearest the corridor goal.
+      {"start in the room", {1, 2}, {6, 0}, {5, 2}, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapBuilder({".......",  // corridor
+                "#######",  //
+                "#.....#",  // closed room
+                "#######"})
+        .install();
+    const AStarPathfinder f = search(c.start, c.dest);
+    expect_walkable(f.path, c.start);
+    EXPECT_EQ(f.path.back(), c.end) << tiles(f.path);
+    EXPECT_EQ(f.path.size(), c.tiles) << tiles(f.path);
+    EXPECT_TRUE(f.partial);
+  }
+
+  // Walled in on every side: the path is the start alone.
+  MapBuilder({"...", ".#.", "..."}).install();
+  const AStarPathfinder f = search({1, 1}, {0, 0});
+  EXPECT_EQ(tiles(f.path), "(1,1)");
+  EXPECT_TRUE(f.partial);
+}
+
+TEST_F(AStarTest, AWrappingMapIsSearchedAcrossItsEdges) {
+  const struct {
+    const char* name;
+    bool wraps;
+    XYPair start, dest;
+    size_t tiles;
+  } cases[] = {
+      {"across the left edge", true, {1, 1}, {6, 1}, 4},
+      {"across the top edge", true, {2, 0}, {2, 3}, 2},
+      {"across a corner", true, {0, 0}, {7, 3}, 3},
+      {"no wrapping: the long way", false, {1, 1}, {6, 1}, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapBuilder({"........", "........", "........", "........"}).wraps(c.wraps).install();
+    const AStarPathfinder f = search(c.start, c.dest);
+    expect_walkable(f.path, c.start);
+    EXPECT_EQ(f.path.back(), c.dest) << tiles(f.path);
+    EXPECT_EQ(f.path.size(), c.tiles) << tiles(f.path);
+    EXPECT_FALSE(f.partial);
+  }
+  // The estimate wraps too.
+  MapBuilder({"........", "........", "........", "........"}).wraps().install();
+  int32_t squared = 0;
+  EXPECT_EQ(XYPAIR_WRAPPED_DISTANCE({1, 1}, {6, 3}, squared), 5);
+  EXPECT_EQ(squared, 3 * 3 + 2 * 2);
+}
+
+TEST_F(AStarTest, ABudgetEndsAFarSearchWithAPartialPathTowardTheGoal) {
+  MapBuilder(std::vector<std::string>(5, std::string(1500, '.'))).install();
+  const XYPair start{10, 2}, dest{1400, 2};
+  const AStarPathfinder f = search(start, dest, kPathingMaxSearch);
+  expect_walkable(f.path, start);
+  EXPECT_TRUE(f.partial);
+  const XYPair end = f.path.back();
+  EXPECT_LT(manhattan(end, dest), manhattan(start, dest) - 200) << tiles(f.path);
+  // Shortest to where it ended: no detours on an open map.
+  EXPECT_EQ(f.path.size(), static_cast<size_t>(manhattan(start, end)) + 1);
+
+  const AStarPathfinder unlimited = search(start, dest);
+  EXPECT_FALSE(unlimited.partial);
+  EXPECT_EQ(unlimited.path.size(), static_cast<size_t>(manhattan(start, dest)) + 1);
+}
+
+TEST_F(AStarTest, TheSharedGridStartsEachSearchAfresh) {
+  // A first search on a larger map leaves closed nodes behind; a second one
+  // on a smaller map must not see them.
+  MapBuilder(std::vector<std::string>(12, std::string(12, '.'))).install();
+  search({0, 0}, {11, 11});
+  MapBuilder({".....", ".###.", "....."}).install();
+  const AStarPathfinder f = search({0, 1}, {4, 1});
+  expect_walkable(f.path, {0, 1});
+  EXPECT_EQ(f.path.size(), 7u) << tiles(f.path);
+  EXPECT_FALSE(f.partial);
+}
+
+// ---- The collision cache and the walker's own tests
+
+NpcInstance standing(int32_t def, XYPair tile) {
+  NpcInstance n;
+  n.id = def + 1;
+  n.x = tile.x * 20;
+  n.y = tile.y * 20;
+  return n;
+}
+
+TEST_F(AStarTest, PopulateMarksTheTileEachObstructingNpcIsBoundFor) {
+  NpcDefinition step_on;
+  step_on.activation = 2;
+  const struct {
+    const char* name;
+    NpcInstance inst;
+    bool for_hero;
+    XYPair marked;  // {-1, -1}: nothing marked
+  } cases[] = {
+      {"standing", standing(0, {3, 2}), false, {3, 2}},
+      {"walking right", [] { NpcInstance n = standing(0, {3, 2}); n.x += 5; n.xgo = -15; return n; }(), false, {4, 2}},
+      {"walking up", [] { NpcInstance n = standing(0, {3, 2}); n.y -= 5; n.ygo = 15; return n; }(), false, {3, 1}},
+      {"remainder beyond a tile", [] { NpcInstance n = standing(0, {3, 2}); n.xgo = -60; return n; }(), false, {4, 2}},
+      {"not an obstruction", [] { NpcInstance n = standing(0, {3, 2}); n.not_obstruction = true; return n; }(), false, {-1, -1}},
+      {"disabled", [] { NpcInstance n = standing(0, {3, 2}); n.id = -1; return n; }(), false, {-1, -1}},
+      {"step-on, for an NPC", standing(1, {3, 2}), false, {3, 2}},
+      {"step-on, for the hero", standing(1, {3, 2}), true, {-1, -1}},
+      {"beyond the right edge", standing(0, {6, 2}), false, {0, 2}},
+      // A script can place an NPC at a negative pixel: kept inside the cache.
+      {"left of the map", [] { NpcInstance n = standing(0, {0, 2}); n.x = -60; return n; }(), false, {0, 2}},
+      {"above the map", [] { NpcInstance n = standing(0, {2, 0}); n.y = -45; return n; }(), false, {2, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapBuilder map({"......", "......", "......", "......"});
+    map.npc_def(NpcDefinition{}).npc_def(step_on).install();
+    npc[7] = c.inst;
+    NpcCollisionCache cache;
+    POPULATE(cache, mapsize, nullptr, c.for_hero);
+    ASSERT_EQ(cache.obstruct.size(), 24u);
+    for (int32_t x = 0; x < 6; ++x)
+      for (int32_t y = 0; y < 4; ++y)
+        EXPECT_EQ(cache.cell(x, y) != 0, (c.marked == XYPair{x, y})) << x << "," << y;
+    // The walker itself never counts.
+    POPULATE(cache, mapsize, &npc[7], c.for_hero);
+    for (int32_t v : cache.obstruct) EXPECT_EQ(v, 0);
+  }
+}
+
+TEST_F(AStarTest, AnNpcWalkerPathsRoundNpcsAndTheLeaderAsItsRuleSays) {
+  MapBuilder map({".....#", "......", ".....#"});
+  map.npc_def(NpcDefinition{}).npc(0, {0, 1}).npc(0, {3, 1}).npc(0, {5, 1}).install();
+  // npc[0] walks from (0,1) to the NPC on (5,1): its own tile blocks, so the
+  // path ends on its one open neighbour.
+  {
+    INIT_WALKERS(-20, -20, 0);  // the leader off the map
+    AStarPathfinder f({0, 1}, {5, 1}, kPathingMaxSearch);
+    f.CALCULATE(&npc[0], false, false, true);
+    expect_walkable(f.path, {0, 1});
+    EXPECT_EQ(f.path.back(), (XYPair{4, 1})) << tiles(f.path);
+    EXPECT_TRUE(f.partial);
+    // Round the NPC on (3,1): 4 steps along, 2 round it.
+    EXPECT_EQ(f.path.size(), 7u) << tiles(f.path);
+    for (XYPair p : f.path) EXPECT_FALSE(p == (XYPair{3, 1})) << tiles(f.path);
+  }
+  // The leader on (1,1): an obstacle only when the NPC's rule says so.
+  INIT_WALKERS(20, 20, 0);
+  for (bool hero_obstructs : {false, true}) {
+    SCOPED_TRACE(hero_obstructs);
+    AStarPathfinder f({0, 1}, {2, 1}, kPathingMaxSearch);
+    f.CALCULATE(&npc[0], hero_obstructs, false, true);
+    expect_walkable(f.path, {0, 1});
+    EXPECT_EQ(f.path.back(), (XYPair{2, 1}));
+    EXPECT_EQ(f.path.size(), hero_obstructs ? 5u : 3u) << tiles(f.path);
+  }
+  // Rule 2 doesn't consider obstruction: NPCs and the leader are ignored.
+  {
+    AStarPathfinder f({0, 1}, {5, 1}, kPathingMaxSearch);
+    f.CALCULATE(&npc[0], true, false, false);
+    EXPECT_EQ(tiles(f.path), "(0,1)(1,1)(2,1)(3,1)(4,1)(5,1)");
+    EXPECT_FALSE(f.partial);
+  }
+}
+
+TEST_F(AStarTest, TheLeaderPathsRoundObstructingNpcsButOverStepOnOnes) {
+  MapBuilder map({".....", ".....", "....."});
+  NpcDefinition step_on;
+  step_on.activation = 2;
+  map.npc_def(NpcDefinition{}).npc_def(step_on).npc(0, {2, 1}).npc(1, {1, 0}).install();
+  GAMESTATE.party[0].id = 0;
+  UPDATE_HEROW_ON_PARTY_CHANGE();
+  INIT_WALKERS(0, 20, 1);
+  AStarPathfinder f({0, 1}, {4, 1}, kPathingMaxSearch);
+  f.CALCULATE(nullptr, false, true, true);
+  expect_walkable(f.path, {0, 1});
+  EXPECT_EQ(f.path.back(), (XYPair{4, 1}));
+  EXPECT_EQ(f.path.size(), 7u) << tiles(f.path);
+  for (XYPair p : f.path) EXPECT_FALSE(p == (XYPair{2, 1})) << tiles(f.path);
+  EXPECT_FALSE(f.partial);
+  // The search leaves the leader where it stood.
+  EXPECT_EQ(HEROPOS(0), (XYPair{0, 20}));
+}
+
+TEST_F(AStarTest, NodeHelpersFollowTheirParents) {
+  MapBuilder({"....", "...."}).install();
+  AStarPathfinder f({0, 0}, {3, 1}, 0);
+  f.CALCULATE(nullptr, false, false, false);
+  // COST_BEFORE_NODE of a visited node is its parent's + 1; without a parent
+  // it is the largest cost.
+  AStarNode& end = f.GETNODE({3, 1});
+  EXPECT_EQ(f.COST_BEFORE_NODE(end), 4);
+  AStarNode orphan;
+  orphan.pos = {2, 0};
+  EXPECT_EQ(f.COST_BEFORE_NODE(orphan), 2147483647);
+  EXPECT_EQ(f.COST_BEFORE_NODE(f.GETNODE({0, 0})), 0);
+
+  AStarNode a, b;
+  a.cost_before = 2, a.cost_after = 3, a.dist_sq = 5;
+  b.cost_before = 1, b.cost_after = 4, b.dist_sq = 9;
+  EXPECT_EQ(OPEN_NODE_COMPARE(a, b), -1);
+  EXPECT_EQ(OPEN_NODE_COMPARE(b, a), 1);
+  b.dist_sq = 5;
+  EXPECT_EQ(OPEN_NODE_COMPARE(a, b), 0);
+  b.cost_after = 1;
+  EXPECT_EQ(OPEN_NODE_COMPARE(a, b), 1);
+  EXPECT_EQ(CLOSED_NODE_COMPARE(a, b), 0);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "map/doors.h"
 
 #include "../gamedata/gfxresourcetest.h"
+#include "mapslicetest.h"
 #include "gamedata/binsize.h"
 #include "gamedata/gen.h"
 #include "map/mapentry.h"
@@ -44,16 +45,10 @@ class DoorUseTest : public GfxResourceTest {
  protected:
   void SetUp() override {
     GfxResourceTest::SetUp();
-    std::vector<int32_t> sizes;
-    for (int32_t e = 0; e < kBinsizeEntries; e++) sizes.push_back(CURBINSIZE(e));
-    write_game(GameBuilder().add_lump("binsize.bin", binsize_lump(sizes)));
+    write_game(GameBuilder().add_lump("binsize.bin", current_binsize_lump()));
     std::filesystem::create_directories("tmp");
     tmpdir = std::filesystem::absolute("tmp").string() + "/";
-    sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
-    gen[sprite_sizes[4].last_record_word] = 20 - sprite_sizes[4].last_record_offset;
-    init_slices();
-    INSTALL_MAP_HOOKS();
-    SETUPGAMESLICES();
+    set_up_map_mode_slices();
     GAMESTATE.map.last_map = -1;
     GAMESTATE.party[0].id = 0;
     GAMESTATE.party[0].walkabout_slice = CREATE_HERO_SLICES(0);

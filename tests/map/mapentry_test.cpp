@@ -1,6 +1,7 @@
 #include "map/mapentry.h"
 
 #include "../gamedata/gamedatatest.h"
+#include "mapslicetest.h"
 #include "gamedata/binsize.h"
 #include "gamedata/gen.h"
 #include "map/walkabouts.h"
@@ -56,16 +57,10 @@ class MapEntryTest : public GameDataTest {
   void SetUp() override {
     GameDataTest::SetUp();
     calls.clear();
-    std::vector<int32_t> sizes;
-    for (int32_t e = 0; e < kBinsizeEntries; e++) sizes.push_back(CURBINSIZE(e));
-    write_game(GameBuilder().add_lump("binsize.bin", binsize_lump(sizes)));
+    write_game(GameBuilder().add_lump("binsize.bin", current_binsize_lump()));
     std::filesystem::create_directories("tmp");
     tmpdir = std::filesystem::absolute("tmp").string() + "/";
-    sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
-    gen[sprite_sizes[4].last_record_word] = 20 - sprite_sizes[4].last_record_offset;
-    init_slices();
-    INSTALL_MAP_HOOKS();
-    SETUPGAMESLICES();
+    set_up_map_mode_slices();
     game_hooks.SCRIPT_LOG_LINE = [](const std::string& line) { calls.push_back("log" + line); };
     game_hooks.FORCEDISMOUNT = [] { calls.push_back("dismount"); };
     game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t rank, bool by_user) {

@@ -3,6 +3,7 @@
 // joined to party slots with walkabouts, and a text dump of a subtree.
 #pragma once
 
+#include "gamedata/binsize.h"
 #include "gamedata/gen.h"
 #include "map/mapentry.h"
 #include "map/walkabouts.h"
@@ -13,22 +14,34 @@
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
 #include "state/partyupdates.h"
+#include "support/gamedatalumps.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+// Map mode's hooks and the game's slice tree, with walkabout sprite sets up
+// to 20 so pictures aren't clamped to 0.
+inline void set_up_map_mode_slices() {
+  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
+  gen[sprite_sizes[4].last_record_word] = 20 - sprite_sizes[4].last_record_offset;
+  init_slices();
+  INSTALL_MAP_HOOKS();
+  SETUPGAMESLICES();
+}
+
+// binsize.bin stating this engine's record sizes.
+inline std::string current_binsize_lump() {
+  std::vector<int32_t> sizes;
+  for (int32_t e = 0; e < kBinsizeEntries; e++) sizes.push_back(CURBINSIZE(e));
+  return binsize_lump(sizes);
+}
 
 class MapSliceTest : public testing::Test {
  protected:
-  void SetUp() override {
-    // Walkabout sprite sets up to 20, so pictures aren't clamped to 0.
-    sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
-    gen[sprite_sizes[4].last_record_word] = 20 - sprite_sizes[4].last_record_offset;
-    init_slices();
-    INSTALL_MAP_HOOKS();
-    SETUPGAMESLICES();
-  }
+  void SetUp() override { set_up_map_mode_slices(); }
   void TearDown() override { CLEANUP_GAME_SLICES(); }
 
   // Hero id in party slot with a walkabout; the caterpillar ranks follow.

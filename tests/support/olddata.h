@@ -114,5 +114,8 @@ struct OldGameShape {
 // stale_counts). Record contents are pattern bytes with the few fields the
 // loaders check set sanely (names, sizes), not playable data.
 GameBuilder old_game(const OldGameShape& shape);
+// The lump of a map by number in a game of this archinym: MAPLUMPNAME's name
+// without the folder.
+std::string map_lump_name(const std::string& archinym, int32_t map, const std::string& letter);
 // The record size of binsize kind in a game of that shape.
 int32_t old_game_record_bytes(const OldGameShape& shape, int32_t kind);

@@ -39,17 +39,6 @@ void put_gen_bytes(GenWords& words, int32_t first, const std::vector<int32_t>& b
   for (const auto& [word, value] : packed) words.push_back({word, static_cast<int16_t>(value)});
 }
 
-// MAPLUMPNAME's name without the folder.
-std::string map_lump_name(const std::string& archinym, int32_t map, const std::string& letter) {
-  const std::string saved_workingdir = workingdir, saved_prefix = lumpprefix;
-  workingdir = "w";
-  lumpprefix = "w/" + archinym;
-  std::string name = MAPLUMPNAME(map, letter);
-  workingdir = saved_workingdir;
-  lumpprefix = saved_prefix;
-  return name.substr(2);
-}
-
 }  // namespace
 
 // ---- gen ---------------------------------------------------------------------------

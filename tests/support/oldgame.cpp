@@ -21,7 +21,8 @@ namespace {
 
 std::string s(int64_t n) { return std::to_string(n); }
 
-// Lumps of a game by map number: MAPLUMPNAME's name without the folder.
+}  // namespace
+
 std::string map_lump_name(const std::string& archinym, int32_t map, const std::string& letter) {
   const std::string saved_workingdir = workingdir, saved_prefix = lumpprefix;
   workingdir = "w";
@@ -31,8 +32,6 @@ std::string map_lump_name(const std::string& archinym, int32_t map, const std::s
   lumpprefix = saved_prefix;
   return name.substr(2);
 }
-
-}  // namespace
 
 std::string pt_type_lump(int32_t sprtype, int32_t records, int32_t partial_bytes) {
   const SpriteTypeInfo& info = sprite_sizes[sprtype];

@@ -33,7 +33,6 @@ XYPair page_size() {
   return {320, 200};
 }
 
-int32_t gmap_word(size_t index) { return index < gmap.size() ? gmap[index] : 0; }
 int32_t& mode() { return gen[genCameraMode]; }
 int32_t& arg(int32_t n) { return gen[genCameraArg1 + n - 1]; }
 

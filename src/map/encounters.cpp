@@ -28,8 +28,6 @@ constexpr int32_t kSuspendRandomEnemiesBit = 6;  // gen(44)
 constexpr int32_t kMaxZoneId = 65534;
 constexpr int32_t kFormationSlots = 20;
 
-int32_t gmap_word(size_t index) { return index < gmap.size() ? gmap[index] : 0; }
-
 }  // namespace
 
 void UPDATE_HERO_ZONES(int32_t rank) {

@@ -25,10 +25,6 @@ constexpr int32_t kPrefHarmWholeParty = 28;
 constexpr int32_t kPrefHarmCuresUpToMax = 46;
 constexpr int32_t kActivationStepOn = 2;
 
-bool suspended(int32_t bit) { return READBIT(&gen[genSuspendBits], 1, 0, bit) != 0; }
-
-int32_t gmap_word(size_t index) { return index < gmap.size() ? gmap[index] : 0; }
-
 bool valid_rank(int32_t rank, const char* who) {
   if (rank >= 0 && rank < kCaterpillarRanks) return true;
   showbug(std::string(who) + ": bad rank " + std::to_string(rank));
@@ -63,13 +59,13 @@ bool WANT_TO_CHECK_FOR_WALLS(int32_t rank) {
 
 bool HERO_COLLISION_CHECK(int32_t rank, int32_t xgo, int32_t ygo, int32_t& kind, const NpcCollisionCache* cache) {
   kind = kCollideNone;
-  if (!suspended(kSuspendHeroWallsBit)) {
+  if (!gen_suspend_bit(kSuspendHeroWallsBit)) {
     if (WRAPPASS(HEROTX(rank), HEROTY(rank), xgo, ygo, false, false) && !HERO_SHOULD_IGNORE_WALLS(rank)) {
       kind = kCollideWall;
       return true;
     }
   }
-  if (!suspended(kSuspendObstructionBit)) {
+  if (!gen_suspend_bit(kSuspendObstructionBit)) {
     const XYPair pos = HEROPOS(rank);
     if (!cache) {
       for (const NpcInstance& inst : npc) {

@@ -36,10 +36,6 @@ constexpr int32_t kPrefWalkInPlace = 42;
 constexpr int32_t kActivationTouch = 1;
 constexpr int32_t kActivationStepOn = 2;
 
-bool suspended(int32_t bit) { return READBIT(&gen[genSuspendBits], 1, 0, bit) != 0; }
-
-int32_t gmap_word(size_t index) { return index < gmap.size() ? gmap[index] : 0; }
-
 bool pushable(int32_t push, std::initializer_list<int32_t> kinds) {
   return std::find(kinds.begin(), kinds.end(), push) != kinds.end();
 }
@@ -62,8 +58,8 @@ void push_npc(NpcInstance& inst, const NpcDefinition& def, int32_t dir) {
 // (and may be pushed), touch NPCs reached by the leader are used.
 void stop_blocked_step(int32_t rank, bool riding) {
   HeroWalker& w = herow[rank];
-  if (!suspended(kSuspendHeroWallsBit)) WRAPPASS(HEROTX(rank), HEROTY(rank), w.xgo, w.ygo, riding, false);
-  if (suspended(kSuspendObstructionBit)) return;
+  if (!gen_suspend_bit(kSuspendHeroWallsBit)) WRAPPASS(HEROTX(rank), HEROTY(rank), w.xgo, w.ygo, riding, false);
+  if (gen_suspend_bit(kSuspendObstructionBit)) return;
   for (int32_t i = 0; i < kMaxNpcInstances; ++i) {
     NpcInstance& inst = npc[i];
     if (inst.id < 1) continue;
@@ -106,7 +102,7 @@ void trigger_each_step_script() {
 
 void UPDATE_HEROES(bool force_arrival) {
   const bool riding = vstate.active != 0;
-  const bool caterpillar_suspended = suspended(kSuspendCaterpillarBit);
+  const bool caterpillar_suspended = gen_suspend_bit(kSuspendCaterpillarBit);
 
   // 1. Walls and obstruction stop fresh steps.
   for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) {
@@ -170,7 +166,7 @@ void UPDATE_HEROES(bool force_arrival) {
 
   // 7. The leader's arrival.
   if (!finished[0] || !(didgo[0] || force_arrival)) return;
-  if (!suspended(kSuspendObstructionBit)) use_step_on_npcs();
+  if (!gen_suspend_bit(kSuspendObstructionBit)) use_step_on_npcs();
   if (didgo[0]) CHECKDOORS();
   RANDOM_ENCOUNTER_STEP();
   trigger_each_step_script();

@@ -39,8 +39,6 @@ namespace {
 constexpr int32_t kSuspendMusicBit = 9;  // gen(44) "ambientmusic"
 const std::string kStatePrefix = "map";
 
-int32_t gmap_word(size_t index) { return index < gmap.size() ? gmap[index] : 0; }
-
 // The per-part loaders by map-state kind, for snapshots that fall back to the lumps.
 void load_kind(int32_t kind, int32_t map) {
   switch (kind) {

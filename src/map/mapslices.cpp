@@ -22,7 +22,6 @@ namespace {
 
 constexpr int32_t kSuspendOverlayBit = 8;  // gen(44)
 
-int32_t gmap_word(size_t index) { return index < gmap.size() ? gmap[index] : 0; }
 int32_t last_layer() { return static_cast<int32_t>(std::min<size_t>(maplayers.size(), kMapLayers)) - 1; }
 
 Slice* new_map_layer(int32_t i) {

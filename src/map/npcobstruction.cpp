@@ -22,10 +22,6 @@ constexpr int32_t kSuspendObstructionBit = 2;  // gen(44)
 constexpr int32_t kSuspendNpcWallsBit = 4;
 constexpr int32_t kActivationStepOn = 2;
 
-bool suspended(int32_t bit) { return READBIT(&gen[genSuspendBits], 1, 0, bit) != 0; }
-
-int32_t gmap_word(size_t index) { return index < gmap.size() ? gmap[index] : 0; }
-
 // Element |id| - 1 of the instance's pool; null when there is none.
 const NpcDefinition* any_npc_definition(const NpcInstance& inst) {
   if (inst.id == 0 || inst.pool < 0 || inst.pool > 1) return nullptr;
@@ -89,9 +85,9 @@ bool walkers_block(const NpcInstance& inst, const NpcDefinition& def, int32_t xg
 bool NPC_COLLISION_CHECK(NpcInstance& inst, const NpcDefinition& def, int32_t xgo, int32_t ygo, int32_t& kind,
                          const NpcCollisionCache* cache) {
   kind = kCollideNone;
-  if (!suspended(kSuspendNpcWallsBit) && !inst.ignore_walls && walls_or_zones_block(inst, def, xgo, ygo, kind))
+  if (!gen_suspend_bit(kSuspendNpcWallsBit) && !inst.ignore_walls && walls_or_zones_block(inst, def, xgo, ygo, kind))
     return true;
-  if (!suspended(kSuspendObstructionBit) && !inst.not_obstruction && walkers_block(inst, def, xgo, ygo, kind, cache))
+  if (!gen_suspend_bit(kSuspendObstructionBit) && !inst.not_obstruction && walkers_block(inst, def, xgo, ygo, kind, cache))
     return true;
   return false;
 }

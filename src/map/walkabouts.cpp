@@ -29,7 +29,6 @@ namespace {
 constexpr int32_t kWalkaboutSpriteType = 4;
 constexpr int32_t kUiVehicleShadow = 17;  // colour code -1 - role
 
-int32_t gmap_word(size_t index) { return index < gmap.size() ? gmap[index] : 0; }
 int32_t foot_offset() { return gmap_word(11); }
 bool one_layer() { return gmap_word(16) == 2; }
 

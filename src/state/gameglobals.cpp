@@ -1,5 +1,8 @@
 #include "state/gameglobals.h"
 
+#include "gamedata/gen.h"
+#include "util/strings.h"
+
 bool game_is_folder = false;
 std::string game_data_cache_key;
 double tick_length_ms = 55.0;
@@ -36,3 +39,7 @@ void reset_game_globals() {
   npool = {std::vector<NpcDefinition>(1), std::vector<NpcDefinition>(1)};
   game_settings_dir.clear();
 }
+
+int32_t gmap_word(size_t index) { return index < gmap.size() ? gmap[index] : 0; }
+
+bool gen_suspend_bit(int32_t bit) { return READBIT(&gen[genSuspendBits], 1, 0, bit) != 0; }

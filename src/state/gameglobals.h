@@ -40,6 +40,11 @@ extern IPCChannel* master_channel;  // that channel; null otherwise
 // ---- Per game (set by game selection) -----------------------------------------
 extern std::string game_settings_dir;  // settings_dir + "/" + the game's short name
 
+// Setting index of the current map; 0 past the end of gmap.
+int32_t gmap_word(size_t index);
+// Whether bit of gen(44), the suspend bits, is set.
+bool gen_suspend_bit(int32_t bit);
+
 // The running game's and the per-game globals as before a game is chosen
 // (the options' are reset_gameoptions_state's, game/gameoptions.h).
 void reset_game_globals();

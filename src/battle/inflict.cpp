@@ -282,8 +282,10 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
     }
     if (amount < 0) DEBUG("inflict: negative h!");
 
+    // An absorbing element and a cure each reverse the sign, so a cure harms a
+    // target that absorbs one of the attack's elements.
     if (absorbs) amount = -amount;
-    else if (attack.cure_instead && ts.harmed_by_cure == 0) amount = -amount;
+    if (attack.cure_instead && ts.harmed_by_cure == 0) amount = -amount;
 
     bool exact = false;
     if (percent_math && !attack.percent_as_damage) {

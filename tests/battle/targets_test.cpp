@@ -1,6 +1,8 @@
 #include "battle/targets.h"
 
 #include "battle/attackqueue.h"
+#include "battle/enemyload.h"
+#include "gamedata/enemy.h"
 #include "combatants.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +256,27 @@ TEST_F(TargetsTest, QueueingAndLoadedAttacks) {
   EXPECT_FALSE(atkq[1].dont_retarget);
   EXPECT_FALSE(ATTACK_CAN_HIT_DEAD(0, 0, false));  // class 15 by a hero
   EXPECT_TRUE(ATTACK_CAN_HIT_DEAD(4, 0, false));
+}
+
+TEST_F(TargetsTest, EnemyBehaviourBitsFromTheRecord) {
+  // Bits 60, 61 and 64 of the enemy record reach the rules through the loaded sprite.
+  EnemyDefinition shy, hidden, loner;
+  shy.untargetable_by_enemies = true;
+  hidden.untargetable_by_heroes = true;
+  loner.ignore_for_alone = true;
+  write_game(GameBuilder()
+                 .add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}))
+                 .add_lump("quest.dt1", dt1_lump({shy, hidden, loner})));
+  gen[genHighestEnemy] = 2;
+  for (int32_t id = 0; id < 3; ++id) {
+    BattleSprite& s = bs()[4 + id];
+    LOADENEMYDATA(s.enemy, id, false);
+    TRANSFER_ENEMY_BITS(s);
+  }
+  EXPECT_EQ(valid(0, attack_of(0)), "0000 10100000");
+  EXPECT_EQ(valid(6, attack_of(1)), "0000 01100000");
+  EXPECT_EQ(TARGENEMYCOUNT(bs(), true), 2);
+  EXPECT_EQ(TARGENEMYCOUNT(bs(), false), 3);
 }
 
 }  // namespace

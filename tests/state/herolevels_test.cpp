@@ -6,6 +6,7 @@
 #include "state/gamestate.h"
 #include "state/roster.h"
 #include "support/herolumps.h"
+#include "support/recordlumps.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,29 @@ TEST_F(HeroLevelsTest, LevelUpGrowthRestoresAndLearns) {
     EXPECT_TRUE(learnmask_bit(h.learnmask, 0, 1));
     EXPECT_FALSE(learnmask_bit(h.learnmask, 0, 2));
     EXPECT_EQ(h.learnmask[1], 0);
+  }
+}
+
+TEST_F(HeroLevelsTest, OldLevelupBonusAccretion) {
+  // Item 0 gives HP +20. With preference bit 9 each level gained adds it to the base once more.
+  std::vector<int32_t> helm(240, 0);
+  helm[54] = 20;
+  write_game(GameBuilder()
+                 .add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}))
+                 .add_lump("heroes.reld", heroes_reld_lump({{0, growing_hero()}}))
+                 .add_lump("quest.itm", item_lump({helm}, 480)));
+  gen[genHighestItem] = 0;
+  const int32_t growth = ATLEVEL(3, 100, 1100) - ATLEVEL(0, 100, 1100);
+  for (bool bug : {false, true}) {
+    SCOPED_TRACE(bug ? "bit 9 set" : "bit 9 clear");
+    SETPREFBIT(9, bug);
+    HeroState& h = place(1);
+    for (EquipSlot& e : h.equip) e.id = -1;
+    h.equip[1].id = 0;
+    GIVEHEROEXPERIENCE(1, 125);
+    UPDATESTATSLEVELUP(1, false);
+    EXPECT_EQ(h.base[HP], 100 + growth + (bug ? 3 * 20 : 0));
+    EXPECT_EQ(h.max[HP], h.base[HP] + 20);
   }
 }
 

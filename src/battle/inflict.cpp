@@ -34,8 +34,12 @@ int32_t round_int(double v) {
   return static_cast<int32_t>(std::nearbyint(v));
 }
 
-// A value stored as a 32-bit float, then rounded.
-int32_t round_single(double v) { return round_int(static_cast<double>(static_cast<float>(v))); }
+// A value stored as a 32-bit float, then rounded. Values beyond the 32-bit
+// range (or NaN) skip the float, which couldn't hold them all.
+int32_t round_single(double v) {
+  if (!(std::fabs(v) < 4294967296.0)) return round_int(v);
+  return round_int(static_cast<double>(static_cast<float>(v)));
+}
 
 int32_t clamp32(int64_t v) {
   return static_cast<int32_t>(
@@ -282,8 +286,10 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
     }
     if (amount < 0) DEBUG("inflict: negative h!");
 
+    // An absorbing element and a cure each reverse the sign, so a cure harms a
+    // target that absorbs one of the attack's elements.
     if (absorbs) amount = -amount;
-    else if (attack.cure_instead && ts.harmed_by_cure == 0) amount = -amount;
+    if (attack.cure_instead && ts.harmed_by_cure == 0) amount = -amount;
 
     bool exact = false;
     if (percent_math && !attack.percent_as_damage) {

@@ -11,7 +11,6 @@
 #include "sliceedit/lookupcodes.h"
 #include "slices/slices.h"
 #include "ui/dialogs.h"
-#include "ui/helpviewer.h"
 #include "util/strings.h"
 
 #include <string>
@@ -240,7 +239,7 @@ bool detail_screen_tick(DetailScreen& screen) {
   if (pressed(SC_F1)) {
     std::string key;
     if (state.pt >= 0 && state.pt < static_cast<int32_t>(screen.rules.size())) key = screen.rules[state.pt].helpkey;
-    SHOW_HELP("sliceedit_" + (key.empty() ? std::string("detail") : key));
+    detail_editor_seam.SHOW_HELP("sliceedit_" + (key.empty() ? std::string("detail") : key));
   }
   if (pressed(SC_TAB)) {
     set_all_sections(ses, !any_section_open(ses));

@@ -18,6 +18,7 @@
 #include "ui/colorbrowser.h"
 #include "ui/dialogs.h"
 #include "ui/grabbers.h"
+#include "ui/helpviewer.h"
 #include "ui/menus.h"
 #include "ui/stringeditor.h"
 #include "util/report.h"
@@ -50,6 +51,7 @@ const DetailEditorSeam default_detail_editor_seam = {
     .EDIT_SLICE_LOOKUP_CODES = &EDIT_SLICE_LOOKUP_CODES,
     .BROWSE = &browse_images,
     .MULTILINE_STRING_EDITOR = &MULTILINE_STRING_EDITOR,
+    .SHOW_HELP = &SHOW_HELP,
 };
 DetailEditorSeam detail_editor_seam = default_detail_editor_seam;
 

@@ -121,7 +121,7 @@ struct DetailEditorHooks {
 extern DetailEditorHooks detail_editor_hooks;
 extern const DetailEditorHooks default_detail_editor_hooks;
 
-// Test seam: the modal screens the group actions open; the real ones by default.
+// Test seam: the modal screens the detail editor opens; the real ones by default.
 struct DetailEditorSeam {
   void (*SLICE_EDITOR_XY)(XYFields pos, XYFields size, Slice* sl, Slice* draw_sl, bool& show_ants,
                           const std::string& extra_text);
@@ -131,6 +131,7 @@ struct DetailEditorSeam {
   std::string (*BROWSE)(int32_t kind, std::string& default_path, const std::string& fmask,
                         const std::string& helpkey, bool needf);
   std::string (*MULTILINE_STRING_EDITOR)(const std::string& text, const std::string& helpkey, bool ask_to_keep);
+  void (*SHOW_HELP)(const std::string& helpkey);
 };
 extern DetailEditorSeam detail_editor_seam;
 extern const DetailEditorSeam default_detail_editor_seam;

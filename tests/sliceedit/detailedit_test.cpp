@@ -654,3 +654,40 @@ TEST_F(DetailScreenTest, NothingForANullSlice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DetailScreenTest, DrawingFollowsTheHideLevel) {
+  draw_root->Width = 320;
+  draw_root->Height = 200;
+  GETRECTANGLESLICEDATA(draw_root)->bgcol = 20;
+  GETRECTANGLESLICEDATA(draw_root)->border = -2;
+  Slice* sl = NEWSLICEOFTYPE(slContainer, draw_root);
+  ses.show_ants = false;
+  DetailScreen screen;
+  detail_screen_open(screen, ses, draw_root, sl);
+  auto count = [](int32_t colour) {
+    const Frame* fr = VPAGE_FRAME(dpage);
+    int32_t n = 0;
+    for (int32_t y = 0; y < fr->h; ++y)
+      for (int32_t x = 0; x < fr->w; ++x) n += fr->image[y * fr->pitch + x] == colour;
+    return n;
+  };
+  // Pixels of the draw root (20) and of the menu's captions (UI colour 1) at each level.
+  int32_t root_pixels[4], menu_pixels[4];
+  for (int32_t level = 0; level < 4; ++level) {
+    ses.hide_level = level;
+    press_now({});
+    ASSERT_TRUE(detail_screen_tick(screen));
+    root_pixels[level] = count(20);
+    menu_pixels[level] = count(uilook[1]);
+  }
+  EXPECT_GT(menu_pixels[0], 0);
+  EXPECT_GT(root_pixels[1], root_pixels[0]);  // no backing bars behind the rows
+  EXPECT_EQ(root_pixels[2], 0);               // the slices hidden
+  EXPECT_EQ(menu_pixels[2], menu_pixels[0]);
+  EXPECT_EQ(root_pixels[3], 320 * 200);       // the menu hidden
+  EXPECT_EQ(menu_pixels[3], 0);
+}
+
+}  // namespace

@@ -691,3 +691,37 @@ TEST_F(DetailScreenTest, DrawingFollowsTheHideLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+class DetailFromTreeTest : public SliceEditTest {};
+
+// The tree view opens the detail editor on the cursor slice; Esc leaves it
+// and then the editor.
+TEST_F(DetailFromTreeTest, EditingARectangleFromTheTreeView) {
+  TestTree t;
+  using Steps = std::vector<std::vector<int32_t>>;
+  Steps keys(3, {SC_DOWN});  // tree rows: 0 Exit, 1 Settings, 2 root, 3 a
+  keys.push_back({SC_ENTER});
+  // Detail rows once Tab opened every section: 5 X, 11 Style, 18 Visible.
+  keys.push_back({SC_TAB});
+  for (int i = 0; i < 5; ++i) keys.push_back({SC_DOWN});
+  keys.push_back({SC_RIGHT});
+  keys.push_back({SC_RIGHT});
+  for (int i = 0; i < 6; ++i) keys.push_back({SC_DOWN});
+  keys.push_back({SC_RIGHT});
+  for (int i = 0; i < 7; ++i) keys.push_back({SC_DOWN});
+  keys.push_back({SC_ENTER});
+  keys.push_back({SC_ESC});
+  keys.push_back({SC_ESC});
+  play(sequence(keys));
+  SLICE_EDITOR(t.root, 0, "", false, false);
+  EXPECT_EQ(t.a->X, 12);
+  EXPECT_EQ(GETRECTANGLESLICEDATA(t.a)->style, 0);
+  EXPECT_EQ(t.a->Visible, 0);
+  EXPECT_EQ(remembered_detail_row, 18);
+  EXPECT_EQ(t.root->Parent, nullptr);
+  STOP_REPLAYING_INPUT("", 0);
+}
+
+}  // namespace

@@ -631,18 +631,35 @@ TEST_F(DetailScreenTest, TheRememberedRowIsClampedIntoTheNewList) {
   EXPECT_EQ(cursor_rows.back(), 10);
 }
 
-TEST_F(DetailScreenTest, RetypingEveryTickThroughTheScreen) {
-  // Each Right takes the next type and frees the record the rows pointed
+TEST_F(DetailScreenTest, RetypingThroughTheScreen) {
+  // Each Right on the type row frees the record the other rows pointed
   // into; the sanitizer build reports any read of it before the rebuild.
-  Slice* sl = NEWSPRITESLICE(draw_root);
   open_all(true);
-  std::vector<std::vector<int32_t>> keys = {{SC_DOWN}};
-  for (int i = 0; i < 8; ++i) keys.push_back({SC_RIGHT});
-  keys.push_back({SC_ESC});
-  play(sequence(keys));
   Slice* edited = draw_root;
-  SLICE_EDIT_DETAIL(ses, edited, sl);
-  EXPECT_EQ(sl->SliceType, slPanel);  // eight types after Sprite
+  {
+    Slice* sl = NEWSPRITESLICE(draw_root);
+    std::vector<std::vector<int32_t>> keys = {{SC_DOWN}};
+    for (int i = 0; i < 8; ++i) keys.push_back({SC_RIGHT});
+    keys.push_back({SC_ESC});
+    play(sequence(keys));
+    SLICE_EDIT_DETAIL(ses, edited, sl);
+    EXPECT_EQ(sl->SliceType, slPanel);  // eight types after Sprite
+  }
+  {
+    // Rectangle to Line, then row 13 (a Rectangle's " Style:", a Line's
+    // "  Color:") is edited on the next ticks.
+    remembered_detail_row = 0;
+    Slice* sl = NEWRECTANGLESLICE(draw_root);
+    std::vector<std::vector<int32_t>> keys = {{SC_DOWN}, {SC_RIGHT}};
+    for (int i = 0; i < 12; ++i) keys.push_back({SC_DOWN});
+    keys.push_back({SC_RIGHT});
+    keys.push_back({SC_ESC});
+    play(sequence(keys));
+    SLICE_EDIT_DETAIL(ses, edited, sl);
+    ASSERT_EQ(sl->SliceType, slLine);
+    EXPECT_EQ(GETLINESLICEDATA(sl)->col, 1);
+    EXPECT_EQ(remembered_detail_row, 13);
+  }
 }
 
 TEST_F(DetailScreenTest, NothingForANullSlice) {

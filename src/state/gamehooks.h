@@ -77,19 +77,16 @@ struct GameHooks {
   int32_t (*lastsaveslot)();
 
   // ---- In-game menus ----
-  // UPDATE_MENU_ITEMS and PLAYER_MENU_KEYS: the top game menu takes its input.
-  void (*MENU_KEYS)();
-  bool (*MENUS_ALLOW_GAMEPLAY)();
-  bool (*MENUS_ALLOW_PLAYER)();
-  // The player asked for the main menu this tick.
-  bool (*USER_TRIGGERED_MAIN_MENU)();
-  bool (*ALLOWED_TO_OPEN_MAIN_MENU)();
-  void (*ADD_MENU)(int32_t record);
-  // Plays the general-data menu sound slot's sound (slot holds sound + 1).
-  void (*MENUSOUND)(int32_t slot_value);
-  // UPDATE_MENU_STATES and DRAW_MENU of every open menu, bottom to top.
-  void (*DRAW_GAME_MENUS)(int32_t page);
-  void (*CLOSE_ALL_MENUS)();
+  // The screens the main menu's special items open.
+  // The inventory; a text box number above 0 that an item asked for, else 0.
+  int32_t (*ITEM_SCREEN)();
+  void (*OLD_SPELLS_MENU)(int32_t slot);
+  void (*STATUS_SCREEN)(int32_t slot);
+  void (*EQUIP_MENU)(int32_t slot, bool can_switch_hero);
+  // The party order; reserve allows swapping with the reserve.
+  void (*HERO_SWAP_MENU)(bool reserve);
+  // The minimap around map pixel position (x, y).
+  void (*MINIMAP)(int32_t x, int32_t y);
 
   // ---- Shops and inns ----
   void (*SHOP)(int32_t shop);

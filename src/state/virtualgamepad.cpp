@@ -8,11 +8,11 @@
 #include "os/debug.h"
 #include "state/gamestate.h"
 #include "state/textboxstate.h"
+#include "state/menustack.h"
 #include "util/strings.h"
 
 namespace {
 
-bool never() { return false; }
 bool on_mobile() { return RUNNING_ON_MOBILE(); }
 
 constexpr int32_t kSuspendBits = 44;  // gen word of the script suspend bits
@@ -29,8 +29,7 @@ bool player_suspended() { return READBIT(gen.data(), static_cast<int32_t>(gen.si
 
 }  // namespace
 
-const VirtualGamepadHooks default_vgamepad_hooks = {.running_on_mobile = &on_mobile,
-                                                    .TOP_MENU_ALLOWS_CONTROLS = &never};
+const VirtualGamepadHooks default_vgamepad_hooks = {.running_on_mobile = &on_mobile};
 VirtualGamepadHooks vgamepad_hooks = default_vgamepad_hooks;
 
 void reset_vgamepad_hooks() { vgamepad_hooks = default_vgamepad_hooks; }
@@ -47,10 +46,10 @@ bool CALC_VIRTUAL_GAMEPAD_STATE() {
   }
   if (vg.in_battle) return true;
   if (USE_TOUCH_TEXTBOXES() && TEXTBOX_SHOWING()) {
-    return TEXTBOX_HAS_CHOICE() || vgamepad_hooks.TOP_MENU_ALLOWS_CONTROLS();
+    return TEXTBOX_HAS_CHOICE() || TOP_MENU_ALLOWS_CONTROLS();
   }
   if (player_suspended() && SHOULD_HIDE_VIRTUAL_GAMEPAD_WHEN_SUSPENDPLAYER()) {
-    return vgamepad_hooks.TOP_MENU_ALLOWS_CONTROLS() || TEXTBOX_SHOWING();
+    return TOP_MENU_ALLOWS_CONTROLS() || TEXTBOX_SHOWING();
   }
   return true;
 }

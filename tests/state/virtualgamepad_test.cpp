@@ -6,6 +6,7 @@
 #include "gfx/backendtable.h"
 #include "os/workingdir.h"
 #include "state/gamestate.h"
+#include "state/menustack.h"
 #include "state/textboxstate.h"
 #include "support/testutil.h"
 
@@ -30,9 +31,15 @@ void record_pad(int32_t player, const int32_t* map) {
 }
 
 bool mobile = true;
-bool menu_allows = false;
 bool is_mobile() { return mobile; }
-bool allows() { return menu_allows; }
+// An open menu that takes input, or none.
+void menu_takes_input(bool open) {
+  clear_menu_stack();
+  if (!open) return;
+  open_menus.push_back(std::make_unique<MenuDef>());
+  open_menu_states.emplace_back();
+  top_menu = 0;
+}
 
 class VirtualGamepadTest : public testing::Test {
  protected:
@@ -50,8 +57,7 @@ class VirtualGamepadTest : public testing::Test {
     shows = hides = 0;
     remapped.clear();
     mobile = true;
-    menu_allows = false;
-    vgamepad_hooks = {.running_on_mobile = &is_mobile, .TOP_MENU_ALLOWS_CONTROLS = &allows};
+    vgamepad_hooks = {.running_on_mobile = &is_mobile};
   }
   void TearDown() override {
     vgamepad_hooks = default_vgamepad_hooks;
@@ -119,7 +125,7 @@ TEST_F(VirtualGamepadTest, TheFirstRuleThatAppliesDecides) {
     general_reld_changed();
     text_box_display.on_screen = c.tb ? -1 : 0;
     text_box_display.definition.has_choices = c.tb_choice;
-    menu_allows = c.menu;
+    menu_takes_input(c.menu);
     GAMESTATE.vgamepad = c.vg;
     EXPECT_EQ(CALC_VIRTUAL_GAMEPAD_STATE(), c.want);
   }

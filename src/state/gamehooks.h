@@ -51,8 +51,6 @@ struct GameHooks {
   void (*TRY_MOUNT_VEHICLE)(int32_t vehicle, int32_t npcnum, bool force);
   // Brings the shown text box's slices up to date before a frame is drawn.
   void (*UPDATE_TEXTBOX)();
-  // handle names a live script slice (reported at errlvl unless 0).
-  bool (*VALID_PLOTSLICE)(int32_t handle, int32_t errlvl);
 
   // ---- Scripts ----
   // The script engine's TRIGGER_SCRIPT on its trigger queue, for the script
@@ -68,8 +66,6 @@ struct GameHooks {
   void (*SCRIPT_LOG_RESETGAME)();
   void (*WRAPPEDSONG)(int32_t song);
   void (*STOPSONG)();
-  // The script slice handle table starts again (no handles, no freed slots).
-  void (*RESET_PLOTSLICES)();
   // A line for the script trigger log (when it is on).
   void (*SCRIPT_LOG_LINE)(const std::string& text);
 

@@ -1,6 +1,7 @@
 #include "state/gameslices.h"
 
 #include "gamedata/gen.h"
+#include "slices/plotslices.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
 #include "slices/slicesprite.h"
@@ -60,7 +61,7 @@ void CLEANUP_GAME_SLICES() {
 void DESTROYGAMESLICES(int32_t debugdepth) {
   if (SliceTable.Root) DELETESLICE(SliceTable.Root, debugdepth);
   SliceTable = SliceTableType{};
-  game_hooks.RESET_PLOTSLICES();
+  RESET_PLOTSLICES();
 }
 
 void UPDATE_BACKDROP_SLICE() {

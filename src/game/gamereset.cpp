@@ -36,6 +36,7 @@
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
 #include "state/mapstate.h"
+#include "state/menustack.h"
 #include "state/playtimer.h"
 #include "state/rename.h"
 #include "state/tags.h"
@@ -69,6 +70,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_global_strings();
   reset_gen();
   reset_game_globals();
+  reset_menu_stack_state();
   reset_tags();
   reset_herowalkers();  // its slices went with the slice tree
   reset_currentmap();

@@ -30,7 +30,5 @@ bool GAME_USEMENU(MenuState& state, const MenuDef& menu);
 // "/mouse/menu_right_click" on.
 bool USER_TRIGGERED_MAIN_MENU();
 
-// The main loop's menu step: UPDATE_MENU_ITEMS then PLAYER_MENU_KEYS.
-void MENU_KEYS();
 // UPDATE_MENU_STATES, then every open menu drawn, bottom to top.
 void DRAW_GAME_MENUS(int32_t page);

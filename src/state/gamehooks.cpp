@@ -72,19 +72,21 @@ const GameHooks default_game_hooks = {
       missing(TW_MISSING(COUNT_USED_SAVE_SLOTS, "the save system"));
       return 0;
     },
-    // In-game menus
-    .MENU_KEYS = [] { missing(TW_MISSING(MENU_KEYS, "in-game menus")); },
-    .MENUS_ALLOW_GAMEPLAY = []() -> bool { return true; },  // no menus are open, so nothing stops play
-    .MENUS_ALLOW_PLAYER = []() -> bool { return true; },    // nor the player
-    .USER_TRIGGERED_MAIN_MENU = []() -> bool {
-      missing(TW_MISSING(USER_TRIGGERED_MAIN_MENU, "in-game menus"));
-      return false;
+    .PICKSAVE = []() -> int32_t {
+      missing(TW_MISSING(PICKSAVE, "the save system"));
+      return -1;  // cancelled: nothing is saved
     },
-    .ALLOWED_TO_OPEN_MAIN_MENU = []() -> bool { return false; },  // no main menu to open
-    .ADD_MENU = [](int32_t) { missing(TW_MISSING(ADD_MENU, "in-game menus")); },
-    .MENUSOUND = [](int32_t) { missing(TW_MISSING(MENUSOUND, "in-game menus")); },
-    .DRAW_GAME_MENUS = [](int32_t) { missing(TW_MISSING(DRAW_GAME_MENUS, "in-game menus")); },
-    .CLOSE_ALL_MENUS = [] { missing(TW_MISSING(CLOSE_ALL_MENUS, "in-game menus")); },
+    .SAVEGAME = [](int32_t, const std::string&) { missing(TW_MISSING(SAVEGAME, "the save system")); },
+    // In-game menus
+    .ITEM_SCREEN = []() -> int32_t {
+      missing(TW_MISSING(ITEM_SCREEN, "the item screen"));
+      return 0;
+    },
+    .OLD_SPELLS_MENU = [](int32_t) { missing(TW_MISSING(OLD_SPELLS_MENU, "the spells screen")); },
+    .STATUS_SCREEN = [](int32_t) { missing(TW_MISSING(STATUS_SCREEN, "the status screen")); },
+    .EQUIP_MENU = [](int32_t, bool) { missing(TW_MISSING(EQUIP_MENU, "the equipment screen")); },
+    .HERO_SWAP_MENU = [](bool) { missing(TW_MISSING(HERO_SWAP_MENU, "the party order screen")); },
+    .MINIMAP = [](int32_t, int32_t) { missing(TW_MISSING(MINIMAP, "the minimap screen")); },
     // Live preview
     .HANDSHAKE_WITH_MASTER = [] { missing(TW_MISSING(HANDSHAKE_WITH_MASTER, "live preview")); },
     .CHECK_GAME_SCRIVET_VERSIONS_MATCH =

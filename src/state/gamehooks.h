@@ -76,21 +76,21 @@ struct GameHooks {
   int32_t (*PICKLOAD)(bool need_continue, bool ticks_as_playtime);
   void (*DOLOADGAME)(int32_t slot, const std::string& prefix);
   int32_t (*COUNT_USED_SAVE_SLOTS)();
+  // The save-slot picker: a slot, or negative when cancelled.
+  int32_t (*PICKSAVE)();
+  void (*SAVEGAME)(int32_t slot, const std::string& prefix);
 
   // ---- In-game menus ----
-  // UPDATE_MENU_ITEMS and PLAYER_MENU_KEYS: the top game menu takes its input.
-  void (*MENU_KEYS)();
-  bool (*MENUS_ALLOW_GAMEPLAY)();
-  bool (*MENUS_ALLOW_PLAYER)();
-  // The player asked for the main menu this tick.
-  bool (*USER_TRIGGERED_MAIN_MENU)();
-  bool (*ALLOWED_TO_OPEN_MAIN_MENU)();
-  void (*ADD_MENU)(int32_t record);
-  // Plays the general-data menu sound slot's sound (slot holds sound + 1).
-  void (*MENUSOUND)(int32_t slot_value);
-  // UPDATE_MENU_STATES and DRAW_MENU of every open menu, bottom to top.
-  void (*DRAW_GAME_MENUS)(int32_t page);
-  void (*CLOSE_ALL_MENUS)();
+  // The screens the main menu's special items open.
+  // The inventory; a text box number above 0 that an item asked for, else 0.
+  int32_t (*ITEM_SCREEN)();
+  void (*OLD_SPELLS_MENU)(int32_t slot);
+  void (*STATUS_SCREEN)(int32_t slot);
+  void (*EQUIP_MENU)(int32_t slot, bool can_switch_hero);
+  // The party order; reserve allows swapping with the reserve.
+  void (*HERO_SWAP_MENU)(bool reserve);
+  // The minimap around map pixel position (x, y).
+  void (*MINIMAP)(int32_t x, int32_t y);
 
   // ---- Live preview ----
   // Sets source_game and workingdir from the editor.

@@ -26,8 +26,6 @@ extern std::vector<int32_t> menu_cursor_memory;
 
 // Made anew, all zero, when play begins.
 void RESET_MENU_CURSOR_MEMORY();
-// Grown to the general data's menu count keeping its contents (a reload).
-void GROW_MENU_CURSOR_MEMORY();
 
 // No menu open, or the top menu lets the game run.
 bool MENUS_ALLOW_GAMEPLAY();
@@ -49,3 +47,5 @@ void UPDATE_MENU_STATES();
 
 // Empties the stack (no on-close scripts, nothing remembered).
 void clear_menu_stack();
+// The stack emptied and the cursor memory back to one zero (program load).
+void reset_menu_stack_state();

@@ -7,6 +7,7 @@
 #include "input/input.h"
 #include "os/debug.h"
 #include "state/gamestate.h"
+#include "state/menustack.h"
 #include "util/strings.h"
 
 namespace {
@@ -31,8 +32,7 @@ bool player_suspended() { return READBIT(gen.data(), static_cast<int32_t>(gen.si
 const VirtualGamepadHooks default_vgamepad_hooks = {.running_on_mobile = &on_mobile,
                                                     .USE_TOUCH_TEXTBOXES = &never,
                                                     .textbox_shown = &never,
-                                                    .textbox_has_choice = &never,
-                                                    .TOP_MENU_ALLOWS_CONTROLS = &never};
+                                                    .textbox_has_choice = &never};
 VirtualGamepadHooks vgamepad_hooks = default_vgamepad_hooks;
 
 void reset_vgamepad_hooks() { vgamepad_hooks = default_vgamepad_hooks; }
@@ -49,10 +49,10 @@ bool CALC_VIRTUAL_GAMEPAD_STATE() {
   }
   if (vg.in_battle) return true;
   if (vgamepad_hooks.USE_TOUCH_TEXTBOXES() && vgamepad_hooks.textbox_shown()) {
-    return vgamepad_hooks.textbox_has_choice() || vgamepad_hooks.TOP_MENU_ALLOWS_CONTROLS();
+    return vgamepad_hooks.textbox_has_choice() || TOP_MENU_ALLOWS_CONTROLS();
   }
   if (player_suspended() && SHOULD_HIDE_VIRTUAL_GAMEPAD_WHEN_SUSPENDPLAYER()) {
-    return vgamepad_hooks.TOP_MENU_ALLOWS_CONTROLS() || vgamepad_hooks.textbox_shown();
+    return TOP_MENU_ALLOWS_CONTROLS() || vgamepad_hooks.textbox_shown();
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include "gfx/backendtable.h"
 #include "os/workingdir.h"
 #include "state/gamestate.h"
+#include "state/menustack.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,19 @@ void record_pad(int32_t player, const int32_t* map) {
 }
 
 bool mobile = true;
-bool touch_textboxes = false, textbox = false, choice = false, menu_allows = false;
+bool touch_textboxes = false, textbox = false, choice = false;
 bool is_mobile() { return mobile; }
 bool touch_tb() { return touch_textboxes; }
 bool tb_shown() { return textbox; }
 bool tb_choice() { return choice; }
-bool allows() { return menu_allows; }
+// An open menu that takes input, or none.
+void menu_takes_input(bool open) {
+  clear_menu_stack();
+  if (!open) return;
+  open_menus.push_back(std::make_unique<MenuDef>());
+  open_menu_states.emplace_back();
+  top_menu = 0;
+}
 
 class VirtualGamepadTest : public testing::Test {
  protected:
@@ -52,8 +60,8 @@ class VirtualGamepadTest : public testing::Test {
     shows = hides = 0;
     remapped.clear();
     mobile = true;
-    touch_textboxes = textbox = choice = menu_allows = false;
-    vgamepad_hooks = {&is_mobile, &touch_tb, &tb_shown, &tb_choice, &allows};
+    touch_textboxes = textbox = choice = false;
+    vgamepad_hooks = {&is_mobile, &touch_tb, &tb_shown, &tb_choice};
   }
   void TearDown() override {
     vgamepad_hooks = default_vgamepad_hooks;
@@ -118,7 +126,7 @@ TEST_F(VirtualGamepadTest, TheFirstRuleThatAppliesDecides) {
     touch_textboxes = c.touch;
     textbox = c.tb;
     choice = c.tb_choice;
-    menu_allows = c.menu;
+    menu_takes_input(c.menu);
     GAMESTATE.vgamepad = c.vg;
     EXPECT_EQ(CALC_VIRTUAL_GAMEPAD_STATE(), c.want);
   }

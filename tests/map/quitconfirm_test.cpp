@@ -1,4 +1,4 @@
-#include "game/quitconfirm.h"
+#include "map/quitconfirm.h"
 
 #include "../ui/uitest.h"
 #include "gamedata/gen.h"

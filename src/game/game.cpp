@@ -29,6 +29,7 @@
 #include "map/menustack.h"
 #include "map/npcmove.h"
 #include "map/npcuse.h"
+#include "map/textbox.h"
 #include "map/walkers.h"
 #include "os/cmdline.h"
 #include "os/debug.h"
@@ -252,7 +253,7 @@ void INTERPRET_SCRIPTS() {
   GameRequests& want = GAMESTATE.want;
   RUN_SCRIPTS();
   GAMESTATE.script_log.tick += 1;
-  if (want.box > 0) game_hooks.LOADSAY(want.box);
+  if (want.box > 0) LOADSAY(want.box);
   want.box = 0;
   if (want.usedoor > 0) USEDOOR(want.usedoor - 1, want.door_fade);
   want.usedoor = 0;
@@ -277,7 +278,7 @@ void INTERPRET_SCRIPTS() {
 void DISPLAYALL() {
   PREPARE_MAP_DRAW();
   UPDATE_BACKDROP_SLICE();
-  if (control_hooks.textbox_showing()) game_hooks.UPDATE_TEXTBOX();
+  if (TEXTBOX_SHOWING()) UPDATE_TEXTBOX();
   CLEARPAGE(dpage, -1);
   if (SliceTable.Root) DRAWSLICE(SliceTable.Root, dpage);
   AFTER_MAP_DRAW(dpage);
@@ -355,7 +356,7 @@ bool MAIN_LOOP_TICK() {
     check_for_death = false;
   }
   if (death_pending) {
-    game_hooks.CLEANUP_TEXT_BOX();
+    CLEANUP_TEXT_BOX();
     if (gen[genGameOverScript] > 0) {
       TRIGGER_SCRIPT(gen[genGameOverScript], 0, false, "death", "", script_queue, 0);
       death_pending = false;
@@ -439,7 +440,7 @@ void MAP_MODE_CONTROLS() {
   for (int32_t rank = 0; rank < 4; ++rank) {
     if (WALKER_ON_TILE(rank)) game_hooks.UPDATE_HERO_PATHFINDING(rank);
   }
-  game_hooks.TEXT_BOX_CONTROLS();
+  TEXT_BOX_CONTROLS();
   if (game_hooks.VEHICLE_RIDDEN()) game_hooks.UPDATE_VEHICLE_STATE();
   UPDATE_HEROES(false);
   UPDATE_NPCS();
@@ -454,6 +455,8 @@ void PLAY_GAME() {
   for (;;) {
     bool quit = !START_OF_PLAY();
     if (!quit) {
+      // Tests and bench_startup tell by this line that a game was played.
+      DEBUGINFO("Play begins on map " + std::to_string(GAMESTATE.map.current_map));
       while (MAIN_LOOP_TICK()) END_TICK_WAIT();
       RESETGAME();
       RESETSFX();
@@ -517,7 +520,7 @@ void RESETGAME() {
   CLEANINVENTORY(inventory);
   CLEAR_SCRIPT_GLOBALS();
   game_hooks.RESET_VEHICLE();
-  game_hooks.CLEANUP_TEXT_BOX();
+  CLEANUP_TEXT_BOX();
   RESET_PLOTSTRINGS();
   CLOSE_ALL_MENUS();
   DELETETEMPS();
@@ -534,7 +537,7 @@ void RESET_GAME_FINAL_CLEANUP() {
   SAVE_GAME_CONFIG();
   if (gs.want.rungame.empty()) gs.shared_fullscreen_setting = 0;
   forget_fullscreen_toggle();
-  game_hooks.CLEANUP_TEXT_BOX();
+  CLEANUP_TEXT_BOX();
   RESETINTERPRETER();
   UNLOAD_MAP_DATA();
   game_hooks.STOPSONG();

@@ -41,6 +41,7 @@
 #include "state/rename.h"
 #include "state/tags.h"
 #include "state/tempfiles.h"
+#include "state/textboxstate.h"
 #include "state/vehiclestate.h"
 #include "state/virtualgamepad.h"
 #include "ui/browse.h"
@@ -57,6 +58,7 @@ void reset_game_layer_state(ResetScope scope) {
   // Scripts first: they hold script records and handles into the slices.
   reset_script_engine_state(scope);
   // The slice tree first: party records and map data point into it.
+  RESET_TEXT_BOX_DISPLAY();
   CLEANUP_GAME_SLICES();
   reset_tilesets();
   CLOSE_GENERAL_RELD();

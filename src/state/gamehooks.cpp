@@ -36,21 +36,8 @@ const GameHooks default_game_hooks = {
     .UPDATE_HERO_PATHFINDING = [](int32_t) { missing(TW_MAP(UPDATE_HERO_PATHFINDING)); },
     .CANCEL_HERO_PATHFINDING = [](int32_t, bool) { missing(TW_MAP(CANCEL_HERO_PATHFINDING)); },
     .USER_TRIGGER_HERO_PATHFINDING = [] { missing(TW_MAP(USER_TRIGGER_HERO_PATHFINDING)); },
-    .TEXT_BOX_CONTROLS = [] { missing(TW_MAP(TEXT_BOX_CONTROLS)); },
     .UPDATE_VEHICLE_STATE = [] { missing(TW_MAP(UPDATE_VEHICLE_STATE)); },
-    .LOADSAY = [](int32_t) { missing(TW_MAP(LOADSAY)); },
-    .CLEANUP_TEXT_BOX = [] { missing(TW_MAP(CLEANUP_TEXT_BOX)); },
-    .TEXTBOX_BACKDROP_TRANS = []() -> int32_t { return 0; },  // without text boxes nothing asks for one
-    .speaker_npc = []() -> int32_t& {
-      static int32_t no_speaker = -1;  // without text boxes nobody reads it
-      return no_speaker;
-    },
-    .speaker_old_dir = []() -> int32_t& {
-      static int32_t no_old_dir = -1;  // without text boxes nothing turns the speaker back
-      return no_old_dir;
-    },
     .TRY_MOUNT_VEHICLE = [](int32_t, int32_t, bool) { missing(TW_MISSING(TRY_MOUNT_VEHICLE, "vehicles")); },
-    .UPDATE_TEXTBOX = [] { missing(TW_MISSING(UPDATE_TEXTBOX, "text boxes")); },
     .VALID_PLOTSLICE = [](int32_t, int32_t) -> bool { return false; },  // no table: no handle is valid
     // Scripts
     .TRIGGER_SCRIPT = [](int32_t, int32_t, bool, const std::string&, const std::string&,
@@ -75,10 +62,13 @@ const GameHooks default_game_hooks = {
       return 0;
     },
     .PICKSAVE = []() -> int32_t {
-      missing(TW_MISSING(PICKSAVE, "the save system"));
-      return -1;  // cancelled: nothing is saved
+      missing(TW_MISSING(PICKSAVE, "the save system") " (nothing is saved)");
+      return -2;
     },
     .SAVEGAME = [](int32_t, const std::string&) { missing(TW_MISSING(SAVEGAME, "the save system")); },
+    .SAVE_SLOT_USED = [](int32_t, const std::string&) -> bool { return false; },  // no saves without the system
+    .ERASE_SAVE_SLOT = [](int32_t) { missing(TW_MISSING(ERASE_SAVE_SLOT, "the save system")); },
+    .lastsaveslot = []() -> int32_t { return 0; },  // nothing was saved
     // In-game menus
     .ITEM_SCREEN = []() -> int32_t {
       missing(TW_MISSING(ITEM_SCREEN, "the item screen"));
@@ -89,6 +79,12 @@ const GameHooks default_game_hooks = {
     .EQUIP_MENU = [](int32_t, bool) { missing(TW_MISSING(EQUIP_MENU, "the equipment screen")); },
     .HERO_SWAP_MENU = [](bool) { missing(TW_MISSING(HERO_SWAP_MENU, "the party order screen")); },
     .MINIMAP = [](int32_t, int32_t) { missing(TW_MISSING(MINIMAP, "the minimap screen")); },
+    // Shops and inns
+    .SHOP = [](int32_t) { missing(TW_MISSING(SHOP, "shops")); },
+    .USEINN = [](int32_t, int32_t) -> bool {
+      missing(TW_MISSING(USEINN, "inns") " (the stay is declined)");
+      return false;
+    },
     // Live preview
     .HANDSHAKE_WITH_MASTER = [] { missing(TW_MISSING(HANDSHAKE_WITH_MASTER, "live preview")); },
     .CHECK_GAME_SCRIVET_VERSIONS_MATCH =

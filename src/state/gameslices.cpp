@@ -8,6 +8,7 @@
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
+#include "state/textboxstate.h"
 
 SliceTableType SliceTable;
 
@@ -58,6 +59,8 @@ void CLEANUP_GAME_SLICES() {
 }
 
 void DESTROYGAMESLICES(int32_t debugdepth) {
+  // The text box's tree lives under the TextBox layer: it goes with the tree.
+  if (text_box_display.root_slice) DELETESLICE(text_box_display.root_slice, debugdepth);
   if (SliceTable.Root) DELETESLICE(SliceTable.Root, debugdepth);
   SliceTable = SliceTableType{};
   game_hooks.RESET_PLOTSLICES();
@@ -70,7 +73,7 @@ void UPDATE_BACKDROP_SLICE() {
   int32_t trans = 0;
   if (gen[genTextboxBackdrop] != 0) {
     record = gen[genTextboxBackdrop] - 1;
-    trans = game_hooks.TEXTBOX_BACKDROP_TRANS();
+    trans = TEXTBOX_BACKDROP_TRANS();
   } else if (gen[genScriptBackdrop] != 0) {
     record = gen[genScriptBackdrop] - 1;
   } else {

@@ -25,14 +25,11 @@ struct GamePadMap {
   std::array<int32_t, 12> keys{};
 };
 
-// What the decision needs of the platform and text boxes; installed by the
-// game shell and map mode (the menus are state/menustack.h's). Defaults:
-// RUNNING_ON_MOBILE, and no touch text boxes, no text box.
+// What the decision needs of the platform (text boxes and menus are read from
+// state/textboxstate.h and state/menustack.h); installed by the game shell.
+// Default: RUNNING_ON_MOBILE.
 struct VirtualGamepadHooks {
   bool (*running_on_mobile)();
-  bool (*USE_TOUCH_TEXTBOXES)();
-  bool (*textbox_shown)();
-  bool (*textbox_has_choice)();
 };
 extern VirtualGamepadHooks vgamepad_hooks;
 extern const VirtualGamepadHooks default_vgamepad_hooks;

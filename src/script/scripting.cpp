@@ -3,6 +3,7 @@
 #include "os/debug.h"
 #include "script/fibres.h"
 #include "script/interpreter.h"
+#include "script/menuhandles.h"
 #include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
@@ -54,4 +55,5 @@ void reset_script_engine_state(ResetScope scope) {
   reset_scripterr_state();
   reset_script_commands();
   reset_script_tool_hooks();
+  reset_menu_handles_state();
 }

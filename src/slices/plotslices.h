@@ -40,9 +40,9 @@ int32_t FIND_PLOTSLICE_HANDLE(Slice* sl);
 // binding is skipped, so no entry ever points at a slice that does not name it.
 void SET_PLOTSLICE_HANDLE(Slice* sl, int32_t handle);
 
-// After the game's slice tree went: every handle invalid, the search back at
-// 1, no freed count. The table keeps its size; its entries are all null by
-// then (deleting a slice frees its entry).
+// After the game's slice tree went (deleting a slice frees its entry): every
+// handle invalid, the search back at 1, no freed count. The table keeps its
+// size and its entries.
 void RESET_PLOTSLICES();
 // The table as at program start: entries 1..64, all free, counters reset.
 // The script commands' start-up calls it; the slice module's reset too.

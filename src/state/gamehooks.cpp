@@ -38,7 +38,6 @@ const GameHooks default_game_hooks = {
     .USER_TRIGGER_HERO_PATHFINDING = [] { missing(TW_MAP(USER_TRIGGER_HERO_PATHFINDING)); },
     .UPDATE_VEHICLE_STATE = [] { missing(TW_MAP(UPDATE_VEHICLE_STATE)); },
     .TRY_MOUNT_VEHICLE = [](int32_t, int32_t, bool) { missing(TW_MISSING(TRY_MOUNT_VEHICLE, "vehicles")); },
-    .VALID_PLOTSLICE = [](int32_t, int32_t) -> bool { return false; },  // no table: no handle is valid
     // Scripts
     .TRIGGER_SCRIPT = [](int32_t, int32_t, bool, const std::string&, const std::string&,
                          int32_t) { missing(TW_MISSING(TRIGGER_SCRIPT, "the script engine")); },
@@ -47,7 +46,6 @@ const GameHooks default_game_hooks = {
     .SCRIPT_LOG_RESETGAME = [] { missing(TW_MISSING(SCRIPT_LOG_RESETGAME, "the script trigger log")); },
     .WRAPPEDSONG = [](int32_t) { missing(TW_MISSING(WRAPPEDSONG, "the script engine's music")); },
     .STOPSONG = [] { missing(TW_MISSING(STOPSONG, "the script engine's music")); },
-    .RESET_PLOTSLICES = [] {},  // without the table no slice has a handle
     .SCRIPT_LOG_LINE = [](const std::string&) {},  // no trigger log to write to
     // Saves
     .INIT_SAVE_SYSTEM = [] { missing(TW_MISSING(INIT_SAVE_SYSTEM, "the save system")); },

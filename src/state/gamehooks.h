@@ -38,8 +38,6 @@ struct GameHooks {
   void (*UPDATE_VEHICLE_STATE)();
   // Offers vehicle (definition id) standing as NPC instance npcnum to the party.
   void (*TRY_MOUNT_VEHICLE)(int32_t vehicle, int32_t npcnum, bool force);
-  // handle names a live script slice (reported at errlvl unless 0).
-  bool (*VALID_PLOTSLICE)(int32_t handle, int32_t errlvl);
 
   // ---- Scripts ----
   // The script engine's TRIGGER_SCRIPT on its trigger queue, for the script
@@ -55,8 +53,6 @@ struct GameHooks {
   void (*SCRIPT_LOG_RESETGAME)();
   void (*WRAPPEDSONG)(int32_t song);
   void (*STOPSONG)();
-  // The script slice handle table starts again (no handles, no freed slots).
-  void (*RESET_PLOTSLICES)();
   // A line for the script trigger log (when it is on).
   void (*SCRIPT_LOG_LINE)(const std::string& text);
 

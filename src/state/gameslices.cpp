@@ -1,6 +1,7 @@
 #include "state/gameslices.h"
 
 #include "gamedata/gen.h"
+#include "slices/plotslices.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
 #include "slices/slicesprite.h"
@@ -63,7 +64,7 @@ void DESTROYGAMESLICES(int32_t debugdepth) {
   if (text_box_display.root_slice) DELETESLICE(text_box_display.root_slice, debugdepth);
   if (SliceTable.Root) DELETESLICE(SliceTable.Root, debugdepth);
   SliceTable = SliceTableType{};
-  game_hooks.RESET_PLOTSLICES();
+  RESET_PLOTSLICES();
 }
 
 void UPDATE_BACKDROP_SLICE() {

@@ -15,6 +15,7 @@
 #include "script/triggers.h"
 #include "slices/slices.h"
 #include "map/mapgeometry.h"
+#include "map/menustack.h"
 #include "map/textbox.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
@@ -22,6 +23,7 @@
 #include "state/gameslices.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
+#include "state/menustack.h"
 #include "state/party.h"
 #include "state/tags.h"
 #include "state/tempfiles.h"
@@ -331,12 +333,7 @@ class MapControlsTest : public GameShellTest {
     game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t rank, bool mouse_only) {
       calls.push_back("cancel " + std::to_string(rank) + (mouse_only ? " mouse-only" : ""));
     };
-    game_hooks.USER_TRIGGERED_MAIN_MENU = [] { return menu_key; };
-    game_hooks.ALLOWED_TO_OPEN_MAIN_MENU = [] { return true; };
-    game_hooks.ADD_MENU = [](int32_t menu) { calls.push_back("menu " + std::to_string(menu)); };
-    game_hooks.MENUSOUND = [](int32_t) {};
     game_hooks.UPDATE_HERO_PATHFINDING_MENU_QUEUE = [] {};
-    menu_key = false;
   }
   // A villager with a text box in instance slot 5 where the leader faces, or none.
   static void villager(bool there) {
@@ -370,7 +367,12 @@ class MapControlsTest : public GameShellTest {
     herow[0].xgo = herow[0].ygo = 0;
     HERODIR(0) = -1;
   }
-  static inline bool menu_key = false;
+  // The records of the open game menus, bottom first.
+  static std::vector<int32_t> open_menu_records() {
+    std::vector<int32_t> records;
+    for (int32_t slot = 0; slot <= top_menu; ++slot) records.push_back(open_menus[slot]->record);
+    return records;
+  }
 };
 
 TEST_F(MapControlsTest, FirstHeldArrowInUpDownLeftRightOrderStartsTheStep) {
@@ -428,20 +430,25 @@ TEST_F(MapControlsTest, MainMenuAskedForMidStepOpensWhenTheLeaderReachesTheTile)
   herow[0].xgo = 8;  // between tiles
   GAMESTATE.hero_pathing[0].queued_menu = -1;
   MAIN_MENU_REQUEST();
-  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(top_menu, -1);
   EXPECT_NE(GAMESTATE.hero_pathing[0].queued_menu, 0);
   herow[0].xgo = 0;
   MAIN_MENU_REQUEST();
-  EXPECT_EQ(calls, (std::vector<std::string>{"menu 0"}));
+  EXPECT_EQ(open_menu_records(), std::vector<int32_t>{0});
   EXPECT_EQ(GAMESTATE.hero_pathing[0].queued_menu, 0);
 
-  // Map setting 379 keeps the menu shut and drops the queued request.
-  calls.clear();
+  // Open already: asked again, nothing more opens.
+  GAMESTATE.hero_pathing[0].queued_menu = -1;
+  MAIN_MENU_REQUEST();
+  EXPECT_EQ(open_menu_records(), std::vector<int32_t>{0});
+
+  // Map setting 379 keeps the menu shut, even with the menu key, and drops the queued request.
+  CLOSE_ALL_MENUS();
   gmap[379] = 1;
   GAMESTATE.hero_pathing[0].queued_menu = -1;
-  menu_key = true;
+  hold({SC_ESC});
   MAIN_MENU_REQUEST();
-  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(top_menu, -1);
   EXPECT_EQ(GAMESTATE.hero_pathing[0].queued_menu, 0);
 }
 

@@ -29,7 +29,7 @@
 #include "state/npcinstances.h"
 #include "state/tags.h"
 #include "state/vehiclestate.h"
-#include "ui/gamemenus.h"
+#include "script/embedtext.h"
 
 #include <algorithm>
 #include <string>
@@ -131,7 +131,8 @@ void PREPARE_MAP(bool afterbat, bool afterload) {
 
   if (!afterbat) {
     RECREATE_MAP_SLICES();
-    GAMESTATE.map_name_display = game_menu_hooks.EMBEDTEXT(map.map_name);
+    GAMESTATE.map_name_display = map.map_name;
+    EMBEDTEXT(GAMESTATE.map_name_display);
     GAMESTATE.map_name_ticks = gmap_word(4);
     if (gmap_word(17) >= 2) {
       LOADMAP_NPCD(current);

@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kDemoRunTicks = 132;
+constexpr int32_t kDemoRunTicks = 152;
 
 // Compares the image file the run wrote with golden/<golden_name>.
 void expect_matches_golden(const fs::path& written, const std::string& golden_name) {
@@ -63,7 +63,8 @@ TEST_F(DemoGameRunTest, TitleScreenThenNewGameMatchTheGoldensAndTheLog) {
   // line in the first checkpoint of play, all of them in the second) until
   // Space dismisses it; Wren stands on the path, walks right along it (the
   // camera following), up beside the villager, left against the villager
-  // (who blocks), then right and up against the pond's edge (a wall). A tile
+  // (who blocks), talks to him with Space (his box shows) and dismisses his
+  // box, then walks right and up against the pond's edge (a wall). A tile
   // takes five ticks at speed 4.
   std::vector<TwkkeysTick> ticks;
   for (int32_t t = 0; t < kDemoRunTicks; ++t) ticks.push_back({t, 55});
@@ -74,8 +75,12 @@ TEST_F(DemoGameRunTest, TitleScreenThenNewGameMatchTheGoldensAndTheLog) {
   hold(ticks, SC_RIGHT, 41, 60);  // four tiles along the path
   hold(ticks, SC_UP, 66, 75);     // two tiles up, beside the villager
   hold(ticks, SC_LEFT, 81, 90);   // into the villager: Wren only turns
-  hold(ticks, SC_RIGHT, 96, 100);  // one tile right
-  hold(ticks, SC_UP, 106, 120);    // one tile up, then the pond's wall
+  ticks[92].keys = {{SC_SPACE, 7}};  // Wren talks to the villager: his box comes up
+  ticks[93].keys = {{SC_SPACE, 0}};
+  ticks[104].keys = {{SC_SPACE, 7}};  // and goes
+  ticks[105].keys = {{SC_SPACE, 0}};
+  hold(ticks, SC_RIGHT, 116, 120);  // one tile right
+  hold(ticks, SC_UP, 126, 140);     // one tile up, then the pond's wall
   write_file(folder_ / "keys.twkkeys", twkkeys_lump(ticks));
 
   const e2e::RunResult result =

@@ -563,6 +563,7 @@ void EXITPROGRAM(bool fadeout, int exitcode) {
   if (fadeout && debug_hooks.display_available()) fade_out_to_ui(46);
   RELEASESTACK();
   RESETINTERPRETER();
+  SCRIPT_COMMANDS_SHUTDOWN();
   CLOSEMUSIC();
   if (!tmpdir.empty()) {
     DEBUGINFO("Deleting tmpdir " + tmpdir);

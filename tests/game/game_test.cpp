@@ -28,7 +28,7 @@
 #include "state/party.h"
 #include "state/tags.h"
 #include "state/tempfiles.h"
-#include "support/fakeaudio.h"
+#include "support/fakemusic.h"
 #include "support/gamedatalumps.h"
 #include "support/shellgames.h"
 #include "support/testutil.h"
@@ -206,22 +206,22 @@ TEST_F(GameShellTest, QueuedFadeInRunsAtTheCheckAfterItsDelay) {
 }
 
 TEST_F(GameShellTest, QueuedMusicChangeSoundsAtTheSecondCheck) {
-  fakeaudio::FakeAudio audio;
+  fakemusic::FakeMusic audio;
   fs::create_directory("wd");
   workingdir = abs("wd");
   write_file_bytes("wd/song4.ogg", "");
   QUEUE_MUSIC_CHANGE(4);
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
-  EXPECT_TRUE(fakeaudio::calls.empty());
+  EXPECT_TRUE(fakemusic::calls.empty());
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
-  EXPECT_EQ(fakeaudio::calls, (std::vector<std::string>{"music play song4.ogg"}));
+  EXPECT_EQ(fakemusic::calls, (std::vector<std::string>{"play song4.ogg"}));
   EXPECT_EQ(current_song, 4);
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
   QUEUE_MUSIC_CHANGE(-1);
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
-  EXPECT_EQ(fakeaudio::calls, (std::vector<std::string>{"music play song4.ogg", "music stop"}));
+  EXPECT_EQ(fakemusic::calls, (std::vector<std::string>{"play song4.ogg", "stop"}));
   EXPECT_EQ(current_song, -1);
   EXPECT_EQ(GAMESTATE.music_change_delay, 0);
 }

@@ -9,7 +9,7 @@
 #include "script/scriptstate.h"
 #include "state/gamestate.h"
 #include "state/playtimer.h"
-#include "support/fakeaudio.h"
+#include "support/fakemusic.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -72,15 +72,15 @@ class ScriptMusicTest : public testing::Test {
     write_file_bytes(workingdir + "/song3.ogg", "");
     write_file_bytes(workingdir + "/song4.mid", "");
   }
-  fakeaudio::FakeAudio audio_;
+  fakemusic::FakeMusic audio_;
   FreshFolder folder_;
 };
 
 TEST_F(ScriptMusicTest, TheCurrentSongGoesOnAndEveryCallCancelsAQueuedChange) {
-  using fakeaudio::calls;
+  using fakemusic::calls;
   EXPECT_EQ(current_song, -1);
   WRAPPEDSONG(3);
-  EXPECT_EQ(calls, (std::vector<std::string>{"music play song3.ogg"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"play song3.ogg"}));
   EXPECT_EQ(current_song, 3);
   GAMESTATE.music_change_delay = 2;
   WRAPPEDSONG(3);  // already playing: not restarted
@@ -94,8 +94,8 @@ TEST_F(ScriptMusicTest, TheCurrentSongGoesOnAndEveryCallCancelsAQueuedChange) {
   EXPECT_EQ(current_song, -1);
   EXPECT_EQ(GAMESTATE.music_change_delay, 0);
   WRAPPEDSONG(4);  // after a stop the same song starts again
-  EXPECT_EQ(calls, (std::vector<std::string>{"music play song3.ogg", "music play song4.mid", "music stop",
-                                             "music play song4.mid"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"play song3.ogg", "play song4.mid", "stop",
+                                             "play song4.mid"}));
 }
 
 TEST(OldSoundSlotsTest, IdsPassUntilAScriptFillsASlot) {

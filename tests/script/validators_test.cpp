@@ -92,12 +92,14 @@ TEST_F(ValidatorsTest, AFormationSlotIsCheckedOnlyForAGoodFormation) {
 
 TEST_F(ValidatorsTest, LimitsFollowTheGameDataAtEachCall) {
   EXPECT_FALSE(VALID_ITEM(31));
+  EXPECT_EQ(report(), (ScriptReport{4, "testcmd: invalid item ID 31"}));
   gen[genHighestItem] = 31;
   EXPECT_TRUE(VALID_ITEM(31));
-  const int32_t last = LAST_INV_SLOT();
-  EXPECT_TRUE(VALID_ITEM_SLOT(last));
-  EXPECT_FALSE(VALID_ITEM_SLOT(last + 1));
-  EXPECT_EQ(report(), (ScriptReport{4, "testcmd: invalid item slot " + std::to_string(last + 1)}));
+  EXPECT_TRUE(VALID_ITEM_SLOT(LAST_INV_SLOT()));
+  gen[genLastInventorySlot] = 5;  // slots 0..5
+  EXPECT_TRUE(VALID_ITEM_SLOT(5));
+  EXPECT_FALSE(VALID_ITEM_SLOT(6));
+  EXPECT_EQ(report(), (ScriptReport{4, "testcmd: invalid item slot 6"}));
 }
 
 TEST_F(ValidatorsTest, OutsideAScriptASaveSlotIsLoggedWithoutACommandName) {

@@ -12,6 +12,7 @@
 #include "os/folders.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "script/scriptmisc.h"
 #include "script/triggers.h"
 #include "slices/slices.h"
 #include "map/mapgeometry.h"
@@ -27,6 +28,7 @@
 #include "state/party.h"
 #include "state/tags.h"
 #include "state/tempfiles.h"
+#include "support/fakemusic.h"
 #include "support/gamedatalumps.h"
 #include "support/shellgames.h"
 #include "support/testutil.h"
@@ -204,19 +206,23 @@ TEST_F(GameShellTest, QueuedFadeInRunsAtTheCheckAfterItsDelay) {
 }
 
 TEST_F(GameShellTest, QueuedMusicChangeSoundsAtTheSecondCheck) {
-  game_hooks.WRAPPEDSONG = [](int32_t song) { calls.push_back("play " + std::to_string(song)); };
-  game_hooks.STOPSONG = [] { calls.push_back("stop"); };
+  fakemusic::FakeMusic audio;
+  fs::create_directory("wd");
+  workingdir = abs("wd");
+  write_file_bytes("wd/song4.ogg", "");
   QUEUE_MUSIC_CHANGE(4);
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
-  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(fakemusic::calls.empty());
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
-  EXPECT_EQ(calls, (std::vector<std::string>{"play 4"}));
+  EXPECT_EQ(fakemusic::calls, (std::vector<std::string>{"play song4.ogg"}));
+  EXPECT_EQ(current_song, 4);
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
   QUEUE_MUSIC_CHANGE(-1);
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
-  EXPECT_EQ(calls, (std::vector<std::string>{"play 4", "stop"}));
+  EXPECT_EQ(fakemusic::calls, (std::vector<std::string>{"play song4.ogg", "stop"}));
+  EXPECT_EQ(current_song, -1);
   EXPECT_EQ(GAMESTATE.music_change_delay, 0);
 }
 

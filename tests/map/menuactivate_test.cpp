@@ -320,9 +320,12 @@ TEST_F(MenuActivateTest, QuitPlaysTheAcceptSoundAndAsksTheQuestion) {
 }
 
 TEST_F(MenuActivateTest, AnInvalidSlotIsReported) {
-  ReportCapture reports;
-  EXPECT_FALSE(ACTIVATE_MENU_ITEM(item_of(0, 0), 0));
-  EXPECT_NE(reports.only().find("activate_menu_item: invalid slot 0"), std::string::npos);
+  LogWatch log;
+  MenuDefItem label = item_of(0, 0);
+  label.set_tag = 5;
+  EXPECT_FALSE(ACTIVATE_MENU_ITEM(label, 0)) << "no menu is open";
+  EXPECT_TRUE(log.has("activate_menu_item: invalid slot 0")) << log.text();
+  EXPECT_EQ(ISTAG(5, 0), 0) << "nothing done";
 }
 
 }  // namespace

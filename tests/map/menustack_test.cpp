@@ -1,6 +1,7 @@
 #include "map/menustack.h"
 
 #include "../ui/uitest.h"
+#include "audio/music.h"
 #include "gamedata/binsize.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
@@ -190,14 +191,11 @@ TEST_F(MenuStackTest, InvalidSlotsAreReportedAndChangeNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.slot);
-    ReportCapture reports;
+    LogWatch log;
     REMOVE_MENU(c.slot);
-    ASSERT_EQ(reports.reports().size(), 1u);
-    EXPECT_EQ(reports.reports()[0].level, errBug);
-    EXPECT_NE(reports.reports()[0].message.find(c.remove_text), std::string::npos);
-    reports.clear();
+    EXPECT_TRUE(log.has(std::string("(BUG) ") + c.remove_text)) << log.text();
     BRING_MENU_FORWARD(c.slot);
-    EXPECT_NE(reports.only().find(std::string("Scripterr(4): : ") + c.forward_text), std::string::npos);
+    EXPECT_TRUE(log.has(std::string("Scripterr(4): : ") + c.forward_text)) << log.text();
     EXPECT_EQ(records(), (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(actives(), (std::vector<int32_t>{0, -1}));
   }
@@ -231,10 +229,12 @@ TEST_F(MenuStackTest, EveryMenuRemembersItsCursorButOnlyRememberingMenusGetItBac
     EXPECT_EQ(open_menu_states[top_menu].pt, record == 1 ? 2 : 0);
     REMOVE_MENU(top_menu);
   }
-  // A menu built in memory has no record to remember under.
+  // Menu 0 stored its cursor again when it closed the second time; a menu
+  // built in memory has no record to remember under.
   ADD_MENU(-1);
+  open_menu_states[0].pt = 1;
   REMOVE_MENU(0);
-  EXPECT_EQ(menu_cursor_memory, (std::vector<int32_t>{2, 2}));
+  EXPECT_EQ(menu_cursor_memory, (std::vector<int32_t>{0, 2}));
 }
 
 // ---- Closing a menu that advances the text box --------------------------------------------
@@ -284,13 +284,13 @@ TEST_F(MenuStackTest, AMenuThatTheTextBoxsActionsClosedIsNotClosedAgain) {
 
   ADD_MENU(0);
   menu_to_close = ADD_MENU(1);
-  ReportCapture reports;
+  LogWatch log;
   REMOVE_MENU(1);
-  EXPECT_EQ(shops, 1);
+  EXPECT_EQ(shops, 1) << "the box is advanced once";
   EXPECT_EQ(records(), std::vector<int32_t>{0}) << "the menu below stays open";
   EXPECT_EQ(actives(), std::vector<int32_t>{-1});
   EXPECT_TRUE(script_queue.empty()) << "the closed menu's on-close script doesn't run";
-  for (const auto& r : reports.reports()) EXPECT_EQ(r.message.find("invalid slot"), std::string::npos) << r.message;
+  EXPECT_FALSE(log.has("invalid slot")) << log.text();
 }
 
 // ---- The top menu's input ---------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "script/fibres.h"
 #include "script/embedtext.h"
 #include "script/interpreter.h"
+#include "script/menuhandles.h"
 #include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
@@ -59,4 +60,5 @@ void reset_script_engine_state(ResetScope scope) {
   reset_script_tool_hooks();
   reset_script_misc_state();
   reset_embed_hooks();
+  reset_menu_handles_state();
 }

@@ -58,7 +58,7 @@ void reset_script_engine_state(ResetScope scope) {
   reset_scripterr_state();
   reset_script_commands();
   reset_script_tool_hooks();
+  reset_menu_handles_state();
   reset_script_misc_state();
   reset_embed_hooks();
-  reset_menu_handles_state();
 }

@@ -96,9 +96,7 @@ class MapPlayTest : public testing::Test {
   // under the recorded keys.
   void play(const DemoVariant& variant, const std::vector<TwkkeysTick>& keys, int32_t ticks,
             const std::function<void()>& before_ticks = {}, const std::function<void()>& after_tick = {}) {
-    DemoVariant walk = variant;
-    walk.gen.push_back({genStartTextbox, 0});  // the walks start without the opening box
-    ASSERT_EQ(demo_game(walk).write_rpg("walk.rpg"), "");
+    ASSERT_EQ(demo_game(variant).write_rpg("walk.rpg"), "");
     SELECT_AND_LOAD_GAME({fs::absolute("walk.rpg").string()});
     write_file_bytes("keys.twkkeys", twkkeys_lump(keys));
     START_REPLAYING_INPUT("keys.twkkeys", 1);

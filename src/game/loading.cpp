@@ -33,6 +33,7 @@
 #include "os/paths.h"
 #include "os/workingdir.h"
 #include "script/scripting.h"
+#include "script/scriptmisc.h"
 #include "sprites/spritecache.h"
 #include "sprites/spriteload.h"
 #include "state/gameglobals.h"
@@ -238,7 +239,6 @@ void load_game_data() {
 void GAME_STARTUP(std::vector<std::string>& args) {
   GAMESTATE.start_time = engine_clock();
   gmap.assign(1, 0);
-  remembered_menu_cursors.assign(1, 0);
 
   orig_dir = current_folder();
   SET_APP_DIR();
@@ -272,6 +272,7 @@ void GAME_STARTUP(std::vector<std::string>& args) {
   dpage = 1;
   vpage = 0;
   SETUPMUSIC();
+  SCRIPT_COMMANDS_STARTUP();
 }
 
 // ---- Game selection -------------------------------------------------------------

@@ -12,10 +12,12 @@ void RUN_SCRIPTS();
 
 // Fills the tables below the script engine that call up into it (game_hooks'
 // triggers for the timers, timer_hooks' plot strings, debug_hooks' script
-// errors, mapstate_hooks' command name).
+// errors, mapstate_hooks' command name, the embed-code expanders of plank
+// texts and menu captions).
 void INSTALL_SCRIPT_HOOKS();
 
 // Game scope: no fibres, triggers, loaded scripts or records, an empty heap,
 // globals and plot strings cleared. Process scope also puts back the command
-// table, the wait tests, the tool hooks and the script-error state.
+// table, the wait tests, the tool hooks, the script-error state and the menu
+// handle counters (which a new game keeps).
 void reset_script_engine_state(ResetScope scope);

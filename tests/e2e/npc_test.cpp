@@ -5,6 +5,7 @@
 // TW_UPDATE_GOLDEN=1 writes this run's images as the new goldens.
 #include "e2e/e2eutil.h"
 #include "input/keys.h"
+#include "support/demogame.h"
 #include "support/golden.h"
 #include "support/npcgames.h"
 
@@ -135,6 +136,15 @@ TEST_F(NpcRunTest, AChasingNpcCatchesTheHeroInAMaze) {
   EXPECT_FALSE(lines_with(text, "caught: encountered clean noop").empty()) << text;
   expect_golden(20, "chase_halfway.png");
   expect_golden(40, "chase_caught.png");
+}
+
+// On the demo game: the opening box dismissed, Wren walks east along the
+// path to its end, where the door takes her to the house's door.
+TEST_F(NpcRunTest, TheDemoPathsEastDoorLeadsToTheHouseDoor) {
+  std::vector<Hold> holds = {{SC_SPACE, 34, 34}, {SC_RIGHT, 41, 85}};
+  play(demo_game(), keys(130, holds));
+  expect_golden(7, "demo_door_before.png");
+  expect_golden(11, "demo_door_house.png");
 }
 
 }  // namespace

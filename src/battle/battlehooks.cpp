@@ -1,5 +1,6 @@
 #include "battle/battlehooks.h"
 
+#include "battle/deathcheck.h"
 #include "os/debug.h"
 
 #include <set>
@@ -55,39 +56,16 @@ const BattleHooks default_battle_hooks = {
       bat.atk.was_id = bat.atk.id;
       bat.atk.id = -1;
       bat.anim_ready = 0;
-      battle_hooks.FULLDEATHCHECK(bat.atk.was_id, bat, bslot, formdata);
+      if (bat.acting >= 0 && bat.acting < kBattleSlots) bslot[bat.acting].self_bequesting = 0;
+      FULLDEATHCHECK(bat.atk.was_id, bat, bslot, formdata);
     },
     .BATTLE_ATTACK_DO_INFLICT = [](int32_t, int32_t, AttackDefinition&, BattleState&, BattleSprites&,
                                    BattleFormation&) { missing(TW_END(BATTLE_ATTACK_DO_INFLICT)); },
-    // Resolution, death, victory, running away, AI
+    // Resolution
     .CALC_HERO_ELEMENTALS = [](std::array<float, maxElements>& elementals, int32_t) {
       missing(TW_END(CALC_HERO_ELEMENTALS));
       elementals.fill(1.0f);
     },
-    .FULLDEATHCHECK = [](int32_t, BattleState&, BattleSprites&, BattleFormation&) {},
-    .TRIGGERFADE = [](int32_t, BattleSprites&) {},
-    .DEAD_ENEMY = [](int32_t, int32_t, BattleState&, BattleSprites&, BattleFormation&) {
-      missing(TW_END(DEAD_ENEMY));
-    },
-    .DIEWOBOSS = [](int32_t, BattleSprites&) -> bool { return false; },
-    .ENEMY_DEATH_REWARDS = [](BattleState&, BattleSprite&) { missing(TW_END(ENEMY_DEATH_REWARDS)); },
-    .COUNT_DISSOLVING_ENEMIES = [](const BattleSprites&) -> int32_t { return 0; },
-    .TRIGGER_VICTORY = [](BattleState& bat, BattleSprites&) {
-      missing(TW_END(TRIGGER_VICTORY));
-      bat.vic.state = -1;
-    },
-    .SHOW_VICTORY = [](BattleState&, BattleSprites&) {},
-    .ENFORCE_WEAK_PICTURE = [](int32_t, BattleSprites&, BattleState&) {},
-    .RESET_VICTORY_STATE = [](VictoryState& vic) {
-      vic = VictoryState{};
-      vic.spell = -1;
-    },
-    .RESET_REWARDS_STATE = [](RewardsState& rewards) { rewards = RewardsState{}; },
-    .BATTLE_RUN_AWAY = [](BattleState&, BattleSprites&) -> bool {
-      missing(TW_END(BATTLE_RUN_AWAY) " (the battle counts as fled)");
-      return true;
-    },
-    .ENEMY_AI = [](BattleState&, BattleSprites&, BattleFormation&) { missing(TW_END(ENEMY_AI)); },
     // Up-calls
     .QUEUE_FADE_IN = [](int32_t, int32_t) {},
     .CHECK_FOR_QUEUED_FADE_IN = [] {},

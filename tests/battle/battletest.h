@@ -1,7 +1,7 @@
 // The rig of the battle tests: a headless screen with a simulated clock, a
 // game folder holding the enemies, formations, attacks and heroes a test
-// gives, and battle hooks in which menus and the enemy AI queue fixed
-// attacks and an attack resolves at once, noting who hit whom on which tick.
+// gives, and battle hooks in which the hero menus queue fixed attacks and an
+// attack resolves at once, noting who hit whom on which tick.
 #pragma once
 
 #include "../ui/uitest.h"
@@ -44,7 +44,6 @@ inline std::vector<Hit> hits;
 inline std::map<int32_t, int32_t> chosen_attack;
 // Picture number -> (width, height) of the enemy slices the rig makes.
 inline std::map<int32_t, std::pair<int32_t, int32_t>> picture_sizes;
-inline bool run_away = false;
 
 inline TargetList first_living(const BattleSprites& bslot, int32_t from, int32_t to) {
   TargetList t;
@@ -57,7 +56,7 @@ inline TargetList first_living(const BattleSprites& bslot, int32_t from, int32_t
   return t;
 }
 
-// The chosen attack is queued and the turn ends, as the menus and AI do.
+// The chosen attack is queued and the turn ends, as the menus do.
 inline void choose(BattleState& bat, BattleSprites& bslot, int32_t slot, bool hero) {
   auto it = chosen_attack.find(slot);
   if (it == chosen_attack.end() || it->second < 0) return;
@@ -88,14 +87,10 @@ inline void install_test_hooks() {
   battle_hooks.HEROMENU = [](BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions&) {
     choose(bat, bslot, bat.hero_turn, true);
   };
-  battle_hooks.ENEMY_AI = [](BattleState& bat, BattleSprites& bslot, BattleFormation&) {
-    choose(bat, bslot, bat.enemy_turn, false);
-  };
   battle_hooks.BATTLE_ATTACK_DO_INFLICT = [](int32_t target, int32_t, AttackDefinition&, BattleState& bat,
                                              BattleSprites&, BattleFormation&) {
     hits.push_back({bat.acting, bat.atk.id, target, bat.tick});
   };
-  battle_hooks.BATTLE_RUN_AWAY = [](BattleState&, BattleSprites&) { return run_away; };
 }
 
 // An attack with a name and its timing.
@@ -111,8 +106,11 @@ inline std::vector<int32_t> attack_buffer(const std::string& name, int32_t delay
   return buf;
 }
 
-inline EnemyDefinition enemy(const std::string& name, int32_t hp, int32_t speed, int32_t picture = 0) {
+// attack >= 0 fills the enemy's normal AI list with that attack.
+inline EnemyDefinition enemy(const std::string& name, int32_t hp, int32_t speed, int32_t picture = 0,
+                             int32_t attack = -1) {
   EnemyDefinition e;
+  if (attack >= 0) e.ai_regular.fill(attack + 1);
   e.name = name;
   e.stat[0] = hp;
   e.stat[8] = speed;
@@ -129,7 +127,6 @@ class BattleTest : public uitest::UiTest {
     hits.clear();
     chosen_attack.clear();
     picture_sizes.clear();
-    run_away = false;
     workingdir = std::filesystem::absolute("game").string();
     archinym = "quest";
     lumpprefix = workingdir + "/" + archinym;

@@ -2,6 +2,7 @@
 
 #include "battle/deathcheck.h"
 #include "os/debug.h"
+#include "slices/slices.h"
 
 #include <set>
 
@@ -16,6 +17,23 @@ void missing(const char* line) {
 #define TW_SCREEN(name) "" #name ": the battle screen isn't built yet"
 #define TW_END(name) "" #name ": attack resolution and the end of battles aren't built yet"
 
+void count_down_death_fades(BattleSprites& bslot) {
+  for (int32_t slot = 0; slot < kCombatants; ++slot) {
+    BattleSprite& s = bslot[slot];
+    if (s.dissolve < 1) continue;
+    if (slot < kFirstEnemySlot) {
+      battle_hooks.SET_SPRITE_FRAME(s, 7);  // the dead frame; a hero's stays at 1
+      continue;
+    }
+    if (s.fleeing) {
+      if (s.sl) s.sl->X -= 10;
+      s.mirror = 1;
+    }
+    s.dissolve -= 1;
+    if (s.dissolve == 0) s.vis = 0;
+  }
+}
+
 }  // namespace
 
 const BattleHooks default_battle_hooks = {
@@ -26,7 +44,9 @@ const BattleHooks default_battle_hooks = {
     .SHOW_BACKDROP = [](BattleState&) {},
     .SET_SPRITE_FRAME = [](BattleSprite&, int32_t) {},
     .BATTLE_BACKGROUND_ANIM = [](BattleState&, const BattleFormation&) {},
-    .BATTLE_ANIMATE = [](BattleState&, BattleSprites&) {},
+    // Without the sprite animation the death fades still run out, so dying
+    // enemies finish and a victory can come.
+    .BATTLE_ANIMATE = [](BattleState&, BattleSprites& bslot) { count_down_death_fades(bslot); },
     .BATTLE_DISPLAY = [](BattleState&, BattleSprites&, BattleHeroDefinitions&, int32_t) {
       missing(TW_SCREEN(BATTLE_DISPLAY));
     },

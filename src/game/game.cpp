@@ -6,6 +6,7 @@
 #include "game/gameoptions.h"
 #include "game/gamereset.h"
 #include "game/windowsettings.h"
+#include "game/workingcopies.h"
 #include "gamedata/enemy.h"
 #include "gamedata/fades.h"
 #include "gamedata/gen.h"
@@ -152,7 +153,7 @@ bool START_OF_PLAY() {
   last_formation = -1;
   remembered_menu_cursors.assign(static_cast<size_t>(std::max(0, gen[80])) + 1, 0);
   LOAD_SCRIPT_TRIGGERS_AND_NAMES();
-  game_hooks.MAKEBACKUPS();
+  MAKEBACKUPS();
 
   GameRequests& want = GAMESTATE.want;
   want.box = want.usedoor = want.battle = want.teleport = want.usenpc = want.loadgame = 0;

@@ -58,8 +58,8 @@ GameBuilder victory_game() {
   DemoVariant variant;
   variant.maps = {map};
   variant.heroes = {"Wren"};
-  variant.gen = {{genStartX, 5},          {genStartY, 5},           {genStartTextbox, 0},
-                 {genDebugMode, 0},       {genHighestEnemy, 1},     {genHighestFormation, 1}};
+  variant.gen = {{genStartX, 5},        {genStartY, 5},           {genStartTextbox, 0}, {genDebugMode, 0},
+                 {genHighestEnemy, 1},  {genHighestFormation, 1}, {genMaxLevel, 99},    {genLevelCap, 99}};
   GameBuilder game = demo_game(variant);
 
   EnemyDefinition chest = lifeless("Chest");

@@ -1,7 +1,6 @@
 #include "battle/deathcheck.h"
 
 #include "audio/music.h"
-#include "battle/attackcosts.h"
 #include "battle/attackqueue.h"
 #include "battle/battleheroes.h"
 #include "battle/chains.h"
@@ -36,6 +35,11 @@ bool slot_present(int32_t slot, const BattleFormation& formdata) {
   return formdata.slots[slot - kFirstEnemySlot].id >= 0;
 }
 
+void drop_queued_attacks(int32_t slot) {
+  for (size_t i = 0; i < atkq.size(); ++i)
+    if (atkq[i].used && atkq[i].attacker == slot) CLEAR_ATTACK_QUEUE_SLOT(static_cast<int32_t>(i));
+}
+
 // A dead combatant stops acting: hidden, not ready, statuses cured, its queued
 // attacks and its turn dropped.
 void stop_acting(int32_t slot, BattleState& bat, BattleSprite& s) {
@@ -44,8 +48,7 @@ void stop_acting(int32_t slot, BattleState& bat, BattleSprite& s) {
   s.attack = 0;
   s.mirror = 0;
   for (int32_t reg = STAT_POISON; reg <= STAT_MUTE; ++reg) s.stat.cur[reg] = s.stat.max[reg];
-  for (size_t i = 0; i < atkq.size(); ++i)
-    if (atkq[i].used && atkq[i].attacker == slot) CLEAR_ATTACK_QUEUE_SLOT(static_cast<int32_t>(i));
+  drop_queued_attacks(slot);
   if (bat.hero_turn == slot) {
     bat.hero_turn = -1;
     bat.menu_mode = 0;
@@ -105,8 +108,7 @@ void CHECK_DEATH(int32_t slot, int32_t killing_attack, BattleState& bat, BattleS
       // Nothing to hit: the death attack was queued without targets. Drop it
       // and let the enemy finish dying now, or it would stay half dead, its
       // slot taken and its rewards never given.
-      for (size_t i = 0; i < atkq.size(); ++i)
-        if (atkq[i].used && atkq[i].attacker == slot) CLEAR_ATTACK_QUEUE_SLOT(static_cast<int32_t>(i));
+      drop_queued_attacks(slot);
     }
     ENEMY_DEATH_SFX(s);
     DEAD_ENEMY(slot, killing_attack, bat, bslot, formdata);

@@ -44,8 +44,14 @@ class DeathCheckTest : public battletest::BattleTest {
       return -1;
     };
     music_backend.SOUND_LOAD = [](const std::string&, int32_t) { return -1; };
-    // Attack 0 hits the heroes, 1 the dying enemy itself, 2 nobody (no one hurt it).
-    write_attacks({targeting_attack("Hit", 0), targeting_attack("Burst", 2), targeting_attack("Spite", 6)});
+    // Attack 0 hits the heroes, 1 the dying enemy itself, 2 nobody (no one hurt
+    // it); a kill by 3 spawns nothing.
+    AttackDefinition def;
+    def.name = "Quiet";
+    def.no_spawn_on_kill = true;
+    std::vector<int32_t> quiet(attack_buffer_size());
+    pack_attack_data(def, quiet);
+    write_attacks({targeting_attack("Hit", 0), targeting_attack("Burst", 2), targeting_attack("Spite", 6), quiet});
     put_hero(0, "Ann", 40, 10);
     SETPREFBIT(22, true);
   }
@@ -217,6 +223,46 @@ TEST_F(DeathCheckTest, ADeathAttackWithoutATargetLetsTheEnemyDieAtOnce) {
   EXPECT_EQ(bat().death_mode, 1);
   check();
   EXPECT_EQ(bat().rewards.exper, 6);
+}
+
+TEST_F(DeathCheckTest, SpawnWordsOfADyingEnemy) {
+  struct Case {
+    const char* name;
+    int32_t on_death, on_non_elemental_death;
+    bool non_elemental_kill;
+    int32_t killing_attack;
+    int32_t others;  // further enemies in the formation
+    std::vector<int32_t> spawned_in;  // formation slots that got a sprout
+  };
+  const Case cases[] = {
+      {"on death", 2, 0, false, -1, 0, {1, 2}},
+      {"on a non-elemental death", 0, 2, true, -1, 0, {1, 2}},
+      {"not on an elemental death", 0, 2, false, -1, 0, {}},
+      {"not when the killing attack forbids it", 2, 0, false, 3, 0, {}},
+      {"only into free slots: its own is still taken", 2, 0, false, -1, 6, {7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnemyDefinition bud = enemy("Bud", 10, 1);
+    bud.spawn_on_death = c.on_death;
+    bud.spawn_on_nonelemental_death = c.on_non_elemental_death;
+    bud.spawn_count = 2;
+    b = std::make_unique<Battle>();
+    std::vector<int32_t> ids = {0};
+    for (int32_t i = 0; i < c.others; ++i) ids.push_back(2);
+    start({bud, enemy("Sprout", 5, 1), enemy("Rock", 50, 1)}, ids);
+    bat().atk.non_elemental = c.non_elemental_kill ? -1 : 0;
+    kill(4);
+    FULLDEATHCHECK(c.killing_attack, bat(), b->bslot, b->formdata);
+    std::vector<int32_t> spawned;
+    for (int32_t p = 0; p < 8; ++p)
+      if (b->formdata.slots[p].id == 1) spawned.push_back(p);
+    EXPECT_EQ(spawned, c.spawned_in);
+    for (int32_t p : spawned) EXPECT_EQ(at(4 + p).name, "Sprout");
+    EXPECT_EQ(b->formdata.slots[0].id, -1);
+    battle_exit(*b, 0);
+    entered_ = false;
+  }
 }
 
 TEST_F(DeathCheckTest, MinionsDieWhenTheLastBossFalls) {

@@ -1,7 +1,7 @@
 // The rig of the battle tests: a headless screen with a simulated clock, a
 // game folder holding the enemies, formations, attacks and heroes a test
 // gives, and battle hooks in which menus and the enemy AI queue fixed
-// attacks and an attack resolves at once, noting who hit whom on which tick.
+// attacks and an attack's playback only notes who it hit on which tick.
 #pragma once
 
 #include "../ui/uitest.h"
@@ -91,9 +91,13 @@ inline void install_test_hooks() {
   battle_hooks.ENEMY_AI = [](BattleState& bat, BattleSprites& bslot, BattleFormation&) {
     choose(bat, bslot, bat.enemy_turn, false);
   };
-  battle_hooks.BATTLE_ATTACK_DO_INFLICT = [](int32_t target, int32_t, AttackDefinition&, BattleState& bat,
-                                             BattleSprites&, BattleFormation&) {
-    hits.push_back({bat.acting, bat.atk.id, target, bat.tick});
+  battle_hooks.BATTLE_ATTACK_ANIM_PLAYBACK = [](AttackDefinition&, BattleState& bat, BattleSprites&,
+                                                BattleFormation&) {
+    for (int32_t target : bat.anim_targets)
+      if (target >= 0) hits.push_back({bat.acting, bat.atk.id, target, bat.tick});
+    bat.atk.was_id = bat.atk.id;
+    bat.atk.id = -1;
+    bat.anim_ready = 0;
   };
   battle_hooks.BATTLE_RUN_AWAY = [](BattleState&, BattleSprites&) { return run_away; };
 }

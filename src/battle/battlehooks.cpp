@@ -5,6 +5,7 @@
 #include "battle/resolution.h"
 #include "battle/targets.h"
 #include "gamedata/enemy.h"
+#include "battle/deathcheck.h"
 #include "os/debug.h"
 #include "state/gameglobals.h"
 
@@ -66,13 +67,11 @@ void play_without_script(AttackDefinition& attack, BattleState& bat, BattleSprit
   bat.atk.id = -1;
   bat.anim_ready = 0;
   if (bat.acting >= 0 && bat.acting < kBattleSlots) bslot[bat.acting].self_bequesting = 0;
-  battle_hooks.FULLDEATHCHECK(id, bat, bslot, formdata);
+  FULLDEATHCHECK(id, bat, bslot, formdata);
   bat.atk.was_id = -1;
   if (!SPAWN_CHAINED_ATTACK(attack.chain, false, attack, bat, bslot))
     SPAWN_CHAINED_ATTACK(attack.else_chain, false, attack, bat, bslot);
 }
-
-#define TW_END(name) "" #name ": attack resolution and the end of battles aren't built yet"
 
 }  // namespace
 
@@ -102,31 +101,6 @@ const BattleHooks default_battle_hooks = {
     // Animation: without a script an attack resolves on its targets at once.
     .GENERATE_ATKSCRIPT = &generate_without_script,
     .BATTLE_ATTACK_ANIM_PLAYBACK = &play_without_script,
-    // Resolution, death, victory, running away, AI
-    .FULLDEATHCHECK = [](int32_t, BattleState&, BattleSprites&, BattleFormation&) {},
-    .TRIGGERFADE = [](int32_t, BattleSprites&) {},
-    .DEAD_ENEMY = [](int32_t, int32_t, BattleState&, BattleSprites&, BattleFormation&) {
-      missing(TW_END(DEAD_ENEMY));
-    },
-    .DIEWOBOSS = [](int32_t, BattleSprites&) -> bool { return false; },
-    .ENEMY_DEATH_REWARDS = [](BattleState&, BattleSprite&) { missing(TW_END(ENEMY_DEATH_REWARDS)); },
-    .COUNT_DISSOLVING_ENEMIES = [](const BattleSprites&) -> int32_t { return 0; },
-    .TRIGGER_VICTORY = [](BattleState& bat, BattleSprites&) {
-      missing(TW_END(TRIGGER_VICTORY));
-      bat.vic.state = -1;
-    },
-    .SHOW_VICTORY = [](BattleState&, BattleSprites&) {},
-    .ENFORCE_WEAK_PICTURE = [](int32_t, BattleSprites&, BattleState&) {},
-    .RESET_VICTORY_STATE = [](VictoryState& vic) {
-      vic = VictoryState{};
-      vic.spell = -1;
-    },
-    .RESET_REWARDS_STATE = [](RewardsState& rewards) { rewards = RewardsState{}; },
-    .BATTLE_RUN_AWAY = [](BattleState&, BattleSprites&) -> bool {
-      missing(TW_END(BATTLE_RUN_AWAY) " (the battle counts as fled)");
-      return true;
-    },
-    .ENEMY_AI = [](BattleState&, BattleSprites&, BattleFormation&) { missing(TW_END(ENEMY_AI)); },
     // Up-calls
     .QUEUE_FADE_IN = [](int32_t, int32_t) {},
     .CHECK_FOR_QUEUED_FADE_IN = [] {},

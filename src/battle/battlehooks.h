@@ -1,9 +1,7 @@
 // The parts of a battle that later modules fill: the command menus, targeting,
-// animation and display; resolution, the death check, victory, running away
-// and the enemy AI; and the up-calls into the game shell. Defaults are
-// harmless: they log once that the part isn't built yet and leave the battle
-// records alone, except the run-away check, which ends the battle as fled so
-// a game never waits in a battle nobody can fight.
+// animation and display; and the up-calls into the game shell.
+// Defaults are harmless: they log once that the part isn't built yet and
+// leave the battle records alone.
 #pragma once
 
 #include "battle/battlerecords.h"
@@ -57,24 +55,6 @@ struct BattleHooks {
   // check and the regular or else chain.
   void (*BATTLE_ATTACK_ANIM_PLAYBACK)(AttackDefinition& attack, BattleState& bat, BattleSprites& bslot,
                                       BattleFormation& formdata);
-
-  // ---- Resolution, death, victory, running away, AI ----
-  void (*FULLDEATHCHECK)(int32_t killing_attack, BattleState& bat, BattleSprites& bslot, BattleFormation& formdata);
-  void (*TRIGGERFADE)(int32_t slot, BattleSprites& bslot);
-  void (*DEAD_ENEMY)(int32_t slot, int32_t killing_attack, BattleState& bat, BattleSprites& bslot,
-                     BattleFormation& formdata);
-  // True (and the combatant's HP set to 0) when it must die for want of a boss.
-  bool (*DIEWOBOSS)(int32_t slot, BattleSprites& bslot);
-  void (*ENEMY_DEATH_REWARDS)(BattleState& bat, BattleSprite& s);
-  int32_t (*COUNT_DISSOLVING_ENEMIES)(const BattleSprites& bslot);
-  void (*TRIGGER_VICTORY)(BattleState& bat, BattleSprites& bslot);
-  void (*SHOW_VICTORY)(BattleState& bat, BattleSprites& bslot);
-  void (*ENFORCE_WEAK_PICTURE)(int32_t slot, BattleSprites& bslot, BattleState& bat);
-  void (*RESET_VICTORY_STATE)(VictoryState& vic);
-  void (*RESET_REWARDS_STATE)(RewardsState& rewards);
-  // True ends the battle as fled.
-  bool (*BATTLE_RUN_AWAY)(BattleState& bat, BattleSprites& bslot);
-  void (*ENEMY_AI)(BattleState& bat, BattleSprites& bslot, BattleFormation& formdata);
 
   // ---- Up-calls into the game shell ----
   void (*QUEUE_FADE_IN)(int32_t delay, int32_t script_arg);

@@ -23,6 +23,6 @@ void RESET_REWARDS_STATE(RewardsState& rewards);
 // A hero slot below gen(188) percent of its maximum HP shows its weak frame
 // while no victory is under way.
 void ENFORCE_WEAK_PICTURE(int32_t slot, BattleSprites& bslot, BattleState& bat);
-// Gold added to the party's money, in 64 bits, clamped at kMaxGold (and a
-// negative sum gives kMaxGold too).
+// The party's money after gaining amount: summed in 64 bits (no wrap), then
+// kept within 0..kMaxGold.
 int32_t add_gold(int32_t money, int32_t amount);

@@ -42,8 +42,9 @@ void note(const std::string& event) {
   const BattleSprite& t = recorded->bslot[4];
   events.push_back(event + ": hp " + std::to_string(t.stat.cur[HP]) + ", queued " +
                    std::to_string(queued_by(4)) + ", gold " + std::to_string(t.enemy.gold_reward) + ", victory " +
-                   std::to_string(recorded->bat.vic.state) + ", fading " + std::to_string(t.dissolve > 0) +
-                   ", paid " + std::to_string(recorded->bat.costs_paid != 0));
+                   std::to_string(recorded->bat.vic.state) + ", tags " + std::to_string(ISTAG(20, 0) != 0) +
+                   std::to_string(ISTAG(21, 0) != 0) + ", fading " + std::to_string(t.dissolve > 0) + ", paid " +
+                   std::to_string(recorded->bat.costs_paid != 0));
 }
 
 // An attack that always hits for the attacker's ATK.
@@ -136,7 +137,6 @@ TEST_F(ResolutionTest, SideEffectsInOrder) {
   recorded = b.get();
   events.clear();
   gen[genVictoryMusic] = 1;
-  tag_hooks.UPDATE_MENU_ITEMS = [] { note("tags"); };
   battle_hooks.SETUP_ENEMY_SLICE = [](BattleState& bat, BattleSprite& s, bool new_slices) {
     note(new_slices ? "spawn" : "transmog");
     battletest::size_enemy_slice(bat, s, new_slices);
@@ -160,17 +160,13 @@ TEST_F(ResolutionTest, SideEffectsInOrder) {
   inflict(grand, 4);
   note("done");
   const std::vector<std::string> want = {
-      "transmog: hp 0, queued 1, gold 70, victory 0, fading 0, paid 0",
-      "victory song: hp 0, queued 0, gold 0, victory 0, fading 0, paid 0",
-      "tags: hp 0, queued 0, gold 0, victory 1, fading 0, paid 0",  // on hit
-      "tags: hp 0, queued 0, gold 0, victory 1, fading 0, paid 0",  // target killed
-      "Stole Gem: hp 0, queued 0, gold 0, victory 1, fading 0, paid 0",
-      "spawn: hp 0, queued 0, gold 0, victory 1, fading 1, paid 0",
-      "done: hp 0, queued 1, gold 0, victory 1, fading 1, paid 1",  // the counterattack
+      "transmog: hp 0, queued 1, gold 70, victory 0, tags 00, fading 0, paid 0",
+      "victory song: hp 0, queued 0, gold 0, victory 0, tags 00, fading 0, paid 0",
+      "Stole Gem: hp 0, queued 0, gold 0, victory 1, tags 11, fading 0, paid 0",  // tags on hit and on the kill
+      "spawn: hp 0, queued 0, gold 0, victory 1, tags 11, fading 1, paid 0",
+      "done: hp 0, queued 1, gold 0, victory 1, tags 11, fading 1, paid 1",  // the counterattack
   };
   EXPECT_EQ(events, want);
-  EXPECT_TRUE(ISTAG(20, 0));
-  EXPECT_TRUE(ISTAG(21, 0));
   EXPECT_EQ(at(0).stat.cur[HP], 35);
   EXPECT_EQ(b->formdata.slots[1].id, 2) << "the Kid";
   EXPECT_EQ(COUNTITEM(0), 1) << "the Gem";

@@ -2,11 +2,12 @@
 
 #include "battle/attackcosts.h"
 #include "battle/chains.h"
+#include "battle/deathcheck.h"
 #include "battle/resolution.h"
 #include "battle/targets.h"
 #include "gamedata/enemy.h"
-#include "battle/deathcheck.h"
 #include "os/debug.h"
+#include "slices/slices.h"
 #include "state/gameglobals.h"
 
 #include <set>
@@ -73,6 +74,23 @@ void play_without_script(AttackDefinition& attack, BattleState& bat, BattleSprit
     SPAWN_CHAINED_ATTACK(attack.else_chain, false, attack, bat, bslot);
 }
 
+void count_down_death_fades(BattleSprites& bslot) {
+  for (int32_t slot = 0; slot < kCombatants; ++slot) {
+    BattleSprite& s = bslot[slot];
+    if (s.dissolve < 1) continue;
+    if (slot < kFirstEnemySlot) {
+      battle_hooks.SET_SPRITE_FRAME(s, 7);  // the dead frame; a hero's stays at 1
+      continue;
+    }
+    if (s.fleeing) {
+      if (s.sl) s.sl->X -= 10;
+      s.mirror = 1;
+    }
+    s.dissolve -= 1;
+    if (s.dissolve == 0) s.vis = 0;
+  }
+}
+
 }  // namespace
 
 const BattleHooks default_battle_hooks = {
@@ -83,7 +101,9 @@ const BattleHooks default_battle_hooks = {
     .SHOW_BACKDROP = [](BattleState&) {},
     .SET_SPRITE_FRAME = [](BattleSprite&, int32_t) {},
     .BATTLE_BACKGROUND_ANIM = [](BattleState&, const BattleFormation&) {},
-    .BATTLE_ANIMATE = [](BattleState&, BattleSprites&) {},
+    // Without the sprite animation the death fades still run out, so dying
+    // enemies finish and a victory can come.
+    .BATTLE_ANIMATE = [](BattleState&, BattleSprites& bslot) { count_down_death_fades(bslot); },
     .BATTLE_DISPLAY = [](BattleState&, BattleSprites&, BattleHeroDefinitions&, int32_t) {
       missing(TW_SCREEN(BATTLE_DISPLAY));
     },

@@ -99,11 +99,13 @@ inline void install_test_hooks() {
   };
 }
 
-// An attack with a name and its timing.
+// An attack with a name and its timing. Automatic targeting takes the first
+// valid target (not a random one), so enemies' choices are fixed.
 inline std::vector<int32_t> attack_buffer(const std::string& name, int32_t delay = 0, int32_t turn_delay = 0,
                                           bool nonblocking = false) {
   AttackDefinition a;
   a.name = name;
+  a.prefer_targ = 1;
   a.attack_delay = delay;
   a.turn_delay = turn_delay;
   a.nonblocking = nonblocking;

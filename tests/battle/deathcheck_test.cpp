@@ -88,6 +88,7 @@ TEST_F(DeathCheckTest, DeathModeFromWhoIsLeft) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     b = std::make_unique<Battle>();
+    put_hero(0, "Ann", 40, 10);
     start({enemy("Rat", 10, 1), enemy("Bat", 0, 1)}, {0, 1});
     ASSERT_EQ(bat().death_mode, 0);  // the dead bat alone doesn't end it
     at(0).stat.cur[0] = c.hero_hp;
@@ -303,8 +304,9 @@ TEST_F(DeathCheckTest, RewardWords) {
     EXPECT_EQ(b.rewards.exper, c.exper_after);
     const RewardItem& found = b.rewards.found[0];
     EXPECT_EQ(found.num, c.normal || c.rare ? 1 : 0);
-    if (c.normal) EXPECT_EQ(found.id, 1);
-    if (c.rare) EXPECT_EQ(found.id, 2);
+    if (c.normal || c.rare) {
+      EXPECT_EQ(found.id, c.normal ? 1 : 2);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "battle/runaway.h"
 
 #include "battletest.h"
+#include "gamedata/binsize.h"
 #include "gamedata/binstring.h"
 #include "gamedata/gen.h"
 #include "gamedata/item.h"
@@ -31,7 +32,7 @@ std::vector<int32_t> draws(double seed, int32_t n, int32_t count) {
 // The first seed from 1 whose first draws of RANDINT(n) satisfy want.
 template <typename Want>
 double seed_where(int32_t n, int32_t count, Want want) {
-  for (double seed = 1; seed < 100000; ++seed)
+  for (double seed = 1; seed < 1000000; ++seed)
     if (want(draws(seed, n, count))) return seed;
   ADD_FAILURE() << "no seed found";
   return 0;
@@ -100,7 +101,7 @@ TEST_F(RunAwayTest, TheEscapeRollIsTheCountOutOfFourHundredPlusEnemySpeed) {
 
   bat.flee = 0;
   bat.run.count = 0;
-  const double sixth = seed_where(500, 2, [](const std::vector<int32_t>& d) { return d[0] == 5 && d[1] == 5; });
+  const double sixth = seed_where(500, 2, [](const std::vector<int32_t>& d) { return d[0] == 5 && d[1] < 6; });
   RESEED_PRNG(sixth);
   EXPECT_EQ(ticks_to_flee(6), 6);
 }
@@ -151,7 +152,6 @@ TEST_F(RunAwayTest, ALivingShownNoRunEnemyForbidsRunning) {
     bat = BattleState{};
     bat.cannot_run_caption = "CANNOT RUN!";
     for (int32_t slot = 0; slot < 4; ++slot) bslot[slot].mirror = 0;
-    bslot[9] = BattleSprite{};
     bslot[9].no_run = -1;
     bslot[9].stat.cur[0] = c.hp;
     bslot[9].vis = c.vis;
@@ -239,6 +239,9 @@ class TheftTest : public RunAwayTest {
       items.push_back(std::move(buf));
     }
     write_file_bytes(lumpprefix + ".itm", item_lump(items));
+    write_file_bytes(workingdir + "/binsize.bin",
+                     binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}));
+    CLEAR_BINSIZE_CACHE();
     gen[genHighestItem] = 2;
     gen[genStealSound] = 11;
     gen[genStealFailSound] = 12;

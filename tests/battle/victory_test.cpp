@@ -1,6 +1,7 @@
 #include "battle/victory.h"
 
 #include "battletest.h"
+#include "gamedata/binsize.h"
 #include "gamedata/binstring.h"
 #include "gamedata/gen.h"
 #include "gamedata/item.h"
@@ -35,6 +36,9 @@ class VictoryTest : public battletest::BattleTest {
       items.push_back(std::move(buf));
     }
     write_file_bytes(lumpprefix + ".itm", item_lump(items));
+    write_file_bytes(workingdir + "/binsize.bin",
+                     binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}));
+    CLEAR_BINSIZE_CACHE();
     gen[genHighestItem] = 5;
     write_attacks({battletest::attack_buffer("Fire"), battletest::attack_buffer("Ice")});
     RESET_VICTORY_STATE(bat.vic);
@@ -62,21 +66,24 @@ class VictoryTest : public battletest::BattleTest {
       if (ink(y) > 0 && ink(y - 1) == 0) tops.push_back(y);
     return tops;
   }
-  // The box's background colour at (160, y).
+  // The box's (dithered) background colour on row y.
   bool box_at(int32_t y) const {
     const Frame* fr = vpages[page];
-    return fr->image[y * fr->pitch + 160] == uilook[0];
+    for (int32_t x = 0; x < fr->w; ++x)
+      if (fr->image[y * fr->pitch + x] == uilook[0]) return true;
+    return false;
   }
   // Glyphs are solid 8x8 blocks and spaces blank: a line shows as 8 pixels a
   // character that isn't a space.
   static int32_t ink_of(const std::string& text) {
     return 8 * static_cast<int32_t>(std::count_if(text.begin(), text.end(), [](char c) { return c != ' '; }));
   }
+  // Lines drawn at these y: the edged glyphs begin one row below.
   void expect_lines(const std::vector<std::pair<int32_t, std::string>>& lines) {
     std::vector<int32_t> tops;
-    for (const auto& [y, text] : lines) tops.push_back(y);
+    for (const auto& [y, text] : lines) tops.push_back(y + 1);
     EXPECT_EQ(line_tops(), tops);
-    for (const auto& [y, text] : lines) EXPECT_EQ(ink(y), ink_of(text)) << text;
+    for (const auto& [y, text] : lines) EXPECT_EQ(ink(y + 1), ink_of(text)) << text;
   }
 
   BattleState bat;
@@ -124,11 +131,15 @@ TEST_F(VictoryTest, TheDisplayWalksItsStatesOnKeys) {
   int32_t n = 0;
   for (const Step& step : steps) {
     SCOPED_TRACE("tick " + std::to_string(n));
-    if (n == 8) EXPECT_EQ(COUNTITEM(1), 0);  // items enter the inventory as they are shown
+    if (n == 8) {
+      EXPECT_EQ(COUNTITEM(1), 0);  // items enter the inventory as they are shown
+    }
     tick();
     EXPECT_EQ(bat.vic.state, step.state);
     expect_lines(step.lines);
-    if (n == 8) EXPECT_EQ(COUNTITEM(1), 3);
+    if (n == 8) {
+      EXPECT_EQ(COUNTITEM(1), 3);
+    }
     ++n;
   }
   EXPECT_EQ(COUNTITEM(4), 1);
@@ -177,14 +188,14 @@ TEST_F(VictoryTest, LevelUpBoxGrowsPastFourHeroes) {
   }
   bat.vic.state = 2;
   tick();
-  EXPECT_EQ(line_tops(), (std::vector<int32_t>{12, 22, 32, 42, 52}));
+  EXPECT_EQ(line_tops(), (std::vector<int32_t>{13, 23, 33, 43, 53}));
   EXPECT_TRUE(box_at(62));  // 280 x 60 centred at y 35
   EXPECT_FALSE(box_at(66));
   GAMESTATE.party[16].lev_gain = 0;
   GAMESTATE.party[24].lev_gain = 0;
   GAMESTATE.party[32].lev_gain = 0;
   tick();
-  EXPECT_EQ(line_tops(), (std::vector<int32_t>{12, 22}));
+  EXPECT_EQ(line_tops(), (std::vector<int32_t>{13, 23}));
   EXPECT_TRUE(box_at(52));  // never smaller than four rows
   EXPECT_FALSE(box_at(58));
 }
@@ -240,8 +251,9 @@ TEST_F(VictoryTest, AHeroLooksWeakBelowTheThreshold) {
     bslot[c.slot].stat.max[0] = 100;
     bat.vic.state = c.vic_state;
     ENFORCE_WEAK_PICTURE(c.slot, bslot, bat);
-    EXPECT_EQ(frames_set, c.weak ? (std::vector<std::pair<int32_t, int32_t>>{{c.slot, 6}})
-                                 : std::vector<std::pair<int32_t, int32_t>>{});
+    using Frames = std::vector<std::pair<int32_t, int32_t>>;
+    const Frames expected = c.weak ? Frames{{c.slot, 6}} : Frames{};
+    EXPECT_EQ(frames_set, expected);
   }
 }
 

@@ -55,6 +55,7 @@ AttackDefinition sure_hit(const char* name = "Blow") {
   a.damage_math = 3;
   a.allow_zero_damage = true;
   a.old_no_variance = true;  // records without stored damage data spread by 20% otherwise
+  a.transmog_enemy = -1;
   return a;
 }
 
@@ -348,6 +349,7 @@ TEST_F(ResolutionTest, TheLastHeroFallingAbandonsTheAttack) {
 TEST_F(ResolutionTest, CancellingTheTargetsAttacks) {
   put_hero(1, "Bob", 40, 10);
   start({kFrog});
+  at(4).non_elemental_counterattack = 0;  // no counterattack joins the queue
   QUEUE_ATTACK(kHit, 4, targets({0}));
   QUEUE_ATTACK(kStubborn, 4, targets({0}));
   QUEUE_ATTACK(kHit, 1, targets({4}));

@@ -24,6 +24,7 @@
 #include "os/debug.h"
 #include "slices/slices.h"
 #include "state/autotags.h"
+#include "state/elementals.h"
 #include "state/gameglobals.h"
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
@@ -163,7 +164,7 @@ void BATTLE_LOADALL(int32_t formation, BattleState& bat, BattleSprites& bslot, B
       s.stat.cur[j] = hero.cur[j];
       s.stat.max[j] = hero.max[j];
     }
-    battle_hooks.CALC_HERO_ELEMENTALS(s.element_damage, slot);
+    CALC_HERO_ELEMENTALS(s.element_damage, slot);
     s.name = hero.name;
   }
   for (HeroState& hero : GAMESTATE.party) {

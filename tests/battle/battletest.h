@@ -1,13 +1,14 @@
 // The rig of the battle tests: a headless screen with a simulated clock, a
 // game folder holding the enemies, formations, attacks and heroes a test
 // gives, and battle hooks in which the hero menus queue fixed attacks and an
-// attack resolves at once, noting who hit whom on which tick.
+// attack's playback only notes who it hit on which tick before the death check.
 #pragma once
 
 #include "../ui/uitest.h"
 #include "battle/attackqueue.h"
 #include "battle/battlehooks.h"
 #include "battle/bmod.h"
+#include "battle/deathcheck.h"
 #include "gamedata/attack.h"
 #include "gamedata/binsize.h"
 #include "gamedata/enemy.h"
@@ -87,9 +88,14 @@ inline void install_test_hooks() {
   battle_hooks.HEROMENU = [](BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions&) {
     choose(bat, bslot, bat.hero_turn, true);
   };
-  battle_hooks.BATTLE_ATTACK_DO_INFLICT = [](int32_t target, int32_t, AttackDefinition&, BattleState& bat,
-                                             BattleSprites&, BattleFormation&) {
-    hits.push_back({bat.acting, bat.atk.id, target, bat.tick});
+  battle_hooks.BATTLE_ATTACK_ANIM_PLAYBACK = [](AttackDefinition&, BattleState& bat, BattleSprites& bslot,
+                                                BattleFormation& formdata) {
+    for (int32_t target : bat.anim_targets)
+      if (target >= 0) hits.push_back({bat.acting, bat.atk.id, target, bat.tick});
+    bat.atk.was_id = bat.atk.id;
+    bat.atk.id = -1;
+    bat.anim_ready = 0;
+    FULLDEATHCHECK(bat.atk.was_id, bat, bslot, formdata);
   };
 }
 

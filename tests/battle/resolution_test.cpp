@@ -4,12 +4,10 @@
 #include "battletest.h"
 #include "gamedata/binstring.h"
 #include "gamedata/uilook.h"
-#include "state/gamehooks.h"
 #include "state/gameglobals.h"
 #include "state/inventory.h"
 #include "state/tags.h"
 #include "support/testutil.h"
-#include "ui/gamemenus.h"
 #include "util/strings.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +41,8 @@ void note(const std::string& event) {
   events.push_back(event + ": hp " + std::to_string(t.stat.cur[HP]) + ", queued " +
                    std::to_string(queued_by(4)) + ", gold " + std::to_string(t.enemy.gold_reward) + ", victory " +
                    std::to_string(recorded->bat.vic.state) + ", tags " + std::to_string(ISTAG(20, 0) != 0) +
-                   std::to_string(ISTAG(21, 0) != 0) + ", fading " + std::to_string(t.dissolve > 0) + ", paid " +
-                   std::to_string(recorded->bat.costs_paid != 0));
+                   std::to_string(ISTAG(21, 0) != 0) + ", stolen " + std::to_string(COUNTITEM(0)) + ", fading " +
+                   std::to_string(t.dissolve > 0) + ", paid " + std::to_string(recorded->bat.costs_paid != 0));
 }
 
 // An attack that always hits for the attacker's ATK.
@@ -137,16 +135,14 @@ TEST_F(ResolutionTest, SideEffectsInOrder) {
   start({kSlime});
   recorded = b.get();
   events.clear();
-  gen[genVictoryMusic] = 1;
   battle_hooks.SETUP_ENEMY_SLICE = [](BattleState& bat, BattleSprite& s, bool new_slices) {
     note(new_slices ? "spawn" : "transmog");
     battletest::size_enemy_slice(bat, s, new_slices);
   };
-  game_menu_hooks.EMBEDTEXT = [](const std::string& text) {
-    note(text);
-    return text;
+  battle_hooks.CHECKITEMUSABILITY = [](std::array<int32_t, 38>&, BattleSprites&, int32_t) {
+    note("item menu refresh");  // a hero's menu is open while the theft succeeds
   };
-  game_hooks.WRAPPEDSONG = [](int32_t) { note("victory song"); };
+  bat().hero_turn = 1;
   QUEUE_ATTACK(kHit, 4, targets({0}));
 
   AttackDefinition grand = sure_hit("Grand");
@@ -160,17 +156,18 @@ TEST_F(ResolutionTest, SideEffectsInOrder) {
   grand.hp_cost = 5;
   inflict(grand, 4);
   note("done");
+  // Transformation first; then cancelling, erased rewards, victory, the hit
+  // and kill tags and theft; the fade; spawning; the counterattack and costs.
   const std::vector<std::string> want = {
-      "transmog: hp 0, queued 1, gold 70, victory 0, tags 00, fading 0, paid 0",
-      "victory song: hp 0, queued 0, gold 0, victory 0, tags 00, fading 0, paid 0",
-      "Stole Gem: hp 0, queued 0, gold 0, victory 1, tags 11, fading 0, paid 0",  // tags on hit and on the kill
-      "spawn: hp 0, queued 0, gold 0, victory 1, tags 11, fading 1, paid 0",
-      "done: hp 0, queued 1, gold 0, victory 1, tags 11, fading 1, paid 1",  // the counterattack
+      "transmog: hp 0, queued 1, gold 70, victory 0, tags 00, stolen 0, fading 0, paid 0",
+      "item menu refresh: hp 0, queued 0, gold 0, victory 1, tags 11, stolen 1, fading 0, paid 0",
+      "spawn: hp 0, queued 0, gold 0, victory 1, tags 11, stolen 1, fading 1, paid 0",
+      "done: hp 0, queued 1, gold 0, victory 1, tags 11, stolen 1, fading 1, paid 1",
   };
   EXPECT_EQ(events, want);
   EXPECT_EQ(at(0).stat.cur[HP], 35);
   EXPECT_EQ(b->formdata.slots[1].id, 2) << "the Kid";
-  EXPECT_EQ(COUNTITEM(0), 1) << "the Gem";
+  EXPECT_EQ(bat().caption, "Stole Gem");
 }
 
 TEST_F(ResolutionTest, MissAndFailTexts) {

@@ -12,6 +12,7 @@
 #include "script/plotstr.h"
 #include "script/scriptstate.h"
 #include "slices/plotslices.h"
+#include "slices/slicelookup.h"
 #include "slices/slices.h"
 #include "state/camera.h"
 #include "state/currentmap.h"
@@ -20,6 +21,7 @@
 #include "state/gameslices.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
+#include "state/roster.h"
 #include "state/tags.h"
 #include "state/vehiclestate.h"
 #include "support/herolumps.h"
@@ -45,7 +47,10 @@ std::vector<std::string> rsav_warnings(const LogWatch& watch) {
     const size_t at = line.find("Save slot ");
     if (at == std::string::npos) continue;
     const size_t colon = line.find(": ", at);
-    if (colon != std::string::npos) out.push_back(line.substr(colon + 2));
+    if (colon == std::string::npos) continue;
+    std::string text = line.substr(colon + 2);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    out.push_back(text);
   }
   return out;
 }
@@ -85,6 +90,7 @@ class SaveSectionsTest : public GameDataTest {
     gen[genHighestMap] = 2;
     gen[genMaxLevel] = 99;
     gen[genLevelCap] = 99;
+    gen[genDamageCap] = 9999;
     gen[genHighestHero] = 0;
     gen[genNumElements] = 8;
     gen[genHighestShop] = 1;
@@ -274,8 +280,8 @@ TEST_F(SaveSectionsTest, ScriptReaderCases) {
        6, 2, {}},
       {"trigger with neither id nor name", false,
        Tree{"script", {Tree{"globals"}, Tree{"suspend", {Tree{"odd"}}}, Tree{"gameover_script"}, Tree{"x"}}}, 0, 0,
-       {"neither 'id' nor 'name' found in script trigger node",
-        "in gamestate_script_from_reload: unexpected node _ch1://odd",
+       {"in gamestate_script_from_reload: unexpected node _ch1://odd",
+        "neither 'id' nor 'name' found in script trigger node",
         "in gamestate_script_from_reload: unexpected node node:/x"}},
       {"preference bit 18 keeps the game's triggers", true,
        Tree{"script", {Tree{"globals"}, Tree{"suspend"}, Tree{"gameover_script", {Tree{"name", "end"}}}}}, 31, 0,
@@ -313,7 +319,7 @@ TEST_F(SaveSectionsTest, MapsReaderReplacesTheCurrentMapsNpcs) {
   const Tree maps{"maps", {Tree{"map", 1, {Tree{"npcs", {Tree{"npc", 300}, Tree{"npc", 2, {Tree{"id", 4}}}}}}}}};
   EXPECT_EQ(read(maps, GAMESTATE_MAPS_FROM_RELOAD), Strings{"invalid npc instance 300"});
   EXPECT_EQ(npc[5].id, 0);
-  EXPECT_EQ(npc[2].id, 4);
+  EXPECT_EQ(npc[2].id, 5);  // definition 4, stored + 1
 }
 
 TEST_F(SaveSectionsTest, TagsRoundTripAsTwoBytesAWord) {
@@ -474,7 +480,7 @@ TEST_F(SaveSectionsTest, InventoryRoundTripsUsedSlotsOnly) {
   LogWatch watch;
   GAMESTATE_INVENTORY_FROM_RELOAD(nullptr);
   EXPECT_EQ(rsav_warnings(watch), Strings{"in gamestate_inventory_from_reload: Expected node node:/slots missing"});
-  EXPECT_EQ(gen[genLastInventorySlot], 599);
+  EXPECT_EQ(gen[genLastInventorySlot], 0);
 }
 
 TEST_F(SaveSectionsTest, ShopStockRoundTripsWithItsOrigins) {

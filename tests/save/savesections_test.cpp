@@ -605,3 +605,87 @@ TEST_F(SaveSectionsTest, PartyReaderCases) {
 }
 
 }  // namespace
+
+// ---- the whole document ------------------------------------------------------------------
+
+namespace {
+
+class SaveDocumentRoundTripTest : public SaveSectionsTest {
+ protected:
+  // A game in play: every section holds something.
+  void play() {
+    write_world({Tree{"saved_games", {Tree{"strings"}, Tree{"sprite_layer"}}}});
+    init_plotslices();
+    SETUPGAMESLICES();
+    CREATE_PLOTSLICE_HANDLE(NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer));
+    GAMESTATE.map.current_map = 1;
+    HEROX(0) = 140;
+    HEROY(2) = 80;
+    HERODIR(1) = 2;
+    camera = {33, 44};
+    gold = 1234;
+    gen[genPlayMinutes] = 17;
+    gen[genLevelCap] = 50;
+    script_globals[3] = -8;
+    script_globals[50000] = 1;
+    plotstr[99] = PlotString{"end", 1, 2, 3, 4, 3};
+    gen[genSuspendBits] = 0x205;
+    SETTAG(tags, 777, 1);
+    SETTAG(onetime, 12345, 1);
+    inventory[0] = InventorySlot{true, 2, 9, "", 0};
+    GAMESTATE.stock.assign(2, {});
+    GAMESTATE.stock_origin.assign(2, {});
+    GAMESTATE.stock[1][3] = 4;
+    ADDHERO(0, 0, 6, false, false);
+    ADDHERO(0, 7, 2, false, false);
+    GAMESTATE.party[7].locked = -1;
+    GAMESTATE.party[0].exp = 321;
+    vstate.id = 2;
+    vstate.active = -1;
+    vstate.ahead = -1;
+  }
+  static void reset_play() {
+    DESTROYGAMESLICES();
+    RESET_PLOTSLICES();
+    reset_gamestate();
+    GAMESTATE.stock.assign(2, {});
+    GAMESTATE.stock_origin.assign(2, {});
+    reset_vehiclestate();
+    std::fill(std::begin(script_globals), std::end(script_globals), 0);
+    RESET_PLOTSTRINGS();
+    tags.fill(0);
+    onetime.fill(0);
+    for (InventorySlot& s : inventory) s = InventorySlot{};
+    gen[genSuspendBits] = 0;
+    gen[genLevelCap] = 99;
+    SETUPGAMESLICES();
+  }
+  DocumentPtr saved() { return written(GAMESTATE_TO_RELOAD); }
+};
+
+TEST_F(SaveDocumentRoundTripTest, ASavedGameLoadsIntoTheStateThatSavesTheSameDocument) {
+  play();
+  DocumentPtr first = saved();
+  reset_play();
+  LogWatch watch;
+  GAMESTATE_FROM_RELOAD(DOCUMENTROOT(first.get()));
+  EXPECT_EQ(rsav_warnings(watch), Strings{});
+  DocumentPtr second = saved();
+  EXPECT_TRUE(EXT::COMPARENODES(DOCUMENTROOT(first.get()), DOCUMENTROOT(second.get()), true, true));
+
+  EXPECT_EQ(HEROX(0), 140);
+  EXPECT_EQ(gold, 1234);
+  EXPECT_EQ(gen[genLevelCap], 50);
+  EXPECT_EQ(script_globals[50000], 1);
+  EXPECT_EQ(plotstr[99].bits, 3);
+  EXPECT_EQ(gen[genSuspendBits], 0x205);
+  EXPECT_NE(ISTAG(tags, 777, 0), 0);
+  EXPECT_NE(ISTAG(onetime, 12345, 0), 0);
+  EXPECT_EQ(GAMESTATE.stock[1][3], 4);
+  EXPECT_EQ(GAMESTATE.party[7].locked, -1);
+  EXPECT_EQ(GAMESTATE.party[0].exp, 321);
+  EXPECT_EQ(vstate.definition.speed, 7);
+  EXPECT_EQ(SliceTable.ScriptLayer->NumChildren, 1);
+}
+
+}  // namespace

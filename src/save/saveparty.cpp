@@ -143,8 +143,11 @@ void read_equipment(HeroState& hero, Node* node) {
 }
 
 void read_slot(Node* slot_node, int32_t slot) {
-  if (Node* id = GETCHILDBYNAME(slot_node, "id"))
+  if (Node* id = GETCHILDBYNAME(slot_node, "id")) {
+    // A slot the document names twice: ADDHERO builds into an empty slot.
+    if (GAMESTATE.party[slot].id >= 0) DELETEHERO(slot, true);
     ADDHERO(int_of(id), slot, child_int(slot_node, "lev"), false, true);
+  }
   HeroState& hero = GAMESTATE.party[slot];
 
   bool locked = false, stats = false, in_battle = false, walkabout = false, spell_lists = false;

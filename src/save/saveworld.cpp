@@ -183,8 +183,16 @@ void GAMESTATE_SLICES_FROM_RELOAD(Node* node) {
     return;
   }
   if (!SliceTable.Root) return;  // no game slice tree to load into
-  if (SliceTable.ScriptLayer && SliceTable.ScriptLayer->NumChildren > 0)
-    showbug("RSAV: old sprite_layer meant to be empty");
+  // A second "slices" section of one document replaces what the first loaded;
+  // otherwise a filled layer means the game was not reset before the load.
+  static const Doc* last_loaded = nullptr;
+  if (SliceTable.ScriptLayer && SliceTable.ScriptLayer->NumChildren > 0) {
+    if (last_loaded == GETDOCUMENT(saved))
+      RSAV_WARN("sprite_layer loaded again; the earlier one is replaced");
+    else
+      showbug("RSAV: old sprite_layer meant to be empty");
+  }
+  last_loaded = GETDOCUMENT(saved);
   DELETESLICE(SliceTable.ScriptLayer);
 
   Slice* layer = NEWSLICEOFTYPE(slSpecial, SliceTable.Root);

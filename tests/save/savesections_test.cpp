@@ -398,6 +398,22 @@ TEST_F(SaveSectionsTest, BadAndDuplicateSliceHandlesAreWarnedAboutAndDropped) {
   EXPECT_EQ(plotslices_entry(9), first->NextSibling);
 }
 
+TEST_F(SaveSectionsTest, ASecondSlicesSectionReplacesTheFirstWithAWarning) {
+  write_world({Tree{"saved_games", {Tree{"sprite_layer"}}}});
+  init_plotslices();
+  SETUPGAMESLICES();
+  DocumentPtr doc = make_document(rsav::document({rsav::slices_with_handles({4}), rsav::slices_with_handles({5, 6})}));
+  Node* first = GETCHILDBYNAME(DOCUMENTROOT(doc.get()), "slices");
+  ReportCapture reports;
+  LogWatch watch;
+  GAMESTATE_SLICES_FROM_RELOAD(first);
+  GAMESTATE_SLICES_FROM_RELOAD(NEXTSIBLING(first));
+  EXPECT_EQ(rsav_warnings(watch), Strings{"sprite_layer loaded again; the earlier one is replaced"});
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(SliceTable.ScriptLayer->NumChildren, 2);
+  EXPECT_EQ(plotslices_entry(4), nullptr);
+}
+
 TEST_F(SaveSectionsTest, SavedSlicesAreIgnoredWhenTheGameDoesNotSaveThem) {
   SETUPGAMESLICES();
   Slice* layer = SliceTable.ScriptLayer;
@@ -564,6 +580,19 @@ TEST_F(SaveSectionsTest, PartyRoundTripKeepsEmptiedEntries) {
   EXPECT_EQ(back.elementals, saved.elementals);
   EXPECT_EQ(back.name, "Ada");
   EXPECT_EQ(back.locked, 0);
+}
+
+Slice* hero_slice_holder = nullptr;
+
+TEST_F(SaveSectionsTest, ASlotNamedTwiceIsBuiltAgainWithoutKeepingTheFirstHerosSlice) {
+  hero_slice_holder = NEWSLICEOFTYPE(slContainer, nullptr);
+  game_hooks.CREATE_HERO_SLICES = [](int32_t) { return NEWSLICEOFTYPE(slContainer, hero_slice_holder); };
+  read(Tree{"party", {rsav::party_slot(0, 0, 1), rsav::party_slot(0, 0, 2)}}, GAMESTATE_PARTY_FROM_RELOAD);
+  EXPECT_EQ(GAMESTATE.party[0].lev, 2);
+  EXPECT_EQ(hero_slice_holder->NumChildren, 1);
+  EXPECT_EQ(GAMESTATE.party[0].walkabout_slice, hero_slice_holder->FirstChild);
+  GAMESTATE.party[0].walkabout_slice = nullptr;
+  DELETESLICE(hero_slice_holder);
 }
 
 TEST_F(SaveSectionsTest, PartyReaderCases) {

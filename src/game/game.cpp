@@ -5,6 +5,8 @@
 #include "backends/backends.h"
 #include "game/gameoptions.h"
 #include "game/gamereset.h"
+#include "game/loadgame.h"
+#include "game/savepicker.h"
 #include "game/windowsettings.h"
 #include "game/workingcopies.h"
 #include "gamedata/enemy.h"
@@ -39,6 +41,7 @@
 #include "os/folders.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "save/savegame.h"
 #include "script/fibres.h"
 #include "script/scriptmisc.h"
 #include "script/plotstr.h"
@@ -99,7 +102,7 @@ void SET_SPEEDCONTROL(int32_t speed) {
 }
 
 void INITGAMEDEFAULTS() {
-  game_hooks.SET_LAST_SAVE_SLOT(0);
+  SET_LAST_SAVE_SLOT(0);
   CLEANINVENTORY(inventory);
   gold = gen[96];
   INIT_WALKERS(gen[102] * 20, gen[103] * 20, 2);
@@ -181,11 +184,11 @@ bool START_OF_PLAY() {
     QUEUE_FADE_IN(0, 0);
     if (!PREFBIT(11)) {
       if (!TITLESCREEN()) return false;
-      if (!PREFBIT(12)) slot = game_hooks.PICKLOAD(true, false);
+      if (!PREFBIT(12)) slot = PICKLOAD(true, false);
     } else if (!PREFBIT(12)) {
       if (gen[genTitleMusic] > 0) WRAPPEDSONG(gen[genTitleMusic] - 1);
       CLEARPAGE(vpage, -1);
-      slot = game_hooks.PICKLOAD(true, false);
+      slot = PICKLOAD(true, false);
     }
   }
   want.resetgame = 0;
@@ -197,7 +200,7 @@ bool START_OF_PLAY() {
   }
   if (slot >= 0) {
     fade_out_to_ui(44);
-    game_hooks.DOLOADGAME(slot, "");
+    DOLOADGAME(slot, "");
   } else {
     fade_out_to_ui(43);
     CLEARPAGE(vpage, -1);
@@ -350,7 +353,7 @@ bool MAIN_LOOP_TICK() {
     want.loadgame_prefix.clear();
     RESETGAME();
     INITGAMEDEFAULTS();
-    game_hooks.DOLOADGAME(slot, prefix);
+    DOLOADGAME(slot, prefix);
   }
 
   if (check_for_death) {
@@ -450,7 +453,7 @@ void MAP_MODE_CONTROLS() {
 }
 
 bool GAME_OVER_QUITS() {
-  return PREFBIT(11) && (PREFBIT(12) || game_hooks.COUNT_USED_SAVE_SLOTS() == 0 || GAMESTATE.want.quit);
+  return PREFBIT(11) && (PREFBIT(12) || COUNT_USED_SAVE_SLOTS() == 0 || GAMESTATE.want.quit);
 }
 
 void PLAY_GAME() {

@@ -37,6 +37,7 @@
 #include "sprites/spritecache.h"
 #include "sprites/spriteload.h"
 #include "state/gameglobals.h"
+#include "save/savegame.h"
 #include "state/gamehooks.h"
 #include "state/gameslices.h"
 #include "state/gamestate.h"
@@ -380,7 +381,7 @@ void SELECT_AND_LOAD_GAME(const std::vector<std::string>& args) {
   CHOOSE_GAME(args);
   per_game_settings();
   restart_log_for_game();
-  game_hooks.INIT_SAVE_SYSTEM();
+  INIT_SAVE_SYSTEM();
   GAMESTATE.script_log.filename = log_dir + "script_log.txt";
   loading_screen();
   load_general_data();

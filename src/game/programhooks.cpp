@@ -3,6 +3,7 @@
 #include "backends/backends.h"
 #include "game/game.h"
 #include "game/gfxhooks.h"
+#include "game/savepicker.h"
 #include "gamedata/texthelpers.h"
 #include "image/overlays.h"
 #include "input/engineoptions.h"
@@ -12,6 +13,7 @@
 #include "sliceedit/sliceedit.h"
 #include "map/mapentry.h"
 #include "sprites/spritetypes.h"
+#include "state/gamehooks.h"
 #include "text/text.h"
 #include "ui/dialogs.h"
 #include "ui/inputmenus.h"
@@ -33,4 +35,7 @@ void INSTALL_PROGRAM_HOOKS() {
   INSTALL_SLICE_EDITOR_HOOKS();
   INSTALL_MAP_HOOKS();
   INSTALL_GAME_SHELL_HOOKS();
+  // Map mode (text boxes, menu items) opens the slot picker, which lives up here.
+  game_hooks.PICKLOAD = &PICKLOAD;
+  game_hooks.PICKSAVE = &PICKSAVE;
 }

@@ -8,6 +8,7 @@
 #include "map/menustack.h"
 #include "map/quitconfirm.h"
 #include "map/textbox.h"
+#include "save/savegame.h"
 #include "script/fibres.h"
 #include "script/menuhandles.h"
 #include "script/triggers.h"
@@ -76,7 +77,7 @@ void open_special_screen(int32_t code, int32_t& box, bool& close) {
     }
     case 8:
     case 13:
-      if (const int32_t slot = game_hooks.PICKSAVE(); slot >= 0) game_hooks.SAVEGAME(slot, "");
+      if (const int32_t slot = game_hooks.PICKSAVE(); slot >= 0) SAVEGAME(slot, "");
       break;
     case 9:
       // No new-game entry; the cancel sound when there is nothing to load.

@@ -16,6 +16,7 @@
 #include "map/mapentry.h"
 #include "map/menustack.h"
 #include "os/debug.h"
+#include "save/savegame.h"
 #include "script/embedtext.h"
 #include "script/scriptmisc.h"
 #include "script/triggers.h"
@@ -404,22 +405,22 @@ void END_TEXT_BOX_CHAIN() {
 }
 
 void DELETE_SAVE_LOAD_GAME(const TextBoxDefinition& box) {
-  const int32_t last = game_hooks.lastsaveslot();
-  auto used = [](int32_t slot) { return game_hooks.SAVE_SLOT_USED(slot, ""); };
+  const int32_t last = lastsaveslot;
+  auto used = [](int32_t slot) { return SAVE_SLOT_USED(slot, ""); };
 
   if (box.erase_slot == -1) {
-    if (last > 0 && used(last - 1)) game_hooks.ERASE_SAVE_SLOT(last - 1);
+    if (last > 0 && used(last - 1)) ERASE_SAVE_SLOT(last - 1);
   } else if (box.erase_slot > 0) {
-    if (VALID_SAVE_SLOT(box.erase_slot) && used(box.erase_slot - 1)) game_hooks.ERASE_SAVE_SLOT(box.erase_slot - 1);
+    if (VALID_SAVE_SLOT(box.erase_slot) && used(box.erase_slot - 1)) ERASE_SAVE_SLOT(box.erase_slot - 1);
   }
 
   if (box.save_slot == -2) {
     const int32_t slot = game_hooks.PICKSAVE();
-    if (slot >= 0) game_hooks.SAVEGAME(slot, "");
+    if (slot >= 0) SAVEGAME(slot, "");
   } else if (box.save_slot == -1) {
-    if (last > 0) game_hooks.SAVEGAME(last - 1, "");
+    if (last > 0) SAVEGAME(last - 1, "");
   } else if (box.save_slot > 0) {
-    if (VALID_SAVE_SLOT(box.save_slot)) game_hooks.SAVEGAME(box.save_slot - 1, "");
+    if (VALID_SAVE_SLOT(box.save_slot)) SAVEGAME(box.save_slot - 1, "");
   }
 
   GameRequests& want = GAMESTATE.want;

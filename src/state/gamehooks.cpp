@@ -46,25 +46,14 @@ const GameHooks default_game_hooks = {
     .SCRIPT_LOG_RESETGAME = [] { missing(TW_MISSING(SCRIPT_LOG_RESETGAME, "the script trigger log")); },
     .SCRIPT_LOG_LINE = [](const std::string&) {},  // no trigger log to write to
     // Saves
-    .INIT_SAVE_SYSTEM = [] { missing(TW_MISSING(INIT_SAVE_SYSTEM, "the save system")); },
-    .SET_LAST_SAVE_SLOT = [](int32_t) {},  // nothing remembers a slot yet
     .PICKLOAD = [](bool, bool) -> int32_t {
       missing(TW_MISSING(PICKLOAD, "the save system") " (a new game starts)");
       return -1;
-    },
-    .DOLOADGAME = [](int32_t, const std::string&) { missing(TW_MISSING(DOLOADGAME, "the save system")); },
-    .COUNT_USED_SAVE_SLOTS = []() -> int32_t {
-      missing(TW_MISSING(COUNT_USED_SAVE_SLOTS, "the save system"));
-      return 0;
     },
     .PICKSAVE = []() -> int32_t {
       missing(TW_MISSING(PICKSAVE, "the save system") " (nothing is saved)");
       return -2;
     },
-    .SAVEGAME = [](int32_t, const std::string&) { missing(TW_MISSING(SAVEGAME, "the save system")); },
-    .SAVE_SLOT_USED = [](int32_t, const std::string&) -> bool { return false; },  // no saves without the system
-    .ERASE_SAVE_SLOT = [](int32_t) { missing(TW_MISSING(ERASE_SAVE_SLOT, "the save system")); },
-    .lastsaveslot = []() -> int32_t { return 0; },  // nothing was saved
     // In-game menus
     .ITEM_SCREEN = []() -> int32_t {
       missing(TW_MISSING(ITEM_SCREEN, "the item screen"));

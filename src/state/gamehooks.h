@@ -55,20 +55,11 @@ struct GameHooks {
   void (*SCRIPT_LOG_LINE)(const std::string& text);
 
   // ---- Saves ----
-  void (*INIT_SAVE_SYSTEM)();
-  void (*SET_LAST_SAVE_SLOT)(int32_t slot);
+  // The slot pickers (game/savepicker.h), for map mode below the shell.
   // The load-slot picker: a slot, -1 new game, -2 exit.
   int32_t (*PICKLOAD)(bool need_continue, bool ticks_as_playtime);
-  void (*DOLOADGAME)(int32_t slot, const std::string& prefix);
-  int32_t (*COUNT_USED_SAVE_SLOTS)();
   // The save-slot picker: a slot, or a negative value when cancelled.
   int32_t (*PICKSAVE)();
-  // Saves the game into slot (prefix "" the normal slots, "quick" the quick save).
-  void (*SAVEGAME)(int32_t slot, const std::string& prefix);
-  bool (*SAVE_SLOT_USED)(int32_t slot, const std::string& prefix);
-  void (*ERASE_SAVE_SLOT)(int32_t slot);
-  // The last normal slot saved to or loaded + 1; 0 none.
-  int32_t (*lastsaveslot)();
 
   // ---- In-game menus ----
   // The screens the main menu's special items open.

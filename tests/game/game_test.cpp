@@ -12,7 +12,9 @@
 #include "os/folders.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "save/savegame.h"
 #include "script/scriptmisc.h"
+#include "script/scriptstate.h"
 #include "script/triggers.h"
 #include "slices/slices.h"
 #include "map/mapgeometry.h"
@@ -29,6 +31,7 @@
 #include "state/tags.h"
 #include "state/tempfiles.h"
 #include "support/fakemusic.h"
+#include "support/gamebuilder.h"
 #include "support/gamedatalumps.h"
 #include "support/shellgames.h"
 #include "support/testutil.h"
@@ -477,9 +480,8 @@ class MainLoopTest : public GameShellTest {
     fs::create_directory("wd");
     write_file_bytes("wd/g.gen", gen_lump({{104, 2}}));
     lumpprefix = fs::absolute("wd/g").string();
-    game_hooks.DOLOADGAME = [](int32_t slot, const std::string& prefix) {
-      calls.push_back("load " + std::to_string(slot) + " [" + prefix + "]");
-    };
+    fs::create_directory("saves");
+    savedir = fs::absolute("saves").string();
     SETUPGAMESLICES();
   }
 };
@@ -512,8 +514,12 @@ TEST_F(MainLoopTest, LoadRequestResetsAndLoadsAQuickLoadWithoutFades) {
     GAMESTATE.want.loadgame = 4;
     GAMESTATE.want.loadgame_prefix = prefix;
     tags[1] = 1;
+    script_globals[5] = 0;
+    write_file_bytes(SAVE_SLOT_FILE(3, prefix),
+                     reload_lump(Tree{"rsav", {Tree{"ver", 6}, Tree{"script", {Tree{"globals", {Tree{"global", 5, {Tree{"int", 8}}}}}}}}}));
     EXPECT_TRUE(MAIN_LOOP_TICK());
-    EXPECT_EQ(calls, (std::vector<std::string>{"load 3 [" + prefix + "]"}));
+    EXPECT_EQ(script_globals[5], 8);  // slot 3 of the prefix was loaded
+    EXPECT_EQ(lastsaveslot, prefix.empty() ? 4 : 0);
     EXPECT_EQ(GAMESTATE.want.loadgame, 0);
     EXPECT_EQ(tags[1], 0);  // the game was reset first
     EXPECT_EQ(GAMESTATE.fade_in_queued != 0, prefix.empty());
@@ -535,8 +541,8 @@ TEST_F(MainLoopTest, TheLoopEndsOnResetAndOnANextGame) {
 namespace {
 
 TEST_F(GameShellTest, GameOverQuitsOnlyWhenNeitherTitleNorLoadMenuWouldShow) {
-  static int32_t used_slots;
-  game_hooks.COUNT_USED_SAVE_SLOTS = []() -> int32_t { return used_slots; };
+  fs::create_directory("saves");
+  savedir = fs::absolute("saves").string();
   const struct {
     bool skip_title, skip_load;
     int32_t slots;
@@ -550,7 +556,10 @@ TEST_F(GameShellTest, GameOverQuitsOnlyWhenNeitherTitleNorLoadMenuWouldShow) {
                                     << c.asked_to_quit);
     SETPREFBIT(11, c.skip_title);
     SETPREFBIT(12, c.skip_load);
-    used_slots = c.slots;
+    for (int32_t slot = 0; slot < 3; ++slot) {
+      if (slot < c.slots) write_file_bytes(SAVE_SLOT_FILE(slot), reload_lump(Tree{"rsav", {Tree{"ver", 6}}}));
+      else fs::remove(SAVE_SLOT_FILE(slot));
+    }
     GAMESTATE.want.quit = c.asked_to_quit ? -1 : 0;
     EXPECT_EQ(GAME_OVER_QUITS(), c.quits);
   }

@@ -6,6 +6,7 @@
 #include "map/menustack.h"
 #include "map/walkabouts.h"
 #include "os/workingdir.h"
+#include "save/savegame.h"
 #include "script/triggers.h"
 #include "slices/slices.h"
 #include "state/gameglobals.h"
@@ -67,9 +68,8 @@ class MenuActivateTest : public uitest::UiTest {
       calls.push_back("picksave");
       return picked;
     };
-    game_hooks.SAVEGAME = [](int32_t slot, const std::string& prefix) {
-      calls.push_back("save " + std::to_string(slot) + " '" + prefix + "'");
-    };
+    std::filesystem::create_directories("saves");
+    savedir = std::filesystem::absolute("saves").string();
     game_hooks.PICKLOAD = [](bool new_game, bool sound) {
       calls.push_back("pickload " + yes_no(new_game) + " " + yes_no(sound));
       return picked;
@@ -256,6 +256,13 @@ TEST_F(MenuActivateTest, SpecialScreensOpenTheirScreens) {
     GAMESTATE.want.loadgame = 0;
     open_menu();
     EXPECT_TRUE(ACTIVATE_MENU_ITEM(item_of(1, c.subtype), 0));
+    for (int32_t slot = 0; slot < 10; ++slot) {
+      for (const char* prefix : {"", "quick"}) {
+        if (!std::filesystem::exists(SAVE_SLOT_FILE(slot, prefix))) continue;
+        calls.push_back("save " + std::to_string(slot) + " '" + prefix + "'");
+        std::filesystem::remove(SAVE_SLOT_FILE(slot, prefix));
+      }
+    }
     EXPECT_EQ(calls, c.want);
     EXPECT_EQ(GAMESTATE.want.loadgame, c.want_loadgame);
     EXPECT_EQ(top_menu, 0) << "no screen closes the menu by itself";

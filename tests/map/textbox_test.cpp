@@ -15,6 +15,7 @@
 #include "os/filelayer.h"
 #include "os/folders.h"
 #include "os/workingdir.h"
+#include "save/savegame.h"
 #include "script/scriptmisc.h"
 #include "script/triggers.h"
 #include "slices/slicelookup.h"
@@ -34,6 +35,7 @@
 #include "state/party.h"
 #include "state/partyupdates.h"
 #include "state/tags.h"
+#include "support/gamebuilder.h"
 #include "support/gamedatalumps.h"
 #include "support/herolumps.h"
 #include "support/mapbuilder.h"
@@ -112,15 +114,12 @@ class MapTextBoxTest : public uitest::UiTest {
       note("pick load");
       return picked;
     };
-    game_hooks.SAVEGAME = [](int32_t slot, const std::string&) { note("save " + std::to_string(slot) + snapshot()); };
-    game_hooks.ERASE_SAVE_SLOT = [](int32_t slot) { note("erase " + std::to_string(slot)); };
-    game_hooks.SAVE_SLOT_USED = [](int32_t slot, const std::string&) { return used_slots.count(slot) > 0; };
-    game_hooks.lastsaveslot = [] { return last_save_slot; };
+    std::filesystem::create_directories("saves");
+    savedir = std::filesystem::absolute("saves").string();
     game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t, bool) {};
     inn_accepted = false;
     picked = -2;
-    used_slots.clear();
-    last_save_slot = 0;
+    lastsaveslot = 0;
 
     gen[genAcceptSound] = kAcceptSound + 1;
     gen[genCursorSound] = kCursorSound + 1;
@@ -174,8 +173,37 @@ class MapTextBoxTest : public uitest::UiTest {
 
   static inline bool inn_accepted = false;
   static inline int32_t picked = -2;
-  static inline std::set<int32_t> used_slots;
-  static inline int32_t last_save_slot = 0;
+  // The saves folder holds exactly these slots, each a saved game.
+  static void put_used_slots(const std::set<int32_t>& slots) {
+    std::filesystem::remove_all(savedir);
+    std::filesystem::create_directories(savedir);
+    for (int32_t slot : slots) write_file_bytes(SAVE_SLOT_FILE(slot), reload_lump(Tree{"rsav", {Tree{"ver", 6}}}));
+  }
+  // "save N" for each slot file written since put_used_slots, with the state
+  // the file holds; "erase N" for each one gone.
+  static void note_save_folder(const std::set<int32_t>& before) {
+    for (int32_t slot : before)
+      if (!std::filesystem::exists(SAVE_SLOT_FILE(slot))) note("erase " + std::to_string(slot));
+    for (int32_t slot = 0; slot <= 1001; ++slot) {
+      if (before.count(slot) || !std::filesystem::exists(SAVE_SLOT_FILE(slot))) continue;
+      note("save " + std::to_string(slot) + saved_snapshot(slot));
+    }
+  }
+  // snapshot() of the game as the slot holds it; the running state is kept.
+  static std::string saved_snapshot(int32_t slot) {
+    const int32_t old_gold = gold;
+    const auto old_inventory = inventory;
+    const auto old_tags = tags;
+    gold = 0;
+    CLEANINVENTORY(inventory);
+    std::fill(tags.begin(), tags.end(), 0);
+    const std::string error = NEW_LOADGAME(slot, "");
+    const std::string text = error.empty() ? snapshot() : " (" + error + ")";
+    gold = old_gold;
+    inventory = old_inventory;
+    tags = old_tags;
+    return text;
+  }
   MusicBackendTable saved_backend_;
 };
 
@@ -644,8 +672,10 @@ TEST_F(MapTextBoxTest, AfterBoxActionsRunInTheirOrder) {
     LOADSAY(1);
     text_box_display.choice_cursor.pt = 1;
     gen[genTextboxBackdrop] = 5;
+    put_used_slots({});
     notes.clear();
     ADVANCE_TEXT_BOX();
+    note_save_folder({});
     EXPECT_EQ(gen[genTextboxBackdrop], 0);
     // The accept sound starts again; the map entered after the battle is
     // silent. Old 400-byte records hold no sound effect and no save actions.
@@ -783,8 +813,9 @@ TEST_F(MapTextBoxTest, SaveActions) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    used_slots = {2, 4, 1000, 1001};  // slots 3 and 5, and the two past the last counted from 1
-    last_save_slot = c.last;
+    const std::set<int32_t> used_slots = {2, 4, 1000, 1001};  // slots 3 and 5, and the two past the last counted from 1
+    put_used_slots(used_slots);
+    lastsaveslot = c.last;
     picked = c.picked;
     GAMESTATE.want.loadgame = 0;
     GAMESTATE.gameover = 0;
@@ -795,6 +826,7 @@ TEST_F(MapTextBoxTest, SaveActions) {
     notes.clear();
     LogWatch log;
     DELETE_SAVE_LOAD_GAME(b);
+    note_save_folder(used_slots);
     EXPECT_EQ(notes, c.notes);
     EXPECT_EQ(GAMESTATE.want.loadgame, c.load_request);
     EXPECT_EQ(GAMESTATE.gameover != 0, c.gameover);

@@ -1,0 +1,72 @@
+#include "game/loadgame.h"
+
+#include "gamedata/gen.h"
+#include "map/mapentry.h"
+#include "map/walkabouts.h"
+#include "os/debug.h"
+#include "save/savegame.h"
+#include "script/triggers.h"
+#include "state/currentmap.h"
+#include "state/gameglobals.h"
+#include "state/gamehooks.h"
+#include "state/gamestate.h"
+#include "state/herowalkers.h"
+#include "state/partyupdates.h"
+#include "state/vehiclestate.h"
+
+namespace {
+
+// A ride the save can't back (an NPC slot or vehicle out of range) is dropped:
+// the instance table is indexed with it below.
+bool saved_ride_in_range() {
+  if (vstate.npc >= 0 && vstate.npc < kMaxNpcInstances && vstate.id >= 0 && vstate.id <= gen[genHighestVehicle])
+    return true;
+  DEBUG("Vehicle ride in save state (NPC ref " + std::to_string(vstate.npc) + ", vehicle " +
+        std::to_string(vstate.id) + ") is out of range; the ride is reset");
+  reset_vehiclestate();
+  return false;
+}
+
+void check_saved_ride() {
+  if (!vstate.active || !saved_ride_in_range()) return;
+  NpcInstance& inst = npc[vstate.npc];
+  const std::string ref = "Vehicle NPC ref " + std::to_string(vstate.npc);
+  if (inst.id == 0) {
+    DEBUG(ref + " in save state does not exist in game anymore");
+    game_hooks.FORCEDISMOUNT();
+    return;
+  }
+  if (inst.id < 0) {
+    DEBUG(ref + " in save state is now disabled by tags");
+    game_hooks.FORCEDISMOUNT();
+    return;
+  }
+  const auto& pool = npool[inst.pool == 1 ? 1 : 0];
+  if (static_cast<size_t>(inst.id - 1) >= pool.size()) {
+    DEBUG(ref + " in save state does not exist in game anymore");
+    game_hooks.FORCEDISMOUNT();
+    return;
+  }
+  vstate.id = pool[inst.id - 1].vehicle - 1;
+  CREATE_WALKABOUT_SHADOW(inst.slice);
+}
+
+}  // namespace
+
+void DOLOADGAME(int32_t slot, const std::string& prefix) {
+  LOADGAME(slot, prefix);
+  INTERPOLATECAT(-1);
+  GameRequests& want = GAMESTATE.want;
+  if (gen[genLoadGameScript] >= 1) {
+    TRIGGER_SCRIPT(gen[genLoadGameScript], 1 + static_cast<int32_t>(want.script_args.size()), true, "loadgame", "",
+                   script_queue, 0);
+    TRIGGER_SCRIPT_ARG(0, prefix == "quick" ? -1 : slot, "slot");
+    for (size_t i = 0; i < want.script_args.size(); i++)
+      TRIGGER_SCRIPT_ARG(static_cast<int32_t>(i + 1), want.script_args[i], "custom arg");
+    want.script_args.clear();
+  }
+  GAMESTATE.map.same_map = -1;
+  PREPARE_MAP(false, true);
+  check_saved_ride();
+  PARTY_CHANGE_UPDATES();
+}

@@ -1,0 +1,312 @@
+// Save slots: the save folder, slot files, saving and loading slots, the slot
+// queries of the load and save screens and the globals-only saves.
+#include "save/savegame.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "formats/reloadext.h"
+#include "gamedata/gen.h"
+#include "gamedata/general.h"
+#include "os/debug.h"
+#include "os/filelayer.h"
+#include "os/folders.h"
+#include "os/os_posix.h"
+#include "os/paths.h"
+#include "os/workingdir.h"
+#include "save/saveslotquery.h"
+#include "script/scriptstate.h"
+#include "state/gameglobals.h"
+#include "state/inventory.h"
+#include "state/playtimer.h"
+#include "util/report.h"
+
+using namespace RELOAD;
+
+std::string savedir;
+std::string old_savefile;
+int32_t lastsaveslot = 0;
+
+namespace {
+
+// The document being written or read; only labels warnings.
+int32_t context_slot = -1;
+std::string context_prefix;
+
+struct DocumentContext {
+  DocumentContext(int32_t slot, const std::string& prefix) {
+    context_slot = slot;
+    context_prefix = prefix;
+  }
+  ~DocumentContext() {
+    context_slot = -1;
+    context_prefix.clear();
+  }
+  DocumentContext(const DocumentContext&) = delete;
+  DocumentContext& operator=(const DocumentContext&) = delete;
+};
+
+struct DocDeleter {
+  void operator()(Doc* doc) const { FREEDOCUMENT(doc); }
+};
+using DocPtr = std::unique_ptr<Doc, DocDeleter>;
+
+// A save name that names a folder beside its parent ("..", ". .") is no name:
+// blanks and dots alone count as empty, and leading dots go.
+std::string tidy_save_name(const std::string& raw) {
+  std::string name = FIXFILENAME(raw);
+  if (name.find_first_not_of(". ") == std::string::npos) return "";
+  name.erase(0, name.find_first_not_of('.'));
+  return name;
+}
+
+bool sync_path(const std::string& path, bool folder) {
+  const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
+// The document to path through path + ".tmp", synced before it replaces path
+// and the folder synced after; on any failure path keeps its old contents.
+bool write_save_file(const std::string& path, Doc* doc) {
+  const std::string tmp = path + ".tmp";
+  if (!SERIALIZEBIN(tmp, doc)) {
+    SAFEKILL(tmp);
+    debugc(errError, "Couldn't write " + tmp + "; " + path + " is unchanged");
+    return false;
+  }
+  if (!sync_path(tmp, false)) {
+    SAFEKILL(tmp);
+    debugc(errError, "Couldn't sync " + tmp + "; " + path + " is unchanged");
+    return false;
+  }
+  if (!renamefile(tmp, path)) {
+    SAFEKILL(tmp);
+    debugc(errError, "Couldn't rename " + tmp + " to " + path + "; " + path + " is unchanged");
+    return false;
+  }
+  const std::string folder = TRIMFILENAME(path);
+  if (!sync_path(folder.empty() ? "." : folder, true)) DEBUG("Couldn't sync the folder of " + path);
+  return true;
+}
+
+bool is_normal_slot(int32_t slot, const std::string& prefix, int32_t upper) {
+  return prefix.empty() && slot >= 0 && slot <= LAST_SAVE_SLOT() && slot <= upper;
+}
+
+void normal_slot_bookkeeping(const char* what, int32_t slot, const std::string& prefix, int32_t upper) {
+  if (is_normal_slot(slot, prefix, upper)) {
+    DEBUGINFO(std::string(what) + ": " + std::to_string(slot) + " is a valid normal slot, updating lastsaveslot");
+    lastsaveslot = slot + 1;
+  } else {
+    DEBUGINFO(std::string(what) + ": " + std::to_string(slot) +
+              " is special non-normal slot, skipping update of lastsaveslot");
+  }
+}
+
+std::string slot_label(int32_t slot, const std::string& prefix) { return prefix + std::to_string(slot); }
+
+int32_t child_int(Node* node, const char* path) {
+  Node* found = EXT::NODEBYPATH(node, path);
+  return found ? static_cast<int32_t>(GETINTEGER(found)) : 0;
+}
+
+// A whole document whose root has "ver", else null.
+DocPtr load_used_slot(const std::string& path) {
+  if (!ISFILE(path)) return nullptr;
+  DocPtr doc(LOADDOCUMENT(path, kLoadAll));
+  if (!doc || !DOCUMENTROOT(doc.get()) || !GETCHILDBYNAME(DOCUMENTROOT(doc.get()), "ver")) return nullptr;
+  return doc;
+}
+
+}  // namespace
+
+int32_t LAST_SAVE_SLOT() {
+  const int32_t count = gen[genSaveSlots];
+  return count == 0 ? 3 : count - 1;
+}
+
+void SET_LAST_SAVE_SLOT(int32_t value) { lastsaveslot = value; }
+
+std::string SAVE_SLOT_FILE(int32_t slot, const std::string& prefix) {
+  return savedir + SLASH + prefix + std::to_string(slot) + ".rsav";
+}
+
+bool SAVE_PREFIX_OK(const std::string& prefix) { return TRIMPATH(prefix) == prefix; }
+
+std::string FALLBACK_SAVE_LOCATION(const std::string& save_name) {
+  if (save_name.empty()) return game_settings_dir + SLASH;
+  const std::string folder = FIND_FILE_ANYCASE(settings_dir + SLASH + save_name, FT_DIRECTORY);
+  if (!ISDIR(folder)) MAKEDIR(folder);
+  return folder + SLASH;
+}
+
+void INIT_SAVE_SYSTEM() {
+  std::string game_folder = TRIMFILENAME(source_game);
+  if (!game_folder.empty() && game_folder.back() != '/') game_folder += SLASH;
+
+  std::string save_name;
+  if (Node* general = GET_GENERAL_RELD())
+    save_name = tidy_save_name(GETSTRING(GETCHILDBYNAME(GETCHILDBYNAME(general, "saved_games"), "savename")));
+  if (save_name.empty()) save_name = TRIMEXTENSION(TRIMPATH(source_game));
+
+  old_savefile = game_folder + save_name + ".sav";
+  if (DIRISWRITEABLE(game_folder.empty() ? "." : game_folder))
+    savedir = FIND_FILE_ANYCASE(game_folder + save_name + ".saves", FT_DIRECTORY);
+  else
+    savedir = FALLBACK_SAVE_LOCATION(save_name) + "saves";
+  if (!ISDIR(savedir)) MAKEDIR(savedir);
+  DEBUGINFO("savedir: " + savedir);
+  INSTALL_SAVE_SLOT_QUERIES();
+}
+
+bool SAVEGAME(int32_t slot, const std::string& prefix) {
+  if (!SAVE_PREFIX_OK(prefix)) {
+    debugc(errShowBug, "SAVEGAME: Not allowed to include path in save prefix!");
+    return false;
+  }
+  normal_slot_bookkeeping("savegame", slot, prefix, 999);
+  DEBUGINFO("Saving in slot " + slot_label(slot, prefix));
+  DocumentContext context(slot, prefix);
+  DocPtr doc(CREATEDOCUMENT());
+  Node* root = CREATENODE(doc.get(), "rsav");
+  SETROOTNODE(doc.get(), root);
+  GAMESTATE_TO_RELOAD(root);
+  return write_save_file(SAVE_SLOT_FILE(slot, prefix), doc.get());
+}
+
+std::string NEW_LOADGAME(int32_t slot, const std::string& prefix) {
+  if (!SAVE_PREFIX_OK(prefix)) return "loadgame: save slot prefix is not allowed to include path";
+  const std::string path = SAVE_SLOT_FILE(slot, prefix);
+  DocPtr doc(LOADDOCUMENT(path, 0));
+  if (!doc || !DOCUMENTROOT(doc.get())) return "Save file couldn't be opened or is corrupt: " + path;
+  DocumentContext context(slot, prefix);
+  GAMESTATE_FROM_RELOAD(DOCUMENTROOT(doc.get()));
+  return "";
+}
+
+void LOADGAME(int32_t slot, const std::string& prefix) {
+  DEBUGINFO("Loading save slot " + slot_label(slot, prefix));
+  normal_slot_bookkeeping("loadgame", slot, prefix, 1000);
+  std::string error = "Save slot empty";
+  if (!SAVE_PREFIX_OK(prefix) || ISFILE(SAVE_SLOT_FILE(slot, prefix))) error = NEW_LOADGAME(slot, prefix);
+  if (!error.empty()) FATALERROR("Couldn't load save slot " + slot_label(slot, prefix) + ": " + error);
+}
+
+bool NEW_SAVE_SLOT_USED(int32_t slot, const std::string& prefix) {
+  if (!SAVE_PREFIX_OK(prefix)) {
+    VISIBLE_DEBUG("save_slot_used: save slot prefix may not include path");
+    return false;
+  }
+  return load_used_slot(SAVE_SLOT_FILE(slot, prefix)) != nullptr;
+}
+
+bool SAVE_SLOT_USED(int32_t slot, const std::string& prefix) { return NEW_SAVE_SLOT_USED(slot, prefix); }
+
+void ERASE_SAVE_SLOT(int32_t slot) {
+  const std::string path = SAVE_SLOT_FILE(slot, "");
+  if (ISFILE(path)) SAFEKILL(path);
+}
+
+int32_t NEW_COUNT_USED_SAVE_SLOTS() {
+  int32_t count = 0;
+  for (int32_t slot = 0; slot <= 1000; ++slot)
+    if (NEW_SAVE_SLOT_USED(slot, "")) ++count;
+  return count;
+}
+
+int32_t COUNT_USED_SAVE_SLOTS() { return NEW_COUNT_USED_SAVE_SLOTS(); }
+
+void NEW_GET_SAVE_SLOT_PREVIEW(int32_t slot, SlotPreview& preview) {
+  DocumentContext context(slot, "");
+  preview.valid = false;
+  DocPtr doc = load_used_slot(SAVE_SLOT_FILE(slot, ""));
+  if (!doc) return;
+  Node* root = DOCUMENTROOT(doc.get());
+  preview.valid = true;
+  if (Node* map = EXT::NODEBYPATH(root, "/state/current_map")) {
+    preview.current_map = static_cast<int32_t>(GETINTEGER(map));
+  } else {
+    RSAV_WARN("in new_get_save_slot_preview: Expected node parent:/state/current_map missing");
+    preview.current_map = 0;
+  }
+  bool have_leader = false;
+  for (int32_t i = 0; i < 4; ++i) {
+    preview.hero_id[i] = 0;
+    Node* node = EXT::NODEBYPATH(root, "/party/slot[" + std::to_string(i) + "]");
+    if (!node || !GETCHILDBYNAME(node, "id")) continue;
+    preview.hero_id[i] = static_cast<int32_t>(GETCHILDNODEINT(node, "id")) + 1;
+    if (!have_leader) {
+      have_leader = true;
+      preview.leader_name = GETCHILDNODESTR(node, "name");
+      preview.leader_lev = static_cast<int32_t>(GETCHILDNODEINT(node, "lev"));
+    }
+    HeroState& hero = preview.hero[i];
+    hero.lev = static_cast<int32_t>(GETCHILDNODEINT(node, "lev"));
+    for (int32_t s = 0; s < kHeroStats; ++s) {
+      if (Node* stat = EXT::NODEBYPATH(node, "/stats/stat[" + std::to_string(s) + "]")) {
+        hero.cur[s] = static_cast<int32_t>(GETCHILDNODEINT(stat, "cur"));
+        hero.max[s] = static_cast<int32_t>(GETCHILDNODEINT(stat, "max"));
+      }
+    }
+    hero.def_wep = static_cast<int32_t>(GETCHILDNODEINT(node, "def_wep"));
+    hero.battle_pic = child_int(node, "/in_battle/pic");
+    hero.battle_pal = child_int(node, "/in_battle/pal");
+    hero.walk_pic = child_int(node, "/walkabout/pic");
+    hero.walk_pal = child_int(node, "/walkabout/pal");
+  }
+  preview.playtime = PLAYTIME(child_int(root, "/state/playtime/days"), child_int(root, "/state/playtime/hours"),
+                              child_int(root, "/state/playtime/minutes"));
+}
+
+void GET_SAVE_SLOT_PREVIEW(int32_t slot, SlotPreview& preview) { NEW_GET_SAVE_SLOT_PREVIEW(slot, preview); }
+
+void SAVEGLOBALVARS(int32_t slot, int32_t first, int32_t last) {
+  DocumentContext context(slot, "");
+  const std::string path = SAVE_SLOT_FILE(slot, "");
+  DocPtr doc;
+  Node* script = nullptr;
+  if (ISFILE(path)) {
+    doc.reset(LOADDOCUMENT(path, 0));
+    if (!doc || !DOCUMENTROOT(doc.get())) return;  // unreadable: left untouched (reported by the reader)
+    script = GETCHILDBYNAME(DOCUMENTROOT(doc.get()), "script");
+  } else {
+    DEBUGINFO("Save file missing: " + path);
+    DEBUGINFO("generating a globals-only file");
+    doc.reset(CREATEDOCUMENT());
+    Node* root = CREATENODE(doc.get(), "rsav");
+    SETROOTNODE(doc.get(), root);
+    script = SETCHILDNODE(root, "script");
+    SETCHILDNODE(script, "globals");
+  }
+  if (script) GAMESTATE_GLOBALS_TO_RELOAD(script, first, last);
+  write_save_file(path, doc.get());
+}
+
+void NEW_LOADGLOBALVARS(int32_t slot, int32_t first, int32_t last) {
+  const std::string path = SAVE_SLOT_FILE(slot, "");
+  if (!ISFILE(path)) return;
+  DocPtr doc(LOADDOCUMENT(path, kLoadAll));
+  if (!doc || !DOCUMENTROOT(doc.get())) return;
+  DocumentContext context(slot, "");
+  GAMESTATE_GLOBALS_FROM_RELOAD(GETCHILDBYNAME(DOCUMENTROOT(doc.get()), "script"), first, last);
+}
+
+void LOADGLOBALVARS(int32_t slot, int32_t first, int32_t last) {
+  const int32_t lo = std::max(first, 0);
+  const int32_t hi = std::min(last, max_global_id);
+  for (int32_t id = lo; id <= hi; ++id) script_globals[id] = 0;
+  NEW_LOADGLOBALVARS(slot, first, last);
+}
+
+void RSAV_WARN(const std::string& message) {
+  DEBUG("Save slot " + context_prefix + std::to_string(context_slot) + ": " + message);
+}
+
+void REBUILD_INVENTORY_CAPTIONS() {
+  for (int32_t slot = 0; slot <= inventoryMax; ++slot) UPDATE_INVENTORY_CAPTION(slot);
+}

@@ -1,0 +1,410 @@
+#include "save/savegame.h"
+
+#include "formats/reload.h"
+#include "formats/reloadext.h"
+#include "gamedata/gen.h"
+#include "gamedata/general.h"
+#include "os/folders.h"
+#include "os/paths.h"
+#include "os/workingdir.h"
+#include "save/saveslotquery.h"
+#include "script/embedtext.h"
+#include "script/scriptstate.h"
+#include "state/gameglobals.h"
+#include "state/playtimer.h"
+#include "support/gamebuilder.h"
+#include "support/gamedatalumps.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace RELOAD;
+
+namespace {
+
+class SaveGameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory("saves");
+    savedir = fs::absolute("saves").string();
+    lastsaveslot = 0;
+    gen[genSaveSlots] = 0;
+    std::fill(std::begin(script_globals), std::end(script_globals), 0);
+  }
+  void TearDown() override { reset_embed_hooks(); }
+  static void put_slot(int32_t slot, const Tree& tree, const std::string& prefix = "") {
+    write_file_bytes(SAVE_SLOT_FILE(slot, prefix), reload_lump(tree));
+  }
+  static std::vector<std::string> child_names(const std::string& path) {
+    DocumentPtr doc(LOADDOCUMENT(path, kLoadAll));
+    std::vector<std::string> names;
+    if (!doc) return names;
+    for (Node* c = FIRSTCHILD(DOCUMENTROOT(doc.get())); c; c = NEXTSIBLING(c)) names.push_back(NODENAME(c));
+    return names;
+  }
+  FreshFolder folder_;
+};
+
+TEST_F(SaveGameTest, NormalSlotsUpdateLastSaveSlotAndSpecialOnesDont) {
+  const struct {
+    int32_t slot_count, slot;
+    const char* prefix;
+    bool saving;
+    int32_t want_last;  // lastsaveslot after, starting from 50
+  } cases[] = {
+      {0, 2, "", true, 3},       {0, 3, "", true, 4},        {0, 4, "", true, 50},
+      {0, -1, "", true, 50},     {1500, 999, "", true, 1000}, {1500, 1000, "", true, 50},
+      {1500, 1000, "", false, 1001}, {0, 0, "quick", true, 50}, {10, 9, "", false, 10},
+      {10, 10, "", false, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "count " << c.slot_count << " slot " << c.prefix << c.slot
+                                    << (c.saving ? " save" : " load"));
+    gen[genSaveSlots] = c.slot_count;
+    lastsaveslot = 50;
+    LogWatch log;
+    if (c.saving) {
+      EXPECT_TRUE(SAVEGAME(c.slot, c.prefix));
+      EXPECT_TRUE(fs::is_regular_file(SAVE_SLOT_FILE(c.slot, c.prefix)));
+    } else {
+      put_slot(c.slot, Tree{"rsav", {Tree{"ver", 6}}});
+      LOADGAME(c.slot, c.prefix);
+    }
+    EXPECT_EQ(lastsaveslot, c.want_last);
+    const std::string what = c.saving ? "savegame: " : "loadgame: ";
+    EXPECT_TRUE(log.has(what + std::to_string(c.slot) +
+                        (c.want_last == 50 ? " is special non-normal slot, skipping update of lastsaveslot"
+                                           : " is a valid normal slot, updating lastsaveslot")))
+        << log.text();
+  }
+}
+
+TEST_F(SaveGameTest, SlotFilesAreNamedByPrefixAndSlot) {
+  EXPECT_EQ(SAVE_SLOT_FILE(3, ""), savedir + "/3.rsav");
+  EXPECT_EQ(SAVE_SLOT_FILE(0, "quick"), savedir + "/quick0.rsav");
+  EXPECT_EQ(SAVE_SLOT_FILE(-1, ""), savedir + "/-1.rsav");
+}
+
+TEST_F(SaveGameTest, SaveWritesTheDocumentFrameAndLoadsBack) {
+  script_globals[4] = 77;
+  script_globals[50000] = -5;
+  ASSERT_TRUE(SAVEGAME(1, ""));
+  EXPECT_EQ(child_names(SAVE_SLOT_FILE(1)),
+            (std::vector<std::string>{"ver", "game_client", "state", "script", "slices", "maps", "tags", "onetime",
+                                      "party", "inventory", "shops", "vehicle"}));
+  DocumentPtr doc(LOADDOCUMENT(SAVE_SLOT_FILE(1), kLoadAll));
+  Node* root = DOCUMENTROOT(doc.get());
+  EXPECT_EQ(NODENAME(root), "rsav");
+  EXPECT_EQ(GETCHILDNODEINT(root, "ver"), 6);
+  EXPECT_EQ(GETCHILDNODESTR(root, "game_client"), "TARNWICK");
+  EXPECT_FALSE(fs::exists(SAVE_SLOT_FILE(1) + ".tmp"));
+
+  script_globals[4] = script_globals[50000] = 0;
+  EXPECT_EQ(NEW_LOADGAME(1, ""), "");
+  EXPECT_EQ(script_globals[4], 77);
+  EXPECT_EQ(script_globals[50000], -5);
+}
+
+TEST_F(SaveGameTest, APrefixWithAPathIsRefusedEverywhere) {
+  {
+    ReportCapture reports;
+    EXPECT_FALSE(SAVEGAME(2, "../x"));
+    ASSERT_EQ(reports.reports().size(), 1u);
+    EXPECT_EQ(reports.reports()[0].level, errShowBug);
+    EXPECT_EQ(reports.reports()[0].message, "SAVEGAME: Not allowed to include path in save prefix!");
+  }
+  EXPECT_EQ(lastsaveslot, 0);
+  EXPECT_FALSE(fs::exists("x2.rsav"));
+  EXPECT_EQ(NEW_LOADGAME(2, "a/"), "loadgame: save slot prefix is not allowed to include path");
+  LogWatch log;
+  EXPECT_FALSE(NEW_SAVE_SLOT_USED(2, "a\\"));
+  EXPECT_TRUE(log.has("save_slot_used: save slot prefix may not include path"));
+}
+
+TEST_F(SaveGameTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
+  put_slot(3, Tree{"rsav", {Tree{"ver", 6}, Tree{"old", 1}}});
+  const std::string old_bytes = read_file_bytes(SAVE_SLOT_FILE(3));
+  // A folder where the temporary file goes: the rename over it fails.
+  fs::create_directories(SAVE_SLOT_FILE(3) + ".tmp/blocker");
+  ReportCapture reports;
+  EXPECT_FALSE(SAVEGAME(3, ""));
+  EXPECT_FALSE(reports.empty());
+  EXPECT_EQ(read_file_bytes(SAVE_SLOT_FILE(3)), old_bytes);
+  EXPECT_FALSE(fs::exists(SAVE_SLOT_FILE(3) + ".tmp.tmp"));
+}
+
+// A saving child killed at random moments: the slot always holds the old save
+// or the new one, never a mix, and it loads.
+TEST_F(SaveGameTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
+  for (int32_t id = 0; id < 5000; ++id) script_globals[id] = 1;
+  ASSERT_TRUE(SAVEGAME(5, ""));
+  const std::string old_bytes = read_file_bytes(SAVE_SLOT_FILE(5));
+  for (int32_t id = 0; id < 5000; ++id) script_globals[id] = id + 2;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(SAVEGAME(6, ""));
+  const auto save_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  const std::string new_bytes = read_file_bytes(SAVE_SLOT_FILE(6));
+  ASSERT_NE(old_bytes, new_bytes);
+
+  std::mt19937 rng(20261227);
+  // Kills spread over the child's start-up and the whole save, a little past its end.
+  std::uniform_int_distribution<int64_t> delay_us(0, 2 * save_us + 500);
+  int old_seen = 0, new_seen = 0;
+  for (int trial = 0; trial < 1000; ++trial) {
+    write_file_bytes(SAVE_SLOT_FILE(1), old_bytes);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SAVEGAME(1, "");
+      _exit(0);
+    }
+    usleep(static_cast<useconds_t>(delay_us(rng)));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string now = read_file_bytes(SAVE_SLOT_FILE(1));
+    ASSERT_TRUE(now == old_bytes || now == new_bytes) << "trial " << trial << ": " << now.size() << " bytes";
+    (now == old_bytes ? old_seen : new_seen)++;
+    ASSERT_EQ(NEW_LOADGAME(1, ""), "") << "trial " << trial;
+    ASSERT_EQ(script_globals[4999], now == old_bytes ? 1 : 5001);
+  }
+  // Both outcomes happened, so the kills did land inside and after saves.
+  EXPECT_GT(old_seen, 0);
+  EXPECT_GT(new_seen, 0);
+}
+
+TEST_F(SaveGameTest, UsedCountEraseAndTheQuickSave) {
+  put_slot(0, Tree{"rsav", {Tree{"ver", 6}}});
+  put_slot(0, Tree{"rsav", {Tree{"ver", 6}}}, "quick");
+  put_slot(1000, Tree{"rsav", {Tree{"ver", 6}}});
+  put_slot(1001, Tree{"rsav", {Tree{"ver", 6}}});  // beyond the counted slots
+  put_slot(4, Tree{"rsav", {Tree{"script"}}});     // no "ver": not a saved game
+  write_file_bytes(SAVE_SLOT_FILE(5), "not a document");
+  EXPECT_TRUE(SAVE_SLOT_USED(0, ""));
+  EXPECT_TRUE(SAVE_SLOT_USED(0, "quick"));
+  EXPECT_FALSE(SAVE_SLOT_USED(4, ""));
+  EXPECT_FALSE(SAVE_SLOT_USED(5, ""));
+  EXPECT_FALSE(SAVE_SLOT_USED(6, ""));
+  EXPECT_EQ(COUNT_USED_SAVE_SLOTS(), 2);
+
+  ERASE_SAVE_SLOT(0);
+  EXPECT_FALSE(fs::exists(SAVE_SLOT_FILE(0)));
+  EXPECT_TRUE(fs::exists(SAVE_SLOT_FILE(0, "quick")));
+  EXPECT_EQ(COUNT_USED_SAVE_SLOTS(), 1);
+}
+
+TEST_F(SaveGameTest, LoadingAnEmptyOrBrokenSlotIsFatal) {
+  EXPECT_DEATH(LOADGAME(7, ""), "Couldn't load save slot 7: Save slot empty");
+  EXPECT_DEATH(LOADGAME(0, "quick"), "Couldn't load save slot quick0: Save slot empty");
+  write_file_bytes(SAVE_SLOT_FILE(8), "RELD garbage");
+  EXPECT_DEATH(LOADGAME(8, ""), "Couldn't load save slot 8: Save file couldn't be opened or is corrupt: " +
+                                    SAVE_SLOT_FILE(8));
+}
+
+TEST_F(SaveGameTest, GlobalsOnlyFilesHoldGlobalsButNoSavedGame) {
+  script_globals[10] = 3;
+  script_globals[11] = 4;
+  script_globals[12] = 5;
+  SAVEGLOBALVARS(2, 10, 11);
+  EXPECT_EQ(child_names(SAVE_SLOT_FILE(2)), std::vector<std::string>{"script"});
+  EXPECT_FALSE(SAVE_SLOT_USED(2, ""));
+  EXPECT_EQ(COUNT_USED_SAVE_SLOTS(), 0);
+  SlotPreview preview;
+  preview.valid = true;
+  GET_SAVE_SLOT_PREVIEW(2, preview);
+  EXPECT_FALSE(preview.valid);
+
+  script_globals[10] = script_globals[11] = 9;
+  script_globals[12] = 9;
+  LOADGLOBALVARS(2, 10, 12);
+  EXPECT_EQ(script_globals[10], 3);
+  EXPECT_EQ(script_globals[11], 4);
+  EXPECT_EQ(script_globals[12], 0);  // in the range, not stored: cleared
+
+  // Loading it as a game reads the globals and reports every other section
+  // missing (the slices silently).
+  LogWatch log;
+  EXPECT_EQ(NEW_LOADGAME(2, ""), "");
+  for (const char* section : {"state", "maps", "tags", "onetime", "party", "inventory", "shops", "vehicle"})
+    EXPECT_TRUE(log.has(std::string("Save slot 2: in gamestate_from_reload: Did not see expected node node:/") +
+                        section))
+        << section;
+  EXPECT_FALSE(log.has("node:/script"));
+  EXPECT_FALSE(log.has("node:/slices"));
+}
+
+TEST_F(SaveGameTest, SavingGlobalsLeavesTheRestOfAFileAndAnUnreadableFileAlone) {
+  put_slot(3, Tree{"rsav", {Tree{"ver", 6}, Tree{"state", {Tree{"current_map", 4}}}}});
+  script_globals[7] = 70;
+  SAVEGLOBALVARS(3, 0, 100);  // no "script" node: stores nothing
+  EXPECT_EQ(child_names(SAVE_SLOT_FILE(3)), (std::vector<std::string>{"ver", "state"}));
+
+  write_file_bytes(SAVE_SLOT_FILE(4), "RELD broken");
+  SAVEGLOBALVARS(4, 0, 100);
+  EXPECT_EQ(read_file_bytes(SAVE_SLOT_FILE(4)), "RELD broken");
+}
+
+TEST_F(SaveGameTest, ThePreviewReadsTheSavedPartyMapAndPlayTime) {
+  auto hero = [](int32_t slot, int32_t id, const char* name, int32_t lev, int32_t pic) {
+    return Tree{"slot", slot,
+                {Tree{"id", id}, Tree{"name", name}, Tree{"lev", lev}, Tree{"def_wep", 3},
+                 Tree{"in_battle", {Tree{"pic", pic}, Tree{"pal", pic + 1}}},
+                 Tree{"walkabout", {Tree{"pic", 9}, Tree{"pal", -1}}},
+                 Tree{"stats", {Tree{"stat", 0, {Tree{"cur", 30}, Tree{"max", 40}}}}}}};
+  };
+  put_slot(1, Tree{"rsav",
+                   {Tree{"ver", 6},
+                    Tree{"state", {Tree{"current_map", 5}, Tree{"playtime", {Tree{"hours", 2}, Tree{"minutes", 7}}}}},
+                    Tree{"party", {Tree{"slot", 0}, hero(1, 4, "Bo", 7, 2), hero(3, 0, "Cy", 2, 5)}}}});
+  SlotPreview preview;
+  preview.hero[0].lev = 99;  // an empty slot's record is left alone
+  GET_SAVE_SLOT_PREVIEW(1, preview);
+  EXPECT_TRUE(preview.valid);
+  EXPECT_EQ(preview.current_map, 5);
+  EXPECT_EQ(preview.leader_name, "Bo");
+  EXPECT_EQ(preview.leader_lev, 7);
+  EXPECT_EQ(preview.playtime, PLAYTIME(0, 2, 7));
+  EXPECT_EQ(std::vector<int32_t>(preview.hero_id, preview.hero_id + 4), (std::vector<int32_t>{0, 5, 0, 1}));
+  EXPECT_EQ(preview.hero[0].lev, 99);
+  EXPECT_EQ(preview.hero[1].lev, 7);
+  EXPECT_EQ(preview.hero[1].cur[0], 30);
+  EXPECT_EQ(preview.hero[1].max[0], 40);
+  EXPECT_EQ(preview.hero[3].battle_pic, 5);
+  EXPECT_EQ(preview.hero[3].battle_pal, 6);
+  EXPECT_EQ(preview.hero[3].walk_pal, -1);
+  EXPECT_EQ(preview.hero[3].def_wep, 3);
+
+  put_slot(2, Tree{"rsav", {Tree{"ver", 6}}});
+  LogWatch log;
+  GET_SAVE_SLOT_PREVIEW(2, preview);
+  EXPECT_TRUE(preview.valid);
+  EXPECT_EQ(preview.current_map, 0);
+  EXPECT_TRUE(log.has("Save slot 2: in new_get_save_slot_preview: Expected node parent:/state/current_map missing"));
+}
+
+TEST_F(SaveGameTest, TheFrameWarnsAboutTheRootUnknownNodesAndReadsWithoutVer) {
+  put_slot(1, Tree{"game", {Tree{"script", {Tree{"globals", {Tree{"global", 3, {Tree{"int", 8}}}}}}},
+                            Tree{"future_section"}}});
+  LogWatch log;
+  EXPECT_EQ(NEW_LOADGAME(1, ""), "");
+  EXPECT_EQ(script_globals[3], 8);
+  EXPECT_TRUE(log.has("Save slot 1: root node is not rsav"));
+  EXPECT_TRUE(log.has("Save slot 1: in gamestate_from_reload: unexpected node node:/future_section"));
+  EXPECT_FALSE(log.has("new save file"));
+  // Warnings outside a document name no slot.
+  RSAV_WARN("x");
+  EXPECT_TRUE(log.has("Save slot -1: x"));
+}
+
+TEST_F(SaveGameTest, SlotQueriesReadTheSavedPartyGlobalsAndStrings) {
+  put_slot(3, Tree{"rsav",
+                   {Tree{"ver", 6},
+                    Tree{"party",
+                         {Tree{"slot", 0, {Tree{"id", 5}, Tree{"name", "Ann"}}}, Tree{"slot", 1, {Tree{"name", "Ghost"}}},
+                          Tree{"slot", 2, {Tree{"id", 1}, Tree{"name", "Bo"}}},
+                          Tree{"slot", 7, {Tree{"id", 1}, Tree{"name", "Bo2"}}}}},
+                    Tree{"script",
+                         {Tree{"globals", {Tree{"global", 12, {Tree{"int", -3}}}}},
+                          Tree{"strings", {Tree{"string", 4, {Tree{"str", "hi"}}}}}}}}});
+  Node* root = SAVESLOT_QUICK_ROOT_NODE(3);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(SAVESLOT_FINDHERO(root, 1), 2);
+  EXPECT_EQ(SAVESLOT_FINDHERO(root, 9), -1);
+  EXPECT_EQ(SAVESLOT_HERO_ID_BY_SLOT(root, 1), -1);
+  EXPECT_EQ(SAVESLOT_HERO_NAME_BY_SLOT(root, 0), "Ann");
+  EXPECT_EQ(SAVESLOT_HERO_NAME_BY_SLOT(root, 1), "");  // a name without an id
+  const int32_t ranks[] = {0, 2, -1, -1};
+  for (int32_t rank = 0; rank < 4; ++rank) EXPECT_EQ(SAVESLOT_RANK_TO_PARTY_SLOT(root, rank), ranks[rank]) << rank;
+  EXPECT_EQ(SAVESLOT_GLOBAL(root, 12), -3);
+  EXPECT_EQ(SAVESLOT_GLOBAL(root, 13), 0);
+  EXPECT_EQ(SAVESLOT_PLOTSTR(root, 4), "hi");
+  EXPECT_EQ(SAVESLOT_PLOTSTR(root, 5), "");
+  FREEDOCUMENT(GETDOCUMENT(root));
+
+  // A missing root answers every default.
+  EXPECT_EQ(SAVESLOT_FINDHERO(nullptr, 1), -1);
+  EXPECT_EQ(SAVESLOT_HERO_NAME_BY_SLOT(nullptr, 0), "");
+  EXPECT_EQ(SAVESLOT_RANK_TO_PARTY_SLOT(nullptr, 0), -1);
+  EXPECT_EQ(SAVESLOT_GLOBAL(nullptr, 12), 0);
+  for (int32_t slot : {-1, 1000}) {
+    LogWatch log;
+    EXPECT_EQ(SAVESLOT_QUICK_ROOT_NODE(slot), nullptr);
+    EXPECT_TRUE(log.has("saveslot_quick_load_node: called on invalid save slot " + std::to_string(slot)));
+  }
+  put_slot(3, Tree{"rsav"}, "quick");
+  EXPECT_EQ(SAVESLOT_QUICK_ROOT_NODE(4), nullptr);
+}
+
+TEST_F(SaveGameTest, EmbedCodesReadASlotThroughTheInstalledQueries) {
+  put_slot(2, Tree{"rsav", {Tree{"party", {Tree{"slot", 0, {Tree{"id", 5}, Tree{"name", "Ann"}}}}},
+                            Tree{"script", {Tree{"globals", {Tree{"global", 12, {Tree{"int", -3}}}}}}}}});
+  INSTALL_SAVE_SLOT_QUERIES();
+  EXPECT_EQ(EMBED_TEXT_CODES("${P0} ${V12} ${C0}", 2), "Ann -3 Ann");
+  EXPECT_EQ(EMBED_TEXT_CODES("${P0}", 3), "${P0}");  // no such slot: the code stays
+}
+
+class SaveFolderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories("games/wd");
+    workingdir = fs::absolute("games/wd").string();
+    source_game = fs::absolute("games/Quest.rpg").string();
+    settings_dir = fs::absolute("settings").string();
+    game_settings_dir = settings_dir + "/Quest";
+    fs::create_directories(game_settings_dir);
+  }
+  void TearDown() override { CLOSE_GENERAL_RELD(); }
+  static void set_save_name(const std::string& name) {
+    CLOSE_GENERAL_RELD();
+    write_file_bytes(workingdir + "/general.reld",
+                     general_reld_lump({Tree{"saved_games", {Tree{"savename", name}}}}));
+  }
+  FreshFolder folder_;
+};
+
+TEST_F(SaveFolderTest, TheSaveNameAndFolderBesideAWritableGame) {
+  const struct {
+    const char* savename;
+    const char* folder;  // below games/
+  } cases[] = {
+      {"", "Quest.saves"},       {"Epic", "Epic.saves"}, {"..", "Quest.saves"}, {". .", "Quest.saves"},
+      {"..Hidden", "Hidden.saves"}, {"   ", "Quest.saves"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.savename);
+    set_save_name(c.savename);
+    INIT_SAVE_SYSTEM();
+    EXPECT_EQ(savedir, fs::absolute("games").string() + "/" + c.folder);
+    EXPECT_TRUE(fs::is_directory(savedir));
+    EXPECT_EQ(old_savefile, fs::absolute("games").string() + "/" + TRIMEXTENSION(c.folder) + ".sav");
+  }
+  // An existing folder spelled in another case is used as it is.
+  fs::create_directory("games/EPIC.SAVES");
+  fs::remove("games/Epic.saves");
+  set_save_name("Epic");
+  LogWatch log;
+  INIT_SAVE_SYSTEM();
+  EXPECT_EQ(savedir, fs::absolute("games/EPIC.SAVES").string());
+  EXPECT_TRUE(log.has("savedir: " + savedir));
+}
+
+TEST_F(SaveFolderTest, TheFallbackLocationIsBelowTheSettingsFolder) {
+  EXPECT_EQ(FALLBACK_SAVE_LOCATION(""), game_settings_dir + "/");
+  EXPECT_EQ(FALLBACK_SAVE_LOCATION("Epic"), settings_dir + "/Epic/");
+  EXPECT_TRUE(fs::is_directory(settings_dir + "/Epic"));
+  fs::create_directory(settings_dir + "/QUEST2");
+  EXPECT_EQ(FALLBACK_SAVE_LOCATION("quest2"), settings_dir + "/QUEST2/");
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "script/plotstr.h"
 #include "script/scriptstate.h"
 #include "slices/plotslices.h"
+#include "slices/slices.h"
 #include "state/camera.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
@@ -80,6 +81,12 @@ void reset_game() {
 bool load(const std::string& path) {
   RELOAD::Doc* doc = RELOAD::LOADDOCUMENT(path, RELOAD::kLoadQuiet);
   if (!doc) return false;
+  // A newer version shows a warning box, which needs a screen: such files are
+  // left to the frame's own tests.
+  if (RELOAD::GETINTEGER(RELOAD::GETCHILDBYNAME(RELOAD::DOCUMENTROOT(doc), "ver")) > 6) {
+    RELOAD::FREEDOCUMENT(doc);
+    return false;
+  }
   GAMESTATE_FROM_RELOAD(RELOAD::DOCUMENTROOT(doc));
   RELOAD::FREEDOCUMENT(doc);
   return true;

@@ -177,15 +177,17 @@ class MapTextBoxTest : public uitest::UiTest {
   static void put_used_slots(const std::set<int32_t>& slots) {
     std::filesystem::remove_all(savedir);
     std::filesystem::create_directories(savedir);
-    for (int32_t slot : slots) write_file_bytes(SAVE_SLOT_FILE(slot), reload_lump(Tree{"rsav", {Tree{"ver", 6}}}));
+    for (int32_t slot : slots) write_file_bytes(SAVE_SLOT_FILE(slot), placeholder_save());
   }
-  // "save N" for each slot file written since put_used_slots, with the state
-  // the file holds; "erase N" for each one gone.
+  static std::string placeholder_save() { return reload_lump(Tree{"rsav", {Tree{"ver", 6}, Tree{"placeholder"}}}); }
+  // "erase N" for each slot of before that is gone; "save N" for each slot
+  // file written since put_used_slots, with the state the file holds.
   static void note_save_folder(const std::set<int32_t>& before) {
     for (int32_t slot : before)
       if (!std::filesystem::exists(SAVE_SLOT_FILE(slot))) note("erase " + std::to_string(slot));
     for (int32_t slot = 0; slot <= 1001; ++slot) {
-      if (before.count(slot) || !std::filesystem::exists(SAVE_SLOT_FILE(slot))) continue;
+      if (!std::filesystem::exists(SAVE_SLOT_FILE(slot))) continue;
+      if (before.count(slot) && read_file_bytes(SAVE_SLOT_FILE(slot)) == placeholder_save()) continue;
       note("save " + std::to_string(slot) + saved_snapshot(slot));
     }
   }

@@ -7,6 +7,7 @@
 #include "support/maplumps.h"
 #include "support/olddata.h"
 #include "support/recordlumps.h"
+#include "support/rsavwriter.h"
 #include "support/scriptasm.h"
 #include "upgradeinput.h"
 
@@ -954,6 +955,20 @@ void upgrade_seeds() {
   seed("upgrade", "version-0-of-1997", encode_upgrade_input(kUpgradeOldVersion | 1, of_1997));
 }
 
+// ---- Save games: the hand-made .rsav documents and their damaged variants
+
+void savegame_seeds() {
+  for (const auto& [name, tree] : rsav::variants()) {
+    const std::string bytes = reload_lump(tree);
+    seed("savegame", name + ".rsav", bytes);
+    if (name != "usual") continue;
+    seed("savegame", "usual-truncated.rsav", bytes.substr(0, bytes.size() * 2 / 3));
+    std::string flipped = bytes;
+    for (size_t i = 17; i < flipped.size(); i += 29) flipped[i] = static_cast<char>(flipped[i] ^ 0x5A);
+    seed("savegame", "usual-flipped.rsav", flipped);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
@@ -985,5 +1000,6 @@ int main(int argc, char** argv) {
   channel_and_http_seeds();
   script_seeds();
   upgrade_seeds();
+  savegame_seeds();
   return failures ? 1 : 0;
 }

@@ -1,0 +1,80 @@
+// The save readers' name list and the helpers the section files share.
+#include "save/savesections.h"
+
+#include "gamedata/general.h"
+#include "save/savegame.h"
+
+using namespace RELOAD;
+
+namespace savedoc {
+
+namespace {
+
+#define SV(id, text) NameListEntry{id, HASHZSTRING(text), text}
+constexpr NameListEntry kSaveNames[] = {
+    SV(svVer, "ver"), SV(svGameClient, "game_client"), SV(svState, "state"), SV(svScript, "script"),
+    SV(svMaps, "maps"), SV(svTags, "tags"), SV(svOnetime, "onetime"), SV(svParty, "party"),
+    SV(svInventory, "inventory"), SV(svShops, "shops"), SV(svVehicle, "vehicle"), SV(svSlices, "slices"),
+    SV(svCurrentMap, "current_map"), SV(svCaterpillar, "caterpillar"), SV(svHero, "hero"), SV(svX, "x"),
+    SV(svY, "y"), SV(svD, "d"), SV(svRandomBattleCountdown, "random_battle_countdown"), SV(svCamera, "camera"),
+    SV(svMode, "mode"), SV(svArg1, "arg1"), SV(svArg2, "arg2"), SV(svArg3, "arg3"), SV(svArg4, "arg4"),
+    SV(svGold, "gold"), SV(svPlaytime, "playtime"), SV(svDays, "days"), SV(svHours, "hours"),
+    SV(svMinutes, "minutes"), SV(svSeconds, "seconds"), SV(svTextbox, "textbox"), SV(svBackdrop, "backdrop"),
+    SV(svDamageCap, "damage_cap"), SV(svLevelCap, "level_cap"), SV(svStats, "stats"), SV(svStat, "stat"),
+    SV(svCap, "cap"), SV(svGlobals, "globals"), SV(svGlobal, "global"), SV(svInt, "int"),
+    SV(svStrings, "strings"), SV(svString, "string"), SV(svStr, "str"), SV(svCol, "col"),
+    SV(svBgcol, "bgcol"), SV(svVisible, "visible"), SV(svStyle, "style"),
+    SV(svGameoverScript, "gameover_script"), SV(svLoadgameScript, "loadgame_script"), SV(svId, "id"),
+    SV(svName, "name"), SV(svSuspend, "suspend"), SV(svNpcs, "npcs"), SV(svPlayer, "player"),
+    SV(svObstruction, "obstruction"), SV(svHerowalls, "herowalls"), SV(svNpcwalls, "npcwalls"),
+    SV(svRandomenemies, "randomenemies"), SV(svBoxadvance, "boxadvance"), SV(svOverlay, "overlay"),
+    SV(svAmbientmusic, "ambientmusic"), SV(svMap, "map"), SV(svNpc, "npc"), SV(svCount, "count"),
+    SV(svData, "data"), SV(svSpriteLayer, "sprite_layer"), SV(svActive, "active"),
+    SV(svOldSpeed, "old_speed"), SV(svMounting, "mounting"), SV(svRising, "rising"),
+    SV(svFalling, "falling"), SV(svInitDismount, "init_dismount"), SV(svTriggerCleanup, "trigger_cleanup"),
+    SV(svAhead, "ahead"), SV(svSize, "size"), SV(svSlots, "slots"), SV(svSlot, "slot"), SV(svItem, "item"),
+    SV(svNum, "num"), SV(svShop, "shop"), SV(svStock, "stock"), SV(svOrigType, "orig_type"),
+    SV(svOrigId, "orig_id"), SV(svOrigStock, "orig_stock"), SV(svLocked, "locked"), SV(svCur, "cur"),
+    SV(svMax, "max"), SV(svBase, "base"), SV(svLev, "lev"), SV(svLevGain, "lev_gain"), SV(svExp, "exp"),
+    SV(svExpNext, "exp_next"), SV(svExpMult, "exp_mult"), SV(svDefWep, "def_wep"), SV(svHand, "hand"),
+    SV(svFrame, "frame"), SV(svInBattle, "in_battle"), SV(svWalkabout, "walkabout"),
+    SV(svPortrait, "portrait"), SV(svPic, "pic"), SV(svPal, "pal"), SV(svSpellLists, "spell_lists"),
+    SV(svList, "list"), SV(svSpells, "spells"), SV(svSpell, "spell"), SV(svAttack, "attack"),
+    SV(svLevelMp, "level_mp"), SV(svVal, "val"), SV(svEquipment, "equipment"), SV(svEquip, "equip"),
+    SV(svElements, "elements"), SV(svElement, "element"), SV(svDamage, "damage"), SV(svWeak, "weak"),
+    SV(svStrong, "strong"), SV(svAbsorb, "absorb"), SV(svRenameOnAdd, "rename_on_add"),
+    SV(svRenameOnStatus, "rename_on_status"), SV(svHideEmptyLists, "hide_empty_lists"),
+    SV(svBattleMenus, "battle_menus"), SV(svWep, "wep"),
+};
+#undef SV
+
+// The frame's owner: its section list is table 0, this list table 1.
+constexpr uint32_t kSaveNamesOwner = HASHZSTRING("gamestate_from_reload");
+constexpr int32_t kSaveNamesTable = 1;
+
+}  // namespace
+
+void build_names(Node* node) {
+  if (!node) return;
+  BUILDNAMEINDEXTABLE(GETDOCUMENT(node), kSaveNames, kSaveNamesTable, 2, kSaveNamesOwner,
+                      static_cast<int32_t>(std::size(kSaveNames)));
+}
+
+std::string name_of(Node* node) {
+  const char* name = node ? node_name(node) : nullptr;
+  return name ? name : "";
+}
+
+void warn_unexpected(const char* proc, const char* where, Node* child) {
+  RSAV_WARN(std::string("in ") + proc + ": unexpected node " + where + name_of(child));
+}
+
+int32_t int_of(Node* node) { return static_cast<int32_t>(GETINTEGER(node)); }
+
+int32_t child_int(Node* node, const char* name) { return int_of(GETCHILDBYNAME(node, name)); }
+
+bool saved_games_enable(const char* what) {
+  return GETCHILDBYNAME(GETCHILDBYNAME(GET_GENERAL_RELD(), "saved_games"), what) != nullptr;
+}
+
+}  // namespace savedoc

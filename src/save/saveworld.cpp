@@ -1,0 +1,256 @@
+// The save document's world sections: the current map's NPC instances, the
+// tag and one-time bit sets, the script layer's slices with their handles,
+// and the vehicle ride.
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gamedata/gen.h"
+#include "gamedata/maplumps.h"
+#include "gamedata/npcs.h"
+#include "gamedata/tagnames.h"
+#include "gamedata/vehicle.h"
+#include "os/debug.h"
+#include "os/workingdir.h"
+#include "save/savegame.h"
+#include "save/savesections.h"
+#include "slices/plotslices.h"
+#include "slices/slicelookup.h"
+#include "slices/slices.h"
+#include "state/currentmap.h"
+#include "state/gameslices.h"
+#include "state/gamestate.h"
+#include "state/npcinstances.h"
+#include "state/tags.h"
+#include "state/vehiclestate.h"
+#include "util/report.h"
+
+using namespace RELOAD;
+using namespace savedoc;
+
+namespace {
+
+constexpr int32_t kOnetimeBits = 16000;
+
+int32_t words_for(int32_t bits) { return (bits + 15) / 16; }
+
+void save_bits(Node* section, std::span<const int32_t> bits, int32_t count) {
+  SETCHILDNODE(section, "count", count);
+  std::vector<int32_t> words(static_cast<size_t>(words_for(count)), 0);
+  for (int32_t n = 0; n < count; ++n)
+    if ((bits[n >> 4] >> (n & 15)) & 1) words[n >> 4] |= 1 << (n & 15);
+  EXT::SAVEBITSETARRAY(SETCHILDNODE(section, "data"), words, static_cast<int32_t>(words.size()));
+}
+
+void load_bits(Node* section, std::span<int32_t> bits, int32_t count) {
+  if (count <= 0) return;
+  std::vector<int32_t> words(static_cast<size_t>(words_for(count)), 0);
+  EXT::LOADBITSETARRAY(GETCHILDBYNAME(section, "data"), words, static_cast<int32_t>(words.size()) - 1);
+  for (int32_t n = 0; n < count; ++n) SETTAG(bits, n, (words[n >> 4] >> (n & 15)) & 1);
+}
+
+// Handles outside 1..kMaxSavedSliceHandle, and a handle that an earlier slice
+// of the tree (or a slice outside it) holds, are warned about and dropped
+// before the tree loads, so every restored handle names exactly one slice.
+void check_slice_handles(Node* slice_node, std::set<int64_t>& taken, int32_t depth) {
+  if (depth > kMaxNodeDepth) return;
+  if (Node* prop = GETCHILDBYNAME(slice_node, "tableslot_handle")) {
+    const int64_t handle = GETINTEGER(prop);
+    if (handle != 0) {
+      const std::string h = std::to_string(handle);
+      if (handle < 1 || handle > kMaxSavedSliceHandle) {
+        RSAV_WARN("invalid saved slice handle " + h + " (1.." + std::to_string(kMaxSavedSliceHandle) +
+                  "); the slice keeps no handle");
+        SETCONTENT(prop, int64_t{0});
+      } else if (!taken.insert(handle).second || plotslices_entry(static_cast<int32_t>(handle))) {
+        RSAV_WARN("duplicate saved slice handle " + h + "; the slice keeps no handle");
+        SETCONTENT(prop, int64_t{0});
+      }
+    }
+  }
+  for (Node* child = FIRSTCHILD(GETCHILDBYNAME(slice_node, "children")); child; child = NEXTSIBLING(child))
+    check_slice_handles(child, taken, depth + 1);
+}
+
+void read_vehicle_state(Node* node) {
+  vstate.active = vstate.npc = vstate.old_speed = 0;
+  vstate.mounting = vstate.rising = vstate.falling = 0;
+  vstate.init_dismount = vstate.trigger_cleanup = vstate.ahead = 0;
+  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
+    switch (name_id(ch)) {
+      case svActive: vstate.active = int_of(ch); break;
+      case svNpc: vstate.npc = int_of(ch); break;
+      case svOldSpeed: vstate.old_speed = int_of(ch); break;
+      case svMounting: vstate.mounting = -1; break;
+      case svRising: vstate.rising = -1; break;
+      case svFalling: vstate.falling = -1; break;
+      case svInitDismount: vstate.init_dismount = -1; break;
+      case svTriggerCleanup: vstate.trigger_cleanup = -1; break;
+      case svAhead: vstate.ahead = -1; break;
+      default: warn_unexpected("gamestate_vehicle_from_reload", "_ch1://", ch);
+    }
+  }
+}
+
+}  // namespace
+
+// ---- Maps and NPC instances ---------------------------------------------------------
+
+void GAMESTATE_MAPS_TO_RELOAD(Node* parent) {
+  Node* maps = SETCHILDNODE(parent, "maps");
+  const int32_t map = GAMESTATE.map.current_map;
+  GAMESTATE_NPCS_TO_RELOAD(APPENDCHILDNODE(maps, "map", map), map);
+}
+
+void GAMESTATE_NPCS_TO_RELOAD(Node* map_node, int32_t /*map*/) { GETORCREATECHILD(map_node, "npcs"); }
+
+void GAMESTATE_MAPS_FROM_RELOAD(Node* node) {
+  build_names(node);
+  const int32_t map = GAMESTATE.map.current_map;
+  bool found = false;
+  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
+    if (name_id(ch) != svMap) {
+      warn_unexpected("gamestate_maps_from_reload", "node:/", ch);
+      continue;
+    }
+    if (GETINTEGER(ch) != map) continue;
+    GAMESTATE_NPCS_FROM_RELOAD(GETCHILDBYNAME(ch, "npcs"), map);
+    found = true;
+  }
+  if (!found) RSAV_WARN("couldn't find saved data for current map " + std::to_string(map));
+}
+
+void GAMESTATE_NPCS_FROM_RELOAD(Node* npcs, int32_t map) {
+  const XYPair offset = LOAD_MAP_POS_SAVE_OFFSET(map);
+  CLEANNPCL(npc);
+  for (Node* ch = FIRSTCHILD(npcs); ch; ch = NEXTSIBLING(ch)) {
+    if (name_id(ch) != svNpc) {
+      warn_unexpected("gamestate_npcs_from_reload", "node:/", ch);
+      continue;
+    }
+    const int64_t n = GETINTEGER(ch);
+    if (n < 0 || n >= kMaxNpcInstances) {
+      RSAV_WARN("invalid npc instance " + std::to_string(n));
+      continue;
+    }
+    LOAD_NPC_INSTANCE(ch, npc[n], offset);
+  }
+}
+
+// ---- Tags and one-time bits ---------------------------------------------------------
+
+void GAMESTATE_TAGS_TO_RELOAD(Node* parent) { save_bits(SETCHILDNODE(parent, "tags"), tags, MAX_TAG() + 1); }
+
+void GAMESTATE_ONETIME_TO_RELOAD(Node* parent) {
+  save_bits(SETCHILDNODE(parent, "onetime"), onetime, kOnetimeBits);
+}
+
+void GAMESTATE_TAGS_FROM_RELOAD(Node* node) {
+  if (!node) return;
+  const int32_t most = MAX_TAG() + 1;
+  int64_t count = GETINTEGER(GETCHILDBYNAME(node, "count"));
+  if (count > most) {
+    RSAV_WARN("too many saved tags " + std::to_string(most) + " < " + std::to_string(count));
+    count = most;
+  }
+  load_bits(node, tags, static_cast<int32_t>(count));
+}
+
+void GAMESTATE_ONETIME_FROM_RELOAD(Node* node) {
+  if (!node) return;
+  int64_t count = GETINTEGER(GETCHILDBYNAME(node, "count"));
+  if (count > kOnetimeBits) {
+    RSAV_WARN("too many saved onetime tags " + std::to_string(count) + " > " + std::to_string(kOnetimeBits));
+    count = kOnetimeBits;
+  }
+  load_bits(node, onetime, static_cast<int32_t>(count));
+}
+
+// ---- Script slices -------------------------------------------------------------------
+
+void GAMESTATE_SLICES_TO_RELOAD(Node* parent) {
+  Node* slices = SETCHILDNODE(parent, "slices");
+  if (!saved_games_enable("sprite_layer") || !SliceTable.ScriptLayer) return;
+  SLICESAVETONODE(SliceTable.ScriptLayer, SETCHILDNODE(slices, "sprite_layer"), true);
+}
+
+void GAMESTATE_SLICES_FROM_RELOAD(Node* node) {
+  Node* saved = GETCHILDBYNAME(node, "sprite_layer");
+  if (!saved) return;
+  if (!saved_games_enable("sprite_layer")) {
+    DEBUG("RSAV: Ignoring saved spritelayer");
+    return;
+  }
+  if (!SliceTable.Root) return;  // no game slice tree to load into
+  // A second "slices" section of one document replaces what the first loaded;
+  // otherwise a filled layer means the game was not reset before the load.
+  static const Doc* last_loaded = nullptr;
+  if (SliceTable.ScriptLayer && SliceTable.ScriptLayer->NumChildren > 0) {
+    if (last_loaded == GETDOCUMENT(saved))
+      RSAV_WARN("sprite_layer loaded again; the earlier one is replaced");
+    else
+      showbug("RSAV: old sprite_layer meant to be empty");
+  }
+  last_loaded = GETDOCUMENT(saved);
+  DELETESLICE(SliceTable.ScriptLayer);
+
+  Slice* layer = NEWSLICEOFTYPE(slSpecial, SliceTable.Root);
+  if (SliceTable.TextBox && SliceTable.TextBox->Parent == SliceTable.Root)
+    INSERTSLICEBEFORE(SliceTable.TextBox, layer);
+  layer->Fill = -1;
+  SliceTable.ScriptLayer = layer;
+  REFRESHSLICESCREENPOS(layer);
+
+  std::set<int64_t> taken;
+  check_slice_handles(saved, taken, 0);
+  SLICELOADFROMNODE(layer, saved, true);
+  if (layer->Lookup != SL_SCRIPT_LAYER)
+    DEBUGERROR("RSAV: sprite_layer has unexpected lookup code " + std::to_string(layer->Lookup));
+  layer->Lookup = SL_SCRIPT_LAYER;
+}
+
+// ---- The vehicle ---------------------------------------------------------------------
+
+void GAMESTATE_VEHICLE_TO_RELOAD(Node* parent) {
+  Node* vehicle = SETCHILDNODE(parent, "vehicle");
+  if (vstate.id < 0) return;
+  SETCHILDNODE(vehicle, "id", vstate.id);
+  Node* state = SETCHILDNODE(vehicle, "state");
+  SETCHILDNODE(state, "active", vstate.active);
+  SETCHILDNODE(state, "npc", vstate.npc);
+  SETCHILDNODE(state, "old_speed", vstate.old_speed);
+  const std::pair<const char*, int32_t> flags[] = {
+      {"mounting", vstate.mounting},           {"rising", vstate.rising},
+      {"falling", vstate.falling},             {"init_dismount", vstate.init_dismount},
+      {"trigger_cleanup", vstate.trigger_cleanup}, {"ahead", vstate.ahead},
+  };
+  for (const auto& [name, on] : flags)
+    if (on) SETCHILDNODE(state, name);
+}
+
+void GAMESTATE_VEHICLE_FROM_RELOAD(Node* node) {
+  if (!GETCHILDBYNAME(node, "id")) return;
+  build_names(node);
+  bool saw_state = false;
+  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
+    switch (name_id(ch)) {
+      case svId: vstate.id = int_of(ch); break;
+      case svState:
+        read_vehicle_state(ch);
+        saw_state = true;
+        break;
+      default: warn_unexpected("gamestate_vehicle_from_reload", "node:/", ch);
+    }
+  }
+  if (!saw_state) read_vehicle_state(nullptr);
+  if (vstate.id < 0) return;
+  // The ride indexes the NPC instances and the vehicle lump with these.
+  if (vstate.id > gen[genHighestVehicle] || vstate.npc < 0 || vstate.npc >= kMaxNpcInstances) {
+    RSAV_WARN("invalid saved ride: vehicle " + std::to_string(vstate.id) + ", npc " + std::to_string(vstate.npc) +
+              "; the ride is reset");
+    reset_vehiclestate();
+    return;
+  }
+  LOADVEHICLE(lumpprefix + ".veh", vstate.definition, vstate.id);
+}

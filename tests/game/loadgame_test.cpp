@@ -59,9 +59,10 @@ class LoadGameTest : public testing::Test {
 };
 
 TEST_F(LoadGameTest, TheLoadGameScriptGetsTheSlotAndThePendingArguments) {
-  put_slot(2, "", {Tree{"script", {Tree{"globals", {Tree{"global", 6, {Tree{"int", 11}}}}}}}});
-  put_slot(0, "quick", {});
-  gen[genLoadGameScript] = 9;
+  const Tree trigger{"loadgame_script", {Tree{"id", 9}}};
+  put_slot(2, "", {Tree{"script", {Tree{"globals", {Tree{"global", 6, {Tree{"int", 11}}}}}, trigger}}});
+  put_slot(0, "quick", {Tree{"script", {trigger}}});
+  put_slot(3, "", {Tree{"script"}});  // no load-game script
   GAMESTATE.want.script_args = {7, 9};
   DOLOADGAME(2, "");
   EXPECT_EQ(script_globals[6], 11);
@@ -76,9 +77,9 @@ TEST_F(LoadGameTest, TheLoadGameScriptGetsTheSlotAndThePendingArguments) {
   EXPECT_EQ(queued_args(), std::vector<int32_t>{-1});
 
   script_queue.clear();
-  gen[genLoadGameScript] = 0;
   GAMESTATE.want.script_args = {4};
-  DOLOADGAME(2, "");
+  DOLOADGAME(3, "");
+  EXPECT_EQ(gen[genLoadGameScript], 0);
   EXPECT_TRUE(script_queue.empty());
   EXPECT_EQ(GAMESTATE.want.script_args, std::vector<int32_t>{4});
 }

@@ -116,6 +116,7 @@ class MapTextBoxTest : public uitest::UiTest {
     };
     std::filesystem::create_directories("saves");
     savedir = std::filesystem::absolute("saves").string();
+    write_file_bytes(lumpprefix + ".gen", gen_lump({}));  // saving checks caps against it
     game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t, bool) {};
     inn_accepted = false;
     picked = -2;
@@ -677,7 +678,6 @@ TEST_F(MapTextBoxTest, AfterBoxActionsRunInTheirOrder) {
     put_used_slots({});
     notes.clear();
     ADVANCE_TEXT_BOX();
-    note_save_folder({});
     EXPECT_EQ(gen[genTextboxBackdrop], 0);
     // The accept sound starts again; the map entered after the battle is
     // silent. Old 400-byte records hold no sound effect and no save actions.
@@ -686,7 +686,6 @@ TEST_F(MapTextBoxTest, AfterBoxActionsRunInTheirOrder) {
     want.insert(want.end(), {"battle (gold 160, item 2 x0, tag 9 1)", "music stop",
                              "shop 3 (gold 160, item 2 x1, tag 9 1)"});
     if (record_size == 422) want.push_back("save 5 (gold 160, item 2 x1, tag 9 1)");
-    EXPECT_EQ(notes, want);
     EXPECT_GE(FINDHERO(1, 1, 0), 0);  // hero 1 joined
     EXPECT_EQ(HEROPOS(0), (XYPair{60, 40}));  // through the door
     ASSERT_EQ(script_queue.size(), 1u);
@@ -694,6 +693,9 @@ TEST_F(MapTextBoxTest, AfterBoxActionsRunInTheirOrder) {
     EXPECT_EQ(script_queue[0]->trigger_type, "textbox");
     EXPECT_EQ(script_queue[0]->trigger_loc, "box 1");
     EXPECT_FALSE(TEXTBOX_SHOWING());
+    // Last, as reading the save back replaces the running game.
+    note_save_folder({});
+    EXPECT_EQ(notes, want);
   }
 }
 

@@ -35,6 +35,11 @@ namespace {
 class SaveGameTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The shipped .gen the state section checks caps against.
+    fs::create_directory("wd");
+    workingdir = fs::absolute("wd").string();
+    lumpprefix = workingdir + "/g";
+    write_file_bytes(lumpprefix + ".gen", gen_lump({}));
     fs::create_directory("saves");
     savedir = fs::absolute("saves").string();
     lastsaveslot = 0;

@@ -153,25 +153,35 @@ TEST_F(SaveGameTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
   ASSERT_TRUE(SAVEGAME(5, ""));
   const std::string old_bytes = read_file_bytes(SAVE_SLOT_FILE(5));
   for (int32_t id = 0; id < 1000; ++id) script_globals[id] = id + 2;
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(SAVEGAME(6, ""));
-  const auto save_us =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
   const std::string new_bytes = read_file_bytes(SAVE_SLOT_FILE(6));
   ASSERT_NE(old_bytes, new_bytes);
 
-  std::mt19937 rng(20261227);
-  // Kills spread over the child's start-up and the whole save, a little past its end.
-  std::uniform_int_distribution<int64_t> delay_us(0, save_us * 3 / 2 + 200);
-  int old_seen = 0, new_seen = 0;
-  for (int trial = 0; trial < 1000; ++trial) {
-    write_file_bytes(SAVE_SLOT_FILE(1), old_bytes);
+  // How long a saving child lives when nothing stops it.
+  auto save_in_child = [] {
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
       SAVEGAME(1, "");
       _exit(0);
     }
+    return child;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t timed = save_in_child();
+  ASSERT_GT(timed, 0);
+  int timed_status = 0;
+  ASSERT_EQ(waitpid(timed, &timed_status, 0), timed);
+  const auto child_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+
+  std::mt19937 rng(20261227);
+  // Kills spread over the child's whole life, a little past its end.
+  std::uniform_int_distribution<int64_t> delay_us(0, child_us * 5 / 4);
+  int old_seen = 0, new_seen = 0;
+  for (int trial = 0; trial < 1000; ++trial) {
+    write_file_bytes(SAVE_SLOT_FILE(1), old_bytes);
+    const pid_t child = save_in_child();
+    ASSERT_GT(child, 0);
     usleep(static_cast<useconds_t>(delay_us(rng)));
     kill(child, SIGKILL);
     int status = 0;

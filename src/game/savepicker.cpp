@@ -270,8 +270,10 @@ int32_t PICKSAVELOAD(bool loading, bool title_mode, bool sound_when_empty) {
       result = -2;
       break;
     }
-    if (p.state.pt == -2) p.state.pt = -1;
-    USEMENU(p.state);
+    // The EXIT button moves as the row of buttons (-1) does.
+    const bool on_exit = p.state.pt == -2;
+    if (on_exit) p.state.pt = -1;
+    if (!USEMENU(p.state) && on_exit) p.state.pt = -2;
     USEMENUSOUNDS();
     if (mouse_menus) PICKSAVE_UPDATE_MOUSE(p);
     if (p.title_mode && p.state.pt < 0) {

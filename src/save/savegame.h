@@ -101,6 +101,6 @@ void GAMESTATE_SHOPS_FROM_RELOAD(RELOAD::Node* node);
 void GAMESTATE_VEHICLE_FROM_RELOAD(RELOAD::Node* node);
 
 // The script node's "globals": globals first..last replaced in the document /
-// read from it (script may be null: the globals are left as they are).
+// read from it (a null script zeroes first..last, with a warning).
 void GAMESTATE_GLOBALS_TO_RELOAD(RELOAD::Node* script, int32_t first, int32_t last);
 void GAMESTATE_GLOBALS_FROM_RELOAD(RELOAD::Node* script, int32_t first, int32_t last);

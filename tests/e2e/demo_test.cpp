@@ -91,7 +91,7 @@ TEST_F(DemoGameRunTest, TitleScreenThenNewGameMatchTheGoldensAndTheLog) {
   EXPECT_EQ(result.status, 0) << result.err << "\n" << text;
   const std::vector<std::string> expected = {
       "----Starting TARNWICK Game----", "----Loading " + game.string() + "----", "Name: Tarnwick Demo",
-      "! Autosnap mode enabled every 10 ticks", "PICKLOAD: the save system isn't built yet (a new game starts)",
+      "! Autosnap mode enabled every 10 ticks", "savedir: " + (game.parent_path() / game.stem()).string() + ".saves",
       "The end of the playback file was reached.", "Cleaning up and terminating 0", "End."};
   for (const std::string& line : expected)
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;

@@ -17,6 +17,8 @@
 #include "state/tags.h"
 #include "state/textboxstate.h"
 #include "support/fakesound.h"
+#include "support/gamedatalumps.h"
+#include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,8 @@ class MenuActivateTest : public uitest::UiTest {
     };
     std::filesystem::create_directories("saves");
     savedir = std::filesystem::absolute("saves").string();
+    lumpprefix = workingdir + "/quest";
+    write_file_bytes(lumpprefix + ".gen", gen_lump({}));  // saving checks caps against it
     game_hooks.PICKLOAD = [](bool new_game, bool sound) {
       calls.push_back("pickload " + yes_no(new_game) + " " + yes_no(sound));
       return picked;

@@ -116,6 +116,7 @@ class MapTextBoxTest : public uitest::UiTest {
     };
     std::filesystem::create_directories("saves");
     savedir = std::filesystem::absolute("saves").string();
+    write_file_bytes(lumpprefix + ".gen", gen_lump({}));  // saving checks caps against it
     game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t, bool) {};
     inn_accepted = false;
     picked = -2;
@@ -177,15 +178,17 @@ class MapTextBoxTest : public uitest::UiTest {
   static void put_used_slots(const std::set<int32_t>& slots) {
     std::filesystem::remove_all(savedir);
     std::filesystem::create_directories(savedir);
-    for (int32_t slot : slots) write_file_bytes(SAVE_SLOT_FILE(slot), reload_lump(Tree{"rsav", {Tree{"ver", 6}}}));
+    for (int32_t slot : slots) write_file_bytes(SAVE_SLOT_FILE(slot), placeholder_save());
   }
-  // "save N" for each slot file written since put_used_slots, with the state
-  // the file holds; "erase N" for each one gone.
+  static std::string placeholder_save() { return reload_lump(Tree{"rsav", {Tree{"ver", 6}, Tree{"placeholder"}}}); }
+  // "erase N" for each slot of before that is gone; "save N" for each slot
+  // file written since put_used_slots, with the state the file holds.
   static void note_save_folder(const std::set<int32_t>& before) {
     for (int32_t slot : before)
       if (!std::filesystem::exists(SAVE_SLOT_FILE(slot))) note("erase " + std::to_string(slot));
     for (int32_t slot = 0; slot <= 1001; ++slot) {
-      if (before.count(slot) || !std::filesystem::exists(SAVE_SLOT_FILE(slot))) continue;
+      if (!std::filesystem::exists(SAVE_SLOT_FILE(slot))) continue;
+      if (before.count(slot) && read_file_bytes(SAVE_SLOT_FILE(slot)) == placeholder_save()) continue;
       note("save " + std::to_string(slot) + saved_snapshot(slot));
     }
   }
@@ -675,7 +678,6 @@ TEST_F(MapTextBoxTest, AfterBoxActionsRunInTheirOrder) {
     put_used_slots({});
     notes.clear();
     ADVANCE_TEXT_BOX();
-    note_save_folder({});
     EXPECT_EQ(gen[genTextboxBackdrop], 0);
     // The accept sound starts again; the map entered after the battle is
     // silent. Old 400-byte records hold no sound effect and no save actions.
@@ -684,7 +686,6 @@ TEST_F(MapTextBoxTest, AfterBoxActionsRunInTheirOrder) {
     want.insert(want.end(), {"battle (gold 160, item 2 x0, tag 9 1)", "music stop",
                              "shop 3 (gold 160, item 2 x1, tag 9 1)"});
     if (record_size == 422) want.push_back("save 5 (gold 160, item 2 x1, tag 9 1)");
-    EXPECT_EQ(notes, want);
     EXPECT_GE(FINDHERO(1, 1, 0), 0);  // hero 1 joined
     EXPECT_EQ(HEROPOS(0), (XYPair{60, 40}));  // through the door
     ASSERT_EQ(script_queue.size(), 1u);
@@ -692,6 +693,9 @@ TEST_F(MapTextBoxTest, AfterBoxActionsRunInTheirOrder) {
     EXPECT_EQ(script_queue[0]->trigger_type, "textbox");
     EXPECT_EQ(script_queue[0]->trigger_loc, "box 1");
     EXPECT_FALSE(TEXTBOX_SHOWING());
+    // Last, as reading the save back replaces the running game.
+    note_save_folder({});
+    EXPECT_EQ(notes, want);
   }
 }
 

@@ -35,6 +35,11 @@ namespace {
 class SaveGameTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The shipped .gen the state section checks caps against.
+    fs::create_directory("wd");
+    workingdir = fs::absolute("wd").string();
+    lumpprefix = workingdir + "/g";
+    write_file_bytes(lumpprefix + ".gen", gen_lump({}));
     fs::create_directory("saves");
     savedir = fs::absolute("saves").string();
     lastsaveslot = 0;
@@ -116,13 +121,11 @@ TEST_F(SaveGameTest, SaveWritesTheDocumentFrameAndLoadsBack) {
 }
 
 TEST_F(SaveGameTest, APrefixWithAPathIsRefusedEverywhere) {
-  {
-    ReportCapture reports;
-    EXPECT_FALSE(SAVEGAME(2, "../x"));
-    ASSERT_EQ(reports.reports().size(), 1u);
-    EXPECT_EQ(reports.reports()[0].level, errShowBug);
-    EXPECT_EQ(reports.reports()[0].message, "SAVEGAME: Not allowed to include path in save prefix!");
-  }
+  record_error_screens();
+  EXPECT_FALSE(SAVEGAME(2, "../x"));
+  ASSERT_EQ(error_screens.size(), 1u);
+  EXPECT_NE(error_screens[0].find("SAVEGAME: Not allowed to include path in save prefix!"), std::string::npos)
+      << error_screens[0];
   EXPECT_EQ(lastsaveslot, 0);
   EXPECT_FALSE(fs::exists("x2.rsav"));
   EXPECT_EQ(NEW_LOADGAME(2, "a/"), "loadgame: save slot prefix is not allowed to include path");
@@ -146,29 +149,39 @@ TEST_F(SaveGameTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
 // A saving child killed at random moments: the slot always holds the old save
 // or the new one, never a mix, and it loads.
 TEST_F(SaveGameTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
-  for (int32_t id = 0; id < 5000; ++id) script_globals[id] = 1;
+  for (int32_t id = 0; id < 1000; ++id) script_globals[id] = 1;
   ASSERT_TRUE(SAVEGAME(5, ""));
   const std::string old_bytes = read_file_bytes(SAVE_SLOT_FILE(5));
-  for (int32_t id = 0; id < 5000; ++id) script_globals[id] = id + 2;
-  const auto start = std::chrono::steady_clock::now();
+  for (int32_t id = 0; id < 1000; ++id) script_globals[id] = id + 2;
   ASSERT_TRUE(SAVEGAME(6, ""));
-  const auto save_us =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
   const std::string new_bytes = read_file_bytes(SAVE_SLOT_FILE(6));
   ASSERT_NE(old_bytes, new_bytes);
 
-  std::mt19937 rng(20261227);
-  // Kills spread over the child's start-up and the whole save, a little past its end.
-  std::uniform_int_distribution<int64_t> delay_us(0, 2 * save_us + 500);
-  int old_seen = 0, new_seen = 0;
-  for (int trial = 0; trial < 1000; ++trial) {
-    write_file_bytes(SAVE_SLOT_FILE(1), old_bytes);
+  // How long a saving child lives when nothing stops it.
+  auto save_in_child = [] {
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
       SAVEGAME(1, "");
       _exit(0);
     }
+    return child;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t timed = save_in_child();
+  ASSERT_GT(timed, 0);
+  int timed_status = 0;
+  ASSERT_EQ(waitpid(timed, &timed_status, 0), timed);
+  const auto child_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+
+  std::mt19937 rng(20261227);
+  // Kills spread over the child's whole life, a little past its end.
+  std::uniform_int_distribution<int64_t> delay_us(0, child_us * 5 / 4);
+  int old_seen = 0, new_seen = 0;
+  for (int trial = 0; trial < 1000; ++trial) {
+    write_file_bytes(SAVE_SLOT_FILE(1), old_bytes);
+    const pid_t child = save_in_child();
+    ASSERT_GT(child, 0);
     usleep(static_cast<useconds_t>(delay_us(rng)));
     kill(child, SIGKILL);
     int status = 0;
@@ -177,7 +190,7 @@ TEST_F(SaveGameTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
     ASSERT_TRUE(now == old_bytes || now == new_bytes) << "trial " << trial << ": " << now.size() << " bytes";
     (now == old_bytes ? old_seen : new_seen)++;
     ASSERT_EQ(NEW_LOADGAME(1, ""), "") << "trial " << trial;
-    ASSERT_EQ(script_globals[4999], now == old_bytes ? 1 : 5001);
+    ASSERT_EQ(script_globals[999], now == old_bytes ? 1 : 1001);
   }
   // Both outcomes happened, so the kills did land inside and after saves.
   EXPECT_GT(old_seen, 0);

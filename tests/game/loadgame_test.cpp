@@ -1,0 +1,106 @@
+#include "game/loadgame.h"
+
+#include "gamedata/gen.h"
+#include "gfx/allmodex.h"
+#include "gfx/backendtable.h"
+#include "os/workingdir.h"
+#include "save/savegame.h"
+#include "script/scriptstate.h"
+#include "script/triggers.h"
+#include "slices/slices.h"
+#include "state/currentmap.h"
+#include "state/gamehooks.h"
+#include "state/gameslices.h"
+#include "state/gamestate.h"
+#include "state/vehiclestate.h"
+#include "support/gamebuilder.h"
+#include "support/gamedatalumps.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LoadGameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SET_DEFAULT_GFX_FUNCTION_PTRS();
+    VPAGES_INIT();
+    init_slices();
+    fs::create_directory("wd");
+    write_file_bytes("wd/g.gen", gen_lump({{104, 2}}));
+    lumpprefix = fs::absolute("wd/g").string();
+    fs::create_directory("saves");
+    savedir = fs::absolute("saves").string();
+    SETUPGAMESLICES();
+    dismounts = 0;
+    game_hooks.FORCEDISMOUNT = [] { ++dismounts; };
+  }
+  void TearDown() override { CLEANUP_GAME_SLICES(); }
+  static void put_slot(int32_t slot, const std::string& prefix, std::vector<Tree> sections) {
+    sections.insert(sections.begin(), Tree{"ver", 6});
+    write_file_bytes(SAVE_SLOT_FILE(slot, prefix), reload_lump(Tree{"rsav", sections}));
+  }
+  static std::vector<int32_t> queued_args() {
+    std::vector<int32_t> args;
+    if (script_queue.empty()) return args;
+    for (int32_t i = 0; i < script_queue.back()->argc; ++i) args.push_back(script_queue.back()->args[i]);
+    return args;
+  }
+  static inline int32_t dismounts = 0;
+  GameHooksGuard hooks_guard_;
+  FreshFolder folder_;
+};
+
+TEST_F(LoadGameTest, TheLoadGameScriptGetsTheSlotAndThePendingArguments) {
+  const Tree trigger{"loadgame_script", {Tree{"id", 9}}};
+  put_slot(2, "", {Tree{"script", {Tree{"globals", {Tree{"global", 6, {Tree{"int", 11}}}}}, trigger}}});
+  put_slot(0, "quick", {Tree{"script", {trigger}}});
+  put_slot(3, "", {Tree{"script"}});  // no load-game script
+  GAMESTATE.want.script_args = {7, 9};
+  DOLOADGAME(2, "");
+  EXPECT_EQ(script_globals[6], 11);
+  ASSERT_EQ(script_queue.size(), 1u);
+  EXPECT_EQ(script_queue[0]->script_id, 9);
+  EXPECT_EQ(script_queue[0]->trigger_type, "loadgame");
+  EXPECT_EQ(queued_args(), (std::vector<int32_t>{2, 7, 9}));
+  EXPECT_TRUE(GAMESTATE.want.script_args.empty());
+
+  script_queue.clear();
+  DOLOADGAME(0, "quick");
+  EXPECT_EQ(queued_args(), std::vector<int32_t>{-1});
+
+  script_queue.clear();
+  GAMESTATE.want.script_args = {4};
+  DOLOADGAME(3, "");
+  EXPECT_EQ(gen[genLoadGameScript], 0);
+  EXPECT_TRUE(script_queue.empty());
+  EXPECT_EQ(GAMESTATE.want.script_args, std::vector<int32_t>{4});
+}
+
+Tree saved_ride(int32_t npc_slot) {
+  return Tree{"vehicle", {Tree{"id", 0}, Tree{"state", {Tree{"active", -1}, Tree{"npc", npc_slot}}}}};
+}
+
+TEST_F(LoadGameTest, ARideWhoseNpcIsGoneEndsAndOneOutOfRangeIsReset) {
+  put_slot(1, "", {saved_ride(5)});
+  LogWatch log;
+  DOLOADGAME(1, "");
+  EXPECT_TRUE(log.has("Vehicle NPC ref 5 in save state does not exist in game anymore")) << log.text();
+  EXPECT_EQ(dismounts, 1);
+
+  // An instance slot past the 300 is never indexed: the ride is dropped.
+  put_slot(1, "", {saved_ride(300)});
+  dismounts = 0;
+  DOLOADGAME(1, "");
+  EXPECT_EQ(vstate.active, 0);
+  EXPECT_EQ(dismounts, 0);
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,6 +29,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t kDemoRunTicks = 112;
+
+// The milestone run's ticks.
+constexpr int32_t kDismissOpening = 40, kTalk = 92, kDismissVillager = 110, kMenu = 120, kQuitChosen = 140;
+constexpr int32_t kMilestoneTicks = 200;
 
 // Compares the image file the run wrote with golden/<golden_name>.
 void expect_matches_golden(const fs::path& written, const std::string& golden_name) {
@@ -59,7 +64,8 @@ TEST_F(DemoGameRunTest, TitleScreenThenNewGameMatchTheGoldensAndTheLog) {
   const fs::path game = folder_ / "demo.rpg";
   ASSERT_EQ(write_demo_game(game.string()), "");
   // Ten ticks of the title, Enter for a new game, then play with a checkpoint
-  // every ten ticks: Wren stands on the path, walks right along it (the
+  // every ten ticks: the opening box shows until Space at tick 24 dismisses
+  // it; Wren stands on the path, walks right along it (the
   // camera following), up beside the villager, left against the villager
   // (who blocks), then right and up against the pond's edge (a wall). A tile
   // takes five ticks at speed 4.
@@ -67,11 +73,13 @@ TEST_F(DemoGameRunTest, TitleScreenThenNewGameMatchTheGoldensAndTheLog) {
   for (int32_t t = 0; t < kDemoRunTicks; ++t) ticks.push_back({t, 55});
   ticks[10].keys = {{SC_ENTER, 7}, {SC_ANY_ENTER, 7}};
   ticks[11].keys = {{SC_ENTER, 0}, {SC_ANY_ENTER, 0}};
-  hold(ticks, SC_RIGHT, 21, 40);  // four tiles along the path
-  hold(ticks, SC_UP, 46, 55);     // two tiles up, beside the villager
-  hold(ticks, SC_LEFT, 61, 70);   // into the villager: Wren only turns
-  hold(ticks, SC_RIGHT, 76, 80);  // one tile right
-  hold(ticks, SC_UP, 86, 100);    // one tile up, then the pond's wall
+  ticks[24].keys = {{SC_SPACE, 7}};
+  ticks[25].keys = {{SC_SPACE, 0}};
+  hold(ticks, SC_RIGHT, 26, 45);   // four tiles along the path
+  hold(ticks, SC_UP, 51, 60);      // two tiles up, beside the villager
+  hold(ticks, SC_LEFT, 66, 75);    // into the villager: Wren only turns
+  hold(ticks, SC_RIGHT, 81, 85);   // one tile right
+  hold(ticks, SC_UP, 91, 105);     // one tile up, then the pond's wall
   write_file(folder_ / "keys.twkkeys", twkkeys_lump(ticks));
 
   const e2e::RunResult result =
@@ -111,6 +119,73 @@ TEST_F(DemoGameRunTest, TitleScreenThenNewGameMatchTheGoldensAndTheLog) {
   expect_matches_golden(folder_ / checkpoints[0], "demo_title.png");
   for (size_t i = 1; i < checkpoints.size(); i++)
     expect_matches_golden(folder_ / checkpoints[i], "demo_checkpoint" + std::to_string(i) + ".png");
+}
+
+// The demo played through: the opening box appears line by line and Space
+// dismisses it; Wren walks to the villager and talks to him; Esc opens the
+// main menu, Quit asks "Quit Playing?", Wren walks to Yes, the title returns
+// and Esc there ends the program, all by the recorded input (no window close).
+// A checkpoint every tick; the ones named below are compared with goldens.
+TEST_F(DemoGameRunTest, OpeningBoxVillagerMenuAndQuitBackToTheTitle) {
+  const fs::path game = folder_ / "demo.rpg";
+  ASSERT_EQ(write_demo_game(game.string()), "");
+  std::vector<TwkkeysTick> ticks;
+  for (int32_t t = 0; t < kMilestoneTicks; ++t) ticks.push_back({t, 55});
+  auto tap = [&](uint8_t scancode, int32_t t) {
+    ticks[t].keys.push_back({scancode, 7});
+    ticks[t + 1].keys.push_back({scancode, 0});
+  };
+  tap(SC_ENTER, 10);  // a new game
+  ticks[10].keys.push_back({SC_ANY_ENTER, 7});
+  ticks[11].keys.push_back({SC_ANY_ENTER, 0});
+  tap(SC_SPACE, kDismissOpening);
+  hold(ticks, SC_RIGHT, 45, 64);  // four tiles along the path
+  hold(ticks, SC_UP, 70, 79);     // two tiles up, beside the villager
+  hold(ticks, SC_LEFT, 85, 86);   // into the villager: Wren turns to him
+  tap(SC_SPACE, kTalk);
+  tap(SC_SPACE, kDismissVillager);
+  tap(SC_ESC, kMenu);
+  for (int32_t t : {kMenu + 6, kMenu + 9, kMenu + 12}) tap(SC_DOWN, t);  // to Quit
+  tap(SC_SPACE, kQuitChosen);
+  hold(ticks, SC_LEFT, kQuitChosen + 6, kQuitChosen + 13);  // Wren walks over to "Yes"
+  tap(SC_SPACE, kQuitChosen + 18);                           // and takes it
+  tap(SC_ESC, kMilestoneTicks - 10);  // on the title page again
+  write_file(folder_ / "keys.twkkeys", twkkeys_lump(ticks));
+
+  const e2e::RunResult result = run({"-autotest", "-autosnap", "1", "-replayinput", "keys.twkkeys", game.string()},
+                                    [&] { return replay_ended(); });
+  const std::string text = log();
+  if (std::getenv("TW_SHOW_LOG")) std::fputs(text.c_str(), stderr);
+  EXPECT_EQ(result.status, 0) << result.err << "\n" << text;
+  for (const std::string& line : {"Play begins on map 0", "...Quit the game.", "Cleaning up and terminating 0"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(text.find("The end of the playback file was reached."), std::string::npos)
+      << "the run must end by its own Esc\n" << text;
+  EXPECT_EQ(lines_with(text, "(BUG)"), std::vector<std::string>{});
+  EXPECT_TRUE(run_folders().empty()) << "the run folder was left behind";
+
+  // The checkpoints: the box's first line, then (its second line blank) the
+  // third two frames on, the whole box, the meadow once it is gone, the
+  // villager's box, the menu, the question, and the title page the run ended on.
+  const std::vector<std::pair<int32_t, const char*>> shown = {
+      {9, "milestone_opening_line1.png"},   {11, "milestone_opening_line3.png"},
+      {20, "milestone_opening_box.png"},
+      {44, "milestone_box_dismissed.png"},  {100, "milestone_villager_box.png"},
+      {124, "milestone_main_menu.png"},     {146, "milestone_quit_question.png"},
+  };
+  for (const auto& [number, golden_name] : shown) {
+    char name[32];
+    std::snprintf(name, sizeof name, "checkpoint%05d.bmp", number);
+    ASSERT_TRUE(fs::exists(folder_ / name)) << name;
+    expect_matches_golden(folder_ / name, golden_name);
+  }
+  int32_t last = 0;
+  for (const auto& entry : fs::directory_iterator(folder_))
+    if (entry.path().filename().string().starts_with("checkpoint"))
+      last = std::max(last, std::atoi(entry.path().filename().string().c_str() + 10));
+  char name[32];
+  std::snprintf(name, sizeof name, "checkpoint%05d.bmp", last);
+  expect_matches_golden(folder_ / name, "demo_title.png");
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ TEST_F(DemoGameRunTest, OpeningBoxVillagerMenuAndQuitBackToTheTitle) {
   const std::string text = log();
   if (std::getenv("TW_SHOW_LOG")) std::fputs(text.c_str(), stderr);
   EXPECT_EQ(result.status, 0) << result.err << "\n" << text;
-  for (const std::string& line : {"Play begins on map 0", "...Quit the game.", "Cleaning up and terminating 0"})
+  for (const char* line : {"Play begins on map 0", "...Quit the game.", "Cleaning up and terminating 0"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_EQ(text.find("The end of the playback file was reached."), std::string::npos)
       << "the run must end by its own Esc\n" << text;

@@ -341,7 +341,7 @@ TEST_F(FinalCleanupTest, SlicesWithScriptHandlesGoBeforeTheHandleTable) {
     std::_Exit(7);
   };
   // A window close in play: straight to the exit with the game's tree standing.
-  EXPECT_EXIT(EXITPROGRAM(false, 0), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT((VPAGES_QUIT(), EXITPROGRAM(false, 0)), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

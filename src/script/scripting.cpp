@@ -1,6 +1,7 @@
 #include "script/scripting.h"
 
 #include "os/debug.h"
+#include "script/commandnames.h"
 #include "script/fibres.h"
 #include "script/interpreter.h"
 #include "script/plotstr.h"
@@ -53,5 +54,6 @@ void reset_script_engine_state(ResetScope scope) {
   reset_fibres_state();
   reset_scripterr_state();
   reset_script_commands();
+  reset_commandnames_state();
   reset_script_tool_hooks();
 }

@@ -55,5 +55,6 @@ void reset_script_engine_state(ResetScope scope) {
   reset_scripterr_state();
   reset_script_commands();
   reset_commandnames_state();
+  reset_script_reload_state();
   reset_script_tool_hooks();
 }

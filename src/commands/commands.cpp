@@ -31,6 +31,7 @@ CommandHooks command_hooks = default_command_hooks;
 void INSTALL_SCRIPT_COMMANDS() {
   install_string_commands();
   install_system_commands();
+  install_suspend_commands();
 }
 
 void reset_command_state() { command_hooks = default_command_hooks; }

@@ -12,6 +12,7 @@ void INSTALL_SCRIPT_COMMANDS();
 // One family each.
 void install_string_commands();
 void install_system_commands();
+void install_suspend_commands();
 
 // 1 for true, 0 for false: the truth results of most commands.
 constexpr int32_t script_truth(bool b) { return b ? 1 : 0; }

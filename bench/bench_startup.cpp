@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
   const std::string& log = whole_run_log.empty() ? title_run_log : whole_run_log;
   const bool quit_on_title = log.find("Name: Tarnwick Demo") != std::string::npos &&
                              log.find(kTitleEnded) != std::string::npos &&
-                             log.find("TEXT_BOX_CONTROLS") == std::string::npos;  // map mode never ticked
+                             log.find("Play begins on map ") == std::string::npos;  // map mode never ticked
   if (startup > 0 && !quit_on_title)
     std::printf("the run did not end on the title screen; its log:\n%s\n", log.c_str());
 

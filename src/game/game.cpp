@@ -11,6 +11,7 @@
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "gamedata/masterpal.h"
+#include "gamedata/menudef.h"
 #include "gamedata/npcs.h"
 #include "gamedata/sanity.h"
 #include "gamedata/scripttables.h"
@@ -25,8 +26,10 @@
 #include "map/herotick.h"
 #include "map/mapentry.h"
 #include "map/mapslices.h"
+#include "map/menustack.h"
 #include "map/npcmove.h"
 #include "map/npcuse.h"
+#include "map/textbox.h"
 #include "map/walkers.h"
 #include "os/cmdline.h"
 #include "os/debug.h"
@@ -51,6 +54,7 @@
 #include "state/gameslices.h"
 #include "state/gamestate.h"
 #include "state/herolevels.h"
+#include "state/menustack.h"
 #include "state/npcinstances.h"
 #include "state/playtimer.h"
 #include "state/roster.h"
@@ -60,6 +64,7 @@
 #include "text/font.h"
 #include "text/text.h"
 #include "ui/dialogs.h"
+#include "ui/menusounds.h"
 #include "util/lists.h"
 #include "util/util.h"
 
@@ -150,7 +155,8 @@ bool START_OF_PLAY() {
   check_for_death = false;
   GAMESTATE.gameover = 0;
   last_formation = -1;
-  remembered_menu_cursors.assign(static_cast<size_t>(std::max(0, gen[80])) + 1, 0);
+  INIT_GAME_MENU_SET();
+  RESET_MENU_CURSOR_MEMORY();
   LOAD_SCRIPT_TRIGGERS_AND_NAMES();
   game_hooks.MAKEBACKUPS();
 
@@ -247,7 +253,7 @@ void INTERPRET_SCRIPTS() {
   GameRequests& want = GAMESTATE.want;
   RUN_SCRIPTS();
   GAMESTATE.script_log.tick += 1;
-  if (want.box > 0) game_hooks.LOADSAY(want.box);
+  if (want.box > 0) LOADSAY(want.box);
   want.box = 0;
   if (want.usedoor > 0) USEDOOR(want.usedoor - 1, want.door_fade);
   want.usedoor = 0;
@@ -272,11 +278,11 @@ void INTERPRET_SCRIPTS() {
 void DISPLAYALL() {
   PREPARE_MAP_DRAW();
   UPDATE_BACKDROP_SLICE();
-  if (control_hooks.textbox_showing()) game_hooks.UPDATE_TEXTBOX();
+  if (TEXTBOX_SHOWING()) UPDATE_TEXTBOX();
   CLEARPAGE(dpage, -1);
   if (SliceTable.Root) DRAWSLICE(SliceTable.Root, dpage);
   AFTER_MAP_DRAW(dpage);
-  game_hooks.DRAW_GAME_MENUS(dpage);
+  DRAW_GAME_MENUS(dpage);
   if (!GAMESTATE.shown_string.empty()) {
     const int32_t h = TEXTSIZE(GAMESTATE.shown_string, page_width(dpage)).y;
     WRAPPRINT(GAMESTATE.shown_string, 0, page_height(dpage) - h, uilook[13], dpage, page_width(dpage));
@@ -316,10 +322,11 @@ bool MAIN_LOOP_TICK() {
   if (!PREFBIT(8) || debug_keys_forced) game_hooks.CHECK_DEBUG_KEYS();
 
   if (!gs.paused) {
-    game_hooks.MENU_KEYS();
-    if (game_hooks.MENUS_ALLOW_GAMEPLAY()) TRIGGER_ONKEYPRESS_SCRIPT();
+    UPDATE_MENU_ITEMS();
+    PLAYER_MENU_KEYS();
+    if (MENUS_ALLOW_GAMEPLAY()) TRIGGER_ONKEYPRESS_SCRIPT();
     if (gs.debug_scripts > 1) game_hooks.BREAKPOINT(gs.debug_scripts, 4);
-    if (game_hooks.MENUS_ALLOW_GAMEPLAY()) {
+    if (MENUS_ALLOW_GAMEPLAY()) {
       INTERPRET_SCRIPTS();
       DOTIMER(0);
       if (!gs.fade_in_by_page) MAP_MODE_CONTROLS();
@@ -349,7 +356,7 @@ bool MAIN_LOOP_TICK() {
     check_for_death = false;
   }
   if (death_pending) {
-    game_hooks.CLEANUP_TEXT_BOX();
+    CLEANUP_TEXT_BOX();
     if (gen[genGameOverScript] > 0) {
       TRIGGER_SCRIPT(gen[genGameOverScript], 0, false, "death", "", script_queue, 0);
       death_pending = false;
@@ -381,18 +388,18 @@ void MAIN_MENU_REQUEST() {
     return;
   }
   game_hooks.UPDATE_HERO_PATHFINDING_MENU_QUEUE();
-  if (!(game_hooks.USER_TRIGGERED_MAIN_MENU() || leader.queued_menu) || !WALKER_ON_TILE(0)) return;
+  if (!(USER_TRIGGERED_MAIN_MENU() || leader.queued_menu) || !WALKER_ON_TILE(0)) return;
   leader.queued_menu = 0;
   if (gen[196] > 0) {
     TRIGGER_SCRIPT(gen[196], 0, false, "", "", script_queue, 0);
-  } else if (game_hooks.ALLOWED_TO_OPEN_MAIN_MENU()) {
-    game_hooks.ADD_MENU(0);
-    game_hooks.MENUSOUND(gen[173]);
+  } else if (ALLOWED_TO_OPEN_MAIN_MENU()) {
+    ADD_MENU(0, false);
+    MENUSOUND(gen[genAcceptSound]);
   }
 }
 
 void PLAYER_CONTROL() {
-  if (NORMAL_CONTROLS_DISABLED() || !game_hooks.MENUS_ALLOW_PLAYER()) return;
+  if (NORMAL_CONTROLS_DISABLED() || !MENUS_ALLOW_PLAYER()) return;
   GameState& gs = GAMESTATE;
   if (GET_GEN_BOOL("/mouse/move_hero", false)) {
     const MouseState& mouse = READMOUSE();
@@ -433,7 +440,7 @@ void MAP_MODE_CONTROLS() {
   for (int32_t rank = 0; rank < 4; ++rank) {
     if (WALKER_ON_TILE(rank)) game_hooks.UPDATE_HERO_PATHFINDING(rank);
   }
-  game_hooks.TEXT_BOX_CONTROLS();
+  TEXT_BOX_CONTROLS();
   if (game_hooks.VEHICLE_RIDDEN()) game_hooks.UPDATE_VEHICLE_STATE();
   UPDATE_HEROES(false);
   UPDATE_NPCS();
@@ -448,6 +455,8 @@ void PLAY_GAME() {
   for (;;) {
     bool quit = !START_OF_PLAY();
     if (!quit) {
+      // Tests and bench_startup tell by this line that a game was played.
+      DEBUGINFO("Play begins on map " + std::to_string(GAMESTATE.map.current_map));
       while (MAIN_LOOP_TICK()) END_TICK_WAIT();
       RESETGAME();
       RESETSFX();
@@ -511,9 +520,9 @@ void RESETGAME() {
   CLEANINVENTORY(inventory);
   CLEAR_SCRIPT_GLOBALS();
   game_hooks.RESET_VEHICLE();
-  game_hooks.CLEANUP_TEXT_BOX();
+  CLEANUP_TEXT_BOX();
   RESET_PLOTSTRINGS();
-  game_hooks.CLOSE_ALL_MENUS();
+  CLOSE_ALL_MENUS();
   DELETETEMPS();
   KILLALLSCRIPTS();
   reset_timers();
@@ -528,7 +537,7 @@ void RESET_GAME_FINAL_CLEANUP() {
   SAVE_GAME_CONFIG();
   if (gs.want.rungame.empty()) gs.shared_fullscreen_setting = 0;
   forget_fullscreen_toggle();
-  game_hooks.CLEANUP_TEXT_BOX();
+  CLEANUP_TEXT_BOX();
   RESETINTERPRETER();
   UNLOAD_MAP_DATA();
   game_hooks.STOPSONG();

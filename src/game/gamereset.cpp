@@ -37,10 +37,12 @@
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
 #include "state/mapstate.h"
+#include "state/menustack.h"
 #include "state/playtimer.h"
 #include "state/rename.h"
 #include "state/tags.h"
 #include "state/tempfiles.h"
+#include "state/textboxstate.h"
 #include "state/vehiclestate.h"
 #include "state/virtualgamepad.h"
 #include "ui/browse.h"
@@ -57,6 +59,7 @@ void reset_game_layer_state(ResetScope scope) {
   // Scripts first: they hold script records and handles into the slices.
   reset_script_engine_state(scope);
   // The slice tree first: party records and map data point into it.
+  RESET_TEXT_BOX_DISPLAY();
   CLEANUP_GAME_SLICES();
   reset_tilesets();
   CLOSE_GENERAL_RELD();
@@ -70,6 +73,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_global_strings();
   reset_gen();
   reset_game_globals();
+  reset_menu_stack_state();
   reset_tags();
   reset_herowalkers();  // its slices went with the slice tree
   reset_currentmap();

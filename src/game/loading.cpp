@@ -238,7 +238,6 @@ void load_game_data() {
 void GAME_STARTUP(std::vector<std::string>& args) {
   GAMESTATE.start_time = engine_clock();
   gmap.assign(1, 0);
-  remembered_menu_cursors.assign(1, 0);
 
   orig_dir = current_folder();
   SET_APP_DIR();

@@ -7,12 +7,12 @@
 #include "input/keys.h"
 #include "map/mapgeometry.h"
 #include "os/debug.h"
+#include "script/slicehandles.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
 #include "state/camera.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
-#include "state/gamehooks.h"
 #include "state/gameslices.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
@@ -82,7 +82,7 @@ void by_mode() {
       break;
     }
     case camFollowSlice:
-      if (game_hooks.VALID_PLOTSLICE(arg(1), 0)) CENTER_CAMERA_ON_SLICE(slice_hooks.plotslices_entry(arg(1)));
+      if (VALID_PLOTSLICE(arg(1), 0)) CENTER_CAMERA_ON_SLICE(plotslices_entry(arg(1)));
       else mode() = camStopped;
       break;
     case camPan:

@@ -18,6 +18,7 @@
 #include "map/walkabouts.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "script/slicehandles.h"
 #include "script/triggers.h"
 #include "state/controls.h"
 #include "state/currentmap.h"
@@ -28,6 +29,7 @@
 #include "state/mapstate.h"
 #include "state/npcinstances.h"
 #include "state/tags.h"
+#include "state/textboxstate.h"
 #include "state/vehiclestate.h"
 #include "ui/gamemenus.h"
 
@@ -150,8 +152,8 @@ void PREPARE_MAP(bool afterbat, bool afterload) {
     herow[0].speed = 4;
   }
   if (vstate.active && map.same_map) keep_riding();
-  game_hooks.speaker_npc() = -1;
-  if (!afterbat && gen[genCameraMode] == 4 && !game_hooks.VALID_PLOTSLICE(gen[genCameraArg1], 0))
+  text_box_display.speaker_npc = -1;
+  if (!afterbat && gen[genCameraMode] == 4 && !VALID_PLOTSLICE(gen[genCameraArg1], 0))
     gen[genCameraMode] = gen[genCameraArg1] = 0;
   trigger_entry_script(afterbat, current);
   map.same_map = 0;

@@ -12,6 +12,7 @@
 #include "state/gameglobals.h"
 #include "state/gamehooks.h"
 #include "state/herowalkers.h"
+#include "state/textboxstate.h"
 #include "state/vehiclestate.h"
 #include "util/report.h"
 #include "util/strings.h"
@@ -134,7 +135,7 @@ void UPDATE_NPCS() {
       }
     } else {
       // A touch use earlier in the loop may have made a new speaker.
-      const bool rules_run = i != game_hooks.speaker_npc() && !npcs_suspended() && !inst.suspend_move;
+      const bool rules_run = i != text_box_display.speaker_npc && !npcs_suspended() && !inst.suspend_move;
       if ((rules_run || inst.movement_override.mode != 0) && inst.xgo == 0 && inst.ygo == 0)
         PICK_NPC_ACTION(inst, *def);
     }
@@ -199,7 +200,7 @@ bool PERFORM_NPC_MOVE(int32_t npcnum, NpcInstance& inst, const NpcDefinition& de
     }
     if (CROPMOVEMENT(inst.x, inst.y, inst.xgo, inst.ygo)) NPCHITWALL(inst, def, kCollideWall);
   }
-  if (def.activation == kActivationTouch && !control_hooks.textbox_showing() &&
+  if (def.activation == kActivationTouch && !TEXTBOX_SHOWING() &&
       WRAPTOUCH({inst.x, inst.y}, HEROPOS(0), 20)) {
     USENPC(kUseByTouch, npcnum);
   }

@@ -2,6 +2,7 @@
 
 #include "map/harm.h"
 #include "map/mapgeometry.h"
+#include "map/textbox.h"
 #include "script/triggers.h"
 #include "state/autotags.h"
 #include "state/currentmap.h"
@@ -69,7 +70,7 @@ bool USENPC(int32_t how, int32_t npcnum) {
     EVALITEMTAGS();
   }
 
-  int32_t& old_dir = game_hooks.speaker_old_dir();
+  int32_t& old_dir = text_box_display.speaker_old_dir;
   old_dir = -1;
   if (how != kUseByScript && def.facing != kFacingNeverTurn) {
     old_dir = inst.dir;
@@ -89,8 +90,8 @@ bool USENPC(int32_t how, int32_t npcnum) {
   if (def.vehicle != 0) game_hooks.TRY_MOUNT_VEHICLE(def.vehicle - 1, npcnum, false);
 
   if (def.textbox > 0) {
-    game_hooks.speaker_npc() = npcnum;
-    game_hooks.LOADSAY(def.textbox);
+    text_box_display.speaker_npc = npcnum;
+    LOADSAY(def.textbox);
     TAG_UPDATES(false);
   } else {
     TAG_UPDATES(true);

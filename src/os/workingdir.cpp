@@ -9,12 +9,14 @@ std::string source_game;
 std::string workingdir;
 std::string archinym;
 std::string lumpprefix;
+std::string game_data_cache_key;
 
 void reset_workingdir() {
   source_game.clear();
   workingdir.clear();
   archinym.clear();
   lumpprefix.clear();
+  game_data_cache_key.clear();
 }
 
 namespace {

@@ -17,7 +17,10 @@ extern std::string archinym;
 // workingdir + "/" + archinym, the start of every per-game lump's path; ""
 // without a game. Set and cleared by the game shell with archinym.
 extern std::string lumpprefix;
-// All four empty: no game.
+// A new random number's text for every loaded game; caches of game data
+// (menu names) are dropped when it changes. Set by the game shell.
+extern std::string game_data_cache_key;
+// All five empty: no game.
 void reset_workingdir();
 
 // File-open filters (os/filelayer.h): 1 hook, 2 open plainly, 3 refuse.

@@ -4,6 +4,7 @@
 #include "script/commandnames.h"
 #include "script/fibres.h"
 #include "script/interpreter.h"
+#include "script/menuhandles.h"
 #include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
@@ -57,4 +58,5 @@ void reset_script_engine_state(ResetScope scope) {
   reset_commandnames_state();
   reset_script_reload_state();
   reset_script_tool_hooks();
+  reset_menu_handles_state();
 }

@@ -17,5 +17,6 @@ void INSTALL_SCRIPT_HOOKS();
 
 // Game scope: no fibres, triggers, loaded scripts or records, an empty heap,
 // globals and plot strings cleared. Process scope also puts back the command
-// table, the wait tests, the tool hooks and the script-error state.
+// table, the wait tests, the tool hooks, the script-error state and the menu
+// handle counters (which a new game keeps).
 void reset_script_engine_state(ResetScope scope);

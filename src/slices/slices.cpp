@@ -7,6 +7,7 @@
 #include "gfx/drawing.h"
 #include "os/debug.h"
 #include "os/filehelpers.h"
+#include "slices/plotslices.h"
 #include "slices/slicearrange.h"
 #include "slices/sliceellipse.h"
 #include "slices/slicemap.h"
@@ -27,11 +28,6 @@ SliceDrawFn default_child_draw = &DEFAULTCHILDDRAW;
 
 namespace {
 
-int32_t no_plotslices() { return 0; }
-Slice* no_plotslice(int32_t) { return nullptr; }
-void no_plotslice_free(int32_t) {}
-void no_plotslice_handle(Slice*, int32_t) {}
-
 void plain_string_list(std::vector<std::string>& list, const std::string& path) {
   list.clear();
   LINES_FROM_FILE(list, path, false);
@@ -46,10 +42,6 @@ void empty_default_collection(Slice* root) {
 }  // namespace
 
 const SliceHooks default_slice_hooks = {
-    .plotslices_last = &no_plotslices,
-    .plotslices_entry = &no_plotslice,
-    .plotslices_free = &no_plotslice_free,
-    .SET_PLOTSLICE_HANDLE = &no_plotslice_handle,
     .LOAD_STRING_LIST = &plain_string_list,
     .DEFAULT_ITEM_SCREEN = &empty_default_collection,
     .DEFAULT_ITEM_PLANK = &empty_default_collection,
@@ -66,6 +58,7 @@ void reset_slices_state() {
   if (ScreenSlice) DELETESLICE(ScreenSlice);
   ScreenResizePending = false;
   slice_hooks = default_slice_hooks;
+  init_plotslices();
 }
 
 // ---------------------------------------------------------------------------
@@ -467,7 +460,7 @@ void delete_slice_enter(Slice* sl, int32_t depth) {
   if (depth >= 1)
     DEBUG(std::string(depth - 1, ' ') + SLICETYPENAME(sl) + " " +
           SLICELOOKUPCODENAME(sl->Lookup, true));
-  if (CHECKTABLESLOTOK(sl)) slice_hooks.plotslices_free(sl->TableSlot);
+  if (CHECKTABLESLOTOK(sl)) plotslices_free(sl->TableSlot);
   if (sl->Dispose) sl->Dispose(sl);
   ORPHANSLICE(sl);
 }
@@ -574,15 +567,15 @@ void SliceCollectionContext::LOAD(RELOAD::Node* node) {
 
 bool CHECKTABLESLOTOK(Slice* sl) {
   if (!sl || sl->TableSlot <= 0) return false;
-  if (sl->TableSlot > slice_hooks.plotslices_last()) {
+  if (sl->TableSlot > plotslices_last()) {
     REPORTERR("TableSlot for " + SLICEPATH(sl) + " is invalid: " + std::to_string(sl->TableSlot),
               8);
     return false;
   }
-  Slice* held = slice_hooks.plotslices_entry(sl->TableSlot);
+  Slice* held = plotslices_entry(sl->TableSlot);
   if (held == sl) return true;
   REPORTERR("TableSlot mismatch! Slice " + SLICEPATH(sl) + " slot is " +
-                std::to_string(sl->TableSlot) + " which has " + ptr_decimal(held),
+                std::to_string(sl->TableSlot) + " which has " + (held ? SLICEPATH(held) : "no slice"),
             8);
   return false;
 }

@@ -177,19 +177,11 @@ struct SliceTypeEntry {
 extern SliceTypeEntry slice_type_table[kLastSliceType + 1];
 
 // ---------------------------------------------------------------------------
-// Links to the script handle table, the game's name lists and the built-in
-// collections, installed by their modules. The defaults act as a program with
-// no handle table (no slice has a handle), plain line lists and empty defaults.
+// Links to the game's name lists and the built-in collections, installed by
+// their modules. The defaults act as a program with plain line lists and
+// empty defaults. (The script handle table is slices/plotslices.h's.)
 
 struct SliceHooks {
-  // plotslices: its last index (0 when there is none) and entry handle.
-  int32_t (*plotslices_last)();
-  Slice* (*plotslices_entry)(int32_t handle);
-  // Clears entry handle for a deleted slice, counting the freed slot below the
-  // table's search start.
-  void (*plotslices_free)(int32_t handle);
-  // Enters the slice into the table at handle and sets its TableSlot.
-  void (*SET_PLOTSLICE_HANDLE)(Slice* sl, int32_t handle);
   // The file's lines with backslash codes decoded; a missing file gives none.
   void (*LOAD_STRING_LIST)(std::vector<std::string>& list, const std::string& path);
   // Builders of the built-in collections: each turns root into a Container
@@ -219,8 +211,9 @@ constexpr int32_t kLastBoxStyle = 14;
 // ScreenSlice at the current resolution, fills the type table's entries of
 // the types built here and installs the graphics core's UPDATESCREENSLICE hook.
 void init_slices();
-// Deletes ScreenSlice with every slice it holds; the default hooks. As at
-// program load: init_slices makes the screen slice again.
+// Deletes ScreenSlice with every slice it holds; the default hooks and a
+// fresh handle table (init_plotslices). As at program load: init_slices makes
+// the screen slice again.
 void reset_slices_state();
 
 // Element-type tables "Slice ptr" and "SliceContext ptr": one borrowed pointer.

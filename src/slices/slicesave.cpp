@@ -7,6 +7,7 @@
 #include "os/debug.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "slices/plotslices.h"
 
 #include <string_view>
 
@@ -249,7 +250,7 @@ void load_from_node(Slice* sl, Node* node, bool load_handles, int32_t depth) {
   if (load_handles) {
     const int32_t handle = LOADPROP(node, "tableslot_handle", 0);
     if (handle >= 1 && handle <= kMaxSavedSliceHandle)
-      slice_hooks.SET_PLOTSLICE_HANDLE(sl, handle);
+      SET_PLOTSLICE_HANDLE(sl, handle);
     else if (handle != 0)
       REPORTERR("SliceLoadFromNode: ignored invalid tableslot_handle " + std::to_string(handle), 5);
   }

@@ -3,6 +3,7 @@
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "state/gamestate.h"
+#include "state/textboxstate.h"
 #include "util/strings.h"
 
 #include <cmath>
@@ -11,14 +12,12 @@ namespace {
 
 constexpr int32_t kSuspendPlayerBit = 1;  // gen(44)
 
-bool no_textbox() { return false; }
 bool no_vehicle_animating() { return false; }
 void no_walkabout_frame(Slice*, int32_t, int32_t) {}
 
 }  // namespace
 
 const ControlHooks default_control_hooks = {
-    .textbox_showing = &no_textbox,
     .VEHICLE_IS_ANIMATING = &no_vehicle_animating,
     .SET_WALKABOUT_FRAME = &no_walkabout_frame,
 };
@@ -29,7 +28,7 @@ void reset_control_hooks() { control_hooks = default_control_hooks; }
 bool PLAYER_IS_SUSPENDED() { return READBIT(&gen[genSuspendBits], 1, 0, kSuspendPlayerBit) != 0; }
 
 bool NORMAL_CONTROLS_DISABLED() {
-  if (control_hooks.textbox_showing()) return true;
+  if (TEXTBOX_SHOWING()) return true;
   if (GAMESTATE.fade_in_queued) return true;
   if (GAMESTATE.debug_camera_pan) return true;
   if (PLAYER_IS_SUSPENDED()) return true;

@@ -18,9 +18,8 @@ bool NORMAL_CONTROLS_DISABLED();
 void A_SCRIPT_WANTS_KEYS();
 
 // What the predicates and the quit question need of map mode, installed by
-// it. Defaults: no text box, no vehicle moving, frames not set.
+// it. Defaults: no vehicle moving, frames not set.
 struct ControlHooks {
-  bool (*textbox_showing)();
   bool (*VEHICLE_IS_ANIMATING)();
   void (*SET_WALKABOUT_FRAME)(Slice* container, int32_t direction, int32_t frame);
 };

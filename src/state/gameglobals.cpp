@@ -1,17 +1,16 @@
 #include "state/gameglobals.h"
 
 #include "gamedata/gen.h"
+#include "os/workingdir.h"
 #include "util/strings.h"
 
 bool game_is_folder = false;
-std::string game_data_cache_key;
 double tick_length_ms = 55.0;
 bool death_pending = false;
 bool harm_tile_flash = false;
 bool check_for_death = false;
 std::vector<int32_t> gmap(1);
 std::array<InventorySlot, inventoryMax + 1> inventory{};
-std::vector<int32_t> remembered_menu_cursors(1);
 std::vector<std::string> changed_lumps;
 int32_t last_formation = -1;
 int32_t gold = 0;
@@ -32,7 +31,6 @@ void reset_game_globals() {
   death_pending = check_for_death = harm_tile_flash = false;
   gmap.assign(1, 0);
   inventory = {};
-  remembered_menu_cursors.assign(1, 0);
   changed_lumps.clear();
   last_formation = -1;
   gold = 0;

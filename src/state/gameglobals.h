@@ -15,14 +15,13 @@ struct IPCChannel;
 
 // ---- The running game (reset by the shell between games) ----------------------
 extern bool game_is_folder;              // the lumps are loose in workingdir (the editor's game)
-extern std::string game_data_cache_key;  // a new random number's text for every loaded game
+// game_data_cache_key is os/workingdir.h's, beside lumpprefix, so ui reads it.
 extern double tick_length_ms;            // every screen's SETWAIT; 55 until a game sets it
 extern bool death_pending;               // the party died; handled by the next tick
 extern bool harm_tile_flash;             // the next drawn frame is first filled with gmap(10)'s colour
 extern bool check_for_death;             // something may have killed the party
 extern std::vector<int32_t> gmap;        // the current map's settings, resized per game
 extern std::array<InventorySlot, inventoryMax + 1> inventory;
-extern std::vector<int32_t> remembered_menu_cursors;  // one per game menu
 extern std::vector<std::string> changed_lumps;        // lumps the editor changed
 extern int32_t last_formation;           // the formation fought last; -1 none
 extern int32_t gold;                     // the party's money

@@ -36,22 +36,8 @@ const GameHooks default_game_hooks = {
     .UPDATE_HERO_PATHFINDING = [](int32_t) { missing(TW_MAP(UPDATE_HERO_PATHFINDING)); },
     .CANCEL_HERO_PATHFINDING = [](int32_t, bool) { missing(TW_MAP(CANCEL_HERO_PATHFINDING)); },
     .USER_TRIGGER_HERO_PATHFINDING = [] { missing(TW_MAP(USER_TRIGGER_HERO_PATHFINDING)); },
-    .TEXT_BOX_CONTROLS = [] { missing(TW_MAP(TEXT_BOX_CONTROLS)); },
     .UPDATE_VEHICLE_STATE = [] { missing(TW_MAP(UPDATE_VEHICLE_STATE)); },
-    .LOADSAY = [](int32_t) { missing(TW_MAP(LOADSAY)); },
-    .CLEANUP_TEXT_BOX = [] { missing(TW_MAP(CLEANUP_TEXT_BOX)); },
-    .TEXTBOX_BACKDROP_TRANS = []() -> int32_t { return 0; },  // without text boxes nothing asks for one
-    .speaker_npc = []() -> int32_t& {
-      static int32_t no_speaker = -1;  // without text boxes nobody reads it
-      return no_speaker;
-    },
-    .speaker_old_dir = []() -> int32_t& {
-      static int32_t no_old_dir = -1;  // without text boxes nothing turns the speaker back
-      return no_old_dir;
-    },
     .TRY_MOUNT_VEHICLE = [](int32_t, int32_t, bool) { missing(TW_MISSING(TRY_MOUNT_VEHICLE, "vehicles")); },
-    .UPDATE_TEXTBOX = [] { missing(TW_MISSING(UPDATE_TEXTBOX, "text boxes")); },
-    .VALID_PLOTSLICE = [](int32_t, int32_t) -> bool { return false; },  // no table: no handle is valid
     // Scripts
     .TRIGGER_SCRIPT = [](int32_t, int32_t, bool, const std::string&, const std::string&,
                          int32_t) { missing(TW_MISSING(TRIGGER_SCRIPT, "the script engine")); },
@@ -60,7 +46,6 @@ const GameHooks default_game_hooks = {
     .SCRIPT_LOG_RESETGAME = [] { missing(TW_MISSING(SCRIPT_LOG_RESETGAME, "the script trigger log")); },
     .WRAPPEDSONG = [](int32_t) { missing(TW_MISSING(WRAPPEDSONG, "the script engine's music")); },
     .STOPSONG = [] { missing(TW_MISSING(STOPSONG, "the script engine's music")); },
-    .RESET_PLOTSLICES = [] {},  // without the table no slice has a handle
     .SCRIPT_LOG_LINE = [](const std::string&) {},  // no trigger log to write to
     // Saves
     .INIT_SAVE_SYSTEM = [] { missing(TW_MISSING(INIT_SAVE_SYSTEM, "the save system")); },
@@ -74,19 +59,30 @@ const GameHooks default_game_hooks = {
       missing(TW_MISSING(COUNT_USED_SAVE_SLOTS, "the save system"));
       return 0;
     },
+    .PICKSAVE = []() -> int32_t {
+      missing(TW_MISSING(PICKSAVE, "the save system") " (nothing is saved)");
+      return -2;
+    },
+    .SAVEGAME = [](int32_t, const std::string&) { missing(TW_MISSING(SAVEGAME, "the save system")); },
+    .SAVE_SLOT_USED = [](int32_t, const std::string&) -> bool { return false; },  // no saves without the system
+    .ERASE_SAVE_SLOT = [](int32_t) { missing(TW_MISSING(ERASE_SAVE_SLOT, "the save system")); },
+    .lastsaveslot = []() -> int32_t { return 0; },  // nothing was saved
     // In-game menus
-    .MENU_KEYS = [] { missing(TW_MISSING(MENU_KEYS, "in-game menus")); },
-    .MENUS_ALLOW_GAMEPLAY = []() -> bool { return true; },  // no menus are open, so nothing stops play
-    .MENUS_ALLOW_PLAYER = []() -> bool { return true; },    // nor the player
-    .USER_TRIGGERED_MAIN_MENU = []() -> bool {
-      missing(TW_MISSING(USER_TRIGGERED_MAIN_MENU, "in-game menus"));
+    .ITEM_SCREEN = []() -> int32_t {
+      missing(TW_MISSING(ITEM_SCREEN, "the item screen"));
+      return 0;
+    },
+    .OLD_SPELLS_MENU = [](int32_t) { missing(TW_MISSING(OLD_SPELLS_MENU, "the spells screen")); },
+    .STATUS_SCREEN = [](int32_t) { missing(TW_MISSING(STATUS_SCREEN, "the status screen")); },
+    .EQUIP_MENU = [](int32_t, bool) { missing(TW_MISSING(EQUIP_MENU, "the equipment screen")); },
+    .HERO_SWAP_MENU = [](bool) { missing(TW_MISSING(HERO_SWAP_MENU, "the party order screen")); },
+    .MINIMAP = [](int32_t, int32_t) { missing(TW_MISSING(MINIMAP, "the minimap screen")); },
+    // Shops and inns
+    .SHOP = [](int32_t) { missing(TW_MISSING(SHOP, "shops")); },
+    .USEINN = [](int32_t, int32_t) -> bool {
+      missing(TW_MISSING(USEINN, "inns") " (the stay is declined)");
       return false;
     },
-    .ALLOWED_TO_OPEN_MAIN_MENU = []() -> bool { return false; },  // no main menu to open
-    .ADD_MENU = [](int32_t) { missing(TW_MISSING(ADD_MENU, "in-game menus")); },
-    .MENUSOUND = [](int32_t) { missing(TW_MISSING(MENUSOUND, "in-game menus")); },
-    .DRAW_GAME_MENUS = [](int32_t) { missing(TW_MISSING(DRAW_GAME_MENUS, "in-game menus")); },
-    .CLOSE_ALL_MENUS = [] { missing(TW_MISSING(CLOSE_ALL_MENUS, "in-game menus")); },
     // Live preview
     .HANDSHAKE_WITH_MASTER = [] { missing(TW_MISSING(HANDSHAKE_WITH_MASTER, "live preview")); },
     .CHECK_GAME_SCRIVET_VERSIONS_MATCH =

@@ -35,24 +35,9 @@ struct GameHooks {
   void (*CANCEL_HERO_PATHFINDING)(int32_t rank, bool by_user);
   // Starts the leader's pathing toward the mouse.
   void (*USER_TRIGGER_HERO_PATHFINDING)();
-  // The text box's advance and choice controls while it is fully shown.
-  void (*TEXT_BOX_CONTROLS)();
   void (*UPDATE_VEHICLE_STATE)();
-  void (*LOADSAY)(int32_t box);
-  void (*CLEANUP_TEXT_BOX)();
-  // The shown text box's backdrop transparency setting (its backdrop is
-  // gen(genTextboxBackdrop) - 1); 0 opaque.
-  int32_t (*TEXTBOX_BACKDROP_TRANS)();
-  // The text box's speaker: the NPC instance the player used last; -1 none.
-  int32_t& (*speaker_npc)();
-  // Its direction before it turned to face the leader; -1 when it didn't turn.
-  int32_t& (*speaker_old_dir)();
   // Offers vehicle (definition id) standing as NPC instance npcnum to the party.
   void (*TRY_MOUNT_VEHICLE)(int32_t vehicle, int32_t npcnum, bool force);
-  // Brings the shown text box's slices up to date before a frame is drawn.
-  void (*UPDATE_TEXTBOX)();
-  // handle names a live script slice (reported at errlvl unless 0).
-  bool (*VALID_PLOTSLICE)(int32_t handle, int32_t errlvl);
 
   // ---- Scripts ----
   // The script engine's TRIGGER_SCRIPT on its trigger queue, for the script
@@ -68,8 +53,6 @@ struct GameHooks {
   void (*SCRIPT_LOG_RESETGAME)();
   void (*WRAPPEDSONG)(int32_t song);
   void (*STOPSONG)();
-  // The script slice handle table starts again (no handles, no freed slots).
-  void (*RESET_PLOTSLICES)();
   // A line for the script trigger log (when it is on).
   void (*SCRIPT_LOG_LINE)(const std::string& text);
 
@@ -80,21 +63,32 @@ struct GameHooks {
   int32_t (*PICKLOAD)(bool need_continue, bool ticks_as_playtime);
   void (*DOLOADGAME)(int32_t slot, const std::string& prefix);
   int32_t (*COUNT_USED_SAVE_SLOTS)();
+  // The save-slot picker: a slot, or a negative value when cancelled.
+  int32_t (*PICKSAVE)();
+  // Saves the game into slot (prefix "" the normal slots, "quick" the quick save).
+  void (*SAVEGAME)(int32_t slot, const std::string& prefix);
+  bool (*SAVE_SLOT_USED)(int32_t slot, const std::string& prefix);
+  void (*ERASE_SAVE_SLOT)(int32_t slot);
+  // The last normal slot saved to or loaded + 1; 0 none.
+  int32_t (*lastsaveslot)();
 
   // ---- In-game menus ----
-  // UPDATE_MENU_ITEMS and PLAYER_MENU_KEYS: the top game menu takes its input.
-  void (*MENU_KEYS)();
-  bool (*MENUS_ALLOW_GAMEPLAY)();
-  bool (*MENUS_ALLOW_PLAYER)();
-  // The player asked for the main menu this tick.
-  bool (*USER_TRIGGERED_MAIN_MENU)();
-  bool (*ALLOWED_TO_OPEN_MAIN_MENU)();
-  void (*ADD_MENU)(int32_t record);
-  // Plays the general-data menu sound slot's sound (slot holds sound + 1).
-  void (*MENUSOUND)(int32_t slot_value);
-  // UPDATE_MENU_STATES and DRAW_MENU of every open menu, bottom to top.
-  void (*DRAW_GAME_MENUS)(int32_t page);
-  void (*CLOSE_ALL_MENUS)();
+  // The screens the main menu's special items open.
+  // The inventory; a text box number above 0 that an item asked for, else 0.
+  int32_t (*ITEM_SCREEN)();
+  void (*OLD_SPELLS_MENU)(int32_t slot);
+  void (*STATUS_SCREEN)(int32_t slot);
+  void (*EQUIP_MENU)(int32_t slot, bool can_switch_hero);
+  // The party order; reserve allows swapping with the reserve.
+  void (*HERO_SWAP_MENU)(bool reserve);
+  // The minimap around map pixel position (x, y).
+  void (*MINIMAP)(int32_t x, int32_t y);
+
+  // ---- Shops and inns ----
+  void (*SHOP)(int32_t shop);
+  // The inn's prompt at price over a copy of the screen on page; true when
+  // the party paid (the caller restores it).
+  bool (*USEINN)(int32_t price, int32_t page);
 
   // ---- Live preview ----
   // Sets source_game and workingdir from the editor.

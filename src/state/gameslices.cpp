@@ -1,6 +1,7 @@
 #include "state/gameslices.h"
 
 #include "gamedata/gen.h"
+#include "slices/plotslices.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
 #include "slices/slicesprite.h"
@@ -8,6 +9,7 @@
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
+#include "state/textboxstate.h"
 
 SliceTableType SliceTable;
 
@@ -58,9 +60,11 @@ void CLEANUP_GAME_SLICES() {
 }
 
 void DESTROYGAMESLICES(int32_t debugdepth) {
+  // The text box's tree lives under the TextBox layer: it goes with the tree.
+  if (text_box_display.root_slice) DELETESLICE(text_box_display.root_slice, debugdepth);
   if (SliceTable.Root) DELETESLICE(SliceTable.Root, debugdepth);
   SliceTable = SliceTableType{};
-  game_hooks.RESET_PLOTSLICES();
+  RESET_PLOTSLICES();
 }
 
 void UPDATE_BACKDROP_SLICE() {
@@ -70,7 +74,7 @@ void UPDATE_BACKDROP_SLICE() {
   int32_t trans = 0;
   if (gen[genTextboxBackdrop] != 0) {
     record = gen[genTextboxBackdrop] - 1;
-    trans = game_hooks.TEXTBOX_BACKDROP_TRANS();
+    trans = TEXTBOX_BACKDROP_TRANS();
   } else if (gen[genScriptBackdrop] != 0) {
     record = gen[genScriptBackdrop] - 1;
   } else {

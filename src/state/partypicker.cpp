@@ -18,6 +18,7 @@
 #include "state/playtimer.h"
 #include "text/text.h"
 #include "ui/dialogs.h"
+#include "ui/menusounds.h"
 #include "util/util.h"
 
 #include <algorithm>
@@ -75,12 +76,12 @@ Outcome handle_mouse(int32_t& cursor) {
       if (hovered == cursor) outcome = Outcome::chosen;
       else cursor = hovered;
     } else if (hovered >= 0) {
-      game_hooks.MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gen[genCancelSound]);
     } else if (!inside(x, y, kBox)) {
       outcome = Outcome::cancel;
     }
   }
-  if (cursor != before) game_hooks.MENUSOUND(gen[genCursorSound]);
+  if (cursor != before) MENUSOUND(gen[genCursorSound]);
   return outcome;
 }
 
@@ -107,7 +108,7 @@ int32_t ONWHO(const std::string& caption, bool quick) {
   }
 
   int32_t cursor = leader_slot();
-  game_hooks.MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gen[genAcceptSound]);
   COPYPAGE(vpage, dpage);
   const int32_t page = COMPATPAGE();
   int32_t blink = 0, wtog = 0;
@@ -124,11 +125,11 @@ int32_t ONWHO(const std::string& caption, bool quick) {
     bool cancel = KEYVAL(CC_CANCEL) > 1;
     if (KEYVAL(CC_LEFT) > 1) {
       cursor = LOOP_ACTIVE_PARTY_SLOT(cursor, -1);
-      game_hooks.MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gen[genCursorSound]);
     }
     if (KEYVAL(CC_RIGHT) > 1) {
       cursor = LOOP_ACTIVE_PARTY_SLOT(cursor, 1);
-      game_hooks.MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gen[genCursorSound]);
     }
     if (KEYVAL(CC_USE) > 1) break;
     if (GET_GEN_BOOL("/mouse/mouse_menus")) {
@@ -138,7 +139,7 @@ int32_t ONWHO(const std::string& caption, bool quick) {
     }
     if (cancel) {
       cursor = -1;
-      game_hooks.MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gen[genCancelSound]);
       break;
     }
 

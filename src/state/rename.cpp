@@ -17,6 +17,7 @@
 #include "state/playtimer.h"
 #include "text/text.h"
 #include "ui/grabbers.h"
+#include "ui/menusounds.h"
 #include "ui/virtualkeyboard.h"
 #include "util/util.h"
 
@@ -58,11 +59,11 @@ bool type_name(std::string& name, const std::string& entry_name, int32_t limit, 
         confirmed = true;
         break;
       }
-      game_hooks.MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gen[genCancelSound]);
     }
     if (KEYVAL(CC_CANCEL) > 1) {
       name = entry_name;
-      game_hooks.MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gen[genCancelSound]);
       if (may_cancel) break;
     }
     STRGRABBER(name, limit);
@@ -124,7 +125,7 @@ bool RENAMEHERO(int32_t slot, bool may_cancel) {
     confirmed = type_name(hero.name, entry_name, limit, prompt, field_w, holdpage, may_cancel);
   }
 
-  if (confirmed) game_hooks.MENUSOUND(gen[genAcceptSound]);
+  if (confirmed) MENUSOUND(gen[genAcceptSound]);
   if (faded_in) FADEOUT(uilook[kUiFadeoutNewGame], kFadeMs);
   FREEPAGE(holdpage);
   return confirmed;

@@ -1,6 +1,7 @@
 #include "state/tags.h"
 
 #include "gamedata/tagnames.h"
+#include "state/menustack.h"
 #include "util/strings.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ void do_nothing() {}
 std::array<int32_t, kTagElements> tags{};
 std::array<int32_t, kTagElements> onetime{};
 
-const TagHooks default_tag_hooks = {.VISNPC = do_nothing, .UPDATE_MENU_ITEMS = do_nothing};
+const TagHooks default_tag_hooks = {.VISNPC = do_nothing};
 TagHooks tag_hooks = default_tag_hooks;
 
 void reset_tag_hooks() { tag_hooks = default_tag_hooks; }
@@ -27,7 +28,7 @@ void settag_overflow(std::span<int32_t> bits, int64_t bit, bool on) {
 
 void TAG_UPDATES(bool npcs) {
   if (npcs) tag_hooks.VISNPC();
-  tag_hooks.UPDATE_MENU_ITEMS();
+  UPDATE_MENU_ITEMS();
 }
 
 void reset_tags() {

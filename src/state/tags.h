@@ -60,15 +60,14 @@ inline void SETTAG(int32_t n, int32_t value) {
 struct TagHooks {
   // Map mode: every NPC re-evaluates its visibility.
   void (*VISNPC)();
-  // Every open in-game menu re-evaluates its items' tag conditions.
-  void (*UPDATE_MENU_ITEMS)();
 };
-// Both default to doing nothing (no map, no menus).
+// Defaults to doing nothing (no map).
 extern TagHooks tag_hooks;
 extern const TagHooks default_tag_hooks;
 void reset_tag_hooks();
 
-// After changing tags: the NPCs (when npcs is true) and the menus.
+// After changing tags: the NPCs (when npcs is true) and the open menus
+// (UPDATE_MENU_ITEMS).
 void TAG_UPDATES(bool npcs);
 
 // Clears both bit sets.

@@ -7,11 +7,12 @@
 #include "input/input.h"
 #include "os/debug.h"
 #include "state/gamestate.h"
+#include "state/textboxstate.h"
+#include "state/menustack.h"
 #include "util/strings.h"
 
 namespace {
 
-bool never() { return false; }
 bool on_mobile() { return RUNNING_ON_MOBILE(); }
 
 constexpr int32_t kSuspendBits = 44;  // gen word of the script suspend bits
@@ -28,11 +29,7 @@ bool player_suspended() { return READBIT(gen.data(), static_cast<int32_t>(gen.si
 
 }  // namespace
 
-const VirtualGamepadHooks default_vgamepad_hooks = {.running_on_mobile = &on_mobile,
-                                                    .USE_TOUCH_TEXTBOXES = &never,
-                                                    .textbox_shown = &never,
-                                                    .textbox_has_choice = &never,
-                                                    .TOP_MENU_ALLOWS_CONTROLS = &never};
+const VirtualGamepadHooks default_vgamepad_hooks = {.running_on_mobile = &on_mobile};
 VirtualGamepadHooks vgamepad_hooks = default_vgamepad_hooks;
 
 void reset_vgamepad_hooks() { vgamepad_hooks = default_vgamepad_hooks; }
@@ -48,11 +45,11 @@ bool CALC_VIRTUAL_GAMEPAD_STATE() {
     return true;
   }
   if (vg.in_battle) return true;
-  if (vgamepad_hooks.USE_TOUCH_TEXTBOXES() && vgamepad_hooks.textbox_shown()) {
-    return vgamepad_hooks.textbox_has_choice() || vgamepad_hooks.TOP_MENU_ALLOWS_CONTROLS();
+  if (USE_TOUCH_TEXTBOXES() && TEXTBOX_SHOWING()) {
+    return TEXTBOX_HAS_CHOICE() || TOP_MENU_ALLOWS_CONTROLS();
   }
   if (player_suspended() && SHOULD_HIDE_VIRTUAL_GAMEPAD_WHEN_SUSPENDPLAYER()) {
-    return vgamepad_hooks.TOP_MENU_ALLOWS_CONTROLS() || vgamepad_hooks.textbox_shown();
+    return TOP_MENU_ALLOWS_CONTROLS() || TEXTBOX_SHOWING();
   }
   return true;
 }

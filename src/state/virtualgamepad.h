@@ -25,15 +25,11 @@ struct GamePadMap {
   std::array<int32_t, 12> keys{};
 };
 
-// What the decision needs of the platform, text boxes and menus; installed by
-// the game shell and map mode. Defaults: RUNNING_ON_MOBILE, and no touch text
-// boxes, no text box, no menu letting controls through.
+// What the decision needs of the platform (text boxes and menus are read from
+// state/textboxstate.h and state/menustack.h); installed by the game shell.
+// Default: RUNNING_ON_MOBILE.
 struct VirtualGamepadHooks {
   bool (*running_on_mobile)();
-  bool (*USE_TOUCH_TEXTBOXES)();
-  bool (*textbox_shown)();
-  bool (*textbox_has_choice)();
-  bool (*TOP_MENU_ALLOWS_CONTROLS)();
 };
 extern VirtualGamepadHooks vgamepad_hooks;
 extern const VirtualGamepadHooks default_vgamepad_hooks;

@@ -23,7 +23,6 @@
 namespace {
 
 std::string keep_text(const std::string& text) { return text; }
-std::string no_cache_key() { return ""; }
 
 // Entries 0..32, keyed by menu record.
 std::array<StringCacheEntry, 33> menu_name_cache;
@@ -33,7 +32,6 @@ std::array<StringCacheEntry, 33> menu_name_cache;
 const GameMenuHooks default_game_menu_hooks = {
     .script_name = &SCRIPTNAME,
     .EMBEDTEXT = &keep_text,
-    .game_data_cache_key = &no_cache_key,
 };
 GameMenuHooks game_menu_hooks = default_game_menu_hooks;
 
@@ -106,7 +104,7 @@ std::string GET_MENU_ITEM_EDITING_ANNOTATION(const MenuDefItem& item) {
 std::string GETMENUNAME(int32_t record) {
   // Negative records can't be cache keys (free entries use a negative key).
   if (record >= 0) {
-    std::string hit = SEARCH_STRING_CACHE(menu_name_cache, record, game_menu_hooks.game_data_cache_key());
+    std::string hit = SEARCH_STRING_CACHE(menu_name_cache, record, game_data_cache_key);
     if (!hit.empty()) return hit;
   }
   MenuDef menu;

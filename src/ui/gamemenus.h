@@ -17,8 +17,6 @@ struct Node;
 struct GameMenuHooks {
   std::string (*script_name)(int32_t id);    // [SCRIPTNAME of the script tables]
   std::string (*EMBEDTEXT)(const std::string& text);  // expands embed codes [as it stands]
-  // The game's data cache key; a change drops the cached menu names [""].
-  std::string (*game_data_cache_key)();
 };
 extern GameMenuHooks game_menu_hooks;
 extern const GameMenuHooks default_game_menu_hooks;

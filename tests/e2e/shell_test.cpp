@@ -37,7 +37,7 @@ class ShellTest : public e2e::TarnwickRunTest {
     EXPECT_EQ(result.status, 0) << result.err << "\n" << log();
     const std::string text = log();
     for (const char* line : {"Starting TARNWICK Game", "Autotesting mode enabled!",
-                             "TEXT_BOX_CONTROLS: map mode isn't built yet", "Cleaning up and terminating 0",
+                             "Play begins on map ", "Cleaning up and terminating 0",
                              "Deleting tmpdir", "End."}) {
       EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     }
@@ -156,7 +156,7 @@ TEST_F(ShellTest, CancelOnTheTitleScreenEndsTheProgram) {
   EXPECT_EQ(result.status, 0) << log();
   const std::string text = log();
   EXPECT_NE(text.find("...Quit the game."), std::string::npos) << text;
-  EXPECT_EQ(text.find("TEXT_BOX_CONTROLS"), std::string::npos) << "no new game was played";
+  EXPECT_EQ(text.find("Play begins on map "), std::string::npos) << "no new game was played";
   EXPECT_TRUE(run_folders().empty());
 }
 

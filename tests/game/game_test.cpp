@@ -15,6 +15,7 @@
 #include "script/triggers.h"
 #include "slices/slices.h"
 #include "map/mapgeometry.h"
+#include "map/textbox.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
 #include "state/gamehooks.h"
@@ -327,8 +328,9 @@ class MapControlsTest : public GameShellTest {
   void SetUp() override {
     GameShellTest::SetUp();
     INSTALL_REPLAY_HOOKS();
-    game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t rank, bool) { calls.push_back("cancel " + std::to_string(rank)); };
-    game_hooks.LOADSAY = [](int32_t) { calls.push_back("use " + std::to_string(game_hooks.speaker_npc())); };
+    game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t rank, bool mouse_only) {
+      calls.push_back("cancel " + std::to_string(rank) + (mouse_only ? " mouse-only" : ""));
+    };
     game_hooks.USER_TRIGGERED_MAIN_MENU = [] { return menu_key; };
     game_hooks.ALLOWED_TO_OPEN_MAIN_MENU = [] { return true; };
     game_hooks.ADD_MENU = [](int32_t menu) { calls.push_back("menu " + std::to_string(menu)); };
@@ -398,8 +400,13 @@ TEST_F(MapControlsTest, UsingAnNpcTakesTheTickAndBetweenTilesNothingIsRead) {
   villager(true);
   hold({SC_ENTER, SC_ANY_ENTER, SC_UP});
   PLAYER_CONTROL();
-  EXPECT_EQ(calls, (std::vector<std::string>{"use 5", "cancel 0"}));
+  // The villager's box comes up (stopping the player's mouse pathing), then
+  // the use cancels any pathing.
+  EXPECT_EQ(text_box_display.box_id, 1);
+  EXPECT_EQ(text_box_display.speaker_npc, 5);
+  EXPECT_EQ(calls, (std::vector<std::string>{"cancel 0 mouse-only", "cancel 0"}));
   EXPECT_EQ(leader_step(), "");
+  CLEANUP_TEXT_BOX();
 
   calls.clear();
   villager(false);

@@ -22,22 +22,31 @@
 
 namespace {
 
-std::vector<std::string> calls;
+constexpr int32_t kUseScript = 7;
 
 NpcDefinition npc_def(int32_t activation, int32_t push = 0) {
   NpcDefinition d;
   d.activation = activation;
   d.push = push;
-  d.textbox = 1;  // a use shows up as its box being asked for
+  d.script = kUseScript;  // a use shows up as its script queued with the NPC's reference
   return d;
+}
+
+// The NPCs used since the queue was last emptied, in order, as "use <instance>".
+std::vector<std::string> uses() {
+  std::vector<std::string> out;
+  for (const auto& f : script_queue)
+    if (f->trigger_type == "NPC") out.push_back("use " + std::to_string(-1 - f->args[1]));
+  return out;
 }
 
 constexpr int32_t kUseKey = 0, kTouch = 1, kStepOn = 2;
 
-// The trigger queue as "script kind 'location' [checked] priority args".
+// The trigger queue but the uses as "script kind 'location' [checked] priority args".
 std::vector<std::string> queued_triggers() {
   std::vector<std::string> out;
   for (const auto& f : script_queue) {
+    if (f->trigger_type == "NPC") continue;
     std::string line = std::to_string(f->script_id) + " " + f->trigger_type + " '" + f->trigger_loc + "'" +
                        (f->double_trigger_check ? " checked" : "") + " p" + std::to_string(f->priority) + " args";
     for (int32_t i = 0; i < f->argc; i++) line += " " + std::to_string(f->args[i]);
@@ -48,10 +57,7 @@ std::vector<std::string> queued_triggers() {
 
 class HeroTickTest : public testing::Test {
  protected:
-  void SetUp() override {
-    calls.clear();
-    game_hooks.LOADSAY = [](int32_t) { calls.push_back("use " + std::to_string(game_hooks.speaker_npc())); };
-  }
+  void SetUp() override { DEQUEUE_SCRIPTS(); }
 
   // Heroes in active slots 0 .. n-1 with 100 of 100 hit points, on the ranks.
   static void party(int32_t n) {
@@ -92,7 +98,6 @@ TEST_F(HeroTickTest, ALeaderWalksOneTileAtItsSpeed) {
     MapBuilder({"....", "...."}).gmap(14, 9).install();
     party(1);
     place(1, 1);
-    calls.clear();
     DEQUEUE_SCRIPTS();
     herow[0].speed = c.speed;
     SET_LEADER_STEP(false, -20, 1);
@@ -201,7 +206,7 @@ TEST_F(HeroTickTest, PushingNpcsByFacingAndPushability) {
     party(1);
     place(hero.x, hero.y, c.facing);
     HEROMOVE_WALK_AHEAD(0);
-    calls.clear();
+    DEQUEUE_SCRIPTS();
     tick();
     EXPECT_EQ(HEROPOS(0).x, hero.x * 20);  // the hero stops
     EXPECT_EQ(HEROPOS(0).y, hero.y * 20);
@@ -235,17 +240,17 @@ TEST_F(HeroTickTest, TouchNpcsReachedInOneTickAreAllUsedInIndexOrder) {
   place(1, 0, 1);
   SET_LEADER_STEP(false, -20, 1);
   tick();
-  EXPECT_EQ(calls, (std::vector<std::string>{"use 1", "use 2"}));
+  EXPECT_EQ(uses(), (std::vector<std::string>{"use 1", "use 2"}));
   EXPECT_EQ(HEROX(0), 24);  // they don't obstruct: the leader keeps walking
 
   // An obstructing touch NPC is used and stops the leader.
   npc[1].id = 0;
   npc[2].not_obstruction = false;
   place(1, 0, 1);
-  calls.clear();
+  DEQUEUE_SCRIPTS();
   SET_LEADER_STEP(false, -20, 1);
   tick();
-  EXPECT_EQ(calls, (std::vector<std::string>{"use 2"}));  // no step, so no arrival
+  EXPECT_EQ(uses(), (std::vector<std::string>{"use 2"}));  // no step, so no arrival
   EXPECT_EQ(HEROX(0), 20);
 }
 
@@ -259,31 +264,31 @@ TEST_F(HeroTickTest, StepOnNpcsNeedTheExactPixel) {
   place(1, 0, 1);
   SET_LEADER_STEP(false, -20, 1);
   tick(5);
-  EXPECT_EQ(calls, (std::vector<std::string>{"use 0"}));
+  EXPECT_EQ(uses(), (std::vector<std::string>{"use 0"}));
 
   // Suspended obstruction suspends step-on NPCs too.
-  calls.clear();
+  DEQUEUE_SCRIPTS();
   suspend(2);
   UPDATE_HEROES(true);
-  EXPECT_EQ(calls, std::vector<std::string>{});
+  EXPECT_EQ(uses(), std::vector<std::string>{});
 
   // While riding: never the vehicle's own NPC, others only when the vehicle allows it.
   gen[genSuspendBits] = 0;
   vstate.active = -1;
   vstate.npc = 0;
   vstate.definition.step_on_npcs = true;
-  calls.clear();
+  DEQUEUE_SCRIPTS();
   UPDATE_HEROES(true);
-  EXPECT_EQ(calls, std::vector<std::string>{});
+  EXPECT_EQ(uses(), std::vector<std::string>{});
   NpcInstance second = npc[0];
   npc[2] = second;
-  calls.clear();
+  DEQUEUE_SCRIPTS();
   UPDATE_HEROES(true);
-  EXPECT_EQ(calls, (std::vector<std::string>{"use 2"}));
+  EXPECT_EQ(uses(), (std::vector<std::string>{"use 2"}));
   vstate.definition.step_on_npcs = false;
-  calls.clear();
+  DEQUEUE_SCRIPTS();
   UPDATE_HEROES(true);
-  EXPECT_EQ(calls, std::vector<std::string>{});
+  EXPECT_EQ(uses(), std::vector<std::string>{});
 }
 
 TEST_F(HeroTickTest, ForcedArrivalWithoutAStepSkipsDoorsOnly) {
@@ -292,20 +297,19 @@ TEST_F(HeroTickTest, ForcedArrivalWithoutAStepSkipsDoorsOnly) {
   party(1);
   place(1, 1, 3);
   UPDATE_HEROES(true);
-  EXPECT_EQ(calls, (std::vector<std::string>{"use 0"}));
+  EXPECT_EQ(uses(), (std::vector<std::string>{"use 0"}));
   EXPECT_EQ(queued_triggers(), (std::vector<std::string>{"6 eachstep 'map 3' checked p0 args 1 1 3"}));
-  DEQUEUE_SCRIPTS();
   // Unforced and standing still: nothing arrives.
-  calls.clear();
+  DEQUEUE_SCRIPTS();
   UPDATE_HEROES(false);
-  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(uses().empty());
   // Forced in the middle of a step: nothing either.
   herow[0].speed = 3;
   SET_LEADER_STEP(true, 20, 0);
   UPDATE_HEROES(false);
-  calls.clear();
+  DEQUEUE_SCRIPTS();
   UPDATE_HEROES(true);
-  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(uses().empty());
 }
 
 TEST_F(HeroTickTest, EachStepScriptFromTheMapOrTheGameDefault) {
@@ -319,9 +323,9 @@ TEST_F(HeroTickTest, EachStepScriptFromTheMapOrTheGameDefault) {
     gen[216] = c.game_default;
     party(1);
     place(0, 0);
-    calls.clear();
+    DEQUEUE_SCRIPTS();
     UPDATE_HEROES(true);
-    EXPECT_EQ(calls, std::vector<std::string>{});
+    EXPECT_EQ(uses(), std::vector<std::string>{});
     const std::vector<std::string> queued = queued_triggers();
     if (c.script) {
       ASSERT_EQ(queued.size(), 1u);

@@ -7,6 +7,7 @@
 #include "map/walkabouts.h"
 #include "os/folders.h"
 #include "script/triggers.h"
+#include "slices/plotslices.h"
 #include "slices/slices.h"
 #include "sprites/spritetypes.h"
 #include "state/currentmap.h"
@@ -267,7 +268,7 @@ TEST_F(MapEntryTest, AFollowedSliceThatIsGoneStopsTheCamera) {
   enter(0);
   EXPECT_EQ(gen[genCameraMode], 0);
   EXPECT_EQ(gen[genCameraArg1], 0);
-  game_hooks.VALID_PLOTSLICE = [](int32_t handle, int32_t) { return handle == 3; };
+  SET_PLOTSLICE_HANDLE(NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer), 3);
   gen[genCameraMode] = 4;
   gen[genCameraArg1] = 3;
   enter(0);

@@ -7,6 +7,7 @@
 #include "gamedata/walkabout.h"
 #include "map/mapentry.h"
 #include "map/npcobstruction.h"
+#include "map/textbox.h"
 #include "map/walkers.h"
 #include "state/controls.h"
 #include "state/currentmap.h"
@@ -53,16 +54,12 @@ int32_t step_dir(const NpcInstance& n) {
 class NpcMoveTest : public testing::Test {
  protected:
   void SetUp() override {
-    used.clear();
-    speaker = -1;
-    box_shown = false;
-    // A use shows up as its text box being asked for.
-    game_hooks.LOADSAY = [](int32_t) { used.push_back("use " + std::to_string(speaker)); };
-    game_hooks.speaker_npc = []() -> int32_t& { return speaker; };
-    control_hooks.textbox_showing = [] { return box_shown; };
     RESEED_PRNG(4471);
   }
-  void TearDown() override { CLEANNPCL(npc); }
+  void TearDown() override {
+    CLEANUP_TEXT_BOX();
+    CLEANNPCL(npc);
+  }
 
   // def as slot 0's on tile, facing dir, on the map drawn by art; the leader on leader.
   static void place(const std::vector<std::string>& art, const NpcDefinition& def, XYPair tile, int32_t dir,
@@ -76,9 +73,6 @@ class NpcMoveTest : public testing::Test {
     for (int32_t i = 0; i < n; ++i) UPDATE_NPCS();
   }
 
-  static inline std::vector<std::string> used;
-  static inline int32_t speaker = -1;
-  static inline bool box_shown = false;
 };
 
 const std::vector<std::string> kRoom(7, ".......");
@@ -345,14 +339,14 @@ TEST_F(NpcMoveTest, AWaitingFollowerResumesStraightOnWhenTheWayIsClear) {
 
 TEST_F(NpcMoveTest, TheSpeakerFinishesItsStepButStartsNoOther) {
   place(kRoom, mover(2), {1, 1}, kRight, {6, 6});
-  speaker = 0;
+  text_box_display.speaker_npc = 0;
   npc[0].xgo = -20;
   tick(5);
   EXPECT_EQ(npc[0].x, 40);
   tick(5);
   EXPECT_EQ(npc[0].x, 40);
   EXPECT_EQ(npc[0].stillticks, 5);
-  speaker = -1;
+  text_box_display.speaker_npc = -1;
   tick();
   EXPECT_EQ(npc[0].x, 44);
   // gen(44) bit 0 suspends the rules the same way; suspend_move too.
@@ -372,18 +366,20 @@ TEST_F(NpcMoveTest, TouchActivationOnEveryMovingTickUnlessABoxShows) {
   place(kRoom, toucher, {1, 1}, kRight, {2, 1});  // the leader blocks its step
   npc[0].xgo = -20;
   tick();
-  EXPECT_EQ(used, (std::vector<std::string>{"use 0"}));
-  used.clear();
-  box_shown = true;
+  // The use shows the NPC's box, spoken by it.
+  EXPECT_EQ(text_box_display.box_id, 1);
+  EXPECT_EQ(text_box_display.speaker_npc, 0);
+  // While that box shows, touching uses nothing.
+  text_box_display.box_id = -1;
   npc[0].xgo = -20;
   tick();
-  EXPECT_TRUE(used.empty());
+  EXPECT_EQ(text_box_display.box_id, -1);
   // A standing toucher is used by the hero tick, not here.
-  box_shown = false;
+  CLEANUP_TEXT_BOX();
   npc[0].xgo = npc[0].ygo = 0;
   npool[0][0].speed = 0;
   tick();
-  EXPECT_TRUE(used.empty());
+  EXPECT_FALSE(TEXTBOX_SHOWING());
 }
 
 TEST_F(NpcMoveTest, TheRiddenVehicleCopiesTheLeader) {
@@ -544,14 +540,14 @@ TEST_F(NpcMoveTest, AnErrandOverridesSuspensionsAndTheSpeakerRule) {
   for (int32_t how : {0, 1, 2}) {
     SCOPED_TRACE(how);
     place(kRoom, mover(0), {1, 1}, kUp, {6, 6});
-    if (how == 0) speaker = 0;
+    if (how == 0) text_box_display.speaker_npc = 0;
     if (how == 1) gen[genSuspendBits] = 1;
     if (how == 2) npc[0].suspend_move = true;
     npc[0].movement_override.mode = 2;
     npc[0].movement_override.dest = {4, 1};
     tick(15);
     EXPECT_EQ(npc[0].x, 80);
-    speaker = -1;
+    text_box_display.speaker_npc = -1;
     gen[genSuspendBits] = 0;
   }
 }

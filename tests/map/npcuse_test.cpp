@@ -1,5 +1,6 @@
 #include "map/npcuse.h"
 
+#include "map/textbox.h"
 #include "script/triggers.h"
 #include "state/currentmap.h"
 #include "state/gamehooks.h"
@@ -25,9 +26,11 @@ class NpcUseTest : public testing::Test {
   void SetUp() override {
     calls.clear();
     script_queue.clear();
-    game_hooks.LOADSAY = [](int32_t box) {
-      // What the box's conditions and the queue hold when it loads.
-      calls.push_back("box " + std::to_string(box) + " onetime " +
+    // A box coming up stops the player's mouse pathing: what the box's
+    // conditions and the queue hold when it loads.
+    game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t, bool mouse_only) {
+      if (!mouse_only) return;
+      calls.push_back("box " + std::to_string(text_box_display.box_id) + " onetime " +
                       std::to_string(READBIT(onetime.data(), kTagElements, 0, 6)) + " queued " +
                       std::to_string(script_queue.size()));
     };
@@ -35,7 +38,10 @@ class NpcUseTest : public testing::Test {
       calls.push_back("mount " + std::to_string(vehicle) + " " + std::to_string(n) + (force ? " forced" : ""));
     };
   }
-  void TearDown() override { onetime.fill(0); }
+  void TearDown() override {
+    onetime.fill(0);
+    CLEANUP_TEXT_BOX();
+  }
   static void place(const NpcDefinition& def) {
     MapBuilder(std::vector<std::string>(6, "......")).npc_def(def).npc(0, {2, 3}, 2).install();
     SET_HEROPOS(0, {40, 40});
@@ -63,8 +69,8 @@ TEST_F(NpcUseTest, EverythingTheDefinitionAsksForHappensInOrder) {
   EXPECT_EQ(f.args[0], 30);
   EXPECT_EQ(f.args[1], -1);
   EXPECT_EQ(npc[0].dir, 0);  // faces the leader
-  EXPECT_EQ(game_hooks.speaker_old_dir(), 2);
-  EXPECT_EQ(game_hooks.speaker_npc(), 0);
+  EXPECT_EQ(text_box_display.speaker_old_dir, 2);
+  EXPECT_EQ(text_box_display.speaker_npc, 0);
 }
 
 TEST_F(NpcUseTest, FacingAndSuspendedUse) {
@@ -86,11 +92,11 @@ TEST_F(NpcUseTest, FacingAndSuspendedUse) {
     def.textbox = 1;
     place(def);
     npc[0].suspend_use = c.suspended;
-    game_hooks.speaker_old_dir() = 77;
+    text_box_display.speaker_old_dir = 77;
     calls.clear();
     EXPECT_EQ(USENPC(c.how, 0), c.used);
     EXPECT_EQ(npc[0].dir, c.dir);
-    EXPECT_EQ(game_hooks.speaker_old_dir(), c.old_dir);
+    EXPECT_EQ(text_box_display.speaker_old_dir, c.old_dir);
     EXPECT_EQ(calls.size(), c.used ? 1u : 0u);
   }
 }

@@ -280,21 +280,21 @@ TEST_F(SliceTreeTest, DeleteClearsOnlyAMatchingHandle) {
   Slice* owned = NEWSLICE(p);
   Slice* liar = NEWSLICE(p);
   Slice* other = NEWSLICE(p);
-  TestHandleTable::give(owned, 2);
-  TestHandleTable::give(other, 3);
-  TestHandleTable::search_start = 10;
+  SET_PLOTSLICE_HANDLE(owned, 2);
+  SET_PLOTSLICE_HANDLE(other, 3);
+  next_handle_search = 10;
   liar->TableSlot = 3;  // entry 3 holds another slice
   {
     LogWatch log;
     DELETESLICE(liar);
-    EXPECT_TRUE(log.has("TableSlot mismatch! Slice /Container[1]/Special slot is 3 which has " +
-                        std::to_string(reinterpret_cast<uintptr_t>(other))));
+    EXPECT_TRUE(log.has("TableSlot mismatch! Slice /Container[1]/Special slot is 3 which has "
+                        "/Container[2]/Special"));
   }
-  EXPECT_EQ(TestHandleTable::entries[3], other);
-  EXPECT_EQ(TestHandleTable::freed_below_search, 0);
+  EXPECT_EQ(plotslices[3], other);
+  EXPECT_EQ(handles_freed_below_search, 0);
   DELETESLICE(owned);
-  EXPECT_EQ(TestHandleTable::entries[2], nullptr);
-  EXPECT_EQ(TestHandleTable::freed_below_search, 1);
+  EXPECT_EQ(plotslices[2], nullptr);
+  EXPECT_EQ(handles_freed_below_search, 1);
 
   other->TableSlot = 500;  // beyond the table
   LogWatch log;

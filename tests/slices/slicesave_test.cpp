@@ -233,7 +233,7 @@ TEST_F(SliceSaveTest, HandlesAreSavedAndRestoredOnlyWhenAsked) {
   Slice* r = root();
   Slice* a = NEWSLICE(r);
   NEWSLICE(r);
-  TestHandleTable::give(a, 7);
+  SET_PLOTSLICE_HANDLE(a, 7);
   DocumentPtr with = saved(r, true);
   DocumentPtr without = saved(r, false);
   Node* first = RELOAD::FIRSTCHILD(RELOAD::GETCHILDBYNAME(top(with), "children"));
@@ -243,11 +243,11 @@ TEST_F(SliceSaveTest, HandlesAreSavedAndRestoredOnlyWhenAsked) {
   EXPECT_FALSE(RELOAD::GETCHILDNODEEXISTS(
       RELOAD::FIRSTCHILD(RELOAD::GETCHILDBYNAME(top(without), "children")), "tableslot_handle"));
 
-  TestHandleTable::entries.assign(65, nullptr);
+  init_plotslices();  // a's handle 7 forgotten, as in a fresh run
   Slice* back = root(slSpecial);
   SLICELOADFROMNODE(back, top(with), true);
   EXPECT_EQ(back->FirstChild->TableSlot, 7);
-  EXPECT_EQ(TestHandleTable::entries[7], back->FirstChild);
+  EXPECT_EQ(plotslices[7], back->FirstChild);
   Slice* plain = root(slSpecial);
   SLICELOADFROMNODE(plain, top(with), false);
   EXPECT_EQ(plain->FirstChild->TableSlot, 0);
@@ -256,21 +256,19 @@ TEST_F(SliceSaveTest, HandlesAreSavedAndRestoredOnlyWhenAsked) {
 TEST_F(SliceSaveTest, HandlesFromAFileAreBounded) {
   for (int64_t handle : {int64_t{-4}, int64_t{kMaxSavedSliceHandle} + 1, int64_t{2000000000}}) {
     SCOPED_TRACE(handle);
-    TestHandleTable::entries.assign(65, nullptr);
+    init_plotslices();
     LogWatch log;
     Slice* sl =
         loaded(Tree{"", {Tree{"type", "Container"}, Tree{"tableslot_handle", handle}}}, true);
     EXPECT_TRUE(
         log.has("SliceLoadFromNode: ignored invalid tableslot_handle " + std::to_string(handle)));
     EXPECT_EQ(sl->TableSlot, 0);
-    EXPECT_EQ(TestHandleTable::entries.size(), 65u);
+    EXPECT_EQ(plotslices_last(), 64);
   }
   Slice* sl = loaded(
       Tree{"", {Tree{"type", "Container"}, Tree{"tableslot_handle", kMaxSavedSliceHandle}}}, true);
   EXPECT_EQ(sl->TableSlot, kMaxSavedSliceHandle);
-  EXPECT_EQ(TestHandleTable::entries[kMaxSavedSliceHandle], sl);
-  TestHandleTable::entries[kMaxSavedSliceHandle] = nullptr;
-  sl->TableSlot = 0;
+  EXPECT_EQ(plotslices[kMaxSavedSliceHandle], sl);
 }
 
 // A chain of n nested slice nodes.
@@ -414,7 +412,7 @@ TEST_F(SliceSaveTest, CollectionsByKind) {
 TEST_F(SliceSaveTest, CloneCopiesAllButClampsContextAndHandle) {
   Slice* original = sample_tree(root());
   original->FirstChild->ClampHoriz = 1;  // clamps are not cloned; keep them out of the comparison
-  TestHandleTable::give(original->LastChild, 4);
+  SET_PLOTSLICE_HANDLE(original->LastChild, 4);
   Slice* copy = CLONESLICETREE(original, true, true);
   roots_.push_back(copy);
   EXPECT_EQ(copy->Parent, nullptr);

@@ -1,9 +1,10 @@
-// What the slice tests share: a started slice module with a script handle
-// table of their own behind the slice hooks, and small tree builders.
+// What the slice tests share: a started slice module with a fresh script
+// handle table, and small tree builders.
 #pragma once
 
 #include "gfx/allmodex.h"
 #include "gfx/drawing.h"
+#include "slices/plotslices.h"
 #include "slices/slices.h"
 
 #include <gtest/gtest.h>
@@ -12,39 +13,11 @@
 #include <string>
 #include <vector>
 
-// The handle table the hooks reach: entries 1..64 at start, like the script
-// engine's, growing as SET_PLOTSLICE_HANDLE asks.
-struct TestHandleTable {
-  static inline std::vector<Slice*> entries;  // index 0 unused
-  static inline int32_t search_start = 1;
-  static inline int32_t freed_below_search = 0;
-
-  static int32_t last() { return static_cast<int32_t>(entries.size()) - 1; }
-  static Slice* entry(int32_t h) { return h >= 1 && h <= last() ? entries[h] : nullptr; }
-  static void free_entry(int32_t h) {
-    entries[h] = nullptr;
-    if (h >= 1 && h < search_start) ++freed_below_search;
-  }
-  static void set_handle(Slice* sl, int32_t h) {
-    if (h > last()) entries.resize(static_cast<size_t>(h) * 3 / 2 + 32 + 1);
-    entries[h] = sl;
-    sl->TableSlot = h;
-  }
-  // Gives sl handle h (as a script would).
-  static void give(Slice* sl, int32_t h) { set_handle(sl, h); }
-};
-
 class SliceTest : public testing::Test {
  protected:
   void SetUp() override {
     init_slices();
-    TestHandleTable::entries.assign(65, nullptr);
-    TestHandleTable::search_start = 1;
-    TestHandleTable::freed_below_search = 0;
-    slice_hooks.plotslices_last = &TestHandleTable::last;
-    slice_hooks.plotslices_entry = &TestHandleTable::entry;
-    slice_hooks.plotslices_free = &TestHandleTable::free_entry;
-    slice_hooks.SET_PLOTSLICE_HANDLE = &TestHandleTable::set_handle;
+    init_plotslices();
   }
   void TearDown() override {
     for (Slice*& sl : roots_) DELETESLICE(sl);

@@ -2,20 +2,19 @@
 
 #include "gamedata/gen.h"
 #include "state/gamestate.h"
+#include "state/textboxstate.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-bool textbox = false, vehicle = false;
-bool textbox_showing() { return textbox; }
+bool vehicle = false;
 bool vehicle_animating() { return vehicle; }
 
 class ControlsTest : public testing::Test {
  protected:
   void SetUp() override {
-    textbox = vehicle = false;
-    control_hooks.textbox_showing = &textbox_showing;
+    vehicle = false;
     control_hooks.VEHICLE_IS_ANIMATING = &vehicle_animating;
   }
 };
@@ -27,7 +26,7 @@ TEST_F(ControlsTest, ControlPredicates) {
     void (*set)();
   };
   const Case cases[] = {
-      {"text box", [] { textbox = true; }},
+      {"text box", [] { text_box_display.on_screen = -1; }},
       {"fade-in queued", [] { GAMESTATE.fade_in_queued = -1; }},
       {"camera pan", [] { GAMESTATE.debug_camera_pan = -1; }},
       {"player suspended", [] { gen[genSuspendBits] = 2; }},
@@ -35,7 +34,8 @@ TEST_F(ControlsTest, ControlPredicates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    textbox = vehicle = false;
+    vehicle = false;
+    text_box_display.on_screen = 0;
     reset_gamestate();
     reset_gen();
     c.set();

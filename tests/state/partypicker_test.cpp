@@ -1,6 +1,7 @@
 #include "state/partypicker.h"
 
 #include "../ui/uitest.h"
+#include "support/fakesound.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "os/workingdir.h"
@@ -25,7 +26,8 @@ namespace {
 using uitest::mouse;
 
 constexpr int32_t kAccept = 21, kCancel = 22, kCursor = 23;  // the sound slots' values
-std::vector<int32_t> sounds;
+// The menu sounds played, as general-data values.
+std::vector<int32_t> played() { return fakesound::FakeSoundRig::played_values(); }
 // (direction, frame) asked of each walkabout container.
 std::map<Slice*, std::set<std::pair<int32_t, int32_t>>> frames;
 
@@ -58,16 +60,16 @@ void empty_party() {
 
 class PartyPickerTest : public uitest::UiTest {
  protected:
+  fakesound::FakeSoundRig sound_;
   void SetUp() override {
     UiTest::SetUp();
     init_slices();
     std::filesystem::create_directories("game");
     workingdir = std::filesystem::absolute("game").string();
     CLOSE_GENERAL_RELD();
-    sounds.clear();
+    fakesound::calls.clear();
     frames.clear();
     mouse_plan.clear();
-    game_hooks.MENUSOUND = [](int32_t v) { sounds.push_back(v); };
     gen[genAcceptSound] = kAccept;
     gen[genCancelSound] = kCancel;
     gen[genCursorSound] = kCursor;
@@ -105,7 +107,7 @@ TEST_F(PartyPickerTest, QuickWithOneActiveHeroAnswersAtOnce) {
   CLEARPAGE(vpage, 5);
   EXPECT_EQ(pick({}, true), 2);
   EXPECT_EQ(uitest::ticks_seen, 1) << "the keys are read once";
-  EXPECT_EQ(sounds, std::vector<int32_t>{});
+  EXPECT_EQ(played(), std::vector<int32_t>{});
   EXPECT_EQ(uitest::page_pic(vpage, 150, 95, 1, 1), "5") << "nothing drawn";
 
   empty_party();
@@ -113,7 +115,7 @@ TEST_F(PartyPickerTest, QuickWithOneActiveHeroAnswersAtOnce) {
 
   heroes({0, 3});
   EXPECT_EQ(pick({{2, SC_ENTER}}, true), 0) << "two heroes: the box is shown";
-  EXPECT_EQ(sounds, std::vector<int32_t>{kAccept});
+  EXPECT_EQ(played(), std::vector<int32_t>{kAccept});
 }
 
 TEST_F(PartyPickerTest, KeysMoveOverOccupiedSlotsWrappingAndChooseOrCancel) {
@@ -134,9 +136,9 @@ TEST_F(PartyPickerTest, KeysMoveOverOccupiedSlotsWrappingAndChooseOrCancel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    sounds.clear();
+    fakesound::calls.clear();
     EXPECT_EQ(pick(c.keys), c.want);
-    EXPECT_EQ(sounds, c.sounds);
+    EXPECT_EQ(played(), c.sounds);
   }
 
   // No active hero: the cursor stays at -1.
@@ -177,13 +179,13 @@ TEST_F(PartyPickerTest, MouseChoosesMovesOrCancelsInTheViewsCoordinates) {
     const Point offset{(w - 320) / 2, (h - 200) / 2};
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.what << " on " << w << "x" << h);
-      sounds.clear();
+      fakesound::calls.clear();
       mouse = uitest::FakeMouse{};
       mouse_plan.clear();
       for (const auto& [tick, step] : c.plan)
         mouse_plan[tick] = {step.x + offset.x, step.y + offset.y, step.buttons};
       EXPECT_EQ(pick(c.keys), c.want);
-      EXPECT_EQ(sounds, c.sounds);
+      EXPECT_EQ(played(), c.sounds);
     }
   }
   SET_RESOLUTION(320, 200);

@@ -6,6 +6,7 @@
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
+#include "state/menustack.h"
 #include "state/tags.h"
 
 #include <gtest/gtest.h>
@@ -99,9 +100,17 @@ TEST_F(PartyUpdatesTest, PartyChangeUpdatesRunInOrder) {
                     std::to_string(ISTAG(40, 0) != 0) + " item=" + std::to_string(ISTAG(41, 0) != 0));
   };
   tag_hooks.VISNPC = [] { calls.push_back("visnpc"); };
-  tag_hooks.UPDATE_MENU_ITEMS = [] { calls.push_back("menus"); };
+  // An open menu's item shown only with the new hero's tag.
+  open_menus.push_back(std::make_unique<MenuDef>());
+  open_menu_states.emplace_back();
+  top_menu = 0;
+  MenuDefItem* item = APPEND_MENU_ITEM(*open_menus[0], "Wren's room", 0, 0);
+  item->tag1 = 40;
+  item->disabled = true;
   PARTY_CHANGE_UPDATES();
-  EXPECT_EQ(calls, (std::vector<std::string>{"vishero rank0=1 hero=1 item=1", "visnpc", "menus"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"vishero rank0=1 hero=1 item=1", "visnpc"}));
+  EXPECT_FALSE(item->disabled) << "the menus see the hero tag";
+  clear_menu_stack();
 }
 
 }  // namespace

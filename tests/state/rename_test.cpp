@@ -1,6 +1,7 @@
 #include "state/rename.h"
 
 #include "../ui/uitest.h"
+#include "support/fakesound.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "gamedata/fades.h"
@@ -21,7 +22,8 @@
 namespace {
 
 constexpr int32_t kAccept = 21, kCancel = 22;  // the sound slots' values
-std::vector<int32_t> sounds;
+// The menu sounds played, as general-data values.
+std::vector<int32_t> played() { return fakesound::FakeSoundRig::played_values(); }
 
 // Keys go down at their tick and up at the next; text is typed at its tick.
 struct Step {
@@ -44,13 +46,13 @@ std::vector<TwkkeysTick> script(const std::vector<Step>& steps) {
 
 class RenameTest : public uitest::UiTest {
  protected:
+  fakesound::FakeSoundRig sound_;
   void SetUp() override {
     UiTest::SetUp();
     std::filesystem::create_directories("game");
     workingdir = std::filesystem::absolute("game").string();
     CLOSE_GENERAL_RELD();
-    sounds.clear();
-    game_hooks.MENUSOUND = [](int32_t v) { sounds.push_back(v); };
+    fakesound::calls.clear();
     gen[genAcceptSound] = kAccept;
     gen[genCancelSound] = kCancel;
   }
@@ -102,12 +104,12 @@ TEST_F(RenameTest, KeyboardEditsTheNameWithinItsLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    sounds.clear();
+    fakesound::calls.clear();
     hero(c.start, c.max_name_length);
     play(script(c.steps));
     EXPECT_EQ(RENAMEHERO(0, c.may_cancel), c.confirmed);
     EXPECT_EQ(name(), c.want);
-    EXPECT_EQ(sounds, c.sounds);
+    EXPECT_EQ(played(), c.sounds);
     STOP_REPLAYING_INPUT("", 0);
   }
 }
@@ -188,7 +190,7 @@ TEST_F(RenameTest, ConsoleAndTouchKeyboardsAreUsedOnTheirPlatforms) {
   play(uitest::taps({{2, SC_ENTER}, {4, SC_ENTER}, {6, SC_LEFT}, {8, SC_DOWN}, {10, SC_ENTER}}));
   EXPECT_TRUE(RENAMEHERO(0, true));
   EXPECT_EQ(name(), "AnnA");
-  EXPECT_EQ(sounds, std::vector<int32_t>{kAccept});
+  EXPECT_EQ(played(), std::vector<int32_t>{kAccept});
   STOP_REPLAYING_INPUT("", 0);
 
   static std::string asked;
@@ -199,12 +201,12 @@ TEST_F(RenameTest, ConsoleAndTouchKeyboardsAreUsedOnTheirPlatforms) {
     return std::string();
   };
   GAMESTATE.vgamepad.last_shown = -1;
-  sounds.clear();
+  fakesound::calls.clear();
   EXPECT_TRUE(RENAMEHERO(0, true)) << "whatever the touch keyboard gives is confirmed";
   EXPECT_EQ(asked, "AnnA/4/Name the Hero");
   EXPECT_EQ(name(), "");
   EXPECT_EQ(GAMESTATE.vgamepad.last_shown, 0) << "the main loop shows the gamepad again";
-  EXPECT_EQ(sounds, std::vector<int32_t>{kAccept});
+  EXPECT_EQ(played(), std::vector<int32_t>{kAccept});
 }
 
 TEST_F(RenameTest, AddheroAsksARenameOnAddHeroForANameThatCantBeCancelled) {
@@ -213,7 +215,7 @@ TEST_F(RenameTest, AddheroAsksARenameOnAddHeroForANameThatCantBeCancelled) {
   play(script({{1, 0, "s"}, {3, SC_ESC}, {5, 0, "!"}, {7, SC_ENTER}}));
   ADDHERO(0, 0);
   EXPECT_EQ(name(), "Wren!");
-  EXPECT_EQ(sounds, (std::vector<int32_t>{kCancel, kAccept}));
+  EXPECT_EQ(played(), (std::vector<int32_t>{kCancel, kAccept}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "state/tags.h"
 
 #include "gamedata/gen.h"
+#include "state/menustack.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -92,17 +93,23 @@ TEST_F(TagsTest, ExtremeNumbers) {
   EXPECT_EQ(tags[1000], 0x8000);
 }
 
-TEST_F(TagsTest, TagUpdates) {
-  static int npcs, menus;
-  npcs = menus = 0;
+TEST_F(TagsTest, TagUpdatesReachTheNpcsWhenAskedAndTheOpenMenusAlways) {
+  static int npcs;
+  npcs = 0;
   tag_hooks.VISNPC = [] { ++npcs; };
-  tag_hooks.UPDATE_MENU_ITEMS = [] { ++menus; };
+  open_menus.push_back(std::make_unique<MenuDef>());
+  open_menu_states.emplace_back();
+  top_menu = 0;
+  MenuDefItem* item = APPEND_MENU_ITEM(*open_menus[0], "Shop", 0, 0);
+  item->tag1 = 5;
   TAG_UPDATES(false);
   EXPECT_EQ(npcs, 0);
-  EXPECT_EQ(menus, 1);
+  EXPECT_TRUE(item->disabled) << "tag 5 is off";
+  SETTAG(5, -1);
   TAG_UPDATES(true);
   EXPECT_EQ(npcs, 1);
-  EXPECT_EQ(menus, 2);
+  EXPECT_FALSE(item->disabled);
+  clear_menu_stack();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "gfx/backendtable.h"
 #include "os/workingdir.h"
 #include "state/gamestate.h"
+#include "state/menustack.h"
+#include "state/textboxstate.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +31,15 @@ void record_pad(int32_t player, const int32_t* map) {
 }
 
 bool mobile = true;
-bool touch_textboxes = false, textbox = false, choice = false, menu_allows = false;
 bool is_mobile() { return mobile; }
-bool touch_tb() { return touch_textboxes; }
-bool tb_shown() { return textbox; }
-bool tb_choice() { return choice; }
-bool allows() { return menu_allows; }
+// An open menu that takes input, or none.
+void menu_takes_input(bool open) {
+  clear_menu_stack();
+  if (!open) return;
+  open_menus.push_back(std::make_unique<MenuDef>());
+  open_menu_states.emplace_back();
+  top_menu = 0;
+}
 
 class VirtualGamepadTest : public testing::Test {
  protected:
@@ -52,11 +57,11 @@ class VirtualGamepadTest : public testing::Test {
     shows = hides = 0;
     remapped.clear();
     mobile = true;
-    touch_textboxes = textbox = choice = menu_allows = false;
-    vgamepad_hooks = {&is_mobile, &touch_tb, &tb_shown, &tb_choice, &allows};
+    vgamepad_hooks = {.running_on_mobile = &is_mobile};
   }
   void TearDown() override {
     vgamepad_hooks = default_vgamepad_hooks;
+    RESET_TEXT_BOX_DISPLAY();
     io_show_virtual_gamepad = saved_show_;
     io_hide_virtual_gamepad = saved_hide_;
     io_remap_touchscreen_button = saved_remap_;
@@ -115,10 +120,12 @@ TEST_F(VirtualGamepadTest, TheFirstRuleThatAppliesDecides) {
     if (c.disable) RELOAD::SETCHILDNODE(options(), "disable_virtual_gamepad");
     if (c.hide_when_suspended) RELOAD::SETCHILDNODE(options(), "hide_virtual_gamepad_when_suspendplayer", int64_t{1});
     gen[44] = c.suspended ? 2 : 0;
-    touch_textboxes = c.touch;
-    textbox = c.tb;
-    choice = c.tb_choice;
-    menu_allows = c.menu;
+    // Clicks advance text boxes: the desktop's way to touch them.
+    if (c.touch) RELOAD::SETCHILDNODE(RELOAD::GETORCREATECHILD(GET_GENERAL_RELD(), "mouse"), "click_textboxes", int64_t{1});
+    general_reld_changed();
+    text_box_display.on_screen = c.tb ? -1 : 0;
+    text_box_display.definition.has_choices = c.tb_choice;
+    menu_takes_input(c.menu);
     GAMESTATE.vgamepad = c.vg;
     EXPECT_EQ(CALC_VIRTUAL_GAMEPAD_STATE(), c.want);
   }

@@ -22,8 +22,6 @@ namespace {
 using namespace uitest;
 
 std::string brackets(const std::string& s) { return "<" + s + ">"; }
-std::string cache_key_a() { return "a"; }
-std::string cache_key_b() { return "b"; }
 
 class GameMenusTest : public UiTest {
  protected:
@@ -122,12 +120,12 @@ TEST_F(GameMenusTest, OrderOrTeamFollowsPreferenceBitFive) {
 }
 
 TEST_F(GameMenusTest, MenuNamesAreCachedUntilTheCacheKeyChanges) {
-  game_menu_hooks.game_data_cache_key = &cache_key_a;
+  game_data_cache_key = "a";
   write_menus({named("Old")});
   EXPECT_EQ(GETMENUNAME(0), "Old");
   write_menus({named("New")});
   EXPECT_EQ(GETMENUNAME(0), "Old");
-  game_menu_hooks.game_data_cache_key = &cache_key_b;
+  game_data_cache_key = "b";
   EXPECT_EQ(GETMENUNAME(0), "New");
   // Negative records are never cache keys.
   ReportCapture reports;

@@ -1,4 +1,4 @@
-#include "game/quitconfirm.h"
+#include "map/quitconfirm.h"
 
 #include "gamedata/boxes.h"
 #include "gamedata/fades.h"

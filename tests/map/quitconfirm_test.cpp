@@ -1,4 +1,4 @@
-#include "game/quitconfirm.h"
+#include "map/quitconfirm.h"
 
 #include "../ui/uitest.h"
 #include "gamedata/gen.h"
@@ -37,8 +37,7 @@ void record_frame() {
   if (frame != kUnsetFrame) directions.push_back(frame / 2);
 }
 
-bool textbox = false, vehicle = false;
-bool textbox_showing() { return textbox; }
+bool vehicle = false;
 bool vehicle_animating() { return vehicle; }
 
 // Every tick from 0 to last gets a record (so held keys stay held); keys go
@@ -95,8 +94,7 @@ class QuitConfirmTest : public uitest::UiTest {
     herow[0].speed = 4;
     directions.clear();
     mouse_plan.clear();
-    textbox = vehicle = false;
-    control_hooks.textbox_showing = &textbox_showing;
+    vehicle = false;
     control_hooks.VEHICLE_IS_ANIMATING = &vehicle_animating;
     uitest::on_tick = &mouse_tick;
   }

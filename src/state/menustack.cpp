@@ -1,0 +1,94 @@
+#include "state/menustack.h"
+
+#include "gamedata/gen.h"
+#include "gfx/allmodex.h"
+#include "state/gameglobals.h"
+#include "state/tags.h"
+
+#include <algorithm>
+
+std::vector<std::unique_ptr<MenuDef>> open_menus;
+std::vector<MenuState> open_menu_states;
+int32_t top_menu = -1;
+std::vector<int32_t> menu_cursor_memory(1, 0);
+
+void RESET_MENU_CURSOR_MEMORY() {
+  menu_cursor_memory.assign(static_cast<size_t>(std::max(0, gen[genHighestMenu])) + 1, 0);
+}
+
+bool MENUS_ALLOW_GAMEPLAY() { return top_menu < 0 || open_menus[top_menu]->allow_gameplay; }
+
+bool MENUS_ALLOW_PLAYER() { return top_menu < 0 || !open_menus[top_menu]->block_player; }
+
+bool TOP_MENU_ALLOWS_CONTROLS() { return top_menu >= 0 && !open_menus[top_menu]->ignore_controls; }
+
+bool ALLOWED_TO_OPEN_MAIN_MENU() {
+  for (int32_t slot = top_menu; slot >= 0; --slot) {
+    const MenuDef& menu = *open_menus[slot];
+    if (menu.record == 0 || menu.block_main_menu) return false;
+  }
+  return true;
+}
+
+bool UPDATE_MENU_ITEM(MenuDefItem& item) {
+  const bool was_disabled = item.disabled, was_unselectable = item.unselectable;
+  item.unselectable = false;
+  item.disabled = !(ISTAG(item.tag1, -1) && ISTAG(item.tag2, -1));
+  if (item.type == 0) {
+    if (item.subtype == 1) item.disabled = true;
+    if (item.subtype == 2) item.unselectable = true;
+  } else if (item.type == 1) {
+    switch (item.subtype) {
+      case 7:  // map
+        if (gmap_word(2) == 0) item.disabled = true;
+        break;
+      case 8:  // save
+        if (gmap_word(3) == 0) item.disabled = true;
+        break;
+      case 14:  // screen margin
+        if (!SUPPORTS_SAFE_ZONE_MARGIN()) item.disabled = true;
+        break;
+      case 16:  // windowed
+      case 17: {  // full screen
+        item.disabled = true;
+        bool fullscreen = false;
+        if (SUPPORTS_FULLSCREEN_WELL() && TRY_CHECK_FULLSCREEN(fullscreen))
+          item.disabled = item.subtype == 16 ? !fullscreen : fullscreen;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return item.disabled != was_disabled || item.unselectable != was_unselectable;
+}
+
+void UPDATE_MENU_ITEMS() {
+  for (int32_t slot = 0; slot <= top_menu; ++slot) {
+    MenuDef& menu = *open_menus[slot];
+    bool changed = false;
+    for (MenuDefItem* item : menu.items) changed = UPDATE_MENU_ITEM(*item) || changed;
+    if (changed) INIT_MENU_STATE(open_menu_states[slot], menu);
+  }
+  UPDATE_MENU_STATES();
+}
+
+void UPDATE_MENU_STATES() {
+  for (int32_t slot = 0; slot <= top_menu; ++slot) {
+    MenuState& state = open_menu_states[slot];
+    if (!state.need_update) continue;
+    state.need_update = 0;
+    INIT_MENU_STATE(state, *open_menus[slot]);
+  }
+}
+
+void clear_menu_stack() {
+  open_menus.clear();
+  open_menu_states.clear();
+  top_menu = -1;
+}
+
+void reset_menu_stack_state() {
+  clear_menu_stack();
+  menu_cursor_memory.assign(1, 0);
+}

@@ -13,6 +13,7 @@ void INSTALL_SCRIPT_COMMANDS();
 void install_string_commands();
 void install_system_commands();
 void install_suspend_commands();
+void install_control_commands();
 
 // 1 for true, 0 for false: the truth results of most commands.
 constexpr int32_t script_truth(bool b) { return b ? 1 : 0; }
@@ -23,6 +24,10 @@ struct CommandHooks {
   // Up-calls into the shell.
   void (*APPLY_GAME_WINDOW_SETTINGS)(int32_t unused);
   void (*SET_SPEEDCONTROL)(int32_t ms);
+  // Switching games (rungame, checkgameexists) with the running command's
+  // arguments in retvals; the defaults log that they aren't built and answer 0.
+  void (*RUN_GAME)();
+  void (*CHECK_GAME_EXISTS)();
   // Seams: the local date and time, and TIMER()'s clock in seconds.
   std::tm (*local_time)();
   double (*timer)();

@@ -4,7 +4,7 @@
 #include "os/fileio.h"
 #include "os/folders.h"
 #include "os/paths.h"
-#include "state/gameglobals.h"
+#include "os/workingdir.h"
 #include "util/strings.h"
 
 #include <algorithm>

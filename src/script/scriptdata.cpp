@@ -1,9 +1,9 @@
 #include "script/scriptdata.h"
 
 #include "formats/lumpfile.h"
-#include "image/overlays.h"
 #include "formats/lumpindex.h"
 #include "gamedata/scripttables.h"
+#include "image/overlays.h"
 #include "os/debug.h"
 #include "os/filehelpers.h"
 #include "os/fileio.h"
@@ -14,7 +14,6 @@
 #include "script/scripterr.h"
 #include "script/scriptstate.h"
 #include "script/toolhooks.h"
-#include "state/gameglobals.h"
 #include "ui/dialogs.h"
 #include "util/report.h"
 #include "util/util.h"

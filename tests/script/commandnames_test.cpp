@@ -3,7 +3,7 @@
 #include "os/filelayer.h"
 #include "os/folders.h"
 #include "script/scripttest.h"
-#include "state/gameglobals.h"
+#include "os/workingdir.h"
 #include "support/scriptasm.h"
 #include "support/testutil.h"
 

@@ -8,7 +8,7 @@
 #include "script/fibres.h"
 #include "script/scriptstate.h"
 #include "scripttest.h"
-#include "state/gameglobals.h"
+#include "os/workingdir.h"
 #include "util/hashtable.h"
 
 #include <gtest/gtest.h>

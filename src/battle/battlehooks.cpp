@@ -92,7 +92,6 @@ const BattleHooks default_battle_hooks = {
     .QUEUE_FADE_IN = [](int32_t, int32_t) {},
     .CHECK_FOR_QUEUED_FADE_IN = [] {},
     .TRY_RELOAD_LUMPS_ANYWHERE = [] {},
-    .current_song = []() -> int32_t { return -1; },
 };
 
 BattleHooks battle_hooks = default_battle_hooks;

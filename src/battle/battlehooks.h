@@ -78,8 +78,6 @@ struct BattleHooks {
   void (*QUEUE_FADE_IN)(int32_t delay, int32_t script_arg);
   void (*CHECK_FOR_QUEUED_FADE_IN)();
   void (*TRY_RELOAD_LUMPS_ANYWHERE)();
-  // The song playing now, -1 none (the script engine's music).
-  int32_t (*current_song)();
 };
 
 extern BattleHooks battle_hooks;

@@ -19,6 +19,7 @@
 #include "input/keys.h"
 #include "os/debug.h"
 #include "slices/slices.h"
+#include "script/scriptmisc.h"
 #include "state/autotags.h"
 #include "state/gameglobals.h"
 #include "state/gamehooks.h"
@@ -100,7 +101,7 @@ void RESET_BATTLE_STATE(BattleState& bat) {
 
 void BATTLE_INIT(BattleState& bat, BattleSprites& bslot) {
   bstack_depth_at_init = STACKPOS();
-  GAMESTATE.music_before_battle = battle_hooks.current_song();
+  GAMESTATE.music_before_battle = current_song;
   RESET_BATTLE_STATE(bat);
   for (int32_t slot = 0; slot < kCombatants; ++slot) {
     BattleSprite& s = bslot[slot];
@@ -128,8 +129,8 @@ void BATTLE_LOADALL(int32_t formation, BattleState& bat, BattleSprites& bslot, B
     battle_hooks.SET_SPRITE_FRAME(s, 0);
     s.attack = 0;
   }
-  if (formdata.music == -1) game_hooks.STOPSONG();
-  else if (formdata.music >= 0) game_hooks.WRAPPEDSONG(formdata.music);
+  if (formdata.music == -1) STOPSONG();
+  else if (formdata.music >= 0) WRAPPEDSONG(formdata.music);
 
   HeroFormation heroform;
   LOAD_HERO_FORMATION(heroform, formdata.hero_form);

@@ -6,7 +6,7 @@
 #include "gamedata/uilook.h"
 #include "os/debug.h"
 #include "slices/slices.h"
-#include "ui/gamemenus.h"
+#include "script/embedtext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -389,7 +389,8 @@ void QUICKINFLICT(int32_t harm, int32_t target, BattleSprites& bslot, int32_t co
 }
 
 void SETBATCAP(BattleState& bat, const std::string& text, int32_t show_ticks, int32_t delay_ticks) {
-  bat.caption = game_menu_hooks.EMBEDTEXT(text);
+  bat.caption = text;
+  EMBEDTEXT(bat.caption);
   bat.caption_time = show_ticks;
   bat.caption_delay = delay_ticks;
 }

@@ -39,6 +39,7 @@
 #include "os/paths.h"
 #include "os/workingdir.h"
 #include "script/fibres.h"
+#include "script/scriptmisc.h"
 #include "script/plotstr.h"
 #include "script/scripting.h"
 #include "script/scriptstate.h"
@@ -115,7 +116,7 @@ bool TITLESCREEN() {
   title_backdrop = FRAME_LOAD(9, gen[genTitleBackdrop]);
   Frame* const backdrop = title_backdrop;
   const std::string title = LOAD_TITLETEXT();
-  if (gen[genTitleMusic] >= 1) game_hooks.WRAPPEDSONG(gen[genTitleMusic] - 1);
+  if (gen[genTitleMusic] >= 1) WRAPPEDSONG(gen[genTitleMusic] - 1);
   SETKEYS(false);
   for (;;) {
     SETWAIT(tick_length_ms, 0);
@@ -181,7 +182,7 @@ bool START_OF_PLAY() {
       if (!TITLESCREEN()) return false;
       if (!PREFBIT(12)) slot = game_hooks.PICKLOAD(true, false);
     } else if (!PREFBIT(12)) {
-      if (gen[genTitleMusic] > 0) game_hooks.WRAPPEDSONG(gen[genTitleMusic] - 1);
+      if (gen[genTitleMusic] > 0) WRAPPEDSONG(gen[genTitleMusic] - 1);
       CLEARPAGE(vpage, -1);
       slot = game_hooks.PICKLOAD(true, false);
     }
@@ -241,8 +242,8 @@ void CHECK_FOR_QUEUED_FADE_IN() {
 
 void CHECK_FOR_QUEUED_MUSIC_CHANGE() {
   if (GAMESTATE.music_change_delay == 1) {
-    if (GAMESTATE.music_change_song < 0) game_hooks.STOPSONG();
-    else game_hooks.WRAPPEDSONG(GAMESTATE.music_change_song);
+    if (GAMESTATE.music_change_song < 0) STOPSONG();
+    else WRAPPEDSONG(GAMESTATE.music_change_song);
   }
   GAMESTATE.music_change_delay = std::max(0, GAMESTATE.music_change_delay - 1);
 }
@@ -540,7 +541,7 @@ void RESET_GAME_FINAL_CLEANUP() {
   CLEANUP_TEXT_BOX();
   RESETINTERPRETER();
   UNLOAD_MAP_DATA();
-  game_hooks.STOPSONG();
+  STOPSONG();
   CLEANUP_OTHER_TEMP_FILES();
   // Everything of the game goes, from its slices and records to its sprites,
   // sound effects and paths; what the run keeps for the next game stays.
@@ -562,6 +563,7 @@ void EXITPROGRAM(bool fadeout, int exitcode) {
   if (fadeout && debug_hooks.display_available()) fade_out_to_ui(46);
   RELEASESTACK();
   RESETINTERPRETER();
+  SCRIPT_COMMANDS_SHUTDOWN();
   CLOSEMUSIC();
   if (!tmpdir.empty()) {
     DEBUGINFO("Deleting tmpdir " + tmpdir);

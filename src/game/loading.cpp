@@ -33,6 +33,7 @@
 #include "os/paths.h"
 #include "os/workingdir.h"
 #include "script/scripting.h"
+#include "script/scriptmisc.h"
 #include "sprites/spritecache.h"
 #include "sprites/spriteload.h"
 #include "state/gameglobals.h"
@@ -271,6 +272,7 @@ void GAME_STARTUP(std::vector<std::string>& args) {
   dpage = 1;
   vpage = 0;
   SETUPMUSIC();
+  SCRIPT_COMMANDS_STARTUP();
 }
 
 // ---- Game selection -------------------------------------------------------------

@@ -31,7 +31,7 @@
 #include "state/tags.h"
 #include "state/textboxstate.h"
 #include "state/vehiclestate.h"
-#include "ui/gamemenus.h"
+#include "script/embedtext.h"
 
 #include <algorithm>
 #include <string>
@@ -133,7 +133,8 @@ void PREPARE_MAP(bool afterbat, bool afterload) {
 
   if (!afterbat) {
     RECREATE_MAP_SLICES();
-    GAMESTATE.map_name_display = game_menu_hooks.EMBEDTEXT(map.map_name);
+    GAMESTATE.map_name_display = map.map_name;
+    EMBEDTEXT(GAMESTATE.map_name_display);
     GAMESTATE.map_name_ticks = gmap_word(4);
     if (gmap_word(17) >= 2) {
       LOADMAP_NPCD(current);

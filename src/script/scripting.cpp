@@ -3,12 +3,14 @@
 #include "os/debug.h"
 #include "script/commandnames.h"
 #include "script/fibres.h"
+#include "script/embedtext.h"
 #include "script/interpreter.h"
 #include "script/menuhandles.h"
 #include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
 #include "script/scripterr.h"
+#include "script/scriptmisc.h"
 #include "script/scriptstate.h"
 #include "script/toolhooks.h"
 #include "script/triggers.h"
@@ -40,6 +42,7 @@ void INSTALL_SCRIPT_HOOKS() {
   game_hooks.TRIGGER_SCRIPT_ARG = &TRIGGER_SCRIPT_ARG;
   timer_hooks.plotstr_is_empty = [](int32_t index) { return plotstr[index].str.empty(); };
   timer_hooks.set_plotstr = [](int32_t index, const std::string& text) { plotstr[index].str = text; };
+  INSTALL_EMBED_HOOKS();
 }
 
 void reset_script_engine_state(ResetScope scope) {
@@ -59,4 +62,6 @@ void reset_script_engine_state(ResetScope scope) {
   reset_script_reload_state();
   reset_script_tool_hooks();
   reset_menu_handles_state();
+  reset_script_misc_state();
+  reset_embed_hooks();
 }

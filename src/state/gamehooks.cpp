@@ -44,8 +44,6 @@ const GameHooks default_game_hooks = {
     .TRIGGER_SCRIPT_ARG = [](int32_t, int32_t, const char*) {},  // nothing was queued
     .BREAKPOINT = [](int32_t&, int32_t) { missing(TW_MISSING(BREAKPOINT, "the script debugger")); },
     .SCRIPT_LOG_RESETGAME = [] { missing(TW_MISSING(SCRIPT_LOG_RESETGAME, "the script trigger log")); },
-    .WRAPPEDSONG = [](int32_t) { missing(TW_MISSING(WRAPPEDSONG, "the script engine's music")); },
-    .STOPSONG = [] { missing(TW_MISSING(STOPSONG, "the script engine's music")); },
     .SCRIPT_LOG_LINE = [](const std::string&) {},  // no trigger log to write to
     // Saves
     .INIT_SAVE_SYSTEM = [] { missing(TW_MISSING(INIT_SAVE_SYSTEM, "the save system")); },

@@ -51,8 +51,6 @@ struct GameHooks {
   void (*TRIGGER_SCRIPT_ARG)(int32_t argno, int32_t value, const char* name);
   void (*BREAKPOINT)(int32_t& mode, int32_t callspot);
   void (*SCRIPT_LOG_RESETGAME)();
-  void (*WRAPPEDSONG)(int32_t song);
-  void (*STOPSONG)();
   // A line for the script trigger log (when it is on).
   void (*SCRIPT_LOG_LINE)(const std::string& text);
 

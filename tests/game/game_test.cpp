@@ -12,9 +12,11 @@
 #include "os/folders.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "script/scriptmisc.h"
 #include "script/triggers.h"
 #include "slices/slices.h"
 #include "map/mapgeometry.h"
+#include "map/menustack.h"
 #include "map/textbox.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
@@ -22,9 +24,11 @@
 #include "state/gameslices.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
+#include "state/menustack.h"
 #include "state/party.h"
 #include "state/tags.h"
 #include "state/tempfiles.h"
+#include "support/fakemusic.h"
 #include "support/gamedatalumps.h"
 #include "support/shellgames.h"
 #include "support/testutil.h"
@@ -202,19 +206,23 @@ TEST_F(GameShellTest, QueuedFadeInRunsAtTheCheckAfterItsDelay) {
 }
 
 TEST_F(GameShellTest, QueuedMusicChangeSoundsAtTheSecondCheck) {
-  game_hooks.WRAPPEDSONG = [](int32_t song) { calls.push_back("play " + std::to_string(song)); };
-  game_hooks.STOPSONG = [] { calls.push_back("stop"); };
+  fakemusic::FakeMusic audio;
+  fs::create_directory("wd");
+  workingdir = abs("wd");
+  write_file_bytes("wd/song4.ogg", "");
   QUEUE_MUSIC_CHANGE(4);
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
-  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(fakemusic::calls.empty());
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
-  EXPECT_EQ(calls, (std::vector<std::string>{"play 4"}));
+  EXPECT_EQ(fakemusic::calls, (std::vector<std::string>{"play song4.ogg"}));
+  EXPECT_EQ(current_song, 4);
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
   QUEUE_MUSIC_CHANGE(-1);
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
-  EXPECT_EQ(calls, (std::vector<std::string>{"play 4", "stop"}));
+  EXPECT_EQ(fakemusic::calls, (std::vector<std::string>{"play song4.ogg", "stop"}));
+  EXPECT_EQ(current_song, -1);
   EXPECT_EQ(GAMESTATE.music_change_delay, 0);
 }
 
@@ -331,12 +339,7 @@ class MapControlsTest : public GameShellTest {
     game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t rank, bool mouse_only) {
       calls.push_back("cancel " + std::to_string(rank) + (mouse_only ? " mouse-only" : ""));
     };
-    game_hooks.USER_TRIGGERED_MAIN_MENU = [] { return menu_key; };
-    game_hooks.ALLOWED_TO_OPEN_MAIN_MENU = [] { return true; };
-    game_hooks.ADD_MENU = [](int32_t menu) { calls.push_back("menu " + std::to_string(menu)); };
-    game_hooks.MENUSOUND = [](int32_t) {};
     game_hooks.UPDATE_HERO_PATHFINDING_MENU_QUEUE = [] {};
-    menu_key = false;
   }
   // A villager with a text box in instance slot 5 where the leader faces, or none.
   static void villager(bool there) {
@@ -370,7 +373,12 @@ class MapControlsTest : public GameShellTest {
     herow[0].xgo = herow[0].ygo = 0;
     HERODIR(0) = -1;
   }
-  static inline bool menu_key = false;
+  // The records of the open game menus, bottom first.
+  static std::vector<int32_t> open_menu_records() {
+    std::vector<int32_t> records;
+    for (int32_t slot = 0; slot <= top_menu; ++slot) records.push_back(open_menus[slot]->record);
+    return records;
+  }
 };
 
 TEST_F(MapControlsTest, FirstHeldArrowInUpDownLeftRightOrderStartsTheStep) {
@@ -428,20 +436,25 @@ TEST_F(MapControlsTest, MainMenuAskedForMidStepOpensWhenTheLeaderReachesTheTile)
   herow[0].xgo = 8;  // between tiles
   GAMESTATE.hero_pathing[0].queued_menu = -1;
   MAIN_MENU_REQUEST();
-  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(top_menu, -1);
   EXPECT_NE(GAMESTATE.hero_pathing[0].queued_menu, 0);
   herow[0].xgo = 0;
   MAIN_MENU_REQUEST();
-  EXPECT_EQ(calls, (std::vector<std::string>{"menu 0"}));
+  EXPECT_EQ(open_menu_records(), std::vector<int32_t>{0});
   EXPECT_EQ(GAMESTATE.hero_pathing[0].queued_menu, 0);
 
-  // Map setting 379 keeps the menu shut and drops the queued request.
-  calls.clear();
+  // Open already: asked again, nothing more opens.
+  GAMESTATE.hero_pathing[0].queued_menu = -1;
+  MAIN_MENU_REQUEST();
+  EXPECT_EQ(open_menu_records(), std::vector<int32_t>{0});
+
+  // Map setting 379 keeps the menu shut, even with the menu key, and drops the queued request.
+  CLOSE_ALL_MENUS();
   gmap[379] = 1;
   GAMESTATE.hero_pathing[0].queued_menu = -1;
-  menu_key = true;
+  hold({SC_ESC});
   MAIN_MENU_REQUEST();
-  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(top_menu, -1);
   EXPECT_EQ(GAMESTATE.hero_pathing[0].queued_menu, 0);
 }
 

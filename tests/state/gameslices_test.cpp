@@ -10,6 +10,7 @@
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
+#include "state/textboxstate.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ TEST_F(GameSlicesTest, CleanupLeavesNoReferenceToADeletedSlice) {
 }
 
 TEST_F(GameSlicesTest, BackdropShowsWhatTheTextBoxOrAScriptAsksForElseHides) {
-  game_hooks.TEXTBOX_BACKDROP_TRANS = [] { return int32_t{1}; };
+  text_box_display.definition.backdrop_transparent = true;
   sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
   const int32_t last_word = sprite_sizes[9].last_record_word;
   gen[last_word] = 10 - sprite_sizes[9].last_record_offset;  // backdrops up to 10

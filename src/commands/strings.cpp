@@ -3,10 +3,12 @@
 #include "commands/commands.h"
 
 #include "gamedata/texthelpers.h"
+#include "script/embedtext.h"
 #include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
 #include "script/scriptstate.h"
+#include "script/validators.h"
 #include "state/gamestate.h"
 #include "util/strings.h"
 
@@ -21,9 +23,6 @@ namespace {
 constexpr int32_t kMaxNumberWidth = 65535;
 
 constexpr int32_t kLastPlotstr = kPlotStrings - 1;
-
-// TEMP until the validators land.
-bool valid_plotstr(int32_t id, int32_t level) { return BOUND_ARG(id, 0, kLastPlotstr, "string ID", nullptr, level); }
 
 std::string& text_of(int32_t id) { return plotstr[id].str; }
 int32_t length_of(int32_t id) { return static_cast<int32_t>(plotstr[id].str.size()); }
@@ -53,25 +52,25 @@ void showvalue(int32_t) { GAMESTATE.shown_string = std::to_string(retvals[0]); }
 void shownovalue(int32_t) { GAMESTATE.shown_string.clear(); }
 
 void showstring(int32_t) {
-  if (valid_plotstr(retvals[0], 4)) GAMESTATE.shown_string = text_of(retvals[0]);
+  if (VALID_PLOTSTR(retvals[0], 4)) GAMESTATE.shown_string = text_of(retvals[0]);
 }
 
 // ---- Editing ----
 
 void clearstring(int32_t) {
-  if (valid_plotstr(retvals[0], 4)) text_of(retvals[0]).clear();
+  if (VALID_PLOTSTR(retvals[0], 4)) text_of(retvals[0]).clear();
 }
 
 void appendascii(int32_t) {
   const int32_t id = retvals[0], code = retvals[1];
-  if (!valid_plotstr(id, 4) || code < 0 || code > 255) return;
+  if (!VALID_PLOTSTR(id, 4) || code < 0 || code > 255) return;
   text_of(id) += static_cast<char>(code);
   script_return_value = length_of(id);
 }
 
 void appendnumber(int32_t) {
   const int32_t id = retvals[0], n = retvals[1];
-  if (!valid_plotstr(id, 4)) return;
+  if (!VALID_PLOTSTR(id, 4)) return;
   const int32_t width = GET_OPTIONAL_ARG(2, 0);
   const bool pad_zeros = width != 0 && GET_OPTIONAL_ARG(3, 0) != 0;
   if (!BOUND_ARG(width, -kMaxNumberWidth, kMaxNumberWidth, "width", nullptr, 5)) return;
@@ -80,12 +79,12 @@ void appendnumber(int32_t) {
 }
 
 void copystring(int32_t) {
-  if (!valid_plotstr(retvals[0], 4) || !valid_plotstr(retvals[1], 4)) return;
+  if (!VALID_PLOTSTR(retvals[0], 4) || !VALID_PLOTSTR(retvals[1], 4)) return;
   if (retvals[0] != retvals[1]) text_of(retvals[0]) = text_of(retvals[1]);
 }
 
 void concatenatestrings(int32_t) {
-  if (!valid_plotstr(retvals[0], 4) || !valid_plotstr(retvals[1], 4)) return;
+  if (!VALID_PLOTSTR(retvals[0], 4) || !VALID_PLOTSTR(retvals[1], 4)) return;
   const std::string source = text_of(retvals[1]);  // a copy: the two may be one register
   text_of(retvals[0]) += source;
   script_return_value = length_of(retvals[0]);
@@ -93,20 +92,20 @@ void concatenatestrings(int32_t) {
 
 void deletechar(int32_t) {
   const int32_t id = retvals[0], pos = retvals[1];
-  if (!valid_plotstr(id, 4)) return;
+  if (!VALID_PLOTSTR(id, 4)) return;
   if (pos >= 1 && pos <= length_of(id)) text_of(id).erase(static_cast<size_t>(pos - 1), 1);
 }
 
 void replacechar(int32_t) {
   const int32_t id = retvals[0], pos = retvals[1], code = retvals[2];
-  if (!valid_plotstr(id, 4)) return;
+  if (!VALID_PLOTSTR(id, 4)) return;
   if (code >= 0 && code <= 255 && pos >= 1 && pos <= length_of(id))
     text_of(id)[static_cast<size_t>(pos - 1)] = static_cast<char>(code);
 }
 
 void trimstring(int32_t) {
   const int32_t id = retvals[0];
-  if (!valid_plotstr(id, 4)) return;
+  if (!VALID_PLOTSTR(id, 4)) return;
   std::string& text = text_of(id);
   if (retvals[1] == -1) {
     size_t first = 0, last = text.size();
@@ -143,19 +142,19 @@ void appendstringfromtable(int32_t) {
 }
 
 void formatstring(int32_t) {
-  const bool dest_ok = valid_plotstr(retvals[0], 5);
-  const bool format_ok = valid_plotstr(retvals[1], 5);
+  const bool dest_ok = VALID_PLOTSTR(retvals[0], 5);
+  const bool format_ok = VALID_PLOTSTR(retvals[1], 5);
   if (!dest_ok || !format_ok) return;
   const int32_t dest = retvals[0];
   // The whole format is read before the destination is written.
-  const std::string format = text_of(retvals[1]);
-  text_of(dest) = format;  // TEMP SCRIPT_SPRINTF(format, 2);
+  std::string text = SCRIPT_SPRINTF();
+  text_of(dest) = std::move(text);
   script_return_value = dest;
 }
 
 void replacesubstring(int32_t) {
   const int32_t id = retvals[0];
-  if (!valid_plotstr(id, 5) || !valid_plotstr(retvals[1], 5) || !valid_plotstr(retvals[2], 5)) return;
+  if (!VALID_PLOTSTR(id, 5) || !VALID_PLOTSTR(retvals[1], 5) || !VALID_PLOTSTR(retvals[2], 5)) return;
   // Copies: search and replacement may be the register being changed.
   const std::string search = text_of(retvals[1]);
   const std::string replacement = text_of(retvals[2]);
@@ -165,25 +164,25 @@ void replacesubstring(int32_t) {
 // ---- Reading, comparing, converting ----
 
 void stringlength(int32_t) {
-  if (valid_plotstr(retvals[0], 4)) script_return_value = length_of(retvals[0]);
+  if (VALID_PLOTSTR(retvals[0], 4)) script_return_value = length_of(retvals[0]);
 }
 
 void asciifromstring(int32_t) {
   const int32_t id = retvals[0], pos = retvals[1];
-  if (!valid_plotstr(id, 4)) return;
+  if (!VALID_PLOTSTR(id, 4)) return;
   if (pos >= 1 && pos <= length_of(id))
     script_return_value = static_cast<unsigned char>(text_of(id)[static_cast<size_t>(pos - 1)]);
 }
 
 void stringcompare(int32_t) {
-  const bool a_ok = valid_plotstr(retvals[0], 4);
-  const bool b_ok = valid_plotstr(retvals[1], 4);
+  const bool a_ok = VALID_PLOTSTR(retvals[0], 4);
+  const bool b_ok = VALID_PLOTSTR(retvals[1], 4);
   if (a_ok && b_ok) script_return_value = script_truth(text_of(retvals[0]) == text_of(retvals[1]));
 }
 
 void searchstring(int32_t) {
   const int32_t id = retvals[0], search_id = retvals[1];
-  if (!valid_plotstr(id, 4) || !valid_plotstr(search_id, 4)) return;
+  if (!VALID_PLOTSTR(id, 4) || !VALID_PLOTSTR(search_id, 4)) return;
   const std::string& text = text_of(id);
   const std::string& search = text_of(search_id);
   // The upper bound first: in an empty text any start becomes 0.
@@ -196,42 +195,42 @@ void searchstring(int32_t) {
 }
 
 void numberfromstring(int32_t) {
-  if (valid_plotstr(retvals[0], 4)) script_return_value = STR2INT(std::string_view(text_of(retvals[0])), retvals[1]);
+  if (VALID_PLOTSTR(retvals[0], 4)) script_return_value = STR2INT(std::string_view(text_of(retvals[0])), retvals[1]);
 }
 
 // ---- Display fields ----
 
 void positionstring(int32_t) {
-  if (!valid_plotstr(retvals[0], 4)) return;
+  if (!VALID_PLOTSTR(retvals[0], 4)) return;
   plotstr[retvals[0]].x = retvals[1];
   plotstr[retvals[0]].y = retvals[2];
 }
 
 void setstringbit(int32_t) {
   const int32_t id = retvals[0], bit = retvals[1];
-  if (!valid_plotstr(id, 4) || bit < 0 || bit > 15) return;
+  if (!VALID_PLOTSTR(id, 4) || bit < 0 || bit > 15) return;
   if (retvals[2] != 0) plotstr[id].bits |= 1 << bit;
   else plotstr[id].bits &= ~(1 << bit);
 }
 
 void getstringbit(int32_t) {
   const int32_t id = retvals[0], bit = retvals[1];
-  if (!valid_plotstr(id, 4) || bit < 0 || bit > 15) return;
+  if (!VALID_PLOTSTR(id, 4) || bit < 0 || bit > 15) return;
   script_return_value = script_truth((plotstr[id].bits >> bit) & 1);
 }
 
 void stringcolor(int32_t) {
-  if (!valid_plotstr(retvals[0], 4)) return;
+  if (!VALID_PLOTSTR(retvals[0], 4)) return;
   plotstr[retvals[0]].col = std::clamp(retvals[1], -1, 255);
   plotstr[retvals[0]].bgcol = std::clamp(retvals[2], 0, 255);
 }
 
 void stringx(int32_t) {
-  if (valid_plotstr(retvals[0], 4)) script_return_value = plotstr[retvals[0]].x;
+  if (VALID_PLOTSTR(retvals[0], 4)) script_return_value = plotstr[retvals[0]].x;
 }
 
 void stringy(int32_t) {
-  if (valid_plotstr(retvals[0], 4)) script_return_value = plotstr[retvals[0]].y;
+  if (VALID_PLOTSTR(retvals[0], 4)) script_return_value = plotstr[retvals[0]].y;
 }
 
 }  // namespace

@@ -5,10 +5,11 @@
 #include "gamedata/scripttables.h"
 #include "os/debug.h"
 #include "os/folders.h"
+#include "os/workingdir.h"
 #include "script/fibres.h"
 #include "script/scriptstate.h"
 #include "scripttest.h"
-#include "os/workingdir.h"
+#include "state/gameglobals.h"
 #include "util/hashtable.h"
 
 #include <gtest/gtest.h>

@@ -97,7 +97,8 @@ void waitforhero_test(int32_t) {
 void waitfornpc(int32_t) {
   const int32_t ref = retvals[0];
   const int32_t last_definition = static_cast<int32_t>(npool[0].size()) - 1;
-  if (ref < -kMaxNpcInstances || ref > last_definition) return;
+  // A definition without an instance on the map doesn't wait either.
+  if (ref < -kMaxNpcInstances || ref > last_definition || GETNPCREF(ref, 0, 0) < 0) return;
   SCRIPT_START_WAITING(ref, GAMESTATE.map.current_map);
 }
 void waitfornpc_test(int32_t) {

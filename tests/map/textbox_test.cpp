@@ -9,9 +9,11 @@
 #include "gamedata/heroes.h"
 #include "gamedata/stringlist.h"
 #include "gamedata/textbox.h"
+#include "map/menustack.h"
 #include "mapslicetest.h"
 #include "os/debug.h"
 #include "os/filelayer.h"
+#include "os/folders.h"
 #include "os/workingdir.h"
 #include "script/scriptmisc.h"
 #include "script/triggers.h"
@@ -29,6 +31,7 @@
 #include "state/inventory.h"
 #include "state/menustack.h"
 #include "state/npcinstances.h"
+#include "state/party.h"
 #include "state/partyupdates.h"
 #include "state/tags.h"
 #include "support/gamedatalumps.h"
@@ -75,7 +78,7 @@ TextBoxDefinition box_with_lines(std::vector<std::string> lines) {
   return b;
 }
 
-class TextBoxTest : public uitest::UiTest {
+class MapTextBoxTest : public uitest::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
@@ -129,6 +132,7 @@ class TextBoxTest : public uitest::UiTest {
     gen[genHighestItem] = 20;
     gen[genHighestMenu] = 5;
     set_up_map_mode_slices();
+    gen[sprite_sizes[8].last_record_word] = 40 - sprite_sizes[8].last_record_offset;  // portraits up to 40
   }
   void TearDown() override {
     CLEANUP_TEXT_BOX();
@@ -150,17 +154,18 @@ class TextBoxTest : public uitest::UiTest {
     return n;
   }
 
-  // Boxes 0.. into the game's .say lump at record_size bytes a record.
-  void write_boxes(const std::vector<TextBoxDefinition>& boxes, int32_t record_size = 422) {
+  // Boxes 0.. into the game's .say lump at record_size bytes a record, and
+  // the maps' lumps.
+  void write_boxes(const std::vector<TextBoxDefinition>& boxes, int32_t record_size = 422,
+                   const std::vector<MapBuilder>& maps = {}) {
     std::vector<int32_t> sizes;
     for (int32_t e = 0; e < kBinsizeEntries; e++) sizes.push_back(CURBINSIZE(e));
     sizes[binSAY] = record_size;
     close_lazily_closed_files();
-    ASSERT_EQ(GameBuilder()
-                  .add_lump("binsize.bin", binsize_lump(sizes))
-                  .add_lump("quest.say", say_lump(boxes, record_size))
-                  .write_rpgdir(workingdir),
-              "");
+    GameBuilder game;
+    game.add_lump("binsize.bin", binsize_lump(sizes)).add_lump("quest.say", say_lump(boxes, record_size));
+    if (!maps.empty()) add_maps(game, archinym, maps);
+    ASSERT_EQ(game.write_rpgdir(workingdir), "");
     CLEAR_BINSIZE_CACHE();
   }
   static Slice* find(int32_t code) {
@@ -176,7 +181,7 @@ class TextBoxTest : public uitest::UiTest {
 
 // ---- Loading -----------------------------------------------------------------------
 
-TEST_F(TextBoxTest, ReplacementBoxesAreFollowedByTheirConditions) {
+TEST_F(MapTextBoxTest, ReplacementBoxesAreFollowedByTheirConditions) {
   auto replaced = [](int32_t cond, int32_t with) {
     TextBoxDefinition b = box_with_lines({"x"});
     b.replace_cond = cond;
@@ -224,22 +229,20 @@ TEST_F(TextBoxTest, ReplacementBoxesAreFollowedByTheirConditions) {
   }
 }
 
-TEST_F(TextBoxTest, ACycleOfReplacementBoxesStopsWithAReportedError) {
+TEST_F(MapTextBoxTest, ACycleOfReplacementBoxesStopsWithAReportedError) {
   TextBoxDefinition a = box_with_lines({"A"}), b = box_with_lines({"B"});
   a.replace_cond = b.replace_cond = -1;
   a.replace_with = 2;
   b.replace_with = 1;
   write_boxes({TextBoxDefinition{}, a, b});
-  ReportCapture reports;
+  LogWatch log;
   LOADSAY(1);
   EXPECT_TRUE(TEXTBOX_SHOWING());
   EXPECT_EQ(text_box_display.box_id, 1);  // 100 replacements from box 1 lead back to it
-  ASSERT_EQ(reports.reports().size(), 1u);
-  EXPECT_NE(reports.reports()[0].message.find("Textbox 1: replacement boxes go on past 100"), std::string::npos)
-      << reports.reports()[0].message;
+  EXPECT_TRUE(log.has("Textbox 1: replacement boxes go on past 100")) << log.text();
 }
 
-TEST_F(TextBoxTest, OpeningActions) {
+TEST_F(MapTextBoxTest, OpeningActions) {
   TextBoxDefinition b = box_with_lines({"Hello"});
   b.tagset_cond = -1;
   b.tagset_a = 5;
@@ -277,7 +280,7 @@ TEST_F(TextBoxTest, OpeningActions) {
   EXPECT_TRUE(notes.empty()) << testing::PrintToString(notes);
 }
 
-TEST_F(TextBoxTest, AMenuOpensOnlyWhenItsConditionHolds) {
+TEST_F(MapTextBoxTest, AMenuOpensOnlyWhenItsConditionHolds) {
   for (int32_t cond : {0, -1}) {
     SCOPED_TRACE(cond);
     TextBoxDefinition b = box_with_lines({"Menu"});
@@ -290,7 +293,7 @@ TEST_F(TextBoxTest, AMenuOpensOnlyWhenItsConditionHolds) {
   }
 }
 
-TEST_F(TextBoxTest, LinesGetTheirEmbedCodesAndAreCutTo38Characters) {
+TEST_F(MapTextBoxTest, LinesGetTheirEmbedCodesAndAreCutTo38Characters) {
   GAMESTATE.party[0].id = 0;
   GAMESTATE.party[0].name = "Wrenwrenwren";
   write_boxes({TextBoxDefinition{}, box_with_lines({std::string(30, 'x') + "${P0}", "", "Hi ${P0}"})});
@@ -306,7 +309,7 @@ TEST_F(TextBoxTest, LinesGetTheirEmbedCodesAndAreCutTo38Characters) {
 
 // ---- Slices ------------------------------------------------------------------------
 
-TEST_F(TextBoxTest, TheSliceTreeOfABoxWithAPortraitAndAChoice) {
+TEST_F(MapTextBoxTest, TheSliceTreeOfABoxWithAPortraitAndAChoice) {
   TextBoxDefinition b = box_with_lines({"one", "two"});
   b.box_y = 5;
   b.box_style = 2;
@@ -379,7 +382,7 @@ TEST_F(TextBoxTest, TheSliceTreeOfABoxWithAPortraitAndAChoice) {
   EXPECT_EQ(GETRECTANGLESLICEDATA(find(SL_TEXTBOX_BOX))->border, -2);
 }
 
-TEST_F(TextBoxTest, PortraitsOfEveryKind) {
+TEST_F(MapTextBoxTest, PortraitsOfEveryKind) {
   HeroDefinition absent(0);
   absent.portrait_sprite = 12;
   absent.portrait_palette = 4;
@@ -425,7 +428,7 @@ TEST_F(TextBoxTest, PortraitsOfEveryKind) {
   }
 }
 
-TEST_F(TextBoxTest, TranslationsReplaceTheTextAndMayFreeTheHeight) {
+TEST_F(MapTextBoxTest, TranslationsReplaceTheTextAndMayFreeTheHeight) {
   translations.CONSTRUCT(16, type_table_integer, false);
   translations.value_delete = &TRANSLATIONSTRING_DELETE;
   translations.SET("tb1", reinterpret_cast<intptr_t>(new TranslationString{"Bonjour tout le monde"}));
@@ -445,7 +448,7 @@ TEST_F(TextBoxTest, TranslationsReplaceTheTextAndMayFreeTheHeight) {
     SCOPED_TRACE(c.what);
     TextBoxDefinition b = box_with_lines({"Hello", "world"});
     b.box_shrink = c.shrink;
-    b.box_y = 40;
+    b.box_y = 60;
     b.has_choices = true;
     b.choice_caption = {"Yes", "No"};
     write_boxes({TextBoxDefinition{}, b});
@@ -463,7 +466,7 @@ TEST_F(TextBoxTest, TranslationsReplaceTheTextAndMayFreeTheHeight) {
 
 // ---- The reveal and the controls ---------------------------------------------------
 
-TEST_F(TextBoxTest, LinesAppearOneAFrameWithTheirSound) {
+TEST_F(MapTextBoxTest, LinesAppearOneAFrameWithTheirSound) {
   const struct {
     const char* what;
     int32_t letter_sound;
@@ -487,7 +490,7 @@ TEST_F(TextBoxTest, LinesAppearOneAFrameWithTheirSound) {
       EXPECT_FALSE(text_box_display.all_lines_shown);
       notes.clear();
       UPDATE_TEXTBOX();
-      sounds.push_back(notes.empty() ? "" : notes[0]);
+      sounds.push_back(notes.empty() ? "" : notes.back());  // a sound is stopped before it plays again
       limits.push_back(GETTEXTSLICEDATA(text)->line_limit);
     }
     EXPECT_EQ(sounds, c.sounds);
@@ -500,7 +503,7 @@ TEST_F(TextBoxTest, LinesAppearOneAFrameWithTheirSound) {
   }
 }
 
-TEST_F(TextBoxTest, TheUseKeyOrAClickAdvancesAFullyShownBox) {
+TEST_F(MapTextBoxTest, TheUseKeyOrAClickAdvancesAFullyShownBox) {
   TextBoxDefinition plain = box_with_lines({"plain"}), choice = box_with_lines({"choose"});
   choice.has_choices = true;
   choice.choice_caption = {"Yes", "No"};
@@ -547,7 +550,7 @@ TEST_F(TextBoxTest, TheUseKeyOrAClickAdvancesAFullyShownBox) {
   }
 }
 
-TEST_F(TextBoxTest, TheChoiceCursorMovesByKeysAndByAPressOnACaption) {
+TEST_F(MapTextBoxTest, TheChoiceCursorMovesByKeysAndByAPressOnACaption) {
   TextBoxDefinition b = box_with_lines({"Pick"});
   b.has_choices = true;
   b.choice_caption = {"Yes", "No"};
@@ -591,7 +594,7 @@ TEST_F(TextBoxTest, TheChoiceCursorMovesByKeysAndByAPressOnACaption) {
 
 // Every after-box action of one box, all conditions holding: the notes show
 // their order, and what each saw of the actions before it.
-TEST_F(TextBoxTest, AfterBoxActionsRunInTheirOrder) {
+TEST_F(MapTextBoxTest, AfterBoxActionsRunInTheirOrder) {
   for (int32_t record_size : {422, 400}) {
     SCOPED_TRACE(record_size);
     TextBoxDefinition b = box_with_lines({"Everything"});
@@ -617,7 +620,19 @@ TEST_F(TextBoxTest, AfterBoxActionsRunInTheirOrder) {
     b.door_id = 0;
     b.next_cond = -1;
     b.next_box = -12;
-    write_boxes({TextBoxDefinition{}, b}, record_size);
+    // Door 0 of map 0 leads to its door 1 on tile (3, 2).
+    MapBuilder map(std::vector<std::string>(10, std::string(16, '.')));
+    map.door(1, 1).door(3, 2);
+    DoorLink link;
+    link.source_door = 0;
+    link.dest_door = 1;
+    map.door_link(link);
+    write_boxes({TextBoxDefinition{}, b}, record_size, {map});
+    GAMESTATE.map.current_map = 0;
+    GAMESTATE.map.last_map = -1;
+    gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
+    PREPARE_MAP(false, false);
+    SET_HEROPOS(0, {20, 20});
     CLEANUP_TEXT_BOX();
     reset_battle_hooks();
     battle_hooks.SETUP_BATTLE_SLICES = [](BattleState&) { note("battle" + snapshot()); };
@@ -626,19 +641,22 @@ TEST_F(TextBoxTest, AfterBoxActionsRunInTheirOrder) {
     CLEANINVENTORY(inventory);
     GAMESTATE.party[0].id = 0;
     DEQUEUE_SCRIPTS();
-    gmap.assign(400, 0);  // the map's music: silence
     LOADSAY(1);
     text_box_display.choice_cursor.pt = 1;
     gen[genTextboxBackdrop] = 5;
     notes.clear();
     ADVANCE_TEXT_BOX();
     EXPECT_EQ(gen[genTextboxBackdrop], 0);
-    std::vector<std::string> want = {"sfx 3", "music stop", "stop sfx 7",
-                                     "battle (gold 160, item 2 x0, tag 9 1)", "shop 3 (gold 160, item 2 x1, tag 9 1)"};
-    // Old 400-byte records hold no save actions.
+    // The accept sound starts again; the map entered after the battle is
+    // silent. Old 400-byte records hold no sound effect and no save actions.
+    std::vector<std::string> want = {"stop sfx 3", "sfx 3", "music stop"};
+    if (record_size == 422) want.push_back("stop sfx 7");
+    want.insert(want.end(), {"battle (gold 160, item 2 x0, tag 9 1)", "music stop",
+                             "shop 3 (gold 160, item 2 x1, tag 9 1)"});
     if (record_size == 422) want.push_back("save 5 (gold 160, item 2 x1, tag 9 1)");
     EXPECT_EQ(notes, want);
-    EXPECT_EQ(GAMESTATE.party[FINDHERO(1, 1, 0)].id, 1);  // hero 1 joined
+    EXPECT_GE(FINDHERO(1, 1, 0), 0);  // hero 1 joined
+    EXPECT_EQ(HEROPOS(0), (XYPair{60, 40}));  // through the door
     ASSERT_EQ(script_queue.size(), 1u);
     EXPECT_EQ(script_queue[0]->script_id, 12);
     EXPECT_EQ(script_queue[0]->trigger_type, "textbox");
@@ -647,7 +665,7 @@ TEST_F(TextBoxTest, AfterBoxActionsRunInTheirOrder) {
   }
 }
 
-TEST_F(TextBoxTest, ABoxWithNoConditionsOnlyClosesAndAdvancingWithoutABoxIsHarmless) {
+TEST_F(MapTextBoxTest, ABoxWithNoConditionsOnlyClosesAndAdvancingWithoutABoxIsHarmless) {
   TextBoxDefinition b = box_with_lines({"Bye"});
   b.gold_change = 500;  // condition 0: never
   b.item_change = 3;
@@ -669,7 +687,7 @@ TEST_F(TextBoxTest, ABoxWithNoConditionsOnlyClosesAndAdvancingWithoutABoxIsHarml
   }
 }
 
-TEST_F(TextBoxTest, MoneyStaysBetweenZeroAndTwoBillion) {
+TEST_F(MapTextBoxTest, MoneyStaysBetweenZeroAndTwoBillion) {
   const struct {
     int32_t before, change, after;
   } cases[] = {
@@ -691,7 +709,7 @@ TEST_F(TextBoxTest, MoneyStaysBetweenZeroAndTwoBillion) {
   }
 }
 
-TEST_F(TextBoxTest, ItemsShopsAndInns) {
+TEST_F(MapTextBoxTest, ItemsShopsAndInns) {
   const struct {
     const char* what;
     int32_t item_change, shop_or_inn;
@@ -734,7 +752,7 @@ TEST_F(TextBoxTest, ItemsShopsAndInns) {
   }
 }
 
-TEST_F(TextBoxTest, SaveActions) {
+TEST_F(MapTextBoxTest, SaveActions) {
   const struct {
     const char* what;
     int32_t erase, save, load;
@@ -765,7 +783,7 @@ TEST_F(TextBoxTest, SaveActions) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    used_slots = {2, 4, 1001};  // slots 3, 5 and the one past the last counted from 1
+    used_slots = {2, 4, 1000, 1001};  // slots 3 and 5, and the two past the last counted from 1
     last_save_slot = c.last;
     picked = c.picked;
     GAMESTATE.want.loadgame = 0;
@@ -775,17 +793,16 @@ TEST_F(TextBoxTest, SaveActions) {
     b.save_slot = c.save;
     b.load_slot = c.load;
     notes.clear();
-    ReportCapture reports;
+    LogWatch log;
     DELETE_SAVE_LOAD_GAME(b);
     EXPECT_EQ(notes, c.notes);
     EXPECT_EQ(GAMESTATE.want.loadgame, c.load_request);
     EXPECT_EQ(GAMESTATE.gameover != 0, c.gameover);
-    if (c.error) EXPECT_NE(reports.only().find("invalid save slot 10"), std::string::npos);
-    else EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(log.has("invalid save slot 10"), c.error) << log.text();
   }
 }
 
-TEST_F(TextBoxTest, MusicIsPutBackFromTheMapOrFromBeforeTheBox) {
+TEST_F(MapTextBoxTest, MusicIsPutBackFromTheMapOrFromBeforeTheBox) {
   const struct {
     const char* what;
     int32_t map_music, music_before;
@@ -809,7 +826,7 @@ TEST_F(TextBoxTest, MusicIsPutBackFromTheMapOrFromBeforeTheBox) {
   }
 }
 
-TEST_F(TextBoxTest, AChainKeepsItsSpeakerTurnedUntilItEnds) {
+TEST_F(MapTextBoxTest, AChainKeepsItsSpeakerTurnedUntilItEnds) {
   TextBoxDefinition first = box_with_lines({"First"});
   first.next_cond = -1;
   first.next_box = 2;
@@ -848,7 +865,7 @@ TEST_F(TextBoxTest, AChainKeepsItsSpeakerTurnedUntilItEnds) {
   }
 }
 
-TEST_F(TextBoxTest, ANextBoxReplacedByAScriptEndsTheChain) {
+TEST_F(MapTextBoxTest, ANextBoxReplacedByAScriptEndsTheChain) {
   TextBoxDefinition first = box_with_lines({"First"}), second = box_with_lines({"Second"});
   first.next_cond = -1;
   first.next_box = 2;

@@ -8,11 +8,14 @@
 #include "gfx/pacing.h"
 #include "image/screenshot.h"
 #include "script/scriptcommands.h"
+#include "script/scriptmisc.h"
 #include "script/scripterr.h"
 #include "script/scriptstate.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
+#include "slices/plotslices.h"
 #include "state/gamestate.h"
+#include "state/textboxstate.h"
 #include "state/vehiclestate.h"
 #include "util/strings.h"
 #include "util/startup.h"
@@ -177,12 +180,23 @@ void setrandombattlecountdown(int32_t) { GAMESTATE.random_battle_countdown = LAR
 void currentvehicle(int32_t) { script_return_value = vstate.active ? vstate.id : -1; }
 void currentvehiclenpc(int32_t) { script_return_value = vstate.active ? ~vstate.npc : 0; }
 
+void slicehandleisvalid(int32_t) { script_return_value = script_truth(plotslices_entry(retvals[0]) != nullptr); }
+
+// The NPC of the current text box chain as an NPC reference; 0 for none.
+void textboxnpc(int32_t) { script_return_value = ~text_box_display.speaker_npc; }
+
 int32_t last_map_layer() { return static_cast<int32_t>(maplayers.size()) - 1; }
 void lastmaplayer(int32_t) { script_return_value = last_map_layer(); }
 void maplayerbelowwalkabouts(int32_t) {
   const int32_t below = gmap.size() > 31 ? gmap[31] : 0;
   script_return_value = BOUND(below - 1, 0, last_map_layer());
 }
+
+// ---- Old-style sound slots ----
+
+void setbackcompatsoundslot(int32_t) { FILL_OLD_SOUND_SLOT(retvals[0], retvals[1]); }
+void clearbackcompatsoundslot(int32_t) { EMPTY_OLD_SOUND_SLOT(retvals[0]); }
+void backcompatsoundslots(int32_t) { script_return_value = old_sound_slots_used ? 8 : 0; }
 
 }  // namespace
 
@@ -200,13 +214,17 @@ void install_system_commands() {
       {115, &writeglobal},
       {147, &readgeneral},
       {148, &writegeneral},
+      {195, &setbackcompatsoundslot},
+      {196, &clearbackcompatsoundslot},
       {200, &systemhour},
       {201, &systemminute},
       {202, &systemsecond},
       {226, &systemday},
       {227, &systemmonth},
       {228, &systemyear},
+      {237, &backcompatsoundslots},
       {273, &milliseconds},
+      {439, &slicehandleisvalid},
       {532, &enableinputtext},
       {533, &inputtextenabled},
       {542, &microseconds},
@@ -230,6 +248,7 @@ void install_system_commands() {
       {660, &takescreenshot},
       {666, &currentvehicle},
       {667, &currentvehiclenpc},
+      {675, &textboxnpc},
       {683, &settickmilliseconds},
       {684, &resettickmilliseconds},
       {707, &lastmapid},

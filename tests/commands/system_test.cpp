@@ -1,10 +1,14 @@
 #include "commands/commandtest.h"
 #include "gamedata/gen.h"
 #include "gfx/pacing.h"
+#include "script/scriptmisc.h"
+#include "slices/plotslices.h"
+#include "slices/slices.h"
 #include "sprites/tilemapdraw.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
 #include "state/gamestate.h"
+#include "state/textboxstate.h"
 #include "state/vehiclestate.h"
 #include "util/startup.h"
 #include "util/util.h"
@@ -243,6 +247,45 @@ TEST_F(SystemCommandsTest, SettingsAndGameStateQueries) {
   });
   vstate.npc = 299;
   EXPECT_EQ(run_command(kCurrentvehiclenpc, {}), -300);
+}
+
+TEST_F(SystemCommandsTest, OldSoundSlots) {
+  constexpr int32_t kSet = 195, kClear = 196, kSlots = 237;
+  run_command(kSet, {8, 1});  // no slot 8: nothing at all, the numbering stays new
+  EXPECT_EQ(run_command(kSlots, {}), 0);
+  EXPECT_EQ(BACKCOMPAT_SOUND_ID(20), 20);
+  run_command(kSet, {3, 10});
+  EXPECT_EQ(run_command(kSlots, {}), 8);
+  EXPECT_EQ(BACKCOMPAT_SOUND_ID(3), 10);
+  EXPECT_EQ(BACKCOMPAT_SOUND_ID(5), -1);
+  EXPECT_EQ(BACKCOMPAT_SOUND_ID(20), 0);
+  run_command(kClear, {3});
+  EXPECT_EQ(BACKCOMPAT_SOUND_ID(3), -1);
+  EXPECT_EQ(run_command(kSlots, {}), 8);  // the old numbering stays on
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(SystemCommandsTest, SlicehandleisvalidAnswers1OnlyForALiveHandle) {
+  constexpr int32_t kSlicehandleisvalid = 439;
+  init_plotslices();
+  Slice* sl = NEWSLICE(nullptr);
+  const int32_t handle = CREATE_PLOTSLICE_HANDLE(sl);
+  EXPECT_EQ(run_command(kSlicehandleisvalid, {handle}), 1);
+  for (int32_t h : {0, -1, handle + 1, plotslices_last() + 1, INT32_MAX})
+    EXPECT_EQ(run_command(kSlicehandleisvalid, {h}), 0) << h;
+  DELETESLICE(sl);
+  EXPECT_EQ(run_command(kSlicehandleisvalid, {handle}), 0);
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(SystemCommandsTest, TextboxnpcIsTheSpeakersReference) {
+  constexpr int32_t kTextboxnpc = 675;
+  text_box_display.speaker_npc = -1;
+  EXPECT_EQ(run_command(kTextboxnpc, {}), 0);
+  text_box_display.speaker_npc = 0;
+  EXPECT_EQ(run_command(kTextboxnpc, {}), -1);
+  text_box_display.speaker_npc = 12;
+  EXPECT_EQ(run_command(kTextboxnpc, {}), -13);
 }
 
 TEST_F(SystemCommandsTest, MapLayerQueries) {

@@ -42,6 +42,7 @@ void INSTALL_SCRIPT_COMMANDS() {
   install_system_commands();
   install_suspend_commands();
   install_control_commands();
+  install_tag_commands();
 }
 
 void reset_command_state() {

@@ -211,6 +211,24 @@ TEST_F(ControlCommandsTest, WaitforkeyForAnyKeyAnswersTheScancode) {
   EXPECT_EQ(script_globals[0], SC_UNFILTERED_ALT);
 }
 
+TEST_F(ControlCommandsTest, WaitforkeyForAnyKeyTakesAClickOnlyWithClickKeys) {
+  for (bool click_keys : {false, true}) {
+    SCOPED_TRACE(click_keys);
+    RESETINTERPRETER();
+    GAMESTATE.click_keys = click_keys ? -1 : 0;
+    start(do_(setvar(global(0), cmd(kWaitforkey, -1))));
+    uitest::mouse_down(2);  // the right button: 180 + its bit number
+    step();
+    uitest::mouse_up(2);
+    step();
+    step();
+    EXPECT_EQ(running(), !click_keys);
+    if (click_keys) {
+      EXPECT_EQ(script_globals[0], 181);
+    }
+  }
+}
+
 TEST_F(ControlCommandsTest, WaitforkeyForOneKey) {
   struct Case {
     const char* what;

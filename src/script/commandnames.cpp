@@ -114,11 +114,12 @@ bool name_from_commands_bin(int32_t id, std::string& name) {
   uint8_t header[6];
   read_at(fnum, 0, header, 6);
   const int32_t table = le16(header), format = le16(header + 2), count = le16(header + 4);
-  if (format <= 0 && id < count) {
+  // Offsets below 0 (a damaged file) name nothing, as 0 does.
+  if (format <= 0 && id < count && table >= 0) {
     uint8_t word[2];
     read_at(fnum, int64_t{table} + 2 * int64_t{id}, word, 2);
     const int32_t offset = le16(word);
-    if (offset != 0) {
+    if (offset > 0) {
       // The length word, then at most 50 bytes of name.
       uint8_t record[2 + kMaxCommandNameLength];
       read_at(fnum, int64_t{offset} + 2, record, static_cast<int32_t>(sizeof record));

@@ -60,6 +60,16 @@ TEST_F(CommandNamesTest, NameRecordsAndFormats) {
       {"a negative length gives an empty name", commands_bin_lump({{600, "abc"}}, 0, {{600, -3}}), ""},
       {"a length past the file's end", commands_bin_lump({{600, "abc"}}, 0, {{600, 40}}), std::string("abc") + std::string(37, '\0')},
       {"a file cut inside its header", std::string("\x06\x00", 2), "cmd600"},
+      // Table at byte 6 with 601 entries; entry 600 holds -2.
+      {"a negative name offset", [] {
+         std::string b(6 + 2 * 601, '\0');
+         b[0] = 6;
+         b[4] = static_cast<char>(601 & 0xff);
+         b[5] = static_cast<char>(601 >> 8);
+         b[6 + 1200] = static_cast<char>(0xfe);
+         b[6 + 1201] = static_cast<char>(0xff);
+         return b;
+       }(), "cmd600"},
       {"an empty file", "", "cmd600"},
   };
   for (const Case& c : cases) {

@@ -25,7 +25,6 @@
 #include "map/walkers.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
-#include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
 
@@ -101,10 +100,6 @@ void set_up_map() {
   SETPREFBIT(1, true);
   gen[genSuspendBits] = 1 << 5;  // caterpillar suspended: every rank walks its own step
   INIT_WALKERS(40, 0, 1);
-  game_hooks.UPDATE_HERO_ZONES = [](int32_t) {};
-  game_hooks.USENPC = [](int32_t, int32_t) { return false; };
-  game_hooks.CHECKDOORS = [] {};
-  game_hooks.RANDOM_ENCOUNTER_STEP = [] {};
 }
 
 void start_hero_steps() {

@@ -106,6 +106,8 @@ void REMOVE_MENU(int32_t slot, bool run_on_close) {
   BRING_MENU_FORWARD(slot);
   if (open_menus[top_menu]->advance_text_box_on_close) {
     const int32_t handle = open_menus[top_menu]->handle;
+    // Once only: the box's actions may close this menu themselves.
+    open_menus[top_menu]->advance_text_box_on_close = false;
     ADVANCE_TEXT_BOX();
     // The box's actions may have closed this menu already: then it is gone.
     const int32_t again = FIND_MENU_HANDLE(handle);

@@ -7,6 +7,7 @@
 #include "script/scriptcommands.h"
 #include "script/scripterr.h"
 #include "script/scriptstate.h"
+#include "script/validators.h"
 #include "slices/slices.h"
 #include "slices/slicetext.h"
 #include "state/gamestate.h"
@@ -59,9 +60,6 @@ bool parse_code_number(std::string_view digits, int32_t& n) {
   }
   return true;
 }
-
-// TEMP until validators land
-bool VALID_PLOTSTR(int32_t n, int32_t level) { return BOUND_ARG(n, 0, kPlotStrings - 1, "string ID", nullptr, level); }
 
 bool all_zeros(std::string_view digits) { return digits.find_first_not_of('0') == std::string_view::npos; }
 

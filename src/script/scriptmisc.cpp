@@ -9,6 +9,7 @@
 #include "script/scriptcommands.h"
 #include "script/scripterr.h"
 #include "script/scriptstate.h"
+#include "slices/plotslices.h"
 #include "state/gamestate.h"
 #include "state/playtimer.h"
 
@@ -163,6 +164,7 @@ int32_t SCRIPT_KEYVAL(int32_t key, int32_t joynum) {
 // ---- Module life ----
 
 void SCRIPT_COMMANDS_STARTUP() {
+  init_plotslices();
   reset_timers();
   current_song = -1;
 }
@@ -170,6 +172,8 @@ void SCRIPT_COMMANDS_STARTUP() {
 void SCRIPT_COMMANDS_SHUTDOWN() {
   timers.clear();
   timers.shrink_to_fit();
+  plotslices.clear();
+  plotslices.shrink_to_fit();
 }
 
 void reset_script_misc_state() {

@@ -52,7 +52,7 @@ int32_t SCRIPT_KEYVAL(int32_t key, int32_t joynum = 0);
 // ---- Module life -------------------------------------------------------------------
 
 // Once at program start, after the music system started: the slice handle table
-// (handles 1..64), the 16 script timer records, current_song -1.
+// (entries 1..64, slices/plotslices.h), the 16 script timer records, current_song -1.
 void SCRIPT_COMMANDS_STARTUP();
 // At program end: the timer records and the handle table freed.
 void SCRIPT_COMMANDS_SHUTDOWN();

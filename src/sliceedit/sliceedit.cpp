@@ -10,6 +10,7 @@
 #include "input/keys.h"
 #include "os/debug.h"
 #include "os/paths.h"
+#include "sliceedit/detaileditor.h"
 #include "sliceedit/detailrules.h"
 #include "sliceedit/drawingaids.h"
 #include "sliceedit/lookupcodes.h"
@@ -70,14 +71,12 @@ void missing(const char* line) {
   if (logged.insert(line).second) DEBUGINFO(line);
 }
 
-#define TW_DETAIL(name) "" #name ": the slice detail editor isn't built yet"
 #define TW_FILES(name) "" #name ": the slice editor's collection files aren't built yet"
 #define TW_TOOLS(name) "" #name ": the slice editor's settings and shared keys aren't built yet"
 
 }  // namespace
 
 const SliceEditorHooks default_slice_editor_hooks = {
-    .SLICE_EDIT_DETAIL = [](SliceEditorSession&, Slice*&, Slice*) { missing(TW_DETAIL(SLICE_EDIT_DETAIL)); },
     .SLICE_EDITOR_COMMON_FUNCTION_KEYS =
         [](SliceEditorSession&, Slice*, MenuState&, bool) { missing(TW_TOOLS(SLICE_EDITOR_COMMON_FUNCTION_KEYS)); },
     .SLICE_EDITOR_SETTINGS_MENU =
@@ -378,7 +377,7 @@ void SLICE_EDITOR_MAIN(SliceEditorSession& ses, Slice*& edited) {
         case rowFile: slice_editor_hooks.SLICE_EDITOR_IMPORT_FILE(ses, edited); break;
         case rowSlice:
           jump = cur;
-          slice_editor_hooks.SLICE_EDIT_DETAIL(ses, edited, cur);
+          SLICE_EDIT_DETAIL(ses, edited, cur);
           ask_update(ses);
           break;
         default: break;
@@ -438,4 +437,5 @@ void reset_sliceedit_state() {
   draw_root_pos = {0, 0};
   own_working_copy = true;
   slice_editor_hooks = default_slice_editor_hooks;
+  reset_detail_editor_state();
 }

@@ -91,12 +91,11 @@ extern const char* const blend_mode_captions[3];
 extern const char* const blend_algo_captions[3];
 
 // ---- Parts built elsewhere ---------------------------------------------------------------
-// The detail editor, the collection files and the settings, shared keys and
-// clipboard are not built yet; each default logs once that it isn't and does
+// The collection files and the settings, shared keys and clipboard are not
+// built yet; each default logs once that it isn't and does
 // nothing, SLICE_EDITOR_SAVE_WHEN_LEAVING answers true (nothing is saved) and
 // SLICE_COLLECTION_HAS_CHANGED true (no file is known to match).
 struct SliceEditorHooks {
-  void (*SLICE_EDIT_DETAIL)(SliceEditorSession& ses, Slice*& edited, Slice* sl);
   void (*SLICE_EDITOR_COMMON_FUNCTION_KEYS)(SliceEditorSession& ses, Slice* edited, MenuState& state,
                                             bool in_detail_editor);
   void (*SLICE_EDITOR_SETTINGS_MENU)(SliceEditorSession& ses, Slice*& edited, bool in_detail_editor);

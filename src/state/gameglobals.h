@@ -5,6 +5,7 @@
 
 #include "gamedata/item.h"
 #include "gamedata/npcs.h"
+#include "os/workingdir.h"  // game_data_cache_key, once declared here
 
 #include <array>
 #include <cstdint>
@@ -15,7 +16,6 @@ struct IPCChannel;
 
 // ---- The running game (reset by the shell between games) ----------------------
 extern bool game_is_folder;              // the lumps are loose in workingdir (the editor's game)
-// game_data_cache_key is os/workingdir.h's, beside lumpprefix, so ui reads it.
 extern double tick_length_ms;            // every screen's SETWAIT; 55 until a game sets it
 extern bool death_pending;               // the party died; handled by the next tick
 extern bool harm_tile_flash;             // the next drawn frame is first filled with gmap(10)'s colour

@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kDemoRunTicks = 112;
+constexpr int32_t kDemoRunTicks = 152;
 
 // Compares the image file the run wrote with golden/<golden_name>.
 void expect_matches_golden(const fs::path& written, const std::string& golden_name) {
@@ -59,19 +59,28 @@ TEST_F(DemoGameRunTest, TitleScreenThenNewGameMatchTheGoldensAndTheLog) {
   const fs::path game = folder_ / "demo.rpg";
   ASSERT_EQ(write_demo_game(game.string()), "");
   // Ten ticks of the title, Enter for a new game, then play with a checkpoint
-  // every ten ticks: Wren stands on the path, walks right along it (the
+  // every ten ticks: the opening box shows its lines one a frame (its first
+  // line in the first checkpoint of play, all of them in the second) until
+  // Space dismisses it; Wren stands on the path, walks right along it (the
   // camera following), up beside the villager, left against the villager
-  // (who blocks), then right and up against the pond's edge (a wall). A tile
+  // (who blocks), talks to him with Space (his box shows) and dismisses his
+  // box, then walks right and up against the pond's edge (a wall). A tile
   // takes five ticks at speed 4.
   std::vector<TwkkeysTick> ticks;
   for (int32_t t = 0; t < kDemoRunTicks; ++t) ticks.push_back({t, 55});
   ticks[10].keys = {{SC_ENTER, 7}, {SC_ANY_ENTER, 7}};
   ticks[11].keys = {{SC_ENTER, 0}, {SC_ANY_ENTER, 0}};
-  hold(ticks, SC_RIGHT, 21, 40);  // four tiles along the path
-  hold(ticks, SC_UP, 46, 55);     // two tiles up, beside the villager
-  hold(ticks, SC_LEFT, 61, 70);   // into the villager: Wren only turns
-  hold(ticks, SC_RIGHT, 76, 80);  // one tile right
-  hold(ticks, SC_UP, 86, 100);    // one tile up, then the pond's wall
+  ticks[34].keys = {{SC_SPACE, 7}};  // the opening box, all its lines shown by now, goes
+  ticks[35].keys = {{SC_SPACE, 0}};
+  hold(ticks, SC_RIGHT, 41, 60);  // four tiles along the path
+  hold(ticks, SC_UP, 66, 75);     // two tiles up, beside the villager
+  hold(ticks, SC_LEFT, 81, 90);   // into the villager: Wren only turns
+  ticks[92].keys = {{SC_SPACE, 7}};  // Wren talks to the villager: his box comes up
+  ticks[93].keys = {{SC_SPACE, 0}};
+  ticks[104].keys = {{SC_SPACE, 7}};  // and goes
+  ticks[105].keys = {{SC_SPACE, 0}};
+  hold(ticks, SC_RIGHT, 116, 120);  // one tile right
+  hold(ticks, SC_UP, 126, 140);     // one tile up, then the pond's wall
   write_file(folder_ / "keys.twkkeys", twkkeys_lump(ticks));
 
   const e2e::RunResult result =

@@ -336,6 +336,7 @@ class MapControlsTest : public GameShellTest {
   void SetUp() override {
     GameShellTest::SetUp();
     INSTALL_REPLAY_HOOKS();
+    init_slices();  // a villager's use builds its text box's slices
     game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t rank, bool mouse_only) {
       calls.push_back("cancel " + std::to_string(rank) + (mouse_only ? " mouse-only" : ""));
     };

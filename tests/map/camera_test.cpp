@@ -3,6 +3,8 @@
 #include "gamedata/gen.h"
 #include "map/mapslices.h"
 #include "map/mapslicetest.h"
+#include "slices/plotslices.h"
+#include "slices/slices.h"
 #include "state/camera.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
@@ -129,6 +131,21 @@ TEST_F(CameraTest, FollowingAHeroCentresItsWalkaboutByTheCentreSetting) {
   SETSLICEPARENT(hero, SliceTable.Reserve);
   SETMAPXY();
   EXPECT_EQ(camera, (XYPair{0, 0}));
+}
+
+TEST_F(CameraTest, FollowingAScriptSliceByHandleUntilItIsDeleted) {
+  open_map(40, 40).install();  // 800 x 800
+  Slice* sl = NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer);
+  sl->X = 400;
+  sl->Y = 300;
+  sl->Width = sl->Height = 20;
+  mode(4, CREATE_PLOTSLICE_HANDLE(sl));
+  SETMAPXY();
+  EXPECT_EQ(camera, (XYPair{410 - 160, 310 - 100}));  // its centre in the middle of the 320x200 page
+  EXPECT_EQ(gen[genCameraMode], 4);
+  DELETESLICE(sl);
+  SETMAPXY();
+  EXPECT_EQ(gen[genCameraMode], -1);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include "mapslicetest.h"
 #include "gamedata/binsize.h"
 #include "gamedata/gen.h"
+#include "map/herotick.h"
 #include "map/mapentry.h"
 #include "map/walkabouts.h"
+#include "map/walkers.h"
 #include "os/folders.h"
 #include "os/workingdir.h"
 #include "slices/slices.h"
@@ -135,6 +137,21 @@ TEST_F(DoorUseTest, ArrivingOnADoorEntersTheDestinationAtItsDoor) {
   EXPECT_EQ(GAMESTATE.fade_in_delay, 1);
   EXPECT_GE(GAMESTATE.random_battle_countdown, 40);
   EXPECT_LE(GAMESTATE.random_battle_countdown, 159);
+}
+
+// A door is taken only by a step that ends on it, not by an arrival forced
+// while the leader stands there.
+TEST_F(DoorUseTest, OnlyAStepOntoTheDoorTileTakesTheDoor) {
+  start(two_maps({link(0, 0, 1)}), {3, 2});
+  UPDATE_HEROES(true);
+  EXPECT_EQ(GAMESTATE.map.current_map, 0);
+
+  SET_HEROPOS(0, {2 * 20, 2 * 20});
+  herow[0].speed = 4;
+  SET_LEADER_STEP(false, -20, 1);
+  for (int32_t t = 0; t < 30 && GAMESTATE.map.current_map == 0; ++t) UPDATE_HEROES(false);
+  EXPECT_EQ(GAMESTATE.map.current_map, 1);
+  EXPECT_EQ(HEROPOS(0), (XYPair{140, 80}));
 }
 
 TEST_F(DoorUseTest, SuspendedDoorsAndDoorlessVehiclesLeaveDoorTilesInert) {

@@ -70,7 +70,7 @@ constexpr int32_t kAcceptSound = 3;   // gen(173) holds sound + 1
 constexpr int32_t kCursorSound = 4;   // gen(175)
 constexpr int32_t kLineSound = 6;     // gen(176)
 
-// Every tag condition -1 (always) of the after-box actions, as a game sets them.
+// A box of these lines (8 as loaded), every condition 0 (never).
 TextBoxDefinition box_with_lines(std::vector<std::string> lines) {
   TextBoxDefinition b;
   lines.resize(8);
@@ -123,7 +123,7 @@ class MapTextBoxTest : public uitest::UiTest {
     last_save_slot = 0;
 
     gen[genAcceptSound] = kAcceptSound + 1;
-    gen[175] = kCursorSound + 1;
+    gen[genCursorSound] = kCursorSound + 1;
     gen[genTextboxLineSound] = kLineSound + 1;
     gen[genHighestTextbox] = 20;
     gen[genHighestFormation] = 5;

@@ -7,6 +7,7 @@
 #include "os/workingdir.h"
 #include "script/scripterr.h"
 #include "script/scriptstate.h"
+#include "slices/plotslices.h"
 #include "state/gamestate.h"
 #include "state/playtimer.h"
 #include "support/fakemusic.h"
@@ -115,16 +116,19 @@ TEST(OldSoundSlotsTest, IdsPassUntilAScriptFillsASlot) {
   EXPECT_TRUE(old_sound_slots_used);  // never cleared by emptying
 }
 
-TEST(ScriptModuleTest, StartUpMakesTheTimersAndNoSongAndExitFreesThem) {
+TEST(ScriptModuleTest, StartUpMakesTheTablesAndNoSongAndExitFreesThem) {
   current_song = 4;
   timers.clear();
+  plotslices.clear();
   SCRIPT_COMMANDS_STARTUP();
   EXPECT_EQ(current_song, -1);
+  EXPECT_EQ(plotslices_last(), 64);
   ASSERT_EQ(timers.size(), 16u);
   EXPECT_EQ(timers[15].speed, 0);
   EXPECT_TRUE(timers[15].args.empty());
   SCRIPT_COMMANDS_SHUTDOWN();
   EXPECT_TRUE(timers.empty());
+  EXPECT_EQ(plotslices_last(), 0);
 }
 
 // ---- SCRIPT_KEYVAL ----

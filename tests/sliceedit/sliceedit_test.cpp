@@ -1,5 +1,7 @@
 #include "sliceedit/sliceedit.h"
 
+#include "sliceedit/detaileditor.h"
+
 #include "gamedata/gen.h"
 #include "sliceedit/slicetree.h"
 #include "sliceedittest.h"
@@ -48,7 +50,7 @@ class SliceEditorKeysTest : public SliceEditTest {
     SliceEditTest::SetUp();
     probes.clear();
     probe_top = nullptr;
-    slice_editor_hooks.SLICE_EDIT_DETAIL = &probe_detail;
+    slice_edit_detail_seam = &probe_detail;
     slice_editor_hooks.SLICE_EDITOR_COMMON_FUNCTION_KEYS = &fake_common_keys;
   }
 };

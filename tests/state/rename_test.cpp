@@ -2,6 +2,7 @@
 
 #include "../ui/uitest.h"
 #include "support/fakesound.h"
+#include "slices/slices.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "gamedata/fades.h"
@@ -49,6 +50,7 @@ class RenameTest : public uitest::UiTest {
   fakesound::FakeSoundRig sound_;
   void SetUp() override {
     UiTest::SetUp();
+    init_slices();  // the gamepad keyboard is a slice tree
     std::filesystem::create_directories("game");
     workingdir = std::filesystem::absolute("game").string();
     CLOSE_GENERAL_RELD();

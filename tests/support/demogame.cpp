@@ -362,6 +362,8 @@ GameBuilder demo_game(const DemoVariant& variant) {
   };
   set_entry(genHighestHero, hero_count - 1);
   set_entry(genHighestMap, map_count - 1);
+  // The opening box greets the player on the meadow; other maps start without it.
+  if (!variant.maps.empty()) set_entry(genStartTextbox, 0);
   for (const auto& [index, value] : variant.gen) set_entry(index, value);
   for (const auto& [index, value] : settings) gen[index] = value;
 

@@ -34,7 +34,7 @@ GameBuilder demo_game();
 // The demo game's graphics, text boxes, items and menus around other maps,
 // heroes or general data.
 struct DemoVariant {
-  std::vector<MapBuilder> maps;  // map n is maps[n]; none: the meadow
+  std::vector<MapBuilder> maps;  // map n is maps[n]; none: the meadow and its opening box
   // Hero ids 0 up by name, each with 50 HP, walkabout sprite 0 in palette
   // id % 2 (blue, red); none: Wren.
   std::vector<std::string> heroes;

@@ -1,6 +1,6 @@
 // An audio backend for tests that holds every sound effect in the slot of its
-// own number and notes what it is asked to play and stop, so the menu sounds
-// and the sound actions of the game can be checked.
+// own number and notes what it is asked to play and stop, and keeps the music
+// volume, so the menu sounds, volume settings and sound actions can be checked.
 #pragma once
 
 #include "audio/musicbackend.h"
@@ -13,6 +13,8 @@ namespace fakesound {
 
 // "play <effect>" and "stop <effect>", in order.
 inline std::vector<std::string> calls;
+// The music volume as last set (the backend stores it).
+inline float music_volume = 1.0f;
 
 // The backend filled in; the backend of program load again when it goes.
 class FakeSoundRig {
@@ -24,6 +26,9 @@ class FakeSoundRig {
     music_backend.SOUND_PLAY = [](int32_t slot, int32_t, float) { calls.push_back("play " + std::to_string(slot)); };
     music_backend.SOUND_STOP = [](int32_t slot) { calls.push_back("stop " + std::to_string(slot)); };
     music_backend.SOUND_SLOTDATA = [](int32_t) -> SfxSlot* { return nullptr; };
+    music_volume = 1.0f;
+    music_backend.MUSIC_SETVOLUME = [](float volume) { music_volume = volume; };
+    music_backend.MUSIC_GETVOLUME = [] { return music_volume; };
   }
   ~FakeSoundRig() {
     reset_music_backend();

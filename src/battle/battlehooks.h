@@ -1,9 +1,7 @@
 // The parts of a battle that later modules fill: the command menus, targeting,
-// animation and display; resolution, the death check, victory, running away
-// and the enemy AI; and the up-calls into the game shell. Defaults are
-// harmless: they log once that the part isn't built yet and leave the battle
-// records alone, except the run-away check, which ends the battle as fled so
-// a game never waits in a battle nobody can fight.
+// animation and display; and the up-calls into the game shell.
+// Defaults are harmless: they log once that the part isn't built yet and
+// leave the battle records alone.
 #pragma once
 
 #include "battle/battlerecords.h"
@@ -43,36 +41,20 @@ struct BattleHooks {
   // Clears targ.hit_dead (and whatever else targeting keeps).
   void (*RESET_TARGETTING)(BattleState& bat);
   void (*CHECK_BATTLE_DEBUG_KEYS)(BattleState& bat, BattleSprites& bslot, BattleFormation& formdata);
+  // Refreshes the item menu's usable flags of hero after its inventory changed mid-attack.
+  void (*CHECKITEMUSABILITY)(std::array<int32_t, 38>& item_usable, BattleSprites& bslot, int32_t hero);
 
   // ---- Animation ----
   // Writes the animation script of bat.atk.id into attack; sets anim_ready.
+  // The default has no script: it follows the instead-chains, keeps the
+  // targets that can be hit and notes the attack's elements.
   void (*GENERATE_ATKSCRIPT)(AttackDefinition& attack, BattleState& bat, BattleSprites& bslot);
   // One tick of the script; at its end bat.atk.id goes back to -1. The default
-  // has no script: it resolves the attack on each of anim_targets at once.
+  // has no script: it resolves the attack on each of anim_targets at once
+  // (stopping when the resolution abandons the attack), then runs the death
+  // check and the regular or else chain.
   void (*BATTLE_ATTACK_ANIM_PLAYBACK)(AttackDefinition& attack, BattleState& bat, BattleSprites& bslot,
                                       BattleFormation& formdata);
-  // Resolution of the animated attack (that of bat.acting) on one target.
-  void (*BATTLE_ATTACK_DO_INFLICT)(int32_t target, int32_t target_count, AttackDefinition& attack, BattleState& bat,
-                                   BattleSprites& bslot, BattleFormation& formdata);
-
-  // ---- Resolution, death, victory, running away, AI ----
-  void (*CALC_HERO_ELEMENTALS)(std::array<float, maxElements>& elementals, int32_t party_slot);
-  void (*FULLDEATHCHECK)(int32_t killing_attack, BattleState& bat, BattleSprites& bslot, BattleFormation& formdata);
-  void (*TRIGGERFADE)(int32_t slot, BattleSprites& bslot);
-  void (*DEAD_ENEMY)(int32_t slot, int32_t killing_attack, BattleState& bat, BattleSprites& bslot,
-                     BattleFormation& formdata);
-  // True (and the combatant's HP set to 0) when it must die for want of a boss.
-  bool (*DIEWOBOSS)(int32_t slot, BattleSprites& bslot);
-  void (*ENEMY_DEATH_REWARDS)(BattleState& bat, BattleSprite& s);
-  int32_t (*COUNT_DISSOLVING_ENEMIES)(const BattleSprites& bslot);
-  void (*TRIGGER_VICTORY)(BattleState& bat, BattleSprites& bslot);
-  void (*SHOW_VICTORY)(BattleState& bat, BattleSprites& bslot);
-  void (*ENFORCE_WEAK_PICTURE)(int32_t slot, BattleSprites& bslot, BattleState& bat);
-  void (*RESET_VICTORY_STATE)(VictoryState& vic);
-  void (*RESET_REWARDS_STATE)(RewardsState& rewards);
-  // True ends the battle as fled.
-  bool (*BATTLE_RUN_AWAY)(BattleState& bat, BattleSprites& bslot);
-  void (*ENEMY_AI)(BattleState& bat, BattleSprites& bslot, BattleFormation& formdata);
 
   // ---- Up-calls into the game shell ----
   void (*QUEUE_FADE_IN)(int32_t delay, int32_t script_arg);

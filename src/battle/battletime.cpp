@@ -2,6 +2,7 @@
 
 #include "battle/attackqueue.h"
 #include "battle/battlehooks.h"
+#include "battle/deathcheck.h"
 #include "battle/inflict.h"
 #include "battle/targets.h"
 #include "gamedata/attack.h"
@@ -44,7 +45,7 @@ void ACTIVE_MODE_STATE_MACHINE(BattleState& bat, BattleSprites& bslot, BattleFor
     if (BATTLE_METERS_CAN_ADVANCE(bat, bslot)) BATTLE_METERS(bat, bslot, formdata);
     BATTLE_CHECK_DELAYS(bat, bslot);
   }
-  battle_hooks.FULLDEATHCHECK(-1, bat, bslot, formdata);
+  FULLDEATHCHECK(-1, bat, bslot, formdata);
   BATTLE_CHECK_FOR_HERO_TURNS(bat, bslot, formdata);
   BATTLE_CHECK_FOR_ENEMY_TURNS(bat, bslot, formdata);
 }
@@ -201,16 +202,16 @@ void DO_POISON(int32_t slot, BattleState& bat, BattleSprites& bslot, BattleForma
   const BattleSprite& s = bslot[slot];
   const int32_t harm = RANGE(s.stat.max[STAT_POISON] - s.stat.cur[STAT_POISON], 20);
   QUICKINFLICT(harm, slot, bslot, uilook[41]);
-  battle_hooks.TRIGGERFADE(slot, bslot);
-  battle_hooks.FULLDEATHCHECK(-1, bat, bslot, formdata);
+  TRIGGERFADE(slot, bslot);
+  FULLDEATHCHECK(-1, bat, bslot, formdata);
 }
 
 void DO_REGEN(int32_t slot, BattleState& bat, BattleSprites& bslot, BattleFormation& formdata) {
   const BattleSprite& s = bslot[slot];
   const int32_t harm = RANGE(s.stat.cur[STAT_REGEN] - s.stat.max[STAT_REGEN], 20);
   QUICKINFLICT(harm, slot, bslot, uilook[42]);
-  battle_hooks.TRIGGERFADE(slot, bslot);
-  battle_hooks.FULLDEATHCHECK(-1, bat, bslot, formdata);
+  TRIGGERFADE(slot, bslot);
+  FULLDEATHCHECK(-1, bat, bslot, formdata);
 }
 
 // ---- Turn-based -------------------------------------------------------------------------

@@ -3,6 +3,10 @@
 #include "battle/attackqueue.h"
 #include "battle/battleheroes.h"
 #include "battle/battletime.h"
+#include "battle/deathcheck.h"
+#include "battle/enemyai.h"
+#include "battle/runaway.h"
+#include "battle/victory.h"
 #include "battle/enemyload.h"
 #include "gamedata/boxes.h"
 #include "gamedata/fades.h"
@@ -21,6 +25,7 @@
 #include "slices/slices.h"
 #include "script/scriptmisc.h"
 #include "state/autotags.h"
+#include "state/elementals.h"
 #include "state/gameglobals.h"
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
@@ -95,8 +100,8 @@ void RESET_BATTLE_STATE(BattleState& bat) {
   bat.second_tick = 0;
   battle_hooks.RESET_TARGETTING(bat);
   RESET_ATTACK(bat);
-  battle_hooks.RESET_VICTORY_STATE(bat.vic);
-  battle_hooks.RESET_REWARDS_STATE(bat.rewards);
+  RESET_VICTORY_STATE(bat.vic);
+  RESET_REWARDS_STATE(bat.rewards);
 }
 
 void BATTLE_INIT(BattleState& bat, BattleSprites& bslot) {
@@ -160,7 +165,7 @@ void BATTLE_LOADALL(int32_t formation, BattleState& bat, BattleSprites& bslot, B
       s.stat.cur[j] = hero.cur[j];
       s.stat.max[j] = hero.max[j];
     }
-    battle_hooks.CALC_HERO_ELEMENTALS(s.element_damage, slot);
+    CALC_HERO_ELEMENTALS(s.element_damage, slot);
     s.name = hero.name;
   }
   for (HeroState& hero : GAMESTATE.party) {
@@ -174,7 +179,7 @@ void BATTLE_LOADALL(int32_t formation, BattleState& bat, BattleSprites& bslot, B
   battle_hooks.SHOW_BACKDROP(bat);
   for (int32_t slot = 0; slot < 4; ++slot) {
     BattleSprite& s = bslot[slot];
-    battle_hooks.ENFORCE_WEAK_PICTURE(slot, bslot, bat);
+    ENFORCE_WEAK_PICTURE(slot, bslot, bat);
     if (GAMESTATE.party[slot].id >= 0 && s.stat.cur[0] < 1) {
       s.dissolve = 1;
       battle_hooks.SET_SPRITE_FRAME(s, kDeadFrame);
@@ -183,8 +188,8 @@ void BATTLE_LOADALL(int32_t formation, BattleState& bat, BattleSprites& bslot, B
     s.mp_meter = meter(s.stat.cur[1], s.stat.max[1]);
   }
   for (int32_t slot = kFirstEnemySlot; slot < kCombatants; ++slot)
-    if (bslot[slot].stat.cur[0] < 1) battle_hooks.TRIGGERFADE(slot, bslot);
-  battle_hooks.FULLDEATHCHECK(-1, bat, bslot, formdata);
+    if (bslot[slot].stat.cur[0] < 1) TRIGGERFADE(slot, bslot);
+  FULLDEATHCHECK(-1, bat, bslot, formdata);
 }
 
 void BATTLE_CLEANUP(BattleState& bat, BattleSprites& bslot, int32_t result) {
@@ -237,7 +242,7 @@ bool battle_tick(Battle& b, int32_t& result) {
   battle_hooks.BATTLE_BACKGROUND_ANIM(bat, b.formdata);
   if (!PREFBIT(8) || debug_keys_forced) battle_hooks.CHECK_BATTLE_DEBUG_KEYS(bat, bslot, b.formdata);
   if (KEYVAL(SC_PAUSE) > 1) BATTLE_PAUSE();
-  if (battle_hooks.BATTLE_RUN_AWAY(bat, bslot)) {
+  if (BATTLE_RUN_AWAY(bat, bslot)) {
     result = 0;
     return true;
   }
@@ -249,7 +254,7 @@ bool battle_tick(Battle& b, int32_t& result) {
   if (bat.turn.mode == turnACTIVE) ACTIVE_MODE_STATE_MACHINE(bat, bslot, b.formdata);
   else if (bat.turn.mode == turnTURN) TURN_MODE_STATE_MACHINE(bat, bslot, b.formdata);
   if (bat.vic.state == 0) {
-    if (bat.enemy_turn >= 0) battle_hooks.ENEMY_AI(bat, bslot, b.formdata);
+    if (bat.enemy_turn >= 0) ENEMY_AI(bat, bslot, b.formdata);
     if (bat.hero_turn >= 0 && bat.targ.mode == 0) {
       if (bat.menu_mode == 2) battle_hooks.ITEMMENU(bat, bslot);
       if (bat.menu_mode == 1) battle_hooks.SPELLMENU(bat, bslot, b.st);
@@ -264,11 +269,11 @@ bool battle_tick(Battle& b, int32_t& result) {
   if (bat.root) UPDATEROOTSLICESIZE(bat.root, b.compat_page);
   battle_hooks.BATTLE_DISPLAY(bat, bslot, b.st, b.compat_page);
   if (bat.vic.state == -1) bat.vic.state = -2;
-  else if (bat.vic.state >= 1) battle_hooks.SHOW_VICTORY(bat, bslot);
+  else if (bat.vic.state >= 1) SHOW_VICTORY(bat, bslot, b.compat_page);
   if (bat.debug_display == 1) battle_hooks.SHOW_ENEMY_METERS(bat, bslot, b.compat_page);
   if (bat.debug_display == 2) DISPLAY_ATTACK_QUEUE(bslot);
-  if (bat.death_mode == 1 && bat.vic.state == 0 && battle_hooks.COUNT_DISSOLVING_ENEMIES(bslot) == 0)
-    battle_hooks.TRIGGER_VICTORY(bat, bslot);
+  if (bat.death_mode == 1 && bat.vic.state == 0 && COUNT_DISSOLVING_ENEMIES(bslot) == 0)
+    TRIGGER_VICTORY(bat, bslot);
   if (bat.vic.state == -2) {
     result = -1;
     return true;

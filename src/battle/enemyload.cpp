@@ -1,6 +1,7 @@
 #include "battle/enemyload.h"
 
 #include "battle/battlehooks.h"
+#include "battle/deathcheck.h"
 #include "battle/inflict.h"
 #include "gamedata/enemy.h"
 #include "gamedata/gen.h"
@@ -93,8 +94,8 @@ void LOADFOE(int32_t p, BattleFormation& formation, BattleState& bat, BattleSpri
   LOADENEMYDATA(s.enemy, fslot.id, true);
   SETUP_NON_VOLATILE_ENEMY_STATE(s);
   RESET_ENEMY_STATE(s);
-  if (!initial && (s.enemy.stat[0] <= 0 || battle_hooks.DIEWOBOSS(slot, bslot))) {
-    battle_hooks.DEAD_ENEMY(slot, -1, bat, bslot, formation);
+  if (!initial && (s.enemy.stat[0] <= 0 || DIEWOBOSS(slot, bslot))) {
+    DEAD_ENEMY(slot, -1, bat, bslot, formation);
     return;
   }
   battle_hooks.SETUP_ENEMY_SLICE(bat, s, true);
@@ -120,7 +121,7 @@ void CHANGEFOE(BattleState& bat, int32_t p, const TransmogSettings& settings, Ba
     return;
   }
   BattleSprite& s = bslot[p + kFirstEnemySlot];
-  if (settings.rewards == 1) battle_hooks.ENEMY_DEATH_REWARDS(bat, s);
+  if (settings.rewards == 1) ENEMY_DEATH_REWARDS(bat, s);
   fslot.id = settings.enemy;
   if (!s.sprite_slice) {
     debugc(errShowBug, "CHANGEFOE: foe not loaded");

@@ -7,6 +7,7 @@
 #include "game/gameoptions.h"
 #include "game/gamereset.h"
 #include "game/windowsettings.h"
+#include "game/workingcopies.h"
 #include "gamedata/enemy.h"
 #include "gamedata/fades.h"
 #include "gamedata/gen.h"
@@ -160,7 +161,7 @@ bool START_OF_PLAY() {
   INIT_GAME_MENU_SET();
   RESET_MENU_CURSOR_MEMORY();
   LOAD_SCRIPT_TRIGGERS_AND_NAMES();
-  game_hooks.MAKEBACKUPS();
+  MAKEBACKUPS();
 
   GameRequests& want = GAMESTATE.want;
   want.box = want.usedoor = want.battle = want.teleport = want.usenpc = want.loadgame = 0;

@@ -86,7 +86,6 @@ const GameHooks default_game_hooks = {
     .CHECK_GAME_SCRIVET_VERSIONS_MATCH =
         [] { missing(TW_MISSING(CHECK_GAME_SCRIVET_VERSIONS_MATCH, "live preview")); },
     .TRY_TO_RELOAD_LUMPS_ONMAP = [] { missing(TW_MISSING(TRY_TO_RELOAD_LUMPS_ONMAP, "live preview")); },
-    .MAKEBACKUPS = [] { missing(TW_MISSING(MAKEBACKUPS, "live preview")); },
     .MAKE_MAP_BACKUPS = [] {},  // without live preview no backups are wanted
     // Debug keys and displays
     .CHECK_DEBUG_KEYS = [] { missing(TW_MISSING(CHECK_DEBUG_KEYS, "debug keys")); },

@@ -93,7 +93,6 @@ struct GameHooks {
   void (*HANDSHAKE_WITH_MASTER)();
   void (*CHECK_GAME_SCRIVET_VERSIONS_MATCH)();
   void (*TRY_TO_RELOAD_LUMPS_ONMAP)();
-  void (*MAKEBACKUPS)();
   // Map entry: the map backups live preview wants, when it wants them.
   void (*MAKE_MAP_BACKUPS)();
 

@@ -1,13 +1,14 @@
 // The rig of the battle tests: a headless screen with a simulated clock, a
 // game folder holding the enemies, formations, attacks and heroes a test
-// gives, and battle hooks in which menus and the enemy AI queue fixed
-// attacks and an attack resolves at once, noting who hit whom on which tick.
+// gives, and battle hooks in which the hero menus queue fixed attacks and an
+// attack's playback only notes who it hit on which tick before the death check.
 #pragma once
 
 #include "../ui/uitest.h"
 #include "battle/attackqueue.h"
 #include "battle/battlehooks.h"
 #include "battle/bmod.h"
+#include "battle/deathcheck.h"
 #include "gamedata/attack.h"
 #include "gamedata/binsize.h"
 #include "gamedata/enemy.h"
@@ -44,7 +45,6 @@ inline std::vector<Hit> hits;
 inline std::map<int32_t, int32_t> chosen_attack;
 // Picture number -> (width, height) of the enemy slices the rig makes.
 inline std::map<int32_t, std::pair<int32_t, int32_t>> picture_sizes;
-inline bool run_away = false;
 
 inline TargetList first_living(const BattleSprites& bslot, int32_t from, int32_t to) {
   TargetList t;
@@ -57,7 +57,7 @@ inline TargetList first_living(const BattleSprites& bslot, int32_t from, int32_t
   return t;
 }
 
-// The chosen attack is queued and the turn ends, as the menus and AI do.
+// The chosen attack is queued and the turn ends, as the menus do.
 inline void choose(BattleState& bat, BattleSprites& bslot, int32_t slot, bool hero) {
   auto it = chosen_attack.find(slot);
   if (it == chosen_attack.end() || it->second < 0) return;
@@ -88,21 +88,24 @@ inline void install_test_hooks() {
   battle_hooks.HEROMENU = [](BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions&) {
     choose(bat, bslot, bat.hero_turn, true);
   };
-  battle_hooks.ENEMY_AI = [](BattleState& bat, BattleSprites& bslot, BattleFormation&) {
-    choose(bat, bslot, bat.enemy_turn, false);
+  battle_hooks.BATTLE_ATTACK_ANIM_PLAYBACK = [](AttackDefinition&, BattleState& bat, BattleSprites& bslot,
+                                                BattleFormation& formdata) {
+    for (int32_t target : bat.anim_targets)
+      if (target >= 0) hits.push_back({bat.acting, bat.atk.id, target, bat.tick});
+    bat.atk.was_id = bat.atk.id;
+    bat.atk.id = -1;
+    bat.anim_ready = 0;
+    FULLDEATHCHECK(bat.atk.was_id, bat, bslot, formdata);
   };
-  battle_hooks.BATTLE_ATTACK_DO_INFLICT = [](int32_t target, int32_t, AttackDefinition&, BattleState& bat,
-                                             BattleSprites&, BattleFormation&) {
-    hits.push_back({bat.acting, bat.atk.id, target, bat.tick});
-  };
-  battle_hooks.BATTLE_RUN_AWAY = [](BattleState&, BattleSprites&) { return run_away; };
 }
 
-// An attack with a name and its timing.
+// An attack with a name and its timing. Automatic targeting takes the first
+// valid target (not a random one), so enemies' choices are fixed.
 inline std::vector<int32_t> attack_buffer(const std::string& name, int32_t delay = 0, int32_t turn_delay = 0,
                                           bool nonblocking = false) {
   AttackDefinition a;
   a.name = name;
+  a.prefer_targ = 1;
   a.attack_delay = delay;
   a.turn_delay = turn_delay;
   a.nonblocking = nonblocking;
@@ -111,8 +114,11 @@ inline std::vector<int32_t> attack_buffer(const std::string& name, int32_t delay
   return buf;
 }
 
-inline EnemyDefinition enemy(const std::string& name, int32_t hp, int32_t speed, int32_t picture = 0) {
+// attack >= 0 fills the enemy's normal AI list with that attack.
+inline EnemyDefinition enemy(const std::string& name, int32_t hp, int32_t speed, int32_t picture = 0,
+                             int32_t attack = -1) {
   EnemyDefinition e;
+  if (attack >= 0) e.ai_regular.fill(attack + 1);
   e.name = name;
   e.stat[0] = hp;
   e.stat[8] = speed;
@@ -129,7 +135,6 @@ class BattleTest : public uitest::UiTest {
     hits.clear();
     chosen_attack.clear();
     picture_sizes.clear();
-    run_away = false;
     workingdir = std::filesystem::absolute("game").string();
     archinym = "quest";
     lumpprefix = workingdir + "/" + archinym;

@@ -23,7 +23,7 @@ class BattleLoopTest : public battletest::BattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    write_enemies({battletest::enemy("Slime", 30, 50), battletest::enemy("Ghost", 0, 10)});
+    write_enemies({battletest::enemy("Slime", 30, 50, 0, 0), battletest::enemy("Ghost", 0, 10)});
     write_attacks({battletest::attack_buffer("Hit")});
     HeroDefinition hero(0);
     hero.name = "Def";
@@ -72,8 +72,10 @@ TEST_F(BattleLoopTest, StartValuesFromThePartyAndTheGenerator) {
   EXPECT_DOUBLE_EQ(bslot[2].health_meter, 0.0);
   EXPECT_EQ(bslot[4].name, "Slime");
   EXPECT_EQ(bslot[4].stat.cur[0], 30);
-  EXPECT_EQ(bslot[6].name, "Ghost");  // loaded at the start though it has no HP
-  EXPECT_EQ(bslot[6].vis, -1);
+  EXPECT_EQ(bslot[6].name, "Ghost");  // loaded at the start though it has no HP, then dead
+  EXPECT_EQ(bslot[6].vis, 0);
+  EXPECT_GE(bslot[6].dissolve, 1);
+  EXPECT_EQ(b->formdata.slots[2].id, -1);
   EXPECT_EQ(bslot[5].vis, 0);
   EXPECT_EQ(b->bat.atk.id, -1);
   EXPECT_EQ(b->bat.hero_turn, -1);
@@ -130,7 +132,7 @@ TEST_F(BattleLoopTest, StatusMarksGetDefaultsOnTheFirstBattleAndKeepThem) {
 
 TEST_F(BattleLoopTest, ActiveTimeTurnsFollowSpeed) {
   SETPREFBIT(22, true);
-  battletest::chosen_attack = {{0, 0}, {4, 0}, {6, -1}};
+  battletest::chosen_attack = {{0, 0}};
   battle_enter(*b, 1);
   int32_t result = 0;
   ASSERT_FALSE(run(*b, 23, result));
@@ -146,8 +148,8 @@ TEST_F(BattleLoopTest, TurnBasedTurnsFollowInitiative) {
   SETPREFBIT(51, true);
   put_hero(0, "Ann", 40, 10);
   put_hero(1, "Bo", 40, 20);
-  write_enemies({battletest::enemy("Slime", 30, 15)});
-  battletest::chosen_attack = {{0, 0}, {1, 0}, {4, 0}};
+  write_enemies({battletest::enemy("Slime", 30, 15, 0, 0)});
+  battletest::chosen_attack = {{0, 0}, {1, 0}};
   battle_enter(*b, 1);
   int32_t result = 0;
   ASSERT_FALSE(run(*b, 8, result));
@@ -168,8 +170,9 @@ TEST_F(BattleLoopTest, ExitsTheirResultsTagAndDeathFlag) {
     int32_t last_tick;  // bat.tick when the battle ended
   };
   const Case cases[] = {
-      {"ran away", [](Battle&) { battletest::run_away = true; }, 0, 0, false, 0},
-      {"won", [](Battle& b) { b.bat.death_mode = 1; }, 0, -1, false, 1},
+      {"ran away", [](Battle& b) { b.bat.flee = 11; }, 0, 0, false, 0},
+      // The victory display has nothing to show: states 1 to 4 pass a tick each.
+      {"won", [](Battle& b) { b.bat.death_mode = 1; }, 0, -1, false, 5},
       {"lost", [](Battle& b) { b.bat.death_mode = 2; }, 0, 0, true, 0},
       {"lost, not game over", [](Battle& b) { b.bat.death_mode = 2; }, 1, 0, false, 0},
       {"timer", [](Battle&) { timers[0].speed = -3; timers[0].flags = kTimerEndsBattle; }, 0, 0, false, 0},
@@ -177,7 +180,6 @@ TEST_F(BattleLoopTest, ExitsTheirResultsTagAndDeathFlag) {
   gen[genTickMilliseconds] = 40;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    battletest::run_away = false;
     reset_timers();
     death_pending = false;
     SETTAG(5, c.result == 0 ? -1 : 0);
@@ -202,7 +204,9 @@ TEST_F(BattleLoopTest, ExitsTheirResultsTagAndDeathFlag) {
   // Tag 0 is left alone.
   SETTAG(5, -1);
   write_formations({formation_of({0})});
-  battletest::run_away = true;
+  reset_timers();
+  timers[0].speed = -3;
+  timers[0].flags = kTimerEndsBattle;
   EXPECT_EQ(BATTLE(0), 0);
   EXPECT_EQ(ISTAG(5, 0), -1);
 }

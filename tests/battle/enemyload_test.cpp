@@ -11,26 +11,10 @@ namespace {
 
 using battletest::enemy;
 
-std::vector<int32_t> dead_enemies;
-std::vector<std::string> rewarded;
-
 class EnemyLoadTest : public battletest::BattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    dead_enemies.clear();
-    rewarded.clear();
-    battle_hooks.DEAD_ENEMY = [](int32_t slot, int32_t, BattleState&, BattleSprites&, BattleFormation&) {
-      dead_enemies.push_back(slot);
-    };
-    battle_hooks.ENEMY_DEATH_REWARDS = [](BattleState&, BattleSprite& s) { rewarded.push_back(s.name); };
-    battle_hooks.DIEWOBOSS = [](int32_t slot, BattleSprites& bslot) {
-      if (!bslot[slot].die_without_boss) return false;
-      for (int32_t other = 4; other < 12; ++other)
-        if (other != slot && bslot[other].boss && bslot[other].stat.cur[0] > 0) return false;
-      bslot[slot].stat.cur[0] = 0;
-      return true;
-    };
     battle_hooks.SETUP_BATTLE_SLICES(bat);
     gen[genNumElements] = 8;
     gen[genEnemyDeathFade] = 4;
@@ -130,14 +114,16 @@ TEST_F(EnemyLoadTest, LaterEnemiesWithoutHpOrBossDieOnArrival) {
   BattleFormation f = formation_of({0, 1, 2});
   LOADFOE(0, f, bat, bslot, true);  // at the start even no HP is loaded
   EXPECT_NE(bslot[4].sl, nullptr);
-  EXPECT_TRUE(dead_enemies.empty());
+  EXPECT_EQ(f.slots[0].id, 0);
   LOADFOE(0, f, bat, bslot, false);
   LOADFOE(1, f, bat, bslot, false);  // no boss yet
-  EXPECT_EQ(dead_enemies, (std::vector<int32_t>{4, 5}));
+  EXPECT_EQ(f.slots[0].id, -1);      // dead at once: the slots are free again
+  EXPECT_EQ(f.slots[1].id, -1);
   EXPECT_EQ(bslot[5].sl, nullptr);
   LOADFOE(2, f, bat, bslot, false);
+  f.slots[1].id = 1;
   LOADFOE(1, f, bat, bslot, false);  // a boss lives now
-  EXPECT_EQ(dead_enemies.size(), 2u);
+  EXPECT_EQ(f.slots[1].id, 1);
   EXPECT_NE(bslot[5].sl, nullptr);
   EXPECT_EQ(bslot[5].stat.cur[0], 10);
 }
@@ -166,6 +152,7 @@ TEST_F(EnemyLoadTest, ChangefoeKeepsCentreLineAndBottomEdge) {
 TEST_F(EnemyLoadTest, ChangefoeCarriesStatsByItsRules) {
   EnemyDefinition old_one = enemy("Egg", 30, 5);
   old_one.stat[1] = 10;
+  old_one.exp_reward = 7;
   EnemyDefinition new_one = enemy("Drake", 100, 9);
   new_one.stat[1] = 20;
   write_enemies({old_one, new_one, enemy("Imp", 20, 1)});
@@ -181,12 +168,12 @@ TEST_F(EnemyLoadTest, ChangefoeCarriesStatsByItsRules) {
   EXPECT_EQ(bslot[4].stat.cur[1], 20);
   EXPECT_EQ(bslot[4].stat.cur[8], 9);
   EXPECT_EQ(bslot[4].stat.cur[STAT_POISON], 700);  // registers stay
-  EXPECT_EQ(rewarded, (std::vector<std::string>{"Egg"}));
+  EXPECT_EQ(bat.rewards.exper, 7);  // the egg's rewards were won
   bslot[5].stat.cur[0] = 25;
   CHANGEFOE(bat, 1, {.enemy = 2, .hp = 0}, f, bslot);
   EXPECT_EQ(bslot[5].stat.cur[0], 25);  // kept above the new maximum
   EXPECT_EQ(bslot[5].stat.max[0], 20);
-  EXPECT_EQ(rewarded.size(), 1u);
+  EXPECT_EQ(bat.rewards.exper, 7);
 }
 
 TEST_F(EnemyLoadTest, ChangefoeRefusesEmptyAndUnloadedSlots) {

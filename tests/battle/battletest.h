@@ -7,6 +7,7 @@
 #include "../ui/uitest.h"
 #include "battle/attackqueue.h"
 #include "battle/battlehooks.h"
+#include "battle/battleslices.h"
 #include "battle/bmod.h"
 #include "battle/deathcheck.h"
 #include "gamedata/attack.h"
@@ -162,6 +163,7 @@ class BattleTest : public uitest::UiTest {
     CLEAR_BINSIZE_CACHE();
     CLEAR_FIXBITS_CACHE();
     install_test_hooks();
+    enemy_slice_observer = nullptr;
   }
 
   // The altered copies battles read (dt1.tmp, for.tmp) and the game's own lumps.

@@ -41,6 +41,7 @@ class BattleDisplayTest : public battletest::BattleTest {
   }
   BattleState bat;
   BattleSprites bslot;
+  std::array<HeroDefinition, 4> st;
 };
 
 TEST_F(BattleDisplayTest, AFallingHpMeterSlidesToItsTargetOnTheTwentySeventhTick) {
@@ -198,6 +199,20 @@ TEST_F(BattleDisplayTest, DamageNumbersRiseOverTheirLifeAndResetTheirColour) {
   EXPECT_EQ(harm.col, uilook[38]);
 }
 
+TEST_F(BattleDisplayTest, EveryBattleTickUpdatesTheOnScreenGamepad) {
+  write_enemies({enemy("Slime", 30, 1)});
+  write_attacks({battletest::attack_buffer("Hit")});
+  put_hero(0, "Ann", 40, 1);
+  write_formations({formation_of({0})});
+  auto b = std::make_unique<Battle>();
+  battle_enter(*b, 0);
+  GAMESTATE.vgamepad.last_shown = 0;  // hidden: the battle shows it (in_battle)
+  int32_t result = 0;
+  EXPECT_FALSE(run(*b, 1, result));
+  EXPECT_EQ(GAMESTATE.vgamepad.last_shown, -1);
+  battle_exit(*b, 0);
+}
+
 // ---- Pages of the HUD -------------------------------------------------------------
 
 class BattleHudTest : public BattleDisplayTest {
@@ -231,7 +246,7 @@ class BattleHudTest : public BattleDisplayTest {
   }
   void expect_page(const std::string& name) {
     CLEARPAGE(vpage, uilook[0]);
-    BATTLE_DISPLAY(bat, bslot, vpage);
+    BATTLE_DISPLAY(bat, bslot, st, vpage);
     const Frame* fr = vpages[vpage];
     golden::Picture pic;
     pic.w = unsigned(fr->w);
@@ -267,11 +282,11 @@ TEST_F(BattleHudTest, AHeroThatChoseAnAttackShowsAFullPlainBar) {
   bslot[0].ready_meter = 1000;
   bslot[0].ready = -1;
   CLEARPAGE(vpage, uilook[0]);
-  BATTLE_DISPLAY(bat, bslot, vpage);
+  BATTLE_DISPLAY(bat, bslot, st, vpage);
   EXPECT_EQ(pixel(131, 8), uilook[10]);
   bslot[0].attack = 3;
   CLEARPAGE(vpage, uilook[0]);
-  BATTLE_DISPLAY(bat, bslot, vpage);
+  BATTLE_DISPLAY(bat, bslot, st, vpage);
   EXPECT_EQ(pixel(131, 8), uilook[9]);
   EXPECT_NE(pixel(132, 8), uilook[9]);
 }
@@ -300,7 +315,7 @@ TEST_F(BattleHudTest, NothingButTheTagDebuggerDuringTheVictory) {
   bat.vic.state = 1;
   bslot[0].ready_meter = 1000;
   CLEARPAGE(vpage, uilook[0]);
-  BATTLE_DISPLAY(bat, bslot, vpage);
+  BATTLE_DISPLAY(bat, bslot, st, vpage);
   const Frame* fr = vpages[vpage];
   for (int32_t y = 0; y < fr->h; ++y)
     for (int32_t x = 0; x < fr->w; ++x) ASSERT_EQ(fr->image[y * fr->pitch + x], uilook[0]) << x << "," << y;

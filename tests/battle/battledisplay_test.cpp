@@ -4,6 +4,7 @@
 #include "gamedata/gen.h"
 #include "gfx/allmodex.h"
 #include "slices/slicesprite.h"
+#include "state/virtualgamepad.h"
 #include "support/golden.h"
 
 #include "battletest.h"
@@ -206,11 +207,13 @@ TEST_F(BattleDisplayTest, EveryBattleTickUpdatesTheOnScreenGamepad) {
   write_formations({formation_of({0})});
   auto b = std::make_unique<Battle>();
   battle_enter(*b, 0);
+  vgamepad_hooks.running_on_mobile = [] { return true; };
   GAMESTATE.vgamepad.last_shown = 0;  // hidden: the battle shows it (in_battle)
   int32_t result = 0;
   EXPECT_FALSE(run(*b, 1, result));
   EXPECT_EQ(GAMESTATE.vgamepad.last_shown, -1);
   battle_exit(*b, 0);
+  reset_vgamepad_hooks();
 }
 
 // ---- Pages of the HUD -------------------------------------------------------------

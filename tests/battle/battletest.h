@@ -7,6 +7,7 @@
 #include "../ui/uitest.h"
 #include "battle/attackqueue.h"
 #include "battle/battlehooks.h"
+#include "battle/battleslices.h"
 #include "battle/bmod.h"
 #include "battle/deathcheck.h"
 #include "gamedata/attack.h"
@@ -20,6 +21,10 @@
 #include "os/folders.h"
 #include "os/workingdir.h"
 #include "slices/slices.h"
+#include "sprites/rgfx.h"
+#include "sprites/spritecache.h"
+#include "sprites/spritetypes.h"
+#include "support/spritefiles.h"
 #include "state/gamestate.h"
 #include "support/gamedatalumps.h"
 #include "support/herolumps.h"
@@ -29,6 +34,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,23 +74,35 @@ inline void choose(BattleState& bat, BattleSprites& bslot, int32_t slot, bool he
   (hero ? bat.hero_turn : bat.enemy_turn) = -1;
 }
 
-inline void size_enemy_slice(BattleState& bat, BattleSprite& s, bool new_slices) {
-  if (new_slices || !s.sl) {
-    s.sl = NEWSLICE(bat.sprite_layer);
-    s.sprite_slice = NEWSLICE(s.sl);
+// The enemy pictures of enemies as files of all three enemy sizes: each
+// picture one frame of picture_sizes (10 x 10 when not given).
+inline void write_enemy_pictures(const std::vector<EnemyDefinition>& enemies) {
+  std::set<int32_t> pictures;
+  for (const EnemyDefinition& e : enemies) pictures.insert(e.picture);
+  for (const auto& [picture, size] : picture_sizes) pictures.insert(picture);
+  int32_t last = 0;
+  for (int32_t picture : pictures) last = std::max(last, picture);
+  // Types 1-3 share one file, each size with record numbers of its own.
+  RELOAD::Doc* doc = RGFX_CREATE_DOC();
+  for (int32_t sprtype = 1; sprtype <= 3; ++sprtype) {
+    for (int32_t picture : pictures) {
+      auto it = picture_sizes.find(picture);
+      const auto [w, h] = it == picture_sizes.end() ? std::pair{10, 10} : it->second;
+      Frame* fr = frames_from_pixels(w, h, {std::vector<uint8_t>(size_t(w) * h, 1)});
+      RGFX_SAVE_SPRITESET(doc, fr, sprtype, picture, -1);
+      FRAME_UNLOAD(&fr);
+    }
+    const SpriteTypeInfo& info = sprite_sizes[sprtype];
+    if (info.last_record_word >= 0) gen[info.last_record_word] = last - info.last_record_offset;
   }
-  auto it = picture_sizes.find(s.enemy.picture);
-  const auto [w, h] = it == picture_sizes.end() ? std::pair{10, 10} : it->second;
-  s.sl->Width = s.sprite_slice->Width = w;
-  s.sl->Height = s.sprite_slice->Height = h;
+  EXPECT_TRUE(RELOAD::SERIALIZEBIN(workingdir + "/" + rgfx_filenames[1], doc));
+  RELOAD::FREEDOCUMENT(doc);
+  SPRITE_EMPTY_CACHE();
+  close_lazily_closed_files();
 }
 
 inline void install_test_hooks() {
-  battle_hooks.SETUP_BATTLE_SLICES = [](BattleState& bat) {
-    bat.root = NEWSLICE(nullptr);
-    bat.sprite_layer = NEWSLICE(bat.root);
-  };
-  battle_hooks.SETUP_ENEMY_SLICE = &size_enemy_slice;
+  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
   battle_hooks.HEROMENU = [](BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions&) {
     choose(bat, bslot, bat.hero_turn, true);
   };
@@ -149,6 +167,7 @@ class BattleTest : public uitest::UiTest {
     CLEAR_BINSIZE_CACHE();
     CLEAR_FIXBITS_CACHE();
     install_test_hooks();
+    enemy_slice_observer = nullptr;
   }
 
   // The altered copies battles read (dt1.tmp, for.tmp) and the game's own lumps.
@@ -156,6 +175,7 @@ class BattleTest : public uitest::UiTest {
     const std::string dt1 = dt1_lump(enemies);
     write_file_bytes(tmpdir + "dt1.tmp", dt1);
     write_file_bytes(lumpprefix + ".dt1", dt1);
+    write_enemy_pictures(enemies);
   }
   void write_formations(const std::vector<BattleFormation>& formations) {
     const std::string lump = formation_lump(formations);

@@ -116,7 +116,6 @@ class MapTextBoxTest : public uitest::UiTest {
     game_hooks.ERASE_SAVE_SLOT = [](int32_t slot) { note("erase " + std::to_string(slot)); };
     game_hooks.SAVE_SLOT_USED = [](int32_t slot, const std::string&) { return used_slots.count(slot) > 0; };
     game_hooks.lastsaveslot = [] { return last_save_slot; };
-    game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t, bool) {};
     inn_accepted = false;
     picked = -2;
     used_slots.clear();

@@ -159,15 +159,32 @@ void heropathingtarget(int32_t) {
 void install_hero_commands() {
   struct Row {
     int32_t id;
+    const char* name;
     ScriptCommandBody body;
   };
   static constexpr Row kRows[] = {
-      {10, &walkhero},           {25, &setheroframe},         {31, &rankincaterpillar}, {43, &herox},
-      {44, &heroy},              {53, &setherodirection},     {81, &setherospeed},      {87, &setheroposition},
-      {96, &setheroz},           {102, &herodirection},       {116, &heroiswalking},    {135, &puthero},
-      {138, &heropixelx},        {139, &heropixely},          {191, &heroframe},        {321, &getherospeed},
-      {519, &getheroslicebyrank}, {544, &getheroz},           {668, &pathherototile},   {669, &pathherotonpc},
-      {670, &stopherowalking},   {705, &heropathingtarget},
+      {10, "walkhero", &walkhero},
+      {25, "setheroframe", &setheroframe},
+      {31, "rankincaterpillar", &rankincaterpillar},
+      {43, "herox", &herox},
+      {44, "heroy", &heroy},
+      {53, "setherodirection", &setherodirection},
+      {81, "setherospeed", &setherospeed},
+      {87, "setheroposition", &setheroposition},
+      {96, "setheroz", &setheroz},
+      {102, "herodirection", &herodirection},
+      {116, "heroiswalking", &heroiswalking},
+      {135, "puthero", &puthero},
+      {138, "heropixelx", &heropixelx},
+      {139, "heropixely", &heropixely},
+      {191, "heroframe", &heroframe},
+      {321, "getherospeed", &getherospeed},
+      {519, "getheroslicebyrank", &getheroslicebyrank},
+      {544, "getheroz", &getheroz},
+      {668, "pathherototile", &pathherototile},
+      {669, "pathherotonpc", &pathherotonpc},
+      {670, "stopherowalking", &stopherowalking},
+      {705, "heropathingtarget", &heropathingtarget},
   };
-  for (const Row& row : kRows) INSTALL_SCRIPT_COMMAND(row.id, nullptr, row.body);
+  for (const Row& row : kRows) INSTALL_SCRIPT_COMMAND(row.id, row.name, row.body);
 }

@@ -187,16 +187,30 @@ void dismountvehiclegracefully(int32_t) { VEHICLE_GRACEFUL_DISMOUNT(); }
 void install_zone_commands() {
   struct Row {
     int32_t id;
+    const char* name;
     ScriptCommandBody body;
   };
   static constexpr Row kRows[] = {
-      {34, &dismountvehicle},   {258, &checkherowall},      {480, &readzone},
-      {481, &writezone},        {482, &zoneatspot},         {483, &zonenumtiles},
-      {487, &getzonename},      {488, &getzoneextra},       {489, &setzoneextra},
-      {521, &doorx},            {522, &doory},              {523, &doordestinationid},
-      {524, &doordestinationmap}, {525, &doorexists},       {550, &dooratspot},
-      {623, &checkwallcollision}, {624, &checkwallcollision}, {625, &moveslicewithwallchecking},
-      {665, &mountvehicle},     {710, &dismountvehiclegracefully},
+      {34, "dismountvehicle", &dismountvehicle},
+      {258, "checkherowall", &checkherowall},
+      {480, "readzone", &readzone},
+      {481, "writezone", &writezone},
+      {482, "zoneatspot", &zoneatspot},
+      {483, "zonenumtiles", &zonenumtiles},
+      {487, "getzonename", &getzonename},
+      {488, "getzoneextra", &getzoneextra},
+      {489, "setzoneextra", &setzoneextra},
+      {521, "doorx", &doorx},
+      {522, "doory", &doory},
+      {523, "doordestinationid", &doordestinationid},
+      {524, "doordestinationmap", &doordestinationmap},
+      {525, "doorexists", &doorexists},
+      {550, "dooratspot", &dooratspot},
+      {623, "checkwallcollisionx", &checkwallcollision},
+      {624, "checkwallcollisiony", &checkwallcollision},
+      {625, "moveslicewithwallchecking", &moveslicewithwallchecking},
+      {665, "mountvehicle", &mountvehicle},
+      {710, "dismountvehiclegracefully", &dismountvehiclegracefully},
   };
-  for (const Row& row : kRows) INSTALL_SCRIPT_COMMAND(row.id, nullptr, row.body);
+  for (const Row& row : kRows) INSTALL_SCRIPT_COMMAND(row.id, row.name, row.body);
 }

@@ -178,19 +178,21 @@ void buttons_tick() {
   if (USER_TRIGGERED_MAIN_MENU()) press_button(1, menu_button);
 }
 
-// One axis of VEHSCRAMBLE.
-void scramble_axis(int32_t& pos, int32_t& go, int32_t& other_go, int32_t target, int32_t step, int32_t map_len) {
-  if (std::abs(pos - target) < step) {
-    pos = target;
-    go = 0;
-    other_go = 0;
-  }
-  if (pos != target && go == 0) {
-    go = 20 * sign(pos - target);
-    // Set toward the short way round once, when the step starts: turning a
-    // step already under way would undo it every other tick.
-    if (map_wraps() && std::abs(pos - target) > map_len * 20 / 2) go = -go;
-  }
+// Close enough to the target on an axis: snap to it and stop the step.
+void snap_axis(int32_t& pos, int32_t target, int32_t step, HeroWalker& walker) {
+  if (std::abs(pos - target) >= step) return;
+  pos = target;
+  walker.xgo = 0;
+  walker.ygo = 0;
+}
+
+// A fresh step toward the target, the short way round a wrapping map.
+// Only a fresh step is turned: turning one under way would undo it every
+// other tick.
+void start_axis_step(int32_t pos, int32_t& go, int32_t target, int32_t map_len) {
+  if (pos == target || go != 0) return;
+  go = 20 * sign(pos - target);
+  if (map_wraps() && std::abs(pos - target) > map_len * 20 / 2) go = -go;
 }
 
 }  // namespace
@@ -231,8 +233,10 @@ bool VEHSCRAMBLE(XYPair target) {
     HeroWalker& walker = herow[rank];
     const int32_t step = std::max(walker.speed, 4);
     int32_t x = HEROX(rank), y = HEROY(rank);
-    scramble_axis(x, walker.xgo, walker.ygo, target.x, step, mapsize.x);
-    scramble_axis(y, walker.ygo, walker.xgo, target.y, step, mapsize.y);
+    snap_axis(x, target.x, step, walker);
+    snap_axis(y, target.y, step, walker);
+    start_axis_step(x, walker.xgo, target.x, mapsize.x);
+    start_axis_step(y, walker.ygo, target.y, mapsize.y);
     HEROX(rank) = x;
     HEROY(rank) = y;
     if (x != target.x || y != target.y) all_there = false;

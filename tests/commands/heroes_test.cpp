@@ -1,6 +1,7 @@
 #include "commands/commandtest.h"
 #include "gamedata/gen.h"
 #include "gamedata/walkabout.h"
+#include "script/commandnames.h"
 #include "state/currentmap.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
@@ -32,8 +33,9 @@ class HeroCommandsTest : public CommandTest {
     GAMESTATE.map.current_map = 2;
     for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) herow[rank].speed = 4;
   }
-  static std::string rank_error(const char* command, int32_t rank) {
-    return std::string(command) + ": invalid hero caterpillar party rank " + std::to_string(rank);
+  // The command's name as reported (from the game's command names, else "cmd" + id).
+  static std::string rank_error(int32_t id, int32_t rank) {
+    return COMMANDNAME(id) + ": invalid hero caterpillar party rank " + std::to_string(rank);
   }
 };
 
@@ -60,7 +62,7 @@ TEST_F(HeroCommandsTest, EveryRankCheckedCommandRefusesABadRank) {
       std::vector<int32_t> args{rank};
       args.insert(args.end(), c.extra.begin(), c.extra.end());
       EXPECT_EQ(run_command(c.id, args), 0);
-      EXPECT_EQ(reports, (std::vector<Report>{{4, rank_error(c.name, rank)}}));
+      EXPECT_EQ(reports, (std::vector<Report>{{4, rank_error(c.id, rank)}}));
     }
   }
   EXPECT_EQ(herow[0].xgo, 20);
@@ -182,8 +184,8 @@ TEST_F(HeroCommandsTest, PathingCommandsStartFreshAndStop) {
 
   // A bad reference leaves the pathing running; both checks report.
   run_command(kPathherotonpc, {6, -301, 0, 0});
-  EXPECT_EQ(reports, (std::vector<Report>{{5, "pathherotonpc: invalid NPC reference -301"},
-                                          {4, rank_error("pathherotonpc", 6)}}));
+  EXPECT_EQ(reports, (std::vector<Report>{{5, COMMANDNAME(kPathherotonpc) + ": invalid NPC reference -301"},
+                                          {4, rank_error(kPathherotonpc, 6)}}));
   EXPECT_EQ(p.mode, 1);
 
   const struct {

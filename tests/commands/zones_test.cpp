@@ -1,10 +1,12 @@
 #include "commands/commandtest.h"
+#include "../map/mapslicetest.h"
 #include "gamedata/binsize.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "gamedata/zonemap.h"
 #include "os/filelayer.h"
 #include "os/workingdir.h"
+#include "script/commandnames.h"
 #include "script/plotstr.h"
 #include "state/currentmap.h"
 #include "state/gamestate.h"
@@ -30,6 +32,10 @@ constexpr int32_t kDismountvehicle = 34, kCheckherowall = 258, kReadzone = 480, 
                   kSetzoneextra = 489, kDoorx = 521, kDoory = 522, kDoordestinationid = 523,
                   kDoordestinationmap = 524, kDoorexists = 525, kDooratspot = 550, kCheckwallcollisionx = 623,
                   kCheckwallcollisiony = 624, kMountvehicle = 665, kDismountvehiclegracefully = 710;
+
+// The message as reported: the command's name (from the game's command
+// names, else "cmd" + id) in front.
+std::string named(int32_t id, const std::string& text) { return COMMANDNAME(id) + ": " + text; }
 
 DoorLink link(int32_t source, int32_t dest_door, int32_t dest_map, int32_t tag1 = 0) {
   DoorLink l;
@@ -94,9 +100,9 @@ TEST_F(ZoneCommandsTest, ZonesAreReadWrittenAndCountedWithTheirErrors) {
   EXPECT_EQ(run_command(kReadzone, {2, 4, 5}), 0);
   EXPECT_EQ(run_command(kZonenumtiles, {1}), 4);
   EXPECT_EQ(run_command(kReadzone, {0, 4, 5}), 0);
-  EXPECT_EQ(reports, (std::vector<Report>{{5, "readzone: invalid zone ID 0"}}));
+  EXPECT_EQ(reports, (std::vector<Report>{{5, named(kReadzone, "invalid zone ID 0")}}));
   EXPECT_EQ(run_command(kReadzone, {1, 16, 0}), 0);
-  EXPECT_EQ(reports, (std::vector<Report>{{5, "readzone: invalid map position 16,0 -- map is 16*10 tiles"}}));
+  EXPECT_EQ(reports, (std::vector<Report>{{5, named(kReadzone, "invalid map position 16,0 -- map is 16*10 tiles")}}));
 
   EXPECT_EQ(run_command(kWritezone, {1, 3, 4, 1}), 1);  // already there
   EXPECT_EQ(run_command(kWritezone, {9, 0, 0, 0}), 1);  // removing what isn't there
@@ -129,7 +135,7 @@ TEST_F(ZoneCommandsTest, ZoneatspotCountsOrIndexes) {
       {3, 4, 1, 2, {}},
       {3, 4, 5, 0, {}},
       {3, 4, -2, 0, {{5, "zone at spot: bad 'count' argument -2"}}},
-      {-1, 4, 0, 0, {{5, "zoneatspot: invalid map position -1,4 -- map is 16*10 tiles"}}},
+      {-1, 4, 0, 0, {{5, named(kZoneatspot, "invalid map position -1,4 -- map is 16*10 tiles")}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.count));
@@ -149,13 +155,13 @@ TEST_F(ZoneCommandsTest, ZoneNamesAndExtraData) {
   EXPECT_EQ(zonemap.zoneinfo.size(), before + 1);
   // Both checks report.
   EXPECT_EQ(run_command(kGetzoneextra, {0, 3}), 0);
-  EXPECT_EQ(reports, (std::vector<Report>{{5, "getzoneextra: invalid zone ID 0"},
-                                          {5, "getzoneextra: invalid extra data number 3"}}));
+  EXPECT_EQ(reports, (std::vector<Report>{{5, named(kGetzoneextra, "invalid zone ID 0")},
+                                          {5, named(kGetzoneextra, "invalid extra data number 3")}}));
   run_command(kSetzoneextra, {1, -1, 5});
-  EXPECT_EQ(reports, (std::vector<Report>{{5, "setzoneextra: invalid extra data number -1"}}));
+  EXPECT_EQ(reports, (std::vector<Report>{{5, named(kSetzoneextra, "invalid extra data number -1")}}));
   run_command(kGetzonename, {100, 0});
-  EXPECT_EQ(reports, (std::vector<Report>{{4, "getzonename: invalid string ID 100"},
-                                          {5, "getzonename: invalid zone ID 0"}}));
+  EXPECT_EQ(reports, (std::vector<Report>{{4, named(kGetzonename, "invalid string ID 100")},
+                                          {5, named(kGetzonename, "invalid zone ID 0")}}));
 }
 
 TEST_F(ZoneCommandsTest, DoorsOfThisMapAndAnother) {
@@ -169,12 +175,12 @@ TEST_F(ZoneCommandsTest, DoorsOfThisMapAndAnother) {
       {"doorx", kDoorx, {3, -1}, 5, {}},
       {"doory of the current map by number", kDoory, {3, 0}, 1, {}},
       {"door 150", kDoorx, {150, -1}, -1, {}},
-      {"an unused door", kDoorx, {70, -1}, -1, {{5, "doorx: invalid (non-existent) door object id 70"}}},
+      {"an unused door", kDoorx, {70, -1}, -1, {{5, named(kDoorx, "invalid (non-existent) door object id 70")}}},
       {"doorexists", kDoorexists, {40, -1}, 1, {}},
       {"doorexists, unused", kDoorexists, {70, -1}, 0, {}},
       {"another map's door", kDoorx, {0, 1}, 7, {}},
       {"another map's door y", kDoory, {0, 1}, 4, {}},
-      {"a bad map", kDoorx, {0, 9}, -1, {{5, "doorx: invalid map number 9"}}},
+      {"a bad map", kDoorx, {0, 9}, -1, {{5, named(kDoorx, "invalid map number 9")}}},
       {"a link needing an unset tag", kDoordestinationmap, {3, -1}, -1, {}},
       {"another map's link", kDoordestinationid, {0, 1}, 3, {}},
       {"another map's link's map", kDoordestinationmap, {0, 1}, 0, {}},
@@ -207,7 +213,7 @@ TEST_F(ZoneCommandsTest, WallTestsForAHeroAndABox) {
   EXPECT_EQ(run_command(kCheckwallcollisiony, {20, 20, 10, 10, 30, 30, 100}), 10);
   EXPECT_EQ(run_command(kCheckwallcollisiony, {20, 20, 10, 10, 30, 30, 0}), 30);
   EXPECT_EQ(run_command(kCheckwallcollisionx, {20, 20, -1, 10, 5, 5, 100}), 0);
-  EXPECT_EQ(reports, (std::vector<Report>{{5, "checkwallcollisionx: negative width or height not allowed"}}));
+  EXPECT_EQ(reports, (std::vector<Report>{{5, named(kCheckwallcollisionx, "negative width or height not allowed")}}));
 }
 
 TEST_F(ZoneCommandsTest, DismountingWithoutARideDoesNothing) {
@@ -218,7 +224,7 @@ TEST_F(ZoneCommandsTest, DismountingWithoutARideDoesNothing) {
   EXPECT_FALSE(VEHICLE_IS_ANIMATING());
   EXPECT_EQ(vstate.active, 0);
   run_command(kMountvehicle, {-301});
-  EXPECT_EQ(reports, (std::vector<Report>{{5, "mountvehicle: invalid NPC reference -301"}}));
+  EXPECT_EQ(reports, (std::vector<Report>{{5, named(kMountvehicle, "invalid NPC reference -301")}}));
   EXPECT_EQ(vstate.active, 0);
 }
 

@@ -191,7 +191,9 @@ TEST_F(HeroPathingTest, EveryCancelPath) {
     EXPECT_EQ(p.mode != 0, survives[i]);
     // A cancelled pathing takes no step in that tick.
     EXPECT_EQ(herow[c.rank].xgo != 0, survives[i]);
-    if (!survives[i]) EXPECT_EQ(p.on_map, -1);
+    if (!survives[i]) {
+      EXPECT_EQ(p.on_map, -1);
+    }
     herow[c.rank].xgo = 0;
     CANCEL_HERO_PATHFINDING(c.rank, false);
   }
@@ -216,6 +218,7 @@ TEST_F(HeroPathingTest, FollowersPathOnlyWhileTheCaterpillarIsSuspended) {
 }
 
 TEST_F(HeroPathingTest, TheMarkerFollowsMousePathingAndGoesWithIt) {
+  init_slices();
   SliceTable.MapOverlay = NEWSLICE(nullptr);
   SET_GEN_BOOL("/mouse/move_hero/display_dest", true);
   PATH_HERO_TO_TILE(0, {4, 1}, 0);

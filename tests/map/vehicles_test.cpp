@@ -329,10 +329,11 @@ TEST_F(VehiclesTest, AScriptBoardsOnlyAShownVehicleNpc) {
 }
 
 TEST_F(VehiclesTest, OnAWrappingMapThePartyWalksTheShortWayRound) {
-  // 10 tiles wide: from x 40 the vehicle at x 180 is 60 pixels away round the left edge.
-  ride_on(base(), {"..........", ".........."}, true);
+  // 10 tiles wide: from x 40 the vehicle at x 180 is 60 pixels away round the
+  // left edge (and two tiles down, so both axes step at once).
+  ride_on(base(), {"..........", "..........", "..........", ".........."}, true);
   npc[0].x = 180;
-  npc[0].y = 20;
+  npc[0].y = 60;
   TRY_MOUNT_VEHICLE(0, 0, true);
   int32_t ticks = 0;
   for (; ticks < 40 && vstate.mounting; ++ticks) {
@@ -341,7 +342,7 @@ TEST_F(VehiclesTest, OnAWrappingMapThePartyWalksTheShortWayRound) {
     walk();
   }
   EXPECT_EQ(vstate.mounting, 0);
-  EXPECT_EQ(HEROX(0), 180);
+  EXPECT_EQ(HEROPOS(0), (XYPair{180, 60}));
   EXPECT_LE(ticks, 8);
 }
 

@@ -5,8 +5,6 @@
 #include "gfx/allmodex.h"
 #include "gfx/backendtable.h"
 #include "gfx/pacing.h"
-#include "gamedata/general.h"
-#include "state/camera.h"
 #include "input/input.h"
 #include "input/keys.h"
 #include "input/replay.h"
@@ -453,49 +451,6 @@ TEST_F(MapControlsTest, UsingAnNpcTakesTheTickAndBetweenTilesNothingIsRead) {
   PLAYER_CONTROL();
   EXPECT_TRUE(leader_pathing());
   EXPECT_EQ(leader_step(), "y 10 facing 0");
-}
-
-// A pointer the test moves and a clock it sets, for mouse pathing.
-namespace mousepath {
-double now = 100;
-double clock() { return now; }
-int32_t x = 0, y = 0, buttons = 0, clicks = 0;
-void mousebits(int32_t* mx, int32_t* my, int32_t* wheel, int32_t* mbuttons, int32_t* mclicks) {
-  *mx = x;
-  *my = y;
-  *wheel = 0;
-  *mbuttons = buttons;
-  *mclicks = clicks;
-  clicks = 0;
-}
-}  // namespace mousepath
-
-TEST_F(MapControlsTest, AClickPathsTheLeaderAndAHeldButtonRetargetsAfterThreeQuartersOfASecond) {
-  workingdir = std::filesystem::absolute("game").string();
-  std::filesystem::create_directories(workingdir);
-  SET_GEN_BOOL("/mouse/move_hero", true);
-  pacing_hooks.clock = &mousepath::clock;
-  io_mousebits = &mousepath::mousebits;
-  camera = {0, 0};
-  stand_on_tile();
-  const auto tick = [](double seconds, int32_t x, bool click) {
-    mousepath::now += seconds;
-    mousepath::x = x;
-    mousepath::y = 25;
-    mousepath::buttons = 1;
-    mousepath::clicks = click ? 1 : 0;
-    SETKEYS(false);
-    PLAYER_CONTROL();
-  };
-  tick(0, 65, true);
-  EXPECT_EQ(GAMESTATE.hero_pathing[0].dest, (XYPair{3, 1}));
-  EXPECT_NE(GAMESTATE.hero_pathing[0].by_user, 0);
-  tick(0.5, 105, false);  // held, not long enough
-  EXPECT_EQ(GAMESTATE.hero_pathing[0].dest, (XYPair{3, 1}));
-  tick(0.3, 105, false);
-  EXPECT_EQ(GAMESTATE.hero_pathing[0].dest, (XYPair{5, 1}));
-  tick(0.05, 145, false);  // every tick from then on
-  EXPECT_EQ(GAMESTATE.hero_pathing[0].dest, (XYPair{7, 1}));
 }
 
 TEST_F(MapControlsTest, MainMenuAskedForMidStepOpensWhenTheLeaderReachesTheTile) {

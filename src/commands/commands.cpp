@@ -43,6 +43,8 @@ void INSTALL_SCRIPT_COMMANDS() {
   install_suspend_commands();
   install_control_commands();
   install_tag_commands();
+  install_hero_commands();
+  install_zone_commands();
 }
 
 void reset_command_state() {

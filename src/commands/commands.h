@@ -15,6 +15,8 @@ void install_system_commands();
 void install_suspend_commands();
 void install_control_commands();
 void install_tag_commands();
+void install_hero_commands();
+void install_zone_commands();
 
 // 1 for true, 0 for false: the truth results of most commands.
 constexpr int32_t script_truth(bool b) { return b ? 1 : 0; }

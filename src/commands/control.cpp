@@ -8,6 +8,7 @@
 #include "gamedata/texthelpers.h"
 #include "input/input.h"
 #include "input/keys.h"
+#include "map/heropathing.h"
 #include "script/fibres.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
@@ -38,16 +39,10 @@ bool suspended(int32_t bit) { return READBIT(gen.data(), kGenSize, genSuspendBit
 // Camera modes 2 and 3 move the camera on their own.
 bool camera_moving() { return gen[genCameraMode] == 2 || gen[genCameraMode] == 3; }
 
-// The rank walks a path of its own: the leader, or a follower while the
-// caterpillar is suspended (followers otherwise only trail the leader).
-bool hero_is_pathfinding(int32_t rank) {
-  if (GAMESTATE.hero_pathing[static_cast<size_t>(rank)].mode == 0) return false;
-  return rank == 0 || CATERPILLAR_IS_SUSPENDED();
-}
 
 bool hero_still(int32_t rank) {
   const HeroWalker& h = herow[static_cast<size_t>(rank)];
-  return h.xgo == 0 && h.ygo == 0 && !hero_is_pathfinding(rank);
+  return h.xgo == 0 && h.ygo == 0 && !HERO_IS_PATHFINDING(rank);
 }
 
 // Waits whose test ends them at the first check: the game loop has acted on

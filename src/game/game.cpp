@@ -27,6 +27,7 @@
 #include "gfx/pacing.h"
 #include "input/input.h"
 #include "map/doors.h"
+#include "map/heropathing.h"
 #include "map/herotick.h"
 #include "map/mapentry.h"
 #include "map/mapslices.h"
@@ -34,6 +35,7 @@
 #include "map/npcmove.h"
 #include "map/npcuse.h"
 #include "map/textbox.h"
+#include "map/vehicles.h"
 #include "map/walkers.h"
 #include "os/cmdline.h"
 #include "os/debug.h"
@@ -176,7 +178,7 @@ bool START_OF_PLAY() {
   GAMESTATE.debug_scripts = GAMESTATE.debug_disable_battles = GAMESTATE.debug_camera_pan = 0;
   GAMESTATE.walk_through_walls = 0;
   LOAD_SPECIAL_TAG_CACHES();
-  game_hooks.RESET_VEHICLE();
+  RESET_VEHICLE();
   GAMESTATE.game_running = -1;
   if (GET_GEN_BOOL("/mouse/show_cursor", false)) SHOWMOUSECURSOR();
 
@@ -390,11 +392,11 @@ void END_TICK_WAIT() { DOWAIT(); }
 void MAIN_MENU_REQUEST() {
   HeroPathing& leader = GAMESTATE.hero_pathing[0];
   const int32_t menu_setting = gmap.size() > 379 ? gmap[379] : 0;
-  if (NORMAL_CONTROLS_DISABLED() || menu_setting > 0 || game_hooks.VEHICLE_RIDDEN()) {
+  if (NORMAL_CONTROLS_DISABLED() || menu_setting > 0 || VEHICLE_RIDDEN()) {
     leader.queued_menu = 0;
     return;
   }
-  game_hooks.UPDATE_HERO_PATHFINDING_MENU_QUEUE();
+  UPDATE_HERO_PATHFINDING_MENU_QUEUE();
   if (!(USER_TRIGGERED_MAIN_MENU() || leader.queued_menu) || !WALKER_ON_TILE(0)) return;
   leader.queued_menu = 0;
   if (gen[196] > 0) {
@@ -411,18 +413,18 @@ void PLAYER_CONTROL() {
   if (GET_GEN_BOOL("/mouse/move_hero", false)) {
     const MouseState& mouse = READMOUSE();
     if (mouse.clicks & 1) {
-      game_hooks.CANCEL_HERO_PATHFINDING(0, false);
-      game_hooks.USER_TRIGGER_HERO_PATHFINDING();
+      CANCEL_HERO_PATHFINDING(0, false);
+      USER_TRIGGER_HERO_PATHFINDING();
       gs.mouse_pathing_time = engine_clock();
     } else if ((mouse.buttons & 1) && engine_clock() - gs.mouse_pathing_time > 0.75) {
-      game_hooks.CANCEL_HERO_PATHFINDING(0, false);
-      game_hooks.USER_TRIGGER_HERO_PATHFINDING();
+      CANCEL_HERO_PATHFINDING(0, false);
+      USER_TRIGGER_HERO_PATHFINDING();
     }
   }
   if (!WALKER_ON_TILE(0)) return;
-  if (KEYVAL(CC_USE) > 1 && !game_hooks.VEHICLE_RIDDEN() &&
+  if (KEYVAL(CC_USE) > 1 && !VEHICLE_RIDDEN() &&
       USENPC(kUseByKey, FIND_USEABLE_NPC())) {
-    game_hooks.CANCEL_HERO_PATHFINDING(0, false);
+    CANCEL_HERO_PATHFINDING(0, false);
     return;
   }
   // The first held arrow wins: up, down, left, right.
@@ -435,7 +437,7 @@ void PLAYER_CONTROL() {
   for (const auto& arrow : kArrows) {
     if (KEYVAL(arrow.key) > 0) {
       SET_LEADER_STEP(arrow.vertical, arrow.go, arrow.dir);
-      game_hooks.CANCEL_HERO_PATHFINDING(0, false);
+      CANCEL_HERO_PATHFINDING(0, false);
       break;
     }
   }
@@ -445,10 +447,10 @@ void MAP_MODE_CONTROLS() {
   MAIN_MENU_REQUEST();
   PLAYER_CONTROL();
   for (int32_t rank = 0; rank < 4; ++rank) {
-    if (WALKER_ON_TILE(rank)) game_hooks.UPDATE_HERO_PATHFINDING(rank);
+    if (WALKER_ON_TILE(rank)) UPDATE_HERO_PATHFINDING(rank);
   }
   TEXT_BOX_CONTROLS();
-  if (game_hooks.VEHICLE_RIDDEN()) game_hooks.UPDATE_VEHICLE_STATE();
+  if (VEHICLE_RIDDEN()) UPDATE_VEHICLE_STATE();
   UPDATE_HEROES(false);
   UPDATE_NPCS();
   if (SliceTable.Root) ADVANCESLICE(SliceTable.Root);
@@ -526,7 +528,7 @@ void RESETGAME() {
   }
   CLEANINVENTORY(inventory);
   CLEAR_SCRIPT_GLOBALS();
-  game_hooks.RESET_VEHICLE();
+  RESET_VEHICLE();
   CLEANUP_TEXT_BOX();
   RESET_PLOTSTRINGS();
   CLOSE_ALL_MENUS();

@@ -16,6 +16,8 @@
 #include "map/mapslices.h"
 #include "map/npcobstruction.h"
 #include "map/walkabouts.h"
+#include "map/heropathing.h"
+#include "map/vehicles.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
 #include "script/slicehandles.h"
@@ -129,7 +131,7 @@ void PREPARE_MAP(bool afterbat, bool afterload) {
   }
   LOADMAP_FOEMAP(current);
   if (!afterbat || GET_GEN_BOOL("/mouse/move_hero/cancel_on_battle", true))
-    game_hooks.CANCEL_HERO_PATHFINDING(0, true);
+    CANCEL_HERO_PATHFINDING(0, true);
 
   if (!afterbat) {
     RECREATE_MAP_SLICES();
@@ -145,7 +147,7 @@ void PREPARE_MAP(bool afterbat, bool afterload) {
     }
   }
   DESERDOORS(lumpprefix + ".dox", map.door, current);
-  if (!afterbat && !map.same_map) game_hooks.FORCEDISMOUNT();
+  if (!afterbat && !map.same_map) FORCEDISMOUNT();
   if (!afterbat && !afterload) RESETCATERPILLAR();
   if (afterload) {
     // Set directly so that the trail isn't re-spaced.
@@ -162,7 +164,7 @@ void PREPARE_MAP(bool afterbat, bool afterload) {
   for (int32_t rank = 0; rank < CATERPILLAR_SIZE(); ++rank) UPDATE_HERO_ZONES(rank);
   for (int32_t i = 0; i < kMaxNpcInstances; ++i)
     if (npc[i].id >= 1) UPDATE_NPC_ZONES(i);
-  game_hooks.CHECK_PATHFINDING_FOR_MAP_CHANGE();
+  CHECK_PATHFINDING_FOR_MAP_CHANGE();
 }
 
 // ---- Loaders -------------------------------------------------------------------------

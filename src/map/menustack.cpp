@@ -8,6 +8,7 @@
 #include "input/keys.h"
 #include "map/menuactivate.h"
 #include "map/textbox.h"
+#include "map/heropathing.h"
 #include "os/config.h"
 #include "script/menuhandles.h"
 #include "script/scripterr.h"
@@ -94,7 +95,7 @@ int32_t ADD_MENU(int32_t record, bool allow_duplicate) {
   if (top_menu > 0) open_menu_states[top_menu - 1].active = 0;
   state.active = -1;
   UPDATE_MENU_ITEMS();
-  if (GET_GEN_BOOL("/mouse/move_hero/cancel_on_menu")) game_hooks.CANCEL_HERO_PATHFINDING(0, true);
+  if (GET_GEN_BOOL("/mouse/move_hero/cancel_on_menu")) CANCEL_HERO_PATHFINDING(0, true);
   return ASSIGN_MENU_HANDLES(*open_menus[top_menu]);
 }
 

@@ -3,6 +3,7 @@
 #include "map/harm.h"
 #include "map/mapgeometry.h"
 #include "map/textbox.h"
+#include "map/vehicles.h"
 #include "script/triggers.h"
 #include "state/autotags.h"
 #include "state/currentmap.h"
@@ -87,7 +88,7 @@ bool USENPC(int32_t how, int32_t npcnum) {
     TRIGGER_SCRIPT_ARG(1, -1 - npcnum, "npcref");
   }
 
-  if (def.vehicle != 0) game_hooks.TRY_MOUNT_VEHICLE(def.vehicle - 1, npcnum, false);
+  if (def.vehicle != 0) TRY_MOUNT_VEHICLE(def.vehicle - 1, npcnum, false);
 
   if (def.textbox > 0) {
     text_box_display.speaker_npc = npcnum;

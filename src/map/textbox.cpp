@@ -15,6 +15,7 @@
 #include "map/harm.h"
 #include "map/mapentry.h"
 #include "map/menustack.h"
+#include "map/heropathing.h"
 #include "os/debug.h"
 #include "save/savegame.h"
 #include "script/embedtext.h"
@@ -157,7 +158,7 @@ bool load_box(int32_t n) {
   d.all_lines_shown = 0;
   d.lines_shown = -1;
   INIT_TEXT_BOX_SLICES(d);
-  if (GET_GEN_BOOL("/mouse/move_hero/cancel_on_textbox", true)) game_hooks.CANCEL_HERO_PATHFINDING(0, true);
+  if (GET_GEN_BOOL("/mouse/move_hero/cancel_on_textbox", true)) CANCEL_HERO_PATHFINDING(0, true);
   error_context.clear();
   return true;
 }

@@ -4,6 +4,7 @@
 #include "gamedata/general.h"
 #include "state/gamestate.h"
 #include "state/textboxstate.h"
+#include "state/vehiclestate.h"
 #include "util/strings.h"
 
 #include <cmath>
@@ -12,13 +13,11 @@ namespace {
 
 constexpr int32_t kSuspendPlayerBit = 1;  // gen(44)
 
-bool no_vehicle_animating() { return false; }
 void no_walkabout_frame(Slice*, int32_t, int32_t) {}
 
 }  // namespace
 
 const ControlHooks default_control_hooks = {
-    .VEHICLE_IS_ANIMATING = &no_vehicle_animating,
     .SET_WALKABOUT_FRAME = &no_walkabout_frame,
 };
 ControlHooks control_hooks = default_control_hooks;
@@ -32,7 +31,7 @@ bool NORMAL_CONTROLS_DISABLED() {
   if (GAMESTATE.fade_in_queued) return true;
   if (GAMESTATE.debug_camera_pan) return true;
   if (PLAYER_IS_SUSPENDED()) return true;
-  return control_hooks.VEHICLE_IS_ANIMATING();
+  return VEHICLE_IS_ANIMATING();
 }
 
 void A_SCRIPT_WANTS_KEYS() {

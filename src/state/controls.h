@@ -17,10 +17,9 @@ bool NORMAL_CONTROLS_DISABLED();
 // second of ideal ticks (9).
 void A_SCRIPT_WANTS_KEYS();
 
-// What the predicates and the quit question need of map mode, installed by
-// it. Defaults: no vehicle moving, frames not set.
+// What the party picker needs of map mode, installed by it. Default: frames
+// not set.
 struct ControlHooks {
-  bool (*VEHICLE_IS_ANIMATING)();
   void (*SET_WALKABOUT_FRAME)(Slice* container, int32_t direction, int32_t frame);
 };
 extern ControlHooks control_hooks;

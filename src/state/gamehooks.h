@@ -23,21 +23,6 @@ struct GameHooks {
   Slice* (*CREATE_HERO_SLICES)(int32_t slot);
   // Every occupied party slot's walkabout sprite and palette set again.
   void (*VISHERO)();
-  // Waiting for their modules:
-  void (*RESET_VEHICLE)();
-  bool (*VEHICLE_RIDDEN)();
-  // Ends any ride at once (map entry).
-  void (*FORCEDISMOUNT)();
-  // Hero pathing's reaction to a map change (after map entry).
-  void (*CHECK_PATHFINDING_FOR_MAP_CHANGE)();
-  void (*UPDATE_HERO_PATHFINDING_MENU_QUEUE)();
-  void (*UPDATE_HERO_PATHFINDING)(int32_t rank);
-  void (*CANCEL_HERO_PATHFINDING)(int32_t rank, bool by_user);
-  // Starts the leader's pathing toward the mouse.
-  void (*USER_TRIGGER_HERO_PATHFINDING)();
-  void (*UPDATE_VEHICLE_STATE)();
-  // Offers vehicle (definition id) standing as NPC instance npcnum to the party.
-  void (*TRY_MOUNT_VEHICLE)(int32_t vehicle, int32_t npcnum, bool force);
 
   // ---- Scripts ----
   // The script engine's TRIGGER_SCRIPT on its trigger queue, for the script

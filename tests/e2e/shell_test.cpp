@@ -162,7 +162,8 @@ TEST_F(ShellTest, CancelOnTheTitleScreenEndsTheProgram) {
 
 TEST_F(ShellTest, WindowClosedOnTheTitleScreenEndsTheProgramCleanly) {
   ASSERT_EQ(shell_game("demo").write_rpg((folder_ / "demo.rpg").string()), "");
-  RunResult result = run({"demo.rpg"}, [&] { return log().find("RESET_VEHICLE") != std::string::npos; });
+  // Closed once the game is loaded, before its title screen reads input.
+  RunResult result = run({"demo.rpg"}, [&] { return log().find("Name: Shell test") != std::string::npos; });
   EXPECT_EQ(result.status, 0) << log();
   const std::string text = log();
   EXPECT_NE(text.find("End."), std::string::npos) << text;

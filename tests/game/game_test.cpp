@@ -358,11 +358,14 @@ class MapControlsTest : public GameShellTest {
     GameShellTest::SetUp();
     INSTALL_REPLAY_HOOKS();
     init_slices();  // a villager's use builds its text box's slices
-    game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t rank, bool mouse_only) {
-      calls.push_back("cancel " + std::to_string(rank) + (mouse_only ? " mouse-only" : ""));
-    };
-    game_hooks.UPDATE_HERO_PATHFINDING_MENU_QUEUE = [] {};
   }
+  // The leader walks a script's path (which only unconditional cancels end).
+  static void script_pathing() {
+    GAMESTATE.hero_pathing[0] = HeroPathing{};
+    GAMESTATE.hero_pathing[0].mode = 2;
+    GAMESTATE.hero_pathing[0].dest = XYPair{7, 7};
+  }
+  static bool leader_pathing() { return GAMESTATE.hero_pathing[0].mode != 0; }
   // A villager with a text box in instance slot 5 where the leader faces, or none.
   static void villager(bool there) {
     NpcDefinition def;
@@ -416,40 +419,40 @@ TEST_F(MapControlsTest, FirstHeldArrowInUpDownLeftRightOrderStartsTheStep) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
-    calls.clear();
+    script_pathing();
     stand_on_tile();
     hold(c.keys);
     PLAYER_CONTROL();
     EXPECT_EQ(leader_step(), c.step);
-    EXPECT_EQ(calls, c.step.empty() ? std::vector<std::string>{} : std::vector<std::string>{"cancel 0"});
+    EXPECT_EQ(leader_pathing(), c.step.empty());
   }
 }
 
 TEST_F(MapControlsTest, UsingAnNpcTakesTheTickAndBetweenTilesNothingIsRead) {
   stand_on_tile();
   villager(true);
+  script_pathing();
   hold({SC_ENTER, SC_ANY_ENTER, SC_UP});
   PLAYER_CONTROL();
-  // The villager's box comes up (stopping the player's mouse pathing), then
-  // the use cancels any pathing.
+  // The villager's box comes up, then the use cancels any pathing.
   EXPECT_EQ(text_box_display.box_id, 1);
   EXPECT_EQ(text_box_display.speaker_npc, 5);
-  EXPECT_EQ(calls, (std::vector<std::string>{"cancel 0 mouse-only", "cancel 0"}));
+  EXPECT_FALSE(leader_pathing());
   EXPECT_EQ(leader_step(), "");
   CLEANUP_TEXT_BOX();
 
-  calls.clear();
   villager(false);
+  script_pathing();
   hold({SC_ENTER, SC_ANY_ENTER, SC_UP});
   PLAYER_CONTROL();
-  EXPECT_EQ(calls, (std::vector<std::string>{"cancel 0"}));
+  EXPECT_FALSE(leader_pathing());
   EXPECT_EQ(leader_step(), "y 20 facing 0");
 
-  calls.clear();
+  script_pathing();
   herow[0].ygo = 10;  // between tiles
   hold({SC_ENTER, SC_ANY_ENTER, SC_LEFT});
   PLAYER_CONTROL();
-  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(leader_pathing());
   EXPECT_EQ(leader_step(), "y 10 facing 0");
 }
 

@@ -63,11 +63,6 @@ class MapEntryTest : public GameDataTest {
     tmpdir = std::filesystem::absolute("tmp").string() + "/";
     set_up_map_mode_slices();
     game_hooks.SCRIPT_LOG_LINE = [](const std::string& line) { calls.push_back("log" + line); };
-    game_hooks.FORCEDISMOUNT = [] { calls.push_back("dismount"); };
-    game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t rank, bool by_user) {
-      calls.push_back("cancel pathing " + std::to_string(rank) + (by_user ? " by user" : ""));
-    };
-    game_hooks.CHECK_PATHFINDING_FOR_MAP_CHANGE = [] { calls.push_back("pathing map change"); };
     GAMESTATE.map.last_map = -1;
     GAMESTATE.music_before_battle = 7;
     // Wren in slot 0 at (1, 1).
@@ -109,7 +104,14 @@ class MapEntryTest : public GameDataTest {
 
 TEST_F(MapEntryTest, ANewMapIsLoadedWholeAndItsAutorunTriggered) {
   write_maps({meadow(), field()}, false);
+  // A mouse pathing and a ride end on entry.
+  GAMESTATE.hero_pathing[0].mode = 2;
+  GAMESTATE.hero_pathing[0].by_user = -1;
+  vstate.active = -1;
+  vstate.old_speed = 4;
   enter(0);
+  EXPECT_EQ(GAMESTATE.hero_pathing[0].mode, 0);
+  EXPECT_EQ(vstate.active, 0);
   EXPECT_EQ(mapsize, (XYPair{16, 10}));
   ASSERT_EQ(maplayers.size(), 2u);
   EXPECT_EQ(maplayers[1].data[0], 2);
@@ -129,8 +131,7 @@ TEST_F(MapEntryTest, ANewMapIsLoadedWholeAndItsAutorunTriggered) {
   EXPECT_EQ(GAMESTATE.music_change_song, 2);
   EXPECT_EQ(GAMESTATE.map.last_map, 0);
   EXPECT_NE(SliceTable.MapLayer[1], nullptr);
-  EXPECT_EQ(calls, (std::vector<std::string>{"log\nLoading map 0", "cancel pathing 0 by user", "dismount",
-                                             "pathing map change",
+  EXPECT_EQ(calls, (std::vector<std::string>{"log\nLoading map 0",
                                              "queued 5 map autorun 'map 0' checked p0 args 9"}));
   // The leader is kept on a smaller map.
   SET_HEROPOS(0, {300, 300});
@@ -203,15 +204,16 @@ TEST_F(MapEntryTest, AfterABattleTheNpcsSlicesAndTrailStayAndTheScriptHearsTheRe
     cats[5] = {1, 2, 0, 3};
     maplayers[0].data[0] = 9;
     GAMESTATE.won_last_battle = won;
+    GAMESTATE.hero_pathing[0].mode = 2;
+    GAMESTATE.hero_pathing[0].by_user = -1;
     enter(0, true);
+    EXPECT_EQ(GAMESTATE.hero_pathing[0].mode, 0);  // cancel_on_battle is on by default
     EXPECT_EQ(npc[0].slice, walkabout);
     EXPECT_EQ(npc[0].x, 100);
     EXPECT_EQ(SliceTable.MapLayer[0], layer);
     EXPECT_EQ(cats[5], (TrailPoint{1, 2, 0, 3}));
     EXPECT_EQ(maplayers[0].data[0], 1);  // the tiles are loaded again
     EXPECT_EQ(calls, (std::vector<std::string>{"log\nLoading map 0 (reloading after a battle)",
-                                               "cancel pathing 0 by user",
-                                               "pathing map change",
                                                std::string("queued 6 afterbattle '' p0 args ") + (won ? "1" : "0")}));
   }
 }
@@ -240,7 +242,7 @@ TEST_F(MapEntryTest, ADoorWithinTheMapWhileRidingKeepsTheVehiclesHeightAndSpeed)
   vstate.definition.speed = 3;
   GAMESTATE.map.same_map = -1;
   enter(0);
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "dismount"), 0);
+  EXPECT_NE(vstate.active, 0);
   for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) EXPECT_EQ(HEROZ(rank), 6);
   EXPECT_EQ(npc[0].z, 6);
   EXPECT_EQ(herow[0].speed, 10);

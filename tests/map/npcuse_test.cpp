@@ -17,26 +17,13 @@
 
 namespace {
 
-std::vector<std::string> calls;
-
 // One definition; instance 0 of it on tile (2, 3) facing down, the leader on
 // (2, 2) facing down (toward it).
 class NpcUseTest : public testing::Test {
  protected:
   void SetUp() override {
-    calls.clear();
     script_queue.clear();
-    // A box coming up stops the player's mouse pathing: what the box's
-    // conditions and the queue hold when it loads.
-    game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t, bool mouse_only) {
-      if (!mouse_only) return;
-      calls.push_back("box " + std::to_string(text_box_display.box_id) + " onetime " +
-                      std::to_string(READBIT(onetime.data(), kTagElements, 0, 6)) + " queued " +
-                      std::to_string(script_queue.size()));
-    };
-    game_hooks.TRY_MOUNT_VEHICLE = [](int32_t vehicle, int32_t n, bool force) {
-      calls.push_back("mount " + std::to_string(vehicle) + " " + std::to_string(n) + (force ? " forced" : ""));
-    };
+    reset_vehiclestate();
   }
   void TearDown() override {
     onetime.fill(0);
@@ -58,8 +45,12 @@ TEST_F(NpcUseTest, EverythingTheDefinitionAsksForHappensInOrder) {
   def.vehicle = 3;
   place(def);
   ASSERT_TRUE(USENPC(kUseByKey, 0));
-  // The one-time bit is already set when the box loads; the script is queued.
-  EXPECT_EQ(calls, (std::vector<std::string>{"mount 2 0", "box 4 onetime 1 queued 1"}));
+  // The party boards vehicle 2 (definition word 3) standing as instance 0.
+  EXPECT_EQ(vstate.active, -1);
+  EXPECT_EQ(vstate.id, 2);
+  EXPECT_EQ(vstate.npc, 0);
+  EXPECT_EQ(text_box_display.box_id, 4);
+  EXPECT_EQ(READBIT(onetime.data(), kTagElements, 0, 6), 1);
   ASSERT_EQ(script_queue.size(), 1u);
   const auto& f = *script_queue[0];
   EXPECT_EQ(f.script_id, 12);
@@ -93,11 +84,11 @@ TEST_F(NpcUseTest, FacingAndSuspendedUse) {
     place(def);
     npc[0].suspend_use = c.suspended;
     text_box_display.speaker_old_dir = 77;
-    calls.clear();
+    text_box_display.box_id = -7;
     EXPECT_EQ(USENPC(c.how, 0), c.used);
     EXPECT_EQ(npc[0].dir, c.dir);
     EXPECT_EQ(text_box_display.speaker_old_dir, c.old_dir);
-    EXPECT_EQ(calls.size(), c.used ? 1u : 0u);
+    EXPECT_EQ(text_box_display.box_id, c.used ? 1 : -7);
   }
 }
 

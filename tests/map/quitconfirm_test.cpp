@@ -37,8 +37,6 @@ void record_frame() {
   if (frame != kUnsetFrame) directions.push_back(frame / 2);
 }
 
-bool vehicle = false;
-bool vehicle_animating() { return vehicle; }
 
 // Every tick from 0 to last gets a record (so held keys stay held); keys go
 // down with 7 and are held with 1 after that, until an up (0) given in ups.
@@ -94,8 +92,6 @@ class QuitConfirmTest : public uitest::UiTest {
     herow[0].speed = 4;
     directions.clear();
     mouse_plan.clear();
-    vehicle = false;
-    control_hooks.VEHICLE_IS_ANIMATING = &vehicle_animating;
     uitest::on_tick = &mouse_tick;
   }
   void TearDown() override {

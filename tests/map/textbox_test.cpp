@@ -117,7 +117,6 @@ class MapTextBoxTest : public uitest::UiTest {
     std::filesystem::create_directories("saves");
     savedir = std::filesystem::absolute("saves").string();
     write_file_bytes(lumpprefix + ".gen", gen_lump({}));  // saving checks caps against it
-    game_hooks.CANCEL_HERO_PATHFINDING = [](int32_t, bool) {};
     inn_accepted = false;
     picked = -2;
     lastsaveslot = 0;

@@ -3,19 +3,17 @@
 #include "gamedata/gen.h"
 #include "state/gamestate.h"
 #include "state/textboxstate.h"
+#include "state/vehiclestate.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-bool vehicle = false;
-bool vehicle_animating() { return vehicle; }
 
 class ControlsTest : public testing::Test {
  protected:
   void SetUp() override {
-    vehicle = false;
-    control_hooks.VEHICLE_IS_ANIMATING = &vehicle_animating;
+    reset_vehiclestate();
   }
 };
 
@@ -30,11 +28,11 @@ TEST_F(ControlsTest, ControlPredicates) {
       {"fade-in queued", [] { GAMESTATE.fade_in_queued = -1; }},
       {"camera pan", [] { GAMESTATE.debug_camera_pan = -1; }},
       {"player suspended", [] { gen[genSuspendBits] = 2; }},
-      {"vehicle moving", [] { vehicle = true; }},
+      {"vehicle moving", [] { vstate.rising = -1; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    vehicle = false;
+    reset_vehiclestate();
     text_box_display.on_screen = 0;
     reset_gamestate();
     reset_gen();

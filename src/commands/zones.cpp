@@ -1,0 +1,216 @@
+// Zones, doors, walls and vehicles: reading and editing the current map's
+// zones and their extra data, where doors stand and lead, wall tests for a
+// hero or a box, sliding a slice against the walls, and boarding or leaving
+// a vehicle.
+#include "commands/commands.h"
+
+#include "gamedata/texthelpers.h"
+#include "gamedata/zonemap.h"
+#include "map/doors.h"
+#include "map/vehicles.h"
+#include "map/wallmap.h"
+#include "os/debug.h"
+#include "script/plotstr.h"
+#include "script/scriptcommands.h"
+#include "script/scripterr.h"
+#include "script/scriptstate.h"
+#include "script/slicehandles.h"
+#include "script/validators.h"
+#include "slices/plotslices.h"
+#include "slices/slices.h"
+#include "state/camera.h"
+#include "state/currentmap.h"
+#include "state/gamestate.h"
+#include "state/herowalkers.h"
+#include "state/npcrefs.h"
+#include "state/vehiclestate.h"
+#include "util/util.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kZonesPerTile = 15;
+constexpr int32_t kMaxScriptZone = 65534;
+
+std::string tile_text(int32_t x, int32_t y) { return std::to_string(x) + "," + std::to_string(y); }
+
+bool valid_extra(int32_t n) { return BOUND_ARG(n, 0, 2, "extra data number", nullptr, 5); }
+
+// ---- Zones ----
+
+void readzone(int32_t) {
+  if (!VALID_ZONE(retvals[0]) || !VALID_TILE_POS(retvals[1], retvals[2])) return;
+  script_return_value = script_truth(CHECKZONEATTILE(zonemap, retvals[0], retvals[1], retvals[2]));
+}
+
+void writezone(int32_t) {
+  const int32_t id = retvals[0], x = retvals[1], y = retvals[2];
+  if (!VALID_ZONE(id) || !VALID_TILE_POS(x, y)) return;
+  script_return_value = 1;
+  if (!WRITEZONETILE(zonemap, id, x, y, retvals[3] != 0)) {
+    script_return_value = 0;
+    SCRIPTERR("writezone: the maximum number of zones, " + std::to_string(kZonesPerTile) + ", already overlap at " +
+                  tile_text(x, y) + "; attempt to add another failed",
+              5);
+  }
+}
+
+void zoneatspot(int32_t) {
+  const int32_t x = retvals[0], y = retvals[1], count = retvals[2];
+  if (!VALID_TILE_POS(x, y)) return;
+  std::vector<int32_t> zones;
+  GETZONESATTILE(zonemap, zones, x, y, kMaxScriptZone);
+  const int32_t n = static_cast<int32_t>(zones.size());
+  if (count == -1) {
+    script_return_value = n;
+  } else if (count < -1) {
+    SCRIPTERR("zone at spot: bad 'count' argument " + std::to_string(count), 5);
+  } else if (count < n) {
+    script_return_value = zones[static_cast<size_t>(count)];
+  }
+}
+
+void zonenumtiles(int32_t) {
+  if (VALID_ZONE(retvals[0])) script_return_value = GETZONEINFO(zonemap, retvals[0])->numtiles;
+}
+
+void getzonename(int32_t) {
+  const bool str_ok = VALID_PLOTSTR(retvals[0], 4);
+  const bool zone_ok = VALID_ZONE(retvals[1]);
+  if (str_ok && zone_ok) plotstr[static_cast<size_t>(retvals[0])].str = GETZONEINFO(zonemap, retvals[1])->name;
+}
+
+void getzoneextra(int32_t) {
+  const bool zone_ok = VALID_ZONE(retvals[0]);
+  const bool extra_ok = valid_extra(retvals[1]);
+  if (zone_ok && extra_ok) {
+    script_return_value = GETZONEINFO(zonemap, retvals[0])->extra[static_cast<size_t>(retvals[1])];
+  }
+}
+
+void setzoneextra(int32_t) {
+  const bool zone_ok = VALID_ZONE(retvals[0]);
+  const bool extra_ok = valid_extra(retvals[1]);
+  if (zone_ok && extra_ok) GETZONEINFO(zonemap, retvals[0])->extra[static_cast<size_t>(retvals[1])] = retvals[2];
+}
+
+// ---- Doors ----
+
+// doorx (axis 0) and doory (axis 1).
+void door_position(int axis) {
+  script_return_value = -1;
+  DoorRecord door;
+  if (!GET_DOOR_ON_MAP(door, retvals[0], retvals[1])) return;
+  if (!VALID_DOOR(door, retvals[0])) return;
+  script_return_value = axis == 0 ? door.x : door.y;
+}
+void doorx(int32_t) { door_position(0); }
+void doory(int32_t) { door_position(1); }
+
+void doorexists(int32_t) {
+  DoorRecord door;
+  if (GET_DOOR_ON_MAP(door, retvals[0], retvals[1])) script_return_value = script_truth(door.exists);
+}
+
+bool door_link(DoorLink& link) {
+  script_return_value = -1;
+  const int32_t map = retvals[1];
+  if (map != -1 && !VALID_MAP(map)) return false;
+  return FIND_DOORLINK(link, retvals[0], map);
+}
+void doordestinationid(int32_t) {
+  DoorLink link;
+  if (door_link(link)) script_return_value = link.dest_door;
+}
+void doordestinationmap(int32_t) {
+  DoorLink link;
+  if (door_link(link)) script_return_value = link.dest_map;
+}
+
+void dooratspot(int32_t) { script_return_value = FIND_DOOR(XYPair{retvals[0], retvals[1]}); }
+
+// ---- Walls ----
+
+void checkherowall(int32_t) {
+  if (!VALID_HERO_CATERPILLAR_RANK(retvals[0])) return;
+  int32_t xgo = 0, ygo = 0;
+  switch (retvals[1]) {
+    case 0: ygo = 20; break;
+    case 1: xgo = -20; break;
+    case 2: ygo = -20; break;
+    case 3: xgo = 20; break;
+    default: return;
+  }
+  script_return_value = script_truth(WRAPPASS(HEROTX(retvals[0]), HEROTY(retvals[0]), xgo, ygo, false, false));
+}
+
+// 623 and 624 share the body.
+void checkwallcollision(int32_t cmdid) {
+  const int32_t w = retvals[2], h = retvals[3];
+  if (w < 0 || h < 0) return REPORTERR("negative width or height not allowed", 5);
+  const XYPair start{retvals[0], retvals[1]};
+  XYPair end = start;
+  SLIDING_WALLMAP_COLLISION(start, end, XYPair{w, h}, XYPair{retvals[4], retvals[5]}, false, true,
+                            BOUND(retvals[6], 0, 100));
+  script_return_value = cmdid == 623 ? end.x - start.x : end.y - start.y;
+}
+
+void moveslicewithwallchecking(int32_t) {
+  if (!VALID_PLOTSLICE(retvals[0], 5)) return;
+  Slice* sl = plotslices_entry(retvals[0]);
+  REFRESHSLICESCREENPOS(sl);
+  const XYPair start{sl->ScreenX + camera.x, sl->ScreenY + camera.y};
+  XYPair end = start;
+  script_return_value = SLIDING_WALLMAP_COLLISION(start, end, XYPair{sl->Width, sl->Height},
+                                                  XYPair{retvals[1], retvals[2]}, false, true,
+                                                  BOUND(retvals[3], 0, 100));
+  sl->X += end.x - start.x;
+  sl->Y += end.y - start.y;
+}
+
+// ---- Vehicles ----
+
+void dismountvehicle(int32_t) { FORCEDISMOUNT(); }
+
+void mountvehicle(int32_t) {
+  const int32_t n = GET_VALID_NPC(retvals[0], 5);
+  if (n >= 0) FORCEMOUNTVEHICLE(n);
+}
+
+// Does nothing unless a ride is active (VEHICLE_GRACEFUL_DISMOUNT checks).
+void dismountvehiclegracefully(int32_t) { VEHICLE_GRACEFUL_DISMOUNT(); }
+
+}  // namespace
+
+void install_zone_commands() {
+  struct Row {
+    int32_t id;
+    const char* name;
+    ScriptCommandBody body;
+  };
+  static constexpr Row kRows[] = {
+      {34, "dismountvehicle", &dismountvehicle},
+      {258, "checkherowall", &checkherowall},
+      {480, "readzone", &readzone},
+      {481, "writezone", &writezone},
+      {482, "zoneatspot", &zoneatspot},
+      {483, "zonenumtiles", &zonenumtiles},
+      {487, "getzonename", &getzonename},
+      {488, "getzoneextra", &getzoneextra},
+      {489, "setzoneextra", &setzoneextra},
+      {521, "doorx", &doorx},
+      {522, "doory", &doory},
+      {523, "doordestinationid", &doordestinationid},
+      {524, "doordestinationmap", &doordestinationmap},
+      {525, "doorexists", &doorexists},
+      {550, "dooratspot", &dooratspot},
+      {623, "checkwallcollisionx", &checkwallcollision},
+      {624, "checkwallcollisiony", &checkwallcollision},
+      {625, "moveslicewithwallchecking", &moveslicewithwallchecking},
+      {665, "mountvehicle", &mountvehicle},
+      {710, "dismountvehiclegracefully", &dismountvehiclegracefully},
+  };
+  for (const Row& row : kRows) INSTALL_SCRIPT_COMMAND(row.id, row.name, row.body);
+}

@@ -2,13 +2,13 @@
 
 #include "gamedata/gen.h"
 #include "map/mapentry.h"
+#include "map/vehicles.h"
 #include "map/walkabouts.h"
 #include "os/debug.h"
 #include "save/savegame.h"
 #include "script/triggers.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
-#include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
 #include "state/partyupdates.h"
@@ -33,18 +33,18 @@ void check_saved_ride() {
   const std::string ref = "Vehicle NPC ref " + std::to_string(vstate.npc);
   if (inst.id == 0) {
     DEBUG(ref + " in save state does not exist in game anymore");
-    game_hooks.FORCEDISMOUNT();
+    FORCEDISMOUNT();
     return;
   }
   if (inst.id < 0) {
     DEBUG(ref + " in save state is now disabled by tags");
-    game_hooks.FORCEDISMOUNT();
+    FORCEDISMOUNT();
     return;
   }
   const auto& pool = npool[inst.pool == 1 ? 1 : 0];
   if (static_cast<size_t>(inst.id - 1) >= pool.size()) {
     DEBUG(ref + " in save state does not exist in game anymore");
-    game_hooks.FORCEDISMOUNT();
+    FORCEDISMOUNT();
     return;
   }
   vstate.id = pool[inst.id - 1].vehicle - 1;

@@ -3,6 +3,7 @@
 #include "gamedata/gen.h"
 #include "gfx/allmodex.h"
 #include "gfx/backendtable.h"
+#include "map/mapentry.h"
 #include "os/workingdir.h"
 #include "save/savegame.h"
 #include "script/scriptstate.h"
@@ -38,9 +39,8 @@ class LoadGameTest : public testing::Test {
     lumpprefix = fs::absolute("wd/g").string();
     fs::create_directory("saves");
     savedir = fs::absolute("saves").string();
+    INSTALL_MAP_HOOKS();  // the map layers a dismount sorts walkabouts in
     SETUPGAMESLICES();
-    dismounts = 0;
-    game_hooks.FORCEDISMOUNT = [] { ++dismounts; };
   }
   void TearDown() override { CLEANUP_GAME_SLICES(); }
   static void put_slot(int32_t slot, const std::string& prefix, std::vector<Tree> sections) {
@@ -53,7 +53,6 @@ class LoadGameTest : public testing::Test {
     for (int32_t i = 0; i < script_queue.back()->argc; ++i) args.push_back(script_queue.back()->args[i]);
     return args;
   }
-  static inline int32_t dismounts = 0;
   GameHooksGuard hooks_guard_;
   FreshFolder folder_;
 };
@@ -93,14 +92,12 @@ TEST_F(LoadGameTest, ARideWhoseNpcIsGoneEndsAndOneOutOfRangeIsReset) {
   LogWatch log;
   DOLOADGAME(1, "");
   EXPECT_TRUE(log.has("Vehicle NPC ref 5 in save state does not exist in game anymore")) << log.text();
-  EXPECT_EQ(dismounts, 1);
+  EXPECT_EQ(vstate.active, 0);  // dismounted
 
   // An instance slot past the 300 is never indexed: the ride is dropped.
   put_slot(1, "", {saved_ride(300)});
-  dismounts = 0;
   DOLOADGAME(1, "");
   EXPECT_EQ(vstate.active, 0);
-  EXPECT_EQ(dismounts, 0);
 }
 
 }  // namespace

@@ -43,6 +43,10 @@ void INSTALL_SCRIPT_COMMANDS() {
   install_suspend_commands();
   install_control_commands();
   install_tag_commands();
+  install_npc_commands();
+  install_npc_motion_commands();
+  install_map_commands();
+  install_camera_commands();
 }
 
 void reset_command_state() {

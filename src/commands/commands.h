@@ -15,6 +15,10 @@ void install_system_commands();
 void install_suspend_commands();
 void install_control_commands();
 void install_tag_commands();
+void install_npc_commands();
+void install_npc_motion_commands();
+void install_map_commands();
+void install_camera_commands();
 
 // 1 for true, 0 for false: the truth results of most commands.
 constexpr int32_t script_truth(bool b) { return b ? 1 : 0; }

@@ -74,6 +74,7 @@ void writemapblock(int32_t) {
 void readpassblock(int32_t) { script_return_value = read_clamped(wallmap, retvals[0], retvals[1]); }
 
 void writepassblock(int32_t) {
+  if (wallmap.data.empty()) return;  // no map yet
   int32_t x = retvals[0], y = retvals[1];
   clamp_to({wallmap.wide, wallmap.high}, x, y);
   WRITEBLOCK(wallmap, x, y, BOUND(retvals[2], 0, 255));

@@ -36,13 +36,16 @@ class CameraCommandsTest : public CommandTest {
     set_up_map_mode_slices();
     SliceTable.Root->Width = 320;
     SliceTable.Root->Height = 200;
-    SET_RESOLUTION(320, 200);
+    saved_resolution_ = resolution;
+    resolution = {320, 200};
     open_map(40, 30).install();  // 800 x 600
   }
   void TearDown() override {
+    resolution = saved_resolution_;
     CLEANUP_GAME_SLICES();
     CommandTest::TearDown();
   }
+  XYPair saved_resolution_{};
 };
 
 TEST_F(CameraCommandsTest, ModesAndTheirArguments) {
@@ -82,7 +85,7 @@ TEST_F(CameraCommandsTest, ModesAndTheirArguments) {
 }
 
 TEST_F(CameraCommandsTest, FocusOnAnOddScreenRoundsHalvesToEven) {
-  SET_RESOLUTION(321, 201);
+  resolution = {321, 201};
   // x: 20 * 20 - 150.5 = 249.5 -> 250; y: 15 * 20 - 90.5 = 209.5 -> 210.
   run_command(kFocuscamera, {20, 15, 1});
   EXPECT_EQ(gen[genCameraArg1], 250);

@@ -3,7 +3,9 @@
 #include "gamedata/gamedatatest.h"
 #include "gamedata/tilesets.h"
 #include "map/mapentry.h"
+#include "map/mapslices.h"
 #include "map/mapslicetest.h"
+#include "os/paths.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
 #include "script/commandnames.h"
@@ -164,9 +166,9 @@ TEST_F(MapCommandsTest, BackdropAndSettings) {
   run_command(kWritegmap, {4, 60});
   EXPECT_EQ(gmap[4], 60);
   EXPECT_EQ(GAMESTATE.map_name_ticks, 0);
-  // Layer 2 hidden: its slice goes at once.
-  REFRESH_MAP_SLICE();
+  // The layers' visibility bits take effect at once.
   ASSERT_NE(SliceTable.MapLayer[2], nullptr);
+  run_command(kWritegmap, {19, -1});
   EXPECT_TRUE(SliceTable.MapLayer[2]->Visible);
   run_command(kWritegmap, {19, ~2});
   EXPECT_FALSE(SliceTable.MapLayer[2]->Visible);

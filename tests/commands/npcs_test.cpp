@@ -8,6 +8,7 @@
 #include "script/commandnames.h"
 #include "slices/plotslices.h"
 #include "slices/slicelookup.h"
+#include "slices/slicesprite.h"
 #include "slices/slices.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
@@ -76,6 +77,11 @@ class NpcCommandsTest : public CommandTest {
     n.pool = pool;
     return n;
   }
+  // The map again, as a wrapping one; the slots are cleared first.
+  static void reinstall(bool wraps) {
+    for (NpcInstance& n : npc) CLEANNPCINST(n);
+    ten_by_ten(wraps).install();
+  }
   static int32_t enabled(int32_t def) { return def + 1; }
   static int32_t disabled(int32_t def) { return -(def + 1); }
 };
@@ -118,7 +124,8 @@ TEST_F(NpcCommandsTest, FindingAndAskingCommands) {
       {"pixel first", kNpcatpixel, {25, 40, 0}, -21},
       {"pixel second", kNpcatpixel, {25, 40, 1}, -22},
       {"pixel third", kNpcatpixel, {25, 40, 2}, 0},
-      {"box edge included", kNpcatpixel, {39, 59, -1}, 1},
+      {"far box edges included", kNpcatpixel, {39, 59, -1}, 2},
+      {"past the far edges", kNpcatpixel, {40, 60, -1}, 0},
       {"disabled ignored", kNpcatpixel, {170, 170, -1}, 1},
       {"id of a disabled NPC", kGetnpcid, {-12}, 6},
       {"id of an empty slot", kGetnpcid, {-1}, -1},
@@ -171,7 +178,7 @@ TEST_F(NpcCommandsTest, CreatenpcFillsFromTheTopCropsAndMakesItsSlice) {
   EXPECT_EQ(n.slice->Parent, NPC_LAYER());
 
   // Wrapping map: the tile wraps. A global definition goes in pool 1.
-  ten_by_ten(true).install();
+  reinstall(true);
   EXPECT_EQ(run_command(kCreatenpc, {2, -2, 12, 6, 1}), -300);
   EXPECT_EQ((XYPair{npc[299].x, npc[299].y}), (XYPair{160, 40}));
   EXPECT_EQ(npc[299].pool, 1);
@@ -339,7 +346,8 @@ TEST_F(NpcCommandsTest, PositionFacingAndWalking) {
       {"tile position clamped", kSetnpcposition, {-4, 12, 3}, 0, {180, 60}, {0, 0}, 2},
       {"tile position at -1", kSetnpcposition, {-4, -1, -1}, 0, {0, 0}, {0, 0}, 2},
       {"pixel position clamped", kPutnpc, {-4, -15, 700}, 0, {0, 180}, {0, 0}, 2},
-      {"pixel position kept", kPutnpc, {-4, 185, 7}, 0, {185, 7}, {0, 0}, 2},
+      {"pixel position kept", kPutnpc, {-4, 170, 7}, 0, {170, 7}, {0, 0}, 2},
+      {"pixel position past the last tile", kPutnpc, {-4, 185, 7}, 0, {180, 7}, {0, 0}, 2},
       {"unresolved", kPutnpc, {-301, 5, 5}, 0, {39, 40}, {0, 0}, 2},
       {"id without an NPC", kSetnpcposition, {5, 1, 1}, 0, {39, 40}, {0, 0}, 2},
   };
@@ -353,7 +361,7 @@ TEST_F(NpcCommandsTest, PositionFacingAndWalking) {
     EXPECT_TRUE(reports.empty());
   }
   // Wrapping map: positions wrap.
-  ten_by_ten(true).install();
+  reinstall(true);
   place(3, enabled(1), 0, 0);
   run_command(kPutnpc, {-4, -15, 7});
   EXPECT_EQ(npc[3].x, 185);

@@ -6,7 +6,7 @@
 // afterwards stops at the restored wall.
 #include "game/game.h"
 
-#include "game/gfxhooks.h"
+#include "game/programhooks.h"
 #include "gamedata/gen.h"
 #include "gamedata/npcs.h"
 #include "gfx/allmodex.h"
@@ -117,8 +117,7 @@ Seen seen_now() {
 class NpcScenePlayTest : public testing::Test {
  protected:
   void SetUp() override {
-    INSTALL_GAME_GRAPHICS_HOOKS();
-    INSTALL_MAP_HOOKS();
+    INSTALL_PROGRAM_HOOKS();
     now_s = 100.0;
     pacing_hooks.clock = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
@@ -139,6 +138,7 @@ class NpcScenePlayTest : public testing::Test {
 
 TEST_F(NpcScenePlayTest, TheSceneRunsAndThePartyWalksWhereTheRestoredWallsAllow) {
   constexpr int32_t kTicks = 170;
+  LogWatch log;
   ASSERT_EQ(npc_scene_game().write_rpg("scene.rpg"), "");
   SELECT_AND_LOAD_GAME({fs::absolute("scene.rpg").string()});
   // Right held from tick 20 on: ignored while the player is suspended.
@@ -154,12 +154,37 @@ TEST_F(NpcScenePlayTest, TheSceneRunsAndThePartyWalksWhereTheRestoredWallsAllow)
     END_TICK_WAIT();
     seen.push_back(seen_now());
   }
-  for (size_t t = 0; t < seen.size(); t++) {
-    const Seen& s = seen[t];
-    std::printf("%zu: slot %d at %d,%d dir %d wall %d tile %d cam %d,%d mode %d leader %d,%d\n", t, s.walker_slot,
-                s.walker.x, s.walker.y, s.walker_dir, s.wall, s.tile, s.camera.x, s.camera.y, s.camera_mode,
-                s.leader.x, s.leader.y);
-  }
+  auto walker_at = [&](int32_t t) { return seen[t].walker; };
+  // Created at tile (10, 2) facing up; two tiles right; turned down and on
+  // its path to (12, 6), which it reaches; then destroyed.
+  EXPECT_EQ(seen[2].walker_slot, 299);
+  EXPECT_EQ(walker_at(2), (XYPair{200, 40}));
+  EXPECT_EQ(seen[2].walker_dir, 0);
+  EXPECT_EQ(walker_at(12), (XYPair{240, 40}));
+  EXPECT_EQ(seen[12].walker_dir, 1);
+  EXPECT_EQ(seen[17].walker_dir, 2);
+  EXPECT_EQ(walker_at(36), (XYPair{240, 120}));
+  EXPECT_EQ(walker_at(46), (XYPair{240, 120}));
+  EXPECT_EQ(seen[47].walker_slot, -1);
+  // The tile under the party changed; the wall cleared after the save, then restored.
+  EXPECT_EQ(seen[46].tile, 0);
+  EXPECT_EQ(seen[47].tile, 5);
+  EXPECT_EQ(seen[47].wall, 0);
+  EXPECT_EQ(seen[48].wall, 15);
+  // The pan: 40 pixels down in 8 ticks from the hero-following position.
+  EXPECT_EQ(seen[46].camera_mode, 0);
+  EXPECT_EQ(seen[48].camera_mode, 2);
+  EXPECT_EQ(seen[55].camera, (XYPair{seen[46].camera.x, seen[46].camera.y + 40}));
+  EXPECT_EQ(seen[55].camera_mode, -1);
+  // The focus brings tile (20, 20)'s centre to the screen's: camera (250, 310).
+  EXPECT_EQ(seen[60].camera_mode, 3);
+  EXPECT_EQ(seen[84].camera, (XYPair{250, 310}));
+  EXPECT_EQ(seen[84].camera_mode, -1);
+  // Right is held from tick 20; the party is suspended until the script ends,
+  // then walks and stops at the restored wall.
+  EXPECT_EQ(seen[100].leader, (XYPair{kStartX, kStartY}));
+  EXPECT_EQ(seen[kTicks - 1].leader, (XYPair{kWallX - 1, kStartY}));
+  EXPECT_EQ(log.text().find("Scripterr"), std::string::npos) << log.text();
 }
 
 }  // namespace

@@ -306,6 +306,9 @@ TEST_F(NpcCommandsTest, ReadnpcAndAlternpc) {
   run_command(kAlternpc, {-300, 0, 20});
   EXPECT_EQ(npool[0][2].picture, 20);
   EXPECT_EQ(shown_picture(), 20);
+  run_command(kAlternpc, {2, 1, 7});  // palettes aren't checked
+  EXPECT_EQ(npool[0][2].palette, 7);
+  EXPECT_EQ(GETSPRITESLICEDATA(LOOKUPSLICE(SL_WALKABOUT_SPRITE, npc[299].slice))->pal, 7);
   run_command(kAlternpc, {2, 9, 55});
   EXPECT_EQ(npool[0][2].tag1, 55);
   EXPECT_EQ(npc[299].id, enabled(2));  // visibility isn't re-evaluated

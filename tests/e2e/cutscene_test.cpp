@@ -21,6 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::lines_with;
 
 constexpr int32_t kRunTicks = 120;
 
@@ -29,15 +30,6 @@ void expect_matches_golden(const fs::path& written, const std::string& golden_na
                                 golden_name);
 }
 
-std::vector<std::string> lines_with(const std::string& text, const std::string& part) {
-  std::vector<std::string> found;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (line.ends_with('\r')) line.pop_back();
-    if (line.find(part) != std::string::npos) found.push_back(line);
-  }
-  return found;
-}
 
 void tap(std::vector<TwkkeysTick>& ticks, int32_t at, std::vector<uint8_t> scancodes) {
   for (uint8_t sc : scancodes) {

@@ -27,6 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::lines_with;
 
 constexpr int32_t kDemoRunTicks = 152;
 
@@ -41,15 +42,6 @@ void expect_matches_golden(const fs::path& written, const std::string& golden_na
 }
 
 // The lines of the log (which ends them with CR LF) holding part.
-std::vector<std::string> lines_with(const std::string& text, const std::string& part) {
-  std::vector<std::string> found;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (line.ends_with('\r')) line.pop_back();
-    if (line.find(part) != std::string::npos) found.push_back(line);
-  }
-  return found;
-}
 
 class DemoGameRunTest : public e2e::TarnwickRunTest {};
 

@@ -45,6 +45,10 @@ void INSTALL_SCRIPT_COMMANDS() {
   install_tag_commands();
   install_hero_commands();
   install_zone_commands();
+  install_npc_commands();
+  install_npc_motion_commands();
+  install_map_commands();
+  install_camera_commands();
 }
 
 void reset_command_state() {

@@ -17,6 +17,10 @@ void install_control_commands();
 void install_tag_commands();
 void install_hero_commands();
 void install_zone_commands();
+void install_npc_commands();
+void install_npc_motion_commands();
+void install_map_commands();
+void install_camera_commands();
 
 // 1 for true, 0 for false: the truth results of most commands.
 constexpr int32_t script_truth(bool b) { return b ? 1 : 0; }

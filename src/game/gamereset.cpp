@@ -29,6 +29,7 @@
 #include "sliceedit/sliceedit.h"
 #include "slices/slices.h"
 #include "state/camera.h"
+#include "state/lumpreload.h"
 #include "state/controls.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
@@ -78,6 +79,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_herowalkers();  // its slices went with the slice tree
   reset_currentmap();
   RESET_CAMERA();
+  RESET_LUMP_RELOADING();
   reset_vehiclestate();
   reset_timers();
   if (scope == ResetScope::game) {

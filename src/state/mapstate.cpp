@@ -7,6 +7,7 @@
 #include "os/filehelpers.h"
 #include "os/folders.h"
 #include "os/paths.h"
+#include "state/gamestate.h"
 #include "state/npcinstances.h"
 
 using namespace RELOAD;
@@ -50,13 +51,16 @@ void report_mismatch(const char* caller, const std::string& file, const std::str
     DEBUG(std::string(caller) + "(" + file + "): " + message);
 }
 
-// Tiles and walls: the snapshot is loaded only when its size is the map's own lump's.
+// Tiles and walls: the snapshot is loaded only when its size is the current
+// map's own lump's. Under "map" number is that map; under any other prefix it
+// names a store, which may be loaded on any map.
 void load_tile_kind(int32_t kind, int32_t number, const std::string& prefix, bool nofallback) {
   const bool tiles = kind == mapstateTilemap;
   const std::string file = state_file(number, prefix, tiles ? "_t.tmp" : "_p.tmp");
   XYPair saved{}, lump{};
   if (!ISFILE(file) || !mapstate_hooks.GETTILEMAPINFO(file, saved)) return fall_back(kind, number, nofallback);
-  const std::string lumpfile = MAPLUMPNAME(number, tiles ? "t" : "p");
+  const int32_t map = prefix == "map" ? number : GAMESTATE.map.current_map;
+  const std::string lumpfile = MAPLUMPNAME(map, tiles ? "t" : "p");
   if (!mapstate_hooks.GETTILEMAPINFO(lumpfile, lump) || saved.x != lump.x || saved.y != lump.y) {
     const std::string message = std::string(tiles ? " Tried to load saved tilemap state which is size "
                                                    : "tried to load saved passmap state which is size ") +

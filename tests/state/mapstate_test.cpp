@@ -3,6 +3,7 @@
 #include "../gamedata/gamedatatest.h"
 #include "gamedata/maplumps.h"
 #include "os/folders.h"
+#include "state/gamestate.h"
 #include "state/npcinstances.h"
 #include "support/maplumps.h"
 
@@ -153,6 +154,7 @@ TEST_F(MapStateTest, MissingSnapshotsFallBackUnlessTold) {
 }
 
 TEST_F(MapStateTest, SizeMismatchesAreReported) {
+  GAMESTATE.map.current_map = 1;  // a store is checked against the current map
   map_.tiles = {20, 15};
   SAVEMAPSTATE_BITMASK(1, 8 + 16, "state");
   map_.tilemap_files[MAPLUMPNAME(1, "t")] = {21, 15};

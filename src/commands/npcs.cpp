@@ -1,0 +1,241 @@
+// NPC references, creation and definitions: finding the current map's NPC
+// instances by definition, tile, pixel or slot order, asking what they are,
+// creating, destroying and re-typing them, and reading and writing the fields
+// of NPC definitions.
+#include "commands/commands.h"
+
+#include "gamedata/gen.h"
+#include "gamedata/npcs.h"
+#include "gamedata/texthelpers.h"
+#include "map/mapgeometry.h"
+#include "map/npcobstruction.h"
+#include "map/walkabouts.h"
+#include "os/debug.h"
+#include "script/scriptcommands.h"
+#include "script/scripterr.h"
+#include "script/scriptstate.h"
+#include "state/currentmap.h"
+#include "state/gameglobals.h"
+#include "state/lumpreload.h"
+#include "state/npcinstances.h"
+#include "state/npcrefs.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string str(int32_t n) { return std::to_string(n); }
+
+// The pool's last definition id; -1 for an empty pool.
+int32_t last_npc_id(int32_t pool) { return static_cast<int32_t>(npool[pool].size()) - 1; }
+bool defined_in(int32_t id, int32_t pool) { return id >= 0 && id <= last_npc_id(pool); }
+
+int32_t reference_of(int32_t slot) { return -(slot + 1); }
+
+bool enabled(const NpcInstance& inst) { return inst.id > 0; }
+
+void npcreference(int32_t) {
+  const int32_t pool = GET_OPTIONAL_ARG(3, 0);
+  if (!BOUND_ARG(pool, 0, 1, "pool id", nullptr, 4)) return;
+  const int32_t id = retvals[0], copy = retvals[1];
+  if (!defined_in(id, pool)) return;
+  const bool with_disabled = GET_OPTIONAL_ARG(2, 0) != 0;
+  int32_t found = 0;
+  for (int32_t i = 0; i < kMaxNpcInstances; i++) {
+    const int32_t value = with_disabled ? std::abs(npc[i].id) : npc[i].id;
+    if (value - 1 != id || npc[i].pool != pool) continue;
+    if (found == copy) {
+      script_return_value = reference_of(i);
+      return;
+    }
+    found++;
+  }
+}
+
+bool on_tile(const NpcInstance& inst, int32_t tx, int32_t ty) {
+  return enabled(inst) && inst.x / 20 == tx && inst.y / 20 == ty;
+}
+
+void npcatspot(int32_t) {
+  const int32_t tx = retvals[0], ty = retvals[1], copy = retvals[2];
+  int32_t found = 0;
+  for (int32_t i = 0; i < kMaxNpcInstances; i++) {
+    if (!on_tile(npc[i], tx, ty)) continue;
+    if (found == copy) {
+      script_return_value = reference_of(i);
+      return;
+    }
+    found++;
+  }
+  if (copy == -1) script_return_value = found;
+}
+
+void npcatpixel(int32_t) {
+  const int32_t px = retvals[0], py = retvals[1], copy = retvals[2];
+  int32_t found = 0;
+  for (int32_t i = 0; i < kMaxNpcInstances; i++) {
+    const NpcInstance& inst = npc[i];
+    if (!enabled(inst) || inst.x <= px - 20 || inst.x > px || inst.y <= py - 20 || inst.y > py) continue;
+    if (found == copy) {
+      script_return_value = reference_of(i);
+      return;
+    }
+    found++;
+  }
+  if (copy == -1) script_return_value = found;
+}
+
+void nextnpc(int32_t) {
+  const int32_t ref = retvals[0];
+  if (ref > 0) {
+    SCRIPTERR(CURRENT_COMMAND_NAME() + ": invalid npc reference " + str(ref), 5);
+    return;
+  }
+  for (int32_t i = -ref; i < kMaxNpcInstances; i++) {
+    if (enabled(npc[i])) {
+      script_return_value = reference_of(i);
+      return;
+    }
+  }
+}
+
+void getnpcid(int32_t) {
+  const int32_t slot = GETNPCREF(retvals[0]);
+  script_return_value = slot >= 0 ? std::abs(npc[slot].id) - 1 : -1;
+}
+
+void npccopycount(int32_t) {
+  const int32_t pool = GET_OPTIONAL_ARG(1, 0);
+  if (!BOUND_ARG(pool, 0, 1, "pool id", nullptr, 4)) return;
+  const int32_t id = retvals[0];
+  if (!defined_in(id, pool)) return;
+  int32_t count = 0;
+  for (const NpcInstance& inst : npc)
+    if (inst.id - 1 == id && inst.pool == pool) count++;
+  script_return_value = count;
+}
+
+void npcisdisabled(int32_t) {
+  const int32_t slot = GETNPCREF(retvals[0]);
+  script_return_value = script_truth(slot < 0 || npc[slot].id < 0);
+}
+
+void getnpcpool(int32_t) {
+  const int32_t ref = retvals[0];
+  if (ref >= 0) {
+    SCRIPTERR(CURRENT_COMMAND_NAME() + ": invalid npc reference " + str(ref) + " (Can't be an ID)", 5);
+    return;
+  }
+  const int32_t slot = GET_VALID_NPC(ref, 4);
+  if (slot >= 0) script_return_value = npc[slot].pool;
+}
+
+// The slot a new NPC goes in: the highest empty one, else the highest
+// disabled one (reported); -1 (reported) when all 300 hold enabled NPCs.
+int32_t slot_for_new_npc(int32_t id, int32_t tx, int32_t ty) {
+  for (int32_t i = kMaxNpcInstances - 1; i >= 0; i--)
+    if (npc[i].id == 0) return i;
+  const std::string what =
+      "create NPC: trying to create NPC id " + str(id) + " at " + str(tx * 20) + "," + str(ty * 20);
+  for (int32_t i = kMaxNpcInstances - 1; i >= 0; i--) {
+    if (npc[i].id > 0) continue;
+    SCRIPTERR(what + "; warning: had to overwrite tag-disabled NPC id " + str(std::abs(npc[i].id) - 1) + " at " +
+                  str(npc[i].x) + "," + str(npc[i].y) + ": too many NPCs exist",
+              2);
+    return i;
+  }
+  SCRIPTERR(what + "; failed: too many NPCs exist", 5);
+  return -1;
+}
+
+void createnpc(int32_t) {
+  const int32_t pool = GET_OPTIONAL_ARG(4, 0);
+  if (!BOUND_ARG(pool, 0, 1, "npc pool", nullptr, 4)) return;
+  const int32_t id = retvals[0];
+  if (!defined_in(id, pool)) return;
+  int32_t tx = retvals[1], ty = retvals[2];
+  const int32_t slot = slot_for_new_npc(id, tx, ty);
+  if (slot < 0) return;
+  NpcInstance& inst = npc[slot];
+  CLEANNPCINST(inst);
+  inst.id = id + 1;
+  inst.pool = pool;
+  CROPPOSITION(tx, ty, 1);
+  inst.x = tx * 20;
+  inst.y = ty * 20;
+  inst.dir = std::abs(retvals[3] % 4);
+  inst.slice = CREATE_NPC_SLICES(slot);
+  UPDATE_NPC_ZONES(slot);
+  script_return_value = reference_of(slot);
+}
+
+void destroynpc(int32_t) {
+  const int32_t slot = GETNPCREF(retvals[0]);
+  if (slot >= 0) CLEANNPCINST(npc[slot]);
+}
+
+void changenpcid(int32_t) {
+  int32_t pool = GET_OPTIONAL_ARG(2, -1);
+  if (pool != -1 && !BOUND_ARG(pool, 0, 1, "npc pool", nullptr, 4)) return;
+  const int32_t slot = GETNPCREF(retvals[0], 0, pool == -1 ? 0 : pool);
+  if (slot < 0) return;
+  NpcInstance& inst = npc[slot];
+  if (pool == -1) {
+    pool = inst.pool;
+    if (!BOUND_ARG(pool, 0, 1, "npc pool", nullptr, 4)) return;
+  }
+  const int32_t id = retvals[1];
+  if (!defined_in(id, pool)) {
+    SCRIPTERR("change NPC ID: NPC ID " + str(id) + " (from pool " + str(pool) + ") doesn't exist", 5);
+    return;
+  }
+  inst.id = id + 1;
+  inst.pool = pool;
+  const NpcDefinition& def = npool[pool][id];
+  if (inst.slice) SET_WALKABOUT_SPRITE(inst.slice, def.picture, def.palette);
+  else DEBUG("null container slice in set_walkabout_sprite");
+  VISNPC();
+}
+
+constexpr int32_t kNpcStatScript = 12;
+
+void readnpc(int32_t) {
+  const int32_t stat = retvals[1];
+  if (!BOUND_ARG(stat, 0, 18, "NPCstat: constant", nullptr, 5)) return;
+  int32_t id = 0, pool = 0;
+  if (!GET_VALID_NPC_ID_POOL(retvals[0], GET_OPTIONAL_ARG(2, -1), id, pool)) return;
+  const int32_t value = GETNPCD(npool[pool][id], stat);
+  script_return_value = stat == kNpcStatScript ? DECODETRIGGER(value, false) : value;
+}
+
+void alternpc(int32_t) {
+  const int32_t stat = retvals[1], value = retvals[2];
+  if (!BOUND_ARG(stat, 0, 18, "NPCstat: constant", nullptr, 5)) return;
+  int32_t id = 0, pool = 0;
+  if (!GET_VALID_NPC_ID_POOL(retvals[0], GET_OPTIONAL_ARG(3, -1), id, pool)) return;
+  lump_reloading.npcd.dirty = -1;
+  if (stat == 0) {
+    if (value < 0 || value > gen[genHighestWalkabout]) return;
+    CHANGE_NPC_DEF_SPRITE(id, value, pool);
+  } else if (stat == 1) {
+    CHANGE_NPC_DEF_PAL(id, value, pool);
+  }
+  SETNPCD(npool[pool][id], stat, value);
+}
+
+}  // namespace
+
+void install_npc_commands() {
+  struct Row {
+    int32_t id;
+    ScriptCommandBody body;
+  };
+  static constexpr Row kRows[] = {
+      {78, &alternpc},       {120, &npcreference}, {121, &npcatspot},    {122, &getnpcid},
+      {123, &npccopycount},  {124, &changenpcid},  {125, &createnpc},    {126, &destroynpc},
+      {165, &npcatpixel},    {182, &readnpc},      {560, &npcisdisabled}, {598, &nextnpc},
+      {709, &getnpcpool},
+  };
+  for (const Row& row : kRows) INSTALL_SCRIPT_COMMAND(row.id, nullptr, row.body);
+}

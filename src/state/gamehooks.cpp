@@ -66,10 +66,6 @@ const GameHooks default_game_hooks = {
     .ERASE_SAVE_SLOT = [](int32_t) { missing(TW_MISSING(ERASE_SAVE_SLOT, "the save system")); },
     .lastsaveslot = []() -> int32_t { return 0; },  // nothing was saved
     // In-game menus
-    .ITEM_SCREEN = []() -> int32_t {
-      missing(TW_MISSING(ITEM_SCREEN, "the item screen"));
-      return 0;
-    },
     .OLD_SPELLS_MENU = [](int32_t) { missing(TW_MISSING(OLD_SPELLS_MENU, "the spells screen")); },
     .STATUS_SCREEN = [](int32_t) { missing(TW_MISSING(STATUS_SCREEN, "the status screen")); },
     .EQUIP_MENU = [](int32_t, bool) { missing(TW_MISSING(EQUIP_MENU, "the equipment screen")); },

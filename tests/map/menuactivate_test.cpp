@@ -50,10 +50,6 @@ class MenuActivateTest : public uitest::UiTest {
     picked = -1;
     item_box = 0;
     npc_updates = 0;
-    game_hooks.ITEM_SCREEN = [] {
-      calls.push_back("items");
-      return item_box;
-    };
     game_hooks.OLD_SPELLS_MENU = [](int32_t slot) { calls.push_back("spells " + std::to_string(slot)); };
     game_hooks.STATUS_SCREEN = [](int32_t slot) { calls.push_back("status " + std::to_string(slot)); };
     game_hooks.EQUIP_MENU = [](int32_t slot, bool can_switch) {
@@ -225,7 +221,6 @@ TEST_F(MenuActivateTest, SpecialScreensOpenTheirScreens) {
     int32_t want_loadgame;
   };
   const Case cases[] = {
-      {"items", 0, true, false, -1, {"items"}, 0},
       {"spells of the only hero", 1, true, false, -1, {"spells 2"}, 0},
       {"spells, nobody to pick", 1, false, false, -1, {}, 0},
       {"status", 2, true, false, -1, {"status 2"}, 0},

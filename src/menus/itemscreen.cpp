@@ -301,20 +301,30 @@ bool ITEM_SCREEN_TICK(ItemScreenState& st) {
   return false;
 }
 
-int32_t ITEM_SCREEN() {
-  ItemScreenState st;
+void ITEM_SCREEN_OPEN(ItemScreenState& st) {
+  st = ItemScreenState{};
   st.m = NEWSLICEOFTYPE(slSpecial, nullptr);
   st.m->Fill = -1;
   REFRESHSLICESCREENPOS(st.m);
   st.is_plank = &IS_ITEM_PLANK;
   st.state_callback = &SET_ITEM_PLANK_STATE;
-  const int32_t background = DUPLICATEPAGE(vpage);
   LOAD_SLICE_COLLECTION(st.m, 1, 0);
   ITEM_SCREEN_REFRESH(st);
   SHOW_VIRTUAL_GAMEPAD();
   MENUSOUND(gen[genAcceptSound]);
   SETKEYS();
+}
 
+void ITEM_SCREEN_CLOSE(ItemScreenState& st) {
+  DELETESLICE(st.m);
+  st.cur = st.hover = st.selected = st.prevcursor = nullptr;
+  SETKEYS();
+}
+
+int32_t ITEM_SCREEN() {
+  const int32_t background = DUPLICATEPAGE(vpage);
+  ItemScreenState st;
+  ITEM_SCREEN_OPEN(st);
   for (;;) {
     SETWAIT(tick_ms());
     SETKEYS();
@@ -325,9 +335,7 @@ int32_t ITEM_SCREEN() {
     SETVISPAGE(vpage, true);
     DOWAIT();
   }
-
   FREEPAGE(background);
-  DELETESLICE(st.m);
-  SETKEYS();
+  ITEM_SCREEN_CLOSE(st);
   return st.textbox;
 }

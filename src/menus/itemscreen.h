@@ -10,7 +10,10 @@
 // Runs the screen modally; the text box a used item asks for (1 or more), or 0.
 int32_t ITEM_SCREEN();
 
-// The screen's steps, each on the screen's record.
+// The screen's steps, each on the screen's record. OPEN builds the tree and
+// the planks (the caller copies the background first), CLOSE deletes them.
+void ITEM_SCREEN_OPEN(ItemScreenState& st);
+void ITEM_SCREEN_CLOSE(ItemScreenState& st);
 void ITEM_SCREEN_REFRESH(ItemScreenState& st);
 void ITEM_SCREEN_CANCEL_ACTION(ItemScreenState& st);
 void ITEM_SCREEN_USE_ACTION(ItemScreenState& st);

@@ -3,8 +3,10 @@
 #include "../ui/uitest.h"
 #include "gamedata/binstring.h"
 #include "gamedata/gen.h"
+#include "gamedata/general.h"
 #include "gamedata/item.h"
 #include "input/keys.h"
+#include "menus/itemuse.h"
 #include "menus/oobtarget.h"
 #include "os/workingdir.h"
 #include "slices/slicelookup.h"
@@ -53,13 +55,18 @@ class ItemScreenTest : public uitest::UiTest {
       for (auto [w, v] : words) buf[w] = v;
       return buf;
     };
-    AttackDefinition heal;
-    heal.targ_class = 3;
-    heal.transmog_enemy = -1;
-    std::vector<int32_t> atk(attack_buffer_size(), 0);
-    INITATTACKDATA(atk);
-    pack_attack_data(heal, atk);
-    const AttackLumps lumps = attack_lumps({atk});
+    AttackDefinition heal = attack(3, 0, 0);
+    AttackDefinition all = attack(3, 0, 1);       // 1: every valid target
+    AttackDefinition either = attack(3, 0, 2);    // 2: one or all
+    AttackDefinition revive = attack(10, 0, 0);   // the dead only
+    std::vector<std::vector<int32_t>> atks;
+    for (const AttackDefinition& a : {heal, all, either, revive}) {
+      std::vector<int32_t> buf(attack_buffer_size(), 0);
+      INITATTACKDATA(buf);
+      pack_attack_data(a, buf);
+      atks.push_back(buf);
+    }
+    const AttackLumps lumps = attack_lumps(atks);
     ASSERT_EQ(GameBuilder()
                   .add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}))
                   .add_lump("quest.itm", item_lump({item("Potion", {{51, 1}, {73, 1}}), item("Key", {{73, 2}}),
@@ -70,7 +77,7 @@ class ItemScreenTest : public uitest::UiTest {
                   .write_rpgdir(workingdir),
               "");
     gen[genHighestItem] = 3;
-    gen[genHighestAttack] = 0;
+    gen[genHighestAttack] = 3;
     gen[genAcceptSound] = kAccept;
     gen[genCancelSound] = kCancel;
     gen[genCursorSound] = kCursor;
@@ -81,6 +88,14 @@ class ItemScreenTest : public uitest::UiTest {
   void TearDown() override {
     if (st_.m) ITEM_SCREEN_CLOSE(st_);
     UiTest::TearDown();
+  }
+  static AttackDefinition attack(int32_t targ_class, int32_t target_stat, int32_t targ_set) {
+    AttackDefinition a;
+    a.targ_class = targ_class;
+    a.target_stat = target_stat;
+    a.targ_set = targ_set;
+    a.transmog_enemy = -1;
+    return a;
   }
   static void set_inventory(const std::vector<Held>& held) {
     for (InventorySlot& s : inventory) s = InventorySlot{false, 0, 0, "           ", 0};
@@ -113,6 +128,7 @@ class ItemScreenTest : public uitest::UiTest {
 
   fakesound::FakeSoundRig sound_;
   ItemScreenState st_;
+  static inline int32_t drag_ = 0;
 };
 
 TEST_F(ItemScreenTest, OpeningMakesAPlankPerSlotWithTheCursorOnTheExitButton) {
@@ -257,6 +273,131 @@ TEST_F(ItemScreenTest, AUsedItemIsOfferedAgainUntilThePickerIsCancelled) {
   EXPECT_EQ(ITEM_SCREEN(), 0);
   EXPECT_EQ(GAMESTATE.party[0].cur[0], 20);
   EXPECT_EQ(held(), (std::vector<Held>{{0, 0, 1}}));
+}
+
+// INFLICT stand-in that notes (target slot's HP before, target count) and heals 5.
+std::vector<std::pair<int32_t, int32_t>> applied;
+int32_t noting_heal(int32_t&, int32_t&, int32_t, int32_t, BattleSprite&, BattleSprite& t, const AttackDefinition&,
+                    int32_t tcount) {
+  applied.push_back({t.stat.cur[0], tcount});
+  t.stat.cur[0] += 5;
+  return 2;
+}
+
+// Slots 0 and 2 alive (HP 10 and 20), 1 dead, 3 empty.
+class TargetPickerTest : public ItemScreenTest {
+ protected:
+  void SetUp() override {
+    ItemScreenTest::SetUp();
+    oobcure_inflict_seam = &noting_heal;
+    applied.clear();
+    for (auto [slot, hp] : {std::pair{0, 10}, std::pair{1, 0}, std::pair{2, 20}}) {
+      GAMESTATE.party[slot].id = 0;
+      GAMESTATE.party[slot].cur[0] = hp;
+      GAMESTATE.party[slot].max[0] = 50;
+    }
+  }
+};
+
+TEST_F(TargetPickerTest, KeysSettingsAndRememberedChoices) {
+  struct Case {
+    const char* what;
+    int32_t attack;
+    bool apply;
+    int32_t start_target;
+    bool start_spread;
+    std::vector<uitest::Tap> taps;
+    bool result;
+    std::vector<std::pair<int32_t, int32_t>> applied;  // (HP before, target count)
+    std::vector<int32_t> sounds;
+    int32_t end_target;
+    bool end_spread;
+  };
+  const std::vector<Case> cases = {
+      {"one target, Down moves past the dead hero", 0, true, 0, false, {{2, SC_DOWN}, {4, SC_ENTER}}, true,
+       {{20, 1}}, {kCursor}, 2, false},
+      {"a wrap through slot 3 back to the only valid slot", 3, true, 1, false, {{2, SC_DOWN}, {4, SC_ENTER}}, true,
+       {{0, 1}}, {kCursor}, -1, false},  // revived: no longer a target, none left
+      {"setting 1 spreads at once; up and down are silent", 1, true, 0, false,
+       {{2, SC_DOWN}, {3, SC_UP}, {5, SC_ENTER}}, true, {{10, 2}, {20, 2}}, {}, 0, true},
+      {"setting 2: Right spreads", 2, true, 0, false, {{2, SC_RIGHT}, {4, SC_ENTER}}, true, {{10, 2}, {20, 2}},
+       {kCursor}, 0, true},
+      {"setting 2 keeps the last spread choice", 2, true, 0, true, {{2, SC_ENTER}}, true, {{10, 2}, {20, 2}}, {}, 0,
+       true},
+      {"another setting turns spread off", 0, true, 0, true, {{2, SC_ENTER}}, true, {{10, 1}}, {}, 0, false},
+      {"a remembered target that became invalid moves to the first valid", 0, true, 1, false, {{2, SC_ENTER}},
+       true, {{10, 1}}, {}, 0, false},
+      {"view only: choosing does nothing", 0, false, 2, false, {{2, SC_ENTER}}, false, {}, {}, 2, false},
+      {"cancel", 0, true, 0, false, {{2, SC_ESC}}, false, {}, {kCancel}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto [slot, hp] : {std::pair{0, 10}, std::pair{1, 0}, std::pair{2, 20}}) GAMESTATE.party[slot].cur[0] = hp;
+    oob_remembered_target = c.start_target;
+    oob_remembered_spread = c.start_spread;
+    applied.clear();
+    play(uitest::taps(c.taps));
+    fakesound::calls.clear();
+    EXPECT_EQ(MENU_ATTACK_TARG_PICKER(c.attack, -1, -1, "Potion", 0, c.apply), c.result);
+    EXPECT_EQ(applied, c.applied);
+    EXPECT_EQ(sounds(), c.sounds);
+    EXPECT_EQ(oob_remembered_target, c.end_target);
+    EXPECT_EQ(oob_remembered_spread, c.end_spread);
+  }
+}
+
+TEST_F(TargetPickerTest, ADragOfTwentyPixelsClicksAndOfTwentyOneSpreads) {
+  SET_GEN_BOOL("/mouse/mouse_menus", true);
+  struct Case {
+    int32_t drag;
+    std::vector<std::pair<int32_t, int32_t>> applied;
+  };
+  // Row 2 spans y 48..67; the drag ends over it, then a second click chooses.
+  for (const Case& c : {Case{20, {{20, 1}}}, Case{21, {{10, 2}, {20, 2}}}}) {
+    SCOPED_TRACE("drag " + std::to_string(c.drag));
+    for (auto [slot, hp] : {std::pair{0, 10}, std::pair{1, 0}, std::pair{2, 20}}) GAMESTATE.party[slot].cur[0] = hp;
+    oob_remembered_target = 0;
+    oob_remembered_spread = false;
+    applied.clear();
+    uitest::ticks_seen = 0;
+    drag_ = c.drag;
+    uitest::on_tick = [](int32_t t) {
+      // 2 presses, 3 the drag begins, 4 moves, 5 releases; 7-8 a click in place
+      if (t == 2) uitest::mouse = {.x = 100, .y = 55}, uitest::mouse_down(1);
+      if (t == 4) uitest::mouse.x = 100 + drag_;
+      if (t == 5) uitest::mouse_up(1);
+      if (t == 7) uitest::mouse_down(1);
+      if (t == 8) uitest::mouse_up(1);
+    };
+    play(uitest::taps({{12, SC_ESC}}));
+    MENU_ATTACK_TARG_PICKER(2, -1, -1, "Potion", 0, true);
+    uitest::on_tick = nullptr;
+    EXPECT_EQ(applied, c.applied);
+  }
+}
+
+TEST_F(TargetPickerTest, TheLastItemUsedShowsThePartyOnceMoreViewOnly) {
+  for (int32_t count : {1, 2}) {
+    SCOPED_TRACE("count " + std::to_string(count));
+    GAMESTATE.party[0].cur[0] = 10;
+    oob_remembered_target = 0;
+    oob_remembered_spread = false;
+    applied.clear();
+    set_inventory({{3, 0, count}});
+    // Enter heals in the first picker; a second Enter ends the view-only one.
+    play(uitest::taps({{2, SC_ENTER}, {5, SC_ENTER}}));
+    fakesound::calls.clear();
+    int32_t box = 0;
+    bool emptied = !(count == 1);
+    EXPECT_TRUE(USE_ITEM_IN_SLOT(3, box, emptied));
+    EXPECT_EQ(applied, (std::vector<std::pair<int32_t, int32_t>>{{10, 1}})) << "nothing applied when view only";
+    EXPECT_EQ(emptied, count == 1);
+    const std::vector<Held> left = count == 1 ? std::vector<Held>{} : std::vector<Held>{{3, 0, 1}};
+    EXPECT_EQ(held(), left);
+    const std::vector<int32_t> want =
+        count == 1 ? std::vector<int32_t>{kAccept, kCancel} : std::vector<int32_t>{kAccept};
+    EXPECT_EQ(sounds(), want);
+  }
 }
 
 }  // namespace

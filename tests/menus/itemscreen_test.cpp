@@ -38,7 +38,8 @@ struct Held {
 std::ostream& operator<<(std::ostream& os, const Held& h) { return os << "{" << h.slot << ": " << h.id << " x" << h.num << "}"; }
 
 // Items: 0 Potion (heals through the picker, used up), 1 Key (never
-// discarded), 2 Rock (no use), 3 Map (text box 9, used up).
+// discarded), 2 Rock (no use), 3 Map (text box 9, used up), 4 a name of
+// format directives.
 class ItemScreenTest : public uitest::UiTest {
  protected:
   void SetUp() override {
@@ -70,13 +71,14 @@ class ItemScreenTest : public uitest::UiTest {
     ASSERT_EQ(GameBuilder()
                   .add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}))
                   .add_lump("quest.itm", item_lump({item("Potion", {{51, 1}, {73, 1}}), item("Key", {{73, 2}}),
-                                                    item("Rock", {}), item("Map", {{51, -9}, {73, 1}})},
+                                                    item("Rock", {}), item("Map", {{51, -9}, {73, 1}}),
+                                                    item("%s%n%x", {})},
                                                    480))
                   .add_lump("quest.dt6", lumps.dt6)
                   .add_lump("attack.bin", lumps.attack_bin)
                   .write_rpgdir(workingdir),
               "");
-    gen[genHighestItem] = 3;
+    gen[genHighestItem] = 4;
     gen[genHighestAttack] = 3;
     gen[genAcceptSound] = kAccept;
     gen[genCancelSound] = kCancel;
@@ -204,6 +206,16 @@ TEST_F(ItemScreenTest, TheDiscardLineShowsWhileTheCursorRestsOnTrash) {
   st_.cur = plank(5);
   ITEM_SCREEN_EXPAND_TEXTS(st_);
   EXPECT_EQ(desc(), "");
+}
+
+TEST_F(ItemScreenTest, GameTextsAreInsertedAsTheyStand) {
+  set_inventory({{2, 4, 1}});
+  ITEM_SCREEN_OPEN(st_);
+  EXPECT_EQ(GETTEXTSLICEDATA(plank(2)->FirstChild->NextSibling)->s, "%s%n%x");
+  st_.selected = plank(2);
+  st_.cur = button(SL_ITEM_TRASHBUTTON);
+  ITEM_SCREEN_EXPAND_TEXTS(st_);
+  EXPECT_EQ(desc(), "Discard %s%n%x\x01 1");
 }
 
 TEST_F(ItemScreenTest, ATextBoxItemEndsTheScreenWithItsBox) {

@@ -1,7 +1,8 @@
 // The item screen with 600 used slots: one tick without input (the tick's
 // steps, the background copy and DRAWSLICE, no wait) against memcpy of one
 // 320x200 page, and a full rebuild of the planks against 600 CLONESLICETREEs
-// of the plank template. The game's items are written by the tests' fixture
+// of the plank template; and one tick of the target picker against the page
+// memcpy. The game's items are written by the tests' fixture
 // builder into a temporary folder.
 #include "benchutil.h"
 
@@ -13,7 +14,12 @@
 #include "gfx/allmodex.h"
 #include "gfx/backendtable.h"
 #include "menus/itemscreen.h"
+#include "menus/oobtarget.h"
+#include "state/gamestate.h"
+#include "gamedata/attack.h"
+#include "os/fontdata.h"
 #include "os/workingdir.h"
+#include "text/font.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
 #include "state/gameglobals.h"
@@ -61,6 +67,15 @@ void BM_ItemScreenRefresh(benchutil::State& state) {
   }
 }
 
+TargPickerState picker;
+
+void BM_PickerTick(benchutil::State& state) {
+  for (auto _ : state) {
+    if (TARG_PICKER_TICK(picker)) state.SkipWithError("the picker closed");
+    benchmark::ClobberMemory();
+  }
+}
+
 // What a rebuild can't do without: one copy of the plank template per slot.
 void BM_Clone600Planks(benchutil::State& state) {
   Slice* templ = NEWSLICEOFTYPE(slSpecial, nullptr);
@@ -86,9 +101,19 @@ bool write_game(const std::string& folder) {
     buf[73] = i % 5 == 0 ? 2 : 1;
     items.push_back(buf);
   }
+  AttackDefinition heal;
+  heal.targ_class = 3;
+  heal.transmog_enemy = -1;
+  heal.name = "Heal";
+  std::vector<int32_t> atk(attack_buffer_size(), 0);
+  INITATTACKDATA(atk);
+  pack_attack_data(heal, atk);
+  const AttackLumps lumps = attack_lumps({atk});
   return GameBuilder()
              .add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}))
              .add_lump("quest.itm", item_lump(items, 480))
+             .add_lump("quest.dt6", lumps.dt6)
+             .add_lump("attack.bin", lumps.attack_bin)
              .write_rpgdir(folder)
              .empty();
 }
@@ -108,6 +133,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   gen[genHighestItem] = 19;
+  gen[genHighestAttack] = 0;
+  for (int32_t slot = 0; slot < 4; ++slot) {
+    HeroState& h = GAMESTATE.party[slot];
+    h.id = 0;
+    h.name = "Hero" + std::to_string(slot);
+    h.cur[0] = 10 + slot;
+    h.max[0] = 50;
+  }
   gen[genLastInventorySlot] = 599;
   for (int32_t s = 0; s <= inventoryMax; ++s) {
     inventory[s] = InventorySlot{true, s % 20, 1 + s % 7, "", 0};
@@ -120,6 +153,9 @@ int main(int argc, char** argv) {
   LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
   DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
   SETPAL(gamemasterpal);
+  std::vector<int32_t> font_array;
+  GETDEFAULTFONT(font_array);
+  SETFONT(font_array);
   background = DUPLICATEPAGE(vpage);
   ITEM_SCREEN_OPEN(st);
 
@@ -127,10 +163,14 @@ int main(int argc, char** argv) {
   bench.add("BM_ItemScreenTick", BM_ItemScreenTick);
   bench.add("BM_ItemScreenRefresh", BM_ItemScreenRefresh);
   bench.add("BM_Clone600Planks", BM_Clone600Planks);
+  bench.add("BM_PickerTick", BM_PickerTick);
   bench.ratio("item screen tick, 600 planks / memcpy of one 320x200 page", "BM_ItemScreenTick", "BM_MemcpyPage",
               250);
   bench.ratio("item screen rebuild, 600 slots / 600 plank clones", "BM_ItemScreenRefresh", "BM_Clone600Planks", 3);
+  bench.ratio("target picker tick / memcpy of one 320x200 page", "BM_PickerTick", "BM_MemcpyPage", 100);
+  TARG_PICKER_OPEN(picker, 0, -1, -1, "Potion  \x01 3", 0, true);
   const bool ok = bench.run();
+  TARG_PICKER_CLOSE(picker);
   ITEM_SCREEN_CLOSE(st);
   FREEPAGE(background);
   VPAGES_QUIT();

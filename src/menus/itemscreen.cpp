@@ -100,11 +100,14 @@ void EXPANDTEXTITEMSCREEN(const std::string& code, std::string& result, void* ar
   }
 }
 
-void EXPANDTEXTITEMSLOT(const std::string& code, std::string& result, void* arg0, void*, void*) {
+void EXPANDTEXTITEMSLOT(const std::string& code, std::string& result, void* arg0, void* arg1, void*) {
   const int32_t s = arg0 ? *static_cast<int32_t*>(arg0) : -1;
+  auto* st = static_cast<ItemScreenState*>(arg1);
   const std::string name = upper(code);
   if (name == "ITEM")
-    result = slot_used(s) ? READITEMNAME(inventory[s].id) : std::string();
+    result = !slot_used(s) ? std::string()
+             : st         ? ITEM_PLANK_LOOK(*st, inventory[s].id).name
+                          : READITEMNAME(inventory[s].id);
   else if (name == "NUM")
     result = slot_used(s) ? INVENTORY_SLOT_NUMBER_STR(inventory[s]) : std::string();
 }
@@ -118,6 +121,7 @@ void ITEM_SCREEN_REFRESH(ItemScreenState& st) {
   st.cur = nullptr;
   st.hover = nullptr;
   st.selected = nullptr;
+  st.looks.clear();  // each item record is read once per rebuild
   // A game's own collection may lack the list.
   Slice* list = st.m ? LOOKUPSLICE(SL_ITEM_ITEMLIST, st.m) : nullptr;
   if (list) PLANK_MENU_CLEAR(st.m, SL_ITEM_ITEMLIST);
@@ -132,7 +136,7 @@ void ITEM_SCREEN_REFRESH(ItemScreenState& st) {
     const int32_t last = LAST_INV_SLOT();
     for (int32_t slot = 0; slot <= last; ++slot) {
       int32_t s = slot;
-      Slice* plank = PLANK_MENU_APPEND(st.m, SL_ITEM_ITEMLIST, templ, &EXPANDTEXTITEMSLOT, &s);
+      Slice* plank = PLANK_MENU_APPEND(st.m, SL_ITEM_ITEMLIST, templ, &EXPANDTEXTITEMSLOT, &s, &st);
       if (!plank) {
         DEBUG("Failed to load item plank for slot " + std::to_string(slot));
         continue;

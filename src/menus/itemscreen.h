@@ -26,7 +26,8 @@ bool ITEM_SCREEN_TICK(ItemScreenState& st);
 void ITEM_SCREEN_EXPAND_TEXTS(ItemScreenState& st);
 
 // Insert codes of the screen (arg0 the cursor plank, arg1 the selected one)
-// and of one plank (arg0 points to the slot number).
+// and of one plank (arg0 points to the slot number; arg1, when given, is the
+// screen's record, whose item looks supply the names).
 void EXPANDTEXTITEMSCREEN(const std::string& code, std::string& result, void* arg0, void* arg1, void* arg2);
 void EXPANDTEXTITEMSLOT(const std::string& code, std::string& result, void* arg0, void* arg1, void* arg2);
 

@@ -74,6 +74,23 @@ bool IS_ITEM_PLANK(Slice* sl) {
          sl->Lookup == SL_ITEM_TRASHBUTTON;
 }
 
+const ItemPlankLook& ITEM_PLANK_LOOK(ItemScreenState& st, int32_t id) {
+  static ItemPlankLook scratch;
+  ItemPlankLook* look = &scratch;
+  if (id >= 0 && id <= 32767) {
+    if (st.looks.size() <= static_cast<size_t>(id)) st.looks.resize(static_cast<size_t>(id) + 1);
+    look = &st.looks[static_cast<size_t>(id)];
+    if (look->loaded) return *look;
+  }
+  std::vector<int32_t> buf;
+  LOADITEMDATA(buf, id);
+  look->loaded = true;
+  look->undroppable = buf[73] == 2;
+  look->usable = buf[50] > 0 || buf[51] > 0 || buf[51] < 0;
+  look->name = READBADBINSTRING(buf, 0, 8, 0);
+  return *look;
+}
+
 void UPDATE_ITEM_PLANK(Slice* plank, ItemScreenState& state) {
   if (!plank) {
     DEBUG("update_item_plank: null ptr");
@@ -88,10 +105,9 @@ void UPDATE_ITEM_PLANK(Slice* plank, ItemScreenState& state) {
   } else if (slot > inventoryMax) {
     DEBUG("update_item_plank: out of bounds slot " + std::to_string(slot));
   } else if (inventory[slot].used) {
-    std::vector<int32_t> buf;
-    LOADITEMDATA(buf, inventory[slot].id);
-    undroppable = buf[73] == 2;
-    usable = buf[50] > 0 || buf[51] > 0 || buf[51] < 0;
+    const ItemPlankLook& look = ITEM_PLANK_LOOK(state, inventory[slot].id);
+    undroppable = look.undroppable;
+    usable = look.usable;
   }
   int32_t st = 0;
   if (cursor && usable && !undroppable) st = 1;

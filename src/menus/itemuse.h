@@ -5,8 +5,17 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct Slice;
+
+// What the item screen's planks show of one item definition, read once per rebuild.
+struct ItemPlankLook {
+  bool loaded = false;
+  bool usable = false;       // teaches or has a use outside battle
+  bool undroppable = false;  // word 73 is 2
+  std::string name;
+};
 
 // The item screen's record: the plank menu's state and the screen's own.
 struct ItemScreenState : PlankState {
@@ -17,7 +26,11 @@ struct ItemScreenState : PlankState {
   bool quit = false;
   bool keepcursor = false;     // at the next rebuild keep the cursor where it was on screen
   int32_t useagain = 0;        // -1: run the use action again next tick
+  std::vector<ItemPlankLook> looks;  // by item id; emptied at every rebuild
 };
+
+// The look of item id, from st.looks or read into it (ids outside 0..32767 are read each time).
+const ItemPlankLook& ITEM_PLANK_LOOK(ItemScreenState& st, int32_t id);
 
 // The item's use: teach (word 50) before an attack (word 51 > 0) through the
 // target picker, or a text box (word 51 < 0) written to textbox. An empty

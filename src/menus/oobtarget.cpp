@@ -207,138 +207,162 @@ bool OUTSIDE_BATTLE_CURE(int32_t attack, int32_t target, int32_t user, bool spre
   return applied;
 }
 
-bool MENU_ATTACK_TARG_PICKER(int32_t attack, int32_t learn_attack, int32_t user, const std::string& caption,
-                             int32_t x_offset, bool apply) {
-  const int32_t page = COMPATPAGE();
-  const int32_t holdscreen = DUPLICATEPAGE(page);
-  AttackDefinition atk, learn;
-  if (attack >= 0) LOADATTACKDATA(atk, attack);
-  if (learn_attack >= 0) LOADATTACKDATA(learn, learn_attack);
-  const AttackDefinition* shown = attack >= 0 ? &atk : nullptr;
+void TARG_PICKER_OPEN(TargPickerState& ps, int32_t attack, int32_t learn_attack, int32_t user,
+                      const std::string& caption, int32_t x_offset, bool apply) {
+  ps = TargPickerState{};
+  ps.attack = attack;
+  ps.learn_attack = learn_attack;
+  ps.user = user;
+  ps.caption = caption;
+  ps.x_offset = x_offset;
+  ps.apply = apply;
+  ps.page = COMPATPAGE();
+  ps.holdscreen = DUPLICATEPAGE(ps.page);
+  if (attack >= 0) LOADATTACKDATA(ps.atk, attack);
+  if (learn_attack >= 0) LOADATTACKDATA(ps.learn, learn_attack);
 
   int32_t& target = oob_remembered_target;
   bool& spread = oob_remembered_spread;
   if (!CHKOOBTARG(user, target, attack)) target = first_valid_target(user, attack);
-  const int32_t setting = attack >= 0 ? atk.targ_set : 0;
-  if (setting != 2) spread = false;
-  if (setting == 1) spread = true;
-
-  bool result = false;
-  int32_t tog = 0, wtog = 0;
+  ps.setting = attack >= 0 ? ps.atk.targ_set : 0;
+  if (ps.setting != 2) spread = false;
+  if (ps.setting == 1) spread = true;
   SETKEYS();
+}
+
+void TARG_PICKER_CLOSE(TargPickerState& ps) {
+  SETKEYS();
+  FREEPAGE(ps.holdscreen);
+  FREEPAGE(ps.page);
+  ps.holdscreen = ps.page = -1;
+}
+
+bool TARG_PICKER_TICK(TargPickerState& ps) {
+  const int32_t user = ps.user, attack = ps.attack, learn_attack = ps.learn_attack, x_offset = ps.x_offset;
+  const int32_t setting = ps.setting, page = ps.page;
+  int32_t& target = oob_remembered_target;
+  bool& spread = oob_remembered_spread;
+
+  ps.tog ^= 1;
+  LOOPVAR(ps.wtog, 0, MAX_WTOG(), 1);
+  PLAYTIMER();
+
+  if (KEYVAL(CC_CANCEL) > 1) {
+    MENUSOUND(gen[genCancelSound]);
+    return true;
+  }
+  if (!spread) {
+    if (KEYVAL(CC_UP) > 1) {
+      GETOOBTARG(-1, user, target, attack);
+      MENUSOUND(gen[genCursorSound]);
+    }
+    if (KEYVAL(CC_DOWN) > 1) {
+      GETOOBTARG(1, user, target, attack);
+      MENUSOUND(gen[genCursorSound]);
+    }
+  }
+  if (setting == 2 && (KEYVAL(CC_LEFT) > 1 || KEYVAL(CC_RIGHT) > 1)) {
+    MENUSOUND(gen[genCursorSound]);
+    spread = !spread;
+  }
+  bool choose = KEYVAL(CC_USE) > 1;
+  const int32_t noted_target = target;
+  const bool noted_spread = spread;
+
+  if (GET_GEN_BOOL("/mouse/mouse_menus")) {
+    const MouseState& mouse = READMOUSE();
+    const XYPair off = view_offset();
+    const int32_t mx = mouse.x - off.x, my = mouse.y - off.y;
+    int32_t hovered = -1;
+    for (int32_t r = 0; r < kActiveSlots; ++r)
+      if (mx >= x_offset + kRowX && mx < x_offset + kRowX + kRowW && my >= row_y(r) && my < row_y(r) + kRowH)
+        hovered = r;
+    const bool left = mouse.release & kLeftButton, right = mouse.release & kRightButton;
+    if (hovered < 0 && (left || right)) {
+      MENUSOUND(gen[genCancelSound]);
+      return true;
+    }
+    if (spread) {
+      if (hovered >= 0 && left) choose = true;
+      if (right && setting != 1) spread = false;
+    } else if (hovered >= 0) {
+      if (setting == 2) {
+        if (right) spread = true;
+        if (left && mouse.drag_dist > 20) spread = true;
+      }
+      if (!spread && left) {
+        if (hovered != target) {
+          if (CHKOOBTARG(user, hovered, attack)) target = hovered;
+          else MENUSOUND(gen[genCancelSound]);
+        } else {
+          choose = true;
+        }
+      }
+    }
+  }
+  if (target != noted_target || spread != noted_spread) MENUSOUND(gen[genCursorSound]);
+
+  if (choose) {
+    if (target == -1) {
+      MENUSOUND(gen[genCancelSound]);
+      return true;
+    }
+    if (learn_attack >= 0) {
+      if (TRYLEARN(target, learn_attack + 1)) {
+        MENUSOUND(gen[genTargetChosenSound]);
+        const std::string msg =
+            hero(target).name + " " + READGLOBALSTRING(124, "learned", 10) + " " + ps.learn.name;
+        const int32_t width = TEXTWIDTH(msg);
+        CENTERBOX(160, 100, std::min(8 * static_cast<int32_t>(msg.size()) + 16, 320), 24, 1, page);
+        EDGEPRINT(msg, std::clamp(160 - width / 2, 0, std::max(0, 320 - width)), 95, uilook[kUiText], page);
+        if (ps.learn.learn_sound_effect > 0) PLAYSFX(ps.learn.learn_sound_effect - 1, 0, 1.0f);
+        SETVISPAGE(vpage, true);
+        WAITFORANYKEY(false, 4);
+        ps.result = true;
+      } else {
+        MENUSOUND(gen[genTargetCancelSound]);
+      }
+    }
+    if (attack >= 0 && ps.apply) {
+      if (OUTSIDE_BATTLE_CURE(attack, target, user, spread)) {
+        ps.result = true;
+        if (!CHKOOBTARG(user, target, attack)) GETOOBTARG(1, user, target, attack);
+      }
+    }
+    return true;
+  }
+
+  COPYPAGE(ps.holdscreen, page);
+  CENTERBOX(x_offset + 160, 47, 160, 88, 2, page);
+  const AttackDefinition* shown = attack >= 0 ? &ps.atk : nullptr;
+  for (int32_t r = 0; r < kActiveSlots; ++r) {
+    if (!filled(r)) continue;
+    const bool lit = r == target || (spread && CHKOOBTARG(user, r, attack));
+    if (lit) RECTANGLE(VPAGE_FRAME(page), x_offset + kRowX, row_y(r), kRowW, kRowH, uilook[kUiHighlightB]);
+    if (Slice* walkabout = hero(r).walkabout_slice) {
+      control_hooks.SET_WALKABOUT_FRAME(walkabout, kDirDown, lit ? WTOG_TO_FRAME(ps.wtog) : 0);
+      if (Slice* sprite = LOOKUPSLICE(SL_WALKABOUT_SPRITE, walkabout))
+        DRAWSLICEAT(sprite, x_offset + 89, row_y(r), 20, 20, page, true);
+    }
+    const int32_t col = lit ? uilook[kUiSelected + ps.tog] : uilook[kUiMenuItem];
+    EDGEPRINT(row_text(r, shown, learn_attack >= 0), x_offset + 119, 16 + 20 * r, col, page);
+  }
+  CENTERFUZ(x_offset + 160, 100, 8 * static_cast<int32_t>(ps.caption.size()) + 32, 16, 4, page);
+  EDGEPRINT(ps.caption, x_offset + 160 - TEXTWIDTH(ps.caption) / 2, 95, uilook[kUiText], page);
+  return false;
+}
+
+bool MENU_ATTACK_TARG_PICKER(int32_t attack, int32_t learn_attack, int32_t user, const std::string& caption,
+                             int32_t x_offset, bool apply) {
+  TargPickerState ps;
+  TARG_PICKER_OPEN(ps, attack, learn_attack, user, caption, x_offset, apply);
   for (;;) {
     SETWAIT(tick_ms());
     SETKEYS();
-    tog ^= 1;
-    LOOPVAR(wtog, 0, MAX_WTOG(), 1);
-    PLAYTIMER();
-
-    if (KEYVAL(CC_CANCEL) > 1) {
-      MENUSOUND(gen[genCancelSound]);
-      break;
-    }
-    if (!spread) {
-      if (KEYVAL(CC_UP) > 1) {
-        GETOOBTARG(-1, user, target, attack);
-        MENUSOUND(gen[genCursorSound]);
-      }
-      if (KEYVAL(CC_DOWN) > 1) {
-        GETOOBTARG(1, user, target, attack);
-        MENUSOUND(gen[genCursorSound]);
-      }
-    }
-    if (setting == 2 && (KEYVAL(CC_LEFT) > 1 || KEYVAL(CC_RIGHT) > 1)) {
-      MENUSOUND(gen[genCursorSound]);
-      spread = !spread;
-    }
-    bool choose = KEYVAL(CC_USE) > 1;
-    bool leave = false;
-    const int32_t noted_target = target;
-    const bool noted_spread = spread;
-
-    if (GET_GEN_BOOL("/mouse/mouse_menus")) {
-      const MouseState& mouse = READMOUSE();
-      const XYPair off = view_offset();
-      const int32_t mx = mouse.x - off.x, my = mouse.y - off.y;
-      int32_t hovered = -1;
-      for (int32_t r = 0; r < kActiveSlots; ++r)
-        if (mx >= x_offset + kRowX && mx < x_offset + kRowX + kRowW && my >= row_y(r) && my < row_y(r) + kRowH)
-          hovered = r;
-      const bool left = mouse.release & kLeftButton, right = mouse.release & kRightButton;
-      if (hovered < 0 && (left || right)) {
-        MENUSOUND(gen[genCancelSound]);
-        leave = true;
-      } else if (spread) {
-        if (hovered >= 0 && left) choose = true;
-        if (right && setting != 1) spread = false;
-      } else if (hovered >= 0) {
-        if (setting == 2) {
-          if (right) spread = true;
-          if (left && mouse.drag_dist > 20) spread = true;
-        }
-        if (!spread && left) {
-          if (hovered != target) {
-            if (CHKOOBTARG(user, hovered, attack)) target = hovered;
-            else MENUSOUND(gen[genCancelSound]);
-          } else {
-            choose = true;
-          }
-        }
-      }
-    }
-    if (leave) break;
-    if (target != noted_target || spread != noted_spread) MENUSOUND(gen[genCursorSound]);
-
-    if (choose) {
-      if (target == -1) {
-        MENUSOUND(gen[genCancelSound]);
-        break;
-      }
-      if (learn_attack >= 0) {
-        if (TRYLEARN(target, learn_attack + 1)) {
-          MENUSOUND(gen[genTargetChosenSound]);
-          const std::string msg = hero(target).name + " " + READGLOBALSTRING(124, "learned", 10) + " " + learn.name;
-          CENTERBOX(160, 100, std::min(8 * static_cast<int32_t>(msg.size()) + 16, 320), 24, 1, page);
-          const int32_t x = std::clamp(160 - TEXTWIDTH(msg) / 2, 0, std::max(0, 320 - TEXTWIDTH(msg)));
-          EDGEPRINT(msg, x, 95, uilook[kUiText], page);
-          if (learn.learn_sound_effect > 0) PLAYSFX(learn.learn_sound_effect - 1, 0, 1.0f);
-          SETVISPAGE(vpage, true);
-          WAITFORANYKEY(false, 4);
-          result = true;
-        } else {
-          MENUSOUND(gen[genTargetCancelSound]);
-        }
-      }
-      if (attack >= 0 && apply) {
-        if (OUTSIDE_BATTLE_CURE(attack, target, user, spread)) {
-          result = true;
-          if (!CHKOOBTARG(user, target, attack)) GETOOBTARG(1, user, target, attack);
-        }
-      }
-      break;
-    }
-
-    COPYPAGE(holdscreen, page);
-    CENTERBOX(x_offset + 160, 47, 160, 88, 2, page);
-    for (int32_t r = 0; r < kActiveSlots; ++r) {
-      if (!filled(r)) continue;
-      const bool lit = r == target || (spread && CHKOOBTARG(user, r, attack));
-      if (lit) RECTANGLE(VPAGE_FRAME(page), x_offset + kRowX, row_y(r), kRowW, kRowH, uilook[kUiHighlightB]);
-      if (Slice* walkabout = hero(r).walkabout_slice) {
-        control_hooks.SET_WALKABOUT_FRAME(walkabout, kDirDown, lit ? WTOG_TO_FRAME(wtog) : 0);
-        if (Slice* sprite = LOOKUPSLICE(SL_WALKABOUT_SPRITE, walkabout))
-          DRAWSLICEAT(sprite, x_offset + 89, row_y(r), 20, 20, page, true);
-      }
-      const int32_t col = lit ? uilook[kUiSelected + tog] : uilook[kUiMenuItem];
-      EDGEPRINT(row_text(r, shown, learn_attack >= 0), x_offset + 119, 16 + 20 * r, col, page);
-    }
-    CENTERFUZ(x_offset + 160, 100, 8 * static_cast<int32_t>(caption.size()) + 32, 16, 4, page);
-    EDGEPRINT(caption, x_offset + 160 - TEXTWIDTH(caption) / 2, 95, uilook[kUiText], page);
+    if (TARG_PICKER_TICK(ps)) break;
     SETVISPAGE(vpage, true);
     DOWAIT();
   }
-  SETKEYS();
-  FREEPAGE(holdscreen);
-  FREEPAGE(page);
-  return result;
+  TARG_PICKER_CLOSE(ps);
+  return ps.result;
 }

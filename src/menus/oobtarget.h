@@ -23,6 +23,25 @@ bool GETOOBTARG(int32_t direction, int32_t user, int32_t& cursor, int32_t attack
 bool MENU_ATTACK_TARG_PICKER(int32_t attack, int32_t learn_attack, int32_t user, const std::string& caption,
                              int32_t x_offset, bool apply);
 
+// The picker a tick at a time (for MENU_ATTACK_TARG_PICKER, tests and the
+// benchmark): OPEN loads the attacks, settles the remembered target and spread
+// and reads the keys; TICK (after SETKEYS) handles the input and draws, true
+// when the picker is to close; CLOSE frees the pages.
+struct TargPickerState {
+  int32_t attack = -1, learn_attack = -1, user = -1, x_offset = 0;
+  std::string caption;
+  bool apply = false;
+  AttackDefinition atk, learn;
+  int32_t setting = 0;  // the attack's target setting
+  int32_t page = -1, holdscreen = -1;
+  int32_t tog = 0, wtog = 0;
+  bool result = false;
+};
+void TARG_PICKER_OPEN(TargPickerState& ps, int32_t attack, int32_t learn_attack, int32_t user,
+                      const std::string& caption, int32_t x_offset, bool apply);
+bool TARG_PICKER_TICK(TargPickerState& ps);
+void TARG_PICKER_CLOSE(TargPickerState& ps);
+
 // Applies attack to party slot target, or with spread to every valid slot of
 // 0..3; then asks for the death check and brings the tags up to date. True
 // when at least one slot was treated.

@@ -186,7 +186,9 @@ TEST_F(ItemScreenTest, TheUseActionByCursorAndSelection) {
     EXPECT_EQ(held(), c.after);
     EXPECT_EQ(st_.quit, c.quit);
     EXPECT_EQ(st_.refresh, c.refresh);
-    if (c.refresh) EXPECT_TRUE(st_.keepcursor);
+    if (c.refresh) {
+      EXPECT_TRUE(st_.keepcursor);
+    }
     EXPECT_EQ(st_.selected != nullptr, c.still_selected);
     EXPECT_EQ(sounds(), c.sounds);
     ITEM_SCREEN_CLOSE(st_);

@@ -220,6 +220,37 @@ TEST_F(ItemScreenTest, GameTextsAreInsertedAsTheyStand) {
   EXPECT_EQ(desc(), "Discard %s%n%x\x01 1");
 }
 
+TEST_F(ItemScreenTest, AClickMovesTheCursorAndASecondClickActs) {
+  SET_GEN_BOOL("/mouse/mouse_menus", true);
+  set_inventory({{0, 2, 1}});
+  ITEM_SCREEN_OPEN(st_);
+  Slice* target = plank(0);
+  ASSERT_NE(target, nullptr);
+  uitest::mouse.x = target->ScreenX + target->Width / 2;
+  uitest::mouse.y = target->ScreenY + target->Height / 2;
+  auto click = [&] {
+    uitest::mouse_down(1);
+    tick();
+    uitest::mouse_up(1);
+    tick();
+  };
+  fakesound::calls.clear();
+  click();
+  EXPECT_EQ(st_.cur, target);
+  EXPECT_EQ(st_.selected, nullptr);
+  EXPECT_EQ(sounds(), std::vector<int32_t>{kCursor});
+  click();
+  EXPECT_EQ(st_.selected, target) << "a click on the cursor plank acts as the use key";
+  // A click on the exit button acts at once.
+  Slice* exit = button(SL_ITEM_EXITBUTTON);
+  uitest::mouse.x = exit->ScreenX + exit->Width / 2;
+  uitest::mouse.y = exit->ScreenY + exit->Height / 2;
+  uitest::mouse_down(1);
+  EXPECT_FALSE(tick());
+  uitest::mouse_up(1);
+  EXPECT_TRUE(tick());
+}
+
 TEST_F(ItemScreenTest, ATextBoxItemEndsTheScreenWithItsBox) {
   set_inventory({{0, 3, 2}});
   ITEM_SCREEN_OPEN(st_);

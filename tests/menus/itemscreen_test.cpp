@@ -18,6 +18,7 @@
 #include "support/fakesound.h"
 #include "support/gamebuilder.h"
 #include "support/gamedatalumps.h"
+#include "support/herolumps.h"
 #include "support/recordlumps.h"
 #include "support/testutil.h"
 
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr int32_t kAccept = 10, kCancel = 11, kCursor = 12;
+constexpr int32_t kAccept = 10, kCancel = 11, kCursor = 12, kLearnedSfx = 13, kNotLearnedSfx = 14;
 
 struct Held {
   int32_t slot, id, num;
@@ -83,6 +84,8 @@ class ItemScreenTest : public uitest::UiTest {
     gen[genAcceptSound] = kAccept;
     gen[genCancelSound] = kCancel;
     gen[genCursorSound] = kCursor;
+    gen[genTargetChosenSound] = kLearnedSfx;
+    gen[genTargetCancelSound] = kNotLearnedSfx;
     gen[genLastInventorySlot] = 11;
     for (HeroState& h : GAMESTATE.party) h = HeroState{};
     set_inventory({});
@@ -443,6 +446,37 @@ TEST_F(TargetPickerTest, TheLastItemUsedShowsThePartyOnceMoreViewOnly) {
         count == 1 ? std::vector<int32_t>{kAccept, kCancel} : std::vector<int32_t>{kAccept};
     EXPECT_EQ(sounds(), want);
   }
+}
+
+TEST_F(TargetPickerTest, TeachingPlaysTheLearnedOrNotLearnedSound) {
+  // Hero 0 learns attack 0 (stored as 1) from items in two entries; hero 1 only by level.
+  HeroDefinition learner, other;
+  learner.name = "Sage";
+  learner.spells[0][3] = {.attack = 1, .learned = 0};
+  learner.spells[2][5] = {.attack = 1, .learned = 0};
+  other.name = "Brute";
+  other.spells[0][0] = {.attack = 1, .learned = 4};
+  ASSERT_EQ(GameBuilder().add_lump("heroes.reld", heroes_reld_lump({{0, learner}, {1, other}})).write_rpgdir(workingdir),
+            "");
+  gen[genHighestHero] = 1;
+  GAMESTATE.party[2].id = 1;
+  struct Case {
+    int32_t target;
+    bool result;
+    std::vector<int32_t> sounds;
+  };
+  for (const Case& c : {Case{0, true, {kLearnedSfx}}, Case{2, false, {kNotLearnedSfx}}}) {
+    SCOPED_TRACE("slot " + std::to_string(c.target));
+    oob_remembered_target = c.target;
+    // Enter teaches; a key dismisses the message.
+    play(uitest::taps({{2, SC_ENTER}, {5, SC_SPACE}}));
+    fakesound::calls.clear();
+    EXPECT_EQ(MENU_ATTACK_TARG_PICKER(-1, 0, -1, "Scroll", 0, true), c.result);
+    EXPECT_EQ(sounds(), c.sounds);
+    EXPECT_TRUE(applied.empty());
+  }
+  EXPECT_EQ(GAMESTATE.party[0].spells[0][3], 1);
+  EXPECT_EQ(GAMESTATE.party[0].spells[2][5], 1);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include "gamedata/texthelpers.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/uilook.h"
+#include "menus/itemscreen.h"
+#include "menus/oobtarget.h"
 #include "script/scripting.h"
 #include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
@@ -98,6 +100,8 @@ void reset_game_layer_state(ResetScope scope) {
   reset_battle_hooks();
   reset_command_state();
   reset_battle_records();
+  reset_oobtarget_state();  // the picker's remembered target lasts the process
+  reset_itemscreen_state();
   reset_mapstate_hooks();
   reset_rename_hooks();
   reset_tag_hooks();
@@ -127,3 +131,4 @@ void reset_game_layer_state(ResetScope scope) {
   reset_tag_cache_hooks();
   reset_engine_state(scope);
 }
+

@@ -9,6 +9,7 @@
 #include "map/quitconfirm.h"
 #include "map/textbox.h"
 #include "save/savegame.h"
+#include "menus/itemscreen.h"
 #include "script/fibres.h"
 #include "script/menuhandles.h"
 #include "script/triggers.h"
@@ -44,7 +45,7 @@ void switch_window_mode(bool windowed) {
 void open_special_screen(int32_t code, int32_t& box, bool& close) {
   switch (code) {
     case 0: {
-      const int32_t asked = game_hooks.ITEM_SCREEN();
+      const int32_t asked = ITEM_SCREEN();
       if (asked > 0) {
         box = asked;
         close = true;

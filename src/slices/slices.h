@@ -184,10 +184,9 @@ extern SliceTypeEntry slice_type_table[kLastSliceType + 1];
 struct SliceHooks {
   // The file's lines with backslash codes decoded; a missing file gives none.
   void (*LOAD_STRING_LIST)(std::vector<std::string>& list, const std::string& path);
-  // Builders of the built-in collections: each turns root into a Container
-  // (REPLACESLICETYPE) and builds the kind's tree under it.
-  void (*DEFAULT_ITEM_SCREEN)(Slice* root);
-  void (*DEFAULT_ITEM_PLANK)(Slice* root);
+  // Builders of the built-in collections not in slices/defaultcollections.h
+  // yet: each turns root into a Container (REPLACESLICETYPE) and builds the
+  // kind's tree under it.
   void (*DEFAULT_STATUS_SCREEN)(Slice* root);
   void (*DEFAULT_STATUS_STAT_PLANK)(Slice* root);
   void (*DEFAULT_SPELL_SCREEN)(Slice* root);

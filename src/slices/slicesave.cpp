@@ -1,6 +1,7 @@
 // Slice trees as RELOAD nodes and collection files, the property helpers of
 // the types' save and load hooks, and deep copies of trees.
 #include "slices/slices.h"
+#include "slices/defaultcollections.h"
 
 #include "formats/reload.h"
 #include "gfx/frame.h"
@@ -343,10 +344,10 @@ void LOAD_SLICE_COLLECTION(Slice* root, int32_t kind, int32_t id) {
   void (*builder)(Slice*) = nullptr;
   switch (kind) {
     case 1:
-      builder = slice_hooks.DEFAULT_ITEM_SCREEN;
+      builder = &DEFAULT_ITEM_SCREEN;
       break;
     case 2:
-      builder = slice_hooks.DEFAULT_ITEM_PLANK;
+      builder = &DEFAULT_ITEM_PLANK;
       break;
     case 3:
       builder = slice_hooks.DEFAULT_STATUS_SCREEN;

@@ -47,9 +47,8 @@ struct GameHooks {
   int32_t (*PICKSAVE)();
 
   // ---- In-game menus ----
-  // The screens the main menu's special items open.
-  // The inventory; a text box number above 0 that an item asked for, else 0.
-  int32_t (*ITEM_SCREEN)();
+  // The screens the main menu's special items open (the item screen is
+  // menus/itemscreen.h's, called directly).
   void (*OLD_SPELLS_MENU)(int32_t slot);
   void (*STATUS_SCREEN)(int32_t slot);
   void (*EQUIP_MENU)(int32_t slot, bool can_switch_hero);

@@ -19,6 +19,11 @@
 #include "support/fakesound.h"
 #include "support/gamedatalumps.h"
 #include "support/testutil.h"
+#include "support/gamebuilder.h"
+#include "support/recordlumps.h"
+#include "gamedata/binstring.h"
+#include "gamedata/item.h"
+#include "input/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +39,6 @@ constexpr int32_t kAccept = 21;
 // What the screens were asked, in order.
 std::vector<std::string> calls;
 int32_t picked = -1;    // what the save and load pickers answer
-int32_t item_box = 0;   // the text box the item screen asks for
 int32_t npc_updates = 0;
 
 std::string yes_no(bool b) { return b ? "true" : "false"; }
@@ -51,12 +55,7 @@ class MenuActivateTest : public uitest::UiTest {
     INIT_GAME_MENU_SET();
     calls.clear();
     picked = -1;
-    item_box = 0;
     npc_updates = 0;
-    game_hooks.ITEM_SCREEN = [] {
-      calls.push_back("items");
-      return item_box;
-    };
     game_hooks.OLD_SPELLS_MENU = [](int32_t slot) { calls.push_back("spells " + std::to_string(slot)); };
     game_hooks.STATUS_SCREEN = [](int32_t slot) { calls.push_back("status " + std::to_string(slot)); };
     game_hooks.EQUIP_MENU = [](int32_t slot, bool can_switch) {
@@ -229,7 +228,6 @@ TEST_F(MenuActivateTest, SpecialScreensOpenTheirScreens) {
     int32_t want_loadgame;
   };
   const Case cases[] = {
-      {"items", 0, true, false, -1, {"items"}, 0},
       {"spells of the only hero", 1, true, false, -1, {"spells 2"}, 0},
       {"spells, nobody to pick", 1, false, false, -1, {}, 0},
       {"status", 2, true, false, -1, {"status 2"}, 0},
@@ -274,10 +272,24 @@ TEST_F(MenuActivateTest, SpecialScreensOpenTheirScreens) {
 }
 
 TEST_F(MenuActivateTest, AnItemTheInventoryAsksForClosesTheMenuAndShowsItsBox) {
+  // Item 0 shows text box 9; the item screen's cursor starts on its exit
+  // button, Down reaches slot 0's plank, Enter picks it and Enter uses it.
+  archinym = "quest";
+  lumpprefix = workingdir + "/quest";
+  std::vector<int32_t> map(240, 0);
+  WRITEBADBINSTRING("Map", map, 0, 8, 0);
+  map[51] = -9;
+  ASSERT_EQ(GameBuilder()
+                .add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}))
+                .add_lump("quest.itm", item_lump({map}, 480))
+                .write_rpgdir(workingdir),
+            "");
+  gen[genHighestItem] = 0;
+  for (InventorySlot& slot : inventory) slot = InventorySlot{false, 0, 0, "           ", 0};
+  inventory[0] = InventorySlot{true, 0, 1, "", 0};
   open_menu();
-  item_box = 9;
+  play(uitest::taps({{2, SC_DOWN}, {4, SC_ENTER}, {6, SC_ENTER}}));
   ACTIVATE_MENU_ITEM(item_of(1, 0), 0);
-  EXPECT_EQ(calls, std::vector<std::string>{"items"});
   EXPECT_EQ(top_menu, -1);
   EXPECT_EQ(script_queue.size(), 1u) << "the menu's on-close script";
   EXPECT_EQ(text_box_display.box_id, 9);

@@ -1,0 +1,482 @@
+#include "menus/itemscreen.h"
+
+#include "../ui/uitest.h"
+#include "gamedata/binstring.h"
+#include "gamedata/gen.h"
+#include "gamedata/general.h"
+#include "gamedata/item.h"
+#include "input/keys.h"
+#include "menus/itemuse.h"
+#include "menus/oobtarget.h"
+#include "os/workingdir.h"
+#include "slices/slicelookup.h"
+#include "slices/slices.h"
+#include "slices/slicetext.h"
+#include "state/gameglobals.h"
+#include "state/gamestate.h"
+#include "state/inventory.h"
+#include "support/fakesound.h"
+#include "support/gamebuilder.h"
+#include "support/gamedatalumps.h"
+#include "support/herolumps.h"
+#include "support/recordlumps.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kAccept = 10, kCancel = 11, kCursor = 12, kLearnedSfx = 13, kNotLearnedSfx = 14;
+
+struct Held {
+  int32_t slot, id, num;
+  bool operator==(const Held&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Held& h) { return os << "{" << h.slot << ": " << h.id << " x" << h.num << "}"; }
+
+// Items: 0 Potion (heals through the picker, used up), 1 Key (never
+// discarded), 2 Rock (no use), 3 Map (text box 9, used up), 4 a name of
+// format directives.
+class ItemScreenTest : public uitest::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    init_slices();
+    workingdir = std::filesystem::absolute("game").string();
+    archinym = "quest";
+    lumpprefix = workingdir + "/quest";
+    std::filesystem::create_directories(workingdir);
+    auto item = [](const std::string& name, std::vector<std::pair<int32_t, int32_t>> words) {
+      std::vector<int32_t> buf(240, 0);
+      WRITEBADBINSTRING(name, buf, 0, 8, 0);
+      buf[210] = 9;
+      for (auto [w, v] : words) buf[w] = v;
+      return buf;
+    };
+    AttackDefinition heal = attack(3, 0, 0);
+    AttackDefinition all = attack(3, 0, 1);       // 1: every valid target
+    AttackDefinition either = attack(3, 0, 2);    // 2: one or all
+    AttackDefinition revive = attack(10, 0, 0);   // the dead only
+    std::vector<std::vector<int32_t>> atks;
+    for (const AttackDefinition& a : {heal, all, either, revive}) {
+      std::vector<int32_t> buf(attack_buffer_size(), 0);
+      INITATTACKDATA(buf);
+      pack_attack_data(a, buf);
+      atks.push_back(buf);
+    }
+    const AttackLumps lumps = attack_lumps(atks);
+    ASSERT_EQ(GameBuilder()
+                  .add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}))
+                  .add_lump("quest.itm", item_lump({item("Potion", {{51, 1}, {73, 1}}), item("Key", {{73, 2}}),
+                                                    item("Rock", {}), item("Map", {{51, -9}, {73, 1}}),
+                                                    item("%s%n%x", {})},
+                                                   480))
+                  .add_lump("quest.dt6", lumps.dt6)
+                  .add_lump("attack.bin", lumps.attack_bin)
+                  .write_rpgdir(workingdir),
+              "");
+    gen[genHighestItem] = 4;
+    gen[genHighestAttack] = 3;
+    gen[genAcceptSound] = kAccept;
+    gen[genCancelSound] = kCancel;
+    gen[genCursorSound] = kCursor;
+    gen[genTargetChosenSound] = kLearnedSfx;
+    gen[genTargetCancelSound] = kNotLearnedSfx;
+    gen[genLastInventorySlot] = 11;
+    for (HeroState& h : GAMESTATE.party) h = HeroState{};
+    set_inventory({});
+  }
+  void TearDown() override {
+    if (st_.m) ITEM_SCREEN_CLOSE(st_);
+    UiTest::TearDown();
+  }
+  static AttackDefinition attack(int32_t targ_class, int32_t target_stat, int32_t targ_set) {
+    AttackDefinition a;
+    a.targ_class = targ_class;
+    a.target_stat = target_stat;
+    a.targ_set = targ_set;
+    a.transmog_enemy = -1;
+    return a;
+  }
+  static void set_inventory(const std::vector<Held>& held) {
+    for (InventorySlot& s : inventory) s = InventorySlot{false, 0, 0, "           ", 0};
+    for (const Held& h : held) inventory[h.slot] = InventorySlot{true, h.id, h.num, "", 0};
+    for (int32_t s = 0; s <= inventoryMax; ++s) UPDATE_INVENTORY_CAPTION(s);
+  }
+  static std::vector<Held> held() {
+    std::vector<Held> out;
+    for (int32_t i = 0; i <= inventoryMax; ++i)
+      if (inventory[i].used) out.push_back({i, inventory[i].id, inventory[i].num});
+    return out;
+  }
+  Slice* plank(int32_t slot) { return FIND_PLANK_BY_EXTRA_ID(st_, 0, slot); }
+  Slice* button(int32_t code) { return LOOKUPSLICE(code, st_.m); }
+  int32_t plank_count() {
+    Slice* list = LOOKUPSLICE(SL_ITEM_ITEMLIST, st_.m);
+    return list ? list->NumChildren : -1;
+  }
+  // The description box's text (the tree's last top slice).
+  std::string desc() {
+    Slice* strip = st_.m->LastChild;
+    return GETTEXTSLICEDATA(strip->FirstChild->FirstChild)->s;
+  }
+  // One tick with these keys newly down.
+  bool tick(std::vector<int32_t> scancodes = {}) {
+    press_now(scancodes);
+    return ITEM_SCREEN_TICK(st_);
+  }
+  static std::vector<int32_t> sounds() { return fakesound::FakeSoundRig::played_values(); }
+
+  fakesound::FakeSoundRig sound_;
+  ItemScreenState st_;
+  static inline int32_t drag_ = 0;
+};
+
+TEST_F(ItemScreenTest, OpeningMakesAPlankPerSlotWithTheCursorOnTheExitButton) {
+  set_inventory({{0, 0, 3}, {4, 1, 1}});
+  ITEM_SCREEN_OPEN(st_);
+  EXPECT_EQ(plank_count(), 12);
+  ASSERT_NE(st_.cur, nullptr);
+  EXPECT_EQ(st_.cur->Lookup, SL_ITEM_EXITBUTTON);
+  EXPECT_EQ(st_.cur->Extra[0], -1);
+  for (int32_t s = 0; s <= 11; ++s) ASSERT_NE(plank(s), nullptr) << s;
+  EXPECT_EQ(sounds(), std::vector<int32_t>{kAccept});
+  // The screen's codes and a plank's.
+  Slice* exit_text = button(SL_ITEM_EXITBUTTON)->LastChild;
+  EXPECT_EQ(GETTEXTSLICEDATA(exit_text)->s, "DONE");
+  EXPECT_EQ(GETTEXTSLICEDATA(button(SL_ITEM_SORTBUTTON)->LastChild)->s, "AUTOSORT");
+  EXPECT_EQ(GETTEXTSLICEDATA(button(SL_ITEM_TRASHBUTTON)->LastChild)->s, "TRASH");
+  EXPECT_EQ(GETTEXTSLICEDATA(plank(0)->FirstChild->NextSibling)->s, "Potion");
+  EXPECT_EQ(GETTEXTSLICEDATA(plank(0)->LastChild)->s, "\x01 3");
+  EXPECT_EQ(GETTEXTSLICEDATA(plank(1)->LastChild)->s, "");
+}
+
+TEST_F(ItemScreenTest, TheUseActionByCursorAndSelection) {
+  struct Case {
+    const char* what;
+    int32_t cursor;    // a slot, or a button's lookup code
+    int32_t selected;  // a slot, or -1 for none
+    std::vector<Held> after;
+    bool quit, refresh, still_selected;
+    std::vector<int32_t> sounds;
+  };
+  const std::vector<Held> start = {{0, 0, 3}, {2, 2, 1}, {4, 1, 1}};
+  const std::vector<Case> cases = {
+      {"exit", SL_ITEM_EXITBUTTON, 0, start, true, false, true, {}},
+      {"sort drops the selection", SL_ITEM_SORTBUTTON, 2, start, false, false, false, {}},
+      {"sort", SL_ITEM_SORTBUTTON, -1, {{0, 0, 3}, {1, 1, 1}, {2, 2, 1}}, false, true, false, {kAccept}},
+      {"trash", SL_ITEM_TRASHBUTTON, 2, {{0, 0, 3}, {4, 1, 1}}, false, true, true, {kAccept}},
+      {"trash refuses a key item", SL_ITEM_TRASHBUTTON, 4, start, false, true, true, {}},
+      {"trash with nothing selected", SL_ITEM_TRASHBUTTON, -1, start, false, false, false, {}},
+      {"an item is picked", 2, -1, start, false, false, true, {}},
+      {"swap", 2, 0, {{0, 2, 1}, {2, 0, 3}, {4, 1, 1}}, false, true, false, {}},
+      {"swap into an empty slot", 7, 4, {{0, 0, 3}, {2, 2, 1}, {7, 1, 1}}, false, true, false, {}},
+      {"a second press on an unusable item drops it", 2, 2, start, false, true, false, {}},
+      {"a second press on an empty slot keeps it", 5, 5, start, false, false, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_inventory(start);
+    ITEM_SCREEN_OPEN(st_);
+    fakesound::calls.clear();
+    st_.cur = c.cursor < 0 ? button(c.cursor) : plank(c.cursor);
+    st_.selected = c.selected >= 0 ? plank(c.selected) : nullptr;
+    ITEM_SCREEN_USE_ACTION(st_);
+    EXPECT_EQ(held(), c.after);
+    EXPECT_EQ(st_.quit, c.quit);
+    EXPECT_EQ(st_.refresh, c.refresh);
+    if (c.refresh) {
+      EXPECT_TRUE(st_.keepcursor);
+    }
+    EXPECT_EQ(st_.selected != nullptr, c.still_selected);
+    EXPECT_EQ(sounds(), c.sounds);
+    ITEM_SCREEN_CLOSE(st_);
+  }
+}
+
+TEST_F(ItemScreenTest, TheDiscardLineShowsWhileTheCursorRestsOnTrash) {
+  set_inventory({{0, 0, 3}, {1, 1, 1}});
+  gen[genItemCountDisplay] = 1;  // hide counts of 1
+  ITEM_SCREEN_OPEN(st_);
+  for (auto [slot, want] : {std::pair{0, "Discard Potion\x01 3"}, std::pair{1, "Cannot Discard Key!"}}) {
+    st_.selected = plank(slot);
+    st_.cur = button(SL_ITEM_TRASHBUTTON);
+    ITEM_SCREEN_EXPAND_TEXTS(st_);
+    EXPECT_EQ(desc(), want);
+  }
+  st_.cur = plank(5);
+  ITEM_SCREEN_EXPAND_TEXTS(st_);
+  EXPECT_EQ(desc(), "");
+}
+
+TEST_F(ItemScreenTest, GameTextsAreInsertedAsTheyStand) {
+  set_inventory({{2, 4, 1}});
+  ITEM_SCREEN_OPEN(st_);
+  EXPECT_EQ(GETTEXTSLICEDATA(plank(2)->FirstChild->NextSibling)->s, "%s%n%x");
+  st_.selected = plank(2);
+  st_.cur = button(SL_ITEM_TRASHBUTTON);
+  ITEM_SCREEN_EXPAND_TEXTS(st_);
+  EXPECT_EQ(desc(), "Discard %s%n%x\x01 1");
+}
+
+TEST_F(ItemScreenTest, AClickMovesTheCursorAndASecondClickActs) {
+  SET_GEN_BOOL("/mouse/mouse_menus", true);
+  set_inventory({{0, 2, 1}});
+  ITEM_SCREEN_OPEN(st_);
+  Slice* target = plank(0);
+  ASSERT_NE(target, nullptr);
+  uitest::mouse.x = target->ScreenX + target->Width / 2;
+  uitest::mouse.y = target->ScreenY + target->Height / 2;
+  auto click = [&] {
+    uitest::mouse_down(1);
+    tick();
+    uitest::mouse_up(1);
+    tick();
+  };
+  fakesound::calls.clear();
+  click();
+  EXPECT_EQ(st_.cur, target);
+  EXPECT_EQ(st_.selected, nullptr);
+  EXPECT_EQ(sounds(), std::vector<int32_t>{kCursor});
+  click();
+  EXPECT_EQ(st_.selected, target) << "a click on the cursor plank acts as the use key";
+  // A click on the exit button acts at once.
+  Slice* exit = button(SL_ITEM_EXITBUTTON);
+  uitest::mouse.x = exit->ScreenX + exit->Width / 2;
+  uitest::mouse.y = exit->ScreenY + exit->Height / 2;
+  uitest::mouse_down(1);
+  EXPECT_FALSE(tick());
+  uitest::mouse_up(1);
+  EXPECT_TRUE(tick());
+}
+
+TEST_F(ItemScreenTest, ATextBoxItemEndsTheScreenWithItsBox) {
+  set_inventory({{0, 3, 2}});
+  ITEM_SCREEN_OPEN(st_);
+  st_.cur = plank(0);
+  st_.selected = plank(0);
+  EXPECT_TRUE(tick({SC_ENTER}));
+  EXPECT_EQ(st_.textbox, 9);
+  EXPECT_EQ(held(), (std::vector<Held>{{0, 3, 1}}));
+}
+
+TEST_F(ItemScreenTest, F8RebuildsAfterAnEditorThatDeletedPlanks) {
+  set_inventory({{0, 0, 3}});
+  ITEM_SCREEN_OPEN(st_);
+  st_.cur = plank(3);
+  st_.selected = plank(0);
+  st_.hover = plank(1);
+  item_screen_editor_seam = [](Slice*& root) {
+    DELETESLICECHILDREN(LOOKUPSLICE(SL_ITEM_ITEMLIST, root));
+    Slice* sort = LOOKUPSLICE(SL_ITEM_SORTBUTTON, root);
+    DELETESLICE(sort);
+  };
+  EXPECT_FALSE(tick({SC_F8}));
+  EXPECT_EQ(plank_count(), 12);
+  ASSERT_NE(st_.cur, nullptr);
+  EXPECT_EQ(st_.cur->Lookup, SL_ITEM_EXITBUTTON);
+  EXPECT_EQ(st_.selected, nullptr);
+  // With the sort button gone the keys still move and act.
+  EXPECT_FALSE(tick({SC_RIGHT}));
+  EXPECT_FALSE(tick({SC_ENTER}));
+}
+
+TEST_F(ItemScreenTest, ACollectionWithoutListOrButtonsIsAccepted) {
+  // The game's own screen: one plain container.
+  Slice* own = NEWSLICEOFTYPE(slContainer, nullptr);
+  SLICESAVETOFILE(own, workingdir + "/slicetree_1_0.reld");
+  DELETESLICE(own);
+  ITEM_SCREEN_OPEN(st_);
+  EXPECT_EQ(st_.cur, nullptr);
+  LogWatch log;
+  EXPECT_FALSE(tick({SC_ENTER}));
+  EXPECT_TRUE(log.has("item_screen_use_action: no cursor ptr"));
+  EXPECT_FALSE(tick({SC_DOWN}));
+  EXPECT_TRUE(tick({SC_ESC}));
+}
+
+// INFLICT stand-in: heals 5 HP.
+int32_t heal_five(int32_t&, int32_t&, int32_t, int32_t, BattleSprite&, BattleSprite& t, const AttackDefinition&,
+                  int32_t) {
+  t.stat.cur[0] += 5;
+  return 2;
+}
+
+TEST_F(ItemScreenTest, AUsedItemIsOfferedAgainUntilThePickerIsCancelled) {
+  oobcure_inflict_seam = &heal_five;
+  GAMESTATE.party[0].id = 0;
+  GAMESTATE.party[0].name = "Wren";
+  GAMESTATE.party[0].cur[0] = 10;
+  GAMESTATE.party[0].max[0] = 50;
+  set_inventory({{0, 0, 3}});
+  // Screen: Down to slot 0, Enter picks, Enter uses; the picker: Enter heals
+  // Wren; the picker opens again by itself and Enter heals again; the third
+  // picker is cancelled with Esc; Esc leaves.
+  play(uitest::taps({{3, SC_DOWN}, {6, SC_ENTER}, {9, SC_ENTER}, {13, SC_ENTER}, {17, SC_ENTER}, {21, SC_ESC},
+                     {25, SC_ESC}}));
+  EXPECT_EQ(ITEM_SCREEN(), 0);
+  EXPECT_EQ(GAMESTATE.party[0].cur[0], 20);
+  EXPECT_EQ(held(), (std::vector<Held>{{0, 0, 1}}));
+}
+
+// INFLICT stand-in that notes (target slot's HP before, target count) and heals 5.
+std::vector<std::pair<int32_t, int32_t>> applied;
+int32_t noting_heal(int32_t&, int32_t&, int32_t, int32_t, BattleSprite&, BattleSprite& t, const AttackDefinition&,
+                    int32_t tcount) {
+  applied.push_back({t.stat.cur[0], tcount});
+  t.stat.cur[0] += 5;
+  return 2;
+}
+
+// Slots 0 and 2 alive (HP 10 and 20), 1 dead, 3 empty.
+class TargetPickerTest : public ItemScreenTest {
+ protected:
+  void SetUp() override {
+    ItemScreenTest::SetUp();
+    oobcure_inflict_seam = &noting_heal;
+    applied.clear();
+    for (auto [slot, hp] : {std::pair{0, 10}, std::pair{1, 0}, std::pair{2, 20}}) {
+      GAMESTATE.party[slot].id = 0;
+      GAMESTATE.party[slot].cur[0] = hp;
+      GAMESTATE.party[slot].max[0] = 50;
+    }
+  }
+};
+
+TEST_F(TargetPickerTest, KeysSettingsAndRememberedChoices) {
+  struct Case {
+    const char* what;
+    int32_t attack;
+    bool apply;
+    int32_t start_target;
+    bool start_spread;
+    std::vector<uitest::Tap> taps;
+    bool result;
+    std::vector<std::pair<int32_t, int32_t>> applied;  // (HP before, target count)
+    std::vector<int32_t> sounds;
+    int32_t end_target;
+    bool end_spread;
+  };
+  const std::vector<Case> cases = {
+      {"one target, Down moves past the dead hero", 0, true, 0, false, {{2, SC_DOWN}, {4, SC_ENTER}}, true,
+       {{20, 1}}, {kCursor}, 2, false},
+      {"a wrap through slot 3 back to the only valid slot", 3, true, 1, false, {{2, SC_DOWN}, {4, SC_ENTER}}, true,
+       {{0, 1}}, {kCursor}, -1, false},  // revived: no longer a target, none left
+      {"setting 1 spreads at once; up and down are silent", 1, true, 0, false,
+       {{2, SC_DOWN}, {3, SC_UP}, {5, SC_ENTER}}, true, {{10, 2}, {20, 2}}, {}, 0, true},
+      {"setting 2: Right spreads", 2, true, 0, false, {{2, SC_RIGHT}, {4, SC_ENTER}}, true, {{10, 2}, {20, 2}},
+       {kCursor}, 0, true},
+      {"setting 2 keeps the last spread choice", 2, true, 0, true, {{2, SC_ENTER}}, true, {{10, 2}, {20, 2}}, {}, 0,
+       true},
+      {"another setting turns spread off", 0, true, 0, true, {{2, SC_ENTER}}, true, {{10, 1}}, {}, 0, false},
+      {"a remembered target that became invalid moves to the first valid", 0, true, 1, false, {{2, SC_ENTER}},
+       true, {{10, 1}}, {}, 0, false},
+      {"view only: choosing does nothing", 0, false, 2, false, {{2, SC_ENTER}}, false, {}, {}, 2, false},
+      {"cancel", 0, true, 0, false, {{2, SC_ESC}}, false, {}, {kCancel}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto [slot, hp] : {std::pair{0, 10}, std::pair{1, 0}, std::pair{2, 20}}) GAMESTATE.party[slot].cur[0] = hp;
+    oob_remembered_target = c.start_target;
+    oob_remembered_spread = c.start_spread;
+    applied.clear();
+    play(uitest::taps(c.taps));
+    fakesound::calls.clear();
+    EXPECT_EQ(MENU_ATTACK_TARG_PICKER(c.attack, -1, -1, "Potion", 0, c.apply), c.result);
+    EXPECT_EQ(applied, c.applied);
+    EXPECT_EQ(sounds(), c.sounds);
+    EXPECT_EQ(oob_remembered_target, c.end_target);
+    EXPECT_EQ(oob_remembered_spread, c.end_spread);
+  }
+}
+
+TEST_F(TargetPickerTest, ADragOfTwentyPixelsClicksAndOfTwentyOneSpreads) {
+  SET_GEN_BOOL("/mouse/mouse_menus", true);
+  struct Case {
+    int32_t drag;
+    std::vector<std::pair<int32_t, int32_t>> applied;
+  };
+  // Row 2 spans y 48..67; the drag ends over it, then a second click chooses.
+  for (const Case& c : {Case{20, {{20, 1}}}, Case{21, {{10, 2}, {20, 2}}}}) {
+    SCOPED_TRACE("drag " + std::to_string(c.drag));
+    for (auto [slot, hp] : {std::pair{0, 10}, std::pair{1, 0}, std::pair{2, 20}}) GAMESTATE.party[slot].cur[0] = hp;
+    oob_remembered_target = 0;
+    oob_remembered_spread = false;
+    applied.clear();
+    uitest::ticks_seen = 0;
+    drag_ = c.drag;
+    uitest::on_tick = [](int32_t t) {
+      // 2 presses, 3 the drag begins, 4 moves, 5 releases; 7-8 a click in place
+      if (t == 2) uitest::mouse = {.x = 100, .y = 55}, uitest::mouse_down(1);
+      if (t == 4) uitest::mouse.x = 100 + drag_;
+      if (t == 5) uitest::mouse_up(1);
+      if (t == 7) uitest::mouse_down(1);
+      if (t == 8) uitest::mouse_up(1);
+    };
+    play(uitest::taps({{12, SC_ESC}}));
+    MENU_ATTACK_TARG_PICKER(2, -1, -1, "Potion", 0, true);
+    uitest::on_tick = nullptr;
+    EXPECT_EQ(applied, c.applied);
+  }
+}
+
+TEST_F(TargetPickerTest, TheLastItemUsedShowsThePartyOnceMoreViewOnly) {
+  for (int32_t count : {1, 2}) {
+    SCOPED_TRACE("count " + std::to_string(count));
+    GAMESTATE.party[0].cur[0] = 10;
+    oob_remembered_target = 0;
+    oob_remembered_spread = false;
+    applied.clear();
+    set_inventory({{3, 0, count}});
+    // Enter heals in the first picker; a second Enter ends the view-only one.
+    play(uitest::taps({{2, SC_ENTER}, {5, SC_ENTER}}));
+    fakesound::calls.clear();
+    int32_t box = 0;
+    bool emptied = !(count == 1);
+    EXPECT_TRUE(USE_ITEM_IN_SLOT(3, box, emptied));
+    EXPECT_EQ(applied, (std::vector<std::pair<int32_t, int32_t>>{{10, 1}})) << "nothing applied when view only";
+    EXPECT_EQ(emptied, count == 1);
+    const std::vector<Held> left = count == 1 ? std::vector<Held>{} : std::vector<Held>{{3, 0, 1}};
+    EXPECT_EQ(held(), left);
+    const std::vector<int32_t> want =
+        count == 1 ? std::vector<int32_t>{kAccept, kCancel} : std::vector<int32_t>{kAccept};
+    EXPECT_EQ(sounds(), want);
+  }
+}
+
+TEST_F(TargetPickerTest, TeachingPlaysTheLearnedOrNotLearnedSound) {
+  // Hero 0 learns attack 0 (stored as 1) from items in two entries; hero 1 only by level.
+  HeroDefinition learner, other;
+  learner.name = "Sage";
+  learner.spells[0][3] = {.attack = 1, .learned = 0};
+  learner.spells[2][5] = {.attack = 1, .learned = 0};
+  other.name = "Brute";
+  other.spells[0][0] = {.attack = 1, .learned = 4};
+  ASSERT_EQ(GameBuilder().add_lump("heroes.reld", heroes_reld_lump({{0, learner}, {1, other}})).write_rpgdir(workingdir),
+            "");
+  gen[genHighestHero] = 1;
+  GAMESTATE.party[2].id = 1;
+  struct Case {
+    int32_t target;
+    bool result;
+    std::vector<int32_t> sounds;
+  };
+  for (const Case& c : {Case{0, true, {kLearnedSfx}}, Case{2, false, {kNotLearnedSfx}}}) {
+    SCOPED_TRACE("slot " + std::to_string(c.target));
+    oob_remembered_target = c.target;
+    // Enter teaches; a key dismisses the message.
+    play(uitest::taps({{2, SC_ENTER}, {5, SC_SPACE}}));
+    fakesound::calls.clear();
+    EXPECT_EQ(MENU_ATTACK_TARG_PICKER(-1, 0, -1, "Scroll", 0, true), c.result);
+    EXPECT_EQ(sounds(), c.sounds);
+    EXPECT_TRUE(applied.empty());
+  }
+  EXPECT_EQ(GAMESTATE.party[0].spells[0][3], 1);
+  EXPECT_EQ(GAMESTATE.party[0].spells[2][5], 1);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+#include "slices/defaultcollections.h"
+
+#include "gamedata/blockfont.h"
+#include "formats/reload.h"
+#include "slices/slicearrange.h"
+#include "slices/slicelookup.h"
+#include "slices/slicerect.h"
+#include "slices/slicetest.h"
+#include "slices/slicetext.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// One line a slice, pre-order, two spaces of indent a level: the generic
+// properties the builders may set, then the type's data.
+void dump_slice(Slice* sl, int depth, std::vector<std::string>& out) {
+  std::string s(2 * depth, ' ');
+  s += SLICETYPENAME(sl) + " L" + std::to_string(sl->Lookup) + " @" + std::to_string(sl->X) + "," +
+       std::to_string(sl->Y) + " " + std::to_string(sl->Width) + "x" + std::to_string(sl->Height) +
+       " vis" + std::to_string(sl->Visible != 0) + " clip" + std::to_string(sl->Clip != 0) + " al" +
+       std::to_string(sl->AlignHoriz) + "," + std::to_string(sl->AlignVert) + " an" +
+       std::to_string(sl->AnchorHoriz) + "," + std::to_string(sl->AnchorVert) + " pad" +
+       std::to_string(sl->PaddingTop) + "," + std::to_string(sl->PaddingLeft) + "," +
+       std::to_string(sl->PaddingRight) + "," + std::to_string(sl->PaddingBottom) + " fill" +
+       std::to_string(sl->Fill != 0) + "/" + std::to_string(sl->FillMode);
+  // What the builders never set stays at a new slice's value.
+  EXPECT_EQ(sl->VelX | sl->VelY | sl->VelTicksX | sl->VelTicksY | sl->TargTicks, 0) << s;
+  EXPECT_EQ(sl->Extra[0] | sl->Extra[1] | sl->Extra[2] | sl->AutoSort | sl->Sorter | sl->CoverChildren, 0) << s;
+  EXPECT_EQ(sl->TableSlot, 0) << s;
+  switch (sl->SliceType) {
+    case slRectangle: {
+      RectangleSliceData* d = GETRECTANGLESLICEDATA(sl);
+      s += " | style" + std::to_string(d->style);
+      if (d->style < 0) s += " bg" + std::to_string(d->bgcol) + " fg" + std::to_string(d->fgcol);
+      s += " border" + std::to_string(d->border) + " trans" + std::to_string(d->translucent) + " fuzz" +
+           std::to_string(d->fuzzfactor);
+      break;
+    }
+    case slText: {
+      TextSliceData* d = GETTEXTSLICEDATA(sl);
+      s += " | \"" + d->s + "\" col" + std::to_string(d->col) + " outline" + std::to_string(d->outline) +
+           " wrap" + std::to_string(d->wrap) + " bg" + std::to_string(d->bgcol);
+      break;
+    }
+    case slGrid: {
+      GridSliceData* d = GETGRIDSLICEDATA(sl);
+      s += " | rows" + std::to_string(d->rows) + " cols" + std::to_string(d->cols) + " show" +
+           std::to_string(d->show);
+      break;
+    }
+    case slScroll: {
+      ScrollSliceData* d = GETSCROLLSLICEDATA(sl);
+      s += " | style" + std::to_string(d->style) + " depth" + std::to_string(d->check_depth);
+      break;
+    }
+    default:
+      break;
+  }
+  out.push_back(s);
+  for (Slice* c = sl->FirstChild; c; c = c->NextSibling) dump_slice(c, depth + 1, out);
+}
+
+std::vector<std::string> dump_children(Slice* root) {
+  std::vector<std::string> out;
+  for (Slice* c = root->FirstChild; c; c = c->NextSibling) dump_slice(c, 0, out);
+  return out;
+}
+
+// Written from the item screen's layout table.
+const std::vector<std::string> kItemScreenGolden = {
+    "Container L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad5,8,8,16 fill1/0",
+    "  Rectangle L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad6,6,6,5 fill1/0 | style0 border0 trans0 fuzz50",
+    "    Scroll L0 @0,0 0x0 vis1 clip1 al0,0 an0,0 pad0,0,0,0 fill1/0 | style0 depth0",
+    "      Grid L0 @0,0 0x8 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/1 | rows1 cols3 show0",
+    "        Container L-102011 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,4,4,0 fill1/0",
+    "          Rectangle L-102014 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | style-1 bg0 fg20 border-2 "
+    "trans0 fuzz50",
+    "          Text L-102014 @0,0 56x10 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill0/0 | \"${EXIT}\" col-2 outline0 "
+    "wrap0 bg0",
+    "        Container L-102012 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,4,4,0 fill1/0",
+    "          Rectangle L-102014 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | style-1 bg0 fg20 border-2 "
+    "trans0 fuzz50",
+    "          Text L-102014 @0,0 56x10 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill0/0 | \"${SORT}\" col-2 outline0 "
+    "wrap0 bg0",
+    "        Container L-102013 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,4,4,0 fill1/0",
+    "          Rectangle L-102014 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | style-1 bg0 fg20 border-2 "
+    "trans0 fuzz50",
+    "          Text L-102014 @0,0 64x10 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill0/0 | \"${TRASH}\" col-2 outline0 "
+    "wrap0 bg0",
+    "      Grid L-102010 @0,8 0x8 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/1 | rows1 cols3 show0",
+    "Container L0 @0,0 0x16 vis1 clip0 al2,2 an1,2 pad0,2,2,0 fill1/1",
+    "  Rectangle L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | style1 border1 trans0 fuzz50",
+    "    Text L0 @0,0 56x10 vis1 clip0 al1,1 an1,1 pad0,0,0,0 fill0/0 | \"${DESC}\" col-14 outline1 wrap0 bg0",
+};
+
+// Written from the item plank's layout table.
+const std::vector<std::string> kItemPlankGolden = {
+    "Container L-102008 @140,70 117x8 vis1 clip0 al0,0 an0,0 pad0,4,4,0 fill0/0",
+    "  Rectangle L-102014 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | style-1 bg0 fg19 border-2 trans0 "
+    "fuzz50",
+    "  Text L-102014 @0,0 56x10 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill0/0 | \"${ITEM}\" col0 outline0 wrap0 bg0",
+    "  Text L-102014 @0,0 48x10 vis1 clip0 al2,0 an2,0 pad0,0,0,0 fill0/0 | \"${NUM}\" col0 outline0 wrap0 bg0",
+};
+
+class DefaultCollectionTest : public SliceTest {
+ protected:
+  void SetUp() override {
+    SliceTest::SetUp();
+    use_block_font();
+  }
+};
+
+TEST_F(DefaultCollectionTest, ItemScreenAndPlankMatchTheirTables) {
+  FreshFolder folder;  // no slicetree files
+  struct Case {
+    int32_t kind, id;
+    const std::vector<std::string>* golden;
+  };
+  for (const Case& c : {Case{1, 0, &kItemScreenGolden}, Case{2, 0, &kItemPlankGolden},
+                        Case{2, 5, &kItemPlankGolden}}) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind) + " id " + std::to_string(c.id));
+    Slice* r = root(slSpecial);
+    LOAD_SLICE_COLLECTION(r, c.kind, c.id);
+    EXPECT_EQ(r->SliceType, slContainer);
+    EXPECT_NE(r->Fill, 0);
+    EXPECT_EQ(r->FillMode, 0);
+    EXPECT_EQ(r->Context, nullptr);
+    EXPECT_EQ(dump_children(r), *c.golden);
+  }
+}
+
+TEST_F(DefaultCollectionTest, TheRootKeepsItsOwnPropertiesAndChildren) {
+  FreshFolder folder;
+  Slice* r = root(slRectangle);
+  r->Lookup = 77;
+  r->X = 5;
+  r->Y = -6;
+  r->Width = 30;
+  r->Height = 40;
+  Slice* earlier = NEWSLICEOFTYPE(slContainer, r, 3);
+  LOAD_SLICE_COLLECTION(r, 2, 0);
+  EXPECT_EQ(r->SliceType, slContainer);
+  EXPECT_EQ(r->Lookup, 77);
+  EXPECT_EQ(r->X, 5);
+  EXPECT_EQ(r->Y, -6);
+  EXPECT_EQ(r->Width, 30);
+  EXPECT_EQ(r->Height, 40);
+  EXPECT_NE(r->Fill, 0);
+  ASSERT_EQ(r->NumChildren, 2);
+  EXPECT_EQ(r->FirstChild, earlier);
+  EXPECT_EQ(r->LastChild->Lookup, SL_PLANK_HOLDER);
+}
+
+TEST_F(DefaultCollectionTest, KindsWithoutADefaultLeaveTheRootAndWarn) {
+  FreshFolder folder;
+  for (int32_t kind : {0, 8, 22}) {
+    LogWatch log;
+    Slice* r = root(slRectangle);
+    LOAD_SLICE_COLLECTION(r, kind, 0);
+    EXPECT_EQ(r->SliceType, slRectangle);
+    EXPECT_EQ(r->NumChildren, 0);
+    EXPECT_TRUE(log.has("WARNING: no default slice collection for collection kind " + std::to_string(kind)))
+        << kind;
+  }
+}
+
+TEST_F(DefaultCollectionTest, SavedAndLoadedAgainEqualsTheBuiltTree) {
+  FreshFolder folder;
+  for (int32_t kind : {1, 2}) {
+    Slice* built = root(slSpecial);
+    LOAD_SLICE_COLLECTION(built, kind, 0);
+    SLICESAVETOFILE(built, "slicetree_" + std::to_string(kind) + "_0.reld");
+    // The file now stands in for the default.
+    Slice* back = root(slSpecial);
+    LOAD_SLICE_COLLECTION(back, kind, 0);
+    ASSERT_NE(back->Context, nullptr);
+    EXPECT_EQ(dump_children(back), dump_children(built)) << kind;
+  }
+  // What the plank's holder and rectangle write.
+  RELOAD::Doc* doc = RELOAD::LOADDOCUMENT("slicetree_2_0.reld", 0);
+  ASSERT_NE(doc, nullptr);
+  RELOAD::Node* holder = RELOAD::FIRSTCHILD(RELOAD::GETCHILDBYNAME(RELOAD::DOCUMENTROOT(doc), "children"));
+  ASSERT_NE(holder, nullptr);
+  auto prop = [](RELOAD::Node* n, const char* name) { return RELOAD::GETCHILDBYNAME(n, name); };
+  ASSERT_NE(prop(holder, "lookup"), nullptr);
+  EXPECT_EQ(RELOAD::GETINTEGER(prop(holder, "lookup")), SL_PLANK_HOLDER);
+  EXPECT_EQ(RELOAD::GETINTEGER(prop(holder, "x")), 140);
+  EXPECT_EQ(RELOAD::GETINTEGER(prop(holder, "y")), 70);
+  EXPECT_EQ(prop(holder, "fill"), nullptr);
+  RELOAD::Node* rect = RELOAD::FIRSTCHILD(prop(holder, "children"));
+  ASSERT_NE(rect, nullptr);
+  ASSERT_NE(prop(rect, "fg"), nullptr);
+  EXPECT_EQ(RELOAD::GETINTEGER(prop(rect, "fg")), 19);
+  EXPECT_EQ(RELOAD::GETINTEGER(prop(rect, "border")), -2);
+  EXPECT_EQ(prop(rect, "style"), nullptr);
+  RELOAD::FREEDOCUMENT(doc);
+}
+
+TEST_F(DefaultCollectionTest, AGamesOwnCollectionReplacesTheDefault) {
+  FreshFolder folder;
+  Slice* own = root(slContainer);
+  NEWSLICEOFTYPE(slEllipse, own, 42);
+  SLICESAVETOFILE(own, "slicetree_1_0.reld");
+  Slice* r = root(slSpecial);
+  LOAD_SLICE_COLLECTION(r, 1, 0);
+  ASSERT_EQ(r->NumChildren, 1);
+  EXPECT_EQ(r->FirstChild->Lookup, 42);
+  EXPECT_EQ(r->FirstChild->SliceType, slEllipse);
+}
+
+}  // namespace

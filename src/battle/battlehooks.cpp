@@ -74,41 +74,17 @@ void play_without_script(AttackDefinition& attack, BattleState& bat, BattleSprit
     SPAWN_CHAINED_ATTACK(attack.else_chain, false, attack, bat, bslot);
 }
 
-void count_down_death_fades(BattleSprites& bslot) {
-  for (int32_t slot = 0; slot < kCombatants; ++slot) {
-    BattleSprite& s = bslot[slot];
-    if (s.dissolve < 1) continue;
-    if (slot < kFirstEnemySlot) {
-      battle_hooks.SET_SPRITE_FRAME(s, 7);  // the dead frame; a hero's stays at 1
-      continue;
-    }
-    if (s.fleeing) {
-      if (s.sl) s.sl->X -= 10;
-      s.mirror = 1;
-    }
-    s.dissolve -= 1;
-    if (s.dissolve == 0) s.vis = 0;
-  }
-}
-
 }  // namespace
 
 const BattleHooks default_battle_hooks = {
     // Display and slices
-    .SETUP_BATTLE_SLICES = [](BattleState&) { missing(TW_SCREEN(SETUP_BATTLE_SLICES)); },
-    .SETUP_BATTLESPRITE_SLICE = [](BattleState&, BattleSprite&, int32_t, int32_t) {},
-    .SETUP_ENEMY_SLICE = [](BattleState&, BattleSprite&, bool) {},
-    .SHOW_BACKDROP = [](BattleState&) {},
-    .SET_SPRITE_FRAME = [](BattleSprite&, int32_t) {},
-    .BATTLE_BACKGROUND_ANIM = [](BattleState&, const BattleFormation&) {},
-    // Without the sprite animation the death fades still run out, so dying
-    // enemies finish and a victory can come.
-    .BATTLE_ANIMATE = [](BattleState&, BattleSprites& bslot) { count_down_death_fades(bslot); },
-    .BATTLE_DISPLAY = [](BattleState&, BattleSprites&, BattleHeroDefinitions&, int32_t) {
-      missing(TW_SCREEN(BATTLE_DISPLAY));
-    },
-    .SHOW_ENEMY_METERS = [](BattleState&, BattleSprites&, int32_t) {},
-    .SHOW_FIRST_BATTLE_TIMER = [](int32_t) {},
+    .BATTLE_ANIMATE_MOTION = [](BattleState&, BattleSprites&) {},
+    .UPDATE_BATTLE_MENU =
+        [](BattleState& bat, BattleSprites& bslot) {
+          BattleSprite& h = bslot[bat.hero_turn];
+          INIT_MENU_STATE(h.menust, h.menu);
+        },
+    .TAGDISPLAY = [](int32_t) {},
     // Menus and targeting
     .POPULATE_BATTLE_MENU_MENUDEF = [](BattleSprite&, const HeroDefinition&) {},
     .HEROMENU = [](BattleState&, BattleSprites&, BattleHeroDefinitions&) { missing(TW_SCREEN(HEROMENU)); },

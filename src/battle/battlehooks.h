@@ -15,22 +15,13 @@
 using BattleHeroDefinitions = std::array<HeroDefinition, 4>;
 
 struct BattleHooks {
-  // ---- Display and slices ----
-  // Makes bat.root, bat.sprite_layer and bat.backdrop_slice.
-  void (*SETUP_BATTLE_SLICES)(BattleState& bat);
-  // Gives a hero sprite its slices and picture (sprite type 0 hero battle sprite).
-  void (*SETUP_BATTLESPRITE_SLICE)(BattleState& bat, BattleSprite& s, int32_t picture, int32_t palette);
-  // An enemy's slices from s.enemy's picture; new_slices false changes only the picture.
-  void (*SETUP_ENEMY_SLICE)(BattleState& bat, BattleSprite& s, bool new_slices);
-  void (*SHOW_BACKDROP)(BattleState& bat);
-  void (*SET_SPRITE_FRAME)(BattleSprite& s, int32_t frame);
-  void (*BATTLE_BACKGROUND_ANIM)(BattleState& bat, const BattleFormation& formdata);
-  // Sprite motion and frame animation.
-  void (*BATTLE_ANIMATE)(BattleState& bat, BattleSprites& bslot);
-  // UPDATE_BATTLE_SLICES, the slice tree, DRAW_DAMAGE_TEXT and BATTLE_DISPLAY into page.
-  void (*BATTLE_DISPLAY)(BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions& st, int32_t page);
-  void (*SHOW_ENEMY_METERS)(BattleState& bat, BattleSprites& bslot, int32_t page);
-  void (*SHOW_FIRST_BATTLE_TIMER)(int32_t page);
+  // ---- Display and slices (until the menus and playback land) ----
+  // The motion and attack-sprite frames of playback, inside BATTLE_ANIMATE.
+  void (*BATTLE_ANIMATE_MOTION)(BattleState& bat, BattleSprites& bslot);
+  // Refreshes hero_turn's command menu entries before it is drawn.
+  void (*UPDATE_BATTLE_MENU)(BattleState& bat, BattleSprites& bslot);
+  // The tag debugger drawn over the battle when it is on.
+  void (*TAGDISPLAY)(int32_t page);
 
   // ---- Menus and targeting ----
   void (*POPULATE_BATTLE_MENU_MENUDEF)(BattleSprite& s, const HeroDefinition& hero);

@@ -1,7 +1,9 @@
 #include "battle/bmod.h"
 
 #include "battle/attackqueue.h"
+#include "battle/battledisplay.h"
 #include "battle/battleheroes.h"
+#include "battle/battleslices.h"
 #include "battle/battletime.h"
 #include "battle/deathcheck.h"
 #include "battle/enemyai.h"
@@ -73,7 +75,7 @@ void RESET_ATTACK(BattleState& bat) {
 }
 
 void RESET_BATTLE_STATE(BattleState& bat) {
-  battle_hooks.SETUP_BATTLE_SLICES(bat);
+  SETUP_BATTLE_SLICES(bat);
   bat.tick = 0;
   bat.item_menustate.first = 0;
   bat.item_menustate.last = inventoryMax / 3;
@@ -131,7 +133,7 @@ void BATTLE_LOADALL(int32_t formation, BattleState& bat, BattleSprites& bslot, B
                     BattleFormation& formdata) {
   LOADFORMATION(formdata, formation);
   for (BattleSprite& s : bslot) {
-    battle_hooks.SET_SPRITE_FRAME(s, 0);
+    SET_SPRITE_FRAME(s, 0);
     s.attack = 0;
   }
   if (formdata.music == -1) STOPSONG();
@@ -144,7 +146,7 @@ void BATTLE_LOADALL(int32_t formation, BattleState& bat, BattleSprites& bslot, B
     if (hero.id < 0) continue;
     BattleSprite& s = bslot[slot];
     LOADHERODATA(st[slot], hero.id);
-    battle_hooks.SETUP_BATTLESPRITE_SLICE(bat, s, hero.battle_pic, hero.battle_pal);
+    SETUP_BATTLESPRITE_SLICE(s, bat, kSprTypeHero, hero.battle_pic, hero.battle_pal, false);
     const XYPair at = heroform.slots[slot].pos;
     s.pos = {at.x + 240 - slice_width(s) / 2, at.y + 82 - slice_height(s)};
     if (s.sl) {
@@ -176,13 +178,13 @@ void BATTLE_LOADALL(int32_t formation, BattleState& bat, BattleSprites& bslot, B
   if (!PREFBIT(22))
     for (int32_t slot = 0; slot < kCombatants; ++slot) bslot[slot].ready_meter = RANDINT(500);
   bat.backdrop = formdata.background;
-  battle_hooks.SHOW_BACKDROP(bat);
+  SHOW_BACKDROP(bat);
   for (int32_t slot = 0; slot < 4; ++slot) {
     BattleSprite& s = bslot[slot];
     ENFORCE_WEAK_PICTURE(slot, bslot, bat);
     if (GAMESTATE.party[slot].id >= 0 && s.stat.cur[0] < 1) {
       s.dissolve = 1;
-      battle_hooks.SET_SPRITE_FRAME(s, kDeadFrame);
+      SET_SPRITE_FRAME(s, kDeadFrame);
     }
     s.health_meter = meter(s.stat.cur[0], s.stat.max[0]);
     s.mp_meter = meter(s.stat.cur[1], s.stat.max[1]);
@@ -239,7 +241,7 @@ bool battle_tick(Battle& b, int32_t& result) {
   SETKEYS();
   bat.wtog = bat.wtog ? 0 : 1;
   PLAYTIMER();
-  battle_hooks.BATTLE_BACKGROUND_ANIM(bat, b.formdata);
+  BATTLE_BACKGROUND_ANIM(bat, b.formdata);
   if (!PREFBIT(8) || debug_keys_forced) battle_hooks.CHECK_BATTLE_DEBUG_KEYS(bat, bslot, b.formdata);
   if (KEYVAL(SC_PAUSE) > 1) BATTLE_PAUSE();
   if (BATTLE_RUN_AWAY(bat, bslot)) {
@@ -250,7 +252,7 @@ bool battle_tick(Battle& b, int32_t& result) {
     battle_hooks.GENERATE_ATKSCRIPT(b.attack, bat, bslot);
   if (bat.atk.id >= 0 && bat.anim_ready == -1 && bat.vic.state == 0 && bat.flee == 0)
     battle_hooks.BATTLE_ATTACK_ANIM_PLAYBACK(b.attack, bat, bslot, b.formdata);
-  battle_hooks.BATTLE_ANIMATE(bat, bslot);
+  BATTLE_ANIMATE(bat, bslot);
   if (bat.turn.mode == turnACTIVE) ACTIVE_MODE_STATE_MACHINE(bat, bslot, b.formdata);
   else if (bat.turn.mode == turnTURN) TURN_MODE_STATE_MACHINE(bat, bslot, b.formdata);
   if (bat.vic.state == 0) {
@@ -266,11 +268,10 @@ bool battle_tick(Battle& b, int32_t& result) {
   FREEPAGE(b.compat_page);
   b.compat_page = COMPATPAGE();
   CLEARPAGE(vpage, uilook[0]);
-  if (bat.root) UPDATEROOTSLICESIZE(bat.root, b.compat_page);
-  battle_hooks.BATTLE_DISPLAY(bat, bslot, b.st, b.compat_page);
+  DRAW_BATTLE(bat, bslot, b.compat_page);
   if (bat.vic.state == -1) bat.vic.state = -2;
   else if (bat.vic.state >= 1) SHOW_VICTORY(bat, bslot, b.compat_page);
-  if (bat.debug_display == 1) battle_hooks.SHOW_ENEMY_METERS(bat, bslot, b.compat_page);
+  if (bat.debug_display == 1) SHOW_ENEMY_METERS(bat, bslot, b.formdata, b.compat_page);
   if (bat.debug_display == 2) DISPLAY_ATTACK_QUEUE(bslot);
   if (bat.death_mode == 1 && bat.vic.state == 0 && COUNT_DISSOLVING_ENEMIES(bslot) == 0)
     TRIGGER_VICTORY(bat, bslot);
@@ -291,7 +292,7 @@ bool battle_tick(Battle& b, int32_t& result) {
     result = 0;
     return true;
   }
-  battle_hooks.SHOW_FIRST_BATTLE_TIMER(b.compat_page);
+  SHOW_FIRST_BATTLE_TIMER(b.compat_page);
   SETVISPAGE(vpage, false);
   battle_hooks.CHECK_FOR_QUEUED_FADE_IN();
   bat.tick += 1;

@@ -1,4 +1,5 @@
 #include "battle/enemyload.h"
+#include "battle/battleslices.h"
 
 #include "battle/battlehooks.h"
 #include "battle/deathcheck.h"
@@ -98,7 +99,7 @@ void LOADFOE(int32_t p, BattleFormation& formation, BattleState& bat, BattleSpri
     DEAD_ENEMY(slot, -1, bat, bslot, formation);
     return;
   }
-  battle_hooks.SETUP_ENEMY_SLICE(bat, s, true);
+  SETUP_ENEMY_SLICE(s, bat, false);
   s.pos = {fslot.x, fslot.y};
   place_slice(s);
   s.revenge = -1;
@@ -131,7 +132,7 @@ void CHANGEFOE(BattleState& bat, int32_t p, const TransmogSettings& settings, Ba
   SETUP_NON_VOLATILE_ENEMY_STATE(s);
   RESET_ENEMY_STATE(s);
   const int32_t w0 = slice_width(s), h0 = slice_height(s);
-  battle_hooks.SETUP_ENEMY_SLICE(bat, s, false);
+  SETUP_ENEMY_SLICE(s, bat, true);
   const int32_t w1 = slice_width(s), h1 = slice_height(s);
   const XYPair shift = {static_cast<int32_t>(std::nearbyint(w0 / 2.0 - w1 / 2.0)), h0 - h1};
   s.pos.x += shift.x;

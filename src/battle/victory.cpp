@@ -1,4 +1,5 @@
 #include "battle/victory.h"
+#include "battle/battleslices.h"
 
 #include "audio/music.h"
 #include "battle/battleheroes.h"
@@ -205,5 +206,5 @@ void ENFORCE_WEAK_PICTURE(int32_t slot, BattleSprites& bslot, BattleState& bat) 
   if (!IS_HERO(slot)) return;
   BattleSprite& s = bslot[slot];
   const double threshold = double{1.0} * s.stat.max[0] * gen[genWeakPictureThreshold] * 0.01 - 0.00000001;
-  if (s.stat.cur[0] < threshold && bat.vic.state == 0) battle_hooks.SET_SPRITE_FRAME(s, kWeakFrame);
+  if (s.stat.cur[0] < threshold && bat.vic.state == 0) SET_SPRITE_FRAME(s, kWeakFrame);
 }

@@ -22,3 +22,8 @@ void BATTLE_ATTACK_ANIM_CLEANUP(AttackDefinition& attack, BattleState& bat, Batt
 // slots 0-23 take one step on each moving axis; visible attack sprites
 // advance their frame cycle.
 void BATTLE_ANIMATE_MOTION(BattleState& bat, BattleSprites& bslot);
+
+// Test seam: when set, BATTLE_ATTACK_ANIM_PLAYBACK hands each tick of the
+// attack to it instead of running the script. Null (the script runs) by default.
+extern void (*attack_playback_seam)(AttackDefinition& attack, BattleState& bat, BattleSprites& bslot,
+                                    BattleFormation& formdata);

@@ -20,6 +20,9 @@
 #include "os/folders.h"
 #include "os/workingdir.h"
 #include "slices/slices.h"
+#include "sprites/spritecache.h"
+#include "sprites/spritetypes.h"
+#include "support/spritefiles.h"
 #include "state/gamestate.h"
 #include "support/gamedatalumps.h"
 #include "support/herolumps.h"
@@ -29,6 +32,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,23 +72,32 @@ inline void choose(BattleState& bat, BattleSprites& bslot, int32_t slot, bool he
   (hero ? bat.hero_turn : bat.enemy_turn) = -1;
 }
 
-inline void size_enemy_slice(BattleState& bat, BattleSprite& s, bool new_slices) {
-  if (new_slices || !s.sl) {
-    s.sl = NEWSLICE(bat.sprite_layer);
-    s.sprite_slice = NEWSLICE(s.sl);
+// The enemy pictures of enemies as files of all three enemy sizes: each
+// picture one frame of picture_sizes (10 x 10 when not given).
+inline void write_enemy_pictures(const std::vector<EnemyDefinition>& enemies) {
+  std::set<int32_t> pictures;
+  for (const EnemyDefinition& e : enemies) pictures.insert(e.picture);
+  for (const auto& [picture, size] : picture_sizes) pictures.insert(picture);
+  int32_t last = 0;
+  for (int32_t picture : pictures) last = std::max(last, picture);
+  for (int32_t sprtype = 1; sprtype <= 3; ++sprtype) {
+    std::vector<std::pair<int32_t, Frame*>> sets;
+    for (int32_t picture : pictures) {
+      auto it = picture_sizes.find(picture);
+      const auto [w, h] = it == picture_sizes.end() ? std::pair{10, 10} : it->second;
+      sets.push_back({picture, frames_from_pixels(w, h, {std::vector<uint8_t>(size_t(w) * h, 1)})});
+    }
+    write_rgfx_file(workingdir + "/" + rgfx_filenames[sprtype], sprtype, sets);
+    for (auto& set : sets) FRAME_UNLOAD(&set.second);
+    const SpriteTypeInfo& info = sprite_sizes[sprtype];
+    if (info.last_record_word >= 0) gen[info.last_record_word] = last - info.last_record_offset;
   }
-  auto it = picture_sizes.find(s.enemy.picture);
-  const auto [w, h] = it == picture_sizes.end() ? std::pair{10, 10} : it->second;
-  s.sl->Width = s.sprite_slice->Width = w;
-  s.sl->Height = s.sprite_slice->Height = h;
+  SPRITE_EMPTY_CACHE();
+  close_lazily_closed_files();
 }
 
 inline void install_test_hooks() {
-  battle_hooks.SETUP_BATTLE_SLICES = [](BattleState& bat) {
-    bat.root = NEWSLICE(nullptr);
-    bat.sprite_layer = NEWSLICE(bat.root);
-  };
-  battle_hooks.SETUP_ENEMY_SLICE = &size_enemy_slice;
+  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
   battle_hooks.HEROMENU = [](BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions&) {
     choose(bat, bslot, bat.hero_turn, true);
   };
@@ -156,6 +169,7 @@ class BattleTest : public uitest::UiTest {
     const std::string dt1 = dt1_lump(enemies);
     write_file_bytes(tmpdir + "dt1.tmp", dt1);
     write_file_bytes(lumpprefix + ".dt1", dt1);
+    write_enemy_pictures(enemies);
   }
   void write_formations(const std::vector<BattleFormation>& formations) {
     const std::string lump = formation_lump(formations);

@@ -31,7 +31,6 @@ const BattleHooks default_battle_hooks = {
     .ITEMMENU = [](BattleState&, BattleSprites&) { missing(TW_SCREEN(ITEMMENU)); },
     .BATTLE_TARGETTING = [](BattleState&, BattleSprites&) { missing(TW_SCREEN(BATTLE_TARGETTING)); },
     .RESET_TARGETTING = [](BattleState& bat) { bat.targ.hit_dead = 0; },
-    .CHECK_BATTLE_DEBUG_KEYS = [](BattleState&, BattleSprites&, BattleFormation&) {},
     .CHECKITEMUSABILITY = [](std::array<int32_t, 38>&, BattleSprites&, int32_t) {},
     // Up-calls
     .QUEUE_FADE_IN = [](int32_t, int32_t) {},

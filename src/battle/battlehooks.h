@@ -29,7 +29,6 @@ struct BattleHooks {
   void (*BATTLE_TARGETTING)(BattleState& bat, BattleSprites& bslot);
   // Clears targ.hit_dead (and whatever else targeting keeps).
   void (*RESET_TARGETTING)(BattleState& bat);
-  void (*CHECK_BATTLE_DEBUG_KEYS)(BattleState& bat, BattleSprites& bslot, BattleFormation& formdata);
   // Refreshes the item menu's usable flags of hero after its inventory changed mid-attack.
   void (*CHECKITEMUSABILITY)(std::array<int32_t, 38>& item_usable, BattleSprites& bslot, int32_t hero);
 

@@ -3,6 +3,7 @@
 #include "battle/animplayback.h"
 #include "battle/atkscript.h"
 #include "battle/attackqueue.h"
+#include "battle/battledebug.h"
 #include "battle/battledisplay.h"
 #include "battle/battleheroes.h"
 #include "battle/battleslices.h"
@@ -242,7 +243,7 @@ bool battle_tick(Battle& b, int32_t& result) {
   bat.wtog = bat.wtog ? 0 : 1;
   PLAYTIMER();
   BATTLE_BACKGROUND_ANIM(bat, b.formdata);
-  if (!PREFBIT(8) || debug_keys_forced) battle_hooks.CHECK_BATTLE_DEBUG_KEYS(bat, bslot, b.formdata);
+  if (!PREFBIT(8) || debug_keys_forced) CHECK_BATTLE_DEBUG_KEYS(bat, bslot, b.formdata);
   if (KEYVAL(SC_PAUSE) > 1) BATTLE_PAUSE();
   if (BATTLE_RUN_AWAY(bat, bslot)) {
     result = 0;

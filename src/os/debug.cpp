@@ -1,4 +1,5 @@
 #include "os/debug.h"
+#include "os/errorcount.h"
 
 #include "os/crashhandler.h"
 #include "os/os_posix.h"
@@ -266,6 +267,11 @@ void DEBUGINFO(const std::string& msg) {
     ok = APPEND_TO_LOGFILE(line);
   }
   if (!ok) log_write_failed(__LINE__);
+}
+
+int32_t LOGGED_ERROR_COUNT() {
+  std::lock_guard lock(log_mutex);
+  return important_count;
 }
 
 void DEBUG(const std::string& msg) {

@@ -203,8 +203,12 @@ class BattleHudTest : public BattleDisplayTest {
  protected:
   void SetUp() override {
     BattleDisplayTest::SetUp();
-    for (int32_t i = 0; i < 256; ++i)
-      masterpal[i] = {.b = uint8_t(i * 53), .g = uint8_t(i * 91), .r = uint8_t(i * 37), .a = 255};
+    for (int32_t i = 0; i < 256; ++i) {
+      masterpal[i].r = uint8_t(i * 37);
+      masterpal[i].g = uint8_t(i * 91);
+      masterpal[i].b = uint8_t(i * 53);
+      masterpal[i].a = 255;
+    }
     put_hero(0, "Ann", 30, 10);
     put_hero(1, "Bo", 5, 10);
     for (int32_t i = 0; i < 2; ++i) {

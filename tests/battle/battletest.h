@@ -9,6 +9,7 @@
 #include "battle/atkscript.h"
 #include "battle/attackqueue.h"
 #include "battle/battlehooks.h"
+#include "battle/battleslices.h"
 #include "battle/bmod.h"
 #include "battle/deathcheck.h"
 #include "gamedata/attack.h"
@@ -167,6 +168,7 @@ class BattleTest : public uitest::UiTest {
     CLEAR_BINSIZE_CACHE();
     CLEAR_FIXBITS_CACHE();
     install_test_hooks();
+    enemy_slice_observer = nullptr;
   }
   void TearDown() override {
     attack_playback_seam = nullptr;

@@ -23,12 +23,15 @@ class BattleTimeTest : public BattleTest {
   void SetUp() override {
     BattleTest::SetUp();
     write_attacks({battletest::attack_buffer("Hit")});
-    battle_hooks.SETUP_BATTLE_SLICES = [](BattleState&) {};  // these tests draw nothing
     RESET_BATTLE_STATE(bat);
     for (int32_t slot = 0; slot < kCombatants; ++slot) {
       BattleSprite& s = bslot[slot];
       for (int32_t reg = STAT_POISON; reg <= STAT_MUTE; ++reg) s.stat.cur[reg] = s.stat.max[reg] = kRegisterStart;
     }
+  }
+  void TearDown() override {
+    DELETESLICE(bat.root);
+    BattleTest::TearDown();
   }
   // A living, visible combatant in slot.
   void combatant(int32_t slot, int32_t speed) {

@@ -1,3 +1,4 @@
+#include "battle/battleslices.h"
 #include "battle/enemyload.h"
 
 #include "battletest.h"
@@ -15,7 +16,7 @@ class EnemyLoadTest : public battletest::BattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    battle_hooks.SETUP_BATTLE_SLICES(bat);
+    SETUP_BATTLE_SLICES(bat);
     gen[genNumElements] = 8;
     gen[genEnemyDeathFade] = 4;
   }

@@ -1,3 +1,4 @@
+#include "battle/battleslices.h"
 #include "battle/resolution.h"
 
 #include "battle/animplayback.h"
@@ -137,10 +138,7 @@ TEST_F(ResolutionTest, SideEffectsInOrder) {
   start({kSlime});
   recorded = b.get();
   events.clear();
-  battle_hooks.SETUP_ENEMY_SLICE = [](BattleState& bat, BattleSprite& s, bool new_slices) {
-    note(new_slices ? "spawn" : "transmog");
-    battletest::size_enemy_slice(bat, s, new_slices);
-  };
+  enemy_slice_observer = [](BattleSprite&, bool keep) { note(keep ? "transmog" : "spawn"); };
   battle_hooks.CHECKITEMUSABILITY = [](std::array<int32_t, 38>&, BattleSprites&, int32_t) {
     note("item menu refresh");  // a hero's menu is open while the theft succeeds
   };

@@ -1,4 +1,5 @@
 #include "battle/victory.h"
+#include "battle/battleslices.h"
 
 #include "battletest.h"
 #include "gamedata/binsize.h"
@@ -21,9 +22,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::pair<int32_t, int32_t>> frames_set;  // (hero slot, frame)
-BattleSprites* frames_of = nullptr;
 
 class VictoryTest : public battletest::BattleTest {
  protected:
@@ -233,12 +231,8 @@ TEST_F(VictoryTest, CaptionsFromTheGlobalStrings) {
 }
 
 TEST_F(VictoryTest, AHeroLooksWeakBelowTheThreshold) {
-  frames_set.clear();
-  frames_of = &bslot;
-  battle_hooks.SET_SPRITE_FRAME = [](BattleSprite& s, int32_t frame) {
-    frames_set.push_back({static_cast<int32_t>(&s - frames_of->data()), frame});
-  };
   gen[genWeakPictureThreshold] = 30;
+  SETUP_BATTLE_SLICES(bat);
   struct Case {
     int32_t slot, hp, vic_state;
     bool weak;
@@ -246,15 +240,16 @@ TEST_F(VictoryTest, AHeroLooksWeakBelowTheThreshold) {
   for (Case c : {Case{0, 29, 0, true}, Case{0, 30, 0, false}, Case{1, 0, 0, true}, Case{0, 29, 1, false},
                  Case{4, 1, 0, false}}) {
     SCOPED_TRACE(std::to_string(c.slot) + " " + std::to_string(c.hp) + " " + std::to_string(c.vic_state));
-    frames_set.clear();
-    bslot[c.slot].stat.cur[0] = c.hp;
-    bslot[c.slot].stat.max[0] = 100;
+    BattleSprite& s = bslot[c.slot];
+    if (!s.sl) SETUP_BATTLESPRITE_SLICE(s, bat, kSprTypeHero, 0, -1, false);
+    SET_SPRITE_FRAME(s, 1);
+    s.stat.cur[0] = c.hp;
+    s.stat.max[0] = 100;
     bat.vic.state = c.vic_state;
     ENFORCE_WEAK_PICTURE(c.slot, bslot, bat);
-    using Frames = std::vector<std::pair<int32_t, int32_t>>;
-    const Frames expected = c.weak ? Frames{{c.slot, 6}} : Frames{};
-    EXPECT_EQ(frames_set, expected);
+    EXPECT_EQ(GET_SPRITE_FRAME(s), c.weak ? 6 : 1);
   }
+  DELETESLICE(bat.root);
 }
 
 }  // namespace

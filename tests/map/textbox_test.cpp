@@ -635,7 +635,7 @@ TEST_F(MapTextBoxTest, AfterBoxActionsRunInTheirOrder) {
     SET_HEROPOS(0, {20, 20});
     CLEANUP_TEXT_BOX();
     reset_battle_hooks();
-    battle_hooks.SETUP_BATTLE_SLICES = [](BattleState&) { note("battle" + snapshot()); };
+    battle_hooks.QUEUE_FADE_IN = [](int32_t, int32_t) { note("battle" + snapshot()); };
     tags.fill(0);
     gold = 10;
     CLEANINVENTORY(inventory);

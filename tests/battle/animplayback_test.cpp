@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,8 @@ TEST_F(AnimPlaybackTest, AlignmentsMeasureWhenTheyRun) {
   BattleSprite& enemy = at(4);
   X(enemy, 40);
   Y(enemy, 60);
+  W(enemy, 30);
+  H(enemy, 40);
   load([] {
     ANIM_ALIGN2(12, 4, 1, 1, 2, 3);  // right and bottom edges
     ANIM_WAIT(1);
@@ -166,12 +169,14 @@ TEST_F(AnimPlaybackTest, AttackSpriteFramesFollowTheirCycle) {
     EXPECT_EQ(seen, c.frames);
   }
   at(12).frame_cycle = 3;
-  bool all_in_range = true;
+  at(12).frame_step = 0;  // as every new script starts
+  std::set<int32_t> random_frames;
   for (int32_t t = 0; t < 30; ++t) {
     BATTLE_ANIMATE_MOTION(bat(), b->bslot);
-    all_in_range &= FRAME(at(12)) >= 0 && FRAME(at(12)) <= 2 && at(12).frame_step == 0;
+    random_frames.insert(FRAME(at(12)));
+    EXPECT_EQ(at(12).frame_step, 0);
   }
-  EXPECT_TRUE(all_in_range);
+  EXPECT_EQ(random_frames, (std::set<int32_t>{0, 1, 2}));
 }
 
 TEST_F(AnimPlaybackTest, TheEndOfTheScriptEndsTheAttack) {
@@ -208,6 +213,7 @@ TEST_F(AnimPlaybackTest, TheEndOfTheScriptEndsTheAttack) {
 TEST_F(AnimPlaybackTest, ASkipWithoutLandingPointIsABug) {
   bat().anim_targets = {4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   at(4).stat.cur[0] = 0;
+  at(4).vis = 0;
   load([] {
     ANIM_SKIP_AHEAD_IF_TARGETLESS();
     ANIM_SETPOS(12, 5, 5, 0);
@@ -222,8 +228,8 @@ TEST_F(AnimPlaybackTest, ASkipWithoutLandingPointIsABug) {
   EXPECT_NE(log.text().find("anim_skip_ahead_if_targetless: couldn't find point to skip to"), std::string::npos);
 }
 
-// Hit rounds show the attack sprite once each; a target that dies in the
-// first round drops the rest, and the hero still walks back.
+// Hit rounds show the attack sprite once each; a target that dies (and has
+// faded out) in the first round drops the rest, and the hero still walks back.
 TEST_F(AnimPlaybackTest, AllTargetsDeadSkipsToTheRetreat) {
   struct Case {
     int32_t enemy_hp, rounds_shown;
@@ -235,6 +241,7 @@ TEST_F(AnimPlaybackTest, AllTargetsDeadSkipsToTheRetreat) {
     write_attacks({animtest::attack_record(plain_attack(0, 0, 3))});
     battle_enter(*b, 0);
     at(4).stat.cur[0] = c.enemy_hp;
+    at(4).death_ticks = 1;
     generate(0, {4});
     ASSERT_EQ(bat().anim_ready, -1);
     int32_t shown = 0, was_visible = 0, left_pos = 0;

@@ -1,13 +1,15 @@
 // The attack animation tests' rig: a battle of hero Ann (party slot 0) against
-// enemies of a given size, with attack and weapon pictures of known sizes, and
+// Slimes, with attack and weapon pictures of known sizes, and
 // the script of bstack read back as a list of ops.
 #pragma once
 
 #include "battle/animplayback.h"
 #include "battle/atkscript.h"
+#include "battle/battledisplay.h"
 #include "battle/bsprites.h"
 #include "battletest.h"
 #include "gamedata/attack.h"
+#include "gamedata/gen.h"
 #include "util/lists.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +21,6 @@
 namespace animtest {
 
 inline constexpr int32_t kAttackW = 50, kAttackH = 50;  // the attack pictures
-inline constexpr int32_t kEnemyW = 30, kEnemyH = 40;
 
 // One op: its code, then its operands.
 using Op = std::vector<int32_t>;
@@ -75,7 +76,7 @@ class AnimTest : public battletest::BattleTest {
   void SetUp() override {
     BattleTest::SetUp();
     attack_playback_seam = nullptr;
-    battletest::picture_sizes = {{0, {kEnemyW, kEnemyH}}};
+    gen[genCounterattackRule] = 1;
     write_enemies({battletest::enemy("Slime", 30, 10)});
     write_pictures(6, kAttackW, kAttackH);
     write_pictures(5, 24, 24);
@@ -120,7 +121,7 @@ class AnimTest : public battletest::BattleTest {
   // One tick of the parts of the battle tick that play the attack.
   void tick() {
     if (bat().atk.id >= 0 && bat().anim_ready == -1) BATTLE_ATTACK_ANIM_PLAYBACK(b->attack, bat(), b->bslot, b->formdata);
-    BATTLE_ANIMATE_MOTION(bat(), b->bslot);
+    BATTLE_ANIMATE(bat(), b->bslot);
   }
   BattleState& bat() { return b->bat; }
   BattleSprite& at(int32_t slot) { return b->bslot[slot]; }

@@ -29,6 +29,8 @@ TEST_F(AtkScriptTest, HeroSwingsAtOneEnemy) {
   a.weapon_handle = {XYPair{1, 2}, XYPair{3, 1}};
   start({0}, a);
   GAMESTATE.party[0].hand = {XYPair{5, 7}, XYPair{9, 2}};
+  W(at(4), 30);
+  H(at(4), 40);
   generate(0, {4});
   ASSERT_EQ(bat().anim_ready, -1);
   EXPECT_EQ(bat().atk.was_id, 0);
@@ -142,7 +144,9 @@ TEST_F(AtkScriptTest, SpritesComeFromTheAttackersSide) {
       if (op[0] == animABSMOVE && op[1] == 12) last_move = &op;
     }
     ASSERT_NE(setpos, nullptr);
-    if (c.pattern != 7) EXPECT_EQ((*setpos)[2], c.from_x);
+    if (c.pattern != 7) {
+      EXPECT_EQ((*setpos)[2], c.from_x);
+    }
     EXPECT_EQ((*setpos)[4], c.mirror);
     if (c.ticks != 0) {
       ASSERT_NE(setmove, nullptr);

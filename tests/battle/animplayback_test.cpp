@@ -228,6 +228,22 @@ TEST_F(AnimPlaybackTest, ASkipWithoutLandingPointIsABug) {
   EXPECT_NE(log.text().find("anim_skip_ahead_if_targetless: couldn't find point to skip to"), std::string::npos);
 }
 
+TEST_F(AnimPlaybackTest, AccessorsReachTheSlices) {
+  BattleSprite& enemy = at(4);
+  SIZE(enemy) = XYPair{30, 40};
+  POS(enemy) += XYPair{2, -1};
+  EXPECT_EQ(enemy.sl->Width, 30);
+  EXPECT_EQ(enemy.sl->Height, 40);
+  EXPECT_EQ(XYPair(POS(enemy)).x, enemy.pos.x + 2);
+  EXPECT_EQ(Y(enemy), enemy.pos.y - 1);
+  enemy.appear_style = 4;  // the default length is the larger side / 5
+  enemy.appear_ticks = 0;
+  EXPECT_EQ(APPEARTIME(enemy), 8);
+  FRAME(at(12), 2);
+  FRAME(at(12), -1);  // no change
+  EXPECT_EQ(FRAME(at(12)), 2);
+}
+
 // Hit rounds show the attack sprite once each; a target that dies (and has
 // faded out) in the first round drops the rest, and the hero still walks back.
 TEST_F(AnimPlaybackTest, AllTargetsDeadSkipsToTheRetreat) {
@@ -259,6 +275,27 @@ TEST_F(AnimPlaybackTest, AllTargetsDeadSkipsToTheRetreat) {
     EXPECT_EQ(FRAME(at(4)), 0);
     EXPECT_EQ(STACKPOS(), bstack_depth_at_init);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BattleSpriteAccessorsTest, ASpriteWithoutSlicesReadsZeroAndKeepsNothing) {
+  BattleSprite none;
+  X(none, 5);
+  Z(none, 7);
+  FRAME(none, 2);
+  EXPECT_EQ(X(none), 0);
+  EXPECT_EQ(Z(none), 0);
+  EXPECT_EQ(FRAME(none), 0);
+  POS(none) = XYPair{3, 4};  // the spare pair takes it, no sprite does
+  EXPECT_EQ(X(none), 0);
+  none.death_style = 0;
+  none.death_ticks = 6;
+  EXPECT_EQ(DEATHTIME(none), 6);
+  none.death_ticks = 0;
+  EXPECT_EQ(DEATHTIME(none), 0) << "the default for a size of 0";
 }
 
 }  // namespace

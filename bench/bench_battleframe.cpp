@@ -5,6 +5,7 @@
 // Limits: 5x, and 5 ms a frame.
 #include "battle/battledisplay.h"
 #include "battle/battleslices.h"
+#include "gamedata/boxes.h"
 #include "gamedata/gen.h"
 #include "gamedata/item.h"
 #include "gamedata/uilook.h"
@@ -35,12 +36,14 @@ constexpr int32_t kSprites = 25;
 struct Scene {
   std::unique_ptr<BattleState> bat = std::make_unique<BattleState>();
   std::unique_ptr<BattleSprites> bslot = std::make_unique<BattleSprites>();
+  std::array<HeroDefinition, 4> st;
   std::vector<Frame*> frames;
   Palette16* pal = PALETTE16_NEW_IDENTITY(16);
 
   Scene() {
     BattleState& bat = *this->bat;
     SETUP_BATTLE_SLICES(bat);
+    bat.backdrop_slice->Visible = 0;  // a full-page backdrop would only add a page copy
     uint32_t seed = 7;
     for (int32_t slot = 0; slot < kSprites; ++slot) {
       const int32_t size = slot < kCombatants ? 40 : 24;
@@ -58,6 +61,7 @@ struct Scene {
       s.sl->X = slot < 4 ? 230 + 10 * slot : (slot * 37) % 260;
       s.sl->Y = slot < 4 ? 40 + 25 * slot : (slot * 53) % 140;
       s.vis = -1;
+      s.appear_style = -1;  // as loaded for an enemy without an appear dissolve
       s.name = "Sprite";
       s.stat.cur[0] = 50;
       s.stat.max[0] = 100;
@@ -108,7 +112,7 @@ void BM_BattleFrame(benchutil::State& state) {
   for (auto _ : state) {
     CLEARPAGE(0, 0);
     scene->bat->wtog ^= 1;
-    DRAW_BATTLE(*scene->bat, *scene->bslot, 0);
+    DRAW_BATTLE(*scene->bat, *scene->bslot, scene->st, 0);
     benchmark::ClobberMemory();
   }
 }
@@ -124,6 +128,8 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 4; k++) font[4 * c + k] = 0x5AA5;
   SETFONT(font);
   for (int32_t i = 0; i < kUiColors; ++i) uilook[i] = i;
+  // Plain edged boxes.
+  for (BoxLookEntry& box : boxlook) box = {.edgecol = 15, .bgcol = 1, .border = 0};
   gen[genDamageShowTicks] = 0;
   scene = std::make_unique<Scene>();
   bench.add("BM_ClearAndBlits", BM_ClearAndBlits);

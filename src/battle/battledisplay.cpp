@@ -69,9 +69,8 @@ void print_in(const std::string& text, int32_t x, int32_t y, int32_t fg, int32_t
 }
 
 // One hero's row: meters, name, HP and status marks.
-void draw_hero_row(BattleState& bat, BattleSprites& bslot, int32_t i, int32_t page) {
+void draw_hero_row(BattleState& bat, BattleSprites& bslot, const HeroDefinition& hero, int32_t i, int32_t page) {
   BattleSprite& s = bslot[i];
-  const int32_t hero_id = GAMESTATE.party[i].id;
   const int32_t box_y = 10 * i + 4;
   int32_t text_y = 10 * i + 5;
   if (!PREFBIT(6)) {
@@ -83,13 +82,13 @@ void draw_hero_row(BattleState& bat, BattleSprites& bslot, int32_t i, int32_t pa
       RECTANGLE(2, 10 * i + 5, w, 9, col, page);
     }
   }
-  const bool hide_hp = SHOULD_HIDE_HERO_STAT(hero_id, 0);
+  const bool hide_hp = SHOULD_HIDE_HERO_STAT(hero, 0);
   if (!hide_hp && !PREFBIT(7)) {
     const int32_t col = UPDATE_STAT_METER(bat, s.health_meter, 87, s.stat.cur[0], s.stat.max[0], 11);
     EDGEBOXSTYLE(136, box_y, 89, 11, 0, page, true, true);
     RECTANGLE(137, 10 * i + 5, round_even(s.health_meter), 9, col, page);
   }
-  if (PREFBIT(49) && !SHOULD_HIDE_HERO_STAT(hero_id, 1)) {
+  if (PREFBIT(49) && !SHOULD_HIDE_HERO_STAT(hero, 1)) {
     const int32_t col = UPDATE_STAT_METER(bat, s.mp_meter, 87, s.stat.cur[1], s.stat.max[1], 52);
     RECTANGLE(137, 10 * i + 12, round_even(s.mp_meter), 2, col, page);
     text_y = 10 * i + 4;
@@ -281,10 +280,10 @@ void DRAW_DAMAGE_TEXT(BattleSprites& bslot, int32_t page) {
   }
 }
 
-void BATTLE_DISPLAY(BattleState& bat, BattleSprites& bslot, int32_t page) {
+void BATTLE_DISPLAY(BattleState& bat, BattleSprites& bslot, const std::array<HeroDefinition, 4>& st, int32_t page) {
   if (bat.vic.state == 0) {
     for (int32_t i = 0; i < 4; ++i)
-      if (GAMESTATE.party[i].id >= 0) draw_hero_row(bat, bslot, i, page);
+      if (GAMESTATE.party[i].id >= 0) draw_hero_row(bat, bslot, st[i], i, page);
     draw_caption(bat, page);
     if (bat.hero_turn >= 0 && bat.hero_turn < 4) draw_hero_turn(bat, bslot, page);
   }
@@ -319,12 +318,12 @@ void SHOW_FIRST_BATTLE_TIMER(int32_t page) {
   }
 }
 
-void DRAW_BATTLE(BattleState& bat, BattleSprites& bslot, int32_t page) {
+void DRAW_BATTLE(BattleState& bat, BattleSprites& bslot, const std::array<HeroDefinition, 4>& st, int32_t page) {
   if (bat.root) {
     UPDATEROOTSLICESIZE(bat.root, page);
     UPDATE_BATTLE_SLICES(bslot);
     DRAWSLICE(bat.root, page);
   }
   DRAW_DAMAGE_TEXT(bslot, page);
-  BATTLE_DISPLAY(bat, bslot, page);
+  BATTLE_DISPLAY(bat, bslot, st, page);
 }

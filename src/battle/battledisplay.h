@@ -6,6 +6,9 @@
 
 #include "battle/battlerecords.h"
 #include "gamedata/formation.h"
+#include "gamedata/heroes.h"
+
+#include <array>
 
 #include <cstdint>
 
@@ -27,7 +30,8 @@ int32_t UPDATE_STAT_METER(const BattleState& bat, double& meter, int32_t full_wi
 
 // Drawing, in tick order after the slice tree.
 void DRAW_DAMAGE_TEXT(BattleSprites& bslot, int32_t page);
-void BATTLE_DISPLAY(BattleState& bat, BattleSprites& bslot, int32_t page);
+// st: the battle's hero definitions (party slot order), for the hidden stats.
+void BATTLE_DISPLAY(BattleState& bat, BattleSprites& bslot, const std::array<HeroDefinition, 4>& st, int32_t page);
 void SHOW_ENEMY_METERS(const BattleState& bat, const BattleSprites& bslot, const BattleFormation& formation,
                        int32_t page);
 void SHOW_FIRST_BATTLE_TIMER(int32_t page);
@@ -35,4 +39,4 @@ void SHOW_FIRST_BATTLE_TIMER(int32_t page);
 // The whole drawing step of a tick before the victory display: the root
 // resized to page, UPDATE_BATTLE_SLICES, the slice tree, DRAW_DAMAGE_TEXT
 // and BATTLE_DISPLAY.
-void DRAW_BATTLE(BattleState& bat, BattleSprites& bslot, int32_t page);
+void DRAW_BATTLE(BattleState& bat, BattleSprites& bslot, const std::array<HeroDefinition, 4>& st, int32_t page);

@@ -239,6 +239,7 @@ bool battle_tick(Battle& b, int32_t& result) {
   BattleSprites& bslot = b.bslot;
   SETWAIT(kBattleTickMs);
   if (spawned_by_editor) TRY_TO_RELOAD_FILES_INBATTLE();
+  UPDATE_VIRTUAL_GAMEPAD_DISPLAY();
   SETKEYS();
   bat.wtog = bat.wtog ? 0 : 1;
   PLAYTIMER();
@@ -269,7 +270,7 @@ bool battle_tick(Battle& b, int32_t& result) {
   FREEPAGE(b.compat_page);
   b.compat_page = COMPATPAGE();
   CLEARPAGE(vpage, uilook[0]);
-  DRAW_BATTLE(bat, bslot, b.compat_page);
+  DRAW_BATTLE(bat, bslot, b.st, b.compat_page);
   if (bat.vic.state == -1) bat.vic.state = -2;
   else if (bat.vic.state >= 1) SHOW_VICTORY(bat, bslot, b.compat_page);
   if (bat.debug_display == 1) SHOW_ENEMY_METERS(bat, bslot, b.formdata, b.compat_page);

@@ -38,13 +38,14 @@ TEST_F(BattleDebugTest, F5AloneGivesExperienceAndWithShiftOrCtrlFlees) {
     std::vector<int32_t> keys;
     int32_t exper, flee;
   };
+  // Recorded input holds the computed either-Shift key as the keyboard state had it.
   const Case cases[] = {{{SC_F5}, 1000000, 0},
-                        {{SC_LEFT_SHIFT, SC_F5}, 0, 11},
+                        {{SC_LEFT_SHIFT, SC_SHIFT, SC_F5}, 0, 11},
                         {{SC_CTRL, SC_F5}, 0, 11},
-                        {{SC_CTRL, SC_RIGHT_SHIFT, SC_F5}, 0, 11},
-                        {{SC_LEFT_SHIFT}, 0, 0}};
+                        {{SC_CTRL, SC_RIGHT_SHIFT, SC_SHIFT, SC_F5}, 0, 11},
+                        {{SC_LEFT_SHIFT, SC_SHIFT}, 0, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys.size());
+    SCOPED_TRACE(testing::PrintToString(c.keys));
     bat.rewards.exper = 0;
     bat.flee = 0;
     keys(c.keys);
@@ -73,12 +74,13 @@ TEST_F(BattleDebugTest, F7KillsOnlyTheEnemiesHeroesMayTarget) {
   for (int32_t slot : {4, 5}) {
     bslot[slot].vis = -1;
     bslot[slot].stat.cur[0] = bslot[slot].stat.max[0] = 10;
+    bslot[slot].death_ticks = 8;
     formdata.slots[slot - kFirstEnemySlot].id = 0;
   }
   bslot[5].untargetable_by_heroes = -1;
   keys({SC_F7});
   EXPECT_EQ(bslot[4].stat.cur[0], 0);
-  EXPECT_GE(bslot[4].dissolve, 1);
+  EXPECT_EQ(bslot[4].dissolve, 8);
   EXPECT_EQ(bslot[5].stat.cur[0], 10);
 }
 

@@ -23,6 +23,7 @@
 #include "os/folders.h"
 #include "os/workingdir.h"
 #include "slices/slices.h"
+#include "sprites/rgfx.h"
 #include "sprites/spritecache.h"
 #include "sprites/spritetypes.h"
 #include "support/spritefiles.h"
@@ -84,18 +85,21 @@ inline void write_enemy_pictures(const std::vector<EnemyDefinition>& enemies) {
   for (const auto& [picture, size] : picture_sizes) pictures.insert(picture);
   int32_t last = 0;
   for (int32_t picture : pictures) last = std::max(last, picture);
+  // Types 1-3 share one file, each size with record numbers of its own.
+  RELOAD::Doc* doc = RGFX_CREATE_DOC();
   for (int32_t sprtype = 1; sprtype <= 3; ++sprtype) {
-    std::vector<std::pair<int32_t, Frame*>> sets;
     for (int32_t picture : pictures) {
       auto it = picture_sizes.find(picture);
       const auto [w, h] = it == picture_sizes.end() ? std::pair{10, 10} : it->second;
-      sets.push_back({picture, frames_from_pixels(w, h, {std::vector<uint8_t>(size_t(w) * h, 1)})});
+      Frame* fr = frames_from_pixels(w, h, {std::vector<uint8_t>(size_t(w) * h, 1)});
+      RGFX_SAVE_SPRITESET(doc, fr, sprtype, picture, -1);
+      FRAME_UNLOAD(&fr);
     }
-    write_rgfx_file(workingdir + "/" + rgfx_filenames[sprtype], sprtype, sets);
-    for (auto& set : sets) FRAME_UNLOAD(&set.second);
     const SpriteTypeInfo& info = sprite_sizes[sprtype];
     if (info.last_record_word >= 0) gen[info.last_record_word] = last - info.last_record_offset;
   }
+  EXPECT_TRUE(RELOAD::SERIALIZEBIN(workingdir + "/" + rgfx_filenames[1], doc));
+  RELOAD::FREEDOCUMENT(doc);
   SPRITE_EMPTY_CACHE();
   close_lazily_closed_files();
 }

@@ -1,5 +1,6 @@
 #include "battle/battledisplay.h"
 
+#include "battle/animplayback.h"
 #include "battle/attackqueue.h"
 #include "battle/battlehooks.h"
 #include "battle/battleslices.h"
@@ -251,7 +252,7 @@ void BATTLE_ANIMATE_DISSOLVES(BattleState&, BattleSprites& bslot) {
 
 void BATTLE_ANIMATE(BattleState& bat, BattleSprites& bslot) {
   BATTLE_ANIMATE_HEROES(bat, bslot);
-  battle_hooks.BATTLE_ANIMATE_MOTION(bat, bslot);
+  BATTLE_ANIMATE_MOTION(bat, bslot);
   BATTLE_ANIMATE_DISSOLVES(bat, bslot);
 }
 

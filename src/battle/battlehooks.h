@@ -16,8 +16,6 @@ using BattleHeroDefinitions = std::array<HeroDefinition, 4>;
 
 struct BattleHooks {
   // ---- Display and slices (until the menus and playback land) ----
-  // The motion and attack-sprite frames of playback, inside BATTLE_ANIMATE.
-  void (*BATTLE_ANIMATE_MOTION)(BattleState& bat, BattleSprites& bslot);
   // Refreshes hero_turn's command menu entries before it is drawn.
   void (*UPDATE_BATTLE_MENU)(BattleState& bat, BattleSprites& bslot);
   // The tag debugger drawn over the battle when it is on.
@@ -33,18 +31,6 @@ struct BattleHooks {
   void (*RESET_TARGETTING)(BattleState& bat);
   // Refreshes the item menu's usable flags of hero after its inventory changed mid-attack.
   void (*CHECKITEMUSABILITY)(std::array<int32_t, 38>& item_usable, BattleSprites& bslot, int32_t hero);
-
-  // ---- Animation ----
-  // Writes the animation script of bat.atk.id into attack; sets anim_ready.
-  // The default has no script: it follows the instead-chains, keeps the
-  // targets that can be hit and notes the attack's elements.
-  void (*GENERATE_ATKSCRIPT)(AttackDefinition& attack, BattleState& bat, BattleSprites& bslot);
-  // One tick of the script; at its end bat.atk.id goes back to -1. The default
-  // has no script: it resolves the attack on each of anim_targets at once
-  // (stopping when the resolution abandons the attack), then runs the death
-  // check and the regular or else chain.
-  void (*BATTLE_ATTACK_ANIM_PLAYBACK)(AttackDefinition& attack, BattleState& bat, BattleSprites& bslot,
-                                      BattleFormation& formdata);
 
   // ---- Up-calls into the game shell ----
   void (*QUEUE_FADE_IN)(int32_t delay, int32_t script_arg);

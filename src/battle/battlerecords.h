@@ -222,7 +222,11 @@ struct BattleState {
   int32_t anim_ready = 0;
   TargetList anim_targets{};
   int32_t anim_blocking = 0;
-  std::array<std::array<int32_t, 11>, 4> frame_cycles{};
+  // Attack-sprite frame cycles; -1 ends a row (cycle 3: a random frame every tick).
+  std::array<std::array<int32_t, 11>, 4> frame_cycles{{{0, 0, 1, 1, 2, 2, -1, 0, 0, 0, 0},
+                                                       {2, 2, 1, 1, 0, 0, -1, 0, 0, 0, 0},
+                                                       {0, 0, 1, 1, 2, 2, 1, 1, 0, 0, -1},
+                                                       {-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0}}};
   Slice* backdrop_slice = nullptr;
   int32_t backdrop = 0;
   int32_t backdrop_tick = 0;

@@ -1,5 +1,7 @@
 #include "battle/bmod.h"
 
+#include "battle/animplayback.h"
+#include "battle/atkscript.h"
 #include "battle/attackqueue.h"
 #include "battle/battledebug.h"
 #include "battle/battledisplay.h"
@@ -43,8 +45,6 @@
 #include <memory>
 
 namespace {
-
-int32_t bstack_depth_at_init = 0;  // STACKPOS when the battle began
 
 constexpr int32_t kDeadFrame = 7;
 constexpr double kMeterWidth = 87.0;
@@ -251,9 +251,9 @@ bool battle_tick(Battle& b, int32_t& result) {
     return true;
   }
   if (bat.atk.id >= 0 && bat.anim_ready == 0 && bat.vic.state == 0)
-    battle_hooks.GENERATE_ATKSCRIPT(b.attack, bat, bslot);
+    GENERATE_ATKSCRIPT(b.attack, bat, bslot, bat.anim_targets);
   if (bat.atk.id >= 0 && bat.anim_ready == -1 && bat.vic.state == 0 && bat.flee == 0)
-    battle_hooks.BATTLE_ATTACK_ANIM_PLAYBACK(b.attack, bat, bslot, b.formdata);
+    BATTLE_ATTACK_ANIM_PLAYBACK(b.attack, bat, bslot, b.formdata);
   BATTLE_ANIMATE(bat, bslot);
   if (bat.turn.mode == turnACTIVE) ACTIVE_MODE_STATE_MACHINE(bat, bslot, b.formdata);
   else if (bat.turn.mode == turnTURN) TURN_MODE_STATE_MACHINE(bat, bslot, b.formdata);

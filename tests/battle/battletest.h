@@ -5,6 +5,8 @@
 #pragma once
 
 #include "../ui/uitest.h"
+#include "battle/animplayback.h"
+#include "battle/atkscript.h"
 #include "battle/attackqueue.h"
 #include "battle/battlehooks.h"
 #include "battle/battleslices.h"
@@ -29,6 +31,7 @@
 #include "support/gamedatalumps.h"
 #include "support/herolumps.h"
 #include "support/recordlumps.h"
+#include "util/lists.h"
 
 #include <gtest/gtest.h>
 
@@ -106,10 +109,12 @@ inline void install_test_hooks() {
   battle_hooks.HEROMENU = [](BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions&) {
     choose(bat, bslot, bat.hero_turn, true);
   };
-  battle_hooks.BATTLE_ATTACK_ANIM_PLAYBACK = [](AttackDefinition&, BattleState& bat, BattleSprites& bslot,
-                                                BattleFormation& formdata) {
+  // Each attack resolves at once on the tick its playback would begin: the
+  // rig notes who it hit, drops the generated script and runs the death check.
+  attack_playback_seam = [](AttackDefinition&, BattleState& bat, BattleSprites& bslot, BattleFormation& formdata) {
     for (int32_t target : bat.anim_targets)
       if (target >= 0) hits.push_back({bat.acting, bat.atk.id, target, bat.tick});
+    while (STACKPOS() > bstack_depth_at_init) POPDW();
     bat.atk.was_id = bat.atk.id;
     bat.atk.id = -1;
     bat.anim_ready = 0;
@@ -168,6 +173,10 @@ class BattleTest : public uitest::UiTest {
     CLEAR_FIXBITS_CACHE();
     install_test_hooks();
     enemy_slice_observer = nullptr;
+  }
+  void TearDown() override {
+    attack_playback_seam = nullptr;
+    UiTest::TearDown();
   }
 
   // The altered copies battles read (dt1.tmp, for.tmp) and the game's own lumps.

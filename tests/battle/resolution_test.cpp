@@ -1,6 +1,8 @@
 #include "battle/battleslices.h"
 #include "battle/resolution.h"
 
+#include "battle/animplayback.h"
+#include "battle/atkscript.h"
 #include "battle/attackqueue.h"
 #include "battletest.h"
 #include "gamedata/binstring.h"
@@ -319,8 +321,10 @@ TEST_F(ResolutionTest, AbsorbingAttackThroughResolution) {
 }
 
 TEST_F(ResolutionTest, TheLastHeroFallingAbandonsTheAttack) {
-  battle_hooks.GENERATE_ATKSCRIPT = default_battle_hooks.GENERATE_ATKSCRIPT;
-  battle_hooks.BATTLE_ATTACK_ANIM_PLAYBACK = default_battle_hooks.BATTLE_ATTACK_ANIM_PLAYBACK;
+  attack_playback_seam = nullptr;  // the attack's own script lands the hits
+  AttackDefinition hit = sure_hit("Hit");
+  hit.hits = 1;
+  write_attacks({attack_record(hit)});
   for (const bool second_hero : {false, true}) {
     SCOPED_TRACE(second_hero ? "a hero is left" : "the last hero falls");
     if (entered_) battle_exit(*b, 0);
@@ -331,12 +335,16 @@ TEST_F(ResolutionTest, TheLastHeroFallingAbandonsTheAttack) {
     bat().acting = 4;
     bat().atk.id = kHit;
     bat().anim_targets = targets({0, 5});
-    battle_hooks.GENERATE_ATKSCRIPT(b->attack, bat(), b->bslot);
+    GENERATE_ATKSCRIPT(b->attack, bat(), b->bslot, bat().anim_targets);
     ASSERT_EQ(bat().anim_ready, -1);
-    battle_hooks.BATTLE_ATTACK_ANIM_PLAYBACK(b->attack, bat(), b->bslot, b->formdata);
+    for (int32_t tick = 0; tick < 100 && bat().atk.id >= 0; ++tick) {
+      BATTLE_ATTACK_ANIM_PLAYBACK(b->attack, bat(), b->bslot, b->formdata);
+      BATTLE_ANIMATE_MOTION(bat(), b->bslot);
+    }
     EXPECT_EQ(at(0).stat.cur[HP], 0);
     EXPECT_EQ(at(5).stat.cur[HP], second_hero ? 20 : 30);
     EXPECT_EQ(bat().atk.id, -1);
+    EXPECT_EQ(STACKPOS(), bstack_depth_at_init) << "the rest of the script went";
   }
 }
 

@@ -109,15 +109,8 @@ const BattleHooks default_battle_hooks = {
     },
     .SHOW_ENEMY_METERS = [](BattleState&, BattleSprites&, int32_t) {},
     .SHOW_FIRST_BATTLE_TIMER = [](int32_t) {},
-    // Menus and targeting
-    .POPULATE_BATTLE_MENU_MENUDEF = [](BattleSprite&, const HeroDefinition&) {},
-    .HEROMENU = [](BattleState&, BattleSprites&, BattleHeroDefinitions&) { missing(TW_SCREEN(HEROMENU)); },
-    .SPELLMENU = [](BattleState&, BattleSprites&, BattleHeroDefinitions&) { missing(TW_SCREEN(SPELLMENU)); },
-    .ITEMMENU = [](BattleState&, BattleSprites&) { missing(TW_SCREEN(ITEMMENU)); },
-    .BATTLE_TARGETTING = [](BattleState&, BattleSprites&) { missing(TW_SCREEN(BATTLE_TARGETTING)); },
-    .RESET_TARGETTING = [](BattleState& bat) { bat.targ.hit_dead = 0; },
+    // Debug keys
     .CHECK_BATTLE_DEBUG_KEYS = [](BattleState&, BattleSprites&, BattleFormation&) {},
-    .CHECKITEMUSABILITY = [](std::array<int32_t, 38>&, BattleSprites&, int32_t) {},
     // Animation: without a script an attack resolves on its targets at once.
     .GENERATE_ATKSCRIPT = &generate_without_script,
     .BATTLE_ATTACK_ANIM_PLAYBACK = &play_without_script,

@@ -1,4 +1,4 @@
-// The parts of a battle that later modules fill: the command menus, targeting,
+// The parts of a battle that later modules fill: the debug keys,
 // animation and display; and the up-calls into the game shell.
 // Defaults are harmless: they log once that the part isn't built yet and
 // leave the battle records alone.
@@ -32,17 +32,8 @@ struct BattleHooks {
   void (*SHOW_ENEMY_METERS)(BattleState& bat, BattleSprites& bslot, int32_t page);
   void (*SHOW_FIRST_BATTLE_TIMER)(int32_t page);
 
-  // ---- Menus and targeting ----
-  void (*POPULATE_BATTLE_MENU_MENUDEF)(BattleSprite& s, const HeroDefinition& hero);
-  void (*HEROMENU)(BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions& st);
-  void (*SPELLMENU)(BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions& st);
-  void (*ITEMMENU)(BattleState& bat, BattleSprites& bslot);
-  void (*BATTLE_TARGETTING)(BattleState& bat, BattleSprites& bslot);
-  // Clears targ.hit_dead (and whatever else targeting keeps).
-  void (*RESET_TARGETTING)(BattleState& bat);
+  // ---- Debug keys ----
   void (*CHECK_BATTLE_DEBUG_KEYS)(BattleState& bat, BattleSprites& bslot, BattleFormation& formdata);
-  // Refreshes the item menu's usable flags of hero after its inventory changed mid-attack.
-  void (*CHECKITEMUSABILITY)(std::array<int32_t, 38>& item_usable, BattleSprites& bslot, int32_t hero);
 
   // ---- Animation ----
   // Writes the animation script of bat.atk.id into attack; sets anim_ready.

@@ -24,10 +24,10 @@ constexpr int32_t kToggleDrag = 20;  // a left drag this long toggles a spread s
 
 bool pressed(int32_t key) { return KEYVAL(key) > 1; }
 
-// Where a combatant stands: its container slice, lifted by the picture's
-// height above the ground.
-int32_t sprite_x(const BattleSprite& s) { return s.sl ? s.sl->X : s.pos.x; }
-int32_t sprite_y(const BattleSprite& s) { return s.sl ? s.sl->Y : s.pos.y; }
+// Where a combatant stands: its container slice, and the picture's height
+// above the ground (minus its y in the container). 0 without slices.
+int32_t sprite_x(const BattleSprite& s) { return s.sl ? s.sl->X : 0; }
+int32_t sprite_y(const BattleSprite& s) { return s.sl ? s.sl->Y : 0; }
 int32_t sprite_z(const BattleSprite& s) { return s.sprite_slice ? -s.sprite_slice->Y : 0; }
 int32_t sprite_w(const BattleSprite& s) { return s.sl ? s.sl->Width : 0; }
 int32_t sprite_h(const BattleSprite& s) { return s.sl ? s.sl->Height : 0; }

@@ -426,6 +426,7 @@ TEST_F(ItemMenuTest, TheMouseMovesTheCursorAndChoosesOnASecondClick) {
   // Slot 1's cell: x 116..211, y 8..15 in the first row.
   uitest::mouse.x = 120;
   uitest::mouse.y = 10;
+  tick_with({});  // the move is no drag
   for (int32_t click = 0; click < 2; ++click) {
     uitest::mouse_down(1);
     tick_with({});

@@ -5,6 +5,7 @@
 #include "battletest.h"
 #include "gamedata/general.h"
 #include "input/input.h"
+#include "slices/slices.h"
 #include "support/fakesound.h"
 
 #include <gtest/gtest.h>
@@ -26,19 +27,33 @@ struct Spot {
   int32_t slot, x, y;
 };
 
-// Valid targets standing at the spots (no slices: their resting positions count).
-std::unique_ptr<BattleSprites> standing(const std::vector<Spot>& spots, TargettingState& targ) {
-  auto bslot = std::make_unique<BattleSprites>();
-  targ.mask.fill(0);
-  targ.selected.fill(0);
-  for (const Spot& s : spots) {
-    (*bslot)[s.slot].pos = {s.x, s.y};
-    targ.mask[s.slot] = 1;
+class TargetArrowsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    init_slices();
+    root_ = NEWSLICE(nullptr);
   }
-  return bslot;
-}
+  void TearDown() override { DELETESLICE(root_); }
 
-TEST(TargetArrowsTest, TheNearestTargetInTheSectorElseTheNarrowestAngle) {
+  // Valid targets whose slices stand at the spots.
+  std::unique_ptr<BattleSprites> standing(const std::vector<Spot>& spots, TargettingState& targ) {
+    auto bslot = std::make_unique<BattleSprites>();
+    targ.mask.fill(0);
+    targ.selected.fill(0);
+    for (const Spot& s : spots) {
+      Slice* sl = NEWSLICE(root_);
+      sl->X = s.x;
+      sl->Y = s.y;
+      (*bslot)[s.slot].sl = sl;
+      targ.mask[s.slot] = 1;
+    }
+    return bslot;
+  }
+
+  Slice* root_ = nullptr;
+};
+
+TEST_F(TargetArrowsTest, TheNearestTargetInTheSectorElseTheNarrowestAngle) {
   struct Case {
     const char* what;
     std::vector<Spot> spots;  // the cursor starts on the first
@@ -67,18 +82,19 @@ TEST(TargetArrowsTest, TheNearestTargetInTheSectorElseTheNarrowestAngle) {
   }
 }
 
-TEST(TargetArrowsTest, CombatantsOnOneSpotTakeTurnsBySlotFirst) {
+TEST_F(TargetArrowsTest, CombatantsOnOneSpotTakeTurnsBySlotFirst) {
   TargettingState targ;
   auto bslot = standing({{5, 100, 100}, {7, 100, 100}, {9, 150, 100}, {4, 50, 100}}, targ);
   targ.pointer = 5;
-  const std::pair<int32_t, int32_t> steps[] = {{1, 7}, {1, 9}, {-1, 7}, {-1, 5}, {-1, 4}};
+  // From 9 leftwards 5 and 7 tie: the lower slot wins.
+  const std::pair<int32_t, int32_t> steps[] = {{1, 7}, {-1, 5}, {1, 7}, {1, 9}, {-1, 5}, {-1, 4}};
   for (auto [step, want] : steps) {
     BATTLE_TARGET_ARROWS(step, 0, *bslot, targ, -1);
     EXPECT_EQ(targ.pointer, want);
   }
 }
 
-TEST(TargetArrowsTest, LeftPastTheLastTargetSpreadsOnlyASpreadableAttack) {
+TEST_F(TargetArrowsTest, LeftPastTheLastTargetSpreadsOnlyASpreadableAttack) {
   for (int32_t spread : {0, 1}) {
     SCOPED_TRACE(spread);
     TargettingState targ;
@@ -273,6 +289,7 @@ TEST_F(TargetingTest, TheMouseMovesConfirmsAndCancels) {
   auto click = [&](int32_t button, int32_t x, int32_t y) {
     uitest::mouse.x = x;
     uitest::mouse.y = y;
+    tick_with({});  // the move is no drag
     uitest::mouse_down(button);
     tick_with({});
     uitest::mouse_up(button);

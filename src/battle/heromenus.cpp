@@ -170,7 +170,7 @@ void UPDATE_BATTLE_MENU(BattleState& bat, BattleSprites& bslot) {
   const int32_t h = bat.hero_turn;
   if (h < 0 || h >= kFirstEnemySlot) return;
   BattleSprite& s = bslot[h];
-  for (MenuDefItem* item = next_menu_item(s.menu, nullptr); item; item = next_menu_item(s.menu, item)) {
+  for (auto* item = static_cast<MenuDefItem*>(s.menu.item_list.first); item; item = next_menu_item(s.menu, item)) {
     item->disabled = false;
     if (item->type == kMenuAttack) {
       const AttackDefinition attack = load_attack(item->subtype);

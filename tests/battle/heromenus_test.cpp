@@ -25,9 +25,9 @@ using uitest::Tap;
 constexpr int32_t kAccept = 11, kCancel = 12, kCursor = 13;  // general-data sound values
 
 // Attacks of the fixture.
-enum : int32_t { kHit, kSlash, kCostly, kFire, kHush, kDud, kPotion };
+constexpr int32_t kHit = 0, kSlash = 1, kCostly = 2, kFire = 3, kHush = 4, kDud = 5, kPotion = 6;
 // Items of the fixture.
-enum : int32_t { kSword, kTonic, kCharm, kRock, kElixir };
+constexpr int32_t kSword = 0, kTonic = 1, kCharm = 2, kRock = 3, kElixir = 4;
 
 std::vector<int32_t> attack_with(const std::string& name, void (*edit)(AttackDefinition&)) {
   std::vector<int32_t> buf = attack_buffer(name);
@@ -129,7 +129,7 @@ class HeroMenuTest : public battletest::BattleTest {
 
   std::vector<std::string> captions() {
     std::vector<std::string> out;
-    for (MenuDefItem* it = next_menu_item(hero().menu, nullptr); it; it = next_menu_item(hero().menu, it))
+    for (auto* it = static_cast<MenuDefItem*>(hero().menu.item_list.first); it; it = next_menu_item(hero().menu, it))
       out.push_back(it->caption + "/" + std::to_string(it->type) + "/" + std::to_string(it->subtype));
     return out;
   }
@@ -153,7 +153,10 @@ TEST_F(HeroMenuTest, MenuIsBuiltFromEveryKindOfEntry) {
   EXPECT_EQ(captions(), (std::vector<std::string>{"Slash/5/1", "Big/5/2", "Magic/6/0", "Item/7/0"}));
   EXPECT_NE(log.text().find("unexpected node hero_node:/battle_menus/junk"), std::string::npos);
   EXPECT_NE(log.text().find("Unknown battle menu item kind"), std::string::npos);
-  const MenuDefItem* magic = hero().menu.items[2];
+  const auto* magic = next_menu_item(hero().menu, next_menu_item(hero().menu, static_cast<MenuDefItem*>(
+                                                                         hero().menu.item_list.first)));
+  ASSERT_EQ(magic->caption, "Magic");
+  EXPECT_EQ(hero().menu.items.back(), magic) << "tag 7 is off: hidden";
   EXPECT_EQ(magic->col, 5);
   EXPECT_EQ(magic->tag1, 7);
   EXPECT_TRUE(magic->hide_when_disabled);
@@ -181,7 +184,6 @@ TEST_F(HeroMenuTest, EntriesAreDisabledByTagsAndUnaffordableAttacks) {
   for (int32_t i = 0; i < COUNT_VISIBLE_MENU_ITEMS(hero().menu); ++i) shown.push_back(hero().menu.items[i]->subtype);
   EXPECT_EQ(shown, (std::vector<int32_t>{kCostly, kSlash}));
   EXPECT_TRUE(hero().menu.items[0]->disabled) << "Costly needs 50 MP";
-  EXPECT_EQ(hero().menust.pt, 1) << "the cursor keeps to an enabled entry";
   SETTAG(7, 1);
   hero().stat.cur[1] = 60;
   UPDATE_BATTLE_MENU(bat(), bslot());

@@ -113,7 +113,7 @@ TEST_F(TargetArrowsTest, LeftPastTheLastTargetSpreadsOnlyASpreadableAttack) {
 
 // ---- Targeting in a battle ------------------------------------------------------------
 
-enum : int32_t { kHit, kBlast, kWheel, kFirst, kHush, kSelfless, kAuto };
+constexpr int32_t kHit = 0, kBlast = 1, kWheel = 2, kFirst = 3, kHush = 4, kSelfless = 5, kAuto = 6;
 
 class TargetingTest : public battletest::BattleTest {
  protected:

@@ -132,15 +132,15 @@ void POPULATE_BATTLE_MENU_MENUDEF(int32_t hero_slot, MenuDef& menu, const HeroDe
       continue;
     }
     RELOAD::Node* kind = RELOAD::GETCHILDBYNAME(node, "kind");
+    auto kind_node = [kind](const char* name) { return kind ? RELOAD::GETCHILDBYNAME(kind, name) : nullptr; };
     MenuDefItem* entry = nullptr;
-    if (RELOAD::Node* k = kind ? RELOAD::GETCHILDBYNAME(kind, "weapon") : nullptr; k) {
-      (void)k;
+    if (kind_node("weapon")) {
       const int32_t attack = weapon_attack(hero_slot);
       entry = APPEND_MENU_ITEM(menu, READATTACKNAME(attack), kMenuAttack, attack);
-    } else if (RELOAD::Node* a = kind ? RELOAD::GETCHILDBYNAME(kind, "attack") : nullptr; a) {
+    } else if (RELOAD::Node* a = kind_node("attack")) {
       const int32_t attack = static_cast<int32_t>(RELOAD::GETINTEGER(a));
       entry = APPEND_MENU_ITEM(menu, READATTACKNAME(attack), kMenuAttack, attack);
-    } else if (RELOAD::Node* sp = kind ? RELOAD::GETCHILDBYNAME(kind, "spells") : nullptr; sp) {
+    } else if (RELOAD::Node* sp = kind_node("spells")) {
       const int64_t list = RELOAD::GETINTEGER(sp);
       if (list < 0 || list >= kSpellLists) {
         DEBUG("in populate_battle_menu_menudef: bad spell list index " + std::to_string(list));
@@ -150,7 +150,7 @@ void POPULATE_BATTLE_MENU_MENUDEF(int32_t hero_slot, MenuDef& menu, const HeroDe
         if (!name.empty() && (!hide_empty || COUNT_AVAILABLE_SPELLS(hero_slot, n) > 0))
           entry = APPEND_MENU_ITEM(menu, name, kMenuSpells, n);
       }
-    } else if (kind && RELOAD::GETCHILDBYNAME(kind, "items")) {
+    } else if (kind_node("items")) {
       const std::string caption = READGLOBALSTRING(34, "Item", 10);
       if (!caption.empty()) entry = APPEND_MENU_ITEM(menu, caption, kMenuItems, 0);
     } else {

@@ -5,6 +5,7 @@
 #include "support/testutil.h"
 #include "gamedata/binstring.h"
 #include "gamedata/general.h"
+#include "gamedata/names.h"
 #include "input/input.h"
 #include "state/gameglobals.h"
 #include "state/spelllists.h"
@@ -165,13 +166,15 @@ TEST_F(HeroMenuTest, MenuIsBuiltFromEveryKindOfEntry) {
   EXPECT_EQ(hero().menu.max_rows, 23);
 }
 
-TEST_F(HeroMenuTest, EmptyListsShowWithoutHidingAndCountOnlyFilledEntries) {
+TEST_F(HeroMenuTest, EmptyListsShowWithoutHidingAndAnEmptyItemCaptionHidesTheItemEntry) {
   GAMESTATE.party[0].spells[1][3] = kFire + 1;
   GAMESTATE.party[0].spells[1][20] = kDud + 1;
   EXPECT_EQ(COUNT_AVAILABLE_SPELLS(0, 1), 2);
   EXPECT_EQ(COUNT_AVAILABLE_SPELLS(0, 2), 0);
   EXPECT_EQ(COUNT_AVAILABLE_SPELLS(0, 4), 0);
-  write_hero({menu_entry(Tree{"spells", 2})}, {spell_list(2, "Empty")}, false);
+  write_file_bytes(lumpprefix + ".stt", std::string(11 * 40, '\0'));  // every global string stored empty
+  LOADGLOBALSTRINGS();
+  write_hero({menu_entry(Tree{"spells", 2}), menu_entry(Tree{"items"})}, {spell_list(2, "Empty")}, false);
   enter();
   EXPECT_EQ(captions(), std::vector<std::string>{"Empty/6/2"});
 }

@@ -3,6 +3,7 @@
 #include "battle/bmod.h"
 #include "audio/music.h"
 #include "backends/backends.h"
+#include "game/debugdisplays.h"
 #include "game/gameoptions.h"
 #include "game/gamereset.h"
 #include "game/windowsettings.h"
@@ -289,7 +290,7 @@ void DISPLAYALL() {
     const int32_t h = TEXTSIZE(GAMESTATE.shown_string, page_width(dpage)).y;
     WRAPPRINT(GAMESTATE.shown_string, 0, page_height(dpage) - h, uilook[13], dpage, page_width(dpage));
   }
-  game_hooks.SHOWPLOTSTRINGS(dpage);
+  SHOWPLOTSTRINGS(dpage);
   if (GAMESTATE.map_name_ticks >= 1) {
     GAMESTATE.map_name_ticks -= 1;
     const std::string& name = GAMESTATE.map_name_display;
@@ -297,6 +298,7 @@ void DISPLAYALL() {
     WRAPPRINT(name, (page_width(dpage) - size.x) / 2, page_height(dpage) - 10 - size.y, uilook[13], dpage,
               page_width(dpage));
   }
+  DRAW_DEBUG_DISPLAYS(dpage);
   game_hooks.DEBUG_OVERLAYS(dpage);
 }
 

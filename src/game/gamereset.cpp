@@ -2,6 +2,7 @@
 
 #include "battle/battlehooks.h"
 #include "battle/battlerecords.h"
+#include "commands/commands.h"
 #include "game/game.h"
 #include "game/gameoptions.h"
 #include "game/windowsettings.h"
@@ -93,6 +94,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_control_hooks();
   reset_game_hooks();
   reset_battle_hooks();
+  reset_command_state();
   reset_battle_records();
   reset_mapstate_hooks();
   reset_rename_hooks();

@@ -1,8 +1,10 @@
 #include "game/programhooks.h"
 
 #include "backends/backends.h"
+#include "commands/commands.h"
 #include "game/game.h"
 #include "game/gfxhooks.h"
+#include "game/windowsettings.h"
 #include "gamedata/texthelpers.h"
 #include "image/overlays.h"
 #include "input/engineoptions.h"
@@ -30,6 +32,9 @@ void INSTALL_PROGRAM_HOOKS() {
   INSTALL_IMAGE_HOOKS();
   INSTALL_INPUT_MENUS();
   INSTALL_SCRIPT_HOOKS();
+  INSTALL_SCRIPT_COMMANDS();
+  command_hooks.APPLY_GAME_WINDOW_SETTINGS = [](int32_t unused) { APPLY_GAME_WINDOW_SETTINGS(unused); };
+  command_hooks.SET_SPEEDCONTROL = &SET_SPEEDCONTROL;
   INSTALL_SLICE_EDITOR_HOOKS();
   INSTALL_MAP_HOOKS();
   INSTALL_GAME_SHELL_HOOKS();

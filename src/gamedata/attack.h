@@ -67,8 +67,8 @@ struct AttackDefinition {
   int32_t picture = 0;      // w0
   int32_t pal = 0;          // w1
   bool has_weapon_picture = false;  // w313 > 0
-  int32_t weapon_picture = 0;       // w313 - 1, or -1
-  int32_t weapon_pal = 0;           // w314, or -1
+  int32_t weapon_picture = -1;      // w313 - 1, or -1
+  int32_t weapon_pal = -1;          // w314, or -1
   std::array<XYPair, 2> weapon_handle{};  // w315-318, only with a weapon picture
   int32_t anim_pattern = 0;   // w2
   int32_t targ_class = 0;     // w3
@@ -101,7 +101,7 @@ struct AttackDefinition {
   AttackChain else_chain;          // w105-110
   AttackChain instead_chain;       // w111-116
   int32_t learn_sound_effect = 0;  // w117, sound + 1
-  int32_t transmog_enemy = 0;      // w118 - 1, -1 none
+  int32_t transmog_enemy = -1;     // w118 - 1, -1 none
   int32_t transmog_hp = 0;         // w119
   int32_t transmog_stats = 0;      // w120
   int32_t transmog_rewards = 0;    // w339

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <span>
+#include <string_view>
 
 #include "os/debug.h"
 #include "os/fileio.h"
@@ -270,6 +271,18 @@ bool IS_ABSOLUTE_PATH(const std::string& path) { return !GET_PATH_ROOT(path).emp
 
 bool IS_POSSIBLY_ABSOLUTE_PATH(const std::string& path) {
   return (!path.empty() && is_separator(path[0])) || !GET_WINDOWS_PATH_ROOT(path).empty();
+}
+
+bool relative_path_stays_inside(const std::string& path) {
+  if (IS_POSSIBLY_ABSOLUTE_PATH(path) || path.find('\0') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("/\\", start);
+    if (end == std::string::npos) end = path.size();
+    if (std::string_view(path).substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 std::string ABSOLUTE_PATH(const std::string& path) {

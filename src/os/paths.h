@@ -36,6 +36,9 @@ std::string TRIM_PATH_ROOT(const std::string& path);
 bool IS_ABSOLUTE_PATH(const std::string& path);
 // A leading separator or a drive root; the same answers as IS_ABSOLUTE_PATH.
 bool IS_POSSIBLY_ABSOLUTE_PATH(const std::string& path);
+// A relative path with no ".." step and no NUL byte: it stays inside whatever
+// folder it is taken relative to.
+bool relative_path_stays_inside(const std::string& path);
 // path when absolute, else the current folder + "/" + path (not simplified).
 std::string ABSOLUTE_PATH(const std::string& path);
 // path when absolute, else orig_dir + "/" + path; then a trailing "/" when add_slash.

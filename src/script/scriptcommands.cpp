@@ -125,10 +125,13 @@ void family_not_built(int32_t cmdid) {
             COMMANDNAME(cmdid) + ")");
 }
 
-constexpr ScriptCommandTable default_script_commands() {
+ScriptCommandTable default_script_commands() {
   ScriptCommandTable table{};
-  for (int32_t id = 0; id < kScriptCommandCount; id++) table[id] = ScriptCommand{id, "", &family_not_built};
-  table[0] = ScriptCommand{0, "noop", &noop_command};
+  for (int32_t id = 0; id < kScriptCommandCount; id++) {
+    const char* name = id < kBuiltinCommandNames ? builtin_commandnames[static_cast<size_t>(id)] : "";
+    table[id] = ScriptCommand{id, name, &family_not_built};
+  }
+  table[0].body = &noop_command;
   for (int32_t id : kUnsupportedIds) table[id].body = &unsupported_script_command;
   return table;
 }
@@ -165,12 +168,6 @@ bool INSTALL_SCRIPT_COMMAND(int32_t id, const char* name, ScriptCommandBody body
   script_commands[id].body = body;
   if (name) script_commands[id].name = name;
   return true;
-}
-
-std::string COMMANDNAME(int32_t cmdid) {
-  if (cmdid >= 0 && cmdid < kScriptCommandCount && script_commands[cmdid].name[0])
-    return script_commands[cmdid].name;
-  return "cmd" + std::to_string(cmdid);
 }
 
 namespace {

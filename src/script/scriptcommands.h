@@ -3,6 +3,8 @@
 // shares (optional arguments, the unsupported-command report).
 #pragma once
 
+#include "script/commandnames.h"  // COMMANDNAME
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -15,7 +17,7 @@ using ScriptCommandBody = void (*)(int32_t cmdid);
 
 struct ScriptCommand {
   int32_t id;
-  const char* name;  // built-in name; "" when only commands.bin names it
+  const char* name;  // built-in name (builtin_commandnames); "" for ids 438 and up
   ScriptCommandBody body;
 };
 
@@ -45,10 +47,6 @@ bool INSTALL_SCRIPT_COMMAND(int32_t id, const char* name, ScriptCommandBody body
 // The body of the unsupported ids (14, 36, 149, 156, 471, 484-486, 561-564)
 // and of ids outside the table.
 void unsupported_script_command(int32_t cmdid);
-
-// The command's name for messages: its table name, else "cmd" + id. The
-// game's commands.bin names come later.
-std::string COMMANDNAME(int32_t cmdid);
 
 // Inside a command: its name + ": " (the prefix of argument messages), else
 // "". Outside the interpreter a shown bug and "".

@@ -3,6 +3,7 @@
 #include "formats/lumpfile.h"
 #include "formats/lumpindex.h"
 #include "gamedata/scripttables.h"
+#include "image/overlays.h"
 #include "os/debug.h"
 #include "os/filehelpers.h"
 #include "os/fileio.h"
@@ -12,7 +13,10 @@
 #include "os/workingdir.h"
 #include "script/scripterr.h"
 #include "script/scriptstate.h"
+#include "script/toolhooks.h"
+#include "ui/dialogs.h"
 #include "util/report.h"
+#include "util/util.h"
 
 #include <algorithm>
 #include <array>
@@ -28,9 +32,15 @@ bool definitions_3u_or_later = false;
 int32_t cached_code_words = 0;
 int32_t idle_code_words = 0;
 
+int32_t (*reload_scripts_question_seam)(const std::string& message) = nullptr;
+
 namespace {
 
 std::array<ScriptData*, kScriptCacheBuckets> script_cache{};
+
+// The player chose "Don't tell me again" for the scripts that can't be
+// reloaded yet; kept for the run.
+bool dont_tell_about_stale_scripts = false;
 
 int32_t bucket_of(int32_t id) {
   int32_t b = id % kScriptCacheBuckets;
@@ -289,7 +299,7 @@ void DEREF_SCRIPT(ScriptData* script) {
   if (!script) return;
   if (--script->refcount == 0) {
     idle_code_words += code_words_of(*script);
-    if (idle_code_words > 65536) FREESCRIPTS(49152);
+    if (idle_code_words > 65536 && !script_tool_hooks.profiling()) FREESCRIPTS(49152);
   }
 }
 
@@ -336,6 +346,63 @@ void FREESCRIPTS(int32_t target) {
     if (target > 0 && (script->refcount != 0 || idle_code_words <= target)) break;
     DELETE_SCRIPTDATA(script);
   }
+}
+
+// ---- Reloading
+
+void RELOAD_SCRIPTS(bool always_ask) {
+  LOAD_WRP();
+  std::string modified_now, modified_earlier;
+  int32_t not_reloaded = 0;
+  for (ScriptData* head : script_cache) {
+    for (ScriptData* s = head, *next = nullptr; s; s = next) {
+      next = s->next;
+      if (s->refcount == 0) {
+        DELETE_SCRIPTDATA(s);
+        continue;
+      }
+      const int32_t id = s->id < 0 ? -s->id : s->id;
+      const std::string name = SCRIPTNAME(id);
+      const int32_t fnum = LOADSCRIPT_OPEN_SCRIPT(id, false);
+      if (fnum == 0) {
+        DEBUG("reload_scripts: " + name + " no longer exists!");
+        continue;
+      }
+      const int64_t hash = FILE_HASH64(fnum);
+      lazyclose(fnum);
+      if (hash == s->hash) {
+        s->id = id;  // changed back: current again
+        continue;
+      }
+      ++not_reloaded;
+      (s->id < 0 ? modified_earlier : modified_now) += name + " ";
+      DEBUG("not reloading script " + name + " because it's in use: refcount=" + std::to_string(s->refcount));
+      s->id = -id;
+    }
+  }
+
+  std::string message;
+  if (!modified_now.empty())
+    message = "These scripts were modified but are in use and can't be reloaded yet:\n" + modified_now;
+  if (!modified_earlier.empty()) {
+    if (!message.empty()) message += "\n";
+    message += "These scripts modified earlier still can't be reloaded:\n" + modified_earlier;
+  }
+  if (message.empty()) {
+    SHOW_OVERLAY_MESSAGE("Scripts successfully reloaded", 2.5);
+  } else if (!always_ask && dont_tell_about_stale_scripts) {
+    SHOW_OVERLAY_MESSAGE(std::to_string(not_reloaded) + " scripts not reloaded (see F5 menu)", 2.5);
+  } else {
+    const int32_t choice = reload_scripts_question_seam ? reload_scripts_question_seam(message)
+                                                        : TWOCHOICE(message, "OK", "Don't tell me again", 0, 0);
+    dont_tell_about_stale_scripts = choice == 1;
+  }
+  game_data_cache_key = std::to_string(RANDINT(2147483647));
+}
+
+void reset_script_reload_state() {
+  dont_tell_about_stale_scripts = false;
+  reload_scripts_question_seam = nullptr;
 }
 
 void reset_scriptdata_state() {

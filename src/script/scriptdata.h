@@ -115,5 +115,20 @@ double FREESCRIPTS_SCRIPT_SCORER(const ScriptData& script);
 // its score, ascending; equal scores keep bucket order.
 std::vector<std::pair<ScriptData*, double>> SORT_SCRIPTS(double (*scorer)(const ScriptData&), bool only_triggered);
 
+// ---- Reloading while the game runs ---------------------------------------------
+
+// Unpacks the archive again (LOAD_WRP), frees every cached script not in use
+// and marks stale those in use whose lump changed (a stale one whose lump is
+// back as it was becomes current again); the stale ones are listed to the
+// player: in a question (always_ask, or unless the player chose "Don't tell
+// me again"), else as an overlay count. Then game_data_cache_key is renewed,
+// so cached command names are read again.
+void RELOAD_SCRIPTS(bool always_ask);
+// Test seam: when set, RELOAD_SCRIPTS's question goes here instead of
+// TWOCHOICE; the answer is 0 "OK" or 1 "Don't tell me again".
+extern int32_t (*reload_scripts_question_seam)(const std::string& message);
+// The "Don't tell me again" choice forgotten, the seam cleared (program load).
+void reset_script_reload_state();
+
 // Empty cache, counters 0, the archive's flag cleared (a new game and tests).
 void reset_scriptdata_state();

@@ -16,6 +16,7 @@
 #include "state/playtimer.h"
 #include "script/fibres.h"
 #include "script/interpreter.h"
+#include "script/scriptdata.h"
 #include "script/scriptstate.h"
 #include "script/toolhooks.h"
 #include "text/text.h"
@@ -40,14 +41,12 @@ namespace {
 
 int32_t no_debugger_mode() { return 0; }
 void no_watcher(int32_t) {}
-void no_reload(bool) {}
 
 }  // namespace
 
 const ScriptErrHooks default_scripterr_hooks = {
     .script_debugger_mode = &no_debugger_mode,
     .SCRIPTWATCHER = &no_watcher,
-    .RELOAD_SCRIPTS = &no_reload,
 };
 ScriptErrHooks scripterr_hooks = default_scripterr_hooks;
 
@@ -158,7 +157,7 @@ void run_error_dialog(const std::string& title, const std::vector<std::string>& 
           scripterr_hooks.SCRIPTWATCHER(2);
           break;
         case kReloadScripts:
-          scripterr_hooks.RELOAD_SCRIPTS(true);
+          RELOAD_SCRIPTS(true);
           break;
         default:
           leave = false;

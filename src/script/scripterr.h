@@ -26,12 +26,11 @@ extern std::vector<int64_t> hidden_script_errors;
 extern int32_t scripterr_dialog_depth;
 
 // ---- Links to modules not built yet -------------------------------------------------
-// Installed by their owners; the defaults do nothing (no debugger, no reload).
+// Installed by their owners; the defaults do nothing (no debugger).
 // The profiler's fibre timing is script_tool_hooks'.
 struct ScriptErrHooks {
   int32_t (*script_debugger_mode)();  // 0: the script debugger is off
   void (*SCRIPTWATCHER)(int32_t mode);  // opens the script debugger in that mode
-  void (*RELOAD_SCRIPTS)(bool always_ask);
 };
 extern ScriptErrHooks scripterr_hooks;
 extern const ScriptErrHooks default_scripterr_hooks;

@@ -1,6 +1,7 @@
 #include "script/scripting.h"
 
 #include "os/debug.h"
+#include "script/commandnames.h"
 #include "script/fibres.h"
 #include "script/embedtext.h"
 #include "script/interpreter.h"
@@ -57,6 +58,8 @@ void reset_script_engine_state(ResetScope scope) {
   reset_fibres_state();
   reset_scripterr_state();
   reset_script_commands();
+  reset_commandnames_state();
+  reset_script_reload_state();
   reset_script_tool_hooks();
   reset_menu_handles_state();
   reset_script_misc_state();

@@ -170,10 +170,10 @@ void SCRIPT_COMMANDS_STARTUP() {
 }
 
 void SCRIPT_COMMANDS_SHUTDOWN() {
+  // The handle table stays: slices that still hold handles are deleted after
+  // this (the game's tree, the text box), and each frees its entry.
   timers.clear();
   timers.shrink_to_fit();
-  plotslices.clear();
-  plotslices.shrink_to_fit();
 }
 
 void reset_script_misc_state() {

@@ -54,7 +54,8 @@ int32_t SCRIPT_KEYVAL(int32_t key, int32_t joynum = 0);
 // Once at program start, after the music system started: the slice handle table
 // (entries 1..64, slices/plotslices.h), the 16 script timer records, current_song -1.
 void SCRIPT_COMMANDS_STARTUP();
-// At program end: the timer records and the handle table freed.
+// At program end: the timer records freed (the handle table is left to the
+// slices still holding handles, which are deleted later).
 void SCRIPT_COMMANDS_SHUTDOWN();
 // Song, sound slots and their flag back to the start-up values, for tests.
 void reset_script_misc_state();

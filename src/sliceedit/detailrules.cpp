@@ -26,7 +26,6 @@
 #include "gamedata/texthelpers.h"
 
 #include <string>
-#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -142,17 +141,6 @@ void SLICEED_HEADER(std::vector<std::string>& menu, std::vector<DetailRule>& rul
   }
 }
 
-bool detail_asset_path_ok(const std::string& path) {
-  if (IS_POSSIBLY_ABSOLUTE_PATH(path) || path.find('\0') != std::string::npos) return false;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find_first_of("/\\", start);
-    if (end == std::string::npos) end = path.size();
-    if (std::string_view(path).substr(start, end - start) == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
 
 // ---- Editing ----------------------------------------------------------------------------
 
@@ -177,7 +165,7 @@ void edit_value(SliceEditorSession& ses, MenuState& state, const DetailRule& rul
         // A typed asset path reaches the slice only while it stays inside the data folder.
         std::string typed = s;
         if (STRGRABBER(typed, rule.upper)) {
-          if (detail_asset_path_ok(typed)) {
+          if (relative_path_stays_inside(typed)) {
             s = std::move(typed);
             changed = true;
           } else {
@@ -297,7 +285,7 @@ void group_actions(SliceEditorSession& ses, MenuState& state, Slice* sl, const D
       const std::string file = detail_editor_seam.BROWSE(browseImage, start, "", "browse_import_sprite", false);
       if (!file.empty()) {
         const std::string relative = FILENAME_RELATIVE_TO_DATADIR(file);
-        if (!relative.empty() && detail_asset_path_ok(relative)) {
+        if (!relative.empty() && relative_path_stays_inside(relative)) {
           SETSPRITETOASSET(sl, relative);
           ask_update(state);
         }

@@ -108,8 +108,6 @@ bool SLICE_EDIT_DETAIL_BROWSE_SLICETYPE(int32_t& type, const std::vector<int32_t
 // The types sl may be changed to: editable_slice_types within the kind limit
 // of its lookup code (none for a protected slice without full access).
 std::vector<int32_t> detail_allowed_slice_types(const SliceEditorSession& ses, Slice* sl);
-// A relative path without a ".." step or NUL byte: one the data folder holds.
-bool detail_asset_path_ok(const std::string& path);
 
 // ---- Links ----------------------------------------------------------------------------
 

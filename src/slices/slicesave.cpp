@@ -9,7 +9,6 @@
 #include "os/workingdir.h"
 #include "slices/plotslices.h"
 
-#include <string_view>
 
 using RELOAD::Node;
 
@@ -101,26 +100,9 @@ std::string LOADPROPSTR(Node* node, const char* name, const std::string& default
   return prop ? RELOAD::GETSTRING(prop) : defaultval;
 }
 
-namespace {
-
-// A path inside the data folder: relative, no ".." step, no NUL byte.
-bool asset_path_ok(const std::string& path) {
-  if (IS_POSSIBLY_ABSOLUTE_PATH(path) || path.find('\0') != std::string::npos) return false;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find_first_of("/\\", start);
-    if (end == std::string::npos) end = path.size();
-    if (std::string_view(path).substr(start, end - start) == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::string load_asset_prop(Node* node, const char* name) {
   std::string path = LOADPROPSTR(node, name, "");
-  if (asset_path_ok(path)) return path;
+  if (relative_path_stays_inside(path)) return path;
   REPORTERR(std::string("Ignored ") + name + " path outside the data folder: " + path, 5);
   return "";
 }

@@ -89,7 +89,6 @@ const GameHooks default_game_hooks = {
     .MAKE_MAP_BACKUPS = [] {},  // without live preview no backups are wanted
     // Debug keys and displays
     .CHECK_DEBUG_KEYS = [] { missing(TW_MISSING(CHECK_DEBUG_KEYS, "debug keys")); },
-    .SHOWPLOTSTRINGS = [](int32_t) { missing(TW_MISSING(SHOWPLOTSTRINGS, "plot strings")); },
     .DEBUG_OVERLAYS = [](int32_t) { missing(TW_MISSING(DEBUG_OVERLAYS, "debug displays")); },
     // File browser
     .BROWSE = [](int32_t kind, const std::string& start, const std::string& mask, const std::string& helpkey,

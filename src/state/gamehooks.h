@@ -98,8 +98,7 @@ struct GameHooks {
 
   // ---- Debug keys and displays ----
   void (*CHECK_DEBUG_KEYS)();
-  void (*SHOWPLOTSTRINGS)(int32_t page);
-  // NPC_DEBUG_DISPLAY, SHOW_TEXTBOX_DEBUG_INFO, TAGDISPLAY, SCRIPTWATCHER.
+  // TAGDISPLAY and SCRIPTWATCHER's overlay, after the NPC and text-box ones.
   void (*DEBUG_OVERLAYS)(int32_t page);
 
   // ---- File browser ----

@@ -319,22 +319,28 @@ void SPLIT_LINE_POSITIONS(std::string_view text, const std::vector<std::string>&
 
 int32_t REPLACESTR(std::string& text, std::string_view search, ReplaceCallback replacer, void* arg,
                    int32_t maxcount, bool caseinsensitive) {
-  if (search.empty() || text.empty() || !replacer) return 0;
-  // In case-insensitive mode matches are found in a lower-cased copy kept in step
-  // with text (lower-casing keeps every byte in place).
-  std::string lowered = caseinsensitive ? lower_copy(text) : std::string();
-  std::string needle = caseinsensitive ? lower_copy(search) : std::string(search);
+  if (search.empty() || text.empty() || !replacer || maxcount == 0) return 0;
+  // Matches are found in the original text (in case-insensitive mode a
+  // lower-cased copy of it, byte for byte in place) and the result is built
+  // once, so the work stays linear in the text however many matches there are.
+  const std::string lowered = caseinsensitive ? lower_copy(text) : std::string();
+  const std::string needle = caseinsensitive ? lower_copy(search) : std::string(search);
+  const std::string& haystack = caseinsensitive ? lowered : text;
+  size_t at = haystack.find(needle);
+  if (at == std::string::npos) return 0;
+  std::string out;
+  out.reserve(text.size());
   int32_t count = 0;
   size_t from = 0;
-  while (maxcount < 0 || count < maxcount) {
-    size_t at = (caseinsensitive ? lowered : text).find(needle, from);
-    if (at == std::string::npos) break;
-    std::string replacement = replacer(std::string_view(text).substr(at, needle.size()), arg);
-    text.replace(at, needle.size(), replacement);
-    if (caseinsensitive) lowered.replace(at, needle.size(), lower_copy(replacement));
-    from = at + replacement.size();
+  while (at != std::string::npos && (maxcount < 0 || count < maxcount)) {
+    out.append(text, from, at - from);
+    out += replacer(std::string_view(text).substr(at, needle.size()), arg);
+    from = at + needle.size();
     ++count;
+    at = haystack.find(needle, from);
   }
+  out.append(text, from, std::string::npos);
+  text = std::move(out);
   return count;
 }
 

@@ -62,7 +62,6 @@ AttackDefinition sure_hit(const char* name = "Blow") {
   a.damage_math = 3;
   a.allow_zero_damage = true;
   a.old_no_variance = true;  // records without stored damage data spread by 20% otherwise
-  a.transmog_enemy = -1;
   return a;
 }
 

@@ -21,13 +21,19 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::lines_with;
 
 constexpr int32_t kDemoRunTicks = 152;
+
+// The milestone run's ticks.
+constexpr int32_t kDismissOpening = 40, kTalk = 92, kDismissVillager = 110, kMenu = 120, kQuitChosen = 140;
+constexpr int32_t kMilestoneTicks = 200;
 
 // Compares the image file the run wrote with golden/<golden_name>.
 void expect_matches_golden(const fs::path& written, const std::string& golden_name) {
@@ -36,15 +42,6 @@ void expect_matches_golden(const fs::path& written, const std::string& golden_na
 }
 
 // The lines of the log (which ends them with CR LF) holding part.
-std::vector<std::string> lines_with(const std::string& text, const std::string& part) {
-  std::vector<std::string> found;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (line.ends_with('\r')) line.pop_back();
-    if (line.find(part) != std::string::npos) found.push_back(line);
-  }
-  return found;
-}
 
 class DemoGameRunTest : public e2e::TarnwickRunTest {};
 
@@ -120,6 +117,73 @@ TEST_F(DemoGameRunTest, TitleScreenThenNewGameMatchTheGoldensAndTheLog) {
   expect_matches_golden(folder_ / checkpoints[0], "demo_title.png");
   for (size_t i = 1; i < checkpoints.size(); i++)
     expect_matches_golden(folder_ / checkpoints[i], "demo_checkpoint" + std::to_string(i) + ".png");
+}
+
+// The demo played through: the opening box appears line by line and Space
+// dismisses it; Wren walks to the villager and talks to him; Esc opens the
+// main menu, Quit asks "Quit Playing?", Wren walks to Yes, the title returns
+// and Esc there ends the program, all by the recorded input (no window close).
+// A checkpoint every tick; the ones named below are compared with goldens.
+TEST_F(DemoGameRunTest, OpeningBoxVillagerMenuAndQuitBackToTheTitle) {
+  const fs::path game = folder_ / "demo.rpg";
+  ASSERT_EQ(write_demo_game(game.string()), "");
+  std::vector<TwkkeysTick> ticks;
+  for (int32_t t = 0; t < kMilestoneTicks; ++t) ticks.push_back({t, 55});
+  auto tap = [&](uint8_t scancode, int32_t t) {
+    ticks[t].keys.push_back({scancode, 7});
+    ticks[t + 1].keys.push_back({scancode, 0});
+  };
+  tap(SC_ENTER, 10);  // a new game
+  ticks[10].keys.push_back({SC_ANY_ENTER, 7});
+  ticks[11].keys.push_back({SC_ANY_ENTER, 0});
+  tap(SC_SPACE, kDismissOpening);
+  hold(ticks, SC_RIGHT, 45, 64);  // four tiles along the path
+  hold(ticks, SC_UP, 70, 79);     // two tiles up, beside the villager
+  hold(ticks, SC_LEFT, 85, 86);   // into the villager: Wren turns to him
+  tap(SC_SPACE, kTalk);
+  tap(SC_SPACE, kDismissVillager);
+  tap(SC_ESC, kMenu);
+  for (int32_t t : {kMenu + 6, kMenu + 9, kMenu + 12}) tap(SC_DOWN, t);  // to Quit
+  tap(SC_SPACE, kQuitChosen);
+  hold(ticks, SC_LEFT, kQuitChosen + 6, kQuitChosen + 13);  // Wren walks over to "Yes"
+  tap(SC_SPACE, kQuitChosen + 18);                           // and takes it
+  tap(SC_ESC, kMilestoneTicks - 10);  // on the title page again
+  write_file(folder_ / "keys.twkkeys", twkkeys_lump(ticks));
+
+  const e2e::RunResult result = run({"-autotest", "-autosnap", "1", "-replayinput", "keys.twkkeys", game.string()},
+                                    [&] { return replay_ended(); });
+  const std::string text = log();
+  if (std::getenv("TW_SHOW_LOG")) std::fputs(text.c_str(), stderr);
+  EXPECT_EQ(result.status, 0) << result.err << "\n" << text;
+  for (const char* line : {"Play begins on map 0", "...Quit the game.", "Cleaning up and terminating 0"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(text.find("The end of the playback file was reached."), std::string::npos)
+      << "the run must end by its own Esc\n" << text;
+  EXPECT_EQ(lines_with(text, "(BUG)"), std::vector<std::string>{});
+  EXPECT_TRUE(run_folders().empty()) << "the run folder was left behind";
+
+  // The checkpoints: the box's first line, then (its second line blank) the
+  // third two frames on, the whole box, the meadow once it is gone, the
+  // villager's box, the menu, the question, and the title page the run ended on.
+  const std::vector<std::pair<int32_t, const char*>> shown = {
+      {9, "milestone_opening_line1.png"},   {11, "milestone_opening_line3.png"},
+      {20, "milestone_opening_box.png"},
+      {44, "milestone_box_dismissed.png"},  {100, "milestone_villager_box.png"},
+      {124, "milestone_main_menu.png"},     {146, "milestone_quit_question.png"},
+  };
+  for (const auto& [number, golden_name] : shown) {
+    char name[32];
+    std::snprintf(name, sizeof name, "checkpoint%05d.bmp", number);
+    ASSERT_TRUE(fs::exists(folder_ / name)) << name;
+    expect_matches_golden(folder_ / name, golden_name);
+  }
+  int32_t last = 0;
+  for (const auto& entry : fs::directory_iterator(folder_))
+    if (entry.path().filename().string().starts_with("checkpoint"))
+      last = std::max(last, std::atoi(entry.path().filename().string().c_str() + 10));
+  char name[32];
+  std::snprintf(name, sizeof name, "checkpoint%05d.bmp", last);
+  expect_matches_golden(folder_ / name, "demo_title.png");
 }
 
 }  // namespace

@@ -3,11 +3,17 @@
 // window-close request when asked), and what the run left behind.
 #pragma once
 
+#include "input/keys.h"
+#include "support/gamebuilder.h"
+#include "support/golden.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +33,38 @@ inline std::string read_text(const fs::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The lines of a log (which ends them with CR LF) holding part.
+inline std::vector<std::string> lines_with(const std::string& text, const std::string& part) {
+  std::vector<std::string> found;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.ends_with('\r')) line.pop_back();
+    if (line.find(part) != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
+// A key held from tick `from` to tick `to`: down on the first, up after the last.
+struct Hold {
+  uint8_t scancode;
+  int32_t from, to;
+};
+
+// A recording of `ticks` ticks of 55 ms: Enter on the title page at tick 10
+// (a new game), then the keys held as given, with the random seed given.
+inline std::string new_game_recording(int32_t ticks, const std::vector<Hold>& holds, double seed = 0.0) {
+  std::vector<TwkkeysTick> out;
+  for (int32_t t = 0; t < ticks; ++t) out.push_back({t, 55});
+  out[10].keys = {{SC_ENTER, 7}, {SC_ANY_ENTER, 7}};
+  out[11].keys = {{SC_ENTER, 0}, {SC_ANY_ENTER, 0}};
+  for (const Hold& h : holds) {
+    out[h.from].keys.push_back({h.scancode, 7});
+    for (int32_t t = h.from + 1; t <= h.to; ++t) out[t].keys.push_back({h.scancode, 1});
+    out[h.to + 1].keys.push_back({h.scancode, 0});
+  }
+  return twkkeys_lump(out, seed);
 }
 
 struct RunResult {
@@ -92,6 +130,41 @@ class TarnwickRunTest : public testing::Test {
     if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
     result.err = read_text(errfile);
     return result;
+  }
+
+  // Plays game from the recording in a fresh run folder with a checkpoint
+  // every `snap` ticks, and checks that it ended cleanly (status 0, no bug
+  // reported). The log; TW_SHOW_LOG=1 prints it.
+  std::string play(const GameBuilder& game, const std::string& recording, int32_t snap = 10) {
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "tmp");
+    fs::create_directories(folder_ / "config");
+    const fs::path path = folder_ / "game.rpg";
+    EXPECT_EQ(game.write_rpg(path.string()), "");
+    write_file(folder_ / "keys.twkkeys", recording);
+    const RunResult result = run({"-autotest", "-autosnap", std::to_string(snap), "-replayinput", "keys.twkkeys",
+                                  path.string()},
+                                 [&] { return replay_ended(); });
+    const std::string text = log();
+    if (std::getenv("TW_SHOW_LOG")) std::fputs(text.c_str(), stderr);
+    EXPECT_EQ(result.status, 0) << result.err << "\n" << text;
+    EXPECT_EQ(lines_with(text, "(BUG)"), std::vector<std::string>{});
+    return text;
+  }
+
+  // Checkpoint screenshot n of the last run.
+  fs::path checkpoint(int32_t n) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "checkpoint%05d.bmp", n);
+    return folder_ / name;
+  }
+  std::string checkpoint_bytes(int32_t n) const { return read_text(checkpoint(n)); }
+  // Compares checkpoint n with tests/e2e/golden/<golden_name>
+  // (TW_UPDATE_GOLDEN=1 writes it instead).
+  void expect_golden(int32_t n, const std::string& golden_name) const {
+    ASSERT_TRUE(fs::exists(checkpoint(n))) << checkpoint(n);
+    golden::expect_matches_golden(golden::read_picture(checkpoint(n)), checkpoint(n).string(), TW_GOLDEN_DIR,
+                                  TW_E2E_ACTUAL_DIR, golden_name);
   }
 
   bool replay_ended() const { return log().find("The end of the playback file was reached.") != std::string::npos; }

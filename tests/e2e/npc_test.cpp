@@ -11,12 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,70 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> lines_with(const std::string& text, const std::string& part) {
-  std::vector<std::string> found;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (line.ends_with('\r')) line.pop_back();
-    if (line.find(part) != std::string::npos) found.push_back(line);
-  }
-  return found;
-}
-
-// A recording of ticks ticks: Enter on the title page at tick 10, then the
-// keys held as given (down on the first tick, up after the last).
-struct Hold {
-  uint8_t scancode;
-  int32_t from, to;
-};
-std::string keys(int32_t ticks, const std::vector<Hold>& holds, double seed = 0.0) {
-  std::vector<TwkkeysTick> out;
-  for (int32_t t = 0; t < ticks; ++t) out.push_back({t, 55});
-  out[10].keys = {{SC_ENTER, 7}, {SC_ANY_ENTER, 7}};
-  out[11].keys = {{SC_ENTER, 0}, {SC_ANY_ENTER, 0}};
-  for (const Hold& h : holds) {
-    out[h.from].keys.push_back({h.scancode, 7});
-    for (int32_t t = h.from + 1; t <= h.to; ++t) out[t].keys.push_back({h.scancode, 1});
-    out[h.to + 1].keys.push_back({h.scancode, 0});
-  }
-  return twkkeys_lump(out, seed);
-}
-
-class NpcRunTest : public e2e::TarnwickRunTest {
- protected:
-  // Plays game with the recording; the log, checked for bugs and a clean end.
-  std::string play(const GameBuilder& game, const std::string& recording) {
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "tmp");
-    fs::create_directories(folder_ / "config");
-    const fs::path path = folder_ / "game.rpg";
-    EXPECT_EQ(game.write_rpg(path.string()), "");
-    write_file(folder_ / "keys.twkkeys", recording);
-    const e2e::RunResult result = run({"-autotest", "-autosnap", "10", "-replayinput", "keys.twkkeys", path.string()},
-                                      [&] { return replay_ended(); });
-    const std::string text = log();
-    if (std::getenv("TW_SHOW_LOG")) std::fputs(text.c_str(), stderr);
-    EXPECT_EQ(result.status, 0) << result.err << "\n" << text;
-    EXPECT_EQ(lines_with(text, "(BUG)"), std::vector<std::string>{});
-    return text;
-  }
-  fs::path checkpoint(int32_t n) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "checkpoint%05d.bmp", n);
-    return folder_ / name;
-  }
-  void expect_golden(int32_t n, const std::string& golden_name) {
-    ASSERT_TRUE(fs::exists(checkpoint(n))) << checkpoint(n);
-    golden::expect_matches_golden(golden::read_picture(checkpoint(n)), checkpoint(n).string(), TW_GOLDEN_DIR,
-                                  TW_E2E_ACTUAL_DIR, golden_name);
-  }
-  std::string checkpoint_bytes(int32_t n) const { return e2e::read_text(checkpoint(n)); }
-};
+using e2e::Hold;
+using e2e::lines_with;
+using e2e::new_game_recording;
+using NpcRunTest = e2e::TarnwickRunTest;
 
 // Right turns the hero to the one-time NPC (it blocks the step), Space uses
 // it: it gives the Stick, whose tag shows the second NPC, and is gone.
 TEST_F(NpcRunTest, AOneTimeNpcGivesItsItemAndIsGone) {
-  play(onetime_npc_game(), keys(50, {{SC_RIGHT, 20, 20}, {SC_SPACE, 30, 30}}));
+  play(onetime_npc_game(), new_game_recording(50, {{SC_RIGHT, 20, 20}, {SC_SPACE, 30, 30}}));
   expect_golden(2, "onetime_before.png");
   expect_golden(3, "onetime_after.png");
   EXPECT_NE(checkpoint_bytes(2), checkpoint_bytes(3));
@@ -97,7 +38,7 @@ TEST_F(NpcRunTest, AOneTimeNpcGivesItsItemAndIsGone) {
 // where it was when the hero left, with 2 it starts again from its place.
 TEST_F(NpcRunTest, ADoorToMapOneAndBackKeepsOrResetsTheNpcsByTheMapSetting) {
   const std::string recording =
-      keys(100, {{SC_RIGHT, 20, 29}, {SC_LEFT, 50, 54}, {SC_RIGHT, 65, 69}});
+      new_game_recording(100, {{SC_RIGHT, 20, 29}, {SC_LEFT, 50, 54}, {SC_RIGHT, 65, 69}});
   std::vector<std::string> returned;
   for (int32_t npc_state : {1, 2}) {
     SCOPED_TRACE(npc_state);
@@ -118,11 +59,11 @@ TEST_F(NpcRunTest, ADoorToMapOneAndBackKeepsOrResetsTheNpcsByTheMapSetting) {
 TEST_F(NpcRunTest, FoeTilesStartAnEncounterWithTheFormationOfTheRecordedSeed) {
   const auto noops = [](const std::string& text) { return lines_with(text, "instead: encountered clean noop").size(); };
   // Six steps east along the grass: no encounter.
-  EXPECT_EQ(noops(play(encounter_game(), keys(60, {{SC_RIGHT, 20, 49}}, 3.0))), 0u);
+  EXPECT_EQ(noops(play(encounter_game(), new_game_recording(60, {{SC_RIGHT, 20, 49}}, 3.0))), 0u);
   // A seventh onto the foe tiles.
   std::vector<size_t> counts;
   for (double seed : {3.0, 3.0, 11.0}) {
-    counts.push_back(noops(play(encounter_game(), keys(70, {{SC_RIGHT, 20, 54}}, seed))));
+    counts.push_back(noops(play(encounter_game(), new_game_recording(70, {{SC_RIGHT, 20, 54}}, seed))));
     EXPECT_TRUE(counts.back() == 3 || counts.back() == 5 || counts.back() == 6 || counts.back() == 8)
         << "formation + 1 of set 1: " << counts.back();
   }
@@ -132,7 +73,7 @@ TEST_F(NpcRunTest, FoeTilesStartAnEncounterWithTheFormationOfTheRecordedSeed) {
 // The hero stands still; the chaser finds its way through the maze and
 // touches him, which runs its script.
 TEST_F(NpcRunTest, AChasingNpcCatchesTheHeroInAMaze) {
-  const std::string text = play(chase_game(), keys(420, {}));
+  const std::string text = play(chase_game(), new_game_recording(420, {}));
   EXPECT_FALSE(lines_with(text, "caught: encountered clean noop").empty()) << text;
   expect_golden(20, "chase_halfway.png");
   expect_golden(40, "chase_caught.png");
@@ -142,7 +83,7 @@ TEST_F(NpcRunTest, AChasingNpcCatchesTheHeroInAMaze) {
 // path to its end, where the door takes her to the house's door.
 TEST_F(NpcRunTest, TheDemoPathsEastDoorLeadsToTheHouseDoor) {
   std::vector<Hold> holds = {{SC_SPACE, 34, 34}, {SC_RIGHT, 41, 85}};
-  play(demo_game(), keys(130, holds));
+  play(demo_game(), new_game_recording(130, holds));
   expect_golden(7, "demo_door_before.png");
   expect_golden(11, "demo_door_house.png");
 }

@@ -20,16 +20,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::lines_with;
 
-std::vector<std::string> lines_with(const std::string& text, const std::string& part) {
-  std::vector<std::string> found;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (line.ends_with('\r')) line.pop_back();
-    if (line.find(part) != std::string::npos) found.push_back(line);
-  }
-  return found;
-}
 
 // Enter on the title page at tick 10; with hold_space, Space is held from
 // tick 5 to 20, so the first step of play sees a key held.

@@ -13,6 +13,7 @@
 #include "os/paths.h"
 #include "os/workingdir.h"
 #include "script/scriptmisc.h"
+#include "slices/plotslices.h"
 #include "script/triggers.h"
 #include "slices/slices.h"
 #include "map/mapgeometry.h"
@@ -32,11 +33,14 @@
 #include "support/gamedatalumps.h"
 #include "support/shellgames.h"
 #include "support/testutil.h"
+#include "util/report.h"
 #include "ui/dialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -324,6 +328,20 @@ TEST_F(FinalCleanupTest, GameFromTheCommandLineEndsTheProgramAndRemovesItsTempFo
   // Pages first: the exit leaves them to the process's end, which the leak checker would report.
   EXPECT_EXIT((VPAGES_QUIT(), RESET_GAME_FINAL_CLEANUP()), testing::ExitedWithCode(0), "");
   EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(FinalCleanupTest, SlicesWithScriptHandlesGoBeforeTheHandleTable) {
+  SCRIPT_COMMANDS_STARTUP();
+  Slice* held = NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer);
+  ASSERT_GT(FIND_PLOTSLICE_HANDLE(held), 0);
+  // Any error screen on the way out (a slice whose handle the table no longer
+  // knows is a bug report) ends the program with 7.
+  report_hooks.SHOWERROR_INTERNAL = [](CallSite, const char* msg, bool, bool) {
+    std::fprintf(stderr, "error screen: %s\n", msg);
+    std::_Exit(7);
+  };
+  // A window close in play: straight to the exit with the game's tree standing.
+  EXPECT_EXIT((VPAGES_QUIT(), EXITPROGRAM(false, 0)), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -340,6 +340,11 @@ TEST_F(AttackTest, NoWeaponPictureOrTransmogrification) {
   EXPECT_EQ(a.weapon_handle[0], (XYPair{-7, -7}));
   EXPECT_EQ(a.weapon_handle[1], (XYPair{-7, -7}));
   EXPECT_EQ(a.transmog_enemy, -1);
+  // An attack built in code has neither: resolving it transforms nobody.
+  const AttackDefinition fresh;
+  EXPECT_EQ(fresh.weapon_picture, -1);
+  EXPECT_EQ(fresh.weapon_pal, -1);
+  EXPECT_EQ(fresh.transmog_enemy, -1);
 }
 
 // Old bits count from word 20, new bits from word 65.

@@ -195,6 +195,11 @@ TEST(PathsPureTest, TwoArgumentHelpersAndPredicates) {
     EXPECT_FALSE(IS_ABSOLUTE_PATH(rel)) << rel;
     EXPECT_FALSE(IS_POSSIBLY_ABSOLUTE_PATH(rel)) << rel;
   }
+  for (const char* inside : {"a.png", "sprites/a.png", "..a/b", "a../b", "./a", ""})
+    EXPECT_TRUE(relative_path_stays_inside(inside)) << inside;
+  for (const char* outside : {"/a.png", "..", "../a", "a/../../b", "a\\..\\b", "C:\\a", "a/.."})
+    EXPECT_FALSE(relative_path_stays_inside(outside)) << outside;
+  EXPECT_FALSE(relative_path_stays_inside(std::string("a\0/../b", 7)));
 
   EXPECT_EQ(JOIN_PATH("a//", "b"), "a/b");
   EXPECT_EQ(JOIN_PATH("", "b"), "b");

@@ -11,6 +11,8 @@
 #include "script/scripting.h"
 #include "script/scriptstate.h"
 #include "scripttest.h"
+#include "support/scriptasm.h"
+#include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,8 @@ class CommandTest : public testing::Test {
   void SetUp() override {
     INSTALL_SCRIPT_HOOKS();
     INSTALL_SCRIPT_COMMAND(kTestCommand, "testcmd", [](int32_t) {});
+    // Messages name commands by COMMANDNAME: the game's commands.bin names 600.
+    write_file_bytes(tmpdir + "commands.bin", scriptasm::commands_bin_lump({{kTestCommand, "testcmd"}}));
     gen[genDebugMode] = 1;
     script_reports.clear();
     scripterr_dialog_seam = &record_script_report;
@@ -56,6 +60,7 @@ class CommandTest : public testing::Test {
   }
 
  private:
+  ScriptFolders folders_;  // tmpdir first: SetUp writes commands.bin there
   int32_t node_[3] = {};
   DebugHooksGuard hooks_;
 };

@@ -88,7 +88,7 @@ TEST_F(ScriptCommandsTest, FamilyNotBuiltLogsOnceAndAnswers0) {
   SCRIPT_FUNCTIONS(210, 0);  // another family
   const std::string text = log.text();
   EXPECT_EQ(count_of(text, "Waiting commands and script control"), 1u) << text;
-  EXPECT_EQ(count_of(text, "first called: cmd1)"), 1u) << text;
+  EXPECT_EQ(count_of(text, "first called: wait)"), 1u) << text;
   EXPECT_EQ(count_of(text, "String registers: editing and comparing"), 1u) << text;
   EXPECT_STREQ(script_command_family(9), script_command_family(244));  // a shared pair
   EXPECT_STREQ(script_command_family(14), "");
@@ -106,8 +106,9 @@ TEST_F(ScriptCommandsTest, CommandNamesPrefixMessagesOnlyInsideACommand) {
   add_script(s);
   TRIGGER_SCRIPT(5, 0, false, "test", "", script_queue, 0);
   run_step();
-  EXPECT_EQ(context, "echo: ");
-  EXPECT_EQ(name, "echo");
+  // Messages name the id by COMMANDNAME, whatever body the row holds.
+  EXPECT_EQ(context, "waitforall: ");
+  EXPECT_EQ(name, "waitforall");
   EXPECT_EQ(CURRENT_COMMAND_NAME(), "(no command)");
   EXPECT_EQ(COMMANDNAME(600), "cmd600");
   EXPECT_EQ(COMMANDNAME(0), "noop");

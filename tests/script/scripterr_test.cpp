@@ -5,6 +5,7 @@
 #include "gamedata/scripttables.h"
 #include "os/debug.h"
 #include "os/folders.h"
+#include "os/workingdir.h"
 #include "script/fibres.h"
 #include "script/scriptstate.h"
 #include "scripttest.h"
@@ -125,8 +126,6 @@ void record_watcher(int32_t mode) {
   watcher_mode = mode;
   ++watcher_runs;
 }
-int reloads = 0;
-void record_reload(bool) { ++reloads; }
 int32_t debugger_on() { return 1; }
 
 class ScriptErrDialogTest : public UiTest {
@@ -139,8 +138,7 @@ class ScriptErrDialogTest : public UiTest {
     scripterr_dialog_seam = nullptr;  // the real dialog
     debug_hooks.EXITPROGRAM = &record_exit;
     scripterr_hooks.SCRIPTWATCHER = &record_watcher;
-    scripterr_hooks.RELOAD_SCRIPTS = &record_reload;
-    exits = reloads = watcher_runs = 0;
+    exits = watcher_runs = 0;
     watcher_mode = -1;
   }
 
@@ -237,12 +235,14 @@ TEST_F(ScriptErrDialogTest, DebuggerAndReloadRowsAtTheFirstDepthOnly) {
   EXPECT_EQ(watcher_mode, 2);
   scripterr_hooks.script_debugger_mode = default_scripterr_hooks.script_debugger_mode;
 
-  // Under the editor "Reload scripts" is the last row.
+  // Under the editor "Reload scripts" is the last row; a reload renews the
+  // game data cache key.
   EditorChannel editor;
   master_channel = editor.channel;
+  const std::string key_before = game_data_cache_key;
   report({{2, SC_UP}, {4, SC_ENTER}});
   master_channel = nullptr;
-  EXPECT_EQ(reloads, 1);
+  EXPECT_NE(game_data_cache_key, key_before);
 
   // A report from inside the dialog (here the script debugger's) opens a
   // nested one without the debugger row: up from Ignore is the slice debugger.

@@ -128,7 +128,6 @@ TEST(ScriptModuleTest, StartUpMakesTheTablesAndNoSongAndExitFreesThem) {
   EXPECT_TRUE(timers[15].args.empty());
   SCRIPT_COMMANDS_SHUTDOWN();
   EXPECT_TRUE(timers.empty());
-  EXPECT_EQ(plotslices_last(), 0);
 }
 
 // ---- SCRIPT_KEYVAL ----

@@ -263,12 +263,15 @@ std::string assemble_bad(const Script& script, Bad bad) {
   return bytes;
 }
 
-std::string commands_bin_lump(const std::map<int32_t, std::string>& names) {
+std::string commands_bin_lump(const std::map<int32_t, std::string>& names) { return commands_bin_lump(names, 0, {}); }
+
+std::string commands_bin_lump(const std::map<int32_t, std::string>& names, int32_t format,
+                              const std::map<int32_t, int32_t>& stored_lengths) {
   const int32_t count = names.empty() ? 0 : names.rbegin()->first + 1;
   const int32_t table_at = 6;
   std::string bytes(static_cast<size_t>(table_at + 2 * count), '\0');
   put16(bytes, 0, table_at);
-  put16(bytes, 2, 0);
+  put16(bytes, 2, format);
   put16(bytes, 4, count);
   for (const auto& [id, name] : names) {
     if (id < 0) {
@@ -277,7 +280,8 @@ std::string commands_bin_lump(const std::map<int32_t, std::string>& names) {
     }
     put16(bytes, static_cast<size_t>(table_at + 2 * id), static_cast<int32_t>(bytes.size()));
     std::string record(4, '\0');
-    put16(record, 2, static_cast<int32_t>(name.size()));
+    const auto stored = stored_lengths.find(id);
+    put16(record, 2, stored != stored_lengths.end() ? stored->second : static_cast<int32_t>(name.size()));
     bytes += record + name;
   }
   return bytes;

@@ -184,6 +184,10 @@ std::string assemble_bad(const Script& script, Bad bad);
 
 // "commands.bin": format 0, names by command id (ids missing have no name).
 std::string commands_bin_lump(const std::map<int32_t, std::string>& names);
+// The same with another format version, and length words stored in place of
+// the true lengths of some names (by id).
+std::string commands_bin_lump(const std::map<int32_t, std::string>& names, int32_t format,
+                              const std::map<int32_t, int32_t>& stored_lengths);
 
 struct ScriptArchive {
   std::vector<Script> scripts;

@@ -1,0 +1,40 @@
+// The built-in script commands' bodies, one file per family, and what the
+// families share. The game's init installs every family's rows (and wait
+// tests) into the dispatcher's table.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+// Every family built so far.
+void INSTALL_SCRIPT_COMMANDS();
+
+// One family each.
+void install_string_commands();
+void install_system_commands();
+void install_suspend_commands();
+void install_control_commands();
+void install_tag_commands();
+
+// 1 for true, 0 for false: the truth results of most commands.
+constexpr int32_t script_truth(bool b) { return b ? 1 : 0; }
+
+// What the commands reach above their layer (the game shell installs those
+// in INSTALL_PROGRAM_HOOKS), and the clocks, which tests replace.
+struct CommandHooks {
+  // Up-calls into the shell.
+  void (*APPLY_GAME_WINDOW_SETTINGS)(int32_t unused);
+  void (*SET_SPEEDCONTROL)(int32_t ms);
+  // Switching games (rungame, checkgameexists) with the running command's
+  // arguments in retvals; the defaults log that they aren't built and answer 0.
+  void (*RUN_GAME)();
+  void (*CHECK_GAME_EXISTS)();
+  // Seams: the local date and time, and TIMER()'s clock in seconds.
+  std::tm (*local_time)();
+  double (*timer)();
+};
+extern CommandHooks command_hooks;
+extern const CommandHooks default_command_hooks;
+
+// Hooks back to their defaults (the program's reset).
+void reset_command_state();

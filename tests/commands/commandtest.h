@@ -1,0 +1,61 @@
+// Runs single script commands as the interpreter would: arguments in
+// retvals, the command's node current (so messages carry its name), and every
+// script error recorded by level instead of opening the dialog.
+#pragma once
+
+#include "commands/commands.h"
+#include "gamedata/gen.h"
+#include "script/fibres.h"
+#include "script/scriptcommands.h"
+#include "script/scripterr.h"
+#include "script/scripting.h"
+#include "script/scriptstate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace commandtest {
+
+struct Report {
+  int32_t level;
+  std::string message;
+  bool operator==(const Report&) const = default;
+};
+inline void PrintTo(const Report& r, std::ostream* os) { *os << "(" << r.level << ", \"" << r.message << "\")"; }
+
+inline std::vector<Report> reports;
+
+// The command's result; its reports are in reports (cleared first).
+inline int32_t run_command(int32_t id, const std::vector<int32_t>& args) {
+  reports.clear();
+  for (size_t i = 0; i < args.size() && i < static_cast<size_t>(max_script_args); i++) retvals[i] = args[i];
+  int32_t node[3] = {tyfunct, id, static_cast<int32_t>(args.size())};
+  int32_t* const saved_node = current_node;
+  const bool saved_inside = insideinterpreter;
+  current_node = node;
+  insideinterpreter = true;
+  SCRIPT_FUNCTIONS(id, static_cast<int32_t>(args.size()));
+  insideinterpreter = saved_inside;
+  current_node = saved_node;
+  return script_return_value;
+}
+
+// The script hooks and every command family installed; reports of every
+// level recorded (the game in debug mode shows them all).
+class CommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    INSTALL_SCRIPT_HOOKS();
+    INSTALL_SCRIPT_COMMANDS();
+    gen[genDebugMode] = 1;
+    reports.clear();
+    scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
+  }
+  void TearDown() override { scripterr_dialog_seam = nullptr; }
+};
+
+}  // namespace commandtest

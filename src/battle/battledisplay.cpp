@@ -4,6 +4,7 @@
 #include "battle/attackqueue.h"
 #include "battle/battlehooks.h"
 #include "battle/battleslices.h"
+#include "battle/heromenus.h"
 #include "battle/victory.h"
 #include "gamedata/boxes.h"
 #include "gamedata/gen.h"
@@ -197,7 +198,7 @@ void draw_target_cursors(BattleState& bat, BattleSprites& bslot, int32_t page) {
 
 void draw_hero_turn(BattleState& bat, BattleSprites& bslot, int32_t page) {
   BattleSprite& h = bslot[bat.hero_turn];
-  battle_hooks.UPDATE_BATTLE_MENU(bat, bslot);
+  UPDATE_BATTLE_MENU(bat, bslot);
   h.menust.active = bat.menu_mode == 0 ? -1 : 0;
   DRAW_MENU(h.menu, h.menust, page);
   if (bat.targ.mode == 0 && !PREFBIT(14)) {

@@ -10,7 +10,9 @@
 #include "battle/battletime.h"
 #include "battle/deathcheck.h"
 #include "battle/enemyai.h"
+#include "battle/heromenus.h"
 #include "battle/runaway.h"
+#include "battle/targeting.h"
 #include "battle/victory.h"
 #include "battle/enemyload.h"
 #include "gamedata/boxes.h"
@@ -101,7 +103,7 @@ void RESET_BATTLE_STATE(BattleState& bat) {
   bat.next_enemy = 0;
   bat.menu_mode = 0;
   bat.second_tick = 0;
-  battle_hooks.RESET_TARGETTING(bat);
+  RESET_TARGETTING(bat);
   RESET_ATTACK(bat);
   RESET_VICTORY_STATE(bat.vic);
   RESET_REWARDS_STATE(bat.rewards);
@@ -159,7 +161,7 @@ void BATTLE_LOADALL(int32_t formation, BattleState& bat, BattleSprites& bslot, B
     s.cursor_offset = {0, 0};
     s.bequesting = 0;
     s.self_bequesting = 0;
-    battle_hooks.POPULATE_BATTLE_MENU_MENUDEF(s, st[slot]);
+    POPULATE_BATTLE_MENU_MENUDEF(slot, s.menu, st[slot]);
     s.menust.active = -1;
     s.elemental_counterattacks = st[slot].elemental_counterattacks;
     s.non_elemental_counterattack = st[slot].nonelemental_counterattack;
@@ -260,11 +262,11 @@ bool battle_tick(Battle& b, int32_t& result) {
   if (bat.vic.state == 0) {
     if (bat.enemy_turn >= 0) ENEMY_AI(bat, bslot, b.formdata);
     if (bat.hero_turn >= 0 && bat.targ.mode == 0) {
-      if (bat.menu_mode == 2) battle_hooks.ITEMMENU(bat, bslot);
-      if (bat.menu_mode == 1) battle_hooks.SPELLMENU(bat, bslot, b.st);
-      if (bat.menu_mode == 0) battle_hooks.HEROMENU(bat, bslot, b.st);
+      if (bat.menu_mode == 2) ITEMMENU(bat, bslot);
+      if (bat.menu_mode == 1) SPELLMENU(bat, b.st, bslot);
+      if (bat.menu_mode == 0) HEROMENU(bat, bslot, b.st);
     }
-    if (bat.hero_turn >= 0 && bat.targ.mode > 0) battle_hooks.BATTLE_TARGETTING(bat, bslot);
+    if (bat.hero_turn >= 0 && bat.targ.mode > 0) BATTLE_TARGETTING(bat, bslot);
   }
   // Drawing: a fresh 320x200 view each tick follows changes of the screen size.
   FREEPAGE(b.compat_page);

@@ -7,6 +7,7 @@
 #include "battle/chains.h"
 #include "battle/deathcheck.h"
 #include "battle/enemyload.h"
+#include "battle/heromenus.h"
 #include "battle/inflict.h"
 #include "battle/runaway.h"
 #include "battle/targets.h"
@@ -77,7 +78,7 @@ void on_hit(int32_t target, int32_t attacker, AttackDefinition& attack, BattleSt
   check_tags(attack, kWhenHit);
   if (t.stat.cur[0] <= 0) check_tags(attack, kWhenKilled);
   if (TRYTHEFT(bat, attacker, target, attack, bslot) && bat.hero_turn >= 0)
-    battle_hooks.CHECKITEMUSABILITY(bat.item_usable, bslot, bat.hero_turn);
+    CHECKITEMUSABILITY(bat.item_usable, bslot, bat.hero_turn);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The rig of the battle tests: a headless screen with a simulated clock, a
 // game folder holding the enemies, formations, attacks and heroes a test
-// gives, and battle hooks in which the hero menus queue fixed attacks and an
-// attack's playback only notes who it hit on which tick before the death check.
+// gives, and battle hooks in which an attack's playback only notes who it hit
+// on which tick before the death check. Heroes act through their real command
+// menus: a blank hero's first entry is its weapon's attack (attack 0 without a
+// weapon), so a use key pressed every tick (use_every_tick) makes each hero
+// attack on the tick its turn comes.
 #pragma once
 
 #include "../ui/uitest.h"
@@ -49,33 +52,8 @@ struct Hit {
   bool operator==(const Hit&) const = default;
 };
 inline std::vector<Hit> hits;
-// The fixed attack each combatant slot queues when it gets the turn (-1: none,
-// the turn is held).
-inline std::map<int32_t, int32_t> chosen_attack;
 // Picture number -> (width, height) of the enemy slices the rig makes.
 inline std::map<int32_t, std::pair<int32_t, int32_t>> picture_sizes;
-
-inline TargetList first_living(const BattleSprites& bslot, int32_t from, int32_t to) {
-  TargetList t;
-  t.fill(-1);
-  for (int32_t slot = from; slot <= to; ++slot)
-    if (bslot[slot].vis && bslot[slot].stat.cur[0] > 0) {
-      t[0] = slot;
-      break;
-    }
-  return t;
-}
-
-// The chosen attack is queued and the turn ends, as the menus do.
-inline void choose(BattleState& bat, BattleSprites& bslot, int32_t slot, bool hero) {
-  auto it = chosen_attack.find(slot);
-  if (it == chosen_attack.end() || it->second < 0) return;
-  const TargetList t = hero ? first_living(bslot, 4, 11) : first_living(bslot, 0, 3);
-  QUEUE_ATTACK(it->second, slot, t);
-  bslot[slot].ready = 0;
-  bslot[slot].ready_meter = 0;
-  (hero ? bat.hero_turn : bat.enemy_turn) = -1;
-}
 
 // The enemy pictures of enemies as files of all three enemy sizes: each
 // picture one frame of picture_sizes (10 x 10 when not given).
@@ -106,9 +84,6 @@ inline void write_enemy_pictures(const std::vector<EnemyDefinition>& enemies) {
 
 inline void install_test_hooks() {
   sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
-  battle_hooks.HEROMENU = [](BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions&) {
-    choose(bat, bslot, bat.hero_turn, true);
-  };
   // Each attack resolves at once on the tick its playback would begin: the
   // rig notes who it hit, drops the generated script and runs the death check.
   attack_playback_seam = [](AttackDefinition&, BattleState& bat, BattleSprites& bslot, BattleFormation& formdata) {
@@ -123,12 +98,15 @@ inline void install_test_hooks() {
 }
 
 // An attack with a name and its timing. Automatic targeting takes the first
-// valid target (not a random one), so enemies' choices are fixed.
+// valid target (not a random one), so enemies' choices are fixed; heroes
+// target it automatically too (old bit 54), so a hero's choice needs no
+// cursor.
 inline std::vector<int32_t> attack_buffer(const std::string& name, int32_t delay = 0, int32_t turn_delay = 0,
                                           bool nonblocking = false) {
   AttackDefinition a;
   a.name = name;
   a.prefer_targ = 1;
+  a.old_bit54 = true;
   a.attack_delay = delay;
   a.turn_delay = turn_delay;
   a.nonblocking = nonblocking;
@@ -156,7 +134,6 @@ class BattleTest : public uitest::UiTest {
     record_error_screens();
     init_slices();
     hits.clear();
-    chosen_attack.clear();
     picture_sizes.clear();
     workingdir = std::filesystem::absolute("game").string();
     archinym = "quest";
@@ -213,6 +190,13 @@ class BattleTest : public uitest::UiTest {
     f.music = -2;
     for (size_t p = 0; p < enemy_ids.size(); ++p) f.slots[p] = {enemy_ids[p], 10 + 30 * int32_t(p), 50};
     return f;
+  }
+
+  // The use key (Enter) is newly pressed on each of the next ticks ticks.
+  void use_every_tick(int32_t ticks) {
+    std::vector<TwkkeysTick> presses;
+    for (int32_t t = 0; t < ticks; ++t) presses.push_back({t, 55, {{static_cast<uint8_t>(SC_ENTER), 7}}});
+    play(presses);
   }
 
   // Runs up to ticks ticks; true when the battle ended, its result in result.

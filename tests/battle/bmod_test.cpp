@@ -132,7 +132,7 @@ TEST_F(BattleLoopTest, StatusMarksGetDefaultsOnTheFirstBattleAndKeepThem) {
 
 TEST_F(BattleLoopTest, ActiveTimeTurnsFollowSpeed) {
   SETPREFBIT(22, true);
-  battletest::chosen_attack = {{0, 0}};
+  use_every_tick(23);
   battle_enter(*b, 1);
   int32_t result = 0;
   ASSERT_FALSE(run(*b, 23, result));
@@ -149,7 +149,7 @@ TEST_F(BattleLoopTest, TurnBasedTurnsFollowInitiative) {
   put_hero(0, "Ann", 40, 10);
   put_hero(1, "Bo", 40, 20);
   write_enemies({battletest::enemy("Slime", 30, 15, 0, 0)});
-  battletest::chosen_attack = {{0, 0}, {1, 0}};
+  use_every_tick(8);
   battle_enter(*b, 1);
   int32_t result = 0;
   ASSERT_FALSE(run(*b, 8, result));

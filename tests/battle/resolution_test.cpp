@@ -4,6 +4,7 @@
 #include "battle/animplayback.h"
 #include "battle/atkscript.h"
 #include "battle/attackqueue.h"
+#include "battle/heromenus.h"
 #include "battletest.h"
 #include "gamedata/binstring.h"
 #include "gamedata/uilook.h"
@@ -38,6 +39,13 @@ int32_t queued_by(int32_t slot) {
   return n;
 }
 
+// Whether the open item menu marks the slot holding a Gem (item 0) usable.
+bool gem_marked_usable() {
+  for (int32_t slot = 0; slot <= inventoryMax; ++slot)
+    if (inventory[slot].used && inventory[slot].id == 0) return item_usable_bit(recorded->bat.item_usable, slot);
+  return false;
+}
+
 // What the side effects so far have done to the target (bslot 4) and the attacker.
 void note(const std::string& event) {
   const BattleSprite& t = recorded->bslot[4];
@@ -45,7 +53,8 @@ void note(const std::string& event) {
                    std::to_string(queued_by(4)) + ", gold " + std::to_string(t.enemy.gold_reward) + ", victory " +
                    std::to_string(recorded->bat.vic.state) + ", tags " + std::to_string(ISTAG(20, 0) != 0) +
                    std::to_string(ISTAG(21, 0) != 0) + ", stolen " + std::to_string(COUNTITEM(0)) + ", fading " +
-                   std::to_string(t.dissolve > 0) + ", paid " + std::to_string(recorded->bat.costs_paid != 0));
+                   std::to_string(t.dissolve > 0) + ", paid " + std::to_string(recorded->bat.costs_paid != 0) +
+                   ", usable " + std::to_string(gem_marked_usable()));
 }
 
 // An attack that always hits for the attacker's ATK.
@@ -88,6 +97,7 @@ class ResolutionTest : public battletest::BattleTest {
     write_enemies({slime, frog, battletest::enemy("Kid", 5, 10)});
     std::vector<int32_t> gem(240, 0);
     WRITEBADBINSTRING("Gem", gem, 0, 8, 0);
+    gem[47] = 1;  // used in battle as Hit
     gen[genHighestItem] = 0;
     write_file_bytes(workingdir + "/binsize.bin",
                      binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}));
@@ -138,10 +148,7 @@ TEST_F(ResolutionTest, SideEffectsInOrder) {
   recorded = b.get();
   events.clear();
   enemy_slice_observer = [](BattleSprite&, bool keep) { note(keep ? "transmog" : "spawn"); };
-  battle_hooks.CHECKITEMUSABILITY = [](std::array<int32_t, 38>&, BattleSprites&, int32_t) {
-    note("item menu refresh");  // a hero's menu is open while the theft succeeds
-  };
-  bat().hero_turn = 1;
+  bat().hero_turn = 1;  // a hero's menu is open while the theft succeeds: the item menu is refreshed
   QUEUE_ATTACK(kHit, 4, targets({0}));
 
   AttackDefinition grand = sure_hit("Grand");
@@ -156,12 +163,12 @@ TEST_F(ResolutionTest, SideEffectsInOrder) {
   inflict(grand, 4);
   note("done");
   // Transformation first; then cancelling, erased rewards, victory, the hit
-  // and kill tags and theft; the fade; spawning; the counterattack and costs.
+  // and kill tags, theft and the item menu's refresh; the fade; spawning; the
+  // counterattack and costs.
   const std::vector<std::string> want = {
-      "transmog: hp 0, queued 1, gold 70, victory 0, tags 00, stolen 0, fading 0, paid 0",
-      "item menu refresh: hp 0, queued 0, gold 0, victory 1, tags 11, stolen 1, fading 0, paid 0",
-      "spawn: hp 0, queued 0, gold 0, victory 1, tags 11, stolen 1, fading 1, paid 0",
-      "done: hp 0, queued 1, gold 0, victory 1, tags 11, stolen 1, fading 1, paid 1",
+      "transmog: hp 0, queued 1, gold 70, victory 0, tags 00, stolen 0, fading 0, paid 0, usable 0",
+      "spawn: hp 0, queued 0, gold 0, victory 1, tags 11, stolen 1, fading 1, paid 0, usable 1",
+      "done: hp 0, queued 1, gold 0, victory 1, tags 11, stolen 1, fading 1, paid 1, usable 1",
   };
   EXPECT_EQ(events, want);
   EXPECT_EQ(at(0).stat.cur[HP], 35);

@@ -105,13 +105,7 @@ void checknpcwall(int32_t) {
   const NpcInstance* n = lenient_npc();
   if (!n) return;
   int32_t xgo = 0, ygo = 0;
-  switch (retvals[1]) {
-    case 0: ygo = 20; break;
-    case 1: xgo = -20; break;
-    case 2: ygo = -20; break;
-    case 3: xgo = 20; break;
-    default: return;
-  }
+  if (!tile_step_go(retvals[1], xgo, ygo)) return;
   script_return_value = script_truth(WRAPPASS(n->x / 20, n->y / 20, xgo, ygo, false, false));
 }
 

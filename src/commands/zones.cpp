@@ -7,6 +7,7 @@
 #include "gamedata/texthelpers.h"
 #include "gamedata/zonemap.h"
 #include "map/doors.h"
+#include "map/mapgeometry.h"
 #include "map/vehicles.h"
 #include "map/wallmap.h"
 #include "os/debug.h"
@@ -136,13 +137,7 @@ void dooratspot(int32_t) { script_return_value = FIND_DOOR(XYPair{retvals[0], re
 void checkherowall(int32_t) {
   if (!VALID_HERO_CATERPILLAR_RANK(retvals[0])) return;
   int32_t xgo = 0, ygo = 0;
-  switch (retvals[1]) {
-    case 0: ygo = 20; break;
-    case 1: xgo = -20; break;
-    case 2: ygo = -20; break;
-    case 3: xgo = 20; break;
-    default: return;
-  }
+  if (!tile_step_go(retvals[1], xgo, ygo)) return;
   script_return_value = script_truth(WRAPPASS(HEROTX(retvals[0]), HEROTY(retvals[0]), xgo, ygo, false, false));
 }
 

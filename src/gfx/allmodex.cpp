@@ -416,6 +416,13 @@ Frame* COMPATPAGE_INTERNAL(Frame* base) {
   return FRAME_NEW_VIEW(base, x, y, 320, 200);
 }
 
+XYPair compat_view_offset() {
+  const Frame* screen = vpage >= 0 && vpage < static_cast<int32_t>(vpages.size()) ? vpages[vpage] : nullptr;
+  if (!screen) return {0, 0};
+  return {std::max(0, static_cast<int32_t>(std::lrint((screen->w - 320) / 2.0))),
+          std::max(0, static_cast<int32_t>(std::lrint((screen->h - 200) / 2.0)))};
+}
+
 int32_t DUPLICATEPAGE(int32_t page) {
   Frame* fr = FRAME_DUPLICATE(page_slot(page, "DUPLICATEPAGE"));
   if (fr) fr->fixeddepth = 1;

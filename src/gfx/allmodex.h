@@ -100,6 +100,9 @@ int32_t ALLOCATEPAGE(int32_t w = -1, int32_t h = -1, int32_t bitdepth = -1);
 int32_t COMPATPAGE();
 // The 320x200 view centred in base (bounded to it); the caller owns the reference.
 Frame* COMPATPAGE_INTERNAL(Frame* base);
+// Where that view's top left sits in the shown page, never left of or above
+// it: what a pointer position on the page is shifted by to hit the view.
+XYPair compat_view_offset();
 int32_t DUPLICATEPAGE(int32_t page);
 void FREEPAGE(int32_t page);
 void COPYPAGE(int32_t src, int32_t dest);

@@ -43,6 +43,14 @@ void AHEADXY(int32_t& x, int32_t& y, int32_t direction, int32_t distance) {
 
 void AHEADXY(XYPair& pos, int32_t direction, int32_t distance) { AHEADXY(pos.x, pos.y, direction, distance); }
 
+bool tile_step_go(int32_t direction, int32_t& xgo, int32_t& ygo) {
+  int32_t x = 0, y = 0;
+  AHEADXY(x, y, direction, 20);
+  xgo = -x;
+  ygo = -y;
+  return direction >= 0 && direction <= 3;
+}
+
 void WRAPAHEADXY(int32_t& x, int32_t& y, int32_t direction, int32_t distance, int32_t unit) {
   AHEADXY(x, y, direction, distance);
   if (map_wraps()) WRAPXY(x, y, unit);

@@ -18,6 +18,9 @@ void WRAPXY(int32_t& x, int32_t& y, int32_t unit);
 // Moves distance in direction; other directions change nothing.
 void AHEADXY(XYPair& pos, int32_t direction, int32_t distance);
 void AHEADXY(int32_t& x, int32_t& y, int32_t direction, int32_t distance);
+// The step still to walk (xgo, ygo; positive is left or up) of one tile in
+// direction; false, and (0, 0), for a direction outside 0..3.
+bool tile_step_go(int32_t direction, int32_t& xgo, int32_t& ygo);
 // AHEADXY, then WRAPXY when the map wraps.
 void WRAPAHEADXY(XYPair& pos, int32_t direction, int32_t distance, int32_t unit);
 void WRAPAHEADXY(int32_t& x, int32_t& y, int32_t direction, int32_t distance, int32_t unit);

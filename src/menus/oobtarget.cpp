@@ -58,12 +58,6 @@ int32_t tick_ms() { return gen[genTickMilliseconds] != 0 ? gen[genTickMillisecon
 HeroState& hero(int32_t slot) { return GAMESTATE.party[slot]; }
 bool filled(int32_t slot) { return hero(slot).id >= 0; }
 
-// Where the 320x200 view sits on the screen (COMPATPAGE centres it).
-XYPair view_offset() {
-  const Frame* screen = vpages[vpage];
-  return {std::max(0, static_cast<int32_t>(std::lrint((screen->w - 320) / 2.0))),
-          std::max(0, static_cast<int32_t>(std::lrint((screen->h - 200) / 2.0)))};
-}
 
 int32_t first_valid_target(int32_t user, int32_t attack) {
   for (int32_t s = 0; s < kActiveSlots; ++s)
@@ -271,7 +265,7 @@ bool TARG_PICKER_TICK(TargPickerState& ps) {
 
   if (GET_GEN_BOOL("/mouse/mouse_menus")) {
     const MouseState& mouse = READMOUSE();
-    const XYPair off = view_offset();
+    const XYPair off = compat_view_offset();
     const int32_t mx = mouse.x - off.x, my = mouse.y - off.y;
     int32_t hovered = -1;
     for (int32_t r = 0; r < kActiveSlots; ++r)

@@ -49,19 +49,13 @@ int32_t leader_slot() {
 
 bool inside(int32_t x, int32_t y, const RectType& r) { return x >= r.x && x < r.x + r.wide && y >= r.y && y < r.y + r.high; }
 
-// Where the view sits on the screen (COMPATPAGE centres it, never off the page's top left).
-XYPair view_offset() {
-  const Frame* screen = vpages[vpage];
-  return {std::max(0, static_cast<int32_t>(std::lrint((screen->w - 320) / 2.0))),
-          std::max(0, static_cast<int32_t>(std::lrint((screen->h - 200) / 2.0)))};
-}
 
 enum class Outcome { none, chosen, cancel };
 
 // The mouse's part of a tick; moves cursor.
 Outcome handle_mouse(int32_t& cursor) {
   const MouseState& mouse = READMOUSE();
-  const XYPair off = view_offset();
+  const XYPair off = compat_view_offset();
   const int32_t x = mouse.x - off.x, y = mouse.y - off.y;
   int32_t hovered = -1;
   for (int32_t i = 0; i < ACTIVE_PARTY_SLOTS(); ++i)

@@ -58,8 +58,10 @@ TEST(MapGeometryTest, AheadMovesByDirectionAndIgnoresOthers) {
   const struct {
     int32_t dir;
     XYPair ahead;
+    XYPair go;  // the step to walk toward it: positive is left or up
   } cases[] = {
-      {0, {40, 15}}, {1, {45, 20}}, {2, {40, 25}}, {3, {35, 20}}, {4, {40, 20}}, {-1, {40, 20}},
+      {0, {40, 15}, {0, 20}}, {1, {45, 20}, {-20, 0}}, {2, {40, 25}, {0, -20}},
+      {3, {35, 20}, {20, 0}}, {4, {40, 20}, {0, 0}},   {-1, {40, 20}, {0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dir);
@@ -67,6 +69,9 @@ TEST(MapGeometryTest, AheadMovesByDirectionAndIgnoresOthers) {
     AHEADXY(p, c.dir, 5);
     EXPECT_EQ(p.x, c.ahead.x);
     EXPECT_EQ(p.y, c.ahead.y);
+    XYPair go{7, 7};
+    EXPECT_EQ(tile_step_go(c.dir, go.x, go.y), c.dir >= 0 && c.dir <= 3);
+    EXPECT_EQ(go, c.go);
   }
   // Over the seam a wrapping map wraps; unit 1 counts tiles.
   XYPair t{0, 9};

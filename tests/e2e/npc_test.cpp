@@ -88,4 +88,23 @@ TEST_F(NpcRunTest, TheDemoPathsEastDoorLeadsToTheHouseDoor) {
   expect_golden(11, "demo_door_house.png");
 }
 
+// A scene scripted with the NPC, map and camera commands: with the player
+// suspended an NPC appears, walks, turns, paths to a tile and goes; a tile
+// and a wall change under the party and the walls are saved and restored;
+// the camera pans and focuses. Then the held Right walks the party to the
+// restored wall, where it stops.
+TEST_F(NpcRunTest, AScriptedSceneMovesNpcsTilesWallsAndTheCamera) {
+  // No title page: play begins at once. Right is held from tick 20 on.
+  std::vector<TwkkeysTick> ticks;
+  for (int32_t t = 0; t < 180; ++t) ticks.push_back({t, 55});
+  ticks[20].keys.push_back({SC_RIGHT, 7});
+  const std::string text = play(npc_scene_game(), twkkeys_lump(ticks));
+  EXPECT_EQ(lines_with(text, "Scripterr"), std::vector<std::string>{});
+  expect_golden(1, "scene_npc_walks.png");
+  expect_golden(3, "scene_npc_paths.png");
+  expect_golden(5, "scene_wall_and_pan.png");
+  expect_golden(9, "scene_focus.png");
+  expect_golden(17, "scene_party_at_the_wall.png");
+}
+
 }  // namespace

@@ -22,7 +22,7 @@
 #include "support/demogame.h"
 #include "support/fakebackend.h"
 #include "support/mapbuilder.h"
-#include "support/scriptasm.h"
+#include "support/npcgames.h"
 #include "support/shellgames.h"
 #include "support/testutil.h"
 
@@ -36,52 +36,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace scriptasm;
 
-constexpr int32_t kWait = 1, kSuspendplayer = 6, kResumeplayer = 8, kWalknpc = 52, kSetnpcdirection = 54,
-                  kCreatenpc = 125, kDestroynpc = 126, kPathnpctotile = 628, kWritemapblock = 98,
-                  kWritepassblock = 100, kSavemapstate = 245, kLoadmapstate = 246, kPancamera = 40,
-                  kFocuscamera = 41;
-constexpr int32_t kWalker = 1;       // the NPC definition the scene creates
-constexpr int32_t kStartX = 4, kStartY = 8;
-constexpr int32_t kWallX = 7;        // the restored wall, on the party's row
-constexpr int32_t kWallsOnly = 16;   // map-state bit of the wall map
-constexpr int32_t kStore = 3;
-
-GameBuilder npc_scene_game() {
-  constexpr int32_t kPrefNoTitleNoLoad = (1 << 11) | (1 << 12);
-  NpcDefinition still, walker;
-  still.picture = 1;
-  walker.picture = 1;
-  walker.speed = 4;
-  MapBuilder field(std::vector<std::string>(30, std::string(40, '.')));
-  field.npc_def(still).npc_def(walker).name("Field");
-  DemoVariant variant{{field},
-                      {},
-                      {{genStartX, kStartX}, {genStartY, kStartY}, {genPrefBits1, kPrefNoTitleNoLoad},
-                       {genStartTextbox, 0}, {genNewGameScript, 1}, {genDebugMode, 0}}};
-  GameBuilder game = demo_game(variant);
-
-  Script scene;
-  scene.id = 1;
-  scene.name = "scene";
-  scene.root = do_(cmd(kSuspendplayer),
-                   // An NPC appears at (10, 2), walks 2 tiles right, faces down and paths to (12, 6).
-                   cmd(kCreatenpc, kWalker, 10, 2, 0), cmd(kWait, 3), cmd(kWalknpc, kWalker, 1, 2), cmd(kWait, 14),
-                   cmd(kSetnpcdirection, kWalker, 2), cmd(kPathnpctotile, kWalker, 12, 6, 0), cmd(kWait, 30),
-                   cmd(kDestroynpc, kWalker),
-                   // A tile and a wall beside the party; the walls saved, cleared and restored.
-                   cmd(kWritemapblock, kStartX, kStartY, 5), cmd(kWritepassblock, kWallX, kStartY, 15),
-                   cmd(kSavemapstate, kWallsOnly, kStore), cmd(kWritepassblock, kWallX, kStartY, 0), cmd(kWait, 1),
-                   cmd(kLoadmapstate, kWallsOnly, kStore),
-                   // The camera pans 2 tiles down at 5 pixels a tick, then focuses on tile (20, 20).
-                   cmd(kPancamera, 2, 2, 5), cmd(kWait, 12), cmd(kFocuscamera, 20, 20, 10), cmd(kWait, 40),
-                   cmd(kResumeplayer));
-  ScriptArchive archive;
-  archive.scripts = {scene};
-  add_scripts(game, kDemoArchinym, archive);
-  return game;
-}
+constexpr int32_t kWalker = kSceneWalker;
+constexpr int32_t kStartX = kSceneStart.x, kStartY = kSceneStart.y;
+constexpr int32_t kWallX = kSceneWallX;
 
 double now_s = 100.0;
 double fake_clock() { return now_s; }

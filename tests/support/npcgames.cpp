@@ -54,6 +54,14 @@ Script noop_script(int32_t id, const char* name, int32_t args, int32_t times) {
   return s;
 }
 
+// Script command ids of the scene.
+constexpr int32_t kWait = 1, kSuspendplayer = 6, kResumeplayer = 8, kWalknpc = 52, kSetnpcdirection = 54,
+                  kCreatenpc = 125, kDestroynpc = 126, kPathnpctotile = 628, kWritemapblock = 98,
+                  kWritepassblock = 100, kSavemapstate = 245, kLoadmapstate = 246, kPancamera = 40,
+                  kCamerafollowshero = 38, kFocuscamera = 41;
+constexpr int32_t kWallsOnly = 16;   // map-state bit of the wall map
+constexpr int32_t kStore = 3;
+
 }  // namespace
 
 GameBuilder onetime_npc_game() {
@@ -145,6 +153,43 @@ GameBuilder chase_game() {
 
   ScriptArchive archive;
   archive.scripts = {noop_script(kCaught, "caught", 0, 1)};
+  add_scripts(game, kDemoArchinym, archive);
+  return game;
+}
+
+GameBuilder npc_scene_game() {
+  constexpr int32_t kPrefNoTitleNoLoad = (1 << 11) | (1 << 12);
+  NpcDefinition still, walker;
+  still.picture = 1;
+  walker.picture = 1;
+  walker.speed = 4;
+  MapBuilder field(std::vector<std::string>(30, std::string(40, '.')));
+  field.npc_def(still).npc_def(walker).name("Field");
+  DemoVariant variant{{field},
+                      {},
+                      {{genStartX, kSceneStart.x}, {genStartY, kSceneStart.y}, {genPrefBits1, kPrefNoTitleNoLoad},
+                       {genStartTextbox, 0}, {genNewGameScript, 1}, {genDebugMode, 0}}};
+  GameBuilder game = demo_game(variant);
+
+  Script scene;
+  scene.id = 1;
+  scene.name = "scene";
+  scene.root = do_(cmd(kSuspendplayer),
+                   // An NPC appears at (10, 2), walks 2 tiles right, faces down and paths to (12, 6).
+                   cmd(kCreatenpc, kSceneWalker, 10, 2, 0), cmd(kWait, 3), cmd(kWalknpc, kSceneWalker, 1, 2),
+                   cmd(kWait, 14), cmd(kSetnpcdirection, kSceneWalker, 2),
+                   cmd(kPathnpctotile, kSceneWalker, 12, 6, 0), cmd(kWait, 30), cmd(kDestroynpc, kSceneWalker),
+                   // A tile and a wall beside the party; the walls saved, cleared and restored.
+                   cmd(kWritemapblock, kSceneStart.x, kSceneStart.y, 5),
+                   cmd(kWritepassblock, kSceneWallX, kSceneStart.y, 15), cmd(kSavemapstate, kWallsOnly, kStore),
+                   cmd(kWritepassblock, kSceneWallX, kSceneStart.y, 0), cmd(kWait, 1),
+                   cmd(kLoadmapstate, kWallsOnly, kStore),
+                   // The camera pans 2 tiles down at 5 pixels a tick, then focuses on tile (20, 20).
+                   cmd(kPancamera, 2, 2, 5), cmd(kWait, 12), cmd(kFocuscamera, 20, 20, 10), cmd(kWait, 40),
+                   // The camera back on the leader, and the player let go.
+                   cmd(kCamerafollowshero, 0), cmd(kResumeplayer));
+  ScriptArchive archive;
+  archive.scripts = {scene};
   add_scripts(game, kDemoArchinym, archive);
   return game;
 }

@@ -4,6 +4,8 @@
 
 #include "support/gamebuilder.h"
 
+#include "util/util.h"
+
 #include <cstdint>
 
 // Map 0: the hero on tile (5, 5) facing east at the one-time NPC on (6, 5),
@@ -29,3 +31,16 @@ GameBuilder encounter_game();
 // corner. Catching
 // the hero runs the NPC's script, which calls noop once.
 GameBuilder chase_game();
+
+// No title and no load menu: the new-game script plays a scene with the
+// player suspended. An NPC of definition kSceneWalker appears on tile
+// (10, 2), walks two tiles right, turns down, paths to (12, 6) and goes; a
+// tile under the party changes and a wall on (kSceneWallX, 8) is put, saved
+// into map-state store 3, cleared and restored; the camera pans 2 tiles down
+// and focuses on tile (20, 20), then follows the leader again; then the
+// player is let go. The party starts
+// on kSceneStart on a 40 x 30 field.
+GameBuilder npc_scene_game();
+inline constexpr int32_t kSceneWalker = 1;
+inline constexpr XYPair kSceneStart{4, 8};
+inline constexpr int32_t kSceneWallX = 7;

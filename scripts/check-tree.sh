@@ -19,29 +19,14 @@ if [ -n "$bad" ]; then
   status=1
 fi
 
-# Rank of a folder; folders of one rank may include each other.
-rank() {
-  case "$1" in
-    util) echo 0 ;;
-    os) echo 1 ;;
-    formats) echo 2 ;;
-    gfx) echo 3 ;;
-    input | audio) echo 4 ;;
-    text | sprites | image) echo 5 ;;
-    backends) echo 6 ;;
-    gamedata) echo 7 ;;
-    slices) echo 8 ;;
-    ui) echo 9 ;;
-    sliceedit | state) echo 10 ;;
-    script) echo 11 ;;
-    battle | save) echo 12 ;;
-    menus) echo 13 ;;
-    map) echo 14 ;;
-    commands) echo 15 ;;
-    game) echo 16 ;;
-    *) echo "" ;;
-  esac
-}
+# Rank of a folder; folders of one rank may include each other. Looked up
+# without a subshell: the checks below look up every include line.
+declare -A kRank=(
+  [util]=0 [os]=1 [formats]=2 [gfx]=3 [input]=4 [audio]=4 [text]=5 [sprites]=5 [image]=5
+  [backends]=6 [gamedata]=7 [slices]=8 [ui]=9 [sliceedit]=10 [state]=10 [script]=11
+  [battle]=12 [save]=12 [menus]=13 [map]=14 [commands]=15 [game]=16
+)
+rank() { echo "${kRank[$1]:-}"; }
 readonly kTopOfBase=2 kTopOfEngine=6
 
 # Fails for every include in file of a folder ranked above limit.
@@ -50,7 +35,7 @@ check_file() {
   while IFS= read -r line; do
     folder=${line#*\"}
     folder=${folder%%/*}
-    r=$(rank "$folder")
+    r=${kRank[$folder]:-}
     if [ -n "$r" ] && [ "$r" -gt "$limit" ]; then
       echo "check-tree: $file includes a higher layer: $line" >&2
       status=1

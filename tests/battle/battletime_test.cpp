@@ -87,6 +87,7 @@ TEST_F(BattleTimeTest, MetersAndDelaysStopButDueAttacksStart) {
   for (Case c : {Case{"running away", true, false}, Case{"bit 13 with a hero's turn", false, true}}) {
     SCOPED_TRACE(c.name);
     CLEAR_ATTACK_QUEUE();
+    DELETESLICE(bat.root);  // the tree of the setup before: each reset builds a new one
     RESET_BATTLE_STATE(bat);
     combatant(0, 20);
     combatant(4, 20);

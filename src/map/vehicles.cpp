@@ -30,7 +30,6 @@ XYPair dismount_target{0, 0};
 
 namespace {
 
-constexpr int32_t kButtonNothing = -2;
 constexpr int32_t kButtonMainMenu = -1;
 constexpr int32_t kButtonDismount = 0;
 
@@ -164,7 +163,7 @@ void press_button(int32_t button, int32_t setting) {
   } else if (setting > 0) {
     TRIGGER_SCRIPT(setting, 0, true, "vehicle button " + std::to_string(button), "", script_queue, 0);
   }
-  // kButtonNothing and anything below it: nothing.
+  // -2 (and anything below): the button does nothing.
 }
 
 void buttons_tick() {

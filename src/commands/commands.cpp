@@ -49,6 +49,10 @@ void INSTALL_SCRIPT_COMMANDS() {
   install_npc_motion_commands();
   install_map_commands();
   install_camera_commands();
+  install_party_commands();
+  install_hero_stat_commands();
+  install_hero_spell_commands();
+  install_hero_equip_commands();
 }
 
 void reset_command_state() {

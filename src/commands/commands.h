@@ -21,6 +21,10 @@ void install_npc_commands();
 void install_npc_motion_commands();
 void install_map_commands();
 void install_camera_commands();
+void install_party_commands();
+void install_hero_stat_commands();
+void install_hero_spell_commands();
+void install_hero_equip_commands();
 
 // 1 for true, 0 for false: the truth results of most commands.
 constexpr int32_t script_truth(bool b) { return b ? 1 : 0; }

@@ -36,9 +36,11 @@ void teachspell(int32_t) {
   script_return_value = TRYLEARN(clamp_party_slot(retvals[0]), retvals[1]) ? -1 : 0;
 }
 
+// No attack (0 or less) is never forgotten: it would match every empty entry.
 void forgetspell(int32_t) {
   HeroState& hero = party_hero(clamped_slot_written_back());
   const int32_t attack = retvals[1];
+  if (attack <= 0) return;
   for (auto& list : hero.spells)
     for (int32_t& known : list)
       if (known == attack) {

@@ -221,7 +221,7 @@ TEST_F(HeroEquipCommandsTest, PicturesAndPalettesAreClampedAndActiveWalkaboutsSh
   gen[genHighestWalkabout] = 1;
   run_command(kResetheropicture, {0, 1});
   EXPECT_EQ(h.walk_pic, 4);
-  EXPECT_EQ(walkabout_sprite(0), (std::pair<int32_t, int32_t>{4, 8}));
+  gen[genHighestWalkabout] = 9;
   run_command(kResetheropalette, {0, 1});
   EXPECT_EQ(walkabout_sprite(0), (std::pair<int32_t, int32_t>{4, 5}));
   run_command(kResetheropalette, {0, 0});

@@ -284,7 +284,7 @@ TEST_F(PartyScreensTest, PickheroCaptionComesFromTheRegisterOrTheGamesText) {
   const std::string empty = picker_screen({2});
   EXPECT_NE(empty, with_default);
 
-  write_file_bytes(lumpprefix + ".stt", stt_lump({{kPickHeroText, ""}}));
+  write_file_bytes(lumpprefix + ".stt", stt_lump({{kPickHeroText, ""}, {kPickHeroText + 1, "Other"}}));
   LOADGLOBALSTRINGS();
   EXPECT_EQ(picker_screen({}), empty) << "a stored empty text stays empty";
 }

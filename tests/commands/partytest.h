@@ -18,10 +18,12 @@
 #include "gamedata/item.h"
 #include "gamedata/tagnames.h"
 #include "os/filelayer.h"
+#include "os/folders.h"
 #include "os/workingdir.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
 #include "slices/slicesprite.h"
+#include "state/gameglobals.h"
 #include "state/gameslices.h"
 #include "state/gamestate.h"
 #include "state/inventory.h"
@@ -30,12 +32,14 @@
 #include "support/gamedatalumps.h"
 #include "support/herolumps.h"
 #include "support/recordlumps.h"
+#include "support/scriptasm.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,6 +139,16 @@ inline std::vector<std::vector<int32_t>> party_items() {
   return buffers;
 }
 
+// The game's names of the commands past the built-in names (messages carry them).
+inline std::map<int32_t, std::string> party_command_names() {
+  return {{445, "learnspellsforlevel"}, {449, "resetheropicture"},     {450, "resetheropalette"},
+          {467, "outsidebattlecureatk"}, {469, "spellslearntatk"},      {497, "setheroelementdamage"},
+          {498, "getheroelementdamage"}, {499, "getherototalelementdamage"}, {534, "setherohandx"},
+          {535, "setherohandy"},         {536, "getherohandx"},         {537, "getherohandy"},
+          {538, "defaultherohandx"},     {539, "defaultherohandy"},     {545, "getherostatcap"},
+          {546, "setherostatcap"},       {693, "getheroslicebyslot"},   {715, "deleteherobyslot"}};
+}
+
 // A cure (target class 3, HP) and a raise (the dead only, class 10).
 inline std::vector<std::vector<int32_t>> party_attacks() {
   std::vector<std::vector<int32_t>> buffers;
@@ -159,6 +173,9 @@ class PartyCommandTest : public uitest::UiTest {
     archinym = "quest";
     lumpprefix = workingdir + "/" + archinym;
     std::filesystem::create_directories(workingdir);
+    std::filesystem::create_directories("tmp");
+    tmpdir = std::filesystem::absolute("tmp").string() + "/";
+    write_file_bytes(tmpdir + "commands.bin", scriptasm::commands_bin_lump(party_command_names()));
     set_up_map_mode_slices();
     gen[genHighestHero] = kFar;
     gen[genHighestItem] = kRing;

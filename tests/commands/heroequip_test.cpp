@@ -95,7 +95,7 @@ TEST_F(HeroEquipCommandsTest, UnequipAndForceequipGoThroughTheInventory) {
   run_command(kDeleteherobyslot, {6});
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
-    const int32_t who = s.args[0] == 6 ? 6 : 0;
+    const int32_t who = s.args[0] == 6 ? 6 : 0;  // the emptied slot's own steps, else Wren's
     wear(who, s.before);
     hold(s.inventory);
     EXPECT_EQ(run_command(s.cmd, s.args), 0);

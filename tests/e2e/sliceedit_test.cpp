@@ -126,7 +126,7 @@ TEST_F(SliceEditorRunTest, TheItemScreensTreeIsEditedAndItsDescriptionBoxChanged
       {188, "sliceedit_detail_style.png", "Right on Style: style 2 and its colours"},
       {204, "sliceedit_detail_hidden.png", "Enter on Visible: the box hidden"},
       {212, "sliceedit_detail_back.png", "Esc: the tree view, the box shown again"},
-      {232, "sliceedit_detail_left.png", "Esc: the item screen with the changed box"},
+      {224, "sliceedit_detail_left.png", "Esc: the item screen with the changed box"},
   };
   for (const auto* group : {&tree_editor, &detail_editor})
     for (const Checkpoint& c : *group) {

@@ -60,6 +60,11 @@ int32_t colour_for(const Picker& p, int32_t item, int32_t flash) {
   return uilook[1];
 }
 
+// A box of box style 0..14 centred on (cx, cy); CENTERBOX counts the styles from 1.
+void centre_box(int32_t cx, int32_t cy, int32_t w, int32_t h, int32_t style, int32_t page) {
+  CENTERBOX(cx, cy, w, h, style + 1, page);
+}
+
 bool in_rect(const MouseState& m, int32_t x, int32_t y, int32_t w, int32_t h) {
   return m.x >= x && m.x < x + w && m.y >= y && m.y < y + h;
 }
@@ -70,12 +75,12 @@ void PICKSAVE_DRAW(Picker& p, int32_t page) {
   const int32_t top = std::max(p.state.top, 0);
   const int32_t last = p.state.last;
   const int32_t highlight = p.loading ? 1 : 0;
-  CENTERBOX(50, 11, 80, 14, 14, page);
-  if (p.title_mode) CENTERBOX(270, 11, 80, 14, 14, page);
-  for (int32_t i = top; i <= std::min(top + 3, last); ++i) CENTERBOX(160, 44 + row_y(i, top), 310, 42, 14, page);
-  if (p.state.pt == -2) CENTERBOX(270, 11, 82, 16, highlight, page);
-  else if (p.state.pt == -1) CENTERBOX(50, 11, 82, 16, highlight, page);
-  else CENTERBOX(160, 44 + row_y(p.state.pt, top), 312, 44, highlight, page);
+  centre_box(50, 11, 80, 14, 14, page);
+  if (p.title_mode) centre_box(270, 11, 80, 14, 14, page);
+  for (int32_t i = top; i <= std::min(top + 3, last); ++i) centre_box(160, 44 + row_y(i, top), 310, 42, 14, page);
+  if (p.state.pt == -2) centre_box(270, 11, 82, 16, highlight, page);
+  else if (p.state.pt == -1) centre_box(50, 11, 82, 16, highlight, page);
+  else centre_box(160, 44 + row_y(p.state.pt, top), 312, 44, highlight, page);
 
   for (int32_t i = top; i <= std::min(top + 3, last); ++i) {
     const int32_t y0 = row_y(i, top);
@@ -175,7 +180,7 @@ bool PICKSAVE_CONFIRM(Picker& p, int32_t backdrop, int32_t page) {
     COPYPAGE(backdrop, page);
     PICKSAVE_DRAW(p, page);
     const int32_t qlen = static_cast<int32_t>(question.size());
-    CENTERBOX(160, y, w + 8 * qlen + 40, 24, 2, page);
+    centre_box(160, y, w + 8 * qlen + 40, 24, 2, page);
     EDGEPRINT(question, 200 - 8 * qlen, y - 5, uilook[13], page);
     for (int32_t i = 0; i < 2; ++i) {
       const int32_t col = i == menu.pt ? uilook[3 + flash] : i == hover ? uilook[37] : uilook[1];

@@ -25,6 +25,7 @@
 #include "ui/menusounds.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,9 @@ struct Picker {
   bool loading = false;
   bool title_mode = false;
   std::string left_label, right_label;
-  std::vector<SlotData> slots;
+  // A slot's data when it holds a saved game, else null: most of up to 1000
+  // slots are empty, and a preview record is large.
+  std::vector<std::unique_ptr<SlotData>> slots;
   MenuState state;
   int32_t hover = kNoHover;
   int32_t drag_anchor = kNoHover;
@@ -85,8 +88,8 @@ void PICKSAVE_DRAW(Picker& p, int32_t page) {
   for (int32_t i = top; i <= std::min(top + 3, last); ++i) {
     const int32_t y0 = row_y(i, top);
     const int32_t col = colour_for(p, i, p.flash);
-    SlotData& slot = p.slots[i];
-    if (slot.preview.valid) {
+    if (p.slots[i]) {
+      SlotData& slot = *p.slots[i];
       Frame* dest = vpages[page];
       SETCLIP(5, y0 + 22, 315, y0 + 63, dest);
       for (int32_t h = 3; h >= 0; --h) {
@@ -245,17 +248,24 @@ int32_t PICKSAVELOAD(bool loading, bool title_mode, bool sound_when_empty) {
   const int32_t backdrop = DUPLICATEPAGE(page);
   p.slots.resize(static_cast<size_t>(last) + 1);
   bool any_valid = false;
+  // A slot without a game leaves the record as it was given (only `valid` is
+  // set), so one record goes on from slot to slot until one holds a game.
+  std::unique_ptr<SlotData> data;
   for (int32_t i = 0; i <= last; ++i) {
-    load_slot_data(p.slots[i], i);
-    any_valid = any_valid || p.slots[i].preview.valid;
+    if (!data) data = std::make_unique<SlotData>();
+    load_slot_data(*data, i);
+    if (!data->preview.valid) continue;
+    p.slots[i] = std::move(data);
+    any_valid = true;
   }
 
   auto finish = [&](int32_t value) {
     FREEPAGE(page);
     FREEPAGE(backdrop);
     CLEARKEYS();
-    for (SlotData& slot : p.slots)
-      for (SpritePalettePair& pair : slot.sprites) UNLOAD_SPRITE_AND_PAL(pair);
+    for (auto& slot : p.slots)
+      if (slot)
+        for (SpritePalettePair& pair : slot->sprites) UNLOAD_SPRITE_AND_PAL(pair);
     return value;
   };
 
@@ -299,7 +309,7 @@ int32_t PICKSAVELOAD(bool loading, bool title_mode, bool sound_when_empty) {
         break;
       }
       if (pt >= 0) {
-        const bool valid = p.slots[pt].preview.valid;
+        const bool valid = p.slots[pt] != nullptr;
         bool accepted = loading ? valid : true;
         if (!loading && valid) accepted = PICKSAVE_CONFIRM(p, backdrop, page);
         if (accepted) {

@@ -540,12 +540,15 @@ GameBuilder demo_game(const DemoVariant& variant) {
       .add_lump("uicolors.bin", uicolors_bin_lump({uicolors_record(colors, boxes)}))
       .add_lump(prefixed("fnt"), bsave_lump(font_words, 2048));
 
+  // Sprite sets 0 up of one type, each with default palette defpal (-1 none).
   auto rgfx = [](const std::string& name, int32_t sprtype, int32_t w, int32_t h,
-                 const std::vector<std::vector<FramePixels>>& sets) {
+                 const std::vector<std::vector<FramePixels>>& sets, int32_t defpal = -1) {
     return lump_written_in_scratch(name, [&](const std::string& folder) {
       std::vector<std::pair<int32_t, Frame*>> records;
-      for (size_t r = 0; r < sets.size(); r++)
+      for (size_t r = 0; r < sets.size(); r++) {
         records.emplace_back(static_cast<int32_t>(r), frames_from_pixels(w, h, sets[r]));
+        records.back().second->defpal = defpal;
+      }
       write_rgfx_file(folder + "/" + name, sprtype, records);
       for (auto& record : records) FRAME_UNLOAD(&record.second);
     });
@@ -564,9 +567,10 @@ GameBuilder demo_game(const DemoVariant& variant) {
   if (battle) palettes.push_back(kSlimePal);
   game.add_lump(prefixed("pal"), pal_lump(palettes)).add_lump("defpal4.bin", defpal_lump({0, 1}));
   if (battle) {
-    game.add_lump("heroes.rgfx", rgfx("heroes.rgfx", 0, 32, 40, {hero_battle_frames()}))
-        .add_lump("enemies.rgfx", rgfx("enemies.rgfx", 1, 34, 34, {{slime_picture()}}))
-        .add_lump("attacks.rgfx", rgfx("attacks.rgfx", 6, 50, 50, {strike_frames()}));
+    // Default palettes: Wren in blue, the Slime and the strike in green.
+    game.add_lump("heroes.rgfx", rgfx("heroes.rgfx", 0, 32, 40, {hero_battle_frames()}, 0))
+        .add_lump("enemies.rgfx", rgfx("enemies.rgfx", 1, 34, 34, {{slime_picture()}}, 2))
+        .add_lump("attacks.rgfx", rgfx("attacks.rgfx", 6, 50, 50, {strike_frames()}, 2));
     const AttackLumps attacks = attack_lumps({strike_attack()});
     EnemyDefinition slime;
     slime.name = "Slime";

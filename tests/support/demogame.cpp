@@ -510,7 +510,7 @@ GameBuilder demo_game(const DemoVariant& variant) {
              {genHighestHeroSprite, 0}, {genHighestSmallEnemySprite, 0}, {genHighestAttackSprite, 0},
              {genHighestAttack, 0},     {genHighestEnemy, 0},            {genHighestFormation, 0},
              {genNumBackdrops, 2},      {genHighestPalette, 2},          {genDamageShowTicks, 7},
-             {genDamageRise, 14}})
+             {genDamageRise, 14},       {genLevelCap, 99}})
       set_entry(index, value);
   }
   for (const auto& [index, value] : variant.gen) set_entry(index, value);

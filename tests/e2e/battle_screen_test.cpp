@@ -105,4 +105,13 @@ TEST_F(BattleScreenTest, ABattleWonByKeysThroughTheMenusAndTargeting) {
   EXPECT_EQ(checkpoint_bytes(150), checkpoint_bytes(166)) << "the victory display waits for its key";
 }
 
+// The recording ends in the middle of the duel and the window is closed
+// (play's SIGTERM): the program ends cleanly, the battle's sprites released
+// before the sprite cache goes (no leak reported).
+TEST_F(BattleScreenTest, ClosingTheWindowInABattleEndsCleanly) {
+  const std::string text = play(duel_game(), e2e::new_game_recording(60, {{SC_RIGHT, 20, 20}}), 10);
+  EXPECT_EQ(lines_with(text, "afterbattle").size(), 0u) << "the battle never ended\n" << text;
+  EXPECT_EQ(lines_with(text, "sprite cache leak"), std::vector<std::string>{});
+}
+
 }  // namespace

@@ -51,7 +51,6 @@ int32_t round_even(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 bool is_enemy_slot(int32_t slot) { return slot >= kFirstEnemySlot && slot < kCombatants; }
 
-
 std::string glyph(int32_t code) { return std::string(1, static_cast<char>(code & 0xFF)); }
 
 int32_t flashing(const BattleState& bat, int32_t index) { return uilook[index + bat.wtog]; }

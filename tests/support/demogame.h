@@ -50,8 +50,9 @@ struct DemoVariant {
   // id % 2 (blue, red); none: Wren.
   std::vector<std::string> heroes;
   std::vector<std::pair<int32_t, int32_t>> gen;  // general data entries over the demo's
-  // The demo's battle data (below) in a game of other maps too; the meadow
-  // always has it.
+  // The demo's battle data (above: pictures, palette, backdrop, Strike, the
+  // Slime and its formation, the heroes' battle stats) in a game of other
+  // maps too; the meadow always has it.
   bool battle = false;
 };
 GameBuilder demo_game(const DemoVariant& variant);

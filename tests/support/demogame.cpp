@@ -598,7 +598,8 @@ GameBuilder demo_game(const DemoVariant& variant) {
         .add_lump(prefixed("efs"), formation_set_lump({corner}));
   }
 
-  // The start hero, or the variant's heroes: blue, red, blue... with 50 HP.
+  // The start hero, or the variant's heroes: blue, red, blue... with 50 HP;
+  // with the battle data also their battle pictures and stats.
   std::vector<std::pair<int32_t, HeroDefinition>> heroes;
   for (int32_t id = 0; id < hero_count; ++id) {
     HeroDefinition hero;

@@ -1,8 +1,8 @@
 // The demo game: a small but complete game written with the project's own
 // writers — a title backdrop drawn in code, its master palette and UI colours,
 // the built-in font, a start hero, one map (tiles, tileset, walls, a zone, two
-// doors, a villager), the opening and villager text boxes, two items and a
-// main menu.
+// doors, a villager, a corner of foes), the opening and villager text boxes,
+// two items, a main menu and a first battle.
 // `make run` plays it; tests read it back.
 #pragma once
 

@@ -578,8 +578,9 @@ void EXITPROGRAM(bool fadeout, int exitcode) {
     KILLDIR(tmpdir, true);
   }
   changed_lumps.clear();
-  // The tree and the map's tilesets hold cached sprites, which must go before
-  // the sprite cache does.
+  // The trees (the game's, a battle's left mid-fight) and the map's tilesets
+  // hold cached sprites, which must go before the sprite cache does.
+  release_current_battle_slices();
   CLEANUP_GAME_SLICES();
   UNLOAD_MAP_DATA();
   if (title_backdrop) FRAME_UNLOAD(&title_backdrop);

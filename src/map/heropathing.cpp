@@ -175,16 +175,15 @@ void UPDATE_HERO_PATHFINDING_DISPLAY(XYPair goal, int32_t rank) {
     CHANGEELLIPSESLICE(marker, uilook[kUiHighlightA]);
     p.dest_marker = marker;
   }
+  // On an NPC with a walkabout, its centre (it may be mid-step); else the
+  // goal tile's. Either is framed as the walkabouts are, so on a wrapping
+  // map the marker sits on the copy nearest the screen.
   const NpcInstance* target =
       p.mode == kModeNpc && p.dest_npc >= 0 && p.dest_npc < kMaxNpcInstances ? &npc[p.dest_npc] : nullptr;
-  if (target && target->slice) {
-    p.dest_marker->X = target->x + 10;
-    p.dest_marker->Y = target->y + gmap_word(11) + 10;
-    return;
-  }
+  const XYPair centre = target && target->slice ? XYPair{target->x + 10, target->y + 10}
+                                                : XYPair{goal.x * 20 + 10, goal.y * 20 + 10};
   XYPair screen{0, 0};
-  FRAMEWALKABOUT(XYPair{goal.x * 20 + 10, goal.y * 20 + 10}, screen, XYPair{mapsize.x * 20, mapsize.y * 20},
-                 gmap_word(5), -1);
+  FRAMEWALKABOUT(centre, screen, XYPair{mapsize.x * 20, mapsize.y * 20}, gmap_word(5), -1);
   p.dest_marker->X = screen.x + camera.x;
   p.dest_marker->Y = screen.y + camera.y + gmap_word(11);
 }

@@ -66,11 +66,18 @@ void leader_step_ahead() {
   }
 }
 
+// The riding tag shows and hides NPCs and menu items as any tag change does.
+void set_riding_tag(bool on) {
+  const int32_t tag = vstate.definition.riding_tag;
+  SETTAG(tag, on ? -1 : 0);
+  if (tag < -1 || tag > 1) TAG_UPDATES(true);
+}
+
 bool steps_off_ahead() { return vstate.definition.dismount_ahead && !vstate.definition.dismount_glides; }
 
 // What both ways of ending a ride share, after the dismount action.
 void finish_ride() {
-  SETTAG(vstate.definition.riding_tag, 0);
+  set_riding_tag(false);
   CHANGE_HERO_SPEED(0, vstate.old_speed);
 }
 
@@ -210,7 +217,7 @@ void TRY_MOUNT_VEHICLE(int32_t vehicle, int32_t npcslot, bool forced) {
   vstate.old_speed = herow[0].speed;
   CHANGE_HERO_SPEED(0, 10);
   vstate.mounting = -1;
-  SETTAG(vstate.definition.riding_tag, -1);
+  set_riding_tag(true);
   if (NpcInstance* inst = vehicle_npc(); inst && inst->slice) CREATE_WALKABOUT_SHADOW(inst->slice);
 }
 
@@ -291,6 +298,7 @@ void RELOAD_VEHICLE() {
   SETTAG(vstate.definition.riding_tag, 0);
   load_definition();
   SETTAG(vstate.definition.riding_tag, -1);
+  TAG_UPDATES(true);
   if (!vstate.mounting && !vstate.ahead) CHANGE_HERO_SPEED(0, riding_speed(vstate.definition.speed));
   if (!VEHICLE_IS_ANIMATING()) {
     for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) HEROZ(rank) = vstate.definition.elevation;

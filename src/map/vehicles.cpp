@@ -5,6 +5,7 @@
 #include "input/input.h"
 #include "input/keys.h"
 #include "map/harm.h"
+#include "map/heropathing.h"
 #include "map/mapgeometry.h"
 #include "map/menustack.h"
 #include "map/textbox.h"
@@ -308,9 +309,6 @@ void RELOAD_VEHICLE() {
 bool USER_TRIGGERED_VEHICLE_USE_ACTION() {
   if (KEYVAL(CC_USE) > 1) return true;
   if (!GET_GEN_BOOL("/mouse/move_hero", false)) return false;
-  const MouseState& mouse = READMOUSE();
-  if (!(mouse.release & 1)) return false;
-  XYPair p{camera.x + mouse.x, camera.y + mouse.y};
-  WRAPXY(p, 20);
-  return HERO_AT_PIXEL(p) == 0;
+  if (!(READMOUSE().release & 1)) return false;
+  return HERO_AT_PIXEL(mouse_map_pixel()) == 0;
 }

@@ -52,6 +52,9 @@ class MousePathingTest : public uitest::UiTest {
     camera = {0, 0};
     init_slices();
     SliceTable.MapOverlay = NEWSLICE(nullptr);
+    // A first read with the buttons up: until then the input layer takes a
+    // held button for the click that focused the window, and ignores it.
+    SETKEYS(false);
   }
   void TearDown() override {
     CANCEL_HERO_PATHFINDING(0, false);
@@ -168,6 +171,29 @@ TEST_F(MousePathingTest, ALeftReleaseOverTheRidingLeaderIsTheVehicleUseAction) {
     EXPECT_EQ(USER_TRIGGERED_VEHICLE_USE_ACTION(), c.triggers);
     uitest::mouse_up(1);
   }
+}
+
+// A map narrower than the screen is centred: the camera stands 60 pixels
+// left of it, and a click in the margin is beside the map, not on its far
+// side.
+TEST_F(MousePathingTest, AClickBesideAMapSmallerThanTheScreenStaysOnItsSide) {
+  camera = {-60, 0};
+  SET_HEROPOS(0, {7 * 20, 20});
+  RESETCATERPILLAR();
+  // Pathing heads for the nearest tile, on the map's left edge.
+  click_at(10, 20 + kFootOffset + 5);
+  USER_TRIGGER_HERO_PATHFINDING();
+  EXPECT_EQ(GAMESTATE.hero_pathing[0].mode, 2);
+  EXPECT_EQ(GAMESTATE.hero_pathing[0].dest, (XYPair{0, 1}));
+  // Riding, a release there is no use action, though wrapped it would fall
+  // on the leader.
+  SET_GEN_BOOL("/mouse/move_hero", true);
+  click_at(5, 20 + kFootOffset + 5);
+  SETKEYS(false);
+  EXPECT_FALSE(USER_TRIGGERED_VEHICLE_USE_ACTION());
+  click_at(60 + 7 * 20 + 5, 20 + kFootOffset + 5);
+  SETKEYS(false);
+  EXPECT_TRUE(USER_TRIGGERED_VEHICLE_USE_ACTION());
 }
 
 }  // namespace

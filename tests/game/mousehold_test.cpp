@@ -10,7 +10,6 @@
 #include "os/filelayer.h"
 #include "os/workingdir.h"
 #include "state/camera.h"
-#include "state/controls.h"
 #include "state/currentmap.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"

@@ -49,6 +49,8 @@ void INSTALL_SCRIPT_COMMANDS() {
   install_npc_motion_commands();
   install_map_commands();
   install_camera_commands();
+  install_sprite_slice_commands();
+  install_slice_kind_commands();
 }
 
 void reset_command_state() {

@@ -21,6 +21,9 @@ void install_npc_commands();
 void install_npc_motion_commands();
 void install_map_commands();
 void install_camera_commands();
+// Sprite slices (slicesprites.cpp); the other slice kinds (slicekinds.cpp).
+void install_sprite_slice_commands();
+void install_slice_kind_commands();
 
 // 1 for true, 0 for false: the truth results of most commands.
 constexpr int32_t script_truth(bool b) { return b ? 1 : 0; }

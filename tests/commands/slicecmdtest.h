@@ -7,6 +7,7 @@
 #include "gamedata/defpal.h"
 #include "gamedata/gen.h"
 #include "gfx/allmodex.h"
+#include "gfx/drawing.h"
 #include "gfx/frame.h"
 #include "gfx/palette16.h"
 #include "os/filelayer.h"

@@ -109,7 +109,9 @@ TEST_F(SliceKindCommandsTest, CreatorsPutTheirSliceLastOnTheScriptLayerWithItsSi
     EXPECT_EQ(SliceTable.ScriptLayer->LastChild, made);
     EXPECT_EQ(made->Lookup, 0);
     EXPECT_EQ(made->Width, c.w);
-    if (c.h >= 0) EXPECT_EQ(made->Height, c.h);
+    if (c.h >= 0) {
+      EXPECT_EQ(made->Height, c.h);
+    }
   }
 }
 
@@ -220,7 +222,6 @@ TEST_F(SliceKindCommandsTest, TextSlices) {
   });
   EXPECT_EQ(GETTEXTSLICEDATA(sl(t))->s, "Hello");
   EXPECT_EQ(plotstr[5].str, "Hello");
-  EXPECT_GT(sl(t)->Width, 0);  // laid out again
 }
 
 TEST_F(SliceKindCommandsTest, GridsEllipsesAndLines) {

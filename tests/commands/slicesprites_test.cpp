@@ -114,7 +114,7 @@ TEST_F(SpriteSliceCommandsTest, ReplacingKeepsFrameFlipsAndTransparencyAndLowers
 }
 
 TEST_F(SpriteSliceCommandsTest, FreespriteDeletesOnlySpriteSlices) {
-  const int32_t container = container();
+  const int32_t holder = container();
   const int32_t sprite_handle = run_command(kLoadherosprite, {0, -1});
   const int32_t text = run_command(kCreatetext, {});
   ASSERT_GT(text, 0);
@@ -142,7 +142,7 @@ TEST_F(SpriteSliceCommandsTest, FreespriteDeletesOnlySpriteSlices) {
   }
   EXPECT_NE(plotslices_entry(text), nullptr);
   EXPECT_EQ(plotslices_entry(sprite_handle), nullptr);
-  EXPECT_NE(plotslices_entry(container), nullptr);
+  EXPECT_NE(plotslices_entry(holder), nullptr);
 }
 
 TEST_F(SpriteSliceCommandsTest, SettersThatTakeAnySliceLeaveTheTypeCheckToTheSpriteSlice) {
@@ -211,7 +211,7 @@ TEST_F(SpriteSliceCommandsTest, TruthSettersKeepBelowMinusOneAndAnswerOneOrZero)
 TEST_F(SpriteSliceCommandsTest, TypeAndPaletteQuestions) {
   const int32_t hero = run_command(kLoadherosprite, {0, -1});
   const int32_t walkabout = run_command(kLoadwalkaboutsprite, {1, 3});
-  const int32_t container = container();
+  const int32_t box = container();
   const struct {
     const char* what;
     int32_t cmd, handle, result;
@@ -219,17 +219,17 @@ TEST_F(SpriteSliceCommandsTest, TypeAndPaletteQuestions) {
   } cases[] = {
       {"a hero", kGetspritetype, hero, 0, {}},
       {"a walkabout", kGetspritetype, walkabout, 4, {}},
-      {"a container", kGetspritetype, container, -1, {}},
+      {"a container", kGetspritetype, box, -1, {}},
       {"an invalid handle", kGetspritetype, 77, 0, {{5, name(kGetspritetype) + ": invalid slice handle 77"}}},
-      {"a container is no sprite", kSliceissprite, container, 0, {}},
+      {"a container is no sprite", kSliceissprite, box, 0, {}},
       {"a sprite", kSliceissprite, hero, 1, {}},
       {"default palette", kGetspritepalette, hero, -1, {}},
       {"palette 3", kGetspritepalette, walkabout, 3, {}},
       {"hero 0's default", kGetspritedefaultpalette, hero, 2, {}},
       {"walkabout 1's default", kGetspritedefaultpalette, walkabout, 1, {}},
       {"frames", kSpriteframecount, hero, 8, {}},
-      {"not a sprite", kGetspritesetnumber, container, 0,
-       {{5, name(kGetspritesetnumber) + ": slice handle " + h(container) + " is not a sprite"}}},
+      {"not a sprite", kGetspritesetnumber, box, 0,
+       {{5, name(kGetspritesetnumber) + ": slice handle " + h(box) + " is not a sprite"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -21,6 +21,9 @@ void install_npc_commands();
 void install_npc_motion_commands();
 void install_map_commands();
 void install_camera_commands();
+void install_slice_tree_commands();
+void install_slice_place_commands();
+void install_slice_motion_commands();
 
 // 1 for true, 0 for false: the truth results of most commands.
 constexpr int32_t script_truth(bool b) { return b ? 1 : 0; }

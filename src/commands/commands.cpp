@@ -49,6 +49,9 @@ void INSTALL_SCRIPT_COMMANDS() {
   install_npc_motion_commands();
   install_map_commands();
   install_camera_commands();
+  install_slice_tree_commands();
+  install_slice_place_commands();
+  install_slice_motion_commands();
   install_sprite_slice_commands();
   install_slice_kind_commands();
 }

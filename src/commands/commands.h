@@ -21,6 +21,9 @@ void install_npc_commands();
 void install_npc_motion_commands();
 void install_map_commands();
 void install_camera_commands();
+void install_slice_tree_commands();
+void install_slice_place_commands();
+void install_slice_motion_commands();
 // Sprite slices (slicesprites.cpp); the other slice kinds (slicekinds.cpp).
 void install_sprite_slice_commands();
 void install_slice_kind_commands();

@@ -3,6 +3,7 @@
 // fuzziness), text slices (text, colours, wrap, outline), grids, ellipses,
 // lines, select, scroll and panel slices.
 #include "commands/commands.h"
+#include "commands/slicecommon.h"
 
 #include "gamedata/gen.h"
 #include "gamedata/texthelpers.h"
@@ -19,7 +20,6 @@
 #include "slices/slicerect.h"
 #include "slices/slices.h"
 #include "slices/slicetext.h"
-#include "state/gameslices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,15 +29,10 @@ namespace {
 
 Slice* slice_of(int32_t handle) { return plotslices[handle]; }
 
-// A new slice of type as the last child of the script layer, with a new
-// handle; null (reported) when there is no script layer.
+// A new slice of type on the script layer; its handle is the result.
 Slice* new_script_slice(int32_t type) {
-  if (!SliceTable.ScriptLayer) {
-    SCRIPTERR(CURRENT_COMMAND_NAME() + ": no script layer to put a slice on", 8);
-    return nullptr;
-  }
-  Slice* sl = NEWSLICEOFTYPE(type, SliceTable.ScriptLayer);
-  script_return_value = CREATE_PLOTSLICE_HANDLE(sl);
+  Slice* sl = nullptr;
+  script_return_value = create_script_layer_slice(type, &sl);
   return sl;
 }
 
@@ -47,8 +42,6 @@ void size_from_args(Slice* sl) {
   sl->Height = retvals[1];
 }
 
-// Truth arguments: any nonzero value is true (-1).
-int32_t truth_arg(int32_t argno) { return retvals[argno] != 0 ? -1 : 0; }
 
 // ---- Type tests ----
 
@@ -232,7 +225,7 @@ void getwrap(int32_t) {
 
 void setwrap(int32_t) {
   if (VALID_PLOTTEXTSLICE(retvals[0]))
-    CHANGETEXTSLICE(slice_of(retvals[0]), kKeepText, kKeepColor, kKeepFlag, truth_arg(1));
+    CHANGETEXTSLICE(slice_of(retvals[0]), kKeepText, kKeepColor, kKeepFlag, stored_truth(retvals[1]));
 }
 
 void getoutline(int32_t) {
@@ -240,7 +233,7 @@ void getoutline(int32_t) {
 }
 
 void setoutline(int32_t) {
-  if (VALID_PLOTTEXTSLICE(retvals[0])) CHANGETEXTSLICE(slice_of(retvals[0]), kKeepText, kKeepColor, truth_arg(1));
+  if (VALID_PLOTTEXTSLICE(retvals[0])) CHANGETEXTSLICE(slice_of(retvals[0]), kKeepText, kKeepColor, stored_truth(retvals[1]));
 }
 
 // ---- Grids ----
@@ -272,7 +265,7 @@ void getgridrows(int32_t) {
 }
 
 void setgridshowlines(int32_t) {
-  if (VALID_PLOTGRIDSLICE(retvals[0])) CHANGEGRIDSLICE(slice_of(retvals[0]), 0, 0, truth_arg(1));
+  if (VALID_PLOTGRIDSLICE(retvals[0])) CHANGEGRIDSLICE(slice_of(retvals[0]), 0, 0, stored_truth(retvals[1]));
 }
 
 void getgridshowlines(int32_t) {
@@ -369,7 +362,7 @@ void getpanelisvertical(int32_t) {
 }
 
 void setpanelisvertical(int32_t) {
-  if (VALID_PLOTPANELSLICE(retvals[0])) CHANGEPANELSLICE(slice_of(retvals[0]), truth_arg(1));
+  if (VALID_PLOTPANELSLICE(retvals[0])) CHANGEPANELSLICE(slice_of(retvals[0]), stored_truth(retvals[1]));
 }
 
 void getpanelprimaryindex(int32_t) {

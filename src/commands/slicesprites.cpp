@@ -3,6 +3,7 @@
 // colour-0 transparency, copying it, dissolving it (and waiting for the
 // dissolve), and freeing it.
 #include "commands/commands.h"
+#include "commands/slicecommon.h"
 
 #include "gamedata/defpal.h"
 #include "script/fibres.h"
@@ -13,7 +14,6 @@
 #include "slices/plotslices.h"
 #include "slices/slices.h"
 #include "slices/slicesprite.h"
-#include "state/gameslices.h"
 
 #include <string>
 
@@ -106,13 +106,11 @@ void setspritesetnumber(int32_t) {
 
 void clonesprite(int32_t) {
   if (!VALID_PLOTSPRITE(retvals[0])) return;
-  if (!SliceTable.ScriptLayer) {
-    SCRIPTERR(CURRENT_COMMAND_NAME() + ": no script layer to put a sprite slice on", 8);
-    return;
-  }
-  Slice* copy = NEWSLICEOFTYPE(slSprite, SliceTable.ScriptLayer);
+  Slice* copy = nullptr;
+  const int32_t handle = create_script_layer_slice(slSprite, &copy);
+  if (!copy) return;
   CLONESPRITESLICE(slice_of(retvals[0]), copy);
-  script_return_value = CREATE_PLOTSLICE_HANDLE(copy);
+  script_return_value = handle;
 }
 
 void getspriteframe(int32_t) {

@@ -1,4 +1,4 @@
-#include "commands/slicecmdtest.h"
+#include "commands/slicetypestest.h"
 
 #include "gamedata/uilook.h"
 #include "script/plotstr.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace slicecmdtest;
+using namespace slicetypestest;
 
 constexpr int32_t kSliceiscontainer = 369, kCreaterect = 370, kSliceisrect = 371, kGetrectstyle = 374,
                   kSetrectstyle = 375, kGetrectfgcol = 376, kSetrectfgcol = 377, kGetrectbgcol = 378,
@@ -57,10 +57,10 @@ void run_steps(const std::vector<Step>& steps) {
   }
 }
 
-class SliceKindCommandsTest : public SliceCommandTest {
+class SliceKindCommandsTest : public SliceTypeTest {
  protected:
   void SetUp() override {
-    SliceCommandTest::SetUp();
+    SliceTypeTest::SetUp();
     boxlook[3] = {40, 41, 5};  // edge 40, background 41, box border sprite 4
     boxlook[5] = {50, 51, 0};
     gen[genHighestBoxBorder] = 6;

@@ -1,4 +1,4 @@
-#include "commands/slicecmdtest.h"
+#include "commands/slicetypestest.h"
 
 #include "script/fibrerig.h"
 #include "script/triggers.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace slicecmdtest;
+using namespace slicetypestest;
 using namespace scriptasm;
 
 constexpr int32_t kLoadherosprite = 322, kFreesprite = 323, kPlacesprite = 324, kSetspritepalette = 326,
@@ -30,7 +30,7 @@ std::string name(int32_t id) { return COMMANDNAME(id); }
 
 SpriteSliceData& sprite(int32_t handle) { return *GETSPRITESLICEDATA(plotslices[handle]); }
 
-using SpriteSliceCommandsTest = SliceCommandTest;
+using SpriteSliceCommandsTest = SliceTypeTest;
 
 TEST_F(SpriteSliceCommandsTest, LoadCommandsPutASpriteOfTheirTypeLastOnTheScriptLayer) {
   const struct {
@@ -358,10 +358,10 @@ TEST_F(SpriteSliceCommandsTest, ClonespriteCopiesTheSpriteSettingsOntoTheScriptL
 
 // waitfordissolve in a running script; each step draws the sprite first, as
 // the game's frame would.
-class WaitForDissolveTest : public SliceCommandTest {
+class WaitForDissolveTest : public SliceTypeTest {
  protected:
   void SetUp() override {
-    SliceCommandTest::SetUp();
+    SliceTypeTest::SetUp();
     fibrerig::install_rig();
     INSTALL_SCRIPT_COMMANDS();
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };

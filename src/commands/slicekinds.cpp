@@ -42,7 +42,6 @@ void size_from_args(Slice* sl) {
   sl->Height = retvals[1];
 }
 
-
 // ---- Type tests ----
 
 int32_t tested_type(int32_t cmdid) {

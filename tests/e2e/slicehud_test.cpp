@@ -23,12 +23,14 @@ TEST_F(SliceHudRunTest, AScriptBuildsAnimatesAndFreesAHudOfEverySliceKind) {
   // Every command the script used is built, and none reported a problem.
   EXPECT_EQ(lines_with(text, "aren't built yet"), std::vector<std::string>{});
   EXPECT_EQ(lines_with(text, "Scripterr"), std::vector<std::string>{});
-  expect_golden(3, "slicehud_building.png");
-  expect_golden(5, "slicehud_moving.png");
+  // Checkpoints every 5 ticks: 2 just built, 3 half way, 8 the move and the
+  // dissolve over, 12 the grid and the scroll freed.
+  expect_golden(2, "slicehud_building.png");
+  expect_golden(3, "slicehud_moving.png");
   expect_golden(8, "slicehud_arrived.png");
   expect_golden(12, "slicehud_freed.png");
-  EXPECT_NE(checkpoint_bytes(3), checkpoint_bytes(5));
-  EXPECT_NE(checkpoint_bytes(8), checkpoint_bytes(12));
+  EXPECT_TRUE(checkpoint_bytes(2) != checkpoint_bytes(3));
+  EXPECT_TRUE(checkpoint_bytes(8) != checkpoint_bytes(12));
 }
 
 }  // namespace

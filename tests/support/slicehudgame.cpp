@@ -25,7 +25,7 @@ constexpr int32_t kWait = 1, kSetstringfromtable = 251, kLoadwalkaboutsprite = 3
                   kMoveslicetoposition = 506, kWaitforslice = 508, kCreateellipse = 510, kDissolvesprite = 572,
                   kFreesprite = 323, kWaitfordissolve = 575, kSetselectsliceindex = 583, kCreateselect = 585,
                   kCreatescroll = 588, kSetscrollbarstyle = 590, kScrolltoslice = 594, kCreatepanel = 606,
-                  kSetpanelpercent = 613, kCreateline = 662, kSetrectborder = 381;
+                  kSetpanelpercent = 613, kCreateline = 662, kSetrectbgcol = 379, kFillparent = 400;
 
 // Master-palette indices of the demo palette.
 constexpr int32_t kWhite = 1, kYellow = 7, kRed = 9, kGreen = 10, kCyan = 11, kOrange = 12;
@@ -104,8 +104,9 @@ Node hud_script() {
       setvar(local(vPanel), cmd(kCreatepanel, 100, 16)), cmd(kPlacesprite, local(vPanel), 210, 120),
       cmd(kSetpanelpercent, local(vPanel), 30),
       setvar(local(vPart), cmd(kCreaterect, 10, 10, 5)), cmd(kSetparent, local(vPart), local(vPanel)),
-      setvar(local(vPart), cmd(kCreaterect, 10, 10, -1)), cmd(kSetrectborder, local(vPart), -1),
-      cmd(kSetparent, local(vPart), local(vPanel)),
+      cmd(kFillparent, local(vPart), 1),
+      setvar(local(vPart), cmd(kCreaterect, 10, 10, -1)), cmd(kSetrectbgcol, local(vPart), kCyan),
+      cmd(kSetparent, local(vPart), local(vPanel)), cmd(kFillparent, local(vPart), 1),
       // The dissolve ends, then its sprite goes; the move ends; a pause; the
       // grid and the scroll go.
       cmd(kWaitfordissolve, local(vDissolver)), cmd(kFreesprite, local(vDissolver)),

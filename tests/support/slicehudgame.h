@@ -10,7 +10,7 @@
 //   near the rectangle's far corner;
 // - a grid of 2 x 4 walkabout sprites with its cell lines shown;
 // - a line, a select slice showing the second of its two children and a
-//   panel split between two rectangles.
+//   panel split 30:70 between two rectangles that fill their parts.
 // After the dissolve and the move have ended it waits kHudPauseTicks, then
 // frees the grid and the scroll slice.
 #pragma once
@@ -21,7 +21,7 @@
 
 inline constexpr int32_t kHudMoveTicks = 20;
 inline constexpr int32_t kHudDissolveTicks = 15;
-inline constexpr int32_t kHudPauseTicks = 10;
+inline constexpr int32_t kHudPauseTicks = 20;
 // The mover's start and target (screen pixels; the script layer covers the screen).
 inline constexpr int32_t kHudMoverStartX = 10, kHudMoverTargetX = 150, kHudMoverY = 150;
 inline constexpr const char* kHudText = "Slices from scripts: this line wraps inside its text slice";

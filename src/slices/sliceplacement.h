@@ -5,7 +5,15 @@
 
 #include "slices/slices.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 namespace sliceplacement {
+
+static_assert(offsetof(Slice, AlignVert) == offsetof(Slice, AlignHoriz) + 4);
+static_assert(offsetof(Slice, AnchorVert) == offsetof(Slice, AnchorHoriz) + 4);
+static_assert(offsetof(Slice, ClampVert) == offsetof(Slice, ClampHoriz) + 4);
 
 // Offset of edge code edge along a length; codes other than 1 and 2 act as 0.
 inline int32_t edge_offset(int32_t edge, int32_t length) { return edge == 1 ? length / 2 : edge == 2 ? length : 0; }
@@ -19,9 +27,15 @@ inline RectType padded_area(const Slice& parent) {
 
 // REFRESHCHILD: alignment, anchor, clamping, then fill.
 inline void place_child(Slice& c, const RectType& support) {
-  // Most slices sit top left on top left, unclamped and not filling.
-  if ((c.AlignHoriz | c.AlignVert | c.AnchorHoriz | c.AnchorVert | c.Fill) == 0 && c.ClampHoriz == 1 &&
-      c.ClampVert == 1) {
+  // Most slices sit top left on top left, unclamped and not filling: the four
+  // edge codes and the two clamps are tested as adjacent words.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&c);
+  uint64_t align, anchor, clamp;
+  std::memcpy(&align, bytes + offsetof(Slice, AlignHoriz), 8);
+  std::memcpy(&anchor, bytes + offsetof(Slice, AnchorHoriz), 8);
+  std::memcpy(&clamp, bytes + offsetof(Slice, ClampHoriz), 8);
+  constexpr uint64_t kUnclamped = 0x0000000100000001u;  // both clamps 1
+  if ((align | anchor | static_cast<uint32_t>(c.Fill)) == 0 && clamp == kUnclamped) {
     c.ScreenX = support.x + c.X;
     c.ScreenY = support.y + c.Y;
     return;

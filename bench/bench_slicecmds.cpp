@@ -119,7 +119,8 @@ void build_tree() {
       sl->Height = 4 + next(20);
     }
   }
-  SLICEREFRESHRECURSE(ScreenSlice);
+  REFRESHSLICESCREENPOS(top);
+  SLICEREFRESHRECURSE(top);
   for (Slice* sl = top->FirstChild; sl; sl = NEXTDESCENDENT(sl, top))
     rects.push_back({sl->ScreenX, sl->ScreenY, sl->Width, sl->Height});
 }

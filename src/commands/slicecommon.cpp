@@ -14,6 +14,17 @@ Slice* script_slice(int32_t handle, int32_t errlvl) {
   return plotslices[static_cast<size_t>(handle)];
 }
 
+Slice* waited_slice(int32_t cmdid, int32_t handle) {
+  const std::string what = COMMANDNAME(cmdid) + ": ";
+  if (handle < 1 || handle > highest_handle || handle > plotslices_last()) {
+    SCRIPTERR(what + "invalid slice handle " + std::to_string(handle), 2);
+    return nullptr;
+  }
+  Slice* sl = plotslices[static_cast<size_t>(handle)];
+  if (!sl) SCRIPTERR(what + "slice handle " + std::to_string(handle) + " has already been deleted", 2);
+  return sl;
+}
+
 bool script_slices_both(int32_t first, int32_t second, Slice*& a, Slice*& b) {
   a = script_slice(first);
   b = script_slice(second);

@@ -15,6 +15,12 @@ struct Slice;
 // check failed.
 Slice* script_slice(int32_t handle, int32_t errlvl = 5);
 
+// The slice a waiting command waits on. Wait tests run outside the
+// interpreter, so the report names cmdid itself: "<name>: invalid slice
+// handle N" or "<name>: slice handle N has already been deleted", level 2;
+// null then.
+Slice* waited_slice(int32_t cmdid, int32_t handle);
+
 // Two handles, both checked at level 5 even when the first fails (so both
 // can report); true when both name live slices, which go to a and b.
 bool script_slices_both(int32_t first, int32_t second, Slice*& a, Slice*& b);

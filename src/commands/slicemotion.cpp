@@ -145,14 +145,9 @@ void waitforslice(int32_t) {
 
 // Ends when the slice is gone (reported at level 2) or stands still; the
 // velocity tick counts don't matter.
-void waitforslice_test(int32_t) {
-  const int32_t handle = script_calls[nowscript].waitarg;
-  if (!VALID_PLOTSLICE(handle, 2)) {
-    SCRIPT_STOP_WAITING(0);
-    return;
-  }
-  const Slice* sl = plotslices[handle];
-  if (sl->VelX == 0 && sl->VelY == 0 && sl->TargTicks == 0) SCRIPT_STOP_WAITING(0);
+void waitforslice_test(int32_t cmdid) {
+  const Slice* sl = waited_slice(cmdid, script_calls[nowscript].waitarg);
+  if (!sl || (sl->VelX == 0 && sl->VelY == 0 && sl->TargTicks == 0)) SCRIPT_STOP_WAITING(0);
 }
 
 void sliceismoving(int32_t) {

@@ -374,10 +374,8 @@ TEST_F(WaitforsliceTest, EndsWhenTheSliceStopsOrIsFreed) {
   EXPECT_TRUE(reports.empty());
   DELETESLICE(moving);
   EXPECT_EQ(steps_to_end(), 1);
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].level, 2);
-  EXPECT_NE(reports[0].message.find("slice handle " + std::to_string(h) + " has already been deleted"),
-            std::string::npos);
+  EXPECT_EQ(reports, (std::vector<Report>{{2, named(kWaitforslice, "slice handle " + std::to_string(h) +
+                                                                       " has already been deleted")}}));
 
   // A still slice ends the wait at its first test; a bad handle doesn't wait.
   Slice* still = new_box();

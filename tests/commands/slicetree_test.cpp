@@ -5,10 +5,12 @@
 
 #include "gamedata/gen.h"
 #include "map/camera.h"
+#include "map/textbox.h"
 #include "map/walkabouts.h"
 #include "os/workingdir.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
+#include "state/textboxstate.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +72,28 @@ TEST_F(SliceTreeCommandsTest, FreesliceRefusesProtectedSlicesAndWarnsOnDeletedHa
   EXPECT_EQ(slice_of(map_layer), SliceTable.MapLayer[0]);
   EXPECT_EQ(slice_of(box), nullptr);
   EXPECT_EQ(SliceTable.ScriptLayer->NumChildren, 0);
+}
+
+TEST_F(SliceTreeCommandsTest, TheShownTextBoxsRootCanNeitherBeFreedNorMoved) {
+  // The text box holds its root slice: a script freeing it, or moving it
+  // somewhere it could free it from, would leave the box a freed slice.
+  INIT_TEXT_BOX_SLICES(text_box_display);
+  Slice* root = text_box_display.root_slice;
+  const int32_t h = run_command(kLookupslice, {SL_TEXTBOX_ROOT, 0});
+  ASSERT_EQ(slice_of(h), root);
+  const int32_t box = container(1);
+  run_command(kFreeslice, {h});
+  EXPECT_EQ(reports, (std::vector<Report>{{5, "free slice: cannot free protected Container slice " + s(h)}}));
+  run_command(kSetparent, {h, box});
+  EXPECT_EQ(reports, (std::vector<Report>{{5, "set parent: cannot reparent protected Container slice " + s(h)}}));
+  run_command(kMoveslicebelow, {h, box});
+  EXPECT_EQ(reports, (std::vector<Report>{{5, "moveslicebelow: tried to change the parent of a protected slice"}}));
+  EXPECT_EQ(slice_of(h), root);
+  EXPECT_EQ(root->Parent, SliceTable.TextBox);
+  // Its parts are looked up by code each time, so a script may free them.
+  run_command(kFreeslice, {run_command(kLookupslice, {SL_TEXTBOX_BOX, 0})});
+  EXPECT_TRUE(reports.empty());
+  UPDATE_TEXTBOX();
 }
 
 TEST_F(SliceTreeCommandsTest, NavigationHandsOutHandlesForEngineSlices) {

@@ -212,6 +212,10 @@ TEST_F(SpriteSliceCommandsTest, TypeAndPaletteQuestions) {
   const int32_t hero = run_command(kLoadherosprite, {0, -1});
   const int32_t walkabout = run_command(kLoadwalkaboutsprite, {1, 3});
   const int32_t box = container();
+  // A sprite showing a frame made in code, in palette 1: type -1, paletted.
+  Slice* framed = NEWSLICEOFTYPE(slSprite, SliceTable.ScriptLayer);
+  SETSPRITETOFRAME(framed, FRAME_NEW(2, 2), nullptr, 1);
+  const int32_t frame_sprite = CREATE_PLOTSLICE_HANDLE(framed);
   const struct {
     const char* what;
     int32_t cmd, handle, result;
@@ -228,6 +232,9 @@ TEST_F(SpriteSliceCommandsTest, TypeAndPaletteQuestions) {
       {"hero 0's default", kGetspritedefaultpalette, hero, 2, {}},
       {"walkabout 1's default", kGetspritedefaultpalette, walkabout, 1, {}},
       {"frames", kSpriteframecount, hero, 8, {}},
+      {"a frame sprite's type", kGetspritetype, frame_sprite, -1, {}},
+      {"its palette", kGetspritepalette, frame_sprite, 1, {}},
+      {"no default palette for type -1", kGetspritedefaultpalette, frame_sprite, -1, {}},
       {"not a sprite", kGetspritesetnumber, box, 0,
        {{5, name(kGetspritesetnumber) + ": slice handle " + h(box) + " is not a sprite"}}},
   };

@@ -159,8 +159,8 @@ int main(int argc, char** argv) {
 
   bench.add("BM_NewAndDeleteSlices", BM_NewAndDeleteSlices);
   bench.add("BM_CreatecontainerFreeslice", BM_CreatecontainerFreeslice);
-  bench.ratio("100,000 createcontainer + freeslice / NEWSLICEOFTYPE + DELETESLICE", "BM_CreatecontainerFreeslice",
-              "BM_NewAndDeleteSlices", kCreateFreeLimit);
+  bench.ratio("100,000 createcontainer + freeslice / NEWSLICEOFTYPE + DELETESLICE",
+              "BM_CreatecontainerFreeslice", "BM_NewAndDeleteSlices", kCreateFreeLimit);
   bench.add("BM_PlainRectangleLoop", BM_PlainRectangleLoop);
   bench.add("BM_Sliceatpixel", BM_Sliceatpixel);
   bench.ratio("sliceatpixel over 2000 slices / a plain loop over their rectangles", "BM_Sliceatpixel",

@@ -50,7 +50,9 @@ void clampslice(int32_t) {
 
 // ---- Searches: the n-th match from 0, or with n < 0 the number of matches ----
 
-int32_t search_result(int32_t n, Slice* found, int32_t counter) { return n >= 0 ? handle_for(found) : ~counter; }
+int32_t search_result(int32_t n, Slice* found, int32_t counter) {
+  return n >= 0 ? handle_for(found) : ~counter;
+}
 
 void sliceatpixel(int32_t) {
   const bool visible_only = GET_OPTIONAL_ARG(5, 0) != 0;

@@ -82,12 +82,14 @@ Slice* edge_command_slice(int32_t edge) {
 
 void sliceedgex(int32_t) {
   const int32_t edge = retvals[1];
-  if (Slice* sl = edge_command_slice(edge)) script_return_value = sl->X - SLICEXANCHOR(sl) + SLICEEDGEX(sl, edge);
+  if (Slice* sl = edge_command_slice(edge))
+    script_return_value = sl->X - SLICEXANCHOR(sl) + SLICEEDGEX(sl, edge);
 }
 
 void sliceedgey(int32_t) {
   const int32_t edge = retvals[1];
-  if (Slice* sl = edge_command_slice(edge)) script_return_value = sl->Y - SLICEYANCHOR(sl) + SLICEEDGEY(sl, edge);
+  if (Slice* sl = edge_command_slice(edge))
+    script_return_value = sl->Y - SLICEYANCHOR(sl) + SLICEEDGEY(sl, edge);
 }
 
 void setsliceedgex(int32_t) {

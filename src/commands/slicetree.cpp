@@ -142,7 +142,8 @@ void move_beside(int32_t cmdid) {
   Slice *sl = nullptr, *ref = nullptr;
   if (!script_slices_in_turn(retvals[0], retvals[1], sl, ref)) return;
   if (sl == ref) {
-    SCRIPTERR(name + (below ? "tried to move a slice below itself" : "tried to move a slice above itself"), 5);
+    SCRIPTERR(name + (below ? "tried to move a slice below itself" : "tried to move a slice above itself"),
+              5);
     return;
   }
   if (sl->Protect && sl->Parent != ref->Parent) {
@@ -228,7 +229,8 @@ void slicetype(int32_t) {
 
 // sliceismaplayer (655) and sliceisline (661).
 void slice_is_type(int32_t cmdid) {
-  if (Slice* sl = script_slice(retvals[0])) script_return_value = script_truth(sl->SliceType == (cmdid == 655 ? slMap : slLine));
+  if (Slice* sl = script_slice(retvals[0]))
+    script_return_value = script_truth(sl->SliceType == (cmdid == 655 ? slMap : slLine));
 }
 
 void slicenpcreference(int32_t) {

@@ -16,7 +16,9 @@ static_assert(offsetof(Slice, AnchorVert) == offsetof(Slice, AnchorHoriz) + 4);
 static_assert(offsetof(Slice, ClampVert) == offsetof(Slice, ClampHoriz) + 4);
 
 // Offset of edge code edge along a length; codes other than 1 and 2 act as 0.
-inline int32_t edge_offset(int32_t edge, int32_t length) { return edge == 1 ? length / 2 : edge == 2 ? length : 0; }
+inline int32_t edge_offset(int32_t edge, int32_t length) {
+  return edge == 1 ? length / 2 : edge == 2 ? length : 0;
+}
 
 // The area a parent places its children in: its screen rectangle less its paddings.
 inline RectType padded_area(const Slice& parent) {

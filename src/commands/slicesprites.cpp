@@ -190,22 +190,11 @@ void waitfordissolve(int32_t) {
   if (VALID_PLOTSPRITE(retvals[0])) SCRIPT_START_WAITING(retvals[0], 0);
 }
 
-// Ends once the sprite is gone or no longer dissolves by itself; a dissolve
-// advances only when its sprite is drawn. Waits are tested outside the
-// interpreter, with no command node current, so a freed sprite is reported
-// here in VALID_PLOTSLICE's words with the waiting command's name.
+// Ends once the sprite is gone (reported, naming the waiting command) or no
+// longer dissolves by itself; a dissolve advances only when its sprite is drawn.
 void waitfordissolve_test(int32_t cmdid) {
-  const int32_t handle = script_calls[nowscript].waitarg;
-  const std::string name = COMMANDNAME(cmdid);
-  if (handle < 1 || handle > highest_handle) {
-    SCRIPTERR(name + ": invalid slice handle " + std::to_string(handle), 2);
-    SCRIPT_STOP_WAITING(0);
-  } else if (!plotslices_entry(handle)) {
-    SCRIPTERR(name + ": slice handle " + std::to_string(handle) + " has already been deleted", 2);
-    SCRIPT_STOP_WAITING(0);
-  } else if (!SPRITESLICEISDISSOLVING(slice_of(handle), true)) {
-    SCRIPT_STOP_WAITING(0);
-  }
+  Slice* sl = waited_slice(cmdid, script_calls[nowscript].waitarg);
+  if (!sl || !SPRITESLICEISDISSOLVING(sl, true)) SCRIPT_STOP_WAITING(0);
 }
 
 }  // namespace

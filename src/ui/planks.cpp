@@ -205,19 +205,21 @@ void EXPAND_SLICE_TEXT_INSERT_CODES(Slice* sl, PlankEmbedFn callback, void* arg0
     debugc(errShowBug, "EXPAND_SLICE_TEXT_INSERT_CODES: null slice ptr");
     return;
   }
-  // Own heap walk in child order, skipping nested planks with their subtrees.
-  std::vector<Slice*> stack;
-  for (Slice* ch = sl->LastChild; ch; ch = ch->PrevSibling) stack.push_back(ch);
-  while (!stack.empty()) {
-    Slice* ch = stack.back();
-    stack.pop_back();
-    if (ch->Lookup == SL_PLANK_HOLDER) continue;
-    if (ch->SliceType == slText) {
+  // In child order, skipping nested planks with their subtrees.
+  Slice* ch = sl->FirstChild;
+  while (ch) {
+    const bool enter = ch->Lookup != SL_PLANK_HOLDER;
+    if (enter && ch->SliceType == slText) {
       TextSliceData* dat = GETTEXTSLICEDATA(ch);
       if (dat->s_orig.empty()) dat->s_orig = dat->s;
       CHANGETEXTSLICE(ch, plank_hooks.EMBED_TEXT_CODES(dat->s_orig, -1, callback, arg0, arg1, arg2));
     }
-    for (Slice* c = ch->LastChild; c; c = c->PrevSibling) stack.push_back(c);
+    if (enter && ch->FirstChild) {
+      ch = ch->FirstChild;
+      continue;
+    }
+    while (ch != sl && !ch->NextSibling) ch = ch->Parent;
+    ch = ch == sl ? nullptr : ch->NextSibling;
   }
 }
 

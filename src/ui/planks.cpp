@@ -23,20 +23,23 @@ namespace {
 std::string embed_codes_through_callback(const std::string& text, int32_t, PlankEmbedFn callback, void* arg0,
                                          void* arg1, void* arg2) {
   if (!callback) return text;
-  std::string out;
+  size_t open = text.find("${");
+  if (open == std::string::npos) return text;
+  std::string out, code, result;
   size_t pos = 0;
   while (true) {
-    const size_t open = text.find("${", pos);
     const size_t close = open == std::string::npos ? std::string::npos : text.find('}', open + 2);
     if (close == std::string::npos) {
       out.append(text, pos, std::string::npos);
       return out;
     }
     out.append(text, pos, open - pos);
-    std::string result = text.substr(open, close + 1 - open);
-    callback(text.substr(open + 2, close - open - 2), result, arg0, arg1, arg2);
+    result.assign(text, open, close + 1 - open);
+    code.assign(text, open + 2, close - open - 2);
+    callback(code, result, arg0, arg1, arg2);
     out += result;
     pos = close + 1;
+    open = text.find("${", pos);
   }
 }
 

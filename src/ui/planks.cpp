@@ -33,10 +33,12 @@ std::string embed_codes_through_callback(const std::string& text, int32_t, Plank
       out.append(text, pos, std::string::npos);
       return out;
     }
-    out.append(text, pos, open - pos);
     result.assign(text, open, close + 1 - open);
     code.assign(text, open + 2, close - open - 2);
     callback(code, result, arg0, arg1, arg2);
+    // A text that is one code (a plank's usual) is the callback's result.
+    if (pos == 0 && open == 0 && close + 1 == text.size()) return result;
+    out.append(text, pos, open - pos);
     out += result;
     pos = close + 1;
     open = text.find("${", pos);

@@ -139,7 +139,7 @@ void ITEM_SCREEN_REFRESH(ItemScreenState& st) {
     const int32_t last = LAST_INV_SLOT();
     for (int32_t slot = 0; slot <= last; ++slot) {
       int32_t s = slot;
-      Slice* plank = PLANK_MENU_APPEND(st.m, SL_ITEM_ITEMLIST, templ, &EXPANDTEXTITEMSLOT, &s, &st);
+      Slice* plank = plank_menu_append_under(list, templ, &EXPANDTEXTITEMSLOT, &s, &st);
       if (!plank) {
         DEBUG("Failed to load item plank for slot " + std::to_string(slot));
         continue;

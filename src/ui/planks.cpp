@@ -148,6 +148,15 @@ Slice* PLANK_MENU_APPEND(Slice* sl, int32_t lookup, Slice* collection, PlankEmbe
     debugc(errShowBug, "PLANK_MENU_APPEND: menu not found: " + std::to_string(lookup));
     return nullptr;
   }
+  return plank_menu_append_under(menu, collection, callback, arg0, arg1, arg2);
+}
+
+Slice* plank_menu_append_under(Slice* menu, Slice* collection, PlankEmbedFn callback, void* arg0, void* arg1,
+                               void* arg2) {
+  if (!menu) {
+    debugc(errShowBug, "PLANK_MENU_APPEND: null menu ptr");
+    return nullptr;
+  }
   if (!collection) {
     debugc(errShowBug, "PLANK_MENU_APPEND: plank collection null ptr");
     return nullptr;

@@ -50,8 +50,21 @@ uint64_t font_table_stamp() {
 // slice takes. Many slices show the same few texts (a plank list), so widths
 // are kept for the font table they were measured with. A text with a markup
 // tag is measured each time: a tag's validity can depend on game data.
+// Byte scans by hand: the texts are a few bytes long, shorter than a library
+// search takes to start.
+bool has_markup_tag(const std::string& s) {
+  for (size_t i = 0; i + 1 < s.size(); ++i)
+    if (s[i] == '$' && s[i + 1] == '{') return true;
+  return false;
+}
+bool has_newline(const std::string& s) {
+  for (const char c : s)
+    if (c == '\n') return true;
+  return false;
+}
+
 int32_t unwrapped_width(const std::string& s) {
-  if (s.find("${") != std::string::npos) return TEXTWIDTH(s, 0, true, true);
+  if (has_markup_tag(s)) return TEXTWIDTH(s, 0, true, true);
   struct Kept {
     std::string s;
     int32_t width = 0;
@@ -133,7 +146,7 @@ GridLines grid_lines_of(Slice* sl, TextSliceData& d) {
     d.grid_have_starts = false;
     d.grid_width_stamp = 0;
     // Most texts are one unwrapped line: no list to make.
-    d.grid_single = chars == 0 && d.s.find('\n') == std::string::npos;
+    d.grid_single = chars == 0 && !has_newline(d.s);
     d.grid_lines.clear();
     if (chars > 0)
       SPLIT(WORDWRAP(d.s, chars, "\n"), d.grid_lines, "\n");

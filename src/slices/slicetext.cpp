@@ -46,10 +46,6 @@ uint64_t font_table_stamp() {
   return stamp;
 }
 
-// TEXTWIDTH of font 0 with markup and newlines, the width an unwrapped text
-// slice takes. Many slices show the same few texts (a plank list), so widths
-// are kept for the font table they were measured with. A text with a markup
-// tag is measured each time: a tag's validity can depend on game data.
 // Byte scans by hand: the texts are a few bytes long, shorter than a library
 // search takes to start.
 bool has_markup_tag(const std::string& s) {
@@ -63,6 +59,10 @@ bool has_newline(const std::string& s) {
   return false;
 }
 
+// TEXTWIDTH of font 0 with markup and newlines, the width an unwrapped text
+// slice takes. Many slices show the same few texts (a plank list), so widths
+// are kept for the font table they were measured with. A text with a markup
+// tag is measured each time: a tag's validity can depend on game data.
 int32_t unwrapped_width(const std::string& s) {
   if (has_markup_tag(s)) return TEXTWIDTH(s, 0, true, true);
   struct Kept {

@@ -22,8 +22,8 @@
 #include "util/strings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -33,9 +33,14 @@ void open_slice_editor(Slice*& root) { SLICE_EDITOR(root, 0, "", false, false); 
 
 int32_t tick_ms() { return gen[genTickMilliseconds] != 0 ? gen[genTickMilliseconds] : 55; }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
+// Whether an insert code is name (upper case) when compared in upper case.
+bool code_is(const std::string& code, std::string_view name) {
+  if (code.size() != name.size()) return false;
+  for (size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i] >= 'a' && code[i] <= 'z' ? static_cast<char>(code[i] - 'a' + 'A') : code[i];
+    if (c != name[i]) return false;
+  }
+  return true;
 }
 
 // The slot a plank shows, or -1 (none, a button, or outside the inventory).
@@ -74,16 +79,15 @@ void EXPANDTEXTITEMSCREEN(const std::string& code, std::string& result, void* ar
   Slice* cursor = static_cast<Slice*>(arg0);
   Slice* selected = static_cast<Slice*>(arg1);
   const int32_t s = plank_slot(cursor);
-  const std::string name = upper(code);
-  if (name == "EXIT") {
+  if (code_is(code, "EXIT")) {
     result = READGLOBALSTRING(35, "DONE", 10);
-  } else if (name == "SORT") {
+  } else if (code_is(code, "SORT")) {
     result = READGLOBALSTRING(36, "AUTOSORT", 10);
-  } else if (name == "TRASH") {
+  } else if (code_is(code, "TRASH")) {
     result = READGLOBALSTRING(37, "TRASH", 10);
-  } else if (name == "ITEM") {
+  } else if (code_is(code, "ITEM")) {
     result = slot_used(s) ? READITEMNAME(inventory[s].id) : std::string();
-  } else if (name == "DESC") {
+  } else if (code_is(code, "DESC")) {
     result.clear();
     const int32_t sel = plank_slot(selected);
     if (slot_used(s)) {
@@ -103,12 +107,11 @@ void EXPANDTEXTITEMSCREEN(const std::string& code, std::string& result, void* ar
 void EXPANDTEXTITEMSLOT(const std::string& code, std::string& result, void* arg0, void* arg1, void*) {
   const int32_t s = arg0 ? *static_cast<int32_t*>(arg0) : -1;
   auto* st = static_cast<ItemScreenState*>(arg1);
-  const std::string name = upper(code);
-  if (name == "ITEM")
+  if (code_is(code, "ITEM"))
     result = !slot_used(s) ? std::string()
              : st         ? ITEM_PLANK_LOOK(*st, inventory[s].id).name
                           : READITEMNAME(inventory[s].id);
-  else if (name == "NUM")
+  else if (code_is(code, "NUM"))
     result = slot_used(s) ? INVENTORY_SLOT_NUMBER_STR(inventory[s]) : std::string();
 }
 
@@ -136,7 +139,7 @@ void ITEM_SCREEN_REFRESH(ItemScreenState& st) {
     const int32_t last = LAST_INV_SLOT();
     for (int32_t slot = 0; slot <= last; ++slot) {
       int32_t s = slot;
-      Slice* plank = PLANK_MENU_APPEND(st.m, SL_ITEM_ITEMLIST, templ, &EXPANDTEXTITEMSLOT, &s, &st);
+      Slice* plank = plank_menu_append_under(list, templ, &EXPANDTEXTITEMSLOT, &s, &st);
       if (!plank) {
         DEBUG("Failed to load item plank for slot " + std::to_string(slot));
         continue;

@@ -2,13 +2,18 @@
 
 #include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
+#include "gfx/backendtable.h"
+#include "gfx/frame.h"
 #include "gfx/drawing.h"
 #include "os/debug.h"
 #include "slices/slicetype.h"
+#include "text/font.h"
 #include "text/text.h"
 #include "util/strings.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 
 namespace {
 
@@ -26,6 +31,170 @@ int32_t room_right_of(const Slice* sl) { return std::max(resolution.x - sl->Scre
 void flip_insert_tog(TextSliceData& d) { d.insert_tog = d.insert_tog ? 0 : 1; }
 
 int32_t cursor_colour(const TextSliceData& d) { return uilook[kUiHighlightA + d.insert_tog]; }
+
+// A number that changes whenever the font table may measure differently: a
+// font made or freed, or an entry of the table replaced.
+uint64_t font_table_stamp() {
+  static uint32_t generation = 0;
+  static std::array<Font*, 4> table{};
+  static uint64_t stamp = 1;
+  if (generation != font_generation || !std::equal(table.begin(), table.end(), fonts)) {
+    ++stamp;
+    generation = font_generation;
+    std::copy(fonts, fonts + 4, table.begin());
+  }
+  return stamp;
+}
+
+// Byte scans by hand: the texts are a few bytes long, shorter than a library
+// search takes to start.
+bool has_markup_tag(const std::string& s) {
+  for (size_t i = 0; i + 1 < s.size(); ++i)
+    if (s[i] == '$' && s[i + 1] == '{') return true;
+  return false;
+}
+bool has_newline(const std::string& s) {
+  for (const char c : s)
+    if (c == '\n') return true;
+  return false;
+}
+
+// TEXTWIDTH of font 0 with markup and newlines, the width an unwrapped text
+// slice takes. Many slices show the same few texts (a plank list), so widths
+// are kept for the font table they were measured with. A text with a markup
+// tag is measured each time: a tag's validity can depend on game data.
+int32_t unwrapped_width(const std::string& s) {
+  if (has_markup_tag(s)) return TEXTWIDTH(s, 0, true, true);
+  struct Kept {
+    std::string s;
+    int32_t width = 0;
+    uint64_t stamp = 0;
+  };
+  static std::array<Kept, 256> kept;  // by a hash of the text, the last one measured
+  uint32_t h = 2166136261u;
+  for (const char c : s) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  Kept& k = kept[(h ^ (h >> 8) ^ (h >> 16)) & 255];
+  const uint64_t stamp = font_table_stamp();
+  if (k.stamp != stamp || k.s != s) {
+    k.s = s;
+    k.width = TEXTWIDTH(s, 0, true, true);
+    k.stamp = stamp;
+  }
+  return k.width;
+}
+
+// Characters a line of the character-grid wrap; 0 unwrapped.
+int32_t grid_chars(const Slice* sl, const TextSliceData& d) {
+  if (!d.wrap) return 0;
+  return sl->Width < kCellWidth ? std::max(room_right_of(sl) / kCellWidth, 1) : sl->Width / kCellWidth;
+}
+
+// The rows any glyph of font can cover, relative to its pen's line top:
+// top..bottom - 1 (both layers; bottom <= top for a font without glyphs).
+struct GlyphRows {
+  int32_t top, bottom;
+};
+GlyphRows glyph_rows(Font* font) {
+  struct Kept {
+    uint32_t generation = 0;
+    Font* font = nullptr;
+    GlyphRows rows{};
+  };
+  static Kept kept[2];
+  Kept& k = kept[font == fonts[0] ? 0 : 1];
+  if (k.font != font || k.generation != font_generation) {
+    GlyphRows r{INT32_MAX, INT32_MIN};
+    for (const FontLayer* layer : font->layers) {
+      if (!layer) continue;
+      for (const FontChar& ch : layer->chdata) {
+        if (ch.w <= 0 || ch.h <= 0) continue;
+        r.top = std::min<int32_t>(r.top, ch.offy);
+        r.bottom = std::max<int32_t>(r.bottom, ch.offy + ch.h);
+      }
+    }
+    k = Kept{font_generation, font, r};
+  }
+  return k.rows;
+}
+
+// Positions the text code takes as they stand (larger ones read as relative).
+bool plain_position(int64_t v) { return v >= -50000 && v <= 50000; }
+
+// The lines of the slice's kept character-grid wrap.
+class GridLines {
+ public:
+  explicit GridLines(const TextSliceData& d) : d_(d) {}
+  int32_t size() const { return d_.grid_single ? 1 : static_cast<int32_t>(d_.grid_lines.size()); }
+  const std::string& operator[](int32_t i) const {
+    return d_.grid_single ? d_.grid_s : d_.grid_lines[static_cast<size_t>(i)];
+  }
+  std::vector<std::string> copy() const {
+    return d_.grid_single ? std::vector<std::string>{d_.grid_s} : d_.grid_lines;
+  }
+
+ private:
+  const TextSliceData& d_;
+};
+
+// The character-grid lines of the text: the kept wrap, made again when the
+// text or the characters a line changed. Sets line_count.
+GridLines grid_lines_of(Slice* sl, TextSliceData& d) {
+  const int32_t chars = grid_chars(sl, d);
+  if (chars != d.grid_chars || d.s != d.grid_s) {
+    d.grid_s = d.s;
+    d.grid_chars = chars;
+    d.grid_have_starts = false;
+    d.grid_width_stamp = 0;
+    // Most texts are one unwrapped line: no list to make.
+    d.grid_single = chars == 0 && !has_newline(d.s);
+    d.grid_lines.clear();
+    if (chars > 0)
+      SPLIT(WORDWRAP(d.s, chars, "\n"), d.grid_lines, "\n");
+    else if (!d.grid_single)
+      SPLIT(d.s, d.grid_lines, "\n");
+  }
+  const GridLines lines(d);
+  d.line_count = lines.size();
+  return lines;
+}
+
+// Whether lines first..last, printed one a line from the slice's corner as
+// DRAWTEXTSLICE prints them, would put no glyph pixel inside the clip
+// rectangle of fr. False whenever that isn't certain: no frame or font, a
+// backend that is told of every character, bytes the text code reads as
+// markup or layout items, or positions it would read as relative.
+bool grid_lines_clipped(Slice* sl, const TextSliceData& d, const GridLines& lines, int32_t first,
+                        int32_t last, Frame* fr) {
+  if (!fr || gfx_printchar || d.show_insert) return false;
+  Font* font = GET_FONT(font_of(d));
+  if (!font) return false;
+  const int64_t x = sl->ScreenX, y_first = sl->ScreenY, y_last = y_first + int64_t{kLineHeight} * (last - first);
+  if (!plain_position(x) || !plain_position(y_first) || !plain_position(y_last)) return false;
+  const ClipState& clip = GET_CLIPRECT(fr);
+  if (clip.left > clip.right || clip.top > clip.bottom) return true;
+  // Rows first, for the whole font: a plank list scrolled away ends here.
+  const GlyphRows rows = glyph_rows(font);
+  if (rows.bottom <= rows.top || y_first + font->offset.y + rows.top > clip.bottom ||
+      y_last + font->offset.y + rows.bottom <= clip.top)
+    return true;
+  for (int32_t i = first; i <= last; ++i) {
+    const int64_t top = y_first + int64_t{kLineHeight} * (i - first) + font->offset.y;
+    int64_t pen = x + font->offset.x;
+    for (const char byte : lines[i]) {
+      const uint8_t c = static_cast<uint8_t>(byte);
+      if (c == 8 || (c >= 15 && c <= 18)) return false;
+      for (const FontLayer* layer : font->layers) {
+        if (!layer || !layer->sprite || !layer->sprite->image) continue;
+        const FontChar& ch = layer->chdata[c];
+        if (ch.w <= 0 || ch.h <= 0) continue;
+        const int64_t gx = pen + ch.offx, gy = top + ch.offy;
+        if (gx <= clip.right && gx + ch.w > clip.left && gy <= clip.bottom && gy + ch.h > clip.top) return false;
+      }
+      pen += font->widths[c];
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -56,23 +225,22 @@ void UPDATETEXTSLICE(Slice* sl) {
     NEWUPDATETEXTSLICE(sl);
     return;
   }
-  std::vector<std::string> lines;
-  WRAPTEXTSLICE(sl, lines);
-  UPDATETEXTSLICEHEIGHT(sl, lines);
-  if (!d.wrap) sl->Width = TEXTWIDTH(d.s, 0, true, true);
+  grid_lines_of(sl, d);
+  UPDATETEXTSLICEHEIGHT(sl, {});
+  if (!d.wrap) {
+    // A colour change re-lays out too: the slice keeps its text's width.
+    const uint64_t stamp = font_table_stamp();
+    if (d.grid_width_stamp != stamp) {
+      d.grid_width = unwrapped_width(d.grid_s);
+      d.grid_width_stamp = stamp;
+    }
+    sl->Width = d.grid_width;
+  }
 }
 
 void WRAPTEXTSLICE(Slice* sl, std::vector<std::string>& lines) {
   if (!sl || !sl->SliceData) return;
-  TextSliceData& d = *data_of(sl);
-  if (d.wrap) {
-    const int32_t chars =
-        sl->Width < kCellWidth ? std::max(room_right_of(sl) / kCellWidth, 1) : sl->Width / kCellWidth;
-    SPLIT(WORDWRAP(d.s, chars, "\n"), lines, "\n");
-  } else {
-    SPLIT(d.s, lines, "\n");
-  }
-  d.line_count = static_cast<int32_t>(lines.size());
+  lines = grid_lines_of(sl, *data_of(sl)).copy();
 }
 
 void UPDATETEXTSLICEHEIGHT(Slice* sl, const std::vector<std::string>& /*lines*/) {
@@ -147,26 +315,33 @@ void DRAWTEXTSLICE(Slice* sl, int32_t page) {
     NEWDRAWTEXTSLICE(sl, page, col);
     return;
   }
-  std::vector<std::string> lines;
-  std::vector<int32_t> starts;
-  WRAPTEXTSLICE(sl, lines);
-  SPLIT_LINE_POSITIONS(d.s, lines, starts, "\n");
-  UPDATETEXTSLICEHEIGHT(sl, lines);
+  const GridLines lines = grid_lines_of(sl, d);
+  UPDATETEXTSLICEHEIGHT(sl, {});
   flip_insert_tog(d);
   const int32_t cursor = d.outline ? 9 : 8;
   if (d.first_line < 0) d.first_line = 0;
-  const int32_t last_line = static_cast<int32_t>(lines.size()) - 1;
+  const int32_t last_line = lines.size() - 1;
   int32_t last_drawn = last_line;
   if (d.line_limit != -1)
     last_drawn = static_cast<int32_t>(std::min<int64_t>(last_drawn, int64_t{d.first_line} + d.line_limit - 1));
-  const int32_t len = static_cast<int32_t>(d.s.size());
   Frame* fr = VPAGE_FRAME(page);
+  if (d.first_line <= last_drawn && grid_lines_clipped(sl, d, lines, d.first_line, last_drawn, fr)) {
+    // The text colour the prints would have left.
+    for (int32_t i = d.first_line; i <= last_drawn; ++i)
+      TEXTCOLOR(col, d.outline ? 0 : COLORINDEX(d.bgcol, true));
+    return;
+  }
+  if (d.show_insert && !d.grid_have_starts) {
+    SPLIT_LINE_POSITIONS(d.s, lines.copy(), d.grid_starts, "\n");
+    d.grid_have_starts = true;
+  }
+  const int32_t len = static_cast<int32_t>(d.s.size());
   for (int32_t i = d.first_line; i <= last_drawn; ++i) {
     const int32_t y = sl->ScreenY + kLineHeight * (i - d.first_line);
     if (d.show_insert) {
       // The text's last line also owns the cell after its last character.
-      const int32_t start = starts[i];
-      const int32_t end = i < last_line ? starts[i + 1] : len + 1;
+      const int32_t start = d.grid_starts[i];
+      const int32_t end = i < last_line ? d.grid_starts[i + 1] : len + 1;
       if (d.insert >= start && d.insert < end)
         RECTANGLE(fr, sl->ScreenX + kCellWidth * (d.insert - start), y, cursor, cursor,
                   cursor_colour(d));

@@ -24,6 +24,16 @@ struct TextSliceData {
   int32_t first_line = 0;   // character grid: first line drawn
   int32_t line_limit = -1;  // character grid: most lines drawn and counted; -1 none
   int32_t line_count = 0;   // character grid: lines of the last wrap
+  // Character grid: the last wrap, kept while the text and the characters a
+  // line stay the same; never saved, loaded or cloned
+  std::string grid_s{};
+  int32_t grid_chars = -1;  // characters a line, 0 unwrapped; -1 nothing kept
+  bool grid_single = false;  // one unwrapped line: grid_s itself, grid_lines unused
+  std::vector<std::string> grid_lines{};
+  std::vector<int32_t> grid_starts{};  // offsets in grid_s of grid_lines, made on demand
+  bool grid_have_starts = false;
+  int32_t grid_width = 0;          // grid_s unwrapped, in pixels
+  uint64_t grid_width_stamp = 0;   // the font table it was measured with; 0 none
 };
 
 // The width follows the template's text (font 0, markup); the height is left.
@@ -50,6 +60,10 @@ std::string GETTEXTSLICESTRING(Slice* sl);
 // Rendered-mode drawing in master index col.
 void NEWDRAWTEXTSLICE(Slice* sl, int32_t page, int32_t col);
 
+// Character-grid text is laid out as for drawing but not drawn when no glyph
+// of it (both font layers) can reach the clip rectangle: a plank list scrolled
+// away costs no rendering. What drawing leaves behind besides pixels (size,
+// cursor toggle, text colour) is the same.
 void DRAWTEXTSLICE(Slice* sl, int32_t page);
 void DISPOSETEXTSLICE(Slice* sl);
 void CLONETEXTSLICE(Slice* source, Slice* copy);

@@ -8,10 +8,14 @@
 #include <string>
 
 Font* fonts[4] = {nullptr, nullptr, nullptr, nullptr};
+uint32_t font_generation = 0;
 
 namespace {
 
-Font* new_font() { return new Font{}; }
+Font* new_font() {
+  ++font_generation;
+  return new Font{};
+}
 
 FontLayer* new_layer() {
   FontLayer* layer = new FontLayer{};
@@ -21,6 +25,7 @@ FontLayer* new_layer() {
 
 // A copy of the record sharing its layers and palette (one more reference each).
 Font* copy_font(const Font* base) {
+  ++font_generation;
   Font* font = new Font(*base);
   for (FontLayer* layer : font->layers)
     if (layer) layer->refcount++;
@@ -201,6 +206,7 @@ void FONT_UNLOAD(Font** font) {
   Font* f = *font;
   if (!f) return;
   *font = nullptr;
+  ++font_generation;
   FONTLAYER_UNLOAD(&f->layers[0]);
   FONTLAYER_UNLOAD(&f->layers[1]);
   PALETTE16_UNLOAD(&f->palette);

@@ -39,6 +39,10 @@ struct Font {
 
 // Fonts 0 plain, 1 edged, 2 shadowed; 3 is never filled. Null at start.
 extern Font* fonts[4];
+// Bumped whenever a font is made or freed, so a measurement kept with the
+// generation and the table's entries holds while both stay the same. Code
+// that changes a font's record in place bumps it too.
+extern uint32_t font_generation;
 
 // Replaces fonts 0, 1 and 2 with fonts built from a 1024-word font array.
 void SETFONT(const std::vector<int32_t>& font_array);

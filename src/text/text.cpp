@@ -75,9 +75,12 @@ int32_t* state_field(TextRenderState& state, int32_t field) {
 
 // Appends a set-field item and stores the value in the state too.
 void set_field(std::string& out, TextRenderState& state, int32_t field, int32_t value) {
-  out += static_cast<char>(tliSetField);
-  put_le(out, static_cast<uint32_t>(field), 2);
-  put_le(out, static_cast<uint32_t>(value), 4);
+  const uint32_t f = static_cast<uint32_t>(field), v = static_cast<uint32_t>(value);
+  const char item[7] = {static_cast<char>(tliSetField), static_cast<char>(f & 0xFF),
+                        static_cast<char>((f >> 8) & 0xFF), static_cast<char>(v & 0xFF),
+                        static_cast<char>((v >> 8) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
+                        static_cast<char>((v >> 24) & 0xFF)};
+  out.append(item, sizeof item);
   *state_field(state, field) = value;
 }
 
@@ -168,6 +171,9 @@ std::string LAYOUT_LINE_FRAGMENT(const std::string& text, int32_t endchar, TextR
   if (state.right_margin == INT32_MAX) state.right_margin = kNoLimit;
   line_height = state.font->line_height;
   int32_t ch = state.next_char;
+  // A short line and the two items that end it in one piece (a long text
+  // grows the line as it goes).
+  out.reserve(static_cast<size_t>(std::clamp(len - ch, 0, 64)) + 14);
   int32_t lastspace = -1, endpos = kNoLimit;
   int32_t endx = 0, lastspace_x = 0, lastspace_outlen = 0, lastspace_height = 0;
   int32_t pending = 0, placed = 0;

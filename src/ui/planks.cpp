@@ -23,20 +23,25 @@ namespace {
 std::string embed_codes_through_callback(const std::string& text, int32_t, PlankEmbedFn callback, void* arg0,
                                          void* arg1, void* arg2) {
   if (!callback) return text;
-  std::string out;
+  size_t open = text.find("${");
+  if (open == std::string::npos) return text;
+  std::string out, code, result;
   size_t pos = 0;
   while (true) {
-    const size_t open = text.find("${", pos);
     const size_t close = open == std::string::npos ? std::string::npos : text.find('}', open + 2);
     if (close == std::string::npos) {
       out.append(text, pos, std::string::npos);
       return out;
     }
+    result.assign(text, open, close + 1 - open);
+    code.assign(text, open + 2, close - open - 2);
+    callback(code, result, arg0, arg1, arg2);
+    // A text that is one code (a plank's usual) is the callback's result.
+    if (pos == 0 && open == 0 && close + 1 == text.size()) return result;
     out.append(text, pos, open - pos);
-    std::string result = text.substr(open, close + 1 - open);
-    callback(text.substr(open + 2, close - open - 2), result, arg0, arg1, arg2);
     out += result;
     pos = close + 1;
+    open = text.find("${", pos);
   }
 }
 
@@ -143,6 +148,15 @@ Slice* PLANK_MENU_APPEND(Slice* sl, int32_t lookup, Slice* collection, PlankEmbe
     debugc(errShowBug, "PLANK_MENU_APPEND: menu not found: " + std::to_string(lookup));
     return nullptr;
   }
+  return plank_menu_append_under(menu, collection, callback, arg0, arg1, arg2);
+}
+
+Slice* plank_menu_append_under(Slice* menu, Slice* collection, PlankEmbedFn callback, void* arg0, void* arg1,
+                               void* arg2) {
+  if (!menu) {
+    debugc(errShowBug, "PLANK_MENU_APPEND: null menu ptr");
+    return nullptr;
+  }
   if (!collection) {
     debugc(errShowBug, "PLANK_MENU_APPEND: plank collection null ptr");
     return nullptr;
@@ -205,19 +219,21 @@ void EXPAND_SLICE_TEXT_INSERT_CODES(Slice* sl, PlankEmbedFn callback, void* arg0
     debugc(errShowBug, "EXPAND_SLICE_TEXT_INSERT_CODES: null slice ptr");
     return;
   }
-  // Own heap walk in child order, skipping nested planks with their subtrees.
-  std::vector<Slice*> stack;
-  for (Slice* ch = sl->LastChild; ch; ch = ch->PrevSibling) stack.push_back(ch);
-  while (!stack.empty()) {
-    Slice* ch = stack.back();
-    stack.pop_back();
-    if (ch->Lookup == SL_PLANK_HOLDER) continue;
-    if (ch->SliceType == slText) {
+  // In child order, skipping nested planks with their subtrees.
+  Slice* ch = sl->FirstChild;
+  while (ch) {
+    const bool enter = ch->Lookup != SL_PLANK_HOLDER;
+    if (enter && ch->SliceType == slText) {
       TextSliceData* dat = GETTEXTSLICEDATA(ch);
       if (dat->s_orig.empty()) dat->s_orig = dat->s;
       CHANGETEXTSLICE(ch, plank_hooks.EMBED_TEXT_CODES(dat->s_orig, -1, callback, arg0, arg1, arg2));
     }
-    for (Slice* c = ch->LastChild; c; c = c->PrevSibling) stack.push_back(c);
+    if (enter && ch->FirstChild) {
+      ch = ch->FirstChild;
+      continue;
+    }
+    while (ch != sl && !ch->NextSibling) ch = ch->Parent;
+    ch = ch == sl ? nullptr : ch->NextSibling;
   }
 }
 

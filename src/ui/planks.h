@@ -77,6 +77,10 @@ Slice* FIND_PLANK_NEAREST_SCREEN_POS(const PlankState& ps, int32_t x, int32_t y,
 Slice* FIND_PLANK_SCROLL(Slice* sl);
 Slice* PLANK_MENU_APPEND(Slice* sl, int32_t lookup, Slice* collection, PlankEmbedFn callback = nullptr,
                          void* arg0 = nullptr, void* arg1 = nullptr, void* arg2 = nullptr);
+// PLANK_MENU_APPEND under a menu slice already looked up (a list of many planks
+// looks it up once).
+Slice* plank_menu_append_under(Slice* menu, Slice* collection, PlankEmbedFn callback = nullptr,
+                               void* arg0 = nullptr, void* arg1 = nullptr, void* arg2 = nullptr);
 // From slice collection kind/0 (the built-in default when the game lacks it).
 Slice* PLANK_MENU_APPEND(Slice* sl, int32_t lookup, int32_t collection_kind, PlankEmbedFn callback = nullptr,
                          void* arg0 = nullptr, void* arg1 = nullptr, void* arg2 = nullptr);

@@ -281,4 +281,129 @@ TEST_F(TextSliceTest, NewTextSliceTakesTheTemplateAndItsWidth) {
   EXPECT_EQ(sl->Draw, &DRAWTEXTSLICE);
 }
 
+// Text near and beyond the clip rectangle draws exactly the clipped part of
+// what it draws unclipped, whether its printing is left out or not, and
+// leaves the same size, cursor toggle and text colour behind.
+class TextClipTest : public TextSliceTest {
+ protected:
+  static constexpr int32_t kLeft = 100, kTop = 50, kRight = 199, kBottom = 149;
+  struct Placed {
+    const char* s;
+    int32_t x, y;
+    bool outline;
+    int32_t line_limit = -1;
+  };
+  Slice* make(const Placed& p) {
+    Slice* sl = text_at(p.x, p.y, p.s);
+    data(sl).outline = p.outline;
+    data(sl).line_limit = p.line_limit;
+    data(sl).col = 5;
+    data(sl).bgcol = p.outline ? 0 : 7;
+    return sl;
+  }
+  // Draws p clipped onto page 0 and checks it against the clip's part of it
+  // drawn unclipped onto page 1; whether any of it shows.
+  bool check(const Placed& p) {
+    Slice* whole = make(p);
+    FRAME_CLEAR(VPAGE_FRAME(1), 0);
+    GET_CLIPRECT(VPAGE_FRAME(1));
+    whole->Draw(whole, 1);
+    std::vector<int32_t> expected, got;
+    bool shows = false;
+    for (int32_t y = 0; y < 200; ++y)
+      for (int32_t x = 0; x < 320; ++x) {
+        const bool in = x >= kLeft && x <= kRight && y >= kTop && y <= kBottom;
+        expected.push_back(in ? READPIXEL(VPAGE_FRAME(1), x, y) : 0);
+        shows = shows || expected.back() != 0;
+      }
+    Slice* clipped = make(p);
+    FRAME_CLEAR(page(), 0);
+    TEXTCOLOR(99, 98);
+    SETCLIP(kLeft, kTop, kRight, kBottom, page());
+    clipped->Draw(clipped, 0);
+    SETCLIP(0, 0, 319, 199, page());
+    for (int32_t y = 0; y < 200; ++y)
+      for (int32_t x = 0; x < 320; ++x) got.push_back(px(x, y));
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(clipped->Height, whole->Height);
+    EXPECT_EQ(data(clipped).line_count, data(whole).line_count);
+    EXPECT_EQ(data(clipped).insert_tog, 1);
+    EXPECT_EQ(textfg, 5);
+    EXPECT_EQ(textbg, p.outline ? 0 : 7);
+    return shows;
+  }
+};
+
+TEST_F(TextClipTest, TextAcrossEachEdgeOfTheClipDrawsWhatClippingLeaves) {
+  int32_t shown = 0, hidden = 0;
+  for (const bool outline : {false, true}) {
+    std::vector<Placed> sweep;
+    for (int32_t y = kTop - 14; y <= kTop + 1; ++y) sweep.push_back({"ab", 120, y, outline});
+    for (int32_t y = kBottom - 1; y <= kBottom + 3; ++y) sweep.push_back({"ab", 120, y, outline});
+    for (int32_t x = kLeft - 20; x <= kLeft + 1; ++x) sweep.push_back({"ab", x, 60, outline});
+    for (int32_t x = kRight - 1; x <= kRight + 3; ++x) sweep.push_back({"ab", x, 60, outline});
+    // Lines of one slice on both sides of the edge; a window of lines above it.
+    sweep.push_back({"ab\ncd\nef", 120, kTop - 25, outline});
+    sweep.push_back({"ab\ncd\nef", 120, kTop - 25, outline, 2});
+    for (const Placed& p : sweep) {
+      SCOPED_TRACE(testing::Message() << p.s << " at " << p.x << "," << p.y << (outline ? " edged" : "")
+                                      << " limit " << p.line_limit);
+      (check(p) ? shown : hidden)++;
+    }
+  }
+  EXPECT_GT(shown, 10);
+  EXPECT_GT(hidden, 10);
+}
+
+// A glyph may hang outside its character cell: what decides is where the
+// font's pixels land, not the slice's rectangle.
+TEST_F(TextClipTest, AGlyphHangingIntoTheClipIsDrawn) {
+  FontChar& a = fonts[0]->layers[1]->chdata[int{'a'}];
+  const FontChar kept = a;
+  a.offy = -5;
+  ++font_generation;  // the font changed in place
+  EXPECT_TRUE(check({"a", 120, kBottom + 3, false}));
+  EXPECT_GT(count_in(5, 120, kBottom - 2, 8, 3), 0);
+  a = kept;
+  ++font_generation;
+}
+
+// The kept wrap and width follow the text, the wrap width and the font.
+TEST_F(TextSliceTest, KeptLayoutFollowsItsInputs) {
+  Slice* sl = text_at(0, 0, "aaaa");
+  UPDATETEXTSLICE(sl);
+  EXPECT_EQ(sl->Width, 32);
+  data(sl).s = "aaaaaa bbb";  // written straight into the record
+  CHANGETEXTSLICE(sl, "\x01\xff", 3);
+  EXPECT_EQ(sl->Width, 80);
+  EXPECT_EQ(sl->Height, 10);
+
+  data(sl).wrap = true;
+  sl->Width = 48;
+  UPDATETEXTSLICE(sl);
+  EXPECT_EQ(sl->Height, 20);  // "aaaaaa" / "bbb"
+  sl->Width = 80;
+  UPDATETEXTSLICE(sl);
+  EXPECT_EQ(sl->Height, 10);
+
+  data(sl).wrap = false;
+  fonts[0]->widths[int{'a'}] = 5;
+  ++font_generation;
+  CHANGETEXTSLICE(sl, "\x01\xff", 4);
+  EXPECT_EQ(sl->Width, 6 * 5 + 4 * 8);
+  fonts[0]->widths[int{'a'}] = 8;
+  ++font_generation;
+  UPDATETEXTSLICE(sl);
+  EXPECT_EQ(sl->Width, 80);
+
+  // Another font table measures again, and so does the old one once back.
+  Font* plain = fonts[0];
+  fonts[0] = fonts[2];
+  UPDATETEXTSLICE(sl);
+  EXPECT_EQ(sl->Width, TEXTWIDTH("aaaaaa bbb", 0, true, true));
+  fonts[0] = plain;
+  UPDATETEXTSLICE(sl);
+  EXPECT_EQ(sl->Width, 80);
+}
+
 }  // namespace

@@ -32,6 +32,7 @@ const CommandHooks default_command_hooks = {
     .SET_SPEEDCONTROL = [](int32_t) { log_not_installed("SET_SPEEDCONTROL"); },
     .RUN_GAME = [] { log_not_built_once(not_built_run_game, "RUN_GAME"); },
     .CHECK_GAME_EXISTS = [] { log_not_built_once(not_built_check_game, "CHECK_GAME_EXISTS"); },
+    .QUEUE_FADE_IN = [](int32_t, int32_t) { log_not_installed("QUEUE_FADE_IN"); },
     .local_time = &system_local_time,
     .timer = [] { return TIMER(); },
 };
@@ -53,6 +54,8 @@ void INSTALL_SCRIPT_COMMANDS() {
   install_hero_stat_commands();
   install_hero_spell_commands();
   install_hero_equip_commands();
+  install_input_commands();
+  install_palette_commands();
 }
 
 void reset_command_state() {

@@ -133,11 +133,14 @@ void extractcolor(int32_t) {
   script_return_value = static_cast<int32_t>((static_cast<uint32_t>(retvals[0]) >> kShift[component]) & 0xFF);
 }
 
-// A negative first index searches the whole palette.
+// A negative first index searches the whole palette. The wanted colour is
+// clamped to what a palette entry can hold, so a far-off colour still finds
+// its nearest entry from the first index on.
 void nearestcolor(int32_t) {
   const int32_t first = LARGE(retvals[3], 0);
   if (first > 255) return;
-  script_return_value = NEARCOLOR(gamemasterpal, retvals[0], retvals[1], retvals[2], first, -1, -1);
+  const int32_t r = BOUND(retvals[0], 0, 255), g = BOUND(retvals[1], 0, 255), b = BOUND(retvals[2], 0, 255);
+  script_return_value = NEARCOLOR(gamemasterpal, r, g, b, first, -1, -1);
 }
 
 // ---- UI colours and box styles ----

@@ -5,6 +5,7 @@
 #include "input/keys.h"
 #include "input/replay.h"
 #include "script/plotstr.h"
+#include "slices/slices.h"
 #include "state/gamestate.h"
 #include "state/rename.h"
 #include "state/virtualgamepad.h"
@@ -376,6 +377,7 @@ TEST_F(InputCommandTest, GetInputTextNeedsTheTextFlag) {
 }
 
 TEST_F(InputCommandTest, VirtualKeyboardEntryUsesTheGamepadKeyboardOffMobile) {
+  init_slices();  // the keyboard is drawn with slices
   plotstr[2].str = "";
   play(uitest::taps({{2, SC_ENTER}, {4, SC_LEFT}, {6, SC_DOWN}, {8, SC_ENTER}}));
   run_command(556, {2, -1, -1});

@@ -148,6 +148,7 @@ TEST_F(PaletteCommandTest, LoadAndResetPaletteReplaceTheGamePaletteAndItsUiTable
   boxes0[3] = {.edgecol = 7, .bgcol = 8, .border = 0};
   boxes1[3] = {.edgecol = 9, .bgcol = 11, .border = 4};
   workingdir = ".";
+  write_file_bytes("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126}));  // 63-word UI records
   write_file_bytes("palettes.bin", palettes_bin_lump({pal0, pal1}));
   write_file_bytes("uicolors.bin", uicolors_bin_lump({uicolors_record(colors0, boxes0), uicolors_record(colors1, boxes1)}));
   gen[genMasterPalette] = 1;
@@ -290,6 +291,7 @@ TEST_F(PaletteCommandTest, NearestColorSearchesFromTheFirstIndex) {
       {{200, 10, 10, -7}, 3},    // a negative start searches from 0
       {{200, 10, 10, INT32_MIN}, 3},
       {{999, -50, 10, 21}, 21},  // only black is left; equal distances: the lowest
+      {{INT32_MAX, INT32_MIN, INT32_MAX, 30}, 30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -32,6 +32,7 @@ const CommandHooks default_command_hooks = {
     .SET_SPEEDCONTROL = [](int32_t) { log_not_installed("SET_SPEEDCONTROL"); },
     .RUN_GAME = [] { log_not_built_once(not_built_run_game, "RUN_GAME"); },
     .CHECK_GAME_EXISTS = [] { log_not_built_once(not_built_check_game, "CHECK_GAME_EXISTS"); },
+    .QUEUE_FADE_IN = [](int32_t, int32_t) { log_not_installed("QUEUE_FADE_IN"); },
     .local_time = &system_local_time,
     .timer = [] { return TIMER(); },
 };
@@ -58,6 +59,8 @@ void INSTALL_SCRIPT_COMMANDS() {
   install_slice_motion_commands();
   install_sprite_slice_commands();
   install_slice_kind_commands();
+  install_input_commands();
+  install_palette_commands();
 }
 
 void reset_command_state() {

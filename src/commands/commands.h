@@ -31,6 +31,8 @@ void install_slice_motion_commands();
 // Sprite slices (slicesprites.cpp); the other slice kinds (slicekinds.cpp).
 void install_sprite_slice_commands();
 void install_slice_kind_commands();
+void install_input_commands();
+void install_palette_commands();
 
 // 1 for true, 0 for false: the truth results of most commands.
 constexpr int32_t script_truth(bool b) { return b ? 1 : 0; }
@@ -45,6 +47,8 @@ struct CommandHooks {
   // arguments in retvals; the defaults log that they aren't built and answer 0.
   void (*RUN_GAME)();
   void (*CHECK_GAME_EXISTS)();
+  // Queues the game loop's fade-in (fadescreenin on 32-bit pages).
+  void (*QUEUE_FADE_IN)(int32_t delay, int32_t script_arg);
   // Seams: the local date and time, and TIMER()'s clock in seconds.
   std::tm (*local_time)();
   double (*timer)();

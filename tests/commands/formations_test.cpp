@@ -26,7 +26,7 @@ constexpr int32_t kGetformationsong = 307, kOldGetformationsong = 189, kSetforma
                   kResetformation = 653, kResetformationslot = 654, kGetenemyname = 712, kSetenemyname = 713;
 // Enemies by picture size: 34, 50 and 80 pixels, and a size word of 5 (no size).
 enum Enemy : int32_t { kSlime = 0, kBat = 1, kGolem = 2, kOdd = 3 };
-constexpr int32_t kHighestSong = 10, kBackdrops = 4;
+constexpr int32_t kHighestSong = 10, kBackdrops = 60;  // more than 50: frames read back unclamped
 
 struct Case {
   const char* what;
@@ -105,7 +105,7 @@ class FormationCommandsTest : public PartyCommandTest {
     write_file_bytes(workingdir + "/quest.dt1", dt1_lump(enemies(), dt1_record_bytes, kElements));
     write_file_bytes(workingdir + "/quest.for", formation_lump(formations()));
     write_file_bytes(workingdir + "/quest.efs",
-                     formation_set_lump({set_of(7, {0, 1, 1, 1, 1, 1, 1, 1}), set_of(3, {0, -1, 0, 1, 2}), {}}));
+                     formation_set_lump({set_of(7, {0, 1, 1, 1, 1, 1, 1, 1}), set_of(3, {0, -1, 0, 1, 2}), set_of(0, {})}));
     CLEAR_BINSIZE_CACHE();
     CLEAR_FIXBITS_CACHE();
     gen[genHighestEnemy] = kOdd;

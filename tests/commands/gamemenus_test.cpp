@@ -301,7 +301,7 @@ TEST_F(GameMenuCommandsTest, CaptionsThroughStringRegisters) {
       {"after the last match", kFindmenuitemcaption, {menu, 3, b, 0}, 0},
       {"case counts", kFindmenuitemcaption, {menu, 5, 0, 0}, 0},
       {"after an item of another menu", kFindmenuitemcaption, {menu, 3, item_named(other, "X"), 0}, 0,
-       {{5, "findmenuitemcaption: find menu item caption: 'search after' menu item doesn't belong to the same menu"}}},
+       {{5, "find menu item caption: 'search after' menu item doesn't belong to the same menu"}}},
       {"string first", kFindmenuitemcaption, {0, 100, 0, 0}, 0, {{4, "findmenuitemcaption: invalid string ID 100"}}},
       {"then the menu", kFindmenuitemcaption, {0, 3, 0, 0}, 0, {{5, "findmenuitemcaption: Invalid menu handle 0"}}},
       {"handle first", kGetmenuitemcaption, {0, 100}, 0, {{5, "getmenuitemcaption: invalid menu item handle 0"}}},

@@ -21,6 +21,8 @@ constexpr int32_t kGetitem = 17, kDeleteitem = 18, kGetmoney = 20, kLosemoney = 
 constexpr int32_t kScroll = 5, kScrollBox = 7, kDefaultStack = 12;
 constexpr int32_t kRingHaveTag = 30, kScrollHaveTag = 31;
 
+using Slot = std::pair<int32_t, int32_t>;  // (item id or -1, count)
+
 struct Case {
   const char* what;
   int32_t cmd;
@@ -65,8 +67,8 @@ class ItemCommandsTest : public PartyCommandTest {
       EXPECT_EQ(reports, c.reports);
     }
   }
-  static std::pair<int32_t, int32_t> in_slot(int32_t s) {
-    return inventory[s].used ? std::pair{inventory[s].id, inventory[s].num} : std::pair{-1, 0};
+  static Slot in_slot(int32_t s) {
+    return inventory[s].used ? Slot{inventory[s].id, inventory[s].num} : Slot{-1, 0};
   }
 };
 
@@ -86,27 +88,27 @@ TEST_F(ItemCommandsTest, SlotReadsAndWritesKeepToStackSizes) {
 
   // 8 Clubs become 5 Rings, the other 3 Rings go to the next free slots.
   EXPECT_EQ(run_command(kSetiteminslot, {0, kRing}), 0);
-  EXPECT_EQ(in_slot(0), std::pair(kRing, 5));
+  EXPECT_EQ(in_slot(0), Slot(kRing, 5));
   EXPECT_EQ(held(kRing), 8);
   EXPECT_EQ(held(kClub), 0);
-  EXPECT_EQ(in_slot(1), std::pair(kRing, 3));
+  EXPECT_EQ(in_slot(1), Slot(kRing, 3));
   EXPECT_TRUE(tag_on(kRingHaveTag));
 
   // An empty slot given an item holds one.
   EXPECT_EQ(run_command(kSetiteminslot, {4, kSword}), 0);
-  EXPECT_EQ(in_slot(4), std::pair(kSword, 1));
+  EXPECT_EQ(in_slot(4), Slot(kSword, 1));
   EXPECT_EQ(inventory[4].text.substr(0, 5), "Sword");
 
   // A bad id changes nothing but still rebuilds the caption.
   inventory[4].text = "stale";
   EXPECT_EQ(run_command(kSetiteminslot, {4, 9}), 0);
   EXPECT_EQ(reports, (std::vector<Report>{{4, "setiteminslot: invalid item ID 9"}}));
-  EXPECT_EQ(in_slot(4), std::pair(kSword, 1));
+  EXPECT_EQ(in_slot(4), Slot(kSword, 1));
   EXPECT_EQ(inventory[4].text.substr(0, 5), "Sword");
 
   // -1 empties the slot.
   EXPECT_EQ(run_command(kSetiteminslot, {0, -1}), 0);
-  EXPECT_EQ(in_slot(0), std::pair(-1, 0));
+  EXPECT_EQ(in_slot(0), Slot(-1, 0));
   EXPECT_EQ(inventory[0].id, 0);
   EXPECT_EQ(inventory[0].text, std::string(11, ' '));
   EXPECT_EQ(held(kRing), 3);
@@ -121,17 +123,17 @@ TEST_F(ItemCommandsTest, SetItemCountInSlotChecksTheSlotAndTheCount) {
        kSetitemcountinslot,
        {1, 3},
        0,
-       {{4, "setitemcountinslot: set item count in slot: can't set count for empty slot 1"}}},
+       {{4, "set item count in slot: can't set count for empty slot 1"}}},
       {"bad slot", kSetitemcountinslot, {600, 1}, 0, {{4, "setitemcountinslot: invalid item slot 600"}}},
   });
-  EXPECT_EQ(in_slot(0), std::pair(kRing, 2));
-  EXPECT_EQ(in_slot(1), std::pair(-1, 0));
+  EXPECT_EQ(in_slot(0), Slot(kRing, 2));
+  EXPECT_EQ(in_slot(1), Slot(-1, 0));
 
   EXPECT_EQ(run_command(kSetitemcountinslot, {0, 5}), 0);
-  EXPECT_EQ(in_slot(0), std::pair(kRing, 5));
+  EXPECT_EQ(in_slot(0), Slot(kRing, 5));
   EXPECT_TRUE(tag_on(kRingHaveTag));
   EXPECT_EQ(run_command(kSetitemcountinslot, {0, 0}), 0);
-  EXPECT_EQ(in_slot(0), std::pair(-1, 0));
+  EXPECT_EQ(in_slot(0), Slot(-1, 0));
   EXPECT_FALSE(tag_on(kRingHaveTag));
 }
 
@@ -150,15 +152,15 @@ TEST_F(ItemCommandsTest, GivingAndTakingRefreshTagsOnlyWhenTheCountIsPositive) {
 
   EXPECT_EQ(run_command(kGetitem, {kRing, 7}), 0);
   EXPECT_TRUE(tag_on(kRingHaveTag));
-  EXPECT_EQ(in_slot(0), std::pair(kRing, 5));  // topped up first
-  EXPECT_EQ(in_slot(1), std::pair(kRing, 3));
+  EXPECT_EQ(in_slot(0), Slot(kRing, 5));  // topped up first
+  EXPECT_EQ(in_slot(1), Slot(kRing, 3));
   EXPECT_EQ(run_command(kInventory, {kRing}), 8);
   EXPECT_EQ(run_command(kInventory, {77}), 0);  // unchecked
   EXPECT_TRUE(reports.empty());
 
   EXPECT_EQ(run_command(kDeleteitem, {kRing, 6}), 0);  // the front slot first
-  EXPECT_EQ(in_slot(0), std::pair(-1, 0));
-  EXPECT_EQ(in_slot(1), std::pair(kRing, 2));
+  EXPECT_EQ(in_slot(0), Slot(-1, 0));
+  EXPECT_EQ(in_slot(1), Slot(kRing, 2));
   EXPECT_EQ(run_command(kDeleteitem, {kRing, 99}), 0);
   EXPECT_EQ(held(kRing), 0);
   EXPECT_FALSE(tag_on(kRingHaveTag));
@@ -173,11 +175,11 @@ TEST_F(ItemCommandsTest, UsingAnItemRequestsItsTextBox) {
 
   // The slot form consumes one and recomputes the item tags.
   EXPECT_EQ(run_command(kUseiteminslot, {0}), 1);
-  EXPECT_EQ(in_slot(0), std::pair(kScroll, 1));
+  EXPECT_EQ(in_slot(0), Slot(kScroll, 1));
   EXPECT_EQ(GAMESTATE.want.box, kScrollBox);
   EXPECT_TRUE(tag_on(kScrollHaveTag));
   EXPECT_EQ(run_command(kUseiteminslot, {0}), 1);
-  EXPECT_EQ(in_slot(0), std::pair(-1, 0));
+  EXPECT_EQ(in_slot(0), Slot(-1, 0));
   EXPECT_FALSE(tag_on(kScrollHaveTag));
   GAMESTATE.want.box = 0;
 

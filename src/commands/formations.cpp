@@ -12,6 +12,7 @@
 #include "gamedata/texthelpers.h"
 #include "map/encounters.h"
 #include "os/filehelpers.h"
+#include "os/filelayer.h"
 #include "os/folders.h"
 #include "os/workingdir.h"
 #include "script/plotstr.h"
@@ -38,11 +39,14 @@ std::string enemy_copy() { return tmpdir + "dt1.tmp"; }
 // The highest data index inside one enemy record of the game's size.
 int32_t last_word_in_record() { return std::min(kLastEnemyWord, GETBINSIZE(binDT1) / 2 - 1); }
 
-// Word index of enemy's record in the working copy; 0 for a word past the record.
+// Word index of enemy's record in the working copy, sign-extended; 0 for a
+// word past the record or the file. The copy stays open between reads.
 int32_t enemy_word(int32_t enemy, int32_t index) {
   if (index > last_word_in_record()) return 0;
   const int64_t pos = static_cast<int64_t>(enemy) * GETBINSIZE(binDT1) + 2 * index;
-  return READSHORT(enemy_copy(), pos + 1);
+  uint8_t b[2] = {0, 0};
+  if (read_lazily_open(enemy_copy(), FOR_BINARY | ACCESS_READ, pos, b, 2) < 0) return 0;
+  return static_cast<int16_t>(b[0] | (b[1] << 8));
 }
 
 // The enemy's picture edge in pixels by its size word.

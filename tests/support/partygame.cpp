@@ -4,6 +4,7 @@
 #include "gamedata/enemy.h"
 #include "gamedata/formation.h"
 #include "gamedata/gen.h"
+#include "gfx/frame.h"
 #include "support/demogame.h"
 #include "support/gamedatalumps.h"
 #include "support/recordlumps.h"

@@ -17,6 +17,7 @@
 #include "state/gamestate.h"
 #include "state/inventory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -127,20 +128,20 @@ void useiteminslot(int32_t) {
   show_requested_box(box);
 }
 
-// Money wraps as the game's 32-bit gold does.
-int32_t wrapping_add(int32_t a, int64_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a + b)); }
+// getmoney adds unchecked (gold wraps as a 32-bit number does). losemoney and
+// paymoney work out gold - amount in 64 bits, so a huge amount can't wrap past
+// their checks: losemoney keeps the result within 0..INT32_MAX, paymoney pays
+// only when the result lies there.
+void getmoney(int32_t) { gold = static_cast<int32_t>(static_cast<uint32_t>(gold) + static_cast<uint32_t>(retvals[0])); }
 
-void getmoney(int32_t) { gold = wrapping_add(gold, retvals[0]); }
+int64_t money_left() { return static_cast<int64_t>(gold) - retvals[0]; }
 
-void losemoney(int32_t) {
-  const int64_t left = static_cast<int64_t>(gold) - retvals[0];
-  gold = left < 0 ? 0 : wrapping_add(gold, -static_cast<int64_t>(retvals[0]));
-}
+void losemoney(int32_t) { gold = static_cast<int32_t>(std::clamp<int64_t>(money_left(), 0, INT32_MAX)); }
 
 void paymoney(int32_t) {
-  const int64_t left = static_cast<int64_t>(gold) - retvals[0];
-  if (left < 0) return;
-  gold = wrapping_add(gold, -static_cast<int64_t>(retvals[0]));
+  const int64_t left = money_left();
+  if (left < 0 || left > INT32_MAX) return;
+  gold = static_cast<int32_t>(left);
   script_return_value = 1;
 }
 

@@ -210,6 +210,16 @@ TEST_F(ItemCommandsTest, MoneyCommands) {
       {"set", kSetmoney, 30, 0, 30},
       {"lose", kLosemoney, 10, 0, 20},
       {"lose a negative amount", kLosemoney, -5, 0, 25},
+      // Amounts near the 32-bit limits can't wrap past the checks.
+      {"set 0", kSetmoney, 0, 0, 0},
+      {"a debt", kGetmoney, -30, 0, -30},
+      {"pay the most from a debt", kPaymoney, INT32_MAX, 0, -30},
+      {"set 0", kSetmoney, 0, 0, 0},
+      {"pay the least amount: more gold than 32 bits hold", kPaymoney, INT32_MIN, 0, 0},
+      {"lose the least amount: as much gold as 32 bits hold", kLosemoney, INT32_MIN, 0, INT32_MAX},
+      {"get wraps", kGetmoney, 1, 0, INT32_MIN},
+      {"set the most", kSetmoney, INT32_MAX, 0, INT32_MAX},
+      {"pay the most", kPaymoney, INT32_MAX, 1, 0},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);

@@ -82,7 +82,7 @@ GameBuilder party_game() {
 
   std::vector<Node> body = {
       cmd(kAddhero, kAsh), cmd(kAddhero, kBrin), cmd(kAddhero, kCole), cmd(kDeletehero, kBrin),
-      cmd(kSetherolevel, 1, kPartyAshLevel), cmd(kSetheropicture, 2, 1, kWalkabout),
+      cmd(kSetherolevel, 1, kPartyAshLevel), cmd(kSetheropicture, 3, 1, kWalkabout),
       cmd(kGetitem, kHerb, kPartyHerbs), cmd(kGetmoney, kPartyGold),
       setvar(local(1), cmd(kAddenemytoformation, 0, kSlime, kPartySlimeX, kPartySlimeY, 3)),
       cmd(kWait, 25),  // the leader walks meanwhile, the caterpillar behind

@@ -48,7 +48,8 @@ PlotString& reg(int32_t id) { return plotstr[static_cast<size_t>(id)]; }
 bool valid_menu_id(int32_t id) { return BOUND_ARG(id, 0, gen[genHighestMenu], "menu ID", nullptr, 4); }
 
 void openmenu(int32_t) {
-  if (valid_menu_id(retvals[0])) script_return_value = ADD_MENU(retvals[0], script_flag(retvals[1]));
+  const bool second_copy = script_flag(GET_OPTIONAL_ARG(1, 0));
+  if (valid_menu_id(retvals[0])) script_return_value = ADD_MENU(retvals[0], second_copy);
 }
 
 void createmenu(int32_t) {

@@ -1,9 +1,9 @@
 #include "commands/partytest.h"
 
-#include "game/workingcopies.h"
 #include "gamedata/enemy.h"
 #include "gamedata/formation.h"
 #include "os/filehelpers.h"
+#include "os/paths.h"
 #include "script/plotstr.h"
 #include "state/gameglobals.h"
 
@@ -112,7 +112,13 @@ class FormationCommandsTest : public PartyCommandTest {
     gen[genHighestFormation] = 2;
     gen[genHighestSong] = kHighestSong;
     gen[genNumBackdrops] = kBackdrops;
-    MAKEBACKUPS();
+    play_begins_anew();
+  }
+  // The working copies made anew from the game's lumps, as the shell does each
+  // time play begins.
+  static void play_begins_anew() {
+    for (const char* ext : {"dt1", "for"})
+      ASSERT_TRUE(WRITEABLECOPYFILE(lumpprefix + "." + ext, tmpdir + ext + ".tmp"));
   }
   void run_cases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
@@ -215,7 +221,7 @@ TEST_F(FormationCommandsTest, EditsLastUntilPlayBeginsAnewAndResetsRestore) {
   // Play begins anew: the working copies are the game's again.
   ASSERT_EQ(run_command(kAddenemytoformation, {2, kGolem, 100, 100, 0}), 0);
   ASSERT_EQ(run_command(kWriteenemydata, {kBat, 56, 999}), 0);
-  MAKEBACKUPS();
+  play_begins_anew();
   EXPECT_EQ(working(2), formations()[2]);
   EXPECT_EQ(run_command(kFormationslotenemy, {2, 0}), -1);
   EXPECT_EQ(run_command(kReadenemydata, {kBat, 56}), 20);

@@ -56,6 +56,11 @@ void INSTALL_SCRIPT_COMMANDS() {
   install_item_commands();
   install_formation_commands();
   install_game_menu_commands();
+  install_slice_tree_commands();
+  install_slice_place_commands();
+  install_slice_motion_commands();
+  install_sprite_slice_commands();
+  install_slice_kind_commands();
 }
 
 void reset_command_state() {

@@ -10,6 +10,7 @@
 #include "sliceedit/drawingaids.h"
 #include "sliceedit/lookupcodes.h"
 #include "slices/slices.h"
+#include "state/playtimer.h"
 #include "ui/dialogs.h"
 #include "util/strings.h"
 
@@ -277,6 +278,7 @@ void SLICE_EDIT_DETAIL(SliceEditorSession& ses, Slice*& edited, Slice* sl) {
     if (!detail_screen_tick(screen)) break;
     std::swap(vpage, dpage);
     SETVISPAGE(vpage, true);
+    autosnap_checkpoint();
     DOWAIT();
   }
 }

@@ -18,6 +18,7 @@
 #include "slices/slicelookup.h"
 #include "slices/slicerect.h"
 #include "slices/slices.h"
+#include "state/playtimer.h"
 #include "text/markup.h"
 #include "text/text.h"
 #include "ui/dialogs.h"
@@ -128,6 +129,14 @@ void draw_tick(SliceEditorSession& ses, Slice* cur, Slice* hover, std::vector<Ba
   }
   if (ses.hide_level == 3) return;
   MenuState& state = ses.menu_state;
+  MenuOptions opts;
+  opts.edged = -1;
+  opts.highlight = -1;
+  opts.itemspacing = -1;
+  opts.bgfill = ses.hide_level != 1 ? -1 : 0;
+  // The window of rows to caption needs the menu's size for this page, which
+  // a rebuild before the first drawing (or after a resize) hasn't got yet.
+  CALC_MENUSTATE_SIZE(state, opts, 8, 0, dpage, nullptr);
   captions.resize(ses.menu_rows.size());
   const int32_t last = LARGE(state.top, SMALL(state.last, state.top + state.size));
   for (int32_t i = LARGE(state.top, 0); i <= last && i < static_cast<int32_t>(ses.menu_rows.size()); ++i) {
@@ -143,11 +152,6 @@ void draw_tick(SliceEditorSession& ses, Slice* cur, Slice* hover, std::vector<Ba
     }
     captions[i].text = std::move(text);
   }
-  MenuOptions opts;
-  opts.edged = -1;
-  opts.highlight = -1;
-  opts.itemspacing = -1;
-  opts.bgfill = ses.hide_level != 1 ? -1 : 0;
   STANDARDMENU(captions, state, 8, 0, dpage, opts);
   DRAW_FULLSCREEN_SCROLLBAR(state, 0, dpage, 2);
   const int32_t hint_h = TEXTSIZE(kBottomHint, 9999).y;
@@ -413,6 +417,7 @@ void SLICE_EDITOR_MAIN(SliceEditorSession& ses, Slice*& edited) {
     draw_tick(ses, CURSLICE(ses), hover, captions);
     std::swap(vpage, dpage);
     SETVISPAGE(vpage, true);
+    autosnap_checkpoint();
     DOWAIT();
   }
 

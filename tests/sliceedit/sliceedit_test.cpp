@@ -380,7 +380,6 @@ TEST_F(SliceEditorKeysTest, DrawsTheRowsInTheirColours) {
   EXPECT_TRUE(hint);
 }
 
-}  // namespace
 
 namespace {
 
@@ -399,6 +398,26 @@ TEST_F(SliceEditorKeysTest, TheStringPromptOpensTheEditor) {
   EXPECT_EQ(probes[0].file, "prompt_for_string.slice");
   EXPECT_TRUE(probes[0].full_access);
   EXPECT_EQ(probes[0].last_type, slLayout);
+}
+
+}  // namespace
+
+// The tree menu as shown after each tick, below its first row (the cursor
+// row, whose colour changes every tick).
+std::vector<std::string> shown_rows;
+void keep_shown_rows(int32_t tick) {
+  if (tick >= 3 && tick <= 4) shown_rows.push_back(page_pic(vpage, 0, 8, 64, 8 * 13));
+}
+
+TEST_F(SliceEditorKeysTest, TheFirstTickShowsEveryRow) {
+  TestTree t;
+  shown_rows.clear();
+  on_tick = &keep_shown_rows;
+  play(sequence({{}, {kEsc}}));
+  SLICE_EDITOR(t.root, 0, "", false, false);
+  STOP_REPLAYING_INPUT("", 0);
+  ASSERT_EQ(shown_rows.size(), 2u);
+  EXPECT_TRUE(shown_rows[0] == shown_rows[1]) << "first tick:\n" << shown_rows[0] << "\nsecond:\n" << shown_rows[1];
 }
 
 }  // namespace

@@ -54,6 +54,9 @@ void INSTALL_SCRIPT_COMMANDS() {
   install_hero_stat_commands();
   install_hero_spell_commands();
   install_hero_equip_commands();
+  install_item_commands();
+  install_formation_commands();
+  install_game_menu_commands();
   install_slice_tree_commands();
   install_slice_place_commands();
   install_slice_motion_commands();

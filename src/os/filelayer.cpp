@@ -314,6 +314,39 @@ int32_t lazyclose(int32_t fnum) {
   return fileOK;
 }
 
+int32_t read_lazily_open(const std::string& path, int32_t flags, int64_t pos, void* buf, int32_t n) {
+  if ((flags & kForField) != FOR_BINARY || !read_only_open(flags) || pos < 0 || n < 0) return -1;
+  // A lazily closed entry of the same open is claimed (open again) while it
+  // is read, so no sweep closes it meanwhile; reading leaves nothing to flush.
+  int32_t fnum = 0;
+  {
+    std::lock_guard lock(openfiles_mutex);
+    for (int32_t i = 1; i <= kMaxFileNumber; ++i) {
+      OpenFileInfo* entry = openfiles[i].get();
+      if (!entry || entry->path != path) continue;
+      if (!entry->open && entry->flags == (flags & kOpenKey)) {
+        entry->open = true;
+        --lazily_closed_count;
+        fnum = i;
+      }
+      break;
+    }
+  }
+  if (fnum != 0) {
+    int32_t got = 0;
+    const int32_t result = FILE_GET(fnum, pos + 1, buf, n, &got);
+    std::lock_guard lock(openfiles_mutex);
+    openfiles[fnum]->open = false;
+    ++lazily_closed_count;
+    return result == fileOK ? got : -1;
+  }
+  if (OPENFILE(path, flags, fnum) != fileOK) return -1;
+  int32_t got = 0;
+  const int32_t result = FILE_GET(fnum, pos + 1, buf, n, &got);
+  lazyclose(fnum);
+  return result == fileOK ? got : -1;
+}
+
 void close_lazily_closed_files() {
   std::unique_lock lock(openfiles_mutex);
   for (int32_t fnum = 1; fnum <= kMaxFileNumber && lazily_closed_count > 0; ++fnum) {

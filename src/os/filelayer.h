@@ -64,6 +64,14 @@ int32_t OPENFILE(const std::string& path, int32_t flags, int32_t& fnum);
 // Closes fnum, keeping it open underneath for reuse while lazy close is on.
 // 0 on success, 1 for a double close; otherwise the close's result.
 int32_t lazyclose(int32_t fnum);
+// Reads up to n bytes at 0-based pos of path, opened read-only (flags need
+// ACCESS_READ), through the file number the layer keeps lazily closed for it
+// when there is one: no reopen and no look at the file on disk, so it is only
+// for files nothing outside this run changes (tmpdir's working copies); the
+// layer's own copies, renames and deletions still close it first. Otherwise
+// OPENFILE, the read and lazyclose. The bytes read; -1 when path can't be
+// opened or read (nothing reported beyond what OPENFILE reports).
+int32_t read_lazily_open(const std::string& path, int32_t flags, int64_t pos, void* buf, int32_t n);
 // Really closes every lazily closed file (before deleting files, and at exit).
 void close_lazily_closed_files();
 

@@ -1,5 +1,6 @@
 #include "os/filelayer.h"
 
+#include "os/filehelpers.h"
 #include "os/fileio.h"
 #include "os/ipc.h"
 #include "os/recentfiles.h"
@@ -281,6 +282,42 @@ TEST_F(FilelayerTest, LazyCloseReuseNeedsTheSameFileOnDisk) {
   ASSERT_EQ(FILE_PUT(w, 1, "abc"), fileOK);
   ASSERT_EQ(lazyclose(w), 0);
   EXPECT_EQ(open_ok("b.bin", FOR_BINARY), w);
+}
+
+TEST_F(FilelayerTest, ReadsThroughTheLazilyClosedNumberSeeTheLayersOwnChanges) {
+  write_file_bytes("w.tmp", "abcdef");
+  char buf[4] = {};
+  ReportCapture capture;
+  // The first read opens and lazily closes; the next ones claim that number.
+  EXPECT_EQ(read_lazily_open("w.tmp", kRead, 2, buf, 2), 2);
+  EXPECT_EQ(std::string(buf, 2), "cd");
+  int32_t f = 0;
+  for (int32_t i = 1; i <= kMaxFileNumber && !f; ++i)
+    if (has_entry(i) && entry(i).path == "w.tmp") f = i;
+  ASSERT_GT(f, 0);
+  EXPECT_FALSE(entry(f).open);
+  EXPECT_EQ(read_lazily_open("w.tmp", kRead, 4, buf, 4), 2);  // short at the end
+  EXPECT_EQ(std::string(buf, 2), "ef");
+  EXPECT_FALSE(entry(f).open);
+
+  // A write through another open, a copy over the file and a rename all reach later reads.
+  WRITESHORT(std::string("w.tmp"), 1, 'X' | ('Y' << 8));
+  EXPECT_EQ(read_lazily_open("w.tmp", kRead, 0, buf, 3), 3);
+  EXPECT_EQ(std::string(buf, 3), "XYc");
+  write_file_bytes("other.bin", "123456");
+  ASSERT_TRUE(copyfile("other.bin", "w.tmp"));
+  EXPECT_EQ(read_lazily_open("w.tmp", kRead, 0, buf, 3), 3);
+  EXPECT_EQ(std::string(buf, 3), "123");
+  write_file_bytes("third.bin", "zz");
+  ASSERT_TRUE(renamefile("third.bin", "w.tmp"));
+  EXPECT_EQ(read_lazily_open("w.tmp", kRead, 0, buf, 3), 2);
+  EXPECT_EQ(std::string(buf, 2), "zz");
+
+  // Refused: a missing file, an open that may write, a negative position.
+  EXPECT_EQ(read_lazily_open("missing.tmp", kRead, 0, buf, 1), -1);
+  EXPECT_EQ(read_lazily_open("w.tmp", FOR_BINARY, 0, buf, 1), -1);
+  EXPECT_EQ(read_lazily_open("w.tmp", kRead, -1, buf, 1), -1);
+  EXPECT_TRUE(capture.empty());
 }
 
 TEST_F(FilelayerTest, LazyCloseReuseOfAnAppendFileStaysAtTheEnd) {

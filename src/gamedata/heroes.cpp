@@ -551,6 +551,11 @@ void LOAD_HERO_FROM_RELOAD(HeroDefinition& hero, Node* node, int32_t /*id*/) {
 
 void CLOSE_HEROES_RELD() { forget_heroes_document_now(); }
 
+Node* kept_hero_node(int32_t id) {
+  Doc* doc = current_heroes_document();
+  return doc ? EXT::NODEBYPATH(doc, hero_path(id)) : nullptr;
+}
+
 void LOADHERODATA(HeroDefinition& hero, int32_t id) {
   bool loaded = false;
   if (Doc* doc = current_heroes_document()) {

@@ -485,6 +485,14 @@ size_t name_cache_slot(const char* name) {
   return ((at >> 3) ^ (at >> 9)) & (Doc::kNameCacheSize - 1);
 }
 
+// strcmp(a, b) == 0 for the short names of a document, without the call.
+bool same_name(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (*a != *b) return false;
+    if (*a == 0) return true;
+  }
+}
+
 void remember_name(Doc* doc, const char* name, int32_t index) {
   const size_t slot = name_cache_slot(name);
   doc->nameCacheKey[slot] = name;
@@ -502,7 +510,7 @@ int32_t FINDSTRINGINTABLE(const char* name, Doc* doc) {
   const size_t slot = name_cache_slot(name);
   if (doc->nameCacheKey[slot] == name) {
     const int32_t cached = doc->nameCacheIndex[slot];
-    if (cached < doc->nameCount && std::strcmp(doc->names[cached], name) == 0) return cached;
+    if (cached < doc->nameCount && same_name(doc->names[cached], name)) return cached;
   }
   int32_t index = FINDITEM(doc->nameHash, name, 1);
   if (index == 0) return -1;

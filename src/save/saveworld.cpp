@@ -37,9 +37,12 @@ int32_t words_for(int32_t bits) { return (bits + 15) / 16; }
 
 void save_bits(Node* section, std::span<const int32_t> bits, int32_t count) {
   SETCHILDNODE(section, "count", count);
+  // The low 16 bits of each word of bits, the last word cut at count.
   std::vector<int32_t> words(static_cast<size_t>(words_for(count)), 0);
-  for (int32_t n = 0; n < count; ++n)
-    if ((bits[n >> 4] >> (n & 15)) & 1) words[n >> 4] |= 1 << (n & 15);
+  for (size_t w = 0; w < words.size(); ++w) {
+    const int32_t left = count - static_cast<int32_t>(w) * 16;
+    words[w] = bits[w] & (left >= 16 ? 0xFFFF : (1 << left) - 1);
+  }
   EXT::SAVEBITSETARRAY(SETCHILDNODE(section, "data"), words, static_cast<int32_t>(words.size()));
 }
 

@@ -792,25 +792,44 @@ void FREECHILDNODE(Node* parent, const char* name) {
   if (child) FREENODE(child);
 }
 
+namespace {
+// CLONENODETREE below its null check. A copy in the node's own document takes
+// the node's name index (always the first of its name); the copy is new, so it
+// is linked without ADDCHILD's checks.
+Node* clone_tree(Node* node, Doc* doc) {
+  int32_t index;
+  if (node_doc(node) == doc) {
+    index = node->nameIndex >= 0 ? node->nameIndex : 0;
+  } else {
+    const char* name = node_name(node);
+    index = ADDSTRINGTOTABLE(name ? name : "", doc);
+  }
+  void* mem = doc->heap ? doc->heap->allocate_node() : nullptr;
+  if (!mem) return nullptr;
+  Node* copy = new (mem) Node();  // value-initialised: all zero
+  copy->nameIndex = static_cast<int16_t>(index);
+  switch (node->type) {
+    case ntInteger: SETCONTENT(copy, node->ival); break;
+    case ntFloat: SETCONTENT(copy, node->fval); break;
+    case ntString: SETCONTENT(copy, node->sval, node->strLength); break;
+    default: break;
+  }
+  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
+    if (Node* child_copy = clone_tree(ch, doc)) {
+      link_last_child(copy, child_copy);
+      copy->childCount++;
+    }
+  }
+  return copy;
+}
+}  // namespace
+
 Node* CLONENODETREE(Node* node, Doc* target) {
   if (!node) {
     report(errShowBug, "RELOAD.CLONENODETREE: null node ptr");
     return nullptr;
   }
-  const char* name = node_name(node);
-  Node* copy = CREATENODE(target ? target : node_doc(node), name ? name : "");
-  if (!copy) return nullptr;
-  switch (node->type) {
-    case ntInteger: SETCONTENT(copy, GETINTEGER(node)); break;
-    case ntFloat: SETCONTENT(copy, GETFLOAT(node)); break;
-    case ntString: SETCONTENT(copy, GETSTRING(node)); break;
-    default: break;
-  }
-  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
-    Node* child_copy = CLONENODETREE(ch, target);
-    if (child_copy) ADDCHILD(copy, child_copy);
-  }
-  return copy;
+  return clone_tree(node, target ? target : node_doc(node));
 }
 
 void MARKPROVISIONAL(Node* node) {

@@ -542,9 +542,9 @@ void read_hero_fields(HeroDefinitionFields& hero, Node* node) {
 }
 
 void LOAD_HERO_FROM_RELOAD(HeroDefinition& hero, Node* node, int32_t /*id*/) {
-  CLEARHERODATA(hero);
-  if (!node) return;
-  read_hero_fields(hero, node);
+  // With a node, the blank hero's tree would only be replaced by the copy.
+  if (!node) return CLEARHERODATA(hero);
+  read_hero_fields(hero, node);  // from the blank fields
   if (hero.reld) FREENODE(hero.reld);
   hero.reld = GET_RELOAD_COPY(node);
 }

@@ -794,15 +794,21 @@ void FREECHILDNODE(Node* parent, const char* name) {
 
 namespace {
 // CLONENODETREE below its null check. A copy in the node's own document takes
-// the node's name index (always the first of its name); the copy is new, so it
-// is linked without ADDCHILD's checks.
-Node* clone_tree(Node* node, Doc* doc) {
+// the node's name index (always the first of its name); in another document
+// each source name is looked up once (indices: the target's index of each
+// source index, -2 until looked up). The copy is new, so it is linked without
+// ADDCHILD's checks.
+Node* clone_tree(Node* node, Doc* doc, std::vector<int32_t>& indices) {
   int32_t index;
   if (node_doc(node) == doc) {
     index = node->nameIndex >= 0 ? node->nameIndex : 0;
+  } else if (node->nameIndex < 0) {
+    index = 0;  // no name: ""
   } else {
-    const char* name = node_name(node);
-    index = ADDSTRINGTOTABLE(name ? name : "", doc);
+    const auto at = static_cast<size_t>(node->nameIndex);
+    if (at >= indices.size()) indices.resize(at + 1, -2);
+    if (indices[at] == -2) indices[at] = ADDSTRINGTOTABLE(node_name(node), doc);
+    index = indices[at];
   }
   void* mem = doc->heap ? doc->heap->allocate_node() : nullptr;
   if (!mem) return nullptr;
@@ -815,7 +821,7 @@ Node* clone_tree(Node* node, Doc* doc) {
     default: break;
   }
   for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
-    if (Node* child_copy = clone_tree(ch, doc)) {
+    if (Node* child_copy = clone_tree(ch, doc, indices)) {
       link_last_child(copy, child_copy);
       copy->childCount++;
     }
@@ -829,7 +835,8 @@ Node* CLONENODETREE(Node* node, Doc* target) {
     report(errShowBug, "RELOAD.CLONENODETREE: null node ptr");
     return nullptr;
   }
-  return clone_tree(node, target ? target : node_doc(node));
+  std::vector<int32_t> indices;
+  return clone_tree(node, target ? target : node_doc(node), indices);
 }
 
 void MARKPROVISIONAL(Node* node) {

@@ -6,6 +6,7 @@
 #include "formats/reloadext.h"
 #include "os/debug.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -20,14 +21,15 @@ namespace {
 
 // Blocks of one size from freed documents, kept for the next document of the
 // thread: a program that loads and frees documents over and over would
-// otherwise fault in fresh pages every time. At most 32 MB each.
+// otherwise fault in fresh pages every time.
 class BlockCache {
  public:
-  explicit BlockCache(size_t block) : block_(block) {}
+  BlockCache() = default;
   ~BlockCache() {
     while (void* block = take()) std::free(block);
     limit_ = 0;  // a document freed later frees its blocks itself
   }
+  void set_size(size_t block) { block_ = block; }
   void* take() {
     void* block = head_;
     if (block) {
@@ -46,13 +48,49 @@ class BlockCache {
   }
 
  private:
-  const size_t block_;
+  size_t block_ = 0;
   size_t limit_ = 32u << 20;
   void* head_ = nullptr;
   size_t bytes_ = 0;
 };
-thread_local BlockCache chunk_cache(sizeof(RELOAD::Heap::Chunk) + RELOAD::Heap::kMaxChunk);
-thread_local BlockCache slab_cache(RELOAD::Heap::kMaxSlab);  // full-size slabs only
+
+// One cache for each power-of-2 size from first to last (at most 32 MB each):
+// a document's chunks and slabs double from small to full size, and a
+// document of a few thousand nodes never reaches the full size.
+template <size_t first, size_t last>
+class SizeCaches {
+ public:
+  SizeCaches() {
+    for (size_t i = 0; i < kSizes; ++i) caches_[i].set_size(first << i);
+  }
+  // The cache of blocks of size bytes; null for a size that isn't one of them.
+  BlockCache* of(size_t size) {
+    if (size < first || size > last || (size & (size - 1)) != 0) return nullptr;
+    return &caches_[std::countr_zero(size / first)];
+  }
+
+ private:
+  static constexpr size_t kSizes = std::countr_zero(last / first) + 1;
+  BlockCache caches_[kSizes];
+};
+
+// A chunk's block holds its header before its bytes.
+class ChunkCaches {
+ public:
+  void* take(size_t size) {
+    BlockCache* cache = caches_.of(size);
+    return cache ? cache->take() : nullptr;
+  }
+  bool put(void* chunk, size_t size) {
+    BlockCache* cache = caches_.of(size);
+    return cache && cache->put(chunk);
+  }
+
+ private:
+  SizeCaches<RELOAD::Heap::kFirstChunk, RELOAD::Heap::kMaxChunk> caches_;
+};
+thread_local ChunkCaches chunk_cache;
+thread_local SizeCaches<RELOAD::kNodePageBytes, RELOAD::Heap::kMaxSlab> slab_cache;
 
 }  // namespace
 
@@ -62,7 +100,7 @@ void Heap::destroy_all() {
   while (chunks) {
     RELOAD_UNPOISON(chunks, sizeof(Chunk) + chunks->size);
     Chunk* next = chunks->next;
-    if (chunks->size != kMaxChunk || !chunk_cache.put(chunks)) std::free(chunks);
+    if (!chunk_cache.put(chunks, chunks->size)) std::free(chunks);
     chunks = next;
   }
   while (large) {
@@ -73,14 +111,15 @@ void Heap::destroy_all() {
   while (slabs) {
     RELOAD_UNPOISON(slabs, slabs->size);
     NodeSlab* next = slabs->next;
-    if (slabs->size != kMaxSlab || !slab_cache.put(slabs)) std::free(slabs);
+    BlockCache* cache = slab_cache.of(slabs->size);
+    if (!cache || !cache->put(slabs)) std::free(slabs);
     slabs = next;
   }
 }
 
 bool Heap::new_chunk(size_t need) {
   size_t size = next_chunk < need ? need : next_chunk;
-  Chunk* chunk = size == kMaxChunk ? static_cast<Chunk*>(chunk_cache.take()) : nullptr;
+  Chunk* chunk = static_cast<Chunk*>(chunk_cache.take(size));
   if (!chunk) {
     chunk = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + size));
     if (!chunk) return false;
@@ -98,7 +137,8 @@ bool Heap::new_chunk(size_t need) {
 bool Heap::next_page() {
   if (node_end == slab_end) {
     const size_t size = next_slab;
-    void* mem = size == kMaxSlab ? slab_cache.take() : nullptr;
+    BlockCache* cache = slab_cache.of(size);
+    void* mem = cache ? cache->take() : nullptr;
     if (!mem) {
       mem = std::aligned_alloc(size, size);
       if (!mem) return false;
@@ -439,11 +479,43 @@ void DESTROYHASHTABLE(HashTable* table) {
   RDEALLOCATE(table, table->doc);
 }
 
+namespace {
+size_t name_cache_slot(const char* name) {
+  const auto at = reinterpret_cast<uintptr_t>(name);
+  return ((at >> 3) ^ (at >> 9)) & (Doc::kNameCacheSize - 1);
+}
+
+// strcmp(a, b) == 0 for the short names of a document, without the call.
+bool same_name(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (*a != *b) return false;
+    if (*a == 0) return true;
+  }
+}
+
+void remember_name(Doc* doc, const char* name, int32_t index) {
+  const size_t slot = name_cache_slot(name);
+  doc->nameCacheKey[slot] = name;
+  doc->nameCacheIndex[slot] = static_cast<int16_t>(index);
+}
+}  // namespace
+
+void forget_cached_names(Doc* doc) {
+  for (const char*& key : doc->nameCacheKey) key = nullptr;
+}
+
 int32_t FINDSTRINGINTABLE(const char* name, Doc* doc) {
   if (!name || !doc) return -1;
   if (name[0] == 0) return 0;
+  const size_t slot = name_cache_slot(name);
+  if (doc->nameCacheKey[slot] == name) {
+    const int32_t cached = doc->nameCacheIndex[slot];
+    if (cached < doc->nameCount && same_name(doc->names[cached], name)) return cached;
+  }
   int32_t index = FINDITEM(doc->nameHash, name, 1);
-  return index == 0 ? -1 : index;
+  if (index == 0) return -1;
+  remember_name(doc, name, index);
+  return index;
 }
 
 int32_t ADDSTRINGTOTABLE(const char* name, Doc* doc) {
@@ -478,6 +550,7 @@ int32_t ADDSTRINGTOTABLE(const char* name, Doc* doc) {
   index = doc->nameCount++;
   doc->names[index] = copy;
   ADDITEM(doc->nameHash, copy, index);
+  remember_name(doc, name, index);
   return index;
 }
 
@@ -612,12 +685,25 @@ void SWAPNODEPREV(Node* node) {
   if (node && node->prevSibling) SWAPSIBLINGNODES(node, node->prevSibling);
 }
 
+namespace {
+// A new node named by the name table's entry index (-1: none), appended to
+// parent; a new node can't be parent's ancestor nor the root, so ADDCHILD's
+// checks are left out.
+Node* append_new_child(Node* parent, int32_t index) {
+  void* mem = node_doc(parent)->heap->allocate_node();
+  if (!mem) return nullptr;
+  Node* child = new (mem) Node();  // value-initialised: all zero
+  child->nameIndex = static_cast<int16_t>(index);
+  link_last_child(parent, child);
+  parent->childCount++;
+  return child;
+}
+}  // namespace
+
 Node* APPENDCHILDNODE(Node* parent, const char* name) {
   if (!parent) return nullptr;
   ensure_loaded(parent);
-  Node* child = CREATENODE(node_doc(parent), name);
-  if (child) ADDCHILD(parent, child);
-  return child;
+  return append_new_child(parent, ADDSTRINGTOTABLE(name ? name : "", node_doc(parent)));
 }
 
 Node* APPENDCHILDNODE(Node* parent, const char* name, int64_t value) {
@@ -640,6 +726,18 @@ Node* APPENDCHILDNODE(Node* parent, const char* name, const std::string& value) 
 
 Node* GETORCREATECHILD(Node* parent, const char* name) {
   if (!parent) return nullptr;
+  if (name && name[0]) {
+    // One look-up of the name serves the search (names are compared by their
+    // first index) and the new node. A name missing from the table can't be
+    // any child's, and a table that can't take it falls to the plain form.
+    ensure_loaded(parent);
+    const int32_t index = ADDSTRINGTOTABLE(name, node_doc(parent));
+    if (index > 0) {
+      for (Node* ch = parent->firstChild; ch; ch = ch->nextSibling)
+        if (ch->nameIndex == index) return ch;
+      return append_new_child(parent, index);
+    }
+  }
   Node* child = GETCHILDBYNAME(parent, name);
   return child ? child : APPENDCHILDNODE(parent, name);
 }
@@ -694,25 +792,51 @@ void FREECHILDNODE(Node* parent, const char* name) {
   if (child) FREENODE(child);
 }
 
+namespace {
+// CLONENODETREE below its null check. A copy in the node's own document takes
+// the node's name index (always the first of its name); in another document
+// each source name is looked up once (indices: the target's index of each
+// source index, -2 until looked up). The copy is new, so it is linked without
+// ADDCHILD's checks.
+Node* clone_tree(Node* node, Doc* doc, std::vector<int32_t>& indices) {
+  int32_t index;
+  if (node_doc(node) == doc) {
+    index = node->nameIndex >= 0 ? node->nameIndex : 0;
+  } else if (node->nameIndex < 0) {
+    index = 0;  // no name: ""
+  } else {
+    const auto at = static_cast<size_t>(node->nameIndex);
+    if (at >= indices.size()) indices.resize(at + 1, -2);
+    if (indices[at] == -2) indices[at] = ADDSTRINGTOTABLE(node_name(node), doc);
+    index = indices[at];
+  }
+  void* mem = doc->heap ? doc->heap->allocate_node() : nullptr;
+  if (!mem) return nullptr;
+  Node* copy = new (mem) Node();  // value-initialised: all zero
+  copy->nameIndex = static_cast<int16_t>(index);
+  switch (node->type) {
+    case ntInteger: SETCONTENT(copy, node->ival); break;
+    case ntFloat: SETCONTENT(copy, node->fval); break;
+    case ntString: SETCONTENT(copy, node->sval, node->strLength); break;
+    default: break;
+  }
+  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
+    if (Node* child_copy = clone_tree(ch, doc, indices)) {
+      link_last_child(copy, child_copy);
+      copy->childCount++;
+    }
+  }
+  return copy;
+}
+}  // namespace
+
 Node* CLONENODETREE(Node* node, Doc* target) {
   if (!node) {
     report(errShowBug, "RELOAD.CLONENODETREE: null node ptr");
     return nullptr;
   }
-  const char* name = node_name(node);
-  Node* copy = CREATENODE(target ? target : node_doc(node), name ? name : "");
-  if (!copy) return nullptr;
-  switch (node->type) {
-    case ntInteger: SETCONTENT(copy, GETINTEGER(node)); break;
-    case ntFloat: SETCONTENT(copy, GETFLOAT(node)); break;
-    case ntString: SETCONTENT(copy, GETSTRING(node)); break;
-    default: break;
-  }
-  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
-    Node* child_copy = CLONENODETREE(ch, target);
-    if (child_copy) ADDCHILD(copy, child_copy);
-  }
-  return copy;
+  std::vector<int32_t> indices;
+  return clone_tree(node, target ? target : node_doc(node), indices);
 }
 
 void MARKPROVISIONAL(Node* node) {

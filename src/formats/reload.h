@@ -113,6 +113,14 @@ struct Doc {
   int32_t nameIndexLength;   // entries of nameIndexTable
   uint8_t* nameIndexDone;    // bit t set: the module's list t is merged
   int32_t nameIndexDoneSize; // bytes of nameIndexDone
+
+  // Recent name look-ups, by the address of the name asked for (writers pass
+  // the same literals over and over); an entry counts only while the name at
+  // its index still equals the name asked for. Cleared when the table is
+  // replaced.
+  static constexpr int32_t kNameCacheSize = 64;
+  const char* nameCacheKey[kNameCacheSize];
+  int16_t nameCacheIndex[kNameCacheSize];
 };
 
 // The node's name in its document's name table; null without a valid index.

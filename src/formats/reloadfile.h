@@ -54,5 +54,7 @@ namespace RELOAD {
 void forget_lazy_extent(const Node* node);
 // For FREEDOCUMENT: frees doc->lazyExtents.
 void free_lazy_extents(Doc* doc);
+// For the reader: the name table is replaced, so recent look-ups no longer hold.
+void forget_cached_names(Doc* doc);
 
 }  // namespace RELOAD

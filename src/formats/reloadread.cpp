@@ -164,13 +164,15 @@ constexpr size_t kBytesAfter = 8;
 // (take_in_place).
 class MemoryIn {
  public:
-  MemoryIn(uint8_t* bytes, int64_t size) : bytes_(bytes), p_(bytes), end_(bytes + size) {}
+  // origin: the file position of bytes[0] (a piece of the file from there to
+  // its end, or to where the nodes read from it end).
+  MemoryIn(uint8_t* bytes, int64_t size, int64_t origin = 0)
+      : bytes_(bytes), p_(bytes), end_(bytes + size), origin_(origin) {}
 
-  uint8_t* data() const { return bytes_; }
-  int64_t pos() const { return p_ - bytes_; }
-  int64_t size() const { return end_ - bytes_; }
-  // Positions outside the file go to its end.
-  void seek(int64_t p) { p_ = p < 0 || p > size() ? end_ : bytes_ + p; }
+  int64_t pos() const { return p_ - bytes_ + origin_; }
+  int64_t size() const { return end_ - bytes_ + origin_; }
+  // Positions outside the bytes go to their end.
+  void seek(int64_t p) { p_ = p < origin_ || p > size() ? end_ : bytes_ + (p - origin_); }
 
   // The next n bytes where they lie (n not past the end); the byte after them
   // may be overwritten once it has been read.
@@ -217,6 +219,7 @@ class MemoryIn {
   uint8_t* bytes_;
   uint8_t* p_;
   uint8_t* end_;
+  int64_t origin_;
 };
 
 // A window over an open file, read with pread so that the stream's own
@@ -341,6 +344,7 @@ bool read_name_table(In& src, Doc* doc, int64_t* count) {
     }
   }
   doc->nameCount = 1;
+  forget_cached_names(doc);
   RDEALLOCATE(doc->nameRemap, doc);
   doc->nameRemap = nullptr;
   doc->nameRemapLength = 0;
@@ -387,7 +391,8 @@ bool read_name_table(In& src, Doc* doc, int64_t* count) {
 template <class In>
 class Loader {
  public:
-  Loader(In& src, Doc* doc) : src_(src), doc_(doc) {}
+  // quiet: no log lines (a try whose failure is read again by a logging reader).
+  Loader(In& src, Doc* doc, bool quiet = false) : src_(src), doc_(doc), quiet_(quiet) {}
 
   // The node at the source's position, depth levels below the root; with its
   // subtree unless the document is lazy and force is false. Null (logged) for
@@ -399,8 +404,13 @@ class Loader {
     FREENODE(node);
     return nullptr;
   }
+  template <class... Args>
+  [[gnu::cold]] void log(const char* format, Args... args) {
+    if (!quiet_) log_line(format, args...);
+  }
   In& src_;
   Doc* doc_;
+  bool quiet_;
 };
 
 template <class In>
@@ -408,25 +418,26 @@ Node* Loader<In>::node(bool force, int32_t depth) {
   const auto size = static_cast<int32_t>(static_cast<uint32_t>(src_.template read_le<4>()));
   const int64_t p = src_.pos();
   if (size < 0 || size > src_.size() - p) [[unlikely]] {
-    log_line("LoadNode: node @%lld claims %d bytes, the file has %lld after it", ll(p), size, ll(src_.size() - p));
+    log("LoadNode: node @%lld claims %d bytes, the file has %lld after it", ll(p), size, ll(src_.size() - p));
     return nullptr;
   }
   if (depth > kMaxNodeDepth) [[unlikely]] {
-    log_line("LoadNode: node @%lld is nested more than %d levels deep", ll(p), kMaxNodeDepth);
+    log("LoadNode: node @%lld is nested more than %d levels deep", ll(p), kMaxNodeDepth);
     return nullptr;
   }
   const int64_t end = p + size;
 
   int64_t index = src_.read_vli();
   if (index < 0 || index >= doc_->nameCount) [[unlikely]] {
-    log_line("Node has invalid name: #%lld", ll(index));
+    if (quiet_) return nullptr;  // a quiet try leaves the warning to the reader after it
+    log("Node has invalid name: #%lld", ll(index));
     index = 0;
   } else if (index < doc_->nameRemapLength) [[unlikely]] {
     index = doc_->nameRemap[index];
   }
   Node* node = new_loaded_node(doc_, static_cast<int16_t>(index));
   if (!node) [[unlikely]] {
-    log_line("LoadNode: node @%lld: out of memory", ll(p));
+    log("LoadNode: node @%lld: out of memory", ll(p));
     return nullptr;
   }
 
@@ -459,7 +470,7 @@ Node* Loader<In>::node(bool force, int32_t depth) {
     case ftString: {
       const int64_t length = src_.read_vli();
       if (length < 0 || length > end - src_.pos()) [[unlikely]] {
-        log_line("LoadNode: node @%lld has a string of %lld bytes in %d", ll(p), ll(length), size);
+        log("LoadNode: node @%lld has a string of %lld bytes in %d", ll(p), ll(length), size);
         return fail(node);
       }
       node->type = ntString;
@@ -472,7 +483,7 @@ Node* Loader<In>::node(bool force, int32_t depth) {
         auto* bytes = static_cast<char*>(RCALLOCATE(static_cast<size_t>(length) + 1, doc_));
         if (!bytes) [[unlikely]] {
           node->type = ntNull;
-          log_line("LoadNode: node @%lld: out of memory", ll(p));
+          log("LoadNode: node @%lld: out of memory", ll(p));
           return fail(node);
         }
         src_.read(bytes, static_cast<size_t>(length));
@@ -481,7 +492,7 @@ Node* Loader<In>::node(bool force, int32_t depth) {
       break;
     }
     default:
-      log_line("unknown node type %d", type < 0 ? 255 : type);  // the end of the file reads as 255
+      log("unknown node type %d", type < 0 ? 255 : type);  // the end of the file reads as 255
       return fail(node);
   }
 
@@ -491,7 +502,7 @@ Node* Loader<In>::node(bool force, int32_t depth) {
   if (string_end) *string_end = 0;
   const int64_t room = end - src_.pos();  // below 2^31, so count * 7 can't overflow
   if (count < 0 || count > room || count * kMinNodeBytes > room) [[unlikely]] {
-    log_line("LoadNode: node @%lld claims %lld children in %d bytes", ll(p), ll(count), size);
+    log("LoadNode: node @%lld claims %lld children in %d bytes", ll(p), ll(count), size);
     return fail(node);
   }
   node->childCount = static_cast<int32_t>(count);
@@ -500,11 +511,11 @@ Node* Loader<In>::node(bool force, int32_t depth) {
     // The size check of a whole load: here for a node without children, in
     // the finishing load for the others.
     if (count == 0 && src_.pos() != end) [[unlikely]] {
-      log_size_mismatch(src_.pos() - p, size);
+      if (!quiet_) log_size_mismatch(src_.pos() - p, size);
       return fail(node);
     }
     if (count > 0 && !remember_extent(doc_, node, p, size)) [[unlikely]] {
-      log_line("LoadNode: node @%lld: out of memory", ll(p));
+      log("LoadNode: node @%lld: out of memory", ll(p));
       return fail(node);
     }
     node->filePosition = static_cast<int32_t>(src_.pos());
@@ -515,13 +526,13 @@ Node* Loader<In>::node(bool force, int32_t depth) {
   for (int32_t i = 0; i < node->childCount; ++i) {
     Node* child = this->node(force, depth + 1);
     if (!child) [[unlikely]] {
-      log_line("LoadNode: node @%lld child %d node load failed", ll(p), i);
+      log("LoadNode: node @%lld child %d node load failed", ll(p), i);
       return fail(node);
     }
     link_loaded_child(node, child);
   }
   if (src_.pos() != end) [[unlikely]] {
-    log_size_mismatch(src_.pos() - p, size);
+    if (!quiet_) log_size_mismatch(src_.pos() - p, size);
     return fail(node);
   }
   return node;
@@ -643,6 +654,47 @@ Node* LOADNODE(FILE* file, Doc* doc, bool force) {
   return node;
 }
 
+namespace {
+
+// The finishing recursive load of node from the bytes of its children, read
+// in one piece: true when done. False, with nothing of it kept, when the piece
+// can't be read or a node in it is damaged; the file reader then reads it again
+// and reports what it meets. The piece reaches a few bytes past its end, so a
+// read that a whole file would take past it, and that would meet the bytes of
+// the following node there, is not read as the end of the file instead: it
+// ends past the children's end and fails.
+bool load_children_in_one_piece(Node* node, Doc* doc, const LazyExtents::Extent& extent, int32_t depth) {
+  constexpr size_t kPastEnd = 16;
+  const int64_t from = node->filePosition;
+  const int64_t to = extent.start + extent.size;
+  if (from < extent.start || from > to) return false;
+  const auto length = static_cast<size_t>(to - from);
+  uint8_t* bytes = new_loaded_bytes(doc, length + kPastEnd + kBytesAfter);
+  if (!bytes) return false;
+  const size_t got = read_at(fileno(doc->lazyFile), bytes, length + kPastEnd, from);
+  std::memset(bytes + got, 0, length + kPastEnd + kBytesAfter - got);
+  const int32_t count = node->childCount;
+  bool ok = got >= length;
+  if (ok) {
+    MemoryIn src(bytes, static_cast<int64_t>(got), from);
+    Loader<MemoryIn> loader(src, doc, true);
+    for (int32_t i = 0; ok && i < count; ++i) {
+      Node* child = loader.node(true, depth + 1);
+      if (child) link_loaded_child(node, child);
+      else ok = false;
+    }
+    ok = ok && src.pos() == to;
+  }
+  if (!ok) {
+    while (node->firstChild) FREENODE(node->firstChild);
+    node->childCount = count;
+    RDEALLOCATE(bytes, doc);
+  }
+  return ok;
+}
+
+}  // namespace
+
 bool LOADNODE(Node* node, bool recursive) {
   if (!node) return false;
   if (!(node->flags & nfNotLoaded)) return true;
@@ -659,6 +711,14 @@ bool LOADNODE(Node* node, bool recursive) {
 
   int32_t depth = 0;
   for (const Node* up = node->parent; up; up = up->parent) ++depth;
+  if (recursive) {
+    const LazyExtents::Extent* extent = find_extent(doc, node);
+    if (extent && load_children_in_one_piece(node, doc, *extent, depth)) {
+      forget_lazy_extent(node);
+      node->flags &= static_cast<uint8_t>(~nfNotLoaded);
+      return true;
+    }
+  }
   FileIn src(doc->lazyFile, size, recursive ? kTreeBlock : kNearBlock);
   src.seek(node->filePosition);
   Loader<FileIn> loader(src, doc);

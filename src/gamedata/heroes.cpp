@@ -542,14 +542,19 @@ void read_hero_fields(HeroDefinitionFields& hero, Node* node) {
 }
 
 void LOAD_HERO_FROM_RELOAD(HeroDefinition& hero, Node* node, int32_t /*id*/) {
-  CLEARHERODATA(hero);
-  if (!node) return;
-  read_hero_fields(hero, node);
+  // With a node, the blank hero's tree would only be replaced by the copy.
+  if (!node) return CLEARHERODATA(hero);
+  read_hero_fields(hero, node);  // from the blank fields
   if (hero.reld) FREENODE(hero.reld);
   hero.reld = GET_RELOAD_COPY(node);
 }
 
 void CLOSE_HEROES_RELD() { forget_heroes_document_now(); }
+
+Node* kept_hero_node(int32_t id) {
+  Doc* doc = current_heroes_document();
+  return doc ? EXT::NODEBYPATH(doc, hero_path(id)) : nullptr;
+}
 
 void LOADHERODATA(HeroDefinition& hero, int32_t id) {
   bool loaded = false;

@@ -119,6 +119,10 @@ void reset_hero_hooks();
 void LOADHERODATA(HeroDefinition& hero, int32_t id);
 // Forgets the kept heroes.reld (a game's data is loaded or replaced).
 void CLOSE_HEROES_RELD();
+// Hero id's node in the kept heroes.reld (read first when needed); null when
+// there is no such file or hero. Valid until heroes.reld is next read, written
+// or forgotten.
+RELOAD::Node* kept_hero_node(int32_t id);
 // From one hero node of any document; unexpected nodes and out-of-range
 // numbers are logged and skipped.
 void LOAD_HERO_FROM_RELOAD(HeroDefinition& hero, RELOAD::Node* node, int32_t id);

@@ -247,6 +247,18 @@ std::string READITEMNAME(int32_t item) {
   return READBADGENERICNAME(item, lumpprefix + ".itm", GETBINSIZE(binITM), 0, 8, 0, true);
 }
 
+std::string ItemNames::of(int32_t item) {
+  if (item < 0) return "";
+  if (static_cast<size_t>(item) < known_.size() && known_[static_cast<size_t>(item)])
+    return *known_[static_cast<size_t>(item)];
+  if (record_bytes_ < 0) record_bytes_ = GETBINSIZE(binITM);
+  if (record_bytes_ < 2) return "";
+  std::vector<int32_t> buf(static_cast<size_t>(record_bytes_ / 2), 0);
+  if (!LOADRECORD(buf, lumpprefix + ".itm", static_cast<int32_t>(buf.size()), item, true, true)) return "";
+  if (known_.size() <= static_cast<size_t>(item)) known_.resize(static_cast<size_t>(item) + 1);
+  return *(known_[static_cast<size_t>(item)] = READBADBINSTRING(buf, 0, 8, 0));
+}
+
 std::string READITEMDESCRIPTION(int32_t item) {
   return READBADGENERICNAME(item, lumpprefix + ".itm", GETBINSIZE(binITM), 9, 36, 0, true);
 }

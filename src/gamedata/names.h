@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -65,6 +66,18 @@ std::string READBADGENERICNAME(int32_t record, const std::string& file, int32_t 
 // + id when number_if_blank, else "".
 std::string GETHERONAME(int32_t id, bool number_if_blank);
 std::string READITEMNAME(int32_t item);
+// Item names as READITEMNAME reads them, each record read once, for a pass over
+// many items (an inventory's captions) while the item file stays as it is. A
+// record that can't be read is read (and reported) again at each ask, as
+// READITEMNAME does.
+class ItemNames {
+ public:
+  std::string of(int32_t item);
+
+ private:
+  std::vector<std::optional<std::string>> known_;
+  int32_t record_bytes_ = -1;
+};
 std::string READITEMDESCRIPTION(int32_t item);
 std::string READSHOPNAME(int32_t shop);
 

@@ -308,5 +308,6 @@ void RSAV_WARN(const std::string& message) {
 }
 
 void REBUILD_INVENTORY_CAPTIONS() {
-  for (int32_t slot = 0; slot <= inventoryMax; ++slot) UPDATE_INVENTORY_CAPTION(slot);
+  ItemNames names;  // each item's record read once, not once per slot holding it
+  for (int32_t slot = 0; slot <= inventoryMax; ++slot) UPDATE_INVENTORY_CAPTION(slot, names);
 }

@@ -6,8 +6,6 @@
 #include "formats/reloadext.h"
 #include "gamedata/attack.h"
 #include "gamedata/heroes.h"
-#include "os/paths.h"
-#include "os/workingdir.h"
 #include "save/savegame.h"
 #include "save/savesections.h"
 #include "state/gamestate.h"
@@ -245,20 +243,12 @@ void GAMESTATE_SPELLLIST_FROM_RELOAD(int32_t slot, int32_t list, Node* list_node
 
 namespace {
 
-// The portrait each hero's definition gives, with heroes.reld read once for
-// the whole party (LOADHERODATA reads the file whole for every hero); a hero
+// The portrait each hero's definition gives, from the kept heroes.reld; a hero
 // the file doesn't hold comes from LOADHERODATA (the .dt0 lump, else blank).
 class DefinedPortraits {
  public:
-  DefinedPortraits() : doc_(LOADDOCUMENT(workingdir + SLASH + "heroes.reld", kLoadAll | kLoadQuiet)) {}
-  ~DefinedPortraits() {
-    if (doc_) FREEDOCUMENT(doc_);
-  }
-  DefinedPortraits(const DefinedPortraits&) = delete;
-  DefinedPortraits& operator=(const DefinedPortraits&) = delete;
-
   XYPair of(int32_t id) {
-    if (Node* node = doc_ ? EXT::NODEBYPATH(doc_, "/hero[" + std::to_string(id) + "]") : nullptr) {
+    if (Node* node = kept_hero_node(id)) {
       read_hero_fields(fields_, node);
       return {fields_.portrait_sprite, fields_.portrait_palette};
     }
@@ -268,7 +258,6 @@ class DefinedPortraits {
   }
 
  private:
-  Doc* doc_;
   HeroDefinitionFields fields_;
 };
 

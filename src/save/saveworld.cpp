@@ -37,9 +37,12 @@ int32_t words_for(int32_t bits) { return (bits + 15) / 16; }
 
 void save_bits(Node* section, std::span<const int32_t> bits, int32_t count) {
   SETCHILDNODE(section, "count", count);
+  // The low 16 bits of each word of bits, the last word cut at count.
   std::vector<int32_t> words(static_cast<size_t>(words_for(count)), 0);
-  for (int32_t n = 0; n < count; ++n)
-    if ((bits[n >> 4] >> (n & 15)) & 1) words[n >> 4] |= 1 << (n & 15);
+  for (size_t w = 0; w < words.size(); ++w) {
+    const int32_t left = count - static_cast<int32_t>(w) * 16;
+    words[w] = bits[w] & (left >= 16 ? 0xFFFF : (1 << left) - 1);
+  }
   EXT::SAVEBITSETARRAY(SETCHILDNODE(section, "data"), words, static_cast<int32_t>(words.size()));
 }
 
@@ -47,7 +50,16 @@ void load_bits(Node* section, std::span<int32_t> bits, int32_t count) {
   if (count <= 0) return;
   std::vector<int32_t> words(static_cast<size_t>(words_for(count)), 0);
   EXT::LOADBITSETARRAY(GETCHILDBYNAME(section, "data"), words, static_cast<int32_t>(words.size()) - 1);
-  for (int32_t n = 0; n < count; ++n) SETTAG(bits, n, (words[n >> 4] >> (n & 15)) & 1);
+  // Word by word what SETTAG does bit by bit: tags 0 and 1 keep their values,
+  // and a bit beyond the array is reported.
+  const int32_t held = static_cast<int32_t>(std::min<int64_t>(count, 16 * static_cast<int64_t>(bits.size())));
+  for (int32_t w = 0; w * 16 < held; ++w) {
+    const int32_t in_word = std::min(held - w * 16, 16);
+    int32_t mask = in_word == 16 ? 0xFFFF : (1 << in_word) - 1;
+    if (w == 0) mask &= ~3;
+    bits[w] = (bits[w] & ~mask) | (words[w] & mask);
+  }
+  for (int32_t n = held; n < count; ++n) SETTAG(bits, n, (words[n >> 4] >> (n & 15)) & 1);
 }
 
 // Handles outside 1..kMaxSavedSliceHandle, and a handle that an earlier slice

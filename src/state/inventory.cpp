@@ -143,14 +143,19 @@ std::string INVENTORY_SLOT_NUMBER_STR(const InventorySlot& slot) {
   return std::string(1, '\x01') + LPAD(std::to_string(slot.num), " ", 2);
 }
 
-void UPDATE_INVENTORY_CAPTION(int32_t slot) {
+void UPDATE_INVENTORY_CAPTION(int32_t slot, ItemNames& names) {
   if (slot < 0 || slot > inventoryMax) return;
   InventorySlot& s = inventory[slot];
   if (!s.used) {
     s.text = kEmptyCaption;
     return;
   }
-  s.text = RPAD(READITEMNAME(s.id), " ", 8) + INVENTORY_SLOT_NUMBER_STR(s);
+  s.text = RPAD(names.of(s.id), " ", 8) + INVENTORY_SLOT_NUMBER_STR(s);
+}
+
+void UPDATE_INVENTORY_CAPTION(int32_t slot) {
+  ItemNames names;
+  UPDATE_INVENTORY_CAPTION(slot, names);
 }
 
 bool ITEM_CAN_BE_DISCARDED(int32_t id) {

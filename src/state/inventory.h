@@ -6,6 +6,7 @@
 #pragma once
 
 #include "gamedata/item.h"
+#include "gamedata/names.h"
 
 #include <cstdint>
 #include <string>
@@ -34,6 +35,8 @@ std::string INVENTORY_SLOT_NUMBER_STR(const InventorySlot& slot);
 // Rebuilds inventory[slot].text: the name padded to 8 and the count text,
 // or 11 spaces for an empty slot. A slot outside 0..599 is ignored.
 void UPDATE_INVENTORY_CAPTION(int32_t slot);
+// The same with the item's name from names (a pass over many slots).
+void UPDATE_INVENTORY_CAPTION(int32_t slot, ItemNames& names);
 // False exactly when word 73 of the item is 2 (a key item).
 bool ITEM_CAN_BE_DISCARDED(int32_t id);
 // 1: usable in battle (word 47), 2: usable outside battle (word 50 or 51).

@@ -710,6 +710,45 @@ TEST_F(ReloadFileTest, NestingBeyondTheLimit) {
   EXPECT_EQ(FINDDESCENDENTBYNAME(doc->root, "x"), nullptr);
 }
 
+// A subtree's finishing load reads its bytes in one piece first and, when that
+// meets anything to report, reads them again from the file: what is logged is
+// the file reader's, once. Root 'r' holds 's' (three 'v' children, the middle
+// one damaged) and a last 'v'.
+TEST_F(ReloadFileTest, SubtreeLoadReportsWhatTheFileReaderMeets) {
+  auto count_of = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  std::string grown = raw_node(3, int8_value(2));
+  grown[0] = static_cast<char>(grown[0] + 2);  // runs 2 bytes into the node after 's'
+  const struct {
+    const char* what;
+    std::string middle;
+    bool loads;
+    const char* logged;
+  } cases[] = {
+      {"a name index past the table", raw_node(9, int8_value(2)), true, "Node has invalid name: #9"},
+      {"a size past its parent's end", grown, false, "Why did we read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string s = raw_node(2, kNullValue, {raw_node(3, int8_value(1)), c.middle, raw_node(3, int8_value(3))});
+    Doc* doc = load_bytes(raw_file(raw_node(1, kNullValue, {s, raw_node(3, int8_value(4))}), {"r", "s", "v"}), 0);
+    ASSERT_NE(doc, nullptr);
+    Node* section = GETCHILDBYNAME(doc->root, "s");
+    ASSERT_NE(section, nullptr);
+    const size_t before = debug_log().size();
+    EXPECT_EQ(LOADNODE(section, true), c.loads);
+    EXPECT_EQ(count_of(debug_log().substr(before), c.logged), 1) << debug_log().substr(before);
+    if (c.loads) {
+      EXPECT_EQ(NUMCHILDREN(section), 3);
+      EXPECT_EQ(GETINTEGER(CHILDBYINDEX(section, 2)), 3);
+      EXPECT_TRUE(tree_links_agree(doc));
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Duplicate names in a file's name table
 

@@ -53,6 +53,9 @@ void INSTALL_SCRIPT_COMMANDS() {
   install_hero_stat_commands();
   install_hero_spell_commands();
   install_hero_equip_commands();
+  install_game_string_commands();
+  install_audio_commands();
+  install_screen_commands();
 }
 
 void reset_command_state() {

@@ -25,6 +25,9 @@ void install_party_commands();
 void install_hero_stat_commands();
 void install_hero_spell_commands();
 void install_hero_equip_commands();
+void install_game_string_commands();
+void install_audio_commands();
+void install_screen_commands();
 
 // 1 for true, 0 for false: the truth results of most commands.
 constexpr int32_t script_truth(bool b) { return b ? 1 : 0; }

@@ -184,6 +184,12 @@ TEST_F(ScreenCommandsTest, EquipmenuStoresItsDefaultArgument) {
   EXPECT_EQ(calls, (std::vector<std::string>{"stop timing", "equip 1 true", "start timing"}));
 }
 
+TEST_F(ScreenCommandsTest, EquipmenuOfTheLeaderWithNoActiveHeroOpensNothing) {
+  for (int32_t slot = 0; slot <= 3; ++slot) GAMESTATE.party[slot].id = -1;
+  run_command(kEquipmenu, {-1});
+  EXPECT_EQ(calls, (std::vector<std::string>{"stop timing", "start timing"}));
+}
+
 TEST_F(ScreenCommandsTest, UseshopChecksTheShopSilentlyAndLeavesTheClock) {
   for (const auto& [shop, expected] : {std::pair{2, std::vector<std::string>{"shop 2"}},
                                        {0, std::vector<std::string>{"shop 0"}},

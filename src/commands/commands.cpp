@@ -64,6 +64,9 @@ void INSTALL_SCRIPT_COMMANDS() {
   install_slice_kind_commands();
   install_input_commands();
   install_palette_commands();
+  install_game_string_commands();
+  install_audio_commands();
+  install_screen_commands();
 }
 
 void reset_command_state() {

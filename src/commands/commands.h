@@ -36,6 +36,9 @@ void install_sprite_slice_commands();
 void install_slice_kind_commands();
 void install_input_commands();
 void install_palette_commands();
+void install_game_string_commands();
+void install_audio_commands();
+void install_screen_commands();
 
 // 1 for true, 0 for false: the truth results of most commands.
 constexpr int32_t script_truth(bool b) { return b ? 1 : 0; }

@@ -64,6 +64,7 @@ const GameHooks default_game_hooks = {
     .MAKE_MAP_BACKUPS = [] {},  // without live preview no backups are wanted
     // Debug keys and displays
     .CHECK_DEBUG_KEYS = [] { missing(TW_MISSING(CHECK_DEBUG_KEYS, "debug keys")); },
+    .DEBUG_MENU = [] { missing(TW_MISSING(DEBUG_MENU, "the debug menu")); },
     .DEBUG_OVERLAYS = [](int32_t) { missing(TW_MISSING(DEBUG_OVERLAYS, "debug displays")); },
     // File browser
     .BROWSE = [](int32_t kind, const std::string& start, const std::string& mask, const std::string& helpkey,

@@ -73,6 +73,8 @@ struct GameHooks {
 
   // ---- Debug keys and displays ----
   void (*CHECK_DEBUG_KEYS)();
+  // The map-mode debug menu, run modally.
+  void (*DEBUG_MENU)();
   // TAGDISPLAY and SCRIPTWATCHER's overlay, after the NPC and text-box ones.
   void (*DEBUG_OVERLAYS)(int32_t page);
 

@@ -1,0 +1,118 @@
+// The built-in screens from scripts: shops, the hero status, spells, items and
+// equipment screens, the minimap, the party order screens, the main menu and
+// the debug menu. Every range check is silent.
+#include "commands/commands.h"
+
+#include "gamedata/gen.h"
+#include "map/menustack.h"
+#include "map/textbox.h"
+#include "menus/itemscreen.h"
+#include "script/scriptcommands.h"
+#include "script/scriptstate.h"
+#include "script/toolhooks.h"
+#include "state/gamehooks.h"
+#include "state/gamestate.h"
+#include "state/heroranks.h"
+#include "state/herowalkers.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr int32_t kMainMenuRecord = 0;
+
+// The running fibre's profiling clock stands still while a modal screen runs
+// (from before the argument checks to after the screen).
+class ScreenTiming {
+ public:
+  ScreenTiming() {
+    if (script_tool_hooks.profiling()) script_tool_hooks.STOP_FIBRE_TIMING();
+  }
+  ~ScreenTiming() {
+    if (script_tool_hooks.profiling()) script_tool_hooks.START_FIBRE_TIMING();
+  }
+  ScreenTiming(const ScreenTiming&) = delete;
+  ScreenTiming& operator=(const ScreenTiming&) = delete;
+};
+
+// Slot 0..3 holds a hero.
+bool active_hero_slot(int32_t slot) { return slot >= 0 && slot <= 3 && GAMESTATE.party[static_cast<size_t>(slot)].id >= 0; }
+
+void useshop(int32_t) {
+  const int32_t shop = retvals[0];
+  if (shop >= 0 && shop <= gen[genHighestShop]) game_hooks.SHOP(shop);
+}
+
+void statusscreen(int32_t) {
+  ScreenTiming timing;
+  if (active_hero_slot(retvals[0])) game_hooks.STATUS_SCREEN(retvals[0]);
+}
+
+void showminimap(int32_t) {
+  ScreenTiming timing;
+  const XYPair leader = HEROPOS(0);
+  game_hooks.MINIMAP(leader.x, leader.y);
+}
+
+void spellsmenu(int32_t) {
+  ScreenTiming timing;
+  if (active_hero_slot(retvals[0])) game_hooks.OLD_SPELLS_MENU(retvals[0]);
+}
+
+// The box a used item asks for replaces any pending request, also with none.
+void itemsmenu(int32_t) {
+  ScreenTiming timing;
+  GameRequests& want = GAMESTATE.want;
+  want.box = ITEM_SCREEN();
+  if (want.box != 0 && IMMEDIATE_SHOWTEXTBOX()) {
+    const int32_t box = want.box;
+    want.box = 0;
+    LOADSAY(box);
+  }
+}
+
+void equipmenu(int32_t) {
+  ScreenTiming timing;
+  const int32_t allow_switch = GET_OPTIONAL_ARG(1, 1);
+  retvals[1] = allow_switch;
+  const int32_t slot = retvals[0];
+  if (active_hero_slot(slot)) {
+    game_hooks.EQUIP_MENU(slot, allow_switch != 0);
+  } else if (slot == -1) {
+    // A party without a leader has no equipment to show.
+    const int32_t leader = RANK_TO_PARTY_SLOT(0);
+    if (leader >= 0) game_hooks.EQUIP_MENU(leader, allow_switch != 0);
+  }
+}
+
+void ordermenu(int32_t) {
+  ScreenTiming timing;
+  game_hooks.HERO_SWAP_MENU(false);
+}
+
+void teammenu(int32_t) {
+  ScreenTiming timing;
+  game_hooks.HERO_SWAP_MENU(true);
+}
+
+// Not modal: the menu stays open on the menu stack after the command.
+void mainmenu(int32_t) { script_return_value = ADD_MENU(kMainMenuRecord, false); }
+
+void debugmenu(int32_t) {
+  ScreenTiming timing;
+  game_hooks.DEBUG_MENU();
+}
+
+}  // namespace
+
+void install_screen_commands() {
+  struct Row {
+    int32_t id;
+    ScriptCommandBody body;
+  };
+  static constexpr Row kRows[] = {
+      {37, &useshop},    {150, &statusscreen}, {151, &showminimap}, {152, &spellsmenu}, {153, &itemsmenu},
+      {154, &equipmenu}, {157, &ordermenu},    {158, &teammenu},    {267, &mainmenu},   {618, &debugmenu},
+  };
+  for (const Row& row : kRows) INSTALL_SCRIPT_COMMAND(row.id, nullptr, row.body);
+}

@@ -3,6 +3,7 @@
 
 #include "formats/reloadext.h"
 #include "os/debug.h"
+#include "os/os_posix.h"
 #include "os/paths.h"
 #include "save/savegame.h"
 #include "script/embedtext.h"
@@ -34,9 +35,11 @@ Node* SAVESLOT_QUICK_ROOT_NODE(int32_t slot) {
     DEBUGINFO("saveslot_quick_load_node: called on invalid save slot " + std::to_string(slot));
     return nullptr;
   }
+  // One open, not a readability probe and then the load: the picker asks
+  // this of every slot.
   const std::string path = SAVE_SLOT_FILE(slot, "");
-  if (!ISFILE(path)) return nullptr;
-  Doc* doc = LOADDOCUMENT(path, kLoadAll);
+  if (GET_FILE_TYPE(path) != FT_FILE) return nullptr;
+  Doc* doc = LOADDOCUMENT(path, kLoadAll | kLoadQuiet);
   if (!doc) return nullptr;
   Node* root = DOCUMENTROOT(doc);
   if (!root) FREEDOCUMENT(doc);

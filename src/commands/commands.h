@@ -25,6 +25,7 @@ void install_party_commands();
 void install_hero_stat_commands();
 void install_hero_spell_commands();
 void install_hero_equip_commands();
+void install_debugging_commands();
 
 // 1 for true, 0 for false: the truth results of most commands.
 constexpr int32_t script_truth(bool b) { return b ? 1 : 0; }
@@ -35,10 +36,6 @@ struct CommandHooks {
   // Up-calls into the shell.
   void (*APPLY_GAME_WINDOW_SETTINGS)(int32_t unused);
   void (*SET_SPEEDCONTROL)(int32_t ms);
-  // Switching games (rungame, checkgameexists) with the running command's
-  // arguments in retvals; the defaults log that they aren't built and answer 0.
-  void (*RUN_GAME)();
-  void (*CHECK_GAME_EXISTS)();
   // Seams: the local date and time, and TIMER()'s clock in seconds.
   std::tm (*local_time)();
   double (*timer)();

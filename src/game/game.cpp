@@ -46,6 +46,7 @@
 #include "os/workingdir.h"
 #include "save/savegame.h"
 #include "script/fibres.h"
+#include "script/scriptlog.h"
 #include "script/scriptmisc.h"
 #include "script/plotstr.h"
 #include "script/scripting.h"
@@ -242,7 +243,7 @@ void CHECK_FOR_QUEUED_FADE_IN() {
     return;
   }
   GAMESTATE.fade_in_queued = 0;
-  game_hooks.SCRIPT_LOG_LINE("\nFading in the screen");
+  SCRIPT_LOG_OUT("\nFading in the screen");
   FADEIN(500);
   SETKEYS(false);
 }
@@ -313,7 +314,7 @@ void SWAP_OR_FADE_PAGE(int32_t& shown, int32_t& drawn) {
     SETKEYS(false);
     GAMESTATE.fade_in_by_page = 0;
     GAMESTATE.fade_in_queued = 0;
-    game_hooks.SCRIPT_LOG_LINE("\nFading in the screen");
+    SCRIPT_LOG_OUT("\nFading in the screen");
   } else {
     SETVISPAGE(drawn, true);
   }
@@ -519,7 +520,7 @@ void RESETGAME() {
   gs.map.current_map = 0;
   RESET_WALKERS();
   gs.text_input_enabled = 0;
-  game_hooks.SCRIPT_LOG_RESETGAME();
+  SCRIPT_LOG_RESETGAME();
   RESET_CAMERA();
   gold = 0;
   gs.shown_string.clear();

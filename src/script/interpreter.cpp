@@ -5,6 +5,7 @@
 #include "script/fibres.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
+#include "script/scriptlog.h"
 #include "script/scripterr.h"
 #include "script/scriptmath.h"
 #include "script/scriptstate.h"
@@ -248,7 +249,7 @@ outer:
     }
     case stdone: goto done;
     case sttriggered:
-      if (GAMESTATE.script_log.enabled && last_trigger) script_tool_hooks.WATCHED_SCRIPT_TRIGGERED(*last_trigger);
+      if (GAMESTATE.script_log.enabled && last_trigger) WATCHED_SCRIPT_TRIGGERED(*last_trigger);
       script_calls[nowscript].started = -1;
       st->state = ststart;
       goto outer;
@@ -755,7 +756,7 @@ int32_t FUNCTIONDONE() {
   ++script_use_counter;
   if (script) script->lastuse = script_use_counter;
   if (script_tool_hooks.profiling()) script_tool_hooks.SCRIPT_RETURN_TIMING();
-  if (script_calls[nowscript].watched) script_tool_hooks.WATCHED_SCRIPT_FINISHED();
+  if (script_calls[nowscript].watched) WATCHED_SCRIPT_FINISHED();
   const int32_t ret = top.ret;
   if (script) DEREF_SCRIPT(script);
   top.scr = nullptr;
@@ -771,7 +772,7 @@ int32_t FUNCTIONDONE() {
     return 0;
   }
   st.state = -st.state;
-  if (script_calls[nowscript].watched) script_tool_hooks.WATCHED_SCRIPT_RESUMED();
+  if (script_calls[nowscript].watched) WATCHED_SCRIPT_RESUMED();
   if (script_tool_hooks.profiling()) script_tool_hooks.START_FIBRE_TIMING();
   return 2;
 }

@@ -9,12 +9,14 @@
 #include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
+#include "script/scriptlog.h"
 #include "script/scripterr.h"
 #include "script/scriptmisc.h"
 #include "script/scriptstate.h"
 #include "script/toolhooks.h"
 #include "script/triggers.h"
 #include "state/gamehooks.h"
+#include "state/gamestate.h"
 #include "state/mapstate.h"
 #include "state/playtimer.h"
 
@@ -26,7 +28,7 @@ void LOAD_GAME_SCRIPTS() {
 void RUN_SCRIPTS() {
   RUN_QUEUED_SCRIPTS();
   EXECUTE_SCRIPT_FIBRES();
-  script_tool_hooks.SCRIPT_LOG_TICK();
+  if (GAMESTATE.script_log.enabled) SCRIPT_LOG_TICK();
 }
 
 void INSTALL_SCRIPT_HOOKS() {

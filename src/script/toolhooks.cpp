@@ -7,10 +7,6 @@ const ScriptToolHooks default_script_tool_hooks = {
     .SCRIPT_CALL_TIMING = [] {},
     .SCRIPT_RETURN_TIMING = [] {},
     .PRINT_SCRIPT_PROFILING = [] {},
-    .WATCHED_SCRIPT_TRIGGERED = [](ScriptFibre&) {},
-    .WATCHED_SCRIPT_FINISHED = [] {},
-    .WATCHED_SCRIPT_RESUMED = [] {},
-    .SCRIPT_LOG_TICK = [] {},
     .SCRIPT_INTERRUPT = [] { return false; },
 };
 

@@ -1,12 +1,10 @@
 // Links from the interpreter to the script tools that come later: the
-// profiler, the trigger log and the interrupt dialog. Each default does
-// nothing, so scripts run untimed, unlogged and uninterrupted. The debugger's
+// profiler and the interrupt dialog. Each default does
+// nothing, so scripts run untimed and uninterrupted. The debugger's
 // BREAKPOINT is game_hooks'.
 #pragma once
 
 #include <cstdint>
-
-struct ScriptFibre;
 
 struct ScriptToolHooks {
   // ---- Profiler ----
@@ -17,15 +15,6 @@ struct ScriptToolHooks {
   void (*SCRIPT_CALL_TIMING)();
   void (*SCRIPT_RETURN_TIMING)();
   void (*PRINT_SCRIPT_PROFILING)();
-
-  // ---- Trigger log (active while GAMESTATE.script_log.enabled) ----
-  // The trigger's script has started (its record is at nowscript).
-  void (*WATCHED_SCRIPT_TRIGGERED)(ScriptFibre& trigger);
-  // The watched script at nowscript ends, or the watched fibre below resumes.
-  void (*WATCHED_SCRIPT_FINISHED)();
-  void (*WATCHED_SCRIPT_RESUMED)();
-  // The log's line for this script step.
-  void (*SCRIPT_LOG_TICK)();
 
   // ---- Interrupt dialog ----
   // The occasional check found the player asking to interrupt: true when the

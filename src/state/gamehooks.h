@@ -35,9 +35,6 @@ struct GameHooks {
   // for the trigger log.
   void (*TRIGGER_SCRIPT_ARG)(int32_t argno, int32_t value, const char* name);
   void (*BREAKPOINT)(int32_t& mode, int32_t callspot);
-  void (*SCRIPT_LOG_RESETGAME)();
-  // A line for the script trigger log (when it is on).
-  void (*SCRIPT_LOG_LINE)(const std::string& text);
 
   // ---- Saves ----
   // The slot pickers (game/savepicker.h), for map mode below the shell.

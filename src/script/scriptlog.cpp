@@ -78,6 +78,7 @@ std::tm (*trigger_log_local_time)() = &system_local_time;
 void START_SCRIPT_TRIGGER_LOG() {
   TriggerLogState& log = GAMESTATE.script_log;
   log.enabled = -1;
+  log.last_logged = -1;  // no script line is open in a new file
   const std::string& path = log.filename;
   if (ISFILE(path)) KILLFILE(path);
   std::string text = "Script trigger log for " + GETDISPLAYNAME(TRIMPATH(source_game)) + ", " +
@@ -166,7 +167,8 @@ void SCRIPT_LOG_TICK() {
   }
   log.wait_repeats += 1;
   if (log.wait_repeats <= 2) print = true;
-  if (log.wait_repeats == 2) wait = "...as above...";
+  // An idle tick has no wait to repeat.
+  if (log.wait_repeats == 2 && !wait.empty()) wait = "...as above...";
   if (!print) return;
   std::string digits = std::to_string(log.tick);
   if (digits.size() > 5) digits = digits.substr(digits.size() - 5);

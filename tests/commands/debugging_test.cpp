@@ -3,6 +3,7 @@
 #include "commands/commandtest.h"
 #include "gamedata/scripttables.h"
 #include "os/debug.h"
+#include "os/folders.h"
 #include "script/fibrerig.h"
 #include "script/plotstr.h"
 #include "script/scripterr.h"
@@ -11,6 +12,7 @@
 #include "state/gameglobals.h"
 #include "state/gameslices.h"
 #include "state/gamestate.h"
+#include "state/playtimer.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +108,7 @@ TEST_F(DebuggingCommandsTest, AssertequalStoresTheMessageOnlyWhenTheValuesDiffer
   EXPECT_EQ(plotstr[5].str, "a == 4 [actual values were 3 == 4]");
   run(do_(setvar(global(0), cmd(kAssertequal, 3, 4, 100, text("a == 4")))));
   EXPECT_EQ(script_globals[0], 0);
-  EXPECT_EQ(reports, (std::vector<Report>{{4, "assertequal: assert expression string: invalid string ID 100"}}));
+  EXPECT_EQ(reports, (std::vector<Report>{{4, "assert expression string: invalid string ID 100"}}));
 }
 
 TEST_F(DebuggingCommandsTest, CheckpointOutsideAutotestOnlyLogs) {

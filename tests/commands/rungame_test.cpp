@@ -2,6 +2,7 @@
 
 #include "commands/commandtest.h"
 #include "os/workingdir.h"
+#include "os/folders.h"
 #include "script/fibrerig.h"
 #include "script/plotstr.h"
 #include "state/gameglobals.h"

@@ -2,6 +2,7 @@
 
 #include "gamedata/gen.h"
 #include "os/debug.h"
+#include "os/folders.h"
 #include "script/plotstr.h"
 #include "script/scripting.h"
 #include "script/toolhooks.h"

@@ -80,7 +80,8 @@ TEST_F(ScriptLogTest, HeaderNamesTheGameAndTheTimeWithCrLfLines) {
             0u)
       << text;
   EXPECT_NE(text.find("\r\n     such as running \"close menu\", interrupting that script.\r\n"), std::string::npos);
-  EXPECT_EQ(text.find('\n', 0), text.find("\r\n"));
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+    EXPECT_TRUE(at > 0 && text[at - 1] == '\r') << "a bare line feed at " << at;
   EXPECT_EQ(body(), "");
   EXPECT_NE(GAMESTATE.script_log.enabled, 0);
 }
@@ -110,7 +111,7 @@ TEST_F(ScriptLogTest, ATriggerInsideACommandGetsABangLineOneColumnFurther) {
   tick();
   EXPECT_EQ(body(), crlf("\n           +[id 20]() test script"
                          "\n           | ![id 21](arg=4) test script ... finished"
-                         "\ntick 0     | "));
+                         "\ntick 0     |      (waiting on wait in [id 20])"));
 }
 
 TEST_F(ScriptLogTest, ARepeatedWaitIsShownTwiceThenNothingUntilItChanges) {

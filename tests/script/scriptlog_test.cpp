@@ -2,6 +2,7 @@
 
 #include "os/workingdir.h"
 #include "script/fibrerig.h"
+#include "script/toolhooks.h"
 #include "state/gamestate.h"
 #include "support/testutil.h"
 
@@ -137,6 +138,19 @@ TEST_F(ScriptLogTest, AScriptStartedAndFinishedInOneTickHasOneLine) {
   EXPECT_EQ(body(), crlf("\n           +[id 40]() test script ... finished"
                          "\ntick 23456 "
                          "\ntick 23457 "));
+}
+
+TEST_F(ScriptLogTest, WithProfilingAFinishedLineSaysHowLongTheScriptTook) {
+  add_script(script(50, do_(cmd(kWait, 1))));
+  queue(50);
+  tick();
+  script_tool_hooks.profiling = [] { return true; };
+  GAMESTATE.script_log.last_script_time = 0.01234;
+  tick();
+  EXPECT_EQ(body(), crlf("\n           +[id 50]() test script"
+                         "\ntick 0     |      (waiting on wait in [id 50])"
+                         "\n           - [id 50] finished  (took 12.3ms)"
+                         "\ntick 1     "));
 }
 
 TEST_F(ScriptLogTest, OtherLinesAndTheGameEnd) {

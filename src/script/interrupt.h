@@ -8,3 +8,6 @@
 // or (under the editor link) reload scripts. 0 carry on; -1 the script state
 // may have changed.
 int32_t SCRIPT_INTERRUPT();
+
+// Test seam: when set, the occasional check calls it instead of the dialog.
+extern int32_t (*script_interrupt_seam)();

@@ -2,11 +2,14 @@
 
 #include "os/debug.h"
 #include "script/commandnames.h"
+#include "script/debugger.h"
 #include "script/fibres.h"
 #include "script/embedtext.h"
 #include "script/interpreter.h"
+#include "script/interrupt.h"
 #include "script/menuhandles.h"
 #include "script/plotstr.h"
+#include "script/profiler.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
 #include "script/scripterr.h"
@@ -61,6 +64,9 @@ void reset_script_engine_state(ResetScope scope) {
   reset_commandnames_state();
   reset_script_reload_state();
   reset_script_tool_hooks();
+  reset_debugger_state();
+  reset_profiler_state();
+  script_interrupt_seam = nullptr;
   reset_menu_handles_state();
   reset_script_misc_state();
   reset_embed_hooks();

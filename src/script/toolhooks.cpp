@@ -1,17 +1,10 @@
 #include "script/toolhooks.h"
 
 const ScriptToolHooks default_script_tool_hooks = {
-    .profiling = [] { return false; },
-    .START_FIBRE_TIMING = [] {},
-    .STOP_FIBRE_TIMING = [] {},
-    .SCRIPT_CALL_TIMING = [] {},
-    .SCRIPT_RETURN_TIMING = [] {},
-    .PRINT_SCRIPT_PROFILING = [] {},
     .WATCHED_SCRIPT_TRIGGERED = [](ScriptFibre&) {},
     .WATCHED_SCRIPT_FINISHED = [] {},
     .WATCHED_SCRIPT_RESUMED = [] {},
     .SCRIPT_LOG_TICK = [] {},
-    .SCRIPT_INTERRUPT = [] { return false; },
 };
 
 ScriptToolHooks script_tool_hooks = default_script_tool_hooks;

@@ -1,7 +1,5 @@
 // Links from the interpreter to the script tools that come later: the
-// profiler, the trigger log and the interrupt dialog. Each default does
-// nothing, so scripts run untimed, unlogged and uninterrupted. The debugger's
-// BREAKPOINT is game_hooks'.
+// trigger log. Each default does nothing, so scripts run unlogged.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +7,6 @@
 struct ScriptFibre;
 
 struct ScriptToolHooks {
-  // ---- Profiler ----
-  bool (*profiling)();  // default false
-  void (*START_FIBRE_TIMING)();
-  void (*STOP_FIBRE_TIMING)();
-  // A script called from the running one starts, and one returns.
-  void (*SCRIPT_CALL_TIMING)();
-  void (*SCRIPT_RETURN_TIMING)();
-  void (*PRINT_SCRIPT_PROFILING)();
-
   // ---- Trigger log (active while GAMESTATE.script_log.enabled) ----
   // The trigger's script has started (its record is at nowscript).
   void (*WATCHED_SCRIPT_TRIGGERED)(ScriptFibre& trigger);
@@ -26,11 +15,6 @@ struct ScriptToolHooks {
   void (*WATCHED_SCRIPT_RESUMED)();
   // The log's line for this script step.
   void (*SCRIPT_LOG_TICK)();
-
-  // ---- Interrupt dialog ----
-  // The occasional check found the player asking to interrupt: true when the
-  // dialog stopped the fibre or all scripts or opened the debugger.
-  bool (*SCRIPT_INTERRUPT)();
 };
 
 extern ScriptToolHooks script_tool_hooks;

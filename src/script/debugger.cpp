@@ -389,7 +389,10 @@ void SCRIPTWATCHER(int32_t& mode, bool drawing_only) {
     if (mode != 2) break;
   }
 
-  if (pushed) POP_GFXIO_STATE();
+  if (pushed) {
+    POP_GFXIO_STATE();
+    CLEARKEYS();  // the keys that answered the screen don't act in the game or interrupt a script
+  }
   if (!drawing_only) delay_interpreter_checks();
 }
 

@@ -129,6 +129,7 @@ int32_t SCRIPT_INTERRUPT() {
     DOWAIT();
   }
   POP_GFXIO_STATE();
+  CLEARKEYS();  // the keys that answered the dialog don't reach the game or interrupt again
   CLEARPAGE(vpage);
   SETVISPAGE(vpage, true);
   delay_interpreter_checks(false);

@@ -350,34 +350,24 @@ TEST(DebuggerPlotStrings, LinesOf37CharactersAndLineFeeds) {
 // ---- The stuck-script dialog ----
 
 // A loop long enough to pass the check deadline on the fake clock, then an
-// echo of its count; one key press after the ignored first one opens the
-// dialog, which the recorded keys answer.
+// echo of its count. The recording presses Space in the tick being replayed
+// when the loop runs: the first check past the deadline ignores it, the next
+// opens the dialog, which the recording's later keys answer.
 class InterruptDialogTest : public DebuggerScreenTest {
  protected:
-  static inline int32_t presses_left = 0;
   static inline double now = 0;
   static inline int exits = 0;
   void SetUp() override {
     DebuggerScreenTest::SetUp();
     now = 100;
     interpreter_clock = [] { return now += 0.01; };
-    presses_left = 2;
-    saved_keybits = io_keybits;
-    io_keybits = [](int32_t* keys) {
-      if (presses_left > 0) {
-        --presses_left;
-        keys[SC_SPACE] = KEYBIT_PRESSED;
-      }
-    };
     exits = 0;
     debug_hooks.EXITPROGRAM = [](bool, int) { ++exits; };
   }
   void TearDown() override {
-    io_keybits = saved_keybits;
     interpreter_clock = TIMER;
     DebuggerScreenTest::TearDown();
   }
-  decltype(io_keybits) saved_keybits = nullptr;
 };
 
 TEST_F(InterruptDialogTest, ChoicesByRecordedKeys) {
@@ -402,16 +392,19 @@ TEST_F(InterruptDialogTest, ChoicesByRecordedKeys) {
     SCOPED_TRACE(c.what);
     fibrerig::rig.echoes.clear();
     stops.clear();
-    presses_left = 2;
     exits = 0;
     fibrerig::add_script(script(1, do_(while_(less(local(0), 60000), do_(inc(local(0)))), echo(local(0)))));
     FREESCRIPTS(0);
     LogWatch log;
-    play(uitest::taps(c.keys));
+    std::vector<uitest::Tap> keys = {{0, SC_SPACE}};
+    keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+    play(uitest::taps(keys));
+    SETKEYS(false);  // the tick with Space pressed
     ASSERT_EQ(RUNSCRIPT(1, true, false, "test"), 1);
     fibrerig::run_until_idle(3);
     STOP_REPLAYING_INPUT("", 0);
     EXPECT_EQ(nowscript, -1);
+    EXPECT_TRUE(log.has("Script interpreter: ignoring interruption"));
     EXPECT_TRUE(log.has("Script interrupted: " + s1));
     EXPECT_EQ(fibrerig::echoed_values(), c.echoed ? std::vector<int32_t>{60000} : std::vector<int32_t>{});
     EXPECT_EQ(exits, c.want_exits);

@@ -45,6 +45,11 @@ void INSTALL_SCRIPT_COMMANDS() {
   install_hero_spell_commands();
   install_hero_equip_commands();
   install_debugging_commands();
+  install_slice_tree_commands();
+  install_slice_place_commands();
+  install_slice_motion_commands();
+  install_sprite_slice_commands();
+  install_slice_kind_commands();
 }
 
 void reset_command_state() {

@@ -6,14 +6,13 @@
 #include "gamedata/scripttables.h"
 #include "gamedata/texthelpers.h"
 #include "os/debug.h"
-#include "script/interpreter.h"
 #include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
 #include "script/scripterr.h"
 #include "script/scriptstate.h"
 #include "script/slicehandles.h"
-#include "script/toolhooks.h"
+#include "script/debugger.h"
 #include "script/validators.h"
 #include "slices/slices.h"
 #include "state/gameglobals.h"
@@ -97,15 +96,7 @@ void assertequal(int32_t) {
   script_return_value = 1;
 }
 
-void scriptdebugger(int32_t) {
-  const bool timing = script_tool_hooks.profiling();
-  if (timing) script_tool_hooks.STOP_FIBRE_TIMING();
-  int32_t& mode = GAMESTATE.debug_scripts;
-  if (mode == 0 || mode == 1) mode = 2;
-  scripterr_hooks.SCRIPTWATCHER(mode);
-  delay_interpreter_checks();
-  if (timing) script_tool_hooks.START_FIBRE_TIMING();
-}
+void scriptdebugger(int32_t) { SCRIPT_DEBUGGER_COMMAND(); }
 
 }  // namespace
 

@@ -39,6 +39,7 @@
 #include "map/walkers.h"
 #include "os/cmdline.h"
 #include "os/debug.h"
+#include "script/debugger.h"
 #include "os/filehelpers.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
@@ -177,6 +178,7 @@ bool START_OF_PLAY() {
   GAMESTATE.map_name_ticks = 0;
   GAMESTATE.debug_tags = GAMESTATE.debug_npc_info = GAMESTATE.debug_textbox_info = 0;
   GAMESTATE.debug_scripts = GAMESTATE.debug_disable_battles = GAMESTATE.debug_camera_pan = 0;
+  reset_debugger_state();
   GAMESTATE.walk_through_walls = 0;
   LOAD_SPECIAL_TAG_CACHES();
   RESET_VEHICLE();
@@ -306,6 +308,7 @@ void DISPLAYALL() {
   }
   DRAW_DEBUG_DISPLAYS(dpage);
   game_hooks.DEBUG_OVERLAYS(dpage);
+  if (GAMESTATE.debug_scripts != 0) SCRIPTWATCHER(GAMESTATE.debug_scripts, true);
 }
 
 void SWAP_OR_FADE_PAGE(int32_t& shown, int32_t& drawn) {
@@ -335,7 +338,7 @@ bool MAIN_LOOP_TICK() {
     UPDATE_MENU_ITEMS();
     PLAYER_MENU_KEYS();
     if (MENUS_ALLOW_GAMEPLAY()) TRIGGER_ONKEYPRESS_SCRIPT();
-    if (gs.debug_scripts > 1) game_hooks.BREAKPOINT(gs.debug_scripts, 4);
+    if (gs.debug_scripts > 1) BREAKPOINT(gs.debug_scripts, 4);
     if (MENUS_ALLOW_GAMEPLAY()) {
       INTERPRET_SCRIPTS();
       DOTIMER(0);

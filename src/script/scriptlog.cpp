@@ -8,7 +8,7 @@
 #include "script/commandnames.h"
 #include "script/fibres.h"
 #include "script/scriptstate.h"
-#include "script/toolhooks.h"
+#include "script/profiler.h"
 #include "script/triggers.h"
 #include "state/gamestate.h"
 #include "util/report.h"
@@ -145,7 +145,7 @@ void WATCHED_SCRIPT_FINISHED() {
   std::string text = log.last_logged == nowscript
                          ? std::string(" ... finished")
                          : "\n" + SCRIPT_LOG_INDENT(-1, 11) + "- " + SCRIPTNAME(scrat[nowscript].id) + " finished";
-  if (script_tool_hooks.profiling()) {
+  if (script_profiling) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "  (took %.1fms)", log.last_script_time * 1000.0);
     text += buf;

@@ -34,7 +34,6 @@ struct GameHooks {
   // Argument argno (0-based) of the trigger raised last; name (may be null) is
   // for the trigger log.
   void (*TRIGGER_SCRIPT_ARG)(int32_t argno, int32_t value, const char* name);
-  void (*BREAKPOINT)(int32_t& mode, int32_t callspot);
 
   // ---- Saves ----
   // The slot pickers (game/savepicker.h), for map mode below the shell.
@@ -70,7 +69,8 @@ struct GameHooks {
 
   // ---- Debug keys and displays ----
   void (*CHECK_DEBUG_KEYS)();
-  // TAGDISPLAY and SCRIPTWATCHER's overlay, after the NPC and text-box ones.
+  // TAGDISPLAY, after the NPC and text-box ones (the shell draws the script
+  // debugger's overlay after it).
   void (*DEBUG_OVERLAYS)(int32_t page);
 
   // ---- File browser ----

@@ -1,6 +1,10 @@
 #include "commands/commands.h"
 
+#include "../ui/uitest.h"
 #include "commands/commandtest.h"
+#include "input/input.h"
+#include "input/keys.h"
+#include "script/debugger.h"
 #include "gamedata/scripttables.h"
 #include "os/debug.h"
 #include "os/folders.h"
@@ -140,16 +144,51 @@ TEST_F(DebuggingCommandsTest, DumpslicetreeDumpsTheSliceAndItsChildrenOnly) {
   DELETESLICE(root);
 }
 
-TEST_F(DebuggingCommandsTest, ScriptdebuggerOpensTheDebuggerKeepingAHigherMode) {
-  static std::vector<int32_t> opened;
-  opened.clear();
-  scripterr_hooks.SCRIPTWATCHER = [](int32_t mode) { opened.push_back(mode); };
-  for (int32_t mode : {0, 1, 2, 3}) {
-    GAMESTATE.debug_scripts = mode;
-    run(do_(cmd(kScriptdebugger)));
+// The debugger's screen takes recorded keys while the command runs.
+class ScriptdebuggerTest : public uitest::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    fibrerig::install_rig();
+    INSTALL_SCRIPT_COMMANDS();
+    reset_debugger_state();
   }
-  EXPECT_EQ(opened, (std::vector<int32_t>{2, 2, 2, 3}));
-  EXPECT_EQ(GAMESTATE.debug_scripts, 3);
+  void TearDown() override {
+    STOP_REPLAYING_INPUT("", 0);
+    GAMESTATE.debug_scripts = 0;
+    UiTest::TearDown();
+  }
+  int32_t next_id = 100;
+  void run(Node body) {
+    Script s;
+    s.id = next_id++;
+    s.root = std::move(body);
+    fibrerig::add_script(s);
+    TRIGGER_SCRIPT(s.id, 0, false, "test", "", script_queue, 0);
+    fibrerig::run_step();
+  }
+};
+
+TEST_F(ScriptdebuggerTest, OpensThePausedScreenAndKeepsTickByTick) {
+  struct Case {
+    int32_t mode;
+    std::vector<uitest::Tap> keys;
+    int32_t after;
+  };
+  // Off or silent: opened paused, where Esc leaves and turns it off and P
+  // switches to tick by tick (then any key lets the tick go on). Tick by tick
+  // stays as it is.
+  const Case cases[] = {{0, {{2, SC_ESC}}, 0}, {1, {{2, SC_P}, {4, SC_Q}}, 3}, {3, {{2, SC_Q}}, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    fibrerig::rig = fibrerig::Rig{};
+    GAMESTATE.debug_scripts = c.mode;
+    play(uitest::taps(c.keys));
+    run(do_(cmd(kScriptdebugger), cmd(fibrerig::kEcho, 1)));
+    EXPECT_EQ(GAMESTATE.debug_scripts, c.after);
+    EXPECT_EQ(fibrerig::echoed_values(), std::vector<int32_t>{1}) << "the script goes on after the screen";
+    STOP_REPLAYING_INPUT("", 0);
+  }
 }
 
 }  // namespace

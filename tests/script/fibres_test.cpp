@@ -5,7 +5,6 @@
 #include "os/folders.h"
 #include "script/plotstr.h"
 #include "script/scripting.h"
-#include "script/toolhooks.h"
 #include "script/fibrerig.h"
 #include "script/triggers.h"
 #include "state/gamehooks.h"

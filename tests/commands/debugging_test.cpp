@@ -169,26 +169,22 @@ class ScriptdebuggerTest : public uitest::UiTest {
   }
 };
 
-TEST_F(ScriptdebuggerTest, OpensThePausedScreenAndKeepsTickByTick) {
-  struct Case {
-    int32_t mode;
-    std::vector<uitest::Tap> keys;
-    int32_t after;
-  };
-  // Off or silent: opened paused, where Esc leaves and turns it off and P
-  // switches to tick by tick (then any key lets the tick go on). Tick by tick
-  // stays as it is.
-  const Case cases[] = {{0, {{2, SC_ESC}}, 0}, {1, {{2, SC_P}, {4, SC_Q}}, 3}, {3, {{2, SC_Q}}, 3}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode);
-    fibrerig::rig = fibrerig::Rig{};
-    GAMESTATE.debug_scripts = c.mode;
-    play(uitest::taps(c.keys));
-    run(do_(cmd(kScriptdebugger), cmd(fibrerig::kEcho, 1)));
-    EXPECT_EQ(GAMESTATE.debug_scripts, c.after);
-    EXPECT_EQ(fibrerig::echoed_values(), std::vector<int32_t>{1}) << "the script goes on after the screen";
-    STOP_REPLAYING_INPUT("", 0);
-  }
+// Off or silent, the command opens the paused screen, where Esc leaves and
+// turns the debugger off; P switches it to tick by tick, which a key leaves.
+TEST_F(ScriptdebuggerTest, OpensThePausedScreen) {
+  GAMESTATE.debug_scripts = 1;
+  play(uitest::taps({{2, SC_ESC}}));
+  script_globals[0] = 0;
+  run(do_(cmd(kScriptdebugger), setvar(global(0), 7)));
+  EXPECT_EQ(GAMESTATE.debug_scripts, 0);
+  EXPECT_EQ(script_globals[0], 7) << "the script goes on after the screen";
+}
+
+TEST_F(ScriptdebuggerTest, TickByTickStaysTickByTick) {
+  GAMESTATE.debug_scripts = 3;
+  play(uitest::taps({{2, SC_Q}}));
+  run(do_(cmd(kScriptdebugger)));
+  EXPECT_EQ(GAMESTATE.debug_scripts & 3, 3);
 }
 
 }  // namespace

@@ -147,6 +147,7 @@ TEST_F(ScriptLogTest, WithProfilingAFinishedLineSaysHowLongTheScriptTook) {
   queue(50);
   tick();
   // The profiler's clock moves 12.34 ms a reading.
+  double (*const saved_clock)() = profiler_clock;
   profiler_clock = [] {
     static double now = 0;
     return now += 0.01234;
@@ -154,6 +155,7 @@ TEST_F(ScriptLogTest, WithProfilingAFinishedLineSaysHowLongTheScriptTook) {
   script_profiling = true;
   tick();
   script_profiling = false;
+  profiler_clock = saved_clock;
   const std::string log = body();
   EXPECT_TRUE(std::regex_search(log, std::regex("\r\n           - \\[id 50\\] finished  \\(took [1-9][0-9]*\\.[0-9]ms\\)\r\n"
                                                 "tick 1     $")))

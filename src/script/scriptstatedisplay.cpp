@@ -202,7 +202,9 @@ std::string SCRIPTSTATE(int32_t target, int32_t walk_mode) {
       if (st.depth < 0) {
         if (walk_mode == 0) break;
         --i;
-        if (i == target) tail.clear();
+        // Only a real target drops the text of the scripts above it (walking
+        // past index 0 with no target must keep everything).
+        if (i >= 0 && i == target) tail.clear();
         if ((i < target && walk_mode != 2) || i < 0) break;
         st = scrat[i];
         call = script_calls[i];

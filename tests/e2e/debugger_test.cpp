@@ -63,7 +63,7 @@ TEST_F(DebuggerRunTest, StuckScriptInterruptedAndContinued) {
 TEST_F(DebuggerRunTest, DebuggerFromTheDialogStepsAndLeaves) {
   // Up from "Continue running" is "Enter script debugger"; S, S, Esc.
   const std::string text = play(stuck_script_game(),
-                                recording({{30, SC_UP}, {32, SC_ENTER}, {34, SC_S}, {36, SC_S}, {38, SC_ESC}}), 1);
+                                recording({{30, SC_UP}, {32, SC_ENTER}, {36, SC_S}, {42, SC_S}, {48, SC_ESC}}), 1);
   ASSERT_EQ(lines_with(text, "Script interpreter: received interruption").size(), 1u) << text;
   ASSERT_NE(text.find("stuck: encountered clean noop"), std::string::npos) << text;
   if (std::getenv("TW_SHOW_CHECKPOINTS")) {

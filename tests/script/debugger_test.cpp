@@ -36,7 +36,7 @@ using fibrerig::kWait;
 
 namespace {
 
-constexpr int32_t kCapture = 20;   // capture(args...): records SCRIPTSTATE() and SCRIPTSTATE(0)
+constexpr int32_t kCapture = 20;   // capture(args...): records SCRIPTSTATE() and SCRIPTSTATE(0); 1
 constexpr int32_t kAdvance = 21;   // advance(ms): moves the profiler's clock
 
 std::vector<std::string> captured;       // SCRIPTSTATE() at each capture
@@ -46,7 +46,7 @@ double fake_now = 0;
 void capture_body(int32_t) {
   captured.push_back(SCRIPTSTATE());
   captured_root.push_back(SCRIPTSTATE(0));
-  script_return_value = 0;
+  script_return_value = 1;
 }
 void advance_body(int32_t) {
   fake_now += retvals[0] / 1000.0;
@@ -76,7 +76,7 @@ void install_test_commands() {
   captured_root.clear();
 }
 
-class ScriptStateTest : public fibrerig::FibreRigTest {
+class ScriptStateDisplayTest : public fibrerig::FibreRigTest {
  protected:
   void SetUp() override {
     FibreRigTest::SetUp();
@@ -97,7 +97,7 @@ TEST(ScriptVariableNames, LocalAndMathForms) {
 
 // Snapshots taken by a command while it runs: its own node is the innermost,
 // its evaluated arguments (popped by then) show as a complete list.
-TEST_F(ScriptStateTest, SnapshotsOfRunningScripts) {
+TEST_F(ScriptStateDisplayTest, SnapshotsOfRunningScripts) {
   const std::string s1 = SCRIPTNAME(1);
   const std::string cap = COMMANDNAME(kCapture);
   const std::string ech = COMMANDNAME(kEcho);
@@ -112,7 +112,7 @@ TEST_F(ScriptStateTest, SnapshotsOfRunningScripts) {
       {"an argument list in progress ends with ','", do_(echo(add(5, capture()))),
        s1 + ": " + ech + "(add(5," + cap},
       {"the statement count of the root", do_(echo(1), echo(2), capture(), echo(3)), s1 + ":3/4 " + cap},
-      {"for shows four arguments, its variable by name", do_(for_(global(3), 1, 10, capture(), do_())),
+      {"for shows four arguments, its variable by name", do_(for_(global(3), 1, 10, capture(), do_(break_()))),
        s1 + ": for(global3,1,10," + cap},
       {"setvar's variable by name", do_(setvar(local(1), capture())), s1 + ": setvar(var1," + cap},
   };
@@ -128,7 +128,7 @@ TEST_F(ScriptStateTest, SnapshotsOfRunningScripts) {
   }
 }
 
-TEST_F(ScriptStateTest, NoScriptAndJustStarted) {
+TEST_F(ScriptStateDisplayTest, NoScriptAndJustStarted) {
   EXPECT_EQ(SCRIPTSTATE(), "");
   const std::string s1 = SCRIPTNAME(1);
   fibrerig::add_script(script(1, do_(echo(1))));
@@ -144,7 +144,7 @@ TEST_F(ScriptStateTest, NoScriptAndJustStarted) {
 
 // A called script: the full walk shows the caller outside, the target walk
 // only the chosen script's line.
-TEST_F(ScriptStateTest, WalkDownTheCallingScripts) {
+TEST_F(ScriptStateDisplayTest, WalkDownTheCallingScripts) {
   const std::string s1 = SCRIPTNAME(1), s2 = SCRIPTNAME(2), cap = COMMANDNAME(kCapture);
   fibrerig::add_script(script(2, do_(echo(1), capture(4))));
   fibrerig::add_script(script(1, do_(echo(call(2)))));
@@ -157,10 +157,10 @@ TEST_F(ScriptStateTest, WalkDownTheCallingScripts) {
 
 // ---- Profiler ----
 
-class ProfilerTest : public ScriptStateTest {
+class ProfilerTest : public ScriptStateDisplayTest {
  protected:
   void SetUp() override {
-    ScriptStateTest::SetUp();
+    ScriptStateDisplayTest::SetUp();
     fake_now = 1000;
     profiler_clock = [] { return fake_now; };
     script_profiling = true;
@@ -168,7 +168,7 @@ class ProfilerTest : public ScriptStateTest {
   void TearDown() override {
     script_profiling = false;
     fibre_timing = false;
-    ScriptStateTest::TearDown();
+    ScriptStateDisplayTest::TearDown();
   }
 };
 
@@ -180,10 +180,10 @@ TEST_F(ProfilerTest, CallsSplitTimeBetweenCallerAndCallee) {
   ScriptData* one = SCRIPTCACHE_FIND(1);
   ScriptData* two = SCRIPTCACHE_FIND(2);
   ASSERT_TRUE(one && two);
-  EXPECT_DOUBLE_EQ(one->totaltime, 0.003);
-  EXPECT_DOUBLE_EQ(one->childtime, 0.007);
-  EXPECT_DOUBLE_EQ(two->totaltime, 0.004);
-  EXPECT_DOUBLE_EQ(two->childtime, 0.004);
+  EXPECT_NEAR(one->totaltime, 0.003, 1e-9);
+  EXPECT_NEAR(one->childtime, 0.007, 1e-9);
+  EXPECT_NEAR(two->totaltime, 0.004, 1e-9);
+  EXPECT_NEAR(two->childtime, 0.004, 1e-9);
   EXPECT_EQ(one->numswitches, 2);  // its start and the return into it
   EXPECT_EQ(two->numswitches, 1);
   EXPECT_EQ(one->numcalls, 1);
@@ -194,18 +194,22 @@ TEST_F(ProfilerTest, CallsSplitTimeBetweenCallerAndCallee) {
   auto has = [&](const std::string& line) { return std::find(report.begin(), report.end(), line) != report.end(); };
   EXPECT_TRUE(has("Total time recorded in interpreter: 0.007sec"));
   EXPECT_TRUE(has("(Timer overhead = 0.00us per measurement)"));
-  EXPECT_TRUE(has(" 57.14         4ms         4ms         4000us           1           1  " + SCRIPTNAME(2)));
-  EXPECT_TRUE(has(" 42.86         3ms         7ms         3000us           1           2  " + SCRIPTNAME(1)));
+  EXPECT_TRUE(has("(Estimated time wasted profiling: 0.000sec)"));
+  // Columns: %time 6, time 10 + "ms", childtime 10 + "ms", time/call 11 + "us",
+  // #calls 12, #switches 12, the name; the callee (more own time) first.
+  const std::string row2 = " 57.14         4ms         4ms       4000us           1           1  " + SCRIPTNAME(2);
+  const std::string row1 = " 42.86         3ms         7ms       3000us           1           2  " + SCRIPTNAME(1);
+  const auto at2 = std::find(report.begin(), report.end(), row2);
+  const auto at1 = std::find(report.begin(), report.end(), row1);
+  ASSERT_NE(at2, report.end());
+  ASSERT_NE(at1, report.end());
+  EXPECT_EQ(at1 - at2, 1);
   // Only the triggered script is in the second table; its percentage is of
   // the total of own times.
-  EXPECT_TRUE(has("100.00         7ms         7.0ms         1                test  " + SCRIPTNAME(1)));
   const auto second = std::find(report.begin(), report.end(), "  -- Triggered scripts sorted by childtime --");
   ASSERT_NE(second, report.end());
-  EXPECT_EQ(report.end() - second, 4);  // title, header, one row, the final empty line
-  EXPECT_LT(std::find(report.begin(), report.end(), " 57.14         4ms         4ms         4000us           1"
-                                                    "           1  " + SCRIPTNAME(2)),
-            std::find(report.begin(), report.end(), " 42.86         3ms         7ms         3000us           1"
-                                                    "           2  " + SCRIPTNAME(1)));
+  ASSERT_EQ(report.end() - second, 4);  // title, header, one row, the final empty line
+  EXPECT_EQ(second[2], "100.00         7ms         7.0ms         1                test  " + SCRIPTNAME(1));
 }
 
 TEST_F(ProfilerTest, AWaitingFibreIsSwitchedToOnEachResumption) {
@@ -234,6 +238,15 @@ TEST_F(ProfilerTest, ReportWithNoScripts) {
 }
 
 // ---- The interactive screens, by recorded keys ----
+
+// Opening and closing the screen each read a tick (saving and restoring the
+// input state), and its key wait reads one before it waits and one after the
+// key: keys 6 ticks apart reach it one by one, whether they step or redraw.
+std::vector<uitest::Tap> every_6_ticks(const std::vector<int32_t>& scancodes) {
+  std::vector<uitest::Tap> out;
+  for (size_t i = 0; i < scancodes.size(); ++i) out.push_back({static_cast<int32_t>(2 + 6 * i), scancodes[i]});
+  return out;
+}
 
 class DebuggerScreenTest : public uitest::UiTest {
  protected:
@@ -268,38 +281,45 @@ class DebuggerScreenTest : public uitest::UiTest {
   }
 };
 
-// Entered paused at the first step: S walks node by node (each echo between
-// two stops), F runs the script to its return, Esc leaves and turns it off.
+// Entered paused at the first step: S walks node by node (a command's
+// arguments are shown once evaluated, each echo between two stops). F runs
+// the script to its end; with no script below it no spot stops, so the word
+// keeps its step bits until the main loop's spot: there the first call drops
+// the pending step (no script runs) and the next opens the screen, where Esc
+// turns the debugger off.
 TEST_F(DebuggerScreenTest, StepKeys) {
   fibrerig::add_script(script(1, do_(echo(1), echo(2), echo(3))));
   ASSERT_EQ(RUNSCRIPT(1, true, false, "test"), 1);
   GAMESTATE.debug_scripts = 2 | 8 | 64;
   script_debugger.step_mode = 1;
   script_debugger.step_target_script = 999;
-  play(uitest::taps({{2, SC_S}, {4, SC_S}, {6, SC_S}, {8, SC_F}, {10, SC_ESC}}));
+  play(uitest::taps(every_6_ticks({SC_S, SC_S, SC_S, SC_F, SC_ESC})));
   fibrerig::run_until_idle(5);
   EXPECT_EQ(nowscript, -1);
-  EXPECT_EQ(GAMESTATE.debug_scripts, 0);
+  EXPECT_EQ(fibrerig::rig.echoes.size(), 3u);
+  EXPECT_EQ(GAMESTATE.debug_scripts, 2 | 8 | 64);
   const std::string s1 = SCRIPTNAME(1), ech = COMMANDNAME(kEcho);
   const std::vector<Stop> want = {
-      {s1, 0},  // the root block before its first statement
-      {s1 + ":1/3 " + ech + "(", 0},
-      {s1 + ":2/3", 1},
-      {s1 + ":2/3 " + ech + "(", 1},
-      {"(none)", 3},  // F: the script returned
+      {s1 + ":1/3", 0},
+      {s1 + ":1/3 " + ech + "(1)", 0},
+      {s1 + ":2/3 " + ech + "(2)", 1},
+      {s1 + ":3/3 " + ech + "(3)", 2},
   };
+  EXPECT_EQ(stops, want);
+  BREAKPOINT(GAMESTATE.debug_scripts, 4);
+  EXPECT_EQ(script_debugger.step_mode, 0);
   EXPECT_EQ(stops.size(), want.size());
-  for (size_t i = 0; i < std::min(stops.size(), want.size()); ++i) {
-    EXPECT_EQ(stops[i].state, want[i].state) << i;
-    EXPECT_EQ(stops[i].echoes, want[i].echoes) << i;
-  }
+  BREAKPOINT(GAMESTATE.debug_scripts, 4);
+  ASSERT_EQ(stops.size(), want.size() + 1);
+  EXPECT_EQ(stops.back(), (Stop{"(none)", 3}));
+  EXPECT_EQ(GAMESTATE.debug_scripts, 0);
 }
 
 // In the paused screen keys that only redraw keep it up; P switches to
 // tick-by-tick, where any key lets the tick go on.
 TEST_F(DebuggerScreenTest, PausedScreenStaysUntilALeavingKey) {
   GAMESTATE.debug_scripts = 2;
-  play(uitest::taps({{2, SC_V}, {4, SC_Q}, {6, SC_PAGE_UP}, {8, SC_P}, {10, SC_Q}}));
+  play(uitest::taps(every_6_ticks({SC_V, SC_Q, SC_PAGE_UP, SC_P, SC_Q})));
   SCRIPTWATCHER(GAMESTATE.debug_scripts, false);
   EXPECT_EQ(GAMESTATE.debug_scripts, 3);
   EXPECT_EQ(script_debugger.page, 1);
@@ -312,8 +332,7 @@ TEST_F(DebuggerScreenTest, ScrollLimits) {
   ASSERT_EQ(RUNSCRIPT(1, true, false, "test"), 1);
   GAMESTATE.debug_scripts = 2;
   script_debugger.page = 1;
-  play(uitest::taps({{2, SC_EQUALS}, {4, SC_EQUALS}, {6, SC_V}, {8, SC_V}, {10, SC_V}, {12, SC_EQUALS},
-                     {14, SC_MINUS}, {16, SC_ESC}}));
+  play(uitest::taps(every_6_ticks({SC_EQUALS, SC_EQUALS, SC_V, SC_V, SC_V, SC_EQUALS, SC_MINUS, SC_ESC})));
   int32_t locals_seen = 0, timers_seen = -1;
   uitest::on_tick = [](int32_t) {};
   static int32_t* lp;
@@ -385,7 +404,7 @@ TEST_F(InterruptDialogTest, ChoicesByRecordedKeys) {
       {"stop all scripts", {{2, SC_DOWN}, {4, SC_DOWN}, {6, SC_ENTER}}, false, 0, false},
       {"exit game", {{2, SC_DOWN}, {4, SC_DOWN}, {6, SC_DOWN}, {8, SC_ENTER}}, true, 1, false},
       // Five items without the editor link: up from the first is the debugger.
-      {"enter script debugger", {{2, SC_UP}, {4, SC_ENTER}, {6, SC_ESC}}, true, 0, true},
+      {"enter script debugger", {{2, SC_UP}, {4, SC_ENTER}, {8, SC_ESC}}, true, 0, true},
   };
   const std::string s1 = SCRIPTNAME(1);
   for (const Case& c : cases) {

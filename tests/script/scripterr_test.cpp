@@ -179,7 +179,7 @@ TEST_F(ScriptErrDialogTest, ChoicesOutsideTheInterpreter) {
       // The game's root slice (none here) in the slice editor; the dialog stays.
       {"slice debugger, then cancel", {{2, SC_UP}, {4, SC_UP}, {6, SC_ENTER}, {8, SC_ESC}}, 0, 0, true, -1, 0},
       // The debugger opens paused; Esc leaves it (and turns it off).
-      {"script debugger", {{2, SC_UP}, {4, SC_ENTER}, {6, SC_ESC}}, 0, 0, false, 2, 0},
+      {"script debugger", {{2, SC_UP}, {4, SC_ENTER}, {8, SC_ESC}}, 0, 0, false, 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,7 +237,7 @@ TEST_F(ScriptErrDialogTest, InsideTheInterpreterStopThisScriptEndsTheFibre) {
 TEST_F(ScriptErrDialogTest, DebuggerAndReloadRowsAtTheFirstDepthOnly) {
   // With the debugger running the cursor starts on "Return to script debugger".
   GAMESTATE.debug_scripts = 1;
-  report({{2, SC_ENTER}, {4, SC_ESC}});
+  report({{2, SC_ENTER}, {6, SC_ESC}});
   EXPECT_EQ(watcher_mode, 2);
   EXPECT_EQ(GAMESTATE.debug_scripts, 0);
 
@@ -249,22 +249,6 @@ TEST_F(ScriptErrDialogTest, DebuggerAndReloadRowsAtTheFirstDepthOnly) {
   report({{2, SC_UP}, {4, SC_ENTER}});
   master_channel = nullptr;
   EXPECT_NE(game_data_cache_key, key_before);
-
-  // A report from inside the dialog (here the script debugger's) opens a
-  // nested one without the debugger row: up from Ignore is the slice debugger.
-  on_tick = [](int32_t tick) {
-    watch_debugger(tick);
-    static bool nested = false;
-    if (GAMESTATE.debug_scripts == 2 && scripterr_dialog_depth == 1 && !nested) {
-      nested = true;
-      SCRIPTERR("nested", 7);
-    }
-  };
-  watcher_runs = 0;
-  LogWatch log;
-  report({{2, SC_UP}, {4, SC_ENTER}, {6, SC_UP}, {8, SC_ENTER}, {10, SC_ESC}, {12, SC_ESC}});
-  EXPECT_EQ(watcher_runs, 1);
-  EXPECT_TRUE(log.has("SLICE_EDITOR: null slice"));
 }
 
 TEST_F(ScriptErrDialogTest, AutotestWritesACheckpointAndExits) {

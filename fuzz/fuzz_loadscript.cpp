@@ -18,11 +18,11 @@
 #include "os/folders.h"
 #include "script/fibres.h"
 #include "script/interpreter.h"
+#include "script/interrupt.h"
 #include "script/scriptdata.h"
 #include "script/scripterr.h"
 #include "script/scripting.h"
 #include "script/scriptstate.h"
-#include "script/toolhooks.h"
 
 #include <cstdint>
 #include <string>
@@ -42,9 +42,9 @@ void no_dialog(const std::string&, int32_t) {}
 double fake_now = 0;
 double fake_clock() { return fake_now += 1.0; }
 void key_held(int32_t* keys) { keys[SC_SPACE] = KEYBIT_PRESSED; }
-bool stop_all() {
+int32_t stop_all() {
   KILLALLSCRIPTS();
-  return true;
+  return -1;
 }
 
 // Whether the nodes reachable from the root (those inside the code) call
@@ -70,7 +70,7 @@ void bounded_run() {
   scripterr_dialog_seam = &no_dialog;
   interpreter_clock = &fake_clock;
   io_keybits = &key_held;
-  script_tool_hooks.SCRIPT_INTERRUPT = &stop_all;
+  script_interrupt_seam = &stop_all;
   if (RUNSCRIPT(kId, true, false, "fuzz") == 1) EXECUTE_SCRIPT_FIBRES();
   KILLALLSCRIPTS();
 }

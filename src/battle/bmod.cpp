@@ -30,6 +30,7 @@
 #include "input/keys.h"
 #include "os/debug.h"
 #include "slices/slices.h"
+#include "script/scriptlog.h"
 #include "script/scriptmisc.h"
 #include "state/autotags.h"
 #include "state/elementals.h"
@@ -221,7 +222,7 @@ void release_current_battle_slices() {
 
 void battle_enter(Battle& b, int32_t formation) {
   b.formation = formation;
-  game_hooks.SCRIPT_LOG_LINE("\nFighting battle (formation " + std::to_string(formation) + ")");
+  SCRIPT_LOG_OUT("\nFighting battle (formation " + std::to_string(formation) + ")");
   GAMESTATE.vgamepad.in_battle = -1;
   REMAP_VIRTUAL_GAMEPAD("virtual_gamepad_battle");
   SET_ANIMATION_FRAMERATE(kBattleTickMs);

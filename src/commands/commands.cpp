@@ -12,13 +12,6 @@ void log_not_installed(const char* name) {
   DEBUG(std::string(name) + ": the game shell didn't install it");
 }
 
-bool not_built_run_game = false, not_built_check_game = false;
-void log_not_built_once(bool& logged, const char* name) {
-  if (logged) return;
-  logged = true;
-  DEBUGINFO(std::string(name) + ": switching games from scripts isn't built yet");
-}
-
 std::tm system_local_time() {
   const int64_t now = _TIME64(nullptr);
   const std::tm* local = _LOCALTIME64(&now);
@@ -30,8 +23,6 @@ std::tm system_local_time() {
 const CommandHooks default_command_hooks = {
     .APPLY_GAME_WINDOW_SETTINGS = [](int32_t) { log_not_installed("APPLY_GAME_WINDOW_SETTINGS"); },
     .SET_SPEEDCONTROL = [](int32_t) { log_not_installed("SET_SPEEDCONTROL"); },
-    .RUN_GAME = [] { log_not_built_once(not_built_run_game, "RUN_GAME"); },
-    .CHECK_GAME_EXISTS = [] { log_not_built_once(not_built_check_game, "CHECK_GAME_EXISTS"); },
     .QUEUE_FADE_IN = [](int32_t, int32_t) { log_not_installed("QUEUE_FADE_IN"); },
     .local_time = &system_local_time,
     .timer = [] { return TIMER(); },
@@ -57,6 +48,7 @@ void INSTALL_SCRIPT_COMMANDS() {
   install_item_commands();
   install_formation_commands();
   install_game_menu_commands();
+  install_debugging_commands();
   install_slice_tree_commands();
   install_slice_place_commands();
   install_slice_motion_commands();
@@ -71,5 +63,4 @@ void INSTALL_SCRIPT_COMMANDS() {
 
 void reset_command_state() {
   command_hooks = default_command_hooks;
-  not_built_run_game = not_built_check_game = false;
 }

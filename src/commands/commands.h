@@ -28,6 +28,7 @@ void install_hero_equip_commands();
 void install_item_commands();
 void install_formation_commands();
 void install_game_menu_commands();
+void install_debugging_commands();
 void install_slice_tree_commands();
 void install_slice_place_commands();
 void install_slice_motion_commands();
@@ -49,10 +50,6 @@ struct CommandHooks {
   // Up-calls into the shell.
   void (*APPLY_GAME_WINDOW_SETTINGS)(int32_t unused);
   void (*SET_SPEEDCONTROL)(int32_t ms);
-  // Switching games (rungame, checkgameexists) with the running command's
-  // arguments in retvals; the defaults log that they aren't built and answer 0.
-  void (*RUN_GAME)();
-  void (*CHECK_GAME_EXISTS)();
   // Queues the game loop's fade-in (fadescreenin on 32-bit pages).
   void (*QUEUE_FADE_IN)(int32_t delay, int32_t script_arg);
   // Seams: the local date and time, and TIMER()'s clock in seconds.

@@ -3,6 +3,7 @@
 // (doors, battles, teleports, NPC use, game over, a new game, another game);
 // starting scripts by id and questions about scripts.
 #include "commands/commands.h"
+#include "commands/rungame.h"
 
 #include "gamedata/gen.h"
 #include "gamedata/texthelpers.h"
@@ -216,8 +217,8 @@ void resetgame(int32_t) {
   SCRIPT_START_WAITING(0, 0);
 }
 
-void rungame(int32_t) { command_hooks.RUN_GAME(); }
-void checkgameexists(int32_t) { command_hooks.CHECK_GAME_EXISTS(); }
+void rungame(int32_t) { RUN_GAME(); }
+void checkgameexists(int32_t) { script_return_value = CHECK_GAME_EXISTS(); }
 
 // ---- Scripts ----
 

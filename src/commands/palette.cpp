@@ -13,10 +13,10 @@
 #include "gfx/pacing.h"
 #include "gfx/quantize.h"
 #include "script/fibres.h"
+#include "script/profiler.h"
 #include "script/scriptcommands.h"
 #include "script/scriptmisc.h"
 #include "script/scriptstate.h"
-#include "script/toolhooks.h"
 #include "script/validators.h"
 #include "state/gamestate.h"
 #include "util/util.h"
@@ -49,9 +49,8 @@ uint8_t* channel(RGBcolor& c, int32_t component) {
 // The fade runs outside the script's timing.
 template <typename Fade>
 void untimed(Fade fade) {
-  script_tool_hooks.STOP_FIBRE_TIMING();
+  UntimedScope untimed;
   fade();
-  script_tool_hooks.START_FIBRE_TIMING();
 }
 
 // ---- Fades and whole-palette operations ----

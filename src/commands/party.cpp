@@ -9,10 +9,10 @@
 #include "gamedata/texthelpers.h"
 #include "script/interpreter.h"
 #include "script/plotstr.h"
+#include "script/profiler.h"
 #include "script/scriptcommands.h"
 #include "script/scripterr.h"
 #include "script/scriptstate.h"
-#include "script/toolhooks.h"
 #include "script/validators.h"
 #include "slices/plotslices.h"
 #include "state/heroranks.h"
@@ -36,10 +36,9 @@ constexpr int32_t kMissingHeroLevel = 2;
 // A modal screen's time isn't charged to the running script.
 template <class Screen>
 auto run_modal(Screen screen) {
-  if (script_tool_hooks.profiling()) script_tool_hooks.STOP_FIBRE_TIMING();
+  UntimedScope untimed;
   auto result = screen();
   delay_interpreter_checks();
-  if (script_tool_hooks.profiling()) script_tool_hooks.START_FIBRE_TIMING();
   return result;
 }
 

@@ -9,7 +9,7 @@
 #include "menus/itemscreen.h"
 #include "script/scriptcommands.h"
 #include "script/scriptstate.h"
-#include "script/toolhooks.h"
+#include "script/profiler.h"
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/heroranks.h"
@@ -21,20 +21,6 @@ namespace {
 
 constexpr int32_t kMainMenuRecord = 0;
 
-// The running fibre's profiling clock stands still while a modal screen runs
-// (from before the argument checks to after the screen).
-class ScreenTiming {
- public:
-  ScreenTiming() {
-    if (script_tool_hooks.profiling()) script_tool_hooks.STOP_FIBRE_TIMING();
-  }
-  ~ScreenTiming() {
-    if (script_tool_hooks.profiling()) script_tool_hooks.START_FIBRE_TIMING();
-  }
-  ScreenTiming(const ScreenTiming&) = delete;
-  ScreenTiming& operator=(const ScreenTiming&) = delete;
-};
-
 // Slot 0..3 holds a hero.
 bool active_hero_slot(int32_t slot) { return slot >= 0 && slot <= 3 && GAMESTATE.party[static_cast<size_t>(slot)].id >= 0; }
 
@@ -44,24 +30,24 @@ void useshop(int32_t) {
 }
 
 void statusscreen(int32_t) {
-  ScreenTiming timing;
+  UntimedScope untimed;  // from before the argument checks to after the screen
   if (active_hero_slot(retvals[0])) game_hooks.STATUS_SCREEN(retvals[0]);
 }
 
 void showminimap(int32_t) {
-  ScreenTiming timing;
+  UntimedScope untimed;
   const XYPair leader = HEROPOS(0);
   game_hooks.MINIMAP(leader.x, leader.y);
 }
 
 void spellsmenu(int32_t) {
-  ScreenTiming timing;
+  UntimedScope untimed;
   if (active_hero_slot(retvals[0])) game_hooks.OLD_SPELLS_MENU(retvals[0]);
 }
 
 // The box a used item asks for replaces any pending request, also with none.
 void itemsmenu(int32_t) {
-  ScreenTiming timing;
+  UntimedScope untimed;
   GameRequests& want = GAMESTATE.want;
   want.box = ITEM_SCREEN();
   if (want.box != 0 && IMMEDIATE_SHOWTEXTBOX()) {
@@ -72,7 +58,7 @@ void itemsmenu(int32_t) {
 }
 
 void equipmenu(int32_t) {
-  ScreenTiming timing;
+  UntimedScope untimed;
   const int32_t allow_switch = GET_OPTIONAL_ARG(1, 1);
   retvals[1] = allow_switch;
   const int32_t slot = retvals[0];
@@ -86,12 +72,12 @@ void equipmenu(int32_t) {
 }
 
 void ordermenu(int32_t) {
-  ScreenTiming timing;
+  UntimedScope untimed;
   game_hooks.HERO_SWAP_MENU(false);
 }
 
 void teammenu(int32_t) {
-  ScreenTiming timing;
+  UntimedScope untimed;
   game_hooks.HERO_SWAP_MENU(true);
 }
 
@@ -99,7 +85,7 @@ void teammenu(int32_t) {
 void mainmenu(int32_t) { script_return_value = ADD_MENU(kMainMenuRecord, false); }
 
 void debugmenu(int32_t) {
-  ScreenTiming timing;
+  UntimedScope untimed;
   game_hooks.DEBUG_MENU();
 }
 

@@ -39,6 +39,7 @@
 #include "map/walkers.h"
 #include "os/cmdline.h"
 #include "os/debug.h"
+#include "script/debugger.h"
 #include "os/filehelpers.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
@@ -46,6 +47,7 @@
 #include "os/workingdir.h"
 #include "save/savegame.h"
 #include "script/fibres.h"
+#include "script/scriptlog.h"
 #include "script/scriptmisc.h"
 #include "script/plotstr.h"
 #include "script/scripting.h"
@@ -176,6 +178,7 @@ bool START_OF_PLAY() {
   GAMESTATE.map_name_ticks = 0;
   GAMESTATE.debug_tags = GAMESTATE.debug_npc_info = GAMESTATE.debug_textbox_info = 0;
   GAMESTATE.debug_scripts = GAMESTATE.debug_disable_battles = GAMESTATE.debug_camera_pan = 0;
+  reset_debugger_state();
   GAMESTATE.walk_through_walls = 0;
   LOAD_SPECIAL_TAG_CACHES();
   RESET_VEHICLE();
@@ -242,7 +245,7 @@ void CHECK_FOR_QUEUED_FADE_IN() {
     return;
   }
   GAMESTATE.fade_in_queued = 0;
-  game_hooks.SCRIPT_LOG_LINE("\nFading in the screen");
+  SCRIPT_LOG_OUT("\nFading in the screen");
   FADEIN(500);
   SETKEYS(false);
 }
@@ -305,6 +308,7 @@ void DISPLAYALL() {
   }
   DRAW_DEBUG_DISPLAYS(dpage);
   game_hooks.DEBUG_OVERLAYS(dpage);
+  if (GAMESTATE.debug_scripts != 0) SCRIPTWATCHER(GAMESTATE.debug_scripts, true);
 }
 
 void SWAP_OR_FADE_PAGE(int32_t& shown, int32_t& drawn) {
@@ -313,7 +317,7 @@ void SWAP_OR_FADE_PAGE(int32_t& shown, int32_t& drawn) {
     SETKEYS(false);
     GAMESTATE.fade_in_by_page = 0;
     GAMESTATE.fade_in_queued = 0;
-    game_hooks.SCRIPT_LOG_LINE("\nFading in the screen");
+    SCRIPT_LOG_OUT("\nFading in the screen");
   } else {
     SETVISPAGE(drawn, true);
   }
@@ -334,7 +338,7 @@ bool MAIN_LOOP_TICK() {
     UPDATE_MENU_ITEMS();
     PLAYER_MENU_KEYS();
     if (MENUS_ALLOW_GAMEPLAY()) TRIGGER_ONKEYPRESS_SCRIPT();
-    if (gs.debug_scripts > 1) game_hooks.BREAKPOINT(gs.debug_scripts, 4);
+    if (gs.debug_scripts > 1) BREAKPOINT(gs.debug_scripts, 4);
     if (MENUS_ALLOW_GAMEPLAY()) {
       INTERPRET_SCRIPTS();
       DOTIMER(0);
@@ -519,7 +523,7 @@ void RESETGAME() {
   gs.map.current_map = 0;
   RESET_WALKERS();
   gs.text_input_enabled = 0;
-  game_hooks.SCRIPT_LOG_RESETGAME();
+  SCRIPT_LOG_RESETGAME();
   RESET_CAMERA();
   gold = 0;
   gs.shown_string.clear();

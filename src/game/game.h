@@ -4,6 +4,8 @@
 // (game/game.cpp). The globals of the running game are state/gameglobals.h's.
 #pragma once
 
+#include "gamedata/gamekind.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -21,9 +23,7 @@ void GAME_STARTUP(std::vector<std::string>& args);
 
 // ---- Game selection -------------------------------------------------------------
 
-// A ".rpg" file (any case) or a folder holding "archinym.lmp".
-bool IS_RPG(const std::string& path);
-bool IS_RPGDIR(const std::string& path);
+// IS_RPG and IS_RPGDIR: gamedata/gamekind.h.
 // Takes the game at path: sets source_game (absolute, no trailing separator),
 // game_is_folder, GAMESTATE.game_chosen and, for a folder, workingdir.
 bool SELECT_RPG_OR_RPGDIR(const std::string& path);

@@ -34,6 +34,7 @@
 #include "os/paths.h"
 #include "os/workingdir.h"
 #include "script/scripting.h"
+#include "script/scriptlog.h"
 #include "script/scriptmisc.h"
 #include "sprites/spritecache.h"
 #include "sprites/spriteload.h"
@@ -228,6 +229,7 @@ void load_game_data() {
 
   if (ISFILE(GLOBAL_NPCDEF_FILENAME(1))) LOADNPCD(GLOBAL_NPCDEF_FILENAME(1), npool[1]);
   LOAD_GAME_SCRIPTS();
+  if (GAMESTATE.script_log.enabled) START_SCRIPT_TRIGGER_LOG();
   FADEOUT(0, 0, 0, 500);
   APPLY_GAME_WINDOW_SETTINGS();
   SET_SAFE_ZONE_MARGIN(READ_CONFIG_INT("gfx.margin", DEFAULT_MARGIN_FOR_GAME()));
@@ -279,17 +281,6 @@ void GAME_STARTUP(std::vector<std::string>& args) {
 }
 
 // ---- Game selection -------------------------------------------------------------
-
-bool IS_RPG(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string ext = path.substr(path.size() - 4);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".rpg" && ISFILE(path);
-}
-
-bool IS_RPGDIR(const std::string& path) {
-  return ISDIR(path) && ISFILE(TRIM_TRAILING_SLASHES(path) + SLASH + "archinym.lmp");
-}
 
 bool SELECT_RPG_OR_RPGDIR(const std::string& path) {
   if (IS_RPG(path)) {

@@ -417,8 +417,16 @@ bool INTERRUPTING_KEYPRESS() {
   if (interrupted) {
     if (input_record_active) modex_hooks.STOP_RECORDING_INPUT("Recording ended by interrupting keypress", 5);
     if (input_replay_active) input_hooks.STOP_REPLAYING_INPUT("Replay ended by interrupting keypress", 5);
+    return true;
   }
-  return interrupted;
+  // While replaying, a key the recording pressed in the tick being replayed
+  // is the player's press (until something clears it).
+  if (input_replay_active) {
+    for (int32_t bits : replay_input.kb.keybits) {
+      if (bits & KEYBIT_NEWPRESS) return true;
+    }
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------

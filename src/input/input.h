@@ -105,7 +105,9 @@ int32_t WAITFORANYKEY(bool return_on_resize, int32_t level);
 // Modal wait until nothing is held (or a quit is requested).
 void WAITFORKEYRELEASE();
 // Polled check during long script runs, outside SETKEYS: true when a key or
-// button was pressed (consuming it); also the quit chord and quit request.
+// button was pressed (consuming it; a live press ends a replay or a
+// recording), or while replaying when the replayed tick has a new key press
+// not yet cleared; also the quit chord and quit request.
 bool INTERRUPTING_KEYPRESS();
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "map/vehicles.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "script/scriptlog.h"
 #include "script/slicehandles.h"
 #include "script/triggers.h"
 #include "state/controls.h"
@@ -111,7 +112,7 @@ void keep_riding() {
 void PREPARE_MAP(bool afterbat, bool afterload) {
   GameMapState& map = GAMESTATE.map;
   const int32_t current = map.current_map;
-  game_hooks.SCRIPT_LOG_LINE("\nLoading map " + std::to_string(current) +
+  SCRIPT_LOG_OUT("\nLoading map " + std::to_string(current) +
                              (afterbat ? " (reloading after a battle)" : ""));
   if (map.last_map >= 0) remember_map_left(map.last_map);
   game_hooks.MAKE_MAP_BACKUPS();

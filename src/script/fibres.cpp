@@ -5,11 +5,11 @@
 #include "gamedata/texthelpers.h"
 #include "os/debug.h"
 #include "script/interpreter.h"
+#include "script/profiler.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
 #include "script/scripterr.h"
 #include "script/scriptstate.h"
-#include "script/toolhooks.h"
 #include "script/triggers.h"
 #include "state/gamestate.h"
 #include "util/report.h"
@@ -27,8 +27,6 @@ constexpr int32_t kPrefRestartRunningScript = 10;       // double triggers start
 constexpr int32_t kPrefResumeFibreAtOnce = 33;          // an uncovered fibre that doesn't wait runs this tick
 
 std::array<WaitConditionTest, kScriptCommandCount> wait_tests{};
-
-bool profiling() { return script_tool_hooks.profiling(); }
 
 // The node the running script is at (the command it waits in or calls from);
 // -1s when its position lies outside its code.
@@ -70,7 +68,7 @@ int32_t RUNSCRIPT(int32_t id, bool newcall, bool double_trigger_check, const cha
     SCRIPTERR(std::string("Failed to load ") + trigger_type + " script " + std::to_string(n) + " " + SCRIPTNAME(n), 7);
     return 0;
   }
-  if (profiling()) scr->numcalls++;
+  if (script_profiling) scr->numcalls++;
   scr->lastuse = ++script_use_counter;
   if (newcall) scr->trigger_type = trigger_type;
 
@@ -86,14 +84,14 @@ int32_t RUNSCRIPT(int32_t id, bool newcall, bool double_trigger_check, const cha
     return 0;
   }
   if (newcall && index > 0) {
-    if (profiling()) script_tool_hooks.STOP_FIBRE_TIMING();
+    if (script_profiling) STOP_FIBRE_TIMING();
     scrat[index - 1].state = -scrat[index - 1].state;  // suspends the fibre below
   }
   nowscript = index;
   script_add_reference(*scr);
-  if (profiling()) {
-    if (newcall) script_tool_hooks.START_FIBRE_TIMING();
-    else script_tool_hooks.SCRIPT_CALL_TIMING();
+  if (script_profiling) {
+    if (newcall) START_FIBRE_TIMING();
+    else SCRIPT_CALL_TIMING();
   }
   return 1;
 }
@@ -162,7 +160,7 @@ void KILLSCRIPTTHREAD() {
 }
 
 void KILLALLSCRIPTS() {
-  script_tool_hooks.STOP_FIBRE_TIMING();
+  STOP_FIBRE_TIMING();
   if (nowscript >= 0) scrat[nowscript].state = stexit;  // a running loop stops
   for (int32_t i = nowscript; i >= 0; i--) release(scrat[i]);
   nowscript = -1;
@@ -174,7 +172,7 @@ void KILLALLSCRIPTS() {
 void RESETINTERPRETER() {
   KILLALLSCRIPTS();
   if (loaded_script_count > 0) {
-    if (profiling()) script_tool_hooks.PRINT_SCRIPT_PROFILING();
+    if (script_profiling) PRINT_SCRIPT_PROFILING();
     FREESCRIPTS(0);
   }
 }

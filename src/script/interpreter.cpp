@@ -2,13 +2,16 @@
 
 #include "input/input.h"
 #include "os/debug.h"
+#include "script/debugger.h"
 #include "script/fibres.h"
+#include "script/interrupt.h"
+#include "script/profiler.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
+#include "script/scriptlog.h"
 #include "script/scripterr.h"
 #include "script/scriptmath.h"
 #include "script/scriptstate.h"
-#include "script/toolhooks.h"
 #include "script/triggers.h"
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
@@ -55,7 +58,7 @@ bool occasional_check_slow() {
       DEBUGINFO("Script interpreter: ignoring interruption");
     } else {
       DEBUG("Script interpreter: received interruption");
-      return script_tool_hooks.SCRIPT_INTERRUPT();
+      return SCRIPT_INTERRUPT() != 0;
     }
   }
   next_check_time = now + kCheckInterval;
@@ -132,12 +135,12 @@ template <class MakeMessage>
 
 // Where the loop goes after leaving: profiling's stop.
 void leave_loop() {
-  if (script_tool_hooks.profiling()) script_tool_hooks.STOP_FIBRE_TIMING();
+  if (script_profiling) STOP_FIBRE_TIMING();
 }
 
 template <bool kChecks>
 void interpreter_loop() {
-  if (script_tool_hooks.profiling()) script_tool_hooks.START_FIBRE_TIMING();
+  if (script_profiling) START_FIBRE_TIMING();
   if (nowscript >= 0) script_calls[nowscript].started = -1;
   next_check_time = interpreter_clock() + kFirstCheckDelay;
   first_check = true;
@@ -248,7 +251,7 @@ outer:
     }
     case stdone: goto done;
     case sttriggered:
-      if (GAMESTATE.script_log.enabled && last_trigger) script_tool_hooks.WATCHED_SCRIPT_TRIGGERED(*last_trigger);
+      if (GAMESTATE.script_log.enabled && last_trigger) WATCHED_SCRIPT_TRIGGERED(*last_trigger);
       script_calls[nowscript].started = -1;
       st->state = ststart;
       goto outer;
@@ -287,7 +290,7 @@ substart: {
 
 next: {
   // The state-4 step.
-  if (GAMESTATE.debug_scripts & 8) CALL_OUT(stnext, game_hooks.BREAKPOINT(GAMESTATE.debug_scripts, 1));
+  if (GAMESTATE.debug_scripts & 8) CALL_OUT(stnext, BREAKPOINT(GAMESTATE.debug_scripts, 1));
   const int32_t kind = nkind, value = nvalue, argc = nargc;
   if (curargn < argc) {
     if (curargn == 0) goto doarg;
@@ -496,7 +499,7 @@ completion: {
 
 for_test: {
   // for, curargn 4: the loop test. Stack: variable id, start, end, step.
-  if (GAMESTATE.debug_scripts & 64) CALL_OUT(stnext, game_hooks.BREAKPOINT(GAMESTATE.debug_scripts, 5));
+  if (GAMESTATE.debug_scripts & 64) CALL_OUT(stnext, BREAKPOINT(GAMESTATE.debug_scripts, 5));
   const int32_t var = sp[-4], end = sp[-2], step = sp[-1];
   int32_t v;
   int32_t slot = scriptmath_detail::own_local_slot(var, frame0);
@@ -701,7 +704,7 @@ done: {
   int32_t r = FUNCTIONDONE();
   if (r == 1) LEAVE();
   if (r == 2) resumed_fibre_flag = scrat[nowscript].state == stwait ? -1 : -2;
-  if (GAMESTATE.debug_scripts & 8) game_hooks.BREAKPOINT(GAMESTATE.debug_scripts, 2);
+  if (GAMESTATE.debug_scripts & 8) BREAKPOINT(GAMESTATE.debug_scripts, 2);
   goto outer;
 }
 
@@ -754,8 +757,8 @@ int32_t FUNCTIONDONE() {
   ScriptData* script = top.scr;
   ++script_use_counter;
   if (script) script->lastuse = script_use_counter;
-  if (script_tool_hooks.profiling()) script_tool_hooks.SCRIPT_RETURN_TIMING();
-  if (script_calls[nowscript].watched) script_tool_hooks.WATCHED_SCRIPT_FINISHED();
+  if (script_profiling) SCRIPT_RETURN_TIMING();
+  if (script_calls[nowscript].watched) WATCHED_SCRIPT_FINISHED();
   const int32_t ret = top.ret;
   if (script) DEREF_SCRIPT(script);
   top.scr = nullptr;
@@ -771,8 +774,8 @@ int32_t FUNCTIONDONE() {
     return 0;
   }
   st.state = -st.state;
-  if (script_calls[nowscript].watched) script_tool_hooks.WATCHED_SCRIPT_RESUMED();
-  if (script_tool_hooks.profiling()) script_tool_hooks.START_FIBRE_TIMING();
+  if (script_calls[nowscript].watched) WATCHED_SCRIPT_RESUMED();
+  if (script_profiling) START_FIBRE_TIMING();
   return 2;
 }
 
@@ -804,9 +807,9 @@ bool INTERPRETER_OCCASIONAL_CHECKS() {
   return occasional_check_slow();
 }
 
-void delay_interpreter_checks() {
+void delay_interpreter_checks(bool again_first) {
   next_check_time = interpreter_clock() + kFirstCheckDelay;
-  first_check = true;
+  if (again_first) first_check = true;
 }
 
 void reset_interpreter_state() {

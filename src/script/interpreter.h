@@ -29,9 +29,10 @@ void READSTACKCOMMAND(int32_t node[4], OldScriptState& st, const int32_t* stack,
 // True when the interrupt dialog stopped the fibre or all scripts or opened
 // the debugger; only every 250th call looks at the clock.
 bool INTERPRETER_OCCASIONAL_CHECKS();
-// Pushes the next occasional check 1.1 s ahead and sets the first-check flag
-// again (modal screens call it when they close, so their time doesn't count).
-void delay_interpreter_checks();
+// Pushes the next occasional check 1.1 s ahead and (again_first) sets the
+// first-check flag again (modal screens call it when they close, so their
+// time doesn't count; the interrupt dialog keeps the flag as it is).
+void delay_interpreter_checks(bool again_first = true);
 
 // Benchmark seam: SCRIPTINTERPRETER_LOOP without the occasional checks, to
 // measure what they cost.

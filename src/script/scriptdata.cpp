@@ -11,9 +11,9 @@
 #include "os/folders.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "script/profiler.h"
 #include "script/scripterr.h"
 #include "script/scriptstate.h"
-#include "script/toolhooks.h"
 #include "ui/dialogs.h"
 #include "util/report.h"
 #include "util/util.h"
@@ -299,7 +299,7 @@ void DEREF_SCRIPT(ScriptData* script) {
   if (!script) return;
   if (--script->refcount == 0) {
     idle_code_words += code_words_of(*script);
-    if (idle_code_words > 65536 && !script_tool_hooks.profiling()) FREESCRIPTS(49152);
+    if (idle_code_words > 65536 && !script_profiling) FREESCRIPTS(49152);
   }
 }
 

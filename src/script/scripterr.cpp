@@ -13,12 +13,14 @@
 #include "sliceedit/sliceedit.h"
 #include "state/gameglobals.h"
 #include "state/gameslices.h"
+#include "state/gamestate.h"
 #include "state/playtimer.h"
 #include "script/fibres.h"
+#include "script/debugger.h"
 #include "script/interpreter.h"
+#include "script/profiler.h"
 #include "script/scriptdata.h"
 #include "script/scriptstate.h"
-#include "script/toolhooks.h"
 #include "text/text.h"
 #include "ui/dialogs.h"
 #include "ui/gamemenus.h"
@@ -36,19 +38,6 @@
 std::vector<int64_t> hidden_script_errors;
 int32_t scripterr_dialog_depth = 0;
 void (*scripterr_dialog_seam)(const std::string& msg, int32_t errlvl) = nullptr;
-
-namespace {
-
-int32_t no_debugger_mode() { return 0; }
-void no_watcher(int32_t) {}
-
-}  // namespace
-
-const ScriptErrHooks default_scripterr_hooks = {
-    .script_debugger_mode = &no_debugger_mode,
-    .SCRIPTWATCHER = &no_watcher,
-};
-ScriptErrHooks scripterr_hooks = default_scripterr_hooks;
 
 namespace {
 
@@ -105,7 +94,7 @@ void run_error_dialog(const std::string& title, const std::vector<std::string>& 
   APPEND_MENU_ITEM(menu, "Hide this error", 0, 0, kHideError);
   APPEND_MENU_ITEM(menu, "Exit game", 0, 0, kExitGame);
   APPEND_MENU_ITEM(menu, "Enter slice debugger", 0, 0, kSliceDebugger);
-  const bool debugger_on = scripterr_hooks.script_debugger_mode() != 0;
+  const bool debugger_on = GAMESTATE.debug_scripts != 0;
   if (scripterr_dialog_depth == 1) {
     APPEND_MENU_ITEM(menu, debugger_on ? "Return to script debugger" : "Enter script debugger", 0, 0,
                      kScriptDebugger);
@@ -154,7 +143,8 @@ void run_error_dialog(const std::string& title, const std::vector<std::string>& 
           leave = false;
           break;
         case kScriptDebugger:
-          scripterr_hooks.SCRIPTWATCHER(2);
+          GAMESTATE.debug_scripts = 2;
+          SCRIPTWATCHER(GAMESTATE.debug_scripts, false);
           break;
         case kReloadScripts:
           RELOAD_SCRIPTS(true);
@@ -221,7 +211,7 @@ void SCRIPTERR(const std::string& msg, int32_t errlvl) {
     return;
   }
 
-  script_tool_hooks.STOP_FIBRE_TIMING();
+  STOP_FIBRE_TIMING();
   ++scripterr_dialog_depth;
   std::string text = msg;
   if (errlvl == 7) text = "Script data may be corrupt or unsupported:\n" + text;
@@ -234,7 +224,7 @@ void SCRIPTERR(const std::string& msg, int32_t errlvl) {
 
   --scripterr_dialog_depth;
   delay_interpreter_checks();
-  script_tool_hooks.START_FIBRE_TIMING();
+  START_FIBRE_TIMING();
 }
 
 void INSTALL_SCRIPTERR_HOOKS() {
@@ -245,6 +235,5 @@ void INSTALL_SCRIPTERR_HOOKS() {
 void reset_scripterr_state() {
   hidden_script_errors.clear();
   scripterr_dialog_depth = 0;
-  scripterr_hooks = default_scripterr_hooks;
   scripterr_dialog_seam = nullptr;
 }

@@ -25,16 +25,6 @@ extern std::vector<int64_t> hidden_script_errors;
 // SCRIPTERR dialogs open at once (a debugger opened from one can report more).
 extern int32_t scripterr_dialog_depth;
 
-// ---- Links to modules not built yet -------------------------------------------------
-// Installed by their owners; the defaults do nothing (no debugger).
-// The profiler's fibre timing is script_tool_hooks'.
-struct ScriptErrHooks {
-  int32_t (*script_debugger_mode)();  // 0: the script debugger is off
-  void (*SCRIPTWATCHER)(int32_t mode);  // opens the script debugger in that mode
-};
-extern ScriptErrHooks scripterr_hooks;
-extern const ScriptErrHooks default_scripterr_hooks;
-
 // Test seam: when set, a report that would open the dialog (logged, not
 // suppressed, not hidden) goes here instead.
 extern void (*scripterr_dialog_seam)(const std::string& msg, int32_t errlvl);
@@ -42,5 +32,5 @@ extern void (*scripterr_dialog_seam)(const std::string& msg, int32_t errlvl);
 // Puts SCRIPTERR and SHOULD_DISPLAY_ERROR_TO_USER into debug_hooks, for the
 // reports of the layers below.
 void INSTALL_SCRIPTERR_HOOKS();
-// Hidden list empty, no dialog open, hooks back to their defaults.
+// Hidden list empty, no dialog open.
 void reset_scripterr_state();

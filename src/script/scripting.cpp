@@ -2,19 +2,23 @@
 
 #include "os/debug.h"
 #include "script/commandnames.h"
+#include "script/debugger.h"
 #include "script/fibres.h"
 #include "script/embedtext.h"
 #include "script/interpreter.h"
+#include "script/interrupt.h"
 #include "script/menuhandles.h"
 #include "script/plotstr.h"
+#include "script/profiler.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
+#include "script/scriptlog.h"
 #include "script/scripterr.h"
 #include "script/scriptmisc.h"
 #include "script/scriptstate.h"
-#include "script/toolhooks.h"
 #include "script/triggers.h"
 #include "state/gamehooks.h"
+#include "state/gamestate.h"
 #include "state/mapstate.h"
 #include "state/playtimer.h"
 
@@ -26,7 +30,7 @@ void LOAD_GAME_SCRIPTS() {
 void RUN_SCRIPTS() {
   RUN_QUEUED_SCRIPTS();
   EXECUTE_SCRIPT_FIBRES();
-  script_tool_hooks.SCRIPT_LOG_TICK();
+  if (GAMESTATE.script_log.enabled) SCRIPT_LOG_TICK();
 }
 
 void INSTALL_SCRIPT_HOOKS() {
@@ -60,7 +64,9 @@ void reset_script_engine_state(ResetScope scope) {
   reset_script_commands();
   reset_commandnames_state();
   reset_script_reload_state();
-  reset_script_tool_hooks();
+  reset_debugger_state();
+  reset_profiler_state();
+  script_interrupt_seam = nullptr;
   reset_menu_handles_state();
   reset_script_misc_state();
   reset_embed_hooks();

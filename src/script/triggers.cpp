@@ -7,7 +7,7 @@
 #include "input/input.h"
 #include "script/fibres.h"
 #include "script/scriptstate.h"
-#include "script/toolhooks.h"
+#include "script/scriptlog.h"
 #include "state/gameglobals.h"
 #include "state/gamestate.h"
 #include "util/report.h"
@@ -86,7 +86,7 @@ void RUN_QUEUED_SCRIPT(ScriptFibre& fibre) {
   if (fibre.script_id == 0) return;
   if (RUNSCRIPT(fibre.script_id, true, fibre.double_trigger_check != 0, fibre.trigger_type.c_str()) != 1) return;
   for (int32_t i = 0; i < fibre.argc; i++) SETSCRIPTARG(i, fibre.args[i]);
-  if (trigger_log_on()) script_tool_hooks.WATCHED_SCRIPT_TRIGGERED(fibre);
+  if (trigger_log_on()) WATCHED_SCRIPT_TRIGGERED(fibre);
 }
 
 void RUN_QUEUED_SCRIPTS() {

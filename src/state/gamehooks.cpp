@@ -32,9 +32,6 @@ const GameHooks default_game_hooks = {
     .TRIGGER_SCRIPT = [](int32_t, int32_t, bool, const std::string&, const std::string&,
                          int32_t) { missing(TW_MISSING(TRIGGER_SCRIPT, "the script engine")); },
     .TRIGGER_SCRIPT_ARG = [](int32_t, int32_t, const char*) {},  // nothing was queued
-    .BREAKPOINT = [](int32_t&, int32_t) { missing(TW_MISSING(BREAKPOINT, "the script debugger")); },
-    .SCRIPT_LOG_RESETGAME = [] { missing(TW_MISSING(SCRIPT_LOG_RESETGAME, "the script trigger log")); },
-    .SCRIPT_LOG_LINE = [](const std::string&) {},  // no trigger log to write to
     // Saves
     .PICKLOAD = [](bool, bool) -> int32_t {
       missing(TW_MISSING(PICKLOAD, "the save system") " (a new game starts)");

@@ -34,10 +34,6 @@ struct GameHooks {
   // Argument argno (0-based) of the trigger raised last; name (may be null) is
   // for the trigger log.
   void (*TRIGGER_SCRIPT_ARG)(int32_t argno, int32_t value, const char* name);
-  void (*BREAKPOINT)(int32_t& mode, int32_t callspot);
-  void (*SCRIPT_LOG_RESETGAME)();
-  // A line for the script trigger log (when it is on).
-  void (*SCRIPT_LOG_LINE)(const std::string& text);
 
   // ---- Saves ----
   // The slot pickers (game/savepicker.h), for map mode below the shell.
@@ -75,7 +71,8 @@ struct GameHooks {
   void (*CHECK_DEBUG_KEYS)();
   // The map-mode debug menu, run modally.
   void (*DEBUG_MENU)();
-  // TAGDISPLAY and SCRIPTWATCHER's overlay, after the NPC and text-box ones.
+  // TAGDISPLAY, after the NPC and text-box ones (the shell draws the script
+  // debugger's overlay after it).
   void (*DEBUG_OVERLAYS)(int32_t page);
 
   // ---- File browser ----

@@ -18,10 +18,7 @@ struct Slice;
 
 // Booleans stored here are -1 true, 0 false; tests take any non-zero as true.
 
-// ---- Records of modules that aren't built yet ---------------------------------------
-// Each carries the fields its owner's module defines; the owner takes it over.
-
-// The script trigger log's state.
+// The script trigger log's state (script/scriptlog.h writes it).
 struct TriggerLogState {
   int32_t enabled = 0;      // boolean, the -scriptlog option
   std::string filename;     // log folder + "script_log.txt"
@@ -33,7 +30,7 @@ struct TriggerLogState {
   double last_script_time = 0;  // seconds
 };
 
-// One caterpillar rank's pathing.
+// One caterpillar rank's pathing (map/heropathing.h works on it).
 struct HeroPathing {
   int32_t mode = 0;  // 0 none, 1 to an NPC instance, 2 to a tile
   XYPair dest{};     // tile (mode 2)

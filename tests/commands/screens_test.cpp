@@ -10,7 +10,8 @@
 #include "os/filelayer.h"
 #include "os/folders.h"
 #include "os/workingdir.h"
-#include "script/toolhooks.h"
+#include "script/profiler.h"
+#include "script/scriptstate.h"
 #include "slices/slices.h"
 #include "state/gameglobals.h"
 #include "state/gamehooks.h"
@@ -42,7 +43,6 @@ constexpr int32_t kUseshop = 37, kStatusscreen = 150, kShowminimap = 151, kSpell
 
 // What the screens and the profiling clock were asked, in order.
 std::vector<std::string> calls;
-bool profiling_on = true;
 
 std::string yes_no(bool b) { return b ? "true" : "false"; }
 
@@ -93,10 +93,17 @@ class ScreenCommandsTest : public uitest::UiTest {
     SET_HEROPOS(0, {37, 55});
 
     calls.clear();
-    profiling_on = true;
-    script_tool_hooks.profiling = [] { return profiling_on; };
-    script_tool_hooks.STOP_FIBRE_TIMING = [] { calls.push_back("stop timing"); };
-    script_tool_hooks.START_FIBRE_TIMING = [] { calls.push_back("start timing"); };
+    // Script 0 runs with the profiler on and its fibre timed; the clock is
+    // read once as the timing stops and once as it starts again.
+    script_profiling = true;
+    fibre_timing = true;
+    nowscript = 0;
+    scrat[0].state = 0;
+    script_calls[0].scr = nullptr;
+    profiler_clock = [] {
+      calls.push_back(fibre_timing ? "stop timing" : "start timing");
+      return 1.0;
+    };
     game_hooks.SHOP = [](int32_t shop) { calls.push_back("shop " + std::to_string(shop)); };
     game_hooks.STATUS_SCREEN = [](int32_t slot) { calls.push_back("status " + std::to_string(slot)); };
     game_hooks.OLD_SPELLS_MENU = [](int32_t slot) { calls.push_back("spells " + std::to_string(slot)); };
@@ -118,7 +125,8 @@ class ScreenCommandsTest : public uitest::UiTest {
   void TearDown() override {
     scripterr_dialog_seam = nullptr;
     reset_game_hooks();
-    reset_script_tool_hooks();
+    reset_profiler_state();
+    nowscript = -1;
     close_lazily_closed_files();
     CLEAR_BINSIZE_CACHE();
     UiTest::TearDown();
@@ -168,10 +176,11 @@ TEST_F(ScreenCommandsTest, ScreensRunForTheirArgumentsInsideTheStoppedClock) {
     expected.insert(expected.end(), c.screens.begin(), c.screens.end());
     expected.push_back("start timing");
     EXPECT_EQ(calls, expected);
+    EXPECT_TRUE(fibre_timing);
     EXPECT_TRUE(reports.empty());
   }
   // Without the profiler the clock is left alone.
-  profiling_on = false;
+  script_profiling = false;
   calls.clear();
   run_command(kStatusscreen, {1});
   EXPECT_EQ(calls, (std::vector<std::string>{"status 1"}));

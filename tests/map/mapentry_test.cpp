@@ -20,6 +20,7 @@
 #include "state/partyupdates.h"
 #include "state/vehiclestate.h"
 #include "support/mapbuilder.h"
+#include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,8 @@ class MapEntryTest : public GameDataTest {
     std::filesystem::create_directories("tmp");
     tmpdir = std::filesystem::absolute("tmp").string() + "/";
     set_up_map_mode_slices();
-    game_hooks.SCRIPT_LOG_LINE = [](const std::string& line) { calls.push_back("log" + line); };
+    GAMESTATE.script_log.enabled = -1;
+    GAMESTATE.script_log.filename = tmpdir + "script_log.txt";
     GAMESTATE.map.last_map = -1;
     GAMESTATE.music_before_battle = 7;
     // Wren in slot 0 at (1, 1).
@@ -91,7 +93,10 @@ class MapEntryTest : public GameDataTest {
     calls.clear();
     script_queue.clear();
     GAMESTATE.map.current_map = map;
+    std::filesystem::remove(GAMESTATE.script_log.filename);
     PREPARE_MAP(afterbat, afterload);
+    if (std::filesystem::exists(GAMESTATE.script_log.filename))
+      calls.push_back("log" + read_file_bytes(GAMESTATE.script_log.filename));
     for (const auto& f : script_queue) {
       std::string line = "queued " + std::to_string(f->script_id) + " " + f->trigger_type + " '" + f->trigger_loc +
                          "'" + (f->double_trigger_check ? " checked" : "") + " p" + std::to_string(f->priority) +
@@ -131,7 +136,7 @@ TEST_F(MapEntryTest, ANewMapIsLoadedWholeAndItsAutorunTriggered) {
   EXPECT_EQ(GAMESTATE.music_change_song, 2);
   EXPECT_EQ(GAMESTATE.map.last_map, 0);
   EXPECT_NE(SliceTable.MapLayer[1], nullptr);
-  EXPECT_EQ(calls, (std::vector<std::string>{"log\nLoading map 0",
+  EXPECT_EQ(calls, (std::vector<std::string>{"log\r\nLoading map 0",
                                              "queued 5 map autorun 'map 0' checked p0 args 9"}));
   // The leader is kept on a smaller map.
   SET_HEROPOS(0, {300, 300});
@@ -213,7 +218,7 @@ TEST_F(MapEntryTest, AfterABattleTheNpcsSlicesAndTrailStayAndTheScriptHearsTheRe
     EXPECT_EQ(SliceTable.MapLayer[0], layer);
     EXPECT_EQ(cats[5], (TrailPoint{1, 2, 0, 3}));
     EXPECT_EQ(maplayers[0].data[0], 1);  // the tiles are loaded again
-    EXPECT_EQ(calls, (std::vector<std::string>{"log\nLoading map 0 (reloading after a battle)",
+    EXPECT_EQ(calls, (std::vector<std::string>{"log\r\nLoading map 0 (reloading after a battle)",
                                                std::string("queued 6 afterbattle '' p0 args ") + (won ? "1" : "0")}));
   }
 }

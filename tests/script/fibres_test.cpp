@@ -2,9 +2,9 @@
 
 #include "gamedata/gen.h"
 #include "os/debug.h"
+#include "os/folders.h"
 #include "script/plotstr.h"
 #include "script/scripting.h"
-#include "script/toolhooks.h"
 #include "script/fibrerig.h"
 #include "script/triggers.h"
 #include "state/gamehooks.h"
@@ -116,18 +116,17 @@ TEST_F(TriggerTest, TriggerLogLineNamesTheArguments) {
 }
 
 TEST_F(TriggerTest, TriggerLogSeesQueuedAndImmediateTriggersStart) {
-  static std::vector<std::string> logged;
-  logged.clear();
-  script_tool_hooks.WATCHED_SCRIPT_TRIGGERED = [](ScriptFibre& trigger) {
-    logged.push_back(trigger.trigger_type + " " + trigger.log_line + " at " + std::to_string(nowscript));
-  };
   GAMESTATE.script_log.enabled = -1;
+  GAMESTATE.script_log.filename = tmpdir + "script_log.txt";
   add_script(script(140, do_(cmd(kEcho, 1), cmd(kTrigger, 141, 0, 9), cmd(kEcho, 3))));
   add_script(script(141, do_(cmd(kEcho, local(0))), 1, 1));
   queue(140);
   run_step();
   EXPECT_EQ(echoed_values(), (std::vector<int32_t>{1, 9, 3}));
-  EXPECT_EQ(logged, (std::vector<std::string>{"test [id 140]( at 0", "test [id 141](arg=9 at 1"}));
+  const std::string logged = read_file_bytes(tmpdir + "script_log.txt");
+  EXPECT_NE(logged.find("\r\n           +[id 140]() test script\r\n           | ![id 141](arg=9) test script"),
+            std::string::npos)
+      << logged;
   EXPECT_NE(script_calls[1].watched, 0);
 }
 

@@ -4,7 +4,7 @@
 #include "input/keys.h"
 #include "os/folders.h"
 #include "script/interptest.h"
-#include "script/toolhooks.h"
+#include "script/interrupt.h"
 #include "script/scriptdata.h"
 #include "support/testutil.h"
 
@@ -305,10 +305,10 @@ TEST_F(InterpreterTest, OccasionalCheckInterruptsALoop) {
   interpreter_clock = [] { return now += 0.001; };
   auto* saved_keybits = io_keybits;
   io_keybits = [](int32_t* keys) { keys[SC_SPACE] = KEYBIT_PRESSED; };
-  script_tool_hooks.SCRIPT_INTERRUPT = [] {
+  script_interrupt_seam = [] {
     interrupted_at = now;
     KILLALLSCRIPTS();
-    return true;
+    return -1;
   };
   // for with step 0 never ends by itself.
   fibrerig::add_script(interptest::script(1, do_(for_(local(0), 1, 1, 0, do_(inc(local(1))))), 2));
@@ -506,9 +506,9 @@ TEST_F(InterpreterTest, DamagedTreesStayInBounds) {
   interpreter_clock = [] { return now += 1.0; };
   auto* saved_keybits = io_keybits;
   io_keybits = [](int32_t* keys) { keys[SC_SPACE] = KEYBIT_PRESSED; };
-  script_tool_hooks.SCRIPT_INTERRUPT = [] {
+  script_interrupt_seam = [] {
     KILLALLSCRIPTS();
-    return true;
+    return -1;
   };
   fibrerig::add_script(interptest::script(2, do_(return_(add(local(0), local(1)))), 2, 2));
   std::mt19937 rng(7);

@@ -7,7 +7,7 @@
 #include "script/commandnames.h"
 #include "script/fibrerig.h"
 #include "script/scriptstate.h"
-#include "script/toolhooks.h"
+#include "script/profiler.h"
 #include "script/triggers.h"
 #include "scripttest.h"
 #include "support/scriptasm.h"
@@ -86,7 +86,7 @@ TEST_F(ScriptCacheTest, ReleasingFreesIdleScriptsOnlyPast65536Words) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     reset_scriptdata_state();
-    script_tool_hooks.profiling = c.profiling ? [] { return true; } : [] { return false; };
+    script_profiling = c.profiling;
     script_use_counter = 100;
     add(1, 30000, 10);  // oldest
     add(2, 30000, 20);
@@ -98,7 +98,7 @@ TEST_F(ScriptCacheTest, ReleasingFreesIdleScriptsOnlyPast65536Words) {
     std::sort(kept.begin(), kept.end(), std::greater<>());
     EXPECT_EQ(kept, c.kept);
   }
-  reset_script_tool_hooks();
+  script_profiling = false;
 }
 
 // A stale script scores lowest even while it runs, and the first script in

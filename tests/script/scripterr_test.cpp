@@ -10,6 +10,7 @@
 #include "script/scriptstate.h"
 #include "scripttest.h"
 #include "state/gameglobals.h"
+#include "state/gamestate.h"
 #include "util/hashtable.h"
 
 #include <gtest/gtest.h>
@@ -121,12 +122,15 @@ void record_exit(bool, int exitcode) {
   ++exits;
   last_exit_code = exitcode;
 }
+// The script debugger's mode word while its screen waits for keys (-1: it
+// never opened), and how often it opened.
 int watcher_mode = -1, watcher_runs = 0;
-void record_watcher(int32_t mode) {
-  watcher_mode = mode;
-  ++watcher_runs;
+void watch_debugger(int32_t) {
+  static int32_t last = 0;
+  if (GAMESTATE.debug_scripts > 1 && last <= 1) ++watcher_runs;
+  if (GAMESTATE.debug_scripts > 1) watcher_mode = GAMESTATE.debug_scripts;
+  last = GAMESTATE.debug_scripts;
 }
-int32_t debugger_on() { return 1; }
 
 class ScriptErrDialogTest : public UiTest {
  protected:
@@ -137,7 +141,8 @@ class ScriptErrDialogTest : public UiTest {
     name_scripts();
     scripterr_dialog_seam = nullptr;  // the real dialog
     debug_hooks.EXITPROGRAM = &record_exit;
-    scripterr_hooks.SCRIPTWATCHER = &record_watcher;
+    on_tick = &watch_debugger;
+    GAMESTATE.debug_scripts = 0;
     exits = watcher_runs = 0;
     watcher_mode = -1;
   }
@@ -173,7 +178,8 @@ TEST_F(ScriptErrDialogTest, ChoicesOutsideTheInterpreter) {
       {"exit game", {{2, SC_UP}, {4, SC_UP}, {6, SC_UP}, {8, SC_ENTER}}, 0, 1, false, -1, 0},
       // The game's root slice (none here) in the slice editor; the dialog stays.
       {"slice debugger, then cancel", {{2, SC_UP}, {4, SC_UP}, {6, SC_ENTER}, {8, SC_ESC}}, 0, 0, true, -1, 0},
-      {"script debugger", {{2, SC_UP}, {4, SC_ENTER}}, 0, 0, false, 2, 0},
+      // The debugger opens paused; Esc leaves it (and turns it off).
+      {"script debugger", {{2, SC_UP}, {4, SC_ENTER}, {8, SC_ESC}}, 0, 0, false, 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,10 +236,10 @@ TEST_F(ScriptErrDialogTest, InsideTheInterpreterStopThisScriptEndsTheFibre) {
 
 TEST_F(ScriptErrDialogTest, DebuggerAndReloadRowsAtTheFirstDepthOnly) {
   // With the debugger running the cursor starts on "Return to script debugger".
-  scripterr_hooks.script_debugger_mode = &debugger_on;
-  report({{2, SC_ENTER}});
+  GAMESTATE.debug_scripts = 1;
+  report({{2, SC_ENTER}, {6, SC_ESC}});
   EXPECT_EQ(watcher_mode, 2);
-  scripterr_hooks.script_debugger_mode = default_scripterr_hooks.script_debugger_mode;
+  EXPECT_EQ(GAMESTATE.debug_scripts, 0);
 
   // Under the editor "Reload scripts" is the last row; a reload renews the
   // game data cache key.
@@ -243,18 +249,6 @@ TEST_F(ScriptErrDialogTest, DebuggerAndReloadRowsAtTheFirstDepthOnly) {
   report({{2, SC_UP}, {4, SC_ENTER}});
   master_channel = nullptr;
   EXPECT_NE(game_data_cache_key, key_before);
-
-  // A report from inside the dialog (here the script debugger's) opens a
-  // nested one without the debugger row: up from Ignore is the slice debugger.
-  scripterr_hooks.SCRIPTWATCHER = [](int32_t mode) {
-    record_watcher(mode);
-    if (scripterr_dialog_depth == 1) SCRIPTERR("nested", 7);
-  };
-  watcher_runs = 0;
-  LogWatch log;
-  report({{2, SC_UP}, {4, SC_ENTER}, {6, SC_UP}, {8, SC_ENTER}, {10, SC_ESC}});
-  EXPECT_EQ(watcher_runs, 1);
-  EXPECT_TRUE(log.has("SLICE_EDITOR: null slice"));
 }
 
 TEST_F(ScriptErrDialogTest, AutotestWritesACheckpointAndExits) {

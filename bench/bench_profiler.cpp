@@ -1,0 +1,90 @@
+// The profiler's cost on a call-heavy script: 100,000 calls of a two-argument
+// script returning their sum, run as a new fibre to its end with profiling on,
+// against the same run with profiling off: at most 1.3x.
+// Exits with status 1 when the limit is missed.
+#include "benchutil.h"
+#include "os/folders.h"
+#include "script/fibres.h"
+#include "script/interpreter.h"
+#include "script/profiler.h"
+#include "script/scriptdata.h"
+#include "script/scripterr.h"
+#include "script/scriptstate.h"
+#include "support/scriptasm.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int32_t kCallerId = 1, kCalleeId = 2;
+constexpr int32_t kCallCount = 100000;
+int reports = 0;
+
+void count_report(const std::string&, int32_t) { ++reports; }
+
+scriptasm::Script script(int32_t id, scriptasm::Node root, int32_t vars, int32_t args = 0) {
+  scriptasm::Script s;
+  s.id = id;
+  s.root = std::move(root);
+  s.vars = vars;
+  s.args = args;
+  return s;
+}
+
+bool add_script(const scriptasm::Script& s) {
+  const std::string bytes = scriptasm::assemble(s);
+  std::ofstream out(tmpdir + std::to_string(s.id) + ".wrz", std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+bool make_scripts(const std::string& root) {
+  if (root.empty()) return false;
+  using namespace scriptasm;
+  tmpdir = root + "/";
+  scripterr_dialog_seam = &count_report;
+  return add_script(script(kCallerId,
+                           do_(for_(local(0), 1, kCallCount, 1, do_(setvar(local(1), call(kCalleeId, local(0), 1)))),
+                               setvar(global(0), local(1))),
+                           2)) &&
+         add_script(script(kCalleeId, do_(return_(add(local(0), local(1)))), 2, 2));
+}
+
+template <bool kProfiling>
+void BM_Calls(benchutil::State& state) {
+  script_profiling = kProfiling;
+  for (auto _ : state) {
+    if (RUNSCRIPT(kCallerId, true, false, "bench") != 1) {
+      state.SkipWithError("no script");
+      break;
+    }
+    insideinterpreter = true;
+    SCRIPTINTERPRETER();
+    insideinterpreter = false;
+    if (script_globals[0] != kCallCount + 1 || nowscript != -1 || reports) state.SkipWithError("wrong result");
+    benchmark::ClobberMemory();
+  }
+  if (kProfiling) {
+    const ScriptData* callee = SCRIPTCACHE_FIND(kCalleeId);
+    if (!callee || callee->numswitches == 0 || callee->calls_in_stack != 0) state.SkipWithError("not profiled");
+  }
+  script_profiling = false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchutil::Bench bench(argc, argv);
+  benchutil::TempFolder folder(benchutil::TempFolder::kInMemory);
+  if (!make_scripts(folder.path())) {
+    std::fprintf(stderr, "bench_profiler: set-up failed\n");
+    return 2;
+  }
+  bench.add("BM_CallsProfiled", BM_Calls<true>);
+  bench.add("BM_Calls", BM_Calls<false>);
+  bench.ratio("100,000 calls profiled / unprofiled", "BM_CallsProfiled", "BM_Calls", 1.3);
+  return bench.run() ? 0 : 1;
+}

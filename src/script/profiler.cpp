@@ -1,0 +1,218 @@
+#include "script/profiler.h"
+
+#include "gamedata/scripttables.h"
+#include "os/debug.h"
+#include "script/fibres.h"
+#include "script/scriptdata.h"
+#include "script/scriptstate.h"
+#include "state/gamestate.h"
+#include "util/report.h"
+#include "util/util.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+bool script_profiling = false;
+bool fibre_timing = false;
+double (*profiler_clock)() = TIMER;
+
+namespace {
+
+double timer_overhead = 0;
+
+ScriptData* data_of(int32_t index) { return script_calls[index].scr; }
+
+// The running fibre: nowscript downwards while the state isn't negative.
+template <class Visit>
+void for_each_in_chain(Visit visit) {
+  for (int32_t i = nowscript; i >= 0; --i) {
+    if (scrat[i].state < 0) break;
+    if (ScriptData* s = data_of(i)) visit(i, *s);
+  }
+}
+
+bool timing_possible() { return script_profiling && nowscript >= 0 && insideinterpreter; }
+
+// "0", "0.0", "0.00", "0.000": that many decimals.
+std::string fixed(double value, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  return buf;
+}
+
+// Padded on the left, cut to the last width characters.
+std::string right(const std::string& text, size_t width) {
+  if (text.size() >= width) return text.substr(text.size() - width);
+  return std::string(width - text.size(), ' ') + text;
+}
+
+std::string percent(double part, double total) {
+  const std::string text = "  " + fixed(100 * part / total, 2);
+  return text.substr(text.size() - 6);
+}
+
+std::string script_name(const ScriptData& s) { return SCRIPTNAME(std::abs(s.id)); }
+
+}  // namespace
+
+void START_FIBRE_TIMING() {
+  if (!timing_possible() || fibre_timing) return;
+  const double t = profiler_clock();
+  fibre_timing = true;
+  if (ScriptData* top = data_of(nowscript)) {
+    top->numswitches += 1;
+    top->totaltime -= t;
+  }
+  for_each_in_chain([](int32_t, ScriptData& s) {
+    if (s.calls_in_stack != 0) {
+      showbug("Garbage calls_in_stack=" + std::to_string(s.calls_in_stack) + " value for script " +
+              std::to_string(s.id));
+    }
+  });
+  for_each_in_chain([t](int32_t, ScriptData& s) {
+    s.calls_in_stack += 1;
+    s.laststart = t;
+  });
+}
+
+void STOP_FIBRE_TIMING() {
+  if (!timing_possible() || !fibre_timing) return;
+  const double t = profiler_clock();
+  fibre_timing = false;
+  if (ScriptData* top = data_of(nowscript)) top->totaltime += t;
+  for_each_in_chain([t](int32_t, ScriptData& s) {
+    s.calls_in_stack -= 1;
+    if (s.calls_in_stack == 0) s.childtime += t - s.laststart;
+  });
+  for_each_in_chain([](int32_t i, ScriptData& s) {
+    if (s.calls_in_stack != 0) {
+      showbug("Garbage calls_in_stack=" + std::to_string(s.calls_in_stack) + " value for script " +
+              std::to_string(s.id) + " slot " + std::to_string(i));
+    }
+  });
+}
+
+void SCRIPT_CALL_TIMING() {
+  if (nowscript < 1) return;
+  const double t = profiler_clock();
+  if (ScriptData* caller = data_of(nowscript - 1)) caller->totaltime += t;
+  if (ScriptData* callee = data_of(nowscript)) {
+    callee->numswitches += 1;
+    callee->totaltime -= t;
+    if (callee->calls_in_stack == 0) callee->laststart = t;
+    callee->calls_in_stack += 1;
+  }
+}
+
+void SCRIPT_RETURN_TIMING() {
+  if (nowscript < 0) return;
+  const double t = profiler_clock();
+  if (ScriptData* s = data_of(nowscript)) {
+    s->totaltime += t;
+    s->calls_in_stack -= 1;
+    if (s->calls_in_stack == 0) {
+      s->childtime += t - s->laststart;
+      if (script_calls[nowscript].watched) GAMESTATE.script_log.last_script_time = t - s->laststart;
+    }
+  }
+  if (nowscript >= 1 && scrat[nowscript - 1].state >= 0) {
+    if (ScriptData* caller = data_of(nowscript - 1)) {
+      caller->numswitches += 1;
+      caller->totaltime -= t;
+    }
+  } else {
+    fibre_timing = false;
+  }
+}
+
+void CLEAR_PROFILING_STATS() {
+  if (script_profiling && insideinterpreter) return;
+  for (auto& [s, score] : SORT_SCRIPTS([](const ScriptData&) { return 0.0; }, false)) {
+    s->numcalls = 0;
+    s->totaltime = 0;
+    s->childtime = 0;
+    s->numswitches = 0;
+  }
+}
+
+double PROFILING_SCRIPT_TOTALTIME_SCORER(const ScriptData& script) { return -script.totaltime; }
+double PROFILING_SCRIPT_CHILDTIME_SCORER(const ScriptData& script) { return -script.childtime; }
+
+std::vector<std::string> script_profiling_report() {
+  const double t0 = profiler_clock();
+  double t1 = t0;
+  for (int i = 0; i < 2000; ++i) t1 = profiler_clock();
+  timer_overhead = (t1 - t0) / 2000;
+
+  const auto by_time = SORT_SCRIPTS(&PROFILING_SCRIPT_TOTALTIME_SCORER, false);
+  double total = 0;
+  int64_t switches = 0;
+  for (const auto& [s, score] : by_time) {
+    total += s->totaltime;
+    switches += s->numswitches;
+  }
+
+  std::vector<std::string> out = {
+      "=== Script profiling information ===",
+      "'%time' shows the percentage of the total time spent in this script.",
+      "'time' is the time spent in the script (and built-in commands it called).",
+      "'childtime' is the time spent in a script and all scripts it called, and all",
+      "  scripts called from those, and so on.",
+      "'#calls' is the number of times the script ran.",
+      "'#switches' is the number of times that the interpreter switched to that",
+      "  script, which is the sum of #calls, how many other scripts it called and",
+      "  how many times it waited (switching time is relatively neglible).",
+      "'type' is the way that a script was last triggered",
+      "",
+      "ms is milliseconds (0.001 seconds), us is microseconds (0.000001 seconds)",
+      "",
+      "Total time recorded in interpreter: " + fixed(total, 3) + "sec",
+      "(Timer overhead = " + fixed(timer_overhead * 1000000, 2) + "us per measurement)",
+      "(Estimated time wasted profiling: " + fixed(static_cast<double>(switches) * timer_overhead, 3) + "sec)",
+      "",
+      "  -- All scripts sorted by time --",
+      " %time        time   childtime    time/call      #calls   #switches  script name",
+  };
+  for (const auto& [s, score] : by_time) {
+    out.push_back(percent(s->totaltime, total) + right(fixed(s->totaltime * 1000, 0), 10) + "ms" +
+                  right(fixed(s->childtime * 1000, 0), 10) + "ms" +
+                  right(fixed(s->totaltime * 1000000 / s->numcalls, 0), 11) + "us" +
+                  right(std::to_string(s->numcalls), 12) + right(std::to_string(s->numswitches), 12) + "  " +
+                  script_name(*s));
+  }
+  out.push_back("");
+  out.push_back("  -- Triggered scripts sorted by childtime --");
+  out.push_back("%chdtime   chdtime  chdtime/call    #calls                type  script name");
+  for (const auto& [s, score] : SORT_SCRIPTS(&PROFILING_SCRIPT_CHILDTIME_SCORER, true)) {
+    out.push_back(percent(s->childtime, total) + right(fixed(s->childtime * 1000, 0), 10) + "ms" +
+                  right(fixed(s->childtime * 1000 / s->numcalls, 1), 12) + "ms" +
+                  right(std::to_string(s->numcalls), 10) + right(s->trigger_type, 20) + "  " + script_name(*s));
+  }
+  out.push_back("");
+  return out;
+}
+
+void PRINT_SCRIPT_PROFILING() {
+  for (const std::string& line : script_profiling_report()) DEBUG(line);
+}
+
+void SET_SCRIPT_PROFILING(bool on) {
+  if (on == script_profiling) return;
+  if (on) {
+    script_profiling = true;
+    debug_hooks.NOTIFICATION("Timings will be printed to g_debug.txt", 0);
+    return;
+  }
+  PRINT_SCRIPT_PROFILING();
+  script_profiling = false;
+  CLEAR_PROFILING_STATS();
+  debug_hooks.NOTIFICATION("Script timings printed to g_debug.txt", 0);
+}
+
+void reset_profiler_state() {
+  script_profiling = false;
+  fibre_timing = false;
+  profiler_clock = TIMER;
+  timer_overhead = 0;
+}

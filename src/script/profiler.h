@@ -1,0 +1,47 @@
+// The script profiler: per-script wall-clock times (ScriptData's totaltime,
+// childtime, numcalls, numswitches), kept while control passes between
+// scripts and fibres, and the report written to the debug log.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ScriptData;
+
+extern bool script_profiling;  // counting is on
+extern bool fibre_timing;      // a fibre's intervals are open
+
+// The running fibre starts/resumes or stops running (no-ops unless profiling
+// is on, a script runs and the interpreter is running).
+void START_FIBRE_TIMING();
+void STOP_FIBRE_TIMING();
+
+// The running fibre's clock stands still for this scope's lifetime: a modal
+// screen or a fade a command runs isn't charged to its script.
+class UntimedScope {
+ public:
+  UntimedScope() { STOP_FIBRE_TIMING(); }
+  ~UntimedScope() { START_FIBRE_TIMING(); }
+  UntimedScope(const UntimedScope&) = delete;
+  UntimedScope& operator=(const UntimedScope&) = delete;
+};
+// After RUNSCRIPT made a called script the running one; before FUNCTIONDONE
+// pops the finishing one. Callers test script_profiling.
+void SCRIPT_CALL_TIMING();
+void SCRIPT_RETURN_TIMING();
+// Zeroes every cached script's counters (refused while a fibre is timed
+// inside the interpreter).
+void CLEAR_PROFILING_STATS();
+// The report's lines, and writing them to the debug log.
+std::vector<std::string> script_profiling_report();
+void PRINT_SCRIPT_PROFILING();
+// Switching from the debug menu: on shows a notification; off writes the
+// report, clears the counters and says so.
+void SET_SCRIPT_PROFILING(bool on);
+
+double PROFILING_SCRIPT_TOTALTIME_SCORER(const ScriptData& script);
+double PROFILING_SCRIPT_CHILDTIME_SCORER(const ScriptData& script);
+
+// Test seam: the clock in seconds (a monotonic one by default).
+extern double (*profiler_clock)();
+void reset_profiler_state();

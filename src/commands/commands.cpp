@@ -53,6 +53,8 @@ void INSTALL_SCRIPT_COMMANDS() {
   install_hero_stat_commands();
   install_hero_spell_commands();
   install_hero_equip_commands();
+  install_save_slot_commands();
+  install_timer_commands();
 }
 
 void reset_command_state() {

@@ -25,6 +25,8 @@ void install_party_commands();
 void install_hero_stat_commands();
 void install_hero_spell_commands();
 void install_hero_equip_commands();
+void install_save_slot_commands();
+void install_timer_commands();
 
 // 1 for true, 0 for false: the truth results of most commands.
 constexpr int32_t script_truth(bool b) { return b ? 1 : 0; }

@@ -137,6 +137,33 @@ bool read_slot(int32_t slot, Record& a, Record& b) {
   return true;
 }
 
+// A slot's raw bytes, read with one pread and decoded word by word on demand
+// (the preview needs a few hundred of its 30000 words).
+class SlotBytes {
+ public:
+  bool read(int32_t slot) {
+    if (!slot_in_range(slot)) return false;
+    OldFile file(O_RDONLY);
+    if (!file.ok()) return false;
+    bytes_.resize(static_cast<size_t>(kOldSlotBytes));
+    size_t got = 0;
+    while (got < bytes_.size()) {
+      const ssize_t n =
+          ::pread(file.fd(), bytes_.data() + got, bytes_.size() - got, static_cast<off_t>(slot_base(slot) + got));
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(got), bytes_.end(), 0);
+    return true;
+  }
+  int32_t a(int32_t word) const { return at(2 * static_cast<size_t>(word)); }
+  int32_t b(int32_t word) const { return at(2 * static_cast<size_t>(word + kOldSlotWords)); }
+
+ private:
+  int32_t at(size_t i) const { return static_cast<int16_t>(static_cast<uint16_t>(bytes_[i] | bytes_[i + 1] << 8)); }
+  std::vector<uint8_t> bytes_;
+};
+
 int32_t version_word(int32_t slot) {
   if (!slot_in_range(slot) || !ISFILE(old_savefile)) return 0;
   OldFile file(O_RDONLY);
@@ -383,37 +410,47 @@ void OLD_ERASE_SAVE_SLOT(int32_t slot) {
 
 void OLD_GET_SAVE_SLOT_PREVIEW(int32_t slot, SlotPreview& preview) {
   preview.valid = false;
-  Record a, b;
-  if (!read_slot(slot, a, b) || a[0] != kOldUsedVersion) return;
+  static thread_local SlotBytes s;
+  if (!s.read(slot) || s.a(0) != kOldUsedVersion) return;
   preview.valid = true;
-  preview.current_map = a[1];
+  preview.current_map = s.a(1);
   for (int32_t n = 0; n < 4; ++n) {
     HeroState& hero = preview.hero[n];
     const int32_t st = kStats + kStatsWords * n;
-    for (int32_t s = 0; s < kHeroStats; ++s) {
-      hero.cur[s] = a[st + s];
-      hero.max[s] = a[st + 14 + s];
+    for (int32_t k = 0; k < kHeroStats; ++k) {
+      hero.cur[k] = s.a(st + k);
+      hero.max[k] = s.a(st + 14 + k);
     }
-    hero.lev = a[st + 12];
+    hero.lev = s.a(st + 12);
   }
-  preview.playtime = PLAYTIME(a[kGen + genPlayDays], a[kGen + genPlayHours], a[kGen + genPlayMinutes]);
+  preview.playtime = PLAYTIME(s.a(kGen + genPlayDays), s.a(kGen + genPlayHours), s.a(kGen + genPlayMinutes));
   preview.leader_name.clear();
   preview.leader_lev = 0;
   bool have_leader = false;
   for (int32_t n = 0; n < 4; ++n) {
-    preview.hero_id[n] = std::max(a[kHeroes + n], 0);
+    preview.hero_id[n] = std::max(s.a(kHeroes + n), 0);
     if (preview.hero_id[n] < 1 || have_leader) continue;
     have_leader = true;
-    preview.leader_name = read_text(a, kNames + kNameWords * n, 16, 254);
+    for (int32_t i = 0; i < 16; ++i) {
+      const int32_t c = s.a(kNames + kNameWords * n + i);
+      if (c >= 1 && c <= 254) preview.leader_name.push_back(static_cast<char>(c));
+    }
     preview.leader_lev = preview.hero[n].lev;
   }
+  const bool pictures_saved = s.b(kPicMagic) == kOldPictureMagic;
   for (int32_t n = 0; n < 4; ++n) {
-    if (b[kPicMagic] == kOldPictureMagic) {
-      pictures_from_record(preview.hero[n], b, n);
+    HeroState& hero = preview.hero[n];
+    if (pictures_saved) {
+      const int32_t w = kPicpalwep + 6 * n;
+      hero.battle_pic = s.b(w);
+      hero.battle_pal = s.b(w + 1);
+      hero.def_wep = s.b(w + 2);
+      hero.walk_pic = s.b(w + 3);
+      hero.walk_pal = s.b(w + 4);
     } else if (hero_id_ok(preview.hero_id[n] - 1)) {
       HeroDefinition def;
       LOADHERODATA(def, preview.hero_id[n] - 1);
-      pictures_from_definition(preview.hero[n], def);
+      pictures_from_definition(hero, def);
     }
   }
 }

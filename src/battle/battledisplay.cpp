@@ -4,6 +4,7 @@
 #include "battle/attackqueue.h"
 #include "battle/battlehooks.h"
 #include "battle/battleslices.h"
+#include "battle/bsprites.h"
 #include "battle/heromenus.h"
 #include "battle/victory.h"
 #include "gamedata/boxes.h"
@@ -13,7 +14,6 @@
 #include "gamedata/uicolors.h"
 #include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
-#include "gfx/dissolve.h"
 #include "gfx/drawing.h"
 #include "script/plotstr.h"
 #include "slices/slices.h"
@@ -50,15 +50,6 @@ int32_t screen_height() { return gen[genScreenHeight] > 9 ? gen[genScreenHeight]
 int32_t round_even(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 bool is_enemy_slot(int32_t slot) { return slot >= kFirstEnemySlot && slot < kCombatants; }
-
-int32_t sprite_x(const BattleSprite& s) { return s.sl ? s.sl->X : 0; }
-int32_t sprite_y(const BattleSprite& s) { return s.sl ? s.sl->Y : 0; }
-int32_t sprite_w(const BattleSprite& s) { return s.sl ? s.sl->Width : 0; }
-
-int32_t appear_time(const BattleSprite& s) {
-  if (s.appear_ticks >= 1) return s.appear_ticks;
-  return DEFAULT_DISSOLVE_TIME(s.appear_style, std::max(s.sl ? s.sl->Width : 0, s.sl ? s.sl->Height : 0));
-}
 
 std::string glyph(int32_t code) { return std::string(1, static_cast<char>(code & 0xFF)); }
 
@@ -182,8 +173,8 @@ void draw_target_cursors(BattleState& bat, BattleSprites& bslot, int32_t page) {
   const PageSize ps = page_size(page);
   for (int32_t slot = 0; slot < kCombatants; ++slot) {
     const BattleSprite& s = bslot[slot];
-    const int32_t x = std::clamp(sprite_x(s) + s.cursor_offset.x + sprite_w(s) / 2 - 3, 10, screen_width() - 10);
-    const int32_t y = std::clamp(sprite_y(s) + s.cursor_offset.y - 6, 10, screen_height() - 10);
+    const int32_t x = std::clamp(X(s) + s.cursor_offset.x + W(s) / 2 - 3, 10, screen_width() - 10);
+    const int32_t y = std::clamp(Y(s) + s.cursor_offset.y - 6, 10, screen_height() - 10);
     if (slot == bat.targ.hover)
       EDGEPRINT(bat.targ.mask[slot] ? glyph(kTurnPointerChar) : "X", x - 4, y, flashing(bat, 5), page);
     if (bat.targ.selected[slot] || bat.targ.pointer == slot) {
@@ -202,8 +193,8 @@ void draw_hero_turn(BattleState& bat, BattleSprites& bslot, int32_t page) {
   h.menust.active = bat.menu_mode == 0 ? -1 : 0;
   DRAW_MENU(h.menu, h.menust, page);
   if (bat.targ.mode == 0 && !PREFBIT(14)) {
-    const int32_t x = round_even(sprite_x(h) + sprite_w(h) / 2.0 - 4);
-    EDGEPRINT(glyph(kTurnPointerChar), x, sprite_y(h) + 2 * bat.wtog - 5, flashing(bat, 3), page);
+    const int32_t x = round_even(X(h) + W(h) / 2.0 - 4);
+    EDGEPRINT(glyph(kTurnPointerChar), x, Y(h) + 2 * bat.wtog - 5, flashing(bat, 3), page);
   }
   if (bat.menu_mode == 1) draw_spell_menu(bat, page);
   if (bat.menu_mode == 2) draw_item_menu(bat, page);
@@ -247,7 +238,7 @@ void BATTLE_ANIMATE_DISSOLVES(BattleState&, BattleSprites& bslot) {
   }
   for (int32_t slot = kFirstEnemySlot; slot < kCombatants; ++slot) {
     BattleSprite& s = bslot[slot];
-    if (s.appear_style >= 0 && appear_time(s) >= s.appear_tick) s.appear_tick += 1;
+    if (s.appear_style >= 0 && APPEARTIME(s) >= s.appear_tick) s.appear_tick += 1;
   }
 }
 

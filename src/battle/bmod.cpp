@@ -210,6 +210,13 @@ void BATTLE_CLEANUP(BattleState& bat, BattleSprites& bslot, int32_t result) {
   for (BattleSprite& s : bslot) s.sl = s.sprite_slice = nullptr;  // they went with the root
 }
 
+void release_current_battle_slices() {
+  if (!current_battle || !current_battle->root) return;
+  DELETESLICE(current_battle->root);
+  current_battle->sprite_layer = nullptr;
+  current_battle->backdrop_slice = nullptr;
+}
+
 // ---- The loop -------------------------------------------------------------------------------
 
 void battle_enter(Battle& b, int32_t formation) {

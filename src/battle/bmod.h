@@ -38,6 +38,10 @@ void BATTLE_INIT(BattleState& bat, BattleSprites& bslot);
 void BATTLE_LOADALL(int32_t formation, BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions& st,
                     BattleFormation& formdata);
 void BATTLE_CLEANUP(BattleState& bat, BattleSprites& bslot, int32_t result);
+// For the program's exit during a battle: the running battle's slice tree goes
+// with the cached sprites it holds (the sprite cache is emptied after it).
+// Nothing without a battle.
+void release_current_battle_slices();
 void RESET_BATTLE_STATE(BattleState& bat);
 void RESET_ATTACK(BattleState& bat);
 void BATTLE_PAUSE();

@@ -7,6 +7,7 @@
 #include "gamedata/general.h"
 #include "gamedata/item.h"
 #include "gamedata/names.h"
+#include "gfx/allmodex.h"
 #include "input/input.h"
 #include "os/debug.h"
 #include "state/gameglobals.h"
@@ -47,6 +48,13 @@ bool mouse_battles() { return GET_GEN_BOOL("/mouse/mouse_battles"); }
 
 bool inside(int32_t px, int32_t py, int32_t x, int32_t y, int32_t w, int32_t h) {
   return px >= x && px < x + w && py >= y && py < y + h;
+}
+
+// The pointer in the 320x200 view the battle is drawn in (centred on a larger
+// screen).
+XYPair view_pointer(const MouseState& mouse) {
+  const XYPair off = compat_view_offset();
+  return {mouse.x - off.x, mouse.y - off.y};
 }
 
 bool released_click(const MouseState& mouse, int32_t button) {
@@ -199,7 +207,8 @@ void HEROMENU(BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions& st)
   bool choose = pressed(CC_USE);
   if (mouse_battles()) {
     MouseState& mouse = READMOUSE();
-    const int32_t over = FIND_MENU_ITEM_AT_POINT(s.menust, mouse.x, mouse.y);
+    const XYPair at = view_pointer(mouse);
+    const int32_t over = FIND_MENU_ITEM_AT_POINT(s.menust, at.x, at.y);
     const bool over_entry = over >= s.menust.first && over <= s.menust.last;
     if ((mouse.release & kLeftButton) && over_entry && over == s.menust.pt) {
       choose = true;
@@ -303,12 +312,13 @@ void SPELLMENU(BattleState& bat, BattleHeroDefinitions& st, BattleSprites& bslot
   bool choose = pressed(CC_USE);
   if (mouse_battles()) {
     MouseState& mouse = READMOUSE();
+    const XYPair at = view_pointer(mouse);
     bat.spell_hover = -1;
-    const bool in_box = inside(mouse.x, mouse.y, 5, 6, 310, 95);
+    const bool in_box = inside(at.x, at.y, 5, 6, 310, 95);
     if (in_box) {
       for (int32_t i = 0; i < kSpellSlots; ++i)
-        if (inside(mouse.x, mouse.y, (i % 3) * 104 + 16, (i / 3) * 8 + 8, 104, 8)) bat.spell_hover = i;
-      if (inside(mouse.x, mouse.y, 9, 90, 104, 8)) bat.spell_hover = kSpellExitRow;
+        if (inside(at.x, at.y, (i % 3) * 104 + 16, (i / 3) * 8 + 8, 104, 8)) bat.spell_hover = i;
+      if (inside(at.x, at.y, 9, 90, 104, 8)) bat.spell_hover = kSpellExitRow;
     }
     if (released_click(mouse, kLeftButton)) {
       if (!in_box) {
@@ -396,10 +406,11 @@ void ITEMMENU(BattleState& bat, BattleSprites& bslot) {
   if (mouse_battles()) {
     MouseState& mouse = READMOUSE();
     const int32_t box_high = std::min(78, ((last + 1) / 3) * 8 + 8);
-    const bool in_box = inside(mouse.x, mouse.y, 8, 4, 304, box_high);
+    const XYPair at = view_pointer(mouse);
+    const bool in_box = inside(at.x, at.y, 8, 4, 304, box_high);
     if (in_box) {
       for (int32_t s = std::max(t, 0); s <= std::min({t + 26, last, inventoryMax}); ++s)
-        if (inside(mouse.x, mouse.y, (s % 3) * 96 + 20, ((s - t) / 3) * 8 + 8, 96, 8)) bat.item_hover = s;
+        if (inside(at.x, at.y, (s % 3) * 96 + 20, ((s - t) / 3) * 8 + 8, 96, 8)) bat.item_hover = s;
     }
     if (released_click(mouse, kLeftButton)) {
       if (!in_box) {

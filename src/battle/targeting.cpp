@@ -2,9 +2,11 @@
 
 #include "battle/attackcosts.h"
 #include "battle/attackqueue.h"
+#include "battle/bsprites.h"
 #include "battle/targets.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
+#include "gfx/allmodex.h"
 #include "input/input.h"
 #include "slices/slices.h"
 #include "state/gameglobals.h"
@@ -23,14 +25,6 @@ constexpr int32_t kClickDrag = 10;   // a release after less dragging is a click
 constexpr int32_t kToggleDrag = 20;  // a left drag this long toggles a spread selection
 
 bool pressed(int32_t key) { return KEYVAL(key) > 1; }
-
-// Where a combatant stands: its container slice, and the picture's height
-// above the ground (minus its y in the container). 0 without slices.
-int32_t sprite_x(const BattleSprite& s) { return s.sl ? s.sl->X : 0; }
-int32_t sprite_y(const BattleSprite& s) { return s.sl ? s.sl->Y : 0; }
-int32_t sprite_z(const BattleSprite& s) { return s.sprite_slice ? -s.sprite_slice->Y : 0; }
-int32_t sprite_w(const BattleSprite& s) { return s.sl ? s.sl->Width : 0; }
-int32_t sprite_h(const BattleSprite& s) { return s.sl ? s.sl->Height : 0; }
 
 bool valid(const TargettingState& targ, int32_t slot) {
   return slot >= 0 && slot < kTargetSlots && targ.mask[slot] != 0;
@@ -82,11 +76,14 @@ enum class MouseOutcome { none, cancel, confirm };
 MouseOutcome targeting_mouse(BattleState& bat, BattleSprites& bslot) {
   TargettingState& targ = bat.targ;
   MouseState& mouse = READMOUSE();
+  // The sprites stand in the 320x200 view, centred on a larger screen.
+  const XYPair off = compat_view_offset();
+  const int32_t mx = mouse.x - off.x, my = mouse.y - off.y;
   for (int32_t i = 0; i < kTargetSlots; ++i) {
     const BattleSprite& s = bslot[i];
     if (!s.vis) continue;
-    const int32_t x = sprite_x(s), y = sprite_y(s) - sprite_z(s);
-    if (mouse.x >= x && mouse.x < x + sprite_w(s) && mouse.y >= y && mouse.y < y + sprite_h(s)) targ.hover = i;
+    const int32_t x = X(s), y = Y(s) - Z(s);
+    if (mx >= x && mx < x + W(s) && my >= y && my < y + H(s)) targ.hover = i;
   }
   MouseOutcome outcome = MouseOutcome::none;
   if (targ.mouse_shortcut) {
@@ -182,8 +179,8 @@ void BATTLE_TARGET_ARROWS_SECTOR_MASK(TargetMask& mask, int32_t step, int32_t ax
   const BattleSprite& from = bslot[targ.pointer];
   for (int32_t i = 0; i < kTargetSlots; ++i) {
     if (!valid(targ, i)) continue;
-    const int32_t dx = (sprite_x(bslot[i]) - sprite_x(from)) * step;
-    const int32_t dy = (sprite_y(bslot[i]) - sprite_y(from)) * step;
+    const int32_t dx = (X(bslot[i]) - X(from)) * step;
+    const int32_t dy = (Y(bslot[i]) - Y(from)) * step;
     forward[i] = axis == 0 ? dx : dy;
     side[i] = axis == 0 ? dy : dx;
     if (forward[i] > 0 && std::abs(side[i]) <= forward[i]) mask[i] = 1;
@@ -196,7 +193,7 @@ void BATTLE_TARGET_ARROWS(int32_t step, int32_t axis, BattleSprites& bslot, Targ
   if (p < 0 || p >= kTargetSlots) return;
   // Combatants on the very same spot take turns by slot number first.
   for (int32_t n = 1, i = p + step; n <= 11 && i >= 0 && i < kTargetSlots; ++n, i += step) {
-    if (valid(targ, i) && sprite_x(bslot[i]) == sprite_x(bslot[p]) && sprite_y(bslot[i]) == sprite_y(bslot[p])) {
+    if (valid(targ, i) && X(bslot[i]) == X(bslot[p]) && Y(bslot[i]) == Y(bslot[p])) {
       targ.pointer = i;
       return;
     }

@@ -55,6 +55,11 @@ void INSTALL_SCRIPT_COMMANDS() {
   install_hero_equip_commands();
   install_save_slot_commands();
   install_timer_commands();
+  install_slice_tree_commands();
+  install_slice_place_commands();
+  install_slice_motion_commands();
+  install_sprite_slice_commands();
+  install_slice_kind_commands();
 }
 
 void reset_command_state() {

@@ -27,6 +27,12 @@ void install_hero_spell_commands();
 void install_hero_equip_commands();
 void install_save_slot_commands();
 void install_timer_commands();
+void install_slice_tree_commands();
+void install_slice_place_commands();
+void install_slice_motion_commands();
+// Sprite slices (slicesprites.cpp); the other slice kinds (slicekinds.cpp).
+void install_sprite_slice_commands();
+void install_slice_kind_commands();
 
 // 1 for true, 0 for false: the truth results of most commands.
 constexpr int32_t script_truth(bool b) { return b ? 1 : 0; }

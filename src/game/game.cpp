@@ -408,15 +408,23 @@ void MAIN_MENU_REQUEST() {
 }
 
 void PLAYER_CONTROL() {
-  if (NORMAL_CONTROLS_DISABLED() || !MENUS_ALLOW_PLAYER()) return;
   GameState& gs = GAMESTATE;
+  if (NORMAL_CONTROLS_DISABLED() || !MENUS_ALLOW_PLAYER()) {
+    // A hold goes on only from a click these controls took: a button pressed
+    // or kept down while they were off (a text box, a menu, a scene) would
+    // otherwise walk the leader to the pointer as soon as they are back.
+    gs.mouse_pathing_hold = false;
+    return;
+  }
   if (GET_GEN_BOOL("/mouse/move_hero", false)) {
     const MouseState& mouse = READMOUSE();
+    if (!(mouse.buttons & 1)) gs.mouse_pathing_hold = false;
     if (mouse.clicks & 1) {
       CANCEL_HERO_PATHFINDING(0, false);
       USER_TRIGGER_HERO_PATHFINDING();
       gs.mouse_pathing_time = engine_clock();
-    } else if ((mouse.buttons & 1) && engine_clock() - gs.mouse_pathing_time > 0.75) {
+      gs.mouse_pathing_hold = true;
+    } else if (gs.mouse_pathing_hold && (mouse.buttons & 1) && engine_clock() - gs.mouse_pathing_time > 0.75) {
       CANCEL_HERO_PATHFINDING(0, false);
       USER_TRIGGER_HERO_PATHFINDING();
     }
@@ -578,8 +586,9 @@ void EXITPROGRAM(bool fadeout, int exitcode) {
     KILLDIR(tmpdir, true);
   }
   changed_lumps.clear();
-  // The tree and the map's tilesets hold cached sprites, which must go before
-  // the sprite cache does.
+  // The trees (the game's, a battle's left mid-fight) and the map's tilesets
+  // hold cached sprites, which must go before the sprite cache does.
+  release_current_battle_slices();
   CLEANUP_GAME_SLICES();
   UNLOAD_MAP_DATA();
   if (title_backdrop) FRAME_UNLOAD(&title_backdrop);

@@ -66,6 +66,7 @@ void reset_game_layer_state(ResetScope scope) {
   CLEANUP_GAME_SLICES();
   reset_tilesets();
   CLOSE_GENERAL_RELD();
+  CLOSE_HEROES_RELD();
   CLEANUP_GLOBAL_RELOAD_DOC();
   CLEAR_BINSIZE_CACHE();
   CLEAR_FIXBITS_CACHE();

@@ -9,6 +9,7 @@
 #include "gamedata/fades.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
+#include "gamedata/heroes.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/names.h"
 #include "gamedata/npcs.h"
@@ -201,6 +202,7 @@ void load_game_data() {
   lumpprefix = workingdir + SLASH + archinym;
   game_data_cache_key = std::to_string(RANDINT(2147483647));
   CLOSE_GENERAL_RELD();
+  CLOSE_HEROES_RELD();
 
   const std::string name = GETDISPLAYNAME("");
   DEBUGINFO("Name: " + name);

@@ -25,6 +25,7 @@
 #include "ui/menusounds.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,9 @@ struct Picker {
   bool loading = false;
   bool title_mode = false;
   std::string left_label, right_label;
-  std::vector<SlotData> slots;
+  // A slot's data when it holds a saved game, else null: most of up to 1000
+  // slots are empty, and a preview record is large.
+  std::vector<std::unique_ptr<SlotData>> slots;
   MenuState state;
   int32_t hover = kNoHover;
   int32_t drag_anchor = kNoHover;
@@ -60,6 +63,11 @@ int32_t colour_for(const Picker& p, int32_t item, int32_t flash) {
   return uilook[1];
 }
 
+// A box of box style 0..14 centred on (cx, cy); CENTERBOX counts the styles from 1.
+void centre_box(int32_t cx, int32_t cy, int32_t w, int32_t h, int32_t style, int32_t page) {
+  CENTERBOX(cx, cy, w, h, style + 1, page);
+}
+
 bool in_rect(const MouseState& m, int32_t x, int32_t y, int32_t w, int32_t h) {
   return m.x >= x && m.x < x + w && m.y >= y && m.y < y + h;
 }
@@ -70,18 +78,18 @@ void PICKSAVE_DRAW(Picker& p, int32_t page) {
   const int32_t top = std::max(p.state.top, 0);
   const int32_t last = p.state.last;
   const int32_t highlight = p.loading ? 1 : 0;
-  CENTERBOX(50, 11, 80, 14, 14, page);
-  if (p.title_mode) CENTERBOX(270, 11, 80, 14, 14, page);
-  for (int32_t i = top; i <= std::min(top + 3, last); ++i) CENTERBOX(160, 44 + row_y(i, top), 310, 42, 14, page);
-  if (p.state.pt == -2) CENTERBOX(270, 11, 82, 16, highlight, page);
-  else if (p.state.pt == -1) CENTERBOX(50, 11, 82, 16, highlight, page);
-  else CENTERBOX(160, 44 + row_y(p.state.pt, top), 312, 44, highlight, page);
+  centre_box(50, 11, 80, 14, 14, page);
+  if (p.title_mode) centre_box(270, 11, 80, 14, 14, page);
+  for (int32_t i = top; i <= std::min(top + 3, last); ++i) centre_box(160, 44 + row_y(i, top), 310, 42, 14, page);
+  if (p.state.pt == -2) centre_box(270, 11, 82, 16, highlight, page);
+  else if (p.state.pt == -1) centre_box(50, 11, 82, 16, highlight, page);
+  else centre_box(160, 44 + row_y(p.state.pt, top), 312, 44, highlight, page);
 
   for (int32_t i = top; i <= std::min(top + 3, last); ++i) {
     const int32_t y0 = row_y(i, top);
     const int32_t col = colour_for(p, i, p.flash);
-    SlotData& slot = p.slots[i];
-    if (slot.preview.valid) {
+    if (p.slots[i]) {
+      SlotData& slot = *p.slots[i];
       Frame* dest = vpages[page];
       SETCLIP(5, y0 + 22, 315, y0 + 63, dest);
       for (int32_t h = 3; h >= 0; --h) {
@@ -175,7 +183,7 @@ bool PICKSAVE_CONFIRM(Picker& p, int32_t backdrop, int32_t page) {
     COPYPAGE(backdrop, page);
     PICKSAVE_DRAW(p, page);
     const int32_t qlen = static_cast<int32_t>(question.size());
-    CENTERBOX(160, y, w + 8 * qlen + 40, 24, 2, page);
+    centre_box(160, y, w + 8 * qlen + 40, 24, 2, page);
     EDGEPRINT(question, 200 - 8 * qlen, y - 5, uilook[13], page);
     for (int32_t i = 0; i < 2; ++i) {
       const int32_t col = i == menu.pt ? uilook[3 + flash] : i == hover ? uilook[37] : uilook[1];
@@ -240,17 +248,24 @@ int32_t PICKSAVELOAD(bool loading, bool title_mode, bool sound_when_empty) {
   const int32_t backdrop = DUPLICATEPAGE(page);
   p.slots.resize(static_cast<size_t>(last) + 1);
   bool any_valid = false;
+  // A slot without a game leaves the record as it was given (only `valid` is
+  // set), so one record goes on from slot to slot until one holds a game.
+  std::unique_ptr<SlotData> data;
   for (int32_t i = 0; i <= last; ++i) {
-    load_slot_data(p.slots[i], i);
-    any_valid = any_valid || p.slots[i].preview.valid;
+    if (!data) data = std::make_unique<SlotData>();
+    load_slot_data(*data, i);
+    if (!data->preview.valid) continue;
+    p.slots[i] = std::move(data);
+    any_valid = true;
   }
 
   auto finish = [&](int32_t value) {
     FREEPAGE(page);
     FREEPAGE(backdrop);
     CLEARKEYS();
-    for (SlotData& slot : p.slots)
-      for (SpritePalettePair& pair : slot.sprites) UNLOAD_SPRITE_AND_PAL(pair);
+    for (auto& slot : p.slots)
+      if (slot)
+        for (SpritePalettePair& pair : slot->sprites) UNLOAD_SPRITE_AND_PAL(pair);
     return value;
   };
 
@@ -294,7 +309,7 @@ int32_t PICKSAVELOAD(bool loading, bool title_mode, bool sound_when_empty) {
         break;
       }
       if (pt >= 0) {
-        const bool valid = p.slots[pt].preview.valid;
+        const bool valid = p.slots[pt] != nullptr;
         bool accepted = loading ? valid : true;
         if (!loading && valid) accepted = PICKSAVE_CONFIRM(p, backdrop, page);
         if (accepted) {

@@ -96,6 +96,35 @@ int32_t int_of(Node* node) { return static_cast<int32_t>(GETINTEGER(node)); }
 std::string heroes_reld_path() { return workingdir + SLASH + "heroes.reld"; }
 std::string hero_path(int32_t id) { return "/hero[" + std::to_string(id) + "]"; }
 
+// heroes.reld as last parsed, kept while the file on disk is that same version:
+// loading a party reads one hero after another, and each would parse it whole.
+struct HeroesDocument {
+  std::string path;
+  FileIdentity identity;
+  Doc* doc = nullptr;
+};
+HeroesDocument heroes_document;
+
+void forget_heroes_document_now() {
+  if (heroes_document.doc) FREEDOCUMENT(heroes_document.doc);
+  heroes_document = HeroesDocument();
+}
+
+// The parsed heroes.reld of the working folder, or nullptr when there is none.
+Doc* current_heroes_document() {
+  const std::string path = heroes_reld_path();
+  FileIdentity identity;
+  if (!path_identity(path, identity)) {
+    forget_heroes_document_now();
+    return nullptr;
+  }
+  if (heroes_document.doc && heroes_document.path == path && heroes_document.identity == identity)
+    return heroes_document.doc;
+  forget_heroes_document_now();
+  if (Doc* doc = LOADDOCUMENT(path, kLoadAll | kLoadQuiet)) heroes_document = {path, identity, doc};
+  return heroes_document.doc;
+}
+
 // Elements the game has, within the 64 a hero holds.
 int32_t element_count() { return std::clamp(gen[genNumElements], 0, kMaxElements); }
 
@@ -520,14 +549,15 @@ void LOAD_HERO_FROM_RELOAD(HeroDefinition& hero, Node* node, int32_t /*id*/) {
   hero.reld = GET_RELOAD_COPY(node);
 }
 
+void CLOSE_HEROES_RELD() { forget_heroes_document_now(); }
+
 void LOADHERODATA(HeroDefinition& hero, int32_t id) {
   bool loaded = false;
-  if (Doc* doc = LOADDOCUMENT(heroes_reld_path(), kLoadAll | kLoadQuiet)) {
+  if (Doc* doc = current_heroes_document()) {
     if (Node* node = EXT::NODEBYPATH(doc, hero_path(id))) {
       LOAD_HERO_FROM_RELOAD(hero, node, id);
       loaded = true;
     }
-    FREEDOCUMENT(doc);
   }
   if (!loaded) LOAD_HERO_FROM_OLD_DT0(lumpprefix + ".dt0", hero, id);
 }
@@ -634,6 +664,7 @@ void SAVEHERODATA(const HeroDefinition& hero, int32_t id) {
   SAVE_HERO_AS_RELOAD(hero, EXT::NODEBYPATH(doc, hero_path(id), true));
   SERIALIZEBIN(path, doc);
   FREEDOCUMENT(doc);
+  forget_heroes_document_now();
 }
 
 bool SHOULD_HIDE_HERO_STAT(const HeroDefinition& hero, int32_t stat) {

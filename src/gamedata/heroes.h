@@ -114,8 +114,11 @@ void reset_hero_hooks();
 
 // ---- Loading and saving ------------------------------------------------------------
 
-// From heroes.reld, else from the ".dt0" lump, else the blank hero.
+// From heroes.reld, else from the ".dt0" lump, else the blank hero. The
+// parsed heroes.reld is kept while the file on disk stays the same version.
 void LOADHERODATA(HeroDefinition& hero, int32_t id);
+// Forgets the kept heroes.reld (a game's data is loaded or replaced).
+void CLOSE_HEROES_RELD();
 // From one hero node of any document; unexpected nodes and out-of-range
 // numbers are logged and skipped.
 void LOAD_HERO_FROM_RELOAD(HeroDefinition& hero, RELOAD::Node* node, int32_t id);

@@ -42,12 +42,11 @@ const NpcDefinition* live_npc_definition(const NpcInstance& inst) {
 
 bool HERO_SHOULD_IGNORE_WALLS(int32_t rank) {
   if (GAMESTATE.walk_through_walls) return true;
+  // Only a ride counts: a refused boarding leaves its definition loaded.
+  if (!vstate.active) return false;
   if (vstate.definition.passes_walls) return true;
-  if (vstate.active) {
-    const int32_t bits = READBLOCK(wallmap, HEROTX(rank), HEROTY(rank));
-    return VEHPASS(vstate.definition.walls_ignored_on, bits, false);
-  }
-  return false;
+  const int32_t bits = READBLOCK(wallmap, HEROTX(rank), HEROTY(rank));
+  return VEHPASS(vstate.definition.walls_ignored_on, bits, false);
 }
 
 bool WANT_TO_CHECK_FOR_WALLS(int32_t rank) {

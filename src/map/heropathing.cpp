@@ -50,6 +50,9 @@ void start_pathing(int32_t rank, int32_t stop_after_stillticks) {
 
 void cancel(int32_t rank) { CANCEL_HERO_PATHFINDING(rank, false); }
 
+// A pixel's tile, also left of or above the map.
+int32_t floor_div20(int32_t v) { return v >= 0 ? v / 20 : -((-v + 19) / 20); }
+
 // The tile pathing heads for in mode 1 (the NPC's) or 2.
 XYPair goal_tile(const HeroPathing& p) {
   if (p.mode == kModeNpc && p.dest_npc >= 0 && p.dest_npc < kMaxNpcInstances) {
@@ -68,6 +71,13 @@ void dismount_when_stuck(const HeroPathing& p) {
 }
 
 }  // namespace
+
+XYPair mouse_map_pixel() {
+  const MouseState& mouse = READMOUSE();
+  XYPair pos{camera.x + mouse.x, camera.y + mouse.y};
+  if (map_wraps()) WRAPXY(pos, 20);
+  return pos;
+}
 
 void PATH_HERO_TO_NPC(int32_t rank, int32_t npcnum, bool stop_when_npc_reached, int32_t stop_after_stillticks) {
   if (!valid_rank(rank)) return;
@@ -88,9 +98,7 @@ void PATH_HERO_TO_TILE(int32_t rank, XYPair tile, int32_t stop_after_stillticks)
 
 void USER_TRIGGER_HERO_PATHFINDING() {
   HeroPathing& p = pathing(0);
-  const MouseState& mouse = READMOUSE();
-  XYPair pos{camera.x + mouse.x, camera.y + mouse.y};
-  WRAPXY(pos, 20);
+  XYPair pos = mouse_map_pixel();
   const int32_t hit = NPC_AT_PIXEL(pos);
   if (hit >= 0) {
     p.mode = kModeNpc;
@@ -98,7 +106,12 @@ void USER_TRIGGER_HERO_PATHFINDING() {
     p.stop_when_npc_reached = -1;
   } else {
     pos.y -= gmap_word(11);
-    const XYPair tile{pos.x / 20, pos.y / 20};
+    XYPair tile{pos.x / 20, pos.y / 20};
+    if (!map_wraps()) {
+      // Off the map: its nearest tile.
+      tile = {floor_div20(pos.x), floor_div20(pos.y)};
+      CROPPOSITION(tile.x, tile.y, 1);
+    }
     const XYPair leader = HEROTPOS(0);
     if (std::abs(tile.x - leader.x) + std::abs(tile.y - leader.y) == 1) {
       HERODIR(0) = XYPAIR_DIRECTION_TO(leader, tile, HERODIR(0));
@@ -175,16 +188,15 @@ void UPDATE_HERO_PATHFINDING_DISPLAY(XYPair goal, int32_t rank) {
     CHANGEELLIPSESLICE(marker, uilook[kUiHighlightA]);
     p.dest_marker = marker;
   }
+  // On an NPC with a walkabout, its centre (it may be mid-step); else the
+  // goal tile's. Either is framed as the walkabouts are, so on a wrapping
+  // map the marker sits on the copy nearest the screen.
   const NpcInstance* target =
       p.mode == kModeNpc && p.dest_npc >= 0 && p.dest_npc < kMaxNpcInstances ? &npc[p.dest_npc] : nullptr;
-  if (target && target->slice) {
-    p.dest_marker->X = target->x + 10;
-    p.dest_marker->Y = target->y + gmap_word(11) + 10;
-    return;
-  }
+  const XYPair centre = target && target->slice ? XYPair{target->x + 10, target->y + 10}
+                                                : XYPair{goal.x * 20 + 10, goal.y * 20 + 10};
   XYPair screen{0, 0};
-  FRAMEWALKABOUT(XYPair{goal.x * 20 + 10, goal.y * 20 + 10}, screen, XYPair{mapsize.x * 20, mapsize.y * 20},
-                 gmap_word(5), -1);
+  FRAMEWALKABOUT(centre, screen, XYPair{mapsize.x * 20, mapsize.y * 20}, gmap_word(5), -1);
   p.dest_marker->X = screen.x + camera.x;
   p.dest_marker->Y = screen.y + camera.y + gmap_word(11);
 }

@@ -8,6 +8,12 @@
 
 #include <cstdint>
 
+// The map pixel under the mouse (the camera added). A wrapping map wraps it
+// into the map; on any other map it stays as it is, which lies outside the
+// map beside one smaller than the screen or on its shown edge tiles, so that
+// a click there finds nothing on the far side.
+XYPair mouse_map_pixel();
+
 // Ranks outside 0..3 are ignored by every procedure here.
 void PATH_HERO_TO_NPC(int32_t rank, int32_t npcnum, bool stop_when_npc_reached, int32_t stop_after_stillticks);
 void PATH_HERO_TO_TILE(int32_t rank, XYPair tile, int32_t stop_after_stillticks);

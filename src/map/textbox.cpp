@@ -192,6 +192,9 @@ void INIT_TEXT_BOX_SLICES(TextBoxDisplay& display) {
 
   Slice* root = NEWSLICEOFTYPE(slContainer, layer, SL_TEXTBOX_ROOT);
   display.root_slice = root;
+  // The display holds the root: scripts may neither free it nor move it away
+  // (its parts are looked up by code, so they may go).
+  root->Protect = -1;
   if (layer) {
     // Takes the layer's size once and keeps it.
     root->Fill = -1;

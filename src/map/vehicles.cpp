@@ -5,6 +5,7 @@
 #include "input/input.h"
 #include "input/keys.h"
 #include "map/harm.h"
+#include "map/heropathing.h"
 #include "map/mapgeometry.h"
 #include "map/menustack.h"
 #include "map/textbox.h"
@@ -66,11 +67,18 @@ void leader_step_ahead() {
   }
 }
 
+// The riding tag shows and hides NPCs and menu items as any tag change does.
+void set_riding_tag(bool on) {
+  const int32_t tag = vstate.definition.riding_tag;
+  SETTAG(tag, on ? -1 : 0);
+  if (tag < -1 || tag > 1) TAG_UPDATES(true);
+}
+
 bool steps_off_ahead() { return vstate.definition.dismount_ahead && !vstate.definition.dismount_glides; }
 
 // What both ways of ending a ride share, after the dismount action.
 void finish_ride() {
-  SETTAG(vstate.definition.riding_tag, 0);
+  set_riding_tag(false);
   CHANGE_HERO_SPEED(0, vstate.old_speed);
 }
 
@@ -210,7 +218,7 @@ void TRY_MOUNT_VEHICLE(int32_t vehicle, int32_t npcslot, bool forced) {
   vstate.old_speed = herow[0].speed;
   CHANGE_HERO_SPEED(0, 10);
   vstate.mounting = -1;
-  SETTAG(vstate.definition.riding_tag, -1);
+  set_riding_tag(true);
   if (NpcInstance* inst = vehicle_npc(); inst && inst->slice) CREATE_WALKABOUT_SHADOW(inst->slice);
 }
 
@@ -291,6 +299,7 @@ void RELOAD_VEHICLE() {
   SETTAG(vstate.definition.riding_tag, 0);
   load_definition();
   SETTAG(vstate.definition.riding_tag, -1);
+  TAG_UPDATES(true);
   if (!vstate.mounting && !vstate.ahead) CHANGE_HERO_SPEED(0, riding_speed(vstate.definition.speed));
   if (!VEHICLE_IS_ANIMATING()) {
     for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) HEROZ(rank) = vstate.definition.elevation;
@@ -300,9 +309,6 @@ void RELOAD_VEHICLE() {
 bool USER_TRIGGERED_VEHICLE_USE_ACTION() {
   if (KEYVAL(CC_USE) > 1) return true;
   if (!GET_GEN_BOOL("/mouse/move_hero", false)) return false;
-  const MouseState& mouse = READMOUSE();
-  if (!(mouse.release & 1)) return false;
-  XYPair p{camera.x + mouse.x, camera.y + mouse.y};
-  WRAPXY(p, 20);
-  return HERO_AT_PIXEL(p) == 0;
+  if (!(READMOUSE().release & 1)) return false;
+  return HERO_AT_PIXEL(mouse_map_pixel()) == 0;
 }

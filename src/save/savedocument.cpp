@@ -99,6 +99,10 @@ void GAMESTATE_FROM_RELOAD(Node* root) {
       RSAV_WARN("in gamestate_from_reload: unexpected node node:/" + NODENAME(child));
       continue;
     }
+    // Its reader visits every node of the section: read the whole subtree
+    // now in a few block reads rather than node by node. A damaged one is
+    // left to the reader's own visits, which meet the damage as before.
+    LOADNODE(child, true);
     section->read(child);
     seen[id] = true;
   }

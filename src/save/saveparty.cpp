@@ -3,8 +3,11 @@
 // field from the document.
 #include <string>
 
+#include "formats/reloadext.h"
 #include "gamedata/attack.h"
 #include "gamedata/heroes.h"
+#include "os/paths.h"
+#include "os/workingdir.h"
 #include "save/savegame.h"
 #include "save/savesections.h"
 #include "state/gamestate.h"
@@ -240,9 +243,40 @@ void GAMESTATE_SPELLLIST_FROM_RELOAD(int32_t slot, int32_t list, Node* list_node
   }
 }
 
+namespace {
+
+// The portrait each hero's definition gives, with heroes.reld read once for
+// the whole party (LOADHERODATA reads the file whole for every hero); a hero
+// the file doesn't hold comes from LOADHERODATA (the .dt0 lump, else blank).
+class DefinedPortraits {
+ public:
+  DefinedPortraits() : doc_(LOADDOCUMENT(workingdir + SLASH + "heroes.reld", kLoadAll | kLoadQuiet)) {}
+  ~DefinedPortraits() {
+    if (doc_) FREEDOCUMENT(doc_);
+  }
+  DefinedPortraits(const DefinedPortraits&) = delete;
+  DefinedPortraits& operator=(const DefinedPortraits&) = delete;
+
+  XYPair of(int32_t id) {
+    if (Node* node = doc_ ? EXT::NODEBYPATH(doc_, "/hero[" + std::to_string(id) + "]") : nullptr) {
+      read_hero_fields(fields_, node);
+      return {fields_.portrait_sprite, fields_.portrait_palette};
+    }
+    HeroDefinition definition;
+    LOADHERODATA(definition, id);
+    return {definition.portrait_sprite, definition.portrait_palette};
+  }
+
+ private:
+  Doc* doc_;
+  HeroDefinitionFields fields_;
+};
+
+}  // namespace
+
 void GAMESTATE_PARTY_TO_RELOAD(Node* parent) {
   Node* party = SETCHILDNODE(parent, "party");
-  HeroDefinition definition;
+  DefinedPortraits defined;
   const int32_t elements = element_count();
   for (int32_t s = 0; s < kPartySlots; ++s) {
     const HeroState& hero = GAMESTATE.party[s];
@@ -286,9 +320,9 @@ void GAMESTATE_PARTY_TO_RELOAD(Node* parent) {
 
     if (has_hero) {
       Node* portrait = SETCHILDNODE(slot, "portrait");
-      LOADHERODATA(definition, hero.id);
-      if (hero.portrait_pic != definition.portrait_sprite) SETCHILDNODE(portrait, "pic", hero.portrait_pic);
-      if (hero.portrait_pal != definition.portrait_palette) SETCHILDNODE(portrait, "pal", hero.portrait_pal);
+      const XYPair defaults = defined.of(hero.id);  // sprite, palette
+      if (hero.portrait_pic != defaults.x) SETCHILDNODE(portrait, "pic", hero.portrait_pic);
+      if (hero.portrait_pal != defaults.y) SETCHILDNODE(portrait, "pal", hero.portrait_pal);
     }
 
     Node* lists = SETCHILDNODE(slot, "spell_lists");

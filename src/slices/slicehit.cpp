@@ -3,6 +3,7 @@
 
 #include "os/debug.h"
 #include "slices/slices.h"
+#include "slices/sliceplacement.h"
 
 bool SLICECOLLIDEPOINT(Slice* sl, const XYPair& point) {
   if (!sl) return false;
@@ -39,16 +40,25 @@ std::string ascii_lower(std::string text) {
 
 // The walk of both searches: each child placed by its parent just before it
 // is tested; skip (the slice looked for) is neither placed nor tested.
+// Children of a parent with the ordinary rule are placed inline, from one
+// padded area.
 template <class Hit>
 Slice* find_descendant(Slice* parent, int32_t& counter, bool descend, bool visible_only,
                        Slice* skip, const Hit& hit) {
+  // A private copy of the test, which the stores of the walk can't reach.
+  const Hit test = hit;
+  const bool ordinary = parent->ChildRefresh == &DEFAULTCHILDREFRESH;
+  const RectType area = ordinary ? sliceplacement::padded_area(*parent) : RectType{};
   int32_t index = 0;
   for (Slice* child = parent->FirstChild; child; child = child->NextSibling, ++index) {
     if (child == skip) continue;
-    parent->ChildRefresh(parent, child, index, false);
+    if (ordinary)
+      sliceplacement::place_child(*child, area);
+    else
+      parent->ChildRefresh(parent, child, index, false);
     if (visible_only && !child->Visible) continue;
     bool d = descend;
-    if (hit(child)) {
+    if (test(child)) {
       if (child->SliceType != slSpecial) {
         if (counter == 0) return child;
         --counter;
@@ -56,7 +66,7 @@ Slice* find_descendant(Slice* parent, int32_t& counter, bool descend, bool visib
     } else if (child->Clip) {
       d = false;
     }
-    if (d)
+    if (d && child->FirstChild)
       if (Slice* found = find_descendant(child, counter, true, visible_only, skip, hit))
         return found;
   }
@@ -71,8 +81,9 @@ Slice* FINDSLICEATPOINT(Slice* parent, const XYPair& point, int32_t& counter, bo
     DEBUG("FindSliceAtPoint null ptr");
     return nullptr;
   }
+  const XYPair p = point;
   return find_descendant(parent, counter, descend, visible_only, nullptr,
-                         [&point](Slice* c) { return SLICECOLLIDEPOINT(c, point); });
+                         [p](Slice* c) { return SLICECOLLIDEPOINT(c, p); });
 }
 
 Slice* FINDSLICECOLLISION(Slice* parent, Slice* sl, int32_t& counter, bool descend,

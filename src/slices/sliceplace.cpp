@@ -2,6 +2,8 @@
 // slice motion (velocities and timed moves).
 #include "slices/slices.h"
 
+#include "slices/sliceplacement.h"
+
 #include "gfx/allmodex.h"
 #include "gfx/frame.h"
 #include "os/debug.h"
@@ -11,14 +13,7 @@
 // ---------------------------------------------------------------------------
 // Offsets of edges, alignment and anchor points
 
-namespace {
-
-// Offset of edge code `edge` along a length; codes other than 1 and 2 act as 0.
-inline int32_t edge_offset(int32_t edge, int32_t length) {
-  return edge == 1 ? length / 2 : edge == 2 ? length : 0;
-}
-
-}  // namespace
+using sliceplacement::edge_offset;
 
 int32_t SLICEXALIGN(Slice* sl, int32_t support_w) {
   if (!sl) {
@@ -77,31 +72,7 @@ int32_t SLICEEXTENT(int32_t offset, int32_t size, int32_t align) {
 // ---------------------------------------------------------------------------
 // Placing one child
 
-void REFRESHCHILD(Slice* child, const RectType& support) {
-  Slice& c = *child;
-  c.ScreenX = support.x + c.X + edge_offset(c.AlignHoriz, support.wide) -
-              edge_offset(c.AnchorHoriz, c.Width);
-  c.ScreenY = support.y + c.Y + edge_offset(c.AlignVert, support.high) -
-              edge_offset(c.AnchorVert, c.Height);
-  if (c.ClampHoriz == 0)
-    c.ScreenX = LARGE(c.ScreenX, support.x);
-  else if (c.ClampHoriz == 2)
-    c.ScreenX = SMALL(c.ScreenX, support.x + support.wide - c.Width);
-  if (c.ClampVert == 0)
-    c.ScreenY = LARGE(c.ScreenY, support.y);
-  else if (c.ClampVert == 2)
-    c.ScreenY = SMALL(c.ScreenY, support.y + support.high - c.Height);
-  if (c.Fill) {
-    if (FILLHORIZ(&c)) {
-      c.ScreenX = support.x;
-      c.Width = support.wide;
-    }
-    if (FILLVERT(&c)) {
-      c.ScreenY = support.y;
-      c.Height = support.high;
-    }
-  }
-}
+void REFRESHCHILD(Slice* child, const RectType& support) { sliceplacement::place_child(*child, support); }
 
 void DEFAULTCHILDREFRESH(Slice* parent, Slice* child, int32_t, bool visible_only) {
   if (!child) {
@@ -109,11 +80,7 @@ void DEFAULTCHILDREFRESH(Slice* parent, Slice* child, int32_t, bool visible_only
     return;
   }
   if (visible_only && !child->Visible) return;
-  const RectType support{parent->ScreenX + parent->PaddingLeft,
-                         parent->ScreenY + parent->PaddingTop,
-                         parent->Width - parent->PaddingLeft - parent->PaddingRight,
-                         parent->Height - parent->PaddingTop - parent->PaddingBottom};
-  REFRESHCHILD(child, support);
+  sliceplacement::place_child(*child, sliceplacement::padded_area(*parent));
 }
 
 void NULLCHILDREFRESH(Slice*, Slice*, int32_t, bool) {}

@@ -171,7 +171,8 @@ struct GameState {
   std::array<HeroPathing, 4> hero_pathing{};
   // Per caterpillar rank: ticks in a row in which the hero's position didn't change.
   std::array<int32_t, 4> stillticks{};
-  double mouse_pathing_time = 0;  // seconds
+  double mouse_pathing_time = 0;  // seconds, of the click that started the leader's mouse pathing
+  bool mouse_pathing_hold = false;  // the left button has stayed down since that click
 };
 
 extern GameState GAMESTATE;

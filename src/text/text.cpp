@@ -140,6 +140,21 @@ int32_t text_length(const std::string& text) {
   return static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
 }
 
+// The width in font of the first `count` bytes of text when they are a line
+// of plain characters: no markup tag, newline, hidden span or byte
+// that a laid-out line uses as an item. -1 otherwise (then the layout decides).
+int64_t plain_line_width(const std::string& text, int32_t count, const Font* font, bool with_markup,
+                         bool with_newlines) {
+  if (with_markup && text.find("${") != std::string::npos) return -1;
+  int64_t width = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t c = static_cast<uint8_t>(text[i]);
+    if (c == 8 || (c >= 15 && c <= 18) || (c == '\n' && with_newlines)) return -1;
+    width += font->widths[c];
+  }
+  return width;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -373,9 +388,14 @@ XYPair TEXTSIZE(const std::string& text, int32_t wide, int32_t fontnum, bool wit
 }
 
 int32_t TEXTWIDTH(const std::string& text, int32_t fontnum, bool with_markup, bool with_newlines) {
-  return TEXT_LAYOUT_DIMENSIONS(text, kNoLimit, kNoLimit, kNoLimit, GET_FONT(fontnum), with_markup,
-                                with_newlines)
-      .w;
+  Font* font = GET_FONT(fontnum);
+  if (font && !text.empty()) {
+    // One line of plain characters ends at the font's x offset plus their widths.
+    const int64_t plain = plain_line_width(text, text_length(text), font, with_markup, with_newlines);
+    if (plain >= 0 && plain < kNoLimit)
+      return static_cast<int32_t>(std::max<int64_t>(0, font->offset.x + plain));
+  }
+  return TEXT_LAYOUT_DIMENSIONS(text, kNoLimit, kNoLimit, kNoLimit, font, with_markup, with_newlines).w;
 }
 
 int32_t LINEHEIGHT(int32_t fontnum) {
@@ -628,13 +648,41 @@ void RENDER_TEXT(Frame* dest, TextRenderState& state, const std::string& text, i
   state.left_margin = 0;
   state.right_margin = wide;
 
+  endchar = std::min(endchar, text_length(text));
+  // Lines break where the whole text breaks, also when only its start is drawn.
+  const int64_t plain = plain_line_width(text, text_length(text), state.font, with_markup, with_newlines);
+  if (plain >= 0 && plain <= wide) {
+    // One line of plain characters that fits: drawn as is, without laying it
+    // out (the outline layer first, then the main one).
+    const int32_t line_height = state.font->line_height;
+    const int32_t margin = state.font->height;
+    const bool visible = int64_t{state.pos.y} + line_height > int64_t{clip_top} - margin &&
+                         int64_t{state.pos.y} < int64_t{clip_bottom} + margin;
+    state.pos.y += line_height;
+    TextRenderState main_layer = state;
+    const bool whole = endchar >= text_length(text);
+    const std::string cut = whole ? std::string() : text.substr(0, static_cast<size_t>(std::max(endchar, 0)));
+    const std::string& line = whole ? text : cut;
+    DRAW_LINE_FRAGMENT(dest, state, 0, line, visible);
+    DRAW_LINE_FRAGMENT(dest, main_layer, 1, line, visible);
+    return;
+  }
+
+  // Layer 1 of each line is drawn a line behind layer 0, from a state of its
+  // own. Only markup ("${...}") changes the palette in the middle of a text, so
+  // without it the two states can share one.
   TextRenderState prev_state;
-  prev_state.DUPLICATE_FROM(state);
+  if (with_markup && text.find("${") != std::string::npos) prev_state.DUPLICATE_FROM(state);
+  else prev_state = state;
   bool have_prev = false, prev_visible = false;
   std::string prev_line;
-  endchar = std::min(endchar, text_length(text));
 
   while (true) {
+    if (have_prev && state.next_char >= endchar) {
+      // The rest would lay out no character: only the last line's layer 1 is left.
+      DRAW_LINE_FRAGMENT(dest, prev_state, 1, prev_line, prev_visible);
+      break;
+    }
     int32_t line_width = 0, line_height = 0;
     std::string line;
     {

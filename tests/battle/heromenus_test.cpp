@@ -6,16 +6,19 @@
 #include "gamedata/binstring.h"
 #include "gamedata/general.h"
 #include "gamedata/names.h"
+#include "gfx/allmodex.h"
 #include "input/input.h"
 #include "state/gameglobals.h"
 #include "state/spelllists.h"
 #include "state/tags.h"
 #include "support/fakesound.h"
+#include "ui/gamemenus.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -126,6 +129,41 @@ class HeroMenuTest : public battletest::BattleTest {
     if (bat().menu_mode == 2) ITEMMENU(bat(), bslot());
     else if (bat().menu_mode == 1) SPELLMENU(bat(), b->st, bslot());
     else HEROMENU(bat(), bslot(), b->st);
+  }
+
+  // Runs check on a 320x200 screen and on a larger one, whose centred view
+  // starts at the offset passed.
+  template <typename Check>
+  void for_each_screen(Check check) {
+    fake_.supports_variable_resolution = [] { return int32_t{-1}; };
+    load_fake_backend(fake_);
+    io_mousebits = &uitest::fake_mousebits;
+    for (const auto& [w, h] : {std::pair{320, 200}, {400, 300}}) {
+      SCOPED_TRACE(testing::Message() << w << "x" << h);
+      SET_RESOLUTION(w, h);
+      ASSERT_EQ(vpages[vpage]->w, w);
+      check(XYPair{(w - 320) / 2, (h - 200) / 2});
+    }
+    SET_RESOLUTION(320, 200);
+  }
+  // The pointer moves to (x, y) on the screen, then clicks there twice.
+  void click_twice(int32_t x, int32_t y) {
+    uitest::mouse.x = x;
+    uitest::mouse.y = y;
+    tick_with({});  // the move is no drag
+    for (int32_t click = 0; click < 2; ++click) {
+      uitest::mouse_down(1);
+      tick_with({});
+      uitest::mouse_up(1);
+      tick_with({});
+    }
+  }
+  // The command menu drawn where the battle draws it, in the 320x200 view.
+  void draw_command_menu() {
+    const int32_t view = COMPATPAGE();
+    hero().menust.active = -1;
+    DRAW_MENU(hero().menu, hero().menust, view);
+    FREEPAGE(view);
   }
 
   std::vector<std::string> captions() {
@@ -327,6 +365,33 @@ TEST_F(HeroMenuTest, TheExitRowAndCancelReturnToTheCommandMenu) {
   }
 }
 
+// The menus are drawn in the 320x200 view, centred on a larger screen: the
+// pointer is taken relative to the view.
+TEST_F(HeroMenuTest, TheMouseChoosesCommandsAndSpellsInTheViewOfAnyScreen) {
+  GAMESTATE.party[0].spells[0][0] = kFire + 1;
+  write_hero({menu_entry(Tree{"attack", kHit}), menu_entry(Tree{"spells", 0})}, {spell_list(0, "Magic")});
+  enter();
+  SET_GEN_BOOL("/mouse/mouse_battles", true);
+  for_each_screen([&](XYPair off) {
+    bat().menu_mode = 0;
+    bat().targ.mode = 0;
+    hero().attack = 0;
+    hero().menust.pt = 1;
+    draw_command_menu();
+    const RectType& r = hero().menust.rect;
+    const int32_t spacing = hero().menust.spacing;
+    ASSERT_GT(spacing, 0);
+    // A click on the cursor's entry (the spell list) opens it.
+    click_twice(r.x + 4 + off.x, r.y + spacing + spacing / 2 + off.y);
+    ASSERT_EQ(bat().menu_mode, 1);
+    // Spell 0's cell: x 16..119, y 8..15; the cursor is on it.
+    click_twice(20 + off.x, 10 + off.y);
+    EXPECT_EQ(bat().menu_mode, 0);
+    EXPECT_EQ(hero().attack, kFire + 1);
+    EXPECT_EQ(bat().targ.mode, 1);
+  });
+}
+
 TEST_F(HeroMenuTest, RandomListsPickOnlySpellsUsableInBattle) {
   write_hero({menu_entry(Tree{"spells", 2})}, {spell_list(2, "Chaos", "random")});
   GAMESTATE.party[0].spells[2][7] = kDud + 1;
@@ -428,19 +493,16 @@ TEST_F(ItemMenuTest, UnusableItemsAreSilentAndCancelForgetsTheItem) {
 
 TEST_F(ItemMenuTest, TheMouseMovesTheCursorAndChoosesOnASecondClick) {
   SET_GEN_BOOL("/mouse/mouse_battles", true);
-  // Slot 1's cell: x 116..211, y 8..15 in the first row.
-  uitest::mouse.x = 120;
-  uitest::mouse.y = 10;
-  tick_with({});  // the move is no drag
-  for (int32_t click = 0; click < 2; ++click) {
-    uitest::mouse_down(1);
-    tick_with({});
-    uitest::mouse_up(1);
-    tick_with({});
-  }
-  EXPECT_EQ(bat().item_cursor, 1);
-  EXPECT_EQ(hero().attack, kHit + 1);
-  EXPECT_EQ(hero().consume_item, -1) << "a Charm is kept";
+  for_each_screen([&](XYPair off) {
+    bat().menu_mode = 2;
+    bat().item_cursor = 0;
+    hero().attack = 0;
+    // Slot 1's cell: x 116..211, y 8..15 in the first row.
+    click_twice(120 + off.x, 10 + off.y);
+    EXPECT_EQ(bat().item_cursor, 1);
+    EXPECT_EQ(hero().attack, kHit + 1);
+    EXPECT_EQ(hero().consume_item, -1) << "a Charm is kept";
+  });
 }
 
 }  // namespace

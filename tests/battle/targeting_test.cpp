@@ -4,6 +4,7 @@
 #include "battle/bmod.h"
 #include "battletest.h"
 #include "gamedata/general.h"
+#include "gfx/allmodex.h"
 #include "input/input.h"
 #include "slices/slices.h"
 #include "support/fakesound.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -284,17 +286,10 @@ TEST_F(TargetingTest, AutomaticTargetingQueuesAtOnce) {
   EXPECT_EQ(queued()[0].t[0], 4);
 }
 
-TEST_F(TargetingTest, TheMouseMovesConfirmsAndCancels) {
+// The sprites stand in the 320x200 view, which a larger screen shows centred:
+// the pointer is taken relative to the view.
+TEST_F(TargetingTest, TheMouseMovesConfirmsAndCancelsInTheViewOfAnyScreen) {
   SET_GEN_BOOL("/mouse/mouse_battles", true);
-  auto click = [&](int32_t button, int32_t x, int32_t y) {
-    uitest::mouse.x = x;
-    uitest::mouse.y = y;
-    tick_with({});  // the move is no drag
-    uitest::mouse_down(button);
-    tick_with({});
-    uitest::mouse_up(button);
-    tick_with({});
-  };
   const BattleSprite& middle = bslot()[5];
   ASSERT_NE(middle.sl, nullptr);
   const int32_t mx = middle.sl->X + 2, my = middle.sl->Y + 2;
@@ -302,24 +297,44 @@ TEST_F(TargetingTest, TheMouseMovesConfirmsAndCancels) {
   hero().sl->X = 250;
   hero().sl->Y = 60;
   hero().sl->Width = hero().sl->Height = 20;
+  fake_.supports_variable_resolution = [] { return int32_t{-1}; };
+  load_fake_backend(fake_);
+  io_mousebits = &uitest::fake_mousebits;
+  for (const auto& [w, h] : {std::pair{320, 200}, {400, 300}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    SET_RESOLUTION(w, h);
+    ASSERT_EQ(vpages[vpage]->w, w);
+    const int32_t ox = (w - 320) / 2, oy = (h - 200) / 2;
+    auto click = [&](int32_t button, int32_t x, int32_t y) {
+      uitest::mouse.x = x + ox;
+      uitest::mouse.y = y + oy;
+      tick_with({});  // the move is no drag
+      uitest::mouse_down(button);
+      tick_with({});
+      uitest::mouse_up(button);
+      tick_with({});
+    };
+    CLEAR_ATTACK_QUEUE();
+    fakesound::calls.clear();
+    choose(kHit);
+    click(1, 255, 65);
+    EXPECT_EQ(bat().targ.mode, 2) << "a hero is not a valid target: only the cancel sound";
+    EXPECT_EQ(fakesound::FakeSoundRig::played_values(), std::vector<int32_t>{kCancel});
 
-  choose(kHit);
-  click(1, 255, 65);
-  EXPECT_EQ(bat().targ.mode, 2) << "a hero is not a valid target: only the cancel sound";
-  EXPECT_EQ(fakesound::FakeSoundRig::played_values(), std::vector<int32_t>{kCancel});
+    fakesound::calls.clear();
+    click(1, mx, my);
+    EXPECT_EQ(bat().targ.pointer, 5);
+    EXPECT_EQ(fakesound::FakeSoundRig::played_values(), std::vector<int32_t>{kCursor});
+    click(1, mx, my);
+    ASSERT_EQ(queued().size(), 1u);
+    EXPECT_EQ(queued()[0].t[0], 5);
 
-  fakesound::calls.clear();
-  click(1, mx, my);
-  EXPECT_EQ(bat().targ.pointer, 5);
-  EXPECT_EQ(fakesound::FakeSoundRig::played_values(), std::vector<int32_t>{kCursor});
-  click(1, mx, my);
-  ASSERT_EQ(queued().size(), 1u);
-  EXPECT_EQ(queued()[0].t[0], 5);
-
-  CLEAR_ATTACK_QUEUE();
-  choose(kHit);
-  click(2, mx, my);
-  expect_dropped();
+    CLEAR_ATTACK_QUEUE();
+    choose(kHit);
+    click(2, mx, my);
+    expect_dropped();
+  }
+  SET_RESOLUTION(320, 200);
 }
 
 }  // namespace

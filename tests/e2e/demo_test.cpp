@@ -35,6 +35,9 @@ constexpr int32_t kDemoRunTicks = 152;
 constexpr int32_t kDismissOpening = 40, kTalk = 92, kDismissVillager = 110, kMenu = 120, kQuitChosen = 140;
 constexpr int32_t kMilestoneTicks = 200;
 
+// The Slime run's ticks: Wren's two turns, the key that ends the victory display.
+constexpr int32_t kSlimeTurn = 150, kSlimeTurn2 = 215, kSlimeVictoryKey = 275, kSlimeRunTicks = 310;
+
 // Compares the image file the run wrote with golden/<golden_name>.
 void expect_matches_golden(const fs::path& written, const std::string& golden_name) {
   golden::expect_matches_golden(golden::read_picture(written), written.string(), TW_GOLDEN_DIR, TW_E2E_ACTUAL_DIR,
@@ -184,6 +187,38 @@ TEST_F(DemoGameRunTest, OpeningBoxVillagerMenuAndQuitBackToTheTitle) {
   char name[32];
   std::snprintf(name, sizeof name, "checkpoint%05d.bmp", last);
   expect_matches_golden(folder_ / name, "demo_title.png");
+}
+
+// The demo's first battle. After the opening box Wren walks left to the end
+// of the path and down into the meadow's bottom-left corner, where a Slime
+// waits. Two Strikes (Enter on his command menu, Enter on the Slime) fell it
+// while it strikes back; the victory display shows its gold and experience
+// until Space, and Wren stands in the corner again. A checkpoint every tick.
+TEST_F(DemoGameRunTest, TheSlimeInTheMeadowsCornerIsFoughtAndWon) {
+  const std::vector<e2e::Hold> keys = {{SC_SPACE, 34, 34},  // the opening box goes
+                                       {SC_LEFT, 41, 100},  // eleven tiles along the path, then the trees
+                                       {SC_DOWN, 106, 125},  // four tiles down, onto the corner
+                                       {SC_ENTER, kSlimeTurn, kSlimeTurn},
+                                       {SC_ENTER, kSlimeTurn + 4, kSlimeTurn + 4},
+                                       {SC_ENTER, kSlimeTurn2, kSlimeTurn2},
+                                       {SC_ENTER, kSlimeTurn2 + 4, kSlimeTurn2 + 4},
+                                       {SC_SPACE, kSlimeVictoryKey, kSlimeVictoryKey}};
+  const std::string text = play(demo_game(), e2e::new_game_recording(kSlimeRunTicks, keys), 1);
+  EXPECT_NE(text.find("Play begins on map 0"), std::string::npos) << text;
+  const std::pair<int32_t, const char*> shown[] = {
+      {140, "demo_battle_menu.png"},      // Wren's command menu, the Slime on the meadow's backdrop
+      {145, "demo_battle_target.png"},    // the cursor on the Slime
+      {170, "demo_battle_damage.png"},    // Wren's 10 over the Slime
+      {180, "demo_battle_answer.png"},    // the Slime strikes back
+      {235, "demo_battle_dissolve.png"},  // the second strike: the Slime falls apart
+      {250, "demo_battle_victory.png"},   // its gold and experience
+      {300, "demo_battle_after.png"},     // Wren in the corner of the meadow again
+  };
+  for (const auto& [n, golden_name] : shown) {
+    SCOPED_TRACE(golden_name);
+    expect_golden(n, golden_name);
+  }
+  EXPECT_EQ(checkpoint_bytes(250), checkpoint_bytes(270)) << "the victory display waits for its key";
 }
 
 }  // namespace

@@ -334,7 +334,8 @@ TEST_F(UpgradeRunTest, AGameOf1997PlaysAsItsCurrentTwin) {
   const std::vector<std::string> steps = {
       "Wow! Upgrading .RPG file from 1997", "Ancient Pre-1999 format (1)", "June 18 1999 format (2)",
       "July 8 1999 format (3)",           "Sept 15 2000 format (4)",     "March 31 2001 format (5)",
-      "Last used palette is 1",           "Formation format (6)",
+      "Last used palette is 2",  // the demo's walkabout and battle palettes
+      "Formation format (6)",
       "Bumping RPG format version number from 6 to 21"};
   std::vector<std::string> seen;
   for (const std::string& line : rpgfix_lines(first.log))

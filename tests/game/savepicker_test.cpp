@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "gamedata/gen.h"
 #include "gamedata/masterpal.h"
+#include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
 #include "gfx/pacing.h"
 #include "input/input.h"
@@ -176,6 +177,37 @@ TEST_F(SavePickerTest, SavingStartsOnTheLastSlotAndAsksBeforeReplacing) {
     EXPECT_EQ(PICKSAVE(), c.result);
     if (input_replay_active) STOP_REPLAYING_INPUT("", 0);
   }
+}
+
+// The cursor's box is in style 1 when loading and 0 when saving, the slot
+// boxes in style 14, and no style is out of range.
+TEST_F(SavePickerTest, BoxesAreDrawnInTheirStyles) {
+  put_slot(1, saved_game(3, 1));
+  record_error_screens();
+  // A pixel inside a box and clear of its texts and sprites: x 8, 20 below the box's top.
+  auto colour_at = [](int32_t x, int32_t y) {
+    const unsigned char* p = &last_shown.rgba[4 * (size_t(y) * last_shown.w + size_t(x))];
+    return std::vector<int32_t>{p[0], p[1], p[2]};
+  };
+  auto box_colour = [](int32_t style) {
+    const RGBcolor c = gamemasterpal[boxlook[style].bgcol];
+    return std::vector<int32_t>{c.r, c.g, c.b};
+  };
+  for (const bool loading : {true, false}) {
+    SCOPED_TRACE(loading ? "loading" : "saving");
+    reset_input_state();
+    INSTALL_REPLAY_HOOKS();
+    input_hooks.GLOBAL_SETKEYS_HOOK = &tick_limit;
+    lastsaveslot = 2;  // saving starts on slot 1, loading on slot 0
+    record_keys({loading ? SC_LEFT : SC_UP, SC_ESC});
+    EXPECT_EQ(loading ? PICKLOAD(false, false) : PICKSAVE(), -2);
+    if (input_replay_active) STOP_REPLAYING_INPUT("", 0);
+    ASSERT_EQ(last_shown.w, 320u);
+    // The cursor on slot 0 (row 0, box top 22); slot 1's box (row 1, top 67).
+    EXPECT_EQ(colour_at(8, 42), box_colour(loading ? 1 : 0));
+    EXPECT_EQ(colour_at(8, 87), box_colour(14));
+  }
+  EXPECT_EQ(error_screens, std::vector<std::string>{});
 }
 
 TEST_F(SavePickerTest, TheSlotCountComesFromTheGame) {

@@ -8,6 +8,7 @@
 #include "gamedata/fixbits.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
+#include "gamedata/heroes.h"
 #include "gamedata/sanity.h"
 #include "os/debug.h"
 #include "os/filelayer.h"
@@ -38,6 +39,7 @@ class GameDataTest : public testing::Test {
     close_lazily_closed_files();
     ASSERT_EQ(game.write_rpgdir(workingdir), "");
     CLOSE_GENERAL_RELD();
+    CLOSE_HEROES_RELD();
     CLEAR_BINSIZE_CACHE();
     CLEAR_FIXBITS_CACHE();
   }

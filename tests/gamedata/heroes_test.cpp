@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <random>
 
@@ -157,6 +160,37 @@ TEST_F(HeroesTest, HeroesReldRoundTripsByteForByte) {
   expect_same_fields(blank, HeroDefinition());
   // The loaded heroes (whose nodes are copies of the stored ones) write the same bytes.
   EXPECT_EQ(heroes_reld_lump({{0, blank}, {2, h}}), first);
+}
+
+// The parsed file is kept between loads, but not past a change on disk: a
+// lump replaced by another program, a hero saved, the files removed.
+TEST_F(HeroesTest, AKeptHeroesFileFollowsTheFileOnDisk) {
+  HeroDefinition aldric = full_hero();
+  write_heroes(heroes_reld_lump({{2, aldric}}));
+  HeroDefinition h;
+  LOADHERODATA(h, 2);
+  EXPECT_EQ(h.name, "Aldric");
+
+  HeroDefinition other = aldric;
+  other.name = "Bertha";
+  const std::string path = game_file("heroes.reld");
+  {
+    std::ofstream out(path + ".new", std::ios::binary);
+    out << heroes_reld_lump({{2, other}});
+  }
+  ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+  LOADHERODATA(h, 2);
+  EXPECT_EQ(h.name, "Bertha");
+
+  other.name = "Cedric";
+  SAVEHERODATA(other, 2);
+  LOADHERODATA(h, 2);
+  EXPECT_EQ(h.name, "Cedric");
+
+  std::filesystem::remove(path);
+  std::filesystem::remove(game_file("quest.dt0"));  // the other form SAVEHERODATA wrote
+  LOADHERODATA(h, 2);
+  EXPECT_EQ(h.name, "");
 }
 
 TEST_F(HeroesTest, Dt0RoundTripsAtBothRecordSizes) {

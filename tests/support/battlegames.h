@@ -17,3 +17,12 @@ GameBuilder victory_game();
 inline constexpr int32_t kVictoryTag = 10;
 inline constexpr int32_t kRewardGold = 30;
 inline constexpr int32_t kRewardExp = 500;
+
+// The map of victory_game with one foe tile, (6, 5): formation set 1, whose
+// formation 0 is two of the demo's Slimes (kDuelSlimeHp HP each, so one of
+// Wren's strikes fells one) at (40, 100) and (110, 80) on the demo's battle
+// backdrop, victory tag kVictoryTag; Wren (the demo's battle hero) fights them
+// with the demo's Strike, and so do they. The NPC and "afterbattle" as in
+// victory_game.
+GameBuilder duel_game();
+inline constexpr int32_t kDuelSlimeHp = 10;

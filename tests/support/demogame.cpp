@@ -1,7 +1,10 @@
 #include "support/demogame.h"
 
+#include "gamedata/attack.h"
 #include "gamedata/binsize.h"
 #include "gamedata/doors.h"
+#include "gamedata/enemy.h"
+#include "gamedata/formation.h"
 #include "gamedata/fixbits.h"
 #include "gamedata/gen.h"
 #include "gamedata/binstring.h"
@@ -29,6 +32,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -281,6 +285,142 @@ std::vector<FramePixels> walkabout_frames() {
   return frames;
 }
 
+// ---- The battle's pictures -------------------------------------------------------
+
+// The battlefield backdrop: a sky over far hills and a wide meadow, lit from
+// the left, for the combatants to stand on.
+FramePixels battle_backdrop() {
+  Canvas c(320, 200);
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < 320; x++) c.put(x, y, dithered(kSky, 40, y / 110.0, x, y));
+  for (int x = 0; x < 320; x++) {
+    const double top = far_hill_top(x) - 30;
+    for (int y = static_cast<int>(std::ceil(top)); y < 200; y++)
+      c.put(x, y, dithered(kFarHill, kFarHillShades, (y - top) / 40.0, x, y));
+  }
+  for (int y = 104; y < 200; y++)
+    for (int x = 0; x < 320; x++) {
+      const uint32_t n = hash(static_cast<uint32_t>(y * 320 + x));
+      int col = dithered(kNearHill, kNearHillShades, 0.25 + (y - 104) / 140.0 - x / 1600.0, x, y);
+      if (n % 23 == 0) col = kGrass + 12;  // a blade catching the light
+      c.put(x, y, col);
+    }
+  return c.px;
+}
+
+// Wren in battle, 32x40, facing left towards the enemies, in the colours of
+// the walkabout palettes (1 skin, 2 hair, 3 tunic, 4 boots, 5 outline):
+// standing, stepping, cheering, two strikes, hurt, weak and fallen.
+std::vector<FramePixels> hero_battle_frames() {
+  std::vector<FramePixels> frames;
+  for (int f = 0; f < 8; f++) {
+    Canvas c(32, 40);
+    if (f == 7) {  // lying on the ground, head to the left
+      c.rect(2, 30, 10, 9, 5);
+      c.rect(3, 31, 8, 7, 1);
+      c.rect(3, 31, 3, 7, 2);
+      c.rect(12, 31, 12, 8, 5);
+      c.rect(13, 32, 10, 6, 3);
+      c.rect(24, 32, 7, 5, 4);
+      frames.push_back(c.px);
+      continue;
+    }
+    const int dy = f == 6 ? 5 : f == 5 ? 1 : 0;  // weak: crouching; hurt: reeling
+    const int dx = f == 5 ? 2 : f == 3 || f == 4 ? -2 : 0;
+    c.rect(10 + dx, 3 + dy, 12, 12, 5);
+    c.rect(11 + dx, 4 + dy, 10, 10, 1);  // face
+    c.rect(11 + dx, 4 + dy, 10, 3, 2);   // hair
+    c.rect(18 + dx, 4 + dy, 3, 8, 2);
+    c.put(13 + dx, 9 + dy, 5);           // the eye
+    c.rect(9 + dx, 15 + dy, 14, 13 - dy, 5);
+    c.rect(10 + dx, 16 + dy, 12, 11 - dy, 3);  // tunic
+    const int step = f == 1 ? 2 : 0;
+    c.rect(11 + dx - step, 28, 4, 10, 5);
+    c.rect(12 + dx - step, 28, 2, 9, 4);  // legs
+    c.rect(17 + dx + step, 28, 4, 10, 5);
+    c.rect(18 + dx + step, 28, 2, 9, 4);
+    switch (f) {
+      case 2: c.rect(6 + dx, 3 + dy, 4, 13, 1); break;           // an arm raised
+      case 3: c.rect(4 + dx, 10 + dy, 7, 3, 1); break;           // the strike drawn back and up
+      case 4: c.rect(1 + dx, 18 + dy, 10, 3, 1); break;          // and forward
+      default: c.rect(7 + dx, 17 + dy, 3, 8 - dy, 1); break;     // the arm down
+    }
+    frames.push_back(c.px);
+  }
+  return frames;
+}
+
+// Palette 2, the Slime and the strike: 1 pale, 2 light, 3 mid and 4 dark
+// green, 5 outline, 6 white, 7 gold.
+const PalRecord kSlimePal = {0, kGrass + 15, kGrass + 10, kGrass + 4, kLeaf, kOutline, 1, 7, 1, 1, 1, 1, 1, 1, 1, 1};
+
+// The Slime, 34x34: a round, shaded blob with two eyes.
+FramePixels slime_picture() {
+  Canvas c(34, 34);
+  for (int y = 0; y < 34; y++)
+    for (int x = 0; x < 34; x++) {
+      const double dx = (x - 16.5) / 16.0, dy = (y - 22.0) / 11.5;
+      const double d = dx * dx + dy * dy;
+      if (y < 22 && std::hypot((x - 16.5) / 13.0, (y - 20.0) / 16.0) > 1.0) continue;
+      if (y >= 22 && d > 1.0) continue;
+      int col = 3;
+      if (x + y < 26) col = 2;
+      if (x + y < 18) col = 1;
+      if (x - y > 6 || y > 29) col = 4;
+      c.put(x, y, col);
+    }
+  for (int y = 0; y < 34; y++)  // the outline: every blank pixel next to the blob
+    for (int x = 0; x < 34; x++) {
+      if (c.px[static_cast<size_t>(y) * 34 + x] != 0) continue;
+      bool edge = false;
+      for (auto [ox, oy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const int nx = x + ox, ny = y + oy;
+        if (nx >= 0 && ny >= 0 && nx < 34 && ny < 34 && c.px[static_cast<size_t>(ny) * 34 + nx] > 0 &&
+            c.px[static_cast<size_t>(ny) * 34 + nx] != 5)
+          edge = true;
+      }
+      if (edge) c.put(x, y, 5);
+    }
+  for (int ex : {10, 19}) {
+    c.rect(ex, 15, 4, 5, 6);
+    c.rect(ex + 1, 17, 2, 3, 5);
+  }
+  return c.px;
+}
+
+// The strike, three 50x50 frames: a white and gold slash that widens.
+std::vector<FramePixels> strike_frames() {
+  std::vector<FramePixels> frames;
+  for (int f = 0; f < 3; f++) {
+    Canvas c(50, 50);
+    const int half = 2 + 3 * f;
+    for (int i = 6; i < 44; i++)
+      for (int k = -half; k <= half; k++) c.put(i + k / 2, 49 - i + k / 2 - k, std::abs(k) * 2 < half ? 6 : 7);
+    frames.push_back(c.px);
+  }
+  return frames;
+}
+
+// Strike: one foe, picked by the player, hit once; never misses; harms HP by
+// the attacker's ATK.
+std::vector<int32_t> strike_attack() {
+  AttackDefinition a;
+  a.name = "Strike";
+  a.picture = 0;
+  a.pal = 2;
+  a.targ_class = 0;
+  a.targ_set = 0;
+  a.aim_math = 3;
+  a.damage_math = 3;
+  a.base_atk_stat = 0;
+  a.target_stat = 0;
+  a.prefer_targ = 1;
+  a.hits = 1;
+  std::vector<int32_t> buf(attack_buffer_size(), 0);
+  pack_attack_data(a, buf);
+  return buf;
+}
+
 // ---- The start map ----------------------------------------------------------------
 
 struct DemoMap {
@@ -364,6 +504,15 @@ GameBuilder demo_game(const DemoVariant& variant) {
   set_entry(genHighestMap, map_count - 1);
   // The opening box greets the player on the meadow; other maps start without it.
   if (!variant.maps.empty()) set_entry(genStartTextbox, 0);
+  const bool battle = variant.maps.empty() || variant.battle;
+  if (battle) {
+    for (const auto& [index, value] : std::initializer_list<std::pair<int32_t, int32_t>>{
+             {genHighestHeroSprite, 0}, {genHighestSmallEnemySprite, 0}, {genHighestAttackSprite, 0},
+             {genHighestAttack, 0},     {genHighestEnemy, 0},            {genHighestFormation, 0},
+             {genNumBackdrops, 2},      {genHighestPalette, 2},          {genDamageShowTicks, 7},
+             {genDamageRise, 14},       {genLevelCap, 99}})
+      set_entry(index, value);
+  }
   for (const auto& [index, value] : variant.gen) set_entry(index, value);
   for (const auto& [index, value] : settings) gen[index] = value;
 
@@ -391,27 +540,66 @@ GameBuilder demo_game(const DemoVariant& variant) {
       .add_lump("uicolors.bin", uicolors_bin_lump({uicolors_record(colors, boxes)}))
       .add_lump(prefixed("fnt"), bsave_lump(font_words, 2048));
 
+  // Sprite sets 0 up of one type, each with default palette defpal (-1 none).
   auto rgfx = [](const std::string& name, int32_t sprtype, int32_t w, int32_t h,
-                 const std::vector<std::vector<FramePixels>>& sets) {
+                 const std::vector<std::vector<FramePixels>>& sets, int32_t defpal = -1) {
     return lump_written_in_scratch(name, [&](const std::string& folder) {
       std::vector<std::pair<int32_t, Frame*>> records;
-      for (size_t r = 0; r < sets.size(); r++)
+      for (size_t r = 0; r < sets.size(); r++) {
         records.emplace_back(static_cast<int32_t>(r), frames_from_pixels(w, h, sets[r]));
+        records.back().second->defpal = defpal;
+      }
       write_rgfx_file(folder + "/" + name, sprtype, records);
       for (auto& record : records) FRAME_UNLOAD(&record.second);
     });
   };
   const std::vector<FramePixels> walk = walkabout_frames();
-  game.add_lump("backdrops.rgfx", rgfx("backdrops.rgfx", 9, 320, 200, {{title_backdrop(font)}}))
+  std::vector<std::vector<FramePixels>> backdrops = {{title_backdrop(font)}};
+  if (battle) backdrops.push_back({battle_backdrop()});
+  game.add_lump("backdrops.rgfx", rgfx("backdrops.rgfx", 9, 320, 200, backdrops))
       .add_lump(prefixed("til"), mxs_lump({tileset_page()}))
       .add_lump("walkabouts.rgfx", rgfx("walkabouts.rgfx", 4, 20, 20, {walk, walk}));
-  // Walkabout palettes: the hero in blue, the villager in red.
+  // Walkabout palettes: the hero in blue, the villager in red; in battle the
+  // Slime's and the strike's greens.
   const PalRecord hero_pal = {0, kSkin, kHair, kTunicBlue, kBoot, kOutline, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   const PalRecord villager_pal = {0, kSkin, 14, kTunicRed, kBoot, kOutline, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  game.add_lump(prefixed("pal"), pal_lump({hero_pal, villager_pal}))
-      .add_lump("defpal4.bin", defpal_lump({0, 1}));
+  std::vector<PalRecord> palettes = {hero_pal, villager_pal};
+  if (battle) palettes.push_back(kSlimePal);
+  game.add_lump(prefixed("pal"), pal_lump(palettes)).add_lump("defpal4.bin", defpal_lump({0, 1}));
+  if (battle) {
+    // Default palettes: Wren in blue, the Slime and the strike in green.
+    game.add_lump("heroes.rgfx", rgfx("heroes.rgfx", 0, 32, 40, {hero_battle_frames()}, 0))
+        .add_lump("enemies.rgfx", rgfx("enemies.rgfx", 1, 34, 34, {{slime_picture()}}, 2))
+        .add_lump("attacks.rgfx", rgfx("attacks.rgfx", 6, 50, 50, {strike_frames()}, 2));
+    const AttackLumps attacks = attack_lumps({strike_attack()});
+    EnemyDefinition slime;
+    slime.name = "Slime";
+    slime.picture = 0;
+    slime.pal = 2;
+    slime.stat[0] = kDemoSlimeHp;
+    slime.stat[2] = kDemoSlimeAtk;
+    slime.stat[8] = 30;  // speed
+    slime.ai_regular.fill(1);  // Strike
+    slime.gold_reward = kDemoSlimeGold;
+    slime.exp_reward = kDemoSlimeExp;
+    slime.dissolve_time = 10;
+    BattleFormation meadow_fight;
+    meadow_fight.music = -2;  // the map's music goes on
+    meadow_fight.background = 1;
+    meadow_fight.slots[0] = {0, 60, 96};
+    FormationSet corner;
+    corner.frequency = 200;  // more than any countdown: a battle on every step
+    corner.formations.fill(-1);
+    corner.formations[0] = 0;
+    game.add_lump(prefixed("dt6"), attacks.dt6)
+        .add_lump("attack.bin", attacks.attack_bin)
+        .add_lump(prefixed("dt1"), dt1_lump({slime}))
+        .add_lump(prefixed("for"), formation_lump({meadow_fight}))
+        .add_lump(prefixed("efs"), formation_set_lump({corner}));
+  }
 
-  // The start hero, or the variant's heroes: blue, red, blue... with 50 HP.
+  // The start hero, or the variant's heroes: blue, red, blue... with 50 HP;
+  // with the battle data also their battle pictures and stats.
   std::vector<std::pair<int32_t, HeroDefinition>> heroes;
   for (int32_t id = 0; id < hero_count; ++id) {
     HeroDefinition hero;
@@ -422,6 +610,12 @@ GameBuilder demo_game(const DemoVariant& variant) {
     if (!variant.heroes.empty()) {
       hero.walkabout_palette = id % 2;
       hero.stats_at_zero[0] = hero.stats_at_max[0] = 50;
+    }
+    if (battle) {
+      hero.battle_sprite = 0;
+      hero.battle_palette = id % 2;
+      const std::pair<int32_t, int32_t> stats[] = {{0, 50}, {2, kDemoWrenAtk}, {3, 10}, {8, 40}};  // HP ATK AIM SPEED
+      for (const auto& [stat, value] : stats) hero.stats_at_zero[stat] = hero.stats_at_max[stat] = value;
     }
     heroes.emplace_back(id, hero);
   }
@@ -440,7 +634,11 @@ GameBuilder demo_game(const DemoVariant& variant) {
   villager.picture = 1;
   villager.textbox = 2;
   villager.facing = 0;
+  std::vector<std::vector<uint8_t>> foes(kDemoMapHigh, std::vector<uint8_t>(kDemoMapWide, 0));
+  for (int y = kDemoFoeY; y < kDemoFoeY + 2; y++)
+    for (int x = kDemoFoeX; x < kDemoFoeX + 2; x++) foes[y][x] = 1;
   MapBuilder meadow(wall_art);
+  meadow.foes(foes);
   // Door 0 is the house's; door 1 is on the path: each leads to the other.
   meadow.layer(m.tiles)
       .npc_def(villager)

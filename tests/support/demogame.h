@@ -1,8 +1,8 @@
 // The demo game: a small but complete game written with the project's own
 // writers — a title backdrop drawn in code, its master palette and UI colours,
 // the built-in font, a start hero, one map (tiles, tileset, walls, a zone, two
-// doors, a villager), the opening and villager text boxes, two items and a
-// main menu.
+// doors, a villager, a corner of foes), the opening and villager text boxes,
+// two items, a main menu and a first battle.
 // `make run` plays it; tests read it back.
 #pragma once
 
@@ -27,6 +27,17 @@ inline constexpr std::pair<const char*, const char*> kDemoItemTexts[kDemoItems] 
     {"Stick", "A sturdy stick for long walks"},
 };
 
+// The demo's first battle: the meadow's bottom-left corner, tiles x 1-2 and
+// y 13-14, is formation set 1, whose one formation (0) is a Slime (enemy 0,
+// kDemoSlimeHp HP) on a grassy backdrop (backdrop 1). Wren (the demo's hero:
+// 50 HP, ATK kDemoWrenAtk) and the Slime (ATK kDemoSlimeAtk) fight with the
+// one attack, Strike (attack 0): it never misses and takes the attacker's ATK
+// off the target's HP. The Slime leaves kDemoSlimeGold gold and
+// kDemoSlimeExp experience.
+inline constexpr int32_t kDemoFoeX = 1, kDemoFoeY = 13;  // the corner's top-left tile
+inline constexpr int32_t kDemoSlimeHp = 20, kDemoSlimeAtk = 6, kDemoWrenAtk = 10;
+inline constexpr int32_t kDemoSlimeGold = 5, kDemoSlimeExp = 8;
+
 // Every lump of the demo game. Builds through the game-data writers, which
 // look at gen and workingdir; both are put back afterwards.
 GameBuilder demo_game();
@@ -39,6 +50,10 @@ struct DemoVariant {
   // id % 2 (blue, red); none: Wren.
   std::vector<std::string> heroes;
   std::vector<std::pair<int32_t, int32_t>> gen;  // general data entries over the demo's
+  // The demo's battle data (above: pictures, palette, backdrop, Strike, the
+  // Slime and its formation, the heroes' battle stats) in a game of other
+  // maps too; the meadow always has it.
+  bool battle = false;
 };
 GameBuilder demo_game(const DemoVariant& variant);
 // Writes the demo game as a lumped archive (path ends in ".rpg") or a folder

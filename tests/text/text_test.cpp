@@ -406,6 +406,46 @@ TEST_F(TextTest, RenderTextPlacesLimitsAndClipsLines) {
   EXPECT_TRUE(log.has("RENDER_TEXT: NULL dest"));
 }
 
+// A line of plain characters is drawn without being laid out; a colour tag
+// that changes nothing sends the same text through the layout: both must
+// draw the same pixels, show the same characters and measure alike.
+TEST_F(TextTest, PlainLinesDrawAndMeasureAsTheirLaidOutForm) {
+  gfx_printchar = &record_printchar;
+  struct Case {
+    const char* what;
+    std::string text;
+    int32_t fontnum, x, y, endchar, wide;
+  };
+  const Case cases[] = {
+      {"plain font", "ab ba", 0, 3, 4, kNoLimit, kNoLimit},
+      {"edged font", "ab ba", 1, 3, 4, kNoLimit, kNoLimit},
+      {"clipped at the left and bottom", "babab", 1, -5, 26, kNoLimit, kNoLimit},
+      {"only the start shown", "abab", 1, 0, 0, 3, kNoLimit},
+      {"exactly as wide as the limit", "abab", 0, 0, 0, kNoLimit, 32},
+      {"centred", "ab", 1, 40400000, 2, kNoLimit, kNoLimit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto draw = [&](const std::string& text, bool markup, std::vector<PrintedChar>& seen) {
+      printed.clear();
+      Frame* fr = canvas(40, 30);
+      TextRenderState state;
+      state.font = GET_FONT(c.fontnum);
+      state.fg_col = 5;
+      RENDER_TEXT(fr, state, text, c.endchar, c.x, c.y, c.wide, markup, false);
+      seen = printed;
+      return std::string(reinterpret_cast<const char*>(fr->image), static_cast<size_t>(fr->pitch) * fr->h);
+    };
+    std::vector<PrintedChar> plain_chars, laid_out_chars;
+    const std::string plain = draw(c.text, false, plain_chars);
+    const std::string laid_out = draw(c.text + "${K-1}", true, laid_out_chars);
+    EXPECT_EQ(plain, laid_out);
+    EXPECT_EQ(plain_chars, laid_out_chars);
+    EXPECT_NE(plain, std::string(plain.size(), 9)) << "something was drawn";
+    EXPECT_EQ(TEXTWIDTH(c.text, c.fontnum), TEXTWIDTH(c.text + "${K-1}", c.fontnum, true));
+  }
+}
+
 // Glyphs reach plain 8-bit Frames by their own path and Surface-backed ones
 // through FRAME_DRAW_INTERNAL: both must put the same colours in the same
 // places, clipped alike.

@@ -1,0 +1,67 @@
+// The ordinary placement rule as inline steps, for the slice module's own
+// walks (REFRESHCHILD, DEFAULTCHILDREFRESH, the hit-test searches), which
+// place many children of one parent in a row.
+#pragma once
+
+#include "slices/slices.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace sliceplacement {
+
+static_assert(offsetof(Slice, AlignVert) == offsetof(Slice, AlignHoriz) + 4);
+static_assert(offsetof(Slice, AnchorVert) == offsetof(Slice, AnchorHoriz) + 4);
+static_assert(offsetof(Slice, ClampVert) == offsetof(Slice, ClampHoriz) + 4);
+
+// Offset of edge code edge along a length; codes other than 1 and 2 act as 0.
+inline int32_t edge_offset(int32_t edge, int32_t length) {
+  return edge == 1 ? length / 2 : edge == 2 ? length : 0;
+}
+
+// The area a parent places its children in: its screen rectangle less its paddings.
+inline RectType padded_area(const Slice& parent) {
+  return {parent.ScreenX + parent.PaddingLeft, parent.ScreenY + parent.PaddingTop,
+          parent.Width - parent.PaddingLeft - parent.PaddingRight,
+          parent.Height - parent.PaddingTop - parent.PaddingBottom};
+}
+
+// REFRESHCHILD: alignment, anchor, clamping, then fill.
+inline void place_child(Slice& c, const RectType& support) {
+  // Most slices sit top left on top left, unclamped and not filling: the four
+  // edge codes and the two clamps are tested as adjacent words.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&c);
+  uint64_t align, anchor, clamp;
+  std::memcpy(&align, bytes + offsetof(Slice, AlignHoriz), 8);
+  std::memcpy(&anchor, bytes + offsetof(Slice, AnchorHoriz), 8);
+  std::memcpy(&clamp, bytes + offsetof(Slice, ClampHoriz), 8);
+  constexpr uint64_t kUnclamped = 0x0000000100000001u;  // both clamps 1
+  if ((align | anchor | static_cast<uint32_t>(c.Fill)) == 0 && clamp == kUnclamped) {
+    c.ScreenX = support.x + c.X;
+    c.ScreenY = support.y + c.Y;
+    return;
+  }
+  c.ScreenX = support.x + c.X + edge_offset(c.AlignHoriz, support.wide) - edge_offset(c.AnchorHoriz, c.Width);
+  c.ScreenY = support.y + c.Y + edge_offset(c.AlignVert, support.high) - edge_offset(c.AnchorVert, c.Height);
+  if (c.ClampHoriz == 0)
+    c.ScreenX = LARGE(c.ScreenX, support.x);
+  else if (c.ClampHoriz == 2)
+    c.ScreenX = SMALL(c.ScreenX, support.x + support.wide - c.Width);
+  if (c.ClampVert == 0)
+    c.ScreenY = LARGE(c.ScreenY, support.y);
+  else if (c.ClampVert == 2)
+    c.ScreenY = SMALL(c.ScreenY, support.y + support.high - c.Height);
+  if (c.Fill) {
+    if (FILLHORIZ(&c)) {
+      c.ScreenX = support.x;
+      c.Width = support.wide;
+    }
+    if (FILLVERT(&c)) {
+      c.ScreenY = support.y;
+      c.Height = support.high;
+    }
+  }
+}
+
+}  // namespace sliceplacement

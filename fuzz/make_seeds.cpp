@@ -969,6 +969,32 @@ void savegame_seeds() {
   }
 }
 
+// ---- The old save file: header bytes and word patches (fuzz_oldsave.cpp)
+
+void oldsave_seeds() {
+  auto patch = [](std::string& s, int32_t record, int32_t word, int32_t value) {
+    const int32_t where = word << 1 | record;
+    for (int32_t v : {where & 0xff, where >> 8 & 0xff, value & 0xff, value >> 8 & 0xff}) s.push_back(static_cast<char>(v));
+  };
+  const std::string globals = {0, 0, static_cast<char>(0xff), 0x0f};  // globals 0..4095
+  std::string used = std::string("\x04\x00", 2) + globals;  // version 3, map 1, 8-bit layout
+  patch(used, 0, 11960, 0x0203);                            // inventory slot 3
+  patch(used, 1, 5013 + 7, -5);                             // global 7 low
+  patch(used, 1, 6513 + 7, 1);                              // global 7 high
+  patch(used, 1, 7538 + 2, 9);                              // global 1026
+  seed("oldsave", "used-8bit", used);
+  std::string wide = std::string("\x00\x03", 2) + globals;  // 16-bit layout, pictures kept
+  patch(wide, 0, 14800, 4);
+  patch(wide, 0, 14801, 2);
+  patch(wide, 1, 13680, 5);
+  patch(wide, 1, 13681, 1);
+  patch(wide, 1, 6038, 1);  // riding
+  patch(wide, 1, 6043, 7);
+  seed("oldsave", "used-16bit", wide);
+  seed("oldsave", "version-2", std::string("\x01\x00", 2) + globals);
+  seed("oldsave", "empty", std::string("\x02\x00", 2) + globals);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
@@ -1001,5 +1027,6 @@ int main(int argc, char** argv) {
   script_seeds();
   upgrade_seeds();
   savegame_seeds();
+  oldsave_seeds();
   return failures ? 1 : 0;
 }

@@ -49,6 +49,8 @@ void INSTALL_SCRIPT_COMMANDS() {
   install_formation_commands();
   install_game_menu_commands();
   install_debugging_commands();
+  install_save_slot_commands();
+  install_timer_commands();
   install_slice_tree_commands();
   install_slice_place_commands();
   install_slice_motion_commands();

@@ -29,6 +29,8 @@ void install_item_commands();
 void install_formation_commands();
 void install_game_menu_commands();
 void install_debugging_commands();
+void install_save_slot_commands();
+void install_timer_commands();
 void install_slice_tree_commands();
 void install_slice_place_commands();
 void install_slice_motion_commands();

@@ -16,10 +16,13 @@
 
 namespace {
 
+bool vehicle_exists(int32_t id) { return id >= 0 && id <= gen[genHighestVehicle]; }
+
 // A ride the save can't back (an NPC slot or vehicle out of range) is dropped:
-// the instance table is indexed with it below.
+// the instance table is indexed with it below. An old save keeps no vehicle
+// id (-1): the NPC's definition names it, and it is checked once known.
 bool saved_ride_in_range() {
-  if (vstate.npc >= 0 && vstate.npc < kMaxNpcInstances && vstate.id >= 0 && vstate.id <= gen[genHighestVehicle])
+  if (vstate.npc >= 0 && vstate.npc < kMaxNpcInstances && (vehicle_exists(vstate.id) || vstate.id == -1))
     return true;
   DEBUG("Vehicle ride in save state (NPC ref " + std::to_string(vstate.npc) + ", vehicle " +
         std::to_string(vstate.id) + ") is out of range; the ride is reset");
@@ -48,6 +51,11 @@ void check_saved_ride() {
     return;
   }
   vstate.id = pool[inst.id - 1].vehicle - 1;
+  if (!vehicle_exists(vstate.id)) {
+    DEBUG(ref + " in save state is not a vehicle (" + std::to_string(vstate.id) + "); the ride is reset");
+    reset_vehiclestate();
+    return;
+  }
   CREATE_WALKABOUT_SHADOW(inst.slice);
 }
 

@@ -17,6 +17,7 @@
 #include "os/os_posix.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "save/oldsave.h"
 #include "save/saveslotquery.h"
 #include "script/scriptstate.h"
 #include "state/gameglobals.h"
@@ -193,7 +194,10 @@ void LOADGAME(int32_t slot, const std::string& prefix) {
   DEBUGINFO("Loading save slot " + slot_label(slot, prefix));
   normal_slot_bookkeeping("loadgame", slot, prefix, 1000);
   std::string error = "Save slot empty";
-  if (!SAVE_PREFIX_OK(prefix) || ISFILE(SAVE_SLOT_FILE(slot, prefix))) error = NEW_LOADGAME(slot, prefix);
+  if (!SAVE_PREFIX_OK(prefix) || ISFILE(SAVE_SLOT_FILE(slot, prefix)))
+    error = NEW_LOADGAME(slot, prefix);
+  else if (prefix.empty() && ISFILE(old_savefile))
+    error = OLD_LOADGAME(slot);
   if (!error.empty()) FATALERROR("Couldn't load save slot " + slot_label(slot, prefix) + ": " + error);
 }
 
@@ -205,11 +209,15 @@ bool NEW_SAVE_SLOT_USED(int32_t slot, const std::string& prefix) {
   return load_used_slot(SAVE_SLOT_FILE(slot, prefix)) != nullptr;
 }
 
-bool SAVE_SLOT_USED(int32_t slot, const std::string& prefix) { return NEW_SAVE_SLOT_USED(slot, prefix); }
+bool SAVE_SLOT_USED(int32_t slot, const std::string& prefix) {
+  if (NEW_SAVE_SLOT_USED(slot, prefix)) return true;
+  return prefix.empty() && OLD_SAVE_SLOT_USED(slot);
+}
 
 void ERASE_SAVE_SLOT(int32_t slot) {
   const std::string path = SAVE_SLOT_FILE(slot, "");
   if (ISFILE(path)) SAFEKILL(path);
+  OLD_ERASE_SAVE_SLOT(slot);
 }
 
 int32_t NEW_COUNT_USED_SAVE_SLOTS() {
@@ -219,7 +227,11 @@ int32_t NEW_COUNT_USED_SAVE_SLOTS() {
   return count;
 }
 
-int32_t COUNT_USED_SAVE_SLOTS() { return NEW_COUNT_USED_SAVE_SLOTS(); }
+// One .rsav slot hides the whole old file from the count.
+int32_t COUNT_USED_SAVE_SLOTS() {
+  const int32_t count = NEW_COUNT_USED_SAVE_SLOTS();
+  return count >= 1 ? count : OLD_COUNT_USED_SAVE_SLOTS();
+}
 
 void NEW_GET_SAVE_SLOT_PREVIEW(int32_t slot, SlotPreview& preview) {
   DocumentContext context(slot, "");
@@ -263,7 +275,12 @@ void NEW_GET_SAVE_SLOT_PREVIEW(int32_t slot, SlotPreview& preview) {
                               child_int(root, "/state/playtime/minutes"));
 }
 
-void GET_SAVE_SLOT_PREVIEW(int32_t slot, SlotPreview& preview) { NEW_GET_SAVE_SLOT_PREVIEW(slot, preview); }
+void GET_SAVE_SLOT_PREVIEW(int32_t slot, SlotPreview& preview) {
+  if (NEW_SAVE_SLOT_USED(slot, ""))
+    NEW_GET_SAVE_SLOT_PREVIEW(slot, preview);
+  else
+    OLD_GET_SAVE_SLOT_PREVIEW(slot, preview);
+}
 
 void SAVEGLOBALVARS(int32_t slot, int32_t first, int32_t last) {
   DocumentContext context(slot, "");
@@ -300,7 +317,10 @@ void LOADGLOBALVARS(int32_t slot, int32_t first, int32_t last) {
   const int32_t lo = std::max(first, 0);
   const int32_t hi = std::min(last, max_global_id);
   for (int32_t id = lo; id <= hi; ++id) script_globals[id] = 0;
-  NEW_LOADGLOBALVARS(slot, first, last);
+  if (ISFILE(SAVE_SLOT_FILE(slot, "")))
+    NEW_LOADGLOBALVARS(slot, first, last);
+  else
+    OLD_LOADGLOBALVARS(slot, first, last);
 }
 
 void RSAV_WARN(const std::string& message) {

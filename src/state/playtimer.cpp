@@ -126,11 +126,11 @@ void DOTIMER(int32_t mode) {
     }
     if (t.trigger >= 1) {
       // The arguments are copied first: the script layer may resize the table.
+      const bool id_only = !t.has_args;
       std::vector<int32_t> args = t.args;
       int32_t id = static_cast<int32_t>(i);
-      game_hooks.TRIGGER_SCRIPT(t.trigger, args.empty() ? 1 : static_cast<int32_t>(args.size()), false, "timer",
-                                "", 0);
-      if (args.empty()) {
+      game_hooks.TRIGGER_SCRIPT(t.trigger, id_only ? 1 : static_cast<int32_t>(args.size()), false, "timer", "", 0);
+      if (id_only) {
         game_hooks.TRIGGER_SCRIPT_ARG(0, id, "id");
       } else {
         for (size_t a = 0; a < args.size(); a++)

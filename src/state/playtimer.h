@@ -52,7 +52,10 @@ struct PlotTimer {
   int32_t speed = 0;
   int32_t ticks = 0;    // counted towards the next step
   int32_t trigger = 0;  // script trigger 1+, kTimerTriggerGameOver, or 0/-1 nothing
-  std::vector<int32_t> args;  // the triggered script's arguments; empty: the timer id
+  // The triggered script's arguments when has_args; without a list the
+  // script gets the timer id. A given list may be empty (no arguments).
+  std::vector<int32_t> args;
+  bool has_args = false;
   int32_t flags = 0;          // kTimer* bits
   int32_t st = 0;             // plot string + 1 showing the time left; 0 none
   int32_t finished_tick = 0;  // GAMESTATE.script_log.tick when it ran out

@@ -1,6 +1,8 @@
 #include "game/loadgame.h"
 
+#include "gamedata/binsize.h"
 #include "gamedata/gen.h"
+#include "gamedata/npcs.h"
 #include "gfx/allmodex.h"
 #include "gfx/backendtable.h"
 #include "map/mapentry.h"
@@ -10,12 +12,15 @@
 #include "script/triggers.h"
 #include "slices/slices.h"
 #include "state/currentmap.h"
+#include "state/gameglobals.h"
 #include "state/gamehooks.h"
 #include "state/gameslices.h"
 #include "state/gamestate.h"
 #include "state/vehiclestate.h"
 #include "support/gamebuilder.h"
 #include "support/gamedatalumps.h"
+#include "support/mapbuilder.h"
+#include "support/oldsavwriter.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +102,40 @@ TEST_F(LoadGameTest, ARideWhoseNpcIsGoneEndsAndOneOutOfRangeIsReset) {
   // An instance slot past the 300 is never indexed: the ride is dropped.
   put_slot(1, "", {saved_ride(300)});
   DOLOADGAME(1, "");
+  EXPECT_EQ(vstate.active, 0);
+}
+
+// The old save file keeps a ride's NPC slot but no vehicle id: the NPC's
+// definition names the vehicle, which must exist.
+TEST_F(LoadGameTest, AnOldRideTakesItsVehicleFromTheNpc) {
+  NpcDefinition boat, rock;
+  boat.vehicle = 1;  // vehicle 0
+  MapBuilder map(std::vector<std::string>(10, std::string(16, '.')));
+  map.npc_def(boat).npc_def(rock).npc(0, {2, 2}).npc(1, {3, 3});  // instance k of definition k
+  std::vector<int32_t> sizes;
+  for (int32_t e = 0; e < kBinsizeEntries; e++) sizes.push_back(CURBINSIZE(e));
+  GameBuilder game;
+  game.add_lump("binsize.bin", binsize_lump(sizes));
+  add_maps(game, "g", {map});
+  ASSERT_EQ(game.write_rpgdir("wd"), "");
+  workingdir = fs::absolute("wd").string();
+  gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP) + 1), 0);
+  write_file_bytes("wd/g.gen", gen_lump({{104, 2}, {genHighestVehicle, 0}}));
+  old_savefile = fs::absolute("old.sav").string();
+  std::vector<oldsav::Slot> slots(2);
+  for (int32_t k = 0; k < 2; ++k) {
+    slots[k].b[6038] = 1;          // riding
+    slots[k].b[6038 + 5] = k;      // on instance k
+  }
+  ASSERT_TRUE(oldsav::write(old_savefile, slots));
+  gen[genHighestVehicle] = 0;
+  DOLOADGAME(0, "");
+  EXPECT_NE(vstate.active, 0);
+  EXPECT_EQ(vstate.id, 0);
+
+  LogWatch log;
+  DOLOADGAME(1, "");
+  EXPECT_TRUE(log.has("Vehicle NPC ref 1 in save state is not a vehicle (-1); the ride is reset")) << log.text();
   EXPECT_EQ(vstate.active, 0);
 }
 

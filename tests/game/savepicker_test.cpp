@@ -20,6 +20,7 @@
 #include "support/fakebackend.h"
 #include "support/gamebuilder.h"
 #include "support/golden.h"
+#include "support/oldsavwriter.h"
 #include "support/shellgames.h"
 #include "support/testutil.h"
 
@@ -221,6 +222,20 @@ TEST_F(SavePickerTest, TheSlotCountComesFromTheGame) {
     EXPECT_EQ(PICKER_LAST_SLOT(), c.last);
     EXPECT_EQ(log.has("Can't allow last save slot to be 1499, 999 is the max."), c.logged);
   }
+}
+
+// A slot of the old save file, with no .rsav of its own, is previewed from
+// that file and picked like any other.
+TEST_F(SavePickerTest, OldSaveFileSlotsArePreviewedAndPicked) {
+  oldsav::Slot old;
+  old.hero(0, 0, "Oldie", 7);
+  old.stat(0, 0, 33, 50);
+  old.a[34 + genPlayHours] = 4;
+  ASSERT_TRUE(oldsav::write(old_savefile, {oldsav::Slot(0), old}));
+  record_keys({SC_DOWN, SC_ENTER});
+  EXPECT_EQ(PICKLOAD(true, false), 1);
+  golden::expect_matches_golden(last_shown, "the load picker on the old file's slot 1", TW_GAME_GOLDEN_DIR,
+                                TW_GOLDEN_ACTUAL_DIR, "save_picker_old.png");
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ PlotTimer timer(int32_t count, int32_t speed, int32_t trigger = 0, int32_t flags
   t.trigger = trigger;
   t.flags = flags;
   t.st = st;
+  t.has_args = !args.empty();
   t.args = std::move(args);
   return t;
 }

@@ -1,0 +1,255 @@
+#include "save/oldsave.h"
+
+#include "gamedata/gen.h"
+#include "gamedata/heroes.h"
+#include "os/workingdir.h"
+#include "save/savegame.h"
+#include "script/scriptstate.h"
+#include "state/camera.h"
+#include "state/currentmap.h"
+#include "state/gameglobals.h"
+#include "state/gamestate.h"
+#include "state/herowalkers.h"
+#include "state/playtimer.h"
+#include "state/tags.h"
+#include "state/vehiclestate.h"
+#include "support/gamedatalumps.h"
+#include "support/herolumps.h"
+#include "support/oldsavwriter.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OldSaveTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory("wd");
+    workingdir = fs::absolute("wd").string();
+    lumpprefix = workingdir + "/g";
+    write_file_bytes(lumpprefix + ".gen", gen_lump({}));
+    fs::create_directory("saves");
+    savedir = fs::absolute("saves").string();
+    old_savefile = fs::absolute("game.sav").string();
+    gen[genHighestMap] = 5;
+    gen[genHighestHero] = 3;
+    gen[genHighestShop] = 1;
+    gen[genNumElements] = 2;
+    std::fill(std::begin(script_globals), std::end(script_globals), 0);
+  }
+  // Hero 0 ("Def"): battle sprite 7 palette 2, walkabout 9 palette 4, weapon 11.
+  void write_hero_definitions() {
+    HeroDefinition def;
+    def.name = "Def";
+    def.battle_sprite = 7;
+    def.battle_palette = 2;
+    def.walkabout_sprite = 9;
+    def.walkabout_palette = 4;
+    def.default_weapon = 11;
+    def.elementals[1] = 0.5f;
+    def.hand_a = {3, 4};
+    write_file_bytes(workingdir + "/heroes.reld", heroes_reld_lump({{0, def}}));
+  }
+  FreshFolder folder_;
+};
+
+TEST_F(OldSaveTest, LoadTakesRecordAAndBIntoTheGame) {
+  write_hero_definitions();
+  oldsav::Slot s(2, 4);
+  s.a[2] = 100, s.a[3] = 60, s.a[4] = 3;  // leader
+  s.a[5] = 77;                            // random-battle countdown
+  s.a[7] = 40, s.a[8] = 50;               // camera
+  s.money("12x3");                        // no number: 0 gold
+  s.a[34 + genPlayDays] = 2;
+  s.a[34 + 63] = 9999;   // damage cap: copied
+  s.a[34 + 100] = 1234;  // not a copied general-data word
+  s.a[535 + 7] = 20;     // NPC 7 x
+  s.a[1135 + 7] = 3;     // NPC 7 id
+  s.a[2636] = 0b101;     // tags 0 and 2
+  s.a[2636 + 62] = 1 << 8;  // bit 1000: one-time bit 0
+  s.hero(1, 0, "", 5);
+  s.text(s.a, 11259 + 17, std::string("H\0i", 3));  // a 0 word is skipped
+  s.a[11259 + 18] = 300;                             // outside 0..255: skipped too
+  s.stat(1, 0, 30, 45);
+  s.text(s.a, 9127 + 52, "250");
+  s.inventory_mode(0);
+  s.item(4, 6, 9);
+  s.equip(1, 0, 2);
+  s.b[50 + 3] = 8;       // shop 1 entry 3
+  s.b[5000] = 1 << 1;    // party slot 1 locked
+  s.b[5004] = 120, s.b[5005] = 80, s.b[5006] = 1;  // caterpillar rank 1
+  s.global(5, -2);
+  s.global(1024, 70000);
+  s.global(4095, -65537);
+  ASSERT_TRUE(oldsav::write(old_savefile, {s}));
+
+  EXPECT_EQ(OLD_LOADGAME(0), "");
+  EXPECT_EQ(GAMESTATE.map.current_map, 4);
+  EXPECT_EQ(HEROX(0), 100);
+  EXPECT_EQ(HERODIR(0), 3);
+  EXPECT_EQ(HEROX(1), 120);
+  EXPECT_EQ(HERODIR(1), 1);
+  EXPECT_EQ(GAMESTATE.random_battle_countdown, 77);
+  EXPECT_EQ(camera.x, 40);
+  EXPECT_EQ(camera.y, 50);
+  EXPECT_EQ(gold, 0);
+  EXPECT_EQ(gen[genPlayDays], 2);
+  EXPECT_EQ(gen[63], 9999);
+  EXPECT_NE(gen[100], 1234);
+  EXPECT_EQ(gen[genVersion], 3);  // a version-2 slot
+  EXPECT_EQ(npc[7].x, 20);
+  EXPECT_EQ(npc[7].id, 3);
+  EXPECT_EQ(tags[0] & 0b111, 0b101);
+  EXPECT_EQ(onetime[0] & 1, 1);
+  const HeroState& h = GAMESTATE.party[1];
+  EXPECT_EQ(h.id, 0);
+  EXPECT_EQ(h.name, "Hi");
+  EXPECT_EQ(h.lev, 5);
+  EXPECT_EQ(h.cur[0], 30);
+  EXPECT_EQ(h.max[0], 45);
+  EXPECT_EQ(h.exp, 250);
+  EXPECT_EQ(h.equip[0].id, 2);  // read from 14596 in this layout
+  EXPECT_EQ(h.locked, -1);
+  EXPECT_EQ(GAMESTATE.party[0].locked, 0);
+  // No picture block: pictures and weapon from the definition.
+  EXPECT_EQ(h.battle_pic, 7);
+  EXPECT_EQ(h.walk_pal, 4);
+  EXPECT_EQ(h.def_wep, 12);
+  EXPECT_FLOAT_EQ(h.elementals[1], 0.5f);
+  EXPECT_EQ(h.hand[0].x, 3);
+  EXPECT_NE(h.hand_set, 0);
+  EXPECT_EQ(inventory[4].id, 6);
+  EXPECT_EQ(inventory[4].num, 9);
+  EXPECT_EQ(GAMESTATE.stock[1][3], 8);
+  EXPECT_EQ(script_globals[5], -2);
+  EXPECT_EQ(script_globals[1024], 70000);
+  EXPECT_EQ(script_globals[4095], -65537);
+  // Version 2 loads but is no used slot.
+  EXPECT_FALSE(OLD_SAVE_SLOT_USED(0));
+  EXPECT_EQ(OLD_COUNT_USED_SAVE_SLOTS(), 0);
+  SlotPreview preview;
+  preview.valid = true;
+  OLD_GET_SAVE_SLOT_PREVIEW(0, preview);
+  EXPECT_FALSE(preview.valid);
+}
+
+TEST_F(OldSaveTest, SixteenBitLayoutAndSavedPictures) {
+  write_hero_definitions();
+  oldsav::Slot s;
+  s.money("345");
+  s.hero(0, 0, "Ann", 2);
+  s.inventory_mode(1);
+  s.item(5, 3, 20);
+  s.item(150, 4, 2);
+  s.item(6, 8, 0);  // a count below 1 is an unused slot
+  s.equip(0, 1, 5);
+  s.pictures(0, 21, 22, 23, 24, 25);
+  ASSERT_TRUE(oldsav::write(old_savefile, {s}));
+  ASSERT_EQ(OLD_LOADGAME(0), "");
+  EXPECT_EQ(gold, 345);
+  EXPECT_EQ(inventory[5].id, 3);
+  EXPECT_EQ(inventory[5].num, 20);
+  EXPECT_EQ(inventory[150].id, 4);
+  EXPECT_FALSE(inventory[6].used);
+  EXPECT_EQ(GAMESTATE.party[0].equip[1].id, 5);  // read from 14595 in this layout
+  EXPECT_EQ(GAMESTATE.party[0].battle_pic, 21);
+  EXPECT_EQ(GAMESTATE.party[0].def_wep, 23);
+  EXPECT_EQ(GAMESTATE.party[0].walk_pal, 25);
+}
+
+TEST_F(OldSaveTest, LoadErrorsAndBadValues) {
+  oldsav::Slot empty(0), odd(7), far_map(3, 99);
+  far_map.hero(0, 50, "Zed", 1);  // a hero the game lacks
+  far_map.b[6038] = 1;            // riding vehicle NPC 400: out of range
+  far_map.b[6038 + 5] = 400;
+  ASSERT_TRUE(oldsav::write(old_savefile, {empty, odd, far_map}));
+  EXPECT_EQ(OLD_LOADGAME(0), "Save slot is empty");
+  EXPECT_EQ(OLD_LOADGAME(1), "Unsupported or corrupt (SAV version 7)");
+  EXPECT_EQ(OLD_LOADGAME(5), "Save slot is empty");  // past the file's end
+  LogWatch log;
+  EXPECT_EQ(OLD_LOADGAME(2), "");
+  EXPECT_EQ(GAMESTATE.map.current_map, 0);
+  EXPECT_NE(log.text().find("saved on nonexistent map 99"), std::string::npos);
+  EXPECT_EQ(GAMESTATE.party[0].id, -1);
+  EXPECT_EQ(vstate.active, 0);
+  EXPECT_NE(log.text().find("the ride is reset"), std::string::npos);
+}
+
+TEST_F(OldSaveTest, PreviewTakesTheFirstHeroAsLeader) {
+  write_hero_definitions();
+  oldsav::Slot s(3, 2);
+  s.hero(2, 0, "Abcdefghijklmnopq", 8);  // 17 characters
+  s.stat(2, 0, 11, 12);
+  s.a[34 + genPlayHours] = 3;
+  oldsav::Slot pictured = s;
+  pictured.pictures(2, 31, 32, 33, 34, 35);
+  ASSERT_TRUE(oldsav::write(old_savefile, {s, pictured}));
+
+  SlotPreview p;
+  OLD_GET_SAVE_SLOT_PREVIEW(0, p);
+  ASSERT_TRUE(p.valid);
+  EXPECT_EQ(p.current_map, 2);
+  EXPECT_EQ(p.leader_name, "Abcdefghijklmnop");
+  EXPECT_EQ(p.leader_lev, 8);
+  EXPECT_EQ(p.hero_id[2], 1);
+  EXPECT_EQ(p.hero_id[0], 0);
+  EXPECT_EQ(p.hero[2].cur[0], 11);
+  EXPECT_EQ(p.hero[2].battle_pic, 7);  // from the definition
+  EXPECT_EQ(p.hero[2].def_wep, 12);
+  EXPECT_EQ(p.playtime, PLAYTIME(0, 3, 0));
+
+  SlotPreview q;
+  OLD_GET_SAVE_SLOT_PREVIEW(1, q);
+  EXPECT_EQ(q.hero[2].battle_pic, 31);
+  EXPECT_EQ(q.hero[2].walk_pic, 34);
+  EXPECT_TRUE(OLD_SAVE_SLOT_USED(1));
+  EXPECT_EQ(OLD_COUNT_USED_SAVE_SLOTS(), 2);
+}
+
+TEST_F(OldSaveTest, GlobalsByRange) {
+  oldsav::Slot s;
+  for (int32_t g = 1018; g <= 1032; ++g) s.global(g, g * 100000 - 7);
+  s.global(4095, 123456789);
+  ASSERT_TRUE(oldsav::write(old_savefile, {oldsav::Slot(0), s}));
+  OLD_LOADGLOBALVARS(1, 1020, 1030);
+  EXPECT_EQ(script_globals[1019], 0);
+  for (int32_t g = 1020; g <= 1030; ++g) EXPECT_EQ(script_globals[g], g * 100000 - 7) << g;
+  EXPECT_EQ(script_globals[1031], 0);
+  OLD_LOADGLOBALVARS(1, 4090, 6000);  // cut to 4095
+  EXPECT_EQ(script_globals[4095], 123456789);
+  EXPECT_EQ(script_globals[4096], 0);
+  // The fallback from the save system: no .rsav for slot 1.
+  script_globals[1025] = 5;
+  LOADGLOBALVARS(1, 1025, 1025);
+  EXPECT_EQ(script_globals[1025], 1025 * 100000 - 7);
+  fs::remove(old_savefile);
+  OLD_LOADGLOBALVARS(1, 1020, 1030);  // no file: nothing read, nothing fails
+}
+
+TEST_F(OldSaveTest, EraseWritesOneWordInsideTheFile) {
+  ASSERT_TRUE(oldsav::write(old_savefile, {oldsav::Slot()}));
+  const std::string before = read_file_bytes(old_savefile);
+  OLD_ERASE_SAVE_SLOT(1);  // past the end of a one-slot file
+  EXPECT_EQ(read_file_bytes(old_savefile), before);
+  EXPECT_TRUE(SAVE_SLOT_USED(0, ""));
+  EXPECT_FALSE(SAVE_SLOT_USED(0, "quick"));
+  EXPECT_EQ(COUNT_USED_SAVE_SLOTS(), 1);
+  ERASE_SAVE_SLOT(0);
+  const std::string after = read_file_bytes(old_savefile);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after[0], 0);
+  EXPECT_EQ(after.substr(2), before.substr(2));
+  EXPECT_FALSE(OLD_SAVE_SLOT_USED(0));
+  fs::remove(old_savefile);
+  EXPECT_FALSE(OLD_SAVE_SLOT_USED(0));
+  OLD_ERASE_SAVE_SLOT(0);
+  EXPECT_FALSE(fs::exists(old_savefile));
+}
+
+}  // namespace

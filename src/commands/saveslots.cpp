@@ -11,6 +11,7 @@
 #include "save/savegame.h"
 #include "script/embedtext.h"
 #include "script/fibres.h"
+#include "script/plotstr.h"
 #include "script/profiler.h"
 #include "script/scriptcommands.h"
 #include "script/scripterr.h"
@@ -126,6 +127,15 @@ void embedslicetext(int32_t) {
   if (slot == 0 || VALID_SAVE_SLOT(slot)) EMBEDSLICETREE(plotslices_entry(handle), slot - 1);
 }
 
+// The subject and message come from string registers; -1 or a bad id leaves
+// the text empty (the receiver fills in defaults).
+void emailsavetodeveloper(int32_t) {
+  const int32_t slot = retvals[0];
+  if (slot != 0 && !VALID_SAVE_SLOT(slot)) return;
+  auto text = [](int32_t id) { return id != -1 && VALID_PLOTSTR(id, 4) ? plotstr[id].str : std::string(); };
+  game_hooks.EMAIL_SAVE_TO_DEVELOPER(slot - 1, "", text(retvals[1]), text(retvals[2]));
+}
+
 }  // namespace
 
 void install_save_slot_commands() {
@@ -137,6 +147,7 @@ void install_save_slot_commands() {
       {170, &savemenu},     {155, &savemenu},      {166, &saveinslot},    {167, &lastsaveslot_command},
       {674, &setlastsaveslot}, {171, &saveslotused}, {174, &loadfromslot}, {234, &loadmenu},
       {175, &deletesave},   {172, &importglobals}, {173, &exportglobals}, {704, &embedslicetext},
+      {604, &emailsavetodeveloper},
   };
   for (const Row& row : kRows) INSTALL_SCRIPT_COMMAND(row.id, nullptr, row.body);
 }

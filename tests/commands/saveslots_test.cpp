@@ -5,6 +5,7 @@
 #include "os/paths.h"
 #include "os/workingdir.h"
 #include "save/savegame.h"
+#include "script/plotstr.h"
 #include "script/scriptstate.h"
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
@@ -187,6 +188,41 @@ TEST_F(SaveSlotCommandsTest, LoadFromSlotRequestsUsedSlotsOnly) {
   EXPECT_EQ(run_command(kSaveSlotUsed, {4}), 0);  // version 2 loads but isn't "used"
   run_command(kDeleteSave, {3});
   EXPECT_EQ(run_command(kSaveSlotUsed, {3}), 0);
+}
+
+// The slot goes on minus one (0 attaches none); the two texts come from string
+// registers, -1 or a bad id giving an empty text.
+TEST_F(SaveSlotCommandsTest, EmailSaveToDeveloperPassesTheSlotAndTexts) {
+  struct Mail {
+    int32_t slot;
+    std::string subject, message;
+  };
+  static std::vector<Mail> mails;
+  mails.clear();
+  game_hooks.EMAIL_SAVE_TO_DEVELOPER = [](int32_t slot, const std::string& prefix, const std::string& subject,
+                                          const std::string& message) {
+    EXPECT_EQ(prefix, "");
+    mails.push_back({slot, subject, message});
+  };
+  plotstr[3].str = "Stuck";
+  plotstr[4].str = "On the bridge";
+  constexpr int32_t kEmailSave = 604;
+  run_command(kEmailSave, {0, -1, -1});
+  run_command(kEmailSave, {2, 3, 4});
+  run_command(kEmailSave, {5, 100, 4});
+  run_command(kEmailSave, {1001, 3, 4});  // refused: no such slot
+  ASSERT_EQ(mails.size(), 3u);
+  EXPECT_EQ(mails[0].slot, -1);
+  EXPECT_EQ(mails[0].subject, "");
+  EXPECT_EQ(mails[1].slot, 1);
+  EXPECT_EQ(mails[1].subject, "Stuck");
+  EXPECT_EQ(mails[1].message, "On the bridge");
+  EXPECT_EQ(mails[2].slot, 4);
+  EXPECT_EQ(mails[2].subject, "");
+  EXPECT_EQ(mails[2].message, "On the bridge");
+  EXPECT_FALSE(reports.empty());  // the bad slot is reported
+  plotstr[3].str.clear();
+  plotstr[4].str.clear();
 }
 
 }  // namespace

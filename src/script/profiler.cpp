@@ -50,12 +50,13 @@ TscScale measure_tsc() {
   return s;
 }
 const TscScale tsc_scale = measure_tsc();
-double default_clock() {
-  if (tsc_scale.seconds_per_tick == 0) return TIMER();
-  return static_cast<double>(__rdtsc() - tsc_scale.base) * tsc_scale.seconds_per_tick;
+double tsc_clock() {
+  return static_cast<double>(static_cast<int64_t>(__rdtsc() - tsc_scale.base)) * tsc_scale.seconds_per_tick;
 }
+double (*const default_clock)() = tsc_scale.seconds_per_tick != 0 ? &tsc_clock : &TIMER;
 #else
-double default_clock() { return TIMER(); }
+double (*const default_clock)() = &TIMER;
+double tsc_clock() { return TIMER(); }
 #endif
 
 }  // namespace
@@ -70,7 +71,7 @@ double timer_overhead = 0;
 
 // The clock, read inline when it is the default one (two reads per call).
 [[gnu::always_inline]] inline double now() {
-  return profiler_clock == &default_clock ? default_clock() : profiler_clock();
+  return profiler_clock == &tsc_clock ? tsc_clock() : profiler_clock();
 }
 
 ScriptData* data_of(int32_t index) { return script_calls[index].scr; }

@@ -66,9 +66,6 @@ TEST_F(DebuggerRunTest, DebuggerFromTheDialogStepsAndLeaves) {
                                 recording({{30, SC_UP}, {32, SC_ENTER}, {36, SC_S}, {42, SC_S}, {48, SC_ESC}}), 1);
   ASSERT_EQ(lines_with(text, "Script interpreter: received interruption").size(), 1u) << text;
   ASSERT_NE(text.find("stuck: encountered clean noop"), std::string::npos) << text;
-  if (std::getenv("TW_SHOW_CHECKPOINTS")) {
-    for (int32_t n = 0; n < 60; ++n) std::fprintf(stderr, "%d %d\n", n, static_cast<int>(std::filesystem::exists(checkpoint(n))));
-  }
 }
 
 }  // namespace

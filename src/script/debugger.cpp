@@ -13,6 +13,7 @@
 #include "script/scriptdata.h"
 #include "script/scriptstate.h"
 #include "script/scriptstatedisplay.h"
+#include "state/gameglobals.h"
 #include "state/gamestate.h"
 #include "state/menustack.h"
 #include "state/playtimer.h"
@@ -382,6 +383,7 @@ void SCRIPTWATCHER(int32_t& mode, bool drawing_only) {
     draw(mode, dpage, drawing_only, plot_lines);
     if (drawing_only || mode <= 1) break;
     SETVISPAGE(dpage, false);
+    if (autotest_mode) WRITE_CHECKPOINT();  // each screen the author would see, for test runs
     const int32_t key = WAITFORANYKEY(false, 4);
     const KeyResult r = handle_key(key, mode, dpage, plot_lines);
     if (r == KeyResult::redraw) continue;

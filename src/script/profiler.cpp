@@ -10,16 +10,69 @@
 #include "util/util.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <x86intrin.h>
+#define TW_PROFILER_TSC 1
+#endif
+
+namespace {
+
+#ifdef TW_PROFILER_TSC
+// The processor's time-stamp counter, when it runs at a constant rate
+// (invariant TSC), in seconds: about half the cost of the steady clock, which
+// matters at two reads per script call. Its rate is measured against TIMER
+// once, over 2 ms.
+bool invariant_tsc() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(0x80000000u, &a, &b, &c, &d) || a < 0x80000007u) return false;
+  __get_cpuid(0x80000007u, &a, &b, &c, &d);
+  return (d >> 8) & 1;
+}
+struct TscScale {
+  uint64_t base = 0;
+  double seconds_per_tick = 0;  // 0: not usable
+};
+TscScale measure_tsc() {
+  TscScale s;
+  if (!invariant_tsc()) return s;
+  const double t0 = TIMER();
+  const uint64_t c0 = __rdtsc();
+  double t1 = t0;
+  while (t1 - t0 < 0.002) t1 = TIMER();
+  const uint64_t c1 = __rdtsc();
+  if (c1 > c0) s.seconds_per_tick = (t1 - t0) / static_cast<double>(c1 - c0);
+  s.base = c0;
+  return s;
+}
+const TscScale tsc_scale = measure_tsc();
+double tsc_clock() {
+  return static_cast<double>(static_cast<int64_t>(__rdtsc() - tsc_scale.base)) * tsc_scale.seconds_per_tick;
+}
+double (*const default_clock)() = tsc_scale.seconds_per_tick != 0 ? &tsc_clock : &TIMER;
+#else
+double (*const default_clock)() = &TIMER;
+double tsc_clock() { return TIMER(); }
+#endif
+
+}  // namespace
+
 bool script_profiling = false;
 bool fibre_timing = false;
-double (*profiler_clock)() = TIMER;
+double (*profiler_clock)() = default_clock;
 
 namespace {
 
 double timer_overhead = 0;
+
+// The clock, read inline when it is the default one (two reads per call).
+[[gnu::always_inline]] inline double now() {
+  return profiler_clock == &tsc_clock ? tsc_clock() : profiler_clock();
+}
 
 ScriptData* data_of(int32_t index) { return script_calls[index].scr; }
 
@@ -58,7 +111,7 @@ std::string script_name(const ScriptData& s) { return SCRIPTNAME(std::abs(s.id))
 
 void START_FIBRE_TIMING() {
   if (!timing_possible() || fibre_timing) return;
-  const double t = profiler_clock();
+  const double t = now();
   fibre_timing = true;
   if (ScriptData* top = data_of(nowscript)) {
     top->numswitches += 1;
@@ -78,7 +131,7 @@ void START_FIBRE_TIMING() {
 
 void STOP_FIBRE_TIMING() {
   if (!timing_possible() || !fibre_timing) return;
-  const double t = profiler_clock();
+  const double t = now();
   fibre_timing = false;
   if (ScriptData* top = data_of(nowscript)) top->totaltime += t;
   for_each_in_chain([t](int32_t, ScriptData& s) {
@@ -95,7 +148,7 @@ void STOP_FIBRE_TIMING() {
 
 void SCRIPT_CALL_TIMING() {
   if (nowscript < 1) return;
-  const double t = profiler_clock();
+  const double t = now();
   if (ScriptData* caller = data_of(nowscript - 1)) caller->totaltime += t;
   if (ScriptData* callee = data_of(nowscript)) {
     callee->numswitches += 1;
@@ -107,7 +160,7 @@ void SCRIPT_CALL_TIMING() {
 
 void SCRIPT_RETURN_TIMING() {
   if (nowscript < 0) return;
-  const double t = profiler_clock();
+  const double t = now();
   if (ScriptData* s = data_of(nowscript)) {
     s->totaltime += t;
     s->calls_in_stack -= 1;
@@ -213,6 +266,6 @@ void SET_SCRIPT_PROFILING(bool on) {
 void reset_profiler_state() {
   script_profiling = false;
   fibre_timing = false;
-  profiler_clock = TIMER;
+  profiler_clock = default_clock;
   timer_overhead = 0;
 }

@@ -42,6 +42,7 @@ void SET_SCRIPT_PROFILING(bool on);
 double PROFILING_SCRIPT_TOTALTIME_SCORER(const ScriptData& script);
 double PROFILING_SCRIPT_CHILDTIME_SCORER(const ScriptData& script);
 
-// Test seam: the clock in seconds (a monotonic one by default).
+// Test seam: the clock in seconds (by default the processor's invariant
+// time-stamp counter where there is one, else TIMER; monotonic either way).
 extern double (*profiler_clock)();
 void reset_profiler_state();

@@ -11,11 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
+namespace fs = std::filesystem;
 using e2e::lines_with;
 
 struct Press {
@@ -66,8 +69,17 @@ TEST_F(DebuggerRunTest, DebuggerFromTheDialogStepsAndLeaves) {
                                 recording({{30, SC_UP}, {32, SC_ENTER}, {36, SC_S}, {42, SC_S}, {48, SC_ESC}}), 1);
   ASSERT_EQ(lines_with(text, "Script interpreter: received interruption").size(), 1u) << text;
   ASSERT_NE(text.find("stuck: encountered clean noop"), std::string::npos) << text;
-  if (std::getenv("TW_SHOW_CHECKPOINTS")) {
-    for (int32_t n = 0; n < 60; ++n) std::fprintf(stderr, "%d %d\n", n, static_cast<int>(std::filesystem::exists(checkpoint(n))));
+  // The debugger's screens, one checkpoint each: opened from the dialog, then
+  // after each S.
+  expect_golden(9, "debugger_opened.png");
+  expect_golden(10, "debugger_step1.png");
+  expect_golden(11, "debugger_step2.png");
+  if (const char* dump = std::getenv("TW_DUMP_CHECKPOINTS")) {
+    for (int32_t n = 0; n < 80; ++n) {
+      if (fs::exists(checkpoint(n)))
+        fs::copy_file(checkpoint(n), std::string(dump) + "/" + std::to_string(n) + ".bmp",
+                      fs::copy_options::overwrite_existing);
+    }
   }
 }
 

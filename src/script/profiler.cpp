@@ -22,11 +22,13 @@
 
 namespace {
 
+using Clock = double (*)();
+
 #ifdef TW_PROFILER_TSC
 // The processor's time-stamp counter, when it runs at a constant rate
 // (invariant TSC), in seconds: about half the cost of the steady clock, which
 // matters at two reads per script call. Its rate is measured against TIMER
-// once, over 2 ms.
+// over 2 ms, the first time the profiler reads its clock.
 bool invariant_tsc() {
   unsigned a = 0, b = 0, c = 0, d = 0;
   if (!__get_cpuid(0x80000000u, &a, &b, &c, &d) || a < 0x80000007u) return false;
@@ -49,15 +51,26 @@ TscScale measure_tsc() {
   s.base = c0;
   return s;
 }
-const TscScale tsc_scale = measure_tsc();
+TscScale tsc_scale;
 double tsc_clock() {
   return static_cast<double>(static_cast<int64_t>(__rdtsc() - tsc_scale.base)) * tsc_scale.seconds_per_tick;
 }
-double (*const default_clock)() = tsc_scale.seconds_per_tick != 0 ? &tsc_clock : &TIMER;
+Clock fastest_clock() {
+  static const bool usable = [] {
+    tsc_scale = measure_tsc();
+    return tsc_scale.seconds_per_tick != 0;
+  }();
+  return usable ? &tsc_clock : &TIMER;
+}
 #else
-double (*const default_clock)() = &TIMER;
 double tsc_clock() { return TIMER(); }
+Clock fastest_clock() { return &TIMER; }
 #endif
+
+// The default clock: its first reading picks the fastest one, so a program
+// that never profiles never measures it.
+double first_clock_reading();
+const Clock default_clock = &first_clock_reading;
 
 }  // namespace
 
@@ -66,6 +79,11 @@ bool fibre_timing = false;
 double (*profiler_clock)() = default_clock;
 
 namespace {
+
+double first_clock_reading() {
+  profiler_clock = fastest_clock();
+  return profiler_clock();
+}
 
 double timer_overhead = 0;
 

@@ -37,21 +37,7 @@ int reports = 0;
 
 void count_report(const std::string&, int32_t) { ++reports; }
 
-scriptasm::Script script(int32_t id, scriptasm::Node root, int32_t vars, int32_t args = 0) {
-  scriptasm::Script s;
-  s.id = id;
-  s.root = std::move(root);
-  s.vars = vars;
-  s.args = args;
-  return s;
-}
-
-bool add_script(const scriptasm::Script& s) {
-  const std::string bytes = scriptasm::assemble(s);
-  std::ofstream out(tmpdir + std::to_string(s.id) + ".wrz", std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
+bool add_script(const scriptasm::Script& s) { return scriptasm::write_script_lump(tmpdir, s); }
 
 bool make_scripts(const std::string& root) {
   if (root.empty()) return false;
@@ -59,15 +45,15 @@ bool make_scripts(const std::string& root) {
   tmpdir = root + "/";
   scripterr_dialog_seam = &count_report;
   // Locals: 0 = i, 1 = v; global 0 gets v for the check.
-  return add_script(script(kLoopId,
-                           do_(for_(local(0), 1, kLoopCount, 1, do_(setvar(local(1), add(local(1), local(0))))),
-                               setvar(global(0), local(1))),
-                           2)) &&
-         add_script(script(kCallerId,
-                           do_(for_(local(0), 1, kCallCount, 1, do_(setvar(local(1), call(kCalleeId, local(0), 1)))),
-                               setvar(global(0), local(1))),
-                           2)) &&
-         add_script(script(kCalleeId, do_(return_(add(local(0), local(1)))), 2, 2));
+  return add_script({.id = kLoopId,
+                     .vars = 2,
+                     .root = do_(for_(local(0), 1, kLoopCount, 1, do_(setvar(local(1), add(local(1), local(0))))),
+                                 setvar(global(0), local(1)))}) &&
+         add_script({.id = kCallerId,
+                     .vars = 2,
+                     .root = do_(for_(local(0), 1, kCallCount, 1, do_(setvar(local(1), call(kCalleeId, local(0), 1)))),
+                                 setvar(global(0), local(1)))}) &&
+         add_script({.id = kCalleeId, .vars = 2, .args = 2, .root = do_(return_(add(local(0), local(1))))});
 }
 
 // Starts script id as a fibre and runs it to its end with the given loop.

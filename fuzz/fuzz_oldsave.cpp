@@ -6,6 +6,7 @@
 // globals read by range match those of the whole load, and erasing leaves the
 // slot unused and the rest of the file as it was.
 #include "fuzzsupport.h"
+#include "savedworld.h"
 
 #include "gamedata/gen.h"
 #include "os/filehelpers.h"
@@ -60,21 +61,7 @@ void make_game() {
 
 void reset_game() {
   game_settings();
-  if (SliceTable.Root) DESTROYGAMESLICES();
-  RESET_PLOTSLICES();
-  reset_gamestate();
-  GAMESTATE.stock.assign(3, {});
-  GAMESTATE.stock_origin.assign(3, {});
-  reset_vehiclestate();
-  std::fill(std::begin(script_globals), std::end(script_globals), 0);
-  RESET_PLOTSTRINGS();
-  tags.fill(0);
-  onetime.fill(0);
-  for (InventorySlot& slot : inventory) slot = InventorySlot{};
-  CLEANNPCL(npc);
-  RESET_CAMERA();
-  gold = 0;
-  SETUPGAMESLICES();
+  fuzz::reset_saved_world();
 }
 
 std::string text_bytes(const std::vector<int32_t>& words) {

@@ -3,6 +3,7 @@
 // leaves is a fixed point of saving: saved, reset, loaded and saved again, it
 // writes the same bytes.
 #include "fuzzsupport.h"
+#include "savedworld.h"
 
 #include "formats/reload.h"
 #include "gamedata/gen.h"
@@ -61,21 +62,7 @@ void make_game() {
 
 void reset_game() {
   game_settings();
-  if (SliceTable.Root) DESTROYGAMESLICES();
-  RESET_PLOTSLICES();
-  reset_gamestate();
-  GAMESTATE.stock.assign(3, {});
-  GAMESTATE.stock_origin.assign(3, {});
-  reset_vehiclestate();
-  std::fill(std::begin(script_globals), std::end(script_globals), 0);
-  RESET_PLOTSTRINGS();
-  tags.fill(0);
-  onetime.fill(0);
-  for (InventorySlot& slot : inventory) slot = InventorySlot{};
-  CLEANNPCL(npc);
-  RESET_CAMERA();
-  gold = 0;
-  SETUPGAMESLICES();
+  fuzz::reset_saved_world();
 }
 
 bool load(const std::string& path) {

@@ -44,6 +44,22 @@ inline int32_t run_command(int32_t id, const std::vector<int32_t>& args) {
   return script_return_value;
 }
 
+// One command run as a table row: its arguments, result and reports.
+struct CommandCase {
+  const char* what;
+  int32_t cmd;
+  std::vector<int32_t> args;
+  int32_t result;
+  std::vector<Report> reports = {};
+};
+inline void run_cases(const std::vector<CommandCase>& cases) {
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run_command(c.cmd, c.args), c.result);
+    EXPECT_EQ(reports, c.reports);
+  }
+}
+
 // The script hooks and every command family installed; reports of every
 // level recorded (the game in debug mode shows them all).
 class CommandTest : public ::testing::Test {

@@ -28,14 +28,6 @@ constexpr int32_t kGetformationsong = 307, kOldGetformationsong = 189, kSetforma
 enum Enemy : int32_t { kSlime = 0, kBat = 1, kGolem = 2, kOdd = 3 };
 constexpr int32_t kHighestSong = 10, kBackdrops = 60;  // more than 50: frames read back unclamped
 
-struct Case {
-  const char* what;
-  int32_t cmd;
-  std::vector<int32_t> args;
-  int32_t result;
-  std::vector<Report> reports = {};
-};
-
 std::vector<EnemyDefinition> enemies() {
   std::vector<EnemyDefinition> out(4);
   const char* names[] = {"Slime", "Bat", "Golem", "Odd"};
@@ -119,13 +111,6 @@ class FormationCommandsTest : public PartyCommandTest {
   static void play_begins_anew() {
     for (const char* ext : {"dt1", "for"})
       ASSERT_TRUE(WRITEABLECOPYFILE(lumpprefix + "." + ext, tmpdir + ext + ".tmp"));
-  }
-  void run_cases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.what);
-      EXPECT_EQ(run_command(c.cmd, c.args), c.result);
-      EXPECT_EQ(reports, c.reports);
-    }
   }
   static BattleFormation working(int32_t n) {
     BattleFormation f;

@@ -31,14 +31,6 @@ constexpr int32_t kOpenmenu = 274, kReadmenuint = 275, kWritemenuint = 276, kRea
                   kMenuitemcount = 688, kVisiblemenuitemcount = 689;
 constexpr int32_t kHiddenTag = 40, kUsedTag = 41;
 
-struct Case {
-  const char* what;
-  int32_t cmd;
-  std::vector<int32_t> args;
-  int32_t result;
-  std::vector<Report> reports = {};
-};
-
 // Menu 0: A, B (disabled by an off tag and hidden when disabled), C; anchored
 // at its left edge. Menu 1: X (unselectable caption), Y (disabled caption),
 // Z (sets a tag and closes the menu when chosen).
@@ -87,13 +79,6 @@ class GameMenuCommandsTest : public PartyCommandTest {
   void TearDown() override {
     CLOSE_ALL_MENUS();
     PartyCommandTest::TearDown();
-  }
-  void run_cases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.what);
-      EXPECT_EQ(run_command(c.cmd, c.args), c.result);
-      EXPECT_EQ(reports, c.reports);
-    }
   }
   // The handle of the item captioned caption in the menu with this handle.
   static int32_t item_named(int32_t menu, const std::string& caption) {

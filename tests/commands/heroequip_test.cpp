@@ -23,23 +23,8 @@ constexpr int32_t kNone = -1;
 using Worn = std::array<int32_t, 5>;
 using Held = std::vector<std::pair<int32_t, int32_t>>;  // (item, count)
 
-struct Case {
-  const char* what;
-  int32_t cmd;
-  std::vector<int32_t> args;
-  int32_t result;
-  std::vector<Report> reports = {};
-};
-
 class HeroEquipCommandsTest : public PartyCommandTest {
  protected:
-  void run_cases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.what);
-      EXPECT_EQ(run_command(c.cmd, c.args), c.result);
-      EXPECT_EQ(reports, c.reports);
-    }
-  }
   static Worn worn(int32_t s) {
     Worn w;
     for (int32_t e = 0; e < 5; ++e) w[e] = slot(s).equip[e].id;

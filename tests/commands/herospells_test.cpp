@@ -14,24 +14,7 @@ constexpr int32_t kTeachspell = 127, kForgetspell = 128, kReadspell = 129, kWrit
                   kOutsidebattlecure = 304, kOutsidebattlecureatk = 467, kSetherolevel = 183,
                   kDeleteherobyslot = 715;
 
-struct Case {
-  const char* what;
-  int32_t cmd;
-  std::vector<int32_t> args;
-  int32_t result;
-  std::vector<Report> reports = {};
-};
-
-class HeroSpellCommandsTest : public PartyCommandTest {
- protected:
-  void run_cases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.what);
-      EXPECT_EQ(run_command(c.cmd, c.args), c.result);
-      EXPECT_EQ(reports, c.reports);
-    }
-  }
-};
+class HeroSpellCommandsTest : public PartyCommandTest {};
 
 TEST_F(HeroSpellCommandsTest, TeachingFollowsTheDefinitionsItemEntries) {
   HeroState& wren = add(0, kWren);

@@ -23,14 +23,6 @@ constexpr int32_t kRingHaveTag = 30, kScrollHaveTag = 31;
 
 using Slot = std::pair<int32_t, int32_t>;  // (item id or -1, count)
 
-struct Case {
-  const char* what;
-  int32_t cmd;
-  std::vector<int32_t> args;
-  int32_t result;
-  std::vector<Report> reports = {};
-};
-
 class ItemCommandsTest : public PartyCommandTest {
  protected:
   void SetUp() override {
@@ -59,13 +51,6 @@ class ItemCommandsTest : public PartyCommandTest {
     LOAD_SPECIAL_TAG_CACHES();
     hold({});
     gold = 0;
-  }
-  void run_cases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.what);
-      EXPECT_EQ(run_command(c.cmd, c.args), c.result);
-      EXPECT_EQ(reports, c.reports);
-    }
   }
   static Slot in_slot(int32_t s) {
     return inventory[s].used ? Slot{inventory[s].id, inventory[s].num} : Slot{-1, 0};

@@ -49,6 +49,8 @@ namespace partytest {
 using commandtest::Report;
 using commandtest::reports;
 using commandtest::run_command;
+using commandtest::run_cases;
+using Case = commandtest::CommandCase;
 
 // Heroes 0-3 and 64 (the first id whose equip bit lies in item word 211).
 enum HeroId : int32_t { kWren = 0, kAsh = 1, kBrin = 2, kCole = 3, kFar = 64 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <utility>
 
 namespace scriptasm {
@@ -321,6 +322,14 @@ void add_scripts(GameBuilder& game, const std::string& archinym, const ScriptArc
   }
   game.add_lump("scrnames.lst", script_table_lump(names));
   game.add_lump("lookup1.bin", script_table_lump(triggers));
+}
+
+bool write_script_lump(const std::string& folder, const Script& script) {
+  const std::string bytes = assemble(script);
+  std::ofstream out(folder + std::to_string(script.id) + (script.wrx ? ".wrx" : ".wrz"), std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return static_cast<bool>(out);
 }
 
 }  // namespace scriptasm

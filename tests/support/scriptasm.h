@@ -165,6 +165,9 @@ std::vector<int32_t> code_words(const Script& script, int32_t* word_offset_of_st
 // The lump: the header as headerlen covers it, the code words in the
 // version's width.
 std::string assemble(const Script& script);
+// Writes that lump into folder (which ends in a slash) as "<id>.wrz", or
+// ".wrx" when wrx is set; false when the file can't be written whole.
+bool write_script_lump(const std::string& folder, const Script& script);
 
 // Damaged lumps, each refused (or reported) by the loader for one reason.
 enum class Bad {

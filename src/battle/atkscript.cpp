@@ -69,6 +69,16 @@ struct PatternContext {
       ANIM_FLINCHSTART(target(i), bslot, attack);
     }
   }
+  // A hit's end: each target's attack sprite goes and the target stops
+  // flinching, a pause, then the skip for a hit with no target left.
+  void end_hit(int32_t pause) const {
+    for (int32_t i = 0; i < n; ++i) {
+      ANIM_DISAPPEAR(kFirstAttackSprite + i);
+      ANIM_FLINCHDONE(target(i), bslot, attack);
+    }
+    ANIM_WAIT(pause);
+    ANIM_SKIP_AHEAD_IF_TARGETLESS();
+  }
   // The skip's landing point, the retreat, optionally every target's frame
   // back to 0, and the end.
   void ending(bool reset_target_frames) const {
@@ -126,12 +136,7 @@ void pattern_over_each(const PatternContext& c, int32_t pattern) {
     }
     c.flinch_all();
     if (pattern != 4) ANIM_WAIT(3);
-    for (int32_t i = 0; i < c.n; ++i) {
-      ANIM_DISAPPEAR(kFirstAttackSprite + i);
-      ANIM_FLINCHDONE(c.target(i), c.bslot, c.attack);
-    }
-    ANIM_WAIT(2);
-    ANIM_SKIP_AHEAD_IF_TARGETLESS();
+    c.end_hit(2);
   }
   c.ending(true);
 }
@@ -209,12 +214,7 @@ void pattern_flight(const PatternContext& c, int32_t pattern) {
     ANIM_SETFRAME(c.attacker, 0);
     c.flinch_all();
     ANIM_WAIT(3);
-    for (int32_t i = 0; i < c.n; ++i) {
-      ANIM_DISAPPEAR(kFirstAttackSprite + i);
-      ANIM_FLINCHDONE(c.target(i), c.bslot, c.attack);
-    }
-    ANIM_WAIT(3);
-    ANIM_SKIP_AHEAD_IF_TARGETLESS();
+    c.end_hit(3);
   }
   c.ending(true);
 }
@@ -249,12 +249,7 @@ void pattern_race(const PatternContext& c) {
       ANIM_ABSMOVE(kFirstAttackSprite + i, far_edge, p.y, 5, 7);
     }
     ANIM_WAITFORALL();
-    for (int32_t i = 0; i < c.n; ++i) {
-      ANIM_DISAPPEAR(kFirstAttackSprite + i);
-      ANIM_FLINCHDONE(c.target(i), c.bslot, c.attack);
-    }
-    ANIM_WAIT(3);
-    ANIM_SKIP_AHEAD_IF_TARGETLESS();
+    c.end_hit(3);
   }
   c.ending(true);
 }

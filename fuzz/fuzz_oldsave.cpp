@@ -40,22 +40,12 @@ namespace {
 constexpr int32_t kWords = 15000;
 
 void game_settings() {
-  reset_gen();
-  gen[genHighestMap] = 3;
-  gen[genMaxLevel] = 99;
-  gen[genLevelCap] = 99;
-  gen[genNumElements] = 8;
-  gen[genHighestShop] = 2;
-  gen[genHighestVehicle] = 2;
+  fuzz::saved_world_settings();
   gen[genHighestHero] = 3;
 }
 
 void make_game() {
-  workingdir = fuzz::folder() + "game";
-  lumpprefix = workingdir + "/x";
-  std::filesystem::create_directories(workingdir);
-  game_settings();
-  XBSAVE(lumpprefix + ".gen", gen, 1000);
+  fuzz::make_game_folder(&game_settings);
   init_slices();
 }
 

@@ -33,23 +33,13 @@
 namespace {
 
 void game_settings() {
-  reset_gen();
-  gen[genHighestMap] = 3;
-  gen[genMaxLevel] = 99;
-  gen[genLevelCap] = 99;
+  fuzz::saved_world_settings();
   gen[genDamageCap] = 9999;
-  gen[genNumElements] = 8;
-  gen[genHighestShop] = 2;
-  gen[genHighestVehicle] = 2;
 }
 
 // The shipped .gen and a general.reld that saves strings and script slices.
 void make_game() {
-  workingdir = fuzz::folder() + "game";
-  lumpprefix = workingdir + "/x";
-  std::filesystem::create_directories(workingdir);
-  game_settings();
-  XBSAVE(lumpprefix + ".gen", gen, 1000);
+  fuzz::make_game_folder(&game_settings);
   RELOAD::Doc* doc = RELOAD::CREATEDOCUMENT();
   RELOAD::SETROOTNODE(doc, RELOAD::CREATENODE(doc, "general"));
   RELOAD::Node* saved = RELOAD::SETCHILDNODE(RELOAD::DOCUMENTROOT(doc), "saved_games");

@@ -4,6 +4,10 @@
 // shops).
 #pragma once
 
+#include "fuzzsupport.h"
+#include "gamedata/gen.h"
+#include "os/filehelpers.h"
+#include "os/workingdir.h"
 #include "script/plotstr.h"
 #include "script/scriptstate.h"
 #include "slices/plotslices.h"
@@ -18,9 +22,31 @@
 #include "state/vehiclestate.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 
 namespace fuzz {
+
+// The fuzz games' sizes and caps that saves read.
+inline void saved_world_settings() {
+  reset_gen();
+  gen[genHighestMap] = 3;
+  gen[genMaxLevel] = 99;
+  gen[genLevelCap] = 99;
+  gen[genNumElements] = 8;
+  gen[genHighestShop] = 2;
+  gen[genHighestVehicle] = 2;
+}
+
+// The game's folder under the fuzz folder, with its .gen written from the
+// settings.
+inline void make_game_folder(void (*settings)()) {
+  workingdir = folder() + "game";
+  lumpprefix = workingdir + "/x";
+  std::filesystem::create_directories(workingdir);
+  settings();
+  XBSAVE(lumpprefix + ".gen", gen, 1000);
+}
 
 inline void reset_saved_world() {
   if (SliceTable.Root) DESTROYGAMESLICES();

@@ -6,6 +6,7 @@
 #include "commands/commands.h"
 #include "gamedata/gen.h"
 #include "script/fibres.h"
+#include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scripterr.h"
 #include "script/scripting.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -57,6 +59,33 @@ inline void run_cases(const std::vector<CommandCase>& cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(run_command(c.cmd, c.args), c.result);
     EXPECT_EQ(reports, c.reports);
+  }
+}
+
+// String registers' texts by register id.
+using Registers = std::map<int32_t, std::string>;
+// A command run over string registers: those set before (the others empty)
+// and those changed after.
+struct RegisterCase {
+  const char* what;
+  Registers before;
+  int32_t id;
+  std::vector<int32_t> args;
+  int32_t result;
+  Registers after;  // registers' texts afterwards (the others as before)
+  std::vector<Report> reports = {};
+};
+inline void run_register_cases(const std::vector<RegisterCase>& cases) {
+  for (const RegisterCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RESET_PLOTSTRINGS();
+    for (const auto& [id, text] : c.before) plotstr[id].str = text;
+    script_return_value = 77;  // an earlier command's result
+    EXPECT_EQ(run_command(c.id, c.args), c.result);
+    EXPECT_EQ(reports, c.reports);
+    Registers expected = c.before;
+    for (const auto& [id, text] : c.after) expected[id] = text;
+    for (const auto& [id, text] : expected) EXPECT_EQ(plotstr[id].str, text) << "register " << id;
   }
 }
 

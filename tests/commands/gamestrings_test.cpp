@@ -29,22 +29,11 @@ namespace {
 
 using namespace commandtest;
 
-using Registers = std::map<int32_t, std::string>;
-
 constexpr int32_t kGetheroname = 204, kSetheroname = 205, kGetitemname = 206, kGetmapname = 207,
                   kGetattackname = 208, kGetglobalstring = 209, kStringfromtextbox = 240, kExpandstring = 241,
                   kGetattacknamebynumber = 468, kGetattackcaption = 526, kTextboxline = 529,
                   kGetitemdescription = 557, kTextboxtext = 626, kGetlookupcodename = 708;
 
-struct Case {
-  const char* what;
-  Registers before;
-  int32_t id;
-  std::vector<int32_t> args;
-  int32_t result;
-  Registers after;  // registers' texts afterwards (the others as before)
-  std::vector<Report> reports = {};
-};
 
 TextBoxDefinition box(std::vector<std::string> lines) {
   TextBoxDefinition b;
@@ -116,24 +105,10 @@ class GameStringsTest : public GameDataTest {
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
   }
   void TearDown() override { scripterr_dialog_seam = nullptr; }
-
-  static void run_cases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.what);
-      RESET_PLOTSTRINGS();
-      for (const auto& [id, text] : c.before) plotstr[id].str = text;
-      script_return_value = 77;  // an earlier command's result
-      EXPECT_EQ(run_command(c.id, c.args), c.result);
-      EXPECT_EQ(reports, c.reports);
-      Registers expected = c.before;
-      for (const auto& [id, text] : c.after) expected[id] = text;
-      for (const auto& [id, text] : expected) EXPECT_EQ(plotstr[id].str, text) << "register " << id;
-    }
-  }
 };
 
 TEST_F(GameStringsTest, NamesFromGameData) {
-  run_cases({
+  run_register_cases({
       {"getheroname", {{1, "old"}}, kGetheroname, {1, 0}, 1, {{1, "Wren"}}},
       {"getheroname of an empty slot", {{1, "old"}}, kGetheroname, {1, 1}, 1, {{1, ""}}},
       {"getheroname of slot 41", {{1, "old"}}, kGetheroname, {1, 41}, 0, {},
@@ -194,7 +169,7 @@ TEST_F(GameStringsTest, SetheronameRenamesAnySlot) {
 }
 
 TEST_F(GameStringsTest, TextBoxLines) {
-  run_cases({
+  run_register_cases({
       {"stringfromtextbox trims blanks only and expands", {}, kStringfromtextbox, {1, 1, 0}, 0, {{1, "\tHi Wren"}}},
       {"stringfromtextbox box -3 reads box 0", {}, kStringfromtextbox, {1, -3, 0}, 0, {{1, "Box zero"}}},
       {"stringfromtextbox box 99 reads the last box", {{1, "old"}}, kStringfromtextbox, {1, 99, 0}, 0, {{1, ""}}},
@@ -219,7 +194,7 @@ TEST_F(GameStringsTest, TextBoxLines) {
 }
 
 TEST_F(GameStringsTest, ExpandstringFromTheRunningGame) {
-  run_cases({
+  run_register_cases({
       {"S in either case", {{1, "${S3}/${s3}"}, {3, "three"}}, kExpandstring, {1}, 1, {{1, "three/three"}}},
       {"inserted text is not expanded again", {{1, "<${S3}>"}, {3, "${V5}"}}, kExpandstring, {1, 0}, 1,
        {{1, "<${V5}>"}}},
@@ -246,7 +221,7 @@ TEST_F(GameStringsTest, ExpandstringFromASaveSlot) {
                         Tree{"strings", {Tree{"string", 3, {Tree{"str", "saved three"}}}}}}}}};
   write_file_bytes(SAVE_SLOT_FILE(4, ""), reload_lump(doc));
   const std::string codes = "${P0}|${V5}|${S3}|${H0}";
-  run_cases({
+  run_register_cases({
       {"save slot 5 reads slot file 4", {{1, codes}, {3, "running three"}}, kExpandstring, {1, 5}, 1,
        {{1, "Saved Wren|7|saved three|Saved Wren"}}},
       {"an empty slot keeps every code", {{1, codes}}, kExpandstring, {1, 6}, 1, {}},

@@ -18,8 +18,6 @@ namespace {
 
 using namespace commandtest;
 
-using Registers = std::map<int32_t, std::string>;
-
 // Command ids.
 constexpr int32_t kShowvalue = 77, kShownovalue = 79, kShowstring = 210, kClearstring = 211, kAppendascii = 212,
                   kAppendnumber = 213, kCopystring = 214, kConcatenate = 215, kStringlength = 216,
@@ -28,35 +26,12 @@ constexpr int32_t kShowvalue = 77, kShownovalue = 79, kShowstring = 210, kClears
                   kStringcompare = 229, kSearchstring = 238, kTrimstring = 239, kSetfromtable = 251,
                   kAppendfromtable = 252, kNumberfromstring = 358, kFormatstring = 565, kReplacesubstring = 690;
 
-struct Case {
-  const char* what;
-  Registers before;
-  int32_t id;
-  std::vector<int32_t> args;
-  int32_t result;
-  Registers after;  // registers' texts afterwards (the others as before)
-  std::vector<Report> reports = {};
-};
 
 using StringCommandsTest = CommandTest;
 
-void run_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    RESET_PLOTSTRINGS();
-    for (const auto& [id, text] : c.before) plotstr[id].str = text;
-    script_return_value = 77;  // an earlier command's result
-    EXPECT_EQ(run_command(c.id, c.args), c.result);
-    EXPECT_EQ(reports, c.reports);
-    Registers expected = c.before;
-    for (const auto& [id, text] : c.after) expected[id] = text;
-    for (const auto& [id, text] : expected) EXPECT_EQ(plotstr[id].str, text) << "register " << id;
-  }
-}
-
 TEST_F(StringCommandsTest, EditingCommands) {
   const std::string zero_byte(1, '\0');
-  run_cases({
+  run_register_cases({
       {"appendascii 0 appends a zero byte", {{1, "ab"}}, kAppendascii, {1, 0}, 3, {{1, "ab" + zero_byte}}},
       {"appendascii 256 changes nothing", {{1, "ab"}}, kAppendascii, {1, 256}, 0, {}},
       {"appendascii -1 changes nothing", {{1, "ab"}}, kAppendascii, {1, -1}, 0, {}},
@@ -125,7 +100,7 @@ TEST_F(StringCommandsTest, EditingCommands) {
 }
 
 TEST_F(StringCommandsTest, ReadingAndComparingCommands) {
-  run_cases({
+  run_register_cases({
       {"stringlength", {{1, "hello"}}, kStringlength, {1}, 5, {}},
       {"asciifromstring", {{1, "h\xe9"}}, kAsciifromstring, {1, 2}, 0xe9, {}},
       {"asciifromstring 0", {{1, "hi"}}, kAsciifromstring, {1, 0}, 0, {}},
@@ -150,7 +125,7 @@ TEST_F(StringCommandsTest, ReadingAndComparingCommands) {
 }
 
 TEST_F(StringCommandsTest, RegisterIdsAreCheckedInTheirOrderAndAtTheirLevel) {
-  run_cases({
+  run_register_cases({
       {"one bad id", {}, kStringlength, {100}, 0, {}, {{4, "stringlength: invalid string ID 100"}}},
       {"negative id", {}, kClearstring, {-1}, 0, {}, {{4, "clearstring: invalid string ID -1"}}},
       {"copystring checks its second id after the first",

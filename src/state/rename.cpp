@@ -33,8 +33,6 @@ constexpr int32_t kFadeMs = 500;
 // UI colours
 constexpr int32_t kUiMenuItem = 1, kUiHighlightA = 7, kUiText = 13, kUiFadeoutNewGame = 43;
 
-int32_t tick_ms() { return gen[genTickMilliseconds] != 0 ? gen[genTickMilliseconds] : 55; }
-
 bool on_console() { return RUNNING_ON_CONSOLE(); }
 bool on_mobile() { return RUNNING_ON_MOBILE(); }
 bool touch_keyboard_logged = false;
@@ -51,7 +49,7 @@ bool type_name(std::string& name, const std::string& entry_name, int32_t limit, 
   SETKEYS(true);
   bool confirmed = false;
   for (;;) {
-    SETWAIT(tick_ms());
+    SETWAIT(game_tick_ms());
     SETKEYS(true);
     PLAYTIMER();
     if (KEYVAL(CC_USE) > 1 && KEYVAL(SC_SPACE) == 0) {

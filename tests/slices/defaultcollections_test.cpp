@@ -287,7 +287,8 @@ TEST_F(DefaultCollectionTest, VirtualKeyboardMatchesItsLayoutTable) {
       {"QWERTYUIOP", "ASDFGHJKL", "|ZXCVBNM|", "|/^^ ^^.|"},
       {"1234567890", "@#$%&-+()", "|*\"':;!?|", "|,_^ ^\\.|"},
   };
-  const std::vector<std::string> kSpacePads = {" 2,-60,-60,2;", " 2,-60,-60,2;", " 2,-30,-30,2;"};
+  // The space key (caption " ") is the one key padded otherwise.
+  const std::vector<std::string> kSpacePads = {"  2,-60,-60,2;", "  2,-60,-60,2;", "  2,-30,-30,2;"};
   int layout_index = 0;
   for (Slice* layout = select->FirstChild; layout; layout = layout->NextSibling, ++layout_index) {
     SCOPED_TRACE("layout " + std::to_string(layout_index));

@@ -37,7 +37,7 @@ bool on_console() { return RUNNING_ON_CONSOLE(); }
 bool on_mobile() { return RUNNING_ON_MOBILE(); }
 bool touch_keyboard_logged = false;
 std::string no_touch_keyboard(const std::string& text, int32_t, const std::string&) {
-  if (!touch_keyboard_logged) DEBUGINFO("TOUCH_VIRTUAL_KEYBOARD: the touch keyboard isn't built yet");
+  if (!touch_keyboard_logged) DEBUGINFO("TOUCH_VIRTUAL_KEYBOARD: no touch keyboard installed");
   touch_keyboard_logged = true;
   return text;
 }

@@ -43,6 +43,9 @@ struct EquipMenuState {
 // Runs the screen for party slot who (which holds a hero) until the player
 // leaves; can_switch_hero lets the player move to the other active heroes.
 void EQUIP_MENU(int32_t who, bool can_switch_hero);
+// The record of the screen EQUIP_MENU is running, else null (for tests that
+// open the screen through its callers).
+extern const EquipMenuState* equip_menu_open;
 
 // The screen a tick at a time (for EQUIP_MENU, tests and the benchmark):
 // OPEN allocates the pages, reads the texts, builds the lists and copies the

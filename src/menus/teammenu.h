@@ -18,6 +18,7 @@ struct HeroSwapState {
   int32_t rows_shown = 0;     // min(8, rows)
   std::array<int32_t, 41> list_slot{};  // party slot of each list row
   std::array<std::string, 41> list_caption;
+  int32_t remove_row = -1;  // the REMOVE row's list row; -1 when left out
   int32_t allow_reserve = 0;
   int32_t page = -1, holdpage = -1;
   int32_t use_pressed = 0;
@@ -27,6 +28,9 @@ struct HeroSwapState {
 // Runs the menu until closed, then PARTY_CHANGE_UPDATES. Without
 // allow_reserve only the active slots can be reordered.
 void HERO_SWAP_MENU(bool allow_reserve);
+// The record of the menu HERO_SWAP_MENU is running, else null (for tests that
+// open the menu through its callers).
+extern const HeroSwapState* hero_swap_menu_open;
 
 // The menu a tick at a time (for HERO_SWAP_MENU and tests): OPEN copies the
 // background and builds the list; TICK (after SETKEYS) runs one tick's

@@ -154,39 +154,12 @@ void item_list_mouse(EquipMenuState& st, bool& use, bool& cancel) {
 }
 
 void draw_stats(const EquipMenuState& st, int32_t page) {
-  const HeroState& hero = hero_of(st);
-  int32_t r = 0;
-  for (int32_t i = 0; i < kHeroStats; ++i) {
-    if (SHOULD_HIDE_HERO_STAT(st.hero_def, i)) continue;
-    std::string change;
-    int32_t value = hero.max[i];
-    int32_t colour = uilook[kUiMenuItem];
-    if (st.mode == 1) {
-      const int32_t d = st.stat_change[i];
-      if (d > 0) {
-        change = "+" + std::to_string(d);
-        colour = uilook[kUiSelected + st.tog];
-      } else if (d < 0) {
-        change = std::to_string(d);
-        colour = uilook[kUiDisabled];
-      }
-      value = hero.base[i] + st.preview_bonus[i];
-      if (PREFBIT(43)) value = std::max(value, 0);
-      const int32_t cap = gen[kStatCapBase + i];
-      if (cap >= 1 && value > cap) {
-        value = cap;
-        if (d != 0) {
-          change = FGCOL_TEXT(change, uilook[kUiSelectedDisabled]);
-          colour = uilook[kUiSelectedDisabled + st.tog];
-        }
-      }
-    }
-    const int32_t y = 42 + 10 * r;
-    const std::string name = static_cast<size_t>(i) < statnames.size() ? statnames[i] : std::string();
-    EDGEPRINT(name + change, 20, y, uilook[kUiMenuItem], page, true);
-    const std::string number = std::to_string(value);
-    EDGEPRINT(number, 148 - 8 * static_cast<int32_t>(number.size()), y, colour, page);
-    ++r;
+  int32_t y = 42;
+  for (const EquipStatRow& row : equip_menu_stat_rows(st)) {
+    EDGEPRINT(row.label, 20, y, uilook[kUiMenuItem], page, true);
+    const std::string number = std::to_string(row.value);
+    EDGEPRINT(number, 148 - 8 * static_cast<int32_t>(number.size()), y, uilook[row.colour], page);
+    y += 10;
   }
 }
 
@@ -227,6 +200,39 @@ void draw_item_list(const EquipMenuState& st, int32_t page) {
 }
 
 }  // namespace
+
+std::vector<EquipStatRow> equip_menu_stat_rows(const EquipMenuState& st) {
+  const HeroState& hero = hero_of(st);
+  std::vector<EquipStatRow> rows;
+  for (int32_t i = 0; i < kHeroStats; ++i) {
+    if (SHOULD_HIDE_HERO_STAT(st.hero_def, i)) continue;
+    EquipStatRow row{.stat = i, .label = {}, .value = hero.max[i], .colour = kUiMenuItem};
+    std::string change;
+    if (st.mode == 1) {
+      const int32_t d = st.stat_change[i];
+      if (d > 0) {
+        change = "+" + std::to_string(d);
+        row.colour = kUiSelected + st.tog;
+      } else if (d < 0) {
+        change = std::to_string(d);
+        row.colour = kUiDisabled;
+      }
+      row.value = hero.base[i] + st.preview_bonus[i];
+      if (PREFBIT(43)) row.value = std::max(row.value, 0);
+      const int32_t cap = gen[kStatCapBase + i];
+      if (cap >= 1 && row.value > cap) {
+        row.value = cap;
+        if (d != 0) {
+          change = FGCOL_TEXT(change, uilook[kUiSelectedDisabled]);
+          row.colour = kUiSelectedDisabled + st.tog;
+        }
+      }
+    }
+    row.label = (static_cast<size_t>(i) < statnames.size() ? statnames[i] : std::string()) + change;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
 
 void EQUIP_MENU_SETUP(EquipMenuState& st) {
   const HeroState& hero = hero_of(st);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The inventory slots that fit one equipment slot, in inventory order.
 struct EquipFitting {
@@ -55,6 +56,18 @@ void EQUIP_MENU_OPEN(EquipMenuState& st, int32_t who, bool can_switch_hero);
 bool EQUIP_MENU_TICK(EquipMenuState& st);
 void EQUIP_MENU_CLOSE(EquipMenuState& st);
 void EQUIP_MENU_DRAW(EquipMenuState& st);
+
+// One row of the stat panel: the stat, its label with the change text
+// (markup), the value shown and the value's UI colour (an index of uilook).
+struct EquipStatRow {
+  int32_t stat = 0;
+  std::string label;
+  int32_t value = 0;
+  int32_t colour = 0;
+  bool operator==(const EquipStatRow&) const = default;
+};
+// The rows of the stats not hidden for the hero, in stat order.
+std::vector<EquipStatRow> equip_menu_stat_rows(const EquipMenuState& st);
 
 // Reloads the hero definition, the captions and the five fitting lists.
 void EQUIP_MENU_SETUP(EquipMenuState& st);

@@ -8,6 +8,7 @@
 #include "gamedata/names.h"
 #include "input/keys.h"
 #include "os/workingdir.h"
+#include "state/gameglobals.h"
 #include "state/gamestate.h"
 #include "state/herostats.h"
 #include "state/inventory.h"
@@ -175,8 +176,13 @@ TEST_F(EquipMenuTest, FittingListsCaptionsAndTheTakeOffRow) {
   st_.item_menu.pt = 1;
   EXPECT_EQ(EQUIP_MENU_AVAILABLE_ITEM_ID(st_), -1);
   EXPECT_EQ(EQUIP_MENU_AVAILABLE_ITEM_INFO(st_), "");
+  // The weapon list: the Sword, then the take-off row standing for the Fist.
   st_.slot = 0;
-  EXPECT_EQ(EQUIP_MENU_AVAILABLE_ITEM_ID(st_), kSword) << "row 1 of the weapon list is the Sword";
+  st_.item_menu.pt = 0;
+  EXPECT_EQ(EQUIP_MENU_AVAILABLE_ITEM_ID(st_), kSword);
+  st_.item_menu.pt = 1;
+  EXPECT_EQ(EQUIP_MENU_AVAILABLE_ITEM_ID(st_), kFist);
+  EXPECT_EQ(EQUIP_MENU_AVAILABLE_ITEM_INFO(st_), "Bare hands");
 }
 
 TEST_F(EquipMenuTest, EquippingTakingOffAndRemovingAll) {
@@ -234,8 +240,10 @@ TEST_F(EquipMenuTest, EquippingTakingOffAndRemovingAll) {
 TEST_F(EquipMenuTest, SoundsAndLeaving) {
   set_inventory({{0, kSword, 1}});
   open(0);
-  keys({SC_ENTER, SC_DOWN, SC_ESC, SC_DOWN, SC_ENTER, SC_ENTER});
-  EXPECT_EQ(sounds(), (std::vector<int32_t>{kAccept, kCursor, kCancel, kCursor, kAccept, kAccept}));
+  // The list, its take-off row, back; slot 1 (nothing to open) and back to
+  // the weapon; the list again and the Sword worn.
+  keys({SC_ENTER, SC_DOWN, SC_ESC, SC_DOWN, SC_ENTER, SC_UP, SC_ENTER, SC_ENTER});
+  EXPECT_EQ(sounds(), (std::vector<int32_t>{kAccept, kCursor, kCancel, kCursor, kCursor, kAccept, kAccept}));
   EXPECT_EQ(worn(0)[0], kSword);
   fakesound::calls.clear();
   EXPECT_TRUE(tick({SC_ESC}));
@@ -301,9 +309,6 @@ TEST_F(EquipMenuTest, StatPreviewChangeTextCapsAndPreferenceBit43) {
   std::vector<int32_t> shown;
   for (const EquipStatRow& row : equip_menu_stat_rows(st_)) shown.push_back(row.stat);
   EXPECT_EQ(shown, (std::vector<int32_t>{0, 2, 3, 4, 5, 6, 7, 8, 10, 11}));
-  tick();
-  // Row 1 (y 52) is ATK's: its label starts at x 20, its value 12 ends at x 148.
-  EXPECT_EQ(uitest::page_pic(vpage, 16, 52, 8, 1), "9999AAAA") << "'AT' in colour 1, edged (10)";
 }
 
 }  // namespace

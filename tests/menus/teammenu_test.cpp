@@ -6,6 +6,7 @@
 #include "input/keys.h"
 #include "os/workingdir.h"
 #include "slices/slicelookup.h"
+#include "slices/slicerect.h"
 #include "slices/slices.h"
 #include "state/controls.h"
 #include "state/gamehooks.h"
@@ -28,13 +29,14 @@ constexpr int32_t kAccept = 21, kCancel = 22, kCursor = 23;
 int32_t hero_updates = 0;
 std::map<Slice*, std::set<std::pair<int32_t, int32_t>>> frames;
 
-// Who is in party slots 0-7, as letters of hero ids 0-25 ('.' empty).
+// Who is in party slots 0-7, as letters of hero ids 0-25 (lower case
+// locked, '.' empty).
 std::string party_line() {
   std::string s;
   for (int32_t slot = 0; slot < 8; ++slot) {
     if (slot == 4) s += '|';
     const int32_t id = GAMESTATE.party[slot].id;
-    s += id < 0 ? '.' : static_cast<char>('A' + id);
+    s += id < 0 ? '.' : static_cast<char>((GAMESTATE.party[slot].locked ? 'a' : 'A') + id);
   }
   return s;
 }

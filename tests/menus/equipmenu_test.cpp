@@ -311,4 +311,191 @@ TEST_F(EquipMenuTest, StatPreviewChangeTextCapsAndPreferenceBit43) {
   EXPECT_EQ(shown, (std::vector<int32_t>{0, 2, 3, 4, 5, 6, 7, 8, 10, 11}));
 }
 
+TEST_F(EquipMenuTest, SwitchingHeroesOnlyWhenAllowed) {
+  GAMESTATE.party[2].equip[0].id = kSword;
+  SET_GEN_BOOL("/mouse/mouse_menus", true);
+  for (bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+    open(0, allowed);
+    tick({SC_RIGHT});
+    EXPECT_EQ(st_.who, allowed ? 2 : 0) << "right: the next occupied active slot";
+    EXPECT_EQ(st_.info, allowed ? "A sword" : "Bare hands");
+    tick({SC_RIGHT});
+    EXPECT_EQ(st_.who, 0) << "wrapping";
+    tick({SC_LEFT});
+    EXPECT_EQ(st_.who, allowed ? 2 : 0);
+    // A click on the hero name box (view 14,10 140x16) is the right key.
+    mouse.x = 60;
+    mouse.y = 20;
+    uitest::mouse_down(1);
+    tick();
+    uitest::mouse_up(1);
+    EXPECT_FALSE(tick());
+    EXPECT_EQ(st_.who, 0);
+    const std::vector<int32_t> cursor_moves(allowed ? 4 : 0, kCursor);
+    EXPECT_EQ(sounds(), cursor_moves);
+    EQUIP_MENU_CLOSE(st_);
+  }
+}
+
+// The screen draws on the 320 x 200 view centred in a larger page: a click
+// on a drawn row hits that row.
+TEST_F(EquipMenuTest, MouseRowsInTheViewOfA640x400Page) {
+  set_inventory({{0, kCap, 1}, {1, kSword, 1}});
+  SET_GEN_BOOL("/mouse/mouse_menus", true);
+  fake_.supports_variable_resolution = [] { return int32_t{-1}; };
+  load_fake_backend(fake_);
+  io_mousebits = &uitest::fake_mousebits;
+  SET_RESOLUTION(640, 400);
+  ASSERT_EQ(vpages[vpage]->w, 640);
+  const int32_t ox = 160, oy = 100;  // the view's offset
+  auto click_at = [&](int32_t x, int32_t y, int32_t button = 1) {
+    mouse.x = ox + x;
+    mouse.y = oy + y;
+    uitest::mouse_down(button);
+    tick();
+    uitest::mouse_up(button);
+    return tick();
+  };
+  open(0);
+  // Slot rows: view (204, 45 + 9 r), 64 x 9.
+  EXPECT_FALSE(click_at(210, 45 + 9 * 1 + 4));
+  EXPECT_EQ(st_.slot, 1) << "a click on another row only moves the cursor";
+  EXPECT_EQ(st_.mode, 0);
+  EXPECT_FALSE(click_at(210, 45 + 9 * 1 + 4));
+  EXPECT_EQ(st_.mode, 1) << "a click on the cursor row acts";
+  // List rows: view (192, 28 + 8 i), 88 x 8: the Cap, then Nothing.
+  EXPECT_FALSE(click_at(200, 28 + 8 + 2));
+  EXPECT_EQ(st_.item_menu.pt, 1);
+  EXPECT_FALSE(click_at(200, 28 + 2));
+  EXPECT_EQ(st_.item_menu.pt, 0);
+  EXPECT_FALSE(click_at(200, 28 + 2));
+  EXPECT_EQ(worn(0)[1], kCap) << "a click on the cursor row equips";
+  EXPECT_EQ(st_.mode, 0);
+  // A right click off the rows in the list goes back; a left click outside
+  // the boxes closes the screen.
+  EXPECT_FALSE(click_at(210, 45 + 4));
+  EXPECT_FALSE(click_at(210, 45 + 4));
+  ASSERT_EQ(st_.mode, 1);
+  EXPECT_FALSE(click_at(100, 150, 2));
+  EXPECT_EQ(st_.mode, 0);
+  EXPECT_EQ(worn(0)[0], kFist);
+  EXPECT_TRUE(click_at(100, 150));
+  EQUIP_MENU_CLOSE(st_);
+  // The exit row acts at once.
+  open(0);
+  EXPECT_TRUE(click_at(210, 45 + 9 * 6 + 4));
+  EQUIP_MENU_CLOSE(st_);
+  SET_RESOLUTION(320, 200);
+}
+
+// Every fourth pixel of a part of the 320 x 200 page, '.' for 0.
+std::string sampled(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  std::string pic;
+  for (int32_t y = y0; y < y1; y += 4) {
+    for (int32_t x = x0; x < x1; x += 4) pic += uitest::page_pic(vpage, x, y, 1, 1);
+    pic += '\n';
+  }
+  return pic;
+}
+
+TEST_F(EquipMenuTest, GoldenPagesOfTheSlotPickerAndAScrolledList) {
+  // 20 Swords: 21 rows, 18 shown.
+  std::vector<Held> swords;
+  for (int32_t s = 0; s < 20; ++s) swords.push_back({s, kSword, 1});
+  set_inventory(swords);
+  CLEARPAGE(vpage, 5);
+  open(0);
+  tick({SC_DOWN});
+  // The screen on the held page (5): the boxes (Background 9 edged in 1),
+  // Ann's name and the slot's name (D, edged in E), the stat labels and
+  // values in colour 1, the slot rows: the Fist on Highlight A (7), the
+  // cursor on slot 1 (empty, nothing fits: the blank row on B), the empty
+  // slots 2-3 on the box colour, -REMOVE- and -EXIT- on 7.
+  EXPECT_EQ(sampled(0, 0, 320, 120),
+            "55555555555555555555555555555555555555555555555555555555555555555555555555555555\n"
+            "55555555555555555555555555555555555555555555555555555555555555555555555555555555\n"
+            "55111111111111111111111111111111111111111111111111111111111111111111111111111155\n"
+            "55199999999999999999999999999999999999999999999999999999999999999999999999999955\n"
+            "551999999999999999EDDDDDD9999999999999999999999999919999999999999999999999999955\n"
+            "551999999999999999EDDDDDD9999999999999999999999999919EDDDDDDDDDDDD99999999999955\n"
+            "55199999999999999999999999999999999999999999999999919EDDDDDDDDDDDD99999999999955\n"
+            "55199999999999999999999999999999999999999999999999919999999999999999999999999955\n"
+            "55199999999999999999999999999999999999999999999999999999999999999999999999999955\n"
+            "55199999999999999999999999999999999999999999999991111111111111111111199999999955\n"
+            "55199999999999999999999999999999999999999999999991999999999999999999999999999955\n"
+            "55199E111199999999999999999999999E1111999999999991999999999999999999999999999955\n"
+            "55199E111199999999999999999999999E1111999999999991911111111777777779999999999955\n"
+            "551999EEEE999999999999999999999999EEEE999999999991911111111777777779999999999955\n"
+            "55199E111199999999999999999999999E1111999999999991988888888888888889999999999955\n"
+            "55199E111199999999999999999999999E1111999999999991988888888888888889999999999955\n"
+            "55199E111199999999999999999999999E1111999999999991999999999999999999999999999955\n"
+            "55199E111199999999999999999999999E1111999999999991999999999999999999999999999955\n"
+            "551999EEEE999999999999999999999999EEEE999999999991999999999999999999999999999955\n"
+            "55199E111199999999999999999999999E1111999999999991999999999999999999999999999955\n"
+            "55199E111199999999999999999999999E1111999999999991999999999999999999999999999955\n"
+            "55199E111199999999999999999999999E1111999999999991999999999999999999999999999955\n"
+            "55199E111199999999999999999999999E1111999999999991999999999999999999999999999955\n"
+            "551999EEEE999999999999999999999999EEEE999999999991911111111111111119999999999955\n"
+            "55199E111199999999999999999999999E1111999999999991911111111111111119999999999955\n"
+            "55199E111199999999999999999999999E1111999999999991911111111111177779999999999955\n"
+            "55199E111199999999999999999999999E1111999999999991911111111111177779999999999955\n"
+            "55199E111199999999999999999999999E1111999999999991999999999999999999999999999955\n"
+            "551999EEEE999999999999999999999999EEEE999999999991999999999999999999999999999955\n"
+            "55199E111199999999999999999999999E1111999999999999999999999999999999999999999955\n");
+  tick({SC_UP});
+  tick({SC_ENTER});
+  tick({SC_UP});
+  EXPECT_EQ(st_.item_menu.pt, 20) << "up from the first row wraps to the take-off row";
+  EXPECT_EQ(st_.item_menu.top, 3);
+  // The list box over the slot picker: rows 3-19 (Swords) and the take-off
+  // row, the Fist, as the cursor (3 on B); the Fist's description below.
+  EXPECT_EQ(sampled(180, 20, 292, 200),
+            "9999999999999999999999999999\n"
+            "9911111111111111111111111199\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9911111111111999999999911999\n"
+            "9913333333388888888888888999\n"
+            "9913333333388888888888888999\n"
+            "9919999999999999999999999999\n"
+            "9999999999999999999999999999\n"
+            "9999999999999999999999999999\n"
+            "1111111111111111111111111111\n"
+            "DDDDDD9999999999999999999999\n"
+            "DDDDDD9999999999999999999999\n"
+            "EEEEEE9999999999999999999999\n");
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "commands/commands.h"
 #include "game/game.h"
 #include "game/gameoptions.h"
+#include "game/lumpreload.h"
 #include "game/windowsettings.h"
 #include "gamedata/binsize.h"
 #include "gamedata/boxes.h"
@@ -82,7 +83,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_herowalkers();  // its slices went with the slice tree
   reset_currentmap();
   RESET_CAMERA();
-  RESET_LUMP_RELOADING();
+  forget_lump_reload_marks();  // the reload modes last the run
   reset_vehiclestate();
   reset_timers();
   if (scope == ResetScope::game) {
@@ -91,6 +92,8 @@ void reset_game_layer_state(ResetScope scope) {
     return;
   }
   reset_gamestate();
+  RESET_LUMP_RELOADING();
+  reset_lump_reload();
   reset_game_shell_state();
   reset_gameoptions_state();
   reset_window_settings();

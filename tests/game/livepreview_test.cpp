@@ -6,6 +6,7 @@
 #include "os/debug.h"
 #include "os/fileio.h"
 #include "os/filelayer.h"
+#include "os/ipc.h"
 #include "os/workingdir.h"
 #include "script/scriptmisc.h"
 #include "sliceedit/sliceedit.h"
@@ -89,10 +90,16 @@ TEST_F(LivePreviewTest, HandshakeVariants) {
     EXPECT_EQ(spawning_editor_version, c.version);
     EXPECT_FALSE(own_working_copy);
     // The working folder is the editor's: writing into it is refused, reading is not.
-    write_file(lumps + "/x.gen", "old");
+    write_file_bytes(lumps + "/x.gen", "old");
     int32_t fnum = 0;
-    EXPECT_NE(OPENFILE(lumps + "/x.gen", FOR_BINARY | ACCESS_WRITE, fnum), 0);
-    EXPECT_EQ(read_file(lumps + "/x.gen"), "old");
+    {
+      DebugHooksGuard guard;
+      record_error_screens();
+      EXPECT_NE(OPENFILE(lumps + "/x.gen", FOR_BINARY | ACCESS_WRITE, fnum), 0);
+      ASSERT_EQ(error_screens.size(), 1u);
+      EXPECT_NE(error_screens[0].find("Illegally tried to open protected file"), std::string::npos);
+    }
+    EXPECT_EQ(read_file_bytes(lumps + "/x.gen"), "old");
     ASSERT_EQ(OPENFILE(lumps + "/x.gen", FOR_BINARY | ACCESS_READ, fnum), 0);
     lazyclose(fnum);
     clear_openfile_hook();
@@ -190,6 +197,7 @@ TEST_F(LivePreviewTest, QuitIsAnsweredAndEndsWithStatusZeroLeavingLaterLinesUnre
   editor_.send_line("Q");
   editor_.send_line("CM 0");  // would be echoed if it were read
   EXPECT_EXIT(RECEIVE_FILE_UPDATES(), testing::ExitedWithCode(0), "");
+  CHANNEL_CLOSE(master_channel);  // this process's copy of the player's end
   EXPECT_TRUE(editor_.wait_for_hang_up());
   EXPECT_EQ(editor_.received(), "Q \n");
 }

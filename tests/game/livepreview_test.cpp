@@ -3,6 +3,7 @@
 #include "audio/musicbackend.h"
 #include "game/gameoptions.h"
 #include "image/recorder.h"
+#include "os/buildinfo.h"
 #include "os/debug.h"
 #include "os/fileio.h"
 #include "os/filelayer.h"
@@ -13,6 +14,7 @@
 #include "state/gameglobals.h"
 #include "support/fakeeditor.h"
 #include "support/testutil.h"
+#include "ui/uitest.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +255,25 @@ TEST(LivePreviewChannelTest, ChannelsOthersCouldReachAreRefused) {
     EXPECT_TRUE(log.has(c.reason)) << log.text();
   }
   reset_gameoptions_state();
+}
+
+// The warning is a modal box: it runs ticks until closed; none when the
+// versions are the same.
+class LivePreviewWarningTest : public uitest::UiTest {};
+
+TEST_F(LivePreviewWarningTest, VersionWarningOnlyWhenTheTextsDiffer) {
+  for (const std::string& editor : {short_version, std::string("<unknown>"), short_version + " "}) {
+    SCOPED_TRACE(editor);
+    uitest::ticks_seen = 0;
+    play(uitest::taps({{20, SC_ESC}}));
+    spawning_editor_version = editor;
+    CHECK_GAME_SCRIVET_VERSIONS_MATCH();
+    STOP_REPLAYING_INPUT("", 0);
+    if (editor == short_version)
+      EXPECT_EQ(uitest::ticks_seen, 0);
+    else
+      EXPECT_GE(uitest::ticks_seen, 20);
+  }
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ void FakeEditor::set_up(const std::string& base, const Options& options) {
 }
 
 FakeEditor::~FakeEditor() {
+  finish_serving();
   hang_up();
   if (listen_fd_ >= 0) ::close(listen_fd_);
   if (!folder_.empty()) {
@@ -110,6 +111,19 @@ bool FakeEditor::accept_player(double seconds) {
   return fd_ >= 0;
 }
 
+void FakeEditor::start_serving(std::vector<std::string> lines, double seconds) {
+  finish_serving();
+  server_ = std::thread([this, lines = std::move(lines), seconds] {
+    served_ = accept_player(seconds);
+    for (const std::string& line : lines) served_ = served_ && send_line(line);
+  });
+}
+
+bool FakeEditor::finish_serving() {
+  if (server_.joinable()) server_.join();
+  return served_;
+}
+
 bool FakeEditor::send_line(const std::string& line) {
   const std::string text = line + "\n";
   size_t sent = 0;
@@ -123,10 +137,10 @@ bool FakeEditor::send_line(const std::string& line) {
   return sent == text.size();
 }
 
-bool FakeEditor::send_handshake(const std::string& game, const std::string& workingdir, const std::string& protocol,
-                                const std::string& version) {
-  return send_line("V TARNWICK," + protocol + ",0," + (version.empty() ? short_version : version)) &&
-         send_line("G " + game) && send_line("W " + workingdir);
+std::vector<std::string> FakeEditor::handshake(const std::string& game, const std::string& workingdir,
+                                               const std::string& protocol, const std::string& version) {
+  return {"V TARNWICK," + protocol + ",0," + (version.empty() ? short_version : version), "G " + game,
+          "W " + workingdir};
 }
 
 bool FakeEditor::read_some(int wait_ms) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 class FakeEditor {
@@ -34,13 +35,19 @@ class FakeEditor {
   // Takes the player's connection, waiting up to seconds for it.
   bool accept_player(double seconds = 5.0);
   bool connected() const { return fd_ >= 0; }
+  // For a player in another process, which reads its handshake without
+  // waiting: a thread takes the connection (up to seconds) and sends the
+  // lines at once. Nothing else may be called until finish_serving, which
+  // waits for the thread and answers whether the lines went out.
+  void start_serving(std::vector<std::string> lines, double seconds = 20.0);
+  bool finish_serving();
 
   // Writes line + LF (false, and the test fails, when it can't).
   bool send_line(const std::string& line);
-  // The three handshake lines: "V TARNWICK,<protocol>,0,<version>", "G <game>",
-  // "W <workingdir>".
-  bool send_handshake(const std::string& game, const std::string& workingdir, const std::string& protocol = "4",
-                      const std::string& version = "");
+  // The three handshake lines: "V TARNWICK,<protocol>,0,<version>" (version ""
+  // is this build's short_version), "G <game>", "W <workingdir>".
+  static std::vector<std::string> handshake(const std::string& game, const std::string& workingdir,
+                                            const std::string& protocol = "4", const std::string& version = "");
 
   // Everything the player has written so far, read without waiting.
   std::string received();
@@ -63,4 +70,6 @@ class FakeEditor {
   int fd_ = -1;
   bool peer_closed_ = false;
   std::string received_;
+  std::thread server_;
+  bool served_ = false;
 };

@@ -5,6 +5,7 @@
 #include "commands/commands.h"
 #include "game/game.h"
 #include "game/gameoptions.h"
+#include "game/livepreview.h"
 #include "game/lumpreload.h"
 #include "game/windowsettings.h"
 #include "gamedata/binsize.h"
@@ -96,6 +97,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_lump_reload();
   reset_game_shell_state();
   reset_gameoptions_state();
+  reset_livepreview_state();
   reset_window_settings();
   reset_playtimer_state();
   reset_tempfiles_state();

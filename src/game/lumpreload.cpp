@@ -3,6 +3,7 @@
 #include "formats/reload.h"
 #include "formats/reloadext.h"
 #include "game/game.h"
+#include "game/livepreview.h"
 #include "game/windowsettings.h"
 #include "game/workingcopies.h"
 #include "gamedata/binsize.h"
@@ -29,6 +30,7 @@
 #include "os/debug.h"
 #include "os/fontdata.h"
 #include "os/filehelpers.h"
+#include "os/folders.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
 #include "audio/music.h"
@@ -200,7 +202,7 @@ void TRY_RELOAD_LUMPS_ANYWHERE() {
   if (general_pass_running) return;
   general_pass_running = true;
   if (ignored_lump_extensions.empty()) ignored_lump_extensions.insert(std::begin(kIgnoredExtensions), std::end(kIgnoredExtensions));
-  // (receiving the editor's messages comes with the channel's module)
+  RECEIVE_FILE_UPDATES();  // may queue lumps, or end the program
   for (size_t i = 0; i < changed_lumps.size();) {
     const std::string name = changed_lumps[i];
     if (reload_anywhere(name))

@@ -12,6 +12,7 @@
 #include "map/walkabouts.h"
 #include "os/debug.h"
 #include "os/filehelpers.h"
+#include "os/folders.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
 #include "script/scriptmisc.h"

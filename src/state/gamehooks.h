@@ -59,11 +59,6 @@ struct GameHooks {
   // the party paid (the caller restores it).
   bool (*USEINN)(int32_t price, int32_t page);
 
-  // ---- Live preview ----
-  // Sets source_game and workingdir from the editor.
-  void (*HANDSHAKE_WITH_MASTER)();
-  void (*CHECK_GAME_SCRIVET_VERSIONS_MATCH)();
-
   // ---- Debug keys and displays ----
   void (*CHECK_DEBUG_KEYS)();
   // The map-mode debug menu, run modally.

@@ -1,5 +1,7 @@
 #include "state/lumpreload.h"
 
+#include <initializer_list>
+
 LumpReloading lump_reloading;
 
 void RESET_LUMP_RELOADING() { lump_reloading = LumpReloading{}; }

@@ -5,12 +5,15 @@
 
 #include "../gamedata/gamedatatest.h"
 #include "audio/musicbackend.h"
+#include "game/gameoptions.h"
 #include "game/gfxhooks.h"
 #include "gamedata/gen.h"
+#include "gfx/frame.h"
 #include "gamedata/masterpal.h"
 #include "os/filehelpers.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
+#include "util/report.h"
 #include "script/scriptmisc.h"
 #include "sprites/rgfx.h"
 #include "sprites/spritecache.h"
@@ -20,6 +23,7 @@
 #include "state/gamestate.h"
 #include "state/lumpreload.h"
 #include "state/menustack.h"
+#include "support/fakeeditor.h"
 #include "support/fakemusic.h"
 #include "support/gamedatalumps.h"
 #include "support/shellgames.h"
@@ -38,6 +42,30 @@ namespace {
 namespace fs = std::filesystem;
 
 using Names = std::vector<std::string>;
+
+// While alive, error screens (fatal ones too) are recorded and return, so a
+// test sees what a fatal error leaves behind.
+class ShownErrors {
+ public:
+  ShownErrors() : saved_(report_hooks) {
+    shown_ = &errors_;
+    report_hooks.SHOWERROR_INTERNAL = [](CallSite, const char* msg, bool isfatal, bool isbug) {
+      shown_->push_back(std::string(isfatal ? "fatal: " : isbug ? "bug: " : "") + msg);
+    };
+  }
+  ~ShownErrors() {
+    report_hooks = saved_;
+    shown_ = nullptr;
+  }
+  ShownErrors(const ShownErrors&) = delete;
+  ShownErrors& operator=(const ShownErrors&) = delete;
+  const Names& errors() const { return errors_; }
+
+ private:
+  static inline Names* shown_ = nullptr;
+  ReportHooks saved_;
+  Names errors_;
+};
 
 // Three master palettes, palette n all of grey 10 * (n + 1).
 std::array<RGBcolor, 256> grey_palette(int32_t n) {
@@ -208,22 +236,38 @@ TEST_F(LumpReloadTest, GeneralDataSetsTheTickAndKeepsRememberedMenuCursors) {
 }
 
 TEST_F(LumpReloadTest, RecordSizeTablesAreInternalErrors) {
+  ShownErrors shown;
   changed_lumps = {"binsize.bin", "fixbits.bin"};
   TRY_RELOAD_LUMPS_ANYWHERE();
   EXPECT_TRUE(changed_lumps.empty());
-  ASSERT_EQ(error_screens.size(), 2u);
-  EXPECT_NE(error_screens[0].find("Received binsize.bin modification, should not happen!"), std::string::npos);
-  EXPECT_NE(error_screens[1].find("Received fixbits.bin modification, should not happen!"), std::string::npos);
+  EXPECT_EQ(shown.errors(), (Names{"bug: Received binsize.bin modification, should not happen!",
+                                   "bug: Received fixbits.bin modification, should not happen!"}));
 }
 
-TEST_F(LumpReloadTest, ARemovedGeneralDataLumpIsFatal) {
-  fs::remove(lumpprefix + ".gen");
-  const std::array<int32_t, kGenSize> before = gen;
-  changed_lumps = {archinym + ".gen"};
-  TRY_RELOAD_LUMPS_ANYWHERE();
-  ASSERT_EQ(error_screens.size(), 1u);
-  EXPECT_NE(error_screens[0].find("reload lumps: .gen unreadable"), std::string::npos);
-  EXPECT_EQ(gen, before);
+TEST_F(LumpReloadTest, UnreadableGeneralDataOrFontsAreFatal) {
+  struct Case {
+    const char* lump;
+    std::string bytes;  // "" removes the lump
+    const char* error;
+  };
+  const Case cases[] = {
+      {"quest.gen", "", "fatal: reload lumps: .gen unreadable"},
+      {"quest.gen", "not a bsave", "fatal: reload lumps: .gen unreadable (bad header)"},
+      {"quest.fnt", "", "fatal: Font not loaded"},
+      {"quest.fnt", "not a bsave", "fatal: Font not loaded (bad header)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lump) + " " + c.bytes);
+    close_lazily_closed_files();
+    if (c.bytes.empty()) fs::remove(game_file(c.lump));
+    else write_file_bytes(game_file(c.lump), c.bytes);
+    const std::array<int32_t, kGenSize> before = gen;
+    ShownErrors shown;
+    changed_lumps = {c.lump};
+    TRY_RELOAD_LUMPS_ANYWHERE();
+    EXPECT_EQ(shown.errors(), Names{c.error});
+    EXPECT_EQ(gen, before);
+  }
 }
 
 // Enemy pictures of all three sizes in enemies.rgfx and a walkabout in
@@ -263,18 +307,24 @@ TEST_F(LumpReloadTest, SpriteSetFilesRefreshTheCachedSpritesOfTheirTypes) {
   SPRITE_EMPTY_CACHE();
 }
 
-TEST_F(LumpReloadTest, TheInputHookRunsThePassOnlyForAGameUnderTheEditor) {
-  struct Case {
-    bool running, editor, runs;
-  };
-  for (const Case& c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
-    GAMESTATE.game_running = c.running ? -1 : 0;
-    spawned_by_editor = c.editor;
-    changed_lumps = {"browse.txt"};
-    GLOBAL_SETKEYS_HOOK();
-    EXPECT_EQ(changed_lumps.empty(), c.runs) << c.running << c.editor;
-  }
+TEST_F(LumpReloadTest, TheInputHookReceivesAndReloadsOnlyForAGameUnderTheEditor) {
+  FakeEditor editor;
+  ASSERT_TRUE(editor.ok()) << editor.error();
+  ASSERT_EQ(GAME_SETOPTION("slave", editor.socket_path()), 2);
+  ASSERT_TRUE(editor.accept_player());
+  editor.send_line("M menus.bin");
+  editor.send_line("M browse.txt");
+  GAMESTATE.game_running = 0;  // before play begins: nothing is read
+  GLOBAL_SETKEYS_HOOK();
+  EXPECT_TRUE(changed_lumps.empty());
+  GAMESTATE.game_running = -1;
+  GLOBAL_SETKEYS_HOOK();
+  EXPECT_EQ(changed_lumps, Names{"menus.bin"});  // browse.txt handled at once
   spawned_by_editor = false;
+  editor.send_line("M quest.xyz");
+  GLOBAL_SETKEYS_HOOK();
+  EXPECT_EQ(changed_lumps, Names{"menus.bin"});
+  reset_gameoptions_state();
 }
 
 TEST_F(LumpReloadTest, TheScriptArchiveIsMarkedAndReloadedOnlyUnderAlways) {

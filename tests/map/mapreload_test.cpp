@@ -70,6 +70,7 @@ class MapReloadTest : public GameDataTest {
   void SetUp() override {
     GameDataTest::SetUp();
     write_game(GameBuilder().add_lump("binsize.bin", current_binsize_lump()));
+    gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
     fs::create_directories("tmp");
     tmpdir = fs::absolute("tmp").string() + "/";
     set_up_map_mode_slices();
@@ -239,8 +240,13 @@ TEST_F(MapReloadTest, NpcLocationsMergeTheEditorsMovesIntoTheGames) {
     npc[7].x = 140;
     // The editor's placements: NPC 3 on tile (9, 8), slot 4 empty.
     std::vector<NpcInstance> placed(6);
-    for (int32_t n = 0; n < 6; ++n)
-      if (n != 4) placed[n] = NpcInstance{.x = (n == 3 ? 9 : n) * 20, .y = (n == 3 ? 8 : 1) * 20, .id = 1};
+    for (int32_t n = 0; n < 6; ++n) {
+      if (n == 4) continue;
+      placed[n].x = (n == 3 ? 9 : n) * 20;
+      placed[n].y = (n == 3 ? 8 : 1) * 20;
+      placed[n].id = 1;
+      placed[n].dir = 2;  // as the map builder places them
+    }
     write_file_bytes(MAPLUMPNAME(0, "l"), npcl_lump(placed));
     close_lazily_closed_files();
 
@@ -252,7 +258,9 @@ TEST_F(MapReloadTest, NpcLocationsMergeTheEditorsMovesIntoTheGames) {
     EXPECT_EQ(npc[5].x, full ? 100 : 200);
     EXPECT_EQ(npc[4].id, full ? 0 : 2);
     EXPECT_EQ(npc[7].id, full ? 0 : 2);
-    if (merged) EXPECT_NE(npc[3].slice, nullptr);
+    if (merged) {
+      EXPECT_NE(npc[3].slice, nullptr);
+    }
   }
 }
 

@@ -54,14 +54,6 @@ struct GameHooks {
   // the party paid (the caller restores it).
   bool (*USEINN)(int32_t price, int32_t page);
 
-  // ---- Live preview ----
-  // Sets source_game and workingdir from the editor.
-  void (*HANDSHAKE_WITH_MASTER)();
-  void (*CHECK_GAME_SCRIVET_VERSIONS_MATCH)();
-  void (*TRY_TO_RELOAD_LUMPS_ONMAP)();
-  // Map entry: the map backups live preview wants, when it wants them.
-  void (*MAKE_MAP_BACKUPS)();
-
   // ---- Debug keys and displays ----
   void (*CHECK_DEBUG_KEYS)();
   // The map-mode debug menu, run modally.

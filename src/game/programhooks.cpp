@@ -2,6 +2,7 @@
 
 #include "backends/backends.h"
 #include "commands/commands.h"
+#include "game/debugmenu.h"
 #include "game/game.h"
 #include "game/gfxhooks.h"
 #include "game/savepicker.h"
@@ -44,4 +45,6 @@ void INSTALL_PROGRAM_HOOKS() {
   // Map mode (text boxes, menu items) opens the slot picker, which lives up here.
   game_hooks.PICKLOAD = &PICKLOAD;
   game_hooks.PICKSAVE = &PICKSAVE;
+  // Script command debugmenu opens the shell's debug menu.
+  command_hooks.DEBUG_MENU = &DEBUG_MENU;
 }

@@ -59,12 +59,7 @@ const GameHooks default_game_hooks = {
         [] { missing(TW_MISSING(CHECK_GAME_SCRIVET_VERSIONS_MATCH, "live preview")); },
     .TRY_TO_RELOAD_LUMPS_ONMAP = [] { missing(TW_MISSING(TRY_TO_RELOAD_LUMPS_ONMAP, "live preview")); },
     .MAKE_MAP_BACKUPS = [] {},  // without live preview no backups are wanted
-    // Debug keys and displays
-    .CHECK_DEBUG_KEYS = [] { missing(TW_MISSING(CHECK_DEBUG_KEYS, "debug keys")); },
-    .DEBUG_MENU = [] { missing(TW_MISSING(DEBUG_MENU, "the debug menu")); },
-    .EMAIL_SAVE_TO_DEVELOPER = [](int32_t, const std::string&, const std::string&, const std::string&) {
-      missing(TW_MISSING(EMAIL_SAVE_TO_DEVELOPER, "the debug menu"));
-    },
+    // Debug displays
     .DEBUG_OVERLAYS = [](int32_t) { missing(TW_MISSING(DEBUG_OVERLAYS, "debug displays")); },
     // File browser
     .BROWSE = [](int32_t kind, const std::string& start, const std::string& mask, const std::string& helpkey,

@@ -67,14 +67,7 @@ struct GameHooks {
   // Map entry: the map backups live preview wants, when it wants them.
   void (*MAKE_MAP_BACKUPS)();
 
-  // ---- Debug keys and displays ----
-  void (*CHECK_DEBUG_KEYS)();
-  // The map-mode debug menu, run modally.
-  void (*DEBUG_MENU)();
-  // Mails internal save slot (-1 none) of prefix, the debug logs, a subject
-  // and a message to the game's author.
-  void (*EMAIL_SAVE_TO_DEVELOPER)(int32_t slot, const std::string& prefix, const std::string& subject,
-                                  const std::string& message);
+  // ---- Debug displays ----
   // TAGDISPLAY, after the NPC and text-box ones (the shell draws the script
   // debugger's overlay after it).
   void (*DEBUG_OVERLAYS)(int32_t page);

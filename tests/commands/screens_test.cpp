@@ -114,7 +114,7 @@ class ScreenCommandsTest : public uitest::UiTest {
     game_hooks.MINIMAP = [](int32_t x, int32_t y) {
       calls.push_back("minimap " + std::to_string(x) + " " + std::to_string(y));
     };
-    game_hooks.DEBUG_MENU = [] { calls.push_back("debug menu"); };
+    command_hooks.DEBUG_MENU = [] { calls.push_back("debug menu"); };
 
     INSTALL_SCRIPT_HOOKS();
     INSTALL_SCRIPT_COMMANDS();

@@ -4,6 +4,7 @@
 #include "battle/battlerecords.h"
 #include "commands/commands.h"
 #include "game/debugmenu.h"
+#include "game/debugtools.h"
 #include "game/game.h"
 #include "game/gameoptions.h"
 #include "game/windowsettings.h"
@@ -44,6 +45,7 @@
 #include "state/menustack.h"
 #include "state/playtimer.h"
 #include "state/rename.h"
+#include "state/tagdebugger.h"
 #include "state/tags.h"
 #include "state/tempfiles.h"
 #include "state/textboxstate.h"
@@ -132,6 +134,8 @@ void reset_game_layer_state(ResetScope scope) {
   reset_sanity_hooks();
   reset_tag_cache_hooks();
   reset_debug_menu();  // the menu's cursor lasts the process
+  reset_tag_debugger();  // the list's cursor lasts the run
+  reset_debugtools();
   reset_engine_state(scope);
 }
 

@@ -8,3 +8,6 @@
 // With shrinking method gen(221) 0 the pages are 32-bit while it shows; on
 // leaving they go back to the game's depth (gen(235)).
 void MINIMAP(int32_t x, int32_t y);
+
+// Test seam: when set, MINIMAP hands it the position instead of running.
+extern void (*minimap_seam)(int32_t x, int32_t y);

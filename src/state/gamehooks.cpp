@@ -46,7 +46,6 @@ const GameHooks default_game_hooks = {
     .STATUS_SCREEN = [](int32_t) { missing(TW_MISSING(STATUS_SCREEN, "the status screen")); },
     .EQUIP_MENU = [](int32_t, bool) { missing(TW_MISSING(EQUIP_MENU, "the equipment screen")); },
     .HERO_SWAP_MENU = [](bool) { missing(TW_MISSING(HERO_SWAP_MENU, "the party order screen")); },
-    .MINIMAP = [](int32_t, int32_t) { missing(TW_MISSING(MINIMAP, "the minimap screen")); },
     // Shops and inns
     .SHOP = [](int32_t) { missing(TW_MISSING(SHOP, "shops")); },
     .USEINN = [](int32_t, int32_t) -> bool {
@@ -59,8 +58,6 @@ const GameHooks default_game_hooks = {
         [] { missing(TW_MISSING(CHECK_GAME_SCRIVET_VERSIONS_MATCH, "live preview")); },
     .TRY_TO_RELOAD_LUMPS_ONMAP = [] { missing(TW_MISSING(TRY_TO_RELOAD_LUMPS_ONMAP, "live preview")); },
     .MAKE_MAP_BACKUPS = [] {},  // without live preview no backups are wanted
-    // Debug displays
-    .DEBUG_OVERLAYS = [](int32_t) { missing(TW_MISSING(DEBUG_OVERLAYS, "debug displays")); },
     // File browser
     .BROWSE = [](int32_t kind, const std::string& start, const std::string& mask, const std::string& helpkey,
                  bool needf) -> std::string {

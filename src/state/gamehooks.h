@@ -1,6 +1,6 @@
 // The game shell's links to the game modules that come after it (map mode,
-// scripts, saves, battles, in-game menus, the data upgrade, live preview,
-// debug keys and displays) and to modules built beside it (window
+// scripts, saves, battles, in-game menus, the data upgrade, live preview)
+// and to modules built beside it (window
 // settings, timers and housekeeping, the file browser, the on-screen gamepad).
 // Each module installs its own entries; until then a default does nothing
 // harmful and logs once that the module is missing.
@@ -50,8 +50,6 @@ struct GameHooks {
   void (*EQUIP_MENU)(int32_t slot, bool can_switch_hero);
   // The party order; reserve allows swapping with the reserve.
   void (*HERO_SWAP_MENU)(bool reserve);
-  // The minimap around map pixel position (x, y).
-  void (*MINIMAP)(int32_t x, int32_t y);
 
   // ---- Shops and inns ----
   void (*SHOP)(int32_t shop);
@@ -66,11 +64,6 @@ struct GameHooks {
   void (*TRY_TO_RELOAD_LUMPS_ONMAP)();
   // Map entry: the map backups live preview wants, when it wants them.
   void (*MAKE_MAP_BACKUPS)();
-
-  // ---- Debug displays ----
-  // TAGDISPLAY, after the NPC and text-box ones (the shell draws the script
-  // debugger's overlay after it).
-  void (*DEBUG_OVERLAYS)(int32_t page);
 
   // ---- File browser ----
   // kind 3: games. "" when cancelled. The default is the file browser; tests

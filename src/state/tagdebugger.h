@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct MenuState;
 
@@ -14,6 +15,11 @@ struct MenuState;
 // right and the list at the top left. Callers call it while debug_tags is
 // nonzero; with 0 it does nothing.
 void TAGDISPLAY(int32_t page);
+
+// A row's text: "<tag> +" (on) or " -", then "Reserved Tag" for tags 0 and
+// 1, else the name, " [AUTOSET]" and, for the first unnamed tag after the
+// last named one, "[NO MORE NAMED TAGS]".
+std::string tag_debugger_row(int32_t tag);
 
 // The list's menu state (cursor = current tag), made on first use.
 MenuState& tag_debugger_state();

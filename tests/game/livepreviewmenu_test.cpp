@@ -13,15 +13,22 @@
 
 namespace {
 
+// One item as the menu shows it.
+struct Row {
+  std::string caption;
+  int32_t value;
+  std::string tooltip;
+  bool disabled;
+  bool operator==(const Row&) const = default;
+};
+
+void PrintTo(const Row& row, std::ostream* os) {
+  *os << "{\"" << row.caption << "\", " << row.value << ", \"" << row.tooltip << "\"" << (row.disabled ? ", disabled" : "")
+      << "}";
+}
+
 class LivePreviewMenuTest : public uitest::UiTest {
  protected:
-  struct Row {
-    std::string caption;
-    int32_t value;
-    std::string tooltip;
-    bool disabled;
-    bool operator==(const Row&) const = default;
-  };
   static std::vector<Row> rows() {
     MenuDef menu;
     MenuState state;
@@ -41,11 +48,6 @@ class LivePreviewMenuTest : public uitest::UiTest {
     return out;
   }
 };
-
-void PrintTo(const LivePreviewMenuTest::Row& row, std::ostream* os) {
-  *os << "{\"" << row.caption << "\", " << row.value << ", \"" << row.tooltip << "\"" << (row.disabled ? ", disabled" : "")
-      << "}";
-}
 
 const std::vector<std::string> kForcedReloads = {
     "Force reload of general map data", "Force reload of tiles", "Force reload of wallmap",

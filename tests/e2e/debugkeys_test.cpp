@@ -1,0 +1,94 @@
+// The debug keys played on the demo game with -debugkeys: the teleport tool
+// moves Wren, the tag debugger turns a tag on, and the formation tester of
+// the debug menu fights the Slime. Checkpoints every tick are compared with
+// the goldens in tests/e2e/golden (TW_UPDATE_GOLDEN=1 remakes them).
+#include "e2e/e2eutil.h"
+#include "input/keys.h"
+#include "support/demogame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::lines_with;
+
+class DebugKeysRunTest : public e2e::TarnwickRunTest {
+ protected:
+  // As play(), with the debug keys forced on.
+  std::string play_with_debug_keys(const std::string& recording) {
+    const fs::path path = folder_ / "demo.rpg";
+    EXPECT_EQ(demo_game().write_rpg(path.string()), "");
+    write_file(folder_ / "keys.twkkeys", recording);
+    const e2e::RunResult result = run({"-autotest", "-autosnap", "1", "-replayinput", "keys.twkkeys", "-debugkeys",
+                                       path.string()},
+                                      [&] { return replay_ended(); });
+    const std::string text = log();
+    if (std::getenv("TW_SHOW_LOG")) std::fputs(text.c_str(), stderr);
+    EXPECT_EQ(result.status, 0) << result.err << "\n" << text;
+    EXPECT_EQ(lines_with(text, "(BUG)"), std::vector<std::string>{});
+    return text;
+  }
+};
+
+// Ticks of the run.
+constexpr int32_t kTeleport = 41, kChoosePosition = 47, kTeleportThere = 56;
+constexpr int32_t kTagDebugger = 62, kTagToggle = 70, kTagDebuggerOff = 78;
+constexpr int32_t kDebugMenu = 84, kFormationRow = 96, kFight = 101;
+constexpr int32_t kRunTicks = 150;
+
+TEST_F(DebugKeysRunTest, TeleportTagDebuggerAndFormationTesterByKeys) {
+  const std::vector<e2e::Hold> keys = {
+      {SC_SPACE, 34, 34},  // the opening box goes
+      // Ctrl+F1: the teleport tool; Enter picks the current map, Right
+      // three tiles, Enter teleports Wren there.
+      {SC_CTRL, kTeleport - 1, kTeleport},
+      {SC_F1, kTeleport, kTeleport},
+      {SC_ENTER, kChoosePosition, kChoosePosition},
+      {SC_RIGHT, kChoosePosition + 3, kChoosePosition + 5},
+      {SC_ENTER, kTeleportThere, kTeleportThere},
+      // F4: the tag debugger; "=" twice moves its cursor, Tab turns that tag on.
+      {SC_F4, kTagDebugger, kTagDebugger},
+      {SC_EQUALS, kTagDebugger + 3, kTagDebugger + 3},
+      {SC_EQUALS, kTagDebugger + 5, kTagDebugger + 5},
+      {SC_TAB, kTagToggle, kTagToggle},
+      {SC_F4, kTagDebuggerOff - 3, kTagDebuggerOff - 3},
+      {SC_F4, kTagDebuggerOff, kTagDebuggerOff},
+      // F8: the debug menu; up from the first row wraps to the end, five
+      // more to "Show/test any battle formation"; Enter, then Enter on
+      // formation 0 fights the Slime.
+      {SC_F8, kDebugMenu, kDebugMenu},
+      {SC_UP, kDebugMenu + 3, kDebugMenu + 3},
+      {SC_UP, kDebugMenu + 5, kDebugMenu + 5},
+      {SC_UP, kDebugMenu + 7, kDebugMenu + 7},
+      {SC_UP, kDebugMenu + 9, kDebugMenu + 9},
+      {SC_UP, kDebugMenu + 11, kDebugMenu + 11},
+      {SC_UP, kDebugMenu + 13, kDebugMenu + 13},
+      {SC_ENTER, kFormationRow, kFormationRow},
+      {SC_ENTER, kFight, kFight},
+  };
+  const std::string text = play_with_debug_keys(e2e::new_game_recording(kRunTicks, keys));
+  EXPECT_NE(text.find("Play begins on map 0"), std::string::npos) << text;
+  const std::pair<int32_t, const char*> shown[] = {
+      {kTeleport - 2, "debugkeys_before_teleport.png"},
+      {kTeleport + 3, "debugkeys_teleport_tool.png"},
+      {kTeleportThere + 3, "debugkeys_after_teleport.png"},
+      {kTagToggle - 2, "debugkeys_tag_debugger.png"},
+      {kTagToggle + 2, "debugkeys_tag_on.png"},
+      {kDebugMenu + 2, "debugkeys_debug_menu.png"},
+      {kFormationRow + 2, "debugkeys_formation_menu.png"},
+      {kRunTicks - 5, "debugkeys_battle.png"},
+  };
+  for (const auto& [n, golden_name] : shown) {
+    SCOPED_TRACE(golden_name);
+    expect_golden(n, golden_name);
+  }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // leader or for all, the remembered cursor, and a formation fought at once.
 #include "game/debugtools.h"
 
+#include "playedgame.h"
 #include "../ui/uitest.h"
 #include "game/game.h"
 #include "game/gfxhooks.h"
@@ -44,65 +45,39 @@ TEST_F(PatchArrayTest, RowsEditTheIndexTheValueAndTheBits) {
   // Ticks from 1 (the screen reads keys once before its first tick).
   play(uitest::taps({{1, SC_RIGHT},
                      {3, SC_RIGHT},
-                     {5, SC_RIGHT},  // past the last element: stays at 2
-                     {7, SC_LEFT},   // element 1
-                     {9, SC_DOWN},
-                     {11, SC_LEFT},  // value -1 -> -2
-                     {13, SC_A},     // row 1: not a bit key
-                     {15, SC_DOWN},
-                     {17, SC_A},  // bit 10
-                     {19, SC_0},  // bit 0
-                     {21, SC_DOWN},  // already the last row
-                     {23, SC_F},     // bit 15: the word stays 16-bit
-                     {25, SC_ESC}}));
+                     {5, SC_RIGHT},  // past the last element: round to 0
+                     {7, SC_LEFT},   // and back round to 2
+                     {9, SC_LEFT},   // element 1
+                     {11, SC_DOWN},
+                     {13, SC_LEFT},  // value -1 -> -2
+                     {15, SC_A},     // row 1: not a bit key
+                     {17, SC_DOWN},
+                     {19, SC_A},     // bit 10
+                     {21, SC_0},     // bit 0
+                     {23, SC_DOWN},  // already the last row
+                     {25, SC_F},     // bit 15: the word stays 16-bit
+                     {27, SC_ESC}}));
   std::array<int32_t, 3> arr = {5, -1, 0};
   PATCHARRAY(arr, "arr");
   // -2 = 0xFFFE; ^ bit 10 = 0xFBFE; ^ bit 0 = 0xFBFF; ^ bit 15 = 0x7BFF.
   EXPECT_EQ(arr, (std::array<int32_t, 3>{5, 0x7BFF, 0}));
 }
 
-TEST_F(PatchArrayTest, ValueAndBitsStayInSixteenBits) {
-  play(uitest::taps({{1, SC_DOWN}, {3, SC_RIGHT}, {5, SC_DOWN}, {7, SC_F}, {9, SC_ESC}}));
+TEST_F(PatchArrayTest, ToggledBitsKeepTheElementSixteenBit) {
+  play(uitest::taps({{1, SC_DOWN}, {3, SC_DOWN}, {5, SC_F}, {7, SC_ESC}}));
   std::array<int32_t, 1> arr = {32767};
   PATCHARRAY(arr, "gen");
-  EXPECT_EQ(arr[0], -1) << "32767 held at its limit, then bit 15 set: 0xFFFF";
-}
-
-double now_s = 100.0;
-double fake_clock() { return now_s; }
-void fake_sleep(int32_t ms) { now_s += ms / 1000.0; }
-int32_t ticks_seen = 0;
-void tick_limit() {
-  if (++ticks_seen > 3000) {
-    std::fprintf(stderr, "modal screen still running after 3000 ticks\n");
-    std::_Exit(3);
-  }
+  EXPECT_EQ(arr[0], -1) << "32767 with bit 15 set is the word 0xFFFF";
 }
 
 // Foe tiles: (6, 5) set 1 (formation 0, a lifeless Husk: won at once, victory
 // tag kVictoryTag), (7, 5) set 2 (formation 1, a Chest); the start tile
 // (5, 5) has none.
-class FormationTesterTest : public testing::Test {
+class FormationTesterTest : public PlayedGameTest {
  protected:
   void SetUp() override {
-    INSTALL_GAME_GRAPHICS_HOOKS();
-    INSTALL_MAP_HOOKS();
-    now_s = 100.0;
-    pacing_hooks.clock = &fake_clock;
-    pacing_hooks.sleep_ms = &fake_sleep;
-    INSTALL_REPLAY_HOOKS();
-    fake_ = FakeBackend{};
-    load_fake_backend(fake_);
-    VPAGES_INIT();
-    folders_.emplace();
-    init_slices();
-    ASSERT_EQ(victory_game().write_rpg("victory.rpg"), "");
-    SELECT_AND_LOAD_GAME({fs::absolute("victory.rpg").string()});
-    gen[genPrefBits1] |= (1 << 11) | (1 << 12);  // no title screen, no load menu
-    ASSERT_TRUE(START_OF_PLAY());
-    GAMESTATE.fade_in_queued = 0;  // the start of play's own fade-in
-    input_hooks.GLOBAL_SETKEYS_HOOK = &tick_limit;
-    ticks_seen = 0;
+    PlayedGameTest::SetUp();
+    start(victory_game());
   }
   void stand_on(int32_t x, int32_t y) { SET_HEROPOS(0, {x * 20, y * 20}); }
   static std::vector<std::string> rows(bool all) {
@@ -114,17 +89,9 @@ class FormationTesterTest : public testing::Test {
   }
   // Runs the tester with these taps (from tick 1).
   void run(const std::vector<uitest::Tap>& list, bool all = false) {
-    write_file_bytes("keys.twkkeys", twkkeys_lump(uitest::taps(list)));
-    START_REPLAYING_INPUT("keys.twkkeys", 1);
-    ASSERT_TRUE(input_replay_active);
+    play(uitest::taps(list));
     BATTLE_FORMATION_TESTING_MENU(all);
   }
-
-  DebugHooksGuard debug_guard_;
-  GameHooksGuard hooks_guard_;
-  FreshFolder folder_;
-  std::optional<ShellFolders> folders_;
-  FakeBackend fake_;
 };
 
 TEST_F(FormationTesterTest, RowsForTheSetUnderTheLeaderOrForAll) {

@@ -78,7 +78,7 @@ TEST_F(TagDebuggerTest, KeysMoveTheCursorOrChangeTheTag) {
       {"- moves up", {SC_MINUS}, 4, false, 0},
       {"keypad + moves down", {SC_NUMPAD_PLUS}, 6, false, 0},
       {"Ctrl+= sets the tag on", {SC_CTRL, SC_EQUALS}, 5, true, 1},
-      {"Shift+keypad + sets it on", {SC_LEFT_SHIFT, SC_NUMPAD_PLUS}, 5, true, 1},
+      {"Shift+keypad + sets it on", {SC_LEFT_SHIFT, SC_SHIFT, SC_NUMPAD_PLUS}, 5, true, 1},
       {"Ctrl+- leaves it off", {SC_CTRL, SC_MINUS}, 5, false, 1},
       {"Tab toggles", {SC_TAB}, 5, true, 1},
       {"Ctrl+Tab toggles too", {SC_CTRL, SC_TAB}, 5, true, 1},
@@ -127,7 +127,8 @@ TEST_F(TagDebuggerTest, RowTexts) {
             "");
   gen[genHighestTagName] = 4;
   gen[genHighestHero] = 0;
-  herotags.assign(1, HeroTagsCache{.have_hero = 4});
+  herotags.assign(1, HeroTagsCache{});
+  herotags[0].have_hero = 4;
   SETTAG(3, -1);
   SETTAG(1, -1);  // never sets
   EXPECT_EQ(tag_debugger_row(0), "0 -Reserved Tag");

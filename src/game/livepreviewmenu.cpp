@@ -157,7 +157,7 @@ void LIVE_PREVIEW_MENU() {
   menu.min_chars = 38;
   menu.offset.y = -6;
   MenuState state;
-  state.pt = -1;
+  state.pt = 0;  // "Exit": the first rebuild keeps a valid cursor where it is
   std::vector<std::string> tooltips;
   PUSH_AND_RESET_GFXIO_STATE();
   while (true) {

@@ -4,6 +4,7 @@
 #include "gamedata/gen.h"
 #include "input/input.h"
 #include "input/keys.h"
+#include "menus/minimap.h"
 #include "os/workingdir.h"
 #include "save/savegame.h"
 #include "script/profiler.h"
@@ -44,7 +45,14 @@ class DebugMenuTest : public uitest::UiTest {
     fs::create_directory("saves");
     savedir = fs::absolute("saves").string();
     GAMESTATE.script_log.filename = "script_log.txt";
+    minimaps = 0;
+    minimap_seam = [](int32_t, int32_t) { ++minimaps; };
   }
+  void TearDown() override {
+    minimap_seam = nullptr;
+    UiTest::TearDown();
+  }
+  static inline int32_t minimaps = 0;
   void keys(const std::vector<int32_t>& scancodes) {
     press_now(scancodes);
     CHECK_DEBUG_KEYS();
@@ -60,37 +68,41 @@ class DebugMenuTest : public uitest::UiTest {
 
 // Modifier 0 refuses Ctrl and Shift but not Alt; modifier 1000 wants either;
 // the Ctrl modifier doesn't look at Shift. While a text box is shown F1 is the
-// text-box info and its Shift/Ctrl chord does nothing.
+// text-box info and its Shift/Ctrl chord does nothing; on the map F1 is the
+// minimap.
 TEST_F(DebugMenuTest, ShortcutsFollowTheirModifierRules) {
   struct Case {
     const char* name;
     std::vector<int32_t> keys;
     bool text_box;
-    int32_t textbox_info, debug_scripts, script_log;
+    int32_t textbox_info, minimaps, debug_scripts, script_log;
     double tick_length;
   };
   const Case cases[] = {
-      {"F1 over a text box", {SC_F1}, true, -1, 0, 0, 55},
-      {"Alt+F1 over a text box", chord(kAlt, SC_F1), true, -1, 0, 0, 55},
-      {"Ctrl+F1 over a text box", chord(kCtrl, SC_F1), true, 0, 0, 0, 55},
-      {"Shift+F1 over a text box", chord(kShift, SC_F1), true, 0, 0, 0, 55},
-      {"F1 without a text box", {SC_F4, SC_F1}, false, 0, 0, 0, 55},  // F4 clears debug_scripts
-      {"F10", {SC_F10}, false, 0, 1, 0, 55},
-      {"Shift+F10", chord(kShift, SC_F10), false, 0, 0, -1, 55},
-      {"Ctrl+F10", chord(kCtrl, SC_F10), false, 0, 0, -1, 55},
-      {"Ctrl+=", chord(kCtrl, SC_EQUALS), false, 0, 0, 0, 54},
-      {"Ctrl+Shift+=", chord(kCtrl, kShift, SC_EQUALS), false, 0, 0, 0, 54},
-      {"= alone", {SC_EQUALS}, false, 0, 0, 0, 55},
-      {"Shift+=", chord(kShift, SC_EQUALS), false, 0, 0, 0, 55},
-      {"Ctrl+Numpad minus", chord(kCtrl, SC_NUMPAD_MINUS), false, 0, 0, 0, 56},
+      {"F1 over a text box", {SC_F1}, true, -1, 0, 0, 0, 55},
+      {"Alt+F1 over a text box", chord(kAlt, SC_F1), true, -1, 0, 0, 0, 55},
+      {"Ctrl+F1 over a text box", chord(kCtrl, SC_F1), true, 0, 0, 0, 0, 55},
+      {"Shift+F1 over a text box", chord(kShift, SC_F1), true, 0, 0, 0, 0, 55},
+      {"F1 on the map", {SC_F1}, false, 0, 1, 0, 0, 55},
+      {"Alt+F1 on the map", chord(kAlt, SC_F1), false, 0, 1, 0, 0, 55},
+      {"F10", {SC_F10}, false, 0, 0, 1, 0, 55},
+      {"Shift+F10", chord(kShift, SC_F10), false, 0, 0, 0, -1, 55},
+      {"Ctrl+F10", chord(kCtrl, SC_F10), false, 0, 0, 0, -1, 55},
+      {"Ctrl+=", chord(kCtrl, SC_EQUALS), false, 0, 0, 0, 0, 54},
+      {"Ctrl+Shift+=", chord(kCtrl, kShift, SC_EQUALS), false, 0, 0, 0, 0, 54},
+      {"= alone", {SC_EQUALS}, false, 0, 0, 0, 0, 55},
+      {"Shift+=", chord(kShift, SC_EQUALS), false, 0, 0, 0, 0, 55},
+      {"Ctrl+Numpad minus", chord(kCtrl, SC_NUMPAD_MINUS), false, 0, 0, 0, 0, 56},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GAMESTATE.debug_textbox_info = GAMESTATE.debug_scripts = GAMESTATE.script_log.enabled = 0;
+    minimaps = 0;
     tick_length_ms = 55;
     show_text_box(c.text_box);
     keys(c.keys);
     EXPECT_EQ(GAMESTATE.debug_textbox_info, c.textbox_info);
+    EXPECT_EQ(minimaps, c.minimaps);
     EXPECT_EQ(GAMESTATE.debug_scripts, c.debug_scripts);
     EXPECT_EQ(GAMESTATE.script_log.enabled, c.script_log);
     EXPECT_EQ(tick_length_ms, c.tick_length);
@@ -203,9 +215,9 @@ TEST_F(DebugMenuTest, TheMenuListsTheActionsThatApplyNow) {
   tick_length_ms = 10;
   GAMESTATE.debug_tags = 1;  // the tick-rate rows stay in the menu
   const std::vector<std::string> now = captions();
-  EXPECT_EQ(now[8], "Stop script profiling (S/C-F9)");
-  EXPECT_EQ(now[16], "Increase tick rate (Ctrl +)");
-  EXPECT_EQ(now[34], "Switch to release mode (hide errors)");
+  EXPECT_EQ(now[9], "Stop script profiling (S/C-F9)");
+  EXPECT_EQ(now[17], "Increase tick rate (Ctrl +)");
+  EXPECT_EQ(now[35], "Switch to release mode (hide errors)");
   script_profiling = false;
 }
 

@@ -32,14 +32,12 @@ class LivePreviewMenuTest : public uitest::UiTest {
   static std::vector<Row> rows() {
     MenuDef menu;
     MenuState state;
-    state.pt = -1;
     std::vector<std::string> tooltips;
     LPM_UPDATE(menu, state, tooltips);
     EXPECT_EQ(tooltips.size(), menu.items.size());
-    EXPECT_EQ(state.pt, 0);
     std::vector<Row> out;
     for (size_t i = 0; i < menu.items.size(); ++i)
-      out.push_back({menu.items[i]->text, menu.items[i]->data, tooltips[i], menu.items[i]->disabled});
+      out.push_back({menu.items[i]->caption, menu.items[i]->data, tooltips[i], menu.items[i]->disabled});
     return out;
   }
   static std::vector<std::string> captions() {

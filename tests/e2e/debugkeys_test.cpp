@@ -40,14 +40,14 @@ class DebugKeysRunTest : public e2e::TarnwickRunTest {
 // Ticks of the run.
 constexpr int32_t kTeleport = 41, kChoosePosition = 47, kTeleportThere = 56;
 constexpr int32_t kTagDebugger = 62, kTagToggle = 70, kTagDebuggerOff = 78;
-constexpr int32_t kDebugMenu = 84, kFormationRow = 96, kFight = 101;
-constexpr int32_t kRunTicks = 150;
+constexpr int32_t kDebugMenu = 84, kFormationRow = 102, kFight = 107;
+constexpr int32_t kRunTicks = 180;
 
 TEST_F(DebugKeysRunTest, TeleportTagDebuggerAndFormationTesterByKeys) {
   const std::vector<e2e::Hold> keys = {
       {SC_SPACE, 34, 34},  // the opening box goes
-      // Ctrl+F1: the teleport tool; Enter picks the current map, Right
-      // three tiles, Enter teleports Wren there.
+      // Ctrl+F1: the teleport tool; Enter keeps the current map, Right moves
+      // the cursor, Enter teleports Wren there.
       {SC_CTRL, kTeleport - 1, kTeleport},
       {SC_F1, kTeleport, kTeleport},
       {SC_ENTER, kChoosePosition, kChoosePosition},
@@ -60,11 +60,10 @@ TEST_F(DebugKeysRunTest, TeleportTagDebuggerAndFormationTesterByKeys) {
       {SC_TAB, kTagToggle, kTagToggle},
       {SC_F4, kTagDebuggerOff - 3, kTagDebuggerOff - 3},
       {SC_F4, kTagDebuggerOff, kTagDebuggerOff},
-      // F8: the debug menu; up from the first row wraps to the end, five
-      // more to "Show/test any battle formation"; Enter, then Enter on
-      // formation 0 fights the Slime.
+      // F8: the debug menu; End to its last row, five up to "Show/test any
+      // battle formation"; Enter, then Enter on formation 0 fights the Slime.
       {SC_F8, kDebugMenu, kDebugMenu},
-      {SC_UP, kDebugMenu + 3, kDebugMenu + 3},
+      {SC_END, kDebugMenu + 3, kDebugMenu + 3},
       {SC_UP, kDebugMenu + 5, kDebugMenu + 5},
       {SC_UP, kDebugMenu + 7, kDebugMenu + 7},
       {SC_UP, kDebugMenu + 9, kDebugMenu + 9},
@@ -75,15 +74,15 @@ TEST_F(DebugKeysRunTest, TeleportTagDebuggerAndFormationTesterByKeys) {
   };
   const std::string text = play_with_debug_keys(e2e::new_game_recording(kRunTicks, keys));
   EXPECT_NE(text.find("Play begins on map 0"), std::string::npos) << text;
+  // Checkpoints are taken by play-time screens (map mode, battles), not by the
+  // modal tools and menus in between: their numbers run behind the ticks.
   const std::pair<int32_t, const char*> shown[] = {
-      {kTeleport - 2, "debugkeys_before_teleport.png"},
-      {kTeleport + 3, "debugkeys_teleport_tool.png"},
-      {kTeleportThere + 3, "debugkeys_after_teleport.png"},
-      {kTagToggle - 2, "debugkeys_tag_debugger.png"},
-      {kTagToggle + 2, "debugkeys_tag_on.png"},
-      {kDebugMenu + 2, "debugkeys_debug_menu.png"},
-      {kFormationRow + 2, "debugkeys_formation_menu.png"},
-      {kRunTicks - 5, "debugkeys_battle.png"},
+      {30, "debugkeys_before_teleport.png"},  // Wren on the path
+      {36, "debugkeys_after_teleport.png"},   // further right, the camera following
+      {47, "debugkeys_tag_debugger.png"},     // the cursor on tag 2, off
+      {50, "debugkeys_tag_on.png"},           // tag 2 on
+      {86, "debugkeys_battle_menu.png"},      // the Slime, Wren's command menu
+      {120, "debugkeys_battle_struck.png"},   // the Slime struck back
   };
   for (const auto& [n, golden_name] : shown) {
     SCOPED_TRACE(golden_name);

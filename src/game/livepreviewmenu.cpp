@@ -37,14 +37,14 @@ struct ModeRow {
   int32_t min, max;
 };
 constexpr ModeRow kModeRows[] = {
-    {10, "gen. map data", &LumpReloading::gmap, 0, 2},
-    {11, "tilemap", &LumpReloading::maptiles, -1, 2},
-    {12, "wallmap", &LumpReloading::passmap, -1, 2},
-    {13, "foemap", &LumpReloading::foemap, 0, 1},
-    {14, "zonemap", &LumpReloading::zonemap, 0, 2},
-    {15, "npc instances", &LumpReloading::npcl, -1, 1},
-    {16, "npc defs.", &LumpReloading::npcd, 0, 2},
-    {17, "scripts", &LumpReloading::scripts, 0, 1},
+    {10, "gen. map data", &LumpReloading::gmap, reloadNever, reloadIfUnchanged},
+    {11, "tilemap", &LumpReloading::maptiles, reloadMerge, reloadIfUnchanged},
+    {12, "wallmap", &LumpReloading::passmap, reloadMerge, reloadIfUnchanged},
+    {13, "foemap", &LumpReloading::foemap, reloadNever, reloadAlways},
+    {14, "zonemap", &LumpReloading::zonemap, reloadNever, reloadIfUnchanged},
+    {15, "npc instances", &LumpReloading::npcl, reloadMerge, reloadAlways},
+    {16, "npc defs.", &LumpReloading::npcd, reloadNever, reloadIfUnchanged},
+    {17, "scripts", &LumpReloading::scripts, reloadNever, reloadAlways},
 };
 
 struct ForceRow {
@@ -94,10 +94,10 @@ bool act(const MenuDef& menu, MenuState& state) {
 
 std::string LUMP_RELOAD_MODE_TO_STRING(int32_t mode) {
   switch (mode) {
-    case 0: return "Never";
-    case 1: return "Always";
-    case 2: return "If no in-game changes";
-    case -1: return "Merge in-game changes";
+    case reloadNever: return "Never";
+    case reloadAlways: return "Always";
+    case reloadIfUnchanged: return "If no in-game changes";
+    case reloadMerge: return "Merge in-game changes";
     default: return "";
   }
 }

@@ -52,12 +52,6 @@ const GameHooks default_game_hooks = {
       missing(TW_MISSING(USEINN, "inns") " (the stay is declined)");
       return false;
     },
-    // Live preview
-    .HANDSHAKE_WITH_MASTER = [] { missing(TW_MISSING(HANDSHAKE_WITH_MASTER, "live preview")); },
-    .CHECK_GAME_SCRIVET_VERSIONS_MATCH =
-        [] { missing(TW_MISSING(CHECK_GAME_SCRIVET_VERSIONS_MATCH, "live preview")); },
-    .TRY_TO_RELOAD_LUMPS_ONMAP = [] { missing(TW_MISSING(TRY_TO_RELOAD_LUMPS_ONMAP, "live preview")); },
-    .MAKE_MAP_BACKUPS = [] {},  // without live preview no backups are wanted
     // File browser
     .BROWSE = [](int32_t kind, const std::string& start, const std::string& mask, const std::string& helpkey,
                  bool needf) -> std::string {

@@ -1,7 +1,7 @@
 // The game shell's links to the game modules that come after it (map mode,
-// scripts, saves, battles, in-game menus, the data upgrade, live preview)
-// and to modules built beside it (window
-// settings, timers and housekeeping, the file browser, the on-screen gamepad).
+// scripts, saves, battles, in-game menus, the data upgrade) and to modules
+// built beside it (window settings, timers and housekeeping, the file
+// browser, the on-screen gamepad).
 // Each module installs its own entries; until then a default does nothing
 // harmful and logs once that the module is missing.
 #pragma once
@@ -56,14 +56,6 @@ struct GameHooks {
   // The inn's prompt at price over a copy of the screen on page; true when
   // the party paid (the caller restores it).
   bool (*USEINN)(int32_t price, int32_t page);
-
-  // ---- Live preview ----
-  // Sets source_game and workingdir from the editor.
-  void (*HANDSHAKE_WITH_MASTER)();
-  void (*CHECK_GAME_SCRIVET_VERSIONS_MATCH)();
-  void (*TRY_TO_RELOAD_LUMPS_ONMAP)();
-  // Map entry: the map backups live preview wants, when it wants them.
-  void (*MAKE_MAP_BACKUPS)();
 
   // ---- File browser ----
   // kind 3: games. "" when cancelled. The default is the file browser; tests

@@ -1,13 +1,27 @@
 #include "game/livepreviewmenu.h"
 
+#include "../map/mapslicetest.h"
 #include "../ui/uitest.h"
+#include "gamedata/fixbits.h"
+#include "gamedata/general.h"
+#include "gamedata/heroes.h"
 #include "gamedata/menudef.h"
+#include "gamedata/tilemaps.h"
+#include "map/mapentry.h"
+#include "os/filelayer.h"
+#include "os/folders.h"
+#include "os/workingdir.h"
+#include "state/currentmap.h"
 #include "state/gameglobals.h"
 #include "state/lumpreload.h"
+#include "state/mapstate.h"
+#include "support/mapbuilder.h"
+#include "support/testutil.h"
 #include "ui/menus.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -120,6 +134,10 @@ TEST_F(LivePreviewMenuTest, ModeCaptions) {
 // Left and right step a mode with wrap-around inside its item's range; the
 // modes chosen stay after cancel.
 TEST_F(LivePreviewMenuTest, LeftAndRightStepTheModesWithinTheirRanges) {
+  // An editor that sends nothing: the menu's reload pass finds no message.
+  EditorChannel editor;
+  ASSERT_NE(editor.channel, nullptr);
+  master_channel = editor.channel;
   spawned_by_editor = true;
   // Rows: 0 Exit, 1 Reload map, 2 gen. map data, 3 tilemap, 4 wallmap, 5 foemap.
   play(uitest::taps({{1, SC_DOWN}, {3, SC_DOWN}, {5, SC_DOWN}, {7, SC_RIGHT}, {9, SC_RIGHT},  // tilemap 1 -> 2 -> -1
@@ -135,12 +153,88 @@ TEST_F(LivePreviewMenuTest, LeftAndRightStepTheModesWithinTheirRanges) {
   EXPECT_EQ(lump_reloading.maptiles.mode, -1);
   EXPECT_EQ(lump_reloading.foemap.mode, 0);
   spawned_by_editor = false;
+  master_channel = nullptr;
 }
 
 TEST_F(LivePreviewMenuTest, ExitLeavesTheMenu) {
   play(uitest::taps({{2, SC_ENTER}}));
   LIVE_PREVIEW_MENU();
   EXPECT_LE(uitest::ticks_seen, 4);
+}
+
+// The menu over a built map entered as map mode enters it: 16 x 10 open
+// tiles with a wall at (2, 2).
+class LivePreviewMapTest : public uitest::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    record_error_screens();
+    workingdir = std::filesystem::absolute("game").string();
+    archinym = "quest";
+    lumpprefix = workingdir + "/" + archinym;
+    std::filesystem::create_directories(workingdir);
+    std::filesystem::create_directories("tmp");
+    tmpdir = std::filesystem::absolute("tmp").string() + "/";
+    save_map({{2, 2}});
+    gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
+    set_up_map_mode_slices();
+    GAMESTATE.map.last_map = -1;
+    GAMESTATE.party[0].id = 0;
+    GAMESTATE.party[0].walkabout_slice = CREATE_HERO_SLICES(0);
+    UPDATE_HEROW_ON_PARTY_CHANGE();
+    GAMESTATE.map.current_map = 0;
+    PREPARE_MAP(false, false);
+  }
+  void TearDown() override {
+    CLEANUP_GAME_SLICES();
+    UNLOAD_MAP_DATA();
+    UiTest::TearDown();
+  }
+  // The map as the editor saved it last, walls given as tiles.
+  void save_map(const std::vector<XYPair>& walls) {
+    std::vector<std::string> art(10, std::string(16, '.'));
+    for (XYPair w : walls) art[static_cast<size_t>(w.y)][static_cast<size_t>(w.x)] = '#';
+    GameBuilder game;
+    game.add_lump("binsize.bin", current_binsize_lump());
+    add_maps(game, archinym, {MapBuilder(art)});
+    close_lazily_closed_files();
+    ASSERT_EQ(game.write_rpgdir(workingdir), "");
+    CLOSE_GENERAL_RELD();
+    CLOSE_HEROES_RELD();
+    CLEAR_BINSIZE_CACHE();
+    CLEAR_FIXBITS_CACHE();
+  }
+  static int32_t wall(int32_t x, int32_t y) { return READBLOCK(wallmap, x, y); }
+  // Down n times from "Exit", then Enter, then cancel.
+  void choose_row(int32_t n) {
+    std::vector<uitest::Tap> taps;
+    int32_t t = 1;
+    for (int32_t i = 0; i < n; ++i, t += 2) taps.push_back({t, SC_DOWN});
+    taps.push_back({t, SC_ENTER});
+    taps.push_back({t + 3, SC_ESC});
+    play(uitest::taps(taps));
+    LIVE_PREVIEW_MENU();
+  }
+};
+
+// A script opened (2, 2), the editor closed (5, 5): the forced reload takes
+// the lump as it is, the game's change gone.
+TEST_F(LivePreviewMapTest, ForcedWallReloadTakesTheLumpWhole) {
+  ASSERT_EQ(wall(2, 2), 15);
+  WRITEBLOCK(wallmap, 2, 2, 0);
+  lump_reloading.passmap.dirty = -1;
+  save_map({{2, 2}, {5, 5}});
+  choose_row(4);  // Exit, Reload map, general map data, tiles, wallmap
+  EXPECT_EQ(wall(2, 2), 15);
+  EXPECT_EQ(wall(5, 5), 15);
+}
+
+// "Reload map" drops the map's saved state and enters it again from its lumps.
+TEST_F(LivePreviewMapTest, ReloadMapDiscardsTheGamesChanges) {
+  WRITEBLOCK(wallmap, 2, 2, 0);
+  SAVEMAPSTATE_PASSMAP(0, "map");
+  choose_row(1);
+  EXPECT_EQ(wall(2, 2), 15);
 }
 
 }  // namespace

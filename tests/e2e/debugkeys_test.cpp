@@ -4,6 +4,7 @@
 // the goldens in tests/e2e/golden (TW_UPDATE_GOLDEN=1 remakes them).
 #include "e2e/e2eutil.h"
 #include "input/keys.h"
+#include "gamedata/gen.h"
 #include "support/demogame.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,21 @@ using e2e::lines_with;
 
 class DebugKeysRunTest : public e2e::TarnwickRunTest {
  protected:
-  // As play(), with the debug keys forced on.
-  std::string play_with_debug_keys(const std::string& recording) {
+  // As play(), on the demo game with its debug keys switched off
+  // (preference bit 8), a checkpoint every tick; forced on by -debugkeys.
+  std::string play_demo(const std::string& recording, bool debugkeys) {
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "tmp");
+    fs::create_directories(folder_ / "config");
     const fs::path path = folder_ / "demo.rpg";
-    EXPECT_EQ(demo_game().write_rpg(path.string()), "");
+    DemoVariant variant;
+    variant.gen = {{genPrefBits1, 1 << 8}};
+    EXPECT_EQ(demo_game(variant).write_rpg(path.string()), "");
     write_file(folder_ / "keys.twkkeys", recording);
-    const e2e::RunResult result = run({"-autotest", "-autosnap", "1", "-replayinput", "keys.twkkeys", "-debugkeys",
-                                       path.string()},
-                                      [&] { return replay_ended(); });
+    std::vector<std::string> args = {"-autotest", "-autosnap", "1", "-replayinput", "keys.twkkeys"};
+    if (debugkeys) args.push_back("-debugkeys");
+    args.push_back(path.string());
+    const e2e::RunResult result = run(args, [&] { return replay_ended(); });
     const std::string text = log();
     if (std::getenv("TW_SHOW_LOG")) std::fputs(text.c_str(), stderr);
     EXPECT_EQ(result.status, 0) << result.err << "\n" << text;
@@ -72,7 +80,7 @@ TEST_F(DebugKeysRunTest, TeleportTagDebuggerAndFormationTesterByKeys) {
       {SC_ENTER, kFormationRow, kFormationRow},
       {SC_ENTER, kFight, kFight},
   };
-  const std::string text = play_with_debug_keys(e2e::new_game_recording(kRunTicks, keys));
+  const std::string text = play_demo(e2e::new_game_recording(kRunTicks, keys), true);
   EXPECT_NE(text.find("Play begins on map 0"), std::string::npos) << text;
   // Checkpoints are taken by play-time screens (map mode, battles), not by the
   // modal tools and menus in between: their numbers run behind the ticks.
@@ -88,6 +96,13 @@ TEST_F(DebugKeysRunTest, TeleportTagDebuggerAndFormationTesterByKeys) {
     SCOPED_TRACE(golden_name);
     expect_golden(n, golden_name);
   }
+}
+
+// Without -debugkeys the game's switch holds: F4 opens no tag debugger.
+TEST_F(DebugKeysRunTest, TheGameCanSwitchTheDebugKeysOff) {
+  const std::vector<e2e::Hold> keys = {{SC_SPACE, 34, 34}, {SC_F4, kTagDebugger, kTagDebugger}};
+  play_demo(e2e::new_game_recording(kTagDebugger + 10, keys), false);
+  expect_golden(kTagDebugger - 5, "debugkeys_switched_off.png");  // the meadow alone
 }
 
 }  // namespace

@@ -145,6 +145,33 @@ TEST_F(DebugMenuTest, PauseTwiceShowsPausedThenRemovesItAtOnce) {
   EXPECT_EQ(GAMESTATE.map_name_ticks, 0);
 }
 
+// Shift/Ctrl+F9 and Shift/Ctrl+F10 switch profiling and the trigger log,
+// each saying so on the message line for 36 ticks.
+TEST_F(DebugMenuTest, ProfilingAndScriptLoggingReportOnTheMessageLine) {
+  GAMESTATE.script_log.filename = (fs::current_path() / "script_log.txt").string();
+  const struct {
+    std::vector<int32_t> keys;
+    bool profiling;
+    int32_t logging;
+    std::string message;
+  } steps[] = {
+      {chord(kShift, SC_F9), true, 0, "Timings will be printed to g_debug.txt"},
+      {chord(kCtrl, SC_F9), false, 0, "Script timings printed to g_debug.txt"},
+      {chord(kCtrl, SC_F10), false, -1, "Logging to script_log.txt"},
+      {chord(kShift, SC_F10), false, 0, "Script logging disabled."},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.message);
+    GAMESTATE.map_name_ticks = 0;
+    keys(step.keys);
+    EXPECT_EQ(script_profiling, step.profiling);
+    EXPECT_EQ(GAMESTATE.script_log.enabled != 0, step.logging != 0);
+    EXPECT_EQ(GAMESTATE.map_name_display, step.message);
+    EXPECT_EQ(GAMESTATE.map_name_ticks, 36);
+  }
+  EXPECT_TRUE(fs::exists("script_log.txt"));
+}
+
 // The message lasts about four seconds: 4000 / the rounded tick length.
 TEST_F(DebugMenuTest, CameraPanTogglesWithItsMessage) {
   tick_length_ms = 16.666;

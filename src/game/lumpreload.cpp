@@ -58,9 +58,9 @@
 
 namespace {
 
-// Changed lumps with these extensions need nothing: door links, map and
-// tileset names, 16-colour palettes (the editor's "PAL" message covers them),
-// old songs and sound-effect lists.
+// Changed lumps with these extensions need nothing from a running game (door
+// links and names among them; 16-colour palettes come with the editor's "PAL"
+// message). The set is built on the first pass.
 constexpr const char* kIgnoredExtensions[] = {"mn", "tmn", "d", "dor", "pal", "sng", "efs"};
 std::set<std::string> ignored_lump_extensions;
 

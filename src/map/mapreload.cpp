@@ -49,10 +49,12 @@ void log_reload(const char* procedure, const char* entry, const LumpReloadState&
             ".changed=" + flag_text(state.changed) + " " + e + ".mode=" + std::to_string(state.mode));
 }
 
-// The current map's record of the map-settings lump as gmap would hold it.
+// The current map's record of the map-settings lump as gmap holds it once
+// GMAP_UPDATES has run (gmap(31) 0 reads as 2).
 std::vector<int32_t> settings_record() {
   std::vector<int32_t> record(gmap.size(), 0);
   LOADRECORD(record, lumpprefix + ".map", GETBINSIZE(binMAP) / 2, current_map(), true, false);
+  if (record.size() > 31 && record[31] == 0) record[31] = 2;
   return record;
 }
 
@@ -168,8 +170,7 @@ void RELOAD_MAP_LUMP() {
     run(reload_for(state, false), &reload_gmap);
   }
   // A changed tileset field waits for the next tile reload.
-  std::vector<int32_t> record = settings_record();
-  if (record.size() > 31 && record[31] == 0) record[31] = 2;  // as GMAP_UPDATES leaves gmap
+  const std::vector<int32_t> record = settings_record();
   for (size_t i = 0; i < record.size() && i < gmap.size(); ++i) {
     if (GMAP_INDEX_AFFECTS_TILES(static_cast<int32_t>(i)) && record[i] != gmap[i]) {
       DEBUGINFO("reload_MAP_lump: layers changed");

@@ -8,6 +8,7 @@
 #include "game/gameoptions.h"
 #include "game/gfxhooks.h"
 #include "gamedata/gen.h"
+#include "gamedata/heroes.h"
 #include "gfx/frame.h"
 #include "gamedata/masterpal.h"
 #include "os/filehelpers.h"
@@ -26,6 +27,7 @@
 #include "support/fakeeditor.h"
 #include "support/fakemusic.h"
 #include "support/gamedatalumps.h"
+#include "support/herolumps.h"
 #include "support/shellgames.h"
 #include "support/spritefiles.h"
 #include "support/testutil.h"
@@ -325,6 +327,23 @@ TEST_F(LumpReloadTest, TheInputHookReceivesAndReloadsOnlyForAGameUnderTheEditor)
   GLOBAL_SETKEYS_HOOK();
   EXPECT_EQ(changed_lumps, Names{"menus.bin"});
   reset_gameoptions_state();
+}
+
+TEST_F(LumpReloadTest, HeroesInThePartyTakeTheirNewDefinitions) {
+  HeroDefinition wren;
+  wren.hand_a = {3, 4};
+  write_game(GameBuilder().add_lump("heroes.reld", heroes_reld_lump({{0, wren}})));
+  GAMESTATE.party[0].id = 0;
+  GAMESTATE.party[2].id = 0;
+  GAMESTATE.party[2].hand_set = -1;  // set for this hero by a script: kept
+  GAMESTATE.party[5].id = 9;         // not in the file
+  changed_lumps = {"heroes.reld"};
+  LogWatch log;
+  TRY_RELOAD_LUMPS_ANYWHERE();
+  EXPECT_TRUE(changed_lumps.empty());
+  EXPECT_EQ(GAMESTATE.party[0].hand[0], (XYPair{3, 4}));
+  EXPECT_EQ(GAMESTATE.party[2].hand[0], (XYPair{0, 0}));
+  EXPECT_TRUE(log.has("reload_heroes_reld: missing hero ID 9"));
 }
 
 TEST_F(LumpReloadTest, TheScriptArchiveIsMarkedAndReloadedOnlyUnderAlways) {

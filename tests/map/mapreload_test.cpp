@@ -367,6 +367,7 @@ TEST_F(MapReloadTest, MapSettingsTakeTheMusicButLeaveTilesetsForTheTileReload) {
   EXPECT_EQ(gmap[22], 0);
   RELOADMAP_TILEMAP_AND_TILESETS(false);
   EXPECT_EQ(gmap[22], 3);
+  EXPECT_EQ(gmap[31], 2);  // as the settings update leaves it
 
   fs::remove(tmpdir + "mapbackup.map");
   LogWatch failed;

@@ -4,6 +4,7 @@
 #include "audio/music.h"
 #include "backends/backends.h"
 #include "game/debugdisplays.h"
+#include "game/debugmenu.h"
 #include "game/gameoptions.h"
 #include "game/gamereset.h"
 #include "game/loadgame.h"
@@ -336,7 +337,7 @@ bool MAIN_LOOP_TICK() {
   if (!gs.paused) PLAYTIMER();
   UPDATE_VIRTUAL_GAMEPAD_DISPLAY();
   SETKEYS(gs.text_input_enabled != 0);
-  if (!PREFBIT(8) || debug_keys_forced) game_hooks.CHECK_DEBUG_KEYS();
+  if (!PREFBIT(8) || debug_keys_forced) CHECK_DEBUG_KEYS();
 
   if (!gs.paused) {
     UPDATE_MENU_ITEMS();

@@ -3,6 +3,7 @@
 #include "battle/battlehooks.h"
 #include "battle/battlerecords.h"
 #include "commands/commands.h"
+#include "game/debugmenu.h"
 #include "game/debugtools.h"
 #include "game/game.h"
 #include "game/gameoptions.h"
@@ -139,6 +140,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_hero_hooks();
   reset_sanity_hooks();
   reset_tag_cache_hooks();
+  reset_debug_menu();  // the menu's cursor lasts the process
   reset_tag_debugger();  // the list's cursor lasts the run
   reset_debugtools();
   reset_engine_state(scope);

@@ -50,12 +50,6 @@ const GameHooks default_game_hooks = {
       missing(TW_MISSING(USEINN, "inns") " (the stay is declined)");
       return false;
     },
-    // Debug keys and displays
-    .CHECK_DEBUG_KEYS = [] { missing(TW_MISSING(CHECK_DEBUG_KEYS, "debug keys")); },
-    .DEBUG_MENU = [] { missing(TW_MISSING(DEBUG_MENU, "the debug menu")); },
-    .EMAIL_SAVE_TO_DEVELOPER = [](int32_t, const std::string&, const std::string&, const std::string&) {
-      missing(TW_MISSING(EMAIL_SAVE_TO_DEVELOPER, "the debug menu"));
-    },
     // File browser
     .BROWSE = [](int32_t kind, const std::string& start, const std::string& mask, const std::string& helpkey,
                  bool needf) -> std::string {

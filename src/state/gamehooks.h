@@ -1,7 +1,7 @@
 // The game shell's links to the game modules that come after it (map mode,
-// scripts, saves, battles, in-game menus, the data upgrade, live preview,
-// debug keys and displays) and to modules built beside it (window
-// settings, timers and housekeeping, the file browser, the on-screen gamepad).
+// scripts, saves, battles, in-game menus, the data upgrade) and to modules
+// built beside it (window settings, timers and housekeeping, the file
+// browser, the on-screen gamepad).
 // Each module installs its own entries; until then a default does nothing
 // harmful and logs once that the module is missing.
 #pragma once
@@ -53,15 +53,6 @@ struct GameHooks {
   // The inn's prompt at price over a copy of the screen on page; true when
   // the party paid (the caller restores it).
   bool (*USEINN)(int32_t price, int32_t page);
-
-  // ---- Debug keys and displays ----
-  void (*CHECK_DEBUG_KEYS)();
-  // The map-mode debug menu, run modally.
-  void (*DEBUG_MENU)();
-  // Mails internal save slot (-1 none) of prefix, the debug logs, a subject
-  // and a message to the game's author.
-  void (*EMAIL_SAVE_TO_DEVELOPER)(int32_t slot, const std::string& prefix, const std::string& subject,
-                                  const std::string& message);
 
   // ---- File browser ----
   // kind 3: games. "" when cancelled. The default is the file browser; tests

@@ -425,8 +425,11 @@ TEST_F(SellScreenTest, OpeningSetsUpEveryCounterAndBadStockIndexesTouchNothing) 
 
   // A last index above 49 reads 50 entries, not the next shop's.
   write_shop({{a}, {a}}, 84, {200, 0});
+  LogWatch log;
   visit(0, 200, {});
+  EXPECT_EQ(GAMESTATE.stock[0][49], 1) << "entry 49, stock 0";
   EXPECT_EQ(GAMESTATE.stock[1][0], 0);
+  EXPECT_FALSE(log.has("stock index")) << log.text();
 }
 
 // ---- Keys and mouse ------------------------------------------------------------

@@ -331,7 +331,7 @@ int32_t ITEM_SCREEN() {
   ItemScreenState st;
   ITEM_SCREEN_OPEN(st);
   for (;;) {
-    SETWAIT(game_tick_ms());
+    SETWAIT(tick_length_ms);
     SETKEYS();
     PLAYTIMER();
     if (ITEM_SCREEN_TICK(st)) break;

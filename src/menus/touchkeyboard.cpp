@@ -13,6 +13,7 @@
 #include "slices/slicerect.h"
 #include "slices/slices.h"
 #include "slices/slicetext.h"
+#include "state/gameglobals.h"
 #include "ui/menusounds.h"
 #include "ui/planks.h"
 
@@ -249,7 +250,7 @@ std::string TOUCH_VIRTUAL_KEYBOARD(const std::string& text, int32_t max_length, 
   MENUSOUND(gen[genAcceptSound]);
   SETKEYS();
   for (;;) {
-    SETWAIT(game_tick_ms());
+    SETWAIT(tick_length_ms);
     SETKEYS();
     if (VIRTUAL_KEYBOARD_TICK(st)) break;
     VIRTUAL_KEYBOARD_DISPLAY_REFRESH(st);

@@ -58,6 +58,9 @@ void BUYSTUFF_SET_ALERT(BUYSTUFF_STATE& st, const std::string& text, int32_t tic
 // Stock counters are GAMESTATE.stock[shop][index]: a (shop, index) without a
 // counter is never read as stock nor written.
 
+// The counter of (shop, stock index), or null when there is none.
+int32_t* buystuff_stock_counter(int32_t shop, int32_t stockidx);
+
 // Whether a "stuff_slot" is listed: stock left (initialising its counter) and
 // its purchase node's require_tag passes.
 bool BUYSTUFF_CAN_SHOW(RELOAD::Node* slot, BUYSTUFF_STATE& st);

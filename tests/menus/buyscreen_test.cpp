@@ -312,9 +312,10 @@ TEST_F(BuyScreenTest, PurchaseTagsAndStockIndexes) {
   RELOAD::SETCONTENT(idx, int64_t{60});
   std::array<int32_t, kStockEntries> fives;
   fives.fill(5);
-  GAMESTATE.stock[0] = fives;
+  GAMESTATE.stock[0] = GAMESTATE.stock[1] = fives;
   BUYSTUFF_DO_PURCHASE(st_, thing, 3);
   EXPECT_EQ(GAMESTATE.stock[0], fives);
+  EXPECT_EQ(GAMESTATE.stock[1], fives) << "index 60 of shop 0 is no counter of shop 1";
   BUYSTUFF_REFRESH_SELECTED(st_, thing);
   for (MenuDefItem* it : st_.info_menu.items) EXPECT_EQ(it->caption.find("in stock"), std::string::npos);
   RELOAD::FREENODE(idx);

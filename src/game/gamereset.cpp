@@ -24,8 +24,10 @@
 #include "gamedata/texthelpers.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/uilook.h"
+#include "menus/buyscreen.h"
 #include "menus/itemscreen.h"
 #include "menus/oobtarget.h"
+#include "menus/shopstock.h"
 #include "script/scripting.h"
 #include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
@@ -85,6 +87,7 @@ void reset_game_layer_state(ResetScope scope) {
   RESET_LUMP_RELOADING();
   reset_vehiclestate();
   reset_timers();
+  reset_shopstock_state();  // bad shop indexes are logged once per game
   if (scope == ResetScope::game) {
     reset_gamestate_for_next_game();
     reset_engine_state(scope);
@@ -103,6 +106,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_battle_records();
   reset_oobtarget_state();  // the picker's remembered target lasts the process
   reset_itemscreen_state();
+  reset_buyscreen_state();  // the F8 test seam
   reset_mapstate_hooks();
   reset_rename_hooks();
   reset_tag_hooks();

@@ -40,8 +40,7 @@ void refuse(BUYSTUFF_STATE& st, bool alert, const std::string& text) {
 }  // namespace
 
 int32_t* buystuff_stock_counter(int32_t shop, int32_t stockidx) {
-  if (shop < 0 || stockidx < 0 || stockidx >= kStockEntries) return nullptr;
-  if (static_cast<size_t>(shop) >= GAMESTATE.stock.size()) return nullptr;
+  if (!shop_stock_in_bounds(shop, stockidx)) return nullptr;
   return &GAMESTATE.stock[static_cast<size_t>(shop)][static_cast<size_t>(stockidx)];
 }
 

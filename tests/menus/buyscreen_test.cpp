@@ -248,7 +248,7 @@ TEST_F(BuyScreenTest, PurchaseRules) {
        },
        true, false, "No room in inventory", {kCantBuy}, [] { EXPECT_EQ(COUNTITEM(kGem), 0); }},
       {"a hire without a level joins at the average level", hero_stuff(kAsh, 0),
-       [] { put_hero(0, kWren, 2), put_hero(1, kWren, 5); }, true, true, "Ash Joined!", {kHire},
+       [] { put_hero(0, kWren, 2); put_hero(1, kWren, 5); }, true, true, "Ash Joined!", {kHire},
        [] {
          EXPECT_EQ(GAMESTATE.party[2].id, kAsh);
          EXPECT_EQ(GAMESTATE.party[2].lev, 4) << "3.5 rounds to even";
@@ -409,7 +409,7 @@ TEST_F(BuyScreenTest, InfoPanelLines) {
   };
   const std::vector<Case> cases = {
       {"an item for no slot: name, wrapped description, owned count",
-       with_trades(item_stuff(kPotion, 50), {{kHerb, 2}}), [] { hold(0, kHerb, 1), hold(3, kPotion, 3); },
+       with_trades(item_stuff(kPotion, 50), {{kHerb, 2}}), [] { hold(0, kHerb, 1); hold(3, kPotion, 3); },
        {{"Potion"}, {"Heals a little of", grey}, {"what ails you", grey}, {"You own 3"}},
        PRICE_STRING(50) + ", Herb\x01" "2 (have 1)"},
       {"a weapon: one slot line, bonuses in two colours, stock and worn lines",
@@ -429,7 +429,7 @@ TEST_F(BuyScreenTest, InfoPanelLines) {
         {"Equipped 1"}},
        "Trade for Gem (have 0)"},
       {"a hero at the party's average level, no portrait", hero_stuff(kAsh, 30),
-       [] { put_hero(0, kWren, 2), put_hero(1, kWren, 5), GAMESTATE.stock[0][0] = 1; },
+       [] { put_hero(0, kWren, 2); put_hero(1, kWren, 5); GAMESTATE.stock[0][0] = 1; },
        {{"Ash", 0, true}, {hp_at(4) + " " + stat[0], 0, true}}, PRICE_STRING(30)},
       {"a hero's HP with the default weapon's bonus", with_trades(hero_stuff(kWren, 0), {{kHerb, 1}}),
        [] { GAMESTATE.stock[0][0] = -1; },
@@ -573,6 +573,11 @@ TEST_F(BuyScreenTest, PartySpritesWalkThroughTheFrameTable) {
   EXPECT_EQ(walker, "00110011001100110011222233330011");
   EXPECT_EQ(stander, std::string(32, '0'));
   EXPECT_EQ(hire, walker);
+  // A hero who joins while the screen is open shows at the next rebuild.
+  put_hero(2, kAsh, 1);
+  BUYSTUFF_REFRESH_MENU(bs_.st, bs_.list, bs_.list_state);
+  EXPECT_TRUE(bs_.st.party_sprite_sl[2]->Visible);
+  EXPECT_EQ(GETSPRITESLICEDATA(bs_.st.party_sprite_sl[2])->record, 22);
 }
 
 TEST_F(BuyScreenTest, AnAlertReplacedByAnotherRestartsItsCount) {

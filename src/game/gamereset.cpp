@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "game/gameoptions.h"
 #include "game/livepreview.h"
+#include "game/lumpreload.h"
 #include "game/windowsettings.h"
 #include "gamedata/binsize.h"
 #include "gamedata/boxes.h"
@@ -83,7 +84,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_herowalkers();  // its slices went with the slice tree
   reset_currentmap();
   RESET_CAMERA();
-  RESET_LUMP_RELOADING();
+  forget_lump_reload_marks();  // the reload modes last the run
   reset_vehiclestate();
   reset_timers();
   if (scope == ResetScope::game) {
@@ -92,6 +93,8 @@ void reset_game_layer_state(ResetScope scope) {
     return;
   }
   reset_gamestate();
+  RESET_LUMP_RELOADING();
+  reset_lump_reload();
   reset_game_shell_state();
   reset_gameoptions_state();
   reset_livepreview_state();

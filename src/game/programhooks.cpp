@@ -1,9 +1,11 @@
 #include "game/programhooks.h"
 
 #include "backends/backends.h"
+#include "battle/battlehooks.h"
 #include "commands/commands.h"
 #include "game/game.h"
 #include "game/gfxhooks.h"
+#include "game/lumpreload.h"
 #include "game/savepicker.h"
 #include "game/windowsettings.h"
 #include "gamedata/texthelpers.h"
@@ -44,4 +46,8 @@ void INSTALL_PROGRAM_HOOKS() {
   // Map mode (text boxes, menu items) opens the slot picker, which lives up here.
   game_hooks.PICKLOAD = &PICKLOAD;
   game_hooks.PICKSAVE = &PICKSAVE;
+  // Live preview's general reload pass, from every screen's input update and
+  // each battle tick.
+  input_hooks.GLOBAL_SETKEYS_HOOK = &GLOBAL_SETKEYS_HOOK;
+  battle_hooks.TRY_RELOAD_LUMPS_ANYWHERE = &TRY_RELOAD_LUMPS_ANYWHERE;
 }

@@ -53,9 +53,6 @@ const GameHooks default_game_hooks = {
       missing(TW_MISSING(USEINN, "inns") " (the stay is declined)");
       return false;
     },
-    // Live preview
-    .TRY_TO_RELOAD_LUMPS_ONMAP = [] { missing(TW_MISSING(TRY_TO_RELOAD_LUMPS_ONMAP, "live preview")); },
-    .MAKE_MAP_BACKUPS = [] {},  // without live preview no backups are wanted
     // Debug keys and displays
     .CHECK_DEBUG_KEYS = [] { missing(TW_MISSING(CHECK_DEBUG_KEYS, "debug keys")); },
     .DEBUG_MENU = [] { missing(TW_MISSING(DEBUG_MENU, "the debug menu")); },

@@ -59,11 +59,6 @@ struct GameHooks {
   // the party paid (the caller restores it).
   bool (*USEINN)(int32_t price, int32_t page);
 
-  // ---- Live preview ----
-  void (*TRY_TO_RELOAD_LUMPS_ONMAP)();
-  // Map entry: the map backups live preview wants, when it wants them.
-  void (*MAKE_MAP_BACKUPS)();
-
   // ---- Debug keys and displays ----
   void (*CHECK_DEBUG_KEYS)();
   // The map-mode debug menu, run modally.

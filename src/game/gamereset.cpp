@@ -24,8 +24,10 @@
 #include "gamedata/texthelpers.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/uilook.h"
+#include "menus/inn.h"
 #include "menus/itemscreen.h"
 #include "menus/oobtarget.h"
+#include "menus/shop.h"
 #include "script/scripting.h"
 #include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
@@ -130,6 +132,8 @@ void reset_game_layer_state(ResetScope scope) {
   reset_hero_hooks();
   reset_sanity_hooks();
   reset_tag_cache_hooks();
+  reset_shop_state();
+  reset_inn_state();
   reset_engine_state(scope);
 }
 

@@ -47,12 +47,6 @@ const GameHooks default_game_hooks = {
     .EQUIP_MENU = [](int32_t, bool) { missing(TW_MISSING(EQUIP_MENU, "the equipment screen")); },
     .HERO_SWAP_MENU = [](bool) { missing(TW_MISSING(HERO_SWAP_MENU, "the party order screen")); },
     .MINIMAP = [](int32_t, int32_t) { missing(TW_MISSING(MINIMAP, "the minimap screen")); },
-    // Shops and inns
-    .SHOP = [](int32_t) { missing(TW_MISSING(SHOP, "shops")); },
-    .USEINN = [](int32_t, int32_t) -> bool {
-      missing(TW_MISSING(USEINN, "inns") " (the stay is declined)");
-      return false;
-    },
     // Live preview
     .HANDSHAKE_WITH_MASTER = [] { missing(TW_MISSING(HANDSHAKE_WITH_MASTER, "live preview")); },
     .CHECK_GAME_SCRIVET_VERSIONS_MATCH =

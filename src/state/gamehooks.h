@@ -53,12 +53,6 @@ struct GameHooks {
   // The minimap around map pixel position (x, y).
   void (*MINIMAP)(int32_t x, int32_t y);
 
-  // ---- Shops and inns ----
-  void (*SHOP)(int32_t shop);
-  // The inn's prompt at price over a copy of the screen on page; true when
-  // the party paid (the caller restores it).
-  bool (*USEINN)(int32_t price, int32_t page);
-
   // ---- Live preview ----
   // Sets source_game and workingdir from the editor.
   void (*HANDSHAKE_WITH_MASTER)();

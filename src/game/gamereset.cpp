@@ -28,6 +28,7 @@
 #include "menus/itemscreen.h"
 #include "menus/oobtarget.h"
 #include "menus/shop.h"
+#include "menus/shopstock.h"
 #include "script/scripting.h"
 #include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
@@ -87,6 +88,7 @@ void reset_game_layer_state(ResetScope scope) {
   RESET_LUMP_RELOADING();
   reset_vehiclestate();
   reset_timers();
+  reset_shopstock_state();  // bad shop indexes are logged once per game
   if (scope == ResetScope::game) {
     reset_gamestate_for_next_game();
     reset_engine_state(scope);

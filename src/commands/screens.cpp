@@ -7,6 +7,7 @@
 #include "map/menustack.h"
 #include "map/textbox.h"
 #include "menus/itemscreen.h"
+#include "menus/minimap.h"
 #include "menus/shop.h"
 #include "script/scriptcommands.h"
 #include "script/scriptstate.h"
@@ -38,7 +39,7 @@ void statusscreen(int32_t) {
 void showminimap(int32_t) {
   UntimedScope untimed;
   const XYPair leader = HEROPOS(0);
-  game_hooks.MINIMAP(leader.x, leader.y);
+  MINIMAP(leader.x, leader.y);
 }
 
 void spellsmenu(int32_t) {

@@ -69,6 +69,7 @@
 #include "state/npcinstances.h"
 #include "state/playtimer.h"
 #include "state/roster.h"
+#include "state/tagdebugger.h"
 #include "state/tags.h"
 #include "state/tempfiles.h"
 #include "state/virtualgamepad.h"
@@ -289,7 +290,7 @@ void DISPLAYALL() {
               page_width(dpage));
   }
   DRAW_DEBUG_DISPLAYS(dpage);
-  game_hooks.DEBUG_OVERLAYS(dpage);
+  if (GAMESTATE.debug_tags != 0) TAGDISPLAY(dpage);
   if (GAMESTATE.debug_scripts != 0) SCRIPTWATCHER(GAMESTATE.debug_scripts, true);
 }
 

@@ -3,6 +3,7 @@
 #include "battle/battlehooks.h"
 #include "battle/battlerecords.h"
 #include "commands/commands.h"
+#include "game/debugtools.h"
 #include "game/game.h"
 #include "game/gameoptions.h"
 #include "game/windowsettings.h"
@@ -46,6 +47,7 @@
 #include "state/menustack.h"
 #include "state/playtimer.h"
 #include "state/rename.h"
+#include "state/tagdebugger.h"
 #include "state/tags.h"
 #include "state/tempfiles.h"
 #include "state/textboxstate.h"
@@ -136,6 +138,8 @@ void reset_game_layer_state(ResetScope scope) {
   reset_tag_cache_hooks();
   reset_shop_state();
   reset_inn_state();
+  reset_tag_debugger();  // the list's cursor lasts the run
+  reset_debugtools();
   reset_engine_state(scope);
 }
 

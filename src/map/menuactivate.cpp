@@ -10,6 +10,7 @@
 #include "map/textbox.h"
 #include "save/savegame.h"
 #include "menus/itemscreen.h"
+#include "menus/minimap.h"
 #include "script/fibres.h"
 #include "script/menuhandles.h"
 #include "script/triggers.h"
@@ -73,7 +74,7 @@ void open_special_screen(int32_t code, int32_t& box, bool& close) {
     case 7:
     case 12: {
       const XYPair pos = HEROPOS(0);
-      game_hooks.MINIMAP(pos.x, pos.y);
+      MINIMAP(pos.x, pos.y);
       break;
     }
     case 8:

@@ -46,7 +46,6 @@ const GameHooks default_game_hooks = {
     .STATUS_SCREEN = [](int32_t) { missing(TW_MISSING(STATUS_SCREEN, "the status screen")); },
     .EQUIP_MENU = [](int32_t, bool) { missing(TW_MISSING(EQUIP_MENU, "the equipment screen")); },
     .HERO_SWAP_MENU = [](bool) { missing(TW_MISSING(HERO_SWAP_MENU, "the party order screen")); },
-    .MINIMAP = [](int32_t, int32_t) { missing(TW_MISSING(MINIMAP, "the minimap screen")); },
     // Live preview
     .HANDSHAKE_WITH_MASTER = [] { missing(TW_MISSING(HANDSHAKE_WITH_MASTER, "live preview")); },
     .CHECK_GAME_SCRIVET_VERSIONS_MATCH =
@@ -59,7 +58,6 @@ const GameHooks default_game_hooks = {
     .EMAIL_SAVE_TO_DEVELOPER = [](int32_t, const std::string&, const std::string&, const std::string&) {
       missing(TW_MISSING(EMAIL_SAVE_TO_DEVELOPER, "the debug menu"));
     },
-    .DEBUG_OVERLAYS = [](int32_t) { missing(TW_MISSING(DEBUG_OVERLAYS, "debug displays")); },
     // File browser
     .BROWSE = [](int32_t kind, const std::string& start, const std::string& mask, const std::string& helpkey,
                  bool needf) -> std::string {

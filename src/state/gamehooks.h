@@ -50,8 +50,6 @@ struct GameHooks {
   void (*EQUIP_MENU)(int32_t slot, bool can_switch_hero);
   // The party order; reserve allows swapping with the reserve.
   void (*HERO_SWAP_MENU)(bool reserve);
-  // The minimap around map pixel position (x, y).
-  void (*MINIMAP)(int32_t x, int32_t y);
 
   // ---- Live preview ----
   // Sets source_game and workingdir from the editor.
@@ -69,9 +67,6 @@ struct GameHooks {
   // and a message to the game's author.
   void (*EMAIL_SAVE_TO_DEVELOPER)(int32_t slot, const std::string& prefix, const std::string& subject,
                                   const std::string& message);
-  // TAGDISPLAY, after the NPC and text-box ones (the shell draws the script
-  // debugger's overlay after it).
-  void (*DEBUG_OVERLAYS)(int32_t page);
 
   // ---- File browser ----
   // kind 3: games. "" when cancelled. The default is the file browser; tests

@@ -7,6 +7,7 @@
 #include "gamedata/menudef.h"
 #include "input/keys.h"
 #include "map/menustack.h"
+#include "menus/minimap.h"
 #include "menus/shop.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
@@ -112,7 +113,7 @@ class ScreenCommandsTest : public uitest::UiTest {
       calls.push_back("equip " + std::to_string(slot) + " " + yes_no(can_switch));
     };
     game_hooks.HERO_SWAP_MENU = [](bool reserve) { calls.push_back("order " + yes_no(reserve)); };
-    game_hooks.MINIMAP = [](int32_t x, int32_t y) {
+    minimap_seam = [](int32_t x, int32_t y) {
       calls.push_back("minimap " + std::to_string(x) + " " + std::to_string(y));
     };
     game_hooks.DEBUG_MENU = [] { calls.push_back("debug menu"); };
@@ -125,6 +126,7 @@ class ScreenCommandsTest : public uitest::UiTest {
   }
   void TearDown() override {
     scripterr_dialog_seam = nullptr;
+    minimap_seam = nullptr;
     reset_game_hooks();
     reset_profiler_state();
     nowscript = -1;

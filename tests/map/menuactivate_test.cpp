@@ -5,6 +5,7 @@
 #include "gfx/backendtable.h"
 #include "map/menustack.h"
 #include "map/walkabouts.h"
+#include "menus/minimap.h"
 #include "os/workingdir.h"
 #include "save/savegame.h"
 #include "script/triggers.h"
@@ -62,7 +63,7 @@ class MenuActivateTest : public uitest::UiTest {
       calls.push_back("equip " + std::to_string(slot) + " " + yes_no(can_switch));
     };
     game_hooks.HERO_SWAP_MENU = [](bool reserve) { calls.push_back("order " + yes_no(reserve)); };
-    game_hooks.MINIMAP = [](int32_t x, int32_t y) {
+    minimap_seam = [](int32_t x, int32_t y) {
       calls.push_back("minimap " + std::to_string(x) + " " + std::to_string(y));
     };
     game_hooks.PICKSAVE = [] {
@@ -80,6 +81,7 @@ class MenuActivateTest : public uitest::UiTest {
     tag_hooks.VISNPC = [] { ++npc_updates; };
   }
   void TearDown() override {
+    minimap_seam = nullptr;
     reset_game_hooks();
     UiTest::TearDown();
   }

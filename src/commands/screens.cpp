@@ -6,9 +6,11 @@
 #include "gamedata/gen.h"
 #include "map/menustack.h"
 #include "map/textbox.h"
+#include "menus/equipmenu.h"
 #include "menus/itemscreen.h"
 #include "menus/minimap.h"
 #include "menus/shop.h"
+#include "menus/teammenu.h"
 #include "script/scriptcommands.h"
 #include "script/scriptstate.h"
 #include "script/profiler.h"
@@ -65,22 +67,22 @@ void equipmenu(int32_t) {
   retvals[1] = allow_switch;
   const int32_t slot = retvals[0];
   if (active_hero_slot(slot)) {
-    game_hooks.EQUIP_MENU(slot, allow_switch != 0);
+    EQUIP_MENU(slot, allow_switch != 0);
   } else if (slot == -1) {
     // A party without a leader has no equipment to show.
     const int32_t leader = RANK_TO_PARTY_SLOT(0);
-    if (leader >= 0) game_hooks.EQUIP_MENU(leader, allow_switch != 0);
+    if (leader >= 0) EQUIP_MENU(leader, allow_switch != 0);
   }
 }
 
 void ordermenu(int32_t) {
   UntimedScope untimed;
-  game_hooks.HERO_SWAP_MENU(false);
+  HERO_SWAP_MENU(false);
 }
 
 void teammenu(int32_t) {
   UntimedScope untimed;
-  game_hooks.HERO_SWAP_MENU(true);
+  HERO_SWAP_MENU(true);
 }
 
 // Not modal: the menu stays open on the menu stack after the command.

@@ -43,13 +43,10 @@ struct GameHooks {
   int32_t (*PICKSAVE)();
 
   // ---- In-game menus ----
-  // The screens the main menu's special items open (the item screen is
-  // menus/itemscreen.h's, called directly).
+  // The screens the main menu's special items open (the item, equipment
+  // and team screens are menus/'s, called directly).
   void (*OLD_SPELLS_MENU)(int32_t slot);
   void (*STATUS_SCREEN)(int32_t slot);
-  void (*EQUIP_MENU)(int32_t slot, bool can_switch_hero);
-  // The party order; reserve allows swapping with the reserve.
-  void (*HERO_SWAP_MENU)(bool reserve);
 
   // ---- Live preview ----
   // Sets source_game and workingdir from the editor.

@@ -25,6 +25,7 @@
 #include "gamedata/texthelpers.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/uilook.h"
+#include "menus/buyscreen.h"
 #include "menus/inn.h"
 #include "menus/itemscreen.h"
 #include "menus/oobtarget.h"
@@ -109,6 +110,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_battle_records();
   reset_oobtarget_state();  // the picker's remembered target lasts the process
   reset_itemscreen_state();
+  reset_buyscreen_state();  // the F8 test seam
   reset_mapstate_hooks();
   reset_rename_hooks();
   reset_tag_hooks();

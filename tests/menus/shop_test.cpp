@@ -1,6 +1,10 @@
 #include "menus/shop.h"
 
 #include "gamedata/masterpal.h"
+#include "menus/equipmenu.h"
+#include "menus/minimap.h"
+#include "menus/teammenu.h"
+#include "state/herowalkers.h"
 #include "gamedata/uilook.h"
 #include "menus/shoptest.h"
 #include "script/scriptlog.h"
@@ -204,6 +208,38 @@ TEST_F(ShopMenuTest, TheListAndTheNameBoxAreDrawnOverTheHeldScreen) {
   // (3), Exit in Menu item (1), the held screen (5) between the name box and
   // the list.
   EXPECT_EQ(rows, (std::vector<std::string>{"D415", "D315"}));
+}
+
+TEST_F(ShopMenuTest, EquipMapAndTeamOpenTheirScreensForTheShop) {
+  // Rows: Equip, Map, Team, Exit.
+  write_shops({{.name = "Guild", .services = shopBitEquip | shopBitMap | shopBitTeam}});
+  hero(0, "Ann", 30, 40);
+  SET_HEROPOS(0, {140, 60});
+  static std::vector<std::string> seen;
+  seen.clear();
+  minimap_seam = [](int32_t x, int32_t y) { seen.push_back("minimap " + std::to_string(x) + "," + std::to_string(y)); };
+  uitest::on_tick = [](int32_t n) {
+    if (equip_menu_open)
+      seen.push_back("equip " + std::to_string(equip_menu_open->who) + " " +
+                     std::to_string(equip_menu_open->can_switch_hero));
+    if (hero_swap_menu_open) seen.push_back("team " + std::to_string(hero_swap_menu_open->allow_reserve));
+    mouse_tick(n);
+  };
+  const auto first_of_each = [] {
+    std::vector<std::string> out;
+    for (const std::string& s : seen)
+      if (out.empty() || out.back() != s) out.push_back(s);
+    return out;
+  };
+  // A lone active hero is picked without asking; the equipment screen may
+  // switch heroes. The minimap is at the leader; the team menu reaches the
+  // reserve.
+  shop(0, {{2, SC_ENTER}, {8, SC_ESC}, {14, SC_DOWN}, {17, SC_ENTER}, {22, SC_DOWN}, {25, SC_ENTER},
+           {31, SC_ESC}, {37, SC_ESC}},
+       50);
+  EXPECT_EQ(first_of_each(), (std::vector<std::string>{"equip 0 -1", "minimap 140,60", "team -1"}));
+  EXPECT_EQ(played().front(), kAccept);
+  EXPECT_EQ(played().back(), kCancel) << "the shop left last";
 }
 
 TEST_F(ShopMenuTest, MouseMovesChoosesAndCancelsInTheViewsCoordinates) {

@@ -120,8 +120,16 @@ std::string shop_lump(const std::vector<ShopRecord>& shops) {
 
 std::string shop_lump(const std::vector<int16_t>& last_stuff) {
   std::vector<ShopRecord> shops;
-  for (int16_t last : last_stuff) shops.push_back({.last_stuff = last});
+  for (int16_t last : last_stuff) {
+    ShopRecord shop;
+    shop.last_stuff = last;
+    shops.push_back(shop);
+  }
   return shop_lump(shops);
+}
+
+std::string shop_lump(std::initializer_list<int16_t> last_stuff) {
+  return shop_lump(std::vector<int16_t>(last_stuff));
 }
 
 std::string stuff_lump(const std::vector<std::vector<StuffRecord>>& shops, int32_t record_bytes) {

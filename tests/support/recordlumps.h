@@ -10,6 +10,7 @@
 #include "gamedata/vehicle.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ struct ShopRecord {
 std::string shop_lump(const std::vector<ShopRecord>& shops);
 // ".sho" of 20-word records whose word 16 is the last stuff index given.
 std::string shop_lump(const std::vector<int16_t>& last_stuff);
+std::string shop_lump(std::initializer_list<int16_t> last_stuff);  // shop_lump({1, 0}) without ambiguity
 // ".stf": shops[n][i] as record n * 50 + i, record_bytes a record (binsize entry 1).
 std::string stuff_lump(const std::vector<std::vector<StuffRecord>>& shops, int32_t record_bytes = 84);
 

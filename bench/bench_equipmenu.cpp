@@ -17,6 +17,7 @@
 #include "menus/equipmenu.h"
 #include "os/fontdata.h"
 #include "os/workingdir.h"
+#include "state/gameglobals.h"
 #include "state/gamestate.h"
 #include "state/herostats.h"
 #include "state/inventory.h"
@@ -33,7 +34,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,9 +69,12 @@ void BM_EquipSetup(benchutil::State& state) {
 void BM_ReadItemLump(benchutil::State& state) {
   const std::string path = lumpprefix + ".itm";
   std::vector<int32_t> words;
+  std::string bytes;
   for (auto _ : state) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    bytes.resize(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     words.resize(bytes.size() / 2);
     for (size_t i = 0; i < words.size(); ++i)
       words[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);

@@ -31,6 +31,7 @@
 #include "menus/oobtarget.h"
 #include "menus/shop.h"
 #include "menus/shopstock.h"
+#include "menus/touchkeyboard.h"
 #include "script/scripting.h"
 #include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
@@ -111,6 +112,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_oobtarget_state();  // the picker's remembered target lasts the process
   reset_itemscreen_state();
   reset_buyscreen_state();  // the F8 test seam
+  reset_touchkeyboard_state();
   reset_mapstate_hooks();
   reset_rename_hooks();
   reset_tag_hooks();

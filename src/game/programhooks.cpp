@@ -14,8 +14,10 @@
 #include "script/scripting.h"
 #include "sliceedit/sliceedit.h"
 #include "map/mapentry.h"
+#include "menus/touchkeyboard.h"
 #include "sprites/spritetypes.h"
 #include "state/gamehooks.h"
+#include "state/rename.h"
 #include "text/text.h"
 #include "ui/dialogs.h"
 #include "ui/inputmenus.h"
@@ -43,4 +45,6 @@ void INSTALL_PROGRAM_HOOKS() {
   // Map mode (text boxes, menu items) opens the slot picker, which lives up here.
   game_hooks.PICKLOAD = &PICKLOAD;
   game_hooks.PICKSAVE = &PICKSAVE;
+  // Renaming a hero on a touch screen, below the menus.
+  rename_hooks.TOUCH_VIRTUAL_KEYBOARD = &TOUCH_VIRTUAL_KEYBOARD;
 }

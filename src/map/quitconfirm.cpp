@@ -42,8 +42,6 @@ void quit_game() {
   FADEOUT(uilook[46], 500);
 }
 
-int32_t tick_ms() { return gen[genTickMilliseconds] != 0 ? gen[genTickMilliseconds] : 55; }
-
 }  // namespace
 
 void VERIFY_QUIT() {
@@ -73,7 +71,7 @@ void VERIFY_QUIT() {
   SETKEYS();
 
   for (;;) {
-    SETWAIT(tick_ms());
+    SETWAIT(game_tick_ms());
     SETKEYS();
     flash ^= 1;
     PLAYTIMER();

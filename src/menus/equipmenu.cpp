@@ -254,6 +254,7 @@ void EQUIP_MENU_SETUP(EquipMenuState& st) {
   // Each item's record is read once: what it fits, for this hero, by id.
   std::vector<int8_t> fits_by_id;  // bit s: fits slot s; -1 not read yet
   std::vector<int32_t> buf;
+  ItemRecords records;
   const int32_t last = LAST_INV_SLOT();
   for (int32_t j = 0; j <= last; ++j) {
     const InventorySlot& inv = inventory[j];
@@ -261,7 +262,7 @@ void EQUIP_MENU_SETUP(EquipMenuState& st) {
     if (static_cast<size_t>(inv.id) >= fits_by_id.size()) fits_by_id.resize(static_cast<size_t>(inv.id) + 1, -1);
     int8_t& fits = fits_by_id[static_cast<size_t>(inv.id)];
     if (fits < 0) {
-      LOADITEMDATA(buf, inv.id);
+      records.load(buf, inv.id);
       fits = 0;
       if (ITEM_READ_EQUIPBIT(buf, hero.id))
         for (int32_t s = 0; s < kEquipSlots; ++s)

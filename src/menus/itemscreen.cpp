@@ -31,8 +31,6 @@ constexpr int32_t kLeftButton = 1, kRightButton = 2;
 
 void open_slice_editor(Slice*& root) { SLICE_EDITOR(root, 0, "", false, false); }
 
-int32_t tick_ms() { return gen[genTickMilliseconds] != 0 ? gen[genTickMilliseconds] : 55; }
-
 // Whether an insert code is name (upper case) when compared in upper case.
 bool code_is(const std::string& code, std::string_view name) {
   if (code.size() != name.size()) return false;
@@ -333,7 +331,7 @@ int32_t ITEM_SCREEN() {
   ItemScreenState st;
   ITEM_SCREEN_OPEN(st);
   for (;;) {
-    SETWAIT(tick_ms());
+    SETWAIT(game_tick_ms());
     SETKEYS();
     PLAYTIMER();
     if (ITEM_SCREEN_TICK(st)) break;

@@ -53,8 +53,6 @@ constexpr int32_t kUiMenuItem = 1, kUiSelected = 3, kUiHighlightB = 8, kUiText =
 constexpr int32_t kRowX = 84, kRowW = 152, kRowH = 20;
 int32_t row_y(int32_t r) { return 8 + 20 * r; }
 
-int32_t tick_ms() { return gen[genTickMilliseconds] != 0 ? gen[genTickMilliseconds] : 55; }
-
 HeroState& hero(int32_t slot) { return GAMESTATE.party[slot]; }
 bool filled(int32_t slot) { return hero(slot).id >= 0; }
 
@@ -351,7 +349,7 @@ bool MENU_ATTACK_TARG_PICKER(int32_t attack, int32_t learn_attack, int32_t user,
   TargPickerState ps;
   TARG_PICKER_OPEN(ps, attack, learn_attack, user, caption, x_offset, apply);
   for (;;) {
-    SETWAIT(tick_ms());
+    SETWAIT(game_tick_ms());
     SETKEYS();
     if (TARG_PICKER_TICK(ps)) break;
     SETVISPAGE(vpage, true);

@@ -32,8 +32,8 @@ constexpr int32_t kActiveSlots = 4;
 constexpr int32_t kPosCentred = 40400000;  // centred on the page
 constexpr int32_t kLeftButton = 1, kRightButton = 2;
 constexpr int32_t kDirDown = 2;
-constexpr int32_t kUiMenuItem = 1, kUiSelected = 3, kUiSelectedDisabled = 5, kUiHighlightB = 8,
-                  kUiRefused = 9, kUiText = 13;
+constexpr int32_t kUiMenuItem = 1, kUiSelected = 3, kUiSelectedDisabled = 5, kUiRefused = 9,
+                  kUiText = 13;
 constexpr int32_t kRowH = 10, kMaxRowsShown = 8;
 
 int32_t tick_ms() { return gen[genTickMilliseconds] != 0 ? gen[genTickMilliseconds] : 55; }

@@ -37,8 +37,6 @@ constexpr RectType kBox = {90, 74, 140, 52};
 int32_t area_x(int32_t i) { return 95 + 30 * i; }
 constexpr int32_t kAreaY = 95, kAreaSize = 30;
 
-int32_t tick_ms() { return gen[genTickMilliseconds] != 0 ? gen[genTickMilliseconds] : 55; }
-
 bool occupied(int32_t slot) { return slot >= 0 && slot < kPartySlots && GAMESTATE.party[slot].id >= 0; }
 
 int32_t leader_slot() {
@@ -110,7 +108,7 @@ int32_t ONWHO(const std::string& caption, bool quick) {
   SETKEYS();
 
   for (;;) {
-    SETWAIT(tick_ms());
+    SETWAIT(game_tick_ms());
     SETKEYS();
     blink ^= 1;
     PLAYTIMER();

@@ -33,13 +33,11 @@ constexpr int32_t kFadeMs = 500;
 // UI colours
 constexpr int32_t kUiMenuItem = 1, kUiHighlightA = 7, kUiText = 13, kUiFadeoutNewGame = 43;
 
-int32_t tick_ms() { return gen[genTickMilliseconds] != 0 ? gen[genTickMilliseconds] : 55; }
-
 bool on_console() { return RUNNING_ON_CONSOLE(); }
 bool on_mobile() { return RUNNING_ON_MOBILE(); }
 bool touch_keyboard_logged = false;
 std::string no_touch_keyboard(const std::string& text, int32_t, const std::string&) {
-  if (!touch_keyboard_logged) DEBUGINFO("TOUCH_VIRTUAL_KEYBOARD: the touch keyboard isn't built yet");
+  if (!touch_keyboard_logged) DEBUGINFO("TOUCH_VIRTUAL_KEYBOARD: no touch keyboard installed");
   touch_keyboard_logged = true;
   return text;
 }
@@ -51,7 +49,7 @@ bool type_name(std::string& name, const std::string& entry_name, int32_t limit, 
   SETKEYS(true);
   bool confirmed = false;
   for (;;) {
-    SETWAIT(tick_ms());
+    SETWAIT(game_tick_ms());
     SETKEYS(true);
     PLAYTIMER();
     if (KEYVAL(CC_USE) > 1 && KEYVAL(SC_SPACE) == 0) {

@@ -77,7 +77,7 @@ void TAGDISPLAY(int32_t page) {
   MenuState& state = tag_debugger_state();
   const int32_t h = std::max(LINEHEIGHT(kEdgedFont), 1);
   state.last = MAX_TAG();
-  state.size = mode == 1 ? kSmallListSize : std::min(state.last, fr->h / h - 1);
+  state.size = mode == 1 ? kSmallListSize : std::max(std::min(state.last, fr->h / h - 1), 0);
   CORRECT_MENU_STATE(state);
 
   handle_keys(state);

@@ -35,14 +35,16 @@ constexpr std::pair<int32_t, uint8_t> kTaps[] = {
 };
 constexpr int32_t kTicks = 124;
 
-// Checkpoints (one a tick) and what each shows.
+// Checkpoints (one a tick; the screens' opening and closing key reads take
+// ticks of the recording without one) and what each shows.
 constexpr std::pair<int32_t, const char*> kGoldens[] = {
-    {38, "equip_slots"},      // Wren's slots: the Stick worn; ATK 11
-    {44, "equip_preview"},    // the list with the cursor on the Sword: AT+4, 15
-    {52, "equip_sword"},      // the Sword worn; the cursor moving up
-    {62, "equip_removed"},    // after remove-all: the Stick again
-    {92, "team_swapped"},     // Ash in slot 1, the list down to REMOVE
-    {110, "team_back"},       // Ash back in the reserve
+    {33, "equip_slots"},     // Wren's slots, the cursor on the Stick; ATK 11, "A plain stick"
+    {37, "equip_preview"},   // the list: the Sword (the cursor), the Stick; Atk+4 and 15 flashing
+    {43, "equip_sword"},     // the Sword worn: ATK 15
+    {53, "equip_removed"},   // after remove-all: the Stick again, ATK 11
+    {67, "team_opened"},     // Team: Wren in slot 0 with her name, the list of Ash and REMOVE
+    {82, "team_swapped"},    // Ash in slot 1, the list down to REMOVE
+    {100, "team_back"},      // Ash back in the reserve
 };
 
 TEST_F(EquipRunTest, EquipASwordRemoveAllAndSwapAReserveHeroInAndOut) {
@@ -50,7 +52,7 @@ TEST_F(EquipRunTest, EquipASwordRemoveAllAndSwapAReserveHeroInAndOut) {
   for (const auto& [tick, scancode] : kTaps) holds.push_back({scancode, tick, tick});
   const std::string text = play(equip_game(), e2e::new_game_recording(kTicks, holds), 1);
   EXPECT_EQ(e2e::lines_with(text, "Scripterr"), std::vector<std::string>{});
-  EXPECT_EQ(e2e::lines_with(text, "isn't built yet"), std::vector<std::string>{});
+  EXPECT_EQ(e2e::lines_with(text, "loaditemdata"), std::vector<std::string>{});
   for (const auto& [n, golden] : kGoldens) {
     SCOPED_TRACE(golden);
     expect_golden(n, std::string(golden) + ".png");

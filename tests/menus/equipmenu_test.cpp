@@ -42,7 +42,8 @@ std::ostream& operator<<(std::ostream& os, const Held& h) { return os << "{" << 
 // Heroes: 0 Ann (default weapon Fist), 1 Bo (no default weapon; MP and CTR
 // hidden). Items: Sword (weapon, both), Fist (weapon, Ann), Cap (armour 1
 // and 2, Ann), Mail (armour 1, Bo only), Ring (armour 4, both), Junk (no slot).
-// Party slot 0 is Ann wearing her Fist, slot 2 is Bo wearing nothing.
+// Party slot 0 is Ann wearing her Fist, slot 2 is Bo wearing nothing. The
+// Ring may also be worn by hero 70.
 class EquipMenuTest : public uitest::UiTest {
  protected:
   void SetUp() override {
@@ -61,7 +62,7 @@ class EquipMenuTest : public uitest::UiTest {
         {"Fist", "Bare hands", 1 << 0, {0}, stats({{kATK, 1}})},
         {"Cap", "Leather cap", 1 << 1 | 1 << 2, {0}, stats({{kDEF, 3}, {kHP, -2}})},
         {"Mail", "Chain mail", 1 << 1, {1}, stats({{kDEF, 6}})},
-        {"Ring", "Life ring", 1 << 4, {0, 1}, stats({{kHP, 500}, {kMP, -9}})},
+        {"Ring", "Life ring", 1 << 4, {0, 1, 70}, stats({{kHP, 500}, {kMP, -9}})},
         {"Junk", "", 0, {0, 1}, {}},
     };
     std::vector<std::vector<int32_t>> buffers;
@@ -150,7 +151,9 @@ TEST_F(EquipMenuTest, FittingListsCaptionsAndTheTakeOffRow) {
   const Case cases[] = {
       {0, {{0}, {1}, {1}, {}, {5}}, "Fist       "},
       {2, {{0}, {2}, {}, {}, {5}}, "Nothing    "},
+      {1, {{}, {}, {}, {}, {5}}, "Nothing    "},  // hero 70: its bit is in the second field (word 211 on)
   };
+  hero(1, 70, "Cy", 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.who);
     open(c.who);

@@ -21,6 +21,7 @@
 #include "slices/slices.h"
 #include "slices/slicesprite.h"
 #include "slices/slicetext.h"
+#include "sprites/spritetypes.h"
 #include "state/gameglobals.h"
 #include "state/gamestate.h"
 #include "state/inventory.h"
@@ -48,8 +49,11 @@ constexpr int32_t kPotion = 0, kSword = 1, kHerb = 2, kGem = 3;
 // Heroes: 0 Wren (level 2, portrait 4), 1 Ash (the party's average level, no portrait)
 constexpr int32_t kWren = 0, kAsh = 1;
 
+// Entries are named as their things, as an editor names them.
 StuffRecord item_stuff(int32_t id, int32_t price, int32_t stock = -1) {
+  static const char* const kNames[] = {"Potion", "Sword", "Herb", "Gem"};
   StuffRecord s;
+  s.name = kNames[id];
   s.id = id;
   s.price = price;
   s.stock = stock;
@@ -57,6 +61,7 @@ StuffRecord item_stuff(int32_t id, int32_t price, int32_t stock = -1) {
 }
 StuffRecord hero_stuff(int32_t id, int32_t price, int32_t level_plus1 = 0) {
   StuffRecord s = item_stuff(id, price);
+  s.name = id == kWren ? "Wren" : "Ash";
   s.type = 1;
   // Word 26 is the hire level; LOAD_SHOP_STUFF writes a level child for 0 or more.
   s.sell_type_or_level = level_plus1 - 1;
@@ -92,6 +97,9 @@ class BuyScreenTest : public uitest::UiTest {
     gen[genHighestItem] = 3;
     gen[genHighestHero] = 1;
     gen[genHighestShop] = 1;
+    // Sprite slices keep records up to these (the words the sprite layer reads).
+    sprite_hooks.gen_word(genHighestHeroSprite) = 30;
+    sprite_hooks.gen_word(genHighestPortrait) = 10;
     fresh_game_state();
   }
   void TearDown() override {
@@ -240,7 +248,7 @@ TEST_F(BuyScreenTest, PurchaseRules) {
        },
        true, false, "No room in inventory", {kCantBuy}, [] { EXPECT_EQ(COUNTITEM(kGem), 0); }},
       {"a hire without a level joins at the average level", hero_stuff(kAsh, 0),
-       [] { put_hero(0, kWren, 2), put_hero(1, kWren, 5); }, true, true, "Ash Joined!", {kHire},
+       [] { put_hero(0, kWren, 2); put_hero(1, kWren, 5); }, true, true, "Ash Joined!", {kHire},
        [] {
          EXPECT_EQ(GAMESTATE.party[2].id, kAsh);
          EXPECT_EQ(GAMESTATE.party[2].lev, 4) << "3.5 rounds to even";
@@ -401,7 +409,7 @@ TEST_F(BuyScreenTest, InfoPanelLines) {
   };
   const std::vector<Case> cases = {
       {"an item for no slot: name, wrapped description, owned count",
-       with_trades(item_stuff(kPotion, 50), {{kHerb, 2}}), [] { hold(0, kHerb, 1), hold(3, kPotion, 3); },
+       with_trades(item_stuff(kPotion, 50), {{kHerb, 2}}), [] { hold(0, kHerb, 1); hold(3, kPotion, 3); },
        {{"Potion"}, {"Heals a little of", grey}, {"what ails you", grey}, {"You own 3"}},
        PRICE_STRING(50) + ", Herb\x01" "2 (have 1)"},
       {"a weapon: one slot line, bonuses in two colours, stock and worn lines",
@@ -421,7 +429,7 @@ TEST_F(BuyScreenTest, InfoPanelLines) {
         {"Equipped 1"}},
        "Trade for Gem (have 0)"},
       {"a hero at the party's average level, no portrait", hero_stuff(kAsh, 30),
-       [] { put_hero(0, kWren, 2), put_hero(1, kWren, 5), GAMESTATE.stock[0][0] = 1; },
+       [] { put_hero(0, kWren, 2); put_hero(1, kWren, 5); GAMESTATE.stock[0][0] = 1; },
        {{"Ash", 0, true}, {hp_at(4) + " " + stat[0], 0, true}}, PRICE_STRING(30)},
       {"a hero's HP with the default weapon's bonus", with_trades(hero_stuff(kWren, 0), {{kHerb, 1}}),
        [] { GAMESTATE.stock[0][0] = -1; },
@@ -525,10 +533,12 @@ TEST_F(BuyScreenTest, AShopWithNothingOfTheKindClosesInItsFirstTick) {
 }
 
 TEST_F(BuyScreenTest, BuyingTheLastThingShowsTheEmptyShopUnderTheAlertThenCloses) {
-  write_shops({{item_stuff(kPotion, 5, 1)}});
+  StuffRecord potion = item_stuff(kPotion, 5, 1);
+  potion.name = "Cheap Potion";
+  write_shops({{potion}});
   gold = 5;
   BUYSTUFF_OPEN(bs_, 0, 0);
-  EXPECT_EQ(list_captions(), std::vector<std::string>{"Potion"});
+  EXPECT_EQ(list_captions(), std::vector<std::string>{"Cheap Potion"}) << "the entry's own name";
   EXPECT_EQ(GAMESTATE.stock[0][0], 2) << "listing initialises the counter";
   EXPECT_FALSE(tick({SC_ENTER}));
   EXPECT_TRUE(bs_.list.items.empty());
@@ -563,15 +573,21 @@ TEST_F(BuyScreenTest, PartySpritesWalkThroughTheFrameTable) {
   EXPECT_EQ(walker, "00110011001100110011222233330011");
   EXPECT_EQ(stander, std::string(32, '0'));
   EXPECT_EQ(hire, walker);
+  // A hero who joins while the screen is open shows at the next rebuild.
+  put_hero(2, kAsh, 1);
+  BUYSTUFF_REFRESH_MENU(bs_.st, bs_.list, bs_.list_state);
+  EXPECT_TRUE(bs_.st.party_sprite_sl[2]->Visible);
+  EXPECT_EQ(GETSPRITESLICEDATA(bs_.st.party_sprite_sl[2])->record, 22);
 }
 
 TEST_F(BuyScreenTest, AnAlertReplacedByAnotherRestartsItsCount) {
-  // Gem too dear; the Potion has no room in a one-slot inventory.
-  write_shops({{item_stuff(kGem, 100), item_stuff(kPotion, 0)}});
-  gen[genLastInventorySlot] = 0;
-  hold(0, kHerb, 1);
+  // Herbs (which stack onto those held) too dear; no room for a Potion in a
+  // full inventory of one row.
+  write_shops({{item_stuff(kHerb, 100), item_stuff(kPotion, 0)}});
+  gen[genLastInventorySlot] = 2;
+  for (int32_t s = 0; s <= 2; ++s) hold(s, kHerb, 1);
   BUYSTUFF_OPEN(bs_, 0, 0);
-  ASSERT_EQ(list_captions(), (std::vector<std::string>{"Gem", "Potion"}));
+  ASSERT_EQ(list_captions(), (std::vector<std::string>{"Herb", "Potion"}));
   EXPECT_TRUE(bs_.list.items[0]->disabled);
   EXPECT_TRUE(bs_.list.items[1]->disabled);
   EXPECT_FALSE(tick({SC_ENTER}));

@@ -34,8 +34,6 @@ constexpr int32_t kUiMenuItem = 1, kUiSelected = 3, kUiHighlight = 7, kUiText = 
 constexpr int64_t kMaxGold = 2000000000;
 constexpr RectType kPrompt = {60, 60, 200, 60};
 
-int32_t tick_ms() { return gen[genTickMilliseconds] != 0 ? gen[genTickMilliseconds] : 55; }
-
 bool inside(int32_t x, int32_t y, const RectType& r) { return x >= r.x && x < r.x + r.wide && y >= r.y && y < r.y + r.high; }
 
 RectType choice_rect(int32_t i) { return {130, 94 + 8 * i, 60, 8}; }
@@ -120,7 +118,7 @@ bool USEINN(int32_t price, int32_t background) {
   SETKEYS(false);
 
   for (;;) {
-    SETWAIT(tick_ms());
+    SETWAIT(game_tick_ms());
     SETKEYS(false);
     tog ^= 1;
     PLAYTIMER();

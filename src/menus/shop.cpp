@@ -55,8 +55,6 @@ struct Caption {
 constexpr Caption kCaptions[] = {{70, "Buy"},   {71, "Sell"}, {73, "Hire"}, {72, "Inn"},  {63, "Equip"},
                                  {66, "Save"},  {68, "Map"},  {65, "Team"}, {74, "Exit"}};
 
-int32_t tick_ms() { return gen[genTickMilliseconds] != 0 ? gen[genTickMilliseconds] : 55; }
-
 bool inside(int32_t x, int32_t y, const RectType& r) { return x >= r.x && x < r.x + r.wide && y >= r.y && y < r.y + r.high; }
 
 RectType menu_rect(const ShopMenu& m) { return {kMenuX, kMenuY, kMenuWide, 10 * m.services + 20}; }
@@ -185,7 +183,7 @@ bool shop_menu_open(ShopMenu& m, int32_t shop) {
 }
 
 bool shop_menu_tick(ShopMenu& m) {
-  SETWAIT(tick_ms());
+  SETWAIT(game_tick_ms());
   SETKEYS(false);
   m.tog ^= 1;
   PLAYTIMER();

@@ -39,6 +39,10 @@ class ShopMenuTest : public ShopTest {
     };
     DEQUEUE_SCRIPTS();
   }
+  void TearDown() override {
+    minimap_seam = nullptr;  // menus/minimap.h has no reset of its own
+    ShopTest::TearDown();
+  }
   void shop(int32_t n, const std::vector<uitest::Tap>& taps, int32_t last_tick = 40) {
     keys(taps, last_tick);
     SHOP(n);

@@ -118,7 +118,7 @@ bool USEINN(int32_t price, int32_t background) {
   SETKEYS(false);
 
   for (;;) {
-    SETWAIT(game_tick_ms());
+    SETWAIT(tick_length_ms);
     SETKEYS(false);
     tog ^= 1;
     PLAYTIMER();

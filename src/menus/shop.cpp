@@ -24,6 +24,7 @@
 #include "script/fadequeue.h"
 #include "script/triggers.h"
 #include "state/autotags.h"
+#include "state/gameglobals.h"
 #include "state/gamehooks.h"
 #include "state/herowalkers.h"
 #include "state/party.h"
@@ -183,7 +184,7 @@ bool shop_menu_open(ShopMenu& m, int32_t shop) {
 }
 
 bool shop_menu_tick(ShopMenu& m) {
-  SETWAIT(game_tick_ms());
+  SETWAIT(tick_length_ms);
   SETKEYS(false);
   m.tog ^= 1;
   PLAYTIMER();

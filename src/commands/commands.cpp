@@ -25,6 +25,7 @@ const CommandHooks default_command_hooks = {
     .SET_SPEEDCONTROL = [](int32_t) { log_not_installed("SET_SPEEDCONTROL"); },
     .local_time = &system_local_time,
     .timer = [] { return TIMER(); },
+    .DEBUG_MENU = [] { log_not_installed("DEBUG_MENU"); },
 };
 CommandHooks command_hooks = default_command_hooks;
 

@@ -90,7 +90,7 @@ void mainmenu(int32_t) { script_return_value = ADD_MENU(kMainMenuRecord, false);
 
 void debugmenu(int32_t) {
   UntimedScope untimed;
-  game_hooks.DEBUG_MENU();
+  command_hooks.DEBUG_MENU();
 }
 
 }  // namespace

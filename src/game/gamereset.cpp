@@ -3,9 +3,12 @@
 #include "battle/battlehooks.h"
 #include "battle/battlerecords.h"
 #include "commands/commands.h"
+#include "game/debugmenu.h"
 #include "game/debugtools.h"
 #include "game/game.h"
 #include "game/gameoptions.h"
+#include "game/livepreview.h"
+#include "game/lumpreload.h"
 #include "game/windowsettings.h"
 #include "gamedata/binsize.h"
 #include "gamedata/boxes.h"
@@ -89,7 +92,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_herowalkers();  // its slices went with the slice tree
   reset_currentmap();
   RESET_CAMERA();
-  RESET_LUMP_RELOADING();
+  forget_lump_reload_marks();  // the reload modes last the run
   reset_vehiclestate();
   reset_timers();
   reset_shopstock_state();  // bad shop indexes are logged once per game
@@ -99,8 +102,11 @@ void reset_game_layer_state(ResetScope scope) {
     return;
   }
   reset_gamestate();
+  RESET_LUMP_RELOADING();
+  reset_lump_reload();
   reset_game_shell_state();
   reset_gameoptions_state();
+  reset_livepreview_state();
   reset_window_settings();
   reset_playtimer_state();
   reset_tempfiles_state();
@@ -142,6 +148,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_tag_cache_hooks();
   reset_shop_state();
   reset_inn_state();
+  reset_debug_menu();  // the menu's cursor lasts the process
   reset_tag_debugger();  // the list's cursor lasts the run
   reset_debugtools();
   reset_engine_state(scope);

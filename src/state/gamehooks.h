@@ -1,7 +1,7 @@
 // The game shell's links to the game modules that come after it (map mode,
-// scripts, saves, battles, in-game menus, the data upgrade, live preview,
-// debug keys and displays) and to modules built beside it (window
-// settings, timers and housekeeping, the file browser, the on-screen gamepad).
+// scripts, saves, battles, in-game menus, the data upgrade) and to modules
+// built beside it (window settings, timers and housekeeping, the file
+// browser, the on-screen gamepad).
 // Each module installs its own entries; until then a default does nothing
 // harmful and logs once that the module is missing.
 #pragma once
@@ -47,23 +47,6 @@ struct GameHooks {
   // and team screens are menus/'s, called directly).
   void (*OLD_SPELLS_MENU)(int32_t slot);
   void (*STATUS_SCREEN)(int32_t slot);
-
-  // ---- Live preview ----
-  // Sets source_game and workingdir from the editor.
-  void (*HANDSHAKE_WITH_MASTER)();
-  void (*CHECK_GAME_SCRIVET_VERSIONS_MATCH)();
-  void (*TRY_TO_RELOAD_LUMPS_ONMAP)();
-  // Map entry: the map backups live preview wants, when it wants them.
-  void (*MAKE_MAP_BACKUPS)();
-
-  // ---- Debug keys and displays ----
-  void (*CHECK_DEBUG_KEYS)();
-  // The map-mode debug menu, run modally.
-  void (*DEBUG_MENU)();
-  // Mails internal save slot (-1 none) of prefix, the debug logs, a subject
-  // and a message to the game's author.
-  void (*EMAIL_SAVE_TO_DEVELOPER)(int32_t slot, const std::string& prefix, const std::string& subject,
-                                  const std::string& message);
 
   // ---- File browser ----
   // kind 3: games. "" when cancelled. The default is the file browser; tests

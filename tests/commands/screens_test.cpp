@@ -127,7 +127,7 @@ class ScreenCommandsTest : public uitest::UiTest {
     minimap_seam = [](int32_t x, int32_t y) {
       calls.push_back("minimap " + std::to_string(x) + " " + std::to_string(y));
     };
-    game_hooks.DEBUG_MENU = [] { calls.push_back("debug menu"); };
+    command_hooks.DEBUG_MENU = [] { calls.push_back("debug menu"); };
 
     INSTALL_SCRIPT_HOOKS();
     INSTALL_SCRIPT_COMMANDS();

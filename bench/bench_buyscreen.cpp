@@ -3,18 +3,13 @@
 // wait) against memcpy of one 320x200 page, and a purchase followed by the
 // list rebuild against 50 READITEMNAME calls. The game is written by the
 // tests' fixture builder into a temporary folder.
-#include "benchutil.h"
+#include "screenbench.h"
 
 #include "gamedata/binstring.h"
 #include "gamedata/gen.h"
-#include "gamedata/masterpal.h"
 #include "gamedata/names.h"
-#include "gamedata/uicolors.h"
-#include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
-#include "gfx/backendtable.h"
 #include "menus/buyscreen.h"
-#include "os/fontdata.h"
 #include "os/workingdir.h"
 #include "slices/slices.h"
 #include "state/gameglobals.h"
@@ -23,31 +18,19 @@
 #include "support/gamebuilder.h"
 #include "support/gamedatalumps.h"
 #include "support/recordlumps.h"
-#include "text/font.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr size_t kPageBytes = 320 * 200;
 constexpr int32_t kEntries = 50;
 BuyScreen* screen = nullptr;
-
-void BM_MemcpyPage(benchutil::State& state) {
-  std::vector<uint8_t> a(kPageBytes, 7), b(kPageBytes);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), kPageBytes);
-    benchmark::ClobberMemory();
-  }
-}
 
 void BM_BuyScreenTick(benchutil::State& state) {
   for (auto _ : state) {
@@ -113,12 +96,7 @@ bool write_game(const std::string& folder) {
 
 int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("bench_buyscreen_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  workingdir = folder.string();
-  archinym = "quest";
-  lumpprefix = workingdir + "/quest";
+  const screenbench::GameFolder folder;
   if (!write_game(workingdir)) {
     std::fprintf(stderr, "could not write the game\n");
     return 1;
@@ -136,21 +114,13 @@ int main(int argc, char** argv) {
   gen[genLastInventorySlot] = 599;
   for (int32_t s = 1; s <= inventoryMax; ++s) inventory[s] = InventorySlot{true, s % kEntries, 1 + s % 7, "", 0};
 
-  SET_DEFAULT_GFX_FUNCTION_PTRS();
-  VPAGES_INIT();
-  init_slices();
-  LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
-  SETPAL(gamemasterpal);
-  std::vector<int32_t> font_array;
-  GETDEFAULTFONT(font_array);
-  SETFONT(font_array);
+  screenbench::start_graphics();
   BuyScreen bs;
   screen = &bs;
   BUYSTUFF_OPEN(bs, 0, 0);
   BUYSTUFF_TICK(bs);  // thing and thing_slot of the cursor's entry
 
-  bench.add("BM_MemcpyPage", BM_MemcpyPage);
+  bench.add("BM_MemcpyPage", screenbench::BM_MemcpyPage);
   bench.add("BM_BuyScreenTick", BM_BuyScreenTick);
   bench.add("BM_PurchaseAndRebuild", BM_PurchaseAndRebuild);
   bench.add("BM_ReadItemName50", BM_ReadItemName50);
@@ -159,7 +129,5 @@ int main(int argc, char** argv) {
   const bool ok = bench.run();
   BUYSTUFF_CLOSE(bs);
   VPAGES_QUIT();
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
   return ok ? 0 : 1;
 }

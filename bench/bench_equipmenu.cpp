@@ -5,17 +5,12 @@
 // of the whole ".itm" lump into memory plus decoding its 16-bit words. The
 // game's items are written by the tests' fixture builder into a temporary
 // folder.
-#include "benchutil.h"
+#include "screenbench.h"
 
 #include "gamedata/gen.h"
-#include "gamedata/masterpal.h"
 #include "gamedata/names.h"
-#include "gamedata/uicolors.h"
-#include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
-#include "gfx/backendtable.h"
 #include "menus/equipmenu.h"
-#include "os/fontdata.h"
 #include "os/workingdir.h"
 #include "state/gameglobals.h"
 #include "state/gamestate.h"
@@ -25,31 +20,19 @@
 #include "support/gamedatalumps.h"
 #include "support/herolumps.h"
 #include "support/recordlumps.h"
-#include "text/font.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr size_t kPageBytes = 320 * 200;
 constexpr int32_t kItems = 600;
 EquipMenuState st;
-
-void BM_MemcpyPage(benchutil::State& state) {
-  std::vector<uint8_t> a(kPageBytes, 7), b(kPageBytes);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), kPageBytes);
-    benchmark::ClobberMemory();
-  }
-}
 
 void BM_EquipListTick(benchutil::State& state) {
   for (auto _ : state) {
@@ -104,12 +87,7 @@ bool write_game(const std::string& folder) {
 
 int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("bench_equipmenu_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  workingdir = folder.string();
-  archinym = "quest";
-  lumpprefix = workingdir + "/quest";
+  const screenbench::GameFolder folder;
   if (!write_game(workingdir)) {
     std::fprintf(stderr, "could not write the game\n");
     return 1;
@@ -129,14 +107,7 @@ int main(int argc, char** argv) {
   }
   UPDATE_HERO_MAX_AND_CUR_STATS(0);
 
-  SET_DEFAULT_GFX_FUNCTION_PTRS();
-  VPAGES_INIT();
-  LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
-  SETPAL(gamemasterpal);
-  std::vector<int32_t> font_array;
-  GETDEFAULTFONT(font_array);
-  SETFONT(font_array);
+  screenbench::start_graphics();
 
   EQUIP_MENU_OPEN(st, 0, true);
   // The list of the weapon slot (about 100 fitting items), the cursor on row 3.
@@ -151,7 +122,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  bench.add("BM_MemcpyPage", BM_MemcpyPage);
+  bench.add("BM_MemcpyPage", screenbench::BM_MemcpyPage);
   bench.add("BM_EquipListTick", BM_EquipListTick);
   bench.add("BM_EquipSetup", BM_EquipSetup);
   bench.add("BM_ReadItemLump", BM_ReadItemLump);
@@ -162,7 +133,5 @@ int main(int argc, char** argv) {
   const bool ok = bench.run();
   EQUIP_MENU_CLOSE(st);
   VPAGES_QUIT();
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
   return ok ? 0 : 1;
 }

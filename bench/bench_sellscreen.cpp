@@ -3,18 +3,13 @@
 // the list box, the scrollbar, 63 captions, the info and money lines) against
 // memcpy of one 320x200 page. The game's items and shop are written by the
 // tests' fixture builder into a temporary folder.
-#include "benchutil.h"
+#include "screenbench.h"
 
 #include "gamedata/binstring.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
-#include "gamedata/masterpal.h"
-#include "gamedata/uicolors.h"
-#include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
-#include "gfx/backendtable.h"
 #include "menus/sellscreen.h"
-#include "os/fontdata.h"
 #include "os/workingdir.h"
 #include "state/gameglobals.h"
 #include "state/gamestate.h"
@@ -22,29 +17,17 @@
 #include "support/gamebuilder.h"
 #include "support/gamedatalumps.h"
 #include "support/recordlumps.h"
-#include "text/font.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr size_t kPageBytes = 320 * 200;
 SellScreenState st;
-
-void BM_MemcpyPage(benchutil::State& state) {
-  std::vector<uint8_t> a(kPageBytes, 7), b(kPageBytes);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), kPageBytes);
-    benchmark::ClobberMemory();
-  }
-}
 
 void BM_SellScreenFrame(benchutil::State& state) {
   for (auto _ : state) {
@@ -86,12 +69,7 @@ bool write_game(const std::string& folder) {
 
 int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("bench_sellscreen_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  workingdir = folder.string();
-  archinym = "quest";
-  lumpprefix = workingdir + "/quest";
+  const screenbench::GameFolder folder;
   if (!write_game(workingdir)) {
     std::fprintf(stderr, "could not write the game\n");
     return 1;
@@ -107,28 +85,19 @@ int main(int argc, char** argv) {
   }
   gold = 123456;
 
-  SET_DEFAULT_GFX_FUNCTION_PTRS();
-  VPAGES_INIT();
-  LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
-  SETPAL(gamemasterpal);
-  std::vector<int32_t> font_array;
-  GETDEFAULTFONT(font_array);
-  SETFONT(font_array);
+  screenbench::start_graphics();
   SET_GEN_BOOL("/mouse/mouse_menus", true);
   std::vector<int32_t> shop(20, 0);
   shop[16] = 19;
   sell_screen_open(st, 0, shop);
   st.cursor = st.top = 60;  // a scrolled list, so the scrollbar is drawn too
 
-  bench.add("BM_MemcpyPage", BM_MemcpyPage);
+  bench.add("BM_MemcpyPage", screenbench::BM_MemcpyPage);
   bench.add("BM_SellScreenFrame", BM_SellScreenFrame);
   bench.ratio("sell screen frame, 63 slots shown / memcpy of one 320x200 page", "BM_SellScreenFrame",
               "BM_MemcpyPage", 150);
   const bool ok = bench.run();
   sell_screen_close(st);
   VPAGES_QUIT();
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
   return ok ? 0 : 1;
 }

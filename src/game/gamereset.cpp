@@ -117,8 +117,8 @@ void reset_game_layer_state(ResetScope scope) {
   reset_battle_records();
   reset_oobtarget_state();  // the picker's remembered target lasts the process
   reset_itemscreen_state();
-  reset_buyscreen_state();  // the F8 test seam
   reset_touchkeyboard_state();
+  reset_buyscreen_state();  // the F8 test seam
   reset_mapstate_hooks();
   reset_rename_hooks();
   reset_tag_hooks();

@@ -36,8 +36,6 @@ constexpr int32_t kClickDrag = 10;  // a release after this much dragging is no 
 
 void open_slice_editor(Slice*& root) { SLICE_EDITOR(root, 0, "", false, false); }
 
-int32_t tick_ms() { return gen[genTickMilliseconds] != 0 ? gen[genTickMilliseconds] : 55; }
-
 int32_t node_int(RELOAD::Node* node) { return static_cast<int32_t>(RELOAD::GETINTEGER(node)); }
 
 // While alive, the pointer is in the coordinates of the 320x200 drawing view
@@ -301,7 +299,7 @@ void BUYSTUFF(int32_t shop, int32_t kind, const std::vector<int32_t>& /*shop_rec
   BuyScreen bs;
   BUYSTUFF_OPEN(bs, shop, kind);
   for (;;) {
-    SETWAIT(tick_ms());
+    SETWAIT(tick_length_ms);
     SETKEYS(false);
     if (BUYSTUFF_TICK(bs)) break;
     BUYSTUFF_DRAW(bs);

@@ -11,6 +11,7 @@
 #include "input/keys.h"
 #include "state/autotags.h"
 #include "state/equip.h"
+#include "state/gameglobals.h"
 #include "state/herostats.h"
 #include "state/party.h"
 #include "state/playtimer.h"
@@ -43,8 +44,6 @@ constexpr RectType kSlotBox = {196, 36, 80, 78};
 constexpr RectType kListBox = {188, 24, 96, 152};
 constexpr int32_t kSlotRowX = 204, kSlotRowY = 45, kSlotRowH = 9, kSlotRowW = 64;
 constexpr int32_t kListRowX = 192, kListRowY = 28, kListRowH = 8, kListRowW = 88;
-
-int32_t tick_ms() { return gen[genTickMilliseconds] != 0 ? gen[genTickMilliseconds] : 55; }
 
 bool inside(int32_t x, int32_t y, const RectType& r) {
   return x >= r.x && x < r.x + r.wide && y >= r.y && y < r.y + r.high;
@@ -449,7 +448,7 @@ void EQUIP_MENU(int32_t who, bool can_switch_hero) {
   EQUIP_MENU_OPEN(st, who, can_switch_hero);
   equip_menu_open = &st;
   for (;;) {
-    SETWAIT(tick_ms());
+    SETWAIT(tick_length_ms);
     SETKEYS();
     if (EQUIP_MENU_TICK(st)) break;
     SETVISPAGE(vpage, true);

@@ -56,8 +56,6 @@ constexpr int32_t kUiMenuItem = 1, kUiDisabled = 2, kUiSelected = 3, kUiHighligh
 // The list's cells in the 320x200 view.
 constexpr int32_t kCellX = 20, kCellY = 12, kCellW = 96, kCellH = 8;
 
-int32_t tick_ms() { return gen[genTickMilliseconds] != 0 ? gen[genTickMilliseconds] : 55; }
-
 bool slot_used(int32_t s) { return s >= 0 && s <= inventoryMax && inventory[static_cast<size_t>(s)].used; }
 
 // Word w of entry e; 0 outside stuff.
@@ -369,7 +367,7 @@ void SELLSTUFF(int32_t shop, const std::vector<int32_t>& shop_record) {
   SellScreenState st;
   sell_screen_open(st, shop, shop_record);
   for (;;) {
-    SETWAIT(tick_ms());
+    SETWAIT(tick_length_ms);
     SETKEYS();
     PLAYTIMER();
     if (sell_screen_tick(st)) break;

@@ -13,6 +13,7 @@
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
 #include "state/controls.h"
+#include "state/gameglobals.h"
 #include "state/gamestate.h"
 #include "state/party.h"
 #include "state/partyupdates.h"
@@ -35,8 +36,6 @@ constexpr int32_t kDirDown = 2;
 constexpr int32_t kUiMenuItem = 1, kUiSelected = 3, kUiSelectedDisabled = 5, kUiRefused = 9,
                   kUiText = 13;
 constexpr int32_t kRowH = 10, kMaxRowsShown = 8;
-
-int32_t tick_ms() { return gen[genTickMilliseconds] != 0 ? gen[genTickMilliseconds] : 55; }
 
 bool inside(int32_t x, int32_t y, const RectType& r) {
   return x >= r.x && x < r.x + r.wide && y >= r.y && y < r.y + r.high;
@@ -333,7 +332,7 @@ void HERO_SWAP_MENU(bool allow_reserve) {
   HERO_SWAP_MENU_OPEN(st, allow_reserve);
   hero_swap_menu_open = &st;
   for (;;) {
-    SETWAIT(tick_ms());
+    SETWAIT(tick_length_ms);
     SETKEYS();
     if (HERO_SWAP_MENU_TICK(st)) break;
     SETVISPAGE(vpage, true);

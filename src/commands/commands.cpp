@@ -23,7 +23,6 @@ std::tm system_local_time() {
 const CommandHooks default_command_hooks = {
     .APPLY_GAME_WINDOW_SETTINGS = [](int32_t) { log_not_installed("APPLY_GAME_WINDOW_SETTINGS"); },
     .SET_SPEEDCONTROL = [](int32_t) { log_not_installed("SET_SPEEDCONTROL"); },
-    .QUEUE_FADE_IN = [](int32_t, int32_t) { log_not_installed("QUEUE_FADE_IN"); },
     .local_time = &system_local_time,
     .timer = [] { return TIMER(); },
     .DEBUG_MENU = [] { log_not_installed("DEBUG_MENU"); },

@@ -52,8 +52,6 @@ struct CommandHooks {
   // Up-calls into the shell.
   void (*APPLY_GAME_WINDOW_SETTINGS)(int32_t unused);
   void (*SET_SPEEDCONTROL)(int32_t ms);
-  // Queues the game loop's fade-in (fadescreenin on 32-bit pages).
-  void (*QUEUE_FADE_IN)(int32_t delay, int32_t script_arg);
   // Seams: the local date and time, and TIMER()'s clock in seconds.
   std::tm (*local_time)();
   double (*timer)();

@@ -12,6 +12,7 @@
 #include "gfx/allmodex.h"
 #include "gfx/pacing.h"
 #include "gfx/quantize.h"
+#include "script/fadequeue.h"
 #include "script/fibres.h"
 #include "script/profiler.h"
 #include "script/scriptcommands.h"
@@ -68,7 +69,7 @@ void fadescreenout(int32_t) {
 void fadescreenin(int32_t) {
   if (VPAGES_ARE_32BIT() && MASTERPAL_HAS_CHANGED(gamemasterpal)) {
     // The game loop cross-fades to the next page it shows, then the script goes on.
-    command_hooks.QUEUE_FADE_IN(0, 0);
+    QUEUE_FADE_IN(0, 0);
     GAMESTATE.fade_in_by_page = -1;
     SCRIPT_START_WAITING(0, 0);
     return;

@@ -9,6 +9,7 @@
 #include "menus/equipmenu.h"
 #include "menus/itemscreen.h"
 #include "menus/minimap.h"
+#include "menus/shop.h"
 #include "menus/teammenu.h"
 #include "script/scriptcommands.h"
 #include "script/scriptstate.h"
@@ -29,7 +30,7 @@ bool active_hero_slot(int32_t slot) { return slot >= 0 && slot <= 3 && GAMESTATE
 
 void useshop(int32_t) {
   const int32_t shop = retvals[0];
-  if (shop >= 0 && shop <= gen[genHighestShop]) game_hooks.SHOP(shop);
+  if (shop >= 0 && shop <= gen[genHighestShop]) SHOP(shop);
 }
 
 void statusscreen(int32_t) {

@@ -14,6 +14,7 @@
 #include "gfx/pacing.h"
 #include "input/input.h"
 #include "map/mapentry.h"
+#include "script/fadequeue.h"
 #include "sprites/tilemapdraw.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"

@@ -42,6 +42,7 @@
 #include "os/cmdline.h"
 #include "os/debug.h"
 #include "script/debugger.h"
+#include "script/fadequeue.h"
 #include "script/scriptdata.h"
 #include "os/filehelpers.h"
 #include "os/filelayer.h"
@@ -235,25 +236,6 @@ bool START_OF_PLAY() {
 }
 
 // ---- The main loop ------------------------------------------------------------------
-
-void QUEUE_FADE_IN(int32_t delay, int32_t script_arg) {
-  GAMESTATE.fade_in_queued = -1;
-  GAMESTATE.fade_in_delay = delay;
-  GAMESTATE.fade_in_script_arg = script_arg;
-  if (delay == 0) SETDRAWPAL(gamemasterpal);
-}
-
-void CHECK_FOR_QUEUED_FADE_IN() {
-  if (!GAMESTATE.fade_in_queued) return;
-  if (GAMESTATE.fade_in_delay > 0) {
-    if (--GAMESTATE.fade_in_delay == 0) SETDRAWPAL(gamemasterpal);
-    return;
-  }
-  GAMESTATE.fade_in_queued = 0;
-  SCRIPT_LOG_OUT("\nFading in the screen");
-  FADEIN(500);
-  SETKEYS(false);
-}
 
 void CHECK_FOR_QUEUED_MUSIC_CHANGE() {
   if (GAMESTATE.music_change_delay == 1) {

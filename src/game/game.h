@@ -70,8 +70,7 @@ void PLAYER_CONTROL();
 void DISPLAYALL();
 void INTERPRET_SCRIPTS();
 void SWAP_OR_FADE_PAGE(int32_t& shown, int32_t& drawn);
-void QUEUE_FADE_IN(int32_t delay, int32_t script_arg);
-void CHECK_FOR_QUEUED_FADE_IN();
+// QUEUE_FADE_IN and CHECK_FOR_QUEUED_FADE_IN: script/fadequeue.h.
 void CHECK_FOR_QUEUED_MUSIC_CHANGE();
 bool CHECKFORDEATH();
 // After a game over: quit rather than show the title again (no title screen,

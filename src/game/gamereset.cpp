@@ -29,10 +29,12 @@
 #include "gamedata/tilesets.h"
 #include "gamedata/uilook.h"
 #include "menus/buyscreen.h"
+#include "menus/inn.h"
 #include "menus/itemscreen.h"
 #include "menus/oobtarget.h"
-#include "menus/touchkeyboard.h"
+#include "menus/shop.h"
 #include "menus/shopstock.h"
+#include "menus/touchkeyboard.h"
 #include "script/scripting.h"
 #include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
@@ -144,6 +146,8 @@ void reset_game_layer_state(ResetScope scope) {
   reset_hero_hooks();
   reset_sanity_hooks();
   reset_tag_cache_hooks();
+  reset_shop_state();
+  reset_inn_state();
   reset_debug_menu();  // the menu's cursor lasts the process
   reset_tag_debugger();  // the list's cursor lasts the run
   reset_debugtools();

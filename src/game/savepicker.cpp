@@ -16,6 +16,7 @@
 #include "os/debug.h"
 #include "save/savegame.h"
 #include "script/embedtext.h"
+#include "script/fadequeue.h"
 #include "sprites/spritetypes.h"
 #include "state/gameglobals.h"
 #include "state/gamestate.h"

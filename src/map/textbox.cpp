@@ -16,6 +16,8 @@
 #include "map/mapentry.h"
 #include "map/menustack.h"
 #include "map/heropathing.h"
+#include "menus/inn.h"
+#include "menus/shop.h"
 #include "os/debug.h"
 #include "save/savegame.h"
 #include "script/embedtext.h"
@@ -364,10 +366,10 @@ void ADVANCE_TEXT_BOX() {
   }
   if (ISTAG(box.shop_cond, 0)) {
     if (box.shop_or_inn > 0) {
-      game_hooks.SHOP(box.shop_or_inn - 1);
+      SHOP(box.shop_or_inn - 1);
     } else if (box.shop_or_inn < 0) {
       const int32_t page = DUPLICATEPAGE(vpage);
-      if (game_hooks.USEINN(-box.shop_or_inn, page)) {
+      if (USEINN(-box.shop_or_inn, page)) {
         INNRESTORE();
         FADEOUT(uilook[kUiFadeoutInn], 500);
         queue_fade_in_next_tick();

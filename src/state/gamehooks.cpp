@@ -44,12 +44,6 @@ const GameHooks default_game_hooks = {
     // In-game menus
     .OLD_SPELLS_MENU = [](int32_t) { missing(TW_MISSING(OLD_SPELLS_MENU, "the spells screen")); },
     .STATUS_SCREEN = [](int32_t) { missing(TW_MISSING(STATUS_SCREEN, "the status screen")); },
-    // Shops and inns
-    .SHOP = [](int32_t) { missing(TW_MISSING(SHOP, "shops")); },
-    .USEINN = [](int32_t, int32_t) -> bool {
-      missing(TW_MISSING(USEINN, "inns") " (the stay is declined)");
-      return false;
-    },
     // File browser
     .BROWSE = [](int32_t kind, const std::string& start, const std::string& mask, const std::string& helpkey,
                  bool needf) -> std::string {

@@ -48,12 +48,6 @@ struct GameHooks {
   void (*OLD_SPELLS_MENU)(int32_t slot);
   void (*STATUS_SCREEN)(int32_t slot);
 
-  // ---- Shops and inns ----
-  void (*SHOP)(int32_t shop);
-  // The inn's prompt at price over a copy of the screen on page; true when
-  // the party paid (the caller restores it).
-  bool (*USEINN)(int32_t price, int32_t page);
-
   // ---- File browser ----
   // kind 3: games. "" when cancelled. The default is the file browser; tests
   // put a fake in its place.

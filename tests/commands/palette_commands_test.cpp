@@ -43,17 +43,10 @@ enum : int32_t {
   kBoxBg = 719, kBoxBorder = 720,
 };
 
-std::vector<int32_t> queued_fades;  // delay, script_arg of each QUEUE_FADE_IN
-
 class PaletteCommandTest : public commandtest::UiCommandTest {
  protected:
   void SetUp() override {
     UiCommandTest::SetUp();
-    queued_fades.clear();
-    command_hooks.QUEUE_FADE_IN = [](int32_t delay, int32_t arg) {
-      queued_fades.push_back(delay);
-      queued_fades.push_back(arg);
-    };
   }
   std::map<int32_t, std::string> command_names() const override {
     return {{kNearestColor, "nearestcolor"}, {kResolveColor, "resolvecolor"}, {kSetUiColor, "setuicolor"},
@@ -114,24 +107,28 @@ TEST_F(PaletteCommandTest, FadeInShowsTheGamePaletteAndDropsADueQueuedFadeIn) {
     EXPECT_EQ(displaypal[200].col & 0xFFFFFF, rgb(200, 55, 9).col & 0xFFFFFF);
     EXPECT_FALSE(MASTERPAL_HAS_CHANGED(gamemasterpal));
     EXPECT_EQ(GAMESTATE.fade_in_queued, c.queued_after);
+    EXPECT_EQ(GAMESTATE.fade_in_delay, c.delay) << "no fade-in queued";
   }
-  EXPECT_TRUE(queued_fades.empty());
 }
 
 TEST_F(PaletteCommandTest, FadeInOnTrueColourPagesLeavesTheFadeToTheGameLoop) {
   SWITCH_TO_32BIT_VPAGES();
   gamemasterpal[3] = rgb(1, 2, 3);
   ASSERT_TRUE(MASTERPAL_HAS_CHANGED(gamemasterpal));
+  GAMESTATE.fade_in_delay = 4;
+  GAMESTATE.fade_in_script_arg = 7;
   run_command(kFadeIn, {});
-  EXPECT_EQ(queued_fades, (std::vector<int32_t>{0, 0}));
+  EXPECT_EQ(GAMESTATE.fade_in_queued, -1) << "queued for the next check";
+  EXPECT_EQ(GAMESTATE.fade_in_delay, 0);
+  EXPECT_EQ(GAMESTATE.fade_in_script_arg, 0);
   EXPECT_EQ(GAMESTATE.fade_in_by_page, -1);
 
   // Nothing to fade to: the ordinary fade.
-  queued_fades.clear();
+  GAMESTATE.fade_in_queued = 0;
   GAMESTATE.fade_in_by_page = 0;
   SETPAL(gamemasterpal);
   run_command(kFadeIn, {});
-  EXPECT_TRUE(queued_fades.empty());
+  EXPECT_EQ(GAMESTATE.fade_in_queued, 0);
   EXPECT_EQ(GAMESTATE.fade_in_by_page, 0);
 }
 

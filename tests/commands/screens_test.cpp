@@ -7,8 +7,9 @@
 #include "gamedata/menudef.h"
 #include "input/keys.h"
 #include "map/menustack.h"
-#include "menus/minimap.h"
 #include "menus/equipmenu.h"
+#include "menus/minimap.h"
+#include "menus/shop.h"
 #include "menus/teammenu.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
@@ -119,7 +120,7 @@ class ScreenCommandsTest : public uitest::UiTest {
       calls.push_back(fibre_timing ? "stop timing" : "start timing");
       return 1.0;
     };
-    game_hooks.SHOP = [](int32_t shop) { calls.push_back("shop " + std::to_string(shop)); };
+    shop_menu_seam = [](int32_t shop) { calls.push_back("shop " + std::to_string(shop)); };
     game_hooks.STATUS_SCREEN = [](int32_t slot) { calls.push_back("status " + std::to_string(slot)); };
     game_hooks.OLD_SPELLS_MENU = [](int32_t slot) { calls.push_back("spells " + std::to_string(slot)); };
     uitest::on_tick = &note_open_screen;

@@ -21,6 +21,7 @@
 #include "input/keys.h"
 #include "input/replay.h"
 #include "os/debug.h"
+#include "script/fadequeue.h"
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "support/demogame.h"

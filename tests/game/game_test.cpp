@@ -196,23 +196,6 @@ TEST_F(GameShellTest, SpeedControlClampsAndStretchesTheVsyncSpeeds) {
   gfx_vsync_supported = saved;
 }
 
-TEST_F(GameShellTest, QueuedFadeInRunsAtTheCheckAfterItsDelay) {
-  VPAGES_INIT();
-  speedcontrol = false;  // the fades don't wait for real ticks
-  for (int32_t delay : {0, 1, 3}) {
-    SCOPED_TRACE(delay);
-    QUEUE_FADE_IN(delay, 0);
-    for (int32_t check = 1; check <= delay; ++check) {
-      CHECK_FOR_QUEUED_FADE_IN();
-      EXPECT_NE(GAMESTATE.fade_in_queued, 0) << "check " << check;
-    }
-    CHECK_FOR_QUEUED_FADE_IN();
-    EXPECT_EQ(GAMESTATE.fade_in_queued, 0);
-  }
-  speedcontrol = true;
-  VPAGES_QUIT();
-}
-
 TEST_F(GameShellTest, QueuedMusicChangeSoundsAtTheSecondCheck) {
   fakemusic::FakeMusic audio;
   fs::create_directory("wd");

@@ -14,6 +14,7 @@
 #include "input/replay.h"
 #include "os/debug.h"
 #include "save/savegame.h"
+#include "script/fadequeue.h"
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "support/demogame.h"

@@ -18,6 +18,7 @@
 #include "os/folders.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "script/fadequeue.h"
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/tempfiles.h"

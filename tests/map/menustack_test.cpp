@@ -6,6 +6,7 @@
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "map/textbox.h"
+#include "menus/shop.h"
 #include "os/config.h"
 #include "os/filelayer.h"
 #include "os/workingdir.h"
@@ -250,7 +251,7 @@ TEST_F(MenuStackTest, ClosingAMenuFirstAdvancesTheTextBox) {
   GameHooksGuard hooks;
   shops = 0;
   menu_to_close = 0;
-  game_hooks.SHOP = [](int32_t) {
+  shop_menu_seam = [](int32_t) {
     ++shops;
     if (menu_to_close) REMOVE_MENU(FIND_MENU_HANDLE(menu_to_close), false);
   };
@@ -274,7 +275,7 @@ TEST_F(MenuStackTest, AMenuThatTheTextBoxsActionsClosedIsNotClosedAgain) {
                })});
   GameHooksGuard hooks;
   shops = 0;
-  game_hooks.SHOP = [](int32_t) {
+  shop_menu_seam = [](int32_t) {
     ++shops;
     REMOVE_MENU(FIND_MENU_HANDLE(menu_to_close), false);
   };

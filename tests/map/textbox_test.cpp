@@ -11,6 +11,8 @@
 #include "gamedata/textbox.h"
 #include "map/menustack.h"
 #include "mapslicetest.h"
+#include "menus/inn.h"
+#include "menus/shop.h"
 #include "os/debug.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
@@ -101,8 +103,8 @@ class MapTextBoxTest : public uitest::UiTest {
     music_backend.SOUND_STOP = &fake_sound_stop;
     music_backend.MUSIC_STOP = &fake_music_stop;
 
-    game_hooks.SHOP = [](int32_t shop) { note("shop " + std::to_string(shop) + snapshot()); };
-    game_hooks.USEINN = [](int32_t price, int32_t) {
+    shop_menu_seam = [](int32_t shop) { note("shop " + std::to_string(shop) + snapshot()); };
+    inn_prompt_seam = [](int32_t price, int32_t) {
       note("inn " + std::to_string(price));
       return inn_accepted;
     };

@@ -103,14 +103,33 @@ std::string vehicle_lump(const std::vector<VehicleDefinition>& vehicles) {
   });
 }
 
-std::string shop_lump(const std::vector<int16_t>& last_stuff) {
+std::string shop_lump(const std::vector<ShopRecord>& shops) {
   std::vector<std::vector<int16_t>> records;
-  for (int16_t last : last_stuff) {
-    std::vector<int16_t> r(20, 0);
-    r[16] = last;
-    records.push_back(r);
+  for (const ShopRecord& shop : shops) {
+    std::vector<int32_t> w(20, 0);
+    WRITEBADBINSTRING(shop.name, w, 0, 15, 0);
+    if (shop.name_length != -1) w[0] = shop.name_length;
+    w[16] = shop.last_stuff;
+    w[17] = shop.services;
+    w[18] = shop.inn_price;
+    w[19] = shop.inn_script;
+    records.emplace_back(w.begin(), w.end());
   }
   return record_lump(20, records);
+}
+
+std::string shop_lump(const std::vector<int16_t>& last_stuff) {
+  std::vector<ShopRecord> shops;
+  for (int16_t last : last_stuff) {
+    ShopRecord shop;
+    shop.last_stuff = last;
+    shops.push_back(shop);
+  }
+  return shop_lump(shops);
+}
+
+std::string shop_lump(std::initializer_list<int16_t> last_stuff) {
+  return shop_lump(std::vector<int16_t>(last_stuff));
 }
 
 std::string stuff_lump(const std::vector<std::vector<StuffRecord>>& shops, int32_t record_bytes) {

@@ -10,6 +10,7 @@
 #include "gamedata/vehicle.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,23 @@ struct StuffRecord {
   int32_t sell_trade_item = 0, sell_trade_count = 0;  // words 28, 29
   int32_t stockidx = 0;  // word 37: index + 1, 0 the stuff's own
 };
+// A whole ".sho" record.
+enum ShopServiceBit : int32_t {
+  shopBitBuy = 1, shopBitSell = 2, shopBitHire = 4, shopBitInn = 8, shopBitEquip = 16, shopBitSave = 32,
+  shopBitMap = 64, shopBitTeam = 128,
+};
+struct ShopRecord {
+  std::string name;        // words 0-15, one character a word (15 at most are written)
+  int32_t last_stuff = 0;  // word 16
+  int32_t services = 0;    // word 17: ShopServiceBit flags
+  int32_t inn_price = 0;   // word 18
+  int32_t inn_script = 0;  // word 19: trigger id, 0 none
+  int32_t name_length = -1;  // word 0 when not -1 (a damaged length), else the name's
+};
+std::string shop_lump(const std::vector<ShopRecord>& shops);
 // ".sho" of 20-word records whose word 16 is the last stuff index given.
 std::string shop_lump(const std::vector<int16_t>& last_stuff);
+std::string shop_lump(std::initializer_list<int16_t> last_stuff);  // shop_lump({1, 0}) without ambiguity
 // ".stf": shops[n][i] as record n * 50 + i, record_bytes a record (binsize entry 1).
 std::string stuff_lump(const std::vector<std::vector<StuffRecord>>& shops, int32_t record_bytes = 84);
 

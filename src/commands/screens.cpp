@@ -8,6 +8,7 @@
 #include "map/textbox.h"
 #include "menus/itemscreen.h"
 #include "menus/minimap.h"
+#include "menus/spellsmenu.h"
 #include "script/scriptcommands.h"
 #include "script/scriptstate.h"
 #include "script/profiler.h"
@@ -43,7 +44,7 @@ void showminimap(int32_t) {
 
 void spellsmenu(int32_t) {
   UntimedScope untimed;
-  if (active_hero_slot(retvals[0])) game_hooks.OLD_SPELLS_MENU(retvals[0]);
+  if (active_hero_slot(retvals[0])) OLD_SPELLS_MENU(retvals[0]);
 }
 
 // The box a used item asks for replaces any pending request, also with none.

@@ -27,6 +27,7 @@
 #include "gamedata/uilook.h"
 #include "menus/itemscreen.h"
 #include "menus/oobtarget.h"
+#include "menus/spellsmenu.h"
 #include "menus/touchkeyboard.h"
 #include "script/scripting.h"
 #include "gamedata/upgrademessages.h"
@@ -106,6 +107,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_battle_records();
   reset_oobtarget_state();  // the picker's remembered target lasts the process
   reset_itemscreen_state();
+  reset_spellsmenu_state();
   reset_touchkeyboard_state();
   reset_mapstate_hooks();
   reset_rename_hooks();

@@ -43,9 +43,8 @@ struct GameHooks {
   int32_t (*PICKSAVE)();
 
   // ---- In-game menus ----
-  // The screens the main menu's special items open (the item screen is
-  // menus/itemscreen.h's, called directly).
-  void (*OLD_SPELLS_MENU)(int32_t slot);
+  // The screens the main menu's special items open (the item screen and
+  // the spells menu are src/menus's, called directly).
   void (*STATUS_SCREEN)(int32_t slot);
   void (*EQUIP_MENU)(int32_t slot, bool can_switch_hero);
   // The party order; reserve allows swapping with the reserve.

@@ -8,6 +8,7 @@
 #include "input/keys.h"
 #include "map/menustack.h"
 #include "menus/minimap.h"
+#include "menus/spellsmenu.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
 #include "os/workingdir.h"
@@ -107,7 +108,7 @@ class ScreenCommandsTest : public uitest::UiTest {
     };
     game_hooks.SHOP = [](int32_t shop) { calls.push_back("shop " + std::to_string(shop)); };
     game_hooks.STATUS_SCREEN = [](int32_t slot) { calls.push_back("status " + std::to_string(slot)); };
-    game_hooks.OLD_SPELLS_MENU = [](int32_t slot) { calls.push_back("spells " + std::to_string(slot)); };
+    spells_menu_seam = [](int32_t slot) { calls.push_back("spells " + std::to_string(slot)); };
     game_hooks.EQUIP_MENU = [](int32_t slot, bool can_switch) {
       calls.push_back("equip " + std::to_string(slot) + " " + yes_no(can_switch));
     };

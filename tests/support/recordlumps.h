@@ -51,3 +51,9 @@ struct StuffRecord {
 std::string shop_lump(const std::vector<int16_t>& last_stuff);
 // ".stf": shops[n][i] as record n * 50 + i, record_bytes a record (binsize entry 1).
 std::string stuff_lump(const std::vector<std::vector<StuffRecord>>& shops, int32_t record_bytes = 84);
+
+// An attack buffer for the spells menu: a named, described spell on one hero
+// that sets HP to (100 + extra_damage) percent of the maximum (exact outside
+// battle) for mp_cost MP; castable outside battle only when outside_battle.
+std::vector<int32_t> spell_attack_buffer(const std::string& name, const std::string& description, int32_t mp_cost,
+                                         bool outside_battle, int32_t extra_damage = 0);

@@ -419,7 +419,7 @@ void OLD_SPELLS_MENU(int32_t slot) {
   OLDSPELLSMENU_STATE st;
   SPELLS_MENU_OPEN(st, slot);
   for (;;) {
-    SETWAIT(game_tick_ms());
+    SETWAIT(tick_length_ms);
     SETKEYS();
     if (SPELLS_MENU_TICK(st)) break;
     SETVISPAGE(vpage, true);

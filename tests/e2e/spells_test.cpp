@@ -32,8 +32,18 @@ constexpr std::pair<int32_t, uint8_t> kTaps[] = {
 };
 constexpr int32_t kTicks = 104;
 
+// Checkpoints of the run (one a tick of play time) and what each shows.
 constexpr std::pair<int32_t, const char*> kGoldens[] = {
-    {0, "spells_opened"},
+    {42, "spells_opened"},       // the Magic list selected; Harm and Heal below
+    {43, "spells_harm"},         // spell mode on Harm: its description, no cost
+    {48, "spells_harmpicker"},   // the picker for Harm: Wren 50/50 HP
+    {55, "spells_heal"},         // on Heal: "5 MP 20/20"
+    {60, "spells_healpicker"},   // the picker for Heal: Wren 10/50 HP
+    {62, "spells_healedonce"},   // 5 MP paid: "5 MP 15/20"; the picker opens again
+    {64, "spells_healedtwice"},  // "5 MP 10/20"
+    {69, "spells_listmode"},     // the third picker and spell mode cancelled
+    {73, "spells_mainmenu"},     // the menu closed, the main menu again
+    {76, "spells_play"},         // play goes on
 };
 
 TEST_F(SpellsRunTest, AHealCastTwiceOnAHurtHeroThenCancel) {

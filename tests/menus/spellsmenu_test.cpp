@@ -76,6 +76,7 @@ class SpellsMenuTest : public uitest::UiTest {
                                           spell_attack_buffer("Fire", "Burns a foe", 3, false),
                                           spell_attack_buffer("Mend", "Knits wounds", 0, true)});
     ASSERT_EQ(GameBuilder()
+                  .add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}))
                   .add_lump("quest.dt6", atk.dt6)
                   .add_lump("attack.bin", atk.attack_bin)
                   .write_rpgdir(workingdir),
@@ -88,7 +89,7 @@ class SpellsMenuTest : public uitest::UiTest {
     for (int32_t slot = 0; slot < 4; ++slot) {
       HeroState& h = GAMESTATE.party[slot];
       h.id = slot;
-      h.name = std::string{"Ann", "Bo", "Cy", "Dee"}[slot];
+      h.name = std::vector<std::string>{"Ann", "Bo", "Cy", "Dee"}[static_cast<size_t>(slot)];
       for (int32_t s = 0; s < 12; ++s) h.base[s] = h.cur[s] = h.max[s] = 10;
       h.cur[1] = 12;
       h.max[1] = 20;
@@ -185,12 +186,12 @@ TEST_F(SpellsMenuTest, SpellRecordsOfAList) {
   EXPECT_EQ(st.spells[0].attack, kHeal);
   EXPECT_EQ(st.spells[0].name, "Heal      ");
   EXPECT_EQ(st.spells[0].desc, "Restores HP");
-  EXPECT_EQ(st.spells[0].cost, "5 MP 12/20");
+  EXPECT_EQ(st.spells[0].cost, "5  12/20");  // the game names no stats
   EXPECT_TRUE(st.spells[0].can_use);
   // Without the outside-battle bit: listed and priced, never usable.
   EXPECT_EQ(st.spells[1].attack, kFire);
   EXPECT_EQ(st.spells[1].name, "Fire      ");
-  EXPECT_EQ(st.spells[1].cost, "3 MP 12/20");
+  EXPECT_EQ(st.spells[1].cost, "3  12/20");
   EXPECT_FALSE(st.spells[1].can_use);
   EXPECT_EQ(st.spells[2].attack, -1);
   EXPECT_EQ(st.spells[2].name, std::string(10, ' '));
@@ -228,7 +229,7 @@ TEST_F(SpellsMenuTest, HeroChangeSkipsEmptySlotsAndMovesTheCursorOntoExit) {
   EXPECT_EQ(st_.hero, 3);
   tick({SC_LEFT});
   EXPECT_EQ(st_.hero, 1);
-  EXPECT_EQ(sounds(), (std::vector<int32_t>{kCursor, kCursor, kCursor, kCursor, kCursor}));
+  EXPECT_EQ(sounds(), (std::vector<int32_t>{kCursor, kCursor, kCursor, kCursor}));
   // Up from the first list wraps to EXIT; use there leaves.
   ASSERT_EQ(st_.list_cursor, 0);
   tick({SC_UP});
@@ -341,9 +342,10 @@ TEST_F(SpellsMenuTest, PaintedGeometryAndColours) {
   EXPECT_EQ(at(12, 90), uilook[1]);
   // The dividers.
   EXPECT_EQ(at(100, 155), 22);
-  // The cost "3 MP 12/20" ends at x 311; the description at (9, 158).
+  // The cost "3  12/20" ends at x 311; the description at (9, 158).
   EXPECT_EQ(at(310, 171), uilook[15]);
-  EXPECT_EQ(at(311 - 80, 171), uilook[15]);
+  EXPECT_EQ(at(311 - 64, 171), uilook[15]);
+  EXPECT_NE(at(311 - 65, 171), uilook[15]);
   EXPECT_EQ(at(9, 158), uilook[15]);
   // The cancel text (not under the cursor) at (9, 171).
   EXPECT_EQ(at(9, 171), uilook[1]);
@@ -365,7 +367,8 @@ TEST_F(SpellsMenuTest, NoListsShowTheNoSpellsLine) {
   const Frame* fr = vpages[st_.page];
   auto at = [fr](int32_t x, int32_t y) { return static_cast<int32_t>(fr->image[y * fr->pitch + x]); };
   EXPECT_EQ(at(160 - 68 + 4, 124), uilook[13]);
-  EXPECT_EQ(at(160 + 68 + 4, 124), 0);
+  EXPECT_EQ(at(160 + 68 - 4, 124), uilook[13]);
+  EXPECT_NE(at(160 + 68 + 4, 124), uilook[13]);
   EXPECT_EQ(st_.lists[0].list, -1);
 }
 

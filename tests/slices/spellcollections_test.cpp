@@ -52,7 +52,7 @@ void dump_slice(Slice* sl, int depth, std::vector<std::string>& out) {
     }
     case slPanel: {
       PanelSliceData* d = GETPANELSLICEDATA(sl);
-      s << " | vertical" << d->vertical << " primary" << d->primary << " pixels" << d->pixels << " percent"
+      s << " | vertical" << (d->vertical != 0) << " primary" << d->primary << " pixels" << d->pixels << " percent"
         << d->percent << " gap" << d->padding;
       break;
     }

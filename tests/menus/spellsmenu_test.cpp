@@ -59,7 +59,7 @@ int32_t npc_updates = 0;
 //   Fire), 1 unnamed, 2 "Skills" of level MP (Mend in cell 7), 3 "Luck" random.
 // 1 Bo: lists 0 "White" (empty) and 1 "Black" (Heal); hide_empty_lists as asked.
 // 2 Cy: five menu entries naming lists 0, 1, 2, 3, 0, all named.
-// 3 Dee: no lists.
+// 3 Dee: no lists; the battle menu names a list 7.
 // Attacks: 0 Heal (5 MP, outside battle), 1 Fire (3 MP, battle only), 2 Mend
 // (level MP, outside battle).
 class SpellsMenuTest : public uitest::UiTest {
@@ -116,7 +116,7 @@ class SpellsMenuTest : public uitest::UiTest {
                               {{0, "Magic", 0}, {1, "", 0}, {2, "Skills", 1}, {3, "Luck", 2}}),
         spell_lists_hero_node(1, "Bo", {0, 1}, {{0, "White", 0}, {1, "Black", 0}}, bo_hides_empty),
         spell_lists_hero_node(2, "Cy", {0, 1, 2, 3, 0}, {{0, "A", 0}, {1, "B", 0}, {2, "C", 1}, {3, "D", 0}}),
-        spell_lists_hero_node(3, "Dee", {}, {}),
+        spell_lists_hero_node(3, "Dee", {7}, {}),
     };
     write_file_bytes(workingdir + "/heroes.reld", heroes_reld_lump(heroes));
     CLOSE_HEROES_RELD();
@@ -175,7 +175,15 @@ TEST_F(SpellsMenuTest, ListsFollowTheBattleMenu) {
     size_t lines = 0;
     for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++lines;
     EXPECT_EQ(lines, c.slot == 0 ? 1u : 0u);
+    EXPECT_EQ(log.has("in spells_menu_refresh_hero: bad spell list index 7"), c.slot == 3);
   }
+}
+
+TEST_F(SpellsMenuTest, CountAvailableSpellsCountsFilledEntries) {
+  GAMESTATE.party[5].spells[3] = {};
+  for (int32_t entry : {0, 5, 23}) GAMESTATE.party[5].spells[3][entry] = kHeal + 1;
+  EXPECT_EQ(COUNT_AVAILABLE_SPELLS(5, 3), 3);
+  EXPECT_EQ(COUNT_AVAILABLE_SPELLS(5, 2), 0);
 }
 
 TEST_F(SpellsMenuTest, SpellRecordsOfAList) {

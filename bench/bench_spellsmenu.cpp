@@ -1,40 +1,20 @@
 // One tick of the spells menu in spell mode without input (the control step,
 // the background copy, the boxes, 5 list rows, 24 cells, the cost and the
 // description) against a memcpy of one 320x200 page.
-#include "benchutil.h"
+#include "screenbench.h"
 
-#include "gamedata/masterpal.h"
-#include "gamedata/uicolors.h"
-#include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
-#include "gfx/backendtable.h"
 #include "menus/spellsmenu.h"
-#include "os/fontdata.h"
-#include "os/workingdir.h"
-#include "slices/slices.h"
 #include "state/gamestate.h"
-#include "text/font.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
 #include <string>
-#include <vector>
 
 namespace {
 
-constexpr size_t kPageBytes = 320 * 200;
 OLDSPELLSMENU_STATE st;
-
-void BM_MemcpyPage(benchutil::State& state) {
-  std::vector<uint8_t> a(kPageBytes, 7), b(kPageBytes);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), kPageBytes);
-    benchmark::ClobberMemory();
-  }
-}
 
 void BM_SpellsMenuTick(benchutil::State& state) {
   for (auto _ : state) {
@@ -50,20 +30,8 @@ void BM_SpellsMenuTick(benchutil::State& state) {
 
 int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("bench_spellsmenu_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  workingdir = folder.string();
-
-  SET_DEFAULT_GFX_FUNCTION_PTRS();
-  VPAGES_INIT();
-  init_slices();
-  LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
-  SETPAL(gamemasterpal);
-  std::vector<int32_t> font_array;
-  GETDEFAULTFONT(font_array);
-  SETFONT(font_array);
+  screenbench::GameFolder folder;  // no general.reld: the mouse menus stay off
+  screenbench::start_graphics();
 
   // Four lists and EXIT, 24 spells, the cursor on a described spell.
   GAMESTATE.party[0].id = 0;
@@ -82,14 +50,12 @@ int main(int argc, char** argv) {
   st.page = COMPATPAGE();
   st.holdscreen = DUPLICATEPAGE(st.page);
 
-  bench.add("BM_MemcpyPage", BM_MemcpyPage);
+  bench.add("BM_MemcpyPage", screenbench::BM_MemcpyPage);
   bench.add("BM_SpellsMenuTick", BM_SpellsMenuTick);
   bench.ratio("spells menu tick / memcpy of one 320x200 page", "BM_SpellsMenuTick", "BM_MemcpyPage", 150);
   const bool ok = bench.run();
   FREEPAGE(st.holdscreen);
   FREEPAGE(st.page);
   VPAGES_QUIT();
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
   return ok ? 0 : 1;
 }

@@ -2,42 +2,24 @@
 // NEWSLICEOFTYPE calls of the same types, and one keyboard tick without
 // input (recolouring the keys, clearing the page, DRAWSLICE, no wait)
 // against a memcpy of one 320x200 page.
-#include "benchutil.h"
+#include "screenbench.h"
 
-#include "gamedata/masterpal.h"
-#include "gamedata/uicolors.h"
-#include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
-#include "gfx/backendtable.h"
 #include "menus/touchkeyboard.h"
-#include "os/fontdata.h"
-#include "os/workingdir.h"
 #include "slices/defaultcollections.h"
 #include "slices/slicearrange.h"
 #include "slices/slices.h"
-#include "text/font.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr size_t kPageBytes = 320 * 200;
 VirtualKeyboardState st;
 std::vector<int32_t> tree_types;  // the built tree's slice types, pre-order below the root
-
-void BM_MemcpyPage(benchutil::State& state) {
-  std::vector<uint8_t> a(kPageBytes, 7), b(kPageBytes);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), kPageBytes);
-    benchmark::ClobberMemory();
-  }
-}
 
 void BM_KeyboardTick(benchutil::State& state) {
   for (auto _ : state) {
@@ -71,20 +53,9 @@ void BM_NewSlices(benchutil::State& state) {
 
 int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("bench_touchkeyboard_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  workingdir = folder.string();  // no slicetree files: the built-in tree
+  const screenbench::GameFolder folder;
 
-  SET_DEFAULT_GFX_FUNCTION_PTRS();
-  VPAGES_INIT();
-  init_slices();
-  LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
-  SETPAL(gamemasterpal);
-  std::vector<int32_t> font_array;
-  GETDEFAULTFONT(font_array);
-  SETFONT(font_array);
+  screenbench::start_graphics();
 
   VIRTUAL_KEYBOARD_OPEN(st);
   for (Slice* sl = NEXTDESCENDENT(st.root, st.root); sl; sl = NEXTDESCENDENT(sl, st.root))
@@ -92,7 +63,7 @@ int main(int argc, char** argv) {
   // The symbol layout: 35 keys.
   CHANGESELECTSLICE(st.select, 2);
   VIRTUAL_KEYBOARD_REFRESH_ARRAY(st);
-  bench.add("BM_MemcpyPage", BM_MemcpyPage);
+  bench.add("BM_MemcpyPage", screenbench::BM_MemcpyPage);
   bench.add("BM_KeyboardTick", BM_KeyboardTick);
   bench.add("BM_BuildDefaultTree", BM_BuildDefaultTree);
   bench.add("BM_NewSlices", BM_NewSlices);
@@ -101,7 +72,5 @@ int main(int argc, char** argv) {
   const bool ok = bench.run();
   VIRTUAL_KEYBOARD_CLOSE(st);
   VPAGES_QUIT();
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
   return ok ? 0 : 1;
 }

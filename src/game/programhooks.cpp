@@ -1,9 +1,12 @@
 #include "game/programhooks.h"
 
 #include "backends/backends.h"
+#include "battle/battlehooks.h"
 #include "commands/commands.h"
+#include "game/debugmenu.h"
 #include "game/game.h"
 #include "game/gfxhooks.h"
+#include "game/lumpreload.h"
 #include "game/savepicker.h"
 #include "game/windowsettings.h"
 #include "gamedata/texthelpers.h"
@@ -48,4 +51,10 @@ void INSTALL_PROGRAM_HOOKS() {
   game_hooks.PICKSAVE = &PICKSAVE;
   // Renaming a hero on a touch screen, below the menus.
   rename_hooks.TOUCH_VIRTUAL_KEYBOARD = &TOUCH_VIRTUAL_KEYBOARD;
+  // Script command debugmenu opens the shell's debug menu.
+  command_hooks.DEBUG_MENU = &DEBUG_MENU;
+  // Live preview's general reload pass, from every screen's input update and
+  // each battle tick.
+  input_hooks.GLOBAL_SETKEYS_HOOK = &GLOBAL_SETKEYS_HOOK;
+  battle_hooks.TRY_RELOAD_LUMPS_ANYWHERE = &TRY_RELOAD_LUMPS_ANYWHERE;
 }

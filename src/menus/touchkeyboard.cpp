@@ -13,8 +13,10 @@
 #include "slices/slicerect.h"
 #include "slices/slices.h"
 #include "slices/slicetext.h"
+#include "state/gameglobals.h"
 #include "ui/menusounds.h"
 #include "ui/planks.h"
+#include "util/strings.h"
 
 #include <algorithm>
 #include <string>
@@ -30,16 +32,6 @@ bool is_key_code(int32_t lookup) {
   return lookup == SL_VIRTUAL_KEYBOARD_BUTTON || lookup == SL_VIRTUAL_KEYBOARD_ENTER ||
          lookup == SL_VIRTUAL_KEYBOARD_DEL || lookup == SL_VIRTUAL_KEYBOARD_SHIFT ||
          lookup == SL_VIRTUAL_KEYBOARD_SYMBOLS;
-}
-
-bool code_is_prompt(const std::string& code) {
-  static constexpr std::string_view kPrompt = "PROMPT";
-  if (code.size() != kPrompt.size()) return false;
-  for (size_t i = 0; i < code.size(); ++i) {
-    const char c = code[i] >= 'a' && code[i] <= 'z' ? static_cast<char>(code[i] - 'a' + 'A') : code[i];
-    if (c != kPrompt[i]) return false;
-  }
-  return true;
 }
 
 // The built-in tree in place of whatever root holds.
@@ -114,7 +106,7 @@ void GET_VIRTUAL_KEYBOARD_BUTTONS(Slice* parent, std::vector<Slice*>& keys) {
 }
 
 void EXPANDTEXTVIRTUALKEYBOARD(const std::string& code, std::string& result, void* arg0, void*, void*) {
-  if (arg0 && code_is_prompt(code)) result = static_cast<VirtualKeyboardState*>(arg0)->prompt;
+  if (arg0 && EQUALS_IN_UPPER_CASE(code, "PROMPT")) result = static_cast<VirtualKeyboardState*>(arg0)->prompt;
 }
 
 void VIRTUAL_KEYBOARD_REFRESH_ARRAY(VirtualKeyboardState& st) {
@@ -249,7 +241,7 @@ std::string TOUCH_VIRTUAL_KEYBOARD(const std::string& text, int32_t max_length, 
   MENUSOUND(gen[genAcceptSound]);
   SETKEYS();
   for (;;) {
-    SETWAIT(game_tick_ms());
+    SETWAIT(tick_length_ms);
     SETKEYS();
     if (VIRTUAL_KEYBOARD_TICK(st)) break;
     VIRTUAL_KEYBOARD_DISPLAY_REFRESH(st);

@@ -12,6 +12,7 @@
 #include "input/input.h"
 #include "input/keys.h"
 #include "os/debug.h"
+#include "state/gameglobals.h"
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/playtimer.h"
@@ -49,7 +50,7 @@ bool type_name(std::string& name, const std::string& entry_name, int32_t limit, 
   SETKEYS(true);
   bool confirmed = false;
   for (;;) {
-    SETWAIT(game_tick_ms());
+    SETWAIT(tick_length_ms);
     SETKEYS(true);
     PLAYTIMER();
     if (KEYVAL(CC_USE) > 1 && KEYVAL(SC_SPACE) == 0) {

@@ -22,6 +22,10 @@ std::string heroes_reld_lump(const std::vector<Tree>& hero_nodes);
 std::string dt0_lump(const std::vector<HeroDefinition>& heroes, int32_t record_size = kDt0RecordBytes);
 // heroform.reld: root "heroforms" with these children.
 std::string heroform_lump(const std::vector<Tree>& forms);
+// The same with stats hidden: "/stat_options/stat[N]/hide" under each hero
+// of hidden (id, stats).
+std::string heroes_reld_lump(const std::vector<std::pair<int32_t, HeroDefinition>>& heroes,
+                             const std::vector<std::pair<int32_t, std::vector<int32_t>>>& hidden);
 
 // One spell list of a hand-made hero node: its number, its name ("" unnamed)
 // and its type (0 MP, 1 level MP, 2 random).

@@ -48,6 +48,8 @@ std::string heroes_reld_lump(const std::vector<std::pair<int32_t, HeroDefinition
   return lump_written_in_scratch("heroes.reld", [&](const std::string& folder) {
     RELOAD::SERIALIZEBIN(folder + "/heroes.reld", doc.get());
   });
+}
+
 Tree spell_lists_hero_node(int32_t id, const std::string& name, const std::vector<int32_t>& menus,
                            const std::vector<SpellListNode>& lists, bool hide_empty_lists) {
   std::vector<Tree> entries;

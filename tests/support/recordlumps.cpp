@@ -152,6 +152,9 @@ std::vector<int32_t> equip_item_buffer(const EquipItem& item) {
   for (int32_t hero : item.heroes) ITEM_WRITE_EQUIPBIT(buf, hero, true);
   buf[73] = item.sell_rule;
   buf[239] = static_cast<int16_t>(0x8000 | (item.slots & 0x1F));
+  return buf;
+}
+
 std::vector<int32_t> spell_attack_buffer(const std::string& name, const std::string& description, int32_t mp_cost,
                                          bool outside_battle, int32_t extra_damage) {
   AttackDefinition atk;

@@ -11,6 +11,7 @@
 #include "menus/minimap.h"
 #include "menus/shop.h"
 #include "menus/teammenu.h"
+#include "menus/spellsmenu.h"
 #include "script/scriptcommands.h"
 #include "script/scriptstate.h"
 #include "script/profiler.h"
@@ -46,7 +47,7 @@ void showminimap(int32_t) {
 
 void spellsmenu(int32_t) {
   UntimedScope untimed;
-  if (active_hero_slot(retvals[0])) game_hooks.OLD_SPELLS_MENU(retvals[0]);
+  if (active_hero_slot(retvals[0])) OLD_SPELLS_MENU(retvals[0]);
 }
 
 // The box a used item asks for replaces any pending request, also with none.

@@ -33,6 +33,7 @@
 #include "menus/itemscreen.h"
 #include "menus/oobtarget.h"
 #include "menus/shop.h"
+#include "menus/spellsmenu.h"
 #include "menus/shopstock.h"
 #include "menus/touchkeyboard.h"
 #include "script/scripting.h"
@@ -117,6 +118,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_battle_records();
   reset_oobtarget_state();  // the picker's remembered target lasts the process
   reset_itemscreen_state();
+  reset_spellsmenu_state();
   reset_touchkeyboard_state();
   reset_buyscreen_state();  // the F8 test seam
   reset_mapstate_hooks();

@@ -13,6 +13,7 @@
 #include "menus/itemscreen.h"
 #include "menus/minimap.h"
 #include "menus/teammenu.h"
+#include "menus/spellsmenu.h"
 #include "script/fibres.h"
 #include "script/menuhandles.h"
 #include "script/triggers.h"
@@ -56,7 +57,7 @@ void open_special_screen(int32_t code, int32_t& box, bool& close) {
       break;
     }
     case 1:
-      if (const int32_t slot = pick_hero(kWhoseSpells); slot >= 0) game_hooks.OLD_SPELLS_MENU(slot);
+      if (const int32_t slot = pick_hero(kWhoseSpells); slot >= 0) OLD_SPELLS_MENU(slot);
       break;
     case 2:
       if (const int32_t slot = pick_hero(kWhoseStatus); slot >= 0) game_hooks.STATUS_SCREEN(slot);

@@ -77,6 +77,82 @@ constexpr std::array<R, 4> item_plank = {{
      .s = "${NUM}"},
 }};
 
+// The spell screen: a fuzzy style-0 box around a vertical panel; its top
+// 42 percent holds the list of spell lists beside the hero's name, the rest
+// the three-column spell grid above a strip with the description, the cancel
+// text and the cost.
+constexpr std::array<R, 27> spell_screen = {{
+    // 1-3
+    {.parent = 0, .type = slContainer, .padt = 9, .padl = 5, .padr = 5, .padb = 8, .fill = 1},
+    {.parent = 1, .type = slRectangle, .fill = 1, .rect_style = 0, .trans = 1},
+    {.parent = 2, .type = slPanel, .fill = 1, .vertical = 1, .percent = 0.42},
+    // 4-9: the list of spell lists
+    {.parent = 3, .type = slPanel, .fill = 1, .pixels = 98, .percent = 0.0},
+    {.parent = 4, .type = slContainer, .padt = 11, .padl = 10, .padr = 4, .padb = 6, .fill = 1},
+    {.parent = 5, .type = slRectangle, .padt = 4, .padl = 2, .padr = 2, .padb = 4, .fill = 1, .rect_style = 1},
+    {.parent = 6, .type = slScroll, .clip = 1, .fill = 1},
+    {.parent = 7, .type = slGrid, .lookup = SL_SPELL_LISTLIST, .h = 8, .fill = 1, .fillmode = 1},
+    {.parent = 8, .type = slRectangle, .fill = 1, .fg = -9, .border = -2},
+    // 10-12: the hero's name
+    {.parent = 4, .type = slContainer, .padt = 19, .padl = 5, .padr = 9, .padb = 8, .fill = 1},
+    {.parent = 10, .type = slRectangle, .h = 17, .fill = 1, .fillmode = 1, .rect_style = 1},
+    {.parent = 11,
+     .type = slText,
+     .w = 88,
+     .h = 10,
+     .alignh = 1,
+     .alignv = 1,
+     .anchorh = 1,
+     .anchorv = 1,
+     .s = "${HERONAME}",
+     .col = -14},
+    // 13-20: the spell grid
+    {.parent = 3, .type = slContainer, .padl = 2, .padr = 2, .padb = 10, .fill = 1},
+    {.parent = 13, .type = slRectangle, .fill = 1, .rect_style = 1},
+    {.parent = 14, .type = slPanel, .fill = 1, .vertical = 1, .primary = 1, .pixels = 26, .percent = 0.0},
+    {.parent = 15, .type = slContainer, .padt = 4, .padl = 6, .padr = 6, .padb = 4, .fill = 1},
+    {.parent = 16, .type = slScroll, .clip = 1, .fill = 1},
+    {.parent = 17, .type = slGrid, .lookup = SL_SPELL_SPELLLIST, .h = 8, .fill = 1, .fillmode = 1, .cols = 3},
+    {.parent = 18, .type = slContainer, .fill = 1},
+    {.parent = 19, .type = slRectangle, .w = 84, .fill = 1, .fillmode = 2, .fg = -8, .border = -2},
+    // 21-27: the description strip
+    {.parent = 15, .type = slContainer, .fill = 1},
+    {.parent = 21, .type = slRectangle, .lookup = SL_SPELL_HIDE_IF_NO_LIST, .h = 1, .fill = 1, .fillmode = 1,
+     .bg = -16},
+    {.parent = 21, .type = slText, .lookup = SL_SPELL_HIDE_IF_NO_LIST, .x = 4, .y = 3, .w = 56, .h = 10,
+     .s = "${DESC}", .col = -16},
+    {.parent = 21, .type = slRectangle, .y = 12, .h = 1, .fill = 1, .fillmode = 1, .bg = -16},
+    {.parent = 21, .type = slContainer, .h = 13, .alignv = 2, .anchorv = 2, .fill = 1, .fillmode = 1},
+    {.parent = 25, .type = slText, .x = 12, .y = 2, .w = 72, .h = 10, .s = "${CANCEL}", .col = -2},
+    {.parent = 25,
+     .type = slText,
+     .x = -10,
+     .y = 2,
+     .w = 56,
+     .h = 10,
+     .alignh = 2,
+     .anchorh = 2,
+     .s = "${COST}",
+     .col = -16},
+}};
+
+// One row of the list of spell lists, and one spell: the text sits inside the
+// rectangle, which keeps its own width and fills the holder's height.
+constexpr std::array<R, 3> spell_list_plank = {{
+    {.parent = 0, .type = slContainer, .lookup = SL_PLANK_HOLDER, .x = 110, .y = 90, .w = 88, .h = 8},
+    {.parent = 1, .type = slRectangle, .lookup = SL_PLANK_MENU_SELECTABLE, .w = 88, .fill = 1, .fillmode = 2,
+     .fg = -9, .border = -2},
+    {.parent = 2, .type = slText, .lookup = SL_PLANK_MENU_SELECTABLE, .w = 88, .h = 10, .s = "${LISTNAME}",
+     .col = -2},
+}};
+constexpr std::array<R, 3> spell_spell_plank = {{
+    {.parent = 0, .type = slContainer, .lookup = SL_PLANK_HOLDER, .x = 110, .y = 90, .w = 88, .h = 8},
+    {.parent = 1, .type = slRectangle, .lookup = SL_PLANK_MENU_SELECTABLE, .w = 88, .fill = 1, .fillmode = 2,
+     .fg = -8, .border = -2},
+    {.parent = 2, .type = slText, .lookup = SL_PLANK_MENU_SELECTABLE, .w = 72, .h = 10, .s = "${ATTACK}",
+     .col = -2},
+}};
+
 // ---------------------------------------------------------------------------
 // The on-screen keyboard (kind 21): an entry box over three key layouts in a
 // Select, with SHIFT, DEL, "123" and ENTER laid over the layouts' side cells.
@@ -317,5 +393,11 @@ void BUILD_DEFAULT_COLLECTION(Slice* root, std::span<const DefaultSliceRecord> r
 void DEFAULT_ITEM_SCREEN(Slice* root) { BUILD_DEFAULT_COLLECTION(root, item_screen); }
 
 void DEFAULT_ITEM_PLANK(Slice* root) { BUILD_DEFAULT_COLLECTION(root, item_plank); }
+
+void DEFAULT_SPELL_SCREEN(Slice* root) { BUILD_DEFAULT_COLLECTION(root, spell_screen); }
+
+void DEFAULT_SPELL_LIST_PLANK(Slice* root) { BUILD_DEFAULT_COLLECTION(root, spell_list_plank); }
+
+void DEFAULT_SPELL_SPELL_PLANK(Slice* root) { BUILD_DEFAULT_COLLECTION(root, spell_spell_plank); }
 
 void DEFAULT_VIRTUAL_KEYBOARD_SCREEN(Slice* root) { BUILD_DEFAULT_COLLECTION(root, virtual_keyboard_screen); }

@@ -51,6 +51,11 @@ void BUILD_DEFAULT_COLLECTION(Slice* root, std::span<const DefaultSliceRecord> r
 // Kind 1, the item screen, and kind 2, one item plank.
 void DEFAULT_ITEM_SCREEN(Slice* root);
 void DEFAULT_ITEM_PLANK(Slice* root);
+// Kind 5, the spell screen (the list of spell lists, the spell grid and the
+// description strip); kinds 6 and 7, one spell-list row and one spell.
+void DEFAULT_SPELL_SCREEN(Slice* root);
+void DEFAULT_SPELL_LIST_PLANK(Slice* root);
+void DEFAULT_SPELL_SPELL_PLANK(Slice* root);
 // Kind 21, the on-screen keyboard: an entry box over lower-case, upper-case
 // and symbol layouts in a Select, with SHIFT, DEL, "123" and ENTER over them.
 void DEFAULT_VIRTUAL_KEYBOARD_SCREEN(Slice* root);

@@ -189,9 +189,6 @@ struct SliceHooks {
   // kind's tree under it.
   void (*DEFAULT_STATUS_SCREEN)(Slice* root);
   void (*DEFAULT_STATUS_STAT_PLANK)(Slice* root);
-  void (*DEFAULT_SPELL_SCREEN)(Slice* root);
-  void (*DEFAULT_SPELL_LIST_PLANK)(Slice* root);
-  void (*DEFAULT_SPELL_SPELL_PLANK)(Slice* root);
 };
 extern SliceHooks slice_hooks;
 extern const SliceHooks default_slice_hooks;

@@ -356,13 +356,13 @@ void LOAD_SLICE_COLLECTION(Slice* root, int32_t kind, int32_t id) {
       builder = slice_hooks.DEFAULT_STATUS_STAT_PLANK;
       break;
     case 5:
-      builder = slice_hooks.DEFAULT_SPELL_SCREEN;
+      builder = &DEFAULT_SPELL_SCREEN;
       break;
     case 6:
-      builder = slice_hooks.DEFAULT_SPELL_LIST_PLANK;
+      builder = &DEFAULT_SPELL_LIST_PLANK;
       break;
     case 7:
-      builder = slice_hooks.DEFAULT_SPELL_SPELL_PLANK;
+      builder = &DEFAULT_SPELL_SPELL_PLANK;
       break;
     case 21:
       builder = &DEFAULT_VIRTUAL_KEYBOARD_SCREEN;

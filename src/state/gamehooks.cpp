@@ -42,7 +42,6 @@ const GameHooks default_game_hooks = {
       return -2;
     },
     // In-game menus
-    .OLD_SPELLS_MENU = [](int32_t) { missing(TW_MISSING(OLD_SPELLS_MENU, "the spells screen")); },
     .STATUS_SCREEN = [](int32_t) { missing(TW_MISSING(STATUS_SCREEN, "the status screen")); },
     // File browser
     .BROWSE = [](int32_t kind, const std::string& start, const std::string& mask, const std::string& helpkey,

@@ -43,9 +43,8 @@ struct GameHooks {
   int32_t (*PICKSAVE)();
 
   // ---- In-game menus ----
-  // The screens the main menu's special items open (the item, equipment
-  // and team screens are menus/'s, called directly).
-  void (*OLD_SPELLS_MENU)(int32_t slot);
+  // The screens the main menu's special items open (the item, equipment,
+  // team and spells screens are menus/'s, called directly).
   void (*STATUS_SCREEN)(int32_t slot);
 
   // ---- File browser ----

@@ -11,6 +11,7 @@
 #include "menus/minimap.h"
 #include "menus/shop.h"
 #include "menus/teammenu.h"
+#include "menus/spellsmenu.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
 #include "os/workingdir.h"
@@ -122,7 +123,7 @@ class ScreenCommandsTest : public uitest::UiTest {
     };
     shop_menu_seam = [](int32_t shop) { calls.push_back("shop " + std::to_string(shop)); };
     game_hooks.STATUS_SCREEN = [](int32_t slot) { calls.push_back("status " + std::to_string(slot)); };
-    game_hooks.OLD_SPELLS_MENU = [](int32_t slot) { calls.push_back("spells " + std::to_string(slot)); };
+    spells_menu_seam = [](int32_t slot) { calls.push_back("spells " + std::to_string(slot)); };
     uitest::on_tick = &note_open_screen;
     minimap_seam = [](int32_t x, int32_t y) {
       calls.push_back("minimap " + std::to_string(x) + " " + std::to_string(y));

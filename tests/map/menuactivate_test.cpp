@@ -8,6 +8,7 @@
 #include "menus/teammenu.h"
 #include "map/walkabouts.h"
 #include "menus/minimap.h"
+#include "menus/spellsmenu.h"
 #include "os/workingdir.h"
 #include "save/savegame.h"
 #include "script/triggers.h"
@@ -71,7 +72,7 @@ class MenuActivateTest : public uitest::UiTest {
     calls.clear();
     picked = -1;
     npc_updates = 0;
-    game_hooks.OLD_SPELLS_MENU = [](int32_t slot) { calls.push_back("spells " + std::to_string(slot)); };
+    spells_menu_seam = [](int32_t slot) { calls.push_back("spells " + std::to_string(slot)); };
     game_hooks.STATUS_SCREEN = [](int32_t slot) { calls.push_back("status " + std::to_string(slot)); };
     uitest::on_tick = &note_open_screen;
     minimap_seam = [](int32_t x, int32_t y) {

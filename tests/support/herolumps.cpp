@@ -49,3 +49,24 @@ std::string heroes_reld_lump(const std::vector<std::pair<int32_t, HeroDefinition
     RELOAD::SERIALIZEBIN(folder + "/heroes.reld", doc.get());
   });
 }
+
+Tree spell_lists_hero_node(int32_t id, const std::string& name, const std::vector<int32_t>& menus,
+                           const std::vector<SpellListNode>& lists, bool hide_empty_lists) {
+  std::vector<Tree> entries;
+  for (int32_t list : menus) {
+    if (list < 0)
+      entries.push_back(Tree{"junk"});
+    else
+      entries.push_back(Tree{"menu", {Tree{"kind", {Tree{"spells", list}}}}});
+  }
+  std::vector<Tree> list_nodes;
+  for (const SpellListNode& l : lists) {
+    std::vector<Tree> children{Tree{"name", l.name}, Tree{"spells"}};
+    if (l.type == 1) children.push_back(Tree{"use_lmp"});
+    if (l.type == 2) children.push_back(Tree{"random"});
+    list_nodes.push_back(Tree{"list", l.list, children});
+  }
+  std::vector<Tree> children{Tree{"name", name}, Tree{"battle_menus", entries}, Tree{"spell_lists", list_nodes}};
+  if (hide_empty_lists) children.push_back(Tree{"hide_empty_lists"});
+  return Tree{"hero", id, children};
+}

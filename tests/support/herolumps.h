@@ -26,3 +26,17 @@ std::string heroform_lump(const std::vector<Tree>& forms);
 // of hidden (id, stats).
 std::string heroes_reld_lump(const std::vector<std::pair<int32_t, HeroDefinition>>& heroes,
                              const std::vector<std::pair<int32_t, std::vector<int32_t>>>& hidden);
+
+// One spell list of a hand-made hero node: its number, its name ("" unnamed)
+// and its type (0 MP, 1 level MP, 2 random).
+struct SpellListNode {
+  int32_t list = 0;
+  std::string name;
+  int32_t type = 0;
+};
+// A "hero" node of id with a name, a "battle_menus" node holding one "menu"
+// entry per number of menus that opens that spell list (a negative number
+// puts a stray child "junk" there instead), these spell lists, and
+// "hide_empty_lists" when asked.
+Tree spell_lists_hero_node(int32_t id, const std::string& name, const std::vector<int32_t>& menus,
+                           const std::vector<SpellListNode>& lists, bool hide_empty_lists = false);

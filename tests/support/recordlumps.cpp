@@ -173,3 +173,19 @@ std::vector<int32_t> equip_item_buffer(const EquipItem& item) {
   buf[239] = static_cast<int16_t>(0x8000 | (item.slots & 0x1F));
   return buf;
 }
+
+std::vector<int32_t> spell_attack_buffer(const std::string& name, const std::string& description, int32_t mp_cost,
+                                         bool outside_battle, int32_t extra_damage) {
+  AttackDefinition atk;
+  atk.name = name;
+  atk.description = description;
+  atk.targ_class = 3;
+  atk.damage_math = 5;
+  atk.extra_damage = extra_damage;
+  atk.mp_cost = mp_cost;
+  atk.useable_outside_battle = outside_battle;
+  std::vector<int32_t> buf(attack_buffer_size(), 0);
+  INITATTACKDATA(buf);
+  pack_attack_data(atk, buf);
+  return buf;
+}

@@ -79,3 +79,9 @@ struct EquipItem {
 };
 // The item's buffer for item_lump.
 std::vector<int32_t> equip_item_buffer(const EquipItem& item);
+
+// An attack buffer for the spells menu: a named, described spell on one hero
+// that sets HP to (100 + extra_damage) percent of the maximum (exact outside
+// battle) for mp_cost MP; castable outside battle only when outside_battle.
+std::vector<int32_t> spell_attack_buffer(const std::string& name, const std::string& description, int32_t mp_cost,
+                                         bool outside_battle, int32_t extra_damage = 0);

@@ -51,7 +51,7 @@ class SliceEditorKeysTest : public SliceEditTest {
     probes.clear();
     probe_top = nullptr;
     slice_edit_detail_seam = &probe_detail;
-    slice_editor_hooks.SLICE_EDITOR_COMMON_FUNCTION_KEYS = &fake_common_keys;
+    slice_editor_keys_seam = &fake_common_keys;
   }
 };
 

@@ -53,7 +53,9 @@ Slice* new_text(Slice* parent, const std::string& text, int32_t lookup) {
   return sl;
 }
 
-// A plank of one caption: a selection Rectangle and the text.
+// A plank of one caption: a selection Rectangle and the text. Its size is
+// fixed by the text's length (8 by 10 pixels a character), so that the tree
+// saved by the build doesn't depend on the fonts loaded.
 Slice* caption_plank(Slice* parent, const std::string& text) {
   Slice* plank = NEWSLICEOFTYPE(slContainer, parent, SL_PLANK_HOLDER);
   RectangleSliceData rect;
@@ -64,8 +66,8 @@ Slice* caption_plank(Slice* parent, const std::string& text) {
   box->Visible = 0;
   Slice* t = new_text(plank, text, SL_PLANK_MENU_SELECTABLE);
   t->X = 2;
-  plank->Width = t->Width + 5;
-  plank->Height = t->Height;
+  plank->Width = 8 * static_cast<int32_t>(text.size()) + 5;
+  plank->Height = 10;
   return plank;
 }
 
@@ -91,7 +93,7 @@ void BUILD_DEFAULT_THINGBROWSER(Slice* root) {
   noscroll->Height = 10;
   Slice* filter = NEWSLICEOFTYPE(slContainer, noscroll, SL_EDITOR_THINGBROWSER_FILTER_HOLDER);
   filter->Fill = -1;
-  caption_plank(filter, "Filter");
+  caption_plank(filter, "Filter");  // left
   Slice* backholder = NEWSLICEOFTYPE(slContainer, noscroll, SL_EDITOR_THINGBROWSER_BACK_HOLDER);
   backholder->Fill = -1;
   Slice* backplank = caption_plank(backholder, "Back");
@@ -315,7 +317,9 @@ int32_t THINGBROWSER::BROWSE(int32_t& start_id) {
     }
     if (pressed(CC_CANCEL)) return leave(run, start_id);
     if (pressed(SC_F6)) {
-      thingbrowser_seam.SLICE_EDITOR(root, -1, file.empty() ? std::string(kCollection) : file, false, true);
+      // Backed by the program's own copy only: a save never lands in the
+      // current folder, which is the game's during play.
+      thingbrowser_seam.SLICE_EDITOR(root, -1, file, false, true);
       // The editor may have deleted or replaced any slice of the tree.
       run.ps.cur = run.ps.hover = run.start_plank = nullptr;
       run.ps.selection_saved = false;
@@ -381,9 +385,12 @@ int32_t THINGBROWSER::BROWSE(int32_t& start_id) {
       if (run.ps.hover != run.ps.cur) run.moved = true;
       run.ps.cur = run.ps.hover;
     }
+    // Ctrl is also the use key: its press while it starts the Ctrl+F chord
+    // must not pick the cursor's thing.
+    const bool keys_activate = pressed(SC_ANY_ENTER) || pressed(SC_SPACE) || (pressed(CC_USE) && !held(SC_CTRL));
     const bool activate =
-        run.ps.cur && (ENTER_OR_SPACE() || ((mouse.release & 1) && run.ps.hover == run.ps.cur &&
-                                            CONFIRM_PLANK_CLICK(run.ps.hover)));
+        run.ps.cur && (keys_activate || ((mouse.release & 1) && run.ps.hover == run.ps.cur &&
+                                         CONFIRM_PLANK_CLICK(run.ps.hover)));
     if (activate) {
       if (within(run.ps.cur, thing_list)) return leave(run, run.ps.cur->Extra[0]);
       if (within(run.ps.cur, run.back_holder)) return leave(run, start_id);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -187,6 +188,7 @@ TEST_F(SliceEditorKeysTest, KeyMap) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     probes.clear();
+    std::remove(global_config_file.c_str());  // settings saved by the case before don't carry over
     TestTree t;
     t.p1->EditorHideChildren = -1;
     play(sequence(c.keys + std::vector<std::vector<int32_t>>{{kEsc}}));

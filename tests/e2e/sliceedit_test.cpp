@@ -125,7 +125,8 @@ TEST_F(SliceEditorRunTest, TheItemScreensTreeIsEditedAndItsDescriptionBoxChanged
       {170, "sliceedit_detail_x.png", "Right 4 times on X: X 4, the box moved"},
       {188, "sliceedit_detail_style.png", "Right on Style: style 2 and its colours"},
       {204, "sliceedit_detail_hidden.png", "Enter on Visible: the box hidden"},
-      {212, "sliceedit_detail_back.png", "Esc: the tree view, the box shown again"},
+      {212, "sliceedit_detail_back.png",
+       "Esc: the tree view, the box shown again; no root row, as F5 in the first instance saved it"},
       {224, "sliceedit_detail_left.png", "Esc: the item screen with the changed box"},
   };
   for (const auto* group : {&tree_editor, &detail_editor})

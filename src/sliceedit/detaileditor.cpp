@@ -258,7 +258,7 @@ bool detail_screen_tick(DetailScreen& screen) {
     return false;
   }
   SLICE_EDIT_DETAIL_KEYS(ses, state, sl, screen.rules, moved);
-  slice_editor_hooks.SLICE_EDITOR_COMMON_FUNCTION_KEYS(ses, screen.edited, state, true);
+  slice_editor_keys_seam(ses, screen.edited, state, true);
   draw(screen);
   return true;
 }
@@ -286,6 +286,5 @@ void SLICE_EDIT_DETAIL(SliceEditorSession& ses, Slice*& edited, Slice* sl) {
 void reset_detail_editor_state() {
   remembered_detail_row = 0;
   slice_edit_detail_seam = nullptr;
-  detail_editor_hooks = default_detail_editor_hooks;
   detail_editor_seam = default_detail_editor_seam;
 }

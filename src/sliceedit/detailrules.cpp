@@ -24,6 +24,7 @@
 #include "util/report.h"
 #include "util/strings.h"
 #include "gamedata/texthelpers.h"
+#include "sliceedit/spritebrowser.h"
 
 #include <string>
 #include <type_traits>
@@ -31,13 +32,15 @@
 
 // ---- Links ------------------------------------------------------------------------------
 
-const DetailEditorHooks default_detail_editor_hooks = {
-    .SPRITEOFTYPEBROWSER_BROWSE = [](int32_t, int32_t start) { return start; },
-    .BOXBORDERSPRITEBROWSER = [](int32_t start) { return start; },
-};
-DetailEditorHooks detail_editor_hooks = default_detail_editor_hooks;
-
 namespace {
+int32_t browse_sprite_records(int32_t sprtype, int32_t start) {
+  SPRITEOFTYPEBROWSER browser;
+  return browser.BROWSE(start, sprtype);
+}
+int32_t browse_box_borders(int32_t start) {
+  BOXBORDERSPRITEBROWSER browser;
+  return browser.BROWSE(start);
+}
 std::string browse_images(int32_t kind, std::string& default_path, const std::string& fmask,
                           const std::string& helpkey, bool needf) {
   return BROWSE(kind, default_path, fmask, helpkey, needf);
@@ -51,6 +54,8 @@ const DetailEditorSeam default_detail_editor_seam = {
     .BROWSE = &browse_images,
     .MULTILINE_STRING_EDITOR = &MULTILINE_STRING_EDITOR,
     .SHOW_HELP = &SHOW_HELP,
+    .SPRITEOFTYPEBROWSER_BROWSE = &browse_sprite_records,
+    .BOXBORDERSPRITEBROWSER = &browse_box_borders,
 };
 DetailEditorSeam detail_editor_seam = default_detail_editor_seam;
 
@@ -270,7 +275,7 @@ void group_actions(SliceEditorSession& ses, MenuState& state, Slice* sl, const D
   if ((group & GROUP_SPRITE_RECORD) && sprite) {
     if (ENTER_SPACE_CLICK(state)) {
       SpriteSliceData& d = *GETSPRITESLICEDATA(sl);
-      const int32_t rec = detail_editor_hooks.SPRITEOFTYPEBROWSER_BROWSE(d.spritetype, d.record);
+      const int32_t rec = detail_editor_seam.SPRITEOFTYPEBROWSER_BROWSE(d.spritetype, d.record);
       CHANGESPRITESLICE(sl, -2, rec);
       ask_update(state);
     }
@@ -296,7 +301,7 @@ void group_actions(SliceEditorSession& ses, MenuState& state, Slice* sl, const D
   if ((group & GROUP_BOX_BORDER) && rect) {
     if (ENTER_SPACE_CLICK(state)) {
       RectangleSliceData& d = *GETRECTANGLESLICEDATA(sl);
-      d.raw_box_border = detail_editor_hooks.BOXBORDERSPRITEBROWSER(d.raw_box_border);
+      d.raw_box_border = detail_editor_seam.BOXBORDERSPRITEBROWSER(d.raw_box_border);
       ask_update(state);
     }
   }

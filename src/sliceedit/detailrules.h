@@ -111,14 +111,6 @@ std::vector<int32_t> detail_allowed_slice_types(const SliceEditorSession& ses, S
 
 // ---- Links ----------------------------------------------------------------------------
 
-// The sprite browsers, not built yet: the defaults answer start.
-struct DetailEditorHooks {
-  int32_t (*SPRITEOFTYPEBROWSER_BROWSE)(int32_t sprtype, int32_t start);
-  int32_t (*BOXBORDERSPRITEBROWSER)(int32_t start);
-};
-extern DetailEditorHooks detail_editor_hooks;
-extern const DetailEditorHooks default_detail_editor_hooks;
-
 // Test seam: the modal screens the detail editor opens; the real ones by default.
 struct DetailEditorSeam {
   void (*SLICE_EDITOR_XY)(XYFields pos, XYFields size, Slice* sl, Slice* draw_sl, bool& show_ants,
@@ -130,6 +122,10 @@ struct DetailEditorSeam {
                         const std::string& helpkey, bool needf);
   std::string (*MULTILINE_STRING_EDITOR)(const std::string& text, const std::string& helpkey, bool ask_to_keep);
   void (*SHOW_HELP)(const std::string& helpkey);
+  // The Spriteset row's sprite browser and the raw box border row's browser:
+  // the record picked, or start.
+  int32_t (*SPRITEOFTYPEBROWSER_BROWSE)(int32_t sprtype, int32_t start);
+  int32_t (*BOXBORDERSPRITEBROWSER)(int32_t start);
 };
 extern DetailEditorSeam detail_editor_seam;
 extern const DetailEditorSeam default_detail_editor_seam;

@@ -10,11 +10,14 @@
 #include "input/keys.h"
 #include "os/debug.h"
 #include "os/paths.h"
+#include "sliceedit/collectionfiles.h"
 #include "sliceedit/detaileditor.h"
 #include "sliceedit/detailrules.h"
 #include "sliceedit/drawingaids.h"
+#include "sliceedit/editortools.h"
 #include "sliceedit/lookupcodes.h"
 #include "sliceedit/slicetree.h"
+#include "sliceedit/thingbrowser.h"
 #include "slices/slicelookup.h"
 #include "slices/slicerect.h"
 #include "slices/slices.h"
@@ -28,7 +31,6 @@
 #include "ui/menus.h"
 #include "ui/prompts.h"
 
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,43 +64,7 @@ void SET_EDITABLE_SLICE_TYPES(bool full_access) {
   if (full_access) editable_slice_types.push_back(slLayout);
 }
 
-// ---- Parts built elsewhere ---------------------------------------------------------------
-
-namespace {
-
-// Logs line the first time it is given in this run.
-void missing(const char* line) {
-  static std::set<const char*> logged;
-  if (logged.insert(line).second) DEBUGINFO(line);
-}
-
-#define TW_FILES(name) "" #name ": the slice editor's collection files aren't built yet"
-#define TW_TOOLS(name) "" #name ": the slice editor's settings and shared keys aren't built yet"
-
-}  // namespace
-
-const SliceEditorHooks default_slice_editor_hooks = {
-    .SLICE_EDITOR_COMMON_FUNCTION_KEYS =
-        [](SliceEditorSession&, Slice*, MenuState&, bool) { missing(TW_TOOLS(SLICE_EDITOR_COMMON_FUNCTION_KEYS)); },
-    .SLICE_EDITOR_SETTINGS_MENU =
-        [](SliceEditorSession&, Slice*&, bool) { missing(TW_TOOLS(SLICE_EDITOR_SETTINGS_MENU)); },
-    .SLICE_EDITOR_COPY = [](SliceEditorSession&, Slice*, Slice*) { missing(TW_TOOLS(SLICE_EDITOR_COPY)); },
-    .SLICE_EDITOR_PASTE = [](SliceEditorSession&, Slice*, Slice*) { missing(TW_TOOLS(SLICE_EDITOR_PASTE)); },
-    .SLICE_EDITOR_LOAD_SETTINGS = [](SliceEditorSession&) { missing(TW_TOOLS(SLICE_EDITOR_LOAD_SETTINGS)); },
-    .SLICE_EDITOR_SAVE_SETTINGS = [](SliceEditorSession&) { missing(TW_TOOLS(SLICE_EDITOR_SAVE_SETTINGS)); },
-    .SLICE_EDITOR_IMPORT_FILE = [](SliceEditorSession&, Slice*&) { missing(TW_FILES(SLICE_EDITOR_IMPORT_FILE)); },
-    .SLICE_EDITOR_EXPORT_PROMPT =
-        [](SliceEditorSession&, Slice*&) { missing(TW_FILES(SLICE_EDITOR_EXPORT_PROMPT)); },
-    .SLICE_EDITOR_SAVE_WHEN_LEAVING = [](SliceEditorSession&, Slice*) -> bool {
-      missing(TW_FILES(SLICE_EDITOR_SAVE_WHEN_LEAVING));
-      return true;  // nothing to save yet: leaving is always allowed
-    },
-    .SLICE_COLLECTION_HAS_CHANGED = [](Slice*, const std::string&) -> bool {
-      missing(TW_FILES(SLICE_COLLECTION_HAS_CHANGED));
-      return true;
-    },
-};
-SliceEditorHooks slice_editor_hooks = default_slice_editor_hooks;
+SliceEditorKeysFn slice_editor_keys_seam = &SLICE_EDITOR_COMMON_FUNCTION_KEYS;
 
 // ---- The instance --------------------------------------------------------------------------
 
@@ -177,10 +143,10 @@ void add_slice(Slice* edited, Slice* cur, Slice*& jump) {
 bool current_slice_keys(SliceEditorSession& ses, Slice* edited, Slice* cur, Slice*& jump) {
   const bool ctrl = down(SC_CTRL), shift = down(SC_SHIFT);
   if (ctrl && pressed(SC_F)) {
-    slice_editor_hooks.SLICE_EDITOR_SAVE_SETTINGS(ses);
+    SLICE_EDITOR_SAVE_SETTINGS(ses);
     Slice* nested = cur;
     SLICE_EDITOR(nested, ses.collection_group, ses.collection_file, true, false);
-    slice_editor_hooks.SLICE_EDITOR_LOAD_SETTINGS(ses);
+    SLICE_EDITOR_LOAD_SETTINGS(ses);
     SET_EDITABLE_SLICE_TYPES(ses.full_access);
     ask_update(ses);
   } else if (pressed(SC_DELETE)) {
@@ -300,28 +266,34 @@ void SLICE_EDITOR(Slice*& sl, int32_t group, const std::string& file, bool in_pl
   ses.in_place = in_place;
   ses.full_access = full_access;
   ses.editing_existing = true;
-  if (!file.empty()) ses.matched_file_at_start = !slice_editor_hooks.SLICE_COLLECTION_HAS_CHANGED(sl, file);
+  if (!file.empty()) ses.matched_file_at_start = !SLICE_COLLECTION_HAS_CHANGED(sl, file);
   Slice* top = nullptr;
+  Slice* given_draw_root = nullptr;  // owned unless in place
   if (in_place) {
-    ses.draw_root = sl;
+    given_draw_root = sl;
   } else {
     top = FINDROOTSLICE(sl);
-    ses.draw_root = CREATE_DRAW_ROOT(ses);
-    SETSLICEPARENT(top, ses.draw_root);
+    given_draw_root = CREATE_DRAW_ROOT(ses);
+    SETSLICEPARENT(top, given_draw_root);
   }
-  SLICE_EDITOR_MAIN(ses, sl);
+  ses.draw_root = given_draw_root;
+  // The loop works on its own pointer: opening another file replaces it, and
+  // the caller keeps the tree it gave.
+  Slice* edited = sl;
+  SLICE_EDITOR_MAIN(ses, edited);
+  if (ses.draw_root) draw_root_pos = {ses.draw_root->X, ses.draw_root->Y};
+  if (ses.opened_draw_root) DELETESLICE(ses.opened_draw_root);
+  ses.opened_draw_root = nullptr;
+  ses.draw_root = nullptr;
   if (!in_place) {
     if (top->Parent) ORPHANSLICE(top);
-    if (ses.draw_root) {
-      draw_root_pos = {ses.draw_root->X, ses.draw_root->Y};
-      DELETESLICE(ses.draw_root);
-    }
+    DELETESLICE(given_draw_root);
   }
 }
 
 void SLICE_EDITOR_MAIN(SliceEditorSession& ses, Slice*& edited) {
   INIT_SLICE_EDITOR_FOR_COLLECTION_GROUP(ses, ses.collection_group);
-  slice_editor_hooks.SLICE_EDITOR_LOAD_SETTINGS(ses);
+  SLICE_EDITOR_LOAD_SETTINGS(ses);
   SET_EDITABLE_SLICE_TYPES(ses.full_access);
   ses.lookup_names.assign(11, "");
   LOAD_STRING_LIST(ses.lookup_names, slice_lookup_file());
@@ -342,7 +314,7 @@ void SLICE_EDITOR_MAIN(SliceEditorSession& ses, Slice*& edited) {
     if (pressed(CC_CANCEL)) {
       if (ses.hide_level != 0) {
         ses.hide_level = 0;
-      } else if (slice_editor_hooks.SLICE_EDITOR_SAVE_WHEN_LEAVING(ses, edited)) {
+      } else if (SLICE_EDITOR_SAVE_WHEN_LEAVING(ses, edited)) {
         break;
       }
     }
@@ -350,7 +322,7 @@ void SLICE_EDITOR_MAIN(SliceEditorSession& ses, Slice*& edited) {
       if (SliceCollectionContext* context = COLLECTION_CONTEXT(edited))
         if (STRGRABBER(context->name, 9999999)) ask_update(ses);
     }
-    slice_editor_hooks.SLICE_EDITOR_COMMON_FUNCTION_KEYS(ses, edited, ses.menu_state, false);
+    slice_editor_keys_seam(ses, edited, ses.menu_state, false);
     if (pressed(SC_F1)) SHOW_HELP("sliceedit_game");
     if (pressed(SC_F5)) {
       ses.show_root = !ses.show_root;
@@ -373,12 +345,12 @@ void SLICE_EDITOR_MAIN(SliceEditorSession& ses, Slice*& edited) {
     bool leave = false;
     if (!update_pending(ses) && ENTER_SPACE_CLICK(ses.menu_state)) {
       switch (cursor_kind(ses)) {
-        case rowExit: leave = slice_editor_hooks.SLICE_EDITOR_SAVE_WHEN_LEAVING(ses, edited); break;
+        case rowExit: leave = SLICE_EDITOR_SAVE_WHEN_LEAVING(ses, edited); break;
         case rowSettings:
-          slice_editor_hooks.SLICE_EDITOR_SETTINGS_MENU(ses, edited, false);
+          SLICE_EDITOR_SETTINGS_MENU(ses, edited, false);
           ask_update(ses);
           break;
-        case rowFile: slice_editor_hooks.SLICE_EDITOR_IMPORT_FILE(ses, edited); break;
+        case rowFile: SLICE_EDITOR_IMPORT_FILE(ses, edited); break;
         case rowSlice:
           jump = cur;
           SLICE_EDIT_DETAIL(ses, edited, cur);
@@ -388,7 +360,7 @@ void SLICE_EDITOR_MAIN(SliceEditorSession& ses, Slice*& edited) {
       }
     }
     if (leave) break;
-    if (pressed(SC_F2)) slice_editor_hooks.SLICE_EDITOR_EXPORT_PROMPT(ses, edited);
+    if (pressed(SC_F2)) SLICE_EDITOR_EXPORT_PROMPT(ses, edited);
     cur = CURSLICE(ses);
     if (!update_pending(ses) && (pressed(SC_EQUALS) || pressed(SC_NUMPAD_PLUS))) {
       add_slice(edited, cur, jump);
@@ -396,9 +368,9 @@ void SLICE_EDITOR_MAIN(SliceEditorSession& ses, Slice*& edited) {
     }
     if (!update_pending(ses)) {
       if (COPY_KEYCHORD()) {
-        slice_editor_hooks.SLICE_EDITOR_COPY(ses, cur, edited);
+        SLICE_EDITOR_COPY(ses, cur, edited);
       } else if (PASTE_KEYCHORD()) {
-        slice_editor_hooks.SLICE_EDITOR_PASTE(ses, cur, edited);
+        SLICE_EDITOR_PASTE(ses, cur, edited);
         ask_update(ses);
       }
     }
@@ -430,7 +402,7 @@ void SLICE_EDITOR_MAIN(SliceEditorSession& ses, Slice*& edited) {
     }
   }
   POP_GFXIO_STATE();
-  slice_editor_hooks.SLICE_EDITOR_SAVE_SETTINGS(ses);
+  SLICE_EDITOR_SAVE_SETTINGS(ses);
 }
 
 // ---- Start-up -----------------------------------------------------------------------------
@@ -441,6 +413,9 @@ void reset_sliceedit_state() {
   editable_slice_types = kEditableTypes;
   draw_root_pos = {0, 0};
   own_working_copy = true;
-  slice_editor_hooks = default_slice_editor_hooks;
+  slice_editor_keys_seam = &SLICE_EDITOR_COMMON_FUNCTION_KEYS;
+  collection_file_seam = default_collection_file_seam;
+  editor_tools_seam = default_editor_tools_seam;
+  thingbrowser_seam = default_thingbrowser_seam;
   reset_detail_editor_state();
 }

@@ -52,6 +52,9 @@ struct SliceEditorSession {
   bool in_place = false;         // the edited slice is the draw root
   Slice* clipboard = nullptr;    // owned: a Container of copied slices
   Slice* draw_root = nullptr;    // owned unless in_place
+  // Owned: the draw root of a file opened from the tree menu (then draw_root
+  // too); the tree the instance was given stays where it was.
+  Slice* opened_draw_root = nullptr;
   int32_t hide_level = 0;        // 0 all shown, 1 no menu backing, 2 slices hidden, 3 menu hidden
   bool show_root = true;
   bool show_ants = true;
@@ -90,31 +93,17 @@ extern const char* const dir_captions[4];
 extern const char* const blend_mode_captions[3];
 extern const char* const blend_algo_captions[3];
 
-// ---- Parts built elsewhere ---------------------------------------------------------------
-// The collection files and the settings, shared keys and clipboard are not
-// built yet; each default logs once that it isn't and does
-// nothing, SLICE_EDITOR_SAVE_WHEN_LEAVING answers true (nothing is saved) and
-// SLICE_COLLECTION_HAS_CHANGED true (no file is known to match).
-struct SliceEditorHooks {
-  void (*SLICE_EDITOR_COMMON_FUNCTION_KEYS)(SliceEditorSession& ses, Slice* edited, MenuState& state,
-                                            bool in_detail_editor);
-  void (*SLICE_EDITOR_SETTINGS_MENU)(SliceEditorSession& ses, Slice*& edited, bool in_detail_editor);
-  void (*SLICE_EDITOR_COPY)(SliceEditorSession& ses, Slice* sl, Slice* edited);
-  void (*SLICE_EDITOR_PASTE)(SliceEditorSession& ses, Slice* sl, Slice* edited);
-  void (*SLICE_EDITOR_LOAD_SETTINGS)(SliceEditorSession& ses);
-  void (*SLICE_EDITOR_SAVE_SETTINGS)(SliceEditorSession& ses);
-  void (*SLICE_EDITOR_IMPORT_FILE)(SliceEditorSession& ses, Slice*& edited);
-  void (*SLICE_EDITOR_EXPORT_PROMPT)(SliceEditorSession& ses, Slice*& edited);
-  bool (*SLICE_EDITOR_SAVE_WHEN_LEAVING)(SliceEditorSession& ses, Slice* edited);
-  bool (*SLICE_COLLECTION_HAS_CHANGED)(Slice* sl, const std::string& file);
-};
-extern SliceEditorHooks slice_editor_hooks;
-extern const SliceEditorHooks default_slice_editor_hooks;
+// Test seam: the shared function keys each tick of the tree view and the
+// detail editor; SLICE_EDITOR_COMMON_FUNCTION_KEYS (sliceedit/editortools.h) by default.
+using SliceEditorKeysFn = void (*)(SliceEditorSession& ses, Slice* edited, MenuState& state, bool in_detail_editor);
+extern SliceEditorKeysFn slice_editor_keys_seam;
 
 // ---- The instance --------------------------------------------------------------------------
 
 // Runs an instance on sl's subtree until the author leaves; the caller's tree
-// is where it was before. group: -1 or 0; file "" for none.
+// is where it was before, and sl still names it after another file was
+// opened (that file's tree is freed after the save question). group: -1 or
+// 0; file "" for none.
 void SLICE_EDITOR(Slice*& sl, int32_t group, const std::string& file, bool in_place, bool full_access);
 // The modal loop; edited is replaced when the author opens another file.
 void SLICE_EDITOR_MAIN(SliceEditorSession& ses, Slice*& edited);

@@ -80,9 +80,9 @@ class DetailEditTest : public DetailTest {
                           .EDIT_SLICE_LOOKUP_CODES = &fake_lookup,
                           .BROWSE = &fake_browse,
                           .MULTILINE_STRING_EDITOR = &fake_multiline,
-                          .SHOW_HELP = &fake_help};
-    detail_editor_hooks = {.SPRITEOFTYPEBROWSER_BROWSE = &fake_sprite_browser,
-                           .BOXBORDERSPRITEBROWSER = &fake_border_browser};
+                          .SHOW_HELP = &fake_help,
+                          .SPRITEOFTYPEBROWSER_BROWSE = &fake_sprite_browser,
+                          .BOXBORDERSPRITEBROWSER = &fake_border_browser};
     ses.full_access = true;
     open_all(true);
     draw_root = NEWRECTANGLESLICE(nullptr);
@@ -591,7 +591,7 @@ class DetailScreenTest : public DetailEditTest {
   void SetUp() override {
     DetailEditTest::SetUp();
     cursor_rows.clear();
-    slice_editor_hooks.SLICE_EDITOR_COMMON_FUNCTION_KEYS = &record_cursor;
+    slice_editor_keys_seam = &record_cursor;
     open_all(false);
   }
 };

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ class SliceEditorKeysTest : public SliceEditTest {
     probes.clear();
     probe_top = nullptr;
     slice_edit_detail_seam = &probe_detail;
-    slice_editor_hooks.SLICE_EDITOR_COMMON_FUNCTION_KEYS = &fake_common_keys;
+    slice_editor_keys_seam = &fake_common_keys;
   }
 };
 
@@ -187,6 +188,7 @@ TEST_F(SliceEditorKeysTest, KeyMap) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     probes.clear();
+    std::remove(global_config_file.c_str());  // settings saved by the case before don't carry over
     TestTree t;
     t.p1->EditorHideChildren = -1;
     play(sequence(c.keys + std::vector<std::vector<int32_t>>{{kEsc}}));

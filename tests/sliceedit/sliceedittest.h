@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../ui/uitest.h"
+#include "os/config.h"
 #include "sliceedit/sliceedit.h"
 #include "slices/slicearrange.h"
 #include "slices/slicelookup.h"
@@ -97,6 +98,7 @@ class SliceEditTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     init_slices();
+    global_config_file = "tarnwick_config.ini";  // the editor saves its settings
   }
 };
 

@@ -68,7 +68,9 @@ std::string recording_of(const KeyScript& s, int32_t ticks) {
 
 // The demo game with six portraits (records 0 to 5, 50 x 50, each its own pattern).
 GameBuilder demo_with_portraits() {
-  GameBuilder game = demo_game(DemoVariant{.gen = {{genHighestPortrait, 5}}});
+  DemoVariant variant;
+  variant.gen = {{genHighestPortrait, 5}};
+  GameBuilder game = demo_game(variant);
   game.add_lump("portraits.rgfx", lump_written_in_scratch("portraits.rgfx", [](const std::string& folder) {
     std::vector<std::pair<int32_t, Frame*>> records;
     for (int32_t r = 0; r < 6; ++r) records.emplace_back(r, frames_from_pixels(50, 50, {pattern_pixels(50, 50, r)}));

@@ -131,7 +131,6 @@ TEST_F(ItemTest, ItemRecordsReadAsLoadItemData) {
   raw[0][49] = 3;
   raw[1][0] = 'B';
   raw[2][49] = 2;
-  raw[2][239] = static_cast<int16_t>(0x8010);
   write_game(GameBuilder()
                  .add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 200}))
                  .add_lump("quest.itm", record_lump(100, raw)));

@@ -26,6 +26,7 @@
 #include "gamedata/uilook.h"
 #include "menus/itemscreen.h"
 #include "menus/oobtarget.h"
+#include "menus/statusscreen.h"
 #include "script/scripting.h"
 #include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
@@ -103,6 +104,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_battle_records();
   reset_oobtarget_state();  // the picker's remembered target lasts the process
   reset_itemscreen_state();
+  reset_statusscreen_state();
   reset_mapstate_hooks();
   reset_rename_hooks();
   reset_tag_hooks();

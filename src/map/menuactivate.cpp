@@ -10,6 +10,7 @@
 #include "map/textbox.h"
 #include "save/savegame.h"
 #include "menus/itemscreen.h"
+#include "menus/statusscreen.h"
 #include "script/fibres.h"
 #include "script/menuhandles.h"
 #include "script/triggers.h"
@@ -56,7 +57,7 @@ void open_special_screen(int32_t code, int32_t& box, bool& close) {
       if (const int32_t slot = pick_hero(kWhoseSpells); slot >= 0) game_hooks.OLD_SPELLS_MENU(slot);
       break;
     case 2:
-      if (const int32_t slot = pick_hero(kWhoseStatus); slot >= 0) game_hooks.STATUS_SCREEN(slot);
+      if (const int32_t slot = pick_hero(kWhoseStatus); slot >= 0) STATUS_SCREEN(slot);
       break;
     case 3:
       if (const int32_t slot = pick_hero(kEquipWho); slot >= 0) game_hooks.EQUIP_MENU(slot, true);

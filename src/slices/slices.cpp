@@ -43,8 +43,6 @@ void empty_default_collection(Slice* root) {
 
 const SliceHooks default_slice_hooks = {
     .LOAD_STRING_LIST = &plain_string_list,
-    .DEFAULT_STATUS_SCREEN = &empty_default_collection,
-    .DEFAULT_STATUS_STAT_PLANK = &empty_default_collection,
     .DEFAULT_SPELL_SCREEN = &empty_default_collection,
     .DEFAULT_SPELL_LIST_PLANK = &empty_default_collection,
     .DEFAULT_SPELL_SPELL_PLANK = &empty_default_collection,

@@ -187,8 +187,6 @@ struct SliceHooks {
   // Builders of the built-in collections not in slices/defaultcollections.h
   // yet: each turns root into a Container (REPLACESLICETYPE) and builds the
   // kind's tree under it.
-  void (*DEFAULT_STATUS_SCREEN)(Slice* root);
-  void (*DEFAULT_STATUS_STAT_PLANK)(Slice* root);
   void (*DEFAULT_SPELL_SCREEN)(Slice* root);
   void (*DEFAULT_SPELL_LIST_PLANK)(Slice* root);
   void (*DEFAULT_SPELL_SPELL_PLANK)(Slice* root);

@@ -43,10 +43,9 @@ struct GameHooks {
   int32_t (*PICKSAVE)();
 
   // ---- In-game menus ----
-  // The screens the main menu's special items open (the item screen is
-  // menus/itemscreen.h's, called directly).
+  // The screens the main menu's special items open (the item and status
+  // screens are menus/itemscreen.h's and menus/statusscreen.h's, called directly).
   void (*OLD_SPELLS_MENU)(int32_t slot);
-  void (*STATUS_SCREEN)(int32_t slot);
   void (*EQUIP_MENU)(int32_t slot, bool can_switch_hero);
   // The party order; reserve allows swapping with the reserve.
   void (*HERO_SWAP_MENU)(bool reserve);

@@ -7,6 +7,7 @@
 #include "gamedata/menudef.h"
 #include "input/keys.h"
 #include "map/menustack.h"
+#include "menus/statusscreen.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
 #include "os/workingdir.h"
@@ -105,7 +106,7 @@ class ScreenCommandsTest : public uitest::UiTest {
       return 1.0;
     };
     game_hooks.SHOP = [](int32_t shop) { calls.push_back("shop " + std::to_string(shop)); };
-    game_hooks.STATUS_SCREEN = [](int32_t slot) { calls.push_back("status " + std::to_string(slot)); };
+    status_screen_seam = [](int32_t slot) { calls.push_back("status " + std::to_string(slot)); };
     game_hooks.OLD_SPELLS_MENU = [](int32_t slot) { calls.push_back("spells " + std::to_string(slot)); };
     game_hooks.EQUIP_MENU = [](int32_t slot, bool can_switch) {
       calls.push_back("equip " + std::to_string(slot) + " " + yes_no(can_switch));
@@ -124,6 +125,7 @@ class ScreenCommandsTest : public uitest::UiTest {
   }
   void TearDown() override {
     scripterr_dialog_seam = nullptr;
+    status_screen_seam = nullptr;
     reset_game_hooks();
     reset_profiler_state();
     nowscript = -1;

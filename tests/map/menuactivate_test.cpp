@@ -5,6 +5,7 @@
 #include "gfx/backendtable.h"
 #include "map/menustack.h"
 #include "map/walkabouts.h"
+#include "menus/statusscreen.h"
 #include "os/workingdir.h"
 #include "save/savegame.h"
 #include "script/triggers.h"
@@ -57,7 +58,7 @@ class MenuActivateTest : public uitest::UiTest {
     picked = -1;
     npc_updates = 0;
     game_hooks.OLD_SPELLS_MENU = [](int32_t slot) { calls.push_back("spells " + std::to_string(slot)); };
-    game_hooks.STATUS_SCREEN = [](int32_t slot) { calls.push_back("status " + std::to_string(slot)); };
+    status_screen_seam = [](int32_t slot) { calls.push_back("status " + std::to_string(slot)); };
     game_hooks.EQUIP_MENU = [](int32_t slot, bool can_switch) {
       calls.push_back("equip " + std::to_string(slot) + " " + yes_no(can_switch));
     };
@@ -81,6 +82,7 @@ class MenuActivateTest : public uitest::UiTest {
   }
   void TearDown() override {
     reset_game_hooks();
+    status_screen_seam = nullptr;
     UiTest::TearDown();
   }
   // Opens a menu built in memory; its on-close script is 4.

@@ -22,3 +22,11 @@ std::string heroes_reld_lump(const std::vector<Tree>& hero_nodes);
 std::string dt0_lump(const std::vector<HeroDefinition>& heroes, int32_t record_size = kDt0RecordBytes);
 // heroform.reld: root "heroforms" with these children.
 std::string heroform_lump(const std::vector<Tree>& forms);
+
+// A definition for the hero status screens: named, each stat of hidden_stats
+// marked "/stat_options/stat[N]/hide", the (element, multiplier) pairs set,
+// and spell list level_mp_list (0..3, -1 none) named "Tech" and of type 1, so
+// that its battle menu entry runs on level MP.
+HeroDefinition status_hero(const std::string& name, const std::vector<int32_t>& hidden_stats = {},
+                           const std::vector<std::pair<int32_t, float>>& elementals = {},
+                           int32_t level_mp_list = -1);

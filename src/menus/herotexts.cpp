@@ -1,0 +1,126 @@
+#include "menus/herotexts.h"
+
+#include "gamedata/heroes.h"
+#include "gamedata/names.h"
+#include "gamedata/texthelpers.h"
+#include "menus/elementtexts.h"
+#include "os/debug.h"
+#include "state/gameglobals.h"
+#include "state/gamestate.h"
+#include "util/strings.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+constexpr std::array<const char*, kHeroStats> kStatCodes = {"HP",    "MP",    "ATK",   "AIM", "DEF",   "DODGE",
+                                                            "MAGIC", "WILL",  "SPEED", "CTR", "FOCUS", "HITX"};
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+// The hero in party slot *arg, or null (no pointer, a slot outside 0..40, no hero).
+const HeroState* hero_at(void* arg) {
+  if (!arg) return nullptr;
+  const int32_t slot = *static_cast<const int32_t*>(arg);
+  if (slot < 0 || slot >= kPartySlots) return nullptr;
+  const HeroState& h = GAMESTATE.party[static_cast<size_t>(slot)];
+  return h.id >= 0 ? &h : nullptr;
+}
+
+std::string stat_name(int32_t stat) {
+  return static_cast<size_t>(stat) < statnames.size() ? statnames[static_cast<size_t>(stat)] : std::string();
+}
+
+// The value of one stat's code suffix ("LABEL", "CUR", "MAX", "BASE"); false for another suffix.
+bool stat_value(const HeroState& h, int32_t stat, std::string_view suffix, std::string& result) {
+  const size_t s = static_cast<size_t>(stat);
+  if (suffix == "LABEL")
+    result = stat_name(stat);
+  else if (suffix == "CUR")
+    result = std::to_string(h.cur[s]);
+  else if (suffix == "MAX")
+    result = std::to_string(h.max[s]);
+  else if (suffix == "BASE")
+    result = std::to_string(h.base[s]);
+  else
+    return false;
+  return true;
+}
+
+bool fixed_code(const HeroState& h, int32_t slot, const std::string& code, std::string& result) {
+  if (code == "HERONAME")
+    result = h.name;
+  else if (code == "LEVLABEL")
+    result = READGLOBALSTRING(43, "Level", 10);
+  else if (code == "LEV")
+    result = std::to_string(h.lev);
+  else if (code == "EXPLABEL")
+    result = READGLOBALSTRING(33, "Experience", 10);
+  else if (code == "EXPCUR")
+    result = std::to_string(h.exp);
+  else if (code == "EXPNEXT")
+    result = std::to_string(h.exp_next);
+  else if (code == "EXPNEED")
+    result = std::to_string(h.exp_next - h.exp);
+  else if (code == "FORNEXT")
+    result = READGLOBALSTRING(47, "for next", 10);
+  else if (code == "LEVMPLABEL")
+    result = READGLOBALSTRING(160, "Level MP", 20);
+  else if (code == "ELEMENTS")
+    result = GET_ELEMENTAL_INFO_TEXT(slot);
+  else if (code == "MONEY")
+    result = PRICE_STRING(gold);
+  else
+    return false;
+  return true;
+}
+
+}  // namespace
+
+std::string STATCODENAME(int32_t stat) {
+  if (stat >= 0 && stat < kHeroStats) return kStatCodes[static_cast<size_t>(stat)];
+  DEBUG("StatCodeName: invalid stat number " + std::to_string(stat));
+  return "???";
+}
+
+void EXPANDTEXTHEROSLOT(const std::string& code, std::string& result, void* arg0, void* arg1, void*) {
+  const HeroState* h = hero_at(arg0);
+  if (!h) return;
+  const int32_t slot = *static_cast<const int32_t*>(arg0);
+  const std::string ucode = upper(code);
+  fixed_code(*h, slot, ucode, result);
+
+  HeroDefinition loaded;
+  const HeroDefinition* def = static_cast<const HeroDefinition*>(arg1);
+  if (!def) {
+    LOADHERODATA(loaded, h->id);
+    def = &loaded;
+  }
+  for (int32_t stat = 0; stat < kHeroStats; ++stat) {
+    const std::string_view stat_code = kStatCodes[static_cast<size_t>(stat)];
+    if (ucode.size() <= stat_code.size() || ucode.compare(0, stat_code.size(), stat_code) != 0) continue;
+    if (SHOULD_HIDE_HERO_STAT(*def, stat)) continue;
+    std::string value;
+    if (stat_value(*h, stat, std::string_view(ucode).substr(stat_code.size()), value)) result = value;
+  }
+
+  if (code.compare(0, 3, "LMP") == 0) {
+    const int32_t n = STR2INT(std::string_view(code).substr(3), 0);
+    if (n >= 1 && n <= 8) result = std::to_string(h->level_mp[static_cast<size_t>(n - 1)]);
+  }
+}
+
+void EXPANDTEXTHEROSLOTSTAT(const std::string& code, std::string& result, void* arg0, void* arg1, void*) {
+  const HeroState* h = hero_at(arg0);
+  if (!h || !arg1) return;
+  const int32_t stat = *static_cast<const int32_t*>(arg1);
+  if (stat < 0 || stat >= kHeroStats) return;
+  std::string value;
+  if (stat_value(*h, stat, upper(code), value)) result = value;
+}

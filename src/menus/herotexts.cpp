@@ -1,6 +1,5 @@
 #include "menus/herotexts.h"
 
-#include "gamedata/heroes.h"
 #include "gamedata/names.h"
 #include "gamedata/texthelpers.h"
 #include "menus/elementtexts.h"
@@ -10,6 +9,7 @@
 #include "util/strings.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -83,6 +83,10 @@ bool fixed_code(const HeroState& h, int32_t slot, const std::string& code, std::
 
 }  // namespace
 
+HeroCodeContext::HeroCodeContext(const HeroDefinition& def) {
+  for (int32_t stat = 0; stat < kHeroStats; ++stat) hidden[static_cast<size_t>(stat)] = SHOULD_HIDE_HERO_STAT(def, stat);
+}
+
 std::string STATCODENAME(int32_t stat) {
   if (stat >= 0 && stat < kHeroStats) return kStatCodes[static_cast<size_t>(stat)];
   DEBUG("StatCodeName: invalid stat number " + std::to_string(stat));
@@ -96,16 +100,17 @@ void EXPANDTEXTHEROSLOT(const std::string& code, std::string& result, void* arg0
   const std::string ucode = upper(code);
   fixed_code(*h, slot, ucode, result);
 
-  HeroDefinition loaded;
-  const HeroDefinition* def = static_cast<const HeroDefinition*>(arg1);
-  if (!def) {
-    LOADHERODATA(loaded, h->id);
-    def = &loaded;
+  std::optional<HeroCodeContext> loaded;
+  const HeroCodeContext* ctx = static_cast<const HeroCodeContext*>(arg1);
+  if (!ctx) {
+    HeroDefinition def;
+    LOADHERODATA(def, h->id);
+    ctx = &loaded.emplace(def);
   }
   for (int32_t stat = 0; stat < kHeroStats; ++stat) {
     const std::string_view stat_code = kStatCodes[static_cast<size_t>(stat)];
     if (ucode.size() <= stat_code.size() || ucode.compare(0, stat_code.size(), stat_code) != 0) continue;
-    if (SHOULD_HIDE_HERO_STAT(*def, stat)) continue;
+    if (ctx->hidden[static_cast<size_t>(stat)]) continue;
     std::string value;
     if (stat_value(*h, stat, std::string_view(ucode).substr(stat_code.size()), value)) result = value;
   }

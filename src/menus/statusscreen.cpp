@@ -15,6 +15,7 @@
 #include "slices/slicearrange.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
+#include "slices/slicesprite.h"
 #include "state/gamestate.h"
 #include "state/party.h"
 #include "state/playtimer.h"
@@ -30,6 +31,19 @@ constexpr int32_t kStatusScreenKind = 3, kStatPlankKind = 4;
 constexpr int32_t kBattleSprite = 0, kWalkaboutSprite = 4, kPortraitSprite = 8;
 
 void open_slice_editor(Slice*& root) { SLICE_EDITOR(root, 0, "", false, false); }
+
+// SET_SPRITES_BY_LOOKUP_CODE, leaving alone the sprites that already show
+// this picture (a refresh would reload each one for nothing).
+void set_sprites(Slice* root, int32_t lookup, int32_t sprtype, int32_t pic, int32_t pal) {
+  for (Slice* s = root; s; s = NEXTDESCENDENT(s, root)) {
+    if (s->Lookup != lookup || s->SliceType != slSprite) continue;
+    const SpriteSliceData* d = GETSPRITESLICEDATA(s);
+    // A negative picture or palette below -1 keeps the slice's own.
+    const bool same = d->spritetype == sprtype && (pic < 0 || d->record == pic) && (pal < -1 || d->pal == pal);
+    if (same && d->loaded) continue;
+    CHANGESPRITESLICE(s, sprtype, pic, pal);
+  }
+}
 
 bool in_party(int32_t slot) { return slot >= 0 && slot < kPartySlots; }
 
@@ -72,30 +86,35 @@ void STATUS_SCREEN_REFRESH(StatusScreenState& st) {
   if (list) PLANK_MENU_CLEAR(st.root, SL_STATUS_STATLIST);
 
   const HeroState& h = hero_of(st);
-  HeroDefinition def;
-  if (h.id >= 0) LOADHERODATA(def, h.id);
   int32_t slot = st.slot;
-  EXPAND_SLICE_TEXT_INSERT_CODES(st.root, &EXPANDTEXTHEROSLOT, &slot, h.id >= 0 ? &def : nullptr);
-  if (h.id == -1) return;
+  if (h.id < 0) {
+    EXPAND_SLICE_TEXT_INSERT_CODES(st.root, &EXPANDTEXTHEROSLOT, &slot);
+    return;
+  }
+  HeroDefinition def;
+  LOADHERODATA(def, h.id);
+  HeroCodeContext codes(def);
+  EXPAND_SLICE_TEXT_INSERT_CODES(st.root, &EXPANDTEXTHEROSLOT, &slot, &codes);
 
-  HIDE_SLICES_BY_LOOKUP_CODE(st.root, SL_STATUS_HIDE_IF_NO_HP, SHOULD_HIDE_HERO_STAT(def, 0));
-  HIDE_SLICES_BY_LOOKUP_CODE(st.root, SL_STATUS_HIDE_IF_NO_MP, !HERO_HAS_MP(slot) || SHOULD_HIDE_HERO_STAT(def, 1));
+  HIDE_SLICES_BY_LOOKUP_CODE(st.root, SL_STATUS_HIDE_IF_NO_HP, codes.hidden[0]);
+  HIDE_SLICES_BY_LOOKUP_CODE(st.root, SL_STATUS_HIDE_IF_NO_MP, !HERO_HAS_MP(slot) || codes.hidden[1]);
   HIDE_SLICES_BY_LOOKUP_CODE(st.root, SL_STATUS_HIDE_IF_NO_LMP, !HERO_USES_LMP(def));
   HIDE_SLICES_BY_LOOKUP_CODE(st.root, SL_STATUS_HIDE_IF_MAX_LEV, CURRENT_MAX_LEVEL() <= h.lev);
   HIDE_SLICES_BY_LOOKUP_CODE(st.root, SL_STATUS_HIDE_IF_NO_PORTRAIT, h.portrait_pic < 0);
 
-  SET_SPRITES_BY_LOOKUP_CODE(st.root, SL_STATUS_PORTRAIT, kPortraitSprite, h.portrait_pic, h.portrait_pal);
-  SET_SPRITES_BY_LOOKUP_CODE(st.root, SL_STATUS_WALKABOUT, kWalkaboutSprite, h.walk_pic, h.walk_pal);
-  SET_SPRITES_BY_LOOKUP_CODE(st.root, SL_STATUS_BATTLESPRITE, kBattleSprite, h.battle_pic, h.battle_pal);
+  set_sprites(st.root, SL_STATUS_PORTRAIT, kPortraitSprite, h.portrait_pic, h.portrait_pal);
+  set_sprites(st.root, SL_STATUS_WALKABOUT, kWalkaboutSprite, h.walk_pic, h.walk_pal);
+  set_sprites(st.root, SL_STATUS_BATTLESPRITE, kBattleSprite, h.battle_pic, h.battle_pal);
 
   if (!list) return;
-  Slice* templ = NEWSLICEOFTYPE(slSpecial, nullptr);
-  LOAD_SLICE_COLLECTION(templ, kStatPlankKind, 0);
-  for (int32_t stat = 2; stat < kHeroStats; ++stat) {
-    if (SHOULD_HIDE_HERO_STAT(def, stat)) continue;
-    plank_menu_append_under(list, templ, &EXPANDTEXTHEROSLOTSTAT, &slot, &stat);
+  if (!st.stat_plank) {
+    st.stat_plank = NEWSLICEOFTYPE(slSpecial, nullptr);
+    LOAD_SLICE_COLLECTION(st.stat_plank, kStatPlankKind, 0);
   }
-  DELETESLICE(templ);
+  for (int32_t stat = 2; stat < kHeroStats; ++stat) {
+    if (codes.hidden[static_cast<size_t>(stat)]) continue;
+    plank_menu_append_under(list, st.stat_plank, &EXPANDTEXTHEROSLOTSTAT, &slot, &stat);
+  }
 }
 
 void STATUS_SCREEN_OPEN(StatusScreenState& st, int32_t slot) {
@@ -153,7 +172,7 @@ bool STATUS_SCREEN_TICK(StatusScreenState& st) {
 void STATUS_SCREEN_CLOSE(StatusScreenState& st) {
   MENUSOUND(gen[genCancelSound]);
   if (st.root) DELETESLICE(st.root);
-  st.root = nullptr;
+  if (st.stat_plank) DELETESLICE(st.stat_plank);
   SETKEYS();
 }
 

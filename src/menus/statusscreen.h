@@ -13,6 +13,7 @@ struct StatusScreenState {
   int32_t entry_slot = 0;    // the slot the screen was opened for
   bool redraw = false;
   bool quit = false;
+  Slice* stat_plank = nullptr;  // collection kind 4, loaded once for every refresh
 };
 
 // Runs the screen modally for party slot 0..40.

@@ -22,10 +22,11 @@ constexpr int32_t kRunTicks = 120;
 
 // Checkpoints of the run (one a tick) and what each shows.
 constexpr std::pair<int32_t, const char*> kGoldens[] = {
-    {50, "status_statspage"},     // Wren: stats without SPEED, HP, MP, money
-    {60, "status_elementspage"},  // weak to fire, absorbs ice
-    {72, "status_renameprompt"},  // back on the first page, the rename prompt over it
-    {88, "status_renamed"},       // the first page again, named Kit
+    {42, "status_statspage"},     // Wren: the stats without SPEED, HP, MP, money
+    {49, "status_elementspage"},  // weak to element 1, absorbs element 2
+    {60, "status_renameprompt"},  // the prompt over the last frame, "Wren" in it
+    {70, "status_renametyped"},   // "Kit" typed over it
+    {74, "status_renamed"},       // the first page again, named Kit
 };
 
 TEST_F(StatusScreenRunTest, UseFlipsThePagesAndRenamesTheHero) {
@@ -43,11 +44,10 @@ TEST_F(StatusScreenRunTest, UseFlipsThePagesAndRenamesTheHero) {
   tap(46, SC_ENTER);
   tap(56, SC_ENTER);  // the elements page
   tap(66, SC_ENTER);  // the first page; the rename prompt
-  tap(74, SC_ALT);    // the word "Wren" goes; "Kit" typed
-  tap(74, SC_BACKSPACE);
-  ticks[74].text = "Kit";
-  tap(80, SC_ENTER);  // confirmed
-  tap(80, SC_ANY_ENTER);
+  for (int32_t t : {70, 72, 74, 76}) tap(t, SC_BACKSPACE);  // "Wren" goes
+  ticks[78].text = "Kit";
+  tap(82, SC_ENTER);  // confirmed
+  tap(82, SC_ANY_ENTER);
   tap(96, SC_ESC);   // back to the menu
   tap(106, SC_ESC);  // back to play
   const std::string text = play(status_game(), twkkeys_lump(ticks), 1);

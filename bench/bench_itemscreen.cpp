@@ -4,22 +4,16 @@
 // of the plank template; and one tick of the target picker against the page
 // memcpy. The game's items are written by the tests' fixture
 // builder into a temporary folder.
-#include "benchutil.h"
+#include "screenbench.h"
 
 #include "gamedata/binstring.h"
 #include "gamedata/gen.h"
-#include "gamedata/masterpal.h"
-#include "gamedata/uicolors.h"
-#include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
-#include "gfx/backendtable.h"
 #include "menus/itemscreen.h"
 #include "menus/oobtarget.h"
 #include "state/gamestate.h"
 #include "gamedata/attack.h"
-#include "os/fontdata.h"
 #include "os/workingdir.h"
-#include "text/font.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
 #include "state/gameglobals.h"
@@ -32,24 +26,13 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr size_t kPageBytes = 320 * 200;
 ItemScreenState st;
 int32_t background = -1;
-
-void BM_MemcpyPage(benchutil::State& state) {
-  std::vector<uint8_t> a(kPageBytes, 7), b(kPageBytes);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), kPageBytes);
-    benchmark::ClobberMemory();
-  }
-}
 
 void BM_ItemScreenTick(benchutil::State& state) {
   for (auto _ : state) {
@@ -122,12 +105,7 @@ bool write_game(const std::string& folder) {
 
 int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("bench_itemscreen_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  workingdir = folder.string();
-  archinym = "quest";
-  lumpprefix = workingdir + "/quest";
+  const screenbench::GameFolder folder;
   if (!write_game(workingdir)) {
     std::fprintf(stderr, "could not write the game\n");
     return 1;
@@ -147,19 +125,11 @@ int main(int argc, char** argv) {
     UPDATE_INVENTORY_CAPTION(s);
   }
 
-  SET_DEFAULT_GFX_FUNCTION_PTRS();
-  VPAGES_INIT();
-  init_slices();
-  LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
-  SETPAL(gamemasterpal);
-  std::vector<int32_t> font_array;
-  GETDEFAULTFONT(font_array);
-  SETFONT(font_array);
+  screenbench::start_graphics();
   background = DUPLICATEPAGE(vpage);
   ITEM_SCREEN_OPEN(st);
 
-  bench.add("BM_MemcpyPage", BM_MemcpyPage);
+  bench.add("BM_MemcpyPage", screenbench::BM_MemcpyPage);
   bench.add("BM_ItemScreenTick", BM_ItemScreenTick);
   bench.add("BM_ItemScreenRefresh", BM_ItemScreenRefresh);
   bench.add("BM_Clone600Planks", BM_Clone600Planks);
@@ -174,7 +144,5 @@ int main(int argc, char** argv) {
   ITEM_SCREEN_CLOSE(st);
   FREEPAGE(background);
   VPAGES_QUIT();
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
   return ok ? 0 : 1;
 }

@@ -3,12 +3,12 @@
 // one LOADHERODATA of that hero (limit 3x). The game is written by the tests'
 // fixture builder into a temporary folder.
 #include "benchutil.h"
+#include "screenbench.h"
 #include "formats/reload.h"
 #include "formats/reloadext.h"
 #include "gamedata/gen.h"
 #include "gamedata/heroes.h"
 #include "gfx/allmodex.h"
-#include "gfx/backendtable.h"
 #include "menus/statusscreen.h"
 #include "os/workingdir.h"
 #include "slices/slicelookup.h"
@@ -65,11 +65,8 @@ void BM_StatusScreenRefresh(benchutil::State& state) {
 
 int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
-  benchutil::TempFolder folder;
+  screenbench::GameFolder folder;
   if (folder.path().empty()) return 2;
-  workingdir = folder.path();
-  archinym = "bench";
-  lumpprefix = workingdir + "/bench";
   gen[genHighestHero] = kHeroes - 1;
   gen[genNumElements] = 8;
   gen[genMaxLevel] = 99;
@@ -94,9 +91,7 @@ int main(int argc, char** argv) {
   h.elementals[2] = 0.5f;
   h.portrait_pic = -1;  // no picture files in the folder
 
-  SET_DEFAULT_GFX_FUNCTION_PTRS();
-  VPAGES_INIT();
-  init_slices();
+  screenbench::start_graphics();
   STATUS_SCREEN_OPEN(st, 0);
   Slice* list = LOOKUPSLICE(SL_STATUS_STATLIST, st.root);
   if (!list || list->NumChildren != 10) {

@@ -841,6 +841,11 @@ void channel_and_http_seeds() {
   seed("http", "not-found", "HTTP/1.0 404 Not Found\r\n\r\n");
   seed("http", "no-end", "HTTP/1.1 500 Internal Server Error\r\nX: y\r\n");
   seed("http", "garbage", "hello");
+  // The editor's running messages, one per line.
+  seed("livepreview", "messages",
+       "M x.gen\nM  two.map\nM x.gen\nCM 7\nCM x\nPAL 3\nPAL -1\nSCREEN STOP  \nSCREEN shot.bmp\nSCREEN STOP\n"
+       "P\n P\nq\nM ../x\nQ\nM after.gen\n");
+  seed("livepreview", "names", "M a..b\nM .\nM a/b\nM a\\b\nM\nM \nCM\nPAL\nSCREEN\nQ   \n");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "state/gameglobals.h"
 #include "state/gamestate.h"
 #include "state/playtimer.h"
+#include "state/tagdebugger.h"
 #include "text/text.h"
 #include "ui/gamemenus.h"
 #include "util/strings.h"
@@ -279,7 +280,7 @@ void BATTLE_DISPLAY(BattleState& bat, BattleSprites& bslot, const std::array<Her
     draw_caption(bat, page);
     if (bat.hero_turn >= 0 && bat.hero_turn < 4) draw_hero_turn(bat, bslot, page);
   }
-  battle_hooks.TAGDISPLAY(page);
+  if (GAMESTATE.debug_tags != 0) TAGDISPLAY(page);
 }
 
 void SHOW_ENEMY_METERS(const BattleState& bat, const BattleSprites& bslot, const BattleFormation& formation,

@@ -1,8 +1,6 @@
 #include "battle/battlehooks.h"
 
 const BattleHooks default_battle_hooks = {
-    // Display
-    .TAGDISPLAY = [](int32_t) {},
     // Up-calls
     .QUEUE_FADE_IN = [](int32_t, int32_t) {},
     .CHECK_FOR_QUEUED_FADE_IN = [] {},

@@ -1,6 +1,5 @@
-// What a battle reaches outside itself: the tag debugger drawn over it (live
-// preview's debug tools) and the up-calls into the game shell. The defaults
-// do nothing.
+// What a battle reaches outside itself: the up-calls into the game shell.
+// The defaults do nothing.
 #pragma once
 
 #include "battle/battlerecords.h"
@@ -14,10 +13,6 @@
 using BattleHeroDefinitions = std::array<HeroDefinition, 4>;
 
 struct BattleHooks {
-  // ---- Display ----
-  // The tag debugger drawn over the battle when it is on.
-  void (*TAGDISPLAY)(int32_t page);
-
   // ---- Up-calls into the game shell ----
   void (*QUEUE_FADE_IN)(int32_t delay, int32_t script_arg);
   void (*CHECK_FOR_QUEUED_FADE_IN)();

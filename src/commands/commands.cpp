@@ -26,6 +26,7 @@ const CommandHooks default_command_hooks = {
     .QUEUE_FADE_IN = [](int32_t, int32_t) { log_not_installed("QUEUE_FADE_IN"); },
     .local_time = &system_local_time,
     .timer = [] { return TIMER(); },
+    .DEBUG_MENU = [] { log_not_installed("DEBUG_MENU"); },
 };
 CommandHooks command_hooks = default_command_hooks;
 

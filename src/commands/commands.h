@@ -57,6 +57,8 @@ struct CommandHooks {
   // Seams: the local date and time, and TIMER()'s clock in seconds.
   std::tm (*local_time)();
   double (*timer)();
+  // Up-call into the shell: the map-mode debug menu, run modally.
+  void (*DEBUG_MENU)();
 };
 extern CommandHooks command_hooks;
 extern const CommandHooks default_command_hooks;

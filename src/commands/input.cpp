@@ -8,6 +8,7 @@
 #include "gfx/allmodex.h"
 #include "input/input.h"
 #include "input/keys.h"
+#include "menus/touchkeyboard.h"
 #include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scripterr.h"
@@ -157,7 +158,7 @@ void getinputtext(int32_t) {
 void touch_entry(std::string& text, int32_t maxlen) {
   HIDE_VIRTUAL_GAMEPAD();
   GAMESTATE.vgamepad.last_shown = 0;
-  text = rename_hooks.TOUCH_VIRTUAL_KEYBOARD(text, maxlen, "");
+  text = TOUCH_VIRTUAL_KEYBOARD(text, maxlen, "");
   UPDATE_VIRTUAL_GAMEPAD_DISPLAY();
 }
 

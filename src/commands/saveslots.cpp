@@ -8,6 +8,7 @@
 
 #include "gamedata/fades.h"
 #include "gamedata/uilook.h"
+#include "save/feedbackmail.h"
 #include "save/savegame.h"
 #include "script/embedtext.h"
 #include "script/fibres.h"
@@ -133,7 +134,7 @@ void emailsavetodeveloper(int32_t) {
   const int32_t slot = retvals[0];
   if (slot != 0 && !VALID_SAVE_SLOT(slot)) return;
   auto text = [](int32_t id) { return id != -1 && VALID_PLOTSTR(id, 4) ? plotstr[id].str : std::string(); };
-  game_hooks.EMAIL_SAVE_TO_DEVELOPER(slot - 1, "", text(retvals[1]), text(retvals[2]));
+  EMAIL_SAVE_TO_DEVELOPER(slot - 1, "", text(retvals[1]), text(retvals[2]));
 }
 
 }  // namespace

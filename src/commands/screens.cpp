@@ -6,7 +6,10 @@
 #include "gamedata/gen.h"
 #include "map/menustack.h"
 #include "map/textbox.h"
+#include "menus/equipmenu.h"
 #include "menus/itemscreen.h"
+#include "menus/minimap.h"
+#include "menus/teammenu.h"
 #include "menus/statusscreen.h"
 #include "script/scriptcommands.h"
 #include "script/scriptstate.h"
@@ -38,7 +41,7 @@ void statusscreen(int32_t) {
 void showminimap(int32_t) {
   UntimedScope untimed;
   const XYPair leader = HEROPOS(0);
-  game_hooks.MINIMAP(leader.x, leader.y);
+  MINIMAP(leader.x, leader.y);
 }
 
 void spellsmenu(int32_t) {
@@ -64,22 +67,22 @@ void equipmenu(int32_t) {
   retvals[1] = allow_switch;
   const int32_t slot = retvals[0];
   if (active_hero_slot(slot)) {
-    game_hooks.EQUIP_MENU(slot, allow_switch != 0);
+    EQUIP_MENU(slot, allow_switch != 0);
   } else if (slot == -1) {
     // A party without a leader has no equipment to show.
     const int32_t leader = RANK_TO_PARTY_SLOT(0);
-    if (leader >= 0) game_hooks.EQUIP_MENU(leader, allow_switch != 0);
+    if (leader >= 0) EQUIP_MENU(leader, allow_switch != 0);
   }
 }
 
 void ordermenu(int32_t) {
   UntimedScope untimed;
-  game_hooks.HERO_SWAP_MENU(false);
+  HERO_SWAP_MENU(false);
 }
 
 void teammenu(int32_t) {
   UntimedScope untimed;
-  game_hooks.HERO_SWAP_MENU(true);
+  HERO_SWAP_MENU(true);
 }
 
 // Not modal: the menu stays open on the menu stack after the command.
@@ -87,7 +90,7 @@ void mainmenu(int32_t) { script_return_value = ADD_MENU(kMainMenuRecord, false);
 
 void debugmenu(int32_t) {
   UntimedScope untimed;
-  game_hooks.DEBUG_MENU();
+  command_hooks.DEBUG_MENU();
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include "audio/music.h"
 #include "backends/backends.h"
 #include "game/debugdisplays.h"
+#include "game/debugmenu.h"
 #include "game/gameoptions.h"
 #include "game/gamereset.h"
 #include "game/loadgame.h"
+#include "game/lumpreload.h"
 #include "game/savepicker.h"
 #include "game/windowsettings.h"
 #include "game/workingcopies.h"
@@ -40,6 +42,7 @@
 #include "os/cmdline.h"
 #include "os/debug.h"
 #include "script/debugger.h"
+#include "script/scriptdata.h"
 #include "os/filehelpers.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
@@ -64,10 +67,12 @@
 #include "state/gameslices.h"
 #include "state/gamestate.h"
 #include "state/herolevels.h"
+#include "state/lumpreload.h"
 #include "state/menustack.h"
 #include "state/npcinstances.h"
 #include "state/playtimer.h"
 #include "state/roster.h"
+#include "state/tagdebugger.h"
 #include "state/tags.h"
 #include "state/tempfiles.h"
 #include "state/virtualgamepad.h"
@@ -307,7 +312,7 @@ void DISPLAYALL() {
               page_width(dpage));
   }
   DRAW_DEBUG_DISPLAYS(dpage);
-  game_hooks.DEBUG_OVERLAYS(dpage);
+  if (GAMESTATE.debug_tags != 0) TAGDISPLAY(dpage);
   if (GAMESTATE.debug_scripts != 0) SCRIPTWATCHER(GAMESTATE.debug_scripts, true);
 }
 
@@ -328,11 +333,11 @@ bool MAIN_LOOP_TICK() {
   GameState& gs = GAMESTATE;
   GameRequests& want = gs.want;
   SETWAIT(tick_length_ms, 0);
-  if (spawned_by_editor) game_hooks.TRY_TO_RELOAD_LUMPS_ONMAP();
+  if (spawned_by_editor) TRY_TO_RELOAD_LUMPS_ONMAP();
   if (!gs.paused) PLAYTIMER();
   UPDATE_VIRTUAL_GAMEPAD_DISPLAY();
   SETKEYS(gs.text_input_enabled != 0);
-  if (!PREFBIT(8) || debug_keys_forced) game_hooks.CHECK_DEBUG_KEYS();
+  if (!PREFBIT(8) || debug_keys_forced) CHECK_DEBUG_KEYS();
 
   if (!gs.paused) {
     UPDATE_MENU_ITEMS();
@@ -546,6 +551,8 @@ void RESETGAME() {
   CLOSE_ALL_MENUS();
   DELETETEMPS();
   KILLALLSCRIPTS();
+  // Scripts the editor changed that couldn't be reloaded while they ran.
+  if (lump_reloading.scripts.changed != 0) RELOAD_SCRIPTS(true);
   reset_timers();
   CLEANUP_GAME_SLICES();
   SETUPGAMESLICES();

@@ -1,5 +1,6 @@
 #include "game/gameoptions.h"
 
+#include "game/livepreview.h"
 #include "game/windowsettings.h"
 #include "gfx/allmodex.h"
 #include "gfx/pacing.h"
@@ -15,20 +16,32 @@
 
 namespace {
 
+// The channel is used only when nobody but this user can have made its socket
+// or be at its other end: the editor's lines name the folder the player
+// works in and the lumps it reloads.
+std::string master_channel_problem(const std::string& name) {
+  std::string problem = master_channel_folder_problem(name);
+  if (problem.empty() && !CHANNEL_OPEN_CLIENT(master_channel, name)) return "can't connect";
+  if (problem.empty()) problem = master_channel_peer_problem(master_channel);
+  if (!problem.empty()) CHANNEL_CLOSE(master_channel);
+  return problem;
+}
+
 int32_t open_master_channel(const std::string& name) {
   if (name.empty()) {
     DEBUG("-slave option ignored because channel not specified");
     return 1;
   }
-  if (CHANNEL_OPEN_CLIENT(master_channel, name)) {
+  const std::string problem = master_channel_problem(name);
+  if (problem.empty()) {
     spawned_by_editor = true;
     DEBUGINFO("Reading commands from master channel '" + name + "'");
     HOOK_AFTER_ATTACH_TO_MASTER(true);
     return 2;
   }
   // The editor waits on this process's status: a failure must not read as success.
-  DEBUG("Failed to open channel '" + name + "'");
-  std::fprintf(stderr, "Failed to open channel '%s'\n", name.c_str());
+  DEBUG("Failed to open channel '" + name + "': " + problem);
+  std::fprintf(stderr, "Failed to open channel '%s': %s\n", name.c_str(), problem.c_str());
   HOOK_AFTER_ATTACH_TO_MASTER(false);
   debug_hooks.EXITPROGRAM(false, 1);
   return 2;  // only when a test's exit hook returns

@@ -3,8 +3,12 @@
 #include "battle/battlehooks.h"
 #include "battle/battlerecords.h"
 #include "commands/commands.h"
+#include "game/debugmenu.h"
+#include "game/debugtools.h"
 #include "game/game.h"
 #include "game/gameoptions.h"
+#include "game/livepreview.h"
+#include "game/lumpreload.h"
 #include "game/windowsettings.h"
 #include "gamedata/binsize.h"
 #include "gamedata/boxes.h"
@@ -24,8 +28,11 @@
 #include "gamedata/texthelpers.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/uilook.h"
+#include "menus/buyscreen.h"
 #include "menus/itemscreen.h"
 #include "menus/oobtarget.h"
+#include "menus/touchkeyboard.h"
+#include "menus/shopstock.h"
 #include "menus/statusscreen.h"
 #include "script/scripting.h"
 #include "gamedata/upgrademessages.h"
@@ -44,6 +51,7 @@
 #include "state/menustack.h"
 #include "state/playtimer.h"
 #include "state/rename.h"
+#include "state/tagdebugger.h"
 #include "state/tags.h"
 #include "state/tempfiles.h"
 #include "state/textboxstate.h"
@@ -83,17 +91,21 @@ void reset_game_layer_state(ResetScope scope) {
   reset_herowalkers();  // its slices went with the slice tree
   reset_currentmap();
   RESET_CAMERA();
-  RESET_LUMP_RELOADING();
+  forget_lump_reload_marks();  // the reload modes last the run
   reset_vehiclestate();
   reset_timers();
+  reset_shopstock_state();  // bad shop indexes are logged once per game
   if (scope == ResetScope::game) {
     reset_gamestate_for_next_game();
     reset_engine_state(scope);
     return;
   }
   reset_gamestate();
+  RESET_LUMP_RELOADING();
+  reset_lump_reload();
   reset_game_shell_state();
   reset_gameoptions_state();
+  reset_livepreview_state();
   reset_window_settings();
   reset_playtimer_state();
   reset_tempfiles_state();
@@ -104,6 +116,8 @@ void reset_game_layer_state(ResetScope scope) {
   reset_battle_records();
   reset_oobtarget_state();  // the picker's remembered target lasts the process
   reset_itemscreen_state();
+  reset_touchkeyboard_state();
+  reset_buyscreen_state();  // the F8 test seam
   reset_statusscreen_state();
   reset_mapstate_hooks();
   reset_rename_hooks();
@@ -132,6 +146,9 @@ void reset_game_layer_state(ResetScope scope) {
   reset_hero_hooks();
   reset_sanity_hooks();
   reset_tag_cache_hooks();
+  reset_debug_menu();  // the menu's cursor lasts the process
+  reset_tag_debugger();  // the list's cursor lasts the run
+  reset_debugtools();
   reset_engine_state(scope);
 }
 

@@ -3,6 +3,7 @@
 #include "audio/music.h"
 #include "backends/backends.h"
 #include "formats/lumpfile.h"
+#include "game/livepreview.h"
 #include "game/windowsettings.h"
 #include "gamedata/archinym.h"
 #include "gamedata/binsize.h"
@@ -210,7 +211,7 @@ void load_game_data() {
   std::string title = name.empty() ? TRIMPATH(source_game) : name;
   if (spawned_by_editor) title = "Testing " + title;
   SETWINDOWTITLE(title);
-  if (spawned_by_editor) game_hooks.CHECK_GAME_SCRIVET_VERSIONS_MATCH();
+  if (spawned_by_editor) CHECK_GAME_SCRIVET_VERSIONS_MATCH();
 
   RPG_SANITY_CHECKS();
   game_font.assign(kFontArrayLength, 0);
@@ -365,7 +366,7 @@ void SELECT_AND_LOAD_GAME(const std::vector<std::string>& args) {
   game_is_folder = false;
 
   if (spawned_by_editor) {
-    game_hooks.HANDSHAKE_WITH_MASTER();
+    HANDSHAKE_WITH_MASTER();
     GAMESTATE.game_chosen = -1;
     game_is_folder = true;
   } else {

@@ -1,9 +1,12 @@
 #include "game/programhooks.h"
 
 #include "backends/backends.h"
+#include "battle/battlehooks.h"
 #include "commands/commands.h"
+#include "game/debugmenu.h"
 #include "game/game.h"
 #include "game/gfxhooks.h"
+#include "game/lumpreload.h"
 #include "game/savepicker.h"
 #include "game/windowsettings.h"
 #include "gamedata/texthelpers.h"
@@ -14,8 +17,10 @@
 #include "script/scripting.h"
 #include "sliceedit/sliceedit.h"
 #include "map/mapentry.h"
+#include "menus/touchkeyboard.h"
 #include "sprites/spritetypes.h"
 #include "state/gamehooks.h"
+#include "state/rename.h"
 #include "text/text.h"
 #include "ui/dialogs.h"
 #include "ui/inputmenus.h"
@@ -44,4 +49,12 @@ void INSTALL_PROGRAM_HOOKS() {
   // Map mode (text boxes, menu items) opens the slot picker, which lives up here.
   game_hooks.PICKLOAD = &PICKLOAD;
   game_hooks.PICKSAVE = &PICKSAVE;
+  // Renaming a hero on a touch screen, below the menus.
+  rename_hooks.TOUCH_VIRTUAL_KEYBOARD = &TOUCH_VIRTUAL_KEYBOARD;
+  // Script command debugmenu opens the shell's debug menu.
+  command_hooks.DEBUG_MENU = &DEBUG_MENU;
+  // Live preview's general reload pass, from every screen's input update and
+  // each battle tick.
+  input_hooks.GLOBAL_SETKEYS_HOOK = &GLOBAL_SETKEYS_HOOK;
+  battle_hooks.TRY_RELOAD_LUMPS_ANYWHERE = &TRY_RELOAD_LUMPS_ANYWHERE;
 }

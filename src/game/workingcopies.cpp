@@ -7,11 +7,17 @@
 
 #include <string>
 
+bool refresh_working_copy(const std::string& ext) {
+  const std::string source = lumpprefix + "." + ext;
+  const std::string copy = tmpdir + ext + ".tmp";
+  if (WRITEABLECOPYFILE(source, copy)) return true;
+  DEBUGERROR("Couldn't copy " + source + " to " + copy);
+  return false;
+}
+
 void MAKEBACKUPS() {
   for (const char* ext : {"dt1", "for"}) {
-    const std::string source = lumpprefix + "." + ext;
-    const std::string copy = tmpdir + ext + ".tmp";
-    if (!ISFILE(source)) continue;  // a game without enemies or formations: nothing to read
-    if (!WRITEABLECOPYFILE(source, copy)) DEBUGERROR("Couldn't copy " + source + " to " + copy);
+    // A game without enemies or formations: nothing to read.
+    if (ISFILE(lumpprefix + "." + ext)) refresh_working_copy(ext);
   }
 }

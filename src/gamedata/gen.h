@@ -178,7 +178,3 @@ bool PREFBIT(int32_t bit);
 std::string prefbit_caption(int32_t bit, bool mouse_battles = false);
 // The highest bit with a caption.
 inline constexpr int32_t kMaxCaptionedPrefBit = 53;
-
-// The game's tick length in milliseconds, as the modal screens wait it (55
-// when the game sets none).
-inline int32_t game_tick_ms() { return gen[genTickMilliseconds] != 0 ? gen[genTickMilliseconds] : 55; }

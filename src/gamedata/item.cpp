@@ -9,6 +9,7 @@
 #include "gamedata/gen.h"
 #include "gamedata/smalllumps.h"
 #include "os/debug.h"
+#include "os/filelayer.h"
 #include "os/workingdir.h"
 
 #include <algorithm>
@@ -53,6 +54,17 @@ int32_t last_slot(std::span<const InventorySlot> inventory, int32_t last) {
   return last < 0 ? end : std::min(last, end);
 }
 
+// An old record's one equip slot (word 49) as word 239's bits, in memory.
+void repair_slot_bits(std::vector<int32_t>& buf) {
+  int32_t& slots = buf[kSlotBits];
+  if (!(slots & kSlotBitsValid)) {
+    const int32_t old_slot = buf[kOldSlot];
+    if (old_slot >= 1 && old_slot <= 5) slots |= 1 << (old_slot - 1);
+    slots |= kSlotBitsValid;
+    slots = static_cast<int16_t>(slots);
+  }
+}
+
 }  // namespace
 
 int32_t item_buffer_size() { return DIMBINSIZE(binITM) + 1; }
@@ -68,13 +80,32 @@ void LOADITEMDATA(std::vector<int32_t>& buf, int32_t id) {
     std::fill(buf.begin(), buf.end(), 0);
     return;
   }
-  int32_t& slots = buf[kSlotBits];
-  if (!(slots & kSlotBitsValid)) {
-    const int32_t old_slot = buf[kOldSlot];
-    if (old_slot >= 1 && old_slot <= 5) slots |= 1 << (old_slot - 1);
-    slots |= kSlotBitsValid;
-    slots = static_cast<int16_t>(slots);
+  repair_slot_bits(buf);
+}
+
+ItemRecords::~ItemRecords() {
+  if (fnum_ > 0) lazyclose(fnum_);
+}
+
+void ItemRecords::load(std::vector<int32_t>& buf, int32_t id) {
+  if (!tried_) {
+    tried_ = true;
+    if (OPENFILE(item_file(), FOR_BINARY | ACCESS_READ, fnum_) != 0) fnum_ = 0;
   }
+  // Without the open file (missing, say) the plain read reports as it does.
+  if (fnum_ <= 0) return LOADITEMDATA(buf, id);
+  buf.assign(static_cast<size_t>(item_buffer_size()), 0);
+  if (id > gen[genHighestItem] || id < 0) {
+    DEBUG("loaditemdata:" + std::to_string(id) + " out of range");
+    return;
+  }
+  const int32_t words = GETBINSIZE(binITM) / 2;
+  if (words < 1 || !LOADRECORD(buf, fnum_, words, id, true, false)) {
+    DEBUG("loaditemdata:" + std::to_string(id) + " loadrecord failed");
+    std::fill(buf.begin(), buf.end(), 0);
+    return;
+  }
+  repair_slot_bits(buf);
 }
 
 void LOADITEMDATA(ItemDefinition& item, int32_t id) {

@@ -44,6 +44,21 @@ int32_t item_buffer_size();
 // record that can't be read.
 void LOADITEMDATA(std::vector<int32_t>& buf, int32_t id);
 void LOADITEMDATA(ItemDefinition& item, int32_t id);
+// Records read as LOADITEMDATA(buf, id) reads them, through one open item
+// file, for a pass over many items while the file stays as it is (the
+// equipment screen's lists). Opened at the first load, closed with the object.
+class ItemRecords {
+ public:
+  ItemRecords() = default;
+  ItemRecords(const ItemRecords&) = delete;
+  ItemRecords& operator=(const ItemRecords&) = delete;
+  ~ItemRecords();
+  void load(std::vector<int32_t>& buf, int32_t id);
+
+ private:
+  int32_t fnum_ = 0;
+  bool tried_ = false;
+};
 // Word 49 is rewritten from the slot bits first (in buf too), then the game's
 // record size is stored.
 void SAVEITEMDATA(std::vector<int32_t>& buf, int32_t id);

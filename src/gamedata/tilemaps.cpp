@@ -217,19 +217,20 @@ void MERGETILEMAPDATA(TileMap& tmap, const TileMap& newmap, const TileMap& basem
     if (newmap.data[i] != basemap.data[i]) tmap.data[i] = newmap.data[i];
 }
 
-void MERGETILEMAP(TileMap& tmap, const std::string& filename, const std::string& basefile) {
+bool MERGETILEMAP(TileMap& tmap, const std::string& filename, const std::string& basefile) {
   TileMap newmap, basemap;
   LOADTILEMAP(newmap, filename);
   LOADTILEMAP(basemap, basefile);
   if (newmap.wide != tmap.wide || newmap.high != tmap.high || newmap.wide != basemap.wide ||
       newmap.high != basemap.high) {
     DEBUG("MergeTilemap: nonmatching map sizes!");
-    return;
+    return false;
   }
   MERGETILEMAPDATA(tmap, newmap, basemap);
+  return true;
 }
 
-void MERGETILEMAPS(std::vector<TileMap>& layers, const std::string& filename,
+bool MERGETILEMAPS(std::vector<TileMap>& layers, const std::string& filename,
                    const std::string& basefile) {
   std::vector<TileMap> newmaps, basemaps;
   const bool ok = LOADTILEMAPS(newmaps, filename) && LOADTILEMAPS(basemaps, basefile) &&
@@ -239,9 +240,10 @@ void MERGETILEMAPS(std::vector<TileMap>& layers, const std::string& filename,
                   basemaps.size() >= layers.size();
   if (!ok) {
     DEBUG("MergeTilemap: nonmatching map sizes/num layers!");
-    return;
+    return false;
   }
   for (size_t i = 0; i < layers.size(); ++i) MERGETILEMAPDATA(layers[i], newmaps[i], basemaps[i]);
+  return true;
 }
 
 bool SAVETILEMAP(const TileMap& tmap, const std::string& filename) {

@@ -48,8 +48,9 @@ void COPYTILEMAP(TileMap& dest, const TileMap& src);
 // game's own elsewhere. Mismatched sizes (or layer counts) are logged and
 // change nothing.
 void MERGETILEMAPDATA(TileMap& tmap, const TileMap& newmap, const TileMap& basemap);
-void MERGETILEMAP(TileMap& tmap, const std::string& filename, const std::string& basefile);
-void MERGETILEMAPS(std::vector<TileMap>& layers, const std::string& filename,
+// True when merged; files of another size (or layer count) change nothing.
+bool MERGETILEMAP(TileMap& tmap, const std::string& filename, const std::string& basefile);
+bool MERGETILEMAPS(std::vector<TileMap>& layers, const std::string& filename,
                    const std::string& basefile);
 
 // Single-layer and multi-layer writers (size from layer 0), through

@@ -17,7 +17,9 @@
 #include "map/npcobstruction.h"
 #include "map/walkabouts.h"
 #include "map/heropathing.h"
+#include "map/mapreload.h"
 #include "map/vehicles.h"
+#include "os/filehelpers.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
 #include "script/scriptlog.h"
@@ -29,6 +31,7 @@
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
+#include "state/lumpreload.h"
 #include "state/mapstate.h"
 #include "state/npcinstances.h"
 #include "state/tags.h"
@@ -55,6 +58,15 @@ void load_kind(int32_t kind, int32_t map) {
     case mapstateZonemap: return LOADMAP_ZONEMAP(map);
     default: return;
   }
+}
+
+// A kind just loaded from its lump: under the editor the lump's hash is kept,
+// against which live preview tells a changed lump; no change by the game or
+// the editor is pending. (Only live preview reads the hash.)
+void loaded_from_lump(LumpReloadState& state, const std::string& lump, bool clear_dirty = true) {
+  if (spawned_by_editor) state.hash = FILE_HASH64(lump);
+  if (clear_dirty) state.dirty = 0;
+  state.changed = 0;
 }
 
 // What follows new tile layers: the map's size, the layer slices, the leader kept on the map.
@@ -115,7 +127,7 @@ void PREPARE_MAP(bool afterbat, bool afterload) {
   SCRIPT_LOG_OUT("\nLoading map " + std::to_string(current) +
                              (afterbat ? " (reloading after a battle)" : ""));
   if (map.last_map >= 0) remember_map_left(map.last_map);
-  game_hooks.MAKE_MAP_BACKUPS();
+  if (spawned_by_editor) MAKE_MAP_BACKUPS();
   map.last_map = current;
 
   LOADMAPSTATE_GMAP(current, kStatePrefix, false);
@@ -178,6 +190,7 @@ void LOADMAP_BITMASK(int32_t map, int32_t mask) {
 void LOADMAP_GMAP(int32_t map) {
   std::fill(gmap.begin(), gmap.end(), 0);
   LOADRECORD(gmap, lumpprefix + ".map", GETBINSIZE(binMAP) / 2, map, true, false);
+  lump_reloading.gmap.dirty = lump_reloading.gmap.changed = 0;
   GMAP_UPDATES();
 }
 
@@ -189,28 +202,43 @@ void GMAP_UPDATES() {
 }
 
 void LOADMAP_TILEMAP(int32_t map) {
-  LOADTILEMAPS(maplayers, MAPLUMPNAME(map, "t"));
+  const std::string lump = MAPLUMPNAME(map, "t");
+  LOADTILEMAPS(maplayers, lump);
+  loaded_from_lump(lump_reloading.maptiles, lump);
   new_tilemap_loaded();
 }
 
-void LOADMAP_PASSMAP(int32_t map) { LOADTILEMAP(wallmap, MAPLUMPNAME(map, "p")); }
+void LOADMAP_PASSMAP(int32_t map) {
+  const std::string lump = MAPLUMPNAME(map, "p");
+  LOADTILEMAP(wallmap, lump);
+  loaded_from_lump(lump_reloading.passmap, lump);
+}
 
-void LOADMAP_FOEMAP(int32_t map) { LOADTILEMAP(foemap, MAPLUMPNAME(map, "e")); }
+void LOADMAP_FOEMAP(int32_t map) {
+  const std::string lump = MAPLUMPNAME(map, "e");
+  LOADTILEMAP(foemap, lump);
+  loaded_from_lump(lump_reloading.foemap, lump);
+}
 
 void LOADMAP_ZONEMAP(int32_t map) {
   const std::string lump = MAPLUMPNAME(map, "z");
   if (ISFILE(lump)) LOADZONEMAP(zonemap, lump);
   else CLEANZONEMAP(zonemap, mapsize.x, mapsize.y);
+  loaded_from_lump(lump_reloading.zonemap, lump);
 }
 
 void LOADMAP_NPCD(int32_t map) {
-  LOADNPCD(MAPLUMPNAME(map, "n"), npool[0]);
+  const std::string lump = MAPLUMPNAME(map, "n");
+  LOADNPCD(lump, npool[0]);
+  loaded_from_lump(lump_reloading.npcd, lump);
   VISNPC();
   RESET_NPC_GRAPHICS();
 }
 
 void LOADMAP_NPCL(int32_t map) {
-  LOADNPCL(MAPLUMPNAME(map, "l"), npc);
+  const std::string lump = MAPLUMPNAME(map, "l");
+  LOADNPCL(lump, npc);
+  loaded_from_lump(lump_reloading.npcl, lump, false);
   VISNPC();
 }
 

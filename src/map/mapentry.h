@@ -12,7 +12,8 @@
 // pending step is dropped.
 void PREPARE_MAP(bool afterbat, bool afterload);
 
-// Reload parts of the map from the game's lumps; mask holds MapStateKind
+// Reload parts of the map from the game's lumps (each kind's live-preview
+// marks cleared, and under the editor its lump's hash kept); mask holds MapStateKind
 // bits, loaded in the order gmap, NPC instances, NPC definitions, tile
 // layers, wall map, zone map.
 void LOADMAP_BITMASK(int32_t map, int32_t mask);
@@ -39,6 +40,6 @@ void UNLOAD_MAP_DATA();
 
 // Map mode's entries in the tables that layers below it call up through:
 // game_hooks (map slices, hero walkabouts), tag_hooks.VISNPC, mapstate_hooks
-// (but clear_reloading_flags and CURRENT_COMMAND_NAME) and
+// (but CURRENT_COMMAND_NAME) and
 // control_hooks.SET_WALKABOUT_FRAME.
 void INSTALL_MAP_HOOKS();

@@ -9,7 +9,10 @@
 #include "map/quitconfirm.h"
 #include "map/textbox.h"
 #include "save/savegame.h"
+#include "menus/equipmenu.h"
 #include "menus/itemscreen.h"
+#include "menus/minimap.h"
+#include "menus/teammenu.h"
 #include "menus/statusscreen.h"
 #include "script/fibres.h"
 #include "script/menuhandles.h"
@@ -60,21 +63,21 @@ void open_special_screen(int32_t code, int32_t& box, bool& close) {
       if (const int32_t slot = pick_hero(kWhoseStatus); slot >= 0) STATUS_SCREEN(slot);
       break;
     case 3:
-      if (const int32_t slot = pick_hero(kEquipWho); slot >= 0) game_hooks.EQUIP_MENU(slot, true);
+      if (const int32_t slot = pick_hero(kEquipWho); slot >= 0) EQUIP_MENU(slot, true);
       break;
     case 4:
-      game_hooks.HERO_SWAP_MENU(false);
+      HERO_SWAP_MENU(false);
       break;
     case 5:
-      game_hooks.HERO_SWAP_MENU(true);
+      HERO_SWAP_MENU(true);
       break;
     case 6:
-      game_hooks.HERO_SWAP_MENU(PREFBIT(5));
+      HERO_SWAP_MENU(PREFBIT(5));
       break;
     case 7:
     case 12: {
       const XYPair pos = HEROPOS(0);
-      game_hooks.MINIMAP(pos.x, pos.y);
+      MINIMAP(pos.x, pos.y);
       break;
     }
     case 8:

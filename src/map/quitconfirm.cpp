@@ -14,6 +14,7 @@
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
 #include "state/controls.h"
+#include "state/gameglobals.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
 #include "state/playtimer.h"
@@ -71,7 +72,7 @@ void VERIFY_QUIT() {
   SETKEYS();
 
   for (;;) {
-    SETWAIT(game_tick_ms());
+    SETWAIT(tick_length_ms);
     SETKEYS();
     flash ^= 1;
     PLAYTIMER();

@@ -17,13 +17,6 @@ namespace {
 constexpr std::array<const char*, kHeroStats> kStatCodes = {"HP",    "MP",    "ATK",   "AIM", "DEF",   "DODGE",
                                                             "MAGIC", "WILL",  "SPEED", "CTR", "FOCUS", "HITX"};
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 // The hero in party slot *arg, or null (no pointer, a slot outside 0..40, no hero).
 const HeroState* hero_at(void* arg) {
   if (!arg) return nullptr;
@@ -37,16 +30,17 @@ std::string stat_name(int32_t stat) {
   return static_cast<size_t>(stat) < statnames.size() ? statnames[static_cast<size_t>(stat)] : std::string();
 }
 
-// The value of one stat's code suffix ("LABEL", "CUR", "MAX", "BASE"); false for another suffix.
+// The value of one stat's code suffix ("LABEL", "CUR", "MAX", "BASE", any
+// letter case); false for another suffix.
 bool stat_value(const HeroState& h, int32_t stat, std::string_view suffix, std::string& result) {
   const size_t s = static_cast<size_t>(stat);
-  if (suffix == "LABEL")
+  if (EQUALS_IN_UPPER_CASE(suffix, "LABEL"))
     result = stat_name(stat);
-  else if (suffix == "CUR")
+  else if (EQUALS_IN_UPPER_CASE(suffix, "CUR"))
     result = std::to_string(h.cur[s]);
-  else if (suffix == "MAX")
+  else if (EQUALS_IN_UPPER_CASE(suffix, "MAX"))
     result = std::to_string(h.max[s]);
-  else if (suffix == "BASE")
+  else if (EQUALS_IN_UPPER_CASE(suffix, "BASE"))
     result = std::to_string(h.base[s]);
   else
     return false;
@@ -54,27 +48,27 @@ bool stat_value(const HeroState& h, int32_t stat, std::string_view suffix, std::
 }
 
 bool fixed_code(const HeroState& h, int32_t slot, const std::string& code, std::string& result) {
-  if (code == "HERONAME")
+  if (EQUALS_IN_UPPER_CASE(code, "HERONAME"))
     result = h.name;
-  else if (code == "LEVLABEL")
+  else if (EQUALS_IN_UPPER_CASE(code, "LEVLABEL"))
     result = READGLOBALSTRING(43, "Level", 10);
-  else if (code == "LEV")
+  else if (EQUALS_IN_UPPER_CASE(code, "LEV"))
     result = std::to_string(h.lev);
-  else if (code == "EXPLABEL")
+  else if (EQUALS_IN_UPPER_CASE(code, "EXPLABEL"))
     result = READGLOBALSTRING(33, "Experience", 10);
-  else if (code == "EXPCUR")
+  else if (EQUALS_IN_UPPER_CASE(code, "EXPCUR"))
     result = std::to_string(h.exp);
-  else if (code == "EXPNEXT")
+  else if (EQUALS_IN_UPPER_CASE(code, "EXPNEXT"))
     result = std::to_string(h.exp_next);
-  else if (code == "EXPNEED")
+  else if (EQUALS_IN_UPPER_CASE(code, "EXPNEED"))
     result = std::to_string(h.exp_next - h.exp);
-  else if (code == "FORNEXT")
+  else if (EQUALS_IN_UPPER_CASE(code, "FORNEXT"))
     result = READGLOBALSTRING(47, "for next", 10);
-  else if (code == "LEVMPLABEL")
+  else if (EQUALS_IN_UPPER_CASE(code, "LEVMPLABEL"))
     result = READGLOBALSTRING(160, "Level MP", 20);
-  else if (code == "ELEMENTS")
+  else if (EQUALS_IN_UPPER_CASE(code, "ELEMENTS"))
     result = GET_ELEMENTAL_INFO_TEXT(slot);
-  else if (code == "MONEY")
+  else if (EQUALS_IN_UPPER_CASE(code, "MONEY"))
     result = PRICE_STRING(gold);
   else
     return false;
@@ -97,8 +91,7 @@ void EXPANDTEXTHEROSLOT(const std::string& code, std::string& result, void* arg0
   const HeroState* h = hero_at(arg0);
   if (!h) return;
   const int32_t slot = *static_cast<const int32_t*>(arg0);
-  const std::string ucode = upper(code);
-  fixed_code(*h, slot, ucode, result);
+  fixed_code(*h, slot, code, result);
 
   std::optional<HeroCodeContext> loaded;
   const HeroCodeContext* ctx = static_cast<const HeroCodeContext*>(arg1);
@@ -109,10 +102,12 @@ void EXPANDTEXTHEROSLOT(const std::string& code, std::string& result, void* arg0
   }
   for (int32_t stat = 0; stat < kHeroStats; ++stat) {
     const std::string_view stat_code = kStatCodes[static_cast<size_t>(stat)];
-    if (ucode.size() <= stat_code.size() || ucode.compare(0, stat_code.size(), stat_code) != 0) continue;
+    const std::string_view text(code);
+    if (text.size() <= stat_code.size() || !EQUALS_IN_UPPER_CASE(text.substr(0, stat_code.size()), stat_code))
+      continue;
     if (ctx->hidden[static_cast<size_t>(stat)]) continue;
     std::string value;
-    if (stat_value(*h, stat, std::string_view(ucode).substr(stat_code.size()), value)) result = value;
+    if (stat_value(*h, stat, text.substr(stat_code.size()), value)) result = value;
   }
 
   if (code.compare(0, 3, "LMP") == 0) {
@@ -127,5 +122,5 @@ void EXPANDTEXTHEROSLOTSTAT(const std::string& code, std::string& result, void* 
   const int32_t stat = *static_cast<const int32_t*>(arg1);
   if (stat < 0 || stat >= kHeroStats) return;
   std::string value;
-  if (stat_value(*h, stat, upper(code), value)) result = value;
+  if (stat_value(*h, stat, code, value)) result = value;
 }

@@ -31,16 +31,6 @@ constexpr int32_t kLeftButton = 1, kRightButton = 2;
 
 void open_slice_editor(Slice*& root) { SLICE_EDITOR(root, 0, "", false, false); }
 
-// Whether an insert code is name (upper case) when compared in upper case.
-bool code_is(const std::string& code, std::string_view name) {
-  if (code.size() != name.size()) return false;
-  for (size_t i = 0; i < code.size(); ++i) {
-    const char c = code[i] >= 'a' && code[i] <= 'z' ? static_cast<char>(code[i] - 'a' + 'A') : code[i];
-    if (c != name[i]) return false;
-  }
-  return true;
-}
-
 // The slot a plank shows, or -1 (none, a button, or outside the inventory).
 int32_t plank_slot(Slice* plank) {
   if (!plank) return -1;
@@ -77,15 +67,15 @@ void EXPANDTEXTITEMSCREEN(const std::string& code, std::string& result, void* ar
   Slice* cursor = static_cast<Slice*>(arg0);
   Slice* selected = static_cast<Slice*>(arg1);
   const int32_t s = plank_slot(cursor);
-  if (code_is(code, "EXIT")) {
+  if (EQUALS_IN_UPPER_CASE(code, "EXIT")) {
     result = READGLOBALSTRING(35, "DONE", 10);
-  } else if (code_is(code, "SORT")) {
+  } else if (EQUALS_IN_UPPER_CASE(code, "SORT")) {
     result = READGLOBALSTRING(36, "AUTOSORT", 10);
-  } else if (code_is(code, "TRASH")) {
+  } else if (EQUALS_IN_UPPER_CASE(code, "TRASH")) {
     result = READGLOBALSTRING(37, "TRASH", 10);
-  } else if (code_is(code, "ITEM")) {
+  } else if (EQUALS_IN_UPPER_CASE(code, "ITEM")) {
     result = slot_used(s) ? READITEMNAME(inventory[s].id) : std::string();
-  } else if (code_is(code, "DESC")) {
+  } else if (EQUALS_IN_UPPER_CASE(code, "DESC")) {
     result.clear();
     const int32_t sel = plank_slot(selected);
     if (slot_used(s)) {
@@ -105,11 +95,11 @@ void EXPANDTEXTITEMSCREEN(const std::string& code, std::string& result, void* ar
 void EXPANDTEXTITEMSLOT(const std::string& code, std::string& result, void* arg0, void* arg1, void*) {
   const int32_t s = arg0 ? *static_cast<int32_t*>(arg0) : -1;
   auto* st = static_cast<ItemScreenState*>(arg1);
-  if (code_is(code, "ITEM"))
+  if (EQUALS_IN_UPPER_CASE(code, "ITEM"))
     result = !slot_used(s) ? std::string()
              : st         ? ITEM_PLANK_LOOK(*st, inventory[s].id).name
                           : READITEMNAME(inventory[s].id);
-  else if (code_is(code, "NUM"))
+  else if (EQUALS_IN_UPPER_CASE(code, "NUM"))
     result = slot_used(s) ? INVENTORY_SLOT_NUMBER_STR(inventory[s]) : std::string();
 }
 
@@ -331,7 +321,7 @@ int32_t ITEM_SCREEN() {
   ItemScreenState st;
   ITEM_SCREEN_OPEN(st);
   for (;;) {
-    SETWAIT(game_tick_ms());
+    SETWAIT(tick_length_ms);
     SETKEYS();
     PLAYTIMER();
     if (ITEM_SCREEN_TICK(st)) break;

@@ -349,7 +349,7 @@ bool MENU_ATTACK_TARG_PICKER(int32_t attack, int32_t learn_attack, int32_t user,
   TargPickerState ps;
   TARG_PICKER_OPEN(ps, attack, learn_attack, user, caption, x_offset, apply);
   for (;;) {
-    SETWAIT(game_tick_ms());
+    SETWAIT(tick_length_ms);
     SETKEYS();
     if (TARG_PICKER_TICK(ps)) break;
     SETVISPAGE(vpage, true);

@@ -16,6 +16,7 @@
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
 #include "slices/slicesprite.h"
+#include "state/gameglobals.h"
 #include "state/gamestate.h"
 #include "state/party.h"
 #include "state/playtimer.h"
@@ -186,7 +187,7 @@ void STATUS_SCREEN(int32_t slot) {
   StatusScreenState st;
   STATUS_SCREEN_OPEN(st, slot);
   for (;;) {
-    SETWAIT(game_tick_ms());
+    SETWAIT(tick_length_ms);
     SETKEYS();
     PLAYTIMER();
     if (STATUS_SCREEN_TICK(st)) break;

@@ -266,6 +266,15 @@ int CHANNEL_INPUT_LINE(IPCChannel*& channel, std::string& line) {
   }
 }
 
+bool channel_peer_uid(const IPCChannel* channel, uint32_t& uid) {
+  if (!channel || channel->fd < 0) return false;
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (getsockopt(channel->fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return false;
+  uid = cred.uid;
+  return true;
+}
+
 void CHANNEL_CLOSE(IPCChannel*& channel) {
   if (!channel) return;
   CHANNEL_DELETE(channel);

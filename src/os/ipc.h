@@ -50,6 +50,11 @@ int CHANNEL_INPUT_LINE(IPCChannel*& channel, std::string& line);
 bool CHANNEL_WAIT_FOR_MSG(IPCChannel*& channel, const std::string& prefix, std::string& line,
                           int32_t timeout_ms);
 
+// The user id of the process at the other end of a connected channel, as
+// the system recorded it when the connection was made (SO_PEERCRED). False
+// for a null channel, a server end without its client, or a failed query.
+bool channel_peer_uid(const IPCChannel* channel, uint32_t& uid);
+
 // ---- Closing ----------------------------------------------------------------
 
 // Closes and frees the channel; the variable becomes nullptr.

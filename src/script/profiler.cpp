@@ -268,19 +268,6 @@ void PRINT_SCRIPT_PROFILING() {
   for (const std::string& line : script_profiling_report()) DEBUG(line);
 }
 
-void SET_SCRIPT_PROFILING(bool on) {
-  if (on == script_profiling) return;
-  if (on) {
-    script_profiling = true;
-    debug_hooks.NOTIFICATION("Timings will be printed to g_debug.txt", 0);
-    return;
-  }
-  PRINT_SCRIPT_PROFILING();
-  script_profiling = false;
-  CLEAR_PROFILING_STATS();
-  debug_hooks.NOTIFICATION("Script timings printed to g_debug.txt", 0);
-}
-
 void reset_profiler_state() {
   script_profiling = false;
   fibre_timing = false;

@@ -35,9 +35,6 @@ void CLEAR_PROFILING_STATS();
 // The report's lines, and writing them to the debug log.
 std::vector<std::string> script_profiling_report();
 void PRINT_SCRIPT_PROFILING();
-// Switching from the debug menu: on shows a notification; off writes the
-// report, clears the counters and says so.
-void SET_SCRIPT_PROFILING(bool on);
 
 double PROFILING_SCRIPT_TOTALTIME_SCORER(const ScriptData& script);
 double PROFILING_SCRIPT_CHILDTIME_SCORER(const ScriptData& script);

@@ -9,6 +9,7 @@
 #include "util/report.h"
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -76,6 +77,173 @@ constexpr std::array<R, 4> item_plank = {{
      .s = "${NUM}"},
 }};
 
+// ---------------------------------------------------------------------------
+// The on-screen keyboard (kind 21): an entry box over three key layouts in a
+// Select, with SHIFT, DEL, "123" and ENTER laid over the layouts' side cells.
+
+// A layout row, one character a cell: '|' a gap (no padding), '^' a blank
+// (padded, no key), any other character the key that types it.
+struct KeyboardLayout {
+  std::string_view rows[4];
+  int32_t space_padding;  // the space key's left and right padding
+};
+constexpr KeyboardLayout kKeyboardLayouts[3] = {
+    {{"qwertyuiop", "asdfghjkl", "|zxcvbnm|", "|/^^ ^^.|"}, -60},
+    {{"QWERTYUIOP", "ASDFGHJKL", "|ZXCVBNM|", "|/^^ ^^.|"}, -60},
+    {{"1234567890", "@#$%&-+()", "|*\"':;!?|", "|,_^ ^\\.|"}, -30},
+};
+
+// One-character texts, so a key's caption can point at a constant.
+constexpr std::array<char, 256> kCharTexts = [] {
+  std::array<char, 256> t{};
+  for (int c = 0; c < 128; ++c) t[2 * c] = static_cast<char>(c);
+  return t;
+}();
+constexpr const char* char_text(char c) { return &kCharTexts[2 * static_cast<unsigned char>(c)]; }
+
+struct SpecialKey {
+  int32_t lookup;
+  int32_t fg;
+  int32_t text_w;
+  const char* caption;
+};
+// Rows 2 and 3 of the overlay: the key in column 0, then the one in column 8.
+constexpr SpecialKey kSpecialKeys[2][2] = {
+    {{SL_VIRTUAL_KEYBOARD_SHIFT, -6, 40, "SHIFT"}, {SL_VIRTUAL_KEYBOARD_DEL, -6, 24, "DEL"}},
+    {{SL_VIRTUAL_KEYBOARD_SYMBOLS, -6, 24, "123"}, {SL_VIRTUAL_KEYBOARD_ENTER, -9, 40, "ENTER"}},
+};
+
+constexpr size_t kVirtualKeyboardSlices = 357;
+
+constexpr std::array<R, kVirtualKeyboardSlices> make_virtual_keyboard_records() {
+  std::array<R, kVirtualKeyboardSlices> t{};
+  size_t n = 0;
+  auto add = [&](const R& r) {
+    t[n++] = r;
+    return static_cast<int32_t>(n);
+  };
+  auto container = [&](int32_t parent) { return add({.parent = parent, .type = slContainer, .fill = 1}); };
+  auto padded = [&](int32_t parent, int32_t t_, int32_t l, int32_t r_, int32_t b) {
+    return add({.parent = parent, .type = slContainer, .padt = t_, .padl = l, .padr = r_, .padb = b, .fill = 1});
+  };
+  auto grid = [&](int32_t parent, int32_t rows, int32_t cols) {
+    return add({.parent = parent, .type = slGrid, .fill = 1, .rows = rows, .cols = cols});
+  };
+  // A row grid of 9 or 10 cells; rows 1-3 sit in a container padded 16 at the sides.
+  auto row_grid = [&](int32_t parent, int32_t row, int32_t cols) {
+    return grid(row == 0 ? parent : padded(parent, 0, 16, 16, 0), 1, cols);
+  };
+
+  const int32_t panel = add({.parent = 0, .type = slPanel, .fill = 1, .vertical = 1, .percent = 0.25});
+  const int32_t entry_box = add({.parent = panel,
+                                 .type = slRectangle,
+                                 .padt = 4,
+                                 .padl = 4,
+                                 .padr = 4,
+                                 .padb = 4,
+                                 .fill = 1,
+                                 .fg = -2,
+                                 .border = -2,
+                                 .trans = 1});
+  const int32_t entry_bg = add({.parent = entry_box, .type = slRectangle, .fill = 1, .fg = -1, .border = -2});
+  add({.parent = entry_bg,
+       .type = slText,
+       .y = 4,
+       .w = 72,
+       .h = 10,
+       .alignh = 1,
+       .anchorh = 1,
+       .s = "${PROMPT}",
+       .col = -2,
+       .outline = 1});
+  add({.parent = entry_bg,
+       .type = slText,
+       .lookup = SL_VIRTUAL_KEYBOARD_ENTRYTEXT,
+       .y = 5,
+       .w = 128,
+       .h = 10,
+       .alignh = 1,
+       .alignv = 1,
+       .anchorh = 1,
+       .anchorv = 1,
+       .s = "This is the text",
+       .bgcol = -8});
+  const int32_t keyboard = container(panel);
+  const int32_t select =
+      add({.parent = keyboard, .type = slSelect, .lookup = SL_VIRTUAL_KEYBOARD_SELECT, .fill = 1, .index = 0});
+
+  for (const KeyboardLayout& layout : kKeyboardLayouts) {
+    const int32_t rows = grid(container(select), 4, 0);
+    for (int32_t row = 0; row < 4; ++row) {
+      const std::string_view cells = layout.rows[row];
+      const int32_t cols = row_grid(rows, row, static_cast<int32_t>(cells.size()));
+      for (const char c : cells) {
+        if (c == '|') {
+          container(cols);
+        } else if (c == '^') {
+          padded(cols, 2, 2, 2, 2);
+        } else {
+          const int32_t side = c == ' ' ? layout.space_padding : 2;
+          const int32_t cell = padded(cols, 2, side, side, 2);
+          const int32_t rect = add({.parent = cell,
+                                    .type = slRectangle,
+                                    .lookup = SL_VIRTUAL_KEYBOARD_BUTTON,
+                                    .fill = 1,
+                                    .fg = -2,
+                                    .border = -2});
+          add({.parent = rect,
+               .type = slText,
+               .lookup = SL_VIRTUAL_KEYBOARD_BUTTONTEXT,
+               .w = 8,
+               .h = 10,
+               .alignh = 1,
+               .alignv = 1,
+               .anchorh = 1,
+               .anchorv = 1,
+               .s = char_text(c),
+               .col = -14,
+               .outline = 1});
+        }
+      }
+    }
+  }
+
+  // The special keys reach 14 pixels outwards, over the gap cells the layouts
+  // leave at the row ends.
+  const int32_t overlay = grid(container(keyboard), 4, 0);
+  container(overlay);
+  container(overlay);
+  for (const auto& keys : kSpecialKeys) {
+    const int32_t cols = row_grid(overlay, 2, 9);
+    for (int32_t col = 0; col < 9; ++col) {
+      if (col == 5) {
+        container(cols);
+      } else if (col != 0 && col != 8) {
+        padded(cols, 2, 2, 2, 2);
+      } else {
+        const SpecialKey& key = keys[col == 0 ? 0 : 1];
+        const int32_t cell = col == 0 ? padded(cols, 2, -14, 2, 2) : padded(cols, 2, 2, -14, 2);
+        const int32_t rect =
+            add({.parent = cell, .type = slRectangle, .lookup = key.lookup, .fill = 1, .fg = key.fg, .border = -2});
+        add({.parent = rect,
+             .type = slText,
+             .w = key.text_w,
+             .h = 10,
+             .alignh = 1,
+             .alignv = 1,
+             .anchorh = 1,
+             .anchorv = 1,
+             .s = key.caption,
+             .col = 0,
+             .outline = 1});
+      }
+    }
+  }
+  if (n != kVirtualKeyboardSlices) throw "the keyboard table's size is wrong";
+  return t;
+}
+
+constexpr std::array<R, kVirtualKeyboardSlices> virtual_keyboard_screen = make_virtual_keyboard_records();
 // The status screen: a fuzzy box holding the hero's summary above a two-page
 // select (the stat list beside HP, MP, level MP and money; the elements).
 constexpr std::array<R, 29> status_screen = {{
@@ -184,14 +352,6 @@ Slice* make_slice(const DefaultSliceRecord& r) {
   return sl;
 }
 
-// Attaches record i's children to it (each after its own children), then i to parent.
-void attach_subtree(std::span<const DefaultSliceRecord> records, std::vector<Slice*>& made, size_t i,
-                    Slice* parent) {
-  for (size_t c = i + 1; c < records.size(); ++c)
-    if (records[c].parent == static_cast<int32_t>(i) + 1) attach_subtree(records, made, c, made[i]);
-  if (made[i]) SETSLICEPARENT(made[i], parent);
-}
-
 }  // namespace
 
 void BUILD_DEFAULT_COLLECTION(Slice* root, std::span<const DefaultSliceRecord> records) {
@@ -203,17 +363,22 @@ void BUILD_DEFAULT_COLLECTION(Slice* root, std::span<const DefaultSliceRecord> r
   REPLACESLICETYPE(root, container);
   root->Fill = -1;
 
+  // Parents come before their children, so appending in record order gives
+  // every parent its children in table order.
   std::vector<Slice*> made;
   made.reserve(records.size());
-  for (const DefaultSliceRecord& r : records) made.push_back(make_slice(r));
-  for (size_t i = 0; i < records.size(); ++i)
-    if (records[i].parent == 0) attach_subtree(records, made, i, root);
+  for (const DefaultSliceRecord& r : records) {
+    Slice* sl = make_slice(r);
+    made.push_back(sl);
+    if (sl) SETSLICEPARENT(sl, r.parent == 0 ? root : made[static_cast<size_t>(r.parent) - 1]);
+  }
 }
 
 void DEFAULT_ITEM_SCREEN(Slice* root) { BUILD_DEFAULT_COLLECTION(root, item_screen); }
 
 void DEFAULT_ITEM_PLANK(Slice* root) { BUILD_DEFAULT_COLLECTION(root, item_plank); }
 
+void DEFAULT_VIRTUAL_KEYBOARD_SCREEN(Slice* root) { BUILD_DEFAULT_COLLECTION(root, virtual_keyboard_screen); }
 void DEFAULT_STATUS_SCREEN(Slice* root) { BUILD_DEFAULT_COLLECTION(root, status_screen); }
 
 void DEFAULT_STATUS_STAT_PLANK(Slice* root) { BUILD_DEFAULT_COLLECTION(root, status_stat_plank); }

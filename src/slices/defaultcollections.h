@@ -51,6 +51,9 @@ void BUILD_DEFAULT_COLLECTION(Slice* root, std::span<const DefaultSliceRecord> r
 // Kind 1, the item screen, and kind 2, one item plank.
 void DEFAULT_ITEM_SCREEN(Slice* root);
 void DEFAULT_ITEM_PLANK(Slice* root);
+// Kind 21, the on-screen keyboard: an entry box over lower-case, upper-case
+// and symbol layouts in a Select, with SHIFT, DEL, "123" and ENTER over them.
+void DEFAULT_VIRTUAL_KEYBOARD_SCREEN(Slice* root);
 
 // Kind 3, the status screen, and kind 4, one row of its stat list.
 void DEFAULT_STATUS_SCREEN(Slice* root);

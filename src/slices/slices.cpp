@@ -46,7 +46,6 @@ const SliceHooks default_slice_hooks = {
     .DEFAULT_SPELL_SCREEN = &empty_default_collection,
     .DEFAULT_SPELL_LIST_PLANK = &empty_default_collection,
     .DEFAULT_SPELL_SPELL_PLANK = &empty_default_collection,
-    .DEFAULT_VIRTUAL_KEYBOARD_SCREEN = &empty_default_collection,
 };
 SliceHooks slice_hooks = default_slice_hooks;
 

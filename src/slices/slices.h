@@ -190,7 +190,6 @@ struct SliceHooks {
   void (*DEFAULT_SPELL_SCREEN)(Slice* root);
   void (*DEFAULT_SPELL_LIST_PLANK)(Slice* root);
   void (*DEFAULT_SPELL_SPELL_PLANK)(Slice* root);
-  void (*DEFAULT_VIRTUAL_KEYBOARD_SCREEN)(Slice* root);
 };
 extern SliceHooks slice_hooks;
 extern const SliceHooks default_slice_hooks;

@@ -365,7 +365,7 @@ void LOAD_SLICE_COLLECTION(Slice* root, int32_t kind, int32_t id) {
       builder = slice_hooks.DEFAULT_SPELL_SPELL_PLANK;
       break;
     case 21:
-      builder = slice_hooks.DEFAULT_VIRTUAL_KEYBOARD_SCREEN;
+      builder = &DEFAULT_VIRTUAL_KEYBOARD_SCREEN;
       break;
     default:
       break;

@@ -43,28 +43,12 @@ const GameHooks default_game_hooks = {
     },
     // In-game menus
     .OLD_SPELLS_MENU = [](int32_t) { missing(TW_MISSING(OLD_SPELLS_MENU, "the spells screen")); },
-    .EQUIP_MENU = [](int32_t, bool) { missing(TW_MISSING(EQUIP_MENU, "the equipment screen")); },
-    .HERO_SWAP_MENU = [](bool) { missing(TW_MISSING(HERO_SWAP_MENU, "the party order screen")); },
-    .MINIMAP = [](int32_t, int32_t) { missing(TW_MISSING(MINIMAP, "the minimap screen")); },
     // Shops and inns
     .SHOP = [](int32_t) { missing(TW_MISSING(SHOP, "shops")); },
     .USEINN = [](int32_t, int32_t) -> bool {
       missing(TW_MISSING(USEINN, "inns") " (the stay is declined)");
       return false;
     },
-    // Live preview
-    .HANDSHAKE_WITH_MASTER = [] { missing(TW_MISSING(HANDSHAKE_WITH_MASTER, "live preview")); },
-    .CHECK_GAME_SCRIVET_VERSIONS_MATCH =
-        [] { missing(TW_MISSING(CHECK_GAME_SCRIVET_VERSIONS_MATCH, "live preview")); },
-    .TRY_TO_RELOAD_LUMPS_ONMAP = [] { missing(TW_MISSING(TRY_TO_RELOAD_LUMPS_ONMAP, "live preview")); },
-    .MAKE_MAP_BACKUPS = [] {},  // without live preview no backups are wanted
-    // Debug keys and displays
-    .CHECK_DEBUG_KEYS = [] { missing(TW_MISSING(CHECK_DEBUG_KEYS, "debug keys")); },
-    .DEBUG_MENU = [] { missing(TW_MISSING(DEBUG_MENU, "the debug menu")); },
-    .EMAIL_SAVE_TO_DEVELOPER = [](int32_t, const std::string&, const std::string&, const std::string&) {
-      missing(TW_MISSING(EMAIL_SAVE_TO_DEVELOPER, "the debug menu"));
-    },
-    .DEBUG_OVERLAYS = [](int32_t) { missing(TW_MISSING(DEBUG_OVERLAYS, "debug displays")); },
     // File browser
     .BROWSE = [](int32_t kind, const std::string& start, const std::string& mask, const std::string& helpkey,
                  bool needf) -> std::string {

@@ -1,7 +1,7 @@
 // The game shell's links to the game modules that come after it (map mode,
-// scripts, saves, battles, in-game menus, the data upgrade, live preview,
-// debug keys and displays) and to modules built beside it (window
-// settings, timers and housekeeping, the file browser, the on-screen gamepad).
+// scripts, saves, battles, in-game menus, the data upgrade) and to modules
+// built beside it (window settings, timers and housekeeping, the file
+// browser, the on-screen gamepad).
 // Each module installs its own entries; until then a default does nothing
 // harmful and logs once that the module is missing.
 #pragma once
@@ -43,40 +43,15 @@ struct GameHooks {
   int32_t (*PICKSAVE)();
 
   // ---- In-game menus ----
-  // The screens the main menu's special items open (the item and status
-  // screens are menus/itemscreen.h's and menus/statusscreen.h's, called directly).
+  // The screens the main menu's special items open (the item, status,
+  // equipment and team screens are menus/'s, called directly).
   void (*OLD_SPELLS_MENU)(int32_t slot);
-  void (*EQUIP_MENU)(int32_t slot, bool can_switch_hero);
-  // The party order; reserve allows swapping with the reserve.
-  void (*HERO_SWAP_MENU)(bool reserve);
-  // The minimap around map pixel position (x, y).
-  void (*MINIMAP)(int32_t x, int32_t y);
 
   // ---- Shops and inns ----
   void (*SHOP)(int32_t shop);
   // The inn's prompt at price over a copy of the screen on page; true when
   // the party paid (the caller restores it).
   bool (*USEINN)(int32_t price, int32_t page);
-
-  // ---- Live preview ----
-  // Sets source_game and workingdir from the editor.
-  void (*HANDSHAKE_WITH_MASTER)();
-  void (*CHECK_GAME_SCRIVET_VERSIONS_MATCH)();
-  void (*TRY_TO_RELOAD_LUMPS_ONMAP)();
-  // Map entry: the map backups live preview wants, when it wants them.
-  void (*MAKE_MAP_BACKUPS)();
-
-  // ---- Debug keys and displays ----
-  void (*CHECK_DEBUG_KEYS)();
-  // The map-mode debug menu, run modally.
-  void (*DEBUG_MENU)();
-  // Mails internal save slot (-1 none) of prefix, the debug logs, a subject
-  // and a message to the game's author.
-  void (*EMAIL_SAVE_TO_DEVELOPER)(int32_t slot, const std::string& prefix, const std::string& subject,
-                                  const std::string& message);
-  // TAGDISPLAY, after the NPC and text-box ones (the shell draws the script
-  // debugger's overlay after it).
-  void (*DEBUG_OVERLAYS)(int32_t page);
 
   // ---- File browser ----
   // kind 3: games. "" when cancelled. The default is the file browser; tests

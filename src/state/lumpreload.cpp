@@ -1,5 +1,14 @@
 #include "state/lumpreload.h"
 
+#include <initializer_list>
+
 LumpReloading lump_reloading;
 
 void RESET_LUMP_RELOADING() { lump_reloading = LumpReloading{}; }
+
+void forget_lump_reload_marks() {
+  for (LumpReloadState* state : {&lump_reloading.gmap, &lump_reloading.maptiles, &lump_reloading.passmap,
+                                 &lump_reloading.foemap, &lump_reloading.zonemap, &lump_reloading.npcl,
+                                 &lump_reloading.npcd, &lump_reloading.scripts})
+    *state = LumpReloadState{.mode = state->mode};
+}

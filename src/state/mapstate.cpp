@@ -8,6 +8,7 @@
 #include "os/folders.h"
 #include "os/paths.h"
 #include "state/gamestate.h"
+#include "state/lumpreload.h"
 #include "state/npcinstances.h"
 
 using namespace RELOAD;
@@ -22,7 +23,6 @@ bool no_tilemap_file(const std::string&) { return false; }
 bool no_tilemap_info(const std::string&, XYPair&) { return false; }
 void nothing() {}
 void no_lump(int32_t, int32_t) {}
-void no_flags(int32_t) {}
 std::string no_command() { return ""; }
 
 struct KindFile {
@@ -39,6 +39,17 @@ std::string state_file(int32_t number, const std::string& prefix, const char* su
 
 void fall_back(int32_t kind, int32_t number, bool nofallback) {
   if (!nofallback) mapstate_hooks.LOADMAP(kind, number);
+}
+
+// Loading a saved settings, tile, wall or zone state: the kind carries no
+// pending change of the game or the editor.
+void clear_reloading_flags(int32_t kind) {
+  LumpReloadState* state = kind == mapstateGmap      ? &lump_reloading.gmap
+                           : kind == mapstateTilemap ? &lump_reloading.maptiles
+                           : kind == mapstatePassmap ? &lump_reloading.passmap
+                           : kind == mapstateZonemap ? &lump_reloading.zonemap
+                                                     : nullptr;
+  if (state) state->dirty = state->changed = 0;
 }
 
 std::string size_text(XYPair size) { return std::to_string(size.x) + "*" + std::to_string(size.y); }
@@ -68,7 +79,7 @@ void load_tile_kind(int32_t kind, int32_t number, const std::string& prefix, boo
     report_mismatch(tiles ? "loadmapstate_tilemap" : "loadmapstate_passmap", file, message);
     return fall_back(kind, number, nofallback);
   }
-  mapstate_hooks.clear_reloading_flags(kind);
+  clear_reloading_flags(kind);
   if (!(tiles ? mapstate_hooks.LOADTILEMAPS(file) : mapstate_hooks.LOADPASSMAP(file)))
     return fall_back(kind, number, nofallback);
   if (tiles) mapstate_hooks.new_tilemap_loaded();
@@ -92,7 +103,6 @@ const MapStateHooks default_mapstate_hooks = {
     .RESET_NPC_GRAPHICS = nothing,
     .new_tilemap_loaded = nothing,
     .LOADMAP = no_lump,
-    .clear_reloading_flags = no_flags,
     .CURRENT_COMMAND_NAME = no_command,
 };
 MapStateHooks mapstate_hooks = default_mapstate_hooks;
@@ -161,7 +171,7 @@ void LOADMAPSTATE_GMAP(int32_t number, const std::string& prefix, bool nofallbac
           std::to_string(gmap.size() * 4));
     return fall_back(mapstateGmap, number, nofallback);
   }
-  mapstate_hooks.clear_reloading_flags(mapstateGmap);
+  clear_reloading_flags(mapstateGmap);
   for (size_t i = 0; i < gmap.size(); ++i)
     gmap[i] = static_cast<int32_t>((static_cast<uint32_t>(lump_word(bytes, 4 * i + 2)) << 16) |
                                    (static_cast<uint32_t>(lump_word(bytes, 4 * i)) & 0xFFFF));
@@ -199,7 +209,7 @@ void LOADMAPSTATE_ZONEMAP(int32_t number, const std::string& prefix, bool nofall
   ZoneMap* zmap = mapstate_hooks.zone_map();
   if (!ISFILE(file) || !zmap) return fall_back(mapstateZonemap, number, nofallback);
   const XYPair size = mapstate_hooks.mapsize ? mapstate_hooks.mapsize() : XYPair{zmap->wide, zmap->high};
-  mapstate_hooks.clear_reloading_flags(mapstateZonemap);
+  clear_reloading_flags(mapstateZonemap);
   LOADZONEMAP(*zmap, file);
   if (zmap->wide == size.x && zmap->high == size.y) return;
   report_mismatch("loadmapstate_zonemap", file,

@@ -49,8 +49,6 @@ struct MapStateHooks {
   void (*new_tilemap_loaded)();
   // Loads one kind from map number map's own lumps (the fallback).
   void (*LOADMAP)(int32_t kind, int32_t map);
-  // Clears the kind's dirty and changed flags of the live-preview bookkeeping.
-  void (*clear_reloading_flags)(int32_t kind);
   // Name of the script command being run, for size-mismatch script errors.
   std::string (*CURRENT_COMMAND_NAME)();
 };

@@ -12,6 +12,7 @@
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
 #include "state/controls.h"
+#include "state/gameglobals.h"
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/party.h"
@@ -108,7 +109,7 @@ int32_t ONWHO(const std::string& caption, bool quick) {
   SETKEYS();
 
   for (;;) {
-    SETWAIT(game_tick_ms());
+    SETWAIT(tick_length_ms);
     SETKEYS();
     blink ^= 1;
     PLAYTIMER();

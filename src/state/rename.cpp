@@ -12,6 +12,7 @@
 #include "input/input.h"
 #include "input/keys.h"
 #include "os/debug.h"
+#include "state/gameglobals.h"
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/playtimer.h"
@@ -37,7 +38,7 @@ bool on_console() { return RUNNING_ON_CONSOLE(); }
 bool on_mobile() { return RUNNING_ON_MOBILE(); }
 bool touch_keyboard_logged = false;
 std::string no_touch_keyboard(const std::string& text, int32_t, const std::string&) {
-  if (!touch_keyboard_logged) DEBUGINFO("TOUCH_VIRTUAL_KEYBOARD: the touch keyboard isn't built yet");
+  if (!touch_keyboard_logged) DEBUGINFO("TOUCH_VIRTUAL_KEYBOARD: no touch keyboard installed");
   touch_keyboard_logged = true;
   return text;
 }
@@ -49,7 +50,7 @@ bool type_name(std::string& name, const std::string& entry_name, int32_t limit, 
   SETKEYS(true);
   bool confirmed = false;
   for (;;) {
-    SETWAIT(game_tick_ms());
+    SETWAIT(tick_length_ms);
     SETKEYS(true);
     PLAYTIMER();
     if (KEYVAL(CC_USE) > 1 && KEYVAL(SC_SPACE) == 0) {

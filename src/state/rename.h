@@ -14,9 +14,9 @@
 // was confirmed.
 bool RENAMEHERO(int32_t slot, bool may_cancel);
 
-// The platform as the prompt sees it, and the touch keyboard of the status
-// screens, not built yet. Defaults: RUNNING_ON_CONSOLE, RUNNING_ON_MOBILE, and
-// a touch keyboard that logs once and gives the text back unchanged.
+// The platform as the prompt sees it, and the touch keyboard (menus/, above
+// this layer; the program installs it). Defaults: RUNNING_ON_CONSOLE,
+// RUNNING_ON_MOBILE, and a keyboard that logs once and gives the text back.
 struct RenameHooks {
   bool (*running_on_console)();
   bool (*running_on_mobile)();

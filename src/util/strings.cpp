@@ -484,6 +484,15 @@ bool STARTS_WITH(std::string_view text, std::string_view prefix) { return text.s
 
 bool ENDS_WITH(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
 
+bool EQUALS_IN_UPPER_CASE(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
 int32_t LENGTH_MATCHING(const char* a, const char* b) {
   if (!a || !b) return 0;
   int32_t n = 0;

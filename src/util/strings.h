@@ -124,6 +124,9 @@ int32_t NUMERIC_STRING_COMPARE(const char* const* a, const char* const* b, bool 
 
 bool STARTS_WITH(std::string_view text, std::string_view prefix);  // "" always matches
 bool ENDS_WITH(std::string_view text, std::string_view suffix);    // "" always matches
+// text equals upper (written in capitals) once its ASCII letters are raised:
+// how insert codes are matched in any letter case.
+bool EQUALS_IN_UPPER_CASE(std::string_view text, std::string_view upper);
 // Length of the common prefix of two C strings (null reads as "").
 int32_t LENGTH_MATCHING(const char* a, const char* b);
 

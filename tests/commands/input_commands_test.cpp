@@ -4,8 +4,11 @@
 #include "input/input.h"
 #include "input/keys.h"
 #include "input/replay.h"
+#include "menus/touchkeyboard.h"
 #include "script/plotstr.h"
+#include "slices/slicelookup.h"
 #include "slices/slices.h"
+#include "slices/slicetext.h"
 #include "state/gamestate.h"
 #include "state/rename.h"
 #include "state/virtualgamepad.h"
@@ -385,26 +388,45 @@ TEST_F(InputCommandTest, VirtualKeyboardEntryUsesTheGamepadKeyboardOffMobile) {
   EXPECT_TRUE(reports.empty());
 }
 
-std::string fake_touch_keyboard(const std::string& text, int32_t maxlen, const std::string& prompt) {
-  note("touch keyboard '" + text + "' " + std::to_string(maxlen) + " '" + prompt + "'");
-  return text + "!";
+// The next touch keyboard gets a tap on its "q" key, then one on ENTER.
+void tap_q_then_enter() {
+  static XYPair q, enter;
+  VirtualKeyboardState st;
+  VIRTUAL_KEYBOARD_OPEN(st);
+  DRAWSLICE(st.root, vpage);  // places the keys
+  for (Slice* key : st.keys) {
+    Slice* caption = LOOKUPSLICE(SL_VIRTUAL_KEYBOARD_BUTTONTEXT, key, slText);
+    const XYPair centre{key->ScreenX + key->Width / 2, key->ScreenY + key->Height / 2};
+    if (key->Lookup == SL_VIRTUAL_KEYBOARD_ENTER) enter = centre;
+    if (caption && GETTEXTSLICEDATA(caption)->s == "q") q = centre;
+  }
+  VIRTUAL_KEYBOARD_CLOSE(st);
+  // The keyboard's own first SETKEYS is tick 1; each change is read a tick later.
+  uitest::ticks_seen = 0;
+  uitest::on_tick = [](int32_t t) {
+    if (t == 2) uitest::mouse.x = q.x, uitest::mouse.y = q.y, uitest::mouse_down(1);
+    if (t == 3 || t == 5) uitest::mouse_up(1);
+    if (t == 4) uitest::mouse.x = enter.x, uitest::mouse.y = enter.y, uitest::mouse_down(1);
+  };
 }
 
 TEST_F(InputCommandTest, OnMobileBothKeyboardsHideTheGamepadAndDecideAgain) {
+  init_slices();  // the touch keyboard is drawn with slices
   rename_hooks.running_on_mobile = [] { return true; };
   vgamepad_hooks.running_on_mobile = [] { return true; };
-  rename_hooks.TOUCH_VIRTUAL_KEYBOARD = &fake_touch_keyboard;
   for (int32_t id : {556, 599}) {
     SCOPED_TRACE(id);
     plotstr[7].str = "ab";
     GAMESTATE.vgamepad.last_shown = -1;  // shown before the keyboard
     calls.clear();
+    tap_q_then_enter();
     run_command(id, {7, 10, 0});
-    EXPECT_EQ(plotstr[7].str, "ab!");
+    EXPECT_EQ(plotstr[7].str, "abq");
     // The gamepad comes back: the rules say shown, and it was hidden.
-    EXPECT_EQ(calls, (std::vector<std::string>{"hide gamepad", "touch keyboard 'ab' 10 ''", "show gamepad"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"hide gamepad", "show gamepad"}));
     EXPECT_EQ(GAMESTATE.vgamepad.last_shown, -1);
   }
+  uitest::on_tick = nullptr;
   calls.clear();
   run_command(599, {100, 10});
   EXPECT_EQ(reports, (std::vector<Report>{{4, "touchkeyboardentry: invalid string ID 100"}}));
@@ -414,11 +436,12 @@ TEST_F(InputCommandTest, OnMobileBothKeyboardsHideTheGamepadAndDecideAgain) {
 }
 
 TEST_F(InputCommandTest, TouchKeyboardEntryUsesTheTouchKeyboardOffMobileToo) {
-  rename_hooks.TOUCH_VIRTUAL_KEYBOARD = &fake_touch_keyboard;
+  init_slices();
   plotstr[0].str = "x";
-  run_command(599, {0, 3});
-  EXPECT_EQ(plotstr[0].str, "x!");
-  EXPECT_EQ(calls, (std::vector<std::string>{"hide gamepad", "touch keyboard 'x' 3 ''"}));
+  tap_q_then_enter();
+  run_command(599, {0, 1});  // at its limit: the tap types nothing
+  EXPECT_EQ(plotstr[0].str, "x");
+  EXPECT_EQ(calls, (std::vector<std::string>{"hide gamepad"}));
 }
 
 // ---- The on-screen gamepad's overrides ----

@@ -191,35 +191,23 @@ TEST_F(SaveSlotCommandsTest, LoadFromSlotRequestsUsedSlotsOnly) {
 }
 
 // The slot goes on minus one (0 attaches none); the two texts come from string
-// registers, -1 or a bad id giving an empty text.
-TEST_F(SaveSlotCommandsTest, EmailSaveToDeveloperPassesTheSlotAndTexts) {
-  struct Mail {
-    int32_t slot;
-    std::string subject, message;
-  };
-  static std::vector<Mail> mails;
-  mails.clear();
-  game_hooks.EMAIL_SAVE_TO_DEVELOPER = [](int32_t slot, const std::string& prefix, const std::string& subject,
-                                          const std::string& message) {
-    EXPECT_EQ(prefix, "");
-    mails.push_back({slot, subject, message});
-  };
+// registers, -1 or a bad id giving an empty text (so the default).
+TEST_F(SaveSlotCommandsTest, EmailSaveToDeveloperMailsTheSlotAndTexts) {
+  write_file_bytes(savedir + "/1.rsav", "saved");
   plotstr[3].str = "Stuck";
   plotstr[4].str = "On the bridge";
   constexpr int32_t kEmailSave = 604;
-  run_command(kEmailSave, {0, -1, -1});
+  LogWatch slot2;
   run_command(kEmailSave, {2, 3, 4});
-  run_command(kEmailSave, {5, 100, 4});
+  EXPECT_TRUE(slot2.has("Emailing " + savedir + "/1.rsav " + log_dir + "g_debug.txt  to ")) << slot2.text();
+  EXPECT_TRUE(slot2.has(" subject: 'Stuck' body: 'On the bridge'")) << slot2.text();
+  LogWatch none;
+  run_command(kEmailSave, {0, 100, -1});
+  EXPECT_TRUE(none.has("Emailing    to ")) << none.text();
+  EXPECT_TRUE(none.has("body: '(Please include a helpful description of the problem here)'")) << none.text();
+  LogWatch refused;
   run_command(kEmailSave, {1001, 3, 4});  // refused: no such slot
-  ASSERT_EQ(mails.size(), 3u);
-  EXPECT_EQ(mails[0].slot, -1);
-  EXPECT_EQ(mails[0].subject, "");
-  EXPECT_EQ(mails[1].slot, 1);
-  EXPECT_EQ(mails[1].subject, "Stuck");
-  EXPECT_EQ(mails[1].message, "On the bridge");
-  EXPECT_EQ(mails[2].slot, 4);
-  EXPECT_EQ(mails[2].subject, "");
-  EXPECT_EQ(mails[2].message, "On the bridge");
+  EXPECT_FALSE(refused.has("Emailing"));
   EXPECT_FALSE(reports.empty());  // the bad slot is reported
   plotstr[3].str.clear();
   plotstr[4].str.clear();

@@ -7,6 +7,9 @@
 #include "gamedata/menudef.h"
 #include "input/keys.h"
 #include "map/menustack.h"
+#include "menus/minimap.h"
+#include "menus/equipmenu.h"
+#include "menus/teammenu.h"
 #include "menus/statusscreen.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
@@ -46,6 +49,18 @@ constexpr int32_t kUseshop = 37, kStatusscreen = 150, kShowminimap = 151, kSpell
 std::vector<std::string> calls;
 
 std::string yes_no(bool b) { return b ? "true" : "false"; }
+
+// The equipment and team screens run for real: each tick notes the one that
+// is open with its arguments, and the Esc taps of close_screens() close it.
+void note_open_screen(int32_t) {
+  std::string now;
+  if (equip_menu_open)
+    now = "equip " + std::to_string(equip_menu_open->who) + " " + yes_no(equip_menu_open->can_switch_hero != 0);
+  else if (hero_swap_menu_open)
+    now = "order " + yes_no(hero_swap_menu_open->allow_reserve != 0);
+  if (!now.empty() && (calls.empty() || calls.back() != now)) calls.push_back(now);
+}
+std::vector<TwkkeysTick> close_screens() { return uitest::taps({{2, SC_ESC}, {4, SC_ESC}, {6, SC_ESC}}); }
 
 // Party: slot 0 empty, heroes in slots 1 and 3 and reserve slot 4; the leader
 // (rank 0, slot 1) stands at pixel (37, 55). Shops 0..2. Every screen but the
@@ -108,14 +123,11 @@ class ScreenCommandsTest : public uitest::UiTest {
     game_hooks.SHOP = [](int32_t shop) { calls.push_back("shop " + std::to_string(shop)); };
     status_screen_seam = [](int32_t slot) { calls.push_back("status " + std::to_string(slot)); };
     game_hooks.OLD_SPELLS_MENU = [](int32_t slot) { calls.push_back("spells " + std::to_string(slot)); };
-    game_hooks.EQUIP_MENU = [](int32_t slot, bool can_switch) {
-      calls.push_back("equip " + std::to_string(slot) + " " + yes_no(can_switch));
-    };
-    game_hooks.HERO_SWAP_MENU = [](bool reserve) { calls.push_back("order " + yes_no(reserve)); };
-    game_hooks.MINIMAP = [](int32_t x, int32_t y) {
+    uitest::on_tick = &note_open_screen;
+    minimap_seam = [](int32_t x, int32_t y) {
       calls.push_back("minimap " + std::to_string(x) + " " + std::to_string(y));
     };
-    game_hooks.DEBUG_MENU = [] { calls.push_back("debug menu"); };
+    command_hooks.DEBUG_MENU = [] { calls.push_back("debug menu"); };
 
     INSTALL_SCRIPT_HOOKS();
     INSTALL_SCRIPT_COMMANDS();
@@ -125,6 +137,7 @@ class ScreenCommandsTest : public uitest::UiTest {
   }
   void TearDown() override {
     scripterr_dialog_seam = nullptr;
+    minimap_seam = nullptr;
     status_screen_seam = nullptr;
     reset_game_hooks();
     reset_profiler_state();
@@ -173,7 +186,9 @@ TEST_F(ScreenCommandsTest, ScreensRunForTheirArgumentsInsideTheStoppedClock) {
     SCOPED_TRACE(c.what);
     calls.clear();
     script_return_value = 77;
+    play(close_screens());
     EXPECT_EQ(run_command(c.id, c.args), 0);
+    STOP_REPLAYING_INPUT("", 0);
     std::vector<std::string> expected = {"stop timing"};
     expected.insert(expected.end(), c.screens.begin(), c.screens.end());
     expected.push_back("start timing");
@@ -190,6 +205,7 @@ TEST_F(ScreenCommandsTest, ScreensRunForTheirArgumentsInsideTheStoppedClock) {
 
 TEST_F(ScreenCommandsTest, EquipmenuStoresItsDefaultArgument) {
   retvals[1] = 0;  // left over from an earlier command
+  play(close_screens());
   run_command(kEquipmenu, {1});
   EXPECT_EQ(retvals[1], 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"stop timing", "equip 1 true", "start timing"}));

@@ -26,6 +26,7 @@
 #include "state/gamehooks.h"
 #include "state/gameslices.h"
 #include "state/gamestate.h"
+#include "state/lumpreload.h"
 #include "state/herowalkers.h"
 #include "state/menustack.h"
 #include "state/party.h"
@@ -253,8 +254,10 @@ TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
   GAMESTATE.party[2].equip[1].id = 3;
   GAMESTATE.paused = -1;
   GAMESTATE.shown_string = "x";
+  lump_reloading.scripts.changed = -1;  // the editor changed scripts that were running
 
   RESETGAME();
+  EXPECT_EQ(lump_reloading.scripts.changed, 0) << "the scripts were reloaded, none left waiting";
   EXPECT_EQ(calls, std::vector<std::string>{});
   EXPECT_EQ(tags[3], 0);
   EXPECT_EQ(onetime[9], 0);

@@ -15,6 +15,7 @@
 #include "gamedata/texthelpers.h"
 #include "gfx/allmodex.h"
 #include "gfx/pacing.h"
+#include "input/input.h"
 #include "input/macros.h"
 #include "os/debug.h"
 #include "os/folders.h"
@@ -27,6 +28,7 @@
 #include "support/testutil.h"
 #include "state/gameglobals.h"
 #include "state/gamestate.h"
+#include "state/lumpreload.h"
 #include "state/tags.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
@@ -93,6 +95,7 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
   GAMESTATE.shared_fullscreen_setting = -1;
   autotest_mode = true;
   const std::string run_folder = tmpdir;
+  lump_reloading.passmap = {.mode = reloadNever, .dirty = -1, .changed = -1, .hash = 5};
 
   GAMESTATE.game_running = -1;
   RESET_GAME_FINAL_CLEANUP();  // the next game is pending: returns
@@ -103,6 +106,11 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
   EXPECT_TRUE(autotest_mode);
   EXPECT_EQ(tmpdir, run_folder);
   EXPECT_TRUE(fs::is_directory(tmpdir)) << "made again, empty";
+  // The live-preview reload modes last the run; the marks are the game's.
+  EXPECT_EQ(lump_reloading.passmap.mode, reloadNever);
+  EXPECT_EQ(lump_reloading.passmap.dirty, 0);
+  EXPECT_EQ(lump_reloading.passmap.changed, 0);
+  EXPECT_EQ(lump_reloading.passmap.hash, 0);
 
   SELECT_AND_LOAD_GAME({});
   EXPECT_EQ(source_game, fs::absolute("second.rpg").string());
@@ -130,6 +138,7 @@ TEST_F(GameResetTest, TheWholeResetPutsBackTheHooksThatTheProgramInstalls) {
   EXPECT_NE(pacing_hooks.SECONDS2STR, &SECONDS2STR);
   EXPECT_TRUE(vpages.empty());
   EXPECT_EQ(tmpdir, "");
+  EXPECT_EQ(input_hooks.GLOBAL_SETKEYS_HOOK, default_input_hooks.GLOBAL_SETKEYS_HOOK);
 }
 
 }  // namespace

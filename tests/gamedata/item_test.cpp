@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -119,6 +120,40 @@ TEST_F(ItemTest, OutOfRangeAndShortRecords) {
   gen[genHighestItem] = 5;
   EXPECT_EQ(load(4), std::vector<int32_t>(kWords, 0));
   EXPECT_TRUE(log.has("loaditemdata:4 loadrecord failed"));
+}
+
+// One open file for many reads: every record as LOADITEMDATA reads it
+// (repairs, short records, ids out of range or past the file), and the plain
+// reads' reports when the file is missing.
+TEST_F(ItemTest, ItemRecordsReadAsLoadItemData) {
+  std::vector<std::vector<int16_t>> raw = {{}, {}, {}};
+  for (auto& r : raw) r.assign(100, 0);
+  raw[0][49] = 3;
+  raw[1][0] = 'B';
+  raw[2][49] = 2;
+  raw[2][239] = static_cast<int16_t>(0x8010);
+  write_game(GameBuilder()
+                 .add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 200}))
+                 .add_lump("quest.itm", record_lump(100, raw)));
+  LogWatch log;
+  {
+    ItemRecords records;
+    for (int32_t id : {0, 1, 2, 0, 4, 6, -1}) {
+      SCOPED_TRACE(id);
+      std::vector<int32_t> buf = {7};
+      records.load(buf, id);
+      EXPECT_EQ(buf, load(id));
+    }
+  }
+  EXPECT_TRUE(log.has("loaditemdata:4 loadrecord failed"));
+  EXPECT_TRUE(log.has("loaditemdata:6 out of range"));
+
+  close_lazily_closed_files();
+  std::filesystem::remove(lumpprefix + ".itm");
+  ItemRecords missing;
+  std::vector<int32_t> buf;
+  missing.load(buf, 1);
+  EXPECT_EQ(buf, std::vector<int32_t>(kWords, 0));
 }
 
 TEST_F(ItemTest, EquipBitsByHero) {

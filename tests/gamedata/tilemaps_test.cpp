@@ -158,7 +158,7 @@ TEST_F(TileMapFileTest, MergeTakesTheAuthorsChangesAndKeepsTheGames) {
   TileMap live = base;
   live.data[6] = 90;
   live.data[7] = 91;
-  MERGETILEMAP(live, "new", "base");
+  EXPECT_TRUE(MERGETILEMAP(live, "new", "base"));
   EXPECT_EQ(live.data[5], 100);
   EXPECT_EQ(live.data[6], 90);
   EXPECT_EQ(live.data[7], 101);
@@ -169,17 +169,17 @@ TEST_F(TileMapFileTest, MergeTakesTheAuthorsChangesAndKeepsTheGames) {
   newmaps[1].data[9] = 1;
   ASSERT_TRUE(SAVETILEMAPS(newmaps, "new2"));
   ASSERT_TRUE(SAVETILEMAPS(bases, "base3"));
-  MERGETILEMAPS(livemaps, "new2", "base3");  // the base may have more layers
+  EXPECT_TRUE(MERGETILEMAPS(livemaps, "new2", "base3"));  // the base may have more layers
   EXPECT_EQ(livemaps[1].data[9], 1);
 
   TileMap other = pattern_layer(17, 10, 0);
   ASSERT_TRUE(SAVETILEMAP(other, "wider"));
   const TileMap before = live;
   LogWatch log;
-  MERGETILEMAP(live, "wider", "base");
+  EXPECT_FALSE(MERGETILEMAP(live, "wider", "base"));
   EXPECT_TRUE(log.has("MergeTilemap: nonmatching map sizes!"));
   MERGETILEMAPS(livemaps, "new2", "new2");
-  MERGETILEMAPS(livemaps, "base3", "base3");  // more layers than the live map
+  EXPECT_FALSE(MERGETILEMAPS(livemaps, "base3", "base3"));  // more layers than the live map
   EXPECT_EQ(live.data, before.data);
   EXPECT_TRUE(log.has("MergeTilemap: nonmatching map sizes/num layers!"));
 }

@@ -4,8 +4,11 @@
 #include "gamedata/gen.h"
 #include "gfx/backendtable.h"
 #include "map/menustack.h"
+#include "menus/equipmenu.h"
+#include "menus/teammenu.h"
 #include "map/walkabouts.h"
 #include "menus/statusscreen.h"
+#include "menus/minimap.h"
 #include "os/workingdir.h"
 #include "save/savegame.h"
 #include "script/triggers.h"
@@ -44,6 +47,18 @@ int32_t npc_updates = 0;
 
 std::string yes_no(bool b) { return b ? "true" : "false"; }
 
+// The equipment and team screens run for real: each tick notes the one that
+// is open with its arguments, and the Esc taps of close_screens() close it.
+void note_open_screen(int32_t) {
+  std::string now;
+  if (equip_menu_open)
+    now = "equip " + std::to_string(equip_menu_open->who) + " " + yes_no(equip_menu_open->can_switch_hero != 0);
+  else if (hero_swap_menu_open)
+    now = "order " + yes_no(hero_swap_menu_open->allow_reserve != 0);
+  if (!now.empty() && (calls.empty() || calls.back() != now)) calls.push_back(now);
+}
+std::vector<TwkkeysTick> close_screens() { return uitest::taps({{2, SC_ESC}, {4, SC_ESC}, {6, SC_ESC}}); }
+
 class MenuActivateTest : public uitest::UiTest {
  protected:
   void SetUp() override {
@@ -59,11 +74,8 @@ class MenuActivateTest : public uitest::UiTest {
     npc_updates = 0;
     game_hooks.OLD_SPELLS_MENU = [](int32_t slot) { calls.push_back("spells " + std::to_string(slot)); };
     status_screen_seam = [](int32_t slot) { calls.push_back("status " + std::to_string(slot)); };
-    game_hooks.EQUIP_MENU = [](int32_t slot, bool can_switch) {
-      calls.push_back("equip " + std::to_string(slot) + " " + yes_no(can_switch));
-    };
-    game_hooks.HERO_SWAP_MENU = [](bool reserve) { calls.push_back("order " + yes_no(reserve)); };
-    game_hooks.MINIMAP = [](int32_t x, int32_t y) {
+    uitest::on_tick = &note_open_screen;
+    minimap_seam = [](int32_t x, int32_t y) {
       calls.push_back("minimap " + std::to_string(x) + " " + std::to_string(y));
     };
     game_hooks.PICKSAVE = [] {
@@ -81,6 +93,7 @@ class MenuActivateTest : public uitest::UiTest {
     tag_hooks.VISNPC = [] { ++npc_updates; };
   }
   void TearDown() override {
+    minimap_seam = nullptr;
     reset_game_hooks();
     status_screen_seam = nullptr;
     UiTest::TearDown();
@@ -259,7 +272,9 @@ TEST_F(MenuActivateTest, SpecialScreensOpenTheirScreens) {
     picked = c.picked;
     GAMESTATE.want.loadgame = 0;
     open_menu();
+    play(close_screens());
     EXPECT_TRUE(ACTIVATE_MENU_ITEM(item_of(1, c.subtype), 0));
+    STOP_REPLAYING_INPUT("", 0);
     for (int32_t slot = 0; slot < 10; ++slot) {
       for (const char* prefix : {"", "quick"}) {
         if (!std::filesystem::exists(SAVE_SLOT_FILE(slot, prefix))) continue;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -244,7 +245,7 @@ TEST_F(DefaultCollectionTest, KindsWithoutADefaultLeaveTheRootAndWarn) {
 
 TEST_F(DefaultCollectionTest, SavedAndLoadedAgainEqualsTheBuiltTree) {
   FreshFolder folder;
-  for (int32_t kind : {1, 2, 3, 4}) {
+  for (int32_t kind : {1, 2, 3, 4, 21}) {
     Slice* built = root(slSpecial);
     LOAD_SLICE_COLLECTION(built, kind, 0);
     SLICESAVETOFILE(built, "slicetree_" + std::to_string(kind) + "_0.reld");
@@ -306,6 +307,136 @@ TEST_F(DefaultCollectionTest, AGamesOwnCollectionReplacesTheDefault) {
   ASSERT_EQ(r->NumChildren, 1);
   EXPECT_EQ(r->FirstChild->Lookup, 42);
   EXPECT_EQ(r->FirstChild->SliceType, slEllipse);
+}
+
+// A row grid's cells as the layout table writes them: '|' a gap (no padding),
+// '^' a blank (padded 2), else the key's caption; a key cell is padded 2
+// except where pads says (the space key).
+std::string row_cells(Slice* row_grid, std::string& pads) {
+  std::string cells;
+  for (Slice* cell = row_grid->FirstChild; cell; cell = cell->NextSibling) {
+    EXPECT_EQ(cell->SliceType, slContainer);
+    EXPECT_NE(cell->Fill, 0);
+    const std::string pad = std::to_string(cell->PaddingTop) + "," + std::to_string(cell->PaddingLeft) + "," +
+                            std::to_string(cell->PaddingRight) + "," + std::to_string(cell->PaddingBottom);
+    if (!cell->FirstChild) {
+      cells += pad == "0,0,0,0" ? '|' : '^';
+      if (pad != "0,0,0,0" && pad != "2,2,2,2") pads += "blank " + pad + ";";
+      continue;
+    }
+    Slice* rect = cell->FirstChild;
+    EXPECT_EQ(rect->SliceType, slRectangle);
+    EXPECT_EQ(rect->Lookup, SL_VIRTUAL_KEYBOARD_BUTTON);
+    EXPECT_EQ(GETRECTANGLESLICEDATA(rect)->fgcol, -2);
+    EXPECT_EQ(GETRECTANGLESLICEDATA(rect)->border, -2);
+    Slice* text = rect->FirstChild;
+    EXPECT_EQ(text->SliceType, slText);
+    EXPECT_EQ(text->Lookup, SL_VIRTUAL_KEYBOARD_BUTTONTEXT);
+    EXPECT_EQ(GETTEXTSLICEDATA(text)->col, -14);
+    EXPECT_TRUE(GETTEXTSLICEDATA(text)->outline);
+    EXPECT_EQ(text->Width, 8);
+    cells += GETTEXTSLICEDATA(text)->s;
+    if (pad != "2,2,2,2") pads += GETTEXTSLICEDATA(text)->s + " " + pad + ";";
+  }
+  return cells;
+}
+
+TEST_F(DefaultCollectionTest, VirtualKeyboardMatchesItsLayoutTable) {
+  FreshFolder folder;
+  Slice* r = root(slSpecial);
+  LOAD_SLICE_COLLECTION(r, 21, 0);
+  EXPECT_EQ(r->SliceType, slContainer);
+  EXPECT_NE(r->Fill, 0);
+
+  std::map<std::string, int> counts;
+  for (Slice* sl = NEXTDESCENDENT(r, r); sl; sl = NEXTDESCENDENT(sl, r)) counts[SLICETYPENAME(sl)]++;
+  EXPECT_EQ(counts, (std::map<std::string, int>{
+                        {"Container", 147}, {"Rectangle", 95}, {"Text", 95}, {"Grid", 18}, {"Panel", 1}, {"Select", 1}}));
+
+  // The entry box and the parts above the layouts, from the tree's table.
+  const std::vector<std::string> top = dump_children(r);
+  const std::vector<std::string> kTop = {
+      "Panel L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | vert-1 prim0 px0 pct0.25 pad0",
+      "  Rectangle L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad4,4,4,4 fill1/0 | style-1 bg0 fg-2 border-2 trans1 fuzz50",
+      "    Rectangle L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | style-1 bg0 fg-1 border-2 trans0 fuzz50",
+      "      Text L0 @0,4 72x10 vis1 clip0 al1,0 an1,0 pad0,0,0,0 fill0/0 | \"${PROMPT}\" col-2 outline1 wrap0 bg0",
+      "      Text L-102024 @0,5 128x10 vis1 clip0 al1,1 an1,1 pad0,0,0,0 fill0/0 | \"This is the text\" col0 outline0 "
+      "wrap0 bg-8",
+      "  Container L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0",
+      "    Select L-102023 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | index0 override-1",
+  };
+  ASSERT_GE(top.size(), kTop.size());
+  EXPECT_EQ(std::vector<std::string>(top.begin(), top.begin() + kTop.size()), kTop);
+  Slice* panel = r->FirstChild;
+  EXPECT_NE(GETPANELSLICEDATA(panel)->vertical, 0);
+  EXPECT_DOUBLE_EQ(GETPANELSLICEDATA(panel)->percent, 0.25);
+  EXPECT_EQ(LOOKUPSLICE(SL_VIRTUAL_KEYBOARD_ENTRYTEXT, r), panel->FirstChild->FirstChild->LastChild);
+
+  // The layouts, cell by cell.
+  Slice* select = LOOKUPSLICE(SL_VIRTUAL_KEYBOARD_SELECT, r);
+  ASSERT_NE(select, nullptr);
+  EXPECT_EQ(GETSELECTSLICEDATA(select)->index, 0);
+  ASSERT_EQ(select->NumChildren, 3);
+  const std::vector<std::vector<std::string>> kLayouts = {
+      {"qwertyuiop", "asdfghjkl", "|zxcvbnm|", "|/^^ ^^.|"},
+      {"QWERTYUIOP", "ASDFGHJKL", "|ZXCVBNM|", "|/^^ ^^.|"},
+      {"1234567890", "@#$%&-+()", "|*\"':;!?|", "|,_^ ^\\.|"},
+  };
+  // The space key (caption " ") is the one key padded otherwise.
+  const std::vector<std::string> kSpacePads = {"  2,-60,-60,2;", "  2,-60,-60,2;", "  2,-30,-30,2;"};
+  int layout_index = 0;
+  for (Slice* layout = select->FirstChild; layout; layout = layout->NextSibling, ++layout_index) {
+    SCOPED_TRACE("layout " + std::to_string(layout_index));
+    ASSERT_EQ(layout->NumChildren, 1);
+    Slice* rows = layout->FirstChild;
+    ASSERT_EQ(rows->SliceType, slGrid);
+    EXPECT_EQ(GETGRIDSLICEDATA(rows)->rows, 4);
+    ASSERT_EQ(rows->NumChildren, 4);
+    std::vector<std::string> cells;
+    std::string pads;
+    int row_index = 0;
+    for (Slice* row = rows->FirstChild; row; row = row->NextSibling, ++row_index) {
+      Slice* row_grid = row;
+      if (row_index > 0) {  // rows 1-3 sit in a container padded 16 at the sides
+        EXPECT_EQ(row->SliceType, slContainer);
+        EXPECT_EQ(row->PaddingLeft, 16);
+        EXPECT_EQ(row->PaddingRight, 16);
+        row_grid = row->FirstChild;
+      }
+      ASSERT_EQ(row_grid->SliceType, slGrid);
+      EXPECT_EQ(GETGRIDSLICEDATA(row_grid)->cols, row_index == 0 ? 10 : 9);
+      cells.push_back(row_cells(row_grid, pads));
+    }
+    EXPECT_EQ(cells, kLayouts[layout_index]);
+    EXPECT_EQ(pads, kSpacePads[layout_index]);
+  }
+
+  // The special keys, once each, outside the Select, their captions not typing keys.
+  struct Special {
+    int32_t lookup, fg, text_w;
+    std::string caption;
+    int32_t padl, padr;
+  };
+  for (const Special& k : {Special{SL_VIRTUAL_KEYBOARD_SHIFT, -6, 40, "SHIFT", -14, 2},
+                           Special{SL_VIRTUAL_KEYBOARD_DEL, -6, 24, "DEL", 2, -14},
+                           Special{SL_VIRTUAL_KEYBOARD_SYMBOLS, -6, 24, "123", -14, 2},
+                           Special{SL_VIRTUAL_KEYBOARD_ENTER, -9, 40, "ENTER", 2, -14}}) {
+    SCOPED_TRACE(k.caption);
+    Slice* rect = LOOKUPSLICE(k.lookup, r);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(LOOKUPSLICE(k.lookup, r, -1, rect), nullptr);
+    EXPECT_FALSE(ISANCESTOR(rect, select));
+    EXPECT_EQ(rect->SliceType, slRectangle);
+    EXPECT_EQ(GETRECTANGLESLICEDATA(rect)->fgcol, k.fg);
+    EXPECT_EQ(rect->Parent->PaddingLeft, k.padl);
+    EXPECT_EQ(rect->Parent->PaddingRight, k.padr);
+    EXPECT_EQ(rect->Parent->PaddingTop, 2);
+    EXPECT_EQ(rect->Parent->PaddingBottom, 2);
+    ASSERT_EQ(rect->NumChildren, 1);
+    EXPECT_EQ(GETTEXTSLICEDATA(rect->FirstChild)->s, k.caption);
+    EXPECT_EQ(rect->FirstChild->Width, k.text_w);
+    EXPECT_EQ(LOOKUPSLICE(SL_VIRTUAL_KEYBOARD_BUTTONTEXT, rect), nullptr);
+  }
 }
 
 }  // namespace

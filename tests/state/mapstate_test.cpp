@@ -4,6 +4,7 @@
 #include "gamedata/maplumps.h"
 #include "os/folders.h"
 #include "state/gamestate.h"
+#include "state/lumpreload.h"
 #include "state/npcinstances.h"
 #include "support/maplumps.h"
 
@@ -76,7 +77,6 @@ void install_fake_hooks() {
     fake->calls.push_back("lump " + std::to_string(kind) + " of map " + std::to_string(map));
     if (kind == mapstateZonemap) CLEANZONEMAP(fake->zmap, fake->size.x, fake->size.y);
   };
-  mapstate_hooks.clear_reloading_flags = [](int32_t kind) { fake->calls.push_back("clear " + std::to_string(kind)); };
   mapstate_hooks.CURRENT_COMMAND_NAME = [] { return std::string("loadmapstate"); };
   debug_hooks.interpreter_running = [] { return fake->scripting; };
   debug_hooks.SCRIPTERR = [](const std::string& msg, int level) {
@@ -126,6 +126,10 @@ TEST_F(MapStateTest, EveryKindRoundTrips) {
   CLEANNPCL(map_.npcs);
   map_.defs.clear();
   CLEANZONEMAP(map_.zmap, 6, 4);
+  // Changes of the game and the editor were pending on every kind.
+  LumpReloadState* entries[] = {&lump_reloading.gmap,    &lump_reloading.maptiles, &lump_reloading.passmap,
+                                &lump_reloading.zonemap, &lump_reloading.npcl,     &lump_reloading.npcd};
+  for (LumpReloadState* state : entries) state->dirty = state->changed = -1;
   LOADMAPSTATE_BITMASK(12, 63, "map", false);
   EXPECT_EQ(map_.gmap, (std::vector<int32_t>{1, -2, 70000, INT32_MIN, 0, 5, 6, 7}));
   EXPECT_EQ(map_.npcs[4].id, 2);
@@ -133,9 +137,15 @@ TEST_F(MapStateTest, EveryKindRoundTrips) {
   ASSERT_EQ(map_.defs.size(), 2u);
   EXPECT_EQ(map_.defs[1].speed, 10);
   EXPECT_TRUE(CHECKZONEATTILE(map_.zmap, 3, 5, 3));
-  EXPECT_EQ(map_.calls, (std::vector<std::string>{"clear 1", "gmap updates", "visnpc", "visnpc", "npc graphics",
-                                                  "clear 8", "load tiles", "new tilemap", "clear 16", "load walls",
-                                                  "clear 32"}));
+  EXPECT_EQ(map_.calls, (std::vector<std::string>{"gmap updates", "visnpc", "visnpc", "npc graphics", "load tiles",
+                                                  "new tilemap", "load walls"}));
+  // Settings, tiles, walls and zones loaded from a saved state carry no pending
+  // change; NPCs keep their marks.
+  for (size_t i = 0; i < std::size(entries); ++i) {
+    const int32_t expected = i < 4 ? 0 : -1;
+    EXPECT_EQ(entries[i]->dirty, expected) << i;
+    EXPECT_EQ(entries[i]->changed, expected) << i;
+  }
 }
 
 TEST_F(MapStateTest, MissingSnapshotsFallBackUnlessTold) {

@@ -36,6 +36,20 @@ std::string dt0_lump(const std::vector<HeroDefinition>& heroes, int32_t record_s
 
 std::string heroform_lump(const std::vector<Tree>& forms) { return reload_lump(Tree{"heroforms", forms}); }
 
+std::string heroes_reld_lump(const std::vector<std::pair<int32_t, HeroDefinition>>& heroes,
+                             const std::vector<std::pair<int32_t, std::vector<int32_t>>>& hidden) {
+  DocumentPtr doc = make_document(Tree{"heroes"});
+  for (const auto& [id, hero] : heroes)
+    SAVE_HERO_AS_RELOAD(hero, RELOAD::EXT::NODEBYPATH(doc.get(), "/hero[" + std::to_string(id) + "]", true));
+  for (const auto& [id, stats] : hidden)
+    for (int32_t stat : stats)
+      RELOAD::EXT::NODEBYPATH(doc.get(), "/hero[" + std::to_string(id) + "]/stat_options/stat[" +
+                                              std::to_string(stat) + "]/hide", true);
+  return lump_written_in_scratch("heroes.reld", [&](const std::string& folder) {
+    RELOAD::SERIALIZEBIN(folder + "/heroes.reld", doc.get());
+  });
+}
+
 HeroDefinition status_hero(const std::string& name, const std::vector<int32_t>& hidden_stats,
                            const std::vector<std::pair<int32_t, float>>& elementals, int32_t level_mp_list) {
   HeroDefinition h;

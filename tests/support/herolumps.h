@@ -22,6 +22,10 @@ std::string heroes_reld_lump(const std::vector<Tree>& hero_nodes);
 std::string dt0_lump(const std::vector<HeroDefinition>& heroes, int32_t record_size = kDt0RecordBytes);
 // heroform.reld: root "heroforms" with these children.
 std::string heroform_lump(const std::vector<Tree>& forms);
+// The same with stats hidden: "/stat_options/stat[N]/hide" under each hero
+// of hidden (id, stats).
+std::string heroes_reld_lump(const std::vector<std::pair<int32_t, HeroDefinition>>& heroes,
+                             const std::vector<std::pair<int32_t, std::vector<int32_t>>>& hidden);
 
 // A definition for the hero status screens: named, each stat of hidden_stats
 // marked "/stat_options/stat[N]/hide", the (element, multiplier) pairs set,

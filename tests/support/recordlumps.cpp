@@ -143,3 +143,14 @@ std::string stuff_lump(const std::vector<std::vector<StuffRecord>>& shops, int32
   }
   return record_lump(words, records);
 }
+
+std::vector<int32_t> equip_item_buffer(const EquipItem& item) {
+  std::vector<int32_t> buf(240, 0);
+  WRITEBADBINSTRING(item.name, buf, 0, 8, 0);
+  WRITEBADBINSTRING(item.description, buf, 9, 36, 0);
+  for (size_t i = 0; i < item.bonus.size(); ++i) buf[54 + i] = item.bonus[i];
+  for (int32_t hero : item.heroes) ITEM_WRITE_EQUIPBIT(buf, hero, true);
+  buf[73] = item.sell_rule;
+  buf[239] = static_cast<int16_t>(0x8000 | (item.slots & 0x1F));
+  return buf;
+}

@@ -51,3 +51,15 @@ struct StuffRecord {
 std::string shop_lump(const std::vector<int16_t>& last_stuff);
 // ".stf": shops[n][i] as record n * 50 + i, record_bytes a record (binsize entry 1).
 std::string stuff_lump(const std::vector<std::vector<StuffRecord>>& shops, int32_t record_bytes = 84);
+
+// An item record for the equipment tests: the words the equipment and shop
+// screens read, the rest 0.
+struct EquipItem {
+  std::string name, description;
+  int32_t slots = 0;                // bits 0-4: weapon, armour 1-4 (word 239)
+  std::vector<int32_t> heroes;      // hero ids that may wear it (words 66-69 and 211-238)
+  std::array<int32_t, 12> bonus{};  // words 54-65, stat order
+  int32_t sell_rule = 0;            // word 73 (2: a key item)
+};
+// The item's buffer for item_lump.
+std::vector<int32_t> equip_item_buffer(const EquipItem& item);

@@ -1,0 +1,92 @@
+// The editor's running messages: the input's lines handed one by one to the
+// live-preview message handler, with the player's end of a socket pair as the
+// channel it answers on. The queue of changed lumps may only ever hold bare
+// file names, each once; a channel is answered only as "CM" and "Q" lines say.
+#include "fuzzsupport.h"
+
+#include "game/livepreview.h"
+#include "image/recorder.h"
+#include "os/ipc.h"
+#include "os/workingdir.h"
+#include "state/gameglobals.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kMaxInput = 16 * 1024;
+
+// The editor's end; the player's is master_channel.
+int editor_fd = -1;
+
+void connect_channel() {
+  if (master_channel) CHANNEL_CLOSE(master_channel);
+  if (editor_fd >= 0) ::close(editor_fd);
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) fuzz::finding("socketpair failed");
+  master_channel = channel_from_fd(fds[0]);
+  editor_fd = fds[1];
+}
+
+std::string answers() {
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = recv(editor_fd, buf, sizeof buf, MSG_DONTWAIT)) > 0) text.append(buf, static_cast<size_t>(n));
+  return text;
+}
+
+bool bare_name(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return std::none_of(name.begin(), name.end(),
+                      [](char c) { return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32; });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxInput) return 0;
+  fuzz::folder();
+  fuzz::fresh_game_folder("fuzz");
+  spawned_by_editor = true;
+  changed_lumps.clear();
+  connect_channel();
+
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  size_t from = 0;
+  while (from <= input.size()) {
+    size_t lf = input.find('\n', from);
+    if (lf == std::string::npos) lf = input.size();
+    const std::string line = input.substr(from, lf - from);
+    from = lf + 1;
+
+    const size_t queued = changed_lumps.size();
+    const bool quit = handle_master_message(line);
+    const std::string answer = answers();
+
+    if (quit) {
+      if (master_channel) fuzz::finding("\"Q\" left the channel open");
+      if (answer != "Q \n") fuzz::finding("\"Q\" answered with '" + answer + "'");
+      connect_channel();
+    } else if (line.compare(0, 3, "CM ") == 0 || line == "CM") {
+      if (answer != line + "\n") fuzz::finding("a CM line echoed as '" + answer + "'");
+    } else if (!answer.empty()) {
+      fuzz::finding("an answer to '" + line + "': '" + answer + "'");
+    }
+    if (changed_lumps.size() > queued + 1) fuzz::finding("one line queued two lumps");
+    if (changed_lumps.size() > queued) {
+      const std::string& name = changed_lumps.back();
+      if (!bare_name(name)) fuzz::finding("queued a lump name that is not a bare file name: " + name);
+      if (line.substr(0, 2) != "M " || line.substr(2) != name) fuzz::finding("queued a name the line didn't give");
+    }
+  }
+  const std::set<std::string> unique(changed_lumps.begin(), changed_lumps.end());
+  if (unique.size() != changed_lumps.size()) fuzz::finding("a lump queued twice");
+  STOP_RECORDING_VIDEO();
+  return 0;
+}

@@ -12,6 +12,7 @@
 #include "menus/shop.h"
 #include "menus/teammenu.h"
 #include "menus/spellsmenu.h"
+#include "menus/statusscreen.h"
 #include "script/scriptcommands.h"
 #include "script/scriptstate.h"
 #include "script/profiler.h"
@@ -36,7 +37,7 @@ void useshop(int32_t) {
 
 void statusscreen(int32_t) {
   UntimedScope untimed;  // from before the argument checks to after the screen
-  if (active_hero_slot(retvals[0])) game_hooks.STATUS_SCREEN(retvals[0]);
+  if (active_hero_slot(retvals[0])) STATUS_SCREEN(retvals[0]);
 }
 
 void showminimap(int32_t) {

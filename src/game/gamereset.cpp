@@ -36,6 +36,7 @@
 #include "menus/spellsmenu.h"
 #include "menus/shopstock.h"
 #include "menus/touchkeyboard.h"
+#include "menus/statusscreen.h"
 #include "script/scripting.h"
 #include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
@@ -121,6 +122,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_spellsmenu_state();
   reset_touchkeyboard_state();
   reset_buyscreen_state();  // the F8 test seam
+  reset_statusscreen_state();
   reset_mapstate_hooks();
   reset_rename_hooks();
   reset_tag_hooks();

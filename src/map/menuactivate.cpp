@@ -14,6 +14,7 @@
 #include "menus/minimap.h"
 #include "menus/teammenu.h"
 #include "menus/spellsmenu.h"
+#include "menus/statusscreen.h"
 #include "script/fibres.h"
 #include "script/menuhandles.h"
 #include "script/triggers.h"
@@ -60,7 +61,7 @@ void open_special_screen(int32_t code, int32_t& box, bool& close) {
       if (const int32_t slot = pick_hero(kWhoseSpells); slot >= 0) OLD_SPELLS_MENU(slot);
       break;
     case 2:
-      if (const int32_t slot = pick_hero(kWhoseStatus); slot >= 0) game_hooks.STATUS_SCREEN(slot);
+      if (const int32_t slot = pick_hero(kWhoseStatus); slot >= 0) STATUS_SCREEN(slot);
       break;
     case 3:
       if (const int32_t slot = pick_hero(kEquipWho); slot >= 0) EQUIP_MENU(slot, true);

@@ -320,6 +320,66 @@ constexpr std::array<R, kVirtualKeyboardSlices> make_virtual_keyboard_records() 
 }
 
 constexpr std::array<R, kVirtualKeyboardSlices> virtual_keyboard_screen = make_virtual_keyboard_records();
+// The status screen: a fuzzy box holding the hero's summary above a two-page
+// select (the stat list beside HP, MP, level MP and money; the elements).
+constexpr std::array<R, 29> status_screen = {{
+    // 1-3
+    {.parent = 0, .type = slContainer, .padt = 8, .padl = 8, .padr = 8, .padb = 8, .fill = 1},
+    {.parent = 1, .type = slRectangle, .fill = 1, .rect_style = 3, .trans = 1, .fuzzfactor = 45},
+    {.parent = 2, .type = slPanel, .padt = 8, .padl = 8, .padr = 8, .padb = 12, .fill = 1, .vertical = 1,
+     .pixels = 42, .padding = 8, .percent = 0.0},
+    // 4-9: the name, level and experience
+    {.parent = 3, .type = slRectangle, .fill = 1, .rect_style = 3},
+    {.parent = 4, .type = slPanel, .fill = 1, .primary = 1, .pixels = 45, .percent = 0.0},
+    {.parent = 5, .type = slContainer, .fill = 1},
+    {.parent = 6, .type = slText, .y = 4, .w = 88, .h = 10, .alignh = 1, .anchorh = 1, .s = "${HERONAME}"},
+    {.parent = 6, .type = slText, .y = 14, .w = 144, .h = 10, .alignh = 1, .anchorh = 1,
+     .s = "${LEVLABEL} ${LEV}"},
+    {.parent = 6, .type = slText, .lookup = SL_STATUS_HIDE_IF_MAX_LEV, .x = 4, .y = 24, .w = 360, .h = 10,
+     .alignh = 1, .anchorh = 1, .s = "${EXPNEED} ${EXPLABEL} ${FORNEXT} ${LEVLABEL}"},
+    // 10-13: the battle sprite and the portrait
+    {.parent = 5, .type = slContainer, .fill = 1},
+    {.parent = 10, .type = slSprite, .lookup = SL_STATUS_BATTLESPRITE, .x = 1, .w = 32, .h = 40, .alignh = 1,
+     .alignv = 1, .anchorh = 1, .anchorv = 1},
+    {.parent = 10, .type = slRectangle, .lookup = SL_STATUS_HIDE_IF_NO_PORTRAIT, .x = 8, .y = -8, .w = 50,
+     .h = 50, .alignh = 2, .anchorh = 2, .rect_style = 3},
+    {.parent = 12, .type = slSprite, .lookup = SL_STATUS_PORTRAIT, .w = 50, .h = 50, .alignh = 1, .alignv = 1,
+     .anchorh = 1, .anchorv = 1, .sprtype = 8},
+    // 14: the pages
+    {.parent = 3, .type = slSelect, .lookup = SL_STATUS_PAGE_SELECT, .fill = 1},
+    // 15-18: page one, the stat list
+    {.parent = 14, .type = slPanel, .fill = 1, .padding = 12},
+    {.parent = 15, .type = slRectangle, .fill = 1, .rect_style = 3},
+    {.parent = 16, .type = slScroll, .padt = 2, .padl = 4, .padr = 4, .padb = 2, .fill = 1},
+    {.parent = 17, .type = slGrid, .lookup = SL_STATUS_STATLIST, .h = 10, .fill = 1, .fillmode = 1},
+    // 19-27: page one, HP, MP, level MP and money
+    {.parent = 15, .type = slRectangle, .fill = 1, .rect_style = 3},
+    {.parent = 19, .type = slScroll, .clip = 1, .padt = 2, .padl = 4, .padr = 4, .padb = 2, .fill = 1},
+    {.parent = 20, .type = slText, .lookup = SL_STATUS_HIDE_IF_NO_HP, .y = 3, .w = 80, .h = 10, .alignh = 1,
+     .anchorh = 1, .s = "${HPLABEL}"},
+    {.parent = 20, .type = slText, .lookup = SL_STATUS_HIDE_IF_NO_HP, .y = 13, .w = 136, .h = 10, .alignh = 1,
+     .anchorh = 1, .s = "${HPCUR}/${HPMAX}"},
+    {.parent = 20, .type = slText, .lookup = SL_STATUS_HIDE_IF_NO_MP, .y = 34, .w = 80, .h = 10, .alignh = 1,
+     .anchorh = 1, .s = "${MPLABEL}"},
+    {.parent = 20, .type = slText, .lookup = SL_STATUS_HIDE_IF_NO_MP, .y = 44, .w = 136, .h = 10, .alignh = 1,
+     .anchorh = 1, .s = "${MPCUR}/${MPMAX}"},
+    {.parent = 20, .type = slText, .lookup = SL_STATUS_HIDE_IF_NO_LMP, .y = 65, .w = 104, .h = 10, .alignh = 1,
+     .anchorh = 1, .s = "${LEVMPLABEL}"},
+    {.parent = 20, .type = slText, .lookup = SL_STATUS_HIDE_IF_NO_LMP, .y = 75, .w = 248, .h = 20, .alignh = 1,
+     .anchorh = 1, .s = "${LMP1}/${LMP2}/${LMP3}/${LMP4}\n${LMP5}/${LMP6}/${LMP7}/${LMP8}"},
+    {.parent = 20, .type = slText, .y = 101, .w = 64, .h = 10, .alignh = 1, .anchorh = 1, .s = "${MONEY}",
+     .col = -17},
+    // 28-29: page two, the elements
+    {.parent = 14, .type = slRectangle, .padt = 4, .padl = 8, .padr = 8, .padb = 4, .fill = 1, .rect_style = 3},
+    {.parent = 28, .type = slText, .fill = 1, .s = "${ELEMENTS}", .wrap = 1},
+}};
+
+// One stat row: the name at the left edge, the value at the right.
+constexpr std::array<R, 3> status_stat_plank = {{
+    {.parent = 0, .type = slContainer, .lookup = SL_PLANK_HOLDER, .x = 70, .y = 50, .w = 129, .h = 10},
+    {.parent = 1, .type = slText, .w = 64, .h = 10, .s = "${LABEL}"},
+    {.parent = 1, .type = slText, .w = 48, .h = 10, .alignh = 2, .anchorh = 2, .s = "${CUR}"},
+}};
 
 Slice* make_slice(const DefaultSliceRecord& r) {
   Slice* sl = NEWSLICEOFTYPE(r.type, nullptr, 0);
@@ -401,3 +461,6 @@ void DEFAULT_SPELL_LIST_PLANK(Slice* root) { BUILD_DEFAULT_COLLECTION(root, spel
 void DEFAULT_SPELL_SPELL_PLANK(Slice* root) { BUILD_DEFAULT_COLLECTION(root, spell_spell_plank); }
 
 void DEFAULT_VIRTUAL_KEYBOARD_SCREEN(Slice* root) { BUILD_DEFAULT_COLLECTION(root, virtual_keyboard_screen); }
+void DEFAULT_STATUS_SCREEN(Slice* root) { BUILD_DEFAULT_COLLECTION(root, status_screen); }
+
+void DEFAULT_STATUS_STAT_PLANK(Slice* root) { BUILD_DEFAULT_COLLECTION(root, status_stat_plank); }

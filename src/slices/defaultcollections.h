@@ -59,3 +59,7 @@ void DEFAULT_SPELL_SPELL_PLANK(Slice* root);
 // Kind 21, the on-screen keyboard: an entry box over lower-case, upper-case
 // and symbol layouts in a Select, with SHIFT, DEL, "123" and ENTER over them.
 void DEFAULT_VIRTUAL_KEYBOARD_SCREEN(Slice* root);
+
+// Kind 3, the status screen, and kind 4, one row of its stat list.
+void DEFAULT_STATUS_SCREEN(Slice* root);
+void DEFAULT_STATUS_STAT_PLANK(Slice* root);

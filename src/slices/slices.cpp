@@ -33,18 +33,10 @@ void plain_string_list(std::vector<std::string>& list, const std::string& path) 
   LINES_FROM_FILE(list, path, false);
 }
 
-// A built-in collection's first step; the trees come with the menus.
-void empty_default_collection(Slice* root) {
-  Slice* container = NEWSLICEOFTYPE(slContainer, nullptr);
-  REPLACESLICETYPE(root, container);
-}
-
 }  // namespace
 
 const SliceHooks default_slice_hooks = {
     .LOAD_STRING_LIST = &plain_string_list,
-    .DEFAULT_STATUS_SCREEN = &empty_default_collection,
-    .DEFAULT_STATUS_STAT_PLANK = &empty_default_collection,
 };
 SliceHooks slice_hooks = default_slice_hooks;
 

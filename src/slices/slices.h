@@ -177,18 +177,13 @@ struct SliceTypeEntry {
 extern SliceTypeEntry slice_type_table[kLastSliceType + 1];
 
 // ---------------------------------------------------------------------------
-// Links to the game's name lists and the built-in collections, installed by
-// their modules. The defaults act as a program with plain line lists and
-// empty defaults. (The script handle table is slices/plotslices.h's.)
+// The link to the game's name lists, installed by the script layer; the
+// default reads plain line lists. (The script handle table is
+// slices/plotslices.h's.)
 
 struct SliceHooks {
   // The file's lines with backslash codes decoded; a missing file gives none.
   void (*LOAD_STRING_LIST)(std::vector<std::string>& list, const std::string& path);
-  // Builders of the built-in collections not in slices/defaultcollections.h
-  // yet: each turns root into a Container (REPLACESLICETYPE) and builds the
-  // kind's tree under it.
-  void (*DEFAULT_STATUS_SCREEN)(Slice* root);
-  void (*DEFAULT_STATUS_STAT_PLANK)(Slice* root);
 };
 extern SliceHooks slice_hooks;
 extern const SliceHooks default_slice_hooks;

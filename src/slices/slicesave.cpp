@@ -350,10 +350,10 @@ void LOAD_SLICE_COLLECTION(Slice* root, int32_t kind, int32_t id) {
       builder = &DEFAULT_ITEM_PLANK;
       break;
     case 3:
-      builder = slice_hooks.DEFAULT_STATUS_SCREEN;
+      builder = &DEFAULT_STATUS_SCREEN;
       break;
     case 4:
-      builder = slice_hooks.DEFAULT_STATUS_STAT_PLANK;
+      builder = &DEFAULT_STATUS_STAT_PLANK;
       break;
     case 5:
       builder = &DEFAULT_SPELL_SCREEN;

@@ -41,8 +41,6 @@ const GameHooks default_game_hooks = {
       missing(TW_MISSING(PICKSAVE, "the save system") " (nothing is saved)");
       return -2;
     },
-    // In-game menus
-    .STATUS_SCREEN = [](int32_t) { missing(TW_MISSING(STATUS_SCREEN, "the status screen")); },
     // File browser
     .BROWSE = [](int32_t kind, const std::string& start, const std::string& mask, const std::string& helpkey,
                  bool needf) -> std::string {

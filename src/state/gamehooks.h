@@ -42,11 +42,6 @@ struct GameHooks {
   // The save-slot picker: a slot, or a negative value when cancelled.
   int32_t (*PICKSAVE)();
 
-  // ---- In-game menus ----
-  // The screens the main menu's special items open (the item, equipment,
-  // team and spells screens are menus/'s, called directly).
-  void (*STATUS_SCREEN)(int32_t slot);
-
   // ---- File browser ----
   // kind 3: games. "" when cancelled. The default is the file browser; tests
   // put a fake in its place.

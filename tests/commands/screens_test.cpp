@@ -12,6 +12,7 @@
 #include "menus/shop.h"
 #include "menus/teammenu.h"
 #include "menus/spellsmenu.h"
+#include "menus/statusscreen.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
 #include "os/workingdir.h"
@@ -122,7 +123,7 @@ class ScreenCommandsTest : public uitest::UiTest {
       return 1.0;
     };
     shop_menu_seam = [](int32_t shop) { calls.push_back("shop " + std::to_string(shop)); };
-    game_hooks.STATUS_SCREEN = [](int32_t slot) { calls.push_back("status " + std::to_string(slot)); };
+    status_screen_seam = [](int32_t slot) { calls.push_back("status " + std::to_string(slot)); };
     spells_menu_seam = [](int32_t slot) { calls.push_back("spells " + std::to_string(slot)); };
     uitest::on_tick = &note_open_screen;
     minimap_seam = [](int32_t x, int32_t y) {
@@ -139,6 +140,7 @@ class ScreenCommandsTest : public uitest::UiTest {
   void TearDown() override {
     scripterr_dialog_seam = nullptr;
     minimap_seam = nullptr;
+    status_screen_seam = nullptr;
     reset_game_hooks();
     reset_profiler_state();
     nowscript = -1;

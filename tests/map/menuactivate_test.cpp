@@ -7,6 +7,7 @@
 #include "menus/equipmenu.h"
 #include "menus/teammenu.h"
 #include "map/walkabouts.h"
+#include "menus/statusscreen.h"
 #include "menus/minimap.h"
 #include "menus/spellsmenu.h"
 #include "os/workingdir.h"
@@ -73,7 +74,7 @@ class MenuActivateTest : public uitest::UiTest {
     picked = -1;
     npc_updates = 0;
     spells_menu_seam = [](int32_t slot) { calls.push_back("spells " + std::to_string(slot)); };
-    game_hooks.STATUS_SCREEN = [](int32_t slot) { calls.push_back("status " + std::to_string(slot)); };
+    status_screen_seam = [](int32_t slot) { calls.push_back("status " + std::to_string(slot)); };
     uitest::on_tick = &note_open_screen;
     minimap_seam = [](int32_t x, int32_t y) {
       calls.push_back("minimap " + std::to_string(x) + " " + std::to_string(y));
@@ -95,6 +96,7 @@ class MenuActivateTest : public uitest::UiTest {
   void TearDown() override {
     minimap_seam = nullptr;
     reset_game_hooks();
+    status_screen_seam = nullptr;
     UiTest::TearDown();
   }
   // Opens a menu built in memory; its on-close script is 4.

@@ -5,6 +5,7 @@
 #include "slices/slicearrange.h"
 #include "slices/slicelookup.h"
 #include "slices/slicerect.h"
+#include "slices/slicesprite.h"
 #include "slices/slicetest.h"
 #include "slices/slicetext.h"
 #include "support/testutil.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,25 @@ void dump_slice(Slice* sl, int depth, std::vector<std::string>& out) {
     case slScroll: {
       ScrollSliceData* d = GETSCROLLSLICEDATA(sl);
       s += " | style" + std::to_string(d->style) + " depth" + std::to_string(d->check_depth);
+      break;
+    }
+    case slPanel: {
+      PanelSliceData* d = GETPANELSLICEDATA(sl);
+      std::ostringstream pct;
+      pct << d->percent;
+      s += " | vert" + std::to_string(d->vertical) + " prim" + std::to_string(d->primary) + " px" +
+           std::to_string(d->pixels) + " pct" + pct.str() + " pad" + std::to_string(d->padding);
+      break;
+    }
+    case slSelect: {
+      SelectSliceData* d = GETSELECTSLICEDATA(sl);
+      s += " | index" + std::to_string(d->index) + " override" + std::to_string(d->override);
+      break;
+    }
+    case slSprite: {
+      SpriteSliceData* d = GETSPRITESLICEDATA(sl);
+      s += " | type" + std::to_string(d->spritetype) + " rec" + std::to_string(d->record) + " pal" +
+           std::to_string(d->pal);
       break;
     }
     default:
@@ -108,6 +129,57 @@ const std::vector<std::string> kItemPlankGolden = {
     "  Text L-102014 @0,0 48x10 vis1 clip0 al2,0 an2,0 pad0,0,0,0 fill0/0 | \"${NUM}\" col0 outline0 wrap0 bg0",
 };
 
+// Written from the status screen's layout table.
+const std::vector<std::string> kStatusScreenGolden = {
+    "Container L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad8,8,8,8 fill1/0",
+    "  Rectangle L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | style3 border3 trans1 fuzz45",
+    "    Panel L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad8,8,8,12 fill1/0 | vert-1 prim0 px42 pct0 pad8",
+    "      Rectangle L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | style3 border3 trans0 fuzz50",
+    "        Panel L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | vert0 prim1 px45 pct0 pad0",
+    "          Container L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0",
+    "            Text L0 @0,4 88x10 vis1 clip0 al1,0 an1,0 pad0,0,0,0 fill0/0 | \"${HERONAME}\" col0 outline0 "
+    "wrap0 bg0",
+    "            Text L0 @0,14 144x10 vis1 clip0 al1,0 an1,0 pad0,0,0,0 fill0/0 | \"${LEVLABEL} ${LEV}\" col0 "
+    "outline0 wrap0 bg0",
+    "            Text L-102007 @4,24 360x10 vis1 clip0 al1,0 an1,0 pad0,0,0,0 fill0/0 | \"${EXPNEED} ${EXPLABEL} "
+    "${FORNEXT} ${LEVLABEL}\" col0 outline0 wrap0 bg0",
+    "          Container L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0",
+    "            Sprite L-102002 @1,0 32x40 vis1 clip0 al1,1 an1,1 pad0,0,0,0 fill0/0 | type0 rec0 pal-1",
+    "            Rectangle L-102009 @8,-8 50x50 vis1 clip0 al2,0 an2,0 pad0,0,0,0 fill0/0 | style3 border3 trans0 "
+    "fuzz50",
+    "              Sprite L-102000 @0,0 50x50 vis1 clip0 al1,1 an1,1 pad0,0,0,0 fill0/0 | type8 rec0 pal-1",
+    "      Select L-102003 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | index0 override-1",
+    "        Panel L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | vert0 prim0 px0 pct0.5 pad12",
+    "          Rectangle L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | style3 border3 trans0 fuzz50",
+    "            Scroll L0 @0,0 0x0 vis1 clip1 al0,0 an0,0 pad2,4,4,2 fill1/0 | style0 depth0",
+    "              Grid L-102004 @0,0 0x10 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/1 | rows1 cols1 show0",
+    "          Rectangle L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | style3 border3 trans0 fuzz50",
+    "            Scroll L0 @0,0 0x0 vis1 clip1 al0,0 an0,0 pad2,4,4,2 fill1/0 | style0 depth0",
+    "              Text L-102028 @0,3 80x10 vis1 clip0 al1,0 an1,0 pad0,0,0,0 fill0/0 | \"${HPLABEL}\" col0 outline0 "
+    "wrap0 bg0",
+    "              Text L-102028 @0,13 136x10 vis1 clip0 al1,0 an1,0 pad0,0,0,0 fill0/0 | \"${HPCUR}/${HPMAX}\" col0 "
+    "outline0 wrap0 bg0",
+    "              Text L-102005 @0,34 80x10 vis1 clip0 al1,0 an1,0 pad0,0,0,0 fill0/0 | \"${MPLABEL}\" col0 outline0 "
+    "wrap0 bg0",
+    "              Text L-102005 @0,44 136x10 vis1 clip0 al1,0 an1,0 pad0,0,0,0 fill0/0 | \"${MPCUR}/${MPMAX}\" col0 "
+    "outline0 wrap0 bg0",
+    "              Text L-102006 @0,65 104x10 vis1 clip0 al1,0 an1,0 pad0,0,0,0 fill0/0 | \"${LEVMPLABEL}\" col0 "
+    "outline0 wrap0 bg0",
+    "              Text L-102006 @0,75 248x20 vis1 clip0 al1,0 an1,0 pad0,0,0,0 fill0/0 | "
+    "\"${LMP1}/${LMP2}/${LMP3}/${LMP4}\n${LMP5}/${LMP6}/${LMP7}/${LMP8}\" col0 outline0 wrap0 bg0",
+    "              Text L0 @0,101 64x10 vis1 clip0 al1,0 an1,0 pad0,0,0,0 fill0/0 | \"${MONEY}\" col-17 outline0 "
+    "wrap0 bg0",
+    "        Rectangle L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad4,8,8,4 fill1/0 | style3 border3 trans0 fuzz50",
+    "          Text L0 @0,0 0x10 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | \"${ELEMENTS}\" col0 outline0 wrap1 bg0",
+};
+
+// Written from the stat plank's layout table.
+const std::vector<std::string> kStatPlankGolden = {
+    "Container L-102008 @70,50 129x10 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill0/0",
+    "  Text L0 @0,0 64x10 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill0/0 | \"${LABEL}\" col0 outline0 wrap0 bg0",
+    "  Text L0 @0,0 48x10 vis1 clip0 al2,0 an2,0 pad0,0,0,0 fill0/0 | \"${CUR}\" col0 outline0 wrap0 bg0",
+};
+
 class DefaultCollectionTest : public SliceTest {
  protected:
   void SetUp() override {
@@ -116,14 +188,15 @@ class DefaultCollectionTest : public SliceTest {
   }
 };
 
-TEST_F(DefaultCollectionTest, ItemScreenAndPlankMatchTheirTables) {
+TEST_F(DefaultCollectionTest, BuiltInCollectionsMatchTheirTables) {
   FreshFolder folder;  // no slicetree files
   struct Case {
     int32_t kind, id;
     const std::vector<std::string>* golden;
   };
   for (const Case& c : {Case{1, 0, &kItemScreenGolden}, Case{2, 0, &kItemPlankGolden},
-                        Case{2, 5, &kItemPlankGolden}}) {
+                        Case{2, 5, &kItemPlankGolden}, Case{3, 0, &kStatusScreenGolden},
+                        Case{4, 0, &kStatPlankGolden}}) {
     SCOPED_TRACE("kind " + std::to_string(c.kind) + " id " + std::to_string(c.id));
     Slice* r = root(slSpecial);
     LOAD_SLICE_COLLECTION(r, c.kind, c.id);
@@ -172,7 +245,7 @@ TEST_F(DefaultCollectionTest, KindsWithoutADefaultLeaveTheRootAndWarn) {
 
 TEST_F(DefaultCollectionTest, SavedAndLoadedAgainEqualsTheBuiltTree) {
   FreshFolder folder;
-  for (int32_t kind : {1, 2, 21}) {
+  for (int32_t kind : {1, 2, 3, 4, 21}) {
     Slice* built = root(slSpecial);
     LOAD_SLICE_COLLECTION(built, kind, 0);
     SLICESAVETOFILE(built, "slicetree_" + std::to_string(kind) + "_0.reld");
@@ -199,6 +272,28 @@ TEST_F(DefaultCollectionTest, SavedAndLoadedAgainEqualsTheBuiltTree) {
   EXPECT_EQ(RELOAD::GETINTEGER(prop(rect, "fg")), 19);
   EXPECT_EQ(RELOAD::GETINTEGER(prop(rect, "border")), -2);
   EXPECT_EQ(prop(rect, "style"), nullptr);
+  RELOAD::FREEDOCUMENT(doc);
+}
+
+// "percent" is written for every panel, 0 included.
+TEST_F(DefaultCollectionTest, TheStatusScreenSavesEachPanelsPercent) {
+  FreshFolder folder;
+  Slice* built = root(slSpecial);
+  LOAD_SLICE_COLLECTION(built, 3, 0);
+  SLICESAVETOFILE(built, "status.reld");
+  RELOAD::Doc* doc = RELOAD::LOADDOCUMENT("status.reld", 0);
+  ASSERT_NE(doc, nullptr);
+  std::vector<double> percents;
+  std::vector<RELOAD::Node*> stack = {RELOAD::DOCUMENTROOT(doc)};
+  while (!stack.empty()) {  // pre-order
+    RELOAD::Node* n = stack.back();
+    stack.pop_back();
+    if (RELOAD::Node* p = RELOAD::GETCHILDBYNAME(n, "percent")) percents.push_back(RELOAD::GETFLOAT(p));
+    std::vector<RELOAD::Node*> kids;
+    for (RELOAD::Node* c = RELOAD::FIRSTCHILD(n); c; c = RELOAD::NEXTSIBLING(c)) kids.push_back(c);
+    stack.insert(stack.end(), kids.rbegin(), kids.rend());
+  }
+  EXPECT_EQ(percents, (std::vector<double>{0.0, 0.0, 0.5}));
   RELOAD::FREEDOCUMENT(doc);
 }
 
@@ -261,14 +356,14 @@ TEST_F(DefaultCollectionTest, VirtualKeyboardMatchesItsLayoutTable) {
   // The entry box and the parts above the layouts, from the tree's table.
   const std::vector<std::string> top = dump_children(r);
   const std::vector<std::string> kTop = {
-      "Panel L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0",
+      "Panel L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | vert-1 prim0 px0 pct0.25 pad0",
       "  Rectangle L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad4,4,4,4 fill1/0 | style-1 bg0 fg-2 border-2 trans1 fuzz50",
       "    Rectangle L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | style-1 bg0 fg-1 border-2 trans0 fuzz50",
       "      Text L0 @0,4 72x10 vis1 clip0 al1,0 an1,0 pad0,0,0,0 fill0/0 | \"${PROMPT}\" col-2 outline1 wrap0 bg0",
       "      Text L-102024 @0,5 128x10 vis1 clip0 al1,1 an1,1 pad0,0,0,0 fill0/0 | \"This is the text\" col0 outline0 "
       "wrap0 bg-8",
       "  Container L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0",
-      "    Select L-102023 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0",
+      "    Select L-102023 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | index0 override-1",
   };
   ASSERT_GE(top.size(), kTop.size());
   EXPECT_EQ(std::vector<std::string>(top.begin(), top.begin() + kTop.size()), kTop);

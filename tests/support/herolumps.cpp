@@ -70,3 +70,17 @@ Tree spell_lists_hero_node(int32_t id, const std::string& name, const std::vecto
   if (hide_empty_lists) children.push_back(Tree{"hide_empty_lists"});
   return Tree{"hero", id, children};
 }
+
+HeroDefinition status_hero(const std::string& name, const std::vector<int32_t>& hidden_stats,
+                           const std::vector<std::pair<int32_t, float>>& elementals, int32_t level_mp_list) {
+  HeroDefinition h;
+  h.name = name;
+  for (int32_t stat : hidden_stats)
+    RELOAD::EXT::NODEBYPATH(h.reld, "/stat_options/stat[" + std::to_string(stat) + "]/hide", true);
+  for (const auto& [element, factor] : elementals) h.elementals[static_cast<size_t>(element)] = factor;
+  if (level_mp_list >= 0 && level_mp_list < kSpellLists) {
+    h.list_names[static_cast<size_t>(level_mp_list)] = "Tech";
+    h.list_types[static_cast<size_t>(level_mp_list)] = 1;
+  }
+  return h;
+}

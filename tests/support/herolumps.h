@@ -40,3 +40,10 @@ struct SpellListNode {
 // "hide_empty_lists" when asked.
 Tree spell_lists_hero_node(int32_t id, const std::string& name, const std::vector<int32_t>& menus,
                            const std::vector<SpellListNode>& lists, bool hide_empty_lists = false);
+// A definition for the hero status screens: named, each stat of hidden_stats
+// marked "/stat_options/stat[N]/hide", the (element, multiplier) pairs set,
+// and spell list level_mp_list (0..3, -1 none) named "Tech" and of type 1, so
+// that its battle menu entry runs on level MP.
+HeroDefinition status_hero(const std::string& name, const std::vector<int32_t>& hidden_stats = {},
+                           const std::vector<std::pair<int32_t, float>>& elementals = {},
+                           int32_t level_mp_list = -1);

@@ -3,6 +3,7 @@
 
 #include "slices/slices.h"
 
+#include "gamedata/stringlist.h"
 #include "os/debug.h"
 #include "os/workingdir.h"
 
@@ -120,7 +121,7 @@ std::string game_code_name(int32_t code) {
   std::vector<std::string> names;
   const std::string folder =
       workingdir.empty() || workingdir.back() == '/' ? workingdir : workingdir + "/";
-  slice_hooks.LOAD_STRING_LIST(names, folder + "slicelookup.txt");
+  LOAD_STRING_LIST(names, folder + "slicelookup.txt");
   if (code < static_cast<int64_t>(names.size()) && !blank(names[code])) return names[code];
   return "";
 }

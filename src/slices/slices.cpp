@@ -23,27 +23,9 @@ Slice* ScreenSlice = nullptr;
 bool ScreenResizePending = false;
 SliceDrawFn default_child_draw = &DEFAULTCHILDDRAW;
 
-// ---------------------------------------------------------------------------
-// Hooks to other modules
-
-namespace {
-
-void plain_string_list(std::vector<std::string>& list, const std::string& path) {
-  list.clear();
-  LINES_FROM_FILE(list, path, false);
-}
-
-}  // namespace
-
-const SliceHooks default_slice_hooks = {
-    .LOAD_STRING_LIST = &plain_string_list,
-};
-SliceHooks slice_hooks = default_slice_hooks;
-
 void reset_slices_state() {
   if (ScreenSlice) DELETESLICE(ScreenSlice);
   ScreenResizePending = false;
-  slice_hooks = default_slice_hooks;
   init_plotslices();
 }
 

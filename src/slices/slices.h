@@ -177,18 +177,6 @@ struct SliceTypeEntry {
 extern SliceTypeEntry slice_type_table[kLastSliceType + 1];
 
 // ---------------------------------------------------------------------------
-// The link to the game's name lists, installed by the script layer; the
-// default reads plain line lists. (The script handle table is
-// slices/plotslices.h's.)
-
-struct SliceHooks {
-  // The file's lines with backslash codes decoded; a missing file gives none.
-  void (*LOAD_STRING_LIST)(std::vector<std::string>& list, const std::string& path);
-};
-extern SliceHooks slice_hooks;
-extern const SliceHooks default_slice_hooks;
-
-// ---------------------------------------------------------------------------
 // Module state and start-up
 
 extern Slice* ScreenSlice;        // the page; places every slice without a parent

@@ -18,7 +18,6 @@ namespace {
 class GfxHooksTest : public GfxResourceTest {
  protected:
   void TearDown() override {
-    slice_hooks = default_slice_hooks;
     debug_hooks = default_debug_hooks;
     GfxResourceTest::TearDown();
   }

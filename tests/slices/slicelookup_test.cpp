@@ -84,9 +84,10 @@ TEST_F(SliceLookupTest, CodeNames) {
 TEST_F(SliceLookupTest, GameNamesFromSlicelookupTxt) {
   FreshFolder folder;
   workingdir = ".";
-  write_file_bytes("slicelookup.txt", "x\n\n  \ndoor\n\t\n");
+  write_file_bytes("slicelookup.txt", "x\n\n  \ndoor\n\t\nback\\\\slash\n");
   EXPECT_EQ(SLICELOOKUPCODENAME(3, true), "door");
-  for (int32_t code : {1, 2, 4, 5, 6}) {
+  EXPECT_EQ(SLICELOOKUPCODENAME(5, true), "back\\slash");  // backslash codes decoded, as the editor writes them
+  for (int32_t code : {1, 2, 4, 6}) {
     SCOPED_TRACE(code);
     EXPECT_EQ(SLICELOOKUPCODENAME(code, true), "Lookup" + std::to_string(code));
     EXPECT_EQ(SLICELOOKUPCODENAME(code, false), "");

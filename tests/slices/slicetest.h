@@ -21,7 +21,6 @@ class SliceTest : public testing::Test {
   }
   void TearDown() override {
     for (Slice*& sl : roots_) DELETESLICE(sl);
-    slice_hooks = default_slice_hooks;
   }
   // A root the fixture deletes at the end.
   Slice* root(int32_t type = slContainer) {

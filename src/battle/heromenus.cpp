@@ -50,13 +50,6 @@ bool inside(int32_t px, int32_t py, int32_t x, int32_t y, int32_t w, int32_t h) 
   return px >= x && px < x + w && py >= y && py < y + h;
 }
 
-// The pointer in the 320x200 view the battle is drawn in (centred on a larger
-// screen).
-XYPair view_pointer(const MouseState& mouse) {
-  const XYPair off = compat_view_offset();
-  return {mouse.x - off.x, mouse.y - off.y};
-}
-
 bool released_click(const MouseState& mouse, int32_t button) {
   return (mouse.release & button) && mouse.drag_dist < kClickDrag;
 }
@@ -207,7 +200,7 @@ void HEROMENU(BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions& st)
   bool choose = pressed(CC_USE);
   if (mouse_battles()) {
     MouseState& mouse = READMOUSE();
-    const XYPair at = view_pointer(mouse);
+    const XYPair at = MOUSE_IN_COMPAT_VIEW(mouse);
     const int32_t over = FIND_MENU_ITEM_AT_POINT(s.menust, at.x, at.y);
     const bool over_entry = over >= s.menust.first && over <= s.menust.last;
     if ((mouse.release & kLeftButton) && over_entry && over == s.menust.pt) {
@@ -312,7 +305,7 @@ void SPELLMENU(BattleState& bat, BattleHeroDefinitions& st, BattleSprites& bslot
   bool choose = pressed(CC_USE);
   if (mouse_battles()) {
     MouseState& mouse = READMOUSE();
-    const XYPair at = view_pointer(mouse);
+    const XYPair at = MOUSE_IN_COMPAT_VIEW(mouse);
     bat.spell_hover = -1;
     const bool in_box = inside(at.x, at.y, 5, 6, 310, 95);
     if (in_box) {
@@ -406,7 +399,7 @@ void ITEMMENU(BattleState& bat, BattleSprites& bslot) {
   if (mouse_battles()) {
     MouseState& mouse = READMOUSE();
     const int32_t box_high = std::min(78, ((last + 1) / 3) * 8 + 8);
-    const XYPair at = view_pointer(mouse);
+    const XYPair at = MOUSE_IN_COMPAT_VIEW(mouse);
     const bool in_box = inside(at.x, at.y, 8, 4, 304, box_high);
     if (in_box) {
       for (int32_t s = std::max(t, 0); s <= std::min({t + 26, last, inventoryMax}); ++s)

@@ -77,8 +77,7 @@ MouseOutcome targeting_mouse(BattleState& bat, BattleSprites& bslot) {
   TargettingState& targ = bat.targ;
   MouseState& mouse = READMOUSE();
   // The sprites stand in the 320x200 view, centred on a larger screen.
-  const XYPair off = compat_view_offset();
-  const int32_t mx = mouse.x - off.x, my = mouse.y - off.y;
+  const auto [mx, my] = MOUSE_IN_COMPAT_VIEW(mouse);
   for (int32_t i = 0; i < kTargetSlots; ++i) {
     const BattleSprite& s = bslot[i];
     if (!s.vis) continue;

@@ -25,15 +25,16 @@
 #include <vector>
 
 std::string spawning_editor_version;
+int32_t handshake_wait_ms = 5000;
 
 namespace {
 
 bool receiving = false;  // RECEIVE_FILE_UPDATES is running
 
-// The next handshake line; none waiting is fatal.
+// The next handshake line; none within handshake_wait_ms is fatal.
 std::string handshake_line() {
   std::string line;
-  if (CHANNEL_INPUT_LINE(master_channel, line) == 0) {
+  if (!CHANNEL_WAIT_FOR_MSG(master_channel, "", line, handshake_wait_ms)) {
     DEBUGINFO("handshake_with_master: no message on channel");
     FATALERROR("Could not communicate with Scrivet");
     return line;  // only when a test's fatal-error hook returns
@@ -200,5 +201,6 @@ bool master_lump_name_valid(const std::string& name) { return lump_name_extracta
 
 void reset_livepreview_state() {
   spawning_editor_version.clear();
+  handshake_wait_ms = 5000;
   receiving = false;
 }

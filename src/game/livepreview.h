@@ -11,8 +11,13 @@ struct IPCChannel;
 // that line has fewer than four fields. "" before the handshake.
 extern std::string spawning_editor_version;
 
-// Reads and checks the three handshake lines waiting on master_channel (none
-// is waited for), sets spawning_editor_version, source_game and workingdir,
+// How long the handshake waits for each of the editor's lines. The editor
+// writes them once it has taken the player's connection, which a loaded
+// machine may delay well past the player's own start.
+extern int32_t handshake_wait_ms;
+
+// Reads and checks the three handshake lines on master_channel (each waited
+// for up to handshake_wait_ms), sets spawning_editor_version, source_game and workingdir,
 // then protects the working folder: files in it are no longer opened for
 // writing and the slice editor keeps no lookup-name list there. Every failure
 // is a fatal error.

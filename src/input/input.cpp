@@ -631,6 +631,11 @@ void UPDATE_MOUSE_STATE() {
 
 MouseState& READMOUSE() { return mouse_state; }
 
+XYPair MOUSE_IN_COMPAT_VIEW(const MouseState& mouse) {
+  const XYPair off = compat_view_offset();
+  return {mouse.x - off.x, mouse.y - off.y};
+}
+
 void CLEARCLICK(MouseState& mouse, int32_t mask) {
   mouse.clicks &= ~mask;
   mouse.release &= ~mask;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "input/keys.h"
+#include "util/util.h"
 
 #include <cstdint>
 #include <string>
@@ -150,6 +151,9 @@ struct MouseState {
 void UPDATE_MOUSE_STATE();
 // The mouse record as the last SETKEYS left it.
 MouseState& READMOUSE();
+// The pointer's position on the 320x200 view that a larger page centres
+// (compat_view_offset): what screens drawn on that view test their rectangles with.
+XYPair MOUSE_IN_COMPAT_VIEW(const MouseState& mouse);
 // Clears the buttons of mask in clicks, release and dragging.
 void CLEARCLICK(MouseState& mouse, int32_t mask);
 // Confines the pointer to the rectangle; all four -1 frees it.

@@ -79,16 +79,11 @@ void next_hero(EquipMenuState& st, int32_t direction) {
   st.info = EQUIP_MENU_EQUIPPED_ITEM_INFO(st);
 }
 
-XYPair view_mouse(const MouseState& mouse) {
-  const XYPair off = compat_view_offset();
-  return {mouse.x - off.x, mouse.y - off.y};
-}
-
 // Step 6 of the slot picker's tick; false when the tick's input ends there.
 bool slot_picker_mouse(EquipMenuState& st, bool& use) {
   const int32_t noted = st.slot;
   const MouseState& mouse = READMOUSE();
-  const XYPair p = view_mouse(mouse);
+  const XYPair p = MOUSE_IN_COMPAT_VIEW(mouse);
   const bool left = mouse.release & kLeftButton, right = mouse.release & kRightButton;
   int32_t hovered = -1;
   if (inside(p.x, p.y, kNameBox)) {
@@ -123,7 +118,7 @@ void item_list_mouse(EquipMenuState& st, bool& use, bool& cancel) {
   const int32_t noted = m.pt;
   const int32_t n = fit_count(st);
   const MouseState& mouse = READMOUSE();
-  const XYPair p = view_mouse(mouse);
+  const XYPair p = MOUSE_IN_COMPAT_VIEW(mouse);
   const bool click = mouse.drag_dist <= kMaxClickDrag;
   const bool left = mouse.release & kLeftButton, right = mouse.release & kRightButton;
   int32_t hovered = -1;

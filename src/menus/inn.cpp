@@ -48,8 +48,7 @@ enum class MouseAct { none, use, cancel };
 // The mouse in the view's coordinates; may move the cursor.
 MouseAct handle_mouse(MenuState& menu) {
   const MouseState& mouse = READMOUSE();
-  const XYPair off = compat_view_offset();
-  const int32_t x = mouse.x - off.x, y = mouse.y - off.y;
+  const auto [x, y] = MOUSE_IN_COMPAT_VIEW(mouse);
   const bool click = mouse.drag_dist < kClickDrag;
   MouseAct act = MouseAct::none;
   if (inside(x, y, kPrompt)) {

@@ -263,8 +263,7 @@ bool TARG_PICKER_TICK(TargPickerState& ps) {
 
   if (GET_GEN_BOOL("/mouse/mouse_menus")) {
     const MouseState& mouse = READMOUSE();
-    const XYPair off = compat_view_offset();
-    const int32_t mx = mouse.x - off.x, my = mouse.y - off.y;
+    const auto [mx, my] = MOUSE_IN_COMPAT_VIEW(mouse);
     int32_t hovered = -1;
     for (int32_t r = 0; r < kActiveSlots; ++r)
       if (mx >= x_offset + kRowX && mx < x_offset + kRowX + kRowW && my >= row_y(r) && my < row_y(r) + kRowH)

@@ -276,8 +276,7 @@ bool sell_screen_tick(SellScreenState& st) {
   if (GET_GEN_BOOL("/mouse/mouse_menus")) {
     const MouseState& mouse = READMOUSE();
     // The list is drawn on the 320x200 view, which a larger page centres.
-    const XYPair off = compat_view_offset();
-    const int32_t mx = mouse.x - off.x, my = mouse.y - off.y;
+    const auto [mx, my] = MOUSE_IN_COMPAT_VIEW(mouse);
     const bool left_click = (mouse.release & kLeftButton) && mouse.drag_dist < kClickDistance;
     const bool dragging_left = mouse.dragging & kLeftButton;
     const RectType& r = st.list_rect;

@@ -63,13 +63,6 @@ Region list_row(int32_t i) { return {16, 25 + 10 * i, 128, 10}; }
 XYPair cell_pos(int32_t c) { return {12 + 104 * (c % 3), 90 + 8 * (c / 3)}; }
 Region cell_region(int32_t c) { return {cell_pos(c).x, cell_pos(c).y, 96, 8}; }
 
-// The pointer on the 320x200 view the menu draws on.
-XYPair pointer() {
-  const MouseState& m = READMOUSE();
-  const XYPair off = compat_view_offset();
-  return {m.x - off.x, m.y - off.y};
-}
-
 bool pressed(int32_t key) { return KEYVAL(key) > 1; }
 
 void hero_change(OLDSPELLSMENU_STATE& st, int32_t step) {
@@ -162,7 +155,7 @@ void SPELLS_MENU_REFRESH_LIST(OLDSPELLSMENU_STATE& st) {
 // Controls
 
 int32_t SPELLS_MENU_CONTROL_HOVER() {
-  const XYPair p = pointer();
+  const XYPair p = MOUSE_IN_COMPAT_VIEW(READMOUSE());
   for (int32_t c = 0; c < kSpellsMenuCells; ++c)
     if (cell_region(c).holds(p)) return c;
   if (kCancelButton.holds(p)) return kCancelCell;
@@ -194,7 +187,7 @@ void SPELLS_MENU_CONTROL_WHICH_LIST(OLDSPELLSMENU_STATE& st) {
     const int32_t remembered = st.list_cursor;
     int32_t hover = -1;
     const MouseState& m = READMOUSE();
-    const XYPair p = pointer();
+    const XYPair p = MOUSE_IN_COMPAT_VIEW(READMOUSE());
     const bool left_up = m.release & kLeftButton, right_up = m.release & kRightButton;
     if (kSpellGrid.holds(p)) {
       if (left_up || right_up) {
@@ -280,7 +273,7 @@ void SPELLS_MENU_CONTROL_PICK_SPELL(OLDSPELLSMENU_STATE& st) {
     const int32_t hover = SPELLS_MENU_CONTROL_HOVER();
     const int32_t remembered = c;
     const MouseState& m = READMOUSE();
-    const XYPair p = pointer();
+    const XYPair p = MOUSE_IN_COMPAT_VIEW(READMOUSE());
     const bool left_up = m.release & kLeftButton, right_up = m.release & kRightButton;
     if (!kSpellGrid.holds(p)) {
       if (kListBox.holds(p)) {

@@ -54,8 +54,7 @@ enum class Outcome { none, chosen, cancel };
 // The mouse's part of a tick; moves cursor.
 Outcome handle_mouse(int32_t& cursor) {
   const MouseState& mouse = READMOUSE();
-  const XYPair off = compat_view_offset();
-  const int32_t x = mouse.x - off.x, y = mouse.y - off.y;
+  const auto [x, y] = MOUSE_IN_COMPAT_VIEW(mouse);
   int32_t hovered = -1;
   for (int32_t i = 0; i < ACTIVE_PARTY_SLOTS(); ++i)
     if (inside(x, y, {area_x(i), kAreaY, kAreaSize, kAreaSize})) hovered = i;

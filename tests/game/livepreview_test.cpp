@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -32,6 +34,7 @@ namespace fs = std::filesystem;
 class LivePreviewTest : public testing::Test {
  protected:
   void SetUp() override {
+    handshake_wait_ms = 200;  // the cases without a line wait this long
     ASSERT_TRUE(editor_.ok()) << editor_.error();
     ASSERT_EQ(GAME_SETOPTION("slave", editor_.socket_path()), 2);
     ASSERT_TRUE(spawned_by_editor);
@@ -50,6 +53,29 @@ class LivePreviewTest : public testing::Test {
 
   FakeEditor editor_;
 };
+
+// The editor writes the handshake once it has taken the connection, which a
+// loaded machine may delay: the player waits for the lines.
+TEST_F(LivePreviewTest, HandshakeLinesThatArriveLateAreWaitedFor) {
+  fs::create_directory("lumps");
+  const std::string lumps = fs::absolute("lumps").string();
+  reset_gameoptions_state();
+  FakeEditor editor;
+  ASSERT_EQ(GAME_SETOPTION("slave", editor.socket_path()), 2);
+  ASSERT_TRUE(editor.accept_player());
+  handshake_wait_ms = 5000;
+  std::thread late([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    for (const std::string& line : {std::string("V TARNWICK,4,x,Scrivet 9"), std::string("G /games/x.rpg"), "W " + lumps})
+      editor.send_line(line);
+  });
+  HANDSHAKE_WITH_MASTER();
+  late.join();
+  EXPECT_EQ(source_game, "/games/x.rpg");
+  EXPECT_EQ(workingdir, lumps);
+  EXPECT_EQ(spawning_editor_version, "Scrivet 9");
+  clear_openfile_hook();
+}
 
 TEST_F(LivePreviewTest, HandshakeVariants) {
   fs::create_directory("lumps");

@@ -1,3 +1,4 @@
+#include "../menus/screencalls.h"
 #include "../ui/uitest.h"
 #include "commands/commandtest.h"
 #include "gamedata/binsize.h"
@@ -48,21 +49,8 @@ constexpr int32_t kUseshop = 37, kStatusscreen = 150, kShowminimap = 151, kSpell
                   kEquipmenu = 154, kOrdermenu = 157, kTeammenu = 158, kMainmenu = 267, kDebugmenu = 618;
 
 // What the screens and the profiling clock were asked, in order.
-std::vector<std::string> calls;
-
-std::string yes_no(bool b) { return b ? "true" : "false"; }
-
-// The equipment and team screens run for real: each tick notes the one that
-// is open with its arguments, and the Esc taps of close_screens() close it.
-void note_open_screen(int32_t) {
-  std::string now;
-  if (equip_menu_open)
-    now = "equip " + std::to_string(equip_menu_open->who) + " " + yes_no(equip_menu_open->can_switch_hero != 0);
-  else if (hero_swap_menu_open)
-    now = "order " + yes_no(hero_swap_menu_open->allow_reserve != 0);
-  if (!now.empty() && (calls.empty() || calls.back() != now)) calls.push_back(now);
-}
-std::vector<TwkkeysTick> close_screens() { return uitest::taps({{2, SC_ESC}, {4, SC_ESC}, {6, SC_ESC}}); }
+using screencalls::calls;
+using screencalls::close_screens;
 
 // Party: slot 0 empty, heroes in slots 1 and 3 and reserve slot 4; the leader
 // (rank 0, slot 1) stands at pixel (37, 55). Shops 0..2. Every screen but the
@@ -110,7 +98,7 @@ class ScreenCommandsTest : public uitest::UiTest {
     }
     SET_HEROPOS(0, {37, 55});
 
-    calls.clear();
+    screencalls::record_screen_calls();
     // Script 0 runs with the profiler on and its fibre timed; the clock is
     // read once as the timing stops and once as it starts again.
     script_profiling = true;
@@ -123,12 +111,6 @@ class ScreenCommandsTest : public uitest::UiTest {
       return 1.0;
     };
     shop_menu_seam = [](int32_t shop) { calls.push_back("shop " + std::to_string(shop)); };
-    status_screen_seam = [](int32_t slot) { calls.push_back("status " + std::to_string(slot)); };
-    spells_menu_seam = [](int32_t slot) { calls.push_back("spells " + std::to_string(slot)); };
-    uitest::on_tick = &note_open_screen;
-    minimap_seam = [](int32_t x, int32_t y) {
-      calls.push_back("minimap " + std::to_string(x) + " " + std::to_string(y));
-    };
     command_hooks.DEBUG_MENU = [] { calls.push_back("debug menu"); };
 
     INSTALL_SCRIPT_HOOKS();
@@ -139,8 +121,7 @@ class ScreenCommandsTest : public uitest::UiTest {
   }
   void TearDown() override {
     scripterr_dialog_seam = nullptr;
-    minimap_seam = nullptr;
-    status_screen_seam = nullptr;
+    screencalls::forget_screen_calls();
     reset_game_hooks();
     reset_profiler_state();
     nowscript = -1;

@@ -1,6 +1,7 @@
 #include "map/menuactivate.h"
 
 #include "../ui/uitest.h"
+#include "../menus/screencalls.h"
 #include "gamedata/gen.h"
 #include "gfx/backendtable.h"
 #include "map/menustack.h"
@@ -42,23 +43,12 @@ namespace {
 constexpr int32_t kAccept = 21;
 
 // What the screens were asked, in order.
-std::vector<std::string> calls;
+using screencalls::calls;
+using screencalls::close_screens;
+using screencalls::yes_no;
 int32_t picked = -1;    // what the save and load pickers answer
 int32_t npc_updates = 0;
 
-std::string yes_no(bool b) { return b ? "true" : "false"; }
-
-// The equipment and team screens run for real: each tick notes the one that
-// is open with its arguments, and the Esc taps of close_screens() close it.
-void note_open_screen(int32_t) {
-  std::string now;
-  if (equip_menu_open)
-    now = "equip " + std::to_string(equip_menu_open->who) + " " + yes_no(equip_menu_open->can_switch_hero != 0);
-  else if (hero_swap_menu_open)
-    now = "order " + yes_no(hero_swap_menu_open->allow_reserve != 0);
-  if (!now.empty() && (calls.empty() || calls.back() != now)) calls.push_back(now);
-}
-std::vector<TwkkeysTick> close_screens() { return uitest::taps({{2, SC_ESC}, {4, SC_ESC}, {6, SC_ESC}}); }
 
 class MenuActivateTest : public uitest::UiTest {
  protected:
@@ -70,15 +60,9 @@ class MenuActivateTest : public uitest::UiTest {
     gen[genAcceptSound] = kAccept;
     gen[genHighestMenu] = 0;
     INIT_GAME_MENU_SET();
-    calls.clear();
+    screencalls::record_screen_calls();
     picked = -1;
     npc_updates = 0;
-    spells_menu_seam = [](int32_t slot) { calls.push_back("spells " + std::to_string(slot)); };
-    status_screen_seam = [](int32_t slot) { calls.push_back("status " + std::to_string(slot)); };
-    uitest::on_tick = &note_open_screen;
-    minimap_seam = [](int32_t x, int32_t y) {
-      calls.push_back("minimap " + std::to_string(x) + " " + std::to_string(y));
-    };
     game_hooks.PICKSAVE = [] {
       calls.push_back("picksave");
       return picked;
@@ -94,9 +78,8 @@ class MenuActivateTest : public uitest::UiTest {
     tag_hooks.VISNPC = [] { ++npc_updates; };
   }
   void TearDown() override {
-    minimap_seam = nullptr;
+    screencalls::forget_screen_calls();
     reset_game_hooks();
-    status_screen_seam = nullptr;
     UiTest::TearDown();
   }
   // Opens a menu built in memory; its on-close script is 4.

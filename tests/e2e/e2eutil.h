@@ -52,6 +52,19 @@ struct Hold {
   int32_t from, to;
 };
 
+// count ticks of 55 ms with no input.
+inline std::vector<TwkkeysTick> blank_ticks(int32_t count) {
+  std::vector<TwkkeysTick> ticks;
+  for (int32_t t = 0; t < count; ++t) ticks.push_back({t, 55});
+  return ticks;
+}
+
+// A key down at tick t and up at the next.
+inline void tap(std::vector<TwkkeysTick>& ticks, int32_t t, uint8_t scancode) {
+  ticks[static_cast<size_t>(t)].keys.push_back({scancode, 7});
+  ticks[static_cast<size_t>(t) + 1].keys.push_back({scancode, 0});
+}
+
 // A recording of `ticks` ticks of 55 ms: Enter on the title page at tick 10
 // (a new game), then the keys held as given, with the random seed given.
 inline std::string new_game_recording(int32_t ticks, const std::vector<Hold>& holds, double seed = 0.0) {

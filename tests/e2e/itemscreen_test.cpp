@@ -23,16 +23,13 @@
 
 namespace {
 
+using e2e::tap;
+
 namespace fs = std::filesystem;
 
 constexpr int32_t kRunTicks = 92;
 
 class ItemScreenRunTest : public e2e::TarnwickRunTest {};
-
-void tap(std::vector<TwkkeysTick>& ticks, int32_t t, uint8_t scancode) {
-  ticks[t].keys.push_back({scancode, 7});
-  ticks[t + 1].keys.push_back({scancode, 0});
-}
 
 TEST_F(ItemScreenRunTest, TheMainMenusItemsOpenTheItemScreen) {
   const fs::path game = folder_ / "demo.rpg";

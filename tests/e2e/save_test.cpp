@@ -45,21 +45,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::blank_ticks;
 using e2e::lines_with;
+using e2e::tap;
 
 // ---- Recordings
-
-std::vector<TwkkeysTick> blank_ticks(int32_t count) {
-  std::vector<TwkkeysTick> ticks;
-  for (int32_t t = 0; t < count; ++t) ticks.push_back({t, 55});
-  return ticks;
-}
-
-// A key down for one tick.
-void tap(std::vector<TwkkeysTick>& ticks, int32_t t, uint8_t scancode) {
-  ticks[t].keys.push_back({scancode, 7});
-  ticks[t + 1].keys.push_back({scancode, 0});
-}
 
 void hold(std::vector<TwkkeysTick>& ticks, uint8_t scancode, int32_t from, int32_t to) {
   ticks[from].keys.push_back({scancode, 7});

@@ -28,18 +28,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::blank_ticks;
 using e2e::lines_with;
-
-std::vector<TwkkeysTick> blank_ticks(int32_t count) {
-  std::vector<TwkkeysTick> ticks;
-  for (int32_t t = 0; t < count; ++t) ticks.push_back({t, 55});
-  return ticks;
-}
-
-void tap(std::vector<TwkkeysTick>& ticks, int32_t t, uint8_t scancode) {
-  ticks[static_cast<size_t>(t)].keys.push_back({scancode, 7});
-  ticks[static_cast<size_t>(t) + 1].keys.push_back({scancode, 0});
-}
+using e2e::tap;
 
 void hold(std::vector<TwkkeysTick>& ticks, uint8_t scancode, int32_t from, int32_t to) {
   ticks[static_cast<size_t>(from)].keys.push_back({scancode, 7});

@@ -4,10 +4,13 @@
 # - includes run downward through the layers: twbase (util < os < formats) <
 #   twengine (gfx < input, audio < text, sprites, image < backends) < twgame
 #   (gamedata < slices < ui < sliceedit, state < script < battle, save <
-#   menus < map < commands < game). Folders of one rank may include each
-#   other; folders not made yet are ranked already. A folder of src/ or
-#   tests/ includes no header of a folder above its own; tests/support may
-#   include any layer of the library its tests link.
+#   menus < map < commands < game), with the engine-data writers of
+#   src/enginedata on top. Every folder of src/ has a rank; folders not made
+#   yet are ranked already. A folder of src/ or tests/ includes no header of
+#   a folder above its own, and no two folders include each other, not even
+#   two of one rank; tests/support may include any layer of the library its
+#   tests link;
+# - each component's CMake LIBS names no library of a higher layer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -24,7 +27,7 @@ fi
 declare -A kRank=(
   [util]=0 [os]=1 [formats]=2 [gfx]=3 [input]=4 [audio]=4 [text]=5 [sprites]=5 [image]=5
   [backends]=6 [gamedata]=7 [slices]=8 [ui]=9 [sliceedit]=10 [state]=10 [script]=11
-  [battle]=12 [save]=12 [menus]=13 [map]=14 [commands]=15 [game]=16
+  [battle]=12 [save]=12 [menus]=13 [map]=14 [commands]=15 [game]=16 [enginedata]=17
 )
 rank() { echo "${kRank[$1]:-}"; }
 readonly kTopOfBase=2 kTopOfEngine=6
@@ -49,6 +52,52 @@ for dir in src tests; do
     r=$(rank "$folder")
     [ -n "$r" ] || continue
     while IFS= read -r file; do check_file "$file" "$r"; done < <(find "$folder_path" -name '*.h' -o -name '*.cpp' -o -name '*.inc')
+  done
+done
+
+for folder_path in src/*/; do
+  folder=$(basename "$folder_path")
+  if [ -z "$(rank "$folder")" ]; then
+    echo "check-tree: src/$folder has no rank in scripts/check-tree.sh" >&2
+    status=1
+  fi
+done
+
+# Folders of src/ that include each other, either way round.
+declare -A kIncludes=()
+for folder_path in src/*/; do
+  folder=$(basename "$folder_path")
+  while IFS= read -r other; do
+    [ "$other" != "$folder" ] && kIncludes[$folder/$other]=1
+  done < <(grep -rhoE '^\s*#\s*include\s*"[a-z_]+/' "$folder_path" | sed -E 's/.*"([a-z_]+)\/$/\1/' | sort -u)
+done
+for pair in "${!kIncludes[@]}"; do
+  a=${pair%/*} b=${pair#*/}
+  if [ -n "${kIncludes[$b/$a]:-}" ] && [[ "$a" < "$b" ]]; then
+    echo "check-tree: src/$a and src/$b include each other" >&2
+    status=1
+  fi
+done
+
+# CMake LIBS: tw_<folder> is that folder's component; twbase and twengine
+# stand at the top of their libraries; other names are outside libraries.
+lib_rank() {
+  case "$1" in
+    twbase) echo $kTopOfBase ;;
+    twengine) echo $kTopOfEngine ;;
+    tw_*) rank "${1#tw_}" ;;
+  esac
+}
+for cmake_file in src/*/CMakeLists.txt; do
+  folder=$(basename "$(dirname "$cmake_file")")
+  r=$(rank "$folder")
+  [ -n "$r" ] || continue
+  for lib in $(sed -nE 's/^\s*LIBS\s+//p' "$cmake_file"); do
+    l=$(lib_rank "$lib")
+    if [ -n "$l" ] && [ "$l" -gt "$r" ]; then
+      echo "check-tree: $cmake_file links a higher layer: $lib" >&2
+      status=1
+    fi
   done
 done
 

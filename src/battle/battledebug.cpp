@@ -49,7 +49,7 @@ void BATTLE_DEBUG_MENU_FUNCTIONS(DebugMenuDef& menu, BattleState& bat, BattleSpr
                                  BattleFormation& formdata) {
   if (DEF(menu, 0, SC_F4, "Tag debugger (F4)")) GAMESTATE.debug_tags = (GAMESTATE.debug_tags + 1) % 3;
   if (DEF(menu, kDefShiftOrCtrl, SC_F4, "View/edit slice tree (S/C-F4)") && bat.root)
-    SLICE_EDITOR(bat.root, 0, "", true, false);
+    SLICE_EDITOR(bat.root, 0, "", false, false);
   if (DEF(menu, 0, SC_F5, "Give million experience (F5)")) bat.rewards.exper = 1000000;
   if (DEF(menu, kDefShiftOrCtrl, SC_F5, "Run instantly (Shft/Ctrl-F5)")) bat.flee = 11;
   const std::string switch_caption =

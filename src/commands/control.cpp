@@ -275,7 +275,7 @@ void install_control_commands() {
       {244, &waitforkey, &waitforkey_test},
       {438, &resetgame, &never_ends},
       {568, &getcallingscriptid, nullptr},
-      {620, &rungame, &never_ends},
+      {620, &rungame, nullptr},  // the main loop ends the game in the same tick
       {627, &checkgameexists, nullptr},
       {691, &decodetrigger, nullptr},
   };
@@ -283,4 +283,7 @@ void install_control_commands() {
     INSTALL_SCRIPT_COMMAND(row.id, nullptr, row.body);
     if (row.test) INSTALL_WAIT_CONDITION(row.id, row.test);
   }
+  // Waits of commands whose bodies live in other families.
+  INSTALL_WAIT_CONDITION(76, &end_at_next_test);  // fadescreenin: the main loop fades in
+  INSTALL_WAIT_CONDITION(234, &never_ends);       // loadmenu: the load kills the scripts first
 }

@@ -162,7 +162,7 @@ void DEBUG_MENU_FUNCTIONS(DebugMenuDef& menu) {
     gs.debug_scripts = 0;
   }
   if (DEF(menu, kDefShiftOrCtrl, SC_F4, "View/edit slice tree (Shft/Ctrl-F4)") && SliceTable.Root)
-    SLICE_EDITOR(SliceTable.Root, 0, "", true, false);
+    SLICE_EDITOR(SliceTable.Root, 0, "", false, false);
   if (DEF(menu, 0, SC_F5, "Data reload menu (F5)")) LIVE_PREVIEW_MENU();
   if (DEF(menu, 0, SC_F6, "NPC info overlay (F6)")) gs.debug_npc_info = (gs.debug_npc_info + 1) % 3;
   if (DEF(menu, 0, SC_F7, "Move the camera (F7)")) toggle_camera_pan();

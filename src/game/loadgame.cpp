@@ -30,24 +30,20 @@ bool saved_ride_in_range() {
   return false;
 }
 
+// A ride whose NPC is gone or hidden ends as the player would end it.
 void check_saved_ride() {
   if (!vstate.active || !saved_ride_in_range()) return;
   NpcInstance& inst = npc[vstate.npc];
-  const std::string ref = "Vehicle NPC ref " + std::to_string(vstate.npc);
-  if (inst.id == 0) {
+  const std::string ref = "Vehicle NPC ref " + std::to_string(vstate.npc - 1);
+  const auto& pool = npool[inst.pool == 1 ? 1 : 0];
+  if (inst.id == 0 || (inst.id > 0 && static_cast<size_t>(inst.id - 1) >= pool.size())) {
     DEBUG(ref + " in save state does not exist in game anymore");
-    FORCEDISMOUNT();
+    VEHICLE_GRACEFUL_DISMOUNT();
     return;
   }
   if (inst.id < 0) {
     DEBUG(ref + " in save state is now disabled by tags");
-    FORCEDISMOUNT();
-    return;
-  }
-  const auto& pool = npool[inst.pool == 1 ? 1 : 0];
-  if (static_cast<size_t>(inst.id - 1) >= pool.size()) {
-    DEBUG(ref + " in save state does not exist in game anymore");
-    FORCEDISMOUNT();
+    VEHICLE_GRACEFUL_DISMOUNT();
     return;
   }
   vstate.id = pool[inst.id - 1].vehicle - 1;

@@ -33,7 +33,7 @@ struct VehicleDefinition {
   bool dismount_ahead = false;
   bool dismount_glides = false;
   bool no_shadow = false;
-  bool harm_tiles_on = false;
+  bool harm_tiles_on = false;    // set: harm tiles have no effect while riding
 
   bool operator==(const VehicleDefinition&) const = default;
 };

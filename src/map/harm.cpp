@@ -111,7 +111,8 @@ bool HERO_COLLISION_CHECK_AT(int32_t rank, XYPair tile, int32_t direction, int32
   return blocked;
 }
 
-bool HARMTILES_ENABLED() { return !vstate.active || vstate.definition.harm_tiles_on; }
+// The vehicle's harm_tiles_on bit turns harm tiles off while it is ridden.
+bool HARMTILES_ENABLED() { return !(vstate.active && vstate.definition.harm_tiles_on); }
 
 void APPLY_HARMTILE_TO(HeroState& hero) {
   int32_t& hp = hero.cur[0];

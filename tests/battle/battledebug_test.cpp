@@ -137,4 +137,22 @@ TEST_F(BattleDebugTest, TheDumpSkipsAbsentSlotsAndReadyLinesInTurnMode) {
   EXPECT_EQ(BSLOT_DUMP_TEXT(bat, bslot, formdata).find("ready_meter"), std::string::npos);
 }
 
+// The slice editor shows the battle's tree under a draw root of its own.
+TEST_F(BattleDebugTest, ShiftF4EditsTheBattleSlicesUnderTheEditorsDrawRoot) {
+  static Slice* root;
+  static bool parented;
+  root = bat.root;
+  parented = false;
+  uitest::on_tick = [](int32_t) { parented = parented || root->Parent != nullptr; };
+  std::vector<TwkkeysTick> ticks = {{0, 55, {{SC_LEFT_SHIFT, 7}, {SC_SHIFT, 7}, {SC_F4, 7}}},
+                                    {1, 55, {{SC_LEFT_SHIFT, 0}, {SC_SHIFT, 0}, {SC_F4, 0}}}};
+  for (const TwkkeysTick& t : uitest::taps({{3, SC_ESC}})) ticks.push_back(t);
+  play(ticks);
+  SETKEYS(true);
+  CHECK_BATTLE_DEBUG_KEYS(bat, bslot, formdata);
+  STOP_REPLAYING_INPUT("", 0);
+  EXPECT_TRUE(parented);
+  EXPECT_EQ(bat.root->Parent, nullptr);
+}
+
 }  // namespace

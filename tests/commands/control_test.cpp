@@ -415,6 +415,51 @@ TEST_F(ControlCommandsTest, GameoverAndResetgameWaitUntilTheGameResets) {
   EXPECT_TRUE(reports.empty());
 }
 
+// Every waiting command of the wait table, each made to wait with 0 / 0 by a
+// stand-in body: its installed rule ends the wait at the next test, never ends
+// it here, or, for a command without a rule, reports and ends it.
+TEST_F(ControlCommandsTest, EveryCommandOfTheWaitTableHasItsRule) {
+  enum Rule { kNextTest, kNever, kNone };
+  struct Case {
+    int32_t id;
+    Rule rule;
+  };
+  const Case cases[] = {
+      {kWait, kNextTest},       {kWaitforall, kNextTest},      {kWaitforhero, kNextTest},
+      {kWaitfornpc, kNextTest}, {kWaitforkey, kNever},         {kUsedoor, kNextTest},
+      {kFightformation, kNextTest}, {kUsenpc, kNextTest},     {kWaitforcamera, kNextTest},
+      {kWaitfortextbox, kNextTest}, {kTeleporttomap, kNextTest}, {76, kNextTest},  // fadescreenin
+      {kGameover, kNever},      {234, kNever},  // loadmenu
+      {kWaitforscancode, kNever}, {kResetgame, kNever},
+      {174, kNone},  // loadfromslot
+      {620, kNone},  // run a game
+      {5, kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    reports.clear();
+    INSTALL_SCRIPT_COMMAND(c.id, nullptr, [](int32_t) { SCRIPT_START_WAITING(0, 0); });
+    start(do_(cmd(c.id)));
+    ASSERT_TRUE(running());
+    const int32_t steps = steps_to_end(3);
+    switch (c.rule) {
+      case kNextTest:
+        EXPECT_EQ(steps, 1);
+        EXPECT_TRUE(reports.empty());
+        break;
+      case kNever:
+        EXPECT_EQ(steps, 3);
+        EXPECT_TRUE(reports.empty());
+        break;
+      case kNone:
+        EXPECT_EQ(steps, 1);
+        EXPECT_EQ(reports, (std::vector<Report>{{8, "illegal wait substate " + std::to_string(c.id)}}));
+        break;
+    }
+    RESETINTERPRETER();
+  }
+}
+
 // ---- Scripts ----
 
 TEST_F(ControlCommandsTest, RunscriptbyidPassesTheArgumentsShiftedByOne) {

@@ -8,7 +8,9 @@
 #include "os/workingdir.h"
 #include "save/savegame.h"
 #include "script/profiler.h"
+#include "slices/slices.h"
 #include "state/gameglobals.h"
+#include "state/gameslices.h"
 #include "state/gamestate.h"
 #include "state/textboxstate.h"
 #include "support/testutil.h"
@@ -304,6 +306,26 @@ TEST_F(DebugMenuTest, F8OpensTheMenuAndF11WalksThroughWalls) {
   keys({SC_F11});
   EXPECT_EQ(GAMESTATE.walk_through_walls, 0);
   EXPECT_EQ(GAMESTATE.map_name_display, "Walk through walls: NO");
+}
+
+// The slice editor shows the game's tree under a draw root of its own while
+// it runs, and gives it back as it was.
+TEST_F(DebugMenuTest, ShiftF4EditsTheGamesSliceTreeUnderItsOwnDrawRoot) {
+  SETUPGAMESLICES();
+  Slice* game_root = SliceTable.Root;
+  static bool parented;
+  parented = false;
+  uitest::on_tick = [](int32_t) { parented = parented || SliceTable.Root->Parent != nullptr; };
+  std::vector<TwkkeysTick> ticks = {{0, 55, {{SC_LEFT_SHIFT, 7}, {SC_SHIFT, 7}, {SC_F4, 7}}},
+                                    {1, 55, {{SC_LEFT_SHIFT, 0}, {SC_SHIFT, 0}, {SC_F4, 0}}}};
+  for (const TwkkeysTick& t : uitest::taps({{3, SC_ESC}})) ticks.push_back(t);
+  play(ticks);
+  SETKEYS(true);
+  CHECK_DEBUG_KEYS();
+  STOP_REPLAYING_INPUT("", 0);
+  EXPECT_TRUE(parented);
+  EXPECT_EQ(SliceTable.Root, game_root);
+  EXPECT_EQ(game_root->Parent, nullptr);
 }
 
 }  // namespace

@@ -92,17 +92,45 @@ Tree saved_ride(int32_t npc_slot) {
   return Tree{"vehicle", {Tree{"id", 0}, Tree{"state", {Tree{"active", -1}, Tree{"npc", npc_slot}}}}};
 }
 
-TEST_F(LoadGameTest, ARideWhoseNpcIsGoneEndsAndOneOutOfRangeIsReset) {
+// A ride whose NPC is gone, or hidden by a tag since, starts the player's own
+// dismount (the party steps off over the next ticks); the log names the
+// instance slot less one.
+TEST_F(LoadGameTest, ARideWhoseNpcIsGoneOrHiddenDismountsAndOneOutOfRangeIsReset) {
   put_slot(1, "", {saved_ride(5)});
   LogWatch log;
   DOLOADGAME(1, "");
-  EXPECT_TRUE(log.has("Vehicle NPC ref 5 in save state does not exist in game anymore")) << log.text();
-  EXPECT_EQ(vstate.active, 0);  // dismounted
+  EXPECT_TRUE(log.has("Vehicle NPC ref 4 in save state does not exist in game anymore")) << log.text();
+  EXPECT_NE(vstate.active, 0);  // still riding, now dismounting
+  EXPECT_NE(vstate.init_dismount, 0);
 
   // An instance slot past the 300 is never indexed: the ride is dropped.
   put_slot(1, "", {saved_ride(300)});
   DOLOADGAME(1, "");
   EXPECT_EQ(vstate.active, 0);
+}
+
+TEST_F(LoadGameTest, ARideWhoseNpcATagNowHidesDismounts) {
+  NpcDefinition boat;
+  boat.vehicle = 1;
+  boat.tag1 = 20;  // shown only while tag 20 is on
+  MapBuilder map(std::vector<std::string>(10, std::string(16, '.')));
+  map.npc_def(boat).npc(0, {2, 2});
+  std::vector<int32_t> sizes;
+  for (int32_t e = 0; e < kBinsizeEntries; e++) sizes.push_back(CURBINSIZE(e));
+  GameBuilder game;
+  game.add_lump("binsize.bin", binsize_lump(sizes));
+  add_maps(game, "g", {map});
+  ASSERT_EQ(game.write_rpgdir("wd"), "");
+  workingdir = fs::absolute("wd").string();
+  gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP) + 1), 0);
+  write_file_bytes("wd/g.gen", gen_lump({{104, 2}, {genHighestVehicle, 0}}));
+  put_slot(1, "", {saved_ride(0)});
+  LogWatch log;
+  DOLOADGAME(1, "");
+  EXPECT_LT(npc[0].id, 0);
+  EXPECT_TRUE(log.has("Vehicle NPC ref -1 in save state is now disabled by tags")) << log.text();
+  EXPECT_NE(vstate.active, 0);
+  EXPECT_NE(vstate.init_dismount, 0);
 }
 
 // The old save file keeps a ride's NPC slot but no vehicle id: the NPC's
@@ -135,7 +163,7 @@ TEST_F(LoadGameTest, AnOldRideTakesItsVehicleFromTheNpc) {
 
   LogWatch log;
   DOLOADGAME(1, "");
-  EXPECT_TRUE(log.has("Vehicle NPC ref 1 in save state is not a vehicle (-1); the ride is reset")) << log.text();
+  EXPECT_TRUE(log.has("Vehicle NPC ref 0 in save state is not a vehicle (-1); the ride is reset")) << log.text();
   EXPECT_EQ(vstate.active, 0);
 }
 

@@ -457,12 +457,21 @@ TEST_F(HeroTickTest, AVehicleCanTurnHarmTilesOff) {
   party(1);
   vstate.active = -1;
   vstate.npc = 299;
-  for (bool harm_on : {false, true}) {
-    vstate.definition.harm_tiles_on = harm_on;
+  // The vehicle flag means "harm tiles have no effect while riding".
+  for (bool harm_off : {false, true}) {
+    SCOPED_TRACE(harm_off);
+    GAMESTATE.party[0].cur[0] = 100;
+    vstate.definition.harm_tiles_on = harm_off;
     place(0, 0, 1);
     SET_LEADER_STEP(false, -20, 1);
     tick(5);
+    EXPECT_EQ(GAMESTATE.party[0].cur[0], harm_off ? 100 : 90);
   }
+  vstate.active = 0;  // on foot the flag of the last vehicle counts for nothing
+  GAMESTATE.party[0].cur[0] = 100;
+  place(0, 0, 1);
+  SET_LEADER_STEP(false, -20, 1);
+  tick(5);
   EXPECT_EQ(GAMESTATE.party[0].cur[0], 90);
 }
 

@@ -781,9 +781,38 @@ void keep_palette() {}
 
 constexpr TextHooks kDefaultTextHooks = {.use_default_palette = &keep_palette};
 
+constexpr int32_t kErrorScreenMargin = 10;  // pixels left clear at each edge of the page
+constexpr int32_t kErrorScreenWidth = 450;  // widest wrap while the text fits
+constexpr char kErrorCutShort[] = "\n(Cut short: see g_debug.txt)";
+
+// The error screen's text fitted to a page of page_size: wrapped at the usual
+// width, else at the page's, and when still too tall the message (text) keeps
+// only the lines that leave room for a note and all of foot; the log and
+// stderr have it whole. wide gets the width to wrap at.
+std::string fit_error_screen_text(const std::string& text, const std::string& foot, Font* font,
+                                  XYPair page_size, int32_t& wide) {
+  const int32_t room = page_size.y - 2 * kErrorScreenMargin;
+  auto layout = [&](const std::string& t, int32_t maxlines) {
+    return TEXT_LAYOUT_DIMENSIONS(t, kNoLimit, maxlines, wide, font, false, true);
+  };
+  const std::string whole = text + foot;
+  wide = std::min(page_size.x - 2 * kErrorScreenMargin, kErrorScreenWidth);
+  if (layout(whole, kNoLimit).h <= room) return whole;
+  wide = page_size.x - 2 * kErrorScreenMargin;
+  if (layout(whole, kNoLimit).h <= room) return whole;
+  std::string fitted;
+  for (int32_t lines = layout(text, kNoLimit).lines - 1; lines >= 1; --lines) {
+    std::string kept = text.substr(0, static_cast<size_t>(layout(text, lines).next_char));
+    while (!kept.empty() && (kept.back() == '\n' || kept.back() == ' ')) kept.pop_back();
+    fitted = kept + kErrorCutShort + foot;
+    if (layout(fitted, kNoLimit).h <= room) break;
+  }
+  return fitted.empty() ? whole : fitted;
+}
+
 // The error screen: the text wrapped and centred on the cleared current page
 // in the "Text" UI colour; answers the scancode of the key that closes it.
-int draw_error_screen(const std::string& text) {
+int draw_error_screen(const std::string& text, const std::string& foot) {
   text_hooks.use_default_palette();
   if (!fonts[0]) {
     std::vector<int32_t> font_array;
@@ -796,9 +825,10 @@ int draw_error_screen(const std::string& text) {
   TextRenderState state;
   state.font = GET_FONT(0);
   state.fg_col = drawing_hooks.uilook(13);
+  int32_t wide = 0;
+  const std::string shown = fit_error_screen_text(text, foot, state.font, XYPair{page->w, page->h}, wide);
   constexpr int32_t kCentred = 40400000;  // anchor and alignment both centre
-  RENDER_TEXT(page, state, text, kNoLimit, kCentred, kCentred, std::min(page->w - 20, 450), false,
-              true);
+  RENDER_TEXT(page, state, shown, kNoLimit, kCentred, kCentred, wide, false, true);
   SETVISPAGE(vpage, false);
   return WAITFORANYKEY(false, 4);
 }

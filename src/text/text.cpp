@@ -800,14 +800,23 @@ std::string fit_error_screen_text(const std::string& text, const std::string& fo
   if (layout(whole, kNoLimit).h <= room) return whole;
   wide = page_size.x - 2 * kErrorScreenMargin;
   if (layout(whole, kNoLimit).h <= room) return whole;
-  std::string fitted;
-  for (int32_t lines = layout(text, kNoLimit).lines - 1; lines >= 1; --lines) {
+  // The first lines of text, the note and foot.
+  auto cut_after = [&](int32_t lines) {
     std::string kept = text.substr(0, static_cast<size_t>(layout(text, lines).next_char));
     while (!kept.empty() && (kept.back() == '\n' || kept.back() == ' ')) kept.pop_back();
-    fitted = kept + kErrorCutShort + foot;
-    if (layout(fitted, kNoLimit).h <= room) break;
+    return kept + kErrorCutShort + foot;
+  };
+  // The most lines that fit, at least one (the heading); the height grows with them.
+  int32_t lo = 1, hi = layout(text, kNoLimit).lines - 1;
+  if (hi < lo) return whole;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo + 1) / 2;
+    if (layout(cut_after(mid), kNoLimit).h <= room)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
-  return fitted.empty() ? whole : fitted;
+  return cut_after(lo);
 }
 
 // The error screen: the text wrapped and centred on the cleared current page

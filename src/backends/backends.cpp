@@ -47,11 +47,10 @@ namespace {
 bool load_sdl2() { return gfx_sdl2_load && gfx_sdl2_load(); }
 
 GfxBackendInfo sdl2_info = {"sdl2", "", "", &load_sdl2, false, nullptr};
-GfxBackendInfo directx_info = {"directx", "", "gfx_directx", nullptr, false, nullptr};
 GfxBackendInfo classic_info = {"classic", "", "", &GFX_CLASSIC_SETPROCPTRS, true, nullptr};
 
-// In order of preference.
-std::vector<GfxBackendInfo*> initial_backend_list() { return {&sdl2_info, &directx_info, &classic_info}; }
+// In order of preference; supported_gfx_backends (os/buildinfo.h) names the same.
+std::vector<GfxBackendInfo*> initial_backend_list() { return {&sdl2_info, &classic_info}; }
 
 }  // namespace
 
@@ -432,7 +431,6 @@ void reset_backends_state() {
   }
   reset_backend_table();
   sdl2_info = {"sdl2", "", "", &load_sdl2, false, nullptr};
-  directx_info = {"directx", "", "gfx_directx", nullptr, false, nullptr};
   gfx_backends = initial_backend_list();
   gfx_sdl2_load = &GFX_SDL2_SETPROCPTRS;
   current_gfx_backend = nullptr;

@@ -16,9 +16,9 @@
 
 // Static description of one backend.
 struct GfxBackendInfo {
-  const char* name;      // "sdl2", "directx", ...; log texts write "gfx_" + name
+  const char* name;      // "sdl2", "classic", ...; log texts write "gfx_" + name
   const char* alt_name;  // second name it is found under; "" for none
-  const char* libname;   // library base name ("gfx_directx" is libgfx_directx.so); "" when built in
+  const char* libname;   // library base name ("gfx_foo" is libgfx_foo.so); "" when built in
   // Built-in backend's set-procedures routine: stores its members (every
   // required one), leaves the rest at their defaults; false fails the load.
   // Null for a library backend.
@@ -26,6 +26,13 @@ struct GfxBackendInfo {
   bool wantpolling;  // the engine must run the IO polling thread for it
   void* dylib;       // dlopen handle while loaded from a library, else null
 };
+
+// The zoom option's help line in the built-in backends' option texts. Without
+// the option a game sets the zoom from the share of the desktop it asks for
+// (APPLY_GAME_WINDOW_SETTINGS); before a game is loaded it is 2.
+#define TW_ZOOM_OPTION_HELP                                                                  \
+  "-z -zoom [1...16]   Scale screen to 1,2, ... up to 16x normal size (default: sized to the " \
+  "share of the screen the game asks for; 2x until a game is loaded)\r\n"
 
 // Set-procedures routine of the SDL2 backend, defined by the SDL2 module.
 bool GFX_SDL2_SETPROCPTRS();

@@ -1,5 +1,6 @@
 #include "backends/gfx_classic.h"
 
+#include "backends/backends.h"
 #include "backends/classicwin.h"
 #include "gfx/allmodex.h"
 #include "gfx/blit.h"
@@ -251,7 +252,7 @@ int32_t GFX_CLASSIC_SETOPTION(const char* name, const char* value) {
 }
 
 const char* GFX_CLASSIC_DESCRIBE_OPTIONS() {
-  return "-z -zoom [1...16]   Scale screen to 1,2, ... up to 16x normal size (2x default)\r\n"
+  return TW_ZOOM_OPTION_HELP
          "-b -border [0|1]    Add a letterbox border (default off)\r\n"
          "-d -depth [8|32]    Set color bit-depth (default 8-bit)\r\n"
          "-s -smooth          Enable smoothing filter for zoom modes (default off)";

@@ -745,7 +745,7 @@ int32_t GFX_SDL2_SETOPTION(const char* name, const char* value) {
 }
 
 const char* GFX_SDL2_DESCRIBE_OPTIONS() {
-  return "-z -zoom [1...16]   Scale screen to 1,2, ... up to 16x normal size (2x default)\r\n"
+  return TW_ZOOM_OPTION_HELP
          "-s -smooth          Enable smoothing filter for zoom modes (default off)";
 }
 

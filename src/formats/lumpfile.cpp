@@ -32,9 +32,8 @@ constexpr const char* kModule = "lumpfile";
 constexpr int64_t kLumpingChunk = 16384;
 
 constexpr const char* kUnlumpAdvice =
-    "It might be possible to ignore this error, or to fix this file by running the 'unlump' "
-    "tool with the --recover argument. Otherwise, email the developers for help. See "
-    "https://tarnwick.example/help/unlumping";
+    "It might be possible to ignore this error. Otherwise, get a fresh copy of the game, or "
+    "email the game's author for help.";
 
 class ExtractPipeline;
 // The pipeline of this thread's unpack while it has copy workers.

@@ -39,8 +39,9 @@ namespace {
 constexpr const char kProduct[] = "TARNWICK";
 constexpr const char kBranch[] = "wip";
 constexpr int32_t kBuildDate = 20210414;
-// Preference order.
-constexpr const char* kGfxBackends[] = {"sdl2", "directx", "classic"};
+// The graphics backends built into the program (backends/backends.cpp), in
+// preference order.
+constexpr const char* kGfxBackends[] = {"sdl2", "classic"};
 constexpr const char kMusicBackend[] = "sdl2";
 
 // "major.minor.patch" as major * 10000 + minor * 100 + patch; -1 for any other

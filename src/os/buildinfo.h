@@ -12,7 +12,7 @@ extern const std::string short_version;
 // "TARNWICK Editor version wip".
 extern const std::string version_editor_string;
 // Build date "." revision, "gfx_" + the graphics backends joined by "+", the music
-// backend: "20210414.<revision> gfx_sdl2+directx+classic music_sdl2".
+// backend: "20210414.<revision> gfx_sdl2+classic music_sdl2".
 extern const std::string version_build;
 // The branch name, "wip".
 extern const std::string version_branch;

@@ -3,6 +3,7 @@
 #include "os/buildinfo.h"
 #include "os/debug.h"
 #include "os/folders.h"
+#include "os/os_posix.h"
 #include "os/paths.h"
 #include "os/recentfiles.h"
 #include "util/report.h"
@@ -10,7 +11,6 @@
 
 #include <dlfcn.h>
 #include <execinfo.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -165,8 +165,7 @@ void recent_file_text(char* out, size_t cap, double opened, const char* path, bo
 // files and a backtrace from the caller. Async-signal-safe.
 bool write_report(const char* what, const char* error_message) {
   if (!report_path[0]) return false;
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (report_started ? O_APPEND : O_TRUNC);
-  int fd = open(report_path, flags, 0644);
+  int fd = open_own_file(report_path, report_started != 0);
   if (fd < 0) return false;
   report_started = 1;
   char line[1200];

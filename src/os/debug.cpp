@@ -9,13 +9,20 @@
 #include "util/strings.h"
 #include "util/util.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 // Where the error screen asks users to send reports; a build may set its own.
@@ -53,6 +60,7 @@ int32_t important_count = 0;
 int32_t important_count_buffered = 0;
 std::string last_log_path;  // absolute; empty after END_DEBUG deleted the log
 bool log_too_big = false;
+bool log_given_up = false;  // a write to the log failed; nothing more goes to it
 std::vector<std::string> onetime_messages;
 
 std::array<CallSite, kMaxHiddenSites> hidden_error_sites{};
@@ -64,7 +72,7 @@ bool bug_report_sent = false;
 // Default hooks.
 int no_notification(const std::string&, int) { return 0; }
 bool answer_false() { return false; }
-int no_error_screen(const std::string&) { return 0; }
+int no_error_screen(const std::string&, const std::string&) { return 0; }
 void no_palette() {}
 std::string no_context_name() { return ""; }
 void scripterr_to_log(const std::string& msg, int) { DEBUG(msg); }
@@ -99,113 +107,159 @@ std::string GET_TIMESTAMP() {
   return text;
 }
 
-int64_t file_size(std::FILE* file) {
-  if (fseeko(file, 0, SEEK_END) != 0) return -1;
-  return ftello(file);
+// Writes all of text to fd; false (errno says why) when the system took less.
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
 }
 
-// The log opened for appending, or nullptr when it can't be opened or is full.
+// Up to n bytes of fd from offset on; false on a read error.
+bool read_at(int fd, int64_t offset, int64_t n, std::string& out) {
+  out.resize(static_cast<size_t>(std::max<int64_t>(n, 0)));
+  size_t got = 0;
+  while (got < out.size()) {
+    ssize_t r = ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(offset + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  out.resize(got);
+  return true;
+}
+
+// What follows the first line feed of text; "" when there is none.
+std::string after_first_line_end(const std::string& text) {
+  size_t lf = text.find('\n');
+  return lf == std::string::npos ? "" : text.substr(lf + 1);
+}
+
+// The log opened for appending, or -1 when it can't be opened or is full.
 // Caller holds log_mutex.
-std::FILE* OPEN_LOGFILE() {
+int OPEN_LOGFILE() {
   std::string path = log_dir + kLogName;
-  std::FILE* file = std::fopen(path.c_str(), "abe");
-  if (!file) {
+  int fd = open_own_file(path.c_str(), true);
+  if (fd < 0) {
     std::string msg = "Couldn't open debug log " + path;
     EXTERNAL_LOG(msg);
     std::printf("%s\n", msg.c_str());
-    return nullptr;
+    return -1;
   }
-  if (file_size(file) > kLogSizeCap) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_size > kLogSizeCap) {
     if (!log_too_big) {
-      std::fputs(kTooBigWarning, file);
+      write_all(fd, kTooBigWarning);  // the log takes no more lines either way
       log_too_big = true;
     }
-    std::fclose(file);
-    return nullptr;
+    ::close(fd);
+    return -1;
   }
   log_too_big = false;
-  return file;
+  return fd;
 }
 
-// Writes text and CR LF to the log. False when a write or the close failed
-// (the caller raises the run-time error once it has released the lock); an
-// unopenable or full log is not a failure. Caller holds log_mutex.
-bool APPEND_TO_LOGFILE(const std::string& text) {
-  std::FILE* file = OPEN_LOGFILE();
-  if (!file) return true;
+// Writes text and CR LF to the log. A log that can't be opened or is full
+// loses the line; one whose write or close fails (a full disk) is given up
+// until the next log is started, told once on stderr. Caller holds log_mutex.
+void APPEND_TO_LOGFILE(const std::string& text) {
+  if (log_given_up) return;
+  int fd = OPEN_LOGFILE();
+  if (fd < 0) return;
   std::string out = NORMALIZE_NEWLINES(text, "\r\n");
   out += "\r\n";
-  bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-  if (std::fclose(file) != 0) ok = false;
-  return ok;
-}
-
-[[noreturn]] void log_write_failed(int line) {
-  raise_runtime_error(rteFileIO, line, "debug", "APPEND_TO_LOGFILE");
+  bool ok = write_all(fd, out);
+  int err = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok) return;
+  log_given_up = true;
+  std::fprintf(stderr, "Couldn't write debug log %s%s: %s; not logging to it any more\n", log_dir.c_str(),
+               kLogName, std::strerror(err));
 }
 
 // Moves the tail of the log to the end of the archive (which keeps about
-// kArchiveSize bytes, cut after a line end) and deletes the log. A failing file
-// operation is a run-time error.
+// kArchiveSize bytes, cut after a line end) and deletes the log. Neither file
+// is read or written through a symbolic link: a linked log is not archived,
+// and a linked archive is replaced by a fresh file. On a failure the log stays
+// as it is (new lines go after it), and stderr is told.
 void ARCHIVE_LOG_FILE(const std::string& log, const std::string& archive) {
-  int err = 0, err_line = 0;
-  auto fail = [&](int num, int line) {
-    if (!err) err = num, err_line = line;
-  };
+  std::string why;
+  bool archived = false;
   {
     std::lock_guard lock(log_mutex);
-    std::vector<char> buffer(kArchiveSize);
-    std::FILE* logf = std::fopen(log.c_str(), "rbe");
-    std::FILE* arcf = std::fopen(archive.c_str(), "a+be");
-    if (!logf) fail(rteFileNotFound, __LINE__);
-    if (!arcf) fail(rteFileNotFound, __LINE__);
-    if (!err) {
-      int64_t log_size = file_size(logf);
-      int64_t archive_size = file_size(arcf);
-      if (log_size < 0 || archive_size < 0) fail(rteFileIO, __LINE__);
-      // How much of the old archive can stay.
-      int64_t keep = BOUND(kArchiveSize - log_size, int64_t{0}, archive_size);
-      size_t kept = 0;
-      if (!err && keep > 0) {
-        // The kept text starts after the first line end in the tail; a tail
-        // without one keeps nothing.
-        if (fseeko(arcf, archive_size - keep, SEEK_SET) != 0) fail(rteFileIO, __LINE__);
-        int c;
-        while ((c = std::fgetc(arcf)) != EOF && c != '\n') {
-        }
-        kept = std::fread(buffer.data(), 1, buffer.size(), arcf);
-        if (std::ferror(arcf)) fail(rteFileIO, __LINE__);
-      }
-      if (std::fclose(arcf) != 0) fail(rteFileIO, __LINE__);
-      arcf = err ? nullptr : std::fopen(archive.c_str(), "wbe");
-      if (!err && !arcf) fail(rteFileNotFound, __LINE__);
-      if (!err && std::fwrite(buffer.data(), 1, kept, arcf) != kept) fail(rteFileIO, __LINE__);
+    auto fail = [&](const char* what) {
+      if (why.empty()) why = what ? what : std::strerror(errno);
+    };
+    int logfd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (logfd < 0 && errno == ELOOP) return;  // not ours: appending replaces the link
+    struct stat st;
+    int64_t log_size = 0, archive_size = 0;
+    if (logfd < 0 || fstat(logfd, &st) != 0)
+      fail(nullptr);
+    else
+      log_size = st.st_size;
 
-      size_t taken = 0;
-      if (!err) {
-        if (log_size > kArchiveSize) {
-          if (fseeko(logf, log_size - kArchiveSize, SEEK_SET) != 0) fail(rteFileIO, __LINE__);
-          int c;
-          while ((c = std::fgetc(logf)) != EOF && c != '\n') {
-          }
-        } else {
-          std::rewind(logf);
+    // How much of the old archive can stay, starting after the first line end
+    // in that tail. A missing or linked archive has nothing to keep.
+    std::string kept;
+    if (why.empty()) {
+      int arcfd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+      if (arcfd < 0 && errno != ENOENT && errno != ELOOP) {
+        fail(nullptr);
+      } else if (arcfd >= 0) {
+        if (fstat(arcfd, &st) != 0)
+          fail(nullptr);
+        else if (!S_ISREG(st.st_mode))
+          fail("not a plain file");
+        else
+          archive_size = st.st_size;
+        int64_t keep = BOUND(kArchiveSize - log_size, int64_t{0}, archive_size);
+        if (why.empty() && keep > 0) {
+          if (read_at(arcfd, archive_size - keep, keep, kept))
+            kept = after_first_line_end(kept);
+          else
+            fail(nullptr);
         }
-        taken = std::fread(buffer.data(), 1, buffer.size(), logf);
-        if (std::ferror(logf)) fail(rteFileIO, __LINE__);
-      }
-      if (!err) {
-        size_t sep = sizeof kArchiveSeparator - 1;
-        if (std::fwrite(kArchiveSeparator, 1, sep, arcf) != sep ||
-            std::fwrite(buffer.data(), 1, taken, arcf) != taken)
-          fail(rteFileIO, __LINE__);
+        ::close(arcfd);
       }
     }
-    if (arcf && std::fclose(arcf) != 0) fail(rteFileIO, __LINE__);
-    if (logf) std::fclose(logf);
+
+    // The log's last kArchiveSize bytes, whole lines only when it is longer.
+    std::string taken;
+    if (why.empty()) {
+      int64_t from = std::max<int64_t>(log_size - kArchiveSize, 0);
+      if (!read_at(logfd, from, log_size - from, taken)) fail(nullptr);
+      if (from > 0) taken = after_first_line_end(taken);
+    }
+    if (logfd >= 0) ::close(logfd);
+
+    if (why.empty()) {
+      int arcfd = open_own_file(archive.c_str(), false);
+      if (arcfd < 0) {
+        fail(nullptr);
+      } else {
+        if (!write_all(arcfd, kept + kArchiveSeparator + taken)) fail(nullptr);
+        if (::close(arcfd) != 0) fail(nullptr);
+      }
+    }
+    archived = why.empty();
   }
-  if (err) raise_runtime_error(err, err_line, "debug", "ARCHIVE_LOG_FILE");
-  SAFEKILL(log);
+  if (archived) {
+    SAFEKILL(log);
+  } else {
+    std::fprintf(stderr, "Couldn't archive debug log %s into %s: %s\n", log.c_str(), archive.c_str(),
+                 why.c_str());
+  }
 }
 
 bool site_hidden(CallSite callsite) {
@@ -236,6 +290,7 @@ void reset_debug_state() {
   important_count_buffered = 0;
   last_log_path.clear();
   log_too_big = false;
+  log_given_up = false;
   onetime_messages.clear();
   hidden_error_sites.fill(nullptr);
   hidden_site_count = 0;
@@ -257,16 +312,12 @@ void INSTALL_DEBUG_LOG() {
 void DEBUGINFO(const std::string& msg) {
   EXTERNAL_LOG(msg);
   std::string line = GET_TIMESTAMP() + msg;
-  bool ok;
-  {
-    std::lock_guard lock(log_mutex);
-    if (log_buffering && startup_log_buffer.size() <= kStartupBufferCap) {
-      startup_log_buffer += line;
-      startup_log_buffer += "\r\n";
-    }
-    ok = APPEND_TO_LOGFILE(line);
+  std::lock_guard lock(log_mutex);
+  if (log_buffering && startup_log_buffer.size() <= kStartupBufferCap) {
+    startup_log_buffer += line;
+    startup_log_buffer += "\r\n";
   }
-  if (!ok) log_write_failed(__LINE__);
+  APPEND_TO_LOGFILE(line);
 }
 
 int32_t LOGGED_ERROR_COUNT() {
@@ -322,19 +373,16 @@ void START_NEW_DEBUG(const std::string& title) {
   {
     std::lock_guard lock(log_mutex);
     moved = absolute != last_log_path;
+    log_given_up = false;  // a new log gets a new try
   }
   if (moved) {
     if (ISFILE(log)) ARCHIVE_LOG_FILE(log, archive);
-    bool ok = true;
-    {
-      std::lock_guard lock(log_mutex);
-      // One write: the buffer ends in CR LF and the write adds one, so an
-      // empty line follows it.
-      if (!startup_log_buffer.empty()) ok = APPEND_TO_LOGFILE(startup_log_buffer);
-      if (important_count_buffered == important_count && !last_log_path.empty()) important_logged = false;
-      important_count = important_count_buffered;
-    }
-    if (!ok) log_write_failed(__LINE__);
+    std::lock_guard lock(log_mutex);
+    // One write: the buffer ends in CR LF and the write adds one, so an
+    // empty line follows it.
+    if (!startup_log_buffer.empty()) APPEND_TO_LOGFILE(startup_log_buffer);
+    if (important_count_buffered == important_count && !last_log_path.empty()) important_logged = false;
+    important_count = important_count_buffered;
   }
   DEBUGINFO(" ----" + title + "----");
   OS_OPEN_LOGFILE(log);
@@ -537,7 +585,7 @@ void SHOWERROR_INTERNAL(CallSite callsite, const char* msg, bool isfatal, bool i
   else
     heading = isbug ? "        --  TARNWICK BUG  --\n" : "           --  ERROR  --\n";
 
-  int key = debug_hooks.show_error_screen(heading + shown + foot);
+  int key = debug_hooks.show_error_screen(heading + shown, foot);
   if (isfatal || debug_hooks.GETQUITFLAG()) FATAL_ERROR_SHUTDOWN();
 
   bool hide = false;

@@ -48,8 +48,11 @@ struct DebugHooks {
   bool (*display_available)();
   // The graphics layer is inside a call into the backend.
   bool (*in_backend_call)();
-  // Draws the error-screen text on the default palette, shows it, waits for a key; answers its scancode.
-  int (*show_error_screen)(const std::string& text);
+  // Draws the error screen on the default palette: text (heading and message)
+  // with foot (what to do, which keys) under it; shows it, waits for a key and
+  // answers its scancode. All of foot must show: a text too long for the page
+  // may be cut short.
+  int (*show_error_screen)(const std::string& text, const std::string& foot);
   // A request to close the window or quit has been posted.
   bool (*GETQUITFLAG)();
   // Puts back the game's master palette and UI colours after the error screen.

@@ -3,6 +3,7 @@
 #include "os/debug.h"
 #include "os/fileio.h"
 #include "os/filelayer.h"
+#include "os/os_posix.h"
 #include "os/paths.h"
 #include "util/encodings.h"
 #include "util/lists.h"
@@ -78,6 +79,9 @@ Saved save_through_temp(const std::string& path, WriteFn&& write) {
   if (path.empty() || (REAL_ISFILE(path) && ::access(path.c_str(), W_OK) != 0))
     return Saved::not_opened;
   const std::string temp = path + ".tmp";
+  // A link left under the temporary name would take the write wherever it
+  // points; the final rename replaces a link at path itself.
+  if (!remove_link(temp.c_str())) return Saved::not_opened;
   int32_t fnum;
   if (OPENFILE(temp, FOR_BINARY | ACCESS_WRITE, fnum) != 0) return Saved::not_opened;
   bool ok = write(fnum);

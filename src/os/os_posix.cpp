@@ -502,6 +502,27 @@ int64_t os_file_size(const std::string& path) {
   return size;
 }
 
+int open_own_file(const char* path, bool append) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC);
+  int fd = open(path, flags, 0644);
+  if (fd >= 0 || errno != ELOOP) return fd;
+  // ELOOP also comes from a folder on the way that loops: only a link in the
+  // file's own place is replaced.
+  struct stat st;
+  if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) {
+    errno = ELOOP;
+    return -1;
+  }
+  if (!remove_link(path)) return -1;
+  return open(path, flags | O_EXCL, 0644);
+}
+
+bool remove_link(const char* path) {
+  struct stat st;
+  if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+  return unlink(path) == 0 || errno == ENOENT;
+}
+
 // ---- Locks ------------------------------------------------------------------
 
 bool LOCK_FILE_FOR_READ(FILE* stream, const std::string& path, int32_t wait_ms) {

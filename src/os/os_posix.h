@@ -57,6 +57,15 @@ FileTypeCode GET_FILE_TYPE(const std::string& path);
 int GET_FILE_HANDLE(FILE* stream);
 // Size in bytes of the file at path; -1 when it cannot be opened or measured.
 int64_t os_file_size(const std::string& path);
+// Opens path for writing (appending, or else from empty), created with mode
+// 0644 when absent, never through a symbolic link: a link in its place,
+// wherever it points, is removed and a fresh file made. For the files this
+// program writes beside a game or in the start folder (logs, reports). The
+// descriptor, or -1 with errno set. Async-signal-safe.
+int open_own_file(const char* path, bool append);
+// Removes a symbolic link at path (not what it points to); true when none is
+// left there. Async-signal-safe.
+bool remove_link(const char* path);
 
 // ---- Locks ----------------------------------------------------------------
 // Advisory whole-file locks (flock) held by the stream's open file: a read lock

@@ -118,9 +118,11 @@ std::string right(const std::string& text, size_t width) {
   return std::string(width - text.size(), ' ') + text;
 }
 
+// Six characters. 0 / 0 (nothing timed) is "nan" on every platform: printf
+// writes it with or without a sign depending on the processor.
 std::string percent(double part, double total) {
-  const std::string text = "  " + fixed(100 * part / total, 2);
-  return text.substr(text.size() - 6);
+  const double value = 100 * part / total;
+  return right("  " + (std::isnan(value) ? std::string("nan") : fixed(value, 2)), 6);
 }
 
 std::string script_name(const ScriptData& s) { return SCRIPTNAME(std::abs(s.id)); }

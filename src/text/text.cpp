@@ -781,9 +781,47 @@ void keep_palette() {}
 
 constexpr TextHooks kDefaultTextHooks = {.use_default_palette = &keep_palette};
 
+constexpr int32_t kErrorScreenMargin = 10;  // pixels left clear at each edge of the page
+constexpr int32_t kErrorScreenWidth = 450;  // widest wrap while the text fits
+constexpr char kErrorCutShort[] = "\n(Cut short: see g_debug.txt)";
+
+// The error screen's text fitted to a page of page_size: wrapped at the usual
+// width, else at the page's, and when still too tall the message (text) keeps
+// only the lines that leave room for a note and all of foot; the log and
+// stderr have it whole. wide gets the width to wrap at.
+std::string fit_error_screen_text(const std::string& text, const std::string& foot, Font* font,
+                                  XYPair page_size, int32_t& wide) {
+  const int32_t room = page_size.y - 2 * kErrorScreenMargin;
+  auto layout = [&](const std::string& t, int32_t maxlines) {
+    return TEXT_LAYOUT_DIMENSIONS(t, kNoLimit, maxlines, wide, font, false, true);
+  };
+  const std::string whole = text + foot;
+  wide = std::min(page_size.x - 2 * kErrorScreenMargin, kErrorScreenWidth);
+  if (layout(whole, kNoLimit).h <= room) return whole;
+  wide = page_size.x - 2 * kErrorScreenMargin;
+  if (layout(whole, kNoLimit).h <= room) return whole;
+  // The first lines of text, the note and foot.
+  auto cut_after = [&](int32_t lines) {
+    std::string kept = text.substr(0, static_cast<size_t>(layout(text, lines).next_char));
+    while (!kept.empty() && (kept.back() == '\n' || kept.back() == ' ')) kept.pop_back();
+    return kept + kErrorCutShort + foot;
+  };
+  // The most lines that fit, at least one (the heading); the height grows with them.
+  int32_t lo = 1, hi = layout(text, kNoLimit).lines - 1;
+  if (hi < lo) return whole;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo + 1) / 2;
+    if (layout(cut_after(mid), kNoLimit).h <= room)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return cut_after(lo);
+}
+
 // The error screen: the text wrapped and centred on the cleared current page
 // in the "Text" UI colour; answers the scancode of the key that closes it.
-int draw_error_screen(const std::string& text) {
+int draw_error_screen(const std::string& text, const std::string& foot) {
   text_hooks.use_default_palette();
   if (!fonts[0]) {
     std::vector<int32_t> font_array;
@@ -796,9 +834,10 @@ int draw_error_screen(const std::string& text) {
   TextRenderState state;
   state.font = GET_FONT(0);
   state.fg_col = drawing_hooks.uilook(13);
+  int32_t wide = 0;
+  const std::string shown = fit_error_screen_text(text, foot, state.font, XYPair{page->w, page->h}, wide);
   constexpr int32_t kCentred = 40400000;  // anchor and alignment both centre
-  RENDER_TEXT(page, state, text, kNoLimit, kCentred, kCentred, std::min(page->w - 20, 450), false,
-              true);
+  RENDER_TEXT(page, state, shown, kNoLimit, kCentred, kCentred, wide, false, true);
   SETVISPAGE(vpage, false);
   return WAITFORANYKEY(false, 4);
 }

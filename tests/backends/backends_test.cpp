@@ -3,6 +3,7 @@
 #include "audio/bam2mid.h"
 
 #include "backends/music_sdl.h"
+#include "os/buildinfo.h"
 #include "os/cmdline.h"
 #include "os/config.h"
 #include "os/os_posix.h"
@@ -98,7 +99,7 @@ class BackendsTest : public testing::Test {
     }
     clear_noted_calls();
     gfx_sdl2_load = &fake_load<0>;
-    // sdl2, directx, alleg, console: the fakes stand in for the built-in
+    // sdl2, alleg, console: the fakes stand in for the built-in
     // backends, and classic, which opens a real window, is left out.
     std::erase(gfx_backends, LOOKUP_GFX_BACKEND("classic"));
     gfx_backends.push_back(&alleg_info);
@@ -230,25 +231,33 @@ TEST_F(BackendsTest, LookupFindsCompiledInBackendsByNameOrAltName) {
   EXPECT_EQ(LOOKUP_GFX_BACKEND("con"), &console_info);
   EXPECT_EQ(LOOKUP_GFX_BACKEND("Console"), nullptr);
   EXPECT_TRUE(HAVE_GFX_BACKEND("sdl2"));
-  EXPECT_TRUE(HAVE_GFX_BACKEND("directx"));
-  EXPECT_FALSE(HAVE_GFX_BACKEND("sdlpp"));  // not built
+  EXPECT_FALSE(HAVE_GFX_BACKEND("directx"));  // not built
+  EXPECT_FALSE(HAVE_GFX_BACKEND("sdlpp"));
   EXPECT_FALSE(HAVE_GFX_BACKEND(""));
 }
 
-TEST_F(BackendsTest, ListStartsWithSdl2ThenDirectxThenClassic) {
+// The build's texts (-help, -version, the log) name exactly the backends it has.
+TEST_F(BackendsTest, ListIsSdl2ThenClassicAsTheBuildTextsSay) {
   reset_backends_state();
-  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"sdl2", "directx", "classic"}));
+  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"sdl2", "classic"}));
   EXPECT_TRUE(LOOKUP_GFX_BACKEND("classic")->wantpolling);
+  std::string listed, joined;
+  for (const std::string& name : names_in_list()) {
+    listed += name + " ";
+    joined += (joined.empty() ? "" : "+") + name;
+  }
+  EXPECT_EQ(supported_gfx_backends, listed);
+  EXPECT_NE(long_version.find(" gfx_" + joined + "/"), std::string::npos) << long_version;
 }
 
 TEST_F(BackendsTest, PreferMovesOneBackendToTheFront) {
   PREFER_GFX_BACKEND(&console_info);
-  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"console", "sdl2", "directx", "alleg"}));
-  PREFER_GFX_BACKEND(LOOKUP_GFX_BACKEND("directx"));
-  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"directx", "console", "sdl2", "alleg"}));
+  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"console", "sdl2", "alleg"}));
+  PREFER_GFX_BACKEND(&alleg_info);
+  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"alleg", "console", "sdl2"}));
   PREFER_GFX_BACKEND(&dummy_info);  // not in the list
-  PREFER_GFX_BACKEND(LOOKUP_GFX_BACKEND("directx"));
-  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"directx", "console", "sdl2", "alleg"}));
+  PREFER_GFX_BACKEND(&alleg_info);
+  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"alleg", "console", "sdl2"}));
 }
 
 TEST_F(BackendsTest, PreferByNameOnlyLogsBadOrMissingNames) {
@@ -256,7 +265,7 @@ TEST_F(BackendsTest, PreferByNameOnlyLogsBadOrMissingNames) {
   PREFER_GFX_BACKEND(std::string("sdl"));
   EXPECT_TRUE(log_has("! Invalid graphics backend foo"));
   EXPECT_TRUE(log_has("prefer_gfx_backend: gfx backend sdl isn't available"));
-  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"sdl2", "directx", "alleg", "console"}));
+  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"sdl2", "alleg", "console"}));
   PREFER_GFX_BACKEND(std::string("alleg"));
   EXPECT_EQ(names_in_list()[0], "alleg");
 }
@@ -265,7 +274,7 @@ TEST_F(BackendsTest, ConfiguredBackendIsTriedFirstAndTheNextOneOnFailure) {
   write_file_bytes("tarnwick_config.ini", "game.gfx.backend = alleg\r\n");
   global_config_file = "tarnwick_config.ini";
   PREFER_GFX_BACKEND(READ_CONFIG_STR("gfx.backend", ""));
-  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"alleg", "sdl2", "directx", "console"}));
+  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"alleg", "sdl2", "console"}));
   fakes[1].init_ok = false;
   INIT_PREFERRED_GFX_BACKEND();
   EXPECT_EQ(current_gfx_backend, LOOKUP_GFX_BACKEND("sdl2"));
@@ -312,7 +321,7 @@ TEST_F(BackendsTest, Sdl2EntryFailsToLoadWithoutTheSdl2Module) {
 
 TEST_F(BackendsTest, StartFallsBackToTheNextBackendAndLogsTheReason) {
   PREFER_GFX_BACKEND(&console_info);
-  PREFER_GFX_BACKEND(&alleg_info);  // alleg, console, sdl2, directx
+  PREFER_GFX_BACKEND(&alleg_info);  // alleg, console, sdl2
   fakes[1].init_ok = false;
   fakes[1].info = "alleg: no display";
   fakes[2].info = "Console 1.0";
@@ -353,7 +362,7 @@ TEST_F(BackendsTest, LoadPreferredLoadsTheFirstThatLoadsOnlyWhenNoneIsCurrent) {
   EXPECT_EQ(fakes[0].loads, 1);
 
   reset_backends_state();
-  gfx_sdl2_load = nullptr;  // sdl2 without its module, directx without its library
+  gfx_sdl2_load = nullptr;  // sdl2 without its module
   std::erase(gfx_backends, LOOKUP_GFX_BACKEND("classic"));  // as in a build without it
   EXPECT_EXIT(
       {
@@ -381,7 +390,7 @@ TEST_F(BackendsTest, GfxOptionErrorsEndTheProgram) {
       {"foo", "\"foo\" is not a valid graphics backend"},
       {"sdl", "gfx_sdl support is not enabled in this build"},
       {"sdlpp", "gfx_sdlpp support is not enabled in this build"},
-      {"directx", "gfx_directx could not be loaded!"},  // no libgfx_directx.so beside the program
+      {"directx", "gfx_directx support is not enabled in this build"},  // a valid name, not built
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -437,10 +446,10 @@ TEST_F(BackendsTest, SwitchClosesTheOldBackendAndStartsTheNewOne) {
   ASSERT_EQ(gfx_backend_name, "sdl2");
   EXPECT_TRUE(SWITCH_GFX_BACKEND("alleg"));
   EXPECT_EQ(noted_calls(), (std::vector<std::string>{"sdl2:gfx_init", "sdl2:gfx_close", "alleg:gfx_init"}));
-  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"alleg", "sdl2", "directx", "console"}));
+  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"alleg", "sdl2", "console"}));
   // And back: the list names the two most recent first.
   EXPECT_TRUE(SWITCH_GFX_BACKEND("sdl2"));
-  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"sdl2", "alleg", "directx", "console"}));
+  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"sdl2", "alleg", "console"}));
   EXPECT_EQ(fakes[1].closes, 1);
 }
 
@@ -451,7 +460,7 @@ TEST_F(BackendsTest, SwitchFallsBackToThePreviousBackend) {
   EXPECT_EQ(current_gfx_backend, LOOKUP_GFX_BACKEND("sdl2"));
   EXPECT_EQ(noted_calls(),
             (std::vector<std::string>{"sdl2:gfx_init", "sdl2:gfx_close", "console:gfx_init", "sdl2:gfx_init"}));
-  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"console", "sdl2", "directx", "alleg"}));
+  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"console", "sdl2", "alleg"}));
 }
 
 TEST_F(BackendsTest, SwitchToAnUnknownBackendIsABug) {
@@ -496,13 +505,13 @@ TEST_F(BackendsTest, MenuOffersTheBackendsAndRemembersTheChoice) {
   EXPECT_EQ(menu.prompt,
             "Switch to which graphics backend?\n(Experimental, does not work for non-320x200 games)\n"
             "Your selection will be remembered for tarnwick");
-  EXPECT_EQ(menu.choices, (std::vector<std::string>{"gfx_sdl2 (Current)", "gfx_directx", "gfx_alleg",
-                                                    "gfx_console (Selected default)"}));
+  EXPECT_EQ(menu.choices,
+            (std::vector<std::string>{"gfx_sdl2 (Current)", "gfx_alleg", "gfx_console (Selected default)"}));
   EXPECT_EQ(menu.default_choice, 0);
   EXPECT_EQ(menu.cancel_value, -1);
   EXPECT_TRUE(menu.switched.empty());
 
-  menu.answer = 2;
+  menu.answer = 1;
   GFX_BACKEND_MENU();
   EXPECT_EQ(menu.switched, (std::vector<std::string>{"alleg"}));
   EXPECT_EQ(READ_INI_STR("tarnwick_config.ini", "game.gfx.backend", ""), "alleg");
@@ -512,7 +521,7 @@ TEST_F(BackendsTest, MenuSwitchesWithoutTheEngineHook) {
   INIT_PREFERRED_GFX_BACKEND();
   global_config_file = "tarnwick_config.ini";
   backends_hooks.MULTICHOICE = [](const std::string&, const std::vector<std::string>&, int32_t, int32_t) {
-    return 3;  // gfx_console
+    return 2;  // gfx_console
   };
   GFX_BACKEND_MENU();
   EXPECT_EQ(gfx_backend_name, "console");
@@ -624,13 +633,14 @@ TEST_F(BackendsTest, LibraryIsLoadedOnlyFromTheProgramsFolder) {
 }
 
 TEST_F(BackendsTest, DirectxLibraryWaitsForVsyncAndLoadsOnce) {
-  GfxBackendInfo* directx = LOOKUP_GFX_BACKEND("directx");
+  GfxBackendInfo directx = {"directx", "", "gfx_directx", nullptr, false, nullptr};
   SET_DEFAULT_GFX_FUNCTION_PTRS();
-  ASSERT_TRUE(GFX_LOAD_LIBRARY(directx, "libgfx_testlib.so"));
+  ASSERT_TRUE(GFX_LOAD_LIBRARY(&directx, "libgfx_testlib.so"));
   EXPECT_EQ(gfx_vsync_supported(), -1);
-  void* handle = directx->dylib;
-  EXPECT_TRUE(GFX_LOAD_LIBRARY(directx, "libgfx_noneofthese.so"));  // already loaded
-  EXPECT_EQ(directx->dylib, handle);
+  void* handle = directx.dylib;
+  EXPECT_TRUE(GFX_LOAD_LIBRARY(&directx, "libgfx_noneofthese.so"));  // already loaded
+  EXPECT_EQ(directx.dylib, handle);
+  UNLOAD_BACKEND(&directx);
 }
 
 TEST_F(BackendsTest, HtryloadStoresOnlyWhatIsExported) {

@@ -407,7 +407,8 @@ TEST_F(GfxSdl2Test, InputDebugSwitchTurnsOnItsLogLines) {
 
 TEST_F(GfxSdl2Test, DescribeOptionsText) {
   EXPECT_STREQ(GFX_SDL2_DESCRIBE_OPTIONS(),
-               "-z -zoom [1...16]   Scale screen to 1,2, ... up to 16x normal size (2x default)\r\n"
+               "-z -zoom [1...16]   Scale screen to 1,2, ... up to 16x normal size (default: sized to the "
+               "share of the screen the game asks for; 2x until a game is loaded)\r\n"
                "-s -smooth          Enable smoothing filter for zoom modes (default off)");
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,6 +95,31 @@ TEST_F(CliTest, HelpShowsTheMaxfpsGivenBeforeIt) {
   RunResult help = run_tarnwick({"-maxfps", "30", "-help"}, folder_);
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("skip frames (default 30)"), std::string::npos) << help.out;
+}
+
+// Every graphics backend that -help offers loads, and -version's build text
+// names the same ones.
+TEST_F(CliTest, HelpOffersOnlyBackendsThatLoad) {
+  RunResult help = run_tarnwick({"-help"}, folder_);
+  const std::string marker = "This build supports:\n";
+  const size_t at = help.out.find(marker);
+  ASSERT_NE(at, std::string::npos) << help.out;
+  const size_t from = at + marker.size();
+  const std::string line = help.out.substr(from, help.out.find("(tried in that order)", from) - from);
+  std::istringstream words(line);
+  std::vector<std::string> names;
+  for (std::string name; words >> name;) names.push_back(name);
+  ASSERT_FALSE(names.empty()) << help.out;
+  std::string joined;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    joined += (joined.empty() ? "" : "+") + name;
+    RunResult run = run_tarnwick({"-gfx", name, "-help"}, folder_);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("Backend-specific options for gfx_" + name + ":"), std::string::npos) << run.out;
+  }
+  RunResult version = run_tarnwick({"-version"}, folder_);
+  EXPECT_NE(version.out.find(" gfx_" + joined + "/"), std::string::npos) << version.out;
 }
 
 TEST_F(CliTest, ArgumentsFileIsReadFromTheCurrentFolder) {

@@ -322,13 +322,16 @@ TEST_F(LumpFileTest, CorruptionIsLoggedOrShownWithAdvice) {
     LogWatch log;
     UNLUMPFILE("game.rpg", "", dest, false, false);
     EXPECT_THAT(log.text(), HasSubstr("! game.rpg appears to be corrupt: unallowable lump name 'a/b'"));
-    EXPECT_THAT(log.text(), Not(HasSubstr("--recover")));
+    EXPECT_THAT(log.text(), Not(HasSubstr("fresh copy")));
   }
   {
     LogWatch log;
     UNLUMP("game.rpg", dest, true, false);
     EXPECT_THAT(log.text(), HasSubstr("ERROR: game.rpg appears to be corrupt: unallowable lump name 'a/b'"));
-    EXPECT_THAT(log.text(), HasSubstr("running the 'unlump' tool with the --recover argument"));
+    // Advice that names no tool this program lacks.
+    EXPECT_THAT(log.text(), HasSubstr("'a/b'\r\nIt might be possible to ignore this error. Otherwise, get a fresh "
+                                      "copy of the game"));
+    EXPECT_THAT(log.text(), Not(HasSubstr("unlump'")));
   }
   LogWatch log;
   UNLUMP("missing.rpg", dest, false, false);

@@ -154,6 +154,26 @@ TEST_F(CrashHandlerTest, SendBugReportWritesTheReportWithoutACrash) {
   EXPECT_NE(text.find("SEND_BUG_REPORT"), std::string::npos) << text;
 }
 
+// The report goes into a file of its own: a link in its place, to a file
+// outside or to none, is replaced, for the first report of a run and the next.
+TEST_F(CrashHandlerTest, ReportReplacesALinkInsteadOfWritingThroughIt) {
+  app_dir = here_ + "/";
+  const std::string report = here_ + "/crashtest-crash-report.txt";
+  fs::create_directory("outside");
+  write_file_bytes("outside/kept.txt", "someone else's\n");
+  ASSERT_TRUE(SETUP_EXCEPTION_HANDLER());
+  for (const char* target : {"outside/kept.txt", "outside/absent.txt"}) {
+    SCOPED_TRACE(target);
+    fs::remove(report);
+    fs::create_symlink(here_ + "/" + target, report);
+    EXPECT_FALSE(SEND_BUG_REPORT(std::string("bug with ") + target));
+    EXPECT_FALSE(fs::is_symlink(report));
+    EXPECT_NE(read_file_bytes(report).find(std::string("error: bug with ") + target + "\n"), std::string::npos);
+  }
+  EXPECT_EQ(read_file_bytes("outside/kept.txt"), "someone else's\n");
+  EXPECT_FALSE(fs::exists("outside/absent.txt"));
+}
+
 // Without the library nothing is sent: each bug screen asks for an e-mail
 // and names the report written for it, and each bug writes one.
 TEST_F(CrashHandlerTest, BugScreenWithoutTheLibraryAsksToSendTheWrittenReport) {

@@ -3,6 +3,7 @@
 #include "util/startup.h"
 #include "util/util.h"
 
+#include "support/filesizelimit.h"
 #include "support/testutil.h"
 
 #include <gmock/gmock.h>
@@ -45,8 +46,8 @@ int record_notification(const std::string& msg, int) {
 }
 bool display_on() { return hooks_seen.display; }
 bool backend_busy() { return hooks_seen.backend_busy; }
-int record_screen(const std::string& text) {
-  hooks_seen.screens.push_back(text);
+int record_screen(const std::string& text, const std::string& foot) {
+  hooks_seen.screens.push_back(text + foot);
   return hooks_seen.screen_key;
 }
 bool quit_flag() { return hooks_seen.quit; }
@@ -273,17 +274,80 @@ TEST_F(DebugTest, UnopenableLogIsReportedOnStdoutAndTheLineLost) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Couldn't open debug log nowhere/g_debug.txt\n");
 }
 
-TEST_F(DebugTest, FailingArchiveIsARuntimeError) {
-  write_file_bytes("g_debug.txt", "old log\n");
+TEST_F(DebugTest, FailingArchiveKeepsTheOldLogAndGoesOn) {
+  write_file_bytes("g_debug.txt", "old log\r\n");
   fs::create_directory("g_debug_archive.txt");  // can't be opened as a file
+  testing::internal::CaptureStderr();
+  START_NEW_DEBUG("T");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Couldn't archive debug log g_debug.txt into g_debug_archive.txt: not a plain file\n");
+  EXPECT_EQ(log_lines(), (Lines{"old log", " ----T----"}));
+}
+
+// A full disk: the log is given up (told once on stderr) until the next log
+// is started, and the program goes on.
+TEST_F(DebugTest, LogThatCantBeWrittenIsGivenUpNotTheProgram) {
+  // No file may grow past the old log's size (stderr, which the test reads,
+  // stays shorter).
+  const std::string old_log = std::string(4094, 'x') + "\r\n";
+  write_file_bytes("g_debug.txt", old_log);
   EXPECT_EXIT(
       {
-        install_exit_hook();
-        START_NEW_DEBUG("T");
+        FileSizeLimit full = FileSizeLimit::exactly(old_log.size());
+        DEBUGINFO("lost");
+        DEBUG("lost too");
+        START_NEW_DEBUG("T");  // archiving fails as well: the old log stays
+        DEBUGINFO("lost again");
+        std::fprintf(stderr, "still running\n");
+        std::exit(0);
       },
-      testing::ExitedWithCode(1),
-      "\\(BUG\\) FATAL: \nAborting due to runtime error 2 \\(file not found\\) at line [0-9]+ of "
-      "debug::ARCHIVE_LOG_FILE\\(\\)");
+      testing::ExitedWithCode(0),
+      "Couldn't write debug log g_debug.txt: File too large; not logging to it any more\n"
+      "Couldn't archive debug log g_debug.txt into g_debug_archive.txt: File too large\n"
+      "Couldn't write debug log g_debug.txt: File too large; not logging to it any more\n"
+      "still running\n");
+  EXPECT_EQ(read_file_bytes("g_debug.txt"), old_log);
+}
+
+// A link in place of the log or its archive, to a file outside or to none, is
+// replaced by a file of the log's own: nothing outside is read or written.
+TEST_F(DebugTest, LinksInPlaceOfTheLogFilesAreReplacedNotFollowed) {
+  struct Case {
+    const char* link;
+    bool target_exists;
+  };
+  const Case cases[] = {
+      {"g_debug.txt", true},
+      {"g_debug.txt", false},
+      {"g_debug_archive.txt", true},
+      {"g_debug_archive.txt", false},
+  };
+  const std::string target = (fs::current_path() / "outside" / "target.txt").string();
+  fs::create_directory("outside");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.link) + (c.target_exists ? " to a file" : " to nothing"));
+    reset_debug_state();
+    fs::remove("g_debug.txt");
+    fs::remove("g_debug_archive.txt");
+    fs::remove(target);
+    if (c.target_exists) write_file_bytes(target, "someone else's\n");
+    fs::create_symlink(target, c.link);
+    const bool log_is_link = std::string(c.link) == "g_debug.txt";
+    if (!log_is_link) write_file_bytes("g_debug.txt", "old log\r\n");
+
+    START_NEW_DEBUG("T");
+    DEBUGINFO("line");
+    if (c.target_exists)
+      EXPECT_EQ(read_file_bytes(target), "someone else's\n");
+    else
+      EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(fs::is_symlink(c.link));
+    EXPECT_EQ(log_lines(), (Lines{" ----T----", "line"}));
+    if (log_is_link)
+      EXPECT_FALSE(fs::exists("g_debug_archive.txt"));  // the outside file isn't copied in
+    else
+      EXPECT_EQ(read_file_bytes("g_debug_archive.txt"), kSeparator + "old log\r\n");
+  }
 }
 
 // ---- Level dispatch
@@ -470,8 +534,8 @@ TEST_F(DebugTest, HiddenSiteSilencesNonFatalErrors) {
   EXPECT_EQ(log_lines(), (Lines{"! ERROR: e1", "! showerror: hiding this error", "! ERROR: e3"}));
 }
 
-int screen_to_stderr(const std::string& text) {
-  std::fprintf(stderr, "drawn:%s\n", text.c_str());
+int screen_to_stderr(const std::string& text, const std::string& foot) {
+  std::fprintf(stderr, "drawn:%s%s\n", text.c_str(), foot.c_str());
   return 1;
 }
 
@@ -574,8 +638,8 @@ TEST_F(DebugTest, QuitRequestOnErrorScreenShutsDown) {
   EXPECT_EQ(lines.back(), "End.");
 }
 
-int screen_raising_error(const std::string& text) {
-  hooks_seen.screens.push_back(text);
+int screen_raising_error(const std::string& text, const std::string& foot) {
+  hooks_seen.screens.push_back(text + foot);
   showerror("inner", false, false);
   return 0;
 }
@@ -588,7 +652,7 @@ TEST_F(DebugTest, ErrorRaisedWhileScreenIsUpGoesToStderrOnly) {
   EXPECT_EQ(log_lines(), (Lines{"! ERROR: outer"}));
 }
 
-int screen_raising_fatal(const std::string&) {
+int screen_raising_fatal(const std::string&, const std::string&) {
   FATALERROR("inner fatal");
   return 0;
 }

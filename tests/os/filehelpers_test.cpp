@@ -224,6 +224,24 @@ TEST(FilehelpersTest, SaversReplaceTheFileOnlyWhenEverythingWasWritten) {
   EXPECT_THAT(log_text(), HasSubstr("write_file: Couldn't write target"));
 }
 
+// A link left under the temporary name is removed, not written through; a
+// link at the file's own name is replaced by the rename.
+TEST(FilehelpersTest, SaveThroughTempWritesNoFileALinkPointsTo) {
+  fs::create_directory("outside");
+  write_file_bytes("outside/kept.txt", "someone else's");
+  const std::string kept = (fs::current_path() / "outside" / "kept.txt").string();
+  for (const std::string& link : {std::string("shot.png.tmp"), std::string("shot.png")}) {
+    SCOPED_TRACE(link);
+    fs::remove("shot.png");
+    fs::create_symlink(kept, link);
+    EXPECT_EQ(SAVE_THROUGH_TEMP("shot.png", "picture"), Saved::ok);
+    EXPECT_EQ(read_file_bytes("shot.png"), "picture");
+    EXPECT_FALSE(fs::is_symlink("shot.png"));
+    EXPECT_FALSE(fs::exists("shot.png.tmp"));
+  }
+  EXPECT_EQ(read_file_bytes("outside/kept.txt"), "someone else's");
+}
+
 // ---- BSAVE files --------------------------------------------------------------
 
 TEST(FilehelpersTest, BsaveOfTheGeneralDataSizeRoundTrips) {

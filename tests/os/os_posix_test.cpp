@@ -299,6 +299,40 @@ TEST(OsPosixTest, FileHandleAndSize) {
   EXPECT_EQ(os_file_size("d"), -1);
 }
 
+// Appends or starts from empty; a link in the file's place is replaced, one
+// on the way to it (a linked folder) is followed.
+TEST(OsPosixTest, OwnFileIsNeverWrittenThroughALinkInItsPlace) {
+  auto write_own = [](const char* path, bool append, const std::string& text) {
+    int fd = open_own_file(path, append);
+    ASSERT_GE(fd, 0) << path << ": " << strerror(errno);
+    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+  };
+  write_own("log", false, "one");
+  write_own("log", true, "two");
+  EXPECT_EQ(read_file_bytes("log"), "onetwo");
+  write_own("log", false, "three");
+  EXPECT_EQ(read_file_bytes("log"), "three");
+
+  ASSERT_EQ(mkdir("outside", 0755), 0);
+  write_file_bytes("outside/kept", "kept");
+  ASSERT_EQ(symlink("outside/kept", "linked"), 0);
+  ASSERT_EQ(symlink("outside/absent", "dangling"), 0);
+  write_own("linked", true, "own");
+  write_own("dangling", false, "own too");
+  EXPECT_EQ(read_file_bytes("outside/kept"), "kept");
+  EXPECT_EQ(GET_FILE_TYPE("outside/absent"), FT_NONEXISTENT);
+  EXPECT_EQ(read_file_bytes("linked"), "own");
+  EXPECT_EQ(read_file_bytes("dangling"), "own too");
+
+  ASSERT_EQ(symlink("outside", "folder"), 0);
+  write_own("folder/new", false, "inside");
+  EXPECT_EQ(read_file_bytes("outside/new"), "inside");
+
+  EXPECT_EQ(open_own_file("outside", false), -1);  // a folder isn't opened
+  EXPECT_EQ(errno, EISDIR);
+}
+
 // ---- Locks ------------------------------------------------------------------
 
 namespace {

@@ -224,6 +224,21 @@ TEST_F(ProfilerTest, AWaitingFibreIsSwitchedToOnEachResumption) {
   EXPECT_EQ(SCRIPTCACHE_FIND(1)->numcalls, 0);
 }
 
+// Nothing timed, so 0 / 0 percent: the same six characters on every processor
+// (printf writes the sign of a NaN on some and not on others).
+TEST_F(ProfilerTest, UntimedScriptShowsTheSamePercentEverywhere) {
+  fibrerig::add_script(script(1, do_(echo(1))));
+  ASSERT_EQ(RUNSCRIPT(1, true, false, "test"), 1);
+  fibrerig::run_until_idle(5);
+  const std::vector<std::string> report = script_profiling_report();
+  const std::string name = SCRIPTNAME(1);
+  EXPECT_NE(std::find(report.begin(), report.end(),
+                      "   nan         0ms         0ms          0us           1           1  " + name),
+            report.end());
+  EXPECT_NE(std::find(report.begin(), report.end(), "   nan         0ms           0.0ms         1                test  " + name),
+            report.end());
+}
+
 TEST_F(ProfilerTest, ReportWithNoScripts) {
   FREESCRIPTS(0);
   const std::vector<std::string> report = script_profiling_report();

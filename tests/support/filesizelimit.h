@@ -1,8 +1,8 @@
 // A full disk on the spot: while a FileSizeLimit lives, no file of the process
 // grows past limit() bytes, and a write beyond it fails (SIGXFSZ is ignored
 // meanwhile) instead of ending the process. The limit leaves the debug log
-// (whose failed writes would end the process) room to grow; a test writes a
-// file larger than limit().
+// (which a failed write would give up) room to grow; a test writes a file
+// larger than limit().
 #pragma once
 
 #include "os/debug.h"

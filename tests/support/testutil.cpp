@@ -22,8 +22,8 @@ ReportCapture* active_capture = nullptr;
 
 const char kDebugLog[] = "g_debug.txt";
 
-int record_screen(const std::string& text) {
-  error_screens.push_back(text);
+int record_screen(const std::string& text, const std::string& foot) {
+  error_screens.push_back(text + foot);
   return 0;
 }
 bool display_on() { return true; }

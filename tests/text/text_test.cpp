@@ -530,7 +530,7 @@ TEST_F(TextTest, ErrorScreenDrawsTheTextCentredAndWaitsForAKey) {
   EXPECT_EQ(modex_hooks.unload_fonts, &unload_fonts);
   io_keybits = &press_k;
   keybits_calls = 0;
-  EXPECT_EQ(debug_hooks.show_error_screen("Something broke"), 37);
+  EXPECT_EQ(debug_hooks.show_error_screen("Something", " broke"), 37);
   ASSERT_NE(fonts[0], nullptr);
   int ink = 0, left = 320, right = 0;
   Frame* page = vpages[vpage];
@@ -543,6 +543,64 @@ TEST_F(TextTest, ErrorScreenDrawsTheTextCentredAndWaitsForAKey) {
       }
   EXPECT_GT(ink, 50);
   EXPECT_LT(std::abs((left + right) - 320), 16);  // centred across the page
+  reset_modex_state();
+  reset_backend_table();
+  reset_input_state();
+}
+
+// The lines gfx_printchar saw, a new line at each change of y; every y lies
+// within 0..page_height.
+std::string printed_text(int32_t page_height) {
+  std::string text;
+  for (size_t i = 0; i < printed.size(); i++) {
+    if (i > 0 && printed[i].y != printed[i - 1].y) text += '\n';
+    text += static_cast<char>(printed[i].ch);
+    EXPECT_GE(printed[i].y, 0);
+    EXPECT_LE(printed[i].y, page_height);
+  }
+  return text;
+}
+
+// A message too long for the page still shows its start and the whole foot:
+// wrapped wider first, and cut short only when that doesn't do.
+TEST_F(TextTest, ErrorScreenFitsALongMessageOnThePage) {
+  DebugHooksGuard hooks;
+  reset_backend_table();
+  reset_input_state();
+  unload_fonts();
+  INSTALL_TEXT_HOOKS();
+  io_keybits = &press_k;
+  gfx_printchar = &record_printchar;
+  std::string words;
+  for (int i = 0; i < 250; i++) words += "corrupt ";  // 36 lines at 450 pixels, 28 at 620
+  const std::string heading = "        --  FATAL ERROR  --\n";
+  const std::string foot =
+      "\n\nIf this error is unexpected, please send an e-mail to someone@example.org\n\nPress any key to quit.";
+  struct Case {
+    const char* what;
+    int32_t w, h;
+    std::string message;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"short", 320, 200, "game.rpg appears to be corrupt ENDMARK", false},
+      {"fits wrapped wider", 640, 400, words + "ENDMARK", false},  // not at 450 pixels
+      {"cut short", 320, 200, words + "ENDMARK", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FRAME_UNLOAD(&vpages[vpage]);
+    vpages[vpage] = FRAME_NEW(c.w, c.h, 1, true);
+    printed.clear();
+    keybits_calls = 0;
+    debug_hooks.show_error_screen(heading + c.message, foot);
+    const std::string shown = printed_text(c.h);
+    EXPECT_NE(shown.find("--  FATAL ERROR  --"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Press any key to quit."), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("ENDMARK") == std::string::npos, c.cut) << shown;
+    EXPECT_EQ(shown.find("(Cut short: see g_debug.txt)") != std::string::npos, c.cut)
+        << shown;
+  }
   reset_modex_state();
   reset_backend_table();
   reset_input_state();

@@ -107,6 +107,8 @@ constexpr GfxSdl2Hooks kDefaultHooks{
     .CreateRenderer = &sdl_create_renderer,
     .SetWindowFullscreen = &sdl_set_window_fullscreen,
     .GetRelativeMouseState = &sdl_get_relative_mouse_state,
+    .server_window_size = &server_window_size,
+    .place_server_window = &place_server_window,
 };
 
 // ---------------------------------------------------------------------------
@@ -183,6 +185,48 @@ void SET_VIEWPORT() {
   }
 }
 
+XYPair sdl_window_size() {
+  int w = 0, h = 0;
+  if (mainwindow) SDL_GetWindowSize(mainwindow, &w, &h);
+  return {w, h};
+}
+
+// SDL draws for the size it believes the window has. Without a window manager
+// a switch to full screen leaves the window as it was while SDL believes it
+// covers the desktop, and a switch back leaves SDL believing the desktop size:
+// the picture then shows cut or shifted. So a window gets framesize times zoom
+// again, and a full-screen window that the display server has not resized
+// within a short wait (a window manager's turn) is placed over the display.
+void FIT_WINDOW() {
+  if (!mainwindow) return;
+  if (windowed) {
+    const XYPair want = framesize * zoom;
+    if (sdl_window_size() != want || gfx_sdl2_hooks.server_window_size(mainwindow) != want)
+      SDL_SetWindowSize(mainwindow, want.x, want.y);
+  } else {
+    XYPair real = gfx_sdl2_hooks.server_window_size(mainwindow);
+    for (int i = 0; i < 20 && real != sdl_window_size(); ++i) {
+      SDL_Delay(10);
+      SDL_PumpEvents();
+      real = gfx_sdl2_hooks.server_window_size(mainwindow);
+    }
+    const XYPair believed = sdl_window_size();
+    if (real != believed) {
+      SDL_Rect bounds{0, 0, believed.x, believed.y};
+      const int display = SDL_GetWindowDisplayIndex(mainwindow);
+      if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) {
+        bounds.w = believed.x;
+        bounds.h = believed.y;
+      }
+      DEBUGINFO("Full-screen window is " + size_text(real) + ", not " + size_text(believed) +
+                ": placing it over the display");
+      if (!gfx_sdl2_hooks.place_server_window(mainwindow, bounds.x, bounds.y, bounds.w, bounds.h))
+        DEBUGINFO("Can't place the window: the video driver offers no way");
+    }
+  }
+  SET_VIEWPORT();
+}
+
 bool RECREATE_SCREEN_TEXTURE() {
   if (!mainrenderer) return false;
   if (maintexture) SDL_DestroyTexture(maintexture);
@@ -247,7 +291,7 @@ bool RECREATE_WINDOW() {
     }
   }
 
-  SET_VIEWPORT();
+  FIT_WINDOW();
   if (!RECREATE_SCREEN_TEXTURE()) return false;
   UPDATE_MOUSE_VISIBILITY();
   return true;
@@ -632,7 +676,7 @@ void GFX_SDL2_SETWINDOWED(int32_t iswindow) {
   }
   windowed = want_window;
   if (debugging_io) DEBUGINFO("setwindowed " + bool_text(windowed));
-  SET_VIEWPORT();
+  FIT_WINDOW();
 }
 
 void GFX_SDL2_WINDOWTITLE(const char* title) {

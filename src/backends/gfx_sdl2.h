@@ -163,6 +163,12 @@ struct GfxSdl2Hooks {
   // Motion since the last call and the buttons held, read while the pointer is
   // confined. Tests feed motion through it.
   uint32_t (*GetRelativeMouseState)(int* x, int* y);
+  // The window's size as the display server has it, which SDL's own idea can
+  // miss; default: the X server's, else SDL's.
+  XYPair (*server_window_size)(SDL_Window* window);
+  // Moves and sizes the window at the display server past SDL; false when the
+  // video driver offers no way (only X11 does).
+  bool (*place_server_window)(SDL_Window* window, int x, int y, int w, int h);
 };
 extern GfxSdl2Hooks gfx_sdl2_hooks;
 extern const GfxSdl2Hooks default_gfx_sdl2_hooks;

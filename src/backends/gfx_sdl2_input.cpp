@@ -408,6 +408,9 @@ void GFX_SDL2_PROCESS_EVENTS() {
           case SDL_WINDOWEVENT_FOCUS_LOST: input_focused.store(false); break;
           case SDL_WINDOWEVENT_ENTER: mouse_over_window.store(true); break;
           case SDL_WINDOWEVENT_LEAVE: mouse_over_window.store(false); break;
+          // Any size change, the user's or the display server's: the picture
+          // follows the window's new size.
+          case SDL_WINDOWEVENT_SIZE_CHANGED: SET_VIEWPORT(); break;
           case SDL_WINDOWEVENT_RESIZED: {
             const int32_t w = ev.window.data1, h = ev.window.data2;
             if (debugging_io)

@@ -36,6 +36,12 @@ void LOG_ERROR(const std::string& message, const std::string& context);
 // The page size is not negative and, times z, within SDL's window limit.
 bool window_fits(XYPair size, int32_t z);
 void SET_VIEWPORT();
+// Brings the window's real size in line with the one SDL draws for, after a
+// switch between window and full screen (see FIT_WINDOW in gfx_sdl2.cpp).
+void FIT_WINDOW();
+// The default server_window_size and place_server_window hooks (gfx_sdl2_x11.cpp).
+XYPair server_window_size(SDL_Window* window);
+bool place_server_window(SDL_Window* window, int x, int y, int w, int h);
 
 // ---- Events, keyboard, text and mouse (gfx_sdl2_input.cpp)
 

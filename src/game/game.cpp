@@ -141,7 +141,9 @@ bool TITLESCREEN() {
         result = false;
         break;
       }
-      if (ANYKEYPRESSED(true, true, 2)) break;
+      // F12 is the screenshot key, taken when the page is shown: not "any key".
+      const int32_t key = ANYKEYPRESSED(true, true, 2);
+      if (key && key != SC_F12) break;
     }
     CLEARPAGE(vpage, -1);
     if (backdrop) {

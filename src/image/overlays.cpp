@@ -201,7 +201,12 @@ void ALLMODEX_CONTROLS() {
     SHOW_OVERLAY_MESSAGE(std::string("Numpad remapping ") + (numpad_remapping_enabled ? "ON" : "OFF"), 3.0);
   }
   if ((ctrl || shift) && first_press(SC_F8)) OPEN_DOCUMENT(log_dir + "g_debug.txt");
-  if ((ctrl || shift) && first_press(SC_F12)) TOGGLE_RECORDING_GIF();
+  if ((ctrl || shift) && first_press(SC_F12)) {
+    // The chord's F12 is not also a key press for the screen, nor a screenshot.
+    REAL_CLEARKEY(SC_F12);
+    SNAPSHOT_KEY_TAKEN();
+    TOGGLE_RECORDING_GIF();
+  }
   if (ctrl && first_press(SC_BACKQUOTE)) TOGGLE_FPS_DISPLAY();
   speed_multiplier = replay_speed * (shift_tab ? 6.0 : 1.0);
   if (replay_state.active) REPLAY_CONTROLS();

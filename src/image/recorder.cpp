@@ -13,6 +13,7 @@
 #include "os/paths.h"
 #include "os/process.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -67,7 +68,9 @@ GIFRECORDER::~GIFRECORDER() {
 bool GIFRECORDER::ACTIVE() { return writer.f != nullptr; }
 
 int32_t GIFRECORDER::CALC_DELAY() {
-  const double elapsed = waittime - last_frame_end;
+  // The clock, not the tick's deadline: a frame held up (a slow tick, a
+  // fade's own pacing) is shown for as long as it really was.
+  const double elapsed = engine_clock() - last_frame_end;
   if (elapsed < 1.0 / giffps) return 0;
   const int32_t d = static_cast<int32_t>(std::nearbyint(elapsed * 100));
   if (d < 1) return 0;
@@ -77,8 +80,15 @@ int32_t GIFRECORDER::CALC_DELAY() {
 
 void GIFRECORDER::RECORD_FRAME(Frame* page, const RGBcolor* pal) {
   if (!ACTIVE() || !page) return;
-  const int32_t delay = CALC_DELAY();
-  if (delay == 0) return;
+  if (frame_open) {
+    const int32_t shown = CALC_DELAY();
+    if (shown == 0) return;
+    GifOverwriteLastDelay(writer, shown);
+  } else {
+    last_frame_end = engine_clock();  // the first frame starts the count
+  }
+  // The placeholder: one frame at the frame-rate cap.
+  const int32_t delay = std::max(1, static_cast<int32_t>(std::nearbyint(100.0 / giffps)));
   Frame* combined = secondscreen.empty() ? nullptr : COMBINED_SCREEN(page, pal, secondscreen);
   Frame* fr = combined ? combined : page;
   int32_t bits = 8;
@@ -112,6 +122,7 @@ void GIFRECORDER::RECORD_FRAME(Frame* page, const RGBcolor* pal) {
     }
     ok = GifWriteFrame8(writer, pixels, w, h, delay, &gifpal);
   }
+  if (ok) frame_open = true;
   if (!ok) {
     const std::string b = std::to_string(bits);
     SHOW_OVERLAY_MESSAGE("Recording failed (GifWriteFrame " + b + ")", 3.0);
@@ -123,6 +134,12 @@ void GIFRECORDER::RECORD_FRAME(Frame* page, const RGBcolor* pal) {
 void GIFRECORDER::STOP() {
   if (!ACTIVE()) return;
   if (!secondscreen.empty()) delete_recorder_file(secondscreen);
+  if (frame_open) {
+    // The last frame showed until now.
+    const int32_t shown = static_cast<int32_t>(std::nearbyint((engine_clock() - last_frame_end) * 100));
+    GifOverwriteLastDelay(writer, std::max(1, shown));
+    frame_open = false;
+  }
   if (!GifEnd(writer)) {
     SHOW_OVERLAY_MESSAGE("Recording failed", 3.0);
     SAFEKILL(outfile);  // the unfinished file this recorder wrote

@@ -29,13 +29,18 @@ class GIFRECORDER : public VIDEORECORDER {
   bool ACTIVE() override;
   void STOP() override;
   void RECORD_FRAME(Frame* page, const RGBcolor* pal) override;
-  // Hundredths of a second up to the current tick's deadline; 0 drops the frame.
+  // Hundredths of a second from last_frame_end to now on the engine clock:
+  // how long the last written frame was shown. 0 while that is under
+  // 1 / giffps: the new frame is dropped and the last one shows on.
   int32_t CALC_DELAY();
 
   GifWriter writer;
   std::string outfile;       // absolute path of the GIF
   std::string secondscreen;  // image shown below every frame, or ""
   double last_frame_end = 0;  // engine-clock seconds up to which delays are written
+  // A frame is written whose delay is only known when the next one comes (or
+  // the recording stops); it holds a placeholder till then.
+  bool frame_open = false;
 };
 
 class SCREENFORWARDER : public VIDEORECORDER {

@@ -35,6 +35,7 @@ bool names_exhausted_told = false;
 std::vector<std::string> burst;
 int32_t saved_count = 0;  // screenshots kept since F12 went down
 std::string first_saved;
+bool f12_taken = false;  // F12 is held for a recorder chord
 
 std::string lower(std::string s) {
   for (char& c : s)
@@ -129,7 +130,8 @@ void SNAPSHOT_CHECK(int32_t page) {
       SHOW_OVERLAY_MESSAGE("Saved " + first_saved + " and " + std::to_string(saved_count - 1) + " more",
                            kMessageSeconds);
     saved_count = 0;
-  } else if (REAL_KEYVAL(SC_CTRL) || REAL_KEYVAL(SC_SHIFT)) {
+    f12_taken = false;
+  } else if (f12_taken || REAL_KEYVAL(SC_CTRL) || REAL_KEYVAL(SC_SHIFT)) {
     // Ctrl+F12 and Shift+F12 belong to the video recorder.
   } else if (f12 == 1) {
     const std::string stem = tmpdir + std::to_string(GET_PROCESS_ID()) + "_tempscreen" +
@@ -152,6 +154,8 @@ void SNAPSHOT_CHECK(int32_t page) {
   REAL_CLEARKEY(SC_F12);
 }
 
+void SNAPSHOT_KEY_TAKEN() { f12_taken = true; }
+
 void reset_screenshot_state() {
   settings_loaded = false;
   backend_screenshots = true;
@@ -162,5 +166,6 @@ void reset_screenshot_state() {
   burst.clear();
   saved_count = 0;
   first_saved.clear();
+  f12_taken = false;
   screenshot_hooks = kDefaultHooks;
 }

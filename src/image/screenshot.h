@@ -27,6 +27,10 @@ std::string SCREENSHOT(const std::string& stem = "", int32_t page = -1, bool sho
 // The F12 key, once per shown frame (page: the frame as shown, overlays
 // included); reads the physical keyboard, also during a replay.
 void SNAPSHOT_CHECK(int32_t page);
+// F12's press started or stopped a recording (with Ctrl or Shift): until F12
+// is released it takes no screenshot and captures no burst, even once the
+// modifier is let go first.
+void SNAPSHOT_KEY_TAKEN();
 
 // Links upward, installed by the game shell. The default knows no game.
 struct ScreenshotHooks {

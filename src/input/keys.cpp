@@ -115,10 +115,16 @@ void KEYBOARDSTATE::UPDATE_KEYBITS() {
   kb[SC_COMMAND_WIN] = kb[SC_RIGHT_COMMAND_WIN] | kb[SC_LEFT_COMMAND_WIN];
   kb[SC_ALT] = kb[SC_UNFILTERED_ALT];
 
-  if (delayed_alt_keydown || (kb[SC_ALT] & KEYBIT_DOWN)) {
-    // Alt+Enter gives neither an Enter press nor an Alt press.
+  // Alt counts as held also when it was tapped within this tick (a chord
+  // pressed and released between two reads).
+  if (delayed_alt_keydown || (kb[SC_ALT] & (KEYBIT_DOWN | KEYBIT_PRESSED))) {
+    // Alt+Enter (the backend's full-screen switch) gives neither an Enter
+    // press, plain or combined, nor an Alt press, not even one made in this
+    // same tick.
     if (kb[SC_ENTER] & (KEYBIT_PRESSED | KEYBIT_NEWPRESS)) {
       kb[SC_ENTER] &= KEYBIT_DOWN;
+      kb[SC_ANY_ENTER] = kb[SC_ENTER] | kb[SC_NUMPAD_ENTER];
+      kb[SC_ALT] &= KEYBIT_DOWN;
       delayed_alt_keydown = false;
     }
     // Ctrl presses don't count while Alt is held.

@@ -640,10 +640,54 @@ TEST_F(GfxSdl2Test, FullScreenLetterboxesAndBackToAWindow) {
   GFX_SDL2_SETWINDOWED(-1);
   EXPECT_EQ(GFX_SDL2_GETWINDOWSTATE()->fullscreen, 0);
   EXPECT_TRUE(gfx_sdl2_status().windowed);
-  // The window keeps its size; the page is drawn at zoom 2 in its top-left
-  // corner and the rest stays black.
+  // SDL leaves the dummy window at the desktop size; it gets its page size
+  // times zoom back and the page fills it.
+  EXPECT_EQ(window_size(), (XYPair{640, 400}));
   GFX_SDL2_PRESENT(page.surf, &p);
-  expect_zoomed(read_screen(), page.surf, pal, 2);
+  Screen back = read_screen();
+  EXPECT_EQ(back.size, (XYPair{640, 400}));
+  expect_zoomed(back, page.surf, pal, 2);
+}
+
+// A display server without a window manager keeps the window's size through
+// the full-screen switch while SDL believes it covers the display.
+XYPair server_size{0, 0};
+std::vector<SDL_Rect> placed;
+bool place_ok = true;
+XYPair kept_server_size(SDL_Window*) { return server_size; }
+bool place_at_server(SDL_Window*, int x, int y, int w, int h) {
+  const SDL_Rect rect{x, y, w, h};
+  placed.push_back(rect);
+  if (place_ok) server_size = {rect.w, rect.h};
+  return place_ok;
+}
+
+TEST_F(GfxSdl2Test, FullScreenWindowLeftSmallByTheServerIsPlacedOverTheDisplay) {
+  for (bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "placed" : "no way to place it");
+    reset_gfx_sdl2_state();
+    SetUp();
+    ASSERT_EQ(init(), 1);
+    const LogWatch log;
+    server_size = {640, 400};
+    placed.clear();
+    place_ok = ok;
+    gfx_sdl2_hooks.server_window_size = &kept_server_size;
+    gfx_sdl2_hooks.place_server_window = &place_at_server;
+    GFX_SDL2_SETWINDOWED(0);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].x, 0);
+    EXPECT_EQ(placed[0].y, 0);
+    EXPECT_EQ(placed[0].w, 1024);
+    EXPECT_EQ(placed[0].h, 768);
+    EXPECT_TRUE(log.has("Full-screen window is 640,400, not 1024,768: placing it over the display"));
+    EXPECT_EQ(log.has("Can't place the window"), !ok);
+    // A full-screen window the server did resize is left alone.
+    if (ok) {
+      GFX_SDL2_SETWINDOWED(0);
+      EXPECT_EQ(placed.size(), 1u);
+    }
+  }
 }
 
 TEST_F(GfxSdl2Test, RefusedFullScreenSwitchIsShownAndChangesNothing) {
@@ -1665,6 +1709,42 @@ TEST_F(GfxSdl2Test, PresentsToARealWindow) {
   std::string png = (outdir && *outdir ? std::string(outdir) + "/" : std::string()) +
                     "gfx_sdl2_real_window.png";
   EXPECT_TRUE(write_png(screen, png)) << png;
+  expect_zoomed(screen, page.surf, pal, 2);
+}
+
+// Xvfb has no window manager: the backend itself makes the full-screen
+// window cover the display, and the window gets its size back after.
+TEST_F(GfxSdl2Test, FullScreenFillsARealWindowWithoutAWindowManager) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
+  EnvGuard x11{"SDL_VIDEODRIVER", "x11"};
+  std::string info;
+  ASSERT_EQ(init(&info), 1) << info;
+  Page page(320, 200, SF_8bit);
+  const RGBPalette pal = make_palette();
+  RGBPalette p = pal;
+  GFX_SDL2_PRESENT(page.surf, &p);
+  int dw = 0, dh = 0;
+  SDL_DisplayMode mode;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
+  dw = mode.w;
+  dh = mode.h;
+  ASSERT_NE((XYPair{dw, dh}), (XYPair{640, 400}));
+
+  GFX_SDL2_SETWINDOWED(0);
+  EXPECT_EQ(window_size(), (XYPair{dw, dh}));
+  EXPECT_EQ(default_gfx_sdl2_hooks.server_window_size(gfx_sdl2_window()), (XYPair{dw, dh}));
+  GFX_SDL2_PRESENT(page.surf, &p);
+  const Screen full = read_screen();
+  ASSERT_EQ(full.size, (XYPair{dw, dh}));
+  // The page's centre at the window's centre.
+  EXPECT_EQ(full.at(dw / 2 + 1, dh / 2 + 1), expected_rgb(page.surf, pal, 160, 100));
+
+  GFX_SDL2_SETWINDOWED(-1);
+  EXPECT_EQ(window_size(), (XYPair{640, 400}));
+  EXPECT_EQ(default_gfx_sdl2_hooks.server_window_size(gfx_sdl2_window()), (XYPair{640, 400}));
+  GFX_SDL2_PRESENT(page.surf, &p);
+  Screen screen = read_screen();
+  EXPECT_EQ(screen.size, (XYPair{640, 400}));
   expect_zoomed(screen, page.surf, pal, 2);
 }
 

@@ -11,6 +11,7 @@
 #include "gfx/allmodex.h"
 #include "gfx/pacing.h"
 #include "gfx/palette16.h"
+#include "image/overlays.h"
 #include "input/input.h"
 #include "input/keys.h"
 #include "input/replay.h"
@@ -190,6 +191,26 @@ TEST_F(TitleScreenTest, CancelEndsItFalseAndAnyOtherKeyTrue) {
     EXPECT_GE(ticks_seen, 11) << "ended before the key";
     if (input_replay_active) STOP_REPLAYING_INPUT("", 0);
   }
+}
+
+// Live keys: F12 tapped at tick 10, Enter at tick 20 (ticks counted by SETKEYS).
+void live_f12_then_enter(int32_t* keys) {
+  for (int32_t k = 0; k < 128; ++k) keys[k] = 0;
+  if (ticks_seen == 10) keys[SC_F12] = 2;
+  if (ticks_seen == 20) keys[SC_ENTER] = 2;
+}
+
+// F12 takes a screenshot of the title and doesn't count as "any key".
+TEST_F(TitleScreenTest, F12TakesAScreenshotInsteadOfEndingIt) {
+  load_demo_game();
+  INSTALL_IMAGE_HOOKS();
+  io_keybits = &live_f12_then_enter;
+  EXPECT_TRUE(TITLESCREEN());
+  EXPECT_GE(ticks_seen, 20) << "ended by F12";
+  std::vector<std::string> shots;
+  for (const auto& entry : fs::directory_iterator("."))
+    if (entry.path().extension() == ".png") shots.push_back(entry.path().filename().string());
+  EXPECT_EQ(shots.size(), 1u) << "one screenshot for the F12 press";
 }
 
 // The start of play the demo run goes through: a new game from the title.

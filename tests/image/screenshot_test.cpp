@@ -200,10 +200,66 @@ TEST_F(ScreenTest, CtrlOrShiftF12RecordsAGifInsteadOfAScreenshot) {
   ASSERT_TRUE(gif.ok) << gif.error;
   EXPECT_TRUE(gif.loops);
   EXPECT_EQ(gif.width, 320);
-  EXPECT_EQ(gif.frames.size(), 2u);  // the starting tick is not due yet
+  EXPECT_EQ(gif.frames.size(), 3u);  // the starting tick's frame and two more
 }
 
-TEST_F(ScreenTest, RecordedDelaysFollowTheTickDeadlines) {
+// The chord's F12 is the recorder's until it is released: held on after Shift
+// is let go it captures no burst and keeps no screenshot, and the screen never
+// sees its press.
+TEST_F(ScreenTest, F12OfARecordingChordIsNoScreenshotKeyTillReleased) {
+  SETKEYREPEAT(500, 55);
+  down[SC_LEFT_SHIFT] = true;
+  press(SC_F12);
+  fake_now += 0.055;
+  waittime = fake_now;
+  SETKEYS();
+  EXPECT_EQ(KEYVAL(SC_F12), 1) << "the press reached the screen";
+  SETVISPAGE(vpage, false);
+  ASSERT_TRUE(RECORDING_GIF());
+  down[SC_LEFT_SHIFT] = false;
+  for (int i = 0; i < 20; ++i) {  // past F12's first repeats
+    tick();
+    ASSERT_TRUE(files_in(tmpdir, "_tempscreen").empty()) << i;
+  }
+  release(SC_F12);
+  tick();
+  EXPECT_EQ(files_in(".", "tarnwick"), std::vector<std::string>{"tarnwick0000.gif"});
+  EXPECT_TRUE(RECORDING_GIF());
+  // Released, F12 is the screenshot key again.
+  press(SC_F12);
+  tick();
+  release(SC_F12);
+  tick();
+  EXPECT_EQ(files_in(".", "tarnwick0001"), std::vector<std::string>{"tarnwick0001.png"});
+}
+
+// A frame is shown until the next one comes: a tick held up for 3 s shows in
+// the delay of the frame that stood on the screen, and the last frame's delay
+// runs to the stop.
+TEST_F(ScreenTest, RecordedDelaysFollowTheFramesAsShown) {
+  down[SC_LEFT_SHIFT] = true;
+  press(SC_F12);
+  tick(50);  // starts, frame 0
+  release(SC_F12);
+  down[SC_LEFT_SHIFT] = false;
+  tick(50);  // frame 1
+  fake_now += 3.0;  // the next tick is late
+  tick(50);  // frame 2
+  tick(50);  // frame 3
+  fake_now += 0.5;
+  down[SC_LEFT_SHIFT] = true;
+  press(SC_F12);
+  fake_now += 0.05;
+  SETKEYS();  // stops
+  ASSERT_FALSE(active_recorder());
+  const DecodedGif gif = decode_gif("tarnwick0000.gif");
+  ASSERT_TRUE(gif.ok) << gif.error;
+  std::vector<int32_t> delays;
+  for (const DecodedGifFrame& f : gif.frames) delays.push_back(f.delay);
+  EXPECT_EQ(delays, (std::vector<int32_t>{5, 305, 5, 55}));
+}
+
+TEST_F(ScreenTest, RecordedDelaysKeepUpWithTheClock) {
   struct Case {
     double tick_ms;
     std::vector<int32_t> delays;
@@ -217,10 +273,10 @@ TEST_F(ScreenTest, RecordedDelaysFollowTheTickDeadlines) {
     GIFRECORDER rec("delays.gif", "");
     ASSERT_TRUE(rec.ACTIVE());
     rec.last_frame_end = 100.0;
-    waittime = 100.0;
+    fake_now = 100.0;
     std::vector<int32_t> got;
     for (size_t i = 0; i < c.delays.size(); ++i) {
-      waittime += c.tick_ms / 1000;
+      fake_now += c.tick_ms / 1000;
       got.push_back(rec.CALC_DELAY());
     }
     EXPECT_EQ(got, c.delays);

@@ -343,7 +343,7 @@ TEST_F(KeysTest, AltPressIsDeliveredOnRelease) {
   struct Step {
     std::map<int32_t, int32_t> report;
     bool focused;
-    int32_t alt, enter, ctrl;  // SC_ALT, SC_ENTER, SC_LEFT_CTRL afterwards
+    int32_t alt, enter, ctrl;  // SC_ALT, SC_ENTER (and SC_ANY_ENTER), SC_LEFT_CTRL afterwards
   };
   struct Case {
     const char* name;
@@ -358,6 +358,12 @@ TEST_F(KeysTest, AltPressIsDeliveredOnRelease) {
        {{{{SC_UNFILTERED_ALT, 3}}, true, 1, 0, 0},
         {{{SC_UNFILTERED_ALT, 1}, {SC_ENTER, 3}}, true, 1, 1, 0},
         {{{SC_ENTER, 1}}, true, 0, 1, 0}}},
+      {"Alt and Enter pressed in one tick: no Alt press on release either",
+       {{{{SC_UNFILTERED_ALT, 3}, {SC_ENTER, 3}}, true, 1, 1, 0},
+        {{{SC_UNFILTERED_ALT, 1}, {SC_ENTER, 1}}, true, 1, 1, 0},
+        {{}, true, 0, 0, 0}}},
+      {"Alt+Enter pressed and released within one tick: nothing",
+       {{{{SC_UNFILTERED_ALT, 2}, {SC_ENTER, 2}}, true, 0, 0, 0}, {{}, true, 0, 0, 0}}},
       {"Alt held while the window loses the focus: no press",
        {{{{SC_UNFILTERED_ALT, 3}}, true, 1, 0, 0}, {{{SC_UNFILTERED_ALT, 1}}, false, 1, 0, 0}, {{}, true, 0, 0, 0}}},
       {"Ctrl pressed while Alt is held doesn't count",
@@ -372,6 +378,7 @@ TEST_F(KeysTest, AltPressIsDeliveredOnRelease) {
       window.focused = step.focused ? -1 : 0;
       EXPECT_EQ(kb_tick(step.report, SC_ALT), step.alt);
       EXPECT_EQ(st_.kb.keybits[SC_ENTER], step.enter);
+      EXPECT_EQ(st_.kb.keybits[SC_ANY_ENTER], step.enter);
       EXPECT_EQ(st_.kb.keybits[SC_LEFT_CTRL], step.ctrl);
     }
   }

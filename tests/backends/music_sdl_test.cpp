@@ -308,7 +308,7 @@ TEST_F(MusicSdlTest, BamSongWithoutAConverterPlaysNothing) {
   EXPECT_EQ(log_count("Could not load song tmp/song4.bam-14.bmd : "), 1);
 
   // No temporary folder yet: refused the same way.
-  music_sdl_hooks.tmpdir = [] { return std::string(); };
+  tmpdir.clear();
   MUSIC_PLAY("song4.bam", FORMAT_BAM);
   EXPECT_EQ(log_count("Could not load song song4.bam : no temporary folder"), 1);
 }

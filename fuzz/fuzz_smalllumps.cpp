@@ -111,7 +111,7 @@ void read_script_tables(const uint8_t* data, size_t size) {
 
 void read_wrp_header(const uint8_t* data, size_t size) {
   WrpHeader header;
-  LOAD_WRP_HEADER(fuzz::write_input("game/fuzz.hsp.wr", data, size), header);
+  LOAD_WRP_HEADER(fuzz::write_input("game/wr", data, size), header);
 }
 
 void read_distrib(const uint8_t* data, size_t size) {

@@ -1,6 +1,7 @@
 #include "backends/music_sdl.h"
 
 #include "os/debug.h"
+#include "os/folders.h"
 #include "os/paths.h"
 #include "os/recentfiles.h"
 
@@ -64,7 +65,6 @@ bool sound_initialised = false;
 bool callback_registered = false;
 
 // ---- Default hooks
-std::string no_tmpdir() { return ""; }
 std::string no_gfx_backend() { return ""; }
 bool no_bam_converter(const std::string& bamfile, const std::string&) {
   DEBUG("Can't convert BAM song " + bamfile + " to MIDI: this build has no BAM converter");
@@ -79,7 +79,6 @@ void* open_default_mixer_library() {
 void no_settings_menu(MODPLUGSETTINGSMENU&) {}
 
 constexpr MusicSdlHooks kDefaultHooks = {
-    .tmpdir = &no_tmpdir,
     .gfx_backend_name = &no_gfx_backend,
     .BAM2MID = &no_bam_converter,
     .open_mixer_library = &open_default_mixer_library,
@@ -220,7 +219,7 @@ void MUSIC_PLAY(const std::string& path, MusicFormat format) {
   if (music_status != 1) return;
   std::string song = path;
   if (format == FORMAT_BAM) {
-    std::string tmp = music_sdl_hooks.tmpdir();
+    const std::string& tmp = tmpdir;
     if (tmp.empty()) {
       MUSIC_STOP();
       DEBUG("Could not load song " + path + " : no temporary folder to convert it in");

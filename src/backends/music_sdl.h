@@ -125,8 +125,6 @@ void MUSIC_BACKEND_MENU();
 // Links to other modules, installed at start-up
 
 struct MusicSdlHooks {
-  // This run's temporary folder, ending in a separator; "" while there is none.
-  std::string (*tmpdir)();
   // The loaded graphics backend's name; "" when none.
   std::string (*gfx_backend_name)();
   // Writes the BAM song bamfile as the MIDI file midifile; false on failure.

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <ctime>
 
-// Every family built so far.
+// Installs the bodies of every command family.
 void INSTALL_SCRIPT_COMMANDS();
 
 // One family each.

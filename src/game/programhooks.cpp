@@ -1,6 +1,7 @@
 #include "game/programhooks.h"
 
 #include "backends/backends.h"
+#include "backends/gfx_sdl2.h"
 #include "battle/battlehooks.h"
 #include "commands/commands.h"
 #include "game/debugmenu.h"
@@ -9,6 +10,7 @@
 #include "game/lumpreload.h"
 #include "game/savepicker.h"
 #include "game/windowsettings.h"
+#include "gamedata/gen.h"
 #include "gamedata/texthelpers.h"
 #include "image/overlays.h"
 #include "input/engineoptions.h"
@@ -19,6 +21,7 @@
 #include "map/mapentry.h"
 #include "menus/touchkeyboard.h"
 #include "sprites/spritetypes.h"
+#include "state/gameglobals.h"
 #include "state/gamehooks.h"
 #include "state/rename.h"
 #include "text/text.h"
@@ -34,6 +37,7 @@ void INSTALL_PROGRAM_HOOKS() {
   INSTALL_ENGINE_OPTIONS();
   INSTALL_TEXT_HOOKS();
   INSTALL_TEXT_HELPER_HOOKS();
+  INSTALL_GEN_HOOKS();
   INSTALL_GAME_GRAPHICS_HOOKS();
   INSTALL_UI_HOOKS();
   INSTALL_IMAGE_HOOKS();
@@ -56,4 +60,6 @@ void INSTALL_PROGRAM_HOOKS() {
   // each battle tick.
   input_hooks.GLOBAL_SETKEYS_HOOK = &GLOBAL_SETKEYS_HOOK;
   battle_hooks.TRY_RELOAD_LUMPS_ANYWHERE = &TRY_RELOAD_LUMPS_ANYWHERE;
+  // Under live preview the editor places the window: no re-centring.
+  gfx_sdl2_hooks.running_as_slave = [] { return spawned_by_editor; };
 }

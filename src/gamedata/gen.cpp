@@ -1,6 +1,8 @@
 #include "gamedata/gen.h"
 
+#include "input/input.h"
 #include "os/filehelpers.h"
+#include "text/markup.h"
 #include "util/strings.h"
 
 #include <array>
@@ -100,6 +102,11 @@ bool PREFBIT(int32_t bit) {
   int32_t word, bitnum;
   prefbit_place(bit, word, bitnum);
   return XREADBIT(gen.data(), kGenSize, bitnum, word) != 0;
+}
+
+void INSTALL_GEN_HOOKS() {
+  input_hooks.PREFBIT = &PREFBIT;
+  markup_hooks.last_palette_number = [] { return gen[genHighestPalette]; };
 }
 
 std::string prefbit_caption(int32_t bit, bool mouse_battles) {

@@ -172,6 +172,10 @@ void SAVEGEN(const std::string& path);
 void SETPREFBIT(int32_t bit, bool value);
 bool PREFBIT(int32_t bit);
 
+// Gives the layers below the game's general data: the preference bits to the
+// input layer, the highest 16-colour palette to text markup's "KP" tag.
+void INSTALL_GEN_HOOKS();
+
 // The caption the bit menus show for bit (a leading "!" names what holds
 // while the bit is clear); "" for a bit without one. Bit 17 gets its
 // right-click wording when mouse_battles is true.

@@ -3,11 +3,16 @@
 #include "formats/lumpfile.h"
 #include "os/workingdir.h"
 #include "gamedata/binsize.h"
+#include "gamedata/fades.h"
 #include "gamedata/fixbits.h"
 #include "gamedata/gen.h"
 #include "gamedata/maplumps.h"
 #include "gamedata/scripttables.h"
+#include "gamedata/texthelpers.h"
 #include "gamedata/upgrademessages.h"
+#include "gfx/allmodex.h"
+#include "gfx/drawing.h"
+#include "input/input.h"
 #include "os/debug.h"
 #include "os/folders.h"
 #include "os/os_posix.h"
@@ -27,7 +32,17 @@ constexpr const char* kProjectAddress = "https://tarnwick.example.org/";
 std::string warned_game;
 bool warned_once = false;
 
-void no_future_warning(const std::string&) {}
+constexpr int32_t kPosCentred = 40400000;  // relative position code: centred on the page
+
+// Page 0 cleared to the background colour, the text boxed in the menu-item
+// colour in the middle, faded in; then a key.
+void future_warning_screen(const std::string& text) {
+  CLEARPAGE(0);
+  BASIC_TEXTBOX(text, drawing_hooks.uilook(1), 0, kPosCentred);
+  SETVISPAGE(0, false);
+  FADEIN(500);
+  WAITFORANYKEY(false, 4);
+}
 void log_warning(const std::string& text) { DEBUG(text); }
 
 int64_t file_length(const std::string& path) {
@@ -40,7 +55,7 @@ std::string s(int64_t n) { return std::to_string(n); }
 
 }  // namespace
 
-const SanityHooks default_sanity_hooks = {.show_future_warning = no_future_warning,
+const SanityHooks default_sanity_hooks = {.show_future_warning = future_warning_screen,
                                           .POP_WARNING = log_warning};
 SanityHooks sanity_hooks = default_sanity_hooks;
 
@@ -61,7 +76,8 @@ void FUTURE_RPG_WARNING() {
   warned_game = source_game;
   warned_once = true;
   DEBUG("Unsupported RPG file!");
-  std::string text = "${K13}Unsupported RPG File${K-1}\n\n"
+  std::string text = HILITE("Unsupported RPG File", drawing_hooks.uilook(13)) +
+                     "\n\n"
                      "This game has features that are not supported in this version of the TARNWICK. "
                      "Download the latest version at " +
                      std::string(kProjectAddress) + "\n" +

@@ -30,11 +30,12 @@ int32_t COMMON_SETOPTION(const std::string& option, const std::string& value);
 // Forgets the game last warned about (for tests that share one process).
 void reset_future_warning();
 
-// Up-calls into the screens, installed by them. The defaults only log.
 struct SanityHooks {
-  // Shows the warning text (with colour markup) on page 0 and waits for a key.
+  // Test seam: shows the warning text (with colour markup) on page 0, fades
+  // in and waits for a key. The default is that screen.
   void (*show_future_warning)(const std::string& text);
-  // A warning pop-up (POP_WARNING).
+  // Up-call: a warning pop-up (POP_WARNING), installed by the dialogs. The
+  // default only logs.
   void (*POP_WARNING)(const std::string& text);
 };
 extern SanityHooks sanity_hooks;

@@ -10,6 +10,7 @@
 #include "input/input.h"
 #include "input/keys.h"
 #include "os/debug.h"
+#include "text/font.h"
 #include "text/markup.h"
 #include "text/text.h"
 #include "util/strings.h"
@@ -23,7 +24,7 @@ namespace {
 
 // ---- Characters ----
 
-bool latin1_font() { return input_hooks.current_font_type() == 1; }
+bool latin1_font() { return current_font_type() == 1; }
 
 // Above the control characters and not in the font.
 bool unprintable_high(unsigned char c, bool latin1) { return c >= 127 && (!latin1 || c <= 160); }

@@ -14,7 +14,7 @@
 void INSTALL_TEXT_HELPER_HOOKS();
 
 // ---- Characters the font can show ---------------------------------------------------
-// A Latin-1 font (input_hooks.current_font_type() == 1) shows 32-126 and
+// A Latin-1 font (current_font_type() == 1) shows 32-126 and
 // 161-255, any other 32-126.
 
 // Escapes "\\", "\n", "\r", "\t" and "\" + three decimal digits (000-255).

@@ -6,6 +6,7 @@
 #include "os/debug.h"
 #include "os/fileio.h"
 #include "os/filelayer.h"
+#include "os/folders.h"
 #include "os/paths.h"
 #include "util/util.h"
 #include "util/vector.h"
@@ -44,12 +45,10 @@ std::vector<Palette16*> palcache;
 
 std::string global_lumpprefix() { return lumpprefix; }
 std::string global_workingdir() { return workingdir; }
-std::string no_datadir(const std::string&) { return ""; }
 int32_t no_default_pal(int32_t, int32_t) { return -1; }
 
 constexpr Palette16Hooks kDefaultHooks = {.lumpprefix = global_lumpprefix,
                                           .workingdir = global_workingdir,
-                                          .FINDDATADIR = no_datadir,
                                           .GETDEFAULTPAL = no_default_pal};
 
 int32_t cache_ubound() { return static_cast<int32_t>(palcache.size()) - 1; }
@@ -138,7 +137,7 @@ std::string GRAPHICS_FILE(const std::string& lumpname_or_extension) {
     if (is_lumpname) return palette16_hooks.workingdir() + SLASH + s;
     return prefix + "." + s;
   }
-  std::string folder = palette16_hooks.FINDDATADIR("defaultgfx");
+  std::string folder = FINDDATADIR("defaultgfx", false);
   if (folder.empty()) return "";
   if (is_lumpname) return folder + SLASH + s;
   return folder + SLASH + "tarnwick." + s;

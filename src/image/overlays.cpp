@@ -266,6 +266,7 @@ void INSTALL_IMAGE_HOOKS() {
   modex_hooks.IMAGE_IMPORT_AS_SURFACE = &IMAGE_IMPORT_AS_SURFACE;
   vpage_hooks.SHOW_OVERLAY_MESSAGE = &SHOW_OVERLAY_MESSAGE;
   input_hooks.ALLMODEX_CONTROLS = &ALLMODEX_CONTROLS;
+  macro_hooks.HIDE_OVERLAYS = &HIDE_OVERLAYS;
 }
 
 void reset_overlay_state() {

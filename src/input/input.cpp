@@ -27,8 +27,6 @@ void replay_stopped(const std::string&, int32_t) { input_replay_active = false; 
 void exit_through_program_exit(bool fade) { debug_hooks.EXITPROGRAM(fade, 0); }
 bool no_prefbit(int32_t) { return false; }
 int32_t ascii_font() { return 0; }
-std::string no_window_title() { return ""; }
-void no_window_title_change(const std::string&) {}
 
 }  // namespace
 
@@ -41,8 +39,6 @@ const InputHooks default_input_hooks = {
     .EXIT_GRACEFULLY = &exit_through_program_exit,
     .PREFBIT = &no_prefbit,
     .current_font_type = &ascii_font,
-    .window_title = &no_window_title,
-    .SETTEMPORARYWINDOWTITLE = &no_window_title_change,
 };
 InputHooks input_hooks = default_input_hooks;
 
@@ -650,7 +646,7 @@ void MOUSERECT(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax) {
       modex_hooks.restore_window_title();
     } else {
       confinement = Confinement{true, false, xmin, xmax, ymin, ymax};
-      input_hooks.SETTEMPORARYWINDOWTITLE(input_hooks.window_title() + " (ScrlLock to free mouse)");
+      SETTEMPORARYWINDOWTITLE(remembered_title + " (ScrlLock to free mouse)");
     }
   }
   if (GFX_ENTER()) {

@@ -37,8 +37,6 @@ struct InputHooks {
   void (*EXIT_GRACEFULLY)(bool fade);  // saves and ends the program (exit code 0); default EXITPROGRAM
   bool (*PREFBIT)(int32_t n);          // the game's general preference bit n; default false
   int32_t (*current_font_type)();      // character set of the current font: 0 ASCII, 1 Latin-1; default 0
-  std::string (*window_title)();       // the remembered window title; default ""
-  void (*SETTEMPORARYWINDOWTITLE)(const std::string& title);  // default none
 };
 extern InputHooks input_hooks;
 extern const InputHooks default_input_hooks;

@@ -24,8 +24,7 @@ struct CommandFamily {
   IdRange ids[25];  // ends at the first {0, 0}
 };
 
-// Which family each command belongs to; the families install their bodies as
-// they are built.
+// Which family each command belongs to; each family installs its bodies.
 constexpr CommandFamily kFamilies[] = {
     {"Waiting commands and script control",
      {{1, 4}, {9, 9}, {15, 16}, {35, 35}, {42, 42}, {59, 59}, {61, 61}, {73, 74}, {176, 176}, {244, 244}, {438, 438}, {568, 568}, {620, 620}, {627, 627}, {691, 691}}},
@@ -112,16 +111,18 @@ struct FamilyIndex {
 };
 constexpr FamilyIndex kFamilyOf{};
 
-// Families whose not-built note has been logged.
+// Families whose missing-bodies note has been logged.
 std::bitset<kFamilyCount> noted_families;
 
 void noop_command(int32_t) { SCRIPTERR("encountered clean noop", 1); }
 
-void family_not_built(int32_t cmdid) {
+// The row of a family whose bodies were never installed (INSTALL_SCRIPT_COMMANDS
+// installs every family; only a program or test that skips it gets here).
+void family_not_installed(int32_t cmdid) {
   const int32_t fam = kFamilyOf.of[cmdid];
   if (noted_families.test(fam)) return;
   noted_families.set(fam);
-  DEBUGINFO(std::string("Script commands \"") + kFamilies[fam].name + "\" aren't built yet (first called: " +
+  DEBUGINFO(std::string("Script commands \"") + kFamilies[fam].name + "\" have no bodies installed (first called: " +
             COMMANDNAME(cmdid) + ")");
 }
 
@@ -129,7 +130,7 @@ ScriptCommandTable default_script_commands() {
   ScriptCommandTable table{};
   for (int32_t id = 0; id < kScriptCommandCount; id++) {
     const char* name = id < kBuiltinCommandNames ? builtin_commandnames[static_cast<size_t>(id)] : "";
-    table[id] = ScriptCommand{id, name, &family_not_built};
+    table[id] = ScriptCommand{id, name, &family_not_installed};
   }
   table[0].body = &noop_command;
   for (int32_t id : kUnsupportedIds) table[id].body = &unsupported_script_command;

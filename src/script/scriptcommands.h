@@ -22,8 +22,8 @@ struct ScriptCommand {
 };
 
 // Indexed by id. Command families install their bodies with
-// INSTALL_SCRIPT_COMMAND; until then a family's ids log once that it isn't
-// built and answer 0.
+// INSTALL_SCRIPT_COMMAND; a family's ids without them log once that they have
+// no bodies and answer 0.
 using ScriptCommandTable = std::array<ScriptCommand, kScriptCommandCount>;
 extern ScriptCommandTable script_commands;
 
@@ -57,5 +57,5 @@ std::string CURRENT_COMMAND_NAME();
 // The family a command belongs to ("" for noop and the unsupported ids).
 const char* script_command_family(int32_t cmdid);
 
-// Every row back to its default body; the not-built notes are logged again.
+// Every row back to its default body; the missing-bodies notes are logged again.
 void reset_script_commands();

@@ -15,8 +15,8 @@ void missing(const char* line) {
   if (logged.insert(line).second) DEBUGINFO(line);
 }
 
-#define TW_MAP(name) "" #name ": map mode isn't built yet"
-#define TW_MISSING(name, what) "" #name ": " what " isn't built yet"
+#define TW_MAP(name) "" #name ": map mode's hook was never installed"
+#define TW_MISSING(name, what) "" #name ": " what "'s hook was never installed"
 
 }  // namespace
 
@@ -34,11 +34,11 @@ const GameHooks default_game_hooks = {
     .TRIGGER_SCRIPT_ARG = [](int32_t, int32_t, const char*) {},  // nothing was queued
     // Saves
     .PICKLOAD = [](bool, bool) -> int32_t {
-      missing(TW_MISSING(PICKLOAD, "the save system") " (a new game starts)");
+      missing(TW_MISSING(PICKLOAD, "the slot picker") " (a new game starts)");
       return -1;
     },
     .PICKSAVE = []() -> int32_t {
-      missing(TW_MISSING(PICKSAVE, "the save system") " (nothing is saved)");
+      missing(TW_MISSING(PICKSAVE, "the slot picker") " (nothing is saved)");
       return -2;
     },
     // File browser

@@ -1,9 +1,9 @@
-// The game shell's links to the game modules that come after it (map mode,
-// scripts, saves, battles, in-game menus, the data upgrade) and to modules
-// built beside it (window settings, timers and housekeeping, the file
-// browser, the on-screen gamepad).
-// Each module installs its own entries; until then a default does nothing
-// harmful and logs once that the module is missing.
+// Up-calls from the run's state into the layers above it: map mode's slices,
+// the script engine's trigger queue and the game shell's slot pickers; and
+// the file browser, a seam that tests replace.
+// The program installs every up-call (INSTALL_PROGRAM_HOOKS); a default, seen
+// only by a test that leaves its entry out, does nothing harmful and logs once
+// that the entry was never installed.
 #pragma once
 
 #include <cstdint>

@@ -97,6 +97,9 @@ Font* FONT_LOADOLD1BIT(const std::vector<int32_t>& font_array) {
   font->offset = {0, 0};
   font->colour_count = 1;
   font->outline_colour = 0;
+  // Word 0 as GET_FONT_TYPE reads it, without its error: arrays that are not
+  // a game's font (the browser's, a test's) need not carry a valid type.
+  font->type = !font_array.empty() && (font_array[0] & 0xFFFF) == 1 ? 1 : 0;
   for (int32_t c = 0; c < 256; c++) {
     font->widths[c] = 8;
     layer->chdata[c] = FontChar{64 * c, 0, 0, 8, 8};
@@ -142,6 +145,7 @@ Font* FONT_CREATE_EDGED(Font* base) {
   font->line_height = base->line_height;
   font->offset = {1, 1};
   font->colour_count = base->colour_count;
+  font->type = base->type;
   font->outline_colour = base->outline_colour;
   take_outline_colour(font);
 
@@ -237,6 +241,8 @@ int32_t GET_FONT_TYPE(const std::vector<int32_t>& font_array) {
   showerror(("Unknown font type ID " + std::to_string(type)).c_str(), false, false);
   return 0;
 }
+
+int32_t current_font_type() { return fonts[0] ? fonts[0]->type : 0; }
 
 void SET_FONT_TYPE(std::vector<int32_t>& font_array, int32_t type) {
   if (type != 0 && type != 1) {

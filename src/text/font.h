@@ -35,6 +35,7 @@ struct Font {
   int32_t colour_count;    // font colour numbers used by the glyph pixels
   Palette16* palette;      // the font's own colour map; null for the fonts built here
   int32_t outline_colour;  // font colour number of the layer-0 pixels; 0 = none
+  int32_t type;            // character set of the font array it was built from: 0 ASCII, 1 Latin-1
 };
 
 // Fonts 0 plain, 1 edged, 2 shadowed; 3 is never filled. Null at start.
@@ -67,5 +68,7 @@ void unload_fonts();
 // Word 0 of a font array: the character-set type, 0 ASCII or 1 Latin-1.
 // Any other value is shown as an error and gives 0.
 int32_t GET_FONT_TYPE(const std::vector<int32_t>& font_array);
+// The character set of font 0 (the game's font once one is loaded); 0 without one.
+int32_t current_font_type();
 // Stores type 0 or 1 in word 0; anything else is reported and changes nothing.
 void SET_FONT_TYPE(std::vector<int32_t>& font_array, int32_t type);

@@ -849,6 +849,7 @@ TextHooks text_hooks = kDefaultTextHooks;
 void INSTALL_TEXT_HOOKS() {
   debug_hooks.show_error_screen = &draw_error_screen;
   modex_hooks.unload_fonts = &unload_fonts;
+  input_hooks.current_font_type = &current_font_type;
 }
 
 void reset_text_state() {

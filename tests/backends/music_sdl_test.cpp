@@ -2,6 +2,7 @@
 
 #include "audio/bam2mid.h"
 
+#include "os/folders.h"
 #include "os/paths.h"
 
 #include "support/bamfiles.h"
@@ -244,7 +245,7 @@ TEST_F(MusicSdlTest, UndecodableSongStopsTheOldOneAndIsLogged) {
 TEST_F(MusicSdlTest, BamSongsAreConvertedOncePerRunAndDeletedAtClose) {
   fs::create_directories("tmp");
   fs::create_directories("other");
-  music_sdl_hooks.tmpdir = [] { return std::string("tmp/"); };
+  tmpdir = "tmp/";  // the run's temporary folder
   static std::vector<std::string> conversions;
   conversions.clear();
   // Stands in for the converter: any file the mixer can play will do.
@@ -271,7 +272,7 @@ TEST_F(MusicSdlTest, BamSongsAreConvertedOncePerRunAndDeletedAtClose) {
 
 TEST_F(MusicSdlTest, ConvertedBamSongPlaysThroughTheMidiDecoder) {
   fs::create_directories("tmp");
-  music_sdl_hooks.tmpdir = [] { return std::string("tmp/"); };
+  tmpdir = "tmp/";  // the run's temporary folder
   music_sdl_hooks.BAM2MID = &BAM2MID;
   start();
   if (!(MUSIC_SUPPORTED_FORMATS() & FORMAT_MIDI)) GTEST_SKIP() << "this SDL2_mixer has no MIDI decoder";
@@ -296,7 +297,7 @@ TEST_F(MusicSdlTest, ConvertedBamSongPlaysThroughTheMidiDecoder) {
 
 TEST_F(MusicSdlTest, BamSongWithoutAConverterPlaysNothing) {
   fs::create_directories("tmp");
-  music_sdl_hooks.tmpdir = [] { return std::string("tmp/"); };
+  tmpdir = "tmp/";  // the run's temporary folder
   start();
   write_wav("song1.wav", 500);
   MUSIC_PLAY("song1.wav", FORMAT_WAV);
@@ -307,7 +308,7 @@ TEST_F(MusicSdlTest, BamSongWithoutAConverterPlaysNothing) {
   EXPECT_EQ(log_count("Could not load song tmp/song4.bam-14.bmd : "), 1);
 
   // No temporary folder yet: refused the same way.
-  music_sdl_hooks.tmpdir = [] { return std::string(); };
+  tmpdir.clear();
   MUSIC_PLAY("song4.bam", FORMAT_BAM);
   EXPECT_EQ(log_count("Could not load song song4.bam : no temporary folder"), 1);
 }

@@ -3,6 +3,7 @@
 
 #include "audio/musicbackend.h"
 #include "backends/music_sdl.h"
+#include "os/folders.h"
 #include "os/workingdir.h"
 
 #include "support/soundfiles.h"
@@ -198,7 +199,7 @@ TEST_F(MusicTest, SongsPlayInTheFormatOfTheirExtension) {
   // A numbered lump is a BAM song: it goes through the converter.
   fs::create_directories("tmp");
   static std::string converted;
-  music_sdl_hooks.tmpdir = [] { return std::string("tmp/"); };
+  tmpdir = "tmp/";  // the run's temporary folder
   music_sdl_hooks.BAM2MID = [](const std::string& bam, const std::string& midi) {
     converted = bam;
     write_file_bytes(midi, make_wav(100));

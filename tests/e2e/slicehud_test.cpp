@@ -20,8 +20,8 @@ using SliceHudRunTest = e2e::TarnwickRunTest;
 
 TEST_F(SliceHudRunTest, AScriptBuildsAnimatesAndFreesAHudOfEverySliceKind) {
   const std::string text = play(slice_hud_game(), e2e::new_game_recording(80, {}), 5);
-  // Every command the script used is built, and none reported a problem.
-  EXPECT_EQ(lines_with(text, "aren't built yet"), std::vector<std::string>{});
+  // Every command the script used has its body, and none reported a problem.
+  EXPECT_EQ(lines_with(text, "have no bodies installed"), std::vector<std::string>{});
   EXPECT_EQ(lines_with(text, "Scripterr"), std::vector<std::string>{});
   // Checkpoints every 5 ticks: 2 just built, 3 half way, 8 the move and the
   // dissolve over, 12 the grid and the scroll freed.

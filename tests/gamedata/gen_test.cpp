@@ -1,6 +1,8 @@
 #include "gamedata/gen.h"
 
 #include "gamedatatest.h"
+#include "input/input.h"
+#include "text/markup.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,16 @@ TEST_F(GenTest, PreferenceBitPastTheArrayIsRefused) {
   EXPECT_FALSE(PREFBIT(bit));
   EXPECT_FALSE(error_screens.empty());
   for (int32_t v : gen) ASSERT_EQ(v, 0);
+}
+
+TEST_F(GenTest, LowerLayersReadPreferenceBitsAndPaletteCountThroughTheHooks) {
+  INSTALL_GEN_HOOKS();
+  SETPREFBIT(53, true);
+  EXPECT_TRUE(input_hooks.PREFBIT(53));
+  SETPREFBIT(53, false);
+  EXPECT_FALSE(input_hooks.PREFBIT(53));
+  gen[genHighestPalette] = 4;
+  EXPECT_EQ(REMOVE_MARKUP("a${KP0}b${KP4}c${KP5}"), "abc${KP5}");
 }
 
 TEST_F(GenTest, PreferenceBitCaptions) {

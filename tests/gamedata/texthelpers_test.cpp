@@ -21,7 +21,12 @@ int record_notification(const std::string& msg, int) {
   notifications.push_back(msg);
   return 0;
 }
-int32_t latin1_font() { return 1; }
+// A game font whose character set is Latin-1.
+void use_latin1_font() {
+  std::vector<int32_t> font(kFontArrayLength, 0);
+  SET_FONT_TYPE(font, 1);
+  SETFONT(font);
+}
 
 class TextHelpersTest : public GameDataTest {
  protected:
@@ -86,7 +91,7 @@ TEST_F(TextHelpersTest, NonprintableCharactersAreLoggedAndShownWhenAsked) {
   EXPECT_TRUE(warn);
   // A Latin-1 font shows 200.
   notifications.clear();
-  input_hooks.current_font_type = &latin1_font;
+  use_latin1_font();
   DECODE_BACKSLASH_CODES("\xC8", "list.txt", warn);
   EXPECT_TRUE(notifications.empty());
 }
@@ -98,7 +103,7 @@ TEST_F(TextHelpersTest, EscapingAndFiltering) {
   bool warn = false;
   EXPECT_EQ(DECODE_BACKSLASH_CODES(ESCAPE_NONPRINTABLE_ASCII(every), "", warn), every);
   EXPECT_EQ(REMOVE_NONPRINTABLE_ASCII("a\nb\tc\x7F\xA0\xC8"), "abc");
-  input_hooks.current_font_type = &latin1_font;
+  use_latin1_font();
   EXPECT_EQ(ESCAPE_NONPRINTABLE_ASCII("\xC8\xA0"), "\xC8\\160");
   EXPECT_EQ(REMOVE_NONPRINTABLE_ASCII("a\nb\tc\x7F\xA0\xC8"), "abc\xC8");
 

@@ -3,6 +3,7 @@
 #include "gfx/allmodex.h"
 #include "gfx/frame.h"
 #include "os/filelayer.h"
+#include "os/folders.h"
 #include "support/gamebuilder.h"
 #include "support/testutil.h"
 
@@ -36,12 +37,8 @@ std::vector<int> colours(const Palette16* pal) {
 std::vector<int> colours(const PalRecord& r) { return std::vector<int>(r.begin(), r.end()); }
 
 std::string game_prefix;
-std::string data_folder;
 std::string hook_prefix() { return game_prefix; }
 std::string hook_workingdir() { return "work"; }
-std::string hook_datadir(const std::string& name) {
-  return name == "defaultgfx" ? data_folder : "";
-}
 int32_t hook_defaultpal(int32_t sprtype, int32_t record) {
   return sprtype == 4 && record == 7 ? 2 : -1;
 }
@@ -53,8 +50,7 @@ class Palette16Test : public testing::Test {
   void SetUp() override {
     std::memcpy(saved_pal_, masterpal, sizeof saved_pal_);
     game_prefix = "game";
-    data_folder = "";
-    palette16_hooks = {hook_prefix, hook_workingdir, hook_datadir, hook_defaultpal};
+    palette16_hooks = {hook_prefix, hook_workingdir, hook_defaultpal};
     set_grey_masterpal();
   }
   void TearDown() override {
@@ -310,12 +306,13 @@ TEST_F(Palette16Test, EmptyingWhileHeldLeavesAnOrphan) {
 TEST_F(Palette16Test, GraphicsFileAndUncachedLoads) {
   EXPECT_EQ(GRAPHICS_FILE("pal"), "game.pal");
   EXPECT_EQ(GRAPHICS_FILE("viewimage.bmp"), "work/viewimage.bmp");
+  // Without a game: the data folder's "defaultgfx", when there is one.
   game_prefix = "";
-  data_folder = "/data/defaultgfx";
-  EXPECT_EQ(GRAPHICS_FILE("pal"), "/data/defaultgfx/tarnwick.pal");
-  EXPECT_EQ(GRAPHICS_FILE("viewimage.bmp"), "/data/defaultgfx/viewimage.bmp");
-  data_folder = "";
+  app_dir = "program/";
   EXPECT_EQ(GRAPHICS_FILE("pal"), "");
+  std::filesystem::create_directories("data/defaultgfx");
+  EXPECT_EQ(GRAPHICS_FILE("pal"), "data/defaultgfx/tarnwick.pal");
+  EXPECT_EQ(GRAPHICS_FILE("viewimage.bmp"), "data/defaultgfx/viewimage.bmp");
 
   write_file_bytes("some.pal", pal_lump(records(3)));
   Palette16* p2 = PALETTE16_LOAD_PAL_UNCACHED("some.pal", 2);

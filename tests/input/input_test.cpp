@@ -889,14 +889,13 @@ TEST_F(InputTest, MouseRectConfinesAtOnce) {
 }
 
 std::vector<std::string> titles;
-void record_title(const std::string& t) { titles.push_back(t); }
-std::string game_title() { return "My Game"; }
+void record_title(const char* t) { titles.push_back(t); }
 void restore_title() { titles.push_back("restored"); }
 
 TEST_F(InputTest, ScrollLockSuspendsConfinementUntilTheNextClick) {
   gfx_backend_name = "classic";
-  input_hooks.SETTEMPORARYWINDOWTITLE = &record_title;
-  input_hooks.window_title = &game_title;
+  gfx_windowtitle = &record_title;
+  remembered_title = "My Game";
   modex_hooks.restore_window_title = &restore_title;
   titles.clear();
   MOUSERECT(0, 99, 0, 99);

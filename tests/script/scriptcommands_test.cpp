@@ -77,7 +77,7 @@ TEST_F(ScriptCommandsTest, NoopLogsItsDiagnostic) {
   EXPECT_TRUE(log.has("encountered clean noop")) << log.text();
 }
 
-TEST_F(ScriptCommandsTest, FamilyNotBuiltLogsOnceAndAnswers0) {
+TEST_F(ScriptCommandsTest, FamilyWithoutBodiesLogsOnceAndAnswers0) {
   reset_script_commands();  // the rig's bodies off again
   LogWatch log;
   for (int32_t id : {1, 2, 244, 1}) {
@@ -87,7 +87,8 @@ TEST_F(ScriptCommandsTest, FamilyNotBuiltLogsOnceAndAnswers0) {
   }
   SCRIPT_FUNCTIONS(210, 0);  // another family
   const std::string text = log.text();
-  EXPECT_EQ(count_of(text, "Waiting commands and script control"), 1u) << text;
+  EXPECT_EQ(count_of(text, "Script commands \"Waiting commands and script control\" have no bodies installed"), 1u)
+      << text;
   EXPECT_EQ(count_of(text, "first called: wait)"), 1u) << text;
   EXPECT_EQ(count_of(text, "String registers: editing and comparing"), 1u) << text;
   EXPECT_STREQ(script_command_family(9), script_command_family(244));  // a shared pair

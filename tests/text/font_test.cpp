@@ -88,6 +88,23 @@ TEST_F(FontTest, FontTypeReadsAndWritesWordZero) {
   EXPECT_EQ(fa[0], 1);
 }
 
+// Typed text (the input layer, through INSTALL_TEXT_HOOKS) and the printable
+// range follow font 0's character set.
+TEST_F(FontTest, CurrentFontTypeFollowsTheInstalledFont) {
+  EXPECT_EQ(current_font_type(), 0);  // no font yet
+  std::vector<int32_t> fa = blank_font_array();
+  SET_FONT_TYPE(fa, 1);
+  SETFONT(fa);
+  EXPECT_EQ(current_font_type(), 1);
+  EXPECT_EQ(GET_FONT(1)->type, 1);  // the edged and shadowed copies too
+  EXPECT_EQ(GET_FONT(2)->type, 1);
+  fa[0] = 2;  // not a type: read as ASCII, without an error
+  LogWatch log;
+  SETFONT(fa);
+  EXPECT_EQ(current_font_type(), 0);
+  EXPECT_EQ(log_count("Unknown font type ID"), 0);
+}
+
 TEST_F(FontTest, EdgedGlyphOutlinesTheFourNeighboursOfEachInkPixel) {
   std::vector<int32_t> fa = blank_font_array();
   set_glyph(fa, 'a', kDotTopLeft);

@@ -6,9 +6,11 @@
 #include "gamedata/sanity.h"
 #include "gamedata/texthelpers.h"
 #include "gamedata/uilook.h"
+#include "gfx/drawing.h"
 #include "image/overlays.h"
 #include "os/debug.h"
 #include "os/process.h"
+#include "os/workingdir.h"
 #include "ui/gamemenus.h"
 #include "ui/menus.h"
 #include "ui/musicmenu.h"
@@ -177,6 +179,34 @@ TEST_F(DialogsTest, WarningIgnoresKeysAtFirstAndClosesOnCancel) {
   // Open until the second cancel, then 16 ticks of closing animation.
   EXPECT_GE(ticks_seen, 20 + 16);
   EXPECT_LT(ticks_seen, 20 + 20);
+}
+
+// The title's colour is UI colour 13 (index 20 here), not index 13.
+int32_t title_apart(int32_t role) { return role == 13 ? 20 : small_uilook(role); }
+
+int32_t pixels_of(int32_t page, int32_t colour) {
+  const Frame* fr = vpages[page];
+  int32_t n = 0;
+  for (int32_t y = 0; y < fr->h; ++y)
+    for (int32_t x = 0; x < fr->w; ++x) n += fr->image[y * fr->pitch + x] == colour;
+  return n;
+}
+
+TEST_F(DialogsTest, FutureGameWarningFillsPageZeroUntilAKeyOncePerGame) {
+  drawing_hooks.uilook = &title_apart;
+  source_game = "/games/newer.rpg";
+  CLEARPAGE(0, 6);
+  play(taps({{40, SC_X}}));
+  FUTURE_RPG_WARNING();
+  EXPECT_GE(ticks_seen, 40);  // waited for the key
+  EXPECT_EQ(vpages[0]->image[0], small_uilook(0));  // cleared to the background colour
+  EXPECT_GT(pixels_of(0, 20), 0);  // the title
+  EXPECT_EQ(pixels_of(0, 13), 0);
+  EXPECT_GT(pixels_of(0, small_uilook(1)), 0);  // the text
+  STOP_REPLAYING_INPUT("", 0);
+  const int32_t ticks = ticks_seen;
+  FUTURE_RPG_WARNING();
+  EXPECT_EQ(ticks_seen, ticks);  // the same game: not again
 }
 
 // The tables INSTALL_UI_HOOKS fills are put back by the test program's reset

@@ -3,12 +3,16 @@
 #include "formats/reload.h"
 
 #include "formats/reloadfile.h"
+#include "formats/reloadsync.h"
 
 #include "formats/bufferedfile.h"
 #include "os/debug.h"
 #include "os/filelayer.h"
 #include "os/paths.h"
 #include "util/util.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -30,6 +34,14 @@ void report(errorlevel level, const std::string& msg) {
   else debugc(level, msg);
 }
 
+
+// fsync of a file or folder by path; false when it can't be opened or synced.
+bool sync_path(const std::string& path, bool folder) {
+  const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
 
 // vli_encode, with the one-byte case (names, counts, short strings) inline.
 size_t encode_vli(int64_t value, uint8_t* out) {
@@ -256,7 +268,7 @@ bool SERIALIZEBIN(Node* node, BufferedFile* file, Doc* doc) {
   return true;
 }
 
-bool SERIALIZEBIN(const std::string& path, Doc* doc) {
+bool SERIALIZEBIN(const std::string& path, Doc* doc, bool sync) {
   const double start = TIMER();
   if (!doc) {
     report(errShowBug, "RELOAD.SERIALIZEBIN: null doc");
@@ -312,16 +324,28 @@ bool SERIALIZEBIN(const std::string& path, Doc* doc) {
     std::fclose(doc->lazyFile);
     doc->lazyFile = nullptr;
   }
+  if (sync && !sync_path(tmp, false)) {
+    SAFEKILL(tmp);
+    report(errShowError, "RELOAD.SERIALIZEBIN: could not sync " + tmp + "; " + path + " is unchanged");
+    return false;
+  }
   // rename replaces the old file in one step, so it is never missing.
   if (!renamefile(tmp, path)) {
     SAFEKILL(tmp);
     report(errShowError, "SerializeBin: could not rename " + tmp + " to " + path);
     return false;
   }
+  if (sync) {
+    const std::string folder = TRIMFILENAME(path);
+    if (!sync_path(folder.empty() ? "." : folder, true))
+      DEBUG("RELOAD.SERIALIZEBIN: could not sync the folder of " + path);
+  }
   const double elapsed = TIMER() - start;
   if (elapsed > 0.1)
     DEBUGINFO("RELOAD.SERIALIZEBIN(" + path + ") took " + str(std::lrint(elapsed * 1000)) + "ms");
   return true;
 }
+
+bool SERIALIZEBIN(const std::string& path, Doc* doc) { return SERIALIZEBIN(path, doc, false); }
 
 }  // namespace RELOAD

@@ -17,6 +17,7 @@
 #include "gamedata/maplumps.h"
 #include "os/debug.h"
 #include "os/paths.h"
+#include "save/savesections.h"
 #include "script/scriptstate.h"
 #include "state/camera.h"
 #include "state/currentmap.h"
@@ -284,10 +285,10 @@ void pictures_from_definition(HeroState& hero, const HeroDefinition& def) {
 
 void pictures_from_record(HeroState& hero, const Record& b, int32_t n) {
   const int32_t w = kPicpalwep + 6 * n;
-  hero.battle_pic = b[w];
+  hero.battle_pic = savedoc::picture_or(b[w], "in_battle", 0);
   hero.battle_pal = b[w + 1];
   hero.def_wep = b[w + 2];
-  hero.walk_pic = b[w + 3];
+  hero.walk_pic = savedoc::picture_or(b[w + 3], "walkabout", 0);
   hero.walk_pal = b[w + 4];
 }
 
@@ -442,10 +443,10 @@ void OLD_GET_SAVE_SLOT_PREVIEW(int32_t slot, SlotPreview& preview) {
     HeroState& hero = preview.hero[n];
     if (pictures_saved) {
       const int32_t w = kPicpalwep + 6 * n;
-      hero.battle_pic = s.b(w);
+      hero.battle_pic = savedoc::picture_or(s.b(w), "in_battle", 0);
       hero.battle_pal = s.b(w + 1);
       hero.def_wep = s.b(w + 2);
-      hero.walk_pic = s.b(w + 3);
+      hero.walk_pic = savedoc::picture_or(s.b(w + 3), "walkabout", 0);
       hero.walk_pal = s.b(w + 4);
     } else if (hero_id_ok(preview.hero_id[n] - 1)) {
       HeroDefinition def;

@@ -2,13 +2,13 @@
 // queries of the load and save screens and the globals-only saves.
 #include "save/savegame.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "formats/reloadext.h"
+#include "formats/reloadsync.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "os/debug.h"
@@ -18,6 +18,7 @@
 #include "os/paths.h"
 #include "os/workingdir.h"
 #include "save/oldsave.h"
+#include "save/savesections.h"
 #include "save/saveslotquery.h"
 #include "script/scriptstate.h"
 #include "state/gameglobals.h"
@@ -26,6 +27,7 @@
 #include "util/report.h"
 
 using namespace RELOAD;
+namespace fs = std::filesystem;
 
 std::string savedir;
 std::string old_savefile;
@@ -64,35 +66,42 @@ std::string tidy_save_name(const std::string& raw) {
   return name;
 }
 
-bool sync_path(const std::string& path, bool folder) {
-  const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok;
+// What a save killed mid-write leaves: "<slot file>.tmp", and ".tmp.tmp" from
+// the time the document went through a second temporary file.
+bool is_save_temporary(const std::string& name) {
+  for (const char* tail : {".rsav.tmp", ".rsav.tmp.tmp"}) {
+    const size_t n = std::strlen(tail);
+    if (name.size() > n && name.compare(name.size() - n, n, tail) == 0) return true;
+  }
+  return false;
 }
 
-// The document to path through path + ".tmp", synced before it replaces path
-// and the folder synced after; on any failure path keeps its old contents.
-bool write_save_file(const std::string& path, Doc* doc) {
-  const std::string tmp = path + ".tmp";
-  if (!SERIALIZEBIN(tmp, doc)) {
-    SAFEKILL(tmp);
-    debugc(errError, "Couldn't write " + tmp + "; " + path + " is unchanged");
-    return false;
+// Removes the stale temporary files of every slot in savedir (files only, a
+// link itself and never what it points at).
+void clear_save_temporaries() {
+  std::error_code ec;
+  for (fs::directory_iterator it(savedir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::file_status status = it->symlink_status(ec);
+    if (ec || fs::is_directory(status)) continue;
+    const std::string name = it->path().filename().string();
+    if (!is_save_temporary(name)) continue;
+    std::error_code removed;
+    fs::remove(it->path(), removed);
+    if (removed)
+      DEBUG("Couldn't remove the unfinished save file " + it->path().string() + ": " + removed.message());
+    else
+      DEBUGINFO("Removed the unfinished save file " + name);
   }
-  if (!sync_path(tmp, false)) {
-    SAFEKILL(tmp);
-    debugc(errError, "Couldn't sync " + tmp + "; " + path + " is unchanged");
-    return false;
-  }
-  if (!renamefile(tmp, path)) {
-    SAFEKILL(tmp);
-    debugc(errError, "Couldn't rename " + tmp + " to " + path + "; " + path + " is unchanged");
-    return false;
-  }
-  const std::string folder = TRIMFILENAME(path);
-  if (!sync_path(folder.empty() ? "." : folder, true)) DEBUG("Couldn't sync the folder of " + path);
-  return true;
+}
+
+// The document to the slot's file through "<file>.tmp", synced before it
+// replaces the file; on any failure the old file stays (reported, naming the slot).
+bool write_save_file(int32_t slot, const std::string& prefix, Doc* doc) {
+  const std::string path = SAVE_SLOT_FILE(slot, prefix);
+  forget_embed_document();
+  if (SERIALIZEBIN(path, doc, true)) return true;
+  debugc(errError, "Couldn't save slot " + prefix + std::to_string(slot) + "; " + path + " is unchanged");
+  return false;
 }
 
 bool is_normal_slot(int32_t slot, const std::string& prefix, int32_t upper) {
@@ -162,6 +171,7 @@ void INIT_SAVE_SYSTEM() {
     savedir = FALLBACK_SAVE_LOCATION(save_name) + "saves";
   if (!ISDIR(savedir)) MAKEDIR(savedir);
   DEBUGINFO("savedir: " + savedir);
+  clear_save_temporaries();
   INSTALL_SAVE_SLOT_QUERIES();
 }
 
@@ -177,7 +187,7 @@ bool SAVEGAME(int32_t slot, const std::string& prefix) {
   Node* root = CREATENODE(doc.get(), "rsav");
   SETROOTNODE(doc.get(), root);
   GAMESTATE_TO_RELOAD(root);
-  return write_save_file(SAVE_SLOT_FILE(slot, prefix), doc.get());
+  return write_save_file(slot, prefix, doc.get());
 }
 
 std::string NEW_LOADGAME(int32_t slot, const std::string& prefix) {
@@ -216,6 +226,7 @@ bool SAVE_SLOT_USED(int32_t slot, const std::string& prefix) {
 
 void ERASE_SAVE_SLOT(int32_t slot) {
   const std::string path = SAVE_SLOT_FILE(slot, "");
+  forget_embed_document();
   if (ISFILE(path)) SAFEKILL(path);
   OLD_ERASE_SAVE_SLOT(slot);
 }
@@ -254,7 +265,7 @@ void NEW_GET_SAVE_SLOT_PREVIEW(int32_t slot, SlotPreview& preview) {
     preview.hero_id[i] = static_cast<int32_t>(GETCHILDNODEINT(node, "id")) + 1;
     if (!have_leader) {
       have_leader = true;
-      preview.leader_name = GETCHILDNODESTR(node, "name");
+      preview.leader_name = savedoc::string_of(GETCHILDBYNAME(node, "name"), "hero name");
       preview.leader_lev = static_cast<int32_t>(GETCHILDNODEINT(node, "lev"));
     }
     HeroState& hero = preview.hero[i];
@@ -266,9 +277,9 @@ void NEW_GET_SAVE_SLOT_PREVIEW(int32_t slot, SlotPreview& preview) {
       }
     }
     hero.def_wep = static_cast<int32_t>(GETCHILDNODEINT(node, "def_wep"));
-    hero.battle_pic = child_int(node, "/in_battle/pic");
+    hero.battle_pic = savedoc::picture_of(EXT::NODEBYPATH(node, "/in_battle/pic"), "in_battle", 0);
     hero.battle_pal = child_int(node, "/in_battle/pal");
-    hero.walk_pic = child_int(node, "/walkabout/pic");
+    hero.walk_pic = savedoc::picture_of(EXT::NODEBYPATH(node, "/walkabout/pic"), "walkabout", 0);
     hero.walk_pal = child_int(node, "/walkabout/pal");
   }
   preview.playtime = PLAYTIME(child_int(root, "/state/playtime/days"), child_int(root, "/state/playtime/hours"),
@@ -301,7 +312,7 @@ void SAVEGLOBALVARS(int32_t slot, int32_t first, int32_t last) {
     SETCHILDNODE(script, "globals");
   }
   if (script) GAMESTATE_GLOBALS_TO_RELOAD(script, first, last);
-  write_save_file(path, doc.get());
+  write_save_file(slot, "", doc.get());
 }
 
 void NEW_LOADGLOBALVARS(int32_t slot, int32_t first, int32_t last) {

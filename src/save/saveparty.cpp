@@ -64,10 +64,12 @@ void read_hand(HeroState& hero, Node* node) {
   }
 }
 
-void read_picture(Node* node, int32_t& pic, int32_t& pal) {
+// A portrait may be -1 (none); a bad number keeps what ADDHERO set.
+void read_picture(Node* node, const char* what, int32_t& pic, int32_t& pal) {
+  const bool none_ok = name_id(node) == svPortrait;
   for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
     switch (name_id(ch)) {
-      case svPic: pic = int_of(ch); break;
+      case svPic: pic = picture_of(ch, what, pic, none_ok); break;
       case svPal: pal = int_of(ch); break;
       default: warn_child(ch);
     }
@@ -156,7 +158,7 @@ void read_slot(Node* slot_node, int32_t slot) {
   for (Node* ch = FIRSTCHILD(slot_node); ch; ch = NEXTSIBLING(ch)) {
     switch (name_id(ch)) {
       case svId: break;
-      case svName: hero.name = GETSTRING(ch); break;
+      case svName: hero.name = string_of(ch, "hero name"); break;
       case svLocked: locked = true; break;
       case svStats:
         read_stats(hero, ch, recompute_base);
@@ -170,14 +172,14 @@ void read_slot(Node* slot_node, int32_t slot) {
       case svDefWep: hero.def_wep = int_of(ch); break;
       case svHand: read_hand(hero, ch); break;
       case svInBattle:
-        read_picture(ch, hero.battle_pic, hero.battle_pal);
+        read_picture(ch, "in_battle", hero.battle_pic, hero.battle_pal);
         in_battle = true;
         break;
       case svWalkabout:
-        read_picture(ch, hero.walk_pic, hero.walk_pal);
+        read_picture(ch, "walkabout", hero.walk_pic, hero.walk_pal);
         walkabout = true;
         break;
-      case svPortrait: read_picture(ch, hero.portrait_pic, hero.portrait_pal); break;
+      case svPortrait: read_picture(ch, "portrait", hero.portrait_pic, hero.portrait_pal); break;
       case svElements: read_elements(hero, ch); break;
       case svSpellLists:
         read_spell_lists(slot, ch);

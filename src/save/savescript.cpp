@@ -46,7 +46,7 @@ void read_plot_string(Node* node, PlotString& s) {
   Node* style = nullptr;
   for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
     switch (name_id(ch)) {
-      case svStr: s.str = GETSTRING(ch); break;
+      case svStr: s.str = string_of(ch, "plot string"); break;
       case svX: s.x = int_of(ch); break;
       case svY: s.y = int_of(ch); break;
       case svCol: s.col = int_of(ch); break;

@@ -3,6 +3,8 @@
 
 #include "gamedata/general.h"
 #include "save/savegame.h"
+#include "sprites/spriteset.h"
+#include "util/limits.h"
 
 using namespace RELOAD;
 
@@ -72,6 +74,25 @@ void warn_unexpected(const char* proc, const char* where, Node* child) {
 int32_t int_of(Node* node) { return static_cast<int32_t>(GETINTEGER(node)); }
 
 int32_t child_int(Node* node, const char* name) { return int_of(GETCHILDBYNAME(node, name)); }
+
+std::string string_of(Node* node, const char* what) {
+  const int32_t length = GETZSTRINGSIZE(node);
+  if (length <= kMaxStringLength) return GETSTRING(node);
+  RSAV_WARN(std::string("saved ") + what + " of " + std::to_string(length) + " bytes is cut to " +
+            std::to_string(kMaxStringLength));
+  return std::string(GETZSTRING(node), static_cast<size_t>(kMaxStringLength));
+}
+
+int32_t picture_of(Node* node, const char* what, int32_t fallback, bool none_ok) {
+  return picture_or(GETINTEGER(node), what, fallback, none_ok);
+}
+
+int32_t picture_or(int64_t pic, const char* what, int32_t fallback, bool none_ok) {
+  if ((pic >= 0 && pic < kGlobalAnimRecord) || (none_ok && pic == -1)) return static_cast<int32_t>(pic);
+  RSAV_WARN(std::string("invalid saved ") + what + " picture " + std::to_string(pic) + "; " +
+            std::to_string(fallback) + " is used");
+  return fallback;
+}
 
 bool saved_games_enable(const char* what) {
   return GETCHILDBYNAME(GETCHILDBYNAME(GET_GENERAL_RELD(), "saved_games"), what) != nullptr;

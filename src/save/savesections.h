@@ -52,6 +52,16 @@ int32_t int_of(RELOAD::Node* node);
 // The integer of the first child of that name; 0 when it is missing.
 int32_t child_int(RELOAD::Node* node, const char* name);
 
+// The node's string; one longer than kMaxStringLength bytes is warned about
+// (naming what it is) and cut to that length.
+std::string string_of(RELOAD::Node* node, const char* what);
+// A saved sprite number: 0..kGlobalAnimRecord - 1, or -1 (none) where none_ok.
+// Anything else, checked before it is narrowed, is warned about and gives
+// fallback, so no picture load sees a record it counts as a bug.
+int32_t picture_or(int64_t pic, const char* what, int32_t fallback, bool none_ok = false);
+// picture_or of the node's integer.
+int32_t picture_of(RELOAD::Node* node, const char* what, int32_t fallback, bool none_ok = false);
+
 // The game's general settings enable saving what its "saved_games" node names
 // ("strings", "sprite_layer").
 bool saved_games_enable(const char* what);

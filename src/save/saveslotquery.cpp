@@ -1,11 +1,14 @@
 // Slot queries by document path, and their installation under the embed codes.
 #include "save/saveslotquery.h"
 
+#include <sys/stat.h>
+
 #include "formats/reloadext.h"
 #include "os/debug.h"
 #include "os/os_posix.h"
 #include "os/paths.h"
 #include "save/savegame.h"
+#include "save/savesections.h"
 #include "script/embedtext.h"
 
 using namespace RELOAD;
@@ -17,18 +20,37 @@ Node* party_node(Node* root, int32_t party_slot, const char* child) {
   return EXT::NODEBYPATH(root, "/party/slot[" + std::to_string(party_slot) + "]/" + child);
 }
 
-// The embed codes' root: the module keeps the document until the next call.
-Doc* embed_document = nullptr;
+// The embed codes' root: the document of one slot file, kept with the file's
+// identity until the next call asks for another slot or the file changed.
+struct EmbedDocument {
+  Doc* doc = nullptr;
+  std::string path;
+  struct stat identity {};
+};
+EmbedDocument embed;
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
 
 Node* embed_quick_root(int32_t slot) {
-  if (embed_document) FREEDOCUMENT(embed_document);
-  embed_document = nullptr;
+  struct stat now {};
+  const std::string path = slot >= 0 && slot <= 999 ? SAVE_SLOT_FILE(slot, "") : std::string();
+  const bool exists = !path.empty() && ::stat(path.c_str(), &now) == 0;
+  if (embed.doc && exists && path == embed.path && same_file(now, embed.identity)) return DOCUMENTROOT(embed.doc);
+  forget_embed_document();
   Node* root = SAVESLOT_QUICK_ROOT_NODE(slot);
-  if (root) embed_document = GETDOCUMENT(root);
+  if (root) embed = EmbedDocument{GETDOCUMENT(root), path, now};
   return root;
 }
 
 }  // namespace
+
+void forget_embed_document() {
+  if (embed.doc) FREEDOCUMENT(embed.doc);
+  embed = EmbedDocument{};
+}
 
 Node* SAVESLOT_QUICK_ROOT_NODE(int32_t slot) {
   if (slot < 0 || slot > 999) {
@@ -59,8 +81,7 @@ int32_t SAVESLOT_FINDHERO(Node* root, int32_t hero_id) {
 
 std::string SAVESLOT_HERO_NAME_BY_SLOT(Node* root, int32_t party_slot) {
   if (SAVESLOT_HERO_ID_BY_SLOT(root, party_slot) == -1) return "";
-  Node* name = party_node(root, party_slot, "name");
-  return name ? GETSTRING(name) : "";
+  return savedoc::string_of(party_node(root, party_slot, "name"), "hero name");
 }
 
 int32_t SAVESLOT_RANK_TO_PARTY_SLOT(Node* root, int32_t rank) {
@@ -80,8 +101,8 @@ int32_t SAVESLOT_GLOBAL(Node* root, int32_t id) {
 
 std::string SAVESLOT_PLOTSTR(Node* root, int32_t id) {
   if (!root) return "";
-  Node* node = EXT::NODEBYPATH(root, "/script/strings/string[" + std::to_string(id) + "]/str");
-  return node ? GETSTRING(node) : "";
+  return savedoc::string_of(EXT::NODEBYPATH(root, "/script/strings/string[" + std::to_string(id) + "]/str"),
+                            "plot string");
 }
 
 void INSTALL_SAVE_SLOT_QUERIES() {

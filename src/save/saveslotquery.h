@@ -17,6 +17,9 @@ int32_t SAVESLOT_RANK_TO_PARTY_SLOT(RELOAD::Node* root, int32_t rank);
 int32_t SAVESLOT_GLOBAL(RELOAD::Node* root, int32_t id);
 std::string SAVESLOT_PLOTSTR(RELOAD::Node* root, int32_t id);
 
-// Points the script engine's embed_slot_hooks at these queries; its root hook
-// keeps the loaded document until the next call.
+// Points the script engine's embed_slot_hooks at these queries. Its root hook
+// keeps the loaded document and gives it again while the slot's file is the
+// same one, so a text's codes for one slot read the file once.
 void INSTALL_SAVE_SLOT_QUERIES();
+// Drops that kept document (a slot file is about to change).
+void forget_embed_document();

@@ -2,7 +2,7 @@
 // tag and one-time bit sets, the script layer's slices with their handles,
 // and the vehicle ride.
 #include <algorithm>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +24,7 @@
 #include "state/npcinstances.h"
 #include "state/tags.h"
 #include "state/vehiclestate.h"
+#include "util/limits.h"
 #include "util/report.h"
 
 using namespace RELOAD;
@@ -62,11 +63,20 @@ void load_bits(Node* section, std::span<int32_t> bits, int32_t count) {
   for (int32_t n = held; n < count; ++n) SETTAG(bits, n, (words[n >> 4] >> (n & 15)) & 1);
 }
 
-// Handles outside 1..kMaxSavedSliceHandle, and a handle that an earlier slice
-// of the tree (or a slice outside it) holds, are warned about and dropped
-// before the tree loads, so every restored handle names exactly one slice.
-void check_slice_handles(Node* slice_node, std::set<int64_t>& taken, int32_t depth) {
+// Run over the saved tree before it loads. Handles outside
+// 1..kMaxSavedSliceHandle are warned about and dropped. A handle saved twice
+// goes to the later slice, as binding the tree in order would give it; the
+// earlier one is warned about and keeps none. String properties longer than
+// kMaxStringLength are warned about and cut.
+void check_saved_slices(Node* slice_node, std::map<int64_t, Node*>& taken, int32_t depth) {
   if (depth > kMaxNodeDepth) return;
+  for (Node* prop = FIRSTCHILD(slice_node); prop; prop = NEXTSIBLING(prop)) {
+    const int32_t length = GETZSTRINGSIZE(prop);
+    if (length <= kMaxStringLength) continue;
+    RSAV_WARN("saved slice " + name_of(prop) + " of " + std::to_string(length) + " bytes is cut to " +
+              std::to_string(kMaxStringLength));
+    RESIZEZSTRING(prop, static_cast<int32_t>(kMaxStringLength));
+  }
   if (Node* prop = GETCHILDBYNAME(slice_node, "tableslot_handle")) {
     const int64_t handle = GETINTEGER(prop);
     if (handle != 0) {
@@ -75,14 +85,29 @@ void check_slice_handles(Node* slice_node, std::set<int64_t>& taken, int32_t dep
         RSAV_WARN("invalid saved slice handle " + h + " (1.." + std::to_string(kMaxSavedSliceHandle) +
                   "); the slice keeps no handle");
         SETCONTENT(prop, int64_t{0});
-      } else if (!taken.insert(handle).second || plotslices_entry(static_cast<int32_t>(handle))) {
-        RSAV_WARN("duplicate saved slice handle " + h + "; the slice keeps no handle");
-        SETCONTENT(prop, int64_t{0});
+      } else if (Node*& holder = taken[handle]; holder) {
+        RSAV_WARN("duplicate saved slice handle " + h + "; the later slice takes it");
+        SETCONTENT(holder, int64_t{0});
+        holder = prop;
+      } else {
+        holder = prop;
       }
     }
   }
   for (Node* child = FIRSTCHILD(GETCHILDBYNAME(slice_node, "children")); child; child = NEXTSIBLING(child))
-    check_slice_handles(child, taken, depth + 1);
+    check_saved_slices(child, taken, depth + 1);
+}
+
+// A slice outside the loaded tree that holds one of its handles gives it up
+// (and gets a new one when a script next asks), so each handle names one slice.
+void release_taken_handles(const std::map<int64_t, Node*>& taken) {
+  for (const auto& [handle, prop] : taken) {
+    Slice* held = plotslices_entry(static_cast<int32_t>(handle));
+    if (!held) continue;
+    RSAV_WARN("saved slice handle " + std::to_string(handle) + " was held by another slice; the loaded slice takes it");
+    held->TableSlot = 0;
+    plotslices_free(static_cast<int32_t>(handle));
+  }
 }
 
 void read_vehicle_state(Node* node) {
@@ -165,6 +190,9 @@ void GAMESTATE_TAGS_FROM_RELOAD(Node* node) {
   if (count > most) {
     RSAV_WARN("too many saved tags " + std::to_string(most) + " < " + std::to_string(count));
     count = most;
+  } else if (count < 0) {
+    RSAV_WARN("invalid saved tag count " + std::to_string(count) + "; no tag is loaded");
+    return;
   }
   load_bits(node, tags, static_cast<int32_t>(count));
 }
@@ -175,6 +203,9 @@ void GAMESTATE_ONETIME_FROM_RELOAD(Node* node) {
   if (count > kOnetimeBits) {
     RSAV_WARN("too many saved onetime tags " + std::to_string(count) + " > " + std::to_string(kOnetimeBits));
     count = kOnetimeBits;
+  } else if (count < 0) {
+    RSAV_WARN("invalid saved onetime tag count " + std::to_string(count) + "; no onetime tag is loaded");
+    return;
   }
   load_bits(node, onetime, static_cast<int32_t>(count));
 }
@@ -214,8 +245,9 @@ void GAMESTATE_SLICES_FROM_RELOAD(Node* node) {
   SliceTable.ScriptLayer = layer;
   REFRESHSLICESCREENPOS(layer);
 
-  std::set<int64_t> taken;
-  check_slice_handles(saved, taken, 0);
+  std::map<int64_t, Node*> taken;
+  check_saved_slices(saved, taken, 0);
+  release_taken_handles(taken);
   SLICELOADFROMNODE(layer, saved, true);
   if (layer->Lookup != SL_SCRIPT_LAYER)
     DEBUGERROR("RSAV: sprite_layer has unexpected lookup code " + std::to_string(layer->Lookup));

@@ -157,18 +157,20 @@ void DOSWAP(int32_t a, int32_t b) {
   if (party()[b].id >= 0) trigger_hero_script(script, "move hero", {{"slot", b}, {"previous slot", a}});
 }
 
+// level + 1 points dealt over the triangle rows 0; 0, 1; ... 0..7, which
+// repeat every 36 points: whole rounds give spell level k 8 - k points each,
+// and only the last partial round is dealt point by point, so any level ends
+// at once (2147483647 included).
 void GET_MAX_LEVELMP(std::array<int32_t, 8>& result, int32_t level) {
   result.fill(0);
-  int32_t next = 0, top = 0;
-  for (int32_t i = 0; i <= level; ++i) {
-    result[next] += 1;
-    next += 1;
-    if (next > top) {
-      next = 0;
-      top += 1;
-    }
-    if (top > 7) top = 0;
-  }
+  if (level < 0) return;
+  constexpr int64_t kRound = 36;  // 1 + 2 + ... + 8
+  const int64_t points = int64_t{level} + 1;
+  const int64_t rounds = points / kRound;
+  for (int32_t k = 0; k < 8; ++k) result[k] = static_cast<int32_t>(rounds * (8 - k));
+  int64_t left = points % kRound;
+  for (int32_t top = 0; left > 0; ++top)
+    for (int32_t next = 0; next <= top && left > 0; ++next, --left) result[next] += 1;
 }
 
 void RESET_LEVELMP(HeroState& hero) { GET_MAX_LEVELMP(hero.level_mp, hero.lev); }

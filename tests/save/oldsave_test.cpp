@@ -163,6 +163,27 @@ TEST_F(OldSaveTest, SixteenBitLayoutAndSavedPictures) {
   EXPECT_EQ(GAMESTATE.party[0].walk_pal, 25);
 }
 
+// Picture words are signed: a negative one names no record and would reach
+// the sprite loader as an engine bug.
+TEST_F(OldSaveTest, NegativeSavedPicturesAreWarnedAboutAndReadAs0) {
+  write_hero_definitions();
+  oldsav::Slot s;
+  s.hero(0, 0, "Ann", 2);
+  s.pictures(0, -2, 22, 23, -32768, 25);
+  ASSERT_TRUE(oldsav::write(old_savefile, {s}));
+  LogWatch log;
+  ASSERT_EQ(OLD_LOADGAME(0), "");
+  EXPECT_EQ(GAMESTATE.party[0].battle_pic, 0);
+  EXPECT_EQ(GAMESTATE.party[0].walk_pic, 0);
+  EXPECT_EQ(GAMESTATE.party[0].walk_pal, 25);
+  SlotPreview p;
+  OLD_GET_SAVE_SLOT_PREVIEW(0, p);
+  EXPECT_EQ(p.hero[0].battle_pic, 0);
+  EXPECT_EQ(p.hero[0].walk_pic, 0);
+  EXPECT_TRUE(log.has("invalid saved in_battle picture -2; 0 is used")) << log.text();
+  EXPECT_TRUE(log.has("invalid saved walkabout picture -32768; 0 is used"));
+}
+
 TEST_F(OldSaveTest, LoadErrorsAndBadValues) {
   oldsav::Slot empty(0), odd(7), far_map(3, 99);
   far_map.hero(0, 50, "Zed", 1);  // a hero the game lacks

@@ -14,15 +14,21 @@
 #include "state/playtimer.h"
 #include "support/gamebuilder.h"
 #include "support/gamedatalumps.h"
+#include "image/image.h"
+#include "sprites/spritetypes.h"
+#include "support/filesizelimit.h"
 #include "support/testutil.h"
+#include "util/limits.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -144,6 +150,33 @@ TEST_F(SaveGameTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
   EXPECT_FALSE(reports.empty());
   EXPECT_EQ(read_file_bytes(SAVE_SLOT_FILE(3)), old_bytes);
   EXPECT_FALSE(fs::exists(SAVE_SLOT_FILE(3) + ".tmp.tmp"));
+}
+
+// A full disk: the player is told which slot's file stayed as it was, no
+// temporary file is left or named, and the old save still loads.
+TEST_F(SaveGameTest, AFullDiskKeepsTheOldSaveAndTheMessageNamesTheSlotFile) {
+  put_slot(3, Tree{"rsav", {Tree{"ver", 6}, Tree{"old", 1}}});
+  const std::string old_bytes = read_file_bytes(SAVE_SLOT_FILE(3));
+  for (int32_t id = 0; id <= max_global_id; ++id) script_globals[id] = id + 100000;
+  ASSERT_TRUE(SAVEGAME(4, ""));
+  const auto full_size = static_cast<int64_t>(fs::file_size(SAVE_SLOT_FILE(4)));
+  LogWatch log;
+  ReportCapture reports;
+  bool saved = true;
+  {
+    FileSizeLimit limit;
+    ASSERT_GT(full_size, limit.limit());
+    saved = SAVEGAME(3, "");
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(read_file_bytes(SAVE_SLOT_FILE(3)), old_bytes);
+  for (const auto& entry : fs::directory_iterator(savedir))
+    EXPECT_EQ(entry.path().extension(), ".rsav") << entry.path();
+  ASSERT_FALSE(reports.empty());
+  for (const auto& report : reports.reports()) EXPECT_EQ(report.message.find(".tmp.tmp"), std::string::npos);
+  EXPECT_NE(reports.reports().front().message.find(SAVE_SLOT_FILE(3) + " is unchanged"), std::string::npos)
+      << reports.reports().front().message;
+  EXPECT_TRUE(log.has("Couldn't save slot 3; " + SAVE_SLOT_FILE(3) + " is unchanged")) << log.text();
 }
 
 // A saving child killed at random moments: the slot always holds the old save
@@ -320,6 +353,31 @@ TEST_F(SaveGameTest, TheFrameWarnsAboutTheRootUnknownNodesAndReadsWithoutVer) {
   EXPECT_TRUE(log.has("Save slot -1: x"));
 }
 
+// A preview of a damaged slot: a picture no record can have and an overlong
+// name are warned about, and showing the preview raises no bug report.
+TEST_F(SaveGameTest, APreviewOfHostileValuesWarnsAndDrawsWithoutBugReports) {
+  const std::string name(kMaxStringLength + 1, 'x');
+  put_slot(1, Tree{"rsav", {Tree{"ver", 6}, Tree{"state", {Tree{"current_map", 0}}},
+                            Tree{"party", {Tree{"slot", 0, {Tree{"id", 0}, Tree{"name", name},
+                                                            Tree{"in_battle", {Tree{"pic", 2147483647}}},
+                                                            Tree{"walkabout", {Tree{"pic", -1}}}}}}}}});
+  LogWatch log;
+  ReportCapture reports;
+  SlotPreview preview;
+  GET_SAVE_SLOT_PREVIEW(1, preview);
+  ASSERT_TRUE(preview.valid);
+  EXPECT_EQ(preview.leader_name, name.substr(0, kMaxStringLength));
+  EXPECT_EQ(preview.hero[0].battle_pic, 0);
+  EXPECT_EQ(preview.hero[0].walk_pic, 0);
+  SpritePalettePair sprite;
+  LOAD_SPRITE_AND_PAL(sprite, 0, preview.hero[0].battle_pic, preview.hero[0].battle_pal);
+  UNLOAD_SPRITE_AND_PAL(sprite);
+  EXPECT_TRUE(reports.empty()) << reports.reports().front().message;
+  EXPECT_TRUE(log.has("Save slot 1: saved hero name of 1048577 bytes is cut to 1048576"));
+  EXPECT_TRUE(log.has("Save slot 1: invalid saved in_battle picture 2147483647; 0 is used"));
+  EXPECT_TRUE(log.has("Save slot 1: invalid saved walkabout picture -1; 0 is used"));
+}
+
 TEST_F(SaveGameTest, SlotQueriesReadTheSavedPartyGlobalsAndStrings) {
   put_slot(3, Tree{"rsav",
                    {Tree{"ver", 6},
@@ -365,6 +423,40 @@ TEST_F(SaveGameTest, EmbedCodesReadASlotThroughTheInstalledQueries) {
   INSTALL_SAVE_SLOT_QUERIES();
   EXPECT_EQ(EMBED_TEXT_CODES("${P0} ${V12} ${C0}", 2), "Ann -3 Ann");
   EXPECT_EQ(EMBED_TEXT_CODES("${P0}", 3), "${P0}");  // no such slot: the code stays
+
+  // The slot's file changed: its new contents are read.
+  script_globals[12] = 8;
+  SAVEGLOBALVARS(2, 12, 12);
+  EXPECT_EQ(EMBED_TEXT_CODES("${V12}", 2), "8");
+  put_slot(2, Tree{"rsav", {Tree{"party", {Tree{"slot", 0, {Tree{"id", 5}, Tree{"name", "Beatrix"}}}}}}});
+  EXPECT_EQ(EMBED_TEXT_CODES("${P0}", 2), "Beatrix");
+  ERASE_SAVE_SLOT(2);
+  EXPECT_EQ(EMBED_TEXT_CODES("${P0}", 2), "${P0}");
+}
+
+// Bytes the process has read from files and pipes; -1 without /proc.
+int64_t bytes_read() {
+  std::ifstream io("/proc/self/io");
+  for (std::string key; io >> key;) {
+    int64_t value = 0;
+    io >> value;
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+TEST_F(SaveGameTest, ATextWithManyCodesForASlotReadsItsFileOnce) {
+  put_slot(2, Tree{"rsav", {Tree{"party", {Tree{"slot", 0, {Tree{"id", 5}, Tree{"name", "Ann"}}}}},
+                            Tree{"script", {Tree{"strings", {Tree{"string", 7, {Tree{"str", std::string(300000, 's')}}}}}}}}});
+  const auto file_size = static_cast<int64_t>(fs::file_size(SAVE_SLOT_FILE(2)));
+  INSTALL_SAVE_SLOT_QUERIES();
+  EXPECT_EQ(EMBED_TEXT_CODES("${P0}", 0), "${P0}");  // another slot held before
+  const int64_t before = bytes_read();
+  if (before < 0) GTEST_SKIP() << "no /proc/self/io";
+  EXPECT_EQ(EMBED_TEXT_CODES("${P0} ${P0} ${V1} ${C0} ${P0} ${P0}", 2), "Ann Ann 0 Ann Ann Ann");
+  const int64_t read = bytes_read() - before;
+  EXPECT_GE(read, file_size);
+  EXPECT_LT(read, 2 * file_size);
 }
 
 class SaveFolderTest : public testing::Test {
@@ -410,6 +502,26 @@ TEST_F(SaveFolderTest, TheSaveNameAndFolderBesideAWritableGame) {
   INIT_SAVE_SYSTEM();
   EXPECT_EQ(savedir, fs::absolute("games/EPIC.SAVES").string());
   EXPECT_TRUE(log.has("savedir: " + savedir));
+}
+
+// What saves killed mid-write left goes when the save folder is next opened;
+// everything else, and what a link points at, stays.
+TEST_F(SaveFolderTest, OpeningTheSaveFolderClearsUnfinishedSaveFiles) {
+  const std::string folder = fs::absolute("games").string() + "/Quest.saves";
+  fs::create_directories(folder + "/5.rsav.tmp");
+  for (const char* name : {"3.rsav.tmp", "quick0.rsav.tmp.tmp", "3.rsav", "notes.tmp", "3.rsav.tmp.bak"})
+    write_file_bytes(folder + "/" + name, "x");
+  write_file_bytes("outside", "kept");
+  fs::create_symlink(fs::absolute("outside"), folder + "/7.rsav.tmp");
+  LogWatch log;
+  INIT_SAVE_SYSTEM();
+  ASSERT_EQ(savedir, folder);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"3.rsav", "3.rsav.tmp.bak", "5.rsav.tmp", "notes.tmp"}));
+  EXPECT_EQ(read_file_bytes("outside"), "kept");
+  EXPECT_TRUE(log.has("Removed the unfinished save file 3.rsav.tmp"));
 }
 
 TEST_F(SaveFolderTest, TheFallbackLocationIsBelowTheSettingsFolder) {

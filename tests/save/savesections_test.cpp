@@ -14,6 +14,7 @@
 #include "slices/plotslices.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
+#include "slices/slicetext.h"
 #include "state/camera.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
@@ -27,6 +28,7 @@
 #include "support/herolumps.h"
 #include "support/recordlumps.h"
 #include "support/rsavwriter.h"
+#include "util/limits.h"
 
 #include <gtest/gtest.h>
 
@@ -348,6 +350,15 @@ TEST_F(SaveSectionsTest, TagAndOnetimeReaderCases) {
        GAMESTATE_TAGS_FROM_RELOAD, tags, {4}, {}},
       {"too many one-time bits", rsav::bits_section("onetime", 17000, rsav::bitset_data(16000, {0, 1, 7})),
        GAMESTATE_ONETIME_FROM_RELOAD, onetime, {7}, {"too many saved onetime tags 17000 > 16000"}},
+      // Counts whose low 32 bits are INT32_MAX and 2147483632: no bit changes.
+      {"a tag count below the 32-bit integers",
+       rsav::bits_section("tags", -2147483649LL, rsav::bitset_data(1000, {5})), GAMESTATE_TAGS_FROM_RELOAD, tags,
+       {600, 900}, {"invalid saved tag count -2147483649; no tag is loaded"}},
+      {"a negative one-time count",
+       rsav::bits_section("onetime", -2147483664LL, rsav::bitset_data(16000, {5})), GAMESTATE_ONETIME_FROM_RELOAD,
+       onetime, {600, 900}, {"invalid saved onetime tag count -2147483664; no onetime tag is loaded"}},
+      {"a count of -1", rsav::bits_section("tags", -1, rsav::bitset_data(1000, {5})), GAMESTATE_TAGS_FROM_RELOAD,
+       tags, {600, 900}, {"invalid saved tag count -1; no tag is loaded"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -380,22 +391,40 @@ TEST_F(SaveSectionsTest, ScriptSlicesRoundTripWithTheirHandles) {
   EXPECT_EQ(plotslices_entry(handle), SliceTable.ScriptLayer->FirstChild);
 }
 
-TEST_F(SaveSectionsTest, BadAndDuplicateSliceHandlesAreWarnedAboutAndDropped) {
+TEST_F(SaveSectionsTest, BadSliceHandlesAreDroppedAndADuplicateGoesToTheLaterSlice) {
   write_world({Tree{"saved_games", {Tree{"sprite_layer"}}}});
   init_plotslices();
   SETUPGAMESLICES();
   ReportCapture reports;
   EXPECT_EQ(read(rsav::slices_with_handles({2147483647, 9, 9, 300001}), GAMESTATE_SLICES_FROM_RELOAD),
             (Strings{"invalid saved slice handle 2147483647 (1..300000); the slice keeps no handle",
-                     "duplicate saved slice handle 9; the slice keeps no handle",
+                     "duplicate saved slice handle 9; the later slice takes it",
                      "invalid saved slice handle 300001 (1..300000); the slice keeps no handle"}));
   EXPECT_TRUE(reports.empty());
   ASSERT_EQ(SliceTable.ScriptLayer->NumChildren, 4);
   Slice* first = SliceTable.ScriptLayer->FirstChild;
   EXPECT_EQ(first->TableSlot, 0);
-  EXPECT_EQ(first->NextSibling->TableSlot, 9);
-  EXPECT_EQ(first->NextSibling->NextSibling->TableSlot, 0);
-  EXPECT_EQ(plotslices_entry(9), first->NextSibling);
+  EXPECT_EQ(first->NextSibling->TableSlot, 0);
+  EXPECT_EQ(first->NextSibling->NextSibling->TableSlot, 9);
+  EXPECT_EQ(plotslices_entry(9), first->NextSibling->NextSibling);
+}
+
+TEST_F(SaveSectionsTest, ASavedHandleThatAnotherSliceHoldsGoesToTheLoadedSlice) {
+  write_world({Tree{"saved_games", {Tree{"sprite_layer"}}}});
+  init_plotslices();
+  SETUPGAMESLICES();
+  Slice* outside = NEWSLICEOFTYPE(slContainer, SliceTable.Root);
+  SET_PLOTSLICE_HANDLE(outside, 12);
+  ReportCapture reports;
+  EXPECT_EQ(read(rsav::slices_with_handles({12}), GAMESTATE_SLICES_FROM_RELOAD),
+            Strings{"saved slice handle 12 was held by another slice; the loaded slice takes it"});
+  EXPECT_TRUE(reports.empty()) << reports.reports().front().message;
+  ASSERT_EQ(SliceTable.ScriptLayer->NumChildren, 1);
+  EXPECT_EQ(plotslices_entry(12), SliceTable.ScriptLayer->FirstChild);
+  EXPECT_EQ(SliceTable.ScriptLayer->FirstChild->TableSlot, 12);
+  EXPECT_EQ(outside->TableSlot, 0);
+  DELETESLICE(outside);  // leaves the loaded slice's handle alone
+  EXPECT_EQ(plotslices_entry(12), SliceTable.ScriptLayer->FirstChild);
 }
 
 TEST_F(SaveSectionsTest, ASecondSlicesSectionReplacesTheFirstWithAWarning) {
@@ -631,6 +660,53 @@ TEST_F(SaveSectionsTest, PartyReaderCases) {
   EXPECT_EQ(hero.base[0], 60 - 0);  // recomputed: max minus no equipment bonus
   EXPECT_EQ(hero.base[1], 0);
   for (int32_t s = 1; s < kPartySlots; ++s) EXPECT_EQ(GAMESTATE.party[s].id, -1) << s;
+}
+
+// Values that once hung the load (a level feeding a loop), raised engine-bug
+// reports (a picture no record can have) or made the player carry megabytes
+// (a name): each gets a warning and a value the game can use.
+TEST_F(SaveSectionsTest, HostileHeroValuesGetWarningsAndUsableValues) {
+  const std::string name(2 * kMaxStringLength, 'n');
+  const Tree party{"party",
+                   {rsav::party_slot(0, 0, INT32_MAX,
+                                     {Tree{"name", name}, Tree{"in_battle", {Tree{"pic", 2147483647}}},
+                                      Tree{"walkabout", {Tree{"pic", -3}}},
+                                      Tree{"portrait", {Tree{"pic", int64_t{4294967299}}}}}),
+                    rsav::party_slot(1, 0, 1, {Tree{"portrait", {Tree{"pic", -1}}}})}};
+  ReportCapture reports;
+  EXPECT_EQ(read(party, GAMESTATE_PARTY_FROM_RELOAD),
+            (Strings{"saved hero name of 2097152 bytes is cut to 1048576",
+                     "invalid saved in_battle picture 2147483647; 0 is used",
+                     "invalid saved walkabout picture -3; 0 is used",
+                     "invalid saved portrait picture 4294967299; 4 is used"}));
+  EXPECT_TRUE(reports.empty()) << reports.reports().front().message;
+  const HeroState& hero = GAMESTATE.party[0];
+  EXPECT_EQ(hero.lev, INT32_MAX);
+  EXPECT_EQ(hero.name, name.substr(0, kMaxStringLength));
+  EXPECT_EQ(hero.battle_pic, 0);
+  EXPECT_EQ(hero.walk_pic, 0);
+  EXPECT_EQ(hero.portrait_pic, 4);  // the definition's
+  EXPECT_EQ(GAMESTATE.party[1].portrait_pic, -1);  // no portrait, as saved
+}
+
+TEST_F(SaveSectionsTest, OverlongSavedStringsAreCutWithAWarning) {
+  write_world({Tree{"saved_games", {Tree{"strings"}, Tree{"sprite_layer"}}}});
+  const std::string text(kMaxStringLength + 5, 't');
+  const std::string fits(kMaxStringLength, 'f');
+  const Tree strings{"strings", {Tree{"string", 3, {Tree{"str", text}}}, Tree{"string", 4, {Tree{"str", fits}}}}};
+  EXPECT_EQ(read(strings, GAMESTATE_STRINGS_FROM_RELOAD),
+            (Strings{"saved plot string of 1048581 bytes is cut to 1048576"}));
+  EXPECT_EQ(plotstr[3].str, text.substr(0, kMaxStringLength));
+  EXPECT_EQ(plotstr[4].str, fits);
+
+  init_plotslices();
+  SETUPGAMESLICES();
+  const Tree slices{"slices", {Tree{"sprite_layer", {Tree{"type", "Special"}, Tree{"lookup", -100005},
+                                                     Tree{"children", {Tree{"", {Tree{"type", "Text"}, Tree{"s", text}}}}}}}}};
+  EXPECT_EQ(read(slices, GAMESTATE_SLICES_FROM_RELOAD), Strings{"saved slice s of 1048581 bytes is cut to 1048576"});
+  ASSERT_EQ(SliceTable.ScriptLayer->NumChildren, 1);
+  EXPECT_EQ(SliceTable.ScriptLayer->FirstChild->SliceType, slText);
+  EXPECT_EQ(GETTEXTSLICEDATA(SliceTable.ScriptLayer->FirstChild)->s, text.substr(0, kMaxStringLength));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,8 @@ TEST_F(RosterTest, MaxLevelMpDealsPointsInAGrowingTriangle) {
       {1, {2, 0, 0, 0, 0, 0, 0, 0}},   {2, {2, 1, 0, 0, 0, 0, 0, 0}},   {5, {3, 2, 1, 0, 0, 0, 0, 0}},
       {9, {4, 3, 2, 1, 0, 0, 0, 0}},   {34, {8, 7, 6, 5, 4, 3, 2, 0}},  {35, {8, 7, 6, 5, 4, 3, 2, 1}},
       {36, {9, 7, 6, 5, 4, 3, 2, 1}},  {38, {10, 8, 6, 5, 4, 3, 2, 1}}, {99, {23, 20, 17, 14, 11, 8, 5, 2}},
+      // 2^31 points: 59652323 whole rounds and 20 points more; ends at once.
+      {INT32_MAX, {477218590, 417566266, 357913942, 298261618, 238609294, 178956969, 119304646, 59652323}},
   };
   for (const auto& [level, want] : table) {
     SCOPED_TRACE(level);
@@ -277,6 +280,18 @@ TEST_F(RosterTest, MaxLevelMpDealsPointsInAGrowingTriangle) {
     result.fill(77);
     GET_MAX_LEVELMP(result, level);
     EXPECT_EQ(result, want);
+  }
+
+  // Every level of the first rounds matches dealing the points one by one.
+  for (int32_t level = 0; level <= 300; ++level) {
+    std::array<int32_t, 8> want{};
+    for (int32_t i = 0, next = 0, top = 0; i <= level; ++i) {
+      want[next] += 1;
+      if (++next > top) next = 0, top = top == 7 ? 0 : top + 1;
+    }
+    std::array<int32_t, 8> result;
+    GET_MAX_LEVELMP(result, level);
+    ASSERT_EQ(result, want) << "level " << level;
   }
 
   // Both forms of the reset read the record's own level.

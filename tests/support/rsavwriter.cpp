@@ -12,7 +12,7 @@ std::string bitset_data(int32_t count, const std::vector<int32_t>& on) {
   return data;
 }
 
-Tree bits_section(const std::string& name, int32_t count, const std::string& data) {
+Tree bits_section(const std::string& name, int64_t count, const std::string& data) {
   return Tree{name, {Tree{"count", count}, Tree{"data", data}}};
 }
 

@@ -18,7 +18,7 @@ namespace rsav {
 std::string bitset_data(int32_t count, const std::vector<int32_t>& on);
 
 // "tags" or "onetime" with "count" and "data".
-Tree bits_section(const std::string& name, int32_t count, const std::string& data);
+Tree bits_section(const std::string& name, int64_t count, const std::string& data);
 // "script" holding "globals" with the given (id, value) globals, and "suspend".
 Tree script_globals(const std::vector<std::pair<int32_t, int32_t>>& globals);
 // "state" on map `map` with the caterpillar at the given pixel offsets from

@@ -144,7 +144,7 @@ TEST_F(MapCommandsTest, BackdropAndSettings) {
   struct Case {
     int32_t backdrop, shown;
   };
-  for (const Case& c : {Case{-1, 0}, Case{1000, 10}, Case{0, 1}, Case{-7, 0}, Case{4, 5}}) {
+  for (const Case& c : {Case{-1, 0}, Case{1000, 10}, Case{0, 1}, Case{-7, 0}, Case{4, 5}, Case{INT32_MAX, 10}}) {
     run_command(kShowbackdrop, {c.backdrop});
     EXPECT_EQ(gen[genScriptBackdrop], c.shown) << c.backdrop;
   }

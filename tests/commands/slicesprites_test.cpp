@@ -289,6 +289,7 @@ TEST_F(SpriteSliceCommandsTest, DissolveArgumentsAreClampedAndTheSizeGivesTheDef
       {"default time from 0 to 0", big, {1, -1, 3, 0, 1}, 1, -1, 0, 3},
       {"no auto-advance", big, {1, 3, 1, 0, 0}, 1, 3, 1, -1},
       {"a size giving time 0 never advances", small, {1, -1, 0, 0, 1}, 1, -1, 0, -1},
+      {"the largest time keeps the start", big, {1, INT32_MAX, 5, 0, 1}, 1, INT32_MAX, 5, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -301,6 +301,15 @@ TEST_F(MapCommandsTest, MapStateRoundTripsThroughTheScriptStores) {
   EXPECT_TRUE(reports.empty());
 }
 
+// With no map loaded the wall map has no data: saving it writes an empty
+// map and reads no memory (the sanitizer build checks the copy).
+TEST_F(MapCommandsTest, SavingTheStateOfNoMap) {
+  UNLOAD_MAP_DATA();
+  run_command(kSavemapstate, {16 | 8, 2});
+  EXPECT_TRUE(ISFILE(store_file(2, "state", "_p.tmp")));
+  EXPECT_TRUE(reports.empty());
+}
+
 // A store is filled on one map and loaded on another: tiles of another size
 // are refused against the current map's size.
 TEST_F(MapCommandsTest, AStoreOfTheWrongSizeIsRefused) {

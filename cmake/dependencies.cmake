@@ -2,7 +2,7 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
-if(TW_BUILD_TESTS OR TW_BUILD_BENCH)
+if(TW_BUILD_TESTS OR TW_BUILD_BENCH OR TW_BUILD_FUZZ)
   # The fixture builder, which also writes the demo game, uses GoogleTest's checks.
   find_package(GTest REQUIRED)
 endif()

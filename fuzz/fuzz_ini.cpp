@@ -13,6 +13,8 @@ namespace {
 constexpr size_t kMaxKeys = 8;
 
 // Text before the "=" of the first lines that have one, trimmed of spaces.
+// Keys ending in "." name no setting (every caller passes a dotted name that
+// ends in its leaf), so they are left out.
 std::vector<std::string> keys_of(const uint8_t* data, size_t size) {
   std::vector<std::string> keys;
   std::string line;
@@ -22,7 +24,7 @@ std::vector<std::string> keys_of(const uint8_t* data, size_t size) {
       std::string key = line.substr(0, eq);
       key.erase(0, key.find_first_not_of(' '));
       key.erase(key.find_last_not_of(' ') + 1);
-      if (!key.empty()) keys.push_back(key);
+      if (!key.empty() && key.back() != '.') keys.push_back(key);
     }
     line.clear();
   };

@@ -2,11 +2,11 @@
 // live-preview message handler, with the player's end of a socket pair as the
 // channel it answers on. The queue of changed lumps may only ever hold bare
 // file names, each once; a channel is answered only as "CM" and "Q" lines say.
+#include "editorchannel.h"
 #include "fuzzsupport.h"
 
 #include "game/livepreview.h"
 #include "image/recorder.h"
-#include "os/ipc.h"
 #include "os/workingdir.h"
 #include "state/gameglobals.h"
 
@@ -14,32 +14,10 @@
 #include <cstdint>
 #include <set>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr size_t kMaxInput = 16 * 1024;
-
-// The editor's end; the player's is master_channel.
-int editor_fd = -1;
-
-void connect_channel() {
-  if (master_channel) CHANNEL_CLOSE(master_channel);
-  if (editor_fd >= 0) ::close(editor_fd);
-  int fds[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) fuzz::finding("socketpair failed");
-  master_channel = channel_from_fd(fds[0]);
-  editor_fd = fds[1];
-}
-
-std::string answers() {
-  std::string text;
-  char buf[4096];
-  ssize_t n;
-  while ((n = recv(editor_fd, buf, sizeof buf, MSG_DONTWAIT)) > 0) text.append(buf, static_cast<size_t>(n));
-  return text;
-}
 
 bool bare_name(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -55,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::fresh_game_folder("fuzz");
   spawned_by_editor = true;
   changed_lumps.clear();
-  connect_channel();
+  fuzz::connect_editor_channel();
 
   const std::string input(reinterpret_cast<const char*>(data), size);
   size_t from = 0;
@@ -67,12 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const size_t queued = changed_lumps.size();
     const bool quit = handle_master_message(line);
-    const std::string answer = answers();
+    const std::string answer = fuzz::editor_received();
 
     if (quit) {
       if (master_channel) fuzz::finding("\"Q\" left the channel open");
       if (answer != "Q \n") fuzz::finding("\"Q\" answered with '" + answer + "'");
-      connect_channel();
+      fuzz::connect_editor_channel();
     } else if (line.compare(0, 3, "CM ") == 0 || line == "CM") {
       if (answer != line + "\n") fuzz::finding("a CM line echoed as '" + answer + "'");
     } else if (!answer.empty()) {

@@ -120,12 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::map<std::string, std::string> lumps;
   for (const char* name : kMapZero) lumps[name] = "";
-  for (size_t at = 1; at + 3 <= size;) {
-    const char* name = kUpgradeLumps[data[at] % kUpgradeLumps.size()];
-    const size_t length = std::min<size_t>(data[at + 1] | data[at + 2] << 8, size - at - 3);
-    lumps[name].assign(reinterpret_cast<const char*>(data + at + 3), length);
-    at += 3 + length;
-  }
+  size_t at = 1;
+  for (auto& [name, bytes] : decode_lump_chunks(kUpgradeLumps, data, size, at)) lumps[name] = std::move(bytes);
   if (!lumps.count("quest.gen")) return 0;
   for (const auto& [name, bytes] : lumps)
     fuzz::write_input("game/" + name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

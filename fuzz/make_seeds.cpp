@@ -2,6 +2,7 @@
 // made by the fixture builder and the project's own writers.
 //   make_seeds <folder>
 #include "support/bamfiles.h"
+#include "support/demogame.h"
 #include "support/gamebuilder.h"
 #include "support/gamedatalumps.h"
 #include "support/maplumps.h"
@@ -39,11 +40,13 @@
 #include "os/filehelpers.h"
 #include "os/filelayer.h"
 #include "os/workingdir.h"
+#include "script/scriptcommands.h"
 #include "sprites/rgfx.h"
 #include "sprites/spriteload.h"
 #include "sprites/spriteset.h"
 #include "support/testutil.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -1000,6 +1003,50 @@ void oldsave_seeds() {
   seed("oldsave", "empty", std::string("\x02\x00", 2) + globals);
 }
 
+// ---- Whole games: the demo game's lumps under the archinym "quest"
+
+using Lumps = std::vector<std::pair<std::string, std::string>>;
+
+Lumps demo_lumps() {
+  const GameBuilder demo = demo_game();
+  const std::string prefix = std::string(kDemoArchinym) + ".";
+  Lumps lumps;
+  for (const std::string& name : demo.lump_names()) {
+    if (name == "archinym.lmp") {
+      lumps.push_back({name, archinym_crlf_lump("quest", "TARNWICK demo")});
+      continue;
+    }
+    const std::string renamed = name.rfind(prefix, 0) == 0 ? "quest." + name.substr(prefix.size()) : name;
+    lumps.push_back({renamed, demo.lump_bytes(name)});
+  }
+  return lumps;
+}
+
+void game_seeds() {
+  const Lumps demo = demo_lumps();
+  for (const auto& lump : demo)
+    if (std::find(kGameLumps.begin(), kGameLumps.end(), lump.first) == kGameLumps.end())
+      fail("the game-load target has no number for the demo's " + lump.first);
+  seed("gameload", "demo", encode_lump_chunks(kGameLumps, demo));
+
+  const std::string map = encode_lump_chunks(kMapLumps, demo);
+  seed("mapentry", "demo-map", map);
+  seed("mapentry", "demo-map-saved-again", map + '\xFF' + map);
+
+  constexpr uint8_t kFormation0SevenTicks = 7 << 2;
+  seed("battle", "demo-slime", std::string(1, static_cast<char>(kFormation0SevenTicks)) +
+                                   encode_lump_chunks(kBattleLumps, demo));
+
+  for (const auto& [name, tree] : rsav::variants()) seed("previews", name + ".rsav", reload_lump(tree));
+
+  // One call of each command, with the arguments 1, 0 and 2.
+  for (int32_t id = 0; id < kScriptCommandCount; ++id) {
+    std::string call = {static_cast<char>(id & 0xFF), static_cast<char>(id >> 8), 3};
+    for (int32_t arg : {1, 0, 2}) call += le16(static_cast<uint16_t>(arg));
+    seed("commands", "command-" + std::to_string(id), call);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
@@ -1033,5 +1080,6 @@ int main(int argc, char** argv) {
   upgrade_seeds();
   savegame_seeds();
   oldsave_seeds();
+  game_seeds();
   return failures ? 1 : 0;
 }

@@ -49,6 +49,8 @@ inline void make_game_folder(void (*settings)()) {
 }
 
 inline void reset_saved_world() {
+  // The NPC instances' slices live in the game's tree: they go first.
+  CLEANNPCL(npc);
   if (SliceTable.Root) DESTROYGAMESLICES();
   RESET_PLOTSLICES();
   reset_gamestate();
@@ -60,7 +62,6 @@ inline void reset_saved_world() {
   tags.fill(0);
   onetime.fill(0);
   for (InventorySlot& slot : inventory) slot = InventorySlot{};
-  CLEANNPCL(npc);
   RESET_CAMERA();
   gold = 0;
   SETUPGAMESLICES();

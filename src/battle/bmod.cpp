@@ -45,6 +45,7 @@
 #include "util/report.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -318,7 +319,14 @@ int32_t battle_exit(Battle& b, int32_t result) {
   b.compat_page = -1;
   EVALHEROTAGS();
   EVALITEMTAGS();
-  if (b.formdata.victory_tag != 0) SETTAG(b.formdata.victory_tag, result != 0 ? -1 : 0);
+  const int32_t victory_tag = b.formdata.victory_tag;
+  if (victory_tag != 0 && std::abs(int64_t{victory_tag}) > int64_t{MAX_TAG()} + 16 * kTagElements) {
+    // Beyond the tags and the one-time bits: damaged formation data.
+    DEBUG("Formation " + std::to_string(b.formation) + " has victory tag " + std::to_string(victory_tag) +
+          ", which is out of range");
+  } else if (victory_tag != 0) {
+    SETTAG(victory_tag, result != 0 ? -1 : 0);
+  }
   TAG_UPDATES(true);
   SET_ANIMATION_FRAMERATE(gen[genTickMilliseconds]);
   GAMESTATE.vgamepad.in_battle = 0;

@@ -50,6 +50,29 @@ bool append_zeros(const std::string& path, int64_t count) {
 
 SpriteTypeInfo& sprite_type(int32_t sprtype) { return sprite_sizes[sprtype]; }
 
+// Records of record_size bytes in path, a short last one counted; 0 for a
+// missing lump or a size below 1.
+int64_t records_in(const std::string& path, int32_t record_size) {
+  if (record_size < 1 || !ISFILE(path)) return 0;
+  return (std::max<int64_t>(lump_length(path), 0) + record_size - 1) / record_size;
+}
+
+// The heroes heroes.reld and ".dt0" hold: the highest "hero" node number + 1
+// or the ".dt0" records, whichever is more.
+int64_t stored_heroes(const std::string& reld) {
+  int64_t n = REAL_ISFILE(lumpprefix + ".dt0") ? records_in(lumpprefix + ".dt0", GETBINSIZE(binDT0)) : 0;
+  RELOAD::Doc* doc = RELOAD::LOADDOCUMENT(reld, RELOAD::kLoadQuiet);
+  if (!doc) return n;
+  if (RELOAD::Node* root = RELOAD::DOCUMENTROOT(doc)) {
+    for (RELOAD::Node* ch = RELOAD::FIRSTCHILD(root, "hero"); ch; ch = RELOAD::NEXTSIBLING(ch, "hero")) {
+      const int64_t id = RELOAD::GETINTEGER(ch);
+      if (id >= 0 && id <= kMaxGenWord) n = std::max(n, id + 1);
+    }
+  }
+  RELOAD::FREEDOCUMENT(doc);
+  return n;
+}
+
 int32_t& sprite_count_word(int32_t sprtype) { return gen[sprite_type(sprtype).last_record_word]; }
 
 }  // namespace
@@ -272,9 +295,18 @@ bool fix_all_record_counts() {
     if (!FIX_SPRITE_RECORD_COUNT(sprtype)) return false;
   }
 
-  if (!REAL_ISFILE(in_workingdir("heroes.reld")) && REAL_ISFILE(lumpprefix + ".dt0") &&
-      !FIX_RECORD_COUNT(gen[genHighestHero], GETBINSIZE(binDT0), lumpprefix + ".dt0", "Heroes", 0, 0, errError))
+  // Heroes: the ".dt0" records (a missing lump holds one) unless heroes.reld
+  // holds them; then no more than the two hold.
+  const std::string heroes_reld = in_workingdir("heroes.reld");
+  if (REAL_ISFILE(heroes_reld)) {
+    // Later passes visit, and write, every hero counted.
+    const int64_t stored = stored_heroes(heroes_reld);
+    if (int64_t{gen[genHighestHero]} + 1 > std::max<int64_t>(stored, 1))
+      ADJUST_RECORD_COUNT(gen[genHighestHero], stored, heroes_reld, "Heroes", 0);
+  } else if (!FIX_RECORD_COUNT(gen[genHighestHero], GETBINSIZE(binDT0), lumpprefix + ".dt0", "Heroes", 0, 0,
+                               errError)) {
     return false;
+  }
 
   struct Row {
     const char* label;
@@ -309,8 +341,7 @@ bool fix_all_record_counts() {
 
   // Attacks: raised to the ".dt6" records (80 bytes each, a short last one counted).
   const std::string dt6 = lumpprefix + ".dt6";
-  const int64_t dt6_length = ISFILE(dt6) ? std::max<int64_t>(lump_length(dt6), 0) : 0;
-  const int64_t attacks = std::min((dt6_length + 79) / 80, kMaxGenWord + 1);
+  const int64_t attacks = std::min(records_in(dt6, 80), kMaxGenWord + 1);
   if (int64_t{gen[genHighestAttack]} + 1 < attacks) {
     UPGRADE_MESSAGE("Increasing number of attacks from " + s(int64_t{gen[genHighestAttack]} + 1) + " to " + s(attacks));
     gen[genHighestAttack] = static_cast<int32_t>(attacks - 1);

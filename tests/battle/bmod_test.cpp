@@ -209,6 +209,23 @@ TEST_F(BattleLoopTest, ExitsTheirResultsTagAndDeathFlag) {
   timers[0].flags = kTimerEndsBattle;
   EXPECT_EQ(BATTLE(0), 0);
   EXPECT_EQ(ISTAG(5, 0), -1);
+
+  // A victory tag beyond the tags and the one-time bits is damaged data:
+  // logged, no bug shown, no bit set.
+  BattleFormation far = formation_of({0});
+  far.victory_tag = 30000;
+  write_formations({far});
+  reset_timers();
+  timers[0].speed = -3;
+  timers[0].flags = kTimerEndsBattle;
+  const auto tags_before = tags;
+  const auto onetime_before = onetime;
+  LogWatch log;
+  EXPECT_EQ(BATTLE(0), 0);
+  EXPECT_EQ(error_screens, std::vector<std::string>{});
+  EXPECT_TRUE(log.has("Formation 0 has victory tag 30000, which is out of range")) << log.text();
+  EXPECT_EQ(tags, tags_before);
+  EXPECT_EQ(onetime, onetime_before);
 }
 
 TEST_F(BattleLoopTest, TicksLastFiftyFiveMillisecondsWhateverTheGameSays) {

@@ -308,6 +308,39 @@ TEST_F(RecordCountsTest, CountPassConditions) {
   EXPECT_EQ(gen[genHighestPalette], 2);
 }
 
+// A hero count beyond what heroes.reld and ".dt0" hold would have every hero
+// pass write blank heroes up to it: it comes down to the stored heroes.
+TEST_F(RecordCountsTest, CountPassBoundsTheHeroesByTheStoredOnes) {
+  struct HeroCase {
+    const char* name;
+    std::optional<Tree> reld;         // nullopt: no heroes.reld
+    std::optional<int32_t> dt0_bytes;  // nullopt: no ".dt0" (records of 636 bytes)
+    int32_t before, after;
+  };
+  const Tree two_of_three{"heroes", {Tree{"hero", 0}, Tree{"hero", 2}, Tree{"hero", -4}, Tree{"odd", 90}}};
+  const HeroCase cases[] = {
+      {"no store at all holds one hero", std::nullopt, std::nullopt, 28783, 0},
+      {"heroes.reld's highest hero", two_of_three, std::nullopt, 28783, 2},
+      {".dt0 holds more (a short last record counts)", two_of_three, 636 * 4 + 10, 28783, 4},
+      {"an empty document holds one", Tree{"heroes"}, std::nullopt, 500, 0},
+      {"a count within the stores is kept", two_of_three, std::nullopt, 1, 1},
+  };
+  for (const HeroCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    close_lazily_closed_files();
+    fs::remove_all(workingdir);
+    fs::create_directories(workingdir);
+    write_file_bytes(workingdir + "/binsize.bin", binsize_lump({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 636}));
+    CLEAR_BINSIZE_CACHE();
+    if (c.reld) write_file_bytes(game_file("heroes.reld"), reload_lump(*c.reld));
+    if (c.dt0_bytes) write_file_bytes(lump(".dt0"), std::string(static_cast<size_t>(*c.dt0_bytes), '\1'));
+    gen[genVersion] = 21;
+    gen[genHighestHero] = c.before;
+    ASSERT_TRUE(fix_all_record_counts());
+    EXPECT_EQ(gen[genHighestHero], c.after);
+  }
+}
+
 // ---- UPDATERECORDLENGTH ------------------------------------------------------------------
 
 struct LengthCase {

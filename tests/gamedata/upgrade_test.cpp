@@ -275,6 +275,23 @@ TEST_F(UpgradeTest, AGenWordBeyondSixteenBitsIsSavedCappedNotWrapped) {
   EXPECT_TRUE(log.has("gen(150) = 40000 doesn't fit in 16 bits; saved as 32767")) << log.text();
 }
 
+// A .gen claiming 28,784 heroes in a game that stores none: the hero pass
+// writes the one hero the game has, not thousands of blank ones.
+TEST_F(UpgradeTest, AHeroCountBeyondTheStoredHeroesWritesOnlyTheStoredOnes) {
+  std::vector<int32_t> bits = all_fix_bits();
+  std::erase(bits, 15);  // the hero pass runs
+  write_game(current_game().add_lump("fixbits.bin", fixbits_lump(bits)));
+  set_current_gen();
+  gen[genHighestHero] = 28783;
+  UPGRADE(false);
+  EXPECT_EQ(gen[genUpgradeClear], 0);
+  EXPECT_EQ(saved_gen()[genHighestHero], 0);
+  RELOAD::Doc* doc = RELOAD::LOADDOCUMENT(game_file("heroes.reld"), RELOAD::kLoadAll);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(RELOAD::COUNTCHILDREN(RELOAD::DOCUMENTROOT(doc), "hero"), 1);
+  RELOAD::FREEDOCUMENT(doc);
+}
+
 TEST_F(UpgradeTest, AWorkingFolderThatCannotBeWrittenIsFatalBeforeAnything) {
   workingdir = fs::absolute("missing-folder").string();
   lumpprefix = workingdir + "/quest";

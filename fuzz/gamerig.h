@@ -1,0 +1,99 @@
+// For the targets that load and play a whole game: the program's hooks (as
+// the program installs them), the headless rig, no message boxes, and a way
+// out of what would end the program or wait for ever. A fatal error, the
+// program's exit and a screen still open after kMaxTicks input updates unwind
+// to the target as fuzz::Stop; the target then resets the game.
+#pragma once
+
+#include "headless.h"
+
+#include "game/programhooks.h"
+#include "gamedata/masterpal.h"
+#include "gamedata/uicolors.h"
+#include "gfx/allmodex.h"
+#include "os/cmdline.h"
+#include "script/scriptmisc.h"
+#include "slices/slices.h"
+#include "state/gameglobals.h"
+#include "input/input.h"
+#include "os/debug.h"
+#include "script/scripterr.h"
+#include "util/report.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace fuzz {
+
+struct Stop {};
+
+inline constexpr int32_t kMaxTicks = 400;
+inline int32_t rig_ticks = 0;
+inline std::filesystem::path rig_start_folder;
+
+namespace rig {
+inline ReportHooks kept_reports{};
+inline void (*kept_setkeys)() = nullptr;
+
+inline void fatal_screen(CallSite site, const char* msg, bool isfatal, bool isbug) {
+  kept_reports.SHOWERROR_INTERNAL(site, msg, isfatal, isbug);
+  if (isfatal) throw Stop{};
+}
+inline void fatal_level(CallSite site, errorlevel level, const char* msg) {
+  kept_reports.DEBUGC_INTERNAL(site, level, msg);
+  if (level == errFatalError || level == errFatalBug) throw Stop{};
+}
+// Counted at each input update, stopped at the next wait: SETKEYS guards its
+// hook against re-entry with a flag a throw would leave set.
+inline void counted_setkeys() {
+  if (kept_setkeys) kept_setkeys();
+  ++rig_ticks;
+}
+inline void stop_after_max_ticks() {
+  if (rig_ticks > kMaxTicks) throw Stop{};
+}
+[[noreturn]] inline void exit_program(bool, int) { throw Stop{}; }
+inline void exit_gracefully(bool) { throw Stop{}; }
+inline int no_notification(const std::string&, int) { return 0; }
+inline void no_dialog(const std::string&, int32_t) {}
+}  // namespace rig
+
+// Once per process; each call also starts the tick count anew.
+inline void game_rig() {
+  static const bool ready = [] {
+    // What the program does before its first game.
+    INSTALL_PROGRAM_HOOKS();  // before the backend loads
+    init_slices();
+    LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
+    DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
+    SETPAL(gamemasterpal);
+    headless();
+    gmap.assign(1, 0);
+    SCRIPT_COMMANDS_STARTUP();
+    log_dir_given_on_cmdline = true;  // the log stays in the fuzz folder
+    rig_start_folder = std::filesystem::current_path();
+    rig::kept_reports = report_hooks;
+    report_hooks = {.DEBUGC_INTERNAL = &rig::fatal_level, .SHOWERROR_INTERNAL = &rig::fatal_screen};
+    rig::kept_setkeys = input_hooks.GLOBAL_SETKEYS_HOOK;
+    input_hooks.GLOBAL_SETKEYS_HOOK = &rig::counted_setkeys;
+    headless_on_wait = &rig::stop_after_max_ticks;
+    input_hooks.EXIT_GRACEFULLY = &rig::exit_gracefully;
+    debug_hooks.EXITPROGRAM = &rig::exit_program;
+    debug_hooks.NOTIFICATION = &rig::no_notification;
+    return true;
+  }();
+  (void)ready;
+  headless();
+  scripterr_dialog_seam = &rig::no_dialog;
+  rig_ticks = 0;
+}
+
+// After each input: the shell changes to the game's folder, and libFuzzer
+// reads the next input by the path it was given.
+inline void end_game_input() {
+  std::error_code ec;
+  std::filesystem::current_path(rig_start_folder, ec);
+}
+
+}  // namespace fuzz

@@ -44,33 +44,87 @@ int32_t ATLEVEL(int32_t level, int32_t lo, int32_t hi) {
   return round_to_int32(x);
 }
 
+namespace {
+
+// The amounts of levels 1, 2, ... (30, then next_level_exp of the one before)
+// depend only on the amount before, so they run into a cycle: the cap as a
+// fixed point, or a loop for a negative factor (-3 gives 1000000, -1999995,
+// 1000000, ...). Where it starts (mu, the 0-based index of the level past 1)
+// and its length, by Brent's method, in one pass over the curve.
+struct ExpCycle {
+  int64_t mu = 0, length = 1;
+};
+
+ExpCycle find_exp_cycle(double m) {
+  ExpCycle c;
+  int64_t power = 1;
+  int32_t tortoise = 30, hare = next_level_exp(30, m);
+  while (tortoise != hare) {
+    if (power == c.length) {
+      tortoise = hare;
+      power *= 2;
+      c.length = 0;
+    }
+    hare = next_level_exp(hare, m);
+    ++c.length;
+  }
+  tortoise = hare = 30;
+  for (int64_t i = 0; i < c.length; ++i) hare = next_level_exp(hare, m);
+  while (tortoise != hare) {
+    tortoise = next_level_exp(tortoise, m);
+    hare = next_level_exp(hare, m);
+    ++c.mu;
+  }
+  return c;
+}
+
+// Levels this far are stepped through directly; past them the cycle counts.
+constexpr int64_t kDirectLevels = 4096;
+
+}  // namespace
+
 int32_t EXPTOLEVEL(int32_t level, double m) {
   if (level == 0) return 0;
-  int32_t e = 30;
-  // A 64-bit count, so level 2147483647 ends; an amount that repeats (the
-  // cap) repeats for every later level.
-  for (int64_t i = 2; i <= level; ++i) {
-    const int32_t next = next_level_exp(e, m);
-    if (next == e) break;
-    e = next;
+  int64_t index = int64_t{level} - 1;  // steps after level 1's 30
+  if (index > kDirectLevels) {
+    const ExpCycle c = find_exp_cycle(m);
+    if (index >= c.mu) index = c.mu + (index - c.mu) % c.length;
   }
+  int32_t e = 30;
+  for (int64_t i = 0; i < index; ++i) e = next_level_exp(e, m);
   return e;
 }
 
-// One pass over the levels; once the amount repeats (the cap) the rest is a
-// product. The total saturates at the ends of the integers.
+// The total saturates at the ends of the integers.
 int32_t TOTAL_EXP_TO_LEVEL(int32_t level, double m) {
-  int64_t total = 0;
-  int32_t e = 30;
-  for (int64_t n = 1; n <= level; ++n) {
-    if (n > 1) e = next_level_exp(e, m);
-    if (next_level_exp(e, m) == e) {
-      total += (level - n + 1) * e;
-      break;
-    }
-    total += e;
+  if (level <= 0) return 0;
+  const auto saturate = [](__int128 v) {
+    return static_cast<int32_t>(std::clamp<__int128>(v, INT32_MIN, INT32_MAX));
+  };
+  int64_t direct = level;
+  ExpCycle c;
+  if (level > kDirectLevels) {
+    c = find_exp_cycle(m);
+    direct = std::min<int64_t>(level, c.mu + c.length);
   }
-  return static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
+  // Levels 1..direct one by one, remembering the sum of one turn of the cycle.
+  __int128 total = 0, cycle_sum = 0;
+  int32_t e = 30;
+  for (int64_t i = 0; i < direct; ++i) {
+    if (i > 0) e = next_level_exp(e, m);
+    total += e;
+    if (i >= c.mu) cycle_sum += e;
+  }
+  if (direct == level) return saturate(total);
+  // The rest: whole turns of the cycle, then the start of one more.
+  const int64_t rest = level - direct;
+  total += cycle_sum * (rest / c.length);
+  e = next_level_exp(e, m);  // the cycle's first amount again
+  for (int64_t i = 0; i < rest % c.length; ++i) {
+    total += e;
+    e = next_level_exp(e, m);
+  }
+  return saturate(total);
 }
 
 int32_t CURRENT_MAX_LEVEL() { return SMALL(gen[genLevelCap], gen[genMaxLevel]); }

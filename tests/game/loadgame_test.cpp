@@ -52,6 +52,18 @@ class LoadGameTest : public testing::Test {
     sections.insert(sections.begin(), Tree{"ver", 6});
     write_file_bytes(SAVE_SLOT_FILE(slot, prefix), reload_lump(Tree{"rsav", sections}));
   }
+  // The game folder wd with map 0 and one vehicle.
+  static void write_game_with_map(const MapBuilder& map) {
+    std::vector<int32_t> sizes;
+    for (int32_t e = 0; e < kBinsizeEntries; e++) sizes.push_back(CURBINSIZE(e));
+    GameBuilder game;
+    game.add_lump("binsize.bin", binsize_lump(sizes));
+    add_maps(game, "g", {map});
+    ASSERT_EQ(game.write_rpgdir("wd"), "");
+    workingdir = fs::absolute("wd").string();
+    gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP) + 1), 0);
+    write_file_bytes("wd/g.gen", gen_lump({{104, 2}, {genHighestVehicle, 0}}));
+  }
   static std::vector<int32_t> queued_args() {
     std::vector<int32_t> args;
     if (script_queue.empty()) return args;
@@ -115,15 +127,7 @@ TEST_F(LoadGameTest, ARideWhoseNpcATagNowHidesDismounts) {
   boat.tag1 = 20;  // shown only while tag 20 is on
   MapBuilder map(std::vector<std::string>(10, std::string(16, '.')));
   map.npc_def(boat).npc(0, {2, 2});
-  std::vector<int32_t> sizes;
-  for (int32_t e = 0; e < kBinsizeEntries; e++) sizes.push_back(CURBINSIZE(e));
-  GameBuilder game;
-  game.add_lump("binsize.bin", binsize_lump(sizes));
-  add_maps(game, "g", {map});
-  ASSERT_EQ(game.write_rpgdir("wd"), "");
-  workingdir = fs::absolute("wd").string();
-  gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP) + 1), 0);
-  write_file_bytes("wd/g.gen", gen_lump({{104, 2}, {genHighestVehicle, 0}}));
+  write_game_with_map(map);
   put_slot(1, "", {saved_ride(0)});
   LogWatch log;
   DOLOADGAME(1, "");
@@ -140,15 +144,7 @@ TEST_F(LoadGameTest, AnOldRideTakesItsVehicleFromTheNpc) {
   boat.vehicle = 1;  // vehicle 0
   MapBuilder map(std::vector<std::string>(10, std::string(16, '.')));
   map.npc_def(boat).npc_def(rock).npc(0, {2, 2}).npc(1, {3, 3});  // instance k of definition k
-  std::vector<int32_t> sizes;
-  for (int32_t e = 0; e < kBinsizeEntries; e++) sizes.push_back(CURBINSIZE(e));
-  GameBuilder game;
-  game.add_lump("binsize.bin", binsize_lump(sizes));
-  add_maps(game, "g", {map});
-  ASSERT_EQ(game.write_rpgdir("wd"), "");
-  workingdir = fs::absolute("wd").string();
-  gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP) + 1), 0);
-  write_file_bytes("wd/g.gen", gen_lump({{104, 2}, {genHighestVehicle, 0}}));
+  write_game_with_map(map);
   old_savefile = fs::absolute("old.sav").string();
   std::vector<oldsav::Slot> slots(2);
   for (int32_t k = 0; k < 2; ++k) {

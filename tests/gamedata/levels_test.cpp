@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -69,6 +71,34 @@ TEST(LevelsTest, TotalExperienceToLevel) {
   EXPECT_EQ(TOTAL_EXP_TO_LEVEL(2147483647, -1.0), 2147483647);  // 30, then 5 a level
   EXPECT_EQ(EXPTOLEVEL(2147483647, 0.2), 1000000);
   EXPECT_EQ(EXPTOLEVEL(2147483647, -0.5), 10);
+}
+
+// A negative factor makes the amounts run into a loop instead of the cap:
+// -3 gives 30, -55, 115, ... up to 1000000, then 1000000, -1999995 for ever.
+// Far levels take the loop's place in it, and their totals its sums.
+TEST(LevelsTest, ExperienceCurvesThatLoopEndAndAgreeWithTheRecurrence) {
+  const auto next = [](int64_t e, double m) {
+    double x = std::nearbyint(static_cast<double>(e) * (m + 1) + 5);
+    x = std::clamp(x, -2147483648.0, 2147483647.0);
+    return std::min<int64_t>(static_cast<int64_t>(x), 1000000);
+  };
+  for (double m : {-3.0, -2.0, -1.5, -0.99, 0.2, 1e-4}) {
+    int64_t e = 30, sum = 0;
+    for (int32_t level = 1; level <= 30000; ++level) {
+      if (level > 1) e = next(e, m);
+      sum += e;
+      if (level % 997 != 0 && (level < 4090 || level > 4110)) continue;
+      SCOPED_TRACE(testing::Message() << "level " << level << " m " << m);
+      EXPECT_EQ(EXPTOLEVEL(level, m), e);
+      EXPECT_EQ(TOTAL_EXP_TO_LEVEL(level, m), std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+    }
+  }
+  EXPECT_EQ(EXPTOLEVEL(2147483647, -3.0), 1000000);
+  EXPECT_EQ(EXPTOLEVEL(2147483646, -3.0), -1999995);
+  EXPECT_EQ(TOTAL_EXP_TO_LEVEL(2147483647, -3.0), -2147483647 - 1);
+  EXPECT_EQ(EXPTOLEVEL(2147483647, -2.0), 30);  // 30, -25, 30, ...
+  // 30 + 5 a pair of levels: level 200000001 holds 100000000 pairs.
+  EXPECT_EQ(TOTAL_EXP_TO_LEVEL(200000001, -2.0), 500000030);
 }
 
 TEST(LevelsTest, CurrentMaxLevel) {

@@ -235,7 +235,7 @@ TEST_F(ProfilerTest, UntimedScriptShowsTheSamePercentEverywhere) {
   EXPECT_NE(std::find(report.begin(), report.end(),
                       "   nan         0ms         0ms          0us           1           1  " + name),
             report.end());
-  EXPECT_NE(std::find(report.begin(), report.end(), "   nan         0ms           0.0ms         1                test  " + name),
+  EXPECT_NE(std::find(report.begin(), report.end(), "   nan         0ms         0.0ms         1                test  " + name),
             report.end());
 }
 

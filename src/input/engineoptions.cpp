@@ -129,4 +129,5 @@ void reset_engineoptions_state() {
 void INSTALL_ENGINE_OPTIONS() {
   set_option_handler(optchainAllmodex, &ALLMODEX_SETOPTION);
   cmdline_hooks.max_fps = [] { return maxfps; };
+  modex_hooks.input_debugging = [] { return input_debugging; };
 }

@@ -88,10 +88,18 @@ TEST_F(ShellTest, RpgdirIsCopiedAndPlayedThenLeftUntouched) {
 
 TEST_F(ShellTest, GameNewerThanThePlayerIsWarnedAboutAndStillPlayed) {
   ASSERT_EQ(shell_game("newer", {.version = 22, .gen = {}}).write_rpg((folder_ / "newer.rpg").string()), "");
-  write_title_then_new_game_keys();
+  // Space closes the "Unsupported RPG File" screen, then Enter on the title.
+  std::vector<TwkkeysTick> ticks;
+  for (int32_t t = 0; t < 70; ++t) ticks.push_back({t, 55});
+  ticks[20].keys = {{SC_SPACE, 7}};
+  ticks[21].keys = {{SC_SPACE, 0}};
+  ticks[40].keys = {{SC_ENTER, 7}, {SC_ANY_ENTER, 7}};
+  ticks[41].keys = {{SC_ENTER, 0}, {SC_ANY_ENTER, 0}};
+  write_file(folder_ / "keys.twkkeys", twkkeys_lump(ticks));
   RunResult result = run({"-autotest", "-replayinput", "keys.twkkeys", "newer.rpg"}, [&] { return replay_ended(); });
   expect_clean_exit(result);
   EXPECT_NE(log().find("genVersion = 22"), std::string::npos) << log();
+  EXPECT_NE(log().find("Unsupported RPG file!"), std::string::npos) << log();
 }
 
 TEST_F(ShellTest, WithoutAGameTheBrowserOpensAndCancellingItEndsTheProgram) {

@@ -125,6 +125,13 @@ const Allowed kLeftAtDefault[] = {
     {"vgamepad_hooks.running_on_mobile", "test seam: the default asks the graphics layer"},
     {"tempfile_hooks.now", "test seam: the default is the system clock"},
     {"game_menu_hooks.script_name", "the default is SCRIPTNAME of the script tables, below the menus"},
+    {"modex_hooks.UPDATESCREENSLICE", "installed with the slice types as slices start (init_slices)"},
+    {"debug_hooks.display_available", "installed by SETMODEX while a screen mode is set"},
+    {"debug_hooks.in_backend_call", "installed by SETMODEX while a screen mode is set"},
+    {"os_hooks.screen_size", "filled by the SDL backend as it loads"},
+    {"os_hooks.usable_area", "filled by the SDL backend as it loads"},
+    {"os_hooks.get_clipboard", "filled by the SDL backend as it loads"},
+    {"os_hooks.set_clipboard", "filled by the SDL backend as it loads"},
     {"report_hooks.DEBUGC_INTERNAL", "installed with the debug log by LOWLEVEL_INIT; the default writes to stderr"},
     {"report_hooks.SHOWERROR_INTERNAL", "installed with the debug log by LOWLEVEL_INIT; the default writes to stderr"},
 };

@@ -1,7 +1,9 @@
 #include "gamedata/sanity.h"
 
 #include "gamedata/maplumps.h"
+#include "gamedata/texthelpers.h"
 #include "gamedatatest.h"
+#include "gfx/drawing.h"
 #include "os/folders.h"
 #include "os/workingdir.h"
 
@@ -61,7 +63,7 @@ TEST_F(SanityTest, NewerRecordSizesWarnOncePerGame) {
   EXPECT_TRUE(log.has("Unknown fixbit 40 set"));
   EXPECT_EQ(log_count("Unsupported RPG file!"), 1);
   ASSERT_EQ(warning_screens.size(), 1u);
-  EXPECT_NE(warning_screens[0].find("${K13}Unsupported RPG File${K-1}"), std::string::npos);
+  EXPECT_NE(warning_screens[0].find(HILITE("Unsupported RPG File", drawing_hooks.uilook(13))), std::string::npos);
   EXPECT_NE(warning_screens[0].find("be aware that some things might not work right..."), std::string::npos);
 
   // Another game in the same run gets its own warning.

@@ -130,15 +130,6 @@ class ChainCondition {
 // ---- Spawning ----
 
 // count enemies of id into free formation slots; those without room are skipped.
-void spawn_enemies(int32_t id, int32_t count, BattleState& bat, BattleSprites& bslot, BattleFormation& formdata) {
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t p = FIND_EMPTY_ENEMY_SLOT(formdata);
-    if (p < 0) continue;
-    formdata.slots[p].id = id;
-    LOADFOE(p, formdata, bat, bslot, false);
-  }
-}
-
 bool in_list(std::span<const int32_t> list, int32_t attack_id) {
   return std::find(list.begin(), list.end(), attack_id + 1) != list.end();
 }
@@ -286,6 +277,19 @@ void SPAWN_ON_DEATH(int32_t dead, int32_t killing_attack, BattleState& bat, Batt
   if (on_death >= 1) {
     spawn_enemies(on_death - 1, n, bat, bslot, formdata);
     bslot[dead].enemy.spawn_on_death = 0;
+  }
+}
+
+void spawn_enemies(int32_t id, int32_t count, BattleState& bat, BattleSprites& bslot, BattleFormation& formdata) {
+  const int32_t free_slots =
+      static_cast<int32_t>(std::count_if(formdata.slots.begin(), formdata.slots.end(),
+                                         [](const FormationSlot& s) { return s.id == -1; }));
+  const int32_t tries = std::min(count, free_slots);
+  for (int32_t i = 0; i < tries; ++i) {
+    const int32_t p = FIND_EMPTY_ENEMY_SLOT(formdata);
+    if (p < 0) continue;
+    formdata.slots[p].id = id;
+    LOADFOE(p, formdata, bat, bslot, false);
   }
 }
 

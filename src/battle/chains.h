@@ -50,3 +50,8 @@ void SPAWN_ON_DEATH(int32_t dead, int32_t killing_attack, BattleState& bat, Batt
                     BattleSprites& bslot);
 // The first formation slot 0-7 without an enemy, -1 when all are taken.
 int32_t FIND_EMPTY_ENEMY_SLOT(const BattleFormation& formdata);
+// Brings count enemies of id into free formation slots (LOADFOE), skipping
+// those with no room. It tries at most as many times as slots were free when
+// it began: an enemy born dead frees its slot at once, and its own spawns
+// would otherwise refill it count times over, level under level.
+void spawn_enemies(int32_t id, int32_t count, BattleState& bat, BattleSprites& bslot, BattleFormation& formdata);

@@ -37,17 +37,6 @@ void end_turn(BattleState& bat, BattleSprite& s) {
   bat.enemy_turn = -1;
 }
 
-void call_reinforcements(BattleState& bat, BattleSprites& bslot, BattleFormation& formdata, const EnemyDefinition& e) {
-  const int32_t id = e.spawn_when_alone - 1;
-  const int32_t how_many = e.spawn_count;
-  for (int32_t i = 0; i < how_many; ++i) {
-    const int32_t p = FIND_EMPTY_ENEMY_SLOT(formdata);
-    if (p < 0) continue;
-    formdata.slots[p].id = id;
-    LOADFOE(p, formdata, bat, bslot, false);
-  }
-}
-
 }  // namespace
 
 bool ENEMY_IS_WEAK(int32_t slot, const BattleSprites& bslot) {
@@ -75,7 +64,8 @@ void ENEMY_AI(BattleState& bat, BattleSprites& bslot, BattleFormation& formdata)
   if (weak) list = kWeakList;
   if (TARGENEMYCOUNT(bslot, true) < 2) list = kAloneList;
 
-  if (list == kAloneList && s.enemy.spawn_when_alone > 0) call_reinforcements(bat, bslot, formdata, s.enemy);
+  if (list == kAloneList && s.enemy.spawn_when_alone > 0)
+    spawn_enemies(s.enemy.spawn_when_alone - 1, s.enemy.spawn_count, bat, bslot, formdata);
 
   if (COUNT_ATTACKS_IN_AI_LIST(list, slot, bslot) == 0) {
     list = kNormalList;

@@ -486,7 +486,12 @@ class SpawnTest : public battletest::BattleTest {
     mother.spawn_on_nonelemental_hit = 2;
     mother.spawn_on_death = 3;
     mother.spawn_on_nonelemental_death = 2;
-    write_enemies({mother, battletest::enemy("Kid", 5, 10), battletest::enemy("Ghost", 5, 10)});
+    // 3 Husk: born dead (no HP), worth 1 gold, spawns itself on death.
+    EnemyDefinition husk = battletest::enemy("Husk", 0, 10);
+    husk.gold_reward = 1;
+    husk.spawn_on_death = 4;
+    husk.spawn_count = 32767;
+    write_enemies({mother, battletest::enemy("Kid", 5, 10), battletest::enemy("Ghost", 5, 10), husk});
     AttackDefinition keeps_dead;
     keeps_dead.no_spawn_on_kill = true;
     std::vector<int32_t> buf(attack_buffer_size(), 0);
@@ -558,6 +563,21 @@ TEST_F(SpawnTest, OnDeathOnce) {
   EXPECT_EQ(b->bslot[4].enemy.spawn_on_nonelemental_death, 0);
   SPAWN_ON_DEATH(4, -1, b->bat, b->formdata, b->bslot);
   EXPECT_EQ(formation()[3], -1);
+}
+
+// A spawn born dead frees its slot at once; a spawn tries no more often than
+// slots were free as it began, so even enemies that spawn themselves on death
+// end: with k free slots a spawn of Husks makes k * (1 + the deaths under k - 1).
+TEST_F(SpawnTest, SpawnsBornDeadEndWithinTheFreeSlots) {
+  start({0});
+  b->bslot[4].enemy.spawn_on_death = 4;  // Husks
+  b->bslot[4].enemy.spawn_count = 32767;
+  b->bat.rewards.gold = 0;
+  SPAWN_ON_DEATH(4, -1, b->bat, b->formdata, b->bslot);
+  int64_t deaths = 0;
+  for (int64_t k = 1; k <= 7; ++k) deaths = k * (1 + deaths);
+  EXPECT_EQ(b->bat.rewards.gold, deaths);  // 13699
+  EXPECT_EQ(formation(), (std::vector<int32_t>{0, -1, -1, -1, -1, -1, -1, -1}));
 }
 
 TEST_F(SpawnTest, FindEmptyEnemySlot) {

@@ -146,7 +146,7 @@ TEST_F(DemoGameRunTest, OpeningBoxVillagerMenuAndQuitBackToTheTitle) {
   tap(SC_SPACE, kTalk);
   tap(SC_SPACE, kDismissVillager);
   tap(SC_ESC, kMenu);
-  for (int32_t t : {kMenu + 6, kMenu + 9, kMenu + 12}) tap(SC_DOWN, t);  // to Quit
+  for (int32_t t = kMenu + 6; t <= kMenu + 16; t += 2) tap(SC_DOWN, t);  // down the seven rows to Quit
   tap(SC_SPACE, kQuitChosen);
   hold(ticks, SC_LEFT, kQuitChosen + 6, kQuitChosen + 13);  // Wren walks over to "Yes"
   tap(SC_SPACE, kQuitChosen + 18);                           // and takes it

@@ -1,6 +1,7 @@
 #include "support/demogame.h"
 
 #include "gamedata/attack.h"
+#include "gamedata/vehicle.h"
 #include "gamedata/binsize.h"
 #include "gamedata/doors.h"
 #include "gamedata/enemy.h"
@@ -24,6 +25,7 @@
 #include "support/maplumps.h"
 #include "support/menulumps.h"
 #include "support/recordlumps.h"
+#include "support/scriptasm.h"
 #include "support/spritefiles.h"
 #include "support/tilemaplumps.h"
 #include "ui/menus.h"
@@ -460,6 +462,38 @@ DemoMap demo_map() {
   return m;
 }
 
+// Map 0: tiles, walls, no foes, the villager, the house's doors, a zone on
+// the pond; its settings all 0 (tileset 0, no music, crop at the edges).
+MapBuilder meadow_map() {
+  const DemoMap m = demo_map();
+  std::vector<std::string> wall_art;
+  for (const auto& row : m.walls) {
+    std::string line;
+    for (uint8_t bits : row) line += bits ? '#' : '.';
+    wall_art.push_back(line);
+  }
+  NpcDefinition villager;
+  villager.picture = 1;
+  villager.textbox = 2;
+  villager.facing = 0;
+  std::vector<std::vector<uint8_t>> foes(kDemoMapHigh, std::vector<uint8_t>(kDemoMapWide, 0));
+  for (int y = kDemoFoeY; y < kDemoFoeY + 2; y++)
+    for (int x = kDemoFoeX; x < kDemoFoeX + 2; x++) foes[y][x] = 1;
+  MapBuilder meadow(wall_art);
+  meadow.foes(foes);
+  // Door 0 is the house's; door 1 is on the path: each leads to the other.
+  meadow.layer(m.tiles)
+      .npc_def(villager)
+      .npc(0, {kVillagerX, kVillagerY}, 2)
+      .door(kDoorX, kDoorY + 1)
+      .door(kDemoMapWide - 3, kStartY)
+      .door_link({0, 1, 0, 0, 0})
+      .door_link({1, 0, 0, 0, 0})
+      .zone(1, 17, 2, 5, 4, "Pond")
+      .name("Meadow");
+  return meadow;
+}
+
 std::string prefixed(const char* ext) { return std::string(kDemoArchinym) + "." + ext; }
 
 // A text box of up to eight lines.
@@ -621,35 +655,7 @@ GameBuilder demo_game(const DemoVariant& variant) {
   }
   game.add_lump("heroes.reld", heroes_reld_lump(heroes));
 
-  // Map 0: tiles, walls, no foes, the villager, the house's doors, a zone on
-  // the pond; its settings all 0 (tileset 0, no music, crop at the edges).
-  const DemoMap m = demo_map();
-  std::vector<std::string> wall_art;
-  for (const auto& row : m.walls) {
-    std::string line;
-    for (uint8_t bits : row) line += bits ? '#' : '.';
-    wall_art.push_back(line);
-  }
-  NpcDefinition villager;
-  villager.picture = 1;
-  villager.textbox = 2;
-  villager.facing = 0;
-  std::vector<std::vector<uint8_t>> foes(kDemoMapHigh, std::vector<uint8_t>(kDemoMapWide, 0));
-  for (int y = kDemoFoeY; y < kDemoFoeY + 2; y++)
-    for (int x = kDemoFoeX; x < kDemoFoeX + 2; x++) foes[y][x] = 1;
-  MapBuilder meadow(wall_art);
-  meadow.foes(foes);
-  // Door 0 is the house's; door 1 is on the path: each leads to the other.
-  meadow.layer(m.tiles)
-      .npc_def(villager)
-      .npc(0, {kVillagerX, kVillagerY}, 2)
-      .door(kDoorX, kDoorY + 1)
-      .door(kDemoMapWide - 3, kStartY)
-      .door_link({0, 1, 0, 0, 0})
-      .door_link({1, 0, 0, 0, 0})
-      .zone(1, 17, 2, 5, 4, "Pond")
-      .name("Meadow");
-  const std::vector<MapBuilder> maps = variant.maps.empty() ? std::vector<MapBuilder>{meadow} : variant.maps;
+  const std::vector<MapBuilder> maps = variant.maps.empty() ? std::vector<MapBuilder>{meadow_map()} : variant.maps;
   add_maps(game, kDemoArchinym, maps);
 
   // Text boxes: 0 unused, 1 the opening box, 2 the villager's.
@@ -694,11 +700,156 @@ GameBuilder demo_game(const DemoVariant& variant) {
   return game;
 }
 
+// ---- The demo as played -----------------------------------------------------------
+
+namespace {
+
+using namespace scriptasm;
+
+// Script command ids.
+constexpr int32_t kGetitem = 17;
+constexpr int32_t kMapSaveAnywhere = 3;  // map setting: the menu's Save works
+constexpr int32_t kStatFocus = 10;       // unused by the demo, hidden on the status screen
+
+// Attacks 1 up after Strike: the Herb's cure and Wren's spell.
+constexpr int32_t kAttackHerb = 1, kAttackMend = 2;
+constexpr int32_t kItemWordValue = 46, kItemWordBattleUse = 47, kItemWordFieldUse = 51, kItemWordConsumed = 73;
+
+// A cure of (100 + extra) percent of an ally's maximum HP, in battle and out.
+std::vector<int32_t> cure_attack(const std::string& name, const std::string& description, int32_t mp_cost,
+                                 int32_t extra) {
+  AttackDefinition atk;
+  atk.name = name;
+  atk.description = description;
+  atk.picture = 0;
+  atk.pal = 2;
+  atk.targ_class = 3;
+  atk.damage_math = 5;
+  atk.percent_as_damage = true;
+  atk.cure_instead = true;
+  atk.extra_damage = extra;
+  atk.mp_cost = mp_cost;
+  atk.useable_outside_battle = true;
+  std::vector<int32_t> buf(attack_buffer_size(), 0);
+  INITATTACKDATA(buf);
+  pack_attack_data(atk, buf);
+  return buf;
+}
+
+std::vector<int32_t> herb_item() {
+  std::vector<int32_t> buf(item_buffer_size(), 0);
+  WRITEBADBINSTRING(kDemoItemTexts[kDemoHerb].first, buf, 0, 8, 0);
+  WRITEBADBINSTRING(kDemoItemTexts[kDemoHerb].second, buf, 9, 36, 0);
+  buf[kItemWordValue] = kDemoHerbPrice;
+  buf[kItemWordBattleUse] = kAttackHerb + 1;
+  buf[kItemWordFieldUse] = kAttackHerb + 1;
+  buf[kItemWordConsumed] = 1;
+  return buf;
+}
+
+// Wren: 50 HP, 12 MP, ATK kDemoWrenAtk; the Stick is his weapon, and he
+// knows Mend from the start.
+HeroDefinition demo_hero(const std::string& name, int32_t palette) {
+  HeroDefinition hero;
+  CLEARHERODATA(hero);
+  hero.name = name;
+  hero.walkabout_sprite = 0;
+  hero.walkabout_palette = palette;
+  hero.battle_sprite = 0;
+  hero.battle_palette = palette;
+  hero.portrait_sprite = -1;
+  hero.default_level = 1;
+  hero.default_weapon = kDemoStick;
+  const std::pair<int32_t, int32_t> stats[] = {{0, 50}, {1, 12}, {2, kDemoWrenAtk}, {3, 10}, {4, 4}, {8, 40}};
+  for (const auto& [stat, value] : stats) hero.stats_at_zero[stat] = hero.stats_at_max[stat] = value;
+  return hero;
+}
+
+}  // namespace
+
+GameBuilder full_demo_game() {
+  MapBuilder meadow = meadow_map();
+  meadow.gmap(kMapSaveAnywhere, 1);
+  DemoVariant variant;
+  variant.maps = {meadow};
+  variant.battle = true;
+  variant.gen = {{genStartTextbox, 1},
+                 {genNewGameScript, 1},
+                 {genHighestItem, kDemoFullItems - 1},
+                 {genHighestAttack, kAttackMend},
+                 {genHighestMenuItem, 6}};
+  GameBuilder game = demo_game(variant);
+  // demo_game puts gen back; the writers below size records by it.
+  const auto saved_gen = gen;
+  for (const auto& [index, value] : variant.gen) gen[index] = value;
+
+  game.add_lump("general.reld",
+                general_reld_lump({Tree{"title_options", {Tree{"titletext", kDemoTitleText}}},
+                                   Tree{"mouse",
+                                        {Tree{"move_hero", 1, {Tree{"display_dest", 1}}}, Tree{"menu_right_click", 1},
+                                         Tree{"mouse_menus", 1}, Tree{"mouse_battles", 1},
+                                         Tree{"click_textboxes", 1}, Tree{"click_keys", 1}}}}));
+
+  HeroDefinition wren = demo_hero("Wren", 0);
+  wren.list_names[0] = "Magic";
+  wren.spells[0][0] = {kAttackMend + 1, 1};  // known from level 0
+  game.add_lump("heroes.reld", heroes_reld_lump({{0, wren}}, {{0, {kStatFocus}}}));
+
+  // UI colours matched to the demo's palette: light text on dark boxes.
+  const Palette pal = demo_palette();
+  UiColorTable colors{};
+  BoxStyleTable boxes{};
+  GUESSDEFAULTUICOLORS(pal.data(), colors);
+  GUESSDEFAULTBOXSTYLES(pal.data(), boxes, false);
+  game.add_lump("uicolors.bin", uicolors_bin_lump({uicolors_record(colors, boxes)}));
+
+  const AttackLumps attacks =
+      attack_lumps({strike_attack(), cure_attack("Herb", "Eases small hurts", 0, -60),
+                    cure_attack("Mend", "Heals half of an ally's HP", kDemoMendCost, -50)});
+  game.add_lump(prefixed("dt6"), attacks.dt6).add_lump("attack.bin", attacks.attack_bin);
+
+  std::array<int32_t, 12> stick{};
+  stick[2] = 2;  // ATK
+  game.add_lump(prefixed("itm"),
+                item_lump({herb_item(),
+                           equip_item_buffer({kDemoItemTexts[kDemoStick].first, kDemoItemTexts[kDemoStick].second,
+                                              1 << 0, {0, 1}, stick})},
+                          CURBINSIZE(binITM)));
+
+  game.add_lump(prefixed("say"),
+                say_lump({text_box({}),
+                          text_box({"Welcome to the meadow, Wren!", "", "Walk with the arrow keys or a click,",
+                                    "talk with Space or Enter.", "Esc opens the menu: Save is there."}),
+                          text_box({"Lovely weather for a walk.", "The pond is up to the north-east."})},
+                         CURBINSIZE(binSAY)));
+
+  const MenuLumps menus = menu_lumps(
+      {[](MenuDef& menu) {
+        menu.name = "Main Menu";
+        for (int32_t screen : {0, 1, 2, 3, 4, 8, 10})  // Items Spells Status Equip Order Save Quit
+          APPEND_MENU_ITEM(menu, "", 1, screen);
+      }},
+      CURBINSIZE(binMENUS), CURBINSIZE(binMENUITEM));
+  game.add_lump("menus.bin", menus.menus).add_lump("menuitem.bin", menus.items);
+
+  // The new game: a Herb and a spare Stick in the bag.
+  Script start;
+  start.id = 1;
+  start.name = "newgame";
+  start.root = do_(cmd(kGetitem, kDemoHerb, kDemoStartHerbs), cmd(kGetitem, kDemoStick, 1));
+  ScriptArchive archive;
+  archive.scripts = {start};
+  add_scripts(game, kDemoArchinym, archive);
+  gen = saved_gen;
+  return game;
+}
+
 std::string write_demo_game(const std::string& path) {
-  const GameBuilder game = demo_game();
-  // A writer that failed leaves its lump empty; every demo lump has bytes.
+  const GameBuilder game = full_demo_game();
+  // A writer that failed leaves its lump empty; every demo lump but the
+  // trigger table (the demo names no triggers) has bytes.
   for (const std::string& name : game.lump_names())
-    if (game.lump_bytes(name).empty()) return "demo game: lump " + name + " came out empty";
+    if (game.lump_bytes(name).empty() && name != "lookup1.bin") return "demo game: lump " + name + " came out empty";
   const bool archive = path.size() >= 4 && path.compare(path.size() - 4, 4, ".rpg") == 0;
   return archive ? game.write_rpg(path) : game.write_rpgdir(path);
 }

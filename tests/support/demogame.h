@@ -38,7 +38,9 @@ inline constexpr int32_t kDemoFoeX = 1, kDemoFoeY = 13;  // the corner's top-lef
 inline constexpr int32_t kDemoSlimeHp = 20, kDemoSlimeAtk = 6, kDemoWrenAtk = 10;
 inline constexpr int32_t kDemoSlimeGold = 5, kDemoSlimeExp = 8;
 
-// Every lump of the demo game. Builds through the game-data writers, which
+// The base of the demo and of other games built on it: the meadow as it
+// first was (one hero, nothing to use, saving off), with the title, the
+// graphics and the first battle. Builds through the game-data writers, which
 // look at gen and workingdir; both are put back afterwards.
 GameBuilder demo_game();
 
@@ -56,6 +58,13 @@ struct DemoVariant {
   bool battle = false;
 };
 GameBuilder demo_game(const DemoVariant& variant);
-// Writes the demo game as a lumped archive (path ends in ".rpg") or a folder
+// The demo game as `make run` plays it: the base with saving allowed on the
+// meadow, the mouse on, Herbs and a spare Stick in the bag at the start (the
+// Stick is the heroes' weapon), Wren's spell Mend and the full main menu.
+inline constexpr int32_t kDemoHerb = 0, kDemoStick = 1;  // item ids
+inline constexpr int32_t kDemoFullItems = 2;
+inline constexpr int32_t kDemoHerbPrice = 8, kDemoStartHerbs = 2, kDemoMendCost = 4;
+GameBuilder full_demo_game();
+// Writes the demo game (full_demo_game) as a lumped archive (path ends in ".rpg") or a folder
 // (any other path). "" on success, else what failed.
 std::string write_demo_game(const std::string& path);

@@ -35,6 +35,10 @@ constexpr int32_t kDemoRunTicks = 152;
 constexpr int32_t kDismissOpening = 40, kTalk = 92, kDismissVillager = 110, kMenu = 120, kQuitChosen = 140;
 constexpr int32_t kMilestoneTicks = 200;
 
+// The played-through run's frames: the map before the menu that saves, and
+// the first after the load.
+constexpr int32_t kDemoPlayBeforeMenu = 647, kDemoPlayAfterLoad = 803;
+
 // The Slime run's ticks: Wren's two turns, the key that ends the victory display.
 constexpr int32_t kSlimeTurn = 150, kSlimeTurn2 = 215, kSlimeVictoryKey = 275, kSlimeRunTicks = 310;
 
@@ -219,6 +223,70 @@ TEST_F(DemoGameRunTest, TheSlimeInTheMeadowsCornerIsFoughtAndWon) {
     expect_golden(n, golden_name);
   }
   EXPECT_EQ(checkpoint_bytes(250), checkpoint_bytes(270)) << "the victory display waits for its key";
+}
+
+// The demo played as a player would, by recorded keys and a checkpoint every
+// frame: a new game; Wren walks to the house, whose scene asks a choice (yes),
+// Ash walks up and joins after a fade; the chest gives its Sword; out on the
+// meadow the party walks into the Slime by the road and wins the fight with
+// two Slimes; the Spells menu shows Mend and its target; the menu's Save
+// writes slot 1; Quit returns to the title, where Enter and the picker load
+// the slot: the party stands where it saved and the Status screen shows the
+// same HP and gold.
+TEST_F(DemoGameRunTest, PlayedFromTheTitleThroughTheHouseSceneAFightASaveAndALoad) {
+  std::vector<e2e::Hold> all = {
+      {SC_SPACE, 34, 34},                                              // the opening box goes
+      {SC_LEFT, 41, 80},   {SC_UP, 86, 100},                           // along the road, up to the house
+      {SC_SPACE, 150, 150}, {SC_SPACE, 200, 200},                      // "Of course!"; Ash's box goes
+      {SC_UP, 235, 239},   {SC_LEFT, 245, 254}, {SC_LEFT, 260, 260},   // to the chest
+      {SC_SPACE, 265, 265}, {SC_SPACE, 285, 285},                      // its Sword; the box goes
+      {SC_RIGHT, 292, 301}, {SC_DOWN, 306, 310},                       // out through the door
+      {SC_DOWN, 325, 339}, {SC_RIGHT, 345, 364},                       // down to the road, along it
+      {SC_DOWN, 370, 374}, {SC_DOWN, 380, 384},                        // into the Slime
+      {SC_LEFT, 756, 763},                                             // Wren walks to "Yes"
+  };
+  // The fight: Down twice and Enter three times every twelve ticks until
+  // both Slimes fall and the victory display goes.
+  for (int32_t t = 432; t < 630; t += 12)
+    for (int32_t d : {0, 2}) all.push_back({SC_DOWN, t + d, t + d});
+  for (int32_t t = 436; t < 640; t += 12)
+    for (int32_t d : {0, 3, 6}) all.push_back({SC_ENTER, t + d, t + d});
+  const std::pair<uint8_t, int32_t> taps[] = {
+      {SC_ESC, 650},   {SC_DOWN, 656},  {SC_ENTER, 662}, {SC_ENTER, 670},  // the menu, Spells, Wren
+      {SC_ENTER, 678}, {SC_ENTER, 686},                                     // Mend, on Wren
+      {SC_ESC, 694},   {SC_ESC, 700},   {SC_ESC, 706},                      // back to the menu
+      {SC_DOWN, 712},  {SC_DOWN, 715},  {SC_DOWN, 718},  {SC_DOWN, 721},    // to Save
+      {SC_ENTER, 726}, {SC_DOWN, 734},  {SC_ENTER, 738},                    // slot 1
+      {SC_DOWN, 746},  {SC_ENTER, 750}, {SC_SPACE, 768},                    // Quit, "Yes"
+      {SC_ENTER, 790}, {SC_ANY_ENTER, 790}, {SC_ENTER, 800},                // the title, the picker's slot 1
+      {SC_ESC, 830},   {SC_DOWN, 834},  {SC_DOWN, 837},  {SC_ENTER, 840},   // the menu, Status
+      {SC_ENTER, 846}, {SC_ESC, 870},   {SC_ESC, 876},                      // Wren's; closed again
+  };
+  for (const auto& [scancode, t] : taps) all.push_back({scancode, t, t});
+  const std::string text = play(full_demo_game(), e2e::new_game_recording(900, all), 1);
+  for (const char* line : {"Play begins on map 0", "Saving in slot 0", "Loading save slot 0",
+                           "Cleaning up and terminating 0"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(lines_with(text, "ERROR"), std::vector<std::string>{});
+  EXPECT_EQ(lines_with(text, "not found"), std::vector<std::string>{});
+  EXPECT_TRUE(run_folders().empty()) << "the run folder was left behind";
+
+  const std::pair<int32_t, const char*> shown[] = {
+      {110, "demo_play_scene_choice.png"},   // Ash asks; the choice box
+      {160, "demo_play_ash_joins.png"},      // Ash walked up to Wren
+      {270, "demo_play_chest.png"},          // the chest's Sword; Ash follows Wren
+      {320, "demo_play_meadow.png"},         // out of the house, two heroes
+      {390, "demo_play_battle.png"},         // two Slimes on the meadow's backdrop
+      {682, "demo_play_mend_target.png"},    // the Spells menu: Mend on Wren
+      {760, "demo_play_title.png"},          // quit to the title after saving
+      {830, "demo_play_loaded_status.png"},  // after the load: Wren's HP and the gold as saved
+  };
+  for (const auto& [n, golden_name] : shown) {
+    SCOPED_TRACE(golden_name);
+    expect_golden(n, golden_name);
+  }
+  EXPECT_EQ(checkpoint_bytes(kDemoPlayAfterLoad), checkpoint_bytes(kDemoPlayBeforeMenu))
+      << "the first frame after the load differs from the map before the menu that saved";
 }
 
 }  // namespace

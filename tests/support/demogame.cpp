@@ -760,6 +760,7 @@ std::vector<int32_t> cure_attack(const std::string& name, const std::string& des
   atk.extra_damage = extra;
   atk.mp_cost = mp_cost;
   atk.useable_outside_battle = true;
+  atk.useable_in_battle = true;
   std::vector<int32_t> buf(attack_buffer_size(), 0);
   INITATTACKDATA(buf);
   pack_attack_data(atk, buf);
@@ -795,6 +796,7 @@ HeroDefinition demo_hero(const std::string& name, int32_t palette, int32_t hp, i
   hero.walkabout_palette = palette;
   hero.battle_sprite = 0;
   hero.battle_palette = palette;
+  hero.portrait_sprite = -1;  // none: the status screen shows the hero instead
   hero.default_level = 1;
   hero.default_weapon = kDemoStick;
   const std::pair<int32_t, int32_t> stats[] = {{0, hp}, {1, 12}, {2, atk}, {3, 10}, {4, 4}, {8, 40}};
@@ -1009,7 +1011,7 @@ GameBuilder full_demo_game() {
                 general_reld_lump({Tree{"title_options", {Tree{"titletext", kDemoTitleText}}},
                                    Tree{"mouse",
                                         {Tree{"move_hero", 1, {Tree{"display_dest", 1}}}, Tree{"menu_right_click", 1},
-                                         Tree{"mouse_menus", 1}, Tree{"mouse_battles", 1},
+                                         Tree{"mouse_menus", 1}, Tree{"mouse_battles", 0},
                                          Tree{"click_textboxes", 1}, Tree{"click_keys", 1}}}}));
 
   // UI colours matched to the demo's palette: light text on dark boxes.

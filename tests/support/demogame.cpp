@@ -1011,7 +1011,7 @@ GameBuilder full_demo_game() {
                 general_reld_lump({Tree{"title_options", {Tree{"titletext", kDemoTitleText}}},
                                    Tree{"mouse",
                                         {Tree{"move_hero", 1, {Tree{"display_dest", 1}}}, Tree{"menu_right_click", 1},
-                                         Tree{"mouse_menus", 1}, Tree{"mouse_battles", 0},
+                                         Tree{"mouse_menus", 1}, Tree{"mouse_battles", 1},
                                          Tree{"click_textboxes", 1}, Tree{"click_keys", 1}}}}));
 
   // UI colours matched to the demo's palette: light text on dark boxes.

@@ -35,6 +35,10 @@ constexpr int32_t kDemoRunTicks = 152;
 constexpr int32_t kDismissOpening = 40, kTalk = 92, kDismissVillager = 110, kMenu = 120, kQuitChosen = 140;
 constexpr int32_t kMilestoneTicks = 200;
 
+// The played-through run's frames: the map before the menu that saves, and
+// the first after the load.
+constexpr int32_t kDemoPlayBeforeMenu = 1053, kDemoPlayAfterLoad = 1194;
+
 // The Slime run's ticks: Wren's two turns, the key that ends the victory display.
 constexpr int32_t kSlimeTurn = 150, kSlimeTurn2 = 215, kSlimeVictoryKey = 275, kSlimeRunTicks = 310;
 
@@ -146,7 +150,7 @@ TEST_F(DemoGameRunTest, OpeningBoxVillagerMenuAndQuitBackToTheTitle) {
   tap(SC_SPACE, kTalk);
   tap(SC_SPACE, kDismissVillager);
   tap(SC_ESC, kMenu);
-  for (int32_t t : {kMenu + 6, kMenu + 9, kMenu + 12}) tap(SC_DOWN, t);  // to Quit
+  for (int32_t t = kMenu + 6; t <= kMenu + 16; t += 2) tap(SC_DOWN, t);  // down the seven rows to Quit
   tap(SC_SPACE, kQuitChosen);
   hold(ticks, SC_LEFT, kQuitChosen + 6, kQuitChosen + 13);  // Wren walks over to "Yes"
   tap(SC_SPACE, kQuitChosen + 18);                           // and takes it
@@ -219,6 +223,98 @@ TEST_F(DemoGameRunTest, TheSlimeInTheMeadowsCornerIsFoughtAndWon) {
     expect_golden(n, golden_name);
   }
   EXPECT_EQ(checkpoint_bytes(250), checkpoint_bytes(270)) << "the victory display waits for its key";
+}
+
+// The demo played as a player would, by recorded keys and a checkpoint every
+// frame: a new game; Wren walks to the house, whose scene asks a choice (yes),
+// Ash walks up and joins after a fade; the chest gives its Sword; out on the
+// meadow the party walks into the Slime by the road and wins the fight with
+// two Slimes; Wren casts Mend from the Spells menu; through the gate to the
+// village, where the trader sells a Herb and the inn takes its price; Wren
+// equips the Sword; the menu's Save writes slot 1; Quit returns to the title,
+// where Enter and the picker load the slot: the party stands where it saved
+// and the Status screen shows the Sword's ATK, the HP and the gold as saved.
+TEST_F(DemoGameRunTest, PlayedFromTheTitleThroughSceneFightShopInnEquipSaveAndLoad) {
+  std::vector<e2e::Hold> all = {
+      {SC_SPACE, 34, 34},                                              // the opening box goes
+      {SC_LEFT, 41, 80},   {SC_UP, 86, 100},                           // along the road, up to the house
+      {SC_SPACE, 150, 150}, {SC_SPACE, 200, 200},                      // "Of course!"; Ash's box goes
+      {SC_UP, 235, 239},   {SC_LEFT, 245, 254}, {SC_LEFT, 260, 260},   // to the chest
+      {SC_SPACE, 265, 265}, {SC_SPACE, 285, 285},                      // its Sword; the box goes
+      {SC_RIGHT, 292, 301}, {SC_DOWN, 306, 310},                       // out through the door
+      {SC_DOWN, 325, 339}, {SC_RIGHT, 345, 364},                       // down to the road, along it
+      {SC_DOWN, 370, 374}, {SC_DOWN, 380, 384},                        // into the Slime
+  };
+  // The fight: Down twice and Enter three times every twelve ticks until
+  // both Slimes fall and the victory display goes.
+  for (int32_t t = 432; t < 630; t += 12)
+    for (int32_t d : {0, 2}) all.push_back({SC_DOWN, t + d, t + d});
+  for (int32_t t = 436; t < 640; t += 12)
+    for (int32_t d : {0, 3, 6}) all.push_back({SC_ENTER, t + d, t + d});
+  // Then one key at a time, each a number of ticks after the one before.
+  int32_t t = 640;
+  auto key = [&](uint8_t scancode, int32_t after) {
+    t += after;
+    all.push_back({scancode, t, t});
+  };
+  auto walk = [&](uint8_t scancode, int32_t tiles, int32_t after = 6) {
+    t += after;
+    all.push_back({scancode, t, t + 5 * tiles - 1});
+    t += 5 * tiles;
+  };
+  key(SC_ESC, 10), key(SC_DOWN, 6), key(SC_ENTER, 6);    // the menu, Spells
+  key(SC_ENTER, 8), key(SC_ENTER, 8), key(SC_ENTER, 8);  // Wren, Magic, Mend
+  key(SC_ENTER, 8), key(SC_ESC, 8), key(SC_ESC, 6);      // on Wren; the picker again goes
+  key(SC_ESC, 6), key(SC_ESC, 6);                        // the spell screen and the menu close
+  walk(SC_UP, 4), walk(SC_RIGHT, 15);                    // up to the road, east through the gate
+  walk(SC_RIGHT, 5, 20), walk(SC_UP, 1), key(SC_UP, 6);  // to the trader
+  key(SC_SPACE, 6), key(SC_SPACE, 12);                   // his box; the shop
+  key(SC_ENTER, 10), key(SC_ENTER, 10);                  // Buy, a Herb
+  key(SC_ESC, 10), key(SC_ESC, 8);                       // out of the shop
+  walk(SC_DOWN, 1, 10), walk(SC_RIGHT, 7), key(SC_UP, 6);  // to the innkeeper
+  key(SC_SPACE, 6), key(SC_SPACE, 12);                   // her box; the inn
+  key(SC_ENTER, 8);                                      // Pay
+  key(SC_ESC, 40), key(SC_DOWN, 6), key(SC_DOWN, 3), key(SC_DOWN, 3), key(SC_ENTER, 6);  // the menu, Equip
+  key(SC_ENTER, 8), key(SC_ENTER, 8);                    // Wren, his weapon
+  key(SC_DOWN, 8), key(SC_ENTER, 6);                     // the Sword
+  key(SC_ESC, 16);                                       // back to the menu
+  key(SC_DOWN, 8), key(SC_DOWN, 3), key(SC_ENTER, 6);    // Save
+  key(SC_DOWN, 8), key(SC_ENTER, 4);                     // slot 1
+  key(SC_DOWN, 10), key(SC_ENTER, 4);                    // Quit
+  walk(SC_LEFT, 2), key(SC_SPACE, 6);                    // Wren walks to "Yes"
+  key(SC_ENTER, 20), key(SC_ANY_ENTER, 0), key(SC_ENTER, 8);  // the title, the picker's slot 1
+  key(SC_ESC, 20), key(SC_DOWN, 6), key(SC_DOWN, 3), key(SC_ENTER, 6);  // the menu, Status
+  key(SC_ENTER, 8), key(SC_ESC, 20), key(SC_ESC, 8);     // Wren's; closed again
+  const std::string text = play(full_demo_game(), e2e::new_game_recording(t + 40, all), 1);
+  for (const char* line : {"Play begins on map 0", "Saving in slot 0", "Loading save slot 0",
+                           "Cleaning up and terminating 0"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(lines_with(text, "ERROR"), std::vector<std::string>{});
+  EXPECT_EQ(lines_with(text, "not found"), std::vector<std::string>{});
+  EXPECT_TRUE(run_folders().empty()) << "the run folder was left behind";
+
+  const std::pair<int32_t, const char*> shown[] = {
+      {110, "demo_play_scene_choice.png"},    // Ash asks; the choice box
+      {160, "demo_play_ash_joins.png"},       // Ash walked up to Wren
+      {270, "demo_play_chest.png"},           // the chest's Sword; Ash follows Wren
+      {320, "demo_play_meadow.png"},          // out of the house, two heroes
+      {390, "demo_play_battle.png"},          // two Slimes on the meadow's backdrop
+      {682, "demo_play_mend_target.png"},     // the Spells menu: Mend on Wren, 26/50 HP
+      {696, "demo_play_mend_cast.png"},       // cast: 8/12 MP
+      {933, "demo_play_shop.png"},            // the trader's box and the shop menu
+      {952, "demo_play_herb_bought.png"},     // a Herb bought: $22, three owned
+      {1048, "demo_play_inn.png"},            // the inn's price
+      {1125, "demo_play_equip.png"},          // Wren's weapon list: Stick, Sword
+      {1140, "demo_play_save_picker.png"},    // the save picker, slot 1 chosen
+      {1185, "demo_play_title.png"},          // quit to the title after saving
+      {1240, "demo_play_loaded_status.png"},  // after the load: ATK 16 (the Sword), 50/50 HP, $12
+  };
+  for (const auto& [n, golden_name] : shown) {
+    SCOPED_TRACE(golden_name);
+    expect_golden(n, golden_name);
+  }
+  EXPECT_EQ(checkpoint_bytes(kDemoPlayAfterLoad), checkpoint_bytes(kDemoPlayBeforeMenu))
+      << "the first frame after the load differs from the map before the menu that saved";
 }
 
 }  // namespace

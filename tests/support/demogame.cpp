@@ -15,6 +15,7 @@
 #include "gamedata/textbox.h"
 #include "gamedata/tilemaps.h"
 #include "gamedata/uicolors.h"
+#include "gamedata/vehicle.h"
 #include "gamedata/zonemap.h"
 #include "gfx/frame.h"
 #include "os/fontdata.h"
@@ -24,6 +25,7 @@
 #include "support/maplumps.h"
 #include "support/menulumps.h"
 #include "support/recordlumps.h"
+#include "support/scriptasm.h"
 #include "support/spritefiles.h"
 #include "support/tilemaplumps.h"
 #include "ui/menus.h"
@@ -212,6 +214,8 @@ FramePixels title_backdrop(const std::vector<int32_t>& font) {
 // ---- The tileset and the walkabouts -------------------------------------------
 
 enum DemoTile : uint8_t { tGrass, tFlowers, tPath, tWater, tTree, tWall, tRoof, tDoor, kDemoTiles };
+// The tiles only the demo as played draws: inside the house and the village.
+enum DemoFullTile : uint8_t { tFloor = kDemoTiles, tTable, tBed, tCounter, kDemoFullTiles };
 
 uint32_t hash(uint32_t v) {
   v ^= v >> 16;
@@ -222,10 +226,11 @@ uint32_t hash(uint32_t v) {
 }
 
 // A tileset page: 320x200, tile t of 20x20 at column t % 16, row t / 16;
-// tiles past the ones named stay 0.
-FramePixels tileset_page() {
+// tiles past the ones named (the base's, or with full the demo's) stay 0.
+FramePixels tileset_page(bool full = false) {
   Canvas c(320, 200);
-  for (int t = 0; t < kDemoTiles; t++) {
+  const int count = full ? static_cast<int>(kDemoFullTiles) : static_cast<int>(kDemoTiles);
+  for (int t = 0; t < count; t++) {
     const int x0 = 20 * (t % 16), y0 = 20 * (t / 16);
     for (int y = 0; y < 20; y++) {
       for (int x = 0; x < 20; x++) {
@@ -246,6 +251,10 @@ FramePixels tileset_page() {
           case tWall: col = (y % 5 == 4 || ((y / 5) % 2 ? x % 10 == 0 : x % 10 == 5)) ? kStone + 4 : kStone + 9 + static_cast<int>(n % 2); break;
           case tRoof: col = y % 4 == 3 ? kTunicRed : 9; break;  // red tiles in rows
           case tDoor: col = (x < 3 || x > 16 || y < 2) ? kStone + 9 : (x == 13 && y == 11 ? 7 : kEarth + 4 + (x % 4 == 0)); break;
+          case tFloor: col = y % 5 == 4 ? kEarth + 5 : kEarth + 10 + static_cast<int>(n % 2); break;  // planks
+          case tTable: col = (y < 3 || y > 16) ? kEarth + 5 : (x < 2 || x > 17) ? kEarth + 3 : kEarth + 8; break;
+          case tBed: col = (x < 2 || x > 17) ? kEarth + 3 : y < 8 ? 1 : kTunicBlue; break;  // pillow over blanket
+          case tCounter: col = y < 5 ? kEarth + 12 : (y % 5 == 0 ? kEarth + 4 : kEarth + 7); break;
           default: break;
         }
         c.put(x0 + x, y0 + y, col);
@@ -460,6 +469,53 @@ DemoMap demo_map() {
   return m;
 }
 
+// A sprite lump: sets 0 up of one type, each with default palette defpal
+// (-1 none).
+std::string rgfx(const std::string& name, int32_t sprtype, int32_t w, int32_t h,
+                 const std::vector<std::vector<FramePixels>>& sets, int32_t defpal = -1) {
+  return lump_written_in_scratch(name, [&](const std::string& folder) {
+    std::vector<std::pair<int32_t, Frame*>> records;
+    for (size_t r = 0; r < sets.size(); r++) {
+      records.emplace_back(static_cast<int32_t>(r), frames_from_pixels(w, h, sets[r]));
+      records.back().second->defpal = defpal;
+    }
+    write_rgfx_file(folder + "/" + name, sprtype, records);
+    for (auto& record : records) FRAME_UNLOAD(&record.second);
+  });
+}
+
+// Map 0: tiles, walls, no foes, the villager, the house's doors, a zone on
+// the pond; its settings all 0 (tileset 0, no music, crop at the edges).
+MapBuilder meadow_map() {
+  const DemoMap m = demo_map();
+  std::vector<std::string> wall_art;
+  for (const auto& row : m.walls) {
+    std::string line;
+    for (uint8_t bits : row) line += bits ? '#' : '.';
+    wall_art.push_back(line);
+  }
+  NpcDefinition villager;
+  villager.picture = 1;
+  villager.textbox = 2;
+  villager.facing = 0;
+  std::vector<std::vector<uint8_t>> foes(kDemoMapHigh, std::vector<uint8_t>(kDemoMapWide, 0));
+  for (int y = kDemoFoeY; y < kDemoFoeY + 2; y++)
+    for (int x = kDemoFoeX; x < kDemoFoeX + 2; x++) foes[y][x] = 1;
+  MapBuilder meadow(wall_art);
+  meadow.foes(foes);
+  // Door 0 is the house's; door 1 is on the path: each leads to the other.
+  meadow.layer(m.tiles)
+      .npc_def(villager)
+      .npc(0, {kVillagerX, kVillagerY}, 2)
+      .door(kDoorX, kDoorY + 1)
+      .door(kDemoMapWide - 3, kStartY)
+      .door_link({0, 1, 0, 0, 0})
+      .door_link({1, 0, 0, 0, 0})
+      .zone(1, 17, 2, 5, 4, "Pond")
+      .name("Meadow");
+  return meadow;
+}
+
 std::string prefixed(const char* ext) { return std::string(kDemoArchinym) + "." + ext; }
 
 // A text box of up to eight lines.
@@ -541,18 +597,6 @@ GameBuilder demo_game(const DemoVariant& variant) {
       .add_lump(prefixed("fnt"), bsave_lump(font_words, 2048));
 
   // Sprite sets 0 up of one type, each with default palette defpal (-1 none).
-  auto rgfx = [](const std::string& name, int32_t sprtype, int32_t w, int32_t h,
-                 const std::vector<std::vector<FramePixels>>& sets, int32_t defpal = -1) {
-    return lump_written_in_scratch(name, [&](const std::string& folder) {
-      std::vector<std::pair<int32_t, Frame*>> records;
-      for (size_t r = 0; r < sets.size(); r++) {
-        records.emplace_back(static_cast<int32_t>(r), frames_from_pixels(w, h, sets[r]));
-        records.back().second->defpal = defpal;
-      }
-      write_rgfx_file(folder + "/" + name, sprtype, records);
-      for (auto& record : records) FRAME_UNLOAD(&record.second);
-    });
-  };
   const std::vector<FramePixels> walk = walkabout_frames();
   std::vector<std::vector<FramePixels>> backdrops = {{title_backdrop(font)}};
   if (battle) backdrops.push_back({battle_backdrop()});
@@ -621,35 +665,7 @@ GameBuilder demo_game(const DemoVariant& variant) {
   }
   game.add_lump("heroes.reld", heroes_reld_lump(heroes));
 
-  // Map 0: tiles, walls, no foes, the villager, the house's doors, a zone on
-  // the pond; its settings all 0 (tileset 0, no music, crop at the edges).
-  const DemoMap m = demo_map();
-  std::vector<std::string> wall_art;
-  for (const auto& row : m.walls) {
-    std::string line;
-    for (uint8_t bits : row) line += bits ? '#' : '.';
-    wall_art.push_back(line);
-  }
-  NpcDefinition villager;
-  villager.picture = 1;
-  villager.textbox = 2;
-  villager.facing = 0;
-  std::vector<std::vector<uint8_t>> foes(kDemoMapHigh, std::vector<uint8_t>(kDemoMapWide, 0));
-  for (int y = kDemoFoeY; y < kDemoFoeY + 2; y++)
-    for (int x = kDemoFoeX; x < kDemoFoeX + 2; x++) foes[y][x] = 1;
-  MapBuilder meadow(wall_art);
-  meadow.foes(foes);
-  // Door 0 is the house's; door 1 is on the path: each leads to the other.
-  meadow.layer(m.tiles)
-      .npc_def(villager)
-      .npc(0, {kVillagerX, kVillagerY}, 2)
-      .door(kDoorX, kDoorY + 1)
-      .door(kDemoMapWide - 3, kStartY)
-      .door_link({0, 1, 0, 0, 0})
-      .door_link({1, 0, 0, 0, 0})
-      .zone(1, 17, 2, 5, 4, "Pond")
-      .name("Meadow");
-  const std::vector<MapBuilder> maps = variant.maps.empty() ? std::vector<MapBuilder>{meadow} : variant.maps;
+  const std::vector<MapBuilder> maps = variant.maps.empty() ? std::vector<MapBuilder>{meadow_map()} : variant.maps;
   add_maps(game, kDemoArchinym, maps);
 
   // Text boxes: 0 unused, 1 the opening box, 2 the villager's.
@@ -694,11 +710,419 @@ GameBuilder demo_game(const DemoVariant& variant) {
   return game;
 }
 
+// ---- The demo as played -----------------------------------------------------------
+
+namespace {
+
+using namespace scriptasm;
+
+// Script command ids.
+constexpr int32_t kWait = 1, kWaitfornpc = 4, kSuspendplayer = 6, kResumeplayer = 8, kShowtextbox = 11,
+                  kChecktag = 12, kSettag = 13, kFightformation = 16, kGetitem = 17, kWalknpc = 52,
+                  kSetnpcdirection = 54, kWaitfortextbox = 59, kAddhero = 66, kFadescreenout = 75,
+                  kFadescreenin = 76;
+constexpr int32_t kDirDown = 2;
+// Map settings.
+constexpr int32_t kMapSaveAnywhere = 3;  // the menu's Save works
+constexpr int32_t kMapAutorun = 7;       // script run on entering the map
+constexpr int32_t kStatFocus = 10;       // unused by the demo, hidden on the status screen
+
+// Scripts.
+constexpr int32_t kScriptNewGame = 1, kScriptHouseScene = 2, kScriptSlimeFight = 3;
+// Attacks 1 up after Strike: the Herb's cure and Wren's spell.
+constexpr int32_t kAttackHerb = 1, kAttackMend = 2;
+constexpr int32_t kItemWordValue = 46, kItemWordBattleUse = 47, kItemWordFieldUse = 51, kItemWordConsumed = 73;
+// Walkabout sets: 0 and 1 the figure, 2 the Slime, 3 the chest. Palettes:
+// 0 Wren's blue, 1 the villager's red, 2 the Slime's green, 3 Ash's green,
+// 4 the trader's purple, 5 the innkeeper's orange.
+constexpr int32_t kWalkFigure = 1, kWalkSlime = 2, kWalkChest = 3;
+constexpr int32_t kPalAsh = 3, kPalTrader = 4, kPalInnkeeper = 5;
+// Text boxes.
+enum DemoBox : int32_t {
+  boxNone, boxOpening, boxVillager, boxTrader, boxInnkeeper, boxChest, boxAshAsks, boxAshJoins, boxAshWaits,
+  boxCount
+};
+// The meadow's door column and row, and the village's.
+constexpr int kMeadowGateX = kDemoMapWide - 2;
+
+// A cure of (100 + extra) percent of an ally's maximum HP, in battle and out.
+std::vector<int32_t> cure_attack(const std::string& name, const std::string& description, int32_t mp_cost,
+                                 int32_t extra) {
+  AttackDefinition atk;
+  atk.name = name;
+  atk.description = description;
+  atk.picture = 0;
+  atk.pal = 2;
+  atk.targ_class = 3;
+  atk.damage_math = 5;
+  atk.percent_as_damage = true;
+  atk.cure_instead = true;
+  atk.extra_damage = extra;
+  atk.mp_cost = mp_cost;
+  atk.useable_outside_battle = true;
+  atk.useable_in_battle = true;
+  std::vector<int32_t> buf(attack_buffer_size(), 0);
+  INITATTACKDATA(buf);
+  pack_attack_data(atk, buf);
+  return buf;
+}
+
+std::vector<int32_t> herb_item() {
+  std::vector<int32_t> buf(item_buffer_size(), 0);
+  WRITEBADBINSTRING(kDemoItemTexts[kDemoHerb].first, buf, 0, 8, 0);
+  WRITEBADBINSTRING(kDemoItemTexts[kDemoHerb].second, buf, 9, 36, 0);
+  buf[kItemWordValue] = kDemoHerbPrice;
+  buf[kItemWordBattleUse] = kAttackHerb + 1;
+  buf[kItemWordFieldUse] = kAttackHerb + 1;
+  buf[kItemWordConsumed] = 1;
+  return buf;
+}
+
+// A weapon either hero may hold, adding atk to ATK, sold for value.
+std::vector<int32_t> weapon_item(const char* name, const char* description, int32_t atk, int32_t value) {
+  std::array<int32_t, 12> bonus{};
+  bonus[2] = atk;
+  std::vector<int32_t> buf = equip_item_buffer({name, description, 1 << 0, {0, 1}, bonus});
+  buf[kItemWordValue] = value;
+  return buf;
+}
+
+// A hero of the demo: hp HP, 12 MP, ATK atk; the Stick is the weapon.
+HeroDefinition demo_hero(const std::string& name, int32_t palette, int32_t hp, int32_t atk) {
+  HeroDefinition hero;
+  CLEARHERODATA(hero);
+  hero.name = name;
+  hero.walkabout_sprite = 0;
+  hero.walkabout_palette = palette;
+  hero.battle_sprite = 0;
+  hero.battle_palette = palette;
+  hero.portrait_sprite = -1;  // none: the status screen shows the hero instead
+  hero.default_level = 1;
+  hero.default_weapon = kDemoStick;
+  const std::pair<int32_t, int32_t> stats[] = {{0, hp}, {1, 12}, {2, atk}, {3, 10}, {4, 4}, {8, 40}};
+  for (const auto& [stat, value] : stats) hero.stats_at_zero[stat] = hero.stats_at_max[stat] = value;
+  return hero;
+}
+
+// The Slime on the map, eight 20x20 frames: a blob that squashes on every
+// second frame, in palette 2's greens.
+std::vector<FramePixels> slime_walkabout() {
+  std::vector<FramePixels> frames;
+  for (int f = 0; f < 8; f++) {
+    Canvas c(20, 20);
+    const int top = f % 2 ? 8 : 6;
+    for (int y = top; y < 19; y++)
+      for (int x = 2; x < 18; x++) {
+        const double dx = (x - 9.5) / 8.0, dy = (y - 19.0) / (19.0 - top);
+        if (dx * dx + dy * dy > 1.0) continue;
+        c.put(x, y, x + y < 16 + top / 2 ? 2 : (x - y > 2 ? 4 : 3));
+      }
+    c.rect(6, top + 5, 2, 3, 5);
+    c.rect(12, top + 5, 2, 3, 5);
+    frames.push_back(c.px);
+  }
+  return frames;
+}
+
+// The chest, eight alike frames: a brown box with a gold clasp, in the
+// villager's palette (2 brown, 4 dark, 5 outline) and master gold.
+std::vector<FramePixels> chest_walkabout() {
+  Canvas c(20, 20);
+  c.rect(2, 6, 16, 12, 5);
+  c.rect(3, 7, 14, 10, 2);
+  c.rect(3, 11, 14, 1, 4);
+  c.rect(9, 10, 2, 3, 1);
+  return std::vector<FramePixels>(8, c.px);
+}
+
+// Walls from tiles: trees, water, walls, roofs, tables, beds and counters block.
+std::vector<std::string> wall_art_of(const std::vector<std::vector<uint8_t>>& tiles) {
+  std::vector<std::string> art;
+  for (const auto& row : tiles) {
+    std::string line;
+    for (uint8_t t : row)
+      line += (t == tTree || t == tWater || t == tWall || t == tRoof || t == tTable || t == tBed || t == tCounter)
+                  ? '#' : '.';
+    art.push_back(line);
+  }
+  return art;
+}
+
+// Map 0 as played: the base meadow's tiles with the road running on to a
+// gate in the east trees, the villager, a Slime by the road and the foes'
+// corner; door 0 is the house's, door 1 the gate to the village. Saving is
+// allowed.
+MapBuilder full_meadow() {
+  DemoMap m = demo_map();
+  m.tiles[kStartY][kMeadowGateX] = tPath;
+  m.tiles[kStartY][kMeadowGateX + 1] = tPath;
+  NpcDefinition villager;
+  villager.picture = kWalkFigure;
+  villager.textbox = boxVillager;
+  NpcDefinition slime;
+  slime.picture = kWalkSlime;
+  slime.palette = 2;
+  slime.activation = 1;  // touch
+  slime.script = kScriptSlimeFight;
+  slime.onetime = 1;
+  std::vector<std::vector<uint8_t>> foes(kDemoMapHigh, std::vector<uint8_t>(kDemoMapWide, 0));
+  for (int y = kDemoFoeY; y < kDemoFoeY + 2; y++)
+    for (int x = kDemoFoeX; x < kDemoFoeX + 2; x++) foes[y][x] = 1;
+  MapBuilder meadow(wall_art_of(m.tiles));
+  meadow.foes(foes)
+      .layer(m.tiles)
+      .npc_def(villager)
+      .npc_def(slime)
+      .npc(0, {kVillagerX, kVillagerY}, 2)
+      .npc(1, {kDemoSlimeNpcX, kDemoSlimeNpcY}, 2)
+      .door(kDoorX, kDoorY + 1)
+      .door(kMeadowGateX + 1, kStartY)
+      .door_link({0, 0, kDemoHouseMap, 0, 0})
+      .door_link({1, 0, kDemoVillageMap, 0, 0})
+      .zone(1, 17, 2, 5, 4, "Pond")
+      .gmap(kMapSaveAnywhere, 1)
+      .name("Meadow");
+  return meadow;
+}
+
+// Map 1, inside the house (16x10): plank floor in stone walls, a bed, a
+// table, the chest and Ash; the door in the bottom wall leads back out.
+// Entering runs the house scene.
+MapBuilder house_map() {
+  std::vector<std::vector<uint8_t>> tiles(10, std::vector<uint8_t>(16, tFloor));
+  for (int y = 0; y < 10; y++)
+    for (int x = 0; x < 16; x++)
+      if (x == 0 || y == 0 || x == 15 || y == 9) tiles[y][x] = tWall;
+  tiles[kDemoHouseDoorY][kDemoHouseDoorX] = tDoor;
+  tiles[1][13] = tBed;
+  tiles[2][13] = tBed;
+  for (int x = 3; x <= 5; x++) tiles[5][x] = tTable;
+  NpcDefinition chest;
+  chest.picture = kWalkChest;
+  chest.textbox = boxChest;
+  chest.item = kDemoSword + 1;
+  chest.onetime = 2;
+  chest.facing = 2;
+  NpcDefinition ash;
+  ash.picture = 0;
+  ash.palette = kPalAsh;
+  ash.tag1 = -kDemoTagAshJoined;  // there until Ash joins
+  MapBuilder house(wall_art_of(tiles));
+  house.layer(tiles)
+      .npc_def(chest)
+      .npc_def(ash)
+      .npc(0, {kDemoChestX, kDemoChestY}, 2)
+      .npc(1, {kDemoAshX, kDemoAshY}, 2)
+      .door(kDemoHouseDoorX, kDemoHouseDoorY)
+      .door_link({0, 0, 0, 0, 0})
+      .gmap(kMapSaveAnywhere, 1)
+      .gmap(kMapAutorun, kScriptHouseScene)
+      .name("House");
+  return house;
+}
+
+// Map 2, the village (16x10): the road from the meadow's gate (door 0, in
+// the west) past the trader's stall and the inn, in trees.
+MapBuilder village_map() {
+  std::vector<std::vector<uint8_t>> tiles(10, std::vector<uint8_t>(16, tGrass));
+  for (int y = 0; y < 10; y++)
+    for (int x = 0; x < 16; x++) {
+      if (hash(static_cast<uint32_t>(y * 31 + x * 7)) % 7 == 0) tiles[y][x] = tFlowers;
+      if (x == 15 || y == 0 || y == 9 || (x == 0 && y != kDemoVillageRoadY)) tiles[y][x] = tTree;
+      if (y == kDemoVillageRoadY && x < 15) tiles[y][x] = tPath;
+    }
+  for (int x = 3; x <= 6; x++) tiles[2][x] = tCounter;  // the stall
+  for (int x = 10; x <= 13; x++) {                       // the inn
+    tiles[1][x] = tRoof;
+    tiles[2][x] = tWall;
+    tiles[3][x] = tWall;
+  }
+  tiles[3][11] = tDoor;
+  for (int y = 4; y < kDemoVillageRoadY; y++) tiles[y][11] = tPath;
+  NpcDefinition trader;
+  trader.picture = kWalkFigure;
+  trader.palette = kPalTrader;
+  trader.textbox = boxTrader;
+  NpcDefinition innkeeper;
+  innkeeper.picture = kWalkFigure;
+  innkeeper.palette = kPalInnkeeper;
+  innkeeper.textbox = boxInnkeeper;
+  MapBuilder village(wall_art_of(tiles));
+  village.layer(tiles)
+      .npc_def(trader)
+      .npc_def(innkeeper)
+      .npc(0, {kDemoTraderX, kDemoTraderY}, 2)
+      .npc(1, {kDemoInnkeeperX, kDemoInnkeeperY}, 2)
+      .door(0, kDemoVillageRoadY)
+      .door_link({0, 1, 0, 0, 0})
+      .gmap(kMapSaveAnywhere, 1)
+      .name("Village");
+  return village;
+}
+
+// The house scene, each time the party comes in until Ash has joined: Ash
+// asks to come along (a choice); on yes Ash walks up to Wren, the screen
+// fades out and in, the tag is set and Ash joins the party.
+Script house_scene() {
+  Script scene;
+  scene.id = kScriptHouseScene;
+  scene.name = "housescene";
+  scene.args = 1;
+  scene.vars = 1;
+  scene.root = do_(
+      if_(cmd(kChecktag, kDemoTagAshJoined), then_(exit_())), cmd(kSuspendplayer), cmd(kWait, 2),
+      cmd(kShowtextbox, boxAshAsks), cmd(kWaitfortextbox),
+      if_(cmd(kChecktag, kDemoTagAshAgreed),
+ then_(cmd(kWalknpc, 1, kDirDown, kDemoHouseDoorY - 1 - kDemoAshY), cmd(kWaitfornpc, 1),
+                cmd(kSetnpcdirection, 1, kDirDown), cmd(kShowtextbox, boxAshJoins), cmd(kWaitfortextbox),
+                cmd(kFadescreenout, 0, 0, 0), cmd(kSettag, kDemoTagAshJoined, 1), cmd(kAddhero, kDemoAsh),
+                cmd(kWait, 4), cmd(kFadescreenin)),
+          else_(cmd(kShowtextbox, boxAshWaits), cmd(kWaitfortextbox))),
+      cmd(kResumeplayer));
+  return scene;
+}
+
+}  // namespace
+
+GameBuilder full_demo_game() {
+  DemoVariant variant;
+  variant.maps = {full_meadow(), house_map(), village_map()};
+  variant.battle = true;
+  variant.gen = {{genStartTextbox, boxOpening},
+                 {genHighestTextbox, boxCount - 1},
+                 {genNewGameScript, kScriptNewGame},
+                 {genStartMoney, kDemoStartGold},
+                 {genHighestItem, kDemoFullItems - 1},
+                 {genHighestAttack, kAttackMend},
+                 {genHighestFormation, 1},
+                 {genHighestShop, 0},
+                 {genHighestPalette, kPalInnkeeper},
+                 {genHighestWalkabout, kWalkChest},
+                 {genHighestMenuItem, 6},
+                 {genHighestHero, kDemoAsh},
+                 {genPrefBits1, 1 << 1}};  // the caterpillar party
+  GameBuilder game = demo_game(variant);
+  // demo_game puts gen back; the writers below size records by it.
+  const auto saved_gen = gen;
+  for (const auto& [index, value] : variant.gen) gen[index] = value;
+
+  // The mouse walks the hero, advances boxes and picks menu rows.
+  game.add_lump("general.reld",
+                general_reld_lump({Tree{"title_options", {Tree{"titletext", kDemoTitleText}}},
+                                   Tree{"mouse",
+                                        {Tree{"move_hero", 1, {Tree{"display_dest", 1}}}, Tree{"menu_right_click", 1},
+                                         Tree{"mouse_menus", 1}, Tree{"mouse_battles", 1},
+                                         Tree{"click_textboxes", 1}, Tree{"click_keys", 1}}}}));
+
+  // UI colours matched to the demo's palette: light text on dark boxes.
+  const Palette pal = demo_palette();
+  UiColorTable colors{};
+  BoxStyleTable boxes{};
+  GUESSDEFAULTUICOLORS(pal.data(), colors);
+  GUESSDEFAULTBOXSTYLES(pal.data(), boxes, false);
+  game.add_lump("uicolors.bin", uicolors_bin_lump({uicolors_record(colors, boxes)}));
+
+  // The tiles, the walkabouts and their palettes.
+  const std::vector<FramePixels> walk = walkabout_frames();
+  game.add_lump(prefixed("til"), mxs_lump({tileset_page(true)}))
+      .add_lump("walkabouts.rgfx",
+                rgfx("walkabouts.rgfx", 4, 20, 20, {walk, walk, slime_walkabout(), chest_walkabout()}));
+  const PalRecord hero_pal = {0, kSkin, kHair, kTunicBlue, kBoot, kOutline, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const PalRecord villager_pal = {0, kSkin, 14, kTunicRed, kBoot, kOutline, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const PalRecord ash_pal = {0, kSkin, 7, kGrass + 2, kBoot, kOutline, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const PalRecord trader_pal = {0, kSkin, kHair, 13, kBoot, kOutline, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const PalRecord innkeeper_pal = {0, kSkin, 3, 12, kBoot, kOutline, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  game.add_lump(prefixed("pal"), pal_lump({hero_pal, villager_pal, kSlimePal, ash_pal, trader_pal, innkeeper_pal}))
+      .add_lump("defpal4.bin", defpal_lump({0, 1, 2, 1}));
+
+  // Wren knows Mend from the start; Ash joins in the house.
+  HeroDefinition wren = demo_hero("Wren", 0, 50, kDemoWrenAtk);
+  wren.list_names[0] = "Magic";
+  wren.spells[0][0] = {kAttackMend + 1, 1};  // known from level 0
+  const HeroDefinition ash = demo_hero("Ash", kPalAsh, 44, kDemoWrenAtk - 1);
+  game.add_lump("heroes.reld",
+                heroes_reld_lump({{0, wren}, {kDemoAsh, ash}}, {{0, {kStatFocus}}, {kDemoAsh, {kStatFocus}}}));
+
+  const AttackLumps attacks =
+      attack_lumps({strike_attack(), cure_attack("Herb", "Eases small hurts", 0, -60),
+                    cure_attack("Mend", "Heals half of an ally's HP", kDemoMendCost, -50)});
+  game.add_lump(prefixed("dt6"), attacks.dt6).add_lump("attack.bin", attacks.attack_bin);
+  game.add_lump(prefixed("itm"),
+                item_lump({herb_item(),
+                           weapon_item(kDemoItemTexts[kDemoStick].first, kDemoItemTexts[kDemoStick].second, 2, 6),
+                           weapon_item("Sword", "A short, bright blade", kDemoSwordAtk, kDemoSwordPrice)},
+                          CURBINSIZE(binITM)));
+
+  // Formation 0 is the corner's lone Slime, 1 the pair by the road.
+  BattleFormation corner_fight, road_fight;
+  corner_fight.music = road_fight.music = -2;  // the map's music goes on
+  corner_fight.background = road_fight.background = 1;
+  corner_fight.slots[0] = {0, 60, 96};
+  road_fight.slots[0] = {0, 30, 80};
+  road_fight.slots[1] = {0, 100, 112};
+  game.add_lump(prefixed("for"), formation_lump({corner_fight, road_fight}));
+
+  // The trader sells Herbs and Swords and buys; the inn costs kDemoInnPrice.
+  game.add_lump(prefixed("sho"), shop_lump({{.name = "Trader", .last_stuff = 1, .services = shopBitBuy | shopBitSell}}))
+      .add_lump(prefixed("stf"),
+                stuff_lump({{{.name = "Herb", .type = 0, .id = kDemoHerb, .stock = -1, .price = kDemoHerbPrice},
+                             {.name = "Sword", .type = 0, .id = kDemoSword, .stock = -1, .price = kDemoSwordPrice}}},
+                           CURBINSIZE(binSTF)));
+
+  std::vector<TextBoxDefinition> says(boxCount);
+  says[boxOpening] = text_box({"Welcome to the meadow, Wren!", "", "Walk with the arrow keys or a click,",
+                               "talk with Space, Enter or a click.", "Esc opens the menu: Save is there.",
+                               "The house is up the path, west."});
+  says[boxVillager] = text_box({"Lovely weather for a walk.", "The pond is up to the north-east.",
+                                "Mind the Slime down by the road;", "the village is through the east gate."});
+  says[boxTrader] = text_box({"Herbs and Swords, fresh today!"});
+  says[boxTrader].shop_cond = -1;  // always
+  says[boxTrader].shop_or_inn = 1;  // shop 0
+  says[boxInnkeeper] = text_box({"A soft bed for tired walkers."});
+  says[boxInnkeeper].shop_cond = -1;
+  says[boxInnkeeper].shop_or_inn = -kDemoInnPrice;
+  says[boxChest] = text_box({"The old chest holds a Sword!", "Equip it from the menu."});
+  says[boxAshAsks] = text_box({"Ash: Wren! Off on a walk?", "May I come along?"});
+  says[boxAshAsks].has_choices = true;
+  says[boxAshAsks].choice_caption = {"Of course!", "Not now"};
+  says[boxAshAsks].choice_set_tag = {kDemoTagAshAgreed, -kDemoTagAshAgreed};
+  says[boxAshJoins] = text_box({"Ash: Splendid! Let me get my", "boots on..."});
+  says[boxAshWaits] = text_box({"Ash: Another time, then."});
+  game.add_lump(prefixed("say"), say_lump(says, CURBINSIZE(binSAY)));
+
+  const MenuLumps menus = menu_lumps(
+      {[](MenuDef& menu) {
+        menu.name = "Main Menu";
+        for (int32_t screen : {0, 1, 2, 3, 4, 8, 10})  // Items Spells Status Equip Order Save Quit
+          APPEND_MENU_ITEM(menu, "", 1, screen);
+      }},
+      CURBINSIZE(binMENUS), CURBINSIZE(binMENUITEM));
+  game.add_lump("menus.bin", menus.menus).add_lump("menuitem.bin", menus.items);
+
+  // The new game: Herbs and a spare Stick in the bag.
+  Script start;
+  start.id = kScriptNewGame;
+  start.name = "newgame";
+  start.root = do_(cmd(kGetitem, kDemoHerb, kDemoStartHerbs), cmd(kGetitem, kDemoStick, 1));
+  Script slime_fight;
+  slime_fight.id = kScriptSlimeFight;
+  slime_fight.name = "slimefight";
+  slime_fight.args = 1;
+  slime_fight.vars = 1;
+  slime_fight.root = do_(cmd(kFightformation, 1));
+  ScriptArchive archive;
+  archive.scripts = {start, house_scene(), slime_fight};
+  add_scripts(game, kDemoArchinym, archive);
+  gen = saved_gen;
+  return game;
+}
+
 std::string write_demo_game(const std::string& path) {
-  const GameBuilder game = demo_game();
-  // A writer that failed leaves its lump empty; every demo lump has bytes.
+  const GameBuilder game = full_demo_game();
+  // A writer that failed leaves its lump empty; every demo lump but the
+  // trigger table (the demo names no triggers) has bytes.
   for (const std::string& name : game.lump_names())
-    if (game.lump_bytes(name).empty()) return "demo game: lump " + name + " came out empty";
+    if (game.lump_bytes(name).empty() && name != "lookup1.bin") return "demo game: lump " + name + " came out empty";
   const bool archive = path.size() >= 4 && path.compare(path.size() - 4, 4, ".rpg") == 0;
   return archive ? game.write_rpg(path) : game.write_rpgdir(path);
 }

@@ -1,8 +1,8 @@
 // The demo game: a small but complete game written with the project's own
 // writers — a title backdrop drawn in code, its master palette and UI colours,
-// the built-in font, a start hero, one map (tiles, tileset, walls, a zone, two
-// doors, a villager, a corner of foes), the opening and villager text boxes,
-// two items, a main menu and a first battle.
+// the built-in font, heroes, maps (tiles, tileset, walls, a zone, doors, NPCs,
+// a corner of foes), text boxes, items, a shop and an inn, a main menu,
+// battles and compiled scripts.
 // `make run` plays it; tests read it back.
 #pragma once
 
@@ -38,7 +38,9 @@ inline constexpr int32_t kDemoFoeX = 1, kDemoFoeY = 13;  // the corner's top-lef
 inline constexpr int32_t kDemoSlimeHp = 20, kDemoSlimeAtk = 6, kDemoWrenAtk = 10;
 inline constexpr int32_t kDemoSlimeGold = 5, kDemoSlimeExp = 8;
 
-// Every lump of the demo game. Builds through the game-data writers, which
+// The base of the demo and of other games built on it: the meadow as it
+// first was (one hero, nothing to use, saving off), with the title, the
+// graphics and the first battle. Builds through the game-data writers, which
 // look at gen and workingdir; both are put back afterwards.
 GameBuilder demo_game();
 
@@ -56,6 +58,34 @@ struct DemoVariant {
   bool battle = false;
 };
 GameBuilder demo_game(const DemoVariant& variant);
-// Writes the demo game as a lumped archive (path ends in ".rpg") or a folder
+// The demo game as `make run` plays it, three maps built on the base:
+// - map 0, the meadow: Wren starts on the road with kDemoStartGold gold, two
+//   Herbs and a spare Stick; the house's door (up the path at the road's west
+//   end) leads inside, the gate at the road's east end to the village; a
+//   Slime by the road (kDemoSlimeNpc) starts a fight with two Slimes on
+//   touch and is gone after; the corner of foes is kept;
+// - map 1, the house: entering runs a scene (a choice; on yes Ash walks up,
+//   the screen fades, tag kDemoTagAshJoined is set and Ash joins); a chest
+//   gives a Sword once;
+// - map 2, the village: a trader (Herbs and Swords; buys too) and an inn.
+// Both heroes hold the Stick (ATK +2) and have 12 MP; Wren knows Mend (a
+// heal, kDemoMendCost MP, in battle and out). The Herb heals in battle and
+// out. Saving works everywhere; the main menu has Items, Spells, Status,
+// Equip, Order, Save and Quit; the mouse walks, advances boxes and picks rows.
+inline constexpr int32_t kDemoHerb = 0, kDemoStick = 1, kDemoSword = 2;  // item ids
+inline constexpr int32_t kDemoFullItems = 3;
+inline constexpr int32_t kDemoAsh = 1;  // hero id
+inline constexpr int32_t kDemoHouseMap = 1, kDemoVillageMap = 2;
+inline constexpr int32_t kDemoTagAshAgreed = 2, kDemoTagAshJoined = 3;
+inline constexpr int32_t kDemoStartGold = 20, kDemoStartHerbs = 2;
+inline constexpr int32_t kDemoHerbPrice = 8, kDemoSwordPrice = 24, kDemoSwordAtk = 6, kDemoInnPrice = 10;
+inline constexpr int32_t kDemoMendCost = 4;
+inline constexpr int32_t kDemoSlimeNpcX = 8, kDemoSlimeNpcY = 11;  // on the meadow
+inline constexpr int32_t kDemoHouseDoorX = 7, kDemoHouseDoorY = 9, kDemoAshX = 7, kDemoAshY = 5;  // in the house
+inline constexpr int32_t kDemoChestX = 4, kDemoChestY = 8;
+inline constexpr int32_t kDemoVillageRoadY = 5;  // the village's road row; its door at x 0
+inline constexpr int32_t kDemoTraderX = 5, kDemoTraderY = 3, kDemoInnkeeperX = 12, kDemoInnkeeperY = 4;
+GameBuilder full_demo_game();
+// Writes the demo game (full_demo_game) as a lumped archive (path ends in ".rpg") or a folder
 // (any other path). "" on success, else what failed.
 std::string write_demo_game(const std::string& path);

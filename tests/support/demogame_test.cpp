@@ -62,7 +62,7 @@ TEST_F(DemoGameTest, UnpacksAndPassesTheChecksBeforePlay) {
   EXPECT_TRUE(warnings.empty()) << warnings.front();
   EXPECT_FALSE(log.has("rpgfix:")) << log.text();  // the map count was right
   for (const auto& r : reports.reports()) EXPECT_LT(r.level, errShowError) << r.message;
-  EXPECT_EQ(gen[genHighestMap], 0);
+  EXPECT_EQ(gen[genHighestMap], kDemoVillageMap);
   EXPECT_EQ(LOAD_TITLETEXT(), kDemoTitleText);
 }
 
@@ -108,17 +108,21 @@ TEST_F(DemoGameTest, HeroItemsMapTextBoxesAndMenusReadBack) {
   EXPECT_EQ(hero.name, "Wren");
 
   // Every item up to the highest id reads without a log line (a missing or
-  // short record logs one).
-  EXPECT_EQ(gen[genHighestItem], kDemoItems - 1);
+  // short record logs one); the Stick and the Sword are weapons.
+  EXPECT_EQ(gen[genHighestItem], kDemoFullItems - 1);
   LogWatch watch;
-  for (int32_t id = 0; id < kDemoItems; id++) {
+  for (int32_t id = 0; id < kDemoFullItems; id++) {
     SCOPED_TRACE(id);
     ItemDefinition item;
     LOADITEMDATA(item, id);
-    EXPECT_EQ(item.name, kDemoItemTexts[id].first);
-    EXPECT_EQ(item.description, kDemoItemTexts[id].second);
+    if (id < kDemoItems) {
+      EXPECT_EQ(item.name, kDemoItemTexts[id].first);
+      EXPECT_EQ(item.description, kDemoItemTexts[id].second);
+    }
+    EXPECT_EQ(item.equippable[0], id != kDemoHerb);
   }
   EXPECT_EQ(watch.text(), "");
+  EXPECT_EQ(hero.default_weapon, kDemoStick);
 
   std::vector<TileMap> layers;
   ASSERT_TRUE(LOADTILEMAPS(layers, lumpprefix + ".t00", true));
@@ -139,8 +143,9 @@ TEST_F(DemoGameTest, HeroItemsMapTextBoxesAndMenusReadBack) {
 
   std::vector<NpcDefinition> defs;
   LOADNPCD(lumpprefix + ".n00", defs);
-  ASSERT_FALSE(defs.empty());
+  ASSERT_GE(defs.size(), 2u);
   EXPECT_EQ(defs[0].textbox, 2);
+  EXPECT_EQ(defs[1].activation, 1);  // the Slime by the road fights on touch
   std::vector<NpcInstance> npcs(300);
   LOADNPCL(lumpprefix + ".l00", npcs);
   EXPECT_EQ(npcs[0].id, 1);
@@ -158,7 +163,7 @@ TEST_F(DemoGameTest, HeroItemsMapTextBoxesAndMenusReadBack) {
   MenuDef menu;
   LOADMENUDATA(game_menu_set, menu, 0);
   EXPECT_EQ(menu.name, "Main Menu");
-  EXPECT_EQ(menu_item_count(menu), 4);
+  EXPECT_EQ(menu_item_count(menu), 7);
 }
 
 }  // namespace

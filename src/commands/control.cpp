@@ -275,7 +275,7 @@ void install_control_commands() {
       {244, &waitforkey, &waitforkey_test},
       {438, &resetgame, &never_ends},
       {568, &getcallingscriptid, nullptr},
-      {620, &rungame, nullptr},  // the main loop ends the game in the same tick
+      {620, &rungame, &never_ends},  // the main loop ends the game in the same tick
       {627, &checkgameexists, nullptr},
       {691, &decodetrigger, nullptr},
   };

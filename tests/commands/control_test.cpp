@@ -431,8 +431,8 @@ TEST_F(ControlCommandsTest, EveryCommandOfTheWaitTableHasItsRule) {
       {kWaitfortextbox, kNextTest}, {kTeleporttomap, kNextTest}, {76, kNextTest},  // fadescreenin
       {kGameover, kNever},      {234, kNever},  // loadmenu
       {kWaitforscancode, kNever}, {kResetgame, kNever},
-      {174, kNone},  // loadfromslot
-      {620, kNone},  // run a game
+      {620, kNever},  // run a game: the main loop ends the game first
+      {174, kNone},   // loadfromslot: its load resets the scripts first
       {5, kNone},
   };
   for (const Case& c : cases) {

@@ -101,6 +101,8 @@ const Allowed kLeftAtDefault[] = {
     {"gfx_sdl2_hooks.CreateRenderer", "test seam: the default is SDL's own function"},
     {"gfx_sdl2_hooks.SetWindowFullscreen", "test seam: the default is SDL's own function"},
     {"gfx_sdl2_hooks.GetRelativeMouseState", "test seam: the default is SDL's own function"},
+    {"gfx_sdl2_hooks.server_window_size", "test seam: the default asks the display server"},
+    {"gfx_sdl2_hooks.place_server_window", "test seam: the default asks the display server"},
     {"music_sdl_hooks.open_mixer_library", "test seam: the default opens the SDL2_mixer library in use"},
     {"command_hooks.local_time", "test seam: the default is the system's local time"},
     {"command_hooks.timer", "test seam: the default is the engine clock"},
@@ -192,7 +194,8 @@ void census_of_hooks() {
   census.add("backends_hooks", backends_hooks, {E(BackendsHooks, MULTICHOICE), E(BackendsHooks, SWITCH_GFX)});
   census.add("gfx_sdl2_hooks", gfx_sdl2_hooks,
              {E(GfxSdl2Hooks, running_as_slave), E(GfxSdl2Hooks, CreateWindow), E(GfxSdl2Hooks, CreateRenderer),
-              E(GfxSdl2Hooks, SetWindowFullscreen), E(GfxSdl2Hooks, GetRelativeMouseState)});
+              E(GfxSdl2Hooks, SetWindowFullscreen), E(GfxSdl2Hooks, GetRelativeMouseState),
+              E(GfxSdl2Hooks, server_window_size), E(GfxSdl2Hooks, place_server_window)});
   census.add("music_sdl_hooks", music_sdl_hooks,
              {E(MusicSdlHooks, gfx_backend_name), E(MusicSdlHooks, BAM2MID),
               E(MusicSdlHooks, open_mixer_library), E(MusicSdlHooks, run_settings_menu)});

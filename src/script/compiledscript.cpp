@@ -106,6 +106,7 @@ struct CompiledScript {
   std::vector<Entry> entries;  // sorted by ptr
   int32_t nestdepth = 0;
   bool has_loop = false;
+  bool entries_outside_loops = false;
   bool has_locals = false;
   int64_t local_min = 0, local_max = 0;
   int32_t nonlocal_max[5] = {-1, -1, -1, -1, -1};
@@ -338,6 +339,7 @@ class Translator {
       words += static_cast<int32_t>(lv.values.size()) + 2;
     }
     e.words = words;
+    if (!e.in_loop) out_.entries_outside_loops = true;
     out_.entries.push_back(e);
   }
 
@@ -847,18 +849,26 @@ bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t
   // Handing over costs more than the walker's steps between two commands:
   // the compiled form takes scripts with loops, and hands back to them only
   // outside loops (a loop that runs commands stays with the walker).
-  if (!compiled_form_everywhere && !cs.has_loop) return false;
-  if (!bind_frames(cs, st)) return false;
+  if (!compiled_form_everywhere && (!cs.has_loop || (!at_start && !cs.entries_outside_loops))) return false;
   int32_t pc = 0;
   if (at_start) {
     if (st.ptr != 0 || st.curargn != 0 || st.depth != 0 || script_stack_depth() != st.stackbase) return false;
+    if (!bind_frames(cs, st)) return false;
   } else {
-    auto it = std::lower_bound(cs.entries.begin(), cs.entries.end(), st.ptr,
-                               [](const Entry& e, int32_t p) { return e.ptr < p; });
-    for (; it != cs.entries.end() && it->ptr == st.ptr; ++it)
-      if ((compiled_form_everywhere || !it->in_loop) && load(cs, st, *it)) break;
-    if (it == cs.entries.end() || it->ptr != st.ptr) return false;
-    pc = it->resume;
+    // A shared node has one entry per place it is used: the stack tells which.
+    size_t i = static_cast<size_t>(std::lower_bound(cs.entries.begin(), cs.entries.end(), st.ptr,
+                                                    [](const Entry& e, int32_t p) { return e.ptr < p; }) -
+                                   cs.entries.begin());
+    bool bound = false, loaded = false;
+    for (; i < cs.entries.size() && cs.entries[i].ptr == st.ptr && !loaded; ++i) {
+      const Entry& e = cs.entries[i];
+      if (!compiled_form_everywhere && e.in_loop) continue;
+      if (!bound && !bind_frames(cs, st)) return false;
+      bound = true;
+      loaded = load(cs, st, e);
+      if (loaded) pc = e.resume;
+    }
+    if (!loaded) return false;
   }
   if (checks) execute<true>(cs, st, pc, counter, check);
   else execute<false>(cs, st, pc, counter, check);

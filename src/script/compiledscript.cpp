@@ -104,6 +104,7 @@ struct CompiledScript {
   std::vector<Ref> values;
   std::vector<Point> points;
   std::vector<Entry> entries;  // sorted by ptr
+  std::vector<int32_t> first_entry;  // by node offset: index of its first entry, or -1
   int32_t nestdepth = 0;
   bool has_loop = false;
   bool entries_outside_loops = false;
@@ -619,6 +620,9 @@ class Translator {
     for (const Ref& r : out_.values) note_frame_use(r);
     std::stable_sort(out_.entries.begin(), out_.entries.end(),
                      [](const Entry& a, const Entry& b) { return a.ptr < b.ptr; });
+    out_.first_entry.assign(size_, -1);
+    for (size_t i = out_.entries.size(); i-- > 0;)
+      out_.first_entry[static_cast<size_t>(out_.entries[i].ptr)] = static_cast<int32_t>(i);
   }
 };
 
@@ -856,9 +860,10 @@ bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t
     if (!bind_frames(cs, st)) return false;
   } else {
     // A shared node has one entry per place it is used: the stack tells which.
-    size_t i = static_cast<size_t>(std::lower_bound(cs.entries.begin(), cs.entries.end(), st.ptr,
-                                                    [](const Entry& e, int32_t p) { return e.ptr < p; }) -
-                                   cs.entries.begin());
+    if (static_cast<uint32_t>(st.ptr) >= cs.first_entry.size()) return false;
+    const int32_t first = cs.first_entry[static_cast<size_t>(st.ptr)];
+    if (first < 0) return false;
+    size_t i = static_cast<size_t>(first);
     bool bound = false, loaded = false;
     for (; i < cs.entries.size() && cs.entries[i].ptr == st.ptr && !loaded; ++i) {
       const Entry& e = cs.entries[i];

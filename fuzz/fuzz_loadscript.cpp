@@ -8,7 +8,9 @@
 // moves a second per look and a key is always held, so the second check
 // interrupts and the interrupt ends all scripts. Scripts that call scripts
 // (kind 7 nodes, runscriptbyid) are loaded but not run: recursion without a
-// loop has no check to stop it.
+// loop has no check to stop it. The run is made twice, by the tree walker
+// alone and with the compiled form the loader made, and what each leaves
+// (globals, heap, reports, records, stack) must be the same.
 #include "fuzzsupport.h"
 
 #include "formats/basereset.h"
@@ -16,6 +18,7 @@
 #include "input/keys.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
+#include "script/compiledscript.h"
 #include "script/fibres.h"
 #include "script/interpreter.h"
 #include "script/interrupt.h"
@@ -38,6 +41,9 @@ void check(bool ok, const std::string& what) {
 }
 
 void no_dialog(const std::string&, int32_t) {}
+
+std::vector<std::pair<int32_t, std::string>> reports;
+void record_report(const std::string& text, int32_t level) { reports.emplace_back(level, text); }
 
 double fake_now = 0;
 double fake_clock() { return fake_now += 1.0; }
@@ -65,14 +71,35 @@ bool calls_scripts(const ScriptData& script) {
   return false;
 }
 
-void bounded_run() {
+// What a run leaves: globals, heap, reports, the records and the stack.
+std::vector<int64_t> outcome() {
+  std::vector<int64_t> o(script_globals, script_globals + max_global_id + 1);
+  o.insert(o.end(), script_heap, script_heap + script_heap_last + 1);
+  o.push_back(nowscript);
+  for (int32_t i = 0; i <= nowscript; ++i)
+    for (int64_t v : {scrat[i].state, scrat[i].ptr, scrat[i].curargn, scrat[i].depth, scrat[i].ret})
+      o.push_back(v);
+  o.push_back(script_stack_depth());
+  for (int32_t i = 0; i < script_stack_depth(); ++i) o.push_back(script_stack.bottom[i]);
+  o.push_back(script_return_value);
+  return o;
+}
+
+std::vector<int64_t> bounded_run(bool compiled) {
   reset_script_engine_state(ResetScope::game);
-  scripterr_dialog_seam = &no_dialog;
+  compiled_scripts_enabled = compiled;
+  scripterr_dialog_seam = &record_report;
+  reports.clear();
+  fake_now = 0;
   interpreter_clock = &fake_clock;
   io_keybits = &key_held;
   script_interrupt_seam = &stop_all;
   if (RUNSCRIPT(kId, true, false, "fuzz") == 1) EXECUTE_SCRIPT_FIBRES();
+  std::vector<int64_t> o = outcome();
   KILLALLSCRIPTS();
+  compiled_scripts_enabled = true;
+  scripterr_dialog_seam = &no_dialog;
+  return o;
 }
 
 }  // namespace
@@ -108,7 +135,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(LOADSCRIPT(kId, true) == script, "not cached");
     run_it = !calls_scripts(*script);
   }
-  if (run_it) bounded_run();
+  if (run_it) {
+    const std::vector<int64_t> walked = bounded_run(false);
+    const auto walker_reports = reports;
+    const std::vector<int64_t> compiled = bounded_run(true);
+    check(walked == compiled, "the compiled form left another state than the walker");
+    check(walker_reports == reports, "the compiled form reported otherwise than the walker");
+  }
   reset_scriptdata_state();
   close_lazily_closed_files();
   return 0;

@@ -2,6 +2,7 @@
 
 #include "input/input.h"
 #include "os/debug.h"
+#include "script/compiledscript.h"
 #include "script/debugger.h"
 #include "script/fibres.h"
 #include "script/interrupt.h"
@@ -39,7 +40,7 @@ double (*interpreter_clock)() = TIMER;
 
 namespace {
 
-constexpr int32_t kCheckEvery = 250;  // calls of the occasional check per look at the clock
+constexpr int32_t kCheckEvery = interpreter_check_every;
 constexpr double kFirstCheckDelay = 1.1;
 constexpr double kCheckInterval = 0.1;
 // A cap on the script stack: only a cycle in corrupt code comes near it.
@@ -126,6 +127,14 @@ bool occasional_check_slow() {
 }
 
 std::string num(int64_t n) { return std::to_string(n); }
+
+// The running record's compiled form, when it may run: nothing observes
+// single nodes (debug_scripts) and the record runs the code it was made from.
+[[gnu::always_inline]] inline CompiledScript* compiled_form(const OldScriptState& st) {
+  if (!compiled_scripts_enabled || GAMESTATE.debug_scripts != 0 || !st.scr || !st.scr->compiled) return nullptr;
+  if (st.code != st.scr->code.get() || st.codesize != st.scr->size) return nullptr;
+  return st.scr->compiled.get();
+}
 
 // Reports out of the loop's way: the message is made only when reported.
 template <class MakeMessage>
@@ -231,6 +240,13 @@ outer:
   // Step 2: the running record, re-read after everything that can change it.
   if (nowscript < 0) LEAVE();
   LOAD_RECORD();
+  // After a command or script call, the compiled form goes on where it has
+  // an entry; it stops with the walker's state rebuilt.
+  if (st->state == streturn) {
+    if (CompiledScript* cs = compiled_form(*st)) {
+      if (run_compiled(*cs, *st, false, counter, kChecks, &occasional_check_slow)) goto outer;
+    }
+  }
 
   // Step 3: act on the state.
   switch (st->state) {
@@ -284,6 +300,9 @@ substart: {
     REPORT(7, "Root script command not flow, but " + num(nkind));
     if (nowscript >= 0) KILLALLSCRIPTS();
     LEAVE();
+  }
+  if (CompiledScript* cs = compiled_form(*st)) {
+    if (run_compiled(*cs, *st, true, counter, kChecks, &occasional_check_slow)) goto outer;
   }
   goto next;
 }
@@ -817,4 +836,6 @@ void reset_interpreter_state() {
   next_check_time = 0;
   first_check = true;
   interpreter_clock = TIMER;
+  compiled_scripts_enabled = true;
+  compiled_form_everywhere = false;
 }

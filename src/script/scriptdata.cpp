@@ -238,6 +238,11 @@ ScriptData* LOADSCRIPT(int32_t id, bool loaddata) {
     cached_code_words += script->size;
     if (script->refcount == 0) idle_code_words += script->size;
   }
+  // Translated once, the first time code is asked for with the compiled form on.
+  if (loaddata && compiled_scripts_enabled && !script->translated) {
+    script->translated = true;
+    script->compiled = translate_script(*script);
+  }
   if (fnum != 0) lazyclose(fnum);
   return script;
 }

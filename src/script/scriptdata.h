@@ -3,6 +3,8 @@
 // records, and string constants read out of a running script's code.
 #pragma once
 
+#include "script/compiledscript.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +29,8 @@ struct ScriptData {
   int32_t id = 0;    // negative while stale (its lump changed while it ran)
   int64_t hash = 0;  // FILE_HASH64 of the lump when the code was read; 0 until then
   std::unique_ptr<int32_t[]> code;  // size words, 16-bit words sign-extended; null until read
+  CompiledScriptPtr compiled;       // code's compiled form; null when refused or not made
+  bool translated = false;          // the translator has seen code
   int32_t version = 0;
   int32_t headerlen = 0;  // bytes
   int32_t size = 0;       // code words

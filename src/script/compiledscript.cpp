@@ -1,0 +1,881 @@
+#include "script/compiledscript.h"
+
+#include "script/scriptdata.h"
+#include "script/scripterr.h"
+#include "script/scriptmath.h"
+#include "script/scriptstate.h"
+#include "util/lists.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+// How the two forms meet. The walker keeps, for the running node, the values
+// of its evaluated arguments on the script stack and, below them, a (ptr,
+// curargn) pair and the values of each enclosing node up to the root. The
+// translator follows the same tree and knows, at every point of the code it
+// emits, which nodes enclose it and which arguments they have evaluated; it
+// gives every such value a place (a register, or a constant when it is one),
+// so that the stack can be written from the registers at any of the points it
+// records (a rebuild point: the node, its curargn and the places of every
+// level's values and of the last value), and read back into them where the
+// walker hands over (an entry point: just after a command or a script call).
+//
+// The walker's last value (script_return_value) at a point inside node N is
+// the value of N's last evaluated argument that isn't a leaf, else 0 (a
+// descent sets it to 0 and leaves don't touch it): a rebuild point names it.
+//
+// Compiled code is untrusted as the walker's is: the translator checks every
+// index and argument count, the depth, the frames the variables use and each
+// flow's shape, and refuses what it can't prove well formed; the frame slots
+// are checked against the heap whenever a run starts.
+
+bool compiled_scripts_enabled = true;
+bool compiled_form_everywhere = false;
+
+namespace {
+
+enum RefKind : uint8_t { kNone, kConst, kReg, kGlobal, kLocal, kNonlocal };
+struct Ref {
+  RefKind kind = kNone;
+  uint8_t depth = 0;  // kNonlocal: frame
+  int32_t index = 0;
+};
+
+enum Op : uint8_t {
+  // *c = *a op *b
+  opAdd, opSub, opMul, opXor, opOr, opAnd, opEq, opNe, opLt, opGt, opLe, opGe, opXorXor,
+  opModNZ, opDivNZ,  // divisor known not to be 0
+  opMod, opDiv,      // a 0 divisor rebuilds at point x
+  // *c = f(*a)
+  opNot, opAbs, opSign, opTruth, opMov,
+  opJz,       // jump to t when *a == 0
+  opAndSkip,  // *a == 0: *c = 0 and jump to t
+  opOrSkip,   // *a != 0: *c = 1 and jump to t
+  opJmp,
+  opSetRet,   // the record's ret = *a
+  opForTest,  // a variable, b end, c step: jump to t when the loop is done
+  opForLoop,  // back edge (check at x), variable += step, jump to t unless done
+  opBack,     // back edge (check at x), jump to t
+  opCheck,    // back edge (check at x)
+  opExit,     // rebuild at point x and hand over
+};
+
+struct Ins {
+  Op op;
+  int32_t x = 0;
+  int32_t t = 0;
+  int32_t* a = nullptr;
+  int32_t* b = nullptr;
+  int32_t* c = nullptr;
+};
+
+struct SnapLevel {
+  int32_t ptr, curargn;
+  uint32_t first, count;  // places in values
+};
+// A rebuild point: levels first_level .. first_level + depth, the last one
+// the node at ptr itself.
+struct Point {
+  int32_t ptr, curargn, depth;
+  uint32_t first_level;
+  Ref rv;
+  int32_t words;  // stack entries above the script's stack base
+};
+// Just after the command or call at ptr returned: depth enclosing levels.
+struct Entry {
+  int32_t ptr, depth;
+  uint32_t first_level;
+  int32_t dst;  // register taking the returned value
+  int32_t resume;
+  int32_t words;
+  bool in_loop;  // inside a for or while
+};
+
+}  // namespace
+
+struct CompiledScript {
+  std::vector<Ins> ins;
+  std::vector<std::pair<uint32_t, Ref>> frame_ops;  // (instruction * 3 + operand, place)
+  std::vector<int32_t> regs;
+  std::vector<int32_t> consts;
+  std::vector<SnapLevel> levels;
+  std::vector<Ref> values;
+  std::vector<Point> points;
+  std::vector<Entry> entries;  // sorted by ptr
+  std::vector<int32_t> first_entry;  // by node offset: index of its first entry, or -1
+  int32_t nestdepth = 0;
+  bool has_loop = false;
+  bool entries_outside_loops = false;
+  bool has_locals = false;
+  int64_t local_min = 0, local_max = 0;
+  int32_t nonlocal_max[5] = {-1, -1, -1, -1, -1};
+  int32_t patched_frames[5] = {};
+  bool patched = false;
+};
+
+void CompiledScriptDeleter::operator()(CompiledScript* cs) const { delete cs; }
+
+namespace {
+
+// ---- The translator ---------------------------------------------------------
+
+constexpr int32_t kMaxTreeDepth = 200;
+constexpr size_t kMaxInstructions = size_t{1} << 20;
+
+struct Value {
+  Ref ref;
+  bool nonleaf = false;
+};
+
+struct Level {
+  int32_t ptr, kind, value, argc, curargn = 0;
+  std::vector<Value> values;
+  std::vector<size_t> breaks, continues;  // jumps to the loop's exit and back edge
+};
+
+bool is_block_flow(int32_t v) { return v >= 0 && v < 10 && ((0x367u >> v) & 1); }
+bool is_loop(const Level& l) { return l.kind == tyflow && (l.value == flowfor || l.value == flowwhile); }
+int32_t arity(int32_t op) { return op == mathnot || op == mathabs || op == mathsign || op == mathsqrt ? 1 : 2; }
+
+class Translator {
+ public:
+  Translator(const ScriptData& s, CompiledScript& out)
+      : code_(s.code.get()), size_(static_cast<uint32_t>(s.size)), out_(out) {
+    leaf_max_ = size_ >= 3 ? size_ - 3 : 0;
+    max_depth_ = std::min<int64_t>(size_ / 3, kMaxTreeDepth);
+    out_.nestdepth = s.nestdepth;
+    memo_point_.assign(size_, -1);
+    memo_pure_.assign(size_, -1);
+  }
+
+  bool run() {
+    if (size_ < 3 || !code_ || code_[0] != tyflow || code_[1] != flowdo) return false;
+    Value root = node(0, true);
+    (void)root;
+    if (!ok_) return false;
+    finish();
+    return ok_;
+  }
+
+ private:
+  const int32_t* code_;
+  uint32_t size_, leaf_max_ = 0;
+  int64_t max_depth_ = 0;
+  CompiledScript& out_;
+  std::vector<Level> path_;
+  std::vector<std::array<Ref, 3>> refs_;  // per instruction: a, b, c
+  int32_t top_ = 0, max_regs_ = 0;
+  std::vector<int8_t> memo_point_, memo_pure_;
+  bool ok_ = true;
+  int64_t visits_ = 0;  // shared subtrees are translated once per use: bounded
+
+  Value fail() {
+    ok_ = false;
+    return {};
+  }
+
+  // The node's words (kind, value, argc and its argument indices) lie inside the code.
+  bool valid(int32_t ai) const {
+    if (static_cast<uint32_t>(ai) > leaf_max_ || size_ < 3) return false;
+    const int32_t* n = code_ + ai;
+    if (n[0] == tynumber || n[0] == tylocal || n[0] == tyglobal || n[0] == tynonlocal) return true;
+    if (n[0] < tyflow || n[0] > tyscript || n[0] == tyglobal || n[0] == tylocal) return false;
+    return n[2] >= 0 && static_cast<uint64_t>(static_cast<uint32_t>(ai)) + 3 + static_cast<uint32_t>(n[2]) <= size_;
+  }
+  const int32_t* at(int32_t ai) const { return code_ + ai; }
+  int32_t arg(int32_t ai, int32_t i) const { return code_[ai + 3 + i]; }
+  bool is_number(int32_t ai) const { return static_cast<uint32_t>(ai) <= leaf_max_ && code_[ai] == tynumber; }
+
+  // Whether evaluating the node can reach a rebuild point (a command, a call,
+  // a back edge, an exit, an operator the walker computes). Conservative.
+  bool has_point(int32_t ai, int32_t d = 0) {
+    if (!valid(ai) || d > kMaxTreeDepth) return true;
+    int8_t& m = memo_point_[ai];
+    if (m >= 0) return m;
+    const int32_t* n = at(ai);
+    bool r = false;
+    switch (n[0]) {
+      case tynumber: case tylocal: case tyglobal: case tynonlocal: r = false; break;
+      case tyfunct: case tyscript: r = true; break;
+      case tyflow: r = !is_block_flow(n[1]) && n[1] != flowif && n[1] != flowreturn; break;
+      case tymath: {
+        const int32_t op = n[1];
+        if (op == mathrandom || op == mathexponent || op == mathsqrt || op < 0 || op > mathsqrt) r = true;
+        if ((op == mathmod || op == mathdivide) && !(n[2] == 2 && is_number(arg(ai, 1)) && code_[arg(ai, 1) + 1] != 0))
+          r = true;
+        if ((op == mathsetvar || op == mathinc || op == mathdec) && !(n[2] == 2 && var_ref(arg(ai, 0)).kind != kNone))
+          r = true;
+        break;
+      }
+      default: r = true;
+    }
+    if (!r && n[0] != tynumber && n[0] != tylocal && n[0] != tyglobal && n[0] != tynonlocal)
+      for (int32_t i = 0; i < n[2] && !r; ++i) r = has_point(arg(ai, i), d + 1);
+    m = r;
+    return r;
+  }
+  // Whether evaluating the node writes nothing and reaches no point.
+  bool pure(int32_t ai, int32_t d = 0) {
+    if (!valid(ai) || d > kMaxTreeDepth) return false;
+    int8_t& m = memo_pure_[ai];
+    if (m >= 0) return m;
+    const int32_t* n = at(ai);
+    bool r = true;
+    if (n[0] == tymath) {
+      r = !(n[1] == mathsetvar || n[1] == mathinc || n[1] == mathdec) && !has_point(ai);
+      for (int32_t i = 0; i < n[2] && r; ++i) r = pure(arg(ai, i), d + 1);
+    } else if (n[0] != tynumber && n[0] != tylocal && n[0] != tyglobal && n[0] != tynonlocal) {
+      r = false;
+    }
+    m = r;
+    return r;
+  }
+
+  // The place of a variable passed by id (setvar, inc, dec, for), when it
+  // can be resolved here; kNone leaves it to the walker.
+  Ref var_ref(int32_t ai) const {
+    if (!is_number(ai)) return {};
+    const int32_t id = code_[ai + 1];
+    if (id >= 0) return id <= max_global_id ? Ref{kGlobal, 0, id} : Ref{};
+    const int32_t d = ~id >> 8, idx = ~id & 255;
+    if (d == 0) return {kLocal, 0, idx};
+    if (d > out_.nestdepth) return {};
+    return {kNonlocal, static_cast<uint8_t>(d), idx};
+  }
+  void note_frame_use(const Ref& r) {
+    if (r.kind == kLocal) {
+      if (!out_.has_locals) {
+        out_.local_min = out_.local_max = r.index;
+        out_.has_locals = true;
+      }
+      out_.local_min = std::min<int64_t>(out_.local_min, r.index);
+      out_.local_max = std::max<int64_t>(out_.local_max, r.index);
+    } else if (r.kind == kNonlocal) {
+      out_.nonlocal_max[r.depth] = std::max(out_.nonlocal_max[r.depth], r.index);
+    }
+  }
+
+  Ref konst(int32_t v) {
+    out_.consts.push_back(v);
+    return {kConst, 0, static_cast<int32_t>(out_.consts.size() - 1)};
+  }
+  int32_t const_value(const Ref& r) const { return out_.consts[static_cast<size_t>(r.index)]; }
+  Ref alloc() {
+    Ref r{kReg, 0, top_++};
+    max_regs_ = std::max(max_regs_, top_);
+    return r;
+  }
+  size_t emit(Op op, Ref a = {}, Ref b = {}, Ref c = {}, int32_t x = 0, int32_t t = 0) {
+    if (out_.ins.size() >= kMaxInstructions) ok_ = false;
+    Ins i{op, x, t};
+    out_.ins.push_back(i);
+    refs_.push_back({a, b, c});
+    note_frame_use(a);
+    note_frame_use(b);
+    note_frame_use(c);
+    return out_.ins.size() - 1;
+  }
+  int32_t here() const { return static_cast<int32_t>(out_.ins.size()); }
+  void patch_to_here(const std::vector<size_t>& jumps) {
+    for (size_t j : jumps) out_.ins[j].t = here();
+  }
+
+  // A value in a place nothing changes before the walker could read it.
+  Value stable(Value v) {
+    if (v.ref.kind == kConst || v.ref.kind == kReg) return v;
+    Ref r = alloc();
+    emit(opMov, v.ref, {}, r);
+    return {r, v.nonleaf};
+  }
+
+  // Records the walker's state at the top of the path: the node at its last
+  // level with curargn arguments evaluated.
+  int32_t point(int32_t curargn) {
+    Point p{};
+    Level& cur = path_.back();
+    p.ptr = cur.ptr;
+    p.curargn = curargn;
+    p.depth = static_cast<int32_t>(path_.size()) - 1;
+    p.first_level = static_cast<uint32_t>(out_.levels.size());
+    p.rv = konst(0);
+    int32_t words = 0;
+    for (size_t l = 0; l < path_.size(); ++l) {
+      const Level& lv = path_[l];
+      const bool last = l + 1 == path_.size();
+      SnapLevel s{lv.ptr, last ? curargn : lv.curargn, static_cast<uint32_t>(out_.values.size()),
+                  static_cast<uint32_t>(lv.values.size())};
+      for (const Value& v : lv.values) {
+        if (!last && v.ref.kind != kConst && v.ref.kind != kReg) ok_ = false;
+        out_.values.push_back(v.ref);
+        if (last && v.nonleaf) p.rv = v.ref;
+      }
+      words += static_cast<int32_t>(lv.values.size()) + (last ? 0 : 2);
+      out_.levels.push_back(s);
+    }
+    p.words = words;
+    out_.points.push_back(p);
+    return static_cast<int32_t>(out_.points.size() - 1);
+  }
+  // Where the walker hands back after the command or call at ptr: the path
+  // as it is now (the call's level already left).
+  void entry(int32_t ptr, Ref dst) {
+    Entry e{};
+    e.ptr = ptr;
+    e.depth = static_cast<int32_t>(path_.size());
+    e.first_level = static_cast<uint32_t>(out_.levels.size());
+    e.dst = dst.index;
+    e.resume = here();
+    e.in_loop = false;
+    int32_t words = 0;
+    for (const Level& lv : path_) {
+      if (is_loop(lv)) e.in_loop = true;
+      out_.levels.push_back({lv.ptr, lv.curargn, static_cast<uint32_t>(out_.values.size()),
+                             static_cast<uint32_t>(lv.values.size())});
+      for (const Value& v : lv.values) {
+        if (v.ref.kind != kConst && v.ref.kind != kReg) ok_ = false;
+        out_.values.push_back(v.ref);
+      }
+      words += static_cast<int32_t>(lv.values.size()) + 2;
+    }
+    e.words = words;
+    if (!e.in_loop) out_.entries_outside_loops = true;
+    out_.entries.push_back(e);
+  }
+
+  void push_level(int32_t ai) {
+    const int32_t* n = at(ai);
+    Level l;
+    l.ptr = ai;
+    l.kind = n[0];
+    l.value = n[1];
+    l.argc = n[2];
+    path_.push_back(std::move(l));
+  }
+  // Evaluates argument i of the node at the top of the path into its values.
+  Value eval_arg(int32_t i, bool keep) {
+    const int32_t ai = path_.back().ptr;
+    path_.back().curargn = i;
+    Value v = node(arg(ai, i), false);
+    if (keep) v = stable(v);
+    path_.back().values.push_back(v);
+    return v;
+  }
+
+  Value node(int32_t ai, bool is_root) {
+    if (!ok_) return {};
+    if (!valid(ai) || ++visits_ > 4 * int64_t{size_} + 1024) return fail();
+    const int32_t* n = at(ai);
+    switch (n[0]) {
+      case tynumber: return {konst(n[1]), false};
+      case tylocal: return {{kLocal, 0, n[1]}, false};
+      case tyglobal: return {{kGlobal, 0, n[1]}, false};
+      case tynonlocal: {
+        const int32_t d = n[1] >> 8;
+        if (d < 0 || d > out_.nestdepth) return fail();
+        return {{kNonlocal, static_cast<uint8_t>(d), n[1] & 255}, false};
+      }
+      default: break;
+    }
+    if (static_cast<int64_t>(path_.size()) >= max_depth_) return fail();
+    const int32_t base = top_;
+    push_level(ai);
+    Value v;
+    switch (n[0]) {
+      case tymath: v = math(ai); break;
+      case tyflow: v = flow(ai, is_root); break;
+      case tyfunct:
+      case tyscript: {
+        for (int32_t i = 0; i < n[2]; ++i) eval_arg(i, true);
+        emit(opExit, {}, {}, {}, point(n[2]));
+        path_.pop_back();
+        top_ = base;
+        Ref dst = alloc();
+        entry(ai, dst);
+        return {dst, true};
+      }
+      default: v = fail();
+    }
+    path_.pop_back();
+    // The node's value stays where it is; registers above it are free again.
+    if (v.ref.kind == kReg && v.ref.index >= base) {
+      if (v.ref.index != base) {
+        Ref r{kReg, 0, base};
+        emit(opMov, v.ref, {}, r);
+        v.ref = r;
+      }
+      top_ = base + 1;
+    } else {
+      top_ = base;
+    }
+    return v;
+  }
+
+  Value math(int32_t ai) {
+    const int32_t* n = at(ai);
+    const int32_t op = n[1], argc = n[2];
+    if (op < 0 || op > mathsqrt || argc != arity(op)) return fail();
+    // The first argument is kept in a register when the second can change
+    // its variable or reach a point.
+    auto keep0 = [&] { return argc == 2 && !pure(arg(ai, 1)); };
+    if (op == mathsetvar || op == mathinc || op == mathdec) {
+      const Ref var = var_ref(arg(ai, 0));
+      if (var.kind == kNone) return deopt(ai, keep0());
+      eval_arg(0, false);
+      const size_t before = out_.ins.size();
+      Value b = eval_arg(1, false);
+      if (op == mathsetvar) {
+        // The value's own instruction writes the variable when it just made it.
+        if (b.ref.kind == kReg && out_.ins.size() == before + 1 && b.ref.index == top_ - 1 &&
+            out_.ins.back().op <= opDivNZ && refs_.back()[2].kind == kReg && refs_.back()[2].index == b.ref.index) {
+          refs_.back()[2] = var;
+          note_frame_use(var);
+        } else {
+          emit(opMov, b.ref, {}, var);
+        }
+      } else {
+        emit(op == mathinc ? opAdd : opSub, var, b.ref, var);
+      }
+      return {var, true};
+    }
+    if (op == mathrandom || op == mathexponent || op == mathsqrt) return deopt(ai, keep0());
+    if (op == mathandand || op == mathoror) {
+      Value a = eval_arg(0, keep0());
+      Ref r = alloc();
+      const size_t skip = emit(op == mathandand ? opAndSkip : opOrSkip, a.ref, {}, r);
+      Value b = eval_arg(1, false);
+      emit(opTruth, b.ref, {}, r);
+      out_.ins[skip].t = here();
+      return {r, true};
+    }
+    Value a = eval_arg(0, keep0());
+    Value b = argc == 2 ? eval_arg(1, false) : Value{konst(0), false};
+    const bool consts = a.ref.kind == kConst && b.ref.kind == kConst;
+    if (op == mathmod || op == mathdivide) {
+      const bool nz = b.ref.kind == kConst && const_value(b.ref) != 0;
+      if (nz && consts) {
+        const int32_t x = const_value(a.ref), y = const_value(b.ref);
+        return {konst(op == mathmod ? (y == -1 ? 0 : x % y) : (y == -1 ? -x : x / y)), true};
+      }
+      Ref r = alloc();
+      if (nz) {
+        emit(op == mathmod ? opModNZ : opDivNZ, a.ref, b.ref, r);
+      } else {
+        emit(op == mathmod ? opMod : opDiv, a.ref, b.ref, r, point(2));
+      }
+      return {r, true};
+    }
+    if (consts) {
+      int32_t r = 0;
+      if (!scriptmath_compute(op, const_value(a.ref), const_value(b.ref), 0, r)) return fail();
+      return {konst(r), true};
+    }
+    static constexpr Op kOps[] = {opAdd, opAdd, opAdd, opAdd, opMul, opSub, opAdd, opXor, opOr, opAnd,
+                                  opEq,  opNe,  opLt,  opGt,  opLe,  opGe,  opAdd, opAdd, opAdd, opNot,
+                                  opAdd, opAdd, opXorXor, opAbs, opSign};
+    Ref r = alloc();
+    emit(kOps[op], a.ref, b.ref, r);
+    return {r, true};
+  }
+
+  // An operator the walker computes: its arguments evaluated, then handed over.
+  Value deopt(int32_t ai, bool keep0) {
+    const int32_t argc = at(ai)[2];
+    for (int32_t i = 0; i < argc; ++i) eval_arg(i, i == 0 ? keep0 : false);
+    emit(opExit, {}, {}, {}, point(argc));
+    // The walker makes the value: a register, read back at an entry.
+    return {alloc(), true};
+  }
+
+  Value flow(int32_t ai, bool is_root) {
+    const int32_t* n = at(ai);
+    const int32_t value = n[1], argc = n[2];
+    const bool keep = has_point(ai) || is_root;
+    if (is_block_flow(value)) {
+      for (int32_t i = 0; i < argc; ++i) eval_arg(i, keep);
+      if (is_root) emit(opExit, {}, {}, {}, point(argc));
+      return {konst(0), true};
+    }
+    switch (value) {
+      case flowif: {
+        if (argc != 3) return fail();
+        Value c = eval_arg(0, keep);
+        const size_t jz = emit(opJz, c.ref);
+        eval_arg(1, keep);
+        const size_t jend = emit(opJmp);
+        out_.ins[jz].t = here();
+        path_.back().values.resize(1);
+        path_.back().values.push_back({konst(0), false});  // in place of the then block's value
+        eval_arg(2, keep);
+        out_.ins[jend].t = here();
+        return {konst(0), true};
+      }
+      case flowwhile: {
+        if (argc != 2) return fail();
+        out_.has_loop = true;
+        const int32_t top = here();
+        Value c = eval_arg(0, true);
+        const size_t jz = emit(opJz, c.ref);
+        eval_arg(1, true);
+        const size_t back = emit(opBack, {}, {}, {}, point(2), top);
+        out_.ins[jz].t = here();
+        Level& l = path_.back();
+        patch_to_here(l.breaks);
+        for (size_t j : l.continues) out_.ins[j].t = static_cast<int32_t>(back);
+        return {konst(0), true};
+      }
+      case flowfor: {
+        if (argc != 5) return fail();
+        out_.has_loop = true;
+        const Ref var = var_ref(arg(ai, 0));
+        if (var.kind == kNone) return fail();
+        eval_arg(0, true);
+        Value s = eval_arg(1, true);
+        emit(opMov, s.ref, {}, var);
+        Value e = eval_arg(2, true);
+        Value step = eval_arg(3, true);
+        path_.back().curargn = 4;
+        const size_t test = emit(opForTest, var, e.ref, step.ref);
+        const int32_t body = here();
+        eval_arg(4, true);
+        const size_t loop = emit(opForLoop, var, e.ref, step.ref, point(5), body);
+        out_.ins[test].t = here();
+        Level& l = path_.back();
+        patch_to_here(l.breaks);
+        for (size_t j : l.continues) out_.ins[j].t = static_cast<int32_t>(loop);
+        return {konst(0), true};
+      }
+      case flowreturn: {
+        if (argc != 1) return fail();
+        Value v = eval_arg(0, keep);
+        emit(opSetRet, v.ref);
+        return v.nonleaf ? v : Value{konst(0), true};
+      }
+      case flowexit:
+      case flowexitreturn:
+        if (argc != (value == flowexit ? 0 : 1)) return fail();
+        for (int32_t i = 0; i < argc; ++i) eval_arg(i, true);
+        emit(opExit, {}, {}, {}, point(argc));
+        return {konst(0), true};
+      case flowbreak:
+      case flowcontinue: return break_continue(ai, value == flowbreak);
+      default: return fail();  // switch and unknown flows: the walker's
+    }
+  }
+
+  // The walker's unwinding, done here on the path: a jump when it lands on a
+  // loop whose body it leaves, else the walker does it.
+  Value break_continue(int32_t ai, bool is_break) {
+    if (at(ai)[2] != 1) return fail();
+    const int32_t na = arg(ai, 0);
+    Value v = eval_arg(0, true);
+    int32_t target = -1;
+    if (is_number(na)) {
+      int32_t n = code_[na + 1];
+      int32_t depth = static_cast<int32_t>(path_.size()) - 1;
+      while (n >= 1) {
+        if (--depth < 0) break;
+        const Level& a = path_[static_cast<size_t>(depth)];
+        if (a.kind == tyflow && a.value == flowdo) --n;
+      }
+      if (depth >= 0) --depth;
+      if (depth >= 0) {
+        const Level& g = path_[static_cast<size_t>(depth)];
+        const Level& left = path_[static_cast<size_t>(depth) + 1];
+        if (is_loop(g) && g.curargn + 1 == g.argc && left.kind == tyflow && left.value == flowdo) target = depth;
+      }
+    }
+    (void)v;
+    if (target < 0) {
+      emit(opExit, {}, {}, {}, point(1));
+      return {alloc(), true};  // the walker's unwinding may go on with a value
+    }
+    if (!is_break) emit(opCheck, {}, {}, {}, point(1));
+    const size_t j = emit(opJmp);
+    Level& g = path_[static_cast<size_t>(target)];
+    (is_break ? g.breaks : g.continues).push_back(j);
+    return {konst(0), true};
+  }
+
+  void finish() {
+    out_.regs.assign(static_cast<size_t>(max_regs_) + 1, 0);
+    for (size_t i = 0; i < out_.ins.size(); ++i) {
+      int32_t** ops[3] = {&out_.ins[i].a, &out_.ins[i].b, &out_.ins[i].c};
+      for (int k = 0; k < 3; ++k) {
+        const Ref& r = refs_[i][static_cast<size_t>(k)];
+        switch (r.kind) {
+          case kConst: *ops[k] = &out_.consts[static_cast<size_t>(r.index)]; break;
+          case kReg: *ops[k] = &out_.regs[static_cast<size_t>(r.index)]; break;
+          case kGlobal:
+            if (static_cast<uint32_t>(r.index) > static_cast<uint32_t>(max_global_id)) ok_ = false;
+            else *ops[k] = &script_globals[r.index];
+            break;
+          case kLocal:
+          case kNonlocal: out_.frame_ops.push_back({static_cast<uint32_t>(i * 3 + k), r}); break;
+          case kNone: break;
+        }
+      }
+    }
+    for (const Ref& r : out_.values) note_frame_use(r);
+    std::stable_sort(out_.entries.begin(), out_.entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.ptr < b.ptr; });
+    out_.first_entry.assign(size_, -1);
+    for (size_t i = out_.entries.size(); i-- > 0;)
+      out_.first_entry[static_cast<size_t>(out_.entries[i].ptr)] = static_cast<int32_t>(i);
+  }
+};
+
+// ---- Running ------------------------------------------------------------------
+
+int32_t* place(CompiledScript& cs, const OldScriptState& st, const Ref& r) {
+  switch (r.kind) {
+    case kConst: return &cs.consts[static_cast<size_t>(r.index)];
+    case kReg: return &cs.regs[static_cast<size_t>(r.index)];
+    case kGlobal: return &script_globals[r.index];
+    case kLocal: return &script_heap[st.frames[0] + r.index];
+    case kNonlocal: return &script_heap[st.frames[r.depth] + r.index];
+    case kNone: break;
+  }
+  return &cs.consts[0];
+}
+
+// The frames the code uses lie inside the heap; the frame operands point at
+// this run's frames.
+bool bind_frames(CompiledScript& cs, const OldScriptState& st) {
+  if (st.nestdepth != cs.nestdepth) return false;
+  if (cs.has_locals && (st.frames[0] + cs.local_min < 0 || st.frames[0] + cs.local_max > script_heap_last))
+    return false;
+  for (int32_t d = 0; d <= cs.nestdepth; ++d)
+    if (cs.nonlocal_max[d] >= 0 && (st.frames[d] < 0 || int64_t{st.frames[d]} + cs.nonlocal_max[d] > script_heap_last))
+      return false;
+  if (cs.patched && std::memcmp(cs.patched_frames, st.frames, sizeof st.frames) == 0) return true;
+  for (const auto& [slot, ref] : cs.frame_ops) {
+    Ins& i = cs.ins[slot / 3];
+    int32_t** op = slot % 3 == 0 ? &i.a : slot % 3 == 1 ? &i.b : &i.c;
+    *op = place(cs, st, ref);
+  }
+  std::memcpy(cs.patched_frames, st.frames, sizeof st.frames);
+  cs.patched = true;
+  return true;
+}
+
+// Writes the walker's state at point p: the record, the stack, the last value.
+[[gnu::noinline]] void rebuild(CompiledScript& cs, OldScriptState& st, int32_t pi) {
+  const Point& p = cs.points[static_cast<size_t>(pi)];
+  set_script_stack_depth(st.stackbase);
+  auto room = [&] {
+    return script_stack.bottom && script_stack.position + p.words + 8 < script_stack.bottom + script_stack.size;
+  };
+  if (!room()) CHECKOVERFLOW(script_stack, p.words + 8);
+  if (!room()) {
+    // As the walker's descent would: the state error ends all scripts.
+    SCRIPTERR("Corrupt script data: script stack overflow", 7);
+    st.state = sterror;
+    return;
+  }
+  int32_t* sp = script_stack.position;
+  for (int32_t l = 0; l <= p.depth; ++l) {
+    const SnapLevel& lv = cs.levels[p.first_level + static_cast<uint32_t>(l)];
+    for (uint32_t v = 0; v < lv.count; ++v) *sp++ = *place(cs, st, cs.values[lv.first + v]);
+    if (l < p.depth) {
+      *sp++ = lv.ptr;
+      *sp++ = lv.curargn;
+    }
+  }
+  script_stack.position = sp;
+  st.ptr = p.ptr;
+  st.curargn = p.curargn;
+  st.depth = p.depth;
+  st.state = stnext;
+  script_return_value = *place(cs, st, p.rv);
+  current_node = st.code + p.ptr;
+}
+
+// Reads the walker's stack into the registers at entry e; false when the
+// stack isn't what the entry expects.
+bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
+  if (st.depth != e.depth || script_stack_depth() - st.stackbase != e.words || st.stackbase < 0) return false;
+  const int32_t* sp = script_stack.bottom + st.stackbase;
+  for (int32_t l = 0; l < e.depth; ++l) {
+    const SnapLevel& lv = cs.levels[e.first_level + static_cast<uint32_t>(l)];
+    if (sp[lv.count] != lv.ptr || sp[lv.count + 1] != lv.curargn) return false;
+    for (uint32_t v = 0; v < lv.count; ++v) {
+      const Ref& r = cs.values[lv.first + v];
+      if (r.kind == kConst && sp[v] != cs.consts[static_cast<size_t>(r.index)]) return false;
+    }
+    sp += lv.count + 2;
+  }
+  sp = script_stack.bottom + st.stackbase;
+  for (int32_t l = 0; l < e.depth; ++l) {
+    const SnapLevel& lv = cs.levels[e.first_level + static_cast<uint32_t>(l)];
+    for (uint32_t v = 0; v < lv.count; ++v, ++sp) {
+      const Ref& r = cs.values[lv.first + v];
+      if (r.kind == kReg) cs.regs[static_cast<size_t>(r.index)] = *sp;
+    }
+    sp += 2;
+  }
+  set_script_stack_depth(st.stackbase);
+  cs.regs[static_cast<size_t>(e.dst)] = script_return_value;
+  return true;
+}
+
+// The occasional check at a back edge that fires: with the walker's state
+// written, as the walker calls it. True when the run must hand over.
+[[gnu::noinline]] bool fire_check(CompiledScript& cs, OldScriptState& st, int32_t pi, bool (*check)()) {
+  rebuild(cs, st, pi);
+  const int32_t self = nowscript;
+  const bool stop = check();
+  if (stop || nowscript != self || st.state != stnext) return true;
+  set_script_stack_depth(st.stackbase);
+  return false;
+}
+
+[[gnu::always_inline]] inline bool for_done(int32_t v, int32_t end, int32_t step) {
+  return (end < v && step >= 1) || (v < end && step < 0);
+}
+
+template <bool kChecks>
+void execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& counter, bool (*check)()) {
+  const Ins* ins = cs.ins.data();
+  int32_t n = counter;
+#define BACK_EDGE(i)                                                                        \
+  if (kChecks && ++n >= interpreter_check_every) {                                          \
+    n = 0;                                                                                  \
+    if (fire_check(cs, st, (i).x, check)) {                                                 \
+      counter = n;                                                                          \
+      return;                                                                               \
+    }                                                                                       \
+  }
+  for (;;) {
+    const Ins& i = ins[pc++];
+    switch (i.op) {
+      case opAdd: *i.c = *i.a + *i.b; break;
+      case opSub: *i.c = *i.a - *i.b; break;
+      case opMul: *i.c = *i.a * *i.b; break;
+      case opXor: *i.c = *i.a ^ *i.b; break;
+      case opOr: *i.c = *i.a | *i.b; break;
+      case opAnd: *i.c = *i.a & *i.b; break;
+      case opEq: *i.c = *i.a == *i.b; break;
+      case opNe: *i.c = *i.a != *i.b; break;
+      case opLt: *i.c = *i.a < *i.b; break;
+      case opGt: *i.c = *i.a > *i.b; break;
+      case opLe: *i.c = *i.a <= *i.b; break;
+      case opGe: *i.c = *i.a >= *i.b; break;
+      case opXorXor: *i.c = (*i.a != 0) != (*i.b != 0); break;
+      case opModNZ: {
+        const int32_t b = *i.b;
+        *i.c = b == -1 ? 0 : *i.a % b;
+        break;
+      }
+      case opDivNZ: {
+        const int32_t b = *i.b;
+        *i.c = b == -1 ? -*i.a : *i.a / b;
+        break;
+      }
+      case opMod:
+      case opDiv: {
+        const int32_t b = *i.b;
+        if (b == 0) {
+          counter = n;
+          rebuild(cs, st, i.x);
+          return;
+        }
+        *i.c = i.op == opMod ? (b == -1 ? 0 : *i.a % b) : (b == -1 ? -*i.a : *i.a / b);
+        break;
+      }
+      case opNot: *i.c = *i.a == 0; break;
+      case opAbs: {
+        const int32_t a = *i.a;
+        *i.c = a < 0 ? -a : a;
+        break;
+      }
+      case opSign: {
+        const int32_t a = *i.a;
+        *i.c = (a > 0) - (a < 0);
+        break;
+      }
+      case opTruth: *i.c = *i.a != 0; break;
+      case opMov: *i.c = *i.a; break;
+      case opJz:
+        if (*i.a == 0) pc = i.t;
+        break;
+      case opAndSkip:
+        if (*i.a == 0) {
+          *i.c = 0;
+          pc = i.t;
+        }
+        break;
+      case opOrSkip:
+        if (*i.a != 0) {
+          *i.c = 1;
+          pc = i.t;
+        }
+        break;
+      case opJmp: pc = i.t; break;
+      case opSetRet: st.ret = *i.a; break;
+      case opForTest:
+        if (for_done(*i.a, *i.b, *i.c)) pc = i.t;
+        break;
+      case opForLoop: {
+        BACK_EDGE(i);
+        const int32_t v = *i.a + *i.c;
+        *i.a = v;
+        if (!for_done(v, *i.b, *i.c)) pc = i.t;
+        break;
+      }
+      case opBack:
+        BACK_EDGE(i);
+        pc = i.t;
+        break;
+      case opCheck: BACK_EDGE(i); break;
+      case opExit:
+        counter = n;
+        rebuild(cs, st, i.x);
+        return;
+    }
+  }
+#undef BACK_EDGE
+}
+
+}  // namespace
+
+CompiledScriptPtr translate_script(const ScriptData& script) {
+  if (!script.code || script.size < 3) return nullptr;
+  CompiledScriptPtr cs(new CompiledScript);
+  Translator t(script, *cs);
+  if (!t.run()) return nullptr;
+  return cs;
+}
+
+bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t& counter, bool checks,
+                  bool (*check)()) {
+  // Handing over costs more than the walker's steps between two commands:
+  // the compiled form takes scripts with loops, and hands back to them only
+  // outside loops (a loop that runs commands stays with the walker).
+  if (!compiled_form_everywhere && (!cs.has_loop || (!at_start && !cs.entries_outside_loops))) return false;
+  int32_t pc = 0;
+  if (at_start) {
+    if (st.ptr != 0 || st.curargn != 0 || st.depth != 0 || script_stack_depth() != st.stackbase) return false;
+    if (!bind_frames(cs, st)) return false;
+  } else {
+    // A shared node has one entry per place it is used: the stack tells which.
+    if (static_cast<uint32_t>(st.ptr) >= cs.first_entry.size()) return false;
+    const int32_t first = cs.first_entry[static_cast<size_t>(st.ptr)];
+    if (first < 0) return false;
+    size_t i = static_cast<size_t>(first);
+    bool bound = false, loaded = false;
+    for (; i < cs.entries.size() && cs.entries[i].ptr == st.ptr && !loaded; ++i) {
+      const Entry& e = cs.entries[i];
+      if (!compiled_form_everywhere && e.in_loop) continue;
+      if (!bound && !bind_frames(cs, st)) return false;
+      bound = true;
+      loaded = load(cs, st, e);
+      if (loaded) pc = e.resume;
+    }
+    if (!loaded) return false;
+  }
+  if (checks) execute<true>(cs, st, pc, counter, check);
+  else execute<false>(cs, st, pc, counter, check);
+  return true;
+}

@@ -1,0 +1,45 @@
+// The compiled form of a script: its node tree translated once, when the
+// code is loaded, into register code over the script's frame, the globals
+// and a register file that holds the values the tree walker would keep on
+// the script stack. It runs between the points where something outside the
+// loop may look (commands, script calls, errors, the occasional check that
+// fires, the end of the script); at each of them it writes the walker's
+// state (the record's ptr, curargn and depth, the stack, the last value)
+// exactly as the walker would have it there, and the walker goes on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+struct ScriptData;
+struct OldScriptState;
+struct CompiledScript;
+
+struct CompiledScriptDeleter {
+  void operator()(CompiledScript* cs) const;
+};
+using CompiledScriptPtr = std::unique_ptr<CompiledScript, CompiledScriptDeleter>;
+
+// Calls of the occasional check per look at the clock (the walker's loop
+// counts back edges the same way).
+inline constexpr int32_t interpreter_check_every = 250;
+
+// Translates the script's code; null when the translator can't prove it well
+// formed or meets what it doesn't handle (the walker runs it then).
+CompiledScriptPtr translate_script(const ScriptData& script);
+
+// Test and benchmark seam: false leaves every script to the walker.
+extern bool compiled_scripts_enabled;
+// Test seam: the compiled form also runs scripts without loops and goes on
+// after commands inside loops (by default the walker keeps those, where
+// handing over would cost more than it saves).
+extern bool compiled_form_everywhere;
+
+// Runs the compiled form of st's script from where the walker stands: the
+// start of the root (at_start) or just after a command or script call that
+// returned (state streturn). False when no entry point matches the walker's
+// state (nothing changed); true when it ran, with the walker's state rebuilt
+// where it stopped. counter is the occasional check's call count; check is
+// the check itself (true: stop).
+bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t& counter, bool checks,
+                  bool (*check)());

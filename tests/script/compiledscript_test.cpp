@@ -1,0 +1,395 @@
+// The compiled form against the tree walker: random terminating programs run
+// by both from the same start, the whole observable state compared after
+// every script step (globals, heap, reports, echoes, the records of running
+// and suspended scripts, the script stack); the state the occasional check
+// shows when it fires; and what the translator refuses.
+#include "interptest.h"
+
+#include "formats/basereset.h"
+#include "script/compiledscript.h"
+#include "script/interpreter.h"
+#include "script/interrupt.h"
+#include "script/scripting.h"
+#include "gfx/backendtable.h"
+#include "input/keys.h"
+#include "os/filelayer.h"
+#include "os/folders.h"
+#include "support/testutil.h"
+#include "util/util.h"
+
+#include <random>
+#include <sstream>
+
+namespace {
+
+using namespace scriptasm;
+using interptest::InterpTest;
+using interptest::Report;
+
+constexpr int32_t kMain = 1, kCallee = 2;
+constexpr int32_t kDataLocal = 3, kDataLocals = 5;  // locals 3..7; 0..2 are loop variables
+constexpr int32_t kGlobals = 8;
+
+// Random programs that end: loops have constant bounds or a counter counted
+// down first thing in their body, calls recurse on a count that falls.
+class Gen {
+ public:
+  explicit Gen(uint32_t seed, bool waits) : rng_(seed), waits_(waits) {}
+
+  Script main_script() {
+    Script s;
+    s.id = kMain;
+    s.vars = 8;
+    s.root = do_();
+    for (int i = pick(1, 6); i > 0; --i) s.root.args.push_back(stmt(0, 0));
+    return s;
+  }
+  // callee(n, x): recursion on n.
+  Script callee() {
+    Script s;
+    s.id = kCallee;
+    s.vars = 4;
+    s.args = 2;
+    callee_ = true;
+    Node body = do_(setvar(local(2), expr(1)),
+                    if_(greater(local(0), 0), then_(setvar(local(3), call(kCallee, subtract(local(0), 1), expr(2))),
+                                                    return_(add(local(3), local(2)))),
+                        else_(return_(expr(1)))));
+    if (chance(4)) body.args.push_back(stmt(0, 2));
+    callee_ = false;
+    s.root = body;
+    return s;
+  }
+
+ private:
+  std::mt19937 rng_;
+  bool waits_;
+  bool callee_ = false;
+
+  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+  bool chance(int n) { return pick(0, n - 1) == 0; }
+
+  Node number() {
+    static const int32_t kEdges[] = {0, 1, -1, 2, 7, 1000, INT32_MAX, INT32_MIN, -7};
+    return chance(3) ? Node(kEdges[pick(0, 8)]) : Node(pick(-20, 20));
+  }
+  Node variable() {
+    if (callee_) return local(pick(0, 3));
+    switch (pick(0, 3)) {
+      case 0: return global(pick(0, kGlobals - 1));
+      case 1: return local(pick(0, 2));
+      default: return local(kDataLocal + pick(0, kDataLocals - 1));
+    }
+  }
+  Node target() {
+    if (callee_) return local(pick(2, 3));
+    return chance(3) ? global(pick(0, kGlobals - 1)) : local(kDataLocal + pick(0, kDataLocals - 1));
+  }
+  Node expr(int d) {
+    const int k = d > 3 ? pick(0, 1) : pick(0, 12);
+    switch (k) {
+      case 0: return number();
+      case 1: return variable();
+      case 2: return not_(expr(d + 1));
+      case 3: return chance(2) ? abs_(expr(d + 1)) : sign(expr(d + 1));
+      case 4: return chance(2) ? setvar(target(), expr(d + 1)) : inc(target(), expr(d + 1));
+      case 5: return cmd(fibrerig::kEcho, expr(d + 1));
+      case 6:
+        if (callee_ || !chance(2)) return math(pick(mathMod, mathDivide), {expr(d + 1), expr(d + 1)});
+        return call(kCallee, pick(0, 3), expr(d + 1));
+      case 7:
+        switch (pick(0, 3)) {
+          case 0: return random_(Node(pick(-3, 3)), Node(pick(0, 9)));
+          case 1: return exponent(expr(d + 1), Node(pick(-2, 3)));
+          case 2: return sqrt_(expr(d + 1));
+          default: return dec(target(), expr(d + 1));
+        }
+      case 8: return math(pick(mathAndAnd, mathXorXor), {expr(d + 1), expr(d + 1)});
+      default: return math(pick(mathMultiply, mathGreaterEqual), {expr(d + 1), expr(d + 1)});
+    }
+  }
+  Node block(int d, int loops) {
+    Node b = do_();
+    for (int i = pick(1, 4); i > 0; --i) b.args.push_back(stmt(d + 1, loops));
+    return b;
+  }
+  Node stmt(int d, int loops) {
+    const int k = d > 3 ? pick(0, 2) : pick(0, 14);
+    switch (k) {
+      case 0: return setvar(target(), expr(1));
+      case 1: return inc(target(), expr(1));
+      case 2: return cmd(fibrerig::kEcho, expr(1));
+      case 3:
+      case 4: {
+        Node t = then_(), e = else_();
+        for (int i = pick(0, 3); i > 0; --i) t.args.push_back(stmt(d + 1, loops));
+        for (int i = pick(0, 2); i > 0; --i) e.args.push_back(stmt(d + 1, loops));
+        return if_(expr(1), t, e);
+      }
+      case 5:
+      case 6: {
+        if (loops >= 3 || callee_) return setvar(target(), expr(1));
+        const int step = chance(3) ? -pick(1, 2) : pick(1, 3);
+        Node start = chance(3) ? expr(2) : Node(pick(-3, 3));
+        Node end = Node(pick(-4, 8));
+        // A start from an expression is brought into range first.
+        if (start.kind != kNumber) start = math(mathMod, {start, 5});
+        return for_(local(loops), start, end, step, block(d, loops + 1));
+      }
+      case 7: {
+        if (loops >= 3 || callee_) return setvar(target(), expr(1));
+        Node body = do_(dec(local(loops)));
+        for (int i = pick(1, 3); i > 0; --i) body.args.push_back(stmt(d + 1, loops + 1));
+        return do_(setvar(local(loops), pick(0, 6)), while_(greater(local(loops), 0), body));
+      }
+      case 8:
+        if (loops == 0) return return_(expr(1));
+        return if_(expr(1), then_(chance(2) ? break_(pick(1, loops)) : continue_(pick(1, loops))));
+      case 9:
+        if (loops == 0 || !chance(3)) return return_(expr(1));
+        // continue(0) runs its own block again: it would never end.
+        return chance(2) ? break_(pick(0, 3)) : continue_(pick(1, 3));
+      case 10:
+        if (chance(12)) return chance(2) ? exit_() : exitreturn(expr(1));
+        return return_(expr(2));
+      case 11:
+        if (waits_) return cmd(fibrerig::kWait, pick(0, 2), expr(1));
+        return cmd(fibrerig::kEcho, expr(1));
+      default: return setvar(target(), expr(1));
+    }
+  }
+};
+
+// Everything a script run can show, after a step.
+std::vector<int64_t> snapshot() {
+  std::vector<int64_t> s;
+  s.push_back(nowscript);
+  for (int32_t i = 0; i <= nowscript; ++i) {
+    const OldScriptState& st = scrat[i];
+    const ScriptCallRecord& c = script_calls[i];
+    for (int64_t v : {st.state, st.ptr, st.curargn, st.depth, st.ret, st.stackbase, st.id, st.heapend, c.waiting,
+                      c.waitarg, c.waitarg2, c.curkind, c.curvalue, c.curargc, c.started})
+      s.push_back(v);
+  }
+  s.push_back(script_stack_depth());
+  for (int32_t i = 0; i < script_stack_depth(); ++i) s.push_back(script_stack.bottom[i]);
+  s.push_back(script_return_value);
+  for (int32_t i = 0; i < 64; ++i) s.push_back(script_heap[i]);
+  for (int32_t i = 0; i < kGlobals; ++i) s.push_back(script_globals[i]);
+  s.push_back(static_cast<int64_t>(fibrerig::rig.echoes.size()));
+  for (const auto& e : fibrerig::rig.echoes) s.push_back(e.value);
+  return s;
+}
+
+// The occasional check made to fire: the clock moves a second a reading and
+// a key is held; the interrupt records what it sees, lets the script go on a
+// few times and then ends all scripts (so programs that never end stop too).
+std::vector<std::vector<int64_t>> seen_by_interrupt;
+int32_t interrupts_left = 0;
+int32_t record_interrupt() {
+  seen_by_interrupt.push_back(snapshot());
+  if (--interrupts_left > 0) return 0;
+  KILLALLSCRIPTS();
+  return -1;
+}
+double fake_now = 0;
+double fake_clock() { return fake_now += 1.0; }
+void key_held(int32_t* keys) { keys[SC_SPACE] = KEYBIT_PRESSED; }
+void make_checks_fire(int32_t interrupts) {
+  fake_now = 0;
+  interpreter_clock = &fake_clock;
+  io_keybits = &key_held;
+  script_interrupt_seam = &record_interrupt;
+  seen_by_interrupt.clear();
+  interrupts_left = interrupts;
+}
+
+struct Trace {
+  std::vector<std::vector<int64_t>> steps;
+  std::vector<Report> reports;
+  std::vector<std::vector<int64_t>> interrupts;
+  bool compiled = false;  // the main script got a compiled form
+};
+
+Trace run_form(bool compiled, uint32_t seed, int32_t step_limit, bool everywhere = true) {
+  reset_script_engine_state(ResetScope::game);
+  compiled_scripts_enabled = compiled;
+  compiled_form_everywhere = everywhere;
+  fibrerig::rig = fibrerig::Rig{};
+  interptest::reports.clear();
+  RESEED_PRNG(seed);
+  make_checks_fire(4);
+  Trace t;
+  if (RUNSCRIPT(kMain, true, false, "test") != 1) return t;
+  t.compiled = scrat[0].scr && scrat[0].scr->compiled;
+  for (int32_t i = 0; i < step_limit && (nowscript >= 0 || !script_queue.empty()); ++i) {
+    fibrerig::run_step();
+    t.steps.push_back(snapshot());
+  }
+  t.reports = interptest::reports;
+  t.interrupts = seen_by_interrupt;
+  io_keybits = nullptr;
+  return t;
+}
+
+std::string describe_difference(const Trace& a, const Trace& b) {
+  std::ostringstream os;
+  for (size_t i = 0; i < std::min(a.steps.size(), b.steps.size()); ++i) {
+    if (a.steps[i] == b.steps[i]) continue;
+    os << "first difference after step " << i + 1 << ":";
+    for (size_t j = 0; j < std::min(a.steps[i].size(), b.steps[i].size()); ++j)
+      if (a.steps[i][j] != b.steps[i][j]) {
+        os << " word " << j << " walker " << a.steps[i][j] << " compiled " << b.steps[i][j];
+        break;
+      }
+    return os.str();
+  }
+  os << "steps " << a.steps.size() << " / " << b.steps.size();
+  return os.str();
+}
+
+class CompiledScriptTest : public InterpTest {
+ protected:
+  // Runs count random programs by both forms; returns how many the
+  // translator accepted.
+  static int differential(uint32_t first_seed, int count, bool waits) {
+    int accepted = 0;
+    for (int n = 0; n < count; ++n) {
+      const uint32_t seed = first_seed + static_cast<uint32_t>(n);
+      Gen g(seed, waits);
+      fibrerig::add_script(g.main_script());
+      fibrerig::add_script(g.callee());
+      const Trace walker = run_form(false, seed, 400);
+      const Trace compiled = run_form(true, seed, 400);
+      EXPECT_FALSE(walker.compiled);
+      accepted += compiled.compiled;
+      EXPECT_EQ(walker.reports, compiled.reports) << "seed " << seed;
+      EXPECT_TRUE(walker.interrupts == compiled.interrupts) << "seed " << seed;
+      if (walker.steps != compiled.steps) {
+        ADD_FAILURE() << "seed " << seed << ": " << describe_difference(walker, compiled);
+        return accepted;
+      }
+    }
+    return accepted;
+  }
+};
+
+TEST_F(CompiledScriptTest, RandomProgramsMatchTheWalker) {
+  const int kPrograms = 2000;
+  const int accepted = differential(1, kPrograms, false);
+  // Nearly every generated program is in the translator's reach; a translator
+  // refusing them all would compare nothing.
+  EXPECT_GT(accepted, kPrograms * 8 / 10);
+}
+
+TEST_F(CompiledScriptTest, ProgramsThatWaitInLoopsMatchTheWalkerAtEverySuspension) {
+  const int kPrograms = 1000;
+  const int accepted = differential(100000, kPrograms, true);
+  EXPECT_GT(accepted, kPrograms * 8 / 10);
+}
+
+// The check that fires in a for loop inside a while inside an if sees the
+// walker's record and stack.
+TEST_F(CompiledScriptTest, FiringChecksSeeTheWalkersState) {
+  fibrerig::add_script(main_script(
+      do_(setvar(local(3), 5),
+          if_(1, then_(while_(greater(local(3), 0),
+                              do_(dec(local(3)), for_(local(0), 1, 100000, 1, do_(inc(global(0), local(0)))),
+                                  cmd(fibrerig::kEcho, local(3))))))),
+      8));
+  std::vector<std::vector<int64_t>> seen[2];
+  for (int form = 0; form < 2; ++form) {
+    reset_script_engine_state(ResetScope::game);
+    compiled_scripts_enabled = form == 1;
+    fibrerig::rig = fibrerig::Rig{};
+    make_checks_fire(6);
+    ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
+    ASSERT_EQ(scrat[0].scr->compiled != nullptr, form == 1);
+    fibrerig::run_until_idle(50);
+    seen[form] = seen_by_interrupt;
+    seen[form].push_back(snapshot());
+    io_keybits = nullptr;
+  }
+  ASSERT_EQ(seen[0].size(), 7u);
+  EXPECT_EQ(seen[0], seen[1]);
+}
+
+// What the translator refuses runs on the walker as before.
+TEST_F(CompiledScriptTest, TranslatorRefusesWhatItCannotProve) {
+  struct Case {
+    const char* what;
+    Node root;
+  };
+  const Case cases[] = {
+      {"switch", do_(switch_(local(0), {1, do_(setvar(global(0), 1)), do_(setvar(global(0), 2))}))},
+      {"for over a computed variable id", do_(for_(add(local(0), 0), 1, 3, 1, do_()))},
+      {"global out of range", do_(setvar(global(0), global(60000)))},
+      {"math with a wrong argument count", do_(math(mathAdd, {1, 2, 3}))},
+      {"if without its else", do_(flow(flowIf, {1, then_()}))},
+  };
+  for (const Case& c : cases) {
+    fibrerig::add_script(main_script(c.root));
+    FREESCRIPTS(0);
+    ScriptData* s = LOADSCRIPT(kMain, true);
+    ASSERT_NE(s, nullptr) << c.what;
+    EXPECT_EQ(s->compiled, nullptr) << c.what;
+  }
+  fibrerig::add_script(main_script(do_(setvar(global(0), add(local(0), 2)))));
+  FREESCRIPTS(0);
+  ScriptData* s = LOADSCRIPT(kMain, true);
+  ASSERT_NE(s, nullptr);
+  EXPECT_NE(s->compiled, nullptr);
+}
+
+// Damaged code: argument indices past the code. What loads has no compiled
+// form; the walker reports as it always has.
+TEST_F(CompiledScriptTest, DamagedCodeIsRefused) {
+  for (Bad bad : {Bad::index_past_code, Bad::argc_past_code}) {
+    close_lazily_closed_files();
+    write_file_bytes(tmpdir + "1.wrz", assemble_bad(main_script(do_(setvar(global(0), add(1, local(0))), cmd(fibrerig::kEcho))), bad));
+    FREESCRIPTS(0);
+    ScriptData* s = LOADSCRIPT(kMain, true);
+    if (s) {
+      EXPECT_EQ(s->compiled, nullptr) << static_cast<int>(bad);
+    }
+  }
+}
+
+}  // namespace
+namespace {
+
+// One of each construct, by hand: commands inside if, for and while bodies,
+// continue and break into loops, a call, operators the walker computes, a
+// command inside a math node.
+TEST_F(CompiledScriptTest, EachConstructMatchesTheWalker) {
+  const Node roots[] = {
+      do_(setvar(global(0), add(local(3), 1)), cmd(fibrerig::kEcho, global(0))),
+      do_(if_(less(local(3), 1), then_(cmd(fibrerig::kEcho, 5)), else_(cmd(fibrerig::kEcho, 6)))),
+      do_(if_(greater(local(3), 1), then_(cmd(fibrerig::kEcho, 5)), else_(cmd(fibrerig::kEcho, 6)))),
+      do_(for_(local(0), 1, 3, 1, do_(cmd(fibrerig::kEcho, local(0))))),
+      do_(setvar(local(1), 3), while_(greater(local(1), 0), do_(dec(local(1)), cmd(fibrerig::kEcho, local(1))))),
+      do_(for_(local(0), 1, 5, 1, do_(if_(equal(local(0), 3), then_(continue_())), cmd(fibrerig::kEcho, local(0))))),
+      do_(for_(local(0), 1, 5, 1, do_(if_(equal(local(0), 3), then_(break_())), cmd(fibrerig::kEcho, local(0))))),
+      do_(cmd(fibrerig::kEcho, call(kCallee, 2, 5))),
+      do_(cmd(fibrerig::kEcho, sqrt_(-1)), cmd(fibrerig::kEcho, divide(local(3), 0))),
+      do_(setvar(global(1), 4), cmd(fibrerig::kEcho, add(global(1), cmd(fibrerig::kEcho, 3)))),
+  };
+  int k = 0;
+  for (const Node& r : roots) {
+    Script m;
+    m.id = kMain;
+    m.vars = 8;
+    m.root = r;
+    fibrerig::add_script(m);
+    Gen g(1, false);
+    fibrerig::add_script(g.callee());
+    const Trace a = run_form(false, 1, 100);
+    const Trace b = run_form(true, 1, 100);
+    EXPECT_TRUE(b.compiled) << k;
+    EXPECT_EQ(a.reports, b.reports) << k;
+    EXPECT_TRUE(a.steps == b.steps) << k << ": " << describe_difference(a, b);
+    ++k;
+  }
+}
+
+}  // namespace

@@ -37,7 +37,7 @@ constexpr int32_t kMilestoneTicks = 200;
 
 // The played-through run's frames: the map before the menu that saves, and
 // the first after the load.
-constexpr int32_t kDemoPlayBeforeMenu = 1053, kDemoPlayAfterLoad = 1194;
+constexpr int32_t kDemoPlayBeforeMenu = 1137, kDemoPlayAfterLoad = 1278;
 
 // The Slime run's ticks: Wren's two turns, the key that ends the victory display.
 constexpr int32_t kSlimeTurn = 150, kSlimeTurn2 = 215, kSlimeVictoryKey = 275, kSlimeRunTicks = 310;
@@ -229,11 +229,12 @@ TEST_F(DemoGameRunTest, TheSlimeInTheMeadowsCornerIsFoughtAndWon) {
 // frame: a new game; Wren walks to the house, whose scene asks a choice (yes),
 // Ash walks up and joins after a fade; the chest gives its Sword; out on the
 // meadow the party walks into the Slime by the road and wins the fight with
-// two Slimes; Wren casts Mend from the Spells menu; through the gate to the
-// village, where the trader sells a Herb and the inn takes its price; Wren
-// equips the Sword; the menu's Save writes slot 1; Quit returns to the title,
-// where Enter and the picker load the slot: the party stands where it saved
-// and the Status screen shows the Sword's ATK, the HP and the gold as saved.
+// two Slimes, where Ash heals Wren with a Herb; Wren casts Mend from the
+// Spells menu; through the gate to the village, where the trader sells a Herb
+// and the inn takes its price; Wren equips the Sword; the menu's Save writes
+// slot 1; Quit returns to the title, where Enter and the picker load the slot:
+// the party stands where it saved and the Status screen shows the Sword's
+// ATK, the HP and the gold as saved.
 TEST_F(DemoGameRunTest, PlayedFromTheTitleThroughSceneFightShopInnEquipSaveAndLoad) {
   std::vector<e2e::Hold> all = {
       {SC_SPACE, 34, 34},                                              // the opening box goes
@@ -245,14 +246,17 @@ TEST_F(DemoGameRunTest, PlayedFromTheTitleThroughSceneFightShopInnEquipSaveAndLo
       {SC_DOWN, 325, 339}, {SC_RIGHT, 345, 364},                       // down to the road, along it
       {SC_DOWN, 370, 374}, {SC_DOWN, 380, 384},                        // into the Slime
   };
-  // The fight: Down twice and Enter three times every twelve ticks until
-  // both Slimes fall and the victory display goes.
-  for (int32_t t = 432; t < 630; t += 12)
-    for (int32_t d : {0, 2}) all.push_back({SC_DOWN, t + d, t + d});
-  for (int32_t t = 436; t < 640; t += 12)
-    for (int32_t d : {0, 3, 6}) all.push_back({SC_ENTER, t + d, t + d});
+  // The fight: Ash's command menu is open from tick 404 on; once the Slimes
+  // have struck Wren twice, Ash picks Item and the Herb, whose cursor starts
+  // on a Slime and goes right twice to Wren. Then Enter every few ticks
+  // (Strike, the first Slime) until both Slimes fall and the victory display
+  // goes; the party stands on the road's edge again.
+  all.push_back({SC_DOWN, 432, 432});
+  for (int32_t t : {436, 440, 452}) all.push_back({SC_ENTER, t, t});
+  for (int32_t t : {444, 448}) all.push_back({SC_RIGHT, t, t});
+  for (int32_t t = 460; t < 700; t += 4) all.push_back({SC_ENTER, t, t});
   // Then one key at a time, each a number of ticks after the one before.
-  int32_t t = 640;
+  int32_t t = 720;
   auto key = [&](uint8_t scancode, int32_t after) {
     t += after;
     all.push_back({scancode, t, t});
@@ -266,7 +270,7 @@ TEST_F(DemoGameRunTest, PlayedFromTheTitleThroughSceneFightShopInnEquipSaveAndLo
   key(SC_ENTER, 8), key(SC_ENTER, 8), key(SC_ENTER, 8);  // Wren, Magic, Mend
   key(SC_ENTER, 8), key(SC_ESC, 8), key(SC_ESC, 6);      // on Wren; the picker again goes
   key(SC_ESC, 6), key(SC_ESC, 6);                        // the spell screen and the menu close
-  walk(SC_UP, 4), walk(SC_RIGHT, 15);                    // up to the road, east through the gate
+  walk(SC_UP, 1, 21), walk(SC_RIGHT, 15);                // up to the road, east through the gate
   walk(SC_RIGHT, 5, 20), walk(SC_UP, 1), key(SC_UP, 6);  // to the trader
   key(SC_SPACE, 6), key(SC_SPACE, 12);                   // his box; the shop
   key(SC_ENTER, 10), key(SC_ENTER, 10);                  // Buy, a Herb
@@ -299,15 +303,17 @@ TEST_F(DemoGameRunTest, PlayedFromTheTitleThroughSceneFightShopInnEquipSaveAndLo
       {270, "demo_play_chest.png"},           // the chest's Sword; Ash follows Wren
       {320, "demo_play_meadow.png"},          // out of the house, two heroes
       {390, "demo_play_battle.png"},          // two Slimes on the meadow's backdrop
-      {682, "demo_play_mend_target.png"},     // the Spells menu: Mend on Wren, 26/50 HP
-      {696, "demo_play_mend_cast.png"},       // cast: 8/12 MP
-      {933, "demo_play_shop.png"},            // the trader's box and the shop menu
-      {952, "demo_play_herb_bought.png"},     // a Herb bought: $22, three owned
-      {1048, "demo_play_inn.png"},            // the inn's price
-      {1125, "demo_play_equip.png"},          // Wren's weapon list: Stick, Sword
-      {1140, "demo_play_save_picker.png"},    // the save picker, slot 1 chosen
-      {1185, "demo_play_title.png"},          // quit to the title after saving
-      {1240, "demo_play_loaded_status.png"},  // after the load: ATK 16 (the Sword), 50/50 HP, $12
+      {428, "demo_play_battle_items.png"},    // Ash's item menu: two Herbs, the Stick, the Sword
+      {464, "demo_play_battle_herb.png"},     // the Herb's +20 over Wren: 50/50 HP
+      {766, "demo_play_mend_target.png"},     // the Spells menu: Mend on Wren, 32/50 HP
+      {780, "demo_play_mend_cast.png"},       // cast: 8/12 MP
+      {984, "demo_play_shop.png"},            // the trader's box and the shop menu
+      {999, "demo_play_herb_bought.png"},     // a Herb bought: $22, two owned (one went in the fight)
+      {1097, "demo_play_inn.png"},            // the inn's price
+      {1174, "demo_play_equip.png"},          // Wren's weapon list: Stick, Sword
+      {1224, "demo_play_save_picker.png"},    // the save picker, slot 1 chosen
+      {1269, "demo_play_title.png"},          // quit to the title after saving
+      {1324, "demo_play_loaded_status.png"},  // after the load: ATK 16 (the Sword), 50/50 HP, $12
   };
   for (const auto& [n, golden_name] : shown) {
     SCOPED_TRACE(golden_name);

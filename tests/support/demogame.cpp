@@ -758,6 +758,8 @@ std::vector<int32_t> cure_attack(const std::string& name, const std::string& des
   atk.percent_as_damage = true;
   atk.cure_instead = true;
   atk.extra_damage = extra;
+  atk.aim_math = 3;  // never misses
+  atk.hits = 1;      // none would do nothing in battle
   atk.mp_cost = mp_cost;
   atk.useable_outside_battle = true;
   atk.useable_in_battle = true;

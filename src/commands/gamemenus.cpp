@@ -47,12 +47,28 @@ PlotString& reg(int32_t id) { return plotstr[static_cast<size_t>(id)]; }
 
 bool valid_menu_id(int32_t id) { return BOUND_ARG(id, 0, gen[genHighestMenu], "menu ID", nullptr, 4); }
 
+// Bounds on the menus scripts open and the items they add, far above a real
+// game's handful of menus and hundreds of items: every open menu is updated
+// whenever one opens or a tag changes. Past one the script ends.
+constexpr int32_t kMaxOpenMenus = 1000;
+constexpr int32_t kMaxMenuItems = 100000;
+
+bool room_for_menu() {
+  if (top_menu + 1 < kMaxOpenMenus) return true;
+  SCRIPT_LIMIT_ERROR("scripts may open at most " + std::to_string(kMaxOpenMenus) + " menus at once");
+  return false;
+}
+
 void openmenu(int32_t) {
   const bool second_copy = script_flag(GET_OPTIONAL_ARG(1, 0));
-  if (valid_menu_id(retvals[0])) script_return_value = ADD_MENU(retvals[0], second_copy);
+  // A menu already open only comes forward, so it needs no room.
+  if (!valid_menu_id(retvals[0])) return;
+  if ((second_copy || FIND_MENU_ID(retvals[0]) < 0) && !room_for_menu()) return;
+  script_return_value = ADD_MENU(retvals[0], second_copy);
 }
 
 void createmenu(int32_t) {
+  if (!room_for_menu()) return;
   script_return_value = ADD_MENU(-1);
   menu_in(top_menu).allow_gameplay = true;
 }
@@ -142,6 +158,10 @@ void setmenuitemcaption(int32_t) {
 void addmenuitem(int32_t) {
   int32_t slot;
   if (!VALID_MENU_HANDLE(retvals[0], slot)) return;
+  if (menu_in(slot).item_list.numitems >= kMaxMenuItems) {
+    SCRIPT_LIMIT_ERROR("a menu may hold at most " + std::to_string(kMaxMenuItems) + " items");
+    return;
+  }
   MenuDefItem* item = APPEND_MENU_ITEM(menu_in(slot), "");
   script_return_value = ASSIGN_MENU_ITEM_HANDLE(*item);
   needs_update(slot);

@@ -32,7 +32,7 @@ constexpr int32_t kHighestPalette = 32767;
 enum PictureType { kBattle = 0, kWalkabout = 1, kPortrait = 2 };
 
 // The script's where 1..5 as equip slot 0..4, clamped.
-int32_t equip_slot(int32_t where) { return BOUND(where - 1, 0, 4); }
+int32_t equip_slot(int32_t where) { return static_cast<int32_t>(BOUND(int64_t{where} - 1, int64_t{0}, int64_t{4})); }
 
 void unequip(int32_t) {
   if (VALID_HERO_PARTY(retvals[0])) UNEQUIP(retvals[0], equip_slot(retvals[1]), true);

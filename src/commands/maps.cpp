@@ -34,7 +34,11 @@ constexpr int32_t kAnimCycle = 160;
 
 int32_t current_map() { return GAMESTATE.map.current_map; }
 
-void showbackdrop(int32_t) { gen[genScriptBackdrop] = BOUND(retvals[0] + 1, 0, gen[genNumBackdrops]); }
+// In 64 bits: the largest number shows the last backdrop rather than wrapping to none.
+void showbackdrop(int32_t) {
+  const int64_t shown = BOUND(int64_t{retvals[0]} + 1, int64_t{0}, int64_t{gen[genNumBackdrops]});
+  gen[genScriptBackdrop] = static_cast<int32_t>(shown);
+}
 void showmap(int32_t) { gen[genScriptBackdrop] = 0; }
 void currentmap(int32_t) { script_return_value = current_map(); }
 

@@ -92,9 +92,10 @@ void nextnpc(int32_t) {
     SCRIPTERR(CURRENT_COMMAND_NAME() + ": invalid npc reference " + str(ref), 5);
     return;
   }
-  for (int32_t i = -ref; i < kMaxNpcInstances; i++) {
+  // 64 bits: the most negative reference must not wrap to a negative start.
+  for (int64_t i = -int64_t{ref}; i < kMaxNpcInstances; i++) {
     if (enabled(npc[i])) {
-      script_return_value = reference_of(i);
+      script_return_value = reference_of(static_cast<int32_t>(i));
       return;
     }
   }

@@ -44,6 +44,7 @@ Slice* new_script_layer_slice(int32_t type) {
     SCRIPTERR(CURRENT_COMMAND_NAME() + ": no script layer", 8);
     return nullptr;
   }
+  if (!SCRIPT_SLICES_FIT(1)) return nullptr;
   return NEWSLICEOFTYPE(type, SliceTable.ScriptLayer, 0);
 }
 

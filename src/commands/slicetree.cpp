@@ -13,6 +13,7 @@
 #include "script/scriptcommands.h"
 #include "script/scripterr.h"
 #include "script/scriptstate.h"
+#include "script/slicehandles.h"
 #include "slices/plotslices.h"
 #include "slices/slices.h"
 #include "state/gameslices.h"
@@ -54,13 +55,23 @@ void loadslicecollection(int32_t) {
   Slice* sl = new_script_layer_slice(slContainer);
   if (!sl) return;
   SLICELOADFROMFILE(sl, path, false, id);
+  // The file's tree is only known once loaded.
+  if (!SCRIPT_SLICES_FIT(0)) {
+    DELETESLICE(sl);
+    return;
+  }
   script_return_value = CREATE_PLOTSLICE_HANDLE(sl);
 }
 
 void cloneslice(int32_t) {
   Slice* sl = script_slice(retvals[0]);
   if (!sl) return;
-  Slice* copy = sl->Parent ? CLONESLICETREE(sl, retvals[1] != 0, false) : nullptr;
+  const bool recurse = retvals[1] != 0;
+  int64_t copies = 1;
+  if (recurse && sl->Parent)
+    for (Slice* d = NEXTDESCENDENT(sl, sl); d; d = NEXTDESCENDENT(d, sl)) copies++;
+  if (!SCRIPT_SLICES_FIT(copies)) return;
+  Slice* copy = sl->Parent ? CLONESLICETREE(sl, recurse, false) : nullptr;
   if (!copy) {
     SCRIPTERR("cloneslice: Can't copy a Map layer slice or the Root slice", 5);
     return;

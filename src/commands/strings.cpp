@@ -63,7 +63,7 @@ void clearstring(int32_t) {
 
 void appendascii(int32_t) {
   const int32_t id = retvals[0], code = retvals[1];
-  if (!VALID_PLOTSTR(id, 4) || code < 0 || code > 255) return;
+  if (!VALID_PLOTSTR(id, 4) || code < 0 || code > 255 || !SCRIPT_STRING_FITS(int64_t{length_of(id)} + 1)) return;
   text_of(id) += static_cast<char>(code);
   script_return_value = length_of(id);
 }
@@ -74,7 +74,9 @@ void appendnumber(int32_t) {
   const int32_t width = GET_OPTIONAL_ARG(2, 0);
   const bool pad_zeros = width != 0 && GET_OPTIONAL_ARG(3, 0) != 0;
   if (!BOUND_ARG(width, -kMaxNumberWidth, kMaxNumberWidth, "width", nullptr, 5)) return;
-  text_of(id) += format_number(n, width, pad_zeros);
+  const std::string number = format_number(n, width, pad_zeros);
+  if (!SCRIPT_STRING_FITS(static_cast<int64_t>(text_of(id).size() + number.size()))) return;
+  text_of(id) += number;
   script_return_value = length_of(id);
 }
 
@@ -86,6 +88,7 @@ void copystring(int32_t) {
 void concatenatestrings(int32_t) {
   if (!VALID_PLOTSTR(retvals[0], 4) || !VALID_PLOTSTR(retvals[1], 4)) return;
   const std::string source = text_of(retvals[1]);  // a copy: the two may be one register
+  if (!SCRIPT_STRING_FITS(static_cast<int64_t>(text_of(retvals[0]).size() + source.size()))) return;
   text_of(retvals[0]) += source;
   script_return_value = length_of(retvals[0]);
 }
@@ -137,7 +140,9 @@ void setstringfromtable(int32_t) {
 void appendstringfromtable(int32_t) {
   const int32_t id = retvals[0];
   if (!BOUND_ARG(id, 0, kLastPlotstr, "string ID", "$# + \"...\"", 4)) return;
-  text_of(id) += running_script_constant(retvals[1]);
+  const std::string constant = running_script_constant(retvals[1]);
+  if (!SCRIPT_STRING_FITS(static_cast<int64_t>(text_of(id).size() + constant.size()))) return;
+  text_of(id) += constant;
   script_return_value = id;
 }
 
@@ -148,6 +153,7 @@ void formatstring(int32_t) {
   const int32_t dest = retvals[0];
   // The whole format is read before the destination is written.
   std::string text = SCRIPT_SPRINTF();
+  if (!SCRIPT_STRING_FITS(static_cast<int64_t>(text.size()))) return;
   text_of(dest) = std::move(text);
   script_return_value = dest;
 }
@@ -158,7 +164,16 @@ void replacesubstring(int32_t) {
   // Copies: search and replacement may be the register being changed.
   const std::string search = text_of(retvals[1]);
   const std::string replacement = text_of(retvals[2]);
-  script_return_value = REPLACESTR(text_of(id), search, replacement, retvals[3], retvals[4] != 0);
+  const bool case_insensitive = retvals[4] != 0;
+  if (replacement.size() > search.size()) {
+    // Count the matches on a copy first: the result's length must pass the
+    // bound before it is built.
+    std::string probe = text_of(id);
+    const int64_t matches = REPLACESTR(probe, search, "", retvals[3], case_insensitive);
+    const int64_t grows = static_cast<int64_t>(replacement.size() - search.size());
+    if (!SCRIPT_STRING_FITS(static_cast<int64_t>(text_of(id).size()) + matches * grows)) return;
+  }
+  script_return_value = REPLACESTR(text_of(id), search, replacement, retvals[3], case_insensitive);
 }
 
 // ---- Reading, comparing, converting ----

@@ -189,7 +189,7 @@ int32_t last_map_layer() { return static_cast<int32_t>(maplayers.size()) - 1; }
 void lastmaplayer(int32_t) { script_return_value = last_map_layer(); }
 void maplayerbelowwalkabouts(int32_t) {
   const int32_t below = gmap.size() > 31 ? gmap[31] : 0;
-  script_return_value = BOUND(below - 1, 0, last_map_layer());
+  script_return_value = static_cast<int32_t>(BOUND(int64_t{below} - 1, int64_t{0}, int64_t{last_map_layer()}));
 }
 
 // ---- Old-style sound slots ----

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int32_t kLastOnetimeBit = 15999;
+constexpr int32_t kOnetimeBits = 16 * kTagElements;
 
 void checktag(int32_t) { script_return_value = std::abs(ISTAG(retvals[0], 0)); }
 
@@ -29,7 +30,10 @@ void settag(int32_t) {
     SETTAG(tags, t, retvals[1]);
   } else {
     SCRIPTERR("Setting onetime tags with the settag command is deprecated", 1);
-    SETTAG(onetime, t - (highest + 1), retvals[1]);
+    // A bit beyond the array is the script's error, not the engine's.
+    const int32_t bit = t - (highest + 1);
+    if (!BOUND_ARG(bit, 0, kOnetimeBits - 1, "onetime use tag", nullptr, 4)) return;
+    SETTAG(onetime, bit, retvals[1]);
   }
   TAG_UPDATES(true);
 }

@@ -101,9 +101,11 @@ std::string tile_file_bytes(std::span<const TileMap> layers, int32_t wide, int32
   out[8] = static_cast<char>((wide >> 8) & 0xFF);
   out[9] = static_cast<char>(high & 0xFF);
   out[10] = static_cast<char>((high >> 8) & 0xFF);
-  for (size_t i = 0; i < layers.size(); ++i)
-    std::memcpy(out.data() + kHeaderBytes + i * size, layers[i].data.data(),
-                std::min(size, layers[i].data.size()));
+  for (size_t i = 0; i < layers.size(); ++i) {
+    // An unloaded map has no data at all, and memcpy takes no null pointer.
+    const size_t n = std::min(size, layers[i].data.size());
+    if (n > 0) std::memcpy(out.data() + kHeaderBytes + i * size, layers[i].data.data(), n);
+  }
   return out;
 }
 

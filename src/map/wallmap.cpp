@@ -5,6 +5,7 @@
 #include "state/currentmap.h"
 #include "state/vehiclestate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -19,6 +20,23 @@ int64_t floor20(int64_t v) { return v >= 0 ? v / 20 * 20 : -((-v + 19) / 20 * 20
 int32_t tile_of(int64_t v) { return static_cast<int32_t>(v / 20); }
 
 int32_t round_even(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+
+// The part of a scan over tiles first..last along one axis (tiles of the
+// other axis fixed) that gives the same answer as the whole scan, so a box
+// of any size costs at most the map's size. Each tile t is tested for a wall
+// across the scan (and, when t < last, for one to its next tile). A wrapping
+// map repeats every period tiles. Off a map that doesn't wrap, every tile
+// from 2 before the start and every tile from size on reads and tests alike,
+// so runs there shrink to two tiles. period is the map's size on the axis,
+// size the larger of the wall and zone maps'.
+void bound_scan(int32_t& first, int32_t& last, int32_t period, int32_t size) {
+  if (map_wraps() && period > 0) {
+    if (int64_t{last} - first > period) last = first + period;
+    return;
+  }
+  first = std::max(first, std::min(-2, last - 1));
+  last = std::min(last, std::max(size + 1, first + 1));
+}
 
 }  // namespace
 
@@ -71,6 +89,11 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
   int64_t nx = mx > 0 ? floor20(sx + zx + 19) - zx : floor20(sx);
   int64_t ny = my > 0 ? floor20(sy + zy + 19) - zy : floor20(sy);
   auto blocks = [&](int32_t x, int32_t y, int32_t d) { return CHECK_WALL_EDGES(x, y, d, vehicle, edge_walls, false); };
+  // A straight move on a wrapping map meets the same rows (columns) at every
+  // crossing: once it has crossed a whole map's width (height) of them
+  // freely, it meets no wall at all.
+  const int32_t straight_period = !map_wraps() || (mx != 0) == (my != 0) ? 0 : mx != 0 ? mapsize.x : mapsize.y;
+  int32_t free_crossings = 0;
   for (;;) {
     const int64_t dx = nx - sx, dy = ny - sy;
     if (std::llabs(dx) >= std::llabs(mx) && std::llabs(dy) >= std::llabs(my)) {
@@ -95,21 +118,30 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
       const int32_t e = mx > 0 ? 1 : 3;
       const int32_t c = mx > 0 ? brx + 1 : tlx - 1;
       nx += mx > 0 ? 20 : -20;
-      for (int32_t y = tly; y <= bry; ++y) {
-        if (blocks(c, y, e ^ 2)) hits |= 1 << e;
-        if (y < bry && blocks(c, y, 2)) hits |= 1 << e;
+      int32_t first = tly, last = bry;
+      bound_scan(first, last, mapsize.y, std::max(wallmap.high, zonemap.high));
+      for (int32_t y = first; y <= last && !hits; ++y) {
+        if (blocks(c, y, e ^ 2) || (y < last && blocks(c, y, 2))) hits |= 1 << e;
       }
     }
     if (ry == ny && my != 0) {
       const int32_t e = my > 0 ? 2 : 0;
       const int32_t w = my > 0 ? bry + 1 : tly - 1;
       ny += my > 0 ? 20 : -20;
-      for (int32_t x = tlx; x <= brx; ++x) {
-        if (blocks(x, w, e ^ 2)) hits |= 1 << e;
-        if (x < brx && blocks(x, w, 1)) hits |= 1 << e;
+      const int32_t found = hits;
+      hits = 0;
+      int32_t first = tlx, last = brx;
+      bound_scan(first, last, mapsize.x, std::max(wallmap.wide, zonemap.wide));
+      for (int32_t x = first; x <= last && !hits; ++x) {
+        if (blocks(x, w, e ^ 2) || (x < last && blocks(x, w, 1))) hits |= 1 << e;
       }
+      hits |= found;
     }
     if (hits) return hits;
+    if (straight_period > 0 && ++free_crossings >= straight_period) {
+      result = {start.x + movement.x, start.y + movement.y};
+      return 0;
+    }
     if (mx != 0 && my != 0 && (rx - nx) % 20 == 0 && (ry - ny) % 20 == 0) {
       const int32_t diagx = mx < 0 ? tlx - 1 : brx + 1;
       const int32_t diagy = my < 0 ? tly - 1 : bry + 1;

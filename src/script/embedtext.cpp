@@ -174,6 +174,11 @@ std::string EMBED_TEXT_CODES(const std::string& text, int32_t saveslot, EmbedCod
       if (letter == 'B' || letter == 'b') replacement = GET_BUTTONNAME_CODE(n);
     }
     if (callback) callback(std::string(code), replacement, arg0, arg1, arg2);
+    // Codes can insert long strings many times over: past the bound the text
+    // stays as written.
+    if (!SCRIPT_STRING_FITS(static_cast<int64_t>(out.size() + (start - pos) + replacement.size() +
+                                                 (text.size() - end - 1))))
+      return text;
     if (out.empty()) out.reserve(text.size() + 32);
     out.append(text, pos, start - pos);
     out += replacement;

@@ -1,5 +1,16 @@
 #include "script/plotstr.h"
 
+#include "os/debug.h"
+#include "util/limits.h"
+
 std::array<PlotString, kPlotStrings> plotstr;
 
 void RESET_PLOTSTRINGS() { plotstr.fill(PlotString{}); }
+
+bool SCRIPT_STRING_FITS(int64_t length) {
+  if (length <= kMaxStringLength) return true;
+  REPORTERR("a string of " + std::to_string(length) + " bytes would be longer than the limit of " +
+                std::to_string(kMaxStringLength) + "; it was left as it was",
+            5);
+  return false;
+}

@@ -20,3 +20,8 @@ extern std::array<PlotString, kPlotStrings> plotstr;
 
 // Every register "" at (0, 0), colour -1, background 0, bits 0.
 void RESET_PLOTSTRINGS();
+
+// The one bound on the strings scripts build (kMaxStringLength bytes): true
+// when a string may become length bytes long; otherwise reported (level 5,
+// naming the running command) and the caller leaves its string as it was.
+bool SCRIPT_STRING_FITS(int64_t length);

@@ -253,7 +253,8 @@ std::string SCRIPT_STRING_CONSTANT(int32_t slot, int32_t offset) {
 
 std::string SCRIPT_STRING_CONSTANT(const ScriptData& script, int32_t offset) {
   const int64_t i = int64_t{script.strtable} + offset;
-  bool valid = offset >= 0 && script.code && i >= 0 && i < script.size && script.code[i] >= 0;
+  // A negative offset is fine while the string lies inside the code words.
+  bool valid = script.code && i >= 0 && i < script.size && script.code[i] >= 0;
   int32_t length = 0;
   if (valid) {
     length = script.code[i];

@@ -19,6 +19,7 @@
 #include "script/debugger.h"
 #include "script/interpreter.h"
 #include "script/profiler.h"
+#include "script/scriptcommands.h"
 #include "script/scriptdata.h"
 #include "script/scriptstate.h"
 #include "text/text.h"
@@ -225,6 +226,11 @@ void SCRIPTERR(const std::string& msg, int32_t errlvl) {
   --scripterr_dialog_depth;
   delay_interpreter_checks();
   START_FIBRE_TIMING();
+}
+
+void SCRIPT_LIMIT_ERROR(const std::string& msg) {
+  SCRIPTERR(CURRENT_COMMAND_NAME() + ": " + msg, 6);
+  if (insideinterpreter && nowscript >= 0 && scrat[nowscript].state != stdone) KILLSCRIPTTHREAD();
 }
 
 void INSTALL_SCRIPTERR_HOOKS() {

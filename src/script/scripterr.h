@@ -11,6 +11,10 @@
 // unsupported command, 8 and up an engine bug. Reports at or below
 // err_suppress_lvl (state/gameglobals.h) are dropped, log line included.
 void SCRIPTERR(const std::string& msg, int32_t errlvl);
+// A script passed one of the bounds on what scripts may make the player
+// carry: msg after the running command's name at level 6, and the running
+// fibre ends (unless the dialog's "Stop this script" already ended it).
+void SCRIPT_LIMIT_ERROR(const std::string& msg);
 // Above 5 always; otherwise when the game is in debug mode (gen(205) not 0).
 bool SHOULD_DISPLAY_ERROR_TO_USER(int32_t errlvl);
 // The running fibre's script names, outermost first, joined by " -> ";

@@ -7,6 +7,7 @@
 #include "script/scriptstate.h"
 #include "script/validators.h"
 #include "slices/slicemap.h"
+#include "slices/slicecount.h"
 #include "slices/slices.h"
 #include "slices/slicesprite.h"
 #include "sprites/spritetypes.h"
@@ -114,8 +115,16 @@ bool VALID_SPRITESET(int32_t sprite_type, int32_t record) {
   return BOUND_ARG(record, 0, LASTREC(sprite_type), "spriteset number", nullptr, 5);
 }
 
+bool SCRIPT_SLICES_FIT(int64_t count) {
+  if (LIVE_SLICE_COUNT() + count <= kMaxLiveSlices) return true;
+  SCRIPT_LIMIT_ERROR("scripts may keep at most " + std::to_string(kMaxLiveSlices) + " slices; " +
+                     std::to_string(LIVE_SLICE_COUNT()) + " exist and " + std::to_string(count) +
+                     " more were asked for");
+  return false;
+}
+
 int32_t LOAD_SPRITE_PLOTSLICE(int32_t sprite_type, int32_t record, int32_t palette) {
-  if (!VALID_SPRITESET(sprite_type, record)) return 0;
+  if (!VALID_SPRITESET(sprite_type, record) || !SCRIPT_SLICES_FIT(1)) return 0;
   if (!SliceTable.ScriptLayer) {
     SCRIPTERR(prefix() + "no script layer to put a sprite slice on", 8);
     return 0;

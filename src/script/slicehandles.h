@@ -41,6 +41,14 @@ bool VALID_RESIZEABLE_SLICE(int32_t handle, bool width_unchanged, bool height_un
 // record within 0..LASTREC(sprite_type): "invalid spriteset number N", level 5.
 bool VALID_SPRITESET(int32_t sprite_type, int32_t record);
 
+// Scripts may keep at most this many slices alive (the game's own slices
+// count too). A game's tree holds some thousands at most; past this the tree
+// would take a large part of a second to draw and some 100 MB to hold.
+inline constexpr int64_t kMaxLiveSlices = 200000;
+// count more slices may be made: else a script limit error (the running
+// script ends) and false.
+bool SCRIPT_SLICES_FIT(int64_t count);
+
 // A new sprite slice on the script layer showing that sprite set; its new
 // handle, or 0 when VALID_SPRITESET fails.
 int32_t LOAD_SPRITE_PLOTSLICE(int32_t sprite_type, int32_t record, int32_t palette);

@@ -9,6 +9,7 @@
 #include "os/filehelpers.h"
 #include "slices/plotslices.h"
 #include "slices/slicearrange.h"
+#include "slices/slicecount.h"
 #include "slices/sliceellipse.h"
 #include "slices/slicemap.h"
 #include "slices/slicerect.h"
@@ -373,9 +374,16 @@ void CLONENULLSLICE(Slice*, Slice*) {}
 void SAVENULLSLICE(Slice*, RELOAD::Node*) {}
 void LOADNULLSLICE(Slice*, RELOAD::Node*) {}
 
+namespace {
+int64_t live_slices = 0;
+}  // namespace
+
+int64_t LIVE_SLICE_COUNT() { return live_slices; }
+
 Slice* NEWSLICE(Slice* parent) {
   auto* sl = static_cast<Slice*>(std::calloc(1, sizeof(Slice)));
   if (!sl) return nullptr;
+  ++live_slices;
   SETSLICEPARENT(sl, parent);
   sl->SliceType = slSpecial;
   sl->Visible = -1;
@@ -439,6 +447,7 @@ void delete_slice_leave(Slice* sl) {
   delete sl->Context;
   sl->Context = nullptr;
   std::free(sl);
+  --live_slices;
 }
 
 // Deletes sl's children in list order, each with its own subtree first, the

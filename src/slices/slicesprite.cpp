@@ -24,6 +24,12 @@ SpriteSliceData* data_of(Slice* sl) { return slicetype::record_of<SpriteSliceDat
 
 bool valid_type(int32_t t) { return t >= -1 && t <= kLastSpriteSliceType; }
 
+// A dissolve's tick within -1 .. max(time + 1, 0); 64 bits, so the largest
+// time does not wrap to a bound of 0.
+int32_t clamped_dissolve_tick(int32_t tick, int32_t time) {
+  return static_cast<int32_t>(std::clamp<int64_t>(tick, -1, std::max<int64_t>(int64_t{time} + 1, 0)));
+}
+
 void release_image(SpriteSliceData& d) {
   d.img = nullptr;
   d.img_pal = nullptr;
@@ -304,7 +310,7 @@ void DISSOLVESPRITESLICE(Slice* sl, int32_t d_type, int32_t d_time, int32_t d_ti
   d.dissolving = -1;
   d.d_type = std::clamp(d_type, 0, kLastDissolveStyle);
   d.d_time = d_time;
-  d.d_tick = std::clamp(d_tick, -1, std::max(d_time + 1, 0));
+  d.d_tick = clamped_dissolve_tick(d_tick, d_time);
   d.d_back = d_back ? -1 : 0;
   d.d_auto = d_auto ? -1 : 0;
 }
@@ -448,7 +454,7 @@ void LOADSPRITESLICE(Slice* sl, RELOAD::Node* node) {
   d.dissolving = LOADPROPBOOL(node, "dissolving", 0);
   d.d_type = std::clamp(LOADPROP(node, "d_type", 0), 0, kLastDissolveStyle);
   d.d_time = LOADPROP(node, "d_time", 0);
-  d.d_tick = std::clamp(LOADPROP(node, "d_tick", 0), -1, std::max(d.d_time + 1, 0));
+  d.d_tick = clamped_dissolve_tick(LOADPROP(node, "d_tick", 0), d.d_time);
   d.d_back = LOADPROPBOOL(node, "d_back", 0);
   d.d_auto = LOADPROPBOOL(node, "d_auto", 0);
   LOADDRAWOPTS(d.drawopts, node);

@@ -159,6 +159,32 @@ TEST_F(GameMenuCommandsTest, OpeningClosingAndWalkingTheStack) {
   EXPECT_EQ(run_command(kParentmenu, {item_named(reopened, "X")}), reopened);
 }
 
+// Scripts open at most 1000 menus and put at most 100000 items in one; past
+// either the script gets a limit error and nothing is opened or added.
+TEST_F(GameMenuCommandsTest, MenusAndItemsHaveABound) {
+  while (top_menu + 1 < 999) run_command(kCreatemenu, {});
+  const int32_t last = run_command(kOpenmenu, {0});
+  EXPECT_NE(last, 0);
+  EXPECT_EQ(top_menu + 1, 1000);
+  EXPECT_TRUE(reports.empty());
+  const std::vector<Report> too_many = {
+      {6, COMMANDNAME(kCreatemenu) + ": scripts may open at most 1000 menus at once"}};
+  EXPECT_EQ(run_command(kCreatemenu, {}), 0);
+  EXPECT_EQ(reports, too_many);
+  EXPECT_EQ(run_command(kOpenmenu, {0, 1}), 0) << "a second copy needs room";
+  EXPECT_EQ(reports.size(), 1u);
+  EXPECT_EQ(run_command(kOpenmenu, {0}), last) << "an open menu only comes forward";
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(top_menu + 1, 1000);
+
+  CLOSE_ALL_MENUS();
+  const int32_t menu = run_command(kCreatemenu, {});
+  for (int32_t i = 0; i < 100000; i++) ASSERT_NE(run_command(kAddmenuitem, {menu}), 0) << i;
+  EXPECT_EQ(run_command(kAddmenuitem, {menu}), 0);
+  EXPECT_EQ(reports,
+            (std::vector<Report>{{6, COMMANDNAME(kAddmenuitem) + ": a menu may hold at most 100000 items"}}));
+}
+
 TEST_F(GameMenuCommandsTest, MenuAndItemFieldsByOffset) {
   const int32_t menu = run_command(kOpenmenu, {0, 0});
   EXPECT_EQ(run_command(kReadmenuint, {menu, 18}), -1);  // anchored left

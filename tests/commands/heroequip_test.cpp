@@ -60,6 +60,8 @@ TEST_F(HeroEquipCommandsTest, UnequipAndForceequipGoThroughTheInventory) {
        kUnequip, {0, 1}, {kClub, kNone, kNone, kNone, kNone}, {{kSword, 1}}},
       {"where 0 is the weapon; the default weapon stays out of the inventory", {kClub, kNone, kNone, kNone, kNone},
        {}, kUnequip, {0, 0}, {kClub, kNone, kNone, kNone, kNone}, {}},
+      {"the most negative where is the weapon", {kSword, kNone, kNone, kNone, kRing}, {}, kUnequip, {0, INT32_MIN},
+       {kClub, kNone, kNone, kNone, kRing}, {{kSword, 1}}},
       {"where 7 is slot 5", {kClub, kNone, kNone, kNone, kRing}, {{kRing, 2}}, kUnequip, {0, 7},
        {kClub, kNone, kNone, kNone, kNone}, {{kRing, 3}}},
       {"an empty equip slot", {kClub, kNone, kNone, kNone, kNone}, {{kRing, 2}}, kUnequip, {0, 3},

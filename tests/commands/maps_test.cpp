@@ -144,7 +144,7 @@ TEST_F(MapCommandsTest, BackdropAndSettings) {
   struct Case {
     int32_t backdrop, shown;
   };
-  for (const Case& c : {Case{-1, 0}, Case{1000, 10}, Case{0, 1}, Case{-7, 0}, Case{4, 5}}) {
+  for (const Case& c : {Case{-1, 0}, Case{1000, 10}, Case{0, 1}, Case{-7, 0}, Case{4, 5}, Case{INT32_MAX, 10}}) {
     run_command(kShowbackdrop, {c.backdrop});
     EXPECT_EQ(gen[genScriptBackdrop], c.shown) << c.backdrop;
   }
@@ -298,6 +298,15 @@ TEST_F(MapCommandsTest, MapStateRoundTripsThroughTheScriptStores) {
   EXPECT_EQ(run_command(kReadpassblock, {5, 5}), 4);
   run_command(kResetmapstate, {16});
   EXPECT_EQ(run_command(kReadpassblock, {5, 5}), 0);
+  EXPECT_TRUE(reports.empty());
+}
+
+// With no map loaded the wall map has no data: saving it writes an empty
+// map and reads no memory (the sanitizer build checks the copy).
+TEST_F(MapCommandsTest, SavingTheStateOfNoMap) {
+  UNLOAD_MAP_DATA();
+  run_command(kSavemapstate, {16 | 8, 2});
+  EXPECT_TRUE(ISFILE(store_file(2, "state", "_p.tmp")));
   EXPECT_TRUE(reports.empty());
 }
 

@@ -146,6 +146,7 @@ TEST_F(NpcCommandsTest, FindingAndAskingCommands) {
        {{4, named(kGetnpcpool, "invalid NPC reference -1 (maybe the NPC was deleted?)")}}},
       {"nextnpc of a positive value", kNextnpc, {3}, 0, {{5, named(kNextnpc, "invalid npc reference 3")}}},
       {"nextnpc past the table", kNextnpc, {-400}, 0},
+      {"nextnpc of the most negative reference", kNextnpc, {INT32_MIN}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

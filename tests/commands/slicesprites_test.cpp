@@ -1,6 +1,8 @@
 #include "commands/slicetypestest.h"
 
 #include "script/fibrerig.h"
+#include "script/slicehandles.h"
+#include "slices/slicecount.h"
 #include "script/triggers.h"
 #include "slices/slicesprite.h"
 #include "slices/slicetext.h"
@@ -61,6 +63,16 @@ TEST_F(SpriteSliceCommandsTest, LoadCommandsPutASpriteOfTheirTypeLastOnTheScript
     EXPECT_EQ(made->Width, c.w);
     EXPECT_EQ(made->Height, c.h);
   }
+}
+
+TEST_F(SpriteSliceCommandsTest, NoSpriteSlicePastTheBoundOnLiveSlices) {
+  Slice* filler = NEWSLICE(SliceTable.ScriptLayer);
+  while (LIVE_SLICE_COUNT() < kMaxLiveSlices) NEWSLICE(filler);
+  EXPECT_EQ(run_command(kLoadherosprite, {0, -1}), 0);
+  EXPECT_EQ(reports, (std::vector<Report>{{6, name(kLoadherosprite) + ": scripts may keep at most 200000 slices; "
+                                                                      "200000 exist and 1 more were asked for"}}));
+  EXPECT_EQ(LIVE_SLICE_COUNT(), kMaxLiveSlices);
+  DELETESLICE(filler);
 }
 
 TEST_F(SpriteSliceCommandsTest, ASetNumberOutOfRangeMakesNothing) {
@@ -289,6 +301,7 @@ TEST_F(SpriteSliceCommandsTest, DissolveArgumentsAreClampedAndTheSizeGivesTheDef
       {"default time from 0 to 0", big, {1, -1, 3, 0, 1}, 1, -1, 0, 3},
       {"no auto-advance", big, {1, 3, 1, 0, 0}, 1, 3, 1, -1},
       {"a size giving time 0 never advances", small, {1, -1, 0, 0, 1}, 1, -1, 0, -1},
+      {"the largest time keeps the start", big, {1, INT32_MAX, 5, 0, 1}, 1, INT32_MAX, 5, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -8,6 +8,8 @@
 #include "map/textbox.h"
 #include "map/walkabouts.h"
 #include "os/workingdir.h"
+#include "script/slicehandles.h"
+#include "slices/slicecount.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
 #include "state/textboxstate.h"
@@ -43,6 +45,27 @@ TEST_F(SliceTreeCommandsTest, CreatecontainerAppendsToTheScriptLayerWithSizeAsGi
   EXPECT_EQ(a->NextSibling, slice_of(second));
   EXPECT_EQ(a->Parent, SliceTable.ScriptLayer);
   EXPECT_TRUE(reports.empty());
+}
+
+// Near the bound on live slices a clone is counted whole before it is made;
+// past the bound nothing is made and the script gets a limit error.
+TEST_F(SliceTreeCommandsTest, ScriptsKeepABoundedNumberOfSlices) {
+  const int32_t box = container(7);
+  child_of(box, 8);
+  Slice* filler = NEWSLICE(SliceTable.ScriptLayer);
+  while (LIVE_SLICE_COUNT() < kMaxLiveSlices - 1) NEWSLICE(filler);
+  const std::string bound = "scripts may keep at most 200000 slices; ";
+  EXPECT_EQ(run_command(kCloneslice, {box, 1}), 0);
+  EXPECT_EQ(reports, (std::vector<Report>{{6, named(kCloneslice, bound + "199999 exist and 2 more were asked for")}}))
+      << "the box alone fits, its tree not";
+  EXPECT_NE(run_command(kCloneslice, {box, 0}), 0);
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(run_command(kCreatecontainer, {1, 1}), 0);
+  EXPECT_EQ(reports,
+            (std::vector<Report>{{6, named(kCreatecontainer, bound + "200000 exist and 1 more were asked for")}}));
+  EXPECT_EQ(LIVE_SLICE_COUNT(), kMaxLiveSlices);
+  DELETESLICE(filler);
+  EXPECT_NE(run_command(kCreatecontainer, {1, 1}), 0);
 }
 
 TEST_F(SliceTreeCommandsTest, FreesliceRefusesProtectedSlicesAndWarnsOnDeletedHandles) {

@@ -239,6 +239,33 @@ TEST_F(StringCommandsTest, FormatstringReadsTheWholeFormatBeforeWritingItsDestin
   EXPECT_TRUE(reports.empty());
 }
 
+// Every way a script grows a string stops at the bound and leaves the string
+// as it was; reaching the bound exactly is fine.
+TEST_F(StringCommandsTest, StringsStopAtTheLengthBound) {
+  constexpr int32_t kExpandstring = 241;
+  const size_t limit = size_t{1} << 20;
+  const std::string half(limit / 2, 'h'), full(limit, 'f'), more(limit / 2 + 1, 'm');
+  auto refused = [](int32_t cmd, size_t length) {
+    return std::vector<Report>{{5, COMMANDNAME(cmd) + ": a string of " + std::to_string(length) +
+                                       " bytes would be longer than the limit of 1048576; it was left as it was"}};
+  };
+  run_register_cases({
+      {"concatenating up to the bound", {{1, half}}, kConcatenate, {1, 1}, static_cast<int32_t>(limit),
+       {{1, half + half}}},
+      {"concatenating past it", {{1, more}}, kConcatenate, {1, 1}, 0, {}, refused(kConcatenate, 2 * more.size())},
+      {"appendascii past it", {{1, full}}, kAppendascii, {1, 65}, 0, {}, refused(kAppendascii, limit + 1)},
+      {"appendnumber past it", {{1, full}}, kAppendnumber, {1, 42}, 0, {}, refused(kAppendnumber, limit + 2)},
+      {"replacesubstring past it", {{1, "aaaa"}, {2, "a"}, {3, std::string(limit / 4 + 1, 'r')}},
+       kReplacesubstring, {1, 2, 3, -1, 0}, 0, {}, refused(kReplacesubstring, limit + 4)},
+      {"replacesubstring that shrinks", {{1, full}, {2, "ff"}, {3, "g"}}, kReplacesubstring,
+       {1, 2, 3, 1, 0}, 1, {{1, "g" + std::string(limit - 2, 'f')}}},
+      {"formatstring past it", {{1, more}, {2, "%s%s"}}, kFormatstring, {3, 2, 1, 1}, 0, {},
+       refused(kFormatstring, 2 * more.size())},
+      {"embed codes past it", {{1, more}, {2, "${S1}${S1}"}}, kExpandstring, {2}, 2, {},
+       refused(kExpandstring, 2 * more.size())},
+  });
+}
+
 // The string-constant commands read the running script's table and answer
 // their register.
 TEST_F(StringCommandsTest, StringConstantsComeFromTheRunningScript) {

@@ -295,7 +295,7 @@ TEST_F(SystemCommandsTest, MapLayerQueries) {
     int32_t last, under_walkabouts;
   };
   const Layers cases[] = {
-      {3, 2, 2, 1}, {3, 9, 2, 2}, {3, 0, 2, 0}, {0, 1, -1, -1}, {0, 0, -1, 0}, {1, 1, 0, 0},
+      {3, 2, 2, 1}, {3, 9, 2, 2}, {3, 0, 2, 0}, {0, 1, -1, -1}, {0, 0, -1, 0}, {1, 1, 0, 0}, {3, INT32_MIN, 2, 0},
   };
   for (const Layers& c : cases) {
     SCOPED_TRACE(std::to_string(c.layers) + " layers, gmap(31) " + std::to_string(c.below));

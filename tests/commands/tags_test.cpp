@@ -55,6 +55,8 @@ TEST_F(TagCommandsTest, SettagWritesTagsOrDeprecatedOneTimeBitsAndRefreshes) {
       {"a negative tag", -5, 1, -1, -1, {}, 0},
       {"1000 is one-time bit 0, which never changes", 1000, 1, -1, -1, {{1, deprecated}}, 1},
       {"1005 is one-time bit 5", 1005, 1, -1, 5, {{1, deprecated}}, 1},
+      {"a bit beyond the one-time bits is the script's error",
+       INT32_MAX, 1, -1, -1, {{1, deprecated}, {4, "settag: invalid onetime use tag 2147482647"}}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

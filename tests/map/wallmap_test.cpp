@@ -117,6 +117,49 @@ TEST(WallMapTest, BoxTraceStopsAtEdgesAndCorners) {
   }
 }
 
+// Boxes far larger than the map, and the longest straight moves around a
+// wrapping map, meet the walls the map has, off a crop map (walled or open)
+// and around a wrapping one, with work bounded by the map's size (before,
+// each such call walked a hundred million tiles or crossings).
+TEST(WallMapTest, HugeBoxesMeetTheMapsWalls) {
+  constexpr int32_t kHuge = 2000000000;
+  const struct {
+    const char* name;
+    std::vector<Mark> marks;
+    bool wraps, edge_walls;
+    XYPair start, size, move;
+    int32_t hit;
+    XYPair end;
+  } cases[] = {
+      {"tall box into the walled outside", {}, false, true, {20, 20}, {10, kHuge}, {30, 0}, 2, {30, 20}},
+      {"wide box from far off the map", {}, false, true, {-kHuge / 2, 20}, {kHuge, 10}, {0, 30}, 4, {-kHuge / 2, 30}},
+      {"wide box over an open outside, a wall inside", {{2, 2, '^'}}, false, false, {-kHuge / 2, 20},
+       {kHuge, 10}, {0, 30}, 4, {-kHuge / 2, 30}},
+      {"the first column's left wall, seen from outside", {{0, 2, '<'}}, false, false, {-kHuge / 2, 20},
+       {kHuge, 10}, {0, 30}, 4, {-kHuge / 2, 30}},
+      {"wide box over an open outside, no wall", {}, false, false, {-kHuge / 2, 20}, {kHuge, 10}, {0, 30}, 0,
+       {-kHuge / 2, 50}},
+      {"wrapping: a wall in one column", {{3, 2, '^'}}, true, true, {0, 20}, {kHuge, 10}, {0, 30}, 4, {0, 30}},
+      {"wrapping: a wall between two rows", {{2, 3, 'v'}}, true, true, {15, 0}, {20, kHuge}, {10, 0}, 2,
+       {20, 0}},
+      {"wrapping: no wall", {}, true, true, {0, 20}, {kHuge, kHuge}, {25, 30}, 0, {25, 50}},
+      {"wrapping: the longest move right, no wall", {}, true, true, {0, 20}, {10, 10}, {INT32_MAX, 0}, 0,
+       {INT32_MAX, 20}},
+      {"wrapping: the longest move up, to a wall at the lap's last row", {{1, 4, '^'}}, true, true, {20, 300},
+       {10, 10}, {0, INT32_MIN}, 1, {20, 200}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapBuilder map = map_with(c.marks);
+    map.wraps(c.wraps);
+    map.install();
+    XYPair end{-999, -999};
+    EXPECT_EQ(CHECK_WALLMAP_COLLISION(c.start, end, c.size, c.move, false, c.edge_walls), c.hit);
+    EXPECT_EQ(end.x, c.end.x);
+    EXPECT_EQ(end.y, c.end.y);
+  }
+}
+
 TEST(WallMapTest, SlidingAlongAWallByFriction) {
   const struct {
     int32_t friction;

@@ -229,7 +229,8 @@ TEST_F(ScriptDataTest, StringConstantsOutsideTheCodeAreRefused) {
     int32_t patch_word = -1, patch_value = 0;
   };
   const Case cases[] = {
-      {"negative offset", -1},
+      {"negative offset before the code", -(table + 1)},
+      {"negative offset whose string runs into the table", -1, table - 1, 100},
       {"far negative offset", -2147483647 - 1},
       {"offset past the code", 5},
       {"huge offset", 2147483647},
@@ -248,6 +249,14 @@ TEST_F(ScriptDataTest, StringConstantsOutsideTheCodeAreRefused) {
     EXPECT_EQ(script_reports, (std::vector<ScriptReport>{{7, "script data corrupt: illegal string offset"}}));
     if (c.patch_word >= 0) data->code[c.patch_word] = saved;
   }
+  // A negative offset whose string lies inside the code is valid: a zero
+  // word just before the table is an empty string.
+  script_reports.clear();
+  const int32_t before_table = data->code[table - 1];
+  data->code[table - 1] = 0;
+  EXPECT_EQ(SCRIPT_STRING_CONSTANT(*data, -1), "");
+  EXPECT_TRUE(script_reports.empty());
+  data->code[table - 1] = before_table;
   // By state slot: the script its call record loaded.
   script_calls[2].scr = data;
   EXPECT_EQ(SCRIPT_STRING_CONSTANT(2, 3), "xy");

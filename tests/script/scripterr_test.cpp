@@ -97,6 +97,22 @@ TEST_F(ScriptErrTest, CallChainListsTheRunningFibreOnly) {
   EXPECT_EQ(SCRIPT_CALL_CHAIN(true), " ..." + full.substr(full.size() - 150));
 }
 
+// A script past a bound on what it may make the player carry is told, even
+// in a released game, and its fibre ends; outside a script only the report.
+TEST_F(ScriptErrTest, ALimitErrorEndsTheFibre) {
+  run_fibre(2);
+  insideinterpreter = true;
+  SCRIPT_LIMIT_ERROR("too much");
+  insideinterpreter = false;
+  EXPECT_EQ(script_reports, (std::vector<ScriptReport>{{6, "(no command): too much"}}));
+  EXPECT_EQ(nowscript, 0);
+  EXPECT_EQ(scrat[0].state, stdone);
+  script_reports.clear();
+  nowscript = -1;
+  SCRIPT_LIMIT_ERROR("too much");
+  EXPECT_EQ(script_reports.size(), 1u);
+}
+
 TEST_F(ScriptErrTest, HiddenKeysSuppressThePositionAndTheMessage) {
   gen[genDebugMode] = 1;
   run_fibre(1);

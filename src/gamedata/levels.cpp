@@ -44,11 +44,10 @@ int32_t ATLEVEL(int32_t level, int32_t lo, int32_t hi) {
   return round_to_int32(x);
 }
 
-int32_t EXPTOLEVEL(int32_t level, double m) {
+int32_t EXPTOLEVEL(int64_t level, double m) {
   if (level == 0) return 0;
   int32_t e = 30;
-  // A 64-bit count, so level 2147483647 ends; an amount that repeats (the
-  // cap) repeats for every later level.
+  // An amount that repeats (the cap) repeats for every later level.
   for (int64_t i = 2; i <= level; ++i) {
     const int32_t next = next_level_exp(e, m);
     if (next == e) break;

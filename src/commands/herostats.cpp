@@ -84,7 +84,7 @@ void setherolevel(int32_t) {
   HeroState& hero = party_hero(slot);
   hero.lev_gain = level - hero.lev;
   hero.lev = level;
-  hero.exp_next = EXPTOLEVEL(level + 1, hero.exp_mult);
+  hero.exp_next = EXPTOLEVEL(int64_t{level} + 1, hero.exp_mult);  // level may be the highest int32
   hero.exp = 0;
   UPDATESTATSLEVELUP(slot, script_flag(retvals[2]));
   refresh_hero_tags();

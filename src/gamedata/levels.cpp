@@ -83,9 +83,9 @@ constexpr int64_t kDirectLevels = 4096;
 
 }  // namespace
 
-int32_t EXPTOLEVEL(int32_t level, double m) {
+int32_t EXPTOLEVEL(int64_t level, double m) {
   if (level == 0) return 0;
-  int64_t index = int64_t{level} - 1;  // steps after level 1's 30
+  int64_t index = level - 1;  // steps after level 1's 30
   if (index > kDirectLevels) {
     const ExpCycle c = find_exp_cycle(m);
     if (index >= c.mu) index = c.mu + (index - c.mu) % c.length;

@@ -38,6 +38,11 @@ void bound_scan(int32_t& first, int32_t& last, int32_t period, int32_t size) {
   last = std::min(last, std::max(size + 1, first + 1));
 }
 
+// A box of size z on a wrapping map of period tiles spans at least
+// period + 1 tiles wherever it stands (truncation at 0 can cost a tile), so
+// each scan across it tests every tile of a lap.
+bool spans_lap(int64_t z, int32_t period) { return period > 0 && (z - 1) / 20 - 1 >= period; }
+
 }  // namespace
 
 bool CHECK_WALL_EDGES(int32_t x, int32_t y, int32_t direction, bool vehicle, bool edge_walls, bool edges_only) {
@@ -94,6 +99,14 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
   // freely, it meets no wall at all.
   const int32_t straight_period = !map_wraps() || (mx != 0) == (my != 0) ? 0 : mx != 0 ? mapsize.x : mapsize.y;
   int32_t free_crossings = 0;
+  // A diagonal move of a box wider and taller than a wrapping map: the scan
+  // at a column tests every row, so its answer depends on the column's place
+  // in the lap alone (the same for rows), and a corner tests only what the
+  // scans of its column and row tested. Once it has freely crossed a whole
+  // lap of columns, or has no column left to cross, and the same of rows,
+  // nothing can stop it any more.
+  const bool lapping = map_wraps() && mx != 0 && my != 0 && spans_lap(zx, mapsize.x) && spans_lap(zy, mapsize.y);
+  int32_t free_columns = 0, free_rows = 0;
   for (;;) {
     const int64_t dx = nx - sx, dy = ny - sy;
     if (std::llabs(dx) >= std::llabs(mx) && std::llabs(dy) >= std::llabs(my)) {
@@ -118,6 +131,7 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
       const int32_t e = mx > 0 ? 1 : 3;
       const int32_t c = mx > 0 ? brx + 1 : tlx - 1;
       nx += mx > 0 ? 20 : -20;
+      ++free_columns;
       int32_t first = tly, last = bry;
       bound_scan(first, last, mapsize.y, std::max(wallmap.high, zonemap.high));
       for (int32_t y = first; y <= last && !hits; ++y) {
@@ -128,6 +142,7 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
       const int32_t e = my > 0 ? 2 : 0;
       const int32_t w = my > 0 ? bry + 1 : tly - 1;
       ny += my > 0 ? 20 : -20;
+      ++free_rows;
       const int32_t found = hits;
       hits = 0;
       int32_t first = tlx, last = brx;
@@ -149,6 +164,16 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
       const int32_t yd = my < 0 ? 2 : 0;
       if (blocks(diagx, diagy, yd) || blocks(diagx, diagy, xd)) {
         return ((1 << (xd ^ 2)) | (1 << (yd ^ 2))) << 24;
+      }
+    }
+    if (lapping) {
+      // The box's position stays between the start and the end, so a
+      // crossing beyond the end is never reached.
+      const bool columns_done = free_columns >= mapsize.x || std::llabs(nx - sx) > std::llabs(mx);
+      const bool rows_done = free_rows >= mapsize.y || std::llabs(ny - sy) > std::llabs(my);
+      if (columns_done && rows_done) {
+        result = {start.x + movement.x, start.y + movement.y};
+        return 0;
       }
     }
   }

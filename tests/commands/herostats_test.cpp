@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,26 @@ TEST_F(HeroStatCommandsTest, SetherolevelAppliesTheLevelChange) {
   EXPECT_EQ(reports, (std::vector<Report>{{4, "setherolevel: invalid hero party slot 41"}}));
   slot(40).lev_gain = 6;
   EXPECT_EQ(run_command(kHerolevelled, {99}), 6) << "slot 99 reads slot 40";
+}
+
+// The highest level: the next one's experience is the curve's cap (not
+// level 1's 30, as a wrapped level + 1 gives), and the level MP deal 2^31
+// points: 59652323 whole rounds of 36 and 20 more.
+TEST_F(HeroStatCommandsTest, SetherolevelToTheHighestLevel) {
+  HeroState& h = add(0, kWren, 5);
+  ASSERT_EQ(h.exp_mult, 0.2);
+  h.exp = 3;
+  run_command(kSetherolevel, {0, INT32_MAX, 0});
+  EXPECT_EQ(h.lev, INT32_MAX);
+  EXPECT_EQ(run_command(kHerolevelled, {0}), INT32_MAX - 5);
+  EXPECT_EQ(h.exp, 0);
+  EXPECT_EQ(h.exp_next, 1000000);
+  EXPECT_EQ(run_command(kExperiencetonextlevel, {0}), 1000000);
+  const std::array<int32_t, 8> level_mp = {477218590, 417566266, 357913942, 298261618,
+                                           238609294, 178956969, 119304646, 59652323};
+  EXPECT_EQ(h.level_mp, level_mp);
+  for (int32_t spell_level = 0; spell_level < 8; ++spell_level)
+    EXPECT_EQ(run_command(kGetlevelmp, {0, spell_level, 1}), level_mp[spell_level]) << spell_level;
 }
 
 TEST_F(HeroStatCommandsTest, GiveexperienceLevelsUpToTheCapAndAlwaysRefreshesTags) {

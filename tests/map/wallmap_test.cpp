@@ -160,6 +160,93 @@ TEST(WallMapTest, HugeBoxesMeetTheMapsWalls) {
   }
 }
 
+// A lap of walls (rows of wall art, the tiles of zone 10000) repeated reps
+// times each way.
+MapBuilder laps_of(const std::vector<std::string>& lap, const std::vector<XYPair>& one_way, int32_t reps) {
+  std::vector<std::string> art;
+  for (int32_t r = 0; r < reps; ++r)
+    for (const std::string& row : lap) {
+      std::string line;
+      for (int32_t i = 0; i < reps; ++i) line += row;
+      art.push_back(line);
+    }
+  MapBuilder map(art);
+  const int32_t w = static_cast<int32_t>(lap[0].size()), h = static_cast<int32_t>(lap.size());
+  for (int32_t ry = 0; ry < reps; ++ry)
+    for (int32_t rx = 0; rx < reps; ++rx)
+      for (const XYPair& t : one_way) map.zone(kIgnoreWallsZone, rx * w + t.x, ry * h + t.y, 1, 1);
+  return map;
+}
+
+// Laps of 3 x 2 tiles whose one-way walls (their own walls, in zone 10000)
+// let a box leave up and left only; the second adds a wall between
+// columns 2 and 0.
+const std::vector<XYPair> kOneWay = {{0, 0}, {2, 0}, {1, 1}};
+const std::vector<std::string> kOneWayLap = {">.6", ".v."};
+const std::vector<std::string> kWalledLap = {">.6", "<v."};
+
+// Diagonal moves of boxes wider and taller than a wrapping map give what
+// the same moves give over a crop map that repeats the lap (where the trace
+// walks every crossing), also boxes a pixel short of that.
+TEST(WallMapTest, DiagonalMovesAroundAWrappingMapAsOverItsRepeats) {
+  for (const auto* lap : {&kOneWayLap, &kWalledLap}) {
+    MapBuilder wrapping = laps_of(*lap, kOneWay, 1);
+    wrapping.wraps();
+    const MapBuilder repeats = laps_of(*lap, kOneWay, 15);  // 45 x 30 tiles
+    for (const XYPair size : {XYPair{81, 61}, XYPair{80, 60}, XYPair{100, 90}})
+      for (const XYPair start : {XYPair{300, 250}, XYPair{307, 243}})
+        for (int32_t mx = -150; mx <= 150; mx += 13)
+          for (int32_t my = -150; my <= 150; my += 11) {
+            SCOPED_TRACE(testing::Message() << (*lap)[1] << " box " << size.x << "x" << size.y << " from ("
+                                            << start.x << ", " << start.y << ") by (" << mx << ", " << my << ")");
+            XYPair want{}, got{};
+            repeats.install();
+            const int32_t want_hit = CHECK_WALLMAP_COLLISION(start, want, size, {mx, my}, false, true);
+            wrapping.install();
+            EXPECT_EQ(CHECK_WALLMAP_COLLISION(start, got, size, {mx, my}, false, true), want_hit);
+            EXPECT_EQ(got.x, want.x);
+            EXPECT_EQ(got.y, want.y);
+          }
+  }
+}
+
+// The longest diagonal moves of a box larger than a wrapping map end after a
+// lap of crossings each way (before, such a move walked a hundred million).
+TEST(WallMapTest, HugeDiagonalMovesAroundAWrappingMap) {
+  constexpr int32_t kHuge = 2000000000;
+  const struct {
+    const char* name;
+    const std::vector<std::string>* lap;
+    XYPair start, size, move;
+    int32_t hit;
+    XYPair end;
+  } cases[] = {
+      {"up and left through the one-way walls", &kOneWayLap, {7, 13}, {kHuge, kHuge}, {-kHuge, -kHuge + 7}, 0,
+       {7 - kHuge, 20 - kHuge}},
+      {"far left, a row up at once", &kOneWayLap, {7, 20}, {kHuge, kHuge}, {-kHuge, -15}, 0, {7 - kHuge, 5}},
+      {"a column left at once, far up", &kOneWayLap, {0, 13}, {81, kHuge}, {-15, -kHuge}, 0, {-15, 13 - kHuge}},
+      // The first crossing is the row below (13 + 7 = 20, x 7 + 7): row 1 of
+      // the lap, below tile (2, 0)'s down wall.
+      {"down and right into the first row's wall", &kOneWayLap, {7, 13}, {kHuge, kHuge}, {kHuge, kHuge - 7}, 4,
+       {14, 20}},
+      // The first crossing is the column on the left (x 0, y 13 - 7 * 0.75
+      // rounded): lap column 2, whose tile (2, 1) meets the wall on the left
+      // of (0, 1).
+      {"up and left into the wall between laps", &kWalledLap, {7, 13}, {kHuge, kHuge}, {-kHuge, -1500000000}, 8,
+       {0, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapBuilder map = laps_of(*c.lap, kOneWay, 1);
+    map.wraps();
+    map.install();
+    XYPair end{-999, -999};
+    EXPECT_EQ(CHECK_WALLMAP_COLLISION(c.start, end, c.size, c.move, false, true), c.hit);
+    EXPECT_EQ(end.x, c.end.x);
+    EXPECT_EQ(end.y, c.end.y);
+  }
+}
+
 TEST(WallMapTest, SlidingAlongAWallByFriction) {
   const struct {
     int32_t friction;

@@ -95,6 +95,7 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
   inventory[0].id = 3;
   GAMESTATE.want.rungame = fs::absolute("second.rpg").string();
   // What the run keeps.
+  GAMESTATE.start_time = 12.5;
   GAMESTATE.shared_fullscreen_setting = -1;
   autotest_mode = true;
   const std::string run_folder = tmpdir;
@@ -105,6 +106,7 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
   EXPECT_EQ(source_game, "");
   EXPECT_EQ(lumpprefix, "");
   EXPECT_EQ(GAMESTATE.want.rungame, fs::absolute("second.rpg").string()) << "kept for game selection";
+  EXPECT_EQ(GAMESTATE.start_time, 12.5) << "taken once when the program started";
   EXPECT_TRUE(GAMESTATE.shared_fullscreen_setting);
   EXPECT_TRUE(autotest_mode);
   EXPECT_EQ(tmpdir, run_folder);

@@ -479,7 +479,7 @@ void PLAY_GAME() {
     if (quit) break;
   }
   log_buffering = true;
-  DEBUGINFO("...Quit the game.");
+  DEBUGINFO("...Quit the game.\r\n");  // a blank line ends the game's part of the log
 }
 
 // ---- Reset and exit -------------------------------------------------------------------

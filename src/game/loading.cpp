@@ -100,6 +100,7 @@ void reset_screen_for_new_game() {
 void default_gamepads() {
   static const int32_t kGamepad[12] = {0, 0, 0, 0, 28, 1, 1, 1, 73, 81, 71, 79};
   for (int32_t player = 0; player < 4; ++player) REMAP_ANDROID_GAMEPAD(player, kGamepad);
+  HIDE_VIRTUAL_GAMEPAD();
   static const int32_t kTouch[6] = {28, 1, 0, 0, 0, 0};
   for (int32_t button = 0; button < 6; ++button) REMAP_TOUCHSCREEN_BUTTON(button, kTouch[button]);
 }
@@ -336,7 +337,9 @@ void CHOOSE_GAME(const std::vector<std::string>& args) {
   }
   if (!GAMESTATE.game_chosen) {
     GAMESTATE.browsed_for_game = -1;
+    SHOW_VIRTUAL_GAMEPAD();
     const std::string answer = game_hooks.BROWSE(3, browse_start, "", "game_browse_rpg", true);
+    HIDE_VIRTUAL_GAMEPAD();
     if (answer.empty()) {
       // A game named on the command line that isn't there is a failed run, not a cancel.
       if (bad_game_argument) {
@@ -364,6 +367,7 @@ void SELECT_AND_LOAD_GAME(const std::vector<std::string>& args) {
   GAMESTATE.game_chosen = 0;
   GAMESTATE.started_by_rungame = 0;
   game_is_folder = false;
+  browse_start.clear();  // a start folder given on the command line serves only the first choice
 
   if (spawned_by_editor) {
     HANDSHAKE_WITH_MASTER();

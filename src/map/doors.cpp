@@ -12,6 +12,7 @@
 #include "state/herowalkers.h"
 #include "state/tags.h"
 #include "state/vehiclestate.h"
+#include "util/report.h"
 #include "util/strings.h"
 
 #include <array>
@@ -59,12 +60,6 @@ bool FIND_DOORLINK(DoorLink& link, int32_t door, int32_t map) {
   DESERDOORLINKS(MAPLUMPNAME(map, "d"), links);
   const int32_t found = FIND_DOORLINK_ID(door, record, links);
   if (found < 0) return false;
-  // The destination indexes the door array of the destination map.
-  if (!valid_door(links[found].dest_door)) {
-    DEBUG("Door " + std::to_string(door) + " on map " + std::to_string(map) + " links to out-of-range door " +
-          std::to_string(links[found].dest_door));
-    return false;
-  }
   link = links[found];
   return true;
 }
@@ -73,6 +68,12 @@ void USEDOOR(int32_t door, int32_t fade) {
   DoorLink link;
   if (!FIND_DOORLINK(link, door)) return;
   GameMapState& map = GAMESTATE.map;
+  // The destination indexes the destination map's door array: a bad one is the game's data error.
+  if (!valid_door(link.dest_door)) {
+    debugc(errError, "Door " + std::to_string(door) + " on map " + std::to_string(map.current_map) +
+                         " links to out-of-range door " + std::to_string(link.dest_door));
+    return;
+  }
   map.same_map = link.dest_map == map.current_map ? -1 : 0;
   map.current_map = link.dest_map;
   DESERDOORS(lumpprefix + ".dox", map.door, map.current_map);

@@ -14,6 +14,7 @@ void reset_gamestate() { GAMESTATE = GameState(); }
 void reset_gamestate_for_next_game() {
   GameState& gs = GAMESTATE;
   GameState next;
+  next.start_time = gs.start_time;
   next.game_chosen = gs.game_chosen;
   next.browsed_for_game = gs.browsed_for_game;
   next.started_by_rungame = gs.started_by_rungame;

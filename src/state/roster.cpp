@@ -26,14 +26,10 @@ constexpr int32_t kHeroScriptPriority = 100;
 auto& party() { return GAMESTATE.party; }
 bool valid_slot(int32_t slot) { return slot >= 0 && slot < kPartySlots; }
 
-// The location text of the trigger log: the shown text box's, and text boxes
-// give none yet.
-std::string location_text() { return ""; }
-
 // Queues script with named arguments, no double-trigger check.
 void trigger_hero_script(int32_t script, const char* kind,
                          std::initializer_list<std::pair<const char*, int32_t>> args) {
-  game_hooks.TRIGGER_SCRIPT(script, static_cast<int32_t>(args.size()), false, kind, location_text(),
+  game_hooks.TRIGGER_SCRIPT(script, static_cast<int32_t>(args.size()), false, kind, error_context,
                             kHeroScriptPriority);
   int32_t argno = 0;
   for (const auto& [name, value] : args) game_hooks.TRIGGER_SCRIPT_ARG(argno++, value, name);

@@ -163,7 +163,7 @@ TEST_F(ShellTest, CancelOnTheTitleScreenEndsTheProgram) {
   RunResult result = run({"-autotest", "-replayinput", "keys.twkkeys", "demo.rpg"});  // no close request
   EXPECT_EQ(result.status, 0) << log();
   const std::string text = log();
-  EXPECT_NE(text.find("...Quit the game."), std::string::npos) << text;
+  EXPECT_NE(text.find("...Quit the game.\r\n\r\n"), std::string::npos) << "a blank line follows\n" << text;
   EXPECT_EQ(text.find("Play begins on map "), std::string::npos) << "no new game was played";
   EXPECT_TRUE(run_folders().empty());
 }

@@ -148,8 +148,8 @@ TEST_F(GameShellTest, FirstGameArgumentWinsAndTheArgumentsAreScannedOnce) {
   EXPECT_EQ(source_game, abs("first.rpg"));
   EXPECT_EQ(calls, (std::vector<std::string>{"shown Unrecognised commandline argument junk ignored"}));
 
-  // The next selection of the run (after the browsed game was quit): the
-  // arguments aren't looked at again, the browser starts in the folder named.
+  // A second choice of the run: the arguments aren't looked at again. (Game
+  // selection clears the browser's start folder before it chooses.)
   calls.clear();
   GAMESTATE.game_chosen = 0;
   browse_answer = abs("second.rpg");

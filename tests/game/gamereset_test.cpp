@@ -14,6 +14,7 @@
 #include "gamedata/sanity.h"
 #include "gamedata/texthelpers.h"
 #include "gfx/allmodex.h"
+#include "gfx/backendtable.h"
 #include "gfx/pacing.h"
 #include "input/input.h"
 #include "input/macros.h"
@@ -27,6 +28,7 @@
 #include "support/shellgames.h"
 #include "support/testutil.h"
 #include "state/gameglobals.h"
+#include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/lumpreload.h"
 #include "state/tags.h"
@@ -40,6 +42,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -92,6 +95,7 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
   inventory[0].id = 3;
   GAMESTATE.want.rungame = fs::absolute("second.rpg").string();
   // What the run keeps.
+  GAMESTATE.start_time = 12.5;
   GAMESTATE.shared_fullscreen_setting = -1;
   autotest_mode = true;
   const std::string run_folder = tmpdir;
@@ -102,6 +106,7 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
   EXPECT_EQ(source_game, "");
   EXPECT_EQ(lumpprefix, "");
   EXPECT_EQ(GAMESTATE.want.rungame, fs::absolute("second.rpg").string()) << "kept for game selection";
+  EXPECT_EQ(GAMESTATE.start_time, 12.5) << "taken once when the program started";
   EXPECT_TRUE(GAMESTATE.shared_fullscreen_setting);
   EXPECT_TRUE(autotest_mode);
   EXPECT_EQ(tmpdir, run_folder);
@@ -123,6 +128,37 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
   EXPECT_EQ(tags[2], 0);
   EXPECT_EQ(gold, 0);
   EXPECT_FALSE(inventory[0].used);
+}
+
+// Each selection hides the on-screen gamepad, shows it only while the browser
+// runs, and starts the browser in a folder argument only the first time.
+std::vector<std::string> selection_calls;
+
+TEST_F(GameResetTest, GameSelectionShowsTheGamepadOnlyForTheBrowser) {
+  ASSERT_EQ(shell_game("quest").write_rpg("g.rpg"), "");
+  fs::create_directory("games");
+  selection_calls.clear();
+  io_show_virtual_gamepad = [] { selection_calls.push_back("show"); };
+  io_hide_virtual_gamepad = [] { selection_calls.push_back("hide"); };
+  game_hooks.BROWSE = [](int32_t, const std::string& start, const std::string&, const std::string&,
+                         bool) -> std::string {
+    selection_calls.push_back("browse [" + start + "]");
+    return fs::absolute("g.rpg").string();
+  };
+  const std::vector<std::string> args = {fs::absolute("games").string()};
+
+  SELECT_AND_LOAD_GAME(args);
+  ASSERT_EQ(source_game, fs::absolute("g.rpg").string());
+  EXPECT_EQ(selection_calls,
+            (std::vector<std::string>{"hide", "show", "browse [" + fs::absolute("games").string() + "]", "hide"}));
+
+  // The browsed game is quit: the browser opens again, from no folder.
+  GAMESTATE.game_running = -1;
+  RESET_GAME_FINAL_CLEANUP();
+  selection_calls.clear();
+  SELECT_AND_LOAD_GAME(args);
+  EXPECT_EQ(source_game, fs::absolute("g.rpg").string());
+  EXPECT_EQ(selection_calls, (std::vector<std::string>{"hide", "show", "browse []", "hide"}));
 }
 
 TEST_F(GameResetTest, TheWholeResetPutsBackTheHooksThatTheProgramInstalls) {

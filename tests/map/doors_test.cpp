@@ -22,6 +22,7 @@
 #include "state/tags.h"
 #include "state/vehiclestate.h"
 #include "support/mapbuilder.h"
+#include "util/report.h"
 
 #include <gtest/gtest.h>
 
@@ -119,10 +120,36 @@ TEST_F(DoorUseTest, TwoDoorsOnATileGiveTheLowerAndBadDoorsNone) {
   DoorLink out;
   EXPECT_FALSE(FIND_DOORLINK(out, 100));
   EXPECT_FALSE(FIND_DOORLINK(out, -1));
-  // A link into a door beyond the door array is no usable link.
-  EXPECT_FALSE(FIND_DOORLINK(out, 2));
+  // A link into a door beyond the door array is still the door's link.
+  EXPECT_TRUE(FIND_DOORLINK(out, 2));
+  EXPECT_EQ(out.dest_door, -1);
   // Another map's door is read from its data.
   EXPECT_FALSE(FIND_DOORLINK(out, 0, 1));
+}
+
+std::vector<std::string> reports;
+
+// A link into a door outside the array is found as it stands; taking it is an
+// error that changes nothing.
+TEST_F(DoorUseTest, UsingALinkToAnOutOfRangeDoorReportsItAndStays) {
+  report_hooks.DEBUGC_INTERNAL = [](CallSite, errorlevel level, const char* msg) {
+    if (level >= errError) reports.push_back(msg);
+  };
+  for (int32_t bad : {150, -1, 100}) {
+    SCOPED_TRACE(bad);
+    reports.clear();
+    start(two_maps({link(2, bad, 1)}), {5, 5});
+    DoorLink out;
+    ASSERT_TRUE(FIND_DOORLINK(out, 2));
+    EXPECT_EQ(out.dest_door, bad);
+    EXPECT_EQ(out.dest_map, 1);
+    GAMESTATE.fade_in_queued = 0;
+    CHECKDOORS();
+    EXPECT_EQ(GAMESTATE.map.current_map, 0);
+    EXPECT_EQ(HEROPOS(0), (XYPair{100, 100}));
+    EXPECT_EQ(GAMESTATE.fade_in_queued, 0);
+    EXPECT_EQ(reports, std::vector<std::string>{"Door 2 on map 0 links to out-of-range door " + std::to_string(bad)});
+  }
 }
 
 TEST_F(DoorUseTest, ArrivingOnADoorEntersTheDestinationAtItsDoor) {

@@ -2,6 +2,7 @@
 
 #include "../gamedata/gamedatatest.h"
 #include "gamedata/levels.h"
+#include "os/debug.h"
 #include "slices/slices.h"
 #include "state/gamehooks.h"
 #include "state/herowalkers.h"
@@ -263,6 +264,19 @@ TEST_F(RosterTest, DoswapMovesRecordsAndTriggersForEachSlotNowHoldingAHero) {
   events.clear();
   DOSWAP(7, 2);
   EXPECT_EQ(events, std::vector<std::string>{"updates"});
+}
+
+TEST_F(RosterTest, PartyChangeTriggersCarryTheTextBoxLocation) {
+  write_heroes({hero_named("Ann"), hero_named("Bo")});
+  ADDHERO(0, 0);
+  error_context = "Textbox 5";
+  events.clear();
+  ADDHERO(1, 1);
+  DOSWAP(1, 6);
+  DELETEHERO(6, false);
+  EXPECT_EQ(events, (std::vector<std::string>{"updates", "add hero 12 'Textbox 5' 100 (3): 0 slot=1 1 hero ID=1 2 loading=0",
+                                              "updates", "move hero 14 'Textbox 5' 100 (2): 0 slot=6 1 previous slot=1",
+                                              "delete hero 13 'Textbox 5' 100 (2): 0 slot=6 1 hero ID=1", "updates"}));
 }
 
 TEST_F(RosterTest, MaxLevelMpDealsPointsInAGrowingTriangle) {

@@ -5,7 +5,9 @@
 // little-endian command id (mod the table's size), an argument count (mod 9)
 // and that many 16-bit little-endian arguments. runscriptbyid is left out
 // (a script that calls itself has no loop for the time check to stop), and
-// so is scriptdebugger, whose stepping waits for a new key press.
+// so is scriptdebugger, whose stepping waits for a new key press, and the
+// keyboard entries, which a held key types into and never ends (the
+// stop at kMaxTicks would unwind past the screen's clean-up).
 // Screens the commands open run until kMaxTicks input updates (a held key
 // answers them); fatal errors and the program's exit end the input.
 #include "fuzzsupport.h"
@@ -38,6 +40,7 @@ namespace {
 constexpr int32_t kId = 9000;
 constexpr int32_t kRunScriptById = 176;
 constexpr int32_t kScriptDebugger = 714;
+constexpr int32_t kVirtualKeyboardEntry = 556, kTouchKeyboardEntry = 599;
 constexpr size_t kMaxCalls = 24;
 constexpr int32_t kMainLoopTicks = 3;
 
@@ -68,7 +71,9 @@ scriptasm::Node calls_of(const uint8_t* data, size_t size) {
     std::vector<scriptasm::Node> args;
     for (size_t i = 0; i < argc && at + 2 <= size; ++i, at += 2)
       args.emplace_back(static_cast<int32_t>(static_cast<int16_t>(data[at] | data[at + 1] << 8)));
-    if (id == kRunScriptById || id == kScriptDebugger) continue;
+    if (id == kRunScriptById || id == kScriptDebugger || id == kVirtualKeyboardEntry ||
+        id == kTouchKeyboardEntry)
+      continue;
     root.args.emplace_back(scriptasm::kCommand, id, std::move(args));
   }
   return root;

@@ -8,6 +8,9 @@
 #include "slices/slices.h"
 #include "script/embedtext.h"
 
+#include "util/limits.h"
+#include "util/util.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -41,10 +44,6 @@ int32_t round_single(double v) {
   return round_int(static_cast<double>(static_cast<float>(v)));
 }
 
-int32_t clamp32(int64_t v) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 std::string magnitude_text(int64_t v) { return std::to_string(v < 0 ? -v : v); }
 

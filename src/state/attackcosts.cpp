@@ -6,6 +6,9 @@
 #include "state/gamestate.h"
 #include "util/report.h"
 
+#include "util/limits.h"
+#include "util/util.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -31,7 +34,6 @@ std::string stat_name(int32_t n) {
   return n < static_cast<int32_t>(statnames.size()) ? statnames[n] : std::string();
 }
 
-int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 

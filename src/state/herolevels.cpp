@@ -9,6 +9,9 @@
 #include "state/roster.h"
 #include "state/tags.h"
 
+#include "util/limits.h"
+#include "util/util.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -25,10 +28,6 @@ constexpr int32_t kActiveSlots = 4;
 
 bool valid_slot(int32_t slot) { return slot >= 0 && slot < kPartySlots; }
 
-int32_t clamp32(int64_t v) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 int32_t round_int(double v) {
   if (std::isnan(v)) return 0;
@@ -109,12 +108,14 @@ void UPDATESTATSLEVELUP(int32_t slot, bool allow_forgetting) {
   LOADHERODATA(def, hero.id);
   for (int32_t i = 0; i < kHeroStats; ++i) {
     const int32_t lo = def.stats_at_zero[i], hi = def.stats_at_max[i];
-    hero.base[i] += ATLEVEL(hero.lev, lo, hi) - ATLEVEL(hero.lev - hero.lev_gain, lo, hi);
+    hero.base[i] = clamp32(int64_t{hero.base[i]} + ATLEVEL(hero.lev, lo, hi) -
+                           ATLEVEL(hero.lev - hero.lev_gain, lo, hi));
   }
   if (PREFBIT(kPrefOldLevelupBonus)) {
     HeroStats bonus;
     HERO_TOTAL_EQUIPMENT_BONUSES(slot, bonus);
-    for (int32_t i = 0; i < kHeroStats; ++i) hero.base[i] += bonus[i] * hero.lev_gain;
+    for (int32_t i = 0; i < kHeroStats; ++i)
+      hero.base[i] = clamp32(int64_t{hero.base[i]} + int64_t{bonus[i]} * hero.lev_gain);
   }
   RECOMPUTE_HERO_MAX_STATS(slot);
 

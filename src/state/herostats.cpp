@@ -3,6 +3,9 @@
 #include "gamedata/gen.h"
 #include "gamedata/item.h"
 
+#include "util/limits.h"
+#include "util/util.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -37,7 +40,7 @@ void RECOMPUTE_HERO_MAX_STATS(int32_t slot) {
   HERO_TOTAL_EQUIPMENT_BONUSES(slot, bonus);
   const bool floor_zero = PREFBIT(kPrefMinStatsZero);
   for (int32_t i = 0; i < kHeroStats; ++i) {
-    hero.max[i] = hero.base[i] + bonus[i];
+    hero.max[i] = clamp32(int64_t{hero.base[i]} + bonus[i]);
     const int32_t cap = gen[kStatCapBase + i];
     if (cap >= 1) hero.max[i] = std::min(hero.max[i], cap);
     if (floor_zero) {

@@ -10,3 +10,8 @@
 // leaves that a thousandfold while keeping the cost of a string that is
 // measured or drawn every frame bounded.
 inline constexpr int64_t kMaxStringLength = int64_t{1} << 20;
+
+// A 64-bit sum saturated to the ends of int32.
+constexpr int32_t clamp32(int64_t v) {
+  return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}

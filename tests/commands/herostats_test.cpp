@@ -171,6 +171,10 @@ TEST_F(HeroStatCommandsTest, SetherolevelToTheHighestLevel) {
   EXPECT_EQ(h.exp, 0);
   EXPECT_EQ(h.exp_next, 1000000);
   EXPECT_EQ(run_command(kExperiencetonextlevel, {0}), 1000000);
+  // The stat curves saturate at that level instead of wrapping negative.
+  EXPECT_EQ(h.base[kHP], INT32_MAX);
+  EXPECT_EQ(h.max[kHP], INT32_MAX);
+  EXPECT_EQ(h.cur[kHP], INT32_MAX);
   const std::array<int32_t, 8> level_mp = {477218590, 417566266, 357913942, 298261618,
                                            238609294, 178956969, 119304646, 59652323};
   EXPECT_EQ(h.level_mp, level_mp);

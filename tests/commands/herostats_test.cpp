@@ -165,6 +165,7 @@ TEST_F(HeroStatCommandsTest, SetherolevelToTheHighestLevel) {
   HeroState& h = add(0, kWren, 5);
   ASSERT_EQ(h.exp_mult, 0.2);
   h.exp = 3;
+  h.base[kHP] += 7;  // off its curve, as equipment bonuses leave it
   run_command(kSetherolevel, {0, INT32_MAX, 0});
   EXPECT_EQ(h.lev, INT32_MAX);
   EXPECT_EQ(run_command(kHerolevelled, {0}), INT32_MAX - 5);

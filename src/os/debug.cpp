@@ -121,21 +121,6 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
-// Up to n bytes of fd from offset on; false on a read error.
-bool read_at(int fd, int64_t offset, int64_t n, std::string& out) {
-  out.resize(static_cast<size_t>(std::max<int64_t>(n, 0)));
-  size_t got = 0;
-  while (got < out.size()) {
-    ssize_t r = ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(offset + got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return false;
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
-  out.resize(got);
-  return true;
-}
-
 // What follows the first line feed of text; "" when there is none.
 std::string after_first_line_end(const std::string& text) {
   size_t lf = text.find('\n');
@@ -225,7 +210,7 @@ void ARCHIVE_LOG_FILE(const std::string& log, const std::string& archive) {
           archive_size = st.st_size;
         int64_t keep = BOUND(kArchiveSize - log_size, int64_t{0}, archive_size);
         if (why.empty() && keep > 0) {
-          if (read_at(arcfd, archive_size - keep, keep, kept))
+          if (pread_some(arcfd, archive_size - keep, static_cast<size_t>(std::max<int64_t>(keep, 0)), kept))
             kept = after_first_line_end(kept);
           else
             fail(nullptr);
@@ -238,7 +223,7 @@ void ARCHIVE_LOG_FILE(const std::string& log, const std::string& archive) {
     std::string taken;
     if (why.empty()) {
       int64_t from = std::max<int64_t>(log_size - kArchiveSize, 0);
-      if (!read_at(logfd, from, log_size - from, taken)) fail(nullptr);
+      if (!pread_some(logfd, from, static_cast<size_t>(std::max<int64_t>(log_size - from, 0)), taken)) fail(nullptr);
       if (from > 0) taken = after_first_line_end(taken);
     }
     if (logfd >= 0) ::close(logfd);

@@ -502,6 +502,20 @@ int64_t os_file_size(const std::string& path) {
   return size;
 }
 
+bool pread_some(int fd, int64_t offset, size_t n, std::string& out) {
+  out.assign(n, '\0');
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, out.data() + got, n - got, static_cast<off_t>(offset + static_cast<int64_t>(got)));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  out.resize(got);
+  return true;
+}
+
 int open_own_file(const char* path, bool append) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC);
   int fd = open(path, flags, 0644);

@@ -57,6 +57,9 @@ FileTypeCode GET_FILE_TYPE(const std::string& path);
 int GET_FILE_HANDLE(FILE* stream);
 // Size in bytes of the file at path; -1 when it cannot be opened or measured.
 int64_t os_file_size(const std::string& path);
+// n bytes of fd at offset into out (fewer at the end of the file), retried
+// across interrupted and short reads; false on a read error.
+bool pread_some(int fd, int64_t offset, size_t n, std::string& out);
 // Opens path for writing (appending, or else from empty), created with mode
 // 0644 when absent, never through a symbolic link: a link in its place,
 // wherever it points, is removed and a fresh file made. For the files this

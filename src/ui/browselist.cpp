@@ -47,21 +47,6 @@ int open_regular(const std::string& path) {
   return fd;
 }
 
-// n bytes at offset (fewer at the end of the file); false on a read error.
-bool pread_some(int fd, int64_t offset, size_t n, std::string& out) {
-  out.assign(n, '\0');
-  size_t got = 0;
-  while (got < n) {
-    const ssize_t r = pread(fd, out.data() + got, n - got, offset + static_cast<int64_t>(got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return false;
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
-  out.resize(got);
-  return true;
-}
-
 // The "browse.txt" lump of an archive: its first n bytes, or false.
 bool read_archive_lump_head(const std::string& archive, const std::string& lump, size_t n, std::string& bytes) {
   const int fd = open_regular(archive);

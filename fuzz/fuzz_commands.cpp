@@ -12,6 +12,7 @@
 // answers them); fatal errors and the program's exit end the input.
 #include "fuzzsupport.h"
 #include "gamerig.h"
+#include "scriptrig.h"
 
 #include "formats/basereset.h"
 #include "game/game.h"
@@ -44,13 +45,6 @@ constexpr int32_t kVirtualKeyboardEntry = 556, kTouchKeyboardEntry = 599;
 constexpr size_t kMaxCalls = 24;
 constexpr int32_t kMainLoopTicks = 3;
 
-double fake_now = 0;
-double fake_clock() { return fake_now += 1.0; }
-void key_held(int32_t* keys) { keys[SC_SPACE] = KEYBIT_PRESSED; }
-int32_t stop_all() {
-  KILLALLSCRIPTS();
-  return -1;
-}
 
 std::string demo_folder() {
   static const std::string path = [] {
@@ -87,9 +81,7 @@ void play(const scriptasm::Node& root) {
 
   scriptasm::Script script{.id = kId, .root = root};
   if (!scriptasm::write_script_lump(tmpdir, script)) fuzz::finding("can't write the script to " + tmpdir);
-  interpreter_clock = &fake_clock;
-  io_keybits = &key_held;
-  script_interrupt_seam = &stop_all;
+  fuzz::script_rig();
   if (RUNSCRIPT(kId, true, false, "fuzz") == 1) EXECUTE_SCRIPT_FIBRES();
   for (int32_t t = 0; t < kMainLoopTicks; ++t)
     if (!MAIN_LOOP_TICK()) break;

@@ -12,6 +12,7 @@
 // alone and with the compiled form the loader made, and what each leaves
 // (globals, heap, reports, records, stack) must be the same.
 #include "fuzzsupport.h"
+#include "scriptrig.h"
 
 #include "formats/basereset.h"
 #include "gfx/backendtable.h"
@@ -45,13 +46,6 @@ void no_dialog(const std::string&, int32_t) {}
 std::vector<std::pair<int32_t, std::string>> reports;
 void record_report(const std::string& text, int32_t level) { reports.emplace_back(level, text); }
 
-double fake_now = 0;
-double fake_clock() { return fake_now += 1.0; }
-void key_held(int32_t* keys) { keys[SC_SPACE] = KEYBIT_PRESSED; }
-int32_t stop_all() {
-  KILLALLSCRIPTS();
-  return -1;
-}
 
 // Whether the nodes reachable from the root (those inside the code) call
 // another script.
@@ -90,10 +84,7 @@ std::vector<int64_t> bounded_run(bool compiled) {
   compiled_scripts_enabled = compiled;
   scripterr_dialog_seam = &record_report;
   reports.clear();
-  fake_now = 0;
-  interpreter_clock = &fake_clock;
-  io_keybits = &key_held;
-  script_interrupt_seam = &stop_all;
+  fuzz::script_rig();
   if (RUNSCRIPT(kId, true, false, "fuzz") == 1) EXECUTE_SCRIPT_FIBRES();
   std::vector<int64_t> o = outcome();
   KILLALLSCRIPTS();

@@ -585,6 +585,8 @@ void EXITPROGRAM(bool fadeout, int exitcode) {
   // hold cached sprites, which must go before the sprite cache does.
   release_current_battle_slices();
   CLEANUP_GAME_SLICES();
+  // Modal screens the exit left from inside never ran their own clean-up.
+  release_detached_slice_trees();
   UNLOAD_MAP_DATA();
   if (title_backdrop) FRAME_UNLOAD(&title_backdrop);
   RESTOREMODE();

@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_set>
+#include <vector>
 
 Slice* ScreenSlice = nullptr;
 bool ScreenResizePending = false;
@@ -376,14 +378,29 @@ void LOADNULLSLICE(Slice*, RELOAD::Node*) {}
 
 namespace {
 int64_t live_slices = 0;
+// Every slice NEWSLICE made and DELETESLICE has not freed, so the trees a
+// screen still holds can be found when the program exits from inside it.
+std::unordered_set<Slice*>& all_slices() {
+  static auto* set = new std::unordered_set<Slice*>;  // outlives static destruction
+  return *set;
+}
 }  // namespace
 
 int64_t LIVE_SLICE_COUNT() { return live_slices; }
+
+void release_detached_slice_trees() {
+  std::vector<Slice*> roots;
+  for (Slice* sl : all_slices())
+    if (!sl->Parent && sl != ScreenSlice) roots.push_back(sl);
+  // Roots are of disjoint trees: deleting one frees none of the others.
+  for (Slice* root : roots) DELETESLICE(root);
+}
 
 Slice* NEWSLICE(Slice* parent) {
   auto* sl = static_cast<Slice*>(std::calloc(1, sizeof(Slice)));
   if (!sl) return nullptr;
   ++live_slices;
+  all_slices().insert(sl);
   SETSLICEPARENT(sl, parent);
   sl->SliceType = slSpecial;
   sl->Visible = -1;
@@ -446,6 +463,7 @@ void delete_slice_leave(Slice* sl) {
   SLICEDEBUGFORGET(sl);
   delete sl->Context;
   sl->Context = nullptr;
+  all_slices().erase(sl);
   std::free(sl);
   --live_slices;
 }

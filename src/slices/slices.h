@@ -261,6 +261,9 @@ Slice* NEWSLICEOFTYPE(int32_t type, Slice* parent, int32_t lookup = 0);
 // debugdepth >= 1 logs the deletion (-1 counts as 1).
 void DELETESLICE(Slice*& sl, int32_t debugdepth = 0);
 void DELETESLICECHILDREN(Slice* sl, int32_t debugdepth = 0);
+// Deletes every tree without a parent but the screen slice: what screens the
+// program exits from inside still hold, and the sprites those trees keep.
+void release_detached_slice_trees();
 // Gives sl the type, hooks and data of the parentless newsl, then deletes newsl.
 void REPLACESLICETYPE(Slice* sl, Slice*& newsl);
 void REPORT_SLICE_TYPE_ERR(Slice* sl, int32_t wanted_type);

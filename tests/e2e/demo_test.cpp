@@ -193,6 +193,32 @@ TEST_F(DemoGameRunTest, OpeningBoxVillagerMenuAndQuitBackToTheTitle) {
   expect_matches_golden(folder_ / name, "demo_title.png");
 }
 
+// The run ends (the recording runs out and the window is closed) while the
+// Status screen is open: the exit leaves from inside the screen, whose tree
+// still holds the hero's sprites, and must free them before the sprite cache
+// goes, so no leak is reported.
+TEST_F(DemoGameRunTest, ClosingWithTheStatusScreenOpenLeaksNoSprite) {
+  const fs::path game = folder_ / "demo.rpg";
+  ASSERT_EQ(write_demo_game(game.string()), "");
+  std::vector<TwkkeysTick> ticks = e2e::blank_ticks(110);
+  ticks[10].keys = {{SC_ENTER, 7}, {SC_ANY_ENTER, 7}};  // a new game
+  ticks[11].keys = {{SC_ENTER, 0}, {SC_ANY_ENTER, 0}};
+  e2e::tap(ticks, kDismissOpening, SC_SPACE);
+  e2e::tap(ticks, 60, SC_ESC);  // the menu
+  e2e::tap(ticks, 66, SC_DOWN);
+  e2e::tap(ticks, 69, SC_DOWN);
+  e2e::tap(ticks, 75, SC_ENTER);  // Status, open to the end
+  write_file(folder_ / "keys.twkkeys", twkkeys_lump(ticks));
+
+  const e2e::RunResult result =
+      run({"-autotest", "-replayinput", "keys.twkkeys", game.string()}, [&] { return replay_ended(); });
+  const std::string text = log();
+  if (std::getenv("TW_SHOW_LOG")) std::fputs(text.c_str(), stderr);
+  EXPECT_EQ(result.status, 0) << result.err << "\n" << text;
+  EXPECT_NE(text.find("Cleaning up and terminating 0"), std::string::npos) << text;
+  EXPECT_EQ(lines_with(text, "(BUG)"), std::vector<std::string>{});
+}
+
 // The demo's first battle. After the opening box Wren walks left to the end
 // of the path and down into the meadow's bottom-left corner, where a Slime
 // waits. Two Strikes (Enter on his command menu, Enter on the Slime) fell it

@@ -36,12 +36,13 @@ inline std::string editor_received() {
 }
 
 // Sends the lines as the editor does; a player that has closed its end
-// (as it may on a line it refuses) gets nothing more.
+// (as it may on a line it refuses), or whose end is full because it reads
+// nothing now, gets nothing more.
 inline void editor_send(const std::string& text) {
   for (size_t at = 0; at < text.size();) {
-    const ssize_t n = send(editor_fd, text.data() + at, text.size() - at, MSG_NOSIGNAL);
+    const ssize_t n = send(editor_fd, text.data() + at, text.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) return;
+    if (n < 0 && (errno == EPIPE || errno == ECONNRESET || errno == EAGAIN || errno == EWOULDBLOCK)) return;
     if (n <= 0) finding("the editor's end can't send");
     at += static_cast<size_t>(n);
   }

@@ -5,6 +5,7 @@
 // altered copies battles read). Whatever the lumps hold, the entry, the ticks
 // and the exit finish.
 #include "fuzzsupport.h"
+#include "questrun.h"
 #include "headless.h"
 #include "upgradeinput.h"
 
@@ -43,12 +44,7 @@ void put_hero(int32_t slot) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 64 * 1024) return 0;
   fuzz::headless();
-  reset_game_layer_state(ResetScope::game);
-  fuzz::fresh_game_folder("quest");
-  archinym = "quest";
-  tmpdir = fuzz::folder() + "run.tmp/";  // a run folder, as KILLDIR wants it
-  fuzz::remove_tree(tmpdir);
-  std::filesystem::create_directory(tmpdir);
+  fuzz::fresh_quest_run();
   size_t at = 1;
   for (const auto& [name, bytes] : decode_lump_chunks(kBattleLumps, data, size, at)) {
     const auto* begin = reinterpret_cast<const uint8_t*>(bytes.data());

@@ -101,14 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     play(root);
   } catch (const fuzz::Stop&) {
   }
-  try {
-    KILLALLSCRIPTS();
-    GAMESTATE.browsed_for_game = -1;  // the shell goes on to the next game
-    RESET_GAME_FINAL_CLEANUP();
-  } catch (const fuzz::Stop&) {
-  }
-  reset_game_layer_state(ResetScope::game);
-  close_lazily_closed_files();
   fuzz::end_game_input();
   return 0;
 }

@@ -6,6 +6,7 @@
 // hold, the entry and the reloads finish and the queue is worked off.
 #include "editorchannel.h"
 #include "fuzzsupport.h"
+#include "questrun.h"
 #include "upgradeinput.h"
 
 #include "formats/basereset.h"
@@ -47,12 +48,7 @@ void write_lumps(const std::vector<std::pair<std::string, std::string>>& lumps) 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 512 * 1024) return 0;
-  reset_game_layer_state(ResetScope::game);
-  fuzz::fresh_game_folder("quest");
-  archinym = "quest";
-  tmpdir = fuzz::folder() + "run.tmp/";  // a run folder, as KILLDIR wants it
-  fuzz::remove_tree(tmpdir);
-  std::filesystem::create_directory(tmpdir);
+  fuzz::fresh_quest_run();
   CLEAR_BINSIZE_CACHE();
   for (int32_t kind = 0; kind < kBinsizeEntries; ++kind) SETBINSIZE(kind, CURBINSIZE(kind));
   reset_gen();

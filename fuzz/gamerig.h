@@ -7,6 +7,8 @@
 
 #include "headless.h"
 
+#include "game/game.h"
+#include "game/gamereset.h"
 #include "game/programhooks.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/uicolors.h"
@@ -17,6 +19,9 @@
 #include "state/gameglobals.h"
 #include "input/input.h"
 #include "os/debug.h"
+#include "os/filelayer.h"
+#include "script/fibres.h"
+#include "state/gamestate.h"
 #include "script/scripterr.h"
 #include "util/report.h"
 
@@ -89,9 +94,18 @@ inline void game_rig() {
   rig_ticks = 0;
 }
 
-// After each input: the shell changes to the game's folder, and libFuzzer
-// reads the next input by the path it was given.
+// After each input: the shell's final clean-up (which may stop too), the
+// reset, and the start folder again: the shell changes to the game's folder,
+// and libFuzzer reads the next input by the path it was given.
 inline void end_game_input() {
+  try {
+    KILLALLSCRIPTS();
+    GAMESTATE.browsed_for_game = -1;  // the shell goes on to the next game
+    RESET_GAME_FINAL_CLEANUP();
+  } catch (const Stop&) {
+  }
+  reset_game_layer_state(ResetScope::game);
+  close_lazily_closed_files();
   std::error_code ec;
   std::filesystem::current_path(rig_start_folder, ec);
 }

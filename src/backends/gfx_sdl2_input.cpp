@@ -416,7 +416,6 @@ void GFX_SDL2_PROCESS_EVENTS() {
             if (debugging_io)
               DEBUGINFO("SDL_WINDOWEVENT_RESIZED: w=" + std::to_string(w) +
                         " h=" + std::to_string(h));
-            if (windowed) SET_VIEWPORT();
             if (resizable) {
               // Rounded up to whole page pixels.
               const XYPair request{(w + zoom - 1) / zoom, (h + zoom - 1) / zoom};

@@ -123,6 +123,10 @@ namespace {
 
 constexpr int32_t kMaxTreeDepth = 200;
 constexpr size_t kMaxInstructions = size_t{1} << 20;
+// The walker states kept for rebuilding (levels and values of every point):
+// a deeply nested script with many commands would otherwise keep its depth
+// once per command.
+constexpr size_t kMaxRecordedState = size_t{1} << 22;
 
 struct Value {
   Ref ref;
@@ -293,6 +297,7 @@ class Translator {
   // Records the walker's state at the top of the path: the node at its last
   // level with curargn arguments evaluated.
   int32_t point(int32_t curargn) {
+    if (out_.levels.size() + out_.values.size() >= kMaxRecordedState) ok_ = false;
     Point p{};
     Level& cur = path_.back();
     p.ptr = cur.ptr;

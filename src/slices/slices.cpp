@@ -377,7 +377,6 @@ void SAVENULLSLICE(Slice*, RELOAD::Node*) {}
 void LOADNULLSLICE(Slice*, RELOAD::Node*) {}
 
 namespace {
-int64_t live_slices = 0;
 // Every slice NEWSLICE made and DELETESLICE has not freed, so the trees a
 // screen still holds can be found when the program exits from inside it.
 std::unordered_set<Slice*>& all_slices() {
@@ -386,7 +385,7 @@ std::unordered_set<Slice*>& all_slices() {
 }
 }  // namespace
 
-int64_t LIVE_SLICE_COUNT() { return live_slices; }
+int64_t LIVE_SLICE_COUNT() { return static_cast<int64_t>(all_slices().size()); }
 
 void release_detached_slice_trees() {
   std::vector<Slice*> roots;
@@ -399,7 +398,6 @@ void release_detached_slice_trees() {
 Slice* NEWSLICE(Slice* parent) {
   auto* sl = static_cast<Slice*>(std::calloc(1, sizeof(Slice)));
   if (!sl) return nullptr;
-  ++live_slices;
   all_slices().insert(sl);
   SETSLICEPARENT(sl, parent);
   sl->SliceType = slSpecial;
@@ -465,7 +463,6 @@ void delete_slice_leave(Slice* sl) {
   sl->Context = nullptr;
   all_slices().erase(sl);
   std::free(sl);
-  --live_slices;
 }
 
 // Deletes sl's children in list order, each with its own subtree first, the

@@ -70,7 +70,7 @@ bool GIVEHEROEXPERIENCE(int32_t slot, int32_t amount) {
     hero.exp = clamp32(int64_t{hero.exp} - hero.exp_next);
     ++hero.lev;
     ++hero.lev_gain;
-    hero.exp_next = EXPTOLEVEL(hero.lev + 1, hero.exp_mult);
+    hero.exp_next = EXPTOLEVEL(int64_t{hero.lev} + 1, hero.exp_mult);
     if (hero.lev >= highest) {
       hero.exp = 0;
       break;

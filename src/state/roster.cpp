@@ -78,7 +78,7 @@ void ADDHERO(int32_t id, int32_t slot, int32_t level, bool allow_rename, bool fr
   hero.lev = level;
   hero.lev_gain = 0;
   hero.exp = 0;
-  hero.exp_next = EXPTOLEVEL(level + 1, def.exp_mult);
+  hero.exp_next = EXPTOLEVEL(int64_t{level} + 1, def.exp_mult);
 
   RESET_LEVELMP(hero);
   hero.learned.fill(0);

@@ -79,7 +79,10 @@ void refresh_in_place(SpriteCacheEntry* e, Frame* fresh) {
   int32_t n_old = old->arraylen;
   int32_t n_new = fresh->arraylen;
   int32_t n = std::min(n_old, n_new);
-  if (n_old != n_new) showbug("sprite_update_cache: number of frames changed for sprite " + num(e->key));
+  // A game's editor may change a set's frame count while it plays: a data
+  // change worth a log line, not an engine fault. The held array can't grow.
+  if (n_old != n_new)
+    debugc(errDebug, "sprite_update_cache: number of frames changed for sprite " + num(e->key));
   int32_t refcount = old->refcount;
   bool hadmask = old->mask != nullptr;
   FRAME_DELETE_MEMBERS(old);

@@ -224,6 +224,7 @@ TEST_F(SpriteCacheRefreshTest, RefreshesHeldSpritesInPlaceAndDropsUnheldOnes) {
   EXPECT_EQ(pixels(&grows[1]), pattern_pixels(20, 20, 21, 256));
   // 8 frames cached, 5 in the file: the length is 5 and the rest are empty.
   EXPECT_TRUE(log.has("number of frames changed for sprite 4000003"));
+  EXPECT_FALSE(log.has("(BUG)")) << "an edited frame count is data, not an engine fault";
   EXPECT_EQ(shrinks->arraylen, 5);
   EXPECT_EQ(pixels(&shrinks[4]), pattern_pixels(20, 20, 24, 256));
   EXPECT_EQ(shrinks[6].w, 0);

@@ -9,6 +9,7 @@
 #include "os/recentfiles.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -81,35 +82,33 @@ class CodePacker {
   int32_t nbits_ = 0;
 };
 
-// The LZW dictionary, 4096 x 256 codes by (code, next index), 0 = none, with
-// the slots filled since it was last emptied. One per thread, kept for the
-// thread's life: every image block empties it first and codes to the end, so
-// writers can share it, and a new writer does not pay for 2 MB of fresh pages.
+// The LZW dictionary: (prefix code, next index) -> code, open-addressed in a
+// table four times the most codes a block holds, so it stays in the cache. An
+// entry packs the 20-bit key above the 12-bit code; a prefix of 4095 is never
+// stored (the dictionary empties when code 4095 is made), so all ones is free.
+// One per thread, kept for the thread's life: every image block empties it
+// first and codes to the end, so writers can share it.
 struct LzwDictionary {
-  std::vector<uint16_t> codes;
-  std::vector<uint32_t> used;
-};
-thread_local LzwDictionary lzw_dictionary;
+  static constexpr uint32_t kSlots = kDictCodes * 4;
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  std::array<uint32_t, kSlots> entries;
 
-// Null when it can't be had.
-LzwDictionary* get_dictionary() {
-  LzwDictionary& d = lzw_dictionary;
-  if (d.codes.empty()) {
-    try {
-      d.codes.assign(kDictCodes * 256, 0);
-      d.used.reserve(kDictCodes);
-    } catch (const std::bad_alloc&) {
-      d.codes.clear();
-      return nullptr;
+  void clear() { entries.fill(kEmpty); }
+  static uint32_t home(uint32_t key) { return (key * 2654435761u) >> 18; }  // 14 bits: kSlots
+  // The code for key, or 0 with slot set where it goes.
+  uint32_t find(uint32_t key, uint32_t& slot) const {
+    for (uint32_t i = home(key);; i = (i + 1) & (kSlots - 1)) {
+      const uint32_t e = entries[i];
+      if (e == kEmpty) {
+        slot = i;
+        return 0;
+      }
+      if (e >> 12 == key) return e & 0xFFF;
     }
   }
-  return &d;
-}
-
-void clear_dictionary(LzwDictionary& d) {
-  for (uint32_t slot : d.used) d.codes[slot] = 0;
-  d.used.clear();
-}
+};
+static_assert(LzwDictionary::kSlots == 1u << 14);
+thread_local LzwDictionary lzw_dictionary;
 
 // The minimum code size byte and the coded indices (each below 2^bits).
 void put_lzw(LzwDictionary& d, std::vector<uint8_t>& out, const uint8_t* idx, int64_t n, int32_t bits) {
@@ -119,26 +118,25 @@ void put_lzw(LzwDictionary& d, std::vector<uint8_t>& out, const uint8_t* idx, in
   const uint32_t clear = 1u << minsize;
   int32_t codesize = minsize + 1;
   uint32_t maxcode = clear + 1;
-  clear_dictionary(d);
+  d.clear();
   // At most one code per pixel, a clear code per 3838, and four more.
   CodePacker packer(n + n / 3838 + 4);
-  uint16_t* const dict = d.codes.data();
   packer.put(clear, codesize);
   int32_t cur = n > 0 ? idx[0] : -1;
   for (int64_t p = 1; p < n; p++) {
     const uint32_t v = idx[p];
-    const uint32_t slot = static_cast<uint32_t>(cur) << 8 | v;
-    if (const uint16_t code = dict[slot]) {
-      cur = code;
+    const uint32_t key = static_cast<uint32_t>(cur) << 8 | v;
+    uint32_t slot = 0;
+    if (const uint32_t code = d.find(key, slot)) {
+      cur = static_cast<int32_t>(code);
       continue;
     }
     packer.put(static_cast<uint32_t>(cur), codesize);
-    dict[slot] = static_cast<uint16_t>(++maxcode);
-    d.used.push_back(slot);
+    d.entries[slot] = key << 12 | ++maxcode;
     if (maxcode >= (1u << codesize)) codesize++;
     if (maxcode == kDictCodes - 1) {
       packer.put(clear, codesize);
-      clear_dictionary(d);
+      d.clear();
       codesize = minsize + 1;
       maxcode = clear + 1;
     }
@@ -202,9 +200,7 @@ bool write_image_block(GifWriter& w, const uint8_t* idx, int32_t width, int32_t 
   put16(out, height);
   out.push_back(local ? static_cast<uint8_t>(0x80 + bits - 1) : 0);
   if (local) put_table(out, *local, bits);
-  LzwDictionary* dict = get_dictionary();
-  if (!dict) return false;
-  put_lzw(*dict, out, idx, static_cast<int64_t>(width) * height, bits);
+  put_lzw(lzw_dictionary, out, idx, static_cast<int64_t>(width) * height, bits);
   w.last_gce_pos = std::ftell(w.f);
   return write_bytes(w.f, out.data(), out.size());
 }

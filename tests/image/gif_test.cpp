@@ -80,6 +80,33 @@ TEST(GifTest, OneFrameExportIsAStillPictureInTheMasterPalette) {
   FRAME_UNLOAD(&fr);
 }
 
+// The exact bytes of a long LZW stream that empties its dictionary many
+// times: the coder may change, the codes it writes may not.
+TEST(GifTest, TheCodedBytesOfALargeFrameStayTheSame) {
+  const GifPalette pal = gif_palette(test_palette());
+  std::vector<uint8_t> px(320 * 200);
+  uint32_t seed = 12345;
+  for (size_t i = 0; i < px.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    // Runs and noise, so codes both repeat and grow.
+    px[i] = (i / 320) % 3 == 0 ? static_cast<uint8_t>(i / 7 % 256) : static_cast<uint8_t>(seed >> 24);
+  }
+  GifWriter w;
+  ASSERT_TRUE(begin(w, "big.gif", 320, 200, 0, false, &pal));
+  ASSERT_TRUE(GifWriteFrame8(w, px.data(), 320, 200, 0, nullptr));
+  for (uint8_t& p : px) p = static_cast<uint8_t>(p & 0x0F);  // 16 colours: the recorder's difference frame
+  ASSERT_TRUE(GifWriteFrame8(w, px.data(), 320, 200, 0, nullptr));
+  ASSERT_TRUE(GifEnd(w));
+  const std::string bytes = read_file_bytes("big.gif");
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  EXPECT_EQ(bytes.size(), 105571u);
+  EXPECT_EQ(h, 18190468477590945163ull);
+  const DecodedGif gif = decode_gif("big.gif");
+  ASSERT_TRUE(gif.ok) << gif.error;
+  ASSERT_EQ(gif.frames.size(), 2u);
+}
+
 TEST(GifTest, Palette16GivesAPowerOfTwoTableWithAnOpaqueCopyOfColourZero) {
   Palette16* pal16 = PALETTE16_NEW(16);
   for (int i = 0; i < 16; ++i) pal16->col[i] = static_cast<uint8_t>(100 + i);

@@ -2,10 +2,10 @@
 
 #include "gamedata/tagnames.h"
 #include "state/menustack.h"
-#include "util/strings.h"
+#include "util/report.h"
 
-#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -21,9 +21,11 @@ TagHooks tag_hooks = default_tag_hooks;
 
 void reset_tag_hooks() { tag_hooks = default_tag_hooks; }
 
+// Tag numbers come from game data, saves and scripts, so a bit beyond the
+// table is their error, not the engine's: logged as one, nothing written.
 void settag_overflow(std::span<int32_t> bits, int64_t bit, bool on) {
-  SETBIT(bits.data(), static_cast<int32_t>(bits.size()), 0, static_cast<int32_t>(std::min<int64_t>(bit, INT32_MAX)),
-         on ? 1 : 0);
+  debugc(errError, "setbit overflow: ub " + std::to_string(bits.size() - 1) + ", wordnum 0, bitnum " +
+                       std::to_string(bit) + ", v " + (on ? "1" : "0"));
 }
 
 void TAG_UPDATES(bool npcs) {

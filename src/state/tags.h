@@ -36,7 +36,7 @@ inline int32_t ISTAG(int32_t n, int32_t dflt) {
   if (n < -m) return ISTAG(onetime, n + (m + 1), dflt);
   return ISTAG(tags, n, dflt);
 }
-// Reports a bit beyond the array as SETBIT does; writes nothing.
+// Logs a bit beyond the array as a data error (SETBIT's text); writes nothing.
 void settag_overflow(std::span<int32_t> bits, int64_t bit, bool on);
 
 // Bit |n| := value != 0 (the sign ignored), or by the sign for kTagSetBySign;

@@ -87,7 +87,8 @@ TEST_F(TagsTest, ExtremeNumbers) {
   SETTAG(tags, INT_MIN, -1);
   SETTAG(INT_MIN, -1);
   SETTAG(tags, 16016, -1);
-  EXPECT_TRUE(log.has("setbit overflow: ub 1000"));
+  EXPECT_TRUE(log.has("setbit overflow: ub 1000, wordnum 0, bitnum 16016, v 1"));
+  EXPECT_FALSE(log.has("(BUG)")) << "a tag number from data or a script is not an engine fault";
   EXPECT_EQ(tags, (std::array<int32_t, kTagElements>{}));
   SETTAG(tags, 16015, -1);
   EXPECT_EQ(tags[1000], 0x8000);

@@ -129,6 +129,33 @@ class ChainCondition {
 
 // ---- Spawning ----
 
+namespace {
+
+// One death or hit starts a chain of spawns, and a spawn born dead spawns in
+// turn from inside it. The chain shares one budget of loads, so that enemies
+// that spawn each other through both death lists can't multiply into millions.
+class SpawnChain {
+ public:
+  SpawnChain() {
+    if (depth_++ == 0) left_ = kSpawnsPerChain;
+  }
+  ~SpawnChain() {
+    if (--depth_ == 0 && left_ < 0)
+      DEBUG("Enemy spawning stopped after " + std::to_string(kSpawnsPerChain) + " spawns in one chain");
+  }
+  SpawnChain(const SpawnChain&) = delete;
+  SpawnChain& operator=(const SpawnChain&) = delete;
+  // One more load, when the budget has it; a refusal is remembered for the log.
+  bool take() const { return --left_ >= 0; }
+
+ private:
+  static constexpr int32_t kSpawnsPerChain = 256;
+  static inline int32_t depth_ = 0;
+  static inline int32_t left_ = 0;
+};
+
+}  // namespace
+
 // count enemies of id into free formation slots; those without room are skipped.
 bool in_list(std::span<const int32_t> list, int32_t attack_id) {
   return std::find(list.begin(), list.end(), attack_id + 1) != list.end();
@@ -247,6 +274,7 @@ bool KNOWS_ATTACK(int32_t who, int32_t attack_id, const BattleSprites& bslot) {
 
 void BATTLE_SPAWN_ON_HIT(int32_t target, BattleState& bat, BattleSprites& bslot, BattleFormation& formdata) {
   if (!IS_ENEMY(target)) return;
+  const SpawnChain chain;
   const EnemyDefinition e = bslot[target].enemy;  // spawning may load over other sprites
   const int32_t n = e.spawn_count;
   if (e.spawn_on_nonelemental_hit >= 1 && bat.atk.non_elemental)
@@ -262,6 +290,7 @@ void BATTLE_SPAWN_ON_HIT(int32_t target, BattleState& bat, BattleSprites& bslot,
 void SPAWN_ON_DEATH(int32_t dead, int32_t killing_attack, BattleState& bat, BattleFormation& formdata,
                     BattleSprites& bslot) {
   if (!IS_ENEMY(dead)) return;
+  const SpawnChain chain;
   if (killing_attack >= 0) {
     AttackDefinition killer;
     LOADATTACKDATA(killer, killing_attack);
@@ -281,11 +310,12 @@ void SPAWN_ON_DEATH(int32_t dead, int32_t killing_attack, BattleState& bat, Batt
 }
 
 void spawn_enemies(int32_t id, int32_t count, BattleState& bat, BattleSprites& bslot, BattleFormation& formdata) {
+  const SpawnChain chain;
   const int32_t free_slots =
       static_cast<int32_t>(std::count_if(formdata.slots.begin(), formdata.slots.end(),
                                          [](const FormationSlot& s) { return s.id == -1; }));
   const int32_t tries = std::min(count, free_slots);
-  for (int32_t i = 0; i < tries; ++i) {
+  for (int32_t i = 0; i < tries && chain.take(); ++i) {
     const int32_t p = FIND_EMPTY_ENEMY_SLOT(formdata);
     if (p < 0) continue;
     formdata.slots[p].id = id;

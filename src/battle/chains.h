@@ -53,5 +53,6 @@ int32_t FIND_EMPTY_ENEMY_SLOT(const BattleFormation& formdata);
 // Brings count enemies of id into free formation slots (LOADFOE), skipping
 // those with no room. It tries at most as many times as slots were free when
 // it began: an enemy born dead frees its slot at once, and its own spawns
-// would otherwise refill it count times over, level under level.
+// would otherwise refill it count times over, level under level. The spawns
+// that one outermost call sets off load at most 256 enemies between them.
 void spawn_enemies(int32_t id, int32_t count, BattleState& bat, BattleSprites& bslot, BattleFormation& formdata);

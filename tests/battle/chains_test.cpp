@@ -566,18 +566,48 @@ TEST_F(SpawnTest, OnDeathOnce) {
 }
 
 // A spawn born dead frees its slot at once; a spawn tries no more often than
-// slots were free as it began, so even enemies that spawn themselves on death
-// end: with k free slots a spawn of Husks makes k * (1 + the deaths under k - 1).
-TEST_F(SpawnTest, SpawnsBornDeadEndWithinTheFreeSlots) {
-  start({0});
-  b->bslot[4].enemy.spawn_on_death = 4;  // Husks
-  b->bslot[4].enemy.spawn_count = 32767;
+// slots were free as it began, and one chain of spawns loads at most 256
+// enemies, so even enemies that spawn themselves on death end quickly: with k
+// free slots a spawn of Husks would make k * (1 + the deaths under k - 1),
+// 13699 for 7, and twice as many per level through both death lists.
+TEST_F(SpawnTest, SpawnsBornDeadEndWithinTheFreeSlotsAndTheChainsBudget) {
+  for (const bool both_lists : {false, true}) {
+    SCOPED_TRACE(both_lists ? "on death and on non-elemental death" : "on death");
+    start({0});
+    b->bslot[4].enemy.spawn_on_death = 4;  // Husks
+    b->bslot[4].enemy.spawn_on_nonelemental_death = both_lists ? 4 : 0;
+    b->bslot[4].enemy.spawn_count = 32767;
+    b->bat.atk.non_elemental = both_lists ? -1 : 0;
+    if (both_lists) {
+      // Husks that spawn Husks through both lists: about 1.7 million loads unbounded.
+      EnemyDefinition husk = battletest::enemy("Husk", 0, 10);
+      husk.gold_reward = 1;
+      husk.spawn_on_death = husk.spawn_on_nonelemental_death = 4;
+      husk.spawn_count = 32767;
+      write_enemies({battletest::enemy("Mother", 50, 10), battletest::enemy("Kid", 5, 10),
+                     battletest::enemy("Ghost", 5, 10), husk});
+    }
+    b->bat.rewards.gold = 0;
+    LogWatch log;
+    SPAWN_ON_DEATH(4, -1, b->bat, b->formdata, b->bslot);
+    EXPECT_EQ(b->bat.rewards.gold, 256);
+    EXPECT_TRUE(log.has("Enemy spawning stopped after 256 spawns in one chain"));
+    EXPECT_EQ(formation(), (std::vector<int32_t>{0, -1, -1, -1, -1, -1, -1, -1}));
+    battle_exit(*b, 0);
+    entered_ = false;
+  }
+  // A chain within the budget spawns all it asks for: two free slots, two
+  // Husks, each of which spawns one more into the slot left.
+  start({0, 1, 1, 1, 1, 1});
+  b->bslot[4].enemy.spawn_on_death = 4;
+  b->bslot[4].enemy.spawn_on_nonelemental_death = 0;
+  b->bslot[4].enemy.spawn_count = 3;
+  b->bat.atk.non_elemental = 0;
   b->bat.rewards.gold = 0;
+  LogWatch log;
   SPAWN_ON_DEATH(4, -1, b->bat, b->formdata, b->bslot);
-  int64_t deaths = 0;
-  for (int64_t k = 1; k <= 7; ++k) deaths = k * (1 + deaths);
-  EXPECT_EQ(b->bat.rewards.gold, deaths);  // 13699
-  EXPECT_EQ(formation(), (std::vector<int32_t>{0, -1, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(b->bat.rewards.gold, 4);
+  EXPECT_FALSE(log.has("Enemy spawning stopped"));
 }
 
 TEST_F(SpawnTest, FindEmptyEnemySlot) {

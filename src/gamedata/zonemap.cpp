@@ -187,13 +187,18 @@ bool CHECKZONEATTILE(const ZoneMap& zmap, int32_t id, int32_t x, int32_t y) {
   return in_slot_of(zmap.blockids[block_index(zmap, x, y)], id, word);
 }
 
-bool SETZONETILE(ZoneMap& zmap, int32_t id, int32_t x, int32_t y) {
-  if (!inside(zmap, x, y) || !valid_id(id)) return false;
-  if (CHECKZONEATTILE(zmap, id, x, y)) return true;
+namespace {
+
+enum class TileSet { failed, already, added };
+
+// SETZONETILE without the zone's tile count.
+TileSet set_zone_tile(ZoneMap& zmap, int32_t id, int32_t x, int32_t y) {
+  if (!inside(zmap, x, y) || !valid_id(id)) return TileSet::failed;
+  if (CHECKZONEATTILE(zmap, id, x, y)) return TileSet::already;
   uint16_t& word = zmap.bitmap[tile_index(zmap, x, y)];
   if ((word & kSlotBits) == kSlotBits) {
     DEBUG("SetZoneTile: tile too full");
-    return false;
+    return TileSet::failed;
   }
   ZoneSlotList* list = tile_list(zmap, word, x, y);
   if (!list) list = ZONEMAPADDEXTRASEGMENT(zmap, x, y);
@@ -215,8 +220,15 @@ bool SETZONETILE(ZoneMap& zmap, int32_t id, int32_t x, int32_t y) {
       if ((old >> i & 1) && shared_slot_users(zmap, x, y, i) == 0) shared[i] = kZoneSlotFreed;
     place_in_list(*own, word, id);
   }
-  ZONEINFOBOOKKEEPING(zmap, id, 1);
-  return true;
+  return TileSet::added;
+}
+
+}  // namespace
+
+bool SETZONETILE(ZoneMap& zmap, int32_t id, int32_t x, int32_t y) {
+  const TileSet result = set_zone_tile(zmap, id, x, y);
+  if (result == TileSet::added) ZONEINFOBOOKKEEPING(zmap, id, 1);
+  return result != TileSet::failed;
 }
 
 void UNSETZONETILE(ZoneMap& zmap, int32_t id, int32_t x, int32_t y) {
@@ -334,7 +346,8 @@ void DESERIALIZEZONETILES(ZoneMap& zmap, Node* root) {
     DEBUG("DeserializeZoneTiles: No 'rows' node!");
     return;
   }
-  LOADNODE(rows, false);
+  // Every row is read below: the whole subtree in one piece, not a read per node.
+  LOADNODE(rows, true);
   int32_t failures = 0;
   for (Node* row = FIRSTCHILD(rows, "y"); row; row = NEXTSIBLING(row, "y")) {
     const int64_t y = GETINTEGER(row);
@@ -351,10 +364,15 @@ void DESERIALIZEZONETILES(ZoneMap& zmap, Node* root) {
       for (size_t p = 0; p + 1 < spans.size(); p += 2) {
         x += static_cast<uint8_t>(spans[p]);
         const int32_t run = static_cast<uint8_t>(spans[p + 1]);
+        // A run at a time: the zone's tile count is kept once per run.
+        int32_t added = 0;
         for (int32_t k = 0; k < run; ++k, ++x) {
           const bool in_range = x < zmap.wide && y >= 0 && y < zmap.high;
-          if (in_range && SETZONETILE(zmap, static_cast<int32_t>(id), static_cast<int32_t>(x), static_cast<int32_t>(y)))
-            continue;
+          const TileSet result = in_range ? set_zone_tile(zmap, static_cast<int32_t>(id), static_cast<int32_t>(x),
+                                                          static_cast<int32_t>(y))
+                                          : TileSet::failed;
+          if (result == TileSet::added) ++added;
+          if (result != TileSet::failed) continue;
           if (failures++ < kMaxTileFailuresLogged) {
             char msg[96];
             std::snprintf(msg, sizeof msg, "DeserializeZoneTiles: Couldn't set zone %lld at %lld,%lld",
@@ -362,6 +380,7 @@ void DESERIALIZEZONETILES(ZoneMap& zmap, Node* root) {
             DEBUG(msg);
           }
         }
+        if (added) ZONEINFOBOOKKEEPING(zmap, static_cast<int32_t>(id), added);
       }
     }
   }

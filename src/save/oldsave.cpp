@@ -143,7 +143,7 @@ bool read_slot(int32_t slot, Record& a, Record& b) {
 class SlotBytes {
  public:
   bool read(int32_t slot) {
-    if (!slot_in_range(slot)) return false;
+    if (!slot_in_range(slot) || old_savefile.empty()) return false;  // a game without one opens nothing
     OldFile file(O_RDONLY);
     if (!file.ok()) return false;
     bytes_.resize(static_cast<size_t>(kOldSlotBytes));

@@ -2,6 +2,7 @@
 
 #include "blockfont.h"
 #include "formats/reload.h"
+#include "gamedata/menudef.h"
 #include "gamedata/missinglumps.h"
 #include "gamedata/upgrademessages.h"
 #include "gfxresourcetest.h"
@@ -344,3 +345,29 @@ TEST_F(UpgradeTest, BattleMenuItemGetsItsMissingChildrenInOrder) {
 }
 
 }  // namespace
+
+// A game from before game-defined menus: its menu lumps are missing and so are
+// their record sizes. The menus get their sizes in the resize pass before the
+// default menu is written at them.
+TEST_F(UpgradeTest, AGameFromBeforeMenusGetsTheDefaultMenuAtTheCurrentSizes) {
+  install_engine_data();
+  OldGameShape shape;
+  shape.binsize_entries = 5;
+  write_game(old_game(shape));
+  ASSERT_FALSE(fs::exists(game_file("menus.bin")));
+  LOADGEN(lumpprefix + ".gen");
+  UPGRADE(false);
+  CLEAR_BINSIZE_CACHE();
+  EXPECT_EQ(GETBINSIZE(binMENUS), CURBINSIZE(binMENUS));
+  EXPECT_EQ(GETBINSIZE(binMENUITEM), CURBINSIZE(binMENUITEM));
+  EXPECT_EQ(fs::file_size(game_file("menus.bin")), static_cast<uintmax_t>(CURBINSIZE(binMENUS)));
+  MenuDef want, menu;
+  CREATE_DEFAULT_MENU(want, false);
+  LOADMENUDATA(game_menu_paths(), menu, 0);
+  ASSERT_EQ(menu.items.size(), want.items.size());
+  for (size_t i = 0; i < want.items.size(); ++i) {
+    EXPECT_EQ(menu.items[i]->type, want.items[i]->type) << i;
+    EXPECT_EQ(menu.items[i]->subtype, want.items[i]->subtype) << i;
+    EXPECT_EQ(menu.items[i]->caption, want.items[i]->caption) << i;
+  }
+}

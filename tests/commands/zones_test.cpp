@@ -11,6 +11,7 @@
 #include "state/currentmap.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
+#include "state/lumpreload.h"
 #include "state/tags.h"
 #include "state/vehiclestate.h"
 #include "support/gamebuilder.h"
@@ -162,6 +163,30 @@ TEST_F(ZoneCommandsTest, ZoneNamesAndExtraData) {
   run_command(kGetzonename, {100, 0});
   EXPECT_EQ(reports, (std::vector<Report>{{4, named(kGetzonename, "invalid string ID 100")},
                                           {5, named(kGetzonename, "invalid zone ID 0")}}));
+}
+
+// Zone edits mark the zone map as changed in game, so a live-preview reload
+// that keeps in-game changes doesn't discard them; refused edits and reads don't.
+TEST_F(ZoneCommandsTest, ZoneEditsMarkTheZoneMapChanged) {
+  const struct {
+    const char* what;
+    int32_t id;
+    std::vector<int32_t> args;
+    int32_t dirty;
+  } cases[] = {
+      {"adding a tile", kWritezone, {1, 0, 0, 1}, -1},
+      {"removing a zone the tile lacks", kWritezone, {9, 0, 0, 0}, -1},
+      {"an off-map tile", kWritezone, {1, 16, 0, 1}, 0},
+      {"an extra value", kSetzoneextra, {1, 0, 5}, -1},
+      {"a bad extra number", kSetzoneextra, {1, 3, 5}, 0},
+      {"reading an extra value", kGetzoneextra, {1, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    lump_reloading.zonemap.dirty = 0;
+    run_command(c.id, c.args);
+    EXPECT_EQ(lump_reloading.zonemap.dirty, c.dirty);
+  }
 }
 
 TEST_F(ZoneCommandsTest, DoorsOfThisMapAndAnother) {

@@ -108,8 +108,9 @@ void addenemytoformation(int32_t) {
     const int32_t size = picture_size(enemy);
     FormationSlot& fs = slot_of(form, slot);
     fs.id = enemy;
-    fs.x = std::clamp(x - size / 2, -size / 2, kBattleWidth - size / 2);
-    fs.y = std::clamp(y - size, -size / 2, kBattleHeight - size / 2);
+    // In 64 bits: a position near the int32 limits clamps to its own side.
+    fs.x = static_cast<int32_t>(std::clamp<int64_t>(int64_t{x} - size / 2, -size / 2, kBattleWidth - size / 2));
+    fs.y = static_cast<int32_t>(std::clamp<int64_t>(int64_t{y} - size, -size / 2, kBattleHeight - size / 2));
   }
   SAVEFORMATION(form, formation);
   script_return_value = slot;

@@ -14,6 +14,7 @@
 #include "state/herolevels.h"
 #include "state/herostats.h"
 #include "state/roster.h"
+#include "util/limits.h"
 
 #include <array>
 #include <string>
@@ -64,7 +65,7 @@ void setherostat(int32_t) {
       } else {
         // The base moves with the maximum; caps and equipment wait for the
         // next recomputation.
-        hero.base[stat] += value - hero.max[stat];
+        hero.base[stat] = clamp32(int64_t{hero.base[stat]} + value - hero.max[stat]);
         hero.max[stat] = value;
       }
       break;
@@ -82,7 +83,7 @@ void setherolevel(int32_t) {
   const bool valid = VALID_HERO_PARTY(slot);
   if (!valid || level < 0) return;
   HeroState& hero = party_hero(slot);
-  hero.lev_gain = level - hero.lev;
+  hero.lev_gain = clamp32(int64_t{level} - hero.lev);
   hero.lev = level;
   hero.exp_next = EXPTOLEVEL(int64_t{level} + 1, hero.exp_mult);  // level may be the highest int32
   hero.exp = 0;
@@ -127,7 +128,7 @@ void experiencetolevel(int32_t) {
 void experiencetonextlevel(int32_t) {
   if (!VALID_HERO_PARTY(retvals[0])) return;
   const HeroState& hero = party_hero(retvals[0]);
-  script_return_value = hero.exp_next - hero.exp;
+  script_return_value = clamp32(int64_t{hero.exp_next} - hero.exp);
 }
 
 void setexperience(int32_t) {

@@ -76,7 +76,8 @@ void npcatpixel(int32_t) {
   int32_t found = 0;
   for (int32_t i = 0; i < kMaxNpcInstances; i++) {
     const NpcInstance& inst = npc[i];
-    if (!enabled(inst) || inst.x <= px - 20 || inst.x > px || inst.y <= py - 20 || inst.y > py) continue;
+    if (!enabled(inst) || inst.x <= int64_t{px} - 20 || inst.x > px || inst.y <= int64_t{py} - 20 || inst.y > py)
+      continue;
     if (found == copy) {
       script_return_value = reference_of(i);
       return;
@@ -138,7 +139,8 @@ int32_t slot_for_new_npc(int32_t id, int32_t tx, int32_t ty) {
   for (int32_t i = kMaxNpcInstances - 1; i >= 0; i--)
     if (npc[i].id == 0) return i;
   const std::string what =
-      "create NPC: trying to create NPC id " + str(id) + " at " + str(tx * 20) + "," + str(ty * 20);
+      "create NPC: trying to create NPC id " + str(id) + " at " + std::to_string(int64_t{tx} * 20) + "," +
+      std::to_string(int64_t{ty} * 20);
   for (int32_t i = kMaxNpcInstances - 1; i >= 0; i--) {
     if (npc[i].id > 0) continue;
     SCRIPTERR(what + "; warning: had to overwrite tag-disabled NPC id " + str(std::abs(npc[i].id) - 1) + " at " +

@@ -23,6 +23,7 @@
 #include "state/currentmap.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
+#include "state/lumpreload.h"
 #include "state/npcrefs.h"
 #include "state/vehiclestate.h"
 #include "util/util.h"
@@ -50,7 +51,9 @@ void writezone(int32_t) {
   const int32_t id = retvals[0], x = retvals[1], y = retvals[2];
   if (!VALID_ZONE(id) || !VALID_TILE_POS(x, y)) return;
   script_return_value = 1;
-  if (!WRITEZONETILE(zonemap, id, x, y, retvals[3] != 0)) {
+  const bool written = WRITEZONETILE(zonemap, id, x, y, retvals[3] != 0);
+  lump_reloading.zonemap.dirty = -1;
+  if (!written) {
     script_return_value = 0;
     SCRIPTERR("writezone: the maximum number of zones, " + std::to_string(kZonesPerTile) + ", already overlap at " +
                   tile_text(x, y) + "; attempt to add another failed",
@@ -94,7 +97,9 @@ void getzoneextra(int32_t) {
 void setzoneextra(int32_t) {
   const bool zone_ok = VALID_ZONE(retvals[0]);
   const bool extra_ok = valid_extra(retvals[1]);
-  if (zone_ok && extra_ok) GETZONEINFO(zonemap, retvals[0])->extra[static_cast<size_t>(retvals[1])] = retvals[2];
+  if (!zone_ok || !extra_ok) return;
+  GETZONEINFO(zonemap, retvals[0])->extra[static_cast<size_t>(retvals[1])] = retvals[2];
+  lump_reloading.zonemap.dirty = -1;
 }
 
 // ---- Doors ----

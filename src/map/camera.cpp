@@ -126,6 +126,8 @@ void LIMITCAMERA(int32_t& x, int32_t& y) {
       break;
     }
     case 1:
+      // Onto the map first: half the screen added to any int32 stays in range.
+      WRAPXY(x, y, 20);
       x += screen.x / 2;
       y += screen.y / 2;
       WRAPXY(x, y, 20);

@@ -182,12 +182,10 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
 int32_t SLIDING_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPair movement, bool vehicle,
                                   bool edge_walls, int32_t friction) {
   XYPair s = start, m = movement;
-  int32_t last = 0;  // the last wall met: a slide that then runs free still reports it
   for (;;) {
+    // A slide that runs free after a wall ends with no wall met: 0.
     const int32_t hit = CHECK_WALLMAP_COLLISION(s, result, size, m, vehicle, edge_walls);
-    if (hit == 0) return last;
-    last = hit;
-    if (friction > 99) return hit;
+    if (hit == 0 || friction > 99) return hit;
     m = {m.x - (result.x - s.x), m.y - (result.y - s.y)};
     if ((hit & 15) == 0) {
       if (std::abs(m.x) <= std::abs(m.y)) m.x = 0;

@@ -31,6 +31,6 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
                                 bool edge_walls);
 // The same, sliding along the walls it meets, losing friction percent of the
 // rest of the movement at each (friction above 99 stops at the first wall).
-// The bits of the last wall met.
+// The wall bits of the last step: 0 when it met no wall, also after a slide.
 int32_t SLIDING_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPair movement, bool vehicle,
                                   bool edge_walls, int32_t friction);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,7 @@ TEST_F(CameraCommandsTest, PutcameraAndReadingIt) {
       {"past the edge", {40, 30}, false, {900, -5}, {480, 0}},
       {"a small map is centred", {10, 8}, false, {500, 500}, {-60, -20}},
       {"wrapping", {40, 30}, true, {-200, 700}, {600, 100}},
+      {"wrapping from the int32 ends", {40, 30}, true, {INT32_MAX, INT32_MIN}, {447, 352}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

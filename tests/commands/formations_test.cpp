@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,7 @@ TEST_F(FormationCommandsTest, AddedEnemiesStandOnTheirBottomCentre) {
       {"no size: the point itself", 2, kOdd, -5, 250, 9, 2, {kOdd, 0, 200}, 0, 200},
       {"preferred slot taken: the lowest empty one", 0, kBat, 50, 100, 1, 2, {kBat, 25, 50}, 50, 100},
       {"preferred slot free", 0, kSlime, 50, 100, 5, 5, {kSlime, 33, 66}, 50, 100},
+      {"the lowest x and y: the left and top edges", 2, kSlime, INT32_MIN, INT32_MIN, 3, 3, {kSlime, -17, -17}, 0, 17},
   };
   for (const Add& a : adds) {
     SCOPED_TRACE(a.what);

@@ -256,6 +256,26 @@ TEST_F(HeroStatCommandsTest, ExperienceQueries) {
   EXPECT_EQ(retvals[1], -1) << "the default is written back";
 }
 
+// Differences of script values and stored ones saturate at the int32 ends.
+TEST_F(HeroStatCommandsTest, DifferencesSaturateInsteadOfWrapping) {
+  HeroState& h = add(0, kWren, 2);
+  run_command(kGiveexperience, {0, INT32_MIN});
+  ASSERT_EQ(h.exp, INT32_MIN);
+  EXPECT_EQ(run_command(kExperiencetonextlevel, {0}), INT32_MAX);
+
+  h.base[kDEF] = 10;
+  h.max[kDEF] = 15;
+  run_command(kSetherostat, {0, kDEF, INT32_MIN, 1});
+  EXPECT_EQ(h.base[kDEF], INT32_MIN) << "10 + INT32_MIN - 15";
+  EXPECT_EQ(h.max[kDEF], INT32_MIN);
+
+  run_command(kSetherostat, {0, kLevel, INT32_MIN, 0});
+  run_command(kSetherolevel, {0, 5, 0});
+  EXPECT_EQ(h.lev, 5);
+  EXPECT_EQ(run_command(kHerolevelled, {0}), INT32_MAX) << "5 - INT32_MIN";
+  EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(HeroStatCommandsTest, SetexperienceMakesTheAmountTheTotal) {
   HeroState& h = add(0, kWren, 5);
   run_command(kSetexperience, {0, TOTAL_EXP_TO_LEVEL(2, h.exp_mult) + 3, 1});

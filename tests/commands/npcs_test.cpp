@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,17 @@ TEST_F(NpcCommandsTest, CreatenpcWithAFullTable) {
                                               "overwrite tag-disabled NPC id 5 at 60,80: too many NPCs exist"}}));
   EXPECT_EQ(npc[12].id, enabled(1));
   EXPECT_EQ((XYPair{npc[12].x, npc[12].y}), (XYPair{40, 60}));
+
+  // The requested position is written as asked, without wrapping.
+  EXPECT_EQ(run_command(kCreatenpc, {1, 1 << 30, 0, 0}), 0);
+  EXPECT_EQ(reports, (std::vector<Report>{
+                         {5, "create NPC: trying to create NPC id 1 at 21474836480,0; failed: too many NPCs exist"}}));
+}
+
+TEST_F(NpcCommandsTest, NpcatpixelAtTheLowestPixel) {
+  place(50, enabled(4), INT32_MIN, 0);
+  EXPECT_EQ(run_command(kNpcatpixel, {INT32_MIN + 5, 10, -1}), 1);
+  EXPECT_EQ(run_command(kNpcatpixel, {INT32_MIN + 5, 10, 0}), -51);
 }
 
 TEST_F(NpcCommandsTest, DestroyAndChangeNpcs) {

@@ -8,9 +8,13 @@
 #include "os/workingdir.h"
 #include "script/commandnames.h"
 #include "script/plotstr.h"
+#include "slices/plotslices.h"
+#include "slices/slices.h"
+#include "state/camera.h"
 #include "state/currentmap.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
+#include "state/lumpreload.h"
 #include "state/tags.h"
 #include "state/vehiclestate.h"
 #include "support/gamebuilder.h"
@@ -31,7 +35,7 @@ constexpr int32_t kDismountvehicle = 34, kCheckherowall = 258, kReadzone = 480, 
                   kZoneatspot = 482, kZonenumtiles = 483, kGetzonename = 487, kGetzoneextra = 488,
                   kSetzoneextra = 489, kDoorx = 521, kDoory = 522, kDoordestinationid = 523,
                   kDoordestinationmap = 524, kDoorexists = 525, kDooratspot = 550, kCheckwallcollisionx = 623,
-                  kCheckwallcollisiony = 624, kMountvehicle = 665, kDismountvehiclegracefully = 710;
+                  kCheckwallcollisiony = 624, kMoveslicewithwallchecking = 625, kMountvehicle = 665, kDismountvehiclegracefully = 710;
 
 // The message as reported: the command's name (from the game's command
 // names, else "cmd" + id) in front.
@@ -164,6 +168,30 @@ TEST_F(ZoneCommandsTest, ZoneNamesAndExtraData) {
                                           {5, named(kGetzonename, "invalid zone ID 0")}}));
 }
 
+// Zone edits mark the zone map as changed in game, so a live-preview reload
+// that keeps in-game changes doesn't discard them; refused edits and reads don't.
+TEST_F(ZoneCommandsTest, ZoneEditsMarkTheZoneMapChanged) {
+  const struct {
+    const char* what;
+    int32_t id;
+    std::vector<int32_t> args;
+    int32_t dirty;
+  } cases[] = {
+      {"adding a tile", kWritezone, {1, 0, 0, 1}, -1},
+      {"removing a zone the tile lacks", kWritezone, {9, 0, 0, 0}, -1},
+      {"an off-map tile", kWritezone, {1, 16, 0, 1}, 0},
+      {"an extra value", kSetzoneextra, {1, 0, 5}, -1},
+      {"a bad extra number", kSetzoneextra, {1, 3, 5}, 0},
+      {"reading an extra value", kGetzoneextra, {1, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    lump_reloading.zonemap.dirty = 0;
+    run_command(c.id, c.args);
+    EXPECT_EQ(lump_reloading.zonemap.dirty, c.dirty);
+  }
+}
+
 TEST_F(ZoneCommandsTest, DoorsOfThisMapAndAnother) {
   const struct {
     const char* what;
@@ -214,6 +242,38 @@ TEST_F(ZoneCommandsTest, WallTestsForAHeroAndABox) {
   EXPECT_EQ(run_command(kCheckwallcollisiony, {20, 20, 10, 10, 30, 30, 0}), 30);
   EXPECT_EQ(run_command(kCheckwallcollisionx, {20, 20, -1, 10, 5, 5, 100}), 0);
   EXPECT_EQ(reports, (std::vector<Report>{{5, named(kCheckwallcollisionx, "negative width or height not allowed")}}));
+}
+
+// A slice moves by what the walls let its box move, in map pixels (its
+// screen position plus the camera); the result is the last step's walls.
+TEST_F(ZoneCommandsTest, MoveslicewithwallcheckingSlidesTheSlice) {
+  set_up_map_mode_slices();
+  Slice* sl = NEWSLICE(SliceTable.Root);
+  sl->Width = sl->Height = 10;
+  const int32_t handle = FIND_PLOTSLICE_HANDLE(sl);
+  camera = {10, 0};
+  const struct {
+    const char* what;
+    std::vector<int32_t> args;
+    int32_t result;
+    XYPair pos;
+  } cases[] = {
+      {"into the wall: stopped there", {handle, 30, 0}, 2, {20, 20}},
+      {"diagonally, friction 100: stopped", {handle, 30, 30, 100}, 2, {20, 30}},
+      {"diagonally, friction 0: slides on, the last step free", {handle, 30, 30, 0}, 0, {20, 50}},
+      {"no wall", {handle, -5, 5}, 0, {5, 25}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sl->X = 10;  // map pixel 20 with the camera
+    sl->Y = 20;
+    EXPECT_EQ(run_command(kMoveslicewithwallchecking, c.args), c.result);
+    EXPECT_EQ((XYPair{sl->X, sl->Y}), c.pos);
+    EXPECT_TRUE(reports.empty());
+  }
+  EXPECT_EQ(run_command(kMoveslicewithwallchecking, {handle + 1, 5, 5}), 0);
+  EXPECT_EQ(reports.size(), 1u);
+  CLEANUP_GAME_SLICES();
 }
 
 TEST_F(ZoneCommandsTest, DismountingWithoutARideDoesNothing) {

@@ -253,8 +253,8 @@ TEST(WallMapTest, SlidingAlongAWallByFriction) {
     int32_t hit;
     XYPair end;
   } cases[] = {
-      {0, 2, {0, 10}},    // x dropped, the rest of y walked
-      {50, 2, {0, 5}},
+      {0, 0, {0, 10}},    // x dropped, the rest of y walked with no wall met
+      {50, 0, {0, 5}},
       {100, 2, {0, 0}},   // stops at the first wall
       {250, 2, {0, 0}},
   };
@@ -268,13 +268,16 @@ TEST(WallMapTest, SlidingAlongAWallByFriction) {
     EXPECT_EQ(end.x, c.end.x);
     EXPECT_EQ(end.y, c.end.y);
   }
-  // A corner hit keeps the larger component; on a tie y, and the corner's bits
-  // stay the result after the box runs free.
+  // A corner hit keeps the larger component; on a tie y. The box then runs
+  // free, so the last step met no wall: 0. Without sliding the corner's bits.
   map_with({{1, 1, '^'}}).install();
   XYPair end{};
-  EXPECT_EQ(SLIDING_WALLMAP_COLLISION({5, 5}, end, {10, 10}, {30, 30}, false, true, 0), (2 | 4) << 24);
+  EXPECT_EQ(SLIDING_WALLMAP_COLLISION({5, 5}, end, {10, 10}, {30, 30}, false, true, 0), 0);
   EXPECT_EQ(end.x, 10);
   EXPECT_EQ(end.y, 35);
+  EXPECT_EQ(SLIDING_WALLMAP_COLLISION({5, 5}, end, {10, 10}, {30, 30}, false, true, 100), (2 | 4) << 24);
+  EXPECT_EQ(end.x, 10);
+  EXPECT_EQ(end.y, 10);
   // Free movement reports nothing.
   EXPECT_EQ(SLIDING_WALLMAP_COLLISION({5, 5}, end, {10, 10}, {3, 3}, false, true, 0), 0);
 }

@@ -95,9 +95,9 @@ void GET_VIRTUAL_KEYBOARD_BUTTONS(Slice* parent, std::vector<Slice*>& keys) {
     if (is_key_code(ch->Lookup)) {
       keys.push_back(ch);
     } else if (ch->Lookup == SL_VIRTUAL_KEYBOARD_SELECT && ch->SliceType == slSelect) {
-      // Only the layout on show; an index without a child adds nothing.
-      Slice* layout = SLICECHILDBYINDEX(ch, GETSELECTSLICEDATA(ch)->index);
-      if (layout) GET_VIRTUAL_KEYBOARD_BUTTONS(layout, keys);
+      // Only the layout on show; an index without a child adds nothing
+      // and is logged as a null parent.
+      GET_VIRTUAL_KEYBOARD_BUTTONS(SLICECHILDBYINDEX(ch, GETSELECTSLICEDATA(ch)->index), keys);
     } else if (ch->FirstChild) {
       // Also a select code on a slice of another type: an ordinary container.
       GET_VIRTUAL_KEYBOARD_BUTTONS(ch, keys);

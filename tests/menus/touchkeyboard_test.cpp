@@ -152,9 +152,13 @@ TEST_F(TouchKeyboardTest, TheWalkSkipsKeySubtreesAndHiddenLayoutsAtAnyDepth) {
   GET_VIRTUAL_KEYBOARD_BUTTONS(root, keys);
   EXPECT_EQ(keys, (std::vector<Slice*>{outer, hidden_key, a, b}));
   keys.clear();
-  CHANGESELECTSLICE(select, 5);  // no such layout
-  GET_VIRTUAL_KEYBOARD_BUTTONS(root, keys);
-  EXPECT_EQ(keys, (std::vector<Slice*>{outer, a, b}));
+  {
+    LogWatch log;
+    CHANGESELECTSLICE(select, 5);  // no such layout
+    GET_VIRTUAL_KEYBOARD_BUTTONS(root, keys);
+    EXPECT_EQ(keys, (std::vector<Slice*>{outer, a, b}));
+    EXPECT_TRUE(log.has("get_virtual_keyboard_buttons null ptr"));
+  }
   DELETESLICE(root);
 
   LogWatch log;

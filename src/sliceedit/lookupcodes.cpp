@@ -298,7 +298,9 @@ bool LOOKUP_CODE_GRABBER(int32_t& code, SliceEditorSession& ses, int32_t min, in
   std::vector<std::string>& names = ses.lookup_names;
   const int32_t last = static_cast<int32_t>(names.size()) - 1;
   if (!ses.lookup_name_typing || down(CC_LEFT) || down(CC_RIGHT)) {
-    if (INTGRABBER(code, min, max, CC_LEFT, CC_RIGHT, false, true, true, 2)) {
+    // No clamping of an untouched code: an allowed special code below min
+    // stays on the slice until the author edits the number.
+    if (INTGRABBER(code, min, max, CC_LEFT, CC_RIGHT, false, true, false, 2)) {
       if (code == max && down(CC_LEFT)) code = LARGE(last, 0);
       ses.lookup_name_typing = false;
       return true;

@@ -19,6 +19,7 @@
 #include "ui/dialogs.h"
 #include "ui/helpviewer.h"
 #include "ui/menus.h"
+#include "util/limits.h"
 
 #include <algorithm>
 #include <charconv>
@@ -317,9 +318,11 @@ void SLICE_EDITOR_FOCUS_ON_SLICE(SliceEditorSession& ses, Slice* edited) {
   Slice* focused = CURSLICE(ses);
   if (!focused) focused = edited;
   REFRESHSLICESCREENPOS(focused);
-  const XYPair centre{focused->ScreenX + focused->Width / 2, focused->ScreenY + focused->Height / 2};
-  top->X += target.x - centre.x;
-  top->Y += target.y - centre.y;
+  // In 64 bits: a script may have put the slice near the ends of int32.
+  const int64_t centre_x = int64_t{focused->ScreenX} + focused->Width / 2;
+  const int64_t centre_y = int64_t{focused->ScreenY} + focused->Height / 2;
+  top->X = clamp32(int64_t{top->X} + target.x - centre_x);
+  top->Y = clamp32(int64_t{top->Y} + target.y - centre_y);
 }
 
 void SLICE_EDITOR_XY(XYFields pos, XYFields size, Slice* sl, Slice* draw_sl, bool& show_ants,
@@ -336,7 +339,7 @@ void SLICE_EDITOR_XY(XYFields pos, XYFields size, Slice* sl, Slice* draw_sl, boo
     const XYFields target = down(SC_CTRL) ? size : pos;
     if (target.x && target.y) {
       auto change = [&](int32_t* field, int32_t delta) {
-        *field += delta;
+        *field = clamp32(int64_t{*field} + delta);
         SLICE_EDIT_UPDATES(sl, field);
       };
       if (down(CC_UP)) change(target.y, -step);
@@ -375,8 +378,8 @@ void ADJUSTSLICEPOSTONEWPARENT(Slice* sl, Slice* newparent) {
   }
   const XYPair old_screen{sl->ScreenX, sl->ScreenY};
   REFRESHSLICESCREENPOS(sl);
-  sl->X += old_screen.x - sl->ScreenX;
-  sl->Y += old_screen.y - sl->ScreenY;
+  sl->X = clamp32(int64_t{sl->X} + old_screen.x - sl->ScreenX);
+  sl->Y = clamp32(int64_t{sl->Y} + old_screen.y - sl->ScreenY);
 }
 
 void SLICEADOPTSISTER(Slice* sl) {

@@ -183,4 +183,18 @@ TEST_F(SliceEditTest, LeftOnCodeZeroGoesToTheFirstUnnamedCode) {
   EXPECT_EQ(read_file_bytes("slicelookup.txt"), "\ndoors\n\n");
 }
 
+// An instance without full access edits codes from 0 up; an allowed special
+// code below that stays on the slice until the author edits the number.
+TEST_F(SliceEditTest, SpecialCodeBelowTheMinimumIsKeptUntilEdited) {
+  SliceEditorSession ses;
+  ses.lookup_names = {"", ""};
+  int32_t code = SL_EDITOR_THINGBROWSER_THINGLIST;
+  press_now({});
+  EXPECT_FALSE(LOOKUP_CODE_GRABBER(code, ses, 0, 2147483647));
+  EXPECT_EQ(code, SL_EDITOR_THINGBROWSER_THINGLIST);
+  press_now({SC_RIGHT});
+  EXPECT_TRUE(LOOKUP_CODE_GRABBER(code, ses, 0, 2147483647));
+  EXPECT_EQ(code, 1);
+}
+
 }  // namespace

@@ -277,6 +277,15 @@ TEST_F(SliceEditTest, FocusCentresTheCurrentSliceRightOfTheMiddle) {
     EXPECT_EQ(in.root->X, root_pos.x);  // only the top moves
     EXPECT_EQ(in.root->Y, root_pos.y);
   }
+  // A script may put a slice near the int32 end: a move the top can't make in
+  // full stops at the end instead of wrapping round.
+  sl->X = INT32_MIN + 100;
+  sl->Width = 0;
+  in.ses.menu_state.pt = 3;
+  Slice* top = FINDROOTSLICE(in.root);
+  top->X = 0;
+  SLICE_EDITOR_FOCUS_ON_SLICE(in.ses, in.root);
+  EXPECT_EQ(top->X, INT32_MAX);
 }
 
 TEST_F(SliceEditTest, ForbiddenSearchNamesTheFirstOffenderInPreOrder) {
@@ -341,13 +350,16 @@ TEST_F(SliceEditTest, PositionEditorSteps) {
     std::vector<int32_t> keys;
     bool with_size;
     bool fills;  // horizontally: a width change turns the fill off
-    XYPair pos, size;  // after the 3 ticks, from 0,0 and 20*10
+    XYPair pos, size;  // after the 3 ticks, from start and 20*10
+    XYPair start{0, 0};
   };
   for (const Case& c : {
            Case{"Right moves 1 a tick", {SC_RIGHT}, true, false, {3, 0}, {20, 10}},
            Case{"Shift moves 10 a tick", {SC_SHIFT, SC_UP}, true, false, {0, -30}, {20, 10}},
            Case{"Ctrl, Shift and Right widen by 30", {SC_CTRL, SC_SHIFT, SC_RIGHT}, true, true, {0, 0}, {50, 10}},
            Case{"without a size Ctrl changes nothing", {SC_CTRL, SC_RIGHT}, false, false, {0, 0}, {20, 10}},
+           Case{"a far-off position stops at the int32 ends", {SC_SHIFT, SC_RIGHT, SC_UP}, true, false,
+                {INT32_MAX, INT32_MIN}, {20, 10}, {INT32_MAX - 15, INT32_MIN + 15}},
        }) {
     SCOPED_TRACE(c.name);
     Slice* sl = NEWRECTANGLESLICE(nullptr);
@@ -355,6 +367,8 @@ TEST_F(SliceEditTest, PositionEditorSteps) {
     sl->Height = 10;
     sl->Fill = c.fills ? -1 : 0;
     sl->FillMode = 1;
+    sl->X = c.start.x;
+    sl->Y = c.start.y;
     bool ants = true;
     play(hold(c.keys, 3));
     SET_BASIC_KEY_MAPPINGS();  // as inside the editor: Ctrl is no "use" key
@@ -393,6 +407,16 @@ TEST_F(SliceEditTest, TreeEdits) {
        [](Slice*, Slice*, Slice*, Slice* moved) { EXPECT_EQ((XYPair{moved->X, moved->Y}), (XYPair{0, 0})); }},
       {"deeper under a Layout goes to 0,0", slLayout, [](Slice*, Slice*, Slice* moved) { SLICEADOPTSISTER(moved); },
        [](Slice*, Slice*, Slice*, Slice* moved) { EXPECT_EQ((XYPair{moved->X, moved->Y}), (XYPair{0, 0})); }},
+      {"deeper under a far-off sister stops at the int32 end", slContainer,
+       [](Slice*, Slice* sister, Slice* moved) {
+         sister->X = INT32_MIN + 10;
+         REFRESHSLICETREESCREENPOS(FINDROOTSLICE(sister));
+         SLICEADOPTSISTER(moved);
+       },
+       [](Slice*, Slice*, Slice* sister, Slice* moved) {
+         EXPECT_EQ(moved->Parent, sister);
+         EXPECT_EQ(moved->X, INT32_MAX);
+       }},
       {"a first child can't move deeper", slContainer, [](Slice* first, Slice*, Slice*) { SLICEADOPTSISTER(first); },
        [](Slice* holder, Slice* first, Slice*, Slice*) {
          EXPECT_EQ(first->Parent, holder);

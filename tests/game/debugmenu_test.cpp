@@ -311,6 +311,7 @@ TEST_F(DebugMenuTest, F8OpensTheMenuAndF11WalksThroughWalls) {
 // The slice editor shows the game's tree under a draw root of its own while
 // it runs, and gives it back as it was.
 TEST_F(DebugMenuTest, ShiftF4EditsTheGamesSliceTreeUnderItsOwnDrawRoot) {
+  init_slices();
   SETUPGAMESLICES();
   Slice* game_root = SliceTable.Root;
   static bool parented;

@@ -9,6 +9,7 @@
 #include "map/npcobstruction.h"
 #include "map/textbox.h"
 #include "map/walkers.h"
+#include "slices/slices.h"
 #include "state/controls.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
@@ -54,6 +55,7 @@ int32_t step_dir(const NpcInstance& n) {
 class NpcMoveTest : public testing::Test {
  protected:
   void SetUp() override {
+    init_slices();  // text boxes are built of slices
     RESEED_PRNG(4471);
   }
   void TearDown() override {

@@ -2,6 +2,7 @@
 
 #include "map/textbox.h"
 #include "script/triggers.h"
+#include "slices/slices.h"
 #include "state/currentmap.h"
 #include "state/gamehooks.h"
 #include "state/herowalkers.h"
@@ -22,6 +23,7 @@ namespace {
 class NpcUseTest : public testing::Test {
  protected:
   void SetUp() override {
+    init_slices();  // text boxes are built of slices
     script_queue.clear();
     reset_vehiclestate();
   }

@@ -153,7 +153,8 @@ void KILLSCRIPTTHREAD() {
     nowscript--;
   }
   GAMESTATE.script_log.last_logged = -1;
-  set_script_stack_depth(scrat[nowscript].stackbase);
+  // A root a command has just triggered hasn't started: it pushed nothing.
+  if (scrat[nowscript].stackbase >= 0) set_script_stack_depth(scrat[nowscript].stackbase);
   // The interpreter finishes the root like a script that ended, which
   // resumes the fibre below.
   scrat[nowscript].state = stdone;

@@ -215,6 +215,23 @@ TEST_F(FibreTest, KilledFibreResumesTheOneBelowAsANormalEndWould) {
   }
 }
 
+TEST_F(FibreTest, KillingAFibreACommandJustTriggeredEndsItBeforeItRuns) {
+  // The command triggers 121 (a new fibre, not started yet) and its fibre is
+  // stopped at once, as the error dialog's "Stop this script" would.
+  INSTALL_SCRIPT_COMMAND(7, "triggerthenkill", [](int32_t) {
+    TRIGGER_SCRIPT(retvals[0], 0, false, "test", "", script_queue, 0);
+    KILLSCRIPTTHREAD();
+  });
+  add_script(script(120, do_(cmd(kEcho, 1), cmd(7, 121), cmd(kEcho, 2))));
+  add_script(script(121, do_(cmd(kEcho, 99))));
+  LogWatch log;
+  queue(120);
+  run_until_idle();
+  EXPECT_EQ(echoed_values(), (std::vector<int32_t>{1, 2}));
+  EXPECT_FALSE(log.has("SETSTACKPOSITION")) << log.text();
+  EXPECT_EQ(script_stack_depth(), 0);
+}
+
 TEST_F(FibreTest, SuspendedFibresWaitDoesNotRunDown) {
   add_script(script(90, do_(cmd(kWait, 2), cmd(kEcho, 1))));
   add_script(script(91, do_(cmd(kWait, 3), cmd(kEcho, 2))));

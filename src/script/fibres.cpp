@@ -146,7 +146,7 @@ void KILLSCRIPTTHREAD() {
     showbug("KILLSCRIPTTHREAD: Inappropriate call");
     return;
   }
-  DEBUG("Killing script fibre; last script = " + SCRIPTNAME(scrat[nowscript].id));
+  DEBUGINFO("Killing script fibre; last script = " + SCRIPTNAME(scrat[nowscript].id));
   scrat[nowscript].state = stdone;
   while (nowscript > 0 && scrat[nowscript - 1].state >= 0) {
     release(scrat[nowscript]);

@@ -206,7 +206,11 @@ TEST_F(FibreTest, KilledFibreResumesTheOneBelowAsANormalEndWould) {
     queue(80);
     run_step();
     queue(81);
+    LogWatch log;
     run_until_idle();
+    // A plain log line, not an important one.
+    EXPECT_EQ(log.has("Killing script fibre; last script = "), kill);
+    EXPECT_FALSE(log.has("! Killing")) << log.text();
     // The waiting fibre below is tested in the step the fibre above ends.
     const std::vector<Echo> expected =
         kill ? std::vector<Echo>{{1, 1}, {2, 2}, {3, 4}} : std::vector<Echo>{{1, 1}, {2, 2}, {2, 97}, {2, 98}, {3, 4}};

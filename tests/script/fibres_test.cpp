@@ -284,6 +284,36 @@ TEST_F(FibreTest, MisusedFibreOperationsReportAndChangeNothing) {
   EXPECT_EQ(nowscript, -1);
 }
 
+TEST_F(FibreTest, WaitMisuseIsReportedAndGoesOn) {
+  LogWatch log;
+  SCRIPT_START_WAITING(1, 0);
+  EXPECT_TRUE(log.has("Scripterr(8): : script_start_waiting called outside interpreter"));
+  add_script(script(130, do_(cmd(kEcho, 1))));
+  ASSERT_EQ(RUNSCRIPT(130, true, false, "test"), 1);
+  insideinterpreter = true;
+  // Not inside a command (the script hasn't started): reported, the wait still begins.
+  SCRIPT_START_WAITING(4, 6);
+  EXPECT_TRUE(log.has("script_start_waiting called outside of command handler"));
+  EXPECT_EQ(script_calls[0].waiting, 1);
+  EXPECT_EQ(script_calls[0].waitarg, 4);
+  EXPECT_EQ(script_calls[0].waitarg2, 6);
+  EXPECT_EQ(scrat[0].state, stwait);
+  SCRIPT_STOP_WAITING(9);
+  EXPECT_EQ(scrat[0].state, streturn);
+  EXPECT_EQ(script_return_value, 9);
+  SCRIPT_STOP_WAITING(3);
+  EXPECT_TRUE(log.has("script_stop_waiting: script isn't waiting"));
+  EXPECT_EQ(script_return_value, 9);
+  script_calls[0].waiting = 1;
+  scrat[0].state = ststart;
+  SCRIPT_STOP_WAITING(3);
+  EXPECT_TRUE(log.has("script_stop_waiting: unexpected scrat().state = 2"));
+  EXPECT_EQ(script_calls[0].waiting, 0);
+  EXPECT_EQ(scrat[0].state, ststart);
+  insideinterpreter = false;
+  KILLALLSCRIPTS();
+}
+
 TEST_F(FibreTest, WaitWithoutATestReportsAndEndsWithZero) {
   constexpr int32_t kUntested = 7;
   INSTALL_SCRIPT_COMMAND(kUntested, "untested", [](int32_t) { SCRIPT_START_WAITING(1, 0); });

@@ -146,14 +146,15 @@ void KILLSCRIPTTHREAD() {
     showbug("KILLSCRIPTTHREAD: Inappropriate call");
     return;
   }
-  DEBUG("Killing script fibre; last script = " + SCRIPTNAME(scrat[nowscript].id));
+  DEBUGINFO("Killing script fibre; last script = " + SCRIPTNAME(scrat[nowscript].id));
   scrat[nowscript].state = stdone;
   while (nowscript > 0 && scrat[nowscript - 1].state >= 0) {
     release(scrat[nowscript]);
     nowscript--;
   }
   GAMESTATE.script_log.last_logged = -1;
-  set_script_stack_depth(scrat[nowscript].stackbase);
+  // A root a command has just triggered hasn't started: it pushed nothing.
+  if (scrat[nowscript].stackbase >= 0) set_script_stack_depth(scrat[nowscript].stackbase);
   // The interpreter finishes the root like a script that ended, which
   // resumes the fibre below.
   scrat[nowscript].state = stdone;

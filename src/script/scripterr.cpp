@@ -224,7 +224,7 @@ void SCRIPTERR(const std::string& msg, int32_t errlvl) {
   run_error_dialog(dialog_title(errlvl, inside), lines, inside, msg);
 
   --scripterr_dialog_depth;
-  delay_interpreter_checks();
+  delay_interpreter_checks(false);  // the time only; the first-check flag stays as it is
   START_FIBRE_TIMING();
 }
 

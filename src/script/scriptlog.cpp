@@ -15,6 +15,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace {
 
 std::tm system_local_time() {
@@ -34,10 +36,16 @@ std::string with_crlf(const std::string& text) {
   return out;
 }
 
-// Appends bytes to the log file; false when it couldn't be opened or written.
+// Appends bytes to the log file, never through a symbolic link in its place;
+// false when it couldn't be opened or written.
 bool append_to_log(const std::string& bytes) {
-  std::FILE* f = std::fopen(GAMESTATE.script_log.filename.c_str(), "ab");
-  if (!f) return false;
+  const int fd = open_own_file(GAMESTATE.script_log.filename.c_str(), true);
+  if (fd < 0) return false;
+  std::FILE* f = fdopen(fd, "ab");
+  if (!f) {
+    ::close(fd);
+    return false;
+  }
   const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && wrote;
 }

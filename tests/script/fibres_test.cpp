@@ -206,13 +206,34 @@ TEST_F(FibreTest, KilledFibreResumesTheOneBelowAsANormalEndWould) {
     queue(80);
     run_step();
     queue(81);
+    LogWatch log;
     run_until_idle();
+    // A plain log line, not an important one.
+    EXPECT_EQ(log.has("Killing script fibre; last script = "), kill);
+    EXPECT_FALSE(log.has("! Killing")) << log.text();
     // The waiting fibre below is tested in the step the fibre above ends.
     const std::vector<Echo> expected =
         kill ? std::vector<Echo>{{1, 1}, {2, 2}, {3, 4}} : std::vector<Echo>{{1, 1}, {2, 2}, {2, 97}, {2, 98}, {3, 4}};
     EXPECT_EQ(rig.echoes, expected);
     EXPECT_EQ(script_stack_depth(), 0);
   }
+}
+
+TEST_F(FibreTest, KillingAFibreACommandJustTriggeredEndsItBeforeItRuns) {
+  // The command triggers 121 (a new fibre, not started yet) and its fibre is
+  // stopped at once, as the error dialog's "Stop this script" would.
+  INSTALL_SCRIPT_COMMAND(7, "triggerthenkill", [](int32_t) {
+    TRIGGER_SCRIPT(retvals[0], 0, false, "test", "", script_queue, 0);
+    KILLSCRIPTTHREAD();
+  });
+  add_script(script(120, do_(cmd(kEcho, 1), cmd(7, 121), cmd(kEcho, 2))));
+  add_script(script(121, do_(cmd(kEcho, 99))));
+  LogWatch log;
+  queue(120);
+  run_until_idle();
+  EXPECT_EQ(echoed_values(), (std::vector<int32_t>{1, 2}));
+  EXPECT_FALSE(log.has("SETSTACKPOSITION")) << log.text();
+  EXPECT_EQ(script_stack_depth(), 0);
 }
 
 TEST_F(FibreTest, SuspendedFibresWaitDoesNotRunDown) {
@@ -261,6 +282,36 @@ TEST_F(FibreTest, MisusedFibreOperationsReportAndChangeNothing) {
   KILLSCRIPTTHREAD();
   EXPECT_TRUE(log.has("KILLSCRIPTTHREAD: Inappropriate call"));
   EXPECT_EQ(nowscript, -1);
+}
+
+TEST_F(FibreTest, WaitMisuseIsReportedAndGoesOn) {
+  LogWatch log;
+  SCRIPT_START_WAITING(1, 0);
+  EXPECT_TRUE(log.has("Scripterr(8): : script_start_waiting called outside interpreter"));
+  add_script(script(130, do_(cmd(kEcho, 1))));
+  ASSERT_EQ(RUNSCRIPT(130, true, false, "test"), 1);
+  insideinterpreter = true;
+  // Not inside a command (the script hasn't started): reported, the wait still begins.
+  SCRIPT_START_WAITING(4, 6);
+  EXPECT_TRUE(log.has("script_start_waiting called outside of command handler"));
+  EXPECT_EQ(script_calls[0].waiting, 1);
+  EXPECT_EQ(script_calls[0].waitarg, 4);
+  EXPECT_EQ(script_calls[0].waitarg2, 6);
+  EXPECT_EQ(scrat[0].state, stwait);
+  SCRIPT_STOP_WAITING(9);
+  EXPECT_EQ(scrat[0].state, streturn);
+  EXPECT_EQ(script_return_value, 9);
+  SCRIPT_STOP_WAITING(3);
+  EXPECT_TRUE(log.has("script_stop_waiting: script isn't waiting"));
+  EXPECT_EQ(script_return_value, 9);
+  script_calls[0].waiting = 1;
+  scrat[0].state = ststart;
+  SCRIPT_STOP_WAITING(3);
+  EXPECT_TRUE(log.has("script_stop_waiting: unexpected scrat().state = 2"));
+  EXPECT_EQ(script_calls[0].waiting, 0);
+  EXPECT_EQ(scrat[0].state, ststart);
+  insideinterpreter = false;
+  KILLALLSCRIPTS();
 }
 
 TEST_F(FibreTest, WaitWithoutATestReportsAndEndsWithZero) {

@@ -257,6 +257,46 @@ TEST_F(InterpreterTest, CorruptTreesAreCaught) {
   }
 }
 
+// Node kinds the loop cannot run, and the states its entry refuses.
+TEST_F(InterpreterTest, IllegalKindsAndEntryStatesAreReported) {
+  const struct {
+    std::vector<int32_t> code;
+    Report want;
+  } cases[] = {
+      {{2, 0, 1, 4, 0, 7, 0}, {7, "Illegal statement type 0"}},
+      {{2, 0, 1, 4, -3, 7, 0}, {7, "Illegal statement type -3"}},
+      {{2, 0, 1, 4, 9, 5, 0}, {7, "illegal kind 9 5 in stnext"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want.message);
+    reports.clear();
+    std::string lump = assemble(interptest::script(1, do_(), 1));
+    lump.resize(18);
+    for (int32_t w : c.code) {
+      for (int b = 0; b < 4; ++b) lump.push_back(static_cast<char>((static_cast<uint32_t>(w) >> (8 * b)) & 255));
+    }
+    write_file_bytes(tmpdir + "1.wrz", lump);
+    FREESCRIPTS(0);
+    ASSERT_EQ(RUNSCRIPT(1, true, false, "test"), 1);
+    fibrerig::run_until_idle(5);
+    EXPECT_EQ(nowscript, -1);
+    EXPECT_EQ(reports, std::vector<Report>{c.want});
+  }
+
+  fibrerig::add_script(interptest::script(2, do_(echo(1))));
+  FREESCRIPTS(0);
+  ASSERT_EQ(RUNSCRIPT(2, true, false, "test"), 1);
+  reports.clear();
+  scrat[0].state = -ststart;
+  SCRIPTINTERPRETER();
+  EXPECT_EQ(scrat[0].state, ststart);  // made positive, nothing run
+  scrat[0].state = stnone;
+  SCRIPTINTERPRETER();
+  EXPECT_EQ(reports, (std::vector<Report>{{8, "illegally suspended script"}, {8, "script 0 became stateless"}}));
+  EXPECT_EQ(echoed_values(), std::vector<int32_t>{});
+  KILLALLSCRIPTS();
+}
+
 // The stack layout the state display reads: for each node on the path from
 // the root, its evaluated argument values, then the saved (ptr, curargn).
 TEST_F(InterpreterTest, StackLayoutInsideACommand) {

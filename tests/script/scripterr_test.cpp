@@ -3,10 +3,15 @@
 #include "../ui/uitest.h"
 #include "gamedata/gen.h"
 #include "gamedata/scripttables.h"
+#include "gfx/backendtable.h"
+#include "input/keys.h"
 #include "os/debug.h"
 #include "os/folders.h"
 #include "os/workingdir.h"
+#include "script/compiledscript.h"
 #include "script/fibres.h"
+#include "script/interpreter.h"
+#include "script/interrupt.h"
 #include "script/scriptstate.h"
 #include "scripttest.h"
 #include "state/gameglobals.h"
@@ -248,6 +253,39 @@ TEST_F(ScriptErrDialogTest, InsideTheInterpreterStopThisScriptEndsTheFibre) {
   EXPECT_EQ(nowscript, 0);
   EXPECT_EQ(scrat[0].state, stdone);
   EXPECT_TRUE(hidden_script_errors.empty());
+}
+
+// The dialog puts the next occasional check 1.1 s off but keeps the first
+// check's leniency spent: a key held at that check interrupts the script.
+TEST_F(ScriptErrDialogTest, AfterTheDialogTheNextCheckComesLaterAndHonoursAHeldKey) {
+  static double now = 100.0;
+  static int32_t interrupts = 0;
+  now = 100.0;
+  interrupts = 0;
+  interpreter_clock = [] { return now; };
+  script_interrupt_seam = [] {
+    ++interrupts;
+    return 0;
+  };
+  auto checks = [] {
+    for (int32_t i = 0; i < interpreter_check_every; ++i) INTERPRETER_OCCASIONAL_CHECKS();
+  };
+  delay_interpreter_checks();
+  now = 102.0;
+  checks();  // the first check, no key held
+  report({{2, SC_ESC}});
+  auto* saved_keybits = io_keybits;
+  io_keybits = [](int32_t* keys) { keys[SC_SPACE] = KEYBIT_PRESSED; };
+  LogWatch log;
+  now = 103.0;  // within 1.1 s of the dialog's end
+  checks();
+  EXPECT_EQ(interrupts, 0);
+  now = 103.2;
+  checks();
+  io_keybits = saved_keybits;
+  EXPECT_EQ(interrupts, 1);
+  EXPECT_TRUE(log.has("Script interpreter: received interruption")) << log.text();
+  EXPECT_FALSE(log.has("ignoring interruption")) << log.text();
 }
 
 TEST_F(ScriptErrDialogTest, DebuggerAndReloadRowsAtTheFirstDepthOnly) {

@@ -191,4 +191,25 @@ TEST_F(ScriptLogTest, AFileThatCannotBeOpenedTurnsLoggingOff) {
   EXPECT_FALSE(std::filesystem::exists(GAMESTATE.script_log.filename));
 }
 
+TEST_F(ScriptLogTest, TheLogIsNeverWrittenThroughALinkInItsPlace) {
+  namespace fs = std::filesystem;
+  const std::string path = GAMESTATE.script_log.filename;
+  // A link put in the log's place while logging runs: the next line replaces it.
+  write_file_bytes("victim.txt", "keep");
+  fs::remove(path);
+  fs::create_symlink(fs::absolute("victim.txt"), path);
+  SCRIPT_LOG_OUT("\nafter the link");
+  EXPECT_EQ(read_file_bytes("victim.txt"), "keep");
+  EXPECT_FALSE(fs::is_symlink(path));
+  EXPECT_EQ(read_file_bytes(path), "\r\nafter the link");
+  EXPECT_NE(GAMESTATE.script_log.enabled, 0);
+  // A dangling link at the start: its target is not created.
+  fs::remove(path);
+  fs::create_symlink(fs::absolute("made.txt"), path);
+  START_SCRIPT_TRIGGER_LOG();
+  EXPECT_FALSE(fs::exists("made.txt"));
+  EXPECT_FALSE(fs::is_symlink(path));
+  EXPECT_EQ(body(), "");
+}
+
 }  // namespace

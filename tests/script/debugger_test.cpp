@@ -396,6 +396,22 @@ TEST_F(DebuggerScreenTest, ScrollLimits) {
   KILLALLSCRIPTS();
 }
 
+// The timer page's column header is a label like the others (edged font: its
+// outline in the "Text outline" colour); the rows below it are plain text.
+TEST_F(DebuggerScreenTest, TimerHeaderIsEdgedAndRowsArePlain) {
+  GAMESTATE.debug_scripts = 3;
+  script_debugger.page = 4;
+  CLEARPAGE(dpage, 0);
+  SCRIPTWATCHER(GAMESTATE.debug_scripts, true);
+  const int32_t h = vpages[dpage]->h, line = LINEHEIGHT(1);
+  const std::string header = uitest::page_pic(dpage, 0, h - line, 64, line);
+  const std::string row = uitest::page_pic(dpage, 0, h - line - 9, 64, 8);
+  const char outline = uitest::pixel_char(uilook[14]);
+  EXPECT_NE(header.find(outline), std::string::npos) << header;
+  EXPECT_NE(row.find(uitest::pixel_char(uilook[13])), std::string::npos) << row;
+  EXPECT_EQ(row.find(outline), std::string::npos) << row;
+}
+
 TEST(DebuggerPlotStrings, LinesOf37CharactersAndLineFeeds) {
   RESET_PLOTSTRINGS();
   plotstr[0].str = std::string(80, 'a');

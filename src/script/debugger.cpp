@@ -196,8 +196,7 @@ void draw_plotstr_page(int32_t page, BottomUp& out, const std::vector<std::strin
 }
 
 void draw_timers_page(int32_t page, BottomUp& out) {
-  TEXTCOLOR(uilook[13], 0);
-  PRINTSTR("ID Count Speed Flags Str Trigger", 0, out.y, page);
+  out.line("ID Count Speed Flags Str Trigger", 0, uilook[13]);
   out.up();
   for (int32_t r = std::min(last_timer_index(), 18); r >= 0; --r) {
     const int32_t id = script_debugger.timers_scroll + r;

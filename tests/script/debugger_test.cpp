@@ -330,6 +330,37 @@ TEST_F(DebuggerScreenTest, StepKeys) {
   EXPECT_EQ(GAMESTATE.debug_scripts, 0);
 }
 
+// N runs until another script is the running one (the called script's first
+// step); W with the caller viewed runs until the caller is on top again (the
+// called script's end), not at the called script's own steps.
+TEST_F(DebuggerScreenTest, NextScriptAndWatchedScriptStopAtTheirScript) {
+  fibrerig::add_script(script(2, do_(echo(20), echo(21))));
+  fibrerig::add_script(script(1, do_(echo(1), call(2), echo(3))));
+  ASSERT_EQ(RUNSCRIPT(1, true, false, "test"), 1);
+  GAMESTATE.debug_scripts = 2 | 8 | 64;
+  script_debugger.step_mode = 1;
+  script_debugger.step_target_script = 999;
+  struct At {
+    int32_t script;
+    size_t echoes;
+    bool operator==(const At&) const = default;
+  };
+  static std::vector<At> at;
+  at.clear();
+  uitest::on_tick = [](int32_t) {
+    if (GAMESTATE.debug_scripts < 2) return;
+    const At a{nowscript, fibrerig::rig.echoes.size()};
+    if (at.empty() || !(at.back() == a)) at.push_back(a);
+  };
+  play(uitest::taps(every_6_ticks({SC_N, SC_PAGE_DOWN, SC_W, SC_ESC})));
+  fibrerig::run_until_idle(5);
+  EXPECT_EQ(nowscript, -1);
+  EXPECT_EQ(fibrerig::echoed_values(), (std::vector<int32_t>{1, 20, 21, 3}));
+  const std::vector<At> want = {{0, 0}, {1, 1}, {0, 3}};
+  EXPECT_EQ(at, want);
+  EXPECT_EQ(GAMESTATE.debug_scripts, 0);
+}
+
 // In the paused screen keys that only redraw keep it up; P switches to
 // tick-by-tick, where any key lets the tick go on.
 TEST_F(DebuggerScreenTest, PausedScreenStaysUntilALeavingKey) {
@@ -363,6 +394,22 @@ TEST_F(DebuggerScreenTest, ScrollLimits) {
   EXPECT_EQ(timers_seen, 0);
   EXPECT_EQ(GAMESTATE.debug_scripts, 0);
   KILLALLSCRIPTS();
+}
+
+// The timer page's column header is a label like the others (edged font: its
+// outline in the "Text outline" colour); the rows below it are plain text.
+TEST_F(DebuggerScreenTest, TimerHeaderIsEdgedAndRowsArePlain) {
+  GAMESTATE.debug_scripts = 3;
+  script_debugger.page = 4;
+  CLEARPAGE(dpage, 0);
+  SCRIPTWATCHER(GAMESTATE.debug_scripts, true);
+  const int32_t h = vpages[dpage]->h, line = LINEHEIGHT(1);
+  const std::string header = uitest::page_pic(dpage, 0, h - line, 64, line);
+  const std::string row = uitest::page_pic(dpage, 0, h - line - 9, 64, 8);
+  const char outline = uitest::pixel_char(uilook[14]);
+  EXPECT_NE(header.find(outline), std::string::npos) << header;
+  EXPECT_NE(row.find(uitest::pixel_char(uilook[13])), std::string::npos) << row;
+  EXPECT_EQ(row.find(outline), std::string::npos) << row;
 }
 
 TEST(DebuggerPlotStrings, LinesOf37CharactersAndLineFeeds) {

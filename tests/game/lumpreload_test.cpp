@@ -302,6 +302,12 @@ TEST_F(LumpReloadTest, SpriteSetFilesRefreshTheCachedSpritesOfTheirTypes) {
   TRY_RELOAD_LUMPS_ANYWHERE();
   EXPECT_TRUE(changed_lumps.empty());
   for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(held[i]->image[0], i < 3 ? 2 : 1) << "type " << i + 1;
+  // A "pt" number that names no sprite type refreshes nothing (4298 million
+  // would wrap in 32 bits onto the walkabouts' cache keys).
+  changed_lumps = {"quest.pt4298"};
+  TRY_RELOAD_LUMPS_ANYWHERE();
+  EXPECT_TRUE(changed_lumps.empty());
+  EXPECT_EQ(held[3]->image[0], 1);
   changed_lumps = {"walkabouts.rgfx"};
   TRY_RELOAD_LUMPS_ANYWHERE();
   EXPECT_EQ(held[3]->image[0], 2);

@@ -251,7 +251,8 @@ bool TRY_RELOAD_GFX_LUMP(const std::string& name, const std::string& extension) 
   if (extension.starts_with("pt")) {
     int32_t sprtype = 0;
     if (!PARSE_INT(std::string_view(extension).substr(2), &sprtype)) return false;
-    SPRITE_UPDATE_CACHE(sprtype);
+    // Another number names no cached sprites (and would overflow the cache keys).
+    if (sprtype >= kMinSpriteType && sprtype <= kMaxSpriteType) SPRITE_UPDATE_CACHE(sprtype);
     return true;
   }
   return false;

@@ -126,6 +126,10 @@ TEST_F(LumpReloadTest, EachPassTakesItsLumpsAndTheMapPassDropsTheRest) {
       {"quest.til", true, false},         {"song3.ogg", true, false},
       {"quest.12", true, false},          {"sfxab.wav", true, false},
       {"quest.dt1", false, false},        // the enemies' working copy, made again
+      {"general.reld", true, false},      {"palettes.bin", true, false},
+      {"quest.itm", true, false},         {"quest.stt", true, false},
+      {"quest.veh", true, false},         {"quest.wrp", true, false},
+      {"scrnames.lst", true, false},      {"lookup1.bin", true, false},
       {"quest.xyz", false, true},
   };
   for (const Case& c : cases) changed_lumps.push_back(c.lump);
@@ -237,6 +241,18 @@ TEST_F(LumpReloadTest, GeneralDataSetsTheTickAndKeepsRememberedMenuCursors) {
   EXPECT_EQ(menu_cursor_memory, (std::vector<int32_t>{4, 5, 6, 0, 0}));
 }
 
+// A changed palettes.bin reloads the master palette in use, which a script
+// may have switched away from the game's own (gen 78).
+TEST_F(LumpReloadTest, ChangedPalettesReloadThePaletteInUse) {
+  GAMESTATE.current_master_palette = 2;
+  write_game(GameBuilder().add_lump("palettes.bin",
+                                    palettes_bin_lump({grey_palette(3), grey_palette(4), grey_palette(5)})));
+  changed_lumps = {"palettes.bin"};
+  TRY_RELOAD_LUMPS_ANYWHERE();
+  EXPECT_TRUE(changed_lumps.empty());
+  EXPECT_EQ(gamemasterpal[0].r, 60);  // palette 2 of the new file
+}
+
 TEST_F(LumpReloadTest, RecordSizeTablesAreInternalErrors) {
   ShownErrors shown;
   changed_lumps = {"binsize.bin", "fixbits.bin"};
@@ -302,6 +318,12 @@ TEST_F(LumpReloadTest, SpriteSetFilesRefreshTheCachedSpritesOfTheirTypes) {
   TRY_RELOAD_LUMPS_ANYWHERE();
   EXPECT_TRUE(changed_lumps.empty());
   for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(held[i]->image[0], i < 3 ? 2 : 1) << "type " << i + 1;
+  // A "pt" number that names no sprite type refreshes nothing (4298 million
+  // would wrap in 32 bits onto the walkabouts' cache keys).
+  changed_lumps = {"quest.pt4298"};
+  TRY_RELOAD_LUMPS_ANYWHERE();
+  EXPECT_TRUE(changed_lumps.empty());
+  EXPECT_EQ(held[3]->image[0], 1);
   changed_lumps = {"walkabouts.rgfx"};
   TRY_RELOAD_LUMPS_ANYWHERE();
   EXPECT_EQ(held[3]->image[0], 2);

@@ -260,24 +260,6 @@ void INSTALL_MAP_HOOKS() {
   tag_hooks.VISNPC = &VISNPC;
   control_hooks.SET_WALKABOUT_FRAME = &SET_WALKABOUT_FRAME;
 
-  mapstate_hooks.gmap = []() -> std::span<int32_t> { return gmap; };
-  mapstate_hooks.npc_instances = []() -> std::span<NpcInstance> { return npc; };
-  mapstate_hooks.npc_definitions = []() -> std::vector<NpcDefinition>* { return &npool[0]; };
-  mapstate_hooks.zone_map = []() -> ZoneMap* { return &zonemap; };
-  mapstate_hooks.mapsize = []() -> XYPair { return mapsize; };
-  mapstate_hooks.SAVETILEMAPS = [](const std::string& file) { return SAVETILEMAPS(maplayers, file); };
-  mapstate_hooks.LOADTILEMAPS = [](const std::string& file) { return LOADTILEMAPS(maplayers, file); };
-  mapstate_hooks.SAVEPASSMAP = [](const std::string& file) { return SAVETILEMAP(wallmap, file); };
-  mapstate_hooks.LOADPASSMAP = [](const std::string& file) {
-    LOADTILEMAP(wallmap, file);
-    return tilemap_has_tiles(wallmap);
-  };
-  mapstate_hooks.GETTILEMAPINFO = [](const std::string& file, XYPair& size) {
-    TilemapInfo info;
-    if (!GETTILEMAPINFO(file, info)) return false;
-    size = {info.wide, info.high};
-    return true;
-  };
   mapstate_hooks.GMAP_UPDATES = &GMAP_UPDATES;
   mapstate_hooks.VISNPC = &VISNPC;
   mapstate_hooks.RESET_NPC_GRAPHICS = &RESET_NPC_GRAPHICS;

@@ -3,10 +3,16 @@
 #include "formats/reload.h"
 #include "gamedata/mapbytes.h"
 #include "gamedata/maplumps.h"
+#include "gamedata/npcs.h"
+#include "gamedata/tilemaps.h"
+#include "gamedata/zonemap.h"
 #include "os/debug.h"
 #include "os/filehelpers.h"
 #include "os/folders.h"
 #include "os/paths.h"
+#include "sprites/tilemapdraw.h"
+#include "state/currentmap.h"
+#include "state/gameglobals.h"
 #include "state/gamestate.h"
 #include "state/lumpreload.h"
 #include "state/npcinstances.h"
@@ -15,12 +21,6 @@ using namespace RELOAD;
 
 namespace {
 
-std::span<int32_t> no_gmap() { return {}; }
-std::span<NpcInstance> no_npcs() { return {}; }
-std::vector<NpcDefinition>* no_defs() { return nullptr; }
-ZoneMap* no_zonemap() { return nullptr; }
-bool no_tilemap_file(const std::string&) { return false; }
-bool no_tilemap_info(const std::string&, XYPair&) { return false; }
 void nothing() {}
 void no_lump(int32_t, int32_t) {}
 std::string no_command() { return ""; }
@@ -52,6 +52,14 @@ void clear_reloading_flags(int32_t kind) {
   if (state) state->dirty = state->changed = 0;
 }
 
+// A tile-map file's width and height; false when it can't be read.
+bool tilemap_size(const std::string& file, XYPair& size) {
+  TilemapInfo info;
+  if (!GETTILEMAPINFO(file, info)) return false;
+  size = {info.wide, info.high};
+  return true;
+}
+
 std::string size_text(XYPair size) { return std::to_string(size.x) + "*" + std::to_string(size.y); }
 
 // A size mismatch is a script error of the running command, else a log line.
@@ -69,10 +77,10 @@ void load_tile_kind(int32_t kind, int32_t number, const std::string& prefix, boo
   const bool tiles = kind == mapstateTilemap;
   const std::string file = state_file(number, prefix, tiles ? "_t.tmp" : "_p.tmp");
   XYPair saved{}, lump{};
-  if (!ISFILE(file) || !mapstate_hooks.GETTILEMAPINFO(file, saved)) return fall_back(kind, number, nofallback);
+  if (!ISFILE(file) || !tilemap_size(file, saved)) return fall_back(kind, number, nofallback);
   const int32_t map = prefix == "map" ? number : GAMESTATE.map.current_map;
   const std::string lumpfile = MAPLUMPNAME(map, tiles ? "t" : "p");
-  if (!mapstate_hooks.GETTILEMAPINFO(lumpfile, lump) || saved.x != lump.x || saved.y != lump.y) {
+  if (!tilemap_size(lumpfile, lump) || saved.x != lump.x || saved.y != lump.y) {
     const std::string message = std::string(tiles ? " Tried to load saved tilemap state which is size "
                                                    : "tried to load saved passmap state which is size ") +
                                 size_text(saved) + ", while the map is size " + size_text(lump);
@@ -80,24 +88,18 @@ void load_tile_kind(int32_t kind, int32_t number, const std::string& prefix, boo
     return fall_back(kind, number, nofallback);
   }
   clear_reloading_flags(kind);
-  if (!(tiles ? mapstate_hooks.LOADTILEMAPS(file) : mapstate_hooks.LOADPASSMAP(file)))
-    return fall_back(kind, number, nofallback);
+  if (tiles) {
+    if (!LOADTILEMAPS(maplayers, file)) return fall_back(kind, number, nofallback);
+  } else {
+    LOADTILEMAP(wallmap, file);
+    if (!tilemap_has_tiles(wallmap)) return fall_back(kind, number, nofallback);
+  }
   if (tiles) mapstate_hooks.new_tilemap_loaded();
 }
 
 }  // namespace
 
 const MapStateHooks default_mapstate_hooks = {
-    .gmap = no_gmap,
-    .npc_instances = no_npcs,
-    .npc_definitions = no_defs,
-    .zone_map = no_zonemap,
-    .mapsize = nullptr,
-    .SAVETILEMAPS = no_tilemap_file,
-    .LOADTILEMAPS = no_tilemap_file,
-    .SAVEPASSMAP = no_tilemap_file,
-    .LOADPASSMAP = no_tilemap_file,
-    .GETTILEMAPINFO = no_tilemap_info,
     .GMAP_UPDATES = nothing,
     .VISNPC = nothing,
     .RESET_NPC_GRAPHICS = nothing,
@@ -116,7 +118,6 @@ std::string MAPSTATETEMP(int32_t number, const std::string& prefix) {
 // ---- Saving
 
 void SAVEMAPSTATE_GMAP(int32_t number, const std::string& prefix) {
-  const std::span<int32_t> gmap = mapstate_hooks.gmap();
   if (gmap.empty()) return;
   std::string bytes;
   bytes.reserve(gmap.size() * 4);
@@ -128,26 +129,23 @@ void SAVEMAPSTATE_GMAP(int32_t number, const std::string& prefix) {
 }
 
 void SAVEMAPSTATE_NPCL(int32_t number, const std::string& prefix) {
-  const std::span<NpcInstance> npcs = mapstate_hooks.npc_instances();
-  if (npcs.empty()) return;
-  SAVE_NPC_INSTANCES(state_file(number, prefix, "_l.reld.tmp"), npcs);
+  SAVE_NPC_INSTANCES(state_file(number, prefix, "_l.reld.tmp"), npc);
 }
 
 void SAVEMAPSTATE_NPCD(int32_t number, const std::string& prefix) {
-  if (const std::vector<NpcDefinition>* defs = mapstate_hooks.npc_definitions())
-    SAVENPCD(state_file(number, prefix, "_n.tmp"), *defs);
+  SAVENPCD(state_file(number, prefix, "_n.tmp"), npool[0]);
 }
 
 void SAVEMAPSTATE_TILEMAP(int32_t number, const std::string& prefix) {
-  mapstate_hooks.SAVETILEMAPS(state_file(number, prefix, "_t.tmp"));
+  SAVETILEMAPS(maplayers, state_file(number, prefix, "_t.tmp"));
 }
 
 void SAVEMAPSTATE_PASSMAP(int32_t number, const std::string& prefix) {
-  mapstate_hooks.SAVEPASSMAP(state_file(number, prefix, "_p.tmp"));
+  SAVETILEMAP(wallmap, state_file(number, prefix, "_p.tmp"));
 }
 
 void SAVEMAPSTATE_ZONEMAP(int32_t number, const std::string& prefix) {
-  if (ZoneMap* zmap = mapstate_hooks.zone_map()) SAVEZONEMAP(*zmap, state_file(number, prefix, "_z.tmp"));
+  SAVEZONEMAP(zonemap, state_file(number, prefix, "_z.tmp"));
 }
 
 void SAVEMAPSTATE_BITMASK(int32_t number, int32_t mask, const std::string& prefix) {
@@ -163,7 +161,6 @@ void SAVEMAPSTATE_BITMASK(int32_t number, int32_t mask, const std::string& prefi
 
 void LOADMAPSTATE_GMAP(int32_t number, const std::string& prefix, bool nofallback) {
   const std::string file = state_file(number, prefix, "_map.tmp");
-  const std::span<int32_t> gmap = mapstate_hooks.gmap();
   std::string bytes;
   if (!ISFILE(file) || !read_lump_bytes(file, bytes)) return fall_back(mapstateGmap, number, nofallback);
   if (bytes.size() != gmap.size() * 4) {
@@ -182,16 +179,15 @@ void LOADMAPSTATE_NPCL(int32_t number, const std::string& prefix, bool nofallbac
   const std::string file = state_file(number, prefix, "_l.reld.tmp");
   Doc* doc = ISFILE(file) ? LOADDOCUMENT(file, kLoadAll) : nullptr;
   if (!doc) return fall_back(mapstateNpcl, number, nofallback);
-  LOAD_NPC_INSTANCES(DOCUMENTROOT(doc), mapstate_hooks.npc_instances());
+  LOAD_NPC_INSTANCES(DOCUMENTROOT(doc), npc);
   FREEDOCUMENT(doc);
   mapstate_hooks.VISNPC();
 }
 
 void LOADMAPSTATE_NPCD(int32_t number, const std::string& prefix, bool nofallback) {
   const std::string file = state_file(number, prefix, "_n.tmp");
-  std::vector<NpcDefinition>* defs = mapstate_hooks.npc_definitions();
-  if (!ISFILE(file) || !defs) return fall_back(mapstateNpcd, number, nofallback);
-  LOADNPCD(file, *defs);
+  if (!ISFILE(file)) return fall_back(mapstateNpcd, number, nofallback);
+  LOADNPCD(file, npool[0]);
   mapstate_hooks.VISNPC();
   mapstate_hooks.RESET_NPC_GRAPHICS();
 }
@@ -206,17 +202,16 @@ void LOADMAPSTATE_PASSMAP(int32_t number, const std::string& prefix, bool nofall
 
 void LOADMAPSTATE_ZONEMAP(int32_t number, const std::string& prefix, bool nofallback) {
   const std::string file = state_file(number, prefix, "_z.tmp");
-  ZoneMap* zmap = mapstate_hooks.zone_map();
-  if (!ISFILE(file) || !zmap) return fall_back(mapstateZonemap, number, nofallback);
-  const XYPair size = mapstate_hooks.mapsize ? mapstate_hooks.mapsize() : XYPair{zmap->wide, zmap->high};
+  if (!ISFILE(file)) return fall_back(mapstateZonemap, number, nofallback);
+  const XYPair size = mapsize;
   clear_reloading_flags(mapstateZonemap);
-  LOADZONEMAP(*zmap, file);
-  if (zmap->wide == size.x && zmap->high == size.y) return;
+  LOADZONEMAP(zonemap, file);
+  if (zonemap.wide == size.x && zonemap.high == size.y) return;
   report_mismatch("loadmapstate_zonemap", file,
-                  "tried to load saved zonemap state which is size " + size_text({zmap->wide, zmap->high}) +
+                  "tried to load saved zonemap state which is size " + size_text({zonemap.wide, zonemap.high}) +
                       ", while the map is size " + size_text(size));
   if (nofallback)
-    CLEANZONEMAP(*zmap, size.x, size.y);
+    CLEANZONEMAP(zonemap, size.x, size.y);
   else
     mapstate_hooks.LOADMAP(mapstateZonemap, number);
 }

@@ -1,17 +1,11 @@
 // Map-state snapshots: the current map's settings, NPC instances and
-// definitions, tile layers, wall map and zone map saved into files of the
-// run's temporary folder (tmpdir + prefix + number + a suffix a kind) and
+// definitions (pool 0), tile layers, wall map and zone map (state's
+// globals) saved into files of the run's temporary folder (tmpdir + prefix + number + a suffix a kind) and
 // loaded back, falling back to the map's own lumps.
 #pragma once
 
-#include "gamedata/npcs.h"
-#include "gamedata/zonemap.h"
-#include "util/util.h"
-
 #include <cstdint>
-#include <span>
 #include <string>
-#include <vector>
 
 // Kinds, as bits of a mask, in the order they are saved, loaded and deleted.
 enum MapStateKind : int32_t {
@@ -23,24 +17,10 @@ enum MapStateKind : int32_t {
   mapstateZonemap = 32, // "_z.tmp": the zone-map document
 };
 
-// What snapshots need of map mode, the tile maps and the script interpreter,
-// installed by them. The defaults have no data: a kind without its data is
-// neither saved nor loaded, and nothing else happens.
+// What snapshots need of map mode and the script interpreter, installed by
+// them; the data itself is state's (the current map's globals). The defaults
+// do nothing.
 struct MapStateHooks {
-  // The current map's data in memory (null or empty: none).
-  std::span<int32_t> (*gmap)();
-  std::span<NpcInstance> (*npc_instances)();
-  std::vector<NpcDefinition>* (*npc_definitions)();  // pool 0
-  ZoneMap* (*zone_map)();
-  // The map's size in tiles; the default is the zone map's size before loading.
-  XYPair (*mapsize)();
-  // Tile layers and the wall map: write and read a tile-map file (false when
-  // not done); a file's width and height (false when it can't be read).
-  bool (*SAVETILEMAPS)(const std::string& file);
-  bool (*LOADTILEMAPS)(const std::string& file);
-  bool (*SAVEPASSMAP)(const std::string& file);
-  bool (*LOADPASSMAP)(const std::string& file);
-  bool (*GETTILEMAPINFO)(const std::string& file, XYPair& size);
   // After loading: settings applied; NPC visibility; NPC graphics; the map
   // slices and the leader's position after new tile layers.
   void (*GMAP_UPDATES)();

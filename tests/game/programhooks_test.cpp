@@ -268,10 +268,7 @@ void census_of_hooks() {
               E(GameHooks, TRIGGER_SCRIPT), E(GameHooks, TRIGGER_SCRIPT_ARG), E(GameHooks, PICKLOAD),
               E(GameHooks, PICKSAVE), E(GameHooks, BROWSE)});
   census.add("mapstate_hooks", mapstate_hooks,
-             {E(MapStateHooks, gmap), E(MapStateHooks, npc_instances), E(MapStateHooks, npc_definitions),
-              E(MapStateHooks, zone_map), E(MapStateHooks, mapsize), E(MapStateHooks, SAVETILEMAPS),
-              E(MapStateHooks, LOADTILEMAPS), E(MapStateHooks, SAVEPASSMAP), E(MapStateHooks, LOADPASSMAP),
-              E(MapStateHooks, GETTILEMAPINFO), E(MapStateHooks, GMAP_UPDATES), E(MapStateHooks, VISNPC),
+             {E(MapStateHooks, GMAP_UPDATES), E(MapStateHooks, VISNPC),
               E(MapStateHooks, RESET_NPC_GRAPHICS), E(MapStateHooks, new_tilemap_loaded), E(MapStateHooks, LOADMAP),
               E(MapStateHooks, CURRENT_COMMAND_NAME)});
   census.add("timer_hooks", timer_hooks, {E(TimerHooks, plotstr_is_empty), E(TimerHooks, set_plotstr)});

@@ -62,4 +62,44 @@ bool refuse_protected(Slice* sl, int32_t handle, const char* what, const char* v
   return true;
 }
 
+namespace {
+
+// Levels above sl up to its root (a root 0).
+int64_t depth_of(const Slice* sl) {
+  int64_t depth = 0;
+  for (const Slice* p = sl->Parent; p; p = p->Parent) ++depth;
+  return depth;
+}
+
+// Levels of descendants below top (no children 0), counted without
+// recursion; the walk stops once more than limit are found.
+int64_t subtree_height(const Slice* top, int64_t limit) {
+  int64_t height = 0, depth = 0;
+  const Slice* cur = top;
+  for (;;) {
+    if (cur->FirstChild) {
+      cur = cur->FirstChild;
+      if (++depth > height && (height = depth) > limit) return height;
+      continue;
+    }
+    while (cur != top && !cur->NextSibling) {
+      cur = cur->Parent;
+      --depth;
+    }
+    if (cur == top) return height;
+    cur = cur->NextSibling;
+  }
+}
+
+}  // namespace
+
+bool refuse_too_deep(Slice* sl, Slice* parent, const char* what) {
+  if (parent == sl || ISANCESTOR(parent, sl)) return false;
+  const int64_t room = kMaxSliceDepth - depth_of(parent) - 1;
+  if (room >= 0 && subtree_height(sl, room) <= room) return false;
+  SCRIPTERR(std::string(what) + ": can't nest slices more than " + std::to_string(kMaxSliceDepth) + " levels deep",
+            5);
+  return true;
+}
+
 void refresh_screen_position(Slice* sl) { REFRESHSLICESCREENPOS(sl); }

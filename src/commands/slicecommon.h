@@ -52,6 +52,13 @@ constexpr int32_t stored_truth(int32_t arg) { return arg != 0 ? -1 : 0; }
 // (freeslice: "free slice", "free"; setparent: "set parent", "reparent".)
 bool refuse_protected(Slice* sl, int32_t handle, const char* what, const char* verb);
 
+// The nesting rule of setparent and the moves: when putting sl (with its
+// subtree) under parent would place a slice more than kMaxSliceDepth levels
+// below the root, reports "<what>: can't nest slices more than 1000 levels
+// deep" at level 5 and answers true (the command stops). A parent inside
+// sl's own subtree is left to the tree's own report.
+bool refuse_too_deep(Slice* sl, Slice* parent, const char* what);
+
 // Brings sl's screen position up to date through its parents' placement
 // rules (the hit tests and screen getters call it first).
 void refresh_screen_position(Slice* sl);

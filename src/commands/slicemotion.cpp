@@ -13,6 +13,7 @@
 #include "script/scripterr.h"
 #include "script/slicehandles.h"
 #include "slices/slices.h"
+#include "util/limits.h"
 #include "util/util.h"
 
 #include <cmath>
@@ -136,7 +137,9 @@ void moveslicetoposition(int32_t) {
 }
 
 void moveslicebyoffset(int32_t) {
-  if (Slice* sl = timed_move_slice()) SETSLICETARG(sl, sl->X + retvals[1], sl->Y + retvals[2], retvals[3]);
+  // The target saturates: an offset past the ends of the integers doesn't wrap.
+  if (Slice* sl = timed_move_slice())
+    SETSLICETARG(sl, clamp32(int64_t{sl->X} + retvals[1]), clamp32(int64_t{sl->Y} + retvals[2]), retvals[3]);
 }
 
 bool moving(const Slice* sl) { return sl->VelX != 0 || sl->VelY != 0 || sl->TargTicks > 0; }

@@ -10,6 +10,7 @@
 #include "script/scriptstate.h"
 #include "script/slicehandles.h"
 #include "slices/slices.h"
+#include "util/limits.h"
 
 namespace {
 
@@ -80,26 +81,30 @@ Slice* edge_command_slice(int32_t edge) {
   return sl && BOUND_ARG(edge, 0, 2, "edge", nullptr, 4) ? sl : nullptr;
 }
 
+// pos - anchor offset + edge offset in 64 bits, saturated: far positions
+// and sizes don't wrap.
+int32_t shifted(int32_t pos, int32_t minus, int32_t plus) { return clamp32(int64_t{pos} - minus + plus); }
+
 void sliceedgex(int32_t) {
   const int32_t edge = retvals[1];
   if (Slice* sl = edge_command_slice(edge))
-    script_return_value = sl->X - SLICEXANCHOR(sl) + SLICEEDGEX(sl, edge);
+    script_return_value = shifted(sl->X, SLICEXANCHOR(sl), SLICEEDGEX(sl, edge));
 }
 
 void sliceedgey(int32_t) {
   const int32_t edge = retvals[1];
   if (Slice* sl = edge_command_slice(edge))
-    script_return_value = sl->Y - SLICEYANCHOR(sl) + SLICEEDGEY(sl, edge);
+    script_return_value = shifted(sl->Y, SLICEYANCHOR(sl), SLICEEDGEY(sl, edge));
 }
 
 void setsliceedgex(int32_t) {
   const int32_t edge = retvals[1];
-  if (Slice* sl = edge_command_slice(edge)) sl->X = retvals[2] + SLICEXANCHOR(sl) - SLICEEDGEX(sl, edge);
+  if (Slice* sl = edge_command_slice(edge)) sl->X = shifted(retvals[2], SLICEEDGEX(sl, edge), SLICEXANCHOR(sl));
 }
 
 void setsliceedgey(int32_t) {
   const int32_t edge = retvals[1];
-  if (Slice* sl = edge_command_slice(edge)) sl->Y = retvals[2] + SLICEYANCHOR(sl) - SLICEEDGEY(sl, edge);
+  if (Slice* sl = edge_command_slice(edge)) sl->Y = shifted(retvals[2], SLICEEDGEY(sl, edge), SLICEYANCHOR(sl));
 }
 
 }  // namespace

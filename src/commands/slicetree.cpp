@@ -127,7 +127,7 @@ void lookupslice(int32_t) {
 void setparent(int32_t) {
   Slice *sl = nullptr, *parent = nullptr;
   if (!script_slices_both(retvals[0], retvals[1], sl, parent)) return;
-  if (refuse_protected(sl, retvals[0], "set parent", "reparent")) return;
+  if (refuse_protected(sl, retvals[0], "set parent", "reparent") || refuse_too_deep(sl, parent, "set parent")) return;
   SETSLICEPARENT(sl, parent);
 }
 
@@ -165,6 +165,8 @@ void move_beside(int32_t cmdid) {
     SCRIPTERR(name + "Root can't have siblings", 5);
     return;
   }
+  if (ref->Parent != sl->Parent && refuse_too_deep(sl, ref->Parent, below ? "moveslicebelow" : "movesliceabove"))
+    return;
   if (below)
     INSERTSLICEBEFORE(ref, sl);
   else

@@ -5,10 +5,20 @@
 #include "slices/slices.h"
 #include "slices/sliceplacement.h"
 
+namespace {
+
+// The point rule in 64 bits, so a rectangle near the ends of the integers
+// doesn't wrap.
+bool holds_point(const Slice& sl, int64_t x, int64_t y) {
+  return sl.ScreenX <= x && x < int64_t{sl.ScreenX} + sl.Width && sl.ScreenY <= y &&
+         y < int64_t{sl.ScreenY} + sl.Height;
+}
+
+}  // namespace
+
 bool SLICECOLLIDEPOINT(Slice* sl, const XYPair& point) {
   if (!sl) return false;
-  return sl->ScreenX <= point.x && point.x < sl->ScreenX + sl->Width && sl->ScreenY <= point.y &&
-         point.y < sl->ScreenY + sl->Height;
+  return holds_point(*sl, point.x, point.y);
 }
 
 bool SLICECOLLIDE(Slice* a, Slice* b) {
@@ -25,9 +35,8 @@ bool SLICECONTAINS(Slice* outer, Slice* inner) {
   if (!outer || !inner) return false;
   REFRESHSLICESCREENPOS(outer);
   REFRESHSLICESCREENPOS(inner);
-  return SLICECOLLIDEPOINT(outer, {inner->ScreenX, inner->ScreenY}) &&
-         SLICECOLLIDEPOINT(outer,
-                           {inner->ScreenX + inner->Width - 1, inner->ScreenY + inner->Height - 1});
+  return holds_point(*outer, inner->ScreenX, inner->ScreenY) &&
+         holds_point(*outer, int64_t{inner->ScreenX} + inner->Width - 1, int64_t{inner->ScreenY} + inner->Height - 1);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "gfx/allmodex.h"
 #include "gfx/frame.h"
 #include "os/debug.h"
+#include "util/limits.h"
 
 #include <cmath>
 
@@ -303,14 +304,15 @@ namespace {
 
 inline void seek_targ(Slice* sl) {
   if (sl->TargTicks <= 0) return;
-  const double stepx = static_cast<double>(sl->TargX - sl->X) / sl->TargTicks + sl->TargResidueX;
+  // Differences and sums in wider types: far-apart positions don't wrap.
+  const double stepx = (static_cast<double>(sl->TargX) - sl->X) / sl->TargTicks + sl->TargResidueX;
   const double nx = std::nearbyint(stepx);
   sl->TargResidueX = stepx - nx;
-  sl->X += static_cast<int32_t>(nx);
-  const double stepy = static_cast<double>(sl->TargY - sl->Y) / sl->TargTicks + sl->TargResidueY;
+  sl->X = clamp32(sl->X + static_cast<int64_t>(nx));
+  const double stepy = (static_cast<double>(sl->TargY) - sl->Y) / sl->TargTicks + sl->TargResidueY;
   const double ny = std::nearbyint(stepy);
   sl->TargResidueY = stepy - ny;
-  sl->Y += static_cast<int32_t>(ny);
+  sl->Y = clamp32(sl->Y + static_cast<int64_t>(ny));
   if (--sl->TargTicks == 0) {
     sl->X = sl->TargX;
     sl->Y = sl->TargY;

@@ -11,6 +11,7 @@
 #include "os/folders.h"
 #include "slices/slicetype.h"
 #include "sprites/spritetypes.h"
+#include "util/limits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -369,16 +370,19 @@ void DRAWSPRITESLICE(Slice* sl, int32_t page) {
     spr = copy.get();
   }
   Frame* dest = page >= 0 && page < (int32_t)vpages.size() ? vpages[page] : nullptr;
-  const int32_t length =
-      d.d_time == -1 ? (int32_t)std::lrint((sl->Width + sl->Height) / 10.0) : d.d_time;
+  // Ticks and the default time in 64 bits: a dissolve at the largest time
+  // or tick still draws its last step and ends.
+  const double size_sum = static_cast<double>(sl->Width) + sl->Height;
+  const int32_t length = d.d_time == -1 ? clamp32(std::llrint(size_sum / 10.0)) : d.d_time;
   if (d.dissolving && length > 0) {
-    const int32_t tick = d.d_back ? length - d.d_tick : d.d_tick;
-    if (dest)
+    const int64_t tick = d.d_back ? int64_t{length} - d.d_tick : d.d_tick;
+    if (dest && tick <= length)
       FRAME_DRAW_DISSOLVED(spr, d.img_pal.get(), sl->ScreenX, sl->ScreenY, d.trans != 0, dest,
-                           d.drawopts, length, tick, d.d_type);
+                           d.drawopts, length, static_cast<int32_t>(tick), d.d_type);
     if (d.d_auto) {
-      d.d_tick += 1;
-      if (d.d_tick > length) {
+      const int64_t next = int64_t{d.d_tick} + 1;
+      d.d_tick = clamp32(next);
+      if (next > length) {
         d.dissolving = 0;
         d.d_auto = 0;
       }

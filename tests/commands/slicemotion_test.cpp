@@ -41,6 +41,7 @@ TEST_F(SliceMotionCommandsTest, PointOverlapAndContainmentOnFreshScreenRectangle
   const int32_t a = box(0, 0, 10, 10);
   const int32_t right = box(10, 0, 10, 10), overlapping = box(9, 0, 10, 10);
   const int32_t inside = box(2, 2, 8, 8), beyond = box(2, 2, 9, 8);
+  const int32_t far = box(INT32_MAX - 50, 0, 100, 10), far_inside = box(INT32_MAX - 40, 0, 10, 10);
   slice_of(a)->ScreenX = 500;  // stale: the tests refresh first
   struct Case {
     const char* what;
@@ -57,6 +58,8 @@ TEST_F(SliceMotionCommandsTest, PointOverlapAndContainmentOnFreshScreenRectangle
       {"contains itself", kSlicecontains, {a, a}, 1},
       {"contains a slice inside", kSlicecontains, {a, inside}, 1},
       {"one pixel beyond the right edge", kSlicecontains, {a, beyond}, 0},
+      {"a point near the end of the integers", kSlicecollidepoint, {far, INT32_MAX - 10, 5}, 1},
+      {"containment near the end of the integers", kSlicecontains, {far, far_inside}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -234,6 +237,21 @@ TEST_F(SliceMotionCommandsTest, TimedMovesLandExactlyAndClearVelocities) {
   ticks(2);
   EXPECT_EQ(sl->X, 1);  // only the velocity's one tick
   EXPECT_EQ(sl->TargTicks, 0);
+
+  // Far apart: the step is worked out beyond 32 bits and an offset target saturates.
+  reports.clear();
+  run_command(kStopslice, {h});
+  sl->X = -2000000000;
+  run_command(kMoveslicetoposition, {h, 2000000000, 0, 2});
+  ticks(1);
+  EXPECT_EQ(sl->X, 0);
+  ticks(1);
+  EXPECT_EQ(sl->X, 2000000000);
+  run_command(kMoveslicebyoffset, {h, 500000000, 0, 1});
+  EXPECT_EQ(sl->TargX, INT32_MAX);
+  ticks(1);
+  EXPECT_EQ(sl->X, INT32_MAX);
+  EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(SliceMotionCommandsTest, OpacityAndBlendingOfSpriteAndMapSlices) {

@@ -62,6 +62,16 @@ TEST_F(SlicePlaceCommandsTest, EdgesAreRelativeToTheAnchorWithCentresTruncatedTo
   sl->X = 10;
   run_command(kSetsliceedgex, {h, 2, 20});
   EXPECT_EQ(run_command(kSlicex, {h}), 16);
+  // Far positions stop at the ends of the integers instead of wrapping.
+  sl->Width = sl->Height = 2000;
+  sl->AnchorHoriz = sl->AnchorVert = 0;
+  sl->X = sl->Y = INT32_MAX - 100;
+  EXPECT_EQ(run_command(kSliceedgex, {h, 2}), INT32_MAX);
+  EXPECT_EQ(run_command(kSliceedgey, {h, 2}), INT32_MAX);
+  run_command(kSetsliceedgex, {h, 2, INT32_MIN});
+  run_command(kSetsliceedgey, {h, 2, INT32_MIN + 10});
+  EXPECT_EQ(sl->X, INT32_MIN);
+  EXPECT_EQ(sl->Y, INT32_MIN);
   EXPECT_TRUE(reports.empty());
 }
 

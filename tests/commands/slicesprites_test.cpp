@@ -302,6 +302,7 @@ TEST_F(SpriteSliceCommandsTest, DissolveArgumentsAreClampedAndTheSizeGivesTheDef
       {"no auto-advance", big, {1, 3, 1, 0, 0}, 1, 3, 1, -1},
       {"a size giving time 0 never advances", small, {1, -1, 0, 0, 1}, 1, -1, 0, -1},
       {"the largest time keeps the start", big, {1, INT32_MAX, 5, 0, 1}, 1, INT32_MAX, 5, -1},
+      {"the largest tick of the largest time ends", big, {1, INT32_MAX, INT32_MAX, 0, 1}, 1, INT32_MAX, INT32_MAX, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -345,6 +346,12 @@ TEST_F(SpriteSliceCommandsTest, ADissolveDrawsItsStepsThenThePlainSprite) {
     columns.push_back(col);
   }
   EXPECT_EQ(columns, (std::vector<std::string>{"....", "...6", "..66", ".666", "6666"}));
+  // Backwards from before the start of the longest dissolve: past its end, nothing shows.
+  run_command(kDissolvesprite, {handle, 3, INT32_MAX, -1, 1, 0});
+  draw(handle);
+  std::string col;
+  for (int32_t y = 0; y < 4; y++) col += READPIXEL(VPAGE_FRAME(page), 0, y) == 6 ? '6' : '.';
+  EXPECT_EQ(col, "....");
 }
 
 TEST_F(SpriteSliceCommandsTest, ClonespriteCopiesTheSpriteSettingsOntoTheScriptLayer) {

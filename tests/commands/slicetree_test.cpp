@@ -210,6 +210,36 @@ TEST_F(SliceTreeCommandsTest, SetparentUnderTheProtectRules) {
   EXPECT_EQ(SliceTable.ScriptLayer->Parent, SliceTable.Root);
 }
 
+// Scripts can't build trees deeper than the walks over them can take: a
+// slice may end at most kMaxSliceDepth levels below the root.
+TEST_F(SliceTreeCommandsTest, SetparentAndTheMovesNestAtMostTheDepthBound) {
+  Slice* leaf = slice_of(container(1));
+  int32_t depth = 0;
+  for (const Slice* p = leaf->Parent; p; p = p->Parent) depth++;
+  for (; depth < kMaxSliceDepth - 1; depth++) leaf = NEWSLICE(leaf);
+  const int32_t deep = handle_of(leaf);
+  const int32_t single = container(2), pair = container(3), other = container(5);
+  child_of(pair, 4);
+  const std::string bound = ": can't nest slices more than 1000 levels deep";
+
+  run_command(kSetparent, {pair, deep});
+  EXPECT_EQ(reports, (std::vector<Report>{{5, "set parent" + bound}}));
+  EXPECT_EQ(slice_of(pair)->Parent, SliceTable.ScriptLayer);
+  run_command(kSetparent, {single, deep});  // lands on the last level
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(slice_of(single)->Parent, leaf);
+
+  for (const int32_t cmd : {kMoveslicebelow, kMovesliceabove}) {
+    run_command(cmd, {pair, single});
+    const std::string name = cmd == kMoveslicebelow ? "moveslicebelow" : "movesliceabove";
+    EXPECT_EQ(reports, (std::vector<Report>{{5, name + bound}}));
+    EXPECT_EQ(slice_of(pair)->Parent, SliceTable.ScriptLayer);
+  }
+  run_command(kMovesliceabove, {other, single});
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(slice_of(single)->NextSibling, slice_of(other));
+}
+
 TEST_F(SliceTreeCommandsTest, FrontAndBack) {
   const int32_t parent = container(1);
   const int32_t a = child_of(parent, 2), b = child_of(parent, 3), c = child_of(parent, 4);

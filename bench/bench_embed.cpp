@@ -4,10 +4,10 @@
 // The limit is 3x.
 #include "script/embedtext.h"
 
-#include "script/plotstr.h"
 #include "script/scriptstate.h"
 #include "state/gamestate.h"
 #include "benchutil.h"
+#include "state/plotstr.h"
 
 #include <benchmark/benchmark.h>
 

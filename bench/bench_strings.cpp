@@ -5,9 +5,9 @@
 // linear replace keeps near 2 (limit 2.5x; a replace in place would be
 // quadratic, near 4). The case-insensitive form is shown only.
 #include "commands/commands.h"
-#include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scriptstate.h"
+#include "state/plotstr.h"
 
 #include "benchutil.h"
 

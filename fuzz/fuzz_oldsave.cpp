@@ -14,7 +14,6 @@
 #include "os/workingdir.h"
 #include "save/oldsave.h"
 #include "save/savegame.h"
-#include "script/plotstr.h"
 #include "script/scriptstate.h"
 #include "slices/plotslices.h"
 #include "slices/slices.h"
@@ -24,6 +23,7 @@
 #include "state/gameslices.h"
 #include "state/gamestate.h"
 #include "state/npcinstances.h"
+#include "state/plotstr.h"
 #include "state/tags.h"
 #include "state/vehiclestate.h"
 

@@ -8,7 +8,6 @@
 #include "gamedata/gen.h"
 #include "os/filehelpers.h"
 #include "os/workingdir.h"
-#include "script/plotstr.h"
 #include "script/scriptstate.h"
 #include "slices/plotslices.h"
 #include "slices/slices.h"
@@ -18,6 +17,7 @@
 #include "state/gameslices.h"
 #include "state/gamestate.h"
 #include "state/npcinstances.h"
+#include "state/plotstr.h"
 #include "state/tags.h"
 #include "state/vehiclestate.h"
 

@@ -6,12 +6,12 @@
 #include "audio/music.h"
 #include "gamedata/gen.h"
 #include "gamedata/names.h"
-#include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scriptmisc.h"
 #include "script/scriptstate.h"
 #include "script/validators.h"
 #include "state/gamestate.h"
+#include "state/plotstr.h"
 
 #include <algorithm>
 #include <cmath>

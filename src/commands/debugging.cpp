@@ -6,7 +6,6 @@
 #include "gamedata/scripttables.h"
 #include "gamedata/texthelpers.h"
 #include "os/debug.h"
-#include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
 #include "script/scripterr.h"
@@ -19,6 +18,7 @@
 #include "state/gameslices.h"
 #include "state/gamestate.h"
 #include "state/playtimer.h"
+#include "state/plotstr.h"
 
 #include <string>
 

@@ -15,11 +15,11 @@
 #include "os/filelayer.h"
 #include "os/folders.h"
 #include "os/workingdir.h"
-#include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scriptstate.h"
 #include "script/validators.h"
 #include "state/gameglobals.h"
+#include "state/plotstr.h"
 #include "util/util.h"
 
 #include <algorithm>

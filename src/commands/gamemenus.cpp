@@ -12,12 +12,12 @@
 #include "map/menuactivate.h"
 #include "map/menustack.h"
 #include "script/menuhandles.h"
-#include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scripterr.h"
 #include "script/scriptstate.h"
 #include "script/validators.h"
 #include "state/menustack.h"
+#include "state/plotstr.h"
 #include "ui/gamemenus.h"
 #include "ui/menus.h"
 

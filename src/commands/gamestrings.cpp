@@ -10,12 +10,12 @@
 #include "gamedata/texthelpers.h"
 #include "os/debug.h"
 #include "script/embedtext.h"
-#include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scriptstate.h"
 #include "script/validators.h"
 #include "slices/slices.h"
 #include "state/gamestate.h"
+#include "state/plotstr.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,13 +5,13 @@
 #include "os/paths.h"
 #include "os/workingdir.h"
 #include "script/fibres.h"
-#include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scripterr.h"
 #include "script/scriptstate.h"
 #include "script/validators.h"
 #include "state/gameglobals.h"
 #include "state/gamestate.h"
+#include "state/plotstr.h"
 
 #include <cctype>
 #include <filesystem>

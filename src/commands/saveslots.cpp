@@ -12,7 +12,6 @@
 #include "save/savegame.h"
 #include "script/embedtext.h"
 #include "script/fibres.h"
-#include "script/plotstr.h"
 #include "script/profiler.h"
 #include "script/scriptcommands.h"
 #include "script/scripterr.h"
@@ -22,6 +21,7 @@
 #include "slices/plotslices.h"
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
+#include "state/plotstr.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "gamedata/gen.h"
 #include "gamedata/texthelpers.h"
 #include "gamedata/uilook.h"
-#include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scripterr.h"
 #include "script/scriptstate.h"
@@ -20,6 +19,7 @@
 #include "slices/slicerect.h"
 #include "slices/slices.h"
 #include "slices/slicetext.h"
+#include "state/plotstr.h"
 
 #include <algorithm>
 #include <cmath>

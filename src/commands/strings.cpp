@@ -4,12 +4,12 @@
 
 #include "gamedata/texthelpers.h"
 #include "script/embedtext.h"
-#include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
 #include "script/scriptstate.h"
 #include "script/validators.h"
 #include "state/gamestate.h"
+#include "state/plotstr.h"
 #include "util/strings.h"
 
 #include <algorithm>

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "gamedata/texthelpers.h"
-#include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scripterr.h"
 #include "script/scriptstate.h"
 #include "script/validators.h"
 #include "state/playtimer.h"
+#include "state/plotstr.h"
 #include "util/util.h"
 
 namespace {

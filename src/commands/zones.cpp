@@ -11,7 +11,6 @@
 #include "map/vehicles.h"
 #include "map/wallmap.h"
 #include "os/debug.h"
-#include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scripterr.h"
 #include "script/scriptstate.h"
@@ -25,6 +24,7 @@
 #include "state/herowalkers.h"
 #include "state/lumpreload.h"
 #include "state/npcrefs.h"
+#include "state/plotstr.h"
 #include "state/vehiclestate.h"
 #include "util/util.h"
 

@@ -6,8 +6,8 @@
 #include "gamedata/gen.h"
 #include "save/savegame.h"
 #include "save/savesections.h"
-#include "script/plotstr.h"
 #include "script/scriptstate.h"
+#include "state/plotstr.h"
 
 using namespace RELOAD;
 using namespace savedoc;

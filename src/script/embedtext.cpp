@@ -3,7 +3,6 @@
 #include "gamedata/general.h"
 #include "gamedata/names.h"
 #include "gamedata/texthelpers.h"
-#include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scripterr.h"
 #include "script/scriptstate.h"
@@ -13,6 +12,7 @@
 #include "state/gamestate.h"
 #include "state/heroranks.h"
 #include "state/party.h"
+#include "state/plotstr.h"
 #include "ui/gamemenus.h"
 #include "ui/planks.h"
 

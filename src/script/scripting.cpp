@@ -8,7 +8,6 @@
 #include "script/interpreter.h"
 #include "script/interrupt.h"
 #include "script/menuhandles.h"
-#include "script/plotstr.h"
 #include "script/profiler.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
@@ -21,6 +20,7 @@
 #include "state/gamestate.h"
 #include "state/mapstate.h"
 #include "state/playtimer.h"
+#include "state/plotstr.h"
 
 void LOAD_GAME_SCRIPTS() {
   LOAD_WRP();
@@ -44,8 +44,6 @@ void INSTALL_SCRIPT_HOOKS() {
     TRIGGER_SCRIPT(id, argc, double_trigger_check, kind, location, script_queue, priority);
   };
   game_hooks.TRIGGER_SCRIPT_ARG = &TRIGGER_SCRIPT_ARG;
-  timer_hooks.plotstr_is_empty = [](int32_t index) { return plotstr[index].str.empty(); };
-  timer_hooks.set_plotstr = [](int32_t index, const std::string& text) { plotstr[index].str = text; };
   INSTALL_EMBED_HOOKS();
 }
 

@@ -11,9 +11,8 @@ void LOAD_GAME_SCRIPTS();
 void RUN_SCRIPTS();
 
 // Fills the tables below the script engine that call up into it (game_hooks'
-// triggers for the timers, timer_hooks' plot strings, debug_hooks' script
-// errors, mapstate_hooks' command name, the embed-code expanders of plank
-// texts and menu captions).
+// triggers for the timers, debug_hooks' script errors, mapstate_hooks'
+// command name, the embed-code expanders of plank texts and menu captions).
 void INSTALL_SCRIPT_HOOKS();
 
 // Game scope: no fibres, triggers, loaded scripts or records, an empty heap,

@@ -3,11 +3,11 @@
 #include "gamedata/gen.h"
 #include "gamedata/item.h"
 #include "gamedata/texthelpers.h"
-#include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scripterr.h"
 #include "slices/slices.h"
 #include "state/currentmap.h"
+#include "state/plotstr.h"
 
 #include <string>
 

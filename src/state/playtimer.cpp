@@ -10,6 +10,7 @@
 #include "os/paths.h"
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
+#include "state/plotstr.h"
 #include "state/tempfiles.h"
 #include "util/strings.h"
 
@@ -22,14 +23,11 @@ namespace {
 
 constexpr int32_t kMaxPlayDays = 32767;
 constexpr int32_t kSuspendTimersBit = 11;  // gen(44)
-constexpr int32_t kPlotStrings = 100;
 
 // Engine-clock seconds of the last counted second; 0.0 at start, so the first
 // call counts one at once.
 double last_counted = 0.0;
 
-bool no_plotstr_is_empty(int32_t) { return false; }
-void no_set_plotstr(int32_t, const std::string&) {}
 
 }  // namespace
 
@@ -45,7 +43,7 @@ void WRITE_CHECKPOINT() {
 namespace {
 
 void show_time_left(const PlotTimer& t) {
-  if (t.st >= 1 && t.st <= kPlotStrings) timer_hooks.set_plotstr(t.st - 1, SECONDS2STR(t.count, " %m: %S"));
+  if (t.st >= 1 && t.st <= kPlotStrings) plotstr[t.st - 1].str = SECONDS2STR(t.count, " %m: %S");
 }
 
 // One word of PLAYTIME: "1 day ", "3 days ", or nothing.
@@ -57,11 +55,6 @@ std::string time_part(int32_t n, int32_t singular_id, const char* singular, int3
 
 }  // namespace
 
-const TimerHooks default_timer_hooks = {
-    .plotstr_is_empty = &no_plotstr_is_empty,
-    .set_plotstr = &no_set_plotstr,
-};
-TimerHooks timer_hooks = default_timer_hooks;
 
 void PLAYTIMER() {
   double now1 = engine_clock();
@@ -109,7 +102,7 @@ void DOTIMER(int32_t mode) {
     PlotTimer& t = timers[i];
     if (t.speed < 1 || SHOULD_SKIP_THIS_TIMER(mode, t)) continue;
     // A script may have cleared the string: show the time again at once.
-    if (t.st >= 1 && t.st <= kPlotStrings && timer_hooks.plotstr_is_empty(t.st - 1)) show_time_left(t);
+    if (t.st >= 1 && t.st <= kPlotStrings && plotstr[t.st - 1].str.empty()) show_time_left(t);
     t.ticks += 1;
     if (t.ticks < t.speed) continue;
     t.count -= 1;
@@ -148,7 +141,6 @@ bool DOTIMERBATTLE() {
 }
 
 void reset_playtimer_state() {
-  timer_hooks = default_timer_hooks;
   last_counted = 0.0;
   autosnap_interval = 0;
   checkpoint_counter = 0;

@@ -80,16 +80,6 @@ void DOTIMER(int32_t mode);
 // kTimerEndsBattle: one that was never restarted ends every later battle too.
 bool DOTIMERBATTLE();
 
-// ---- Links up to the script engine --------------------------------------------------
-// Installed by INSTALL_SCRIPT_HOOKS; the defaults do nothing (no plot strings).
-struct TimerHooks {
-  // Plot string index 0..99 (callers check the range).
-  bool (*plotstr_is_empty)(int32_t index);          // default false
-  void (*set_plotstr)(int32_t index, const std::string& text);
-};
-extern TimerHooks timer_hooks;
-extern const TimerHooks default_timer_hooks;
-
-// Back to the state at program load (hooks, the last counted second, the
-// timers, autosnap off). For tests sharing a process.
+// Back to the state at program load (the last counted second, the timers,
+// autosnap off). For tests sharing a process.
 void reset_playtimer_state();

@@ -6,11 +6,11 @@
 #include "commands/commands.h"
 #include "gamedata/gen.h"
 #include "script/fibres.h"
-#include "script/plotstr.h"
 #include "script/scriptcommands.h"
 #include "script/scripterr.h"
 #include "script/scripting.h"
 #include "script/scriptstate.h"
+#include "state/plotstr.h"
 
 #include <gtest/gtest.h>
 

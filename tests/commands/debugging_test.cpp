@@ -9,7 +9,6 @@
 #include "os/debug.h"
 #include "os/folders.h"
 #include "script/fibrerig.h"
-#include "script/plotstr.h"
 #include "script/scripterr.h"
 #include "slices/plotslices.h"
 #include "slices/slices.h"
@@ -17,6 +16,7 @@
 #include "state/gameslices.h"
 #include "state/gamestate.h"
 #include "state/playtimer.h"
+#include "state/plotstr.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "gamedata/formation.h"
 #include "os/filehelpers.h"
 #include "os/paths.h"
-#include "script/plotstr.h"
 #include "state/gameglobals.h"
+#include "state/plotstr.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "gamedata/menudef.h"
 #include "map/menustack.h"
 #include "script/menuhandles.h"
-#include "script/plotstr.h"
 #include "state/menustack.h"
+#include "state/plotstr.h"
 #include "support/menulumps.h"
 #include "ui/gamemenus.h"
 

@@ -2,8 +2,8 @@
 
 #include "gamedata/names.h"
 #include "input/replay.h"
-#include "script/plotstr.h"
 #include "slices/plotslices.h"
+#include "state/plotstr.h"
 
 #include <gtest/gtest.h>
 

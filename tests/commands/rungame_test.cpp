@@ -4,9 +4,9 @@
 #include "os/workingdir.h"
 #include "os/folders.h"
 #include "script/fibrerig.h"
-#include "script/plotstr.h"
 #include "state/gameglobals.h"
 #include "state/gamestate.h"
+#include "state/plotstr.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "commands/slicetypestest.h"
 
 #include "gamedata/uilook.h"
-#include "script/plotstr.h"
 #include "slices/slicearrange.h"
 #include "slices/sliceellipse.h"
 #include "slices/slicerect.h"
 #include "slices/slicetext.h"
+#include "state/plotstr.h"
 
 #include <gtest/gtest.h>
 

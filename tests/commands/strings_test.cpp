@@ -1,9 +1,9 @@
 #include "commands/commandtest.h"
 #include "os/folders.h"
-#include "script/plotstr.h"
 #include "script/scriptdata.h"
 #include "script/triggers.h"
 #include "state/gamestate.h"
+#include "state/plotstr.h"
 #include "support/scriptasm.h"
 #include "support/testutil.h"
 

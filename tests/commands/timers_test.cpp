@@ -1,9 +1,9 @@
 #include "commands/commandtest.h"
 #include "gamedata/gen.h"
-#include "script/plotstr.h"
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/playtimer.h"
+#include "state/plotstr.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "../ui/uitest.h"
 #include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
-#include "script/plotstr.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
+#include "state/plotstr.h"
 #include "state/textboxstate.h"
 
 #include <gtest/gtest.h>

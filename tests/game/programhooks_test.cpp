@@ -271,7 +271,6 @@ void census_of_hooks() {
              {E(MapStateHooks, GMAP_UPDATES), E(MapStateHooks, VISNPC),
               E(MapStateHooks, RESET_NPC_GRAPHICS), E(MapStateHooks, new_tilemap_loaded), E(MapStateHooks, LOADMAP),
               E(MapStateHooks, CURRENT_COMMAND_NAME)});
-  census.add("timer_hooks", timer_hooks, {E(TimerHooks, plotstr_is_empty), E(TimerHooks, set_plotstr)});
   census.add("rename_hooks", rename_hooks,
              {E(RenameHooks, running_on_console), E(RenameHooks, running_on_mobile),
               E(RenameHooks, TOUCH_VIRTUAL_KEYBOARD)});

@@ -14,7 +14,6 @@
 #include "script/fibres.h"
 #include "script/interpreter.h"
 #include "script/interrupt.h"
-#include "script/plotstr.h"
 #include "script/profiler.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
@@ -22,6 +21,7 @@
 #include "script/scriptstate.h"
 #include "script/scriptstatedisplay.h"
 #include "state/gamestate.h"
+#include "state/plotstr.h"
 #include "support/scriptasm.h"
 #include "support/testutil.h"
 

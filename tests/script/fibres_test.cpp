@@ -3,7 +3,6 @@
 #include "gamedata/gen.h"
 #include "os/debug.h"
 #include "os/folders.h"
-#include "script/plotstr.h"
 #include "script/scripting.h"
 #include "script/fibrerig.h"
 #include "script/triggers.h"
@@ -11,6 +10,7 @@
 #include "state/gamestate.h"
 #include "state/mapstate.h"
 #include "state/playtimer.h"
+#include "state/plotstr.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -333,17 +333,13 @@ using namespace fibrerig;
 
 using ScriptWiringTest = FibreRigTest;
 
-TEST_F(ScriptWiringTest, LayersBelowReachTheTriggerQueuePlotStringsAndCommandNames) {
-  // The script timers trigger through game_hooks, and show time in plot strings.
+TEST_F(ScriptWiringTest, LayersBelowReachTheTriggerQueueAndCommandNames) {
+  // The script timers trigger through game_hooks.
   game_hooks.TRIGGER_SCRIPT(7, 1, false, "timer", "", 0);
   game_hooks.TRIGGER_SCRIPT_ARG(0, 3, "id");
   ASSERT_EQ(script_queue.size(), 1u);
   EXPECT_EQ(script_queue[0]->trigger_type, "timer");
   EXPECT_EQ(script_queue[0]->args[0], 3);
-  EXPECT_TRUE(timer_hooks.plotstr_is_empty(4));
-  timer_hooks.set_plotstr(4, " 1: 05");
-  EXPECT_EQ(plotstr[4].str, " 1: 05");
-  EXPECT_FALSE(timer_hooks.plotstr_is_empty(4));
   EXPECT_FALSE(debug_hooks.interpreter_running());
   EXPECT_EQ(mapstate_hooks.CURRENT_COMMAND_NAME(), "(no command)");
 }

@@ -6,13 +6,13 @@
 #include "os/folders.h"
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
+#include "state/plotstr.h"
 #include "state/tempfiles.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -25,13 +25,10 @@ void no_setpal(const RGBcolor*) {}
 
 // What the timers asked of plot strings and the script engine.
 struct Recorded {
-  std::map<int32_t, std::string> plotstr;
   std::vector<std::string> calls;  // "trigger 7 n=1 timer" / "arg 0 id=3"
 };
 Recorded rec;
 
-bool rec_plotstr_is_empty(int32_t i) { return rec.plotstr[i].empty(); }
-void rec_set_plotstr(int32_t i, const std::string& text) { rec.plotstr[i] = text; }
 void rec_trigger(int32_t id, int32_t numargs, bool dbl, const std::string& kind, const std::string& loc,
                  int32_t priority) {
   rec.calls.push_back("trigger " + std::to_string(id) + " n=" + std::to_string(numargs) + " " + kind +
@@ -64,7 +61,6 @@ class PlayTimerTest : public GfxResourceTest {
     pacing_hooks.clock = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
     rec = Recorded{};
-    timer_hooks = {&rec_plotstr_is_empty, &rec_set_plotstr};
     game_hooks.TRIGGER_SCRIPT = &rec_trigger;
     game_hooks.TRIGGER_SCRIPT_ARG = &rec_arg;
     std::filesystem::create_directories("run");
@@ -182,9 +178,9 @@ TEST_F(PlayTimerTest, TimerStepsEverySpeedTicksAndRunsOutAfterCountZero) {
   GAMESTATE.script_log.tick = 41;
   std::vector<std::string> shown;
   for (int32_t tick = 1; tick <= 72; tick++) {
-    std::string before = rec.plotstr[5];
+    std::string before = plotstr[5].str;
     DOTIMER(kTimerModeNormal);
-    if (rec.plotstr[5] != before) shown.push_back(std::to_string(tick) + ":" + rec.plotstr[5]);
+    if (plotstr[5].str != before) shown.push_back(std::to_string(tick) + ":" + plotstr[5].str);
     if (tick == 71) {
       EXPECT_EQ(timers[2].speed, 18);
       EXPECT_TRUE(rec.calls.empty());
@@ -203,9 +199,9 @@ TEST_F(PlayTimerTest, TimerStepsEverySpeedTicksAndRunsOutAfterCountZero) {
 TEST_F(PlayTimerTest, ClearedPlotStringIsWrittenAgainBetweenSteps) {
   timers[0] = timer(5, 10, 0, 0, 6);
   run_ticks(3);
-  rec.plotstr[5].clear();  // a script cleared it
+  plotstr[5].str.clear();  // a script cleared it
   run_ticks(1);
-  EXPECT_EQ(rec.plotstr[5], " 0: 05");
+  EXPECT_EQ(plotstr[5].str, " 0: 05");
   EXPECT_EQ(timers[0].count, 5);
 }
 
@@ -288,7 +284,7 @@ TEST_F(PlayTimerTest, TimerWithoutTriggerRunsOutSilently) {
   EXPECT_LT(timers[1].speed, 0);
   EXPECT_TRUE(rec.calls.empty());
   EXPECT_EQ(GAMESTATE.gameover, 0);
-  EXPECT_EQ(rec.plotstr[0], " 0: 00");
+  EXPECT_EQ(plotstr[0].str, " 0: 00");
 }
 
 TEST_F(PlayTimerTest, GameResetGivesSixteenZeroedTimers) {

@@ -1,4 +1,4 @@
-#include "script/plotstr.h"
+#include "state/plotstr.h"
 
 #include "os/debug.h"
 #include "util/limits.h"

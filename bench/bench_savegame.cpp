@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
   VPAGES_INIT();
   LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
   DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
-  pacing_hooks.clock = &fake_clock;
+  clock_source.monotonic = &fake_clock;
   pacing_hooks.sleep_ms = &fake_sleep;
   INSTALL_REPLAY_HOOKS();
   if (!write_game(workingdir)) {

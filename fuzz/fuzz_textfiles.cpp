@@ -10,6 +10,7 @@
 #include "os/filelayer.h"
 #include "os/folders.h"
 #include "ui/helpviewer.h"
+#include "util/clock.h"
 
 #include <chrono>
 #include <cstdint>
@@ -99,7 +100,7 @@ void run_folder(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static const bool ready = [] {
-    tempfile_hooks.now = &fixed_now;
+    clock_source.wall = &fixed_now;
     static const char* const argv[] = {"fuzz"};
     set_process_arguments(1, argv);
     return true;

@@ -28,7 +28,7 @@ inline void headless_sleep(int32_t ms) {
 inline void headless() {
   static FakeBackend fake;
   static const bool ready = [] {
-    pacing_hooks.clock = &headless_clock;
+    clock_source.monotonic = &headless_clock;
     pacing_hooks.sleep_ms = &headless_sleep;
     load_fake_backend(fake);
     VPAGES_INIT();

@@ -18,7 +18,7 @@ inline double script_rig_now = 0;
 
 inline void script_rig() {
   script_rig_now = 0;
-  interpreter_clock = [] { return script_rig_now += 1.0; };
+  clock_source.monotonic = [] { return script_rig_now += 1.0; };
   io_keybits = [](int32_t* keys) { keys[SC_SPACE] = KEYBIT_PRESSED; };
   script_interrupt_seam = []() -> int32_t {
     KILLALLSCRIPTS();

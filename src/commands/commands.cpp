@@ -1,7 +1,6 @@
 #include "commands/commands.h"
 
 #include "os/debug.h"
-#include "os/os_posix.h"
 #include "util/util.h"
 
 #include <string>
@@ -12,19 +11,11 @@ void log_not_installed(const char* name) {
   DEBUG(std::string(name) + ": the game shell didn't install it");
 }
 
-std::tm system_local_time() {
-  const int64_t now = _TIME64(nullptr);
-  const std::tm* local = _LOCALTIME64(&now);
-  return local ? *local : std::tm{};
-}
-
 }  // namespace
 
 const CommandHooks default_command_hooks = {
     .APPLY_GAME_WINDOW_SETTINGS = [](int32_t) { log_not_installed("APPLY_GAME_WINDOW_SETTINGS"); },
     .SET_SPEEDCONTROL = [](int32_t) { log_not_installed("SET_SPEEDCONTROL"); },
-    .local_time = &system_local_time,
-    .timer = [] { return TIMER(); },
     .DEBUG_MENU = [] { log_not_installed("DEBUG_MENU"); },
 };
 CommandHooks command_hooks = default_command_hooks;

@@ -52,9 +52,6 @@ struct CommandHooks {
   // Up-calls into the shell.
   void (*APPLY_GAME_WINDOW_SETTINGS)(int32_t unused);
   void (*SET_SPEEDCONTROL)(int32_t ms);
-  // Seams: the local date and time, and TIMER()'s clock in seconds.
-  std::tm (*local_time)();
-  double (*timer)();
   // Up-call into the shell: the map-mode debug menu, run modally.
   void (*DEBUG_MENU)();
 };

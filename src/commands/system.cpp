@@ -17,6 +17,7 @@
 #include "state/gamestate.h"
 #include "state/textboxstate.h"
 #include "state/vehiclestate.h"
+#include "util/clock.h"
 #include "util/strings.h"
 #include "util/startup.h"
 #include "util/util.h"
@@ -49,13 +50,13 @@ void playtimeminutes(int32_t) { script_return_value = gen[genPlayMinutes]; }
 
 // Each command reads the clock anew and cuts its field out of the text.
 std::string time_text() {
-  const std::tm t = command_hooks.local_time();
+  const std::tm t = LOCAL_TIME();
   char buf[40];
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
   return buf;
 }
 std::string date_text() {
-  const std::tm t = command_hooks.local_time();
+  const std::tm t = LOCAL_TIME();
   char buf[40];
   std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
   return buf;
@@ -73,16 +74,16 @@ void systemday(int32_t) { script_return_value = field(date_text(), 4, 2); }
 void systemyear(int32_t) { script_return_value = field(date_text(), 7, 4); }
 
 void milliseconds(int32_t) {
-  script_return_value = wrapped_int32((command_hooks.timer() - program_start_time) * 1000.0);
+  script_return_value = wrapped_int32((TIMER() - program_start_time) * 1000.0);
 }
 
-void microseconds(int32_t) { script_return_value = wrapped_int32(command_hooks.timer() * 1000000.0); }
+void microseconds(int32_t) { script_return_value = wrapped_int32(TIMER() * 1000000.0); }
 
 // ---- Random numbers and arithmetic ----
 
 void seedrandom(int32_t) {
   const int32_t seed = retvals[0];
-  RESEED_PRNG(seed != 0 ? static_cast<double>(seed) : command_hooks.timer() * 1000000000.0);
+  RESEED_PRNG(seed != 0 ? static_cast<double>(seed) : TIMER() * 1000000000.0);
 }
 
 void multdiv(int32_t) {

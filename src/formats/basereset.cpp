@@ -10,6 +10,7 @@
 #include "os/process.h"
 #include "os/recentfiles.h"
 #include "os/workingdir.h"
+#include "util/clock.h"
 #include "util/lists.h"
 #include "util/report.h"
 #include "util/util.h"
@@ -30,6 +31,7 @@ void reset_base_state(ResetScope scope) {
   reset_os_hooks();
   RELEASESTACK();
   reset_random_state();
+  reset_clock_source();
   reset_debug_hooks();
   reset_report_state();
   reset_debug_state();  // last: it installs the log into the report hooks again

@@ -415,9 +415,9 @@ void PLAYER_CONTROL() {
     if (mouse.clicks & 1) {
       CANCEL_HERO_PATHFINDING(0, false);
       USER_TRIGGER_HERO_PATHFINDING();
-      gs.mouse_pathing_time = engine_clock();
+      gs.mouse_pathing_time = TIMER();
       gs.mouse_pathing_hold = true;
-    } else if (gs.mouse_pathing_hold && (mouse.buttons & 1) && engine_clock() - gs.mouse_pathing_time > 0.75) {
+    } else if (gs.mouse_pathing_hold && (mouse.buttons & 1) && TIMER() - gs.mouse_pathing_time > 0.75) {
       CANCEL_HERO_PATHFINDING(0, false);
       USER_TRIGGER_HERO_PATHFINDING();
     }

@@ -71,9 +71,7 @@ std::string current_folder() {
 }
 
 std::string date_time_line() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
+  const std::tm tm = LOCAL_TIME();
   char text[32];
   std::strftime(text, sizeof text, "%m-%d-%Y %H:%M:%S", &tm);
   return text;
@@ -244,7 +242,7 @@ void load_game_data() {
 // ---- Start-up ---------------------------------------------------------------------
 
 void GAME_STARTUP(std::vector<std::string>& args) {
-  GAMESTATE.start_time = engine_clock();
+  GAMESTATE.start_time = TIMER();
   gmap.assign(1, 0);
 
   orig_dir = current_folder();

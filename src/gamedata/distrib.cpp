@@ -5,6 +5,7 @@
 #include "gamedata/smalllumps.h"
 #include "os/debug.h"
 #include "os/paths.h"
+#include "util/clock.h"
 #include "util/strings.h"
 
 #include <array>
@@ -35,12 +36,7 @@ std::string distrib_path() { return workingdir + SLASH + "distrib.reld"; }
 std::string default_pkgname() { return TRIMEXTENSION(TRIMPATH(source_game)); }
 std::string default_gamename() { return SPECIAL_CHAR_SANITIZE(LOAD_GAMENAME("")); }
 
-std::string current_year() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return std::to_string(local.tm_year + 1900);
-}
+std::string current_year() { return std::to_string(LOCAL_TIME().tm_year + 1900); }
 
 }  // namespace
 

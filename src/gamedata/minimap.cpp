@@ -131,7 +131,7 @@ MINIMAPGENERATOR::~MINIMAPGENERATOR() {
 Frame* MINIMAPGENERATOR::RUN(double time_limit) {
   if (!minimap || !tile || layers.empty()) return nullptr;
   const float fraction = 20.0f / zoom;
-  const double deadline = engine_clock() + time_limit;
+  const double deadline = TIMER() + time_limit;
   const TileMap& first = *layers[0];
   // A tile's packed pixels, then its block.
   std::vector<uint8_t> packed(2 * kTilePixels);
@@ -161,7 +161,7 @@ Frame* MINIMAPGENERATOR::RUN(double time_limit) {
           origin[static_cast<size_t>(py) * minimap->pitch + px] = blk[px];
     }
     next_row = ty + 1;
-    if (engine_clock() > deadline) break;
+    if (TIMER() > deadline) break;
   }
   return minimap;
 }

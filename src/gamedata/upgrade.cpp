@@ -60,7 +60,7 @@ void UPGRADE(bool show_messages) {
   upgrade_console_started = false;
   upgrade_last_message_time = 0;
   upgrade_wasted_time = 0;
-  upgrade_start_time = engine_clock();
+  upgrade_start_time = TIMER();
   const int32_t start_version = gen[genVersion];
   std::vector<RGBcolor> palette(256, RGBcolor{});
 
@@ -117,7 +117,7 @@ void UPGRADE(bool show_messages) {
   // 15.
   if (time_upgrade) {
     UPGRADE_MESSAGE("Upgrades complete.");
-    DEBUGINFO("Total upgrade time = " + format_upgrade_seconds(engine_clock() - upgrade_start_time, 3) +
+    DEBUGINFO("Total upgrade time = " + format_upgrade_seconds(TIMER() - upgrade_start_time, 3) +
               "s, time wasted on messages = " + format_upgrade_seconds(upgrade_wasted_time, 3) + "s");
   }
   // 16.

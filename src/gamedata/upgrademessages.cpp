@@ -46,7 +46,7 @@ void UPGRADE_MESSAGE(const std::string& s) {
     CONSOLE_SHOW_MESSAGE("Auto-updating game");
   }
   if (time_upgrade) {
-    const double t1 = engine_clock();
+    const double t1 = TIMER();
     upgrade_wasted_time -= t1;
     if (upgrade_last_message_time != 0)
       DEBUGINFO("...done in " + format_upgrade_seconds((t1 - upgrade_last_message_time) * 1000, 1) + "ms");
@@ -54,7 +54,7 @@ void UPGRADE_MESSAGE(const std::string& s) {
   DEBUGINFO("rpgfix:" + s);
   if (upgrade_messages) CONSOLE_SHOW_MESSAGE(s);
   if (time_upgrade) {
-    const double t2 = engine_clock();
+    const double t2 = TIMER();
     upgrade_last_message_time = t2;
     upgrade_wasted_time += t2;
   }

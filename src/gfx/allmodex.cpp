@@ -756,7 +756,7 @@ void SETVISPAGE(int32_t page, bool skippable) {
     return;
   }
   UPDATE_FPS_COUNTER(false);
-  double t0 = engine_clock();
+  double t0 = TIMER();
 
   if (gfx_supports_variable_resolution && !gfx_supports_variable_resolution() &&
       (fr->w != 320 || fr->h != 200)) {
@@ -787,8 +787,8 @@ void SETVISPAGE(int32_t page, bool skippable) {
   if (modex_hooks.video_recording()) modex_hooks.RECORD_FRAME(VPAGE_FRAME(drawpage), displaypal);
   if (!recordoverlays) modex_hooks.DRAW_ALLMODEX_OVERLAYS(drawpage);
 
-  t0 -= engine_clock();
-  double tp = engine_clock();
+  t0 -= TIMER();
+  double tp = TIMER();
   if (GFX_ENTER()) {
     if (page_has_surface)
       PRESENT_INTERNAL_SURFACE(drawpage);
@@ -796,20 +796,20 @@ void SETVISPAGE(int32_t page, bool skippable) {
       PRESENT_INTERNAL_FRAME(drawpage);
     GFX_EXIT();
   }
-  double now = engine_clock();
+  double now = TIMER();
   if (logslow && now > tp + 0.008) DEBUGINFO("SETVISPAGE(gfx_present) took " + ms_text(now - tp));
   // t0 moves forward by the present's time, so the check below measures the rest.
-  t0 += engine_clock();
+  t0 += TIMER();
 
   FREEPAGE(drawpage);
   skipped_frame.DROP();
   modex_hooks.SCREEN_SIZE_UPDATE();
-  now = engine_clock();
+  now = TIMER();
   if (logslow && now > t0 + 0.005) DEBUGINFO("SETVISPAGE() took " + ms_text(now - t0));
 }
 
 bool SHOULD_SKIP_FRAME() {
-  double now = engine_clock();
+  double now = TIMER();
   if (now > last_shown_time + 1.0 / maxfps) {
     last_shown_time = now;
     return false;
@@ -845,7 +845,7 @@ void PRESENT_INTERNAL_SURFACE(int32_t page) {
 void UPDATE_FPS_COUNTER(bool skipped) {
   fps_frames_requested++;
   if (!skipped) fps_frames_drawn++;
-  double now = engine_clock();
+  double now = TIMER();
   double elapsed = now - fps_time;
   if (elapsed > 1.0) {
     fps_requested_rate = fps_frames_requested / elapsed;
@@ -995,7 +995,7 @@ void AFTER_BACKEND_INIT() {
   bool disabled = modex_hooks.default_native_text_input();
   DEBUGINFO(std::string("disable_native_text_input=") + (disabled ? "-1" : "0"));
   if (gfx_backend_name == "classic") modex_hooks.disable_numpad_remapping();
-  fps_time = engine_clock();
+  fps_time = TIMER();
   fps_frames_requested = 0;
   fps_frames_drawn = 0;
   if (gfx_supports_variable_resolution && !gfx_supports_variable_resolution()) {

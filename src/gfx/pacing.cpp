@@ -13,7 +13,6 @@
 
 namespace {
 
-double steady_seconds() { return TIMER(); }
 
 void sleep_for_ms(int32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -49,13 +48,10 @@ std::string plain_seconds2str(int32_t seconds, const std::string& format) {
 }  // namespace
 
 const PacingHooks default_pacing_hooks = {
-    .clock = &steady_seconds,
     .sleep_ms = &sleep_for_ms,
     .SECONDS2STR = &plain_seconds2str,
 };
 PacingHooks pacing_hooks = default_pacing_hooks;
-
-double engine_clock() { return pacing_hooks.clock(); }
 
 double waittime = 0;
 double flagtime = 0;
@@ -70,7 +66,7 @@ void SETWAIT(double ms, double flagms) {
   if (!speedcontrol) ms = 0.001;
   ms /= speed_multiplier;
   requested_fps = 1000 / ms;
-  double now = engine_clock();
+  double now = TIMER();
   // One tick after the previous deadline, but never less than half a tick nor
   // more than one and a half ticks from now: a stall is not caught up on with a
   // burst of short ticks, and a deadline left far ahead is pulled in.
@@ -83,22 +79,22 @@ void SETWAIT(double ms, double flagms) {
 bool DOWAIT() {
   tickcount++;
   dowait_parity ^= 1;
-  double start = engine_clock();
+  double start = TIMER();
   // Short slices keep the backend's event handling alive; stopping half a
   // millisecond early absorbs the sleep's granularity.
-  while (engine_clock() <= waittime - 0.0005) {
+  while (TIMER() <= waittime - 0.0005) {
     if (io_waitprocessing) io_waitprocessing();
-    int32_t n = static_cast<int32_t>(std::lrint(BOUND((waittime - engine_clock()) * 1000, -1e6, 1e6)));
+    int32_t n = static_cast<int32_t>(std::lrint(BOUND((waittime - TIMER()) * 1000, -1e6, 1e6)));
     pacing_hooks.sleep_ms(BOUND(n, 1, 5));
   }
   double due = LARGE(start, waittime);
-  double now = engine_clock();
+  double now = TIMER();
   if (logslow && now > due + 0.1)
     DEBUGINFO("DOWAIT() took " + std::to_string(std::lrint((now - due) * 1000)) + "ms");
-  return engine_clock() >= flagtime;
+  return TIMER() >= flagtime;
 }
 
-double SETWAIT_TIME_REMAINING() { return waittime - engine_clock(); }
+double SETWAIT_TIME_REMAINING() { return waittime - TIMER(); }
 
 int32_t GET_TICKCOUNT() { return tickcount; }
 

@@ -7,23 +7,19 @@
 #include <string>
 
 // ---------------------------------------------------------------------------
-// The engine clock and links to other modules. Tests install a simulated clock
-// whose sleep advances it.
+// Links to other modules. Times come from the one clock (TIMER, util/clock.h);
+// tests install a simulated one whose sleep here advances it.
 
 struct PacingHooks {
-  double (*clock)();                  // monotonic seconds, sub-millisecond resolution
-  void (*sleep_ms)(int32_t ms);       // sleeps the calling thread for ms milliseconds
+  void (*sleep_ms)(int32_t ms);  // sleeps the calling thread for ms milliseconds
   // Duration text of the game-data layer; the default knows only %h, %M, %S and %%.
   std::string (*SECONDS2STR)(int32_t seconds, const std::string& format);
 };
 extern PacingHooks pacing_hooks;
 extern const PacingHooks default_pacing_hooks;
 
-// The one clock that deadlines, frame limiting and overlay times are read from.
-double engine_clock();
-
 // ---------------------------------------------------------------------------
-// State. Times are engine-clock seconds, tick lengths milliseconds.
+// State. Times are TIMER seconds, tick lengths milliseconds.
 
 extern double waittime;          // deadline of the current tick
 extern double flagtime;          // the flag deadline

@@ -138,7 +138,7 @@ bool DRAW_ALLMODEX_OVERLAYS(int32_t page) {
     drawn = true;
   }
   if (!replay_overlay_shown()) {
-    if (engine_clock() > overlay_hide_time) overlay_message.clear();
+    if (TIMER() > overlay_hide_time) overlay_message.clear();
   } else {
     overlay_hide_time = 0;
     overlay_message = replay_status();
@@ -170,11 +170,11 @@ bool DRAW_ALLMODEX_RECORDABLE_OVERLAYS(int32_t page) {
 
 void SHOW_OVERLAY_MESSAGE(const std::string& text, double seconds) {
   overlay_message = text;
-  overlay_hide_time = engine_clock() + seconds;
+  overlay_hide_time = TIMER() + seconds;
   replay_overlay_flag = false;
 }
 
-bool OVERLAY_MESSAGE_VISIBLE() { return !overlay_message.empty() && engine_clock() < overlay_hide_time; }
+bool OVERLAY_MESSAGE_VISIBLE() { return !overlay_message.empty() && TIMER() < overlay_hide_time; }
 
 void HIDE_OVERLAYS() {
   overlay_message.clear();

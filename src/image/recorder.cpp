@@ -52,7 +52,7 @@ GIFRECORDER::GIFRECORDER(const std::string& outfile_in, const std::string& secon
   // Delay 6 only so that the loop block is written.
   if (page && GifBegin(writer, f, page->w, page->h, 6, false, &pal)) {
     SHOW_OVERLAY_MESSAGE("Shft/Ctrl-F12 to stop recording", 1.0);
-    last_frame_end = engine_clock();
+    last_frame_end = TIMER();
     DEBUGINFO("Starting to record to " + outfile);
   } else {
     if (f) SAFEKILL(outfile);  // opened, then refused: GifBegin closed it
@@ -70,7 +70,7 @@ bool GIFRECORDER::ACTIVE() { return writer.f != nullptr; }
 int32_t GIFRECORDER::CALC_DELAY() {
   // The clock, not the tick's deadline: a frame held up (a slow tick, a
   // fade's own pacing) is shown for as long as it really was.
-  const double elapsed = engine_clock() - last_frame_end;
+  const double elapsed = TIMER() - last_frame_end;
   if (elapsed < 1.0 / giffps) return 0;
   const int32_t d = static_cast<int32_t>(std::nearbyint(elapsed * 100));
   if (d < 1) return 0;
@@ -85,7 +85,7 @@ void GIFRECORDER::RECORD_FRAME(Frame* page, const RGBcolor* pal) {
     if (shown == 0) return;
     GifOverwriteLastDelay(writer, shown);
   } else {
-    last_frame_end = engine_clock();  // the first frame starts the count
+    last_frame_end = TIMER();  // the first frame starts the count
   }
   // The placeholder: one frame at the frame-rate cap.
   const int32_t delay = std::max(1, static_cast<int32_t>(std::nearbyint(100.0 / giffps)));
@@ -136,7 +136,7 @@ void GIFRECORDER::STOP() {
   if (!secondscreen.empty()) delete_recorder_file(secondscreen);
   if (frame_open) {
     // The last frame showed until now.
-    const int32_t shown = static_cast<int32_t>(std::nearbyint((engine_clock() - last_frame_end) * 100));
+    const int32_t shown = static_cast<int32_t>(std::nearbyint((TIMER() - last_frame_end) * 100));
     GifOverwriteLastDelay(writer, std::max(1, shown));
     frame_open = false;
   }

@@ -146,14 +146,14 @@ void reset_input_state() {
 // SETKEYS
 
 void SETKEYS(bool enable_inputtext) {
-  double t0 = engine_clock();
+  double t0 = TIMER();
 
   if (!input_replay_active && !disable_native_text_input && enable_inputtext != textinput_at_backend) {
     textinput_at_backend = enable_inputtext;
     if (io_enable_textinput) io_enable_textinput(enable_inputtext ? -1 : 0);
   }
 
-  double now = engine_clock();
+  double now = TIMER();
   int32_t elapsed = 0;  // the first tick has no previous one
   if (setkeys_ran) {
     double ms = (now - last_setkeys_time) * 1000.0;
@@ -179,7 +179,7 @@ void SETKEYS(bool enable_inputtext) {
     replay_input.UPDATE_CARRAY();
   }
 
-  double took = engine_clock() - t0;
+  double took = TIMER() - t0;
   if (logslow && took > 0.005) {
     DEBUGINFO("SETKEYS(" + std::to_string(input_replay_active ? -1 : 0) + ") took " + ms_text(took) + "ms");
   }
@@ -392,7 +392,7 @@ void WAITFORKEYRELEASE() {
 
 bool INTERRUPTING_KEYPRESS() {
   poll_key_events();
-  double start = engine_clock();
+  double start = TIMER();
   int32_t keys[128] = {};
   int32_t x = 0, y = 0, wheel = 0, buttons = 0, clicks = 0;
   if (GFX_ENTER()) {
@@ -400,7 +400,7 @@ bool INTERRUPTING_KEYPRESS() {
     if (io_mousebits) io_mousebits(&x, &y, &wheel, &buttons, &clicks);
     GFX_EXIT();
   }
-  double took = engine_clock() - start;
+  double took = TIMER() - start;
   if (took > 0.005) DEBUGINFO("INTERRUPTING_KEYPRESS() took " + ms_text(took) + "ms");
 
   if ((keys[SC_PAGE_UP] & 3) && (keys[SC_PAGE_DOWN] & 3) && (keys[SC_ESC] & KEYBIT_PRESSED)) SETQUITFLAG(true);
@@ -555,7 +555,7 @@ void HIDE_VIRTUAL_KEYBOARD() {
 
 void UPDATE_MOUSE_STATE() {
   MouseState& m = mouse_state;
-  double t0 = engine_clock();
+  double t0 = TIMER();
   m.lastx = m.x;
   m.lasty = m.y;
   m.lastbuttons = m.buttons;
@@ -620,7 +620,7 @@ void UPDATE_MOUSE_STATE() {
   if (m.clicks && confinement.wanted && confinement.suspended)
     MOUSERECT(confinement.xmin, confinement.xmax, confinement.ymin, confinement.ymax);
 
-  double took = engine_clock() - t0;
+  double took = TIMER() - t0;
   if (logslow && took > 0.005)
     DEBUGINFO("UPDATE_MOUSE_STATE(" + std::to_string(m.clicks) + ") took " + ms_text(took) + "ms");
 }

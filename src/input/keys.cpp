@@ -184,7 +184,7 @@ void JOYSTICKSTATE::UPDATE_KEYBITS(int32_t joynum) {
   state = IOJoystickState{};
   state.structsize = 6;
   int32_t x = 0, y = 0;
-  double start = engine_clock();
+  double start = TIMER();
   if (io_get_joystick_state) {
     io_get_joystick_state(joynum, &state);
     x = state.axes[0];
@@ -197,7 +197,7 @@ void JOYSTICKSTATE::UPDATE_KEYBITS(int32_t joynum) {
       state.axes[1] = y;
     }
   }
-  double took = engine_clock() - start;
+  double took = TIMER() - start;
   if (took > 0.01) {
     DEBUGINFO("JOYSTICKSTATE.UPDATE_KEYBITS(" + std::to_string(joynum) + ") took " + ms_text(took) + "ms");
   }

@@ -140,7 +140,7 @@ void START_RECORDING_INPUT(const std::string& filename) {
 
   std::string header(kTwkkeysMagic, 12);
   append_le32(header, kTwkkeysVersion);
-  double seed = engine_clock() * 1e9;
+  double seed = TIMER() * 1e9;
   RESEED_PRNG(seed);
   append_le64(header, std::bit_cast<uint64_t>(seed));
   put_bytes(fnum, header, __LINE__, __func__);

@@ -36,8 +36,6 @@
 // its layout when it is entered (flow_shape_ok), so that what its rules pop
 // is what was pushed. A failure reports at level 7 and ends all scripts.
 
-double (*interpreter_clock)() = TIMER;
-
 namespace {
 
 constexpr int32_t kCheckEvery = interpreter_check_every;
@@ -52,7 +50,7 @@ bool first_check = true;
 
 // The clock, the interrupt key and the dialog: every kCheckEvery-th call.
 bool occasional_check_slow() {
-  double now = interpreter_clock();
+  double now = TIMER();
   if (now <= next_check_time) return false;
   if (INTERRUPTING_KEYPRESS()) {
     if (first_check) {
@@ -151,7 +149,7 @@ template <bool kChecks>
 void interpreter_loop() {
   if (script_profiling) START_FIBRE_TIMING();
   if (nowscript >= 0) script_calls[nowscript].started = -1;
-  next_check_time = interpreter_clock() + kFirstCheckDelay;
+  next_check_time = TIMER() + kFirstCheckDelay;
   first_check = true;
 
   // The occasional check's call count, stored back whenever the loop leaves
@@ -827,7 +825,7 @@ bool INTERPRETER_OCCASIONAL_CHECKS() {
 }
 
 void delay_interpreter_checks(bool again_first) {
-  next_check_time = interpreter_clock() + kFirstCheckDelay;
+  next_check_time = TIMER() + kFirstCheckDelay;
   if (again_first) first_check = true;
 }
 
@@ -835,7 +833,6 @@ void reset_interpreter_state() {
   check_counter = 0;
   next_check_time = 0;
   first_check = true;
-  interpreter_clock = TIMER;
   compiled_scripts_enabled = true;
   compiled_form_everywhere = false;
 }

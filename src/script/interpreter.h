@@ -38,8 +38,5 @@ void delay_interpreter_checks(bool again_first = true);
 // measure what they cost.
 void interpreter_loop_without_checks();
 
-// Test seam: the clock the occasional check reads (TIMER by default).
-extern double (*interpreter_clock)();
-
 // Resets the loop's program-wide values (the check counter and times).
 void reset_interpreter_state();

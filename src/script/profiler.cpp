@@ -6,6 +6,7 @@
 #include "script/scriptdata.h"
 #include "script/scriptstate.h"
 #include "state/gamestate.h"
+#include "util/clock.h"
 #include "util/report.h"
 #include "util/util.h"
 
@@ -67,30 +68,26 @@ double tsc_clock() { return TIMER(); }
 Clock fastest_clock() { return &TIMER; }
 #endif
 
-// The default clock: its first reading picks the fastest one, so a program
-// that never profiles never measures it.
-double first_clock_reading();
-const Clock default_clock = &first_clock_reading;
-
 }  // namespace
 
 bool script_profiling = false;
 bool fibre_timing = false;
-double (*profiler_clock)() = default_clock;
 
 namespace {
 
-double first_clock_reading() {
-  profiler_clock = fastest_clock();
-  return profiler_clock();
+// The one clock's reading, through the time-stamp counter where there is one;
+// picked at the first reading, so a program that never profiles never
+// measures it. A clock set in place of the default one (tests) is read as it is.
+Clock fast_reading = nullptr;
+
+[[gnu::always_inline]] inline double now() {
+  if (clock_source.monotonic != default_clock_source.monotonic) return TIMER();
+  if (fast_reading == &tsc_clock) return tsc_clock();
+  if (!fast_reading) fast_reading = fastest_clock();
+  return fast_reading();
 }
 
 double timer_overhead = 0;
-
-// The clock, read inline when it is the default one (two reads per call).
-[[gnu::always_inline]] inline double now() {
-  return profiler_clock == &tsc_clock ? tsc_clock() : profiler_clock();
-}
 
 ScriptData* data_of(int32_t index) { return script_calls[index].scr; }
 
@@ -213,9 +210,9 @@ double PROFILING_SCRIPT_TOTALTIME_SCORER(const ScriptData& script) { return -scr
 double PROFILING_SCRIPT_CHILDTIME_SCORER(const ScriptData& script) { return -script.childtime; }
 
 std::vector<std::string> script_profiling_report() {
-  const double t0 = profiler_clock();
+  const double t0 = now();
   double t1 = t0;
-  for (int i = 0; i < 2000; ++i) t1 = profiler_clock();
+  for (int i = 0; i < 2000; ++i) t1 = now();
   timer_overhead = (t1 - t0) / 2000;
 
   const auto by_time = SORT_SCRIPTS(&PROFILING_SCRIPT_TOTALTIME_SCORER, false);
@@ -273,6 +270,6 @@ void PRINT_SCRIPT_PROFILING() {
 void reset_profiler_state() {
   script_profiling = false;
   fibre_timing = false;
-  profiler_clock = default_clock;
+  fast_reading = nullptr;
   timer_overhead = 0;
 }

@@ -39,7 +39,4 @@ void PRINT_SCRIPT_PROFILING();
 double PROFILING_SCRIPT_TOTALTIME_SCORER(const ScriptData& script);
 double PROFILING_SCRIPT_CHILDTIME_SCORER(const ScriptData& script);
 
-// Test seam: the clock in seconds (by default the processor's invariant
-// time-stamp counter where there is one, else TIMER; monotonic either way).
-extern double (*profiler_clock)();
 void reset_profiler_state();

@@ -11,6 +11,7 @@
 #include "script/profiler.h"
 #include "script/triggers.h"
 #include "state/gamestate.h"
+#include "util/clock.h"
 #include "util/report.h"
 
 #include <cstdio>
@@ -18,12 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::tm system_local_time() {
-  const int64_t now = _TIME64(nullptr);
-  const std::tm* local = _LOCALTIME64(&now);
-  return local ? *local : std::tm{};
-}
 
 // text with every "\n" as CR LF.
 std::string with_crlf(const std::string& text) {
@@ -81,8 +76,6 @@ constexpr const char* kHeaderLines[] = {
 
 }  // namespace
 
-std::tm (*trigger_log_local_time)() = &system_local_time;
-
 void START_SCRIPT_TRIGGER_LOG() {
   TriggerLogState& log = GAMESTATE.script_log;
   log.enabled = -1;
@@ -90,7 +83,7 @@ void START_SCRIPT_TRIGGER_LOG() {
   const std::string& path = log.filename;
   if (ISFILE(path)) KILLFILE(path);
   std::string text = "Script trigger log for " + GETDISPLAYNAME(TRIMPATH(source_game)) + ", " +
-                     header_stamp(trigger_log_local_time()) + "\r\n";
+                     header_stamp(LOCAL_TIME()) + "\r\n";
   for (const char* line : kHeaderLines) text += std::string(line) + "\r\n";
   if (path.empty() || !append_to_log(text)) {
     debugc(errShowInfo, ("Could not open " + path + ". Script logging disabled.").c_str());

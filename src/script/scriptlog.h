@@ -33,5 +33,3 @@ void WATCHED_SCRIPT_TRIGGERED(const ScriptFibre& fibre);
 void WATCHED_SCRIPT_RESUMED();
 void WATCHED_SCRIPT_FINISHED();
 
-// Test seam: the local time the header shows.
-extern std::tm (*trigger_log_local_time)();

@@ -362,7 +362,7 @@ void SLICE_EDIT_DETAIL_KEYS(SliceEditorSession& ses, MenuState& state, Slice* sl
   // The typing cursor of a lookup name goes once, after the pause or when the
   // cursor leaves the row; the stamp is cleared so it isn't rebuilt every tick.
   if (ses.lookup_name_time != 0 &&
-      (engine_clock() - ses.lookup_name_time > kLookupTypingSeconds || cursor_moved)) {
+      (TIMER() - ses.lookup_name_time > kLookupTypingSeconds || cursor_moved)) {
     ses.lookup_name_typing = false;
     ses.lookup_name_time = 0;
     ask_update(state);

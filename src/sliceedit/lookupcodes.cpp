@@ -314,7 +314,7 @@ bool LOOKUP_CODE_GRABBER(int32_t& code, SliceEditorSession& ses, int32_t min, in
       SHRINK_LOOKUP_LIST(names);
       save_lookup_names(names);
       ses.lookup_name_typing = true;
-      ses.lookup_name_time = engine_clock();
+      ses.lookup_name_time = TIMER();
       return true;
     }
   }

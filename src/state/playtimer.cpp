@@ -57,10 +57,10 @@ std::string time_part(int32_t n, int32_t singular_id, const char* singular, int3
 
 
 void PLAYTIMER() {
-  double now1 = engine_clock();
-  double now2 = engine_clock();
+  double now1 = TIMER();
+  double now2 = TIMER();
   if (now1 >= last_counted + 1.0 || last_counted - now2 > 3600.0) {
-    last_counted = std::floor(engine_clock());
+    last_counted = std::floor(TIMER());
     gen[genPlaySeconds] += 1;
     while (gen[genPlaySeconds] >= 60) {
       gen[genPlaySeconds] -= 60;

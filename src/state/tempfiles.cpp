@@ -7,6 +7,7 @@
 #include "os/folders.h"
 #include "os/paths.h"
 #include "text/text.h"
+#include "util/clock.h"
 #include "util/report.h"
 #include "util/strings.h"
 
@@ -34,8 +35,6 @@ constexpr int32_t kPosCentred = 40400000;
 
 // The open keep-alive file whose lock marks this run folder as in use; -1 none.
 int keepalive_fd = -1;
-
-std::chrono::system_clock::time_point system_now() { return std::chrono::system_clock::now(); }
 
 std::string errno_text(int e) { return std::strerror(e); }
 
@@ -92,12 +91,9 @@ void ignore(const std::string& name, const std::string& why) { DEBUGINFO("Ignore
 
 }  // namespace
 
-const TempFileHooks default_tempfile_hooks = {.now = &system_now};
-TempFileHooks tempfile_hooks = default_tempfile_hooks;
-
 void REFRESH_KEEPALIVE_FILE() {
   if (tmpdir.empty()) return;
-  std::time_t t = std::chrono::system_clock::to_time_t(tempfile_hooks.now());
+  std::time_t t = std::chrono::system_clock::to_time_t(WALL_NOW());
   std::tm local{};
   localtime_r(&t, &local);
   char text[32];
@@ -146,11 +142,11 @@ int32_t READ_KEEPALIVE_AS_DAYS(const std::string& path) {
     debugc(errDebug, "read_keepalive_as_days: can't read " + path);
     return 0;
   }
-  return DAYS_SINCE_DATESTR(date, tempfile_hooks.now());
+  return DAYS_SINCE_DATESTR(date, WALL_NOW());
 }
 
 int32_t GUESS_AGE_BY_TMPDIR_NAME(const std::string& name) {
-  return DAYS_SINCE_DATESTR(name_date(name), tempfile_hooks.now());
+  return DAYS_SINCE_DATESTR(name_date(name), WALL_NOW());
 }
 
 bool is_run_folder_name(std::string_view name) {
@@ -232,7 +228,7 @@ void CLEANUP_OTHER_TEMP_FILES() {
     struct stat ka {};
     if (lstat(keepalive.c_str(), &ka) == 0 && S_ISREG(ka.st_mode) && read_keepalive_date(keepalive, date) &&
         is_plain_date(date)) {
-      age = DAYS_SINCE_DATESTR(date, tempfile_hooks.now());
+      age = DAYS_SINCE_DATESTR(date, WALL_NOW());
       limit = kKeepAliveDays;
     } else if (is_plain_date(name_date(name))) {
       age = GUESS_AGE_BY_TMPDIR_NAME(name);
@@ -266,5 +262,4 @@ void DELETETEMPS() {
 
 void reset_tempfiles_state() {
   release_keepalive_lock();
-  tempfile_hooks = default_tempfile_hooks;
 }

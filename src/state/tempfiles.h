@@ -45,13 +45,6 @@ void CLEANUP_OTHER_TEMP_FILES();
 // "state" and ends in ".tmp" (map-state snapshots).
 void DELETETEMPS();
 
-// The wall clock that keep-alive dates and ages are taken from; tests put
-// their own there. Default: the system clock.
-struct TempFileHooks {
-  std::chrono::system_clock::time_point (*now)();
-};
-extern TempFileHooks tempfile_hooks;
-extern const TempFileHooks default_tempfile_hooks;
-
-// Releases the lock and puts the hooks back.
+// Releases the lock. Keep-alive dates and ages are taken from the wall clock
+// (WALL_NOW, util/clock.h).
 void reset_tempfiles_state();

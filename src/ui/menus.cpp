@@ -659,7 +659,7 @@ void SELECT_CLEAR(SelectTypeState& state) {
 }
 
 bool SELECT_BY_TYPING(SelectTypeState& state, bool allow_numbers) {
-  const double now = engine_clock();
+  const double now = TIMER();
   if (now - state.last_key_time > 0.7) SELECT_CLEAR(state);
   std::string typed = GETINPUTTEXT();
   if (typed.empty()) return false;

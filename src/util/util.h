@@ -3,18 +3,12 @@
 #pragma once
 
 #include "util/array.h"
+#include "util/clock.h"
 
-#include <chrono>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
-
-// The high-resolution clock in seconds (monotonic; only differences mean anything).
-inline double TIMER() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 // ---------------------------------------------------------------------------
 // Clamps and small numeric tests

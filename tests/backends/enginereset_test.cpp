@@ -33,7 +33,7 @@ void start_engine_with_a_game() {
   VPAGES_INIT();
   INSTALL_SPRITE_HOOKS();
   input_hooks.GLOBAL_SETKEYS_HOOK = &no_tick;
-  pacing_hooks.clock = &still_clock;
+  clock_source.monotonic = &still_clock;
   masterpal[7].col = 0xFF102030;
   lumpprefix = "playing.tmp/first";
   Frame* fr = FRAME_NEW(4, 4, 1, true);
@@ -50,7 +50,7 @@ TEST(EngineResetTest, BetweenGamesTheGamesGraphicsGoAndTheEngineStays) {
   EXPECT_EQ(lumpprefix, "");
   EXPECT_FALSE(vpages.empty());
   EXPECT_EQ(input_hooks.GLOBAL_SETKEYS_HOOK, &no_tick);
-  EXPECT_EQ(pacing_hooks.clock, &still_clock);
+  EXPECT_EQ(clock_source.monotonic, &still_clock);
   EXPECT_EQ(masterpal[7].col, 0xFF102030u);
   EXPECT_TRUE(record_state.active) << "a recording of the run goes on into the next game";
 }

@@ -18,6 +18,7 @@
 #include "os/folders.h"
 #include "os/workingdir.h"
 #include "script/profiler.h"
+#include "script/scriptdata.h"
 #include "script/scriptstate.h"
 #include "slices/slices.h"
 #include "state/gameglobals.h"
@@ -99,19 +100,38 @@ class ScreenCommandsTest : public uitest::UiTest {
     SET_HEROPOS(0, {37, 55});
 
     screencalls::record_screen_calls();
-    // Script 0 runs with the profiler on and its fibre timed; the clock is
-    // read once as the timing stops and once as it starts again.
+    // Script 0 runs with the profiler on and its fibre timed: each screen
+    // runs with the timing stopped, which starts again afterwards (one more
+    // switch counted for the script).
     script_profiling = true;
     fibre_timing = true;
     nowscript = 0;
     scrat[0].state = 0;
-    script_calls[0].scr = nullptr;
-    profiler_clock = [] {
-      calls.push_back(fibre_timing ? "stop timing" : "start timing");
-      return 1.0;
+    timed_ = ScriptData{};
+    timed_.calls_in_stack = 1;
+    script_calls[0].scr = &timed_;
+    screens_while_timed = 0;
+    status_screen_seam = [](int32_t slot) {
+      screens_while_timed += fibre_timing;
+      calls.push_back("status " + std::to_string(slot));
+    };
+    spells_menu_seam = [](int32_t slot) {
+      screens_while_timed += fibre_timing;
+      calls.push_back("spells " + std::to_string(slot));
+    };
+    minimap_seam = [](int32_t x, int32_t y) {
+      screens_while_timed += fibre_timing;
+      calls.push_back("minimap " + std::to_string(x) + " " + std::to_string(y));
+    };
+    uitest::on_tick = [](int32_t tick) {
+      if (equip_menu_open || hero_swap_menu_open) screens_while_timed += fibre_timing;
+      screencalls::note_open_screen(tick);
     };
     shop_menu_seam = [](int32_t shop) { calls.push_back("shop " + std::to_string(shop)); };
-    command_hooks.DEBUG_MENU = [] { calls.push_back("debug menu"); };
+    command_hooks.DEBUG_MENU = [] {
+      screens_while_timed += fibre_timing;
+      calls.push_back("debug menu");
+    };
 
     INSTALL_SCRIPT_HOOKS();
     INSTALL_SCRIPT_COMMANDS();
@@ -137,6 +157,8 @@ class ScreenCommandsTest : public uitest::UiTest {
   }
 
   fakesound::FakeSoundRig sound_;
+  ScriptData timed_;
+  static inline int32_t screens_while_timed = 0;
 };
 
 TEST_F(ScreenCommandsTest, ScreensRunForTheirArgumentsInsideTheStoppedClock) {
@@ -168,22 +190,24 @@ TEST_F(ScreenCommandsTest, ScreensRunForTheirArgumentsInsideTheStoppedClock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     calls.clear();
+    const int32_t switches = timed_.numswitches;
     script_return_value = 77;
     play(close_screens());
     EXPECT_EQ(run_command(c.id, c.args), 0);
     STOP_REPLAYING_INPUT("", 0);
-    std::vector<std::string> expected = {"stop timing"};
-    expected.insert(expected.end(), c.screens.begin(), c.screens.end());
-    expected.push_back("start timing");
-    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(calls, c.screens);
+    EXPECT_EQ(screens_while_timed, 0);
+    EXPECT_EQ(timed_.numswitches, switches + 1) << "the timing stopped and started again";
     EXPECT_TRUE(fibre_timing);
     EXPECT_TRUE(reports.empty());
   }
-  // Without the profiler the clock is left alone.
+  // Without the profiler the timing is left alone.
   script_profiling = false;
   calls.clear();
+  const int32_t switches = timed_.numswitches;
   run_command(kStatusscreen, {1});
   EXPECT_EQ(calls, (std::vector<std::string>{"status 1"}));
+  EXPECT_EQ(timed_.numswitches, switches);
 }
 
 TEST_F(ScreenCommandsTest, EquipmenuStoresItsDefaultArgument) {
@@ -191,13 +215,14 @@ TEST_F(ScreenCommandsTest, EquipmenuStoresItsDefaultArgument) {
   play(close_screens());
   run_command(kEquipmenu, {1});
   EXPECT_EQ(retvals[1], 1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"stop timing", "equip 1 true", "start timing"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"equip 1 true"}));
 }
 
 TEST_F(ScreenCommandsTest, EquipmenuOfTheLeaderWithNoActiveHeroOpensNothing) {
   for (int32_t slot = 0; slot <= 3; ++slot) GAMESTATE.party[slot].id = -1;
   run_command(kEquipmenu, {-1});
-  EXPECT_EQ(calls, (std::vector<std::string>{"stop timing", "start timing"}));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(timed_.numswitches, 1) << "the timing stopped and started again";
 }
 
 TEST_F(ScreenCommandsTest, UseshopChecksTheShopSilentlyAndLeavesTheClock) {
@@ -219,7 +244,8 @@ TEST_F(ScreenCommandsTest, ItemsmenuReplacesThePendingTextBoxRequest) {
   play(uitest::taps({{1, SC_ESC}}));
   EXPECT_EQ(run_command(kItemsmenu, {}), 0);
   EXPECT_EQ(GAMESTATE.want.box, 0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"stop timing", "start timing"}));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(timed_.numswitches, 1) << "the item screen ran with the timing stopped";
 
   // The Map (slot 0) asks for box 9: the game loop shows it later.
   GAMESTATE.want.box = 7;
@@ -242,7 +268,8 @@ TEST_F(ScreenCommandsTest, MainmenuOpensOneCopyAndReturnsAtOnce) {
   EXPECT_NE(handle, 0);
   EXPECT_EQ(records(), (std::vector<int32_t>{0}));
   EXPECT_EQ(uitest::ticks_seen, 0) << "the menu is not run inside the command";
-  EXPECT_TRUE(calls.empty()) << "the clock keeps running";
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(timed_.numswitches, 0) << "the timing keeps running";
 
   ADD_MENU(-1);
   open_menus[top_menu]->record = 6;

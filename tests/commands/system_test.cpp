@@ -10,6 +10,7 @@
 #include "state/gamestate.h"
 #include "state/textboxstate.h"
 #include "state/vehiclestate.h"
+#include "util/clock.h"
 #include "util/startup.h"
 #include "util/util.h"
 
@@ -67,11 +68,13 @@ class SystemCommandsTest : public CommandTest {
                             std::to_string(gen[genScreenHeight]));
     };
     command_hooks.SET_SPEEDCONTROL = [](int32_t ms) { shell_calls.push_back("speed " + std::to_string(ms)); };
-    command_hooks.local_time = [] {
+    clock_source.wall = [] {
       local_time_reads++;
-      return fake_local_time;
+      std::tm t = fake_local_time;
+      t.tm_isdst = -1;
+      return std::chrono::system_clock::from_time_t(std::mktime(&t));
     };
-    command_hooks.timer = [] { return fake_timer; };
+    clock_source.monotonic = [] { return fake_timer; };
   }
 };
 

@@ -194,7 +194,7 @@ int32_t title_and_picker(const fs::path& game_path) {
   const PacingHooks saved_pacing = pacing_hooks;
   const InputHooks saved_input = input_hooks;
   now_s = 100.0;
-  pacing_hooks.clock = &fake_clock;
+  clock_source.monotonic = &fake_clock;
   pacing_hooks.sleep_ms = &fake_sleep;
   INSTALL_REPLAY_HOOKS();
   input_hooks.GLOBAL_SETKEYS_HOOK = &tick_limit;

@@ -84,7 +84,7 @@ class BoxMenuPlayTest : public testing::Test {
     INSTALL_GAME_GRAPHICS_HOOKS();
     INSTALL_MAP_HOOKS();
     now_s = 100.0;
-    pacing_hooks.clock = &fake_clock;
+    clock_source.monotonic = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
     INSTALL_REPLAY_HOOKS();
     last_shown = {};

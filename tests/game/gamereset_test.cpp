@@ -60,7 +60,7 @@ void fake_sleep(int32_t ms) { now_s += ms / 1000.0; }
 class GameResetTest : public testing::Test {
  protected:
   void SetUp() override {
-    pacing_hooks.clock = &fake_clock;
+    clock_source.monotonic = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
     load_fake_backend(fake_);
     VPAGES_INIT();

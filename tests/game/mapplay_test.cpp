@@ -79,7 +79,7 @@ class MapPlayTest : public testing::Test {
     INSTALL_GAME_GRAPHICS_HOOKS();  // sprite record limits and default palettes from the game
     INSTALL_MAP_HOOKS();
     now_s = 100.0;
-    pacing_hooks.clock = &fake_clock;
+    clock_source.monotonic = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
     INSTALL_REPLAY_HOOKS();
     last_shown = {};

@@ -77,7 +77,7 @@ class NpcScenePlayTest : public testing::Test {
   void SetUp() override {
     INSTALL_PROGRAM_HOOKS();
     now_s = 100.0;
-    pacing_hooks.clock = &fake_clock;
+    clock_source.monotonic = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
     INSTALL_REPLAY_HOOKS();
     fake_ = FakeBackend{};

@@ -33,7 +33,7 @@ class PlayedGameTest : public testing::Test {
     INSTALL_GAME_GRAPHICS_HOOKS();
     INSTALL_MAP_HOOKS();
     uitest::now_s = 100.0;
-    pacing_hooks.clock = &uitest::fake_clock;
+    clock_source.monotonic = &uitest::fake_clock;
     pacing_hooks.sleep_ms = &uitest::fake_sleep;
     INSTALL_REPLAY_HOOKS();
     fake_ = FakeBackend{};

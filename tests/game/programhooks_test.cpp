@@ -104,13 +104,10 @@ const Allowed kLeftAtDefault[] = {
     {"gfx_sdl2_hooks.server_window_size", "test seam: the default asks the display server"},
     {"gfx_sdl2_hooks.place_server_window", "test seam: the default asks the display server"},
     {"music_sdl_hooks.open_mixer_library", "test seam: the default opens the SDL2_mixer library in use"},
-    {"command_hooks.local_time", "test seam: the default is the system's local time"},
-    {"command_hooks.timer", "test seam: the default is the engine clock"},
     {"sanity_hooks.show_future_warning", "test seam: the default is the warning screen itself"},
     {"tag_cache_hooks.item_tags", "test seam: the default reads the items module"},
     {"modex_hooks.SCREEN_SIZE_UPDATE", "the default is SCREEN_SIZE_UPDATE itself"},
     {"modex_hooks.restore_window_title", "the default re-sends remembered_title, the whole job"},
-    {"pacing_hooks.clock", "test seam: the default is the monotonic clock"},
     {"pacing_hooks.sleep_ms", "test seam: the default sleeps"},
     {"palette16_hooks.lumpprefix", "test seam: the default reads lumpprefix of os/workingdir.h"},
     {"palette16_hooks.workingdir", "test seam: the default reads workingdir of os/workingdir.h"},
@@ -125,7 +122,6 @@ const Allowed kLeftAtDefault[] = {
     {"rename_hooks.running_on_console", "test seam: the default asks the graphics layer"},
     {"rename_hooks.running_on_mobile", "test seam: the default asks the graphics layer"},
     {"vgamepad_hooks.running_on_mobile", "test seam: the default asks the graphics layer"},
-    {"tempfile_hooks.now", "test seam: the default is the system clock"},
     {"game_menu_hooks.script_name", "the default is SCRIPTNAME of the script tables, below the menus"},
     {"modex_hooks.UPDATESCREENSLICE", "installed with the slice types as slices start (init_slices)"},
     {"debug_hooks.display_available", "installed by SETMODEX while a screen mode is set"},
@@ -204,7 +200,7 @@ void census_of_hooks() {
               E(BattleHooks, TRY_RELOAD_LUMPS_ANYWHERE)});
   census.add("command_hooks", command_hooks,
              {E(CommandHooks, APPLY_GAME_WINDOW_SETTINGS), E(CommandHooks, SET_SPEEDCONTROL),
-              E(CommandHooks, local_time), E(CommandHooks, timer), E(CommandHooks, DEBUG_MENU)});
+              E(CommandHooks, DEBUG_MENU)});
   census.add("box_border_hooks", box_border_hooks, {E(BoxBorderHooks, load_border_sprite)});
   census.add("fade_game_link", fade_game_link,
              {E(FadeGameLink, game_running), E(FadeGameLink, current_master_palette)});
@@ -231,7 +227,7 @@ void census_of_hooks() {
               E(FrameSpriteHooks, describe_spriteset), E(FrameSpriteHooks, SPRITE_TO_B_CACHE),
               E(FrameSpriteHooks, SPRITE_REMOVE_CACHE)});
   census.add("pacing_hooks", pacing_hooks,
-             {E(PacingHooks, clock), E(PacingHooks, sleep_ms), E(PacingHooks, SECONDS2STR)});
+             {E(PacingHooks, sleep_ms), E(PacingHooks, SECONDS2STR)});
   census.add("palette16_hooks", palette16_hooks,
              {E(Palette16Hooks, lumpprefix), E(Palette16Hooks, workingdir), E(Palette16Hooks, GETDEFAULTPAL)});
   census.add("overlay_hooks", overlay_hooks, {E(OverlayHooks, BASIC_TEXTBOX), E(OverlayHooks, GFX_BACKEND_MENU)});
@@ -275,7 +271,6 @@ void census_of_hooks() {
              {E(RenameHooks, running_on_console), E(RenameHooks, running_on_mobile),
               E(RenameHooks, TOUCH_VIRTUAL_KEYBOARD)});
   census.add("tag_hooks", tag_hooks, {E(TagHooks, VISNPC)});
-  census.add("tempfile_hooks", tempfile_hooks, {E(TempFileHooks, now)});
   census.add("vgamepad_hooks", vgamepad_hooks, {E(VirtualGamepadHooks, running_on_mobile)});
   census.add("markup_hooks", markup_hooks, {E(MarkupHooks, last_palette_number)});
   census.add("text_hooks", text_hooks, {E(TextHooks, use_default_palette)});

@@ -72,7 +72,7 @@ class SavePickerTest : public testing::Test {
  protected:
   void SetUp() override {
     now_s = 100.0;
-    pacing_hooks.clock = &fake_clock;
+    clock_source.monotonic = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
     INSTALL_REPLAY_HOOKS();
     input_hooks.GLOBAL_SETKEYS_HOOK = &tick_limit;

@@ -22,7 +22,7 @@ class FadesTest : public GfxResourceTest {
     GfxResourceTest::SetUp();
     SET_DEFAULT_GFX_FUNCTION_PTRS();
     gfx_setpal = &no_setpal;
-    pacing_hooks.clock = &fake_clock;
+    clock_source.monotonic = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
     for (int32_t i = 0; i < 256; ++i) gamemasterpal[i] = rgba(i, 255 - i, i / 2);
     running = false;

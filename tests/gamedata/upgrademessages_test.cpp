@@ -26,9 +26,9 @@ class UpgradeMessagesTest : public GfxResourceTest {
     TEXTCOLOR(kInk, 0);
     uilook[0] = kBackground;
     FRAME_CLEAR(page(), kBefore);
-    saved_clock_ = pacing_hooks.clock;
+    saved_clock_ = clock_source.monotonic;
     fake_now = 100;
-    pacing_hooks.clock = &fake_clock;
+    clock_source.monotonic = &fake_clock;
     time_upgrade = false;
     upgrade_messages = true;
     upgrade_console_started = false;
@@ -36,7 +36,7 @@ class UpgradeMessagesTest : public GfxResourceTest {
     upgrade_wasted_time = 0;
   }
   void TearDown() override {
-    pacing_hooks.clock = saved_clock_;
+    clock_source.monotonic = saved_clock_;
     GfxResourceTest::TearDown();
   }
   static Frame* page() { return vpages[vpage]; }

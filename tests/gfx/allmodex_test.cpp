@@ -460,7 +460,7 @@ class EngineRig {
     input_debug = recording_video = scribble_overlays = false;
     recorded_pal = nullptr;
     fake_now = 500.0;
-    pacing_hooks.clock = &fake_clock;
+    clock_source.monotonic = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
     fake = FakeBackend{};
     fake.present = &fake_present;

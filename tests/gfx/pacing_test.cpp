@@ -31,7 +31,7 @@ void count_waitprocessing() { waitprocessing_calls++; }
 class PacingTest : public testing::Test {
  protected:
   void SetUp() override {
-    pacing_hooks.clock = &fake_clock;
+    clock_source.monotonic = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
     now_s = 1000.0;
     sleeps.clear();
@@ -70,7 +70,7 @@ TEST_F(PacingTest, DeadlineIsOneTickAfterThePreviousWithinHalfAndOneAndAHalfTick
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     reset_pacing_state();
-    pacing_hooks.clock = &fake_clock;
+    clock_source.monotonic = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
     if (!std::isnan(c.previous)) waittime = now_s + c.previous;
     speed_multiplier = c.multiplier;
@@ -148,7 +148,7 @@ TEST_F(PacingTest, FlagDeadlineKeepsItsOwnRate) {
 
   // Without a flag interval the flag deadline follows the ticks.
   reset_pacing_state();
-  pacing_hooks.clock = &fake_clock;
+  clock_source.monotonic = &fake_clock;
   pacing_hooks.sleep_ms = &fake_sleep;
   int32_t every_tick = 0;
   for (int i = 0; i < 20; i++) {

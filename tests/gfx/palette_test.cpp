@@ -94,7 +94,7 @@ class PaletteTest : public testing::Test {
     gfx_setpal = &fake_setpal;
     gfx_present = &fake_present;
     gfx_supports_variable_resolution = &any_resolution;
-    pacing_hooks.clock = &fake_clock;
+    clock_source.monotonic = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
     modex_hooks.video_recording = &is_recording;
     modex_hooks.RECORD_FRAME = &count_frame;

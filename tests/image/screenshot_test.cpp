@@ -76,7 +76,7 @@ class ScreenTest : public testing::Test {
     SET_DEFAULT_GFX_FUNCTION_PTRS();
     io_keybits = &fake_keybits;
     gfx_supports_variable_resolution = &variable_resolution;
-    pacing_hooks.clock = &fake_clock;
+    clock_source.monotonic = &fake_clock;
     drawing_hooks.uilook = &ui_colour;
     debug_hooks.NOTIFICATION = &fake_notification;
     for (int i = 0; i < 256; ++i) masterpal[i] = displaypal[i] = RGBcolor{static_cast<uint32_t>(i * 0x010305 | 0xFF000000)};

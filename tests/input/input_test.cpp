@@ -119,7 +119,7 @@ class InputTest : public testing::Test {
     joy0 = IOJoystickState{};
     calls.clear();
     now_s = 1000.0;
-    pacing_hooks.clock = &fake_clock;
+    clock_source.monotonic = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
 
     io_keybits = &fake_keybits;

@@ -86,7 +86,7 @@ class ReplayTest : public testing::Test {
     fake_now = 2.5;
     io_keybits = &fake_keybits;
     io_textinput = &fake_textinput;
-    pacing_hooks.clock = &fake_clock;
+    clock_source.monotonic = &fake_clock;
     vpage_hooks.SHOW_OVERLAY_MESSAGE = &record_overlay;
     INSTALL_REPLAY_HOOKS();
     SETKEYS();  // the first update measures no time; the ticks after it 55 ms

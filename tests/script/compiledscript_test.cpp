@@ -192,12 +192,14 @@ int32_t record_interrupt() {
   KILLALLSCRIPTS();
   return -1;
 }
+// Each reading of the one clock is 2 s on: more than the checks' first delay,
+// so every check fires, however many other readers the run has.
 double fake_now = 0;
-double fake_clock() { return fake_now += 1.0; }
+double fake_clock() { return fake_now += 2.0; }
 void key_held(int32_t* keys) { keys[SC_SPACE] = KEYBIT_PRESSED; }
 void make_checks_fire(int32_t interrupts) {
   fake_now = 0;
-  interpreter_clock = &fake_clock;
+  clock_source.monotonic = &fake_clock;
   io_keybits = &key_held;
   script_interrupt_seam = &record_interrupt;
   seen_by_interrupt.clear();

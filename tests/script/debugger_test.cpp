@@ -162,7 +162,7 @@ class ProfilerTest : public ScriptStateDisplayTest {
   void SetUp() override {
     ScriptStateDisplayTest::SetUp();
     fake_now = 1000;
-    profiler_clock = [] { return fake_now; };
+    clock_source.monotonic = [] { return fake_now; };
     script_profiling = true;
   }
   void TearDown() override {
@@ -441,12 +441,12 @@ class InterruptDialogTest : public DebuggerScreenTest {
   void SetUp() override {
     DebuggerScreenTest::SetUp();
     now = 100;
-    interpreter_clock = [] { return now += 0.01; };
+    clock_source.monotonic = [] { return now += 0.01; };
     exits = 0;
     debug_hooks.EXITPROGRAM = [](bool, int) { ++exits; };
   }
   void TearDown() override {
-    interpreter_clock = TIMER;
+    reset_clock_source();
     DebuggerScreenTest::TearDown();
   }
 };

@@ -342,7 +342,7 @@ TEST_F(InterpreterTest, OccasionalCheckInterruptsALoop) {
   static double interrupted_at = 0;
   now = 100.0;
   interrupted_at = 0;
-  interpreter_clock = [] { return now += 0.001; };
+  clock_source.monotonic = [] { return now += 0.001; };
   auto* saved_keybits = io_keybits;
   io_keybits = [](int32_t* keys) { keys[SC_SPACE] = KEYBIT_PRESSED; };
   script_interrupt_seam = [] {
@@ -543,7 +543,7 @@ TEST_F(InterpreterTest, RandomTreesMatchADirectWalk) {
 // jumps a second per look and a key is held, so the second look interrupts.
 TEST_F(InterpreterTest, DamagedTreesStayInBounds) {
   static double now = 0;
-  interpreter_clock = [] { return now += 1.0; };
+  clock_source.monotonic = [] { return now += 1.0; };
   auto* saved_keybits = io_keybits;
   io_keybits = [](int32_t* keys) { keys[SC_SPACE] = KEYBIT_PRESSED; };
   script_interrupt_seam = [] {

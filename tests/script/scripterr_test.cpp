@@ -258,11 +258,9 @@ TEST_F(ScriptErrDialogTest, InsideTheInterpreterStopThisScriptEndsTheFibre) {
 // The dialog puts the next occasional check 1.1 s off but keeps the first
 // check's leniency spent: a key held at that check interrupts the script.
 TEST_F(ScriptErrDialogTest, AfterTheDialogTheNextCheckComesLaterAndHonoursAHeldKey) {
-  static double now = 100.0;
+  // The fixture's clock (now_s), which the dialog's ticks advance.
   static int32_t interrupts = 0;
-  now = 100.0;
   interrupts = 0;
-  interpreter_clock = [] { return now; };
   script_interrupt_seam = [] {
     ++interrupts;
     return 0;
@@ -271,16 +269,17 @@ TEST_F(ScriptErrDialogTest, AfterTheDialogTheNextCheckComesLaterAndHonoursAHeldK
     for (int32_t i = 0; i < interpreter_check_every; ++i) INTERPRETER_OCCASIONAL_CHECKS();
   };
   delay_interpreter_checks();
-  now = 102.0;
+  now_s += 2.0;
   checks();  // the first check, no key held
   report({{2, SC_ESC}});
+  const double dialog_end = now_s;
   auto* saved_keybits = io_keybits;
   io_keybits = [](int32_t* keys) { keys[SC_SPACE] = KEYBIT_PRESSED; };
   LogWatch log;
-  now = 103.0;  // within 1.1 s of the dialog's end
+  now_s = dialog_end + 1.0;  // within 1.1 s of the dialog's end
   checks();
   EXPECT_EQ(interrupts, 0);
-  now = 103.2;
+  now_s = dialog_end + 1.2;
   checks();
   io_keybits = saved_keybits;
   EXPECT_EQ(interrupts, 1);

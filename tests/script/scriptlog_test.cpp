@@ -5,6 +5,7 @@
 #include "script/profiler.h"
 #include "state/gamestate.h"
 #include "support/testutil.h"
+#include "util/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ class ScriptLogTest : public FibreRigTest {
     FibreRigTest::SetUp();
     source_game = std::filesystem::absolute("Moor Walk.rpg").string();
     GAMESTATE.script_log.filename = std::filesystem::absolute("script_log.txt").string();
-    trigger_log_local_time = [] {
+    clock_source.wall = [] {
       std::tm t{};
       t.tm_year = 2026 - 1900;
       t.tm_mon = 2;
@@ -52,7 +53,8 @@ class ScriptLogTest : public FibreRigTest {
       t.tm_hour = 5;
       t.tm_min = 6;
       t.tm_sec = 7;
-      return t;
+      t.tm_isdst = -1;
+      return std::chrono::system_clock::from_time_t(std::mktime(&t));
     };
     START_SCRIPT_TRIGGER_LOG();
   }
@@ -147,15 +149,15 @@ TEST_F(ScriptLogTest, WithProfilingAFinishedLineSaysHowLongTheScriptTook) {
   queue(50);
   tick();
   // The profiler's clock moves 12.34 ms a reading.
-  double (*const saved_clock)() = profiler_clock;
-  profiler_clock = [] {
+  double (*const saved_clock)() = clock_source.monotonic;
+  clock_source.monotonic = [] {
     static double now = 0;
     return now += 0.01234;
   };
   script_profiling = true;
   tick();
   script_profiling = false;
-  profiler_clock = saved_clock;
+  clock_source.monotonic = saved_clock;
   const std::string log = body();
   EXPECT_TRUE(std::regex_search(log, std::regex("\r\n           - \\[id 50\\] finished  \\(took [1-9][0-9]*\\.[0-9]ms\\)\r\n"
                                                 "tick 1     $")))

@@ -58,7 +58,7 @@ class PlayTimerTest : public GfxResourceTest {
     SET_DEFAULT_GFX_FUNCTION_PTRS();
     gfx_setpal = &no_setpal;
     fake_now = 100.0;
-    pacing_hooks.clock = &fake_clock;
+    clock_source.monotonic = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
     rec = Recorded{};
     game_hooks.TRIGGER_SCRIPT = &rec_trigger;

@@ -8,6 +8,7 @@
 #include "support/testutil.h"
 #include "text/font.h"
 #include "text/text.h"
+#include "util/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ class TempFilesTest : public testing::Test {
  protected:
   void SetUp() override {
     tzset();
-    tempfile_hooks.now = &clock_now;
+    clock_source.wall = &clock_now;
     fake_now = at(2024, 2, 10, 12);
     root_ = fs::absolute("runs").string();
     fs::create_directories(root_);

@@ -106,7 +106,7 @@ class UiTest : public testing::Test {
   // (tests/support/test_main.cpp): only what differs from program load is set.
   void SetUp() override {
     now_s = 100.0;
-    pacing_hooks.clock = &fake_clock;
+    clock_source.monotonic = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
     INSTALL_REPLAY_HOOKS();
     input_hooks.GLOBAL_SETKEYS_HOOK = &tick_limit;

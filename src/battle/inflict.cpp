@@ -26,8 +26,6 @@ constexpr int32_t kHP = 0, kMP = 1, kATK = 2, kAIM = 3, kDEF = 4, kDODGE = 5, kM
 constexpr int32_t kPrefOldFailVsResist = 25;  // comparisons 3 and 4 test the magnitude
 constexpr int32_t kPrefImmuneZero = 26;       // immunity to an attack element gives 0
 
-constexpr int32_t kUiDamage = 38, kUiHealing = 39, kUiAbsorb = 40;
-
 constexpr double kImmune = 0.000005;
 
 // Nearest integer, halves to even, clamped into the 32-bit range; NaN is 0.
@@ -233,7 +231,7 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
 
   if (attack.damage_math != 4) {
     ts.harm.text.clear();
-    start_damage_text(ts, uilook[kUiDamage]);
+    start_damage_text(ts, uilook[uiBattleDamage]);
 
     int32_t t = std::clamp(attack.target_stat, 0, kBattleStats - 1);
     if (attack.hp_to_mp && t == kHP) t = kMP;
@@ -311,7 +309,7 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
         const int32_t g = round_single(static_cast<double>(amount) * attack.absorb_rate);
         sv = clamp32(int64_t{sv} + g);
         if (!attack.do_not_display_damage) as.harm.text = (amount > 0 ? "+" : "") + magnitude_text(g);
-        start_damage_text(as, uilook[kUiAbsorb]);
+        start_damage_text(as, uilook[uiBattleAbsorb]);
       }
 
       if (attack.poison_regen_overflow && (t == STAT_POISON || t == STAT_REGEN)) {
@@ -349,7 +347,7 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
       ts.harm.text = magnitude_text(amount);
       if (amount < 0) {
         ts.harm.text = "+" + ts.harm.text;
-        ts.harm.col = uilook[kUiHealing];
+        ts.harm.col = uilook[uiBattleHealing];
       }
       if (attack.damage_color > 0) ts.harm.col = attack.damage_color - 1;
     }
@@ -380,7 +378,7 @@ void QUICKINFLICT(int32_t harm, int32_t target, BattleSprites& bslot, int32_t co
     s.harm.text = std::to_string(harm);
   } else {
     s.harm.text = "+" + magnitude_text(harm);
-    s.harm.col = uilook[kUiHealing];
+    s.harm.col = uilook[uiBattleHealing];
   }
   if (col >= 0) s.harm.col = col;
   const int64_t hp = s.stat.cur[kHP];

@@ -22,7 +22,6 @@ namespace {
 
 constexpr int32_t kSuspendDoorsBit = 10;  // gen(44)
 constexpr int32_t kDoorFadeMs = 500;
-constexpr int32_t kUiFadeoutDoor = 47;  // uilook role "Fadeout: door"
 
 bool valid_door(int32_t door) { return door >= 0 && door < kDoorsPerMap; }
 
@@ -80,7 +79,7 @@ void USEDOOR(int32_t door, int32_t fade) {
   const DoorRecord& dest = map.door[link.dest_door];
   SET_HEROPOS(0, {dest.x * 20, dest.y * 20});
   if (fade) {
-    FADEOUT(uilook[kUiFadeoutDoor], kDoorFadeMs);
+    FADEOUT(uilook[uiFadeoutDoor], kDoorFadeMs);
     GAMESTATE.fade_in_queued = -1;
     GAMESTATE.fade_in_delay = 1;
     GAMESTATE.fade_in_script_arg = 0;

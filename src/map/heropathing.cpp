@@ -31,7 +31,6 @@ namespace {
 
 constexpr int32_t kModeNone = 0, kModeNpc = 1, kModeTile = 2;
 constexpr int32_t kActivationStepOn = 2;
-constexpr int32_t kUiHighlightA = 7;
 constexpr int32_t kMouseStillTicks = 10;
 
 bool valid_rank(int32_t rank) { return rank >= 0 && rank < kCaterpillarRanks; }
@@ -185,7 +184,7 @@ void UPDATE_HERO_PATHFINDING_DISPLAY(XYPair goal, int32_t rank) {
     marker->Height = 25;
     marker->AnchorHoriz = 1;
     marker->AnchorVert = 1;
-    CHANGEELLIPSESLICE(marker, uilook[kUiHighlightA]);
+    CHANGEELLIPSESLICE(marker, uilook[uiHighlightA]);
     p.dest_marker = marker;
   }
   // On an NPC with a walkabout, its centre (it may be mid-step); else the

@@ -1,6 +1,7 @@
 #include "map/walkabouts.h"
 
 #include "gamedata/gen.h"
+#include "gamedata/uilook.h"
 #include "gamedata/walkabout.h"
 #include "gfx/allmodex.h"
 #include "gfx/frame.h"
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr int32_t kWalkaboutSpriteType = 4;
-constexpr int32_t kUiVehicleShadow = 17;  // colour code -1 - role
 
 int32_t foot_offset() { return gmap_word(11); }
 bool one_layer() { return gmap_word(16) == 2; }
@@ -134,7 +134,7 @@ void CREATE_WALKABOUT_SHADOW(Slice* container) {
   shadow->AlignVert = shadow->AnchorVert = 2;
   shadow->Y = foot_offset();
   shadow->Visible = 0;
-  CHANGEELLIPSESLICE(shadow, -1 - kUiVehicleShadow, -1 - kUiVehicleShadow);
+  CHANGEELLIPSESLICE(shadow, -1 - uiVehicleShadow, -1 - uiVehicleShadow);
 }
 
 void DELETE_WALKABOUT_SHADOW(Slice* container) {

@@ -2,6 +2,7 @@
 
 #include "battle/targets.h"
 #include "gamedata/gen.h"
+#include "gamedata/heroes.h"
 #include "gamedata/texthelpers.h"
 #include "gamedata/uilook.h"
 #include "os/debug.h"
@@ -19,9 +20,6 @@
 namespace {
 
 constexpr int32_t kTrue = -1;
-
-// Stat numbers.
-constexpr int32_t kHP = 0, kMP = 1, kATK = 2, kAIM = 3, kDEF = 4, kDODGE = 5, kMAGIC = 6, kWILL = 7;
 
 constexpr int32_t kPrefOldFailVsResist = 25;  // comparisons 3 and 4 test the magnitude
 constexpr int32_t kPrefImmuneZero = 26;       // immunity to an attack element gives 0
@@ -77,16 +75,16 @@ bool default_comparison(int32_t a, int32_t d, float dodge_factor) {
 bool hit_test(const BattleSprite& attacker, const BattleSprite& target, const AttackDefinition& attack,
               int32_t tcount) {
   const int32_t math = attack.aim_math;
-  int32_t a = attacker.stat.cur[kAIM];
-  int32_t d = target.stat.cur[kDODGE];
+  int32_t a = attacker.stat.cur[statAIM];
+  int32_t d = target.stat.cur[statDODGE];
   float aim_factor = 1.0f;
   float dodge_factor = 0.25f;
   if (math == 1) dodge_factor = 0.5f;
   if (math == 2) dodge_factor = 1.0f;
   if (math == 4) dodge_factor = 1.25f;
   if (math == 4 || math == 7 || math == 8) {
-    a = attacker.stat.cur[kMAGIC];
-    d = target.stat.cur[kWILL];
+    a = attacker.stat.cur[statMAGIC];
+    d = target.stat.cur[statWILL];
   }
   if (math > 8) {
     aim_factor = attack.acc_mult;
@@ -136,14 +134,14 @@ int32_t base_attack_value(const BattleSprite& attacker, const BattleSprite& targ
   const auto& tc = target.stat.cur;
   const auto& tm = target.stat.max;
   const int32_t v = attack.base_atk_stat;
-  if (v < 0) return ac[kATK];
-  if (v == 0) return ac[kATK];
+  if (v < 0) return ac[statATK];
+  if (v == 0) return ac[statATK];
   if (v == 1) {
-    d = tc[kWILL];
-    return ac[kMAGIC];
+    d = tc[statWILL];
+    return ac[statMAGIC];
   }
-  if (v == 2) return ac[kHP];
-  if (v == 3) return am[kHP] - ac[kHP];
+  if (v == 2) return ac[statHP];
+  if (v == 3) return am[statHP] - ac[statHP];
   if (v == 4) return RANDINT(1000);
   if (v == 5) return 100;
   if (v <= 17) return ac[v - 6];
@@ -156,11 +154,11 @@ int32_t base_attack_value(const BattleSprite& attacker, const BattleSprite& targ
   if (v <= 46) return am[v - 35];
   if (v <= 58) return tm[v - 47];
   if (v == 59) return 100 * tcount;
-  if (v == 60) return am[kMP] - ac[kMP];
-  if (v == 61) return tm[kMP] - tc[kMP];
-  if (v == 62) return tm[kHP] - tc[kHP];
+  if (v == 60) return am[statMP] - ac[statMP];
+  if (v == 61) return tm[statMP] - tc[statMP];
+  if (v == 62) return tm[statHP] - tc[statHP];
   DEBUG("Unknown base stat " + std::to_string(v) + " for attack " + std::to_string(attack.id));
-  return ac[kATK];
+  return ac[statATK];
 }
 
 void damage_factors(const AttackDefinition& attack, double& a, double& d) {
@@ -234,13 +232,13 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
     start_damage_text(ts, uilook[uiBattleDamage]);
 
     int32_t t = std::clamp(attack.target_stat, 0, kBattleStats - 1);
-    if (attack.hp_to_mp && t == kHP) t = kMP;
+    if (attack.hp_to_mp && t == statHP) t = statMP;
     targstat = t;
 
     if (!hit_test(as, ts, attack, tcount)) return kInflictMissed;
     if (state_failure(ts, attack)) return kInflictFailed;
 
-    int32_t d_side = ts.stat.cur[kDEF];
+    int32_t d_side = ts.stat.cur[statDEF];
     const int32_t a_side = base_attack_value(as, ts, attack, tcount, d_side);
     if (attack.base_def_stat >= 1 && attack.base_def_stat <= kBattleStats) d_side = ts.stat.cur[attack.base_def_stat - 1];
 
@@ -381,8 +379,8 @@ void QUICKINFLICT(int32_t harm, int32_t target, BattleSprites& bslot, int32_t co
     s.harm.col = uilook[uiBattleHealing];
   }
   if (col >= 0) s.harm.col = col;
-  const int64_t hp = s.stat.cur[kHP];
-  s.stat.cur[kHP] = clamp32(std::clamp<int64_t>(hp - harm, 0, std::max<int64_t>(hp, s.stat.max[kHP])));
+  const int64_t hp = s.stat.cur[statHP];
+  s.stat.cur[statHP] = clamp32(std::clamp<int64_t>(hp - harm, 0, std::max<int64_t>(hp, s.stat.max[statHP])));
 }
 
 void SETBATCAP(BattleState& bat, const std::string& text, int32_t show_ticks, int32_t delay_ticks) {

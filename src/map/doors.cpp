@@ -7,6 +7,7 @@
 #include "map/mapentry.h"
 #include "os/debug.h"
 #include "os/workingdir.h"
+#include "sprites/tilemapdraw.h"
 #include "state/gameglobals.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
@@ -77,7 +78,7 @@ void USEDOOR(int32_t door, int32_t fade) {
   map.current_map = link.dest_map;
   DESERDOORS(lumpprefix + ".dox", map.door, map.current_map);
   const DoorRecord& dest = map.door[link.dest_door];
-  SET_HEROPOS(0, {dest.x * 20, dest.y * 20});
+  SET_HEROPOS(0, {dest.x * kTileSize, dest.y * kTileSize});
   if (fade) {
     FADEOUT(uilook[uiFadeoutDoor], kDoorFadeMs);
     GAMESTATE.fade_in_queued = -1;

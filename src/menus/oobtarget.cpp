@@ -48,7 +48,6 @@ namespace {
 
 constexpr int32_t kActiveSlots = 4;
 constexpr int32_t kLeftButton = 1, kRightButton = 2;
-constexpr int32_t kDirDown = 2;
 constexpr int32_t kRowX = 84, kRowW = 152, kRowH = 20;
 int32_t row_y(int32_t r) { return 8 + 20 * r; }
 
@@ -330,7 +329,7 @@ bool TARG_PICKER_TICK(TargPickerState& ps) {
     const bool lit = r == target || (spread && CHKOOBTARG(user, r, attack));
     if (lit) RECTANGLE(VPAGE_FRAME(page), x_offset + kRowX, row_y(r), kRowW, kRowH, uilook[uiHighlightB]);
     if (Slice* walkabout = hero(r).walkabout_slice) {
-      control_hooks.SET_WALKABOUT_FRAME(walkabout, kDirDown, lit ? WTOG_TO_FRAME(ps.wtog) : 0);
+      control_hooks.SET_WALKABOUT_FRAME(walkabout, dirDown, lit ? WTOG_TO_FRAME(ps.wtog) : 0);
       if (Slice* sprite = LOOKUPSLICE(SL_WALKABOUT_SPRITE, walkabout))
         DRAWSLICEAT(sprite, x_offset + 89, row_y(r), 20, 20, page, true);
     }

@@ -21,6 +21,7 @@
 #include "state/roster.h"
 #include "text/text.h"
 #include "ui/menusounds.h"
+#include "util/util.h"
 
 #include <algorithm>
 #include <string>
@@ -32,7 +33,6 @@ namespace {
 constexpr int32_t kActiveSlots = 4;
 constexpr int32_t kPosCentred = 40400000;  // centred on the page
 constexpr int32_t kLeftButton = 1, kRightButton = 2;
-constexpr int32_t kDirDown = 2;
 constexpr int32_t kRowH = 10, kMaxRowsShown = 8;
 
 bool inside(int32_t x, int32_t y, const RectType& r) {
@@ -147,7 +147,7 @@ void HERO_SWAP_MENU_DISPLAY(HeroSwapState& st) {
     if (!occupied(i)) continue;
     Slice* walkabout = GAMESTATE.party[i].walkabout_slice;
     if (!walkabout) continue;
-    control_hooks.SET_WALKABOUT_FRAME(walkabout, kDirDown, 0);
+    control_hooks.SET_WALKABOUT_FRAME(walkabout, dirDown, 0);
     if (Slice* sprite = LOOKUPSLICESAFE(SL_WALKABOUT_SPRITE, walkabout))
       DRAWSLICEAT(sprite, x, st.first_choice == i ? y - 6 : y, 20, 20, page, true);
   }

@@ -2,6 +2,7 @@
 
 #include "battle/inflict.h"
 #include "battle/targets.h"
+#include "gamedata/attack.h"
 #include "gamedata/boxes.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
@@ -150,7 +151,7 @@ void OOBCURE(int32_t user, int32_t target, int32_t attack, int32_t target_count)
 
   AttackDefinition atk;
   LOADATTACKDATA(atk, attack);
-  atk.aim_math = 3;
+  atk.aim_math = aimNeverMisses;
   if (atk.target_stat >= 2) atk.allow_exceed_max = true;
 
   int32_t harm = 0, targstat = 0;

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int32_t kHP = 0, kMP = 1, kFOCUS = 10;
-
 bool valid_slot(int32_t slot) { return slot >= 0 && slot < kBattleSlots; }
 bool valid_level(int32_t level) { return level >= 0 && level < kSpellLevels; }
 
@@ -33,7 +31,7 @@ bool ATKALLOWED(const AttackDefinition& attack, int32_t attacker, int32_t list_k
   if (!valid_slot(attacker)) return false;
   const BattleSprite& s = bslot[attacker];
   if (attack.mute_disables && s.stat.cur[STAT_MUTE] < s.stat.max[STAT_MUTE]) return false;
-  if (int64_t{std::max(s.stat.cur[kMP], 0)} - FOCUSCOST(attack.mp_cost, s.stat.cur[kFOCUS]) < 0) return false;
+  if (int64_t{std::max(s.stat.cur[statMP], 0)} - FOCUSCOST(attack.mp_cost, s.stat.cur[statFOCUS]) < 0) return false;
   if (!IS_HERO(attacker)) return true;
   const HeroState& hero = GAMESTATE.party[attacker];
   if (list_kind == kSpellListLevelMp && (!valid_level(level) || hero.level_mp[level] <= 0)) return false;
@@ -46,15 +44,15 @@ void SUBTRACT_ATTACK_COSTS(const AttackDefinition& attack, int32_t attacker, Bat
   if (!valid_slot(attacker)) return;
   BattleSprite& s = bslot[attacker];
   if (attack.mp_cost > 0) {
-    const int64_t mp = int64_t{s.stat.cur[kMP]} - FOCUSCOST(attack.mp_cost, s.stat.cur[kFOCUS]);
-    s.stat.cur[kMP] = static_cast<int32_t>(std::clamp<int64_t>(mp, 0, INT32_MAX));
+    const int64_t mp = int64_t{s.stat.cur[statMP]} - FOCUSCOST(attack.mp_cost, s.stat.cur[statFOCUS]);
+    s.stat.cur[statMP] = static_cast<int32_t>(std::clamp<int64_t>(mp, 0, INT32_MAX));
   }
   if (IS_HERO(attacker) && s.spell_level >= 0) {
     if (valid_level(s.spell_level)) GAMESTATE.party[attacker].level_mp[s.spell_level] -= 1;
     s.spell_level = -1;
   }
   if (attack.hp_cost > 0) {
-    s.stat.cur[kHP] = static_cast<int32_t>(std::max<int64_t>(int64_t{s.stat.cur[kHP]} - attack.hp_cost, 0));
+    s.stat.cur[statHP] = static_cast<int32_t>(std::max<int64_t>(int64_t{s.stat.cur[statHP]} - attack.hp_cost, 0));
     show_cost_text(s, std::to_string(attack.hp_cost));
     TRIGGERFADE(attacker, bslot);
   }
@@ -80,5 +78,6 @@ std::string BSLOT_ATTACK_COST_INFO(const BattleSprites& bslot, const AttackDefin
   const BattleSprite& s = bslot[attacker];
   const bool lmp = list_kind == kSpellListLevelMp && valid_level(level) && IS_HERO(attacker);
   const int32_t left = lmp ? GAMESTATE.party[attacker].level_mp[level] : 0;
-  return ATTACK_COST_INFO(attack, s.stat.cur[kFOCUS], s.stat.cur[kMP], s.stat.max[kMP], list_kind, level, left);
+  return ATTACK_COST_INFO(attack, s.stat.cur[statFOCUS], s.stat.cur[statMP], s.stat.max[statMP], list_kind, level,
+                          left);
 }

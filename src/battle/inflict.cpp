@@ -2,6 +2,7 @@
 
 #include "battle/targets.h"
 #include "gamedata/gen.h"
+#include "gamedata/heroes.h"
 #include "gamedata/texthelpers.h"
 #include "gamedata/uilook.h"
 #include "os/debug.h"
@@ -20,13 +21,8 @@ namespace {
 
 constexpr int32_t kTrue = -1;
 
-// Stat numbers.
-constexpr int32_t kHP = 0, kMP = 1, kATK = 2, kAIM = 3, kDEF = 4, kDODGE = 5, kMAGIC = 6, kWILL = 7;
-
 constexpr int32_t kPrefOldFailVsResist = 25;  // comparisons 3 and 4 test the magnitude
 constexpr int32_t kPrefImmuneZero = 26;       // immunity to an attack element gives 0
-
-constexpr int32_t kUiDamage = 38, kUiHealing = 39, kUiAbsorb = 40;
 
 constexpr double kImmune = 0.000005;
 
@@ -54,14 +50,14 @@ bool is_register(int32_t t) { return t >= STAT_POISON && t <= STAT_MUTE; }
 bool aim_stat_code(int32_t code, const BattleSprite& attacker, const BattleSprite& target, bool acc, int32_t& value,
                    bool& per_target) {
   per_target = false;
-  if (code == -1) {
+  if (code == aimStatOne) {
     value = 1;
-  } else if (code >= 0 && code <= 11) {
-    value = attacker.stat.cur[code];
-  } else if (code >= 256 && code <= 267) {
-    value = target.stat.cur[code - 256];
-  } else if (acc && code >= 512 && code <= 523) {
-    value = attacker.stat.cur[code - 512];
+  } else if (code >= aimStatAttacker && code < aimStatAttacker + kHeroStats) {
+    value = attacker.stat.cur[code - aimStatAttacker];
+  } else if (code >= aimStatTarget && code < aimStatTarget + kHeroStats) {
+    value = target.stat.cur[code - aimStatTarget];
+  } else if (acc && code >= aimStatPerTarget && code < aimStatPerTarget + kHeroStats) {
+    value = attacker.stat.cur[code - aimStatPerTarget];
     per_target = true;
   } else {
     return false;
@@ -79,18 +75,18 @@ bool default_comparison(int32_t a, int32_t d, float dodge_factor) {
 bool hit_test(const BattleSprite& attacker, const BattleSprite& target, const AttackDefinition& attack,
               int32_t tcount) {
   const int32_t math = attack.aim_math;
-  int32_t a = attacker.stat.cur[kAIM];
-  int32_t d = target.stat.cur[kDODGE];
+  int32_t a = attacker.stat.cur[statAIM];
+  int32_t d = target.stat.cur[statDODGE];
   float aim_factor = 1.0f;
   float dodge_factor = 0.25f;
-  if (math == 1) dodge_factor = 0.5f;
-  if (math == 2) dodge_factor = 1.0f;
-  if (math == 4) dodge_factor = 1.25f;
-  if (math == 4 || math == 7 || math == 8) {
-    a = attacker.stat.cur[kMAGIC];
-    d = target.stat.cur[kWILL];
+  if (math == aimPoor) dodge_factor = 0.5f;
+  if (math == aimBad) dodge_factor = 1.0f;
+  if (math == aimMagic) dodge_factor = 1.25f;
+  if (math == aimMagic || math == aimMagicPercent || math == aimMagicPercentNoWill) {
+    a = attacker.stat.cur[statMAGIC];
+    d = target.stat.cur[statWILL];
   }
-  if (math > 8) {
+  if (math >= aimCustomRange) {
     aim_factor = attack.acc_mult;
     dodge_factor = attack.dog_mult;
     int32_t value = 0;
@@ -108,19 +104,19 @@ bool hit_test(const BattleSprite& attacker, const BattleSprite& target, const At
   const bool hit = default_comparison(a, d, dodge_factor);
   const double fa = a, fd = d, af = aim_factor, df = dodge_factor, bonus = attack.acc_addend;
   switch (math) {
-    case 3: return true;
-    case 5:
-    case 7: return RANDINT(100) < static_cast<double>((100 - d) * a) / 100.0;
-    case 6:
-    case 8: return RANDINT(100) < a;
-    case 9: {
+    case aimNeverMisses: return true;
+    case aimPercent:
+    case aimMagicPercent: return RANDINT(100) < static_cast<double>((100 - d) * a) / 100.0;
+    case aimPercentNoDodge:
+    case aimMagicPercentNoWill: return RANDINT(100) < a;
+    case aimCustomRange: {
       const int32_t aim = RANGE(round_single(fa * af + bonus), 75);
       const int32_t dodge = RANGE(round_single(fd * df), 75);
       return aim >= dodge;
     }
-    case 10: return RANDINT(100) < bonus + fa * af * (100.0 - fd * df) / 100.0;
-    case 11: return RANDO() < (std::erf(fa * af + bonus - fd * df) + 1.0) / 2.0;
-    case 12: return RANDINT(100) < (fa * af + bonus) * (100.0 - fd * df) / 100.0;
+    case aimCustomPercent: return RANDINT(100) < bonus + fa * af * (100.0 - fd * df) / 100.0;
+    case aimCustomErf: return RANDO() < (std::erf(fa * af + bonus - fd * df) + 1.0) / 2.0;
+    case aimCustomProduct: return RANDINT(100) < (fa * af + bonus) * (100.0 - fd * df) / 100.0;
     default: return hit;
   }
 }
@@ -138,40 +134,40 @@ int32_t base_attack_value(const BattleSprite& attacker, const BattleSprite& targ
   const auto& tc = target.stat.cur;
   const auto& tm = target.stat.max;
   const int32_t v = attack.base_atk_stat;
-  if (v < 0) return ac[kATK];
-  if (v == 0) return ac[kATK];
-  if (v == 1) {
-    d = tc[kWILL];
-    return ac[kMAGIC];
+  if (v < 0) return ac[statATK];
+  if (v == baseAtkATK) return ac[statATK];
+  if (v == baseAtkMagic) {
+    d = tc[statWILL];
+    return ac[statMAGIC];
   }
-  if (v == 2) return ac[kHP];
-  if (v == 3) return am[kHP] - ac[kHP];
-  if (v == 4) return RANDINT(1000);
-  if (v == 5) return 100;
-  if (v <= 17) return ac[v - 6];
-  if (v == 18) return attacker.repeat_harm;
-  if (v == 19) return attacker.revenge_harm;
-  if (v == 20) return target.revenge_harm;
-  if (v == 21) return attacker.thankvenge_cure;
-  if (v == 22) return target.thankvenge_cure;
-  if (v <= 34) return tc[v - 23];
-  if (v <= 46) return am[v - 35];
-  if (v <= 58) return tm[v - 47];
-  if (v == 59) return 100 * tcount;
-  if (v == 60) return am[kMP] - ac[kMP];
-  if (v == 61) return tm[kMP] - tc[kMP];
-  if (v == 62) return tm[kHP] - tc[kHP];
+  if (v == baseAtkHP) return ac[statHP];
+  if (v == baseAtkLostHP) return am[statHP] - ac[statHP];
+  if (v == baseAtkRandom) return RANDINT(1000);
+  if (v == baseAtk100) return 100;
+  if (v < baseAtkStat + kHeroStats) return ac[v - baseAtkStat];
+  if (v == baseAtkRepeatHarm) return attacker.repeat_harm;
+  if (v == baseAtkRevengeHarm) return attacker.revenge_harm;
+  if (v == baseAtkTargetRevengeHarm) return target.revenge_harm;
+  if (v == baseAtkThankvenge) return attacker.thankvenge_cure;
+  if (v == baseAtkTargetThankvenge) return target.thankvenge_cure;
+  if (v < baseAtkTargetStat + kHeroStats) return tc[v - baseAtkTargetStat];
+  if (v < baseAtkMaxStat + kHeroStats) return am[v - baseAtkMaxStat];
+  if (v < baseAtkTargetMaxStat + kHeroStats) return tm[v - baseAtkTargetMaxStat];
+  if (v == baseAtkTargetCount) return 100 * tcount;
+  if (v == baseAtkLostMP) return am[statMP] - ac[statMP];
+  if (v == baseAtkTargetLostMP) return tm[statMP] - tc[statMP];
+  if (v == baseAtkTargetLostHP) return tm[statHP] - tc[statHP];
   DEBUG("Unknown base stat " + std::to_string(v) + " for attack " + std::to_string(attack.id));
-  return ac[kATK];
+  return ac[statATK];
 }
 
 void damage_factors(const AttackDefinition& attack, double& a, double& d) {
   switch (attack.damage_math) {
-    case 0: a = 1.0, d = 0.5; break;
-    case 1: a = 0.8, d = 0.1; break;
-    case 2: a = 1.3, d = 1.0; break;
-    case 3: a = 1.0, d = 0.0; break;
-    case 7: a = attack.atk_mult, d = attack.def_mult; break;
+    case damageNormal: a = 1.0, d = 0.5; break;
+    case damageWeak: a = 0.8, d = 0.1; break;
+    case damageStrong: a = 1.3, d = 1.0; break;
+    case damageNoDefense: a = 1.0, d = 0.0; break;
+    case damageCustom: a = attack.atk_mult, d = attack.def_mult; break;
     default: a = 0.0, d = 0.0; break;
   }
 }
@@ -231,18 +227,18 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
     as.stored_targs_can_be_dead = 0;
   }
 
-  if (attack.damage_math != 4) {
+  if (attack.damage_math != damageNone) {
     ts.harm.text.clear();
-    start_damage_text(ts, uilook[kUiDamage]);
+    start_damage_text(ts, uilook[uiBattleDamage]);
 
     int32_t t = std::clamp(attack.target_stat, 0, kBattleStats - 1);
-    if (attack.hp_to_mp && t == kHP) t = kMP;
+    if (attack.hp_to_mp && t == statHP) t = statMP;
     targstat = t;
 
     if (!hit_test(as, ts, attack, tcount)) return kInflictMissed;
     if (state_failure(ts, attack)) return kInflictFailed;
 
-    int32_t d_side = ts.stat.cur[kDEF];
+    int32_t d_side = ts.stat.cur[statDEF];
     const int32_t a_side = base_attack_value(as, ts, attack, tcount, d_side);
     if (attack.base_def_stat >= 1 && attack.base_def_stat <= kBattleStats) d_side = ts.stat.cur[attack.base_def_stat - 1];
 
@@ -276,10 +272,10 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
     if (attack.reset_targ_stat_before_hit && !attack.show_damage_without_inflicting) tv = ts.stat.max[t];
     const int32_t t0 = tv, s0 = sv, tmax = ts.stat.max[t], smax = as.stat.max[t];
 
-    const bool percent_math = attack.damage_math == 5 || attack.damage_math == 6;
+    const bool percent_math = attack.damage_math == damagePercentMax || attack.damage_math == damagePercentCur;
     const int32_t extra = attack.extra_damage;
     if (percent_math && attack.percent_as_damage) {
-      const int32_t of = attack.damage_math == 5 ? tmax : t0;
+      const int32_t of = attack.damage_math == damagePercentMax ? tmax : t0;
       amount = round_int(of + static_cast<double>(extra * of) / 100.0);
       absorbs = false;
     }
@@ -292,8 +288,10 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
 
     bool exact = false;
     if (percent_math && !attack.percent_as_damage) {
-      if (attack.damage_math == 5) amount = round_int(static_cast<double>(t0) - tmax - static_cast<double>(extra * tmax) / 100.0);
-      else amount = round_int(-static_cast<double>(extra * t0) / 100.0);
+      if (attack.damage_math == damagePercentMax)
+        amount = round_int(static_cast<double>(t0) - tmax - static_cast<double>(extra * tmax) / 100.0);
+      else
+        amount = round_int(-static_cast<double>(extra * t0) / 100.0);
       exact = true;
     }
 
@@ -311,7 +309,7 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
         const int32_t g = round_single(static_cast<double>(amount) * attack.absorb_rate);
         sv = clamp32(int64_t{sv} + g);
         if (!attack.do_not_display_damage) as.harm.text = (amount > 0 ? "+" : "") + magnitude_text(g);
-        start_damage_text(as, uilook[kUiAbsorb]);
+        start_damage_text(as, uilook[uiBattleAbsorb]);
       }
 
       if (attack.poison_regen_overflow && (t == STAT_POISON || t == STAT_REGEN)) {
@@ -349,7 +347,7 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
       ts.harm.text = magnitude_text(amount);
       if (amount < 0) {
         ts.harm.text = "+" + ts.harm.text;
-        ts.harm.col = uilook[kUiHealing];
+        ts.harm.col = uilook[uiBattleHealing];
       }
       if (attack.damage_color > 0) ts.harm.col = attack.damage_color - 1;
     }
@@ -380,11 +378,11 @@ void QUICKINFLICT(int32_t harm, int32_t target, BattleSprites& bslot, int32_t co
     s.harm.text = std::to_string(harm);
   } else {
     s.harm.text = "+" + magnitude_text(harm);
-    s.harm.col = uilook[kUiHealing];
+    s.harm.col = uilook[uiBattleHealing];
   }
   if (col >= 0) s.harm.col = col;
-  const int64_t hp = s.stat.cur[kHP];
-  s.stat.cur[kHP] = clamp32(std::clamp<int64_t>(hp - harm, 0, std::max<int64_t>(hp, s.stat.max[kHP])));
+  const int64_t hp = s.stat.cur[statHP];
+  s.stat.cur[statHP] = clamp32(std::clamp<int64_t>(hp - harm, 0, std::max<int64_t>(hp, s.stat.max[statHP])));
 }
 
 void SETBATCAP(BattleState& bat, const std::string& text, int32_t show_ticks, int32_t delay_ticks) {

@@ -58,6 +58,69 @@ struct AttackItemCost {
   bool operator==(const AttackItemCost&) const = default;
 };
 
+// Damage formulas of damage_math, with the factors of A and D; any other
+// value gives factors 0.
+enum DamageMath : int32_t {
+  damageNormal = 0,      // 1.0, 0.5
+  damageWeak = 1,        // 0.8, 0.1
+  damageStrong = 2,      // 1.3, 1.0
+  damageNoDefense = 3,   // 1.0, 0
+  damageNone = 4,        // no damage at all
+  damagePercentMax = 5,  // a percentage of the target's maximum
+  damagePercentCur = 6,  // a percentage of the target's current value
+  damageCustom = 7,      // atk_mult, def_mult
+};
+
+// Hit tests of aim_math. 9 and above pick A and D by AimStatCode and use the
+// configurable factors; 13 and above make the default comparison with them.
+enum AimMath : int32_t {
+  aimNormal = 0,              // AIM against DODGE x 0.25, both spread by 75%
+  aimPoor = 1,                // DODGE x 0.5
+  aimBad = 2,                 // DODGE x 1.0
+  aimNeverMisses = 3,
+  aimMagic = 4,               // MAGIC against WILL x 1.25
+  aimPercent = 5,             // random 100 < (100 - DODGE) x AIM / 100
+  aimPercentNoDodge = 6,      // random 100 < AIM
+  aimMagicPercent = 7,        // as aimPercent with MAGIC and WILL
+  aimMagicPercentNoWill = 8,  // random 100 < MAGIC
+  aimCustomRange = 9,         // the spread comparison with the factors and bonus
+  aimCustomPercent = 10,
+  aimCustomErf = 11,          // chance from the Gauss error function
+  aimCustomProduct = 12,
+};
+
+// Codes of base_acc_stat and base_dog_stat: each names a stat block of 12.
+enum AimStatCode : int32_t {
+  aimStatOne = -1,         // the value 1
+  aimStatAttacker = 0,     // 0..11: the attacker's current stat
+  aimStatTarget = 256,     // 256..267: the target's current stat
+  aimStatPerTarget = 512,  // 512..523, base_acc_stat only: the attacker's, aim factor / target count
+};
+
+// Codes of base_atk_stat, the A of the damage formula; blocks of 12 are stats
+// in stat-number order. Below 0 and above 62: the attacker's current ATK.
+enum BaseAttackStat : int32_t {
+  baseAtkATK = 0,
+  baseAtkMagic = 1,           // MAGIC; D becomes the target's WILL
+  baseAtkHP = 2,
+  baseAtkLostHP = 3,          // maximum minus current
+  baseAtkRandom = 4,          // RANDINT(1000)
+  baseAtk100 = 5,
+  baseAtkStat = 6,            // 6..17: the attacker's current stat
+  baseAtkRepeatHarm = 18,
+  baseAtkRevengeHarm = 19,
+  baseAtkTargetRevengeHarm = 20,
+  baseAtkThankvenge = 21,
+  baseAtkTargetThankvenge = 22,
+  baseAtkTargetStat = 23,     // 23..34: the target's current stat
+  baseAtkMaxStat = 35,        // 35..46: the attacker's maximum
+  baseAtkTargetMaxStat = 47,  // 47..58: the target's maximum
+  baseAtkTargetCount = 59,    // 100 x the target count
+  baseAtkLostMP = 60,
+  baseAtkTargetLostMP = 61,
+  baseAtkTargetLostHP = 62,
+};
+
 // Buffer words in the comments ("w" = buffer word, "old n"/"new n" = bit n of
 // the sets at words 20 and 65).
 struct AttackDefinition {
@@ -73,9 +136,9 @@ struct AttackDefinition {
   int32_t anim_pattern = 0;   // w2
   int32_t targ_class = 0;     // w3
   int32_t targ_set = 0;       // w4
-  int32_t damage_math = 0;    // w5
-  int32_t aim_math = 0;       // w6
-  int32_t base_atk_stat = 0;  // w7
+  int32_t damage_math = 0;    // w5, DamageMath
+  int32_t aim_math = 0;       // w6, AimMath
+  int32_t base_atk_stat = 0;  // w7, BaseAttackStat
   int32_t base_def_stat = 0;  // w58: 0 default, 1-16 stat + 1
   int32_t mp_cost = 0;        // w8
   int32_t hp_cost = 0;        // w9
@@ -105,8 +168,8 @@ struct AttackDefinition {
   int32_t transmog_hp = 0;         // w119
   int32_t transmog_stats = 0;      // w120
   int32_t transmog_rewards = 0;    // w339
-  int32_t base_acc_stat = 0;       // w323
-  int32_t base_dog_stat = 0;       // w324
+  int32_t base_acc_stat = 0;       // w323, AimStatCode
+  int32_t base_dog_stat = 0;       // w324, AimStatCode
   float acc_mult = 0.0f;           // w325
   float dog_mult = 0.0f;           // w327
   float atk_mult = 0.0f;           // w329

@@ -14,6 +14,21 @@
 #include <vector>
 
 inline constexpr int32_t kHeroStats = 12;       // HP MP ATK AIM DEF DODGE MAGIC WILL SPEED CTR FOCUS HITX
+// Stat numbers: the order of every stat array, in hero and battle records alike.
+enum StatNumber : int32_t {
+  statHP = 0,
+  statMP = 1,
+  statATK = 2,
+  statAIM = 3,
+  statDEF = 4,
+  statDODGE = 5,
+  statMAGIC = 6,
+  statWILL = 7,
+  statSPEED = 8,
+  statCTR = 9,
+  statFOCUS = 10,
+  statHITX = 11,
+};
 inline constexpr int32_t kSpellLists = 4;
 inline constexpr int32_t kSpellSlots = 24;
 // Bits of HeroDefinition::bits (0-23 are the old per-element flags).

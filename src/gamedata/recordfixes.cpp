@@ -91,7 +91,7 @@ bool flag_bit(const std::array<int32_t, 3>& bits, int32_t b) { return (bits[b / 
 // ---- Attack words ---------------------------------------------------------------------------
 
 constexpr int32_t kAttackTargetStat = 18;  // 0 HP, 1 MP, 14 the stun register
-constexpr int32_t kStatHP = 0, kStatMP = 1, kStatStun = 14;
+constexpr int32_t kStatStun = 14;  // the battle stun register
 constexpr int32_t kAttackDamageMethod = 5;
 constexpr int32_t kAttackExtraValue = 11;
 constexpr int32_t kAttackBits1 = 20;     // bit 0: cure instead of harm
@@ -115,7 +115,7 @@ bool fix_stun_target(std::vector<int32_t>& buf) {
 bool fix_damage_mp_bit(std::vector<int32_t>& buf) {
   if (!word_bit(buf, kOldDamageMPWord, kOldDamageMPBit)) return false;
   set_word_bit(buf, kOldDamageMPWord, kOldDamageMPBit, false);
-  if (buf[kAttackTargetStat] == kStatHP) buf[kAttackTargetStat] = kStatMP;
+  if (buf[kAttackTargetStat] == statHP) buf[kAttackTargetStat] = statMP;
   return true;
 }
 

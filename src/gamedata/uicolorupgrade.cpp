@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int32_t kUiColorVehicleShadow = 17;
 constexpr int32_t kGuessedUiColorsFrom = 8;   // versions below had fixed UI colours
 constexpr int32_t kPrefBitVersion18 = 39;
 constexpr int32_t kPrefBitBefore = 18;
@@ -76,8 +75,8 @@ void fill_vehicle_shadow_colours(std::vector<RGBcolor>& palette) {
     BoxStyleTable boxes{};
     LOADPALETTE(palette.data(), i);
     LOADUICOLORS(colors, boxes, i, palette.data());
-    if (colors[kUiColorVehicleShadow] != 0) continue;
-    colors[kUiColorVehicleShadow] = NEARCOLOR(palette.data(), 0, 1);
+    if (colors[uiVehicleShadow] != 0) continue;
+    colors[uiVehicleShadow] = NEARCOLOR(palette.data(), 0, 1);
     SAVEUICOLORS(colors, boxes, i);
   }
 }

@@ -10,6 +10,7 @@
 #include "script/slicehandles.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
+#include "sprites/tilemapdraw.h"
 #include "state/camera.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
@@ -112,7 +113,7 @@ void SETMAPXY() {
 
 void LIMITCAMERA(int32_t& x, int32_t& y) {
   const XYPair screen = root_size();
-  const int32_t map_w = mapsize.x * 20, map_h = mapsize.y * 20;
+  const int32_t map_w = mapsize.x * kTileSize, map_h = mapsize.y * kTileSize;
   switch (gmap_word(5)) {
     case 0: {
       const int32_t ox = -std::max(screen.x - map_w, 0) / 2;
@@ -127,10 +128,10 @@ void LIMITCAMERA(int32_t& x, int32_t& y) {
     }
     case 1:
       // Onto the map first: half the screen added to any int32 stays in range.
-      WRAPXY(x, y, 20);
+      WRAPXY(x, y, kTileSize);
       x += screen.x / 2;
       y += screen.y / 2;
-      WRAPXY(x, y, 20);
+      WRAPXY(x, y, kTileSize);
       x -= screen.x / 2;
       y -= screen.y / 2;
       break;

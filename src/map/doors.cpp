@@ -7,6 +7,7 @@
 #include "map/mapentry.h"
 #include "os/debug.h"
 #include "os/workingdir.h"
+#include "sprites/tilemapdraw.h"
 #include "state/gameglobals.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int32_t kSuspendDoorsBit = 10;  // gen(44)
 constexpr int32_t kDoorFadeMs = 500;
-constexpr int32_t kUiFadeoutDoor = 47;  // uilook role "Fadeout: door"
 
 bool valid_door(int32_t door) { return door >= 0 && door < kDoorsPerMap; }
 
@@ -78,9 +78,9 @@ void USEDOOR(int32_t door, int32_t fade) {
   map.current_map = link.dest_map;
   DESERDOORS(lumpprefix + ".dox", map.door, map.current_map);
   const DoorRecord& dest = map.door[link.dest_door];
-  SET_HEROPOS(0, {dest.x * 20, dest.y * 20});
+  SET_HEROPOS(0, {dest.x * kTileSize, dest.y * kTileSize});
   if (fade) {
-    FADEOUT(uilook[kUiFadeoutDoor], kDoorFadeMs);
+    FADEOUT(uilook[uiFadeoutDoor], kDoorFadeMs);
     GAMESTATE.fade_in_queued = -1;
     GAMESTATE.fade_in_delay = 1;
     GAMESTATE.fade_in_script_arg = 0;

@@ -4,6 +4,7 @@
 #include "gamedata/npcs.h"
 #include "map/mapgeometry.h"
 #include "map/wallmap.h"
+#include "sprites/tilemapdraw.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
 #include "state/gamestate.h"
@@ -77,8 +78,8 @@ bool HERO_COLLISION_CHECK(int32_t rank, int32_t xgo, int32_t ygo, int32_t& kind,
         }
       }
     } else {
-      XYPair dest{static_cast<int32_t>(std::nearbyint((pos.x - xgo) / 20.0)),
-                  static_cast<int32_t>(std::nearbyint((pos.y - ygo) / 20.0))};
+      XYPair dest{static_cast<int32_t>(std::nearbyint((pos.x - xgo) / double{kTileSize})),
+                  static_cast<int32_t>(std::nearbyint((pos.y - ygo) / double{kTileSize}))};
       WRAPXY(dest, 1);
       if (cache->cell(dest.x, dest.y)) {
         kind = kCollideNpc;
@@ -91,7 +92,7 @@ bool HERO_COLLISION_CHECK(int32_t rank, int32_t xgo, int32_t ygo, int32_t& kind,
 
 bool HERO_COLLISION_CHECK(int32_t rank, int32_t direction, int32_t& kind, const NpcCollisionCache* cache) {
   XYPair step{0, 0};
-  AHEADXY(step, direction, 20);
+  AHEADXY(step, direction, kTileSize);
   return HERO_COLLISION_CHECK(rank, -step.x, -step.y, kind, cache);
 }
 
@@ -102,7 +103,7 @@ bool HERO_COLLISION_CHECK_AT(int32_t rank, XYPair tile, int32_t direction, int32
   HeroWalker& w = herow[rank];
   const XYPair pos = HEROPOS(rank);
   const int32_t xgo = w.xgo, ygo = w.ygo;
-  SET_HEROPOS(rank, {tile.x * 20, tile.y * 20});
+  SET_HEROPOS(rank, {tile.x * kTileSize, tile.y * kTileSize});
   w.xgo = w.ygo = 0;
   const bool blocked = HERO_COLLISION_CHECK(rank, direction, kind, cache);
   SET_HEROPOS(rank, pos);

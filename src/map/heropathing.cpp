@@ -15,6 +15,7 @@
 #include "slices/sliceellipse.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
+#include "sprites/tilemapdraw.h"
 #include "state/camera.h"
 #include "state/controls.h"
 #include "state/currentmap.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int32_t kModeNone = 0, kModeNpc = 1, kModeTile = 2;
 constexpr int32_t kActivationStepOn = 2;
-constexpr int32_t kUiHighlightA = 7;
 constexpr int32_t kMouseStillTicks = 10;
 
 bool valid_rank(int32_t rank) { return rank >= 0 && rank < kCaterpillarRanks; }
@@ -51,13 +51,13 @@ void start_pathing(int32_t rank, int32_t stop_after_stillticks) {
 void cancel(int32_t rank) { CANCEL_HERO_PATHFINDING(rank, false); }
 
 // A pixel's tile, also left of or above the map.
-int32_t floor_div20(int32_t v) { return v >= 0 ? v / 20 : -((-v + 19) / 20); }
+int32_t floor_div20(int32_t v) { return v >= 0 ? v / kTileSize : -((-v + (kTileSize - 1)) / kTileSize); }
 
 // The tile pathing heads for in mode 1 (the NPC's) or 2.
 XYPair goal_tile(const HeroPathing& p) {
   if (p.mode == kModeNpc && p.dest_npc >= 0 && p.dest_npc < kMaxNpcInstances) {
     const NpcInstance& inst = npc[p.dest_npc];
-    return XYPair{inst.x / 20, inst.y / 20};
+    return XYPair{inst.x / kTileSize, inst.y / kTileSize};
   }
   return p.dest;
 }
@@ -75,7 +75,7 @@ void dismount_when_stuck(const HeroPathing& p) {
 XYPair mouse_map_pixel() {
   const MouseState& mouse = READMOUSE();
   XYPair pos{camera.x + mouse.x, camera.y + mouse.y};
-  if (map_wraps()) WRAPXY(pos, 20);
+  if (map_wraps()) WRAPXY(pos, kTileSize);
   return pos;
 }
 
@@ -106,7 +106,7 @@ void USER_TRIGGER_HERO_PATHFINDING() {
     p.stop_when_npc_reached = -1;
   } else {
     pos.y -= gmap_word(11);
-    XYPair tile{pos.x / 20, pos.y / 20};
+    XYPair tile{pos.x / kTileSize, pos.y / kTileSize};
     if (!map_wraps()) {
       // Off the map: its nearest tile.
       tile = {floor_div20(pos.x), floor_div20(pos.y)};
@@ -147,7 +147,7 @@ void UPDATE_HERO_PATHFINDING(int32_t rank) {
   } else {
     if (p.dest_npc < 0 || p.dest_npc >= kMaxNpcInstances || npc[p.dest_npc].id <= 0) return cancel(rank);
     const NpcInstance& target = npc[p.dest_npc];
-    goal = XYPair{target.x / 20, target.y / 20};
+    goal = XYPair{target.x / kTileSize, target.y / kTileSize};
     if (rank == 0 && p.by_user && std::abs(start.x - goal.x) + std::abs(start.y - goal.y) == 1) {
       HERODIR(0) = XYPAIR_DIRECTION_TO(start, goal, HERODIR(0));
       USENPC(kUseByKey, FIND_USEABLE_NPC());
@@ -185,7 +185,7 @@ void UPDATE_HERO_PATHFINDING_DISPLAY(XYPair goal, int32_t rank) {
     marker->Height = 25;
     marker->AnchorHoriz = 1;
     marker->AnchorVert = 1;
-    CHANGEELLIPSESLICE(marker, uilook[kUiHighlightA]);
+    CHANGEELLIPSESLICE(marker, uilook[uiHighlightA]);
     p.dest_marker = marker;
   }
   // On an NPC with a walkabout, its centre (it may be mid-step); else the
@@ -193,10 +193,11 @@ void UPDATE_HERO_PATHFINDING_DISPLAY(XYPair goal, int32_t rank) {
   // map the marker sits on the copy nearest the screen.
   const NpcInstance* target =
       p.mode == kModeNpc && p.dest_npc >= 0 && p.dest_npc < kMaxNpcInstances ? &npc[p.dest_npc] : nullptr;
-  const XYPair centre = target && target->slice ? XYPair{target->x + 10, target->y + 10}
-                                                : XYPair{goal.x * 20 + 10, goal.y * 20 + 10};
+  const int32_t half = kTileSize / 2;
+  const XYPair centre = target && target->slice ? XYPair{target->x + half, target->y + half}
+                                                : XYPair{goal.x * kTileSize + half, goal.y * kTileSize + half};
   XYPair screen{0, 0};
-  FRAMEWALKABOUT(centre, screen, XYPair{mapsize.x * 20, mapsize.y * 20}, gmap_word(5), -1);
+  FRAMEWALKABOUT(centre, screen, XYPair{mapsize.x * kTileSize, mapsize.y * kTileSize}, gmap_word(5), -1);
   p.dest_marker->X = screen.x + camera.x;
   p.dest_marker->Y = screen.y + camera.y + gmap_word(11);
 }

@@ -12,6 +12,7 @@
 #include "map/npcuse.h"
 #include "map/wallmap.h"
 #include "script/triggers.h"
+#include "sprites/tilemapdraw.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
 #include "state/gamehooks.h"
@@ -44,10 +45,10 @@ bool pushable(int32_t push, std::initializer_list<int32_t> kinds) {
 // and stopped again when that step is blocked.
 void push_npc(NpcInstance& inst, const NpcDefinition& def, int32_t dir) {
   if (def.push <= 0 || inst.xgo != 0 || inst.ygo != 0) return;
-  if (dir == 0 && pushable(def.push, {1, 2, 4})) inst.ygo = 20;
-  else if (dir == 2 && pushable(def.push, {1, 2, 6})) inst.ygo = -20;
-  else if (dir == 3 && pushable(def.push, {1, 3, 7})) inst.xgo = 20;
-  else if (dir == 1 && pushable(def.push, {1, 3, 5})) inst.xgo = -20;
+  if (dir == dirUp && pushable(def.push, {1, 2, 4})) inst.ygo = kTileSize;
+  else if (dir == dirDown && pushable(def.push, {1, 2, 6})) inst.ygo = -kTileSize;
+  else if (dir == dirLeft && pushable(def.push, {1, 3, 7})) inst.xgo = kTileSize;
+  else if (dir == dirRight && pushable(def.push, {1, 3, 5})) inst.xgo = -kTileSize;
   else return;
   if (PREFBIT(kPrefPushableObstructionBug)) return;
   int32_t kind = 0;
@@ -70,7 +71,7 @@ void stop_blocked_step(int32_t rank, bool riding) {
       w.xgo = w.ygo = 0;
       push_npc(inst, *def, HERODIR(rank));
     }
-    if (def->activation == kActivationTouch && rank == 0 && WRAPTOUCH({inst.x, inst.y}, HEROPOS(0), 20)) {
+    if (def->activation == kActivationTouch && rank == 0 && WRAPTOUCH({inst.x, inst.y}, HEROPOS(0), kTileSize)) {
       USENPC(kUseByTouch, i);
     }
   }
@@ -142,7 +143,7 @@ void UPDATE_HEROES(bool force_arrival) {
     }
     CROPMOVEMENT(pos.x, pos.y, w.xgo, w.ygo);
     SET_HEROPOS(rank, pos);
-    finished[rank] = w.xgo % 20 == 0 && w.ygo % 20 == 0;
+    finished[rank] = w.xgo % kTileSize == 0 && w.ygo % kTileSize == 0;
     if (!caterpillar_suspended) {
       didgo[rank] = didgo[0];
       finished[rank] = finished[0];
@@ -176,10 +177,10 @@ void HEROMOVE_WALK_AHEAD(int32_t rank) {
   if (rank < 0 || rank >= kCaterpillarRanks) return;
   HeroWalker& w = herow[rank];
   switch (HERODIR(rank)) {
-    case 0: w.ygo = 20; break;
-    case 2: w.ygo = -20; break;
-    case 3: w.xgo = 20; break;
-    case 1: w.xgo = -20; break;
+    case dirUp: w.ygo = kTileSize; break;
+    case dirDown: w.ygo = -kTileSize; break;
+    case dirLeft: w.xgo = kTileSize; break;
+    case dirRight: w.xgo = -kTileSize; break;
     default: break;
   }
 }

@@ -25,6 +25,7 @@
 #include "script/scriptlog.h"
 #include "script/slicehandles.h"
 #include "script/triggers.h"
+#include "sprites/tilemapdraw.h"
 #include "state/controls.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
@@ -73,7 +74,7 @@ void loaded_from_lump(LumpReloadState& state, const std::string& lump, bool clea
 void new_tilemap_loaded() {
   mapsize = maplayers.empty() ? XYPair{0, 0} : XYPair{maplayers[0].wide, maplayers[0].high};
   UPDATE_MAP_SLICES_FOR_NEW_TILEMAP();
-  CROPPOSITION(HEROX(0), HEROY(0), 20);
+  CROPPOSITION(HEROX(0), HEROY(0), kTileSize);
 }
 
 void remember_map_left(int32_t map) {

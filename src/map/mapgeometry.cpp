@@ -2,6 +2,7 @@
 
 #include "gamedata/npcs.h"
 #include "gamedata/zonemap.h"
+#include "sprites/tilemapdraw.h"
 #include "state/currentmap.h"
 #include "state/herowalkers.h"
 #include "util/report.h"
@@ -33,10 +34,10 @@ void WRAPXY(XYPair& pos, int32_t unit) { WRAPXY(pos.x, pos.y, unit); }
 
 void AHEADXY(int32_t& x, int32_t& y, int32_t direction, int32_t distance) {
   switch (direction) {
-    case 0: y -= distance; break;
-    case 1: x += distance; break;
-    case 2: y += distance; break;
-    case 3: x -= distance; break;
+    case dirUp: y -= distance; break;
+    case dirRight: x += distance; break;
+    case dirDown: y += distance; break;
+    case dirLeft: x -= distance; break;
     default: break;
   }
 }
@@ -45,10 +46,10 @@ void AHEADXY(XYPair& pos, int32_t direction, int32_t distance) { AHEADXY(pos.x, 
 
 bool tile_step_go(int32_t direction, int32_t& xgo, int32_t& ygo) {
   int32_t x = 0, y = 0;
-  AHEADXY(x, y, direction, 20);
+  AHEADXY(x, y, direction, kTileSize);
   xgo = -x;
   ygo = -y;
-  return direction >= 0 && direction <= 3;
+  return direction >= dirUp && direction <= dirLeft;
 }
 
 void WRAPAHEADXY(int32_t& x, int32_t& y, int32_t direction, int32_t distance, int32_t unit) {
@@ -72,13 +73,13 @@ void CROPPOSITION(int32_t& x, int32_t& y, int32_t unit) {
 
 bool CROPMOVEMENT(int32_t& x, int32_t& y, int32_t& xgo, int32_t& ygo) {
   if (map_wraps()) {
-    WRAPXY(x, y, 20);
+    WRAPXY(x, y, kTileSize);
     return false;
   }
   if (!has_size()) return false;
   const int32_t oldx = x, oldy = y;
-  x = std::clamp(x, 0, std::max(0, (mapsize.x - 1) * 20));
-  y = std::clamp(y, 0, std::max(0, (mapsize.y - 1) * 20));
+  x = std::clamp(x, 0, std::max(0, (mapsize.x - 1) * kTileSize));
+  y = std::clamp(y, 0, std::max(0, (mapsize.y - 1) * kTileSize));
   if (x != oldx) xgo = 0;
   if (y != oldy) ygo = 0;
   return x != oldx || y != oldy;
@@ -94,7 +95,7 @@ int32_t CLOSESTWRAPPEDPOS(int32_t coord, int32_t screenlen, int32_t maplen) {
   return t - 10;
 }
 
-bool MOVDIVIS(int32_t go) { return go != 0 && go % 20 == 0; }
+bool MOVDIVIS(int32_t go) { return go != 0 && go % kTileSize == 0; }
 
 int32_t WALKROTATE(int32_t direction, int32_t rotation, int32_t amount) {
   return ((direction + rotation * amount) % 4 + 4) % 4;
@@ -109,11 +110,11 @@ int32_t XYPAIR_DIRECTION_TO(XYPair from, XYPair to, int32_t defaultdir) {
   if (ax > ay) {
     const bool round = wraps && static_cast<double>(ax) > mapsize.x / 2.0;
     const bool left = dx < 0;
-    return left != round ? 3 : 1;
+    return left != round ? dirLeft : dirRight;
   }
   const bool round = wraps && static_cast<double>(ay) > mapsize.y / 2.0;
   const bool up = dy < 0;
-  return up != round ? 0 : 2;
+  return up != round ? dirUp : dirDown;
 }
 
 bool WRAPTOUCH(XYPair p, XYPair q, int32_t distance) {
@@ -122,8 +123,8 @@ bool WRAPTOUCH(XYPair p, XYPair q, int32_t distance) {
   if (map_wraps()) {
     // A map no longer than the distance on an axis: every pair is close on it
     // (the remainder would be by zero or less).
-    const int64_t wx = static_cast<int64_t>(mapsize.x) * 20 - distance;
-    const int64_t wy = static_cast<int64_t>(mapsize.y) * 20 - distance;
+    const int64_t wx = static_cast<int64_t>(mapsize.x) * kTileSize - distance;
+    const int64_t wy = static_cast<int64_t>(mapsize.y) * kTileSize - distance;
     dx = wx > 0 ? dx % wx : 0;
     dy = wy > 0 ? dy % wy : 0;
   }
@@ -131,10 +132,10 @@ bool WRAPTOUCH(XYPair p, XYPair q, int32_t distance) {
 }
 
 bool WRAPCOLLISION(XYPair pos1, XYPair go1, XYPair pos2, XYPair go2) {
-  const int32_t tx1 = (pos1.x - std::clamp(go1.x, -20, 20)) / 20;
-  const int32_t ty1 = (pos1.y - std::clamp(go1.y, -20, 20)) / 20;
-  const int32_t tx2 = (pos2.x - std::clamp(go2.x, -20, 20)) / 20;
-  const int32_t ty2 = (pos2.y - std::clamp(go2.y, -20, 20)) / 20;
+  const int32_t tx1 = (pos1.x - std::clamp(go1.x, -kTileSize, kTileSize)) / kTileSize;
+  const int32_t ty1 = (pos1.y - std::clamp(go1.y, -kTileSize, kTileSize)) / kTileSize;
+  const int32_t tx2 = (pos2.x - std::clamp(go2.x, -kTileSize, kTileSize)) / kTileSize;
+  const int32_t ty2 = (pos2.y - std::clamp(go2.y, -kTileSize, kTileSize)) / kTileSize;
   if (map_wraps() && mapsize.x > 0 && mapsize.y > 0) {
     return (tx1 - tx2) % mapsize.x == 0 && (ty1 - ty2) % mapsize.y == 0;
   }
@@ -143,8 +144,8 @@ bool WRAPCOLLISION(XYPair pos1, XYPair go1, XYPair pos2, XYPair go2) {
 
 bool WRAPZONECHECK(int32_t zone, XYPair pos, XYPair go) {
   XYPair dest{pos.x - go.x, pos.y - go.y};
-  WRAPXY(dest, 20);
-  return CHECKZONEATTILE(zonemap, zone, dest.x / 20, dest.y / 20);
+  WRAPXY(dest, kTileSize);
+  return CHECKZONEATTILE(zonemap, zone, dest.x / kTileSize, dest.y / kTileSize);
 }
 
 void CANCEL_HERO_WALK(int32_t rank) {
@@ -152,11 +153,11 @@ void CANCEL_HERO_WALK(int32_t rank) {
     showbug("cancel_hero_walk: bad rank " + std::to_string(rank));
     return;
   }
-  herow[rank].xgo %= 20;
-  herow[rank].ygo %= 20;
+  herow[rank].xgo %= kTileSize;
+  herow[rank].ygo %= kTileSize;
 }
 
 void CANCEL_NPC_WALK(NpcInstance& inst) {
-  inst.xgo %= 20;
-  inst.ygo %= 20;
+  inst.xgo %= kTileSize;
+  inst.ygo %= kTileSize;
 }

@@ -8,6 +8,7 @@
 #include "slices/slicelookup.h"
 #include "slices/slicemap.h"
 #include "slices/slices.h"
+#include "sprites/tilemapdraw.h"
 #include "state/camera.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
@@ -42,8 +43,8 @@ Slice* new_fill_container(Slice* parent, int32_t lookup, int32_t autosort = 0) {
 
 void set_map_size(Slice* sl) {
   if (!sl) return;
-  sl->Width = mapsize.x * 20;
-  sl->Height = mapsize.y * 20;
+  sl->Width = mapsize.x * kTileSize;
+  sl->Height = mapsize.y * kTileSize;
 }
 
 bool tile_tag_on(int32_t tag) { return ISTAG(tag, 0) != 0; }

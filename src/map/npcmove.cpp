@@ -7,6 +7,7 @@
 #include "map/mapgeometry.h"
 #include "map/npcobstruction.h"
 #include "map/npcuse.h"
+#include "sprites/tilemapdraw.h"
 #include "state/controls.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
@@ -16,6 +17,7 @@
 #include "state/vehiclestate.h"
 #include "util/report.h"
 #include "util/strings.h"
+#include "util/util.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +34,7 @@ bool npcs_suspended() { return READBIT(&gen[genSuspendBits], 1, 0, kSuspendNpcsB
 int32_t wrap_dir(int32_t d) { return ((d % 4) + 4) % 4; }
 
 // Stands on a tile boundary on both axes.
-bool on_tile(const NpcInstance& inst) { return inst.xgo % 20 == 0 && inst.ygo % 20 == 0; }
+bool on_tile(const NpcInstance& inst) { return inst.xgo % kTileSize == 0 && inst.ygo % kTileSize == 0; }
 
 // The step still to walk after a tick of at most speed pixels on each axis.
 void walk_axis(int32_t& pos, int32_t& go, int32_t speed) {
@@ -112,7 +114,8 @@ void direct_move(NpcInstance& inst, const NpcDefinition& def, bool avoid) {
 }  // namespace
 
 XYPair NPC_TILE(const NpcInstance& inst) {
-  return {static_cast<int32_t>(std::nearbyint(inst.x / 20.0)), static_cast<int32_t>(std::nearbyint(inst.y / 20.0))};
+  return {static_cast<int32_t>(std::nearbyint(inst.x / double{kTileSize})),
+          static_cast<int32_t>(std::nearbyint(inst.y / double{kTileSize}))};
 }
 
 void UPDATE_NPCS() {
@@ -201,7 +204,7 @@ bool PERFORM_NPC_MOVE(int32_t npcnum, NpcInstance& inst, const NpcDefinition& de
     if (CROPMOVEMENT(inst.x, inst.y, inst.xgo, inst.ygo)) NPCHITWALL(inst, def, kCollideWall);
   }
   if (def.activation == kActivationTouch && !TEXTBOX_SHOWING() &&
-      WRAPTOUCH({inst.x, inst.y}, HEROPOS(0), 20)) {
+      WRAPTOUCH({inst.x, inst.y}, HEROPOS(0), kTileSize)) {
     USENPC(kUseByTouch, npcnum);
   }
   return arrived;
@@ -234,10 +237,10 @@ void CANCEL_NPC_MOVEMENT_OVERRIDE(NpcInstance& inst) {
 
 void NPCMOVE_WALK_AHEAD(NpcInstance& inst) {
   switch (inst.dir) {
-    case 0: inst.ygo = 20; break;
-    case 2: inst.ygo = -20; break;
-    case 3: inst.xgo = 20; break;
-    case 1: inst.xgo = -20; break;
+    case dirUp: inst.ygo = kTileSize; break;
+    case dirDown: inst.ygo = -kTileSize; break;
+    case dirLeft: inst.xgo = kTileSize; break;
+    case dirRight: inst.xgo = -kTileSize; break;
     default: break;
   }
 }
@@ -250,7 +253,7 @@ void NPCMOVE_CHANGE_DIR_AND_WALK_AHEAD(NpcInstance& inst, int32_t dir) {
 void NPCMOVE_WALK_IN_PLACE(NpcInstance& inst) { LOOPVAR(inst.wtog, 0, MAX_WTOG(), 1); }
 
 void NPCMOVE_RANDOM_WANDER(NpcInstance& inst) {
-  const int32_t chance = WRAPTOUCH({inst.x, inst.y}, HEROPOS(0), 20) ? 5 : 25;
+  const int32_t chance = WRAPTOUCH({inst.x, inst.y}, HEROPOS(0), kTileSize) ? 5 : 25;
   if (RANDINT(100) >= chance) return;
   NPCMOVE_CHANGE_DIR_AND_WALK_AHEAD(inst, RANDINT(4));
 }
@@ -264,14 +267,14 @@ void NPCMOVE_MEANDERING_CHASE(NpcInstance& inst, bool avoid) {
     if (them == me) return RANDINT(4);
     int32_t dir = them < me ? less : more;
     if (wraps) {
-      const int64_t half = static_cast<int64_t>(tiles) * 10;
+      const int64_t half = static_cast<int64_t>(tiles) * (kTileSize / 2);
       if (them - half > me) dir = less;
       if (them + half < me) dir = more;
     }
     return dir;
   };
-  if (RANDINT(100) <= 49) d = decide(leader.y, inst.y, mapsize.y, 0, 2);
-  else d = decide(leader.x, inst.x, mapsize.x, 3, 1);
+  if (RANDINT(100) <= 49) d = decide(leader.y, inst.y, mapsize.y, dirUp, dirDown);
+  else d = decide(leader.x, inst.x, mapsize.x, dirLeft, dirRight);
   if (avoid) d = wrap_dir(d + 2);
   NPCMOVE_CHANGE_DIR_AND_WALK_AHEAD(inst, d);
 }

@@ -5,6 +5,7 @@
 #include "gamedata/zonemap.h"
 #include "map/mapgeometry.h"
 #include "map/wallmap.h"
+#include "sprites/tilemapdraw.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
 #include "state/herowalkers.h"
@@ -32,13 +33,13 @@ const NpcDefinition* any_npc_definition(const NpcInstance& inst) {
 
 bool walls_or_zones_block(const NpcInstance& inst, const NpcDefinition& def, int32_t xgo, int32_t ygo,
                           int32_t& kind) {
-  const XYPair tile{(inst.x + 10) / 20, (inst.y + 10) / 20};
+  const XYPair tile{(inst.x + kTileSize / 2) / kTileSize, (inst.y + kTileSize / 2) / kTileSize};
   int32_t wx = xgo, wy = ygo;
   if (WRAPPASS(tile.x, tile.y, wx, wy, false, def.edges_only != 0)) {
     kind = kCollideWall;
     return true;
   }
-  const XYPair pixel{tile.x * 20, tile.y * 20};
+  const XYPair pixel{tile.x * kTileSize, tile.y * kTileSize};
   const int32_t restrict_zone = def.restrict_zone != 0 ? def.restrict_zone : gmap_word(32);
   if (restrict_zone > 0 && !WRAPZONECHECK(restrict_zone, pixel, {xgo, ygo})) {
     kind = kCollideRestrictZone;
@@ -56,8 +57,8 @@ bool walkers_block(const NpcInstance& inst, const NpcDefinition& def, int32_t xg
                    const NpcCollisionCache* cache) {
   const XYPair pos{inst.x, inst.y}, go{xgo, ygo};
   if (cache) {
-    XYPair dest{static_cast<int32_t>(std::nearbyint((inst.x - xgo) / 20.0)),
-                static_cast<int32_t>(std::nearbyint((inst.y - ygo) / 20.0))};
+    XYPair dest{static_cast<int32_t>(std::nearbyint((inst.x - xgo) / double{kTileSize})),
+                static_cast<int32_t>(std::nearbyint((inst.y - ygo) / double{kTileSize}))};
     WRAPXY(dest, 1);
     if (cache->cell(dest.x, dest.y)) {
       kind = kCollideNpc;
@@ -95,7 +96,7 @@ bool NPC_COLLISION_CHECK(NpcInstance& inst, const NpcDefinition& def, int32_t xg
 bool NPC_COLLISION_CHECK(NpcInstance& inst, const NpcDefinition& def, int32_t direction, int32_t& kind,
                          const NpcCollisionCache* cache) {
   XYPair step{0, 0};
-  XYPAIR_MOVE(step, direction, 20);
+  XYPAIR_MOVE(step, direction, kTileSize);
   return NPC_COLLISION_CHECK(inst, def, -step.x, -step.y, kind, cache);
 }
 
@@ -113,8 +114,8 @@ bool NPC_COLLISION_CHECK(NpcInstance& inst, int32_t direction, int32_t& kind, co
 bool NPC_COLLISION_CHECK_AT(NpcInstance& inst, XYPair tile, int32_t direction, int32_t& kind,
                             const NpcCollisionCache* cache) {
   const NpcInstance saved = inst;
-  inst.x = tile.x * 20;
-  inst.y = tile.y * 20;
+  inst.x = tile.x * kTileSize;
+  inst.y = tile.y * kTileSize;
   inst.xgo = inst.ygo = 0;
   const bool blocked = NPC_COLLISION_CHECK(inst, direction, kind, cache);
   inst.x = saved.x;
@@ -155,7 +156,7 @@ void UPDATE_NPC_ZONES(int32_t npcnum) {
     return;
   }
   NpcInstance& inst = npc[npcnum];
-  int32_t* zones = GETZONESATTILE(zonemap, inst.x / 20, inst.y / 20, kMaxZoneID);
+  int32_t* zones = GETZONESATTILE(zonemap, inst.x / kTileSize, inst.y / kTileSize, kMaxZoneID);
   array_free(&inst.zones);
   inst.zones = zones;
 }

@@ -5,6 +5,7 @@
 #include "map/textbox.h"
 #include "map/vehicles.h"
 #include "script/triggers.h"
+#include "sprites/tilemapdraw.h"
 #include "state/autotags.h"
 #include "state/currentmap.h"
 #include "state/gamehooks.h"
@@ -25,13 +26,13 @@ constexpr int32_t kFacingNeverTurn = 2;
 
 int32_t sign(int32_t v) { return (v > 0) - (v < 0); }
 
-bool on_grid(int32_t v) { return v % 20 == 0; }
+bool on_grid(int32_t v) { return v % kTileSize == 0; }
 
 }  // namespace
 
 int32_t FIND_USEABLE_NPC() {
   XYPair ahead = HEROPOS(0);
-  WRAPAHEADXY(ahead, HERODIR(0), 20, 20);
+  WRAPAHEADXY(ahead, HERODIR(0), kTileSize, kTileSize);
   for (int32_t j = 0; j < kMaxNpcInstances; ++j) {
     NpcInstance& inst = npc[j];
     if (inst.id <= 0 || inst.suspend_use) continue;
@@ -42,13 +43,13 @@ int32_t FIND_USEABLE_NPC() {
     // Only an NPC in the middle of a step along one axis can be met there.
     if (on_grid(inst.x) == on_grid(inst.y)) continue;
     XYPair dest{inst.x - inst.xgo, inst.y - inst.ygo};
-    CROPPOSITION(dest.x, dest.y, 20);
+    CROPPOSITION(dest.x, dest.y, kTileSize);
     if (dest.x == ahead.x && dest.y == ahead.y) return j;
-    const XYPair origin{dest.x + 20 * sign(inst.xgo), dest.y + 20 * sign(inst.ygo)};
+    const XYPair origin{dest.x + kTileSize * sign(inst.xgo), dest.y + kTileSize * sign(inst.ygo)};
     if (origin.x == ahead.x && origin.y == ahead.y) {
       // Walk back the distance already walked.
-      inst.xgo = sign(-inst.xgo) * (20 - std::abs(inst.xgo));
-      inst.ygo = sign(-inst.ygo) * (20 - std::abs(inst.ygo));
+      inst.xgo = sign(-inst.xgo) * (kTileSize - std::abs(inst.xgo));
+      inst.ygo = sign(-inst.ygo) * (kTileSize - std::abs(inst.ygo));
       return j;
     }
   }

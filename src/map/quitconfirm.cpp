@@ -31,7 +31,6 @@ namespace {
 
 constexpr int32_t kPosCentred = 40400000;  // centred on the page
 constexpr int32_t kPosEndAt = 20200000;    // + x: ends at x
-constexpr int32_t kDirRight = 1, kDirDown = 2, kDirLeft = 3;
 constexpr int32_t kLeftButton = 1, kRightButton = 2;
 
 bool point_in(const MouseState& m, int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -68,7 +67,7 @@ void VERIFY_QUIT() {
   const int32_t limit = width / 4, threshold = width / 10;
   const int32_t step = std::max(2, herow[0].speed);
   const int32_t cx = screen_w / 2, cy = screen_h / 2;
-  int32_t position = 0, direction = kDirDown, flash = 0, wtog = 0;
+  int32_t position = 0, direction = dirDown, flash = 0, wtog = 0;
   SETKEYS();
 
   for (;;) {
@@ -86,25 +85,25 @@ void VERIFY_QUIT() {
     const bool left = KEYVAL(CC_LEFT) > 0, right = KEYVAL(CC_RIGHT) > 0;
     if (left) {
       position -= step;
-      direction = kDirLeft;
+      direction = dirLeft;
     }
     if (right) {
       position += step;
-      direction = kDirRight;
+      direction = dirRight;
     }
     if (!left && !right && GET_GEN_BOOL("/mouse/mouse_menus")) {
       const MouseState& mouse = READMOUSE();
       const int32_t area_w = width / 2 - threshold, top = cy - height / 2;
       if (point_in(mouse, cx - width / 2, top, area_w, height)) {
         position = std::max(position - 5, -limit);
-        direction = kDirLeft;
+        direction = dirLeft;
         if ((mouse.release & kLeftButton) && position < 1) {
           quit_game();
           break;
         }
       } else if (point_in(mouse, cx + threshold, top, area_w, height)) {
         position = std::min(position + 5, limit);
-        direction = kDirRight;
+        direction = dirRight;
       }
       if (mouse.release & (kLeftButton | kRightButton)) break;
     }

@@ -53,7 +53,6 @@ constexpr int32_t kSuspendBoxAdvance = 7;      // gen(44)
 constexpr int32_t kSuspendChoiceControls = 12;
 constexpr int32_t kTextLineLimit = 38;
 constexpr int32_t kFacingTurnBack = 1;         // NPC facing: turn to the leader, turn back after
-constexpr int32_t kUiFadeoutInn = 48;
 constexpr int64_t kMaxGold = 2000000000;
 
 // Flipped by every UPDATE_TEXTBOX: the selected choice flashes between UI
@@ -371,7 +370,7 @@ void ADVANCE_TEXT_BOX() {
       const int32_t page = DUPLICATEPAGE(vpage);
       if (USEINN(-box.shop_or_inn, page)) {
         INNRESTORE();
-        FADEOUT(uilook[kUiFadeoutInn], 500);
+        FADEOUT(uilook[uiFadeoutInn], 500);
         queue_fade_in_next_tick();
       }
       FREEPAGE(page);

@@ -12,6 +12,7 @@
 #include "map/walkabouts.h"
 #include "os/workingdir.h"
 #include "script/triggers.h"
+#include "sprites/tilemapdraw.h"
 #include "state/camera.h"
 #include "state/controls.h"
 #include "state/currentmap.h"
@@ -22,6 +23,7 @@
 #include "state/tags.h"
 #include "state/vehiclestate.h"
 #include "ui/menusounds.h"
+#include "util/util.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -59,10 +61,10 @@ void run_vehicle_action(int32_t action, const char* kind) {
 // An ordinary one-tile step of the leader in its facing.
 void leader_step_ahead() {
   switch (HERODIR(0)) {
-    case 0: herow[0].ygo = 20; break;
-    case 1: herow[0].xgo = -20; break;
-    case 2: herow[0].ygo = -20; break;
-    case 3: herow[0].xgo = 20; break;
+    case dirUp: herow[0].ygo = kTileSize; break;
+    case dirRight: herow[0].xgo = -kTileSize; break;
+    case dirDown: herow[0].ygo = -kTileSize; break;
+    case dirLeft: herow[0].xgo = kTileSize; break;
     default: break;
   }
 }
@@ -139,7 +141,7 @@ void landing_test() {
     RESETCATERPILLAR();
     if (def.dismount_ahead) {
       vstate.ahead = -1;
-      dismount_target = XYPair{tile.x * 20, tile.y * 20};
+      dismount_target = XYPair{tile.x * kTileSize, tile.y * kTileSize};
     } else {
       vstate.trigger_cleanup = -1;
     }
@@ -198,8 +200,8 @@ void snap_axis(int32_t& pos, int32_t target, int32_t step, HeroWalker& walker) {
 // other tick.
 void start_axis_step(int32_t pos, int32_t& go, int32_t target, int32_t map_len) {
   if (pos == target || go != 0) return;
-  go = 20 * sign(pos - target);
-  if (map_wraps() && std::abs(pos - target) > map_len * 20 / 2) go = -go;
+  go = kTileSize * sign(pos - target);
+  if (map_wraps() && std::abs(pos - target) > map_len * kTileSize / 2) go = -go;
 }
 
 }  // namespace

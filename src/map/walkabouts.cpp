@@ -1,6 +1,7 @@
 #include "map/walkabouts.h"
 
 #include "gamedata/gen.h"
+#include "gamedata/uilook.h"
 #include "gamedata/walkabout.h"
 #include "gfx/allmodex.h"
 #include "gfx/frame.h"
@@ -9,6 +10,7 @@
 #include "slices/sliceellipse.h"
 #include "slices/slicelookup.h"
 #include "slices/slicesprite.h"
+#include "sprites/tilemapdraw.h"
 #include "state/camera.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
@@ -27,7 +29,6 @@
 namespace {
 
 constexpr int32_t kWalkaboutSpriteType = 4;
-constexpr int32_t kUiVehicleShadow = 17;  // colour code -1 - role
 
 int32_t foot_offset() { return gmap_word(11); }
 bool one_layer() { return gmap_word(16) == 2; }
@@ -134,7 +135,7 @@ void CREATE_WALKABOUT_SHADOW(Slice* container) {
   shadow->AlignVert = shadow->AnchorVert = 2;
   shadow->Y = foot_offset();
   shadow->Visible = 0;
-  CHANGEELLIPSESLICE(shadow, -1 - kUiVehicleShadow, -1 - kUiVehicleShadow);
+  CHANGEELLIPSESLICE(shadow, -1 - uiVehicleShadow, -1 - uiVehicleShadow);
 }
 
 void DELETE_WALKABOUT_SHADOW(Slice* container) {
@@ -241,7 +242,7 @@ bool FRAMEWALKABOUT(XYPair p, XYPair& s, XYPair size, int32_t edge_mode, int32_t
 void UPDATE_WALKABOUT_POS(Slice* container, int32_t x, int32_t y, int32_t z) {
   if (!container) return;
   XYPair s{};
-  FRAMEWALKABOUT({x, y}, s, {mapsize.x * 20, mapsize.y * 20}, gmap_word(5), -1);
+  FRAMEWALKABOUT({x, y}, s, {mapsize.x * kTileSize, mapsize.y * kTileSize}, gmap_word(5), -1);
   container->X = s.x + camera.x;
   container->Y = s.y + camera.y;
   Slice* sprite = sprite_of(container);
@@ -390,7 +391,7 @@ int32_t NPC_AT_SPOT(XYPair tile, int32_t n) {
   int32_t hits = 0;
   for (int32_t i = 0; i < kMaxNpcInstances; ++i) {
     const NpcInstance& inst = npc[i];
-    if (inst.id <= 0 || inst.x / 20 != tile.x || inst.y / 20 != tile.y) continue;
+    if (inst.id <= 0 || inst.x / kTileSize != tile.x || inst.y / kTileSize != tile.y) continue;
     if (hits++ == n) return i;
   }
   return -1;
@@ -399,6 +400,6 @@ int32_t NPC_AT_SPOT(XYPair tile, int32_t n) {
 int32_t COUNT_NPCS_AT_SPOT(XYPair tile) {
   int32_t count = 0;
   for (const NpcInstance& inst : npc)
-    if (inst.id > 0 && inst.x / 20 == tile.x && inst.y / 20 == tile.y) ++count;
+    if (inst.id > 0 && inst.x / kTileSize == tile.x && inst.y / kTileSize == tile.y) ++count;
   return count;
 }

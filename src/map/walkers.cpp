@@ -2,6 +2,7 @@
 
 #include "state/herowalkers.h"
 #include "util/report.h"
+#include "util/util.h"
 
 #include <string>
 
@@ -21,7 +22,8 @@ void INIT_WALKERS(int32_t x, int32_t y, int32_t dir) {
 
 void RESET_WALKERS() {
   TrailPoint& leader = cats[0];
-  leader.x = leader.y = leader.z = leader.dir = 0;
+  leader.x = leader.y = leader.z = 0;
+  leader.dir = dirUp;
 }
 
 bool WALKER_ON_TILE(int32_t rank) {

@@ -2,8 +2,10 @@
 
 #include "gamedata/zonemap.h"
 #include "map/mapgeometry.h"
+#include "sprites/tilemapdraw.h"
 #include "state/currentmap.h"
 #include "state/vehiclestate.h"
+#include "util/util.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +16,12 @@ namespace {
 bool outside_walls(int32_t x, int32_t y) { return x < 0 || y < 0 || x >= wallmap.wide || y >= wallmap.high; }
 
 // Floor to a multiple of 20, also for negative values.
-int64_t floor20(int64_t v) { return v >= 0 ? v / 20 * 20 : -((-v + 19) / 20 * 20); }
+int64_t floor20(int64_t v) {
+  return v >= 0 ? v / kTileSize * kTileSize : -((-v + (kTileSize - 1)) / kTileSize * kTileSize);
+}
 
 // The tile of a box edge: truncating, as the tile maps count.
-int32_t tile_of(int64_t v) { return static_cast<int32_t>(v / 20); }
+int32_t tile_of(int64_t v) { return static_cast<int32_t>(v / kTileSize); }
 
 int32_t round_even(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
@@ -41,7 +45,7 @@ void bound_scan(int32_t& first, int32_t& last, int32_t period, int32_t size) {
 // A box of size z on a wrapping map of period tiles spans at least
 // period + 1 tiles wherever it stands (truncation at 0 can cost a tile), so
 // each scan across it tests every tile of a lap.
-bool spans_lap(int64_t z, int32_t period) { return period > 0 && (z - 1) / 20 - 1 >= period; }
+bool spans_lap(int64_t z, int32_t period) { return period > 0 && (z - 1) / kTileSize - 1 >= period; }
 
 }  // namespace
 
@@ -91,8 +95,8 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
                                 bool edge_walls) {
   // 64-bit throughout: positions, sizes and movements come from scripts.
   const int64_t sx = start.x, sy = start.y, zx = size.x, zy = size.y, mx = movement.x, my = movement.y;
-  int64_t nx = mx > 0 ? floor20(sx + zx + 19) - zx : floor20(sx);
-  int64_t ny = my > 0 ? floor20(sy + zy + 19) - zy : floor20(sy);
+  int64_t nx = mx > 0 ? floor20(sx + zx + (kTileSize - 1)) - zx : floor20(sx);
+  int64_t ny = my > 0 ? floor20(sy + zy + (kTileSize - 1)) - zy : floor20(sy);
   auto blocks = [&](int32_t x, int32_t y, int32_t d) { return CHECK_WALL_EDGES(x, y, d, vehicle, edge_walls, false); };
   // A straight move on a wrapping map meets the same rows (columns) at every
   // crossing: once it has crossed a whole map's width (height) of them
@@ -128,27 +132,27 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
     const int32_t brx = tile_of(rx + zx - 1), bry = tile_of(ry + zy - 1);
     int32_t hits = 0;
     if (rx == nx && mx != 0) {
-      const int32_t e = mx > 0 ? 1 : 3;
+      const int32_t e = mx > 0 ? dirRight : dirLeft;
       const int32_t c = mx > 0 ? brx + 1 : tlx - 1;
-      nx += mx > 0 ? 20 : -20;
+      nx += mx > 0 ? kTileSize : -kTileSize;
       ++free_columns;
       int32_t first = tly, last = bry;
       bound_scan(first, last, mapsize.y, std::max(wallmap.high, zonemap.high));
       for (int32_t y = first; y <= last && !hits; ++y) {
-        if (blocks(c, y, e ^ 2) || (y < last && blocks(c, y, 2))) hits |= 1 << e;
+        if (blocks(c, y, e ^ 2) || (y < last && blocks(c, y, dirDown))) hits |= 1 << e;
       }
     }
     if (ry == ny && my != 0) {
-      const int32_t e = my > 0 ? 2 : 0;
+      const int32_t e = my > 0 ? dirDown : dirUp;
       const int32_t w = my > 0 ? bry + 1 : tly - 1;
-      ny += my > 0 ? 20 : -20;
+      ny += my > 0 ? kTileSize : -kTileSize;
       ++free_rows;
       const int32_t found = hits;
       hits = 0;
       int32_t first = tlx, last = brx;
       bound_scan(first, last, mapsize.x, std::max(wallmap.wide, zonemap.wide));
       for (int32_t x = first; x <= last && !hits; ++x) {
-        if (blocks(x, w, e ^ 2) || (x < last && blocks(x, w, 1))) hits |= 1 << e;
+        if (blocks(x, w, e ^ 2) || (x < last && blocks(x, w, dirRight))) hits |= 1 << e;
       }
       hits |= found;
     }
@@ -157,11 +161,11 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
       result = {start.x + movement.x, start.y + movement.y};
       return 0;
     }
-    if (mx != 0 && my != 0 && (rx - nx) % 20 == 0 && (ry - ny) % 20 == 0) {
+    if (mx != 0 && my != 0 && (rx - nx) % kTileSize == 0 && (ry - ny) % kTileSize == 0) {
       const int32_t diagx = mx < 0 ? tlx - 1 : brx + 1;
       const int32_t diagy = my < 0 ? tly - 1 : bry + 1;
-      const int32_t xd = mx < 0 ? 1 : 3;
-      const int32_t yd = my < 0 ? 2 : 0;
+      const int32_t xd = mx < 0 ? dirRight : dirLeft;
+      const int32_t yd = my < 0 ? dirDown : dirUp;
       if (blocks(diagx, diagy, yd) || blocks(diagx, diagy, xd)) {
         return ((1 << (xd ^ 2)) | (1 << (yd ^ 2))) << 24;
       }

@@ -30,7 +30,6 @@ namespace {
 
 constexpr int32_t kLeftButton = 1, kRightButton = 2;
 constexpr int32_t kClickDrag = 10;  // pixels a click may drag
-constexpr int32_t kUiMenuItem = 1, kUiSelected = 3, kUiHighlight = 7, kUiText = 13;
 constexpr int64_t kMaxGold = 2000000000;
 constexpr RectType kPrompt = {60, 60, 200, 60};
 
@@ -79,17 +78,17 @@ void draw(const InnTexts& texts, const MenuState& menu, int32_t price, int32_t t
     const HeroState& hero = GAMESTATE.party[static_cast<size_t>(slot)];
     if (hero.id == -1) continue;
     const int32_t y = 10 * row + 5;
-    EDGEPRINT(hero.name, 128 - TEXTWIDTH(hero.name, 1), y, uilook[kUiText], page);
-    EDGEPRINT(std::to_string(hero.cur[0]) + "/" + std::to_string(hero.max[0]), 136, y, uilook[kUiText], page);
+    EDGEPRINT(hero.name, 128 - TEXTWIDTH(hero.name, 1), y, uilook[uiText], page);
+    EDGEPRINT(std::to_string(hero.cur[0]) + "/" + std::to_string(hero.max[0]), 136, y, uilook[uiText], page);
     ++row;
   }
   CENTERFUZ(160, 90, kPrompt.wide, kPrompt.high, 1, page);
   const int32_t wide = 8 + std::max(TEXTWIDTH(texts.choices[0], 0), TEXTWIDTH(texts.choices[1], 0));
-  RECTANGLE(160 - wide / 2, 92, wide, 22, uilook[kUiHighlight], page);
-  centred(texts.price_line + " " + PRICE_STRING(price), 70, uilook[kUiText], page);
-  centred(texts.money_line + " " + PRICE_STRING(gold), 80, uilook[kUiText], page);
+  RECTANGLE(160 - wide / 2, 92, wide, 22, uilook[uiHighlightA], page);
+  centred(texts.price_line + " " + PRICE_STRING(price), 70, uilook[uiText], page);
+  centred(texts.money_line + " " + PRICE_STRING(gold), 80, uilook[uiText], page);
   for (int32_t i = 0; i < 2; ++i) {
-    const int32_t colour = i == menu.pt ? uilook[kUiSelected + tog] : uilook[kUiMenuItem];
+    const int32_t colour = i == menu.pt ? uilook[uiSelected + tog] : uilook[uiMenuItem];
     centred(texts.choices[static_cast<size_t>(i)], choice_rect(i).y, colour, page);
   }
 }

@@ -2,6 +2,7 @@
 
 #include "battle/inflict.h"
 #include "battle/targets.h"
+#include "gamedata/attack.h"
 #include "gamedata/boxes.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
@@ -48,8 +49,6 @@ namespace {
 
 constexpr int32_t kActiveSlots = 4;
 constexpr int32_t kLeftButton = 1, kRightButton = 2;
-constexpr int32_t kDirDown = 2;
-constexpr int32_t kUiMenuItem = 1, kUiSelected = 3, kUiHighlightB = 8, kUiText = 13;
 constexpr int32_t kRowX = 84, kRowW = 152, kRowH = 20;
 int32_t row_y(int32_t r) { return 8 + 20 * r; }
 
@@ -152,7 +151,7 @@ void OOBCURE(int32_t user, int32_t target, int32_t attack, int32_t target_count)
 
   AttackDefinition atk;
   LOADATTACKDATA(atk, attack);
-  atk.aim_math = 3;
+  atk.aim_math = aimNeverMisses;
   if (atk.target_stat >= 2) atk.allow_exceed_max = true;
 
   int32_t harm = 0, targstat = 0;
@@ -305,7 +304,7 @@ bool TARG_PICKER_TICK(TargPickerState& ps) {
             hero(target).name + " " + READGLOBALSTRING(124, "learned", 10) + " " + ps.learn.name;
         const int32_t width = TEXTWIDTH(msg);
         CENTERBOX(160, 100, std::min(8 * static_cast<int32_t>(msg.size()) + 16, 320), 24, 1, page);
-        EDGEPRINT(msg, std::clamp(160 - width / 2, 0, std::max(0, 320 - width)), 95, uilook[kUiText], page);
+        EDGEPRINT(msg, std::clamp(160 - width / 2, 0, std::max(0, 320 - width)), 95, uilook[uiText], page);
         if (ps.learn.learn_sound_effect > 0) PLAYSFX(ps.learn.learn_sound_effect - 1, 0, 1.0f);
         SETVISPAGE(vpage, true);
         WAITFORANYKEY(false, 4);
@@ -329,17 +328,17 @@ bool TARG_PICKER_TICK(TargPickerState& ps) {
   for (int32_t r = 0; r < kActiveSlots; ++r) {
     if (!filled(r)) continue;
     const bool lit = r == target || (spread && CHKOOBTARG(user, r, attack));
-    if (lit) RECTANGLE(VPAGE_FRAME(page), x_offset + kRowX, row_y(r), kRowW, kRowH, uilook[kUiHighlightB]);
+    if (lit) RECTANGLE(VPAGE_FRAME(page), x_offset + kRowX, row_y(r), kRowW, kRowH, uilook[uiHighlightB]);
     if (Slice* walkabout = hero(r).walkabout_slice) {
-      control_hooks.SET_WALKABOUT_FRAME(walkabout, kDirDown, lit ? WTOG_TO_FRAME(ps.wtog) : 0);
+      control_hooks.SET_WALKABOUT_FRAME(walkabout, dirDown, lit ? WTOG_TO_FRAME(ps.wtog) : 0);
       if (Slice* sprite = LOOKUPSLICE(SL_WALKABOUT_SPRITE, walkabout))
         DRAWSLICEAT(sprite, x_offset + 89, row_y(r), 20, 20, page, true);
     }
-    const int32_t col = lit ? uilook[kUiSelected + ps.tog] : uilook[kUiMenuItem];
+    const int32_t col = lit ? uilook[uiSelected + ps.tog] : uilook[uiMenuItem];
     EDGEPRINT(row_text(r, shown, learn_attack >= 0), x_offset + 119, 16 + 20 * r, col, page);
   }
   CENTERFUZ(x_offset + 160, 100, 8 * static_cast<int32_t>(ps.caption.size()) + 32, 16, 4, page);
-  EDGEPRINT(ps.caption, x_offset + 160 - TEXTWIDTH(ps.caption) / 2, 95, uilook[kUiText], page);
+  EDGEPRINT(ps.caption, x_offset + 160 - TEXTWIDTH(ps.caption) / 2, 95, uilook[uiText], page);
   return false;
 }
 

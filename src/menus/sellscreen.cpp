@@ -50,8 +50,6 @@ constexpr int32_t kSellAcquire = 1, kSellIncrement = 2, kSellRefuse = 3;
 constexpr int32_t wItemValue = 46, wItemNoDrop = 73;
 
 // UI colours.
-constexpr int32_t kUiMenuItem = 1, kUiDisabled = 2, kUiSelected = 3, kUiHighlightB = 8, kUiText = 13,
-                  kUiMoney = 16;
 
 // The list's cells in the 320x200 view.
 constexpr int32_t kCellX = 20, kCellY = 12, kCellW = 96, kCellH = 8;
@@ -336,20 +334,20 @@ void sell_screen_draw(SellScreenState& st) {
   for (int32_t i = st.top; i < st.top + st.page_size && i <= last_slot; ++i) {
     const bool unsellable = in_set(st.unsellable, i);
     if (i == st.cursor)
-      TEXTCOLOR(uilook[unsellable ? kUiMoney : kUiSelected + st.blink], uilook[kUiHighlightB]);
+      TEXTCOLOR(uilook[unsellable ? uiMoney : uiSelected + st.blink], uilook[uiHighlightB]);
     else
-      TEXTCOLOR(uilook[unsellable ? kUiDisabled : kUiMenuItem], 0);
+      TEXTCOLOR(uilook[unsellable ? uiDisabledItem : uiMenuItem], 0);
     PRINTSTR(inventory[static_cast<size_t>(i)].text, kCellX + kCellW * (i % 3), kCellY + kCellH * ((i - st.top) / 3),
              page, false, 0);
   }
   CENTERBOX(160, 192, 312, 14, 4, page);
-  EDGEPRINT(st.info, 160 - TEXTWIDTH(st.info, 1) / 2, 187, uilook[kUiText], page);
+  EDGEPRINT(st.info, 160 - TEXTWIDTH(st.info, 1) / 2, 187, uilook[uiText], page);
   const std::string money = PRICE_STRING(gold);
-  EDGEPRINT(money, 320 - 10 - TEXTWIDTH(money, 1), 1, uilook[kUiMoney], page);
+  EDGEPRINT(money, 320 - 10 - TEXTWIDTH(money, 1), 1, uilook[uiMoney], page);
   if (st.alert_ticks > 0) {
     --st.alert_ticks;
     CENTERBOX(160, 178, TEXTWIDTH(st.alert, 0) + 8, 14, 4, page);
-    EDGEPRINT(st.alert, 160 - TEXTWIDTH(st.alert, 1) / 2, 173, uilook[kUiSelected + st.blink], page);
+    EDGEPRINT(st.alert, 160 - TEXTWIDTH(st.alert, 1) / 2, 173, uilook[uiSelected + st.blink], page);
   }
 }
 

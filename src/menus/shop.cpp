@@ -44,7 +44,6 @@ namespace {
 
 constexpr int32_t kLeftButton = 1, kRightButton = 2;
 constexpr int32_t kClickDrag = 10;  // pixels a click may drag
-constexpr int32_t kUiMenuItem = 1, kUiSelected = 3, kUiText = 13, kUiFadeoutInn = 48;
 constexpr int32_t kNameWord = 0, kServiceWord = 17, kInnPriceWord = 18, kInnScriptWord = 19;
 constexpr int32_t kMenuX = 112, kMenuY = 104, kMenuWide = 96;
 
@@ -93,7 +92,7 @@ bool inn(ShopMenu& m) {
       TRIGGER_SCRIPT(script, 0, false, "inn", "ID " + std::to_string(m.shop), script_queue, 0);
       return true;
     }
-    FADEOUT(uilook[kUiFadeoutInn], 500);
+    FADEOUT(uilook[uiFadeoutInn], 500);
     QUEUE_FADE_IN(0, 0);
   }
   COPYPAGE(m.background, vpage);
@@ -138,9 +137,9 @@ void draw(const ShopMenu& m) {
   COPYPAGE(m.background, vpage);
   EDGEBOXSTYLE(menu_rect(m), 0, m.page);
   CENTERBOX(160, 90, 8 * static_cast<int32_t>(m.name.size()) + 8, 16, 1, m.page);
-  centred(m.name, 85, uilook[kUiText], m.page);
+  centred(m.name, 85, uilook[uiText], m.page);
   for (int32_t i = 0; i <= m.services; ++i) {
-    const int32_t colour = i == m.cursor ? uilook[kUiSelected + m.tog] : uilook[kUiMenuItem];
+    const int32_t colour = i == m.cursor ? uilook[uiSelected + m.tog] : uilook[uiMenuItem];
     centred(m.captions[static_cast<size_t>(i)], row_y(i), colour, m.page);
   }
 }

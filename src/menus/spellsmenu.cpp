@@ -48,8 +48,6 @@ constexpr int32_t kNameWidth = 10;
 constexpr int32_t kPickerXOffset = 36;
 constexpr int32_t kCostChars = 30;
 // UI colours
-constexpr int32_t kUiMenuItem = 1, kUiDisabled = 2, kUiSelected = 3, kUiHighlightA = 7, kUiHighlightB = 8,
-                  kUiText = 13, kUiSpellDescription = 15;
 
 struct Region {
   int32_t x, y, w, h;
@@ -318,7 +316,7 @@ void SPELLS_MENU_CONTROL_PICK_SPELL(OLDSPELLSMENU_STATE& st) {
 void SPELLS_MENU_PAINT(OLDSPELLSMENU_STATE& st) {
   const int32_t page = st.page;
   Frame* fr = VPAGE_FRAME(page);
-  const int32_t lit = uilook[kUiSelected + st.tog];
+  const int32_t lit = uilook[uiSelected + st.tog];
   // Box styles count from 1 here.
   CENTERFUZ(160, 100, 312, 184, 1, page);
   CENTERBOX(206, 36, 200, 17, 2, page);
@@ -328,11 +326,11 @@ void SPELLS_MENU_PAINT(OLDSPELLSMENU_STATE& st) {
 
   for (int32_t i = 0; i <= st.count; ++i) {
     if (i != st.list_cursor)
-      TEXTCOLOR(uilook[kUiMenuItem], 0);
+      TEXTCOLOR(uilook[uiMenuItem], 0);
     else if (st.mode == 0)
-      TEXTCOLOR(lit, uilook[kUiHighlightB]);
+      TEXTCOLOR(lit, uilook[uiHighlightB]);
     else
-      TEXTCOLOR(uilook[kUiMenuItem], uilook[kUiHighlightB]);
+      TEXTCOLOR(uilook[uiMenuItem], uilook[uiHighlightB]);
     PRINTSTR(st.lists[i].name, 16, 25 + 10 * i, page);
   }
 
@@ -340,20 +338,20 @@ void SPELLS_MENU_PAINT(OLDSPELLSMENU_STATE& st) {
     for (int32_t c = 0; c < kSpellsMenuCells; ++c) {
       const SpellsMenuSpell& spell = st.spells[c];
       if (st.mode == 1 && c == st.cursor)
-        TEXTCOLOR(spell.can_use ? lit : uilook[kUiMenuItem], uilook[kUiHighlightA]);
+        TEXTCOLOR(spell.can_use ? lit : uilook[uiMenuItem], uilook[uiHighlightA]);
       else
-        TEXTCOLOR(uilook[spell.can_use ? kUiMenuItem : kUiDisabled], 0);
+        TEXTCOLOR(uilook[spell.can_use ? uiMenuItem : uiDisabledItem], 0);
       PRINTSTR(spell.name, cell_pos(c).x, cell_pos(c).y, page);
     }
     if (st.mode == 1) {
       if (st.cursor == kCancelCell)
-        TEXTCOLOR(lit, uilook[kUiHighlightA]);
+        TEXTCOLOR(lit, uilook[uiHighlightA]);
       else
-        TEXTCOLOR(uilook[kUiMenuItem], 0);
+        TEXTCOLOR(uilook[uiMenuItem], 0);
       PRINTSTR(st.cancel_text, kCancelButton.x, kCancelButton.y, page);
       const SpellsMenuSpell& spell = st.spells[st.cursor];
       if (!spell.desc.empty()) RECTANGLE(fr, 6, 155, 308, 1, boxlook[2].bgcol);
-      TEXTCOLOR(uilook[kUiSpellDescription], 0);
+      TEXTCOLOR(uilook[uiSpellDescription], 0);
       const std::string cost =
           spell.cost.size() > kCostChars ? spell.cost.substr(spell.cost.size() - kCostChars) : spell.cost;
       PRINTSTR(cost, 311 - 8 * static_cast<int32_t>(cost.size()), 171, page);
@@ -364,9 +362,9 @@ void SPELLS_MENU_PAINT(OLDSPELLSMENU_STATE& st) {
   const std::string& name = GAMESTATE.party[st.hero].name;
   if (st.count == 0) {
     const std::string line = name + " " + st.no_spells_text;
-    EDGEPRINT(line, 160 - TEXTWIDTH(line) / 2, 120, uilook[kUiText], page);
+    EDGEPRINT(line, 160 - TEXTWIDTH(line) / 2, 120, uilook[uiText], page);
   }
-  EDGEPRINT(name, 206 - TEXTWIDTH(name) / 2, 31, uilook[kUiText], page);
+  EDGEPRINT(name, 206 - TEXTWIDTH(name) / 2, 31, uilook[uiText], page);
 }
 
 // ---------------------------------------------------------------------------

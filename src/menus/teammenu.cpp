@@ -21,6 +21,7 @@
 #include "state/roster.h"
 #include "text/text.h"
 #include "ui/menusounds.h"
+#include "util/util.h"
 
 #include <algorithm>
 #include <string>
@@ -32,9 +33,6 @@ namespace {
 constexpr int32_t kActiveSlots = 4;
 constexpr int32_t kPosCentred = 40400000;  // centred on the page
 constexpr int32_t kLeftButton = 1, kRightButton = 2;
-constexpr int32_t kDirDown = 2;
-constexpr int32_t kUiMenuItem = 1, kUiSelected = 3, kUiSelectedDisabled = 5, kUiRefused = 9,
-                  kUiText = 13;
 constexpr int32_t kRowH = 10, kMaxRowsShown = 8;
 
 bool inside(int32_t x, int32_t y, const RectType& r) {
@@ -149,12 +147,12 @@ void HERO_SWAP_MENU_DISPLAY(HeroSwapState& st) {
     if (!occupied(i)) continue;
     Slice* walkabout = GAMESTATE.party[i].walkabout_slice;
     if (!walkabout) continue;
-    control_hooks.SET_WALKABOUT_FRAME(walkabout, kDirDown, 0);
+    control_hooks.SET_WALKABOUT_FRAME(walkabout, dirDown, 0);
     if (Slice* sprite = LOOKUPSLICESAFE(SL_WALKABOUT_SPRITE, walkabout))
       DRAWSLICEAT(sprite, x, st.first_choice == i ? y - 6 : y, 20, 20, page, true);
   }
   if (on_top_row(st))
-    EDGEPRINT(std::string(1, '\x18'), c.x + 30 * st.party_menu.pt - 49, c.y - 48, uilook[kUiSelected + blink], page);
+    EDGEPRINT(std::string(1, '\x18'), c.x + 30 * st.party_menu.pt - 49, c.y - 48, uilook[uiSelected + blink], page);
 
   if (st.allow_reserve) {
     const MenuState& m = st.list_menu;
@@ -163,17 +161,18 @@ void HERO_SWAP_MENU_DISPLAY(HeroSwapState& st) {
     DRAW_SCROLLBAR(m, panel, 0, page, 2);
     for (int32_t r = m.top; r <= std::min(m.top + 7, m.last); ++r) {
       const bool cursor = r == m.pt, first = st.first_choice == kActiveSlots + r;
-      int32_t col = uilook[kUiMenuItem];
-      if (first) col = uilook[kUiSelectedDisabled];
-      if (cursor) col = uilook[(first ? kUiSelectedDisabled : kUiSelected) + blink];
-      if (refused_row(st, r)) col = uilook[cursor ? kUiRefused - blink : kUiRefused];
+      int32_t col = uilook[uiMenuItem];
+      if (first) col = uilook[uiSelectedDisabled];
+      if (cursor) col = uilook[(first ? uiSelectedDisabled : uiSelected) + blink];
+      // a refused hero borrows the time-bar colours
+      if (refused_row(st, r)) col = uilook[cursor ? uiTimeBar - blink : uiTimeBar];
       EDGEPRINT(st.list_caption[r], kPosCentred, c.y + kRowH * (r - m.top), col, page);
     }
   }
 
   if (!st.info.empty()) {
     CENTERBOX(c.x, c.y - 56, 8 * static_cast<int32_t>(st.info.size()) + 16, 14, 1, page);
-    EDGEPRINT(st.info, kPosCentred, c.y - 61, uilook[kUiText], page);
+    EDGEPRINT(st.info, kPosCentred, c.y - 61, uilook[uiText], page);
   }
 }
 

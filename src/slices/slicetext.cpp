@@ -19,7 +19,6 @@ namespace {
 
 constexpr int32_t kCellWidth = 8, kLineHeight = 10;  // character-grid layout
 constexpr int32_t kUnwrapped = 999999999;             // rendered-mode width without wrapping
-constexpr int32_t kUiText = 13, kUiHighlightA = 7;     // uilook roles
 
 TextSliceData* data_of(Slice* sl) { return slicetype::record_of<TextSliceData>(sl); }
 
@@ -30,7 +29,7 @@ int32_t room_right_of(const Slice* sl) { return std::max(resolution.x - sl->Scre
 
 void flip_insert_tog(TextSliceData& d) { d.insert_tog = d.insert_tog ? 0 : 1; }
 
-int32_t cursor_colour(const TextSliceData& d) { return uilook[kUiHighlightA + d.insert_tog]; }
+int32_t cursor_colour(const TextSliceData& d) { return uilook[uiHighlightA + d.insert_tog]; }
 
 // A number that changes whenever the font table may measure differently: a
 // font made or freed, or an entry of the table replaced.
@@ -310,7 +309,7 @@ void NEWDRAWTEXTSLICE(Slice* sl, int32_t page, int32_t col) {
 void DRAWTEXTSLICE(Slice* sl, int32_t page) {
   if (!sl || !sl->SliceData) return;
   TextSliceData& d = *data_of(sl);
-  const int32_t col = COLORINDEX(d.col == 0 ? uilook[kUiText] : d.col, true);
+  const int32_t col = COLORINDEX(d.col == 0 ? uilook[uiText] : d.col, true);
   if (d.use_render_text) {
     NEWDRAWTEXTSLICE(sl, page, col);
     return;

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int32_t kPrefIgnoreFocus = 52;
-constexpr int32_t kHP = 0, kMP = 1, kFOCUS = 10;
 
 HeroState* party_member(int32_t slot, const char* who) {
   if (slot < 0 || slot >= kPartySlots) {
@@ -46,16 +45,16 @@ int32_t FOCUSCOST(int32_t cost, int32_t focus) {
 bool ATKALLOWED(const AttackDefinition& attack, int32_t party_slot, int32_t list_kind, int32_t level) {
   const HeroState* hero = party_member(party_slot, "ATKALLOWED");
   if (!hero) return false;
-  if (list_kind == kSpellListMp && hero->cur[kMP] < FOCUSCOST(attack.mp_cost, hero->cur[kFOCUS])) return false;
+  if (list_kind == kSpellListMp && hero->cur[statMP] < FOCUSCOST(attack.mp_cost, hero->cur[statFOCUS])) return false;
   if (list_kind == kSpellListLevelMp && (!valid_level(level) || hero->level_mp[level] == 0)) return false;
-  return hero->cur[kHP] > 0;
+  return hero->cur[statHP] > 0;
 }
 
 void SUBTRACT_ATTACK_COSTS(const AttackDefinition& attack, int32_t party_slot, int32_t list_kind, int32_t level) {
   HeroState* hero = party_member(party_slot, "SUBTRACT_ATTACK_COSTS");
   if (!hero) return;
-  const int64_t mp = int64_t{hero->cur[kMP]} - FOCUSCOST(attack.mp_cost, hero->cur[kFOCUS]);
-  hero->cur[kMP] = clamp32(std::clamp<int64_t>(mp, 0, std::max(hero->max[kMP], hero->cur[kMP])));
+  const int64_t mp = int64_t{hero->cur[statMP]} - FOCUSCOST(attack.mp_cost, hero->cur[statFOCUS]);
+  hero->cur[statMP] = clamp32(std::clamp<int64_t>(mp, 0, std::max(hero->max[statMP], hero->cur[statMP])));
   if (list_kind == kSpellListLevelMp && valid_level(level)) hero->level_mp[level] -= 1;
 }
 
@@ -71,10 +70,10 @@ std::string ATTACK_COST_INFO(const AttackDefinition& attack, int32_t focus, int3
     const int64_t m = attack.money_cost;
     pieces.push_back(sign(m) + PRICE_STRING(clamp32(m < 0 ? -m : m)));
   }
-  if (attack.hp_cost != 0) pieces.push_back(sign(attack.hp_cost) + magnitude(attack.hp_cost) + " " + stat_name(kHP));
+  if (attack.hp_cost != 0) pieces.push_back(sign(attack.hp_cost) + magnitude(attack.hp_cost) + " " + stat_name(statHP));
   if (attack.mp_cost != 0) {
     const int32_t c = FOCUSCOST(attack.mp_cost, focus);
-    pieces.push_back(sign(c) + magnitude(c) + " " + stat_name(kMP) + " " + std::to_string(cur_mp) + "/" +
+    pieces.push_back(sign(c) + magnitude(c) + " " + stat_name(statMP) + " " + std::to_string(cur_mp) + "/" +
                      std::to_string(max_mp));
   }
   if (list_kind == kSpellListLevelMp && level >= 0)
@@ -93,5 +92,5 @@ std::string HERO_ATTACK_COST_INFO(const AttackDefinition& attack, int32_t party_
   const HeroState* hero = party_member(party_slot, "HERO_ATTACK_COST_INFO");
   if (!hero) return "";
   const int32_t left = list_kind == kSpellListLevelMp && valid_level(level) ? hero->level_mp[level] : 0;
-  return ATTACK_COST_INFO(attack, hero->cur[kFOCUS], hero->cur[kMP], hero->max[kMP], list_kind, level, left);
+  return ATTACK_COST_INFO(attack, hero->cur[statFOCUS], hero->cur[statMP], hero->max[statMP], list_kind, level, left);
 }

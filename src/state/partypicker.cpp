@@ -31,8 +31,6 @@ namespace {
 constexpr int32_t kPosCentred = 40400000;  // centred on the page
 constexpr int32_t kWrapWidth = 60600000;   // the page's width
 constexpr int32_t kLeftButton = 1, kRightButton = 2;
-constexpr int32_t kDirDown = 2;
-constexpr int32_t kUiSelected = 3, kUiText = 13;
 // The box on the 320x200 view, and where slot i's sprite and mouse area are.
 constexpr RectType kBox = {90, 74, 140, 52};
 int32_t area_x(int32_t i) { return 95 + 30 * i; }
@@ -83,12 +81,12 @@ void draw(int32_t page, const std::string& caption, int32_t cursor, int32_t wtog
     if (!occupied(i)) continue;
     Slice* walkabout = GAMESTATE.party[i].walkabout_slice;
     if (!walkabout) continue;
-    control_hooks.SET_WALKABOUT_FRAME(walkabout, kDirDown, i == cursor ? WTOG_TO_FRAME(wtog) : 0);
+    control_hooks.SET_WALKABOUT_FRAME(walkabout, dirDown, i == cursor ? WTOG_TO_FRAME(wtog) : 0);
     Slice* sprite = LOOKUPSLICESAFE(SL_WALKABOUT_SPRITE, walkabout);
     if (sprite) DRAWSLICEAT(sprite, 100 + 30 * i, 100, 20, 20, page, true);
   }
-  EDGEPRINT(std::string(1, '\x19'), 106 + 30 * cursor, 90, uilook[kUiSelected + blink], page);
-  WRAPPRINT(caption, kPosCentred, 80, uilook[kUiText], page, kWrapWidth, true, 1);
+  EDGEPRINT(std::string(1, '\x19'), 106 + 30 * cursor, 90, uilook[uiSelected + blink], page);
+  WRAPPRINT(caption, kPosCentred, 80, uilook[uiText], page, kWrapWidth, true, 1);
 }
 
 }  // namespace

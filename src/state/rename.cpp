@@ -32,7 +32,6 @@ constexpr int32_t kDefaultNameLimit = 16;
 constexpr int32_t kCharWidth = 8;
 constexpr int32_t kFadeMs = 500;
 // UI colours
-constexpr int32_t kUiMenuItem = 1, kUiHighlightA = 7, kUiText = 13, kUiFadeoutNewGame = 43;
 
 bool on_console() { return RUNNING_ON_CONSOLE(); }
 bool on_mobile() { return RUNNING_ON_MOBILE(); }
@@ -71,9 +70,9 @@ bool type_name(std::string& name, const std::string& entry_name, int32_t limit, 
     const Frame* page = vpages[vpage];
     const int32_t cx = page->w / 2, cy = page->h / 2;
     CENTERBOX(cx, cy, 168, 32, 1, vpage);
-    EDGEPRINT(prompt, kPosCentred, cy - 10, uilook[kUiText], vpage);
-    RECTANGLE(RELATIVE_POS(kPosCentred, page->w, field_w), cy + 1, field_w, 10, uilook[kUiHighlightA], vpage);
-    EDGEPRINT(name, kPosCentred, cy, uilook[kUiMenuItem], vpage);
+    EDGEPRINT(prompt, kPosCentred, cy - 10, uilook[uiText], vpage);
+    RECTANGLE(RELATIVE_POS(kPosCentred, page->w, field_w), cy + 1, field_w, 10, uilook[uiHighlightA], vpage);
+    EDGEPRINT(name, kPosCentred, cy, uilook[uiMenuItem], vpage);
     SETVISPAGE(vpage, true);
     DOWAIT();
   }
@@ -125,7 +124,7 @@ bool RENAMEHERO(int32_t slot, bool may_cancel) {
   }
 
   if (confirmed) MENUSOUND(gen[genAcceptSound]);
-  if (faded_in) FADEOUT(uilook[kUiFadeoutNewGame], kFadeMs);
+  if (faded_in) FADEOUT(uilook[uiFadeoutNewGame], kFadeMs);
   FREEPAGE(holdpage);
   return confirmed;
 }

@@ -3,7 +3,8 @@
 //   FRAME_DRAW, plain, of a 320x200 and a 1280x720 page   <= 1.2x memcpy of its rows
 //   FRAME_DRAW, colour 0 transparent, same pages          <= 1.5x a `d = s ? s : d` loop
 //   the same through a Palette16, colours 0-15, 320x200   <= 2x   the same loop
-//   10,000 clipped 20x20 transparent sprites onto 320x200 <= 2x   as many 20-row memcpy loops
+//   10,000 clipped 20x20 transparent sprites onto 320x200 <= 2x   memcpy of the visible rows
+//                                                                  of each (clipped beforehand)
 //   surface copy 8-bit to 32-bit, 1920x1080               <= 1.3x a `d[i] = pal[s[i]]` loop
 //   surface copy 32-bit opaque, 1920x1080                 <= 1.2x memcpy
 // The summary at the end prints one line per ratio: the median over pairs of
@@ -54,7 +55,12 @@ constexpr int kSpriteDraws = 10000;
 Frame* sprite = nullptr;
 Frame* sprite_page = nullptr;            // 320x200
 std::vector<XYPair> sprite_positions;    // each partly outside the page
-std::vector<XYPair> baseline_positions;  // the same, moved inside the page
+// The part of each sprite inside the page: where it starts in the sprite and
+// on the page, and its size.
+struct VisibleRect {
+  int32_t src_offset, dest_offset, w, h;
+};
+std::vector<VisibleRect> visible_rects;
 Palette16 remap{};
 
 constexpr int32_t kW32 = 1920, kH32 = 1080;
@@ -90,8 +96,10 @@ void make_sprite_positions(int32_t pw, int32_t ph) {
       default: pos = {along_x, ph - kSpriteSize + out}; break;
     }
     sprite_positions.push_back(pos);
-    baseline_positions.push_back({std::clamp(pos.x, 0, pw - kSpriteSize),
-                                  std::clamp(pos.y, 0, ph - kSpriteSize)});
+    const int32_t x0 = std::max(pos.x, 0), y0 = std::max(pos.y, 0);
+    const int32_t x1 = std::min(pos.x + kSpriteSize, pw), y1 = std::min(pos.y + kSpriteSize, ph);
+    visible_rects.push_back({(y0 - pos.y) * sprite->pitch + (x0 - pos.x),
+                             y0 * sprite_page->pitch + x0, x1 - x0, y1 - y0});
   }
 }
 
@@ -123,10 +131,11 @@ void sprite_memcpy(benchutil::State& state) {
   uint8_t* page = sprite_page->image;
   const int32_t pitch = sprite_page->pitch;
   for (auto _ : state) {
-    for (const XYPair& pos : baseline_positions) {
-      uint8_t* d = page + size_t(pos.y) * pitch + pos.x;
-      for (int32_t y = 0; y < kSpriteSize; y++)
-        std::memcpy(d + size_t(y) * pitch, s + size_t(y) * kSpriteSize, kSpriteSize);
+    for (const VisibleRect& r : visible_rects) {
+      const uint8_t* sr = s + r.src_offset;
+      uint8_t* d = page + r.dest_offset;
+      for (int32_t y = 0; y < r.h; y++)
+        std::memcpy(d + size_t(y) * pitch, sr + size_t(y) * sprite->pitch, size_t(r.w));
       benchmark::ClobberMemory();
     }
   }
@@ -199,7 +208,7 @@ const std::vector<Ratio> kRatios = {
     {"blit 320x200 transparent / select loop", "blit320_trans", "select320", 1.5},
     {"blit 1280x720 transparent / select loop", "blit1280_trans", "select1280", 1.5},
     {"blit 320x200 transparent Palette16 / select loop", "blit320_trans_pal", "select320", 2.0},
-    {"10000 clipped 20x20 sprites / 20-row memcpy", "sprites_clipped", "sprites_memcpy", 2.0},
+    {"10000 clipped 20x20 sprites / memcpy of visible rows", "sprites_clipped", "sprites_memcpy", 2.0},
     {"surface copy 8->32 1920x1080 / lookup loop", "copy8to32", "lut1920", 1.3},
     {"surface copy 32 opaque 1920x1080 / memcpy", "copy32", "memcpy1920x4", 1.2},
 };

@@ -3,6 +3,8 @@
 // of the same file plus its FILE_HASH64, in a memory file system (/dev/shm
 // when there is one); exits with status 1 above 1.5. Each load starts from
 // an empty cache, so the record is made, read and freed every time.
+// Shown beside it: LOADSCRIPT against the fread alone, and the fread plus
+// the hash against the fread alone (the hash's share of the baseline).
 #include "benchutil.h"
 #include "os/filehelpers.h"
 #include "os/filelayer.h"
@@ -54,16 +56,28 @@ void BM_Loadscript(benchutil::State& state) {
   }
 }
 
+// The script file read whole into buffer with fopen and fread.
+bool fread_script(std::vector<char>& buffer) {
+  std::FILE* f = std::fopen(script_path.c_str(), "rb");
+  const size_t got = f ? std::fread(buffer.data(), 1, buffer.size(), f) : 0;
+  if (f) std::fclose(f);
+  benchmark::DoNotOptimize(buffer.data());
+  return got == buffer.size();
+}
+
+void BM_Fread(benchutil::State& state) {
+  std::vector<char> buffer(static_cast<size_t>(file_size));
+  for (auto _ : state)
+    if (!fread_script(buffer)) state.SkipWithError("fread failed");
+}
+
 void BM_FreadHash(benchutil::State& state) {
   std::vector<char> buffer(static_cast<size_t>(file_size));
   for (auto _ : state) {
-    std::FILE* f = std::fopen(script_path.c_str(), "rb");
-    const size_t got = f ? std::fread(buffer.data(), 1, buffer.size(), f) : 0;
-    if (f) std::fclose(f);
-    benchmark::DoNotOptimize(buffer.data());
+    const bool read = fread_script(buffer);
     const int64_t hash = FILE_HASH64(script_path);
     benchmark::DoNotOptimize(hash);
-    if (got != buffer.size()) state.SkipWithError("fread failed");
+    if (!read) state.SkipWithError("fread failed");
   }
 }
 
@@ -76,9 +90,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_loadscript: could not make the script\n");
     return 2;
   }
+  bench.add("BM_Fread", BM_Fread);
   bench.add("BM_FreadHash", BM_FreadHash);
   bench.add("BM_Loadscript", BM_Loadscript);
   bench.ratio("LOADSCRIPT / fread + FILE_HASH64", "BM_Loadscript", "BM_FreadHash", 1.5);
+  bench.ratio("LOADSCRIPT / fread alone", "BM_Loadscript", "BM_Fread");
+  bench.ratio("fread + FILE_HASH64 / fread alone (the hash's share)", "BM_FreadHash", "BM_Fread");
   const bool ok = bench.run();
   close_lazily_closed_files();
   return ok ? 0 : 1;

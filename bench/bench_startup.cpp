@@ -11,6 +11,11 @@
 // (a log written late only makes the figure worse). The whole process, with
 // the exit after the title (closing the audio device takes most of it), is
 // reported for information.
+//
+// Shown beside it: the same start paced, as a player starts the game (no
+// -autotest; the same recorded keys end it). Its time holds the game's own
+// waits: the loading screen's 500 ms fade-out, the title page's 500 ms
+// fade-in and the tick after it, before the line is logged.
 #include "input/keys.h"
 #include "support/demogame.h"
 #include "support/gamebuilder.h"
@@ -69,6 +74,8 @@ int wait_for(pid_t pid) {
 }
 
 const std::vector<std::string> kPlayArgs = {"-autotest", "-replayinput", "keys.twkkeys", "demo.rpg"};
+// A start as a player's: paced, the same keys.
+const std::vector<std::string> kPacedArgs = {"-replayinput", "keys.twkkeys", "demo.rpg"};
 constexpr const char* kTitleEnded = "...Quit the game.";
 // The logs of the last runs, read before a run of -version can remove them:
 // the one timed to its title page as it stood when the line was seen, and the
@@ -87,12 +94,12 @@ void BM_SpawnVersion(benchutil::State& st) {
   }
 }
 
-void BM_StartToFirstTitlePage(benchutil::State& st) {
+void start_to_first_title_page(benchutil::State& st, const std::vector<std::string>& args) {
   const std::string log = folder + "/g_debug.txt";
   for (auto _ : st) {
     std::remove(log.c_str());
     const auto t0 = Clock::now();
-    const pid_t pid = spawn_tarnwick(kPlayArgs);
+    const pid_t pid = spawn_tarnwick(args);
     if (pid < 0) {
       st.SkipWithError("tarnwick could not start");
       break;
@@ -116,6 +123,9 @@ void BM_StartToFirstTitlePage(benchutil::State& st) {
     st.SetIterationTime(seen);
   }
 }
+
+void BM_StartToFirstTitlePage(benchutil::State& st) { start_to_first_title_page(st, kPlayArgs); }
+void BM_PacedStartToFirstTitlePage(benchutil::State& st) { start_to_first_title_page(st, kPacedArgs); }
 
 void BM_WholeRunToExitAfterTitlePage(benchutil::State& st) {
   for (auto _ : st) {
@@ -159,8 +169,11 @@ int main(int argc, char** argv) {
 
   bench.add("BM_SpawnVersion", BM_SpawnVersion);
   bench.add("BM_StartToFirstTitlePage", BM_StartToFirstTitlePage);
+  bench.add("BM_PacedStartToFirstTitlePage", BM_PacedStartToFirstTitlePage);
   bench.add("BM_WholeRunToExitAfterTitlePage", BM_WholeRunToExitAfterTitlePage);
   bench.ratio("start to first title page / tarnwick -version", "BM_StartToFirstTitlePage",
+              "BM_SpawnVersion");
+  bench.ratio("paced start to first title page / tarnwick -version", "BM_PacedStartToFirstTitlePage",
               "BM_SpawnVersion");
   bench.ratio("whole run to exit after it / tarnwick -version", "BM_WholeRunToExitAfterTitlePage",
               "BM_SpawnVersion");

@@ -19,6 +19,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace RELOAD;
 
@@ -48,6 +50,20 @@ struct Kept {
   std::array<std::optional<KeptFile>, kDefpalTypes> files;
 } kept;
 
+// The first min(file length, max_bytes) bytes of path into head, and the
+// file's length; false when it can't be opened.
+bool read_head(const std::string& path, int64_t max_bytes, std::vector<uint8_t>& head, int64_t& length) {
+  int32_t fnum;
+  if (OPENFILE(path, FOR_BINARY | ACCESS_READ, fnum) != 0) return false;
+  length = std::max<int64_t>(FILE_LOF(fnum), 0);
+  head.resize(static_cast<size_t>(std::min({length, max_bytes, int64_t{INT32_MAX}})));
+  int32_t got = 0;
+  FILE_GET(fnum, 1, head.data(), static_cast<int32_t>(head.size()), &got);
+  head.resize(static_cast<size_t>(std::max(got, 0)));
+  lazyclose(fnum);
+  return true;
+}
+
 const KeptFile& kept_file(int32_t t) {
   if (!kept.valid || kept.workingdir != workingdir || kept.lumpprefix != lumpprefix) {
     kept = Kept{};
@@ -60,16 +76,8 @@ const KeptFile& kept_file(int32_t t) {
   if (!slot) {
     slot.emplace();
     slot->path = kept.folder + SLASH + defpal_name(t);
-    int32_t fnum;
-    if ((!kept.folder.empty() || !lumpprefix.empty()) && OPENFILE(slot->path, FOR_BINARY | ACCESS_READ, fnum) == 0) {
-      slot->present = true;
-      slot->length = std::max<int64_t>(FILE_LOF(fnum), 0);
-      slot->head.resize(static_cast<size_t>(std::min(slot->length, kKeptBytes)));
-      int32_t got = 0;
-      FILE_GET(fnum, 1, slot->head.data(), static_cast<int32_t>(slot->head.size()), &got);
-      slot->head.resize(static_cast<size_t>(std::max(got, 0)));
-      lazyclose(fnum);
-    }
+    if (!kept.folder.empty() || !lumpprefix.empty())
+      slot->present = read_head(slot->path, kKeptBytes, slot->head, slot->length);
   }
   return *slot;
 }
@@ -95,6 +103,48 @@ int32_t word_of(const KeptFile& f, int64_t offset) {
 
 using SpriteUse = std::function<void(int32_t sprite, int32_t palette)>;
 
+// Records 0..last of one lump of `words` words each for a walk: the lump read
+// in one go at the first record asked for, each record left in a buffer of
+// `size` zeros as LOADRECORD(buf, path, words, id, false, ...) leaves it.
+class WalkedRecords {
+ public:
+  WalkedRecords(std::string path, int32_t words, size_t size, int32_t last)
+      : path_(std::move(path)), words_(words), size_(size), last_(last) {}
+  // Records of the game's size for a binsize entry, as load_binsized_record reads them.
+  static WalkedRecords binsized(std::string path, int32_t entry, int32_t last) {
+    return WalkedRecords(std::move(path), GETBINSIZE(entry) / 2,
+                         static_cast<size_t>(std::max(DIMBINSIZE(entry) + 1, 0)), last);
+  }
+
+  void load(std::vector<int32_t>& buf, int32_t id) {
+    buf.assign(size_, 0);
+    if (words_ < 1 || id < 0) return;
+    // A record longer than the buffer: LOADRECORD reports it.
+    if (static_cast<size_t>(words_) > size_) {
+      LOADRECORD(buf, path_, words_, id, false, true);
+      return;
+    }
+    if (!read_) {
+      read_ = true;
+      int64_t length = 0;
+      read_head(path_, (int64_t{last_} + 1) * words_ * 2, bytes_, length);
+    }
+    const size_t start = static_cast<size_t>(id) * static_cast<size_t>(words_) * 2;
+    for (size_t i = 0; i < static_cast<size_t>(words_); ++i)
+      buf[i] = static_cast<int16_t>(byte_at(start + 2 * i) | byte_at(start + 2 * i + 1) << 8);
+  }
+
+ private:
+  uint8_t byte_at(size_t at) const { return at < bytes_.size() ? bytes_[at] : 0; }
+
+  std::string path_;
+  int32_t words_;
+  size_t size_;
+  int32_t last_;
+  bool read_ = false;
+  std::vector<uint8_t> bytes_;
+};
+
 int32_t node_pal(Node* picpal) {
   return GETCHILDNODEEXISTS(picpal, "pal") ? static_cast<int32_t>(GETCHILDNODEINT(picpal, "pal")) : -1;
 }
@@ -106,13 +156,14 @@ void walk_heroes(bool walkabout, const SpriteUse& use) {
   const std::string reld = workingdir + SLASH + "heroes.reld";
   if (ISFILE(reld)) doc = LOADDOCUMENT(reld, kLoadAll | kLoadQuiet);
   std::vector<int32_t> buf;
+  WalkedRecords records = WalkedRecords::binsized(lumpprefix + ".dt0", binDT0, gen[genHighestHero]);
   for (int32_t id = 0; id <= gen[genHighestHero]; ++id) {
     Node* hero = doc ? EXT::NODEBYPATH(DOCUMENTROOT(doc), "/hero[" + std::to_string(id) + "]") : nullptr;
     if (hero) {
       Node* look = GETCHILDBYNAME(GETCHILDBYNAME(hero, "appearance"), walkabout ? "walkabout" : "battle");
       use(static_cast<int32_t>(GETCHILDNODEINT(look, "pic")), look ? node_pal(look) : -1);
     } else {
-      load_binsized_record(buf, lumpprefix + ".dt0", binDT0, id);
+      records.load(buf, id);
       buf.resize(std::max<size_t>(buf.size(), 21), 0);
       use(buf[walkabout ? 19 : 17], buf[walkabout ? 20 : 18]);
     }
@@ -123,8 +174,9 @@ void walk_heroes(bool walkabout, const SpriteUse& use) {
 // Enemies 0..gen(36) of size t - 1: ".dt1" words 53 picture, 54 palette, 55 size.
 void walk_enemies(int32_t t, const SpriteUse& use) {
   std::vector<int32_t> buf;
+  WalkedRecords records = WalkedRecords::binsized(lumpprefix + ".dt1", binDT1, gen[genHighestEnemy]);
   for (int32_t id = 0; id <= gen[genHighestEnemy]; ++id) {
-    load_binsized_record(buf, lumpprefix + ".dt1", binDT1, id);
+    records.load(buf, id);
     buf.resize(std::max<size_t>(buf.size(), 56), 0);
     if (buf[55] + 1 == t) use(buf[53], buf[54]);
   }
@@ -135,16 +187,18 @@ void walk_enemies(int32_t t, const SpriteUse& use) {
 void walk_npcs(const SpriteUse& use) {
   const int32_t record = GETBINSIZE(binN);
   if (record != 38) return;
+  std::vector<uint8_t> bytes;
   for (int32_t map = 0; map <= gen[genHighestMap]; ++map) {
-    int32_t fnum;
-    if (OPENFILE(MAPLUMPNAME(map, "n"), FOR_BINARY | ACCESS_READ, fnum) != 0) continue;
-    const int64_t count = std::max<int64_t>(FILE_LOF(fnum) - 7, 0) / record;
+    int64_t length = 0;
+    if (!read_head(MAPLUMPNAME(map, "n"), INT32_MAX, bytes, length)) continue;
+    const int64_t count = std::max<int64_t>(length - 7, 0) / record;
     for (int64_t k = 0; k < count; ++k) {
       uint8_t b[4] = {};
-      FILE_GET(fnum, 7 + k * record + 1, b, 4);
+      const size_t at = static_cast<size_t>(7 + k * record);
+      for (size_t i = 0; i < 4; ++i)
+        if (at + i < bytes.size()) b[i] = bytes[at + i];
       use(static_cast<int16_t>(b[0] | b[1] << 8), static_cast<int16_t>(b[2] | b[3] << 8));
     }
-    lazyclose(fnum);
   }
 }
 
@@ -152,8 +206,9 @@ void walk_npcs(const SpriteUse& use) {
 // or, before those bits, word 49 = 1): word 52 picture, 53 palette.
 void walk_weapons(const SpriteUse& use) {
   std::vector<int32_t> buf;
+  WalkedRecords records = WalkedRecords::binsized(lumpprefix + ".itm", binITM, gen[genHighestItem]);
   for (int32_t id = 0; id <= gen[genHighestItem]; ++id) {
-    load_binsized_record(buf, lumpprefix + ".itm", binITM, id);
+    records.load(buf, id);
     buf.resize(std::max<size_t>(buf.size(), 240), 0);
     const bool slot_bits = buf[239] & 0x8000;
     if (slot_bits ? (buf[239] & 1) : buf[49] == 1) use(buf[52], buf[53]);
@@ -162,10 +217,10 @@ void walk_weapons(const SpriteUse& use) {
 
 // Attacks 0..gen(34): ".dt6" (40 words) word 0 picture, 1 palette.
 void walk_attacks(const SpriteUse& use) {
-  std::array<int32_t, 40> buf{};
+  std::vector<int32_t> buf;
+  WalkedRecords records(lumpprefix + ".dt6", 40, 40, gen[genHighestAttack]);
   for (int32_t id = 0; id <= gen[genHighestAttack]; ++id) {
-    buf.fill(0);
-    LOADRECORD(buf, lumpprefix + ".dt6", 40, id, false, true);
+    records.load(buf, id);
     use(buf[0], buf[1]);
   }
 }

@@ -44,9 +44,10 @@ int32_t item_buffer_size();
 // record that can't be read.
 void LOADITEMDATA(std::vector<int32_t>& buf, int32_t id);
 void LOADITEMDATA(ItemDefinition& item, int32_t id);
-// Records read as LOADITEMDATA(buf, id) reads them, through one open item
-// file, for a pass over many items while the file stays as it is (the
-// equipment screen's lists). Opened at the first load, closed with the object.
+// Records read as LOADITEMDATA(buf, id) reads them, for a pass over many items
+// while the file stays as it is (the equipment screen's lists): the first load
+// opens the item file and reads records 0..gen(genHighestItem) in one read,
+// the file is closed with the object.
 class ItemRecords {
  public:
   ItemRecords() = default;
@@ -56,8 +57,11 @@ class ItemRecords {
   void load(std::vector<int32_t>& buf, int32_t id);
 
  private:
+  void read_head();
+
   int32_t fnum_ = 0;
   bool tried_ = false;
+  std::vector<uint8_t> head_;  // the file's first bytes, up to the highest item's record
 };
 // Word 49 is rewritten from the slot bits first (in buf too), then the game's
 // record size is stored.

@@ -142,4 +142,18 @@ TEST_F(DefpalGuessTest, HeroesReldWinsOverTheOldRecord) {
   EXPECT_EQ(table[5], 14);
 }
 
+// Enemies past the lump's end, and a last record cut inside word 54 (its low
+// byte kept, word 55 gone): missing words read as 0.
+TEST_F(DefpalGuessTest, RecordsCutOffByTheLumpsEndReadAsZeros) {
+  std::vector<int16_t> enemy(372, 0), cut(372, 0);
+  enemy[53] = 5, enemy[54] = 3, enemy[55] = 1;
+  cut[53] = 6, cut[54] = 0x0708;
+  std::string lump = record_lump(372, {enemy, cut});
+  lump.resize(2 * 372 + 2 * 54 + 1);
+  write_game(GameBuilder().add_lump("quest.dt1", lump));
+  gen[genHighestEnemy] = 3;
+  EXPECT_EQ(guess(1), (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 8, 0, 0, 0}));  // enemies 2, 3: sprite 0
+  EXPECT_EQ(guess(2), (std::vector<int32_t>{0, 0, 0, 0, 0, 3, 0, 0, 0, 0}));
+}
+
 }  // namespace

@@ -155,6 +155,33 @@ TEST_F(ItemTest, ItemRecordsReadAsLoadItemData) {
   EXPECT_EQ(buf, std::vector<int32_t>(kWords, 0));
 }
 
+// A lump ending in a part of a record, and items past the highest one the
+// records are read up to: each read as LOADITEMDATA reads it.
+TEST_F(ItemTest, ItemRecordsReadAShortLastRecordAsLoadItemData) {
+  std::vector<std::vector<int16_t>> raw(4, std::vector<int16_t>(100, 0));
+  for (int16_t i = 0; i < 4; ++i) raw[static_cast<size_t>(i)][0] = static_cast<int16_t>('A' + i);
+  raw[1][49] = 2;
+  std::string lump = record_lump(100, raw);
+  lump.resize(lump.size() - 120);  // record 3 keeps 40 of its 100 words
+  write_game(GameBuilder()
+                 .add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 200}))
+                 .add_lump("quest.itm", lump));
+  gen[genHighestItem] = 1;
+  ItemRecords records;
+  std::vector<int32_t> first;
+  records.load(first, 0);
+  gen[genHighestItem] = 5;
+  LogWatch log;
+  for (int32_t id : {3, 1, 2, 0, 3, 4}) {
+    SCOPED_TRACE(id);
+    std::vector<int32_t> buf;
+    records.load(buf, id);
+    EXPECT_EQ(buf, load(id));
+  }
+  EXPECT_EQ(first, load(0));
+  EXPECT_TRUE(log.has("loaditemdata:3 loadrecord failed"));
+}
+
 TEST_F(ItemTest, EquipBitsByHero) {
   std::vector<int32_t> buf(kWords, 0);
   struct Case {

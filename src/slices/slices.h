@@ -152,6 +152,11 @@ struct Slice {
 
   void* SliceData;  // the type's record, owned, freed by Dispose
   int32_t Protect;  // belongs to the engine (scripts and the editor refuse it)
+
+  // The list of every live slice (NEWSLICE to DELETESLICE), for
+  // release_detached_slice_trees; the slice module's own
+  Slice* LivePrev;
+  Slice* LiveNext;
 };
 static_assert(offsetof(Slice, SliceType) + sizeof(int32_t) <= 80);
 

@@ -50,22 +50,15 @@ std::string ascii_lower(std::string text) {
 // The walk of both searches: each child placed by its parent just before it
 // is tested; skip (the slice looked for) is neither placed nor tested.
 // Children of a parent with the ordinary rule are placed inline, from one
-// padded area.
+// padded area, in a loop of their own that calls nothing but itself.
 template <class Hit>
 Slice* find_descendant(Slice* parent, int32_t& counter, bool descend, bool visible_only,
                        Slice* skip, const Hit& hit) {
   // A private copy of the test, which the stores of the walk can't reach.
   const Hit test = hit;
-  const bool ordinary = parent->ChildRefresh == &DEFAULTCHILDREFRESH;
-  const RectType area = ordinary ? sliceplacement::padded_area(*parent) : RectType{};
-  int32_t index = 0;
-  for (Slice* child = parent->FirstChild; child; child = child->NextSibling, ++index) {
-    if (child == skip) continue;
-    if (ordinary)
-      sliceplacement::place_child(*child, area);
-    else
-      parent->ChildRefresh(parent, child, index, false);
-    if (visible_only && !child->Visible) continue;
+  // After placing: the child's match, or null to go on with the next child.
+  auto visit = [&](Slice* child) -> Slice* {
+    if (visible_only && !child->Visible) return nullptr;
     bool d = descend;
     if (test(child)) {
       if (child->SliceType != slSpecial) {
@@ -75,9 +68,23 @@ Slice* find_descendant(Slice* parent, int32_t& counter, bool descend, bool visib
     } else if (child->Clip) {
       d = false;
     }
-    if (d && child->FirstChild)
-      if (Slice* found = find_descendant(child, counter, true, visible_only, skip, hit))
-        return found;
+    if (d && child->FirstChild) return find_descendant(child, counter, true, visible_only, skip, hit);
+    return nullptr;
+  };
+  if (parent->ChildRefresh == &DEFAULTCHILDREFRESH) {
+    const RectType area = sliceplacement::padded_area(*parent);
+    for (Slice* child = parent->FirstChild; child; child = child->NextSibling) {
+      if (child == skip) continue;
+      sliceplacement::place_child(*child, area);
+      if (Slice* found = visit(child)) return found;
+    }
+    return nullptr;
+  }
+  int32_t index = 0;
+  for (Slice* child = parent->FirstChild; child; child = child->NextSibling, ++index) {
+    if (child == skip) continue;
+    parent->ChildRefresh(parent, child, index, false);
+    if (Slice* found = visit(child)) return found;
   }
   return nullptr;
 }

@@ -27,8 +27,12 @@ inline RectType padded_area(const Slice& parent) {
           parent.Height - parent.PaddingTop - parent.PaddingBottom};
 }
 
-// REFRESHCHILD: alignment, anchor, clamping, then fill.
+// REFRESHCHILD: alignment, anchor, clamping, then fill. The screen position
+// is stored once at the end, so a caller's test of it right after reads the
+// values computed, not the stores.
 inline void place_child(Slice& c, const RectType& support) {
+  int32_t x = support.x + c.X;
+  int32_t y = support.y + c.Y;
   // Most slices sit top left on top left, unclamped and not filling: the four
   // edge codes and the two clamps are tested as adjacent words.
   const auto* bytes = reinterpret_cast<const unsigned char*>(&c);
@@ -37,31 +41,30 @@ inline void place_child(Slice& c, const RectType& support) {
   std::memcpy(&anchor, bytes + offsetof(Slice, AnchorHoriz), 8);
   std::memcpy(&clamp, bytes + offsetof(Slice, ClampHoriz), 8);
   constexpr uint64_t kUnclamped = 0x0000000100000001u;  // both clamps 1
-  if ((align | anchor | static_cast<uint32_t>(c.Fill)) == 0 && clamp == kUnclamped) {
-    c.ScreenX = support.x + c.X;
-    c.ScreenY = support.y + c.Y;
-    return;
-  }
-  c.ScreenX = support.x + c.X + edge_offset(c.AlignHoriz, support.wide) - edge_offset(c.AnchorHoriz, c.Width);
-  c.ScreenY = support.y + c.Y + edge_offset(c.AlignVert, support.high) - edge_offset(c.AnchorVert, c.Height);
-  if (c.ClampHoriz == 0)
-    c.ScreenX = LARGE(c.ScreenX, support.x);
-  else if (c.ClampHoriz == 2)
-    c.ScreenX = SMALL(c.ScreenX, support.x + support.wide - c.Width);
-  if (c.ClampVert == 0)
-    c.ScreenY = LARGE(c.ScreenY, support.y);
-  else if (c.ClampVert == 2)
-    c.ScreenY = SMALL(c.ScreenY, support.y + support.high - c.Height);
-  if (c.Fill) {
-    if (FILLHORIZ(&c)) {
-      c.ScreenX = support.x;
-      c.Width = support.wide;
-    }
-    if (FILLVERT(&c)) {
-      c.ScreenY = support.y;
-      c.Height = support.high;
+  if ((align | anchor | static_cast<uint32_t>(c.Fill)) != 0 || clamp != kUnclamped) {
+    x = x + edge_offset(c.AlignHoriz, support.wide) - edge_offset(c.AnchorHoriz, c.Width);
+    y = y + edge_offset(c.AlignVert, support.high) - edge_offset(c.AnchorVert, c.Height);
+    if (c.ClampHoriz == 0)
+      x = LARGE(x, support.x);
+    else if (c.ClampHoriz == 2)
+      x = SMALL(x, support.x + support.wide - c.Width);
+    if (c.ClampVert == 0)
+      y = LARGE(y, support.y);
+    else if (c.ClampVert == 2)
+      y = SMALL(y, support.y + support.high - c.Height);
+    if (c.Fill) {
+      if (FILLHORIZ(&c)) {
+        x = support.x;
+        c.Width = support.wide;
+      }
+      if (FILLVERT(&c)) {
+        y = support.y;
+        c.Height = support.high;
+      }
     }
   }
+  c.ScreenX = x;
+  c.ScreenY = y;
 }
 
 }  // namespace sliceplacement

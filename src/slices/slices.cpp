@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <unordered_set>
 #include <vector>
 
 Slice* ScreenSlice = nullptr;
@@ -377,19 +376,33 @@ void SAVENULLSLICE(Slice*, RELOAD::Node*) {}
 void LOADNULLSLICE(Slice*, RELOAD::Node*) {}
 
 namespace {
-// Every slice NEWSLICE made and DELETESLICE has not freed, so the trees a
-// screen still holds can be found when the program exits from inside it.
-std::unordered_set<Slice*>& all_slices() {
-  static auto* set = new std::unordered_set<Slice*>;  // outlives static destruction
-  return *set;
+// Every slice NEWSLICE made and DELETESLICE has not freed, oldest first,
+// linked through LivePrev and LiveNext, so the trees a screen still holds can
+// be found when the program exits from inside it.
+Slice* live_first = nullptr;
+Slice* live_last = nullptr;
+int64_t live_count = 0;
+
+void remember_live(Slice* sl) {
+  sl->LivePrev = live_last;
+  sl->LiveNext = nullptr;
+  (live_last ? live_last->LiveNext : live_first) = sl;
+  live_last = sl;
+  ++live_count;
+}
+
+void forget_live(Slice* sl) {
+  (sl->LivePrev ? sl->LivePrev->LiveNext : live_first) = sl->LiveNext;
+  (sl->LiveNext ? sl->LiveNext->LivePrev : live_last) = sl->LivePrev;
+  --live_count;
 }
 }  // namespace
 
-int64_t LIVE_SLICE_COUNT() { return static_cast<int64_t>(all_slices().size()); }
+int64_t LIVE_SLICE_COUNT() { return live_count; }
 
 void release_detached_slice_trees() {
   std::vector<Slice*> roots;
-  for (Slice* sl : all_slices())
+  for (Slice* sl = live_first; sl; sl = sl->LiveNext)
     if (!sl->Parent && sl != ScreenSlice) roots.push_back(sl);
   // Roots are of disjoint trees: deleting one frees none of the others.
   for (Slice* root : roots) DELETESLICE(root);
@@ -398,7 +411,7 @@ void release_detached_slice_trees() {
 Slice* NEWSLICE(Slice* parent) {
   auto* sl = static_cast<Slice*>(std::calloc(1, sizeof(Slice)));
   if (!sl) return nullptr;
-  all_slices().insert(sl);
+  remember_live(sl);
   SETSLICEPARENT(sl, parent);
   sl->SliceType = slSpecial;
   sl->Visible = -1;
@@ -461,7 +474,7 @@ void delete_slice_leave(Slice* sl) {
   SLICEDEBUGFORGET(sl);
   delete sl->Context;
   sl->Context = nullptr;
-  all_slices().erase(sl);
+  forget_live(sl);
   std::free(sl);
 }
 

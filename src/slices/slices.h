@@ -6,6 +6,7 @@
 #include "util/array.h"
 #include "util/util.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,15 +72,13 @@ class SliceCollectionContext : public SliceContext {
 
 // ---------------------------------------------------------------------------
 // The record. Booleans are 32-bit words: -1 written for true, non-zero reads true.
+// The fields the placement and hit-test walks read for every child come first,
+// in 80 bytes: two cache lines wherever the 16-byte aligned record starts.
 
 struct Slice {
-  // Tree links; a slice owns its children
-  Slice* Parent;
+  // Tree links walked downwards; a slice owns its children
   Slice* FirstChild;
-  Slice* LastChild;
   Slice* NextSibling;
-  Slice* PrevSibling;
-  int32_t NumChildren;
 
   // Position relative to the support point, computed screen position, size (pixels)
   int32_t X;
@@ -90,8 +89,37 @@ struct Slice {
   int32_t Height;
 
   int32_t Visible;  // false hides the whole subtree
-  int32_t Paused;   // true stops motion of the whole subtree
   int32_t Clip;     // clip the children to the rectangle less padding
+
+  // Placement: edge codes 0 left/top, 1 centre, 2 right/bottom
+  int32_t AlignHoriz;
+  int32_t AlignVert;
+  int32_t AnchorHoriz;
+  int32_t AnchorVert;
+  int32_t ClampHoriz;  // 0 keep the left edge inside, 2 the right, 1 (or other) none
+  int32_t ClampVert;
+  int32_t Fill;
+
+  int32_t SliceType;  // a SliceType code
+
+  // Read once per parent by the same walks
+  SliceChildRefreshFn ChildRefresh;
+  int32_t PaddingTop;
+  int32_t PaddingLeft;
+  int32_t PaddingRight;
+  int32_t PaddingBottom;
+  int32_t FillMode;       // 0 both, 1 horizontal, 2 vertical
+  int32_t CoverChildren;  // bit 1 horizontally, bit 2 vertically
+  int32_t Attach;         // non-zero: placed by ScreenSlice
+  Slice* Attached;        // placed by this slice instead of the parent; not owned
+
+  // The other tree links
+  Slice* Parent;
+  Slice* LastChild;
+  Slice* PrevSibling;
+  int32_t NumChildren;
+
+  int32_t Paused;  // true stops motion of the whole subtree
 
   // Motion: velocity for VelTicks ticks (0 none, negative forever); timed move
   int32_t VelX;
@@ -113,37 +141,24 @@ struct Slice {
   int32_t Sorter;
   int32_t Extra[3];
 
-  // Placement: edge codes 0 left/top, 1 centre, 2 right/bottom
-  int32_t AlignHoriz;
-  int32_t AlignVert;
-  int32_t AnchorHoriz;
-  int32_t AnchorVert;
-  int32_t ClampHoriz;  // 0 keep the left edge inside, 2 the right, 1 (or other) none
-  int32_t ClampVert;
-  int32_t PaddingTop;
-  int32_t PaddingLeft;
-  int32_t PaddingRight;
-  int32_t PaddingBottom;
-  int32_t Fill;
-  int32_t FillMode;       // 0 both, 1 horizontal, 2 vertical
-  int32_t CoverChildren;  // bit 1 horizontally, bit 2 vertically
-  int32_t Attach;         // non-zero: placed by ScreenSlice
-  Slice* Attached;        // placed by this slice instead of the parent; not owned
-
-  // Hooks of the type
+  // Hooks of the type (ChildRefresh is above)
   SliceDrawFn Draw;
   SliceDisposeFn Dispose;
   SliceCloneFn Clone;
   SliceSaveFn Save;
   SliceLoadFn Load;
-  SliceChildRefreshFn ChildRefresh;
   SliceChildrenRefreshFn ChildrenRefresh;
   SliceDrawFn ChildDraw;
 
-  int32_t SliceType;  // a SliceType code
-  void* SliceData;    // the type's record, owned, freed by Dispose
-  int32_t Protect;    // belongs to the engine (scripts and the editor refuse it)
+  void* SliceData;  // the type's record, owned, freed by Dispose
+  int32_t Protect;  // belongs to the engine (scripts and the editor refuse it)
+
+  // The list of every live slice (NEWSLICE to DELETESLICE), for
+  // release_detached_slice_trees; the slice module's own
+  Slice* LivePrev;
+  Slice* LiveNext;
 };
+static_assert(offsetof(Slice, SliceType) + sizeof(int32_t) <= 80);
 
 // ---------------------------------------------------------------------------
 // The type table: the one place a slice type plugs in. NEWSLICEOFTYPE makes a

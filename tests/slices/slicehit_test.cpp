@@ -125,6 +125,49 @@ TEST_F(SliceHitTest, ClippingInvisibleAndSpecialSlicesInThePointSearch) {
   holder->SliceType = slContainer;
 }
 
+TEST_F(SliceHitTest, PointSearchPlacesEachChildByItsParentsRules) {
+  Slice* top = placed(root(), 0, 0, 100, 100);
+  top->PaddingLeft = 10;
+  top->PaddingTop = 20;
+  top->PaddingRight = top->PaddingBottom = 5;  // children placed in 10,20 85x75
+  Slice* corner = placed(top, 0, 0, 10, 10);
+  Slice* aligned = placed(top, 0, 0, 10, 10);
+  aligned->AlignHoriz = aligned->AnchorHoriz = 2;
+  aligned->AlignVert = aligned->AnchorVert = 1;
+  Slice* clamped_left = placed(top, -50, 60, 10, 10);
+  clamped_left->ClampHoriz = 0;
+  Slice* clamped_bottom = placed(top, 40, 200, 10, 10);
+  clamped_bottom->ClampVert = 2;
+  Slice* filling = placed(top, 70, 30, 3, 5);
+  filling->Fill = -1;
+  filling->FillMode = 1;  // across only
+  Slice* clipping = placed(top, 30, 60, 20, 10);
+  clipping->Clip = -1;
+  Slice* inside = placed(clipping, 2, 2, 4, 4);
+  struct Case {
+    const char* name;
+    XYPair probe;
+    int32_t counter;
+    Slice* want;
+    RectType screen;  // of want, after the search
+  };
+  const Case cases[] = {
+      {"padding", {12, 22}, 0, corner, {10, 20, 10, 10}},
+      {"right-aligned, centred", {90, 57}, 0, aligned, {85, 52, 10, 10}},
+      {"clamped to the left edge", {12, 85}, 0, clamped_left, {10, 80, 10, 10}},
+      {"clamped to the bottom edge", {55, 90}, 0, clamped_bottom, {50, 85, 10, 10}},
+      {"filling across", {40, 52}, 0, filling, {10, 50, 85, 5}},
+      {"a clipping slice that is hit is searched", {43, 83}, 1, inside, {42, 82, 4, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t counter = c.counter;
+    EXPECT_EQ(FINDSLICEATPOINT(top, c.probe, counter), c.want);
+    EXPECT_EQ(counter, 0);
+    EXPECT_EQ((RectType{c.want->ScreenX, c.want->ScreenY, c.want->Width, c.want->Height}), c.screen);
+  }
+}
+
 TEST_F(SliceHitTest, PointSearchThroughAScrolledClippingParent) {
   Slice* top = placed(root(), 0, 0, 320, 200);
   Slice* view = NEWSCROLLSLICE(top);

@@ -1,6 +1,7 @@
 #include "slices/slices.h"
 
 #include "formats/reload.h"
+#include "slices/slicecount.h"
 #include "slices/slicelookup.h"
 #include "slices/slicetest.h"
 #include "support/gamebuilder.h"
@@ -273,6 +274,26 @@ TEST_F(SliceTreeTest, DeletingAVeryDeepChainNeedsNoRecursion) {
   }
   DELETESLICE(top);
   EXPECT_EQ(top, nullptr);
+}
+
+TEST_F(SliceTreeTest, ReleasingDetachedTreesLeavesTheScreensTree) {
+  release_detached_slice_trees();
+  const int64_t before = LIVE_SLICE_COUNT();
+  Slice* shown = NEWSLICEOFTYPE(slContainer, ScreenSlice);
+  kids(shown, 2);
+  kids(NEWSLICEOFTYPE(slContainer, nullptr), 3);
+  Slice* gone = NEWSLICEOFTYPE(slContainer, nullptr);
+  Slice* held = NEWSLICEOFTYPE(slContainer, nullptr);
+  ORPHANSLICE(kids(held, 2)[0]);  // a root of its own now
+  DELETESLICE(gone);  // made between the others: they stay listed
+  EXPECT_EQ(LIVE_SLICE_COUNT(), before + 3 + 4 + 3);
+  release_detached_slice_trees();
+  EXPECT_EQ(LIVE_SLICE_COUNT(), before + 3);
+  EXPECT_EQ(children_of(shown).size(), 2u);
+  DELETESLICE(shown);
+  EXPECT_EQ(LIVE_SLICE_COUNT(), before);
+  release_detached_slice_trees();  // nothing left to release
+  EXPECT_EQ(LIVE_SLICE_COUNT(), before);
 }
 
 TEST_F(SliceTreeTest, DeleteClearsOnlyAMatchingHandle) {

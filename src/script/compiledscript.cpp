@@ -958,108 +958,120 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
       return kHandedOver;                                                                   \
     }                                                                                       \
   }
-  for (;;) {
-    const Ins& i = ins[pc++];
-    switch (i.op) {
-      case opAdd: *i.c = *i.a + *i.b; break;
-      case opSub: *i.c = *i.a - *i.b; break;
-      case opMul: *i.c = *i.a * *i.b; break;
-      case opXor: *i.c = *i.a ^ *i.b; break;
-      case opOr: *i.c = *i.a | *i.b; break;
-      case opAnd: *i.c = *i.a & *i.b; break;
-      case opEq: *i.c = *i.a == *i.b; break;
-      case opNe: *i.c = *i.a != *i.b; break;
-      case opLt: *i.c = *i.a < *i.b; break;
-      case opGt: *i.c = *i.a > *i.b; break;
-      case opLe: *i.c = *i.a <= *i.b; break;
-      case opGe: *i.c = *i.a >= *i.b; break;
-      case opXorXor: *i.c = (*i.a != 0) != (*i.b != 0); break;
-      case opModNZ: {
-        const int32_t b = *i.b;
-        *i.c = b == -1 ? 0 : *i.a % b;
-        break;
-      }
-      case opDivNZ: {
-        const int32_t b = *i.b;
-        *i.c = b == -1 ? -*i.a : *i.a / b;
-        break;
-      }
-      case opMod:
-      case opDiv: {
-        const int32_t b = *i.b;
-        if (b == 0) {
-          counter = n;
-          rebuild(cs, st, i.x);
-          return kHandedOver;
-        }
-        *i.c = i.op == opMod ? (b == -1 ? 0 : *i.a % b) : (b == -1 ? -*i.a : *i.a / b);
-        break;
-      }
-      case opNot: *i.c = *i.a == 0; break;
-      case opAbs: {
-        const int32_t a = *i.a;
-        *i.c = a < 0 ? -a : a;
-        break;
-      }
-      case opSign: {
-        const int32_t a = *i.a;
-        *i.c = (a > 0) - (a < 0);
-        break;
-      }
-      case opTruth: *i.c = *i.a != 0; break;
-      case opMov: *i.c = *i.a; break;
-      case opJz:
-        if (*i.a == 0) pc = i.t;
-        break;
-      case opAndSkip:
-        if (*i.a == 0) {
-          *i.c = 0;
-          pc = i.t;
-        }
-        break;
-      case opOrSkip:
-        if (*i.a != 0) {
-          *i.c = 1;
-          pc = i.t;
-        }
-        break;
-      case opJmp: pc = i.t; break;
-      case opSetRet: st.ret = *i.a; break;
-      case opForTest:
-        if (for_done(*i.a, *i.b, *i.c)) pc = i.t;
-        break;
-      case opForLoop: {
-        BACK_EDGE(i);
-        const int32_t v = *i.a + *i.c;
-        *i.a = v;
-        if (!for_done(v, *i.b, *i.c)) pc = i.t;
-        break;
-      }
-      case opBack:
-        BACK_EDGE(i);
-        pc = i.t;
-        break;
-      case opCheck: BACK_EDGE(i); break;
-      case opExit:
-        counter = n;
-        rebuild(cs, st, i.x);
-        return kHandedOver;
-      case opCall: {
-        CallPoint& site = cs.calls[static_cast<size_t>(i.x)];
-        counter = n;
-        const Outcome r = call_script<kChecks>(cs, st, site, counter, check);
-        n = counter;
-        if (r != kReturned) return kHandedOver;
-        pc = cs.entries[static_cast<size_t>(site.entry)].resume;
-        break;
-      }
-      case opEnd:
-        counter = n;
-        if (nested) return finish_called_script(cs, st, i.x) ? kReturned : kHandedOver;
-        rebuild(cs, st, i.x);
-        return kHandedOver;
+  // Threaded dispatch: each handler jumps to the next one itself.
+  static const void* const kHandlers[] = {
+      &&h_opAdd, &&h_opSub, &&h_opMul, &&h_opXor, &&h_opOr, &&h_opAnd, &&h_opEq, &&h_opNe, &&h_opLt, &&h_opGt,
+      &&h_opLe, &&h_opGe, &&h_opXorXor, &&h_opModNZ, &&h_opDivNZ, &&h_opMod, &&h_opDiv, &&h_opNot, &&h_opAbs,
+      &&h_opSign, &&h_opTruth, &&h_opMov, &&h_opJz, &&h_opAndSkip, &&h_opOrSkip, &&h_opJmp, &&h_opSetRet,
+      &&h_opForTest, &&h_opForLoop, &&h_opBack, &&h_opCheck, &&h_opExit, &&h_opCall, &&h_opEnd};
+  static_assert(sizeof kHandlers / sizeof kHandlers[0] == opEnd + 1);
+  const Ins* ip = nullptr;
+#define NEXT()               \
+  do {                       \
+    ip = &ins[pc++];         \
+    goto* kHandlers[ip->op]; \
+  } while (0)
+  NEXT();
+  {
+    h_opAdd: *ip->c = *ip->a + *ip->b; NEXT();
+    h_opSub: *ip->c = *ip->a - *ip->b; NEXT();
+    h_opMul: *ip->c = *ip->a * *ip->b; NEXT();
+    h_opXor: *ip->c = *ip->a ^ *ip->b; NEXT();
+    h_opOr: *ip->c = *ip->a | *ip->b; NEXT();
+    h_opAnd: *ip->c = *ip->a & *ip->b; NEXT();
+    h_opEq: *ip->c = *ip->a == *ip->b; NEXT();
+    h_opNe: *ip->c = *ip->a != *ip->b; NEXT();
+    h_opLt: *ip->c = *ip->a < *ip->b; NEXT();
+    h_opGt: *ip->c = *ip->a > *ip->b; NEXT();
+    h_opLe: *ip->c = *ip->a <= *ip->b; NEXT();
+    h_opGe: *ip->c = *ip->a >= *ip->b; NEXT();
+    h_opXorXor: *ip->c = (*ip->a != 0) != (*ip->b != 0); NEXT();
+    h_opModNZ: {
+      const int32_t b = *ip->b;
+      *ip->c = b == -1 ? 0 : *ip->a % b;
+      NEXT();
     }
+    h_opDivNZ: {
+      const int32_t b = *ip->b;
+      *ip->c = b == -1 ? -*ip->a : *ip->a / b;
+      NEXT();
+    }
+    h_opMod:
+    h_opDiv: {
+      const int32_t b = *ip->b;
+      if (b == 0) {
+        counter = n;
+        rebuild(cs, st, ip->x);
+        return kHandedOver;
+      }
+      *ip->c = ip->op == opMod ? (b == -1 ? 0 : *ip->a % b) : (b == -1 ? -*ip->a : *ip->a / b);
+      NEXT();
+    }
+    h_opNot: *ip->c = *ip->a == 0; NEXT();
+    h_opAbs: {
+      const int32_t a = *ip->a;
+      *ip->c = a < 0 ? -a : a;
+      NEXT();
+    }
+    h_opSign: {
+      const int32_t a = *ip->a;
+      *ip->c = (a > 0) - (a < 0);
+      NEXT();
+    }
+    h_opTruth: *ip->c = *ip->a != 0; NEXT();
+    h_opMov: *ip->c = *ip->a; NEXT();
+    h_opJz:
+      if (*ip->a == 0) pc = ip->t;
+      NEXT();
+    h_opAndSkip:
+      if (*ip->a == 0) {
+        *ip->c = 0;
+        pc = ip->t;
+      }
+      NEXT();
+    h_opOrSkip:
+      if (*ip->a != 0) {
+        *ip->c = 1;
+        pc = ip->t;
+      }
+      NEXT();
+    h_opJmp: pc = ip->t; NEXT();
+    h_opSetRet: st.ret = *ip->a; NEXT();
+    h_opForTest:
+      if (for_done(*ip->a, *ip->b, *ip->c)) pc = ip->t;
+      NEXT();
+    h_opForLoop: {
+      BACK_EDGE(*ip);
+      const int32_t v = *ip->a + *ip->c;
+      *ip->a = v;
+      if (!for_done(v, *ip->b, *ip->c)) pc = ip->t;
+      NEXT();
+    }
+    h_opBack:
+      BACK_EDGE(*ip);
+      pc = ip->t;
+      NEXT();
+    h_opCheck: BACK_EDGE(*ip); NEXT();
+    h_opExit:
+      counter = n;
+      rebuild(cs, st, ip->x);
+      return kHandedOver;
+    h_opCall: {
+      CallPoint& site = cs.calls[static_cast<size_t>(ip->x)];
+      counter = n;
+      const Outcome r = call_script<kChecks>(cs, st, site, counter, check);
+      n = counter;
+      if (r != kReturned) return kHandedOver;
+      pc = cs.entries[static_cast<size_t>(site.entry)].resume;
+      NEXT();
+    }
+    h_opEnd:
+      counter = n;
+      if (nested) return finish_called_script(cs, st, ip->x) ? kReturned : kHandedOver;
+      rebuild(cs, st, ip->x);
+      return kHandedOver;
   }
+#undef NEXT
 #undef BACK_EDGE
 }
 

@@ -203,7 +203,31 @@ class Translator {
   uint32_t size_, leaf_max_ = 0;
   int64_t max_depth_ = 0;
   CompiledScript& out_;
-  std::vector<Level> path_;
+  // The nodes from the root to the one being translated. Levels left keep
+  // their vectors' room for the next node at that depth.
+  class Path {
+   public:
+    Level& push() {
+      if (n_ == levels_.size()) levels_.emplace_back();
+      Level& l = levels_[n_++];
+      l.curargn = 0;
+      l.values.clear();
+      l.breaks.clear();
+      l.continues.clear();
+      return l;
+    }
+    void pop_back() { --n_; }
+    size_t size() const { return n_; }
+    Level& back() { return levels_[n_ - 1]; }
+    Level& operator[](size_t i) { return levels_[i]; }
+    const Level* begin() const { return levels_.data(); }
+    const Level* end() const { return levels_.data() + n_; }
+
+   private:
+    std::vector<Level> levels_;
+    size_t n_ = 0;
+  };
+  Path path_;
   std::vector<std::array<Ref, 3>> refs_;  // per instruction: a, b, c
   int32_t top_ = 0, max_regs_ = 0;
   std::vector<int8_t> memo_point_, memo_pure_;
@@ -390,12 +414,11 @@ class Translator {
 
   void push_level(int32_t ai) {
     const int32_t* n = at(ai);
-    Level l;
+    Level& l = path_.push();
     l.ptr = ai;
     l.kind = n[0];
     l.value = n[1];
     l.argc = n[2];
-    path_.push_back(std::move(l));
   }
   // Evaluates argument i of the node at the top of the path into its values.
   Value eval_arg(int32_t i, bool keep) {

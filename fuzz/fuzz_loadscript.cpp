@@ -6,9 +6,11 @@
 // Then a bounded run: the script starts as a fibre and runs until it waits
 // or ends. Loops are bounded by the occasional check: the interpreter's clock
 // moves a second per look and a key is always held, so the second check
-// interrupts and the interrupt ends all scripts. Scripts that call scripts
-// (kind 7 nodes, runscriptbyid) are loaded but not run: recursion without a
-// loop has no check to stop it. The run is made twice, by the tree walker
+// interrupts and the interrupt ends all scripts. A script that calls scripts
+// runs only when its tree (no node reached twice) holds one call node and no
+// runscriptbyid: the calls then form one chain, ended by the limit of running
+// scripts, while two calls a level would double the work per level. The run
+// is made twice, by the tree walker
 // alone and with the compiled form the loader made, and what each leaves
 // (globals, heap, reports, records, stack) must be the same.
 #include "fuzzsupport.h"
@@ -47,22 +49,30 @@ std::vector<std::pair<int32_t, std::string>> reports;
 void record_report(const std::string& text, int32_t level) { reports.emplace_back(level, text); }
 
 
-// Whether the nodes reachable from the root (those inside the code) call
-// another script.
-bool calls_scripts(const ScriptData& script) {
+// Whether a bounded run can't promise to end: the nodes reachable from the
+// root (those inside the code) call scripts more than once a level.
+bool calls_unbounded(const ScriptData& script) {
   std::vector<char> seen(static_cast<size_t>(script.size), 0);
   std::vector<int32_t> todo = {0};
+  int32_t calls = 0;
+  bool shared = false;
   while (!todo.empty()) {
     const int32_t at = todo.back();
     todo.pop_back();
-    if (at < 0 || int64_t{at} + 3 > script.size || seen[at]) continue;
+    if (at < 0 || int64_t{at} + 3 > script.size) continue;
+    if (seen[at]) {
+      shared = true;
+      continue;
+    }
     seen[at] = 1;
     const int32_t* node = &script.code[at];
-    if (node[0] == tyscript || (node[0] == tyfunct && node[1] == kRunScriptById)) return true;
+    if (node[0] == tyfunct && node[1] == kRunScriptById) return true;
+    if (node[0] == tyscript) ++calls;
+    if (node[0] == tynumber || node[0] == tyglobal || node[0] == tylocal || node[0] == tynonlocal) continue;
     if (node[2] < 0 || int64_t{at} + 3 + node[2] > script.size) continue;
     for (int32_t i = 0; i < node[2]; ++i) todo.push_back(node[3 + i]);
   }
-  return false;
+  return calls > 1 || (calls == 1 && shared);
 }
 
 // What a run leaves: globals, heap, reports, the records and the stack.
@@ -76,6 +86,12 @@ std::vector<int64_t> outcome() {
   o.push_back(script_stack_depth());
   for (int32_t i = 0; i < script_stack_depth(); ++i) o.push_back(script_stack.bottom[i]);
   o.push_back(script_return_value);
+  // What the cache keeps of the runs.
+  o.push_back(script_use_counter);
+  if (const ScriptData* s = SCRIPTCACHE_FIND(kId)) {
+    o.push_back(s->refcount);
+    o.push_back(s->lastuse);
+  }
   return o;
 }
 
@@ -124,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "string constant from outside the code");
     }
     check(LOADSCRIPT(kId, true) == script, "not cached");
-    run_it = !calls_scripts(*script);
+    run_it = !calls_unbounded(*script);
   }
   if (run_it) {
     const std::vector<int64_t> walked = bounded_run(false);

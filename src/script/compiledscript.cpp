@@ -1,9 +1,13 @@
 #include "script/compiledscript.h"
 
+#include "gamedata/texthelpers.h"
+#include "script/fibres.h"
+#include "script/interpreter.h"
 #include "script/scriptdata.h"
 #include "script/scripterr.h"
 #include "script/scriptmath.h"
 #include "script/scriptstate.h"
+#include "state/gamestate.h"
 #include "util/lists.h"
 
 #include <algorithm>
@@ -33,6 +37,7 @@
 
 bool compiled_scripts_enabled = true;
 bool compiled_form_everywhere = false;
+int64_t compiled_direct_calls = 0;
 
 namespace {
 
@@ -60,6 +65,8 @@ enum Op : uint8_t {
   opBack,     // back edge (check at x), jump to t
   opCheck,    // back edge (check at x)
   opExit,     // rebuild at point x and hand over
+  opCall,     // the script call at call site x
+  opEnd,      // the root's end, point x
 };
 
 struct Ins {
@@ -90,14 +97,35 @@ struct Entry {
   int32_t dst;  // register taking the returned value
   int32_t resume;
   int32_t words;
-  bool in_loop;  // inside a for or while
+  bool in_loop;  // a command inside a for or while
 };
+// A script call: its point (all arguments evaluated), its entry (just after
+// it returned) and the callee last resolved, valid while the script cache's
+// generation is unchanged.
+struct CallPoint {
+  int32_t point = 0, entry = 0;
+  int32_t id = 0, argc = 0;  // the node's value and argument count
+  ScriptData* scr = nullptr;
+  int32_t n = 0;  // the script id scr was found under
+  uint32_t generation = 0;
+  // The point's stack words (call_words) and last value; the registers of
+  // the enclosing levels among them (call_reloads: stack offset, register).
+  uint32_t first_word = 0, words = 0, first_reload = 0, reloads = 0;
+  const int32_t* rv = nullptr;
+};
+
+enum Outcome { kHandedOver, kReturned };
 
 }  // namespace
 
 struct CompiledScript {
   std::vector<Ins> ins;
-  std::vector<std::pair<uint32_t, Ref>> frame_ops;  // (instruction * 3 + operand, place)
+  // Operands on the frames: where the pointer is, and frame depth and index.
+  struct FrameOp {
+    int32_t** op;
+    int32_t depth, index;
+  };
+  std::vector<FrameOp> frame_ops;
   std::vector<int32_t> regs;
   std::vector<int32_t> consts;
   std::vector<SnapLevel> levels;
@@ -105,8 +133,15 @@ struct CompiledScript {
   std::vector<Point> points;
   std::vector<Entry> entries;  // sorted by ptr
   std::vector<int32_t> first_entry;  // by node offset: index of its first entry, or -1
+  std::vector<CallPoint> calls;
+  std::vector<const int32_t*> call_words;
+  std::vector<int32_t> pair_words;  // the (ptr, curargn) pairs call_words read
+  std::vector<std::pair<int32_t, int32_t*>> call_reloads;
+  uint32_t runs = 0;  // runs begun: a call that didn't change it left the registers alone
   int32_t nestdepth = 0;
   bool has_loop = false;
+  bool has_calls = false;
+  bool runs_through = true;  // no point hands over but the calls, the end and a 0 divisor
   bool entries_outside_loops = false;
   bool has_locals = false;
   int64_t local_min = 0, local_max = 0;
@@ -168,7 +203,31 @@ class Translator {
   uint32_t size_, leaf_max_ = 0;
   int64_t max_depth_ = 0;
   CompiledScript& out_;
-  std::vector<Level> path_;
+  // The nodes from the root to the one being translated. Levels left keep
+  // their vectors' room for the next node at that depth.
+  class Path {
+   public:
+    Level& push() {
+      if (n_ == levels_.size()) levels_.emplace_back();
+      Level& l = levels_[n_++];
+      l.curargn = 0;
+      l.values.clear();
+      l.breaks.clear();
+      l.continues.clear();
+      return l;
+    }
+    void pop_back() { --n_; }
+    size_t size() const { return n_; }
+    Level& back() { return levels_[n_ - 1]; }
+    Level& operator[](size_t i) { return levels_[i]; }
+    const Level* begin() const { return levels_.data(); }
+    const Level* end() const { return levels_.data() + n_; }
+
+   private:
+    std::vector<Level> levels_;
+    size_t n_ = 0;
+  };
+  Path path_;
   std::vector<std::array<Ref, 3>> refs_;  // per instruction: a, b, c
   int32_t top_ = 0, max_regs_ = 0;
   std::vector<int8_t> memo_point_, memo_pure_;
@@ -274,6 +333,7 @@ class Translator {
   size_t emit(Op op, Ref a = {}, Ref b = {}, Ref c = {}, int32_t x = 0, int32_t t = 0) {
     if (out_.ins.size() >= kMaxInstructions) ok_ = false;
     Ins i{op, x, t};
+    if (op == opExit) out_.runs_through = false;
     out_.ins.push_back(i);
     refs_.push_back({a, b, c});
     note_frame_use(a);
@@ -325,7 +385,7 @@ class Translator {
   }
   // Where the walker hands back after the command or call at ptr: the path
   // as it is now (the call's level already left).
-  void entry(int32_t ptr, Ref dst) {
+  int32_t entry(int32_t ptr, Ref dst) {
     Entry e{};
     e.ptr = ptr;
     e.depth = static_cast<int32_t>(path_.size());
@@ -334,8 +394,10 @@ class Translator {
     e.resume = here();
     e.in_loop = false;
     int32_t words = 0;
+    // The walker keeps a loop that runs commands (handing over at each costs
+    // more); after a call, which goes on directly, it hands back.
     for (const Level& lv : path_) {
-      if (is_loop(lv)) e.in_loop = true;
+      if (is_loop(lv) && code_[ptr] != tyscript) e.in_loop = true;
       out_.levels.push_back({lv.ptr, lv.curargn, static_cast<uint32_t>(out_.values.size()),
                              static_cast<uint32_t>(lv.values.size())});
       for (const Value& v : lv.values) {
@@ -347,16 +409,16 @@ class Translator {
     e.words = words;
     if (!e.in_loop) out_.entries_outside_loops = true;
     out_.entries.push_back(e);
+    return static_cast<int32_t>(out_.entries.size() - 1);
   }
 
   void push_level(int32_t ai) {
     const int32_t* n = at(ai);
-    Level l;
+    Level& l = path_.push();
     l.ptr = ai;
     l.kind = n[0];
     l.value = n[1];
     l.argc = n[2];
-    path_.push_back(std::move(l));
   }
   // Evaluates argument i of the node at the top of the path into its values.
   Value eval_arg(int32_t i, bool keep) {
@@ -393,11 +455,21 @@ class Translator {
       case tyfunct:
       case tyscript: {
         for (int32_t i = 0; i < n[2]; ++i) eval_arg(i, true);
-        emit(opExit, {}, {}, {}, point(n[2]));
+        const int32_t p = point(n[2]);
+        const bool call = n[0] == tyscript;
+        const size_t site = out_.calls.size();
+        if (call) {
+          out_.calls.push_back({p, 0, n[1], n[2]});
+          out_.has_calls = true;
+          emit(opCall, {}, {}, {}, static_cast<int32_t>(site));
+        } else {
+          emit(opExit, {}, {}, {}, p);
+        }
         path_.pop_back();
         top_ = base;
         Ref dst = alloc();
-        entry(ai, dst);
+        const int32_t e = entry(ai, dst);
+        if (call) out_.calls[site].entry = e;
         return {dst, true};
       }
       default: v = fail();
@@ -499,7 +571,7 @@ class Translator {
     const bool keep = has_point(ai) || is_root;
     if (is_block_flow(value)) {
       for (int32_t i = 0; i < argc; ++i) eval_arg(i, keep);
-      if (is_root) emit(opExit, {}, {}, {}, point(argc));
+      if (is_root) emit(opEnd, {}, {}, {}, point(argc));
       return {konst(0), true};
     }
     switch (value) {
@@ -603,6 +675,53 @@ class Translator {
     return {konst(0), true};
   }
 
+  // Each call point's stack as one list of word sources (every value there
+  // is a constant or a register), so a call writes it in one pass.
+  void flatten_call_points() {
+    for (const CallPoint& c : out_.calls) {
+      const Point& p = out_.points[static_cast<size_t>(c.point)];
+      for (int32_t l = 0; l < p.depth; ++l) {
+        const SnapLevel& lv = out_.levels[p.first_level + static_cast<uint32_t>(l)];
+        out_.pair_words.push_back(lv.ptr);
+        out_.pair_words.push_back(lv.curargn);
+      }
+    }
+    auto source = [&](const Ref& r) -> int32_t* {
+      if (r.kind == kConst) return &out_.consts[static_cast<size_t>(r.index)];
+      if (r.kind == kReg) return &out_.regs[static_cast<size_t>(r.index)];
+      return nullptr;
+    };
+    size_t pw = 0;
+    for (CallPoint& c : out_.calls) {
+      const Point& p = out_.points[static_cast<size_t>(c.point)];
+      c.first_word = static_cast<uint32_t>(out_.call_words.size());
+      c.first_reload = static_cast<uint32_t>(out_.call_reloads.size());
+      int32_t off = 0;
+      for (int32_t l = 0; l <= p.depth; ++l) {
+        const SnapLevel& lv = out_.levels[p.first_level + static_cast<uint32_t>(l)];
+        for (uint32_t v = 0; v < lv.count; ++v, ++off) {
+          const Ref& r = out_.values[lv.first + v];
+          int32_t* q = source(r);
+          if (!q) {
+            ok_ = false;
+            return;
+          }
+          out_.call_words.push_back(q);
+          if (r.kind == kReg && l < p.depth) out_.call_reloads.push_back({off, q});
+        }
+        if (l < p.depth) {
+          out_.call_words.push_back(&out_.pair_words[pw++]);
+          out_.call_words.push_back(&out_.pair_words[pw++]);
+          off += 2;
+        }
+      }
+      c.words = static_cast<uint32_t>(out_.call_words.size()) - c.first_word;
+      c.reloads = static_cast<uint32_t>(out_.call_reloads.size()) - c.first_reload;
+      c.rv = source(p.rv);
+      if (!c.rv || static_cast<int32_t>(c.words) != p.words) ok_ = false;
+    }
+  }
+
   void finish() {
     out_.regs.assign(static_cast<size_t>(max_regs_) + 1, 0);
     for (size_t i = 0; i < out_.ins.size(); ++i) {
@@ -617,14 +736,26 @@ class Translator {
             else *ops[k] = &script_globals[r.index];
             break;
           case kLocal:
-          case kNonlocal: out_.frame_ops.push_back({static_cast<uint32_t>(i * 3 + k), r}); break;
+          case kNonlocal: out_.frame_ops.push_back({ops[k], r.kind == kLocal ? 0 : r.depth, r.index}); break;
           case kNone: break;
         }
       }
     }
     for (const Ref& r : out_.values) note_frame_use(r);
-    std::stable_sort(out_.entries.begin(), out_.entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.ptr < b.ptr; });
+    flatten_call_points();
+    std::vector<uint32_t> order(out_.entries.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return out_.entries[a].ptr < out_.entries[b].ptr; });
+    std::vector<Entry> sorted;
+    std::vector<int32_t> moved_to(order.size());
+    sorted.reserve(order.size());
+    for (uint32_t i : order) {
+      moved_to[i] = static_cast<int32_t>(sorted.size());
+      sorted.push_back(out_.entries[i]);
+    }
+    out_.entries = std::move(sorted);
+    for (CallPoint& c : out_.calls) c.entry = moved_to[static_cast<size_t>(c.entry)];
     out_.first_entry.assign(size_, -1);
     for (size_t i = out_.entries.size(); i-- > 0;)
       out_.first_entry[static_cast<size_t>(out_.entries[i].ptr)] = static_cast<int32_t>(i);
@@ -655,30 +786,42 @@ bool bind_frames(CompiledScript& cs, const OldScriptState& st) {
     if (cs.nonlocal_max[d] >= 0 && (st.frames[d] < 0 || int64_t{st.frames[d]} + cs.nonlocal_max[d] > script_heap_last))
       return false;
   if (cs.patched && std::memcmp(cs.patched_frames, st.frames, sizeof st.frames) == 0) return true;
-  for (const auto& [slot, ref] : cs.frame_ops) {
-    Ins& i = cs.ins[slot / 3];
-    int32_t** op = slot % 3 == 0 ? &i.a : slot % 3 == 1 ? &i.b : &i.c;
-    *op = place(cs, st, ref);
-  }
+  for (const CompiledScript::FrameOp& f : cs.frame_ops) *f.op = &script_heap[st.frames[f.depth] + f.index];
   std::memcpy(cs.patched_frames, st.frames, sizeof st.frames);
   cs.patched = true;
+  ++cs.runs;
   return true;
 }
 
 // Writes the walker's state at point p: the record, the stack, the last value.
-[[gnu::noinline]] void rebuild(CompiledScript& cs, OldScriptState& st, int32_t pi) {
-  const Point& p = cs.points[static_cast<size_t>(pi)];
+// The stack set back to st's base with room for words more; false (the
+// script in the error state, reported) when it can't grow.
+bool stack_from_base(OldScriptState& st, int32_t words) {
   set_script_stack_depth(st.stackbase);
   auto room = [&] {
-    return script_stack.bottom && script_stack.position + p.words + 8 < script_stack.bottom + script_stack.size;
+    return script_stack.bottom && script_stack.position + words + 8 < script_stack.bottom + script_stack.size;
   };
-  if (!room()) CHECKOVERFLOW(script_stack, p.words + 8);
-  if (!room()) {
-    // As the walker's descent would: the state error ends all scripts.
-    SCRIPTERR("Corrupt script data: script stack overflow", 7);
-    st.state = sterror;
-    return;
-  }
+  if (!room()) CHECKOVERFLOW(script_stack, words + 8);
+  if (room()) return true;
+  // As the walker's descent would: the state error ends all scripts.
+  SCRIPTERR("Corrupt script data: script stack overflow", 7);
+  st.state = sterror;
+  return false;
+}
+
+// The record at point p with the given last value.
+void set_point(OldScriptState& st, const Point& p, int32_t rv) {
+  st.ptr = p.ptr;
+  st.curargn = p.curargn;
+  st.depth = p.depth;
+  st.state = stnext;
+  script_return_value = rv;
+  current_node = st.code + p.ptr;
+}
+
+[[gnu::noinline]] void rebuild(CompiledScript& cs, OldScriptState& st, int32_t pi) {
+  const Point& p = cs.points[static_cast<size_t>(pi)];
+  if (!stack_from_base(st, p.words)) return;
   int32_t* sp = script_stack.position;
   for (int32_t l = 0; l <= p.depth; ++l) {
     const SnapLevel& lv = cs.levels[p.first_level + static_cast<uint32_t>(l)];
@@ -689,12 +832,18 @@ bool bind_frames(CompiledScript& cs, const OldScriptState& st) {
     }
   }
   script_stack.position = sp;
-  st.ptr = p.ptr;
-  st.curargn = p.curargn;
-  st.depth = p.depth;
-  st.state = stnext;
-  script_return_value = *place(cs, st, p.rv);
-  current_node = st.code + p.ptr;
+  set_point(st, p, *place(cs, st, p.rv));
+}
+
+// rebuild at a call point, from its flat word list.
+void rebuild_call(CompiledScript& cs, OldScriptState& st, const CallPoint& c) {
+  const Point& p = cs.points[static_cast<size_t>(c.point)];
+  if (!stack_from_base(st, p.words)) return;
+  int32_t* sp = script_stack.position;
+  const int32_t* const* w = cs.call_words.data() + c.first_word;
+  for (uint32_t k = 0; k < c.words; ++k) sp[k] = *w[k];
+  script_stack.position = sp + c.words;
+  set_point(st, p, *c.rv);
 }
 
 // Reads the walker's stack into the registers at entry e; false when the
@@ -740,106 +889,212 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
   return (end < v && step >= 1) || (v < end && step < 0);
 }
 
+// The callee at a call site as LOADSCRIPT would give it, when it is cached
+// with its code and compiled form; null leaves the call to RUNSCRIPT.
+ScriptData* resolved_callee(CallPoint& site) {
+  const int32_t n = DECODETRIGGER(site.id, false);  // no report: RUNSCRIPT makes it
+  if (n <= 0) return nullptr;
+  if (site.scr && site.n == n && site.generation == script_cache_generation) return site.scr;
+  ScriptData* scr = SCRIPTCACHE_FIND(n);
+  site.scr = nullptr;
+  if (!scr || !scr->code || !scr->translated || !scr->compiled) return nullptr;
+  site.scr = scr;
+  site.n = n;
+  site.generation = script_cache_generation;
+  return scr;
+}
+
+// SUBSTART's work for a callee that starts at once: false (nothing changed)
+// when the stack must grow first, which the walker does.
+bool start_root(OldScriptState& st) {
+  const int32_t argc = st.code[2];  // the translator checked the root
+  if (!script_stack.bottom || script_stack.position + argc + 5 >= script_stack.bottom + script_stack.size)
+    return false;
+  script_return_value = 0;
+  st.stackbase = script_stack_depth();
+  return true;
+}
+
+// The walker's steps from the root's end (point pi) to the finished script:
+// the root's values popped, the record done, then FUNCTIONDONE. True when the
+// caller below in the same fibre goes on (it always is there for a call).
+bool finish_called_script(const CompiledScript& cs, OldScriptState& st, int32_t pi) {
+  const Point& p = cs.points[static_cast<size_t>(pi)];
+  set_script_stack_depth(st.stackbase);
+  st.ptr = p.ptr;
+  st.curargn = p.curargn;
+  st.depth = -1;
+  st.state = stdone;
+  current_node = st.code + p.ptr;
+  script_return_value = 0;
+  return FUNCTIONDONE() == 0;
+}
+
 template <bool kChecks>
-void execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& counter, bool (*check)()) {
+Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& counter, bool (*check)(), bool nested);
+
+// A script call from compiled code. The caller's state is written as the
+// walker has it when it calls RUNSCRIPT; a callee that is resolved, can start
+// and runs in its compiled form is pushed and run here, and the caller reads
+// its registers back as the walker hands back after a call. Anything else
+// (a callee not loaded yet, too many scripts, a frame that doesn't fit, a
+// callee that hands over) is left to the walker from that state.
+template <bool kChecks>
+Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int32_t& counter, bool (*check)()) {
+  rebuild_call(cs, st, site);
+  if (st.state != stnext || !compiled_scripts_enabled || GAMESTATE.debug_scripts != 0) return kHandedOver;
+  ScriptData* scr = resolved_callee(site);
+  if (!scr || !run_resolved_script(*scr, site.n)) return kHandedOver;
+  ++compiled_direct_calls;
+  // As the walker: the arguments popped into the callee's frame, then SUBSTART.
+  script_stack.position -= site.argc;
+  set_script_args(script_stack.position, site.argc);
+  OldScriptState& callee = scrat[nowscript];
+  CompiledScript& ccs = *scr->compiled;
+  if (!ccs.runs_through || !start_root(callee) || !bind_frames(ccs, callee)) return kHandedOver;
+  const uint32_t runs = cs.runs;
+  if (execute<kChecks>(ccs, callee, 0, counter, check, true) != kReturned) return kHandedOver;
+  // The caller is at streturn with the callee's ret, as the walker leaves it
+  // before it hands back (load): its registers are read back from the stack
+  // when a run of its own code (a recursion) may have changed them.
+  if (cs.runs != runs) {
+    if (!bind_frames(cs, st)) return kHandedOver;
+    const int32_t* base = script_stack.bottom + st.stackbase;
+    const auto* r = cs.call_reloads.data() + site.first_reload;
+    for (uint32_t k = 0; k < site.reloads; ++k) *r[k].second = base[r[k].first];
+  }
+  set_script_stack_depth(st.stackbase);
+  cs.regs[static_cast<size_t>(cs.entries[static_cast<size_t>(site.entry)].dst)] = script_return_value;
+  return kReturned;
+}
+
+template <bool kChecks>
+Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& counter, bool (*check)(), bool nested) {
   const Ins* ins = cs.ins.data();
+  ++cs.runs;
   int32_t n = counter;
 #define BACK_EDGE(i)                                                                        \
   if (kChecks && ++n >= interpreter_check_every) {                                          \
     n = 0;                                                                                  \
     if (fire_check(cs, st, (i).x, check)) {                                                 \
       counter = n;                                                                          \
-      return;                                                                               \
+      return kHandedOver;                                                                   \
     }                                                                                       \
   }
-  for (;;) {
-    const Ins& i = ins[pc++];
-    switch (i.op) {
-      case opAdd: *i.c = *i.a + *i.b; break;
-      case opSub: *i.c = *i.a - *i.b; break;
-      case opMul: *i.c = *i.a * *i.b; break;
-      case opXor: *i.c = *i.a ^ *i.b; break;
-      case opOr: *i.c = *i.a | *i.b; break;
-      case opAnd: *i.c = *i.a & *i.b; break;
-      case opEq: *i.c = *i.a == *i.b; break;
-      case opNe: *i.c = *i.a != *i.b; break;
-      case opLt: *i.c = *i.a < *i.b; break;
-      case opGt: *i.c = *i.a > *i.b; break;
-      case opLe: *i.c = *i.a <= *i.b; break;
-      case opGe: *i.c = *i.a >= *i.b; break;
-      case opXorXor: *i.c = (*i.a != 0) != (*i.b != 0); break;
-      case opModNZ: {
-        const int32_t b = *i.b;
-        *i.c = b == -1 ? 0 : *i.a % b;
-        break;
-      }
-      case opDivNZ: {
-        const int32_t b = *i.b;
-        *i.c = b == -1 ? -*i.a : *i.a / b;
-        break;
-      }
-      case opMod:
-      case opDiv: {
-        const int32_t b = *i.b;
-        if (b == 0) {
-          counter = n;
-          rebuild(cs, st, i.x);
-          return;
-        }
-        *i.c = i.op == opMod ? (b == -1 ? 0 : *i.a % b) : (b == -1 ? -*i.a : *i.a / b);
-        break;
-      }
-      case opNot: *i.c = *i.a == 0; break;
-      case opAbs: {
-        const int32_t a = *i.a;
-        *i.c = a < 0 ? -a : a;
-        break;
-      }
-      case opSign: {
-        const int32_t a = *i.a;
-        *i.c = (a > 0) - (a < 0);
-        break;
-      }
-      case opTruth: *i.c = *i.a != 0; break;
-      case opMov: *i.c = *i.a; break;
-      case opJz:
-        if (*i.a == 0) pc = i.t;
-        break;
-      case opAndSkip:
-        if (*i.a == 0) {
-          *i.c = 0;
-          pc = i.t;
-        }
-        break;
-      case opOrSkip:
-        if (*i.a != 0) {
-          *i.c = 1;
-          pc = i.t;
-        }
-        break;
-      case opJmp: pc = i.t; break;
-      case opSetRet: st.ret = *i.a; break;
-      case opForTest:
-        if (for_done(*i.a, *i.b, *i.c)) pc = i.t;
-        break;
-      case opForLoop: {
-        BACK_EDGE(i);
-        const int32_t v = *i.a + *i.c;
-        *i.a = v;
-        if (!for_done(v, *i.b, *i.c)) pc = i.t;
-        break;
-      }
-      case opBack:
-        BACK_EDGE(i);
-        pc = i.t;
-        break;
-      case opCheck: BACK_EDGE(i); break;
-      case opExit:
-        counter = n;
-        rebuild(cs, st, i.x);
-        return;
+  // Threaded dispatch: each handler jumps to the next one itself.
+  static const void* const kHandlers[] = {
+      &&h_opAdd, &&h_opSub, &&h_opMul, &&h_opXor, &&h_opOr, &&h_opAnd, &&h_opEq, &&h_opNe, &&h_opLt, &&h_opGt,
+      &&h_opLe, &&h_opGe, &&h_opXorXor, &&h_opModNZ, &&h_opDivNZ, &&h_opMod, &&h_opDiv, &&h_opNot, &&h_opAbs,
+      &&h_opSign, &&h_opTruth, &&h_opMov, &&h_opJz, &&h_opAndSkip, &&h_opOrSkip, &&h_opJmp, &&h_opSetRet,
+      &&h_opForTest, &&h_opForLoop, &&h_opBack, &&h_opCheck, &&h_opExit, &&h_opCall, &&h_opEnd};
+  static_assert(sizeof kHandlers / sizeof kHandlers[0] == opEnd + 1);
+  const Ins* ip = nullptr;
+#define NEXT()               \
+  do {                       \
+    ip = &ins[pc++];         \
+    goto* kHandlers[ip->op]; \
+  } while (0)
+  NEXT();
+  {
+    h_opAdd: *ip->c = *ip->a + *ip->b; NEXT();
+    h_opSub: *ip->c = *ip->a - *ip->b; NEXT();
+    h_opMul: *ip->c = *ip->a * *ip->b; NEXT();
+    h_opXor: *ip->c = *ip->a ^ *ip->b; NEXT();
+    h_opOr: *ip->c = *ip->a | *ip->b; NEXT();
+    h_opAnd: *ip->c = *ip->a & *ip->b; NEXT();
+    h_opEq: *ip->c = *ip->a == *ip->b; NEXT();
+    h_opNe: *ip->c = *ip->a != *ip->b; NEXT();
+    h_opLt: *ip->c = *ip->a < *ip->b; NEXT();
+    h_opGt: *ip->c = *ip->a > *ip->b; NEXT();
+    h_opLe: *ip->c = *ip->a <= *ip->b; NEXT();
+    h_opGe: *ip->c = *ip->a >= *ip->b; NEXT();
+    h_opXorXor: *ip->c = (*ip->a != 0) != (*ip->b != 0); NEXT();
+    h_opModNZ: {
+      const int32_t b = *ip->b;
+      *ip->c = b == -1 ? 0 : *ip->a % b;
+      NEXT();
     }
+    h_opDivNZ: {
+      const int32_t b = *ip->b;
+      *ip->c = b == -1 ? -*ip->a : *ip->a / b;
+      NEXT();
+    }
+    h_opMod:
+    h_opDiv: {
+      const int32_t b = *ip->b;
+      if (b == 0) {
+        counter = n;
+        rebuild(cs, st, ip->x);
+        return kHandedOver;
+      }
+      *ip->c = ip->op == opMod ? (b == -1 ? 0 : *ip->a % b) : (b == -1 ? -*ip->a : *ip->a / b);
+      NEXT();
+    }
+    h_opNot: *ip->c = *ip->a == 0; NEXT();
+    h_opAbs: {
+      const int32_t a = *ip->a;
+      *ip->c = a < 0 ? -a : a;
+      NEXT();
+    }
+    h_opSign: {
+      const int32_t a = *ip->a;
+      *ip->c = (a > 0) - (a < 0);
+      NEXT();
+    }
+    h_opTruth: *ip->c = *ip->a != 0; NEXT();
+    h_opMov: *ip->c = *ip->a; NEXT();
+    h_opJz:
+      if (*ip->a == 0) pc = ip->t;
+      NEXT();
+    h_opAndSkip:
+      if (*ip->a == 0) {
+        *ip->c = 0;
+        pc = ip->t;
+      }
+      NEXT();
+    h_opOrSkip:
+      if (*ip->a != 0) {
+        *ip->c = 1;
+        pc = ip->t;
+      }
+      NEXT();
+    h_opJmp: pc = ip->t; NEXT();
+    h_opSetRet: st.ret = *ip->a; NEXT();
+    h_opForTest:
+      if (for_done(*ip->a, *ip->b, *ip->c)) pc = ip->t;
+      NEXT();
+    h_opForLoop: {
+      BACK_EDGE(*ip);
+      const int32_t v = *ip->a + *ip->c;
+      *ip->a = v;
+      if (!for_done(v, *ip->b, *ip->c)) pc = ip->t;
+      NEXT();
+    }
+    h_opBack:
+      BACK_EDGE(*ip);
+      pc = ip->t;
+      NEXT();
+    h_opCheck: BACK_EDGE(*ip); NEXT();
+    h_opExit:
+      counter = n;
+      rebuild(cs, st, ip->x);
+      return kHandedOver;
+    h_opCall: {
+      CallPoint& site = cs.calls[static_cast<size_t>(ip->x)];
+      counter = n;
+      const Outcome r = call_script<kChecks>(cs, st, site, counter, check);
+      n = counter;
+      if (r != kReturned) return kHandedOver;
+      pc = cs.entries[static_cast<size_t>(site.entry)].resume;
+      NEXT();
+    }
+    h_opEnd:
+      counter = n;
+      if (nested) return finish_called_script(cs, st, ip->x) ? kReturned : kHandedOver;
+      rebuild(cs, st, ip->x);
+      return kHandedOver;
   }
+#undef NEXT
 #undef BACK_EDGE
 }
 
@@ -858,7 +1113,8 @@ bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t
   // Handing over costs more than the walker's steps between two commands:
   // the compiled form takes scripts with loops, and hands back to them only
   // outside loops (a loop that runs commands stays with the walker).
-  if (!compiled_form_everywhere && (!cs.has_loop || (!at_start && !cs.entries_outside_loops))) return false;
+  if (!compiled_form_everywhere && ((!cs.has_loop && !cs.has_calls) || (!at_start && !cs.entries_outside_loops)))
+    return false;
   int32_t pc = 0;
   if (at_start) {
     if (st.ptr != 0 || st.curargn != 0 || st.depth != 0 || script_stack_depth() != st.stackbase) return false;
@@ -880,7 +1136,7 @@ bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t
     }
     if (!loaded) return false;
   }
-  if (checks) execute<true>(cs, st, pc, counter, check);
-  else execute<false>(cs, st, pc, counter, check);
+  if (checks) execute<true>(cs, st, pc, counter, check, false);
+  else execute<false>(cs, st, pc, counter, check, false);
   return true;
 }

@@ -34,6 +34,9 @@ extern bool compiled_scripts_enabled;
 // after commands inside loops (by default the walker keeps those, where
 // handing over would cost more than it saves).
 extern bool compiled_form_everywhere;
+// Test seam: script calls the compiled form made itself (the callee pushed
+// and run without the walker).
+extern int64_t compiled_direct_calls;
 
 // Runs the compiled form of st's script from where the walker stands: the
 // start of the root (at_start) or just after a command or script call that

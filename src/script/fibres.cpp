@@ -45,6 +45,35 @@ void release(OldScriptState& st) {
   st.scr = nullptr;
 }
 
+// RUNSCRIPT from its step 7 on, the script loaded: its record set up and pushed.
+int32_t start_loaded_script(int32_t index, int32_t n, ScriptData* scr, bool newcall, const char* trigger_type) {
+  if (script_profiling) scr->numcalls++;
+  scr->lastuse = ++script_use_counter;
+  if (newcall) scr->trigger_type = trigger_type;
+
+  ScriptCallRecord& call = script_calls[index];
+  call = ScriptCallRecord{};
+  call.scr = scr;
+  call.id = n;
+  if (const char* err = init_script_record(index, scr)) {
+    SCRIPTERR(std::string("Failed to load ") + trigger_type + " script " + std::to_string(n) + " " + SCRIPTNAME(n) +
+                  ", " + err,
+              7);
+    return 0;
+  }
+  if (newcall && index > 0) {
+    if (script_profiling) STOP_FIBRE_TIMING();
+    scrat[index - 1].state = -scrat[index - 1].state;  // suspends the fibre below
+  }
+  nowscript = index;
+  script_add_reference(*scr);
+  if (script_profiling) {
+    if (newcall) START_FIBRE_TIMING();
+    else SCRIPT_CALL_TIMING();
+  }
+  return 1;
+}
+
 }  // namespace
 
 int32_t RUNSCRIPT(int32_t id, bool newcall, bool double_trigger_check, const char* trigger_type) {
@@ -68,32 +97,18 @@ int32_t RUNSCRIPT(int32_t id, bool newcall, bool double_trigger_check, const cha
     SCRIPTERR(std::string("Failed to load ") + trigger_type + " script " + std::to_string(n) + " " + SCRIPTNAME(n), 7);
     return 0;
   }
-  if (script_profiling) scr->numcalls++;
-  scr->lastuse = ++script_use_counter;
-  if (newcall) scr->trigger_type = trigger_type;
+  return start_loaded_script(index, n, scr, newcall, trigger_type);
+}
 
-  ScriptCallRecord& call = script_calls[index];
-  call = ScriptCallRecord{};
-  call.scr = scr;
-  call.id = n;
-  const std::string err = OLDSCRIPTSTATE_INIT(index, scr);
-  if (!err.empty()) {
-    SCRIPTERR(std::string("Failed to load ") + trigger_type + " script " + std::to_string(n) + " " + SCRIPTNAME(n) +
-                  ", " + err,
-              7);
-    return 0;
-  }
-  if (newcall && index > 0) {
-    if (script_profiling) STOP_FIBRE_TIMING();
-    scrat[index - 1].state = -scrat[index - 1].state;  // suspends the fibre below
-  }
-  nowscript = index;
-  script_add_reference(*scr);
-  if (script_profiling) {
-    if (newcall) START_FIBRE_TIMING();
-    else SCRIPT_CALL_TIMING();
-  }
-  return 1;
+bool run_resolved_script(ScriptData& scr, int32_t n) {
+  // What RUNSCRIPT would refuse or report is left to it.
+  const int32_t index = nowscript + 1;
+  if (!insideinterpreter || nowscript < 0 || index > kMaxScriptIndex || scr.id != n || n <= 0 || !scr.code)
+    return false;
+  if (int64_t{scrat[nowscript].heapend} + scr.vars > script_heap_last) return false;
+  if (scr.parent != 0 && find_parent_record(index, scr.parent) < 0) return false;
+  remember_current_node(script_calls[nowscript], scrat[nowscript]);
+  return start_loaded_script(index, n, &scr, false, "called") == 1;
 }
 
 void SCRIPT_START_WAITING(int32_t waitarg, int32_t waitarg2) {

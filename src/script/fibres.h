@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct ScriptData;
+
 // True only while EXECUTE_SCRIPT_FIBRES runs the interpreter (script code or a
 // built-in command executes).
 extern bool insideinterpreter;
@@ -18,6 +20,10 @@ extern int32_t resumed_fibre_flag;
 // nowscript), 2 nothing to start (no script, or a refused double trigger),
 // 0 failed (reported).
 int32_t RUNSCRIPT(int32_t id, bool newcall, bool double_trigger_check, const char* trigger_type);
+// RUNSCRIPT (n, called from the running script) for a script already loaded
+// with its code, scr being what LOADSCRIPT (n) gives: true when it started
+// it; false, with nothing changed, where RUNSCRIPT would refuse or report.
+bool run_resolved_script(ScriptData& scr, int32_t n);
 
 // From a command body: the running script waits; the wait is tested once a
 // tick by PROCESS_WAIT_CONDITIONS and ended by SCRIPT_STOP_WAITING, whose

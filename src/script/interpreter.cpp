@@ -391,7 +391,8 @@ next: {
       int32_t r = RUNSCRIPT(value, false, false, "called");
       if (r == 1) {
         // The caller's argument values are still on top of the stack.
-        for (int32_t n = argc - 1; n >= 0; --n) SETSCRIPTARG(n, *--script_stack.position);
+        script_stack.position -= argc;
+        set_script_args(script_stack.position, argc);
       } else if (nowscript == self) {
         script_stack.position -= argc;
         st->state = streturn;
@@ -835,4 +836,5 @@ void reset_interpreter_state() {
   first_check = true;
   compiled_scripts_enabled = true;
   compiled_form_everywhere = false;
+  compiled_direct_calls = 0;
 }

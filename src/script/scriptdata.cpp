@@ -279,6 +279,8 @@ std::string SCRIPT_STRING_CONSTANT(const ScriptData& script, int32_t offset) {
 
 // ---- The cache
 
+uint32_t script_cache_generation = 0;
+
 ScriptData* SCRIPTCACHE_FIND(int32_t id) {
   for (ScriptData* s = script_cache[bucket_of(id)]; s; s = s->next) {
     if (s->id == id) return s;
@@ -288,6 +290,7 @@ ScriptData* SCRIPTCACHE_FIND(int32_t id) {
 
 void SCRIPTCACHE_ADD(int32_t id, std::unique_ptr<ScriptData> script) {
   ScriptData* s = script.release();
+  ++script_cache_generation;
   ScriptData*& head = script_cache[bucket_of(id)];
   s->next = head;
   if (head) head->backptr = &s->next;
@@ -317,6 +320,7 @@ void DELETE_SCRIPTDATA(ScriptData* script) {
             SCRIPTNAME(script->id < 0 ? -script->id : script->id));
     return;
   }
+  ++script_cache_generation;
   cached_code_words -= code_words_of(*script);
   idle_code_words -= code_words_of(*script);
   --loaded_script_count;
@@ -377,6 +381,7 @@ void RELOAD_SCRIPTS(bool always_ask) {
       }
       const int64_t hash = FILE_HASH64(fnum);
       lazyclose(fnum);
+      ++script_cache_generation;
       if (hash == s->hash) {
         s->id = id;  // changed back: current again
         continue;
@@ -414,6 +419,7 @@ void reset_script_reload_state() {
 }
 
 void reset_scriptdata_state() {
+  ++script_cache_generation;
   for (ScriptData*& head : script_cache) {
     while (head) {
       ScriptData* s = head;

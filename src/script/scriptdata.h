@@ -97,6 +97,10 @@ inline constexpr int32_t kScriptCacheBuckets = 512;
 extern int32_t cached_code_words;  // code words of cached records with code
 extern int32_t idle_code_words;    // ... of those with refcount 0
 
+// Changes whenever a record is added, freed, marked stale or current again:
+// a pointer a caller kept from SCRIPTCACHE_FIND holds while it is unchanged.
+extern uint32_t script_cache_generation;
+
 // The record cached under id (the signed id: stale records aren't found).
 ScriptData* SCRIPTCACHE_FIND(int32_t id);
 // Takes over the record; its code (if loaded) counts toward both totals.

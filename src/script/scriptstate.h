@@ -108,6 +108,10 @@ extern int32_t script_use_counter;   // bumped when a script starts or finishes
 // enclosing scripts' frames found); "" or an error text ("script heap overflow",
 // "corrupt/unsupported script").
 std::string OLDSCRIPTSTATE_INIT(int32_t index, ScriptData* script);
+// The same without building a string: null on success, else the error text.
+const char* init_script_record(int32_t index, ScriptData* script);
+// The record below index in its fibre whose script id is parent, or -1.
+int32_t find_parent_record(int32_t index, int32_t parent);
 
 // Variable access for the running script (scrat(nowscript)). Out-of-range
 // globals report at level 5 (read gives 0). A frame depth above the script's
@@ -117,6 +121,8 @@ int32_t READSCRIPTVAR(int32_t id);
 void WRITESCRIPTVAR(int32_t id, int32_t value);
 // Argument n (0-based) of the running script; dropped when n >= its args.
 void SETSCRIPTARG(int32_t n, int32_t value);
+// SETSCRIPTARG(i, values[i]) for i = 0 .. count - 1, in one go.
+void set_script_args(const int32_t* values, int32_t count);
 // Id of the script generations levels below record index in its fibre, or 0.
 int32_t ANCESTOR_SCRIPT_ID(int32_t index, int32_t generations);
 

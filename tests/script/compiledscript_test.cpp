@@ -178,6 +178,13 @@ std::vector<int64_t> snapshot() {
   for (int32_t i = 0; i < kGlobals; ++i) s.push_back(script_globals[i]);
   s.push_back(static_cast<int64_t>(fibrerig::rig.echoes.size()));
   for (const auto& e : fibrerig::rig.echoes) s.push_back(e.value);
+  // What the script cache keeps of each script's runs.
+  s.push_back(script_use_counter);
+  s.push_back(idle_code_words);
+  for (int32_t id = 1; id <= 8; ++id) {
+    const ScriptData* d = SCRIPTCACHE_FIND(id);
+    for (int64_t v : {int64_t{d != nullptr}, int64_t{d ? d->refcount : 0}, int64_t{d ? d->lastuse : 0}}) s.push_back(v);
+  }
   return s;
 }
 
@@ -211,6 +218,7 @@ struct Trace {
   std::vector<Report> reports;
   std::vector<std::vector<int64_t>> interrupts;
   bool compiled = false;  // the main script got a compiled form
+  int64_t direct_calls = 0;  // calls the compiled form made itself
 };
 
 Trace run_form(bool compiled, uint32_t seed, int32_t step_limit, bool everywhere = true) {
@@ -230,6 +238,7 @@ Trace run_form(bool compiled, uint32_t seed, int32_t step_limit, bool everywhere
   }
   t.reports = interptest::reports;
   t.interrupts = seen_by_interrupt;
+  t.direct_calls = compiled_direct_calls;
   io_keybits = nullptr;
   return t;
 }
@@ -254,7 +263,7 @@ class CompiledScriptTest : public InterpTest {
  protected:
   // Runs count random programs by both forms; returns how many the
   // translator accepted.
-  static int differential(uint32_t first_seed, int count, bool waits) {
+  static int differential(uint32_t first_seed, int count, bool waits, int64_t* direct_calls = nullptr) {
     int accepted = 0;
     for (int n = 0; n < count; ++n) {
       const uint32_t seed = first_seed + static_cast<uint32_t>(n);
@@ -265,6 +274,7 @@ class CompiledScriptTest : public InterpTest {
       const Trace compiled = run_form(true, seed, 400);
       EXPECT_FALSE(walker.compiled);
       accepted += compiled.compiled;
+      if (direct_calls) *direct_calls += compiled.direct_calls;
       EXPECT_EQ(walker.reports, compiled.reports) << "seed " << seed;
       EXPECT_TRUE(walker.interrupts == compiled.interrupts) << "seed " << seed;
       if (walker.steps != compiled.steps) {
@@ -278,10 +288,12 @@ class CompiledScriptTest : public InterpTest {
 
 TEST_F(CompiledScriptTest, RandomProgramsMatchTheWalker) {
   const int kPrograms = 2000;
-  const int accepted = differential(1, kPrograms, false);
+  int64_t direct_calls = 0;
+  const int accepted = differential(1, kPrograms, false, &direct_calls);
   // Nearly every generated program is in the translator's reach; a translator
   // refusing them all would compare nothing.
   EXPECT_GT(accepted, kPrograms * 8 / 10);
+  EXPECT_GT(direct_calls, kPrograms);
 }
 
 TEST_F(CompiledScriptTest, ProgramsThatWaitInLoopsMatchTheWalkerAtEverySuspension) {
@@ -391,6 +403,85 @@ TEST_F(CompiledScriptTest, EachConstructMatchesTheWalker) {
     EXPECT_EQ(a.reports, b.reports) << k;
     EXPECT_TRUE(a.steps == b.steps) << k << ": " << describe_difference(a, b);
     ++k;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Script calls the compiled form makes itself, against the walker's calls:
+// every argument count against the callee's args, a callee not loaded yet and
+// one that doesn't exist, recursion to the limit of running scripts, callees
+// that report, exit, run a command or read their parent's locals, a parent
+// that isn't running, mutual recursion, and checks that fire in a callee.
+TEST_F(CompiledScriptTest, CallsMatchTheWalker) {
+  using interptest::script;
+  struct Case {
+    const char* what;
+    Node root;
+    std::vector<Script> callees;
+    const char* report = "";  // a report the walker makes
+  };
+  auto loop = [](Node body) { return for_(local(0), 1, 3, 1, do_(std::move(body))); };
+  const Case cases[] = {
+      {"argument counts",
+       do_(loop(do_(inc(global(0), call(2)), inc(global(1), call(2, local(0))), inc(global(2), call(3)),
+                    inc(global(3), call(3, local(0))), inc(global(4), call(3, local(0), 5, 6)),
+                    inc(global(5), call(4, local(0), 2, 3)), inc(global(6), call(4, local(0)))))),
+       {script(2, do_(return_(7)), 1, 0), script(3, do_(return_(add(multiply(local(0), 10), local(1)))), 3, 2),
+        script(4, do_(return_(add(multiply(local(0), 100), add(multiply(local(1), 10), local(2))))), 4, 3)}},
+      {"a callee loaded by its first call, a callee that doesn't exist",
+       do_(loop(do_(inc(global(0), call(2, local(0))), inc(global(1), call(99, local(0)))))),
+       {script(2, do_(return_(multiply(local(0), 3))), 1, 1)},
+       "Failed to load called script 99"},
+      {"recursion past the limit of running scripts",
+       do_(loop(do_(setvar(global(0), call(2, 0))))),
+       {script(2, do_(setvar(global(1), local(0)), return_(add(call(2, add(local(0), 1)), 1))), 1, 1)},
+       "too many scripts running"},
+      {"callees that report, exit, run a command, draw a random number",
+       do_(for_(local(0), -1, 1, 1,
+                do_(inc(global(0), call(2, 10, local(0))), inc(global(1), call(3, local(0))),
+                    inc(global(2), call(4, local(0))), inc(global(3), call(5, local(0)))))),
+       {script(2, do_(return_(divide(local(0), local(1)))), 2, 2),
+        script(3, do_(exitreturn(add(local(0), 4)), setvar(global(7), 1)), 1, 1),
+        script(4, do_(return_(cmd(fibrerig::kEcho, local(0)))), 1, 1),
+        script(5, do_(return_(add(random_(0, 9), local(0)))), 1, 1)}},
+      {"a callee reading its parent's locals; a parent that isn't running",
+       do_(setvar(local(3), 9), loop(do_(inc(global(0), call(2, local(0))), inc(global(1), call(3, local(0)))))),
+       {script(2, do_(setvar(nonlocal(1, 2), local(0)), return_(add(nonlocal(1, 3), local(0)))), 1, 1, 1, 1),
+        script(3, do_(return_(local(0))), 1, 1, 77, 1)},
+       "Could not find parent call frame"},
+      {"mutual recursion",
+       do_(loop(do_(inc(global(0), call(2, local(0)))))),
+       {script(2, do_(if_(greater(local(0), 0), then_(return_(add(call(3, subtract(local(0), 1)), local(0)))),
+                          else_(return_(1)))),
+               1, 1),
+        script(3, do_(return_(multiply(call(2, local(0)), 2))), 1, 1)}},
+      {"checks that fire in a callee",
+       do_(for_(local(0), 1, 40, 1, do_(inc(global(0), call(2, local(0)))))),
+       {script(2, do_(for_(local(1), 1, 300, 1, do_(inc(local(2), local(1)))), return_(add(local(2), local(0)))), 3,
+               1)}},
+  };
+  for (const Case& c : cases) {
+    Script m;
+    m.id = kMain;
+    m.vars = 8;
+    m.root = c.root;
+    fibrerig::add_script(m);
+    for (const Script& callee : c.callees) fibrerig::add_script(callee);
+    const Trace walker = run_form(false, 1, 100);
+    for (bool everywhere : {true, false}) {
+      const Trace compiled = run_form(true, 1, 100, everywhere);
+      EXPECT_TRUE(compiled.compiled) << c.what;
+      EXPECT_GT(compiled.direct_calls, 0) << c.what;
+      EXPECT_EQ(walker.reports, compiled.reports) << c.what;
+      EXPECT_TRUE(walker.interrupts == compiled.interrupts) << c.what;
+      EXPECT_TRUE(walker.steps == compiled.steps) << c.what << ": " << describe_difference(walker, compiled);
+    }
+    bool reported = false;
+    for (const Report& r : walker.reports) reported |= r.message.find(c.report) != std::string::npos;
+    EXPECT_TRUE(reported || !*c.report) << c.what;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
-// Passes of "stuck"'s loop (local 0 counts them).
-inline constexpr int32_t kStuckLoopPasses = 150000000;
+// Passes of "stuck"'s loop (local 0 counts them): a few seconds in the
+// compiled form, whose loops are fastest, past the check's first delay.
+inline constexpr int32_t kStuckLoopPasses = 500000000;
 GameBuilder stuck_script_game();

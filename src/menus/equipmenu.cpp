@@ -34,8 +34,6 @@ constexpr int32_t kStatCapBase = 65;  // gen(65 + stat): the stat's cap when 1 o
 constexpr int32_t kBonusWord = 54;    // item words 54-65: stat bonuses
 constexpr int32_t kLeftButton = 1, kRightButton = 2;
 constexpr int32_t kMaxClickDrag = 9;
-constexpr int32_t kUiMenuItem = 1, kUiDisabled = 2, kUiSelected = 3, kUiSelectedDisabled = 5,
-                  kUiHighlightA = 7, kUiHighlightB = 8, kUiText = 13;
 constexpr int32_t kViewW = 320;
 
 // Mouse rectangles and drawing positions on the 320 x 200 view.
@@ -150,7 +148,7 @@ void item_list_mouse(EquipMenuState& st, bool& use, bool& cancel) {
 void draw_stats(const EquipMenuState& st, int32_t page) {
   int32_t y = 42;
   for (const EquipStatRow& row : equip_menu_stat_rows(st)) {
-    EDGEPRINT(row.label, 20, y, uilook[kUiMenuItem], page, true);
+    EDGEPRINT(row.label, 20, y, uilook[uiMenuItem], page, true);
     const std::string number = std::to_string(row.value);
     EDGEPRINT(number, 148 - 8 * static_cast<int32_t>(number.size()), y, uilook[row.colour], page);
     y += 10;
@@ -161,14 +159,14 @@ void draw_slot_picker(const EquipMenuState& st, int32_t page) {
   for (int32_t r = 0; r <= kExitRow; ++r) {
     const bool slot_row = equip_slot(r);
     const bool nothing_fits = slot_row && st.fitting[r].count == 0;
-    int32_t fg = uilook[kUiMenuItem], bg = uilook[kUiHighlightA];
+    int32_t fg = uilook[uiMenuItem], bg = uilook[uiHighlightA];
     if (nothing_fits && worn(st, r) == -1) bg = boxlook[0].bgcol;
     if (r == st.slot) {
-      fg = uilook[kUiSelected + st.tog];
-      bg = uilook[kUiHighlightA + st.tog];
+      fg = uilook[uiSelected + st.tog];
+      bg = uilook[uiHighlightA + st.tog];
       if (nothing_fits) {
-        fg = uilook[kUiSelected];
-        bg = uilook[kUiHighlightB];
+        fg = uilook[uiSelected];
+        bg = uilook[uiHighlightB];
       }
     }
     TEXTCOLOR(fg, bg);
@@ -178,7 +176,7 @@ void draw_slot_picker(const EquipMenuState& st, int32_t page) {
     const std::string& name = st.slot_names[st.slot];
     const int32_t len = static_cast<int32_t>(name.size());
     CENTERBOX(236, 22, 8 * len + 16, 16, 4, page);
-    EDGEPRINT(name, 236 - 4 * len, 17, uilook[kUiText], page);
+    EDGEPRINT(name, 236 - 4 * len, 17, uilook[uiText], page);
   }
 }
 
@@ -187,8 +185,8 @@ void draw_item_list(const EquipMenuState& st, int32_t page) {
   CENTERBOX(236, 100, kListBox.wide, kListBox.high, 4, page);
   const int32_t n = fit_count(st);
   for (int32_t i = m.top; i <= std::min(m.top + m.size, n); ++i) {
-    if (i == m.pt) TEXTCOLOR(uilook[kUiSelected + st.tog], uilook[kUiHighlightB]);
-    else TEXTCOLOR(uilook[kUiMenuItem], 0);
+    if (i == m.pt) TEXTCOLOR(uilook[uiSelected + st.tog], uilook[uiHighlightB]);
+    else TEXTCOLOR(uilook[uiMenuItem], 0);
     PRINTSTR(EQUIP_MENU_AVAILABLE_ITEM_CAPTION(st, i), kListRowX, kListRowY + kListRowH * (i - m.top), page);
   }
 }
@@ -200,16 +198,16 @@ std::vector<EquipStatRow> equip_menu_stat_rows(const EquipMenuState& st) {
   std::vector<EquipStatRow> rows;
   for (int32_t i = 0; i < kHeroStats; ++i) {
     if (SHOULD_HIDE_HERO_STAT(st.hero_def, i)) continue;
-    EquipStatRow row{.stat = i, .label = {}, .value = hero.max[i], .colour = kUiMenuItem};
+    EquipStatRow row{.stat = i, .label = {}, .value = hero.max[i], .colour = uiMenuItem};
     std::string change;
     if (st.mode == 1) {
       const int32_t d = st.stat_change[i];
       if (d > 0) {
         change = "+" + std::to_string(d);
-        row.colour = kUiSelected + st.tog;
+        row.colour = uiSelected + st.tog;
       } else if (d < 0) {
         change = std::to_string(d);
-        row.colour = kUiDisabled;
+        row.colour = uiDisabledItem;
       }
       row.value = hero.base[i] + st.preview_bonus[i];
       if (PREFBIT(43)) row.value = std::max(row.value, 0);
@@ -217,8 +215,8 @@ std::vector<EquipStatRow> equip_menu_stat_rows(const EquipMenuState& st) {
       if (cap >= 1 && row.value > cap) {
         row.value = cap;
         if (d != 0) {
-          change = FGCOL_TEXT(change, uilook[kUiSelectedDisabled]);
-          row.colour = kUiSelectedDisabled + st.tog;
+          change = FGCOL_TEXT(change, uilook[uiSelectedDisabled]);
+          row.colour = uiSelectedDisabled + st.tog;
         }
       }
     }
@@ -386,13 +384,13 @@ void EQUIP_MENU_DRAW(EquipMenuState& st) {
   CENTERBOX(84, 102, 140, 130, 4, page);
   CENTERBOX(236, 75, kSlotBox.wide, kSlotBox.high, 4, page);
   const std::string& name = hero_of(st).name;
-  EDGEPRINT(name, 84 - 4 * static_cast<int32_t>(name.size()), 13, uilook[kUiText], page);
+  EDGEPRINT(name, 84 - 4 * static_cast<int32_t>(name.size()), 13, uilook[uiText], page);
   draw_stats(st, page);
   if (st.mode == 0) draw_slot_picker(st, page);
   else draw_item_list(st, page);
   CENTERBOX(160, 192, 312, 16, 4, page);
   const int32_t width = TEXTWIDTH(st.info, 1);
-  EDGEPRINT(st.info, std::clamp(kViewW / 2 - width / 2, 0, std::max(0, kViewW - width)), 187, uilook[kUiText], page);
+  EDGEPRINT(st.info, std::clamp(kViewW / 2 - width / 2, 0, std::max(0, kViewW - width)), 187, uilook[uiText], page);
 }
 
 void EQUIP_MENU_OPEN(EquipMenuState& st, int32_t who, bool can_switch_hero) {

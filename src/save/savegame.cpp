@@ -244,12 +244,10 @@ int32_t COUNT_USED_SAVE_SLOTS() {
   return count >= 1 ? count : OLD_COUNT_USED_SAVE_SLOTS();
 }
 
-void NEW_GET_SAVE_SLOT_PREVIEW(int32_t slot, SlotPreview& preview) {
-  DocumentContext context(slot, "");
-  preview.valid = false;
-  DocPtr doc = load_used_slot(SAVE_SLOT_FILE(slot, ""));
-  if (!doc) return;
-  Node* root = DOCUMENTROOT(doc.get());
+namespace {
+
+// The preview of a used slot's document.
+void preview_from_document(Node* root, SlotPreview& preview) {
   preview.valid = true;
   if (Node* map = EXT::NODEBYPATH(root, "/state/current_map")) {
     preview.current_map = static_cast<int32_t>(GETINTEGER(map));
@@ -286,11 +284,24 @@ void NEW_GET_SAVE_SLOT_PREVIEW(int32_t slot, SlotPreview& preview) {
                               child_int(root, "/state/playtime/minutes"));
 }
 
+// Loads slot's document once; false (preview untouched) when the slot isn't used.
+bool read_new_preview(int32_t slot, SlotPreview& preview) {
+  DocumentContext context(slot, "");
+  DocPtr doc = load_used_slot(SAVE_SLOT_FILE(slot, ""));
+  if (!doc) return false;
+  preview_from_document(DOCUMENTROOT(doc.get()), preview);
+  return true;
+}
+
+}  // namespace
+
+void NEW_GET_SAVE_SLOT_PREVIEW(int32_t slot, SlotPreview& preview) {
+  if (!read_new_preview(slot, preview)) preview.valid = false;
+}
+
+// The slot's own document answers both "used" and the preview.
 void GET_SAVE_SLOT_PREVIEW(int32_t slot, SlotPreview& preview) {
-  if (NEW_SAVE_SLOT_USED(slot, ""))
-    NEW_GET_SAVE_SLOT_PREVIEW(slot, preview);
-  else
-    OLD_GET_SAVE_SLOT_PREVIEW(slot, preview);
+  if (!read_new_preview(slot, preview)) OLD_GET_SAVE_SLOT_PREVIEW(slot, preview);
 }
 
 void SAVEGLOBALVARS(int32_t slot, int32_t first, int32_t last) {

@@ -4,6 +4,7 @@
 #include "formats/reloadext.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
+#include "os/filelayer.h"
 #include "os/folders.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
@@ -337,6 +338,26 @@ TEST_F(SaveGameTest, ThePreviewReadsTheSavedPartyMapAndPlayTime) {
   EXPECT_TRUE(preview.valid);
   EXPECT_EQ(preview.current_map, 0);
   EXPECT_TRUE(log.has("Save slot 2: in new_get_save_slot_preview: Expected node parent:/state/current_map missing"));
+}
+
+namespace {
+int32_t rsav_opens = 0;
+int32_t count_rsav_opens(const std::string& path, bool, bool) {
+  if (path.ends_with(".rsav")) ++rsav_opens;
+  return filterPlain;
+}
+}  // namespace
+
+TEST_F(SaveGameTest, ThePreviewOpensAUsedSlotOnce) {
+  put_slot(1, Tree{"rsav", {Tree{"ver", 6}, Tree{"state", {Tree{"current_map", 3}}}}});
+  rsav_opens = 0;
+  set_openfile_hook(&count_rsav_opens, true, false, nullptr);
+  SlotPreview preview;
+  GET_SAVE_SLOT_PREVIEW(1, preview);
+  clear_openfile_hook();
+  EXPECT_TRUE(preview.valid);
+  EXPECT_EQ(preview.current_map, 3);
+  EXPECT_EQ(rsav_opens, 1);
 }
 
 TEST_F(SaveGameTest, TheFrameWarnsAboutTheRootUnknownNodesAndReadsWithoutVer) {

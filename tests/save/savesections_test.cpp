@@ -28,6 +28,7 @@
 #include "support/herolumps.h"
 #include "support/recordlumps.h"
 #include "support/rsavwriter.h"
+#include "util/encodings.h"
 #include "util/limits.h"
 
 #include <gtest/gtest.h>
@@ -791,6 +792,62 @@ TEST_F(SaveDocumentRoundTripTest, ASavedGameLoadsIntoTheStateThatSavesTheSameDoc
   EXPECT_EQ(GAMESTATE.party[0].exp, 321);
   EXPECT_EQ(vstate.definition.speed, 7);
   EXPECT_EQ(SliceTable.ScriptLayer->NumChildren, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Every kind of node the writers make: the round trip's game plus hand
+// positions, portraits, level MP, equipment, spells, shop origins and plot
+// strings in full.
+class SaveDocumentBytesTest : public SaveDocumentRoundTripTest {
+ protected:
+  void play_more() {
+    play();
+    HeroState& hero = GAMESTATE.party[7];
+    hero.hand_set = -1;
+    hero.hand[1] = {-3, 12};
+    hero.portrait_pic = 9;
+    hero.level_mp[5] = 2;
+    hero.equip[3].id = 1;
+    hero.spells[2][23] = 6;
+    hero.exp_mult = 1.25;
+    hero.name = "Wren the Second";
+    GAMESTATE.stock_origin[1][3] = {1, 2, 7};
+    GAMESTATE.stock[0][10] = -1;
+    plotstr[0] = PlotString{"", 4, -1, 0, 0, 2};
+    inventory[199] = InventorySlot{true, 0, 99, "", 0};
+    gen[genDamageCap] = 500;
+    vstate.rising = -1;
+    vstate.npc = 12;
+    for (int32_t i = 0; i < 5; ++i) gen[genCameraMode + i] = 3 * i - 1;
+    for (int32_t k = 0; k < 12; ++k) gen[65 + k] = k * 1000;
+  }
+  // The document's bytes without "game_client", whose texts are the build's.
+  std::string pinned_bytes() {
+    DocumentPtr doc = saved();
+    FREENODE(GETCHILDBYNAME(DOCUMENTROOT(doc.get()), "game_client"));
+    EXPECT_TRUE(SERIALIZEBIN("pinned.rsav", doc.get()));
+    return read_file_bytes("pinned.rsav");
+  }
+};
+
+// The writers' bytes are pinned: a change to how sections are built that
+// changes a byte of the file fails here.
+TEST_F(SaveDocumentBytesTest, AFullStateSavesTheSameBytesAsBefore) {
+  play_more();
+  const std::string bytes = pinned_bytes();
+  EXPECT_EQ(bytes.size(), 15464u);
+  EXPECT_EQ(sha1_buffer64(bytes.data(), bytes.size()), INT64_C(-3348954698635677295));
+
+  // SAVEGAME writes exactly the document the writers build.
+  std::filesystem::create_directory("saves");
+  savedir = std::filesystem::absolute("saves").string();
+  ASSERT_TRUE(SAVEGAME(2, ""));
+  DocumentPtr doc = saved();
+  ASSERT_TRUE(SERIALIZEBIN("whole.rsav", doc.get()));
+  EXPECT_EQ(read_file_bytes(SAVE_SLOT_FILE(2, "")), read_file_bytes("whole.rsav"));
 }
 
 }  // namespace

@@ -12,7 +12,12 @@
 #include "os/filelayer.h"
 #include "os/workingdir.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -69,13 +74,70 @@ void repair_slot_bits(std::vector<int32_t>& buf) {
 
 int32_t item_buffer_size() { return DIMBINSIZE(binITM) + 1; }
 
+namespace {
+
+// The item lump's bytes for the passes alive; read at the first record asked for.
+struct ItemLumpCopy {
+  int32_t passes = 0;
+  bool tried = false;
+  bool held = false;
+  std::vector<uint8_t> bytes;
+};
+ItemLumpCopy item_lump_copy;
+
+// Beyond this the records are read one by one.
+constexpr int64_t kMostCopiedBytes = int64_t{64} << 20;
+
+bool read_whole_item_lump(std::vector<uint8_t>& bytes) {
+  const int fd = ::open(item_file().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMostCopiedBytes;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+      const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      ok = got > 0;
+      if (ok) done += static_cast<size_t>(got);
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+ItemLumpPass::ItemLumpPass() { outermost_ = item_lump_copy.passes++ == 0; }
+
+ItemLumpPass::~ItemLumpPass() {
+  --item_lump_copy.passes;
+  if (outermost_) item_lump_copy = ItemLumpCopy();
+}
+
+bool item_record_from_pass(std::span<int32_t> buf, int32_t words, int32_t id) {
+  ItemLumpCopy& copy = item_lump_copy;
+  if (copy.passes == 0 || words < 1 || id < 0 || buf.size() < static_cast<size_t>(words)) return false;
+  if (!copy.tried) {
+    copy.tried = true;
+    copy.held = read_whole_item_lump(copy.bytes);
+  }
+  const int64_t at = int64_t{id} * words * 2;
+  if (!copy.held || at + int64_t{words} * 2 > static_cast<int64_t>(copy.bytes.size())) return false;
+  const uint8_t* p = copy.bytes.data() + at;
+  for (int32_t i = 0; i < words; ++i) buf[static_cast<size_t>(i)] = static_cast<int16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+  return true;
+}
+
 void LOADITEMDATA(std::vector<int32_t>& buf, int32_t id) {
   buf.assign(static_cast<size_t>(item_buffer_size()), 0);
   if (id > gen[genHighestItem] || id < 0) {
     DEBUG("loaditemdata:" + std::to_string(id) + " out of range");
     return;
   }
-  if (!load_binsized_record(buf, item_file(), binITM, id, true)) {
+  if (!item_record_from_pass(buf, GETBINSIZE(binITM) / 2, id) &&
+      !load_binsized_record(buf, item_file(), binITM, id, true)) {
     DEBUG("loaditemdata:" + std::to_string(id) + " loadrecord failed");
     std::fill(buf.begin(), buf.end(), 0);
     return;

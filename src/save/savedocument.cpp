@@ -6,6 +6,8 @@
 #include "formats/reloadext.h"
 #include "gamedata/fades.h"
 #include "gamedata/general.h"
+#include "gamedata/heroes.h"
+#include "gamedata/item.h"
 #include "save/savegame.h"
 #include "save/savesections.h"
 #include "ui/dialogs.h"
@@ -56,6 +58,7 @@ void warn_newer_version() {
 
 void GAMESTATE_TO_RELOAD(Node* root) {
   WriteNames names(root);
+  HeroesReldPass heroes;  // the game's files stay as they are while it saves
   SETCHILDNODE(root, "ver", kSaveFormatVersion);
   WRITE_ENGINE_VERSION_NODE(root, "game_client");
   for (const Section& s : kSections) s.write(root);
@@ -63,12 +66,18 @@ void GAMESTATE_TO_RELOAD(Node* root) {
 
 void GAMESTATE_FROM_RELOAD(Node* root) {
   if (!root) return;
+  // The whole tree in one read; a damaged one is read section by section.
+  LOADNODE(root, true);
   if (NODENAME(root) != "rsav") RSAV_WARN("root node is not rsav");
   Node* ver = GETCHILDBYNAME(root, "ver");
   if ((ver ? GETINTEGER(ver) : 0) > kSaveFormatVersion) warn_newer_version();
 
   build_names(root);
   LOADNODE(root, false);
+  // The game's files stay as they are while it loads.
+  HeroesReldPass heroes;
+  ItemLumpPass items;
+  MapOffsetsPass offsets;
 
   bool seen[svSlices + 1] = {};
   for (Node* child = FIRSTCHILD(root); child; child = NEXTSIBLING(child)) {

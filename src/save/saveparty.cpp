@@ -10,6 +10,7 @@
 #include "save/savesections.h"
 #include "state/gamestate.h"
 #include "state/herostats.h"
+#include "state/partyupdates.h"
 #include "state/roster.h"
 
 using namespace RELOAD;
@@ -278,6 +279,8 @@ void GAMESTATE_PARTY_TO_RELOAD(Node* parent) {
 
 void GAMESTATE_PARTY_FROM_RELOAD(Node* node) {
   if (!node) return;
+  // Each ADDHERO asks for the party updates; they run once, on the whole party.
+  DeferPartyChangeUpdates updates;
   build_names(node);
   for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
     if (name_id(ch) != svSlot) {

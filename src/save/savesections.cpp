@@ -2,9 +2,12 @@
 #include "save/savesections.h"
 
 #include "gamedata/general.h"
+#include "gamedata/maplumps.h"
 #include "save/savegame.h"
 #include "sprites/spriteset.h"
 #include "util/limits.h"
+
+#include <map>
 
 using namespace RELOAD;
 
@@ -62,7 +65,27 @@ static_assert([] {
 
 WriteNames* current_names = nullptr;
 
+struct MapOffsets {
+  int32_t passes = 0;
+  std::map<int32_t, XYPair> kept;
+};
+MapOffsets map_offsets;
+
 }  // namespace
+
+MapOffsetsPass::MapOffsetsPass() { outermost_ = map_offsets.passes++ == 0; }
+
+MapOffsetsPass::~MapOffsetsPass() {
+  --map_offsets.passes;
+  if (outermost_) map_offsets.kept.clear();
+}
+
+XYPair map_save_offset(int32_t map) {
+  if (map_offsets.passes == 0) return LOAD_MAP_POS_SAVE_OFFSET(map);
+  const auto found = map_offsets.kept.find(map);
+  if (found != map_offsets.kept.end()) return found->second;
+  return map_offsets.kept[map] = LOAD_MAP_POS_SAVE_OFFSET(map);
+}
 
 const char* save_name(int32_t id) {
   return id >= 1 && id <= static_cast<int32_t>(std::size(kSaveNames)) ? kSaveNames[id - 1].name : "";

@@ -11,6 +11,7 @@
 
 #include "formats/reloadext.h"
 #include "save/savegame.h"
+#include "util/util.h"
 
 namespace savedoc {
 
@@ -67,6 +68,21 @@ int32_t picture_of(RELOAD::Node* node, const char* what, int32_t fallback, bool 
 // The game's general settings enable saving what its "saved_games" node names
 // ("strings", "sprite_layer").
 bool saved_games_enable(const char* what);
+
+// While one lives, map_save_offset reads each map's save offset once (the
+// sections of one document ask for the current map's more than once).
+class MapOffsetsPass {
+ public:
+  MapOffsetsPass();
+  ~MapOffsetsPass();
+  MapOffsetsPass(const MapOffsetsPass&) = delete;
+  MapOffsetsPass& operator=(const MapOffsetsPass&) = delete;
+
+ private:
+  bool outermost_ = false;
+};
+// LOAD_MAP_POS_SAVE_OFFSET(map), kept by the pass alive.
+XYPair map_save_offset(int32_t map);
 
 // ---- Writing nodes by name id ------------------------------------------------------
 

@@ -27,7 +27,7 @@ constexpr int32_t kStatCaps = 12;
 constexpr int32_t kStatCapBase = 65;  // gen(65 + k): the cap of stat k, 0 none
 
 XYPair pixel_offset(int32_t map) {
-  const XYPair tiles = LOAD_MAP_POS_SAVE_OFFSET(map);
+  const XYPair tiles = map_save_offset(map);
   return {tiles.x * 20, tiles.y * 20};
 }
 

@@ -172,7 +172,7 @@ void GAMESTATE_MAPS_FROM_RELOAD(Node* node) {
 }
 
 void GAMESTATE_NPCS_FROM_RELOAD(Node* npcs, int32_t map) {
-  const XYPair offset = LOAD_MAP_POS_SAVE_OFFSET(map);
+  const XYPair offset = map_save_offset(map);
   CLEANNPCL(npc);
   for (Node* ch = FIRSTCHILD(npcs); ch; ch = NEXTSIBLING(ch)) {
     if (name_id(ch) != svNpc) {

@@ -7,7 +7,10 @@
 #include "formats/reloadext.h"
 #include "gamedata/binsize.h"
 #include "gamedata/gen.h"
+#include "gamedata/binstring.h"
 #include "gamedata/item.h"
+#include "gamedata/names.h"
+#include "gamedata/tagnames.h"
 #include "save/savegame.h"
 #include "script/plotstr.h"
 #include "script/scriptstate.h"
@@ -73,6 +76,13 @@ HeroDefinition wren() {
   h.spells[0][0] = {5, 1};  // attack 4 learnt at level 0
   h.spells[1][3] = {8, 1};
   return h;
+}
+
+// An item record with only its name.
+std::vector<int32_t> named_item(const std::string& name) {
+  std::vector<int32_t> buf(240, 0);
+  WRITEBADBINSTRING(name, buf, 0, 8, 0);
+  return buf;
 }
 
 class SaveSectionsTest : public GameDataTest {
@@ -623,6 +633,61 @@ TEST_F(SaveSectionsTest, ASlotNamedTwiceIsBuiltAgainWithoutKeepingTheFirstHerosS
   EXPECT_EQ(GAMESTATE.party[0].walkabout_slice, hero_slice_holder->FirstChild);
   GAMESTATE.party[0].walkabout_slice = nullptr;
   DELETESLICE(hero_slice_holder);
+}
+
+// The party updates (walkers, automatic tags) run once, on the party as the
+// document leaves it, not after each hero's ADDHERO: the last hero's saved
+// equipment counts.
+TEST_F(SaveSectionsTest, PartyUpdatesRunOnceOnTheLoadedParty) {
+  static int32_t updates;
+  updates = 0;
+  game_hooks.VISHERO = [] { ++updates; };
+  gen[genHighestItem] = 2;
+  itemtags.assign(3, ItemTagsCache{});
+  itemtags[2].is_equipped = 500;
+  const Tree worn{"equipment", {Tree{"equip", 1, {Tree{"item", 2}}}}};
+  read(Tree{"party", {rsav::party_slot(0, 0, 1), rsav::party_slot(1, 0, 1), rsav::party_slot(2, 0, 1, {worn})}},
+       GAMESTATE_PARTY_FROM_RELOAD);
+  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(GAMESTATE.party[2].equip[1].id, 2);
+  EXPECT_NE(ISTAG(tags, 500, 0), 0);
+}
+
+std::string replaced_items, replaced_heroes;  // written by the trigger below
+void replace_game_files(int32_t, int32_t, bool, const std::string&, const std::string&, int32_t) {
+  if (!replaced_items.empty()) write_file_bytes(replaced_items, item_lump({named_item("Other")}));
+  if (!replaced_heroes.empty()) {
+    HeroDefinition other = wren();
+    other.name = "Someone else";
+    write_file_bytes(replaced_heroes, heroes_reld_lump({{0, other}}));
+  }
+  replaced_items.clear();
+  replaced_heroes.clear();
+}
+
+// One load reads the item lump and heroes.reld once: files replaced while it
+// runs (here by the first hero-added trigger) don't change what it reads.
+TEST_F(SaveSectionsTest, ALoadReadsTheItemLumpAndHeroesReldOnce) {
+  write_file_bytes(game_file("quest.itm"), item_lump({named_item("Apple"), named_item("Sword")}));
+  gen[genHighestItem] = 1;
+  gen[genAddHeroScript] = 5;
+  replaced_items = game_file("quest.itm");
+  replaced_heroes = game_file("heroes.reld");
+  game_hooks.TRIGGER_SCRIPT = replace_game_files;
+  // Slot 1 keeps its definition's name; the inventory's captions come last.
+  const Tree party{"party", {rsav::party_slot(0, 0, 1), Tree{"slot", 1, {Tree{"id", 0}, Tree{"lev", 1}}}}};
+  const Tree items{"inventory", {Tree{"size", 2}, Tree{"slots", {Tree{"slot", 0, {Tree{"item", 0}, Tree{"num", 3}}}}}}};
+  DocumentPtr doc = make_document(rsav::document({party, items}));
+  GAMESTATE_FROM_RELOAD(DOCUMENTROOT(doc.get()));
+  ASSERT_TRUE(replaced_items.empty());  // the trigger ran
+  EXPECT_EQ(GAMESTATE.party[1].name, "Wren");
+  EXPECT_EQ(inventory[0].text.substr(0, 5), "Apple");
+  // Afterwards the files are read again.
+  ItemNames names;
+  EXPECT_EQ(names.of(0), "Other");
+  HeroDefinition now;
+  LOADHERODATA(now, 0);
+  EXPECT_EQ(now.name, "Someone else");
 }
 
 TEST_F(SaveSectionsTest, PartyReaderCases) {

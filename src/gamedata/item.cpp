@@ -9,15 +9,11 @@
 #include "gamedata/gen.h"
 #include "gamedata/smalllumps.h"
 #include "os/debug.h"
+#include "os/fileio.h"
 #include "os/filelayer.h"
 #include "os/workingdir.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 namespace {
 
@@ -88,22 +84,19 @@ ItemLumpCopy item_lump_copy;
 // Beyond this the records are read one by one.
 constexpr int64_t kMostCopiedBytes = int64_t{64} << 20;
 
+// Through the file layer, as the records would be read.
 bool read_whole_item_lump(std::vector<uint8_t>& bytes) {
-  const int fd = ::open(item_file().c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMostCopiedBytes;
-  if (ok) {
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-      const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (got < 0 && errno == EINTR) continue;
-      ok = got > 0;
-      if (ok) done += static_cast<size_t>(got);
-    }
+  int32_t fnum = 0;
+  if (OPENFILE(item_file(), FOR_BINARY | ACCESS_READ, fnum) != 0) return false;
+  const int64_t length = FILE_LOF(fnum);
+  bool ok = length >= 0 && length <= kMostCopiedBytes;
+  if (ok && length > 0) {
+    bytes.resize(static_cast<size_t>(length));
+    int32_t got = 0;
+    ok = FILE_GET(fnum, 1, bytes.data(), static_cast<int32_t>(length), &got) == 0 && got == length;
   }
-  ::close(fd);
+  lazyclose(fnum);
+  if (!ok) bytes.clear();
   return ok;
 }
 
@@ -185,6 +178,9 @@ void LOADITEMDATA(ItemDefinition& item, int32_t id) {
 }
 
 void SAVEITEMDATA(std::vector<int32_t>& buf, int32_t id) {
+  // A pass's copy is read again after the lump changes.
+  item_lump_copy.tried = item_lump_copy.held = false;
+  item_lump_copy.bytes.clear();
   if (buf.size() < static_cast<size_t>(item_buffer_size())) buf.resize(static_cast<size_t>(item_buffer_size()), 0);
   if (buf[kSlotBits] & kSlotBitsValid) {
     buf[kOldSlot] = 0;

@@ -653,16 +653,13 @@ TEST_F(SaveSectionsTest, PartyUpdatesRunOnceOnTheLoadedParty) {
   EXPECT_NE(ISTAG(tags, 500, 0), 0);
 }
 
-std::string replaced_items, replaced_heroes;  // written by the trigger below
+// Written by the trigger below: path and new bytes.
+std::pair<std::string, std::string> replaced_items, replaced_heroes;
 void replace_game_files(int32_t, int32_t, bool, const std::string&, const std::string&, int32_t) {
-  if (!replaced_items.empty()) write_file_bytes(replaced_items, item_lump({named_item("Other")}));
-  if (!replaced_heroes.empty()) {
-    HeroDefinition other = wren();
-    other.name = "Someone else";
-    write_file_bytes(replaced_heroes, heroes_reld_lump({{0, other}}));
+  for (auto* file : {&replaced_items, &replaced_heroes}) {
+    if (!file->first.empty()) write_file_bytes(file->first, file->second);
+    file->first.clear();
   }
-  replaced_items.clear();
-  replaced_heroes.clear();
 }
 
 // One load reads the item lump and heroes.reld once: files replaced while it
@@ -671,15 +668,17 @@ TEST_F(SaveSectionsTest, ALoadReadsTheItemLumpAndHeroesReldOnce) {
   write_file_bytes(game_file("quest.itm"), item_lump({named_item("Apple"), named_item("Sword")}));
   gen[genHighestItem] = 1;
   gen[genAddHeroScript] = 5;
-  replaced_items = game_file("quest.itm");
-  replaced_heroes = game_file("heroes.reld");
+  HeroDefinition other = wren();
+  other.name = "Someone else";
+  replaced_items = {game_file("quest.itm"), item_lump({named_item("Other")})};
+  replaced_heroes = {game_file("heroes.reld"), heroes_reld_lump({{0, other}})};
   game_hooks.TRIGGER_SCRIPT = replace_game_files;
   // Slot 1 keeps its definition's name; the inventory's captions come last.
   const Tree party{"party", {rsav::party_slot(0, 0, 1), Tree{"slot", 1, {Tree{"id", 0}, Tree{"lev", 1}}}}};
   const Tree items{"inventory", {Tree{"size", 2}, Tree{"slots", {Tree{"slot", 0, {Tree{"item", 0}, Tree{"num", 3}}}}}}};
   DocumentPtr doc = make_document(rsav::document({party, items}));
   GAMESTATE_FROM_RELOAD(DOCUMENTROOT(doc.get()));
-  ASSERT_TRUE(replaced_items.empty());  // the trigger ran
+  ASSERT_TRUE(replaced_items.first.empty());  // the trigger ran
   EXPECT_EQ(GAMESTATE.party[1].name, "Wren");
   EXPECT_EQ(inventory[0].text.substr(0, 5), "Apple");
   // Afterwards the files are read again.
@@ -688,6 +687,21 @@ TEST_F(SaveSectionsTest, ALoadReadsTheItemLumpAndHeroesReldOnce) {
   HeroDefinition now;
   LOADHERODATA(now, 0);
   EXPECT_EQ(now.name, "Someone else");
+}
+
+// An item saved while a pass holds the lump's copy is read back as saved.
+TEST_F(SaveSectionsTest, AnItemSavedDuringAnItemLumpPassIsReadBack) {
+  write_file_bytes(game_file("quest.itm"), item_lump({named_item("Apple")}));
+  gen[genHighestItem] = 0;
+  ItemLumpPass pass;
+  ItemDefinition item;
+  LOADITEMDATA(item, 0);
+  EXPECT_EQ(item.name, "Apple");
+  std::vector<int32_t> buf = named_item("Pear");
+  buf.resize(static_cast<size_t>(item_buffer_size()), 0);
+  SAVEITEMDATA(buf, 0);
+  LOADITEMDATA(item, 0);
+  EXPECT_EQ(item.name, "Pear");
 }
 
 TEST_F(SaveSectionsTest, PartyReaderCases) {

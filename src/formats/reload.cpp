@@ -724,6 +724,16 @@ Node* APPENDCHILDNODE(Node* parent, const char* name, const std::string& value) 
   return child;
 }
 
+Node* append_child_by_name_index(Node* parent, int32_t index) {
+  if (!parent) return nullptr;
+  if (index < -1 || index >= node_doc(parent)->nameCount) {
+    report(errShowBug, "RELOAD.append_child_by_name_index: no name " + std::to_string(index));
+    return nullptr;
+  }
+  ensure_loaded(parent);
+  return append_new_child(parent, index);
+}
+
 Node* GETORCREATECHILD(Node* parent, const char* name) {
   if (!parent) return nullptr;
   if (name && name[0]) {

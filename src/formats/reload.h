@@ -206,6 +206,10 @@ Node* SETCHILDNODE(Node* parent, const char* name, int64_t value);
 Node* SETCHILDNODE(Node* parent, const char* name, double value);
 Node* SETCHILDNODE(Node* parent, const char* name, const std::string& value);
 Node* GETORCREATECHILD(Node* parent, const char* name);
+// Appends a child named by the document's name-table index (as ADDSTRINGTOTABLE
+// gave it, -1 included), for writers that look each of their names up once;
+// null for a null parent or an index outside the table.
+Node* append_child_by_name_index(Node* parent, int32_t index);
 
 void FREENODE(Node* node);
 void FREECHILDREN(Node* node);

@@ -105,14 +105,21 @@ struct HeroesDocument {
 };
 HeroesDocument heroes_document;
 
+// While passes live, the file is checked at the first use only.
+struct HeroesPasses {
+  int32_t depth = 0;
+  bool checked = false;
+  std::string path;  // the file checked
+};
+HeroesPasses heroes_passes;
+
 void forget_heroes_document_now() {
   if (heroes_document.doc) FREEDOCUMENT(heroes_document.doc);
   heroes_document = HeroesDocument();
+  heroes_passes.checked = false;
 }
 
-// The parsed heroes.reld of the working folder, or nullptr when there is none.
-Doc* current_heroes_document() {
-  const std::string path = heroes_reld_path();
+Doc* check_heroes_document(const std::string& path) {
   FileIdentity identity;
   if (!path_identity(path, identity)) {
     forget_heroes_document_now();
@@ -123,6 +130,18 @@ Doc* current_heroes_document() {
   forget_heroes_document_now();
   if (Doc* doc = LOADDOCUMENT(path, kLoadAll | kLoadQuiet)) heroes_document = {path, identity, doc};
   return heroes_document.doc;
+}
+
+// The parsed heroes.reld of the working folder, or nullptr when there is none.
+Doc* current_heroes_document() {
+  const std::string path = heroes_reld_path();
+  if (heroes_passes.depth > 0 && heroes_passes.checked && heroes_passes.path == path) return heroes_document.doc;
+  Doc* doc = check_heroes_document(path);
+  if (heroes_passes.depth > 0) {
+    heroes_passes.checked = true;
+    heroes_passes.path = path;
+  }
+  return doc;
 }
 
 // Elements the game has, within the 64 a hero holds.
@@ -550,6 +569,12 @@ void LOAD_HERO_FROM_RELOAD(HeroDefinition& hero, Node* node, int32_t /*id*/) {
 }
 
 void CLOSE_HEROES_RELD() { forget_heroes_document_now(); }
+
+HeroesReldPass::HeroesReldPass() { ++heroes_passes.depth; }
+
+HeroesReldPass::~HeroesReldPass() {
+  if (--heroes_passes.depth == 0) heroes_passes.checked = false;
+}
 
 Node* kept_hero_node(int32_t id) {
   Doc* doc = current_heroes_document();

@@ -134,6 +134,16 @@ void reset_hero_hooks();
 void LOADHERODATA(HeroDefinition& hero, int32_t id);
 // Forgets the kept heroes.reld (a game's data is loaded or replaced).
 void CLOSE_HEROES_RELD();
+// While one lives, the kept heroes.reld is checked against the file on disk
+// at its first use only: for a pass over many heroes while the file stays as
+// it is (saving or loading a game). Passes nest.
+class HeroesReldPass {
+ public:
+  HeroesReldPass();
+  ~HeroesReldPass();
+  HeroesReldPass(const HeroesReldPass&) = delete;
+  HeroesReldPass& operator=(const HeroesReldPass&) = delete;
+};
 // Hero id's node in the kept heroes.reld (read first when needed); null when
 // there is no such file or hero. Valid until heroes.reld is next read, written
 // or forgotten.

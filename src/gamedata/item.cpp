@@ -70,13 +70,67 @@ void repair_slot_bits(std::vector<int32_t>& buf) {
 
 int32_t item_buffer_size() { return DIMBINSIZE(binITM) + 1; }
 
+namespace {
+
+// The item lump's bytes for the passes alive; read at the first record asked for.
+struct ItemLumpCopy {
+  int32_t passes = 0;
+  bool tried = false;
+  bool held = false;
+  std::vector<uint8_t> bytes;
+};
+ItemLumpCopy item_lump_copy;
+
+// Beyond this the records are read one by one.
+constexpr int64_t kMostCopiedBytes = int64_t{64} << 20;
+
+// Through the file layer, as the records would be read.
+bool read_whole_item_lump(std::vector<uint8_t>& bytes) {
+  int32_t fnum = 0;
+  if (OPENFILE(item_file(), FOR_BINARY | ACCESS_READ, fnum) != 0) return false;
+  const int64_t length = FILE_LOF(fnum);
+  bool ok = length >= 0 && length <= kMostCopiedBytes;
+  if (ok && length > 0) {
+    bytes.resize(static_cast<size_t>(length));
+    int32_t got = 0;
+    ok = FILE_GET(fnum, 1, bytes.data(), static_cast<int32_t>(length), &got) == 0 && got == length;
+  }
+  lazyclose(fnum);
+  if (!ok) bytes.clear();
+  return ok;
+}
+
+}  // namespace
+
+ItemLumpPass::ItemLumpPass() { outermost_ = item_lump_copy.passes++ == 0; }
+
+ItemLumpPass::~ItemLumpPass() {
+  --item_lump_copy.passes;
+  if (outermost_) item_lump_copy = ItemLumpCopy();
+}
+
+bool item_record_from_pass(std::span<int32_t> buf, int32_t words, int32_t id) {
+  ItemLumpCopy& copy = item_lump_copy;
+  if (copy.passes == 0 || words < 1 || id < 0 || buf.size() < static_cast<size_t>(words)) return false;
+  if (!copy.tried) {
+    copy.tried = true;
+    copy.held = read_whole_item_lump(copy.bytes);
+  }
+  const int64_t at = int64_t{id} * words * 2;
+  if (!copy.held || at + int64_t{words} * 2 > static_cast<int64_t>(copy.bytes.size())) return false;
+  const uint8_t* p = copy.bytes.data() + at;
+  for (int32_t i = 0; i < words; ++i) buf[static_cast<size_t>(i)] = static_cast<int16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+  return true;
+}
+
 void LOADITEMDATA(std::vector<int32_t>& buf, int32_t id) {
   buf.assign(static_cast<size_t>(item_buffer_size()), 0);
   if (id > gen[genHighestItem] || id < 0) {
     DEBUG("loaditemdata:" + std::to_string(id) + " out of range");
     return;
   }
-  if (!load_binsized_record(buf, item_file(), binITM, id, true)) {
+  if (!item_record_from_pass(buf, GETBINSIZE(binITM) / 2, id) &&
+      !load_binsized_record(buf, item_file(), binITM, id, true)) {
     DEBUG("loaditemdata:" + std::to_string(id) + " loadrecord failed");
     std::fill(buf.begin(), buf.end(), 0);
     return;
@@ -144,6 +198,9 @@ void LOADITEMDATA(ItemDefinition& item, int32_t id) {
 }
 
 void SAVEITEMDATA(std::vector<int32_t>& buf, int32_t id) {
+  // A pass's copy is read again after the lump changes.
+  item_lump_copy.tried = item_lump_copy.held = false;
+  item_lump_copy.bytes.clear();
   if (buf.size() < static_cast<size_t>(item_buffer_size())) buf.resize(static_cast<size_t>(item_buffer_size()), 0);
   if (buf[kSlotBits] & kSlotBitsValid) {
     buf[kOldSlot] = 0;

@@ -63,6 +63,26 @@ class ItemRecords {
   bool tried_ = false;
   std::vector<uint8_t> head_;  // the file's first bytes, up to the highest item's record
 };
+// While one lives, LOADITEMDATA and ItemNames take item records from one whole
+// read of the item lump, made when the first record is asked for: for a pass
+// that reads many records while the lump stays as it is (loading a saved
+// game). A record the copy doesn't hold whole is read from the file as
+// without a pass. Passes nest; the outermost one keeps the bytes.
+class ItemLumpPass {
+ public:
+  ItemLumpPass();
+  ~ItemLumpPass();
+  ItemLumpPass(const ItemLumpPass&) = delete;
+  ItemLumpPass& operator=(const ItemLumpPass&) = delete;
+
+ private:
+  bool outermost_ = false;
+};
+// Record id (words long) of the item lump from the active pass's copy, into
+// the first words of buf: true when read so, false (buf untouched) when there
+// is no pass or the copy can't serve it.
+bool item_record_from_pass(std::span<int32_t> buf, int32_t words, int32_t id);
+
 // Word 49 is rewritten from the slot bits first (in buf too), then the game's
 // record size is stored.
 void SAVEITEMDATA(std::vector<int32_t>& buf, int32_t id);

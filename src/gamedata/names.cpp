@@ -7,6 +7,7 @@
 #include "gamedata/binstring.h"
 #include "gamedata/gen.h"
 #include "gamedata/heroes.h"
+#include "gamedata/item.h"
 #include "gamedata/sanity.h"
 #include "gamedata/smalllumps.h"
 #include "gamedata/texthelpers.h"
@@ -254,7 +255,9 @@ std::string ItemNames::of(int32_t item) {
   if (record_bytes_ < 0) record_bytes_ = GETBINSIZE(binITM);
   if (record_bytes_ < 2) return "";
   std::vector<int32_t> buf(static_cast<size_t>(record_bytes_ / 2), 0);
-  if (!LOADRECORD(buf, lumpprefix + ".itm", static_cast<int32_t>(buf.size()), item, true, true)) return "";
+  const int32_t words = static_cast<int32_t>(buf.size());
+  if (!item_record_from_pass(buf, words, item) && !LOADRECORD(buf, lumpprefix + ".itm", words, item, true, true))
+    return "";
   if (known_.size() <= static_cast<size_t>(item)) known_.resize(static_cast<size_t>(item) + 1);
   return *(known_[static_cast<size_t>(item)] = READBADBINSTRING(buf, 0, 8, 0));
 }

@@ -6,7 +6,10 @@
 #include "formats/reloadext.h"
 #include "gamedata/fades.h"
 #include "gamedata/general.h"
+#include "gamedata/heroes.h"
+#include "gamedata/item.h"
 #include "save/savegame.h"
+#include "save/savesections.h"
 #include "ui/dialogs.h"
 
 using namespace RELOAD;
@@ -15,39 +18,28 @@ namespace {
 
 constexpr int64_t kSaveFormatVersion = 6;
 
-enum SectionId : int32_t {
-  snVer = 1, snGameClient, snState, snScript, snMaps, snTags, snOnetime, snParty, snInventory, snShops,
-  snVehicle, snSlices,
-};
+using namespace savedoc;
 
-#define SN(id, text) NameListEntry{id, HASHZSTRING(text), text}
-constexpr NameListEntry kSectionNames[] = {
-    SN(snVer, "ver"),       SN(snGameClient, "game_client"), SN(snState, "state"),
-    SN(snScript, "script"), SN(snMaps, "maps"),              SN(snTags, "tags"),
-    SN(snOnetime, "onetime"), SN(snParty, "party"),          SN(snInventory, "inventory"),
-    SN(snShops, "shops"),   SN(snVehicle, "vehicle"),        SN(snSlices, "slices"),
-};
-#undef SN
-constexpr uint32_t kSectionNamesOwner = HASHZSTRING("gamestate_from_reload");
-
+// The sections in the order they are written; a file's are read in its order,
+// and the missing ones then in this order (the slices' reader does nothing
+// without a node).
 struct Section {
-  SectionId id;
-  const char* name;
+  int32_t id;  // SaveName
+  void (*write)(Node*);
   void (*read)(Node*);
   bool warn_when_missing;
 };
-// The order missing sections are handled in.
 constexpr Section kSections[] = {
-    {snState, "state", GAMESTATE_STATE_FROM_RELOAD, true},
-    {snScript, "script", GAMESTATE_SCRIPT_FROM_RELOAD, true},
-    {snMaps, "maps", GAMESTATE_MAPS_FROM_RELOAD, true},
-    {snTags, "tags", GAMESTATE_TAGS_FROM_RELOAD, true},
-    {snOnetime, "onetime", GAMESTATE_ONETIME_FROM_RELOAD, true},
-    {snParty, "party", GAMESTATE_PARTY_FROM_RELOAD, true},
-    {snInventory, "inventory", GAMESTATE_INVENTORY_FROM_RELOAD, true},
-    {snShops, "shops", GAMESTATE_SHOPS_FROM_RELOAD, true},
-    {snVehicle, "vehicle", GAMESTATE_VEHICLE_FROM_RELOAD, true},
-    {snSlices, "slices", GAMESTATE_SLICES_FROM_RELOAD, false},
+    {svState, GAMESTATE_STATE_TO_RELOAD, GAMESTATE_STATE_FROM_RELOAD, true},
+    {svScript, GAMESTATE_SCRIPT_TO_RELOAD, GAMESTATE_SCRIPT_FROM_RELOAD, true},
+    {svSlices, GAMESTATE_SLICES_TO_RELOAD, GAMESTATE_SLICES_FROM_RELOAD, false},
+    {svMaps, GAMESTATE_MAPS_TO_RELOAD, GAMESTATE_MAPS_FROM_RELOAD, true},
+    {svTags, GAMESTATE_TAGS_TO_RELOAD, GAMESTATE_TAGS_FROM_RELOAD, true},
+    {svOnetime, GAMESTATE_ONETIME_TO_RELOAD, GAMESTATE_ONETIME_FROM_RELOAD, true},
+    {svParty, GAMESTATE_PARTY_TO_RELOAD, GAMESTATE_PARTY_FROM_RELOAD, true},
+    {svInventory, GAMESTATE_INVENTORY_TO_RELOAD, GAMESTATE_INVENTORY_FROM_RELOAD, true},
+    {svShops, GAMESTATE_SHOPS_TO_RELOAD, GAMESTATE_SHOPS_FROM_RELOAD, true},
+    {svVehicle, GAMESTATE_VEHICLE_TO_RELOAD, GAMESTATE_VEHICLE_FROM_RELOAD, true},
 };
 
 constexpr const char* kDownloadAddress = "https://tarnwick.example.org/download";
@@ -65,33 +57,32 @@ void warn_newer_version() {
 }  // namespace
 
 void GAMESTATE_TO_RELOAD(Node* root) {
+  WriteNames names(root);
+  HeroesReldPass heroes;  // the game's files stay as they are while it saves
   SETCHILDNODE(root, "ver", kSaveFormatVersion);
   WRITE_ENGINE_VERSION_NODE(root, "game_client");
-  GAMESTATE_STATE_TO_RELOAD(root);
-  GAMESTATE_SCRIPT_TO_RELOAD(root);
-  GAMESTATE_SLICES_TO_RELOAD(root);
-  GAMESTATE_MAPS_TO_RELOAD(root);
-  GAMESTATE_TAGS_TO_RELOAD(root);
-  GAMESTATE_ONETIME_TO_RELOAD(root);
-  GAMESTATE_PARTY_TO_RELOAD(root);
-  GAMESTATE_INVENTORY_TO_RELOAD(root);
-  GAMESTATE_SHOPS_TO_RELOAD(root);
-  GAMESTATE_VEHICLE_TO_RELOAD(root);
+  for (const Section& s : kSections) s.write(root);
 }
 
 void GAMESTATE_FROM_RELOAD(Node* root) {
   if (!root) return;
+  // The whole tree in one read; a damaged one is read section by section.
+  LOADNODE(root, true);
   if (NODENAME(root) != "rsav") RSAV_WARN("root node is not rsav");
   Node* ver = GETCHILDBYNAME(root, "ver");
   if ((ver ? GETINTEGER(ver) : 0) > kSaveFormatVersion) warn_newer_version();
 
-  BUILDNAMEINDEXTABLE(GETDOCUMENT(root), kSectionNames, 0, 2, kSectionNamesOwner, 4);
+  build_names(root);
   LOADNODE(root, false);
+  // The game's files stay as they are while it loads.
+  HeroesReldPass heroes;
+  ItemLumpPass items;
+  MapOffsetsPass offsets;
 
-  bool seen[snSlices + 1] = {};
+  bool seen[svSlices + 1] = {};
   for (Node* child = FIRSTCHILD(root); child; child = NEXTSIBLING(child)) {
-    const int32_t id = name_id_of(child);
-    if (id == snVer || id == snGameClient) continue;
+    const int32_t id = name_id(child);
+    if (id == svVer || id == svGameClient) continue;
     const Section* section = nullptr;
     for (const Section& s : kSections)
       if (s.id == id) section = &s;
@@ -109,7 +100,7 @@ void GAMESTATE_FROM_RELOAD(Node* root) {
   for (const Section& s : kSections) {
     if (seen[s.id]) continue;
     if (s.warn_when_missing)
-      RSAV_WARN(std::string("in gamestate_from_reload: Did not see expected node node:/") + s.name);
+      RSAV_WARN(std::string("in gamestate_from_reload: Did not see expected node node:/") + save_name(s.id));
     s.read(nullptr);
   }
 }

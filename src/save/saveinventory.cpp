@@ -36,114 +36,116 @@ void ensure_stock_arrays(int32_t shops) {
     GAMESTATE.stock_origin.resize(static_cast<size_t>(shops));
 }
 
-void read_inventory_slot(Node* slot, int32_t index) {
-  InventorySlot& inv = inventory[index];
-  inv.used = true;
-  Node* item = GETCHILDBYNAME(slot, "item");
-  if (!item) RSAV_WARN("in gamestate_inventory_from_reload: Expected node n:/item missing");
-  inv.id = int_of(item);
-  Node* num = GETCHILDBYNAME(slot, "num");
-  if (!num) RSAV_WARN("in gamestate_inventory_from_reload: Expected node n:/num missing");
-  inv.num = int_of(num);
+struct InventoryRecord {
+  int32_t index = 0;  // inventory slot
+};
+using I = InventoryRecord;
+constexpr const char* kInventoryProc = "gamestate_inventory_from_reload";
+
+// The first field of a slot marks it used, whether or not the slot holds it.
+constexpr Field<I> kSlotFields[] = {
+    {.id = svItem, .kind = fkInt, .get = [](const I& r) -> int64_t { return inventory[r.index].id; },
+     .set = [](I& r, int64_t v) {
+       inventory[r.index].used = true;
+       inventory[r.index].id = static_cast<int32_t>(v);
+     },
+     .missing = fmWarnDefault},
+    {.id = svNum, .kind = fkInt, .get = [](const I& r) -> int64_t { return inventory[r.index].num; },
+     .set = [](I& r, int64_t v) { inventory[r.index].num = static_cast<int32_t>(v); }, .missing = fmWarnDefault},
+};
+constexpr FieldTable<I> kSlotTable{kSlotFields, kInventoryProc, "n:/", true};
+
+// "size" is read first: it bounds the slots.
+constexpr Field<I> kInventoryFields[] = {
+    {.id = svSize, .kind = fkInt, .get = [](const I&) -> int64_t { return LAST_INV_SLOT(); },
+     .set = [](I&, int64_t v) { gen[genLastInventorySlot] = static_cast<int32_t>(v); }},
+    {.id = svSlots, .kind = fkList, .missing = fmWarnKeep, .sub = &kSlotTable, .item = svSlot,
+     .count = [](const I&) { return LAST_INV_SLOT() + 1; },
+     .item_when = [](const I& r) { return inventory[r.index].used; }, .bad_index = "invalid inventory slot id ",
+     .where = "node:/slots/"},
+};
+constexpr FieldTable<I> kInventoryTable{kInventoryFields, kInventoryProc, "node:/", true};
+
+struct ShopRecord {
+  int32_t index = 0;     // the shop, then its stuff slot
+  int32_t shop = 0;
+  int32_t last = -1;     // the shop's last stuff slot; -1 when the game state has none
+  bool reading = false;
+};
+using H = ShopRecord;
+constexpr const char* kShopsProc = "gamestate_shops_from_reload";
+
+template <int32_t ShopStockOrigin::*M>
+constexpr Field<H> origin_int(int32_t id, int64_t fallback) {
+  return {.id = id,
+          .kind = fkInt,
+          .get = [](const H& r) -> int64_t { return GAMESTATE.stock_origin[r.shop][r.index].*M; },
+          .set = [](H& r, int64_t v) { GAMESTATE.stock_origin[r.shop][r.index].*M = static_cast<int32_t>(v); },
+          .fallback = fallback,
+          .when = [](const H& r) { return GAMESTATE.stock_origin[r.shop][r.index].orig_type >= 0; }};
 }
 
-void read_shop_slots(Node* slots, int32_t shop, int32_t last) {
-  for (Node* ch = FIRSTCHILD(slots); ch; ch = NEXTSIBLING(ch)) {
-    if (name_id(ch) != svSlot) {
-      warn_unexpected("gamestate_shops_from_reload", "n:/slots/", ch);
-      continue;
-    }
-    const int64_t k = GETINTEGER(ch);
-    if (k < 0 || k > last) {
-      RSAV_WARN("invalid shop " + std::to_string(shop) + " stuff slot " + std::to_string(k));
-      continue;
-    }
-    GAMESTATE.stock[shop][k] = child_int(ch, "stock");
-    ShopStockOrigin& origin = GAMESTATE.stock_origin[shop][k];
-    Node* type = GETCHILDBYNAME(ch, "orig_type");
-    origin.orig_type = type ? int_of(type) : -1;
-    origin.orig_id = child_int(ch, "orig_id");
-    origin.orig_stock = child_int(ch, "orig_stock");
-  }
-}
+// An origin is written only with a type (none: -1).
+constexpr Field<H> kStockFields[] = {
+    {.id = svStock, .kind = fkInt, .get = [](const H& r) -> int64_t { return GAMESTATE.stock[r.shop][r.index]; },
+     .set = [](H& r, int64_t v) { GAMESTATE.stock[r.shop][r.index] = static_cast<int32_t>(v); }},
+    origin_int<&ShopStockOrigin::orig_type>(svOrigType, -1),
+    origin_int<&ShopStockOrigin::orig_id>(svOrigId, 0),
+    origin_int<&ShopStockOrigin::orig_stock>(svOrigStock, 0),
+};
+constexpr FieldTable<H> kStockTable{kStockFields, kShopsProc, nullptr, true};
+
+constexpr Field<H> kShopFields[] = {
+    {.id = svSlots, .kind = fkList, .missing = fmWarnKeep, .sub = &kStockTable, .item = svSlot,
+     .count = [](const H& r) { return r.last + 1; },
+     .item_when = [](const H& r) { return GAMESTATE.stock[r.shop][r.index] != 0; }, .where = "n:/slots/",
+     .warn_bad = [](const H& r, int64_t k) {
+       RSAV_WARN("invalid shop " + std::to_string(r.shop) + " stuff slot " + std::to_string(k));
+     }},
+};
+constexpr FieldTable<H> kShopTable{kShopFields, kShopsProc, "n:/", true};
+
+// Every shop of the game; one the game state holds no stock for has no slots.
+constexpr Field<H> kShopsField = {
+    .id = svShops, .kind = fkList, .sub = &kShopTable, .item = svShop,
+    .count = [](const H&) { return highest_shop() + 1; }, .bad_index = "invalid shop id ", .where = "node:/",
+    .begin_item = [](H& r) {
+      r.shop = r.index;
+      if (r.reading) {
+        ensure_stock_arrays(r.shop + 1);
+        r.last = last_stuff_slot(r.shop);
+      } else {
+        const bool held = static_cast<size_t>(r.shop) < std::min(GAMESTATE.stock.size(), GAMESTATE.stock_origin.size());
+        r.last = held ? last_stuff_slot(r.shop) : -1;
+      }
+    }};
+constexpr FieldTable<H> kShopsTable{{&kShopsField, 1}, kShopsProc, nullptr};
 
 }  // namespace
 
 void GAMESTATE_INVENTORY_TO_RELOAD(Node* parent) {
-  Node* node = SETCHILDNODE(parent, "inventory");
-  const int32_t last = LAST_INV_SLOT();
-  SETCHILDNODE(node, "size", last);
-  Node* slots = SETCHILDNODE(node, "slots");
-  for (int32_t i = 0; i <= last; ++i) {
-    if (!inventory[i].used) continue;
-    Node* slot = APPENDCHILDNODE(slots, "slot", i);
-    SETCHILDNODE(slot, "item", inventory[i].id);
-    SETCHILDNODE(slot, "num", inventory[i].num);
-  }
+  WriteNames names(parent);
+  I r;
+  write_fields(kInventoryTable, r, SETCHILDNODE(parent, "inventory"));
 }
 
 void GAMESTATE_INVENTORY_FROM_RELOAD(Node* node) {
   build_names(node);
-  gen[genLastInventorySlot] = child_int(node, "size");
-  const int32_t last = LAST_INV_SLOT();
-  Node* slots = GETCHILDBYNAME(node, "slots");
-  if (!slots) RSAV_WARN("in gamestate_inventory_from_reload: Expected node node:/slots missing");
-  for (Node* ch = FIRSTCHILD(slots); ch; ch = NEXTSIBLING(ch)) {
-    if (name_id(ch) != svSlot) {
-      warn_unexpected("gamestate_inventory_from_reload", "node:/slots/", ch);
-      continue;
-    }
-    const int64_t index = GETINTEGER(ch);
-    if (index < 0 || index > last) {
-      RSAV_WARN("invalid inventory slot id " + std::to_string(index));
-      continue;
-    }
-    read_inventory_slot(ch, static_cast<int32_t>(index));
-  }
+  I r;
+  read_fields(kInventoryTable, r, node);
   REBUILD_INVENTORY_CAPTIONS();
 }
 
 void GAMESTATE_SHOPS_TO_RELOAD(Node* parent) {
-  Node* node = SETCHILDNODE(parent, "shops");
-  const int32_t shops = std::min<int32_t>(highest_shop() + 1, static_cast<int32_t>(GAMESTATE.stock.size()));
-  for (int32_t shop = 0; shop <= highest_shop(); ++shop) {
-    Node* shop_node = APPENDCHILDNODE(node, "shop", shop);
-    Node* slots = SETCHILDNODE(shop_node, "slots");
-    if (shop >= shops || shop >= static_cast<int32_t>(GAMESTATE.stock_origin.size())) continue;
-    const int32_t last = last_stuff_slot(shop);
-    for (int32_t k = 0; k <= last; ++k) {
-      const int32_t stock = GAMESTATE.stock[shop][k];
-      if (stock == 0) continue;
-      Node* slot = APPENDCHILDNODE(slots, "slot", k);
-      SETCHILDNODE(slot, "stock", stock);
-      const ShopStockOrigin& origin = GAMESTATE.stock_origin[shop][k];
-      if (origin.orig_type < 0) continue;
-      SETCHILDNODE(slot, "orig_type", origin.orig_type);
-      SETCHILDNODE(slot, "orig_id", origin.orig_id);
-      SETCHILDNODE(slot, "orig_stock", origin.orig_stock);
-    }
-  }
+  WriteNames names(parent);
+  H r;
+  detail::write_list(kShopsField, r, SETCHILDNODE(parent, "shops"));
 }
 
 void GAMESTATE_SHOPS_FROM_RELOAD(Node* node) {
   if (!node) return;
   build_names(node);
-  const int32_t highest = highest_shop();
-  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
-    if (name_id(ch) != svShop) {
-      warn_unexpected("gamestate_shops_from_reload", "node:/", ch);
-      continue;
-    }
-    const int64_t shop = GETINTEGER(ch);
-    if (shop < 0 || shop > highest) {
-      RSAV_WARN("invalid shop id " + std::to_string(shop));
-      continue;
-    }
-    const int32_t s = static_cast<int32_t>(shop);
-    ensure_stock_arrays(s + 1);
-    const int32_t last = last_stuff_slot(s);
-    Node* slots = GETCHILDBYNAME(ch, "slots");
-    if (!slots) RSAV_WARN("in gamestate_shops_from_reload: Expected node n:/slots missing");
-    read_shop_slots(slots, s, last);
-  }
+  H r;
+  r.reading = true;
+  detail::read_list(kShopsField, kShopsTable, r, node);
 }

@@ -10,6 +10,7 @@
 #include "save/savesections.h"
 #include "state/gamestate.h"
 #include "state/herostats.h"
+#include "state/partyupdates.h"
 #include "state/roster.h"
 
 using namespace RELOAD;
@@ -21,86 +22,132 @@ constexpr const char* kProc = "gamestate_party_from_reload";
 constexpr int32_t kLevelMpSlots = 8;
 constexpr int32_t kEquipSlots = 5;
 
-void warn_child(Node* ch) { warn_unexpected(kProc, "_ch2://", ch); }
-
-// Reading a container replaces what ADDHERO put there: the writer leaves out
-// empty entries, so an entry the document does not name was empty when saved.
-void read_stats(HeroState& hero, Node* node, bool& recompute_base) {
-  hero.cur.fill(0);
-  hero.max.fill(0);
-  hero.base.fill(0);
-  for (Node* stat = FIRSTCHILD(node); stat; stat = NEXTSIBLING(stat)) {
-    if (name_id(stat) != svStat) {
-      warn_child(stat);
-      continue;
+// The portrait each hero's definition gives, from the kept heroes.reld; a hero
+// the file doesn't hold comes from LOADHERODATA (the .dt0 lump, else blank).
+class DefinedPortraits {
+ public:
+  XYPair of(int32_t id) {
+    if (Node* node = kept_hero_node(id)) {
+      read_hero_fields(fields_, node);
+      return {fields_.portrait_sprite, fields_.portrait_palette};
     }
-    const int64_t k = GETINTEGER(stat);
-    if (k < 0 || k >= kHeroStats) {
-      RSAV_WARN("invalid stat id " + std::to_string(k));
-      continue;
-    }
-    hero.cur[k] = child_int(stat, "cur");
-    hero.max[k] = child_int(stat, "max");
-    if (Node* base = GETCHILDBYNAME(stat, "base"))
-      hero.base[k] = int_of(base);
-    else
-      recompute_base = true;
+    HeroDefinition definition;
+    LOADHERODATA(definition, id);
+    return {definition.portrait_sprite, definition.portrait_palette};
   }
+
+ private:
+  HeroDefinitionFields fields_;
+};
+
+struct SlotRecord {
+  int32_t index = 0;  // item of the list being read or written
+  int32_t slot = 0;   // party slot
+  bool recompute_base = false;      // a stat without "base" was read
+  XYPair portrait_default{};        // the definition's portrait sprite and palette (writing)
+  DefinedPortraits* defined = nullptr;
+};
+using P = SlotRecord;
+
+int32_t narrow(int64_t v) { return static_cast<int32_t>(v); }
+HeroState& hero_of(const P& r) { return GAMESTATE.party[r.slot]; }
+bool has_hero(const P& r) { return hero_of(r).id >= 0; }
+
+template <int32_t HeroState::*M>
+constexpr Field<P> hero_int(int32_t id) {
+  return {.id = id,
+          .kind = fkInt,
+          .get = [](const P& r) -> int64_t { return hero_of(r).*M; },
+          .set = [](P& r, int64_t v) { hero_of(r).*M = narrow(v); },
+          .missing = fmKeep};
 }
 
-void read_hand(HeroState& hero, Node* node) {
-  for (Node* frame = FIRSTCHILD(node); frame; frame = NEXTSIBLING(frame)) {
-    if (name_id(frame) != svFrame) {
-      warn_child(frame);
-      continue;
-    }
-    const int64_t k = GETINTEGER(frame);
-    if (k < 0 || k > 1) {
-      RSAV_WARN("Invalid hand position frame num " + std::to_string(k));
-      continue;
-    }
-    hero.hand_set = -1;
-    hero.hand[k] = {child_int(frame, "x"), child_int(frame, "y")};
-  }
+// Stat `index` (an empty stat is not written; one without "base" has its
+// base recomputed from max once the slot is read).
+template <HeroStats HeroState::*M>
+constexpr Field<P> stat_int(int32_t id) {
+  return {.id = id,
+          .kind = fkInt,
+          .get = [](const P& r) -> int64_t { return (hero_of(r).*M)[r.index]; },
+          .set = [](P& r, int64_t v) { (hero_of(r).*M)[r.index] = narrow(v); }};
+}
+constexpr Field<P> kStatFields[] = {
+    stat_int<&HeroState::cur>(svCur),
+    stat_int<&HeroState::max>(svMax),
+    {.id = svBase, .kind = fkCustom, .set = [](P& r, int64_t) { r.recompute_base = true; },
+     .read = [](P& r, Node* node) { hero_of(r).base[r.index] = int_of(node); },
+     .write = [](P& r, Node* stat) { add_child(stat, svBase, int64_t{hero_of(r).base[r.index]}); }},
+};
+constexpr FieldTable<P> kStatTable{kStatFields, kProc, nullptr, true};
+
+constexpr Field<P> kHandFields[] = {
+    // A frame read marks the hand positions as the slot's own.
+    {.id = svX, .kind = fkInt, .get = [](const P& r) -> int64_t { return hero_of(r).hand[r.index].x; },
+     .set = [](P& r, int64_t v) {
+       hero_of(r).hand_set = -1;
+       hero_of(r).hand[r.index].x = narrow(v);
+     }},
+    {.id = svY, .kind = fkInt, .get = [](const P& r) -> int64_t { return hero_of(r).hand[r.index].y; },
+     .set = [](P& r, int64_t v) { hero_of(r).hand[r.index].y = narrow(v); }},
+};
+constexpr FieldTable<P> kHandTable{kHandFields, kProc, nullptr, true};
+
+// A picture's sprite and palette; a bad sprite number keeps what ADDHERO set
+// (a portrait may be -1, none).
+template <int32_t HeroState::*Pic, int32_t HeroState::*Pal, bool NoneOk>
+constexpr Field<P> kPictureFields[] = {
+    {.id = svPic, .kind = fkInt, .get = [](const P& r) -> int64_t { return hero_of(r).*Pic; },
+     .set = [](P& r, int64_t v) {
+       const char* what = Pic == &HeroState::battle_pic ? "in_battle" : Pic == &HeroState::walk_pic ? "walkabout" : "portrait";
+       hero_of(r).*Pic = picture_or(v, what, hero_of(r).*Pic, NoneOk);
+     },
+     .missing = fmKeep},
+    {.id = svPal, .kind = fkInt, .get = [](const P& r) -> int64_t { return hero_of(r).*Pal; },
+     .set = [](P& r, int64_t v) { hero_of(r).*Pal = narrow(v); }, .missing = fmKeep},
+};
+template <int32_t HeroState::*Pic, int32_t HeroState::*Pal, bool NoneOk>
+constexpr FieldTable<P> kPictureTable{kPictureFields<Pic, Pal, NoneOk>, kProc, "_ch2://"};
+
+// Only what differs from the hero's definition is written.
+constexpr Field<P> kPortraitFields[] = {
+    {.id = svPic, .kind = fkInt, .get = [](const P& r) -> int64_t { return hero_of(r).portrait_pic; },
+     .set = [](P& r, int64_t v) { hero_of(r).portrait_pic = picture_or(v, "portrait", hero_of(r).portrait_pic, true); },
+     .missing = fmKeep, .when = [](const P& r) { return hero_of(r).portrait_pic != r.portrait_default.x; }},
+    {.id = svPal, .kind = fkInt, .get = [](const P& r) -> int64_t { return hero_of(r).portrait_pal; },
+     .set = [](P& r, int64_t v) { hero_of(r).portrait_pal = narrow(v); }, .missing = fmKeep,
+     .when = [](const P& r) { return hero_of(r).portrait_pal != r.portrait_default.y; }},
+};
+constexpr FieldTable<P> kPortraitTable{kPortraitFields, kProc, "_ch2://"};
+
+constexpr Field<P> kLevelMpFields[] = {
+    {.id = svVal, .kind = fkInt, .get = [](const P& r) -> int64_t { return hero_of(r).level_mp[r.index]; },
+     .set = [](P& r, int64_t v) { hero_of(r).level_mp[r.index] = narrow(v); }},
+};
+constexpr FieldTable<P> kLevelMpTable{kLevelMpFields, kProc, nullptr, true};
+
+constexpr Field<P> kEquipFields[] = {
+    {.id = svItem, .kind = fkInt, .get = [](const P& r) -> int64_t { return hero_of(r).equip[r.index].id; },
+     .set = [](P& r, int64_t v) { hero_of(r).equip[r.index].id = narrow(v); }, .fallback = -1},
+};
+constexpr FieldTable<P> kEquipTable{kEquipFields, kProc, nullptr, true};
+
+constexpr Field<P> kElementFields[] = {
+    {.id = svDamage, .kind = fkFloat,
+     .getf = [](const P& r) { return static_cast<double>(hero_of(r).elementals[r.index]); },
+     .setf = [](P& r, double v) { hero_of(r).elementals[r.index] = static_cast<float>(v); }, .fallbackf = 1.0},
+};
+constexpr FieldTable<P> kElementTable{kElementFields, kProc, nullptr, true};
+constexpr int32_t kQuietElements[] = {svWeak, svStrong, svAbsorb};
+
+void write_spell_lists(P& r, Node* slot) {
+  Node* lists = add_child(slot, svSpellLists);
+  for (int32_t l = 0; l < kSpellLists; ++l) GAMESTATE_SPELLLIST_TO_RELOAD(r.slot, l, add_child(lists, svList, int64_t{l}));
 }
 
-// A portrait may be -1 (none); a bad number keeps what ADDHERO set.
-void read_picture(Node* node, const char* what, int32_t& pic, int32_t& pal) {
-  const bool none_ok = name_id(node) == svPortrait;
-  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
-    switch (name_id(ch)) {
-      case svPic: pic = picture_of(ch, what, pic, none_ok); break;
-      case svPal: pal = int_of(ch); break;
-      default: warn_child(ch);
-    }
-  }
-}
-
-// Element numbers outside 0..element_count()-1 (at most 64, the record's
-// size) are skipped, negative ones too.
-void read_elements(HeroState& hero, Node* node) {
-  const int32_t count = element_count();
-  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
-    switch (name_id(ch)) {
-      case svElement: {
-        const int64_t k = GETINTEGER(ch);
-        if (k < 0 || k >= count) break;
-        Node* damage = GETCHILDBYNAME(ch, "damage");
-        hero.elementals[k] = damage ? static_cast<float>(GETFLOAT(damage)) : 1.0f;
-        break;
-      }
-      case svWeak:
-      case svStrong:
-      case svAbsorb: break;
-      default: warn_child(ch);
-    }
-  }
-}
-
-void read_spell_lists(int32_t slot, Node* node) {
+void read_spell_lists(P& r, Node* node) {
   for (Node* list = FIRSTCHILD(node); list; list = NEXTSIBLING(list)) {
     if (name_id(list) != svList) {
-      warn_child(list);
+      warn_unexpected(kProc, "_ch2://", list);
       continue;
     }
     const int64_t k = GETINTEGER(list);
@@ -108,42 +155,73 @@ void read_spell_lists(int32_t slot, Node* node) {
       RSAV_WARN("invalid spell list id " + std::to_string(k));
       continue;
     }
-    GAMESTATE_SPELLLIST_FROM_RELOAD(slot, static_cast<int32_t>(k), list);
+    GAMESTATE_SPELLLIST_FROM_RELOAD(r.slot, static_cast<int32_t>(k), list);
   }
 }
 
-void read_level_mp(HeroState& hero, Node* node) {
-  hero.level_mp.fill(0);
-  for (Node* lev = FIRSTCHILD(node); lev; lev = NEXTSIBLING(lev)) {
-    if (name_id(lev) != svLev) {
-      warn_child(lev);
-      continue;
-    }
-    const int64_t k = GETINTEGER(lev);
-    if (k < 0 || k >= kLevelMpSlots) {
-      RSAV_WARN("invalid level mp slot " + std::to_string(k));
-      continue;
-    }
-    hero.level_mp[k] = child_int(lev, "val");
-  }
+void write_portrait(P& r, Node* slot) {
+  r.portrait_default = r.defined->of(hero_of(r).id);
+  write_fields(kPortraitTable, r, add_child(slot, svPortrait));
 }
 
-void read_equipment(HeroState& hero, Node* node) {
-  for (EquipSlot& e : hero.equip) e.id = -1;
-  for (Node* eq = FIRSTCHILD(node); eq; eq = NEXTSIBLING(eq)) {
-    if (name_id(eq) != svEquip) {
-      warn_child(eq);
-      continue;
-    }
-    const int64_t k = GETINTEGER(eq);
-    if (k < 0 || k >= kEquipSlots) {
-      RSAV_WARN("invalid equip slot " + std::to_string(k));
-      continue;
-    }
-    Node* item = GETCHILDBYNAME(eq, "item");
-    hero.equip[k].id = item ? int_of(item) : -1;
-  }
-}
+constexpr int32_t kQuietSlotNames[] = {svRenameOnAdd, svRenameOnStatus, svHideEmptyLists, svBattleMenus, svWep};
+
+// Reading a list replaces what ADDHERO put there: the writer leaves out empty
+// entries, so an entry the document does not name was empty when saved.
+constexpr Field<P> kSlotFields[] = {
+    // "id" and "lev" are read first, by ADDHERO.
+    {.id = svId, .kind = fkInt, .get = [](const P& r) -> int64_t { return hero_of(r).id; }, .set = [](P&, int64_t) {},
+     .missing = fmKeep, .when = has_hero},
+    {.id = svName, .kind = fkString, .missing = fmKeep, .gets = [](const P& r) { return hero_of(r).name; },
+     .sets = [](P& r, std::string v) { hero_of(r).name = std::move(v); }, .what = "hero name"},
+    {.id = svLocked, .kind = fkFlag, .get = [](const P& r) -> int64_t { return hero_of(r).locked; },
+     .set = [](P& r, int64_t v) { hero_of(r).locked = v ? -1 : 0; }},
+    {.id = svStats, .kind = fkList, .missing = fmWarnKeep, .sub = &kStatTable, .item = svStat,
+     .count = [](const P&) { return kHeroStats; },
+     .item_when = [](const P& r) {
+       const HeroState& h = hero_of(r);
+       return h.cur[r.index] || h.max[r.index] || h.base[r.index];
+     },
+     .bad_index = "invalid stat id ", .where = "_ch2://",
+     .clear = [](P& r) {
+       hero_of(r).cur.fill(0);
+       hero_of(r).max.fill(0);
+       hero_of(r).base.fill(0);
+     }},
+    hero_int<&HeroState::lev>(svLev),
+    hero_int<&HeroState::lev_gain>(svLevGain),
+    hero_int<&HeroState::exp>(svExp),
+    hero_int<&HeroState::exp_next>(svExpNext),
+    {.id = svExpMult, .kind = fkFloat, .missing = fmKeep, .getf = [](const P& r) { return hero_of(r).exp_mult; },
+     .setf = [](P& r, double v) { hero_of(r).exp_mult = v; }},
+    hero_int<&HeroState::def_wep>(svDefWep),
+    {.id = svHand, .kind = fkList, .missing = fmKeep,
+     .when = [](const P& r) { return has_hero(r) && hero_of(r).hand_set != 0; }, .sub = &kHandTable, .item = svFrame,
+     .count = [](const P&) { return 2; }, .bad_index = "Invalid hand position frame num ", .where = "_ch2://"},
+    {.id = svInBattle, .kind = fkGroup, .missing = fmWarnKeep,
+     .sub = &kPictureTable<&HeroState::battle_pic, &HeroState::battle_pal, false>},
+    {.id = svWalkabout, .kind = fkGroup, .missing = fmWarnKeep,
+     .sub = &kPictureTable<&HeroState::walk_pic, &HeroState::walk_pal, false>},
+    {.id = svPortrait, .kind = fkCustom, .missing = fmKeep, .when = has_hero,
+     .read = [](P& r, Node* node) { read_fields(kPortraitTable, r, node); }, .write = write_portrait},
+    {.id = svSpellLists, .kind = fkCustom, .missing = fmWarnKeep, .read = read_spell_lists,
+     .write = write_spell_lists},
+    {.id = svLevelMp, .kind = fkList, .missing = fmWarnKeep, .sub = &kLevelMpTable, .item = svLev,
+     .count = [](const P&) { return kLevelMpSlots; },
+     .item_when = [](const P& r) { return hero_of(r).level_mp[r.index] != 0; }, .bad_index = "invalid level mp slot ",
+     .where = "_ch2://", .clear = [](P& r) { hero_of(r).level_mp.fill(0); }},
+    {.id = svEquipment, .kind = fkList, .missing = fmWarnKeep, .sub = &kEquipTable, .item = svEquip,
+     .count = [](const P&) { return kEquipSlots; },
+     .item_when = [](const P& r) { return hero_of(r).equip[r.index].id >= 0; }, .bad_index = "invalid equip slot ",
+     .where = "_ch2://",
+     .clear = [](P& r) {
+       for (EquipSlot& e : hero_of(r).equip) e.id = -1;
+     }},
+    {.id = svElements, .kind = fkList, .missing = fmKeep, .when = has_hero, .sub = &kElementTable,
+     .item = svElement, .count = [](const P&) { return element_count(); }, .where = "_ch2://",
+     .quiet = kQuietElements},
+};
+constexpr FieldTable<P> kSlotTable{kSlotFields, kProc, "slot:/", false, kQuietSlotNames};
 
 void read_slot(Node* slot_node, int32_t slot) {
   if (Node* id = GETCHILDBYNAME(slot_node, "id")) {
@@ -151,74 +229,20 @@ void read_slot(Node* slot_node, int32_t slot) {
     if (GAMESTATE.party[slot].id >= 0) DELETEHERO(slot, true);
     ADDHERO(int_of(id), slot, child_int(slot_node, "lev"), false, true);
   }
-  HeroState& hero = GAMESTATE.party[slot];
-
-  bool locked = false, stats = false, in_battle = false, walkabout = false, spell_lists = false;
-  bool level_mp = false, equipment = false, recompute_base = false;
-  for (Node* ch = FIRSTCHILD(slot_node); ch; ch = NEXTSIBLING(ch)) {
-    switch (name_id(ch)) {
-      case svId: break;
-      case svName: hero.name = string_of(ch, "hero name"); break;
-      case svLocked: locked = true; break;
-      case svStats:
-        read_stats(hero, ch, recompute_base);
-        stats = true;
-        break;
-      case svLev: hero.lev = int_of(ch); break;
-      case svLevGain: hero.lev_gain = int_of(ch); break;
-      case svExp: hero.exp = int_of(ch); break;
-      case svExpNext: hero.exp_next = int_of(ch); break;
-      case svExpMult: hero.exp_mult = GETFLOAT(ch); break;
-      case svDefWep: hero.def_wep = int_of(ch); break;
-      case svHand: read_hand(hero, ch); break;
-      case svInBattle:
-        read_picture(ch, "in_battle", hero.battle_pic, hero.battle_pal);
-        in_battle = true;
-        break;
-      case svWalkabout:
-        read_picture(ch, "walkabout", hero.walk_pic, hero.walk_pal);
-        walkabout = true;
-        break;
-      case svPortrait: read_picture(ch, "portrait", hero.portrait_pic, hero.portrait_pal); break;
-      case svElements: read_elements(hero, ch); break;
-      case svSpellLists:
-        read_spell_lists(slot, ch);
-        spell_lists = true;
-        break;
-      case svLevelMp:
-        read_level_mp(hero, ch);
-        level_mp = true;
-        break;
-      case svEquipment:
-        read_equipment(hero, ch);
-        equipment = true;
-        break;
-      case svRenameOnAdd:
-      case svRenameOnStatus:
-      case svHideEmptyLists:
-      case svBattleMenus:
-      case svWep: break;
-      default: warn_unexpected(kProc, "slot:/", ch);
-    }
-  }
-  hero.locked = locked ? -1 : 0;
-  const std::string missing = std::string("in ") + kProc + ": Did not see expected node slot:/";
-  if (!stats) RSAV_WARN(missing + "stats");
-  if (!in_battle) RSAV_WARN(missing + "in_battle");
-  if (!walkabout) RSAV_WARN(missing + "walkabout");
-  if (!spell_lists) RSAV_WARN(missing + "spell_lists");
-  if (!level_mp) RSAV_WARN(missing + "level_mp");
-  if (!equipment) RSAV_WARN(missing + "equipment");
-  if (recompute_base) COMPUTE_HERO_BASE_STATS_FROM_MAX(slot);
+  P r;
+  r.slot = slot;
+  read_fields(kSlotTable, r, slot_node);
+  if (r.recompute_base) COMPUTE_HERO_BASE_STATS_FROM_MAX(slot);
 }
 
 }  // namespace
 
 void GAMESTATE_SPELLLIST_TO_RELOAD(int32_t slot, int32_t list, Node* list_node) {
-  Node* spells = SETCHILDNODE(list_node, "spells", list);
+  WriteNames names(list_node);
+  Node* spells = add_child(list_node, svSpells, int64_t{list});
   const auto& entries = GAMESTATE.party[slot].spells[list];
   for (int32_t j = 0; j < kSpellSlots; ++j)
-    if (entries[j] - 1 >= 0) SETCHILDNODE(APPENDCHILDNODE(spells, "spell", j), "attack", entries[j] - 1);
+    if (entries[j] - 1 >= 0) add_child(add_child(spells, svSpell, int64_t{j}), svAttack, int64_t{entries[j] - 1});
 }
 
 void GAMESTATE_SPELLLIST_FROM_RELOAD(int32_t slot, int32_t list, Node* list_node) {
@@ -243,100 +267,20 @@ void GAMESTATE_SPELLLIST_FROM_RELOAD(int32_t slot, int32_t list, Node* list_node
   }
 }
 
-namespace {
-
-// The portrait each hero's definition gives, from the kept heroes.reld; a hero
-// the file doesn't hold comes from LOADHERODATA (the .dt0 lump, else blank).
-class DefinedPortraits {
- public:
-  XYPair of(int32_t id) {
-    if (Node* node = kept_hero_node(id)) {
-      read_hero_fields(fields_, node);
-      return {fields_.portrait_sprite, fields_.portrait_palette};
-    }
-    HeroDefinition definition;
-    LOADHERODATA(definition, id);
-    return {definition.portrait_sprite, definition.portrait_palette};
-  }
-
- private:
-  HeroDefinitionFields fields_;
-};
-
-}  // namespace
-
 void GAMESTATE_PARTY_TO_RELOAD(Node* parent) {
+  WriteNames names(parent);
   Node* party = SETCHILDNODE(parent, "party");
   DefinedPortraits defined;
-  const int32_t elements = element_count();
-  for (int32_t s = 0; s < kPartySlots; ++s) {
-    const HeroState& hero = GAMESTATE.party[s];
-    const bool has_hero = hero.id >= 0;
-    Node* slot = APPENDCHILDNODE(party, "slot", s);
-    if (has_hero) SETCHILDNODE(slot, "id", hero.id);
-    SETCHILDNODE(slot, "name", hero.name);
-    if (hero.locked) SETCHILDNODE(slot, "locked");
-
-    Node* stats = SETCHILDNODE(slot, "stats");
-    for (int32_t k = 0; k < kHeroStats; ++k) {
-      if (!hero.cur[k] && !hero.max[k] && !hero.base[k]) continue;
-      Node* stat = APPENDCHILDNODE(stats, "stat", k);
-      SETCHILDNODE(stat, "cur", hero.cur[k]);
-      SETCHILDNODE(stat, "max", hero.max[k]);
-      SETCHILDNODE(stat, "base", hero.base[k]);
-    }
-
-    SETCHILDNODE(slot, "lev", hero.lev);
-    SETCHILDNODE(slot, "lev_gain", hero.lev_gain);
-    SETCHILDNODE(slot, "exp", hero.exp);
-    SETCHILDNODE(slot, "exp_next", hero.exp_next);
-    SETCHILDNODE(slot, "exp_mult", hero.exp_mult);
-    SETCHILDNODE(slot, "def_wep", hero.def_wep);
-
-    if (has_hero && hero.hand_set) {
-      Node* hand = SETCHILDNODE(slot, "hand");
-      for (int32_t f = 0; f < 2; ++f) {
-        Node* frame = APPENDCHILDNODE(hand, "frame", f);
-        SETCHILDNODE(frame, "x", hero.hand[f].x);
-        SETCHILDNODE(frame, "y", hero.hand[f].y);
-      }
-    }
-
-    Node* battle = SETCHILDNODE(slot, "in_battle");
-    SETCHILDNODE(battle, "pic", hero.battle_pic);
-    SETCHILDNODE(battle, "pal", hero.battle_pal);
-    Node* walk = SETCHILDNODE(slot, "walkabout");
-    SETCHILDNODE(walk, "pic", hero.walk_pic);
-    SETCHILDNODE(walk, "pal", hero.walk_pal);
-
-    if (has_hero) {
-      Node* portrait = SETCHILDNODE(slot, "portrait");
-      const XYPair defaults = defined.of(hero.id);  // sprite, palette
-      if (hero.portrait_pic != defaults.x) SETCHILDNODE(portrait, "pic", hero.portrait_pic);
-      if (hero.portrait_pal != defaults.y) SETCHILDNODE(portrait, "pal", hero.portrait_pal);
-    }
-
-    Node* lists = SETCHILDNODE(slot, "spell_lists");
-    for (int32_t l = 0; l < kSpellLists; ++l) GAMESTATE_SPELLLIST_TO_RELOAD(s, l, APPENDCHILDNODE(lists, "list", l));
-
-    Node* lmp = SETCHILDNODE(slot, "level_mp");
-    for (int32_t k = 0; k < kLevelMpSlots; ++k)
-      if (hero.level_mp[k]) EXT::SETKEYVALUENODE(lmp, "lev", k, hero.level_mp[k], "val");
-
-    Node* equipment = SETCHILDNODE(slot, "equipment");
-    for (int32_t k = 0; k < kEquipSlots; ++k)
-      if (hero.equip[k].id >= 0) EXT::SETKEYVALUENODE(equipment, "equip", k, hero.equip[k].id, "item");
-
-    if (has_hero) {
-      Node* node = SETCHILDNODE(slot, "elements");
-      for (int32_t k = 0; k < elements; ++k)
-        SETCHILDNODE(APPENDCHILDNODE(node, "element", k), "damage", static_cast<double>(hero.elementals[k]));
-    }
-  }
+  P r;
+  r.defined = &defined;
+  for (r.slot = 0; r.slot < kPartySlots; ++r.slot)
+    write_fields(kSlotTable, r, add_child(party, svSlot, int64_t{r.slot}));
 }
 
 void GAMESTATE_PARTY_FROM_RELOAD(Node* node) {
   if (!node) return;
+  // Each ADDHERO asks for the party updates; they run once, on the whole party.
+  DeferPartyChangeUpdates updates;
   build_names(node);
   for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
     if (name_id(ch) != svSlot) {

@@ -15,13 +15,7 @@ using namespace savedoc;
 namespace {
 
 constexpr const char* kProc = "gamestate_script_from_reload";
-
-// Suspend bit i of gen(genSuspendBits) and its flag node.
-constexpr const char* kSuspendNames[] = {"npcs",      "player",        "obstruction", "herowalls", "npcwalls",
-                                         "caterpillar", "randomenemies", "boxadvance", "overlay",   "ambientmusic"};
-constexpr int32_t kSuspendIds[] = {svNpcs,        svPlayer,        svObstruction, svHerowalls, svNpcwalls,
-                                   svCaterpillar, svRandomenemies, svBoxadvance,  svOverlay,   svAmbientmusic};
-constexpr int32_t kSuspendFlags = 10;
+constexpr const char* kStringsProc = "gamestate_strings_from_reload";
 
 bool is_reset(const PlotString& s) {
   return s.str.empty() && s.col == -1 && s.x == 0 && s.y == 0 && s.bgcol == 0 && s.bits == 0;
@@ -29,40 +23,102 @@ bool is_reset(const PlotString& s) {
 
 void set_bit(int32_t& word, int32_t bit, bool on) { word = on ? word | (1 << bit) : word & ~(1 << bit); }
 
-void read_suspend(Node* node) {
-  bool seen[kSuspendFlags] = {};
-  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
-    const int32_t* hit = std::find(std::begin(kSuspendIds), std::end(kSuspendIds), name_id(ch));
-    if (hit == std::end(kSuspendIds)) {
-      warn_unexpected(kProc, "_ch1://", ch);
-      continue;
-    }
-    seen[hit - std::begin(kSuspendIds)] = true;
-  }
-  for (int32_t i = 0; i < kSuspendFlags; ++i) set_bit(gen[genSuspendBits], i, seen[i]);
+struct ScriptRecord {
+  int32_t index = 0;                // plot string
+  bool keep_game_triggers = false;  // the game's own triggers stay (reading)
+};
+using R = ScriptRecord;
+
+int32_t narrow(int64_t v) { return static_cast<int32_t>(v); }
+
+// ---- Plot strings
+
+template <int32_t PlotString::*M>
+constexpr Field<R> plot_int(int32_t id) {
+  return {.id = id,
+          .kind = fkInt,
+          .get = [](const R& r) -> int64_t { return plotstr[r.index].*M; },
+          .set = [](R& r, int64_t v) { plotstr[r.index].*M = narrow(v); },
+          .missing = fmKeep};
 }
 
-void read_plot_string(Node* node, PlotString& s) {
-  Node* style = nullptr;
-  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
-    switch (name_id(ch)) {
-      case svStr: s.str = string_of(ch, "plot string"); break;
-      case svX: s.x = int_of(ch); break;
-      case svY: s.y = int_of(ch); break;
-      case svCol: s.col = int_of(ch); break;
-      case svBgcol: s.bgcol = int_of(ch); break;
-      case svVisible: set_bit(s.bits, 0, GETINTEGER(ch) != 0); break;
-      case svStyle: style = ch; break;
-      default: warn_unexpected("gamestate_strings_from_reload", "n:/", ch);
-    }
-  }
-  if (!style) return;
-  const int64_t value = GETINTEGER(style);
+void set_style(R& r, int64_t value) {
   if (value < 0 || value > 1)
     RSAV_WARN("invalid plotstr style " + std::to_string(value));
   else
-    set_bit(s.bits, 1, value == 1);
+    set_bit(plotstr[r.index].bits, 1, value == 1);
 }
+
+constexpr Field<R> kPlotStringFields[] = {
+    {.id = svStr, .kind = fkString, .missing = fmKeep,
+     .gets = [](const R& r) { return plotstr[r.index].str; },
+     .sets = [](R& r, std::string v) { plotstr[r.index].str = std::move(v); }, .what = "plot string"},
+    plot_int<&PlotString::x>(svX),
+    plot_int<&PlotString::y>(svY),
+    plot_int<&PlotString::col>(svCol),
+    plot_int<&PlotString::bgcol>(svBgcol),
+    {.id = svVisible, .kind = fkInt, .get = [](const R& r) -> int64_t { return plotstr[r.index].bits & 1; },
+     .set = [](R& r, int64_t v) { set_bit(plotstr[r.index].bits, 0, v != 0); }, .missing = fmKeep},
+    {.id = svStyle, .kind = fkInt, .get = [](const R& r) -> int64_t { return (plotstr[r.index].bits & 2) ? 1 : 0; },
+     .set = set_style, .missing = fmKeep},
+};
+constexpr FieldTable<R> kPlotStringTable{kPlotStringFields, kStringsProc, "n:/"};
+
+// The plot strings not in their reset state.
+constexpr Field<R> kStringsFields[] = {
+    {.id = svStrings, .kind = fkList, .sub = &kPlotStringTable, .item = svString,
+     .count = [](const R&) { return kPlotStrings; }, .item_when = [](const R& r) { return !is_reset(plotstr[r.index]); },
+     .bad_index = "invalid plotstring id ", .where = "stringsnode:/"},
+};
+constexpr FieldTable<R> kStringsTable{kStringsFields, kStringsProc, nullptr};
+
+// ---- The script node
+
+// Suspend bit I of gen(genSuspendBits).
+template <int32_t I>
+constexpr Field<R> suspend_flag(int32_t id) {
+  return {.id = id,
+          .kind = fkFlag,
+          .get = [](const R&) -> int64_t { return (gen[genSuspendBits] >> I) & 1; },
+          .set = [](R&, int64_t v) { set_bit(gen[genSuspendBits], I, v != 0); }};
+}
+constexpr Field<R> kSuspendFields[] = {
+    suspend_flag<0>(svNpcs),        suspend_flag<1>(svPlayer),        suspend_flag<2>(svObstruction),
+    suspend_flag<3>(svHerowalls),   suspend_flag<4>(svNpcwalls),      suspend_flag<5>(svCaterpillar),
+    suspend_flag<6>(svRandomenemies), suspend_flag<7>(svBoxadvance),  suspend_flag<8>(svOverlay),
+    suspend_flag<9>(svAmbientmusic),
+};
+constexpr FieldTable<R> kSuspendTable{kSuspendFields, kProc, "_ch1://"};
+
+// A game trigger unless the game keeps its own (a missing one is none).
+template <int32_t Id, int32_t Gen>
+constexpr Field<R> trigger() {
+  return {.id = Id,
+          .kind = fkCustom,
+          .set = [](R& r, int64_t v) {
+            if (!r.keep_game_triggers) gen[Gen] = narrow(v);
+          },
+          .read = [](R& r, Node* node) {
+            const int32_t script_id = SCRIPT_TRIGGER_FROM_RELOAD(node);
+            if (!r.keep_game_triggers) gen[Gen] = script_id;
+          },
+          .write = [](R&, Node* script) { SCRIPT_TRIGGER_TO_RELOAD(script, save_name(Id), gen[Gen]); }};
+}
+
+// The globals are read before the walk, over their whole range.
+constexpr Field<R> kScriptFields[] = {
+    {.id = svGlobals, .kind = fkCustom, .missing = fmKeep, .read = [](R&, Node*) {},
+     .write = [](R&, Node* script) { GAMESTATE_GLOBALS_TO_RELOAD(script, 0, max_global_id); }},
+    {.id = svStrings, .kind = fkCustom, .missing = fmKeep,
+     .read = [](R&, Node* node) { GAMESTATE_STRINGS_FROM_RELOAD(node); },
+     .write = [](R&, Node* script) { GAMESTATE_STRINGS_TO_RELOAD(script); }},
+    trigger<svGameoverScript, genGameOverScript>(),
+    trigger<svLoadgameScript, genLoadGameScript>(),
+    {.id = svSuspend, .kind = fkGroup, .missing = fmWarnDefault, .sub = &kSuspendTable},
+    {.id = svBackdrop, .kind = fkInt, .get = [](const R&) -> int64_t { return gen[genScriptBackdrop]; },
+     .set = [](R&, int64_t v) { gen[genScriptBackdrop] = narrow(v); }},
+};
+constexpr FieldTable<R> kScriptTable{kScriptFields, kProc, "node:/"};
 
 }  // namespace
 
@@ -77,8 +133,9 @@ void GAMESTATE_GLOBALS_TO_RELOAD(Node* script, int32_t first, int32_t last) {
     if (NODENAME(ch) == "global" && id >= first && id <= last) FREENODE(ch);
     ch = next;
   }
+  WriteNames names(globals);
   for (int32_t id = first; id <= last; ++id)
-    if (script_globals[id] != 0) SETCHILDNODE(APPENDCHILDNODE(globals, "global", id), "int", script_globals[id]);
+    if (script_globals[id] != 0) add_child(add_child(globals, svGlobal, int64_t{id}), svInt, int64_t{script_globals[id]});
 }
 
 void GAMESTATE_GLOBALS_FROM_RELOAD(Node* script, int32_t first, int32_t last) {
@@ -106,36 +163,16 @@ void GAMESTATE_GLOBALS_FROM_RELOAD(Node* script, int32_t first, int32_t last) {
 
 void GAMESTATE_STRINGS_TO_RELOAD(Node* script) {
   if (!saved_games_enable("strings")) return;
-  Node* strings = APPENDCHILDNODE(script, "strings");
-  for (int32_t i = 0; i < kPlotStrings; ++i) {
-    const PlotString& s = plotstr[i];
-    if (is_reset(s)) continue;
-    Node* node = APPENDCHILDNODE(strings, "string", i);
-    SETCHILDNODE(node, "str", s.str);
-    SETCHILDNODE(node, "x", s.x);
-    SETCHILDNODE(node, "y", s.y);
-    SETCHILDNODE(node, "col", s.col);
-    SETCHILDNODE(node, "bgcol", s.bgcol);
-    SETCHILDNODE(node, "visible", s.bits & 1);
-    SETCHILDNODE(node, "style", (s.bits & 2) ? 1 : 0);
-  }
+  WriteNames names(script);
+  R r;
+  write_fields(kStringsTable, r, script);
 }
 
 void GAMESTATE_STRINGS_FROM_RELOAD(Node* strings) {
   if (!strings || !saved_games_enable("strings")) return;
   build_names(strings);
-  for (Node* ch = FIRSTCHILD(strings); ch; ch = NEXTSIBLING(ch)) {
-    if (name_id(ch) != svString) {
-      warn_unexpected("gamestate_strings_from_reload", "stringsnode:/", ch);
-      continue;
-    }
-    const int64_t id = GETINTEGER(ch);
-    if (id < 0 || id >= kPlotStrings) {
-      RSAV_WARN("invalid plotstring id " + std::to_string(id));
-      continue;
-    }
-    read_plot_string(ch, plotstr[id]);
-  }
+  R r;
+  detail::read_field(kStringsFields[0], kStringsTable, r, strings);
 }
 
 void SCRIPT_TRIGGER_TO_RELOAD(Node* parent, const char* name, int32_t script_id) {
@@ -154,47 +191,15 @@ int32_t SCRIPT_TRIGGER_FROM_RELOAD(Node* trigger) {
 }
 
 void GAMESTATE_SCRIPT_TO_RELOAD(Node* parent) {
-  Node* script = SETCHILDNODE(parent, "script");
-  GAMESTATE_GLOBALS_TO_RELOAD(script, 0, max_global_id);
-  GAMESTATE_STRINGS_TO_RELOAD(script);
-  SCRIPT_TRIGGER_TO_RELOAD(script, "gameover_script", gen[genGameOverScript]);
-  SCRIPT_TRIGGER_TO_RELOAD(script, "loadgame_script", gen[genLoadGameScript]);
-  Node* suspend = SETCHILDNODE(script, "suspend");
-  for (int32_t i = 0; i < kSuspendFlags; ++i)
-    if ((gen[genSuspendBits] >> i) & 1) SETCHILDNODE(suspend, kSuspendNames[i]);
-  SETCHILDNODE(script, "backdrop", gen[genScriptBackdrop]);
+  WriteNames names(parent);
+  R r;
+  write_fields(kScriptTable, r, SETCHILDNODE(parent, "script"));
 }
 
 void GAMESTATE_SCRIPT_FROM_RELOAD(Node* node) {
   GAMESTATE_GLOBALS_FROM_RELOAD(node, 0, max_global_id);
-  const bool keep_game_triggers = PREFBIT(18);
+  R r;
+  r.keep_game_triggers = PREFBIT(18);
   build_names(node);
-
-  bool seen[svAmbientmusic + 1] = {};
-  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
-    const int32_t id = name_id(ch);
-    switch (id) {
-      case svGlobals: break;
-      case svStrings: GAMESTATE_STRINGS_FROM_RELOAD(ch); break;
-      case svGameoverScript:
-      case svLoadgameScript: {
-        const int32_t script_id = SCRIPT_TRIGGER_FROM_RELOAD(ch);
-        if (!keep_game_triggers) gen[id == svGameoverScript ? genGameOverScript : genLoadGameScript] = script_id;
-        break;
-      }
-      case svSuspend: read_suspend(ch); break;
-      case svBackdrop: gen[genScriptBackdrop] = int_of(ch); break;
-      default: warn_unexpected(kProc, "node:/", ch); continue;
-    }
-    seen[id] = true;
-  }
-  if (!keep_game_triggers) {
-    if (!seen[svGameoverScript]) gen[genGameOverScript] = 0;
-    if (!seen[svLoadgameScript]) gen[genLoadGameScript] = 0;
-  }
-  if (!seen[svSuspend]) {
-    RSAV_WARN(std::string("in ") + kProc + ": Did not see expected node node:/suspend");
-    read_suspend(nullptr);
-  }
-  if (!seen[svBackdrop]) gen[genScriptBackdrop] = 0;
+  read_fields(kScriptTable, r, node);
 }

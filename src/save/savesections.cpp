@@ -2,9 +2,12 @@
 #include "save/savesections.h"
 
 #include "gamedata/general.h"
+#include "gamedata/maplumps.h"
 #include "save/savegame.h"
 #include "sprites/spriteset.h"
 #include "util/limits.h"
+
+#include <map>
 
 using namespace RELOAD;
 
@@ -50,15 +53,100 @@ constexpr NameListEntry kSaveNames[] = {
 };
 #undef SV
 
-// The frame's owner: its section list is table 0, this list table 1.
+// The document's name-id table belongs to the save readers; this is its one list.
 constexpr uint32_t kSaveNamesOwner = HASHZSTRING("gamestate_from_reload");
-constexpr int32_t kSaveNamesTable = 1;
+constexpr int32_t kSaveNamesTable = 0;
+
+static_assert([] {
+  for (size_t i = 0; i < std::size(kSaveNames); ++i)
+    if (kSaveNames[i].id != static_cast<int32_t>(i) + 1) return false;
+  return std::size(kSaveNames) == svWep;
+}(), "kSaveNames lists every SaveName in id order");
+
+WriteNames* current_names = nullptr;
+
+struct MapOffsets {
+  int32_t passes = 0;
+  std::map<int32_t, XYPair> kept;
+};
+MapOffsets map_offsets;
 
 }  // namespace
 
+MapOffsetsPass::MapOffsetsPass() { outermost_ = map_offsets.passes++ == 0; }
+
+MapOffsetsPass::~MapOffsetsPass() {
+  --map_offsets.passes;
+  if (outermost_) map_offsets.kept.clear();
+}
+
+XYPair map_save_offset(int32_t map) {
+  if (map_offsets.passes == 0) return LOAD_MAP_POS_SAVE_OFFSET(map);
+  const auto found = map_offsets.kept.find(map);
+  if (found != map_offsets.kept.end()) return found->second;
+  return map_offsets.kept[map] = LOAD_MAP_POS_SAVE_OFFSET(map);
+}
+
+const char* save_name(int32_t id) {
+  return id >= 1 && id <= static_cast<int32_t>(std::size(kSaveNames)) ? kSaveNames[id - 1].name : "";
+}
+
+WriteNames::WriteNames(Node* node) {
+  doc_ = node ? GETDOCUMENT(node) : nullptr;
+  if (!doc_ || (current_names && current_names->doc_ == doc_)) return;
+  std::fill(std::begin(index_), std::end(index_), int16_t{-1});
+  outer_ = current_names;
+  current_names = this;
+  active_ = true;
+}
+
+WriteNames::~WriteNames() {
+  if (active_) current_names = outer_;
+}
+
+int32_t WriteNames::index(Doc* doc, int32_t id) {
+  if (id < 1 || id > svWep) return -1;
+  if (!current_names || current_names->doc_ != doc) return ADDSTRINGTOTABLE(save_name(id), doc);
+  int16_t& kept = current_names->index_[id];
+  if (kept < 0) kept = static_cast<int16_t>(ADDSTRINGTOTABLE(save_name(id), doc));
+  return kept;
+}
+
+Node* add_child(Node* parent, int32_t id) {
+  if (!parent) return nullptr;
+  return append_child_by_name_index(parent, WriteNames::index(GETDOCUMENT(parent), id));
+}
+
+Node* add_child(Node* parent, int32_t id, int64_t value) {
+  Node* child = add_child(parent, id);
+  SETCONTENT(child, value);
+  return child;
+}
+
+Node* add_child(Node* parent, int32_t id, double value) {
+  Node* child = add_child(parent, id);
+  SETCONTENT(child, value);
+  return child;
+}
+
+Node* add_child(Node* parent, int32_t id, const std::string& value) {
+  Node* child = add_child(parent, id);
+  SETCONTENT(child, value);
+  return child;
+}
+
+namespace detail {
+
+void warn_missing(const char* proc, const char* where, bool lookup, int32_t id) {
+  const std::string at = std::string(where ? where : "") + save_name(id);
+  RSAV_WARN(std::string("in ") + proc + (lookup ? ": Expected node " + at + " missing" : ": Did not see expected node " + at));
+}
+
+}  // namespace detail
+
 void build_names(Node* node) {
   if (!node) return;
-  BUILDNAMEINDEXTABLE(GETDOCUMENT(node), kSaveNames, kSaveNamesTable, 2, kSaveNamesOwner,
+  BUILDNAMEINDEXTABLE(GETDOCUMENT(node), kSaveNames, kSaveNamesTable, 1, kSaveNamesOwner,
                       static_cast<int32_t>(std::size(kSaveNames)));
 }
 

@@ -4,15 +4,18 @@
 // readers' warning texts.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "formats/reloadext.h"
+#include "save/savegame.h"
+#include "util/util.h"
 
 namespace savedoc {
 
-// The ids 1..12 are the frame's section codes; the table is merged into the one
-// the frame builds (same owner), so both agree on every id.
+// The ids 1..12 are the frame's section codes.
 enum SaveName : int32_t {
   svVer = 1, svGameClient, svState, svScript, svMaps, svTags, svOnetime, svParty, svInventory, svShops,
   svVehicle, svSlices,
@@ -65,6 +68,255 @@ int32_t picture_of(RELOAD::Node* node, const char* what, int32_t fallback, bool 
 // The game's general settings enable saving what its "saved_games" node names
 // ("strings", "sprite_layer").
 bool saved_games_enable(const char* what);
+
+// While one lives, map_save_offset reads each map's save offset once (the
+// sections of one document ask for the current map's more than once).
+class MapOffsetsPass {
+ public:
+  MapOffsetsPass();
+  ~MapOffsetsPass();
+  MapOffsetsPass(const MapOffsetsPass&) = delete;
+  MapOffsetsPass& operator=(const MapOffsetsPass&) = delete;
+
+ private:
+  bool outermost_ = false;
+};
+// LOAD_MAP_POS_SAVE_OFFSET(map), kept by the pass alive.
+XYPair map_save_offset(int32_t map);
+
+// ---- Writing nodes by name id ------------------------------------------------------
+
+// The text of a save name id.
+const char* save_name(int32_t id);
+
+// While one lives, the writers of its document find each name's table index
+// once: the first use of a name adds it to the document's table (so the table
+// keeps the order of first use) and later ones take the index kept here. A
+// scope for a document that already has one shares the outer one.
+class WriteNames {
+ public:
+  explicit WriteNames(RELOAD::Node* node);
+  ~WriteNames();
+  WriteNames(const WriteNames&) = delete;
+  WriteNames& operator=(const WriteNames&) = delete;
+  // The index of name id in doc's table (added on first use); -1 when the
+  // table can't take it.
+  static int32_t index(RELOAD::Doc* doc, int32_t id);
+
+ private:
+  RELOAD::Doc* doc_ = nullptr;
+  WriteNames* outer_ = nullptr;
+  bool active_ = false;
+  int16_t index_[svWep + 1];
+};
+
+// A new last child of parent named by id (APPENDCHILDNODE without the name's
+// look-up), with no value or the value given.
+RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id);
+RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id, int64_t value);
+RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id, double value);
+RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id, const std::string& value);
+
+// ---- Field tables ------------------------------------------------------------------
+// A section's nodes as one table of fields of a record R (which has an int32_t
+// `index`, the item number of the list being read or written). The writer
+// writes the fields in table order; the reader walks the node's children in
+// document order (or, for a table of looked-up fields, takes the first child of
+// each name) and then settles every field it did not see.
+
+enum FieldKind : uint8_t {
+  fkInt,     // an integer: get, set
+  fkFloat,   // a double: getf, setf
+  fkString,  // a string: gets, sets (cut to kMaxStringLength, warned about, naming `what`)
+  fkFlag,    // no value, written when get is non-zero; read: set(-1), missing: set(0)
+  fkGroup,   // no value; holds the fields of sub
+  fkList,    // no value; holds `item` children valued 0..count-1, each with the fields of sub
+  fkCustom,  // read and write do the node's work; a missing one gets set(fallback)
+};
+
+// What reading does about a field the node doesn't hold.
+enum FieldMissing : uint8_t {
+  fmDefault,      // set to fallback (a group: each of its fields' defaults), silently
+  fmWarnDefault,  // warned about, then as fmDefault
+  fmKeep,         // left as it is, silently
+  fmWarnKeep,     // warned about and left as it is
+  fmResettle,     // set to its own value, silently (so that set's bounds apply)
+};
+
+template <class R>
+struct FieldTable;
+
+template <class R>
+struct Field {
+  int32_t id;  // the node's name (SaveName)
+  FieldKind kind;
+  int64_t (*get)(const R&) = nullptr;
+  void (*set)(R&, int64_t) = nullptr;
+  FieldMissing missing = fmDefault;
+  int64_t fallback = 0;
+  bool (*when)(const R&) = nullptr;  // written only when true; null: always
+  const FieldTable<R>* sub = nullptr;
+  // fkList
+  int32_t item = 0;
+  int32_t (*count)(const R&) = nullptr;
+  bool (*item_when)(const R&) = nullptr;  // item `index` is written only when true
+  const char* bad_index = nullptr;        // warned + the number for an item outside 0..count-1; null: silent
+  const char* where = nullptr;            // the list's path in warnings about children not named item
+  void (*clear)(R&) = nullptr;            // run before the list's children are read
+  void (*begin_item)(R&) = nullptr;       // run before item `index` is written or read
+  void (*warn_bad)(const R&, int64_t) = nullptr;  // in place of bad_index's warning
+  std::span<const int32_t> quiet{};       // children of the list skipped without a warning
+  // fkFloat, fkString
+  double (*getf)(const R&) = nullptr;
+  void (*setf)(R&, double) = nullptr;
+  double fallbackf = 0;
+  std::string (*gets)(const R&) = nullptr;
+  void (*sets)(R&, std::string) = nullptr;
+  const char* what = nullptr;
+  // fkCustom
+  void (*read)(R&, RELOAD::Node*) = nullptr;
+  void (*write)(R&, RELOAD::Node* parent) = nullptr;
+};
+
+template <class R>
+struct FieldTable {
+  std::span<const Field<R>> fields;
+  const char* proc;   // names the reader in warnings ("gamestate_state_from_reload")
+  const char* where;  // the node's path in warnings ("node:/"); null: unexpected children are not warned
+  bool lookup = false;  // each field is the first child of its name; other children are not looked at
+  std::span<const int32_t> quiet{};  // children skipped without a warning
+};
+
+// Whether id is one of the quiet names.
+inline bool is_quiet(std::span<const int32_t> quiet, int32_t id) {
+  return std::find(quiet.begin(), quiet.end(), id) != quiet.end();
+}
+
+template <class R>
+void write_fields(const FieldTable<R>& table, R& r, RELOAD::Node* node);
+template <class R>
+void read_fields(const FieldTable<R>& table, R& r, RELOAD::Node* node);
+
+namespace detail {
+
+void warn_missing(const char* proc, const char* where, bool lookup, int32_t id);
+
+// The items of a list field into its node.
+template <class R>
+void write_list(const Field<R>& f, R& r, RELOAD::Node* list) {
+  const int32_t n = f.count(r);
+  for (int32_t i = 0; i < n; ++i) {
+    r.index = i;  // an item's own lists may change it
+    if (f.item_when && !f.item_when(r)) continue;
+    RELOAD::Node* item = add_child(list, f.item, int64_t{i});
+    if (f.begin_item) f.begin_item(r);
+    write_fields(*f.sub, r, item);
+  }
+}
+
+template <class R>
+void write_field(const Field<R>& f, R& r, RELOAD::Node* node) {
+  switch (f.kind) {
+    case fkInt: add_child(node, f.id, f.get(r)); break;
+    case fkFloat: add_child(node, f.id, f.getf(r)); break;
+    case fkString: add_child(node, f.id, f.gets(r)); break;
+    case fkFlag:
+      if (f.get(r)) add_child(node, f.id);
+      break;
+    case fkGroup: write_fields(*f.sub, r, add_child(node, f.id)); break;
+    case fkList: write_list(f, r, add_child(node, f.id)); break;
+    case fkCustom: f.write(r, node); break;
+  }
+}
+
+template <class R>
+void read_list(const Field<R>& f, const FieldTable<R>& table, R& r, RELOAD::Node* list) {
+  const int32_t n = f.count(r);
+  if (f.clear) f.clear(r);
+  for (RELOAD::Node* ch = RELOAD::FIRSTCHILD(list); ch; ch = RELOAD::NEXTSIBLING(ch)) {
+    if (name_id(ch) != f.item) {
+      if (!is_quiet(f.quiet, name_id(ch))) warn_unexpected(table.proc, f.where, ch);
+      continue;
+    }
+    const int64_t k = RELOAD::GETINTEGER(ch);
+    if (k < 0 || k >= n) {
+      if (f.warn_bad)
+        f.warn_bad(r, k);
+      else if (f.bad_index)
+        RSAV_WARN(f.bad_index + std::to_string(k));
+      continue;
+    }
+    r.index = static_cast<int32_t>(k);
+    if (f.begin_item) f.begin_item(r);
+    read_fields(*f.sub, r, ch);
+  }
+}
+
+template <class R>
+void read_field(const Field<R>& f, const FieldTable<R>& table, R& r, RELOAD::Node* ch) {
+  switch (f.kind) {
+    case fkInt: f.set(r, RELOAD::GETINTEGER(ch)); break;
+    case fkFloat: f.setf(r, RELOAD::GETFLOAT(ch)); break;
+    case fkString: f.sets(r, string_of(ch, f.what)); break;
+    case fkFlag: f.set(r, -1); break;
+    case fkGroup: read_fields(*f.sub, r, ch); break;
+    case fkList: read_list(f, table, r, ch); break;
+    case fkCustom: f.read(r, ch); break;
+  }
+}
+
+template <class R>
+void settle_missing(const Field<R>& f, const FieldTable<R>& table, R& r) {
+  if (f.missing == fmWarnDefault || f.missing == fmWarnKeep) warn_missing(table.proc, table.where, table.lookup, f.id);
+  if (f.missing == fmKeep || f.missing == fmWarnKeep) return;
+  switch (f.kind) {
+    case fkFloat: f.setf(r, f.fallbackf); break;
+    case fkString: f.sets(r, std::string()); break;
+    case fkGroup:
+      for (const Field<R>& g : f.sub->fields) settle_missing(g, *f.sub, r);
+      break;
+    case fkList: break;
+    default: f.set(r, f.missing == fmResettle ? f.get(r) : f.fallback);
+  }
+}
+
+}  // namespace detail
+
+template <class R>
+void write_fields(const FieldTable<R>& table, R& r, RELOAD::Node* node) {
+  for (const Field<R>& f : table.fields)
+    if (!f.when || f.when(r)) detail::write_field(f, r, node);
+}
+
+template <class R>
+void read_fields(const FieldTable<R>& table, R& r, RELOAD::Node* node) {
+  constexpr size_t kMost = 32;
+  bool seen[kMost] = {};
+  const size_t n = std::min(table.fields.size(), kMost);
+  if (table.lookup) {
+    for (size_t i = 0; i < n; ++i) {
+      const Field<R>& f = table.fields[i];
+      if (RELOAD::Node* ch = RELOAD::GETCHILDBYNAMEINDEX(node, f.id))
+        detail::read_field(f, table, r, ch);
+      else
+        detail::settle_missing(f, table, r);
+    }
+    return;
+  }
+  for (RELOAD::Node* ch = RELOAD::FIRSTCHILD(node); ch; ch = RELOAD::NEXTSIBLING(ch)) {
+    const int32_t id = name_id(ch);
+    size_t i = 0;
+    while (i < n && table.fields[i].id != id) ++i;
+    if (i == n) {
+      if (table.where && !is_quiet(table.quiet, id)) warn_unexpected(table.proc, table.where, ch);
+      continue;
+    }
+    detail::read_field(table.fields[i], table, r, ch);
+    seen[i] = true;
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (!seen[i]) detail::settle_missing(table.fields[i], table, r);
+}
 
 }  // namespace savedoc
 

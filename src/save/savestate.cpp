@@ -27,127 +27,103 @@ constexpr int32_t kStatCaps = 12;
 constexpr int32_t kStatCapBase = 65;  // gen(65 + k): the cap of stat k, 0 none
 
 XYPair pixel_offset(int32_t map) {
-  const XYPair tiles = LOAD_MAP_POS_SAVE_OFFSET(map);
+  const XYPair tiles = map_save_offset(map);
   return {tiles.x * 20, tiles.y * 20};
 }
 
-void read_caterpillar(Node* node, XYPair offset) {
-  for (Node* hero = FIRSTCHILD(node); hero; hero = NEXTSIBLING(hero)) {
-    if (name_id(hero) != svHero) {
-      warn_unexpected(kProc, "_ch1://", hero);
-      continue;
-    }
-    const int64_t rank = GETINTEGER(hero);
-    if (rank < 0 || rank > 3) {
-      RSAV_WARN("invalid caterpillar hero index " + std::to_string(rank));
-      continue;
-    }
-    const int32_t r = static_cast<int32_t>(rank);
-    int32_t x = 0, y = 0, d = 0;
-    for (Node* ch = FIRSTCHILD(hero); ch; ch = NEXTSIBLING(ch)) {
-      switch (name_id(ch)) {
-        case svX: x = int_of(ch); break;
-        case svY: y = int_of(ch); break;
-        case svD: d = int_of(ch); break;
-        default: warn_unexpected(kProc, "n:/", ch);
-      }
-    }
-    HEROX(r) = x + offset.x;
-    HEROY(r) = y + offset.y;
-    HERODIR(r) = d;
-  }
-}
+struct StateRecord {
+  int32_t index = 0;                  // caterpillar rank or stat number
+  XYPair offset{};                    // the current map's save offset in pixels
+  std::array<int32_t, 500> shipped{};  // the game's own gen (writing)
+};
+using S = StateRecord;
 
-void read_camera(Node* node) {
-  int32_t values[7] = {};  // x, y, mode, arg1..arg4; missing ones 0
-  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
-    switch (name_id(ch)) {
-      case svX: values[0] = int_of(ch); break;
-      case svY: values[1] = int_of(ch); break;
-      case svMode: values[2] = int_of(ch); break;
-      case svArg1: values[3] = int_of(ch); break;
-      case svArg2: values[4] = int_of(ch); break;
-      case svArg3: values[5] = int_of(ch); break;
-      case svArg4: values[6] = int_of(ch); break;
-      default: warn_unexpected(kProc, "_ch1://", ch);
-    }
-  }
-  camera = {values[0], values[1]};
-  for (int32_t i = 0; i < 5; ++i) gen[genCameraMode + i] = values[2 + i];
-}
+int32_t narrow(int64_t v) { return static_cast<int32_t>(v); }
+template <int32_t I>
+int64_t gen_get(const S&) { return gen[I]; }
+template <int32_t I>
+void gen_set(S&, int64_t v) { gen[I] = narrow(v); }
+template <int32_t I>
+bool gen_changed(const S& r) { return gen[I] != r.shipped[I]; }
 
-void read_playtime(Node* node) {
-  int32_t values[4] = {};
-  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
-    switch (name_id(ch)) {
-      case svDays: values[0] = int_of(ch); break;
-      case svHours: values[1] = int_of(ch); break;
-      case svMinutes: values[2] = int_of(ch); break;
-      case svSeconds: values[3] = int_of(ch); break;
-      default: warn_unexpected(kProc, "_ch1://", ch);
-    }
-  }
-  for (int32_t i = 0; i < 4; ++i) gen[genPlayDays + i] = values[i];
-}
+void set_level_cap(S&, int64_t v) { gen[genLevelCap] = std::min(narrow(v), gen[genMaxLevel]); }
 
-void read_stat_caps(Node* node) {
-  for (Node* stat = FIRSTCHILD(node); stat; stat = NEXTSIBLING(stat)) {
-    if (name_id(stat) != svStat) {
-      warn_unexpected(kProc, "_ch1://", stat);
-      continue;
-    }
-    const int64_t k = GETINTEGER(stat);
-    if (k < 0 || k >= kStatCaps) {
-      RSAV_WARN("invalid stat cap index " + std::to_string(k));
-      continue;
-    }
-    gen[kStatCapBase + k] = child_int(stat, "cap");
-  }
-}
+// Hero positions are kept relative to the map's save offset.
+constexpr Field<S> kHeroFields[] = {
+    {.id = svX, .kind = fkInt, .get = [](const S& r) -> int64_t { return HEROX(r.index) - r.offset.x; },
+     .set = [](S& r, int64_t v) { HEROX(r.index) = narrow(v) + r.offset.x; }},
+    {.id = svY, .kind = fkInt, .get = [](const S& r) -> int64_t { return HEROY(r.index) - r.offset.y; },
+     .set = [](S& r, int64_t v) { HEROY(r.index) = narrow(v) + r.offset.y; }},
+    {.id = svD, .kind = fkInt, .get = [](const S& r) -> int64_t { return HERODIR(r.index); },
+     .set = [](S& r, int64_t v) { HERODIR(r.index) = narrow(v); }},
+};
+constexpr FieldTable<S> kHeroTable{kHeroFields, kProc, "n:/"};
 
-void set_level_cap(int32_t value) { gen[genLevelCap] = std::min(value, gen[genMaxLevel]); }
+constexpr Field<S> kCameraFields[] = {
+    {.id = svX, .kind = fkInt, .get = [](const S&) -> int64_t { return camera.x; },
+     .set = [](S&, int64_t v) { camera.x = narrow(v); }},
+    {.id = svY, .kind = fkInt, .get = [](const S&) -> int64_t { return camera.y; },
+     .set = [](S&, int64_t v) { camera.y = narrow(v); }},
+    {.id = svMode, .kind = fkInt, .get = gen_get<genCameraMode>, .set = gen_set<genCameraMode>},
+    {.id = svArg1, .kind = fkInt, .get = gen_get<genCameraMode + 1>, .set = gen_set<genCameraMode + 1>},
+    {.id = svArg2, .kind = fkInt, .get = gen_get<genCameraMode + 2>, .set = gen_set<genCameraMode + 2>},
+    {.id = svArg3, .kind = fkInt, .get = gen_get<genCameraMode + 3>, .set = gen_set<genCameraMode + 3>},
+    {.id = svArg4, .kind = fkInt, .get = gen_get<genCameraMode + 4>, .set = gen_set<genCameraMode + 4>},
+};
+constexpr FieldTable<S> kCameraTable{kCameraFields, kProc, "_ch1://"};
+
+constexpr Field<S> kPlaytimeFields[] = {
+    {.id = svDays, .kind = fkInt, .get = gen_get<genPlayDays>, .set = gen_set<genPlayDays>},
+    {.id = svHours, .kind = fkInt, .get = gen_get<genPlayHours>, .set = gen_set<genPlayHours>},
+    {.id = svMinutes, .kind = fkInt, .get = gen_get<genPlayMinutes>, .set = gen_set<genPlayMinutes>},
+    {.id = svSeconds, .kind = fkInt, .get = gen_get<genPlaySeconds>, .set = gen_set<genPlaySeconds>},
+};
+constexpr FieldTable<S> kPlaytimeTable{kPlaytimeFields, kProc, "_ch1://"};
+
+constexpr Field<S> kTextboxFields[] = {
+    {.id = svBackdrop, .kind = fkInt, .get = gen_get<genTextboxBackdrop>, .set = gen_set<genTextboxBackdrop>},
+};
+constexpr FieldTable<S> kTextboxTable{kTextboxFields, kProc, nullptr, true};
+
+constexpr Field<S> kStatCapFields[] = {
+    {.id = svCap, .kind = fkInt, .get = [](const S& r) -> int64_t { return gen[kStatCapBase + r.index]; },
+     .set = [](S& r, int64_t v) { gen[kStatCapBase + r.index] = narrow(v); }},
+};
+constexpr FieldTable<S> kStatCapTable{kStatCapFields, kProc, nullptr, true};
+
+// The map is read before the walk (its offset places the caterpillar).
+constexpr Field<S> kStateFields[] = {
+    {.id = svCurrentMap, .kind = fkInt, .get = [](const S&) -> int64_t { return GAMESTATE.map.current_map; },
+     .set = [](S&, int64_t) {}, .missing = fmKeep},
+    {.id = svCaterpillar, .kind = fkList, .missing = fmWarnKeep, .sub = &kHeroTable, .item = svHero,
+     .count = [](const S&) { return 4; }, .bad_index = "invalid caterpillar hero index ", .where = "_ch1://"},
+    {.id = svRandomBattleCountdown, .kind = fkInt,
+     .get = [](const S&) -> int64_t { return GAMESTATE.random_battle_countdown; },
+     .set = [](S&, int64_t v) { GAMESTATE.random_battle_countdown = narrow(v); }},
+    {.id = svCamera, .kind = fkGroup, .missing = fmWarnDefault, .sub = &kCameraTable},
+    {.id = svGold, .kind = fkInt, .get = [](const S&) -> int64_t { return gold; },
+     .set = [](S&, int64_t v) { gold = narrow(v); }},
+    {.id = svPlaytime, .kind = fkGroup, .missing = fmWarnDefault, .sub = &kPlaytimeTable},
+    {.id = svTextbox, .kind = fkGroup, .sub = &kTextboxTable},
+    // Caps are saved only when play changed them from the game's own.
+    {.id = svDamageCap, .kind = fkInt, .get = gen_get<genDamageCap>, .set = gen_set<genDamageCap>,
+     .missing = fmKeep, .when = gen_changed<genDamageCap>},
+    {.id = svLevelCap, .kind = fkInt, .get = gen_get<genLevelCap>, .set = set_level_cap, .missing = fmResettle,
+     .when = gen_changed<genLevelCap>},
+    {.id = svStats, .kind = fkList, .missing = fmWarnKeep, .sub = &kStatCapTable, .item = svStat,
+     .count = [](const S&) { return kStatCaps; }, .bad_index = "invalid stat cap index ", .where = "_ch1://"},
+};
+constexpr FieldTable<S> kStateTable{kStateFields, kProc, "node:/"};
 
 }  // namespace
 
 void GAMESTATE_STATE_TO_RELOAD(Node* parent) {
-  std::array<int32_t, 500> shipped{};
-  XBLOAD(lumpprefix + ".gen", shipped, ".gen unreadable");
-
+  WriteNames names(parent);
+  StateRecord r;
+  XBLOAD(lumpprefix + ".gen", r.shipped, ".gen unreadable");
   Node* state = SETCHILDNODE(parent, "state");
-  const int32_t map = GAMESTATE.map.current_map;
-  SETCHILDNODE(state, "current_map", map);
-
-  const XYPair offset = pixel_offset(map);
-  Node* cat = SETCHILDNODE(state, "caterpillar");
-  for (int32_t rank = 0; rank < 4; ++rank) {
-    Node* hero = APPENDCHILDNODE(cat, "hero", rank);
-    SETCHILDNODE(hero, "x", HEROX(rank) - offset.x);
-    SETCHILDNODE(hero, "y", HEROY(rank) - offset.y);
-    SETCHILDNODE(hero, "d", HERODIR(rank));
-  }
-
-  SETCHILDNODE(state, "random_battle_countdown", GAMESTATE.random_battle_countdown);
-  Node* cam = SETCHILDNODE(state, "camera");
-  SETCHILDNODE(cam, "x", camera.x);
-  SETCHILDNODE(cam, "y", camera.y);
-  SETCHILDNODE(cam, "mode", gen[genCameraMode]);
-  for (int32_t i = 1; i <= 4; ++i)
-    SETCHILDNODE(cam, ("arg" + std::to_string(i)).c_str(), gen[genCameraMode + i]);
-
-  SETCHILDNODE(state, "gold", gold);
-  Node* play = SETCHILDNODE(state, "playtime");
-  SETCHILDNODE(play, "days", gen[genPlayDays]);
-  SETCHILDNODE(play, "hours", gen[genPlayHours]);
-  SETCHILDNODE(play, "minutes", gen[genPlayMinutes]);
-  SETCHILDNODE(play, "seconds", gen[genPlaySeconds]);
-  SETCHILDNODE(SETCHILDNODE(state, "textbox"), "backdrop", gen[genTextboxBackdrop]);
-
-  if (gen[genDamageCap] != shipped[genDamageCap]) SETCHILDNODE(state, "damage_cap", gen[genDamageCap]);
-  if (gen[genLevelCap] != shipped[genLevelCap]) SETCHILDNODE(state, "level_cap", gen[genLevelCap]);
-
-  Node* stats = SETCHILDNODE(state, "stats");
-  for (int32_t k = 0; k < kStatCaps; ++k)
-    SETCHILDNODE(APPENDCHILDNODE(stats, "stat", k), "cap", gen[kStatCapBase + k]);
+  r.offset = pixel_offset(GAMESTATE.map.current_map);
+  write_fields(kStateTable, r, state);
 }
 
 void GAMESTATE_STATE_FROM_RELOAD(Node* node) {
@@ -160,40 +136,7 @@ void GAMESTATE_STATE_FROM_RELOAD(Node* node) {
     VISIBLE_DEBUG("This save file is corrupt: it is saved on nonexistent map " + std::to_string(map));
     GAMESTATE.map.current_map = 0;
   }
-  const XYPair offset = pixel_offset(GAMESTATE.map.current_map);
-
-  bool seen[svCap + 1] = {};
-  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
-    const int32_t id = name_id(ch);
-    switch (id) {
-      case svCurrentMap: break;
-      case svCaterpillar: read_caterpillar(ch, offset); break;
-      case svRandomBattleCountdown: GAMESTATE.random_battle_countdown = int_of(ch); break;
-      case svCamera: read_camera(ch); break;
-      case svGold: gold = int_of(ch); break;
-      case svPlaytime: read_playtime(ch); break;
-      case svTextbox: gen[genTextboxBackdrop] = child_int(ch, "backdrop"); break;
-      case svDamageCap: gen[genDamageCap] = int_of(ch); break;
-      case svLevelCap: set_level_cap(int_of(ch)); break;
-      case svStats: read_stat_caps(ch); break;
-      default: warn_unexpected(kProc, "node:/", ch); continue;
-    }
-    seen[id] = true;
-  }
-
-  const std::string missing = std::string("in ") + kProc + ": Did not see expected node node:/";
-  if (!seen[svCaterpillar]) RSAV_WARN(missing + "caterpillar");
-  if (!seen[svRandomBattleCountdown]) GAMESTATE.random_battle_countdown = 0;
-  if (!seen[svCamera]) {
-    RSAV_WARN(missing + "camera");
-    read_camera(nullptr);
-  }
-  if (!seen[svGold]) gold = 0;
-  if (!seen[svPlaytime]) {
-    RSAV_WARN(missing + "playtime");
-    read_playtime(nullptr);
-  }
-  if (!seen[svTextbox]) gen[genTextboxBackdrop] = 0;
-  if (!seen[svLevelCap]) set_level_cap(gen[genLevelCap]);
-  if (!seen[svStats]) RSAV_WARN(missing + "stats");
+  StateRecord r;
+  r.offset = pixel_offset(GAMESTATE.map.current_map);
+  read_fields(kStateTable, r, node);
 }

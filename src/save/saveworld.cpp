@@ -110,25 +110,38 @@ void release_taken_handles(const std::map<int64_t, Node*>& taken) {
   }
 }
 
-void read_vehicle_state(Node* node) {
-  vstate.active = vstate.npc = vstate.old_speed = 0;
-  vstate.mounting = vstate.rising = vstate.falling = 0;
-  vstate.init_dismount = vstate.trigger_cleanup = vstate.ahead = 0;
-  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
-    switch (name_id(ch)) {
-      case svActive: vstate.active = int_of(ch); break;
-      case svNpc: vstate.npc = int_of(ch); break;
-      case svOldSpeed: vstate.old_speed = int_of(ch); break;
-      case svMounting: vstate.mounting = -1; break;
-      case svRising: vstate.rising = -1; break;
-      case svFalling: vstate.falling = -1; break;
-      case svInitDismount: vstate.init_dismount = -1; break;
-      case svTriggerCleanup: vstate.trigger_cleanup = -1; break;
-      case svAhead: vstate.ahead = -1; break;
-      default: warn_unexpected("gamestate_vehicle_from_reload", "_ch1://", ch);
-    }
-  }
-}
+struct VehicleRecord {
+  int32_t index = 0;
+};
+using V = VehicleRecord;
+constexpr const char* kVehicleProc = "gamestate_vehicle_from_reload";
+
+template <int32_t VehicleState::*M>
+int64_t ride_get(const V&) { return vstate.*M; }
+template <int32_t VehicleState::*M>
+void ride_set(V&, int64_t v) { vstate.*M = static_cast<int32_t>(v); }
+template <int32_t VehicleState::*M>
+constexpr Field<V> ride_int(int32_t id) { return {.id = id, .kind = fkInt, .get = ride_get<M>, .set = ride_set<M>}; }
+template <int32_t VehicleState::*M>
+constexpr Field<V> ride_flag(int32_t id) { return {.id = id, .kind = fkFlag, .get = ride_get<M>, .set = ride_set<M>}; }
+
+using VS = VehicleState;
+constexpr Field<V> kRideFields[] = {
+    ride_int<&VS::active>(svActive),          ride_int<&VS::npc>(svNpc),
+    ride_int<&VS::old_speed>(svOldSpeed),     ride_flag<&VS::mounting>(svMounting),
+    ride_flag<&VS::rising>(svRising),         ride_flag<&VS::falling>(svFalling),
+    ride_flag<&VS::init_dismount>(svInitDismount), ride_flag<&VS::trigger_cleanup>(svTriggerCleanup),
+    ride_flag<&VS::ahead>(svAhead),
+};
+constexpr FieldTable<V> kRideTable{kRideFields, kVehicleProc, "_ch1://"};
+
+bool riding(const V&) { return vstate.id >= 0; }
+// Nothing but the empty node without a ride.
+constexpr Field<V> kVehicleFields[] = {
+    {.id = svId, .kind = fkInt, .get = ride_get<&VS::id>, .set = ride_set<&VS::id>, .missing = fmKeep, .when = riding},
+    {.id = svState, .kind = fkGroup, .when = riding, .sub = &kRideTable},
+};
+constexpr FieldTable<V> kVehicleTable{kVehicleFields, kVehicleProc, "node:/"};
 
 }  // namespace
 
@@ -159,7 +172,7 @@ void GAMESTATE_MAPS_FROM_RELOAD(Node* node) {
 }
 
 void GAMESTATE_NPCS_FROM_RELOAD(Node* npcs, int32_t map) {
-  const XYPair offset = LOAD_MAP_POS_SAVE_OFFSET(map);
+  const XYPair offset = map_save_offset(map);
   CLEANNPCL(npc);
   for (Node* ch = FIRSTCHILD(npcs); ch; ch = NEXTSIBLING(ch)) {
     if (name_id(ch) != svNpc) {
@@ -257,37 +270,16 @@ void GAMESTATE_SLICES_FROM_RELOAD(Node* node) {
 // ---- The vehicle ---------------------------------------------------------------------
 
 void GAMESTATE_VEHICLE_TO_RELOAD(Node* parent) {
-  Node* vehicle = SETCHILDNODE(parent, "vehicle");
-  if (vstate.id < 0) return;
-  SETCHILDNODE(vehicle, "id", vstate.id);
-  Node* state = SETCHILDNODE(vehicle, "state");
-  SETCHILDNODE(state, "active", vstate.active);
-  SETCHILDNODE(state, "npc", vstate.npc);
-  SETCHILDNODE(state, "old_speed", vstate.old_speed);
-  const std::pair<const char*, int32_t> flags[] = {
-      {"mounting", vstate.mounting},           {"rising", vstate.rising},
-      {"falling", vstate.falling},             {"init_dismount", vstate.init_dismount},
-      {"trigger_cleanup", vstate.trigger_cleanup}, {"ahead", vstate.ahead},
-  };
-  for (const auto& [name, on] : flags)
-    if (on) SETCHILDNODE(state, name);
+  WriteNames names(parent);
+  V r;
+  write_fields(kVehicleTable, r, SETCHILDNODE(parent, "vehicle"));
 }
 
 void GAMESTATE_VEHICLE_FROM_RELOAD(Node* node) {
   if (!GETCHILDBYNAME(node, "id")) return;
   build_names(node);
-  bool saw_state = false;
-  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
-    switch (name_id(ch)) {
-      case svId: vstate.id = int_of(ch); break;
-      case svState:
-        read_vehicle_state(ch);
-        saw_state = true;
-        break;
-      default: warn_unexpected("gamestate_vehicle_from_reload", "node:/", ch);
-    }
-  }
-  if (!saw_state) read_vehicle_state(nullptr);
+  V r;
+  read_fields(kVehicleTable, r, node);
   if (vstate.id < 0) return;
   // The ride indexes the NPC instances and the vehicle lump with these.
   if (vstate.id > gen[genHighestVehicle] || vstate.npc < 0 || vstate.npc >= kMaxNpcInstances) {

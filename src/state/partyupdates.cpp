@@ -12,7 +12,29 @@ constexpr int32_t kActiveSlots = 4;
 
 }  // namespace
 
+namespace {
+
+struct DeferredUpdates {
+  int32_t depth = 0;
+  bool asked = false;
+};
+DeferredUpdates deferred_updates;
+
+}  // namespace
+
+DeferPartyChangeUpdates::DeferPartyChangeUpdates() { ++deferred_updates.depth; }
+
+DeferPartyChangeUpdates::~DeferPartyChangeUpdates() {
+  if (--deferred_updates.depth > 0 || !deferred_updates.asked) return;
+  deferred_updates.asked = false;
+  PARTY_CHANGE_UPDATES();
+}
+
 void PARTY_CHANGE_UPDATES() {
+  if (deferred_updates.depth > 0) {
+    deferred_updates.asked = true;
+    return;
+  }
   UPDATE_HEROW_ON_PARTY_CHANGE();
   EVALHEROTAGS();
   EVALITEMTAGS();

@@ -8,6 +8,17 @@
 // UPDATE_HEROW_ON_PARTY_CHANGE, EVALHEROTAGS, EVALITEMTAGS, VISHERO,
 // TAG_UPDATES(true), in that order.
 void PARTY_CHANGE_UPDATES();
+// While one lives, PARTY_CHANGE_UPDATES only notes that it was asked for, and
+// the outermost one runs it once as it ends if it was: for a pass that changes
+// the party many times and is read as a whole only afterwards (a saved party
+// loaded hero by hero). Scopes nest.
+class DeferPartyChangeUpdates {
+ public:
+  DeferPartyChangeUpdates();
+  ~DeferPartyChangeUpdates();
+  DeferPartyChangeUpdates(const DeferPartyChangeUpdates&) = delete;
+  DeferPartyChangeUpdates& operator=(const DeferPartyChangeUpdates&) = delete;
+};
 // Every rank of herow emptied, then the occupied active slots 0-3 take ranks
 // 0, 1, ... in slot order with their walkabout slices.
 void UPDATE_HEROW_ON_PARTY_CHANGE();

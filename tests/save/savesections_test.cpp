@@ -7,7 +7,10 @@
 #include "formats/reloadext.h"
 #include "gamedata/binsize.h"
 #include "gamedata/gen.h"
+#include "gamedata/binstring.h"
 #include "gamedata/item.h"
+#include "gamedata/names.h"
+#include "gamedata/tagnames.h"
 #include "save/savegame.h"
 #include "script/scriptstate.h"
 #include "slices/plotslices.h"
@@ -28,6 +31,7 @@
 #include "support/herolumps.h"
 #include "support/recordlumps.h"
 #include "support/rsavwriter.h"
+#include "util/encodings.h"
 #include "util/limits.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +76,13 @@ HeroDefinition wren() {
   h.spells[0][0] = {5, 1};  // attack 4 learnt at level 0
   h.spells[1][3] = {8, 1};
   return h;
+}
+
+// An item record with only its name.
+std::vector<int32_t> named_item(const std::string& name) {
+  std::vector<int32_t> buf(240, 0);
+  WRITEBADBINSTRING(name, buf, 0, 8, 0);
+  return buf;
 }
 
 class SaveSectionsTest : public GameDataTest {
@@ -624,6 +635,75 @@ TEST_F(SaveSectionsTest, ASlotNamedTwiceIsBuiltAgainWithoutKeepingTheFirstHerosS
   DELETESLICE(hero_slice_holder);
 }
 
+// The party updates (walkers, automatic tags) run once, on the party as the
+// document leaves it, not after each hero's ADDHERO: the last hero's saved
+// equipment counts.
+TEST_F(SaveSectionsTest, PartyUpdatesRunOnceOnTheLoadedParty) {
+  static int32_t updates;
+  updates = 0;
+  game_hooks.VISHERO = [] { ++updates; };
+  gen[genHighestItem] = 2;
+  itemtags.assign(3, ItemTagsCache{});
+  itemtags[2].is_equipped = 500;
+  const Tree worn{"equipment", {Tree{"equip", 1, {Tree{"item", 2}}}}};
+  read(Tree{"party", {rsav::party_slot(0, 0, 1), rsav::party_slot(1, 0, 1), rsav::party_slot(2, 0, 1, {worn})}},
+       GAMESTATE_PARTY_FROM_RELOAD);
+  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(GAMESTATE.party[2].equip[1].id, 2);
+  EXPECT_NE(ISTAG(tags, 500, 0), 0);
+}
+
+// Written by the trigger below: path and new bytes.
+std::pair<std::string, std::string> replaced_items, replaced_heroes;
+void replace_game_files(int32_t, int32_t, bool, const std::string&, const std::string&, int32_t) {
+  for (auto* file : {&replaced_items, &replaced_heroes}) {
+    if (!file->first.empty()) write_file_bytes(file->first, file->second);
+    file->first.clear();
+  }
+}
+
+// One load reads the item lump and heroes.reld once: files replaced while it
+// runs (here by the first hero-added trigger) don't change what it reads.
+TEST_F(SaveSectionsTest, ALoadReadsTheItemLumpAndHeroesReldOnce) {
+  write_file_bytes(game_file("quest.itm"), item_lump({named_item("Apple"), named_item("Sword")}));
+  gen[genHighestItem] = 1;
+  gen[genAddHeroScript] = 5;
+  HeroDefinition other = wren();
+  other.name = "Someone else";
+  replaced_items = {game_file("quest.itm"), item_lump({named_item("Other")})};
+  replaced_heroes = {game_file("heroes.reld"), heroes_reld_lump({{0, other}})};
+  game_hooks.TRIGGER_SCRIPT = replace_game_files;
+  // Slot 1 keeps its definition's name; the inventory's captions come last.
+  const Tree party{"party", {rsav::party_slot(0, 0, 1), Tree{"slot", 1, {Tree{"id", 0}, Tree{"lev", 1}}}}};
+  const Tree items{"inventory", {Tree{"size", 2}, Tree{"slots", {Tree{"slot", 0, {Tree{"item", 0}, Tree{"num", 3}}}}}}};
+  DocumentPtr doc = make_document(rsav::document({party, items}));
+  GAMESTATE_FROM_RELOAD(DOCUMENTROOT(doc.get()));
+  ASSERT_TRUE(replaced_items.first.empty());  // the trigger ran
+  EXPECT_EQ(GAMESTATE.party[1].name, "Wren");
+  EXPECT_EQ(inventory[0].text.substr(0, 5), "Apple");
+  // Afterwards the files are read again.
+  ItemNames names;
+  EXPECT_EQ(names.of(0), "Other");
+  HeroDefinition now;
+  LOADHERODATA(now, 0);
+  EXPECT_EQ(now.name, "Someone else");
+}
+
+// An item saved while a pass holds the lump's copy is read back as saved.
+TEST_F(SaveSectionsTest, AnItemSavedDuringAnItemLumpPassIsReadBack) {
+  write_file_bytes(game_file("quest.itm"), item_lump({named_item("Apple")}));
+  gen[genHighestItem] = 0;
+  ItemLumpPass pass;
+  ItemDefinition item;
+  LOADITEMDATA(item, 0);
+  EXPECT_EQ(item.name, "Apple");
+  std::vector<int32_t> buf = named_item("Pear");
+  buf.resize(static_cast<size_t>(item_buffer_size()), 0);
+  SAVEITEMDATA(buf, 0);
+  LOADITEMDATA(item, 0);
+  EXPECT_EQ(item.name, "Pear");
+}
+
 TEST_F(SaveSectionsTest, PartyReaderCases) {
   const Tree one_frame{"hand", {Tree{"frame", 0, {Tree{"x", 7}, Tree{"y", 8}}}, Tree{"frame", 2}}};
   const Tree list1{"spell_lists", {Tree{"list", 1, {Tree{"spells", 2, {Tree{"spell", 4, {Tree{"attack", 6}}}, Tree{"spell", 24}}}}},
@@ -791,6 +871,62 @@ TEST_F(SaveDocumentRoundTripTest, ASavedGameLoadsIntoTheStateThatSavesTheSameDoc
   EXPECT_EQ(GAMESTATE.party[0].exp, 321);
   EXPECT_EQ(vstate.definition.speed, 7);
   EXPECT_EQ(SliceTable.ScriptLayer->NumChildren, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Every kind of node the writers make: the round trip's game plus hand
+// positions, portraits, level MP, equipment, spells, shop origins and plot
+// strings in full.
+class SaveDocumentBytesTest : public SaveDocumentRoundTripTest {
+ protected:
+  void play_more() {
+    play();
+    HeroState& hero = GAMESTATE.party[7];
+    hero.hand_set = -1;
+    hero.hand[1] = {-3, 12};
+    hero.portrait_pic = 9;
+    hero.level_mp[5] = 2;
+    hero.equip[3].id = 1;
+    hero.spells[2][23] = 6;
+    hero.exp_mult = 1.25;
+    hero.name = "Wren the Second";
+    GAMESTATE.stock_origin[1][3] = {1, 2, 7};
+    GAMESTATE.stock[0][10] = -1;
+    plotstr[0] = PlotString{"", 4, -1, 0, 0, 2};
+    inventory[199] = InventorySlot{true, 0, 99, "", 0};
+    gen[genDamageCap] = 500;
+    vstate.rising = -1;
+    vstate.npc = 12;
+    for (int32_t i = 0; i < 5; ++i) gen[genCameraMode + i] = 3 * i - 1;
+    for (int32_t k = 0; k < 12; ++k) gen[65 + k] = k * 1000;
+  }
+  // The document's bytes without "game_client", whose texts are the build's.
+  std::string pinned_bytes() {
+    DocumentPtr doc = saved();
+    FREENODE(GETCHILDBYNAME(DOCUMENTROOT(doc.get()), "game_client"));
+    EXPECT_TRUE(SERIALIZEBIN("pinned.rsav", doc.get()));
+    return read_file_bytes("pinned.rsav");
+  }
+};
+
+// The writers' bytes are pinned: a change to how sections are built that
+// changes a byte of the file fails here.
+TEST_F(SaveDocumentBytesTest, AFullStateSavesTheSameBytesAsBefore) {
+  play_more();
+  const std::string bytes = pinned_bytes();
+  EXPECT_EQ(bytes.size(), 15464u);
+  EXPECT_EQ(sha1_buffer64(bytes.data(), bytes.size()), INT64_C(-3348954698635677295));
+
+  // SAVEGAME writes exactly the document the writers build.
+  std::filesystem::create_directory("saves");
+  savedir = std::filesystem::absolute("saves").string();
+  ASSERT_TRUE(SAVEGAME(2, ""));
+  DocumentPtr doc = saved();
+  ASSERT_TRUE(SERIALIZEBIN("whole.rsav", doc.get()));
+  EXPECT_EQ(read_file_bytes(SAVE_SLOT_FILE(2, "")), read_file_bytes("whole.rsav"));
 }
 
 }  // namespace

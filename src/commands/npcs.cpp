@@ -80,7 +80,8 @@ void npcatspot(int32_t) {
 // hi - lo.
 struct PixelRange {
   explicit PixelRange(int32_t hi)
-      : lo(static_cast<uint32_t>(std::max<int64_t>(int64_t{hi} - 19, INT32_MIN))), span(static_cast<uint32_t>(hi) - lo) {}
+      : lo(static_cast<uint32_t>(std::max<int64_t>(int64_t{hi} - 19, INT32_MIN))),
+        span(static_cast<uint32_t>(hi) - lo) {}
   bool holds(int32_t v) const { return static_cast<uint32_t>(v) - lo <= span; }
   uint32_t lo, span;
 };
@@ -100,8 +101,10 @@ int32_t count_at_pixel(const PixelRange& xs, const PixelRange& ys) {
   for (; i + 4 <= kMaxNpcInstances; i += 4) {
     U4 v[4];
     for (int32_t k = 0; k < 4; k++) std::memcpy(&v[k], &npc[i + k].x, sizeof v[k]);
-    const U4 xy01 = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5), xy23 = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5);
-    const U4 id01 = __builtin_shufflevector(v[0], v[1], 3, 7, 3, 7), id23 = __builtin_shufflevector(v[2], v[3], 3, 7, 3, 7);
+    const U4 xy01 = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5);  // x0 x1 y0 y1
+    const U4 xy23 = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5);
+    const U4 id01 = __builtin_shufflevector(v[0], v[1], 3, 7, 3, 7);  // id0 id1 id0 id1
+    const U4 id23 = __builtin_shufflevector(v[2], v[3], 3, 7, 3, 7);
     const U4 x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5), y = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
     const I4 id = reinterpret_cast<I4>(__builtin_shufflevector(id01, id23, 0, 1, 4, 5));
     hits += (x - lox <= spanx) & (y - loy <= spany) & (id > 0);

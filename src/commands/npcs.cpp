@@ -20,7 +20,11 @@
 #include "state/npcinstances.h"
 #include "state/npcrefs.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -71,20 +75,60 @@ void npcatspot(int32_t) {
   if (copy == -1) script_return_value = found;
 }
 
+// Pixels hi - 19 .. hi (from the lowest int32 up when that is lower) as a
+// test without branches: v is in the range when v - lo, wrapped, is at most
+// hi - lo.
+struct PixelRange {
+  explicit PixelRange(int32_t hi)
+      : lo(static_cast<uint32_t>(std::max<int64_t>(int64_t{hi} - 19, INT32_MIN))),
+        span(static_cast<uint32_t>(hi) - lo) {}
+  bool holds(int32_t v) const { return static_cast<uint32_t>(v) - lo <= span; }
+  uint32_t lo, span;
+};
+
+// The enabled NPCs whose pixel both ranges hold, four at a time: each NPC's
+// x, y, z and id are read as one vector and the four turned into a vector of
+// xs, one of ys and one of ids.
+int32_t count_at_pixel(const PixelRange& xs, const PixelRange& ys) {
+  using U4 = uint32_t __attribute__((vector_size(16)));
+  using I4 = int32_t __attribute__((vector_size(16)));
+  static_assert(offsetof(NpcInstance, y) == offsetof(NpcInstance, x) + 4 &&
+                offsetof(NpcInstance, id) == offsetof(NpcInstance, x) + 12);
+  const U4 lox = {xs.lo, xs.lo, xs.lo, xs.lo}, spanx = {xs.span, xs.span, xs.span, xs.span};
+  const U4 loy = {ys.lo, ys.lo, ys.lo, ys.lo}, spany = {ys.span, ys.span, ys.span, ys.span};
+  I4 hits = {0, 0, 0, 0};  // -1 per NPC found, by lane
+  int32_t i = 0;
+  for (; i + 4 <= kMaxNpcInstances; i += 4) {
+    U4 v[4];
+    for (int32_t k = 0; k < 4; k++) std::memcpy(&v[k], &npc[i + k].x, sizeof v[k]);
+    const U4 xy01 = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5);  // x0 x1 y0 y1
+    const U4 xy23 = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5);
+    const U4 id01 = __builtin_shufflevector(v[0], v[1], 3, 7, 3, 7);  // id0 id1 id0 id1
+    const U4 id23 = __builtin_shufflevector(v[2], v[3], 3, 7, 3, 7);
+    const U4 x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5), y = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+    const I4 id = reinterpret_cast<I4>(__builtin_shufflevector(id01, id23, 0, 1, 4, 5));
+    hits += (x - lox <= spanx) & (y - loy <= spany) & (id > 0);
+  }
+  int32_t found = -(hits[0] + hits[1] + hits[2] + hits[3]);
+  for (; i < kMaxNpcInstances; i++) found += enabled(npc[i]) & xs.holds(npc[i].x) & ys.holds(npc[i].y);
+  return found;
+}
+
 void npcatpixel(int32_t) {
-  const int32_t px = retvals[0], py = retvals[1], copy = retvals[2];
+  const PixelRange xs(retvals[0]), ys(retvals[1]);
+  const int32_t copy = retvals[2];
+  if (copy == -1) {
+    script_return_value = count_at_pixel(xs, ys);
+    return;
+  }
   int32_t found = 0;
-  for (int32_t i = 0; i < kMaxNpcInstances; i++) {
+  for (int32_t i = 0; copy >= 0 && i < kMaxNpcInstances; i++) {
     const NpcInstance& inst = npc[i];
-    if (!enabled(inst) || inst.x <= int64_t{px} - 20 || inst.x > px || inst.y <= int64_t{py} - 20 || inst.y > py)
-      continue;
-    if (found == copy) {
+    if (enabled(inst) && xs.holds(inst.x) && ys.holds(inst.y) && found++ == copy) {
       script_return_value = reference_of(i);
       return;
     }
-    found++;
   }
-  if (copy == -1) script_return_value = found;
 }
 
 void nextnpc(int32_t) {

@@ -1,6 +1,5 @@
 #include "map/astar.h"
 
-#include "map/mapgeometry.h"
 #include "map/npcobstruction.h"
 #include "map/wallmap.h"
 #include "os/debug.h"
@@ -8,6 +7,7 @@
 #include "util/report.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 #include <set>
@@ -22,28 +22,181 @@ AStarNodeGrid& shared_grid() {
   return grid;
 }
 
-// An open-list entry: what OPEN_NODE_COMPARE orders a node by, and its tile.
-struct OpenEntry {
-  int64_t total;  // cost_before + cost_after
+// An open-list key, from cost_before + cost_after and dist_sq.
+template <class Key>
+Key open_key(int64_t total, int32_t dist_sq);
+
+// The key as it stands: the total, then dist_sq.
+struct WideKey {
+  int64_t total;
   int32_t dist_sq;
+};
+bool comes_later(WideKey a, WideKey b) {
+  return (a.total > b.total) | ((a.total == b.total) & (a.dist_sq > b.dist_sq));
+}
+template <>
+WideKey open_key<WideKey>(int64_t total, int32_t dist_sq) {
+  return {total, dist_sq};
+}
+
+// The same order in one word for totals 0 .. 2^31 - 1: total * 2^32 +
+// (dist_sq + 2^31).
+using PackedKey = int64_t;
+bool comes_later(PackedKey a, PackedKey b) { return a > b; }
+template <>
+PackedKey open_key<PackedKey>(int64_t total, int32_t dist_sq) {
+  return static_cast<PackedKey>(static_cast<uint64_t>(total) << 32 | (static_cast<uint32_t>(dist_sq) ^ 0x80000000u));
+}
+
+// An open-list entry: what OPEN_NODE_COMPARE orders a node by (the key) and
+// its tile. The heap keeps the largest on top, so std::push_heap's "less" is
+// "comes later" (OPEN_NODE_COMPARE > 0).
+template <class Key>
+struct OpenEntry {
+  Key key;
   XYPair pos;
 };
-// The heap order: std::push_heap keeps the largest on top, so "less" is
-// "comes later" (OPEN_NODE_COMPARE > 0).
+template <class Key>
 struct OpenAfter {
-  bool operator()(const OpenEntry& a, const OpenEntry& b) const {
-    return a.total != b.total ? a.total > b.total : a.dist_sq > b.dist_sq;
-  }
+  bool operator()(const OpenEntry<Key>& a, const OpenEntry<Key>& b) const { return comes_later(a.key, b.key); }
 };
 
 // Reused between searches so that a search allocates nothing once warm.
-std::vector<OpenEntry>& open_list() {
-  static std::vector<OpenEntry> list;
+template <class Key>
+std::vector<OpenEntry<Key>>& open_list() {
+  static std::vector<OpenEntry<Key>> list;
   return list;
 }
 NpcCollisionCache& collision_cache() {
   static NpcCollisionCache cache;
   return cache;
+}
+
+// XYPAIR_WRAPPED_DISTANCE, told whether the map wraps.
+int32_t wrapped_distance(XYPair p1, XYPair p2, bool wraps, int32_t& squared) {
+  int32_t dx = std::abs(p2.x - p1.x), dy = std::abs(p2.y - p1.y);
+  if (wraps) {
+    if (dx > mapsize.x / 2) dx = mapsize.x - dx;
+    if (dy > mapsize.y / 2) dy = mapsize.y - dy;
+  }
+  squared = dx * dx + dy * dy;
+  return dx + dy;
+}
+
+// What a search tests its steps against.
+struct Obstacles {
+  NpcInstance* walker;  // an NPC's search, else null
+  bool hero_obstructs;
+  bool for_hero;  // the leader's search
+  const NpcCollisionCache* cache;
+  bool wraps;
+  WallBytes walls;  // the map's edge counts as a wall
+};
+
+// The search of CALCULATE from a start inside the grid, its open list
+// ordered by Key.
+template <class Key>
+void search(AStarPathfinder& finder, const Obstacles& map) {
+  AStarNodeGrid& nodes = finder.nodes;
+  std::vector<OpenEntry<Key>>& open = open_list<Key>();
+  open.clear();
+  const XYPair size = nodes.size();
+  // A neighbour's tile and node, direction by direction (up, right, down,
+  // left): a step within the grid, or round the map from its edge. mapsize
+  // is the grid's size, so a step leaves the grid by one row or column.
+  constexpr int32_t kStepX[4] = {0, 1, 0, -1}, kStepY[4] = {-1, 0, 1, 0};
+  const ptrdiff_t high = size.y, across = ptrdiff_t{size.x - 1} * high;
+  const ptrdiff_t step[4] = {-1, high, 1, -high};
+  const ptrdiff_t wrap_step[4] = {high - 1, -across, 1 - high, across};
+  const XYPair lap[4] = {{0, size.y}, {-size.x, 0}, {0, -size.y}, {size.x, 0}};
+
+  XYPair cursor = finder.startpos;
+  size_t here = nodes.index(cursor);
+  {
+    AStarNode& start = nodes.at(here);
+    start.pos = cursor;
+    start.status = kAStarOpen;
+    start.cost_after = wrapped_distance(cursor, finder.destpos, map.wraps, start.dist_sq);
+  }
+  AStarNode best = nodes.at(here);
+  const int64_t tiles = int64_t{size.x} * size.y;
+  const int64_t budget = finder.maxsearch > 0 ? finder.maxsearch : std::numeric_limits<int64_t>::max();
+  const bool walls_only = !map.walker && !map.for_hero;
+  // On a wrapping map two tiles wide (or high) one tile lies on two sides.
+  const bool doubled = map.wraps && (size.x == 2 || size.y == 2);
+  int64_t iterations = 0;
+
+  while (true) {
+    AStarNode& current = nodes.at(here);
+    if (cursor == finder.destpos) {
+      finder.SET_RESULT_PATH(finder.destpos);
+      break;
+    }
+    // Opening nodes spends the budget: once it is spent, no neighbour opens.
+    if (static_cast<int64_t>(open.size()) + iterations < budget) {
+      XYPair next[4];
+      size_t there[4];
+      uint32_t fresh = 0;  // bit d: neighbour d is on the map and unvisited
+      const bool edge[4] = {cursor.y == 0, cursor.x == size.x - 1, cursor.y == size.y - 1, cursor.x == 0};
+      for (int32_t d = 0; d < 4; ++d) {
+        next[d] = {cursor.x + kStepX[d], cursor.y + kStepY[d]};
+        there[d] = here + step[d];
+        if (edge[d]) {
+          next[d].x += lap[d].x;
+          next[d].y += lap[d].y;
+          there[d] = map.wraps ? here + wrap_step[d] : here;  // here: visited, never opened again
+        }
+        fresh |= static_cast<uint32_t>(nodes.unvisited(there[d])) << d;
+      }
+      if (walls_only && fresh) {
+        // CHECK_WALL_EDGES(cursor, d, no vehicle, edge walls, every wall)
+        // for each d: a wall on the cursor's side d or on the far side of
+        // the tile ahead.
+        uint32_t blocked = static_cast<uint32_t>(map.walls.leaving(cursor.x, cursor.y));
+        for (int32_t d = 0; d < 4; ++d)
+          blocked |= static_cast<uint32_t>(map.walls.at(next[d].x, next[d].y) >> ((d + 2) & 3) & 1) << d;
+        fresh &= ~blocked;
+      }
+      for (; fresh; fresh &= fresh - 1) {
+        const int32_t d = __builtin_ctz(fresh);
+        if (doubled && !nodes.unvisited(there[d])) continue;
+        if (static_cast<int64_t>(open.size()) + iterations >= budget) break;
+        if (!walls_only) {
+          int32_t kind = kCollideNone;
+          const bool blocked = map.walker ? NPC_COLLISION_CHECK_AT(*map.walker, cursor, d, kind, map.cache)
+                                          : HERO_COLLISION_CHECK_AT(0, cursor, d, kind, map.cache);
+          if (blocked && !(kind == kCollideLeader && !map.hero_obstructs)) continue;
+        }
+        AStarNode nn;
+        nn.status = kAStarOpen;
+        nn.pos = next[d];
+        nn.parent = cursor;
+        nn.has_parent = 1;
+        nn.cost_before = current.cost_before + 1;  // COST_BEFORE_NODE: the start is never opened again
+        nn.cost_after = wrapped_distance(nn.pos, finder.destpos, map.wraps, nn.dist_sq);
+        nodes.set(there[d], nn);
+        open.push_back({open_key<Key>(int64_t{nn.cost_before} + nn.cost_after, nn.dist_sq), nn.pos});
+        std::push_heap(open.begin(), open.end(), OpenAfter<Key>{});
+      }
+    }
+    if (current.status != kAStarOpen) showbug("A*: open list corrupted");
+    ++iterations;
+    current.status = kAStarClosed;
+    if (CLOSED_NODE_COMPARE(current, best) < 0) best = current;
+    if (open.empty()) {
+      finder.SET_RESULT_PATH(best.pos);
+      break;
+    }
+    cursor = open.front().pos;
+    here = nodes.index(cursor);
+    std::pop_heap(open.begin(), open.end(), OpenAfter<Key>{});
+    open.pop_back();
+    if (tiles < iterations) {
+      showbug("A* infinite loop: " + std::to_string(iterations) + " iterations is bigger than mapsize");
+      break;
+    }
+  }
+  open.clear();
 }
 
 }  // namespace
@@ -61,13 +214,7 @@ int32_t CLOSED_NODE_COMPARE(const AStarNode& a, const AStarNode& b) {
 }
 
 int32_t XYPAIR_WRAPPED_DISTANCE(XYPair p1, XYPair p2, int32_t& squared) {
-  int32_t dx = std::abs(p2.x - p1.x), dy = std::abs(p2.y - p1.y);
-  if (map_wraps()) {
-    if (dx > mapsize.x / 2) dx = mapsize.x - dx;
-    if (dy > mapsize.y / 2) dy = mapsize.y - dy;
-  }
-  squared = dx * dx + dy * dy;
-  return dx + dy;
+  return wrapped_distance(p1, p2, map_wraps(), squared);
 }
 
 void POPULATE(NpcCollisionCache& cache, XYPair size, const NpcInstance* walker, bool for_hero) {
@@ -94,21 +241,15 @@ void AStarNodeGrid::rebuild(XYPair size) {
   size.x = std::max(size.x, 0);
   size.y = std::max(size.y, 0);
   const size_t count = static_cast<size_t>(size.x) * size.y;
-  if (cells_.size() < count) cells_.resize(count);
+  if (nodes_.size() < count) {
+    nodes_.resize(count);
+    stamps_.resize(count);
+  }
   size_ = size;
   if (++generation_ == 0) {  // stamps would repeat: clear them once
-    for (Cell& c : cells_) c.stamp = 0;
+    std::fill(stamps_.begin(), stamps_.end(), 0);
     generation_ = 1;
   }
-}
-
-AStarNode& AStarNodeGrid::at(XYPair pos) {
-  Cell& c = cells_[static_cast<size_t>(pos.x) * size_.y + pos.y];
-  if (c.stamp != generation_) {
-    c.node = AStarNode{};
-    c.stamp = generation_;
-  }
-  return c.node;
 }
 
 AStarPathfinder::AStarPathfinder(XYPair start, XYPair dest, int32_t maxsearch_)
@@ -168,14 +309,11 @@ void AStarPathfinder::CALCULATE(NpcInstance* walker, bool hero_obstructs, bool f
     for_hero = false;
   }
   nodes.rebuild(mapsize);
-  std::vector<OpenEntry>& open = open_list();
-  open.clear();
   path.clear();
   partial = false;
   const XYPair size = nodes.size();
-  auto inside = [&](XYPair p) { return p.x >= 0 && p.y >= 0 && p.x < size.x && p.y < size.y; };
-  if (!inside(startpos)) {  // nothing to search from: the path is the start alone
-    path.assign(1, startpos);
+  if (startpos.x < 0 || startpos.y < 0 || startpos.x >= size.x || startpos.y >= size.y) {
+    path.assign(1, startpos);  // nothing to search from: the path is the start alone
     partial = !(startpos == destpos);
     return;
   }
@@ -188,65 +326,15 @@ void AStarPathfinder::CALCULATE(NpcInstance* walker, bool hero_obstructs, bool f
     cache = &collision_cache();
     POPULATE(*cache, mapsize, nullptr, true);
   }
-
-  XYPair cursor = startpos;
-  {
-    AStarNode& start = GETNODE(cursor);
-    start.pos = cursor;
-    start.status = kAStarOpen;
-    GUESS_COST_AFTER_NODE(start);
+  const Obstacles map{walker, hero_obstructs, for_hero, cache, map_wraps(), WallBytes(15)};
+  // Each total fits a packed key when the estimate (at most the farthest the
+  // destination lies from the grid) plus a cost before (under the tile
+  // count) stays below 2^31.
+  const int64_t farthest =
+      std::abs(int64_t{destpos.x}) + size.x + std::abs(int64_t{destpos.y}) + size.y + int64_t{size.x} * size.y;
+  if (farthest < (int64_t{1} << 31)) {
+    search<PackedKey>(*this, map);
+  } else {
+    search<WideKey>(*this, map);
   }
-  AStarNode best = GETNODE(cursor);
-  const int64_t tiles = int64_t{size.x} * size.y;
-  int64_t iterations = 0;
-
-  while (true) {
-    AStarNode& current = GETNODE(cursor);
-    if (cursor == destpos) {
-      SET_RESULT_PATH(destpos);
-      break;
-    }
-    for (int32_t d = 0; d < 4; ++d) {
-      XYPair next = cursor;
-      WRAPAHEADXY(next, d, 1, 1);
-      if (!inside(next)) continue;
-      AStarNode& nn = GETNODE(next);
-      if (nn.status != kAStarUnvisited) continue;
-      if (maxsearch > 0 && static_cast<int64_t>(open.size()) + iterations >= maxsearch) continue;
-      int32_t kind = kCollideNone;
-      bool blocked;
-      if (walker) {
-        blocked = NPC_COLLISION_CHECK_AT(*walker, cursor, d, kind, cache);
-      } else if (for_hero) {
-        blocked = HERO_COLLISION_CHECK_AT(0, cursor, d, kind, cache);
-      } else {
-        blocked = CHECK_WALL_EDGES(cursor.x, cursor.y, d, false, true, false);
-      }
-      if (blocked && (walker || for_hero) && kind == kCollideLeader && !hero_obstructs) blocked = false;
-      if (blocked) continue;
-      nn.pos = next;
-      PARENT(nn, cursor);
-      nn.status = kAStarOpen;
-      nn.cost_before = COST_BEFORE_NODE(nn);
-      GUESS_COST_AFTER_NODE(nn);
-      open.push_back({int64_t{nn.cost_before} + nn.cost_after, nn.dist_sq, next});
-      std::push_heap(open.begin(), open.end(), OpenAfter{});
-    }
-    if (current.status != kAStarOpen) showbug("A*: open list corrupted");
-    ++iterations;
-    current.status = kAStarClosed;
-    if (CLOSED_NODE_COMPARE(current, best) < 0) best = current;
-    if (open.empty()) {
-      SET_RESULT_PATH(best.pos);
-      break;
-    }
-    cursor = open.front().pos;
-    std::pop_heap(open.begin(), open.end(), OpenAfter{});
-    open.pop_back();
-    if (tiles < iterations) {
-      showbug("A* infinite loop: " + std::to_string(iterations) + " iterations is bigger than mapsize");
-      break;
-    }
-  }
-  open.clear();
 }

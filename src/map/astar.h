@@ -7,6 +7,7 @@
 #include "map/harm.h"
 #include "util/util.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -43,23 +44,40 @@ int32_t XYPAIR_WRAPPED_DISTANCE(XYPair p1, XYPair p2, int32_t& squared);
 void POPULATE(NpcCollisionCache& cache, XYPair size, const NpcInstance* npc, bool for_hero);
 
 // The node grid every search reuses: a new search makes every node read as
-// all zero without touching them (a generation stamp per node).
+// all zero without touching them (a generation stamp per node, the stamps in
+// an array of their own: a search looks at far more neighbours' stamps than
+// it opens nodes).
 class AStarNodeGrid {
  public:
   // size tiles, every node unvisited and zero.
   void rebuild(XYPair size);
-  // pos must lie inside the grid.
-  AStarNode& at(XYPair pos);
   XYPair size() const { return size_; }
+  // Where pos's node is kept (pos inside the grid): x first, (x, y) at
+  // x * height + y.
+  size_t index(XYPair pos) const { return static_cast<size_t>(pos.x) * size_.y + pos.y; }
+  // pos must lie inside the grid.
+  AStarNode& at(XYPair pos) { return at(index(pos)); }
+  AStarNode& at(size_t index) {
+    if (stamps_[index] != generation_) {
+      nodes_[index] = AStarNode{};
+      stamps_[index] = generation_;
+    }
+    return nodes_[index];
+  }
+  // The node at index is neither open nor closed.
+  bool unvisited(size_t index) const {
+    return stamps_[index] != generation_ || nodes_[index].status == kAStarUnvisited;
+  }
+  void set(size_t index, const AStarNode& node) {
+    nodes_[index] = node;
+    stamps_[index] = generation_;
+  }
 
  private:
-  struct Cell {
-    AStarNode node;
-    uint32_t stamp = 0;
-  };
   XYPair size_{0, 0};
   uint32_t generation_ = 0;
-  std::vector<Cell> cells_;  // x first: (x, y) at x * height + y
+  std::vector<AStarNode> nodes_;  // by index()
+  std::vector<uint32_t> stamps_;  // a node is current when its stamp is generation_
 };
 
 class AStarPathfinder {

@@ -49,18 +49,27 @@ bool spans_lap(int64_t z, int32_t period) { return period > 0 && (z - 1) / kTile
 
 }  // namespace
 
+WallBytes::WallBytes(int32_t outside) : outside_(outside) {
+  if (!tilemap_has_tiles(wallmap)) return;
+  data_ = wallmap.data.data();
+  wide_ = static_cast<uint32_t>(wallmap.wide);
+  high_ = static_cast<uint32_t>(wallmap.high);
+}
+
+bool WallBytes::ignores_walls(int32_t x, int32_t y) { return CHECKZONEATTILE(zonemap, kIgnoreWallsZone, x, y); }
+
 bool CHECK_WALL_EDGES(int32_t x, int32_t y, int32_t direction, bool vehicle, bool edge_walls, bool edges_only) {
   const int32_t own = 1 << (direction & 3);
   const int32_t opposite = 1 << ((direction + 2) & 3);
-  const int32_t outside = edge_walls ? 15 : 0;
+  const WallBytes walls(edge_walls ? 15 : 0);
   if (map_wraps()) WRAPXY(x, y, 1);
   if (edges_only) {
     if (outside_walls(x, y)) return true;
-  } else if (!CHECKZONEATTILE(zonemap, kIgnoreWallsZone, x, y) && (READBLOCK(wallmap, x, y, outside) & own)) {
+  } else if (walls.leaving(x, y) & own) {
     return true;
   }
   WRAPAHEADXY(x, y, direction, 1, 1);
-  const int32_t dest = READBLOCK(wallmap, x, y, outside);
+  const int32_t dest = walls.at(x, y);
   if (vehicle && VEHPASS(vstate.definition.blocked_on, dest, false)) return true;
   if (edges_only) return outside_walls(x, y);
   return (dest & opposite) != 0;

@@ -7,6 +7,7 @@
 
 #include "util/util.h"
 
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr int32_t kWallUp = 1, kWallRight = 2, kWallDown = 4, kWallLeft = 8;
@@ -15,6 +16,32 @@ inline constexpr int32_t kHarmTileBit = 64;
 inline constexpr int32_t kOverheadTileBit = 128;
 // A tile in this zone ignores its own wall bits when it is left.
 inline constexpr int32_t kIgnoreWallsZone = 10000;
+
+// The current wall map's bytes, read as READBLOCK(wallmap, x, y, outside)
+// reads them but inline, for code that reads many in a row. Valid while
+// wallmap keeps its size and storage.
+class WallBytes {
+ public:
+  explicit WallBytes(int32_t outside);
+  int32_t at(int32_t x, int32_t y) const {
+    return data_ && static_cast<uint32_t>(x) < wide_ && static_cast<uint32_t>(y) < high_
+               ? data_[static_cast<size_t>(y) * wide_ + static_cast<uint32_t>(x)]
+               : outside_;
+  }
+  // The wall bits (kWallUp .. kWallLeft) of tile (x, y) that can stop a step
+  // out of it: none in a kIgnoreWallsZone tile.
+  int32_t leaving(int32_t x, int32_t y) const {
+    const int32_t walls = at(x, y) & (kWallUp | kWallRight | kWallDown | kWallLeft);
+    return walls && !ignores_walls(x, y) ? walls : 0;
+  }
+
+ private:
+  static bool ignores_walls(int32_t x, int32_t y);  // kIgnoreWallsZone covers the tile
+
+  const uint8_t* data_ = nullptr;  // null when the map holds no tiles
+  uint32_t wide_ = 0, high_ = 0;
+  int32_t outside_;
+};
 
 // A one-tile step from tile (x, y) in direction is blocked. Outside the map
 // a read gives 15 with edge_walls, else 0. edges_only ignores wall bits but

@@ -227,6 +227,23 @@ TEST_F(NpcCommandsTest, NpcatpixelAtTheLowestPixel) {
   EXPECT_EQ(run_command(kNpcatpixel, {INT32_MIN + 5, 10, 0}), -51);
 }
 
+// The box is tested in 64 bits at both ends: an NPC at one end of the pixel
+// range is never near a pixel at the other, and a copy below -1 finds nothing.
+TEST_F(NpcCommandsTest, NpcatpixelAtBothEndsOfTheRange) {
+  place(60, enabled(4), INT32_MAX - 3, INT32_MIN);
+  place(61, enabled(4), INT32_MIN, INT32_MAX);
+  place(62, enabled(4), INT32_MAX, INT32_MAX - 19);
+  const struct {
+    int32_t x, y, copy, result;
+  } cases[] = {
+      {INT32_MAX, INT32_MIN + 19, -1, 1},  {INT32_MAX, INT32_MIN + 19, 0, -61}, {INT32_MIN + 5, INT32_MIN + 5, -1, 0},
+      {INT32_MIN + 5, INT32_MAX, -1, 1},   {INT32_MAX, INT32_MAX, -1, 1},        {INT32_MAX, INT32_MAX, 0, -63},
+      {INT32_MAX, INT32_MAX - 20, -1, 0},  {INT32_MAX - 4, INT32_MIN, -1, 0},    {INT32_MAX, INT32_MAX, -2, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(run_command(kNpcatpixel, {c.x, c.y, c.copy}), c.result) << c.x << "," << c.y << " copy " << c.copy;
+}
+
 TEST_F(NpcCommandsTest, DestroyAndChangeNpcs) {
   EXPECT_EQ(run_command(kCreatenpc, {3, 1, 1, 0}), -300);
   EXPECT_EQ(run_command(kCreatenpc, {3, 2, 1, 0}), -299);

@@ -174,6 +174,85 @@ TEST_F(AStarTest, TheSharedGridStartsEachSearchAfresh) {
   EXPECT_FALSE(f.partial);
 }
 
+// The exact tiles of each search, ties and all: the open list's order, the
+// wall, edge, wrap and zone rules and the budget all decide which of the
+// equally short ways is taken. "partial" follows a path that ends short.
+TEST_F(AStarTest, EachSearchTakesTheSameTilesEveryTime) {
+  const std::vector<std::string> kRoom = {"......", "......", "......", "......"};
+  const std::vector<std::string> kOneWay = {"..2...", "......", "......"};  // (2,0) walled on its right
+  const struct {
+    const char* name;
+    std::vector<std::string> art;
+    bool wraps;
+    bool zone;  // kIgnoreWallsZone on (2,0)
+    XYPair start, dest;
+    int32_t budget;
+    const char* tiles;
+  } cases[] = {
+      {"open room, all ties", kRoom, false, false, {0, 0}, {5, 3}, 0, "(0,0)(1,0)(2,0)(3,0)(3,1)(4,1)(4,2)(5,2)(5,3)"},
+      {"open room, back", kRoom, false, false, {5, 3}, {0, 0}, 0, "(5,3)(4,3)(3,3)(3,2)(2,2)(2,1)(1,1)(1,0)(0,0)"},
+      {"maze",
+       {".#....", ".#.##.", ".#..#.", ".##.#.", "....#."},
+       false, false, {0, 0}, {5, 4}, 0,
+       "(0,0)(0,1)(0,2)(0,3)(0,4)(1,4)(2,4)(3,4)(3,3)(3,2)(2,2)(2,1)(2,0)(3,0)(4,0)(5,0)(5,1)(5,2)(5,3)(5,4)"},
+      {"edge walls", {".2..", ".2..", "...."}, false, false, {1, 0}, {2, 0}, 0, "(1,0)(1,1)(1,2)(2,2)(2,1)(2,0)"},
+      {"one-way wall", kOneWay, false, false, {0, 0}, {5, 0}, 0, "(0,0)(1,0)(2,0)(2,1)(3,1)(4,1)(4,0)(5,0)"},
+      {"one-way wall left through its zone", kOneWay, false, true, {0, 0}, {5, 0}, 0,
+       "(0,0)(1,0)(2,0)(3,0)(4,0)(5,0)"},
+      {"zone tile entered from its walled side", kOneWay, false, true, {4, 0}, {0, 0}, 0,
+       "(4,0)(3,0)(3,1)(2,1)(1,1)(1,0)(0,0)"},
+      {"wrapping, round a wall",
+       {"...#....", "...#....", "...#....", "........", "...#...."},
+       true, false, {1, 1}, {5, 2}, 0, "(1,1)(0,1)(7,1)(6,1)(6,2)(5,2)"},
+      {"wrapping, across a corner", {"#.......", "........", "........", ".......#"}, true, false, {6, 3}, {1, 0}, 0,
+       "(6,3)(6,0)(7,0)(7,1)(0,1)(1,1)(1,0)"},
+      {"wrapping, two tiles wide", {"..", ".2", ".."}, true, false, {1, 0}, {0, 2}, 0, "(1,0)(1,2)(0,2)"},
+      {"goal two billion tiles away", {"....", ".#..", "...."}, false, false, {0, 2}, {2147483640, 1}, 0,
+       "(0,2)(0,1) partial"},
+      {"unreachable goal", {".......", "#######", "#.....#", "#######"}, false, false, {1, 0}, {4, 2}, 0,
+       "(1,0)(2,0)(3,0)(4,0) partial"},
+      {"goal beyond the map", {".....", ".....", "....."}, false, false, {1, 1}, {9, -4}, 0,
+       "(1,1)(2,1)(3,1)(4,1)(4,0) partial"},
+      {"budget", std::vector<std::string>(12, std::string(30, '.')), false, false, {2, 3}, {29, 10}, 40,
+       "(2,3)(3,3)(4,3)(5,3)(6,3)(7,3)(8,3)(9,3)(10,3)(11,3)(12,3)(13,3)(14,3)(15,3) partial"},
+      {"budget, round a wall",
+       {"..........", "..........", "#######...", "..........", ".........."},
+       false, false, {1, 0}, {1, 4}, 30,
+       "(1,0)(1,1)(2,1)(3,1)(4,1)(5,1)(6,1)(7,1)(7,2)(7,3)(6,3)(5,3)(4,3)(3,3)(2,3) partial"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapBuilder map(c.art);
+    map.wraps(c.wraps);
+    if (c.zone) map.zone(kIgnoreWallsZone, 2, 0, 1, 1);
+    map.install();
+    const AStarPathfinder f = search(c.start, c.dest, c.budget);
+    EXPECT_EQ(tiles(f.path) + (f.partial ? " partial" : ""), c.tiles);
+  }
+
+  // Walkers: an NPC round NPCs and the leader, the leader round an NPC and
+  // over a step-on one.
+  NpcDefinition step_on;
+  step_on.activation = 2;
+  MapBuilder map({"......", "..#...", "......", "......"});
+  map.npc_def(NpcDefinition{}).npc_def(step_on).npc(0, {0, 0}).npc(0, {2, 2}).npc(1, {3, 1}).npc(0, {4, 3});
+  map.install();
+  GAMESTATE.party[0].id = 0;
+  UPDATE_HEROW_ON_PARTY_CHANGE();
+  INIT_WALKERS(3 * 20, 0, 2);
+  for (bool hero_obstructs : {false, true}) {
+    AStarPathfinder f({0, 0}, {5, 2}, kPathingMaxSearch);
+    f.CALCULATE(&npc[0], hero_obstructs, false, true);
+    EXPECT_EQ(tiles(f.path) + (f.partial ? " partial" : ""),
+              hero_obstructs ? "(0,0)(1,0)(1,1)(1,2)(1,3)(2,3)(3,3)(3,2)(4,2)(5,2)"
+                             : "(0,0)(1,0)(2,0)(3,0)(4,0)(4,1)(5,1)(5,2)")
+        << hero_obstructs;
+  }
+  AStarPathfinder f({3, 0}, {1, 3}, kPathingMaxSearch);
+  f.CALCULATE(nullptr, false, true, true);
+  EXPECT_EQ(tiles(f.path) + (f.partial ? " partial" : ""), "(3,0)(3,1)(3,2)(3,3)(2,3)(1,3)");
+}
+
 // ---- The collision cache and the walker's own tests
 
 NpcInstance standing(int32_t def, XYPair tile) {

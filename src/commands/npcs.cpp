@@ -110,7 +110,8 @@ int32_t count_at_pixel(const PixelRange& xs, const PixelRange& ys) {
     hits += (x - lox <= spanx) & (y - loy <= spany) & (id > 0);
   }
   int32_t found = -(hits[0] + hits[1] + hits[2] + hits[3]);
-  for (; i < kMaxNpcInstances; i++) found += enabled(npc[i]) & xs.holds(npc[i].x) & ys.holds(npc[i].y);
+  for (; i < kMaxNpcInstances; i++)
+    found += int32_t{enabled(npc[i])} & int32_t{xs.holds(npc[i].x)} & int32_t{ys.holds(npc[i].y)};
   return found;
 }
 

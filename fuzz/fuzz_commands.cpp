@@ -81,7 +81,12 @@ void play(const scriptasm::Node& root) {
 
   scriptasm::Script script{.id = kId, .root = root};
   if (!scriptasm::write_script_lump(tmpdir, script)) fuzz::finding("can't write the script to " + tmpdir);
-  fuzz::script_rig();
+  // 0.1 ms a reading on top of the headless clock, which each wait's sleep
+  // moves on: a screen's tick reads the clock far fewer than 275 times, so
+  // its wait still sleeps (where the game rig stops a screen left open), and
+  // a long loop still reaches the interpreter's checks.
+  fuzz::script_rig(0.0001);
+  clock_source.monotonic = [] { return fuzz::headless_now + (fuzz::script_rig_now += fuzz::script_rig_step); };
   if (RUNSCRIPT(kId, true, false, "fuzz") == 1) EXECUTE_SCRIPT_FIBRES();
   for (int32_t t = 0; t < kMainLoopTicks; ++t)
     if (!MAIN_LOOP_TICK()) break;

@@ -100,7 +100,7 @@ std::vector<int64_t> bounded_run(bool compiled) {
   compiled_scripts_enabled = compiled;
   scripterr_dialog_seam = &record_report;
   reports.clear();
-  fuzz::script_rig();
+  fuzz::script_rig(2.0);  // both runs see every check fire
   if (RUNSCRIPT(kId, true, false, "fuzz") == 1) EXECUTE_SCRIPT_FIBRES();
   std::vector<int64_t> o = outcome();
   KILLALLSCRIPTS();

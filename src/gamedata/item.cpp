@@ -138,51 +138,6 @@ void LOADITEMDATA(std::vector<int32_t>& buf, int32_t id) {
   repair_slot_bits(buf);
 }
 
-ItemRecords::~ItemRecords() {
-  if (fnum_ > 0) lazyclose(fnum_);
-}
-
-void ItemRecords::load(std::vector<int32_t>& buf, int32_t id) {
-  if (!tried_) {
-    tried_ = true;
-    if (OPENFILE(item_file(), FOR_BINARY | ACCESS_READ, fnum_) != 0) fnum_ = 0;
-    else read_head();
-  }
-  // Without the open file (missing, say) the plain read reports as it does.
-  if (fnum_ <= 0) return LOADITEMDATA(buf, id);
-  buf.assign(static_cast<size_t>(item_buffer_size()), 0);
-  if (id > gen[genHighestItem] || id < 0) {
-    DEBUG("loaditemdata:" + std::to_string(id) + " out of range");
-    return;
-  }
-  const int32_t words = GETBINSIZE(binITM) / 2;
-  // A whole record among the bytes read at the first load comes from them; a
-  // short or missing one is read from the file, which reports it.
-  const size_t start = static_cast<size_t>(id) * static_cast<size_t>(std::max(words, 0)) * 2;
-  if (words >= 1 && static_cast<size_t>(words) <= buf.size() &&
-      start + 2 * static_cast<size_t>(words) <= head_.size()) {
-    const uint8_t* b = head_.data() + start;
-    for (int32_t i = 0; i < words; ++i)
-      buf[static_cast<size_t>(i)] = static_cast<int16_t>(b[2 * i] | b[2 * i + 1] << 8);
-  } else if (words < 1 || !LOADRECORD(buf, fnum_, words, id, true, false)) {
-    DEBUG("loaditemdata:" + std::to_string(id) + " loadrecord failed");
-    std::fill(buf.begin(), buf.end(), 0);
-    return;
-  }
-  repair_slot_bits(buf);
-}
-
-void ItemRecords::read_head() {
-  const int64_t record_bytes = GETBINSIZE(binITM) / 2 * 2;
-  const int64_t wanted =
-      std::min<int64_t>({FILE_LOF(fnum_), (int64_t{gen[genHighestItem]} + 1) * record_bytes, INT32_MAX});
-  if (wanted <= 0) return;
-  head_.resize(static_cast<size_t>(wanted));
-  int32_t got = 0;
-  if (FILE_GET(fnum_, 1, head_.data(), static_cast<int32_t>(wanted), &got) != fileOK) got = 0;
-  head_.resize(static_cast<size_t>(got));
-}
-
 void LOADITEMDATA(ItemDefinition& item, int32_t id) {
   std::vector<int32_t> buf;
   LOADITEMDATA(buf, id);

@@ -44,25 +44,6 @@ int32_t item_buffer_size();
 // record that can't be read.
 void LOADITEMDATA(std::vector<int32_t>& buf, int32_t id);
 void LOADITEMDATA(ItemDefinition& item, int32_t id);
-// Records read as LOADITEMDATA(buf, id) reads them, for a pass over many items
-// while the file stays as it is (the equipment screen's lists): the first load
-// opens the item file and reads records 0..gen(genHighestItem) in one read,
-// the file is closed with the object.
-class ItemRecords {
- public:
-  ItemRecords() = default;
-  ItemRecords(const ItemRecords&) = delete;
-  ItemRecords& operator=(const ItemRecords&) = delete;
-  ~ItemRecords();
-  void load(std::vector<int32_t>& buf, int32_t id);
-
- private:
-  void read_head();
-
-  int32_t fnum_ = 0;
-  bool tried_ = false;
-  std::vector<uint8_t> head_;  // the file's first bytes, up to the highest item's record
-};
 // While one lives, LOADITEMDATA and ItemNames take item records from one whole
 // read of the item lump, made when the first record is asked for: for a pass
 // that reads many records while the lump stays as it is (loading a saved
@@ -77,6 +58,16 @@ class ItemLumpPass {
 
  private:
   bool outermost_ = false;
+};
+// Records read as LOADITEMDATA(buf, id) reads them, for a pass over many
+// items while the file stays as it is (the equipment screen's lists): an
+// ItemLumpPass for the object's life.
+class ItemRecords {
+ public:
+  void load(std::vector<int32_t>& buf, int32_t id) { LOADITEMDATA(buf, id); }
+
+ private:
+  ItemLumpPass pass_;
 };
 // Record id (words long) of the item lump from the active pass's copy, into
 // the first words of buf: true when read so, false (buf untouched) when there

@@ -123,5 +123,5 @@ std::string attack_queue_line(int32_t index, const BattleSprites& bslot) {
 
 void DISPLAY_ATTACK_QUEUE(const BattleSprites& bslot) {
   for (int32_t i = 0; i < static_cast<int32_t>(atkq.size()); ++i)
-    EDGEPRINT(attack_queue_line(i, bslot), 0, 10 * i, uilook[13], vpage);
+    EDGEPRINT(attack_queue_line(i, bslot), 0, 10 * i, uilook[uiText], vpage);
 }

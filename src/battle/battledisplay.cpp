@@ -71,7 +71,7 @@ void draw_hero_row(BattleState& bat, BattleSprites& bslot, const HeroDefinition&
     if (s.stat.cur[0] >= 1) {
       const bool committed = s.attack >= 1 || BLOCKED_BY_ATTACK(bat, i) || (bat.atk.id >= 0 && bat.acting == i);
       const int32_t w = committed ? 130 : round_even(s.ready_meter / 7.7);
-      const int32_t col = committed ? uilook[9] : uilook[s.ready ? 10 : 9];
+      const int32_t col = committed ? uilook[uiTimeBar] : uilook[s.ready ? uiTimeBarFull : uiTimeBar];
       RECTANGLE(2, 10 * i + 5, w, 9, col, page);
     }
   }
@@ -86,7 +86,7 @@ void draw_hero_row(BattleState& bat, BattleSprites& bslot, const HeroDefinition&
     RECTANGLE(137, 10 * i + 12, round_even(s.mp_meter), 2, col, page);
     text_y = 10 * i + 4;
   }
-  const int32_t col = bat.hero_turn == i && bat.menu_mode == 0 ? flashing(bat, 3) : uilook[1];
+  const int32_t col = bat.hero_turn == i && bat.menu_mode == 0 ? flashing(bat, 3) : uilook[uiMenuItem];
   EDGEPRINT(s.name, 128 - 8 * static_cast<int32_t>(s.name.size()), 10 * i + 5, col, page);
   if (!hide_hp)
     EDGEPRINT(std::to_string(s.stat.cur[0]) + "/" + std::to_string(s.stat.max[0]), 136, text_y, col, page);
@@ -111,7 +111,7 @@ void draw_caption(BattleState& bat, int32_t page) {
   }
   const PageSize ps = page_size(page);
   CENTER_EDGEBOXSTYLE(ps.w / 2, ps.h - 14, 310, 16, 0, page);
-  EDGEPRINT(bat.caption, ps.w / 2 - TEXTWIDTH(bat.caption, 1) / 2, ps.h - 19, uilook[13], page);
+  EDGEPRINT(bat.caption, ps.w / 2 - TEXTWIDTH(bat.caption, 1) / 2, ps.h - 19, uilook[uiText], page);
 }
 
 void draw_spell_menu(BattleState& bat, int32_t page) {
@@ -126,23 +126,23 @@ void draw_spell_menu(BattleState& bat, int32_t page) {
     int32_t fg = uilook[usable ? 1 : 2], bg = 0;
     if (k == bat.spell_cursor) {
       fg = flashing(bat, usable ? 3 : 5);
-      bg = uilook[7];
+      bg = uilook[uiHighlightA];
     }
     if (k == bat.spell_hover) fg = MOUSE_HOVER_TINTED_COLOR(fg);
     print_in(e.name, 16 + 104 * (k % 3), 8 + 8 * (k / 3), fg, bg, page);
   }
-  int32_t fg = uilook[1], bg = 0;
+  int32_t fg = uilook[uiMenuItem], bg = 0;
   if (bat.spell_cursor == 24) {
     fg = flashing(bat, 3);
-    bg = uilook[7];
+    bg = uilook[uiHighlightA];
   }
   if (bat.spell_hover == 24) fg = MOUSE_HOVER_TINTED_COLOR(fg);
   print_in(bat.cancel_caption, 9, 90, fg, bg, page);
   if (current) {
-    print_in(current->desc, 9, 77, uilook[15], 0, page);
+    print_in(current->desc, 9, 77, uilook[uiSpellDescription], 0, page);
     const std::string& cost = current->cost;
     const std::string tail = cost.size() > 30 ? cost.substr(cost.size() - 30) : cost;
-    print_in(tail, 311 - TEXTWIDTH(tail), 90, uilook[15], 0, page);
+    print_in(tail, 311 - TEXTWIDTH(tail), 90, uilook[uiSpellDescription], 0, page);
   }
 }
 
@@ -161,13 +161,13 @@ void draw_item_menu(BattleState& bat, int32_t page) {
     int32_t fg = uilook[usable ? 1 : 2], bg = 0;
     if (s == bat.item_cursor) {
       fg = flashing(bat, usable ? 3 : 5);
-      bg = uilook[7];
+      bg = uilook[uiHighlightA];
     }
     if (s == bat.item_hover) fg = MOUSE_HOVER_TINTED_COLOR(fg);
     print_in(inventory[s].text, 20 + 96 * (s % 3), 8 + 8 * ((s - bat.item_top) / 3), fg, bg, page);
   }
   EDGEBOXSTYLE(8, h + 4, 304, 16, 0, page);
-  print_in(bat.item_description, 12, h + 8, uilook[15], 0, page);
+  print_in(bat.item_description, 12, h + 8, uilook[uiSpellDescription], 0, page);
 }
 
 void draw_target_cursors(BattleState& bat, BattleSprites& bslot, int32_t page) {
@@ -269,7 +269,7 @@ void DRAW_DAMAGE_TEXT(BattleSprites& bslot, int32_t page) {
       rise = round_even(static_cast<double>(gen[genDamageRise]) / life * (life - harm.ticks));
     EDGEPRINT(harm.text, harm.pos.x - TEXTWIDTH(harm.text, 1) / 2, harm.pos.y - rise, harm.col, page);
     harm.ticks -= 1;
-    if (harm.ticks == 0) harm.col = uilook[38];
+    if (harm.ticks == 0) harm.col = uilook[uiBattleDamage];
   }
 }
 
@@ -286,7 +286,7 @@ void BATTLE_DISPLAY(BattleState& bat, BattleSprites& bslot, const std::array<Her
 void SHOW_ENEMY_METERS(const BattleState& bat, const BattleSprites& bslot, const BattleFormation& formation,
                        int32_t page) {
   EDGEPRINT(std::to_string(bat.targ.mode) + " " + std::to_string(bat.hero_turn) + " " + std::to_string(bat.atk.id),
-            10, 70, uilook[13], page);
+            10, 70, uilook[uiText], page);
   for (int32_t slot = 0; slot < kCombatants; ++slot) {
     const BattleSprite& s = bslot[slot];
     const int32_t col = uilook[slot < kFirstEnemySlot ? 3 : 5];
@@ -306,7 +306,7 @@ void SHOW_FIRST_BATTLE_TIMER(int32_t page) {
     if (t.st > kPlotStrings) return;
     const std::string& text = plotstr[t.st - 1].str;
     const PageSize ps = page_size(page);
-    EDGEPRINT(text, ps.w - 10 - TEXTWIDTH(text, 1), ps.h - 5 - 10, uilook[13], page);
+    EDGEPRINT(text, ps.w - 10 - TEXTWIDTH(text, 1), ps.h - 5 - 10, uilook[uiText], page);
     return;
   }
 }

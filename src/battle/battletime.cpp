@@ -201,7 +201,7 @@ void BATTLE_CHECK_DELAYS(BattleState& bat, BattleSprites& bslot) {
 void DO_POISON(int32_t slot, BattleState& bat, BattleSprites& bslot, BattleFormation& formdata) {
   const BattleSprite& s = bslot[slot];
   const int32_t harm = RANGE(s.stat.max[STAT_POISON] - s.stat.cur[STAT_POISON], 20);
-  QUICKINFLICT(harm, slot, bslot, uilook[41]);
+  QUICKINFLICT(harm, slot, bslot, uilook[uiBattlePoison]);
   TRIGGERFADE(slot, bslot);
   FULLDEATHCHECK(-1, bat, bslot, formdata);
 }
@@ -209,7 +209,7 @@ void DO_POISON(int32_t slot, BattleState& bat, BattleSprites& bslot, BattleForma
 void DO_REGEN(int32_t slot, BattleState& bat, BattleSprites& bslot, BattleFormation& formdata) {
   const BattleSprite& s = bslot[slot];
   const int32_t harm = RANGE(s.stat.cur[STAT_REGEN] - s.stat.max[STAT_REGEN], 20);
-  QUICKINFLICT(harm, slot, bslot, uilook[42]);
+  QUICKINFLICT(harm, slot, bslot, uilook[uiBattleRegen]);
   TRIGGERFADE(slot, bslot);
   FULLDEATHCHECK(-1, bat, bslot, formdata);
 }

@@ -122,7 +122,7 @@ void BATTLE_INIT(BattleState& bat, BattleSprites& bslot) {
     s.revenge = -1;
     s.thankvenge = -1;
     s.last_attacker = -1;
-    s.harm.col = uilook[38];
+    s.harm.col = uilook[uiBattleDamage];
     for (int32_t reg = STAT_POISON; reg <= STAT_MUTE; ++reg) s.stat.cur[reg] = s.stat.max[reg] = kRegisterStart;
     s.poison_repeat = RANDINT(2000);
     s.regen_repeat = RANDINT(2000);
@@ -239,7 +239,7 @@ void battle_enter(Battle& b, int32_t formation) {
   last_formation = formation;
   BATTLE_INIT(b.bat, b.bslot);
   b.compat_page = COMPATPAGE();
-  FADEOUT(uilook[49], 500);
+  FADEOUT(uilook[uiFadeoutEnterBattle], 500);
   battle_hooks.QUEUE_FADE_IN(0, 0);
   BATTLE_LOADALL(formation, b.bat, b.bslot, b.st, b.formdata);
   SETKEYS();
@@ -280,7 +280,7 @@ bool battle_tick(Battle& b, int32_t& result) {
   // Drawing: a fresh 320x200 view each tick follows changes of the screen size.
   FREEPAGE(b.compat_page);
   b.compat_page = COMPATPAGE();
-  CLEARPAGE(vpage, uilook[0]);
+  CLEARPAGE(vpage, uilook[uiBackground]);
   DRAW_BATTLE(bat, bslot, b.st, b.compat_page);
   if (bat.vic.state == -1) bat.vic.state = -2;
   else if (bat.vic.state >= 1) SHOW_VICTORY(bat, bslot, b.compat_page);
@@ -350,7 +350,7 @@ void BATTLE_PAUSE() {
   const Frame* fr = vpages[vpage];
   const int32_t w = fr ? fr->w : 320, h = fr ? fr->h : 200;
   FUZZYRECT(0, 0, w, h, boxlook[0].bgcol, vpage);
-  EDGEPRINT(text, w / 2 - TEXTWIDTH(text, 1) / 2, h / 2 - 5, uilook[13], vpage);
+  EDGEPRINT(text, w / 2 - TEXTWIDTH(text, 1) / 2, h / 2 - 5, uilook[uiText], vpage);
   SETVISPAGE(vpage, false);
   WAITFORANYKEY(false, 0);
 }

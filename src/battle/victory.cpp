@@ -35,7 +35,7 @@ void standard_box(int32_t page) { CENTERFUZ(160, 30, 280, 50, 1, page); }
 void centred_line(const std::string& text, int32_t y, int32_t page) {
   const Frame* fr = page >= 0 && page < static_cast<int32_t>(vpages.size()) ? vpages[page] : nullptr;
   const int32_t width = fr ? fr->w : 320;
-  EDGEPRINT(text, width / 2 - TEXTWIDTH(text, 1) / 2, y, uilook[13], page);
+  EDGEPRINT(text, width / 2 - TEXTWIDTH(text, 1) / 2, y, uilook[uiText], page);
 }
 
 void gold_and_experience(BattleState& bat, int32_t page) {

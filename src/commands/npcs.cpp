@@ -14,6 +14,7 @@
 #include "script/scriptcommands.h"
 #include "script/scripterr.h"
 #include "script/scriptstate.h"
+#include "sprites/tilemapdraw.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
 #include "state/lumpreload.h"
@@ -58,7 +59,7 @@ void npcreference(int32_t) {
 }
 
 bool on_tile(const NpcInstance& inst, int32_t tx, int32_t ty) {
-  return enabled(inst) && inst.x / 20 == tx && inst.y / 20 == ty;
+  return enabled(inst) && inst.x / kTileSize == tx && inst.y / kTileSize == ty;
 }
 
 void npcatspot(int32_t) {
@@ -184,8 +185,8 @@ int32_t slot_for_new_npc(int32_t id, int32_t tx, int32_t ty) {
   for (int32_t i = kMaxNpcInstances - 1; i >= 0; i--)
     if (npc[i].id == 0) return i;
   const std::string what =
-      "create NPC: trying to create NPC id " + str(id) + " at " + std::to_string(int64_t{tx} * 20) + "," +
-      std::to_string(int64_t{ty} * 20);
+      "create NPC: trying to create NPC id " + str(id) + " at " + std::to_string(int64_t{tx} * kTileSize) + "," +
+      std::to_string(int64_t{ty} * kTileSize);
   for (int32_t i = kMaxNpcInstances - 1; i >= 0; i--) {
     if (npc[i].id > 0) continue;
     SCRIPTERR(what + "; warning: had to overwrite tag-disabled NPC id " + str(std::abs(npc[i].id) - 1) + " at " +
@@ -210,8 +211,8 @@ void createnpc(int32_t) {
   inst.id = id + 1;
   inst.pool = pool;
   CROPPOSITION(tx, ty, 1);
-  inst.x = tx * 20;
-  inst.y = ty * 20;
+  inst.x = tx * kTileSize;
+  inst.y = ty * kTileSize;
   inst.dir = std::abs(retvals[3] % 4);
   inst.slice = CREATE_NPC_SLICES(slot);
   UPDATE_NPC_ZONES(slot);

@@ -85,13 +85,13 @@ void PATCHARRAY(std::span<int32_t> array, const std::string& name) {
     const Frame* page = VPAGE_FRAME(vpage);
     const int32_t cx = page ? page->w / 2 : 160, cy = page ? page->h / 2 : 100;
     CLEARPAGE(vpage);
-    EDGEPRINT("DEBUG MODE", kPosCentred, cy - 50, uilook[13], vpage);
+    EDGEPRINT("DEBUG MODE", kPosCentred, cy - 50, uilook[uiText], vpage);
     CENTERBOX(cx, cy, 140, 60, 1, vpage);
     const std::string lines[3] = {name + "(" + std::to_string(index) + ")",
                                   "value = " + std::to_string(array[index]), bit_string(array[index])};
     for (int32_t i = 0; i < 3; ++i)
       EDGEPRINT(lines[i], kPosCentred, cy - 20 + 10 * i, uilook[i == row ? 3 + flash : 1], vpage);
-    EDGEPRINT("0123456789ABCDEF", kPosCentred, cy + 10, uilook[5], vpage);
+    EDGEPRINT("0123456789ABCDEF", kPosCentred, cy + 10, uilook[uiSelectedDisabled], vpage);
     SETVISPAGE(vpage, true);
     DOWAIT();
   }
@@ -165,7 +165,7 @@ void BATTLE_FORMATION_TESTING_MENU(bool all_formations) {
       USEMENU(state, menu);
       COPYPAGE(background, vpage);
       DRAW_MENU(menu, state, vpage);
-      EDGEPRINT("F1 Help", 0, kPosEnd, uilook[13], vpage);
+      EDGEPRINT("F1 Help", 0, kPosEnd, uilook[uiText], vpage);
       SETVISPAGE(vpage, true);
     }
     DOWAIT();

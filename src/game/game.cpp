@@ -151,7 +151,7 @@ bool TITLESCREEN() {
                  (page_height(vpage) - backdrop->h) / 2, false, vpage);
     }
     if (!title.empty()) {
-      EDGEPRINT(title, 8, page_height(vpage) - TEXTSIZE(title, kNoLimit, 1).y, uilook[13], vpage, false, true);
+      EDGEPRINT(title, 8, page_height(vpage) - TEXTSIZE(title, kNoLimit, 1).y, uilook[uiText], vpage, false, true);
     }
     SETVISPAGE(vpage, false);
     CHECK_FOR_QUEUED_FADE_IN();
@@ -285,14 +285,14 @@ void DISPLAYALL() {
   DRAW_GAME_MENUS(dpage);
   if (!GAMESTATE.shown_string.empty()) {
     const int32_t h = TEXTSIZE(GAMESTATE.shown_string, page_width(dpage)).y;
-    WRAPPRINT(GAMESTATE.shown_string, 0, page_height(dpage) - h, uilook[13], dpage, page_width(dpage));
+    WRAPPRINT(GAMESTATE.shown_string, 0, page_height(dpage) - h, uilook[uiText], dpage, page_width(dpage));
   }
   SHOWPLOTSTRINGS(dpage);
   if (GAMESTATE.map_name_ticks >= 1) {
     GAMESTATE.map_name_ticks -= 1;
     const std::string& name = GAMESTATE.map_name_display;
     const XYPair size = TEXTSIZE(name, page_width(dpage));
-    WRAPPRINT(name, (page_width(dpage) - size.x) / 2, page_height(dpage) - 10 - size.y, uilook[13], dpage,
+    WRAPPRINT(name, (page_width(dpage) - size.x) / 2, page_height(dpage) - 10 - size.y, uilook[uiText], dpage,
               page_width(dpage));
   }
   DRAW_DEBUG_DISPLAYS(dpage);

@@ -24,7 +24,7 @@
 namespace {
 
 int32_t uilook_role(int32_t role) { return role >= 0 && role < kUiColors ? uilook[role] : 0; }
-int32_t background_colour() { return uilook[0]; }
+int32_t background_colour() { return uilook[uiBackground]; }
 
 void restore_game_palette() {
   const int32_t palnum = fade_game_link.current_master_palette();

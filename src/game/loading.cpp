@@ -153,9 +153,9 @@ void restart_log_for_game() {
 }
 
 void loading_screen() {
-  RECTANGLE(0, 0, page_width(vpage), 17, uilook[0], vpage);
+  RECTANGLE(0, 0, page_width(vpage), 17, uilook[uiBackground], vpage);
   const std::string text = "Loading...";
-  EDGEPRINT(text, (page_width(vpage) - TEXTWIDTH(text, 1)) / 2, 6, uilook[13], vpage);
+  EDGEPRINT(text, (page_width(vpage) - TEXTWIDTH(text, 1)) / 2, 6, uilook[uiText], vpage);
   SETVISPAGE(vpage, false);
 }
 

@@ -59,9 +59,9 @@ struct Picker {
 int32_t row_y(int32_t row, int32_t top) { return 44 * (row - top); }
 
 int32_t colour_for(const Picker& p, int32_t item, int32_t flash) {
-  if (item == p.state.pt) return uilook[3 + flash];
-  if (item == p.hover) return uilook[37];
-  return uilook[1];
+  if (item == p.state.pt) return uilook[uiSelected + flash];
+  if (item == p.hover) return uilook[uiMouseHover];
+  return uilook[uiMenuItem];
 }
 
 // A box of box style 0..14 centred on (cx, cy); CENTERBOX counts the styles from 1.
@@ -185,9 +185,10 @@ bool PICKSAVE_CONFIRM(Picker& p, int32_t backdrop, int32_t page) {
     PICKSAVE_DRAW(p, page);
     const int32_t qlen = static_cast<int32_t>(question.size());
     centre_box(160, y, w + 8 * qlen + 40, 24, 2, page);
-    EDGEPRINT(question, 200 - 8 * qlen, y - 5, uilook[13], page);
+    EDGEPRINT(question, 200 - 8 * qlen, y - 5, uilook[uiText], page);
     for (int32_t i = 0; i < 2; ++i) {
-      const int32_t col = i == menu.pt ? uilook[3 + flash] : i == hover ? uilook[37] : uilook[1];
+      const int32_t col =
+          i == menu.pt ? uilook[uiSelected + flash] : i == hover ? uilook[uiMouseHover] : uilook[uiMenuItem];
       EDGEPRINT(options[i], 216, y - 9 + 9 * i, col, page);
     }
     SETVISPAGE(vpage, true);

@@ -118,7 +118,7 @@ MINIMAPGENERATOR::MINIMAPGENERATOR(std::vector<TileMap>& maps,
   zoom = zoom_ == -1 ? MINIMAP_ZOOM_AMOUNT(maps[0], {0, 0}) : BOUND(zoom_, 1, 20);
   minimap = FRAME_NEW(zoom * std::max(maps[0].wide, 1), zoom * std::max(maps[0].high, 1), 1,
                       false, false, mode == 0);
-  if (minimap) FRAME_CLEAR(minimap, uilook[0]);
+  if (minimap) FRAME_CLEAR(minimap, uilook[uiBackground]);
   tile = FRAME_NEW(kTileSize, kTileSize, 1, true);
   if (mode != 0 && mode != 1 && mode != 3) memo = std::make_unique<ReservoirMemo>(zoom);
 }
@@ -137,7 +137,7 @@ Frame* MINIMAPGENERATOR::RUN(double time_limit) {
   std::vector<uint8_t> packed(2 * kTilePixels);
   for (int32_t ty = next_row; ty < first.high; ++ty) {
     for (int32_t tx = 0; tx < first.wide; ++tx) {
-      if (first.layernum != 0) FRAME_CLEAR(tile, uilook[0]);
+      if (first.layernum != 0) FRAME_CLEAR(tile, uilook[uiBackground]);
       DRAW_LAYERS_AT_TILE(tile, layers, tilesets, tx, ty, pass_map);
       if (mode == 0 || mode == 3) {
         Frame* scaled = MINIMAP_TILE_SCALED(tile, zoom, mode == 3);

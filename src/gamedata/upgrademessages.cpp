@@ -82,7 +82,7 @@ void CONSOLE_RESET(int32_t top, int32_t bottom) {
   con.h = page_h - top - bottom;
   con.x = con.margin;
   con.y = top + con.margin;
-  con.c = uilook[0];
+  con.c = uilook[uiBackground];
   if (!page) return;
   if (Frame* view = FRAME_NEW_VIEW(page, 0, top, page_w, con.h)) {
     FRAME_CLEAR(view, con.c);

@@ -3,6 +3,7 @@
 #include "map/npcobstruction.h"
 #include "map/wallmap.h"
 #include "os/debug.h"
+#include "sprites/tilemapdraw.h"
 #include "state/currentmap.h"
 #include "util/report.h"
 
@@ -228,8 +229,8 @@ void POPULATE(NpcCollisionCache& cache, XYPair size, const NpcInstance* walker, 
       const NpcDefinition* def = live_npc_definition(inst);
       if (def && def->activation == 2) continue;  // step-on NPCs never block heroes
     }
-    const int32_t gx = std::clamp(inst.xgo, -20, 20), gy = std::clamp(inst.ygo, -20, 20);
-    int32_t tx = (inst.x - gx + 10) / 20, ty = (inst.y - gy + 10) / 20;
+    const int32_t gx = std::clamp(inst.xgo, -kTileSize, +kTileSize), gy = std::clamp(inst.ygo, -kTileSize, +kTileSize);
+    int32_t tx = (inst.x - gx + kTileSize / 2) / kTileSize, ty = (inst.y - gy + kTileSize / 2) / kTileSize;
     // A script can put an NPC off the map on either side.
     if (tx < 0 || tx >= cache.wide) tx = 0;
     if (ty < 0 || ty >= cache.high) ty = 0;

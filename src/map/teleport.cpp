@@ -177,13 +177,13 @@ bool TELEPORTTOOL() {
     EDGEBOXSTYLE(offset.x - 2, offset.y - 2, viewsize.x + 4, viewsize.y + 4, 0, vpage);
     if (minimap) FRAME_DRAW(minimap, nullptr, offset.x - scroll.x, offset.y - scroll.y, false, vpage);
     RECTANGLE(offset.x + pos.x * zoom - scroll.x, offset.y + pos.y * zoom - scroll.y, zoom, zoom,
-              flash ? uilook[3] : 0, vpage);
+              flash ? uilook[uiSelected] : 0, vpage);
     menu.pt = choosing_position ? 1 : 0;
     STANDARDMENU(lines, menu, 0, page.y - 29, vpage);
     const char* hint =
         choosing_position ? "Arrows/SHIFT move; ENTER to teleport" : "Select map; ENTER to select position";
-    EDGEPRINT(hint, 0, kPosEnd, uilook[13], vpage);
-    EDGEPRINT("+/- to zoom", kPosEnd - 4, kPosEnd - 9, uilook[13], vpage);
+    EDGEPRINT(hint, 0, kPosEnd, uilook[uiText], vpage);
+    EDGEPRINT("+/- to zoom", kPosEnd - 4, kPosEnd - 9, uilook[uiText], vpage);
     SETVISPAGE(vpage, true);
     DOWAIT();
   }

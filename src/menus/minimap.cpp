@@ -46,7 +46,7 @@ void MINIMAP(int32_t x, int32_t y) {
     SETKEYS();
     PLAYTIMER();
     flash ^= 1;
-    RECTANGLE(cursor.x, cursor.y, zoom, zoom, flash ? uilook[3] : 0, vpage);
+    RECTANGLE(cursor.x, cursor.y, zoom, zoom, flash ? uilook[uiSelected] : 0, vpage);
     SETVISPAGE(vpage, true);
     if (ANYKEYPRESSED(true, true, 2)) break;
     DOWAIT();

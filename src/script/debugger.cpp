@@ -86,7 +86,7 @@ std::string fibre_row_state(int32_t i) {
 
 void draw_fibre_list(int32_t page) {
   ScriptDebuggerState& d = script_debugger;
-  EDGEPRINT("# Name           Depth State CmdKn CmdID", 0, 146, uilook[13], page);
+  EDGEPRINT("# Name           Depth State CmdKn CmdID", 0, 146, uilook[uiText], page);
   d.fibre_list_scroll = std::min(d.fibre_list_scroll, d.viewed_script);
   d.fibre_list_scroll = std::max(d.fibre_list_scroll, d.viewed_script - 14);
   int32_t y = 137;
@@ -118,14 +118,14 @@ void draw_fibre_list(int32_t page) {
 void draw_state_page(int32_t page, BottomUp& out) {
   const int32_t w = page_w(page);
   if (nowscript == -1) {
-    out.line("Script debugger: no scripts", 0, uilook[15]);
+    out.line("Script debugger: no scripts", 0, uilook[uiSpellDescription]);
     out.up();
     return;
   }
   std::string text = SCRIPTSTATE(script_debugger.viewed_script, -1);
   if (text.size() > 200) text = "..." + text.substr(text.size() - 197);
   const int32_t h = TEXTSIZE(text, w, kEdgedFont, true, page).y;
-  WRAPPRINT(text, 0, out.y + LINEHEIGHT(kEdgedFont) - h, uilook[15], page, w, true, kEdgedFont);
+  WRAPPRINT(text, 0, out.y + LINEHEIGHT(kEdgedFont) - h, uilook[uiSpellDescription], page, w, true, kEdgedFont);
   out.y -= std::max(h, kLineStep) - LINEHEIGHT(kEdgedFont) + kLineStep;
 }
 
@@ -144,24 +144,24 @@ void draw_variables_page(BottomUp& out) {
         const std::string name = LOCALVARIABLENAME(v, args) + "=";
         const int32_t slot = st.frames[0] + v;
         const int32_t value = slot >= 0 && slot <= script_heap_last ? script_heap[slot] : 0;
-        out.line(name, c * 96, uilook[13]);
-        out.line(num(value), c * 96 + 8 * static_cast<int32_t>(name.size()), uilook[15]);
+        out.line(name, c * 96, uilook[uiText]);
+        out.line(num(value), c * 96 + 8 * static_cast<int32_t>(name.size()), uilook[uiSpellDescription]);
       }
       out.up();
     }
     if (args == kScriptArgsUnknown) {
-      out.line(num(vars) + " local variables and args:", 0, uilook[13]);
+      out.line(num(vars) + " local variables and args:", 0, uilook[uiText]);
     } else {
       out.line(num(args) + " args and " + num(vars - args) + " locals (excluding " + num(scr->nonlocals) +
                    " non-locals):",
-               0, uilook[13]);
+               0, uilook[uiText]);
     }
   } else {
-    out.line("Has no variables", 0, uilook[13]);
+    out.line("Has no variables", 0, uilook[uiText]);
   }
   out.up();
-  out.line("Return value = ", 0, uilook[13]);
-  out.line(num(st.ret), 120, uilook[15]);
+  out.line("Return value = ", 0, uilook[uiText]);
+  out.line(num(st.ret), 120, uilook[uiSpellDescription]);
   out.up();
 }
 
@@ -171,12 +171,12 @@ void draw_globals_page(BottomUp& out) {
       const int32_t g = r * 3 + script_debugger.globals_scroll + c;
       if (g < 0 || g > max_global_id) continue;
       const std::string label = num(g) + "=";
-      out.line(label, c * 96, uilook[13]);
-      out.line(num(script_globals[g]), c * 96 + 8 * static_cast<int32_t>(label.size()), uilook[15]);
+      out.line(label, c * 96, uilook[uiText]);
+      out.line(num(script_globals[g]), c * 96 + 8 * static_cast<int32_t>(label.size()), uilook[uiSpellDescription]);
     }
     out.up();
   }
-  out.line("Global variables:", 0, uilook[13]);
+  out.line("Global variables:", 0, uilook[uiText]);
   out.up();
 }
 
@@ -185,18 +185,18 @@ void draw_plotstr_page(int32_t page, BottomUp& out, const std::vector<std::strin
     const int32_t n = script_debugger.plotstr_scroll + k;
     if (n >= 0 && n < static_cast<int32_t>(lines.size())) {
       const std::string& line = lines[n];
-      if (!line.empty() && line[0] != ' ') out.line(line.substr(0, 3), 0, uilook[13]);
-      TEXTCOLOR(uilook[13], uilook[15]);
+      if (!line.empty() && line[0] != ' ') out.line(line.substr(0, 3), 0, uilook[uiText]);
+      TEXTCOLOR(uilook[uiText], uilook[uiSpellDescription]);
       if (line.size() > 3) PRINTSTR(line.substr(3), 24, out.y, page);
     }
     out.up();
   }
-  out.line("Plotstrings:", 0, uilook[13]);
+  out.line("Plotstrings:", 0, uilook[uiText]);
   out.up();
 }
 
 void draw_timers_page(int32_t page, BottomUp& out) {
-  out.line("ID Count Speed Flags Str Trigger", 0, uilook[13]);
+  out.line("ID Count Speed Flags Str Trigger", 0, uilook[uiText]);
   out.up();
   for (int32_t r = std::min(last_timer_index(), 18); r >= 0; --r) {
     const int32_t id = script_debugger.timers_scroll + r;
@@ -211,11 +211,11 @@ void draw_timers_page(int32_t page, BottomUp& out) {
     row += column(num(std::abs(int64_t{t.speed})), 6) + column(num(t.flags), 6) + column(num(t.st), 4);
     if (t.trigger == kTimerTriggerGameOver) row += "Game Over";
     else if (t.trigger >= 0) row += SCRIPTNAME(t.trigger);
-    TEXTCOLOR(uilook[13], 0);
+    TEXTCOLOR(uilook[uiText], 0);
     PRINTSTR(row, 0, out.y, page);
     out.up();
   }
-  out.line("Timers:", 0, uilook[13]);
+  out.line("Timers:", 0, uilook[uiText]);
   out.up();
 }
 

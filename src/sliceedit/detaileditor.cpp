@@ -42,7 +42,7 @@ void identity_rows(SliceEditorSession& ses, std::vector<std::string>& menu, Slic
   SLICEED_RULE_NONE(rules, "slicetype", GROUP_SLICE_TYPE);
 
   std::string lookup = "Lookup code: " + SLICE_LOOKUP_CODE_CAPTION(sl->Lookup, ses.lookup_names);
-  if (ses.lookup_name_typing) lookup += FGTAG(uilook[13], "_");
+  if (ses.lookup_name_typing) lookup += FGTAG(uilook[uiText], "_");
   menu.push_back(std::move(lookup));
   if (!ses.full_access && LOOKUP_CODE_FORBIDDEN(ses.special_code_table, sl->Lookup)) {
     SLICEED_RULE_NONE(rules, "lookup");

@@ -138,7 +138,7 @@ void SLICEED_RULE_SINGLE(std::vector<DetailRule>& rules, const std::string& help
 
 void SLICEED_HEADER(std::vector<std::string>& menu, std::vector<DetailRule>& rules, const std::string& caption,
                     bool* flag, const std::string& helpkey) {
-  menu.push_back(FGTAG(uilook[13], caption));
+  menu.push_back(FGTAG(uilook[uiText], caption));
   if (flag) {
     SLICEED_RULE_TOG(rules, helpkey, flag);
   } else {

@@ -121,7 +121,7 @@ void draw_tick(SliceEditorSession& ses, Slice* cur, Slice* hover, std::vector<Ba
   STANDARDMENU(captions, state, 8, 0, dpage, opts);
   DRAW_FULLSCREEN_SCROLLBAR(state, 0, dpage, 2);
   const int32_t hint_h = TEXTSIZE(kBottomHint, 9999).y;
-  WRAPPRINTBG(kBottomHint, 8, page->h - hint_h, uilook[13], dpage, ses.hide_level != 1, 9999);
+  WRAPPRINTBG(kBottomHint, 8, page->h - hint_h, uilook[uiText], dpage, ses.hide_level != 1, 9999);
 }
 
 // Adds a slice of the chosen type before the current slice, or as the edited

@@ -48,7 +48,7 @@ void append_int(std::string& out, int32_t n) {
 // "${K" + the UI "Text" colour + "}".
 void append_colour_switch(std::string& out) {
   out += "${K";
-  append_int(out, uilook[13]);
+  append_int(out, uilook[uiText]);
   out += '}';
 }
 
@@ -295,7 +295,7 @@ void SLICES_AT_POINT(Slice* start, XYPair point, std::vector<Slice*>& hits) {
 
 Slice* SLICE_EDITOR_MOUSE_OVER(Slice* edited, std::vector<SliceEditorRow>& rows) {
   for (SliceEditorRow& row : rows)
-    if (row.slice) row.slice->EditorColor = uilook[1];
+    if (row.slice) row.slice->EditorColor = uilook[uiMenuItem];
   if (!edited) return nullptr;
   Slice* start = edited->Parent ? edited->Parent : edited;
   const MouseState& mouse = READMOUSE();
@@ -303,10 +303,10 @@ Slice* SLICE_EDITOR_MOUSE_OVER(Slice* edited, std::vector<SliceEditorRow>& rows)
   SLICES_AT_POINT(start, {mouse.x, mouse.y}, hits);
   Slice* picked = nullptr;
   for (Slice* hit : hits) {
-    hit->EditorColor = uilook[13];
+    hit->EditorColor = uilook[uiText];
     if (pickable(hit)) picked = hit;
   }
-  if (picked) picked->EditorColor = uilook[15];
+  if (picked) picked->EditorColor = uilook[uiSpellDescription];
   return picked;
 }
 
@@ -354,7 +354,7 @@ void SLICE_EDITOR_XY(XYFields pos, XYFields size, Slice* sl, Slice* draw_sl, boo
     if (draw_sl) DRAWSLICE(draw_sl, dpage);
     if (show_ants) DRAWSLICEANTS(sl, dpage);
     const int32_t text_h = TEXTSIZE(message, page->w, 1).y;
-    WRAPPRINT(message, 0, page->h - text_h, uilook[13], dpage, page->w, true, 1);
+    WRAPPRINT(message, 0, page->h - text_h, uilook[uiText], dpage, page->w, true, 1);
     std::swap(vpage, dpage);
     SETVISPAGE(vpage, true);
     DOWAIT();

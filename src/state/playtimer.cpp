@@ -113,7 +113,7 @@ void DOTIMER(int32_t mode) {
     t.finished_tick = GAMESTATE.script_log.tick;
     t.speed = -t.speed - 1;
     if (t.trigger == kTimerTriggerGameOver) {
-      FADEOUT(uilook[45], 500);
+      FADEOUT(uilook[uiFadeoutDeath], 500);
       GAMESTATE.gameover = -1;
       return;
     }

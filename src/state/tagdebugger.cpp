@@ -83,14 +83,14 @@ void TAGDISPLAY(int32_t page) {
   handle_keys(state);
 
   const XYPair help = TEXTSIZE(kHelp, fr->w, kEdgedFont, true, page);
-  FUZZYRECT(fr->w - help.x, 0, help.x, help.y, uilook[14], page, 50);
-  WRAPPRINT(kHelp, fr->w - help.x, 0, uilook[1], page, fr->w, true, kEdgedFont);
+  FUZZYRECT(fr->w - help.x, 0, help.x, help.y, uilook[uiTextOutline], page, 50);
+  WRAPPRINT(kHelp, fr->w - help.x, 0, uilook[uiMenuItem], page, fr->w, true, kEdgedFont);
 
-  FUZZYRECT(0, 0, kListWidth, (state.size + 1) * h, uilook[14], page, 50);
+  FUZZYRECT(0, 0, kListWidth, (state.size + 1) * h, uilook[uiTextOutline], page, 50);
   const int32_t on_col = NEARCOLOR_FAST(230, 230, 230), off_col = NEARCOLOR_FAST(140, 140, 140);
   for (int32_t tag = state.top; tag <= std::min(state.top + state.size, state.last); ++tag) {
     const int32_t y = (tag - state.top) * h;
     EDGEPRINT(tag_debugger_row(tag), 8, y, ISTAG(tag, 0) != 0 ? on_col : off_col, page);
-    if (tag == state.pt) EDGEPRINT(std::string(1, '\x1a'), 0, y, uilook[13], page);
+    if (tag == state.pt) EDGEPRINT(std::string(1, '\x1a'), 0, y, uilook[uiText], page);
   }
 }

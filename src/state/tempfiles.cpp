@@ -83,7 +83,7 @@ void show_cleanup_progress(int32_t i, int32_t last) {
   if (vpage < 0 || static_cast<size_t>(vpage) >= vpages.size() || !vpages[vpage]) return;
   int32_t percent = static_cast<int32_t>(std::floor(100.0 / std::max(last, 1) * i));
   CENTER_EDGEBOXSTYLE(vpages[vpage]->w / 2, 65, 200, 16, 0, vpage, false, true);
-  EDGEPRINT("Cleaning up files: " + std::to_string(percent) + "%", kPosCentred, 60, uilook[13], vpage);
+  EDGEPRINT("Cleaning up files: " + std::to_string(percent) + "%", kPosCentred, 60, uilook[uiText], vpage);
   SETVISPAGE(vpage, false);
 }
 

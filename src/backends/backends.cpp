@@ -1,6 +1,5 @@
 #include "backends/backends.h"
 
-#include "audio/bam2mid.h"
 #include "audio/music.h"
 #include "backends/gfx_classic.h"
 #include "backends/music_sdl.h"
@@ -414,7 +413,6 @@ void INSTALL_BACKENDS_HOOKS() {
   cmdline_hooks.gfx_backend_name = &current_backend_name;
   cmdline_hooks.gfx_describe_options = &help_text_of_loaded_backend;
   music_sdl_hooks.gfx_backend_name = &current_backend_name;
-  music_sdl_hooks.BAM2MID = &BAM2MID;
   music_hooks.set_music_backend_info = [](const std::string& info) { music_backend_info = info; };
   debug_hooks.GETQUITFLAG = &GETQUITFLAG;
   overlay_hooks.GFX_BACKEND_MENU = &GFX_BACKEND_MENU;

@@ -1,5 +1,6 @@
 #include "backends/music_sdl.h"
 
+#include "audio/bam2mid.h"
 #include "os/debug.h"
 #include "os/folders.h"
 #include "os/paths.h"
@@ -66,10 +67,6 @@ bool callback_registered = false;
 
 // ---- Default hooks
 std::string no_gfx_backend() { return ""; }
-bool no_bam_converter(const std::string& bamfile, const std::string&) {
-  DEBUG("Can't convert BAM song " + bamfile + " to MIDI: this build has no BAM converter");
-  return false;
-}
 void* open_default_mixer_library() {
   for (const char* name : kMixerLibraryNames)
     if (void* handle = dlopen(name, RTLD_LAZY)) return handle;
@@ -80,7 +77,6 @@ void no_settings_menu(MODPLUGSETTINGSMENU&) {}
 
 constexpr MusicSdlHooks kDefaultHooks = {
     .gfx_backend_name = &no_gfx_backend,
-    .BAM2MID = &no_bam_converter,
     .open_mixer_library = &open_default_mixer_library,
     .run_settings_menu = &no_settings_menu,
 };
@@ -228,7 +224,7 @@ void MUSIC_PLAY(const std::string& path, MusicFormat format) {
     song = converted_song_name(tmp, path);
     if (!ISFILE(song)) {
       // A failed conversion shows as the load failure below.
-      music_sdl_hooks.BAM2MID(path, song);
+      BAM2MID(path, song);
       if (std::find(temp_files.begin(), temp_files.end(), song) == temp_files.end())
         temp_files.push_back(song);
     }

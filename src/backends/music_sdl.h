@@ -127,8 +127,6 @@ void MUSIC_BACKEND_MENU();
 struct MusicSdlHooks {
   // The loaded graphics backend's name; "" when none.
   std::string (*gfx_backend_name)();
-  // Writes the BAM song bamfile as the MIDI file midifile; false on failure.
-  bool (*BAM2MID)(const std::string& bamfile, const std::string& midifile);
   // A dlopen handle of the SDL2_mixer library in use, or null; the caller
   // dlcloses it.
   void* (*open_mixer_library)();

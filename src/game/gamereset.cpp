@@ -147,9 +147,8 @@ void reset_game_layer_state(ResetScope scope) {
   reset_upgrade_messages_state();
   reset_fade_game_link();
   reset_box_border_hooks();
-  reset_hero_hooks();
   reset_sanity_hooks();
-  reset_tag_cache_hooks();
+  reset_item_tags_seam();
   reset_shop_state();
   reset_inn_state();
   reset_debug_menu();  // the menu's cursor lasts the process

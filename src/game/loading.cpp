@@ -336,7 +336,7 @@ void CHOOSE_GAME(const std::vector<std::string>& args) {
   if (!GAMESTATE.game_chosen) {
     GAMESTATE.browsed_for_game = -1;
     SHOW_VIRTUAL_GAMEPAD();
-    const std::string answer = game_hooks.BROWSE(3, browse_start, "", "game_browse_rpg", true);
+    const std::string answer = game_browse_seam(3, browse_start, "", "game_browse_rpg", true);
     HIDE_VIRTUAL_GAMEPAD();
     if (answer.empty()) {
       // A game named on the command line that isn't there is a failed run, not a cancel.

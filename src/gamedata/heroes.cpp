@@ -5,6 +5,7 @@
 #include "gamedata/fixbits.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
+#include "gamedata/upgrade.h"
 #include "os/debug.h"
 #include "os/fileio.h"
 #include "os/filehelpers.h"
@@ -23,17 +24,6 @@
 using namespace RELOAD;
 
 namespace {
-
-RELOAD::Node* default_add_battle_menu_item(RELOAD::Node* battle_menus, const std::string& kind, int32_t value) {
-  Node* menu = APPENDCHILDNODE(battle_menus, "menu");
-  Node* kind_node = APPENDCHILDNODE(menu, "kind");
-  if (kind == "weapon" || kind == "items") {
-    APPENDCHILDNODE(kind_node, kind.c_str());
-  } else if (kind == "attack" || kind == "spells") {
-    APPENDCHILDNODE(kind_node, kind.c_str(), value);
-  }
-  return menu;
-}
 
 // ---- Element type of TagRangeCheck vectors ------------------------------------------
 
@@ -438,11 +428,6 @@ constinit const TypeTable type_table_TagRangeCheck = {
     sizeof(TagRangeCheck), 0, nullptr, tag_range_check_copyctor, nullptr, tag_range_check_copy,
     tag_range_check_delete, tag_range_check_compare, nullptr, nullptr, nullptr, "TagRangeCheck"};
 
-const HeroHooks default_hero_hooks = {.ADD_HERO_BATTLE_MENU_ITEM = default_add_battle_menu_item};
-HeroHooks hero_hooks = default_hero_hooks;
-
-void reset_hero_hooks() { hero_hooks = default_hero_hooks; }
-
 // ---- The record ------------------------------------------------------------------------
 
 HeroDefinition::HeroDefinition(int32_t id) { CREATE_BLANK_HERO_RELD(*this, id); }
@@ -492,10 +477,23 @@ void CREATE_BLANK_HERO_RELD(HeroDefinition& hero, int32_t id) {
   hero.reld = GET_RELOAD_EMPTY("hero");
   SETCONTENT(hero.reld, id);
   Node* menus = APPENDCHILDNODE(hero.reld, "battle_menus");
-  hero_hooks.ADD_HERO_BATTLE_MENU_ITEM(menus, "weapon", 0);
-  for (int32_t l = 0; l < kSpellLists; ++l) hero_hooks.ADD_HERO_BATTLE_MENU_ITEM(menus, "spells", l);
-  hero_hooks.ADD_HERO_BATTLE_MENU_ITEM(menus, "items", 0);
+  ADD_HERO_BATTLE_MENU_ITEM(menus, "weapon", 0);
+  for (int32_t l = 0; l < kSpellLists; ++l) ADD_HERO_BATTLE_MENU_ITEM(menus, "spells", l);
+  ADD_HERO_BATTLE_MENU_ITEM(menus, "items", 0);
   APPENDCHILDNODE(hero.reld, "stat_options");
+}
+
+Node* ADD_HERO_BATTLE_MENU_ITEM(Node* node, const std::string& kind, int32_t value) {
+  if (!node) return nullptr;
+  Node* menu = APPENDCHILDNODE(node, "menu");
+  Node* kind_node = APPENDCHILDNODE(menu, "kind");
+  if (kind == "weapon" || kind == "items") {
+    APPENDCHILDNODE(kind_node, kind.c_str());
+  } else if (kind == "attack" || kind == "spells") {
+    APPENDCHILDNODE(kind_node, kind.c_str(), static_cast<int64_t>(value));
+  }
+  UPGRADE_HERO_BATTLE_MENU_ITEM(menu);
+  return menu;
 }
 
 void CLEARHERODATA(HeroDefinition& hero) {

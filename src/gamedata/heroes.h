@@ -114,19 +114,6 @@ struct HeroDefinition : HeroDefinitionFields {
 // The fields compare, and reld's trees by COMPARENODES.
 bool operator==(const HeroDefinition& a, const HeroDefinition& b);
 
-// ---- Hooks -------------------------------------------------------------------------
-
-struct HeroHooks {
-  // Appends a "menu" entry of kind ("weapon", "items"; "attack" and "spells"
-  // with value) to a hero's "battle_menus" node and returns it. The default
-  // gives the entry only its "kind"; the menus install the one that also fills
-  // in the entry's other settings.
-  RELOAD::Node* (*ADD_HERO_BATTLE_MENU_ITEM)(RELOAD::Node* battle_menus, const std::string& kind, int32_t value);
-};
-extern HeroHooks hero_hooks;
-extern const HeroHooks default_hero_hooks;
-void reset_hero_hooks();
-
 // ---- Loading and saving ------------------------------------------------------------
 
 // From heroes.reld, else from the ".dt0" lump, else the blank hero. The
@@ -164,6 +151,9 @@ RELOAD::Node* WRITESTATSNODE(RELOAD::Node* parent, const char* name, const std::
 
 void CLEARHERODATA(HeroDefinition& hero);
 void CREATE_BLANK_HERO_RELD(HeroDefinition& hero, int32_t id);
+// A "menu" child of node for a kind "weapon", "items", "attack" or "spells"
+// (the last two with value), given the default children of an entry; returns it.
+RELOAD::Node* ADD_HERO_BATTLE_MENU_ITEM(RELOAD::Node* node, const std::string& kind, int32_t value);
 
 // The definition's node tree has "/stat_options/stat[stat]/hide" (any value).
 bool SHOULD_HIDE_HERO_STAT(const HeroDefinition& hero, int32_t stat);

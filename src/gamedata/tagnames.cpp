@@ -31,10 +31,9 @@ size_t id_count(int32_t highest) { return highest < 0 ? 0 : static_cast<size_t>(
 std::vector<HeroTagsCache> herotags;
 std::vector<ItemTagsCache> itemtags;
 
-const TagCacheHooks default_tag_cache_hooks = {.item_tags = default_item_tags};
-TagCacheHooks tag_cache_hooks = default_tag_cache_hooks;
+ItemTagsFn item_tags_seam = &default_item_tags;
 
-void reset_tag_cache_hooks() { tag_cache_hooks = default_tag_cache_hooks; }
+void reset_item_tags_seam() { item_tags_seam = &default_item_tags; }
 
 std::string LOAD_TAG_NAME(int32_t tag) {
   if (tag == 0) return "";
@@ -116,5 +115,5 @@ void LOAD_SPECIAL_TAG_CACHES() {
   if (doc) RELOAD::FREEDOCUMENT(doc);
 
   itemtags.assign(id_count(gen[genHighestItem]), ItemTagsCache());
-  for (size_t id = 0; id < itemtags.size(); ++id) itemtags[id] = tag_cache_hooks.item_tags(static_cast<int32_t>(id));
+  for (size_t id = 0; id < itemtags.size(); ++id) itemtags[id] = item_tags_seam(static_cast<int32_t>(id));
 }

@@ -46,14 +46,11 @@ struct ItemTagsCache {
 extern std::vector<HeroTagsCache> herotags;
 extern std::vector<ItemTagsCache> itemtags;
 
-struct TagCacheHooks {
-  // Words 74-77 of item record `item`. The default reads them through the
-  // items module (LOADITEMDATA; zeros when missing); tests swap in their own.
-  ItemTagsCache (*item_tags)(int32_t item);
-};
-extern TagCacheHooks tag_cache_hooks;
-extern const TagCacheHooks default_tag_cache_hooks;
-void reset_tag_cache_hooks();
+// Test seam: words 74-77 of item record `item`. The default reads them through
+// the items module (LOADITEMDATA; zeros when missing); tests swap in their own.
+using ItemTagsFn = ItemTagsCache (*)(int32_t item);
+extern ItemTagsFn item_tags_seam;
+void reset_item_tags_seam();
 
 // The caches hold |tag| (either sign) for a hero id up to gen(genHighestHero)
 // or an item id up to gen(genHighestItem); false for 0, 1 and -1.

@@ -43,13 +43,9 @@ int16_t read_le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] <<
 // The cache by palette number; its size - 1 is the upper bound.
 std::vector<Palette16*> palcache;
 
-std::string global_lumpprefix() { return lumpprefix; }
-std::string global_workingdir() { return workingdir; }
 int32_t no_default_pal(int32_t, int32_t) { return -1; }
 
-constexpr Palette16Hooks kDefaultHooks = {.lumpprefix = global_lumpprefix,
-                                          .workingdir = global_workingdir,
-                                          .GETDEFAULTPAL = no_default_pal};
+constexpr Palette16Hooks kDefaultHooks = {.GETDEFAULTPAL = no_default_pal};
 
 int32_t cache_ubound() { return static_cast<int32_t>(palcache.size()) - 1; }
 
@@ -132,10 +128,9 @@ void PALETTE16_DELETE(Palette16** pal) {
 std::string GRAPHICS_FILE(const std::string& lumpname_or_extension) {
   const std::string& s = lumpname_or_extension;
   bool is_lumpname = s.find('.') != std::string::npos;
-  std::string prefix = palette16_hooks.lumpprefix();
-  if (!prefix.empty()) {
-    if (is_lumpname) return palette16_hooks.workingdir() + SLASH + s;
-    return prefix + "." + s;
+  if (!lumpprefix.empty()) {
+    if (is_lumpname) return workingdir + SLASH + s;
+    return lumpprefix + "." + s;
   }
   std::string folder = FINDDATADIR("defaultgfx", false);
   if (folder.empty()) return "";

@@ -89,12 +89,9 @@ void FIND_PALETTE_MAPPING(const std::vector<RGBcolor>& imagepal, const RGBcolor*
 std::string PALETTE16_DESCRIBE(const Palette16* pal);
 
 // ---------------------------------------------------------------------------
-// Links to the game's data, installed by the layers that own it. lumpprefix and
-// workingdir read the globals of os/workingdir.h (tests put their own in).
+// Links to the game's data, installed by the layers that own it.
 
 struct Palette16Hooks {
-  std::string (*lumpprefix)();  // running game's lump prefix; "" without a game (default: the global)
-  std::string (*workingdir)();  // running game's working folder, no trailing separator (default: the global)
   int32_t (*GETDEFAULTPAL)(int32_t sprtype, int32_t record);
 };
 extern Palette16Hooks palette16_hooks;

@@ -3,6 +3,7 @@
 #include "gfx/allmodex.h"
 #include "gfx/backendtable.h"
 #include "gfx/pacing.h"
+#include "input/replay.h"
 #include "os/debug.h"
 #include "util/util.h"
 
@@ -23,7 +24,6 @@ bool input_record_active = false;
 namespace {
 
 void no_action() {}
-void replay_stopped(const std::string&, int32_t) { input_replay_active = false; }
 void exit_through_program_exit(bool fade) { debug_hooks.EXITPROGRAM(fade, 0); }
 bool no_prefbit(int32_t) { return false; }
 int32_t ascii_font() { return 0; }
@@ -33,9 +33,6 @@ int32_t ascii_font() { return 0; }
 const InputHooks default_input_hooks = {
     .ALLMODEX_CONTROLS = &no_action,
     .GLOBAL_SETKEYS_HOOK = &no_action,
-    .REPLAY_INPUT_TICK = &no_action,
-    .RECORD_INPUT_TICK = &no_action,
-    .STOP_REPLAYING_INPUT = &replay_stopped,
     .EXIT_GRACEFULLY = &exit_through_program_exit,
     .PREFBIT = &no_prefbit,
     .current_font_type = &ascii_font,
@@ -173,7 +170,7 @@ void SETKEYS(bool enable_inputtext) {
   live_input.UPDATE_CARRAY();
 
   if (input_replay_active) {
-    input_hooks.REPLAY_INPUT_TICK();
+    REPLAY_INPUT_TICK();
     replay_input.kb.UPDATE_KEYDOWN_TIMES(replay_input);
     for (JOYSTICKSTATE& joy : replay_input.joys) joy.UPDATE_KEYDOWN_TIMES(replay_input);
     replay_input.UPDATE_CARRAY();
@@ -185,7 +182,7 @@ void SETKEYS(bool enable_inputtext) {
   }
 
   input_hooks.ALLMODEX_CONTROLS();
-  if (input_record_active) input_hooks.RECORD_INPUT_TICK();
+  if (input_record_active) RECORD_INPUT_TICK();
   UPDATE_MOUSE_STATE();
 
   if (!in_setkeys_hook) {
@@ -411,8 +408,8 @@ bool INTERRUPTING_KEYPRESS() {
     if (bits & KEYBIT_PRESSED) interrupted = true;
   }
   if (interrupted) {
-    if (input_record_active) modex_hooks.STOP_RECORDING_INPUT("Recording ended by interrupting keypress", 5);
-    if (input_replay_active) input_hooks.STOP_REPLAYING_INPUT("Replay ended by interrupting keypress", 5);
+    if (input_record_active) STOP_RECORDING_INPUT("Recording ended by interrupting keypress", 5);
+    if (input_replay_active) STOP_REPLAYING_INPUT("Replay ended by interrupting keypress", 5);
     return true;
   }
   // While replaying, a key the recording pressed in the tick being replayed

@@ -31,9 +31,6 @@ extern bool input_record_active;
 struct InputHooks {
   void (*ALLMODEX_CONTROLS)();    // the engine hot keys, once per SETKEYS; default none
   void (*GLOBAL_SETKEYS_HOOK)();  // the game's per-tick hook at the end of SETKEYS; default none
-  void (*REPLAY_INPUT_TICK)();    // fills replay_input with the next recorded tick; default none
-  void (*RECORD_INPUT_TICK)();    // writes this tick of live_input to the recording; default none
-  void (*STOP_REPLAYING_INPUT)(const std::string& msg, int32_t errlvl);  // default clears input_replay_active
   void (*EXIT_GRACEFULLY)(bool fade);  // saves and ends the program (exit code 0); default EXITPROGRAM
   bool (*PREFBIT)(int32_t n);          // the game's general preference bit n; default false
   int32_t (*current_font_type)();      // character set of the current font: 0 ASCII, 1 Latin-1; default 0

@@ -93,14 +93,10 @@ void end_session(Session& s, int line, const char* procedure) {
 }
 
 void stop_recording_hook(const std::string& msg, int32_t errlvl) { STOP_RECORDING_INPUT(msg, errlvl); }
-void stop_replaying_hook(const std::string& msg, int32_t errlvl) { STOP_REPLAYING_INPUT(msg, errlvl); }
 
 }  // namespace
 
 void INSTALL_REPLAY_HOOKS() {
-  input_hooks.RECORD_INPUT_TICK = &RECORD_INPUT_TICK;
-  input_hooks.REPLAY_INPUT_TICK = &REPLAY_INPUT_TICK;
-  input_hooks.STOP_REPLAYING_INPUT = &stop_replaying_hook;
   modex_hooks.STOP_RECORDING_INPUT = &stop_recording_hook;
 }
 

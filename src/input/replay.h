@@ -65,8 +65,8 @@ extern double replay_speed;
 // While set, the overlay layer shows the replay status instead of a message.
 extern bool replay_overlay_flag;
 
-// Puts the recorder and the replayer into the input layer's per-tick hooks and
-// the engine's shut-down hook. The start procedures call it too.
+// Puts the recorder into the engine's shut-down hook. The start procedures
+// call it too.
 void INSTALL_REPLAY_HOOKS();
 // Back to the state at program load; closes nothing. For tests sharing a process.
 void reset_replay_state();

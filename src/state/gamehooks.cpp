@@ -41,14 +41,23 @@ const GameHooks default_game_hooks = {
       missing(TW_MISSING(PICKSAVE, "the slot picker") " (nothing is saved)");
       return -2;
     },
-    // File browser
-    .BROWSE = [](int32_t kind, const std::string& start, const std::string& mask, const std::string& helpkey,
-                 bool needf) -> std::string {
-      std::string path = start;
-      return BROWSE(kind, path, mask, helpkey, needf);
-    },
 };
 
 GameHooks game_hooks = default_game_hooks;
 
-void reset_game_hooks() { game_hooks = default_game_hooks; }
+namespace {
+
+std::string browse_files(int32_t kind, const std::string& start, const std::string& mask, const std::string& helpkey,
+                         bool needf) {
+  std::string path = start;
+  return BROWSE(kind, path, mask, helpkey, needf);
+}
+
+}  // namespace
+
+GameBrowseFn game_browse_seam = &browse_files;
+
+void reset_game_hooks() {
+  game_hooks = default_game_hooks;
+  game_browse_seam = &browse_files;
+}

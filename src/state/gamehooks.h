@@ -1,6 +1,6 @@
 // Up-calls from the run's state into the layers above it: map mode's slices,
 // the script engine's trigger queue and the game shell's slot pickers; and
-// the file browser, a seam that tests replace.
+// the game browser, a seam that tests replace.
 // The program installs every up-call (INSTALL_PROGRAM_HOOKS); a default, seen
 // only by a test that leaves its entry out, does nothing harmful and logs once
 // that the entry was never installed.
@@ -41,17 +41,18 @@ struct GameHooks {
   int32_t (*PICKLOAD)(bool need_continue, bool ticks_as_playtime);
   // The save-slot picker: a slot, or a negative value when cancelled.
   int32_t (*PICKSAVE)();
-
-  // ---- File browser ----
-  // kind 3: games. "" when cancelled. The default is the file browser; tests
-  // put a fake in its place.
-  std::string (*BROWSE)(int32_t kind, const std::string& start, const std::string& mask,
-                        const std::string& helpkey, bool needf);
 };
 
 extern GameHooks game_hooks;
 extern const GameHooks default_game_hooks;
+// Also puts back game_browse_seam.
 void reset_game_hooks();
+
+// Test seam: the game selection's file browser (kind 3: games; "" when
+// cancelled). The default is the file browser; tests put a fake in its place.
+using GameBrowseFn = std::string (*)(int32_t kind, const std::string& start, const std::string& mask,
+                                     const std::string& helpkey, bool needf);
+extern GameBrowseFn game_browse_seam;
 
 // Lets a test swap entries of game_hooks; puts back what it found.
 class GameHooksGuard {

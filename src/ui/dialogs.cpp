@@ -5,7 +5,6 @@
 #include "gamedata/boxes.h"
 #include "gamedata/fades.h"
 #include "gamedata/gen.h"
-#include "gamedata/heroes.h"
 #include "gamedata/sanity.h"
 #include "gamedata/texthelpers.h"
 #include "gamedata/uicolors.h"
@@ -397,6 +396,5 @@ void INSTALL_UI_HOOKS() {
   process_hooks.KEYVAL = &KEYVAL;
   process_hooks.show_wait_box = &show_wait_box;
   process_hooks.DOWAIT = &end_tick;
-  hero_hooks.ADD_HERO_BATTLE_MENU_ITEM = &ADD_HERO_BATTLE_MENU_ITEM;
   music_sdl_hooks.run_settings_menu = &RUN_MODPLUG_SETTINGS_MENU;
 }

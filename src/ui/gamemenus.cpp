@@ -7,7 +7,6 @@
 #include "gamedata/names.h"
 #include "gamedata/scripttables.h"
 #include "gamedata/texthelpers.h"
-#include "gamedata/upgrade.h"
 #include "gfx/allmodex.h"
 #include "gfx/drawing.h"
 #include "gfx/frame.h"
@@ -30,7 +29,6 @@ std::array<StringCacheEntry, 33> menu_name_cache;
 }  // namespace
 
 const GameMenuHooks default_game_menu_hooks = {
-    .script_name = &SCRIPTNAME,
     .EMBEDTEXT = &keep_text,
 };
 GameMenuHooks game_menu_hooks = default_game_menu_hooks;
@@ -123,7 +121,7 @@ std::string GET_MENU_ITEM_CAPTION(const MenuDefItem& item, const MenuDef& menu) 
         if (cap.empty()) cap = "Menu " + std::to_string(item.subtype);
         break;
       case 3: cap = "Text Box " + std::to_string(item.subtype); break;
-      case 4: cap = game_menu_hooks.script_name(item.subtype); break;
+      case 4: cap = SCRIPTNAME(item.subtype); break;
       default: break;
     }
   }
@@ -260,19 +258,6 @@ void CREATE_VOLUME_MENU(MenuDef& menu) {
   menu.fuzzy_box = header.fuzzy_box;
   menu.border = header.border;
   menu.text_align = header.text_align;
-}
-
-RELOAD::Node* ADD_HERO_BATTLE_MENU_ITEM(RELOAD::Node* node, const std::string& kind, int32_t value) {
-  if (!node) return nullptr;
-  RELOAD::Node* menu = RELOAD::APPENDCHILDNODE(node, "menu");
-  RELOAD::Node* kind_node = RELOAD::APPENDCHILDNODE(menu, "kind");
-  if (kind == "weapon" || kind == "items") {
-    RELOAD::APPENDCHILDNODE(kind_node, kind.c_str());
-  } else if (kind == "attack" || kind == "spells") {
-    RELOAD::APPENDCHILDNODE(kind_node, kind.c_str(), static_cast<int64_t>(value));
-  }
-  UPGRADE_HERO_BATTLE_MENU_ITEM(menu);
-  return menu;
 }
 
 // ---- Placement and drawing --------------------------------------------------------------

@@ -15,7 +15,6 @@ struct Node;
 
 // Links to the script layer and the game shell; defaults in brackets.
 struct GameMenuHooks {
-  std::string (*script_name)(int32_t id);    // [SCRIPTNAME of the script tables]
   std::string (*EMBEDTEXT)(const std::string& text);  // expands embed codes [as it stands]
 };
 extern GameMenuHooks game_menu_hooks;
@@ -44,9 +43,6 @@ void WRITE_MENU_ITEM_INT(MenuDefItem& item, int32_t offset, int32_t value);
 // CREATE_DEFAULT_MENU and ADD_ITEM_TO_ are gamedata/menudef.h's (the upgrade
 // writes the default menu).
 void CREATE_VOLUME_MENU(MenuDef& menu);
-// A "menu" child of node for a kind "weapon", "items", "attack" or "spells"
-// (the last two with value), given the default children of an entry; returns it.
-RELOAD::Node* ADD_HERO_BATTLE_MENU_ITEM(RELOAD::Node* node, const std::string& kind, int32_t value);
 
 // ---- Placement and drawing --------------------------------------------------------------
 // Rows are 10 pixels high plus item_spacing; text sits border + 8 pixels in.

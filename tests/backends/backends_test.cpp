@@ -1,7 +1,5 @@
 #include "backends/backends.h"
 
-#include "audio/bam2mid.h"
-
 #include "backends/music_sdl.h"
 #include "os/buildinfo.h"
 #include "os/cmdline.h"
@@ -431,7 +429,6 @@ TEST_F(BackendsTest, InstalledHooksReachTheLoadedBackend) {
   EXPECT_EQ(noted_calls(), (std::vector<std::string>{"sdl2:gfx_setoption zoom '3'", "sdl2:gfx_setoption nonsense ''"}));
   EXPECT_EQ(cmdline_hooks.gfx_backend_name(), "sdl2");
   EXPECT_EQ(music_sdl_hooks.gfx_backend_name(), "sdl2");
-  EXPECT_EQ(music_sdl_hooks.BAM2MID, &BAM2MID);
   EXPECT_EQ(cmdline_hooks.gfx_describe_options(), "-zoom n             Fake zoom\r\n");
   POST_TERMINATE_SIGNAL();
   EXPECT_TRUE(debug_hooks.GETQUITFLAG());

@@ -1,7 +1,5 @@
 #include "backends/music_sdl.h"
 
-#include "audio/bam2mid.h"
-
 #include "os/folders.h"
 #include "os/paths.h"
 
@@ -19,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -246,34 +245,29 @@ TEST_F(MusicSdlTest, BamSongsAreConvertedOncePerRunAndDeletedAtClose) {
   fs::create_directories("tmp");
   fs::create_directories("other");
   tmpdir = "tmp/";  // the run's temporary folder
-  static std::vector<std::string> conversions;
-  conversions.clear();
-  // Stands in for the converter: any file the mixer can play will do.
-  music_sdl_hooks.BAM2MID = [](const std::string& bam, const std::string& midi) {
-    conversions.push_back(bam + " -> " + midi);
-    write_file_bytes(midi, make_wav(200));
-    return true;
-  };
   start();
-  write_file_bytes("song3.bam", "CBMF" + std::string(996, '\0'));  // 1000 bytes
+  write_file_bytes("song3.bam", "CBMF" + std::string(996, '\0'));  // 1000 bytes, no notes
   write_file_bytes("other/song3.bam", "CBMF" + std::string(996 + 4096, '\1'));
+  const std::string converted = "tmp/song3.bam-3e8.bmd";
 
   MUSIC_PLAY("song3.bam", FORMAT_BAM);
-  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_EQ(read_file_bytes(converted).substr(0, 4), "MThd");
+  // A song any mixer plays in its place: converting again would overwrite it.
+  MUSIC_STOP();
+  write_file_bytes(converted, make_wav(200));
   MUSIC_PLAY("song3.bam", FORMAT_BAM);
   MUSIC_PLAY("other/song3.bam", FORMAT_BAM);  // same name, same length modulo 4096
   EXPECT_EQ(Mix_PlayingMusic(), 1);
-  EXPECT_EQ(conversions, std::vector<std::string>{"song3.bam -> tmp/song3.bam-3e8.bmd"});
-  EXPECT_TRUE(REAL_ISFILE("tmp/song3.bam-3e8.bmd"));
+  EXPECT_EQ(read_file_bytes(converted), make_wav(200));
+  EXPECT_EQ(std::distance(fs::directory_iterator("tmp"), fs::directory_iterator()), 1);
 
   MUSIC_CLOSE();
-  EXPECT_FALSE(REAL_ISFILE("tmp/song3.bam-3e8.bmd"));
+  EXPECT_FALSE(REAL_ISFILE(converted));
 }
 
 TEST_F(MusicSdlTest, ConvertedBamSongPlaysThroughTheMidiDecoder) {
   fs::create_directories("tmp");
   tmpdir = "tmp/";  // the run's temporary folder
-  music_sdl_hooks.BAM2MID = &BAM2MID;
   start();
   if (!(MUSIC_SUPPORTED_FORMATS() & FORMAT_MIDI)) GTEST_SKIP() << "this SDL2_mixer has no MIDI decoder";
   using namespace bam;
@@ -295,16 +289,16 @@ TEST_F(MusicSdlTest, ConvertedBamSongPlaysThroughTheMidiDecoder) {
   Mix_FreeMusic(music);
 }
 
-TEST_F(MusicSdlTest, BamSongWithoutAConverterPlaysNothing) {
+TEST_F(MusicSdlTest, BamSongTheConverterRefusesPlaysNothing) {
   fs::create_directories("tmp");
   tmpdir = "tmp/";  // the run's temporary folder
   start();
   write_wav("song1.wav", 500);
   MUSIC_PLAY("song1.wav", FORMAT_WAV);
-  write_file_bytes("song4.bam", "CBMF" + std::string(16, '\0'));
+  write_file_bytes("song4.bam", "RIFF" + std::string(16, '\0'));  // not a BAM
   MUSIC_PLAY("song4.bam", FORMAT_BAM);
   EXPECT_EQ(Mix_PlayingMusic(), 0);
-  EXPECT_EQ(log_count("Can't convert BAM song song4.bam to MIDI"), 1);
+  EXPECT_EQ(log_count("File song4.bam is not a BAM."), 1);
   EXPECT_EQ(log_count("Could not load song tmp/song4.bam-14.bmd : "), 1);
 
   // No temporary folder yet: refused the same way.

@@ -198,17 +198,10 @@ TEST_F(MusicTest, SongsPlayInTheFormatOfTheirExtension) {
 
   // A numbered lump is a BAM song: it goes through the converter.
   fs::create_directories("tmp");
-  static std::string converted;
   tmpdir = "tmp/";  // the run's temporary folder
-  music_sdl_hooks.BAM2MID = [](const std::string& bam, const std::string& midi) {
-    converted = bam;
-    write_file_bytes(midi, make_wav(100));
-    return true;
-  };
   write_file_bytes("game/mygame.7", "CBMF");
   LOADSONG("game/mygame.7");
-  EXPECT_EQ(converted, "game/mygame.7");
-  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_EQ(read_file_bytes("tmp/mygame.7-4.bmd").substr(0, 4), "MThd");
 }
 
 }  // namespace

@@ -68,8 +68,8 @@ class GameShellTest : public testing::Test {
       calls.push_back("shown " + msg.substr(0, msg.find('\n')));
       return 0;
     };
-    game_hooks.BROWSE = [](int32_t kind, const std::string& start, const std::string&, const std::string& key,
-                           bool) -> std::string {
+    game_browse_seam = [](int32_t kind, const std::string& start, const std::string&, const std::string& key,
+                          bool) -> std::string {
       calls.push_back("browse " + std::to_string(kind) + " [" + start + "] " + key);
       return browse_answer;
     };

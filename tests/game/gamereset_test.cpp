@@ -140,8 +140,8 @@ TEST_F(GameResetTest, GameSelectionShowsTheGamepadOnlyForTheBrowser) {
   selection_calls.clear();
   io_show_virtual_gamepad = [] { selection_calls.push_back("show"); };
   io_hide_virtual_gamepad = [] { selection_calls.push_back("hide"); };
-  game_hooks.BROWSE = [](int32_t, const std::string& start, const std::string&, const std::string&,
-                         bool) -> std::string {
+  game_browse_seam = [](int32_t, const std::string& start, const std::string&, const std::string&,
+                        bool) -> std::string {
     selection_calls.push_back("browse [" + start + "]");
     return fs::absolute("g.rpg").string();
   };
@@ -168,7 +168,6 @@ TEST_F(GameResetTest, TheWholeResetPutsBackTheHooksThatTheProgramInstalls) {
   EXPECT_TRUE(same_table(backends_hooks, default_backends_hooks));
   EXPECT_TRUE(same_table(sanity_hooks, default_sanity_hooks));
   EXPECT_TRUE(same_table(process_hooks, default_process_hooks));
-  EXPECT_TRUE(same_table(hero_hooks, default_hero_hooks));
   EXPECT_NE(music_sdl_hooks.run_settings_menu, &RUN_MODPLUG_SETTINGS_MENU);
   EXPECT_TRUE(same_table(macro_hooks, default_macro_hooks)) << "the macro menus";
   EXPECT_NE(pacing_hooks.SECONDS2STR, &SECONDS2STR);

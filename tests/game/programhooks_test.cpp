@@ -105,12 +105,9 @@ const Allowed kLeftAtDefault[] = {
     {"gfx_sdl2_hooks.place_server_window", "test seam: the default asks the display server"},
     {"music_sdl_hooks.open_mixer_library", "test seam: the default opens the SDL2_mixer library in use"},
     {"sanity_hooks.show_future_warning", "test seam: the default is the warning screen itself"},
-    {"tag_cache_hooks.item_tags", "test seam: the default reads the items module"},
     {"modex_hooks.SCREEN_SIZE_UPDATE", "the default is SCREEN_SIZE_UPDATE itself"},
     {"modex_hooks.restore_window_title", "the default re-sends remembered_title, the whole job"},
     {"pacing_hooks.sleep_ms", "test seam: the default sleeps"},
-    {"palette16_hooks.lumpprefix", "test seam: the default reads lumpprefix of os/workingdir.h"},
-    {"palette16_hooks.workingdir", "test seam: the default reads workingdir of os/workingdir.h"},
     {"debug_hooks.SEND_BUG_REPORT", "the default is the crash handler's report"},
     {"embed_slot_hooks.SAVESLOT_QUICK_ROOT_NODE", "installed by INIT_SAVE_SYSTEM as each game starts"},
     {"embed_slot_hooks.SAVESLOT_FINDHERO", "installed by INIT_SAVE_SYSTEM as each game starts"},
@@ -118,11 +115,9 @@ const Allowed kLeftAtDefault[] = {
     {"embed_slot_hooks.SAVESLOT_RANK_TO_PARTY_SLOT", "installed by INIT_SAVE_SYSTEM as each game starts"},
     {"embed_slot_hooks.SAVESLOT_GLOBAL", "installed by INIT_SAVE_SYSTEM as each game starts"},
     {"embed_slot_hooks.SAVESLOT_PLOTSTR", "installed by INIT_SAVE_SYSTEM as each game starts"},
-    {"game_hooks.BROWSE", "test seam: the default is the file browser"},
     {"rename_hooks.running_on_console", "test seam: the default asks the graphics layer"},
     {"rename_hooks.running_on_mobile", "test seam: the default asks the graphics layer"},
     {"vgamepad_hooks.running_on_mobile", "test seam: the default asks the graphics layer"},
-    {"game_menu_hooks.script_name", "the default is SCRIPTNAME of the script tables, below the menus"},
     {"modex_hooks.UPDATESCREENSLICE", "installed with the slice types as slices start (init_slices)"},
     {"debug_hooks.display_available", "installed by SETMODEX while a screen mode is set"},
     {"debug_hooks.in_backend_call", "installed by SETMODEX while a screen mode is set"},
@@ -193,8 +188,8 @@ void census_of_hooks() {
               E(GfxSdl2Hooks, SetWindowFullscreen), E(GfxSdl2Hooks, GetRelativeMouseState),
               E(GfxSdl2Hooks, server_window_size), E(GfxSdl2Hooks, place_server_window)});
   census.add("music_sdl_hooks", music_sdl_hooks,
-             {E(MusicSdlHooks, gfx_backend_name), E(MusicSdlHooks, BAM2MID),
-              E(MusicSdlHooks, open_mixer_library), E(MusicSdlHooks, run_settings_menu)});
+             {E(MusicSdlHooks, gfx_backend_name), E(MusicSdlHooks, open_mixer_library),
+              E(MusicSdlHooks, run_settings_menu)});
   census.add("battle_hooks", battle_hooks,
              {E(BattleHooks, QUEUE_FADE_IN), E(BattleHooks, CHECK_FOR_QUEUED_FADE_IN),
               E(BattleHooks, TRY_RELOAD_LUMPS_ANYWHERE)});
@@ -204,9 +199,7 @@ void census_of_hooks() {
   census.add("box_border_hooks", box_border_hooks, {E(BoxBorderHooks, load_border_sprite)});
   census.add("fade_game_link", fade_game_link,
              {E(FadeGameLink, game_running), E(FadeGameLink, current_master_palette)});
-  census.add("hero_hooks", hero_hooks, {E(HeroHooks, ADD_HERO_BATTLE_MENU_ITEM)});
   census.add("sanity_hooks", sanity_hooks, {E(SanityHooks, show_future_warning), E(SanityHooks, POP_WARNING)});
-  census.add("tag_cache_hooks", tag_cache_hooks, {E(TagCacheHooks, item_tags)});
   census.add("vpage_hooks", vpage_hooks, {E(VpageHooks, background_colour), E(VpageHooks, SHOW_OVERLAY_MESSAGE)});
   census.add("modex_hooks", modex_hooks,
              {E(ModexHooks, SPRITE_CACHE_INIT), E(ModexHooks, SPRITE_CACHE_QUIT), E(ModexHooks, unload_fonts),
@@ -229,12 +222,11 @@ void census_of_hooks() {
   census.add("pacing_hooks", pacing_hooks,
              {E(PacingHooks, sleep_ms), E(PacingHooks, SECONDS2STR)});
   census.add("palette16_hooks", palette16_hooks,
-             {E(Palette16Hooks, lumpprefix), E(Palette16Hooks, workingdir), E(Palette16Hooks, GETDEFAULTPAL)});
+             {E(Palette16Hooks, GETDEFAULTPAL)});
   census.add("overlay_hooks", overlay_hooks, {E(OverlayHooks, BASIC_TEXTBOX), E(OverlayHooks, GFX_BACKEND_MENU)});
   census.add("screenshot_hooks", screenshot_hooks, {E(ScreenshotHooks, running_game)});
   census.add("input_hooks", input_hooks,
-             {E(InputHooks, ALLMODEX_CONTROLS), E(InputHooks, GLOBAL_SETKEYS_HOOK), E(InputHooks, REPLAY_INPUT_TICK),
-              E(InputHooks, RECORD_INPUT_TICK), E(InputHooks, STOP_REPLAYING_INPUT), E(InputHooks, EXIT_GRACEFULLY),
+             {E(InputHooks, ALLMODEX_CONTROLS), E(InputHooks, GLOBAL_SETKEYS_HOOK), E(InputHooks, EXIT_GRACEFULLY),
               E(InputHooks, PREFBIT), E(InputHooks, current_font_type)});
   census.add("macro_hooks", macro_hooks,
              {E(MacroHooks, MACRO_MENU), E(MacroHooks, REPLAY_MENU), E(MacroHooks, SHOW_HELP),
@@ -262,7 +254,7 @@ void census_of_hooks() {
   census.add("game_hooks", game_hooks,
              {E(GameHooks, SETUPMAPSLICES), E(GameHooks, CREATE_HERO_SLICES), E(GameHooks, VISHERO),
               E(GameHooks, TRIGGER_SCRIPT), E(GameHooks, TRIGGER_SCRIPT_ARG), E(GameHooks, PICKLOAD),
-              E(GameHooks, PICKSAVE), E(GameHooks, BROWSE)});
+              E(GameHooks, PICKSAVE)});
   census.add("mapstate_hooks", mapstate_hooks,
              {E(MapStateHooks, GMAP_UPDATES), E(MapStateHooks, VISNPC),
               E(MapStateHooks, RESET_NPC_GRAPHICS), E(MapStateHooks, new_tilemap_loaded), E(MapStateHooks, LOADMAP),
@@ -274,7 +266,7 @@ void census_of_hooks() {
   census.add("vgamepad_hooks", vgamepad_hooks, {E(VirtualGamepadHooks, running_on_mobile)});
   census.add("markup_hooks", markup_hooks, {E(MarkupHooks, last_palette_number)});
   census.add("text_hooks", text_hooks, {E(TextHooks, use_default_palette)});
-  census.add("game_menu_hooks", game_menu_hooks, {E(GameMenuHooks, script_name), E(GameMenuHooks, EMBEDTEXT)});
+  census.add("game_menu_hooks", game_menu_hooks, {E(GameMenuHooks, EMBEDTEXT)});
   census.add("plank_hooks", plank_hooks, {E(PlankHooks, EMBED_TEXT_CODES)});
   census.add("editor_hooks", editor_hooks, {E(EditorHooks, SLICE_EDITOR)});
   census.add("report_hooks", report_hooks, {E(ReportHooks, DEBUGC_INTERNAL), E(ReportHooks, SHOWERROR_INTERNAL)});

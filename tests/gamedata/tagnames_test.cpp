@@ -16,7 +16,7 @@ class TagNamesTest : public GameDataTest {
     gen[genHighestTagName] = 10;
   }
   void TearDown() override {
-    tag_cache_hooks = default_tag_cache_hooks;
+    reset_item_tags_seam();
     GameDataTest::TearDown();
   }
   void write_tag_names(const std::vector<std::string>& names) {
@@ -108,7 +108,7 @@ TEST_F(TagNamesTest, SpecialTagCaches) {
 
   // The caches follow the game: one hero, items from the installed reader.
   gen[genHighestHero] = 0;
-  tag_cache_hooks.item_tags = [](int32_t item) { return ItemTagsCache{item + 100, 0, 0, 0}; };
+  item_tags_seam = [](int32_t item) { return ItemTagsCache{item + 100, 0, 0, 0}; };
   LOAD_SPECIAL_TAG_CACHES();
   ASSERT_EQ(herotags.size(), 1u);
   EXPECT_EQ(herotags[0].checks.size(), 2u);

@@ -4,6 +4,7 @@
 #include "gfx/frame.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
+#include "os/workingdir.h"
 #include "support/gamebuilder.h"
 #include "support/testutil.h"
 
@@ -36,9 +37,6 @@ std::vector<int> colours(const Palette16* pal) {
 }
 std::vector<int> colours(const PalRecord& r) { return std::vector<int>(r.begin(), r.end()); }
 
-std::string game_prefix;
-std::string hook_prefix() { return game_prefix; }
-std::string hook_workingdir() { return "work"; }
 int32_t hook_defaultpal(int32_t sprtype, int32_t record) {
   return sprtype == 4 && record == 7 ? 2 : -1;
 }
@@ -49,8 +47,9 @@ class Palette16Test : public testing::Test {
  protected:
   void SetUp() override {
     std::memcpy(saved_pal_, masterpal, sizeof saved_pal_);
-    game_prefix = "game";
-    palette16_hooks = {hook_prefix, hook_workingdir, hook_defaultpal};
+    lumpprefix = "game";
+    workingdir = "work";
+    palette16_hooks.GETDEFAULTPAL = hook_defaultpal;
     set_grey_masterpal();
   }
   void TearDown() override {
@@ -307,7 +306,7 @@ TEST_F(Palette16Test, GraphicsFileAndUncachedLoads) {
   EXPECT_EQ(GRAPHICS_FILE("pal"), "game.pal");
   EXPECT_EQ(GRAPHICS_FILE("viewimage.bmp"), "work/viewimage.bmp");
   // Without a game: the data folder's "defaultgfx", when there is one.
-  game_prefix = "";
+  lumpprefix.clear();
   app_dir = "program/";
   EXPECT_EQ(GRAPHICS_FILE("pal"), "");
   std::filesystem::create_directories("data/defaultgfx");

@@ -3,6 +3,7 @@
 #include "gfx/allmodex.h"
 #include "gfx/backendtable.h"
 #include "gfx/pacing.h"
+#include "input/replay.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -153,38 +154,55 @@ class InputTest : public testing::Test {
 // ---- SETKEYS and the key queries
 
 std::vector<std::string> order;
-void note_replay() {
-  order.push_back("replay");
-  replay_input.elapsed_ms = 40;
+bool hook_nests = false;
+// The hot keys and the game's hook each note the key they see and clear it
+// in the live state, so a recording shows which ran before the recorder.
+void note_hotkeys() {
+  order.push_back("hotkeys " + std::to_string(KEYVAL(SC_B)));
+  REAL_CLEARKEY(SC_B);
 }
-void note_hotkeys() { order.push_back("hotkeys"); }
-void note_record() { order.push_back("record " + std::to_string(READMOUSE().x)); }
 void note_hook() {
-  order.push_back("hook");
-  SETKEYS();  // a screen inside the hook: no second hook call
+  order.push_back("hook " + std::to_string(KEYVAL(SC_C)));
+  REAL_CLEARKEY(SC_C);
+  if (hook_nests) SETKEYS();  // a screen inside the hook: no second hook call
 }
 
 TEST_F(InputTest, SetkeysRunsItsStepsInOrder) {
   order.clear();
-  input_hooks.REPLAY_INPUT_TICK = &note_replay;
   input_hooks.ALLMODEX_CONTROLS = &note_hotkeys;
-  input_hooks.RECORD_INPUT_TICK = &note_record;
   input_hooks.GLOBAL_SETKEYS_HOOK = &note_hook;
-  mouse_x = 5;
+  hook_nests = true;
   tick();
-  // Without a recording or replay only the hot keys and the hook run (the
-  // hook's own SETKEYS runs the hot keys once more).
-  EXPECT_EQ(order, (std::vector<std::string>{"hotkeys", "hook", "hotkeys"}));
+  // The hook's own SETKEYS runs the hot keys once more.
+  EXPECT_EQ(order, (std::vector<std::string>{"hotkeys 0", "hook 0", "hotkeys 0"}));
+  hook_nests = false;
 
+  // Recording: the recorder writes the tick after the hot keys and before the hook.
+  START_RECORDING_INPUT("order.twkkeys");
+  ASSERT_TRUE(input_record_active);
+  press(SC_B);
+  press(SC_C);
   order.clear();
-  input_replay_active = true;
-  input_record_active = true;
-  replay_input.kb.keybits[SC_A] = 1;
   tick();
-  // The recorder runs before the mouse is read.
-  EXPECT_EQ(order, (std::vector<std::string>{"replay", "hotkeys", "record 5", "hook", "replay", "hotkeys",
-                                             "record 5"}));
-  EXPECT_EQ(replay_input.kb.keydown_ms[SC_A], 80);  // two replayed ticks of 40 ms
+  EXPECT_EQ(order, (std::vector<std::string>{"hotkeys 7", "hook 7"}));
+  release(SC_B);
+  release(SC_C);
+  tick();
+  STOP_RECORDING_INPUT("", errInfo);
+
+  // Replaying: the recorded tick is in replay_input, with its own 55 ms
+  // counted, before the hot keys and the hook look.
+  START_REPLAYING_INPUT("order.twkkeys", 1);
+  ASSERT_TRUE(input_replay_active);
+  order.clear();
+  now_s += 0.100;
+  SETKEYS();
+  EXPECT_EQ(order, (std::vector<std::string>{"hotkeys 1", "hook 7"}));
+  EXPECT_EQ(replay_input.kb.keybits[SC_B], 1);
+  EXPECT_EQ(replay_input.kb.keydown_ms[SC_B], 55);
+  EXPECT_EQ(replay_input.kb.keydown_ms[SC_C], 55);
+  EXPECT_EQ(live_input.elapsed_ms, 100);
+  STOP_REPLAYING_INPUT("", errInfo);
 }
 
 TEST_F(InputTest, ElapsedTimeIsRoundedAndBounded) {
@@ -574,20 +592,14 @@ TEST_F(InputTest, WaitForKeyReleaseWaitsUntilNothingIsHeld) {
   EXPECT_EQ(keybits_reads, 1);
 }
 
-std::vector<std::string> stops;
-void record_recording_stop(const std::string& msg, int32_t level) {
-  stops.push_back("record: " + msg + " " + std::to_string(level));
-}
-void record_replay_stop(const std::string& msg, int32_t level) {
-  stops.push_back("replay: " + msg + " " + std::to_string(level));
-}
+std::vector<std::string> overlays;
+void note_overlay(const std::string& text, double) { overlays.push_back(text); }
 
 TEST_F(InputTest, InterruptingKeypressConsumesPressesAndChecksQuit) {
   input_hooks.EXIT_GRACEFULLY = &count_exit;
-  modex_hooks.STOP_RECORDING_INPUT = &record_recording_stop;
-  input_hooks.STOP_REPLAYING_INPUT = &record_replay_stop;
+  vpage_hooks.SHOW_OVERLAY_MESSAGE = &note_overlay;
   exits = 0;
-  stops.clear();
+  overlays.clear();
 
   press(SC_W);
   tick();
@@ -600,15 +612,24 @@ TEST_F(InputTest, InterruptingKeypressConsumesPressesAndChecksQuit) {
   mouse_held = 0;
   EXPECT_TRUE(INTERRUPTING_KEYPRESS());
   EXPECT_EQ(exits, 0);
-  EXPECT_TRUE(stops.empty());
+  EXPECT_TRUE(overlays.empty());
   EXPECT_EQ(calls.front(), "pollkeyevents");
 
-  input_record_active = true;
-  input_replay_active = true;
+  // A press ends a recording, and a replay.
+  START_RECORDING_INPUT("interrupted.twkkeys");
+  tick();
   tap(SC_R);
   EXPECT_TRUE(INTERRUPTING_KEYPRESS());
-  EXPECT_EQ(stops, (std::vector<std::string>{"record: Recording ended by interrupting keypress 5",
-                                             "replay: Replay ended by interrupting keypress 5"}));
+  EXPECT_FALSE(record_state.active);
+  EXPECT_FALSE(input_record_active);
+  START_REPLAYING_INPUT("interrupted.twkkeys", 1);
+  ASSERT_TRUE(replay_state.active);
+  tap(SC_R);
+  EXPECT_TRUE(INTERRUPTING_KEYPRESS());
+  EXPECT_FALSE(replay_state.active);
+  EXPECT_FALSE(input_replay_active);
+  EXPECT_EQ(overlays, (std::vector<std::string>{"Recording ended by interrupting keypress",
+                                                "Replay ended by interrupting keypress"}));
 
   // Page Up + Page Down held and Esc pressed: quit.
   press(SC_PAGE_UP);

@@ -7,6 +7,7 @@
 #include "gfx/allmodex.h"
 #include "gfx/palette16.h"
 #include "os/filelayer.h"
+#include "os/workingdir.h"
 #include "slices/slicearrange.h"
 #include "slices/sliceellipse.h"
 #include "slices/slicemap.h"
@@ -374,16 +375,13 @@ TEST_F(DetailRowsTest, TypeRowGoldens) {
   }
 }
 
-std::string test_prefix() { return "./game"; }
-std::string test_workingdir() { return "."; }
-
 // Sprite slices over walkabouts.rgfx: records 0..2, record 1 of 3 frames, record 2 of 2.
 class DetailSpriteRowsTest : public DetailTest {
  protected:
   void SetUp() override {
     DetailTest::SetUp();
-    palette16_hooks.lumpprefix = &test_prefix;
-    palette16_hooks.workingdir = &test_workingdir;
+    lumpprefix = "./game";
+    workingdir = ".";
     INSTALL_SPRITE_HOOKS();
     std::vector<std::pair<int32_t, Frame*>> sets = {
         {0, frames_from_pixels(3, 2, {pattern_pixels(3, 2, 1)})},

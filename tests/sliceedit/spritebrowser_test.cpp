@@ -4,6 +4,7 @@
 #include "gfx/frame.h"
 #include "gfx/palette16.h"
 #include "os/filelayer.h"
+#include "os/workingdir.h"
 #include "sliceedittest.h"
 #include "slices/slicelookup.h"
 #include "slices/slicesprite.h"
@@ -21,9 +22,6 @@
 namespace {
 
 using namespace sliceedittest;
-
-std::string test_prefix() { return "./game"; }
-std::string test_workingdir() { return "."; }
 
 std::vector<std::string> bugs;
 void record_bug(CallSite, const char* msg, bool, bool isbug) {
@@ -49,8 +47,8 @@ void write_sets(int32_t sprtype, const std::vector<XYPair>& sizes) {
 class SpriteBrowserTest : public SliceEditTest {
  protected:
   void SetUp() override {
-    palette16_hooks.lumpprefix = &test_prefix;
-    palette16_hooks.workingdir = &test_workingdir;
+    lumpprefix = "./game";
+    workingdir = ".";
     INSTALL_SPRITE_HOOKS();
     SliceEditTest::SetUp();
     bugs.clear();

@@ -4,6 +4,7 @@
 #include "gfx/palette16.h"
 #include "gfx/surface.h"
 #include "os/filelayer.h"
+#include "os/workingdir.h"
 #include "slices/slicetest.h"
 #include "sprites/spritecache.h"
 #include "sprites/spritetypes.h"
@@ -20,16 +21,13 @@
 
 namespace {
 
-std::string test_prefix() { return "./game"; }
-std::string test_workingdir() { return "."; }
-
 // Slices drawn onto page 0, with walkabouts.rgfx in the current folder:
 // records 0..2 of 3 frames of 3 x 2 pixels (record 2: 2 frames, 4 x 3).
 class SpriteSliceTest : public SliceDrawTest {
  protected:
   void SetUp() override {
-    palette16_hooks.lumpprefix = &test_prefix;
-    palette16_hooks.workingdir = &test_workingdir;
+    lumpprefix = "./game";
+    workingdir = ".";
     INSTALL_SPRITE_HOOKS();
     SliceDrawTest::SetUp();
     std::vector<std::pair<int32_t, Frame*>> sets = {

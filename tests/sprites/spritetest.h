@@ -6,6 +6,7 @@
 #include "gfx/frame.h"
 #include "gfx/palette16.h"
 #include "os/filelayer.h"
+#include "os/workingdir.h"
 #include "sprites/spritecache.h"
 #include "sprites/spritetypes.h"
 #include "support/testutil.h"
@@ -16,14 +17,11 @@
 #include <string>
 #include <vector>
 
-inline std::string sprite_test_prefix() { return "./game"; }
-inline std::string sprite_test_workingdir() { return "."; }
-
 class SpriteTest : public testing::Test {
  protected:
   void SetUp() override {
-    palette16_hooks.lumpprefix = &sprite_test_prefix;
-    palette16_hooks.workingdir = &sprite_test_workingdir;
+    lumpprefix = "./game";
+    workingdir = ".";
     INSTALL_SPRITE_HOOKS();
   }
   void TearDown() override {

@@ -2,7 +2,6 @@
 
 #include "backends/backends.h"
 #include "backends/music_sdl.h"
-#include "gamedata/heroes.h"
 #include "gamedata/sanity.h"
 #include "gamedata/texthelpers.h"
 #include "gamedata/uilook.h"
@@ -218,7 +217,6 @@ TEST_F(DialogsTest, LowerLayersReachTheDialogsThroughTheirHooks) {
   EXPECT_EQ(debug_hooks.NOTIFICATION("Note", 0), SC_Q);
   EXPECT_EQ(process_hooks.KEYVAL, &KEYVAL);
   EXPECT_NE(sanity_hooks.POP_WARNING, default_sanity_hooks.POP_WARNING);
-  EXPECT_EQ(hero_hooks.ADD_HERO_BATTLE_MENU_ITEM, &ADD_HERO_BATTLE_MENU_ITEM);
   EXPECT_EQ(music_sdl_hooks.run_settings_menu, &RUN_MODPLUG_SETTINGS_MENU);
 }
 

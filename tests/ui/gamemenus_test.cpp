@@ -4,6 +4,8 @@
 #include "formats/reload.h"
 #include "gamedata/binsize.h"
 #include "gamedata/gen.h"
+#include "gamedata/heroes.h"
+#include "gamedata/scripttables.h"
 #include "os/filelayer.h"
 #include "os/workingdir.h"
 #include "support/gamedatalumps.h"
@@ -63,6 +65,7 @@ class GameMenusTest : public UiTest {
 
 TEST_F(GameMenusTest, CaptionsFromTheTypeAndTheAuthor) {
   write_menus({named(""), named("Shops")});
+  script_names = {IdNamePair{}, IdNamePair{77, "open gate"}};
   struct Case {
     const char* name;
     int32_t type, subtype;
@@ -73,6 +76,8 @@ TEST_F(GameMenusTest, CaptionsFromTheTypeAndTheAuthor) {
       {"menu past the last record", 2, 7, "", "Menu 7"},
       {"named menu", 2, 1, "", "Shops"},
       {"text box", 3, 12, "", "Text Box 12"},
+      {"script", 4, 77, "", "open gate"},
+      {"script without a name", 4, 78, "", "[id 78]"},
       {"special screen", 1, 10, "", "Quit"},
       {"special code 15 has none", 1, 15, "", ""},
       {"plain label", 0, 0, "", ""},

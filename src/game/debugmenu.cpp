@@ -4,6 +4,7 @@
 #include "game/debugtools.h"
 #include "game/livepreviewmenu.h"
 #include "game/savepicker.h"
+#include "game/shellrecords.h"
 #include "game/windowsettings.h"
 #include "gamedata/gen.h"
 #include "gfx/allmodex.h"
@@ -45,7 +46,7 @@
 
 namespace {
 
-int32_t last_choice = 0;  // the menu's cursor, by index, for the whole run
+int32_t& last_choice = shell_run.debug_menu_choice;
 
 constexpr int32_t kCtrl = SC_CTRL;
 
@@ -247,4 +248,3 @@ void DEBUG_MENU() {
   DEBUG_MENU_FUNCTIONS(menu);
 }
 
-void reset_debug_menu() { last_choice = 0; }

@@ -17,6 +17,3 @@ void CHECK_DEBUG_KEYS();
 // The "Debug Menu" of the captions that apply now, its cursor on the index
 // chosen last in this run; the chosen entry's action.
 void DEBUG_MENU();
-
-// The remembered cursor back to the first entry (program reset).
-void reset_debug_menu();

@@ -3,6 +3,7 @@
 #include "battle/bmod.h"
 #include "battle/enemyload.h"
 #include "game/game.h"
+#include "game/shellrecords.h"
 #include "gamedata/boxes.h"
 #include "gamedata/fades.h"
 #include "gamedata/formation.h"
@@ -40,8 +41,8 @@ constexpr int32_t kFormationTickMs = 55;
 constexpr std::array<int32_t, 16> kBitKeys = {SC_0, SC_1, SC_2, SC_3, SC_4, SC_5, SC_6, SC_7,
                                               SC_8, SC_9, SC_A, SC_B, SC_C, SC_D, SC_E, SC_F};
 
-int32_t formation_cursor = 0;  // remembered between uses
-int32_t formation_set = 0;     // the set the menu was last opened for (0: all, or none)
+int32_t& formation_cursor = shell_run.formation_cursor;
+int32_t& formation_set = shell_run.formation_set;
 
 bool pressed(int32_t key) { return KEYVAL(key) > 1; }
 
@@ -52,8 +53,6 @@ std::string bit_string(int32_t value) {
 }
 
 }  // namespace
-
-void reset_debugtools() { formation_cursor = formation_set = 0; }
 
 // ---- Array patcher ------------------------------------------------------------------------
 

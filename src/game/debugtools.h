@@ -27,6 +27,3 @@ void BATTLE_FORMATION_TESTING_MENU_ADD(MenuDef& menu, int32_t formation);
 // result is the set the menu is for (0 for all, or for a tile without one).
 // Caption rows carry data -1.
 int32_t build_formation_testing_menu(MenuDef& menu, bool all_formations);
-
-// The remembered cursor and set back to 0 (program reset and tests).
-void reset_debugtools();

@@ -10,6 +10,7 @@
 #include "game/loadgame.h"
 #include "game/lumpreload.h"
 #include "game/savepicker.h"
+#include "game/shellrecords.h"
 #include "game/windowsettings.h"
 #include "game/workingcopies.h"
 #include "gamedata/enemy.h"
@@ -121,9 +122,9 @@ void INITGAMEDEFAULTS() {
 }
 
 namespace {
-// The title screen's backdrop while it shows: a quit from inside its loop
-// (a window close) must still give it back to the sprite cache.
-Frame* title_backdrop = nullptr;
+// A quit from inside the title screen's loop (a window close) must still give
+// its backdrop back to the sprite cache.
+Frame*& title_backdrop = shell_game.title_backdrop;
 }  // namespace
 
 bool TITLESCREEN() {

@@ -94,8 +94,3 @@ void INSTALL_GAME_SHELL_HOOKS();
 
 // The program path as invoked (argument 0), for the log and the executable-name rule.
 void set_program_path(const std::string& path);
-
-// The shell's own state as at program load: the command line not yet looked
-// at, no browser folder, program path or game font (the run's and the
-// game's globals have resets of their own, game/gamereset.h calls them all).
-void reset_game_shell_state();

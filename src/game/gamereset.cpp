@@ -3,13 +3,8 @@
 #include "battle/battlehooks.h"
 #include "battle/battlerecords.h"
 #include "commands/commands.h"
-#include "game/debugmenu.h"
-#include "game/debugtools.h"
-#include "game/game.h"
 #include "game/gameoptions.h"
-#include "game/livepreview.h"
-#include "game/lumpreload.h"
-#include "game/windowsettings.h"
+#include "game/shellrecords.h"
 #include "gamedata/binsize.h"
 #include "gamedata/boxes.h"
 #include "gamedata/defpal.h"
@@ -28,15 +23,7 @@
 #include "gamedata/texthelpers.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/uilook.h"
-#include "menus/buyscreen.h"
-#include "menus/inn.h"
-#include "menus/itemscreen.h"
-#include "menus/oobtarget.h"
-#include "menus/shop.h"
-#include "menus/spellsmenu.h"
-#include "menus/shopstock.h"
-#include "menus/touchkeyboard.h"
-#include "menus/statusscreen.h"
+#include "menus/menusrecords.h"
 #include "script/scripting.h"
 #include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
@@ -60,15 +47,7 @@
 #include "state/textboxstate.h"
 #include "state/vehiclestate.h"
 #include "state/virtualgamepad.h"
-#include "ui/browse.h"
-#include "ui/dialogs.h"
-#include "ui/gamemenus.h"
-#include "ui/grabbers.h"
-#include "ui/inputmenus.h"
-#include "ui/lineedit.h"
-#include "ui/menus.h"
-#include "ui/planks.h"
-#include "ui/prompts.h"
+#include "ui/uirecords.h"
 
 void reset_game_layer_state(ResetScope scope) {
   // Scripts first: they hold script records and handles into the slices.
@@ -97,7 +76,8 @@ void reset_game_layer_state(ResetScope scope) {
   forget_lump_reload_marks();  // the reload modes last the run
   reset_vehiclestate();
   reset_timers();
-  reset_shopstock_state();  // bad shop indexes are logged once per game
+  reset_menus_game();  // bad shop indexes are logged once per game
+  reset_shell_game();  // the title backdrop goes back before the sprite cache does
   if (scope == ResetScope::game) {
     reset_gamestate_for_next_game();
     reset_engine_state(scope);
@@ -105,11 +85,8 @@ void reset_game_layer_state(ResetScope scope) {
   }
   reset_gamestate();
   RESET_LUMP_RELOADING();
-  reset_lump_reload();
-  reset_game_shell_state();
+  reset_shell_run();
   reset_gameoptions_state();
-  reset_livepreview_state();
-  reset_window_settings();
   reset_playtimer_state();
   reset_tempfiles_state();
   reset_control_hooks();
@@ -117,25 +94,12 @@ void reset_game_layer_state(ResetScope scope) {
   reset_battle_hooks();
   reset_command_state();
   reset_battle_records();
-  reset_oobtarget_state();  // the picker's remembered target lasts the process
-  reset_itemscreen_state();
-  reset_spellsmenu_state();
-  reset_touchkeyboard_state();
-  reset_buyscreen_state();  // the F8 test seam
-  reset_statusscreen_state();
+  reset_menus_run();  // the picker's remembered target lasts the process
   reset_mapstate_hooks();
   reset_rename_hooks();
   reset_tag_hooks();
   reset_vgamepad_hooks();
-  reset_browse_state();
-  reset_dialogs_state();
-  reset_game_menus_state();
-  reset_grabbers_state();
-  reset_inputmenus_state();
-  reset_lineedit_state();
-  reset_menus_state();
-  reset_plank_hooks();
-  reset_prompts_state();
+  reset_ui_run();
   reset_sliceedit_state();
   reset_slices_state();
   reset_uilook();
@@ -149,11 +113,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_box_border_hooks();
   reset_sanity_hooks();
   reset_item_tags_seam();
-  reset_shop_state();
-  reset_inn_state();
-  reset_debug_menu();  // the menu's cursor lasts the process
   reset_tag_debugger();  // the list's cursor lasts the run
-  reset_debugtools();
   reset_engine_state(scope);
 }
 

@@ -3,6 +3,7 @@
 #include "audio/musicbackend.h"
 #include "formats/lumpreader.h"
 #include "game/game.h"
+#include "game/shellrecords.h"
 #include "gfx/palette16.h"
 #include "image/recorder.h"
 #include "os/buildinfo.h"
@@ -24,12 +25,9 @@
 #include <unistd.h>
 #include <vector>
 
-std::string spawning_editor_version;
-int32_t handshake_wait_ms = 5000;
-
 namespace {
 
-bool receiving = false;  // RECEIVE_FILE_UPDATES is running
+bool& receiving = shell_run.receiving_file_updates;
 
 // The next handshake line; none within handshake_wait_ms is fatal.
 std::string handshake_line() {
@@ -199,8 +197,3 @@ std::string master_channel_peer_problem(const IPCChannel* channel) {
 
 bool master_lump_name_valid(const std::string& name) { return lump_name_extractable(name); }
 
-void reset_livepreview_state() {
-  spawning_editor_version.clear();
-  handshake_wait_ms = 5000;
-  receiving = false;
-}

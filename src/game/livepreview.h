@@ -3,18 +3,16 @@
 // (changed lumps, songs about to change, palettes, screen forwarding, quit).
 #pragma once
 
+#include "game/shellrecords.h"
+
 #include <string>
 
 struct IPCChannel;
 
-// The editor's version text from the first handshake line; "<unknown>" when
-// that line has fewer than four fields. "" before the handshake.
-extern std::string spawning_editor_version;
-
-// How long the handshake waits for each of the editor's lines. The editor
-// writes them once it has taken the player's connection, which a loaded
-// machine may delay well past the player's own start.
-extern int32_t handshake_wait_ms;
+// spawning_editor_version is "<unknown>" when the first handshake line has
+// fewer than four fields. The editor writes its lines once it has taken the
+// player's connection, which a loaded machine may delay well past the
+// player's own start: hence handshake_wait_ms (game/shellrecords.h).
 
 // Reads and checks the three handshake lines on master_channel (each waited
 // for up to handshake_wait_ms), sets spawning_editor_version, source_game and workingdir,
@@ -50,6 +48,3 @@ std::string master_channel_peer_problem(const IPCChannel* channel);
 // True when name is a bare lump name the unpacker would write straight into
 // the working folder (no separator, no byte below 32, not "", "." or "..").
 bool master_lump_name_valid(const std::string& name);
-
-// Back to the state at program load (the channel itself is gameoptions').
-void reset_livepreview_state();

@@ -4,6 +4,7 @@
 #include "backends/backends.h"
 #include "formats/lumpfile.h"
 #include "game/livepreview.h"
+#include "game/shellrecords.h"
 #include "game/windowsettings.h"
 #include "gamedata/archinym.h"
 #include "gamedata/binsize.h"
@@ -59,11 +60,11 @@
 
 namespace {
 
-bool args_scanned = false;    // the command line chooses at most the first game of a run
-bool bad_game_argument = false;  // an argument named no game and no folder
-std::string browse_start;     // the file browser's start folder
-std::string argv0;            // the program path as invoked
-std::vector<int32_t> game_font(kFontArrayLength);
+bool& args_scanned = shell_run.args_scanned;
+bool& bad_game_argument = shell_run.bad_game_argument;
+std::string& browse_start = shell_run.browse_start;
+std::string& argv0 = shell_run.argv0;
+std::vector<int32_t>& game_font = shell_game.game_font;
 
 std::string current_folder() {
   std::error_code ec;
@@ -386,11 +387,3 @@ void SELECT_AND_LOAD_GAME(const std::vector<std::string>& args) {
 }
 
 void set_program_path(const std::string& path) { argv0 = path; }
-
-void reset_game_shell_state() {
-  game_font.assign(kFontArrayLength, 0);
-  args_scanned = false;
-  bad_game_argument = false;
-  browse_start.clear();
-  argv0.clear();
-}

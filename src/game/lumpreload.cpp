@@ -4,6 +4,7 @@
 #include "formats/reloadext.h"
 #include "game/game.h"
 #include "game/livepreview.h"
+#include "game/shellrecords.h"
 #include "game/windowsettings.h"
 #include "game/workingcopies.h"
 #include "gamedata/binsize.h"
@@ -62,9 +63,9 @@ namespace {
 // links and names among them; 16-colour palettes come with the editor's "PAL"
 // message). The set is built on the first pass.
 constexpr const char* kIgnoredExtensions[] = {"mn", "tmn", "d", "dor", "pal", "sng", "efs"};
-std::set<std::string> ignored_lump_extensions;
+std::set<std::string>& ignored_lump_extensions = shell_run.ignored_lump_extensions;
 
-bool general_pass_running = false;
+bool& general_pass_running = shell_run.general_pass_running;
 
 // Indices of gen that the game itself keeps while running (suspend bits, the
 // camera, the backdrops, the play time, ...): a changed ".gen" never overrides them.
@@ -332,7 +333,3 @@ void RELOAD_HEROES_RELD() {
   LOAD_SPECIAL_TAG_CACHES();
 }
 
-void reset_lump_reload() {
-  ignored_lump_extensions.clear();
-  general_pass_running = false;
-}

@@ -33,6 +33,3 @@ void RELOAD_GENERAL_RELD();
 // Every party hero's state refreshed from "heroes.reld".
 void RELOAD_HEROES_RELD();
 
-// Back to the start of a run: the extension set rebuilt on first use, no pass
-// running.
-void reset_lump_reload();

@@ -20,8 +20,6 @@
 #include <cstdio>
 #include <string>
 
-bool fullscreen_toggled_by_user = false;
-
 bool FULLSCREEN_TOGGLED_THIS_RUN() { return fullscreen_toggled_by_user || user_toggled_fullscreen; }
 
 void forget_fullscreen_toggle() {
@@ -136,6 +134,3 @@ int32_t DEFAULT_MARGIN_FOR_GAME() {
   return DEFAULT_MARGIN();
 }
 
-void reset_window_settings() {
-  fullscreen_toggled_by_user = false;
-}

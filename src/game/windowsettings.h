@@ -3,15 +3,15 @@
 // sharing along a chain of games, and the default TV safe-zone margin.
 #pragma once
 
+#include "game/shellrecords.h"
+
 #include <cstdint>
 
 struct Slice;
 
-// The user switched between full-screen and windowed during this run (a
-// backend event or the in-game menu). Lives for the whole program run; the
-// final clean-up of a game clears it.
-extern bool fullscreen_toggled_by_user;
-// That flag, or the backend's own note that it switched for the user.
+// fullscreen_toggled_by_user (game/shellrecords.h): the user switched between
+// full-screen and windowed during this run (a backend event or the in-game
+// menu). That flag, or the backend's own note that it switched for the user.
 bool FULLSCREEN_TOGGLED_THIS_RUN();
 // Clears both.
 void forget_fullscreen_toggle();
@@ -30,6 +30,3 @@ int32_t AUTOMATIC_SCALE_FACTOR(double fraction);
 int32_t DEFAULT_MARGIN();
 // "console_options/safe_margin" of general.reld when present, else DEFAULT_MARGIN.
 int32_t DEFAULT_MARGIN_FOR_GAME();
-
-// Back to the state at program load (the flag). For tests.
-void reset_window_settings();

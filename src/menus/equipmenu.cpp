@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-const EquipMenuState* equip_menu_open = nullptr;
 
 namespace {
 

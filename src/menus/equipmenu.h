@@ -5,6 +5,7 @@
 
 #include "gamedata/heroes.h"
 #include "gamedata/item.h"
+#include "menus/menusrecords.h"
 #include "state/gamestate.h"
 #include "ui/menus.h"
 
@@ -44,9 +45,9 @@ struct EquipMenuState {
 // Runs the screen for party slot who (which holds a hero) until the player
 // leaves; can_switch_hero lets the player move to the other active heroes.
 void EQUIP_MENU(int32_t who, bool can_switch_hero);
-// The record of the screen EQUIP_MENU is running, else null (for tests that
-// open the screen through its callers).
-extern const EquipMenuState* equip_menu_open;
+// equip_menu_open (menus/menusrecords.h): the record of the screen
+// EQUIP_MENU is running, else null (for tests that open the screen through
+// its callers).
 
 // The screen a tick at a time (for EQUIP_MENU, tests and the benchmark):
 // OPEN allocates the pages, reads the texts, builds the lists and copies the

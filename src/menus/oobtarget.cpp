@@ -36,14 +36,8 @@
 #include <string>
 
 OobInflictFn oobcure_inflict_seam = &INFLICT;
-int32_t oob_remembered_target = 0;
-bool oob_remembered_spread = false;
 
-void reset_oobtarget_state() {
-  oob_remembered_target = 0;
-  oob_remembered_spread = false;
-  oobcure_inflict_seam = &INFLICT;
-}
+void reset_oobtarget_state() { oobcure_inflict_seam = &INFLICT; }
 
 namespace {
 

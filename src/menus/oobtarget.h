@@ -5,6 +5,7 @@
 
 #include "battle/battlerecords.h"
 #include "gamedata/attack.h"
+#include "menus/menusrecords.h"
 
 #include <cstdint>
 #include <string>
@@ -56,8 +57,7 @@ using OobInflictFn = int32_t (*)(int32_t& h, int32_t& targstat, int32_t attacker
                                  const AttackDefinition& attack, int32_t tcount);
 extern OobInflictFn oobcure_inflict_seam;
 
-// The picker's remembered target and spread flag (what lasts between calls).
-extern int32_t oob_remembered_target;
-extern bool oob_remembered_spread;
-// Target 0, spread off, the seam back to INFLICT (a new process).
+// The picker's remembered target and spread flag are menus/menusrecords.h's
+// oob_remembered_target and oob_remembered_spread.
+// The seam back to INFLICT.
 void reset_oobtarget_state();

@@ -1,5 +1,6 @@
 #include "menus/shopstock.h"
 
+#include "menus/menusrecords.h"
 #include "os/debug.h"
 #include "state/gamestate.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 // Bad (shop, index) pairs already logged; capped so crafted data can't grow it
 // without end (past the cap nothing more is logged).
-std::set<std::pair<int32_t, int32_t>> logged_bad;
+std::set<std::pair<int32_t, int32_t>>& logged_bad = menus_game.logged_bad_stock;
 constexpr size_t kMaxLoggedBad = 4096;
 
 void log_bad_once(int32_t shop, int32_t stockidx) {
@@ -29,8 +30,6 @@ int32_t saturate(int64_t v) {
 }
 
 }  // namespace
-
-void reset_shopstock_state() { logged_bad.clear(); }
 
 bool shop_stock_in_bounds(int32_t shop, int32_t stockidx) {
   const size_t rows = std::min(GAMESTATE.stock.size(), GAMESTATE.stock_origin.size());

@@ -21,6 +21,3 @@ int32_t INITIALIZE_STOCK(int32_t shop, const RELOAD::Node* stuff_slot);
 
 // Whether (shop, stockidx) names a counter of GAMESTATE.stock and stock_origin.
 bool shop_stock_in_bounds(int32_t shop, int32_t stockidx);
-
-// Forgets which bad shops and indexes were logged.
-void reset_shopstock_state();

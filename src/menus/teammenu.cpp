@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <string>
 
-const HeroSwapState* hero_swap_menu_open = nullptr;
 
 namespace {
 

@@ -3,6 +3,7 @@
 // swapped through DOSWAP. Drawn in page coordinates over a frozen screen.
 #pragma once
 
+#include "menus/menusrecords.h"
 #include "ui/menus.h"
 
 #include <array>
@@ -28,9 +29,9 @@ struct HeroSwapState {
 // Runs the menu until closed, then PARTY_CHANGE_UPDATES. Without
 // allow_reserve only the active slots can be reordered.
 void HERO_SWAP_MENU(bool allow_reserve);
-// The record of the menu HERO_SWAP_MENU is running, else null (for tests that
-// open the menu through its callers).
-extern const HeroSwapState* hero_swap_menu_open;
+// hero_swap_menu_open (menus/menusrecords.h): the record of the menu
+// HERO_SWAP_MENU is running, else null (for tests that open the menu through
+// its callers).
 
 // The menu a tick at a time (for HERO_SWAP_MENU and tests): OPEN copies the
 // background and builds the list; TICK (after SETKEYS) runs one tick's

@@ -28,8 +28,6 @@
 
 #include <array>
 
-std::string browse_default;
-
 namespace {
 
 constexpr int32_t kPosEnd = 80800000;  // relative position: the page's right or bottom edge
@@ -358,4 +356,4 @@ std::string BROWSE(int32_t kind, std::string& default_path, const std::string& f
   return chosen ? result : "";
 }
 
-void reset_browse_state() { browse_default.clear(); }
+void reset_browse_state() { browse_default = {}; }

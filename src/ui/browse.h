@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/menus.h"
+#include "ui/uirecords.h"
 #include "util/util.h"
 
 #include <cstdint>
@@ -62,9 +63,8 @@ struct BrowseMenuState {
   XYPair preview_area{};  // screen width - 322, height - 2
 };
 
-// The last path the browser ended on: the chosen entry, or the folder shown at
-// a cancel.
-extern std::string browse_default;
+// browse_default (ui/uirecords.h): the last path the browser ended on, the
+// chosen entry or the folder shown at a cancel.
 
 // Runs the browser. default_path names the folder or file to start at ("" is
 // browse_default) and on return holds the chosen path or the folder shown at
@@ -78,5 +78,5 @@ void BROWSE_CALC_MENUSIZE(BrowseMenuState& br);
 void BROWSE_UPDATE_LAYOUT(BrowseMenuState& br, std::vector<BrowseMenuEntry>& tree);
 void BROWSE_HOVER(std::vector<BrowseMenuEntry>& tree, BrowseMenuState& br);
 
-// Back to the state at program load; for tests.
+// No last path (for tests).
 void reset_browse_state();

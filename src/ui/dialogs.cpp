@@ -31,11 +31,6 @@
 #include <algorithm>
 #include <cmath>
 
-std::vector<GfxIOState> gfxio_state_stack;
-int32_t modal_depth = 0;
-int32_t notification_depth = 0;
-int32_t dpage = 1;
-
 namespace {
 
 int32_t ui_colour(int32_t role) { return drawing_hooks.uilook(role); }
@@ -46,13 +41,6 @@ constexpr int32_t kPosCentred = 40400000;
 constexpr int32_t kPosEnd = 80800000;
 
 }  // namespace
-
-void reset_dialogs_state() {
-  gfxio_state_stack.clear();
-  modal_depth = 0;
-  notification_depth = 0;
-  dpage = 1;
-}
 
 // ---- Saved state around dialogs -----------------------------------------------------
 

@@ -18,14 +18,12 @@ struct GfxIOState {
   int32_t shown_page = 0;
   int32_t draw_page = 0;
   std::vector<KeyMapping> key_mappings;
+  bool operator==(const GfxIOState&) const = default;
 };
 
-extern std::vector<GfxIOState> gfxio_state_stack;  // top at the back
-extern int32_t modal_depth;         // open engine dialogs; menus take the mouse while > 0
-extern int32_t notification_depth;  // NOTIFICATION nesting, at most 5
-// The page modal screens draw into before swapping it with vpage (the shown
-// page). Lives here until the game shell owns it.
-extern int32_t dpage;
+// The stack of saved states, the dialog depths and dpage, the page modal
+// screens draw into before swapping it with vpage (the shown page), are
+// ui/uirecords.h's.
 
 // Saves cursor visibility, key mappings, resolution lock, speedcontrol and both
 // page numbers, then shows the cursor, sets the basic key mappings, unlocks the
@@ -60,5 +58,4 @@ std::string YESORNO(int32_t value, const std::string& yes_caption = "Yes", const
 // music backend's settings menu.
 void INSTALL_UI_HOOKS();
 
-// Back to the state at program load; for tests.
-void reset_dialogs_state();
+#include "ui/uirecords.h"

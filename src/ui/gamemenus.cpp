@@ -13,6 +13,7 @@
 #include "os/debug.h"
 #include "os/workingdir.h"
 #include "text/text.h"
+#include "ui/uirecords.h"
 #include "util/report.h"
 #include "util/strings.h"
 
@@ -24,7 +25,7 @@ namespace {
 std::string keep_text(const std::string& text) { return text; }
 
 // Entries 0..32, keyed by menu record.
-std::array<StringCacheEntry, 33> menu_name_cache;
+std::array<StringCacheEntry, 33>& menu_name_cache = ui_run.menu_name_cache;
 
 }  // namespace
 
@@ -33,10 +34,7 @@ const GameMenuHooks default_game_menu_hooks = {
 };
 GameMenuHooks game_menu_hooks = default_game_menu_hooks;
 
-void reset_game_menus_state() {
-  game_menu_hooks = default_game_menu_hooks;
-  menu_name_cache = {};
-}
+void reset_game_menus_state() { game_menu_hooks = default_game_menu_hooks; }
 
 // ---- Captions -----------------------------------------------------------------------
 

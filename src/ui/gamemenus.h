@@ -54,5 +54,5 @@ void DRAW_MENU(MenuDef& menu, MenuState& state, int32_t page);
 // False for labels of subtype 1 and 2 and the specials 14, 18 and 19.
 bool MENU_ITEM_IS_ACTIVATABLE(const MenuDefItem& item);
 
-// Back to the state at program load (hooks, name cache); for tests.
+// The hook table back to its defaults (the name cache is ui/uirecords.h's).
 void reset_game_menus_state();

@@ -12,16 +12,13 @@
 #include <cstdlib>
 #include <limits>
 
-int64_t int_clipboard = 0;
-double percent_clipboard = 0;
-
 namespace {
 
 constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
 
 // The variable the pending percent text belongs to. It counts only while
 // menu_edit_state.percent_pending is set, so RESET_MENU_EDIT_STATE forgets it.
-const void* percent_pending_var = nullptr;
+const void*& percent_pending_var = ui_run.percent_pending_var;
 
 bool pressed(int32_t key) { return key != 0 && KEYVAL(key) > 1; }
 bool held(int32_t key) { return KEYVAL(key) > 0; }
@@ -385,9 +382,3 @@ XYPair XY_FROM_INT(int32_t n, int32_t width, int32_t height) {
   return {static_cast<int32_t>(m % width), static_cast<int32_t>(m / width)};
 }
 
-void reset_grabbers_state() {
-  int_clipboard = 0;
-  percent_clipboard = 0;
-  percent_pending_var = nullptr;
-  RESET_MENU_EDIT_STATE();
-}

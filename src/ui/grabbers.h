@@ -5,6 +5,7 @@
 #pragma once
 
 #include "input/keys.h"
+#include "ui/uirecords.h"
 #include "util/util.h"
 
 #include <cstdint>
@@ -13,9 +14,8 @@
 
 struct MenuState;
 
-// Last values copied with the copy chord, pasted by the paste chord.
-extern int64_t int_clipboard;
-extern double percent_clipboard;
+// int_clipboard and percent_clipboard (ui/uirecords.h): the last values
+// copied with the copy chord, pasted by the paste chord.
 
 // less, more: key codes, 0 for none. scrollwheel 0 ignores the wheel, 1 reads
 // it, 2 reads it only while the right button is held. Typed digits saturate
@@ -72,6 +72,3 @@ bool STRGRABBER(std::string& s, int32_t maxlen);
 int32_t INT_FROM_XY(XYPair pos, int32_t width, int32_t height);
 // Column and row of index n wrapped into the grid; (0, 0) for an empty grid.
 XYPair XY_FROM_INT(int32_t n, int32_t width, int32_t height);
-
-// Back to the state at program load; for tests.
-void reset_grabbers_state();

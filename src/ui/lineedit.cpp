@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <vector>
 
-std::string stredit_clipboard;
 
 namespace {
 
@@ -174,4 +173,3 @@ int32_t STREDIT(std::string& s, int32_t& cursor, int32_t maxlen, int32_t shown_l
   return result;
 }
 
-void reset_lineedit_state() { stredit_clipboard.clear(); }

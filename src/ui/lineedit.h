@@ -3,11 +3,12 @@
 // deletion keys. Call once per tick after SETKEYS with text input on.
 #pragma once
 
+#include "ui/uirecords.h"
+
 #include <cstdint>
 #include <string>
 
-// The text last copied or pasted by STREDIT.
-extern std::string stredit_clipboard;
+// stredit_clipboard (ui/uirecords.h): the text last copied or pasted by STREDIT.
 
 bool COPY_KEYCHORD();
 bool PASTE_KEYCHORD();
@@ -26,6 +27,3 @@ void STREDIT_DELETE_KEYS(std::string& before, std::string& after);
 // more is multi-line mode, wrapping at wrap_width characters; the result is
 // then the cursor's line, else 0.
 int32_t STREDIT(std::string& s, int32_t& cursor, int32_t maxlen, int32_t shown_lines = 1, int32_t wrap_width = 0);
-
-// Back to the state at program load; for tests.
-void reset_lineedit_state();

@@ -24,8 +24,6 @@
 #include <cctype>
 #include <cmath>
 
-MenuEditState menu_edit_state;
-
 namespace {
 
 int32_t ui_colour(int32_t role) { return drawing_hooks.uilook(role); }
@@ -48,10 +46,6 @@ int32_t page_width(int32_t page) {
 bool pressed(int32_t key) { return KEYVAL(key) > 1; }
 
 }  // namespace
-
-void reset_menus_state() {
-  menu_edit_state = MenuEditState{};
-}
 
 // ---- Set-up and geometry ---------------------------------------------------------------
 

@@ -62,8 +62,9 @@ struct MenuEditState {
   int32_t intgrabber_pending = 0;
   int32_t percent_pending = 0;
   std::string typed;
+  bool operator==(const MenuEditState&) const = default;
 };
-extern MenuEditState menu_edit_state;
+// menu_edit_state is ui/uirecords.h's.
 
 // ---- Set-up and geometry ---------------------------------------------------------------
 
@@ -209,5 +210,4 @@ void ADVANCE_INCREMENTAL_SEARCH(const std::string& text, const std::string& quer
 std::string HIGHLIGHT_FOR_INCREMENTAL_SEARCH(const std::string& text, const std::string& query, int32_t position,
                                              int32_t& count);
 
-// Back to the state at program load (hooks, edit state); for tests.
-void reset_menus_state();
+#include "ui/uirecords.h"

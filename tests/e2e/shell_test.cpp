@@ -58,7 +58,7 @@ class ShellTest : public e2e::TarnwickRunTest {
 };
 
 TEST_F(ShellTest, RpgRunsTitleNewGameAndTicksThenQuitsCleanly) {
-  ASSERT_EQ(shell_game("demo").write_rpg((folder_ / "demo.rpg").string()), "");
+  ASSERT_EQ(shell_test_game("demo").write_rpg((folder_ / "demo.rpg").string()), "");
   write_title_then_new_game_keys();
   RunResult result = run({"-autotest", "-replayinput", "keys.twkkeys", "demo.rpg"}, [&] { return replay_ended(); });
   expect_clean_exit(result);
@@ -71,7 +71,7 @@ TEST_F(ShellTest, RpgRunsTitleNewGameAndTicksThenQuitsCleanly) {
 
 TEST_F(ShellTest, RpgdirIsCopiedAndPlayedThenLeftUntouched) {
   const fs::path game = folder_ / "demo.rpgdir";
-  const GameBuilder built = shell_game("demo");
+  const GameBuilder built = shell_test_game("demo");
   ASSERT_EQ(built.write_rpgdir(game.string()), "");
   write_title_then_new_game_keys();
   RunResult result = run({"-autotest", "-replayinput", "keys.twkkeys", game.string()}, [&] { return replay_ended(); });
@@ -87,7 +87,7 @@ TEST_F(ShellTest, RpgdirIsCopiedAndPlayedThenLeftUntouched) {
 }
 
 TEST_F(ShellTest, GameNewerThanThePlayerIsWarnedAboutAndStillPlayed) {
-  ASSERT_EQ(shell_game("newer", {.version = 22, .gen = {}}).write_rpg((folder_ / "newer.rpg").string()), "");
+  ASSERT_EQ(shell_test_game("newer", {.version = 22, .gen = {}}).write_rpg((folder_ / "newer.rpg").string()), "");
   // Space closes the "Unsupported RPG File" screen, then Enter on the title.
   std::vector<TwkkeysTick> ticks;
   for (int32_t t = 0; t < 70; ++t) ticks.push_back({t, 55});
@@ -103,7 +103,7 @@ TEST_F(ShellTest, GameNewerThanThePlayerIsWarnedAboutAndStillPlayed) {
 }
 
 TEST_F(ShellTest, WithoutAGameTheBrowserOpensAndCancellingItEndsTheProgram) {
-  ASSERT_EQ(shell_game("demo").write_rpg((folder_ / "demo.rpg").string()), "");
+  ASSERT_EQ(shell_test_game("demo").write_rpg((folder_ / "demo.rpg").string()), "");
   write_key_taps({SC_ESC});
   RunResult result = run({"-autotest", "-replayinput", "keys.twkkeys"});
   EXPECT_EQ(result.status, 0) << result.err;
@@ -123,7 +123,7 @@ TEST_F(ShellTest, MissingGameFileIsAnErrorWithNonZeroStatus) {
 // The archinym names files in the run's folder: one that climbs out of it
 // must neither load nor delete what it points at.
 TEST_F(ShellTest, ArchinymThatLeavesTheRunFolderIsNotAGameAndTouchesNothingOutside) {
-  GameBuilder game = shell_game("demo");
+  GameBuilder game = shell_test_game("demo");
   // The run folder is tmp/tarnwick<...>/: this names outside/victim.gen in folder_.
   game.add_lump("archinym.lmp", archinym_lump("../../outside/victim", "tarnwick test"));
   ASSERT_EQ(game.write_rpg((folder_ / "evil.rpg").string()), "");
@@ -142,7 +142,7 @@ TEST_F(ShellTest, ArchinymThatLeavesTheRunFolderIsNotAGameAndTouchesNothingOutsi
 }
 
 TEST_F(ShellTest, SecondRunGetsItsOwnFolderWhileTheFirstsStillExists) {
-  ASSERT_EQ(shell_game("demo").write_rpg((folder_ / "demo.rpg").string()), "");
+  ASSERT_EQ(shell_test_game("demo").write_rpg((folder_ / "demo.rpg").string()), "");
   // A folder left by a run that is still going (or died): never reused or removed.
   const fs::path other = folder_ / "tmp" / "tarnwick20260101000000.1.tmp";
   fs::create_directories(other / "playing.tmp");
@@ -155,7 +155,7 @@ TEST_F(ShellTest, SecondRunGetsItsOwnFolderWhileTheFirstsStillExists) {
 }
 
 TEST_F(ShellTest, CancelOnTheTitleScreenEndsTheProgram) {
-  ASSERT_EQ(shell_game("demo").write_rpg((folder_ / "demo.rpg").string()), "");
+  ASSERT_EQ(shell_test_game("demo").write_rpg((folder_ / "demo.rpg").string()), "");
   std::vector<TwkkeysTick> ticks;
   for (int32_t t = 0; t < 10; ++t) ticks.push_back({t, 55});
   ticks[5].keys = {{SC_ESC, 7}};
@@ -169,7 +169,7 @@ TEST_F(ShellTest, CancelOnTheTitleScreenEndsTheProgram) {
 }
 
 TEST_F(ShellTest, WindowClosedOnTheTitleScreenEndsTheProgramCleanly) {
-  ASSERT_EQ(shell_game("demo").write_rpg((folder_ / "demo.rpg").string()), "");
+  ASSERT_EQ(shell_test_game("demo").write_rpg((folder_ / "demo.rpg").string()), "");
   // Closed once the game is loaded, before its title screen reads input.
   RunResult result = run({"demo.rpg"}, [&] { return log().find("Name: Shell test") != std::string::npos; });
   EXPECT_EQ(result.status, 0) << log();
@@ -180,7 +180,7 @@ TEST_F(ShellTest, WindowClosedOnTheTitleScreenEndsTheProgramCleanly) {
 }
 
 TEST_F(ShellTest, GameNameKeepsItsSpacesAndTheLogStaysInTheFolderGiven) {
-  ASSERT_EQ(shell_game("demo").write_rpg((folder_ / "My Game.rpg").string()), "");
+  ASSERT_EQ(shell_test_game("demo").write_rpg((folder_ / "My Game.rpg").string()), "");
   fs::create_directory(folder_ / "logs");
   write_title_then_new_game_keys();
   const fs::path logfile = folder_ / "logs" / "g_debug.txt";
@@ -193,7 +193,7 @@ TEST_F(ShellTest, GameNameKeepsItsSpacesAndTheLogStaysInTheFolderGiven) {
 }
 
 TEST_F(ShellTest, SlaveWithoutAChannelEndsWithNonZeroStatus) {
-  ASSERT_EQ(shell_game("demo").write_rpg((folder_ / "demo.rpg").string()), "");
+  ASSERT_EQ(shell_test_game("demo").write_rpg((folder_ / "demo.rpg").string()), "");
   RunResult result = run({"-slave", (folder_ / "no-such-channel").string(), "demo.rpg"});
   EXPECT_NE(result.status, 0);
   EXPECT_NE(result.err.find("Failed to open channel"), std::string::npos) << result.err;

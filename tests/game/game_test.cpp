@@ -83,9 +83,9 @@ class GameShellTest : public testing::Test {
 };
 
 TEST_F(GameShellTest, SelectTakesRpgFilesAndFoldersWithAnArchinym) {
-  ASSERT_EQ(shell_game("a").write_rpg("a.rpg"), "");
-  ASSERT_EQ(shell_game("b").write_rpg("B.RPG"), "");
-  ASSERT_EQ(shell_game("c").write_rpgdir("c.rpgdir"), "");
+  ASSERT_EQ(shell_test_game("a").write_rpg("a.rpg"), "");
+  ASSERT_EQ(shell_test_game("b").write_rpg("B.RPG"), "");
+  ASSERT_EQ(shell_test_game("c").write_rpgdir("c.rpgdir"), "");
   fs::create_directory("plain");
   fs::create_directory("folder.rpg");
   write_file_bytes("notes.txt", "x");
@@ -129,18 +129,18 @@ TEST_F(GameShellTest, ExecutablesNamedForThePlayerDontSeekAGameBesideThem) {
 }
 
 TEST_F(GameShellTest, SeekPrefersTheRpgBesideTheExecutable) {
-  ASSERT_EQ(shell_game("x").write_rpgdir("mygame.rpgdir"), "");
+  ASSERT_EQ(shell_test_game("x").write_rpgdir("mygame.rpgdir"), "");
   EXPECT_TRUE(SEEK_RPG_OR_RPGDIR_AND_SELECT_IT(fs::current_path().string(), "mygame"));
   EXPECT_EQ(source_game, abs("mygame.rpgdir"));
-  ASSERT_EQ(shell_game("x").write_rpg("mygame.rpg"), "");
+  ASSERT_EQ(shell_test_game("x").write_rpg("mygame.rpg"), "");
   EXPECT_TRUE(SEEK_RPG_OR_RPGDIR_AND_SELECT_IT(fs::current_path().string(), "mygame"));
   EXPECT_EQ(source_game, abs("mygame.rpg"));
   EXPECT_FALSE(SEEK_RPG_OR_RPGDIR_AND_SELECT_IT(fs::current_path().string(), "other"));
 }
 
 TEST_F(GameShellTest, FirstGameArgumentWinsAndTheArgumentsAreScannedOnce) {
-  ASSERT_EQ(shell_game("a").write_rpg("first.rpg"), "");
-  ASSERT_EQ(shell_game("b").write_rpg("second.rpg"), "");
+  ASSERT_EQ(shell_test_game("a").write_rpg("first.rpg"), "");
+  ASSERT_EQ(shell_test_game("b").write_rpg("second.rpg"), "");
   fs::create_directory("games");
   set_program_path("/nowhere/tarnwick");
   const std::vector<std::string> args = {"junk", "games", "first.rpg", "second.rpg"};
@@ -160,7 +160,7 @@ TEST_F(GameShellTest, FirstGameArgumentWinsAndTheArgumentsAreScannedOnce) {
 }
 
 TEST_F(GameShellTest, ExecutableNameFindsTheGameBesideIt) {
-  ASSERT_EQ(shell_game("a").write_rpg("mygame.rpg"), "");
+  ASSERT_EQ(shell_test_game("a").write_rpg("mygame.rpg"), "");
   app_dir = fs::current_path().string() + "/";
   set_program_path(app_dir + "mygame");
   CHOOSE_GAME({});

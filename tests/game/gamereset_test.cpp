@@ -7,6 +7,7 @@
 #include "backends/music_sdl.h"
 #include "game/game.h"
 #include "game/programhooks.h"
+#include "game/shellrecords.h"
 #include "gamedata/defpal.h"
 #include "gamedata/gen.h"
 #include "gamedata/heroes.h"
@@ -15,9 +16,11 @@
 #include "gamedata/texthelpers.h"
 #include "gfx/allmodex.h"
 #include "gfx/backendtable.h"
+#include "gfx/frame.h"
 #include "gfx/pacing.h"
 #include "input/input.h"
 #include "input/macros.h"
+#include "menus/menusrecords.h"
 #include "os/debug.h"
 #include "os/folders.h"
 #include "os/process.h"
@@ -35,6 +38,7 @@
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "ui/musicmenu.h"
+#include "ui/uirecords.h"
 
 #include <gtest/gtest.h>
 
@@ -78,10 +82,10 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
   NpcDefinition npc;
   npc.picture = 7;
   npc.palette = 3;
-  GameBuilder first = shell_game("quest", {.gen = {{genMaxLevel, 9}}});
+  GameBuilder first = shell_test_game("quest", {.gen = {{genMaxLevel, 9}}});
   first.add_lump("globalnpcs1.n", npcd_lump({npc, npc, npc})).add_lump("defpal4.bin", defpal_lump({5, 6}));
   ASSERT_EQ(first.write_rpg("first.rpg"), "");
-  ASSERT_EQ(shell_game("quest").write_rpg("second.rpg"), "");
+  ASSERT_EQ(shell_test_game("quest").write_rpg("second.rpg"), "");
 
   SELECT_AND_LOAD_GAME({fs::absolute("first.rpg").string()});
   ASSERT_EQ(source_game, fs::absolute("first.rpg").string());
@@ -135,7 +139,7 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
 std::vector<std::string> selection_calls;
 
 TEST_F(GameResetTest, GameSelectionShowsTheGamepadOnlyForTheBrowser) {
-  ASSERT_EQ(shell_game("quest").write_rpg("g.rpg"), "");
+  ASSERT_EQ(shell_test_game("quest").write_rpg("g.rpg"), "");
   fs::create_directory("games");
   selection_calls.clear();
   io_show_virtual_gamepad = [] { selection_calls.push_back("show"); };
@@ -159,6 +163,34 @@ TEST_F(GameResetTest, GameSelectionShowsTheGamepadOnlyForTheBrowser) {
   SELECT_AND_LOAD_GAME(args);
   EXPECT_EQ(source_game, fs::absolute("g.rpg").string());
   EXPECT_EQ(selection_calls, (std::vector<std::string>{"hide", "show", "browse []", "hide"}));
+}
+
+// The end of a game starts the shell's and the menus' game records afresh and
+// keeps their run records and the UI's; only the whole reset starts those afresh.
+TEST_F(GameResetTest, GameRecordsGoWithTheGameAndRunRecordsWithTheRun) {
+  shell_game.title_backdrop = FRAME_NEW(2, 2);
+  shell_game.game_font[0] = 5;
+  menus_game.logged_bad_stock.insert({3, 60});
+  shell_run.args_scanned = true;
+  shell_run.debug_menu_choice = 4;
+  menus_run.oob_remembered_target = 2;
+  ui_run.stredit_clipboard = "copied";
+  ui_run.dpage = 3;
+  const ShellRun shell_kept = shell_run;
+  const MenusRun menus_kept = menus_run;
+  const UiRun ui_kept = ui_run;
+
+  reset_game_layer_state(ResetScope::game);
+  EXPECT_EQ(shell_game, ShellGame{}) << "the title backdrop given back, the game's font forgotten";
+  EXPECT_EQ(menus_game, MenusGame{});
+  EXPECT_EQ(shell_run, shell_kept);
+  EXPECT_EQ(menus_run, menus_kept);
+  EXPECT_EQ(ui_run, ui_kept);
+
+  reset_game_layer_state(ResetScope::process);
+  EXPECT_EQ(shell_run, ShellRun{});
+  EXPECT_EQ(menus_run, MenusRun{});
+  EXPECT_EQ(ui_run, UiRun{});
 }
 
 TEST_F(GameResetTest, TheWholeResetPutsBackTheHooksThatTheProgramInstalls) {

@@ -83,7 +83,7 @@ class LumpReloadTest : public GameDataTest {
     GameDataTest::SetUp();
     fs::create_directories("tmp");
     tmpdir = fs::absolute("tmp").string() + "/";
-    GameBuilder game = shell_game(archinym);
+    GameBuilder game = shell_test_game(archinym);
     game.add_lump("palettes.bin", palettes_bin_lump({grey_palette(0), grey_palette(1), grey_palette(2)}))
         .add_lump(archinym + ".dt1", std::string("enemy records"))
         .add_lump("song7.ogg", std::string())

@@ -38,7 +38,7 @@ std::vector<int32_t> engine_binsizes() {
 
 }  // namespace
 
-GameBuilder shell_game(const std::string& archinym, const ShellGameSettings& settings) {
+GameBuilder shell_test_game(const std::string& archinym, const ShellGameSettings& settings) {
   // A current game's elements and password form, so the upgrade has nothing to say.
   std::vector<std::pair<int32_t, int32_t>> gen = {{95, settings.version}, {genNumElements, 64}, {genPassword0, 257}};
   gen.insert(gen.end(), settings.gen.begin(), settings.gen.end());
@@ -75,7 +75,7 @@ GameBuilder rename_on_add_game(const std::string& archinym) {
   ash.stats_at_zero[0] = ash.stats_at_max[0] = 30;
   ShellGameSettings settings;
   settings.gen = {{genHighestHero, 0}, {genStartHero, 0}};
-  GameBuilder game = shell_game(archinym, settings);
+  GameBuilder game = shell_test_game(archinym, settings);
   game.add_lump("heroes.reld", heroes_reld_lump({{0, ash}}));
   return game;
 }

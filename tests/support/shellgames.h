@@ -17,7 +17,7 @@ struct ShellGameSettings {
 };
 
 // A game whose lumps are named archinym + "." + extension.
-GameBuilder shell_game(const std::string& archinym, const ShellGameSettings& settings = {});
+GameBuilder shell_test_game(const std::string& archinym, const ShellGameSettings& settings = {});
 // The same whose start hero (gen(206), hero 0 and the only hero) is "Ash",
 // who asks for a new name when joining the party.
 GameBuilder rename_on_add_game(const std::string& archinym);

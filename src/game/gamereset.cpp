@@ -28,6 +28,7 @@
 #include "gamedata/texthelpers.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/uilook.h"
+#include "map/maprecords.h"
 #include "menus/buyscreen.h"
 #include "menus/inn.h"
 #include "menus/itemscreen.h"
@@ -39,8 +40,8 @@
 #include "menus/statusscreen.h"
 #include "script/scripting.h"
 #include "gamedata/upgrademessages.h"
-#include "sliceedit/sliceedit.h"
-#include "slices/slices.h"
+#include "sliceedit/sliceeditrecords.h"
+#include "slices/slicesrecords.h"
 #include "state/camera.h"
 #include "state/lumpreload.h"
 #include "state/controls.h"
@@ -98,6 +99,8 @@ void reset_game_layer_state(ResetScope scope) {
   reset_vehiclestate();
   reset_timers();
   reset_shopstock_state();  // bad shop indexes are logged once per game
+  reset_slices_game();  // the handle search, after the slice tree went
+  reset_map_game();
   if (scope == ResetScope::game) {
     reset_gamestate_for_next_game();
     reset_engine_state(scope);
@@ -116,7 +119,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_game_hooks();
   reset_battle_hooks();
   reset_command_state();
-  reset_battle_records();
+  reset_battle_run();
   reset_oobtarget_state();  // the picker's remembered target lasts the process
   reset_itemscreen_state();
   reset_spellsmenu_state();
@@ -136,8 +139,9 @@ void reset_game_layer_state(ResetScope scope) {
   reset_menus_state();
   reset_plank_hooks();
   reset_prompts_state();
-  reset_sliceedit_state();
-  reset_slices_state();
+  reset_sliceedit_run();
+  reset_slices_run();
+  reset_map_run();
   reset_uilook();
   reset_gamemasterpal();
   reset_door_warning();

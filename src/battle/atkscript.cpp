@@ -22,8 +22,6 @@
 #include <string>
 #include <vector>
 
-int32_t bstack_depth_at_init = 0;
-
 namespace {
 
 constexpr int32_t kFirstAttackSprite = 12;

@@ -8,9 +8,8 @@
 
 #include <cstdint>
 
-// STACKPOS when the current battle began; the script occupies exactly the
-// bstack entries above it.
-extern int32_t bstack_depth_at_init;
+// bstack_depth_at_init (battlerecords.h) is STACKPOS when the current battle
+// began; the script occupies exactly the bstack entries above it.
 
 // Op codes. 1, 4 and 12 are unassigned.
 enum AnimOp : int32_t {

@@ -17,7 +17,7 @@
 
 namespace {
 
-int32_t last_choice = 0;
+auto& last_choice = battle_run.debug_menu_choice;
 
 bool held(int32_t sc) { return KEYVAL(sc) > 0; }
 

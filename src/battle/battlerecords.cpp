@@ -2,8 +2,7 @@
 
 #include "state/gamestate.h"
 
-std::vector<QueuedAttack> atkq(16);
-BattleState* current_battle = nullptr;
+BattleRun battle_run;
 
 bool is_present(const BattleFormation& formdata, int32_t slot) {
   if (slot >= 0 && slot < kFirstEnemySlot) return GAMESTATE.party[slot].id >= 0;
@@ -20,7 +19,4 @@ bool is_regenerating(const BattleSprite& s) { return s.stat.cur[STAT_REGEN] < s.
 bool is_stunned(const BattleSprite& s) { return s.stat.cur[STAT_STUN] != s.stat.max[STAT_STUN]; }
 bool is_muted(const BattleSprite& s) { return s.stat.cur[STAT_MUTE] != s.stat.max[STAT_MUTE]; }
 
-void reset_battle_records() {
-  atkq.assign(16, QueuedAttack{});
-  current_battle = nullptr;
-}
+void reset_battle_run() { battle_run = BattleRun{}; }

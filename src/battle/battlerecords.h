@@ -260,14 +260,8 @@ struct QueuedAttack {
   int32_t delay = 0;       // active-time ticks; turn-based units of 1001 plus 1000 a rank
   int32_t turn_delay = 0;  // turns before the delay counts
   int32_t dont_retarget = 0;
+  bool operator==(const QueuedAttack&) const = default;
 };
-
-// Module-level: 16 entries at first, grown by 16 when full, never shrunk.
-extern std::vector<QueuedAttack> atkq;
-
-// The running battle's state, published on entry for QUEUE_ATTACK; null
-// outside a battle.
-extern BattleState* current_battle;
 
 // The records a battle owns for its length (bslot, bat and the locals).
 using BattleSprites = std::array<BattleSprite, kBattleSlots>;
@@ -282,5 +276,25 @@ bool is_regenerating(const BattleSprite& s);
 bool is_stunned(const BattleSprite& s);
 bool is_muted(const BattleSprite& s);
 
-// Back to 16 cleared entries and no running battle (program reset).
-void reset_battle_records();
+// ---- The battle module's records -----------------------------------------------------
+
+// What the battle module keeps from battle to battle for the run: the attack
+// queue keeps its size (each battle clears its entries first), the debug menu
+// its last choice.
+struct BattleRun {
+  std::vector<QueuedAttack> atkq = std::vector<QueuedAttack>(16);  // 16 entries at first, grown by 16, never shrunk
+  BattleState* current_battle = nullptr;  // the running battle, published on entry for QUEUE_ATTACK
+  int32_t bstack_depth_at_init = 0;       // the bstack's depth when the battle began
+  XYPair spare_pair{};                    // what POS and SIZE give for a sprite without slice
+  int32_t debug_menu_choice = 0;          // the battle debug menu's last choice
+  bool operator==(const BattleRun&) const = default;
+};
+extern BattleRun battle_run;
+
+inline auto& atkq = battle_run.atkq;
+inline auto& current_battle = battle_run.current_battle;
+inline auto& bstack_depth_at_init = battle_run.bstack_depth_at_init;
+
+// Back to 16 cleared entries, no running battle and the debug menu on its
+// first entry (program reset).
+void reset_battle_run();

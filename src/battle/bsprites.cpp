@@ -9,7 +9,7 @@
 namespace {
 
 // The pair POS and SIZE give for a sprite without slice.
-XYPair spare_pair{};
+auto& spare_pair = battle_run.spare_pair;
 
 SlicePairRef spare() { return SlicePairRef{spare_pair.x, spare_pair.y}; }
 

@@ -23,11 +23,12 @@
 #include "gamedata/texthelpers.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/uilook.h"
+#include "map/maprecords.h"
 #include "menus/menusrecords.h"
 #include "script/scripting.h"
 #include "gamedata/upgrademessages.h"
-#include "sliceedit/sliceedit.h"
-#include "slices/slices.h"
+#include "sliceedit/sliceeditrecords.h"
+#include "slices/slicesrecords.h"
 #include "state/camera.h"
 #include "state/lumpreload.h"
 #include "state/controls.h"
@@ -77,6 +78,8 @@ void reset_game_layer_state(ResetScope scope) {
   reset_vehiclestate();
   reset_timers();
   reset_menus_game();  // bad shop indexes are logged once per game
+  reset_slices_game();  // the handle search, after the slice tree went
+  reset_map_game();
   reset_shell_game();  // the title backdrop goes back before the sprite cache does
   if (scope == ResetScope::game) {
     reset_gamestate_for_next_game();
@@ -93,15 +96,16 @@ void reset_game_layer_state(ResetScope scope) {
   reset_game_hooks();
   reset_battle_hooks();
   reset_command_state();
-  reset_battle_records();
+  reset_battle_run();
   reset_menus_run();  // the picker's remembered target lasts the process
   reset_mapstate_hooks();
   reset_rename_hooks();
   reset_tag_hooks();
   reset_vgamepad_hooks();
   reset_ui_run();
-  reset_sliceedit_state();
-  reset_slices_state();
+  reset_sliceedit_run();
+  reset_slices_run();
+  reset_map_run();
   reset_uilook();
   reset_gamemasterpal();
   reset_door_warning();

@@ -20,8 +20,6 @@
 #include <string>
 #include <vector>
 
-int32_t randomformationcursor = 0;
-
 namespace {
 
 constexpr int32_t kSuspendRandomEnemiesBit = 6;  // gen(44)

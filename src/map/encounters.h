@@ -3,6 +3,8 @@
 // battle or the map's instead-of-battle script.
 #pragma once
 
+#include "map/maprecords.h"
+
 #include <cstdint>
 
 // The caterpillar rank's zone list from the tile it stands on (ascending).
@@ -15,5 +17,5 @@ int32_t RANDOM_FORMATION(int32_t set);
 // The random-encounter step of a finished leader step.
 void RANDOM_ENCOUNTER_STEP();
 
-// Where RANDOM_FORMATION stands among a set's 20 slots; kept for the whole run.
-extern int32_t randomformationcursor;
+// randomformationcursor (maprecords.h): where RANDOM_FORMATION stands among a
+// set's 20 slots; kept for the whole run.

@@ -13,6 +13,7 @@
 #include "input/keys.h"
 #include "map/doors.h"
 #include "map/harm.h"
+#include "map/maprecords.h"
 #include "map/mapentry.h"
 #include "map/menustack.h"
 #include "map/heropathing.h"
@@ -57,7 +58,7 @@ constexpr int64_t kMaxGold = 2000000000;
 
 // Flipped by every UPDATE_TEXTBOX: the selected choice flashes between UI
 // colours 3 and 4.
-int32_t choice_flash = 0;
+auto& choice_flash = map_game.choice_flash;
 
 // Colour code of UI colour role.
 constexpr int32_t ui_code(int32_t role) { return -1 - role; }

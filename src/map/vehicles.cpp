@@ -29,8 +29,6 @@
 #include <cstdlib>
 #include <string>
 
-XYPair dismount_target{0, 0};
-
 namespace {
 
 constexpr int32_t kButtonMainMenu = -1;

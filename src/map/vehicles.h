@@ -4,12 +4,13 @@
 // vehicle after the game data changes. The record is state/vehiclestate.h's.
 #pragma once
 
+#include "map/maprecords.h"
 #include "util/util.h"
 
 #include <cstdint>
 
-// The glide target (pixels) of the `ahead` phase.
-extern XYPair dismount_target;
+// The glide target (pixels) of the `ahead` phase is dismount_target
+// (maprecords.h).
 
 // vstate as constructed.
 void RESET_VEHICLE();

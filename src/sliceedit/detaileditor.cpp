@@ -17,7 +17,6 @@
 #include <string>
 #include <utility>
 
-int32_t remembered_detail_row = 0;
 void (*slice_edit_detail_seam)(SliceEditorSession& ses, Slice*& edited, Slice* sl) = nullptr;
 
 namespace {
@@ -283,8 +282,3 @@ void SLICE_EDIT_DETAIL(SliceEditorSession& ses, Slice*& edited, Slice* sl) {
   }
 }
 
-void reset_detail_editor_state() {
-  remembered_detail_row = 0;
-  slice_edit_detail_seam = nullptr;
-  detail_editor_seam = default_detail_editor_seam;
-}

@@ -15,10 +15,6 @@
 struct Slice;
 struct DrawOptions;
 
-// The cursor row when the detail screen was last left (the run's; it
-// outlives editor instances).
-extern int32_t remembered_detail_row;
-
 // The screen's state between ticks.
 struct DetailScreen {
   SliceEditorSession* ses = nullptr;
@@ -59,6 +55,3 @@ std::string SLICE_COLOR_CAPTION(int32_t colour, const std::string& zero_caption)
 
 // Test seam: replaces the whole screen when set (the tree view's tests).
 extern void (*slice_edit_detail_seam)(SliceEditorSession& ses, Slice*& edited, Slice* sl);
-
-// Module data and links as at program load.
-void reset_detail_editor_state();

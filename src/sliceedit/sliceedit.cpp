@@ -37,17 +37,6 @@
 
 // ---- Module data -----------------------------------------------------------------------
 
-namespace {
-
-const std::vector<int32_t> kEditableTypes = {slContainer, slSprite, slText,   slRectangle, slLine,
-                                             slEllipse,   slScroll, slSelect, slGrid,      slPanel};
-
-}  // namespace
-
-std::vector<int32_t> editable_slice_types = kEditableTypes;
-XYPair draw_root_pos = {0, 0};
-bool own_working_copy = true;
-
 const char* const horiz_captions[3] = {"Left", "Center", "Right"};
 const char* const vert_captions[3] = {"Top", "Center", "Bottom"};
 const char* const border_captions[2] = {"None", "Line"};
@@ -60,7 +49,7 @@ const char* const blend_mode_captions[3] = {"Normal", "Add", "Multiply"};
 const char* const blend_algo_captions[3] = {"Dither", "Less dither", "No dithering"};
 
 void SET_EDITABLE_SLICE_TYPES(bool full_access) {
-  editable_slice_types = kEditableTypes;
+  editable_slice_types.assign(kEditableSliceTypes.begin(), kEditableSliceTypes.end());
   if (full_access) editable_slice_types.push_back(slLayout);
 }
 
@@ -408,14 +397,3 @@ void SLICE_EDITOR_MAIN(SliceEditorSession& ses, Slice*& edited) {
 // ---- Start-up -----------------------------------------------------------------------------
 
 void INSTALL_SLICE_EDITOR_HOOKS() { editor_hooks.SLICE_EDITOR = &SLICE_EDITOR; }
-
-void reset_sliceedit_state() {
-  editable_slice_types = kEditableTypes;
-  draw_root_pos = {0, 0};
-  own_working_copy = true;
-  slice_editor_keys_seam = &SLICE_EDITOR_COMMON_FUNCTION_KEYS;
-  collection_file_seam = default_collection_file_seam;
-  editor_tools_seam = default_editor_tools_seam;
-  thingbrowser_seam = default_thingbrowser_seam;
-  reset_detail_editor_state();
-}

@@ -5,6 +5,7 @@
 // slicetree.h, lookupcodes.h and drawingaids.h.
 #pragma once
 
+#include "sliceedit/sliceeditrecords.h"
 #include "ui/menus.h"
 #include "util/util.h"
 
@@ -70,15 +71,7 @@ struct SliceEditorSession {
 };
 
 // ---- Module data -----------------------------------------------------------------------
-
-// The types offered to add or retype a slice: the ten editable types, plus
-// Layout while the running instance has full access.
-extern std::vector<int32_t> editable_slice_types;
-// Where the last draw root was; each new draw root starts there (run only).
-extern XYPair draw_root_pos;
-// False while the player plays from the editor's own game folder under the
-// live-preview link: then slicelookup.txt is never written.
-extern bool own_working_copy;
+// (editable_slice_types, draw_root_pos and own_working_copy: sliceeditrecords.h)
 
 // Captions of the detail editor and the settings menu. border_captions is
 // indexed from -2: border_captions[b + 2].
@@ -117,6 +110,3 @@ void SET_EDITABLE_SLICE_TYPES(bool full_access);
 
 // Fills editor_hooks.SLICE_EDITOR (ui/prompts.h) with SLICE_EDITOR.
 void INSTALL_SLICE_EDITOR_HOOKS();
-// Module data and hooks as at program load (process scope only: the draw root
-// position lasts the run).
-void reset_sliceedit_state();

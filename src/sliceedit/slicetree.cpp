@@ -12,6 +12,7 @@
 #include "sliceedit/detailrules.h"
 #include "sliceedit/drawingaids.h"
 #include "sliceedit/lookupcodes.h"
+#include "sliceedit/sliceeditrecords.h"
 #include "slices/slicearrange.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
@@ -55,16 +56,11 @@ void append_colour_switch(std::string& out) {
 // slicelookup.txt as read for one rebuild: read on the first caption that
 // needs it, dropped when the rebuild ends. Outside a rebuild every caption
 // that needs it reads the file.
-struct RebuildNames {
-  bool active = false;
-  bool loaded = false;
-  std::vector<std::string> lines;
-};
-RebuildNames rebuild_names;
+auto& rebuild_names = sliceedit_run.rebuild_names;
 
 // During a rebuild: how many rows of menu_rows the rebuild has written. Rows
 // past it are overwritten in place, so their captions keep their storage.
-size_t* rows_written = nullptr;
+auto& rows_written = sliceedit_run.rows_written;
 
 SliceEditorRow& new_row(SliceEditorSession& ses, int32_t kind, Slice* sl) {
   std::vector<SliceEditorRow>& rows = ses.menu_rows;

@@ -7,14 +7,8 @@
 #include <cmath>
 #include <string>
 
-std::vector<Slice*> plotslices;
-int32_t next_handle_search = 1;
-int32_t handles_freed_below_search = 0;
-int32_t highest_handle = 0;
-
 namespace {
 
-constexpr int32_t kInitialLast = 64;
 // Freed entries below the search point that make the search start again at 1.
 constexpr int32_t kRestartAfterFrees = 5000;
 
@@ -111,13 +105,9 @@ void SET_PLOTSLICE_HANDLE(Slice* sl, int32_t handle) {
   bind(sl, handle);
 }
 
-void RESET_PLOTSLICES() {
-  handles_freed_below_search = 0;
-  highest_handle = 0;
-  next_handle_search = 1;
-}
+void RESET_PLOTSLICES() { reset_slices_game(); }
 
 void init_plotslices() {
-  plotslices.assign(kInitialLast + 1, nullptr);
+  plotslices.assign(kPlotSlicesStartLast + 1, nullptr);
   RESET_PLOTSLICES();
 }

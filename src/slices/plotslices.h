@@ -9,16 +9,13 @@
 
 struct Slice;
 
-// Entry h (1..plotslices_last()) is the slice whose handle is h, or null when
-// h is free. Index 0 is unused. Never shrinks.
-extern std::vector<Slice*> plotslices;
-// Where the next search for a free entry starts.
-extern int32_t next_handle_search;
-// Entries freed at an index below next_handle_search since the search last
-// went back to 1; above 5000 the search starts again at 1.
-extern int32_t handles_freed_below_search;
-// The largest handle given out or restored since the last RESET_PLOTSLICES.
-extern int32_t highest_handle;
+// The table and its search are slicesrecords.h's: entry h of plotslices
+// (1..plotslices_last()) is the slice whose handle is h, or null when h is
+// free; index 0 is unused and the table never shrinks. next_handle_search is
+// where the next search for a free entry starts; handles_freed_below_search
+// counts entries freed below it since it last went back to 1 (above 5000 the
+// search starts again at 1); highest_handle is the largest handle given out
+// or restored since the last RESET_PLOTSLICES.
 
 // The table's last index (its upper bound); 0 when it has no entries.
 int32_t plotslices_last();
@@ -45,5 +42,7 @@ void SET_PLOTSLICE_HANDLE(Slice* sl, int32_t handle);
 // size and its entries.
 void RESET_PLOTSLICES();
 // The table as at program start: entries 1..64, all free, counters reset.
-// The script commands' start-up calls it; the slice module's reset too.
+// The script commands' start-up calls it.
 void init_plotslices();
+
+#include "slices/slicesrecords.h"

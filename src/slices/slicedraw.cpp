@@ -10,8 +10,6 @@
 #include "slices/slices.h"
 #include "util/vector.h"
 
-SliceContext** ContextStack = nullptr;
-
 // ---------------------------------------------------------------------------
 // The walk
 

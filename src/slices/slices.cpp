@@ -21,35 +21,8 @@
 #include <new>
 #include <vector>
 
-Slice* ScreenSlice = nullptr;
-bool ScreenResizePending = false;
-SliceDrawFn default_child_draw = &DEFAULTCHILDDRAW;
-
-void reset_slices_state() {
-  if (ScreenSlice) DELETESLICE(ScreenSlice);
-  ScreenResizePending = false;
-  init_plotslices();
-}
-
 // ---------------------------------------------------------------------------
 // The type table
-
-SliceTypeEntry slice_type_table[kLastSliceType + 1] = {
-    {.name = "Unknown"},
-    {.name = "Special", .protect = true},
-    {.name = "Container"},
-    {.name = "Rectangle"},
-    {.name = "Sprite"},
-    {.name = "Text"},
-    {.name = "Map", .protect = true},
-    {.name = "Grid"},
-    {.name = "Ellipse"},
-    {.name = "Scroll"},
-    {.name = "Select"},
-    {.name = "Panel"},
-    {.name = "Layout"},
-    {.name = "Line"},
-};
 
 namespace {
 
@@ -379,9 +352,9 @@ namespace {
 // Every slice NEWSLICE made and DELETESLICE has not freed, oldest first,
 // linked through LivePrev and LiveNext, so the trees a screen still holds can
 // be found when the program exits from inside it.
-Slice* live_first = nullptr;
-Slice* live_last = nullptr;
-int64_t live_count = 0;
+auto& live_first = slices_process.live_first;
+auto& live_last = slices_process.live_last;
+auto& live_count = slices_process.live_count;
 
 void remember_live(Slice* sl) {
   sl->LivePrev = live_last;

@@ -188,14 +188,11 @@ struct SliceTypeEntry {
   // (or a null answer): the slice has no text to search.
   const std::string* (*text)(Slice* sl) = nullptr;
 };
-// Indexed by type code; entry 0 is unused.
-extern SliceTypeEntry slice_type_table[kLastSliceType + 1];
+// The table itself is slice_type_table (slices/slicesrecords.h), indexed by
+// type code.
 
 // ---------------------------------------------------------------------------
-// Module state and start-up
-
-extern Slice* ScreenSlice;        // the page; places every slice without a parent
-extern bool ScreenResizePending;  // UPDATESCREENSLICE saw a size change not yet cleared
+// Start-up (the module's state is in slices/slicesrecords.h)
 
 // Box styles are numbered 0 to this.
 constexpr int32_t kLastBoxStyle = 14;
@@ -204,10 +201,6 @@ constexpr int32_t kLastBoxStyle = 14;
 // ScreenSlice at the current resolution, fills the type table's entries of
 // the types built here and installs the graphics core's UPDATESCREENSLICE hook.
 void init_slices();
-// Deletes ScreenSlice with every slice it holds; the default hooks and a
-// fresh handle table (init_plotslices). As at program load: init_slices makes
-// the screen slice again.
-void reset_slices_state();
 
 // Element-type tables "Slice ptr" and "SliceContext ptr": one borrowed pointer.
 extern const TypeTable type_table_slice_ptr;
@@ -422,15 +415,8 @@ void CLASSCHILDREFRESH(Slice* parent, Slice* child, int32_t index, bool visible_
 void CLASSCHILDRENREFRESH(Slice* parent);
 void CLASSCHILDDRAW(Slice* sl, int32_t page);
 
-// The ChildDraw hook NEWSLICE installs: DEFAULTCHILDDRAW.
-extern SliceDrawFn default_child_draw;
-
 // ---------------------------------------------------------------------------
 // Drawing and sorting
-
-// The contexts of the slices being drawn, outermost first ("SliceContext ptr"
-// vector); null outside DRAWSLICE.
-extern SliceContext** ContextStack;
 
 // Draws the slice and its subtree onto the page. May be called from a Draw or
 // ChildDraw hook: the outer walk's ContextStack is kept and put back.
@@ -472,3 +458,5 @@ Slice* FINDSLICECOLLISION(Slice* parent, Slice* sl, int32_t& counter, bool desce
 // The first Text slice of the subtree whose text holds query, ignoring ASCII
 // case; null for an empty query.
 Slice* FINDTEXTSLICESTRINGRECURSIVELY(Slice* sl, const std::string& query);
+
+#include "slices/slicesrecords.h"

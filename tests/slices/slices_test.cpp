@@ -296,6 +296,25 @@ TEST_F(SliceTreeTest, ReleasingDetachedTreesLeavesTheScreensTree) {
   EXPECT_EQ(LIVE_SLICE_COUNT(), before);
 }
 
+TEST_F(SliceTreeTest, TheModuleResetsKeepTheLiveListAndTheTypeTable) {
+  // Slices made before the resets are still listed after them: deleting one
+  // unlinks it and release_detached_slice_trees still finds the rest.
+  reset_slices_run();  // the screen's tree goes
+  release_detached_slice_trees();
+  const int64_t before = LIVE_SLICE_COUNT();
+  Slice* older = NEWSLICEOFTYPE(slContainer, nullptr);
+  Slice* child = kids(older, 2)[0];
+  NEWSLICEOFTYPE(slContainer, nullptr);
+  reset_slices_game();
+  reset_slices_run();
+  EXPECT_EQ(LIVE_SLICE_COUNT(), before + 4);
+  EXPECT_NE(NEWSLICEOFTYPE(slText, nullptr)->Draw, nullptr) << "the type table is still filled";
+  DELETESLICE(child);
+  EXPECT_EQ(LIVE_SLICE_COUNT(), before + 4);
+  release_detached_slice_trees();
+  EXPECT_EQ(LIVE_SLICE_COUNT(), before);
+}
+
 TEST_F(SliceTreeTest, DeleteClearsOnlyAMatchingHandle) {
   Slice* p = root();
   Slice* owned = NEWSLICE(p);

@@ -1,0 +1,46 @@
+// The slice editor's state that outlives its instances: all of it lasts the
+// run (an instance's own record is SliceEditorSession).
+#pragma once
+
+#include "slices/slices.h"
+#include "util/util.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The ten types every instance offers to add or retype a slice, in menu order.
+inline constexpr std::array<int32_t, 10> kEditableSliceTypes = {
+    slContainer, slSprite, slText, slRectangle, slLine, slEllipse, slScroll, slSelect, slGrid, slPanel};
+
+// slicelookup.txt as read for one rebuild of the tree view: read on the first
+// caption that needs it, dropped when the rebuild ends.
+struct RebuildNames {
+  bool active = false;             // a rebuild is running
+  bool loaded = false;             // lines holds the file
+  std::vector<std::string> lines;  // the file's lines
+  bool operator==(const RebuildNames&) const = default;
+};
+
+struct SliceeditRun {
+  // The types offered to add or retype a slice: the ten, then Layout while the running instance has full access.
+  std::vector<int32_t> editable_slice_types{kEditableSliceTypes.begin(), kEditableSliceTypes.end()};
+  XYPair draw_root_pos = {0, 0};  // where the last draw root was; each new draw root starts there
+  bool own_working_copy = true;   // false under the live-preview link: slicelookup.txt is never written
+  int32_t remembered_detail_row = 0;  // the cursor row when the detail screen was last left
+  RebuildNames rebuild_names;         // the names file during a tree view rebuild
+  size_t* rows_written = nullptr;     // during a rebuild: how many rows of menu_rows it has written
+  bool operator==(const SliceeditRun&) const = default;
+};
+extern SliceeditRun sliceedit_run;
+
+inline auto& editable_slice_types = sliceedit_run.editable_slice_types;
+inline auto& draw_root_pos = sliceedit_run.draw_root_pos;
+inline auto& own_working_copy = sliceedit_run.own_working_copy;
+inline auto& remembered_detail_row = sliceedit_run.remembered_detail_row;
+
+// The record and the test seams as at program load (process scope only: the
+// draw root position lasts the run).
+void reset_sliceedit_run();

@@ -1,0 +1,13 @@
+#include "slices/slicesrecords.h"
+
+SlicesGame slices_game;
+SlicesRun slices_run;
+SlicesProcess slices_process;
+
+void reset_slices_game() { slices_game = SlicesGame{}; }
+
+void reset_slices_run() {
+  // Entries freed while the screen's tree goes touch the old table only.
+  if (ScreenSlice) DELETESLICE(ScreenSlice);
+  slices_run = SlicesRun{};
+}

@@ -1,0 +1,80 @@
+// The slice module's state: what one game's scripts use of the handle table
+// (SlicesGame), what the run keeps (SlicesRun) and the machinery that lasts
+// the process, which no reset starts afresh (SlicesProcess).
+#pragma once
+
+#include "slices/slices.h"
+
+#include <cstdint>
+#include <vector>
+
+// The handle table's last index at start-up and after init_plotslices.
+inline constexpr int32_t kPlotSlicesStartLast = 64;
+
+// The handle search of one game; RESET_PLOTSLICES starts it afresh when the
+// game's slice tree goes.
+struct SlicesGame {
+  int32_t next_handle_search = 1;          // where the next search for a free handle starts
+  int32_t handles_freed_below_search = 0;  // entries freed below the search point since it went back to 1
+  int32_t highest_handle = 0;              // the largest handle given out or restored this game
+  bool operator==(const SlicesGame&) const = default;
+};
+extern SlicesGame slices_game;
+
+// What lasts the run: the screen slice, the handle table (kept with its size
+// from game to game) and the default hooks.
+struct SlicesRun {
+  Slice* screen_slice = nullptr;                // the page; places every slice without a parent
+  bool screen_resize_pending = false;           // UPDATESCREENSLICE saw a size change not yet cleared
+  SliceDrawFn default_child_draw = &DEFAULTCHILDDRAW;  // the ChildDraw hook NEWSLICE installs
+  SliceContext** context_stack = nullptr;       // contexts of the slices being drawn; null outside DRAWSLICE
+  std::vector<Slice*> plotslices = std::vector<Slice*>(kPlotSlicesStartLast + 1, nullptr);  // handle -> slice
+  bool operator==(const SlicesRun&) const = default;
+};
+extern SlicesRun slices_run;
+
+// What lasts the process and no reset touches: the type table init_slices
+// fills, and the list of every live slice, which must keep counting slices
+// made before a reset (trees a test or a screen still holds) so that
+// DELETESLICE can unlink them and release_detached_slice_trees find them.
+struct SlicesProcess {
+  // Indexed by type code; entry 0 is unused.
+  SliceTypeEntry type_table[kLastSliceType + 1] = {
+      {.name = "Unknown"},
+      {.name = "Special", .protect = true},
+      {.name = "Container"},
+      {.name = "Rectangle"},
+      {.name = "Sprite"},
+      {.name = "Text"},
+      {.name = "Map", .protect = true},
+      {.name = "Grid"},
+      {.name = "Ellipse"},
+      {.name = "Scroll"},
+      {.name = "Select"},
+      {.name = "Panel"},
+      {.name = "Layout"},
+      {.name = "Line"},
+  };
+  Slice* live_first = nullptr;  // the oldest slice NEWSLICE made that DELETESLICE has not freed
+  Slice* live_last = nullptr;   // the newest of them
+  int64_t live_count = 0;       // how many there are
+};
+extern SlicesProcess slices_process;
+
+// The module's names for the fields.
+inline auto& ScreenSlice = slices_run.screen_slice;
+inline auto& ScreenResizePending = slices_run.screen_resize_pending;
+inline auto& default_child_draw = slices_run.default_child_draw;
+inline auto& ContextStack = slices_run.context_stack;
+inline auto& plotslices = slices_run.plotslices;
+inline auto& next_handle_search = slices_game.next_handle_search;
+inline auto& handles_freed_below_search = slices_game.handles_freed_below_search;
+inline auto& highest_handle = slices_game.highest_handle;
+inline auto& slice_type_table = slices_process.type_table;
+
+// A fresh handle search (what RESET_PLOTSLICES does).
+void reset_slices_game();
+// Deletes ScreenSlice with every slice it holds, then a fresh record: the
+// default hooks and the handle table as at start-up. init_slices makes the
+// screen slice again.
+void reset_slices_run();

@@ -27,26 +27,19 @@
 #include "menus/menusrecords.h"
 #include "script/scripting.h"
 #include "gamedata/upgrademessages.h"
+#include "sliceedit/sliceedit.h"
 #include "sliceedit/sliceeditrecords.h"
+#include "slices/slices.h"
 #include "slices/slicesrecords.h"
 #include "state/camera.h"
 #include "state/lumpreload.h"
 #include "state/controls.h"
-#include "state/currentmap.h"
-#include "state/gameglobals.h"
 #include "state/gamehooks.h"
-#include "state/gameslices.h"
 #include "state/gamestate.h"
-#include "state/herowalkers.h"
 #include "state/mapstate.h"
-#include "state/menustack.h"
-#include "state/playtimer.h"
 #include "state/rename.h"
-#include "state/tagdebugger.h"
+#include "state/staterecords.h"
 #include "state/tags.h"
-#include "state/tempfiles.h"
-#include "state/textboxstate.h"
-#include "state/vehiclestate.h"
 #include "state/virtualgamepad.h"
 #include "ui/uirecords.h"
 
@@ -54,8 +47,7 @@ void reset_game_layer_state(ResetScope scope) {
   // Scripts first: they hold script records and handles into the slices.
   reset_script_engine_state(scope);
   // The slice tree first: party records and map data point into it.
-  RESET_TEXT_BOX_DISPLAY();
-  CLEANUP_GAME_SLICES();
+  reset_state_game();
   reset_tilesets();
   CLOSE_GENERAL_RELD();
   CLOSE_HEROES_RELD();
@@ -68,15 +60,6 @@ void reset_game_layer_state(ResetScope scope) {
   reset_special_tag_caches();
   reset_global_strings();
   reset_gen();
-  reset_game_globals();
-  reset_menu_stack_state();
-  reset_tags();
-  reset_herowalkers();  // its slices went with the slice tree
-  reset_currentmap();
-  RESET_CAMERA();
-  forget_lump_reload_marks();  // the reload modes last the run
-  reset_vehiclestate();
-  reset_timers();
   reset_menus_game();  // bad shop indexes are logged once per game
   reset_slices_game();  // the handle search, after the slice tree went
   reset_map_game();
@@ -87,11 +70,9 @@ void reset_game_layer_state(ResetScope scope) {
     return;
   }
   reset_gamestate();
-  RESET_LUMP_RELOADING();
+  reset_state_run();  // the reload modes, the options, the keep-alive lock
   reset_shell_run();
   reset_gameoptions_state();
-  reset_playtimer_state();
-  reset_tempfiles_state();
   reset_control_hooks();
   reset_game_hooks();
   reset_battle_hooks();
@@ -117,7 +98,6 @@ void reset_game_layer_state(ResetScope scope) {
   reset_box_border_hooks();
   reset_sanity_hooks();
   reset_item_tags_seam();
-  reset_tag_debugger();  // the list's cursor lasts the run
   reset_engine_state(scope);
 }
 

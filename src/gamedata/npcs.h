@@ -54,6 +54,7 @@ struct NpcMovementOverride {
   int32_t dest_npc = 0;
   bool stop_when_npc_reached = false;
   int32_t stop_after_stillticks = 0;  // 0 = never
+  bool operator==(const NpcMovementOverride&) const = default;
 };
 
 // One of the 300 NPC slots of the current map. Positions are map pixels (20 a
@@ -77,6 +78,7 @@ struct NpcInstance {
   int32_t stillticks = 0;
   NpcMovementOverride movement_override;
   bool waiting_for_others = false;
+  bool operator==(const NpcInstance&) const = default;
 };
 
 // ---- Definitions

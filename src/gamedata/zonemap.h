@@ -33,6 +33,7 @@ struct ZoneInfo {
   std::string name;
   int32_t numtiles = 0;  // tiles that have the zone now
   std::array<int32_t, 3> extra{};
+  bool operator==(const ZoneInfo&) const = default;
 };
 
 // Tile word (one per tile, at x + y * wide): bit i (0..14) set means the zone
@@ -51,7 +52,11 @@ struct ZoneMap {
   ZoneMap() = default;
   ZoneMap(const ZoneMap&) = delete;
   ZoneMap& operator=(const ZoneMap&) = delete;
+  // A move takes the lists; the target's own are freed first.
+  ZoneMap(ZoneMap&&) noexcept = default;
+  ZoneMap& operator=(ZoneMap&&) noexcept = default;
   ~ZoneMap();
+  bool operator==(const ZoneMap&) const = default;
 };
 
 // ---- Creation and zone records

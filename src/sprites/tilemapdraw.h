@@ -19,6 +19,7 @@ struct TileMap {
   int32_t high = 0;
   std::vector<uint8_t> data;
   int32_t layernum = 0;  // 0..15 within its map; 0 for single layers
+  bool operator==(const TileMap&) const = default;
 };
 
 inline constexpr int32_t kTileSize = 20;           // pixels per tile side

@@ -1,31 +1,18 @@
 // The current map's data, loaded by map entry and read by all of map mode,
-// saves and map-state snapshots: its size, tile layers, wall, foe and zone
-// maps and the 300 NPC instance slots. Its tilesets are gamedata/tilesets.h's
-// `tilesets`, its settings `gmap` and its NPC definitions `npool`[0]
-// (state/gameglobals.h).
+// saves and map-state snapshots: its size (`mapsize`), tile layers
+// (`maplayers`), wall, foe and zone maps (`wallmap`, `foemap`, `zonemap`) and
+// the 300 NPC instance slots (`npc`), fields of state_game
+// (state/staterecords.h). Its tilesets are gamedata/tilesets.h's `tilesets`,
+// its settings `gmap` and its NPC definitions `npool`[0].
 #pragma once
 
-#include "gamedata/npcs.h"
-#include "gamedata/zonemap.h"
-#include "sprites/tilemapdraw.h"
-#include "util/util.h"
-
-#include <array>
-#include <cstdint>
-#include <vector>
-
-
-extern XYPair mapsize;                // width and height in tiles (layer 0's); 0x0 without a map
-extern std::vector<TileMap> maplayers;  // tile layers 0..
-extern TileMap wallmap;                // one byte a tile: wall, vehicle, harm and overhead bits
-extern TileMap foemap;                 // formation set a tile
-extern ZoneMap zonemap;
-// The NPC instance slots; slot i is NPC reference -1 - i.
-extern std::array<NpcInstance, kMaxNpcInstances> npc;
+#include "state/staterecords.h"
 
 // gmap(5) is 1: the map wraps around at its edges.
 bool map_wraps();
 
-// Every field as before a map is entered (no slices or zone lists are
-// freed: they went with the slice tree and the instances' own clean-up).
+// Frees the zone map's lists and every NPC instance's zone list (the
+// instances' slices go with the slice tree).
+void release_currentmap();
+// release_currentmap, then every field as before a map is entered.
 void reset_currentmap();

@@ -11,8 +11,6 @@
 #include "state/herowalkers.h"
 #include "state/textboxstate.h"
 
-SliceTableType SliceTable;
-
 namespace {
 
 Slice* new_layer(int32_t type, int32_t lookup, bool fill) {

@@ -1,6 +1,7 @@
 // The fixed top of the game's slice tree and SliceTable, the references to its
 // well-known slices. Map mode, scripts and the text box hang their slices
-// under these layers.
+// under these layers. The table is a field of state_game
+// (state/staterecords.h).
 #pragma once
 
 #include <array>
@@ -24,8 +25,8 @@ struct SliceTableType {
   Slice* TextBox = nullptr;
   Slice* StringLayer = nullptr;
   Slice* Reserve = nullptr;
+  bool operator==(const SliceTableType&) const = default;
 };
-extern SliceTableType SliceTable;
 
 // Builds Root and its layers, drawn in the order MapRoot, Backdrop,
 // ScriptLayer, TextBox, StringLayer, Reserve (Backdrop after ScriptLayer with
@@ -40,3 +41,5 @@ void CLEANUP_GAME_SLICES();
 void UPDATE_BACKDROP_SLICE();
 // Deletes the tree from Root and clears every SliceTable reference.
 void DESTROYGAMESLICES(int32_t debugdepth = 0);
+
+#include "state/staterecords.h"  // SliceTable: needs the types above

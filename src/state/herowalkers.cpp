@@ -11,9 +11,6 @@
 #include <cmath>
 #include <string>
 
-std::array<HeroWalker, kCaterpillarRanks> herow{};
-std::array<TrailPoint, kTrailPoints> cats{};
-
 namespace {
 
 constexpr int32_t kLastTrailPoint = kTrailPoints - 1;
@@ -22,7 +19,7 @@ constexpr int32_t kPrefCaterpillarParty = 1;
 constexpr int32_t kPrefKeepCaterpillarLength = 41;
 
 // What a bad rank reads and writes instead of the trail.
-TrailPoint scratch_point;
+auto& scratch_point = state_game.scratch_point;
 
 // ceil(20 / speed) for a speed clamped to 1..20: the trail points per rank.
 int32_t spacing_for(int32_t speed) { return (20 + speed - 1) / speed; }
@@ -158,9 +155,4 @@ void INTERPOLATECAT(int32_t old_speed) {
       cats[j].dir = cats[s].dir;
     }
   }
-}
-
-void reset_herowalkers() {
-  herow = {};
-  cats = {};
 }

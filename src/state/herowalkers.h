@@ -21,12 +21,10 @@ struct HeroWalker {
   int32_t wtog = 0;        // walk-animation counter
   int32_t speed = 0;       // pixels a tick
   std::vector<int32_t> zones;  // zones the hero stood in after its last step
+  bool operator==(const HeroWalker&) const = default;
 };
 
 inline constexpr int32_t kCaterpillarRanks = 4;
-
-// Indexed by caterpillar rank 0-3; rank 0 is the leader.
-extern std::array<HeroWalker, kCaterpillarRanks> herow;
 
 // One point of the caterpillar trail.
 struct TrailPoint {
@@ -39,8 +37,9 @@ struct TrailPoint {
 
 inline constexpr int32_t kTrailPoints = 61;  // indices 0-60
 
-// The trail: index 0 is the leader; rank n stands at CATINDEX(n).
-extern std::array<TrailPoint, kTrailPoints> cats;
+// The walkers `herow` are indexed by caterpillar rank 0-3, rank 0 the
+// leader; on the trail `cats` index 0 is the leader and rank n stands at
+// CATINDEX(n). Both are fields of state_game (state/staterecords.h).
 
 // The context of a hero's walkabout container: its party slot, rewritten
 // when heroes change slots. Saves and loads nothing.
@@ -93,5 +92,4 @@ void CHANGE_HERO_SPEED(int32_t rank, int32_t speed);
 // current one and re-interpolates the points between them.
 void INTERPOLATECAT(int32_t old_speed = -1);
 
-// Every rank and trail point as constructed: all fields 0, no slice, no zones.
-void reset_herowalkers();
+#include "state/staterecords.h"  // herow, cats: needs the types above

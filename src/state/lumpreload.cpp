@@ -2,10 +2,6 @@
 
 #include <initializer_list>
 
-LumpReloading lump_reloading;
-
-void RESET_LUMP_RELOADING() { lump_reloading = LumpReloading{}; }
-
 void forget_lump_reload_marks() {
   for (LumpReloadState* state : {&lump_reloading.gmap, &lump_reloading.maptiles, &lump_reloading.passmap,
                                  &lump_reloading.foemap, &lump_reloading.zonemap, &lump_reloading.npcl,

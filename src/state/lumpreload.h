@@ -4,6 +4,8 @@
 // whether the editor changed its lump, and the hash of the lump as last
 // loaded. True is -1. The modes are chosen once for the run (the live-preview
 // menu changes them); map entry and loading saved map states clear the marks.
+// The record is a field of state_run (state/staterecords.h): its modes last
+// the run, its marks are forgotten by every game reset.
 #pragma once
 
 #include <cstdint>
@@ -21,16 +23,17 @@ struct LumpReloadState {
   int32_t dirty = 0;
   int32_t changed = 0;
   int64_t hash = 0;  // FILE_HASH64 of the lump as last loaded (under the editor)
+  bool operator==(const LumpReloadState&) const = default;
 };
 
 struct LumpReloading {
   LumpReloadState gmap, maptiles, passmap, foemap, zonemap;
   LumpReloadState npcl{.mode = reloadMerge};
   LumpReloadState npcd, scripts;
+  bool operator==(const LumpReloading&) const = default;
 };
-extern LumpReloading lump_reloading;
 
-// Every entry back to its start mode, nothing dirty or changed (program start).
-void RESET_LUMP_RELOADING();
 // Between games: the modes stay for the run; marks and hashes go.
 void forget_lump_reload_marks();
+
+#include "state/staterecords.h"  // lump_reloading: needs the types above

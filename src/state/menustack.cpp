@@ -7,11 +7,6 @@
 
 #include <algorithm>
 
-std::vector<std::unique_ptr<MenuDef>> open_menus;
-std::vector<MenuState> open_menu_states;
-int32_t top_menu = -1;
-std::vector<int32_t> menu_cursor_memory(1, 0);
-
 void RESET_MENU_CURSOR_MEMORY() {
   menu_cursor_memory.assign(static_cast<size_t>(std::max(0, gen[genHighestMenu])) + 1, 0);
 }
@@ -86,9 +81,4 @@ void clear_menu_stack() {
   open_menus.clear();
   open_menu_states.clear();
   top_menu = -1;
-}
-
-void reset_menu_stack_state() {
-  clear_menu_stack();
-  menu_cursor_memory.assign(1, 0);
 }

@@ -6,23 +6,17 @@
 #pragma once
 
 #include "gamedata/menudef.h"
+#include "state/staterecords.h"
 #include "ui/menus.h"
 
-#include <cstdint>
-#include <memory>
-#include <vector>
-
-// Slots 0..top_menu, bottom to top; slot top_menu is the active menu. A
+// The stack is fields of state_game (state/staterecords.h): `open_menus`,
+// slots 0..top_menu, bottom to top, slot top_menu the active menu (a
 // MenuDef's items point into its own list, so slots hold owning pointers and
-// reordering swaps the pointers.
-extern std::vector<std::unique_ptr<MenuDef>> open_menus;
-// One per slot; active is -1 for the top slot only.
-extern std::vector<MenuState> open_menu_states;
-// The highest used slot; -1 when no menu is open (both arrays empty).
-extern int32_t top_menu;
-// By menu record 0..gen(genHighestMenu): the list position of the cursor's item
-// when that menu was last closed.
-extern std::vector<int32_t> menu_cursor_memory;
+// reordering swaps the pointers); `open_menu_states`, one per slot, active -1
+// for the top slot only; `top_menu`, the highest used slot, -1 when no menu
+// is open (both arrays empty); `menu_cursor_memory`, by menu record
+// 0..gen(genHighestMenu), the list position of the cursor's item when that
+// menu was last closed.
 
 // Made anew, all zero, when play begins.
 void RESET_MENU_CURSOR_MEMORY();
@@ -47,5 +41,3 @@ void UPDATE_MENU_STATES();
 
 // Empties the stack (no on-close scripts, nothing remembered).
 void clear_menu_stack();
-// The stack emptied and the cursor memory back to one zero (program load).
-void reset_menu_stack_state();

@@ -4,21 +4,14 @@
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
+#include "state/staterecords.h"
 #include "state/tags.h"
 
 namespace {
 
 constexpr int32_t kActiveSlots = 4;
 
-}  // namespace
-
-namespace {
-
-struct DeferredUpdates {
-  int32_t depth = 0;
-  bool asked = false;
-};
-DeferredUpdates deferred_updates;
+auto& deferred_updates = state_run.deferred_updates;
 
 }  // namespace
 

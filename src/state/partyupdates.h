@@ -19,6 +19,12 @@ class DeferPartyChangeUpdates {
   DeferPartyChangeUpdates(const DeferPartyChangeUpdates&) = delete;
   DeferPartyChangeUpdates& operator=(const DeferPartyChangeUpdates&) = delete;
 };
+// The scopes' count, a field of state_run (state/staterecords.h).
+struct DeferredPartyUpdates {
+  int32_t depth = 0;   // DeferPartyChangeUpdates alive
+  bool asked = false;  // PARTY_CHANGE_UPDATES was asked for while one lived
+  bool operator==(const DeferredPartyUpdates&) const = default;
+};
 // Every rank of herow emptied, then the occupied active slots 0-3 take ranks
 // 0, 1, ... in slot order with their walkabout slices.
 void UPDATE_HEROW_ON_PARTY_CHANGE();

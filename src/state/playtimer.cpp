@@ -17,8 +17,6 @@
 #include <cmath>
 #include <cstdio>
 
-std::vector<PlotTimer> timers(kDefaultTimerCount);
-
 namespace {
 
 constexpr int32_t kMaxPlayDays = 32767;
@@ -26,12 +24,9 @@ constexpr int32_t kSuspendTimersBit = 11;  // gen(44)
 
 // Engine-clock seconds of the last counted second; 0.0 at start, so the first
 // call counts one at once.
-double last_counted = 0.0;
-
+auto& last_counted = state_run.last_counted;
 
 }  // namespace
-
-int32_t checkpoint_counter = 0;
 
 void WRITE_CHECKPOINT() {
   char stem[32];

@@ -1,10 +1,10 @@
 // The two clocks of a running game: the play timer, which counts playing time
 // into gen (days, hours, minutes, seconds) and drives the -autosnap
 // screenshots, and the script timers, countdowns that scripts start and that
-// trigger a script, end the game or end a battle when they run out.
+// trigger a script, end the game or end a battle when they run out. The
+// timer table `timers` is a field of state_game, the play timer's counters
+// and `autosnap_interval` fields of state_run (state/staterecords.h).
 #pragma once
-
-#include "state/gameglobals.h"  // autosnap_interval
 
 #include <cstdint>
 #include <string>
@@ -21,7 +21,6 @@ void PLAYTIMER();
 // counter in five digits + ".bmp" in the start folder; the counter goes up.
 // The play timer, the script error dialog and script commands share it.
 void WRITE_CHECKPOINT();
-extern int32_t checkpoint_counter;
 // Writes a checkpoint when autosnap_interval divides the tick count. Also
 // called by the title screen, which counts no play time, so that -autosnap
 // shows the title page too.
@@ -59,12 +58,12 @@ struct PlotTimer {
   int32_t flags = 0;          // kTimer* bits
   int32_t st = 0;             // plot string + 1 showing the time left; 0 none
   int32_t finished_tick = 0;  // GAMESTATE.script_log.tick when it ran out
+  bool operator==(const PlotTimer&) const = default;
 };
 
 inline constexpr int32_t kDefaultTimerCount = 16;
 
-// The timer table; a script command may resize it.
-extern std::vector<PlotTimer> timers;
+// The timer table `timers` may be resized by a script command.
 
 // 16 zeroed timers (the game reset's state).
 void reset_timers();
@@ -83,3 +82,5 @@ bool DOTIMERBATTLE();
 // Back to the state at program load (the last counted second, the timers,
 // autosnap off). For tests sharing a process.
 void reset_playtimer_state();
+
+#include "state/staterecords.h"  // timers, autosnap_interval: needs the types above

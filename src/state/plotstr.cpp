@@ -3,8 +3,6 @@
 #include "os/debug.h"
 #include "util/limits.h"
 
-std::array<PlotString, kPlotStrings> plotstr;
-
 void RESET_PLOTSTRINGS() { plotstr.fill(PlotString{}); }
 
 bool SCRIPT_STRING_FITS(int64_t length) {

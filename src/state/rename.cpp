@@ -16,6 +16,7 @@
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/playtimer.h"
+#include "state/staterecords.h"
 #include "text/text.h"
 #include "ui/grabbers.h"
 #include "ui/menusounds.h"
@@ -35,7 +36,7 @@ constexpr int32_t kFadeMs = 500;
 
 bool on_console() { return RUNNING_ON_CONSOLE(); }
 bool on_mobile() { return RUNNING_ON_MOBILE(); }
-bool touch_keyboard_logged = false;
+auto& touch_keyboard_logged = state_run.touch_keyboard_logged;
 std::string no_touch_keyboard(const std::string& text, int32_t, const std::string&) {
   if (!touch_keyboard_logged) DEBUGINFO("TOUCH_VIRTUAL_KEYBOARD: no touch keyboard installed");
   touch_keyboard_logged = true;
@@ -86,10 +87,7 @@ const RenameHooks default_rename_hooks = {.running_on_console = on_console,
                                           .running_on_mobile = on_mobile,
                                           .TOUCH_VIRTUAL_KEYBOARD = no_touch_keyboard};
 RenameHooks rename_hooks = default_rename_hooks;
-void reset_rename_hooks() {
-  rename_hooks = default_rename_hooks;
-  touch_keyboard_logged = false;
-}
+void reset_rename_hooks() { rename_hooks = default_rename_hooks; }
 
 bool RENAMEHERO(int32_t slot, bool may_cancel) {
   if (slot < 0 || slot >= kPartySlots || GAMESTATE.party[slot].id < 0) {

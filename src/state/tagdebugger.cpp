@@ -9,6 +9,7 @@
 #include "gfx/quantize.h"
 #include "input/input.h"
 #include "state/gamestate.h"
+#include "state/staterecords.h"
 #include "state/tags.h"
 #include "text/text.h"
 #include "ui/menus.h"
@@ -24,7 +25,7 @@ constexpr int32_t kListWidth = 208;
 constexpr int32_t kSmallListSize = 6;  // rows shown - 1
 constexpr char kHelp[] = "To scroll:\n+/-/pgup/down\nTAB to toggle\nF4 expand/quit";
 
-std::unique_ptr<MenuState> tag_state;
+auto& tag_state = state_run.tag_state;
 
 // A new press or an auto-repeat this tick.
 bool pressed(int32_t key) { return KEYVAL(key) > 1; }
@@ -66,8 +67,6 @@ MenuState& tag_debugger_state() {
   }
   return *tag_state;
 }
-
-void reset_tag_debugger() { tag_state.reset(); }
 
 void TAGDISPLAY(int32_t page) {
   const int32_t mode = GAMESTATE.debug_tags;

@@ -21,7 +21,6 @@ void TAGDISPLAY(int32_t page);
 // last named one, "[NO MORE NAMED TAGS]".
 std::string tag_debugger_row(int32_t tag);
 
-// The list's menu state (cursor = current tag), made on first use.
+// The list's menu state (cursor = current tag), made on first use; the run's
+// reset (reset_state_run) forgets it.
 MenuState& tag_debugger_state();
-// Forgets the list's state (program reset and tests).
-void reset_tag_debugger();

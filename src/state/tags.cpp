@@ -13,9 +13,6 @@ void do_nothing() {}
 
 }  // namespace
 
-std::array<int32_t, kTagElements> tags{};
-std::array<int32_t, kTagElements> onetime{};
-
 const TagHooks default_tag_hooks = {.VISNPC = do_nothing};
 TagHooks tag_hooks = default_tag_hooks;
 

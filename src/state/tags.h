@@ -1,19 +1,16 @@
 // The tag bits and the one-time bits (one-time-use NPCs), reached through
 // signed tag numbers: 0 no tag (the caller's default), 1 never, -1 always,
 // n tag n on, -n tag n off; numbers beyond MAX_TAG fold into the one-time
-// bits. Bit n is bit n % 16 of element n / 16.
+// bits. Bit n is bit n % 16 of element n / 16. Both bit sets (`tags`,
+// `onetime`) are fields of state_game (state/staterecords.h).
 #pragma once
 
 #include "gamedata/tagnames.h"
+#include "state/staterecords.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
-
-inline constexpr int32_t kTagElements = 1001;  // bits 0..16015
-
-extern std::array<int32_t, kTagElements> tags;
-extern std::array<int32_t, kTagElements> onetime;
 
 // Setting value: on for a positive tag number, off for a negative one.
 inline constexpr int32_t kTagSetBySign = 4444;

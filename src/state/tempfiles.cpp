@@ -6,6 +6,7 @@
 #include "os/debug.h"
 #include "os/folders.h"
 #include "os/paths.h"
+#include "state/staterecords.h"
 #include "text/text.h"
 #include "util/clock.h"
 #include "util/report.h"
@@ -34,7 +35,7 @@ constexpr int32_t kNameDays = 14;
 constexpr int32_t kPosCentred = 40400000;
 
 // The open keep-alive file whose lock marks this run folder as in use; -1 none.
-int keepalive_fd = -1;
+auto& keepalive_fd = state_run.keepalive_fd;
 
 std::string errno_text(int e) { return std::strerror(e); }
 
@@ -258,8 +259,4 @@ void DELETETEMPS() {
                     (lower.rfind("map", 0) == 0 || lower.rfind("state", 0) == 0);
     if (snapshot) KILLFILE(tmpdir + name);
   }
-}
-
-void reset_tempfiles_state() {
-  release_keepalive_lock();
 }

@@ -2,7 +2,9 @@
 // keep-alive file (rewritten through a renamed temporary file and kept locked
 // for the whole run, so other players can tell that the folder is in use),
 // the removal of run folders that players which died left behind, and the
-// deletion of this run's map-state temporary files.
+// deletion of this run's map-state temporary files. Keep-alive dates and ages
+// are taken from the wall clock (WALL_NOW, util/clock.h). The open keep-alive
+// file is a field of state_run (state/staterecords.h).
 #pragma once
 
 #include <chrono>
@@ -17,7 +19,7 @@
 // lasts. A failure is logged and keeps the old file and its lock; a file
 // system without locks gets the file unlocked (logged).
 void REFRESH_KEEPALIVE_FILE();
-// Drops the keep-alive lock (end of the run, or tests).
+// Drops the keep-alive lock (end of the run, the run's reset, or tests).
 void release_keepalive_lock();
 
 // Whole days since midnight of the date in the first 10 bytes of a keep-alive
@@ -44,7 +46,3 @@ void CLEANUP_OTHER_TEMP_FILES();
 // Deletes the files in tmpdir whose lower-cased name starts with "map" or
 // "state" and ends in ".tmp" (map-state snapshots).
 void DELETETEMPS();
-
-// Releases the lock. Keep-alive dates and ages are taken from the wall clock
-// (WALL_NOW, util/clock.h).
-void reset_tempfiles_state();

@@ -4,25 +4,9 @@
 #include "gfx/allmodex.h"
 #include "slices/slices.h"
 
-TextBoxDisplay text_box_display;
-
-TextBoxDisplay::~TextBoxDisplay() {
-  if (root_slice) DELETESLICE(root_slice);
-}
-
 void RESET_TEXT_BOX_DISPLAY() {
-  TextBoxDisplay& d = text_box_display;
-  if (d.root_slice) DELETESLICE(d.root_slice);
-  d.box_id = -1;
-  d.definition = TextBoxDefinition{};
-  d.on_screen = 0;
-  d.all_lines_shown = 0;
-  d.choice_cursor = MenuState{};
-  d.music_before = 0;
-  d.lines_shown = 0;
-  d.speaker_npc = -1;
-  d.speaker_old_dir = 0;
-  d.root_slice = nullptr;
+  if (text_box_display.root_slice) DELETESLICE(text_box_display.root_slice);
+  text_box_display = TextBoxDisplay{};
 }
 
 bool TEXTBOX_SHOWING() { return text_box_display.on_screen != 0; }

@@ -1,6 +1,7 @@
 // The text box on screen: the one TextBoxDisplay record that map mode fills
 // and the predicates that the controls, the backdrop, the on-screen gamepad
 // and scripts read of it. Map mode (map/textbox.h) loads, draws and closes it.
+// The record is a field of state_game (state/staterecords.h).
 #pragma once
 
 #include "gamedata/textbox.h"
@@ -21,16 +22,12 @@ struct TextBoxDisplay {
   int32_t lines_shown = 0;            // index of the last revealed line; -1 none yet
   int32_t speaker_npc = -1;           // NPC instance whose use opened the box; -1 none
   int32_t speaker_old_dir = 0;        // its direction before it turned; -1 it didn't turn
-  Slice* root_slice = nullptr;        // owned: root of the box's slice tree
+  // Owned: root of the box's slice tree, freed by RESET_TEXT_BOX_DISPLAY and
+  // with the game's slice tree.
+  Slice* root_slice = nullptr;
 
-  TextBoxDisplay() = default;
-  // Deletes root_slice with its subtree.
-  ~TextBoxDisplay();
-  TextBoxDisplay(const TextBoxDisplay&) = delete;
-  TextBoxDisplay& operator=(const TextBoxDisplay&) = delete;
+  bool operator==(const TextBoxDisplay&) const = default;
 };
-
-extern TextBoxDisplay text_box_display;
 
 // Deletes the box's slices and puts text_box_display back to a new record's
 // values (no box, no speaker, music_before 0).
@@ -45,3 +42,5 @@ int32_t TEXTBOX_BACKDROP_TRANS();
 // Boxes advance by a click or touch: "/mouse/click_textboxes" (this build is
 // never a mobile platform, so the touch setting is not read).
 bool USE_TOUCH_TEXTBOXES();
+
+#include "state/staterecords.h"  // text_box_display: needs the types above

@@ -1,7 +1,5 @@
 #include "state/vehiclestate.h"
 
-VehicleState vstate;
-
 bool VEHPASS(int32_t rule, int32_t tile_bits, bool defaultval) {
   const bool a = (tile_bits & 16) != 0;
   const bool b = (tile_bits & 32) != 0;

@@ -1,7 +1,7 @@
 // The vehicle ride state `vstate` and the tile rules that vehicles test on
 // the wall map. The ride itself (mounting, the per-tick state machine,
 // dismounting) is map mode's; walking, walls, harm tiles and saves read the
-// record here.
+// record here. The record is a field of state_game (state/staterecords.h).
 #pragma once
 
 #include "gamedata/vehicle.h"
@@ -21,9 +21,8 @@ struct VehicleState {
   int32_t init_dismount = 0;
   int32_t trigger_cleanup = 0;
   int32_t ahead = 0;
+  bool operator==(const VehicleState&) const = default;
 };
-
-extern VehicleState vstate;
 
 // Rule 1 bit A (16) set, 2 bit B (32) set, 3 both, 4 either, 5 A clear, 6 B
 // clear, 7 neither, 8 always; other rules give defaultval.
@@ -33,3 +32,5 @@ bool VEHICLE_IS_ANIMATING();
 
 // vstate as constructed: no ride.
 void reset_vehiclestate();
+
+#include "state/staterecords.h"  // vstate: needs the types above

@@ -35,6 +35,7 @@ struct MenuState {
   int32_t spacing = 0;                // pixels from row to row
   int32_t select_by_mouse_release = 0;
   int32_t drag_start_top = 0;  // top when the drag began; first - 1 when none
+  bool operator==(const MenuState&) const = default;
 };
 
 struct MenuOptions {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 // ---- The "HashBucketItem" element type ----
 
@@ -89,6 +90,27 @@ constexpr uint32_t iter_index_mask = 0xFFFFF;
 constexpr int iter_bucket_shift = 20;
 
 }  // namespace
+
+HashTable::HashTable(HashTable&& other) noexcept { *this = std::move(other); }
+
+HashTable& HashTable::operator=(HashTable&& other) noexcept {
+  if (this == &other) return *this;
+  DESTRUCT();
+  key_compare = other.key_compare;
+  key_hash = other.key_hash;
+  key_copy = other.key_copy;
+  key_delete = other.key_delete;
+  key_size = other.key_size;
+  integer_keys = other.integer_keys;
+  value_copy = other.value_copy;
+  value_delete = other.value_delete;
+  value_is_string = other.value_is_string;
+  value_is_zstring = other.value_is_zstring;
+  numitems = std::exchange(other.numitems, 0);
+  tablesize = std::exchange(other.tablesize, 0);
+  table = std::exchange(other.table, nullptr);
+  return *this;
+}
 
 void HashTable::CONSTRUCT(int32_t size) {
   DESTRUCT();

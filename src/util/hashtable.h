@@ -47,7 +47,13 @@ struct HashTable {
   HashTable() = default;
   HashTable(const HashTable&) = delete;
   HashTable& operator=(const HashTable&) = delete;
+  // A move takes the settings and the buckets and leaves other not
+  // constructed; a move assignment destructs the target first.
+  HashTable(HashTable&& other) noexcept;
+  HashTable& operator=(HashTable&& other) noexcept;
   ~HashTable() { DESTRUCT(); }
+  // The same settings and the same buckets (by address).
+  bool operator==(const HashTable&) const = default;
 
   // Destructs first. tablesize is capped at 4096 (and raised to 1).
   void CONSTRUCT(int32_t tablesize);

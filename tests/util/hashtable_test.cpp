@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -125,6 +126,35 @@ TEST_F(HashTableTest, SetReplacesOnlyTheValueAndFreesTheOwnedOne) {
   EXPECT_EQ(deletes, 3);
   z.DESTRUCT();
   EXPECT_EQ(deletes, 3);
+}
+
+TEST_F(HashTableTest, MovesHandTheEntriesOverAndFreeEachOwnedValueOnce) {
+  int32_t keys[] = {3, 40};
+  {
+    HashTable a;
+    a.CONSTRUCT(8, counted_type, true, counted_type, true);
+    for (int32_t& k : keys) a.ADD(&k, word(&k));
+    HashTable b(std::move(a));
+    EXPECT_FALSE(a.CONSTRUCTED());
+    EXPECT_EQ(a.numitems, 0);
+    EXPECT_EQ(b.numitems, 2);
+    EXPECT_EQ(*reinterpret_cast<int32_t*>(b.GET(&keys[1], 0)), 40);
+
+    // The target's own entries go first; the moved ones stay readable.
+    HashTable c;
+    c.CONSTRUCT(4, counted_type, true, counted_type, true);
+    int32_t other = 7;
+    c.ADD(&other, word(&other));
+    c = std::move(b);
+    EXPECT_EQ(deletes, 2);  // c's key and value
+    EXPECT_FALSE(b.CONSTRUCTED());
+    EXPECT_EQ(c.tablesize, 8);
+    EXPECT_EQ(*reinterpret_cast<int32_t*>(c.GET(&keys[0], 0)), 3);
+    EXPECT_EQ(c.GET(&other, -1), -1);
+    c.ADD(&other, word(&other));  // copies with the moved settings
+    EXPECT_EQ(copies, 8);
+  }
+  EXPECT_EQ(deletes, 8);  // every copy freed once, none twice
 }
 
 TEST_F(HashTableTest, RemoveClearAndReconstructReleaseOwnedKeysAndValues) {

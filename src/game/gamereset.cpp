@@ -37,6 +37,7 @@
 #include "menus/shopstock.h"
 #include "menus/touchkeyboard.h"
 #include "menus/statusscreen.h"
+#include "save/saverecords.h"
 #include "script/scripting.h"
 #include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
@@ -98,12 +99,14 @@ void reset_game_layer_state(ResetScope scope) {
   reset_vehiclestate();
   reset_timers();
   reset_shopstock_state();  // bad shop indexes are logged once per game
+  reset_save_game();
   if (scope == ResetScope::game) {
     reset_gamestate_for_next_game();
     reset_engine_state(scope);
     return;
   }
   reset_gamestate();
+  reset_save_run();
   RESET_LUMP_RELOADING();
   reset_lump_reload();
   reset_game_shell_state();

@@ -11,6 +11,7 @@
 
 #include "formats/reloadext.h"
 #include "save/savegame.h"
+#include "save/saverecords.h"
 #include "util/util.h"
 
 namespace savedoc {
@@ -101,9 +102,14 @@ class WriteNames {
   WriteNames& operator=(const WriteNames&) = delete;
   // The index of name id in doc's table (added on first use); -1 when the
   // table can't take it.
-  static int32_t index(RELOAD::Doc* doc, int32_t id);
+  static int32_t index(RELOAD::Doc* doc, int32_t id) {
+    const WriteNames* names = save_game.current_names;
+    if (names && names->doc_ == doc && id >= 1 && id <= svWep && names->index_[id] >= 0) return names->index_[id];
+    return first_index(doc, id);
+  }
 
  private:
+  static int32_t first_index(RELOAD::Doc* doc, int32_t id);
   RELOAD::Doc* doc_ = nullptr;
   WriteNames* outer_ = nullptr;
   bool active_ = false;
@@ -112,8 +118,19 @@ class WriteNames {
 
 // A new last child of parent named by id (APPENDCHILDNODE without the name's
 // look-up), with no value or the value given.
-RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id);
-RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id, int64_t value);
+inline RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id) {
+  if (!parent) return nullptr;
+  return RELOAD::append_child_by_name_index(parent, WriteNames::index(RELOAD::node_doc(parent), id));
+}
+// A new node holds no string, so its integer is set in place.
+inline RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id, int64_t value) {
+  RELOAD::Node* child = add_child(parent, id);
+  if (child) {
+    child->type = RELOAD::ntInteger;
+    child->ival = value;
+  }
+  return child;
+}
 RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id, double value);
 RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id, const std::string& value);
 

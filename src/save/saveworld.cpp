@@ -14,6 +14,7 @@
 #include "os/debug.h"
 #include "os/workingdir.h"
 #include "save/savegame.h"
+#include "save/saverecords.h"
 #include "save/savesections.h"
 #include "slices/plotslices.h"
 #include "slices/slicelookup.h"
@@ -192,14 +193,13 @@ void load_sprite_layer(Node* saved) {
   if (!SliceTable.Root) return;  // no game slice tree to load into
   // A second "slices" section of one document replaces what the first loaded;
   // otherwise a filled layer means the game was not reset before the load.
-  static const Doc* last_loaded = nullptr;
   if (SliceTable.ScriptLayer && SliceTable.ScriptLayer->NumChildren > 0) {
-    if (last_loaded == GETDOCUMENT(saved))
+    if (save_game.sprite_layer_doc == GETDOCUMENT(saved))
       RSAV_WARN("sprite_layer loaded again; the earlier one is replaced");
     else
       showbug("RSAV: old sprite_layer meant to be empty");
   }
-  last_loaded = GETDOCUMENT(saved);
+  save_game.sprite_layer_doc = GETDOCUMENT(saved);
   DELETESLICE(SliceTable.ScriptLayer);
 
   Slice* layer = NEWSLICEOFTYPE(slSpecial, SliceTable.Root);

@@ -1,17 +1,19 @@
 // Save slots with a full game state (5000 non-zero globals, 41 heroes, 600
 // used inventory slots, 16000 one-time bits), against baselines of the same
 // work in the same run:
-//   SAVEGAME                   <= 1.5x  SERIALIZEBIN of a prebuilt tree of the same nodes
+//   SAVEGAME                   <= 1.5x  SERIALIZEBIN of a prebuilt tree of the same nodes, synced as
+//                                       a save is (its tree built alone is shown beside it)
 //   LOADGAME                   <= 1.5x  a whole load of the slot's file plus a walk of every node
 //   COUNT_USED_SAVE_SLOTS, no slots   <= 2x    1001 stat() calls
 //   the load picker, 50 of 1000 slots used, cancelled at once
 //                              <= 1.2x  50 whole loads of a slot's file
-// The game (heroes.reld, items, the hero battle sprites) is written by the
+// The game (heroes.reld, items, map 0's record, the hero battle sprites) is written by the
 // tests' fixture builder; the save folder is in a memory file system (/dev/shm
 // when there is one), so writes and syncs don't wait on the disk.
 #include "benchutil.h"
 
 #include "formats/reload.h"
+#include "formats/reloadsync.h"
 #include "game/savepicker.h"
 #include "gamedata/binsize.h"
 #include "gamedata/binstring.h"
@@ -94,6 +96,7 @@ bool write_game(const std::string& folder) {
                                 .add_lump("heroes.reld", heroes_reld_lump(heroes))
                                 .add_lump("quest.gen", gen_lump({{genMaxLevel, 99}, {genLevelCap, 99}}))
                                 .add_lump("quest.itm", item_lump(items, 480))
+                                .add_lump("quest.map", record_lump(50, {std::vector<int16_t>(50, 0)}))
                                 .write_rpgdir(folder);
   if (!built.empty()) return false;
   std::vector<std::pair<int32_t, Frame*>> sprites;
@@ -125,7 +128,7 @@ void fill_state() {
 
 void BM_SerializePrebuilt(benchutil::State& state) {
   for (auto _ : state) {
-    if (!SERIALIZEBIN(prebuilt_path, prebuilt)) state.SkipWithError("write failed");
+    if (!SERIALIZEBIN(prebuilt_path, prebuilt, true)) state.SkipWithError("write failed");
   }
 }
 
@@ -185,6 +188,16 @@ void BM_SaveGame(benchutil::State& state) {
   savedir = slots_with_one;
   for (auto _ : state) {
     if (!SAVEGAME(1, "")) state.SkipWithError("save failed");
+  }
+}
+
+// The tree SAVEGAME writes, built and freed.
+void BM_BuildOnly(benchutil::State& state) {
+  for (auto _ : state) {
+    Doc* d = CREATEDOCUMENT();
+    SETROOTNODE(d, CREATENODE(d, "rsav"));
+    GAMESTATE_TO_RELOAD(DOCUMENTROOT(d));
+    FREEDOCUMENT(d);
   }
 }
 
@@ -276,6 +289,7 @@ int main(int argc, char** argv) {
 
   bench.add("BM_SerializePrebuilt", BM_SerializePrebuilt);
   bench.add("BM_SaveGame", BM_SaveGame);
+  bench.add("BM_BuildOnly", BM_BuildOnly);
   bench.add("BM_LoadAndWalk", BM_LoadAndWalk);
   bench.add("BM_LoadGame", BM_LoadGame);
   bench.add("BM_Stat1001", BM_Stat1001);
@@ -283,6 +297,8 @@ int main(int argc, char** argv) {
   bench.add("BM_Load50", BM_Load50);
   bench.add("BM_PickerOpen", BM_PickerOpen);
   bench.ratio("SAVEGAME, full state / SERIALIZEBIN of the same tree", "BM_SaveGame", "BM_SerializePrebuilt", 1.5);
+  bench.ratio("GAMESTATE_TO_RELOAD, full state / SERIALIZEBIN of the same tree", "BM_BuildOnly",
+              "BM_SerializePrebuilt", 0);
   bench.ratio("LOADGAME, full state / whole load and walk of its file", "BM_LoadGame", "BM_LoadAndWalk", 1.5);
   bench.ratio("COUNT_USED_SAVE_SLOTS, no slots / 1001 stat()", "BM_CountUsedNone", "BM_Stat1001", 2.0);
   bench.ratio("load picker, 50 of 1000 slots / 50 whole loads", "BM_PickerOpen", "BM_Load50", 1.2);

@@ -724,12 +724,17 @@ Node* APPENDCHILDNODE(Node* parent, const char* name, const std::string& value) 
   return child;
 }
 
+namespace {
+// Out of line, so the writers' path through append_child_by_name_index stays short.
+[[gnu::cold, gnu::noinline]] Node* no_such_name_index(int32_t index) {
+  report(errShowBug, "RELOAD.append_child_by_name_index: no name " + std::to_string(index));
+  return nullptr;
+}
+}  // namespace
+
 Node* append_child_by_name_index(Node* parent, int32_t index) {
   if (!parent) return nullptr;
-  if (index < -1 || index >= node_doc(parent)->nameCount) {
-    report(errShowBug, "RELOAD.append_child_by_name_index: no name " + std::to_string(index));
-    return nullptr;
-  }
+  if (index < -1 || index >= node_doc(parent)->nameCount) [[unlikely]] return no_such_name_index(index);
   ensure_loaded(parent);
   return append_new_child(parent, index);
 }

@@ -25,6 +25,7 @@
 #include "gamedata/uilook.h"
 #include "map/maprecords.h"
 #include "menus/menusrecords.h"
+#include "save/saverecords.h"
 #include "script/scripting.h"
 #include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
@@ -63,6 +64,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_menus_game();  // bad shop indexes are logged once per game
   reset_slices_game();  // the handle search, after the slice tree went
   reset_map_game();
+  reset_save_game();
   reset_shell_game();  // the title backdrop goes back before the sprite cache does
   if (scope == ResetScope::game) {
     reset_gamestate_for_next_game();
@@ -71,6 +73,7 @@ void reset_game_layer_state(ResetScope scope) {
   }
   reset_gamestate();
   reset_state_run();  // the reload modes, the options, the keep-alive lock
+  reset_save_run();
   reset_shell_run();
   reset_gameoptions_state();
   reset_control_hooks();

@@ -520,6 +520,21 @@ void READSTATSNODE(Node* node, std::array<int32_t, kHeroStats>& stats) {
   }
 }
 
+XYPair read_hero_portrait(Node* node) {
+  const HeroDefinitionFields blank;
+  int32_t sprite = blank.portrait_sprite, palette = blank.portrait_palette;
+  if (!node) return {sprite, palette};
+  LOADNODE(node, true);
+  build_names(node);
+  // As read_hero_fields: the last portrait of the last appearance counts.
+  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
+    if (name_id_of(ch) != hnAppearance) continue;
+    for (Node* pic = FIRSTCHILD(ch); pic; pic = NEXTSIBLING(pic))
+      if (name_id_of(pic) == hnPortrait) read_picture(pic, sprite, palette);
+  }
+  return {sprite, palette};
+}
+
 void read_hero_fields(HeroDefinitionFields& hero, Node* node) {
   hero = HeroDefinitionFields();
   if (!node) return;
@@ -588,6 +603,13 @@ void LOADHERODATA(HeroDefinition& hero, int32_t id) {
     }
   }
   if (!loaded) LOAD_HERO_FROM_OLD_DT0(lumpprefix + ".dt0", hero, id);
+}
+
+void load_hero_fields(HeroDefinitionFields& hero, int32_t id) {
+  if (Node* node = kept_hero_node(id)) return read_hero_fields(hero, node);
+  HeroDefinition definition;
+  LOAD_HERO_FROM_OLD_DT0(lumpprefix + ".dt0", definition, id);
+  hero = static_cast<const HeroDefinitionFields&>(definition);
 }
 
 RELOAD::Node* WRITESTATSNODE(Node* parent, const char* name, const std::array<int32_t, kHeroStats>& stats) {

@@ -119,6 +119,8 @@ bool operator==(const HeroDefinition& a, const HeroDefinition& b);
 // From heroes.reld, else from the ".dt0" lump, else the blank hero. The
 // parsed heroes.reld is kept while the file on disk stays the same version.
 void LOADHERODATA(HeroDefinition& hero, int32_t id);
+// LOADHERODATA's fields alone, without copying the hero's node tree.
+void load_hero_fields(HeroDefinitionFields& hero, int32_t id);
 // Forgets the kept heroes.reld (a game's data is loaded or replaced).
 void CLOSE_HEROES_RELD();
 // While one lives, the kept heroes.reld is checked against the file on disk
@@ -141,6 +143,9 @@ void LOAD_HERO_FROM_RELOAD(HeroDefinition& hero, RELOAD::Node* node, int32_t id)
 // The fields alone, from the blank values, as LOAD_HERO_FROM_RELOAD reads
 // them (for readers that need no node tree, such as the tag caches).
 void read_hero_fields(HeroDefinitionFields& hero, RELOAD::Node* node);
+// The portrait sprite and palette read_hero_fields would give, from that node
+// alone (for writers that compare a hero with its definition's portrait).
+XYPair read_hero_portrait(RELOAD::Node* node);
 // A null node changes nothing.
 void READSTATSNODE(RELOAD::Node* node, std::array<int32_t, kHeroStats>& stats);
 // Writes both forms: the ".dt0" record, then heroes.reld (created when missing).

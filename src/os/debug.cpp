@@ -127,24 +127,53 @@ std::string after_first_line_end(const std::string& text) {
   return lf == std::string::npos ? "" : text.substr(lf + 1);
 }
 
+// The log stays open from one line to the next; each line first checks by its
+// path that the file there is still the one open (the log may have been
+// archived, deleted or replaced since). Caller holds log_mutex.
+struct KeptLog {
+  int fd = -1;
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+KeptLog kept_log;
+
+void close_kept_log() {
+  if (kept_log.fd >= 0) ::close(kept_log.fd);
+  kept_log = KeptLog();
+}
+
 // The log opened for appending, or -1 when it can't be opened or is full.
 // Caller holds log_mutex.
 int OPEN_LOGFILE() {
   std::string path = log_dir + kLogName;
-  int fd = open_own_file(path.c_str(), true);
-  if (fd < 0) {
-    std::string msg = "Couldn't open debug log " + path;
-    EXTERNAL_LOG(msg);
-    std::printf("%s\n", msg.c_str());
-    return -1;
-  }
   struct stat st;
-  if (fstat(fd, &st) == 0 && st.st_size > kLogSizeCap) {
+  if (kept_log.fd >= 0) {
+    const bool same = kept_log.path == path && ::lstat(path.c_str(), &st) == 0 && st.st_dev == kept_log.device &&
+                      st.st_ino == kept_log.inode;
+    if (!same) close_kept_log();
+  }
+  int fd = kept_log.fd;
+  if (fd < 0) {
+    fd = open_own_file(path.c_str(), true);
+    if (fd < 0) {
+      std::string msg = "Couldn't open debug log " + path;
+      EXTERNAL_LOG(msg);
+      std::printf("%s\n", msg.c_str());
+      return -1;
+    }
+    if (fstat(fd, &st) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    kept_log = KeptLog{fd, path, st.st_dev, st.st_ino};
+  }
+  if (st.st_size > kLogSizeCap) {
     if (!log_too_big) {
       write_all(fd, kTooBigWarning);  // the log takes no more lines either way
       log_too_big = true;
     }
-    ::close(fd);
+    close_kept_log();
     return -1;
   }
   log_too_big = false;
@@ -152,7 +181,7 @@ int OPEN_LOGFILE() {
 }
 
 // Writes text and CR LF to the log. A log that can't be opened or is full
-// loses the line; one whose write or close fails (a full disk) is given up
+// loses the line; one whose write fails (a full disk) is given up
 // until the next log is started, told once on stderr. Caller holds log_mutex.
 void APPEND_TO_LOGFILE(const std::string& text) {
   if (log_given_up) return;
@@ -160,13 +189,9 @@ void APPEND_TO_LOGFILE(const std::string& text) {
   if (fd < 0) return;
   std::string out = NORMALIZE_NEWLINES(text, "\r\n");
   out += "\r\n";
-  bool ok = write_all(fd, out);
+  if (write_all(fd, out)) return;
   int err = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok) return;
+  close_kept_log();
   log_given_up = true;
   std::fprintf(stderr, "Couldn't write debug log %s%s: %s; not logging to it any more\n", log_dir.c_str(),
                kLogName, std::strerror(err));
@@ -185,6 +210,7 @@ void ARCHIVE_LOG_FILE(const std::string& log, const std::string& archive) {
     auto fail = [&](const char* what) {
       if (why.empty()) why = what ? what : std::strerror(errno);
     };
+    close_kept_log();
     int logfd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (logfd < 0 && errno == ELOOP) return;  // not ours: appending replaces the link
     struct stat st;
@@ -266,6 +292,7 @@ constinit const DebugHooks default_debug_hooks = kDefaultHooks;
 
 void reset_debug_state() {
   std::lock_guard lock(log_mutex);
+  close_kept_log();
   log_dir.clear();
   error_context.clear();
   log_buffering = true;
@@ -382,6 +409,10 @@ void END_DEBUG() {
     important = important_logged;
   }
   if (!important) {
+    {
+      std::lock_guard lock(log_mutex);
+      close_kept_log();
+    }
     SAFEKILL(log);
     std::lock_guard lock(log_mutex);
     last_log_path.clear();

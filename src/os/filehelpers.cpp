@@ -229,7 +229,8 @@ bool LINES_TO_FILE(const std::vector<std::string>& lines, const std::string& pat
 // ---- BSAVE array files -----------------------------------------------------
 
 void XBLOAD(const std::string& path, std::span<int32_t> array, const std::string& errmsg) {
-  if (!ISFILE(path)) {
+  // The open below is the readability check: one open of the file, not two.
+  if (GET_FILE_TYPE(path) != FT_FILE) {
     FATALERROR(errmsg);
     return;
   }

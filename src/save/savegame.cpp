@@ -29,15 +29,11 @@
 using namespace RELOAD;
 namespace fs = std::filesystem;
 
-std::string savedir;
-std::string old_savefile;
-int32_t lastsaveslot = 0;
-
 namespace {
 
 // The document being written or read; only labels warnings.
-int32_t context_slot = -1;
-std::string context_prefix;
+auto& context_slot = save_game.context_slot;
+auto& context_prefix = save_game.context_prefix;
 
 struct DocumentContext {
   DocumentContext(int32_t slot, const std::string& prefix) {
@@ -338,7 +334,7 @@ void NEW_LOADGLOBALVARS(int32_t slot, int32_t first, int32_t last) {
 void LOADGLOBALVARS(int32_t slot, int32_t first, int32_t last) {
   const int32_t lo = std::max(first, 0);
   const int32_t hi = std::min(last, max_global_id);
-  for (int32_t id = lo; id <= hi; ++id) script_globals[id] = 0;
+  if (lo <= hi) std::fill(&script_globals[lo], &script_globals[hi] + 1, 0);
   if (ISFILE(SAVE_SLOT_FILE(slot, "")))
     NEW_LOADGLOBALVARS(slot, first, last);
   else

@@ -7,16 +7,12 @@
 #include <string>
 
 #include "formats/reload.h"
+#include "save/saverecords.h"
 #include "state/gamestate.h"
 
 // ---- The save system ------------------------------------------------------------
 
-// The folder of the .rsav files, no trailing slash; set by INIT_SAVE_SYSTEM.
-extern std::string savedir;
-// <game folder><save name>.sav, the old single save file.
-extern std::string old_savefile;
-// One more than the last normal slot saved or loaded; 0 none.
-extern int32_t lastsaveslot;
+// savedir, old_savefile and lastsaveslot are in save/saverecords.h.
 
 // Chooses savedir and the old save file path for the running game and creates
 // the folder.

@@ -22,30 +22,20 @@ constexpr const char* kProc = "gamestate_party_from_reload";
 constexpr int32_t kLevelMpSlots = 8;
 constexpr int32_t kEquipSlots = 5;
 
-// The portrait each hero's definition gives, from the kept heroes.reld; a hero
+// The portrait hero id's definition gives, from the kept heroes.reld; a hero
 // the file doesn't hold comes from LOADHERODATA (the .dt0 lump, else blank).
-class DefinedPortraits {
- public:
-  XYPair of(int32_t id) {
-    if (Node* node = kept_hero_node(id)) {
-      read_hero_fields(fields_, node);
-      return {fields_.portrait_sprite, fields_.portrait_palette};
-    }
-    HeroDefinition definition;
-    LOADHERODATA(definition, id);
-    return {definition.portrait_sprite, definition.portrait_palette};
-  }
-
- private:
-  HeroDefinitionFields fields_;
-};
+XYPair defined_portrait(int32_t id) {
+  if (Node* node = kept_hero_node(id)) return read_hero_portrait(node);
+  HeroDefinition definition;
+  LOADHERODATA(definition, id);
+  return {definition.portrait_sprite, definition.portrait_palette};
+}
 
 struct SlotRecord {
   int32_t index = 0;  // item of the list being read or written
   int32_t slot = 0;   // party slot
   bool recompute_base = false;      // a stat without "base" was read
   XYPair portrait_default{};        // the definition's portrait sprite and palette (writing)
-  DefinedPortraits* defined = nullptr;
 };
 using P = SlotRecord;
 
@@ -160,7 +150,7 @@ void read_spell_lists(P& r, Node* node) {
 }
 
 void write_portrait(P& r, Node* slot) {
-  r.portrait_default = r.defined->of(hero_of(r).id);
+  r.portrait_default = defined_portrait(hero_of(r).id);
   write_fields(kPortraitTable, r, add_child(slot, svPortrait));
 }
 
@@ -224,10 +214,10 @@ constexpr Field<P> kSlotFields[] = {
 constexpr FieldTable<P> kSlotTable{kSlotFields, kProc, "slot:/", false, kQuietSlotNames};
 
 void read_slot(Node* slot_node, int32_t slot) {
-  if (Node* id = GETCHILDBYNAME(slot_node, "id")) {
+  if (Node* id = GETCHILDBYNAMEINDEX(slot_node, svId)) {
     // A slot the document names twice: ADDHERO builds into an empty slot.
     if (GAMESTATE.party[slot].id >= 0) DELETEHERO(slot, true);
-    ADDHERO(int_of(id), slot, child_int(slot_node, "lev"), false, true);
+    ADDHERO(int_of(id), slot, int_of(GETCHILDBYNAMEINDEX(slot_node, svLev)), false, true);
   }
   P r;
   r.slot = slot;
@@ -246,7 +236,8 @@ void GAMESTATE_SPELLLIST_TO_RELOAD(int32_t slot, int32_t list, Node* list_node) 
 }
 
 void GAMESTATE_SPELLLIST_FROM_RELOAD(int32_t slot, int32_t list, Node* list_node) {
-  Node* spells = GETCHILDBYNAME(list_node, "spells");
+  build_names(list_node);
+  Node* spells = GETCHILDBYNAMEINDEX(list_node, svSpells);
   if (!spells) RSAV_WARN("in gamestate_spelllist_from_reload: Expected node parent:/spells missing");
   const int64_t value = GETINTEGER(spells);
   if (value != list) RSAV_WARN("spell list id mismatch " + std::to_string(list) + "<>" + std::to_string(value));
@@ -263,16 +254,14 @@ void GAMESTATE_SPELLLIST_FROM_RELOAD(int32_t slot, int32_t list, Node* list_node
       RSAV_WARN("invalid spell list slot " + std::to_string(j));
       continue;
     }
-    entries[j] = child_int(ch, "attack") + 1;
+    entries[j] = int_of(GETCHILDBYNAMEINDEX(ch, svAttack)) + 1;
   }
 }
 
 void GAMESTATE_PARTY_TO_RELOAD(Node* parent) {
   WriteNames names(parent);
   Node* party = SETCHILDNODE(parent, "party");
-  DefinedPortraits defined;
   P r;
-  r.defined = &defined;
   for (r.slot = 0; r.slot < kPartySlots; ++r.slot)
     write_fields(kSlotTable, r, add_child(party, svSlot, int64_t{r.slot}));
 }

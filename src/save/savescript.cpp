@@ -141,7 +141,7 @@ void GAMESTATE_GLOBALS_TO_RELOAD(Node* script, int32_t first, int32_t last) {
 void GAMESTATE_GLOBALS_FROM_RELOAD(Node* script, int32_t first, int32_t last) {
   first = std::max(first, 0);
   last = std::min(last, max_global_id);
-  for (int32_t id = first; id <= last; ++id) script_globals[id] = 0;
+  if (first <= last) std::fill(&script_globals[first], &script_globals[last] + 1, 0);
   build_names(script);
   Node* globals = GETCHILDBYNAME(script, "globals");
   if (!globals) {
@@ -157,7 +157,7 @@ void GAMESTATE_GLOBALS_FROM_RELOAD(Node* script, int32_t first, int32_t last) {
     if (id < 0 || id > max_global_id)
       RSAV_WARN("invalid global id " + std::to_string(id));
     else if (id >= first && id <= last)
-      script_globals[id] = child_int(ch, "int");
+      script_globals[id] = int_of(GETCHILDBYNAMEINDEX(ch, svInt));
   }
 }
 

@@ -7,8 +7,6 @@
 #include "sprites/spriteset.h"
 #include "util/limits.h"
 
-#include <map>
-
 using namespace RELOAD;
 
 namespace savedoc {
@@ -63,13 +61,8 @@ static_assert([] {
   return std::size(kSaveNames) == svWep;
 }(), "kSaveNames lists every SaveName in id order");
 
-WriteNames* current_names = nullptr;
-
-struct MapOffsets {
-  int32_t passes = 0;
-  std::map<int32_t, XYPair> kept;
-};
-MapOffsets map_offsets;
+auto& current_names = save_game.current_names;
+auto& map_offsets = save_game.map_offsets;
 
 }  // namespace
 
@@ -104,23 +97,12 @@ WriteNames::~WriteNames() {
   if (active_) current_names = outer_;
 }
 
-int32_t WriteNames::index(Doc* doc, int32_t id) {
+int32_t WriteNames::first_index(Doc* doc, int32_t id) {
   if (id < 1 || id > svWep) return -1;
   if (!current_names || current_names->doc_ != doc) return ADDSTRINGTOTABLE(save_name(id), doc);
   int16_t& kept = current_names->index_[id];
   if (kept < 0) kept = static_cast<int16_t>(ADDSTRINGTOTABLE(save_name(id), doc));
   return kept;
-}
-
-Node* add_child(Node* parent, int32_t id) {
-  if (!parent) return nullptr;
-  return append_child_by_name_index(parent, WriteNames::index(GETDOCUMENT(parent), id));
-}
-
-Node* add_child(Node* parent, int32_t id, int64_t value) {
-  Node* child = add_child(parent, id);
-  SETCONTENT(child, value);
-  return child;
 }
 
 Node* add_child(Node* parent, int32_t id, double value) {

@@ -11,6 +11,7 @@
 
 #include "formats/reloadext.h"
 #include "save/savegame.h"
+#include "save/saverecords.h"
 #include "util/util.h"
 
 namespace savedoc {
@@ -101,9 +102,14 @@ class WriteNames {
   WriteNames& operator=(const WriteNames&) = delete;
   // The index of name id in doc's table (added on first use); -1 when the
   // table can't take it.
-  static int32_t index(RELOAD::Doc* doc, int32_t id);
+  static int32_t index(RELOAD::Doc* doc, int32_t id) {
+    const WriteNames* names = save_game.current_names;
+    if (names && names->doc_ == doc && id >= 1 && id <= svWep && names->index_[id] >= 0) return names->index_[id];
+    return first_index(doc, id);
+  }
 
  private:
+  static int32_t first_index(RELOAD::Doc* doc, int32_t id);
   RELOAD::Doc* doc_ = nullptr;
   WriteNames* outer_ = nullptr;
   bool active_ = false;
@@ -112,8 +118,19 @@ class WriteNames {
 
 // A new last child of parent named by id (APPENDCHILDNODE without the name's
 // look-up), with no value or the value given.
-RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id);
-RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id, int64_t value);
+inline RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id) {
+  if (!parent) return nullptr;
+  return RELOAD::append_child_by_name_index(parent, WriteNames::index(RELOAD::node_doc(parent), id));
+}
+// A new node holds no string, so its integer is set in place.
+inline RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id, int64_t value) {
+  RELOAD::Node* child = add_child(parent, id);
+  if (child) {
+    child->type = RELOAD::ntInteger;
+    child->ival = value;
+  }
+  return child;
+}
 RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id, double value);
 RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id, const std::string& value);
 
@@ -158,14 +175,16 @@ struct Field {
   const FieldTable<R>* sub = nullptr;
   // fkList
   int32_t item = 0;
-  int32_t (*count)(const R&) = nullptr;
+  int32_t (*count)(const R&) = nullptr;   // one past the last item's number
+  int32_t (*first)(const R&) = nullptr;   // the first item's number; null: 0
   bool (*item_when)(const R&) = nullptr;  // item `index` is written only when true
-  const char* bad_index = nullptr;        // warned + the number for an item outside 0..count-1; null: silent
+  const char* bad_index = nullptr;        // warned + the number for an item outside first..count-1; null: silent
   const char* where = nullptr;            // the list's path in warnings about children not named item
   void (*clear)(R&) = nullptr;            // run before the list's children are read
   void (*begin_item)(R&) = nullptr;       // run before item `index` is written or read
   void (*warn_bad)(const R&, int64_t) = nullptr;  // in place of bad_index's warning
   std::span<const int32_t> quiet{};       // children of the list skipped without a warning
+  const char* none_read = nullptr;        // warned + the first item's number when no item was read
   // fkFloat, fkString
   double (*getf)(const R&) = nullptr;
   void (*setf)(R&, double) = nullptr;
@@ -205,7 +224,7 @@ void warn_missing(const char* proc, const char* where, bool lookup, int32_t id);
 template <class R>
 void write_list(const Field<R>& f, R& r, RELOAD::Node* list) {
   const int32_t n = f.count(r);
-  for (int32_t i = 0; i < n; ++i) {
+  for (int32_t i = f.first ? f.first(r) : 0; i < n; ++i) {
     r.index = i;  // an item's own lists may change it
     if (f.item_when && !f.item_when(r)) continue;
     RELOAD::Node* item = add_child(list, f.item, int64_t{i});
@@ -232,6 +251,8 @@ void write_field(const Field<R>& f, R& r, RELOAD::Node* node) {
 template <class R>
 void read_list(const Field<R>& f, const FieldTable<R>& table, R& r, RELOAD::Node* list) {
   const int32_t n = f.count(r);
+  const int32_t lo = f.first ? f.first(r) : 0;
+  bool any = false;
   if (f.clear) f.clear(r);
   for (RELOAD::Node* ch = RELOAD::FIRSTCHILD(list); ch; ch = RELOAD::NEXTSIBLING(ch)) {
     if (name_id(ch) != f.item) {
@@ -239,7 +260,7 @@ void read_list(const Field<R>& f, const FieldTable<R>& table, R& r, RELOAD::Node
       continue;
     }
     const int64_t k = RELOAD::GETINTEGER(ch);
-    if (k < 0 || k >= n) {
+    if (k < lo || k >= n) {
       if (f.warn_bad)
         f.warn_bad(r, k);
       else if (f.bad_index)
@@ -247,9 +268,11 @@ void read_list(const Field<R>& f, const FieldTable<R>& table, R& r, RELOAD::Node
       continue;
     }
     r.index = static_cast<int32_t>(k);
+    any = true;
     if (f.begin_item) f.begin_item(r);
     read_fields(*f.sub, r, ch);
   }
+  if (!any && f.none_read) RSAV_WARN(f.none_read + std::to_string(lo));
 }
 
 template <class R>

@@ -1,13 +1,13 @@
 // Slot queries by document path, and their installation under the embed codes.
 #include "save/saveslotquery.h"
 
-#include <sys/stat.h>
-
 #include "formats/reloadext.h"
 #include "os/debug.h"
+#include "os/fileio.h"
 #include "os/os_posix.h"
 #include "os/paths.h"
 #include "save/savegame.h"
+#include "save/saverecords.h"
 #include "save/savesections.h"
 #include "script/embedtext.h"
 
@@ -20,25 +20,13 @@ Node* party_node(Node* root, int32_t party_slot, const char* child) {
   return EXT::NODEBYPATH(root, "/party/slot[" + std::to_string(party_slot) + "]/" + child);
 }
 
-// The embed codes' root: the document of one slot file, kept with the file's
-// identity until the next call asks for another slot or the file changed.
-struct EmbedDocument {
-  Doc* doc = nullptr;
-  std::string path;
-  struct stat identity {};
-};
-EmbedDocument embed;
-
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
+auto& embed = save_game.embed;
 
 Node* embed_quick_root(int32_t slot) {
-  struct stat now {};
+  FileIdentity now;
   const std::string path = slot >= 0 && slot <= 999 ? SAVE_SLOT_FILE(slot, "") : std::string();
-  const bool exists = !path.empty() && ::stat(path.c_str(), &now) == 0;
-  if (embed.doc && exists && path == embed.path && same_file(now, embed.identity)) return DOCUMENTROOT(embed.doc);
+  const bool exists = !path.empty() && path_identity(path, now);
+  if (embed.doc && exists && path == embed.path && now == embed.identity) return DOCUMENTROOT(embed.doc);
   forget_embed_document();
   Node* root = SAVESLOT_QUICK_ROOT_NODE(slot);
   if (root) embed = EmbedDocument{GETDOCUMENT(root), path, now};

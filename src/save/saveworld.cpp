@@ -14,6 +14,7 @@
 #include "os/debug.h"
 #include "os/workingdir.h"
 #include "save/savegame.h"
+#include "save/saverecords.h"
 #include "save/savesections.h"
 #include "slices/plotslices.h"
 #include "slices/slicelookup.h"
@@ -36,21 +37,20 @@ constexpr int32_t kOnetimeBits = 16000;
 
 int32_t words_for(int32_t bits) { return (bits + 15) / 16; }
 
-void save_bits(Node* section, std::span<const int32_t> bits, int32_t count) {
-  SETCHILDNODE(section, "count", count);
-  // The low 16 bits of each word of bits, the last word cut at count.
+// The low 16 bits of each word of bits, the last word cut at count.
+std::vector<int32_t> saved_words(std::span<const int32_t> bits, int32_t count) {
   std::vector<int32_t> words(static_cast<size_t>(words_for(count)), 0);
   for (size_t w = 0; w < words.size(); ++w) {
     const int32_t left = count - static_cast<int32_t>(w) * 16;
     words[w] = bits[w] & (left >= 16 ? 0xFFFF : (1 << left) - 1);
   }
-  EXT::SAVEBITSETARRAY(SETCHILDNODE(section, "data"), words, static_cast<int32_t>(words.size()));
+  return words;
 }
 
-void load_bits(Node* section, std::span<int32_t> bits, int32_t count) {
+void load_bits(Node* data, std::span<int32_t> bits, int32_t count) {
   if (count <= 0) return;
   std::vector<int32_t> words(static_cast<size_t>(words_for(count)), 0);
-  EXT::LOADBITSETARRAY(GETCHILDBYNAME(section, "data"), words, static_cast<int32_t>(words.size()) - 1);
+  EXT::LOADBITSETARRAY(data, words, static_cast<int32_t>(words.size()) - 1);
   // Word by word what SETTAG does bit by bit: tags 0 and 1 keep their values,
   // and a bit beyond the array is reported.
   const int32_t held = static_cast<int32_t>(std::min<int64_t>(count, 16 * static_cast<int64_t>(bits.size())));
@@ -62,6 +62,79 @@ void load_bits(Node* section, std::span<int32_t> bits, int32_t count) {
   }
   for (int32_t n = held; n < count; ++n) SETTAG(bits, n, (words[n >> 4] >> (n & 15)) & 1);
 }
+
+// ---- Maps: the current map's NPC instances
+
+struct MapsRecord {
+  int32_t index = 0;  // the map
+};
+using M = MapsRecord;
+constexpr const char* kMapsProc = "gamestate_maps_from_reload";
+
+// A map node without "npcs" clears the instances.
+constexpr Field<M> kMapFields[] = {
+    {.id = svNpcs, .kind = fkCustom, .set = [](M& r, int64_t) { GAMESTATE_NPCS_FROM_RELOAD(nullptr, r.index); },
+     .read = [](M& r, Node* npcs) { GAMESTATE_NPCS_FROM_RELOAD(npcs, r.index); },
+     .write = [](M& r, Node* map) { GAMESTATE_NPCS_TO_RELOAD(map, r.index); }},
+};
+constexpr FieldTable<M> kMapTable{kMapFields, kMapsProc, nullptr, true};
+
+// The current map alone is written and read; other maps' nodes are skipped.
+constexpr Field<M> kMapsField = {
+    .id = svMaps, .kind = fkList, .sub = &kMapTable, .item = svMap,
+    .count = [](const M&) { return GAMESTATE.map.current_map + 1; },
+    .first = [](const M&) { return GAMESTATE.map.current_map; }, .where = "node:/",
+    .none_read = "couldn't find saved data for current map "};
+constexpr FieldTable<M> kMapsTable{{&kMapsField, 1}, kMapsProc, nullptr};
+
+// ---- Tags and one-time bits: "count", then the bits as "data"
+
+struct BitsRecord {
+  int32_t index = 0;
+  std::span<int32_t> bits;
+  int32_t most = 0;   // the bits the game has: the count written, the most read
+  int32_t count = 0;  // the saved bits to load
+};
+using B = BitsRecord;
+
+template <void (*SetCount)(B&, int64_t)>
+constexpr Field<B> kBitsFields[] = {
+    {.id = svCount, .kind = fkInt, .get = [](const B& r) -> int64_t { return r.most; }, .set = SetCount},
+    {.id = svData, .kind = fkCustom, .set = [](B& r, int64_t) { load_bits(nullptr, r.bits, r.count); },
+     .read = [](B& r, Node* data) { load_bits(data, r.bits, r.count); },
+     .write = [](B& r, Node* section) {
+       const std::vector<int32_t> words = saved_words(r.bits, r.most);
+       EXT::SAVEBITSETARRAY(add_child(section, svData), words, static_cast<int32_t>(words.size()));
+     }},
+};
+
+void set_tag_count(B& r, int64_t count) {
+  if (count > r.most) {
+    RSAV_WARN("too many saved tags " + std::to_string(r.most) + " < " + std::to_string(count));
+    count = r.most;
+  } else if (count < 0) {
+    RSAV_WARN("invalid saved tag count " + std::to_string(count) + "; no tag is loaded");
+    count = 0;
+  }
+  r.count = static_cast<int32_t>(count);
+}
+
+void set_onetime_count(B& r, int64_t count) {
+  if (count > r.most) {
+    RSAV_WARN("too many saved onetime tags " + std::to_string(count) + " > " + std::to_string(r.most));
+    count = r.most;
+  } else if (count < 0) {
+    RSAV_WARN("invalid saved onetime tag count " + std::to_string(count) + "; no onetime tag is loaded");
+    count = 0;
+  }
+  r.count = static_cast<int32_t>(count);
+}
+
+constexpr FieldTable<B> kTagsTable{kBitsFields<set_tag_count>, "gamestate_tags_from_reload", nullptr, true};
+constexpr FieldTable<B> kOnetimeTable{kBitsFields<set_onetime_count>, "gamestate_onetime_from_reload", nullptr, true};
+
+B tag_bits() { return {.bits = tags, .most = MAX_TAG() + 1}; }
+B onetime_bits() { return {.bits = onetime, .most = kOnetimeBits}; }
 
 // Run over the saved tree before it loads. Handles outside
 // 1..kMaxSavedSliceHandle are warned about and dropped. A handle saved twice
@@ -110,6 +183,55 @@ void release_taken_handles(const std::map<int64_t, Node*>& taken) {
   }
 }
 
+// ---- Script slices: the script layer's tree
+
+void load_sprite_layer(Node* saved) {
+  if (!saved_games_enable("sprite_layer")) {
+    DEBUG("RSAV: Ignoring saved spritelayer");
+    return;
+  }
+  if (!SliceTable.Root) return;  // no game slice tree to load into
+  // A second "slices" section of one document replaces what the first loaded;
+  // otherwise a filled layer means the game was not reset before the load.
+  if (SliceTable.ScriptLayer && SliceTable.ScriptLayer->NumChildren > 0) {
+    if (save_game.sprite_layer_doc == GETDOCUMENT(saved))
+      RSAV_WARN("sprite_layer loaded again; the earlier one is replaced");
+    else
+      showbug("RSAV: old sprite_layer meant to be empty");
+  }
+  save_game.sprite_layer_doc = GETDOCUMENT(saved);
+  DELETESLICE(SliceTable.ScriptLayer);
+
+  Slice* layer = NEWSLICEOFTYPE(slSpecial, SliceTable.Root);
+  if (SliceTable.TextBox && SliceTable.TextBox->Parent == SliceTable.Root)
+    INSERTSLICEBEFORE(SliceTable.TextBox, layer);
+  layer->Fill = -1;
+  SliceTable.ScriptLayer = layer;
+  REFRESHSLICESCREENPOS(layer);
+
+  std::map<int64_t, Node*> taken;
+  check_saved_slices(saved, taken, 0);
+  release_taken_handles(taken);
+  SLICELOADFROMNODE(layer, saved, true);
+  if (layer->Lookup != SL_SCRIPT_LAYER)
+    DEBUGERROR("RSAV: sprite_layer has unexpected lookup code " + std::to_string(layer->Lookup));
+  layer->Lookup = SL_SCRIPT_LAYER;
+}
+
+struct SlicesRecord {
+  int32_t index = 0;
+};
+using L = SlicesRecord;
+
+// Saved only when the game enables it; the reader checks that too.
+constexpr Field<L> kSlicesFields[] = {
+    {.id = svSpriteLayer, .kind = fkCustom, .missing = fmKeep,
+     .when = [](const L&) { return saved_games_enable("sprite_layer") && SliceTable.ScriptLayer != nullptr; },
+     .read = [](L&, Node* saved) { load_sprite_layer(saved); },
+     .write = [](L&, Node* slices) { SLICESAVETONODE(SliceTable.ScriptLayer, add_child(slices, svSpriteLayer), true); }},
+};
+constexpr FieldTable<L> kSlicesTable{kSlicesFields, "gamestate_slices_from_reload", nullptr, true};
+
 struct VehicleRecord {
   int32_t index = 0;
 };
@@ -148,27 +270,17 @@ constexpr FieldTable<V> kVehicleTable{kVehicleFields, kVehicleProc, "node:/"};
 // ---- Maps and NPC instances ---------------------------------------------------------
 
 void GAMESTATE_MAPS_TO_RELOAD(Node* parent) {
-  Node* maps = SETCHILDNODE(parent, "maps");
-  const int32_t map = GAMESTATE.map.current_map;
-  GAMESTATE_NPCS_TO_RELOAD(APPENDCHILDNODE(maps, "map", map), map);
+  WriteNames names(parent);
+  M r;
+  detail::write_list(kMapsField, r, SETCHILDNODE(parent, "maps"));
 }
 
 void GAMESTATE_NPCS_TO_RELOAD(Node* map_node, int32_t /*map*/) { GETORCREATECHILD(map_node, "npcs"); }
 
 void GAMESTATE_MAPS_FROM_RELOAD(Node* node) {
   build_names(node);
-  const int32_t map = GAMESTATE.map.current_map;
-  bool found = false;
-  for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
-    if (name_id(ch) != svMap) {
-      warn_unexpected("gamestate_maps_from_reload", "node:/", ch);
-      continue;
-    }
-    if (GETINTEGER(ch) != map) continue;
-    GAMESTATE_NPCS_FROM_RELOAD(GETCHILDBYNAME(ch, "npcs"), map);
-    found = true;
-  }
-  if (!found) RSAV_WARN("couldn't find saved data for current map " + std::to_string(map));
+  M r;
+  detail::read_list(kMapsField, kMapsTable, r, node);
 }
 
 void GAMESTATE_NPCS_FROM_RELOAD(Node* npcs, int32_t map) {
@@ -190,81 +302,42 @@ void GAMESTATE_NPCS_FROM_RELOAD(Node* npcs, int32_t map) {
 
 // ---- Tags and one-time bits ---------------------------------------------------------
 
-void GAMESTATE_TAGS_TO_RELOAD(Node* parent) { save_bits(SETCHILDNODE(parent, "tags"), tags, MAX_TAG() + 1); }
+void GAMESTATE_TAGS_TO_RELOAD(Node* parent) {
+  WriteNames names(parent);
+  B r = tag_bits();
+  write_fields(kTagsTable, r, SETCHILDNODE(parent, "tags"));
+}
 
 void GAMESTATE_ONETIME_TO_RELOAD(Node* parent) {
-  save_bits(SETCHILDNODE(parent, "onetime"), onetime, kOnetimeBits);
+  WriteNames names(parent);
+  B r = onetime_bits();
+  write_fields(kOnetimeTable, r, SETCHILDNODE(parent, "onetime"));
 }
 
 void GAMESTATE_TAGS_FROM_RELOAD(Node* node) {
-  if (!node) return;
-  const int32_t most = MAX_TAG() + 1;
-  int64_t count = GETINTEGER(GETCHILDBYNAME(node, "count"));
-  if (count > most) {
-    RSAV_WARN("too many saved tags " + std::to_string(most) + " < " + std::to_string(count));
-    count = most;
-  } else if (count < 0) {
-    RSAV_WARN("invalid saved tag count " + std::to_string(count) + "; no tag is loaded");
-    return;
-  }
-  load_bits(node, tags, static_cast<int32_t>(count));
+  build_names(node);
+  B r = tag_bits();
+  read_fields(kTagsTable, r, node);
 }
 
 void GAMESTATE_ONETIME_FROM_RELOAD(Node* node) {
-  if (!node) return;
-  int64_t count = GETINTEGER(GETCHILDBYNAME(node, "count"));
-  if (count > kOnetimeBits) {
-    RSAV_WARN("too many saved onetime tags " + std::to_string(count) + " > " + std::to_string(kOnetimeBits));
-    count = kOnetimeBits;
-  } else if (count < 0) {
-    RSAV_WARN("invalid saved onetime tag count " + std::to_string(count) + "; no onetime tag is loaded");
-    return;
-  }
-  load_bits(node, onetime, static_cast<int32_t>(count));
+  build_names(node);
+  B r = onetime_bits();
+  read_fields(kOnetimeTable, r, node);
 }
 
 // ---- Script slices -------------------------------------------------------------------
 
 void GAMESTATE_SLICES_TO_RELOAD(Node* parent) {
-  Node* slices = SETCHILDNODE(parent, "slices");
-  if (!saved_games_enable("sprite_layer") || !SliceTable.ScriptLayer) return;
-  SLICESAVETONODE(SliceTable.ScriptLayer, SETCHILDNODE(slices, "sprite_layer"), true);
+  WriteNames names(parent);
+  L r;
+  write_fields(kSlicesTable, r, SETCHILDNODE(parent, "slices"));
 }
 
 void GAMESTATE_SLICES_FROM_RELOAD(Node* node) {
-  Node* saved = GETCHILDBYNAME(node, "sprite_layer");
-  if (!saved) return;
-  if (!saved_games_enable("sprite_layer")) {
-    DEBUG("RSAV: Ignoring saved spritelayer");
-    return;
-  }
-  if (!SliceTable.Root) return;  // no game slice tree to load into
-  // A second "slices" section of one document replaces what the first loaded;
-  // otherwise a filled layer means the game was not reset before the load.
-  static const Doc* last_loaded = nullptr;
-  if (SliceTable.ScriptLayer && SliceTable.ScriptLayer->NumChildren > 0) {
-    if (last_loaded == GETDOCUMENT(saved))
-      RSAV_WARN("sprite_layer loaded again; the earlier one is replaced");
-    else
-      showbug("RSAV: old sprite_layer meant to be empty");
-  }
-  last_loaded = GETDOCUMENT(saved);
-  DELETESLICE(SliceTable.ScriptLayer);
-
-  Slice* layer = NEWSLICEOFTYPE(slSpecial, SliceTable.Root);
-  if (SliceTable.TextBox && SliceTable.TextBox->Parent == SliceTable.Root)
-    INSERTSLICEBEFORE(SliceTable.TextBox, layer);
-  layer->Fill = -1;
-  SliceTable.ScriptLayer = layer;
-  REFRESHSLICESCREENPOS(layer);
-
-  std::map<int64_t, Node*> taken;
-  check_saved_slices(saved, taken, 0);
-  release_taken_handles(taken);
-  SLICELOADFROMNODE(layer, saved, true);
-  if (layer->Lookup != SL_SCRIPT_LAYER)
-    DEBUGERROR("RSAV: sprite_layer has unexpected lookup code " + std::to_string(layer->Lookup));
-  layer->Lookup = SL_SCRIPT_LAYER;
+  build_names(node);
+  L r;
+  read_fields(kSlicesTable, r, node);
 }
 
 // ---- The vehicle ---------------------------------------------------------------------

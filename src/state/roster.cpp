@@ -49,8 +49,8 @@ void ADDHERO(int32_t id, int32_t slot, int32_t level, bool allow_rename, bool fr
     id = 0;
   }
 
-  HeroDefinition def;
-  LOADHERODATA(def, id);
+  HeroDefinitionFields def;
+  load_hero_fields(def, id);
   if (level < 0) level = def.default_level;
   if (level < 0) level = AVERAGELEV();
 

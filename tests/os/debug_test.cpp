@@ -128,6 +128,20 @@ TEST_F(DebugTest, LinesCarryTimestampMarkAndCrLf) {
   EXPECT_EQ(text.substr(text.find("! Error")), "! Error: failed\r\ntwo\r\nlines\r\nhere\r\n");
 }
 
+// The log is kept open between lines: a line after the file was moved away,
+// deleted or replaced goes to the file now at the log's path.
+TEST_F(DebugTest, ALineAfterTheLogWasMovedOrReplacedGoesToTheFileAtItsPath) {
+  DEBUGINFO("first");
+  fs::rename("g_debug.txt", "moved.txt");
+  DEBUGINFO("second");
+  fs::remove("g_debug.txt");
+  DEBUGINFO("third");
+  write_file_bytes("g_debug.txt", "other\r\n");
+  DEBUGINFO("fourth");
+  EXPECT_EQ(read_file_bytes("moved.txt"), "first\r\n");
+  EXPECT_EQ(read_file_bytes("g_debug.txt"), "other\r\nfourth\r\n");
+}
+
 TEST_F(DebugTest, BufferedLinesReachFileAtOnceAndTheNextLogElsewhere) {
   fs::create_directory("a");
   fs::create_directory("b");

@@ -365,8 +365,11 @@ void remember_live(Slice* sl) {
 }
 
 void forget_live(Slice* sl) {
-  (sl->LivePrev ? sl->LivePrev->LiveNext : live_first) = sl->LiveNext;
-  (sl->LiveNext ? sl->LiveNext->LivePrev : live_last) = sl->LivePrev;
+  // Both links read before either store, so neither is read again after one.
+  Slice* prev = sl->LivePrev;
+  Slice* next = sl->LiveNext;
+  (prev ? prev->LiveNext : live_first) = next;
+  (next ? next->LivePrev : live_last) = prev;
   --live_count;
 }
 }  // namespace

@@ -37,7 +37,7 @@
 #include "menus/shopstock.h"
 #include "menus/touchkeyboard.h"
 #include "menus/statusscreen.h"
-#include "script/scripting.h"
+#include "script/scriptrecords.h"
 #include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
 #include "slices/slices.h"
@@ -72,7 +72,7 @@
 
 void reset_game_layer_state(ResetScope scope) {
   // Scripts first: they hold script records and handles into the slices.
-  reset_script_engine_state(scope);
+  reset_script_game();
   // The slice tree first: party records and map data point into it.
   RESET_TEXT_BOX_DISPLAY();
   CLEANUP_GAME_SLICES();
@@ -103,6 +103,7 @@ void reset_game_layer_state(ResetScope scope) {
     reset_engine_state(scope);
     return;
   }
+  reset_script_run();
   reset_gamestate();
   RESET_LUMP_RELOADING();
   reset_lump_reload();

@@ -19,13 +19,19 @@ struct ScriptCommand {
   int32_t id;
   const char* name;  // built-in name (builtin_commandnames); "" for ids 438 and up
   ScriptCommandBody body;
+
+  bool operator==(const ScriptCommand&) const = default;
 };
 
 // Indexed by id. Command families install their bodies with
 // INSTALL_SCRIPT_COMMAND; a family's ids without them log once that they have
 // no bodies and answer 0.
+// The table is script_commands (script/scriptrecords.h).
 using ScriptCommandTable = std::array<ScriptCommand, kScriptCommandCount>;
-extern ScriptCommandTable script_commands;
+// Every row without its family's bodies, noop and the unsupported ids aside.
+ScriptCommandTable default_script_commands();
+// The command families, in the order they are listed for the missing-bodies note.
+inline constexpr int32_t kScriptCommandFamilies = 33;
 
 // Runs command cmdid with the arguments in retvals; argc is the command node's
 // argument count. Sets script_return_value to 0 first; ids outside 0..724
@@ -59,3 +65,5 @@ const char* script_command_family(int32_t cmdid);
 
 // Every row back to its default body; the missing-bodies notes are logged again.
 void reset_script_commands();
+
+#include "script/scriptrecords.h"  // script_commands

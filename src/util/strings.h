@@ -212,6 +212,8 @@ void SETBITMASK(int32_t& var, int32_t mask, int32_t value);
 struct StringCacheEntry {
   int32_t key = 0;
   std::string text;
+
+  bool operator==(const StringCacheEntry&) const = default;
 };
 constexpr int32_t string_cache_free_key = -1099999876;
 

@@ -25,12 +25,11 @@ struct ScriptCommand {
 
 // Indexed by id. Command families install their bodies with
 // INSTALL_SCRIPT_COMMAND; a family's ids without them log once that they have
-// no bodies and answer 0.
-// The table is script_commands (script/scriptrecords.h).
+// no bodies and answer 0. The table is script_commands (script/scriptrecords.h).
 using ScriptCommandTable = std::array<ScriptCommand, kScriptCommandCount>;
-// Every row without its family's bodies, noop and the unsupported ids aside.
+// The table as at program load: no family's bodies installed yet.
 ScriptCommandTable default_script_commands();
-// The command families, in the order they are listed for the missing-bodies note.
+// Command families; each logs its missing-bodies note once.
 inline constexpr int32_t kScriptCommandFamilies = 33;
 
 // Runs command cmdid with the arguments in retvals; argc is the command node's

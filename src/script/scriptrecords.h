@@ -69,7 +69,7 @@ struct ScriptRun {
   std::bitset<kScriptCommandFamilies> noted_families;  // families whose missing bodies were logged
   // Caches and choices kept across games.
   std::vector<StringCacheEntry> name_cache;  // COMMANDNAME's cache, tagged by game_data_cache_key
-  uint32_t script_cache_generation = 0;  // changes whenever the script cache changes
+  uint32_t script_cache_generation = 0;  // changes with the script cache; runs on across games (kept pointers)
   bool dont_tell_about_stale_scripts = false;  // the player chose "Don't tell me again"
   // The profiler.
   bool script_profiling = false;  // the profiler counts

@@ -24,9 +24,19 @@
 #include "gamedata/tilesets.h"
 #include "gamedata/uilook.h"
 #include "map/maprecords.h"
+#include "menus/buyscreen.h"
+#include "menus/inn.h"
+#include "menus/itemscreen.h"
 #include "menus/menusrecords.h"
+#include "menus/oobtarget.h"
+#include "menus/shop.h"
+#include "menus/shopstock.h"
+#include "menus/spellsmenu.h"
+#include "menus/statusscreen.h"
+#include "menus/touchkeyboard.h"
 #include "save/saverecords.h"
 #include "script/scripting.h"
+#include "script/scriptrecords.h"
 #include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
 #include "sliceedit/sliceeditrecords.h"
@@ -46,7 +56,7 @@
 
 void reset_game_layer_state(ResetScope scope) {
   // Scripts first: they hold script records and handles into the slices.
-  reset_script_engine_state(scope);
+  reset_script_game();
   // The slice tree first: party records and map data point into it.
   reset_state_game();
   reset_tilesets();
@@ -71,6 +81,7 @@ void reset_game_layer_state(ResetScope scope) {
     reset_engine_state(scope);
     return;
   }
+  reset_script_run();
   reset_gamestate();
   reset_state_run();  // the reload modes, the options, the keep-alive lock
   reset_save_run();

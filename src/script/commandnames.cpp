@@ -5,6 +5,7 @@
 #include "os/folders.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "script/scriptrecords.h"
 #include "util/strings.h"
 
 #include <algorithm>
@@ -93,7 +94,7 @@ const std::array<const char*, kBuiltinCommandNames> builtin_commandnames = {
 namespace {
 
 // Entry 0 holds the cache's tag (game_data_cache_key when it was filled).
-std::vector<StringCacheEntry> name_cache;
+auto& name_cache = script_run.name_cache;
 
 int32_t le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 
@@ -157,5 +158,3 @@ std::string COMMANDNAME(int32_t id) {
   cache_name(id, name);
   return name;
 }
-
-void reset_commandnames_state() { name_cache.clear(); }

@@ -18,6 +18,3 @@ std::string COMMANDNAME(int32_t id);
 inline constexpr int32_t kMaxCommandNameLength = 50;
 // Names cached at once.
 inline constexpr int32_t kCommandNameCacheSize = 32;
-
-// Empties the name cache.
-void reset_commandnames_state();

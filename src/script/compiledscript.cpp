@@ -35,10 +35,6 @@
 // flow's shape, and refuses what it can't prove well formed; the frame slots
 // are checked against the heap whenever a run starts.
 
-bool compiled_scripts_enabled = true;
-bool compiled_form_everywhere = false;
-int64_t compiled_direct_calls = 0;
-
 namespace {
 
 enum RefKind : uint8_t { kNone, kConst, kReg, kGlobal, kLocal, kNonlocal };

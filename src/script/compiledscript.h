@@ -28,15 +28,8 @@ inline constexpr int32_t interpreter_check_every = 250;
 // formed or meets what it doesn't handle (the walker runs it then).
 CompiledScriptPtr translate_script(const ScriptData& script);
 
-// Test and benchmark seam: false leaves every script to the walker.
-extern bool compiled_scripts_enabled;
-// Test seam: the compiled form also runs scripts without loops and goes on
-// after commands inside loops (by default the walker keeps those, where
-// handing over would cost more than it saves).
-extern bool compiled_form_everywhere;
-// Test seam: script calls the compiled form made itself (the callee pushed
-// and run without the walker).
-extern int64_t compiled_direct_calls;
+// The switches compiled_scripts_enabled and compiled_form_everywhere and the
+// count compiled_direct_calls are in script/scriptrecords.h.
 
 // Runs the compiled form of st's script from where the walker stands: the
 // start of the root (at_start) or just after a command or script call that

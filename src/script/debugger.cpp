@@ -25,8 +25,6 @@
 #include <cstdlib>
 #include <string>
 
-ScriptDebuggerState script_debugger;
-
 namespace {
 
 constexpr int32_t kNone = 999;

@@ -40,6 +40,10 @@ struct ScriptDebuggerState {
   int32_t globals_scroll = 0;
   int32_t plotstr_scroll = 0;
   int32_t timers_scroll = 0;
+
+  bool operator==(const ScriptDebuggerState&) const = default;
 };
-extern ScriptDebuggerState script_debugger;
+// script_debugger (script/scriptrecords.h) afresh.
 void reset_debugger_state();
+
+#include "script/scriptrecords.h"  // script_debugger

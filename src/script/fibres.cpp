@@ -17,16 +17,13 @@
 #include <array>
 #include <cstdlib>
 
-bool insideinterpreter = false;
-int32_t resumed_fibre_flag = 0;
-
 namespace {
 
 constexpr int32_t kMaxScriptIndex = script_records - 1;  // 127
 constexpr int32_t kPrefRestartRunningScript = 10;       // double triggers start the running script again
 constexpr int32_t kPrefResumeFibreAtOnce = 33;          // an uncovered fibre that doesn't wait runs this tick
 
-std::array<WaitConditionTest, kScriptCommandCount> wait_tests{};
+auto& wait_tests = script_run.wait_tests;
 
 // The node the running script is at (the command it waits in or calls from);
 // -1s when its position lies outside its code.
@@ -208,8 +205,3 @@ void EXECUTE_SCRIPT_FIBRES() {
   }
 }
 
-void reset_fibres_state() {
-  insideinterpreter = false;
-  resumed_fibre_flag = 0;
-  wait_tests.fill(nullptr);
-}

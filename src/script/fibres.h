@@ -8,13 +8,6 @@
 
 struct ScriptData;
 
-// True only while EXECUTE_SCRIPT_FIBRES runs the interpreter (script code or a
-// built-in command executes).
-extern bool insideinterpreter;
-// Set by the interpreter loop when a finished fibre uncovered another: -1 the
-// new top waits, -2 it doesn't; 0 otherwise.
-extern int32_t resumed_fibre_flag;
-
 // Starts trigger or script id: newcall true as a new fibre, false as a call
 // from the running script (only inside the interpreter). 1 started (it is now
 // nowscript), 2 nothing to start (no script, or a refused double trigger),
@@ -52,5 +45,4 @@ void RESETINTERPRETER();
 // waits (or any one with general preference bit 33).
 void EXECUTE_SCRIPT_FIBRES();
 
-// Program-load state: not inside the interpreter, no wait tests installed.
-void reset_fibres_state();
+#include "script/scriptrecords.h"  // insideinterpreter, resumed_fibre_flag

@@ -44,9 +44,9 @@ constexpr double kCheckInterval = 0.1;
 // A cap on the script stack: only a cycle in corrupt code comes near it.
 constexpr int64_t kMaxStackEntries = int64_t{1} << 22;
 
-int32_t check_counter = 0;
-double next_check_time = 0;
-bool first_check = true;
+auto& check_counter = script_game.check_counter;
+auto& next_check_time = script_game.next_check_time;
+auto& first_check = script_game.first_check;
 
 // The clock, the interrupt key and the dialog: every kCheckEvery-th call.
 bool occasional_check_slow() {
@@ -830,11 +830,3 @@ void delay_interpreter_checks(bool again_first) {
   if (again_first) first_check = true;
 }
 
-void reset_interpreter_state() {
-  check_counter = 0;
-  next_check_time = 0;
-  first_check = true;
-  compiled_scripts_enabled = true;
-  compiled_form_everywhere = false;
-  compiled_direct_calls = 0;
-}

@@ -37,6 +37,3 @@ void delay_interpreter_checks(bool again_first = true);
 // Benchmark seam: SCRIPTINTERPRETER_LOOP without the occasional checks, to
 // measure what they cost.
 void interpreter_loop_without_checks();
-
-// Resets the loop's program-wide values (the check counter and times).
-void reset_interpreter_state();

@@ -8,9 +8,6 @@
 
 #include <string>
 
-int32_t last_menu_handle = 0;
-int32_t last_menu_item_handle = 0;
-
 namespace {
 
 // The open menu in a stack slot, or null outside 0..top_menu.
@@ -108,7 +105,3 @@ bool VALID_MENU_ITEM_HANDLE_PTR(int32_t handle, MenuDefItem*& item, int32_t& sta
   return true;
 }
 
-void reset_menu_handles_state() {
-  last_menu_handle = 0;
-  last_menu_item_handle = 0;
-}

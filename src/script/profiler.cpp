@@ -52,17 +52,16 @@ TscScale measure_tsc() {
   s.base = c0;
   return s;
 }
-TscScale tsc_scale;
+// A property of the machine: measured once per process, at the first call.
+const TscScale& tsc_scale() {
+  static const TscScale scale = measure_tsc();
+  return scale;
+}
 double tsc_clock() {
-  return static_cast<double>(static_cast<int64_t>(__rdtsc() - tsc_scale.base)) * tsc_scale.seconds_per_tick;
+  const TscScale& s = tsc_scale();
+  return static_cast<double>(static_cast<int64_t>(__rdtsc() - s.base)) * s.seconds_per_tick;
 }
-Clock fastest_clock() {
-  static const bool usable = [] {
-    tsc_scale = measure_tsc();
-    return tsc_scale.seconds_per_tick != 0;
-  }();
-  return usable ? &tsc_clock : &TIMER;
-}
+Clock fastest_clock() { return tsc_scale().seconds_per_tick != 0 ? &tsc_clock : &TIMER; }
 #else
 double tsc_clock() { return TIMER(); }
 Clock fastest_clock() { return &TIMER; }
@@ -70,15 +69,12 @@ Clock fastest_clock() { return &TIMER; }
 
 }  // namespace
 
-bool script_profiling = false;
-bool fibre_timing = false;
-
 namespace {
 
 // The one clock's reading, through the time-stamp counter where there is one;
 // picked at the first reading, so a program that never profiles never
 // measures it. A clock set in place of the default one (tests) is read as it is.
-Clock fast_reading = nullptr;
+auto& fast_reading = script_run.fast_reading;
 
 [[gnu::always_inline]] inline double now() {
   if (clock_source.monotonic != default_clock_source.monotonic) return TIMER();
@@ -87,7 +83,7 @@ Clock fast_reading = nullptr;
   return fast_reading();
 }
 
-double timer_overhead = 0;
+auto& timer_overhead = script_run.timer_overhead;
 
 ScriptData* data_of(int32_t index) { return script_calls[index].scr; }
 

@@ -8,8 +8,7 @@
 
 struct ScriptData;
 
-extern bool script_profiling;  // counting is on
-extern bool fibre_timing;      // a fibre's intervals are open
+// Counting is on while script_profiling is set (script/scriptrecords.h).
 
 // The running fibre starts/resumes or stops running (no-ops unless profiling
 // is on, a script runs and the interpreter is running).
@@ -39,4 +38,7 @@ void PRINT_SCRIPT_PROFILING();
 double PROFILING_SCRIPT_TOTALTIME_SCORER(const ScriptData& script);
 double PROFILING_SCRIPT_CHILDTIME_SCORER(const ScriptData& script);
 
+// The profiler's fields of script_run afresh (tests).
 void reset_profiler_state();
+
+#include "script/scriptrecords.h"  // script_profiling, fibre_timing

@@ -13,7 +13,7 @@ namespace {
 
 // Argument count of the command running now. Commands never nest: a script a
 // command starts runs after the command has returned.
-int32_t command_argc = 0;
+auto& command_argc = script_game.command_argc;
 
 struct IdRange {
   int16_t first, last;
@@ -94,6 +94,7 @@ constexpr CommandFamily kFamilies[] = {
      {{583, 585}, {588, 588}, {590, 594}, {606, 606}, {608, 617}}},
 };
 constexpr int32_t kFamilyCount = static_cast<int32_t>(std::size(kFamilies));
+static_assert(kFamilyCount == kScriptCommandFamilies);
 
 constexpr int32_t kUnsupportedIds[] = {14, 36, 149, 156, 471, 484, 485, 486, 561, 562, 563, 564};
 
@@ -112,7 +113,7 @@ struct FamilyIndex {
 constexpr FamilyIndex kFamilyOf{};
 
 // Families whose missing-bodies note has been logged.
-std::bitset<kFamilyCount> noted_families;
+auto& noted_families = script_run.noted_families;
 
 void noop_command(int32_t) { SCRIPTERR("encountered clean noop", 1); }
 
@@ -126,6 +127,8 @@ void family_not_installed(int32_t cmdid) {
             COMMANDNAME(cmdid) + ")");
 }
 
+}  // namespace
+
 ScriptCommandTable default_script_commands() {
   ScriptCommandTable table{};
   for (int32_t id = 0; id < kScriptCommandCount; id++) {
@@ -136,10 +139,6 @@ ScriptCommandTable default_script_commands() {
   for (int32_t id : kUnsupportedIds) table[id].body = &unsupported_script_command;
   return table;
 }
-
-}  // namespace
-
-ScriptCommandTable script_commands = default_script_commands();
 
 void unsupported_script_command(int32_t cmdid) {
   SCRIPTERR("Unsupported script command " + std::to_string(cmdid) + " " + COMMANDNAME(cmdid) +

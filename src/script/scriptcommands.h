@@ -19,13 +19,18 @@ struct ScriptCommand {
   int32_t id;
   const char* name;  // built-in name (builtin_commandnames); "" for ids 438 and up
   ScriptCommandBody body;
+
+  bool operator==(const ScriptCommand&) const = default;
 };
 
 // Indexed by id. Command families install their bodies with
 // INSTALL_SCRIPT_COMMAND; a family's ids without them log once that they have
-// no bodies and answer 0.
+// no bodies and answer 0. The table is script_commands (script/scriptrecords.h).
 using ScriptCommandTable = std::array<ScriptCommand, kScriptCommandCount>;
-extern ScriptCommandTable script_commands;
+// The table as at program load: no family's bodies installed yet.
+ScriptCommandTable default_script_commands();
+// Command families; each logs its missing-bodies note once.
+inline constexpr int32_t kScriptCommandFamilies = 33;
 
 // Runs command cmdid with the arguments in retvals; argc is the command node's
 // argument count. Sets script_return_value to 0 first; ids outside 0..724
@@ -59,3 +64,5 @@ const char* script_command_family(int32_t cmdid);
 
 // Every row back to its default body; the missing-bodies notes are logged again.
 void reset_script_commands();
+
+#include "script/scriptrecords.h"  // script_commands

@@ -28,20 +28,15 @@
 #include <utility>
 #include <vector>
 
-int32_t loaded_script_count = 0;
-bool definitions_3u_or_later = false;
-int32_t cached_code_words = 0;
-int32_t idle_code_words = 0;
-
 int32_t (*reload_scripts_question_seam)(const std::string& message) = nullptr;
 
 namespace {
 
-std::array<ScriptData*, kScriptCacheBuckets> script_cache{};
+auto& script_cache = script_game.script_cache;
 
 // The player chose "Don't tell me again" for the scripts that can't be
 // reloaded yet; kept for the run.
-bool dont_tell_about_stale_scripts = false;
+auto& dont_tell_about_stale_scripts = script_run.dont_tell_about_stale_scripts;
 
 int32_t bucket_of(int32_t id) {
   int32_t b = id % kScriptCacheBuckets;
@@ -279,8 +274,6 @@ std::string SCRIPT_STRING_CONSTANT(const ScriptData& script, int32_t offset) {
 
 // ---- The cache
 
-uint32_t script_cache_generation = 0;
-
 ScriptData* SCRIPTCACHE_FIND(int32_t id) {
   for (ScriptData* s = script_cache[bucket_of(id)]; s; s = s->next) {
     if (s->id == id) return s;
@@ -413,12 +406,7 @@ void RELOAD_SCRIPTS(bool always_ask) {
   game_data_cache_key = std::to_string(RANDINT(2147483647));
 }
 
-void reset_script_reload_state() {
-  dont_tell_about_stale_scripts = false;
-  reload_scripts_question_seam = nullptr;
-}
-
-void reset_scriptdata_state() {
+void release_script_cache() {
   ++script_cache_generation;
   for (ScriptData*& head : script_cache) {
     while (head) {
@@ -427,6 +415,10 @@ void reset_scriptdata_state() {
       delete s;
     }
   }
+}
+
+void reset_scriptdata_state() {
+  release_script_cache();
   loaded_script_count = 0;
   definitions_3u_or_later = false;
   cached_code_words = 0;

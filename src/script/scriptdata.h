@@ -57,10 +57,6 @@ struct ScriptData {
   ScriptData** backptr = nullptr;
 };
 
-// ---- Globals -------------------------------------------------------------------
-extern int32_t loaded_script_count;      // records in the cache
-extern bool definitions_3u_or_later;     // the archive's definitions version sorts at or after "3U "
-
 // ---- Loading ---------------------------------------------------------------------
 
 // Unpacks lumpprefix + ".wrp" into tmpdir and reads its header "wr". Only
@@ -94,12 +90,9 @@ std::string SCRIPT_STRING_CONSTANT(const ScriptData& script, int32_t offset);
 
 inline constexpr int32_t kScriptCacheBuckets = 512;
 
-extern int32_t cached_code_words;  // code words of cached records with code
-extern int32_t idle_code_words;    // ... of those with refcount 0
-
-// Changes whenever a record is added, freed, marked stale or current again:
-// a pointer a caller kept from SCRIPTCACHE_FIND holds while it is unchanged.
-extern uint32_t script_cache_generation;
+// script_cache_generation changes whenever a record is added, freed, marked
+// stale or current again: a pointer a caller kept from SCRIPTCACHE_FIND holds
+// while it is unchanged.
 
 // The record cached under id (the signed id: stale records aren't found).
 ScriptData* SCRIPTCACHE_FIND(int32_t id);
@@ -135,8 +128,12 @@ void RELOAD_SCRIPTS(bool always_ask);
 // Test seam: when set, RELOAD_SCRIPTS's question goes here instead of
 // TWOCHOICE; the answer is 0 "OK" or 1 "Don't tell me again".
 extern int32_t (*reload_scripts_question_seam)(const std::string& message);
-// The "Don't tell me again" choice forgotten, the seam cleared (program load).
-void reset_script_reload_state();
 
-// Empty cache, counters 0, the archive's flag cleared (a new game and tests).
+// Frees every cached record (in use or not), leaving the buckets empty; the
+// counters are left to the caller.
+void release_script_cache();
+// release_script_cache, then the counters 0 and the archive's flag cleared
+// (tests).
 void reset_scriptdata_state();
+
+#include "script/scriptrecords.h"  // the cache and its counters

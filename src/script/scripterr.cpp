@@ -36,8 +36,6 @@
 #include <string>
 #include <vector>
 
-std::vector<int64_t> hidden_script_errors;
-int32_t scripterr_dialog_depth = 0;
 void (*scripterr_dialog_seam)(const std::string& msg, int32_t errlvl) = nullptr;
 
 namespace {
@@ -238,8 +236,3 @@ void INSTALL_SCRIPTERR_HOOKS() {
   debug_hooks.SHOULD_DISPLAY_ERROR_TO_USER = [](int errlvl) { return SHOULD_DISPLAY_ERROR_TO_USER(errlvl); };
 }
 
-void reset_scripterr_state() {
-  hidden_script_errors.clear();
-  scripterr_dialog_depth = 0;
-  scripterr_dialog_seam = nullptr;
-}

@@ -23,11 +23,10 @@ bool SHOULD_DISPLAY_ERROR_TO_USER(int32_t errlvl);
 std::string SCRIPT_CALL_CHAIN(bool trim);
 // INTERPRETER_CONTEXT_NAME and CURRENT_COMMAND_NAME: script/scriptcommands.h.
 
-// Keys the player chose to hide: script id * 100000 + code position, and the
-// STRHASH of the message text. Kept for the whole run.
-extern std::vector<int64_t> hidden_script_errors;
+// hidden_script_errors (script/scriptrecords.h) holds the keys the player
+// chose to hide: script id * 100000 + code position, and the STRHASH of the
+// message text, kept for the whole run. scripterr_dialog_depth counts the
 // SCRIPTERR dialogs open at once (a debugger opened from one can report more).
-extern int32_t scripterr_dialog_depth;
 
 // Test seam: when set, a report that would open the dialog (logged, not
 // suppressed, not hidden) goes here instead.
@@ -36,5 +35,5 @@ extern void (*scripterr_dialog_seam)(const std::string& msg, int32_t errlvl);
 // Puts SCRIPTERR and SHOULD_DISPLAY_ERROR_TO_USER into debug_hooks, for the
 // reports of the layers below.
 void INSTALL_SCRIPTERR_HOOKS();
-// Hidden list empty, no dialog open.
-void reset_scripterr_state();
+
+#include "script/scriptrecords.h"  // hidden_script_errors, scripterr_dialog_depth

@@ -1,26 +1,17 @@
 #include "script/scripting.h"
 
 #include "os/debug.h"
-#include "script/commandnames.h"
-#include "script/debugger.h"
 #include "script/fibres.h"
 #include "script/embedtext.h"
-#include "script/interpreter.h"
-#include "script/interrupt.h"
-#include "script/menuhandles.h"
-#include "script/profiler.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
 #include "script/scriptlog.h"
 #include "script/scripterr.h"
-#include "script/scriptmisc.h"
-#include "script/scriptstate.h"
+#include "script/scriptrecords.h"
 #include "script/triggers.h"
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/mapstate.h"
-#include "state/playtimer.h"
-#include "state/plotstr.h"
 
 void LOAD_GAME_SCRIPTS() {
   LOAD_WRP();
@@ -48,24 +39,6 @@ void INSTALL_SCRIPT_HOOKS() {
 }
 
 void reset_script_engine_state(ResetScope scope) {
-  reset_triggers_state();
-  insideinterpreter = false;
-  resumed_fibre_flag = 0;
-  reset_script_state();
-  reset_interpreter_state();
-  reset_scriptdata_state();
-  CLEAR_SCRIPT_GLOBALS();
-  RESET_PLOTSTRINGS();
-  if (scope == ResetScope::game) return;
-  reset_fibres_state();
-  reset_scripterr_state();
-  reset_script_commands();
-  reset_commandnames_state();
-  reset_script_reload_state();
-  reset_debugger_state();
-  reset_profiler_state();
-  script_interrupt_seam = nullptr;
-  reset_menu_handles_state();
-  reset_script_misc_state();
-  reset_embed_hooks();
+  reset_script_game();
+  if (scope == ResetScope::process) reset_script_run();
 }

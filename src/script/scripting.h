@@ -15,8 +15,5 @@ void RUN_SCRIPTS();
 // command name, the embed-code expanders of plank texts and menu captions).
 void INSTALL_SCRIPT_HOOKS();
 
-// Game scope: no fibres, triggers, loaded scripts or records, an empty heap,
-// globals and plot strings cleared. Process scope also puts back the command
-// table, the wait tests, the tool hooks, the script-error state and the menu
-// handle counters (which a new game keeps).
+// reset_script_game, and for the process scope reset_script_run too.
 void reset_script_engine_state(ResetScope scope);

@@ -16,10 +16,6 @@
 #include <algorithm>
 #include <cmath>
 
-int32_t current_song = -1;
-std::array<int32_t, 8> old_sound_slots{};
-bool old_sound_slots_used = false;
-
 namespace {
 
 uint8_t channel_plus(uint8_t channel, int32_t steps) {
@@ -176,8 +172,3 @@ void SCRIPT_COMMANDS_SHUTDOWN() {
   timers.shrink_to_fit();
 }
 
-void reset_script_misc_state() {
-  current_song = -1;
-  old_sound_slots.fill(0);
-  old_sound_slots_used = false;
-}

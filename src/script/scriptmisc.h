@@ -18,8 +18,8 @@ void GREYSCALEPAL();
 
 // ---- Music -----------------------------------------------------------------------
 
-// The song WRAPPEDSONG last started; -1 none (start-up and STOPSONG).
-extern int32_t current_song;
+// current_song (script/scriptrecords.h) is the song WRAPPEDSONG last started;
+// -1 none (start-up and STOPSONG).
 // Starts song unless it is current_song (then it goes on without a restart);
 // either way a queued music change is cancelled.
 void WRAPPEDSONG(int32_t song);
@@ -28,10 +28,9 @@ void STOPSONG();
 
 // ---- Old-style sound slots ---------------------------------------------------------
 
-// Per slot 0..7 the sound effect id + 1 a script put there; 0 empty.
-extern std::array<int32_t, 8> old_sound_slots;
-// Set the first time a script fills a slot; stays set for the run.
-extern bool old_sound_slots_used;
+// old_sound_slots (script/scriptrecords.h) holds per slot 0..7 the sound
+// effect id + 1 a script put there, 0 empty; old_sound_slots_used is set the
+// first time a script fills a slot and stays set for the run.
 // Slot 0..7 holds sfx (others ignored); sets old_sound_slots_used.
 void FILL_OLD_SOUND_SLOT(int32_t slot, int32_t sfx);
 // Slot 0..7 empty again (others ignored).
@@ -57,5 +56,5 @@ void SCRIPT_COMMANDS_STARTUP();
 // At program end: the timer records freed (the handle table is left to the
 // slices still holding handles, which are deleted later).
 void SCRIPT_COMMANDS_SHUTDOWN();
-// Song, sound slots and their flag back to the start-up values, for tests.
-void reset_script_misc_state();
+
+#include "script/scriptrecords.h"  // current_song, old_sound_slots

@@ -8,18 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-OldScriptState scrat[script_records + 1];
-ScriptCallRecord script_calls[script_records + 1];
-int32_t script_heap[script_heap_last + 1];
-int32_t script_globals[max_global_id + 1];
-int32_t retvals[max_script_args];
-
-int32_t nowscript = -1;
-int32_t* current_node = nullptr;
-int32_t script_return_value = 0;
-Stack script_stack = {};
-int32_t script_use_counter = 0;
-
 namespace {
 
 // The heap slot of a frame variable of the running script (depth d, index i),
@@ -146,18 +134,6 @@ int32_t script_stack_depth() {
 void set_script_stack_depth(int32_t n) {
   if (!script_stack.bottom) return;
   SETSTACKPOSITION(script_stack, n);
-}
-
-void reset_script_state() {
-  for (auto& st : scrat) st = OldScriptState{};
-  for (auto& c : script_calls) c = ScriptCallRecord{};
-  std::memset(script_heap, 0, sizeof script_heap);
-  std::memset(retvals, 0, sizeof retvals);
-  nowscript = -1;
-  current_node = nullptr;
-  script_return_value = 0;
-  script_use_counter = 0;
-  if (script_stack.bottom) script_stack.position = script_stack.bottom;
 }
 
 void CLEAR_SCRIPT_GLOBALS() { std::memset(script_globals, 0, sizeof script_globals); }

@@ -3,8 +3,6 @@
 // globals, the argument registers and the interpreter's program-wide values.
 #pragma once
 
-#include "util/lists.h"  // Stack
-
 #include <cstdint>
 #include <string>
 
@@ -74,6 +72,8 @@ struct OldScriptState {
   // Not read by the debugger: cached from scr for the bounds checks.
   int32_t codesize = 0;         // scr's size in code words
   int32_t nestdepth = 0;        // scr's nestdepth (0..4)
+
+  bool operator==(const OldScriptState&) const = default;
 };
 
 // Parallel to scrat: how a script was started, what it waits on.
@@ -88,21 +88,9 @@ struct ScriptCallRecord {
   int32_t curkind = -1;       // node it waits on or called from; -1 none
   int32_t curvalue = -1;
   int32_t curargc = -1;
+
+  bool operator==(const ScriptCallRecord&) const = default;
 };
-
-// ---- Program-wide records and arrays ----
-extern OldScriptState scrat[script_records + 1];
-extern ScriptCallRecord script_calls[script_records + 1];
-extern int32_t script_heap[script_heap_last + 1];
-extern int32_t script_globals[max_global_id + 1];  // saved with the game
-extern int32_t retvals[max_script_args];           // arguments of the running command / operator
-
-// ---- Interpreter values ----
-extern int32_t nowscript;            // running record's index; -1 when none
-extern int32_t* current_node;        // the words of the node being worked on
-extern int32_t script_return_value;  // value of the node that finished last
-extern Stack script_stack;           // evaluated argument values and saved (ptr, curargn) pairs
-extern int32_t script_use_counter;   // bumped when a script starts or finishes
 
 // Prepares scrat(index) to start script (state start, its heap frame cleared,
 // enclosing scripts' frames found); "" or an error text ("script heap overflow",
@@ -130,7 +118,7 @@ int32_t ANCESTOR_SCRIPT_ID(int32_t index, int32_t generations);
 int32_t script_stack_depth();
 void set_script_stack_depth(int32_t n);
 
-// Empties the records, heap, stack and interpreter values (not the globals).
-void reset_script_state();
 // Script globals 0..50000 := 0.
 void CLEAR_SCRIPT_GLOBALS();
+
+#include "script/scriptrecords.h"  // scrat, the heap, the globals, the stack, nowscript

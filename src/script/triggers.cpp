@@ -12,11 +12,6 @@
 #include "state/gamestate.h"
 #include "util/report.h"
 
-ScriptQueue script_queue;
-ScriptFibre* last_trigger = nullptr;
-ScriptFibre immediate_trigger;
-int32_t trigger_script_failure = 0;
-
 namespace {
 
 constexpr int32_t kWaitForKeyCommand = 9;
@@ -114,8 +109,3 @@ void TRIGGER_ONKEYPRESS_SCRIPT() {
   if (id != 0) TRIGGER_SCRIPT(id, 1, true, "on-key", "", script_queue, 0);
 }
 
-void reset_triggers_state() {
-  DEQUEUE_SCRIPTS();
-  immediate_trigger = ScriptFibre{};
-  trigger_script_failure = 0;
-}

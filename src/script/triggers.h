@@ -19,20 +19,14 @@ struct ScriptFibre {
   std::string log_line;              // script name + "(" + the arguments, for the trigger log
   int32_t argc = 0;                  // 0..32
   int32_t args[32] = {};
+
+  bool operator==(const ScriptFibre&) const = default;
 };
 
 inline constexpr int32_t kMaxTriggerArgs = 32;
 
 // Sorted ascending by priority; equal priorities in trigger order.
 using ScriptQueue = std::vector<std::unique_ptr<ScriptFibre>>;
-extern ScriptQueue script_queue;
-// The record TRIGGER_SCRIPT filled last (queued, or immediate_trigger); null
-// after DEQUEUE_SCRIPTS.
-extern ScriptFibre* last_trigger;
-// The description of the last trigger started at once (for the trigger log).
-extern ScriptFibre immediate_trigger;
-// -1 when the last trigger started at once didn't start, 0 when it did.
-extern int32_t trigger_script_failure;
 
 // Trigger id (a script id, or a trigger number of 16384 and up) with argc
 // arguments, set next by TRIGGER_SCRIPT_ARG. Inside a command it starts at
@@ -55,5 +49,4 @@ void DEQUEUE_SCRIPTS();
 // waits in waitforkey.
 void TRIGGER_ONKEYPRESS_SCRIPT();
 
-// Empty queue, no last trigger (tests, game reset).
-void reset_triggers_state();
+#include "script/scriptrecords.h"  // script_queue, last_trigger, immediate_trigger

@@ -71,6 +71,8 @@ struct Stack {
   int32_t* position;  // next free entry
   int32_t* bottom;    // first entry
   int32_t size;       // capacity in entries; -1 after DESTROYSTACK
+
+  bool operator==(const Stack&) const = default;
 };
 
 // 508 entries in a block of 512 entries.

@@ -44,17 +44,25 @@ class Gen {
     for (int i = pick(1, 6); i > 0; --i) s.root.args.push_back(stmt(0, 0));
     return s;
   }
-  // callee(n, x): recursion on n.
+  // callee(n, x): recursion on n. The call may sit beside a value kept
+  // across it, and the deepest call may run statements (commands, waits,
+  // reports) or a loop whose checks fire while every caller above waits.
   Script callee() {
     Script s;
     s.id = kCallee;
     s.vars = 4;
     s.args = 2;
     callee_ = true;
+    Node recursion = call(kCallee, subtract(local(0), 1), expr(2));
+    if (chance(2)) recursion = add(expr(2), std::move(recursion));
+    Node deepest = else_();
+    if (chance(2)) deepest.args.push_back(stmt(0, 2));
+    if (chance(4)) deepest.args.push_back(for_(local(1), 1, 300, 1, do_(inc(local(2), local(1)))));
+    deepest.args.push_back(return_(expr(1)));
     Node body = do_(setvar(local(2), expr(1)),
-                    if_(greater(local(0), 0), then_(setvar(local(3), call(kCallee, subtract(local(0), 1), expr(2))),
+                    if_(greater(local(0), 0), then_(setvar(local(3), std::move(recursion)),
                                                     return_(add(local(3), local(2)))),
-                        else_(return_(expr(1)))));
+                        std::move(deepest)));
     if (chance(4)) body.args.push_back(stmt(0, 2));
     callee_ = false;
     s.root = body;
@@ -458,6 +466,20 @@ TEST_F(CompiledScriptTest, CallsMatchTheWalker) {
                           else_(return_(1)))),
                1, 1),
         script(3, do_(return_(multiply(call(2, local(0)), 2))), 1, 1)}},
+      {"recursion interrupted at its deepest call by a wait, a command, a report, a computed operator and checks "
+       "that fire, with a value kept across each call",
+       do_(for_(local(0), 0, 4, 1, do_(inc(global(0), call(2, add(local(0), 3), local(0)))))),
+       {script(2,
+               do_(setvar(local(2), multiply(local(0), 7)),
+                   if_(greater(local(0), 0),
+                       then_(return_(add(local(2), call(2, subtract(local(0), 1), local(1))))),
+                       else_(if_(equal(local(1), 0), then_(return_(cmd(fibrerig::kWait, 2, 5))),
+                                 else_(if_(equal(local(1), 1), then_(return_(cmd(fibrerig::kEcho, 6))),
+                                           else_(if_(equal(local(1), 2), then_(return_(divide(local(1), local(0)))),
+                                                     else_(if_(equal(local(1), 3), then_(return_(sqrt_(-1))),
+                                                               else_(for_(local(3), 1, 600, 1,
+                                                                          do_(inc(global(1), local(3))))))))))))))),
+               4, 2)}},
       {"checks that fire in a callee",
        do_(for_(local(0), 1, 40, 1, do_(inc(global(0), call(2, local(0)))))),
        {script(2, do_(for_(local(1), 1, 300, 1, do_(inc(local(2), local(1)))), return_(add(local(2), local(0)))), 3,

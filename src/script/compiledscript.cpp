@@ -1,5 +1,6 @@
 #include "script/compiledscript.h"
 
+#include "gamedata/scripttables.h"
 #include "gamedata/texthelpers.h"
 #include "script/fibres.h"
 #include "script/interpreter.h"
@@ -918,7 +919,9 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
 // The callee at a call site as LOADSCRIPT would give it, when it is cached
 // with its code and compiled form; null leaves the call to RUNSCRIPT.
 ScriptData* resolved_callee(CallPoint& site) {
-  const int32_t n = DECODETRIGGER(site.id, false);  // no report: RUNSCRIPT makes it
+  // Ids below the triggers are the scripts' own; a trigger is decoded
+  // without a report (RUNSCRIPT makes it).
+  const int32_t n = site.id < kFirstTrigger ? site.id : DECODETRIGGER(site.id, false);
   if (n <= 0) return nullptr;
   if (site.scr && site.n == n && site.generation == script_cache_generation) return site.scr;
   ScriptData* scr = SCRIPTCACHE_FIND(n);
@@ -959,18 +962,25 @@ bool finish_called_script(const CompiledScript& cs, OldScriptState& st, int32_t 
 
 // The instances of a script's compiled form in use are the first ones: a run
 // nested in the running ones takes the next, made when first needed.
-constexpr size_t kMaxInstanceInstructions = size_t{1} << 18;
-CompiledScript* free_instance(ScriptData& scr) {
+// The instances of one script together hold at most this many instructions
+// and recorded states; a deeper recursion is left to the walker.
+constexpr size_t kMaxInstanceEntries = size_t{1} << 18;
+[[gnu::noinline]] CompiledScript* new_instance(ScriptData& scr) {
   CompiledScript& p = *scr.compiled;
-  if (p.active == 0) return &p;
   const size_t k = static_cast<size_t>(p.active) - 1;
-  if (k < p.clones.size()) return p.clones[k].get();
-  if ((k + 2) * p.ins.size() > kMaxInstanceInstructions) return nullptr;
+  const size_t entries = p.ins.size() + p.levels.size() + p.values.size() + p.call_words.size();
+  if ((k + 2) * entries > kMaxInstanceEntries) return nullptr;
   CompiledScriptPtr c = translate_script(scr);
   if (!c) return nullptr;
   c->primary = &p;
   p.clones.push_back(std::move(c));
   return p.clones.back().get();
+}
+[[gnu::always_inline]] inline CompiledScript* free_instance(ScriptData& scr) {
+  CompiledScript& p = *scr.compiled;
+  if (p.active == 0) return &p;
+  const size_t k = static_cast<size_t>(p.active) - 1;
+  return k < p.clones.size() ? p.clones[k].get() : new_instance(scr);
 }
 
 template <bool kChecks>
@@ -1048,14 +1058,16 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
     --primary.active;
     return o;
   };
-  int32_t n = counter;
-#define BACK_EDGE(i)                                                                        \
-  if (kChecks && ++n >= interpreter_check_every) {                                          \
-    n = 0;                                                                                  \
-    if (fire_check(cs, st, (i).x, check, chain)) {                                                 \
-      counter = n;                                                                          \
-      return leave(kHandedOver);                                                                   \
-    }                                                                                       \
+  // Back edges left before the check: counted down (one instruction less per
+  // edge than counting up), the call count is what the walker keeps.
+  int32_t n = interpreter_check_every - counter;
+#define BACK_EDGE(i)                                \
+  if (kChecks && --n <= 0) {                        \
+    n = interpreter_check_every;                    \
+    if (fire_check(cs, st, (i).x, check, chain)) {  \
+      counter = interpreter_check_every - n;        \
+      return leave(kHandedOver);                    \
+    }                                               \
   }
   // Threaded dispatch: each handler jumps to the next one itself.
   static const void* const kHandlers[] = {
@@ -1099,7 +1111,7 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
     h_opDiv: {
       const int32_t b = *ip->b;
       if (b == 0) {
-        counter = n;
+        counter = interpreter_check_every - n;
         rebuild(cs, st, ip->x, chain);
         return leave(kHandedOver);
       }
@@ -1152,20 +1164,20 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
       NEXT();
     h_opCheck: BACK_EDGE(*ip); NEXT();
     h_opExit:
-      counter = n;
+      counter = interpreter_check_every - n;
       rebuild(cs, st, ip->x, chain);
       return leave(kHandedOver);
     h_opCall: {
       CallPoint& site = cs.calls[static_cast<size_t>(ip->x)];
-      counter = n;
+      counter = interpreter_check_every - n;
       const Outcome r = call_script<kChecks>(cs, st, site, counter, check, chain);
-      n = counter;
+      n = interpreter_check_every - counter;
       if (r != kReturned) return leave(kHandedOver);
       pc = cs.entries[static_cast<size_t>(site.entry)].resume;
       NEXT();
     }
     h_opEnd:
-      counter = n;
+      counter = interpreter_check_every - n;
       if (chain) {
         --primary.active;
         return finish_called_script(cs, st, ip->x) ? kReturned : kHandedOver;

@@ -1058,11 +1058,11 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
     --primary.active;
     return o;
   };
-  // Back edges left before the check: counted down (one instruction less per
-  // edge than counting up), the call count is what the walker keeps.
-  int32_t n = interpreter_check_every - counter;
+  // Back edges left before the check: counted down to 0 (one instruction less
+  // per edge than counting up); the call count is what the walker keeps.
+  int32_t n = std::max(interpreter_check_every - counter, 1);
 #define BACK_EDGE(i)                                \
-  if (kChecks && --n <= 0) {                        \
+  if (kChecks && --n == 0) {                        \
     n = interpreter_check_every;                    \
     if (fire_check(cs, st, (i).x, check, chain)) {  \
       counter = interpreter_check_every - n;        \
@@ -1076,10 +1076,12 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
       &&h_opSign, &&h_opTruth, &&h_opMov, &&h_opJz, &&h_opAndSkip, &&h_opOrSkip, &&h_opJmp, &&h_opSetRet,
       &&h_opForTest, &&h_opForLoop, &&h_opBack, &&h_opCheck, &&h_opExit, &&h_opCall, &&h_opEnd};
   static_assert(sizeof kHandlers / sizeof kHandlers[0] == opEnd + 1);
+  // ip is the instruction running, next the one after it unless it jumps.
   const Ins* ip = nullptr;
+  const Ins* next = ins + pc;
 #define NEXT()               \
   do {                       \
-    ip = &ins[pc++];         \
+    ip = next++;             \
     goto* kHandlers[ip->op]; \
   } while (0)
   NEXT();
@@ -1132,35 +1134,35 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
     h_opTruth: *ip->c = *ip->a != 0; NEXT();
     h_opMov: *ip->c = *ip->a; NEXT();
     h_opJz:
-      if (*ip->a == 0) pc = ip->t;
+      if (*ip->a == 0) next = ins + ip->t;
       NEXT();
     h_opAndSkip:
       if (*ip->a == 0) {
         *ip->c = 0;
-        pc = ip->t;
+        next = ins + ip->t;
       }
       NEXT();
     h_opOrSkip:
       if (*ip->a != 0) {
         *ip->c = 1;
-        pc = ip->t;
+        next = ins + ip->t;
       }
       NEXT();
-    h_opJmp: pc = ip->t; NEXT();
+    h_opJmp: next = ins + ip->t; NEXT();
     h_opSetRet: st.ret = *ip->a; NEXT();
     h_opForTest:
-      if (for_done(*ip->a, *ip->b, *ip->c)) pc = ip->t;
+      if (for_done(*ip->a, *ip->b, *ip->c)) next = ins + ip->t;
       NEXT();
     h_opForLoop: {
       BACK_EDGE(*ip);
       const int32_t v = *ip->a + *ip->c;
       *ip->a = v;
-      if (!for_done(v, *ip->b, *ip->c)) pc = ip->t;
+      if (!for_done(v, *ip->b, *ip->c)) next = ins + ip->t;
       NEXT();
     }
     h_opBack:
       BACK_EDGE(*ip);
-      pc = ip->t;
+      next = ins + ip->t;
       NEXT();
     h_opCheck: BACK_EDGE(*ip); NEXT();
     h_opExit:
@@ -1173,7 +1175,7 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
       const Outcome r = call_script<kChecks>(cs, st, site, counter, check, chain);
       n = interpreter_check_every - counter;
       if (r != kReturned) return leave(kHandedOver);
-      pc = cs.entries[static_cast<size_t>(site.entry)].resume;
+      next = ins + cs.entries[static_cast<size_t>(site.entry)].resume;
       NEXT();
     }
     h_opEnd:

@@ -155,7 +155,20 @@ struct CompiledScript {
   bool patched = false;
 };
 
-void CompiledScriptDeleter::operator()(CompiledScript* cs) const { delete cs; }
+namespace {
+
+// A check's interrupt or a script's end may free scripts while compiled code
+// of theirs runs further up the C++ stack; their compiled forms are kept until
+// the outermost run has ended, so a run unwinding touches no freed instance.
+int32_t runs_under_way = 0;
+std::vector<CompiledScript*> freed_while_running;
+
+}  // namespace
+
+void CompiledScriptDeleter::operator()(CompiledScript* cs) const {
+  if (runs_under_way > 0) freed_while_running.push_back(cs);
+  else delete cs;
+}
 
 namespace {
 
@@ -961,9 +974,9 @@ bool finish_called_script(const CompiledScript& cs, OldScriptState& st, int32_t 
 }
 
 // The instances of a script's compiled form in use are the first ones: a run
-// nested in the running ones takes the next, made when first needed.
-// The instances of one script together hold at most this many instructions
-// and recorded states; a deeper recursion is left to the walker.
+// nested in the running ones takes the next, made when first needed. The
+// instances of one script together hold at most this many instructions and
+// recorded states; a deeper recursion is left to the walker.
 constexpr size_t kMaxInstanceEntries = size_t{1} << 18;
 [[gnu::noinline]] CompiledScript* new_instance(ScriptData& scr) {
   CompiledScript& p = *scr.compiled;
@@ -1231,7 +1244,13 @@ bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t
     }
     if (!loaded) return false;
   }
+  ++runs_under_way;
   if (checks) execute<true>(cs, st, pc, counter, check, nullptr);
   else execute<false>(cs, st, pc, counter, check, nullptr);
+  if (--runs_under_way == 0 && !freed_while_running.empty()) {
+    std::vector<CompiledScript*> freed;
+    freed.swap(freed_while_running);
+    for (CompiledScript* f : freed) delete f;
+  }
   return true;
 }

@@ -336,6 +336,36 @@ TEST_F(CompiledScriptTest, FiringChecksSeeTheWalkersState) {
   EXPECT_EQ(seen[0], seen[1]);
 }
 
+// A check that fires in a callee three calls deep ends all scripts, and with
+// the idle code over its limit that frees every script, those whose compiled
+// code is still unwinding included: the state is the walker's (and under ASan
+// nothing freed is touched).
+TEST_F(CompiledScriptTest, ScriptsFreedByAnInterruptInNestedCallsMatchTheWalker) {
+  using interptest::script;
+  fibrerig::add_script(main_script(do_(setvar(global(0), add(local(3), call(2, 3)))), 8));
+  fibrerig::add_script(script(2,
+                              do_(if_(greater(local(0), 0), then_(return_(add(local(0), call(2, subtract(local(0), 1))))),
+                                      else_(for_(local(1), 1, 1000, 1, do_(inc(global(1), local(1))))))),
+                              2, 1));
+  std::vector<std::vector<int64_t>> seen[2];
+  for (int form = 0; form < 2; ++form) {
+    reset_script_engine_state(ResetScope::game);
+    compiled_scripts_enabled = form == 1;
+    fibrerig::rig = fibrerig::Rig{};
+    make_checks_fire(1);
+    ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
+    idle_code_words += 70000;  // past the limit: the next script to go idle frees them all
+    fibrerig::run_until_idle(50);
+    seen[form] = seen_by_interrupt;
+    seen[form].push_back(snapshot());
+    EXPECT_EQ(SCRIPTCACHE_FIND(2), nullptr) << form;
+    io_keybits = nullptr;
+  }
+  if (compiled_direct_calls == 0) ADD_FAILURE() << "the compiled form made no call itself";
+  ASSERT_EQ(seen[0].size(), 2u);
+  EXPECT_EQ(seen[0], seen[1]);
+}
+
 // What the translator refuses runs on the walker as before.
 TEST_F(CompiledScriptTest, TranslatorRefusesWhatItCannotProve) {
   struct Case {

@@ -1075,7 +1075,7 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
   // per edge than counting up); the call count is what the walker keeps.
   int32_t n = std::max(interpreter_check_every - counter, 1);
 #define BACK_EDGE(i)                                \
-  if (kChecks && --n == 0) {                        \
+  if (kChecks && --n == 0) [[unlikely]] {           \
     n = interpreter_check_every;                    \
     if (fire_check(cs, st, (i).x, check, chain)) {  \
       counter = interpreter_check_every - n;        \
@@ -1170,7 +1170,9 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
       BACK_EDGE(*ip);
       const int32_t v = *ip->a + *ip->c;
       *ip->a = v;
-      if (!for_done(v, *ip->b, *ip->c)) next = ins + ip->t;
+      if (for_done(v, *ip->b, *ip->c)) [[unlikely]]
+        NEXT();
+      next = ins + ip->t;
       NEXT();
     }
     h_opBack:

@@ -1,5 +1,6 @@
 #include "script/compiledscript.h"
 
+#include "gamedata/scripttables.h"
 #include "gamedata/texthelpers.h"
 #include "script/fibres.h"
 #include "script/interpreter.h"
@@ -104,9 +105,8 @@ struct CallPoint {
   ScriptData* scr = nullptr;
   int32_t n = 0;  // the script id scr was found under
   uint32_t generation = 0;
-  // The point's stack words (call_words) and last value; the registers of
-  // the enclosing levels among them (call_reloads: stack offset, register).
-  uint32_t first_word = 0, words = 0, first_reload = 0, reloads = 0;
+  // The point's stack words (call_words) and last value.
+  uint32_t first_word = 0, words = 0;
   const int32_t* rv = nullptr;
 };
 
@@ -132,8 +132,13 @@ struct CompiledScript {
   std::vector<CallPoint> calls;
   std::vector<const int32_t*> call_words;
   std::vector<int32_t> pair_words;  // the (ptr, curargn) pairs call_words read
-  std::vector<std::pair<int32_t, int32_t*>> call_reloads;
-  uint32_t runs = 0;  // runs begun: a call that didn't change it left the registers alone
+  // A script running nested in itself (a recursion) runs another instance of
+  // the same code, with registers and frame operands of its own: instances
+  // 1.. (clones) belong to the first (primary), and the instances in use are
+  // always the first active ones, since runs nest.
+  CompiledScript* primary = nullptr;
+  int32_t active = 0;
+  std::vector<CompiledScriptPtr> clones;
   int32_t nestdepth = 0;
   bool has_loop = false;
   bool has_calls = false;
@@ -146,7 +151,20 @@ struct CompiledScript {
   bool patched = false;
 };
 
-void CompiledScriptDeleter::operator()(CompiledScript* cs) const { delete cs; }
+namespace {
+
+// A check's interrupt or a script's end may free scripts while compiled code
+// of theirs runs further up the C++ stack; their compiled forms are kept until
+// the outermost run has ended, so a run unwinding touches no freed instance.
+int32_t runs_under_way = 0;
+std::vector<CompiledScript*> freed_while_running;
+
+}  // namespace
+
+void CompiledScriptDeleter::operator()(CompiledScript* cs) const {
+  if (runs_under_way > 0) freed_while_running.push_back(cs);
+  else delete cs;
+}
 
 namespace {
 
@@ -691,11 +709,9 @@ class Translator {
     for (CallPoint& c : out_.calls) {
       const Point& p = out_.points[static_cast<size_t>(c.point)];
       c.first_word = static_cast<uint32_t>(out_.call_words.size());
-      c.first_reload = static_cast<uint32_t>(out_.call_reloads.size());
-      int32_t off = 0;
       for (int32_t l = 0; l <= p.depth; ++l) {
         const SnapLevel& lv = out_.levels[p.first_level + static_cast<uint32_t>(l)];
-        for (uint32_t v = 0; v < lv.count; ++v, ++off) {
+        for (uint32_t v = 0; v < lv.count; ++v) {
           const Ref& r = out_.values[lv.first + v];
           int32_t* q = source(r);
           if (!q) {
@@ -703,16 +719,13 @@ class Translator {
             return;
           }
           out_.call_words.push_back(q);
-          if (r.kind == kReg && l < p.depth) out_.call_reloads.push_back({off, q});
         }
         if (l < p.depth) {
           out_.call_words.push_back(&out_.pair_words[pw++]);
           out_.call_words.push_back(&out_.pair_words[pw++]);
-          off += 2;
         }
       }
       c.words = static_cast<uint32_t>(out_.call_words.size()) - c.first_word;
-      c.reloads = static_cast<uint32_t>(out_.call_reloads.size()) - c.first_reload;
       c.rv = source(p.rv);
       if (!c.rv || static_cast<int32_t>(c.words) != p.words) ok_ = false;
     }
@@ -773,26 +786,52 @@ int32_t* place(CompiledScript& cs, const OldScriptState& st, const Ref& r) {
 }
 
 // The frames the code uses lie inside the heap; the frame operands point at
-// this run's frames.
+// this run's frames (frames an instance was last bound to passed the checks).
 bool bind_frames(CompiledScript& cs, const OldScriptState& st) {
   if (st.nestdepth != cs.nestdepth) return false;
+  if (cs.patched && std::memcmp(cs.patched_frames, st.frames, sizeof st.frames) == 0) return true;
   if (cs.has_locals && (st.frames[0] + cs.local_min < 0 || st.frames[0] + cs.local_max > script_heap_last))
     return false;
   for (int32_t d = 0; d <= cs.nestdepth; ++d)
     if (cs.nonlocal_max[d] >= 0 && (st.frames[d] < 0 || int64_t{st.frames[d]} + cs.nonlocal_max[d] > script_heap_last))
       return false;
-  if (cs.patched && std::memcmp(cs.patched_frames, st.frames, sizeof st.frames) == 0) return true;
   for (const CompiledScript::FrameOp& f : cs.frame_ops) *f.op = &script_heap[st.frames[f.depth] + f.index];
   std::memcpy(cs.patched_frames, st.frames, sizeof st.frames);
   cs.patched = true;
-  ++cs.runs;
   return true;
+}
+
+// A caller running a callee it called directly. Its stack words (what the
+// walker holds below the callee) are written only when something may look:
+// a rebuild above it. Until then its registers hold them, and nothing else
+// uses them (a recursion runs another instance). Written ones lie below.
+struct PendingCall {
+  const CompiledScript* cs;
+  const OldScriptState* st;
+  const CallPoint* site;
+  PendingCall* below;
+  bool written;
+};
+
+// The callers' stack words not yet written, below the running record st.
+void write_pending(PendingCall* chain, const OldScriptState& st) {
+  if (!chain || chain->written) return;
+  for (PendingCall* q = chain; q && !q->written; q = q->below) {
+    // The words up to the arguments, which the call popped.
+    int32_t* sp = script_stack.bottom + q->st->stackbase;
+    const int32_t* const* w = q->cs->call_words.data() + q->site->first_word;
+    const uint32_t n = q->site->words - static_cast<uint32_t>(q->site->argc);
+    for (uint32_t k = 0; k < n; ++k) sp[k] = *w[k];
+    q->written = true;
+  }
+  script_stack.position = script_stack.bottom + st.stackbase;
 }
 
 // Writes the walker's state at point p: the record, the stack, the last value.
 // The stack set back to st's base with room for words more; false (the
 // script in the error state, reported) when it can't grow.
-bool stack_from_base(OldScriptState& st, int32_t words) {
+bool stack_from_base(OldScriptState& st, int32_t words, PendingCall* chain) {
+  write_pending(chain, st);
   set_script_stack_depth(st.stackbase);
   auto room = [&] {
     return script_stack.bottom && script_stack.position + words + 8 < script_stack.bottom + script_stack.size;
@@ -815,9 +854,9 @@ void set_point(OldScriptState& st, const Point& p, int32_t rv) {
   current_node = st.code + p.ptr;
 }
 
-[[gnu::noinline]] void rebuild(CompiledScript& cs, OldScriptState& st, int32_t pi) {
+[[gnu::noinline]] void rebuild(CompiledScript& cs, OldScriptState& st, int32_t pi, PendingCall* chain) {
   const Point& p = cs.points[static_cast<size_t>(pi)];
-  if (!stack_from_base(st, p.words)) return;
+  if (!stack_from_base(st, p.words, chain)) return;
   int32_t* sp = script_stack.position;
   for (int32_t l = 0; l <= p.depth; ++l) {
     const SnapLevel& lv = cs.levels[p.first_level + static_cast<uint32_t>(l)];
@@ -832,9 +871,9 @@ void set_point(OldScriptState& st, const Point& p, int32_t rv) {
 }
 
 // rebuild at a call point, from its flat word list.
-void rebuild_call(CompiledScript& cs, OldScriptState& st, const CallPoint& c) {
+void rebuild_call(CompiledScript& cs, OldScriptState& st, const CallPoint& c, PendingCall* chain) {
   const Point& p = cs.points[static_cast<size_t>(c.point)];
-  if (!stack_from_base(st, p.words)) return;
+  if (!stack_from_base(st, p.words, chain)) return;
   int32_t* sp = script_stack.position;
   const int32_t* const* w = cs.call_words.data() + c.first_word;
   for (uint32_t k = 0; k < c.words; ++k) sp[k] = *w[k];
@@ -872,8 +911,9 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
 
 // The occasional check at a back edge that fires: with the walker's state
 // written, as the walker calls it. True when the run must hand over.
-[[gnu::noinline]] bool fire_check(CompiledScript& cs, OldScriptState& st, int32_t pi, bool (*check)()) {
-  rebuild(cs, st, pi);
+[[gnu::noinline]] bool fire_check(CompiledScript& cs, OldScriptState& st, int32_t pi, bool (*check)(),
+                                  PendingCall* chain) {
+  rebuild(cs, st, pi, chain);
   const int32_t self = nowscript;
   const bool stop = check();
   if (stop || nowscript != self || st.state != stnext) return true;
@@ -888,7 +928,9 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
 // The callee at a call site as LOADSCRIPT would give it, when it is cached
 // with its code and compiled form; null leaves the call to RUNSCRIPT.
 ScriptData* resolved_callee(CallPoint& site) {
-  const int32_t n = DECODETRIGGER(site.id, false);  // no report: RUNSCRIPT makes it
+  // Ids below the triggers are the scripts' own; a trigger is decoded
+  // without a report (RUNSCRIPT makes it).
+  const int32_t n = site.id < kFirstTrigger ? site.id : DECODETRIGGER(site.id, false);
   if (n <= 0) return nullptr;
   if (site.scr && site.n == n && site.generation == script_cache_generation) return site.scr;
   ScriptData* scr = SCRIPTCACHE_FIND(n);
@@ -900,14 +942,14 @@ ScriptData* resolved_callee(CallPoint& site) {
   return scr;
 }
 
-// SUBSTART's work for a callee that starts at once: false (nothing changed)
-// when the stack must grow first, which the walker does.
-bool start_root(OldScriptState& st) {
+// SUBSTART's work for a callee that starts at once, its stack base given:
+// false (nothing changed) when the stack must grow first, which the walker
+// does.
+bool start_root(OldScriptState& st, int32_t base) {
   const int32_t argc = st.code[2];  // the translator checked the root
-  if (!script_stack.bottom || script_stack.position + argc + 5 >= script_stack.bottom + script_stack.size)
-    return false;
+  if (!script_stack.bottom || int64_t{base} + argc + 5 >= script_stack.size) return false;
   script_return_value = 0;
-  st.stackbase = script_stack_depth();
+  st.stackbase = base;
   return true;
 }
 
@@ -916,7 +958,8 @@ bool start_root(OldScriptState& st) {
 // caller below in the same fibre goes on (it always is there for a call).
 bool finish_called_script(const CompiledScript& cs, OldScriptState& st, int32_t pi) {
   const Point& p = cs.points[static_cast<size_t>(pi)];
-  set_script_stack_depth(st.stackbase);
+  // The caller's words below may be unwritten: no check against the depth.
+  script_stack.position = script_stack.bottom + st.stackbase;
   st.ptr = p.ptr;
   st.curargn = p.curargn;
   st.depth = -1;
@@ -926,56 +969,114 @@ bool finish_called_script(const CompiledScript& cs, OldScriptState& st, int32_t 
   return FUNCTIONDONE() == 0;
 }
 
-template <bool kChecks>
-Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& counter, bool (*check)(), bool nested);
+// The instances of a script's compiled form in use are the first ones: a run
+// nested in the running ones takes the next, made when first needed. The
+// instances of one script together hold at most this many instructions and
+// recorded states; a deeper recursion is left to the walker.
+constexpr size_t kMaxInstanceEntries = size_t{1} << 18;
+[[gnu::noinline]] CompiledScript* new_instance(ScriptData& scr) {
+  CompiledScript& p = *scr.compiled;
+  const size_t k = static_cast<size_t>(p.active) - 1;
+  const size_t entries = p.ins.size() + p.levels.size() + p.values.size() + p.call_words.size();
+  if ((k + 2) * entries > kMaxInstanceEntries) return nullptr;
+  CompiledScriptPtr c = translate_script(scr);
+  if (!c) return nullptr;
+  c->primary = &p;
+  p.clones.push_back(std::move(c));
+  return p.clones.back().get();
+}
+[[gnu::always_inline]] inline CompiledScript* free_instance(ScriptData& scr) {
+  CompiledScript& p = *scr.compiled;
+  if (p.active == 0) return &p;
+  const size_t k = static_cast<size_t>(p.active) - 1;
+  return k < p.clones.size() ? p.clones[k].get() : new_instance(scr);
+}
 
-// A script call from compiled code. The caller's state is written as the
-// walker has it when it calls RUNSCRIPT; a callee that is resolved, can start
-// and runs in its compiled form is pushed and run here, and the caller reads
-// its registers back as the walker hands back after a call. Anything else
-// (a callee not loaded yet, too many scripts, a frame that doesn't fit, a
-// callee that hands over) is left to the walker from that state.
 template <bool kChecks>
-Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int32_t& counter, bool (*check)()) {
-  rebuild_call(cs, st, site);
-  if (st.state != stnext || !compiled_scripts_enabled || GAMESTATE.debug_scripts != 0) return kHandedOver;
-  ScriptData* scr = resolved_callee(site);
-  if (!scr || !run_resolved_script(*scr, site.n)) return kHandedOver;
-  ++compiled_direct_calls;
-  // As the walker: the arguments popped into the callee's frame, then SUBSTART.
-  script_stack.position -= site.argc;
-  set_script_args(script_stack.position, site.argc);
-  OldScriptState& callee = scrat[nowscript];
-  CompiledScript& ccs = *scr->compiled;
-  if (!ccs.runs_through || !start_root(callee) || !bind_frames(ccs, callee)) return kHandedOver;
-  const uint32_t runs = cs.runs;
-  if (execute<kChecks>(ccs, callee, 0, counter, check, true) != kReturned) return kHandedOver;
-  // The caller is at streturn with the callee's ret, as the walker leaves it
-  // before it hands back (load): its registers are read back from the stack
-  // when a run of its own code (a recursion) may have changed them.
-  if (cs.runs != runs) {
-    if (!bind_frames(cs, st)) return kHandedOver;
-    const int32_t* base = script_stack.bottom + st.stackbase;
-    const auto* r = cs.call_reloads.data() + site.first_reload;
-    for (uint32_t k = 0; k < site.reloads; ++k) *r[k].second = base[r[k].first];
+Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& counter, bool (*check)(),
+                PendingCall* chain);
+
+constexpr int32_t kMaxLazyArgs = 32;
+
+// A script call from compiled code, made as the walker's RUNSCRIPT would make
+// it: a callee that is resolved, can start and runs in its compiled form is
+// pushed and run here, with the caller's stack words left unwritten while
+// nothing looks (when the stack has room for them and the callee's root);
+// else the caller's state is written as the walker has it when it calls
+// RUNSCRIPT, and anything the direct path can't do (a callee not loaded yet,
+// too many scripts, a frame that doesn't fit, a callee that hands over) is
+// left to the walker from there. After the call the caller's registers are
+// as they were: the callee ran another instance.
+template <bool kChecks>
+Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int32_t& counter, bool (*check)(),
+                    PendingCall* below) {
+  const Point& p = cs.points[static_cast<size_t>(site.point)];
+  PendingCall self{&cs, &st, &site, below, false};
+  ScriptData* scr = compiled_scripts_enabled && GAMESTATE.debug_scripts == 0 ? resolved_callee(site) : nullptr;
+  CompiledScript* ccs = scr && scr->compiled->runs_through ? free_instance(*scr) : nullptr;
+  // The callee's stack base: the caller's words, the arguments popped.
+  const int32_t base = st.stackbase + p.words - site.argc;
+  const bool lazy = ccs && site.argc <= kMaxLazyArgs && script_stack.bottom &&
+                    int64_t{st.stackbase} + p.words + 8 < script_stack.size &&
+                    int64_t{base} + scr->code[2] + 5 < script_stack.size;
+  if (lazy) {
+    set_point(st, p, *site.rv);
+    if (!run_resolved_script(*scr, site.n)) {
+      rebuild_call(cs, st, site, below);
+      return kHandedOver;
+    }
+    ++compiled_direct_calls;
+    int32_t args[kMaxLazyArgs];
+    const int32_t* const* w = cs.call_words.data() + site.first_word + (site.words - static_cast<uint32_t>(site.argc));
+    for (int32_t i = 0; i < site.argc; ++i) args[i] = *w[i];
+    set_script_args(args, site.argc);
+    OldScriptState& callee = scrat[nowscript];
+    start_root(callee, base);  // the room was checked
+    if (!bind_frames(*ccs, callee)) {
+      write_pending(&self, callee);
+      return kHandedOver;
+    }
+  } else {
+    rebuild_call(cs, st, site, below);
+    self.written = true;
+    if (st.state != stnext || !scr || !run_resolved_script(*scr, site.n)) return kHandedOver;
+    ++compiled_direct_calls;
+    // As the walker: the arguments popped into the callee's frame, then SUBSTART.
+    script_stack.position -= site.argc;
+    set_script_args(script_stack.position, site.argc);
+    OldScriptState& callee = scrat[nowscript];
+    if (!ccs || !start_root(callee, script_stack_depth()) || !bind_frames(*ccs, callee)) return kHandedOver;
   }
-  set_script_stack_depth(st.stackbase);
+  if (execute<kChecks>(*ccs, scrat[nowscript], 0, counter, check, &self) != kReturned) return kHandedOver;
+  // The caller is at streturn with the callee's ret, as the walker leaves it
+  // before it hands back (load).
+  script_stack.position = script_stack.bottom + st.stackbase;
   cs.regs[static_cast<size_t>(cs.entries[static_cast<size_t>(site.entry)].dst)] = script_return_value;
   return kReturned;
 }
 
 template <bool kChecks>
-Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& counter, bool (*check)(), bool nested) {
+Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& counter, bool (*check)(),
+                PendingCall* chain) {
   const Ins* ins = cs.ins.data();
-  ++cs.runs;
-  int32_t n = counter;
-#define BACK_EDGE(i)                                                                        \
-  if (kChecks && ++n >= interpreter_check_every) {                                          \
-    n = 0;                                                                                  \
-    if (fire_check(cs, st, (i).x, check)) {                                                 \
-      counter = n;                                                                          \
-      return kHandedOver;                                                                   \
-    }                                                                                       \
+  // The instance is in use until the run ends (before FUNCTIONDONE, which
+  // may free the script).
+  CompiledScript& primary = *cs.primary;
+  ++primary.active;
+  auto leave = [&primary](Outcome o) {
+    --primary.active;
+    return o;
+  };
+  // Back edges left before the check: counted down to 0 (one instruction less
+  // per edge than counting up); the call count is what the walker keeps.
+  int32_t n = std::max(interpreter_check_every - counter, 1);
+#define BACK_EDGE(i)                                \
+  if (kChecks && --n == 0) [[unlikely]] {           \
+    n = interpreter_check_every;                    \
+    if (fire_check(cs, st, (i).x, check, chain)) {  \
+      counter = interpreter_check_every - n;        \
+      return leave(kHandedOver);                    \
+    }                                               \
   }
   // Threaded dispatch: each handler jumps to the next one itself.
   static const void* const kHandlers[] = {
@@ -984,10 +1085,12 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
       &&h_opSign, &&h_opTruth, &&h_opMov, &&h_opJz, &&h_opAndSkip, &&h_opOrSkip, &&h_opJmp, &&h_opSetRet,
       &&h_opForTest, &&h_opForLoop, &&h_opBack, &&h_opCheck, &&h_opExit, &&h_opCall, &&h_opEnd};
   static_assert(sizeof kHandlers / sizeof kHandlers[0] == opEnd + 1);
+  // ip is the instruction running, next the one after it unless it jumps.
   const Ins* ip = nullptr;
+  const Ins* next = ins + pc;
 #define NEXT()               \
   do {                       \
-    ip = &ins[pc++];         \
+    ip = next++;             \
     goto* kHandlers[ip->op]; \
   } while (0)
   NEXT();
@@ -1019,9 +1122,9 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
     h_opDiv: {
       const int32_t b = *ip->b;
       if (b == 0) {
-        counter = n;
-        rebuild(cs, st, ip->x);
-        return kHandedOver;
+        counter = interpreter_check_every - n;
+        rebuild(cs, st, ip->x, chain);
+        return leave(kHandedOver);
       }
       *ip->c = ip->op == opMod ? (b == -1 ? 0 : *ip->a % b) : (b == -1 ? -*ip->a : *ip->a / b);
       NEXT();
@@ -1040,55 +1143,60 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
     h_opTruth: *ip->c = *ip->a != 0; NEXT();
     h_opMov: *ip->c = *ip->a; NEXT();
     h_opJz:
-      if (*ip->a == 0) pc = ip->t;
+      if (*ip->a == 0) next = ins + ip->t;
       NEXT();
     h_opAndSkip:
       if (*ip->a == 0) {
         *ip->c = 0;
-        pc = ip->t;
+        next = ins + ip->t;
       }
       NEXT();
     h_opOrSkip:
       if (*ip->a != 0) {
         *ip->c = 1;
-        pc = ip->t;
+        next = ins + ip->t;
       }
       NEXT();
-    h_opJmp: pc = ip->t; NEXT();
+    h_opJmp: next = ins + ip->t; NEXT();
     h_opSetRet: st.ret = *ip->a; NEXT();
     h_opForTest:
-      if (for_done(*ip->a, *ip->b, *ip->c)) pc = ip->t;
+      if (for_done(*ip->a, *ip->b, *ip->c)) next = ins + ip->t;
       NEXT();
     h_opForLoop: {
       BACK_EDGE(*ip);
       const int32_t v = *ip->a + *ip->c;
       *ip->a = v;
-      if (!for_done(v, *ip->b, *ip->c)) pc = ip->t;
+      if (for_done(v, *ip->b, *ip->c)) [[unlikely]]
+        NEXT();
+      next = ins + ip->t;
       NEXT();
     }
     h_opBack:
       BACK_EDGE(*ip);
-      pc = ip->t;
+      next = ins + ip->t;
       NEXT();
     h_opCheck: BACK_EDGE(*ip); NEXT();
     h_opExit:
-      counter = n;
-      rebuild(cs, st, ip->x);
-      return kHandedOver;
+      counter = interpreter_check_every - n;
+      rebuild(cs, st, ip->x, chain);
+      return leave(kHandedOver);
     h_opCall: {
       CallPoint& site = cs.calls[static_cast<size_t>(ip->x)];
-      counter = n;
-      const Outcome r = call_script<kChecks>(cs, st, site, counter, check);
-      n = counter;
-      if (r != kReturned) return kHandedOver;
-      pc = cs.entries[static_cast<size_t>(site.entry)].resume;
+      counter = interpreter_check_every - n;
+      const Outcome r = call_script<kChecks>(cs, st, site, counter, check, chain);
+      n = interpreter_check_every - counter;
+      if (r != kReturned) return leave(kHandedOver);
+      next = ins + cs.entries[static_cast<size_t>(site.entry)].resume;
       NEXT();
     }
     h_opEnd:
-      counter = n;
-      if (nested) return finish_called_script(cs, st, ip->x) ? kReturned : kHandedOver;
-      rebuild(cs, st, ip->x);
-      return kHandedOver;
+      counter = interpreter_check_every - n;
+      if (chain) {
+        --primary.active;
+        return finish_called_script(cs, st, ip->x) ? kReturned : kHandedOver;
+      }
+      rebuild(cs, st, ip->x, chain);
+      return leave(kHandedOver);
   }
 #undef NEXT
 #undef BACK_EDGE
@@ -1101,6 +1209,7 @@ CompiledScriptPtr translate_script(const ScriptData& script) {
   CompiledScriptPtr cs(new CompiledScript);
   Translator t(script, *cs);
   if (!t.run()) return nullptr;
+  cs->primary = cs.get();
   return cs;
 }
 
@@ -1111,6 +1220,7 @@ bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t
   // outside loops (a loop that runs commands stays with the walker).
   if (!compiled_form_everywhere && ((!cs.has_loop && !cs.has_calls) || (!at_start && !cs.entries_outside_loops)))
     return false;
+  if (cs.active != 0) return false;  // only a run nested in a check could ask
   int32_t pc = 0;
   if (at_start) {
     if (st.ptr != 0 || st.curargn != 0 || st.depth != 0 || script_stack_depth() != st.stackbase) return false;
@@ -1132,7 +1242,13 @@ bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t
     }
     if (!loaded) return false;
   }
-  if (checks) execute<true>(cs, st, pc, counter, check, false);
-  else execute<false>(cs, st, pc, counter, check, false);
+  ++runs_under_way;
+  if (checks) execute<true>(cs, st, pc, counter, check, nullptr);
+  else execute<false>(cs, st, pc, counter, check, nullptr);
+  if (--runs_under_way == 0 && !freed_while_running.empty()) {
+    std::vector<CompiledScript*> freed;
+    freed.swap(freed_while_running);
+    for (CompiledScript* f : freed) delete f;
+  }
   return true;
 }

@@ -44,17 +44,25 @@ class Gen {
     for (int i = pick(1, 6); i > 0; --i) s.root.args.push_back(stmt(0, 0));
     return s;
   }
-  // callee(n, x): recursion on n.
+  // callee(n, x): recursion on n. The call may sit beside a value kept
+  // across it, and the deepest call may run statements (commands, waits,
+  // reports) or a loop whose checks fire while every caller above waits.
   Script callee() {
     Script s;
     s.id = kCallee;
     s.vars = 4;
     s.args = 2;
     callee_ = true;
+    Node recursion = call(kCallee, subtract(local(0), 1), expr(2));
+    if (chance(2)) recursion = add(expr(2), std::move(recursion));
+    Node deepest = else_();
+    if (chance(2)) deepest.args.push_back(stmt(0, 2));
+    if (chance(4)) deepest.args.push_back(for_(local(1), 1, 300, 1, do_(inc(local(2), local(1)))));
+    deepest.args.push_back(return_(expr(1)));
     Node body = do_(setvar(local(2), expr(1)),
-                    if_(greater(local(0), 0), then_(setvar(local(3), call(kCallee, subtract(local(0), 1), expr(2))),
+                    if_(greater(local(0), 0), then_(setvar(local(3), std::move(recursion)),
                                                     return_(add(local(3), local(2)))),
-                        else_(return_(expr(1)))));
+                        std::move(deepest)));
     if (chance(4)) body.args.push_back(stmt(0, 2));
     callee_ = false;
     s.root = body;
@@ -328,6 +336,36 @@ TEST_F(CompiledScriptTest, FiringChecksSeeTheWalkersState) {
   EXPECT_EQ(seen[0], seen[1]);
 }
 
+// A check that fires in a callee three calls deep ends all scripts, and with
+// the idle code over its limit that frees every script, those whose compiled
+// code is still unwinding included: the state is the walker's (and under ASan
+// nothing freed is touched).
+TEST_F(CompiledScriptTest, ScriptsFreedByAnInterruptInNestedCallsMatchTheWalker) {
+  using interptest::script;
+  fibrerig::add_script(main_script(do_(setvar(global(0), add(local(3), call(2, 3)))), 8));
+  fibrerig::add_script(script(2,
+                              do_(if_(greater(local(0), 0), then_(return_(add(local(0), call(2, subtract(local(0), 1))))),
+                                      else_(for_(local(1), 1, 1000, 1, do_(inc(global(1), local(1))))))),
+                              2, 1));
+  std::vector<std::vector<int64_t>> seen[2];
+  for (int form = 0; form < 2; ++form) {
+    reset_script_engine_state(ResetScope::game);
+    compiled_scripts_enabled = form == 1;
+    fibrerig::rig = fibrerig::Rig{};
+    make_checks_fire(1);
+    ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
+    idle_code_words += 70000;  // past the limit: the next script to go idle frees them all
+    fibrerig::run_until_idle(50);
+    seen[form] = seen_by_interrupt;
+    seen[form].push_back(snapshot());
+    EXPECT_EQ(SCRIPTCACHE_FIND(2), nullptr) << form;
+    io_keybits = nullptr;
+  }
+  if (compiled_direct_calls == 0) ADD_FAILURE() << "the compiled form made no call itself";
+  ASSERT_EQ(seen[0].size(), 2u);
+  EXPECT_EQ(seen[0], seen[1]);
+}
+
 // What the translator refuses runs on the walker as before.
 TEST_F(CompiledScriptTest, TranslatorRefusesWhatItCannotProve) {
   struct Case {
@@ -458,6 +496,20 @@ TEST_F(CompiledScriptTest, CallsMatchTheWalker) {
                           else_(return_(1)))),
                1, 1),
         script(3, do_(return_(multiply(call(2, local(0)), 2))), 1, 1)}},
+      {"recursion interrupted at its deepest call by a wait, a command, a report, a computed operator and checks "
+       "that fire, with a value kept across each call",
+       do_(for_(local(0), 0, 4, 1, do_(inc(global(0), call(2, add(local(0), 3), local(0)))))),
+       {script(2,
+               do_(setvar(local(2), multiply(local(0), 7)),
+                   if_(greater(local(0), 0),
+                       then_(return_(add(local(2), call(2, subtract(local(0), 1), local(1))))),
+                       else_(if_(equal(local(1), 0), then_(return_(cmd(fibrerig::kWait, 2, 5))),
+                                 else_(if_(equal(local(1), 1), then_(return_(cmd(fibrerig::kEcho, 6))),
+                                           else_(if_(equal(local(1), 2), then_(return_(divide(local(1), local(0)))),
+                                                     else_(if_(equal(local(1), 3), then_(return_(sqrt_(-1))),
+                                                               else_(for_(local(3), 1, 600, 1,
+                                                                          do_(inc(global(1), local(3))))))))))))))),
+               4, 2)}},
       {"checks that fire in a callee",
        do_(for_(local(0), 1, 40, 1, do_(inc(global(0), call(2, local(0)))))),
        {script(2, do_(for_(local(1), 1, 300, 1, do_(inc(local(2), local(1)))), return_(add(local(2), local(0)))), 3,

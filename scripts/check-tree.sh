@@ -10,7 +10,8 @@
 #   a folder above its own, and no two folders include each other, not even
 #   two of one rank; tests/support may include any layer of the library its
 #   tests link;
-# - each component's CMake LIBS names no library of a higher layer.
+# - each component's CMake LIBS names no library of a higher layer;
+# - the game layer's state lives in its folders' records (check-state.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -143,5 +144,7 @@ for file in tests/support/*.h tests/support/*.cpp; do
   esac
   check_file "$file" "$limit"
 done
+
+python3 scripts/check-state.py || status=1
 
 exit $status

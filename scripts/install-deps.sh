@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake ninja-build pkg-config make
+  # the source tree's checks
+  python3 universal-ctags
   # libraries
   libsdl2-dev libsdl2-mixer-dev liblodepng-dev libjpeg-dev libx11-dev
   # tests and benchmarks

@@ -44,7 +44,7 @@ void SETUP_BATTLESPRITE_SLICE(BattleSprite& s, BattleState& bat, int32_t sprtype
 void SETUP_ENEMY_SLICE(BattleSprite& s, BattleState& bat, bool keep) {
   const int32_t size = std::clamp(s.enemy.size, 0, 2);
   SETUP_BATTLESPRITE_SLICE(s, bat, kSprTypeSmallEnemy + size, s.enemy.picture, s.enemy.pal, keep);
-  if (enemy_slice_observer) enemy_slice_observer(s, keep);
+  if (enemy_slice_seam) enemy_slice_seam(s, keep);
 }
 
 void SHOW_BACKDROP(BattleState& bat) {

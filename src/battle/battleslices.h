@@ -28,7 +28,7 @@ void SETUP_BATTLESPRITE_SLICE(BattleSprite& s, BattleState& bat, int32_t sprtype
 // An enemy sprite's slices from s.enemy (type = size + 1, its picture and palette).
 void SETUP_ENEMY_SLICE(BattleSprite& s, BattleState& bat, bool keep);
 // Test seam: when set, told of every SETUP_ENEMY_SLICE after it ran.
-inline void (*enemy_slice_observer)(BattleSprite& s, bool keep) = nullptr;
+inline void (*enemy_slice_seam)(BattleSprite& s, bool keep) = nullptr;
 
 // Shows backdrop bat.backdrop (modulo the game's backdrop count) in backdrop_slice.
 void SHOW_BACKDROP(BattleState& bat);

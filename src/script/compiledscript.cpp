@@ -7,6 +7,7 @@
 #include "script/scriptdata.h"
 #include "script/scripterr.h"
 #include "script/scriptmath.h"
+#include "script/scriptrecords.h"
 #include "script/scriptstate.h"
 #include "state/gamestate.h"
 #include "util/lists.h"
@@ -156,8 +157,8 @@ namespace {
 // A check's interrupt or a script's end may free scripts while compiled code
 // of theirs runs further up the C++ stack; their compiled forms are kept until
 // the outermost run has ended, so a run unwinding touches no freed instance.
-int32_t runs_under_way = 0;
-std::vector<CompiledScript*> freed_while_running;
+auto& runs_under_way = script_run.compiled_runs_under_way;
+auto& freed_while_running = script_run.compiled_freed_while_running;
 
 }  // namespace
 

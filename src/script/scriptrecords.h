@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+struct CompiledScript;
 struct ScriptData;
 
 struct ScriptGame {
@@ -84,6 +85,10 @@ struct ScriptRun {
   int32_t current_song = -1;  // the song playing as scripts see it; -1 none
   std::array<int32_t, 8> old_sound_slots{};  // the old sound commands' slots
   bool old_sound_slots_used = false;  // a script used them
+  // The compiled form's runs nested on the C++ stack, and the compiled forms
+  // freed meanwhile, deleted when the outermost run ends.
+  int32_t compiled_runs_under_way = 0;
+  std::vector<CompiledScript*> compiled_freed_while_running;
 
   bool operator==(const ScriptRun&) const = default;
 };

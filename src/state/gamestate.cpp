@@ -2,8 +2,6 @@
 
 #include <utility>
 
-GameState GAMESTATE;
-
 void QUEUE_MUSIC_CHANGE(int32_t song) {
   GAMESTATE.music_change_delay = 2;
   GAMESTATE.music_change_song = song;

@@ -3,8 +3,10 @@
 #include "os/ipc.h"
 #include "slices/slices.h"
 #include "state/currentmap.h"
+#include "state/gamestate.h"
 #include "state/tempfiles.h"
 
+GameState GAMESTATE;
 StateGame state_game;
 StateRun state_run;
 

@@ -149,7 +149,7 @@ class BattleTest : public uitest::UiTest {
     CLEAR_BINSIZE_CACHE();
     CLEAR_FIXBITS_CACHE();
     install_test_hooks();
-    enemy_slice_observer = nullptr;
+    enemy_slice_seam = nullptr;
   }
   void TearDown() override {
     attack_playback_seam = nullptr;

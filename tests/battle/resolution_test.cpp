@@ -147,7 +147,7 @@ TEST_F(ResolutionTest, SideEffectsInOrder) {
   start({kSlime});
   recorded = b.get();
   events.clear();
-  enemy_slice_observer = [](BattleSprite&, bool keep) { note(keep ? "transmog" : "spawn"); };
+  enemy_slice_seam = [](BattleSprite&, bool keep) { note(keep ? "transmog" : "spawn"); };
   bat().hero_turn = 1;  // a hero's menu is open while the theft succeeds: the item menu is refreshed
   QUEUE_ATTACK(kHit, 4, targets({0}));
 

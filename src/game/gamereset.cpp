@@ -10,24 +10,11 @@
 #include "game/livepreview.h"
 #include "game/lumpreload.h"
 #include "game/windowsettings.h"
-#include "gamedata/binsize.h"
 #include "gamedata/boxes.h"
-#include "gamedata/defpal.h"
-#include "gamedata/doors.h"
-#include "gamedata/fades.h"
-#include "gamedata/fixbits.h"
-#include "gamedata/gen.h"
-#include "gamedata/general.h"
+#include "gamedata/gamedatarecords.h"
 #include "gamedata/heroes.h"
-#include "gamedata/masterpal.h"
-#include "gamedata/names.h"
 #include "gamedata/sanity.h"
-#include "gamedata/scripttables.h"
-#include "gamedata/stringlist.h"
 #include "gamedata/tagnames.h"
-#include "gamedata/texthelpers.h"
-#include "gamedata/tilesets.h"
-#include "gamedata/uilook.h"
 #include "menus/buyscreen.h"
 #include "menus/inn.h"
 #include "menus/itemscreen.h"
@@ -38,7 +25,6 @@
 #include "menus/touchkeyboard.h"
 #include "menus/statusscreen.h"
 #include "script/scripting.h"
-#include "gamedata/upgrademessages.h"
 #include "sliceedit/sliceedit.h"
 #include "slices/slices.h"
 #include "state/camera.h"
@@ -76,18 +62,7 @@ void reset_game_layer_state(ResetScope scope) {
   // The slice tree first: party records and map data point into it.
   RESET_TEXT_BOX_DISPLAY();
   CLEANUP_GAME_SLICES();
-  reset_tilesets();
-  CLOSE_GENERAL_RELD();
-  CLOSE_HEROES_RELD();
-  CLEANUP_GLOBAL_RELOAD_DOC();
-  CLEAR_BINSIZE_CACHE();
-  CLEAR_FIXBITS_CACHE();
-  DEFPAL_CACHE_FORGET();
-  translations.CLEAR();
-  reset_script_tables();
-  reset_special_tag_caches();
-  reset_global_strings();
-  reset_gen();
+  reset_gamedata_game();
   reset_game_globals();
   reset_menu_stack_state();
   reset_tags();
@@ -138,14 +113,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_prompts_state();
   reset_sliceedit_state();
   reset_slices_state();
-  reset_uilook();
-  reset_gamemasterpal();
-  reset_door_warning();
-  reset_normal_palette_scope();
-  reset_future_warning();
-  reset_upgrade_options();
-  reset_upgrade_messages_state();
-  reset_fade_game_link();
+  reset_gamedata_run();
   reset_box_border_hooks();
   reset_hero_hooks();
   reset_sanity_hooks();

@@ -28,9 +28,6 @@ size_t id_count(int32_t highest) { return highest < 0 ? 0 : static_cast<size_t>(
 
 }  // namespace
 
-std::vector<HeroTagsCache> herotags;
-std::vector<ItemTagsCache> itemtags;
-
 const TagCacheHooks default_tag_cache_hooks = {.item_tags = default_item_tags};
 TagCacheHooks tag_cache_hooks = default_tag_cache_hooks;
 

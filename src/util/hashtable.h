@@ -47,7 +47,13 @@ struct HashTable {
   HashTable() = default;
   HashTable(const HashTable&) = delete;
   HashTable& operator=(const HashTable&) = delete;
+  // The buckets and settings move; the source is left as a fresh table.
+  HashTable(HashTable&& other) noexcept;
+  // Destructs first.
+  HashTable& operator=(HashTable&& other) noexcept;
   ~HashTable() { DESTRUCT(); }
+  // Same settings and the same buckets (by address): a fresh table equals a fresh one.
+  bool operator==(const HashTable&) const = default;
 
   // Destructs first. tablesize is capped at 4096 (and raised to 1).
   void CONSTRUCT(int32_t tablesize);

@@ -4,21 +4,15 @@
 #include "battle/battlerecords.h"
 #include "commands/commands.h"
 #include "game/gameoptions.h"
+#include "game/livepreview.h"
+#include "game/lumpreload.h"
 #include "game/shellrecords.h"
+#include "game/windowsettings.h"
 #include "gamedata/binsize.h"
 #include "gamedata/boxes.h"
-#include "gamedata/defpal.h"
-#include "gamedata/doors.h"
-#include "gamedata/fades.h"
-#include "gamedata/fixbits.h"
-#include "gamedata/gen.h"
-#include "gamedata/general.h"
+#include "gamedata/gamedatarecords.h"
 #include "gamedata/heroes.h"
-#include "gamedata/masterpal.h"
-#include "gamedata/names.h"
 #include "gamedata/sanity.h"
-#include "gamedata/scripttables.h"
-#include "gamedata/stringlist.h"
 #include "gamedata/tagnames.h"
 #include "gamedata/texthelpers.h"
 #include "gamedata/tilesets.h"
@@ -36,8 +30,8 @@
 #include "menus/touchkeyboard.h"
 #include "save/saverecords.h"
 #include "script/scripting.h"
-#include "script/scriptrecords.h"
 #include "gamedata/upgrademessages.h"
+#include "script/scriptrecords.h"
 #include "sliceedit/sliceedit.h"
 #include "sliceedit/sliceeditrecords.h"
 #include "slices/slices.h"
@@ -59,18 +53,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_script_game();
   // The slice tree first: party records and map data point into it.
   reset_state_game();
-  reset_tilesets();
-  CLOSE_GENERAL_RELD();
-  CLOSE_HEROES_RELD();
-  CLEANUP_GLOBAL_RELOAD_DOC();
-  CLEAR_BINSIZE_CACHE();
-  CLEAR_FIXBITS_CACHE();
-  DEFPAL_CACHE_FORGET();
-  translations.CLEAR();
-  reset_script_tables();
-  reset_special_tag_caches();
-  reset_global_strings();
-  reset_gen();
+  reset_gamedata_game();
   reset_menus_game();  // bad shop indexes are logged once per game
   reset_slices_game();  // the handle search, after the slice tree went
   reset_map_game();
@@ -101,14 +84,7 @@ void reset_game_layer_state(ResetScope scope) {
   reset_sliceedit_run();
   reset_slices_run();
   reset_map_run();
-  reset_uilook();
-  reset_gamemasterpal();
-  reset_door_warning();
-  reset_normal_palette_scope();
-  reset_future_warning();
-  reset_upgrade_options();
-  reset_upgrade_messages_state();
-  reset_fade_game_link();
+  reset_gamedata_run();
   reset_box_border_hooks();
   reset_sanity_hooks();
   reset_item_tags_seam();

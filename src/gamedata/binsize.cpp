@@ -1,6 +1,7 @@
 #include "gamedata/binsize.h"
 
 #include "formats/recordfile.h"
+#include "gamedata/gamedatarecords.h"
 #include "os/workingdir.h"
 #include "os/debug.h"
 #include "os/fileio.h"
@@ -16,8 +17,8 @@ namespace {
 constexpr std::array<int32_t, kBinsizeEntries> kCurrent = {616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480};
 constexpr std::array<int32_t, kBinsizeEntries> kMissing = {0, 64, 0, 0, 40, 0, 0, 0, 400, 30, 636, 320, 200};
 
-std::array<int32_t, kBinsizeEntries> cache{};
-bool cache_loaded = false;
+constexpr auto& cache = gamedata_game.binsize_cache;
+constexpr auto& cache_loaded = gamedata_game.binsize_cache_loaded;
 
 bool known(int32_t entry) { return entry >= 0 && entry < kBinsizeEntries; }
 

@@ -4,6 +4,7 @@
 #include "formats/reload.h"
 #include "formats/reloadext.h"
 #include "gamedata/binsize.h"
+#include "gamedata/gamedatarecords.h"
 #include "gamedata/gen.h"
 #include "gamedata/maplumps.h"
 #include "os/debug.h"
@@ -36,19 +37,10 @@ std::string defpal_name(int32_t t) { return "defpal" + std::to_string(t) + ".bin
 // has 2^19 sprites of one type).
 constexpr int64_t kKeptBytes = 1 << 20;
 
-struct KeptFile {
-  bool present = false;
-  int64_t length = 0;         // of the file, in bytes
-  std::vector<uint8_t> head;  // its first min(length, kKeptBytes) bytes
-  std::string path;
-};
-
-struct Kept {
-  bool valid = false;
-  std::string workingdir, lumpprefix;  // what the files were found by
-  std::string folder;
-  std::array<std::optional<KeptFile>, kDefpalTypes> files;
-} kept;
+// A file's head holds its first min(length, kKeptBytes) bytes.
+using KeptFile = DefpalKeptFile;
+using Kept = DefpalKept;
+constexpr auto& kept = gamedata_game.defpal_kept;
 
 // The first min(file length, max_bytes) bytes of path into head, and the
 // file's length; false when it can't be opened.

@@ -1,5 +1,6 @@
 #include "gamedata/doors.h"
 
+#include "gamedata/gamedatarecords.h"
 #include "gamedata/gen.h"
 #include "gamedata/mapbytes.h"
 #include "os/debug.h"
@@ -13,7 +14,7 @@ namespace {
 // The highest map number a door block can belong to (map numbers are 16-bit).
 constexpr int32_t kMaxDoorMap = 32767;
 
-bool unknown_bits_shown = false;
+constexpr auto& unknown_bits_shown = gamedata_run.unknown_bits_shown;
 
 size_t block_offset(int32_t map) { return static_cast<size_t>(map) * kDoorBlockBytes; }
 
@@ -29,8 +30,6 @@ int32_t DoorLink::*const kLinkFields[] = {&DoorLink::source_door, &DoorLink::des
                                           &DoorLink::tag1, &DoorLink::tag2};
 
 }  // namespace
-
-void reset_door_warning() { unknown_bits_shown = false; }
 
 void DESERDOORS(const std::string& filename, std::span<DoorRecord> doors, int32_t map) {
   std::string bytes;

@@ -30,6 +30,7 @@ struct DoorLink {
 
 // Arrays are read and written up to their size or the 100 doors / 200 links,
 // whichever is less. A missing or short lump leaves the array as it was (logged).
+// The unknown-bits error of DESERDOORS shows once a run.
 void DESERDOORS(const std::string& filename, std::span<DoorRecord> doors, int32_t map);
 // One door of any map from lumpprefix + ".dox"; false for a door outside 0..99,
 // a map outside 0..gen(genHighestMap) or a missing block.
@@ -43,6 +44,3 @@ void DESERDOORLINKS(const std::string& filename, std::span<DoorLink> links);
 // + filename shown) on failure.
 bool SERDOORLINKS(const std::string& filename, std::span<const DoorLink> links, bool with_header = true);
 void CLEANDOORLINKS(std::span<DoorLink> links);
-
-// The unknown-bits error of DESERDOORS shows once a run; tests start again.
-void reset_door_warning();

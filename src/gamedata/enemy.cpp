@@ -16,8 +16,6 @@
 #include <algorithm>
 #include <vector>
 
-std::array<int32_t, maxElements> non_elemental_elements{};
-
 namespace {
 
 constexpr int32_t kFixEnemyDissolve = 4;

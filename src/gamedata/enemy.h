@@ -67,8 +67,8 @@ struct EnemyDefinition {
   bool operator==(const EnemyDefinition&) const = default;
 };
 
-// The elements that count as non-elemental (-1) for the battle system.
-extern std::array<int32_t, maxElements> non_elemental_elements;
+// non_elemental_elements (in the folder's records): the elements that count
+// as non-elemental (-1) for the battle system.
 
 // DIMBINSIZE(binDT1) + 1.
 int32_t enemy_buffer_size();
@@ -98,3 +98,5 @@ std::string READENEMYNAME(int32_t id);
 // Renames enemy id in the altered copy; refused (error level 8) unless fixes 4
 // and 18 are set.
 void WRITEENEMYNAME(int32_t id, const std::string& name);
+
+#include "gamedata/gamedatarecords.h"

@@ -1,5 +1,6 @@
 #include "gamedata/fades.h"
 
+#include "gamedata/gamedatarecords.h"
 #include "gamedata/masterpal.h"
 #include "gfx/allmodex.h"
 #include "util/report.h"
@@ -10,13 +11,11 @@ namespace {
 
 bool no_game_running() { return false; }
 int32_t no_master_palette() { return -1; }
-constexpr FadeGameLink kDefaultLink = {.game_running = no_game_running,
-                                       .current_master_palette = no_master_palette};
 
 // The normal-palette scope.
-int32_t scope_depth = 0;
-bool entered_with_full_palette = false;  // else the screen showed one solid colour
-RGBcolor entered_with_color{};
+constexpr auto& scope_depth = gamedata_run.palette_scope_depth;
+constexpr auto& entered_with_full_palette = gamedata_run.entered_with_full_palette;  // else one solid colour
+constexpr auto& entered_with_color = gamedata_run.entered_with_color;
 
 constexpr std::array<const char*, 18> kDissolveCaptions = {
     "Random scatter", "Crossfade",        "Diagonal Vanish", "Sink into Ground", "Squash",  "Melt",
@@ -26,8 +25,8 @@ constexpr std::array<const char*, 18> kDissolveCaptions = {
 
 }  // namespace
 
-FadeGameLink fade_game_link = kDefaultLink;
-void reset_fade_game_link() { fade_game_link = kDefaultLink; }
+const FadeGameLink default_fade_game_link = {.game_running = no_game_running,
+                                             .current_master_palette = no_master_palette};
 
 void ENSURE_NORMAL_PALETTE() {
   if (++scope_depth > 1) return;
@@ -50,12 +49,6 @@ void RESTORE_PREVIOUS_PALETTE() {
     RGBcolor col = entered_with_color;
     SETPAL_TO_COLOR(col);
   }
-}
-
-void reset_normal_palette_scope() {
-  scope_depth = 0;
-  entered_with_full_palette = false;
-  entered_with_color = RGBcolor{};
 }
 
 void FADEIN(int32_t ms) { FADETOPAL(gamemasterpal, ms); }

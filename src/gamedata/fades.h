@@ -13,8 +13,6 @@ void ENSURE_NORMAL_PALETTE();
 // Leaving the outermost scope shows gamemasterpal again, or the solid colour
 // the screen showed on entry. Unbalanced calls restore each time.
 void RESTORE_PREVIOUS_PALETTE();
-// Back to no open scope, for tests sharing one process.
-void reset_normal_palette_scope();
 
 // Fades to gamemasterpal.
 void FADEIN(int32_t ms);
@@ -31,6 +29,9 @@ std::string DISSOLVE_TYPE_CAPTION(int32_t type);
 struct FadeGameLink {
   bool (*game_running)();                 // play has begun
   int32_t (*current_master_palette)();    // the master palette in use
+  bool operator==(const FadeGameLink&) const = default;
 };
-extern FadeGameLink fade_game_link;
-void reset_fade_game_link();
+// fade_game_link (in the folder's records) starts as this.
+extern const FadeGameLink default_fade_game_link;
+
+#include "gamedata/gamedatarecords.h"

@@ -1,5 +1,6 @@
 #include "gamedata/fixbits.h"
 
+#include "gamedata/gamedatarecords.h"
 #include "os/workingdir.h"
 #include "os/debug.h"
 #include "os/fileio.h"
@@ -11,8 +12,8 @@
 
 namespace {
 
-std::vector<uint8_t> cache;
-bool cache_loaded = false;
+constexpr auto& cache = gamedata_game.fixbits_cache;
+constexpr auto& cache_loaded = gamedata_game.fixbits_cache_loaded;
 
 std::string fixbits_path() { return workingdir + SLASH + "fixbits.bin"; }
 

@@ -7,8 +7,6 @@
 
 #include <array>
 
-std::array<int32_t, kGenSize> gen{};
-
 void reset_gen() { gen.fill(0); }
 
 void LOADGEN(const std::string& path) {

@@ -8,10 +8,6 @@
 
 inline constexpr int32_t kGenSize = 500;  // indices 0..499
 
-// All 0 until a game is loaded. Stored as signed 16-bit words, so every value
-// the lump holds lies in -32768..32767.
-extern std::array<int32_t, kGenSize> gen;
-
 // Zeroes gen (the state before a game is chosen).
 void reset_gen();
 
@@ -182,3 +178,6 @@ void INSTALL_GEN_HOOKS();
 std::string prefbit_caption(int32_t bit, bool mouse_battles = false);
 // The highest bit with a caption.
 inline constexpr int32_t kMaxCaptionedPrefBit = 53;
+
+// gen itself: all 0 until a game is loaded.
+#include "gamedata/gamedatarecords.h"

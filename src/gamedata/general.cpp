@@ -1,6 +1,7 @@
 #include "gamedata/general.h"
 
 #include "formats/reloadext.h"
+#include "gamedata/gamedatarecords.h"
 #include "os/buildinfo.h"
 #include "os/debug.h"
 #include "os/paths.h"
@@ -15,17 +16,13 @@ using namespace RELOAD;
 
 namespace {
 
-Doc* general_doc = nullptr;
-Doc* scratch_doc = nullptr;
+constexpr auto& general_doc = gamedata_game.general_doc;
+constexpr auto& scratch_doc = gamedata_game.scratch_doc;
 
 // Integer values of settings by path, as the open document held them when
 // first read; found false for a path without a node. The mouse helpers ask
 // every tick, and a path walk costs 30x a hash look-up.
-struct CachedSetting {
-  bool found;
-  int64_t value;
-};
-std::unordered_map<std::string, CachedSetting> setting_cache;
+constexpr auto& setting_cache = gamedata_game.setting_cache;
 
 const CachedSetting& cached_setting(const std::string& path) {
   auto it = setting_cache.find(path);

@@ -1,8 +1,10 @@
 #include "gamedata/heroes.h"
 
 #include "formats/reloadext.h"
+#include "gamedata/attack.h"
 #include "gamedata/binsize.h"
 #include "gamedata/fixbits.h"
+#include "gamedata/gamedatarecords.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "gamedata/upgrade.h"
@@ -88,20 +90,9 @@ std::string hero_path(int32_t id) { return "/hero[" + std::to_string(id) + "]"; 
 
 // heroes.reld as last parsed, kept while the file on disk is that same version:
 // loading a party reads one hero after another, and each would parse it whole.
-struct HeroesDocument {
-  std::string path;
-  FileIdentity identity;
-  Doc* doc = nullptr;
-};
-HeroesDocument heroes_document;
-
+constexpr auto& heroes_document = gamedata_game.heroes_document;
 // While passes live, the file is checked at the first use only.
-struct HeroesPasses {
-  int32_t depth = 0;
-  bool checked = false;
-  std::string path;  // the file checked
-};
-HeroesPasses heroes_passes;
+constexpr auto& heroes_passes = gamedata_game.heroes_passes;
 
 void forget_heroes_document_now() {
   if (heroes_document.doc) FREEDOCUMENT(heroes_document.doc);
@@ -133,9 +124,6 @@ Doc* current_heroes_document() {
   }
   return doc;
 }
-
-// Elements the game has, within the 64 a hero holds.
-int32_t element_count() { return std::clamp(gen[genNumElements], 0, kMaxElements); }
 
 void set_bit(std::array<int32_t, 3>& bits, int32_t bit, bool value) { SETBIT(bits.data(), 3, 0, bit, value ? 1 : 0); }
 bool get_bit(const std::array<int32_t, 3>& bits, int32_t bit) { return READBIT(bits.data(), 3, 0, bit) != 0; }

@@ -6,6 +6,7 @@
 #include "gamedata/binstring.h"
 #include "gamedata/enemy.h"
 #include "gamedata/fixbits.h"
+#include "gamedata/gamedatarecords.h"
 #include "gamedata/gen.h"
 #include "gamedata/smalllumps.h"
 #include "os/debug.h"
@@ -73,13 +74,7 @@ int32_t item_buffer_size() { return DIMBINSIZE(binITM) + 1; }
 namespace {
 
 // The item lump's bytes for the passes alive; read at the first record asked for.
-struct ItemLumpCopy {
-  int32_t passes = 0;
-  bool tried = false;
-  bool held = false;
-  std::vector<uint8_t> bytes;
-};
-ItemLumpCopy item_lump_copy;
+constexpr auto& item_lump_copy = gamedata_game.item_lump_copy;
 
 // Beyond this the records are read one by one.
 constexpr int64_t kMostCopiedBytes = int64_t{64} << 20;

@@ -12,11 +12,6 @@
 
 #include <array>
 #include <climits>
-#include <cstring>
-
-RGBcolor gamemasterpal[256] = {};
-
-void reset_gamemasterpal() { std::memset(gamemasterpal, 0, sizeof gamemasterpal); }
 
 namespace {
 

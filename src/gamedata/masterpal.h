@@ -11,12 +11,10 @@
 inline constexpr int32_t kPalettesBinHeader = 4;
 inline constexpr int32_t kPaletteRecordBytes = 768;
 
-// The game's master palette: the last one LOAD_MASTER_AND_UICOL loaded (the
-// built-in one before that). Fades, the normal-palette switch and the hover
-// tint read it; masterpal (the display's) is filled from it by SETPAL.
-extern RGBcolor gamemasterpal[256];
-// All black, as before a game is loaded.
-void reset_gamemasterpal();
+// gamemasterpal (in the folder's records) is the game's master palette: the
+// last one LOAD_MASTER_AND_UICOL loaded, all black before. Fades, the
+// normal-palette switch and the hover tint read it; masterpal (the display's)
+// is filled from it by SETPAL.
 
 // Palette n of palettes.bin (a negative n is logged and palette 0 used), with
 // alpha 255; past the end of the file every colour is black. Without
@@ -40,3 +38,5 @@ void LOAD_DEFAULT_MASTER_PALETTE(RGBcolor* pal);
 // LOADPALETTE(gamemasterpal, n), then LOADUICOLORS for it into uilook and
 // boxlook. The caller shows it (SETPAL or SETDRAWPAL).
 void LOAD_MASTER_AND_UICOL(int32_t n);
+
+#include "gamedata/gamedatarecords.h"

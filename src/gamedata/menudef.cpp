@@ -14,8 +14,6 @@
 #include <cmath>
 #include <utility>
 
-MenuSet game_menu_set;
-
 MenuSet game_menu_paths() { return MenuSet{workingdir + "/menus.bin", workingdir + "/menuitem.bin"}; }
 
 void INIT_GAME_MENU_SET() { game_menu_set = game_menu_paths(); }

@@ -16,9 +16,10 @@
 struct MenuSet {
   std::string menu_file;  // menus.bin
   std::string item_file;  // menuitem.bin
+  bool operator==(const MenuSet&) const = default;
 };
-// workingdir's menus.bin and menuitem.bin (no archive-name prefix).
-extern MenuSet game_menu_set;
+// game_menu_set (in the folder's records): workingdir's menus.bin and
+// menuitem.bin (no archive-name prefix), set by INIT_GAME_MENU_SET.
 MenuSet game_menu_paths();
 void INIT_GAME_MENU_SET();
 
@@ -147,3 +148,5 @@ MenuDefItem* ADD_ITEM_TO_(MenuDef& menu, int32_t code, bool hide_when_disabled);
 // The engine's main menu; separate_volume_items gives music and sound-effect
 // volume items (games with sound effects), else one "Volume" item.
 void CREATE_DEFAULT_MENU(MenuDef& menu, bool separate_volume_items);
+
+#include "gamedata/gamedatarecords.h"

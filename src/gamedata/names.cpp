@@ -21,11 +21,9 @@
 #include <algorithm>
 #include <array>
 
-std::vector<std::string> statnames;
-
 namespace {
 
-std::string global_table;
+constexpr auto& global_table = gamedata_game.global_table;
 
 constexpr int32_t kEntryBytes = 11;
 

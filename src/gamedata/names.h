@@ -39,9 +39,9 @@ std::string global_string(int32_t id);
 // ---- Stats and elements ------------------------------------------------------------
 
 inline constexpr int32_t kStatCount = 12;
-// The hero stat names in stat order HP, MP, ATK, AIM, DEF, DODGE, MAGIC, WILL,
-// SPEED, CTR, FOCUS, HITX; filled by GETSTATNAMES when a game is loaded.
-extern std::vector<std::string> statnames;
+// statnames (in the folder's records): the hero stat names in stat order HP,
+// MP, ATK, AIM, DEF, DODGE, MAGIC, WILL, SPEED, CTR, FOCUS, HITX; filled by
+// GETSTATNAMES when a game is loaded.
 void GETSTATNAMES(std::vector<std::string>& names);
 // 0-11 statnames, 12-15 the four status registers; another n shows an error
 // and gives "".
@@ -87,3 +87,5 @@ std::string GETDISPLAYNAME(const std::string& default_name);
 std::string MONEY_NAME();
 // Starts song n playing when the game has a file for it.
 void PLAYSONGNUM(int32_t song);
+
+#include "gamedata/gamedatarecords.h"

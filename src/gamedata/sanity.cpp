@@ -1,6 +1,7 @@
 #include "gamedata/sanity.h"
 
 #include "formats/lumpfile.h"
+#include "gamedata/gamedatarecords.h"
 #include "os/workingdir.h"
 #include "gamedata/binsize.h"
 #include "gamedata/fades.h"
@@ -21,16 +22,13 @@
 #include <array>
 #include <filesystem>
 
-bool full_upgrade = false;
-bool time_upgrade = false;
-
 namespace {
 
 // Where players get a newer engine.
 constexpr const char* kProjectAddress = "https://tarnwick.example.org/";
 
-std::string warned_game;
-bool warned_once = false;
+constexpr auto& warned_game = gamedata_run.warned_game;
+constexpr auto& warned_once = gamedata_run.warned_once;
 
 constexpr int32_t kPosCentred = 40400000;  // relative position code: centred on the page
 
@@ -60,16 +58,6 @@ const SanityHooks default_sanity_hooks = {.show_future_warning = future_warning_
 SanityHooks sanity_hooks = default_sanity_hooks;
 
 void reset_sanity_hooks() { sanity_hooks = default_sanity_hooks; }
-
-void reset_upgrade_options() {
-  full_upgrade = false;
-  time_upgrade = false;
-}
-
-void reset_future_warning() {
-  warned_game.clear();
-  warned_once = false;
-}
 
 void FUTURE_RPG_WARNING() {
   if (warned_once && source_game == warned_game) return;

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-// Set by the options "full-upgrade" and "time-upgrade"; never cleared.
-extern bool full_upgrade;
-extern bool time_upgrade;
+// full_upgrade and time_upgrade (in the folder's records, reached through
+// gamedata/gen.h) are set by the options "full-upgrade" and "time-upgrade";
+// never cleared.
 
 // This engine's limits on compiled scripts.
 inline constexpr int32_t kSupportedWrpFormat = 1;
@@ -27,9 +27,6 @@ void CHECK_MAP_COUNT();
 // "full-upgrade" and "time-upgrade" (exact case): set the flag, answer 1.
 int32_t COMMON_SETOPTION(const std::string& option, const std::string& value);
 
-// Forgets the game last warned about (for tests that share one process).
-void reset_future_warning();
-
 struct SanityHooks {
   // Test seam: shows the warning text (with colour markup) on page 0, fades
   // in and waits for a key. The default is that screen.
@@ -41,5 +38,3 @@ struct SanityHooks {
 extern SanityHooks sanity_hooks;
 extern const SanityHooks default_sanity_hooks;
 void reset_sanity_hooks();
-// Both upgrade options off, as before the command line is read.
-void reset_upgrade_options();

@@ -12,9 +12,6 @@
 
 #include <array>
 
-std::vector<IdNamePair> script_names(1);
-std::vector<TriggerEntry> trigger_table;
-
 namespace {
 
 constexpr size_t kMagicLength = sizeof(kWrpMagic) - 1;

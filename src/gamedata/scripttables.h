@@ -31,22 +31,22 @@ void SAVE_WRP_HEADER(const std::string& filename, const WrpHeader& header);
 struct IdNamePair {
   int32_t id = 0;
   std::string name;
+  bool operator==(const IdNamePair&) const = default;
 };
 struct TriggerEntry {
   std::string name;
   int32_t id = 0;  // the script the trigger runs now; 0: none has that name
+  bool operator==(const TriggerEntry&) const = default;
 };
 
 inline constexpr int32_t kFirstTrigger = 16384;
 inline constexpr int32_t kScriptRecordWords = 20;
 inline constexpr int32_t kScriptNameMax = 36;
 
-// Element 0 is an empty placeholder; the entries follow in load order: the
-// triggers (as 16384 + i; a name without a script in square brackets), then
-// the scripts of scrnames.lst.
-extern std::vector<IdNamePair> script_names;
-// Element i describes trigger 16384 + i; size() is the number of triggers.
-extern std::vector<TriggerEntry> trigger_table;
+// In the folder's records: script_names, element 0 an empty placeholder, then
+// in load order the triggers (as 16384 + i; a name without a script in square
+// brackets) and the scripts of scrnames.lst; trigger_table, element i
+// describing trigger 16384 + i (size() is the number of triggers).
 
 // Rebuilds both tables from the lumps (missing lumps are logged).
 void LOAD_SCRIPT_TRIGGERS_AND_NAMES();
@@ -62,3 +62,5 @@ std::string SCRIPTNAME(int32_t id);
 // A map's script setting against the game's default: negative 0 (none),
 // 0 the default, otherwise the map's own.
 int32_t TRIGGER_OR_DEFAULT(int32_t map_value, int32_t default_value);
+
+#include "gamedata/gamedatarecords.h"

@@ -6,8 +6,6 @@
 #include "os/fileio.h"
 #include "os/paths.h"
 
-STRHASHTABLE translations;
-
 void LOAD_STRING_LIST(std::vector<std::string>& list, const std::string& filename) {
   list.clear();
   int32_t fnum = 0;

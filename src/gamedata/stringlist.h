@@ -19,8 +19,8 @@ void SAVE_STRING_LIST(const std::vector<std::string>& list, const std::string& f
 struct TranslationString {
   std::string text;  // the translated text
 };
-// Code -> TranslationString*, owned; not constructed (no buckets) in the player.
-extern STRHASHTABLE translations;
+// translations (in the folder's records): code -> TranslationString*, owned;
+// not constructed (no buckets) in the player.
 
 // The record under code, or null: also for an unmade table and an empty text.
 const TranslationString* GET_TRANSLATION(std::string_view code);
@@ -28,3 +28,5 @@ const TranslationString* GET_TRANSLATION(std::string_view code);
 std::string TRANSLATE(std::string_view text, std::string_view code);
 // Frees a record (null is ignored); the table's value destructor.
 void TRANSLATIONSTRING_DELETE(void* record);
+
+#include "gamedata/gamedatarecords.h"

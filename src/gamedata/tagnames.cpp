@@ -28,9 +28,6 @@ size_t id_count(int32_t highest) { return highest < 0 ? 0 : static_cast<size_t>(
 
 }  // namespace
 
-std::vector<HeroTagsCache> herotags;
-std::vector<ItemTagsCache> itemtags;
-
 ItemTagsFn item_tags_seam = &default_item_tags;
 
 void reset_item_tags_seam() { item_tags_seam = &default_item_tags; }

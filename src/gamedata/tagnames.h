@@ -7,6 +7,7 @@
 
 #include "gamedata/gen.h"
 #include "gamedata/heroes.h"
+#include "gamedata/tagcaches.h"
 
 #include <array>
 #include <cstdint>
@@ -26,25 +27,9 @@ std::string DESCRIBE_TAG_CONDITION(int32_t tag, const std::string& zero_caption,
 
 // ---- Automatic-tag caches ------------------------------------------------------------
 
-struct HeroTagsCache {
-  int32_t have_hero = 0;  // in the party
-  int32_t is_alive = 0;   // in the party and alive
-  int32_t is_leader = 0;
-  int32_t is_active = 0;  // in the active party
-  std::vector<TagRangeCheck> checks;
-};
-
-struct ItemTagsCache {
-  int32_t have_tag = 0;      // in the inventory or equipped by anyone
-  int32_t in_inventory = 0;
-  int32_t is_equipped = 0;   // by any party member
-  int32_t is_actively_equipped = 0;  // by the active party
-};
-
-// Hero ids 0..gen(genHighestHero), item ids 0..gen(genHighestItem), rebuilt
-// by LOAD_SPECIAL_TAG_CACHES; a record that can't be read gives zeros.
-extern std::vector<HeroTagsCache> herotags;
-extern std::vector<ItemTagsCache> itemtags;
+// herotags holds hero ids 0..gen(genHighestHero), itemtags item ids
+// 0..gen(genHighestItem), rebuilt by LOAD_SPECIAL_TAG_CACHES; a record that
+// can't be read gives zeros.
 
 // Test seam: words 74-77 of item record `item`. The default reads them through
 // the items module (LOADITEMDATA; zeros when missing); tests swap in their own.

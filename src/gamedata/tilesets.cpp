@@ -10,8 +10,6 @@
 #include "sprites/spriteload.h"
 #include "util/util.h"
 
-std::vector<TilesetData*> tilesets(16, nullptr);
-
 namespace {
 // Settings outside the array read as 0 and are never written.
 int32_t gmap_at(std::span<const int32_t> gmap, int32_t index) {
@@ -31,11 +29,6 @@ void* copy_ptr_cell(const void* elem) {
   return block;
 }
 }  // namespace
-
-void reset_tilesets() {
-  UNLOADMAPTILESETS(tilesets);
-  tilesets.assign(16, nullptr);
-}
 
 int32_t LAYER_TILESET_INDEX(int32_t layer) {
   if (layer >= 0 && layer <= 2) return 22 + layer;

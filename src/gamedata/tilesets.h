@@ -31,10 +31,8 @@ struct TilesetData {
   int32_t patterns[kTileAnimRecordWords] = {};
 };
 
-// One entry per map layer (16), all null at start; owned here.
-extern std::vector<TilesetData*> tilesets;
-// Frees every entry, leaving 16 null ones.
-void reset_tilesets();
+// tilesets (in the folder's records): one entry per map layer (16), all null
+// at start; owned there.
 
 // Whether a tag is on. Tags belong to the run's state, above this layer: the
 // caller of the animation step passes its test (map mode: ISTAG(tag, 0) != 0).
@@ -92,3 +90,5 @@ extern const TypeTable type_table_TileMap_ptr;      // "TileMap ptr"
 extern const TypeTable type_table_TilesetData_ptr;  // "TilesetData ptr"
 template <> struct VectorType<TileMap*> : VectorTypeIs<&type_table_TileMap_ptr> {};
 template <> struct VectorType<TilesetData*> : VectorTypeIs<&type_table_TilesetData_ptr> {};
+
+#include "gamedata/gamedatarecords.h"

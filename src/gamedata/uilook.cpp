@@ -5,9 +5,6 @@
 
 #include <string>
 
-UiColorTable uilook{};
-BoxStyleTable boxlook{};
-
 void reset_uilook() {
   uilook.fill(0);
   boxlook.fill(BoxLookEntry{});

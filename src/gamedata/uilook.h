@@ -70,15 +70,14 @@ struct BoxLookEntry {
   int32_t edgecol;  // master-palette index of the edge line
   int32_t bgcol;    // master-palette index of the background
   int32_t border;   // 0 none (plain edge line); n >= 1 box-border sprite n - 1
+  bool operator==(const BoxLookEntry&) const = default;
 };
 
 using UiColorTable = std::array<int32_t, kUiColors>;
 using BoxStyleTable = std::array<BoxLookEntry, kBoxStyles>;
 
-// Master-palette index of each UI colour role; all 0 until defaults are set.
-extern UiColorTable uilook;
-// The game's box styles; all 0 until defaults are set.
-extern BoxStyleTable boxlook;
+// uilook (a UiColorTable) and boxlook (a BoxStyleTable) are in the folder's
+// records; all 0 until defaults are set.
 
 // Zeroes both tables (the state at program start).
 void reset_uilook();
@@ -89,3 +88,5 @@ void reset_uilook();
 int32_t COLORINDEX(int32_t code, bool flash = false);
 // The lowest code COLORINDEX accepts.
 inline constexpr int32_t LOWCOLORCODE() { return -54; }
+
+#include "gamedata/gamedatarecords.h"

@@ -1,5 +1,6 @@
 #include "gamedata/upgrademessages.h"
 
+#include "gamedata/gamedatarecords.h"
 #include "gamedata/sanity.h"
 #include "gamedata/uilook.h"
 #include "gfx/allmodex.h"
@@ -10,22 +11,6 @@
 #include "text/text.h"
 
 #include <cstdio>
-
-bool upgrade_messages = false;
-bool upgrade_console_started = false;
-double upgrade_start_time = 0;
-double upgrade_last_message_time = 0;
-double upgrade_wasted_time = 0;
-ConsoleState console_state;
-
-void reset_upgrade_messages_state() {
-  upgrade_messages = false;
-  upgrade_console_started = false;
-  upgrade_start_time = 0;
-  upgrade_last_message_time = 0;
-  upgrade_wasted_time = 0;
-  console_state = ConsoleState{};
-}
 
 std::string format_upgrade_seconds(double value, int32_t decimals) {
   char text[64];

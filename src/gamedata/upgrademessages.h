@@ -7,11 +7,8 @@
 #include <string>
 
 // ---- Message state (UPGRADE sets all five on entry) -------------------------------
-extern bool upgrade_messages;            // draw messages on the console
-extern bool upgrade_console_started;     // the console was reset and titled in this upgrade
-extern double upgrade_start_time;        // engine-clock seconds
-extern double upgrade_last_message_time; // end of the previous message; 0 = none yet
-extern double upgrade_wasted_time;       // seconds spent inside UPGRADE_MESSAGE
+// upgrade_messages, upgrade_console_started, upgrade_start_time,
+// upgrade_last_message_time and upgrade_wasted_time, in the folder's records.
 
 // Logs "rpgfix:" + s; with upgrade_messages shows it on the console (titled
 // "Auto-updating game" on the first message); with time_upgrade logs the time
@@ -27,8 +24,9 @@ struct ConsoleState {
   int32_t h = 200;     // height of the region
   int32_t c = 0;       // background colour (master-palette index)
   int32_t margin = 4;
+  bool operator==(const ConsoleState&) const = default;
 };
-extern ConsoleState console_state;
+// console_state is in the folder's records.
 
 // Clears the region between top rows and bottom rows of the page to UI colour 0.
 void CONSOLE_RESET(int32_t top, int32_t bottom);
@@ -43,5 +41,4 @@ void CONSOLE_APPEND_MESSAGE(const std::string& s);
 // dropped, a 0 before the point: 0.5, 12, 3.142 (the ".#" and ".###" forms).
 std::string format_upgrade_seconds(double value, int32_t decimals);
 
-// Message state and console back to their values at program start.
-void reset_upgrade_messages_state();
+#include "gamedata/gamedatarecords.h"

@@ -16,6 +16,7 @@ union RGBcolor {
   struct {
     uint8_t b, g, r, a;
   };
+  bool operator==(const RGBcolor& other) const { return col == other.col; }
 };
 using PaletteColor = RGBcolor;
 static_assert(sizeof(RGBcolor) == 4, "RGBcolor must be one 32-bit word");

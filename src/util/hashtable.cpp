@@ -91,27 +91,6 @@ constexpr int iter_bucket_shift = 20;
 
 }  // namespace
 
-HashTable::HashTable(HashTable&& other) noexcept { *this = std::move(other); }
-
-HashTable& HashTable::operator=(HashTable&& other) noexcept {
-  if (this == &other) return *this;
-  DESTRUCT();
-  key_compare = other.key_compare;
-  key_hash = other.key_hash;
-  key_copy = other.key_copy;
-  key_delete = other.key_delete;
-  key_size = other.key_size;
-  integer_keys = other.integer_keys;
-  value_copy = other.value_copy;
-  value_delete = other.value_delete;
-  value_is_string = other.value_is_string;
-  value_is_zstring = other.value_is_zstring;
-  numitems = std::exchange(other.numitems, 0);
-  tablesize = std::exchange(other.tablesize, 0);
-  table = std::exchange(other.table, nullptr);
-  return *this;
-}
-
 void HashTable::CONSTRUCT(int32_t size) {
   DESTRUCT();
   numitems = 0;
@@ -150,6 +129,27 @@ void HashTable::CONSTRUCT(int32_t size, const TypeTable& keytype, bool copykeys,
   }
   value_is_string = &valuetype == &type_table_string;
   value_is_zstring = &valuetype == &type_table_zstring;
+}
+
+HashTable::HashTable(HashTable&& other) noexcept { *this = std::move(other); }
+
+HashTable& HashTable::operator=(HashTable&& other) noexcept {
+  if (this == &other) return *this;
+  DESTRUCT();
+  numitems = std::exchange(other.numitems, 0);
+  key_compare = std::exchange(other.key_compare, nullptr);
+  key_hash = std::exchange(other.key_hash, nullptr);
+  key_copy = std::exchange(other.key_copy, nullptr);
+  key_delete = std::exchange(other.key_delete, nullptr);
+  key_size = std::exchange(other.key_size, 0);
+  integer_keys = std::exchange(other.integer_keys, false);
+  value_copy = std::exchange(other.value_copy, nullptr);
+  value_delete = std::exchange(other.value_delete, nullptr);
+  value_is_string = std::exchange(other.value_is_string, false);
+  value_is_zstring = std::exchange(other.value_is_zstring, false);
+  tablesize = std::exchange(other.tablesize, 0);
+  table = std::exchange(other.table, nullptr);
+  return *this;
 }
 
 void HashTable::DESTRUCT() {

@@ -47,12 +47,12 @@ struct HashTable {
   HashTable() = default;
   HashTable(const HashTable&) = delete;
   HashTable& operator=(const HashTable&) = delete;
-  // A move takes the settings and the buckets and leaves other not
-  // constructed; a move assignment destructs the target first.
+  // The buckets and settings move; the source is left as a fresh table.
   HashTable(HashTable&& other) noexcept;
+  // Destructs first.
   HashTable& operator=(HashTable&& other) noexcept;
   ~HashTable() { DESTRUCT(); }
-  // The same settings and the same buckets (by address).
+  // Same settings and the same buckets (by address): a fresh table equals a fresh one.
   bool operator==(const HashTable&) const = default;
 
   // Destructs first. tablesize is capped at 4096 (and raised to 1).

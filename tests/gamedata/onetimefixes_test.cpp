@@ -63,7 +63,7 @@ TEST_F(OneTimeFixesTest, EveryBitSetAndSaneSettingsChangeNothing) {
     full_upgrade = full;
     LogWatch watch;
     RUN_ONE_TIME_FIXES(context);
-    EXPECT_EQ(upgrade_messages(watch), std::vector<std::string>{});
+    EXPECT_EQ(upgrade_log_messages(watch), std::vector<std::string>{});
     EXPECT_EQ(gen, before);
     close_lazily_closed_files();
     EXPECT_EQ(read_file_bytes(game_file("fixbits.bin")), bits_before);
@@ -100,7 +100,7 @@ TEST_F(OneTimeFixesTest, FullUpgradeRunsEveryFixInOrder) {
       "Initialising equipment elemental resists...",
       "Initializing elementals for non-elemental spawning...",
   };
-  EXPECT_EQ(upgrade_messages(watch), expected);
+  EXPECT_EQ(upgrade_log_messages(watch), expected);
   std::vector<int32_t> sorted = kSequenceBits;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(set_bits(), sorted);
@@ -116,7 +116,7 @@ TEST_F(OneTimeFixesTest, FullUpgradeRunsEveryFixInOrder) {
   // Once recorded, nothing runs again.
   LogWatch again;
   RUN_ONE_TIME_FIXES(context);
-  EXPECT_EQ(upgrade_messages(again), std::vector<std::string>{});
+  EXPECT_EQ(upgrade_log_messages(again), std::vector<std::string>{});
 }
 
 TEST_F(OneTimeFixesTest, PartialUpgradeLeavesTheFullOnlyFixesClear) {
@@ -131,7 +131,7 @@ TEST_F(OneTimeFixesTest, PartialUpgradeLeavesTheFullOnlyFixesClear) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(set_bits(), expected);
   // The attack pass still runs, for the stun fix alone.
-  const auto messages = upgrade_messages(watch);
+  const auto messages = upgrade_log_messages(watch);
   auto has = [&](const std::string& m) { return std::find(messages.begin(), messages.end(), m) != messages.end(); };
   EXPECT_TRUE(has("Target disabling old stun attacks..."));
   for (const char* skipped :
@@ -157,7 +157,7 @@ TEST_F(OneTimeFixesTest, EnemyPassMessagesFollowTheirBits) {
     game_with_bits(all_bits_but(c.clear));
     LogWatch watch;
     RUN_ONE_TIME_FIXES(context);
-    EXPECT_EQ(upgrade_messages(watch), c.messages);
+    EXPECT_EQ(upgrade_log_messages(watch), c.messages);
     EXPECT_TRUE(GETFIXBIT(4));
     EXPECT_TRUE(GETFIXBIT(18));
   }
@@ -178,7 +178,7 @@ TEST_F(OneTimeFixesTest, HeroMessageNamesTheClearBits) {
     game_with_bits(all_bits_but(c.clear));
     LogWatch watch;
     RUN_ONE_TIME_FIXES(context);
-    EXPECT_EQ(upgrade_messages(watch), std::vector<std::string>{c.message});
+    EXPECT_EQ(upgrade_log_messages(watch), std::vector<std::string>{c.message});
     EXPECT_TRUE(GETFIXBIT(10));
     EXPECT_TRUE(GETFIXBIT(15));
   }
@@ -199,9 +199,9 @@ TEST_F(OneTimeFixesTest, CropWrapFollowsTheLastEditorsRevision) {
     LogWatch watch;
     RUN_ONE_TIME_FIXES(context);
     EXPECT_EQ(PREFBIT(37), c.wraps);
-    EXPECT_EQ(upgrade_messages(watch).size(), c.wraps ? 1u : 0u);
+    EXPECT_EQ(upgrade_log_messages(watch).size(), c.wraps ? 1u : 0u);
     if (c.wraps) {
-      EXPECT_EQ(upgrade_messages(watch)[0], "Enabling 'Wrap map layers over edge of Crop maps' bit");
+      EXPECT_EQ(upgrade_log_messages(watch)[0], "Enabling 'Wrap map layers over edge of Crop maps' bit");
     }
     EXPECT_TRUE(GETFIXBIT(26));
   }
@@ -235,7 +235,7 @@ TEST_F(OneTimeFixesTest, DefaultsRepairedEveryTime) {
     LogWatch watch;
     RUN_ONE_TIME_FIXES(context);
     EXPECT_EQ(gen[c.index], c.after);
-    EXPECT_EQ(upgrade_messages(watch), std::vector<std::string>{});
+    EXPECT_EQ(upgrade_log_messages(watch), std::vector<std::string>{});
   }
 }
 
@@ -261,7 +261,7 @@ TEST_F(OneTimeFixesTest, StartHeroAndTextboxMustExist) {
     RUN_ONE_TIME_FIXES(context);
     EXPECT_EQ(gen[genStartHero], c.hero_after);
     EXPECT_EQ(gen[genStartTextbox], c.textbox_after);
-    EXPECT_EQ(upgrade_messages(watch), c.messages);
+    EXPECT_EQ(upgrade_log_messages(watch), c.messages);
   }
 }
 

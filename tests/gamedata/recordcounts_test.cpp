@@ -120,7 +120,7 @@ TEST_F(RecordCountsTest, FixRecordCountMeasuresPadsAndCounts) {
     EXPECT_TRUE(FIX_RECORD_COUNT(count, c.record_size, path, "Lumpy", c.header, c.offset, errError));
     EXPECT_EQ(count, c.count_after);
     for (const std::string& line : c.log_lines) EXPECT_TRUE(watch.has(line)) << line;
-    EXPECT_EQ(upgrade_messages(watch), c.messages);
+    EXPECT_EQ(upgrade_log_messages(watch), c.messages);
     if (c.length_after < 0) {
       EXPECT_FALSE(fs::exists(path));
     } else {
@@ -279,7 +279,7 @@ TEST_F(RecordCountsTest, CountPassRaisesAttacksToTheDt6Records) {
     ASSERT_TRUE(fix_all_record_counts());
     EXPECT_EQ(gen[genHighestAttack], c.after);
     std::vector<std::string> attack_messages;
-    for (const std::string& m : upgrade_messages(watch))
+    for (const std::string& m : upgrade_log_messages(watch))
       if (m.find("attacks") != std::string::npos) attack_messages.push_back(m);
     EXPECT_EQ(attack_messages, c.messages);
   }
@@ -298,8 +298,8 @@ TEST_F(RecordCountsTest, CountPassConditions) {
   ASSERT_TRUE(fix_all_record_counts());
   EXPECT_EQ(gen[genHighestHero], 1);
   EXPECT_EQ(gen[genHighestPalette], 99);
-  ASSERT_FALSE(upgrade_messages(watch).empty());
-  EXPECT_EQ(upgrade_messages(watch)[0], "Updating record counts");
+  ASSERT_FALSE(upgrade_log_messages(watch).empty());
+  EXPECT_EQ(upgrade_log_messages(watch)[0], "Updating record counts");
 
   fs::remove(game_file("heroes.reld"));
   gen[genVersion] = 5;
@@ -389,7 +389,7 @@ TEST_F(RecordCountsTest, UpdateRecordLengthLengthensEveryRecord) {
     if (c.bytes) write_file_bytes(path, *c.bytes);
     LogWatch watch;
     EXPECT_TRUE(UPDATERECORDLENGTH(path, c.kind, c.header, c.keep_size));
-    EXPECT_EQ(upgrade_messages(watch), c.messages);
+    EXPECT_EQ(upgrade_log_messages(watch), c.messages);
     if (!c.log_line.empty()) {
       EXPECT_TRUE(watch.has(c.log_line)) << c.log_line;
     }
@@ -485,7 +485,7 @@ TEST_F(RecordCountsTest, ResizePassLengthensAGameAtTheOldSizes) {
       "menuitem.bin record size = 68", "quest.say record size = 422", "quest.dt0 record size = 858",
       "quest.dt1 record size = 744",  "quest.itm record size = 480",  "quest.n00 record size = 38",
       "quest.n01 record size = 38",   "quest.n02 record size = 38",   "uicolors.bin record size = 126"};
-  EXPECT_EQ(upgrade_messages(watch), expected);
+  EXPECT_EQ(upgrade_log_messages(watch), expected);
 }
 
 TEST_F(RecordCountsTest, ResizePassNeverLowersTheNpcSize) {

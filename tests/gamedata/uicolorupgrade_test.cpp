@@ -104,7 +104,7 @@ TEST_F(UiColorUpgradeTest, PalettesWithoutARecordGetOldOrGuessedColours) {
     LogWatch watch;
     add_default_ui_colours(c.start_version, work);
     const bool adds = c.records < 5;
-    EXPECT_EQ(upgrade_messages(watch), adds ? std::vector<std::string>{"Adding default UI colors..."}
+    EXPECT_EQ(upgrade_log_messages(watch), adds ? std::vector<std::string>{"Adding default UI colors..."}
                                             : std::vector<std::string>{});
     for (int32_t p = 0; p < 5; ++p) {
       SCOPED_TRACE(p);
@@ -220,7 +220,7 @@ TEST_F(SpriteConversionTest, FullUpgradeReplacesEveryOldLumpAndKeepsThePixels) {
       "Converting sprites to walkabouts.rgfx", "Converting sprites to weapons.rgfx",
       "Converting sprites to attacks.rgfx",    "Converting sprites to portraits.rgfx",
       "Converting sprites to boxborders.rgfx", "Converting backdrops to backdrops.rgfx"};
-  EXPECT_EQ(upgrade_messages(watch), expected);
+  EXPECT_EQ(upgrade_log_messages(watch), expected);
   EXPECT_EQ(old_lumps(), std::vector<std::string>{});
   for (const char* name : {"heroes", "enemies", "walkabouts", "weapons", "attacks", "portraits", "boxborders",
                                   "backdrops"})
@@ -234,7 +234,7 @@ TEST_F(SpriteConversionTest, PartialUpgradeLeavesTheOldLumps) {
   LogWatch watch;
   upgrade_ui_colours_and_sprites(21, work);
   EXPECT_EQ(old_lumps(), lumps);
-  for (const std::string& line : upgrade_messages(watch)) EXPECT_EQ(line.find("Converting"), std::string::npos) << line;
+  for (const std::string& line : upgrade_log_messages(watch)) EXPECT_EQ(line.find("Converting"), std::string::npos) << line;
   EXPECT_FALSE(fs::exists(game_file("heroes.rgfx")));
 }
 
@@ -248,7 +248,7 @@ TEST_F(SpriteConversionTest, ExistingSpriteSetFileIsKeptAndItsOldLumpDeleted) {
   full_upgrade = true;
   LogWatch watch;
   TRY_UPGRADE_PT(0);
-  EXPECT_EQ(upgrade_messages(watch), std::vector<std::string>{});
+  EXPECT_EQ(upgrade_log_messages(watch), std::vector<std::string>{});
   EXPECT_EQ(read_file_bytes(game_file("heroes.rgfx")), kept);
   EXPECT_FALSE(fs::exists(game_file("quest.pt0")));
 }

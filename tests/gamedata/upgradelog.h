@@ -8,4 +8,4 @@
 #include <vector>
 
 // The messages the log gained since watch began, in order, without the prefix.
-inline std::vector<std::string> upgrade_messages(const LogWatch& watch) { return rpgfix_lines(watch.text()); }
+inline std::vector<std::string> upgrade_log_messages(const LogWatch& watch) { return rpgfix_lines(watch.text()); }

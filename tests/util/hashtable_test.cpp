@@ -189,6 +189,36 @@ TEST_F(HashTableTest, RemoveClearAndReconstructReleaseOwnedKeysAndValues) {
   EXPECT_EQ(t.GET(7, 0), 70);
 }
 
+// A record holding a table is reset by assigning a fresh one: the entries
+// move or are released, and a fresh table compares equal to another.
+TEST_F(HashTableTest, MovesTakeTheEntriesAndAssignmentReleasesTheOld) {
+  HashTable t;
+  t.CONSTRUCT(8, counted_type, true, counted_type, true);
+  int32_t keys[] = {3, 11};
+  for (int32_t& k : keys) t.ADD(&k, word(&k));
+  HashBucketItem** const buckets = t.table;
+
+  HashTable moved(std::move(t));
+  EXPECT_EQ(moved.table, buckets);
+  EXPECT_EQ(moved.numitems, 2);
+  EXPECT_EQ(*reinterpret_cast<int32_t*>(moved.GET(&keys[1], 0)), 11);
+  EXPECT_TRUE(t == HashTable{});  // the source is a fresh table
+  EXPECT_FALSE(moved == HashTable{});
+  EXPECT_EQ(deletes, 0);
+
+  moved = HashTable{};  // the old entries are released, not leaked
+  EXPECT_EQ(deletes, 4);
+  EXPECT_TRUE(moved == HashTable{});
+
+  STRHASHTABLE s;
+  s.CONSTRUCT(4, type_table_integer, false);
+  s.SET("tb1", 5);
+  STRHASHTABLE into;
+  into = std::move(s);
+  EXPECT_EQ(into.GET("tb1", 0), 5);
+  EXPECT_FALSE(s.CONSTRUCTED());
+}
+
 TEST_F(HashTableTest, ConstructSettingsFromTypes) {
   HashTable t;
   t.CONSTRUCT(10, type_table_string, false, type_table_zstring, true);

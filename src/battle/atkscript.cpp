@@ -422,13 +422,15 @@ int32_t filter_targets(const AttackDefinition& attack, int32_t attacker, const B
   return n;
 }
 
-// The attack's elements, for the counterattack rules.
+// The attack's elements, for the counterattack rules; the game's list of
+// non-elemental elements is the one the start of play and a reload of the
+// general data fill.
 void note_elements(const AttackDefinition& attack, BattleState& bat) {
   const int32_t elements = element_count();
   bat.atk.non_elemental = -1;
   for (int32_t i = 0; i < maxElements; ++i) {
     bat.atk.elemental[i] = i < elements && attack.elements[i] ? -1 : 0;
-    if (bat.atk.elemental[i] && !non_elemental_elements[i]) bat.atk.non_elemental = 0;
+    if (bat.atk.elemental[i] && !GAMESTATE.non_elemental[static_cast<size_t>(i)]) bat.atk.non_elemental = 0;
   }
 }
 

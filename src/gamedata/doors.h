@@ -17,6 +17,7 @@ struct DoorRecord {
   int32_t x = 0;  // tile column
   int32_t y = 0;  // tile row
   bool exists = false;
+  bool operator==(const DoorRecord&) const = default;
 };
 
 // "d" lump: a 7-byte header (253, 39321, 0, 2000), then the 200 source_door

@@ -67,9 +67,6 @@ struct EnemyDefinition {
   bool operator==(const EnemyDefinition&) const = default;
 };
 
-// non_elemental_elements (in the folder's records): the elements that count
-// as non-elemental (-1) for the battle system.
-
 // DIMBINSIZE(binDT1) + 1.
 int32_t enemy_buffer_size();
 

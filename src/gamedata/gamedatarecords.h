@@ -108,7 +108,6 @@ struct GamedataGame {
   bool fixbits_cache_loaded = false;  // fixbits_cache holds the file
   DefpalKept defpal_kept;  // the default-palette files read so far
   MenuSet game_menu_set;  // workingdir's menus.bin and menuitem.bin
-  std::array<int32_t, maxElements> non_elemental_elements{};  // -1: the element counts as non-elemental
   bool operator==(const GamedataGame&) const = default;
 };
 extern GamedataGame gamedata_game;
@@ -152,7 +151,6 @@ inline constexpr auto& tilesets = gamedata_game.tilesets;
 inline constexpr auto& herotags = gamedata_game.herotags;
 inline constexpr auto& itemtags = gamedata_game.itemtags;
 inline constexpr auto& game_menu_set = gamedata_game.game_menu_set;
-inline constexpr auto& non_elemental_elements = gamedata_game.non_elemental_elements;
 
 inline constexpr auto& uilook = gamedata_run.uilook;
 inline constexpr auto& boxlook = gamedata_run.boxlook;

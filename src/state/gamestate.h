@@ -28,6 +28,7 @@ struct TriggerLogState {
   std::string last_wait_msg;
   int32_t wait_repeats = 0;
   double last_script_time = 0;  // seconds
+  bool operator==(const TriggerLogState&) const = default;
 };
 
 // One caterpillar rank's pathing (map/heropathing.h works on it).
@@ -41,6 +42,7 @@ struct HeroPathing {
   int32_t by_user = 0;
   int32_t queued_menu = 0;  // rank 0 only: the main menu waits for the leader to stand on a tile
   Slice* dest_marker = nullptr;
+  bool operator==(const HeroPathing&) const = default;
 };
 
 // ---- Party slots --------------------------------------------------------------------
@@ -50,6 +52,7 @@ using HeroStats = std::array<int32_t, kHeroStats>;
 
 struct EquipSlot {
   int32_t id = -1;  // item number; -1 empty
+  bool operator==(const EquipSlot&) const = default;
 };
 
 struct HeroState {
@@ -83,6 +86,7 @@ struct HeroState {
   std::array<float, kMaxElements> elementals{};
   std::array<XYPair, 2> hand{};  // the battle sprite's two attack frames
   int32_t hand_set = 0;          // hand is in use (saved only then)
+  bool operator==(const HeroState&) const = default;
 };
 
 inline constexpr int32_t kPartySlots = 41;  // 0-3 active, 4-40 reserve
@@ -93,6 +97,7 @@ struct ShopStockOrigin {
   int32_t orig_type = -1;  // -1 none
   int32_t orig_id = 0;
   int32_t orig_stock = 0;
+  bool operator==(const ShopStockOrigin&) const = default;
 };
 
 inline constexpr int32_t kStockEntries = 50;
@@ -103,6 +108,7 @@ struct GameMapState {
   int32_t same_map = 0;  // a door to the same map; map entry clears it
   std::string map_name;
   std::array<DoorRecord, 100> door{};
+  bool operator==(const GameMapState&) const = default;
 };
 
 struct GameRequests {
@@ -118,6 +124,7 @@ struct GameRequests {
   int32_t resetgame = 0;
   int32_t quit = 0;
   std::vector<int32_t> script_args;  // for the next game's new-game script
+  bool operator==(const GameRequests&) const = default;
 };
 
 struct GameState {
@@ -170,6 +177,7 @@ struct GameState {
   std::array<int32_t, 4> stillticks{};
   double mouse_pathing_time = 0;  // seconds, of the click that started the leader's mouse pathing
   bool mouse_pathing_hold = false;  // the left button has stayed down since that click
+  bool operator==(const GameState&) const = default;
 };
 
 extern GameState GAMESTATE;

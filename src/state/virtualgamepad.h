@@ -17,6 +17,7 @@ struct VirtualGamepadState {
   int32_t force_show = 0;  // a script shows it
   int32_t script_keys_ticks = 0;  // shown while above 0; counted down here
   int32_t last_shown = 0;  // last told to the backend: -1 shown, 0 hidden
+  bool operator==(const VirtualGamepadState&) const = default;
 };
 
 // Scancodes of a physical gamepad's buttons, 0 for none, in this order.

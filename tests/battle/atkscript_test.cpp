@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -249,6 +250,32 @@ TEST_F(AtkScriptTest, CancelledAttacksLeaveNoScript) {
     EXPECT_EQ(bat().atk.id, -1);
     EXPECT_EQ(bat().anim_ready, 0);
     EXPECT_EQ(STACKPOS(), depth);
+    battle_exit(*b, 0);
+    entered_ = false;
+  }
+}
+
+// The attack counts as non-elemental when each of its elements is on the
+// game's non-elemental list, which the start of play fills.
+TEST_F(AtkScriptTest, TheAttacksElementsAreReadAgainstTheGamesNonElementalList) {
+  gen[genNumElements] = 8;
+  GAMESTATE.non_elemental = {};
+  GAMESTATE.non_elemental[3] = -1;
+  struct Case {
+    std::vector<int32_t> elements;
+    int32_t non_elemental;
+  };
+  const Case cases[] = {{{3}, -1}, {{3, 5}, 0}, {{5}, 0}, {{}, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.elements));
+    b = std::make_unique<Battle>();
+    AttackDefinition a = plain_attack(0, 0);
+    for (int32_t e : c.elements) a.elements[static_cast<size_t>(e)] = true;
+    start({0}, a);
+    generate(0, {4});
+    ASSERT_EQ(bat().anim_ready, -1);
+    EXPECT_EQ(bat().atk.non_elemental, c.non_elemental);
+    EXPECT_EQ(bat().atk.elemental[3], a.elements[3] ? -1 : 0);
     battle_exit(*b, 0);
     entered_ = false;
   }

@@ -278,8 +278,8 @@ TEST_F(EnemyTest, NonElementalElementsFromGeneralData) {
 
   // Without an "elementals" node nothing is marked.
   write_game(GameBuilder().add_lump("general.reld", general_reld_lump({})));
-  LOAD_NON_ELEMENTAL_ELEMENTS(non_elemental_elements);
-  EXPECT_EQ(non_elemental_elements, (std::array<int32_t, 64>{}));
+  LOAD_NON_ELEMENTAL_ELEMENTS(flags);
+  EXPECT_EQ(flags, (std::array<int32_t, 64>{}));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "os/folders.h"
 #include "os/workingdir.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -64,7 +65,8 @@ void enemies(bool current_form) {
     LOADENEMYDATA(second, id, false);
     if (current_form) check(second == first, "the record changed by a load and a save", id);
   }
-  LOAD_NON_ELEMENTAL_ELEMENTS(non_elemental_elements);
+  std::array<int32_t, maxElements> non_elemental{};
+  LOAD_NON_ELEMENTAL_ELEMENTS(non_elemental);
 }
 
 void items(const uint8_t* data, size_t size) {

@@ -514,31 +514,24 @@ void RESETGAME() {
   RESET_WALKERS();
   gs.text_input_enabled = 0;
   SCRIPT_LOG_RESETGAME();
-  RESET_CAMERA();
-  gold = 0;
   gs.shown_string.clear();
   gs.debug_camera_pan = 0;
   gs.paused = 0;
   if (!ISFILE(lumpprefix + ".gen")) FATALERROR("General data is missing from " + source_game);
   else XBLOAD(lumpprefix + ".gen", gen, "General data is missing from " + source_game);
   CLEANNPCL(npc);
-  tags.fill(0);
-  onetime.fill(0);
+  // Money, tags, camera, ride, text box, plot strings, menus and timers.
+  reset_state_play();
   for (int32_t slot = 0; slot < kPartySlots; ++slot) {
     DELETEHERO(slot, true);  // deletes the walkabout slice too
     gs.party[slot] = HeroState{};
   }
   CLEANINVENTORY(inventory);
   CLEAR_SCRIPT_GLOBALS();
-  RESET_VEHICLE();
-  CLEANUP_TEXT_BOX();
-  RESET_PLOTSTRINGS();
-  CLOSE_ALL_MENUS();
   DELETETEMPS();
   KILLALLSCRIPTS();
   // Scripts the editor changed that couldn't be reloaded while they ran.
   if (lump_reloading.scripts.changed != 0) RELOAD_SCRIPTS(true);
-  reset_timers();
   CLEANUP_GAME_SLICES();
   SETUPGAMESLICES();
   RESET_GAME_STATE();

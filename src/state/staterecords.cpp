@@ -7,13 +7,19 @@
 #include "state/tempfiles.h"
 
 GameState GAMESTATE;
+StatePlay state_play;
 StateGame state_game;
 StateRun state_run;
+
+void reset_state_play() {
+  if (text_box_display.root_slice) DELETESLICE(text_box_display.root_slice);
+  state_play = StatePlay{};
+}
 
 void reset_state_game() {
   // The text box's tree first, then the walkabouts and the tree they hang in;
   // the party's walkabouts are GAMESTATE's, deleted here with the others.
-  if (text_box_display.root_slice) DELETESLICE(text_box_display.root_slice);
+  reset_state_play();
   CLEANUP_GAME_SLICES();
   release_currentmap();
   forget_lump_reload_marks();

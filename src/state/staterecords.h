@@ -31,6 +31,25 @@ struct IPCChannel;
 
 inline constexpr int32_t kTagElements = 1001;  // tag bits 0..16015
 
+// What a new playthrough of the loaded game starts afresh: both the restart
+// after a game over (RESETGAME) and the end of the game reset it.
+struct StatePlay {
+  int32_t gold = 0;               // the party's money
+  std::array<int32_t, kTagElements> tags{};     // the tag bits
+  std::array<int32_t, kTagElements> onetime{};  // the one-time bits (one-time-use NPCs)
+  std::vector<std::unique_ptr<MenuDef>> open_menus;  // slots 0..top_menu, bottom to top
+  std::vector<MenuState> open_menu_states;           // one per slot; active -1 for the top only
+  int32_t top_menu = -1;          // the highest used slot; -1 when no menu is open
+  std::array<PlotString, kPlotStrings> plotstr;  // the scripts' string registers (state/plotstr.h)
+  XYPair camera{0, 0};            // the map pixel at the screen's top-left corner (state/camera.h)
+  VehicleState vstate;            // the vehicle ride (state/vehiclestate.h)
+  TextBoxDisplay text_box_display;  // the text box on screen (state/textboxstate.h)
+  std::vector<PlotTimer> timers = std::vector<PlotTimer>(kDefaultTimerCount);  // the script timers (state/playtimer.h)
+
+  bool operator==(const StatePlay&) const = default;
+};
+extern StatePlay state_play;
+
 struct StateGame {
   // ---- The running game
   bool game_is_folder = false;    // the lumps are loose in workingdir (the editor's game)
@@ -42,7 +61,6 @@ struct StateGame {
   std::array<InventorySlot, inventoryMax + 1> inventory{};  // the party's items, slots 0..inventoryMax
   std::vector<std::string> changed_lumps;  // lumps the editor changed
   int32_t last_formation = -1;    // the formation fought last; -1 none
-  int32_t gold = 0;               // the party's money
   // NPC definitions: pool 0 the map's, pool 1 the game's global ones.
   std::array<std::vector<NpcDefinition>, 2> npool = {std::vector<NpcDefinition>(1), std::vector<NpcDefinition>(1)};
   std::string game_settings_dir;  // settings_dir + "/" + the game's short name (set by game selection)
@@ -53,24 +71,13 @@ struct StateGame {
   TileMap foemap;                 // formation set a tile
   ZoneMap zonemap;                // the map's zones; owns its lists
   std::array<NpcInstance, kMaxNpcInstances> npc{};  // NPC instance slots; slot i is NPC reference -1 - i
-  // ---- Tags (state/tags.h)
-  std::array<int32_t, kTagElements> tags{};     // the tag bits
-  std::array<int32_t, kTagElements> onetime{};  // the one-time bits (one-time-use NPCs)
   // ---- The caterpillar (state/herowalkers.h)
   std::array<HeroWalker, kCaterpillarRanks> herow{};  // by rank 0-3; rank 0 is the leader
   std::array<TrailPoint, kTrailPoints> cats{};        // the trail; index 0 is the leader
   TrailPoint scratch_point;       // what a bad rank reads and writes instead of the trail
-  // ---- The menu stack (state/menustack.h)
-  std::vector<std::unique_ptr<MenuDef>> open_menus;  // slots 0..top_menu, bottom to top
-  std::vector<MenuState> open_menu_states;           // one per slot; active -1 for the top only
-  int32_t top_menu = -1;          // the highest used slot; -1 when no menu is open
+  // ---- The menu stack's cursors (state/menustack.h)
   std::vector<int32_t> menu_cursor_memory = std::vector<int32_t>(1, 0);  // by menu record: the cursor when last closed
-  // ---- Map mode's shown state
-  std::array<PlotString, kPlotStrings> plotstr;  // the scripts' string registers (state/plotstr.h)
-  XYPair camera{0, 0};            // the map pixel at the screen's top-left corner (state/camera.h)
-  VehicleState vstate;            // the vehicle ride (state/vehiclestate.h)
-  TextBoxDisplay text_box_display;  // the text box on screen (state/textboxstate.h)
-  std::vector<PlotTimer> timers = std::vector<PlotTimer>(kDefaultTimerCount);  // the script timers (state/playtimer.h)
+  // ---- The game's slice tree
   SliceTableType SliceTable;      // the well-known slices of the game's tree (state/gameslices.h)
 
   bool operator==(const StateGame&) const = default;
@@ -99,9 +106,11 @@ struct StateRun {
 };
 extern StateRun state_run;
 
-// Frees the game's slices (the text box's, the walkabouts', the tree) and the
-// current map's zone lists, forgets the lump reload marks, then state_game is
-// a fresh record.
+// Deletes the text box's slices, then state_play is a fresh record.
+void reset_state_play();
+// The play reset, then frees the game's slices (the walkabouts', the tree)
+// and the current map's zone lists, forgets the lump reload marks, and
+// state_game is a fresh record.
 void reset_state_game();
 // Closes the editor's channel and drops the keep-alive lock, then state_run is
 // a fresh record.
@@ -117,7 +126,7 @@ inline auto& gmap = state_game.gmap;
 inline auto& inventory = state_game.inventory;
 inline auto& changed_lumps = state_game.changed_lumps;
 inline auto& last_formation = state_game.last_formation;
-inline auto& gold = state_game.gold;
+inline auto& gold = state_play.gold;
 inline auto& npool = state_game.npool;
 inline auto& game_settings_dir = state_game.game_settings_dir;
 inline auto& mapsize = state_game.mapsize;
@@ -126,19 +135,19 @@ inline auto& wallmap = state_game.wallmap;
 inline auto& foemap = state_game.foemap;
 inline auto& zonemap = state_game.zonemap;
 inline auto& npc = state_game.npc;
-inline auto& tags = state_game.tags;
-inline auto& onetime = state_game.onetime;
+inline auto& tags = state_play.tags;
+inline auto& onetime = state_play.onetime;
 inline auto& herow = state_game.herow;
 inline auto& cats = state_game.cats;
-inline auto& open_menus = state_game.open_menus;
-inline auto& open_menu_states = state_game.open_menu_states;
-inline auto& top_menu = state_game.top_menu;
+inline auto& open_menus = state_play.open_menus;
+inline auto& open_menu_states = state_play.open_menu_states;
+inline auto& top_menu = state_play.top_menu;
 inline auto& menu_cursor_memory = state_game.menu_cursor_memory;
-inline auto& plotstr = state_game.plotstr;
-inline auto& camera = state_game.camera;
-inline auto& vstate = state_game.vstate;
-inline auto& text_box_display = state_game.text_box_display;
-inline auto& timers = state_game.timers;
+inline auto& plotstr = state_play.plotstr;
+inline auto& camera = state_play.camera;
+inline auto& vstate = state_play.vstate;
+inline auto& text_box_display = state_play.text_box_display;
+inline auto& timers = state_play.timers;
 inline auto& SliceTable = state_game.SliceTable;
 
 inline auto& err_suppress_lvl = state_run.err_suppress_lvl;

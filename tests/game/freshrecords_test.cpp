@@ -108,6 +108,7 @@ TEST_F(FreshRecordsTest, AGamePlayedSavedAndEndedLeavesEveryGameRecordFresh) {
   ASSERT_TRUE(SAVEGAME(1, ""));
 
   // What the game left in the records that play and saving touch.
+  EXPECT_NE(state_play, StatePlay{});
   EXPECT_NE(state_game, StateGame{});
   EXPECT_NE(gamedata_game, GamedataGame{});
   EXPECT_NE(script_game, ScriptGame{});
@@ -118,6 +119,7 @@ TEST_F(FreshRecordsTest, AGamePlayedSavedAndEndedLeavesEveryGameRecordFresh) {
   GAMESTATE.want.rungame = fs::absolute("fresh.rpg").string();
   GAMESTATE.game_running = -1;
   RESET_GAME_FINAL_CLEANUP();
+  EXPECT_EQ(state_play, StatePlay{});
   EXPECT_EQ(state_game, StateGame{});
   EXPECT_EQ(gamedata_game, GamedataGame{});
   EXPECT_EQ(script_game, ScriptGame{});

@@ -26,6 +26,7 @@
 #include "state/gamehooks.h"
 #include "state/gameslices.h"
 #include "state/gamestate.h"
+#include "state/staterecords.h"
 #include "state/lumpreload.h"
 #include "state/herowalkers.h"
 #include "state/menustack.h"
@@ -232,6 +233,10 @@ TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
   tags[3] = 5;
   onetime[9] = 1;
   gold = 100;
+  camera = {40, 60};
+  plotstr[1].str = "held";
+  timers[0].count = 3;
+  vstate.active = -1;
   GAMESTATE.party[2].id = 4;
   GAMESTATE.party[2].name = "Hero";
   GAMESTATE.party[2].equip[1].id = 3;
@@ -245,6 +250,7 @@ TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
   EXPECT_EQ(tags[3], 0);
   EXPECT_EQ(onetime[9], 0);
   EXPECT_EQ(gold, 0);
+  EXPECT_EQ(state_play, StatePlay{}) << "camera, plot strings, timers and ride too";
   EXPECT_EQ(GAMESTATE.party[2].id, -1);
   EXPECT_EQ(GAMESTATE.party[2].name, "");
   EXPECT_EQ(GAMESTATE.party[2].equip[1].id, -1);

@@ -12,12 +12,6 @@
 
 namespace {
 
-std::string global_lumpprefix() { return lumpprefix; }
-
-constexpr AudioFileHooks kDefaultHooks = {
-    .lumpprefix = &global_lumpprefix,
-};
-
 struct ExtensionFormat {
   const char* ext;
   MusicFormat format;
@@ -77,10 +71,6 @@ std::string first_existing(const std::string& base, const std::array<const char*
 
 }  // namespace
 
-AudioFileHooks audiofile_hooks = kDefaultHooks;
-
-void reset_audiofile_hooks() { audiofile_hooks = kDefaultHooks; }
-
 MusicFormat GETMUSICTYPE(const std::string& path) {
   if (path.empty() || !REAL_ISFILE(path)) return MusicFormat{};
   std::string ext = ascii_lower(JUSTEXTENSION(path));
@@ -109,9 +99,8 @@ std::string FIND_MUSIC_LUMP(int32_t n) {
   if (workingdir.empty()) return "";
   std::string found = first_existing(workingdir + SLASH + "song" + std::to_string(n), kSongExtensions);
   if (!found.empty()) return found;
-  std::string prefix = audiofile_hooks.lumpprefix();
-  if (!prefix.empty()) {
-    std::string lump = prefix + "." + std::to_string(n);
+  if (!lumpprefix.empty()) {
+    std::string lump = lumpprefix + "." + std::to_string(n);
     if (REAL_ISFILE(lump)) return lump;
   }
   return "";

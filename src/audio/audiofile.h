@@ -39,11 +39,3 @@ bool VALID_AUDIO_FILE(const std::string& path);
 std::string FIND_MUSIC_LUMP(int32_t n);
 // The file of sound effect n ("sfx<n>.ogg", ".mp3", ".wav" in that order), or "".
 std::string FIND_SFX_LUMP(int32_t n);
-
-// Links to the game shell. The default reads the global of os/workingdir.h.
-struct AudioFileHooks {
-  // workingdir + "/" + the game's archive name; "" without a game.
-  std::string (*lumpprefix)();
-};
-extern AudioFileHooks audiofile_hooks;
-void reset_audiofile_hooks();

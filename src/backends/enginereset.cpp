@@ -57,7 +57,6 @@ void reset_engine_state(ResetScope scope) {
   reset_music_sdl_hooks();
   reset_music_backend();
   reset_music_state();
-  reset_audiofile_hooks();
   reset_gfx_sdl2_state();
   reset_gfx_classic_state();
   reset_backends_state();

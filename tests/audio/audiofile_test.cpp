@@ -14,22 +14,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string test_lumpprefix;
-
 class AudioFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories("game");
     saved_workingdir_ = workingdir;
+    saved_lumpprefix_ = lumpprefix;
     workingdir = "game";
-    test_lumpprefix = "game/mygame";
-    audiofile_hooks.lumpprefix = [] { return test_lumpprefix; };
+    lumpprefix = "game/mygame";
   }
   void TearDown() override {
     workingdir = saved_workingdir_;
+    lumpprefix = saved_lumpprefix_;
   }
   FreshFolder folder_;
   std::string saved_workingdir_;
+  std::string saved_lumpprefix_;
 };
 
 TEST_F(AudioFileTest, FormatComesFromTheExtension) {
@@ -113,7 +113,7 @@ TEST_F(AudioFileTest, SongLookupOrder) {
 TEST_F(AudioFileTest, NumberedLumpNeedsAGame) {
   write_file_bytes("game/mygame.4", "x");
   EXPECT_EQ(FIND_MUSIC_LUMP(4), "game/mygame.4");
-  test_lumpprefix = "";
+  lumpprefix = "";
   EXPECT_EQ(FIND_MUSIC_LUMP(4), "");
   write_file_bytes(".4", "x");
   EXPECT_EQ(FIND_MUSIC_LUMP(4), "");

@@ -95,7 +95,6 @@ struct Allowed {
   const char* reason;
 };
 const Allowed kLeftAtDefault[] = {
-    {"audiofile_hooks.lumpprefix", "test seam: the default reads lumpprefix of os/workingdir.h"},
     {"backends_hooks.SWITCH_GFX", "test seam: the default is the engine's own backend switch"},
     {"gfx_sdl2_hooks.CreateWindow", "test seam: the default is SDL's own function"},
     {"gfx_sdl2_hooks.CreateRenderer", "test seam: the default is SDL's own function"},
@@ -180,7 +179,6 @@ class HookCensus {
 
 void census_of_hooks() {
   HookCensus census;
-  census.add("audiofile_hooks", audiofile_hooks, {E(AudioFileHooks, lumpprefix)});
   census.add("music_hooks", music_hooks, {E(MusicHooks, set_music_backend_info)});
   census.add("backends_hooks", backends_hooks, {E(BackendsHooks, MULTICHOICE), E(BackendsHooks, SWITCH_GFX)});
   census.add("gfx_sdl2_hooks", gfx_sdl2_hooks,

@@ -15,5 +15,6 @@ int32_t GAME_SETOPTION(const std::string& name, const std::string& value);
 // toggled full-screen this run and the backend can tell the window's state.
 void SAVE_GAME_CONFIG();
 
-// Back to the state at program load (the channel is closed).
+// The options back to their start values (the channel is closed); the run
+// reset does the same through reset_state_run.
 void reset_gameoptions_state();

@@ -3,7 +3,6 @@
 #include "battle/battlehooks.h"
 #include "battle/battlerecords.h"
 #include "commands/commands.h"
-#include "game/gameoptions.h"
 #include "game/livepreview.h"
 #include "game/lumpreload.h"
 #include "game/shellrecords.h"
@@ -69,7 +68,6 @@ void reset_game_layer_state(ResetScope scope) {
   reset_state_run();  // the reload modes, the options, the keep-alive lock
   reset_save_run();
   reset_shell_run();
-  reset_gameoptions_state();
   reset_control_hooks();
   reset_game_hooks();
   reset_battle_hooks();

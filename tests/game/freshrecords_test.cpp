@@ -5,82 +5,40 @@
 #include "battle/battlerecords.h"
 #include "game/game.h"
 #include "game/gamereset.h"
-#include "game/gfxhooks.h"
 #include "game/shellrecords.h"
 #include "gamedata/gamedatarecords.h"
-#include "gfx/allmodex.h"
-#include "gfx/pacing.h"
 #include "input/keys.h"
-#include "input/replay.h"
-#include "map/mapentry.h"
 #include "map/maprecords.h"
 #include "menus/menusrecords.h"
-#include "os/debug.h"
 #include "os/workingdir.h"
+#include "playedgame.h"
 #include "save/savegame.h"
 #include "save/saverecords.h"
 #include "script/scriptrecords.h"
 #include "sliceedit/sliceeditrecords.h"
-#include "slices/slices.h"
 #include "slices/slicesrecords.h"
-#include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/roster.h"
 #include "state/staterecords.h"
 #include "support/demogame.h"
-#include "support/fakebackend.h"
-#include "support/gamebuilder.h"
-#include "support/shellgames.h"
-#include "support/testutil.h"
 #include "ui/uirecords.h"
-#include "util/clock.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
-#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-double now_s = 100.0;
-double fake_clock() { return now_s; }
-void fake_sleep(int32_t ms) { now_s += ms / 1000.0; }
-
-// Preference bits: 1 the caterpillar, 11 no title screen, 12 no load menu.
-constexpr int32_t kPrefWords = (1 << 1) | (1 << 11) | (1 << 12);
-
-class FreshRecordsTest : public testing::Test {
- protected:
-  void SetUp() override {
-    INSTALL_GAME_GRAPHICS_HOOKS();
-    INSTALL_MAP_HOOKS();
-    now_s = 100.0;
-    clock_source.monotonic = &fake_clock;
-    pacing_hooks.sleep_ms = &fake_sleep;
-    INSTALL_REPLAY_HOOKS();
-    load_fake_backend(fake_);
-    VPAGES_INIT();
-    folders_.emplace();
-    init_slices();
-  }
-
-  DebugHooksGuard debug_guard_;
-  GameHooksGuard hooks_guard_;
-  FreshFolder folder_;
-  std::optional<ShellFolders> folders_;
-  FakeBackend fake_;
-};
+class FreshRecordsTest : public PlayedGameTest {};
 
 TEST_F(FreshRecordsTest, AGamePlayedSavedAndEndedLeavesEveryGameRecordFresh) {
   DemoVariant variant;
   variant.heroes = {"Wren", "Ash"};
   variant.battle = true;
-  variant.gen = {{genPrefBits1, kPrefWords}};
-  ASSERT_EQ(demo_game(variant).write_rpg("fresh.rpg"), "");
-  SELECT_AND_LOAD_GAME({fs::absolute("fresh.rpg").string()});
+  variant.gen = {{genPrefBits1, 1 << 1}};  // the caterpillar
+  start(demo_game(variant));
   ASSERT_FALSE(source_game.empty());
 
   // The opening box is read away, then the party walks right and down.
@@ -95,9 +53,7 @@ TEST_F(FreshRecordsTest, AGamePlayedSavedAndEndedLeavesEveryGameRecordFresh) {
   hold(SC_ENTER, 2, 3);
   hold(SC_RIGHT, 8, 25);
   hold(SC_DOWN, 30, 45);
-  write_file_bytes("keys.twkkeys", twkkeys_lump(keys));
-  START_REPLAYING_INPUT("keys.twkkeys", 1);
-  ASSERT_TRUE(START_OF_PLAY());
+  play(keys);
   ADDHERO(1, 1, -1, false);
   for (int32_t t = 0; t < 55; ++t) {
     ASSERT_TRUE(MAIN_LOOP_TICK()) << "the game ended at tick " << t;
@@ -116,7 +72,7 @@ TEST_F(FreshRecordsTest, AGamePlayedSavedAndEndedLeavesEveryGameRecordFresh) {
   EXPECT_NE(map_game, MapGame{}) << "the text box's choice flash";
 
   // Ended with another game to run, as RUNGAME ends one.
-  GAMESTATE.want.rungame = fs::absolute("fresh.rpg").string();
+  GAMESTATE.want.rungame = fs::absolute("played.rpg").string();
   GAMESTATE.game_running = -1;
   RESET_GAME_FINAL_CLEANUP();
   EXPECT_EQ(state_play, StatePlay{});

@@ -1,5 +1,7 @@
 #include "menus/itemscreen.h"
 
+#include "formats/reload.h"
+#include "formats/reloadext.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "gamedata/names.h"
@@ -12,6 +14,7 @@
 #include "sliceedit/sliceedit.h"
 #include "slices/slicelookup.h"
 #include "slices/slices.h"
+#include "slices/slicetext.h"
 #include "state/autotags.h"
 #include "state/gameglobals.h"
 #include "state/inventory.h"
@@ -22,6 +25,7 @@
 #include "util/strings.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -57,7 +61,102 @@ void drop_selection(ItemScreenState& st) {
 
 bool is_lookup(Slice* sl, int32_t code) { return sl && sl->Lookup == code; }
 
+// The part of the plank collection that each plank is a copy of.
+Slice* plank_source(Slice* templ) {
+  Slice* holder = LOOKUPSLICE(SL_PLANK_HOLDER, templ);
+  return holder ? holder : templ;
+}
+
+// Whether a plank copied from src can be filled in again: its parts are of
+// types whose records restore_plank puts back.
+bool refillable(Slice* src) {
+  for (Slice* sl = src; sl; sl = NEXTDESCENDENT(sl, src))
+    if (sl->SliceType != slContainer && sl->SliceType != slRectangle && sl->SliceType != slText) return false;
+  return true;
+}
+
+std::unique_ptr<RELOAD::Doc, FreeReloadDoc> saved_form(Slice* src) {
+  std::unique_ptr<RELOAD::Doc, FreeReloadDoc> doc(RELOAD::CREATEDOCUMENT());
+  RELOAD::Node* node = RELOAD::CREATENODE(doc.get(), "");
+  RELOAD::SETROOTNODE(doc.get(), node);
+  SLICESAVETONODE(src, node);
+  return doc;
+}
+
+// Whether the item list holds exactly the planks the last rebuild left.
+bool holds_kept_planks(Slice* list, const std::vector<Slice*>& planks) {
+  if (list->NumChildren != static_cast<int32_t>(planks.size())) return false;
+  size_t i = 0;
+  for (Slice* ch = list->FirstChild; ch; ch = ch->NextSibling, ++i)
+    if (i >= planks.size() || planks[i] != ch) return false;
+  return i == planks.size();
+}
+
+// Puts back on a kept plank what its copy of src had before its texts and
+// state were filled in. Between rebuilds the screen changes no more than
+// sizes, positions and visibility (layout, states) and the text and
+// rectangle records (texts, states, draws).
+void restore_plank(Slice* src, Slice* plank) {
+  for (Slice *a = src, *b = plank; a && b; a = NEXTDESCENDENT(a, src), b = NEXTDESCENDENT(b, plank)) {
+    b->X = a->X;
+    b->Y = a->Y;
+    b->Width = a->Width;
+    b->Height = a->Height;
+    b->Visible = a->Visible;
+    b->ScreenX = b->ScreenY = 0;
+    if (a->SliceType == slText || a->SliceType == slRectangle) a->Clone(a, b);
+    if (b->SliceType == slText) GETTEXTSLICEDATA(b)->insert_tog = 0;
+  }
+}
+
+// One plank per slot 0..LAST_INV_SLOT under list, the kept ones filled in
+// again when they are copies of the same template, the missing ones copied,
+// the extra ones deleted.
+void build_item_planks(ItemScreenState& st, Slice* list, Slice* templ) {
+  Slice* src = plank_source(templ);
+  std::unique_ptr<RELOAD::Doc, FreeReloadDoc> form;
+  if (refillable(src)) form = saved_form(src);
+  const bool keep = form && st.plank_form && holds_kept_planks(list, st.planks) &&
+                    RELOAD::EXT::COMPARENODES(RELOAD::DOCUMENTROOT(form.get()),
+                                              RELOAD::DOCUMENTROOT(st.plank_form.get()), true, false);
+  st.plank_form = std::move(form);
+  if (!keep) {
+    PLANK_MENU_CLEAR(st.m, SL_ITEM_ITEMLIST);
+    st.planks.clear();
+  }
+  const int32_t last = LAST_INV_SLOT();
+  const size_t wanted = last < 0 ? 0 : static_cast<size_t>(last) + 1;
+  while (st.planks.size() > wanted) {
+    DELETESLICE(st.planks.back());
+    st.planks.pop_back();
+  }
+  bool all_built = true;
+  for (int32_t slot = 0; slot <= last; ++slot) {
+    int32_t s = slot;
+    Slice* plank;
+    if (static_cast<size_t>(slot) < st.planks.size()) {
+      plank = st.planks[static_cast<size_t>(slot)];
+      restore_plank(src, plank);
+      EXPAND_SLICE_TEXT_INSERT_CODES(plank, &EXPANDTEXTITEMSLOT, &s, &st);
+    } else {
+      plank = plank_menu_append_under(list, templ, &EXPANDTEXTITEMSLOT, &s, &st);
+      if (!plank) {
+        DEBUG("Failed to load item plank for slot " + std::to_string(slot));
+        all_built = false;
+        continue;
+      }
+      st.planks.push_back(plank);
+    }
+    plank->Extra[0] = slot;
+    UPDATE_ITEM_PLANK(plank, st);
+  }
+  // Planks no longer stand one per slot from 0.
+  if (!all_built || !st.plank_form) st.planks.clear();
+}
+
 }  // namespace
+
+void FreeReloadDoc::operator()(RELOAD::Doc* doc) const { RELOAD::FREEDOCUMENT(doc); }
 
 ItemScreenEditorFn item_screen_editor_seam = &open_slice_editor;
 
@@ -115,27 +214,17 @@ void ITEM_SCREEN_REFRESH(ItemScreenState& st) {
   st.looks.clear();  // each item record is read once per rebuild
   // A game's own collection may lack the list.
   Slice* list = st.m ? LOOKUPSLICE(SL_ITEM_ITEMLIST, st.m) : nullptr;
-  if (list) PLANK_MENU_CLEAR(st.m, SL_ITEM_ITEMLIST);
+  if (!list) st.planks.clear();
 
   Slice* templ = NEWSLICEOFTYPE(slSpecial, nullptr);
   if (!templ) {
+    if (list) PLANK_MENU_CLEAR(st.m, SL_ITEM_ITEMLIST);
+    st.planks.clear();
     DEBUG("item_screen_refresh: plank collection not found");
     return;
   }
   LOAD_SLICE_COLLECTION(templ, 2, 0);
-  if (list) {
-    const int32_t last = LAST_INV_SLOT();
-    for (int32_t slot = 0; slot <= last; ++slot) {
-      int32_t s = slot;
-      Slice* plank = plank_menu_append_under(list, templ, &EXPANDTEXTITEMSLOT, &s, &st);
-      if (!plank) {
-        DEBUG("Failed to load item plank for slot " + std::to_string(slot));
-        continue;
-      }
-      plank->Extra[0] = slot;
-      UPDATE_ITEM_PLANK(plank, st);
-    }
-  }
+  if (list) build_item_planks(st, list, templ);
   for (int32_t code : {SL_ITEM_EXITBUTTON, SL_ITEM_SORTBUTTON, SL_ITEM_TRASHBUTTON}) {
     if (Slice* button = LOOKUPSLICE(code, st.m)) {
       button->Extra[0] = -1;
@@ -279,8 +368,9 @@ bool ITEM_SCREEN_TICK(ItemScreenState& st) {
   }
   if (KEYVAL(SC_F8) > 1) {
     item_screen_editor_seam(st.m);
-    // The editor may have deleted any slice the record points at.
+    // The editor may have deleted or changed any slice the record points at.
     st.cur = st.hover = st.selected = st.prevcursor = nullptr;
+    st.planks.clear();
     st.refresh = true;
   }
   if (st.quit) {
@@ -313,6 +403,8 @@ void ITEM_SCREEN_OPEN(ItemScreenState& st) {
 void ITEM_SCREEN_CLOSE(ItemScreenState& st) {
   DELETESLICE(st.m);
   st.cur = st.hover = st.selected = st.prevcursor = nullptr;
+  st.planks.clear();
+  st.plank_form.reset();
   SETKEYS();
 }
 

@@ -4,10 +4,17 @@
 #include "ui/planks.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct Slice;
+namespace RELOAD {
+struct Doc;
+}
+struct FreeReloadDoc {
+  void operator()(RELOAD::Doc* doc) const;
+};
 
 // What the item screen's planks show of one item definition, read once per rebuild.
 struct ItemPlankLook {
@@ -27,6 +34,11 @@ struct ItemScreenState : PlankState {
   bool keepcursor = false;     // at the next rebuild keep the cursor where it was on screen
   int32_t useagain = 0;        // -1: run the use action again next tick
   std::vector<ItemPlankLook> looks;  // by item id; emptied at every rebuild
+  // The planks the last rebuild left under the item list, in order, which the
+  // next one fills in again, and the saved form of the template they are
+  // copies of. Empty when the next rebuild copies every plank anew.
+  std::vector<Slice*> planks;
+  std::unique_ptr<RELOAD::Doc, FreeReloadDoc> plank_form;
 };
 
 // The look of item id, from st.looks or read into it (ids outside 0..32767 are read each time).

@@ -5,11 +5,14 @@
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "gamedata/item.h"
+#include "gfx/allmodex.h"
 #include "input/keys.h"
+#include "menus/autosort.h"
 #include "menus/itemuse.h"
 #include "menus/oobtarget.h"
 #include "os/workingdir.h"
 #include "slices/slicelookup.h"
+#include "slices/slicerect.h"
 #include "slices/slices.h"
 #include "slices/slicetext.h"
 #include "state/gameglobals.h"
@@ -25,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -285,6 +289,22 @@ TEST_F(ItemScreenTest, F8RebuildsAfterAnEditorThatDeletedPlanks) {
   EXPECT_FALSE(tick({SC_ENTER}));
 }
 
+TEST_F(ItemScreenTest, F8RebuildsPlanksTheEditorChangedAnew) {
+  set_inventory({{0, 0, 3}});
+  ITEM_SCREEN_OPEN(st_);
+  item_screen_editor_seam = [](Slice*& root) {
+    Slice* first = LOOKUPSLICE(SL_ITEM_ITEMLIST, root)->FirstChild;
+    first->PaddingLeft = 30;
+    CHANGERECTANGLESLICE(first->FirstChild, -2, -5, 7);
+  };
+  EXPECT_FALSE(tick({SC_F8}));
+  Slice* first = plank(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->PaddingLeft, 4);
+  EXPECT_EQ(GETRECTANGLESLICEDATA(first->FirstChild)->fgcol, 19);
+  EXPECT_EQ(GETTEXTSLICEDATA(first->FirstChild->NextSibling)->s, "Potion");
+}
+
 TEST_F(ItemScreenTest, ACollectionWithoutListOrButtonsIsAccepted) {
   // The game's own screen: one plain container.
   Slice* own = NEWSLICEOFTYPE(slContainer, nullptr);
@@ -297,6 +317,132 @@ TEST_F(ItemScreenTest, ACollectionWithoutListOrButtonsIsAccepted) {
   EXPECT_TRUE(log.has("item_screen_use_action: no cursor ptr"));
   EXPECT_FALSE(tick({SC_DOWN}));
   EXPECT_TRUE(tick({SC_ESC}));
+}
+
+// Everything a rebuild leaves in one slice that a draw, a lookup, a script or
+// the slice editor can see, one line per slice in tree order.
+std::vector<std::string> describe_tree(Slice* root) {
+  std::vector<std::string> out;
+  for (Slice* sl = root; sl; sl = NEXTDESCENDENT(sl, root)) {
+    std::ostringstream os;
+    os << sl->SliceType << " lookup " << sl->Lookup << " at " << sl->X << "," << sl->Y << " screen " << sl->ScreenX
+       << "," << sl->ScreenY << " size " << sl->Width << "x" << sl->Height << " vis " << sl->Visible << " clip "
+       << sl->Clip << " fill " << sl->Fill << "/" << sl->FillMode << " clamp " << sl->ClampHoriz << sl->ClampVert
+       << " pad " << sl->PaddingTop << sl->PaddingLeft << sl->PaddingRight << sl->PaddingBottom << " extra "
+       << sl->Extra[0] << "," << sl->Extra[1] << "," << sl->Extra[2] << " kids " << sl->NumChildren << " handle "
+       << sl->TableSlot << " protect " << sl->Protect;
+    if (sl->SliceType == slText) {
+      const TextSliceData& d = *GETTEXTSLICEDATA(sl);
+      os << " text '" << d.s << "' from '" << d.s_orig << "' col " << d.col << " bg " << d.bgcol << " outline "
+         << d.outline << " wrap " << d.wrap << " lines " << d.line_count << "/" << d.first_line << "/"
+         << d.line_limit << " tog " << d.insert_tog;
+    } else if (sl->SliceType == slRectangle) {
+      const RectangleSliceData& d = *GETRECTANGLESLICEDATA(sl);
+      os << " rect fg " << d.fgcol << " bg " << d.bgcol << " border " << d.border << " style " << d.style
+         << " trans " << d.translucent;
+    }
+    out.push_back(os.str());
+  }
+  return out;
+}
+
+int32_t tree_index(Slice* root, Slice* target) {
+  int32_t i = 0;
+  for (Slice* sl = root; sl; sl = NEXTDESCENDENT(sl, root), ++i)
+    if (sl == target) return i;
+  return -1;
+}
+
+TEST_F(ItemScreenTest, ARebuildLeavesTheTreeAFreshScreenBuilds) {
+  struct Case {
+    const char* what;
+    std::vector<Held> before;
+    int32_t last_before;
+    std::vector<Held> after;
+    int32_t last_after;
+    bool sort;  // then sorted
+    bool new_plank_collection;
+  };
+  const std::vector<Held> some = {{0, 0, 3}, {2, 2, 1}, {4, 1, 1}, {9, 3, 12}};
+  const std::vector<Case> cases = {
+      {"unchanged", some, 11, some, 11, false, false},
+      {"items swapped", some, 11, {{0, 2, 1}, {2, 0, 3}, {4, 1, 1}, {9, 3, 12}}, 11, false, false},
+      {"an item discarded and one gained", some, 11, {{0, 0, 3}, {2, 2, 1}, {5, 4, 1}, {9, 3, 12}}, 11, false,
+       false},
+      {"sorted", some, 11, some, 11, true, false},
+      {"emptied", some, 11, {}, 11, false, false},
+      {"filled from empty", {}, 11, some, 11, false, false},
+      {"the inventory grows", some, 5, some, 14, false, false},
+      {"the inventory shrinks", some, 14, {{0, 0, 3}, {2, 2, 1}, {4, 1, 1}}, 5, false, false},
+      {"the plank collection changed", some, 11, some, 11, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(workingdir + "/slicetree_2_0.reld");
+    gen[genLastInventorySlot] = c.last_before;
+    set_inventory(c.before);
+    ITEM_SCREEN_OPEN(st_);
+    // Leave marks on the planks: the cursor and a selection over item planks,
+    // the state colours that go with them, and draws (the list's planks one
+    // more than the screen's own slices).
+    for (int32_t slot : {0, 2, 4}) {
+      Slice* was = st_.cur;
+      st_.cur = plank(slot);
+      UPDATE_ITEM_PLANK(was, st_);
+      UPDATE_ITEM_PLANK(st_.cur, st_);
+    }
+    st_.selected = plank(2);
+    UPDATE_ITEM_PLANK(st_.selected, st_);
+    DRAWSLICE(st_.m, vpage);
+    DRAWSLICE(LOOKUPSLICE(SL_ITEM_ITEMLIST, st_.m), vpage);
+    if (c.new_plank_collection) {
+      Slice* own = NEWSLICEOFTYPE(slContainer, nullptr);
+      LOAD_SLICE_COLLECTION(own, 2, 0);
+      Slice* holder = LOOKUPSLICE(SL_PLANK_HOLDER, own);
+      CHANGERECTANGLESLICE(holder->FirstChild, -2, -5, 7);
+      holder->PaddingLeft = 9;
+      SLICESAVETOFILE(own, workingdir + "/slicetree_2_0.reld");
+      DELETESLICE(own);
+    }
+    gen[genLastInventorySlot] = c.last_after;
+    set_inventory(c.after);
+    if (c.sort) INVENTORY_AUTOSORT();
+    const std::vector<Held> now = held();
+    ITEM_SCREEN_REFRESH(st_);
+    // As the next frame leaves both (the screen's own slices keep the
+    // positions of earlier draws).
+    DRAWSLICE(st_.m, vpage);
+    const std::vector<std::string> rebuilt = describe_tree(st_.m);
+    const int32_t cursor = tree_index(st_.m, st_.cur);
+    EXPECT_EQ(st_.selected, nullptr);
+    EXPECT_EQ(st_.hover, nullptr);
+    ITEM_SCREEN_CLOSE(st_);
+
+    ASSERT_EQ(held(), now);
+    ItemScreenState fresh;
+    ITEM_SCREEN_OPEN(fresh);
+    DRAWSLICE(fresh.m, vpage);
+    const std::vector<std::string> want = describe_tree(fresh.m);
+    ASSERT_EQ(rebuilt.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(rebuilt[i], want[i]) << "slice " << i;
+    EXPECT_EQ(cursor, tree_index(fresh.m, fresh.cur));
+    ITEM_SCREEN_CLOSE(fresh);
+  }
+}
+
+TEST_F(ItemScreenTest, ARebuildThatKeepsTheCursorFindsTheSamePlank) {
+  set_inventory({{0, 0, 3}, {2, 2, 1}});
+  ITEM_SCREEN_OPEN(st_);
+  for (int32_t slot : {0, 7, 11}) {
+    SCOPED_TRACE(slot);
+    st_.cur = plank(slot);
+    std::swap(inventory[0], inventory[2]);
+    st_.keepcursor = true;
+    ITEM_SCREEN_REFRESH(st_);
+    ASSERT_NE(st_.cur, nullptr);
+    EXPECT_EQ(st_.cur->Extra[0], slot);
+    EXPECT_FALSE(st_.keepcursor);
+  }
 }
 
 // INFLICT stand-in: heals 5 HP.

@@ -1,8 +1,9 @@
 // The item screen with 600 used slots: one tick without input (the tick's
 // steps, the background copy and DRAWSLICE, no wait) against memcpy of one
-// 320x200 page, and a full rebuild of the planks against 600 CLONESLICETREEs
-// of the plank template; and one tick of the target picker against the page
-// memcpy. The game's items are written by the tests' fixture
+// 320x200 page, and a rebuild of the planks after every slot changed against
+// 600 CLONESLICETREEs of the plank template (a yardstick: building the planks
+// anew, which a rebuild that keeps them no longer does); and one tick of the
+// target picker against the page memcpy. The game's items are written by the tests' fixture
 // builder into a temporary folder.
 #include "screenbench.h"
 
@@ -24,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -43,8 +45,11 @@ void BM_ItemScreenTick(benchutil::State& state) {
   }
 }
 
+// Each rebuild follows a change that gives every slot another item, as a
+// sort can: no plank shows what it showed before.
 void BM_ItemScreenRefresh(benchutil::State& state) {
   for (auto _ : state) {
+    std::rotate(&inventory[0], &inventory[1], &inventory[inventoryMax + 1]);
     ITEM_SCREEN_REFRESH(st);
     benchmark::ClobberMemory();
   }
@@ -59,7 +64,7 @@ void BM_PickerTick(benchutil::State& state) {
   }
 }
 
-// What a rebuild can't do without: one copy of the plank template per slot.
+// Building the planks anew: one copy of the plank template per slot.
 void BM_Clone600Planks(benchutil::State& state) {
   Slice* templ = NEWSLICEOFTYPE(slSpecial, nullptr);
   LOAD_SLICE_COLLECTION(templ, 2, 0);

@@ -1,6 +1,8 @@
 // The preview of old slot 31 (the 32nd) of a full 32-slot old save file
 // against one pread of that slot's 60000 bytes from the same open file
-// (limit 2x): the preview reads its slot, never the whole file.
+// (limit 2x): the preview reads its slot up to the last word it shows, never
+// the whole file, through the file it keeps open (a stat a call checks that
+// the path still names it).
 #include "gamedata/gen.h"
 #include "os/workingdir.h"
 #include "save/oldsave.h"

@@ -4,6 +4,8 @@
 //   SAVEGAME                   <= 1.5x  SERIALIZEBIN of a prebuilt tree of the same nodes, synced as
 //                                       a save is (its tree built alone is shown beside it)
 //   LOADGAME                   <= 1.5x  a whole load of the slot's file plus a walk of every node
+//                                       (each node's value and name read in place)
+//                              <= 3x    LOADDOCUMENT of the slot's file alone
 //   COUNT_USED_SAVE_SLOTS, no slots   <= 2x    1001 stat() calls
 //   the load picker, 50 of 1000 slots used, cancelled at once
 //                              <= 1.2x  50 whole loads of a slot's file
@@ -48,6 +50,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -136,7 +139,7 @@ void BM_SerializePrebuilt(benchutil::State& state) {
 int64_t walk(Node* node) {
   int64_t sum = 0;
   for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
-    sum += static_cast<int64_t>(NODENAME(ch).size());
+    sum += static_cast<int64_t>(std::strlen(node_name(ch)));  // read in place, as a reader's switch on it
     switch (ch->type) {
       case ntInteger: sum += ch->ival; break;
       case ntFloat: sum += static_cast<int64_t>(ch->fval); break;
@@ -154,6 +157,16 @@ void BM_LoadAndWalk(benchutil::State& state) {
     Doc* d = LOADDOCUMENT(path, kLoadAll);
     if (!d) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(walk(DOCUMENTROOT(d)));
+    FREEDOCUMENT(d);
+  }
+}
+
+void BM_LoadOnly(benchutil::State& state) {
+  const std::string path = slots_with_one + "/0.rsav";
+  for (auto _ : state) {
+    Doc* d = LOADDOCUMENT(path, kLoadAll);
+    if (!d) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(d);
     FREEDOCUMENT(d);
   }
 }
@@ -291,6 +304,7 @@ int main(int argc, char** argv) {
   bench.add("BM_SaveGame", BM_SaveGame);
   bench.add("BM_BuildOnly", BM_BuildOnly);
   bench.add("BM_LoadAndWalk", BM_LoadAndWalk);
+  bench.add("BM_LoadOnly", BM_LoadOnly);
   bench.add("BM_LoadGame", BM_LoadGame);
   bench.add("BM_Stat1001", BM_Stat1001);
   bench.add("BM_CountUsedNone", BM_CountUsedNone);
@@ -300,6 +314,7 @@ int main(int argc, char** argv) {
   bench.ratio("GAMESTATE_TO_RELOAD, full state / SERIALIZEBIN of the same tree", "BM_BuildOnly",
               "BM_SerializePrebuilt", 0);
   bench.ratio("LOADGAME, full state / whole load and walk of its file", "BM_LoadGame", "BM_LoadAndWalk", 1.5);
+  bench.ratio("LOADGAME, full state / LOADDOCUMENT of its file alone", "BM_LoadGame", "BM_LoadOnly", 3.0);
   bench.ratio("COUNT_USED_SAVE_SLOTS, no slots / 1001 stat()", "BM_CountUsedNone", "BM_Stat1001", 2.0);
   bench.ratio("load picker, 50 of 1000 slots / 50 whole loads", "BM_PickerOpen", "BM_Load50", 1.2);
   const bool ok = bench.run();

@@ -17,6 +17,7 @@
 #include "gamedata/maplumps.h"
 #include "os/debug.h"
 #include "os/paths.h"
+#include "save/saverecords.h"
 #include "save/savesections.h"
 #include "script/scriptstate.h"
 #include "state/camera.h"
@@ -76,8 +77,11 @@ constexpr int64_t kRecordBytes = 2 * kOldSlotWords;
 class OldFile {
  public:
   explicit OldFile(int flags) : fd_(::open(old_savefile.c_str(), flags | O_CLOEXEC)) {}
+  // A descriptor someone else owns (-1: none), read but never closed.
+  enum Borrowed { kBorrowed };
+  OldFile(int fd, Borrowed) : fd_(fd), owned_(false) {}
   ~OldFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (owned_ && fd_ >= 0) ::close(fd_);
   }
   OldFile(const OldFile&) = delete;
   OldFile& operator=(const OldFile&) = delete;
@@ -87,7 +91,7 @@ class OldFile {
   bool close() {
     const int fd = fd_;
     fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
+    return fd < 0 || !owned_ || ::close(fd) == 0;
   }
 
   // Words from byte offset into out; words past the file's end read as 0.
@@ -104,12 +108,7 @@ class OldFile {
     }
     if (fd_ < 0 || offset < 0 || total == 0) return;
     std::vector<uint8_t> bytes(total * 2);
-    size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = ::pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
+    const size_t got = read_bytes(offset, bytes);
     const uint8_t* p = bytes.data();
     size_t words = got / 2;
     for (const auto& part : parts) {
@@ -118,9 +117,22 @@ class OldFile {
       words -= n;
     }
   }
+  // Bytes from byte offset into out, with as many preads as it takes; the
+  // bytes past the file's end are zeroed. Returns the bytes read.
+  size_t read_bytes(int64_t offset, std::span<uint8_t> out) const {
+    size_t got = 0;
+    while (fd_ >= 0 && offset >= 0 && got < out.size()) {
+      const ssize_t n = ::pread(fd_, out.data() + got, out.size() - got, static_cast<off_t>(offset + got));
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), 0);
+    return got;
+  }
 
  private:
   int fd_;
+  bool owned_ = true;
 };
 
 bool slot_in_range(int32_t slot) { return slot >= 0 && slot <= 999999; }
@@ -138,23 +150,42 @@ bool read_slot(int32_t slot, Record& a, Record& b) {
   return true;
 }
 
-// A slot's raw bytes, read with one pread and decoded word by word on demand
-// (the preview needs a few hundred of its 30000 words).
+// The old file kept open between previews, as long as its path names the
+// same file: one stat a preview in place of an open and a close. -1 when
+// there is no file there or it can't be opened.
+int kept_old_file() {
+  OldFileKept& kept = save_game.old_file;
+  struct stat now {};
+  if (::stat(old_savefile.c_str(), &now) != 0) {
+    forget_old_file();
+    return -1;
+  }
+  if (kept.fd >= 0 && kept.path == old_savefile && kept.device == now.st_dev && kept.inode == now.st_ino)
+    return kept.fd;
+  forget_old_file();
+  const int fd = ::open(old_savefile.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat opened {};
+  if (fd < 0) return -1;
+  if (::fstat(fd, &opened) != 0) {  // the identity of what was opened, should the path have changed since
+    ::close(fd);
+    return -1;
+  }
+  kept = OldFileKept{fd, old_savefile, static_cast<uint64_t>(opened.st_dev), static_cast<uint64_t>(opened.st_ino)};
+  return fd;
+}
+
+// The slot's raw bytes up to the last word the preview shows (the fourth
+// hero's walkabout palette in record B), read with one pread and decoded word
+// by word on demand (the preview needs a few hundred of those words).
 class SlotBytes {
  public:
+  static constexpr size_t kBytes = 2 * static_cast<size_t>(kOldSlotWords + kPicpalwep + 6 * 3 + 5);
   bool read(int32_t slot) {
     if (!slot_in_range(slot) || old_savefile.empty()) return false;  // a game without one opens nothing
-    OldFile file(O_RDONLY);
+    const OldFile file(kept_old_file(), OldFile::kBorrowed);
     if (!file.ok()) return false;
-    bytes_.resize(static_cast<size_t>(kOldSlotBytes));
-    size_t got = 0;
-    while (got < bytes_.size()) {
-      const ssize_t n =
-          ::pread(file.fd(), bytes_.data() + got, bytes_.size() - got, static_cast<off_t>(slot_base(slot) + got));
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(got), bytes_.end(), 0);
+    bytes_.resize(kBytes);
+    file.read_bytes(slot_base(slot), bytes_);
     return true;
   }
   int32_t a(int32_t word) const { return at(2 * static_cast<size_t>(word)); }
@@ -477,4 +508,10 @@ void OLD_LOADGLOBALVARS(int32_t slot, int32_t first, int32_t last) {
     for (int32_t g = lo; g <= last; ++g)
       script_globals[g] = global_value(pairs[2 * (g - lo)], pairs[2 * (g - lo) + 1]);
   }
+}
+
+void forget_old_file() {
+  OldFileKept& kept = save_game.old_file;
+  if (kept.fd >= 0) ::close(kept.fd);
+  kept = OldFileKept{};
 }

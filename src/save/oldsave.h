@@ -24,6 +24,10 @@ bool OLD_SAVE_SLOT_USED(int32_t slot);
 int32_t OLD_COUNT_USED_SAVE_SLOTS();
 // Clears the slot's version word in place; the rest of the slot stays.
 void OLD_ERASE_SAVE_SLOT(int32_t slot);
+// Reads the slot through the old file kept open while its path still names
+// the same file (reopened when it was replaced).
 void OLD_GET_SAVE_SLOT_PREVIEW(int32_t slot, SlotPreview& preview);
+// Closes the old file the preview keeps open.
+void forget_old_file();
 // Globals first..last (last cut to 4095) from the slot; the caller has zeroed them.
 void OLD_LOADGLOBALVARS(int32_t slot, int32_t first, int32_t last);

@@ -1,5 +1,6 @@
 #include "save/saverecords.h"
 
+#include "save/oldsave.h"
 #include "save/saveslotquery.h"
 
 SaveGame save_game;
@@ -7,6 +8,7 @@ SaveRun save_run;
 
 void reset_save_game() {
   forget_embed_document();
+  forget_old_file();
   save_game = SaveGame{};
 }
 

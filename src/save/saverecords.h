@@ -31,6 +31,16 @@ struct MapOffsets {
   bool operator==(const MapOffsets&) const = default;
 };
 
+// The old single save file as the preview keeps it open, with the path it was
+// opened by and what that path named then.
+struct OldFileKept {
+  int fd = -1;  // owned; -1: none kept
+  std::string path;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const OldFileKept&) const = default;
+};
+
 struct SaveGame {
   int32_t lastsaveslot = 0;                      // one more than the last normal slot saved or loaded; 0 none
   int32_t context_slot = -1;                     // the slot of the document being written or read (labels warnings)
@@ -38,6 +48,7 @@ struct SaveGame {
   savedoc::WriteNames* current_names = nullptr;  // the innermost WriteNames scope, null outside one
   MapOffsets map_offsets;                        // the offsets kept by the live MapOffsetsPass
   EmbedDocument embed;                           // the slot document the embed codes read
+  OldFileKept old_file;                          // the old save file the preview keeps open
   const RELOAD::Doc* sprite_layer_doc = nullptr;  // the document the script layer was last loaded from (compared only)
   bool operator==(const SaveGame&) const = default;
 };
@@ -50,7 +61,7 @@ struct SaveRun {
 };
 extern SaveRun save_run;
 
-// Frees the kept embed document, then a fresh SaveGame.
+// Frees the kept embed document and closes the kept old file, then a fresh SaveGame.
 void reset_save_game();
 void reset_save_run();
 

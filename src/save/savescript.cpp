@@ -148,16 +148,20 @@ void GAMESTATE_GLOBALS_FROM_RELOAD(Node* script, int32_t first, int32_t last) {
     RSAV_WARN("in gamestate_globals_from_reload: Expected node parent:/globals missing");
     return;
   }
-  for (Node* ch = FIRSTCHILD(globals); ch; ch = NEXTSIBLING(ch)) {
+  for (Node* ch = FIRSTCHILD(globals); ch; ch = ch->nextSibling) {
     if (name_id(ch) != svGlobal) {
       warn_unexpected("gamestate_globals_from_reload", "parent:/globals/", ch);
       continue;
     }
-    const int64_t id = GETINTEGER(ch);
-    if (id < 0 || id > max_global_id)
+    const int64_t id = ch->type == ntInteger ? ch->ival : GETINTEGER(ch);
+    if (id < 0 || id > max_global_id) {
       RSAV_WARN("invalid global id " + std::to_string(id));
-    else if (id >= first && id <= last)
-      script_globals[id] = int_of(GETCHILDBYNAMEINDEX(ch, svInt));
+    } else if (id >= first && id <= last) {
+      // As written, "int" is a loaded global's first child.
+      Node* value = ch->firstChild;
+      if ((ch->flags & nfNotLoaded) || !value || name_id(value) != svInt) value = GETCHILDBYNAMEINDEX(ch, svInt);
+      script_globals[id] = value && value->type == ntInteger ? static_cast<int32_t>(value->ival) : int_of(value);
+    }
   }
 }
 

@@ -233,6 +233,52 @@ TEST_F(OldSaveTest, PreviewTakesTheFirstHeroAsLeader) {
   EXPECT_EQ(OLD_COUNT_USED_SAVE_SLOTS(), 2);
 }
 
+// A file that ends inside a slot previews as zeros past its end, whatever
+// the slot read before it held there.
+TEST_F(OldSaveTest, PreviewOfASlotCutShortReadsZerosPastTheEnd) {
+  write_hero_definitions();
+  oldsav::Slot s(3, 2);
+  s.hero(2, 0, "Abcdefgh", 8);
+  s.pictures(2, 31, 32, 33, 34, 35);
+  std::string bytes = oldsav::bytes({s, s});
+  bytes.resize(60000 + 2 * (11259 + 17 * 2 + 3));  // slot 1 ends after its leader's third letter
+  write_file_bytes(old_savefile, bytes);
+
+  SlotPreview full;
+  OLD_GET_SAVE_SLOT_PREVIEW(0, full);
+  EXPECT_EQ(full.leader_name, "Abcdefgh");
+  EXPECT_EQ(full.hero[2].battle_pic, 31);
+  SlotPreview cut;
+  OLD_GET_SAVE_SLOT_PREVIEW(1, cut);
+  ASSERT_TRUE(cut.valid);
+  EXPECT_EQ(cut.current_map, 2);
+  EXPECT_EQ(cut.leader_name, "Abc");
+  EXPECT_EQ(cut.leader_lev, 8);
+  EXPECT_EQ(cut.hero[2].battle_pic, 7);  // no picture block: from the definition
+  EXPECT_EQ(cut.hero[2].def_wep, 12);
+}
+
+// The preview keeps the file open between calls: a file written in place, one
+// renamed over it and a removed one are each read as they now are.
+TEST_F(OldSaveTest, PreviewReadsTheFileThePathNamesNow) {
+  auto preview_map = [] {
+    SlotPreview p;
+    OLD_GET_SAVE_SLOT_PREVIEW(0, p);
+    return p.valid ? p.current_map : -1;
+  };
+  ASSERT_TRUE(oldsav::write(old_savefile, {oldsav::Slot(3, 1)}));
+  EXPECT_EQ(preview_map(), 1);
+  ASSERT_TRUE(oldsav::write(old_savefile, {oldsav::Slot(3, 2)}));
+  EXPECT_EQ(preview_map(), 2);
+  ASSERT_TRUE(oldsav::write(old_savefile + ".new", {oldsav::Slot(3, 4)}));
+  fs::rename(old_savefile + ".new", old_savefile);
+  EXPECT_EQ(preview_map(), 4);
+  fs::remove(old_savefile);
+  EXPECT_EQ(preview_map(), -1);
+  ASSERT_TRUE(oldsav::write(old_savefile, {oldsav::Slot(3, 5)}));
+  EXPECT_EQ(preview_map(), 5);
+}
+
 TEST_F(OldSaveTest, GlobalsByRange) {
   oldsav::Slot s;
   for (int32_t g = 1018; g <= 1032; ++g) s.global(g, g * 100000 - 7);

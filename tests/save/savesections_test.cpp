@@ -257,6 +257,19 @@ TEST_F(SaveSectionsTest, GlobalsReaderWarnsAboutIdsOutsideTheArrayOnly) {
   EXPECT_EQ(script_globals[150], 8);
 }
 
+// A global's value is its first "int" child, wherever it stands; none reads 0.
+TEST_F(SaveSectionsTest, AGlobalTakesItsFirstIntChild) {
+  const Tree script{"script", {Tree{"globals", {Tree{"global", 5, {Tree{"x", 1}, Tree{"int", 7}, Tree{"int", 8}}},
+                                                Tree{"global", 6, {Tree{"int", 9}, Tree{"int", 10}}},
+                                                Tree{"global", 7}}}}};
+  DocumentPtr doc = make_document(rsav::document({script}));
+  script_globals[7] = 3;
+  GAMESTATE_GLOBALS_FROM_RELOAD(at(doc, "/script"), 0, 10);
+  EXPECT_EQ(script_globals[5], 7);
+  EXPECT_EQ(script_globals[6], 9);
+  EXPECT_EQ(script_globals[7], 0);
+}
+
 TEST_F(SaveSectionsTest, PlotStringsRoundTripWhenTheGameEnablesThem) {
   write_world({Tree{"saved_games", {Tree{"strings"}}}});
   plotstr[3] = PlotString{"Hi", 10, 20, -1, 0, 1};

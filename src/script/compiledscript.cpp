@@ -708,12 +708,78 @@ class Translator {
         return {konst(0), true};
       case flowbreak:
       case flowcontinue: return break_continue(ai, value == flowbreak);
-      default: return fail();  // switch and unknown flows: the walker's
+      case flowswitch: return switch_flow(ai);
+      default: return fail();  // unknown flows: the walker's
     }
   }
 
+  // switch(value, case values each followed by its block, ...): the walker
+  // evaluates the first argument after the value as a case value whatever it
+  // is; then, searching, it skips blocks up to the next case value or the last
+  // argument (the default), and after a match it skips case values up to the
+  // next block, which is the only one it runs. While it evaluates an argument
+  // the stack holds the value and f (0 searching, 1 matched), kept here in a
+  // register that the code of each block run after a match sets. A continue
+  // that lands here falls through to the next block; a break from a block
+  // after the first case value leaves the switch.
+  Value switch_flow(int32_t ai) {
+    const int32_t argc = at(ai)[2];
+    // The walker's scan reads the kind of every argument it passes.
+    for (int32_t i = 0; i < argc; ++i)
+      if (static_cast<uint32_t>(arg(ai, i)) > leaf_max_) return fail();
+    if (argc == 0) return {konst(0), true};
+    const Value v = eval_arg(0, true);
+    if (argc == 1) return {konst(0), true};
+    const Ref f = alloc();
+    emit(opMov, konst(0), {}, f);
+    path_.back().values.push_back({f, false});
+    // Jumps to the next block with a match (or the end when none is left),
+    // to the next case value searched (or the last argument), to the end.
+    std::vector<size_t> to_match, to_search, to_end;
+    auto evaluate = [&](int32_t i) {
+      const Value x = eval_arg(i, false);
+      Level& l = path_.back();
+      to_match.insert(to_match.end(), l.continues.begin(), l.continues.end());
+      to_end.insert(to_end.end(), l.breaks.begin(), l.breaks.end());
+      l.continues.clear();
+      l.breaks.clear();
+      truncate_values(l, 2);
+      return x;
+    };
+    auto compare = [&](const Value& x) {
+      const Ref t = alloc();
+      emit(opEq, x.ref, v.ref, t);
+      to_search.push_back(emit(opJz, t));
+      to_match.push_back(emit(opJmp));
+    };
+    const Value first = evaluate(1);
+    if (argc > 2) compare(first);
+    for (int32_t i = 2; i < argc; ++i) {
+      const bool last = i + 1 == argc;
+      if (code_[arg(ai, i)] == tyflow) {
+        patch_to_here(to_match);
+        to_match.clear();
+        emit(opMov, konst(1), {}, f);
+        if (last) {
+          patch_to_here(to_search);  // the default block: f is 0 there
+          to_search.clear();
+        }
+        evaluate(i);
+        if (!last) to_end.push_back(emit(opJmp));
+      } else {
+        patch_to_here(to_search);
+        to_search.clear();
+        const Value x = evaluate(i);
+        if (!last) compare(x);
+      }
+    }
+    patch_to_here(to_match);
+    patch_to_here(to_end);
+    return {konst(0), true};
+  }
+
   // The walker's unwinding, done here on the path: a jump when it lands on a
-  // loop whose body it leaves, else the walker does it.
+  // loop whose body it leaves or on a switch, else the walker does it.
   Value break_continue(int32_t ai, bool is_break) {
     if (at(ai)[2] != 1) return fail();
     const int32_t na = arg(ai, 0);
@@ -731,7 +797,11 @@ class Translator {
       if (depth >= 0) {
         const Level& g = path_[static_cast<size_t>(depth)];
         const Level& left = path_[static_cast<size_t>(depth) + 1];
-        if (is_loop(g) && g.curargn + 1 == g.argc && left.kind == tyflow && left.value == flowdo) target = depth;
+        const bool left_do = left.kind == tyflow && left.value == flowdo;
+        if (is_loop(g) && g.curargn + 1 == g.argc && left_do) target = depth;
+        // Into a switch: a continue falls through from any block after its
+        // value; a break leaves it from the blocks after the first case value.
+        if (g.kind == tyflow && g.value == flowswitch && left_do && g.curargn >= (is_break ? 2 : 1)) target = depth;
       }
     }
     (void)v;

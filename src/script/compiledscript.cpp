@@ -41,7 +41,7 @@
 namespace {
 
 enum RefKind : uint8_t { kNone, kConst, kReg, kGlobal, kLocal, kNonlocal };
-struct Ref {
+struct alignas(8) Ref {
   RefKind kind;
   uint8_t depth;  // kNonlocal: frame
   int32_t index;
@@ -491,14 +491,20 @@ class Translator {
     l.value = n[1];
     l.argc = n[2];
   }
-  // Evaluates argument i of the node at the top of the path into its values.
-  Value eval_arg(int32_t i, bool keep) {
+  // Evaluates argument i of the node at the top of the path into its values,
+  // kept in a register when keep() says so; keep is asked only of a value
+  // that isn't in one already (its answer takes a walk of the subtree).
+  template <class Keep>
+  Value eval_arg(int32_t i, const Keep& keep) {
     const int32_t ai = path_.back().ptr;
     path_.back().curargn = i;
     Value v = node(arg(ai, i), false);
-    if (keep) v = stable(v);
+    if (v.ref.kind != kConst && v.ref.kind != kReg && keep()) v = stable(v);
     path_.back().values.push_back(v);
     return v;
+  }
+  Value eval_arg(int32_t i, bool keep) {
+    return eval_arg(i, [keep] { return keep; });
   }
 
   Value node(int32_t ai, bool is_root) {
@@ -569,7 +575,7 @@ class Translator {
     auto keep0 = [&] { return argc == 2 && !pure(arg(ai, 1)); };
     if (op == mathsetvar || op == mathinc || op == mathdec) {
       const Ref var = var_ref(arg(ai, 0));
-      if (var.kind == kNone) return deopt(ai, keep0());
+      if (var.kind == kNone) return deopt(ai, keep0);
       eval_arg(0, false);
       const size_t before = out_.ins.size();
       Value b = eval_arg(1, false);
@@ -587,9 +593,9 @@ class Translator {
       }
       return {var, true};
     }
-    if (op == mathrandom || op == mathexponent || op == mathsqrt) return deopt(ai, keep0());
+    if (op == mathrandom || op == mathexponent || op == mathsqrt) return deopt(ai, keep0);
     if (op == mathandand || op == mathoror) {
-      Value a = eval_arg(0, keep0());
+      Value a = eval_arg(0, keep0);
       Ref r = alloc();
       const size_t skip = emit(op == mathandand ? opAndSkip : opOrSkip, a.ref, {}, r);
       Value b = eval_arg(1, false);
@@ -597,7 +603,7 @@ class Translator {
       out_.ins[skip].t = here();
       return {r, true};
     }
-    Value a = eval_arg(0, keep0());
+    Value a = eval_arg(0, keep0);
     Value b = argc == 2 ? eval_arg(1, false) : Value{konst(0), false};
     const bool consts = a.ref.kind == kConst && b.ref.kind == kConst;
     if (op == mathmod || op == mathdivide) {
@@ -628,9 +634,13 @@ class Translator {
   }
 
   // An operator the walker computes: its arguments evaluated, then handed over.
-  Value deopt(int32_t ai, bool keep0) {
+  template <class Keep>
+  Value deopt(int32_t ai, const Keep& keep0) {
     const int32_t argc = at(ai)[2];
-    for (int32_t i = 0; i < argc; ++i) eval_arg(i, i == 0 ? keep0 : false);
+    for (int32_t i = 0; i < argc; ++i) {
+      if (i == 0) eval_arg(i, keep0);
+      else eval_arg(i, false);
+    }
     emit(opExit, {}, {}, {}, point(argc));
     // The walker makes the value: a register, read back at an entry.
     return {alloc(), true};
@@ -639,7 +649,7 @@ class Translator {
   Value flow(int32_t ai, bool is_root) {
     const int32_t* n = at(ai);
     const int32_t value = n[1], argc = n[2];
-    const bool keep = has_point(ai) || is_root;
+    auto keep = [&] { return is_root || has_point(ai); };
     if (is_block_flow(value)) {
       for (int32_t i = 0; i < argc; ++i) eval_arg(i, keep);
       if (is_root) emit(opEnd, {}, {}, {}, point(argc));

@@ -217,6 +217,10 @@ class Translator {
     out_.nestdepth = s.nestdepth;
     memo_.assign(size_, 0);
     small_consts_.fill(-1);
+    // Room for ordinary code (about one instruction per ten words) without
+    // regrowing; a kept vector grows past it as usual.
+    out_.ins.reserve(size_ / 8);
+    refs_.reserve(size_ / 8);
   }
 
   bool run() {
@@ -378,10 +382,7 @@ class Translator {
     Ins i{op, x, t};
     if (op == opExit) out_.runs_through = false;
     out_.ins.push_back(i);
-    refs_.push_back({a, b, c});
-    note_frame_use(a);
-    note_frame_use(b);
-    note_frame_use(c);
+    refs_.push_back({a, b, c});  // frame uses noted when finish() resolves them
     return out_.ins.size() - 1;
   }
   int32_t here() const { return static_cast<int32_t>(out_.ins.size()); }
@@ -584,7 +585,6 @@ class Translator {
         if (b.ref.kind == kReg && out_.ins.size() == before + 1 && b.ref.index == top_ - 1 &&
             out_.ins.back().op <= opDivNZ && refs_.back()[2].kind == kReg && refs_.back()[2].index == b.ref.index) {
           refs_.back()[2] = var;
-          note_frame_use(var);
         } else {
           emit(opMov, b.ref, {}, var);
         }
@@ -901,7 +901,10 @@ class Translator {
             else *ops[k] = &script_globals[r.index];
             break;
           case kLocal:
-          case kNonlocal: out_.frame_ops.push_back({ops[k], r.kind == kLocal ? 0 : r.depth, r.index}); break;
+          case kNonlocal:
+            note_frame_use(r);
+            out_.frame_ops.push_back({ops[k], r.kind == kLocal ? 0 : r.depth, r.index});
+            break;
           case kNone: break;
         }
       }

@@ -508,7 +508,8 @@ class Translator {
     return eval_arg(i, [keep] { return keep; });
   }
 
-  Value node(int32_t ai, bool is_root) {
+  // Leaves in place (most nodes are), the other nodes out of line.
+  [[gnu::always_inline]] Value node(int32_t ai, bool is_root) {
     if (!ok_) return {};
     if (!valid(ai) || ++visits_ > 4 * int64_t{size_} + 1024) return fail();
     const int32_t* n = at(ai);
@@ -521,8 +522,11 @@ class Translator {
         if (d < 0 || d > out_.nestdepth) return fail();
         return {{kNonlocal, static_cast<uint8_t>(d), n[1] & 255}, false};
       }
-      default: break;
+      default: return inner_node(ai, is_root);
     }
+  }
+  [[gnu::noinline]] Value inner_node(int32_t ai, bool is_root) {
+    const int32_t* n = at(ai);
     if (static_cast<int64_t>(path_.size()) >= max_depth_) return fail();
     const int32_t base = top_;
     push_level(ai);

@@ -3,13 +3,16 @@
 // of the same file plus its FILE_HASH64, in a memory file system (/dev/shm
 // when there is one); exits with status 1 above 1.5. Each load starts from
 // an empty cache, so the record is made, read and freed every time.
-// Shown beside it: LOADSCRIPT against the fread alone, and the fread plus
-// the hash against the fread alone (the hash's share of the baseline).
+// Shown beside it: LOADSCRIPT against the fread alone, the fread plus the
+// hash against the fread alone (the hash's share of the baseline), and
+// LOADSCRIPT against LOADSCRIPT without the translation into the compiled
+// form (the translation's share).
 #include "benchutil.h"
 #include "os/filehelpers.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
 #include "script/scriptdata.h"
+#include "script/scriptrecords.h"
 #include "script/scripterr.h"
 #include "support/scriptasm.h"
 
@@ -47,13 +50,17 @@ bool make_fixture(const std::string& root) {
   return ok;
 }
 
+template <bool kTranslate>
 void BM_Loadscript(benchutil::State& state) {
+  compiled_scripts_enabled = kTranslate;
   for (auto _ : state) {
     ScriptData* script = LOADSCRIPT(kId, true);
     benchmark::DoNotOptimize(script);
-    if (!script || !script->code) state.SkipWithError("LOADSCRIPT failed");
+    if (!script || !script->code || (script->compiled != nullptr) != kTranslate)
+      state.SkipWithError("LOADSCRIPT failed");
     reset_scriptdata_state();
   }
+  compiled_scripts_enabled = true;
 }
 
 // The script file read whole into buffer with fopen and fread.
@@ -92,10 +99,13 @@ int main(int argc, char** argv) {
   }
   bench.add("BM_Fread", BM_Fread);
   bench.add("BM_FreadHash", BM_FreadHash);
-  bench.add("BM_Loadscript", BM_Loadscript);
+  bench.add("BM_Loadscript", BM_Loadscript<true>);
+  bench.add("BM_LoadscriptUntranslated", BM_Loadscript<false>);
   bench.ratio("LOADSCRIPT / fread + FILE_HASH64", "BM_Loadscript", "BM_FreadHash", 1.5);
   bench.ratio("LOADSCRIPT / fread alone", "BM_Loadscript", "BM_Fread");
   bench.ratio("fread + FILE_HASH64 / fread alone (the hash's share)", "BM_FreadHash", "BM_Fread");
+  bench.ratio("LOADSCRIPT / LOADSCRIPT untranslated (the translation's share)", "BM_Loadscript",
+              "BM_LoadscriptUntranslated");
   const bool ok = bench.run();
   close_lazily_closed_files();
   return ok ? 0 : 1;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -40,11 +41,19 @@
 namespace {
 
 enum RefKind : uint8_t { kNone, kConst, kReg, kGlobal, kLocal, kNonlocal };
-struct Ref {
-  RefKind kind = kNone;
-  uint8_t depth = 0;  // kNonlocal: frame
-  int32_t index = 0;
+struct alignas(8) Ref {
+  RefKind kind;
+  uint8_t depth;  // kNonlocal: frame
+  int32_t index;
+  Ref() : Ref(kNone, 0, 0) {}
+  // Made as one word: the translator copies refs about, and a word written
+  // in parts can't be read back whole without a stall.
+  Ref(RefKind k, uint8_t d, int32_t i) {
+    const uint64_t w = uint64_t{k} | uint64_t{d} << 8 | uint64_t{static_cast<uint32_t>(i)} << 32;
+    std::memcpy(static_cast<void*>(this), &w, sizeof w);
+  }
 };
+static_assert(sizeof(Ref) == 8 && offsetof(Ref, index) == 4);
 
 enum Op : uint8_t {
   // *c = *a op *b
@@ -180,13 +189,19 @@ constexpr size_t kMaxRecordedState = size_t{1} << 22;
 
 struct Value {
   Ref ref;
-  bool nonleaf = false;
+  uint32_t nonleaf = 0;  // a whole word, for the same reason as Ref
 };
 
 struct Level {
   int32_t ptr, kind, value, argc, curargn = 0;
   std::vector<Value> values;
   std::vector<size_t> breaks, continues;  // jumps to the loop's exit and back edge
+  // The values as recorded for rebuilding: values[0, logged) lie in the log of
+  // this level's depth from log_at on (-1: none yet); unstable when one of
+  // them is neither a constant nor a register.
+  int32_t log_at = -1;
+  uint32_t logged = 0;
+  bool unstable = false;
 };
 
 bool is_block_flow(int32_t v) { return v >= 0 && v < 10 && ((0x367u >> v) & 1); }
@@ -200,8 +215,12 @@ class Translator {
     leaf_max_ = size_ >= 3 ? size_ - 3 : 0;
     max_depth_ = std::min<int64_t>(size_ / 3, kMaxTreeDepth);
     out_.nestdepth = s.nestdepth;
-    memo_point_.assign(size_, -1);
-    memo_pure_.assign(size_, -1);
+    memo_.assign(size_, 0);
+    small_consts_.fill(-1);
+    // Room for ordinary code (about one instruction per ten words) without
+    // regrowing; a kept vector grows past it as usual.
+    out_.ins.reserve(size_ / 8);
+    refs_.reserve(size_ / 8);
   }
 
   bool run() {
@@ -227,6 +246,7 @@ class Translator {
       Level& l = levels_[n_++];
       l.curargn = 0;
       l.values.clear();
+      l.log_at = -1;
       l.breaks.clear();
       l.continues.clear();
       return l;
@@ -244,8 +264,17 @@ class Translator {
   };
   Path path_;
   std::vector<std::array<Ref, 3>> refs_;  // per instruction: a, b, c
+  // The recorded values of the levels at each depth, put together when the
+  // translation is done.
+  std::vector<std::vector<Ref>> logs_;
+  size_t logged_values_ = 0;
   int32_t top_ = 0, max_regs_ = 0;
-  std::vector<int8_t> memo_point_, memo_pure_;
+  // Per node: has_point's answer in bits 0-1 and pure's in bits 2-3 (0: not
+  // asked yet, else the answer + 1).
+  std::vector<uint8_t> memo_;
+  // The constants' places by value, for the small values most code uses.
+  static constexpr int32_t kSmallConstMin = -256, kSmallConsts = 1024;
+  std::array<int32_t, kSmallConsts> small_consts_;
   bool ok_ = true;
   int64_t visits_ = 0;  // shared subtrees are translated once per use: bounded
 
@@ -270,8 +299,7 @@ class Translator {
   // a back edge, an exit, an operator the walker computes). Conservative.
   bool has_point(int32_t ai, int32_t d = 0) {
     if (!valid(ai) || d > kMaxTreeDepth) return true;
-    int8_t& m = memo_point_[ai];
-    if (m >= 0) return m;
+    if (const uint8_t m = memo_[ai] & 3; m) return m - 1;
     const int32_t* n = at(ai);
     bool r = false;
     switch (n[0]) {
@@ -291,14 +319,13 @@ class Translator {
     }
     if (!r && n[0] != tynumber && n[0] != tylocal && n[0] != tyglobal && n[0] != tynonlocal)
       for (int32_t i = 0; i < n[2] && !r; ++i) r = has_point(arg(ai, i), d + 1);
-    m = r;
+    memo_[ai] = static_cast<uint8_t>((memo_[ai] & ~3u) | (r ? 2u : 1u));
     return r;
   }
   // Whether evaluating the node writes nothing and reaches no point.
   bool pure(int32_t ai, int32_t d = 0) {
     if (!valid(ai) || d > kMaxTreeDepth) return false;
-    int8_t& m = memo_pure_[ai];
-    if (m >= 0) return m;
+    if (const uint8_t m = memo_[ai] >> 2; m) return m - 1;
     const int32_t* n = at(ai);
     bool r = true;
     if (n[0] == tymath) {
@@ -307,7 +334,7 @@ class Translator {
     } else if (n[0] != tynumber && n[0] != tylocal && n[0] != tyglobal && n[0] != tynonlocal) {
       r = false;
     }
-    m = r;
+    memo_[ai] = static_cast<uint8_t>((memo_[ai] & 3u) | (r ? 8u : 4u));
     return r;
   }
 
@@ -335,9 +362,14 @@ class Translator {
     }
   }
 
+  // Constants are read only: one place serves every use of a small value.
   Ref konst(int32_t v) {
+    const uint32_t k = static_cast<uint32_t>(v - kSmallConstMin);
+    if (k < kSmallConsts && small_consts_[k] >= 0) return {kConst, 0, small_consts_[k]};
+    const int32_t i = static_cast<int32_t>(out_.consts.size());
     out_.consts.push_back(v);
-    return {kConst, 0, static_cast<int32_t>(out_.consts.size() - 1)};
+    if (k < kSmallConsts) small_consts_[k] = i;
+    return {kConst, 0, i};
   }
   int32_t const_value(const Ref& r) const { return out_.consts[static_cast<size_t>(r.index)]; }
   Ref alloc() {
@@ -350,10 +382,7 @@ class Translator {
     Ins i{op, x, t};
     if (op == opExit) out_.runs_through = false;
     out_.ins.push_back(i);
-    refs_.push_back({a, b, c});
-    note_frame_use(a);
-    note_frame_use(b);
-    note_frame_use(c);
+    refs_.push_back({a, b, c});  // frame uses noted when finish() resolves them
     return out_.ins.size() - 1;
   }
   int32_t here() const { return static_cast<int32_t>(out_.ins.size()); }
@@ -369,10 +398,38 @@ class Translator {
     return {r, v.nonleaf};
   }
 
+  // The level's values back to n: a recorded part past n no longer matches.
+  void truncate_values(Level& lv, size_t n) {
+    lv.values.resize(n);
+    if (lv.logged > n) lv.log_at = -1;
+  }
+  // Where the recorded values of the level at depth d begin in that depth's
+  // log. Values are only appended between two records of one level, so every
+  // record of it shares one copy: only what was added since is logged.
+  uint32_t log_level(size_t d) {
+    if (logs_.size() <= d) logs_.resize(d + 1);
+    Level& lv = path_[d];
+    std::vector<Ref>& log = logs_[d];
+    // The level is the only live one at its depth: its log ends the depth's.
+    if (lv.log_at < 0 || static_cast<size_t>(lv.log_at) + lv.logged != log.size()) {
+      lv.log_at = static_cast<int32_t>(log.size());
+      lv.logged = 0;
+      lv.unstable = false;
+    }
+    for (size_t i = lv.logged; i < lv.values.size(); ++i) {
+      const Ref& r = lv.values[i].ref;
+      lv.unstable |= r.kind != kConst && r.kind != kReg;
+      log.push_back(r);
+    }
+    logged_values_ += lv.values.size() - lv.logged;
+    lv.logged = static_cast<uint32_t>(lv.values.size());
+    return static_cast<uint32_t>(lv.log_at);
+  }
+
   // Records the walker's state at the top of the path: the node at its last
   // level with curargn arguments evaluated.
   int32_t point(int32_t curargn) {
-    if (out_.levels.size() + out_.values.size() >= kMaxRecordedState) ok_ = false;
+    if (out_.levels.size() + logged_values_ >= kMaxRecordedState) ok_ = false;
     Point p{};
     Level& cur = path_.back();
     p.ptr = cur.ptr;
@@ -382,17 +439,19 @@ class Translator {
     p.rv = konst(0);
     int32_t words = 0;
     for (size_t l = 0; l < path_.size(); ++l) {
-      const Level& lv = path_[l];
       const bool last = l + 1 == path_.size();
-      SnapLevel s{lv.ptr, last ? curargn : lv.curargn, static_cast<uint32_t>(out_.values.size()),
-                  static_cast<uint32_t>(lv.values.size())};
-      for (const Value& v : lv.values) {
-        if (!last && v.ref.kind != kConst && v.ref.kind != kReg) ok_ = false;
-        out_.values.push_back(v.ref);
-        if (last && v.nonleaf) p.rv = v.ref;
-      }
+      const uint32_t first = log_level(l);
+      const Level& lv = path_[l];
+      if (!last && lv.unstable) ok_ = false;
+      SnapLevel s{lv.ptr, last ? curargn : lv.curargn, first, static_cast<uint32_t>(lv.values.size())};
       words += static_cast<int32_t>(lv.values.size()) + (last ? 0 : 2);
       out_.levels.push_back(s);
+    }
+    for (size_t v = cur.values.size(); v-- > 0;) {
+      if (cur.values[v].nonleaf) {
+        p.rv = cur.values[v].ref;
+        break;
+      }
     }
     p.words = words;
     out_.points.push_back(p);
@@ -411,14 +470,12 @@ class Translator {
     int32_t words = 0;
     // The walker keeps a loop that runs commands (handing over at each costs
     // more); after a call, which goes on directly, it hands back.
-    for (const Level& lv : path_) {
+    for (size_t l = 0; l < path_.size(); ++l) {
+      const uint32_t first = log_level(l);
+      const Level& lv = path_[l];
       if (is_loop(lv) && code_[ptr] != tyscript) e.in_loop = true;
-      out_.levels.push_back({lv.ptr, lv.curargn, static_cast<uint32_t>(out_.values.size()),
-                             static_cast<uint32_t>(lv.values.size())});
-      for (const Value& v : lv.values) {
-        if (v.ref.kind != kConst && v.ref.kind != kReg) ok_ = false;
-        out_.values.push_back(v.ref);
-      }
+      if (lv.unstable) ok_ = false;
+      out_.levels.push_back({lv.ptr, lv.curargn, first, static_cast<uint32_t>(lv.values.size())});
       words += static_cast<int32_t>(lv.values.size()) + 2;
     }
     e.words = words;
@@ -435,17 +492,24 @@ class Translator {
     l.value = n[1];
     l.argc = n[2];
   }
-  // Evaluates argument i of the node at the top of the path into its values.
-  Value eval_arg(int32_t i, bool keep) {
+  // Evaluates argument i of the node at the top of the path into its values,
+  // kept in a register when keep() says so; keep is asked only of a value
+  // that isn't in one already (its answer takes a walk of the subtree).
+  template <class Keep>
+  Value eval_arg(int32_t i, const Keep& keep) {
     const int32_t ai = path_.back().ptr;
     path_.back().curargn = i;
     Value v = node(arg(ai, i), false);
-    if (keep) v = stable(v);
+    if (v.ref.kind != kConst && v.ref.kind != kReg && keep()) v = stable(v);
     path_.back().values.push_back(v);
     return v;
   }
+  Value eval_arg(int32_t i, bool keep) {
+    return eval_arg(i, [keep] { return keep; });
+  }
 
-  Value node(int32_t ai, bool is_root) {
+  // Leaves in place (most nodes are), the other nodes out of line.
+  [[gnu::always_inline]] Value node(int32_t ai, bool is_root) {
     if (!ok_) return {};
     if (!valid(ai) || ++visits_ > 4 * int64_t{size_} + 1024) return fail();
     const int32_t* n = at(ai);
@@ -458,8 +522,11 @@ class Translator {
         if (d < 0 || d > out_.nestdepth) return fail();
         return {{kNonlocal, static_cast<uint8_t>(d), n[1] & 255}, false};
       }
-      default: break;
+      default: return inner_node(ai, is_root);
     }
+  }
+  [[gnu::noinline]] Value inner_node(int32_t ai, bool is_root) {
+    const int32_t* n = at(ai);
     if (static_cast<int64_t>(path_.size()) >= max_depth_) return fail();
     const int32_t base = top_;
     push_level(ai);
@@ -513,7 +580,7 @@ class Translator {
     auto keep0 = [&] { return argc == 2 && !pure(arg(ai, 1)); };
     if (op == mathsetvar || op == mathinc || op == mathdec) {
       const Ref var = var_ref(arg(ai, 0));
-      if (var.kind == kNone) return deopt(ai, keep0());
+      if (var.kind == kNone) return deopt(ai, keep0);
       eval_arg(0, false);
       const size_t before = out_.ins.size();
       Value b = eval_arg(1, false);
@@ -522,7 +589,6 @@ class Translator {
         if (b.ref.kind == kReg && out_.ins.size() == before + 1 && b.ref.index == top_ - 1 &&
             out_.ins.back().op <= opDivNZ && refs_.back()[2].kind == kReg && refs_.back()[2].index == b.ref.index) {
           refs_.back()[2] = var;
-          note_frame_use(var);
         } else {
           emit(opMov, b.ref, {}, var);
         }
@@ -531,9 +597,9 @@ class Translator {
       }
       return {var, true};
     }
-    if (op == mathrandom || op == mathexponent || op == mathsqrt) return deopt(ai, keep0());
+    if (op == mathrandom || op == mathexponent || op == mathsqrt) return deopt(ai, keep0);
     if (op == mathandand || op == mathoror) {
-      Value a = eval_arg(0, keep0());
+      Value a = eval_arg(0, keep0);
       Ref r = alloc();
       const size_t skip = emit(op == mathandand ? opAndSkip : opOrSkip, a.ref, {}, r);
       Value b = eval_arg(1, false);
@@ -541,7 +607,7 @@ class Translator {
       out_.ins[skip].t = here();
       return {r, true};
     }
-    Value a = eval_arg(0, keep0());
+    Value a = eval_arg(0, keep0);
     Value b = argc == 2 ? eval_arg(1, false) : Value{konst(0), false};
     const bool consts = a.ref.kind == kConst && b.ref.kind == kConst;
     if (op == mathmod || op == mathdivide) {
@@ -572,9 +638,13 @@ class Translator {
   }
 
   // An operator the walker computes: its arguments evaluated, then handed over.
-  Value deopt(int32_t ai, bool keep0) {
+  template <class Keep>
+  Value deopt(int32_t ai, const Keep& keep0) {
     const int32_t argc = at(ai)[2];
-    for (int32_t i = 0; i < argc; ++i) eval_arg(i, i == 0 ? keep0 : false);
+    for (int32_t i = 0; i < argc; ++i) {
+      if (i == 0) eval_arg(i, keep0);
+      else eval_arg(i, false);
+    }
     emit(opExit, {}, {}, {}, point(argc));
     // The walker makes the value: a register, read back at an entry.
     return {alloc(), true};
@@ -583,7 +653,7 @@ class Translator {
   Value flow(int32_t ai, bool is_root) {
     const int32_t* n = at(ai);
     const int32_t value = n[1], argc = n[2];
-    const bool keep = has_point(ai) || is_root;
+    auto keep = [&] { return is_root || has_point(ai); };
     if (is_block_flow(value)) {
       for (int32_t i = 0; i < argc; ++i) eval_arg(i, keep);
       if (is_root) emit(opEnd, {}, {}, {}, point(argc));
@@ -597,7 +667,7 @@ class Translator {
         eval_arg(1, keep);
         const size_t jend = emit(opJmp);
         out_.ins[jz].t = here();
-        path_.back().values.resize(1);
+        truncate_values(path_.back(), 1);
         path_.back().values.push_back({konst(0), false});  // in place of the then block's value
         eval_arg(2, keep);
         out_.ins[jend].t = here();
@@ -652,12 +722,78 @@ class Translator {
         return {konst(0), true};
       case flowbreak:
       case flowcontinue: return break_continue(ai, value == flowbreak);
-      default: return fail();  // switch and unknown flows: the walker's
+      case flowswitch: return switch_flow(ai);
+      default: return fail();  // unknown flows: the walker's
     }
   }
 
+  // switch(value, case values each followed by its block, ...): the walker
+  // evaluates the first argument after the value as a case value whatever it
+  // is; then, searching, it skips blocks up to the next case value or the last
+  // argument (the default), and after a match it skips case values up to the
+  // next block, which is the only one it runs. While it evaluates an argument
+  // the stack holds the value and f (0 searching, 1 matched), kept here in a
+  // register that the code of each block run after a match sets. A continue
+  // that lands here falls through to the next block; a break from a block
+  // after the first case value leaves the switch.
+  Value switch_flow(int32_t ai) {
+    const int32_t argc = at(ai)[2];
+    // The walker's scan reads the kind of every argument it passes.
+    for (int32_t i = 0; i < argc; ++i)
+      if (static_cast<uint32_t>(arg(ai, i)) > leaf_max_) return fail();
+    if (argc == 0) return {konst(0), true};
+    const Value v = eval_arg(0, true);
+    if (argc == 1) return {konst(0), true};
+    const Ref f = alloc();
+    emit(opMov, konst(0), {}, f);
+    path_.back().values.push_back({f, false});
+    // Jumps to the next block with a match (or the end when none is left),
+    // to the next case value searched (or the last argument), to the end.
+    std::vector<size_t> to_match, to_search, to_end;
+    auto evaluate = [&](int32_t i) {
+      const Value x = eval_arg(i, false);
+      Level& l = path_.back();
+      to_match.insert(to_match.end(), l.continues.begin(), l.continues.end());
+      to_end.insert(to_end.end(), l.breaks.begin(), l.breaks.end());
+      l.continues.clear();
+      l.breaks.clear();
+      truncate_values(l, 2);
+      return x;
+    };
+    auto compare = [&](const Value& x) {
+      const Ref t = alloc();
+      emit(opEq, x.ref, v.ref, t);
+      to_search.push_back(emit(opJz, t));
+      to_match.push_back(emit(opJmp));
+    };
+    const Value first = evaluate(1);
+    if (argc > 2) compare(first);
+    for (int32_t i = 2; i < argc; ++i) {
+      const bool last = i + 1 == argc;
+      if (code_[arg(ai, i)] == tyflow) {
+        patch_to_here(to_match);
+        to_match.clear();
+        emit(opMov, konst(1), {}, f);
+        if (last) {
+          patch_to_here(to_search);  // the default block: f is 0 there
+          to_search.clear();
+        }
+        evaluate(i);
+        if (!last) to_end.push_back(emit(opJmp));
+      } else {
+        patch_to_here(to_search);
+        to_search.clear();
+        const Value x = evaluate(i);
+        if (!last) compare(x);
+      }
+    }
+    patch_to_here(to_match);
+    patch_to_here(to_end);
+    return {konst(0), true};
+  }
+
   // The walker's unwinding, done here on the path: a jump when it lands on a
-  // loop whose body it leaves, else the walker does it.
+  // loop whose body it leaves or on a switch, else the walker does it.
   Value break_continue(int32_t ai, bool is_break) {
     if (at(ai)[2] != 1) return fail();
     const int32_t na = arg(ai, 0);
@@ -675,7 +811,11 @@ class Translator {
       if (depth >= 0) {
         const Level& g = path_[static_cast<size_t>(depth)];
         const Level& left = path_[static_cast<size_t>(depth) + 1];
-        if (is_loop(g) && g.curargn + 1 == g.argc && left.kind == tyflow && left.value == flowdo) target = depth;
+        const bool left_do = left.kind == tyflow && left.value == flowdo;
+        if (is_loop(g) && g.curargn + 1 == g.argc && left_do) target = depth;
+        // Into a switch: a continue falls through from any block after its
+        // value; a break leaves it from the blocks after the first case value.
+        if (g.kind == tyflow && g.value == flowswitch && left_do && g.curargn >= (is_break ? 2 : 1)) target = depth;
       }
     }
     (void)v;
@@ -732,7 +872,26 @@ class Translator {
     }
   }
 
+  // The logs of every depth one after another in values; each recorded level
+  // (those of a point or entry are its depths 0, 1, ...) re-pointed there.
+  void gather_logs() {
+    std::vector<uint32_t> base(logs_.size());
+    out_.values.clear();
+    out_.values.reserve(logged_values_);
+    for (size_t d = 0; d < logs_.size(); ++d) {
+      base[d] = static_cast<uint32_t>(out_.values.size());
+      out_.values.insert(out_.values.end(), logs_[d].begin(), logs_[d].end());
+    }
+    auto rebase = [&](uint32_t first_level, int32_t depth) {
+      for (int32_t l = 0; l < depth; ++l)
+        out_.levels[first_level + static_cast<uint32_t>(l)].first += base[static_cast<size_t>(l)];
+    };
+    for (const Point& p : out_.points) rebase(p.first_level, p.depth + 1);
+    for (const Entry& e : out_.entries) rebase(e.first_level, e.depth);
+  }
+
   void finish() {
+    gather_logs();
     out_.regs.assign(static_cast<size_t>(max_regs_) + 1, 0);
     for (size_t i = 0; i < out_.ins.size(); ++i) {
       int32_t** ops[3] = {&out_.ins[i].a, &out_.ins[i].b, &out_.ins[i].c};
@@ -746,7 +905,10 @@ class Translator {
             else *ops[k] = &script_globals[r.index];
             break;
           case kLocal:
-          case kNonlocal: out_.frame_ops.push_back({ops[k], r.kind == kLocal ? 0 : r.depth, r.index}); break;
+          case kNonlocal:
+            note_frame_use(r);
+            out_.frame_ops.push_back({ops[k], r.kind == kLocal ? 0 : r.depth, r.index});
+            break;
           case kNone: break;
         }
       }
@@ -766,7 +928,8 @@ class Translator {
     }
     out_.entries = std::move(sorted);
     for (CallPoint& c : out_.calls) c.entry = moved_to[static_cast<size_t>(c.entry)];
-    out_.first_entry.assign(size_, -1);
+    // Up to the last node with an entry (sorted: the last entry's).
+    out_.first_entry.assign(out_.entries.empty() ? 0 : static_cast<size_t>(out_.entries.back().ptr) + 1, -1);
     for (size_t i = out_.entries.size(); i-- > 0;)
       out_.first_entry[static_cast<size_t>(out_.entries[i].ptr)] = static_cast<int32_t>(i);
   }

@@ -121,9 +121,38 @@ class Gen {
     for (int i = pick(1, 4); i > 0; --i) b.args.push_back(stmt(d + 1, loops));
     return b;
   }
+  // A switch on a small value: case values (numbers, expressions that run
+  // commands or calls) and blocks in any order, the last argument the default.
+  // Blocks may continue into the next block, break out of the switch, or
+  // break through it into an enclosing loop, from their own do or a nested one.
+  Node switch_stmt(int d, int loops) {
+    std::vector<Node> items;
+    for (int i = pick(0, 6); i > 0; --i) {
+      if (chance(2)) {
+        items.push_back(chance(3) ? expr(2) : Node(pick(-1, 3)));
+        continue;
+      }
+      Node b = block(d, loops);
+      const int through = loops > 0 ? pick(0, 1) : 0;  // do levels past the switch, into a loop's body
+      switch (pick(0, 5)) {
+        case 0: b.args.insert(b.args.begin() + pick(0, 1), if_(expr(1), then_(continue_(1)))); break;
+        case 1: b.args.insert(b.args.begin() + pick(0, 1), if_(expr(1), then_(break_(1 + through)))); break;
+        case 2:
+          b.args.push_back(
+              do_(stmt(d + 1, loops), if_(expr(1), then_(chance(2) ? continue_(2) : break_(2 + through)))));
+          break;
+        default: break;
+      }
+      items.push_back(std::move(b));
+    }
+    Node value = chance(3) ? expr(1) : math(mathMod, {variable(), 4});
+    return switch_(std::move(value), std::move(items));
+  }
   Node stmt(int d, int loops) {
-    const int k = d > 3 ? pick(0, 2) : pick(0, 14);
+    const int k = d > 3 ? pick(0, 2) : pick(0, 16);
     switch (k) {
+      case 13:
+      case 14: return switch_stmt(d, loops);
       case 0: return setvar(target(), expr(1));
       case 1: return inc(target(), expr(1));
       case 2: return cmd(fibrerig::kEcho, expr(1));
@@ -373,7 +402,6 @@ TEST_F(CompiledScriptTest, TranslatorRefusesWhatItCannotProve) {
     Node root;
   };
   const Case cases[] = {
-      {"switch", do_(switch_(local(0), {1, do_(setvar(global(0), 1)), do_(setvar(global(0), 2))}))},
       {"for over a computed variable id", do_(for_(add(local(0), 0), 1, 3, 1, do_()))},
       {"global out of range", do_(setvar(global(0), global(60000)))},
       {"math with a wrong argument count", do_(math(mathAdd, {1, 2, 3}))},
@@ -425,6 +453,16 @@ TEST_F(CompiledScriptTest, EachConstructMatchesTheWalker) {
       do_(cmd(fibrerig::kEcho, call(kCallee, 2, 5))),
       do_(cmd(fibrerig::kEcho, sqrt_(-1)), cmd(fibrerig::kEcho, divide(local(3), 0))),
       do_(setvar(global(1), 4), cmd(fibrerig::kEcho, add(global(1), cmd(fibrerig::kEcho, 3)))),
+      // switch: a match, the default, a case value after the match left
+      // alone, a continue falling through, a break out of it and through it.
+      do_(for_(local(0), 0, 3, 1,
+               do_(switch_(local(0), {1, do_(cmd(fibrerig::kEcho, 10)), cmd(fibrerig::kEcho, 2),
+                                      do_(cmd(fibrerig::kEcho, 20), continue_()), 3,
+                                      do_(cmd(fibrerig::kEcho, 30), break_(), cmd(fibrerig::kEcho, 31)),
+                                      do_(cmd(fibrerig::kEcho, 40))})))),
+      do_(for_(local(0), 0, 5, 1,
+               do_(switch_(local(0), {2, do_(break_(2)), do_(cmd(fibrerig::kEcho, local(0)))}),
+                   cmd(fibrerig::kEcho, 50)))),
   };
   int k = 0;
   for (const Node& r : roots) {

@@ -29,6 +29,7 @@
 #include "script/scripterr.h"
 #include "script/scripting.h"
 #include "script/scriptstate.h"
+#include "util/util.h"
 
 #include <cstdint>
 #include <string>
@@ -101,6 +102,7 @@ std::vector<int64_t> bounded_run(bool compiled) {
   scripterr_dialog_seam = &record_report;
   reports.clear();
   fuzz::script_rig(2.0);  // both runs see every check fire
+  RESEED_PRNG(1);         // and draw the same random numbers
   if (RUNSCRIPT(kId, true, false, "fuzz") == 1) EXECUTE_SCRIPT_FIBRES();
   std::vector<int64_t> o = outcome();
   KILLALLSCRIPTS();

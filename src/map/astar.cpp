@@ -114,12 +114,15 @@ void search(AStarPathfinder& finder, const Obstacles& map) {
   XYPair cursor = finder.startpos;
   size_t here = nodes.index(cursor);
   {
-    AStarNode& start = nodes.at(here);
+    AStarNode start;
     start.pos = cursor;
     start.status = kAStarOpen;
     start.cost_after = wrapped_distance(cursor, finder.destpos, map.wraps, start.dist_sq);
+    nodes.set(here, start);
   }
-  AStarNode best = nodes.at(here);
+  // The closed node nearest the destination, the first of equals.
+  XYPair best = cursor;
+  int32_t best_dist_sq = nodes.at(here).dist_sq;
   const int64_t tiles = int64_t{size.x} * size.y;
   const int64_t budget = finder.maxsearch > 0 ? finder.maxsearch : std::numeric_limits<int64_t>::max();
   const bool walls_only = !map.walker && !map.for_hero;
@@ -183,9 +186,12 @@ void search(AStarPathfinder& finder, const Obstacles& map) {
     if (current.status != kAStarOpen) showbug("A*: open list corrupted");
     ++iterations;
     current.status = kAStarClosed;
-    if (CLOSED_NODE_COMPARE(current, best) < 0) best = current;
+    if (current.dist_sq < best_dist_sq) {  // CLOSED_NODE_COMPARE < 0
+      best = cursor;
+      best_dist_sq = current.dist_sq;
+    }
     if (open.empty()) {
-      finder.SET_RESULT_PATH(best.pos);
+      finder.SET_RESULT_PATH(best);
       break;
     }
     cursor = open.front().pos;
@@ -247,9 +253,10 @@ void AStarNodeGrid::rebuild(XYPair size) {
     stamps_.resize(count);
   }
   size_ = size;
-  if (++generation_ == 0) {  // stamps would repeat: clear them once
+  fresh_ += 2;
+  if (fresh_ == 0) {  // stamps would repeat: clear them once
     std::fill(stamps_.begin(), stamps_.end(), 0);
-    generation_ = 1;
+    fresh_ = 2;
   }
 }
 

@@ -217,6 +217,13 @@ TEST_F(AStarTest, EachSearchTakesTheSameTilesEveryTime) {
        "(1,1)(2,1)(3,1)(4,1)(4,0) partial"},
       {"budget", std::vector<std::string>(12, std::string(30, '.')), false, false, {2, 3}, {29, 10}, 40,
        "(2,3)(3,3)(4,3)(5,3)(6,3)(7,3)(8,3)(9,3)(10,3)(11,3)(12,3)(13,3)(14,3)(15,3) partial"},
+      // Budget spent, goal off a wrapping map: the open tiles nearest it
+      // differ in their totals (the lower one would be closed first), or tie
+      // on both and the open list's order picks one.
+      {"budget spent, nearest by total", std::vector<std::string>(15, std::string(11, '.')), true, false, {5, 6},
+       {5, 26}, 34, "(5,6)(5,7)(5,8) partial"},
+      {"budget spent, nearest tied", std::vector<std::string>(15, std::string(23, '.')), true, false, {7, 12},
+       {40, -13}, 5, "(7,12)(7,11) partial"},
       {"budget, round a wall",
        {"..........", "..........", "#######...", "..........", ".........."},
        false, false, {1, 0}, {1, 4}, 30,

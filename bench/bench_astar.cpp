@@ -1,8 +1,10 @@
 // One A* search with the pathing budget of 1000 nodes on a 200x200 map
 // toward a goal the budget can't reach. The baseline is one memset of a node
 // grid for the whole map, which a search that zeroed its grid would pay
-// every time. Limit: 2x the baseline for the search over the wall map (rule
-// 2's search). The leader's search, with 300 NPCs in its collision cache and
+// every time: a yardstick, as the search resets its grid by stamps. The
+// memset is bounded by memory bandwidth and the search by its branches, so
+// a busy core slows the search more. Limit: 2x the baseline for the search
+// over the wall map (rule 2's search). The leader's search, with 300 NPCs in its collision cache and
 // the hero's full step test for each neighbour, is shown beside it: its time
 // is mostly that step test's.
 #include "benchutil.h"

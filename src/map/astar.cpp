@@ -39,6 +39,8 @@ template <>
 WideKey open_key<WideKey>(int64_t total, int32_t dist_sq) {
   return {total, dist_sq};
 }
+int64_t key_total(WideKey k) { return k.total; }
+int32_t key_dist_sq(WideKey k) { return k.dist_sq; }
 
 // The same order in one word for totals 0 .. 2^31 - 1: total * 2^32 +
 // (dist_sq + 2^31).
@@ -48,6 +50,8 @@ template <>
 PackedKey open_key<PackedKey>(int64_t total, int32_t dist_sq) {
   return static_cast<PackedKey>(static_cast<uint64_t>(total) << 32 | (static_cast<uint32_t>(dist_sq) ^ 0x80000000u));
 }
+int64_t key_total(PackedKey k) { return k >> 32; }
+int32_t key_dist_sq(PackedKey k) { return static_cast<int32_t>(static_cast<uint32_t>(k) ^ 0x80000000u); }
 
 // An open-list entry: what OPEN_NODE_COMPARE orders a node by (the key) and
 // its tile. The heap keeps the largest on top, so std::push_heap's "less" is
@@ -94,6 +98,41 @@ struct Obstacles {
   WallBytes walls;  // the map's edge counts as a wall
 };
 
+// Where a search whose budget is spent ends, when the destination isn't
+// open: no node opens any more, so the search would close every open node in
+// heap order and end at the first closed node of least dist_sq (best when no
+// open node is nearer). That is the open entry of least dist_sq, and of
+// least total among those. When other entries have that key too, the heap
+// pops all entries of smaller keys first and then the one of them that it
+// would close first: the pops are made up to it. Every open node is left
+// closed, as the whole search would leave it.
+template <class Key>
+XYPair settle(std::vector<OpenEntry<Key>>& open, AStarNodeGrid& nodes, XYPair best, int32_t best_dist_sq) {
+  int32_t nearest = best_dist_sq;
+  int64_t total = 0;
+  size_t found = open.size();  // open.size(): best
+  bool tied = false;
+  for (size_t i = 0; i < open.size(); ++i) {
+    nodes.at(open[i].pos).status = kAStarClosed;
+    const int32_t d = key_dist_sq(open[i].key);
+    const int64_t t = key_total(open[i].key);
+    if (d < nearest || (d == nearest && found < open.size() && t <= total)) {
+      tied = d == nearest && t == total;
+      nearest = d;
+      total = t;
+      found = i;
+    }
+  }
+  if (found == open.size()) return best;
+  if (!tied) return open[found].pos;
+  const Key first = open_key<Key>(total, nearest);
+  while (comes_later(first, open.front().key)) {
+    std::pop_heap(open.begin(), open.end(), OpenAfter<Key>{});
+    open.pop_back();
+  }
+  return open.front().pos;
+}
+
 // The search of CALCULATE from a start inside the grid, its open list
 // ordered by Key.
 template <class Key>
@@ -114,18 +153,25 @@ void search(AStarPathfinder& finder, const Obstacles& map) {
   XYPair cursor = finder.startpos;
   size_t here = nodes.index(cursor);
   {
-    AStarNode& start = nodes.at(here);
+    AStarNode start;
     start.pos = cursor;
     start.status = kAStarOpen;
     start.cost_after = wrapped_distance(cursor, finder.destpos, map.wraps, start.dist_sq);
+    nodes.set(here, start);
   }
-  AStarNode best = nodes.at(here);
+  // The closed node nearest the destination, the first of equals.
+  XYPair best = cursor;
+  int32_t best_dist_sq = nodes.at(here).dist_sq;
   const int64_t tiles = int64_t{size.x} * size.y;
   const int64_t budget = finder.maxsearch > 0 ? finder.maxsearch : std::numeric_limits<int64_t>::max();
   const bool walls_only = !map.walker && !map.for_hero;
   // On a wrapping map two tiles wide (or high) one tile lies on two sides.
   const bool doubled = map.wraps && (size.x == 2 || size.y == 2);
   int64_t iterations = 0;
+  const bool dest_inside = finder.destpos.x >= 0 && finder.destpos.y >= 0 && finder.destpos.x < size.x &&
+                           finder.destpos.y < size.y;
+  const size_t dest_index = dest_inside ? nodes.index(finder.destpos) : 0;
+  auto dest_open = [&] { return dest_inside && !nodes.unvisited(dest_index); };
 
   while (true) {
     AStarNode& current = nodes.at(here);
@@ -134,7 +180,8 @@ void search(AStarPathfinder& finder, const Obstacles& map) {
       break;
     }
     // Opening nodes spends the budget: once it is spent, no neighbour opens.
-    if (static_cast<int64_t>(open.size()) + iterations < budget) {
+    const bool spent = static_cast<int64_t>(open.size()) + iterations >= budget;
+    if (!spent) {
       XYPair next[4];
       size_t there[4];
       uint32_t fresh = 0;  // bit d: neighbour d is on the map and unvisited
@@ -183,9 +230,16 @@ void search(AStarPathfinder& finder, const Obstacles& map) {
     if (current.status != kAStarOpen) showbug("A*: open list corrupted");
     ++iterations;
     current.status = kAStarClosed;
-    if (CLOSED_NODE_COMPARE(current, best) < 0) best = current;
+    if (current.dist_sq < best_dist_sq) {  // CLOSED_NODE_COMPARE < 0
+      best = cursor;
+      best_dist_sq = current.dist_sq;
+    }
+    if (spent && !dest_open()) {
+      finder.SET_RESULT_PATH(settle(open, nodes, best, best_dist_sq));
+      break;
+    }
     if (open.empty()) {
-      finder.SET_RESULT_PATH(best.pos);
+      finder.SET_RESULT_PATH(best);
       break;
     }
     cursor = open.front().pos;
@@ -247,9 +301,10 @@ void AStarNodeGrid::rebuild(XYPair size) {
     stamps_.resize(count);
   }
   size_ = size;
-  if (++generation_ == 0) {  // stamps would repeat: clear them once
+  fresh_ += 2;
+  if (fresh_ == 0) {  // stamps would repeat: clear them once
     std::fill(stamps_.begin(), stamps_.end(), 0);
-    generation_ = 1;
+    fresh_ = 2;
   }
 }
 

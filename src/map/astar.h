@@ -46,7 +46,8 @@ void POPULATE(NpcCollisionCache& cache, XYPair size, const NpcInstance* npc, boo
 // The node grid every search reuses: a new search makes every node read as
 // all zero without touching them (a generation stamp per node, the stamps in
 // an array of their own: a search looks at far more neighbours' stamps than
-// it opens nodes).
+// it opens nodes). A node the search opens gets a stamp of its own, so that
+// whether a neighbour is still unvisited is one look at its stamp.
 class AStarNodeGrid {
  public:
   // size tiles, every node unvisited and zero.
@@ -58,26 +59,27 @@ class AStarNodeGrid {
   // pos must lie inside the grid.
   AStarNode& at(XYPair pos) { return at(index(pos)); }
   AStarNode& at(size_t index) {
-    if (stamps_[index] != generation_) {
+    if (stamps_[index] < fresh_) {  // from an earlier search
       nodes_[index] = AStarNode{};
-      stamps_[index] = generation_;
+      stamps_[index] = fresh_;
     }
     return nodes_[index];
   }
-  // The node at index is neither open nor closed.
-  bool unvisited(size_t index) const {
-    return stamps_[index] != generation_ || nodes_[index].status == kAStarUnvisited;
-  }
+  // No set() has opened the node at index since the rebuild.
+  bool unvisited(size_t index) const { return stamps_[index] != opened(); }
+  // Opens the node at index as node.
   void set(size_t index, const AStarNode& node) {
     nodes_[index] = node;
-    stamps_[index] = generation_;
+    stamps_[index] = opened();
   }
 
  private:
+  uint32_t opened() const { return fresh_ + 1; }
+
   XYPair size_{0, 0};
-  uint32_t generation_ = 0;
+  uint32_t fresh_ = 0;            // even; stamps below it are an earlier search's
   std::vector<AStarNode> nodes_;  // by index()
-  std::vector<uint32_t> stamps_;  // a node is current when its stamp is generation_
+  std::vector<uint32_t> stamps_;  // fresh_: zeroed in this search; fresh_ + 1: opened in it
 };
 
 class AStarPathfinder {

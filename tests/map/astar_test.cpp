@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -215,6 +217,13 @@ TEST_F(AStarTest, EachSearchTakesTheSameTilesEveryTime) {
        "(1,1)(2,1)(3,1)(4,1)(4,0) partial"},
       {"budget", std::vector<std::string>(12, std::string(30, '.')), false, false, {2, 3}, {29, 10}, 40,
        "(2,3)(3,3)(4,3)(5,3)(6,3)(7,3)(8,3)(9,3)(10,3)(11,3)(12,3)(13,3)(14,3)(15,3) partial"},
+      // Budget spent, goal off a wrapping map: the open tiles nearest it
+      // differ in their totals (the lower one would be closed first), or tie
+      // on both and the open list's order picks one.
+      {"budget spent, nearest by total", std::vector<std::string>(15, std::string(11, '.')), true, false, {5, 6},
+       {5, 26}, 34, "(5,6)(5,7)(5,8) partial"},
+      {"budget spent, nearest tied", std::vector<std::string>(15, std::string(23, '.')), true, false, {7, 12},
+       {40, -13}, 5, "(7,12)(7,11) partial"},
       {"budget, round a wall",
        {"..........", "..........", "#######...", "..........", ".........."},
        false, false, {1, 0}, {1, 4}, 30,
@@ -251,6 +260,99 @@ TEST_F(AStarTest, EachSearchTakesTheSameTilesEveryTime) {
   AStarPathfinder f({3, 0}, {1, 3}, kPathingMaxSearch);
   f.CALCULATE(nullptr, false, true, true);
   EXPECT_EQ(tiles(f.path) + (f.partial ? " partial" : ""), "(3,0)(3,1)(3,2)(3,3)(2,3)(1,3)");
+}
+
+// The wall-map search written out plainly: whole node copies in a heap
+// ordered by OPEN_NODE_COMPARE, each step tested by CHECK_WALL_EDGES, and
+// every open node worked off until the destination or the end. Its tiles,
+// then " partial" when the path ends short.
+std::string plain_search(XYPair start, XYPair dest, int32_t budget) {
+  const XYPair size = mapsize;
+  std::vector<AStarNode> grid(static_cast<size_t>(size.x) * size.y);
+  auto node = [&](XYPair p) -> AStarNode& { return grid[static_cast<size_t>(p.x) * size.y + p.y]; };
+  auto later = [](const AStarNode& a, const AStarNode& b) { return OPEN_NODE_COMPARE(a, b) > 0; };
+  auto result = [&](XYPair tile) {
+    std::vector<XYPair> path{tile};
+    for (const AStarNode* n = &node(tile); n->has_parent && !(path.back() == start); n = &node(n->parent))
+      path.push_back(n->parent);
+    std::reverse(path.begin(), path.end());
+    return tiles(path) + (tile == dest ? "" : " partial");
+  };
+  std::vector<AStarNode> open;
+  XYPair cursor = start;
+  node(start).pos = start;
+  node(start).status = kAStarOpen;
+  node(start).cost_after = XYPAIR_WRAPPED_DISTANCE(start, dest, node(start).dist_sq);
+  AStarNode best = node(start);
+  for (int32_t iterations = 0;;) {
+    AStarNode& current = node(cursor);
+    if (cursor == dest) return result(dest);
+    for (int32_t d = 0; d < 4; ++d) {
+      XYPair next = cursor;
+      WRAPAHEADXY(next, d, 1, 1);
+      if (next.x < 0 || next.y < 0 || next.x >= size.x || next.y >= size.y) continue;
+      AStarNode& n = node(next);
+      if (n.status != kAStarUnvisited) continue;
+      if (budget > 0 && static_cast<int32_t>(open.size()) + iterations >= budget) continue;
+      if (CHECK_WALL_EDGES(cursor.x, cursor.y, d, false, true, false)) continue;
+      n.pos = next;
+      n.parent = cursor;
+      n.has_parent = 1;
+      n.status = kAStarOpen;
+      n.cost_before = current.cost_before + 1;
+      n.cost_after = XYPAIR_WRAPPED_DISTANCE(next, dest, n.dist_sq);
+      open.push_back(n);
+      std::push_heap(open.begin(), open.end(), later);
+    }
+    ++iterations;
+    current.status = kAStarClosed;
+    if (CLOSED_NODE_COMPARE(current, best) < 0) best = current;
+    if (open.empty()) return result(best.pos);
+    cursor = open.front().pos;
+    std::pop_heap(open.begin(), open.end(), later);
+    open.pop_back();
+  }
+}
+
+// Random wall maps, wrapping or not, with wall-ignoring zones, destinations
+// on and off the map and budgets from tiny to none: the search takes the
+// plain search's tiles every time. Every other map is mirrored about its
+// middle column, with the start and the destination on it: each tile then
+// has a twin of the same key, so the heap's order among equal entries
+// decides the path, also where the budget runs out.
+TEST_F(AStarTest, TakesThePlainSearchsTilesOnRandomMaps) {
+  std::mt19937 rng(78);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  auto mirrored = [](int32_t bits) { return (bits & 5) | (bits & 2) << 2 | (bits & 8) >> 2; };  // right <-> left
+  for (int32_t trial = 0; trial < 2000; ++trial) {
+    const bool mirror = trial % 2;
+    const int32_t wide = mirror ? pick(1, 12) * 2 + 1 : pick(2, 24), high = pick(2, 24), axis = wide / 2;
+    const int32_t walls = pick(0, 3);  // walls on none .. 5 tiles in 8
+    std::vector<std::string> art(high, std::string(wide, '.'));
+    for (std::string& row : art)
+      for (int32_t x = 0; x < wide; ++x) {
+        int32_t bits = pick(0, 7) < walls * 2 - 1 ? pick(1, 15) : 0;
+        if (mirror && x == axis) bits |= mirrored(bits);
+        if (mirror && x > axis) bits = mirrored(std::stoi(std::string(1, row[wide - 1 - x]), nullptr, 16));
+        row[x] = "0123456789abcdef"[bits];
+      }
+    MapBuilder map(art);
+    map.wraps(pick(0, 2) == 0);
+    for (int32_t z = pick(0, 3); z > 0; --z) {
+      const int32_t x = pick(0, wide - 1), y = pick(0, high - 1);
+      map.zone(kIgnoreWallsZone, x, y, 1, 1);
+      if (mirror) map.zone(kIgnoreWallsZone, wide - 1 - x, y, 1, 1);
+    }
+    map.install();
+    const XYPair start{mirror ? axis : pick(0, wide - 1), pick(0, high - 1)};
+    XYPair dest = pick(0, 5) ? XYPair{pick(0, wide - 1), pick(0, high - 1)} : XYPair{pick(-30, 60), pick(-30, 60)};
+    if (mirror) dest.x = axis;
+    const int32_t budget = std::vector<int32_t>{0, 1, pick(2, 20), pick(20, 200), kPathingMaxSearch}[pick(0, 4)];
+    SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << wide << "x" << high << " from " << start.x
+                                    << "," << start.y << " to " << dest.x << "," << dest.y << " budget " << budget);
+    const AStarPathfinder f = search(start, dest, budget);
+    ASSERT_EQ(tiles(f.path) + (f.partial ? " partial" : ""), plain_search(start, dest, budget));
+  }
 }
 
 // ---- The collision cache and the walker's own tests

@@ -191,7 +191,9 @@ TEST_F(SaveGameTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
   const std::string new_bytes = read_file_bytes(SAVE_SLOT_FILE(6));
   ASSERT_NE(old_bytes, new_bytes);
 
-  // How long a saving child lives when nothing stops it.
+  // How long a saving child lives when nothing stops it: timed again every
+  // hundred trials, the longest kept, so a machine that slows down meanwhile
+  // still sees kills after the save's end.
   auto save_in_child = [] {
     const pid_t child = fork();
     if (child == 0) {
@@ -200,19 +202,22 @@ TEST_F(SaveGameTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
     }
     return child;
   };
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t timed = save_in_child();
-  ASSERT_GT(timed, 0);
-  int timed_status = 0;
-  ASSERT_EQ(waitpid(timed, &timed_status, 0), timed);
-  const auto child_us =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  auto child_lifetime_us = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t timed = save_in_child();
+    EXPECT_GT(timed, 0);
+    int timed_status = 0;
+    EXPECT_EQ(waitpid(timed, &timed_status, 0), timed);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  };
+  int64_t child_us = 0;
 
   std::mt19937 rng(20261227);
-  // Kills spread over the child's whole life, a little past its end.
-  std::uniform_int_distribution<int64_t> delay_us(0, child_us * 5 / 4);
   int old_seen = 0, new_seen = 0;
   for (int trial = 0; trial < 1000; ++trial) {
+    if (trial % 100 == 0) child_us = std::max(child_us, child_lifetime_us());
+    // Kills spread over the child's whole life, a little past its end.
+    std::uniform_int_distribution<int64_t> delay_us(0, child_us * 3 / 2);
     write_file_bytes(SAVE_SLOT_FILE(1), old_bytes);
     const pid_t child = save_in_child();
     ASSERT_GT(child, 0);

@@ -24,14 +24,14 @@
 struct CompiledScript;
 struct ScriptData;
 
-// Both the restart after a game over (RESETGAME) and the end of the game
-// reset it.
+// What a new playthrough starts afresh: both the restart after a game over
+// (RESETGAME) and the end of the game reset it.
 struct ScriptPlay {
+  int32_t nowscript = -1;  // running record's index; -1 when none
   OldScriptState scrat[script_records + 1];  // running scripts; index = position on the stack of all scripts
   ScriptCallRecord script_calls[script_records + 1];  // parallel to scrat: how each was started, what it waits on
   int32_t script_heap[script_heap_last + 1]{};  // the running scripts' local variables
   int32_t script_globals[max_global_id + 1]{};  // the global variables (saved with the game)
-  int32_t nowscript = -1;  // running record's index; -1 when none
   ScriptQueue script_queue;  // triggered scripts waiting for the next script step
   ScriptFibre* last_trigger = nullptr;  // what TRIGGER_SCRIPT filled last (queued or immediate_trigger); null after DEQUEUE_SCRIPTS
 

@@ -511,7 +511,6 @@ void RESET_GAME_STATE() {
 void RESETGAME() {
   GameState& gs = GAMESTATE;
   gs.map.current_map = 0;
-  RESET_WALKERS();
   gs.text_input_enabled = 0;
   SCRIPT_LOG_RESETGAME();
   gs.shown_string.clear();
@@ -519,17 +518,13 @@ void RESETGAME() {
   gs.paused = 0;
   if (!ISFILE(lumpprefix + ".gen")) FATALERROR("General data is missing from " + source_game);
   else XBLOAD(lumpprefix + ".gen", gen, "General data is missing from " + source_game);
-  CLEANNPCL(npc);
-  // Money, tags, camera, ride, text box, plot strings, menus and timers.
+  // What a new playthrough starts afresh, in the order the end of a game
+  // resets it: the scripts' fibres, globals and trigger queue, then state's
+  // party, inventory, NPCs, trail, money, tags, menus, camera, ride, text
+  // box, plot strings and timers.
+  reset_script_play();
   reset_state_play();
-  for (int32_t slot = 0; slot < kPartySlots; ++slot) {
-    DELETEHERO(slot, true);  // deletes the walkabout slice too
-    gs.party[slot] = HeroState{};
-  }
-  CLEANINVENTORY(inventory);
-  CLEAR_SCRIPT_GLOBALS();
-  DELETETEMPS();
-  KILLALLSCRIPTS();
+  DELETETEMPS();  // the map snapshots of the playthrough
   // Scripts the editor changed that couldn't be reloaded while they ran.
   if (lump_reloading.scripts.changed != 0) RELOAD_SCRIPTS(true);
   CLEANUP_GAME_SLICES();

@@ -49,6 +49,8 @@
 
 void reset_game_layer_state(ResetScope scope) {
   // Scripts first: they hold script records and handles into the slices.
+  // Each of the two starts with its play reset (reset_script_play,
+  // reset_state_play), which RESETGAME calls in the same order.
   reset_script_game();
   // The slice tree first: party records and map data point into it.
   reset_state_game();

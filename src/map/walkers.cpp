@@ -20,12 +20,6 @@ void INIT_WALKERS(int32_t x, int32_t y, int32_t dir) {
   RESETCATERPILLAR();
 }
 
-void RESET_WALKERS() {
-  TrailPoint& leader = cats[0];
-  leader.x = leader.y = leader.z = 0;
-  leader.dir = dirUp;
-}
-
 bool WALKER_ON_TILE(int32_t rank) {
   if (!valid_rank(rank)) {
     showbug("walker_on_tile: bad rank " + std::to_string(rank));

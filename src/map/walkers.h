@@ -6,8 +6,6 @@
 
 // Every walker's speed 4; the leader at (x, y) pixels facing dir; RESETCATERPILLAR.
 void INIT_WALKERS(int32_t x, int32_t y, int32_t dir);
-// The leader's x, y, z and facing := 0 (the game reset).
-void RESET_WALKERS();
 // The rank's walker has no step left on either axis.
 bool WALKER_ON_TILE(int32_t rank);
 // The leader's step: ygo (vertical) or xgo := go pixels, facing dir.

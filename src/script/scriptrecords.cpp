@@ -1,17 +1,26 @@
 #include "script/scriptrecords.h"
 
 #include "script/embedtext.h"
+#include "script/fibres.h"
 #include "script/interrupt.h"
 #include "script/scriptdata.h"
 #include "script/scripterr.h"
 #include "state/plotstr.h"
 #include "util/lists.h"
 
+ScriptPlay script_play;
 ScriptGame script_game;
 ScriptRun script_run;
 
+void reset_script_play() {
+  KILLALLSCRIPTS();
+  script_play = ScriptPlay{};
+}
+
 void reset_script_game() {
-  // The records point into the cache (and hold its references): both go at once.
+  // The fibres give back their references while the cache they point into
+  // still stands.
+  reset_script_play();
   release_script_cache();
   DESTROYSTACK(script_game.script_stack);
   script_game = ScriptGame{};

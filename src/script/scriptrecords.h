@@ -1,8 +1,9 @@
-// The script engine's state in two records: what one game's scripts use
-// (script_game: the stack of running scripts, the heap, the globals, the
-// trigger queue, the cache of loaded scripts) and what the run keeps across
-// games (script_run: the command table, the wait tests, the profiler, the
-// hidden script errors, the menu handle counters). Each reset starts its
+// The script engine's state in three records: what a new playthrough starts
+// afresh (script_play: the fibres, their heap, the globals, the trigger
+// queue), what one game's scripts use besides (script_game: the interpreter's
+// values, the cache of loaded scripts, the debugger) and what the run keeps
+// across games (script_run: the command table, the wait tests, the profiler,
+// the hidden script errors, the menu handle counters). Each reset starts its
 // record afresh. The old names are bound to the fields below.
 #pragma once
 
@@ -23,22 +24,30 @@
 struct CompiledScript;
 struct ScriptData;
 
-struct ScriptGame {
-  // The stack of running scripts and the interpreter's values.
+// What a new playthrough starts afresh: both the restart after a game over
+// (RESETGAME) and the end of the game reset it.
+struct ScriptPlay {
+  int32_t nowscript = -1;  // running record's index; -1 when none
   OldScriptState scrat[script_records + 1];  // running scripts; index = position on the stack of all scripts
   ScriptCallRecord script_calls[script_records + 1];  // parallel to scrat: how each was started, what it waits on
   int32_t script_heap[script_heap_last + 1]{};  // the running scripts' local variables
   int32_t script_globals[max_global_id + 1]{};  // the global variables (saved with the game)
+  ScriptQueue script_queue;  // triggered scripts waiting for the next script step
+  ScriptFibre* last_trigger = nullptr;  // what TRIGGER_SCRIPT filled last (queued or immediate_trigger); null after DEQUEUE_SCRIPTS
+
+  bool operator==(const ScriptPlay&) const = default;
+};
+extern ScriptPlay script_play;
+
+struct ScriptGame {
+  // The interpreter's values.
   int32_t retvals[max_script_args]{};  // arguments of the running command / operator
   int32_t command_argc = 0;  // argument count of the command running now
-  int32_t nowscript = -1;  // running record's index; -1 when none
   int32_t* current_node = nullptr;  // the words of the node being worked on
   int32_t script_return_value = 0;  // value of the node that finished last
   Stack script_stack{};  // evaluated argument values and saved (ptr, curargn) pairs; owns its block
   int32_t script_use_counter = 0;  // bumped when a script starts or finishes
   // Triggers and fibres.
-  ScriptQueue script_queue;  // triggered scripts waiting for the next script step
-  ScriptFibre* last_trigger = nullptr;  // what TRIGGER_SCRIPT filled last (queued or immediate_trigger); null after DEQUEUE_SCRIPTS
   ScriptFibre immediate_trigger;  // the last trigger started at once (for the trigger log)
   int32_t trigger_script_failure = 0;  // -1 when the last trigger started at once didn't start, 0 when it did
   bool insideinterpreter = false;  // EXECUTE_SCRIPT_FIBRES is running the interpreter
@@ -94,26 +103,29 @@ struct ScriptRun {
 };
 extern ScriptRun script_run;
 
-// Frees the cached scripts and the script stack's block, then a fresh
-// script_game; the plot strings are cleared too.
+// Ends every fibre (giving back their references to the cached scripts) and
+// empties the script stack and the trigger queue, then a fresh script_play.
+void reset_script_play();
+// The play reset, then frees the cached scripts and the script stack's block
+// and a fresh script_game; the plot strings are cleared too.
 void reset_script_game();
 // The embed hooks and the script engine's test seams put back, then a fresh
 // script_run.
 void reset_script_run();
 
 // ---- The old names ----
-inline auto& scrat = script_game.scrat;
-inline auto& script_calls = script_game.script_calls;
-inline auto& script_heap = script_game.script_heap;
-inline auto& script_globals = script_game.script_globals;
+inline auto& scrat = script_play.scrat;
+inline auto& script_calls = script_play.script_calls;
+inline auto& script_heap = script_play.script_heap;
+inline auto& script_globals = script_play.script_globals;
 inline auto& retvals = script_game.retvals;
-inline auto& nowscript = script_game.nowscript;
+inline auto& nowscript = script_play.nowscript;
 inline auto& current_node = script_game.current_node;
 inline auto& script_return_value = script_game.script_return_value;
 inline auto& script_stack = script_game.script_stack;
 inline auto& script_use_counter = script_game.script_use_counter;
-inline auto& script_queue = script_game.script_queue;
-inline auto& last_trigger = script_game.last_trigger;
+inline auto& script_queue = script_play.script_queue;
+inline auto& last_trigger = script_play.last_trigger;
 inline auto& immediate_trigger = script_game.immediate_trigger;
 inline auto& trigger_script_failure = script_game.trigger_script_failure;
 inline auto& insideinterpreter = script_game.insideinterpreter;

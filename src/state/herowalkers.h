@@ -39,7 +39,8 @@ inline constexpr int32_t kTrailPoints = 61;  // indices 0-60
 
 // The walkers `herow` are indexed by caterpillar rank 0-3, rank 0 the
 // leader; on the trail `cats` index 0 is the leader and rank n stands at
-// CATINDEX(n). Both are fields of state_game (state/staterecords.h).
+// CATINDEX(n). herow is a field of state_game, cats of state_play
+// (state/staterecords.h).
 
 // The context of a hero's walkabout container: its party slot, rewritten
 // when heroes change slots. Saves and loads nothing.

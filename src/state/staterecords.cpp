@@ -4,6 +4,8 @@
 #include "slices/slices.h"
 #include "state/currentmap.h"
 #include "state/gamestate.h"
+#include "state/npcinstances.h"
+#include "state/roster.h"
 #include "state/tempfiles.h"
 
 GameState GAMESTATE;
@@ -13,12 +15,17 @@ StateRun state_run;
 
 void reset_state_play() {
   if (text_box_display.root_slice) DELETESLICE(text_box_display.root_slice);
+  CLEANNPCL(npc);
+  for (int32_t slot = 0; slot < kPartySlots; ++slot) {
+    DELETEHERO(slot, true);  // its walkabout slice goes too
+    GAMESTATE.party[slot] = HeroState{};
+  }
   state_play = StatePlay{};
 }
 
 void reset_state_game() {
-  // The text box's tree first, then the walkabouts and the tree they hang in;
-  // the party's walkabouts are GAMESTATE's, deleted here with the others.
+  // The play record's slices first (the text box's, the NPCs', the party's
+  // walkabouts), then the tree they hang in.
   reset_state_play();
   CLEANUP_GAME_SLICES();
   release_currentmap();

@@ -32,9 +32,11 @@ struct IPCChannel;
 inline constexpr int32_t kTagElements = 1001;  // tag bits 0..16015
 
 // What a new playthrough of the loaded game starts afresh: both the restart
-// after a game over (RESETGAME) and the end of the game reset it.
+// after a game over (RESETGAME) and the end of the game reset it. The party
+// slots are GAMESTATE's; the same reset empties them.
 struct StatePlay {
   int32_t gold = 0;               // the party's money
+  std::array<InventorySlot, inventoryMax + 1> inventory{};  // the party's items, slots 0..inventoryMax
   std::array<int32_t, kTagElements> tags{};     // the tag bits
   std::array<int32_t, kTagElements> onetime{};  // the one-time bits (one-time-use NPCs)
   std::vector<std::unique_ptr<MenuDef>> open_menus;  // slots 0..top_menu, bottom to top
@@ -45,6 +47,8 @@ struct StatePlay {
   VehicleState vstate;            // the vehicle ride (state/vehiclestate.h)
   TextBoxDisplay text_box_display;  // the text box on screen (state/textboxstate.h)
   std::vector<PlotTimer> timers = std::vector<PlotTimer>(kDefaultTimerCount);  // the script timers (state/playtimer.h)
+  std::array<NpcInstance, kMaxNpcInstances> npc{};  // NPC instance slots; slot i is NPC reference -1 - i
+  std::array<TrailPoint, kTrailPoints> cats{};      // the caterpillar trail; index 0 is the leader
 
   bool operator==(const StatePlay&) const = default;
 };
@@ -58,7 +62,6 @@ struct StateGame {
   bool harm_tile_flash = false;   // the next drawn frame is first filled with gmap(10)'s colour
   bool check_for_death = false;   // something may have killed the party
   std::vector<int32_t> gmap = std::vector<int32_t>(1);  // the current map's settings, resized per game
-  std::array<InventorySlot, inventoryMax + 1> inventory{};  // the party's items, slots 0..inventoryMax
   std::vector<std::string> changed_lumps;  // lumps the editor changed
   int32_t last_formation = -1;    // the formation fought last; -1 none
   // NPC definitions: pool 0 the map's, pool 1 the game's global ones.
@@ -70,10 +73,8 @@ struct StateGame {
   TileMap wallmap;                // one byte a tile: wall, vehicle, harm and overhead bits
   TileMap foemap;                 // formation set a tile
   ZoneMap zonemap;                // the map's zones; owns its lists
-  std::array<NpcInstance, kMaxNpcInstances> npc{};  // NPC instance slots; slot i is NPC reference -1 - i
   // ---- The caterpillar (state/herowalkers.h)
   std::array<HeroWalker, kCaterpillarRanks> herow{};  // by rank 0-3; rank 0 is the leader
-  std::array<TrailPoint, kTrailPoints> cats{};        // the trail; index 0 is the leader
   TrailPoint scratch_point;       // what a bad rank reads and writes instead of the trail
   // ---- The menu stack's cursors (state/menustack.h)
   std::vector<int32_t> menu_cursor_memory = std::vector<int32_t>(1, 0);  // by menu record: the cursor when last closed
@@ -106,7 +107,9 @@ struct StateRun {
 };
 extern StateRun state_run;
 
-// Deletes the text box's slices, then state_play is a fresh record.
+// Deletes the text box's slices, the NPC instances' slices and zone lists and
+// the party's walkabouts (no hero-removed script runs), empties the party
+// slots, then state_play is a fresh record.
 void reset_state_play();
 // The play reset, then frees the game's slices (the walkabouts', the tree)
 // and the current map's zone lists, forgets the lump reload marks, and
@@ -123,7 +126,7 @@ inline auto& death_pending = state_game.death_pending;
 inline auto& harm_tile_flash = state_game.harm_tile_flash;
 inline auto& check_for_death = state_game.check_for_death;
 inline auto& gmap = state_game.gmap;
-inline auto& inventory = state_game.inventory;
+inline auto& inventory = state_play.inventory;
 inline auto& changed_lumps = state_game.changed_lumps;
 inline auto& last_formation = state_game.last_formation;
 inline auto& gold = state_play.gold;
@@ -134,11 +137,11 @@ inline auto& maplayers = state_game.maplayers;
 inline auto& wallmap = state_game.wallmap;
 inline auto& foemap = state_game.foemap;
 inline auto& zonemap = state_game.zonemap;
-inline auto& npc = state_game.npc;
+inline auto& npc = state_play.npc;
 inline auto& tags = state_play.tags;
 inline auto& onetime = state_play.onetime;
 inline auto& herow = state_game.herow;
-inline auto& cats = state_game.cats;
+inline auto& cats = state_play.cats;
 inline auto& open_menus = state_play.open_menus;
 inline auto& open_menu_states = state_play.open_menu_states;
 inline auto& top_menu = state_play.top_menu;

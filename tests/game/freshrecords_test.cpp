@@ -31,9 +31,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FreshRecordsTest : public PlayedGameTest {};
+class FreshRecordsTest : public PlayedGameTest {
+ protected:
+  void play_and_save();
+};
 
-TEST_F(FreshRecordsTest, AGamePlayedSavedAndEndedLeavesEveryGameRecordFresh) {
+void FreshRecordsTest::play_and_save() {
   DemoVariant variant;
   variant.heroes = {"Wren", "Ash"};
   variant.battle = true;
@@ -62,20 +65,26 @@ TEST_F(FreshRecordsTest, AGamePlayedSavedAndEndedLeavesEveryGameRecordFresh) {
   gold += 7;
   script_globals[5] = 3;  // as a script of the game would
   ASSERT_TRUE(SAVEGAME(1, ""));
+}
+
+TEST_F(FreshRecordsTest, AGamePlayedSavedAndEndedLeavesEveryGameRecordFresh) {
+  play_and_save();
+  if (HasFatalFailure()) return;
 
   // What the game left in the records that play and saving touch.
   EXPECT_NE(state_play, StatePlay{});
   EXPECT_NE(state_game, StateGame{});
   EXPECT_NE(gamedata_game, GamedataGame{});
-  EXPECT_NE(script_game, ScriptGame{});
   EXPECT_NE(save_game, SaveGame{});
   EXPECT_NE(map_game, MapGame{}) << "the text box's choice flash";
+  EXPECT_NE(script_play, ScriptPlay{}) << "the globals";
 
   // Ended with another game to run, as RUNGAME ends one.
   GAMESTATE.want.rungame = fs::absolute("played.rpg").string();
   GAMESTATE.game_running = -1;
   RESET_GAME_FINAL_CLEANUP();
   EXPECT_EQ(state_play, StatePlay{});
+  EXPECT_EQ(script_play, ScriptPlay{});
   EXPECT_EQ(state_game, StateGame{});
   EXPECT_EQ(gamedata_game, GamedataGame{});
   EXPECT_EQ(script_game, ScriptGame{});
@@ -99,6 +108,22 @@ TEST_F(FreshRecordsTest, AGamePlayedSavedAndEndedLeavesEveryGameRecordFresh) {
   EXPECT_EQ(menus_run, MenusRun{});
   EXPECT_EQ(ui_run, UiRun{});
   EXPECT_EQ(shell_run, ShellRun{});
+}
+
+// The restart after a game over starts what a playthrough holds afresh: the
+// play records and the party slots.
+TEST_F(FreshRecordsTest, ARestartAfterAGameOverLeavesThePlayRecordsFresh) {
+  play_and_save();
+  if (HasFatalFailure()) return;
+  EXPECT_NE(state_play, StatePlay{});
+  EXPECT_NE(script_play, ScriptPlay{}) << "the globals";
+  ASSERT_NE(GAMESTATE.party[0], HeroState{});
+
+  RESETGAME();
+  EXPECT_EQ(state_play, StatePlay{});
+  EXPECT_EQ(script_play, ScriptPlay{});
+  for (const HeroState& hero : GAMESTATE.party) EXPECT_EQ(hero, HeroState{});
+  ASSERT_NE(SliceTable.Root, nullptr) << "a new tree for the next playthrough";
 }
 
 }  // namespace

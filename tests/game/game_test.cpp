@@ -14,6 +14,7 @@
 #include "os/workingdir.h"
 #include "save/savegame.h"
 #include "script/scriptmisc.h"
+#include "script/scriptrecords.h"
 #include "script/scriptstate.h"
 #include "slices/plotslices.h"
 #include "script/triggers.h"
@@ -240,6 +241,20 @@ TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
   GAMESTATE.party[2].id = 4;
   GAMESTATE.party[2].name = "Hero";
   GAMESTATE.party[2].equip[1].id = 3;
+  GAMESTATE.party[2].walkabout_slice = NEWSLICEOFTYPE(slContainer, SliceTable.Walkabout);
+  inventory[4] = {.used = true, .id = 3, .num = 2, .text = "Potion  x 2"};
+  npc[6].id = 2;
+  npc[6].slice = NEWSLICEOFTYPE(slContainer, SliceTable.Walkabout);
+  cats[0] = {.x = 40, .y = 60, .z = 3, .dir = dirLeft};
+  cats[9].x = 20;
+  // A script fibre waiting on a command, a queued trigger, globals and locals.
+  nowscript = 0;
+  scrat[0].id = script_calls[0].id = 12;
+  script_calls[0].waiting = 1;
+  script_queue.push_back(std::make_unique<ScriptFibre>());
+  last_trigger = script_queue.back().get();
+  script_globals[40] = 8;
+  script_heap[5] = 6;
   GAMESTATE.paused = -1;
   GAMESTATE.shown_string = "x";
   lump_reloading.scripts.changed = -1;  // the editor changed scripts that were running
@@ -250,7 +265,11 @@ TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
   EXPECT_EQ(tags[3], 0);
   EXPECT_EQ(onetime[9], 0);
   EXPECT_EQ(gold, 0);
-  EXPECT_EQ(state_play, StatePlay{}) << "camera, plot strings, timers and ride too";
+  EXPECT_EQ(state_play, StatePlay{}) << "inventory, NPC slots, trail, camera, plot strings, timers and ride too";
+  EXPECT_EQ(script_play, ScriptPlay{}) << "no fibre, trigger, global or local is left";
+  EXPECT_EQ(nowscript, -1);
+  EXPECT_EQ(script_globals[40], 0);
+  for (const HeroState& hero : GAMESTATE.party) EXPECT_EQ(hero, HeroState{});
   EXPECT_EQ(GAMESTATE.party[2].id, -1);
   EXPECT_EQ(GAMESTATE.party[2].name, "");
   EXPECT_EQ(GAMESTATE.party[2].equip[1].id, -1);

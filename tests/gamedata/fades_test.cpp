@@ -22,6 +22,7 @@ class FadesTest : public GfxResourceTest {
     GfxResourceTest::SetUp();
     SET_DEFAULT_GFX_FUNCTION_PTRS();
     gfx_setpal = &no_setpal;
+    fake_now = 100.0;
     clock_source.monotonic = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
     for (int32_t i = 0; i < 256; ++i) gamemasterpal[i] = rgba(i, 255 - i, i / 2);

@@ -590,6 +590,8 @@ bool fake_set(void*, const char* text, std::string& why) {
 
 TEST(OsPosixTest, ScreenAndClipboardThroughBackendHooks) {
   os_hooks = {fake_screen, fake_usable, fake_get, fake_set};
+  fake_usable_ok = true;  // a repeated run starts from the fakes' first state
+  fake_clipboard.clear();
   ReportCapture capture;
   int32_t w, h;
   get_screen_size(w, h);

@@ -9,7 +9,15 @@ using interptest::reports;
 
 namespace {
 
-using ScriptStateTest = InterpTest;
+// The records point at the tests' own scripts, gone with the test: no fibre
+// may be left running for the reset after it to end.
+class ScriptStateTest : public InterpTest {
+ protected:
+  void TearDown() override {
+    nowscript = -1;
+    InterpTest::TearDown();
+  }
+};
 
 ScriptData make_script(int32_t id, int32_t vars, int32_t parent = 0, int32_t nestdepth = 0) {
   ScriptData s;

@@ -458,6 +458,7 @@ struct CountingClass : ClassSlice {
 };
 
 TEST_F(SliceTreeTest, ClassSliceOwnsItsObject) {
+  CountingClass::initialized = 0;  // a repeated run starts counting again
   Slice* p = root();
   Slice* sl = NEWCLASSSLICE(p, new CountingClass);
   EXPECT_EQ(CountingClass::initialized, 1);

@@ -85,6 +85,7 @@ TEST_F(VirtualKeyboardTest, GridButtonsAndLimits) {
 }
 
 TEST_F(VirtualKeyboardTest, CancelOnEmptyTextFlashesDelForFiveTicks) {
+  del_lit_ticks = 0;
   on_tick = &count_del_flash;
   play(taps({{3, SC_ESC}, {20, SC_LEFT}, {22, SC_DOWN}, {24, SC_ENTER}}));
   EXPECT_EQ(GAMEPAD_VIRTUAL_KEYBOARD("", 4, -1), "");

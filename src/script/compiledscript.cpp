@@ -5,6 +5,7 @@
 #include "script/fibres.h"
 #include "script/interpreter.h"
 #include "script/scriptdata.h"
+#include "script/scriptend.h"
 #include "script/scripterr.h"
 #include "script/scriptmath.h"
 #include "script/scriptrecords.h"
@@ -150,6 +151,7 @@ struct CompiledScript {
   int32_t nonlocal_max[5] = {-1, -1, -1, -1, -1};
   int32_t patched_frames[5] = {};
   bool patched = false;
+  int8_t unseen = -1;  // runs_unseen: -1 not known yet
 };
 
 namespace {
@@ -787,10 +789,9 @@ int32_t* place(CompiledScript& cs, const OldScriptState& st, const Ref& r) {
 }
 
 // The frames the code uses lie inside the heap; the frame operands point at
-// this run's frames (frames an instance was last bound to passed the checks).
-bool bind_frames(CompiledScript& cs, const OldScriptState& st) {
-  if (st.nestdepth != cs.nestdepth) return false;
-  if (cs.patched && std::memcmp(cs.patched_frames, st.frames, sizeof st.frames) == 0) return true;
+// this run's frames (frames an instance was last bound to passed the checks:
+// bind_frames, which checks and re-points only when they changed).
+[[gnu::noinline]] bool bind_frames_again(CompiledScript& cs, const OldScriptState& st) {
   if (cs.has_locals && (st.frames[0] + cs.local_min < 0 || st.frames[0] + cs.local_max > script_heap_last))
     return false;
   for (int32_t d = 0; d <= cs.nestdepth; ++d)
@@ -800,6 +801,12 @@ bool bind_frames(CompiledScript& cs, const OldScriptState& st) {
   std::memcpy(cs.patched_frames, st.frames, sizeof st.frames);
   cs.patched = true;
   return true;
+}
+
+[[gnu::always_inline]] inline bool bind_frames(CompiledScript& cs, const OldScriptState& st) {
+  if (st.nestdepth != cs.nestdepth) return false;
+  if (cs.patched && std::memcmp(cs.patched_frames, st.frames, sizeof st.frames) == 0) return true;
+  return bind_frames_again(cs, st);
 }
 
 // A caller running a callee it called directly. Its stack words (what the
@@ -812,6 +819,7 @@ struct PendingCall {
   const CallPoint* site;
   PendingCall* below;
   bool written;
+  bool unseen = false;  // the callee runs as start_unseen_call set it up
 };
 
 // The callers' stack words not yet written, below the running record st.
@@ -928,7 +936,7 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
 
 // The callee at a call site as LOADSCRIPT would give it, when it is cached
 // with its code and compiled form; null leaves the call to RUNSCRIPT.
-ScriptData* resolved_callee(CallPoint& site) {
+[[gnu::noinline]] ScriptData* resolve_callee(CallPoint& site) {
   // Ids below the triggers are the scripts' own; a trigger is decoded
   // without a report (RUNSCRIPT makes it).
   const int32_t n = site.id < kFirstTrigger ? site.id : DECODETRIGGER(site.id, false);
@@ -943,6 +951,14 @@ ScriptData* resolved_callee(CallPoint& site) {
   return scr;
 }
 
+// The callee last resolved while nothing changed, else resolve_callee.
+[[gnu::always_inline]] inline ScriptData* resolved_callee(CallPoint& site) {
+  if (site.scr && site.id == site.n && site.id > 0 && site.id < kFirstTrigger &&
+      site.generation == script_cache_generation)
+    return site.scr;
+  return resolve_callee(site);
+}
+
 // SUBSTART's work for a callee that starts at once, its stack base given:
 // false (nothing changed) when the stack must grow first, which the walker
 // does.
@@ -955,7 +971,7 @@ bool start_root(OldScriptState& st, int32_t base) {
 }
 
 // The walker's steps from the root's end (point pi) to the finished script:
-// the root's values popped, the record done, then FUNCTIONDONE. True when the
+// the root's values popped, the record done, then FUNCTIONDONE's. True when the
 // caller below in the same fibre goes on (it always is there for a call).
 bool finish_called_script(const CompiledScript& cs, OldScriptState& st, int32_t pi) {
   const Point& p = cs.points[static_cast<size_t>(pi)];
@@ -967,7 +983,7 @@ bool finish_called_script(const CompiledScript& cs, OldScriptState& st, int32_t 
   st.state = stdone;
   current_node = st.code + p.ptr;
   script_return_value = 0;
-  return FUNCTIONDONE() == 0;
+  return finish_running_script() == 0;
 }
 
 // The instances of a script's compiled form in use are the first ones: a run
@@ -997,6 +1013,28 @@ template <bool kChecks>
 Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& counter, bool (*check)(),
                 PendingCall* chain);
 
+// Whether the code runs from its start to its end without a point where
+// anything outside may look: no call, back edge, command, exit or divisor
+// that may be 0, and every jump forward.
+[[gnu::noinline]] bool find_unseen(CompiledScript& cs) {
+  if (cs.has_loop || cs.has_calls || !cs.runs_through) return false;
+  for (size_t i = 0; i < cs.ins.size(); ++i) {
+    const Ins& in = cs.ins[i];
+    switch (in.op) {
+      case opMod: case opDiv: case opForLoop: case opBack: case opCheck: case opExit: case opCall: return false;
+      case opJz: case opAndSkip: case opOrSkip: case opJmp: case opForTest:
+        if (static_cast<size_t>(in.t) <= i) return false;
+        break;
+      default: break;
+    }
+  }
+  return true;
+}
+[[gnu::always_inline]] inline bool runs_unseen(CompiledScript& cs) {
+  if (cs.unseen < 0) cs.unseen = find_unseen(cs);
+  return cs.unseen != 0;
+}
+
 constexpr int32_t kMaxLazyArgs = 32;
 
 // A script call from compiled code, made as the walker's RUNSCRIPT would make
@@ -1021,16 +1059,31 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
                     int64_t{st.stackbase} + p.words + 8 < script_stack.size &&
                     int64_t{base} + scr->code[2] + 5 < script_stack.size;
   if (lazy) {
+    int32_t args[kMaxLazyArgs];
+    const int32_t* const* w = cs.call_words.data() + site.first_word + (site.words - static_cast<uint32_t>(site.argc));
+    for (int32_t i = 0; i < site.argc; ++i) args[i] = *w[i];
+    // A callee nothing can see while it runs leaves no record behind: only
+    // what outlasts it is written (frames that fail the checks take the
+    // long way below, which writes the same frame again).
+    if (runs_unseen(*ccs) && start_unseen_call(*scr, site.n, p.ptr, args, site.argc)) {
+      OldScriptState& callee = scrat[nowscript + 1];
+      if (bind_frames(*ccs, callee)) {
+        ++compiled_direct_calls;
+        self.unseen = true;
+        if (execute<kChecks>(*ccs, callee, 0, counter, check, &self) != kReturned) return kHandedOver;
+        const int32_t ret = callee.ret;
+        finish_unseen_call(*scr);
+        script_return_value = ret;
+        cs.regs[static_cast<size_t>(cs.entries[static_cast<size_t>(site.entry)].dst)] = ret;
+        return kReturned;
+      }
+    }
     set_point(st, p, *site.rv);
-    if (!run_resolved_script(*scr, site.n)) {
+    if (!run_resolved_script(*scr, site.n, args, site.argc)) {
       rebuild_call(cs, st, site, below);
       return kHandedOver;
     }
     ++compiled_direct_calls;
-    int32_t args[kMaxLazyArgs];
-    const int32_t* const* w = cs.call_words.data() + site.first_word + (site.words - static_cast<uint32_t>(site.argc));
-    for (int32_t i = 0; i < site.argc; ++i) args[i] = *w[i];
-    set_script_args(args, site.argc);
     OldScriptState& callee = scrat[nowscript];
     start_root(callee, base);  // the room was checked
     if (!bind_frames(*ccs, callee)) {
@@ -1040,11 +1093,11 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
   } else {
     rebuild_call(cs, st, site, below);
     self.written = true;
-    if (st.state != stnext || !scr || !run_resolved_script(*scr, site.n)) return kHandedOver;
-    ++compiled_direct_calls;
     // As the walker: the arguments popped into the callee's frame, then SUBSTART.
+    if (st.state != stnext || !scr || !run_resolved_script(*scr, site.n, script_stack.position - site.argc, site.argc))
+      return kHandedOver;
+    ++compiled_direct_calls;
     script_stack.position -= site.argc;
-    set_script_args(script_stack.position, site.argc);
     OldScriptState& callee = scrat[nowscript];
     if (!ccs || !start_root(callee, script_stack_depth()) || !bind_frames(*ccs, callee)) return kHandedOver;
   }
@@ -1194,7 +1247,7 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
       counter = interpreter_check_every - n;
       if (chain) {
         --primary.active;
-        return finish_called_script(cs, st, ip->x) ? kReturned : kHandedOver;
+        return chain->unseen || finish_called_script(cs, st, ip->x) ? kReturned : kHandedOver;
       }
       rebuild(cs, st, ip->x, chain);
       return leave(kHandedOver);

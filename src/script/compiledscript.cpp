@@ -151,7 +151,6 @@ struct CompiledScript {
   int32_t nonlocal_max[5] = {-1, -1, -1, -1, -1};
   int32_t patched_frames[5] = {};
   bool patched = false;
-  int8_t unseen = -1;  // runs_unseen: -1 not known yet
 };
 
 namespace {
@@ -815,17 +814,22 @@ int32_t* place(CompiledScript& cs, const OldScriptState& st, const Ref& r) {
 // uses them (a recursion runs another instance). Written ones lie below.
 struct PendingCall {
   const CompiledScript* cs;
-  const OldScriptState* st;
+  OldScriptState* st;
   const CallPoint* site;
   PendingCall* below;
   bool written;
-  bool unseen = false;  // the callee runs as start_unseen_call set it up
+  // The callee runs as start_unseen_call set it up: its start is finished
+  // (see_call) before anything may look.
+  bool unseen = false;
 };
+
+void see_call(PendingCall& q);
 
 // The callers' stack words not yet written, below the running record st.
 void write_pending(PendingCall* chain, const OldScriptState& st) {
   if (!chain || chain->written) return;
   for (PendingCall* q = chain; q && !q->written; q = q->below) {
+    if (q->unseen) see_call(*q);
     // The words up to the arguments, which the call popped.
     int32_t* sp = script_stack.bottom + q->st->stackbase;
     const int32_t* const* w = q->cs->call_words.data() + q->site->first_word;
@@ -970,6 +974,17 @@ bool start_root(OldScriptState& st, int32_t base) {
   return true;
 }
 
+// The rest of the start of a callee running unseen, as call_script's direct
+// call would have made it: the caller's record at the call, the callee's
+// record pushed (its frame as it is now) and started.
+[[gnu::noinline]] void see_call(PendingCall& q) {
+  q.unseen = false;
+  const Point& p = q.cs->points[static_cast<size_t>(q.site->point)];
+  set_point(*q.st, p, *q.site->rv);
+  see_unseen_call(*q.site->scr, q.site->n);
+  start_root(scrat[nowscript], q.st->stackbase + p.words - q.site->argc);  // the room was checked
+}
+
 // The walker's steps from the root's end (point pi) to the finished script:
 // the root's values popped, the record done, then FUNCTIONDONE's. True when the
 // caller below in the same fibre goes on (it always is there for a call).
@@ -1013,27 +1028,6 @@ template <bool kChecks>
 Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& counter, bool (*check)(),
                 PendingCall* chain);
 
-// Whether the code runs from its start to its end without a point where
-// anything outside may look: no call, back edge, command, exit or divisor
-// that may be 0, and every jump forward.
-[[gnu::noinline]] bool find_unseen(CompiledScript& cs) {
-  if (cs.has_loop || cs.has_calls || !cs.runs_through) return false;
-  for (size_t i = 0; i < cs.ins.size(); ++i) {
-    const Ins& in = cs.ins[i];
-    switch (in.op) {
-      case opMod: case opDiv: case opForLoop: case opBack: case opCheck: case opExit: case opCall: return false;
-      case opJz: case opAndSkip: case opOrSkip: case opJmp: case opForTest:
-        if (static_cast<size_t>(in.t) <= i) return false;
-        break;
-      default: break;
-    }
-  }
-  return true;
-}
-[[gnu::always_inline]] inline bool runs_unseen(CompiledScript& cs) {
-  if (cs.unseen < 0) cs.unseen = find_unseen(cs);
-  return cs.unseen != 0;
-}
 
 constexpr int32_t kMaxLazyArgs = 32;
 
@@ -1049,6 +1043,7 @@ constexpr int32_t kMaxLazyArgs = 32;
 template <bool kChecks>
 Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int32_t& counter, bool (*check)(),
                     PendingCall* below) {
+  if (below && below->unseen) see_call(*below);
   const Point& p = cs.points[static_cast<size_t>(site.point)];
   PendingCall self{&cs, &st, &site, below, false};
   ScriptData* scr = compiled_scripts_enabled && GAMESTATE.debug_scripts == 0 ? resolved_callee(site) : nullptr;
@@ -1062,19 +1057,25 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
     int32_t args[kMaxLazyArgs];
     const int32_t* const* w = cs.call_words.data() + site.first_word + (site.words - static_cast<uint32_t>(site.argc));
     for (int32_t i = 0; i < site.argc; ++i) args[i] = *w[i];
-    // A callee nothing can see while it runs leaves no record behind: only
-    // what outlasts it is written (frames that fail the checks take the
-    // long way below, which writes the same frame again).
-    if (runs_unseen(*ccs) && start_unseen_call(*scr, site.n, p.ptr, args, site.argc)) {
+    // The callee starts unseen: only what outlasts the call is written
+    // until something may look (see_call), and a call that ends unseen
+    // leaves no record behind. Frames that fail the checks take the long way
+    // below, which writes the same frame again.
+    if (start_unseen_call(*scr, site.n, p.ptr, args, site.argc)) {
       OldScriptState& callee = scrat[nowscript + 1];
       if (bind_frames(*ccs, callee)) {
         ++compiled_direct_calls;
         self.unseen = true;
         if (execute<kChecks>(*ccs, callee, 0, counter, check, &self) != kReturned) return kHandedOver;
-        const int32_t ret = callee.ret;
-        finish_unseen_call(*scr);
-        script_return_value = ret;
-        cs.regs[static_cast<size_t>(cs.entries[static_cast<size_t>(site.entry)].dst)] = ret;
+        if (self.unseen) {
+          const int32_t ret = callee.ret;
+          finish_unseen_call(*scr);
+          script_return_value = ret;
+          cs.regs[static_cast<size_t>(cs.entries[static_cast<size_t>(site.entry)].dst)] = ret;
+          return kReturned;
+        }
+        script_stack.position = script_stack.bottom + st.stackbase;
+        cs.regs[static_cast<size_t>(cs.entries[static_cast<size_t>(site.entry)].dst)] = script_return_value;
         return kReturned;
       }
     }

@@ -68,7 +68,7 @@ void release(OldScriptState& st) {
 
 // The record of a script starting at index: state start, its heap frame
 // cleared, enclosing scripts' frames found.
-[[gnu::always_inline]] inline const char* set_up_record(int32_t index, ScriptData* script) {
+[[gnu::always_inline]] inline const char* set_up_record(int32_t index, ScriptData* script, bool clear = true) {
   OldScriptState& st = scrat[index];
   st.state = ststart;
   st.ptr = 0;
@@ -89,7 +89,7 @@ void release(OldScriptState& st) {
   st.frames[0] = index > 0 ? scrat[index - 1].heapend : 0;
   st.heapend = st.frames[0] + script->vars;
   if (st.heapend > script_heap_last) return "script heap overflow";
-  clear_frame(st.frames[0], st.heapend);
+  if (clear) clear_frame(st.frames[0], st.heapend);
 
   if (script->parent == 0) return nullptr;
   const int32_t found = find_parent_record(index, script->parent);
@@ -108,8 +108,9 @@ void release(OldScriptState& st) {
 }
 
 // RUNSCRIPT from its step 7 on, the script loaded: its record set up and pushed.
+// clear false: the frame is already what the start leaves.
 [[gnu::always_inline]] inline int32_t start_loaded_script(int32_t index, int32_t n, ScriptData* scr, bool newcall,
-                                                          const char* trigger_type) {
+                                                          const char* trigger_type, bool clear = true) {
   if (script_profiling) scr->numcalls++;
   scr->lastuse = ++script_use_counter;
   if (newcall) scr->trigger_type = trigger_type;
@@ -118,7 +119,7 @@ void release(OldScriptState& st) {
   call = ScriptCallRecord{};
   call.scr = scr;
   call.id = n;
-  if (const char* err = set_up_record(index, scr)) {
+  if (const char* err = set_up_record(index, scr, clear)) {
     report_start_failure(trigger_type, n, err);
     return 0;
   }
@@ -202,6 +203,13 @@ bool start_unseen_call(ScriptData& scr, int32_t n, int32_t caller_ptr, const int
   clear_frame(frame0, frame0 + scr.vars);
   write_args(frame0, scr, args, argc);
   return true;
+}
+
+void see_unseen_call(ScriptData& scr, int32_t n) {
+  OldScriptState& st = scrat[nowscript + 1];
+  const int32_t ret = st.ret;
+  start_loaded_script(nowscript + 1, n, &scr, false, "called", false);
+  st.ret = ret;
 }
 
 void finish_unseen_call(ScriptData& scr) {

@@ -18,15 +18,17 @@ int32_t RUNSCRIPT(int32_t id, bool newcall, bool double_trigger_check, const cha
 // arguments set (set_script_args): true when it started it; false, with
 // nothing changed, where RUNSCRIPT would refuse or report.
 bool run_resolved_script(ScriptData& scr, int32_t n, const int32_t* args, int32_t argc);
-// The same for a call nothing can see while it runs (the compiled form of a
-// callee without a call, loop, command or report, not profiled, without
-// enclosing frames): only what outlasts the call is done, the caller's call
-// record and the callee's frame with its arguments, and of the callee's record
-// frames[0], nestdepth and ret; false, nothing changed, where
-// run_resolved_script would refuse or the callee has a parent or is profiled. finish_unseen_call, once it ran, does
-// what its start and end leave in the script cache.
-// caller_ptr is the call's node, where the caller's record isn't written.
+// The same for a call nothing may see yet (a compiled callee, not profiled,
+// without enclosing frames): only what outlasts the call is done, the
+// caller's call record (caller_ptr the call's node: the caller's record isn't
+// written) and the callee's frame with its arguments, and of the callee's
+// record frames[0], nestdepth and ret; false, nothing changed, where
+// run_resolved_script would refuse or the callee doesn't qualify. Before
+// anything may look, see_unseen_call does the rest of the start (all but the
+// frame, the callee's ret kept); a call that ends unseen ends with
+// finish_unseen_call, what its start and end leave in the script cache.
 bool start_unseen_call(ScriptData& scr, int32_t n, int32_t caller_ptr, const int32_t* args, int32_t argc);
+void see_unseen_call(ScriptData& scr, int32_t n);
 void finish_unseen_call(ScriptData& scr);
 
 // From a command body: the running script waits; the wait is tested once a

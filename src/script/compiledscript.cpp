@@ -804,7 +804,12 @@ int32_t* place(CompiledScript& cs, const OldScriptState& st, const Ref& r) {
 
 [[gnu::always_inline]] inline bool bind_frames(CompiledScript& cs, const OldScriptState& st) {
   if (st.nestdepth != cs.nestdepth) return false;
-  if (cs.patched && std::memcmp(cs.patched_frames, st.frames, sizeof st.frames) == 0) return true;
+  // Only the frames the code uses, word by word (the record was just written).
+  if (cs.patched) {
+    bool same = true;
+    for (int32_t d = 0; d <= cs.nestdepth; ++d) same &= cs.patched_frames[d] == st.frames[d];
+    if (same) return true;
+  }
   return bind_frames_again(cs, st);
 }
 

@@ -828,13 +828,13 @@ struct PendingCall {
   bool unseen = false;
 };
 
-void see_call(PendingCall& q);
+void see_calls(PendingCall* chain);
 
 // The callers' stack words not yet written, below the running record st.
 void write_pending(PendingCall* chain, const OldScriptState& st) {
   if (!chain || chain->written) return;
+  see_calls(chain);
   for (PendingCall* q = chain; q && !q->written; q = q->below) {
-    if (q->unseen) see_call(*q);
     // The words up to the arguments, which the call popped.
     int32_t* sp = script_stack.bottom + q->st->stackbase;
     const int32_t* const* w = q->cs->call_words.data() + q->site->first_word;
@@ -982,12 +982,24 @@ bool start_root(OldScriptState& st, int32_t base) {
 // The rest of the start of a callee running unseen, as call_script's direct
 // call would have made it: the caller's record at the call, the callee's
 // record pushed (its frame as it is now) and started.
-[[gnu::noinline]] void see_call(PendingCall& q) {
+void see_call(PendingCall& q) {
   q.unseen = false;
   const Point& p = q.cs->points[static_cast<size_t>(q.site->point)];
   set_point(*q.st, p, *q.site->rv);
-  see_unseen_call(*q.site->scr, q.site->n);
+  see_unseen_call(*q.site->scr, q.site->n, p.ptr);
   start_root(scrat[nowscript], q.st->stackbase + p.words - q.site->argc);  // the room was checked
+}
+
+// Every unseen call of the chain, from the lowest (the unseen ones are the
+// top of the chain: a call's start is finished before those above it).
+[[gnu::noinline]] void see_unseen_calls(PendingCall* chain) {
+  PendingCall* unseen[script_records + 1];
+  int32_t n = 0;
+  for (PendingCall* q = chain; q && q->unseen && n <= script_records; q = q->below) unseen[n++] = q;
+  while (n > 0) see_call(*unseen[--n]);
+}
+[[gnu::always_inline]] inline void see_calls(PendingCall* chain) {
+  if (chain && chain->unseen) see_unseen_calls(chain);
 }
 
 // The walker's steps from the root's end (point pi) to the finished script:
@@ -1048,7 +1060,6 @@ constexpr int32_t kMaxLazyArgs = 32;
 template <bool kChecks>
 Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int32_t& counter, bool (*check)(),
                     PendingCall* below) {
-  if (below && below->unseen) see_call(*below);
   const Point& p = cs.points[static_cast<size_t>(site.point)];
   PendingCall self{&cs, &st, &site, below, false};
   ScriptData* scr = compiled_scripts_enabled && GAMESTATE.debug_scripts == 0 ? resolved_callee(site) : nullptr;
@@ -1062,28 +1073,31 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
     int32_t args[kMaxLazyArgs];
     const int32_t* const* w = cs.call_words.data() + site.first_word + (site.words - static_cast<uint32_t>(site.argc));
     for (int32_t i = 0; i < site.argc; ++i) args[i] = *w[i];
-    // The callee starts unseen: only what outlasts the call is written
-    // until something may look (see_call), and a call that ends unseen
-    // leaves no record behind. Frames that fail the checks take the long way
-    // below, which writes the same frame again.
-    if (start_unseen_call(*scr, site.n, p.ptr, args, site.argc)) {
-      OldScriptState& callee = scrat[nowscript + 1];
-      if (bind_frames(*ccs, callee)) {
-        ++compiled_direct_calls;
-        self.unseen = true;
-        if (execute<kChecks>(*ccs, callee, 0, counter, check, &self) != kReturned) return kHandedOver;
-        if (self.unseen) {
-          const int32_t ret = callee.ret;
-          finish_unseen_call(*scr);
-          script_return_value = ret;
-          cs.regs[static_cast<size_t>(cs.entries[static_cast<size_t>(site.entry)].dst)] = ret;
-          return kReturned;
-        }
-        script_stack.position = script_stack.bottom + st.stackbase;
-        cs.regs[static_cast<size_t>(cs.entries[static_cast<size_t>(site.entry)].dst)] = script_return_value;
+    // The callee starts unseen (st may be unseen too): only what outlasts
+    // the call or a call from the callee needs is written until something
+    // may look (see_calls), and a call that ends unseen leaves no record.
+    const int32_t caller = static_cast<int32_t>(&st - &scrat[0]);
+    if (start_unseen_call(*scr, site.n, caller, p.ptr, base, args, site.argc)) {
+      OldScriptState& callee = scrat[caller + 1];
+      ++compiled_direct_calls;
+      self.unseen = true;
+      if (!bind_frames(*ccs, callee)) {
+        write_pending(&self, callee);
+        return kHandedOver;
+      }
+      if (execute<kChecks>(*ccs, callee, 0, counter, check, &self) != kReturned) return kHandedOver;
+      if (self.unseen) {
+        const int32_t ret = callee.ret;
+        finish_unseen_call(*scr);
+        script_return_value = ret;
+        cs.regs[static_cast<size_t>(cs.entries[static_cast<size_t>(site.entry)].dst)] = ret;
         return kReturned;
       }
+      script_stack.position = script_stack.bottom + st.stackbase;
+      cs.regs[static_cast<size_t>(cs.entries[static_cast<size_t>(site.entry)].dst)] = script_return_value;
+      return kReturned;
     }
+    see_calls(below);
     set_point(st, p, *site.rv);
     if (!run_resolved_script(*scr, site.n, args, site.argc)) {
       rebuild_call(cs, st, site, below);
@@ -1097,6 +1111,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
       return kHandedOver;
     }
   } else {
+    see_calls(below);
     rebuild_call(cs, st, site, below);
     self.written = true;
     // As the walker: the arguments popped into the callee's frame, then SUBSTART.

@@ -108,18 +108,19 @@ void release(OldScriptState& st) {
 }
 
 // RUNSCRIPT from its step 7 on, the script loaded: its record set up and pushed.
-// clear false: the frame is already what the start leaves.
+// unseen: the frame, the use counter and the reference are already what the
+// start leaves (see_unseen_call).
 [[gnu::always_inline]] inline int32_t start_loaded_script(int32_t index, int32_t n, ScriptData* scr, bool newcall,
-                                                          const char* trigger_type, bool clear = true) {
+                                                          const char* trigger_type, bool unseen = false) {
   if (script_profiling) scr->numcalls++;
-  scr->lastuse = ++script_use_counter;
+  if (!unseen) scr->lastuse = ++script_use_counter;
   if (newcall) scr->trigger_type = trigger_type;
 
   ScriptCallRecord& call = script_calls[index];
   call = ScriptCallRecord{};
   call.scr = scr;
   call.id = n;
-  if (const char* err = set_up_record(index, scr, clear)) {
+  if (const char* err = set_up_record(index, scr, !unseen)) {
     report_start_failure(trigger_type, n, err);
     return 0;
   }
@@ -128,7 +129,7 @@ void release(OldScriptState& st) {
     scrat[index - 1].state = -scrat[index - 1].state;  // suspends the fibre below
   }
   nowscript = index;
-  script_add_reference(*scr);
+  if (!unseen) script_add_reference(*scr);
   if (script_profiling) {
     if (newcall) START_FIBRE_TIMING();
     else SCRIPT_CALL_TIMING();
@@ -171,12 +172,12 @@ int32_t RUNSCRIPT(int32_t id, bool newcall, bool double_trigger_check, const cha
 
 namespace {
 
-// The refusals of run_resolved_script.
-[[gnu::always_inline]] inline bool can_run_resolved(const ScriptData& scr, int32_t n) {
-  const int32_t index = nowscript + 1;
-  if (!insideinterpreter || nowscript < 0 || index > kMaxScriptIndex || scr.id != n || n <= 0 || !scr.code)
+// The refusals of run_resolved_script, for a call from record caller.
+[[gnu::always_inline]] inline bool can_run_resolved(const ScriptData& scr, int32_t n, int32_t caller) {
+  const int32_t index = caller + 1;
+  if (!insideinterpreter || caller < 0 || index > kMaxScriptIndex || scr.id != n || n <= 0 || !scr.code)
     return false;
-  if (int64_t{scrat[nowscript].heapend} + scr.vars > script_heap_last) return false;
+  if (int64_t{scrat[caller].heapend} + scr.vars > script_heap_last) return false;
   return scr.parent == 0 || find_parent_record(index, scr.parent) >= 0;
 }
 
@@ -184,7 +185,7 @@ namespace {
 
 bool run_resolved_script(ScriptData& scr, int32_t n, const int32_t* args, int32_t argc) {
   // What RUNSCRIPT would refuse or report is left to it.
-  if (!can_run_resolved(scr, n)) return false;
+  if (!can_run_resolved(scr, n, nowscript)) return false;
   const int32_t index = nowscript + 1;
   remember_current_node(script_calls[nowscript], scrat[nowscript]);
   if (start_loaded_script(index, n, &scr, false, "called") != 1) return false;
@@ -192,35 +193,48 @@ bool run_resolved_script(ScriptData& scr, int32_t n, const int32_t* args, int32_
   return true;
 }
 
-bool start_unseen_call(ScriptData& scr, int32_t n, int32_t caller_ptr, const int32_t* args, int32_t argc) {
-  if (script_profiling || scr.parent != 0 || scr.nestdepth != 0 || !can_run_resolved(scr, n)) return false;
-  remember_node(script_calls[nowscript], scrat[nowscript], caller_ptr);
-  const int32_t frame0 = scrat[nowscript].heapend;
-  OldScriptState& st = scrat[nowscript + 1];
+bool start_unseen_call(ScriptData& scr, int32_t n, int32_t caller, int32_t caller_ptr, int32_t base,
+                       const int32_t* args, int32_t argc) {
+  if (script_profiling || scr.parent != 0 || scr.nestdepth != 0 || !can_run_resolved(scr, n, caller)) return false;
+  const OldScriptState& up = scrat[caller];
+  remember_node(script_calls[caller], up, caller_ptr);
+  scr.lastuse = ++script_use_counter;
+  script_add_reference(scr);
+  const int32_t frame0 = up.heapend;
+  // The node a call from the callee names, as in a fresh call record.
+  ScriptCallRecord& call = script_calls[caller + 1];
+  call.curkind = call.curvalue = call.curargc = -1;
+  OldScriptState& st = scrat[caller + 1];
+  st.code = scr.code.get();
+  st.codesize = scr.size;
   st.frames[0] = frame0;
+  st.heapend = frame0 + scr.vars;
   st.nestdepth = 0;
   st.ret = 0;
-  clear_frame(frame0, frame0 + scr.vars);
+  st.stackbase = base;
+  clear_frame(frame0, st.heapend);
   write_args(frame0, scr, args, argc);
   return true;
 }
 
-void see_unseen_call(ScriptData& scr, int32_t n) {
+void see_unseen_call(ScriptData& scr, int32_t n, int32_t caller_ptr) {
   OldScriptState& st = scrat[nowscript + 1];
+  ScriptCallRecord& call = script_calls[nowscript + 1];
+  // What the callee did while unseen: its ret, the node of its last call.
   const int32_t ret = st.ret;
-  start_loaded_script(nowscript + 1, n, &scr, false, "called", false);
+  const int32_t node[3] = {call.curkind, call.curvalue, call.curargc};
+  remember_node(script_calls[nowscript], scrat[nowscript], caller_ptr);
+  start_loaded_script(nowscript + 1, n, &scr, false, "called", true);
   st.ret = ret;
+  call.curkind = node[0];
+  call.curvalue = node[1];
+  call.curargc = node[2];
 }
 
 void finish_unseen_call(ScriptData& scr) {
-  // The use counter as the start and the end bump it; a script that goes
-  // idle at its end may free scripts.
-  script_use_counter += 2;
+  ++script_use_counter;
   scr.lastuse = script_use_counter;
-  if (scr.refcount == 0) {
-    script_add_reference(scr);
-    DEREF_SCRIPT(&scr);
-  }
+  DEREF_SCRIPT(&scr);
 }
 
 void SCRIPT_START_WAITING(int32_t waitarg, int32_t waitarg2) {

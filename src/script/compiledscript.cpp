@@ -5,6 +5,7 @@
 #include "script/fibres.h"
 #include "script/interpreter.h"
 #include "script/scriptdata.h"
+#include "script/scriptend.h"
 #include "script/scripterr.h"
 #include "script/scriptmath.h"
 #include "script/scriptrecords.h"
@@ -950,10 +951,9 @@ int32_t* place(CompiledScript& cs, const OldScriptState& st, const Ref& r) {
 }
 
 // The frames the code uses lie inside the heap; the frame operands point at
-// this run's frames (frames an instance was last bound to passed the checks).
-bool bind_frames(CompiledScript& cs, const OldScriptState& st) {
-  if (st.nestdepth != cs.nestdepth) return false;
-  if (cs.patched && std::memcmp(cs.patched_frames, st.frames, sizeof st.frames) == 0) return true;
+// this run's frames (frames an instance was last bound to passed the checks:
+// bind_frames, which checks and re-points only when they changed).
+[[gnu::noinline]] bool bind_frames_again(CompiledScript& cs, const OldScriptState& st) {
   if (cs.has_locals && (st.frames[0] + cs.local_min < 0 || st.frames[0] + cs.local_max > script_heap_last))
     return false;
   for (int32_t d = 0; d <= cs.nestdepth; ++d)
@@ -965,21 +965,38 @@ bool bind_frames(CompiledScript& cs, const OldScriptState& st) {
   return true;
 }
 
+[[gnu::always_inline]] inline bool bind_frames(CompiledScript& cs, const OldScriptState& st) {
+  if (st.nestdepth != cs.nestdepth) return false;
+  // Only the frames the code uses, word by word (the record was just written).
+  if (cs.patched) {
+    bool same = true;
+    for (int32_t d = 0; d <= cs.nestdepth; ++d) same &= cs.patched_frames[d] == st.frames[d];
+    if (same) return true;
+  }
+  return bind_frames_again(cs, st);
+}
+
 // A caller running a callee it called directly. Its stack words (what the
 // walker holds below the callee) are written only when something may look:
 // a rebuild above it. Until then its registers hold them, and nothing else
 // uses them (a recursion runs another instance). Written ones lie below.
 struct PendingCall {
   const CompiledScript* cs;
-  const OldScriptState* st;
+  OldScriptState* st;
   const CallPoint* site;
   PendingCall* below;
   bool written;
+  // The callee runs as start_unseen_call set it up: its start is finished
+  // (see_call) before anything may look.
+  bool unseen = false;
 };
+
+void see_calls(PendingCall* chain);
 
 // The callers' stack words not yet written, below the running record st.
 void write_pending(PendingCall* chain, const OldScriptState& st) {
   if (!chain || chain->written) return;
+  see_calls(chain);
   for (PendingCall* q = chain; q && !q->written; q = q->below) {
     // The words up to the arguments, which the call popped.
     int32_t* sp = script_stack.bottom + q->st->stackbase;
@@ -1091,7 +1108,7 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
 
 // The callee at a call site as LOADSCRIPT would give it, when it is cached
 // with its code and compiled form; null leaves the call to RUNSCRIPT.
-ScriptData* resolved_callee(CallPoint& site) {
+[[gnu::noinline]] ScriptData* resolve_callee(CallPoint& site) {
   // Ids below the triggers are the scripts' own; a trigger is decoded
   // without a report (RUNSCRIPT makes it).
   const int32_t n = site.id < kFirstTrigger ? site.id : DECODETRIGGER(site.id, false);
@@ -1106,6 +1123,14 @@ ScriptData* resolved_callee(CallPoint& site) {
   return scr;
 }
 
+// The callee last resolved while nothing changed, else resolve_callee.
+[[gnu::always_inline]] inline ScriptData* resolved_callee(CallPoint& site) {
+  if (site.scr && site.id == site.n && site.id > 0 && site.id < kFirstTrigger &&
+      site.generation == script_cache_generation)
+    return site.scr;
+  return resolve_callee(site);
+}
+
 // SUBSTART's work for a callee that starts at once, its stack base given:
 // false (nothing changed) when the stack must grow first, which the walker
 // does.
@@ -1117,8 +1142,31 @@ bool start_root(OldScriptState& st, int32_t base) {
   return true;
 }
 
+// The rest of the start of a callee running unseen, as call_script's direct
+// call would have made it: the caller's record at the call, the callee's
+// record pushed (its frame as it is now) and started.
+void see_call(PendingCall& q) {
+  q.unseen = false;
+  const Point& p = q.cs->points[static_cast<size_t>(q.site->point)];
+  set_point(*q.st, p, *q.site->rv);
+  see_unseen_call(*q.site->scr, q.site->n, p.ptr);
+  start_root(scrat[nowscript], q.st->stackbase + p.words - q.site->argc);  // the room was checked
+}
+
+// Every unseen call of the chain, from the lowest (the unseen ones are the
+// top of the chain: a call's start is finished before those above it).
+[[gnu::noinline]] void see_unseen_calls(PendingCall* chain) {
+  PendingCall* unseen[script_records + 1];
+  int32_t n = 0;
+  for (PendingCall* q = chain; q && q->unseen && n <= script_records; q = q->below) unseen[n++] = q;
+  while (n > 0) see_call(*unseen[--n]);
+}
+[[gnu::always_inline]] inline void see_calls(PendingCall* chain) {
+  if (chain && chain->unseen) see_unseen_calls(chain);
+}
+
 // The walker's steps from the root's end (point pi) to the finished script:
-// the root's values popped, the record done, then FUNCTIONDONE. True when the
+// the root's values popped, the record done, then FUNCTIONDONE's. True when the
 // caller below in the same fibre goes on (it always is there for a call).
 bool finish_called_script(const CompiledScript& cs, OldScriptState& st, int32_t pi) {
   const Point& p = cs.points[static_cast<size_t>(pi)];
@@ -1130,7 +1178,7 @@ bool finish_called_script(const CompiledScript& cs, OldScriptState& st, int32_t 
   st.state = stdone;
   current_node = st.code + p.ptr;
   script_return_value = 0;
-  return FUNCTIONDONE() == 0;
+  return finish_running_script() == 0;
 }
 
 // The instances of a script's compiled form in use are the first ones: a run
@@ -1160,6 +1208,7 @@ template <bool kChecks>
 Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& counter, bool (*check)(),
                 PendingCall* chain);
 
+
 constexpr int32_t kMaxLazyArgs = 32;
 
 // A script call from compiled code, made as the walker's RUNSCRIPT would make
@@ -1184,16 +1233,40 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
                     int64_t{st.stackbase} + p.words + 8 < script_stack.size &&
                     int64_t{base} + scr->code[2] + 5 < script_stack.size;
   if (lazy) {
+    int32_t args[kMaxLazyArgs];
+    const int32_t* const* w = cs.call_words.data() + site.first_word + (site.words - static_cast<uint32_t>(site.argc));
+    for (int32_t i = 0; i < site.argc; ++i) args[i] = *w[i];
+    // The callee starts unseen (st may be unseen too): only what outlasts
+    // the call or a call from the callee needs is written until something
+    // may look (see_calls), and a call that ends unseen leaves no record.
+    const int32_t caller = static_cast<int32_t>(&st - &scrat[0]);
+    if (start_unseen_call(*scr, site.n, caller, p.ptr, base, args, site.argc)) {
+      OldScriptState& callee = scrat[caller + 1];
+      ++compiled_direct_calls;
+      self.unseen = true;
+      if (!bind_frames(*ccs, callee)) {
+        write_pending(&self, callee);
+        return kHandedOver;
+      }
+      if (execute<kChecks>(*ccs, callee, 0, counter, check, &self) != kReturned) return kHandedOver;
+      if (self.unseen) {
+        const int32_t ret = callee.ret;
+        finish_unseen_call(*scr);
+        script_return_value = ret;
+        cs.regs[static_cast<size_t>(cs.entries[static_cast<size_t>(site.entry)].dst)] = ret;
+        return kReturned;
+      }
+      script_stack.position = script_stack.bottom + st.stackbase;
+      cs.regs[static_cast<size_t>(cs.entries[static_cast<size_t>(site.entry)].dst)] = script_return_value;
+      return kReturned;
+    }
+    see_calls(below);
     set_point(st, p, *site.rv);
-    if (!run_resolved_script(*scr, site.n)) {
+    if (!run_resolved_script(*scr, site.n, args, site.argc)) {
       rebuild_call(cs, st, site, below);
       return kHandedOver;
     }
     ++compiled_direct_calls;
-    int32_t args[kMaxLazyArgs];
-    const int32_t* const* w = cs.call_words.data() + site.first_word + (site.words - static_cast<uint32_t>(site.argc));
-    for (int32_t i = 0; i < site.argc; ++i) args[i] = *w[i];
-    set_script_args(args, site.argc);
     OldScriptState& callee = scrat[nowscript];
     start_root(callee, base);  // the room was checked
     if (!bind_frames(*ccs, callee)) {
@@ -1201,13 +1274,14 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
       return kHandedOver;
     }
   } else {
+    see_calls(below);
     rebuild_call(cs, st, site, below);
     self.written = true;
-    if (st.state != stnext || !scr || !run_resolved_script(*scr, site.n)) return kHandedOver;
-    ++compiled_direct_calls;
     // As the walker: the arguments popped into the callee's frame, then SUBSTART.
+    if (st.state != stnext || !scr || !run_resolved_script(*scr, site.n, script_stack.position - site.argc, site.argc))
+      return kHandedOver;
+    ++compiled_direct_calls;
     script_stack.position -= site.argc;
-    set_script_args(script_stack.position, site.argc);
     OldScriptState& callee = scrat[nowscript];
     if (!ccs || !start_root(callee, script_stack_depth()) || !bind_frames(*ccs, callee)) return kHandedOver;
   }
@@ -1357,7 +1431,7 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
       counter = interpreter_check_every - n;
       if (chain) {
         --primary.active;
-        return finish_called_script(cs, st, ip->x) ? kReturned : kHandedOver;
+        return chain->unseen || finish_called_script(cs, st, ip->x) ? kReturned : kHandedOver;
       }
       rebuild(cs, st, ip->x, chain);
       return leave(kHandedOver);

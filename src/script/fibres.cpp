@@ -14,8 +14,10 @@
 #include "state/gamestate.h"
 #include "util/report.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -27,35 +29,99 @@ auto& wait_tests = script_run.wait_tests;
 
 // The node the running script is at (the command it waits in or calls from);
 // -1s when its position lies outside its code.
-void remember_current_node(ScriptCallRecord& call, const OldScriptState& st) {
-  if (!st.code || st.ptr < 0 || static_cast<int64_t>(st.ptr) + 3 > st.codesize) {
+void remember_node(ScriptCallRecord& call, const OldScriptState& st, int32_t ptr) {
+  if (!st.code || ptr < 0 || static_cast<int64_t>(ptr) + 3 > st.codesize) {
     call.curkind = call.curvalue = call.curargc = -1;
     return;
   }
-  call.curkind = st.code[st.ptr];
-  call.curvalue = st.code[st.ptr + 1];
-  call.curargc = st.code[st.ptr + 2];
+  call.curkind = st.code[ptr];
+  call.curvalue = st.code[ptr + 1];
+  call.curargc = st.code[ptr + 2];
 }
+void remember_current_node(ScriptCallRecord& call, const OldScriptState& st) { remember_node(call, st, st.ptr); }
 
 void release(OldScriptState& st) {
   if (st.scr) DEREF_SCRIPT(st.scr);
   st.scr = nullptr;
 }
 
+// A starting script's heap frame, its end slot too, cleared.
+[[gnu::always_inline]] inline void clear_frame(int32_t frame0, int32_t heapend) {
+  int32_t* frame = &script_heap[frame0];
+  const int32_t slots = heapend - frame0 + 1;
+  if (slots <= 4) {
+    for (int32_t i = 0; i < slots; ++i) frame[i] = 0;
+  } else {
+    std::memset(frame, 0, static_cast<size_t>(slots) * sizeof(int32_t));
+  }
+}
+
+// SETSCRIPTARG(i, values[i]) for i = 0 .. count - 1 into the frame at frame0
+// of script scr: below its args and inside the heap.
+[[gnu::always_inline]] inline void write_args(int32_t frame0, const ScriptData& scr, const int32_t* values,
+                                              int32_t count) {
+  const int64_t last = std::min<int64_t>(int64_t{script_heap_last} - frame0, int64_t{scr.args} - 1);
+  const int32_t n = static_cast<int32_t>(std::min<int64_t>(count, last + 1));
+  int32_t* frame = &script_heap[frame0];
+  for (int32_t i = 0; i < n; ++i) frame[i] = values[i];
+}
+
+// The record of a script starting at index: state start, its heap frame
+// cleared, enclosing scripts' frames found.
+[[gnu::always_inline]] inline const char* set_up_record(int32_t index, ScriptData* script, bool clear = true) {
+  OldScriptState& st = scrat[index];
+  st.state = ststart;
+  st.ptr = 0;
+  st.ret = 0;
+  st.depth = 0;
+  if (script->id < 0) showbug("Starting a stale script");
+  st.id = std::abs(script->id);
+  st.stackbase = -1;
+  st.scr = script;
+  st.code = script->code.get();
+  st.codesize = script->size;
+  // The loader refuses deeper nesting; clamp anyway so frames[] can't overflow.
+  st.nestdepth = script->nestdepth < 0 ? 0 : script->nestdepth > max_nestdepth ? max_nestdepth
+                                                                                  : script->nestdepth;
+  st.curargn = 0;
+  current_node = st.code;
+
+  st.frames[0] = index > 0 ? scrat[index - 1].heapend : 0;
+  st.heapend = st.frames[0] + script->vars;
+  if (st.heapend > script_heap_last) return "script heap overflow";
+  if (clear) clear_frame(st.frames[0], st.heapend);
+
+  if (script->parent == 0) return nullptr;
+  const int32_t found = find_parent_record(index, script->parent);
+  if (found < 0) {
+    SCRIPTERR("Could not find parent call frame on scrat stack", 8);
+    return "corrupt/unsupported script";
+  }
+  for (int32_t j = 1; j <= st.nestdepth; ++j) st.frames[j] = scrat[found].frames[j - 1];
+  return nullptr;
+}
+
+[[gnu::noinline]] void report_start_failure(const char* trigger_type, int32_t n, const char* err) {
+  SCRIPTERR(std::string("Failed to load ") + trigger_type + " script " + std::to_string(n) + " " + SCRIPTNAME(n) +
+                ", " + err,
+            7);
+}
+
 // RUNSCRIPT from its step 7 on, the script loaded: its record set up and pushed.
-int32_t start_loaded_script(int32_t index, int32_t n, ScriptData* scr, bool newcall, const char* trigger_type) {
+// unseen: the frame, the use counter and the reference are already what the
+// start leaves (see_unseen_call).
+[[gnu::always_inline]] inline int32_t start_loaded_script(int32_t index, int32_t n, ScriptData* scr, bool newcall,
+                                                          const char* trigger_type, bool unseen = false) {
   if (script_profiling) scr->numcalls++;
-  scr->lastuse = ++script_use_counter;
+  if (!unseen) scr->lastuse = ++script_use_counter;
   if (newcall) scr->trigger_type = trigger_type;
 
   ScriptCallRecord& call = script_calls[index];
   call = ScriptCallRecord{};
   call.scr = scr;
   call.id = n;
-  if (const char* err = init_script_record(index, scr)) {
-    SCRIPTERR(std::string("Failed to load ") + trigger_type + " script " + std::to_string(n) + " " + SCRIPTNAME(n) +
-                  ", " + err,
-              7);
+  if (const char* err = set_up_record(index, scr, !unseen)) {
+    report_start_failure(trigger_type, n, err);
     return 0;
   }
   if (newcall && index > 0) {
@@ -63,7 +129,7 @@ int32_t start_loaded_script(int32_t index, int32_t n, ScriptData* scr, bool newc
     scrat[index - 1].state = -scrat[index - 1].state;  // suspends the fibre below
   }
   nowscript = index;
-  script_add_reference(*scr);
+  if (!unseen) script_add_reference(*scr);
   if (script_profiling) {
     if (newcall) START_FIBRE_TIMING();
     else SCRIPT_CALL_TIMING();
@@ -72,6 +138,13 @@ int32_t start_loaded_script(int32_t index, int32_t n, ScriptData* scr, bool newc
 }
 
 }  // namespace
+
+const char* init_script_record(int32_t index, ScriptData* script) { return set_up_record(index, script); }
+
+void set_script_args(const int32_t* values, int32_t count) {
+  const OldScriptState& st = scrat[nowscript];
+  if (st.scr) write_args(st.frames[0], *st.scr, values, count);
+}
 
 int32_t RUNSCRIPT(int32_t id, bool newcall, bool double_trigger_check, const char* trigger_type) {
   const int32_t n = DECODETRIGGER(id, true);
@@ -97,15 +170,71 @@ int32_t RUNSCRIPT(int32_t id, bool newcall, bool double_trigger_check, const cha
   return start_loaded_script(index, n, scr, newcall, trigger_type);
 }
 
-bool run_resolved_script(ScriptData& scr, int32_t n) {
-  // What RUNSCRIPT would refuse or report is left to it.
-  const int32_t index = nowscript + 1;
-  if (!insideinterpreter || nowscript < 0 || index > kMaxScriptIndex || scr.id != n || n <= 0 || !scr.code)
+namespace {
+
+// The refusals of run_resolved_script, for a call from record caller.
+[[gnu::always_inline]] inline bool can_run_resolved(const ScriptData& scr, int32_t n, int32_t caller) {
+  const int32_t index = caller + 1;
+  if (!insideinterpreter || caller < 0 || index > kMaxScriptIndex || scr.id != n || n <= 0 || !scr.code)
     return false;
-  if (int64_t{scrat[nowscript].heapend} + scr.vars > script_heap_last) return false;
-  if (scr.parent != 0 && find_parent_record(index, scr.parent) < 0) return false;
+  if (int64_t{scrat[caller].heapend} + scr.vars > script_heap_last) return false;
+  return scr.parent == 0 || find_parent_record(index, scr.parent) >= 0;
+}
+
+}  // namespace
+
+bool run_resolved_script(ScriptData& scr, int32_t n, const int32_t* args, int32_t argc) {
+  // What RUNSCRIPT would refuse or report is left to it.
+  if (!can_run_resolved(scr, n, nowscript)) return false;
+  const int32_t index = nowscript + 1;
   remember_current_node(script_calls[nowscript], scrat[nowscript]);
-  return start_loaded_script(index, n, &scr, false, "called") == 1;
+  if (start_loaded_script(index, n, &scr, false, "called") != 1) return false;
+  write_args(scrat[index].frames[0], scr, args, argc);
+  return true;
+}
+
+bool start_unseen_call(ScriptData& scr, int32_t n, int32_t caller, int32_t caller_ptr, int32_t base,
+                       const int32_t* args, int32_t argc) {
+  if (script_profiling || scr.parent != 0 || scr.nestdepth != 0 || !can_run_resolved(scr, n, caller)) return false;
+  const OldScriptState& up = scrat[caller];
+  remember_node(script_calls[caller], up, caller_ptr);
+  scr.lastuse = ++script_use_counter;
+  script_add_reference(scr);
+  const int32_t frame0 = up.heapend;
+  // The node a call from the callee names, as in a fresh call record.
+  ScriptCallRecord& call = script_calls[caller + 1];
+  call.curkind = call.curvalue = call.curargc = -1;
+  OldScriptState& st = scrat[caller + 1];
+  st.code = scr.code.get();
+  st.codesize = scr.size;
+  st.frames[0] = frame0;
+  st.heapend = frame0 + scr.vars;
+  st.nestdepth = 0;
+  st.ret = 0;
+  st.stackbase = base;
+  clear_frame(frame0, st.heapend);
+  write_args(frame0, scr, args, argc);
+  return true;
+}
+
+void see_unseen_call(ScriptData& scr, int32_t n, int32_t caller_ptr) {
+  OldScriptState& st = scrat[nowscript + 1];
+  ScriptCallRecord& call = script_calls[nowscript + 1];
+  // What the callee did while unseen: its ret, the node of its last call.
+  const int32_t ret = st.ret;
+  const int32_t node[3] = {call.curkind, call.curvalue, call.curargc};
+  remember_node(script_calls[nowscript], scrat[nowscript], caller_ptr);
+  start_loaded_script(nowscript + 1, n, &scr, false, "called", true);
+  st.ret = ret;
+  call.curkind = node[0];
+  call.curvalue = node[1];
+  call.curargc = node[2];
+}
+
+void finish_unseen_call(ScriptData& scr) {
+  ++script_use_counter;
+  scr.lastuse = script_use_counter;
+  DEREF_SCRIPT(&scr);
 }
 
 void SCRIPT_START_WAITING(int32_t waitarg, int32_t waitarg2) {

@@ -9,6 +9,7 @@
 #include "script/profiler.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
+#include "script/scriptend.h"
 #include "script/scriptlog.h"
 #include "script/scripterr.h"
 #include "script/scriptmath.h"
@@ -770,32 +771,7 @@ void SCRIPTINTERPRETER_LOOP() { interpreter_loop<true>(); }
 
 void interpreter_loop_without_checks() { interpreter_loop<false>(); }
 
-int32_t FUNCTIONDONE() {
-  OldScriptState& top = scrat[nowscript];
-  ScriptData* script = top.scr;
-  ++script_use_counter;
-  if (script) script->lastuse = script_use_counter;
-  if (script_profiling) SCRIPT_RETURN_TIMING();
-  if (script_calls[nowscript].watched) WATCHED_SCRIPT_FINISHED();
-  const int32_t ret = top.ret;
-  if (script) DEREF_SCRIPT(script);
-  top.scr = nullptr;
-  top.code = nullptr;
-  top.codesize = 0;
-  --nowscript;
-  if (nowscript < 0) return 1;
-  OldScriptState& st = scrat[nowscript];
-  current_node = st.code ? st.code + st.ptr : nullptr;
-  if (st.state >= 0) {
-    script_return_value = ret;
-    st.state = streturn;
-    return 0;
-  }
-  st.state = -st.state;
-  if (script_calls[nowscript].watched) WATCHED_SCRIPT_RESUMED();
-  if (script_profiling) START_FIBRE_TIMING();
-  return 2;
-}
+int32_t FUNCTIONDONE() { return finish_running_script(); }
 
 void KILLTOPSCRIPT() {
   if (nowscript < 0) return;

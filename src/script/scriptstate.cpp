@@ -4,7 +4,6 @@
 #include "script/scripterr.h"
 #include "util/report.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,40 +32,6 @@ int32_t find_parent_record(int32_t index, int32_t parent) {
     if (scrat[i].id == parent) return i;
   }
   return -1;
-}
-
-const char* init_script_record(int32_t index, ScriptData* script) {
-  OldScriptState& st = scrat[index];
-  st.state = ststart;
-  st.ptr = 0;
-  st.ret = 0;
-  st.depth = 0;
-  if (script->id < 0) showbug("Starting a stale script");
-  st.id = std::abs(script->id);
-  st.stackbase = -1;
-  st.scr = script;
-  st.code = script->code.get();
-  st.codesize = script->size;
-  // The loader refuses deeper nesting; clamp anyway so frames[] can't overflow.
-  st.nestdepth = script->nestdepth < 0 ? 0 : script->nestdepth > max_nestdepth ? max_nestdepth
-                                                                                  : script->nestdepth;
-  st.curargn = 0;
-  current_node = st.code;
-
-  st.frames[0] = index > 0 ? scrat[index - 1].heapend : 0;
-  st.heapend = st.frames[0] + script->vars;
-  if (st.heapend > script_heap_last) return "script heap overflow";
-  std::memset(&script_heap[st.frames[0]], 0,
-              static_cast<size_t>(st.heapend - st.frames[0] + 1) * sizeof(int32_t));
-
-  if (script->parent == 0) return nullptr;
-  const int32_t found = find_parent_record(index, script->parent);
-  if (found < 0) {
-    SCRIPTERR("Could not find parent call frame on scrat stack", 8);
-    return "corrupt/unsupported script";
-  }
-  for (int32_t j = 1; j <= st.nestdepth; ++j) st.frames[j] = scrat[found].frames[j - 1];
-  return nullptr;
 }
 
 std::string OLDSCRIPTSTATE_INIT(int32_t index, ScriptData* script) {
@@ -106,17 +71,6 @@ void SETSCRIPTARG(int32_t n, int32_t value) {
   int64_t slot = static_cast<int64_t>(st.frames[0]) + n;
   if (slot > script_heap_last) return;
   script_heap[slot] = value;
-}
-
-void set_script_args(const int32_t* values, int32_t count) {
-  const OldScriptState& st = scrat[nowscript];
-  if (!st.scr) return;
-  // SETSCRIPTARG's bounds for each: below args and inside the heap.
-  const int64_t last = std::min<int64_t>(int64_t{script_heap_last} - st.frames[0], int64_t{st.scr->args} - 1);
-  const int32_t n = static_cast<int32_t>(std::min<int64_t>(count, last + 1));
-  if (n <= 0) return;
-  int32_t* frame = &script_heap[st.frames[0]];
-  for (int32_t i = 0; i < n; ++i) frame[i] = values[i];
 }
 
 int32_t ANCESTOR_SCRIPT_ID(int32_t index, int32_t generations) {

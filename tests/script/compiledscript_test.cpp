@@ -17,6 +17,7 @@
 #include "support/testutil.h"
 #include "util/util.h"
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -26,7 +27,7 @@ using namespace scriptasm;
 using interptest::InterpTest;
 using interptest::Report;
 
-constexpr int32_t kMain = 1, kCallee = 2;
+constexpr int32_t kMain = 1, kCallee = 2, kLeaf = 3;
 constexpr int32_t kDataLocal = 3, kDataLocals = 5;  // locals 3..7; 0..2 are loop variables
 constexpr int32_t kGlobals = 8;
 
@@ -47,11 +48,13 @@ class Gen {
   // callee(n, x): recursion on n. The call may sit beside a value kept
   // across it, and the deepest call may run statements (commands, waits,
   // reports) or a loop whose checks fire while every caller above waits.
+  // Its frame may be smaller than the locals it uses (the slot past it is
+  // the next call's first) and take fewer or more arguments than it is given.
   Script callee() {
     Script s;
     s.id = kCallee;
-    s.vars = 4;
-    s.args = 2;
+    s.vars = pick(2, 6);
+    s.args = pick(1, std::min(3, s.vars));
     callee_ = true;
     Node recursion = call(kCallee, subtract(local(0), 1), expr(2));
     if (chance(2)) recursion = add(expr(2), std::move(recursion));
@@ -68,11 +71,31 @@ class Gen {
     s.root = body;
     return s;
   }
+  // leaf(...): mostly code without a point anything can see while it runs
+  // (no call, loop, command, report or divisor that may be 0), called with
+  // more or fewer arguments than it takes, from the main script and the
+  // callee; now and then a command or a divisor that may be 0 in it.
+  Script leaf() {
+    Script s;
+    s.id = kLeaf;
+    s.vars = pick(1, 5);
+    s.args = pick(0, std::min(3, s.vars));
+    pure_ = true;
+    Node body = do_(setvar(local(pick(0, 3)), expr(1)),
+                    if_(expr(2), then_(return_(expr(1))), else_(setvar(local(pick(0, 3)), expr(2)))));
+    if (chance(2)) body.args.push_back(return_(expr(1)));
+    if (chance(5)) body.args.push_back(cmd(fibrerig::kEcho, local(0)));
+    if (chance(5)) body.args.push_back(return_(math(mathMod, {expr(2), local(pick(0, 3))})));
+    pure_ = false;
+    s.root = body;
+    return s;
+  }
 
  private:
   std::mt19937 rng_;
   bool waits_;
   bool callee_ = false;
+  bool pure_ = false;  // leaf: nothing that hands over
 
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
   bool chance(int n) { return pick(0, n - 1) == 0; }
@@ -82,7 +105,7 @@ class Gen {
     return chance(3) ? Node(kEdges[pick(0, 8)]) : Node(pick(-20, 20));
   }
   Node variable() {
-    if (callee_) return local(pick(0, 3));
+    if (callee_ || pure_) return local(pick(0, 3));
     switch (pick(0, 3)) {
       case 0: return global(pick(0, kGlobals - 1));
       case 1: return local(pick(0, 2));
@@ -90,11 +113,19 @@ class Gen {
     }
   }
   Node target() {
+    if (pure_) return local(pick(0, 3));
     if (callee_) return local(pick(2, 3));
     return chance(3) ? global(pick(0, kGlobals - 1)) : local(kDataLocal + pick(0, kDataLocals - 1));
   }
+  Node call_leaf(int d) {
+    Node c = call(kLeaf);
+    for (int i = pick(0, 3); i > 0; --i) c.args.push_back(expr(d + 1));
+    return c;
+  }
   Node expr(int d) {
-    const int k = d > 3 ? pick(0, 1) : pick(0, 12);
+    int k = d > 3 ? pick(0, 1) : pick(0, 12);
+    if (pure_ && (k == 5 || k == 6 || k == 7)) k = 9;
+    if (!pure_ && k == 6 && chance(3)) return call_leaf(d);
     switch (k) {
       case 0: return number();
       case 1: return variable();
@@ -307,6 +338,7 @@ class CompiledScriptTest : public InterpTest {
       Gen g(seed, waits);
       fibrerig::add_script(g.main_script());
       fibrerig::add_script(g.callee());
+      fibrerig::add_script(g.leaf());
       const Trace walker = run_form(false, seed, 400);
       const Trace compiled = run_form(true, seed, 400);
       EXPECT_FALSE(walker.compiled);
@@ -393,6 +425,38 @@ TEST_F(CompiledScriptTest, ScriptsFreedByAnInterruptInNestedCallsMatchTheWalker)
   if (compiled_direct_calls == 0) ADD_FAILURE() << "the compiled form made no call itself";
   ASSERT_EQ(seen[0].size(), 2u);
   EXPECT_EQ(seen[0], seen[1]);
+}
+
+// A callee nothing sees while it runs, going idle at its end with the idle
+// code over its limit, frees the idle scripts (itself too) where the walker's
+// end of it would; the next call loads it again.
+TEST_F(CompiledScriptTest, AnUnseenCallGoingIdleFreesScriptsAsTheWalkersDoes) {
+  using interptest::script;
+  fibrerig::add_script(main_script(
+      do_(for_(local(0), 1, 3, 1, do_(inc(global(0), call(2, local(0), 4)), cmd(fibrerig::kWait, 1, global(0))))), 8));
+  fibrerig::add_script(script(2, do_(return_(multiply(local(0), local(1)))), 2, 2));
+  fibrerig::add_script(script(3, do_(return_(1))));
+  std::vector<std::vector<int64_t>> seen[2];
+  for (int form = 0; form < 2; ++form) {
+    reset_script_engine_state(ResetScope::game);
+    compiled_scripts_enabled = form == 1;
+    compiled_form_everywhere = true;
+    fibrerig::rig = fibrerig::Rig{};
+    ASSERT_NE(LOADSCRIPT(2, true), nullptr);  // the first call is made directly
+    ASSERT_NE(LOADSCRIPT(3, true), nullptr);  // idle, freed with the callee
+    ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
+    idle_code_words += 70000;
+    for (int i = 0; i < 20 && nowscript >= 0; ++i) {
+      fibrerig::run_step();
+      seen[form].push_back(snapshot());
+      if (i == 0) {
+        EXPECT_EQ(SCRIPTCACHE_FIND(3), nullptr) << form;
+      }
+    }
+  }
+  EXPECT_GT(compiled_direct_calls, 0);
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(script_globals[0], 24);
 }
 
 // What the translator refuses runs on the walker as before.

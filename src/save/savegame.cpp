@@ -154,15 +154,19 @@ SaveFolderListing::SaveFolderListing() : folder_(savedir), outer_(save_game.list
   DIR* dir = folder_.empty() ? nullptr : ::opendir(folder_.c_str());
   if (!dir) return;
   bool ascii = true;
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
+  for (;;) {
+    errno = 0;  // readdir's end and its failure differ only by errno
+    const dirent* entry = ::readdir(dir);
+    if (!entry) {
+      listed_ = errno == 0 && ascii;
+      break;
+    }
     const std::string name = entry->d_name;
     // A case-folding file system could match a non-ASCII name to a slot's.
     if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
       ascii = false;
     lower_.insert(ascii_lower(name));
   }
-  listed_ = errno == 0 && ascii;
   ::closedir(dir);
   if (!listed_) lower_.clear();
 }

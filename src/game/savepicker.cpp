@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,8 @@ int32_t PICKSAVELOAD(bool loading, bool title_mode, bool sound_when_empty) {
   p.title_mode = loading && title_mode;
   int32_t result = 0;
 
+  // Most slots are empty: one listing of the save folder answers for them.
+  std::optional<SaveFolderListing> listing(std::in_place);
   int32_t last = PICKER_LAST_SLOT();
   if (PREFBIT(44)) {
     for (int32_t i = last; i >= 4; --i) {
@@ -260,6 +263,7 @@ int32_t PICKSAVELOAD(bool loading, bool title_mode, bool sound_when_empty) {
     p.slots[i] = std::move(data);
     any_valid = true;
   }
+  listing.reset();
 
   auto finish = [&](int32_t value) {
     FREEPAGE(page);

@@ -104,9 +104,9 @@ ItemLumpPass::~ItemLumpPass() {
   if (outermost_) item_lump_copy = ItemLumpCopy();
 }
 
-bool item_record_from_pass(std::span<int32_t> buf, int32_t words, int32_t id) {
+bool item_words_from_pass(std::span<int32_t> head, int32_t words, int32_t id) {
   ItemLumpCopy& copy = item_lump_copy;
-  if (copy.passes == 0 || words < 1 || id < 0 || buf.size() < static_cast<size_t>(words)) return false;
+  if (copy.passes == 0 || words < 1 || id < 0 || head.size() > static_cast<size_t>(words)) return false;
   if (!copy.tried) {
     copy.tried = true;
     copy.held = read_whole_item_lump(copy.bytes);
@@ -114,8 +114,13 @@ bool item_record_from_pass(std::span<int32_t> buf, int32_t words, int32_t id) {
   const int64_t at = int64_t{id} * words * 2;
   if (!copy.held || at + int64_t{words} * 2 > static_cast<int64_t>(copy.bytes.size())) return false;
   const uint8_t* p = copy.bytes.data() + at;
-  for (int32_t i = 0; i < words; ++i) buf[static_cast<size_t>(i)] = static_cast<int16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+  for (size_t i = 0; i < head.size(); ++i) head[i] = static_cast<int16_t>(p[2 * i] | (p[2 * i + 1] << 8));
   return true;
+}
+
+bool item_record_from_pass(std::span<int32_t> buf, int32_t words, int32_t id) {
+  if (words < 1 || buf.size() < static_cast<size_t>(words)) return false;
+  return item_words_from_pass(buf.first(static_cast<size_t>(words)), words, id);
 }
 
 void LOADITEMDATA(std::vector<int32_t>& buf, int32_t id) {

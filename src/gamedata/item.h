@@ -73,6 +73,8 @@ class ItemRecords {
 // the first words of buf: true when read so, false (buf untouched) when there
 // is no pass or the copy can't serve it.
 bool item_record_from_pass(std::span<int32_t> buf, int32_t words, int32_t id);
+// The first head.size() words (at most words) of that record, on the same terms.
+bool item_words_from_pass(std::span<int32_t> head, int32_t words, int32_t id);
 
 // Word 49 is rewritten from the slot bits first (in buf too), then the game's
 // record size is stored.

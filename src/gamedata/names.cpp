@@ -252,12 +252,21 @@ std::string ItemNames::of(int32_t item) {
     return *known_[static_cast<size_t>(item)];
   if (record_bytes_ < 0) record_bytes_ = GETBINSIZE(binITM);
   if (record_bytes_ < 2) return "";
-  std::vector<int32_t> buf(static_cast<size_t>(record_bytes_ / 2), 0);
-  const int32_t words = static_cast<int32_t>(buf.size());
-  if (!item_record_from_pass(buf, words, item) && !LOADRECORD(buf, lumpprefix + ".itm", words, item, true, true))
-    return "";
+  const int32_t words = record_bytes_ / 2;
+  // The name is the record's first words: a length, then up to 8 characters.
+  constexpr int32_t kNameLength = 8;
+  std::array<int32_t, kNameLength + 1> head{};
+  std::span<int32_t> name_words(head.data(), static_cast<size_t>(std::min<int32_t>(words, kNameLength + 1)));
+  std::string name;
+  if (item_words_from_pass(name_words, words, item)) {
+    name = READBADBINSTRING(name_words, 0, kNameLength, 0);
+  } else {
+    std::vector<int32_t> buf(static_cast<size_t>(words), 0);
+    if (!LOADRECORD(buf, lumpprefix + ".itm", words, item, true, true)) return "";
+    name = READBADBINSTRING(buf, 0, kNameLength, 0);
+  }
   if (known_.size() <= static_cast<size_t>(item)) known_.resize(static_cast<size_t>(item) + 1);
-  return *(known_[static_cast<size_t>(item)] = READBADBINSTRING(buf, 0, 8, 0));
+  return *(known_[static_cast<size_t>(item)] = std::move(name));
 }
 
 std::string READITEMDESCRIPTION(int32_t item) {

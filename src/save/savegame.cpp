@@ -2,7 +2,10 @@
 // queries of the load and save screens and the globals-only saves.
 #include "save/savegame.h"
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -121,15 +124,59 @@ int32_t child_int(Node* node, const char* path) {
   return found ? static_cast<int32_t>(GETINTEGER(found)) : 0;
 }
 
+std::string ascii_lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// ISFILE of the slot's file, answered "no" by the live listing when it can.
+bool slot_file_readable(int32_t slot, const std::string& prefix) {
+  const std::string path = SAVE_SLOT_FILE(slot, prefix);
+  const SaveFolderListing* listing = save_game.listing;
+  if (listing && !listing->may_hold(savedir, prefix + std::to_string(slot) + ".rsav")) return false;
+  return ISFILE(path);
+}
+
 // A whole document whose root has "ver", else null.
-DocPtr load_used_slot(const std::string& path) {
-  if (!ISFILE(path)) return nullptr;
+DocPtr load_used_slot(int32_t slot, const std::string& prefix) {
+  if (!slot_file_readable(slot, prefix)) return nullptr;
+  const std::string path = SAVE_SLOT_FILE(slot, prefix);
   DocPtr doc(LOADDOCUMENT(path, kLoadAll));
   if (!doc || !DOCUMENTROOT(doc.get()) || !GETCHILDBYNAME(DOCUMENTROOT(doc.get()), "ver")) return nullptr;
   return doc;
 }
 
 }  // namespace
+
+SaveFolderListing::SaveFolderListing() : folder_(savedir), outer_(save_game.listing) {
+  save_game.listing = this;
+  DIR* dir = folder_.empty() ? nullptr : ::opendir(folder_.c_str());
+  if (!dir) return;
+  bool ascii = true;
+  for (;;) {
+    errno = 0;  // readdir's end and its failure differ only by errno
+    const dirent* entry = ::readdir(dir);
+    if (!entry) {
+      listed_ = errno == 0 && ascii;
+      break;
+    }
+    const std::string name = entry->d_name;
+    // A case-folding file system could match a non-ASCII name to a slot's.
+    if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+      ascii = false;
+    lower_.insert(ascii_lower(name));
+  }
+  ::closedir(dir);
+  if (!listed_) lower_.clear();
+}
+
+SaveFolderListing::~SaveFolderListing() { save_game.listing = outer_; }
+
+bool SaveFolderListing::may_hold(const std::string& folder, const std::string& name) const {
+  if (!listed_ || folder != folder_) return outer_ ? outer_->may_hold(folder, name) : true;
+  return lower_.contains(ascii_lower(name));
+}
 
 int32_t LAST_SAVE_SLOT() {
   const int32_t count = gen[genSaveSlots];
@@ -212,7 +259,7 @@ bool NEW_SAVE_SLOT_USED(int32_t slot, const std::string& prefix) {
     VISIBLE_DEBUG("save_slot_used: save slot prefix may not include path");
     return false;
   }
-  return load_used_slot(SAVE_SLOT_FILE(slot, prefix)) != nullptr;
+  return load_used_slot(slot, prefix) != nullptr;
 }
 
 bool SAVE_SLOT_USED(int32_t slot, const std::string& prefix) {
@@ -228,6 +275,7 @@ void ERASE_SAVE_SLOT(int32_t slot) {
 }
 
 int32_t NEW_COUNT_USED_SAVE_SLOTS() {
+  const SaveFolderListing listing;
   int32_t count = 0;
   for (int32_t slot = 0; slot <= 1000; ++slot)
     if (NEW_SAVE_SLOT_USED(slot, "")) ++count;
@@ -283,7 +331,7 @@ void preview_from_document(Node* root, SlotPreview& preview) {
 // Loads slot's document once; false (preview untouched) when the slot isn't used.
 bool read_new_preview(int32_t slot, SlotPreview& preview) {
   DocumentContext context(slot, "");
-  DocPtr doc = load_used_slot(SAVE_SLOT_FILE(slot, ""));
+  DocPtr doc = load_used_slot(slot, "");
   if (!doc) return false;
   preview_from_document(DOCUMENTROOT(doc.get()), preview);
   return true;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "formats/reload.h"
 #include "save/saverecords.h"
@@ -36,6 +37,32 @@ void LOADGAME(int32_t slot, const std::string& prefix);
 // Loads the slot's .rsav file; the error text, empty on success.
 std::string NEW_LOADGAME(int32_t slot, const std::string& prefix);
 bool SAVE_SLOT_USED(int32_t slot, const std::string& prefix);
+
+// While one lives, the slot queries (used, previews, counts) learn whether a
+// slot's file is in savedir from one listing of it, read when the scope
+// opened, in place of a stat per slot. A name listed is still checked as
+// before; a name not listed counts as missing, so a slot file created while
+// the scope lives goes unseen until it ends. Names compare as a stat does:
+// exactly, except that a listed name equal to the slot's but for ASCII case
+// is left to the file system (which may ignore case), and a folder holding a
+// name outside ASCII isn't trusted to a listing at all. Scopes nest; outside
+// one, or for another folder than the one listed, each query stats as before.
+class SaveFolderListing {
+ public:
+  SaveFolderListing();
+  ~SaveFolderListing();
+  SaveFolderListing(const SaveFolderListing&) = delete;
+  SaveFolderListing& operator=(const SaveFolderListing&) = delete;
+  // False only when folder is the one listed and no name there matches name
+  // in any ASCII case: a stat of folder/name would have found nothing.
+  bool may_hold(const std::string& folder, const std::string& name) const;
+
+ private:
+  std::string folder_;                     // the folder listed (savedir when the scope opened)
+  std::unordered_set<std::string> lower_;  // its entries' names, ASCII lower case
+  bool listed_ = false;                    // the listing was read whole and may be trusted
+  const SaveFolderListing* outer_;         // the scope this one hides
+};
 bool NEW_SAVE_SLOT_USED(int32_t slot, const std::string& prefix);
 void ERASE_SAVE_SLOT(int32_t slot);
 int32_t COUNT_USED_SAVE_SLOTS();

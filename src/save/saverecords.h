@@ -14,6 +14,7 @@
 namespace savedoc {
 class WriteNames;
 }
+class SaveFolderListing;
 
 // The embed codes' root: the document of one slot file, kept with the file's
 // identity until a code asks for another slot or the file changed.
@@ -46,6 +47,7 @@ struct SaveGame {
   int32_t context_slot = -1;                     // the slot of the document being written or read (labels warnings)
   std::string context_prefix;                    // that slot's prefix
   savedoc::WriteNames* current_names = nullptr;  // the innermost WriteNames scope, null outside one
+  const SaveFolderListing* listing = nullptr;     // the innermost SaveFolderListing scope, null outside one
   MapOffsets map_offsets;                        // the offsets kept by the live MapOffsetsPass
   EmbedDocument embed;                           // the slot document the embed codes read
   OldFileKept old_file;                          // the old save file the preview keeps open

@@ -180,6 +180,24 @@ TEST_F(SavePickerTest, SavingStartsOnTheLastSlotAndAsksBeforeReplacing) {
   }
 }
 
+// With the game's "hide unused slots" bit the list ends after the last used
+// slot of the game's 20 (loading) or on the first empty one past it (saving).
+TEST_F(SavePickerTest, UnusedSlotsPastTheLastUsedOneAreHidden) {
+  gen[genSaveSlots] = 20;
+  SETPREFBIT(44, true);
+  put_slot(9, saved_game(3, 1));
+  lastsaveslot = 21;  // saving starts on the list's last slot
+  record_keys({SC_ENTER});
+  EXPECT_EQ(PICKSAVE(), 10);
+  if (input_replay_active) STOP_REPLAYING_INPUT("", 0);
+  reset_input_state();
+  INSTALL_REPLAY_HOOKS();
+  input_hooks.GLOBAL_SETKEYS_HOOK = &tick_limit;
+  // Up from slot 0 to the buttons, then round to the last slot.
+  record_keys({SC_UP, SC_UP, SC_ENTER, SC_ESC});
+  EXPECT_EQ(PICKLOAD(false, false), 9);
+}
+
 // The cursor's box is in style 1 when loading and 0 when saving, the slot
 // boxes in style 14, and no style is out of range.
 TEST_F(SavePickerTest, BoxesAreDrawnInTheirStyles) {

@@ -1,10 +1,13 @@
 #include "gamedata/names.h"
 
 #include "gamedata/binstring.h"
+#include "gamedata/item.h"
 #include "gamedata/texthelpers.h"
 #include "gamedatatest.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -148,6 +151,42 @@ TEST_F(NamesTest, NamesFromRecords) {
   WRITEBADBINSTRING("Heals a little", item, 9, 36, 0);
   write_game(GameBuilder().add_lump("quest.itm", record_lump(240, {std::vector<int16_t>(item.begin(), item.end())})));
   EXPECT_EQ(READITEMDESCRIPTION(0), "Heals a little");
+}
+
+// ItemNames, with and without an item lump pass, names each item as
+// READITEMNAME does: lengths past 8 cut, codes outside 0..255 dropped, a
+// record the lump holds only in part, and records shorter than a name.
+TEST_F(NamesTest, ItemNamesReadAsReadItemName) {
+  auto record = [](std::vector<int16_t> words, int32_t size) {
+    words.resize(static_cast<size_t>(size), 0);
+    return words;
+  };
+  for (const int32_t bytes : {480, 16}) {
+    SCOPED_TRACE(bytes);
+    const int32_t words = bytes / 2;
+    std::string lump = record_lump(words, {record({5, 'A', 'p', 'p', 'l', 'e'}, words),
+                                           record({8, 'L', 'o', 'n', 'g', 'n', 'a', 'm', 'e', 'X'}, words),
+                                           record({20, 'T', 'w', 'e', 'n', 't', 'y', 'c', 'h', 'a', 'r'}, words),
+                                           record({4, 'a', 300, -3, 'b'}, words), record({-2, 'n'}, words),
+                                           record({3, 'C', 'u', 't'}, words)});
+    lump.resize(lump.size() - 2);  // the last record held in part
+    write_game(GameBuilder()
+                   .add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, bytes}))
+                   .add_lump("quest.itm", lump));
+    std::vector<std::string> expected;
+    for (int32_t id = 0; id <= 6; ++id) expected.push_back(READITEMNAME(id));
+    EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.begin() + 5),
+              (bytes == 480 ? std::vector<std::string>{"Apple", "Longname", "Twentych", "ab", ""}
+                            : std::vector<std::string>{"Apple", "Longnam", "Twentyc", "ab", ""}));
+    for (const bool in_pass : {false, true}) {
+      std::optional<ItemLumpPass> pass;
+      if (in_pass) pass.emplace();
+      ItemNames names;
+      for (int32_t round = 0; round < 2; ++round)
+        for (int32_t id = 0; id <= 6; ++id)
+          EXPECT_EQ(names.of(id), expected[static_cast<size_t>(id)]) << id << (in_pass ? " in a pass" : "");
+    }
+  }
 }
 
 TEST_F(NamesTest, MissingLumps) {

@@ -256,6 +256,50 @@ TEST_F(SaveGameTest, UsedCountEraseAndTheQuickSave) {
   EXPECT_EQ(COUNT_USED_SAVE_SLOTS(), 1);
 }
 
+// Inside a listing scope every slot answers as a stat would: used slots,
+// files without a game, folders, names differing only in case, prefixed slots,
+// and another folder than the one listed. A file made after the listing was
+// read shows once the scope ends.
+TEST_F(SaveGameTest, ASaveFolderListingAnswersAsAStatWould) {
+  put_slot(2, Tree{"rsav", {Tree{"ver", 6}}});
+  put_slot(3, Tree{"rsav", {Tree{"ver", 6}}}, "quick");
+  put_slot(4, Tree{"rsav", {Tree{"script"}}});
+  fs::create_directory(SAVE_SLOT_FILE(5));
+  write_file_bytes(savedir + "/6.RSAV", reload_lump(Tree{"rsav", {Tree{"ver", 6}}}));
+  const std::string other = fs::absolute("other").string();
+  fs::create_directory(other);
+  write_file_bytes(other + "/7.rsav", reload_lump(Tree{"rsav", {Tree{"ver", 6}}}));
+  const std::string listed = savedir;
+  auto answers = [&] {
+    std::vector<int> seen;
+    for (int32_t slot = 0; slot <= 8; ++slot) seen.push_back(SAVE_SLOT_USED(slot, "") + 2 * SAVE_SLOT_USED(slot, "quick"));
+    savedir = other;
+    for (int32_t slot = 6; slot <= 7; ++slot) seen.push_back(SAVE_SLOT_USED(slot, ""));
+    savedir = listed;
+    SlotPreview preview;
+    GET_SAVE_SLOT_PREVIEW(2, preview);
+    seen.push_back(preview.valid);
+    seen.push_back(COUNT_USED_SAVE_SLOTS());
+    return seen;
+  };
+  const std::vector<int> outside = answers();
+  // A case-insensitive file system finds 6.RSAV as 6.rsav; the listing leaves that to it.
+  const bool folds_case = fs::exists(SAVE_SLOT_FILE(6));
+  EXPECT_EQ(outside, (std::vector<int>{0, 0, 1, 2, 0, 0, folds_case, 0, 0, 0, 1, 1, 1 + folds_case}));
+  {
+    const SaveFolderListing listing;
+    EXPECT_EQ(answers(), outside);
+    put_slot(8, Tree{"rsav", {Tree{"ver", 6}}});
+    EXPECT_FALSE(SAVE_SLOT_USED(8, ""));
+    {
+      const SaveFolderListing inner;
+      EXPECT_TRUE(SAVE_SLOT_USED(8, ""));
+    }
+    EXPECT_FALSE(SAVE_SLOT_USED(8, ""));
+  }
+  EXPECT_TRUE(SAVE_SLOT_USED(8, ""));
+}
+
 TEST_F(SaveGameTest, LoadingAnEmptyOrBrokenSlotIsFatal) {
   EXPECT_DEATH(LOADGAME(7, ""), "Couldn't load save slot 7: Save slot empty");
   EXPECT_DEATH(LOADGAME(0, "quick"), "Couldn't load save slot quick0: Save slot empty");

@@ -48,7 +48,7 @@ struct ScriptGame {
   double next_check_time = 0;  // when the occasional check next looks at the keys
   bool first_check = true;  // no check has looked yet since the loop (re)started
   bool compiled_scripts_enabled = true;  // test and benchmark seam: false leaves every script to the walker
-  bool compiled_form_everywhere = false;  // test seam: also scripts without loops, and on after commands in loops
+  bool compiled_form_everywhere = false;  // test seam: also scripts without loops or calls
   int64_t compiled_direct_calls = 0;  // test seam: callees the compiled form pushed and ran without the walker
   // The cache of loaded scripts.
   std::array<ScriptData*, kScriptCacheBuckets> script_cache{};  // loaded scripts by id mod 512; owns the records

@@ -34,7 +34,9 @@ constexpr int32_t kGlobals = 8;
 // down first thing in their body, calls recurse on a count that falls.
 class Gen {
  public:
-  explicit Gen(uint32_t seed, bool waits) : rng_(seed), waits_(waits) {}
+  // commands: also readglobal and writeglobal (with ids out of range too), and
+  // commands that start, trigger or kill scripts, all over loops.
+  explicit Gen(uint32_t seed, bool waits, bool commands = false) : rng_(seed), waits_(waits), commands_(commands) {}
 
   Script main_script() {
     Script s;
@@ -72,6 +74,7 @@ class Gen {
  private:
   std::mt19937 rng_;
   bool waits_;
+  bool commands_;
   bool callee_ = false;
 
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
@@ -93,7 +96,31 @@ class Gen {
     if (callee_) return local(pick(2, 3));
     return chance(3) ? global(pick(0, kGlobals - 1)) : local(kDataLocal + pick(0, kDataLocals - 1));
   }
+  Node global_id() {
+    static const int32_t kBad[] = {-1, max_global_id + 1, INT32_MIN, INT32_MAX};
+    if (chance(8)) return Node(kBad[pick(0, 3)]);
+    return chance(4) ? expr(4) : Node(pick(0, kGlobals - 1));
+  }
+  Node command(int d) {
+    switch (pick(0, 9)) {
+      case 0:
+        if (callee_) break;
+        return cmd(fibrerig::kStart, kCallee, pick(0, 2), expr(d + 1));
+      case 1:
+        if (!chance(4)) break;
+        return cmd(fibrerig::kTrigger, kCallee, 0, pick(0, 1), expr(d + 1));
+      case 2:
+        if (!chance(8)) break;
+        return cmd(fibrerig::kKillFibre);
+      case 3:
+      case 4:
+      case 5: return cmd(kWriteGlobalCommand, global_id(), expr(d + 1));
+      default: break;
+    }
+    return cmd(kReadGlobalCommand, global_id());
+  }
   Node expr(int d) {
+    if (commands_ && d <= 3 && chance(5)) return command(d);
     const int k = d > 3 ? pick(0, 1) : pick(0, 12);
     switch (k) {
       case 0: return number();
@@ -122,6 +149,7 @@ class Gen {
     return b;
   }
   Node stmt(int d, int loops) {
+    if (commands_ && chance(4)) return command(1);
     const int k = d > 3 ? pick(0, 2) : pick(0, 14);
     switch (k) {
       case 0: return setvar(target(), expr(1));
@@ -271,15 +299,16 @@ class CompiledScriptTest : public InterpTest {
  protected:
   // Runs count random programs by both forms; returns how many the
   // translator accepted.
-  static int differential(uint32_t first_seed, int count, bool waits, int64_t* direct_calls = nullptr) {
+  static int differential(uint32_t first_seed, int count, bool waits, int64_t* direct_calls = nullptr,
+                          bool commands = false, bool everywhere = true) {
     int accepted = 0;
     for (int n = 0; n < count; ++n) {
       const uint32_t seed = first_seed + static_cast<uint32_t>(n);
-      Gen g(seed, waits);
+      Gen g(seed, waits, commands);
       fibrerig::add_script(g.main_script());
       fibrerig::add_script(g.callee());
       const Trace walker = run_form(false, seed, 400);
-      const Trace compiled = run_form(true, seed, 400);
+      const Trace compiled = run_form(true, seed, 400, everywhere);
       EXPECT_FALSE(walker.compiled);
       accepted += compiled.compiled;
       if (direct_calls) *direct_calls += compiled.direct_calls;
@@ -308,6 +337,20 @@ TEST_F(CompiledScriptTest, ProgramsThatWaitInLoopsMatchTheWalkerAtEverySuspensio
   const int kPrograms = 1000;
   const int accepted = differential(100000, kPrograms, true);
   EXPECT_GT(accepted, kPrograms * 8 / 10);
+}
+
+// Commands all over loops, run from the compiled form: readglobal and
+// writeglobal with good and bad ids (reports), waits, commands that start,
+// trigger or end scripts; both with every entry and with the default choice
+// of which scripts the compiled form takes.
+TEST_F(CompiledScriptTest, ProgramsWithCommandsInLoopsMatchTheWalker) {
+  INSTALL_SCRIPT_COMMAND(kReadGlobalCommand, nullptr, &readglobal_command);
+  INSTALL_SCRIPT_COMMAND(kWriteGlobalCommand, nullptr, &writeglobal_command);
+  const int kPrograms = 600;
+  for (bool everywhere : {true, false}) {
+    const int accepted = differential(200000, kPrograms, true, nullptr, true, everywhere);
+    EXPECT_GT(accepted, kPrograms * 8 / 10);
+  }
 }
 
 // The check that fires in a for loop inside a while inside an if sees the
@@ -535,6 +578,113 @@ TEST_F(CompiledScriptTest, CallsMatchTheWalker) {
     for (const Report& r : walker.reports) reported |= r.message.find(c.report) != std::string::npos;
     EXPECT_TRUE(reported || !*c.report) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Commands in loops, by hand: readglobal and writeglobal with ids in and out
+// of range, a wait in every iteration, commands that start, trigger and end
+// scripts, a command in a callee called in a loop, one with more arguments
+// than a command takes.
+TEST_F(CompiledScriptTest, CommandsInLoopsMatchTheWalker) {
+  using interptest::script;
+  INSTALL_SCRIPT_COMMAND(kReadGlobalCommand, nullptr, &readglobal_command);
+  INSTALL_SCRIPT_COMMAND(kWriteGlobalCommand, nullptr, &writeglobal_command);
+  constexpr int32_t kRead = kReadGlobalCommand, kWrite = kWriteGlobalCommand;
+  struct Case {
+    const char* what;
+    Node root;
+    std::vector<Script> callees;
+    const char* report = "";  // a report the walker makes
+  };
+  const Script reader = script(2, do_(return_(add(cmd(kRead, 1), local(0)))), 1, 1);
+  Node many = cmd(fibrerig::kEcho);
+  for (int32_t i = 0; i <= max_script_args; ++i) many.args.push_back(Node(i));
+  const Case cases[] = {
+      {"readglobal and writeglobal, ids in and out of range",
+       do_(for_(local(0), -2, 3, 1,
+                do_(cmd(kWrite, add(local(0), 1), multiply(local(0), 3)), inc(global(6), cmd(kRead, local(0))),
+                    setvar(global(7), cmd(kRead, add(local(0), 49998)))))),
+       {},
+       "readglobal: Cannot read global 50001. Out of range"},
+      {"writeglobal out of range",
+       do_(for_(local(0), -2, 1, 1, do_(cmd(kWrite, local(0), 5), inc(global(1), cmd(kRead, 0))))),
+       {},
+       "writeglobal: Cannot write global -1. Out of range"},
+      {"a wait in every iteration",
+       do_(for_(local(0), 1, 4, 1, do_(inc(global(0), cmd(fibrerig::kWait, 1, local(0))), cmd(kWrite, local(0), 2)))),
+       {}},
+      {"a command that starts a script, one that ends the fibre",
+       do_(setvar(global(1), 10),
+           for_(local(0), 1, 5, 1,
+                do_(inc(global(0), cmd(fibrerig::kStart, 2, local(0))),
+                    if_(equal(local(0), 4), then_(cmd(fibrerig::kKillFibre))), cmd(kWrite, 3, local(0))))),
+       {reader}},
+      {"a trigger in a loop",
+       do_(for_(local(0), 1, 3, 1, do_(cmd(fibrerig::kTrigger, 2, 0, local(0)), inc(global(0), cmd(kRead, 1))))),
+       {reader}},
+      {"a command in a callee called in a loop",
+       do_(setvar(global(1), 7), for_(local(0), 1, 3, 1, do_(inc(global(0), call(2, local(0)))))),
+       {reader}},
+      {"a command ending all scripts in a nested loop",
+       do_(for_(local(0), 1, 3, 1,
+                do_(for_(local(1), 1, 3, 1,
+                         do_(inc(global(0), cmd(kRead, 2)),
+                             if_(equal(add(local(0), local(1)), 4), then_(cmd(fibrerig::kKillAll)))))))),
+       {}},
+      {"a command with more arguments than a command takes",
+       do_(for_(local(0), 1, 3, 1, do_(inc(global(0), cmd(kRead, 2)), many))),
+       {},
+       "More command arguments than supported"},
+  };
+  for (const Case& c : cases) {
+    Script m;
+    m.id = kMain;
+    m.vars = 8;
+    m.root = c.root;
+    fibrerig::add_script(m);
+    for (const Script& callee : c.callees) fibrerig::add_script(callee);
+    const Trace walker = run_form(false, 1, 100);
+    for (bool everywhere : {true, false}) {
+      const Trace compiled = run_form(true, 1, 100, everywhere);
+      EXPECT_TRUE(compiled.compiled) << c.what;
+      EXPECT_EQ(walker.reports, compiled.reports) << c.what;
+      EXPECT_TRUE(walker.steps == compiled.steps) << c.what << ": " << describe_difference(walker, compiled);
+    }
+    bool reported = false;
+    for (const Report& r : walker.reports) reported |= r.message.find(c.report) != std::string::npos;
+    EXPECT_TRUE(reported || !*c.report) << c.what;
+  }
+}
+
+// Other bodies installed for readglobal and writeglobal run in both forms.
+int32_t other_writes = 0;
+void other_readglobal(int32_t) { script_return_value = retvals[0] * 2 + 1; }
+void other_writeglobal(int32_t) { other_writes += retvals[1]; }
+
+TEST_F(CompiledScriptTest, OtherReadglobalBodiesRunInTheCompiledForm) {
+  INSTALL_SCRIPT_COMMAND(kReadGlobalCommand, nullptr, &other_readglobal);
+  INSTALL_SCRIPT_COMMAND(kWriteGlobalCommand, nullptr, &other_writeglobal);
+  Script m;
+  m.id = kMain;
+  m.vars = 8;
+  m.root = do_(for_(local(0), 1, 4, 1,
+                    do_(inc(global(0), cmd(kReadGlobalCommand, local(0))), cmd(kWriteGlobalCommand, 0, local(0)))));
+  fibrerig::add_script(m);
+  int32_t writes[2];
+  Trace t[2];
+  for (int form = 0; form < 2; ++form) {
+    other_writes = 0;
+    t[form] = run_form(form == 1, 1, 20, false);
+    writes[form] = other_writes;
+  }
+  EXPECT_TRUE(t[1].compiled);
+  EXPECT_TRUE(t[0].steps == t[1].steps) << describe_difference(t[0], t[1]);
+  EXPECT_EQ(script_globals[0], 3 + 5 + 7 + 9);
+  EXPECT_EQ(writes[0], 10);
+  EXPECT_EQ(writes[1], 10);
 }
 
 }  // namespace

@@ -804,6 +804,7 @@ class Translator {
     }
     out_.entries = std::move(sorted);
     for (CallPoint& c : out_.calls) c.entry = moved_to[static_cast<size_t>(c.entry)];
+    for (CommandPoint& k : out_.commands) k.entry = moved_to[static_cast<size_t>(k.entry)];
     out_.first_entry.assign(size_, -1);
     for (size_t i = out_.entries.size(); i-- > 0;)
       out_.first_entry[static_cast<size_t>(out_.entries[i].ptr)] = static_cast<int32_t>(i);
@@ -994,7 +995,9 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
       st.code != st.scr->code.get() || st.codesize != st.scr->size || !bind_frames(cs, st))
     return nullptr;
   const Entry& e = cs.entries[static_cast<size_t>(k.entry)];
-  return load(cs, st, e) ? &e : nullptr;
+  if (!load(cs, st, e)) return nullptr;
+  ++compiled_commands_gone_on;
+  return &e;
 }
 
 [[gnu::always_inline]] inline bool for_done(int32_t v, int32_t end, int32_t step) {

@@ -29,7 +29,8 @@ inline constexpr int32_t interpreter_check_every = 250;
 CompiledScriptPtr translate_script(const ScriptData& script);
 
 // The switches compiled_scripts_enabled and compiled_form_everywhere and the
-// count compiled_direct_calls are in script/scriptrecords.h.
+// counts compiled_direct_calls and compiled_commands_gone_on are in
+// script/scriptrecords.h.
 
 // Runs the compiled form of st's script from where the walker stands: the
 // start of the root (at_start) or just after a command or script call that

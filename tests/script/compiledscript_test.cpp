@@ -255,6 +255,7 @@ struct Trace {
   std::vector<std::vector<int64_t>> interrupts;
   bool compiled = false;  // the main script got a compiled form
   int64_t direct_calls = 0;  // calls the compiled form made itself
+  int64_t commands_gone_on = 0;  // commands it ran and went on after
 };
 
 Trace run_form(bool compiled, uint32_t seed, int32_t step_limit, bool everywhere = true) {
@@ -275,6 +276,7 @@ Trace run_form(bool compiled, uint32_t seed, int32_t step_limit, bool everywhere
   t.reports = interptest::reports;
   t.interrupts = seen_by_interrupt;
   t.direct_calls = compiled_direct_calls;
+  t.commands_gone_on = compiled_commands_gone_on;
   io_keybits = nullptr;
   return t;
 }
@@ -300,7 +302,7 @@ class CompiledScriptTest : public InterpTest {
   // Runs count random programs by both forms; returns how many the
   // translator accepted.
   static int differential(uint32_t first_seed, int count, bool waits, int64_t* direct_calls = nullptr,
-                          bool commands = false, bool everywhere = true) {
+                          bool commands = false, bool everywhere = true, int64_t* commands_gone_on = nullptr) {
     int accepted = 0;
     for (int n = 0; n < count; ++n) {
       const uint32_t seed = first_seed + static_cast<uint32_t>(n);
@@ -312,6 +314,7 @@ class CompiledScriptTest : public InterpTest {
       EXPECT_FALSE(walker.compiled);
       accepted += compiled.compiled;
       if (direct_calls) *direct_calls += compiled.direct_calls;
+      if (commands_gone_on) *commands_gone_on += compiled.commands_gone_on;
       EXPECT_EQ(walker.reports, compiled.reports) << "seed " << seed;
       EXPECT_TRUE(walker.interrupts == compiled.interrupts) << "seed " << seed;
       if (walker.steps != compiled.steps) {
@@ -348,8 +351,11 @@ TEST_F(CompiledScriptTest, ProgramsWithCommandsInLoopsMatchTheWalker) {
   INSTALL_SCRIPT_COMMAND(kWriteGlobalCommand, nullptr, &writeglobal_command);
   const int kPrograms = 600;
   for (bool everywhere : {true, false}) {
-    const int accepted = differential(200000, kPrograms, true, nullptr, true, everywhere);
+    int64_t gone_on = 0;
+    const int accepted = differential(200000, kPrograms, true, nullptr, true, everywhere, &gone_on);
     EXPECT_GT(accepted, kPrograms * 8 / 10);
+    // Most commands return as they were called: the compiled form goes on.
+    EXPECT_GT(gone_on, kPrograms) << everywhere;
   }
 }
 
@@ -598,6 +604,7 @@ TEST_F(CompiledScriptTest, CommandsInLoopsMatchTheWalker) {
     Node root;
     std::vector<Script> callees;
     const char* report = "";  // a report the walker makes
+    int64_t gone_on = 0;  // commands the compiled form runs and goes on after (a trigger starts its script)
   };
   const Script reader = script(2, do_(return_(add(cmd(kRead, 1), local(0)))), 1, 1);
   Node many = cmd(fibrerig::kEcho);
@@ -608,11 +615,13 @@ TEST_F(CompiledScriptTest, CommandsInLoopsMatchTheWalker) {
                 do_(cmd(kWrite, add(local(0), 1), multiply(local(0), 3)), inc(global(6), cmd(kRead, local(0))),
                     setvar(global(7), cmd(kRead, add(local(0), 49998)))))),
        {},
-       "readglobal: Cannot read global 50001. Out of range"},
+       "readglobal: Cannot read global 50001. Out of range",
+       4},
       {"writeglobal out of range",
        do_(for_(local(0), -2, 1, 1, do_(cmd(kWrite, local(0), 5), inc(global(1), cmd(kRead, 0))))),
        {},
-       "writeglobal: Cannot write global -1. Out of range"},
+       "writeglobal: Cannot write global -1. Out of range",
+       2},
       {"a wait in every iteration",
        do_(for_(local(0), 1, 4, 1, do_(inc(global(0), cmd(fibrerig::kWait, 1, local(0))), cmd(kWrite, local(0), 2)))),
        {}},
@@ -638,7 +647,15 @@ TEST_F(CompiledScriptTest, CommandsInLoopsMatchTheWalker) {
        do_(for_(local(0), 1, 3, 1,
                 do_(cmd(kWrite, local(1), inc(local(1), 2)), cmd(fibrerig::kEcho, local(2), setvar(local(2), local(0))),
                     inc(global(0), add(cmd(kRead, local(1)), local(2)))))),
-       {}},
+       {},
+       "",
+       3},
+      {"commands inside commands",
+       do_(for_(local(0), 1, 3, 1,
+                do_(setvar(global(2), cmd(fibrerig::kEcho, add(cmd(fibrerig::kEcho, local(0)), cmd(kRead, 2))))))),
+       {},
+       "",
+       6},
       {"a command with more arguments than a command takes",
        do_(for_(local(0), 1, 3, 1, do_(inc(global(0), cmd(kRead, 2)), many))),
        {},
@@ -655,6 +672,7 @@ TEST_F(CompiledScriptTest, CommandsInLoopsMatchTheWalker) {
     for (bool everywhere : {true, false}) {
       const Trace compiled = run_form(true, 1, 100, everywhere);
       EXPECT_TRUE(compiled.compiled) << c.what;
+      EXPECT_EQ(compiled.commands_gone_on, c.gone_on) << c.what;
       EXPECT_EQ(walker.reports, compiled.reports) << c.what;
       EXPECT_TRUE(walker.steps == compiled.steps) << c.what << ": " << describe_difference(walker, compiled);
     }

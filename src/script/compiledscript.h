@@ -5,7 +5,8 @@
 // loop may look (commands, script calls, errors, the occasional check that
 // fires, the end of the script); at each of them it writes the walker's
 // state (the record's ptr, curargn and depth, the stack, the last value)
-// exactly as the walker would have it there, and the walker goes on.
+// exactly as the walker would have it there, and the walker goes on (after a
+// command it ran that returned with nothing changed, it goes on itself).
 #pragma once
 
 #include <cstdint>

@@ -50,7 +50,6 @@ struct ScriptGame {
   bool compiled_scripts_enabled = true;  // test and benchmark seam: false leaves every script to the walker
   bool compiled_form_everywhere = false;  // test seam: also scripts without loops or calls
   int64_t compiled_direct_calls = 0;  // test seam: callees the compiled form pushed and ran without the walker
-  int64_t compiled_commands_gone_on = 0;  // test seam: commands the compiled form ran and went on after
   // The cache of loaded scripts.
   std::array<ScriptData*, kScriptCacheBuckets> script_cache{};  // loaded scripts by id mod 512; owns the records
   int32_t loaded_script_count = 0;  // records in the cache
@@ -59,6 +58,7 @@ struct ScriptGame {
   int32_t idle_code_words = 0;  // ... of those with refcount 0
   // The debugger.
   ScriptDebuggerState script_debugger;  // the debugger's step and screen state
+  int64_t compiled_commands_gone_on = 0;  // test seam: commands the compiled form ran and went on after
 
   bool operator==(const ScriptGame&) const = default;
 };

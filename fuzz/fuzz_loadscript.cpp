@@ -25,6 +25,7 @@
 #include "script/fibres.h"
 #include "script/interpreter.h"
 #include "script/interrupt.h"
+#include "script/scriptcommands.h"
 #include "script/scriptdata.h"
 #include "script/scripterr.h"
 #include "script/scripting.h"
@@ -115,6 +116,11 @@ std::vector<int64_t> bounded_run(bool compiled) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string run = fuzz::fresh_work_folder({"run"}) + "run/";
+  // readglobal and writeglobal, which the compiled form runs in place (the
+  // other commands keep the bodies of a program that installed none).
+  static const bool installed = INSTALL_SCRIPT_COMMAND(kReadGlobalCommand, nullptr, &readglobal_command) &&
+                                INSTALL_SCRIPT_COMMAND(kWriteGlobalCommand, nullptr, &writeglobal_command);
+  (void)installed;
   tmpdir = run;
   scripterr_dialog_seam = &no_dialog;
   reset_scriptdata_state();

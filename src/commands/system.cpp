@@ -98,24 +98,6 @@ void multdiv(int32_t) {
 
 // ---- Script globals and gen ----
 
-void readglobal(int32_t) {
-  const int32_t id = retvals[0];
-  if (id < 0 || id > max_global_id) {
-    SCRIPTERR("readglobal: Cannot read global " + std::to_string(id) + ". Out of range", 5);
-    return;
-  }
-  script_return_value = script_globals[id];
-}
-
-void writeglobal(int32_t) {
-  const int32_t id = retvals[0];
-  if (id < 0 || id > max_global_id) {
-    SCRIPTERR("writeglobal: Cannot write global " + std::to_string(id) + ". Out of range", 5);
-    return;
-  }
-  script_globals[id] = retvals[1];
-}
-
 void readgeneral(int32_t) {
   if (retvals[0] >= 0 && retvals[0] < kGenSize) script_return_value = gen[retvals[0]];
 }
@@ -211,8 +193,8 @@ void install_system_commands() {
       {93, &playtimehours},
       {94, &playtimeminutes},
       {108, &seedrandom},
-      {114, &readglobal},
-      {115, &writeglobal},
+      {kReadGlobalCommand, &readglobal_command},
+      {kWriteGlobalCommand, &writeglobal_command},
       {147, &readgeneral},
       {148, &writegeneral},
       {195, &setbackcompatsoundslot},

@@ -4,6 +4,7 @@
 #include "gamedata/texthelpers.h"
 #include "script/fibres.h"
 #include "script/interpreter.h"
+#include "script/scriptcommands.h"
 #include "script/scriptdata.h"
 #include "script/scriptend.h"
 #include "script/scripterr.h"
@@ -74,6 +75,9 @@ enum Op : uint8_t {
   opCheck,    // back edge (check at x)
   opExit,     // rebuild at point x and hand over
   opCall,     // the script call at call site x
+  opCommand,  // the command at command point x; *c its value
+  opReadGlobal,   // readglobal(*a) into *c while installed and in range, else as opCommand
+  opWriteGlobal,  // writeglobal(*a, *b), *c = 0, likewise
   opEnd,      // the root's end, point x
 };
 
@@ -105,7 +109,11 @@ struct Entry {
   int32_t dst;  // register taking the returned value
   int32_t resume;
   int32_t words;
-  bool in_loop;  // a command inside a for or while
+};
+// A command: its point (all arguments evaluated) and its entry.
+struct CommandPoint {
+  int32_t point = 0, entry = 0;
+  int32_t id = 0, argc = 0;
 };
 // A script call: its point (all arguments evaluated), its entry (just after
 // it returned) and the callee last resolved, valid while the script cache's
@@ -141,6 +149,7 @@ struct CompiledScript {
   std::vector<Entry> entries;  // sorted by ptr
   std::vector<int32_t> first_entry;  // by node offset: index of its first entry, or -1
   std::vector<CallPoint> calls;
+  std::vector<CommandPoint> commands;
   std::vector<const int32_t*> call_words;
   std::vector<int32_t> pair_words;  // the (ptr, curargn) pairs call_words read
   // A script running nested in itself (a recursion) runs another instance of
@@ -153,8 +162,7 @@ struct CompiledScript {
   int32_t nestdepth = 0;
   bool has_loop = false;
   bool has_calls = false;
-  bool runs_through = true;  // no point hands over but the calls, the end and a 0 divisor
-  bool entries_outside_loops = false;
+  bool runs_through = true;  // no point hands over but the calls, the commands, the end and a 0 divisor
   bool has_locals = false;
   int64_t local_min = 0, local_max = 0;
   int32_t nonlocal_max[5] = {-1, -1, -1, -1, -1};
@@ -467,20 +475,15 @@ class Translator {
     e.first_level = static_cast<uint32_t>(out_.levels.size());
     e.dst = dst.index;
     e.resume = here();
-    e.in_loop = false;
     int32_t words = 0;
-    // The walker keeps a loop that runs commands (handing over at each costs
-    // more); after a call, which goes on directly, it hands back.
     for (size_t l = 0; l < path_.size(); ++l) {
       const uint32_t first = log_level(l);
       const Level& lv = path_[l];
-      if (is_loop(lv) && code_[ptr] != tyscript) e.in_loop = true;
       if (lv.unstable) ok_ = false;
       out_.levels.push_back({lv.ptr, lv.curargn, first, static_cast<uint32_t>(lv.values.size())});
       words += static_cast<int32_t>(lv.values.size()) + 2;
     }
     e.words = words;
-    if (!e.in_loop) out_.entries_outside_loops = true;
     out_.entries.push_back(e);
     return static_cast<int32_t>(out_.entries.size() - 1);
   }
@@ -535,7 +538,7 @@ class Translator {
     switch (n[0]) {
       case tymath: v = math(ai); break;
       case tyflow: v = flow(ai, is_root); break;
-      case tyfunct:
+      case tyfunct: return command(ai, base);
       case tyscript: {
         for (int32_t i = 0; i < n[2]; ++i) eval_arg(i, true);
         const int32_t p = point(n[2]);
@@ -649,6 +652,41 @@ class Translator {
     emit(opExit, {}, {}, {}, point(argc));
     // The walker makes the value: a register, read back at an entry.
     return {alloc(), true};
+  }
+
+  // A command, run from the compiled code once its arguments are evaluated
+  // (readglobal and writeglobal in place while they can be); the walker runs
+  // one with more arguments than a command takes, which it reports.
+  Value command(int32_t ai, int32_t base) {
+    const int32_t* n = at(ai);
+    const int32_t id = n[1], argc = n[2];
+    // An argument is kept in a register when a later one may change its variable.
+    int32_t last_impure = -1;
+    for (int32_t i = argc - 1; i > 0 && last_impure < 0; --i)
+      if (!pure(arg(ai, i))) last_impure = i;
+    for (int32_t i = 0; i < argc; ++i) eval_arg(i, i < last_impure);
+    const int32_t p = point(argc);
+    const std::vector<Value>& args = path_.back().values;
+    int32_t site = -1;
+    size_t op = 0;
+    if (argc > max_script_args) {
+      emit(opExit, {}, {}, {}, p);
+    } else {
+      site = static_cast<int32_t>(out_.commands.size());
+      out_.commands.push_back({p, 0, id, argc});
+      if (id == kReadGlobalCommand && argc == 1) op = emit(opReadGlobal, args[0].ref, {}, {}, site);
+      else if (id == kWriteGlobalCommand && argc == 2) op = emit(opWriteGlobal, args[0].ref, args[1].ref, {}, site);
+      else op = emit(opCommand, {}, {}, {}, site);
+    }
+    path_.pop_back();
+    top_ = base;
+    const Ref dst = alloc();
+    const int32_t e = entry(ai, dst);
+    if (site >= 0) {
+      out_.commands[static_cast<size_t>(site)].entry = e;
+      refs_[op][2] = dst;
+    }
+    return {dst, true};
   }
 
   Value flow(int32_t ai, bool is_root) {
@@ -929,6 +967,7 @@ class Translator {
     }
     out_.entries = std::move(sorted);
     for (CallPoint& c : out_.calls) c.entry = moved_to[static_cast<size_t>(c.entry)];
+    for (CommandPoint& k : out_.commands) k.entry = moved_to[static_cast<size_t>(k.entry)];
     // Up to the last node with an entry (sorted: the last entry's).
     out_.first_entry.assign(out_.entries.empty() ? 0 : static_cast<size_t>(out_.entries.back().ptr) + 1, -1);
     for (size_t i = out_.entries.size(); i-- > 0;)
@@ -1100,6 +1139,45 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
   if (stop || nowscript != self || st.state != stnext) return true;
   set_script_stack_depth(st.stackbase);
   return false;
+}
+
+// The command at point k, run as the walker runs it: the record at the
+// command (state streturn, curargn its argument count), the stack without its
+// arguments, which are in retvals, then SCRIPT_FUNCTIONS. When it returned
+// with the same record running, still at the command, with the code, compiled
+// form and frames it had and the debugger off, the walker would hand back at
+// the command's entry: the entry, loaded as the walker loads it. Else null,
+// the walker's state as the command left it.
+[[gnu::noinline]] const Entry* run_command(CompiledScript& cs, OldScriptState& st, const CommandPoint& k,
+                                           int32_t& counter, PendingCall* chain) {
+  const Point& p = cs.points[static_cast<size_t>(k.point)];
+  if (!stack_from_base(st, p.words, chain)) return nullptr;
+  int32_t* sp = script_stack.position;
+  for (int32_t l = 0; l <= p.depth; ++l) {
+    const SnapLevel& lv = cs.levels[p.first_level + static_cast<uint32_t>(l)];
+    if (l == p.depth) {
+      for (uint32_t v = 0; v < lv.count; ++v) retvals[v] = *place(cs, st, cs.values[lv.first + v]);
+      break;
+    }
+    for (uint32_t v = 0; v < lv.count; ++v) *sp++ = *place(cs, st, cs.values[lv.first + v]);
+    *sp++ = lv.ptr;
+    *sp++ = lv.curargn;
+  }
+  script_stack.position = sp;
+  set_point(st, p, *place(cs, st, p.rv));
+  st.state = streturn;
+  const int32_t self = nowscript;
+  script_game.check_counter = counter;
+  SCRIPT_FUNCTIONS(k.id, k.argc);
+  counter = script_game.check_counter;
+  if (nowscript != self || st.state != streturn || st.ptr != p.ptr) return nullptr;
+  if (!compiled_scripts_enabled || GAMESTATE.debug_scripts != 0 || !st.scr || st.scr->compiled.get() != cs.primary ||
+      st.code != st.scr->code.get() || st.codesize != st.scr->size || !bind_frames(cs, st))
+    return nullptr;
+  const Entry& e = cs.entries[static_cast<size_t>(k.entry)];
+  if (!load(cs, st, e)) return nullptr;
+  ++compiled_commands_gone_on;
+  return &e;
 }
 
 [[gnu::always_inline]] inline bool for_done(int32_t v, int32_t end, int32_t step) {
@@ -1321,7 +1399,8 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
       &&h_opAdd, &&h_opSub, &&h_opMul, &&h_opXor, &&h_opOr, &&h_opAnd, &&h_opEq, &&h_opNe, &&h_opLt, &&h_opGt,
       &&h_opLe, &&h_opGe, &&h_opXorXor, &&h_opModNZ, &&h_opDivNZ, &&h_opMod, &&h_opDiv, &&h_opNot, &&h_opAbs,
       &&h_opSign, &&h_opTruth, &&h_opMov, &&h_opJz, &&h_opAndSkip, &&h_opOrSkip, &&h_opJmp, &&h_opSetRet,
-      &&h_opForTest, &&h_opForLoop, &&h_opBack, &&h_opCheck, &&h_opExit, &&h_opCall, &&h_opEnd};
+      &&h_opForTest, &&h_opForLoop, &&h_opBack, &&h_opCheck, &&h_opExit, &&h_opCall, &&h_opCommand,
+      &&h_opReadGlobal, &&h_opWriteGlobal, &&h_opEnd};
   static_assert(sizeof kHandlers / sizeof kHandlers[0] == opEnd + 1);
   // ip is the instruction running, next the one after it unless it jumps.
   const Ins* ip = nullptr;
@@ -1427,6 +1506,38 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
       next = ins + cs.entries[static_cast<size_t>(site.entry)].resume;
       NEXT();
     }
+    h_opCommand: {
+      counter = interpreter_check_every - n;
+      const Entry* e = run_command(cs, st, cs.commands[static_cast<size_t>(ip->x)], counter, chain);
+      if (!e) return leave(kHandedOver);
+      n = std::max(interpreter_check_every - counter, 1);
+      next = ins + e->resume;
+      NEXT();
+    }
+    // readglobal and writeglobal in place: the walker's retvals and argument
+    // count, the value; anything else (another body installed, an id out of
+    // range, which reports) runs the command.
+    h_opReadGlobal: {
+      const int32_t id = *ip->a;
+      if (!global_id_in_range(id) || script_commands[kReadGlobalCommand].body != &readglobal_command) [[unlikely]]
+        goto h_opCommand;
+      retvals[0] = id;
+      script_game.command_argc = 1;
+      *ip->c = script_globals[id];
+      NEXT();
+    }
+    h_opWriteGlobal: {
+      const int32_t id = *ip->a;
+      if (!global_id_in_range(id) || script_commands[kWriteGlobalCommand].body != &writeglobal_command) [[unlikely]]
+        goto h_opCommand;
+      const int32_t v = *ip->b;
+      retvals[0] = id;
+      retvals[1] = v;
+      script_game.command_argc = 2;
+      script_globals[id] = v;
+      *ip->c = 0;
+      NEXT();
+    }
     h_opEnd:
       counter = interpreter_check_every - n;
       if (chain) {
@@ -1453,11 +1564,9 @@ CompiledScriptPtr translate_script(const ScriptData& script) {
 
 bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t& counter, bool checks,
                   bool (*check)()) {
-  // Handing over costs more than the walker's steps between two commands:
-  // the compiled form takes scripts with loops, and hands back to them only
-  // outside loops (a loop that runs commands stays with the walker).
-  if (!compiled_form_everywhere && ((!cs.has_loop && !cs.has_calls) || (!at_start && !cs.entries_outside_loops)))
-    return false;
+  // Starting a run costs more than the walker's steps through straight code:
+  // the compiled form takes scripts with loops or calls.
+  if (!compiled_form_everywhere && !cs.has_loop && !cs.has_calls) return false;
   if (cs.active != 0) return false;  // only a run nested in a check could ask
   int32_t pc = 0;
   if (at_start) {
@@ -1472,7 +1581,6 @@ bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t
     bool bound = false, loaded = false;
     for (; i < cs.entries.size() && cs.entries[i].ptr == st.ptr && !loaded; ++i) {
       const Entry& e = cs.entries[i];
-      if (!compiled_form_everywhere && e.in_loop) continue;
       if (!bound && !bind_frames(cs, st)) return false;
       bound = true;
       loaded = load(cs, st, e);

@@ -5,7 +5,8 @@
 // loop may look (commands, script calls, errors, the occasional check that
 // fires, the end of the script); at each of them it writes the walker's
 // state (the record's ptr, curargn and depth, the stack, the last value)
-// exactly as the walker would have it there, and the walker goes on.
+// exactly as the walker would have it there, and the walker goes on (after a
+// command it ran that returned with nothing changed, it goes on itself).
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,8 @@ inline constexpr int32_t interpreter_check_every = 250;
 CompiledScriptPtr translate_script(const ScriptData& script);
 
 // The switches compiled_scripts_enabled and compiled_form_everywhere and the
-// count compiled_direct_calls are in script/scriptrecords.h.
+// counts compiled_direct_calls and compiled_commands_gone_on are in
+// script/scriptrecords.h.
 
 // Runs the compiled form of st's script from where the walker stands: the
 // start of the root (at_start) or just after a command or script call that

@@ -156,6 +156,24 @@ void SCRIPT_FUNCTIONS(int32_t cmdid, int32_t argc) {
   script_commands[cmdid].body(cmdid);
 }
 
+void readglobal_command(int32_t) {
+  const int32_t id = retvals[0];
+  if (!global_id_in_range(id)) {
+    SCRIPTERR("readglobal: Cannot read global " + std::to_string(id) + ". Out of range", 5);
+    return;
+  }
+  script_return_value = script_globals[id];
+}
+
+void writeglobal_command(int32_t) {
+  const int32_t id = retvals[0];
+  if (!global_id_in_range(id)) {
+    SCRIPTERR("writeglobal: Cannot write global " + std::to_string(id) + ". Out of range", 5);
+    return;
+  }
+  script_globals[id] = retvals[1];
+}
+
 int32_t GET_OPTIONAL_ARG(int32_t argno, int32_t default_value) {
   if (argno < 0 || argno >= max_script_args) raise_runtime_error(rteOutOfBounds, __LINE__, "scriptcommands", __func__);
   return argno < command_argc ? retvals[argno] : default_value;

@@ -59,6 +59,14 @@ std::string INTERPRETER_CONTEXT_NAME();
 // The running command's name, else "(no command)".
 std::string CURRENT_COMMAND_NAME();
 
+// readglobal and writeglobal (ids 114 and 115, installed by the system family):
+// the compiled form runs them in place while they are the installed bodies, so
+// they live beside the dispatcher. An id outside 0..max_global_id reports at
+// level 5 and changes nothing.
+inline constexpr int32_t kReadGlobalCommand = 114, kWriteGlobalCommand = 115;
+void readglobal_command(int32_t cmdid);
+void writeglobal_command(int32_t cmdid);
+
 // The family a command belongs to ("" for noop and the unsupported ids).
 const char* script_command_family(int32_t cmdid);
 

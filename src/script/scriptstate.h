@@ -12,6 +12,7 @@ struct ScriptData;
 inline constexpr int32_t script_records = 128;     // scrat 0..127 in use (array 0..128)
 inline constexpr int32_t script_heap_last = 8192;  // heap slots 0..8192
 inline constexpr int32_t max_global_id = 50000;    // globals 0..50000
+inline constexpr bool global_id_in_range(int32_t id) { return id >= 0 && id <= max_global_id; }
 inline constexpr int32_t max_script_args = 32;     // retvals 0..31
 inline constexpr int32_t max_nestdepth = 4;        // enclosing frames a script may use
 

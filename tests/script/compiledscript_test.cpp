@@ -35,7 +35,9 @@ constexpr int32_t kGlobals = 8;
 // down first thing in their body, calls recurse on a count that falls.
 class Gen {
  public:
-  explicit Gen(uint32_t seed, bool waits) : rng_(seed), waits_(waits) {}
+  // commands: also readglobal and writeglobal (with ids out of range too), and
+  // commands that start, trigger or kill scripts, all over loops.
+  explicit Gen(uint32_t seed, bool waits, bool commands = false) : rng_(seed), waits_(waits), commands_(commands) {}
 
   Script main_script() {
     Script s;
@@ -94,6 +96,7 @@ class Gen {
  private:
   std::mt19937 rng_;
   bool waits_;
+  bool commands_;
   bool callee_ = false;
   bool pure_ = false;  // leaf: nothing that hands over
 
@@ -122,7 +125,31 @@ class Gen {
     for (int i = pick(0, 3); i > 0; --i) c.args.push_back(expr(d + 1));
     return c;
   }
+  Node global_id() {
+    static const int32_t kBad[] = {-1, max_global_id + 1, INT32_MIN, INT32_MAX};
+    if (chance(8)) return Node(kBad[pick(0, 3)]);
+    return chance(4) ? expr(4) : Node(pick(0, kGlobals - 1));
+  }
+  Node command(int d) {
+    switch (pick(0, 9)) {
+      case 0:
+        if (callee_) break;
+        return cmd(fibrerig::kStart, kCallee, pick(0, 2), expr(d + 1));
+      case 1:
+        if (!chance(4)) break;
+        return cmd(fibrerig::kTrigger, kCallee, 0, pick(0, 1), expr(d + 1));
+      case 2:
+        if (!chance(8)) break;
+        return cmd(fibrerig::kKillFibre);
+      case 3:
+      case 4:
+      case 5: return cmd(kWriteGlobalCommand, global_id(), expr(d + 1));
+      default: break;
+    }
+    return cmd(kReadGlobalCommand, global_id());
+  }
   Node expr(int d) {
+    if (commands_ && !pure_ && d <= 3 && chance(5)) return command(d);
     int k = d > 3 ? pick(0, 1) : pick(0, 12);
     if (pure_ && (k == 5 || k == 6 || k == 7)) k = 9;
     if (!pure_ && k == 6 && chance(3)) return call_leaf(d);
@@ -180,6 +207,7 @@ class Gen {
     return switch_(std::move(value), std::move(items));
   }
   Node stmt(int d, int loops) {
+    if (commands_ && !pure_ && chance(4)) return command(1);
     const int k = d > 3 ? pick(0, 2) : pick(0, 16);
     switch (k) {
       case 13:
@@ -287,6 +315,7 @@ struct Trace {
   std::vector<std::vector<int64_t>> interrupts;
   bool compiled = false;  // the main script got a compiled form
   int64_t direct_calls = 0;  // calls the compiled form made itself
+  int64_t commands_gone_on = 0;  // commands it ran and went on after
 };
 
 Trace run_form(bool compiled, uint32_t seed, int32_t step_limit, bool everywhere = true) {
@@ -307,6 +336,7 @@ Trace run_form(bool compiled, uint32_t seed, int32_t step_limit, bool everywhere
   t.reports = interptest::reports;
   t.interrupts = seen_by_interrupt;
   t.direct_calls = compiled_direct_calls;
+  t.commands_gone_on = compiled_commands_gone_on;
   io_keybits = nullptr;
   return t;
 }
@@ -331,19 +361,21 @@ class CompiledScriptTest : public InterpTest {
  protected:
   // Runs count random programs by both forms; returns how many the
   // translator accepted.
-  static int differential(uint32_t first_seed, int count, bool waits, int64_t* direct_calls = nullptr) {
+  static int differential(uint32_t first_seed, int count, bool waits, int64_t* direct_calls = nullptr,
+                          bool commands = false, bool everywhere = true, int64_t* commands_gone_on = nullptr) {
     int accepted = 0;
     for (int n = 0; n < count; ++n) {
       const uint32_t seed = first_seed + static_cast<uint32_t>(n);
-      Gen g(seed, waits);
+      Gen g(seed, waits, commands);
       fibrerig::add_script(g.main_script());
       fibrerig::add_script(g.callee());
       fibrerig::add_script(g.leaf());
       const Trace walker = run_form(false, seed, 400);
-      const Trace compiled = run_form(true, seed, 400);
+      const Trace compiled = run_form(true, seed, 400, everywhere);
       EXPECT_FALSE(walker.compiled);
       accepted += compiled.compiled;
       if (direct_calls) *direct_calls += compiled.direct_calls;
+      if (commands_gone_on) *commands_gone_on += compiled.commands_gone_on;
       EXPECT_EQ(walker.reports, compiled.reports) << "seed " << seed;
       EXPECT_TRUE(walker.interrupts == compiled.interrupts) << "seed " << seed;
       if (walker.steps != compiled.steps) {
@@ -369,6 +401,23 @@ TEST_F(CompiledScriptTest, ProgramsThatWaitInLoopsMatchTheWalkerAtEverySuspensio
   const int kPrograms = 1000;
   const int accepted = differential(100000, kPrograms, true);
   EXPECT_GT(accepted, kPrograms * 8 / 10);
+}
+
+// Commands all over loops, run from the compiled form: readglobal and
+// writeglobal with good and bad ids (reports), waits, commands that start,
+// trigger or end scripts; both with every entry and with the default choice
+// of which scripts the compiled form takes.
+TEST_F(CompiledScriptTest, ProgramsWithCommandsInLoopsMatchTheWalker) {
+  INSTALL_SCRIPT_COMMAND(kReadGlobalCommand, nullptr, &readglobal_command);
+  INSTALL_SCRIPT_COMMAND(kWriteGlobalCommand, nullptr, &writeglobal_command);
+  const int kPrograms = 600;
+  for (bool everywhere : {true, false}) {
+    int64_t gone_on = 0;
+    const int accepted = differential(200000, kPrograms, true, nullptr, true, everywhere, &gone_on);
+    EXPECT_GT(accepted, kPrograms * 8 / 10);
+    // Most commands return as they were called: the compiled form goes on.
+    EXPECT_GT(gone_on, kPrograms) << everywhere;
+  }
 }
 
 // The check that fires in a for loop inside a while inside an if sees the
@@ -637,6 +686,130 @@ TEST_F(CompiledScriptTest, CallsMatchTheWalker) {
     for (const Report& r : walker.reports) reported |= r.message.find(c.report) != std::string::npos;
     EXPECT_TRUE(reported || !*c.report) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Commands in loops, by hand: readglobal and writeglobal with ids in and out
+// of range, a wait in every iteration, commands that start, trigger and end
+// scripts, a command in a callee called in a loop, one with more arguments
+// than a command takes.
+TEST_F(CompiledScriptTest, CommandsInLoopsMatchTheWalker) {
+  using interptest::script;
+  INSTALL_SCRIPT_COMMAND(kReadGlobalCommand, nullptr, &readglobal_command);
+  INSTALL_SCRIPT_COMMAND(kWriteGlobalCommand, nullptr, &writeglobal_command);
+  constexpr int32_t kRead = kReadGlobalCommand, kWrite = kWriteGlobalCommand;
+  struct Case {
+    const char* what;
+    Node root;
+    std::vector<Script> callees;
+    const char* report = "";  // a report the walker makes
+    int64_t gone_on = 0;  // commands the compiled form runs and goes on after (a trigger starts its script)
+  };
+  const Script reader = script(2, do_(return_(add(cmd(kRead, 1), local(0)))), 1, 1);
+  Node many = cmd(fibrerig::kEcho);
+  for (int32_t i = 0; i <= max_script_args; ++i) many.args.push_back(Node(i));
+  const Case cases[] = {
+      {"readglobal and writeglobal, ids in and out of range",
+       do_(for_(local(0), -2, 3, 1,
+                do_(cmd(kWrite, add(local(0), 1), multiply(local(0), 3)), inc(global(6), cmd(kRead, local(0))),
+                    setvar(global(7), cmd(kRead, add(local(0), 49998)))))),
+       {},
+       "readglobal: Cannot read global 50001. Out of range",
+       4},
+      {"writeglobal out of range",
+       do_(for_(local(0), -2, 1, 1, do_(cmd(kWrite, local(0), 5), inc(global(1), cmd(kRead, 0))))),
+       {},
+       "writeglobal: Cannot write global -1. Out of range",
+       2},
+      {"a wait in every iteration",
+       do_(for_(local(0), 1, 4, 1, do_(inc(global(0), cmd(fibrerig::kWait, 1, local(0))), cmd(kWrite, local(0), 2)))),
+       {}},
+      {"a command that starts a script, one that ends the fibre",
+       do_(setvar(global(1), 10),
+           for_(local(0), 1, 5, 1,
+                do_(inc(global(0), cmd(fibrerig::kStart, 2, local(0))),
+                    if_(equal(local(0), 4), then_(cmd(fibrerig::kKillFibre))), cmd(kWrite, 3, local(0))))),
+       {reader}},
+      {"a trigger in a loop",
+       do_(for_(local(0), 1, 3, 1, do_(cmd(fibrerig::kTrigger, 2, 0, local(0)), inc(global(0), cmd(kRead, 1))))),
+       {reader}},
+      {"a command in a callee called in a loop",
+       do_(setvar(global(1), 7), for_(local(0), 1, 3, 1, do_(inc(global(0), call(2, local(0)))))),
+       {reader}},
+      {"a command ending all scripts in a nested loop",
+       do_(for_(local(0), 1, 3, 1,
+                do_(for_(local(1), 1, 3, 1,
+                         do_(inc(global(0), cmd(kRead, 2)),
+                             if_(equal(add(local(0), local(1)), 4), then_(cmd(fibrerig::kKillAll)))))))),
+       {}},
+      {"arguments whose variables a later argument changes",
+       do_(for_(local(0), 1, 3, 1,
+                do_(cmd(kWrite, local(1), inc(local(1), 2)), cmd(fibrerig::kEcho, local(2), setvar(local(2), local(0))),
+                    inc(global(0), add(cmd(kRead, local(1)), local(2)))))),
+       {},
+       "",
+       3},
+      {"commands inside commands",
+       do_(for_(local(0), 1, 3, 1,
+                do_(setvar(global(2), cmd(fibrerig::kEcho, add(cmd(fibrerig::kEcho, local(0)), cmd(kRead, 2))))))),
+       {},
+       "",
+       6},
+      {"a command with more arguments than a command takes",
+       do_(for_(local(0), 1, 3, 1, do_(inc(global(0), cmd(kRead, 2)), many))),
+       {},
+       "More command arguments than supported"},
+  };
+  for (const Case& c : cases) {
+    Script m;
+    m.id = kMain;
+    m.vars = 8;
+    m.root = c.root;
+    fibrerig::add_script(m);
+    for (const Script& callee : c.callees) fibrerig::add_script(callee);
+    const Trace walker = run_form(false, 1, 100);
+    for (bool everywhere : {true, false}) {
+      const Trace compiled = run_form(true, 1, 100, everywhere);
+      EXPECT_TRUE(compiled.compiled) << c.what;
+      EXPECT_EQ(compiled.commands_gone_on, c.gone_on) << c.what;
+      EXPECT_EQ(walker.reports, compiled.reports) << c.what;
+      EXPECT_TRUE(walker.steps == compiled.steps) << c.what << ": " << describe_difference(walker, compiled);
+    }
+    bool reported = false;
+    for (const Report& r : walker.reports) reported |= r.message.find(c.report) != std::string::npos;
+    EXPECT_TRUE(reported || !*c.report) << c.what;
+  }
+}
+
+// Other bodies installed for readglobal and writeglobal run in both forms.
+int32_t other_writes = 0;
+void other_readglobal(int32_t) { script_return_value = retvals[0] * 2 + 1; }
+void other_writeglobal(int32_t) { other_writes += retvals[1]; }
+
+TEST_F(CompiledScriptTest, OtherReadglobalBodiesRunInTheCompiledForm) {
+  INSTALL_SCRIPT_COMMAND(kReadGlobalCommand, nullptr, &other_readglobal);
+  INSTALL_SCRIPT_COMMAND(kWriteGlobalCommand, nullptr, &other_writeglobal);
+  Script m;
+  m.id = kMain;
+  m.vars = 8;
+  m.root = do_(for_(local(0), 1, 4, 1,
+                    do_(inc(global(0), cmd(kReadGlobalCommand, local(0))), cmd(kWriteGlobalCommand, 0, local(0)))));
+  fibrerig::add_script(m);
+  int32_t writes[2];
+  Trace t[2];
+  for (int form = 0; form < 2; ++form) {
+    other_writes = 0;
+    t[form] = run_form(form == 1, 1, 20, false);
+    writes[form] = other_writes;
+  }
+  EXPECT_TRUE(t[1].compiled);
+  EXPECT_TRUE(t[0].steps == t[1].steps) << describe_difference(t[0], t[1]);
+  EXPECT_EQ(script_globals[0], 3 + 5 + 7 + 9);
+  EXPECT_EQ(writes[0], 10);
+  EXPECT_EQ(writes[1], 10);
 }
 
 }  // namespace

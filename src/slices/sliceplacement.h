@@ -63,8 +63,12 @@ inline void place_child(Slice& c, const RectType& support) {
       }
     }
   }
-  c.ScreenX = x;
-  c.ScreenY = y;
+  // A slice already in place is left clean, so walks over unmoved trees
+  // write nothing back.
+  if (c.ScreenX != x || c.ScreenY != y) {
+    c.ScreenX = x;
+    c.ScreenY = y;
+  }
 }
 
 }  // namespace sliceplacement

@@ -106,20 +106,17 @@ Slice* find_descendant(Slice* parent, Children at, int32_t& counter, bool descen
         at.past_subtree();
         continue;
       }
-      bool d = descend;
-      if (search.hits(*child)) {
-        if (child->SliceType != slSpecial) {
-          if (counter == 0) return child;
-          --counter;
-        }
-      } else if (child->Clip) {
-        d = false;
+      const bool hit = search.hits(*child);
+      if (hit && child->SliceType != slSpecial) {
+        if (counter == 0) return child;
+        --counter;
       }
       if (!at.has_children()) {
         at.next();
         continue;
       }
-      if (d)
+      // A clipping slice the test misses hides its descendants.
+      if (descend && (hit || !child->Clip))
         if (Slice* found = find_descendant(child, at.children(), counter, true, how)) return found;
       at.past_subtree();
     }

@@ -63,12 +63,8 @@ inline void place_child(Slice& c, const RectType& support) {
       }
     }
   }
-  // A slice already in place is left clean, so walks over unmoved trees
-  // write nothing back.
-  if (c.ScreenX != x || c.ScreenY != y) {
-    c.ScreenX = x;
-    c.ScreenY = y;
-  }
+  c.ScreenX = x;
+  c.ScreenY = y;
 }
 
 }  // namespace sliceplacement

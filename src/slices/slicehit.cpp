@@ -13,7 +13,6 @@ bool holds_point(const Slice& sl, int64_t x, int64_t y) {
   return sl.ScreenX <= x && x < int64_t{sl.ScreenX} + sl.Width && sl.ScreenY <= y &&
          y < int64_t{sl.ScreenY} + sl.Height;
 }
-
 }  // namespace
 
 bool SLICECOLLIDEPOINT(Slice* sl, const XYPair& point) {
@@ -47,46 +46,132 @@ std::string ascii_lower(std::string text) {
   return text;
 }
 
+// Children in sibling order by their links.
+struct LinkedChildren {
+  Slice* c;
+  bool done() const { return !c; }
+  Slice* slice() const { return c; }
+  bool has_children() const { return c->FirstChild != nullptr; }
+  void next() { c = c->NextSibling; }
+  void past_subtree() { c = c->NextSibling; }
+  LinkedChildren children() const { return {c->FirstChild}; }
+};
+
+// Children in sibling order from the search root's list. A childless entry is
+// followed by the next one, so the walk runs on without waiting for a load.
+struct ListedChildren {
+  const SliceHitEntry* at;
+  const SliceHitEntry* end;
+  bool done() const { return at == end; }
+  Slice* slice() const { return at->sl; }
+  bool has_children() const { return at->size > 1; }
+  void next() { ++at; }
+  void past_subtree() { at += at->size; }
+  ListedChildren children() const { return {at + 1, at + at->size}; }
+};
+
+// One search: its test, the slice it leaves out with its subtree (none for
+// the point search) and whether it sees invisible slices.
+struct PointSearch {
+  int64_t x, y;
+  bool visible_only;
+  bool hits(const Slice& c) const { return holds_point(c, x, y); }
+  static bool skips(const Slice*) { return false; }
+};
+struct CollisionSearch {
+  Slice* sl;
+  bool visible_only;
+  bool hits(Slice& c) const { return SLICECOLLIDE(&c, sl); }
+  bool skips(const Slice* c) const { return c == sl; }
+};
+
 // The walk of both searches: each child placed by its parent just before it
-// is tested; skip (the slice looked for) is neither placed nor tested.
-// Children of a parent with the ordinary rule are placed inline, from one
-// padded area, in a loop of their own that calls nothing but itself.
-template <class Hit>
-Slice* find_descendant(Slice* parent, int32_t& counter, bool descend, bool visible_only,
-                       Slice* skip, const Hit& hit) {
-  // A private copy of the test, which the stores of the walk can't reach.
-  const Hit test = hit;
-  // After placing: the child's match, or null to go on with the next child.
-  auto visit = [&](Slice* child) -> Slice* {
-    if (visible_only && !child->Visible) return nullptr;
-    bool d = descend;
-    if (test(child)) {
-      if (child->SliceType != slSpecial) {
+// is tested. Children of a parent with the ordinary rule are placed inline,
+// from one padded area.
+template <class Search, class Children>
+Slice* find_descendant(Slice* parent, Children at, int32_t& counter, bool descend,
+                       const Search& how) {
+  // A private copy, which the stores of the walk can't reach.
+  const Search search = how;
+  // Each child in turn, placed by place(child, index).
+  auto walk = [&](auto place) -> Slice* {
+    for (int32_t index = 0; !at.done(); ++index) {
+      Slice* child = at.slice();
+      if (search.skips(child)) {
+        at.past_subtree();
+        continue;
+      }
+      place(child, index);
+      if (search.visible_only && !child->Visible) {
+        at.past_subtree();
+        continue;
+      }
+      const bool hit = search.hits(*child);
+      if (hit && child->SliceType != slSpecial) {
         if (counter == 0) return child;
         --counter;
       }
-    } else if (child->Clip) {
-      d = false;
+      if (!at.has_children()) {
+        at.next();
+        continue;
+      }
+      // A clipping slice the test misses hides its descendants.
+      if (descend && (hit || !child->Clip))
+        if (Slice* found = find_descendant(child, at.children(), counter, true, how)) return found;
+      at.past_subtree();
     }
-    if (d && child->FirstChild) return find_descendant(child, counter, true, visible_only, skip, hit);
     return nullptr;
   };
   if (parent->ChildRefresh == &DEFAULTCHILDREFRESH) {
     const RectType area = sliceplacement::padded_area(*parent);
-    for (Slice* child = parent->FirstChild; child; child = child->NextSibling) {
-      if (child == skip) continue;
-      sliceplacement::place_child(*child, area);
-      if (Slice* found = visit(child)) return found;
-    }
-    return nullptr;
+    return walk([&area](Slice* child, int32_t) { sliceplacement::place_child(*child, area); });
   }
-  int32_t index = 0;
-  for (Slice* child = parent->FirstChild; child; child = child->NextSibling, ++index) {
-    if (child == skip) continue;
+  return walk([parent](Slice* child, int32_t index) {
     parent->ChildRefresh(parent, child, index, false);
-    if (Slice* found = visit(child)) return found;
+  });
+}
+
+// Fills order with root's subtree in drawing order.
+void build_hit_order(Slice* root, std::vector<SliceHitEntry>& order) {
+  order.clear();
+  std::vector<uint32_t> open;  // entries whose subtrees are still being listed
+  auto close = [&] {
+    order[open.back()].size = static_cast<uint32_t>(order.size()) - open.back();
+    open.pop_back();
+  };
+  for (Slice* s = NEXTDESCENDENT(root, root); s; s = NEXTDESCENDENT(s, root)) {
+    while (!open.empty() && order[open.back()].sl != s->Parent) close();
+    open.push_back(static_cast<uint32_t>(order.size()));
+    order.push_back({s, 0});
   }
-  return nullptr;
+  while (!open.empty()) close();
+}
+
+// A search of parent's subtree. The first search of a root after its tree
+// changed follows the links; a second one lists the tree once, and the
+// searches after it walk that list until a link changes anywhere.
+template <class Search>
+Slice* search_below(Slice* parent, int32_t& counter, bool descend, const Search& search) {
+  SliceHitOrder& order = slices_process.hit_order;
+  const uint64_t version = slices_process.links_version;
+  if (order.in_use)  // a search from inside a refresh hook of another search
+    return find_descendant(parent, LinkedChildren{parent->FirstChild}, counter, descend, search);
+  if (order.root != parent || order.version != version) {
+    order.root = parent;
+    order.version = version;
+    order.built = false;
+    return find_descendant(parent, LinkedChildren{parent->FirstChild}, counter, descend, search);
+  }
+  if (!order.built) {
+    build_hit_order(parent, order.entries);
+    order.built = true;
+  }
+  const SliceHitEntry* first = order.entries.data();
+  order.in_use = true;
+  Slice* found = find_descendant(parent, ListedChildren{first, first + order.entries.size()},
+                                 counter, descend, search);
+  order.in_use = false;
+  return found;
 }
 
 }  // namespace
@@ -97,9 +182,7 @@ Slice* FINDSLICEATPOINT(Slice* parent, const XYPair& point, int32_t& counter, bo
     DEBUG("FindSliceAtPoint null ptr");
     return nullptr;
   }
-  const XYPair p = point;
-  return find_descendant(parent, counter, descend, visible_only, nullptr,
-                         [p](Slice* c) { return SLICECOLLIDEPOINT(c, p); });
+  return search_below(parent, counter, descend, PointSearch{point.x, point.y, visible_only});
 }
 
 Slice* FINDSLICECOLLISION(Slice* parent, Slice* sl, int32_t& counter, bool descend,
@@ -108,8 +191,7 @@ Slice* FINDSLICECOLLISION(Slice* parent, Slice* sl, int32_t& counter, bool desce
     DEBUG("FindSliceCollision null ptr");
     return nullptr;
   }
-  return find_descendant(parent, counter, descend, visible_only, sl,
-                         [sl](Slice* c) { return SLICECOLLIDE(c, sl); });
+  return search_below(parent, counter, descend, CollisionSearch{sl, visible_only});
 }
 
 Slice* FINDTEXTSLICESTRINGRECURSIVELY(Slice* sl, const std::string& query) {

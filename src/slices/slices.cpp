@@ -169,6 +169,7 @@ void ORPHANSLICE(Slice* sl) {
     DEBUG("OrphanSlice null ptr");
     return;
   }
+  slice_links_changed();
   if (sl->NextSibling) sl->NextSibling->PrevSibling = sl->PrevSibling;
   if (sl->PrevSibling) sl->PrevSibling->NextSibling = sl->NextSibling;
   if (Slice* parent = sl->Parent) {
@@ -190,6 +191,7 @@ void SETSLICEPARENT(Slice* sl, Slice* parent) {
   }
   ORPHANSLICE(sl);
   if (!parent) return;
+  slice_links_changed();
   if (!parent->FirstChild) parent->FirstChild = sl;
   if (parent->LastChild) {
     parent->LastChild->NextSibling = sl;
@@ -220,6 +222,7 @@ void INSERTSLICEBEFORE(Slice* sl, Slice* newsl) {
     return;
   }
   if (newsl->Parent) ORPHANSLICE(newsl);
+  slice_links_changed();
   newsl->Parent = parent;
   if (parent->FirstChild == sl) parent->FirstChild = newsl;
   if (sl->PrevSibling) sl->PrevSibling->NextSibling = newsl;
@@ -254,6 +257,7 @@ void UNLINKCHILDREN(Slice* parent, std::vector<Slice*>& list) {
     DEBUG("UnlinkChildren: null ptr");
     return;
   }
+  slice_links_changed();
   Slice* child = parent->FirstChild;
   parent->FirstChild = parent->LastChild = nullptr;
   parent->NumChildren = 0;
@@ -282,6 +286,7 @@ void RELINKCHILDREN(Slice* parent, const std::vector<Slice*>& list) {
     return;
   }
   if (list.empty()) return;
+  slice_links_changed();
   parent->FirstChild = list.front();
   parent->LastChild = list.back();
   parent->NumChildren = static_cast<int32_t>(list.size());
@@ -385,8 +390,9 @@ void release_detached_slice_trees() {
 }
 
 Slice* NEWSLICE(Slice* parent) {
-  auto* sl = static_cast<Slice*>(std::calloc(1, sizeof(Slice)));
+  auto* sl = static_cast<Slice*>(std::aligned_alloc(alignof(Slice), sizeof(Slice)));
   if (!sl) return nullptr;
+  std::memset(static_cast<void*>(sl), 0, sizeof(Slice));
   remember_live(sl);
   SETSLICEPARENT(sl, parent);
   sl->SliceType = slSpecial;

@@ -72,14 +72,11 @@ class SliceCollectionContext : public SliceContext {
 
 // ---------------------------------------------------------------------------
 // The record. Booleans are 32-bit words: -1 written for true, non-zero reads true.
-// The fields the placement and hit-test walks read for every child come first,
-// in 80 bytes: two cache lines wherever the 16-byte aligned record starts.
+// The fields the placement and hit-test walks read for every child fill the
+// first 64 bytes, one cache line of the line-aligned record; the downward
+// links follow in the next.
 
-struct Slice {
-  // Tree links walked downwards; a slice owns its children
-  Slice* FirstChild;
-  Slice* NextSibling;
-
+struct alignas(64) Slice {
   // Position relative to the support point, computed screen position, size (pixels)
   int32_t X;
   int32_t Y;
@@ -101,6 +98,10 @@ struct Slice {
   int32_t Fill;
 
   int32_t SliceType;  // a SliceType code
+
+  // Tree links walked downwards; a slice owns its children
+  Slice* FirstChild;
+  Slice* NextSibling;
 
   // Read once per parent by the same walks
   SliceChildRefreshFn ChildRefresh;
@@ -158,7 +159,7 @@ struct Slice {
   Slice* LivePrev;
   Slice* LiveNext;
 };
-static_assert(offsetof(Slice, SliceType) + sizeof(int32_t) <= 80);
+static_assert(offsetof(Slice, SliceType) + sizeof(int32_t) <= 64);
 
 // ---------------------------------------------------------------------------
 // The type table: the one place a slice type plugs in. NEWSLICEOFTYPE makes a

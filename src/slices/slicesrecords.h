@@ -33,6 +33,22 @@ struct SlicesRun {
 };
 extern SlicesRun slices_run;
 
+// The slices below one search root in drawing order (pre-order), so the hit
+// tests walk an array instead of chasing sibling links: size counts the entry
+// and its subtree's. Only the links are kept, never a field of a slice;
+// links_version says whether they still hold.
+struct SliceHitEntry {
+  Slice* sl;
+  uint32_t size;
+};
+struct SliceHitOrder {
+  Slice* root = nullptr;  // the search root of the last search; null none
+  uint64_t version = 0;   // links_version when root was searched
+  bool built = false;     // entries hold root's subtree at version
+  bool in_use = false;    // a search is walking entries
+  std::vector<SliceHitEntry> entries;
+};
+
 // What lasts the process and no reset touches: the type table init_slices
 // fills, and the list of every live slice, which must keep counting slices
 // made before a reset (trees a test or a screen still holds) so that
@@ -58,8 +74,14 @@ struct SlicesProcess {
   Slice* live_first = nullptr;  // the oldest slice NEWSLICE made that DELETESLICE has not freed
   Slice* live_last = nullptr;   // the newest of them
   int64_t live_count = 0;       // how many there are
+  uint64_t links_version = 0;   // grows with every change of a parent or sibling link
+  SliceHitOrder hit_order;      // the subtree the hit-test searches walked last, in drawing order
 };
 extern SlicesProcess slices_process;
+
+// Every change of a Parent, FirstChild, LastChild, PrevSibling or NextSibling
+// link calls this.
+inline void slice_links_changed() { ++slices_process.links_version; }
 
 // The module's names for the fields.
 inline auto& ScreenSlice = slices_run.screen_slice;

@@ -200,6 +200,68 @@ TEST_F(SliceHitTest, InsideALayoutTheSearchSeesThePlacesOfTheLastDraw) {
   EXPECT_EQ(FINDSLICEATPOINT(layout, {35, 5}, counter), second);
 }
 
+// Every match at p in drawing order, by searching for the 0th, 1st, ... one.
+std::vector<Slice*> matches_at(Slice* top, XYPair p) {
+  std::vector<Slice*> found;
+  for (int32_t n = 0;; ++n) {
+    int32_t counter = n;
+    Slice* sl = FINDSLICEATPOINT(top, p, counter);
+    if (!sl) break;
+    found.push_back(sl);
+  }
+  return found;
+}
+
+TEST_F(SliceHitTest, RepeatedSearchesFollowEveryChangeOfTheTree) {
+  Slice* top = placed(root(), 0, 0, 100, 100);
+  Slice* a = placed(top, 10, 10, 30, 30);
+  Slice* a1 = placed(a, 5, 5, 10, 10);
+  Slice* b = placed(top, 0, 0, 50, 50);
+  const XYPair p{20, 20};
+  // Each step searches the same tree many times over, before and after the
+  // change, so no search may answer from the tree as it was.
+  auto expect_matches = [&](const std::vector<Slice*>& want) {
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      EXPECT_EQ(matches_at(top, p), want);
+      int32_t counter = -1;
+      EXPECT_EQ(FINDSLICEATPOINT(top, p, counter), nullptr);
+      EXPECT_EQ(-1 - counter, static_cast<int32_t>(want.size()));
+    }
+  };
+  expect_matches({a, a1, b});
+  SWAPSIBLINGSLICES(a, b);
+  expect_matches({b, a, a1});
+  Slice* c = placed(a1, 0, 0, 10, 10);
+  expect_matches({b, a, a1, c});
+  DELETESLICE(a1);  // and c with it
+  expect_matches({b, a});
+  SETSLICEPARENT(b, a);  // now placed inside a, still over p
+  expect_matches({a, b});
+  Slice* d = NEWSLICEOFTYPE(slContainer, nullptr);
+  d->Width = d->Height = 25;
+  INSERTSLICEBEFORE(a, d);
+  expect_matches({d, a, b});
+  b->X = 40;  // moved off p: a field, not a link
+  expect_matches({d, a});
+
+  int32_t counter = 0;
+  Slice* probe = placed(nullptr, 30, 30, 5, 5);  // a root, until it joins top below
+  REFRESHSLICESCREENPOS(probe);
+  for (int round = 0; round < 2; ++round) {
+    counter = 0;
+    EXPECT_EQ(FINDSLICECOLLISION(top, probe, counter), a);
+  }
+  SETSLICEPARENT(probe, top);  // now met in the walk: left out with its subtree
+  placed(probe, 0, 0, 5, 5);
+  REFRESHSLICESCREENPOS(probe);
+  for (int round = 0; round < 2; ++round) {
+    counter = -1;
+    EXPECT_EQ(FINDSLICECOLLISION(top, probe, counter), nullptr);
+    EXPECT_EQ(counter, -2);  // a alone
+  }
+}
+
 TEST_F(SliceHitTest, CollisionSearchSkipsTheSliceItself) {
   Slice* top = placed(root(), 0, 0, 100, 100);
   Slice* probe = placed(top, 10, 10, 10, 10);

@@ -1,13 +1,15 @@
 // The string register command replacesubstring run through the dispatcher
-// over a 1 MB register (a match every 16 bytes, replaced by a longer text),
-// against a plain std::string find-and-replace building the same result in
-// the same run (limit 2x); and the command over 2 MB against 1 MB, which a
-// linear replace keeps near 2 (limit 2.5x; a replace in place would be
-// quadratic, near 4). The case-insensitive form is shown only.
+// over a 512 KB register (a match every 16 bytes, replaced by a longer text,
+// so the result stays under the 1 MB bound on script strings), against a
+// plain std::string find-and-replace building the same result in the same
+// run (limit 2x); and the command over 512 KB against 256 KB, which a linear
+// replace keeps near 2 (limit 2.5x; a replace in place would be quadratic,
+// near 4). The case-insensitive form is shown only.
 #include "commands/commands.h"
 #include "script/scriptcommands.h"
 #include "script/scriptstate.h"
 #include "state/plotstr.h"
+#include "util/limits.h"
 
 #include "benchutil.h"
 
@@ -35,8 +37,8 @@ std::string haystack(size_t size) {
   return text;
 }
 
-const std::string kOneMB = haystack(1 << 20);
-const std::string kTwoMB = haystack(2 << 20);
+const std::string kLarge = haystack(512 << 10);
+const std::string kSmall = haystack(256 << 10);
 
 std::string replaced_by_std_string(const std::string& text) {
   std::string out;
@@ -53,7 +55,7 @@ std::string replaced_by_std_string(const std::string& text) {
 
 void BM_StdStringReplace(benchutil::State& state) {
   for (auto _ : state) {
-    std::string text = kOneMB;  // the register's copy, as the command's loop makes
+    std::string text = kLarge;  // the register's copy, as the command's loop makes
     text = replaced_by_std_string(text);
     benchmark::DoNotOptimize(text.data());
   }
@@ -71,15 +73,15 @@ void run_replacesubstring(const std::string& text, bool caseinsensitive) {
 }
 
 void BM_Replacesubstring(benchutil::State& state) {
-  for (auto _ : state) run_replacesubstring(kOneMB, false);
+  for (auto _ : state) run_replacesubstring(kLarge, false);
 }
 
-void BM_Replacesubstring2MB(benchutil::State& state) {
-  for (auto _ : state) run_replacesubstring(kTwoMB, false);
+void BM_ReplacesubstringHalf(benchutil::State& state) {
+  for (auto _ : state) run_replacesubstring(kSmall, false);
 }
 
 void BM_ReplacesubstringCaseInsensitive(benchutil::State& state) {
-  for (auto _ : state) run_replacesubstring(kOneMB, true);
+  for (auto _ : state) run_replacesubstring(kLarge, true);
 }
 
 }  // namespace
@@ -90,19 +92,24 @@ int main(int argc, char** argv) {
   plotstr[kSearch].str = kSearchText;
   plotstr[kReplacement].str = kReplacementText;
   // The command and the baseline must agree before either is timed.
-  run_replacesubstring(kOneMB, false);
-  if (plotstr[kText].str != replaced_by_std_string(kOneMB) || script_return_value != 65536) {
+  const std::string expected = replaced_by_std_string(kLarge);
+  if (static_cast<int64_t>(expected.size()) > kMaxStringLength) {
+    std::fprintf(stderr, "the replaced text would pass the bound on script strings\n");
+    return 2;
+  }
+  run_replacesubstring(kLarge, false);
+  if (plotstr[kText].str != expected || script_return_value != static_cast<int32_t>(kLarge.size() / 16)) {
     std::fprintf(stderr, "replacesubstring and the baseline disagree\n");
     return 2;
   }
 
   bench.add("BM_StdStringReplace", BM_StdStringReplace);
   bench.add("BM_Replacesubstring", BM_Replacesubstring);
-  bench.add("BM_Replacesubstring2MB", BM_Replacesubstring2MB);
+  bench.add("BM_ReplacesubstringHalf", BM_ReplacesubstringHalf);
   bench.add("BM_ReplacesubstringCaseInsensitive", BM_ReplacesubstringCaseInsensitive);
-  bench.ratio("replacesubstring 1 MB / std::string find-and-replace", "BM_Replacesubstring", "BM_StdStringReplace",
+  bench.ratio("replacesubstring 512 KB / std::string find-and-replace", "BM_Replacesubstring", "BM_StdStringReplace",
               kLimitAgainstStdString);
-  bench.ratio("replacesubstring 2 MB / 1 MB", "BM_Replacesubstring2MB", "BM_Replacesubstring", kLimitLinear);
+  bench.ratio("replacesubstring 512 KB / 256 KB", "BM_Replacesubstring", "BM_ReplacesubstringHalf", kLimitLinear);
   bench.ratio("case-insensitive / std::string find-and-replace (shown only)", "BM_ReplacesubstringCaseInsensitive",
               "BM_StdStringReplace");
   return bench.run() ? 0 : 1;

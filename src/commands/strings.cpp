@@ -166,10 +166,9 @@ void replacesubstring(int32_t) {
   const std::string replacement = text_of(retvals[2]);
   const bool case_insensitive = retvals[4] != 0;
   if (replacement.size() > search.size()) {
-    // Count the matches on a copy first: the result's length must pass the
-    // bound before it is built.
-    std::string probe = text_of(id);
-    const int64_t matches = REPLACESTR(probe, search, "", retvals[3], case_insensitive);
+    // Count the matches first: the result's length must pass the bound
+    // before it is built.
+    const int64_t matches = COUNTSTR(text_of(id), search, retvals[3], case_insensitive);
     const int64_t grows = static_cast<int64_t>(replacement.size() - search.size());
     if (!SCRIPT_STRING_FITS(static_cast<int64_t>(text_of(id).size()) + matches * grows)) return;
   }

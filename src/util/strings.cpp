@@ -317,31 +317,50 @@ void SPLIT_LINE_POSITIONS(std::string_view text, const std::vector<std::string>&
     showbug("split_line_positions buggy or called with bad args");
 }
 
-int32_t REPLACESTR(std::string& text, std::string_view search, ReplaceCallback replacer, void* arg,
-                   int32_t maxcount, bool caseinsensitive) {
-  if (search.empty() || text.empty() || !replacer || maxcount == 0) return 0;
-  // Matches are found in the original text (in case-insensitive mode a
-  // lower-cased copy of it, byte for byte in place) and the result is built
-  // once, so the work stays linear in the text however many matches there are.
+namespace {
+
+// Calls visit(at, length) for each match REPLACESTR replaces, left to right,
+// and returns their number. Matches are found in the text (in case-insensitive
+// mode a lower-cased copy of it, byte for byte in place), each search resuming
+// after the last match, so the work stays linear however many there are.
+template <class Visit>
+int32_t for_each_match(std::string_view text, std::string_view search, int32_t maxcount, bool caseinsensitive,
+                       Visit visit) {
+  if (search.empty() || text.empty() || maxcount == 0) return 0;
   const std::string lowered = caseinsensitive ? lower_copy(text) : std::string();
   const std::string needle = caseinsensitive ? lower_copy(search) : std::string(search);
-  const std::string& haystack = caseinsensitive ? lowered : text;
-  size_t at = haystack.find(needle);
-  if (at == std::string::npos) return 0;
-  std::string out;
-  out.reserve(text.size());
+  const std::string_view haystack = caseinsensitive ? std::string_view(lowered) : text;
   int32_t count = 0;
-  size_t from = 0;
-  while (at != std::string::npos && (maxcount < 0 || count < maxcount)) {
-    out.append(text, from, at - from);
-    out += replacer(std::string_view(text).substr(at, needle.size()), arg);
-    from = at + needle.size();
+  for (size_t at = haystack.find(needle); at != std::string_view::npos && (maxcount < 0 || count < maxcount);
+       at = haystack.find(needle, at + needle.size())) {
+    visit(at, needle.size());
     ++count;
-    at = haystack.find(needle, from);
   }
+  return count;
+}
+
+}  // namespace
+
+int32_t REPLACESTR(std::string& text, std::string_view search, ReplaceCallback replacer, void* arg,
+                   int32_t maxcount, bool caseinsensitive) {
+  if (!replacer) return 0;
+  // The result is built once, from the first match on.
+  std::string out;
+  size_t from = 0;
+  const int32_t count = for_each_match(text, search, maxcount, caseinsensitive, [&](size_t at, size_t length) {
+    if (out.empty()) out.reserve(text.size());
+    out.append(text, from, at - from);
+    out += replacer(std::string_view(text).substr(at, length), arg);
+    from = at + length;
+  });
+  if (count == 0) return 0;
   out.append(text, from, std::string::npos);
   text = std::move(out);
   return count;
+}
+
+int32_t COUNTSTR(std::string_view text, std::string_view search, int32_t maxcount, bool caseinsensitive) {
+  return for_each_match(text, search, maxcount, caseinsensitive, [](size_t, size_t) {});
 }
 
 std::string GET_REPLACEMENT(std::string_view, void* arg) {

@@ -78,6 +78,9 @@ int32_t REPLACESTR(std::string& text, std::string_view search, ReplaceCallback r
                    int32_t maxcount = -1, bool caseinsensitive = false);
 int32_t REPLACESTR(std::string& text, std::string_view search, std::string_view replacement,
                    int32_t maxcount = -1, bool caseinsensitive = false);
+// The number of replacements REPLACESTR would make, the text left as it is.
+int32_t COUNTSTR(std::string_view text, std::string_view search, int32_t maxcount = -1,
+                 bool caseinsensitive = false);
 // The plain form's callback: the std::string that arg points to ("" for null).
 std::string GET_REPLACEMENT(std::string_view matched, void* arg);
 

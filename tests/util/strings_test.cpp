@@ -269,6 +269,7 @@ TEST(StringsTest, ReplacestrCountsAndNeverRescans) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\" \"" + c.search + "\" -> \"" + c.replacement + "\"");
+    EXPECT_EQ(COUNTSTR(c.text, c.search, c.maxcount, c.caseinsensitive), c.count);
     std::string text = c.text;
     EXPECT_EQ(REPLACESTR(text, c.search, c.replacement, c.maxcount, c.caseinsensitive), c.count);
     EXPECT_EQ(text, c.expected);

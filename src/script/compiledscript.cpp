@@ -64,6 +64,7 @@ enum Op : uint8_t {
   opMod, opDiv,      // a 0 divisor rebuilds at point x
   // *c = f(*a)
   opNot, opAbs, opSign, opTruth, opMov,
+  opRetvals,  // retvals[0] = *a and retvals[1] = *b, each when given
   opJz,       // jump to t when *a == 0
   opAndSkip,  // *a == 0: *c = 0 and jump to t
   opOrSkip,   // *a != 0: *c = 1 and jump to t
@@ -278,6 +279,7 @@ class Translator {
   std::vector<std::vector<Ref>> logs_;
   size_t logged_values_ = 0;
   int32_t top_ = 0, max_regs_ = 0;
+  Ref pending_retvals_[2];  // operands not yet written to retvals (kNone: none)
   // Per node: has_point's answer in bits 0-1 and pure's in bits 2-3 (0: not
   // asked yet, else the answer + 1).
   std::vector<uint8_t> memo_;
@@ -387,6 +389,10 @@ class Translator {
     return r;
   }
   size_t emit(Op op, Ref a = {}, Ref b = {}, Ref c = {}, int32_t x = 0, int32_t t = 0) {
+    if (op > opMov || overwrites_retvals(c) || op == opMod || op == opDiv) flush_retvals();
+    return emit_now(op, a, b, c, x, t);
+  }
+  size_t emit_now(Op op, Ref a, Ref b, Ref c, int32_t x, int32_t t) {
     if (out_.ins.size() >= kMaxInstructions) ok_ = false;
     Ins i{op, x, t};
     if (op == opExit) out_.runs_through = false;
@@ -394,7 +400,35 @@ class Translator {
     refs_.push_back({a, b, c});  // frame uses noted when finish() resolves them
     return out_.ins.size() - 1;
   }
-  int32_t here() const { return static_cast<int32_t>(out_.ins.size()); }
+  // A place code jumps to or resumes at: what fell through wrote its
+  // operands already.
+  int32_t here() {
+    flush_retvals();
+    return static_cast<int32_t>(out_.ins.size());
+  }
+
+  // The walker leaves each operator's operands in retvals(0) and retvals(1)
+  // (a command given fewer arguments reads them; one-operand operators keep
+  // retvals(1)). The compiled code writes them only where something may read
+  // them: the operands of the last operators run are kept pending, by their
+  // places, and written before anything but arithmetic runs, before a jump
+  // target, and before their places change.
+  static bool same_place(const Ref& x, const Ref& y) {
+    return x.kind != kNone && x.kind == y.kind && x.depth == y.depth && x.index == y.index;
+  }
+  bool overwrites_retvals(const Ref& c) const {
+    return same_place(c, pending_retvals_[0]) || same_place(c, pending_retvals_[1]);
+  }
+  void set_retvals(Ref a, Ref b = {}) {
+    pending_retvals_[0] = a;
+    if (b.kind != kNone) pending_retvals_[1] = b;
+  }
+  void flush_retvals() {
+    if (pending_retvals_[0].kind == kNone && pending_retvals_[1].kind == kNone) return;
+    const Ref a = pending_retvals_[0], b = pending_retvals_[1];
+    pending_retvals_[0] = pending_retvals_[1] = Ref{};
+    emit_now(opRetvals, a, b, {}, 0, 0);
+  }
   void patch_to_here(const std::vector<size_t>& jumps) {
     for (size_t j : jumps) out_.ins[j].t = here();
   }
@@ -585,9 +619,10 @@ class Translator {
     if (op == mathsetvar || op == mathinc || op == mathdec) {
       const Ref var = var_ref(arg(ai, 0));
       if (var.kind == kNone) return deopt(ai, keep0);
-      eval_arg(0, false);
+      const Ref id = eval_arg(0, false).ref;  // the variable's number
       const size_t before = out_.ins.size();
       Value b = eval_arg(1, false);
+      if (op != mathsetvar) set_retvals(id, b.ref);  // before the variable changes
       if (op == mathsetvar) {
         // The value's own instruction writes the variable when it just made it.
         if (b.ref.kind == kReg && out_.ins.size() == before + 1 && b.ref.index == top_ - 1 &&
@@ -599,6 +634,7 @@ class Translator {
       } else {
         emit(op == mathinc ? opAdd : opSub, var, b.ref, var);
       }
+      if (op == mathsetvar) set_retvals(id, var);
       return {var, true};
     }
     if (op == mathrandom || op == mathexponent || op == mathsqrt) return deopt(ai, keep0);
@@ -607,12 +643,14 @@ class Translator {
       Ref r = alloc();
       const size_t skip = emit(op == mathandand ? opAndSkip : opOrSkip, a.ref, {}, r);
       Value b = eval_arg(1, false);
+      set_retvals(a.ref, b.ref);  // both evaluated: the walker's operands
       emit(opTruth, b.ref, {}, r);
       out_.ins[skip].t = here();
       return {r, true};
     }
     Value a = eval_arg(0, keep0);
     Value b = argc == 2 ? eval_arg(1, false) : Value{konst(0), false};
+    set_retvals(a.ref, argc == 2 ? b.ref : Ref{});
     const bool consts = a.ref.kind == kConst && b.ref.kind == kConst;
     if (op == mathmod || op == mathdivide) {
       const bool nz = b.ref.kind == kConst && const_value(b.ref) != 0;
@@ -1398,7 +1436,7 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
   static const void* const kHandlers[] = {
       &&h_opAdd, &&h_opSub, &&h_opMul, &&h_opXor, &&h_opOr, &&h_opAnd, &&h_opEq, &&h_opNe, &&h_opLt, &&h_opGt,
       &&h_opLe, &&h_opGe, &&h_opXorXor, &&h_opModNZ, &&h_opDivNZ, &&h_opMod, &&h_opDiv, &&h_opNot, &&h_opAbs,
-      &&h_opSign, &&h_opTruth, &&h_opMov, &&h_opJz, &&h_opAndSkip, &&h_opOrSkip, &&h_opJmp, &&h_opSetRet,
+      &&h_opSign, &&h_opTruth, &&h_opMov, &&h_opRetvals, &&h_opJz, &&h_opAndSkip, &&h_opOrSkip, &&h_opJmp, &&h_opSetRet,
       &&h_opForTest, &&h_opForLoop, &&h_opBack, &&h_opCheck, &&h_opExit, &&h_opCall, &&h_opCommand,
       &&h_opReadGlobal, &&h_opWriteGlobal, &&h_opEnd};
   static_assert(sizeof kHandlers / sizeof kHandlers[0] == opEnd + 1);
@@ -1459,6 +1497,10 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
     }
     h_opTruth: *ip->c = *ip->a != 0; NEXT();
     h_opMov: *ip->c = *ip->a; NEXT();
+    h_opRetvals:
+      if (ip->a) retvals[0] = *ip->a;
+      if (ip->b) retvals[1] = *ip->b;
+      NEXT();
     h_opJz:
       if (*ip->a == 0) next = ins + ip->t;
       NEXT();

@@ -136,7 +136,8 @@ class Gen {
         if (callee_) break;
         return cmd(fibrerig::kStart, kCallee, pick(0, 2), expr(d + 1));
       case 1:
-        if (!chance(4)) break;
+        // A callee that triggers itself again would refill the queue forever.
+        if (callee_ || !chance(4)) break;
         return cmd(fibrerig::kTrigger, kCallee, 0, pick(0, 1), expr(d + 1));
       case 2:
         if (!chance(8)) break;
@@ -144,6 +145,11 @@ class Gen {
       case 3:
       case 4:
       case 5: return cmd(kWriteGlobalCommand, global_id(), expr(d + 1));
+      // Fewer arguments than the body reads: the rest are the last
+      // operator's operands, or the last command's arguments.
+      case 6:
+        if (!chance(2)) break;
+        return chance(2) ? cmd(kReadGlobalCommand) : cmd(kWriteGlobalCommand, global_id());
       default: break;
     }
     return cmd(kReadGlobalCommand, global_id());

@@ -12,6 +12,15 @@ namespace {
 
 bool valid_slot(int32_t slot) { return slot >= 0 && slot < kBattleSlots; }
 
+// A used, blocking entry whose delay (active-time), or delay or turn delay
+// (turn-based), is still running.
+bool blocks_its_attacker(int32_t mode, const QueuedAttack& entry) {
+  if (!entry.used || !entry.blocking) return false;
+  if (mode == turnACTIVE && entry.turn_delay < 1 && entry.delay >= 1) return true;
+  if (mode == turnTURN && (entry.delay >= 1 || entry.turn_delay >= 1)) return true;
+  return false;
+}
+
 }  // namespace
 
 void CLEAR_ATTACK_QUEUE_SLOT(int32_t index) {
@@ -56,12 +65,6 @@ void QUEUE_ATTACK(int32_t attack, int32_t attacker, const TargetList& targets, i
   QUEUE_ATTACK(attack, attacker, def.attack_delay, def.turn_delay, targets, blocking, dont_retarget);
 }
 
-bool ATKQ_ATTACK_ACTIVE(const QueuedAttack& entry, const BattleSprites& bslot) {
-  if (!entry.used || entry.turn_delay >= 1 || !valid_slot(entry.attacker)) return false;
-  const BattleSprite& s = bslot[entry.attacker];
-  return s.stat.cur[STAT_STUN] >= s.stat.max[STAT_STUN];
-}
-
 void DECREMENT_ATTACK_QUEUE_DELAYS(const BattleSprites& bslot) {
   for (QueuedAttack& entry : atkq)
     if (ATKQ_ATTACK_ACTIVE(entry, bslot)) entry.delay = std::max(0, entry.delay - 1);
@@ -85,12 +88,17 @@ bool HAS_BLOCKING_TURN_DELAYED_ATTACKS(int32_t slot) {
 }
 
 bool BLOCKED_BY_ATTACK(const BattleState& bat, int32_t slot) {
-  for (const QueuedAttack& entry : atkq) {
-    if (!entry.used || entry.attacker != slot || !entry.blocking) continue;
-    if (bat.turn.mode == turnACTIVE && entry.turn_delay < 1 && entry.delay >= 1) return true;
-    if (bat.turn.mode == turnTURN && (entry.delay >= 1 || entry.turn_delay >= 1)) return true;
-  }
+  for (const QueuedAttack& entry : atkq)
+    if (entry.attacker == slot && blocks_its_attacker(bat.turn.mode, entry)) return true;
   return false;
+}
+
+uint32_t BLOCKED_COMBATANTS(const BattleState& bat) {
+  uint32_t blocked = 0;
+  for (const QueuedAttack& entry : atkq)
+    if (entry.attacker >= 0 && entry.attacker < kCombatants && blocks_its_attacker(bat.turn.mode, entry))
+      blocked |= uint32_t{1} << entry.attacker;
+  return blocked;
 }
 
 bool PENDING_ATTACKS_FOR_THIS_TURN(const BattleState& bat, const BattleSprites& bslot) {

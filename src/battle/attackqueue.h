@@ -24,7 +24,11 @@ void CLEAR_ATTACK_QUEUE();
 void CLEAR_ATTACK_QUEUE_SLOT(int32_t index);
 
 // Used, turn delay below 1, an attacker, and that attacker not stunned.
-bool ATKQ_ATTACK_ACTIVE(const QueuedAttack& entry, const BattleSprites& bslot);
+inline bool ATKQ_ATTACK_ACTIVE(const QueuedAttack& entry, const BattleSprites& bslot) {
+  if (!entry.used || entry.turn_delay >= 1 || entry.attacker < 0 || entry.attacker >= kBattleSlots) return false;
+  const BattleSprite& s = bslot[entry.attacker];
+  return s.stat.cur[STAT_STUN] >= s.stat.max[STAT_STUN];
+}
 // Active-time: every active entry's delay - 1, not below 0.
 void DECREMENT_ATTACK_QUEUE_DELAYS(const BattleSprites& bslot);
 // One turn passes for slot's entries (turn_delay - 1, no lower limit).
@@ -33,6 +37,9 @@ void UPDATE_TURN_DELAYS_IN_ATTACK_QUEUE(int32_t slot);
 bool HAS_QUEUED_ATTACKS(int32_t slot);
 bool HAS_BLOCKING_TURN_DELAYED_ATTACKS(int32_t slot);
 bool BLOCKED_BY_ATTACK(const BattleState& bat, int32_t slot);
+// Bit n set when BLOCKED_BY_ATTACK(bat, n), for the combatant slots 0-11, in
+// one pass over the queue.
+uint32_t BLOCKED_COMBATANTS(const BattleState& bat);
 bool PENDING_ATTACKS_FOR_THIS_TURN(const BattleState& bat, const BattleSprites& bslot);
 void CANCEL_BLOCKING_ATTACKS_FOR_HERO_OR_ENEMY(int32_t slot);
 

@@ -269,12 +269,14 @@ using BattleSprites = std::array<BattleSprite, kBattleSlots>;
 // Slot 0-3: its party slot holds a hero; 4-11: its formation slot an enemy.
 bool is_present(const BattleFormation& formdata, int32_t slot);
 // HP >= 1.
-bool is_alive(const BattleSprites& bslot, int32_t slot);
+inline bool is_alive(const BattleSprites& bslot, int32_t slot) {
+  return slot >= 0 && slot < kCombatants && bslot[slot].stat.cur[0] >= 1;
+}
 // Registers in force.
-bool is_poisoned(const BattleSprite& s);
-bool is_regenerating(const BattleSprite& s);
-bool is_stunned(const BattleSprite& s);
-bool is_muted(const BattleSprite& s);
+inline bool is_poisoned(const BattleSprite& s) { return s.stat.cur[STAT_POISON] < s.stat.max[STAT_POISON]; }
+inline bool is_regenerating(const BattleSprite& s) { return s.stat.cur[STAT_REGEN] < s.stat.max[STAT_REGEN]; }
+inline bool is_stunned(const BattleSprite& s) { return s.stat.cur[STAT_STUN] != s.stat.max[STAT_STUN]; }
+inline bool is_muted(const BattleSprite& s) { return s.stat.cur[STAT_MUTE] != s.stat.max[STAT_MUTE]; }
 
 // ---- The battle module's records -----------------------------------------------------
 

@@ -30,6 +30,12 @@ void recover_mute_and_stun(BattleSprites& bslot) {
 // The poison and regen accumulators grow by the larger of SPEED and 7.
 int32_t repeat_step(const BattleSprite& s) { return std::max(s.stat.cur[8], 7); }
 
+// Not acting, dissolving, stunned or already ready: the ready meter may grow
+// unless a queued attack blocks it.
+bool meter_free(const BattleSprite& s) {
+  return s.attack == 0 && s.dissolve == 0 && !is_stunned(s) && s.ready != -1;
+}
+
 void lose_turn(BattleSprite& s) {
   s.ready = 0;
   s.ready_meter = 0;
@@ -66,13 +72,15 @@ bool BATTLE_METERS_CAN_ADVANCE(const BattleState& bat, const BattleSprites& bslo
 }
 
 bool READY_METER_MAY_GROW(const BattleState& bat, const BattleSprites& bslot, int32_t slot) {
-  const BattleSprite& s = bslot[slot];
-  if (s.attack != 0 || s.dissolve != 0 || is_stunned(s) || s.ready == -1) return false;
-  return !BLOCKED_BY_ATTACK(bat, slot);
+  return meter_free(bslot[slot]) && !BLOCKED_BY_ATTACK(bat, slot);
 }
 
 void BATTLE_METERS(BattleState& bat, BattleSprites& bslot, BattleFormation& formdata) {
   if (bat.flee >= 1) return;
+  // Which meters the queue holds back, from one pass over it. Only a poison
+  // or regen step (its death check drops and queues attacks) changes another
+  // slot's entries, so the mask is taken again after one.
+  uint32_t blocked = BLOCKED_COMBATANTS(bat);
   for (int32_t slot = 0; slot < kCombatants; ++slot) {
     BattleSprite& s = bslot[slot];
     if (is_poisoned(s)) {
@@ -80,6 +88,7 @@ void BATTLE_METERS(BattleState& bat, BattleSprites& bslot, BattleFormation& form
       if (s.poison_repeat >= kRepeatActs) {
         s.poison_repeat = 0;
         DO_POISON(slot, bat, bslot, formdata);
+        blocked = BLOCKED_COMBATANTS(bat);
       }
     }
     if (is_regenerating(s)) {
@@ -87,9 +96,10 @@ void BATTLE_METERS(BattleState& bat, BattleSprites& bslot, BattleFormation& form
       if (s.regen_repeat >= kRepeatActs) {
         s.regen_repeat = 0;
         DO_REGEN(slot, bat, bslot, formdata);
+        blocked = BLOCKED_COMBATANTS(bat);
       }
     }
-    if (READY_METER_MAY_GROW(bat, bslot, slot)) {
+    if (meter_free(s) && (blocked >> slot & 1) == 0) {
       s.ready_meter = std::min(kReadyMeterFull, s.ready_meter + s.stat.cur[8]);
       if (s.ready_meter == kReadyMeterFull && bat.anim_wait == 0) {
         if (HAS_BLOCKING_TURN_DELAYED_ATTACKS(slot)) {
@@ -121,21 +131,15 @@ void BATTLE_CHECK_FOR_HERO_TURNS(BattleState& bat, BattleSprites& bslot, const B
   LOOPVAR(bat.next_hero, 0, 3, 1);
   if (bat.hero_turn >= 0) return;
   if (PREFBIT(23) && bat.atk.id >= 0) return;
-  for (int32_t i = 0; i < 4; ++i) {
-    int32_t slot = bat.next_hero;
-    LOOPVAR(slot, 0, 3, i);
-    if (BATTLE_CHECK_A_HERO_TURN(bat, bslot, slot)) return;
-  }
+  for (int32_t i = 0; i < 4; ++i)  // next_hero is within 0-3 from here
+    if (BATTLE_CHECK_A_HERO_TURN(bat, bslot, (bat.next_hero + i) % 4)) return;
 }
 
 void BATTLE_CHECK_FOR_ENEMY_TURNS(BattleState& bat, BattleSprites& bslot, const BattleFormation&) {
   LOOPVAR(bat.next_enemy, 4, 11, 1);
   if (bat.enemy_turn >= 0) return;
-  for (int32_t i = 0; i < 8; ++i) {
-    int32_t slot = bat.next_enemy;
-    LOOPVAR(slot, 4, 11, i);
-    if (BATTLE_CHECK_AN_ENEMY_TURN(bat, bslot, slot)) return;
-  }
+  for (int32_t i = 0; i < 8; ++i)  // next_enemy is within 4-11 from here
+    if (BATTLE_CHECK_AN_ENEMY_TURN(bat, bslot, 4 + (bat.next_enemy - 4 + i) % 8)) return;
 }
 
 // ---- Shared -----------------------------------------------------------------------------

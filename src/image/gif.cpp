@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -50,7 +51,9 @@ bool same_rgb(RGBcolor a, RGBcolor b) { return ((a.col ^ b.col) & 0xFFFFFF) == 0
 class CodePacker {
  public:
   // Room for max_codes codes of at most 12 bits.
-  explicit CodePacker(int64_t max_codes) : raw_(static_cast<size_t>(max_codes) * 3 / 2 + 16) {}
+  // The buffer is left unset: only the bytes put are read.
+  explicit CodePacker(int64_t max_codes)
+      : raw_(std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(max_codes) * 3 / 2 + 16)) {}
   void put(uint32_t code, int32_t size) {
     acc_ |= static_cast<uint64_t>(code) << nbits_;
     nbits_ += size;
@@ -69,45 +72,49 @@ class CodePacker {
     for (size_t pos = 0; pos < len_; pos += 255) {
       const size_t n = std::min<size_t>(255, len_ - pos);
       out.push_back(static_cast<uint8_t>(n));
-      out.insert(out.end(), raw_.begin() + static_cast<ptrdiff_t>(pos),
-                 raw_.begin() + static_cast<ptrdiff_t>(pos + n));
+      out.insert(out.end(), raw_.get() + pos, raw_.get() + pos + n);
     }
     out.push_back(0);
   }
 
  private:
-  std::vector<uint8_t> raw_;
+  std::unique_ptr<uint8_t[]> raw_;
   size_t len_ = 0;
   uint64_t acc_ = 0;
   int32_t nbits_ = 0;
 };
 
-// The LZW dictionary: (prefix code, next index) -> code, open-addressed in a
-// table four times the most codes a block holds, so it stays in the cache. An
-// entry packs the 20-bit key above the 12-bit code; a prefix of 4095 is never
-// stored (the dictionary empties when code 4095 is made), so all ones is free.
-// One per thread, kept for the thread's life: every image block empties it
-// first and codes to the end, so writers can share it.
+// The LZW dictionary: (prefix code, next index) -> code. Slots, open-addressed
+// in a table eight times the most codes a block holds so that a look-up
+// rarely probes twice, hold codes only (0 free: no string gets a code below
+// 6); each code's key is kept beside it, off the chain of look-ups where each
+// found code starts the next pixel's. One per thread, kept for the thread's
+// life: every image block empties it first and codes to the end, so writers
+// can share it.
 struct LzwDictionary {
-  static constexpr uint32_t kSlots = kDictCodes * 4;
-  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
-  std::array<uint32_t, kSlots> entries;
+  static constexpr uint32_t kSlots = kDictCodes * 8;
+  std::array<uint16_t, kSlots> slots;
+  std::array<uint32_t, kDictCodes> key_of;
 
-  void clear() { entries.fill(kEmpty); }
-  static uint32_t home(uint32_t key) { return (key * 2654435761u) >> 18; }  // 14 bits: kSlots
+  void clear() { slots.fill(0); }
+  static uint32_t home(uint32_t key) { return (key * 2654435761u) >> 17; }  // 15 bits: kSlots
   // The code for key, or 0 with slot set where it goes.
   uint32_t find(uint32_t key, uint32_t& slot) const {
     for (uint32_t i = home(key);; i = (i + 1) & (kSlots - 1)) {
-      const uint32_t e = entries[i];
-      if (e == kEmpty) {
+      const uint32_t code = slots[i];
+      if (code == 0) {
         slot = i;
         return 0;
       }
-      if (e >> 12 == key) return e & 0xFFF;
+      if (key_of[code] == key) return code;
     }
   }
+  void add(uint32_t slot, uint32_t key, uint32_t code) {
+    slots[slot] = static_cast<uint16_t>(code);
+    key_of[code] = key;
+  }
 };
-static_assert(LzwDictionary::kSlots == 1u << 14);
+static_assert(LzwDictionary::kSlots == 1u << 15);
 thread_local LzwDictionary lzw_dictionary;
 
 // The minimum code size byte and the coded indices (each below 2^bits).
@@ -132,7 +139,7 @@ void put_lzw(LzwDictionary& d, std::vector<uint8_t>& out, const uint8_t* idx, in
       continue;
     }
     packer.put(static_cast<uint32_t>(cur), codesize);
-    d.entries[slot] = key << 12 | ++maxcode;
+    d.add(slot, key, ++maxcode);
     if (maxcode >= (1u << codesize)) codesize++;
     if (maxcode == kDictCodes - 1) {
       packer.put(clear, codesize);

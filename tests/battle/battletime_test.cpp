@@ -146,6 +146,53 @@ TEST_F(BattleTimeTest, ReadyCombatantsOfOneSideTakeTurnsRoundRobin) {
     bat.hero_turn = -1;
   }
   EXPECT_EQ(turns, (std::vector<int32_t>{1, 2, 0, 0, 1, 2}));
+  // Enemies likewise over 4-11, from wherever next_enemy was left (0 wraps
+  // to 9 first).
+  for (int32_t slot : {5, 9, 11}) {
+    combatant(slot, 10);
+    bslot[slot].ready = -1;
+  }
+  bat.next_enemy = 0;
+  turns.clear();
+  for (int32_t i = 0; i < 5; ++i) {
+    BATTLE_CHECK_FOR_ENEMY_TURNS(bat, bslot, formdata);
+    turns.push_back(bat.enemy_turn);
+    bat.enemy_turn = -1;
+  }
+  EXPECT_EQ(turns, (std::vector<int32_t>{9, 11, 11, 5, 5}));
+}
+
+TEST_F(BattleTimeTest, OnlyAStillRunningBlockingAttackHoldsItsAttackersMeter) {
+  struct Case {
+    const char* name;
+    int32_t attacker, blocking, delay, turn_delay;
+    bool held;
+  };
+  for (Case c : {Case{"blocking, delay running", 1, -1, 5, 0, true}, Case{"not blocking", 1, 0, 5, 0, false},
+                 Case{"delay over", 1, -1, 0, 0, false}, Case{"turn delay first", 1, -1, 5, 1, false},
+                 Case{"another slot's", 2, -1, 5, 0, false}, Case{"an effect slot's", 13, -1, 5, 0, false}}) {
+    SCOPED_TRACE(c.name);
+    CLEAR_ATTACK_QUEUE();
+    combatant(1, 30);
+    bslot[1].ready_meter = 100;
+    QUEUE_ATTACK(0, c.attacker, c.delay, c.turn_delay, target(4), c.blocking, false);
+    BATTLE_METERS(bat, bslot, formdata);
+    EXPECT_EQ(bslot[1].ready_meter, c.held ? 100 : 130);
+  }
+  // The death check after a poison step drops a dead hero's queued attacks
+  // within the same pass, and its meter is no longer held.
+  CLEAR_ATTACK_QUEUE();
+  combatant(0, 30);
+  bslot[0].stat.cur[0] = bslot[0].stat.max[0] = 5000;
+  bslot[0].stat.cur[STAT_POISON] = 900;
+  bslot[0].poison_repeat = kRepeatActs - 1;
+  bslot[1].stat.cur[0] = 0;
+  bslot[1].ready_meter = 100;
+  QUEUE_ATTACK(0, 1, 5, 0, target(4), -1, false);
+  BATTLE_METERS(bat, bslot, formdata);
+  EXPECT_LT(bslot[0].stat.cur[0], 5000);
+  EXPECT_FALSE(atkq[0].used);
+  EXPECT_EQ(bslot[1].ready_meter, 130);
 }
 
 TEST_F(BattleTimeTest, InitiativeBreaksSpeedTiesByHigherSlotWithBit51) {

@@ -363,6 +363,35 @@ std::string describe_difference(const Trace& a, const Trace& b) {
   return os.str();
 }
 
+// The main script root (and its callees) run on the walker, then on the
+// compiled form entered everywhere and as by default: each compiled run must
+// leave the walker's steps, reports and interrupts, and report, when not
+// empty, must be among the walker's reports. The compiled traces are
+// returned for the caller's own checks.
+std::vector<Trace> compiled_matches_walker(const std::string& what, const Node& root,
+                                           const std::vector<Script>& callees, const char* report) {
+  Script m;
+  m.id = kMain;
+  m.vars = 8;
+  m.root = root;
+  fibrerig::add_script(m);
+  for (const Script& callee : callees) fibrerig::add_script(callee);
+  const Trace walker = run_form(false, 1, 100);
+  std::vector<Trace> compiled;
+  for (bool everywhere : {true, false}) {
+    compiled.push_back(run_form(true, 1, 100, everywhere));
+    const Trace& c = compiled.back();
+    EXPECT_TRUE(c.compiled) << what;
+    EXPECT_EQ(walker.reports, c.reports) << what;
+    EXPECT_TRUE(walker.interrupts == c.interrupts) << what;
+    EXPECT_TRUE(walker.steps == c.steps) << what << ": " << describe_difference(walker, c);
+  }
+  bool reported = false;
+  for (const Report& r : walker.reports) reported |= r.message.find(report) != std::string::npos;
+  EXPECT_TRUE(reported || !*report) << what;
+  return compiled;
+}
+
 class CompiledScriptTest : public InterpTest {
  protected:
   // Runs count random programs by both forms; returns how many the
@@ -672,26 +701,9 @@ TEST_F(CompiledScriptTest, CallsMatchTheWalker) {
        {script(2, do_(for_(local(1), 1, 300, 1, do_(inc(local(2), local(1)))), return_(add(local(2), local(0)))), 3,
                1)}},
   };
-  for (const Case& c : cases) {
-    Script m;
-    m.id = kMain;
-    m.vars = 8;
-    m.root = c.root;
-    fibrerig::add_script(m);
-    for (const Script& callee : c.callees) fibrerig::add_script(callee);
-    const Trace walker = run_form(false, 1, 100);
-    for (bool everywhere : {true, false}) {
-      const Trace compiled = run_form(true, 1, 100, everywhere);
-      EXPECT_TRUE(compiled.compiled) << c.what;
+  for (const Case& c : cases)
+    for (const Trace& compiled : compiled_matches_walker(c.what, c.root, c.callees, c.report))
       EXPECT_GT(compiled.direct_calls, 0) << c.what;
-      EXPECT_EQ(walker.reports, compiled.reports) << c.what;
-      EXPECT_TRUE(walker.interrupts == compiled.interrupts) << c.what;
-      EXPECT_TRUE(walker.steps == compiled.steps) << c.what << ": " << describe_difference(walker, compiled);
-    }
-    bool reported = false;
-    for (const Report& r : walker.reports) reported |= r.message.find(c.report) != std::string::npos;
-    EXPECT_TRUE(reported || !*c.report) << c.what;
-  }
 }
 
 }  // namespace
@@ -769,25 +781,9 @@ TEST_F(CompiledScriptTest, CommandsInLoopsMatchTheWalker) {
        {},
        "More command arguments than supported"},
   };
-  for (const Case& c : cases) {
-    Script m;
-    m.id = kMain;
-    m.vars = 8;
-    m.root = c.root;
-    fibrerig::add_script(m);
-    for (const Script& callee : c.callees) fibrerig::add_script(callee);
-    const Trace walker = run_form(false, 1, 100);
-    for (bool everywhere : {true, false}) {
-      const Trace compiled = run_form(true, 1, 100, everywhere);
-      EXPECT_TRUE(compiled.compiled) << c.what;
+  for (const Case& c : cases)
+    for (const Trace& compiled : compiled_matches_walker(c.what, c.root, c.callees, c.report))
       EXPECT_EQ(compiled.commands_gone_on, c.gone_on) << c.what;
-      EXPECT_EQ(walker.reports, compiled.reports) << c.what;
-      EXPECT_TRUE(walker.steps == compiled.steps) << c.what << ": " << describe_difference(walker, compiled);
-    }
-    bool reported = false;
-    for (const Report& r : walker.reports) reported |= r.message.find(c.report) != std::string::npos;
-    EXPECT_TRUE(reported || !*c.report) << c.what;
-  }
 }
 
 // Other bodies installed for readglobal and writeglobal run in both forms.

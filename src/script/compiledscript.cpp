@@ -89,6 +89,10 @@ struct Ins {
   int32_t* a = nullptr;
   int32_t* b = nullptr;
   int32_t* c = nullptr;
+  // Back edges: retvals(0) and retvals(1) from these first, each when given
+  // (the operands of the loop body's last operators).
+  int32_t* r0 = nullptr;
+  int32_t* r1 = nullptr;
 };
 
 struct SnapLevel {
@@ -273,7 +277,7 @@ class Translator {
     size_t n_ = 0;
   };
   Path path_;
-  std::vector<std::array<Ref, 3>> refs_;  // per instruction: a, b, c
+  std::vector<std::array<Ref, 5>> refs_;  // per instruction: a, b, c, r0, r1
   // The recorded values of the levels at each depth, put together when the
   // translation is done.
   std::vector<std::vector<Ref>> logs_;
@@ -389,6 +393,14 @@ class Translator {
     return r;
   }
   size_t emit(Op op, Ref a = {}, Ref b = {}, Ref c = {}, int32_t x = 0, int32_t t = 0) {
+    if (op == opForLoop || op == opBack || op == opCheck) {
+      // A back edge writes the pending operands itself, before its check.
+      const size_t i = emit_now(op, a, b, c, x, t);
+      refs_[i][3] = pending_retvals_[0];
+      refs_[i][4] = pending_retvals_[1];
+      pending_retvals_[0] = pending_retvals_[1] = Ref{};
+      return i;
+    }
     if (op > opMov || overwrites_retvals(c) || op == opMod || op == opDiv) flush_retvals();
     return emit_now(op, a, b, c, x, t);
   }
@@ -397,7 +409,7 @@ class Translator {
     Ins i{op, x, t};
     if (op == opExit) out_.runs_through = false;
     out_.ins.push_back(i);
-    refs_.push_back({a, b, c});  // frame uses noted when finish() resolves them
+    refs_.push_back({a, b, c, Ref{}, Ref{}});  // frame uses noted when finish() resolves them
     return out_.ins.size() - 1;
   }
   // A place code jumps to or resumes at: what fell through wrote its
@@ -971,8 +983,9 @@ class Translator {
     gather_logs();
     out_.regs.assign(static_cast<size_t>(max_regs_) + 1, 0);
     for (size_t i = 0; i < out_.ins.size(); ++i) {
-      int32_t** ops[3] = {&out_.ins[i].a, &out_.ins[i].b, &out_.ins[i].c};
-      for (int k = 0; k < 3; ++k) {
+      Ins& in = out_.ins[i];
+      int32_t** ops[5] = {&in.a, &in.b, &in.c, &in.r0, &in.r1};
+      for (int k = 0; k < 5; ++k) {
         const Ref& r = refs_[i][static_cast<size_t>(k)];
         switch (r.kind) {
           case kConst: *ops[k] = &out_.consts[static_cast<size_t>(r.index)]; break;
@@ -1297,6 +1310,12 @@ bool finish_called_script(const CompiledScript& cs, OldScriptState& st, int32_t 
   return finish_running_script() == 0;
 }
 
+// A back edge's pending operator operands, written before its check can look.
+[[gnu::always_inline]] inline void back_edge_retvals(const Ins& i) {
+  if (i.r0) retvals[0] = *i.r0;
+  if (i.r1) retvals[1] = *i.r1;
+}
+
 // The instances of a script's compiled form in use are the first ones: a run
 // nested in the running ones takes the next, made when first needed. The
 // instances of one script together hold at most this many instructions and
@@ -1522,6 +1541,7 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
       if (for_done(*ip->a, *ip->b, *ip->c)) next = ins + ip->t;
       NEXT();
     h_opForLoop: {
+      back_edge_retvals(*ip);
       BACK_EDGE(*ip);
       const int32_t v = *ip->a + *ip->c;
       *ip->a = v;
@@ -1531,10 +1551,14 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
       NEXT();
     }
     h_opBack:
+      back_edge_retvals(*ip);
       BACK_EDGE(*ip);
       next = ins + ip->t;
       NEXT();
-    h_opCheck: BACK_EDGE(*ip); NEXT();
+    h_opCheck:
+      back_edge_retvals(*ip);
+      BACK_EDGE(*ip);
+      NEXT();
     h_opExit:
       counter = interpreter_check_every - n;
       rebuild(cs, st, ip->x, chain);

@@ -28,6 +28,7 @@
 #include "state/inventory.h"
 #include "state/playtimer.h"
 #include "util/report.h"
+#include "util/strings.h"
 
 using namespace RELOAD;
 namespace fs = std::filesystem;
@@ -124,12 +125,6 @@ int32_t child_int(Node* node, const char* path) {
   return found ? static_cast<int32_t>(GETINTEGER(found)) : 0;
 }
 
-std::string ascii_lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 // ISFILE of the slot's file, answered "no" by the live listing when it can.
 bool slot_file_readable(int32_t slot, const std::string& prefix) {
   const std::string path = SAVE_SLOT_FILE(slot, prefix);
@@ -165,7 +160,7 @@ SaveFolderListing::SaveFolderListing() : folder_(savedir), outer_(save_game.list
     // A case-folding file system could match a non-ASCII name to a slot's.
     if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
       ascii = false;
-    lower_.insert(ascii_lower(name));
+    lower_.insert(lower_copy(name));
   }
   ::closedir(dir);
   if (!listed_) lower_.clear();
@@ -175,7 +170,7 @@ SaveFolderListing::~SaveFolderListing() { save_game.listing = outer_; }
 
 bool SaveFolderListing::may_hold(const std::string& folder, const std::string& name) const {
   if (!listed_ || folder != folder_) return outer_ ? outer_->may_hold(folder, name) : true;
-  return lower_.contains(ascii_lower(name));
+  return lower_.contains(lower_copy(name));
 }
 
 int32_t LAST_SAVE_SLOT() {

@@ -25,11 +25,15 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+}  // namespace
+
 std::string lower_copy(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = ascii_lower(c);
   return out;
 }
+
+namespace {
 
 // A view ends at its first zero byte, as the C string it stands for would.
 std::string_view as_cstring(std::string_view s) { return s.substr(0, s.find('\0')); }

@@ -104,6 +104,8 @@ std::string RPAD(std::string_view text, std::string_view pad, int32_t size, int3
 std::string RLPAD(std::string_view text, std::string_view pad, int32_t inner_size, int32_t outer_size,
                   int32_t clip = 0);
 
+// The text with its ASCII letters in lower case.
+std::string lower_copy(std::string_view s);
 // First byte upper case, the rest lower case (ASCII letters only).
 std::string TITLECASE(std::string_view text);
 // The bytes of text not in chars / in chars, in order.

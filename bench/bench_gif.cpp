@@ -1,7 +1,7 @@
-// A one-frame GIF of a 320x200 screen of palette indices (a new writer, its
-// dictionary allocated and zeroed, and GifWriteFrame8) against memset of the
-// 2 MB LZW dictionary plus one pass over the pixels, in the same run: limit
-// 10x. Every frame kind must also take less than one frame of a recording at
+// A one-frame GIF of a 320x200 screen of palette indices (a new writer and
+// GifWriteFrame8, whose dictionary the thread keeps) against a yardstick in
+// the same run: memset of 2 MB (the old direct LZW dictionary's size) plus
+// one pass over the pixels; limit 10x. Every frame kind must also take less than one frame of a recording at
 // the default 30 frames a second: 8-bit and 32-bit (median cut and a search
 // per pixel), whole or as deltas of a screen scrolling a pixel a frame.
 #include "image/gif.h"

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -50,75 +51,95 @@ bool same_rgb(RGBcolor a, RGBcolor b) { return ((a.col ^ b.col) & 0xFFFFFF) == 0
 // LZW codes packed least significant bit first, then cut into data sub-blocks.
 class CodePacker {
  public:
-  // Room for max_codes codes of at most 12 bits.
-  // The buffer is left unset: only the bytes put are read.
-  explicit CodePacker(int64_t max_codes)
-      : raw_(std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(max_codes) * 3 / 2 + 16)) {}
+  // Packs into raw, grown to room for max_codes codes of at most 12 bits and
+  // the 8 bytes a put stores past the end; only the bytes put are read.
+  CodePacker(std::vector<uint8_t>& raw, int64_t max_codes) : raw_(raw) {
+    const size_t room = static_cast<size_t>(max_codes) * 3 / 2 + 16;
+    if (raw_.size() < room) raw_.resize(room);
+  }
+  // Stores the whole accumulator (little-endian: low byte first) and keeps
+  // the bits past its whole bytes, fewer than 8.
   void put(uint32_t code, int32_t size) {
     acc_ |= static_cast<uint64_t>(code) << nbits_;
     nbits_ += size;
-    if (nbits_ >= 32) {
-      const uint32_t word = static_cast<uint32_t>(acc_);
-      std::memcpy(&raw_[len_], &word, 4);  // little-endian: low byte first
-      len_ += 4;
-      acc_ >>= 32;
-      nbits_ -= 32;
-    }
+    std::memcpy(&raw_[len_], &acc_, sizeof acc_);
+    const int32_t whole = nbits_ >> 3;
+    len_ += static_cast<size_t>(whole);
+    acc_ >>= whole * 8;
+    nbits_ &= 7;
   }
   // The sub-blocks of at most 255 bytes, each after its length, and the 0 terminator.
   void finish(std::vector<uint8_t>& out) {
-    for (; nbits_ > 0; nbits_ -= 8, acc_ >>= 8) raw_[len_++] = static_cast<uint8_t>(acc_ & 0xFF);
+    if (nbits_ > 0) raw_[len_++] = static_cast<uint8_t>(acc_ & 0xFF);
     nbits_ = 0;
+    acc_ = 0;
     for (size_t pos = 0; pos < len_; pos += 255) {
       const size_t n = std::min<size_t>(255, len_ - pos);
       out.push_back(static_cast<uint8_t>(n));
-      out.insert(out.end(), raw_.get() + pos, raw_.get() + pos + n);
+      out.insert(out.end(), raw_.data() + pos, raw_.data() + pos + n);
     }
     out.push_back(0);
   }
 
  private:
-  std::unique_ptr<uint8_t[]> raw_;
+  static_assert(std::endian::native == std::endian::little);
+  std::vector<uint8_t>& raw_;
   size_t len_ = 0;
   uint64_t acc_ = 0;
   int32_t nbits_ = 0;
 };
 
-// The LZW dictionary: (prefix code, next index) -> code. Slots, open-addressed
-// in a table eight times the most codes a block holds so that a look-up
-// rarely probes twice, hold codes only (0 free: no string gets a code below
-// 6); each code's key is kept beside it, off the chain of look-ups where each
-// found code starts the next pixel's. One per thread, kept for the thread's
-// life: every image block empties it first and codes to the end, so writers
-// can share it.
+// The LZW dictionary: (prefix code, next index) -> code, open-addressed in
+// 65536 slots of codes (0 free: no string gets a code below 6) for at most
+// 4090 codes, so that a second probe is rare. A look-up's found code starts
+// the next pixel's: the slot is one 16-bit load, and the home slot one xor
+// away from it (each index's spread is looked up off that chain); a code's
+// key, which tells whether the slot is the key's, is kept beside it. Emptied
+// by clearing the slots it filled. It keeps the buffer codes are packed in
+// too, so that a block allocates none.
 struct LzwDictionary {
-  static constexpr uint32_t kSlots = kDictCodes * 8;
-  std::array<uint16_t, kSlots> slots;
-  std::array<uint32_t, kDictCodes> key_of;
+  static constexpr uint32_t kSlots = 65536;
+  std::array<uint16_t, kSlots> slots{};
+  std::array<uint32_t, kDictCodes> key_of{};
+  std::array<uint16_t, kDictCodes> filled{};  // the slots taken, nfilled of them
+  uint32_t nfilled = 0;
+  std::vector<uint8_t> packed;  // the codes of the block being written, kept for the next
 
-  void clear() { slots.fill(0); }
-  static uint32_t home(uint32_t key) { return (key * 2654435761u) >> 17; }  // 15 bits: kSlots
-  // The code for key, or 0 with slot set where it goes.
-  uint32_t find(uint32_t key, uint32_t& slot) const {
-    for (uint32_t i = home(key);; i = (i + 1) & (kSlots - 1)) {
-      const uint32_t code = slots[i];
-      if (code == 0) {
-        slot = i;
-        return 0;
-      }
-      if (key_of[code] == key) return code;
-    }
+  void clear() {
+    for (uint32_t i = 0; i < nfilled; i++) slots[filled[i]] = 0;
+    nfilled = 0;
   }
   void add(uint32_t slot, uint32_t key, uint32_t code) {
     slots[slot] = static_cast<uint16_t>(code);
     key_of[code] = key;
+    filled[nfilled++] = static_cast<uint16_t>(slot);
   }
 };
-static_assert(LzwDictionary::kSlots == 1u << 15);
-thread_local LzwDictionary lzw_dictionary;
 
-// The minimum code size byte and the coded indices (each below 2^bits).
-void put_lzw(LzwDictionary& d, std::vector<uint8_t>& out, const uint8_t* idx, int64_t n, int32_t bits) {
+// For each next index, a 16-bit spread: (prefix, next) lives from slot
+// prefix ^ spread[next] on.
+struct SlotSpread {
+  uint16_t of[256];
+  constexpr SlotSpread() : of() {
+    for (uint32_t v = 0; v < 256; v++) of[v] = static_cast<uint16_t>((v * 2654435761u) >> 16);
+  }
+};
+constexpr SlotSpread kSpread;
+static_assert(LzwDictionary::kSlots == 1u << 16 && kDictCodes <= LzwDictionary::kSlots);
+
+// One per thread, made at its first image block and kept for the thread's
+// life: every block empties it first and codes to the end, so writers can
+// share it. Null when it can't be had.
+LzwDictionary* thread_dictionary() {
+  thread_local std::unique_ptr<LzwDictionary> dictionary;
+  if (!dictionary) dictionary.reset(new (std::nothrow) LzwDictionary());
+  return dictionary.get();
+}
+
+// The minimum code size byte and the codes of the indices map[pixels[p]]
+// (each below 2^bits).
+void put_lzw(LzwDictionary& d, std::vector<uint8_t>& out, const uint8_t* pixels, const uint8_t (&map)[256],
+             int64_t n, int32_t bits) {
   // A code size of 1 is not valid GIF: 2-colour frames code with 2 bits.
   const int32_t minsize = std::max(bits, 2);
   out.push_back(static_cast<uint8_t>(minsize));
@@ -127,18 +148,22 @@ void put_lzw(LzwDictionary& d, std::vector<uint8_t>& out, const uint8_t* idx, in
   uint32_t maxcode = clear + 1;
   d.clear();
   // At most one code per pixel, a clear code per 3838, and four more.
-  CodePacker packer(n + n / 3838 + 4);
+  CodePacker packer(d.packed, n + n / 3838 + 4);
   packer.put(clear, codesize);
-  int32_t cur = n > 0 ? idx[0] : -1;
+  const uint16_t* const slots = d.slots.data();
+  const uint32_t* const key_of = d.key_of.data();
+  uint32_t cur = n > 0 ? map[pixels[0]] : 0;
   for (int64_t p = 1; p < n; p++) {
-    const uint32_t v = idx[p];
-    const uint32_t key = static_cast<uint32_t>(cur) << 8 | v;
-    uint32_t slot = 0;
-    if (const uint32_t code = d.find(key, slot)) {
-      cur = static_cast<int32_t>(code);
+    const uint32_t v = map[pixels[p]];
+    const uint32_t key = cur << 8 | v;
+    uint32_t slot = cur ^ kSpread.of[v];
+    uint32_t code;
+    while ((code = slots[slot]) != 0 && key_of[code] != key) slot = (slot + 1) & (LzwDictionary::kSlots - 1);
+    if (code != 0) {
+      cur = code;
       continue;
     }
-    packer.put(static_cast<uint32_t>(cur), codesize);
+    packer.put(cur, codesize);
     d.add(slot, key, ++maxcode);
     if (maxcode >= (1u << codesize)) codesize++;
     if (maxcode == kDictCodes - 1) {
@@ -147,18 +172,17 @@ void put_lzw(LzwDictionary& d, std::vector<uint8_t>& out, const uint8_t* idx, in
       codesize = minsize + 1;
       maxcode = clear + 1;
     }
-    cur = static_cast<int32_t>(v);
+    cur = v;
   }
-  if (cur >= 0) packer.put(static_cast<uint32_t>(cur), codesize);
+  if (n > 0) packer.put(cur, codesize);
   packer.put(clear, codesize);
   packer.put(clear + 1, minsize + 1);
   packer.finish(out);
 }
 
-// Size bookkeeping before a frame; true when the previous-frame buffer holds
-// the last frame. False in ok when the buffer can't be had.
-bool prepare_frame(GifWriter& w, int32_t width, int32_t height, bool& ok) {
-  ok = true;
+// Size bookkeeping before a frame; true when the previous frame is the last
+// frame written (in oldimage or as lastpixels).
+bool prepare_frame(GifWriter& w, int32_t width, int32_t height) {
   bool usable = false;
   if (width == w.lastwidth && height == w.lastheight) {
     usable = !w.firstframe;
@@ -175,24 +199,48 @@ bool prepare_frame(GifWriter& w, int32_t width, int32_t height, bool& ok) {
     w.maxheight = std::max(w.maxheight, height);
     w.lastwidth = width;
     w.lastheight = height;
-    try {
-      w.oldimage.assign(static_cast<size_t>(width) * height, RGBcolor{0});
-    } catch (const std::bad_alloc&) {
-      ok = false;
-    }
+    w.oldimage.clear();
+    w.lastpixels.clear();
     w.canvas_changed = true;
   }
   w.firstframe = false;
   return usable;
 }
 
+// The previous-frame buffer of n pixels, holding the colours of lastpixels
+// when they stand for the last frame; null when it can't be had.
+RGBcolor* old_colours(GifWriter& w, size_t n) {
+  try {
+    if (w.oldimage.size() != n) w.oldimage.assign(n, RGBcolor{0});
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (!w.lastpixels.empty()) {
+    for (size_t p = 0; p < n; p++) w.oldimage[p] = w.lastcolours[w.lastpixels[p]];
+    w.lastpixels.clear();
+  }
+  return w.oldimage.data();
+}
+
 bool size_ok(int32_t width, int32_t height) {
   return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide;
 }
 
-// Graphic control extension, descriptor, local table (when given) and image data.
-bool write_image_block(GifWriter& w, const uint8_t* idx, int32_t width, int32_t height,
-                       int32_t delay, const GifPalette* local, int32_t bits) {
+// Every byte its own index.
+struct IdentityMap {
+  uint8_t map[256];
+  constexpr IdentityMap() : map() {
+    for (int32_t i = 0; i < 256; i++) map[i] = static_cast<uint8_t>(i);
+  }
+};
+constexpr IdentityMap kIdentity;
+
+// Graphic control extension, descriptor, local table (when given) and image
+// data: the indices map[pixels[p]].
+bool write_image_block(GifWriter& w, const uint8_t* pixels, const uint8_t (&map)[256], int32_t width,
+                       int32_t height, int32_t delay, const GifPalette* local, int32_t bits) {
+  LzwDictionary* dictionary = thread_dictionary();
+  if (!dictionary) return false;
   std::vector<uint8_t> out;
   out.reserve(static_cast<size_t>(width) * height / 2 + 1024);
   const uint8_t gce[] = {0x21, 0xF9, 0x04, static_cast<uint8_t>(w.opaque ? 0x05 : 0x09)};
@@ -207,7 +255,7 @@ bool write_image_block(GifWriter& w, const uint8_t* idx, int32_t width, int32_t 
   put16(out, height);
   out.push_back(local ? static_cast<uint8_t>(0x80 + bits - 1) : 0);
   if (local) put_table(out, *local, bits);
-  put_lzw(lzw_dictionary, out, idx, static_cast<int64_t>(width) * height, bits);
+  put_lzw(*dictionary, out, pixels, map, static_cast<int64_t>(width) * height, bits);
   w.last_gce_pos = std::ftell(w.f);
   return write_bytes(w.f, out.data(), out.size());
 }
@@ -225,7 +273,6 @@ bool GifBegin(GifWriter& writer, FILE* file, int32_t width, int32_t height, int3
   bool ok = size_ok(width, height) && (!global || (global->bits >= 1 && global->bits <= 8));
   if (ok) {
     try {
-      w.oldimage.assign(static_cast<size_t>(width) * height, RGBcolor{0});
       if (global) w.globalpal = std::make_unique<GifPalette>(*global);
     } catch (const std::bad_alloc&) {
       ok = false;
@@ -267,9 +314,7 @@ bool GifWriteFrame8(GifWriter& w, const uint8_t* pixels, int32_t width, int32_t 
     local = true;
   }
   if (!use || use->bits < 1 || use->bits > 8) return false;
-  bool ok;
-  const bool usable = prepare_frame(w, width, height, ok);
-  if (!ok) return false;
+  const bool usable = prepare_frame(w, width, height);
   const int32_t bits = use->bits;
   const int32_t ncol = 1 << bits;
 
@@ -300,38 +345,43 @@ bool GifWriteFrame8(GifWriter& w, const uint8_t* pixels, int32_t width, int32_t 
     colour_of[v].a = static_cast<uint8_t>(i);
   }
   const int64_t n = static_cast<int64_t>(width) * height;
-  std::vector<uint8_t> idx(static_cast<size_t>(n));
-  RGBcolor* old = w.oldimage.data();
+  const GifPalette* table = local ? use : nullptr;
   if (!w.opaque) {
     // Only an opaque writer compares with the previous frame.
-    for (int64_t p = 0; p < n; p++) idx[p] = index_of[pixels[p]];
-  } else if (!usable) {
-    for (int64_t p = 0; p < n; p++) {
-      idx[p] = index_of[pixels[p]];
-      old[p] = colour_of[pixels[p]];
+    return write_image_block(w, pixels, index_of, width, height, delay, table, bits);
+  }
+  if (!usable) {
+    try {
+      w.lastpixels.assign(pixels, pixels + n);
+    } catch (const std::bad_alloc&) {
+      return false;
     }
-  } else {
-    for (int64_t p = 0; p < n; p++) {
-      const RGBcolor col = colour_of[pixels[p]];
-      if (same_rgb(old[p], col)) {
-        idx[p] = 0;  // unchanged: the previous pixel shows through
-      } else {
-        old[p] = col;
-        idx[p] = col.a;
-      }
+    std::copy(colour_of, colour_of + 256, w.lastcolours.begin());
+    return write_image_block(w, pixels, index_of, width, height, delay, table, bits);
+  }
+  RGBcolor* old = old_colours(w, static_cast<size_t>(n));
+  if (!old) return false;
+  std::vector<uint8_t> idx(static_cast<size_t>(n));
+  for (int64_t p = 0; p < n; p++) {
+    const RGBcolor col = colour_of[pixels[p]];
+    if (same_rgb(old[p], col)) {
+      idx[p] = 0;  // unchanged: the previous pixel shows through
+    } else {
+      old[p] = col;
+      idx[p] = col.a;
     }
   }
-  return write_image_block(w, idx.data(), width, height, delay, local ? use : nullptr, bits);
+  return write_image_block(w, idx.data(), kIdentity.map, width, height, delay, table, bits);
 }
 
 bool GifWriteFrame(GifWriter& w, const RGBcolor* pixels, int32_t width, int32_t height,
                    int32_t delay, int32_t bits, bool dither) {
   if (!w.f || !pixels || bits < 1 || bits > 8 || !size_ok(width, height)) return false;
-  bool ok;
-  const bool usable = prepare_frame(w, width, height, ok) && w.opaque;
-  if (!ok) return false;
+  const bool usable = prepare_frame(w, width, height) && w.opaque;
   const int64_t n = static_cast<int64_t>(width) * height;
-  RGBcolor* old = w.oldimage.data();
+  if (!usable) w.lastpixels.clear();  // every pixel is written anew
+  RGBcolor* old = old_colours(w, static_cast<size_t>(n));
+  if (!old) return false;
   const RGBcolor* prev = usable ? old : nullptr;
   std::vector<uint8_t> idx(static_cast<size_t>(n));
   PaletteTree* tree = nullptr;
@@ -369,7 +419,7 @@ bool GifWriteFrame(GifWriter& w, const RGBcolor* pixels, int32_t width, int32_t 
   local.bits = bits;
   std::memcpy(local.colors, tree->colors, sizeof local.colors);
   palette_tree_free(tree);
-  return write_image_block(w, idx.data(), width, height, delay, &local, bits);
+  return write_image_block(w, idx.data(), kIdentity.map, width, height, delay, &local, bits);
 }
 
 void GifOverwriteLastDelay(GifWriter& w, int32_t delay) {

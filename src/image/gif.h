@@ -5,6 +5,7 @@
 
 #include "gfx/surface.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -24,8 +25,14 @@ struct GifPalette {
 // One open GIF file. Delays are in hundredths of a second.
 struct GifWriter {
   FILE* f = nullptr;  // null: closed (never begun, ended, or failed)
-  // The previous frame, width x height: its colours with the GIF index in byte a.
+  // The previous frame, width x height: its colours with the GIF index in byte
+  // a. After an opaque 8-bit frame compared with nothing, its pixel values
+  // (lastpixels, their colours in lastcolours) stand for it instead, turned
+  // into colours when a frame is compared with it: a one-frame file never
+  // needs them.
   std::vector<RGBcolor> oldimage;
+  std::vector<uint8_t> lastpixels;
+  std::array<RGBcolor, 256> lastcolours{};
   bool firstframe = true;
   bool opaque = false;  // begun without transparency: unchanged pixels become index 0
   std::unique_ptr<GifPalette> globalpal;  // null: no global table

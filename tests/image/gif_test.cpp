@@ -175,6 +175,30 @@ TEST(GifTest, RecordingLoopsAndWritesOnlyChangedPixels) {
   EXPECT_EQ(gif_canvas(gif, 3), want);
 }
 
+// A true-colour frame after an 8-bit one is a delta of the 8-bit frame's colours.
+TEST(GifTest, ATrueColourFrameAfterAPaletteFrameWritesOnlyChangedPixels) {
+  const GifPalette pal = gif_palette(test_palette());
+  GifWriter w;
+  ASSERT_TRUE(begin(w, "mixed.gif", 4, 1, 6, false, &pal));
+  const std::vector<uint8_t> a = {1, 2, 0, 4};  // 0 draws as index 5
+  ASSERT_TRUE(GifWriteFrame8(w, a.data(), 4, 1, 6, nullptr));
+  const std::vector<RGBcolor> b = {pal.colors[1], rgb(200, 10, 10), pal.colors[5], pal.colors[7]};
+  ASSERT_TRUE(GifWriteFrame(w, b.data(), 4, 1, 6, 8, false));
+  ASSERT_TRUE(GifEnd(w));
+  const DecodedGif gif = decode_gif("mixed.gif");
+  ASSERT_TRUE(gif.ok) << gif.error;
+  ASSERT_EQ(gif.frames.size(), 2u);
+  const std::vector<uint8_t>& idx = gif.frames[1].indices;
+  ASSERT_EQ(idx.size(), 4u);
+  EXPECT_EQ(idx[0], 0);
+  EXPECT_NE(idx[1], 0);
+  EXPECT_EQ(idx[2], 0);
+  EXPECT_NE(idx[3], 0);
+  std::vector<GifRgb> want;
+  for (RGBcolor c : b) want.push_back(gifrgb(c));
+  EXPECT_EQ(gif_canvas(gif, 1), want);
+}
+
 TEST(GifTest, CanvasGrowsWithLargerFramesAndShrinkingRestoresTheBackground) {
   const GifPalette pal = gif_palette(test_palette());
   GifWriter w;

@@ -367,6 +367,8 @@ void set_openfile_hook(OpenFileFilter new_filter, bool writable, bool lazy,
   close_lazily_closed_files();
 }
 
+bool openfile_filter_installed() { return filter.load() != nullptr; }
+
 void clear_openfile_hook() {
   filter = nullptr;
   hooked_files_writable = true;

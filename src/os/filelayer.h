@@ -82,6 +82,8 @@ void set_openfile_hook(OpenFileFilter filter, bool hooked_files_writable, bool l
 // No filter, hooked files writable, lazy close on, no channel; lazily closed
 // files are really closed.
 void clear_openfile_hook();
+// A filter is installed: it may answer for a path in place of the file system.
+bool openfile_filter_installed();
 
 // Copies over an existing destination; the filter is asked about the destination.
 bool copyfile(const std::string& source, const std::string& destination);

@@ -448,6 +448,10 @@ bool FILEISREADABLE(const std::string& path) {
     return false;
   }
   if (GET_FILE_TYPE(path) != FT_FILE) return false;
+  // Without a filter the open is the system's to grant: asking it for read
+  // access opens nothing. A refusal goes on to the open, for its answer and
+  // its messages.
+  if (!openfile_filter_installed() && faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0) return true;
   int32_t fnum = 0;
   int32_t r = OPENFILE(path, FOR_BINARY + ACCESS_READ, fnum);
   if (r != 0) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "os/debug.h"
@@ -250,6 +251,39 @@ TEST_F(PathsTest, UnreadableFileIsNoFileButStillARealFile) {
   EXPECT_FALSE(ISFILE("t/data.lmp"));
   EXPECT_TRUE(REAL_ISFILE("t/data.lmp"));
   EXPECT_THAT(log_text(), HasSubstr("fileisreadable: Error 2 reading t/data.lmp"));
+}
+
+// The readable check answers as an open for reading through OPENFILE would:
+// regular files (also through links) and nothing else, without blocking on a
+// pipe, and as the installed filter has it.
+int32_t hide_data_lmp(const std::string& path, bool, bool) {
+  return path.ends_with("data.lmp") ? filterNotFound : filterPlain;
+}
+
+TEST_F(PathsTest, ReadableCheckAnswersAsAnOpenForReading) {
+  ASSERT_EQ(mkfifo("t/pipe", 0644), 0);
+  make_file("t/locked.bin");
+  fs::permissions("t/locked.bin", fs::perms::none);
+  struct Case {
+    const char* path;
+    OpenFileFilter filter;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"t/data.lmp", nullptr, true},         {"t/filelink", nullptr, true},
+      {"t/sub", nullptr, false},             {"t/link", nullptr, false},
+      {"t/missing", nullptr, false},         {"t/pipe", nullptr, false},
+      {"t/locked.bin", nullptr, false},      {"t/data.lmp", &hide_data_lmp, false},
+      {"t/Readme.TXT", &hide_data_lmp, true}, {"t/sub", &hide_data_lmp, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + (c.filter ? " filtered" : ""));
+    if (std::string_view(c.path) == "t/locked.bin" && running_as_root()) continue;  // root reads it
+    if (c.filter) set_openfile_hook(c.filter, true, true, nullptr);
+    EXPECT_EQ(FILEISREADABLE(c.path), c.readable);
+    clear_openfile_hook();
+  }
+  for (int32_t fnum = 1; fnum <= kMaxFileNumber; ++fnum) EXPECT_EQ(openfiles[fnum], nullptr) << fnum;
 }
 
 TEST_F(PathsTest, WriteProbes) {

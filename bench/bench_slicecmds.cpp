@@ -83,14 +83,16 @@ int32_t plain_count(int32_t x, int32_t y) {
 
 int32_t command_count(int32_t x, int32_t y) { return run(kSliceatpixel, {tree_handle, x, y, -1, 1}); }
 
-void BM_PlainRectangleLoop(benchutil::State& state) {
+// Each batch first runs the probes once untimed: the create + free batches
+// that run between them in the whole program leave the caches and branch
+// history to the slice tree's creation, and the batch run first after them
+// (in turn the command's or the baseline's) would be timed on that state
+// instead of the one a run of these two alone measures.
+template <int32_t (*count)(int32_t, int32_t)>
+void BM_Probes(benchutil::State& state) {
+  for (const auto& p : kProbes) benchmark::DoNotOptimize(count(p.x, p.y));
   for (auto _ : state)
-    for (const auto& p : kProbes) benchmark::DoNotOptimize(plain_count(p.x, p.y));
-}
-
-void BM_Sliceatpixel(benchutil::State& state) {
-  for (auto _ : state)
-    for (const auto& p : kProbes) benchmark::DoNotOptimize(command_count(p.x, p.y));
+    for (const auto& p : kProbes) benchmark::DoNotOptimize(count(p.x, p.y));
 }
 
 // A 320x200 container on the script layer holding 200 containers of 9
@@ -161,8 +163,8 @@ int main(int argc, char** argv) {
   bench.add("BM_CreatecontainerFreeslice", BM_CreatecontainerFreeslice);
   bench.ratio("100,000 createcontainer + freeslice / NEWSLICEOFTYPE + DELETESLICE",
               "BM_CreatecontainerFreeslice", "BM_NewAndDeleteSlices", kCreateFreeLimit);
-  bench.add("BM_PlainRectangleLoop", BM_PlainRectangleLoop);
-  bench.add("BM_Sliceatpixel", BM_Sliceatpixel);
+  bench.add("BM_PlainRectangleLoop", BM_Probes<plain_count>);
+  bench.add("BM_Sliceatpixel", BM_Probes<command_count>);
   bench.ratio("sliceatpixel over 2000 slices / a plain loop over their rectangles", "BM_Sliceatpixel",
               "BM_PlainRectangleLoop", kAtPixelLimit);
   return bench.run() ? 0 : 1;

@@ -39,9 +39,11 @@ bool invariant_tsc() {
 struct TscScale {
   uint64_t base = 0;
   double seconds_per_tick = 0;  // 0: not usable
+  bool measured = false;
 };
 TscScale measure_tsc() {
   TscScale s;
+  s.measured = true;
   if (!invariant_tsc()) return s;
   const double t0 = TIMER();
   const uint64_t c0 = __rdtsc();
@@ -52,16 +54,22 @@ TscScale measure_tsc() {
   s.base = c0;
   return s;
 }
-// A property of the machine: measured once per process, at the first call.
-const TscScale& tsc_scale() {
-  static const TscScale scale = measure_tsc();
+// A property of the machine, measured once per process when the clock is
+// first picked. Constant-initialised, so the readings find it without the
+// guard a dynamically initialised static costs at every call.
+TscScale& tsc_scale() {
+  static TscScale scale;
   return scale;
 }
 double tsc_clock() {
   const TscScale& s = tsc_scale();
   return static_cast<double>(static_cast<int64_t>(__rdtsc() - s.base)) * s.seconds_per_tick;
 }
-Clock fastest_clock() { return tsc_scale().seconds_per_tick != 0 ? &tsc_clock : &TIMER; }
+Clock fastest_clock() {
+  TscScale& s = tsc_scale();
+  if (!s.measured) s = measure_tsc();
+  return s.seconds_per_tick != 0 ? &tsc_clock : &TIMER;
+}
 #else
 double tsc_clock() { return TIMER(); }
 Clock fastest_clock() { return &TIMER; }

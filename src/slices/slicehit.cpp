@@ -149,16 +149,15 @@ void build_hit_order(Slice* root, std::vector<SliceHitEntry>& order) {
 
 // A search of parent's subtree. The first search of a root after its tree
 // changed follows the links; a second one lists the tree once, and the
-// searches after it walk that list until a link changes anywhere.
+// searches after it walk that list until a child list inside the tree changes.
 template <class Search>
 Slice* search_below(Slice* parent, int32_t& counter, bool descend, const Search& search) {
   SliceHitOrder& order = slices_process.hit_order;
-  const uint64_t version = slices_process.links_version;
   if (order.in_use)  // a search from inside a refresh hook of another search
     return find_descendant(parent, LinkedChildren{parent->FirstChild}, counter, descend, search);
-  if (order.root != parent || order.version != version) {
+  if (order.root != parent || order.changed) {
     order.root = parent;
-    order.version = version;
+    order.changed = false;
     order.built = false;
     return find_descendant(parent, LinkedChildren{parent->FirstChild}, counter, descend, search);
   }
@@ -175,6 +174,16 @@ Slice* search_below(Slice* parent, int32_t& counter, bool descend, const Search&
 }
 
 }  // namespace
+
+void slice_hit_order_parent_changed(Slice* parent) {
+  SliceHitOrder& order = slices_process.hit_order;
+  for (Slice* p = parent; p; p = p->Parent) {
+    if (p == order.root) {
+      order.changed = true;
+      return;
+    }
+  }
+}
 
 Slice* FINDSLICEATPOINT(Slice* parent, const XYPair& point, int32_t& counter, bool descend,
                         bool visible_only) {

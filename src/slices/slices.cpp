@@ -169,7 +169,7 @@ void ORPHANSLICE(Slice* sl) {
     DEBUG("OrphanSlice null ptr");
     return;
   }
-  slice_links_changed();
+  slice_links_changed(sl->Parent);
   if (sl->NextSibling) sl->NextSibling->PrevSibling = sl->PrevSibling;
   if (sl->PrevSibling) sl->PrevSibling->NextSibling = sl->NextSibling;
   if (Slice* parent = sl->Parent) {
@@ -191,7 +191,7 @@ void SETSLICEPARENT(Slice* sl, Slice* parent) {
   }
   ORPHANSLICE(sl);
   if (!parent) return;
-  slice_links_changed();
+  slice_links_changed(parent);
   if (!parent->FirstChild) parent->FirstChild = sl;
   if (parent->LastChild) {
     parent->LastChild->NextSibling = sl;
@@ -222,7 +222,7 @@ void INSERTSLICEBEFORE(Slice* sl, Slice* newsl) {
     return;
   }
   if (newsl->Parent) ORPHANSLICE(newsl);
-  slice_links_changed();
+  slice_links_changed(parent);
   newsl->Parent = parent;
   if (parent->FirstChild == sl) parent->FirstChild = newsl;
   if (sl->PrevSibling) sl->PrevSibling->NextSibling = newsl;
@@ -257,7 +257,7 @@ void UNLINKCHILDREN(Slice* parent, std::vector<Slice*>& list) {
     DEBUG("UnlinkChildren: null ptr");
     return;
   }
-  slice_links_changed();
+  slice_links_changed(parent);
   Slice* child = parent->FirstChild;
   parent->FirstChild = parent->LastChild = nullptr;
   parent->NumChildren = 0;
@@ -286,7 +286,7 @@ void RELINKCHILDREN(Slice* parent, const std::vector<Slice*>& list) {
     return;
   }
   if (list.empty()) return;
-  slice_links_changed();
+  slice_links_changed(parent);
   parent->FirstChild = list.front();
   parent->LastChild = list.back();
   parent->NumChildren = static_cast<int32_t>(list.size());
@@ -454,6 +454,7 @@ void delete_slice_enter(Slice* sl, int32_t depth) {
 // Steps after the children went.
 void delete_slice_leave(Slice* sl) {
   SLICEDEBUGFORGET(sl);
+  slice_hit_order_forget(sl);
   delete sl->Context;
   sl->Context = nullptr;
   forget_live(sl);

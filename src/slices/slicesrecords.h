@@ -35,16 +35,17 @@ extern SlicesRun slices_run;
 
 // The slices below one search root in drawing order (pre-order), so the hit
 // tests walk an array instead of chasing sibling links: size counts the entry
-// and its subtree's. Only the links are kept, never a field of a slice;
-// links_version says whether they still hold.
+// and its subtree's. Only the links are kept, never a field of a slice; a
+// change of a child list inside root's subtree marks them changed, one
+// elsewhere leaves them.
 struct SliceHitEntry {
   Slice* sl;
   uint32_t size;
 };
 struct SliceHitOrder {
   Slice* root = nullptr;  // the search root of the last search; null none
-  uint64_t version = 0;   // links_version when root was searched
-  bool built = false;     // entries hold root's subtree at version
+  bool changed = false;   // a child list in root's subtree changed since root was searched
+  bool built = false;     // entries hold root's subtree as it is
   bool in_use = false;    // a search is walking entries
   std::vector<SliceHitEntry> entries;
 };
@@ -74,14 +75,28 @@ struct SlicesProcess {
   Slice* live_first = nullptr;  // the oldest slice NEWSLICE made that DELETESLICE has not freed
   Slice* live_last = nullptr;   // the newest of them
   int64_t live_count = 0;       // how many there are
-  uint64_t links_version = 0;   // grows with every change of a parent or sibling link
   SliceHitOrder hit_order;      // the subtree the hit-test searches walked last, in drawing order
 };
 extern SlicesProcess slices_process;
 
+// Marks the kept list changed when parent lies in its root's subtree
+// (slicehit.cpp).
+void slice_hit_order_parent_changed(Slice* parent);
 // Every change of a Parent, FirstChild, LastChild, PrevSibling or NextSibling
-// link calls this.
-inline void slice_links_changed() { ++slices_process.links_version; }
+// link calls this with the parent whose child list changes (null: none).
+inline void slice_links_changed(Slice* parent) {
+  const SliceHitOrder& order = slices_process.hit_order;
+  if (parent && order.root && !order.changed) slice_hit_order_parent_changed(parent);
+}
+// DELETESLICE calls this before sl's memory goes, so a later slice made at
+// the same address isn't taken for a kept root.
+inline void slice_hit_order_forget(Slice* sl) {
+  SliceHitOrder& order = slices_process.hit_order;
+  if (order.root == sl) {
+    order.root = nullptr;
+    order.built = false;
+  }
+}
 
 // The module's names for the fields.
 inline auto& ScreenSlice = slices_run.screen_slice;

@@ -262,6 +262,37 @@ TEST_F(SliceHitTest, RepeatedSearchesFollowEveryChangeOfTheTree) {
   }
 }
 
+// The searches keep a list of the tree they walked; only a change of a child
+// list inside that tree, at any depth, may make them walk it afresh.
+TEST_F(SliceHitTest, RepeatedSearchesFollowChangesDeepInsideTheTree) {
+  Slice* top = placed(root(), 0, 0, 100, 100);
+  Slice* g = placed(top, 0, 0, 50, 50);
+  Slice* p = placed(g, 0, 0, 10, 10);
+  Slice* q = placed(g, 0, 0, 10, 10);
+  Slice* elsewhere = placed(root(), 0, 0, 10, 10);  // another tree
+  auto expect_matches = [&](const std::vector<Slice*>& want) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      EXPECT_EQ(matches_at(top, {5, 5}), want);
+    }
+  };
+  expect_matches({g, p, q});
+  placed(elsewhere, 0, 0, 5, 5);
+  expect_matches({g, p, q});
+  p->Sorter = 1;
+  CUSTOMSORTCHILDSLICES(g, false);  // relinks g's children: q before p
+  expect_matches({g, q, p});
+  SETSLICEPARENT(q, elsewhere);  // out of the tree
+  expect_matches({g, p});
+  SETSLICEPARENT(q, p);  // back, two levels below the search root
+  expect_matches({g, p, q});
+  Slice* r = placed(nullptr, 0, 0, 10, 10);
+  SETSLICEPARENT(r, q);  // three levels below
+  expect_matches({g, p, q, r});
+  DELETESLICE(r);
+  expect_matches({g, p, q});
+}
+
 TEST_F(SliceHitTest, CollisionSearchSkipsTheSliceItself) {
   Slice* top = placed(root(), 0, 0, 100, 100);
   Slice* probe = placed(top, 10, 10, 10, 10);

@@ -86,14 +86,6 @@ void BUILDNAMEINDEXTABLE(Doc* doc, std::span<const NameListEntry> list, int32_t 
   }
 }
 
-int32_t name_id_of(const Node* child) {
-  if (!child) return 0;
-  const Doc* doc = node_doc(child);
-  if (child->nameIndex < 0 || child->nameIndex >= doc->nameIndexLength || !doc->nameIndexTable)
-    return kNameIdBeyondTable;
-  return doc->nameIndexTable[child->nameIndex];
-}
-
 namespace EXT {
 
 // ===========================================================================

@@ -739,6 +739,18 @@ Node* append_child_by_name_index(Node* parent, int32_t index) {
   return append_new_child(parent, index);
 }
 
+Node* append_child_by_name_index(Node* parent, int32_t index, int64_t value) {
+  if (!parent) return nullptr;
+  if (index < -1 || index >= node_doc(parent)->nameCount) [[unlikely]] return no_such_name_index(index);
+  ensure_loaded(parent);
+  Node* child = append_new_child(parent, index);
+  if (child) {
+    child->type = ntInteger;
+    child->ival = value;
+  }
+  return child;
+}
+
 Node* GETORCREATECHILD(Node* parent, const char* name) {
   if (!parent) return nullptr;
   if (name && name[0]) {

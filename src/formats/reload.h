@@ -210,6 +210,8 @@ Node* GETORCREATECHILD(Node* parent, const char* name);
 // gave it, -1 included), for writers that look each of their names up once;
 // null for a null parent or an index outside the table.
 Node* append_child_by_name_index(Node* parent, int32_t index);
+// The same with an integer value.
+Node* append_child_by_name_index(Node* parent, int32_t index, int64_t value);
 
 void FREENODE(Node* node);
 void FREECHILDREN(Node* node);

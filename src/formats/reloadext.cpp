@@ -86,14 +86,6 @@ void BUILDNAMEINDEXTABLE(Doc* doc, std::span<const NameListEntry> list, int32_t 
   }
 }
 
-int32_t name_id_of(const Node* child) {
-  if (!child) return 0;
-  const Doc* doc = node_doc(child);
-  if (child->nameIndex < 0 || child->nameIndex >= doc->nameIndexLength || !doc->nameIndexTable)
-    return kNameIdBeyondTable;
-  return doc->nameIndexTable[child->nameIndex];
-}
-
 namespace EXT {
 
 // ===========================================================================
@@ -147,7 +139,18 @@ Node* NODEBYPATH(Node* node, std::string_view path, bool create) {
     if (!take_segment(rest, step)) return nullptr;
     const char* name = step.name.c_str();
     Node* found = nullptr;
-    if (step.has_index) {
+    if (step.has_index && name[0]) {
+      // A node holds the first index of its name: one look-up of the name
+      // serves every child (none has a name the table lacks).
+      Node* ch = FIRSTCHILD(node);
+      const int32_t index = FINDSTRINGINTABLE(name, node_doc(node));
+      for (; index > 0 && ch; ch = ch->nextSibling) {
+        if (ch->nameIndex == index && GETINTEGER(ch) == step.index) {
+          found = ch;
+          break;
+        }
+      }
+    } else if (step.has_index) {
       for (Node* ch = FIRSTCHILD(node, name); ch; ch = NEXTSIBLING(ch, name)) {
         if (GETINTEGER(ch) == step.index) {
           found = ch;

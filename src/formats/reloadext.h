@@ -36,7 +36,13 @@ void BUILDNAMEINDEXTABLE(Doc* doc, std::span<const NameListEntry> list, int32_t 
 // The reading loop's id of a child: its name-id table entry (0: a name the
 // module doesn't know), kNameIdBeyondTable when its name index lies outside the
 // table or there is none; 0 for a null node.
-int32_t name_id_of(const Node* child);
+inline int32_t name_id_of(const Node* child) {
+  if (!child) return 0;
+  const Doc* doc = node_doc(child);
+  if (child->nameIndex < 0 || child->nameIndex >= doc->nameIndexLength || !doc->nameIndexTable)
+    return kNameIdBeyondTable;
+  return doc->nameIndexTable[child->nameIndex];
+}
 
 namespace EXT {
 

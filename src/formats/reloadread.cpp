@@ -669,8 +669,13 @@ bool load_children_in_one_piece(Node* node, Doc* doc, const LazyExtents::Extent&
   const int64_t to = extent.start + extent.size;
   if (from < extent.start || from > to) return false;
   const auto length = static_cast<size_t>(to - from);
-  uint8_t* bytes = new_loaded_bytes(doc, length + kPastEnd + kBytesAfter);
-  if (!bytes) return false;
+  // The bytes start at the same offset within a cache line as in the file:
+  // the kernel's copy from the file's pages runs several times slower
+  // between differently aligned addresses.
+  constexpr size_t kLine = 64;
+  uint8_t* block = new_loaded_bytes(doc, length + kPastEnd + kBytesAfter + kLine);
+  if (!block) return false;
+  uint8_t* bytes = block + (static_cast<uintptr_t>(from) - reinterpret_cast<uintptr_t>(block)) % kLine;
   const size_t got = read_at(fileno(doc->lazyFile), bytes, length + kPastEnd, from);
   std::memset(bytes + got, 0, length + kPastEnd + kBytesAfter - got);
   const int32_t count = node->childCount;
@@ -688,7 +693,7 @@ bool load_children_in_one_piece(Node* node, Doc* doc, const LazyExtents::Extent&
   if (!ok) {
     while (node->firstChild) FREENODE(node->firstChild);
     node->childCount = count;
-    RDEALLOCATE(bytes, doc);
+    RDEALLOCATE(block, doc);
   }
   return ok;
 }

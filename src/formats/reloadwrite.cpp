@@ -70,6 +70,16 @@ int integer_code(int64_t v) {
   return ftInt8;
 }
 
+// The buffers of the last writer on this thread, kept for the next one: a
+// fresh pair per file made the allocator return and fault in a few hundred
+// kilobytes at every save.
+struct WriterBuffers {
+  std::vector<int32_t> sizes;
+  std::unique_ptr<uint8_t[]> stage;
+};
+thread_local WriterBuffers spare_buffers;
+constexpr size_t kKeptSizes = size_t{1} << 18;  // entries; a larger table is freed
+
 // Writes a tree in two passes: the first loads what a lazy document still has
 // in its file, drops provisional nodes (for a whole document), checks every
 // node and works out the sizes; the second encodes the nodes in order into
@@ -77,7 +87,16 @@ int integer_code(int64_t v) {
 // afterwards, and a tree that can't be written is known before a byte is.
 class Writer {
  public:
-  explicit Writer(Doc* doc) : doc_(doc) {}
+  explicit Writer(Doc* doc)
+      : doc_(doc), sizes_(std::move(spare_buffers.sizes)), stage_(std::move(spare_buffers.stage)) {
+    sizes_.clear();
+  }
+  ~Writer() {
+    if (sizes_.capacity() <= kKeptSizes) spare_buffers.sizes = std::move(sizes_);
+    if (stage_) spare_buffers.stage = std::move(stage_);
+  }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
 
   // False when the tree can't be written (reported). With prune, provisional
   // nodes below root are dropped on the way, as REMOVEPROVISIONALNODES does.
@@ -90,7 +109,7 @@ class Writer {
 
   void begin(BufferedFile* file) {
     file_ = file;
-    stage_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferedFileBufferSize);
+    if (!stage_) stage_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferedFileBufferSize);
     staged_ = 0;
     next_ = 0;
   }

@@ -84,6 +84,8 @@ void unexpected(const char* proc, const char* level, Node* child) {
 // The integer of a child, truncated to 32 bits; 0 when absent.
 int32_t child_int(Node* node, const char* name) { return static_cast<int32_t>(GETCHILDNODEINT(node, name)); }
 int32_t int_of(Node* node) { return static_cast<int32_t>(GETINTEGER(node)); }
+// The same by name id, once build_names has run on the node's document.
+int32_t child_int(Node* node, HeroName id) { return int_of(GETCHILDBYNAMEINDEX(node, id)); }
 
 std::string heroes_reld_path() { return workingdir + SLASH + "heroes.reld"; }
 std::string hero_path(int32_t id) { return "/hero[" + std::to_string(id) + "]"; }
@@ -129,12 +131,12 @@ void set_bit(std::array<int32_t, 3>& bits, int32_t bit, bool value) { SETBIT(bit
 bool get_bit(const std::array<int32_t, 3>& bits, int32_t bit) { return READBIT(bits.data(), 3, 0, bit) != 0; }
 
 void read_picture(Node* node, int32_t& sprite, int32_t& palette) {
-  sprite = child_int(node, "pic");
-  Node* pal = GETCHILDBYNAME(node, "pal");
+  sprite = child_int(node, hnPic);
+  Node* pal = GETCHILDBYNAMEINDEX(node, hnPal);
   palette = pal ? int_of(pal) : -1;
 }
 
-XYPair read_xy(Node* node) { return {child_int(node, "x"), child_int(node, "y")}; }
+XYPair read_xy(Node* node) { return {child_int(node, hnX), child_int(node, hnY)}; }
 
 void read_appearance(HeroDefinitionFields& hero, Node* node) {
   for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
@@ -143,8 +145,8 @@ void read_appearance(HeroDefinitionFields& hero, Node* node) {
       case hnPortrait: read_picture(ch, hero.portrait_sprite, hero.portrait_palette); break;
       case hnBattle:
         read_picture(ch, hero.battle_sprite, hero.battle_palette);
-        hero.hand_a = read_xy(GETCHILDBYNAME(ch, "hand_a"));
-        hero.hand_b = read_xy(GETCHILDBYNAME(ch, "hand_b"));
+        hero.hand_a = read_xy(GETCHILDBYNAMEINDEX(ch, hnHandA));
+        hero.hand_b = read_xy(GETCHILDBYNAMEINDEX(ch, hnHandB));
         break;
       default: unexpected("load_hero_from_reload", "appearance", ch);
     }
@@ -165,7 +167,7 @@ void read_spell_lists(HeroDefinitionFields& hero, Node* node) {
     hero.list_names[l] = GETCHILDNODESTR(list, "name");
     if (GETCHILDBYNAME(list, "use_lmp")) hero.list_types[l] = 1;
     if (GETCHILDBYNAME(list, "random")) hero.list_types[l] = 2;
-    for (Node* spell = FIRSTCHILD(GETCHILDBYNAME(list, "spells")); spell; spell = NEXTSIBLING(spell)) {
+    for (Node* spell = FIRSTCHILD(GETCHILDBYNAMEINDEX(list, hnSpells)); spell; spell = NEXTSIBLING(spell)) {
       if (name_id_of(spell) != hnSpell) {
         unexpected("load_hero_from_reload", "spells", spell);
         continue;
@@ -176,8 +178,8 @@ void read_spell_lists(HeroDefinitionFields& hero, Node* node) {
         continue;
       }
       HeroSpell& entry = hero.spells[l][s];
-      entry.attack = child_int(spell, "attack") + 1;
-      entry.learned = GETCHILDBYNAME(spell, "itemlearn") ? 0 : child_int(spell, "learnlev") + 1;
+      entry.attack = child_int(spell, hnAttack) + 1;
+      entry.learned = GETCHILDBYNAMEINDEX(spell, hnItemlearn) ? 0 : child_int(spell, hnLearnlev) + 1;
     }
   }
 }
@@ -501,7 +503,7 @@ void READSTATSNODE(Node* node, std::array<int32_t, kHeroStats>& stats) {
     }
     const int64_t n = GETINTEGER(st);
     if (n >= 0 && n < kHeroStats) {
-      stats[n] = child_int(st, "value");
+      stats[n] = child_int(st, hnValue);
     } else {
       DEBUGINFO("ReadStatsNode: unknown stat id " + std::to_string(n));
     }

@@ -1,7 +1,13 @@
 // The save document's "script" section: non-zero globals, plot strings, the
 // game-over and load-game triggers, the suspend bits and the script backdrop.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "gamedata/gen.h"
 #include "save/savegame.h"
@@ -122,6 +128,31 @@ constexpr FieldTable<R> kScriptTable{kScriptFields, kProc, "node:/"};
 
 }  // namespace
 
+namespace {
+
+// Bit k set: v[k] is not 0 (k < n <= 32).
+uint32_t nonzero_mask(const int32_t* v, int32_t n) {
+  uint32_t mask = 0;
+  for (int32_t k = 0; k < n; ++k) mask |= static_cast<uint32_t>(v[k] != 0) << k;
+  return mask;
+}
+
+uint32_t nonzero_mask32(const int32_t* v) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  uint32_t zeros = 0;
+  for (int32_t k = 0; k < 32; k += 4) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + k));
+    zeros |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, zero)))) << k;
+  }
+  return ~zeros;
+#else
+  return nonzero_mask(v, 32);
+#endif
+}
+
+}  // namespace
+
 void GAMESTATE_GLOBALS_TO_RELOAD(Node* script, int32_t first, int32_t last) {
   if (!script) return;
   first = std::max(first, 0);
@@ -133,9 +164,28 @@ void GAMESTATE_GLOBALS_TO_RELOAD(Node* script, int32_t first, int32_t last) {
     if (NODENAME(ch) == "global" && id >= first && id <= last) FREENODE(ch);
     ch = next;
   }
+  if (!globals) return;
   WriteNames names(globals);
-  for (int32_t id = first; id <= last; ++id)
-    if (script_globals[id] != 0) add_child(add_child(globals, svGlobal, int64_t{id}), svInt, int64_t{script_globals[id]});
+  // The names are taken at the first global written (the table keeps the
+  // order of first use).
+  int32_t global_name = -2, int_name = -2;
+  const int32_t* values = script_globals;
+  // Most globals are 0: a mask of each block's non-zero ones (built without
+  // a branch per global) leads to them.
+  constexpr int32_t kBlock = 32;
+  for (int32_t base = first; base <= last; base += kBlock) {
+    const int32_t n = std::min(kBlock, last - base + 1);
+    uint32_t mask = n == kBlock ? nonzero_mask32(values + base) : nonzero_mask(values + base, n);
+    for (; mask; mask &= mask - 1) {
+      const int32_t id = base + std::countr_zero(mask);
+      if (global_name == -2) {
+        global_name = WriteNames::index(node_doc(globals), svGlobal);
+        int_name = WriteNames::index(node_doc(globals), svInt);
+      }
+      append_child_by_name_index(append_child_by_name_index(globals, global_name, int64_t{id}), int_name,
+                                 int64_t{values[id]});
+    }
+  }
 }
 
 void GAMESTATE_GLOBALS_FROM_RELOAD(Node* script, int32_t first, int32_t last) {

@@ -124,12 +124,8 @@ inline RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id) {
 }
 // A new node holds no string, so its integer is set in place.
 inline RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id, int64_t value) {
-  RELOAD::Node* child = add_child(parent, id);
-  if (child) {
-    child->type = RELOAD::ntInteger;
-    child->ival = value;
-  }
-  return child;
+  if (!parent) return nullptr;
+  return RELOAD::append_child_by_name_index(parent, WriteNames::index(RELOAD::node_doc(parent), id), value);
 }
 RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id, double value);
 RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id, const std::string& value);
@@ -218,6 +214,11 @@ void read_fields(const FieldTable<R>& table, R& r, RELOAD::Node* node);
 
 namespace detail {
 
+// GETINTEGER, without the call for the integer nodes the writers make.
+inline int64_t integer_of(RELOAD::Node* node) {
+  return node && node->type == RELOAD::ntInteger ? node->ival : RELOAD::GETINTEGER(node);
+}
+
 void warn_missing(const char* proc, const char* where, bool lookup, int32_t id);
 
 // The items of a list field into its node.
@@ -254,12 +255,12 @@ void read_list(const Field<R>& f, const FieldTable<R>& table, R& r, RELOAD::Node
   const int32_t lo = f.first ? f.first(r) : 0;
   bool any = false;
   if (f.clear) f.clear(r);
-  for (RELOAD::Node* ch = RELOAD::FIRSTCHILD(list); ch; ch = RELOAD::NEXTSIBLING(ch)) {
+  for (RELOAD::Node* ch = RELOAD::FIRSTCHILD(list); ch; ch = ch->nextSibling) {
     if (name_id(ch) != f.item) {
       if (!is_quiet(f.quiet, name_id(ch))) warn_unexpected(table.proc, f.where, ch);
       continue;
     }
-    const int64_t k = RELOAD::GETINTEGER(ch);
+    const int64_t k = integer_of(ch);
     if (k < lo || k >= n) {
       if (f.warn_bad)
         f.warn_bad(r, k);
@@ -278,7 +279,7 @@ void read_list(const Field<R>& f, const FieldTable<R>& table, R& r, RELOAD::Node
 template <class R>
 void read_field(const Field<R>& f, const FieldTable<R>& table, R& r, RELOAD::Node* ch) {
   switch (f.kind) {
-    case fkInt: f.set(r, RELOAD::GETINTEGER(ch)); break;
+    case fkInt: f.set(r, integer_of(ch)); break;
     case fkFloat: f.setf(r, RELOAD::GETFLOAT(ch)); break;
     case fkString: f.sets(r, string_of(ch, f.what)); break;
     case fkFlag: f.set(r, -1); break;
@@ -326,7 +327,7 @@ void read_fields(const FieldTable<R>& table, R& r, RELOAD::Node* node) {
     }
     return;
   }
-  for (RELOAD::Node* ch = RELOAD::FIRSTCHILD(node); ch; ch = RELOAD::NEXTSIBLING(ch)) {
+  for (RELOAD::Node* ch = RELOAD::FIRSTCHILD(node); ch; ch = ch->nextSibling) {
     const int32_t id = name_id(ch);
     size_t i = 0;
     while (i < n && table.fields[i].id != id) ++i;

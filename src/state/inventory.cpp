@@ -6,9 +6,9 @@
 #include "state/gameglobals.h"
 #include "state/gamestate.h"
 #include "util/report.h"
-#include "util/strings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -135,14 +135,35 @@ void INVENTORY_OVERFLOW_HANDLER(int32_t id, int32_t count) {
   DEBUG("Didn't have room for " + READITEMNAME(id) + "x" + std::to_string(count));
 }
 
-std::string INVENTORY_SLOT_NUMBER_STR(const InventorySlot& slot) {
+namespace {
+
+// Appends the slot's count text: "   " for a single item the count display
+// hides, else \x01 and the count right-aligned in 2 (wider counts whole).
+void append_slot_number(std::string& out, const InventorySlot& slot) {
   if (slot.num == 1) {
     const int32_t mode = gen[genItemCountDisplay];
-    if (mode == 1 || (mode == 2 && GET_ITEM_STACK_SIZE(slot.id) <= 1)) return "   ";
+    if (mode == 1 || (mode == 2 && GET_ITEM_STACK_SIZE(slot.id) <= 1)) {
+      out.append(3, ' ');
+      return;
+    }
   }
-  return std::string(1, '\x01') + LPAD(std::to_string(slot.num), " ", 2);
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, slot.num).ptr;
+  out.push_back('\x01');
+  if (end - digits < 2) out.push_back(' ');
+  out.append(digits, end);
 }
 
+}  // namespace
+
+std::string INVENTORY_SLOT_NUMBER_STR(const InventorySlot& slot) {
+  std::string text;
+  append_slot_number(text, slot);
+  return text;
+}
+
+// The name padded to 8 (a longer one whole), then the count text; composed in
+// the slot's own string.
 void UPDATE_INVENTORY_CAPTION(int32_t slot, ItemNames& names) {
   if (slot < 0 || slot > inventoryMax) return;
   InventorySlot& s = inventory[slot];
@@ -150,7 +171,9 @@ void UPDATE_INVENTORY_CAPTION(int32_t slot, ItemNames& names) {
     s.text = kEmptyCaption;
     return;
   }
-  s.text = RPAD(names.of(s.id), " ", 8) + INVENTORY_SLOT_NUMBER_STR(s);
+  s.text = names.of(s.id);
+  if (s.text.size() < 8) s.text.append(8 - s.text.size(), ' ');
+  append_slot_number(s.text, s);
 }
 
 void UPDATE_INVENTORY_CAPTION(int32_t slot) {

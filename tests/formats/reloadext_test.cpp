@@ -53,6 +53,7 @@ std::string bytes_of(Node* node) { return GETSTRING(node); }
 TEST_F(ReloadExtTest, NodeByPathFollowsNamesAndIndices) {
   Node* party = APPENDCHILDNODE(root, "party");
   APPENDCHILDNODE(party, "slot", 1);
+  Node* other3 = APPENDCHILDNODE(party, "other", 3);  // an index matches only its own name
   Node* slot3 = APPENDCHILDNODE(party, "slot", 3);
   Node* id = APPENDCHILDNODE(slot3, "id", 77);
   APPENDCHILDNODE(party, "slot", 3);
@@ -61,6 +62,8 @@ TEST_F(ReloadExtTest, NodeByPathFollowsNamesAndIndices) {
   EXPECT_EQ(NODEBYPATH(root, "/party/slot[ 3]"), slot3);  // lenient integer
   EXPECT_EQ(NODEBYPATH(root, "/party/slot"), FIRSTCHILD(party));
   EXPECT_EQ(NODEBYPATH(root, "/party/slot[2]"), nullptr);
+  EXPECT_EQ(NODEBYPATH(root, "/party/other[3]"), other3);
+  EXPECT_EQ(NODEBYPATH(root, "/party/unnamed[3]"), nullptr);  // a name the table lacks
   EXPECT_EQ(NODEBYPATH(root, "/party/missing/id"), nullptr);
   EXPECT_EQ(NODEBYPATH(root, "/party/slot[3]/id/deeper"), nullptr);
   EXPECT_EQ(NODEBYPATH(root, ""), nullptr);

@@ -246,6 +246,34 @@ TEST_F(SaveSectionsTest, OnlyNonZeroGlobalsAreWrittenAndARangeReplacesOnlyItself
   EXPECT_EQ(ids, (Strings{"5", "120"}));
 }
 
+// A range's edges and the globals beside them, wherever they fall in the
+// writer's blocks; the last global of all too.
+TEST_F(SaveSectionsTest, GlobalsOfARangeAreWrittenFromItsFirstToItsLastInOrder) {
+  struct Case {
+    int32_t first, last;
+    Strings ids;
+  };
+  const Case cases[] = {
+      {3, 70, {"3", "34", "35", "66", "70"}},
+      {0, max_global_id, {"2", "3", "34", "35", "66", "70", "71", "50000"}},
+      {71, 71, {"71"}},
+      {36, 65, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
+    std::fill(std::begin(script_globals), std::end(script_globals), 0);
+    for (int32_t id : {2, 3, 34, 35, 66, 70, 71, max_global_id}) script_globals[id] = id + 1;
+    DocumentPtr slot = make_document(rsav::document({rsav::script_globals({})}));
+    GAMESTATE_GLOBALS_TO_RELOAD(at(slot, "/script"), c.first, c.last);
+    Strings ids;
+    for (Node* g = FIRSTCHILD(at(slot, "/script/globals")); g; g = NEXTSIBLING(g)) {
+      ids.push_back(std::to_string(GETINTEGER(g)));
+      EXPECT_EQ(GETCHILDNODEINT(g, "int"), GETINTEGER(g) + 1);
+    }
+    EXPECT_EQ(ids, c.ids);
+  }
+}
+
 TEST_F(SaveSectionsTest, GlobalsReaderWarnsAboutIdsOutsideTheArrayOnly) {
   const Tree script = rsav::script_globals({{60000, 1}, {20, 3}, {150, 8}});
   DocumentPtr doc = make_document(rsav::document({script}));

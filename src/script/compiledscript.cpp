@@ -225,16 +225,37 @@ int32_t arity(int32_t op) { return op == mathnot || op == mathabs || op == maths
 class Translator {
  public:
   Translator(const ScriptData& s, CompiledScript& out)
-      : code_(s.code.get()), size_(static_cast<uint32_t>(s.size)), out_(out) {
+      : code_(s.code.get()),
+        size_(static_cast<uint32_t>(s.size)),
+        out_(out),
+        scratch_(take_scratch()),
+        path_(scratch_.path),
+        logs_(scratch_.logs),
+        memo_(scratch_.memo) {
     leaf_max_ = size_ >= 3 ? size_ - 3 : 0;
     max_depth_ = std::min<int64_t>(size_ / 3, kMaxTreeDepth);
     out_.nestdepth = s.nestdepth;
+    path_.clear();
+    for (std::vector<Ref>& log : logs_) log.clear();
     memo_.assign(size_, 0);
     small_consts_.fill(-1);
     // Room for ordinary code (about one instruction per ten words) without
     // regrowing; a kept vector grows past it as usual.
     out_.ins.reserve(size_ / 8);
   }
+
+  ~Translator() {
+    if (&scratch_ != &shared_scratch()) return;
+    // What a large script needed isn't kept for the next one.
+    size_t logged = 0;
+    for (const std::vector<Ref>& log : logs_) logged += log.capacity();
+    if (logged > kScratchKept) logs_ = {};
+    if (memo_.capacity() > kScratchKept) memo_ = {};
+    path_.trim(kScratchKept);
+    scratch_.busy = false;
+  }
+  Translator(const Translator&) = delete;
+  Translator& operator=(const Translator&) = delete;
 
   bool run() {
     if (size_ < 3 || !code_ || code_[0] != tyflow || code_[1] != flowdo) return false;
@@ -287,22 +308,53 @@ class Translator {
     void push_value(const Value& v) { stack_.push_back(v); }
     void truncate_top(size_t n) { stack_.resize(levels_[n_ - 1].first + n); }
 
+    void clear() {
+      n_ = 0;
+      stack_.clear();
+    }
+    void trim(size_t kept) {
+      if (stack_.capacity() > kept) stack_ = {};
+      if (levels_.size() > kept / 64) levels_ = {};
+    }
+
    private:
     std::vector<Level> levels_;
     std::vector<Value> stack_;
     size_t n_ = 0;
   };
-  Path path_;
+  // The translator's working vectors, kept from one translation to the next
+  // (they don't nest; one that finds them taken uses its own).
+  struct Scratch {
+    Path path;
+    std::vector<std::vector<Ref>> logs;
+    std::vector<uint8_t> memo;
+    bool busy = false;
+  };
+  static constexpr size_t kScratchKept = size_t{1} << 16;
+  static Scratch& shared_scratch() {
+    static Scratch s;
+    return s;
+  }
+  Scratch& take_scratch() {
+    Scratch& s = shared_scratch();
+    if (s.busy) return own_scratch_;
+    s.busy = true;
+    return s;
+  }
+  Scratch own_scratch_;
+  Scratch& scratch_;
+  Path& path_;
   size_t frame_refs_ = 0;  // operands on frames, at most
-  // The recorded values of the levels at each depth, put together when the
-  // translation is done.
-  std::vector<std::vector<Ref>> logs_;
+  // The recorded values of the levels at each depth (the first log_depths_),
+  // put together when the translation is done.
+  std::vector<std::vector<Ref>>& logs_;
+  size_t log_depths_ = 0;
   size_t logged_values_ = 0;
   int32_t top_ = 0, max_regs_ = 0;
   Ref pending_retvals_[2];  // operands not yet written to retvals (kNone: none)
   // Per node: has_point's answer in bits 0-1 and pure's in bits 2-3 (0: not
   // asked yet, else the answer + 1).
-  std::vector<uint8_t> memo_;
+  std::vector<uint8_t>& memo_;
   // The constants' places by value, for the small values most code uses.
   static constexpr int32_t kSmallConstMin = -256, kSmallConsts = 1024;
   std::array<int32_t, kSmallConsts> small_consts_;
@@ -315,7 +367,7 @@ class Translator {
   }
 
   // The node's words (kind, value, argc and its argument indices) lie inside the code.
-  bool valid(int32_t ai) const {
+  [[gnu::always_inline]] bool valid(int32_t ai) const {
     if (static_cast<uint32_t>(ai) > leaf_max_ || size_ < 3) return false;
     const int32_t* n = code_ + ai;
     if (n[0] == tynumber || n[0] == tylocal || n[0] == tyglobal || n[0] == tynonlocal) return true;
@@ -334,9 +386,12 @@ class Translator {
 
   // Whether evaluating the node can reach a rebuild point (a command, a call,
   // a back edge, an exit, an operator the walker computes). Conservative.
+  // (A memo is kept only for valid nodes; an answer that differs with the
+  // depth asked at belongs to code too deep to translate.)
   bool has_point(int32_t ai, int32_t d = 0) {
+    if (static_cast<uint32_t>(ai) <= leaf_max_)
+      if (const uint8_t m = memo_[ai] & 3; m) return m - 1;
     if (!valid(ai) || d > kMaxTreeDepth) return true;
-    if (const uint8_t m = memo_[ai] & 3; m) return m - 1;
     const int32_t* n = at(ai);
     bool r = false;
     switch (n[0]) {
@@ -364,8 +419,10 @@ class Translator {
   }
   // Whether evaluating the node writes nothing and reaches no point.
   bool pure(int32_t ai, int32_t d = 0) {
+    if (is_leaf(ai)) return true;
+    if (static_cast<uint32_t>(ai) <= leaf_max_)
+      if (const uint8_t m = memo_[ai] >> 2; m) return m - 1;
     if (!valid(ai) || d > kMaxTreeDepth) return false;
-    if (const uint8_t m = memo_[ai] >> 2; m) return m - 1;
     const int32_t* n = at(ai);
     bool r = true;
     if (n[0] == tymath) {
@@ -403,7 +460,7 @@ class Translator {
   }
 
   // Constants are read only: one place serves every use of a small value.
-  Ref konst(int32_t v) {
+  [[gnu::always_inline]] Ref konst(int32_t v) {
     const uint32_t k = static_cast<uint32_t>(v - kSmallConstMin);
     if (k < kSmallConsts && small_consts_[k] >= 0) return {kConst, 0, small_consts_[k]};
     const int32_t i = static_cast<int32_t>(out_.consts.size());
@@ -502,6 +559,7 @@ class Translator {
   // record of it shares one copy: only what was added since is logged.
   uint32_t log_level(size_t d) {
     if (logs_.size() <= d) logs_.resize(d + 1);
+    log_depths_ = std::max(log_depths_, d + 1);
     Level& lv = path_[d];
     const Path::Values values = path_.values(d);
     std::vector<Ref>& log = logs_[d];
@@ -588,7 +646,7 @@ class Translator {
   // kept in a register when keep() says so; keep is asked only of a value
   // that isn't in one already (its answer takes a walk of the subtree).
   template <class Keep>
-  Value eval_arg(int32_t i, const Keep& keep) {
+  [[gnu::always_inline]] Value eval_arg(int32_t i, const Keep& keep) {
     const int32_t ai = path_.back().ptr;
     path_.back().curargn = i;
     Value v = node(arg(ai, i), false);
@@ -1009,10 +1067,10 @@ class Translator {
   // The logs of every depth one after another in values; each recorded level
   // (those of a point or entry are its depths 0, 1, ...) re-pointed there.
   void gather_logs() {
-    std::vector<uint32_t> base(logs_.size());
+    std::vector<uint32_t> base(log_depths_);
     out_.values.clear();
     out_.values.reserve(logged_values_);
-    for (size_t d = 0; d < logs_.size(); ++d) {
+    for (size_t d = 0; d < log_depths_; ++d) {
       base[d] = static_cast<uint32_t>(out_.values.size());
       out_.values.insert(out_.values.end(), logs_[d].begin(), logs_[d].end());
     }

@@ -344,7 +344,6 @@ class Translator {
   Scratch own_scratch_;
   Scratch& scratch_;
   Path& path_;
-  size_t frame_refs_ = 0;  // operands on frames, at most
   // The recorded values of the levels at each depth (the first log_depths_),
   // put together when the translation is done.
   std::vector<std::vector<Ref>>& logs_;
@@ -501,7 +500,6 @@ class Translator {
   void set_operand(int32_t*& op, const Ref& r) {
     static_assert(sizeof op == sizeof r);
     std::memcpy(static_cast<void*>(&op), &r, sizeof r);
-    frame_refs_ += r.kind >= kLocal;
   }
   static Ref operand(int32_t* op) {
     Ref r;
@@ -661,7 +659,8 @@ class Translator {
   // Leaves in place (most nodes are), the other nodes out of line.
   [[gnu::always_inline]] Value node(int32_t ai, bool is_root) {
     if (!ok_) return {};
-    if (!valid(ai) || ++visits_ > 4 * int64_t{size_} + 1024) return fail();
+    // A leaf's two words lie inside the code; inner_node checks the rest.
+    if (static_cast<uint32_t>(ai) > leaf_max_ || ++visits_ > 4 * int64_t{size_} + 1024) return fail();
     const int32_t* n = at(ai);
     switch (n[0]) {
       case tynumber: return {konst(n[1]), false};
@@ -680,7 +679,7 @@ class Translator {
   }
   [[gnu::noinline]] Value inner_node(int32_t ai, bool is_root) {
     const int32_t* n = at(ai);
-    if (static_cast<int64_t>(path_.size()) >= max_depth_) return fail();
+    if (!valid(ai) || static_cast<int64_t>(path_.size()) >= max_depth_) return fail();
     const int32_t base = top_;
     push_level(ai);
     Value v;
@@ -1085,7 +1084,7 @@ class Translator {
   void finish() {
     gather_logs();
     out_.regs.assign(static_cast<size_t>(max_regs_) + 1, 0);
-    out_.frame_ops.reserve(frame_refs_);
+    out_.frame_ops.reserve(out_.ins.size());  // about one an instruction at most, as a rule
     // Globals are in range (var_ref and the leaves check them).
     int32_t* const bases[] = {nullptr, out_.consts.data(), out_.regs.data(), script_globals};
     auto resolve = [&](int32_t*& op) {

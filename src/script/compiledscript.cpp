@@ -1645,9 +1645,12 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
     h_opForLoop: {
       back_edge_retvals(*ip);
       BACK_EDGE(*ip);
-      const int32_t v = *ip->a + *ip->c;
+      // End and step are in registers or constants, never the variable:
+      // read once, before the variable is written.
+      const int32_t step = *ip->c, end = *ip->b;
+      const int32_t v = *ip->a + step;
       *ip->a = v;
-      if (for_done(v, *ip->b, *ip->c)) [[unlikely]]
+      if (for_done(v, end, step)) [[unlikely]]
         NEXT();
       next = ins + ip->t;
       NEXT();

@@ -208,7 +208,7 @@ struct Value {
 
 struct Level {
   int32_t ptr, kind, value, argc, curargn = 0;
-  std::vector<Value> values;
+  uint32_t first = 0;  // its values' start in the path's value stack
   std::vector<size_t> breaks, continues;  // jumps to the loop's exit and back edge
   // The values as recorded for rebuilding: values[0, logged) lie in the log of
   // this level's depth from log_at on (-1: none yet); unstable when one of
@@ -225,17 +225,37 @@ int32_t arity(int32_t op) { return op == mathnot || op == mathabs || op == maths
 class Translator {
  public:
   Translator(const ScriptData& s, CompiledScript& out)
-      : code_(s.code.get()), size_(static_cast<uint32_t>(s.size)), out_(out) {
+      : code_(s.code.get()),
+        size_(static_cast<uint32_t>(s.size)),
+        out_(out),
+        scratch_(take_scratch()),
+        path_(scratch_.path),
+        logs_(scratch_.logs),
+        memo_(scratch_.memo) {
     leaf_max_ = size_ >= 3 ? size_ - 3 : 0;
     max_depth_ = std::min<int64_t>(size_ / 3, kMaxTreeDepth);
     out_.nestdepth = s.nestdepth;
+    path_.clear();
+    for (std::vector<Ref>& log : logs_) log.clear();
     memo_.assign(size_, 0);
     small_consts_.fill(-1);
     // Room for ordinary code (about one instruction per ten words) without
     // regrowing; a kept vector grows past it as usual.
     out_.ins.reserve(size_ / 8);
-    refs_.reserve(size_ / 8);
   }
+
+  ~Translator() {
+    if (&scratch_ != &shared_scratch()) return;
+    // What a large script needed isn't kept for the next one.
+    size_t logged = 0;
+    for (const std::vector<Ref>& log : logs_) logged += log.capacity();
+    if (logged > kScratchKept) logs_ = {};
+    if (memo_.capacity() > kScratchKept) memo_ = {};
+    path_.trim(kScratchKept);
+    scratch_.busy = false;
+  }
+  Translator(const Translator&) = delete;
+  Translator& operator=(const Translator&) = delete;
 
   bool run() {
     if (size_ < 3 || !code_ || code_[0] != tyflow || code_[1] != flowdo) return false;
@@ -252,41 +272,88 @@ class Translator {
   int64_t max_depth_ = 0;
   CompiledScript& out_;
   // The nodes from the root to the one being translated. Levels left keep
-  // their vectors' room for the next node at that depth.
+  // their vectors' room for the next node at that depth. Each level's
+  // evaluated values lie on one stack, above those of the level below (only
+  // the last level takes new ones).
   class Path {
    public:
+    struct Values {
+      Value* p;
+      size_t n;
+      size_t size() const { return n; }
+      const Value& operator[](size_t i) const { return p[i]; }
+    };
     Level& push() {
       if (n_ == levels_.size()) levels_.emplace_back();
       Level& l = levels_[n_++];
       l.curargn = 0;
-      l.values.clear();
+      l.first = static_cast<uint32_t>(stack_.size());
       l.log_at = -1;
       l.breaks.clear();
       l.continues.clear();
       return l;
     }
-    void pop_back() { --n_; }
+    void pop_back() { stack_.resize(levels_[--n_].first); }
     size_t size() const { return n_; }
     Level& back() { return levels_[n_ - 1]; }
     Level& operator[](size_t i) { return levels_[i]; }
     const Level* begin() const { return levels_.data(); }
     const Level* end() const { return levels_.data() + n_; }
+    // The values of level i, and of the last level.
+    Values values(size_t i) {
+      const size_t end = i + 1 < n_ ? levels_[i + 1].first : stack_.size();
+      return {stack_.data() + levels_[i].first, end - levels_[i].first};
+    }
+    Values top_values() { return values(n_ - 1); }
+    void push_value(const Value& v) { stack_.push_back(v); }
+    void truncate_top(size_t n) { stack_.resize(levels_[n_ - 1].first + n); }
+
+    void clear() {
+      n_ = 0;
+      stack_.clear();
+    }
+    void trim(size_t kept) {
+      if (stack_.capacity() > kept) stack_ = {};
+      if (levels_.size() > kept / 64) levels_ = {};
+    }
 
    private:
     std::vector<Level> levels_;
+    std::vector<Value> stack_;
     size_t n_ = 0;
   };
-  Path path_;
-  std::vector<std::array<Ref, 5>> refs_;  // per instruction: a, b, c, r0, r1
-  // The recorded values of the levels at each depth, put together when the
-  // translation is done.
-  std::vector<std::vector<Ref>> logs_;
+  // The translator's working vectors, kept from one translation to the next
+  // (they don't nest; one that finds them taken uses its own).
+  struct Scratch {
+    Path path;
+    std::vector<std::vector<Ref>> logs;
+    std::vector<uint8_t> memo;
+    bool busy = false;
+  };
+  static constexpr size_t kScratchKept = size_t{1} << 16;
+  static Scratch& shared_scratch() {
+    static Scratch s;
+    return s;
+  }
+  Scratch& take_scratch() {
+    Scratch& s = shared_scratch();
+    if (s.busy) return own_scratch_;
+    s.busy = true;
+    return s;
+  }
+  Scratch own_scratch_;
+  Scratch& scratch_;
+  Path& path_;
+  // The recorded values of the levels at each depth (the first log_depths_),
+  // put together when the translation is done.
+  std::vector<std::vector<Ref>>& logs_;
+  size_t log_depths_ = 0;
   size_t logged_values_ = 0;
   int32_t top_ = 0, max_regs_ = 0;
   Ref pending_retvals_[2];  // operands not yet written to retvals (kNone: none)
   // Per node: has_point's answer in bits 0-1 and pure's in bits 2-3 (0: not
   // asked yet, else the answer + 1).
-  std::vector<uint8_t> memo_;
+  std::vector<uint8_t>& memo_;
   // The constants' places by value, for the small values most code uses.
   static constexpr int32_t kSmallConstMin = -256, kSmallConsts = 1024;
   std::array<int32_t, kSmallConsts> small_consts_;
@@ -299,7 +366,7 @@ class Translator {
   }
 
   // The node's words (kind, value, argc and its argument indices) lie inside the code.
-  bool valid(int32_t ai) const {
+  [[gnu::always_inline]] bool valid(int32_t ai) const {
     if (static_cast<uint32_t>(ai) > leaf_max_ || size_ < 3) return false;
     const int32_t* n = code_ + ai;
     if (n[0] == tynumber || n[0] == tylocal || n[0] == tyglobal || n[0] == tynonlocal) return true;
@@ -308,13 +375,22 @@ class Translator {
   }
   const int32_t* at(int32_t ai) const { return code_ + ai; }
   int32_t arg(int32_t ai, int32_t i) const { return code_[ai + 3 + i]; }
+  // A valid leaf (has_point false, pure true).
+  bool is_leaf(int32_t ai) const {
+    if (static_cast<uint32_t>(ai) > leaf_max_) return false;
+    const int32_t k = code_[ai];
+    return k == tynumber || k == tylocal || k == tyglobal || k == tynonlocal;
+  }
   bool is_number(int32_t ai) const { return static_cast<uint32_t>(ai) <= leaf_max_ && code_[ai] == tynumber; }
 
   // Whether evaluating the node can reach a rebuild point (a command, a call,
   // a back edge, an exit, an operator the walker computes). Conservative.
+  // (A memo is kept only for valid nodes; an answer that differs with the
+  // depth asked at belongs to code too deep to translate.)
   bool has_point(int32_t ai, int32_t d = 0) {
+    if (static_cast<uint32_t>(ai) <= leaf_max_)
+      if (const uint8_t m = memo_[ai] & 3; m) return m - 1;
     if (!valid(ai) || d > kMaxTreeDepth) return true;
-    if (const uint8_t m = memo_[ai] & 3; m) return m - 1;
     const int32_t* n = at(ai);
     bool r = false;
     switch (n[0]) {
@@ -333,14 +409,19 @@ class Translator {
       default: r = true;
     }
     if (!r && n[0] != tynumber && n[0] != tylocal && n[0] != tyglobal && n[0] != tynonlocal)
-      for (int32_t i = 0; i < n[2] && !r; ++i) r = has_point(arg(ai, i), d + 1);
+      for (int32_t i = 0; i < n[2] && !r; ++i) {
+        const int32_t c = arg(ai, i);
+        if (!is_leaf(c)) r = has_point(c, d + 1);
+      }
     memo_[ai] = static_cast<uint8_t>((memo_[ai] & ~3u) | (r ? 2u : 1u));
     return r;
   }
   // Whether evaluating the node writes nothing and reaches no point.
   bool pure(int32_t ai, int32_t d = 0) {
+    if (is_leaf(ai)) return true;
+    if (static_cast<uint32_t>(ai) <= leaf_max_)
+      if (const uint8_t m = memo_[ai] >> 2; m) return m - 1;
     if (!valid(ai) || d > kMaxTreeDepth) return false;
-    if (const uint8_t m = memo_[ai] >> 2; m) return m - 1;
     const int32_t* n = at(ai);
     bool r = true;
     if (n[0] == tymath) {
@@ -378,7 +459,7 @@ class Translator {
   }
 
   // Constants are read only: one place serves every use of a small value.
-  Ref konst(int32_t v) {
+  [[gnu::always_inline]] Ref konst(int32_t v) {
     const uint32_t k = static_cast<uint32_t>(v - kSmallConstMin);
     if (k < kSmallConsts && small_consts_[k] >= 0) return {kConst, 0, small_consts_[k]};
     const int32_t i = static_cast<int32_t>(out_.consts.size());
@@ -396,8 +477,8 @@ class Translator {
     if (op == opForLoop || op == opBack || op == opCheck) {
       // A back edge writes the pending operands itself, before its check.
       const size_t i = emit_now(op, a, b, c, x, t);
-      refs_[i][3] = pending_retvals_[0];
-      refs_[i][4] = pending_retvals_[1];
+      set_operand(out_.ins[i].r0, pending_retvals_[0]);
+      set_operand(out_.ins[i].r1, pending_retvals_[1]);
       pending_retvals_[0] = pending_retvals_[1] = Ref{};
       return i;
     }
@@ -407,10 +488,23 @@ class Translator {
   size_t emit_now(Op op, Ref a, Ref b, Ref c, int32_t x, int32_t t) {
     if (out_.ins.size() >= kMaxInstructions) ok_ = false;
     Ins i{op, x, t};
+    set_operand(i.a, a);
+    set_operand(i.b, b);
+    set_operand(i.c, c);
     if (op == opExit) out_.runs_through = false;
     out_.ins.push_back(i);
-    refs_.push_back({a, b, c, Ref{}, Ref{}});  // frame uses noted when finish() resolves them
     return out_.ins.size() - 1;
+  }
+  // Until finish() resolves them, an instruction's operands hold their refs
+  // (null: none), frame uses noted then.
+  void set_operand(int32_t*& op, const Ref& r) {
+    static_assert(sizeof op == sizeof r);
+    std::memcpy(static_cast<void*>(&op), &r, sizeof r);
+  }
+  static Ref operand(int32_t* op) {
+    Ref r;
+    std::memcpy(static_cast<void*>(&r), &op, sizeof r);
+    return r;
   }
   // A place code jumps to or resumes at: what fell through wrote its
   // operands already.
@@ -453,9 +547,9 @@ class Translator {
     return {r, v.nonleaf};
   }
 
-  // The level's values back to n: a recorded part past n no longer matches.
+  // The last level's values back to n: a recorded part past n no longer matches.
   void truncate_values(Level& lv, size_t n) {
-    lv.values.resize(n);
+    path_.truncate_top(n);
     if (lv.logged > n) lv.log_at = -1;
   }
   // Where the recorded values of the level at depth d begin in that depth's
@@ -463,7 +557,9 @@ class Translator {
   // record of it shares one copy: only what was added since is logged.
   uint32_t log_level(size_t d) {
     if (logs_.size() <= d) logs_.resize(d + 1);
+    log_depths_ = std::max(log_depths_, d + 1);
     Level& lv = path_[d];
+    const Path::Values values = path_.values(d);
     std::vector<Ref>& log = logs_[d];
     // The level is the only live one at its depth: its log ends the depth's.
     if (lv.log_at < 0 || static_cast<size_t>(lv.log_at) + lv.logged != log.size()) {
@@ -471,13 +567,13 @@ class Translator {
       lv.logged = 0;
       lv.unstable = false;
     }
-    for (size_t i = lv.logged; i < lv.values.size(); ++i) {
-      const Ref& r = lv.values[i].ref;
+    for (size_t i = lv.logged; i < values.size(); ++i) {
+      const Ref& r = values[i].ref;
       lv.unstable |= r.kind != kConst && r.kind != kReg;
       log.push_back(r);
     }
-    logged_values_ += lv.values.size() - lv.logged;
-    lv.logged = static_cast<uint32_t>(lv.values.size());
+    logged_values_ += values.size() - lv.logged;
+    lv.logged = static_cast<uint32_t>(values.size());
     return static_cast<uint32_t>(lv.log_at);
   }
 
@@ -497,14 +593,16 @@ class Translator {
       const bool last = l + 1 == path_.size();
       const uint32_t first = log_level(l);
       const Level& lv = path_[l];
+      const uint32_t count = lv.logged;  // all of them, just logged
       if (!last && lv.unstable) ok_ = false;
-      SnapLevel s{lv.ptr, last ? curargn : lv.curargn, first, static_cast<uint32_t>(lv.values.size())};
-      words += static_cast<int32_t>(lv.values.size()) + (last ? 0 : 2);
+      SnapLevel s{lv.ptr, last ? curargn : lv.curargn, first, count};
+      words += static_cast<int32_t>(count) + (last ? 0 : 2);
       out_.levels.push_back(s);
     }
-    for (size_t v = cur.values.size(); v-- > 0;) {
-      if (cur.values[v].nonleaf) {
-        p.rv = cur.values[v].ref;
+    const Path::Values cur_values = path_.top_values();
+    for (size_t v = cur_values.size(); v-- > 0;) {
+      if (cur_values[v].nonleaf) {
+        p.rv = cur_values[v].ref;
         break;
       }
     }
@@ -526,8 +624,8 @@ class Translator {
       const uint32_t first = log_level(l);
       const Level& lv = path_[l];
       if (lv.unstable) ok_ = false;
-      out_.levels.push_back({lv.ptr, lv.curargn, first, static_cast<uint32_t>(lv.values.size())});
-      words += static_cast<int32_t>(lv.values.size()) + 2;
+      out_.levels.push_back({lv.ptr, lv.curargn, first, lv.logged});
+      words += static_cast<int32_t>(lv.logged) + 2;
     }
     e.words = words;
     out_.entries.push_back(e);
@@ -546,12 +644,12 @@ class Translator {
   // kept in a register when keep() says so; keep is asked only of a value
   // that isn't in one already (its answer takes a walk of the subtree).
   template <class Keep>
-  Value eval_arg(int32_t i, const Keep& keep) {
+  [[gnu::always_inline]] Value eval_arg(int32_t i, const Keep& keep) {
     const int32_t ai = path_.back().ptr;
     path_.back().curargn = i;
     Value v = node(arg(ai, i), false);
     if (v.ref.kind != kConst && v.ref.kind != kReg && keep()) v = stable(v);
-    path_.back().values.push_back(v);
+    path_.push_value(v);
     return v;
   }
   Value eval_arg(int32_t i, bool keep) {
@@ -561,12 +659,16 @@ class Translator {
   // Leaves in place (most nodes are), the other nodes out of line.
   [[gnu::always_inline]] Value node(int32_t ai, bool is_root) {
     if (!ok_) return {};
-    if (!valid(ai) || ++visits_ > 4 * int64_t{size_} + 1024) return fail();
+    // A leaf's two words lie inside the code; inner_node checks the rest.
+    if (static_cast<uint32_t>(ai) > leaf_max_ || ++visits_ > 4 * int64_t{size_} + 1024) return fail();
     const int32_t* n = at(ai);
     switch (n[0]) {
       case tynumber: return {konst(n[1]), false};
       case tylocal: return {{kLocal, 0, n[1]}, false};
-      case tyglobal: return {{kGlobal, 0, n[1]}, false};
+      case tyglobal:
+        // The walker stops at a global out of range wherever it is read.
+        if (static_cast<uint32_t>(n[1]) > static_cast<uint32_t>(max_global_id)) return fail();
+        return {{kGlobal, 0, n[1]}, false};
       case tynonlocal: {
         const int32_t d = n[1] >> 8;
         if (d < 0 || d > out_.nestdepth) return fail();
@@ -577,7 +679,7 @@ class Translator {
   }
   [[gnu::noinline]] Value inner_node(int32_t ai, bool is_root) {
     const int32_t* n = at(ai);
-    if (static_cast<int64_t>(path_.size()) >= max_depth_) return fail();
+    if (!valid(ai) || static_cast<int64_t>(path_.size()) >= max_depth_) return fail();
     const int32_t base = top_;
     push_level(ai);
     Value v;
@@ -638,8 +740,8 @@ class Translator {
       if (op == mathsetvar) {
         // The value's own instruction writes the variable when it just made it.
         if (b.ref.kind == kReg && out_.ins.size() == before + 1 && b.ref.index == top_ - 1 &&
-            out_.ins.back().op <= opDivNZ && refs_.back()[2].kind == kReg && refs_.back()[2].index == b.ref.index) {
-          refs_.back()[2] = var;
+            out_.ins.back().op <= opDivNZ && same_place(operand(out_.ins.back().c), b.ref)) {
+          set_operand(out_.ins.back().c, var);
         } else {
           emit(opMov, b.ref, {}, var);
         }
@@ -716,7 +818,7 @@ class Translator {
       if (!pure(arg(ai, i))) last_impure = i;
     for (int32_t i = 0; i < argc; ++i) eval_arg(i, i < last_impure);
     const int32_t p = point(argc);
-    const std::vector<Value>& args = path_.back().values;
+    const Path::Values args = path_.top_values();
     int32_t site = -1;
     size_t op = 0;
     if (argc > max_script_args) {
@@ -734,7 +836,7 @@ class Translator {
     const int32_t e = entry(ai, dst);
     if (site >= 0) {
       out_.commands[static_cast<size_t>(site)].entry = e;
-      refs_[op][2] = dst;
+      set_operand(out_.ins[op].c, dst);
     }
     return {dst, true};
   }
@@ -757,7 +859,7 @@ class Translator {
         const size_t jend = emit(opJmp);
         out_.ins[jz].t = here();
         truncate_values(path_.back(), 1);
-        path_.back().values.push_back({konst(0), false});  // in place of the then block's value
+        path_.push_value({konst(0), false});  // in place of the then block's value
         eval_arg(2, keep);
         out_.ins[jend].t = here();
         return {konst(0), true};
@@ -835,7 +937,7 @@ class Translator {
     if (argc == 1) return {konst(0), true};
     const Ref f = alloc();
     emit(opMov, konst(0), {}, f);
-    path_.back().values.push_back({f, false});
+    path_.push_value({f, false});
     // Jumps to the next block with a match (or the end when none is left),
     // to the next case value searched (or the last argument), to the end.
     std::vector<size_t> to_match, to_search, to_end;
@@ -964,10 +1066,10 @@ class Translator {
   // The logs of every depth one after another in values; each recorded level
   // (those of a point or entry are its depths 0, 1, ...) re-pointed there.
   void gather_logs() {
-    std::vector<uint32_t> base(logs_.size());
+    std::vector<uint32_t> base(log_depths_);
     out_.values.clear();
     out_.values.reserve(logged_values_);
-    for (size_t d = 0; d < logs_.size(); ++d) {
+    for (size_t d = 0; d < log_depths_; ++d) {
       base[d] = static_cast<uint32_t>(out_.values.size());
       out_.values.insert(out_.values.end(), logs_[d].begin(), logs_[d].end());
     }
@@ -982,26 +1084,26 @@ class Translator {
   void finish() {
     gather_logs();
     out_.regs.assign(static_cast<size_t>(max_regs_) + 1, 0);
-    for (size_t i = 0; i < out_.ins.size(); ++i) {
-      Ins& in = out_.ins[i];
-      int32_t** ops[5] = {&in.a, &in.b, &in.c, &in.r0, &in.r1};
-      for (int k = 0; k < 5; ++k) {
-        const Ref& r = refs_[i][static_cast<size_t>(k)];
-        switch (r.kind) {
-          case kConst: *ops[k] = &out_.consts[static_cast<size_t>(r.index)]; break;
-          case kReg: *ops[k] = &out_.regs[static_cast<size_t>(r.index)]; break;
-          case kGlobal:
-            if (static_cast<uint32_t>(r.index) > static_cast<uint32_t>(max_global_id)) ok_ = false;
-            else *ops[k] = &script_globals[r.index];
-            break;
-          case kLocal:
-          case kNonlocal:
-            note_frame_use(r);
-            out_.frame_ops.push_back({ops[k], r.kind == kLocal ? 0 : r.depth, r.index});
-            break;
-          case kNone: break;
-        }
+    out_.frame_ops.reserve(out_.ins.size());  // about one an instruction at most, as a rule
+    // Globals are in range (var_ref and the leaves check them).
+    int32_t* const bases[] = {nullptr, out_.consts.data(), out_.regs.data(), script_globals};
+    auto resolve = [&](int32_t*& op) {
+      if (!op) return;
+      const Ref r = operand(op);
+      if (r.kind >= kLocal) {
+        note_frame_use(r);
+        op = nullptr;
+        out_.frame_ops.push_back({&op, r.kind == kLocal ? 0 : r.depth, r.index});
+        return;
       }
+      op = bases[r.kind] + r.index;
+    };
+    for (Ins& in : out_.ins) {
+      resolve(in.a);
+      resolve(in.b);
+      resolve(in.c);
+      resolve(in.r0);
+      resolve(in.r1);
     }
     for (const Ref& r : out_.values) note_frame_use(r);
     flatten_call_points();
@@ -1543,9 +1645,12 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
     h_opForLoop: {
       back_edge_retvals(*ip);
       BACK_EDGE(*ip);
-      const int32_t v = *ip->a + *ip->c;
+      // End and step are in registers or constants, never the variable:
+      // read once, before the variable is written.
+      const int32_t step = *ip->c, end = *ip->b;
+      const int32_t v = *ip->a + step;
       *ip->a = v;
-      if (for_done(v, *ip->b, *ip->c)) [[unlikely]]
+      if (for_done(v, end, step)) [[unlikely]]
         NEXT();
       next = ins + ip->t;
       NEXT();

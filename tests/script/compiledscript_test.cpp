@@ -552,6 +552,9 @@ TEST_F(CompiledScriptTest, TranslatorRefusesWhatItCannotProve) {
   const Case cases[] = {
       {"for over a computed variable id", do_(for_(add(local(0), 0), 1, 3, 1, do_()))},
       {"global out of range", do_(setvar(global(0), global(60000)))},
+      // Read only where the walker would stop: in a command's arguments.
+      {"global out of range in a command", do_(cmd(fibrerig::kEcho, 1, global(60000)))},
+      {"global out of range in a call", do_(call(kCallee, global(-1)))},
       {"math with a wrong argument count", do_(math(mathAdd, {1, 2, 3}))},
       {"if without its else", do_(flow(flowIf, {1, then_()}))},
   };

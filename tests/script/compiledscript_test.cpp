@@ -700,10 +700,40 @@ TEST_F(CompiledScriptTest, CallsMatchTheWalker) {
        do_(for_(local(0), 1, 40, 1, do_(inc(global(0), call(2, local(0)))))),
        {script(2, do_(for_(local(1), 1, 300, 1, do_(inc(local(2), local(1)))), return_(add(local(2), local(0)))), 3,
                1)}},
+      {"deep recursion that waits, reports and fires checks on its way back, with a value kept across each call",
+       do_(for_(local(0), 58, 60, 1, do_(inc(global(0), call(2, local(0)))))),
+       {script(2,
+               do_(if_(greater(local(0), 0),
+                       then_(setvar(local(1), add(multiply(local(0), 3), call(2, subtract(local(0), 1)))),
+                             if_(equal(mod(local(0), 20), 0), then_(inc(global(1), cmd(fibrerig::kWait, 1, local(0))))),
+                             if_(equal(local(0), 45), then_(inc(global(2), divide(local(0), global(7))))),
+                             if_(equal(local(0), 30),
+                                 then_(for_(local(2), 1, 300, 1, do_(inc(global(3), local(2)))))),
+                             return_(add(local(1), local(0)))),
+                       else_(return_(1)))),
+               3, 1)}},
   };
   for (const Case& c : cases)
     for (const Trace& compiled : compiled_matches_walker(c.what, c.root, c.callees, c.report))
       EXPECT_GT(compiled.direct_calls, 0) << c.what;
+}
+
+// A recursion whose callee is too large for an instance at every depth: the
+// compiled form calls it directly until the instances are used up, the
+// walker makes the deeper calls, and both give the same.
+TEST_F(CompiledScriptTest, RecursionPastTheInstancesMatchesTheWalker) {
+  using interptest::script;
+  constexpr int32_t kDepth = 120;
+  Node body = do_();
+  for (int32_t i = 0; i < 3000; ++i) body.args.push_back(inc(global(i % 4), add(local(0), i)));
+  body.args.push_back(if_(greater(local(0), 0), then_(return_(add(call(2, subtract(local(0), 1)), 1))),
+                          else_(return_(global(1)))));
+  for (const Trace& compiled :
+       compiled_matches_walker("recursion past the instances", do_(setvar(global(5), call(2, kDepth))),
+                               {script(2, body, 1, 1)}, "")) {
+    EXPECT_GT(compiled.direct_calls, 1);
+    EXPECT_LT(compiled.direct_calls, kDepth + 1);
+  }
 }
 
 }  // namespace

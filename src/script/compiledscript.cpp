@@ -1369,7 +1369,9 @@ template <bool kChecks>
 Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int32_t& counter, bool (*check)(),
                     PendingCall* below, CallFrames& frames, CompiledScript*& started) {
   const Point& p = cs.points[static_cast<size_t>(site.point)];
-  PendingCall self{&cs, &st, &site, below, false, false, 0, nullptr};
+  // The caller's PendingCall for a callee run nested here, filled only on
+  // the paths that run one.
+  PendingCall self;
   ScriptData* scr = compiled_scripts_enabled && GAMESTATE.debug_scripts == 0 ? resolved_callee(site) : nullptr;
   CompiledScript* ccs = scr && scr->compiled->runs_through ? free_instance(*scr) : nullptr;
   // The callee's stack base: the caller's words, the arguments popped.
@@ -1406,6 +1408,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
       started = ccs;
       return kStarted;
     }
+    self = {&cs, &st, &site, below, false, false, 0, nullptr};
     see_calls(below);
     set_point(st, p, *site.rv);
     if (!run_resolved_script(*scr, site.n, args, site.argc)) {
@@ -1422,7 +1425,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
   } else {
     see_calls(below);
     rebuild_call(cs, st, site, below);
-    self.written = true;
+    self = {&cs, &st, &site, below, true, false, 0, nullptr};
     // As the walker: the arguments popped into the callee's frame, then SUBSTART.
     if (st.state != stnext || !scr || !run_resolved_script(*scr, site.n, script_stack.position - site.argc, site.argc))
       return kHandedOver;

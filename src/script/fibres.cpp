@@ -199,9 +199,7 @@ bool start_unseen_call(ScriptData& scr, int32_t n, int32_t caller, int32_t calle
   const OldScriptState& up = scrat[caller];
   remember_node(script_calls[caller], up, caller_ptr);
   scr.lastuse = ++script_use_counter;
-  // A script already running (a recursion) only counts one more.
-  if (scr.refcount > 0) ++scr.refcount;
-  else script_add_reference(scr);
+  script_add_reference(scr);
   const int32_t frame0 = up.heapend;
   // The node a call from the callee names, as in a fresh call record.
   ScriptCallRecord& call = script_calls[caller + 1];
@@ -236,8 +234,7 @@ void see_unseen_call(ScriptData& scr, int32_t n, int32_t caller_ptr) {
 void finish_unseen_call(ScriptData& scr) {
   ++script_use_counter;
   scr.lastuse = script_use_counter;
-  if (scr.refcount > 1) --scr.refcount;  // still running below
-  else DEREF_SCRIPT(&scr);
+  DEREF_SCRIPT(&scr);
 }
 
 void SCRIPT_START_WAITING(int32_t waitarg, int32_t waitarg2) {

@@ -134,7 +134,7 @@ struct CallPoint {
   const int32_t* rv = nullptr;
 };
 
-enum Outcome { kHandedOver, kReturned };
+enum Outcome { kHandedOver, kReturned, kStarted };
 
 }  // namespace
 
@@ -1173,15 +1173,23 @@ int32_t* place(CompiledScript& cs, const OldScriptState& st, const Ref& r) {
 // a rebuild above it. Until then its registers hold them, and nothing else
 // uses them (a recursion runs another instance). Written ones lie below.
 struct PendingCall {
-  const CompiledScript* cs;
+  CompiledScript* cs;
   OldScriptState* st;
   const CallPoint* site;
   PendingCall* below;
   bool written;
   // The callee runs as start_unseen_call set it up: its start is finished
   // (see_call) before anything may look.
-  bool unseen = false;
+  bool unseen;
+  // A call started unseen (call_script's kStarted): where the caller goes on
+  // and the register that takes the value.
+  int32_t resume;
+  int32_t* dst;
 };
+// The calls a run makes in place (the callee's code runs in the caller's
+// execute, which goes back to the caller at the callee's end): their
+// PendingCalls, by the caller's record index.
+using CallFrames = PendingCall[script_records + 1];
 
 void see_calls(PendingCall* chain);
 
@@ -1443,25 +1451,29 @@ constexpr size_t kMaxInstanceEntries = size_t{1} << 18;
 
 template <bool kChecks>
 Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& counter, bool (*check)(),
-                PendingCall* chain);
+                PendingCall* chain, CallFrames& frames);
 
 
 constexpr int32_t kMaxLazyArgs = 32;
 
 // A script call from compiled code, made as the walker's RUNSCRIPT would make
 // it: a callee that is resolved, can start and runs in its compiled form is
-// pushed and run here, with the caller's stack words left unwritten while
-// nothing looks (when the stack has room for them and the callee's root);
-// else the caller's state is written as the walker has it when it calls
-// RUNSCRIPT, and anything the direct path can't do (a callee not loaded yet,
-// too many scripts, a frame that doesn't fit, a callee that hands over) is
-// left to the walker from there. After the call the caller's registers are
-// as they were: the callee ran another instance.
+// pushed and run, with the caller's stack words left unwritten while nothing
+// looks (when the stack has room for them and the callee's root); else the
+// caller's state is written as the walker has it when it calls RUNSCRIPT,
+// and anything the direct path can't do (a callee not loaded yet, too many
+// scripts, a frame that doesn't fit, a callee that hands over) is left to the
+// walker from there. A callee started unseen runs in the caller's execute
+// (kStarted: its PendingCall in frames at the caller's index, its instance in
+// started); the others run nested here. After the call the caller's
+// registers are as they were: the callee ran another instance.
 template <bool kChecks>
 Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int32_t& counter, bool (*check)(),
-                    PendingCall* below) {
+                    PendingCall* below, CallFrames& frames, CompiledScript*& started) {
   const Point& p = cs.points[static_cast<size_t>(site.point)];
-  PendingCall self{&cs, &st, &site, below, false};
+  // The caller's PendingCall for a callee run nested here, filled only on
+  // the paths that run one.
+  PendingCall self;
   ScriptData* scr = compiled_scripts_enabled && GAMESTATE.debug_scripts == 0 ? resolved_callee(site) : nullptr;
   CompiledScript* ccs = scr && scr->compiled->runs_through ? free_instance(*scr) : nullptr;
   // The callee's stack base: the caller's words, the arguments popped.
@@ -1480,23 +1492,25 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
     if (start_unseen_call(*scr, site.n, caller, p.ptr, base, args, site.argc)) {
       OldScriptState& callee = scrat[caller + 1];
       ++compiled_direct_calls;
-      self.unseen = true;
+      // Made in place (a copy of a record just written in parts stalls).
+      PendingCall& q = frames[caller];
+      q.cs = &cs;
+      q.st = &st;
+      q.site = &site;
+      q.below = below;
+      q.written = false;
+      q.unseen = true;
       if (!bind_frames(*ccs, callee)) {
-        write_pending(&self, callee);
+        write_pending(&q, callee);
         return kHandedOver;
       }
-      if (execute<kChecks>(*ccs, callee, 0, counter, check, &self) != kReturned) return kHandedOver;
-      if (self.unseen) {
-        const int32_t ret = callee.ret;
-        finish_unseen_call(*scr);
-        script_return_value = ret;
-        cs.regs[static_cast<size_t>(cs.entries[static_cast<size_t>(site.entry)].dst)] = ret;
-        return kReturned;
-      }
-      script_stack.position = script_stack.bottom + st.stackbase;
-      cs.regs[static_cast<size_t>(cs.entries[static_cast<size_t>(site.entry)].dst)] = script_return_value;
-      return kReturned;
+      const Entry& e = cs.entries[static_cast<size_t>(site.entry)];
+      q.resume = e.resume;
+      q.dst = &cs.regs[static_cast<size_t>(e.dst)];
+      started = ccs;
+      return kStarted;
     }
+    self = {&cs, &st, &site, below, false, false, 0, nullptr};
     see_calls(below);
     set_point(st, p, *site.rv);
     if (!run_resolved_script(*scr, site.n, args, site.argc)) {
@@ -1513,7 +1527,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
   } else {
     see_calls(below);
     rebuild_call(cs, st, site, below);
-    self.written = true;
+    self = {&cs, &st, &site, below, true, false, 0, nullptr};
     // As the walker: the arguments popped into the callee's frame, then SUBSTART.
     if (st.state != stnext || !scr || !run_resolved_script(*scr, site.n, script_stack.position - site.argc, site.argc))
       return kHandedOver;
@@ -1522,7 +1536,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
     OldScriptState& callee = scrat[nowscript];
     if (!ccs || !start_root(callee, script_stack_depth()) || !bind_frames(*ccs, callee)) return kHandedOver;
   }
-  if (execute<kChecks>(*ccs, scrat[nowscript], 0, counter, check, &self) != kReturned) return kHandedOver;
+  if (execute<kChecks>(*ccs, scrat[nowscript], 0, counter, check, &self, frames) != kReturned) return kHandedOver;
   // The caller is at streturn with the callee's ret, as the walker leaves it
   // before it hands back (load).
   script_stack.position = script_stack.bottom + st.stackbase;
@@ -1530,16 +1544,35 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
   return kReturned;
 }
 
+// The end of a callee call_script started unseen (kStarted), which returned
+// (finish_called_script when it was seen): the caller's register at the
+// call's entry takes the value as call_script's own end gives it.
+[[gnu::always_inline]] inline void return_to_caller(const PendingCall& q, int32_t callee_ret) {
+  if (q.unseen) {
+    finish_unseen_call(*q.site->scr);
+    script_return_value = callee_ret;
+    *q.dst = callee_ret;
+    return;
+  }
+  script_stack.position = script_stack.bottom + q.st->stackbase;
+  *q.dst = script_return_value;
+}
+
 template <bool kChecks>
-Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& counter, bool (*check)(),
-                PendingCall* chain) {
-  const Ins* ins = cs.ins.data();
-  // The instance is in use until the run ends (before FUNCTIONDONE, which
+Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int32_t& counter, bool (*check)(),
+                PendingCall* chain, CallFrames& frames) {
+  // The running instance and record: a call started unseen switches to the
+  // callee's, its end back to the caller's (the top `in_place` of chain).
+  CompiledScript* cs = &first;
+  OldScriptState* st = &first_st;
+  int32_t in_place = 0;
+  const Ins* ins = cs->ins.data();
+  // An instance is in use until its run ends (before FUNCTIONDONE, which
   // may free the script).
-  CompiledScript& primary = *cs.primary;
-  ++primary.active;
-  auto leave = [&primary](Outcome o) {
-    --primary.active;
+  ++cs->primary->active;
+  auto leave = [&](Outcome o) {
+    --cs->primary->active;
+    for (const PendingCall* q = chain; in_place > 0; q = q->below, --in_place) --q->cs->primary->active;
     return o;
   };
   // Back edges left before the check: counted down to 0 (one instruction less
@@ -1548,7 +1581,7 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
 #define BACK_EDGE(i)                                \
   if (kChecks && --n == 0) [[unlikely]] {           \
     n = interpreter_check_every;                    \
-    if (fire_check(cs, st, (i).x, check, chain)) {  \
+    if (fire_check(*cs, *st, (i).x, check, chain)) {\
       counter = interpreter_check_every - n;        \
       return leave(kHandedOver);                    \
     }                                               \
@@ -1599,7 +1632,7 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
       const int32_t b = *ip->b;
       if (b == 0) {
         counter = interpreter_check_every - n;
-        rebuild(cs, st, ip->x, chain);
+        rebuild(*cs, *st, ip->x, chain);
         return leave(kHandedOver);
       }
       *ip->c = ip->op == opMod ? (b == -1 ? 0 : *ip->a % b) : (b == -1 ? -*ip->a : *ip->a / b);
@@ -1638,7 +1671,7 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
       }
       NEXT();
     h_opJmp: next = ins + ip->t; NEXT();
-    h_opSetRet: st.ret = *ip->a; NEXT();
+    h_opSetRet: st->ret = *ip->a; NEXT();
     h_opForTest:
       if (for_done(*ip->a, *ip->b, *ip->c)) next = ins + ip->t;
       NEXT();
@@ -1666,20 +1699,32 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
       NEXT();
     h_opExit:
       counter = interpreter_check_every - n;
-      rebuild(cs, st, ip->x, chain);
+      rebuild(*cs, *st, ip->x, chain);
       return leave(kHandedOver);
     h_opCall: {
-      CallPoint& site = cs.calls[static_cast<size_t>(ip->x)];
+      CallPoint& site = cs->calls[static_cast<size_t>(ip->x)];
       counter = interpreter_check_every - n;
-      const Outcome r = call_script<kChecks>(cs, st, site, counter, check, chain);
+      CompiledScript* callee = nullptr;
+      const Outcome r = call_script<kChecks>(*cs, *st, site, counter, check, chain, frames, callee);
+      if (r == kStarted) {
+        // The callee's code from its start, here (the check's count goes on).
+        chain = &frames[st - &scrat[0]];
+        ++in_place;
+        ++st;
+        cs = callee;
+        ++cs->primary->active;
+        ins = cs->ins.data();
+        next = ins;
+        NEXT();
+      }
       n = interpreter_check_every - counter;
       if (r != kReturned) return leave(kHandedOver);
-      next = ins + cs.entries[static_cast<size_t>(site.entry)].resume;
+      next = ins + cs->entries[static_cast<size_t>(site.entry)].resume;
       NEXT();
     }
     h_opCommand: {
       counter = interpreter_check_every - n;
-      const Entry* e = run_command(cs, st, cs.commands[static_cast<size_t>(ip->x)], counter, chain);
+      const Entry* e = run_command(*cs, *st, cs->commands[static_cast<size_t>(ip->x)], counter, chain);
       if (!e) return leave(kHandedOver);
       n = std::max(interpreter_check_every - counter, 1);
       next = ins + e->resume;
@@ -1712,10 +1757,23 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
     h_opEnd:
       counter = interpreter_check_every - n;
       if (chain) {
-        --primary.active;
-        return chain->unseen || finish_called_script(cs, st, ip->x) ? kReturned : kHandedOver;
+        --cs->primary->active;
+        const bool on = chain->unseen || finish_called_script(*cs, *st, ip->x);
+        if (in_place == 0) return on ? kReturned : kHandedOver;
+        // Back to the caller of a call started here.
+        const PendingCall& q = *chain;
+        const int32_t ret = st->ret;
+        --in_place;
+        chain = q.below;
+        cs = q.cs;
+        st = q.st;
+        ins = cs->ins.data();
+        if (!on) return leave(kHandedOver);
+        return_to_caller(q, ret);
+        next = ins + q.resume;
+        NEXT();
       }
-      rebuild(cs, st, ip->x, chain);
+      rebuild(*cs, *st, ip->x, chain);
       return leave(kHandedOver);
   }
 #undef NEXT
@@ -1760,8 +1818,9 @@ bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t
     if (!loaded) return false;
   }
   ++runs_under_way;
-  if (checks) execute<true>(cs, st, pc, counter, check, nullptr);
-  else execute<false>(cs, st, pc, counter, check, nullptr);
+  CallFrames frames;
+  if (checks) execute<true>(cs, st, pc, counter, check, nullptr, frames);
+  else execute<false>(cs, st, pc, counter, check, nullptr, frames);
   if (--runs_under_way == 0 && !freed_while_running.empty()) {
     std::vector<CompiledScript*> freed;
     freed.swap(freed_while_running);

@@ -47,9 +47,10 @@ class Gen {
     for (int i = pick(1, 6); i > 0; --i) s.root.args.push_back(stmt(0, 0));
     return s;
   }
-  // callee(n, x): recursion on n. The call may sit beside a value kept
-  // across it, and the deepest call may run statements (commands, waits,
-  // reports) or a loop whose checks fire while every caller above waits.
+  // callee(n, x): recursion on n, now and then deep. The call may sit beside
+  // a value kept across it, every depth may run statements after its call,
+  // and the deepest call may run statements (commands, waits, reports) or a
+  // loop whose checks fire while every caller above waits.
   // Its frame may be smaller than the locals it uses (the slot past it is
   // the next call's first) and take fewer or more arguments than it is given.
   Script callee() {
@@ -64,10 +65,11 @@ class Gen {
     if (chance(2)) deepest.args.push_back(stmt(0, 2));
     if (chance(4)) deepest.args.push_back(for_(local(1), 1, 300, 1, do_(inc(local(2), local(1)))));
     deepest.args.push_back(return_(expr(1)));
-    Node body = do_(setvar(local(2), expr(1)),
-                    if_(greater(local(0), 0), then_(setvar(local(3), std::move(recursion)),
-                                                    return_(add(local(3), local(2)))),
-                        std::move(deepest)));
+    // Now and then each depth runs statements between its call and its end.
+    Node after = then_(setvar(local(3), std::move(recursion)));
+    if (chance(3)) after.args.push_back(stmt(0, 2));
+    after.args.push_back(return_(add(local(3), local(2))));
+    Node body = do_(setvar(local(2), expr(1)), if_(greater(local(0), 0), std::move(after), std::move(deepest)));
     if (chance(4)) body.args.push_back(stmt(0, 2));
     callee_ = false;
     s.root = body;
@@ -168,7 +170,7 @@ class Gen {
       case 5: return cmd(fibrerig::kEcho, expr(d + 1));
       case 6:
         if (callee_ || !chance(2)) return math(pick(mathMod, mathDivide), {expr(d + 1), expr(d + 1)});
-        return call(kCallee, pick(0, 3), expr(d + 1));
+        return call(kCallee, chance(8) ? pick(20, 60) : pick(0, 3), expr(d + 1));
       case 7:
         switch (pick(0, 3)) {
           case 0: return random_(Node(pick(-3, 3)), Node(pick(0, 9)));
@@ -703,10 +705,40 @@ TEST_F(CompiledScriptTest, CallsMatchTheWalker) {
        do_(for_(local(0), 1, 40, 1, do_(inc(global(0), call(2, local(0)))))),
        {script(2, do_(for_(local(1), 1, 300, 1, do_(inc(local(2), local(1)))), return_(add(local(2), local(0)))), 3,
                1)}},
+      {"deep recursion that waits, reports and fires checks on its way back, with a value kept across each call",
+       do_(for_(local(0), 58, 60, 1, do_(inc(global(0), call(2, local(0)))))),
+       {script(2,
+               do_(if_(greater(local(0), 0),
+                       then_(setvar(local(1), add(multiply(local(0), 3), call(2, subtract(local(0), 1)))),
+                             if_(equal(mod(local(0), 20), 0), then_(inc(global(1), cmd(fibrerig::kWait, 1, local(0))))),
+                             if_(equal(local(0), 45), then_(inc(global(2), divide(local(0), global(7))))),
+                             if_(equal(local(0), 30),
+                                 then_(for_(local(2), 1, 300, 1, do_(inc(global(3), local(2)))))),
+                             return_(add(local(1), local(0)))),
+                       else_(return_(1)))),
+               3, 1)}},
   };
   for (const Case& c : cases)
     for (const Trace& compiled : compiled_matches_walker(c.what, c.root, c.callees, c.report))
       EXPECT_GT(compiled.direct_calls, 0) << c.what;
+}
+
+// A recursion whose callee is too large for an instance at every depth: the
+// compiled form calls it directly until the instances are used up, the
+// walker makes the deeper calls, and both give the same.
+TEST_F(CompiledScriptTest, RecursionPastTheInstancesMatchesTheWalker) {
+  using interptest::script;
+  constexpr int32_t kDepth = 120;
+  Node body = do_();
+  for (int32_t i = 0; i < 3000; ++i) body.args.push_back(inc(global(i % 4), add(local(0), i)));
+  body.args.push_back(if_(greater(local(0), 0), then_(return_(add(call(2, subtract(local(0), 1)), 1))),
+                          else_(return_(global(1)))));
+  for (const Trace& compiled :
+       compiled_matches_walker("recursion past the instances", do_(setvar(global(5), call(2, kDepth))),
+                               {script(2, body, 1, 1)}, "")) {
+    EXPECT_GT(compiled.direct_calls, 1);
+    EXPECT_LT(compiled.direct_calls, kDepth + 1);
+  }
 }
 
 }  // namespace

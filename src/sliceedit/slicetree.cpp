@@ -112,22 +112,6 @@ bool pickable(const Slice* sl) {
   }
 }
 
-// FINDSLICEATPOINT's walk, collecting every hit instead of stopping at the n-th.
-void collect_hits(Slice* parent, XYPair point, std::vector<Slice*>& hits) {
-  int32_t index = 0;
-  for (Slice* child = parent->FirstChild; child; child = child->NextSibling, ++index) {
-    parent->ChildRefresh(parent, child, index, false);
-    if (!child->Visible) continue;
-    bool descend = true;
-    if (SLICECOLLIDEPOINT(child, point)) {
-      if (child->SliceType != slSpecial) hits.push_back(child);
-    } else if (child->Clip) {
-      descend = false;
-    }
-    if (descend) collect_hits(child, point, hits);
-  }
-}
-
 }  // namespace
 
 // ---- Rows --------------------------------------------------------------------------------
@@ -285,8 +269,7 @@ bool SLICE_EDITOR_FORBIDDEN_SEARCH(Slice* sl, const std::vector<SpecialCodeEntry
 }
 
 void SLICES_AT_POINT(Slice* start, XYPair point, std::vector<Slice*>& hits) {
-  hits.clear();
-  if (start) collect_hits(start, point, hits);
+  FINDSLICESATPOINT(start, point, hits, true);
 }
 
 Slice* SLICE_EDITOR_MOUSE_OVER(Slice* edited, std::vector<SliceEditorRow>& rows) {

@@ -71,18 +71,39 @@ struct ListedChildren {
 };
 
 // One search: its test, the slice it leaves out with its subtree (none for
-// the point search) and whether it sees invisible slices.
+// the point search), whether it sees invisible slices and what a match does
+// (take: true ends the search on it).
+// The counter-th match ends the search; each one passed over counts down.
+bool nth_match(int32_t& counter) {
+  if (counter == 0) return true;
+  --counter;
+  return false;
+}
 struct PointSearch {
   int64_t x, y;
   bool visible_only;
   bool hits(const Slice& c) const { return holds_point(c, x, y); }
   static bool skips(const Slice*) { return false; }
+  static bool take(Slice*, int32_t& counter) { return nth_match(counter); }
 };
 struct CollisionSearch {
   Slice* sl;
   bool visible_only;
   bool hits(Slice& c) const { return SLICECOLLIDE(&c, sl); }
   bool skips(const Slice* c) const { return c == sl; }
+  static bool take(Slice*, int32_t& counter) { return nth_match(counter); }
+};
+// The point search that keeps every match.
+struct PointCollection {
+  int64_t x, y;
+  bool visible_only;
+  std::vector<Slice*>* matches;
+  bool hits(const Slice& c) const { return holds_point(c, x, y); }
+  static bool skips(const Slice*) { return false; }
+  bool take(Slice* c, int32_t&) const {
+    matches->push_back(c);
+    return false;
+  }
 };
 
 // The walk of both searches: each child placed by its parent just before it
@@ -107,10 +128,7 @@ Slice* find_descendant(Slice* parent, Children at, int32_t& counter, bool descen
         continue;
       }
       const bool hit = search.hits(*child);
-      if (hit && child->SliceType != slSpecial) {
-        if (counter == 0) return child;
-        --counter;
-      }
+      if (hit && child->SliceType != slSpecial && search.take(child, counter)) return child;
       if (!at.has_children()) {
         at.next();
         continue;
@@ -192,6 +210,13 @@ Slice* FINDSLICEATPOINT(Slice* parent, const XYPair& point, int32_t& counter, bo
     return nullptr;
   }
   return search_below(parent, counter, descend, PointSearch{point.x, point.y, visible_only});
+}
+
+void FINDSLICESATPOINT(Slice* parent, const XYPair& point, std::vector<Slice*>& matches, bool visible_only) {
+  matches.clear();
+  if (!parent) return;
+  int32_t unused = 0;
+  search_below(parent, unused, true, PointCollection{point.x, point.y, visible_only, &matches});
 }
 
 Slice* FINDSLICECOLLISION(Slice* parent, Slice* sl, int32_t& counter, bool descend,

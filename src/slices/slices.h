@@ -454,6 +454,9 @@ bool SLICECONTAINS(Slice* outer, Slice* inner);
 // -1 minus the number of matches in counter.
 Slice* FINDSLICEATPOINT(Slice* parent, const XYPair& point, int32_t& counter, bool descend = true,
                         bool visible_only = false);
+// Every match FINDSLICEATPOINT would pass over, in the same order (empty for
+// a null parent).
+void FINDSLICESATPOINT(Slice* parent, const XYPair& point, std::vector<Slice*>& matches, bool visible_only);
 Slice* FINDSLICECOLLISION(Slice* parent, Slice* sl, int32_t& counter, bool descend = true,
                           bool visible_only = false);
 // The first Text slice of the subtree whose text holds query, ignoring ASCII

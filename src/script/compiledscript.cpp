@@ -309,7 +309,7 @@ class Translator {
       return {stack_.data() + levels_[i].first, end - levels_[i].first};
     }
     Values top_values() { return values(n_ - 1); }
-    void push_value(const Value& v) {
+    [[gnu::always_inline]] void push_value(const Value& v) {
       if (used_ == stack_.size()) [[unlikely]]
         grow();
       stack_[used_++] = v;
@@ -669,7 +669,7 @@ class Translator {
     path_.push_value(v);
     return v;
   }
-  Value eval_arg(int32_t i, bool keep) {
+  [[gnu::always_inline]] Value eval_arg(int32_t i, bool keep) {
     return eval_arg(i, [keep] { return keep; });
   }
 

@@ -387,6 +387,12 @@ class Translator {
     if (n[0] < tyflow || n[0] > tyscript || n[0] == tyglobal || n[0] == tylocal) return false;
     return n[2] >= 0 && static_cast<uint64_t>(static_cast<uint32_t>(ai)) + 3 + static_cast<uint32_t>(n[2]) <= size_;
   }
+  // valid() for a node node() found to be no leaf (its two words inside the code).
+  [[gnu::always_inline]] bool valid_inner(int32_t ai) const {
+    const int32_t* n = code_ + ai;
+    if (n[0] != tyflow && n[0] != tymath && n[0] != tyfunct && n[0] != tyscript) return false;
+    return n[2] >= 0 && static_cast<uint64_t>(static_cast<uint32_t>(ai)) + 3 + static_cast<uint32_t>(n[2]) <= size_;
+  }
   const int32_t* at(int32_t ai) const { return code_ + ai; }
   int32_t arg(int32_t ai, int32_t i) const { return code_[ai + 3 + i]; }
   // A valid leaf (has_point false, pure true).
@@ -696,7 +702,7 @@ class Translator {
   }
   [[gnu::noinline]] Value inner_node(int32_t ai, bool is_root) {
     const int32_t* n = at(ai);
-    if (!valid(ai) || static_cast<int64_t>(path_.size()) >= max_depth_) return fail();
+    if (!valid_inner(ai) || static_cast<int64_t>(path_.size()) >= max_depth_) return fail();
     const int32_t base = top_;
     push_level(ai);
     Value v;

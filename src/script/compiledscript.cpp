@@ -234,6 +234,7 @@ class Translator {
         memo_(scratch_.memo) {
     leaf_max_ = size_ >= 3 ? size_ - 3 : 0;
     max_depth_ = std::min<int64_t>(size_ / 3, kMaxTreeDepth);
+    max_visits_ = 4 * int64_t{size_} + 1024;
     out_.nestdepth = s.nestdepth;
     path_.clear();
     for (std::vector<Ref>& log : logs_) log.clear();
@@ -284,16 +285,19 @@ class Translator {
       const Value& operator[](size_t i) const { return p[i]; }
     };
     Level& push() {
-      if (n_ == levels_.size()) levels_.emplace_back();
+      if (n_ == made_) {
+        levels_.emplace_back();
+        made_ = levels_.size();
+      }
       Level& l = levels_[n_++];
       l.curargn = 0;
-      l.first = static_cast<uint32_t>(stack_.size());
+      l.first = static_cast<uint32_t>(used_);
       l.log_at = -1;
       l.breaks.clear();
       l.continues.clear();
       return l;
     }
-    void pop_back() { stack_.resize(levels_[--n_].first); }
+    void pop_back() { used_ = levels_[--n_].first; }
     size_t size() const { return n_; }
     Level& back() { return levels_[n_ - 1]; }
     Level& operator[](size_t i) { return levels_[i]; }
@@ -301,26 +305,35 @@ class Translator {
     const Level* end() const { return levels_.data() + n_; }
     // The values of level i, and of the last level.
     Values values(size_t i) {
-      const size_t end = i + 1 < n_ ? levels_[i + 1].first : stack_.size();
+      const size_t end = i + 1 < n_ ? levels_[i + 1].first : used_;
       return {stack_.data() + levels_[i].first, end - levels_[i].first};
     }
     Values top_values() { return values(n_ - 1); }
-    void push_value(const Value& v) { stack_.push_back(v); }
-    void truncate_top(size_t n) { stack_.resize(levels_[n_ - 1].first + n); }
+    [[gnu::always_inline]] void push_value(const Value& v) {
+      if (used_ == stack_.size()) [[unlikely]]
+        grow();
+      stack_[used_++] = v;
+    }
+    void truncate_top(size_t n) { used_ = levels_[n_ - 1].first + n; }
 
     void clear() {
       n_ = 0;
-      stack_.clear();
+      used_ = 0;
     }
     void trim(size_t kept) {
-      if (stack_.capacity() > kept) stack_ = {};
-      if (levels_.size() > kept / 64) levels_ = {};
+      if (stack_.size() > kept) stack_ = {};
+      if (levels_.size() > kept / 64) {
+        levels_ = {};
+        made_ = 0;
+      }
     }
 
    private:
+    [[gnu::noinline]] void grow() { stack_.resize(std::max<size_t>(64, 2 * stack_.size())); }
     std::vector<Level> levels_;
+    // The values in use are stack_[0, used_); its whole size is room.
     std::vector<Value> stack_;
-    size_t n_ = 0;
+    size_t n_ = 0, made_ = 0, used_ = 0;
   };
   // The translator's working vectors, kept from one translation to the next
   // (they don't nest; one that finds them taken uses its own).
@@ -359,6 +372,7 @@ class Translator {
   std::array<int32_t, kSmallConsts> small_consts_;
   bool ok_ = true;
   int64_t visits_ = 0;  // shared subtrees are translated once per use: bounded
+  int64_t max_visits_ = 0;
 
   Value fail() {
     ok_ = false;
@@ -371,6 +385,12 @@ class Translator {
     const int32_t* n = code_ + ai;
     if (n[0] == tynumber || n[0] == tylocal || n[0] == tyglobal || n[0] == tynonlocal) return true;
     if (n[0] < tyflow || n[0] > tyscript || n[0] == tyglobal || n[0] == tylocal) return false;
+    return n[2] >= 0 && static_cast<uint64_t>(static_cast<uint32_t>(ai)) + 3 + static_cast<uint32_t>(n[2]) <= size_;
+  }
+  // valid() for a node node() found to be no leaf (its two words inside the code).
+  [[gnu::always_inline]] bool valid_inner(int32_t ai) const {
+    const int32_t* n = code_ + ai;
+    if (n[0] != tyflow && n[0] != tymath && n[0] != tyfunct && n[0] != tyscript) return false;
     return n[2] >= 0 && static_cast<uint64_t>(static_cast<uint32_t>(ai)) + 3 + static_cast<uint32_t>(n[2]) <= size_;
   }
   const int32_t* at(int32_t ai) const { return code_ + ai; }
@@ -486,14 +506,15 @@ class Translator {
     return emit_now(op, a, b, c, x, t);
   }
   size_t emit_now(Op op, Ref a, Ref b, Ref c, int32_t x, int32_t t) {
-    if (out_.ins.size() >= kMaxInstructions) ok_ = false;
+    const size_t at = out_.ins.size();
+    if (at >= kMaxInstructions) ok_ = false;
     Ins i{op, x, t};
     set_operand(i.a, a);
     set_operand(i.b, b);
     set_operand(i.c, c);
     if (op == opExit) out_.runs_through = false;
     out_.ins.push_back(i);
-    return out_.ins.size() - 1;
+    return at;
   }
   // Until finish() resolves them, an instruction's operands hold their refs
   // (null: none), frame uses noted then.
@@ -555,9 +576,11 @@ class Translator {
   // Where the recorded values of the level at depth d begin in that depth's
   // log. Values are only appended between two records of one level, so every
   // record of it shares one copy: only what was added since is logged.
-  uint32_t log_level(size_t d) {
-    if (logs_.size() <= d) logs_.resize(d + 1);
-    log_depths_ = std::max(log_depths_, d + 1);
+  [[gnu::always_inline]] uint32_t log_level(size_t d) {
+    if (d >= log_depths_) {
+      if (logs_.size() <= d) logs_.resize(d + 1);
+      log_depths_ = d + 1;
+    }
     Level& lv = path_[d];
     const Path::Values values = path_.values(d);
     std::vector<Ref>& log = logs_[d];
@@ -652,7 +675,7 @@ class Translator {
     path_.push_value(v);
     return v;
   }
-  Value eval_arg(int32_t i, bool keep) {
+  [[gnu::always_inline]] Value eval_arg(int32_t i, bool keep) {
     return eval_arg(i, [keep] { return keep; });
   }
 
@@ -660,7 +683,7 @@ class Translator {
   [[gnu::always_inline]] Value node(int32_t ai, bool is_root) {
     if (!ok_) return {};
     // A leaf's two words lie inside the code; inner_node checks the rest.
-    if (static_cast<uint32_t>(ai) > leaf_max_ || ++visits_ > 4 * int64_t{size_} + 1024) return fail();
+    if (static_cast<uint32_t>(ai) > leaf_max_ || ++visits_ > max_visits_) return fail();
     const int32_t* n = at(ai);
     switch (n[0]) {
       case tynumber: return {konst(n[1]), false};
@@ -679,7 +702,7 @@ class Translator {
   }
   [[gnu::noinline]] Value inner_node(int32_t ai, bool is_root) {
     const int32_t* n = at(ai);
-    if (!valid(ai) || static_cast<int64_t>(path_.size()) >= max_depth_) return fail();
+    if (!valid_inner(ai) || static_cast<int64_t>(path_.size()) >= max_depth_) return fail();
     const int32_t base = top_;
     push_level(ai);
     Value v;

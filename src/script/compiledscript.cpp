@@ -82,7 +82,9 @@ enum Op : uint8_t {
   opEnd,      // the root's end, point x
 };
 
-struct Ins {
+// One cache line each: an instruction's operand loads never straddle two, and
+// a loop's speed doesn't hang on where the heap put its code.
+struct alignas(64) Ins {
   Op op;
   int32_t x = 0;
   int32_t t = 0;

@@ -48,6 +48,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -254,6 +255,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   namespace fs = std::filesystem;
+  std::error_code ec;
   workingdir = folder.path() + "/game";
   archinym = "quest";
   lumpprefix = workingdir + "/quest";
@@ -276,6 +278,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_savegame: could not write the game\n");
     return 2;
   }
+  // Dated an hour back, as a game's files are by the time it is saved: a save
+  // reads again any lump changed within the last few seconds.
+  for (const auto& entry : fs::directory_iterator(workingdir, ec))
+    fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1), ec);
   fill_state();
 
   // The slot, the prebuilt tree of the same nodes, and the picker's 50 slots.
@@ -284,7 +290,6 @@ int main(int argc, char** argv) {
   prebuilt = CREATEDOCUMENT();
   SETROOTNODE(prebuilt, CREATENODE(prebuilt, "rsav"));
   GAMESTATE_TO_RELOAD(DOCUMENTROOT(prebuilt));
-  std::error_code ec;
   for (int32_t i = 0; i < kUsedSlots; ++i)
     fs::copy_file(slots_with_one + "/0.rsav", slots_picker + "/" + std::to_string(i * 20 + 3) + ".rsav", ec);
   const auto size = fs::file_size(slots_with_one + "/0.rsav", ec);

@@ -17,8 +17,9 @@ std::string MAPLUMPNAME(int32_t map, const std::string& letter) {
   return lumpprefix + "." + letter + digits.substr(digits.size() - 2);
 }
 
-XYPair LOAD_MAP_POS_SAVE_OFFSET(int32_t map) {
+XYPair LOAD_MAP_POS_SAVE_OFFSET(int32_t map, bool* whole) {
   std::vector<int32_t> buf(static_cast<size_t>(std::max(DIMBINSIZE(4) + 1, 22)), 0);
-  LOADRECORD(buf, lumpprefix + ".map", GETBINSIZE(4) / 2, map, true, false);
+  const bool read = LOADRECORD(buf, lumpprefix + ".map", GETBINSIZE(4) / 2, map, true, false);
+  if (whole) *whole = read;
   return {buf[20], buf[21]};
 }

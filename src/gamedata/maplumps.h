@@ -11,5 +11,6 @@ std::string MAPLUMPNAME(int32_t map, const std::string& letter);
 
 struct XYPair;
 // Words 20 and 21 (x, y in tiles) of map `map`'s record in the ".map" lump;
-// (0, 0) when the lump or record is missing (logged).
-XYPair LOAD_MAP_POS_SAVE_OFFSET(int32_t map);
+// (0, 0) when the lump or record is missing (logged). *whole, when given, is
+// set to whether the whole record was read (nothing was logged).
+XYPair LOAD_MAP_POS_SAVE_OFFSET(int32_t map, bool* whole = nullptr);

@@ -3,11 +3,13 @@
 // record.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
 
 #include "formats/reload.h"
+#include "gamedata/gen.h"
 #include "os/fileio.h"
 #include "util/util.h"
 
@@ -25,11 +27,43 @@ struct EmbedDocument {
   bool operator==(const EmbedDocument&) const = default;
 };
 
-// The maps' save offsets, each read once while a MapOffsetsPass lives.
+// A game file as it was when something read from it was kept: what was read
+// still holds while the path names the same version of the file. A version
+// changed shortly before it was looked at isn't trusted (settled is false): a
+// rewrite within the file system's time stamp granularity could keep its
+// length and time, so its identity tells it from nothing.
+struct KeptFile {
+  std::string path;
+  FileIdentity identity;
+  bool settled = false;  // the file exists and was last changed well before it was looked at
+  bool operator==(const KeptFile&) const = default;
+  // Whether what was read from this version holds for the file as `now` found it.
+  bool holds(const KeptFile& now) const { return settled && path == now.path && identity == now.identity; }
+};
+// The file at path now (one stat).
+KeptFile kept_file_now(const std::string& path);
+
+// The maps' save offsets: each read once while a MapOffsetsPass lives, and
+// those read whole kept while the .map lump stays the same version.
 struct MapOffsets {
+  struct Offset {
+    XYPair tiles;
+    bool whole = false;  // read whole and silently: outlives the pass
+    bool operator==(const Offset&) const = default;
+  };
   int32_t passes = 0;              // MapOffsetsPass scopes alive
-  std::map<int32_t, XYPair> kept;  // map number -> its save offset in tiles
+  bool checked = false;            // the live passes checked the lump already
+  KeptFile lump;                   // the .map lump when `kept` was read
+  int32_t record_bytes = 0;        // its record length then
+  std::map<int32_t, Offset> kept;  // map number -> its save offset in tiles
   bool operator==(const MapOffsets&) const = default;
+};
+
+// The game's own .gen as the state section's writer last read it.
+struct ShippedGen {
+  KeptFile lump;
+  std::array<int32_t, kGenSize> words{};
+  bool operator==(const ShippedGen&) const = default;
 };
 
 // The old single save file as the preview keeps it open, with the path it was
@@ -48,7 +82,8 @@ struct SaveGame {
   std::string context_prefix;                    // that slot's prefix
   savedoc::WriteNames* current_names = nullptr;  // the innermost WriteNames scope, null outside one
   const SaveFolderListing* listing = nullptr;     // the innermost SaveFolderListing scope, null outside one
-  MapOffsets map_offsets;                        // the offsets kept by the live MapOffsetsPass
+  MapOffsets map_offsets;                        // the maps' save offsets kept
+  ShippedGen shipped_gen;                        // the game's own .gen kept
   EmbedDocument embed;                           // the slot document the embed codes read
   OldFileKept old_file;                          // the old save file the preview keeps open
   const RELOAD::Doc* sprite_layer_doc = nullptr;  // the document the script layer was last loaded from (compared only)

@@ -1,8 +1,10 @@
 // The save readers' name list and the helpers the section files share.
 #include "save/savesections.h"
 
+#include "gamedata/binsize.h"
 #include "gamedata/general.h"
 #include "gamedata/maplumps.h"
+#include "os/workingdir.h"
 #include "save/savegame.h"
 #include "sprites/spriteset.h"
 #include "util/limits.h"
@@ -70,14 +72,31 @@ MapOffsetsPass::MapOffsetsPass() { outermost_ = map_offsets.passes++ == 0; }
 
 MapOffsetsPass::~MapOffsetsPass() {
   --map_offsets.passes;
-  if (outermost_) map_offsets.kept.clear();
+  if (!outermost_) return;
+  map_offsets.checked = false;
+  std::erase_if(map_offsets.kept, [](const auto& entry) { return !entry.second.whole; });
 }
 
 XYPair map_save_offset(int32_t map) {
-  if (map_offsets.passes == 0) return LOAD_MAP_POS_SAVE_OFFSET(map);
-  const auto found = map_offsets.kept.find(map);
-  if (found != map_offsets.kept.end()) return found->second;
-  return map_offsets.kept[map] = LOAD_MAP_POS_SAVE_OFFSET(map);
+  MapOffsets& m = map_offsets;
+  if (m.passes == 0 || !m.checked) {
+    const KeptFile now = kept_file_now(lumpprefix + ".map");
+    const int32_t record_bytes = GETBINSIZE(4);
+    if (!m.lump.holds(now) || record_bytes != m.record_bytes) {
+      m.kept.clear();
+      m.lump = now;
+      m.record_bytes = record_bytes;
+    }
+    m.checked = m.passes > 0;
+  }
+  const auto found = m.kept.find(map);
+  if (found != m.kept.end()) return found->second.tiles;
+  bool whole = false;
+  const XYPair tiles = LOAD_MAP_POS_SAVE_OFFSET(map, &whole);
+  // Record -1 is read where the file stands: never kept beyond the pass.
+  whole = whole && map >= 0;
+  if (whole || m.passes > 0) m.kept[map] = {tiles, whole};
+  return tiles;
 }
 
 const char* save_name(int32_t id) {

@@ -71,7 +71,8 @@ int32_t picture_of(RELOAD::Node* node, const char* what, int32_t fallback, bool 
 bool saved_games_enable(const char* what);
 
 // While one lives, map_save_offset reads each map's save offset once (the
-// sections of one document ask for the current map's more than once).
+// sections of one document ask for the current map's more than once) and
+// looks at the .map lump once.
 class MapOffsetsPass {
  public:
   MapOffsetsPass();
@@ -82,7 +83,8 @@ class MapOffsetsPass {
  private:
   bool outermost_ = false;
 };
-// LOAD_MAP_POS_SAVE_OFFSET(map), kept by the pass alive.
+// LOAD_MAP_POS_SAVE_OFFSET(map), kept by the pass alive; one read whole is
+// kept beyond it while the .map lump stays the same version.
 XYPair map_save_offset(int32_t map);
 
 // ---- Writing nodes by name id ------------------------------------------------------

@@ -32,9 +32,9 @@ XYPair pixel_offset(int32_t map) {
 }
 
 struct StateRecord {
-  int32_t index = 0;                  // caterpillar rank or stat number
-  XYPair offset{};                    // the current map's save offset in pixels
-  std::array<int32_t, 500> shipped{};  // the game's own gen (writing)
+  int32_t index = 0;                                       // caterpillar rank or stat number
+  XYPair offset{};                                         // the current map's save offset in pixels
+  const std::array<int32_t, kGenSize>* shipped = nullptr;  // the game's own gen (writing)
 };
 using S = StateRecord;
 
@@ -44,7 +44,7 @@ int64_t gen_get(const S&) { return gen[I]; }
 template <int32_t I>
 void gen_set(S&, int64_t v) { gen[I] = narrow(v); }
 template <int32_t I>
-bool gen_changed(const S& r) { return gen[I] != r.shipped[I]; }
+bool gen_changed(const S& r) { return gen[I] != (*r.shipped)[I]; }
 
 void set_level_cap(S&, int64_t v) { gen[genLevelCap] = std::min(narrow(v), gen[genMaxLevel]); }
 
@@ -115,12 +115,25 @@ constexpr Field<S> kStateFields[] = {
 };
 constexpr FieldTable<S> kStateTable{kStateFields, kProc, "node:/"};
 
+// The game's own .gen lump as XBLOAD reads it, read again only when the lump
+// is another version than the one kept.
+const std::array<int32_t, kGenSize>& shipped_gen() {
+  ShippedGen& kept = save_game.shipped_gen;
+  const std::string path = lumpprefix + ".gen";
+  const KeptFile now = kept_file_now(path);
+  if (kept.lump.holds(now)) return kept.words;
+  std::array<int32_t, kGenSize> words{};
+  XBLOAD(path, words, ".gen unreadable");  // a failure ends the program
+  kept = ShippedGen{now, words};
+  return kept.words;
+}
+
 }  // namespace
 
 void GAMESTATE_STATE_TO_RELOAD(Node* parent) {
   WriteNames names(parent);
   StateRecord r;
-  XBLOAD(lumpprefix + ".gen", r.shipped, ".gen unreadable");
+  r.shipped = &shipped_gen();
   Node* state = SETCHILDNODE(parent, "state");
   r.offset = pixel_offset(GAMESTATE.map.current_map);
   write_fields(kStateTable, r, state);

@@ -31,12 +31,15 @@
 #include "support/herolumps.h"
 #include "support/recordlumps.h"
 #include "support/rsavwriter.h"
+#include "util/clock.h"
 #include "util/encodings.h"
 #include "util/limits.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,6 +188,61 @@ TEST_F(SaveSectionsTest, CapsAreWrittenOnlyWhenPlayChangedThem) {
   EXPECT_EQ(int_at(changed, "/state/damage_cap"), 500);
   EXPECT_EQ(int_at(changed, "/state/level_cap"), 40);
   EXPECT_EQ(int_at(changed, "/state/stats/stat[11]/cap"), 7);
+}
+
+// Each save measures against the game's .gen and .map as they are on disk
+// then: a lump rewritten in place since the last save counts, even when both
+// versions have the same length and stood unchanged for a while.
+TEST_F(SaveSectionsTest, EachSaveComparesWithTheShippedGenAndMapAsTheyAreOnDisk) {
+  gen[genDamageCap] = 500;
+  gen[genLevelCap] = 40;
+  HEROX(0) = 100;
+  const struct {
+    int32_t damage_cap, level_cap;  // the shipped lump's
+    XYPair offset;                  // map 0's save offset
+    bool damage_written, level_written;
+    int64_t x;
+  } cases[] = {
+      {9999, 99, {2, 1}, true, true, 60},
+      {500, 99, {3, 1}, false, true, 40},
+      {9999, 40, {0, 0}, true, false, 100},
+      {500, 40, {2, 1}, false, false, 60},
+  };
+  int32_t hours = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.damage_cap << " " << c.level_cap << " " << c.offset.x);
+    write_world({}, c.offset);
+    write_file_bytes(game_file("quest.gen"), gen_lump({{genDamageCap, c.damage_cap}, {genLevelCap, c.level_cap}}));
+    // Dated hours back, each version at another hour: old enough to be taken as settled.
+    ++hours;
+    for (const char* lump : {"quest.gen", "quest.map"})
+      std::filesystem::last_write_time(game_file(lump),
+                                       std::filesystem::file_time_type::clock::now() - std::chrono::hours(hours));
+    DocumentPtr doc = written(GAMESTATE_STATE_TO_RELOAD);
+    EXPECT_EQ(at(doc, "/state/damage_cap") != nullptr, c.damage_written);
+    EXPECT_EQ(at(doc, "/state/level_cap") != nullptr, c.level_written);
+    EXPECT_EQ(int_at(doc, "/state/caterpillar/hero[0]/x"), c.x);
+  }
+}
+
+// A version made just before a save can't be told by its identity from one
+// made within the same time stamp step after it: the next save reads the lump
+// again, even when the rewrite kept its length and time.
+TEST_F(SaveSectionsTest, ALumpChangedJustBeforeASaveIsReadAgainAtTheNext) {
+  namespace chrono = std::chrono;
+  const std::string path = game_file("quest.gen");
+  const std::filesystem::file_time_type stamp = std::filesystem::last_write_time(path);
+  static chrono::system_clock::time_point fake_now;
+  fake_now = chrono::time_point_cast<chrono::system_clock::duration>(chrono::file_clock::to_sys(stamp)) +
+             chrono::seconds(1);
+  clock_source.wall = [] { return fake_now; };
+  gen[genDamageCap] = 500;
+  for (int32_t cap : {500, 9999}) {
+    write_file_bytes(path, gen_lump({{genDamageCap, cap}, {genLevelCap, 99}}));
+    std::filesystem::last_write_time(path, stamp);
+    DocumentPtr doc = written(GAMESTATE_STATE_TO_RELOAD);
+    EXPECT_EQ(at(doc, "/state/damage_cap") != nullptr, cap != 500) << cap;
+  }
 }
 
 TEST_F(SaveSectionsTest, StateReaderCases) {

@@ -212,6 +212,69 @@ TEST_F(ProfilerTest, CallsSplitTimeBetweenCallerAndCallee) {
   EXPECT_EQ(second[2], "100.00         7ms         7.0ms         1                test  " + SCRIPTNAME(1));
 }
 
+// Calls the compiled form makes itself (nested, in a recursion, and into a
+// callee whose command makes its call visible halfway) count and split time
+// as the walker's calls do. The clock moves 1 ms a reading, so a reading
+// missed, added or moved shows in the times.
+TEST_F(ProfilerTest, CompiledCallsAreTimedAsTheWalkersAre) {
+  fibrerig::add_script(script(1, do_(for_(local(0), 1, 4, 1,
+                                          do_(setvar(local(1), add(local(1), call(2, local(0)))),
+                                              setvar(local(2), call(3, local(0))), advance(2),
+                                              setvar(local(3), call(5, 2)))),
+                                     setvar(global(0), local(1)))));
+  fibrerig::add_script(script(2, do_(return_(add(local(0), call(4, local(0))))), 2, 1));
+  fibrerig::add_script(script(3, do_(advance(3), return_(local(0))), 1, 1));
+  fibrerig::add_script(script(4, do_(return_(multiply(local(0), 2))), 1, 1));
+  fibrerig::add_script(script(5, do_(if_(greater(local(0), 0), then_(return_(add(1, call(5, subtract(local(0), 1))))))),
+                              1, 1));
+  struct Counts {
+    int32_t numcalls, numswitches, calls_in_stack;
+    double totaltime, childtime, laststart;
+  };
+  std::vector<Counts> counts[2];
+  std::vector<std::string> report[2];
+  int64_t direct_calls[2] = {};
+  for (int form = 0; form < 2; ++form) {
+    reset_script_engine_state(ResetScope::game);
+    compiled_scripts_enabled = form == 1;
+    fake_now = 1000;
+    clock_source.monotonic = [] { return fake_now += 0.001; };
+    ASSERT_EQ(RUNSCRIPT(1, true, false, "test"), 1);
+    fibrerig::run_until_idle(5);
+    ASSERT_EQ(nowscript, -1);
+    EXPECT_EQ(script_globals[0], 30);  // 3 * (1 + 2 + 3 + 4)
+    EXPECT_FALSE(fibre_timing);
+    for (int32_t id = 1; id <= 5; ++id) {
+      const ScriptData* s = SCRIPTCACHE_FIND(id);
+      ASSERT_NE(s, nullptr) << id;
+      counts[form].push_back({s->numcalls, s->numswitches, s->calls_in_stack, s->totaltime, s->childtime, s->laststart});
+    }
+    report[form] = script_profiling_report();
+    direct_calls[form] = compiled_direct_calls;
+  }
+  EXPECT_EQ(direct_calls[0], 0);
+  EXPECT_GT(direct_calls[1], 8);
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE("script " + std::to_string(i + 1));
+    const Counts& w = counts[0][i];
+    const Counts& c = counts[1][i];
+    EXPECT_EQ(w.numcalls, c.numcalls);
+    EXPECT_EQ(w.numswitches, c.numswitches);
+    EXPECT_EQ(c.calls_in_stack, 0);
+    EXPECT_DOUBLE_EQ(w.totaltime, c.totaltime);
+    EXPECT_DOUBLE_EQ(w.childtime, c.childtime);
+    EXPECT_DOUBLE_EQ(w.laststart, c.laststart);
+  }
+  // The walker's own counts: 4 calls of 2, 3 and 4; 5 called 3 deep 4 times;
+  // 2 switched to at each call and each return from 4.
+  EXPECT_EQ(counts[0][1].numcalls, 4);
+  EXPECT_EQ(counts[0][1].numswitches, 8);
+  EXPECT_EQ(counts[0][4].numcalls, 12);
+  EXPECT_EQ(counts[0][4].numswitches, 20);
+  EXPECT_NEAR(counts[0][2].totaltime, 4 * 0.004, 1e-9);  // its advance(3) and the reading at its end
+  EXPECT_EQ(report[0], report[1]);
+}
+
 TEST_F(ProfilerTest, AWaitingFibreIsSwitchedToOnEachResumption) {
   fibrerig::add_script(script(1, do_(cmd(kWait, 1), cmd(kWait, 1), cmd(kWait, 1))));
   ASSERT_EQ(RUNSCRIPT(1, true, false, "test"), 1);

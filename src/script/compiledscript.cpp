@@ -2,6 +2,7 @@
 
 #include "gamedata/scripttables.h"
 #include "gamedata/texthelpers.h"
+#include "script/calltiming.h"
 #include "script/fibres.h"
 #include "script/interpreter.h"
 #include "script/scriptcommands.h"
@@ -1218,6 +1219,12 @@ using CallFrames = PendingCall[script_records + 1];
 
 void see_calls(PendingCall* chain);
 
+// The script record st runs, chain being the call that runs it: an unseen
+// record's call record isn't written.
+[[gnu::always_inline]] inline ScriptData* script_of(const OldScriptState& st, const PendingCall* chain) {
+  return chain && chain->unseen ? chain->site->scr : script_calls[&st - &scrat[0]].scr;
+}
+
 // The callers' stack words not yet written, below the running record st.
 void write_pending(PendingCall* chain, const OldScriptState& st) {
   if (!chain || chain->written) return;
@@ -1515,6 +1522,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
     // may look (see_calls), and a call that ends unseen leaves no record.
     const int32_t caller = static_cast<int32_t>(&st - &scrat[0]);
     if (start_unseen_call(*scr, site.n, caller, p.ptr, base, args, site.argc)) {
+      if (script_profiling) time_unseen_call(script_of(st, below), *scr);
       OldScriptState& callee = scrat[caller + 1];
       ++compiled_direct_calls;
       // Made in place (a copy of a record just written in parts stalls).
@@ -1574,6 +1582,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
 // call's entry takes the value as call_script's own end gives it.
 [[gnu::always_inline]] inline void return_to_caller(const PendingCall& q, int32_t callee_ret) {
   if (q.unseen) {
+    if (script_profiling) time_unseen_return(*q.site->scr, script_of(*q.st, q.below));
     finish_unseen_call(*q.site->scr);
     script_return_value = callee_ret;
     *q.dst = callee_ret;

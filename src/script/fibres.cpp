@@ -108,11 +108,11 @@ void release(OldScriptState& st) {
 }
 
 // RUNSCRIPT from its step 7 on, the script loaded: its record set up and pushed.
-// unseen: the frame, the use counter and the reference are already what the
-// start leaves (see_unseen_call).
+// unseen: the frame, the use counter, the reference and the profiler's counts
+// are already what the start leaves (see_unseen_call).
 [[gnu::always_inline]] inline int32_t start_loaded_script(int32_t index, int32_t n, ScriptData* scr, bool newcall,
                                                           const char* trigger_type, bool unseen = false) {
-  if (script_profiling) scr->numcalls++;
+  if (script_profiling && !unseen) scr->numcalls++;
   if (!unseen) scr->lastuse = ++script_use_counter;
   if (newcall) scr->trigger_type = trigger_type;
 
@@ -132,7 +132,7 @@ void release(OldScriptState& st) {
   if (!unseen) script_add_reference(*scr);
   if (script_profiling) {
     if (newcall) START_FIBRE_TIMING();
-    else SCRIPT_CALL_TIMING();
+    else if (!unseen) SCRIPT_CALL_TIMING();
   }
   return 1;
 }
@@ -195,7 +195,7 @@ bool run_resolved_script(ScriptData& scr, int32_t n, const int32_t* args, int32_
 
 bool start_unseen_call(ScriptData& scr, int32_t n, int32_t caller, int32_t caller_ptr, int32_t base,
                        const int32_t* args, int32_t argc) {
-  if (script_profiling || scr.parent != 0 || scr.nestdepth != 0 || !can_run_resolved(scr, n, caller)) return false;
+  if (scr.parent != 0 || scr.nestdepth != 0 || !can_run_resolved(scr, n, caller)) return false;
   const OldScriptState& up = scrat[caller];
   remember_node(script_calls[caller], up, caller_ptr);
   scr.lastuse = ++script_use_counter;

@@ -19,17 +19,18 @@ int32_t RUNSCRIPT(int32_t id, bool newcall, bool double_trigger_check, const cha
 // nothing changed, where RUNSCRIPT would refuse or report.
 bool run_resolved_script(ScriptData& scr, int32_t n, const int32_t* args, int32_t argc);
 // The same for a call nothing may see yet, from record caller (nowscript,
-// or a record above it that is itself unseen), of a compiled callee, not
-// profiled, without enclosing frames: only what outlasts the call or what a
-// call from the callee needs is done (the caller's call record, caller_ptr
+// or a record above it that is itself unseen), of a compiled callee without
+// enclosing frames: only what outlasts the call or what a call from the
+// callee needs is done (the caller's call record, caller_ptr
 // being the call's node; the use counter and the reference; the callee's
 // call record's node (none), its frame with its arguments, and of its record code, codesize, frames[0],
 // heapend, nestdepth, ret and stackbase = base); false, nothing changed,
 // where run_resolved_script would refuse or the callee doesn't qualify.
+// The profiler's counts are the caller's to make (script/calltiming.h).
 // Before anything may look, see_unseen_call does the rest of the start (the
 // unseen record at nowscript + 1, its ret and the node its call record names
 // kept), its caller's record being written; a call that ends unseen ends with
-// finish_unseen_call.
+// finish_unseen_call (and the profiler's time_unseen_return).
 bool start_unseen_call(ScriptData& scr, int32_t n, int32_t caller, int32_t caller_ptr, int32_t base,
                        const int32_t* args, int32_t argc);
 void see_unseen_call(ScriptData& scr, int32_t n, int32_t caller_ptr);

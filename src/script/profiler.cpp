@@ -2,6 +2,7 @@
 
 #include "gamedata/scripttables.h"
 #include "os/debug.h"
+#include "script/calltiming.h"
 #include "script/fibres.h"
 #include "script/scriptdata.h"
 #include "script/scriptstate.h"
@@ -15,34 +16,26 @@
 #include <cstdio>
 #include <string>
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef TW_PROFILER_TSC
 #include <cpuid.h>
 #include <x86intrin.h>
-#define TW_PROFILER_TSC 1
 #endif
+
+constinit ProfilerTsc profiler_tsc;
 
 namespace {
 
 using Clock = double (*)();
 
 #ifdef TW_PROFILER_TSC
-// The processor's time-stamp counter, when it runs at a constant rate
-// (invariant TSC), in seconds: about half the cost of the steady clock, which
-// matters at two reads per script call. Its rate is measured against TIMER
-// over 2 ms, the first time the profiler reads its clock.
 bool invariant_tsc() {
   unsigned a = 0, b = 0, c = 0, d = 0;
   if (!__get_cpuid(0x80000000u, &a, &b, &c, &d) || a < 0x80000007u) return false;
   __get_cpuid(0x80000007u, &a, &b, &c, &d);
   return (d >> 8) & 1;
 }
-struct TscScale {
-  uint64_t base = 0;
-  double seconds_per_tick = 0;  // 0: not usable
-  bool measured = false;
-};
-TscScale measure_tsc() {
-  TscScale s;
+ProfilerTsc measure_tsc() {
+  ProfilerTsc s;
   s.measured = true;
   if (!invariant_tsc()) return s;
   const double t0 = TIMER();
@@ -54,42 +47,30 @@ TscScale measure_tsc() {
   s.base = c0;
   return s;
 }
-// A property of the machine, measured once per process when the clock is
-// first picked. Constant-initialised, so the readings find it without the
-// guard a dynamically initialised static costs at every call.
-TscScale& tsc_scale() {
-  static TscScale scale;
-  return scale;
-}
 double tsc_clock() {
-  const TscScale& s = tsc_scale();
-  return static_cast<double>(static_cast<int64_t>(__rdtsc() - s.base)) * s.seconds_per_tick;
+  return static_cast<double>(static_cast<int64_t>(__rdtsc() - profiler_tsc.base)) * profiler_tsc.seconds_per_tick;
 }
 Clock fastest_clock() {
-  TscScale& s = tsc_scale();
-  if (!s.measured) s = measure_tsc();
-  return s.seconds_per_tick != 0 ? &tsc_clock : &TIMER;
+  if (!profiler_tsc.measured) profiler_tsc = measure_tsc();
+  return profiler_tsc.seconds_per_tick != 0 ? &tsc_clock : &TIMER;
 }
 #else
-double tsc_clock() { return TIMER(); }
 Clock fastest_clock() { return &TIMER; }
 #endif
 
-}  // namespace
-
-namespace {
-
-// The one clock's reading, through the time-stamp counter where there is one;
-// picked at the first reading, so a program that never profiles never
-// measures it. A clock set in place of the default one (tests) is read as it is.
+// The one clock's reading, picked at the first reading, so a program that
+// never profiles never measures the time-stamp counter.
 auto& fast_reading = script_run.fast_reading;
 
-[[gnu::always_inline]] inline double now() {
+}  // namespace
+
+double profiler_clock_slow() {
   if (clock_source.monotonic != default_clock_source.monotonic) return TIMER();
-  if (fast_reading == &tsc_clock) return tsc_clock();
   if (!fast_reading) fast_reading = fastest_clock();
   return fast_reading();
 }
+
+namespace {
 
 auto& timer_overhead = script_run.timer_overhead;
 
@@ -132,7 +113,7 @@ std::string script_name(const ScriptData& s) { return SCRIPTNAME(std::abs(s.id))
 
 void START_FIBRE_TIMING() {
   if (!timing_possible() || fibre_timing) return;
-  const double t = now();
+  const double t = profiler_clock();
   fibre_timing = true;
   if (ScriptData* top = data_of(nowscript)) {
     top->numswitches += 1;
@@ -152,7 +133,7 @@ void START_FIBRE_TIMING() {
 
 void STOP_FIBRE_TIMING() {
   if (!timing_possible() || !fibre_timing) return;
-  const double t = now();
+  const double t = profiler_clock();
   fibre_timing = false;
   if (ScriptData* top = data_of(nowscript)) top->totaltime += t;
   for_each_in_chain([t](int32_t, ScriptData& s) {
@@ -169,35 +150,17 @@ void STOP_FIBRE_TIMING() {
 
 void SCRIPT_CALL_TIMING() {
   if (nowscript < 1) return;
-  const double t = now();
-  if (ScriptData* caller = data_of(nowscript - 1)) caller->totaltime += t;
-  if (ScriptData* callee = data_of(nowscript)) {
-    callee->numswitches += 1;
-    callee->totaltime -= t;
-    if (callee->calls_in_stack == 0) callee->laststart = t;
-    callee->calls_in_stack += 1;
-  }
+  switch_to_callee(data_of(nowscript - 1), data_of(nowscript), profiler_clock());
 }
 
 void SCRIPT_RETURN_TIMING() {
   if (nowscript < 0) return;
-  const double t = now();
+  const double t = profiler_clock();
   if (ScriptData* s = data_of(nowscript)) {
-    s->totaltime += t;
-    s->calls_in_stack -= 1;
-    if (s->calls_in_stack == 0) {
-      s->childtime += t - s->laststart;
-      if (script_calls[nowscript].watched) GAMESTATE.script_log.last_script_time = t - s->laststart;
-    }
+    if (close_call(*s, t) && script_calls[nowscript].watched) GAMESTATE.script_log.last_script_time = t - s->laststart;
   }
-  if (nowscript >= 1 && scrat[nowscript - 1].state >= 0) {
-    if (ScriptData* caller = data_of(nowscript - 1)) {
-      caller->numswitches += 1;
-      caller->totaltime -= t;
-    }
-  } else {
-    fibre_timing = false;
-  }
+  if (nowscript >= 1 && scrat[nowscript - 1].state >= 0) switch_back_to(data_of(nowscript - 1), t);
+  else fibre_timing = false;
 }
 
 void CLEAR_PROFILING_STATS() {
@@ -214,9 +177,9 @@ double PROFILING_SCRIPT_TOTALTIME_SCORER(const ScriptData& script) { return -scr
 double PROFILING_SCRIPT_CHILDTIME_SCORER(const ScriptData& script) { return -script.childtime; }
 
 std::vector<std::string> script_profiling_report() {
-  const double t0 = now();
+  const double t0 = profiler_clock();
   double t1 = t0;
-  for (int i = 0; i < 2000; ++i) t1 = now();
+  for (int i = 0; i < 2000; ++i) t1 = profiler_clock();
   timer_overhead = (t1 - t0) / 2000;
 
   const auto by_time = SORT_SCRIPTS(&PROFILING_SCRIPT_TOTALTIME_SCORER, false);

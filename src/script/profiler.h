@@ -28,6 +28,7 @@ class UntimedScope {
 // pops the finishing one. Callers test script_profiling.
 void SCRIPT_CALL_TIMING();
 void SCRIPT_RETURN_TIMING();
+// The compiled form's own calls: script/calltiming.h.
 // Zeroes every cached script's counters (refused while a fibre is timed
 // inside the interpreter).
 void CLEAR_PROFILING_STATS();

@@ -247,7 +247,8 @@ TEST_F(ProfilerTest, CompiledCallsAreTimedAsTheWalkersAre) {
     for (int32_t id = 1; id <= 5; ++id) {
       const ScriptData* s = SCRIPTCACHE_FIND(id);
       ASSERT_NE(s, nullptr) << id;
-      counts[form].push_back({s->numcalls, s->numswitches, s->calls_in_stack, s->totaltime, s->childtime, s->laststart});
+      counts[form].push_back(
+          {s->numcalls, s->numswitches, s->calls_in_stack, s->totaltime, s->childtime, s->laststart});
     }
     report[form] = script_profiling_report();
     direct_calls[form] = compiled_direct_calls;

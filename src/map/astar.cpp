@@ -81,19 +81,41 @@ class OpenList {
 
   void push(const Entry& entry) {
     if (count_ == capacity_) grow();
-    first_[count_++] = entry;
-    std::push_heap(first_, first_ + count_, After{});
+    rise(first_, count_++, entry);
   }
   // Removes the top.
   void pop() {
-    std::pop_heap(first_, first_ + count_, After{});
-    --count_;
+    const size_t len = --count_;
+    if (len == 0) return;
+    Entry* const first = first_;
+    size_t hole = 0, child = 0;
+    while (child < (len - 1) / 2) {
+      child = 2 * child + 2;
+      if (comes_later(first[child].key, first[child - 1].key)) --child;
+      first[hole] = first[child];
+      hole = child;
+    }
+    if ((len & 1) == 0 && child == (len - 2) / 2) {
+      child = 2 * child + 1;
+      first[hole] = first[child];
+      hole = child;
+    }
+    rise(first, hole, first[len]);
   }
 
  private:
   struct After {
     bool operator()(const Entry& a, const Entry& b) const { return comes_later(a.key, b.key); }
   };
+  static void rise(Entry* first, size_t hole, const Entry entry) {
+    while (hole > 0) {
+      const size_t parent = (hole - 1) / 2;
+      if (!comes_later(first[parent].key, entry.key)) break;
+      first[hole] = first[parent];
+      hole = parent;
+    }
+    first[hole] = entry;
+  }
   void grow() {
     storage_.resize(std::max<size_t>(256, 2 * capacity_));
     first_ = storage_.data();

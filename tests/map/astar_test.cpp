@@ -1,5 +1,7 @@
 #include "map/astar.h"
 
+#include "gamedata/tilemaps.h"
+
 #include "map/harm.h"
 #include "map/mapgeometry.h"
 #include "map/npcobstruction.h"
@@ -360,6 +362,34 @@ TEST_F(AStarTest, TakesThePlainSearchsTilesOnRandomMaps) {
                                     << "," << start.y << " to " << dest.x << "," << dest.y << " budget " << budget);
     const AStarPathfinder f = search(start, dest, budget);
     ASSERT_EQ(tiles(f.path) + (f.partial ? " partial" : ""), plain_search(start, dest, budget));
+  }
+}
+
+// A wall map of another size than the map, or none, reads as
+// CHECK_WALL_EDGES reads it: walls beyond its edge, open tiles it doesn't
+// cover only when it is larger.
+TEST_F(AStarTest, AWallMapOfAnotherSizeReadsAsTheWallTestReadsIt) {
+  const struct {
+    const char* name;
+    XYPair walls;  // the wall map's size; {0, 0}: no tiles
+    bool wraps;
+    const char* tiles;
+  } cases[] = {
+      {"smaller", {4, 3}, false, "(1,1)(2,1)(3,1)(3,2) partial"},
+      {"smaller, wrapping", {4, 3}, true, "(1,1)(1,2)(0,2) partial"},
+      {"larger", {9, 6}, false, "(1,1)(2,1)(3,1)(4,1)(4,2)(5,2)(5,3)"},
+      {"none", {0, 0}, false, "(1,1) partial"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapBuilder(std::vector<std::string>(4, std::string(6, '.'))).wraps(c.wraps).install();
+    CLEANTILEMAP(wallmap, c.walls.x, c.walls.y);
+    if (c.walls.x > 1) WRITEBLOCK(wallmap, 1, 0, 4);  // a wall below (1,0)
+    const XYPair start{1, 1}, dest{5, 3};
+    const AStarPathfinder f = search(start, dest);
+    const std::string found = tiles(f.path) + (f.partial ? " partial" : "");
+    EXPECT_EQ(found, plain_search(start, dest, 0));
+    EXPECT_EQ(found, c.tiles);
   }
 }
 

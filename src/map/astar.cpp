@@ -61,11 +61,13 @@ struct OpenEntry {
   XYPair pos;
 };
 
-// The open list: a heap with the entry that comes first on top, so
-// std::push_heap's "less" is "comes later" (OPEN_NODE_COMPARE > 0). The
-// entries live in storage kept between searches (a warm search allocates
-// nothing), the list itself on the search's stack, where its pointer and
-// length can stay in registers.
+// The open list: a binary heap with the entry that comes first on top. A
+// push and a pop make the moves std::push_heap and std::pop_heap make with
+// "comes later" (OPEN_NODE_COMPARE > 0) as their "less", so entries of equal
+// keys leave in the order the standard heap gives them; on unsigned indices
+// they take fewer instructions. The entries live in storage kept between
+// searches (a warm search allocates nothing), the list itself on the
+// search's stack, where its pointer and length can stay in registers.
 template <class Key>
 class OpenList {
  public:
@@ -83,9 +85,10 @@ class OpenList {
     if (count_ == capacity_) grow();
     rise(first_, count_++, entry);
   }
-  // Removes the top.
+  // Removes the top: the hole it leaves sinks to a leaf along the children
+  // that come first, and the last entry rises from there.
   void pop() {
-    const size_t len = --count_;
+    const size_t len = --count_;  // the entries left
     if (len == 0) return;
     Entry* const first = first_;
     size_t hole = 0, child = 0;
@@ -104,9 +107,7 @@ class OpenList {
   }
 
  private:
-  struct After {
-    bool operator()(const Entry& a, const Entry& b) const { return comes_later(a.key, b.key); }
-  };
+  // entry placed at hole, then moved up past the parents that come later.
   static void rise(Entry* first, size_t hole, const Entry entry) {
     while (hole > 0) {
       const size_t parent = (hole - 1) / 2;
@@ -275,7 +276,8 @@ void search(AStarPathfinder& finder, const Obstacles& map) {
       if (kWallsOnly && fresh) {
         // CHECK_WALL_EDGES(cursor, d, no vehicle, edge walls, every wall)
         // for each d: a wall on the cursor's side d or on the far side of
-        // the tile ahead.
+        // the tile ahead (off a map that doesn't wrap the tile ahead is
+        // here, which isn't fresh).
         uint32_t blocked = walls[here] & 15 ? static_cast<uint32_t>(map.walls.leaving(cursor.x, cursor.y)) : 0;
         for (int32_t d = 0; d < 4; ++d) blocked |= static_cast<uint32_t>(walls[there[d]] >> ((d + 2) & 3) & 1) << d;
         fresh &= ~blocked;
@@ -456,8 +458,8 @@ void AStarPathfinder::CALCULATE(NpcInstance* walker, bool hero_obstructs, bool f
   }
   const bool walls_only = !walker && !for_hero;
   const WallBytes walls(15);
-  const Obstacles map{walker,         hero_obstructs, for_hero, cache, map_wraps(),
-                      walls,          walls_only ? wall_bytes_for(nodes, walls) : nullptr};
+  const Obstacles map{walker, hero_obstructs, for_hero, cache, map_wraps(), walls,
+                      walls_only ? wall_bytes_for(nodes, walls) : nullptr};
   // Each total fits a packed key when the estimate (at most the farthest the
   // destination lies from the grid) plus a cost before (under the tile
   // count) stays below 2^31.

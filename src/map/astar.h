@@ -65,20 +65,14 @@ class AStarNodeGrid {
     }
     return nodes_[index];
   }
-  // No set() has opened the node at index since the rebuild.
-  bool unvisited(size_t index) const { return stamps_[index] != opened_stamp(); }
-  // Opens the node at index as node.
-  void set(size_t index, const AStarNode& node) {
-    nodes_[index] = node;
-    stamps_[index] = opened_stamp();
-  }
 
-  // The grid as a search's inner loop works on it: plain pointers and the
-  // opened stamp, which its stores to nodes can't be taken to change.
+  // The grid as a search works on it: plain pointers and the opened stamp,
+  // which its stores to nodes can't be taken to change.
   struct View {
     AStarNode* nodes;
     uint32_t* stamps;
     uint32_t opened;
+    // No open() has opened the node at index since the rebuild.
     bool unvisited(size_t index) const { return stamps[index] != opened; }
     // Opens the node at index, every field to be set.
     AStarNode& open(size_t index) {

@@ -414,9 +414,11 @@ void AStarPathfinder::GUESS_COST_AFTER_NODE(AStarNode& node) const {
 }
 
 void AStarPathfinder::SET_RESULT_PATH(XYPair tile) {
+  const AStarNode* n = &GETNODE(tile);
+  // A searched path has cost_before + 1 tiles.
+  path.reserve(static_cast<size_t>(std::max(n->cost_before, 0)) + 1);
   path.assign(1, tile);
   const int64_t tiles = int64_t{mapsize.x} * mapsize.y;
-  const AStarNode* n = &GETNODE(tile);
   int64_t count = 0;
   while (n->has_parent) {
     const XYPair up = n->parent;

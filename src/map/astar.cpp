@@ -54,35 +54,97 @@ int64_t key_total(PackedKey k) { return k >> 32; }
 int32_t key_dist_sq(PackedKey k) { return static_cast<int32_t>(static_cast<uint32_t>(k) ^ 0x80000000u); }
 
 // An open-list entry: what OPEN_NODE_COMPARE orders a node by (the key) and
-// its tile. The heap keeps the largest on top, so std::push_heap's "less" is
-// "comes later" (OPEN_NODE_COMPARE > 0).
+// its tile.
 template <class Key>
 struct OpenEntry {
   Key key;
   XYPair pos;
 };
+
+// The open list: a binary heap with the entry that comes first on top. A
+// push and a pop make the moves std::push_heap and std::pop_heap make with
+// "comes later" (OPEN_NODE_COMPARE > 0) as their "less", so entries of equal
+// keys leave in the order the standard heap gives them; on unsigned indices
+// they take fewer instructions. The entries live in storage kept between
+// searches (a warm search allocates nothing), the list itself on the
+// search's stack, where its pointer and length can stay in registers.
 template <class Key>
-struct OpenAfter {
-  bool operator()(const OpenEntry<Key>& a, const OpenEntry<Key>& b) const { return comes_later(a.key, b.key); }
+class OpenList {
+ public:
+  using Entry = OpenEntry<Key>;
+
+  explicit OpenList(std::vector<Entry>& storage)
+      : storage_(storage), first_(storage.data()), capacity_(storage.size()) {}
+
+  bool empty() const { return count_ == 0; }
+  size_t size() const { return count_; }
+  const Entry& front() const { return first_[0]; }
+  const Entry& operator[](size_t i) const { return first_[i]; }
+
+  void push(const Entry& entry) {
+    if (count_ == capacity_) grow();
+    rise(first_, count_++, entry);
+  }
+  // Removes the top: the hole it leaves sinks to a leaf along the children
+  // that come first, and the last entry rises from there.
+  void pop() {
+    const size_t len = --count_;  // the entries left
+    if (len == 0) return;
+    Entry* const first = first_;
+    size_t hole = 0, child = 0;
+    while (child < (len - 1) / 2) {
+      child = 2 * child + 2;
+      if (comes_later(first[child].key, first[child - 1].key)) --child;
+      first[hole] = first[child];
+      hole = child;
+    }
+    if ((len & 1) == 0 && child == (len - 2) / 2) {
+      child = 2 * child + 1;
+      first[hole] = first[child];
+      hole = child;
+    }
+    rise(first, hole, first[len]);
+  }
+
+ private:
+  // entry placed at hole, then moved up past the parents that come later.
+  static void rise(Entry* first, size_t hole, const Entry entry) {
+    while (hole > 0) {
+      const size_t parent = (hole - 1) / 2;
+      if (!comes_later(first[parent].key, entry.key)) break;
+      first[hole] = first[parent];
+      hole = parent;
+    }
+    first[hole] = entry;
+  }
+  void grow() {
+    storage_.resize(std::max<size_t>(256, 2 * capacity_));
+    first_ = storage_.data();
+    capacity_ = storage_.size();
+  }
+
+  std::vector<Entry>& storage_;
+  Entry* first_;
+  size_t capacity_;
+  size_t count_ = 0;
 };
 
-// Reused between searches so that a search allocates nothing once warm.
 template <class Key>
-std::vector<OpenEntry<Key>>& open_list() {
-  static std::vector<OpenEntry<Key>> list;
-  return list;
+std::vector<OpenEntry<Key>>& open_storage() {
+  static std::vector<OpenEntry<Key>> storage;
+  return storage;
 }
 NpcCollisionCache& collision_cache() {
   static NpcCollisionCache cache;
   return cache;
 }
 
-// XYPAIR_WRAPPED_DISTANCE, told whether the map wraps.
-int32_t wrapped_distance(XYPair p1, XYPair p2, bool wraps, int32_t& squared) {
+// XYPAIR_WRAPPED_DISTANCE, told whether the map wraps and its size.
+int32_t wrapped_distance(XYPair p1, XYPair p2, bool wraps, XYPair size, int32_t& squared) {
   int32_t dx = std::abs(p2.x - p1.x), dy = std::abs(p2.y - p1.y);
   if (wraps) {
-    if (dx > mapsize.x / 2) dx = mapsize.x - dx;
-    if (dy > mapsize.y / 2) dy = mapsize.y - dy;
+    if (dx > size.x / 2) dx = size.x - dx;
+    if (dy > size.y / 2) dy = size.y - dy;
   }
   squared = dx * dx + dy * dy;
   return dx + dy;
@@ -96,7 +158,22 @@ struct Obstacles {
   const NpcCollisionCache* cache;
   bool wraps;
   WallBytes walls;  // the map's edge counts as a wall
+  // The wall byte of each node of the grid, by the grid's index (a search
+  // without a walker).
+  const uint8_t* wall_bytes;
 };
+
+// The wall bytes by node index: the wall map's own when it has the grid's
+// size, else read into scratch as WallBytes reads them.
+const uint8_t* wall_bytes_for(const AStarNodeGrid& nodes, const WallBytes& walls) {
+  const XYPair size = nodes.size();
+  if (tilemap_has_tiles(wallmap) && wallmap.wide == size.x && wallmap.high == size.y) return wallmap.data.data();
+  static std::vector<uint8_t> scratch;
+  scratch.resize(static_cast<size_t>(size.x) * size.y);
+  for (int32_t y = 0; y < size.y; ++y)
+    for (int32_t x = 0; x < size.x; ++x) scratch[nodes.index({x, y})] = static_cast<uint8_t>(walls.at(x, y));
+  return scratch.data();
+}
 
 // Where a search whose budget is spent ends, when the destination isn't
 // open: no node opens any more, so the search would close every open node in
@@ -107,7 +184,7 @@ struct Obstacles {
 // would close first: the pops are made up to it. Every open node is left
 // closed, as the whole search would leave it.
 template <class Key>
-XYPair settle(std::vector<OpenEntry<Key>>& open, AStarNodeGrid& nodes, XYPair best, int32_t best_dist_sq) {
+XYPair settle(OpenList<Key>& open, AStarNodeGrid& nodes, XYPair best, int32_t best_dist_sq) {
   int32_t nearest = best_dist_sq;
   int64_t total = 0;
   size_t found = open.size();  // open.size(): best
@@ -126,29 +203,32 @@ XYPair settle(std::vector<OpenEntry<Key>>& open, AStarNodeGrid& nodes, XYPair be
   if (found == open.size()) return best;
   if (!tied) return open[found].pos;
   const Key first = open_key<Key>(total, nearest);
-  while (comes_later(first, open.front().key)) {
-    std::pop_heap(open.begin(), open.end(), OpenAfter<Key>{});
-    open.pop_back();
-  }
+  while (comes_later(first, open.front().key)) open.pop();
   return open.front().pos;
 }
 
 // The search of CALCULATE from a start inside the grid, its open list
-// ordered by Key.
-template <class Key>
+// ordered by Key; kWallsOnly: no walker, only the wall test counts.
+template <class Key, bool kWallsOnly>
 void search(AStarPathfinder& finder, const Obstacles& map) {
   AStarNodeGrid& nodes = finder.nodes;
-  std::vector<OpenEntry<Key>>& open = open_list<Key>();
-  open.clear();
-  const XYPair size = nodes.size();
+  AStarNodeGrid::View grid = nodes.view();
+  OpenList<Key> open(open_storage<Key>());
+  const XYPair size = nodes.size();  // mapsize
+  const XYPair dest = finder.destpos;
   // A neighbour's tile and node, direction by direction (up, right, down,
   // left): a step within the grid, or round the map from its edge. mapsize
   // is the grid's size, so a step leaves the grid by one row or column.
   constexpr int32_t kStepX[4] = {0, 1, 0, -1}, kStepY[4] = {-1, 0, 1, 0};
-  const ptrdiff_t high = size.y, across = ptrdiff_t{size.x - 1} * high;
-  const ptrdiff_t step[4] = {-1, high, 1, -high};
-  const ptrdiff_t wrap_step[4] = {high - 1, -across, 1 - high, across};
+  const ptrdiff_t wide = size.x, down = ptrdiff_t{size.y - 1} * wide;
+  const ptrdiff_t step[4] = {-wide, 1, wide, -1};
+  const ptrdiff_t wrap_step[4] = {down, 1 - wide, -down, wide - 1};
   const XYPair lap[4] = {{0, size.y}, {-size.x, 0}, {0, -size.y}, {size.x, 0}};
+  const uint8_t* const walls = map.wall_bytes;
+  // Tiles with x in 1 .. inner.x and y in 1 .. inner.y lie off every edge.
+  const struct {
+    uint32_t x, y;
+  } inner{static_cast<uint32_t>(size.x - 2), static_cast<uint32_t>(size.y - 2)};
 
   XYPair cursor = finder.startpos;
   size_t here = nodes.index(cursor);
@@ -156,75 +236,71 @@ void search(AStarPathfinder& finder, const Obstacles& map) {
     AStarNode start;
     start.pos = cursor;
     start.status = kAStarOpen;
-    start.cost_after = wrapped_distance(cursor, finder.destpos, map.wraps, start.dist_sq);
-    nodes.set(here, start);
+    start.cost_after = wrapped_distance(cursor, dest, map.wraps, size, start.dist_sq);
+    grid.open(here) = start;
   }
   // The closed node nearest the destination, the first of equals.
   XYPair best = cursor;
-  int32_t best_dist_sq = nodes.at(here).dist_sq;
+  int32_t best_dist_sq = grid.nodes[here].dist_sq;
   const int64_t tiles = int64_t{size.x} * size.y;
   const int64_t budget = finder.maxsearch > 0 ? finder.maxsearch : std::numeric_limits<int64_t>::max();
-  const bool walls_only = !map.walker && !map.for_hero;
   // On a wrapping map two tiles wide (or high) one tile lies on two sides.
   const bool doubled = map.wraps && (size.x == 2 || size.y == 2);
   int64_t iterations = 0;
-  const bool dest_inside = finder.destpos.x >= 0 && finder.destpos.y >= 0 && finder.destpos.x < size.x &&
-                           finder.destpos.y < size.y;
-  const size_t dest_index = dest_inside ? nodes.index(finder.destpos) : 0;
-  auto dest_open = [&] { return dest_inside && !nodes.unvisited(dest_index); };
+  const bool dest_inside = dest.x >= 0 && dest.y >= 0 && dest.x < size.x && dest.y < size.y;
+  const size_t dest_index = dest_inside ? nodes.index(dest) : 0;
+  auto dest_open = [&] { return dest_inside && !grid.unvisited(dest_index); };
 
   while (true) {
-    AStarNode& current = nodes.at(here);
-    if (cursor == finder.destpos) {
-      finder.SET_RESULT_PATH(finder.destpos);
+    AStarNode& current = grid.nodes[here];
+    if (cursor == dest) {
+      finder.SET_RESULT_PATH(dest);
       break;
     }
     // Opening nodes spends the budget: once it is spent, no neighbour opens.
     const bool spent = static_cast<int64_t>(open.size()) + iterations >= budget;
     if (!spent) {
-      XYPair next[4];
       size_t there[4];
-      uint32_t fresh = 0;  // bit d: neighbour d is on the map and unvisited
-      const bool edge[4] = {cursor.y == 0, cursor.x == size.x - 1, cursor.y == size.y - 1, cursor.x == 0};
-      for (int32_t d = 0; d < 4; ++d) {
-        next[d] = {cursor.x + kStepX[d], cursor.y + kStepY[d]};
-        there[d] = here + step[d];
-        if (edge[d]) {
-          next[d].x += lap[d].x;
-          next[d].y += lap[d].y;
-          there[d] = map.wraps ? here + wrap_step[d] : here;  // here: visited, never opened again
-        }
-        fresh |= static_cast<uint32_t>(nodes.unvisited(there[d])) << d;
+      // Bit d: the neighbour lies round the map's edge (here: off a map
+      // that doesn't wrap, and visited).
+      uint32_t edge = 0;
+      for (int32_t d = 0; d < 4; ++d) there[d] = here + step[d];
+      if (static_cast<uint32_t>(cursor.x - 1) >= inner.x || static_cast<uint32_t>(cursor.y - 1) >= inner.y) {
+        edge = static_cast<uint32_t>(cursor.y == 0) | static_cast<uint32_t>(cursor.x == size.x - 1) << 1 |
+               static_cast<uint32_t>(cursor.y == size.y - 1) << 2 | static_cast<uint32_t>(cursor.x == 0) << 3;
+        for (int32_t d = 0; d < 4; ++d)
+          if (edge >> d & 1) there[d] = map.wraps ? here + wrap_step[d] : here;
       }
-      if (walls_only && fresh) {
+      uint32_t fresh = 0;  // bit d: neighbour d is on the map and unvisited
+      for (int32_t d = 0; d < 4; ++d) fresh |= static_cast<uint32_t>(grid.unvisited(there[d])) << d;
+      if (kWallsOnly && fresh) {
         // CHECK_WALL_EDGES(cursor, d, no vehicle, edge walls, every wall)
         // for each d: a wall on the cursor's side d or on the far side of
-        // the tile ahead.
-        uint32_t blocked = static_cast<uint32_t>(map.walls.leaving(cursor.x, cursor.y));
-        for (int32_t d = 0; d < 4; ++d)
-          blocked |= static_cast<uint32_t>(map.walls.at(next[d].x, next[d].y) >> ((d + 2) & 3) & 1) << d;
+        // the tile ahead (off a map that doesn't wrap the tile ahead is
+        // here, which isn't fresh).
+        uint32_t blocked = walls[here] & 15 ? static_cast<uint32_t>(map.walls.leaving(cursor.x, cursor.y)) : 0;
+        for (int32_t d = 0; d < 4; ++d) blocked |= static_cast<uint32_t>(walls[there[d]] >> ((d + 2) & 3) & 1) << d;
         fresh &= ~blocked;
       }
       for (; fresh; fresh &= fresh - 1) {
         const int32_t d = __builtin_ctz(fresh);
-        if (doubled && !nodes.unvisited(there[d])) continue;
+        if (doubled && !grid.unvisited(there[d])) continue;
         if (static_cast<int64_t>(open.size()) + iterations >= budget) break;
-        if (!walls_only) {
+        if (!kWallsOnly) {
           int32_t kind = kCollideNone;
           const bool blocked = map.walker ? NPC_COLLISION_CHECK_AT(*map.walker, cursor, d, kind, map.cache)
                                           : HERO_COLLISION_CHECK_AT(0, cursor, d, kind, map.cache);
           if (blocked && !(kind == kCollideLeader && !map.hero_obstructs)) continue;
         }
-        AStarNode nn;
+        AStarNode& nn = grid.open(there[d]);
         nn.status = kAStarOpen;
-        nn.pos = next[d];
+        nn.pos = {cursor.x + kStepX[d], cursor.y + kStepY[d]};
+        if (edge >> d & 1) nn.pos = {nn.pos.x + lap[d].x, nn.pos.y + lap[d].y};
         nn.parent = cursor;
         nn.has_parent = 1;
         nn.cost_before = current.cost_before + 1;  // COST_BEFORE_NODE: the start is never opened again
-        nn.cost_after = wrapped_distance(nn.pos, finder.destpos, map.wraps, nn.dist_sq);
-        nodes.set(there[d], nn);
-        open.push_back({open_key<Key>(int64_t{nn.cost_before} + nn.cost_after, nn.dist_sq), nn.pos});
-        std::push_heap(open.begin(), open.end(), OpenAfter<Key>{});
+        nn.cost_after = wrapped_distance(nn.pos, dest, map.wraps, size, nn.dist_sq);
+        open.push({open_key<Key>(int64_t{nn.cost_before} + nn.cost_after, nn.dist_sq), nn.pos});
       }
     }
     if (current.status != kAStarOpen) showbug("A*: open list corrupted");
@@ -244,14 +320,12 @@ void search(AStarPathfinder& finder, const Obstacles& map) {
     }
     cursor = open.front().pos;
     here = nodes.index(cursor);
-    std::pop_heap(open.begin(), open.end(), OpenAfter<Key>{});
-    open.pop_back();
+    open.pop();
     if (tiles < iterations) {
       showbug("A* infinite loop: " + std::to_string(iterations) + " iterations is bigger than mapsize");
       break;
     }
   }
-  open.clear();
 }
 
 }  // namespace
@@ -269,7 +343,7 @@ int32_t CLOSED_NODE_COMPARE(const AStarNode& a, const AStarNode& b) {
 }
 
 int32_t XYPAIR_WRAPPED_DISTANCE(XYPair p1, XYPair p2, int32_t& squared) {
-  return wrapped_distance(p1, p2, map_wraps(), squared);
+  return wrapped_distance(p1, p2, map_wraps(), mapsize, squared);
 }
 
 void POPULATE(NpcCollisionCache& cache, XYPair size, const NpcInstance* walker, bool for_hero) {
@@ -340,9 +414,11 @@ void AStarPathfinder::GUESS_COST_AFTER_NODE(AStarNode& node) const {
 }
 
 void AStarPathfinder::SET_RESULT_PATH(XYPair tile) {
+  const AStarNode* n = &GETNODE(tile);
+  // A searched path has cost_before + 1 tiles.
+  path.reserve(static_cast<size_t>(std::max(n->cost_before, 0)) + 1);
   path.assign(1, tile);
   const int64_t tiles = int64_t{mapsize.x} * mapsize.y;
-  const AStarNode* n = &GETNODE(tile);
   int64_t count = 0;
   while (n->has_parent) {
     const XYPair up = n->parent;
@@ -382,15 +458,24 @@ void AStarPathfinder::CALCULATE(NpcInstance* walker, bool hero_obstructs, bool f
     cache = &collision_cache();
     POPULATE(*cache, mapsize, nullptr, true);
   }
-  const Obstacles map{walker, hero_obstructs, for_hero, cache, map_wraps(), WallBytes(15)};
+  const bool walls_only = !walker && !for_hero;
+  const WallBytes walls(15);
+  const Obstacles map{walker, hero_obstructs, for_hero, cache, map_wraps(), walls,
+                      walls_only ? wall_bytes_for(nodes, walls) : nullptr};
   // Each total fits a packed key when the estimate (at most the farthest the
   // destination lies from the grid) plus a cost before (under the tile
   // count) stays below 2^31.
   const int64_t farthest =
       std::abs(int64_t{destpos.x}) + size.x + std::abs(int64_t{destpos.y}) + size.y + int64_t{size.x} * size.y;
   if (farthest < (int64_t{1} << 31)) {
-    search<PackedKey>(*this, map);
+    if (walls_only) {
+      search<PackedKey, true>(*this, map);
+    } else {
+      search<PackedKey, false>(*this, map);
+    }
+  } else if (walls_only) {
+    search<WideKey, true>(*this, map);
   } else {
-    search<WideKey>(*this, map);
+    search<WideKey, false>(*this, map);
   }
 }

@@ -53,9 +53,9 @@ class AStarNodeGrid {
   // size tiles, every node unvisited and zero.
   void rebuild(XYPair size);
   XYPair size() const { return size_; }
-  // Where pos's node is kept (pos inside the grid): x first, (x, y) at
-  // x * height + y.
-  size_t index(XYPair pos) const { return static_cast<size_t>(pos.x) * size_.y + pos.y; }
+  // Where pos's node is kept (pos inside the grid): by rows as the wall map
+  // keeps its tiles, (x, y) at y * width + x.
+  size_t index(XYPair pos) const { return static_cast<size_t>(pos.y) * size_.x + pos.x; }
   // pos must lie inside the grid.
   AStarNode& at(XYPair pos) { return at(index(pos)); }
   AStarNode& at(size_t index) {
@@ -65,16 +65,25 @@ class AStarNodeGrid {
     }
     return nodes_[index];
   }
-  // No set() has opened the node at index since the rebuild.
-  bool unvisited(size_t index) const { return stamps_[index] != opened(); }
-  // Opens the node at index as node.
-  void set(size_t index, const AStarNode& node) {
-    nodes_[index] = node;
-    stamps_[index] = opened();
-  }
+
+  // The grid as a search works on it: plain pointers and the opened stamp,
+  // which its stores to nodes can't be taken to change.
+  struct View {
+    AStarNode* nodes;
+    uint32_t* stamps;
+    uint32_t opened;
+    // No open() has opened the node at index since the rebuild.
+    bool unvisited(size_t index) const { return stamps[index] != opened; }
+    // Opens the node at index, every field to be set.
+    AStarNode& open(size_t index) {
+      stamps[index] = opened;
+      return nodes[index];
+    }
+  };
+  View view() { return {nodes_.data(), stamps_.data(), opened_stamp()}; }
 
  private:
-  uint32_t opened() const { return fresh_ + 1; }
+  uint32_t opened_stamp() const { return fresh_ + 1; }
 
   XYPair size_{0, 0};
   uint32_t fresh_ = 0;            // even; stamps below it are an earlier search's

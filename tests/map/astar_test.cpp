@@ -1,7 +1,10 @@
 #include "map/astar.h"
 
+#include "gamedata/tilemaps.h"
+
 #include "map/harm.h"
 #include "map/mapgeometry.h"
+#include "map/npcobstruction.h"
 #include "map/walkers.h"
 #include "map/wallmap.h"
 #include "state/currentmap.h"
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -262,11 +266,17 @@ TEST_F(AStarTest, EachSearchTakesTheSameTilesEveryTime) {
   EXPECT_EQ(tiles(f.path) + (f.partial ? " partial" : ""), "(3,0)(3,1)(3,2)(3,3)(2,3)(1,3)");
 }
 
-// The wall-map search written out plainly: whole node copies in a heap
-// ordered by OPEN_NODE_COMPARE, each step tested by CHECK_WALL_EDGES, and
-// every open node worked off until the destination or the end. Its tiles,
-// then " partial" when the path ends short.
-std::string plain_search(XYPair start, XYPair dest, int32_t budget) {
+// True when the step from tile in direction d is blocked.
+using StepTest = std::function<bool(XYPair tile, int32_t d)>;
+
+bool wall_blocks(XYPair tile, int32_t d) { return CHECK_WALL_EDGES(tile.x, tile.y, d, false, true, false); }
+
+// The search written out plainly: whole node copies in a heap ordered by
+// OPEN_NODE_COMPARE, each step tested by blocked (the wall map's
+// CHECK_WALL_EDGES unless told otherwise), and every open node worked off
+// until the destination or the end. Its tiles, then " partial" when the path
+// ends short.
+std::string plain_search(XYPair start, XYPair dest, int32_t budget, const StepTest& blocked = wall_blocks) {
   const XYPair size = mapsize;
   std::vector<AStarNode> grid(static_cast<size_t>(size.x) * size.y);
   auto node = [&](XYPair p) -> AStarNode& { return grid[static_cast<size_t>(p.x) * size.y + p.y]; };
@@ -294,7 +304,7 @@ std::string plain_search(XYPair start, XYPair dest, int32_t budget) {
       AStarNode& n = node(next);
       if (n.status != kAStarUnvisited) continue;
       if (budget > 0 && static_cast<int32_t>(open.size()) + iterations >= budget) continue;
-      if (CHECK_WALL_EDGES(cursor.x, cursor.y, d, false, true, false)) continue;
+      if (blocked(cursor, d)) continue;
       n.pos = next;
       n.parent = cursor;
       n.has_parent = 1;
@@ -352,6 +362,82 @@ TEST_F(AStarTest, TakesThePlainSearchsTilesOnRandomMaps) {
                                     << "," << start.y << " to " << dest.x << "," << dest.y << " budget " << budget);
     const AStarPathfinder f = search(start, dest, budget);
     ASSERT_EQ(tiles(f.path) + (f.partial ? " partial" : ""), plain_search(start, dest, budget));
+  }
+}
+
+// A wall map of another size than the map, or none, reads as
+// CHECK_WALL_EDGES reads it: walls beyond its edge, open tiles it doesn't
+// cover only when it is larger.
+TEST_F(AStarTest, AWallMapOfAnotherSizeReadsAsTheWallTestReadsIt) {
+  const struct {
+    const char* name;
+    XYPair walls;  // the wall map's size; {0, 0}: no tiles
+    bool wraps;
+    const char* tiles;
+  } cases[] = {
+      {"smaller", {4, 3}, false, "(1,1)(2,1)(3,1)(3,2) partial"},
+      {"smaller, wrapping", {4, 3}, true, "(1,1)(1,2)(0,2) partial"},
+      {"larger", {9, 6}, false, "(1,1)(2,1)(3,1)(4,1)(4,2)(5,2)(5,3)"},
+      {"none", {0, 0}, false, "(1,1) partial"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapBuilder(std::vector<std::string>(4, std::string(6, '.'))).wraps(c.wraps).install();
+    CLEANTILEMAP(wallmap, c.walls.x, c.walls.y);
+    if (c.walls.x > 1) WRITEBLOCK(wallmap, 1, 0, 4);  // a wall below (1,0)
+    const XYPair start{1, 1}, dest{5, 3};
+    const AStarPathfinder f = search(start, dest);
+    const std::string found = tiles(f.path) + (f.partial ? " partial" : "");
+    EXPECT_EQ(found, plain_search(start, dest, 0));
+    EXPECT_EQ(found, c.tiles);
+  }
+}
+
+// Random maps, wrapping or not, with walls, NPCs (obstructing and step-on),
+// the leader and a zone the walking NPC avoids: an NPC's search (the leader
+// an obstacle or not) and the leader's take the plain search's tiles with
+// the walker's own step test, as NPC and hero pathing call them.
+TEST_F(AStarTest, AWalkersSearchTakesThePlainSearchsTilesOnRandomMaps) {
+  constexpr int32_t kAvoided = 7;
+  NpcDefinition step_on, walker;
+  step_on.activation = 2;
+  walker.avoid_zone = kAvoided;
+  std::mt19937 rng(80);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  for (int32_t trial = 0; trial < 300; ++trial) {
+    const int32_t wide = pick(2, 16), high = pick(2, 16);
+    std::vector<std::string> art(high, std::string(wide, '.'));
+    for (std::string& row : art)
+      for (char& c : row) c = pick(0, 5) == 0 ? "0123456789abcdef"[pick(1, 15)] : '.';
+    auto tile = [&] { return XYPair{pick(0, wide - 1), pick(0, high - 1)}; };
+    const XYPair start = tile(), dest = tile(), leader = tile();
+    MapBuilder map(art);
+    map.wraps(pick(0, 1) == 1).npc_def(NpcDefinition{}).npc_def(step_on).npc_def(walker);
+    map.npc(2, start);  // npc[0], the walker of an NPC's search
+    for (int32_t n = pick(0, 6); n > 0; --n) map.npc(pick(0, 1), tile());
+    for (int32_t z = pick(0, 2); z > 0; --z) map.zone(kAvoided, pick(0, wide - 1), pick(0, high - 1), pick(1, 3), 1);
+    map.install();
+    GAMESTATE.party[0].id = 0;
+    UPDATE_HEROW_ON_PARTY_CHANGE();
+    INIT_WALKERS(leader.x * 20, leader.y * 20, 2);
+    const int32_t budget = std::vector<int32_t>{0, pick(2, 30), kPathingMaxSearch}[pick(0, 2)];
+    const int32_t kind_of_search = pick(0, 2);  // an NPC's, the leader not in its way or in it; the leader's
+    const bool for_hero = kind_of_search == 2, hero_obstructs = kind_of_search == 1;
+    SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << wide << "x" << high << " from " << start.x << ","
+                                    << start.y << " to " << dest.x << "," << dest.y << " search " << kind_of_search
+                                    << " budget " << budget);
+    NpcCollisionCache cache;
+    POPULATE(cache, mapsize, for_hero ? nullptr : &npc[0], for_hero);
+    const StepTest blocked = [&](XYPair at, int32_t d) {
+      int32_t kind = kCollideNone;
+      const bool hit = for_hero ? HERO_COLLISION_CHECK_AT(0, at, d, kind, &cache)
+                                : NPC_COLLISION_CHECK_AT(npc[0], at, d, kind, &cache);
+      return hit && !(kind == kCollideLeader && !hero_obstructs);
+    };
+    const std::string expected = plain_search(start, dest, budget, blocked);
+    AStarPathfinder f(start, dest, budget);
+    f.CALCULATE(for_hero ? nullptr : &npc[0], hero_obstructs, for_hero, true);
+    ASSERT_EQ(tiles(f.path) + (f.partial ? " partial" : ""), expected);
   }
 }
 

@@ -61,13 +61,12 @@ struct OpenEntry {
   XYPair pos;
 };
 
-// The open list: a binary heap with the entry that comes first on top. A
-// push and a pop make the moves std::push_heap and std::pop_heap make with
-// "comes later" (OPEN_NODE_COMPARE > 0) as their "less", so entries of equal
-// keys leave in the order the standard heap gives them; on unsigned indices
-// they take fewer instructions. The entries live in storage kept between
-// searches (a warm search allocates nothing), the list itself on the
-// search's stack, where its pointer and length can stay in registers.
+// The open list: a binary heap with the entry that comes first on top, kept
+// as the project's typed-vector heap keeps it (util/array.cpp's heappush and
+// heappop with OPEN_NODE_COMPARE), so entries of equal keys leave in that
+// heap's order. The entries live in storage kept between searches (a warm
+// search allocates nothing), the list itself on the search's stack, where its
+// pointer and length can stay in registers.
 template <class Key>
 class OpenList {
  public:
@@ -85,25 +84,21 @@ class OpenList {
     if (count_ == capacity_) grow();
     rise(first_, count_++, entry);
   }
-  // Removes the top: the hole it leaves sinks to a leaf along the children
-  // that come first, and the last entry rises from there.
+  // Removes the top: the last entry sinks from the top past the children
+  // that come before it, the right child taken when the two tie.
   void pop() {
     const size_t len = --count_;  // the entries left
     if (len == 0) return;
     Entry* const first = first_;
-    size_t hole = 0, child = 0;
-    while (child < (len - 1) / 2) {
-      child = 2 * child + 2;
-      if (comes_later(first[child].key, first[child - 1].key)) --child;
+    const Entry last = first[len];
+    size_t hole = 0;
+    for (size_t child = 1; child < len; child = 2 * hole + 1) {
+      if (child + 1 < len && !comes_later(first[child + 1].key, first[child].key)) ++child;
+      if (!comes_later(last.key, first[child].key)) break;
       first[hole] = first[child];
       hole = child;
     }
-    if ((len & 1) == 0 && child == (len - 2) / 2) {
-      child = 2 * child + 1;
-      first[hole] = first[child];
-      hole = child;
-    }
-    rise(first, hole, first[len]);
+    first[hole] = last;
   }
 
  private:

@@ -201,6 +201,14 @@ TEST_F(AStarTest, EachSearchTakesTheSameTilesEveryTime) {
        {".#....", ".#.##.", ".#..#.", ".##.#.", "....#."},
        false, false, {0, 0}, {5, 4}, 0,
        "(0,0)(0,1)(0,2)(0,3)(0,4)(1,4)(2,4)(3,4)(3,3)(3,2)(2,2)(2,1)(2,0)(3,0)(4,0)(5,0)(5,1)(5,2)(5,3)(5,4)"},
+      // Two ways of one length: the heap's pop leaves the node equal to a
+      // child above it, and the search goes left first.
+      {"ties in the heap's order", {".....", ".#...", "..#.#", "....#"}, false, false, {4, 0}, {1, 2}, 0,
+       "(4,0)(3,0)(2,0)(1,0)(0,0)(0,1)(0,2)(1,2)"},
+      // Two ways of one length: the heap's pop leaves the node equal to a
+      // child above it, and the search goes left first.
+      {"ties in the heap's order", {".....", ".#...", "..#.#", "....#"}, false, false, {4, 0}, {1, 2}, 0,
+       "(4,0)(3,0)(2,0)(1,0)(0,0)(0,1)(0,2)(1,2)"},
       {"edge walls", {".2..", ".2..", "...."}, false, false, {1, 0}, {2, 0}, 0, "(1,0)(1,1)(1,2)(2,2)(2,1)(2,0)"},
       {"one-way wall", kOneWay, false, false, {0, 0}, {5, 0}, 0, "(0,0)(1,0)(2,0)(2,1)(3,1)(4,1)(4,0)(5,0)"},
       {"one-way wall left through its zone", kOneWay, false, true, {0, 0}, {5, 0}, 0,
@@ -271,6 +279,30 @@ using StepTest = std::function<bool(XYPair tile, int32_t d)>;
 
 bool wall_blocks(XYPair tile, int32_t d) { return CHECK_WALL_EDGES(tile.x, tile.y, d, false, true, false); }
 
+// The typed-vector heap's push and pop (util/array.cpp) on whole nodes: a
+// push rises past the parents that come later; a pop sinks the last node from
+// the top past the children that come before it, the right one on a tie.
+void heap_push(std::vector<AStarNode>& heap, const AStarNode& node) {
+  size_t i = heap.size();
+  heap.push_back(node);
+  for (; i > 0 && OPEN_NODE_COMPARE(heap[(i - 1) / 2], node) > 0; i = (i - 1) / 2) heap[i] = heap[(i - 1) / 2];
+  heap[i] = node;
+}
+void heap_pop(std::vector<AStarNode>& heap) {
+  const AStarNode last = heap.back();
+  heap.pop_back();
+  const size_t n = heap.size();
+  if (n == 0) return;
+  size_t hole = 0;
+  for (size_t c = 1; c < n; c = 2 * hole + 1) {
+    if (c + 1 < n && OPEN_NODE_COMPARE(heap[c + 1], heap[c]) <= 0) ++c;
+    if (OPEN_NODE_COMPARE(last, heap[c]) <= 0) break;
+    heap[hole] = heap[c];
+    hole = c;
+  }
+  heap[hole] = last;
+}
+
 // The search written out plainly: whole node copies in a heap ordered by
 // OPEN_NODE_COMPARE, each step tested by blocked (the wall map's
 // CHECK_WALL_EDGES unless told otherwise), and every open node worked off
@@ -280,7 +312,6 @@ std::string plain_search(XYPair start, XYPair dest, int32_t budget, const StepTe
   const XYPair size = mapsize;
   std::vector<AStarNode> grid(static_cast<size_t>(size.x) * size.y);
   auto node = [&](XYPair p) -> AStarNode& { return grid[static_cast<size_t>(p.x) * size.y + p.y]; };
-  auto later = [](const AStarNode& a, const AStarNode& b) { return OPEN_NODE_COMPARE(a, b) > 0; };
   auto result = [&](XYPair tile) {
     std::vector<XYPair> path{tile};
     for (const AStarNode* n = &node(tile); n->has_parent && !(path.back() == start); n = &node(n->parent))
@@ -311,16 +342,14 @@ std::string plain_search(XYPair start, XYPair dest, int32_t budget, const StepTe
       n.status = kAStarOpen;
       n.cost_before = current.cost_before + 1;
       n.cost_after = XYPAIR_WRAPPED_DISTANCE(next, dest, n.dist_sq);
-      open.push_back(n);
-      std::push_heap(open.begin(), open.end(), later);
+      heap_push(open, n);
     }
     ++iterations;
     current.status = kAStarClosed;
     if (CLOSED_NODE_COMPARE(current, best) < 0) best = current;
     if (open.empty()) return result(best.pos);
     cursor = open.front().pos;
-    std::pop_heap(open.begin(), open.end(), later);
-    open.pop_back();
+    heap_pop(open);
   }
 }
 

@@ -1,6 +1,7 @@
-// The private heap of RELOAD documents, shared by the node API (reload.cpp)
-// and the file reader, which takes its nodes from it inline. Internal to the
-// formats module.
+// The private heap of RELOAD documents, shared by the node API (reload.cpp),
+// the file reader and the inline appends (reloadappend.h), which take their
+// nodes from it inline. Internal to the formats module: other modules reach
+// it through reloadappend.h alone.
 #pragma once
 
 #include "formats/reload.h"

@@ -183,16 +183,6 @@ void ensure_loaded(Node* node) {
   if (node && (node->flags & nfNotLoaded)) LOADNODE(node, false);
 }
 
-// Appends child at the end of parent's list; the caller keeps childCount.
-void link_last_child(Node* parent, Node* child) {
-  child->parent = parent;
-  child->nextSibling = nullptr;
-  child->prevSibling = parent->lastChild;
-  if (parent->lastChild) parent->lastChild->nextSibling = child;
-  else parent->firstChild = child;
-  parent->lastChild = child;
-}
-
 void free_string_value(Node* node) {
   if (node->type == ntString) {
     if (node->flags & nfSharedBytes) node->flags &= static_cast<uint8_t>(~nfSharedBytes);
@@ -684,21 +674,6 @@ void SWAPNODENEXT(Node* node) {
 void SWAPNODEPREV(Node* node) {
   if (node && node->prevSibling) SWAPSIBLINGNODES(node, node->prevSibling);
 }
-
-namespace {
-// A new node named by the name table's entry index (-1: none), appended to
-// parent; a new node can't be parent's ancestor nor the root, so ADDCHILD's
-// checks are left out.
-Node* append_new_child(Node* parent, int32_t index) {
-  void* mem = node_doc(parent)->heap->allocate_node();
-  if (!mem) return nullptr;
-  Node* child = new (mem) Node();  // value-initialised: all zero
-  child->nameIndex = static_cast<int16_t>(index);
-  link_last_child(parent, child);
-  parent->childCount++;
-  return child;
-}
-}  // namespace
 
 Node* APPENDCHILDNODE(Node* parent, const char* name) {
   if (!parent) return nullptr;

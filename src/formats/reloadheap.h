@@ -1,6 +1,7 @@
-// The private heap of RELOAD documents, shared by the node API (reload.cpp)
-// and the file reader, which takes its nodes from it inline. Internal to the
-// formats module.
+// The private heap of RELOAD documents, shared by the node API (reload.cpp),
+// the file reader and the inline appends (reloadappend.h), which take their
+// nodes from it inline. Internal to the formats module: other modules reach
+// it through reloadappend.h alone.
 #pragma once
 
 #include "formats/reload.h"
@@ -236,6 +237,29 @@ static_assert(sizeof(Heap::Chunk) % Heap::kAlign == 0);
 static_assert(sizeof(Heap::LargeBlock) % Heap::kAlign == 0);
 static_assert(sizeof(Node) == 64 && alignof(Heap::NodeSlab) == 64);
 static_assert((kNodePageBytes - sizeof(Heap::NodeSlab)) % sizeof(Node) == 0);
+
+// Appends child at the end of parent's list; the caller keeps childCount.
+inline void link_last_child(Node* parent, Node* child) {
+  child->parent = parent;
+  child->nextSibling = nullptr;
+  child->prevSibling = parent->lastChild;
+  if (parent->lastChild) parent->lastChild->nextSibling = child;
+  else parent->firstChild = child;
+  parent->lastChild = child;
+}
+
+// A new node named by the name table's entry index (-1: none, not checked),
+// appended to parent; a new node can't be parent's ancestor nor the root, so
+// ADDCHILD's checks are left out. Null when out of memory.
+inline Node* append_new_child(Node* parent, int32_t index) {
+  void* mem = node_doc(parent)->heap->allocate_node();
+  if (!mem) [[unlikely]] return nullptr;
+  Node* child = new (mem) Node();  // value-initialised: all zero
+  child->nameIndex = static_cast<int16_t>(index);
+  link_last_child(parent, child);
+  parent->childCount++;
+  return child;
+}
 
 // For the reader: a new detached node of the document taking name index
 // nameIndex (0 .. nameCount - 1, not checked), all else zero. Null when out of memory.

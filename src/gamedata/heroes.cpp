@@ -579,6 +579,8 @@ HeroesReldPass::~HeroesReldPass() {
   if (--heroes_passes.depth == 0) heroes_passes.checked = false;
 }
 
+const HeroesDocument* kept_heroes_document() { return current_heroes_document() ? &heroes_document : nullptr; }
+
 Node* kept_hero_node(int32_t id) {
   Doc* doc = current_heroes_document();
   return doc ? EXT::NODEBYPATH(doc, hero_path(id)) : nullptr;

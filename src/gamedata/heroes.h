@@ -133,6 +133,10 @@ class HeroesReldPass {
   HeroesReldPass(const HeroesReldPass&) = delete;
   HeroesReldPass& operator=(const HeroesReldPass&) = delete;
 };
+struct HeroesDocument;  // gamedata/gamedatarecords.h
+// The kept heroes.reld as kept_hero_node finds it (read or checked first as
+// it is); null when there is no such file.
+const HeroesDocument* kept_heroes_document();
 // Hero id's node in the kept heroes.reld (read first when needed); null when
 // there is no such file or hero. Valid until heroes.reld is next read, written
 // or forgotten.

@@ -5,6 +5,7 @@
 
 #include "formats/reloadext.h"
 #include "gamedata/attack.h"
+#include "gamedata/gamedatarecords.h"
 #include "gamedata/heroes.h"
 #include "save/savegame.h"
 #include "save/savesections.h"
@@ -22,10 +23,19 @@ constexpr const char* kProc = "gamestate_party_from_reload";
 constexpr int32_t kLevelMpSlots = 8;
 constexpr int32_t kEquipSlots = 5;
 
-// The portrait hero id's definition gives, from the kept heroes.reld; a hero
-// the file doesn't hold comes from LOADHERODATA (the .dt0 lump, else blank).
+// The portrait hero id's definition gives, from the kept heroes.reld (read
+// from it once while it keeps the same document); a hero the file doesn't
+// hold comes from LOADHERODATA (the .dt0 lump, else blank).
 XYPair defined_portrait(int32_t id) {
-  if (Node* node = kept_hero_node(id)) return read_hero_portrait(node);
+  if (const HeroesDocument* heroes = kept_heroes_document()) {
+    HeroPortraits& kept = save_game.hero_portraits;
+    if (kept.doc != heroes->doc || kept.path != heroes->path || kept.identity != heroes->identity)
+      kept = HeroPortraits{heroes->doc, heroes->path, heroes->identity, {}};
+    const auto [at, added] = kept.portraits.try_emplace(id);
+    if (added)
+      if (Node* node = kept_hero_node(id)) at->second = read_hero_portrait(node);
+    if (at->second) return *at->second;
+  }
   HeroDefinition definition;
   LOADHERODATA(definition, id);
   return {definition.portrait_sprite, definition.portrait_palette};

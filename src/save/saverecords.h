@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "formats/reload.h"
@@ -66,6 +67,17 @@ struct ShippedGen {
   bool operator==(const ShippedGen&) const = default;
 };
 
+// The portraits of the hero definitions as the party's writer read them from
+// the kept heroes.reld: they hold while it keeps that same document.
+struct HeroPortraits {
+  const RELOAD::Doc* doc = nullptr;  // the document they were read from (compared only)
+  std::string path;                  // its file, and that file's version when it was read
+  FileIdentity identity;
+  // hero id -> its definition's portrait sprite and palette; nullopt: the file has no such hero
+  std::map<int32_t, std::optional<XYPair>> portraits;
+  bool operator==(const HeroPortraits&) const = default;
+};
+
 // The old single save file as the preview keeps it open, with the path it was
 // opened by and what that path named then.
 struct OldFileKept {
@@ -84,6 +96,7 @@ struct SaveGame {
   const SaveFolderListing* listing = nullptr;     // the innermost SaveFolderListing scope, null outside one
   MapOffsets map_offsets;                        // the maps' save offsets kept
   ShippedGen shipped_gen;                        // the game's own .gen kept
+  HeroPortraits hero_portraits;                  // the hero definitions' portraits kept
   EmbedDocument embed;                           // the slot document the embed codes read
   OldFileKept old_file;                          // the old save file the preview keeps open
   const RELOAD::Doc* sprite_layer_doc = nullptr;  // the document the script layer was last loaded from (compared only)

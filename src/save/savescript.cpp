@@ -182,8 +182,7 @@ void GAMESTATE_GLOBALS_TO_RELOAD(Node* script, int32_t first, int32_t last) {
         global_name = WriteNames::index(node_doc(globals), svGlobal);
         int_name = WriteNames::index(node_doc(globals), svInt);
       }
-      append_child_by_name_index(append_child_by_name_index(globals, global_name, int64_t{id}), int_name,
-                                 int64_t{values[id]});
+      append_child_inline(append_child_inline(globals, global_name, int64_t{id}), int_name, int64_t{values[id]});
     }
   }
 }

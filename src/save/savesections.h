@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "formats/reloadappend.h"
 #include "formats/reloadext.h"
 #include "save/savegame.h"
 #include "save/saverecords.h"
@@ -122,12 +123,12 @@ class WriteNames {
 // look-up), with no value or the value given.
 inline RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id) {
   if (!parent) return nullptr;
-  return RELOAD::append_child_by_name_index(parent, WriteNames::index(RELOAD::node_doc(parent), id));
+  return RELOAD::append_child_inline(parent, WriteNames::index(RELOAD::node_doc(parent), id));
 }
 // A new node holds no string, so its integer is set in place.
 inline RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id, int64_t value) {
   if (!parent) return nullptr;
-  return RELOAD::append_child_by_name_index(parent, WriteNames::index(RELOAD::node_doc(parent), id), value);
+  return RELOAD::append_child_inline(parent, WriteNames::index(RELOAD::node_doc(parent), id), value);
 }
 RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id, double value);
 RELOAD::Node* add_child(RELOAD::Node* parent, int32_t id, const std::string& value);

@@ -689,6 +689,25 @@ TEST_F(SaveSectionsTest, PartyWriterWritesAll41SlotsAndOnlyWhatIsNotEmpty) {
   EXPECT_EQ(COUNTCHILDREN(at(doc, "/party/slot[0]/elements"), "element"), 64);
 }
 
+// The portrait is left out while it is the definition's, as heroes.reld
+// holds it at each save: a changed file changes what is written.
+TEST_F(SaveSectionsTest, PortraitIsComparedWithTheDefinitionAsTheFileNowHasIt) {
+  ADDHERO(0, 0, 1, false, false);  // Wren: portrait 4, palette 2
+  ASSERT_EQ(GAMESTATE.party[0].portrait_pic, 4);
+  DocumentPtr before = written(GAMESTATE_PARTY_TO_RELOAD);
+  EXPECT_EQ(NUMCHILDREN(at(before, "/party/slot[0]/portrait")), 0);
+  HeroDefinition changed = wren();
+  changed.name = "Wren the Second";
+  changed.portrait_sprite = 7;
+  write_file_bytes(game_file("heroes.reld"), heroes_reld_lump({{0, changed}}));
+  for (int pass = 0; pass < 2; ++pass) {
+    HeroesReldPass heroes;  // as a save holds one
+    DocumentPtr after = written(GAMESTATE_PARTY_TO_RELOAD);
+    EXPECT_EQ(int_at(after, "/party/slot[0]/portrait/pic"), 4);
+    EXPECT_EQ(at(after, "/party/slot[0]/portrait/pal"), nullptr);
+  }
+}
+
 TEST_F(SaveSectionsTest, PartyRoundTripKeepsEmptiedEntries) {
   ADDHERO(0, 0, 4, false, false);
   HeroState& hero = GAMESTATE.party[0];

@@ -1635,9 +1635,6 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
     // the call or a call from the callee needs is written until something
     // may look (see_calls), and a call that ends unseen leaves no record.
     const int32_t caller = static_cast<int32_t>(&st - &scrat[0]);
-    // The callee's frame will be the caller's heap end, its nesting depth 0
-    // (what start_unseen_call takes): bind_frames' answer when it's bound there.
-    const bool bound = ccs->patched && ccs->patched_frames[0] == st.heapend;
     if (start_unseen_call(*scr, site.n, caller, site.node, base, args, site.argc)) {
       OldScriptState& callee = scrat[caller + 1];
       ++compiled_direct_calls;
@@ -1649,7 +1646,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
       q.below = below;
       q.written = false;
       q.unseen = true;
-      if (!bound && !bind_frames(*ccs, callee)) {
+      if (!bind_frames(*ccs, callee)) {
         write_pending(&q, callee);
         return kHandedOver;
       }

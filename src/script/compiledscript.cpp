@@ -88,10 +88,11 @@ enum Op : uint8_t {
   opEnd,      // the root's end, point x
 };
 // Ops that write the pending operator operands (r0, r1) themselves, first.
-constexpr bool writes_retvals(Op op) {
-  return op == opForLoop || op == opBack || op == opCheck || op == opJz || op == opJmp || op == opSetRet ||
-         op == opCall || op == opEnd;
-}
+constexpr uint64_t kWritesRetvals = uint64_t{1} << opForLoop | uint64_t{1} << opBack | uint64_t{1} << opCheck |
+                                    uint64_t{1} << opJz | uint64_t{1} << opJmp | uint64_t{1} << opSetRet |
+                                    uint64_t{1} << opCall | uint64_t{1} << opEnd;
+static_assert(opEnd < 64);
+constexpr bool writes_retvals(Op op) { return (kWritesRetvals >> op) & 1; }
 
 // One cache line each: an instruction's operand loads never straddle two, and
 // a loop's speed doesn't hang on where the heap put its code.
@@ -260,7 +261,9 @@ class Translator {
         scratch_(take_scratch()),
         path_(scratch_.path),
         logs_(scratch_.logs),
-        memo_(scratch_.memo) {
+        memo_(scratch_.memo),
+        jumps_(scratch_.jumps),
+        loops_(scratch_.loops) {
     leaf_max_ = size_ >= 3 ? size_ - 3 : 0;
     max_depth_ = std::min<int64_t>(size_ / 3, kMaxTreeDepth);
     max_visits_ = 4 * int64_t{size_} + 1024;
@@ -268,6 +271,8 @@ class Translator {
     path_.clear();
     for (std::vector<Ref>& log : logs_) log.clear();
     memo_.assign(size_, 0);
+    jumps_.clear();
+    loops_.clear();
     small_consts_.fill(-1);
     // Room for ordinary code (about one instruction per ten words) without
     // regrowing; a kept vector grows past it as usual.
@@ -281,6 +286,8 @@ class Translator {
     for (const std::vector<Ref>& log : logs_) logged += log.capacity();
     if (logged > kScratchKept) logs_ = {};
     if (memo_.capacity() > kScratchKept) memo_ = {};
+    if (jumps_.capacity() > kScratchKept) jumps_ = {};
+    if (loops_.capacity() > kScratchKept) loops_ = {};
     path_.trim(kScratchKept);
     scratch_.busy = false;
   }
@@ -370,6 +377,7 @@ class Translator {
     Path path;
     std::vector<std::vector<Ref>> logs;
     std::vector<uint8_t> memo;
+    std::vector<uint32_t> jumps, loops;  // the opJmps and opForLoops emitted
     bool busy = false;
   };
   static constexpr size_t kScratchKept = size_t{1} << 16;
@@ -397,6 +405,8 @@ class Translator {
   // Per node: has_point's answer in bits 0-1 and pure's in bits 2-3 (0: not
   // asked yet, else the answer + 1).
   std::vector<uint8_t>& memo_;
+  std::vector<uint32_t>& jumps_;
+  std::vector<uint32_t>& loops_;
   // The constants' places by value, for the small values most code uses.
   static constexpr int32_t kSmallConstMin = -256, kSmallConsts = 1024;
   std::array<int32_t, kSmallConsts> small_consts_;
@@ -533,6 +543,8 @@ class Translator {
         out_.ins[i].op = static_cast<Op>(opJEq + (out_.ins[i].op - opEq));
       } else {
         i = emit_now(op, a, b, c, x, t);
+        if (op == opJmp) jumps_.push_back(static_cast<uint32_t>(i));
+        if (op == opForLoop) loops_.push_back(static_cast<uint32_t>(i));
       }
       set_operand(out_.ins[i].r0, pending_retvals_[0]);
       set_operand(out_.ins[i].r1, pending_retvals_[1]);
@@ -1154,35 +1166,36 @@ class Translator {
   }
 
   // A jump to the end becomes the end; a return just before the end joins it.
-  // The retvals both wrote, the end's last.
+  // The retvals both wrote, the end's last. (The root's end is the last
+  // instruction and the only end.)
   void join_ends() {
     auto join = [](Ins& in, const Ins& end) {
       if (end.r0) in.r0 = end.r0;
       if (end.r1) in.r1 = end.r1;
       in.x = end.x;
     };
-    for (size_t i = 0; i < out_.ins.size(); ++i) {
-      Ins& in = out_.ins[i];
-      if (in.op == opJmp && static_cast<size_t>(in.t) < out_.ins.size() &&
-          out_.ins[static_cast<size_t>(in.t)].op == opEnd) {
-        join(in, out_.ins[static_cast<size_t>(in.t)]);
-        in.op = opEnd;
-      }
+    auto join_return = [&](size_t i) {
+      if (i == 0 || out_.ins[i - 1].op != opSetRet) return;
+      join(out_.ins[i - 1], out_.ins[i]);
+      out_.ins[i - 1].op = opSetRetEnd;
+    };
+    if (out_.ins.empty() || out_.ins.back().op != opEnd) return;
+    const size_t last = out_.ins.size() - 1;
+    for (const uint32_t j : jumps_) {
+      Ins& in = out_.ins[j];
+      if (in.op != opJmp || static_cast<size_t>(in.t) != last) continue;
+      join(in, out_.ins[last]);
+      in.op = opEnd;
+      join_return(j);
     }
-    for (size_t i = 0; i + 1 < out_.ins.size(); ++i) {
-      Ins& in = out_.ins[i];
-      if (in.op == opSetRet && out_.ins[i + 1].op == opEnd) {
-        join(in, out_.ins[i + 1]);
-        in.op = opSetRetEnd;
-      }
-    }
+    join_return(last);
   }
 
   // For loops whose body (straight arithmetic and jumps inside it) can't
   // hand over or read retvals: its back edge writes them only where the
   // walker could look.
   void quiet_loops() {
-    for (size_t i = 0; i < out_.ins.size(); ++i) {
+    for (const uint32_t i : loops_) {
       Ins& loop = out_.ins[i];
       if (loop.op != opForLoop || (!loop.r0 && !loop.r1) || loop.t < 0 || static_cast<size_t>(loop.t) > i) continue;
       bool quiet = true;
@@ -1203,7 +1216,8 @@ class Translator {
     quiet_loops();
     gather_logs();
     out_.regs.assign(static_cast<size_t>(max_regs_) + 1, 0);
-    out_.frame_ops.reserve(out_.ins.size());  // about one an instruction at most, as a rule
+    // About one an instruction as a rule (the ops that write retvals carry two more).
+    out_.frame_ops.reserve(out_.ins.size() + out_.ins.size() / 2);
     // Globals are in range (var_ref and the leaves check them).
     int32_t* const bases[] = {nullptr, out_.consts.data(), out_.regs.data(), script_globals};
     auto resolve = [&](int32_t*& op) {

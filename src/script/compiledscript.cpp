@@ -80,8 +80,20 @@ enum Op : uint8_t {
   opCommand,  // the command at command point x; *c its value
   opReadGlobal,   // readglobal(*a) into *c while installed and in range, else as opCommand
   opWriteGlobal,  // writeglobal(*a, *b), *c = 0, likewise
+  // A comparison and the opJz on its value: *c = *a op *b, jump to t when 0.
+  opJEq, opJNe, opJLt, opJGt, opJLe, opJGe,
+  opSetRetEnd,  // opSetRet, then the opEnd that followed it (point x)
+  // opForLoop over a body where nothing can read retvals: they are written
+  // only before the check and when the loop ends.
+  opForLoopQuiet,
   opEnd,      // the root's end, point x
 };
+// Ops that write the pending operator operands (r0, r1) themselves, first.
+constexpr uint64_t kWritesRetvals = uint64_t{1} << opForLoop | uint64_t{1} << opBack | uint64_t{1} << opCheck |
+                                    uint64_t{1} << opJz | uint64_t{1} << opJmp | uint64_t{1} << opSetRet |
+                                    uint64_t{1} << opCall | uint64_t{1} << opEnd;
+static_assert(opEnd < 64);
+constexpr bool writes_retvals(Op op) { return (kWritesRetvals >> op) & 1; }
 
 // One cache line each: an instruction's operand loads never straddle two, and
 // a loop's speed doesn't hang on where the heap put its code.
@@ -92,8 +104,8 @@ struct alignas(64) Ins {
   int32_t* a = nullptr;
   int32_t* b = nullptr;
   int32_t* c = nullptr;
-  // Back edges: retvals(0) and retvals(1) from these first, each when given
-  // (the operands of the loop body's last operators).
+  // retvals(0) and retvals(1) from these first, each when given (the operands
+  // of the last operators before it): see writes_retvals.
   int32_t* r0 = nullptr;
   int32_t* r1 = nullptr;
 };
@@ -126,14 +138,28 @@ struct CommandPoint {
 // A script call: its point (all arguments evaluated), its entry (just after
 // it returned) and the callee last resolved, valid while the script cache's
 // generation is unchanged.
-struct CallPoint {
-  int32_t point = 0, entry = 0;
+// What a direct call reads lies in its first cache line.
+struct alignas(64) CallPoint {
   int32_t id = 0, argc = 0;  // the node's value and argument count
-  ScriptData* scr = nullptr;
   int32_t n = 0;  // the script id scr was found under
   uint32_t generation = 0;
-  // The point's stack words (call_words) and last value.
-  uint32_t first_word = 0, words = 0;
+  ScriptData* scr = nullptr;
+  CompiledScript* compiled = nullptr;  // scr's
+  // The last argc words' sources (the arguments), where the caller takes the
+  // value and goes on (its entry's register and resume), the call's node.
+  const int32_t* const* args = nullptr;
+  int32_t* dst = nullptr;
+  // The point's stack words (call_words from first_word) and last value.
+  uint32_t words = 0;
+  int32_t node = 0, resume = 0;
+  // The callee's instance taken last, while compiled had that many active
+  // (-1: none); compiled's runs_through and root argument count.
+  int32_t instance_active = -1;
+  CompiledScript* instance = nullptr;
+  bool runs_through = false;
+  int32_t root_argc = 0;
+  int32_t point = 0, entry = 0;
+  uint32_t first_word = 0;
   const int32_t* rv = nullptr;
 };
 
@@ -141,8 +167,25 @@ enum Outcome { kHandedOver, kReturned, kStarted };
 
 }  // namespace
 
-struct CompiledScript {
+// What a call starting and ending reads of the callee's instance lies in the
+// first cache line.
+struct alignas(64) CompiledScript {
   std::vector<Ins> ins;
+  // A script running nested in itself (a recursion) runs another instance of
+  // the same code, with registers and frame operands of its own: instances
+  // 1.. (clones) belong to the first (primary), and the instances in use are
+  // always the first active ones, since runs nest.
+  CompiledScript* primary = nullptr;
+  int32_t active = 0;
+  int32_t nestdepth = 0;
+  int32_t patched_frames[5] = {};
+  bool patched = false;
+  bool runs_through = true;  // no point hands over but the calls, the commands, the end and a 0 divisor
+  std::vector<CallPoint> calls;
+  std::vector<CompiledScriptPtr> clones;
+  bool has_loop = false;
+  bool has_calls = false;
+  bool has_locals = false;
   // Operands on the frames: where the pointer is, and frame depth and index.
   struct FrameOp {
     int32_t** op;
@@ -156,26 +199,11 @@ struct CompiledScript {
   std::vector<Point> points;
   std::vector<Entry> entries;  // sorted by ptr
   std::vector<int32_t> first_entry;  // by node offset: index of its first entry, or -1
-  std::vector<CallPoint> calls;
   std::vector<CommandPoint> commands;
   std::vector<const int32_t*> call_words;
   std::vector<int32_t> pair_words;  // the (ptr, curargn) pairs call_words read
-  // A script running nested in itself (a recursion) runs another instance of
-  // the same code, with registers and frame operands of its own: instances
-  // 1.. (clones) belong to the first (primary), and the instances in use are
-  // always the first active ones, since runs nest.
-  CompiledScript* primary = nullptr;
-  int32_t active = 0;
-  std::vector<CompiledScriptPtr> clones;
-  int32_t nestdepth = 0;
-  bool has_loop = false;
-  bool has_calls = false;
-  bool runs_through = true;  // no point hands over but the calls, the commands, the end and a 0 divisor
-  bool has_locals = false;
   int64_t local_min = 0, local_max = 0;
   int32_t nonlocal_max[5] = {-1, -1, -1, -1, -1};
-  int32_t patched_frames[5] = {};
-  bool patched = false;
 };
 
 namespace {
@@ -234,7 +262,9 @@ class Translator {
         scratch_(take_scratch()),
         path_(scratch_.path),
         logs_(scratch_.logs),
-        memo_(scratch_.memo) {
+        memo_(scratch_.memo),
+        jumps_(scratch_.jumps),
+        loops_(scratch_.loops) {
     leaf_max_ = size_ >= 3 ? size_ - 3 : 0;
     max_depth_ = std::min<int64_t>(size_ / 3, kMaxTreeDepth);
     max_visits_ = 4 * int64_t{size_} + 1024;
@@ -242,6 +272,8 @@ class Translator {
     path_.clear();
     for (std::vector<Ref>& log : logs_) log.clear();
     memo_.assign(size_, 0);
+    jumps_.clear();
+    loops_.clear();
     small_consts_.fill(-1);
     // Room for ordinary code (about one instruction per ten words) without
     // regrowing; a kept vector grows past it as usual.
@@ -255,6 +287,8 @@ class Translator {
     for (const std::vector<Ref>& log : logs_) logged += log.capacity();
     if (logged > kScratchKept) logs_ = {};
     if (memo_.capacity() > kScratchKept) memo_ = {};
+    if (jumps_.capacity() > kScratchKept) jumps_ = {};
+    if (loops_.capacity() > kScratchKept) loops_ = {};
     path_.trim(kScratchKept);
     scratch_.busy = false;
   }
@@ -344,6 +378,7 @@ class Translator {
     Path path;
     std::vector<std::vector<Ref>> logs;
     std::vector<uint8_t> memo;
+    std::vector<uint32_t> jumps, loops;  // the opJmps and opForLoops emitted
     bool busy = false;
   };
   static constexpr size_t kScratchKept = size_t{1} << 16;
@@ -366,10 +401,13 @@ class Translator {
   size_t log_depths_ = 0;
   size_t logged_values_ = 0;
   int32_t top_ = 0, max_regs_ = 0;
+  size_t last_label_ = 0;  // the last place here() gave
   Ref pending_retvals_[2];  // operands not yet written to retvals (kNone: none)
   // Per node: has_point's answer in bits 0-1 and pure's in bits 2-3 (0: not
   // asked yet, else the answer + 1).
   std::vector<uint8_t>& memo_;
+  std::vector<uint32_t>& jumps_;
+  std::vector<uint32_t>& loops_;
   // The constants' places by value, for the small values most code uses.
   static constexpr int32_t kSmallConstMin = -256, kSmallConsts = 1024;
   std::array<int32_t, kSmallConsts> small_consts_;
@@ -497,9 +535,18 @@ class Translator {
     return r;
   }
   size_t emit(Op op, Ref a = {}, Ref b = {}, Ref c = {}, int32_t x = 0, int32_t t = 0) {
-    if (op == opForLoop || op == opBack || op == opCheck) {
-      // A back edge writes the pending operands itself, before its check.
-      const size_t i = emit_now(op, a, b, c, x, t);
+    if (writes_retvals(op)) {
+      // The pending operands are written by the op itself (a back edge before
+      // its check); a jump on a comparison just made joins it.
+      size_t i = 0;
+      if (op == opJz && fuses_with_compare(a)) {
+        i = out_.ins.size() - 1;
+        out_.ins[i].op = static_cast<Op>(opJEq + (out_.ins[i].op - opEq));
+      } else {
+        i = emit_now(op, a, b, c, x, t);
+        if (op == opJmp) jumps_.push_back(static_cast<uint32_t>(i));
+        if (op == opForLoop) loops_.push_back(static_cast<uint32_t>(i));
+      }
       set_operand(out_.ins[i].r0, pending_retvals_[0]);
       set_operand(out_.ins[i].r1, pending_retvals_[1]);
       pending_retvals_[0] = pending_retvals_[1] = Ref{};
@@ -534,7 +581,15 @@ class Translator {
   // operands already.
   int32_t here() {
     flush_retvals();
-    return static_cast<int32_t>(out_.ins.size());
+    last_label_ = out_.ins.size();
+    return static_cast<int32_t>(last_label_);
+  }
+  // Whether an opJz on cond can join the instruction before it: a comparison
+  // whose value cond is, with nothing jumping in between them.
+  bool fuses_with_compare(const Ref& cond) const {
+    if (out_.ins.empty() || last_label_ == out_.ins.size()) return false;
+    const Ins& prev = out_.ins.back();
+    return prev.op >= opEq && prev.op <= opGe && same_place(operand(prev.c), cond);
   }
 
   // The walker leaves each operator's operands in retvals(0) and retvals(1)
@@ -719,7 +774,11 @@ class Translator {
         const bool call = n[0] == tyscript;
         const size_t site = out_.calls.size();
         if (call) {
-          out_.calls.push_back({p, 0, n[1], n[2]});
+          CallPoint c;
+          c.point = p;
+          c.id = n[1];
+          c.argc = n[2];
+          out_.calls.push_back(c);
           out_.has_calls = true;
           emit(opCall, {}, {}, {}, static_cast<int32_t>(site));
         } else {
@@ -1107,10 +1166,59 @@ class Translator {
     for (const Entry& e : out_.entries) rebase(e.first_level, e.depth);
   }
 
+  // A jump to the end becomes the end; a return just before the end joins it.
+  // The retvals both wrote, the end's last. (The root's end is the last
+  // instruction and the only end.)
+  void join_ends() {
+    auto join = [](Ins& in, const Ins& end) {
+      if (end.r0) in.r0 = end.r0;
+      if (end.r1) in.r1 = end.r1;
+      in.x = end.x;
+    };
+    auto join_return = [&](size_t i) {
+      if (i == 0 || out_.ins[i - 1].op != opSetRet) return;
+      join(out_.ins[i - 1], out_.ins[i]);
+      out_.ins[i - 1].op = opSetRetEnd;
+    };
+    if (out_.ins.empty() || out_.ins.back().op != opEnd) return;
+    const size_t last = out_.ins.size() - 1;
+    for (const uint32_t j : jumps_) {
+      Ins& in = out_.ins[j];
+      if (in.op != opJmp || static_cast<size_t>(in.t) != last) continue;
+      join(in, out_.ins[last]);
+      in.op = opEnd;
+      join_return(j);
+    }
+    join_return(last);
+  }
+
+  // For loops whose body (straight arithmetic and jumps inside it) can't
+  // hand over or read retvals: its back edge writes them only where the
+  // walker could look.
+  void quiet_loops() {
+    for (const uint32_t i : loops_) {
+      Ins& loop = out_.ins[i];
+      if (loop.op != opForLoop || (!loop.r0 && !loop.r1) || loop.t < 0 || static_cast<size_t>(loop.t) > i) continue;
+      bool quiet = true;
+      for (size_t j = static_cast<size_t>(loop.t); j < i && quiet; ++j) {
+        const Ins& in = out_.ins[j];
+        const bool inside = in.t >= loop.t && static_cast<size_t>(in.t) <= i;
+        quiet = (in.op <= opMov && in.op != opMod && in.op != opDiv) || in.op == opRetvals ||
+                ((in.op == opJz || in.op == opJmp || in.op == opAndSkip || in.op == opOrSkip ||
+                  (in.op >= opJEq && in.op <= opJGe)) &&
+                 inside);
+      }
+      if (quiet) loop.op = opForLoopQuiet;
+    }
+  }
+
   void finish() {
+    join_ends();
+    quiet_loops();
     gather_logs();
     out_.regs.assign(static_cast<size_t>(max_regs_) + 1, 0);
-    out_.frame_ops.reserve(out_.ins.size());  // about one an instruction at most, as a rule
+    // About one an instruction as a rule (the ops that write retvals carry two more).
+    out_.frame_ops.reserve(out_.ins.size() + out_.ins.size() / 2);
     // Globals are in range (var_ref and the leaves check them).
     int32_t* const bases[] = {nullptr, out_.consts.data(), out_.regs.data(), script_globals};
     auto resolve = [&](int32_t*& op) {
@@ -1145,7 +1253,14 @@ class Translator {
       sorted.push_back(out_.entries[i]);
     }
     out_.entries = std::move(sorted);
-    for (CallPoint& c : out_.calls) c.entry = moved_to[static_cast<size_t>(c.entry)];
+    for (CallPoint& c : out_.calls) {
+      c.entry = moved_to[static_cast<size_t>(c.entry)];
+      const Entry& e = out_.entries[static_cast<size_t>(c.entry)];
+      c.args = out_.call_words.data() + c.first_word + (c.words - static_cast<uint32_t>(c.argc));
+      c.node = out_.points[static_cast<size_t>(c.point)].ptr;
+      c.resume = e.resume;
+      c.dst = &out_.regs[static_cast<size_t>(e.dst)];
+    }
     for (CommandPoint& k : out_.commands) k.entry = moved_to[static_cast<size_t>(k.entry)];
     // Up to the last node with an entry (sorted: the last entry's).
     out_.first_entry.assign(out_.entries.empty() ? 0 : static_cast<size_t>(out_.entries.back().ptr) + 1, -1);
@@ -1207,10 +1322,11 @@ struct PendingCall {
   // The callee runs as start_unseen_call set it up: its start is finished
   // (see_call) before anything may look.
   bool unseen;
-  // A call started unseen (call_script's kStarted): where the caller goes on
-  // and the register that takes the value.
+  // A call started unseen (call_script's kStarted): where the caller goes on,
+  // the register that takes the value, the callee's instance.
   int32_t resume;
   int32_t* dst;
+  CompiledScript* callee;
 };
 // The calls a run makes in place (the callee's code runs in the caller's
 // execute, which goes back to the caller at the callee's end): their
@@ -1389,6 +1505,10 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
   site.scr = nullptr;
   if (!scr || !scr->code || !scr->translated || !scr->compiled) return nullptr;
   site.scr = scr;
+  site.compiled = scr->compiled.get();
+  site.runs_through = site.compiled->runs_through;
+  site.root_argc = scr->code[2];  // the translator checked the root
+  site.instance_active = -1;
   site.n = n;
   site.generation = script_cache_generation;
   return scr;
@@ -1452,8 +1572,9 @@ bool finish_called_script(const CompiledScript& cs, OldScriptState& st, int32_t 
   return finish_running_script() == 0;
 }
 
-// A back edge's pending operator operands, written before its check can look.
-[[gnu::always_inline]] inline void back_edge_retvals(const Ins& i) {
+// The pending operator operands an op writes first (a back edge before its
+// check can look).
+[[gnu::always_inline]] inline void write_retvals(const Ins& i) {
   if (i.r0) retvals[0] = *i.r0;
   if (i.r1) retvals[1] = *i.r1;
 }
@@ -1474,11 +1595,24 @@ constexpr size_t kMaxInstanceEntries = size_t{1} << 18;
   p.clones.push_back(std::move(c));
   return p.clones.back().get();
 }
-[[gnu::always_inline]] inline CompiledScript* free_instance(ScriptData& scr) {
-  CompiledScript& p = *scr.compiled;
+[[gnu::always_inline]] inline CompiledScript* free_instance(CompiledScript& p, ScriptData& scr) {
   if (p.active == 0) return &p;
   const size_t k = static_cast<size_t>(p.active) - 1;
   return k < p.clones.size() ? p.clones[k].get() : new_instance(scr);
+}
+// free_instance for the callee of a call site, as the site last found it
+// while the same number of instances are active (clones are kept while the
+// script is).
+[[gnu::always_inline]] inline CompiledScript* free_instance(CallPoint& site) {
+  const int32_t active = site.compiled->active;
+  if (active == site.instance_active) [[likely]]
+    return site.instance;
+  CompiledScript* c = free_instance(*site.compiled, *site.scr);
+  if (c) {
+    site.instance_active = active;
+    site.instance = c;
+  }
+  return c;
 }
 
 template <bool kChecks>
@@ -1497,31 +1631,32 @@ constexpr int32_t kMaxLazyArgs = 32;
 // scripts, a frame that doesn't fit, a callee that hands over) is left to the
 // walker from there. A callee started unseen runs in the caller's execute
 // (kStarted: its PendingCall in frames at the caller's index, its instance in
-// started); the others run nested here. After the call the caller's
+// its callee); the others run nested here. After the call the caller's
 // registers are as they were: the callee ran another instance.
 template <bool kChecks>
 Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int32_t& counter, bool (*check)(),
-                    PendingCall* below, CallFrames& frames, CompiledScript*& started) {
-  const Point& p = cs.points[static_cast<size_t>(site.point)];
+                    PendingCall* below, CallFrames& frames, PendingCall*& started) {
   // The caller's PendingCall for a callee run nested here, filled only on
   // the paths that run one.
   PendingCall self;
   ScriptData* scr = compiled_scripts_enabled && GAMESTATE.debug_scripts == 0 ? resolved_callee(site) : nullptr;
-  CompiledScript* ccs = scr && scr->compiled->runs_through ? free_instance(*scr) : nullptr;
-  // The callee's stack base: the caller's words, the arguments popped.
-  const int32_t base = st.stackbase + p.words - site.argc;
+  CompiledScript* ccs = scr && site.runs_through ? free_instance(site) : nullptr;
+  // The callee's stack base: the caller's words (the point's), the arguments
+  // popped.
+  const int32_t words = static_cast<int32_t>(site.words);
+  const int32_t base = st.stackbase + words - site.argc;
   const bool lazy = ccs && site.argc <= kMaxLazyArgs && script_stack.bottom &&
-                    int64_t{st.stackbase} + p.words + 8 < script_stack.size &&
-                    int64_t{base} + scr->code[2] + 5 < script_stack.size;
+                    int64_t{st.stackbase} + words + 8 < script_stack.size &&
+                    int64_t{base} + site.root_argc + 5 < script_stack.size;
   if (lazy) {
     int32_t args[kMaxLazyArgs];
-    const int32_t* const* w = cs.call_words.data() + site.first_word + (site.words - static_cast<uint32_t>(site.argc));
+    const int32_t* const* w = site.args;
     for (int32_t i = 0; i < site.argc; ++i) args[i] = *w[i];
     // The callee starts unseen (st may be unseen too): only what outlasts
     // the call or a call from the callee needs is written until something
     // may look (see_calls), and a call that ends unseen leaves no record.
     const int32_t caller = static_cast<int32_t>(&st - &scrat[0]);
-    if (start_unseen_call(*scr, site.n, caller, p.ptr, base, args, site.argc)) {
+    if (start_unseen_call(*scr, site.n, caller, site.node, base, args, site.argc)) {
       if (script_profiling) time_unseen_call(script_of(st, below), *scr);
       OldScriptState& callee = scrat[caller + 1];
       ++compiled_direct_calls;
@@ -1537,15 +1672,15 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
         write_pending(&q, callee);
         return kHandedOver;
       }
-      const Entry& e = cs.entries[static_cast<size_t>(site.entry)];
-      q.resume = e.resume;
-      q.dst = &cs.regs[static_cast<size_t>(e.dst)];
-      started = ccs;
+      q.resume = site.resume;
+      q.dst = site.dst;
+      q.callee = ccs;
+      started = &q;
       return kStarted;
     }
-    self = {&cs, &st, &site, below, false, false, 0, nullptr};
+    self = {&cs, &st, &site, below, false, false, 0, nullptr, nullptr};
     see_calls(below);
-    set_point(st, p, *site.rv);
+    set_point(st, cs.points[static_cast<size_t>(site.point)], *site.rv);
     if (!run_resolved_script(*scr, site.n, args, site.argc)) {
       rebuild_call(cs, st, site, below);
       return kHandedOver;
@@ -1560,7 +1695,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
   } else {
     see_calls(below);
     rebuild_call(cs, st, site, below);
-    self = {&cs, &st, &site, below, true, false, 0, nullptr};
+    self = {&cs, &st, &site, below, true, false, 0, nullptr, nullptr};
     // As the walker: the arguments popped into the callee's frame, then SUBSTART.
     if (st.state != stnext || !scr || !run_resolved_script(*scr, site.n, script_stack.position - site.argc, site.argc))
       return kHandedOver;
@@ -1573,7 +1708,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
   // The caller is at streturn with the callee's ret, as the walker leaves it
   // before it hands back (load).
   script_stack.position = script_stack.bottom + st.stackbase;
-  cs.regs[static_cast<size_t>(cs.entries[static_cast<size_t>(site.entry)].dst)] = script_return_value;
+  *site.dst = script_return_value;
   return kReturned;
 }
 
@@ -1626,7 +1761,8 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
       &&h_opLe, &&h_opGe, &&h_opXorXor, &&h_opModNZ, &&h_opDivNZ, &&h_opMod, &&h_opDiv, &&h_opNot, &&h_opAbs,
       &&h_opSign, &&h_opTruth, &&h_opMov, &&h_opRetvals, &&h_opJz, &&h_opAndSkip, &&h_opOrSkip, &&h_opJmp, &&h_opSetRet,
       &&h_opForTest, &&h_opForLoop, &&h_opBack, &&h_opCheck, &&h_opExit, &&h_opCall, &&h_opCommand,
-      &&h_opReadGlobal, &&h_opWriteGlobal, &&h_opEnd};
+      &&h_opReadGlobal, &&h_opWriteGlobal, &&h_opJEq, &&h_opJNe, &&h_opJLt, &&h_opJGt, &&h_opJLe, &&h_opJGe,
+      &&h_opSetRetEnd, &&h_opForLoopQuiet, &&h_opEnd};
   static_assert(sizeof kHandlers / sizeof kHandlers[0] == opEnd + 1);
   // ip is the instruction running, next the one after it unless it jumps.
   const Ins* ip = nullptr;
@@ -1690,8 +1826,24 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
       if (ip->b) retvals[1] = *ip->b;
       NEXT();
     h_opJz:
+      write_retvals(*ip);
       if (*ip->a == 0) next = ins + ip->t;
       NEXT();
+#define COMPARE_JUMP(name, op)          \
+  h_##name: {                           \
+    const int32_t r = *ip->a op *ip->b; \
+    *ip->c = r;                         \
+    write_retvals(*ip);                 \
+    if (r == 0) next = ins + ip->t;     \
+    NEXT();                             \
+  }
+    COMPARE_JUMP(opJEq, ==)
+    COMPARE_JUMP(opJNe, !=)
+    COMPARE_JUMP(opJLt, <)
+    COMPARE_JUMP(opJGt, >)
+    COMPARE_JUMP(opJLe, <=)
+    COMPARE_JUMP(opJGe, >=)
+#undef COMPARE_JUMP
     h_opAndSkip:
       if (*ip->a == 0) {
         *ip->c = 0;
@@ -1704,13 +1856,19 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
         next = ins + ip->t;
       }
       NEXT();
-    h_opJmp: next = ins + ip->t; NEXT();
-    h_opSetRet: st->ret = *ip->a; NEXT();
+    h_opJmp:
+      write_retvals(*ip);
+      next = ins + ip->t;
+      NEXT();
+    h_opSetRet:
+      write_retvals(*ip);
+      st->ret = *ip->a;
+      NEXT();
     h_opForTest:
       if (for_done(*ip->a, *ip->b, *ip->c)) next = ins + ip->t;
       NEXT();
     h_opForLoop: {
-      back_edge_retvals(*ip);
+      write_retvals(*ip);
       BACK_EDGE(*ip);
       // End and step are in registers or constants, never the variable:
       // read once, before the variable is written.
@@ -1722,13 +1880,39 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
       next = ins + ip->t;
       NEXT();
     }
+    h_opForLoopQuiet: {
+      if (kChecks && --n == 0) [[unlikely]] {
+        write_retvals(*ip);
+        n = interpreter_check_every;
+        if (fire_check(*cs, *st, ip->x, check, chain)) {
+          counter = interpreter_check_every - n;
+          return leave(kHandedOver);
+        }
+      }
+      const int32_t step = *ip->c, end = *ip->b;
+      // The body's first op read early: the jump back waits on it.
+      const Ins* const body = ins + ip->t;
+      const Op body_op = body->op;
+      const int32_t old = *ip->a;
+      const int32_t v = old + step;
+      *ip->a = v;
+      if (!for_done(v, end, step)) [[likely]] {
+        ip = body;
+        next = body + 1;
+        goto* kHandlers[body_op];
+      }
+      // As written before the variable stepped.
+      if (ip->r0) retvals[0] = ip->r0 == ip->a ? old : *ip->r0;
+      if (ip->r1) retvals[1] = ip->r1 == ip->a ? old : *ip->r1;
+      NEXT();
+    }
     h_opBack:
-      back_edge_retvals(*ip);
+      write_retvals(*ip);
       BACK_EDGE(*ip);
       next = ins + ip->t;
       NEXT();
     h_opCheck:
-      back_edge_retvals(*ip);
+      write_retvals(*ip);
       BACK_EDGE(*ip);
       NEXT();
     h_opExit:
@@ -1736,16 +1920,17 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
       rebuild(*cs, *st, ip->x, chain);
       return leave(kHandedOver);
     h_opCall: {
+      write_retvals(*ip);
       CallPoint& site = cs->calls[static_cast<size_t>(ip->x)];
       counter = interpreter_check_every - n;
-      CompiledScript* callee = nullptr;
-      const Outcome r = call_script<kChecks>(*cs, *st, site, counter, check, chain, frames, callee);
+      PendingCall* started = nullptr;
+      const Outcome r = call_script<kChecks>(*cs, *st, site, counter, check, chain, frames, started);
       if (r == kStarted) {
         // The callee's code from its start, here (the check's count goes on).
-        chain = &frames[st - &scrat[0]];
+        chain = started;
         ++in_place;
         ++st;
-        cs = callee;
+        cs = started->callee;
         ++cs->primary->active;
         ins = cs->ins.data();
         next = ins;
@@ -1753,7 +1938,7 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
       }
       n = interpreter_check_every - counter;
       if (r != kReturned) return leave(kHandedOver);
-      next = ins + cs->entries[static_cast<size_t>(site.entry)].resume;
+      next = ins + site.resume;
       NEXT();
     }
     h_opCommand: {
@@ -1788,7 +1973,13 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
       *ip->c = 0;
       NEXT();
     }
+    h_opSetRetEnd:
+      write_retvals(*ip);
+      st->ret = *ip->a;
+      goto end;
     h_opEnd:
+      write_retvals(*ip);
+    end:
       counter = interpreter_check_every - n;
       if (chain) {
         --cs->primary->active;
@@ -1798,12 +1989,18 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
         const PendingCall& q = *chain;
         const int32_t ret = st->ret;
         --in_place;
+        if (!on) {
+          chain = q.below;
+          cs = q.cs;
+          return leave(kHandedOver);
+        }
+        // The caller's state read after (kept across the call, it would be
+        // saved and restored around it).
+        return_to_caller(q, ret);
         chain = q.below;
         cs = q.cs;
         st = q.st;
         ins = cs->ins.data();
-        if (!on) return leave(kHandedOver);
-        return_to_caller(q, ret);
         next = ins + q.resume;
         NEXT();
       }

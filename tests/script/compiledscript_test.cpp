@@ -298,7 +298,10 @@ std::vector<int64_t> snapshot() {
 std::vector<std::vector<int64_t>> seen_by_interrupt;
 int32_t interrupts_left = 0;
 int32_t record_interrupt() {
+  // With the operator operands a command given fewer arguments would read.
   seen_by_interrupt.push_back(snapshot());
+  seen_by_interrupt.back().push_back(retvals[0]);
+  seen_by_interrupt.back().push_back(retvals[1]);
   if (--interrupts_left > 0) return 0;
   KILLALLSCRIPTS();
   return -1;
@@ -616,6 +619,11 @@ TEST_F(CompiledScriptTest, EachConstructMatchesTheWalker) {
       do_(for_(local(0), 0, 5, 1,
                do_(switch_(local(0), {2, do_(break_(2)), do_(cmd(fibrerig::kEcho, local(0)))}),
                    cmd(fibrerig::kEcho, 50)))),
+      // After a loop of plain arithmetic, a command given no argument reads
+      // the last operator's operands: the loop variable's before its last step.
+      do_(for_(local(0), 1, 4, 1, do_(inc(local(3), 2), add(local(0), local(3)))), cmd(fibrerig::kEcho)),
+      do_(for_(local(0), 9, 1, -4, do_(if_(less(local(0), 5), then_(add(local(0), 1)), else_(add(local(3), 7))))),
+          cmd(fibrerig::kEcho)),
   };
   int k = 0;
   for (const Node& r : roots) {

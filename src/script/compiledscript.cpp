@@ -203,15 +203,37 @@ constexpr size_t kMaxInstructions = size_t{1} << 20;
 // once per command.
 constexpr size_t kMaxRecordedState = size_t{1} << 22;
 
-struct Value {
-  Ref ref;
-  uint32_t nonleaf = 0;  // a whole word, for the same reason as Ref
+// A ref's fields as one word (a copy needn't keep the padding: left out).
+uint64_t bits(const Ref& r) {
+  uint64_t w;
+  std::memcpy(&w, static_cast<const void*>(&r), sizeof w);
+  return w & ~uint64_t{0xffff0000};
+}
+
+// A node's value: its place, and whether the node is no leaf (the value the
+// walker keeps as its last), in one word: the flag in the third byte, which
+// a Ref leaves 0.
+class Value {
+ public:
+  Value() = default;
+  Value(const Ref& r, bool nonleaf) : word_(bits(r) | uint64_t{nonleaf} << 16) {}
+  Ref ref() const {
+    const uint64_t w = word_ & ~(uint64_t{1} << 16);
+    Ref r;
+    std::memcpy(static_cast<void*>(&r), &w, sizeof r);
+    return r;
+  }
+  bool nonleaf() const { return (word_ >> 16) & 1; }
+
+ private:
+  uint64_t word_ = 0;
 };
 
 struct Level {
   int32_t ptr, kind, value, argc, curargn = 0;
   uint32_t first = 0;  // its values' start in the path's value stack
   std::vector<size_t> breaks, continues;  // jumps to the loop's exit and back edge
+  bool jumped = false;  // breaks or continues may hold a jump
   // The values as recorded for rebuilding: values[0, logged) lie in the log of
   // this level's depth from log_at on (-1: none yet); unstable when one of
   // them is neither a constant nor a register.
@@ -236,7 +258,7 @@ class Translator {
         memo_(scratch_.memo) {
     leaf_max_ = size_ >= 3 ? size_ - 3 : 0;
     max_depth_ = std::min<int64_t>(size_ / 3, kMaxTreeDepth);
-    max_visits_ = 4 * int64_t{size_} + 1024;
+    visits_left_ = 4 * int64_t{size_} + 1024;
     out_.nestdepth = s.nestdepth;
     path_.clear();
     for (std::vector<Ref>& log : logs_) log.clear();
@@ -295,8 +317,11 @@ class Translator {
       l.curargn = 0;
       l.first = static_cast<uint32_t>(used_);
       l.log_at = -1;
-      l.breaks.clear();
-      l.continues.clear();
+      if (l.jumped) {
+        l.breaks.clear();
+        l.continues.clear();
+        l.jumped = false;
+      }
       return l;
     }
     void pop_back() { used_ = levels_[--n_].first; }
@@ -373,11 +398,16 @@ class Translator {
   static constexpr int32_t kSmallConstMin = -256, kSmallConsts = 1024;
   std::array<int32_t, kSmallConsts> small_consts_;
   bool ok_ = true;
-  int64_t visits_ = 0;  // shared subtrees are translated once per use: bounded
-  int64_t max_visits_ = 0;
+  // Shared subtrees are translated once per use: the visits are bounded (none
+  // left once the translation is refused).
+  int64_t visits_left_ = 0;
 
-  Value fail() {
+  void refuse() {
     ok_ = false;
+    visits_left_ = 0;
+  }
+  Value fail() {
+    refuse();
     return {};
   }
 
@@ -391,18 +421,22 @@ class Translator {
   }
   // valid() for a node node() found to be no leaf (its two words inside the code).
   [[gnu::always_inline]] bool valid_inner(int32_t ai) const {
-    const int32_t* n = code_ + ai;
-    if (n[0] != tyflow && n[0] != tymath && n[0] != tyfunct && n[0] != tyscript) return false;
-    return n[2] >= 0 && static_cast<uint64_t>(static_cast<uint32_t>(ai)) + 3 + static_cast<uint32_t>(n[2]) <= size_;
+    const int32_t k = code_[ai];
+    return static_cast<uint32_t>(k) < 32 && ((1u << tyflow | 1u << tymath | 1u << tyfunct | 1u << tyscript) >> k & 1) &&
+           args_inside(ai);
+  }
+  // The node's arguments lie inside the code.
+  [[gnu::always_inline]] bool args_inside(int32_t ai) const {
+    const int32_t argc = code_[ai + 2];
+    return argc >= 0 && static_cast<uint64_t>(static_cast<uint32_t>(ai)) + 3 + static_cast<uint32_t>(argc) <= size_;
   }
   const int32_t* at(int32_t ai) const { return code_ + ai; }
   int32_t arg(int32_t ai, int32_t i) const { return code_[ai + 3 + i]; }
-  // A valid leaf (has_point false, pure true).
-  bool is_leaf(int32_t ai) const {
-    if (static_cast<uint32_t>(ai) > leaf_max_) return false;
-    const int32_t k = code_[ai];
-    return k == tynumber || k == tylocal || k == tyglobal || k == tynonlocal;
+  static bool is_leaf_kind(int32_t k) {
+    return static_cast<uint32_t>(k) < 32 && ((1u << tynumber | 1u << tylocal | 1u << tyglobal | 1u << tynonlocal) >> k & 1);
   }
+  // A valid leaf (has_point false, pure true).
+  bool is_leaf(int32_t ai) const { return static_cast<uint32_t>(ai) <= leaf_max_ && is_leaf_kind(code_[ai]); }
   bool is_number(int32_t ai) const { return static_cast<uint32_t>(ai) <= leaf_max_ && code_[ai] == tynumber; }
 
   // Whether evaluating the node can reach a rebuild point (a command, a call,
@@ -410,31 +444,39 @@ class Translator {
   // (A memo is kept only for valid nodes; an answer that differs with the
   // depth asked at belongs to code too deep to translate.)
   bool has_point(int32_t ai, int32_t d = 0) {
-    if (static_cast<uint32_t>(ai) <= leaf_max_)
-      if (const uint8_t m = memo_[ai] & 3; m) return m - 1;
-    if (!valid(ai) || d > kMaxTreeDepth) return true;
+    if (static_cast<uint32_t>(ai) > leaf_max_) return true;  // not valid
+    if (const uint8_t m = memo_[ai] & 3; m) return m - 1;
+    return find_point(ai, d);
+  }
+  // has_point past the memo: the walk, which asks its children's memos itself.
+  [[gnu::noinline]] bool find_point(int32_t ai, int32_t d) {
     const int32_t* n = at(ai);
     bool r = false;
-    switch (n[0]) {
-      case tynumber: case tylocal: case tyglobal: case tynonlocal: r = false; break;
-      case tyfunct: case tyscript: r = true; break;
-      case tyflow: r = !is_block_flow(n[1]) && n[1] != flowif && n[1] != flowreturn; break;
-      case tymath: {
-        const int32_t op = n[1];
-        if (op == mathrandom || op == mathexponent || op == mathsqrt || op < 0 || op > mathsqrt) r = true;
-        if ((op == mathmod || op == mathdivide) && !(n[2] == 2 && is_number(arg(ai, 1)) && code_[arg(ai, 1) + 1] != 0))
-          r = true;
-        if ((op == mathsetvar || op == mathinc || op == mathdec) && !(n[2] == 2 && var_ref(arg(ai, 0)).kind != kNone))
-          r = true;
-        break;
+    if (!is_leaf_kind(n[0])) {
+      if (!valid_inner(ai) || d > kMaxTreeDepth) return true;
+      switch (n[0]) {
+        case tyflow: r = !is_block_flow(n[1]) && n[1] != flowif && n[1] != flowreturn; break;
+        case tymath: {
+          const int32_t op = n[1];
+          if (op == mathrandom || op == mathexponent || op == mathsqrt || op < 0 || op > mathsqrt) r = true;
+          if ((op == mathmod || op == mathdivide) &&
+              !(n[2] == 2 && is_number(arg(ai, 1)) && code_[arg(ai, 1) + 1] != 0))
+            r = true;
+          if ((op == mathsetvar || op == mathinc || op == mathdec) &&
+              !(n[2] == 2 && var_ref(arg(ai, 0)).kind != kNone))
+            r = true;
+          break;
+        }
+        default: r = true;  // commands and calls
       }
-      default: r = true;
-    }
-    if (!r && n[0] != tynumber && n[0] != tylocal && n[0] != tyglobal && n[0] != tynonlocal)
       for (int32_t i = 0; i < n[2] && !r; ++i) {
         const int32_t c = arg(ai, i);
-        if (!is_leaf(c)) r = has_point(c, d + 1);
+        if (static_cast<uint32_t>(c) > leaf_max_) r = true;
+        else if (is_leaf_kind(code_[c])) continue;
+        else if (const uint8_t m = memo_[c] & 3; m) r = m - 1;
+        else r = find_point(c, d + 1);
       }
+    }
     memo_[ai] = static_cast<uint8_t>((memo_[ai] & ~3u) | (r ? 2u : 1u));
     return r;
   }
@@ -495,27 +537,30 @@ class Translator {
     max_regs_ = std::max(max_regs_, top_);
     return r;
   }
-  size_t emit(Op op, Ref a = {}, Ref b = {}, Ref c = {}, int32_t x = 0, int32_t t = 0) {
-    if (op == opForLoop || op == opBack || op == opCheck) {
-      // A back edge writes the pending operands itself, before its check.
-      const size_t i = emit_now(op, a, b, c, x, t);
-      set_operand(out_.ins[i].r0, pending_retvals_[0]);
-      set_operand(out_.ins[i].r1, pending_retvals_[1]);
-      pending_retvals_[0] = pending_retvals_[1] = Ref{};
-      return i;
-    }
-    if (op > opMov || overwrites_retvals(c) || op == opMod || op == opDiv) flush_retvals();
+  [[gnu::always_inline]] size_t emit(Op op, Ref a = {}, Ref b = {}, Ref c = {}, int32_t x = 0, int32_t t = 0) {
+    if (op == opForLoop || op == opBack || op == opCheck) return emit_back_edge(op, a, b, c, x, t);
+    if (op > opMov || op == opMod || op == opDiv || overwrites_retvals(c)) flush_retvals();
     return emit_now(op, a, b, c, x, t);
   }
-  size_t emit_now(Op op, Ref a, Ref b, Ref c, int32_t x, int32_t t) {
+  // A back edge writes the pending operands itself, before its check.
+  [[gnu::noinline]] size_t emit_back_edge(Op op, Ref a, Ref b, Ref c, int32_t x, int32_t t) {
+    const size_t i = emit_now(op, a, b, c, x, t);
+    set_operand(out_.ins[i].r0, pending_retvals_[0]);
+    set_operand(out_.ins[i].r1, pending_retvals_[1]);
+    pending_retvals_[0] = pending_retvals_[1] = Ref{};
+    return i;
+  }
+  [[gnu::always_inline]] size_t emit_now(Op op, Ref a, Ref b, Ref c, int32_t x, int32_t t) {
     const size_t at = out_.ins.size();
-    if (at >= kMaxInstructions) ok_ = false;
-    Ins i{op, x, t};
+    if (at >= kMaxInstructions) refuse();
+    if (op == opExit) out_.runs_through = false;
+    Ins& i = out_.ins.emplace_back();
+    i.op = op;
+    i.x = x;
+    i.t = t;
     set_operand(i.a, a);
     set_operand(i.b, b);
     set_operand(i.c, c);
-    if (op == opExit) out_.runs_through = false;
-    out_.ins.push_back(i);
     return at;
   }
   // Until finish() resolves them, an instruction's operands hold their refs
@@ -542,9 +587,7 @@ class Translator {
   // them: the operands of the last operators run are kept pending, by their
   // places, and written before anything but arithmetic runs, before a jump
   // target, and before their places change.
-  static bool same_place(const Ref& x, const Ref& y) {
-    return x.kind != kNone && x.kind == y.kind && x.depth == y.depth && x.index == y.index;
-  }
+  static bool same_place(const Ref& x, const Ref& y) { return x.kind != kNone && bits(x) == bits(y); }
   bool overwrites_retvals(const Ref& c) const {
     return same_place(c, pending_retvals_[0]) || same_place(c, pending_retvals_[1]);
   }
@@ -552,8 +595,10 @@ class Translator {
     pending_retvals_[0] = a;
     if (b.kind != kNone) pending_retvals_[1] = b;
   }
-  void flush_retvals() {
-    if (pending_retvals_[0].kind == kNone && pending_retvals_[1].kind == kNone) return;
+  [[gnu::always_inline]] void flush_retvals() {
+    if (pending_retvals_[0].kind != kNone || pending_retvals_[1].kind != kNone) write_retvals();
+  }
+  [[gnu::noinline]] void write_retvals() {
     const Ref a = pending_retvals_[0], b = pending_retvals_[1];
     pending_retvals_[0] = pending_retvals_[1] = Ref{};
     emit_now(opRetvals, a, b, {}, 0, 0);
@@ -564,10 +609,10 @@ class Translator {
 
   // A value in a place nothing changes before the walker could read it.
   Value stable(Value v) {
-    if (v.ref.kind == kConst || v.ref.kind == kReg) return v;
+    if (v.ref().kind == kConst || v.ref().kind == kReg) return v;
     Ref r = alloc();
-    emit(opMov, v.ref, {}, r);
-    return {r, v.nonleaf};
+    emit(opMov, v.ref(), {}, r);
+    return {r, v.nonleaf()};
   }
 
   // The last level's values back to n: a recorded part past n no longer matches.
@@ -593,7 +638,7 @@ class Translator {
       lv.unstable = false;
     }
     for (size_t i = lv.logged; i < values.size(); ++i) {
-      const Ref& r = values[i].ref;
+      const Ref& r = values[i].ref();
       lv.unstable |= r.kind != kConst && r.kind != kReg;
       log.push_back(r);
     }
@@ -605,7 +650,7 @@ class Translator {
   // Records the walker's state at the top of the path: the node at its last
   // level with curargn arguments evaluated.
   int32_t point(int32_t curargn) {
-    if (out_.levels.size() + logged_values_ >= kMaxRecordedState) ok_ = false;
+    if (out_.levels.size() + logged_values_ >= kMaxRecordedState) refuse();
     Point p{};
     Level& cur = path_.back();
     p.ptr = cur.ptr;
@@ -619,15 +664,15 @@ class Translator {
       const uint32_t first = log_level(l);
       const Level& lv = path_[l];
       const uint32_t count = lv.logged;  // all of them, just logged
-      if (!last && lv.unstable) ok_ = false;
+      if (!last && lv.unstable) refuse();
       SnapLevel s{lv.ptr, last ? curargn : lv.curargn, first, count};
       words += static_cast<int32_t>(count) + (last ? 0 : 2);
       out_.levels.push_back(s);
     }
     const Path::Values cur_values = path_.top_values();
     for (size_t v = cur_values.size(); v-- > 0;) {
-      if (cur_values[v].nonleaf) {
-        p.rv = cur_values[v].ref;
+      if (cur_values[v].nonleaf()) {
+        p.rv = cur_values[v].ref();
         break;
       }
     }
@@ -648,7 +693,7 @@ class Translator {
     for (size_t l = 0; l < path_.size(); ++l) {
       const uint32_t first = log_level(l);
       const Level& lv = path_[l];
-      if (lv.unstable) ok_ = false;
+      if (lv.unstable) refuse();
       out_.levels.push_back({lv.ptr, lv.curargn, first, lv.logged});
       words += static_cast<int32_t>(lv.logged) + 2;
     }
@@ -673,7 +718,7 @@ class Translator {
     const int32_t ai = path_.back().ptr;
     path_.back().curargn = i;
     Value v = node(arg(ai, i), false);
-    if (v.ref.kind != kConst && v.ref.kind != kReg && keep()) v = stable(v);
+    if (v.ref().kind != kConst && v.ref().kind != kReg && keep()) v = stable(v);
     path_.push_value(v);
     return v;
   }
@@ -683,9 +728,8 @@ class Translator {
 
   // Leaves in place (most nodes are), the other nodes out of line.
   [[gnu::always_inline]] Value node(int32_t ai, bool is_root) {
-    if (!ok_) return {};
     // A leaf's two words lie inside the code; inner_node checks the rest.
-    if (static_cast<uint32_t>(ai) > leaf_max_ || ++visits_ > max_visits_) return fail();
+    if (static_cast<uint32_t>(ai) > leaf_max_ || visits_left_-- <= 0) return fail();
     const int32_t* n = at(ai);
     switch (n[0]) {
       case tynumber: return {konst(n[1]), false};
@@ -704,7 +748,8 @@ class Translator {
   }
   [[gnu::noinline]] Value inner_node(int32_t ai, bool is_root) {
     const int32_t* n = at(ai);
-    if (!valid_inner(ai) || static_cast<int64_t>(path_.size()) >= max_depth_) return fail();
+    // A kind that is no node's fails below.
+    if (!args_inside(ai) || static_cast<int64_t>(path_.size()) >= max_depth_) return fail();
     const int32_t base = top_;
     push_level(ai);
     Value v;
@@ -735,11 +780,11 @@ class Translator {
     }
     path_.pop_back();
     // The node's value stays where it is; registers above it are free again.
-    if (v.ref.kind == kReg && v.ref.index >= base) {
-      if (v.ref.index != base) {
+    if (v.ref().kind == kReg && v.ref().index >= base) {
+      if (v.ref().index != base) {
         Ref r{kReg, 0, base};
-        emit(opMov, v.ref, {}, r);
-        v.ref = r;
+        emit(opMov, v.ref(), {}, r);
+        v = Value(r, v.nonleaf());
       }
       top_ = base + 1;
     } else {
@@ -758,20 +803,20 @@ class Translator {
     if (op == mathsetvar || op == mathinc || op == mathdec) {
       const Ref var = var_ref(arg(ai, 0));
       if (var.kind == kNone) return deopt(ai, keep0);
-      const Ref id = eval_arg(0, false).ref;  // the variable's number
+      const Ref id = eval_arg(0, false).ref();  // the variable's number
       const size_t before = out_.ins.size();
       Value b = eval_arg(1, false);
-      if (op != mathsetvar) set_retvals(id, b.ref);  // before the variable changes
+      if (op != mathsetvar) set_retvals(id, b.ref());  // before the variable changes
       if (op == mathsetvar) {
         // The value's own instruction writes the variable when it just made it.
-        if (b.ref.kind == kReg && out_.ins.size() == before + 1 && b.ref.index == top_ - 1 &&
-            out_.ins.back().op <= opDivNZ && same_place(operand(out_.ins.back().c), b.ref)) {
+        if (b.ref().kind == kReg && out_.ins.size() == before + 1 && b.ref().index == top_ - 1 &&
+            out_.ins.back().op <= opDivNZ && same_place(operand(out_.ins.back().c), b.ref())) {
           set_operand(out_.ins.back().c, var);
         } else {
-          emit(opMov, b.ref, {}, var);
+          emit(opMov, b.ref(), {}, var);
         }
       } else {
-        emit(op == mathinc ? opAdd : opSub, var, b.ref, var);
+        emit(op == mathinc ? opAdd : opSub, var, b.ref(), var);
       }
       if (op == mathsetvar) set_retvals(id, var);
       return {var, true};
@@ -780,41 +825,41 @@ class Translator {
     if (op == mathandand || op == mathoror) {
       Value a = eval_arg(0, keep0);
       Ref r = alloc();
-      const size_t skip = emit(op == mathandand ? opAndSkip : opOrSkip, a.ref, {}, r);
+      const size_t skip = emit(op == mathandand ? opAndSkip : opOrSkip, a.ref(), {}, r);
       Value b = eval_arg(1, false);
-      set_retvals(a.ref, b.ref);  // both evaluated: the walker's operands
-      emit(opTruth, b.ref, {}, r);
+      set_retvals(a.ref(), b.ref());  // both evaluated: the walker's operands
+      emit(opTruth, b.ref(), {}, r);
       out_.ins[skip].t = here();
       return {r, true};
     }
     Value a = eval_arg(0, keep0);
     Value b = argc == 2 ? eval_arg(1, false) : Value{konst(0), false};
-    set_retvals(a.ref, argc == 2 ? b.ref : Ref{});
-    const bool consts = a.ref.kind == kConst && b.ref.kind == kConst;
+    set_retvals(a.ref(), argc == 2 ? b.ref() : Ref{});
+    const bool consts = a.ref().kind == kConst && b.ref().kind == kConst;
     if (op == mathmod || op == mathdivide) {
-      const bool nz = b.ref.kind == kConst && const_value(b.ref) != 0;
+      const bool nz = b.ref().kind == kConst && const_value(b.ref()) != 0;
       if (nz && consts) {
-        const int32_t x = const_value(a.ref), y = const_value(b.ref);
+        const int32_t x = const_value(a.ref()), y = const_value(b.ref());
         return {konst(op == mathmod ? (y == -1 ? 0 : x % y) : (y == -1 ? -x : x / y)), true};
       }
       Ref r = alloc();
       if (nz) {
-        emit(op == mathmod ? opModNZ : opDivNZ, a.ref, b.ref, r);
+        emit(op == mathmod ? opModNZ : opDivNZ, a.ref(), b.ref(), r);
       } else {
-        emit(op == mathmod ? opMod : opDiv, a.ref, b.ref, r, point(2));
+        emit(op == mathmod ? opMod : opDiv, a.ref(), b.ref(), r, point(2));
       }
       return {r, true};
     }
     if (consts) {
       int32_t r = 0;
-      if (!scriptmath_compute(op, const_value(a.ref), const_value(b.ref), 0, r)) return fail();
+      if (!scriptmath_compute(op, const_value(a.ref()), const_value(b.ref()), 0, r)) return fail();
       return {konst(r), true};
     }
     static constexpr Op kOps[] = {opAdd, opAdd, opAdd, opAdd, opMul, opSub, opAdd, opXor, opOr, opAnd,
                                   opEq,  opNe,  opLt,  opGt,  opLe,  opGe,  opAdd, opAdd, opAdd, opNot,
                                   opAdd, opAdd, opXorXor, opAbs, opSign};
     Ref r = alloc();
-    emit(kOps[op], a.ref, b.ref, r);
+    emit(kOps[op], a.ref(), b.ref(), r);
     return {r, true};
   }
 
@@ -851,8 +896,8 @@ class Translator {
     } else {
       site = static_cast<int32_t>(out_.commands.size());
       out_.commands.push_back({p, 0, id, argc});
-      if (id == kReadGlobalCommand && argc == 1) op = emit(opReadGlobal, args[0].ref, {}, {}, site);
-      else if (id == kWriteGlobalCommand && argc == 2) op = emit(opWriteGlobal, args[0].ref, args[1].ref, {}, site);
+      if (id == kReadGlobalCommand && argc == 1) op = emit(opReadGlobal, args[0].ref(), {}, {}, site);
+      else if (id == kWriteGlobalCommand && argc == 2) op = emit(opWriteGlobal, args[0].ref(), args[1].ref(), {}, site);
       else op = emit(opCommand, {}, {}, {}, site);
     }
     path_.pop_back();
@@ -879,7 +924,7 @@ class Translator {
       case flowif: {
         if (argc != 3) return fail();
         Value c = eval_arg(0, keep);
-        const size_t jz = emit(opJz, c.ref);
+        const size_t jz = emit(opJz, c.ref());
         eval_arg(1, keep);
         const size_t jend = emit(opJmp);
         out_.ins[jz].t = here();
@@ -894,7 +939,7 @@ class Translator {
         out_.has_loop = true;
         const int32_t top = here();
         Value c = eval_arg(0, true);
-        const size_t jz = emit(opJz, c.ref);
+        const size_t jz = emit(opJz, c.ref());
         eval_arg(1, true);
         const size_t back = emit(opBack, {}, {}, {}, point(2), top);
         out_.ins[jz].t = here();
@@ -910,14 +955,14 @@ class Translator {
         if (var.kind == kNone) return fail();
         eval_arg(0, true);
         Value s = eval_arg(1, true);
-        emit(opMov, s.ref, {}, var);
+        emit(opMov, s.ref(), {}, var);
         Value e = eval_arg(2, true);
         Value step = eval_arg(3, true);
         path_.back().curargn = 4;
-        const size_t test = emit(opForTest, var, e.ref, step.ref);
+        const size_t test = emit(opForTest, var, e.ref(), step.ref());
         const int32_t body = here();
         eval_arg(4, true);
-        const size_t loop = emit(opForLoop, var, e.ref, step.ref, point(5), body);
+        const size_t loop = emit(opForLoop, var, e.ref(), step.ref(), point(5), body);
         out_.ins[test].t = here();
         Level& l = path_.back();
         patch_to_here(l.breaks);
@@ -927,8 +972,8 @@ class Translator {
       case flowreturn: {
         if (argc != 1) return fail();
         Value v = eval_arg(0, keep);
-        emit(opSetRet, v.ref);
-        return v.nonleaf ? v : Value{konst(0), true};
+        emit(opSetRet, v.ref());
+        return v.nonleaf() ? v : Value{konst(0), true};
       }
       case flowexit:
       case flowexitreturn:
@@ -978,7 +1023,7 @@ class Translator {
     };
     auto compare = [&](const Value& x) {
       const Ref t = alloc();
-      emit(opEq, x.ref, v.ref, t);
+      emit(opEq, x.ref(), v.ref(), t);
       to_search.push_back(emit(opJz, t));
       to_match.push_back(emit(opJmp));
     };
@@ -1043,6 +1088,7 @@ class Translator {
     const size_t j = emit(opJmp);
     Level& g = path_[static_cast<size_t>(target)];
     (is_break ? g.breaks : g.continues).push_back(j);
+    g.jumped = true;
     return {konst(0), true};
   }
 

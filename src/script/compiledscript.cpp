@@ -234,6 +234,7 @@ struct Level {
   uint32_t first = 0;  // its values' start in the path's value stack
   std::vector<size_t> breaks, continues;  // jumps to the loop's exit and back edge
   bool jumped = false;  // breaks or continues may hold a jump
+  bool below = false;   // an argument translated so far may reach a point (has_point)
   // The values as recorded for rebuilding: values[0, logged) lie in the log of
   // this level's depth from log_at on (-1: none yet); unstable when one of
   // them is neither a constant nor a register.
@@ -317,6 +318,7 @@ class Translator {
       l.curargn = 0;
       l.first = static_cast<uint32_t>(used_);
       l.log_at = -1;
+      l.below = false;
       if (l.jumped) {
         l.breaks.clear();
         l.continues.clear();
@@ -388,6 +390,7 @@ class Translator {
   // put together when the translation is done.
   std::vector<std::vector<Ref>>& logs_;
   size_t log_depths_ = 0;
+  size_t n_ins_ = 0;  // out_.ins.size()
   size_t logged_values_ = 0;
   int32_t top_ = 0, max_regs_ = 0;
   Ref pending_retvals_[2];  // operands not yet written to retvals (kNone: none)
@@ -454,21 +457,7 @@ class Translator {
     bool r = false;
     if (!is_leaf_kind(n[0])) {
       if (!valid_inner(ai) || d > kMaxTreeDepth) return true;
-      switch (n[0]) {
-        case tyflow: r = !is_block_flow(n[1]) && n[1] != flowif && n[1] != flowreturn; break;
-        case tymath: {
-          const int32_t op = n[1];
-          if (op == mathrandom || op == mathexponent || op == mathsqrt || op < 0 || op > mathsqrt) r = true;
-          if ((op == mathmod || op == mathdivide) &&
-              !(n[2] == 2 && is_number(arg(ai, 1)) && code_[arg(ai, 1) + 1] != 0))
-            r = true;
-          if ((op == mathsetvar || op == mathinc || op == mathdec) &&
-              !(n[2] == 2 && var_ref(arg(ai, 0)).kind != kNone))
-            r = true;
-          break;
-        }
-        default: r = true;  // commands and calls
-      }
+      r = own_point(ai);
       for (int32_t i = 0; i < n[2] && !r; ++i) {
         const int32_t c = arg(ai, i);
         if (static_cast<uint32_t>(c) > leaf_max_) r = true;
@@ -480,6 +469,34 @@ class Translator {
     memo_[ai] = static_cast<uint8_t>((memo_[ai] & ~3u) | (r ? 2u : 1u));
     return r;
   }
+  // has_point for an inner node whose arguments lie inside the code, its
+  // arguments aside.
+  bool own_point(int32_t ai) const {
+    const int32_t* n = at(ai);
+    switch (n[0]) {
+      case tyflow: return !is_block_flow(n[1]) && n[1] != flowif && n[1] != flowreturn;
+      case tymath: {
+        const int32_t op = n[1];
+        if (op == mathrandom || op == mathexponent || op == mathsqrt || op < 0 || op > mathsqrt) return true;
+        if (op == mathmod || op == mathdivide)
+          return !(n[2] == 2 && is_number(arg(ai, 1)) && code_[arg(ai, 1) + 1] != 0);
+        if (op == mathsetvar || op == mathinc || op == mathdec)
+          return !(n[2] == 2 && var_ref(arg(ai, 0)).kind != kNone);
+        return false;
+      }
+      default: return true;  // commands and calls
+    }
+  }
+  // A node just translated, every argument with it: has_point's answer for it
+  // is its own (math() and flow() note it in the node's level) or an
+  // argument's, kept for the walks that ask about the nodes around it (the
+  // level it leaves has gone from the path).
+  void translated(int32_t ai, bool reaches) {
+    if (!ok_) return;  // refused: its arguments may not all have been translated
+    memo_[ai] = static_cast<uint8_t>((memo_[ai] & ~3u) | (reaches ? 2u : 1u));
+    if (reaches && path_.size() > 0) path_.back().below = true;
+  }
+
   // Whether evaluating the node writes nothing and reaches no point.
   bool pure(int32_t ai, int32_t d = 0) {
     if (is_leaf(ai)) return true;
@@ -545,16 +562,19 @@ class Translator {
   // A back edge writes the pending operands itself, before its check.
   [[gnu::noinline]] size_t emit_back_edge(Op op, Ref a, Ref b, Ref c, int32_t x, int32_t t) {
     const size_t i = emit_now(op, a, b, c, x, t);
-    set_operand(out_.ins[i].r0, pending_retvals_[0]);
-    set_operand(out_.ins[i].r1, pending_retvals_[1]);
+    set_operand(ins(i).r0, pending_retvals_[0]);
+    set_operand(ins(i).r1, pending_retvals_[1]);
     pending_retvals_[0] = pending_retvals_[1] = Ref{};
     return i;
   }
   [[gnu::always_inline]] size_t emit_now(Op op, Ref a, Ref b, Ref c, int32_t x, int32_t t) {
-    const size_t at = out_.ins.size();
+    const size_t at = n_ins_;
     if (at >= kMaxInstructions) refuse();
     if (op == opExit) out_.runs_through = false;
+    if (at == out_.ins.capacity()) [[unlikely]]
+      grow_ins();
     Ins& i = out_.ins.emplace_back();
+    n_ins_ = at + 1;
     i.op = op;
     i.x = x;
     i.t = t;
@@ -563,6 +583,9 @@ class Translator {
     set_operand(i.c, c);
     return at;
   }
+  [[gnu::noinline]] void grow_ins() { out_.ins.reserve(std::max<size_t>(64, 2 * out_.ins.size())); }
+  Ins& ins(size_t i) { return out_.ins[i]; }
+  Ins& last_ins() { return out_.ins[n_ins_ - 1]; }
   // Until finish() resolves them, an instruction's operands hold their refs
   // (null: none), frame uses noted then.
   void set_operand(int32_t*& op, const Ref& r) {
@@ -578,7 +601,7 @@ class Translator {
   // operands already.
   int32_t here() {
     flush_retvals();
-    return static_cast<int32_t>(out_.ins.size());
+    return static_cast<int32_t>(n_ins_);
   }
 
   // The walker leaves each operator's operands in retvals(0) and retvals(1)
@@ -604,7 +627,7 @@ class Translator {
     emit_now(opRetvals, a, b, {}, 0, 0);
   }
   void patch_to_here(const std::vector<size_t>& jumps) {
-    for (size_t j : jumps) out_.ins[j].t = here();
+    for (size_t j : jumps) ins(j).t = here();
   }
 
   // A value in a place nothing changes before the walker could read it.
@@ -770,6 +793,7 @@ class Translator {
           emit(opExit, {}, {}, {}, p);
         }
         path_.pop_back();
+        translated(ai, true);
         top_ = base;
         Ref dst = alloc();
         const int32_t e = entry(ai, dst);
@@ -778,7 +802,10 @@ class Translator {
       }
       default: v = fail();
     }
+    // math() and flow() noted what own_point says.
+    const bool reaches = path_.back().below;
     path_.pop_back();
+    translated(ai, reaches);
     // The node's value stays where it is; registers above it are free again.
     if (v.ref().kind == kReg && v.ref().index >= base) {
       if (v.ref().index != base) {
@@ -804,14 +831,14 @@ class Translator {
       const Ref var = var_ref(arg(ai, 0));
       if (var.kind == kNone) return deopt(ai, keep0);
       const Ref id = eval_arg(0, false).ref();  // the variable's number
-      const size_t before = out_.ins.size();
+      const size_t before = n_ins_;
       Value b = eval_arg(1, false);
       if (op != mathsetvar) set_retvals(id, b.ref());  // before the variable changes
       if (op == mathsetvar) {
         // The value's own instruction writes the variable when it just made it.
-        if (b.ref().kind == kReg && out_.ins.size() == before + 1 && b.ref().index == top_ - 1 &&
-            out_.ins.back().op <= opDivNZ && same_place(operand(out_.ins.back().c), b.ref())) {
-          set_operand(out_.ins.back().c, var);
+        if (b.ref().kind == kReg && n_ins_ == before + 1 && b.ref().index == top_ - 1 && last_ins().op <= opDivNZ &&
+            same_place(operand(last_ins().c), b.ref())) {
+          set_operand(last_ins().c, var);
         } else {
           emit(opMov, b.ref(), {}, var);
         }
@@ -829,7 +856,7 @@ class Translator {
       Value b = eval_arg(1, false);
       set_retvals(a.ref(), b.ref());  // both evaluated: the walker's operands
       emit(opTruth, b.ref(), {}, r);
-      out_.ins[skip].t = here();
+      ins(skip).t = here();
       return {r, true};
     }
     Value a = eval_arg(0, keep0);
@@ -837,6 +864,7 @@ class Translator {
     set_retvals(a.ref(), argc == 2 ? b.ref() : Ref{});
     const bool consts = a.ref().kind == kConst && b.ref().kind == kConst;
     if (op == mathmod || op == mathdivide) {
+      if (!(is_number(arg(ai, 1)) && code_[arg(ai, 1) + 1] != 0)) path_.back().below = true;  // own_point
       const bool nz = b.ref().kind == kConst && const_value(b.ref()) != 0;
       if (nz && consts) {
         const int32_t x = const_value(a.ref()), y = const_value(b.ref());
@@ -866,6 +894,7 @@ class Translator {
   // An operator the walker computes: its arguments evaluated, then handed over.
   template <class Keep>
   Value deopt(int32_t ai, const Keep& keep0) {
+    path_.back().below = true;  // own_point
     const int32_t argc = at(ai)[2];
     for (int32_t i = 0; i < argc; ++i) {
       if (i == 0) eval_arg(i, keep0);
@@ -901,12 +930,13 @@ class Translator {
       else op = emit(opCommand, {}, {}, {}, site);
     }
     path_.pop_back();
+    translated(ai, true);
     top_ = base;
     const Ref dst = alloc();
     const int32_t e = entry(ai, dst);
     if (site >= 0) {
       out_.commands[static_cast<size_t>(site)].entry = e;
-      set_operand(out_.ins[op].c, dst);
+      set_operand(ins(op).c, dst);
     }
     return {dst, true};
   }
@@ -914,6 +944,7 @@ class Translator {
   Value flow(int32_t ai, bool is_root) {
     const int32_t* n = at(ai);
     const int32_t value = n[1], argc = n[2];
+    if (!is_block_flow(value) && value != flowif && value != flowreturn) path_.back().below = true;  // own_point
     auto keep = [&] { return is_root || has_point(ai); };
     if (is_block_flow(value)) {
       for (int32_t i = 0; i < argc; ++i) eval_arg(i, keep);
@@ -927,11 +958,11 @@ class Translator {
         const size_t jz = emit(opJz, c.ref());
         eval_arg(1, keep);
         const size_t jend = emit(opJmp);
-        out_.ins[jz].t = here();
+        ins(jz).t = here();
         truncate_values(path_.back(), 1);
         path_.push_value({konst(0), false});  // in place of the then block's value
         eval_arg(2, keep);
-        out_.ins[jend].t = here();
+        ins(jend).t = here();
         return {konst(0), true};
       }
       case flowwhile: {
@@ -942,10 +973,10 @@ class Translator {
         const size_t jz = emit(opJz, c.ref());
         eval_arg(1, true);
         const size_t back = emit(opBack, {}, {}, {}, point(2), top);
-        out_.ins[jz].t = here();
+        ins(jz).t = here();
         Level& l = path_.back();
         patch_to_here(l.breaks);
-        for (size_t j : l.continues) out_.ins[j].t = static_cast<int32_t>(back);
+        for (size_t j : l.continues) ins(j).t = static_cast<int32_t>(back);
         return {konst(0), true};
       }
       case flowfor: {
@@ -963,10 +994,10 @@ class Translator {
         const int32_t body = here();
         eval_arg(4, true);
         const size_t loop = emit(opForLoop, var, e.ref(), step.ref(), point(5), body);
-        out_.ins[test].t = here();
+        ins(test).t = here();
         Level& l = path_.back();
         patch_to_here(l.breaks);
-        for (size_t j : l.continues) out_.ins[j].t = static_cast<int32_t>(loop);
+        for (size_t j : l.continues) ins(j).t = static_cast<int32_t>(loop);
         return {konst(0), true};
       }
       case flowreturn: {

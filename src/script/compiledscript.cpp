@@ -264,6 +264,7 @@ class Translator {
     path_.clear();
     for (std::vector<Ref>& log : logs_) log.clear();
     memo_.assign(size_, 0);
+    memo_at_ = memo_.data();
     small_consts_.fill(-1);
     // Room for ordinary code (about one instruction per ten words) without
     // regrowing; a kept vector grows past it as usual.
@@ -315,6 +316,7 @@ class Translator {
         made_ = levels_.size();
       }
       Level& l = levels_[n_++];
+      top_ = &l;
       l.curargn = 0;
       l.first = static_cast<uint32_t>(used_);
       l.log_at = -1;
@@ -326,31 +328,40 @@ class Translator {
       }
       return l;
     }
-    void pop_back() { used_ = levels_[--n_].first; }
+    void pop_back() {
+      used_ = top_->first;
+      --n_;
+      top_ = n_ ? top_ - 1 : nullptr;
+    }
     size_t size() const { return n_; }
-    Level& back() { return levels_[n_ - 1]; }
+    Level& back() { return *top_; }
     Level& operator[](size_t i) { return levels_[i]; }
     const Level* begin() const { return levels_.data(); }
     const Level* end() const { return levels_.data() + n_; }
     // The values of level i, and of the last level.
     Values values(size_t i) {
       const size_t end = i + 1 < n_ ? levels_[i + 1].first : used_;
-      return {stack_.data() + levels_[i].first, end - levels_[i].first};
+      return {at_ + levels_[i].first, end - levels_[i].first};
     }
     Values top_values() { return values(n_ - 1); }
     [[gnu::always_inline]] void push_value(const Value& v) {
-      if (used_ == stack_.size()) [[unlikely]]
+      if (used_ == room_) [[unlikely]]
         grow();
-      stack_[used_++] = v;
+      at_[used_++] = v;
     }
-    void truncate_top(size_t n) { used_ = levels_[n_ - 1].first + n; }
+    void truncate_top(size_t n) { used_ = top_->first + n; }
 
     void clear() {
       n_ = 0;
       used_ = 0;
+      top_ = nullptr;
     }
     void trim(size_t kept) {
-      if (stack_.size() > kept) stack_ = {};
+      if (stack_.size() > kept) {
+        stack_ = {};
+        at_ = nullptr;
+        room_ = 0;
+      }
       if (levels_.size() > kept / 64) {
         levels_ = {};
         made_ = 0;
@@ -358,11 +369,18 @@ class Translator {
     }
 
    private:
-    [[gnu::noinline]] void grow() { stack_.resize(std::max<size_t>(64, 2 * stack_.size())); }
+    [[gnu::noinline]] void grow() {
+      stack_.resize(std::max<size_t>(64, 2 * stack_.size()));
+      at_ = stack_.data();
+      room_ = stack_.size();
+    }
     std::vector<Level> levels_;
     // The values in use are stack_[0, used_); its whole size is room.
     std::vector<Value> stack_;
+    Value* at_ = nullptr;  // stack_'s data and size
+    size_t room_ = 0;
     size_t n_ = 0, made_ = 0, used_ = 0;
+    Level* top_ = nullptr;  // the last level in use
   };
   // The translator's working vectors, kept from one translation to the next
   // (they don't nest; one that finds them taken uses its own).
@@ -397,6 +415,7 @@ class Translator {
   // Per node: has_point's answer in bits 0-1 and pure's in bits 2-3 (0: not
   // asked yet, else the answer + 1).
   std::vector<uint8_t>& memo_;
+  uint8_t* memo_at_ = nullptr;  // memo_'s words (its size is fixed)
   // The constants' places by value, for the small values most code uses.
   static constexpr int32_t kSmallConstMin = -256, kSmallConsts = 1024;
   std::array<int32_t, kSmallConsts> small_consts_;
@@ -448,7 +467,7 @@ class Translator {
   // depth asked at belongs to code too deep to translate.)
   bool has_point(int32_t ai, int32_t d = 0) {
     if (static_cast<uint32_t>(ai) > leaf_max_) return true;  // not valid
-    if (const uint8_t m = memo_[ai] & 3; m) return m - 1;
+    if (const uint8_t m = memo_at_[ai] & 3; m) return m - 1;
     return find_point(ai, d);
   }
   // has_point past the memo: the walk, which asks its children's memos itself.
@@ -462,11 +481,11 @@ class Translator {
         const int32_t c = arg(ai, i);
         if (static_cast<uint32_t>(c) > leaf_max_) r = true;
         else if (is_leaf_kind(code_[c])) continue;
-        else if (const uint8_t m = memo_[c] & 3; m) r = m - 1;
+        else if (const uint8_t m = memo_at_[c] & 3; m) r = m - 1;
         else r = find_point(c, d + 1);
       }
     }
-    memo_[ai] = static_cast<uint8_t>((memo_[ai] & ~3u) | (r ? 2u : 1u));
+    memo_at_[ai] = static_cast<uint8_t>((memo_at_[ai] & ~3u) | (r ? 2u : 1u));
     return r;
   }
   // has_point for an inner node whose arguments lie inside the code, its
@@ -493,7 +512,7 @@ class Translator {
   // level it leaves has gone from the path).
   void translated(int32_t ai, bool reaches) {
     if (!ok_) return;  // refused: its arguments may not all have been translated
-    memo_[ai] = static_cast<uint8_t>((memo_[ai] & ~3u) | (reaches ? 2u : 1u));
+    memo_at_[ai] = static_cast<uint8_t>((memo_at_[ai] & ~3u) | (reaches ? 2u : 1u));
     if (reaches && path_.size() > 0) path_.back().below = true;
   }
 
@@ -501,7 +520,7 @@ class Translator {
   bool pure(int32_t ai, int32_t d = 0) {
     if (is_leaf(ai)) return true;
     if (static_cast<uint32_t>(ai) <= leaf_max_)
-      if (const uint8_t m = memo_[ai] >> 2; m) return m - 1;
+      if (const uint8_t m = memo_at_[ai] >> 2; m) return m - 1;
     if (!valid(ai) || d > kMaxTreeDepth) return false;
     const int32_t* n = at(ai);
     bool r = true;
@@ -511,7 +530,7 @@ class Translator {
     } else if (n[0] != tynumber && n[0] != tylocal && n[0] != tyglobal && n[0] != tynonlocal) {
       r = false;
     }
-    memo_[ai] = static_cast<uint8_t>((memo_[ai] & 3u) | (r ? 8u : 4u));
+    memo_at_[ai] = static_cast<uint8_t>((memo_at_[ai] & 3u) | (r ? 8u : 4u));
     return r;
   }
 
@@ -646,11 +665,8 @@ class Translator {
   // Where the recorded values of the level at depth d begin in that depth's
   // log. Values are only appended between two records of one level, so every
   // record of it shares one copy: only what was added since is logged.
+  // (The logs of depths 0 .. d lie in logs_ already: have_logs.)
   [[gnu::always_inline]] uint32_t log_level(size_t d) {
-    if (d >= log_depths_) {
-      if (logs_.size() <= d) logs_.resize(d + 1);
-      log_depths_ = d + 1;
-    }
     Level& lv = path_[d];
     const Path::Values values = path_.values(d);
     std::vector<Ref>& log = logs_[d];
@@ -670,6 +686,17 @@ class Translator {
     return static_cast<uint32_t>(lv.log_at);
   }
 
+  // The logs of the path's depths, and room for its levels' records.
+  [[gnu::always_inline]] void have_logs() {
+    const size_t depth = path_.size();
+    if (depth > log_depths_) [[unlikely]] {
+      if (logs_.size() < depth) logs_.resize(depth);
+      log_depths_ = depth;
+    }
+    if (out_.levels.capacity() - out_.levels.size() < depth) [[unlikely]]
+      out_.levels.reserve(std::max(2 * out_.levels.capacity(), out_.levels.size() + depth));
+  }
+
   // Records the walker's state at the top of the path: the node at its last
   // level with curargn arguments evaluated.
   int32_t point(int32_t curargn) {
@@ -682,6 +709,7 @@ class Translator {
     p.first_level = static_cast<uint32_t>(out_.levels.size());
     p.rv = konst(0);
     int32_t words = 0;
+    have_logs();
     for (size_t l = 0; l < path_.size(); ++l) {
       const bool last = l + 1 == path_.size();
       const uint32_t first = log_level(l);
@@ -713,6 +741,7 @@ class Translator {
     e.dst = dst.index;
     e.resume = here();
     int32_t words = 0;
+    have_logs();
     for (size_t l = 0; l < path_.size(); ++l) {
       const uint32_t first = log_level(l);
       const Level& lv = path_[l];
@@ -820,7 +849,7 @@ class Translator {
     return v;
   }
 
-  Value math(int32_t ai) {
+  [[gnu::always_inline]] Value math(int32_t ai) {
     const int32_t* n = at(ai);
     const int32_t op = n[1], argc = n[2];
     if (op < 0 || op > mathsqrt || argc != arity(op)) return fail();

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -545,14 +546,11 @@ class Translator {
     if (d > out_.nestdepth) return {};
     return {kNonlocal, static_cast<uint8_t>(d), idx};
   }
-  void note_frame_use(const Ref& r) {
+  // The locals' indices go into lo .. hi (kept by the caller while it notes).
+  void note_frame_use(const Ref& r, int64_t& lo, int64_t& hi) {
     if (r.kind == kLocal) {
-      if (!out_.has_locals) {
-        out_.local_min = out_.local_max = r.index;
-        out_.has_locals = true;
-      }
-      out_.local_min = std::min<int64_t>(out_.local_min, r.index);
-      out_.local_max = std::max<int64_t>(out_.local_max, r.index);
+      lo = std::min<int64_t>(lo, r.index);
+      hi = std::max<int64_t>(hi, r.index);
     } else if (r.kind == kNonlocal) {
       out_.nonlocal_max[r.depth] = std::max(out_.nonlocal_max[r.depth], r.index);
     }
@@ -1212,17 +1210,18 @@ class Translator {
     for (const Entry& e : out_.entries) rebase(e.first_level, e.depth);
   }
 
-  void finish() {
+  [[gnu::noinline]] void finish() {
     gather_logs();
     out_.regs.assign(static_cast<size_t>(max_regs_) + 1, 0);
     out_.frame_ops.reserve(out_.ins.size());  // about one an instruction at most, as a rule
     // Globals are in range (var_ref and the leaves check them).
     int32_t* const bases[] = {nullptr, out_.consts.data(), out_.regs.data(), script_globals};
+    int64_t lo = INT64_MAX, hi = INT64_MIN;  // the locals used
+    // No operand (the word 0) stays null: its base is null and its index 0.
     auto resolve = [&](int32_t*& op) {
-      if (!op) return;
       const Ref r = operand(op);
-      if (r.kind >= kLocal) {
-        note_frame_use(r);
+      if (r.kind >= kLocal) [[unlikely]] {
+        note_frame_use(r, lo, hi);
         op = nullptr;
         out_.frame_ops.push_back({&op, r.kind == kLocal ? 0 : r.depth, r.index});
         return;
@@ -1233,10 +1232,18 @@ class Translator {
       resolve(in.a);
       resolve(in.b);
       resolve(in.c);
-      resolve(in.r0);
-      resolve(in.r1);
+      // Only back edges carry retvals operands.
+      if (in.op >= opForLoop && in.op <= opCheck) {
+        resolve(in.r0);
+        resolve(in.r1);
+      }
     }
-    for (const Ref& r : out_.values) note_frame_use(r);
+    for (const Ref& r : out_.values) note_frame_use(r, lo, hi);
+    if (lo <= hi) {
+      out_.has_locals = true;
+      out_.local_min = lo;
+      out_.local_max = hi;
+    }
     flatten_call_points();
     std::vector<uint32_t> order(out_.entries.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);

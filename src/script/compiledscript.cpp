@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -94,6 +95,12 @@ constexpr uint64_t kWritesRetvals = uint64_t{1} << opForLoop | uint64_t{1} << op
                                     uint64_t{1} << opCall | uint64_t{1} << opEnd;
 static_assert(opEnd < 64);
 constexpr bool writes_retvals(Op op) { return (kWritesRetvals >> op) & 1; }
+// Those and what they become: a jump joined to its comparison, a return
+// joined to the end, a quiet loop.
+constexpr uint64_t kCarriesRetvals = kWritesRetvals | (uint64_t{0x3f} << opJEq) | uint64_t{1} << opSetRetEnd |
+                                     uint64_t{1} << opForLoopQuiet;
+static_assert(opJGe == opJEq + 5);
+constexpr bool carries_retvals(Op op) { return (kCarriesRetvals >> op) & 1; }
 
 // One cache line each: an instruction's operand loads never straddle two, and
 // a loop's speed doesn't hang on where the heap put its code.
@@ -232,15 +239,38 @@ constexpr size_t kMaxInstructions = size_t{1} << 20;
 // once per command.
 constexpr size_t kMaxRecordedState = size_t{1} << 22;
 
-struct Value {
-  Ref ref;
-  uint32_t nonleaf = 0;  // a whole word, for the same reason as Ref
+// A ref's fields as one word (a copy needn't keep the padding: left out).
+uint64_t bits(const Ref& r) {
+  uint64_t w;
+  std::memcpy(&w, static_cast<const void*>(&r), sizeof w);
+  return w & ~uint64_t{0xffff0000};
+}
+
+// A node's value: its place, and whether the node is no leaf (the value the
+// walker keeps as its last), in one word: the flag in the third byte, which
+// a Ref leaves 0.
+class Value {
+ public:
+  Value() = default;
+  Value(const Ref& r, bool nonleaf) : word_(bits(r) | uint64_t{nonleaf} << 16) {}
+  Ref ref() const {
+    const uint64_t w = word_ & ~(uint64_t{1} << 16);
+    Ref r;
+    std::memcpy(static_cast<void*>(&r), &w, sizeof r);
+    return r;
+  }
+  bool nonleaf() const { return (word_ >> 16) & 1; }
+
+ private:
+  uint64_t word_ = 0;
 };
 
 struct Level {
   int32_t ptr, kind, value, argc, curargn = 0;
   uint32_t first = 0;  // its values' start in the path's value stack
   std::vector<size_t> breaks, continues;  // jumps to the loop's exit and back edge
+  bool jumped = false;  // breaks or continues may hold a jump
+  bool below = false;   // an argument translated so far may reach a point (has_point)
   // The values as recorded for rebuilding: values[0, logged) lie in the log of
   // this level's depth from log_at on (-1: none yet); unstable when one of
   // them is neither a constant nor a register.
@@ -267,13 +297,14 @@ class Translator {
         loops_(scratch_.loops) {
     leaf_max_ = size_ >= 3 ? size_ - 3 : 0;
     max_depth_ = std::min<int64_t>(size_ / 3, kMaxTreeDepth);
-    max_visits_ = 4 * int64_t{size_} + 1024;
+    visits_left_ = 4 * int64_t{size_} + 1024;
     out_.nestdepth = s.nestdepth;
     path_.clear();
     for (std::vector<Ref>& log : logs_) log.clear();
     memo_.assign(size_, 0);
     jumps_.clear();
     loops_.clear();
+    memo_at_ = memo_.data();
     small_consts_.fill(-1);
     // Room for ordinary code (about one instruction per ten words) without
     // regrowing; a kept vector grows past it as usual.
@@ -327,38 +358,52 @@ class Translator {
         made_ = levels_.size();
       }
       Level& l = levels_[n_++];
+      top_ = &l;
       l.curargn = 0;
       l.first = static_cast<uint32_t>(used_);
       l.log_at = -1;
-      l.breaks.clear();
-      l.continues.clear();
+      l.below = false;
+      if (l.jumped) {
+        l.breaks.clear();
+        l.continues.clear();
+        l.jumped = false;
+      }
       return l;
     }
-    void pop_back() { used_ = levels_[--n_].first; }
+    void pop_back() {
+      used_ = top_->first;
+      --n_;
+      top_ = n_ ? top_ - 1 : nullptr;
+    }
     size_t size() const { return n_; }
-    Level& back() { return levels_[n_ - 1]; }
+    Level& back() { return *top_; }
     Level& operator[](size_t i) { return levels_[i]; }
     const Level* begin() const { return levels_.data(); }
     const Level* end() const { return levels_.data() + n_; }
     // The values of level i, and of the last level.
     Values values(size_t i) {
       const size_t end = i + 1 < n_ ? levels_[i + 1].first : used_;
-      return {stack_.data() + levels_[i].first, end - levels_[i].first};
+      return {at_ + levels_[i].first, end - levels_[i].first};
     }
     Values top_values() { return values(n_ - 1); }
     [[gnu::always_inline]] void push_value(const Value& v) {
-      if (used_ == stack_.size()) [[unlikely]]
+      if (used_ == room_) [[unlikely]]
         grow();
-      stack_[used_++] = v;
+      at_[used_++] = v;
     }
-    void truncate_top(size_t n) { used_ = levels_[n_ - 1].first + n; }
+    void truncate_top(size_t n) { used_ = top_->first + n; }
 
     void clear() {
       n_ = 0;
       used_ = 0;
+      top_ = nullptr;
     }
     void trim(size_t kept) {
-      if (stack_.size() > kept) stack_ = {};
+      if (stack_.size() > kept) {
+        stack_ = {};
+        at_ = nullptr;
+        room_ = 0;
+      }
       if (levels_.size() > kept / 64) {
         levels_ = {};
         made_ = 0;
@@ -366,11 +411,18 @@ class Translator {
     }
 
    private:
-    [[gnu::noinline]] void grow() { stack_.resize(std::max<size_t>(64, 2 * stack_.size())); }
+    [[gnu::noinline]] void grow() {
+      stack_.resize(std::max<size_t>(64, 2 * stack_.size()));
+      at_ = stack_.data();
+      room_ = stack_.size();
+    }
     std::vector<Level> levels_;
     // The values in use are stack_[0, used_); its whole size is room.
     std::vector<Value> stack_;
+    Value* at_ = nullptr;  // stack_'s data and size
+    size_t room_ = 0;
     size_t n_ = 0, made_ = 0, used_ = 0;
+    Level* top_ = nullptr;  // the last level in use
   };
   // The translator's working vectors, kept from one translation to the next
   // (they don't nest; one that finds them taken uses its own).
@@ -399,6 +451,7 @@ class Translator {
   // put together when the translation is done.
   std::vector<std::vector<Ref>>& logs_;
   size_t log_depths_ = 0;
+  size_t n_ins_ = 0;  // out_.ins.size()
   size_t logged_values_ = 0;
   int32_t top_ = 0, max_regs_ = 0;
   size_t last_label_ = 0;  // the last place here() gave
@@ -408,15 +461,21 @@ class Translator {
   std::vector<uint8_t>& memo_;
   std::vector<uint32_t>& jumps_;
   std::vector<uint32_t>& loops_;
+  uint8_t* memo_at_ = nullptr;  // memo_'s words (its size is fixed)
   // The constants' places by value, for the small values most code uses.
   static constexpr int32_t kSmallConstMin = -256, kSmallConsts = 1024;
   std::array<int32_t, kSmallConsts> small_consts_;
   bool ok_ = true;
-  int64_t visits_ = 0;  // shared subtrees are translated once per use: bounded
-  int64_t max_visits_ = 0;
+  // Shared subtrees are translated once per use: the visits are bounded (none
+  // left once the translation is refused).
+  int64_t visits_left_ = 0;
 
-  Value fail() {
+  void refuse() {
     ok_ = false;
+    visits_left_ = 0;
+  }
+  Value fail() {
+    refuse();
     return {};
   }
 
@@ -430,18 +489,22 @@ class Translator {
   }
   // valid() for a node node() found to be no leaf (its two words inside the code).
   [[gnu::always_inline]] bool valid_inner(int32_t ai) const {
-    const int32_t* n = code_ + ai;
-    if (n[0] != tyflow && n[0] != tymath && n[0] != tyfunct && n[0] != tyscript) return false;
-    return n[2] >= 0 && static_cast<uint64_t>(static_cast<uint32_t>(ai)) + 3 + static_cast<uint32_t>(n[2]) <= size_;
+    const int32_t k = code_[ai];
+    return static_cast<uint32_t>(k) < 32 && ((1u << tyflow | 1u << tymath | 1u << tyfunct | 1u << tyscript) >> k & 1) &&
+           args_inside(ai);
+  }
+  // The node's arguments lie inside the code.
+  [[gnu::always_inline]] bool args_inside(int32_t ai) const {
+    const int32_t argc = code_[ai + 2];
+    return argc >= 0 && static_cast<uint64_t>(static_cast<uint32_t>(ai)) + 3 + static_cast<uint32_t>(argc) <= size_;
   }
   const int32_t* at(int32_t ai) const { return code_ + ai; }
   int32_t arg(int32_t ai, int32_t i) const { return code_[ai + 3 + i]; }
-  // A valid leaf (has_point false, pure true).
-  bool is_leaf(int32_t ai) const {
-    if (static_cast<uint32_t>(ai) > leaf_max_) return false;
-    const int32_t k = code_[ai];
-    return k == tynumber || k == tylocal || k == tyglobal || k == tynonlocal;
+  static bool is_leaf_kind(int32_t k) {
+    return static_cast<uint32_t>(k) < 32 && ((1u << tynumber | 1u << tylocal | 1u << tyglobal | 1u << tynonlocal) >> k & 1);
   }
+  // A valid leaf (has_point false, pure true).
+  bool is_leaf(int32_t ai) const { return static_cast<uint32_t>(ai) <= leaf_max_ && is_leaf_kind(code_[ai]); }
   bool is_number(int32_t ai) const { return static_cast<uint32_t>(ai) <= leaf_max_ && code_[ai] == tynumber; }
 
   // Whether evaluating the node can reach a rebuild point (a command, a call,
@@ -449,39 +512,61 @@ class Translator {
   // (A memo is kept only for valid nodes; an answer that differs with the
   // depth asked at belongs to code too deep to translate.)
   bool has_point(int32_t ai, int32_t d = 0) {
-    if (static_cast<uint32_t>(ai) <= leaf_max_)
-      if (const uint8_t m = memo_[ai] & 3; m) return m - 1;
-    if (!valid(ai) || d > kMaxTreeDepth) return true;
+    if (static_cast<uint32_t>(ai) > leaf_max_) return true;  // not valid
+    if (const uint8_t m = memo_at_[ai] & 3; m) return m - 1;
+    return find_point(ai, d);
+  }
+  // has_point past the memo: the walk, which asks its children's memos itself.
+  [[gnu::noinline]] bool find_point(int32_t ai, int32_t d) {
     const int32_t* n = at(ai);
     bool r = false;
-    switch (n[0]) {
-      case tynumber: case tylocal: case tyglobal: case tynonlocal: r = false; break;
-      case tyfunct: case tyscript: r = true; break;
-      case tyflow: r = !is_block_flow(n[1]) && n[1] != flowif && n[1] != flowreturn; break;
-      case tymath: {
-        const int32_t op = n[1];
-        if (op == mathrandom || op == mathexponent || op == mathsqrt || op < 0 || op > mathsqrt) r = true;
-        if ((op == mathmod || op == mathdivide) && !(n[2] == 2 && is_number(arg(ai, 1)) && code_[arg(ai, 1) + 1] != 0))
-          r = true;
-        if ((op == mathsetvar || op == mathinc || op == mathdec) && !(n[2] == 2 && var_ref(arg(ai, 0)).kind != kNone))
-          r = true;
-        break;
-      }
-      default: r = true;
-    }
-    if (!r && n[0] != tynumber && n[0] != tylocal && n[0] != tyglobal && n[0] != tynonlocal)
+    if (!is_leaf_kind(n[0])) {
+      if (!valid_inner(ai) || d > kMaxTreeDepth) return true;
+      r = own_point(ai);
       for (int32_t i = 0; i < n[2] && !r; ++i) {
         const int32_t c = arg(ai, i);
-        if (!is_leaf(c)) r = has_point(c, d + 1);
+        if (static_cast<uint32_t>(c) > leaf_max_) r = true;
+        else if (is_leaf_kind(code_[c])) continue;
+        else if (const uint8_t m = memo_at_[c] & 3; m) r = m - 1;
+        else r = find_point(c, d + 1);
       }
-    memo_[ai] = static_cast<uint8_t>((memo_[ai] & ~3u) | (r ? 2u : 1u));
+    }
+    memo_at_[ai] = static_cast<uint8_t>((memo_at_[ai] & ~3u) | (r ? 2u : 1u));
     return r;
   }
+  // has_point for an inner node whose arguments lie inside the code, its
+  // arguments aside.
+  bool own_point(int32_t ai) const {
+    const int32_t* n = at(ai);
+    switch (n[0]) {
+      case tyflow: return !is_block_flow(n[1]) && n[1] != flowif && n[1] != flowreturn;
+      case tymath: {
+        const int32_t op = n[1];
+        if (op == mathrandom || op == mathexponent || op == mathsqrt || op < 0 || op > mathsqrt) return true;
+        if (op == mathmod || op == mathdivide)
+          return !(n[2] == 2 && is_number(arg(ai, 1)) && code_[arg(ai, 1) + 1] != 0);
+        if (op == mathsetvar || op == mathinc || op == mathdec)
+          return !(n[2] == 2 && var_ref(arg(ai, 0)).kind != kNone);
+        return false;
+      }
+      default: return true;  // commands and calls
+    }
+  }
+  // A node just translated, every argument with it: has_point's answer for it
+  // is its own (math() and flow() note it in the node's level) or an
+  // argument's, kept for the walks that ask about the nodes around it (the
+  // level it leaves has gone from the path).
+  void translated(int32_t ai, bool reaches) {
+    if (!ok_) return;  // refused: its arguments may not all have been translated
+    memo_at_[ai] = static_cast<uint8_t>((memo_at_[ai] & ~3u) | (reaches ? 2u : 1u));
+    if (reaches && path_.size() > 0) path_.back().below = true;
+  }
+
   // Whether evaluating the node writes nothing and reaches no point.
   bool pure(int32_t ai, int32_t d = 0) {
     if (is_leaf(ai)) return true;
     if (static_cast<uint32_t>(ai) <= leaf_max_)
-      if (const uint8_t m = memo_[ai] >> 2; m) return m - 1;
+      if (const uint8_t m = memo_at_[ai] >> 2; m) return m - 1;
     if (!valid(ai) || d > kMaxTreeDepth) return false;
     const int32_t* n = at(ai);
     bool r = true;
@@ -491,7 +576,7 @@ class Translator {
     } else if (n[0] != tynumber && n[0] != tylocal && n[0] != tyglobal && n[0] != tynonlocal) {
       r = false;
     }
-    memo_[ai] = static_cast<uint8_t>((memo_[ai] & 3u) | (r ? 8u : 4u));
+    memo_at_[ai] = static_cast<uint8_t>((memo_at_[ai] & 3u) | (r ? 8u : 4u));
     return r;
   }
 
@@ -506,14 +591,11 @@ class Translator {
     if (d > out_.nestdepth) return {};
     return {kNonlocal, static_cast<uint8_t>(d), idx};
   }
-  void note_frame_use(const Ref& r) {
+  // The locals' indices go into lo .. hi (kept by the caller while it notes).
+  void note_frame_use(const Ref& r, int64_t& lo, int64_t& hi) {
     if (r.kind == kLocal) {
-      if (!out_.has_locals) {
-        out_.local_min = out_.local_max = r.index;
-        out_.has_locals = true;
-      }
-      out_.local_min = std::min<int64_t>(out_.local_min, r.index);
-      out_.local_max = std::max<int64_t>(out_.local_max, r.index);
+      lo = std::min<int64_t>(lo, r.index);
+      hi = std::max<int64_t>(hi, r.index);
     } else if (r.kind == kNonlocal) {
       out_.nonlocal_max[r.depth] = std::max(out_.nonlocal_max[r.depth], r.index);
     }
@@ -534,38 +616,47 @@ class Translator {
     max_regs_ = std::max(max_regs_, top_);
     return r;
   }
-  size_t emit(Op op, Ref a = {}, Ref b = {}, Ref c = {}, int32_t x = 0, int32_t t = 0) {
-    if (writes_retvals(op)) {
-      // The pending operands are written by the op itself (a back edge before
-      // its check); a jump on a comparison just made joins it.
-      size_t i = 0;
-      if (op == opJz && fuses_with_compare(a)) {
-        i = out_.ins.size() - 1;
-        out_.ins[i].op = static_cast<Op>(opJEq + (out_.ins[i].op - opEq));
-      } else {
-        i = emit_now(op, a, b, c, x, t);
-        if (op == opJmp) jumps_.push_back(static_cast<uint32_t>(i));
-        if (op == opForLoop) loops_.push_back(static_cast<uint32_t>(i));
-      }
-      set_operand(out_.ins[i].r0, pending_retvals_[0]);
-      set_operand(out_.ins[i].r1, pending_retvals_[1]);
-      pending_retvals_[0] = pending_retvals_[1] = Ref{};
-      return i;
-    }
-    if (op > opMov || overwrites_retvals(c) || op == opMod || op == opDiv) flush_retvals();
+  [[gnu::always_inline]] size_t emit(Op op, Ref a = {}, Ref b = {}, Ref c = {}, int32_t x = 0, int32_t t = 0) {
+    if (writes_retvals(op)) return emit_writing_retvals(op, a, b, c, x, t);
+    if (op > opMov || op == opMod || op == opDiv || overwrites_retvals(c)) flush_retvals();
     return emit_now(op, a, b, c, x, t);
   }
-  size_t emit_now(Op op, Ref a, Ref b, Ref c, int32_t x, int32_t t) {
-    const size_t at = out_.ins.size();
-    if (at >= kMaxInstructions) ok_ = false;
-    Ins i{op, x, t};
+  // The ops that write the pending operands themselves; a jump on a
+  // comparison just made joins it.
+  size_t emit_writing_retvals(Op op, Ref a, Ref b, Ref c, int32_t x, int32_t t) {
+    size_t i = 0;
+    if (op == opJz && fuses_with_compare(a)) {
+      i = n_ins_ - 1;
+      ins(i).op = static_cast<Op>(opJEq + (ins(i).op - opEq));
+    } else {
+      i = emit_now(op, a, b, c, x, t);
+      if (op == opJmp) jumps_.push_back(static_cast<uint32_t>(i));
+      if (op == opForLoop) loops_.push_back(static_cast<uint32_t>(i));
+    }
+    set_operand(ins(i).r0, pending_retvals_[0]);
+    set_operand(ins(i).r1, pending_retvals_[1]);
+    pending_retvals_[0] = pending_retvals_[1] = Ref{};
+    return i;
+  }
+  [[gnu::always_inline]] size_t emit_now(Op op, Ref a, Ref b, Ref c, int32_t x, int32_t t) {
+    const size_t at = n_ins_;
+    if (at >= kMaxInstructions) refuse();
+    if (op == opExit) out_.runs_through = false;
+    if (at == out_.ins.capacity()) [[unlikely]]
+      grow_ins();
+    Ins& i = out_.ins.emplace_back();
+    n_ins_ = at + 1;
+    i.op = op;
+    i.x = x;
+    i.t = t;
     set_operand(i.a, a);
     set_operand(i.b, b);
     set_operand(i.c, c);
-    if (op == opExit) out_.runs_through = false;
-    out_.ins.push_back(i);
     return at;
   }
+  [[gnu::noinline]] void grow_ins() { out_.ins.reserve(std::max<size_t>(64, 2 * out_.ins.size())); }
+  Ins& ins(size_t i) { return out_.ins[i]; }
+  Ins& last_ins() { return out_.ins[n_ins_ - 1]; }
   // Until finish() resolves them, an instruction's operands hold their refs
   // (null: none), frame uses noted then.
   void set_operand(int32_t*& op, const Ref& r) {
@@ -581,13 +672,13 @@ class Translator {
   // operands already.
   int32_t here() {
     flush_retvals();
-    last_label_ = out_.ins.size();
-    return static_cast<int32_t>(last_label_);
+    last_label_ = n_ins_;
+    return static_cast<int32_t>(n_ins_);
   }
   // Whether an opJz on cond can join the instruction before it: a comparison
   // whose value cond is, with nothing jumping in between them.
   bool fuses_with_compare(const Ref& cond) const {
-    if (out_.ins.empty() || last_label_ == out_.ins.size()) return false;
+    if (n_ins_ == 0 || last_label_ == n_ins_) return false;
     const Ins& prev = out_.ins.back();
     return prev.op >= opEq && prev.op <= opGe && same_place(operand(prev.c), cond);
   }
@@ -598,9 +689,7 @@ class Translator {
   // them: the operands of the last operators run are kept pending, by their
   // places, and written before anything but arithmetic runs, before a jump
   // target, and before their places change.
-  static bool same_place(const Ref& x, const Ref& y) {
-    return x.kind != kNone && x.kind == y.kind && x.depth == y.depth && x.index == y.index;
-  }
+  static bool same_place(const Ref& x, const Ref& y) { return x.kind != kNone && bits(x) == bits(y); }
   bool overwrites_retvals(const Ref& c) const {
     return same_place(c, pending_retvals_[0]) || same_place(c, pending_retvals_[1]);
   }
@@ -608,22 +697,24 @@ class Translator {
     pending_retvals_[0] = a;
     if (b.kind != kNone) pending_retvals_[1] = b;
   }
-  void flush_retvals() {
-    if (pending_retvals_[0].kind == kNone && pending_retvals_[1].kind == kNone) return;
+  [[gnu::always_inline]] void flush_retvals() {
+    if (pending_retvals_[0].kind != kNone || pending_retvals_[1].kind != kNone) write_retvals();
+  }
+  [[gnu::noinline]] void write_retvals() {
     const Ref a = pending_retvals_[0], b = pending_retvals_[1];
     pending_retvals_[0] = pending_retvals_[1] = Ref{};
     emit_now(opRetvals, a, b, {}, 0, 0);
   }
   void patch_to_here(const std::vector<size_t>& jumps) {
-    for (size_t j : jumps) out_.ins[j].t = here();
+    for (size_t j : jumps) ins(j).t = here();
   }
 
   // A value in a place nothing changes before the walker could read it.
   Value stable(Value v) {
-    if (v.ref.kind == kConst || v.ref.kind == kReg) return v;
+    if (v.ref().kind == kConst || v.ref().kind == kReg) return v;
     Ref r = alloc();
-    emit(opMov, v.ref, {}, r);
-    return {r, v.nonleaf};
+    emit(opMov, v.ref(), {}, r);
+    return {r, v.nonleaf()};
   }
 
   // The last level's values back to n: a recorded part past n no longer matches.
@@ -634,11 +725,8 @@ class Translator {
   // Where the recorded values of the level at depth d begin in that depth's
   // log. Values are only appended between two records of one level, so every
   // record of it shares one copy: only what was added since is logged.
+  // (The logs of depths 0 .. d lie in logs_ already: have_logs.)
   [[gnu::always_inline]] uint32_t log_level(size_t d) {
-    if (d >= log_depths_) {
-      if (logs_.size() <= d) logs_.resize(d + 1);
-      log_depths_ = d + 1;
-    }
     Level& lv = path_[d];
     const Path::Values values = path_.values(d);
     std::vector<Ref>& log = logs_[d];
@@ -649,7 +737,7 @@ class Translator {
       lv.unstable = false;
     }
     for (size_t i = lv.logged; i < values.size(); ++i) {
-      const Ref& r = values[i].ref;
+      const Ref& r = values[i].ref();
       lv.unstable |= r.kind != kConst && r.kind != kReg;
       log.push_back(r);
     }
@@ -658,10 +746,21 @@ class Translator {
     return static_cast<uint32_t>(lv.log_at);
   }
 
+  // The logs of the path's depths, and room for its levels' records.
+  [[gnu::always_inline]] void have_logs() {
+    const size_t depth = path_.size();
+    if (depth > log_depths_) [[unlikely]] {
+      if (logs_.size() < depth) logs_.resize(depth);
+      log_depths_ = depth;
+    }
+    if (out_.levels.capacity() - out_.levels.size() < depth) [[unlikely]]
+      out_.levels.reserve(std::max(2 * out_.levels.capacity(), out_.levels.size() + depth));
+  }
+
   // Records the walker's state at the top of the path: the node at its last
   // level with curargn arguments evaluated.
   int32_t point(int32_t curargn) {
-    if (out_.levels.size() + logged_values_ >= kMaxRecordedState) ok_ = false;
+    if (out_.levels.size() + logged_values_ >= kMaxRecordedState) refuse();
     Point p{};
     Level& cur = path_.back();
     p.ptr = cur.ptr;
@@ -670,20 +769,21 @@ class Translator {
     p.first_level = static_cast<uint32_t>(out_.levels.size());
     p.rv = konst(0);
     int32_t words = 0;
+    have_logs();
     for (size_t l = 0; l < path_.size(); ++l) {
       const bool last = l + 1 == path_.size();
       const uint32_t first = log_level(l);
       const Level& lv = path_[l];
       const uint32_t count = lv.logged;  // all of them, just logged
-      if (!last && lv.unstable) ok_ = false;
+      if (!last && lv.unstable) refuse();
       SnapLevel s{lv.ptr, last ? curargn : lv.curargn, first, count};
       words += static_cast<int32_t>(count) + (last ? 0 : 2);
       out_.levels.push_back(s);
     }
     const Path::Values cur_values = path_.top_values();
     for (size_t v = cur_values.size(); v-- > 0;) {
-      if (cur_values[v].nonleaf) {
-        p.rv = cur_values[v].ref;
+      if (cur_values[v].nonleaf()) {
+        p.rv = cur_values[v].ref();
         break;
       }
     }
@@ -701,10 +801,11 @@ class Translator {
     e.dst = dst.index;
     e.resume = here();
     int32_t words = 0;
+    have_logs();
     for (size_t l = 0; l < path_.size(); ++l) {
       const uint32_t first = log_level(l);
       const Level& lv = path_[l];
-      if (lv.unstable) ok_ = false;
+      if (lv.unstable) refuse();
       out_.levels.push_back({lv.ptr, lv.curargn, first, lv.logged});
       words += static_cast<int32_t>(lv.logged) + 2;
     }
@@ -729,7 +830,7 @@ class Translator {
     const int32_t ai = path_.back().ptr;
     path_.back().curargn = i;
     Value v = node(arg(ai, i), false);
-    if (v.ref.kind != kConst && v.ref.kind != kReg && keep()) v = stable(v);
+    if (v.ref().kind != kConst && v.ref().kind != kReg && keep()) v = stable(v);
     path_.push_value(v);
     return v;
   }
@@ -739,9 +840,8 @@ class Translator {
 
   // Leaves in place (most nodes are), the other nodes out of line.
   [[gnu::always_inline]] Value node(int32_t ai, bool is_root) {
-    if (!ok_) return {};
     // A leaf's two words lie inside the code; inner_node checks the rest.
-    if (static_cast<uint32_t>(ai) > leaf_max_ || ++visits_ > max_visits_) return fail();
+    if (static_cast<uint32_t>(ai) > leaf_max_ || visits_left_-- <= 0) return fail();
     const int32_t* n = at(ai);
     switch (n[0]) {
       case tynumber: return {konst(n[1]), false};
@@ -760,7 +860,8 @@ class Translator {
   }
   [[gnu::noinline]] Value inner_node(int32_t ai, bool is_root) {
     const int32_t* n = at(ai);
-    if (!valid_inner(ai) || static_cast<int64_t>(path_.size()) >= max_depth_) return fail();
+    // A kind that is no node's fails below.
+    if (!args_inside(ai) || static_cast<int64_t>(path_.size()) >= max_depth_) return fail();
     const int32_t base = top_;
     push_level(ai);
     Value v;
@@ -785,6 +886,7 @@ class Translator {
           emit(opExit, {}, {}, {}, p);
         }
         path_.pop_back();
+        translated(ai, true);
         top_ = base;
         Ref dst = alloc();
         const int32_t e = entry(ai, dst);
@@ -793,13 +895,16 @@ class Translator {
       }
       default: v = fail();
     }
+    // math() and flow() noted what own_point says.
+    const bool reaches = path_.back().below;
     path_.pop_back();
+    translated(ai, reaches);
     // The node's value stays where it is; registers above it are free again.
-    if (v.ref.kind == kReg && v.ref.index >= base) {
-      if (v.ref.index != base) {
+    if (v.ref().kind == kReg && v.ref().index >= base) {
+      if (v.ref().index != base) {
         Ref r{kReg, 0, base};
-        emit(opMov, v.ref, {}, r);
-        v.ref = r;
+        emit(opMov, v.ref(), {}, r);
+        v = Value(r, v.nonleaf());
       }
       top_ = base + 1;
     } else {
@@ -808,7 +913,7 @@ class Translator {
     return v;
   }
 
-  Value math(int32_t ai) {
+  [[gnu::always_inline]] Value math(int32_t ai) {
     const int32_t* n = at(ai);
     const int32_t op = n[1], argc = n[2];
     if (op < 0 || op > mathsqrt || argc != arity(op)) return fail();
@@ -818,20 +923,20 @@ class Translator {
     if (op == mathsetvar || op == mathinc || op == mathdec) {
       const Ref var = var_ref(arg(ai, 0));
       if (var.kind == kNone) return deopt(ai, keep0);
-      const Ref id = eval_arg(0, false).ref;  // the variable's number
-      const size_t before = out_.ins.size();
+      const Ref id = eval_arg(0, false).ref();  // the variable's number
+      const size_t before = n_ins_;
       Value b = eval_arg(1, false);
-      if (op != mathsetvar) set_retvals(id, b.ref);  // before the variable changes
+      if (op != mathsetvar) set_retvals(id, b.ref());  // before the variable changes
       if (op == mathsetvar) {
         // The value's own instruction writes the variable when it just made it.
-        if (b.ref.kind == kReg && out_.ins.size() == before + 1 && b.ref.index == top_ - 1 &&
-            out_.ins.back().op <= opDivNZ && same_place(operand(out_.ins.back().c), b.ref)) {
-          set_operand(out_.ins.back().c, var);
+        if (b.ref().kind == kReg && n_ins_ == before + 1 && b.ref().index == top_ - 1 && last_ins().op <= opDivNZ &&
+            same_place(operand(last_ins().c), b.ref())) {
+          set_operand(last_ins().c, var);
         } else {
-          emit(opMov, b.ref, {}, var);
+          emit(opMov, b.ref(), {}, var);
         }
       } else {
-        emit(op == mathinc ? opAdd : opSub, var, b.ref, var);
+        emit(op == mathinc ? opAdd : opSub, var, b.ref(), var);
       }
       if (op == mathsetvar) set_retvals(id, var);
       return {var, true};
@@ -840,47 +945,49 @@ class Translator {
     if (op == mathandand || op == mathoror) {
       Value a = eval_arg(0, keep0);
       Ref r = alloc();
-      const size_t skip = emit(op == mathandand ? opAndSkip : opOrSkip, a.ref, {}, r);
+      const size_t skip = emit(op == mathandand ? opAndSkip : opOrSkip, a.ref(), {}, r);
       Value b = eval_arg(1, false);
-      set_retvals(a.ref, b.ref);  // both evaluated: the walker's operands
-      emit(opTruth, b.ref, {}, r);
-      out_.ins[skip].t = here();
+      set_retvals(a.ref(), b.ref());  // both evaluated: the walker's operands
+      emit(opTruth, b.ref(), {}, r);
+      ins(skip).t = here();
       return {r, true};
     }
     Value a = eval_arg(0, keep0);
     Value b = argc == 2 ? eval_arg(1, false) : Value{konst(0), false};
-    set_retvals(a.ref, argc == 2 ? b.ref : Ref{});
-    const bool consts = a.ref.kind == kConst && b.ref.kind == kConst;
+    set_retvals(a.ref(), argc == 2 ? b.ref() : Ref{});
+    const bool consts = a.ref().kind == kConst && b.ref().kind == kConst;
     if (op == mathmod || op == mathdivide) {
-      const bool nz = b.ref.kind == kConst && const_value(b.ref) != 0;
+      if (!(is_number(arg(ai, 1)) && code_[arg(ai, 1) + 1] != 0)) path_.back().below = true;  // own_point
+      const bool nz = b.ref().kind == kConst && const_value(b.ref()) != 0;
       if (nz && consts) {
-        const int32_t x = const_value(a.ref), y = const_value(b.ref);
+        const int32_t x = const_value(a.ref()), y = const_value(b.ref());
         return {konst(op == mathmod ? (y == -1 ? 0 : x % y) : (y == -1 ? -x : x / y)), true};
       }
       Ref r = alloc();
       if (nz) {
-        emit(op == mathmod ? opModNZ : opDivNZ, a.ref, b.ref, r);
+        emit(op == mathmod ? opModNZ : opDivNZ, a.ref(), b.ref(), r);
       } else {
-        emit(op == mathmod ? opMod : opDiv, a.ref, b.ref, r, point(2));
+        emit(op == mathmod ? opMod : opDiv, a.ref(), b.ref(), r, point(2));
       }
       return {r, true};
     }
     if (consts) {
       int32_t r = 0;
-      if (!scriptmath_compute(op, const_value(a.ref), const_value(b.ref), 0, r)) return fail();
+      if (!scriptmath_compute(op, const_value(a.ref()), const_value(b.ref()), 0, r)) return fail();
       return {konst(r), true};
     }
     static constexpr Op kOps[] = {opAdd, opAdd, opAdd, opAdd, opMul, opSub, opAdd, opXor, opOr, opAnd,
                                   opEq,  opNe,  opLt,  opGt,  opLe,  opGe,  opAdd, opAdd, opAdd, opNot,
                                   opAdd, opAdd, opXorXor, opAbs, opSign};
     Ref r = alloc();
-    emit(kOps[op], a.ref, b.ref, r);
+    emit(kOps[op], a.ref(), b.ref(), r);
     return {r, true};
   }
 
   // An operator the walker computes: its arguments evaluated, then handed over.
   template <class Keep>
   Value deopt(int32_t ai, const Keep& keep0) {
+    path_.back().below = true;  // own_point
     const int32_t argc = at(ai)[2];
     for (int32_t i = 0; i < argc; ++i) {
       if (i == 0) eval_arg(i, keep0);
@@ -911,17 +1018,18 @@ class Translator {
     } else {
       site = static_cast<int32_t>(out_.commands.size());
       out_.commands.push_back({p, 0, id, argc});
-      if (id == kReadGlobalCommand && argc == 1) op = emit(opReadGlobal, args[0].ref, {}, {}, site);
-      else if (id == kWriteGlobalCommand && argc == 2) op = emit(opWriteGlobal, args[0].ref, args[1].ref, {}, site);
+      if (id == kReadGlobalCommand && argc == 1) op = emit(opReadGlobal, args[0].ref(), {}, {}, site);
+      else if (id == kWriteGlobalCommand && argc == 2) op = emit(opWriteGlobal, args[0].ref(), args[1].ref(), {}, site);
       else op = emit(opCommand, {}, {}, {}, site);
     }
     path_.pop_back();
+    translated(ai, true);
     top_ = base;
     const Ref dst = alloc();
     const int32_t e = entry(ai, dst);
     if (site >= 0) {
       out_.commands[static_cast<size_t>(site)].entry = e;
-      set_operand(out_.ins[op].c, dst);
+      set_operand(ins(op).c, dst);
     }
     return {dst, true};
   }
@@ -929,6 +1037,7 @@ class Translator {
   Value flow(int32_t ai, bool is_root) {
     const int32_t* n = at(ai);
     const int32_t value = n[1], argc = n[2];
+    if (!is_block_flow(value) && value != flowif && value != flowreturn) path_.back().below = true;  // own_point
     auto keep = [&] { return is_root || has_point(ai); };
     if (is_block_flow(value)) {
       for (int32_t i = 0; i < argc; ++i) eval_arg(i, keep);
@@ -939,14 +1048,14 @@ class Translator {
       case flowif: {
         if (argc != 3) return fail();
         Value c = eval_arg(0, keep);
-        const size_t jz = emit(opJz, c.ref);
+        const size_t jz = emit(opJz, c.ref());
         eval_arg(1, keep);
         const size_t jend = emit(opJmp);
-        out_.ins[jz].t = here();
+        ins(jz).t = here();
         truncate_values(path_.back(), 1);
         path_.push_value({konst(0), false});  // in place of the then block's value
         eval_arg(2, keep);
-        out_.ins[jend].t = here();
+        ins(jend).t = here();
         return {konst(0), true};
       }
       case flowwhile: {
@@ -954,13 +1063,13 @@ class Translator {
         out_.has_loop = true;
         const int32_t top = here();
         Value c = eval_arg(0, true);
-        const size_t jz = emit(opJz, c.ref);
+        const size_t jz = emit(opJz, c.ref());
         eval_arg(1, true);
         const size_t back = emit(opBack, {}, {}, {}, point(2), top);
-        out_.ins[jz].t = here();
+        ins(jz).t = here();
         Level& l = path_.back();
         patch_to_here(l.breaks);
-        for (size_t j : l.continues) out_.ins[j].t = static_cast<int32_t>(back);
+        for (size_t j : l.continues) ins(j).t = static_cast<int32_t>(back);
         return {konst(0), true};
       }
       case flowfor: {
@@ -970,25 +1079,25 @@ class Translator {
         if (var.kind == kNone) return fail();
         eval_arg(0, true);
         Value s = eval_arg(1, true);
-        emit(opMov, s.ref, {}, var);
+        emit(opMov, s.ref(), {}, var);
         Value e = eval_arg(2, true);
         Value step = eval_arg(3, true);
         path_.back().curargn = 4;
-        const size_t test = emit(opForTest, var, e.ref, step.ref);
+        const size_t test = emit(opForTest, var, e.ref(), step.ref());
         const int32_t body = here();
         eval_arg(4, true);
-        const size_t loop = emit(opForLoop, var, e.ref, step.ref, point(5), body);
-        out_.ins[test].t = here();
+        const size_t loop = emit(opForLoop, var, e.ref(), step.ref(), point(5), body);
+        ins(test).t = here();
         Level& l = path_.back();
         patch_to_here(l.breaks);
-        for (size_t j : l.continues) out_.ins[j].t = static_cast<int32_t>(loop);
+        for (size_t j : l.continues) ins(j).t = static_cast<int32_t>(loop);
         return {konst(0), true};
       }
       case flowreturn: {
         if (argc != 1) return fail();
         Value v = eval_arg(0, keep);
-        emit(opSetRet, v.ref);
-        return v.nonleaf ? v : Value{konst(0), true};
+        emit(opSetRet, v.ref());
+        return v.nonleaf() ? v : Value{konst(0), true};
       }
       case flowexit:
       case flowexitreturn:
@@ -1038,7 +1147,7 @@ class Translator {
     };
     auto compare = [&](const Value& x) {
       const Ref t = alloc();
-      emit(opEq, x.ref, v.ref, t);
+      emit(opEq, x.ref(), v.ref(), t);
       to_search.push_back(emit(opJz, t));
       to_match.push_back(emit(opJmp));
     };
@@ -1103,6 +1212,7 @@ class Translator {
     const size_t j = emit(opJmp);
     Level& g = path_[static_cast<size_t>(target)];
     (is_break ? g.breaks : g.continues).push_back(j);
+    g.jumped = true;
     return {konst(0), true};
   }
 
@@ -1212,7 +1322,7 @@ class Translator {
     }
   }
 
-  void finish() {
+  [[gnu::noinline]] void finish() {
     join_ends();
     quiet_loops();
     gather_logs();
@@ -1221,11 +1331,12 @@ class Translator {
     out_.frame_ops.reserve(out_.ins.size() + out_.ins.size() / 2);
     // Globals are in range (var_ref and the leaves check them).
     int32_t* const bases[] = {nullptr, out_.consts.data(), out_.regs.data(), script_globals};
+    int64_t lo = INT64_MAX, hi = INT64_MIN;  // the locals used
+    // No operand (the word 0) stays null: its base is null and its index 0.
     auto resolve = [&](int32_t*& op) {
-      if (!op) return;
       const Ref r = operand(op);
-      if (r.kind >= kLocal) {
-        note_frame_use(r);
+      if (r.kind >= kLocal) [[unlikely]] {
+        note_frame_use(r, lo, hi);
         op = nullptr;
         out_.frame_ops.push_back({&op, r.kind == kLocal ? 0 : r.depth, r.index});
         return;
@@ -1236,10 +1347,17 @@ class Translator {
       resolve(in.a);
       resolve(in.b);
       resolve(in.c);
-      resolve(in.r0);
-      resolve(in.r1);
+      if (carries_retvals(in.op)) {
+        resolve(in.r0);
+        resolve(in.r1);
+      }
     }
-    for (const Ref& r : out_.values) note_frame_use(r);
+    for (const Ref& r : out_.values) note_frame_use(r, lo, hi);
+    if (lo <= hi) {
+      out_.has_locals = true;
+      out_.local_min = lo;
+      out_.local_max = hi;
+    }
     flatten_call_points();
     std::vector<uint32_t> order(out_.entries.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);

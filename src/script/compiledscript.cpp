@@ -1556,10 +1556,12 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
   return true;
 }
 
-// The occasional check at a back edge that fires: with the walker's state
-// written, as the walker calls it. True when the run must hand over.
+// The occasional check at a back edge that fires: when it would look, with
+// the walker's state written, as the walker calls it. True when the run must
+// hand over.
 [[gnu::noinline]] bool fire_check(CompiledScript& cs, OldScriptState& st, int32_t pi, bool (*check)(),
                                   PendingCall* chain) {
+  if (!occasional_check_due()) return false;
   rebuild(cs, st, pi, chain);
   const int32_t self = nowscript;
   const bool stop = check();

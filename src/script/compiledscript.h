@@ -25,6 +25,10 @@ using CompiledScriptPtr = std::unique_ptr<CompiledScript, CompiledScriptDeleter>
 // counts back edges the same way).
 inline constexpr int32_t interpreter_check_every = 250;
 
+// Whether the occasional check would look at the keys now (the clock is past
+// its next time); until then it changes nothing.
+bool occasional_check_due();
+
 // Translates the script's code; null when the translator can't prove it well
 // formed or meets what it doesn't handle (the walker runs it then).
 CompiledScriptPtr translate_script(const ScriptData& script);
@@ -38,6 +42,7 @@ CompiledScriptPtr translate_script(const ScriptData& script);
 // returned (state streturn). False when no entry point matches the walker's
 // state (nothing changed); true when it ran, with the walker's state rebuilt
 // where it stopped. counter is the occasional check's call count; check is
-// the check itself (true: stop).
+// the check itself (true: stop), called with the walker's state written, and
+// only when occasional_check_due() says it would look.
 bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t& counter, bool checks,
                   bool (*check)());

@@ -49,6 +49,12 @@ auto& check_counter = script_game.check_counter;
 auto& next_check_time = script_game.next_check_time;
 auto& first_check = script_game.first_check;
 
+}  // namespace
+
+bool occasional_check_due() { return TIMER() > next_check_time; }
+
+namespace {
+
 // The clock, the interrupt key and the dialog: every kCheckEvery-th call.
 bool occasional_check_slow() {
   double now = TIMER();

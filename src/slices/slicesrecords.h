@@ -35,12 +35,18 @@ extern SlicesRun slices_run;
 
 // The slices below one search root in drawing order (pre-order), so the hit
 // tests walk an array instead of chasing sibling links: size counts the entry
-// and its subtree's. Only the links are kept, never a field of a slice; a
-// change of a child list inside root's subtree marks them changed, one
-// elsewhere leaves them.
+// and its subtree's. A change of a child list inside root's subtree marks
+// them changed, one elsewhere leaves them.
 struct SliceHitEntry {
   Slice* sl;
   uint32_t size;
+  uint32_t flags;  // kHitShown, kHitClips: the slice's Visible and Clip, with the boxes
+};
+inline constexpr uint32_t kHitShown = 1, kHitClips = 2;
+// An entry's screen rectangle as the pixels it holds, first to last of each
+// axis; an empty one holds none (first above last).
+struct SliceHitBox {
+  int32_t x0, x1, y0, y1;
 };
 struct SliceHitOrder {
   Slice* root = nullptr;  // the search root of the last search; null none
@@ -48,6 +54,16 @@ struct SliceHitOrder {
   bool built = false;     // entries hold root's subtree as it is
   bool in_use = false;    // a search is walking entries
   std::vector<SliceHitEntry> entries;
+  // The entries' rectangles, kept while slice_placement_changes stays at
+  // boxes_at: a tree every slice of which stood where placing it again puts
+  // it, each parent placing its children by the ordinary rule. The searches
+  // then test the boxes without placing (placing would change nothing).
+  bool boxes_ok = false;
+  uint64_t boxes_at = 0;
+  uint64_t boxes_tried = ~uint64_t{0};  // the count at the last check that found the tree unsettled
+  bool boxes_clip = false;    // a slice with children clips them
+  bool boxes_hidden = false;  // a slice is invisible
+  std::vector<SliceHitBox> boxes;  // entries' boxes, then empty ones to a multiple of 8
 };
 
 // What lasts the process and no reset touches: the type table init_slices

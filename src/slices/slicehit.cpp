@@ -190,7 +190,10 @@ SliceHitBox box_of(const RectType& r) {
 // rule; false otherwise. Nothing is stored in a slice.
 bool settle_boxes(Slice* root, SliceHitOrder& order) {
   const std::vector<SliceHitEntry>& entries = order.entries;
-  if (root->ChildRefresh != &DEFAULTCHILDREFRESH) return false;
+  if (root->ChildRefresh != &DEFAULTCHILDREFRESH) {
+    order.boxes_other_rule = true;
+    return false;
+  }
   std::vector<SliceHitBox>& boxes = order.boxes;
   boxes.clear();
   order.boxes_clip = order.boxes_hidden = false;
@@ -209,7 +212,10 @@ bool settle_boxes(Slice* root, SliceHitOrder& order) {
     e.flags = (c.Visible ? kHitShown : 0) | (c.Clip ? kHitClips : 0);
     order.boxes_hidden |= !c.Visible;
     if (e.size > 1) {
-      if (c.ChildRefresh != &DEFAULTCHILDREFRESH) return false;
+      if (c.ChildRefresh != &DEFAULTCHILDREFRESH) {
+        order.boxes_other_rule = true;
+        return false;
+      }
       order.boxes_clip |= c.Clip != 0;
       open.push_back({i + e.size, sliceplacement::padded_area(c)});
     }
@@ -281,12 +287,13 @@ Slice* search_below(Slice* parent, int32_t& counter, bool descend, const Search&
     order.built = true;
     order.boxes_ok = false;
     order.boxes_tried = ~uint64_t{0};
+    order.boxes_other_rule = false;
   }
   if constexpr (Search::by_point) {
     const uint64_t now = slice_placement_changes;
     if (order.boxes_ok && order.boxes_at == now) return search_boxes(order, counter, descend, search);
     order.boxes_ok = false;
-    if (order.boxes_tried != now) {
+    if (order.boxes_tried != now && !order.boxes_other_rule) {
       if (settle_boxes(parent, order)) {
         order.boxes_ok = true;
         order.boxes_at = now;

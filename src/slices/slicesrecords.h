@@ -61,6 +61,7 @@ struct SliceHitOrder {
   bool boxes_ok = false;
   uint64_t boxes_at = 0;
   uint64_t boxes_tried = ~uint64_t{0};  // the count at the last check that found the tree unsettled
+  bool boxes_other_rule = false;  // a parent in the listed tree has another rule: no boxes until it is listed again
   bool boxes_clip = false;    // a slice with children clips them
   bool boxes_hidden = false;  // a slice is invisible
   std::vector<SliceHitBox> boxes;  // entries' boxes, then empty ones to a multiple of 8

@@ -295,6 +295,12 @@ TEST_F(SliceHitTest, RepeatedSearchesFollowChangesDeepInsideTheTree) {
   expect_matches({g, p, q});
 }
 
+// The ordinary placement, 7 pixels to the right.
+void shifted_refresh(Slice* parent, Slice* child, int32_t index, bool visible_only) {
+  DEFAULTCHILDREFRESH(parent, child, index, visible_only);
+  child->ScreenX += 7;
+}
+
 // Searches of a tree that stays put answer from kept rectangles; every change
 // of a field that places, shows or clips a slice must reach them. Random trees
 // and random changes between searches, each answer checked against a search
@@ -344,8 +350,7 @@ TEST_F(SliceHitTest, KeptRectanglesAnswerAsAFreshSearchThroughRandomChanges) {
         case 17: parent->PaddingBottom = pick(-5, 10); break;
         case 18: sl->SliceType = sl->SliceType == slSpecial ? slContainer : slSpecial; break;
         case 19:
-          parent->ChildRefresh =
-              parent->ChildRefresh == &DEFAULTCHILDREFRESH ? &NULLCHILDREFRESH : &DEFAULTCHILDREFRESH;
+          parent->ChildRefresh = parent->ChildRefresh == &DEFAULTCHILDREFRESH ? &shifted_refresh : &DEFAULTCHILDREFRESH;
           break;
         case 20: sl->ScreenX += pick(-30, 30); break;
         case 21:
@@ -360,24 +365,36 @@ TEST_F(SliceHitTest, KeptRectanglesAnswerAsAFreshSearchThroughRandomChanges) {
         default: DRAWSLICE(top, page); break;
       }
     };
+    struct Probe {
+      XYPair p;
+      int32_t n;
+      bool descend, visible_only;
+      Slice* found;
+      int32_t counter;
+    };
     for (int step = 0; step < 60; ++step) {
       SCOPED_TRACE(step);
       // Settle the kept data on the tree as it is, then change it.
       int32_t unused = -1;
       for (int i = 0; i < 3; ++i) FINDSLICEATPOINT(top, {0, 0}, unused);
       change();
-      const XYPair p{pick(0, 120), pick(0, 100)};
-      const int32_t n = pick(-1, 4);
-      const bool descend = pick(0, 3) != 0, visible_only = pick(0, 1) != 0;
-      int32_t counter = n;
-      Slice* kept = FINDSLICEATPOINT(top, p, counter, descend, visible_only);
-      const int32_t kept_counter = counter;
+      std::vector<Probe> probes;
+      for (int i = 0; i < 8; ++i) {
+        Probe pr{{pick(0, 120), pick(0, 100)}, pick(-1, 3), pick(0, 3) != 0, pick(0, 1) != 0, nullptr, 0};
+        pr.counter = pr.n;
+        pr.found = FINDSLICEATPOINT(top, pr.p, pr.counter, pr.descend, pr.visible_only);
+        probes.push_back(pr);
+      }
       const std::vector<RectType> kept_screens = screens();
-      FINDSLICEATPOINT(other, p, unused);
-      counter = n;
-      EXPECT_EQ(FINDSLICEATPOINT(top, p, counter, descend, visible_only), kept);
-      EXPECT_EQ(counter, kept_counter);
+      for (const Probe& pr : probes) {
+        FINDSLICEATPOINT(other, pr.p, unused);
+        int32_t counter = pr.n;
+        EXPECT_EQ(FINDSLICEATPOINT(top, pr.p, counter, pr.descend, pr.visible_only), pr.found);
+        EXPECT_EQ(counter, pr.counter);
+      }
       EXPECT_EQ(screens(), kept_screens);
+      const XYPair p = probes[0].p;
+      const bool visible_only = probes[0].visible_only;
       std::vector<Slice*> every;
       FINDSLICESATPOINT(top, p, every, visible_only);  // the list walk
       std::vector<Slice*> every_kept;

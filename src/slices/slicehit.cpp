@@ -286,20 +286,17 @@ Slice* search_below(Slice* parent, int32_t& counter, bool descend, const Search&
     build_hit_order(parent, order.entries);
     order.built = true;
     order.boxes_ok = false;
-    order.boxes_tried = ~uint64_t{0};
+    order.boxes_tried = false;
     order.boxes_other_rule = false;
   }
   if constexpr (Search::by_point) {
-    const uint64_t now = slice_placement_changes;
-    if (order.boxes_ok && order.boxes_at == now) return search_boxes(order, counter, descend, search);
-    order.boxes_ok = false;
-    if (order.boxes_tried != now && !order.boxes_other_rule) {
-      if (settle_boxes(parent, order)) {
-        order.boxes_ok = true;
-        order.boxes_at = now;
-        return search_boxes(order, counter, descend, search);
-      }
-      order.boxes_tried = now;
+    if (slice_placement_changed) order.boxes_ok = order.boxes_tried = false;
+    if (order.boxes_ok) return search_boxes(order, counter, descend, search);
+    if (!order.boxes_tried && !order.boxes_other_rule) {
+      slice_placement_changed = false;
+      order.boxes_ok = settle_boxes(parent, order);
+      order.boxes_tried = !order.boxes_ok;
+      if (order.boxes_ok) return search_boxes(order, counter, descend, search);
     }
   }
   const SliceHitEntry* first = order.entries.data();

@@ -73,8 +73,10 @@ inline void place_child(Slice& c, const RectType& support) {
   const RectType r = placed_rect(c, support);
   c.ScreenX = r.x;
   c.ScreenY = r.y;
-  c.Width = r.wide;
-  c.Height = r.high;
+  if (c.Fill) {
+    c.Width = r.wide;
+    c.Height = r.high;
+  }
 }
 
 }  // namespace sliceplacement

@@ -73,17 +73,19 @@ class SliceCollectionContext : public SliceContext {
 // ---------------------------------------------------------------------------
 // Fields the placement and the hit tests read
 
-// Counts the changes of value of every Placed field of every slice. Two
-// readings that agree tell that no slice moved, resized, changed its
-// placement rule or its visibility or clipping in between.
-inline uint64_t slice_placement_changes = 0;
+// Set by every change of value of a Placed field of any slice; whoever
+// clears it learns, while it stays clear, that no slice moved, resized,
+// changed its placement rule or its visibility or clipping since. Only the
+// hit tests' kept rectangles clear it (slicesrecords.cpp).
+extern bool slice_placement_changed;
 
 // After a store through Placed::word().
-inline void placed_words_written() { ++slice_placement_changes; }
+inline void placed_words_written() { slice_placement_changed = true; }
 
-// A field of the record that counts its changes of value in
-// slice_placement_changes. Reads convert to T; every store goes through
-// assignment, so no write can pass the count by.
+// A field of the record that sets slice_placement_changed when it takes a
+// new value. Reads convert to T; every store goes through assignment, so no
+// write can pass it by. (A flag, not a count: a store of a constant leaves no
+// chain of dependent increments through a loop that moves many slices.)
 template <class T>
 struct Placed {
   T v;
@@ -96,13 +98,26 @@ struct Placed {
   Placed& operator=(T n) {
     if (v != n) {
       v = n;
-      ++slice_placement_changes;
+      slice_placement_changed = true;
     }
     return *this;
   }
   Placed& operator=(const Placed& o) { return *this = o.v; }
-  Placed& operator+=(T d) { return *this = static_cast<T>(v + d); }
-  Placed& operator-=(T d) { return *this = static_cast<T>(v - d); }
+  // A step changes the value exactly when it is not 0.
+  Placed& operator+=(T d) {
+    if (d != T{0}) {
+      v = static_cast<T>(v + d);
+      slice_placement_changed = true;
+    }
+    return *this;
+  }
+  Placed& operator-=(T d) {
+    if (d != T{0}) {
+      v = static_cast<T>(v - d);
+      slice_placement_changed = true;
+    }
+    return *this;
+  }
   Placed& operator++() { return *this = static_cast<T>(v + 1); }
   Placed& operator--() { return *this = static_cast<T>(v - 1); }
   T operator++(int) {

@@ -54,13 +54,13 @@ struct SliceHitOrder {
   bool built = false;     // entries hold root's subtree as it is
   bool in_use = false;    // a search is walking entries
   std::vector<SliceHitEntry> entries;
-  // The entries' rectangles, kept while slice_placement_changes stays at
-  // boxes_at: a tree every slice of which stood where placing it again puts
-  // it, each parent placing its children by the ordinary rule. The searches
-  // then test the boxes without placing (placing would change nothing).
+  // The entries' rectangles, kept while slice_placement_changed stays clear
+  // (the check that made them cleared it): a tree every slice of which stood
+  // where placing it again puts it, each parent placing its children by the
+  // ordinary rule. The searches then test the boxes without placing
+  // (placing would change nothing).
   bool boxes_ok = false;
-  uint64_t boxes_at = 0;
-  uint64_t boxes_tried = ~uint64_t{0};  // the count at the last check that found the tree unsettled
+  bool boxes_tried = false;  // checked since the flag was last set, and unsettled
   bool boxes_other_rule = false;  // a parent in the listed tree has another rule: no boxes until it is listed again
   bool boxes_clip = false;    // a slice with children clips them
   bool boxes_hidden = false;  // a slice is invisible

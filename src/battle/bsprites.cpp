@@ -11,7 +11,7 @@ namespace {
 // The pair POS and SIZE give for a sprite without slice.
 auto& spare_pair = battle_run.spare_pair;
 
-SlicePairRef spare() { return SlicePairRef{spare_pair.x, spare_pair.y}; }
+SlicePairRef spare() { return SlicePairRef{nullptr, nullptr, &spare_pair}; }
 
 const SpriteSliceData* sprite_data(const BattleSprite& s) {
   if (!s.sprite_slice || s.sprite_slice->SliceType != slSprite) return nullptr;
@@ -46,9 +46,9 @@ void Z(BattleSprite& s, int32_t value) {
   if (s.sprite_slice) s.sprite_slice->Y = -value;
 }
 
-SlicePairRef POS(BattleSprite& s) { return s.sl ? SlicePairRef{s.sl->X, s.sl->Y} : spare(); }
+SlicePairRef POS(BattleSprite& s) { return s.sl ? SlicePairRef{&s.sl->X, &s.sl->Y, nullptr} : spare(); }
 XYPair POS(const BattleSprite& s) { return XYPair{X(s), Y(s)}; }
-SlicePairRef SIZE(BattleSprite& s) { return s.sl ? SlicePairRef{s.sl->Width, s.sl->Height} : spare(); }
+SlicePairRef SIZE(BattleSprite& s) { return s.sl ? SlicePairRef{&s.sl->Width, &s.sl->Height, nullptr} : spare(); }
 XYPair SIZE(const BattleSprite& s) { return XYPair{W(s), H(s)}; }
 
 int32_t FRAME(const BattleSprite& s) {

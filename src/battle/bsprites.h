@@ -6,6 +6,7 @@
 #pragma once
 
 #include "battle/battlerecords.h"
+#include "slices/slices.h"
 #include "util/util.h"
 
 #include <cstdint>
@@ -25,19 +26,20 @@ void Z(BattleSprite& s, int32_t value);
 // height). Without a slice it refers to one shared spare pair that belongs to
 // no sprite.
 struct SlicePairRef {
-  int32_t& x;
-  int32_t& y;
-  operator XYPair() const { return XYPair{x, y}; }
+  Placed<int32_t>* x;  // the slice's two fields, or null
+  Placed<int32_t>* y;
+  XYPair* spare;  // without a slice: the spare pair
+  operator XYPair() const { return spare ? *spare : XYPair{*x, *y}; }
   SlicePairRef& operator=(XYPair v) {
-    x = v.x;
-    y = v.y;
+    if (spare) {
+      *spare = v;
+    } else {
+      *x = v.x;
+      *y = v.y;
+    }
     return *this;
   }
-  SlicePairRef& operator+=(XYPair v) {
-    x += v.x;
-    y += v.y;
-    return *this;
-  }
+  SlicePairRef& operator+=(XYPair v) { return *this = XYPair{XYPair(*this).x + v.x, XYPair(*this).y + v.y}; }
 };
 
 SlicePairRef POS(BattleSprite& s);

@@ -15,21 +15,21 @@
 namespace {
 
 // The commands that read or store one integer field of a slice as given.
-template <int32_t Slice::*Field>
+template <auto Field>
 void get_field(int32_t) {
   if (Slice* sl = script_slice(retvals[0])) script_return_value = sl->*Field;
 }
-template <int32_t Slice::*Field>
+template <auto Field>
 void set_field(int32_t) {
   if (Slice* sl = script_slice(retvals[0])) sl->*Field = retvals[1];
 }
 
 // Truth fields: stored as -1 or 0, read as 1 or 0.
-template <int32_t Slice::*Field>
+template <auto Field>
 void get_flag(int32_t) {
   if (Slice* sl = script_slice(retvals[0])) script_return_value = script_truth(sl->*Field != 0);
 }
-template <int32_t Slice::*Field>
+template <auto Field>
 void set_flag(int32_t) {
   if (Slice* sl = script_slice(retvals[0])) sl->*Field = stored_truth(retvals[1]);
 }
@@ -66,7 +66,7 @@ void slicescreeny(int32_t) {
 
 // ---- Alignment and anchor ----
 
-template <int32_t Slice::*Field>
+template <auto Field>
 void set_edge_code(int32_t) {
   Slice* sl = script_slice(retvals[0]);
   const int32_t edge = retvals[1];

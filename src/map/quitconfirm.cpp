@@ -58,7 +58,7 @@ void VERIFY_QUIT() {
   if (!sprite) {
     showbug("verify_quit: null slice");
   } else {
-    height = std::max(sprite->Height, 20) + 22;
+    height = std::max<int32_t>(sprite->Height, 20) + 22;
     sprite->Y = 0;
   }
 

@@ -71,26 +71,26 @@ void dimension_rows(SliceEditorSession& ses, std::vector<std::string>& menu, Sli
   if (!ses.dims_open) return;
   if (horiz_free(sl)) {
     menu.push_back(" X: " + num(sl->X));
-    SLICEED_RULE(rules, "pos", RULE_INT, &sl->X, -9999, 9999, GROUP_POSITION);
+    SLICEED_RULE(rules, "pos", RULE_INT, sl->X.word(), -9999, 9999, GROUP_POSITION);
   }
   if (vert_free(sl)) {
     menu.push_back(" Y: " + num(sl->Y));
-    SLICEED_RULE(rules, "pos", RULE_INT, &sl->Y, -9999, 9999, GROUP_POSITION);
+    SLICEED_RULE(rules, "pos", RULE_INT, sl->Y.word(), -9999, 9999, GROUP_POSITION);
   }
   const int32_t min_size = sl->SliceType == slLine ? -9999 : 0;
   menu.push_back(" Width: " + num(sl->Width));
-  SLICEED_RULE(rules, "size", RULE_INT, &sl->Width, min_size, 9999, GROUP_SIZE);
+  SLICEED_RULE(rules, "size", RULE_INT, sl->Width.word(), min_size, 9999, GROUP_SIZE);
   menu.push_back(" Height: " + num(sl->Height));
-  SLICEED_RULE(rules, "size", RULE_INT, &sl->Height, min_size, 9999, GROUP_SIZE);
+  SLICEED_RULE(rules, "size", RULE_INT, sl->Height.word(), min_size, 9999, GROUP_SIZE);
   if (ses.full_access) {
     menu.push_back(" Cover Children: " + caption_of(cover_captions, sl->CoverChildren, "cover"));
     SLICEED_RULE_ENUM(rules, "cover", &sl->CoverChildren, 0, 3);
   }
   menu.push_back(" Fill Parent: " + yes_no(sl->Fill));
-  SLICEED_RULE_TOG(rules, "fill", &sl->Fill);
+  SLICEED_RULE_TOG(rules, "fill", sl->Fill.word());
   if (sl->Fill) {
     menu.push_back("  Fill Type: " + caption_of(fillmode_captions, sl->FillMode, "fill type"));
-    SLICEED_RULE_ENUM(rules, "fillmode", &sl->FillMode, 0, 2);
+    SLICEED_RULE_ENUM(rules, "fillmode", sl->FillMode.word(), 0, 2);
   }
 }
 
@@ -99,9 +99,9 @@ void common_sections(SliceEditorSession& ses, std::vector<std::string>& menu, Sl
   SLICEED_HEADER(menu, rules, "[Visibility]", &ses.visibility_open, "");
   if (ses.visibility_open) {
     menu.push_back(" Visible: " + yes_no(sl->Visible));
-    SLICEED_RULE_TOG(rules, "vis", &sl->Visible);
+    SLICEED_RULE_TOG(rules, "vis", sl->Visible.word());
     menu.push_back(" Clip Children: " + yes_no(sl->Clip));
-    SLICEED_RULE_TOG(rules, "clip", &sl->Clip);
+    SLICEED_RULE_TOG(rules, "clip", sl->Clip.word());
   }
 
   if (!(sl->Fill && sl->FillMode == 0)) {
@@ -109,37 +109,37 @@ void common_sections(SliceEditorSession& ses, std::vector<std::string>& menu, Sl
     if (ses.alignment_open) {
       if (horiz_free(sl)) {
         menu.push_back(" Align horiz. to: " + ALIGN_CAPTION(sl->AlignHoriz, false));
-        SLICEED_RULE_ENUM(rules, "align", &sl->AlignHoriz, 0, 2);
+        SLICEED_RULE_ENUM(rules, "align", sl->AlignHoriz.word(), 0, 2);
       }
       if (vert_free(sl)) {
         menu.push_back(" Align vert.  to: " + ALIGN_CAPTION(sl->AlignVert, true));
-        SLICEED_RULE_ENUM(rules, "align", &sl->AlignVert, 0, 2);
+        SLICEED_RULE_ENUM(rules, "align", sl->AlignVert.word(), 0, 2);
       }
       if (horiz_free(sl)) {
         menu.push_back(" Anchor horiz. at: " + ALIGN_CAPTION(sl->AnchorHoriz, false));
-        SLICEED_RULE_ENUM(rules, "anchor", &sl->AnchorHoriz, 0, 2);
+        SLICEED_RULE_ENUM(rules, "anchor", sl->AnchorHoriz.word(), 0, 2);
       }
       if (vert_free(sl)) {
         menu.push_back(" Anchor vert.  at: " + ALIGN_CAPTION(sl->AnchorVert, true));
-        SLICEED_RULE_ENUM(rules, "anchor", &sl->AnchorVert, 0, 2);
+        SLICEED_RULE_ENUM(rules, "anchor", sl->AnchorVert.word(), 0, 2);
       }
       if (ses.full_access && horiz_free(sl)) {
         menu.push_back(" Clamp horiz.: " + CLAMP_CAPTION(sl->ClampHoriz, false));
-        SLICEED_RULE_ENUM(rules, "clamp", &sl->ClampHoriz, 0, 2);
+        SLICEED_RULE_ENUM(rules, "clamp", sl->ClampHoriz.word(), 0, 2);
       }
       if (ses.full_access && vert_free(sl)) {
         menu.push_back(" Clamp vert.: " + CLAMP_CAPTION(sl->ClampVert, true));
-        SLICEED_RULE_ENUM(rules, "clamp", &sl->ClampVert, 0, 2);
+        SLICEED_RULE_ENUM(rules, "clamp", sl->ClampVert.word(), 0, 2);
       }
     }
   }
 
   SLICEED_HEADER(menu, rules, "[Padding]", &ses.padding_open, "");
   if (ses.padding_open) {
-    const std::pair<const char*, int32_t*> pads[] = {{" Top: ", &sl->PaddingTop},
-                                                     {" Right: ", &sl->PaddingRight},
-                                                     {" Bottom: ", &sl->PaddingBottom},
-                                                     {" Left: ", &sl->PaddingLeft}};
+    const std::pair<const char*, int32_t*> pads[] = {{" Top: ", sl->PaddingTop.word()},
+                                                     {" Right: ", sl->PaddingRight.word()},
+                                                     {" Bottom: ", sl->PaddingBottom.word()},
+                                                     {" Left: ", sl->PaddingLeft.word()}};
     for (const auto& [caption, field] : pads) {
       menu.push_back(caption + num(*field));
       SLICEED_RULE(rules, "padding", RULE_INT, field, -9999, 9999);

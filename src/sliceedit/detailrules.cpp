@@ -158,6 +158,9 @@ void ask_update(MenuState& state) { state.need_update = -1; }
 // The mode's editing of the row's value (Algorithm 1).
 void edit_value(SliceEditorSession& ses, MenuState& state, const DetailRule& rule) {
   bool changed = false;
+  // An integer row may hold a slice's placement field (Placed::word()).
+  int32_t* const* word = std::get_if<int32_t*>(&rule.data);
+  const int32_t before = word && *word ? **word : 0;
   switch (rule.mode) {
     case RULE_INT:
     case RULE_ENUM:
@@ -216,6 +219,7 @@ void edit_value(SliceEditorSession& ses, MenuState& state, const DetailRule& rul
       break;
     default: break;
   }
+  if (word && *word && **word != before) placed_words_written();
   if (changed) ask_update(state);
 }
 
@@ -262,12 +266,14 @@ void group_actions(SliceEditorSession& ses, MenuState& state, Slice* sl, const D
   if ((group & GROUP_COLOR) && word) {
     if (ENTER_SPACE_CLICK(state)) {
       **word = detail_editor_seam.COLOR_BROWSER_256(**word);
+      placed_words_written();
       ask_update(state);
     }
   }
   if ((group & GROUP_LOOKUP) && word) {
     if (ENTER_SPACE_CLICK(state) && KEYVAL(SC_SPACE) == 0) {
       **word = detail_editor_seam.EDIT_SLICE_LOOKUP_CODES(ses, ses.lookup_names, **word, sl->SliceType);
+      placed_words_written();
       ask_update(state);
     }
   }

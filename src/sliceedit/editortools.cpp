@@ -39,6 +39,12 @@ bool toggle(bool& value, MenuState& state) {
   return true;
 }
 bool toggle(int32_t& value, MenuState& state) { return BOOLGRABBER(value, state); }
+bool toggle(Placed<int32_t>& field, MenuState& state) {
+  int32_t value = field;
+  const bool changed = BOOLGRABBER(value, state);
+  field = value;
+  return changed;
+}
 
 const char* const kHideLevelCaptions[4] = {"Show menu and slices", "Hide menu background", "Hide slices",
                                            "Hide menu"};

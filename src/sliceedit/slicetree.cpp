@@ -317,7 +317,7 @@ void SLICE_EDITOR_XY(XYFields pos, XYFields size, Slice* sl, Slice* draw_sl, boo
     // Without a size Ctrl edits nothing: the missing size is never written.
     const XYFields target = down(SC_CTRL) ? size : pos;
     if (target.x && target.y) {
-      auto change = [&](int32_t* field, int32_t delta) {
+      auto change = [&](Placed<int32_t>* field, int32_t delta) {
         *field = clamp32(int64_t{*field} + delta);
         SLICE_EDIT_UPDATES(sl, field);
       };

@@ -49,8 +49,8 @@ void SLICE_EDITOR_FOCUS_ON_SLICE(SliceEditorSession& ses, Slice* edited);
 // A position or size edited by SLICE_EDITOR_XY: two fields of a slice (or
 // any two integers), so that each step can name the field it changed.
 struct XYFields {
-  int32_t* x;
-  int32_t* y;
+  Placed<int32_t>* x;
+  Placed<int32_t>* y;
 };
 // Arrow keys move pos, or with Ctrl held change size, until cancel, Enter or
 // Space; SLICE_EDIT_UPDATES(sl, field) follows each step. size.x null (the

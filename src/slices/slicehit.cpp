@@ -1,5 +1,8 @@
 // Hit tests on screen rectangles and the searches built on them.
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <limits>
 
 #include "os/debug.h"
 #include "slices/slices.h"
@@ -80,6 +83,7 @@ bool nth_match(int32_t& counter) {
   return false;
 }
 struct PointSearch {
+  static constexpr bool by_point = true;
   int64_t x, y;
   bool visible_only;
   bool hits(const Slice& c) const { return holds_point(c, x, y); }
@@ -87,6 +91,7 @@ struct PointSearch {
   static bool take(Slice*, int32_t& counter) { return nth_match(counter); }
 };
 struct CollisionSearch {
+  static constexpr bool by_point = false;
   Slice* sl;
   bool visible_only;
   bool hits(Slice& c) const { return SLICECOLLIDE(&c, sl); }
@@ -95,6 +100,7 @@ struct CollisionSearch {
 };
 // The point search that keeps every match.
 struct PointCollection {
+  static constexpr bool by_point = true;
   int64_t x, y;
   bool visible_only;
   std::vector<Slice*>* matches;
@@ -160,14 +166,111 @@ void build_hit_order(Slice* root, std::vector<SliceHitEntry>& order) {
   for (Slice* s = NEXTDESCENDENT(root, root); s; s = NEXTDESCENDENT(s, root)) {
     while (!open.empty() && order[open.back()].sl != s->Parent) close();
     open.push_back(static_cast<uint32_t>(order.size()));
-    order.push_back({s, 0});
+    order.push_back({s, 0, 0});
   }
   while (!open.empty()) close();
+}
+
+// The pixels a placed rectangle holds, first to last on each axis; none when
+// it is empty. The last pixel is clamped to the integers' end, which no point
+// passes.
+SliceHitBox box_of(const RectType& r) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  if (r.wide <= 0 || r.high <= 0) return {kMax, kMin, kMax, kMin};
+  auto last = [](int32_t first, int32_t size) {
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{first} + size - 1, kMax));
+  };
+  return {r.x, last(r.x, r.wide), r.y, last(r.y, r.high)};
+}
+
+// Fills order's boxes when every slice below root stands where placing it
+// again would put it (its screen position and size are those the search's
+// placement gives) and every parent places its children by the ordinary
+// rule; false otherwise. Nothing is stored in a slice.
+bool settle_boxes(Slice* root, SliceHitOrder& order) {
+  const std::vector<SliceHitEntry>& entries = order.entries;
+  if (root->ChildRefresh != &DEFAULTCHILDREFRESH) {
+    order.boxes_other_rule = true;
+    return false;
+  }
+  std::vector<SliceHitBox>& boxes = order.boxes;
+  boxes.clear();
+  order.boxes_clip = order.boxes_hidden = false;
+  struct Level {
+    size_t end;     // the entry after the parent's subtree
+    RectType area;  // where the parent places its children
+  };
+  std::vector<Level> open{{entries.size(), sliceplacement::padded_area(*root)}};
+  for (size_t i = 0; i < entries.size(); ++i) {
+    while (i >= open.back().end) open.pop_back();
+    SliceHitEntry& e = order.entries[i];
+    const Slice& c = *e.sl;
+    const RectType r = sliceplacement::placed_rect(c, open.back().area);
+    if (r != RectType{c.ScreenX, c.ScreenY, c.Width, c.Height}) return false;
+    boxes.push_back(box_of(r));
+    e.flags = (c.Visible ? kHitShown : 0) | (c.Clip ? kHitClips : 0);
+    order.boxes_hidden |= !c.Visible;
+    if (e.size > 1) {
+      if (c.ChildRefresh != &DEFAULTCHILDREFRESH) {
+        order.boxes_other_rule = true;
+        return false;
+      }
+      order.boxes_clip |= c.Clip != 0;
+      open.push_back({i + e.size, sliceplacement::padded_area(c)});
+    }
+  }
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  while (boxes.size() % 8) boxes.push_back({kMax, kMin, kMax, kMin});
+  return true;
+}
+
+inline bool box_holds(const SliceHitBox& b, int32_t x, int32_t y) {
+  return b.x0 <= x && x <= b.x1 && b.y0 <= y && y <= b.y1;
+}
+
+// The point searches on a settled tree: the same walk as find_descendant's
+// with each placement left out, as it would store what the slices hold.
+template <class Search>
+Slice* search_boxes(const SliceHitOrder& order, int32_t& counter, bool descend, const Search& search) {
+  const SliceHitEntry* e = order.entries.data();
+  const SliceHitBox* b = order.boxes.data();
+  const size_t n = order.entries.size();
+  const auto x = static_cast<int32_t>(search.x), y = static_cast<int32_t>(search.y);
+  if (descend && !order.boxes_clip && !(search.visible_only && order.boxes_hidden)) {
+    // Every slice is tested, in order: eight boxes at a time, then the hits.
+    for (size_t i = 0; i < n; i += 8) {
+      unsigned hits = 0;
+      for (unsigned j = 0; j < 8; ++j) hits |= static_cast<unsigned>(box_holds(b[i + j], x, y)) << j;
+      for (; hits; hits &= hits - 1) {
+        Slice* sl = e[i + std::countr_zero(hits)].sl;
+        if (sl->SliceType != slSpecial && search.take(sl, counter)) return sl;
+      }
+    }
+    return nullptr;
+  }
+  // next_top: the next child of the search root (descend only limits them).
+  for (size_t i = 0, next_top = 0; i < n;) {
+    const bool top = i == next_top;
+    if (top) next_top = i + e[i].size;
+    if (search.visible_only && !(e[i].flags & kHitShown)) {
+      i += e[i].size;
+      continue;
+    }
+    const bool hit = box_holds(b[i], x, y);
+    if (hit && e[i].sl->SliceType != slSpecial && search.take(e[i].sl, counter)) return e[i].sl;
+    const bool into = (descend || !top) && (hit || !(e[i].flags & kHitClips));
+    i += into ? 1 : e[i].size;
+  }
+  return nullptr;
 }
 
 // A search of parent's subtree. The first search of a root after its tree
 // changed follows the links; a second one lists the tree once, and the
 // searches after it walk that list until a child list inside the tree changes.
+// The point searches test kept boxes instead while the tree stands settled
+// and no placement field of any slice changed.
 template <class Search>
 Slice* search_below(Slice* parent, int32_t& counter, bool descend, const Search& search) {
   SliceHitOrder& order = slices_process.hit_order;
@@ -182,6 +285,19 @@ Slice* search_below(Slice* parent, int32_t& counter, bool descend, const Search&
   if (!order.built) {
     build_hit_order(parent, order.entries);
     order.built = true;
+    order.boxes_ok = false;
+    order.boxes_tried = false;
+    order.boxes_other_rule = false;
+  }
+  if constexpr (Search::by_point) {
+    if (slice_placement_changed) order.boxes_ok = order.boxes_tried = false;
+    if (order.boxes_ok) return search_boxes(order, counter, descend, search);
+    if (!order.boxes_tried && !order.boxes_other_rule) {
+      slice_placement_changed = false;
+      order.boxes_ok = settle_boxes(parent, order);
+      order.boxes_tried = !order.boxes_ok;
+      if (order.boxes_ok) return search_boxes(order, counter, descend, search);
+    }
   }
   const SliceHitEntry* first = order.entries.data();
   order.in_use = true;

@@ -132,7 +132,7 @@ void LAYOUTCHILDRENREFRESH(Slice* layout) {
       c[a] = offsets[i];
       child->ScreenX = child->X + layout->ScreenX + c[0];
       child->ScreenY = child->Y + layout->ScreenY + c[1];
-      int32_t& across = o == 0 ? child->ScreenX : child->ScreenY;
+      Placed<int32_t>& across = o == 0 ? child->ScreenX : child->ScreenY;
       const int32_t extra = breadth - size_along(child, o);
       if (t == -1) across -= breadth;
       if (data.cell_align == 1)

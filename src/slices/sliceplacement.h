@@ -27,14 +27,14 @@ inline RectType padded_area(const Slice& parent) {
           parent.Height - parent.PaddingTop - parent.PaddingBottom};
 }
 
-// REFRESHCHILD: alignment, anchor, clamping, then fill. The screen position
-// is stored once at the end, so a caller's test of it right after reads the
-// values computed, not the stores.
-inline void place_child(Slice& c, const RectType& support) {
+// The screen rectangle REFRESHCHILD gives c in support: alignment, anchor,
+// clamping, then fill, which takes the support's extent along its axes.
+inline RectType placed_rect(const Slice& c, const RectType& support) {
   int32_t x = support.x + c.X;
   int32_t y = support.y + c.Y;
   // Most slices sit top left on top left, unclamped and not filling: the four
   // edge codes and the two clamps are tested as adjacent words.
+  int32_t w = c.Width, h = c.Height;
   const auto* bytes = reinterpret_cast<const unsigned char*>(&c);
   uint64_t align, anchor, clamp;
   std::memcpy(&align, bytes + offsetof(Slice, AlignHoriz), 8);
@@ -55,16 +55,28 @@ inline void place_child(Slice& c, const RectType& support) {
     if (c.Fill) {
       if (FILLHORIZ(&c)) {
         x = support.x;
-        c.Width = support.wide;
+        w = support.wide;
       }
       if (FILLVERT(&c)) {
         y = support.y;
-        c.Height = support.high;
+        h = support.high;
       }
     }
   }
-  c.ScreenX = x;
-  c.ScreenY = y;
+  return {x, y, w, h};
+}
+
+// REFRESHCHILD. The screen position is computed whole before it is stored,
+// so a caller's test of it right after reads the values computed, not the
+// stores.
+inline void place_child(Slice& c, const RectType& support) {
+  const RectType r = placed_rect(c, support);
+  c.ScreenX = r.x;
+  c.ScreenY = r.y;
+  if (c.Fill) {
+    c.Width = r.wide;
+    c.Height = r.high;
+  }
 }
 
 }  // namespace sliceplacement

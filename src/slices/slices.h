@@ -71,6 +71,68 @@ class SliceCollectionContext : public SliceContext {
 };
 
 // ---------------------------------------------------------------------------
+// Fields the placement and the hit tests read
+
+// Set by every change of value of a Placed field of any slice; whoever
+// clears it learns, while it stays clear, that no slice moved, resized,
+// changed its placement rule or its visibility or clipping since. Only the
+// hit tests' kept rectangles clear it (slicesrecords.cpp).
+extern bool slice_placement_changed;
+
+// After a store through Placed::word().
+inline void placed_words_written() { slice_placement_changed = true; }
+
+// A field of the record that sets slice_placement_changed when it takes a
+// new value. Reads convert to T; every store goes through assignment, so no
+// write can pass it by. (A flag, not a count: a store of a constant leaves no
+// chain of dependent increments through a loop that moves many slices.)
+template <class T>
+struct Placed {
+  T v;
+  Placed() = default;
+  Placed(const Placed&) = default;
+  constexpr operator T() const { return v; }
+  // The stored word, for editors that write through plain pointers: each
+  // write through it must be followed by placed_words_written().
+  T* word() { return &v; }
+  Placed& operator=(T n) {
+    if (v != n) {
+      v = n;
+      slice_placement_changed = true;
+    }
+    return *this;
+  }
+  Placed& operator=(const Placed& o) { return *this = o.v; }
+  // A step changes the value exactly when it is not 0.
+  Placed& operator+=(T d) {
+    if (d != T{0}) {
+      v = static_cast<T>(v + d);
+      slice_placement_changed = true;
+    }
+    return *this;
+  }
+  Placed& operator-=(T d) {
+    if (d != T{0}) {
+      v = static_cast<T>(v - d);
+      slice_placement_changed = true;
+    }
+    return *this;
+  }
+  Placed& operator++() { return *this = static_cast<T>(v + 1); }
+  Placed& operator--() { return *this = static_cast<T>(v - 1); }
+  T operator++(int) {
+    const T old = v;
+    *this = static_cast<T>(v + 1);
+    return old;
+  }
+  T operator--(int) {
+    const T old = v;
+    *this = static_cast<T>(v - 1);
+    return old;
+  }
+};
+
+// ---------------------------------------------------------------------------
 // The record. Booleans are 32-bit words: -1 written for true, non-zero reads true.
 // The fields the placement and hit-test walks read for every child fill the
 // first 64 bytes, one cache line of the line-aligned record; the downward
@@ -78,24 +140,24 @@ class SliceCollectionContext : public SliceContext {
 
 struct alignas(64) Slice {
   // Position relative to the support point, computed screen position, size (pixels)
-  int32_t X;
-  int32_t Y;
-  int32_t ScreenX;
-  int32_t ScreenY;
-  int32_t Width;
-  int32_t Height;
+  Placed<int32_t> X;
+  Placed<int32_t> Y;
+  Placed<int32_t> ScreenX;
+  Placed<int32_t> ScreenY;
+  Placed<int32_t> Width;
+  Placed<int32_t> Height;
 
-  int32_t Visible;  // false hides the whole subtree
-  int32_t Clip;     // clip the children to the rectangle less padding
+  Placed<int32_t> Visible;  // false hides the whole subtree
+  Placed<int32_t> Clip;     // clip the children to the rectangle less padding
 
   // Placement: edge codes 0 left/top, 1 centre, 2 right/bottom
-  int32_t AlignHoriz;
-  int32_t AlignVert;
-  int32_t AnchorHoriz;
-  int32_t AnchorVert;
-  int32_t ClampHoriz;  // 0 keep the left edge inside, 2 the right, 1 (or other) none
-  int32_t ClampVert;
-  int32_t Fill;
+  Placed<int32_t> AlignHoriz;
+  Placed<int32_t> AlignVert;
+  Placed<int32_t> AnchorHoriz;
+  Placed<int32_t> AnchorVert;
+  Placed<int32_t> ClampHoriz;  // 0 keep the left edge inside, 2 the right, 1 (or other) none
+  Placed<int32_t> ClampVert;
+  Placed<int32_t> Fill;
 
   int32_t SliceType;  // a SliceType code
 
@@ -104,12 +166,12 @@ struct alignas(64) Slice {
   Slice* NextSibling;
 
   // Read once per parent by the same walks
-  SliceChildRefreshFn ChildRefresh;
-  int32_t PaddingTop;
-  int32_t PaddingLeft;
-  int32_t PaddingRight;
-  int32_t PaddingBottom;
-  int32_t FillMode;       // 0 both, 1 horizontal, 2 vertical
+  Placed<SliceChildRefreshFn> ChildRefresh;
+  Placed<int32_t> PaddingTop;
+  Placed<int32_t> PaddingLeft;
+  Placed<int32_t> PaddingRight;
+  Placed<int32_t> PaddingBottom;
+  Placed<int32_t> FillMode;       // 0 both, 1 horizontal, 2 vertical
   int32_t CoverChildren;  // bit 1 horizontally, bit 2 vertically
   int32_t Attach;         // non-zero: placed by ScreenSlice
   Slice* Attached;        // placed by this slice instead of the parent; not owned

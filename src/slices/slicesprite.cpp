@@ -54,7 +54,7 @@ XYPair image_size(const SpriteSliceData& d) { return {d.img->w, d.img->h}; }
 
 // The crossed placeholder of a missing asset, the slice's size.
 Frame* placeholder(Slice* sl) {
-  Frame* fr = FRAME_NEW(std::max(sl->Width, 1), std::max(sl->Height, 1), 1, true);
+  Frame* fr = FRAME_NEW(std::max<int32_t>(sl->Width, 1), std::max<int32_t>(sl->Height, 1), 1, true);
   if (!fr) return nullptr;
   const int32_t c = drawing_hooks.uilook(3);
   DRAWLINE(fr, 0, 0, fr->w - 1, fr->h - 1, c);
@@ -176,7 +176,7 @@ void LOADSPRITESLICEIMAGE(Slice* sl, bool warn) {
     sl->Width = size.x;
     sl->Height = size.y;
   } else if (sl->Width != size.x || sl->Height != size.y) {
-    d.img.reset(FRAME_SCALED32(d.img.get(), std::max(sl->Width, 1), std::max(sl->Height, 1),
+    d.img.reset(FRAME_SCALED32(d.img.get(), std::max<int32_t>(sl->Width, 1), std::max<int32_t>(sl->Height, 1),
                                masterpal, d.img_pal.get()));
     d.img_pal = nullptr;
   }

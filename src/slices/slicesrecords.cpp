@@ -3,6 +3,9 @@
 SlicesGame slices_game;
 SlicesRun slices_run;
 SlicesProcess slices_process;
+// No reset touches it: only the hit tests' check of their kept rectangles
+// may clear it.
+bool slice_placement_changed = true;
 
 void reset_slices_game() { slices_game = SlicesGame{}; }
 

@@ -35,12 +35,18 @@ extern SlicesRun slices_run;
 
 // The slices below one search root in drawing order (pre-order), so the hit
 // tests walk an array instead of chasing sibling links: size counts the entry
-// and its subtree's. Only the links are kept, never a field of a slice; a
-// change of a child list inside root's subtree marks them changed, one
-// elsewhere leaves them.
+// and its subtree's. A change of a child list inside root's subtree marks
+// them changed, one elsewhere leaves them.
 struct SliceHitEntry {
   Slice* sl;
   uint32_t size;
+  uint32_t flags;  // kHitShown, kHitClips: the slice's Visible and Clip, with the boxes
+};
+inline constexpr uint32_t kHitShown = 1, kHitClips = 2;
+// An entry's screen rectangle as the pixels it holds, first to last of each
+// axis; an empty one holds none (first above last).
+struct SliceHitBox {
+  int32_t x0, x1, y0, y1;
 };
 struct SliceHitOrder {
   Slice* root = nullptr;  // the search root of the last search; null none
@@ -48,6 +54,17 @@ struct SliceHitOrder {
   bool built = false;     // entries hold root's subtree as it is
   bool in_use = false;    // a search is walking entries
   std::vector<SliceHitEntry> entries;
+  // The entries' rectangles, kept while slice_placement_changed stays clear
+  // (the check that made them cleared it): a tree every slice of which stood
+  // where placing it again puts it, each parent placing its children by the
+  // ordinary rule. The searches then test the boxes without placing
+  // (placing would change nothing).
+  bool boxes_ok = false;
+  bool boxes_tried = false;  // checked since the flag was last set, and unsettled
+  bool boxes_other_rule = false;  // a parent in the listed tree has another rule: no boxes until it is listed again
+  bool boxes_clip = false;    // a slice with children clips them
+  bool boxes_hidden = false;  // a slice is invisible
+  std::vector<SliceHitBox> boxes;  // entries' boxes, then empty ones to a multiple of 8
 };
 
 // What lasts the process and no reset touches: the type table init_slices

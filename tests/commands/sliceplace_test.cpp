@@ -111,7 +111,7 @@ TEST_F(SlicePlaceCommandsTest, SettersAndGettersReachTheirOwnFields) {
   struct Case {
     const char* what;
     int32_t set, get, value;
-    int32_t Slice::*field;
+    Placed<int32_t> Slice::*field;
   };
   const Case cases[] = {
       {"x", kSetslicex, kSlicex, -70000, &Slice::X},
@@ -142,7 +142,7 @@ TEST_F(SlicePlaceCommandsTest, TruthSettingsStoreMinusOneAndReadOne) {
   struct Case {
     const char* what;
     int32_t set, get, handle;
-    int32_t Slice::*field;
+    Placed<int32_t> Slice::*field;
   };
   const Case cases[] = {
       {"visible", kSetslicevisible, kGetslicevisible, box, &Slice::Visible},

@@ -20,8 +20,8 @@ namespace {
 using namespace sliceedittest;
 
 struct XYCall {
-  int32_t* x;
-  int32_t* y;
+  Placed<int32_t>* x;
+  Placed<int32_t>* y;
   bool sized;
   Slice* sl;
   Slice* draw_sl;

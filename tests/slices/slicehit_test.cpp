@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -291,6 +293,116 @@ TEST_F(SliceHitTest, RepeatedSearchesFollowChangesDeepInsideTheTree) {
   expect_matches({g, p, q, r});
   DELETESLICE(r);
   expect_matches({g, p, q});
+}
+
+// The ordinary placement, 7 pixels to the right.
+void shifted_refresh(Slice* parent, Slice* child, int32_t index, bool visible_only) {
+  DEFAULTCHILDREFRESH(parent, child, index, visible_only);
+  child->ScreenX += 7;
+}
+
+// Searches of a tree that stays put answer from kept rectangles; every change
+// of a field that places, shows or clips a slice must reach them. Random trees
+// and random changes between searches, each answer checked against a search
+// of the same tree by the links (a search of another root first drops the
+// kept data), with the screen rectangles both leave behind.
+TEST_F(SliceHitTest, KeptRectanglesAnswerAsAFreshSearchThroughRandomChanges) {
+  std::mt19937 rng(78);
+  auto pick = [&rng](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  Slice* other = placed(root(), 0, 0, 10, 10);
+  for (int tree = 0; tree < 40; ++tree) {
+    SCOPED_TRACE(tree);
+    Slice* top = placed(root(), pick(0, 20), pick(0, 20), 100, 80);
+    std::vector<Slice*> all{top};
+    for (int i = 0; i < 30; ++i) {
+      Slice* parent = all[pick(0, static_cast<int32_t>(all.size()) - 1)];
+      all.push_back(placed(parent, pick(-20, 80), pick(-20, 60), pick(-2, 40), pick(-2, 30)));
+    }
+    Slice* elsewhere = placed(nullptr, 5, 5, 30, 30);  // an attach parent outside the tree
+    auto screens = [&] {
+      std::vector<RectType> out;
+      for (Slice* sl : all) out.push_back({sl->ScreenX, sl->ScreenY, sl->Width, sl->Height});
+      return out;
+    };
+    // One random change of what places, shows or clips a slice (or of a
+    // screen position another walk stores).
+    auto change = [&] {
+      Slice* sl = all[pick(1, static_cast<int32_t>(all.size()) - 1)];
+      Slice* parent = sl->Parent;
+      switch (pick(0, 23)) {
+        case 0: sl->X = pick(-20, 80); break;
+        case 1: sl->Y = pick(-20, 60); break;
+        case 2: sl->Width = pick(-2, 40); break;
+        case 3: sl->Height = pick(-2, 30); break;
+        case 4: sl->Visible = sl->Visible ? 0 : -1; break;
+        case 5: sl->Clip = sl->Clip ? 0 : -1; break;
+        case 6: sl->AlignHoriz = pick(0, 3); break;
+        case 7: sl->AlignVert = pick(0, 3); break;
+        case 8: sl->AnchorHoriz = pick(0, 3); break;
+        case 9: sl->AnchorVert = pick(0, 3); break;
+        case 10: sl->ClampHoriz = pick(0, 2); break;
+        case 11: sl->ClampVert = pick(0, 2); break;
+        case 12: sl->Fill = sl->Fill ? 0 : -1; break;
+        case 13: sl->FillMode = pick(0, 2); break;
+        case 14: parent->PaddingLeft = pick(-5, 10); break;
+        case 15: parent->PaddingTop = pick(-5, 10); break;
+        case 16: parent->PaddingRight = pick(-5, 10); break;
+        case 17: parent->PaddingBottom = pick(-5, 10); break;
+        case 18: sl->SliceType = sl->SliceType == slSpecial ? slContainer : slSpecial; break;
+        case 19:
+          parent->ChildRefresh = parent->ChildRefresh == &DEFAULTCHILDREFRESH ? &shifted_refresh : &DEFAULTCHILDREFRESH;
+          break;
+        case 20: sl->ScreenX += pick(-30, 30); break;
+        case 21:
+          top->X = pick(0, 20);
+          REFRESHSLICESCREENPOS(top);
+          break;
+        case 22:  // placed once by another parent
+          sl->Attached = elsewhere;
+          REFRESHSLICESCREENPOS(sl);
+          sl->Attached = nullptr;
+          break;
+        default: DRAWSLICE(top, page); break;
+      }
+    };
+    struct Probe {
+      XYPair p;
+      int32_t n;
+      bool descend, visible_only;
+      Slice* found;
+      int32_t counter;
+    };
+    for (int step = 0; step < 60; ++step) {
+      SCOPED_TRACE(step);
+      // Settle the kept data on the tree as it is, then change it.
+      int32_t unused = -1;
+      for (int i = 0; i < 3; ++i) FINDSLICEATPOINT(top, {0, 0}, unused);
+      change();
+      std::vector<Probe> probes;
+      for (int i = 0; i < 8; ++i) {
+        Probe pr{{pick(0, 120), pick(0, 100)}, pick(-1, 3), pick(0, 3) != 0, pick(0, 1) != 0, nullptr, 0};
+        pr.counter = pr.n;
+        pr.found = FINDSLICEATPOINT(top, pr.p, pr.counter, pr.descend, pr.visible_only);
+        probes.push_back(pr);
+      }
+      const std::vector<RectType> kept_screens = screens();
+      for (const Probe& pr : probes) {
+        FINDSLICEATPOINT(other, pr.p, unused);
+        int32_t counter = pr.n;
+        EXPECT_EQ(FINDSLICEATPOINT(top, pr.p, counter, pr.descend, pr.visible_only), pr.found);
+        EXPECT_EQ(counter, pr.counter);
+      }
+      EXPECT_EQ(screens(), kept_screens);
+      const XYPair p = probes[0].p;
+      const bool visible_only = probes[0].visible_only;
+      std::vector<Slice*> every;
+      FINDSLICESATPOINT(top, p, every, visible_only);  // the list walk
+      std::vector<Slice*> every_kept;
+      FINDSLICESATPOINT(top, p, every_kept, visible_only);  // the kept rectangles
+      EXPECT_EQ(every_kept, every);
+    }
+    DELETESLICE(elsewhere);
+  }
 }
 
 TEST_F(SliceHitTest, CollisionSearchSkipsTheSliceItself) {

@@ -115,6 +115,9 @@ struct alignas(64) Ins {
   // of the last operators before it): see writes_retvals.
   int32_t* r0 = nullptr;
   int32_t* r1 = nullptr;
+  // opForLoopQuiet whose body writes neither the variable, the end nor the
+  // step: the edges until the loop ends or the check fires follow from them.
+  bool steady = false;
 };
 
 struct SnapLevel {
@@ -1318,7 +1321,21 @@ class Translator {
                   (in.op >= opJEq && in.op <= opJGe)) &&
                  inside);
       }
-      if (quiet) loop.op = opForLoopQuiet;
+      if (!quiet) continue;
+      loop.op = opForLoopQuiet;
+      // What the body writes: c of the arithmetic, the comparisons and skips.
+      const Ref var = operand(loop.a), end = operand(loop.b), step = operand(loop.c);
+      auto same = [](const Ref& x, const Ref& y) {
+        return x.kind == y.kind && x.depth == y.depth && x.index == y.index;
+      };
+      bool steady = true;
+      for (size_t j = static_cast<size_t>(loop.t); j < i && steady; ++j) {
+        const Ins& in = out_.ins[j];
+        if (in.op == opRetvals || in.op == opJz || in.op == opJmp) continue;
+        const Ref w = operand(in.c);
+        steady = !same(w, var) && !same(w, end) && !same(w, step);
+      }
+      loop.steady = steady;
     }
   }
 
@@ -1867,6 +1884,27 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
   // Back edges left before the check: counted down to 0 (one instruction less
   // per edge than counting up); the call count is what the walker keeps.
   int32_t n = std::max(interpreter_check_every - counter, 1);
+  // The steady quiet loop whose edges run without counting (see
+  // h_opForLoopQuiet): it was armed at the edge where its variable was
+  // armed_from; no edge of it lies past armed_lim, none is the check's and
+  // the variable can't overflow. The loop's body can't leave it, so only its
+  // own edge disarms it.
+  const Ins* armed = nullptr;
+  int32_t armed_from = 0, armed_lim = 0;
+  auto arm = [&](const Ins* loop, int32_t v, int32_t end, int32_t step) {
+    int64_t lim = std::min<int64_t>(end, int64_t{INT32_MAX} - step);
+    if (kChecks) lim = std::min<int64_t>(lim, int64_t{v} + int64_t{n - 1} * step);
+    if (lim < int64_t{v} + step) return;
+    armed = loop;
+    armed_from = v;
+    armed_lim = static_cast<int32_t>(lim);
+  };
+  auto disarm = [&] {
+    const int32_t step = *armed->c;
+    const int32_t d = *armed->a - armed_from;
+    if (kChecks) n -= step == 1 ? d : d / step;
+    armed = nullptr;
+  };
 #define BACK_EDGE(i)                                \
   if (kChecks && --n == 0) [[unlikely]] {           \
     n = interpreter_check_every;                    \
@@ -2001,6 +2039,28 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
       NEXT();
     }
     h_opForLoopQuiet: {
+      // A steady loop armed at its last edge: while the variable stays at or
+      // below lim, neither the end nor the check is near (the edges are
+      // counted off n when it leaves).
+      if (ip == armed) [[likely]] {
+        const Ins* const body = ins + ip->t;
+        const Op body_op = body->op;
+        const int32_t v = *ip->a + *ip->c;
+        if (v <= armed_lim) [[likely]] {
+          *ip->a = v;
+          ip = body;
+          next = body + 1;
+          goto* kHandlers[body_op];
+        }
+      }
+      // Nothing the path above loaded is kept for the one below (keeping it
+      // would spill it on the path above).
+      asm volatile("" ::: "memory");
+      if (armed) disarm();
+      const int32_t step = *ip->c;
+      const Ins* const body = ins + ip->t;
+      const Op body_op = body->op;
+      const int32_t old = *ip->a;
       if (kChecks && --n == 0) [[unlikely]] {
         write_retvals(*ip);
         n = interpreter_check_every;
@@ -2009,14 +2069,11 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
           return leave(kHandedOver);
         }
       }
-      const int32_t step = *ip->c, end = *ip->b;
-      // The body's first op read early: the jump back waits on it.
-      const Ins* const body = ins + ip->t;
-      const Op body_op = body->op;
-      const int32_t old = *ip->a;
+      const int32_t end = *ip->b;
       const int32_t v = old + step;
       *ip->a = v;
       if (!for_done(v, end, step)) [[likely]] {
+        if (ip->steady && step >= 1) arm(ip, v, end, step);
         ip = body;
         next = body + 1;
         goto* kHandlers[body_op];

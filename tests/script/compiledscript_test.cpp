@@ -486,6 +486,45 @@ TEST_F(CompiledScriptTest, FiringChecksSeeTheWalkersState) {
   EXPECT_EQ(seen[0], seen[1]);
 }
 
+// Plain loops whose edges run uncounted between checks: each check fires at
+// the walker's edge with the walker's state, across loop ends and re-entries,
+// steps above one, an end at the top of the range (the variable wraps and the
+// loop runs on until the checks end it) and bodies that write the variable or
+// the end.
+TEST_F(CompiledScriptTest, ChecksInPlainLoopsFireAtTheWalkersEdges) {
+  const Node roots[] = {
+      do_(for_(local(0), 1, 2000, 1, do_(inc(local(3), local(0))))),
+      do_(for_(local(0), -5, 3000, 3, do_(inc(local(3), local(0)), setvar(local(4), local(0))))),
+      do_(for_(local(0), 1, 700, 250, do_(inc(local(3), local(0))))),
+      do_(for_(local(0), INT32_MAX - 600, INT32_MAX, 1, do_(inc(local(3))))),
+      do_(for_(local(0), INT32_MAX - 900, INT32_MAX, 7, do_(inc(local(3))))),
+      do_(for_(local(0), 1, 3000, 1, do_(setvar(local(0), add(local(0), 1)), inc(local(3))))),
+      do_(setvar(local(4), 2000), for_(local(0), 1, local(4), 1, do_(dec(local(4)), inc(local(3))))),
+      do_(for_(local(0), 2000, 1, -1, do_(inc(local(3), local(0))))),
+      do_(setvar(local(3), 6),
+          while_(greater(local(3), 0), do_(dec(local(3)), for_(local(0), 1, 170, 1, do_(inc(global(0), local(0))))))),
+  };
+  int k = 0;
+  for (const Node& r : roots) {
+    fibrerig::add_script(main_script(r, 8));
+    std::vector<std::vector<int64_t>> seen[2];
+    for (int form = 0; form < 2; ++form) {
+      reset_script_engine_state(ResetScope::game);
+      compiled_scripts_enabled = form == 1;
+      fibrerig::rig = fibrerig::Rig{};
+      make_checks_fire(4);
+      ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1) << k;
+      ASSERT_EQ(scrat[0].scr->compiled != nullptr, form == 1) << k;
+      fibrerig::run_until_idle(50);
+      seen[form] = seen_by_interrupt;
+      seen[form].push_back(snapshot());
+      io_keybits = nullptr;
+    }
+    EXPECT_EQ(seen[0], seen[1]) << k;
+    ++k;
+  }
+}
+
 // A check that fires in a callee three calls deep ends all scripts, and with
 // the idle code over its limit that frees every script, those whose compiled
 // code is still unwinding included: the state is the walker's (and under ASan

@@ -24,6 +24,18 @@ struct RebuildNames {
   bool operator==(const RebuildNames&) const = default;
 };
 
+// What SLICE_EDITOR_MOUSE_OVER left in the row list it coloured last, so that
+// the next call on the same, unchanged list resets only the rows it coloured.
+struct MouseOverColours {
+  const void* data = nullptr;  // the row vector's storage then
+  size_t size = 0;             // and its length
+  uint64_t rows_version = 0;     // the row lists' version then
+  int32_t menu_colour = 0;       // what every other row's slice was given
+  std::vector<Slice*> row_slices;  // the list's slices, open-addressed (null: free)
+  std::vector<Slice*> coloured;    // row slices that were hit
+  bool operator==(const MouseOverColours&) const = default;
+};
+
 struct SliceeditRun {
   // The types offered to add or retype a slice: the ten, then Layout while the running instance has full access.
   std::vector<int32_t> editable_slice_types{kEditableSliceTypes.begin(), kEditableSliceTypes.end()};
@@ -32,6 +44,8 @@ struct SliceeditRun {
   int32_t remembered_detail_row = 0;  // the cursor row when the detail screen was last left
   RebuildNames rebuild_names;         // the names file during a tree view rebuild
   size_t* rows_written = nullptr;     // during a rebuild: how many rows of menu_rows it has written
+  uint64_t row_lists_version = 0;     // changes with every row written to or removed from a row list
+  MouseOverColours mouse_over;        // the last call of SLICE_EDITOR_MOUSE_OVER
   bool operator==(const SliceeditRun&) const = default;
 };
 extern SliceeditRun sliceedit_run;

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,8 +63,11 @@ auto& rebuild_names = sliceedit_run.rebuild_names;
 // past it are overwritten in place, so their captions keep their storage.
 auto& rows_written = sliceedit_run.rows_written;
 
+auto& row_lists_version = sliceedit_run.row_lists_version;
+
 SliceEditorRow& new_row(SliceEditorSession& ses, int32_t kind, Slice* sl) {
   std::vector<SliceEditorRow>& rows = ses.menu_rows;
+  ++row_lists_version;
   if (!rows_written) {
     rows.push_back({std::string(), sl, kind});
     return rows.back();
@@ -232,6 +236,7 @@ void SLICE_EDITOR_REFRESH_DELETE(int32_t index, std::vector<SliceEditorRow>& row
   DELETESLICE(rows[index].slice);
   std::rotate(rows.begin() + index, rows.begin() + index + 1, rows.end());
   rows.pop_back();
+  ++row_lists_version;
 }
 
 std::string SLICE_CAPTION(SliceEditorSession& ses, Slice* edited, Slice* sl) {
@@ -272,9 +277,57 @@ void SLICES_AT_POINT(Slice* start, XYPair point, std::vector<Slice*>& hits) {
   FINDSLICESATPOINT(start, point, hits, true);
 }
 
+namespace {
+
+size_t pointer_slot(const Slice* sl, size_t mask) {
+  return static_cast<size_t>((reinterpret_cast<uintptr_t>(sl) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+}
+
+// set: a power of two long with a free slot.
+bool set_holds(const std::vector<Slice*>& set, const Slice* sl) {
+  const size_t mask = set.size() - 1;
+  for (size_t i = pointer_slot(sl, mask);; i = (i + 1) & mask) {
+    if (set[i] == sl) return true;
+    if (!set[i]) return false;
+  }
+}
+
+void set_add(std::vector<Slice*>& set, Slice* sl) {
+  const size_t mask = set.size() - 1;
+  for (size_t i = pointer_slot(sl, mask);; i = (i + 1) & mask) {
+    if (set[i] == sl) return;
+    if (!set[i]) {
+      set[i] = sl;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 Slice* SLICE_EDITOR_MOUSE_OVER(Slice* edited, std::vector<SliceEditorRow>& rows) {
-  for (SliceEditorRow& row : rows)
-    if (row.slice) row.slice->EditorColor = uilook[uiMenuItem];
+  // Every row's slice gets the menu colour. When neither the list nor the
+  // colour changed since the last call, only the slices that call hit lack it.
+  MouseOverColours& last = sliceedit_run.mouse_over;
+  const int32_t menu_colour = uilook[uiMenuItem];
+  if (last.data == rows.data() && last.size == rows.size() &&
+      last.rows_version == row_lists_version && last.menu_colour == menu_colour) {
+    for (Slice* sl : last.coloured) sl->EditorColor = menu_colour;
+  } else {
+    size_t slots = 2;
+    while (slots <= rows.size() * 2) slots *= 2;
+    last.row_slices.assign(slots, nullptr);
+    for (SliceEditorRow& row : rows)
+      if (row.slice) {
+        row.slice->EditorColor = menu_colour;
+        set_add(last.row_slices, row.slice);
+      }
+    last.data = rows.data();
+    last.size = rows.size();
+    last.rows_version = row_lists_version;
+    last.menu_colour = menu_colour;
+  }
+  last.coloured.clear();
   if (!edited) return nullptr;
   Slice* start = edited->Parent ? edited->Parent : edited;
   const MouseState& mouse = READMOUSE();
@@ -284,6 +337,7 @@ Slice* SLICE_EDITOR_MOUSE_OVER(Slice* edited, std::vector<SliceEditorRow>& rows)
   for (Slice* hit : hits) {
     hit->EditorColor = uilook[uiText];
     if (pickable(hit)) picked = hit;
+    if (set_holds(last.row_slices, hit)) last.coloured.push_back(hit);
   }
   if (picked) picked->EditorColor = uilook[uiSpellDescription];
   return picked;

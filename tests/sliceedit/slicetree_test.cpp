@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -216,6 +218,125 @@ TEST_F(SliceEditTest, MouseOverColoursHitsAndPicksTheTopDrawable) {
     EXPECT_EQ(cont->EditorColor, c.cont_col);
     EXPECT_EQ(rect->EditorColor, c.rect_col);
     EXPECT_EQ(special->EditorColor, 1);
+  }
+}
+
+// Random ticks of pointing, rebuilds, deletions, additions, colour scheme
+// changes and a second list over the same tree: every slice keeps the colour
+// that recolouring all rows and then the hits leaves.
+TEST_F(SliceEditTest, MouseOverColoursMatchRecolouringEveryRow) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto below = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    Instance in;
+    Slice* draw_root = in.ses.draw_root;
+    // As long as in.ses's list but without the root: an "Editing" row instead.
+    SliceEditorSession other;
+    other.draw_root = draw_root;
+    other.lookup_names = in.ses.lookup_names;
+    other.show_root = false;
+    other.collection_file = "other.slice";
+    bool other_built = false;
+    std::map<Slice*, int32_t> expect;  // what the plain recolouring leaves
+    for (Slice* s = draw_root; s; s = NEXTDESCENDENT(s, draw_root)) expect[s] = s->EditorColor;
+    auto below_root = [&] {
+      std::vector<Slice*> out;
+      for (Slice* s = in.root; s; s = NEXTDESCENDENT(s, in.root)) out.push_back(s);
+      return out;
+    };
+    auto add = [&] {
+      const std::vector<Slice*> all = below_root();
+      Slice* parent = all[below(all.size())];
+      Slice* s = below(3) ? NEWRECTANGLESLICE(parent) : NEWSLICEOFTYPE(slContainer, parent);
+      s->X = static_cast<int32_t>(below(60));
+      s->Y = static_cast<int32_t>(below(60));
+      s->Width = s->Height = static_cast<int32_t>(10 + below(60));
+      expect[s] = s->EditorColor;
+    };
+    auto rebuild = [&](SliceEditorSession& ses) {
+      Slice* jump = nullptr;
+      SLICE_EDITOR_REFRESH(ses, in.root, jump);
+      if (&ses == &other) other_built = true;
+    };
+    // Deletes a slice below the root through its row when it has one; true
+    // when the rows still only name live slices.
+    auto remove = [&](bool leaf_only) {
+      std::vector<Slice*> all = below_root();
+      all.erase(all.begin());
+      if (leaf_only) std::erase_if(all, [](Slice* s) { return s->NumChildren > 0; });
+      if (all.empty()) return true;
+      Slice* victim = all[below(all.size())];
+      for (Slice* s = victim; s; s = NEXTDESCENDENT(s, victim)) expect.erase(s);
+      const bool leaf = victim->NumChildren == 0;
+      other_built = false;
+      std::vector<SliceEditorRow>& rows = in.ses.menu_rows;
+      for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].slice == victim) {
+          SLICE_EDITOR_REFRESH_DELETE(static_cast<int32_t>(i), rows);
+          return leaf;
+        }
+      DELETESLICE(victim);
+      return false;
+    };
+    auto point = [&](SliceEditorSession& ses) {
+      mouse.x = static_cast<int32_t>(5 + below(260));  // the root ends at 205, 157
+      mouse.y = static_cast<int32_t>(7 + below(180));
+      SETKEYS(false);
+      Slice* picked = SLICE_EDITOR_MOUSE_OVER(in.root, ses.menu_rows);
+      for (const SliceEditorRow& row : ses.menu_rows)
+        if (row.slice) expect[row.slice] = uilook[uiMenuItem];
+      std::vector<Slice*> hits;
+      SLICES_AT_POINT(draw_root, {mouse.x, mouse.y}, hits);
+      for (Slice* hit : hits) expect[hit] = uilook[uiText];
+      if (picked) expect[picked] = uilook[uiSpellDescription];
+      for (Slice* s = draw_root; s; s = NEXTDESCENDENT(s, draw_root))
+        if (s->EditorColor != expect[s])
+          return testing::AssertionFailure() << SLICEPATH(s) << " has " << s->EditorColor << ", not " << expect[s];
+      return testing::AssertionSuccess();
+    };
+    for (int i = 0; i < 12; ++i) add();
+    rebuild(in.ses);
+    for (int step = 0; step < 150; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      switch (below(11)) {
+        case 0: rebuild(in.ses); break;
+        case 1: {
+          std::vector<Slice*> all = below_root();
+          Slice* s = all[below(all.size())];
+          s->EditorHideChildren = !s->EditorHideChildren;
+          rebuild(in.ses);
+          break;
+        }
+        case 2:  // pointing may come before the rebuild
+          add();
+          if (below(2)) rebuild(in.ses);
+          break;
+        case 3: {  // a tree edit the rows don't see; the rebuild keeps the list's length
+          add();
+          std::vector<Slice*> all = below_root();
+          std::erase_if(all, [&](Slice* s) { return s == in.root || s->NumChildren > 0; });
+          Slice* leaf = all[below(all.size())];  // the new slice at least
+          expect.erase(leaf);
+          DELETESLICE(leaf);
+          other_built = false;
+          rebuild(in.ses);
+          break;
+        }
+        case 4:  // a slice made at once may take the deleted one's place
+          if (!remove(below(2) == 0))
+            rebuild(in.ses);
+          else if (below(2))
+            add();
+          break;
+        case 5: uilook[uiMenuItem] = static_cast<int32_t>(1 + below(3)); break;
+        case 6:
+          if (!other_built) rebuild(other);
+          ASSERT_TRUE(point(other));
+          break;
+        default: ASSERT_TRUE(point(in.ses));
+      }
+    }
   }
 }
 

@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Slice* root = NEWSLICEOFTYPE(slContainer, nullptr);
   SLICELOADFROMFILE(root, path);
   for (Slice* sl = root; sl; sl = NEXTDESCENDENT(sl, root)) {
-    sl->Width = std::clamp(sl->Width, -1024, 1024);
-    sl->Height = std::clamp(sl->Height, -1024, 1024);
+    sl->Width = std::clamp<int32_t>(sl->Width, -1024, 1024);
+    sl->Height = std::clamp<int32_t>(sl->Height, -1024, 1024);
   }
   REFRESHSLICETREESCREENPOS(root);
   for (Slice* sl = root; sl; sl = NEXTDESCENDENT(sl, root))

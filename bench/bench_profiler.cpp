@@ -4,6 +4,7 @@
 // Exits with status 1 when the limit is missed.
 #include "benchutil.h"
 #include "os/folders.h"
+#include "script/calltiming.h"
 #include "script/fibres.h"
 #include "script/interpreter.h"
 #include "script/profiler.h"
@@ -60,6 +61,21 @@ void BM_Calls(benchutil::State& state) {
   script_profiling = false;
 }
 
+// What the profiler's clock alone costs: the two readings a profiled call
+// takes, for as many calls, with nothing counted. Its share of the
+// unprofiled run is the least the profiler can add.
+void BM_ClockReads(benchutil::State& state) {
+  profiler_clock();  // the first reading measures the counter's rate
+  for (auto _ : state) {
+    double sum = 0;
+    for (int32_t i = 0; i < kCallCount; ++i) {
+      sum += profiler_clock();
+      sum -= profiler_clock();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +87,8 @@ int main(int argc, char** argv) {
   }
   bench.add("BM_CallsProfiled", BM_Calls<true>);
   bench.add("BM_Calls", BM_Calls<false>);
+  bench.add("BM_ClockReads", BM_ClockReads);
   bench.ratio("100,000 calls profiled / unprofiled", "BM_CallsProfiled", "BM_Calls", 1.3);
+  bench.ratio("200,000 profiler clock readings alone / 100,000 unprofiled calls", "BM_ClockReads", "BM_Calls", 0);
   return bench.run() ? 0 : 1;
 }

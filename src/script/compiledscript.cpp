@@ -208,7 +208,6 @@ struct alignas(64) CompiledScript {
   std::vector<Ref> values;
   std::vector<Point> points;
   std::vector<Entry> entries;  // sorted by ptr
-  std::vector<int32_t> first_entry;  // by node offset: index of its first entry, or -1
   std::vector<CommandPoint> commands;
   std::vector<const int32_t*> call_words;
   std::vector<int32_t> pair_words;  // the (ptr, curargn) pairs call_words read
@@ -1376,6 +1375,19 @@ class Translator {
       out_.local_max = hi;
     }
     flatten_call_points();
+    // Entries by node (run_compiled looks them up): made in order as a rule,
+    // sorted when not, the calls' and commands' indices moved with them.
+    const auto by_ptr = [](const Entry& a, const Entry& b) { return a.ptr < b.ptr; };
+    if (!std::is_sorted(out_.entries.begin(), out_.entries.end(), by_ptr)) sort_entries();
+    for (CallPoint& c : out_.calls) {
+      const Entry& e = out_.entries[static_cast<size_t>(c.entry)];
+      c.args = out_.call_words.data() + c.first_word + (c.words - static_cast<uint32_t>(c.argc));
+      c.node = out_.points[static_cast<size_t>(c.point)].ptr;
+      c.resume = e.resume;
+      c.dst = &out_.regs[static_cast<size_t>(e.dst)];
+    }
+  }
+  [[gnu::noinline]] void sort_entries() {
     std::vector<uint32_t> order(out_.entries.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
     std::stable_sort(order.begin(), order.end(),
@@ -1388,19 +1400,8 @@ class Translator {
       sorted.push_back(out_.entries[i]);
     }
     out_.entries = std::move(sorted);
-    for (CallPoint& c : out_.calls) {
-      c.entry = moved_to[static_cast<size_t>(c.entry)];
-      const Entry& e = out_.entries[static_cast<size_t>(c.entry)];
-      c.args = out_.call_words.data() + c.first_word + (c.words - static_cast<uint32_t>(c.argc));
-      c.node = out_.points[static_cast<size_t>(c.point)].ptr;
-      c.resume = e.resume;
-      c.dst = &out_.regs[static_cast<size_t>(e.dst)];
-    }
+    for (CallPoint& c : out_.calls) c.entry = moved_to[static_cast<size_t>(c.entry)];
     for (CommandPoint& k : out_.commands) k.entry = moved_to[static_cast<size_t>(k.entry)];
-    // Up to the last node with an entry (sorted: the last entry's).
-    out_.first_entry.assign(out_.entries.empty() ? 0 : static_cast<size_t>(out_.entries.back().ptr) + 1, -1);
-    for (size_t i = out_.entries.size(); i-- > 0;)
-      out_.first_entry[static_cast<size_t>(out_.entries[i].ptr)] = static_cast<int32_t>(i);
   }
 };
 
@@ -2211,10 +2212,9 @@ bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t
     if (!bind_frames(cs, st)) return false;
   } else {
     // A shared node has one entry per place it is used: the stack tells which.
-    if (static_cast<uint32_t>(st.ptr) >= cs.first_entry.size()) return false;
-    const int32_t first = cs.first_entry[static_cast<size_t>(st.ptr)];
-    if (first < 0) return false;
-    size_t i = static_cast<size_t>(first);
+    const auto first = std::lower_bound(cs.entries.begin(), cs.entries.end(), st.ptr,
+                                        [](const Entry& e, int32_t ptr) { return e.ptr < ptr; });
+    size_t i = static_cast<size_t>(first - cs.entries.begin());
     bool bound = false, loaded = false;
     for (; i < cs.entries.size() && cs.entries[i].ptr == st.ptr && !loaded; ++i) {
       const Entry& e = cs.entries[i];

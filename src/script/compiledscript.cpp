@@ -1579,7 +1579,7 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
 // hand over.
 [[gnu::noinline]] bool fire_check(CompiledScript& cs, OldScriptState& st, int32_t pi, bool (*check)(),
                                   PendingCall* chain) {
-  if (!occasional_check_due()) return false;
+  if (!check || !occasional_check_due()) return false;
   rebuild(cs, st, pi, chain);
   const int32_t self = nowscript;
   const bool stop = check();
@@ -1884,30 +1884,30 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
   };
   // Back edges left before the check: counted down to 0 (one instruction less
   // per edge than counting up); the call count is what the walker keeps.
-  int32_t n = std::max(interpreter_check_every - counter, 1);
+  // Without a check the count never comes round in practice.
+  int32_t n = check ? std::max(interpreter_check_every - counter, 1) : INT32_MAX;
   // The steady quiet loop whose edges run without counting (see
-  // h_opForLoopQuiet): it was armed at the edge where its variable was
-  // armed_from; no edge of it lies past armed_lim, none is the check's and
-  // the variable can't overflow. The loop's body can't leave it, so only its
-  // own edge disarms it.
+  // h_opForLoopQuiet): armed at an edge for the armed_edges edges that
+  // follow it, up to armed_lim, which pass neither the end nor the check and
+  // can't overflow the variable. The loop's body can't leave it, so only its
+  // own edge past armed_lim disarms it, after exactly those edges.
   const Ins* armed = nullptr;
-  int32_t armed_from = 0, armed_lim = 0;
+  int32_t armed_lim = 0, armed_edges = 0;
   auto arm = [&](const Ins* loop, int32_t v, int32_t end, int32_t step) {
-    int64_t lim = std::min<int64_t>(end, int64_t{INT32_MAX} - step);
-    if (kChecks) lim = std::min<int64_t>(lim, int64_t{v} + int64_t{n - 1} * step);
-    if (lim < int64_t{v} + step) return;
+    const int64_t lim = std::min<int64_t>(end, int64_t{INT32_MAX} - step);
+    int64_t k = n - 1;  // the check's edge is the n-th
+    if (int64_t{v} + k * step > lim) k = (lim - v) / step;
+    if (k < 1) return;
     armed = loop;
-    armed_from = v;
-    armed_lim = static_cast<int32_t>(lim);
+    armed_lim = static_cast<int32_t>(v + k * step);
+    armed_edges = static_cast<int32_t>(k);
   };
   auto disarm = [&] {
-    const int32_t step = *armed->c;
-    const int32_t d = *armed->a - armed_from;
-    if (kChecks) n -= step == 1 ? d : d / step;
+    n -= armed_edges;
     armed = nullptr;
   };
 #define BACK_EDGE(i)                                \
-  if (kChecks && --n == 0) [[unlikely]] {           \
+  if (--n == 0) [[unlikely]] {                      \
     n = interpreter_check_every;                    \
     if (fire_check(*cs, *st, (i).x, check, chain)) {\
       counter = interpreter_check_every - n;        \
@@ -2062,7 +2062,7 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
       const Ins* const body = ins + ip->t;
       const Op body_op = body->op;
       const int32_t old = *ip->a;
-      if (kChecks && --n == 0) [[unlikely]] {
+      if (--n == 0) [[unlikely]] {
         write_retvals(*ip);
         n = interpreter_check_every;
         if (fire_check(*cs, *st, ip->x, check, chain)) {
@@ -2227,8 +2227,10 @@ bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t
   }
   ++runs_under_way;
   CallFrames frames;
-  if (checks) execute<true>(cs, st, pc, counter, check, nullptr, frames);
-  else execute<false>(cs, st, pc, counter, check, nullptr, frames);
+  // Without the checks (a benchmark seam) the same code runs with no check,
+  // so what the checks cost is all the two runs differ by.
+  int32_t unchecked_counter = 0;
+  execute<true>(cs, st, pc, checks ? counter : unchecked_counter, checks ? check : nullptr, nullptr, frames);
   if (--runs_under_way == 0 && !freed_while_running.empty()) {
     std::vector<CompiledScript*> freed;
     freed.swap(freed_while_running);

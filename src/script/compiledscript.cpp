@@ -308,9 +308,13 @@ class Translator {
     loops_.clear();
     memo_at_ = memo_.data();
     small_consts_.fill(-1);
-    // Room for ordinary code (about one instruction per ten words) without
-    // regrowing; a kept vector grows past it as usual.
+    // Room for ordinary code without regrowing (about an instruction per ten
+    // words, a constant and a rebuild point per hundred, a recorded level per
+    // twenty-five); a vector grows past it as usual.
     out_.ins.reserve(size_ / 8);
+    out_.consts.reserve(size_ / 64);
+    out_.points.reserve(size_ / 64);
+    out_.levels.reserve(size_ / 16);
   }
 
   ~Translator() {

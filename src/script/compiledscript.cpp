@@ -208,7 +208,6 @@ struct alignas(64) CompiledScript {
   std::vector<Ref> values;
   std::vector<Point> points;
   std::vector<Entry> entries;  // sorted by ptr
-  std::vector<int32_t> first_entry;  // by node offset: index of its first entry, or -1
   std::vector<CommandPoint> commands;
   std::vector<const int32_t*> call_words;
   std::vector<int32_t> pair_words;  // the (ptr, curargn) pairs call_words read
@@ -309,9 +308,13 @@ class Translator {
     loops_.clear();
     memo_at_ = memo_.data();
     small_consts_.fill(-1);
-    // Room for ordinary code (about one instruction per ten words) without
-    // regrowing; a kept vector grows past it as usual.
+    // Room for ordinary code without regrowing (about an instruction per ten
+    // words, a constant and a rebuild point per hundred, a recorded level per
+    // twenty-five); a vector grows past it as usual.
     out_.ins.reserve(size_ / 8);
+    out_.consts.reserve(size_ / 64);
+    out_.points.reserve(size_ / 64);
+    out_.levels.reserve(size_ / 16);
   }
 
   ~Translator() {
@@ -1376,6 +1379,19 @@ class Translator {
       out_.local_max = hi;
     }
     flatten_call_points();
+    // Entries by node (run_compiled looks them up): made in order as a rule,
+    // sorted when not, the calls' and commands' indices moved with them.
+    const auto by_ptr = [](const Entry& a, const Entry& b) { return a.ptr < b.ptr; };
+    if (!std::is_sorted(out_.entries.begin(), out_.entries.end(), by_ptr)) sort_entries();
+    for (CallPoint& c : out_.calls) {
+      const Entry& e = out_.entries[static_cast<size_t>(c.entry)];
+      c.args = out_.call_words.data() + c.first_word + (c.words - static_cast<uint32_t>(c.argc));
+      c.node = out_.points[static_cast<size_t>(c.point)].ptr;
+      c.resume = e.resume;
+      c.dst = &out_.regs[static_cast<size_t>(e.dst)];
+    }
+  }
+  [[gnu::noinline]] void sort_entries() {
     std::vector<uint32_t> order(out_.entries.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
     std::stable_sort(order.begin(), order.end(),
@@ -1388,19 +1404,8 @@ class Translator {
       sorted.push_back(out_.entries[i]);
     }
     out_.entries = std::move(sorted);
-    for (CallPoint& c : out_.calls) {
-      c.entry = moved_to[static_cast<size_t>(c.entry)];
-      const Entry& e = out_.entries[static_cast<size_t>(c.entry)];
-      c.args = out_.call_words.data() + c.first_word + (c.words - static_cast<uint32_t>(c.argc));
-      c.node = out_.points[static_cast<size_t>(c.point)].ptr;
-      c.resume = e.resume;
-      c.dst = &out_.regs[static_cast<size_t>(e.dst)];
-    }
+    for (CallPoint& c : out_.calls) c.entry = moved_to[static_cast<size_t>(c.entry)];
     for (CommandPoint& k : out_.commands) k.entry = moved_to[static_cast<size_t>(k.entry)];
-    // Up to the last node with an entry (sorted: the last entry's).
-    out_.first_entry.assign(out_.entries.empty() ? 0 : static_cast<size_t>(out_.entries.back().ptr) + 1, -1);
-    for (size_t i = out_.entries.size(); i-- > 0;)
-      out_.first_entry[static_cast<size_t>(out_.entries[i].ptr)] = static_cast<int32_t>(i);
   }
 };
 
@@ -1578,7 +1583,7 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
 // hand over.
 [[gnu::noinline]] bool fire_check(CompiledScript& cs, OldScriptState& st, int32_t pi, bool (*check)(),
                                   PendingCall* chain) {
-  if (!occasional_check_due()) return false;
+  if (!check || !occasional_check_due()) return false;
   rebuild(cs, st, pi, chain);
   const int32_t self = nowscript;
   const bool stop = check();
@@ -1883,30 +1888,30 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
   };
   // Back edges left before the check: counted down to 0 (one instruction less
   // per edge than counting up); the call count is what the walker keeps.
-  int32_t n = std::max(interpreter_check_every - counter, 1);
+  // Without a check the count never comes round in practice.
+  int32_t n = check ? std::max(interpreter_check_every - counter, 1) : INT32_MAX;
   // The steady quiet loop whose edges run without counting (see
-  // h_opForLoopQuiet): it was armed at the edge where its variable was
-  // armed_from; no edge of it lies past armed_lim, none is the check's and
-  // the variable can't overflow. The loop's body can't leave it, so only its
-  // own edge disarms it.
+  // h_opForLoopQuiet): armed at an edge for the armed_edges edges that
+  // follow it, up to armed_lim, which pass neither the end nor the check and
+  // can't overflow the variable. The loop's body can't leave it, so only its
+  // own edge past armed_lim disarms it, after exactly those edges.
   const Ins* armed = nullptr;
-  int32_t armed_from = 0, armed_lim = 0;
+  int32_t armed_lim = 0, armed_edges = 0;
   auto arm = [&](const Ins* loop, int32_t v, int32_t end, int32_t step) {
-    int64_t lim = std::min<int64_t>(end, int64_t{INT32_MAX} - step);
-    if (kChecks) lim = std::min<int64_t>(lim, int64_t{v} + int64_t{n - 1} * step);
-    if (lim < int64_t{v} + step) return;
+    const int64_t lim = std::min<int64_t>(end, int64_t{INT32_MAX} - step);
+    int64_t k = n - 1;  // the check's edge is the n-th
+    if (int64_t{v} + k * step > lim) k = (lim - v) / step;
+    if (k < 1) return;
     armed = loop;
-    armed_from = v;
-    armed_lim = static_cast<int32_t>(lim);
+    armed_lim = static_cast<int32_t>(v + k * step);
+    armed_edges = static_cast<int32_t>(k);
   };
   auto disarm = [&] {
-    const int32_t step = *armed->c;
-    const int32_t d = *armed->a - armed_from;
-    if (kChecks) n -= step == 1 ? d : d / step;
+    n -= armed_edges;
     armed = nullptr;
   };
 #define BACK_EDGE(i)                                \
-  if (kChecks && --n == 0) [[unlikely]] {           \
+  if (--n == 0) [[unlikely]] {                      \
     n = interpreter_check_every;                    \
     if (fire_check(*cs, *st, (i).x, check, chain)) {\
       counter = interpreter_check_every - n;        \
@@ -2061,7 +2066,7 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
       const Ins* const body = ins + ip->t;
       const Op body_op = body->op;
       const int32_t old = *ip->a;
-      if (kChecks && --n == 0) [[unlikely]] {
+      if (--n == 0) [[unlikely]] {
         write_retvals(*ip);
         n = interpreter_check_every;
         if (fire_check(*cs, *st, ip->x, check, chain)) {
@@ -2211,10 +2216,9 @@ bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t
     if (!bind_frames(cs, st)) return false;
   } else {
     // A shared node has one entry per place it is used: the stack tells which.
-    if (static_cast<uint32_t>(st.ptr) >= cs.first_entry.size()) return false;
-    const int32_t first = cs.first_entry[static_cast<size_t>(st.ptr)];
-    if (first < 0) return false;
-    size_t i = static_cast<size_t>(first);
+    const auto first = std::lower_bound(cs.entries.begin(), cs.entries.end(), st.ptr,
+                                        [](const Entry& e, int32_t ptr) { return e.ptr < ptr; });
+    size_t i = static_cast<size_t>(first - cs.entries.begin());
     bool bound = false, loaded = false;
     for (; i < cs.entries.size() && cs.entries[i].ptr == st.ptr && !loaded; ++i) {
       const Entry& e = cs.entries[i];
@@ -2227,8 +2231,10 @@ bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t
   }
   ++runs_under_way;
   CallFrames frames;
-  if (checks) execute<true>(cs, st, pc, counter, check, nullptr, frames);
-  else execute<false>(cs, st, pc, counter, check, nullptr, frames);
+  // Without the checks (a benchmark seam) the same code runs with no check,
+  // so what the checks cost is all the two runs differ by.
+  int32_t unchecked_counter = 0;
+  execute<true>(cs, st, pc, checks ? counter : unchecked_counter, checks ? check : nullptr, nullptr, frames);
   if (--runs_under_way == 0 && !freed_while_running.empty()) {
     std::vector<CompiledScript*> freed;
     freed.swap(freed_while_running);

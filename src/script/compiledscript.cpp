@@ -171,6 +171,13 @@ struct alignas(64) CallPoint {
   int32_t point = 0, entry = 0;
   uint32_t first_word = 0;
   const int32_t* rv = nullptr;
+  // How a call nothing sees yet starts the callee (scr null: it can't).
+  UnseenCallee start;
+  // scr is what its id names itself (no trigger to decode).
+  bool direct = false;
+  // The stack room a lazy call needs above the caller's base: its words and
+  // the callee root's (past any stack when it can't be lazy).
+  int32_t lazy_need = INT32_MAX;
 };
 
 enum Outcome { kHandedOver, kReturned, kStarted };
@@ -1449,6 +1456,14 @@ int32_t* place(CompiledScript& cs, const OldScriptState& st, const Ref& r) {
   return bind_frames_again(cs, st);
 }
 
+// bind_frames for a callee started unseen (no enclosing frames): the frame
+// its instance was last bound to, most often.
+[[gnu::always_inline]] inline bool bind_unseen_frames(CompiledScript& cs, const OldScriptState& st) {
+  if (cs.patched && cs.nestdepth == 0 && cs.patched_frames[0] == st.frames[0]) [[likely]]
+    return true;
+  return bind_frames(cs, st);
+}
+
 // A caller running a callee it called directly. Its stack words (what the
 // walker holds below the callee) are written only when something may look:
 // a rebuild above it. Until then its registers hold them, and nothing else
@@ -1460,8 +1475,10 @@ struct PendingCall {
   PendingCall* below;
   bool written;
   // The callee runs as start_unseen_call set it up: its start is finished
-  // (see_call) before anything may look.
+  // (see_call) before anything may look. referenced: it took a reference of
+  // its own.
   bool unseen;
+  bool referenced;
   // A call started unseen (call_script's kStarted): where the caller goes on,
   // the register that takes the value, the callee's instance.
   int32_t resume;
@@ -1635,6 +1652,9 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
   return (end < v && step >= 1) || (v < end && step < 0);
 }
 
+// Arguments of a call that can be lazy (its values held while the callee starts).
+constexpr int32_t kMaxLazyArgs = max_script_args;
+
 // The callee at a call site as LOADSCRIPT would give it, when it is cached
 // with its code and compiled form; null leaves the call to RUNSCRIPT.
 [[gnu::noinline]] ScriptData* resolve_callee(CallPoint& site) {
@@ -1645,6 +1665,7 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
   if (site.scr && site.n == n && site.generation == script_cache_generation) return site.scr;
   ScriptData* scr = SCRIPTCACHE_FIND(n);
   site.scr = nullptr;
+  site.direct = false;
   if (!scr || !scr->code || !scr->translated || !scr->compiled) return nullptr;
   site.scr = scr;
   site.compiled = scr->compiled.get();
@@ -1653,14 +1674,19 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
   site.instance_active = -1;
   site.n = n;
   site.generation = script_cache_generation;
+  site.start = unseen_callee(*scr, n, site.id, site.argc);
+  site.direct = site.id == n && site.id < kFirstTrigger;
+  const int64_t words = site.words;
+  site.lazy_need = site.argc > kMaxLazyArgs
+                       ? INT32_MAX
+                       : static_cast<int32_t>(std::min<int64_t>(
+                             INT32_MAX, std::max(words + 8, words - site.argc + site.root_argc + 5)));
   return scr;
 }
 
 // The callee last resolved while nothing changed, else resolve_callee.
 [[gnu::always_inline]] inline ScriptData* resolved_callee(CallPoint& site) {
-  if (site.scr && site.id == site.n && site.id > 0 && site.id < kFirstTrigger &&
-      site.generation == script_cache_generation)
-    return site.scr;
+  if (site.direct && site.generation == script_cache_generation) return site.scr;
   return resolve_callee(site);
 }
 
@@ -1682,7 +1708,7 @@ void see_call(PendingCall& q) {
   q.unseen = false;
   const Point& p = q.cs->points[static_cast<size_t>(q.site->point)];
   set_point(*q.st, p, *q.site->rv);
-  see_unseen_call(*q.site->scr, q.site->n, p.ptr);
+  see_unseen_call(*q.site->scr, q.site->n, p.ptr, q.referenced);
   start_root(scrat[nowscript], q.st->stackbase + p.words - q.site->argc);  // the room was checked
 }
 
@@ -1762,8 +1788,6 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
                 PendingCall* chain, CallFrames& frames);
 
 
-constexpr int32_t kMaxLazyArgs = 32;
-
 // A script call from compiled code, made as the walker's RUNSCRIPT would make
 // it: a callee that is resolved, can start and runs in its compiled form is
 // pushed and run, with the caller's stack words left unwritten while nothing
@@ -1787,18 +1811,15 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
   // popped.
   const int32_t words = static_cast<int32_t>(site.words);
   const int32_t base = st.stackbase + words - site.argc;
-  const bool lazy = ccs && site.argc <= kMaxLazyArgs && script_stack.bottom &&
-                    int64_t{st.stackbase} + words + 8 < script_stack.size &&
-                    int64_t{base} + site.root_argc + 5 < script_stack.size;
+  // (site.lazy_need: the caller's words and the callee root's fit.)
+  const bool lazy = ccs && script_stack.bottom && int64_t{st.stackbase} + site.lazy_need < script_stack.size;
   if (lazy) {
-    int32_t args[kMaxLazyArgs];
-    const int32_t* const* w = site.args;
-    for (int32_t i = 0; i < site.argc; ++i) args[i] = *w[i];
     // The callee starts unseen (st may be unseen too): only what outlasts
     // the call or a call from the callee needs is written until something
     // may look (see_calls), and a call that ends unseen leaves no record.
     const int32_t caller = static_cast<int32_t>(&st - &scrat[0]);
-    if (start_unseen_call(*scr, site.n, caller, site.node, base, args, site.argc)) {
+    const int32_t how = site.start.scr ? start_unseen_call(site.start, caller, base, site.args) : 0;
+    if (how != 0) {
       if (script_profiling) time_unseen_call(script_of(st, below), *scr);
       OldScriptState& callee = scrat[caller + 1];
       ++compiled_direct_calls;
@@ -1810,7 +1831,8 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
       q.below = below;
       q.written = false;
       q.unseen = true;
-      if (!bind_frames(*ccs, callee)) {
+      q.referenced = how == 1;
+      if (!bind_unseen_frames(*ccs, callee)) {
         write_pending(&q, callee);
         return kHandedOver;
       }
@@ -1820,7 +1842,9 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
       started = &q;
       return kStarted;
     }
-    self = {&cs, &st, &site, below, false, false, 0, nullptr, nullptr};
+    self = {&cs, &st, &site, below, false, false, false, 0, nullptr, nullptr};
+    int32_t args[kMaxLazyArgs];
+    for (int32_t i = 0; i < site.argc; ++i) args[i] = *site.args[i];
     see_calls(below);
     set_point(st, cs.points[static_cast<size_t>(site.point)], *site.rv);
     if (!run_resolved_script(*scr, site.n, args, site.argc)) {
@@ -1837,7 +1861,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
   } else {
     see_calls(below);
     rebuild_call(cs, st, site, below);
-    self = {&cs, &st, &site, below, true, false, 0, nullptr, nullptr};
+    self = {&cs, &st, &site, below, true, false, false, 0, nullptr, nullptr};
     // As the walker: the arguments popped into the callee's frame, then SUBSTART.
     if (st.state != stnext || !scr || !run_resolved_script(*scr, site.n, script_stack.position - site.argc, site.argc))
       return kHandedOver;
@@ -1860,7 +1884,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
 [[gnu::always_inline]] inline void return_to_caller(const PendingCall& q, int32_t callee_ret) {
   if (q.unseen) {
     if (script_profiling) time_unseen_return(*q.site->scr, script_of(*q.st, q.below));
-    finish_unseen_call(*q.site->scr);
+    finish_unseen_call(*q.site->scr, q.referenced);
     script_return_value = callee_ret;
     *q.dst = callee_ret;
     return;

@@ -193,31 +193,78 @@ bool run_resolved_script(ScriptData& scr, int32_t n, const int32_t* args, int32_
   return true;
 }
 
-bool start_unseen_call(ScriptData& scr, int32_t n, int32_t caller, int32_t caller_ptr, int32_t base,
-                       const int32_t* args, int32_t argc) {
-  if (scr.parent != 0 || scr.nestdepth != 0 || !can_run_resolved(scr, n, caller)) return false;
-  const OldScriptState& up = scrat[caller];
-  remember_node(script_calls[caller], up, caller_ptr);
-  scr.lastuse = ++script_use_counter;
+UnseenCallee unseen_callee(ScriptData& scr, int32_t n, int32_t value, int32_t argc) {
+  UnseenCallee c;
+  if (scr.id != n || n <= 0 || !scr.code || scr.parent != 0 || scr.nestdepth != 0 || scr.args > scr.vars ||
+      argc < 0 || argc > max_script_args)
+    return c;
+  c.scr = &scr;
+  c.vars = scr.vars;
+  c.argn = std::min(argc, scr.args);
+  c.node[0] = tyscript;
+  c.node[1] = value;
+  c.node[2] = argc;
+  return c;
+}
+
+namespace {
+
+// The first reference of an unseen call's callee: 1 (out of line, so the
+// start needs no registers saved).
+[[gnu::noinline]] int32_t take_first_reference(ScriptData& scr) {
   script_add_reference(scr);
-  const int32_t frame0 = up.heapend;
+  return 1;
+}
+
+}  // namespace
+
+int32_t start_unseen_call(const UnseenCallee& c, int32_t caller, int32_t base, const int32_t* const* args) {
+  const int32_t index = caller + 1;
+  const int32_t vars = c.vars, argn = c.argn;
+  const int32_t frame0 = scrat[caller].heapend;
+  const int32_t heapend = frame0 + vars;
+  // can_run_resolved's refusals that can change from call to call.
+  if (index > kMaxScriptIndex || heapend > script_heap_last || !insideinterpreter) return 0;
+  ScriptData& scr = *c.scr;
+  ScriptCallRecord& up = script_calls[caller];
+  up.curkind = c.node[0];
+  up.curvalue = c.node[1];
+  up.curargc = c.node[2];
+  scr.lastuse = ++script_use_counter;
   // The node a call from the callee names, as in a fresh call record.
-  ScriptCallRecord& call = script_calls[caller + 1];
+  ScriptCallRecord& call = script_calls[index];
   call.curkind = call.curvalue = call.curargc = -1;
-  OldScriptState& st = scrat[caller + 1];
-  st.code = scr.code.get();
-  st.codesize = scr.size;
+  OldScriptState& st = scrat[index];
   st.frames[0] = frame0;
-  st.heapend = frame0 + scr.vars;
+  st.heapend = heapend;
   st.nestdepth = 0;
   st.ret = 0;
   st.stackbase = base;
-  clear_frame(frame0, st.heapend);
-  write_args(frame0, scr, args, argc);
-  return true;
+  // The frame, its end slot too: the arguments, then 0s (as clear_frame, then
+  // write_args: args <= vars). Every argument is read first: one may lie in
+  // the frame (a local of the caller's past its own frame).
+  int32_t* frame = &script_heap[frame0];
+  switch (argn) {
+    case 0: break;
+    case 1: frame[0] = *args[0]; break;
+    case 2: {
+      const int32_t a0 = *args[0], a1 = *args[1];
+      frame[0] = a0;
+      frame[1] = a1;
+      break;
+    }
+    default: {
+      int32_t values[max_script_args];
+      for (int32_t i = 0; i < argn; ++i) values[i] = *args[i];
+      for (int32_t i = 0; i < argn; ++i) frame[i] = values[i];
+    }
+  }
+  for (int32_t i = argn; i <= vars; ++i) frame[i] = 0;
+  if (scr.refcount != 0) return 2;
+  return take_first_reference(scr);
 }
 
-void see_unseen_call(ScriptData& scr, int32_t n, int32_t caller_ptr) {
+void see_unseen_call(ScriptData& scr, int32_t n, int32_t caller_ptr, bool referenced) {
   OldScriptState& st = scrat[nowscript + 1];
   ScriptCallRecord& call = script_calls[nowscript + 1];
   // What the callee did while unseen: its ret, the node of its last call.
@@ -225,16 +272,17 @@ void see_unseen_call(ScriptData& scr, int32_t n, int32_t caller_ptr) {
   const int32_t node[3] = {call.curkind, call.curvalue, call.curargc};
   remember_node(script_calls[nowscript], scrat[nowscript], caller_ptr);
   start_loaded_script(nowscript + 1, n, &scr, false, "called", true);
+  if (!referenced) script_add_reference(scr);
   st.ret = ret;
   call.curkind = node[0];
   call.curvalue = node[1];
   call.curargc = node[2];
 }
 
-void finish_unseen_call(ScriptData& scr) {
+void finish_unseen_call(ScriptData& scr, bool referenced) {
   ++script_use_counter;
   scr.lastuse = script_use_counter;
-  DEREF_SCRIPT(&scr);
+  if (referenced) DEREF_SCRIPT(&scr);
 }
 
 void SCRIPT_START_WAITING(int32_t waitarg, int32_t waitarg2) {

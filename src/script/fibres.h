@@ -18,23 +18,37 @@ int32_t RUNSCRIPT(int32_t id, bool newcall, bool double_trigger_check, const cha
 // arguments set (set_script_args): true when it started it; false, with
 // nothing changed, where RUNSCRIPT would refuse or report.
 bool run_resolved_script(ScriptData& scr, int32_t n, const int32_t* args, int32_t argc);
-// The same for a call nothing may see yet, from record caller (nowscript,
-// or a record above it that is itself unseen), of a compiled callee without
-// enclosing frames: only what outlasts the call or what a call from the
-// callee needs is done (the caller's call record, caller_ptr
-// being the call's node; the use counter and the reference; the callee's
-// call record's node (none), its frame with its arguments, and of its record code, codesize, frames[0],
-// heapend, nestdepth, ret and stackbase = base); false, nothing changed,
-// where run_resolved_script would refuse or the callee doesn't qualify.
+// A call nothing may see yet (the compiled form's direct calls): what its
+// start needs of the callee and of the call's node, made once by
+// unseen_callee when the call site finds its callee (valid while the script
+// cache's generation is unchanged). scr null: the callee doesn't qualify (no
+// code, enclosing frames, more args than vars, or not the script n names).
+struct UnseenCallee {
+  ScriptData* scr = nullptr;
+  int32_t vars = 0;
+  int32_t argn = 0;                // the call's arguments that land in the frame (<= 32)
+  int32_t node[3] = {-1, -1, -1};  // the call's node: kind, value, argc
+};
+UnseenCallee unseen_callee(ScriptData& scr, int32_t n, int32_t value, int32_t argc);
+// Starts that call from record caller (nowscript, or a record above it that
+// is itself unseen): only what outlasts the call or what a call from the
+// callee needs is done: the caller's call record's node, the use counter,
+// the callee's call record's node (none), its frame with its arguments
+// (args: where the call's argc values lie), and of its record frames[0], heapend,
+// nestdepth, ret and stackbase = base. The callee's reference is taken only
+// when it has none: one it has is held by a record below, which outlasts
+// the call. 0 where run_resolved_script would refuse (nothing changed), 1
+// started with its reference taken, 2 without.
 // The profiler's counts are the caller's to make (script/calltiming.h).
 // Before anything may look, see_unseen_call does the rest of the start (the
 // unseen record at nowscript + 1, its ret and the node its call record names
-// kept), its caller's record being written; a call that ends unseen ends with
-// finish_unseen_call (and the profiler's time_unseen_return).
-bool start_unseen_call(ScriptData& scr, int32_t n, int32_t caller, int32_t caller_ptr, int32_t base,
-                       const int32_t* args, int32_t argc);
-void see_unseen_call(ScriptData& scr, int32_t n, int32_t caller_ptr);
-void finish_unseen_call(ScriptData& scr);
+// kept; its reference taken unless referenced), its caller's record being
+// written; a call that ends unseen ends with finish_unseen_call (and the
+// profiler's time_unseen_return), which gives its reference back when
+// referenced.
+int32_t start_unseen_call(const UnseenCallee& c, int32_t caller, int32_t base, const int32_t* const* args);
+void see_unseen_call(ScriptData& scr, int32_t n, int32_t caller_ptr, bool referenced);
+void finish_unseen_call(ScriptData& scr, bool referenced);
 
 // From a command body: the running script waits; the wait is tested once a
 // tick by PROCESS_WAIT_CONDITIONS and ended by SCRIPT_STOP_WAITING, whose

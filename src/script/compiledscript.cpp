@@ -1783,7 +1783,6 @@ constexpr size_t kMaxInstanceEntries = size_t{1} << 18;
   return c;
 }
 
-template <bool kChecks>
 Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& counter, bool (*check)(),
                 PendingCall* chain, CallFrames& frames);
 
@@ -1799,7 +1798,6 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
 // (kStarted: its PendingCall in frames at the caller's index, its instance in
 // its callee); the others run nested here. After the call the caller's
 // registers are as they were: the callee ran another instance.
-template <bool kChecks>
 Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int32_t& counter, bool (*check)(),
                     PendingCall* below, CallFrames& frames, PendingCall*& started) {
   // The caller's PendingCall for a callee run nested here, filled only on
@@ -1870,7 +1868,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
     OldScriptState& callee = scrat[nowscript];
     if (!ccs || !start_root(callee, script_stack_depth()) || !bind_frames(*ccs, callee)) return kHandedOver;
   }
-  if (execute<kChecks>(*ccs, scrat[nowscript], 0, counter, check, &self, frames) != kReturned) return kHandedOver;
+  if (execute(*ccs, scrat[nowscript], 0, counter, check, &self, frames) != kReturned) return kHandedOver;
   // The caller is at streturn with the callee's ret, as the walker leaves it
   // before it hands back (load).
   script_stack.position = script_stack.bottom + st.stackbase;
@@ -1893,7 +1891,6 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
   *q.dst = script_return_value;
 }
 
-template <bool kChecks>
 Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int32_t& counter, bool (*check)(),
                 PendingCall* chain, CallFrames& frames) {
   // The running instance and record: a call started unseen switches to the
@@ -2130,7 +2127,7 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
       CallPoint& site = cs->calls[static_cast<size_t>(ip->x)];
       counter = interpreter_check_every - n;
       PendingCall* started = nullptr;
-      const Outcome r = call_script<kChecks>(*cs, *st, site, counter, check, chain, frames, started);
+      const Outcome r = call_script(*cs, *st, site, counter, check, chain, frames, started);
       if (r == kStarted) {
         // The callee's code from its start, here (the check's count goes on).
         chain = started;
@@ -2258,7 +2255,7 @@ bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t
   // Without the checks (a benchmark seam) the same code runs with no check,
   // so what the checks cost is all the two runs differ by.
   int32_t unchecked_counter = 0;
-  execute<true>(cs, st, pc, checks ? counter : unchecked_counter, checks ? check : nullptr, nullptr, frames);
+  execute(cs, st, pc, checks ? counter : unchecked_counter, checks ? check : nullptr, nullptr, frames);
   if (--runs_under_way == 0 && !freed_while_running.empty()) {
     std::vector<CompiledScript*> freed;
     freed.swap(freed_while_running);

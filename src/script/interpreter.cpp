@@ -51,14 +51,14 @@ auto& first_check = script_game.first_check;
 
 }  // namespace
 
-bool occasional_check_due() { return TIMER() > next_check_time; }
+bool occasional_check_due() { return TIMER_PAST(next_check_time); }
 
 namespace {
 
 // The clock, the interrupt key and the dialog: every kCheckEvery-th call.
 bool occasional_check_slow() {
-  double now = TIMER();
-  if (now <= next_check_time) return false;
+  if (!TIMER_PAST(next_check_time)) return false;
+  const double now = TIMER();
   if (INTERRUPTING_KEYPRESS()) {
     if (first_check) {
       DEBUGINFO("Script interpreter: ignoring interruption");

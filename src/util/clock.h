@@ -15,6 +15,10 @@ void reset_clock_source();
 
 // Monotonic seconds, sub-millisecond resolution.
 inline double TIMER() { return clock_source.monotonic(); }
+// Whether TIMER() reads past t now. With the default clock a coarse reading of
+// the same clock (a third of the cost) answers while t is more than its
+// resolution ahead; only near t is the precise clock read.
+bool TIMER_PAST(double t);
 // The wall clock now, and as local calendar time.
 inline std::chrono::system_clock::time_point WALL_NOW() { return clock_source.wall(); }
 std::tm LOCAL_TIME();

@@ -513,3 +513,25 @@ TEST(UtilTest, XYPairElementType) {
 }
 
 }  // namespace
+
+// TIMER_PAST answers as comparing with TIMER() would: close to now (where the
+// coarse clock can't decide) and far from it, and with a clock set in place
+// of the default one.
+TEST(UtilTest, TimerPastAgreesWithTheClock) {
+  for (const double offset : {-10.0, -0.05, -0.001, 0.001, 0.05, 10.0}) {
+    const double before = TIMER();
+    const bool past = TIMER_PAST(before + offset);
+    const double after = TIMER();
+    if (after + 1e-9 < before + offset) EXPECT_FALSE(past) << offset;
+    if (before > before + offset) EXPECT_TRUE(past) << offset;
+  }
+  static double fake_now = 0;
+  clock_source.monotonic = [] { return fake_now; };
+  fake_now = 1e9;  // far ahead of the real clock
+  EXPECT_TRUE(TIMER_PAST(1e9 - 1));
+  EXPECT_FALSE(TIMER_PAST(1e9));
+  fake_now = -1e9;
+  EXPECT_FALSE(TIMER_PAST(-1e9 + 1));
+  EXPECT_TRUE(TIMER_PAST(-1e9 - 1));
+  reset_clock_source();
+}

@@ -2,7 +2,8 @@
 // from the attach parents, no drawing) against a plain loop doing the same
 // alignment and anchor arithmetic over 1000 structs; drawing the same tree
 // (no draw hooks) against that plain loop too; one tick of motion of 1000
-// moving slices against a plain velocity-add loop; and the per-frame
+// moving slices against a plain loop applying the same motion rule to 1000
+// structs holding their motion fields; and the per-frame
 // auto-sort of 300 children already in order against std::is_sorted over
 // their keys. Limits 20x, 20x, 10x and 10x.
 #include "slices/slices.h"
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -105,18 +107,70 @@ void BM_DrawSliceTree(benchutil::State& state) {
 
 // ---- Motion
 
-struct PlainMover {
-  int32_t x, y, vx, vy, ticks_x, ticks_y;
+// The motion state of one slice as a plain struct of the fields every tick
+// reads; a timed move's target in a side array, read only while one runs.
+// The loop applies ADVANCESLICE's rule to each (pause, timed move, then each
+// axis's velocity and tick count) and notes whether a position changed, as
+// the slices' placement flag does. Like the slices' walk it keeps the timed
+// move and the counting down of a velocity's ticks off its straight path.
+struct alignas(32) PlainMover {
+  int32_t x, y;
+  int32_t paused;
+  int32_t ticks_x, ticks_y, targ_ticks;
+  int32_t vx, vy;
+};
+struct PlainTarget {
+  int32_t x, y;
+  double residue_x, residue_y;
 };
 std::vector<PlainMover> movers;
+std::vector<PlainTarget> targets;
+bool plain_moved = false;
 Slice* moving_root = nullptr;
+
+// One tick of a timed move; true when the position changed.
+__attribute__((noinline)) bool plain_seek(PlainMover& m, PlainTarget& t) {
+  const int32_t old_x = m.x, old_y = m.y;
+  const double step_x = (static_cast<double>(t.x) - m.x) / m.targ_ticks + t.residue_x;
+  const double n_x = std::nearbyint(step_x);
+  t.residue_x = step_x - n_x;
+  const double step_y = (static_cast<double>(t.y) - m.y) / m.targ_ticks + t.residue_y;
+  const double n_y = std::nearbyint(step_y);
+  t.residue_y = step_y - n_y;
+  constexpr int64_t lo = INT32_MIN, hi = INT32_MAX;
+  m.x = static_cast<int32_t>(std::clamp(m.x + static_cast<int64_t>(n_x), lo, hi));
+  m.y = static_cast<int32_t>(std::clamp(m.y + static_cast<int64_t>(n_y), lo, hi));
+  if (--m.targ_ticks == 0) {
+    m.x = t.x;
+    m.y = t.y;
+  }
+  return m.x != old_x || m.y != old_y;
+}
 
 void BM_PlainVelocity(benchutil::State& state) {
   for (auto _ : state) {
-    for (PlainMover& m : movers) {
-      if (m.ticks_x != 0) m.x += m.vx;
-      if (m.ticks_y != 0) m.y += m.vy;
+    int32_t moved = 0;
+    for (size_t i = 0; i < movers.size(); ++i) {
+      PlainMover& m = movers[i];
+      if (m.paused) [[unlikely]]
+        continue;
+      if (m.targ_ticks > 0) [[unlikely]]
+        moved |= plain_seek(m, targets[i]);
+      if (m.ticks_x != 0) {
+        m.x += m.vx;
+        moved |= m.vx;
+        if (m.ticks_x > 0) [[unlikely]]
+          if (--m.ticks_x == 0) m.vx = 0;
+      }
+      if (m.ticks_y != 0) {
+        m.y += m.vy;
+        moved |= m.vy;
+        if (m.ticks_y > 0) [[unlikely]]
+          if (--m.ticks_y == 0) m.vy = 0;
+      }
     }
+    if (moved) plain_moved = true;
+    benchmark::DoNotOptimize(plain_moved);
     benchmark::ClobberMemory();
   }
 }
@@ -173,7 +227,9 @@ int main(int argc, char** argv) {
     sl->VelX = 1 + i % 3;
     sl->VelY = -(i % 2);
     sl->VelTicksX = sl->VelTicksY = -1;
-    movers.push_back({0, 0, sl->VelX, sl->VelY, -1, -1});
+    movers.push_back({sl->X, sl->Y, sl->Paused, sl->VelTicksX, sl->VelTicksY, sl->TargTicks,
+                      sl->VelX, sl->VelY});
+    targets.push_back({sl->TargX, sl->TargY, sl->TargResidueX, sl->TargResidueY});
   }
 
   // 300 children at increasing Y (some equal), sorted by Y every frame.

@@ -302,8 +302,9 @@ bool UPDATESCREENSLICE(bool clear) {
 
 namespace {
 
-inline void seek_targ(Slice* sl) {
-  if (sl->TargTicks <= 0) return;
+// One tick of a running timed move (TargTicks > 0); out of line, off the
+// walk's straight path.
+[[gnu::noinline]] void seek_running_targ(Slice* sl) {
   // Differences and sums in wider types: far-apart positions don't wrap.
   const double stepx = (static_cast<double>(sl->TargX) - sl->X) / sl->TargTicks + sl->TargResidueX;
   const double nx = std::nearbyint(stepx);
@@ -319,14 +320,23 @@ inline void seek_targ(Slice* sl) {
   }
 }
 
+inline void seek_targ(Slice* sl) {
+  if (sl->TargTicks > 0) [[unlikely]]
+    seek_running_targ(sl);
+}
+
+// A velocity for ever (negative ticks) needs no count: the count is off the
+// straight path.
 inline void apply_velocity(Slice* sl) {
   if (sl->VelTicksX != 0) {
     sl->X += sl->VelX;
-    if (sl->VelTicksX > 0 && --sl->VelTicksX == 0) sl->VelX = 0;
+    if (sl->VelTicksX > 0) [[unlikely]]
+      if (--sl->VelTicksX == 0) sl->VelX = 0;
   }
   if (sl->VelTicksY != 0) {
     sl->Y += sl->VelY;
-    if (sl->VelTicksY > 0 && --sl->VelTicksY == 0) sl->VelY = 0;
+    if (sl->VelTicksY > 0) [[unlikely]]
+      if (--sl->VelTicksY == 0) sl->VelY = 0;
   }
 }
 
@@ -340,11 +350,12 @@ void ADVANCESLICE(Slice* sl) {
     DEBUG("AdvanceSlice null ptr");
     return;
   }
-  // Pre-order without recursion; a paused slice's subtree is skipped.
+  // Pre-order without recursion; a paused slice's subtree is skipped. What
+  // the walk reads of each slice (links, pause, motion) shares one cache
+  // line; X and Y are read only when a slice moves.
   Slice* cur = sl;
   while (cur) {
-    Slice* next;
-    if (!cur->Paused) {
+    if (!cur->Paused) [[likely]] {
       seek_targ(cur);
       apply_velocity(cur);
       if (cur->FirstChild) {
@@ -353,7 +364,7 @@ void ADVANCESLICE(Slice* sl) {
       }
     }
     if (cur == sl) break;
-    next = nullptr;
+    Slice* next = nullptr;
     for (Slice* s = cur; s && s != sl; s = s->Parent)
       if (s->NextSibling) {
         next = s->NextSibling;

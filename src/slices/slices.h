@@ -136,7 +136,7 @@ struct Placed {
 // The record. Booleans are 32-bit words: -1 written for true, non-zero reads true.
 // The fields the placement and hit-test walks read for every child fill the
 // first 64 bytes, one cache line of the line-aligned record; the downward
-// links follow in the next.
+// links follow in the next, with what the motion walk reads of every slice.
 
 struct alignas(64) Slice {
   // Position relative to the support point, computed screen position, size (pixels)
@@ -165,16 +165,21 @@ struct alignas(64) Slice {
   Slice* FirstChild;
   Slice* NextSibling;
 
-  // Read once per parent by the same walks
+  // Read by the placement and drawing walks for every slice: its rule for its
+  // children, who places it, whether it covers its children
   Placed<SliceChildRefreshFn> ChildRefresh;
-  Placed<int32_t> PaddingTop;
-  Placed<int32_t> PaddingLeft;
-  Placed<int32_t> PaddingRight;
-  Placed<int32_t> PaddingBottom;
-  Placed<int32_t> FillMode;       // 0 both, 1 horizontal, 2 vertical
-  int32_t CoverChildren;  // bit 1 horizontally, bit 2 vertically
-  int32_t Attach;         // non-zero: placed by ScreenSlice
   Slice* Attached;        // placed by this slice instead of the parent; not owned
+  int32_t Attach;         // non-zero: placed by ScreenSlice
+  int32_t CoverChildren;  // bit 1 horizontally, bit 2 vertically
+
+  // Motion, beside the links that its walk follows: velocity for VelTicks
+  // ticks (0 none, negative forever); timed move for TargTicks ticks (0 none)
+  int32_t Paused;  // true stops motion of the whole subtree
+  int32_t VelTicksX;
+  int32_t VelTicksY;
+  int32_t TargTicks;
+  int32_t VelX;
+  int32_t VelY;
 
   // The other tree links
   Slice* Parent;
@@ -182,18 +187,18 @@ struct alignas(64) Slice {
   Slice* PrevSibling;
   int32_t NumChildren;
 
-  int32_t Paused;  // true stops motion of the whole subtree
+  // Paddings, read once per parent by the placement walks; FillMode, only for
+  // a filling slice
+  Placed<int32_t> PaddingTop;
+  Placed<int32_t> PaddingLeft;
+  Placed<int32_t> PaddingRight;
+  Placed<int32_t> PaddingBottom;
+  Placed<int32_t> FillMode;  // 0 both, 1 horizontal, 2 vertical
 
-  // Motion: velocity for VelTicks ticks (0 none, negative forever); timed move
-  int32_t VelX;
-  int32_t VelY;
-  int32_t VelTicksX;
-  int32_t VelTicksY;
   int32_t TargX;
   int32_t TargY;
   double TargResidueX;  // fraction of a pixel carried between ticks
   double TargResidueY;
-  int32_t TargTicks;  // ticks left; 0 none
 
   SliceContext* Context;  // owned; null when none
   int32_t TableSlot;      // index in the script handle table; 0 none
@@ -222,6 +227,7 @@ struct alignas(64) Slice {
   Slice* LiveNext;
 };
 static_assert(offsetof(Slice, SliceType) + sizeof(int32_t) <= 64);
+static_assert(offsetof(Slice, FirstChild) == 64 && offsetof(Slice, VelY) + sizeof(int32_t) <= 128);
 
 // ---------------------------------------------------------------------------
 // The type table: the one place a slice type plugs in. NEWSLICEOFTYPE makes a

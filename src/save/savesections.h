@@ -321,12 +321,24 @@ void read_fields(const FieldTable<R>& table, R& r, RELOAD::Node* node) {
   bool seen[kMost] = {};
   const size_t n = std::min(table.fields.size(), kMost);
   if (table.lookup) {
+    // The first child of each field's name, found in one pass over the
+    // children (reading never changes the node's own children), then read in
+    // table order.
+    RELOAD::Node* found[kMost] = {};
+    size_t left = n;
+    for (RELOAD::Node* ch = RELOAD::FIRSTCHILD(node); ch && left; ch = ch->nextSibling) {
+      const int32_t id = name_id(ch);
+      for (size_t i = 0; i < n; ++i)
+        if (!found[i] && table.fields[i].id == id) {
+          found[i] = ch;
+          --left;
+        }
+    }
     for (size_t i = 0; i < n; ++i) {
-      const Field<R>& f = table.fields[i];
-      if (RELOAD::Node* ch = RELOAD::GETCHILDBYNAMEINDEX(node, f.id))
-        detail::read_field(f, table, r, ch);
+      if (found[i])
+        detail::read_field(table.fields[i], table, r, found[i]);
       else
-        detail::settle_missing(f, table, r);
+        detail::settle_missing(table.fields[i], table, r);
     }
     return;
   }

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,7 @@ namespace RELOAD {
 struct Doc;
 }
 struct TilesetData;
+struct HeroDefinitionFields;  // gamedata/heroes.h
 
 // ---- State private to its module ---------------------------------------------------
 
@@ -62,6 +64,8 @@ struct HeroesDocument {
   std::string path;
   FileIdentity identity;
   RELOAD::Doc* doc = nullptr;  // owned
+  // By hero id, the fields of reads of doc that logged nothing (load_hero_fields)
+  std::vector<std::shared_ptr<const HeroDefinitionFields>> fields;
   bool operator==(const HeroesDocument&) const = default;
 };
 

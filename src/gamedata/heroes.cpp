@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 using namespace RELOAD;
@@ -76,8 +77,18 @@ void build_names(Node* node) {
   BUILDNAMEINDEXTABLE(node_doc(node), kHeroNames, 0, 1, kHeroNamesOwner, 8);
 }
 
+// Log lines the hero readers have written; a read that adds none may be kept
+// and given again without reading its node.
+int64_t reader_notes = 0;
+
+void note(const std::string& text) {
+  ++reader_notes;
+  DEBUG(text);
+}
+
 void unexpected(const char* proc, const char* level, Node* child) {
   const char* name = node_name(child);
+  ++reader_notes;
   DEBUG(std::string("in ") + proc + ": unexpected node " + level + ":/" + (name ? name : ""));
 }
 
@@ -89,6 +100,8 @@ int32_t child_int(Node* node, HeroName id) { return int_of(GETCHILDBYNAMEINDEX(n
 
 std::string heroes_reld_path() { return workingdir + SLASH + "heroes.reld"; }
 std::string hero_path(int32_t id) { return "/hero[" + std::to_string(id) + "]"; }
+// Hero ids whose read fields load_hero_fields keeps.
+constexpr int32_t kMaxKeptHeroFields = 32767;
 
 // heroes.reld as last parsed, kept while the file on disk is that same version:
 // loading a party reads one hero after another, and each would parse it whole.
@@ -111,7 +124,7 @@ Doc* check_heroes_document(const std::string& path) {
   if (heroes_document.doc && heroes_document.path == path && heroes_document.identity == identity)
     return heroes_document.doc;
   forget_heroes_document_now();
-  if (Doc* doc = LOADDOCUMENT(path, kLoadAll | kLoadQuiet)) heroes_document = {path, identity, doc};
+  if (Doc* doc = LOADDOCUMENT(path, kLoadAll | kLoadQuiet)) heroes_document = {path, identity, doc, {}};
   return heroes_document.doc;
 }
 
@@ -161,7 +174,7 @@ void read_spell_lists(HeroDefinitionFields& hero, Node* node) {
     }
     const int64_t l = GETINTEGER(list);
     if (l < 0 || l >= kSpellLists) {
-      DEBUG("out-of-bounds spell list " + std::to_string(l) + " for hero " + hero.name);
+      note("out-of-bounds spell list " + std::to_string(l) + " for hero " + hero.name);
       continue;
     }
     hero.list_names[l] = GETCHILDNODESTR(list, "name");
@@ -174,7 +187,7 @@ void read_spell_lists(HeroDefinitionFields& hero, Node* node) {
       }
       const int64_t s = GETINTEGER(spell);
       if (s < 0 || s >= kSpellSlots) {
-        DEBUG("out-of-bounds spell slot " + std::to_string(s));
+        note("out-of-bounds spell slot " + std::to_string(s));
         continue;
       }
       HeroSpell& entry = hero.spells[l][s];
@@ -192,7 +205,7 @@ void read_elements(HeroDefinitionFields& hero, Node* node) {
     }
     const int64_t e = GETINTEGER(el);
     if (e < 0 || e >= kMaxElements) {
-      DEBUG("out-of-bounds elemental " + std::to_string(e) + " for hero " + hero.name);
+      note("out-of-bounds elemental " + std::to_string(e) + " for hero " + hero.name);
       continue;
     }
     hero.elementals[e] = static_cast<float>(GETCHILDNODEFLOAT(el, "damage", 1.0));
@@ -214,7 +227,7 @@ void read_tags(HeroDefinitionFields& hero, Node* node) {
           }
           const std::string kind = GETCHILDNODESTR(range, "kind");
           if (kind != "level") {
-            DEBUG("load_hero_from_reload: Unsupported hero tag check range kind \"" + kind + "\" for " + hero.name);
+            note("load_hero_from_reload: Unsupported hero tag check range kind \"" + kind + "\" for " + hero.name);
             continue;
           }
           hero.checks.push_back({1, child_int(range, "tag"), child_int(range, "min"), child_int(range, "max")});
@@ -244,7 +257,7 @@ void read_counterattacks(HeroDefinitionFields& hero, Node* node) {
           if (e >= 0 && e < kMaxElements) {
             hero.elemental_counterattacks[e] = child_int(el, "attack") + 1;
           } else {
-            DEBUG("out-of-bounds elemental " + std::to_string(e) + " for hero " + hero.name + " counter attacks");
+            note("out-of-bounds elemental " + std::to_string(e) + " for hero " + hero.name + " counter attacks");
           }
         }
         break;
@@ -258,7 +271,7 @@ void read_counterattacks(HeroDefinitionFields& hero, Node* node) {
           if (s >= 0 && s < kHeroStats) {
             hero.stat_counterattacks[s] = child_int(st, "attack") + 1;
           } else {
-            DEBUG("out-of-bounds stat " + std::to_string(s) + " for hero " + hero.name + " counter attacks");
+            note("out-of-bounds stat " + std::to_string(s) + " for hero " + hero.name + " counter attacks");
           }
         }
         break;
@@ -505,6 +518,7 @@ void READSTATSNODE(Node* node, std::array<int32_t, kHeroStats>& stats) {
     if (n >= 0 && n < kHeroStats) {
       stats[n] = child_int(st, hnValue);
     } else {
+      ++reader_notes;
       DEBUGINFO("ReadStatsNode: unknown stat id " + std::to_string(n));
     }
   }
@@ -598,7 +612,25 @@ void LOADHERODATA(HeroDefinition& hero, int32_t id) {
 }
 
 void load_hero_fields(HeroDefinitionFields& hero, int32_t id) {
-  if (Node* node = kept_hero_node(id)) return read_hero_fields(hero, node);
+  if (Doc* doc = current_heroes_document()) {
+    // A party load asks for each of its heroes at every load: a read that
+    // logged nothing is kept with the document and copied.
+    auto& kept = heroes_document.fields;
+    const bool keepable = id >= 0 && id <= kMaxKeptHeroFields;
+    if (keepable && static_cast<size_t>(id) < kept.size() && kept[static_cast<size_t>(id)]) {
+      hero = *kept[static_cast<size_t>(id)];
+      return;
+    }
+    if (Node* node = EXT::NODEBYPATH(doc, hero_path(id))) {
+      const int64_t notes = reader_notes;
+      read_hero_fields(hero, node);
+      if (keepable && reader_notes == notes) {
+        if (kept.size() <= static_cast<size_t>(id)) kept.resize(static_cast<size_t>(id) + 1);
+        kept[static_cast<size_t>(id)] = std::make_shared<const HeroDefinitionFields>(hero);
+      }
+      return;
+    }
+  }
   HeroDefinition definition;
   LOAD_HERO_FROM_OLD_DT0(lumpprefix + ".dt0", definition, id);
   hero = static_cast<const HeroDefinitionFields&>(definition);

@@ -318,15 +318,27 @@ void write_fields(const FieldTable<R>& table, R& r, RELOAD::Node* node) {
 template <class R>
 void read_fields(const FieldTable<R>& table, R& r, RELOAD::Node* node) {
   constexpr size_t kMost = 32;
-  bool seen[kMost] = {};
   const size_t n = std::min(table.fields.size(), kMost);
+  const uint32_t all = n == kMost ? ~uint32_t{0} : (uint32_t{1} << n) - 1;
+  uint32_t seen = 0;  // bit i: field i was met
   if (table.lookup) {
+    // The first child of each field's name, found in one pass over the
+    // children (reading never changes the node's own children), then read in
+    // table order.
+    RELOAD::Node* found[kMost];
+    for (RELOAD::Node* ch = RELOAD::FIRSTCHILD(node); ch && seen != all; ch = ch->nextSibling) {
+      const int32_t id = name_id(ch);
+      for (size_t i = 0; i < n; ++i)
+        if (!(seen >> i & 1) && table.fields[i].id == id) {
+          found[i] = ch;
+          seen |= uint32_t{1} << i;
+        }
+    }
     for (size_t i = 0; i < n; ++i) {
-      const Field<R>& f = table.fields[i];
-      if (RELOAD::Node* ch = RELOAD::GETCHILDBYNAMEINDEX(node, f.id))
-        detail::read_field(f, table, r, ch);
+      if (seen >> i & 1)
+        detail::read_field(table.fields[i], table, r, found[i]);
       else
-        detail::settle_missing(f, table, r);
+        detail::settle_missing(table.fields[i], table, r);
     }
     return;
   }
@@ -339,10 +351,10 @@ void read_fields(const FieldTable<R>& table, R& r, RELOAD::Node* node) {
       continue;
     }
     detail::read_field(table.fields[i], table, r, ch);
-    seen[i] = true;
+    seen |= uint32_t{1} << i;
   }
   for (size_t i = 0; i < n; ++i)
-    if (!seen[i]) detail::settle_missing(table.fields[i], table, r);
+    if (!(seen >> i & 1)) detail::settle_missing(table.fields[i], table, r);
 }
 
 }  // namespace savedoc

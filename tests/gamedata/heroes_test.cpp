@@ -193,6 +193,41 @@ TEST_F(HeroesTest, AKeptHeroesFileFollowsTheFileOnDisk) {
   EXPECT_EQ(h.name, "");
 }
 
+// A party load asks for the same heroes at every load: a read that logged
+// nothing is kept with the parsed file, one that logged reads (and logs) again,
+// and a file changed on disk is read again.
+TEST_F(HeroesTest, KeptHeroFieldsLogAgainAndFollowTheFile) {
+  const auto reld = [](const std::string& name) {
+    return heroes_reld_lump(std::vector<Tree>{Tree{"hero", 0, {Tree{"name", name}, Tree{"default_level", 4}}},
+                                              Tree{"hero", 1, {Tree{"name", "Odd"}, Tree{"colour", 3}}}});
+  };
+  write_heroes(reld("Clean"));
+  HeroDefinitionFields first;
+  load_hero_fields(first, 0);
+  for (int32_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    LogWatch log;
+    HeroDefinitionFields clean, odd;
+    load_hero_fields(clean, 0);
+    load_hero_fields(odd, 1);
+    EXPECT_TRUE(clean == first);
+    EXPECT_EQ(clean.name, "Clean");
+    EXPECT_EQ(clean.default_level, 4);
+    EXPECT_EQ(odd.name, "Odd");
+    EXPECT_TRUE(log.has("in load_hero_from_reload: unexpected node hero:/colour"));
+  }
+
+  const std::string path = game_file("heroes.reld");
+  {
+    std::ofstream out(path + ".new", std::ios::binary);
+    out << reld("Fresh");
+  }
+  ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+  HeroDefinitionFields fresh;
+  load_hero_fields(fresh, 0);
+  EXPECT_EQ(fresh.name, "Fresh");
+}
+
 TEST_F(HeroesTest, Dt0RoundTripsAtBothRecordSizes) {
   for (int32_t size : {858, 636}) {
     SCOPED_TRACE(size);

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -181,59 +182,93 @@ TEST_F(SaveGameTest, AFullDiskKeepsTheOldSaveAndTheMessageNamesTheSlotFile) {
 }
 
 // A saving child killed at random moments: the slot always holds the old save
-// or the new one, never a mix, and it loads.
+// or the new one, never a mix, and it loads; a child that lived to its end
+// saved the new one and left no temporary file, whatever an earlier killed
+// child left behind.
 TEST_F(SaveGameTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
-  for (int32_t id = 0; id < 1000; ++id) script_globals[id] = 1;
+  auto set_globals = [](bool newer) {
+    for (int32_t id = 0; id < 1000; ++id) script_globals[id] = newer ? id + 2 : 1;
+  };
+  set_globals(false);
   ASSERT_TRUE(SAVEGAME(5, ""));
   const std::string old_bytes = read_file_bytes(SAVE_SLOT_FILE(5));
-  for (int32_t id = 0; id < 1000; ++id) script_globals[id] = id + 2;
+  set_globals(true);
   ASSERT_TRUE(SAVEGAME(6, ""));
   const std::string new_bytes = read_file_bytes(SAVE_SLOT_FILE(6));
   ASSERT_NE(old_bytes, new_bytes);
+  const std::string slot_file = SAVE_SLOT_FILE(1);
+  const std::string temporary = slot_file + ".tmp";
+  const std::string leftover(new_bytes.size() + 512, '#');
 
-  // How long a saving child lives when nothing stops it: timed again every
-  // hundred trials, the longest kept, so a machine that slows down meanwhile
-  // still sees kills after the save's end.
-  auto save_in_child = [] {
+  // Loading the old file takes the parent's globals back to the old ones, so
+  // each child is given the new ones again: every child saves the new file.
+  auto save_in_child = [&] {
+    set_globals(true);
     const pid_t child = fork();
-    if (child == 0) {
-      SAVEGAME(1, "");
-      _exit(0);
-    }
+    if (child == 0) _exit(SAVEGAME(1, "") ? 0 : 1);
     return child;
   };
-  auto child_lifetime_us = [&] {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t timed = save_in_child();
-    EXPECT_GT(timed, 0);
-    int timed_status = 0;
-    EXPECT_EQ(waitpid(timed, &timed_status, 0), timed);
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-  };
-  int64_t child_us = 0;
+  // A save that nothing stops: it writes the new file, and its life starts
+  // the kills' spread.
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t timed = save_in_child();
+  ASSERT_GT(timed, 0);
+  int timed_status = 0;
+  ASSERT_EQ(waitpid(timed, &timed_status, 0), timed);
+  const auto timed_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(WIFEXITED(timed_status) && WEXITSTATUS(timed_status) == 0) << timed_status;
+  ASSERT_EQ(read_file_bytes(slot_file), new_bytes);
+  ASSERT_FALSE(fs::exists(temporary));
 
+  // Kills spread over a child's whole life and half as much past its end (at
+  // most two seconds: a save takes far less). A loaded machine stretches and
+  // shrinks that life as the trials go, so the spread follows the outcomes
+  // instead of a timing: it widens after a child killed and narrows after one
+  // that finished, settling where a third of them finish. A thousand trials,
+  // and more (up to five thousand) until kills have landed before the rename
+  // (old file), while the temporary file was being written (old file, the
+  // temporary one left) and after the save (new file).
+  double spread_us = 1.5 * static_cast<double>(timed_us);
   std::mt19937 rng(20261227);
-  int old_seen = 0, new_seen = 0;
-  for (int trial = 0; trial < 1000; ++trial) {
-    if (trial % 100 == 0) child_us = std::max(child_us, child_lifetime_us());
-    // Kills spread over the child's whole life, a little past its end.
-    std::uniform_int_distribution<int64_t> delay_us(0, child_us * 3 / 2);
-    write_file_bytes(SAVE_SLOT_FILE(1), old_bytes);
+  int old_seen = 0, new_seen = 0, mid_write_seen = 0;
+  for (int trial = 0; trial < 1000 || ((old_seen == 0 || new_seen == 0 || mid_write_seen == 0) && trial < 5000);
+       ++trial) {
+    std::uniform_int_distribution<int64_t> delay_us(0, static_cast<int64_t>(spread_us));
+    write_file_bytes(slot_file, old_bytes);
     const pid_t child = save_in_child();
     ASSERT_GT(child, 0);
-    usleep(static_cast<useconds_t>(delay_us(rng)));
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    const std::string now = read_file_bytes(SAVE_SLOT_FILE(1));
+    const std::string now = read_file_bytes(slot_file);
     ASSERT_TRUE(now == old_bytes || now == new_bytes) << "trial " << trial << ": " << now.size() << " bytes";
+    const bool finished = WIFEXITED(status);
+    spread_us = std::clamp(spread_us * (finished ? 0.98 : 1.01), 10.0, 2e6);
+    if (finished) {
+      ASSERT_EQ(WEXITSTATUS(status), 0) << "trial " << trial << ": the save failed";
+      ASSERT_TRUE(now == new_bytes) << "trial " << trial << ": a finished save left the old file";
+      ASSERT_FALSE(fs::exists(temporary)) << "trial " << trial;
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "trial " << trial << ": " << status;
+    }
+    if (fs::exists(temporary)) {
+      ASSERT_TRUE(now == old_bytes) << "trial " << trial << ": the temporary file outlived the rename";
+      if (read_file_bytes(temporary) != leftover) ++mid_write_seen;
+      // What the next child finds: a leftover longer than a save.
+      write_file_bytes(temporary, leftover);
+    }
     (now == old_bytes ? old_seen : new_seen)++;
     ASSERT_EQ(NEW_LOADGAME(1, ""), "") << "trial " << trial;
-    ASSERT_EQ(script_globals[999], now == old_bytes ? 1 : 1001);
+    ASSERT_EQ(script_globals[999], now == old_bytes ? 1 : 1001) << "trial " << trial;
   }
-  // Both outcomes happened, so the kills did land inside and after saves.
-  EXPECT_GT(old_seen, 0);
-  EXPECT_GT(new_seen, 0);
+  const std::string seen = std::to_string(old_seen) + " old (" + std::to_string(mid_write_seen) + " mid-write), " +
+                           std::to_string(new_seen) + " new; kills spread over " +
+                           std::to_string(static_cast<int64_t>(spread_us)) + " us at the end";
+  EXPECT_GT(old_seen, 0) << seen;
+  EXPECT_GT(mid_write_seen, 0) << seen;
+  EXPECT_GT(new_seen, 0) << seen;
 }
 
 TEST_F(SaveGameTest, UsedCountEraseAndTheQuickSave) {

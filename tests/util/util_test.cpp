@@ -522,8 +522,12 @@ TEST(UtilTest, TimerPastAgreesWithTheClock) {
     const double before = TIMER();
     const bool past = TIMER_PAST(before + offset);
     const double after = TIMER();
-    if (after + 1e-9 < before + offset) EXPECT_FALSE(past) << offset;
-    if (before > before + offset) EXPECT_TRUE(past) << offset;
+    if (after + 1e-9 < before + offset) {
+      EXPECT_FALSE(past) << offset;
+    }
+    if (offset < 0) {
+      EXPECT_TRUE(past) << offset;
+    }
   }
   static double fake_now = 0;
   clock_source.monotonic = [] { return fake_now; };

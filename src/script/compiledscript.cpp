@@ -148,7 +148,6 @@ struct CommandPoint {
 // A script call: its point (all arguments evaluated), its entry (just after
 // it returned) and the callee last resolved, valid while the script cache's
 // generation is unchanged.
-// What a direct call reads lies in its first cache line.
 struct alignas(64) CallPoint {
   int32_t id = 0, argc = 0;  // the node's value and argument count
   int32_t n = 0;  // the script id scr was found under
@@ -156,12 +155,12 @@ struct alignas(64) CallPoint {
   ScriptData* scr = nullptr;
   CompiledScript* compiled = nullptr;  // scr's
   // The last argc words' sources (the arguments), where the caller takes the
-  // value and goes on (its entry's register and resume), the call's node.
+  // value and goes on (its entry's register and resume).
   const int32_t* const* args = nullptr;
   int32_t* dst = nullptr;
   // The point's stack words (call_words from first_word) and last value.
   uint32_t words = 0;
-  int32_t node = 0, resume = 0;
+  int32_t resume = 0;
   // The callee's instance taken last, while compiled had that many active
   // (-1: none); compiled's runs_through and root argument count.
   int32_t instance_active = -1;
@@ -1393,7 +1392,6 @@ class Translator {
     for (CallPoint& c : out_.calls) {
       const Entry& e = out_.entries[static_cast<size_t>(c.entry)];
       c.args = out_.call_words.data() + c.first_word + (c.words - static_cast<uint32_t>(c.argc));
-      c.node = out_.points[static_cast<size_t>(c.point)].ptr;
       c.resume = e.resume;
       c.dst = &out_.regs[static_cast<size_t>(e.dst)];
     }

@@ -102,6 +102,7 @@ struct GamedataGame {
   std::vector<ItemTagsCache> itemtags;  // the automatic tags of item ids 0..gen(genHighestItem)
   HeroesDocument heroes_document;  // heroes.reld as last parsed
   HeroesPasses heroes_passes;  // the heroes.reld passes alive
+  int64_t hero_reader_notes = 0;  // log lines the hero readers have written
   ItemLumpCopy item_lump_copy;  // the item lump while item passes live
   RELOAD::Doc* general_doc = nullptr;  // general.reld, opened on first use; owned
   RELOAD::Doc* scratch_doc = nullptr;  // the scratch document of GET_RELOAD_COPY and GET_RELOAD_EMPTY; owned

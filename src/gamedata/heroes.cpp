@@ -79,7 +79,7 @@ void build_names(Node* node) {
 
 // Log lines the hero readers have written; a read that adds none may be kept
 // and given again without reading its node.
-int64_t reader_notes = 0;
+constexpr auto& reader_notes = gamedata_game.hero_reader_notes;
 
 void note(const std::string& text) {
   ++reader_notes;

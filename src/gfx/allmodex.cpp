@@ -532,6 +532,10 @@ namespace {
 // Largest page side accepted, the largest window side a backend shows at zoom
 // 1; a page of that square still fits a 32-bit Surface.
 constexpr int32_t kMaxResolutionSide = 16384;
+// Most pixels a page holds: those of a 4096 by 4096 screen (64 MB at 32 bits;
+// several pages of the screen's size are kept), so that a game's screen size
+// can't make each page take gigabytes.
+constexpr int64_t kMaxResolutionArea = int64_t{4096} * 4096;
 // Smallest resolution SET_SCALE_FACTOR lets a kept window size give.
 constexpr XYPair kMinScaledResolution = {320, 200};
 
@@ -548,9 +552,12 @@ std::string truth_number(bool b) { return b ? "-1" : "0"; }
 
 // Sizes the pages can take: a size of 0 or less (the resize hot keys walk
 // down 10 pixels at a time) or beyond the largest page would make every page
-// resize fail, and be reported again, after every shown frame.
+// resize fail, and be reported again, after every shown frame; beyond the
+// largest area the height gives way.
 XYPair bounded_resolution(XYPair size) {
-  return {BOUND(size.x, 1, kMaxResolutionSide), BOUND(size.y, 1, kMaxResolutionSide)};
+  XYPair r = {BOUND(size.x, 1, kMaxResolutionSide), BOUND(size.y, 1, kMaxResolutionSide)};
+  if (int64_t{r.x} * r.y > kMaxResolutionArea) r.y = static_cast<int32_t>(kMaxResolutionArea / r.x);
+  return r;
 }
 
 void show_window_title(const std::string& title) {

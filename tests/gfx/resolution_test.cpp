@@ -159,6 +159,8 @@ TEST_F(ResolutionTest, ResolutionLimits) {
       {"no minimum", {0, 0}, {200, 100}, {200, 100}},
       {"zero and negative sizes", {0, 0}, {0, -10}, {1, 1}},
       {"beyond the largest page", {0, 0}, {100000, 10}, {16384, 10}},
+      {"more pixels than the largest page", {0, 0}, {16384, 16384}, {16384, 1024}},
+      {"the largest area", {0, 0}, {4096, 4096}, {4096, 4096}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -47,17 +47,19 @@ std::vector<int32_t> saved_words(std::span<const int32_t> bits, int32_t count) {
   return words;
 }
 
-void load_bits(Node* data, std::span<int32_t> bits, int32_t count) {
+// keep_low: bits 0 and 1 keep their values (tag 0 is none and tag 1 never
+// on); the one-time bits have no such bits, and bit 1 is a one-time-use
+// NPC's as much as any other.
+void load_bits(Node* data, std::span<int32_t> bits, int32_t count, bool keep_low) {
   if (count <= 0) return;
   std::vector<int32_t> words(static_cast<size_t>(words_for(count)), 0);
   EXT::LOADBITSETARRAY(data, words, static_cast<int32_t>(words.size()) - 1);
-  // Word by word what SETTAG does bit by bit: tags 0 and 1 keep their values,
-  // and a bit beyond the array is reported.
+  // Word by word what SETTAG does bit by bit; a bit beyond the array is reported.
   const int32_t held = static_cast<int32_t>(std::min<int64_t>(count, 16 * static_cast<int64_t>(bits.size())));
   for (int32_t w = 0; w * 16 < held; ++w) {
     const int32_t in_word = std::min(held - w * 16, 16);
     int32_t mask = in_word == 16 ? 0xFFFF : (1 << in_word) - 1;
-    if (w == 0) mask &= ~3;
+    if (w == 0 && keep_low) mask &= ~3;
     bits[w] = (bits[w] & ~mask) | (words[w] & mask);
   }
   for (int32_t n = held; n < count; ++n) SETTAG(bits, n, (words[n >> 4] >> (n & 15)) & 1);
@@ -94,14 +96,15 @@ struct BitsRecord {
   std::span<int32_t> bits;
   int32_t most = 0;   // the bits the game has: the count written, the most read
   int32_t count = 0;  // the saved bits to load
+  bool keep_low = true;  // bits 0 and 1 are not loaded (tags)
 };
 using B = BitsRecord;
 
 template <void (*SetCount)(B&, int64_t)>
 constexpr Field<B> kBitsFields[] = {
     {.id = svCount, .kind = fkInt, .get = [](const B& r) -> int64_t { return r.most; }, .set = SetCount},
-    {.id = svData, .kind = fkCustom, .set = [](B& r, int64_t) { load_bits(nullptr, r.bits, r.count); },
-     .read = [](B& r, Node* data) { load_bits(data, r.bits, r.count); },
+    {.id = svData, .kind = fkCustom, .set = [](B& r, int64_t) { load_bits(nullptr, r.bits, r.count, r.keep_low); },
+     .read = [](B& r, Node* data) { load_bits(data, r.bits, r.count, r.keep_low); },
      .write = [](B& r, Node* section) {
        const std::vector<int32_t> words = saved_words(r.bits, r.most);
        EXT::SAVEBITSETARRAY(add_child(section, svData), words, static_cast<int32_t>(words.size()));
@@ -134,7 +137,7 @@ constexpr FieldTable<B> kTagsTable{kBitsFields<set_tag_count>, "gamestate_tags_f
 constexpr FieldTable<B> kOnetimeTable{kBitsFields<set_onetime_count>, "gamestate_onetime_from_reload", nullptr, true};
 
 B tag_bits() { return {.bits = tags, .most = MAX_TAG() + 1}; }
-B onetime_bits() { return {.bits = onetime, .most = kOnetimeBits}; }
+B onetime_bits() { return {.bits = onetime, .most = kOnetimeBits, .keep_low = false}; }
 
 // Run over the saved tree before it loads. Handles outside
 // 1..kMaxSavedSliceHandle are warned about and dropped. A handle saved twice

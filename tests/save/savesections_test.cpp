@@ -445,6 +445,28 @@ TEST_F(SaveSectionsTest, TagsRoundTripAsTwoBytesAWord) {
   for (int32_t t = 2; t < 1000; ++t) EXPECT_EQ(ISTAG(tags, t, 0) != 0, t == 2 || t == 500 || t == 999) << t;
 }
 
+// One-time bit 1 is a one-time-use NPC's like any other: used before the
+// save, it stays used after the load (tags 0 and 1 keep their own values).
+TEST_F(SaveSectionsTest, OnetimeBitsRoundTripFromBitOne) {
+  for (int32_t b : {1, 2, 15999}) onetime[b >> 4] |= 1 << (b & 15);
+  SETTAG(tags, 2, 1);
+  DocumentPtr doc = written([](Node* root) {
+    GAMESTATE_TAGS_TO_RELOAD(root);
+    GAMESTATE_ONETIME_TO_RELOAD(root);
+  });
+  EXPECT_EQ(GETSTRING(at(doc, "/onetime/data")), rsav::bitset_data(16000, {1, 2, 15999}));
+  onetime.fill(0);
+  tags.fill(0);
+  tags[0] = 2;  // tag 1 set by hand: the load leaves it as it is
+  GAMESTATE_ONETIME_FROM_RELOAD(at(doc, "/onetime"));
+  GAMESTATE_TAGS_FROM_RELOAD(at(doc, "/tags"));
+  std::vector<int32_t> on;
+  for (int32_t b = 0; b < 16016; ++b)
+    if ((onetime[b >> 4] >> (b & 15)) & 1) on.push_back(b);
+  EXPECT_EQ(on, (std::vector<int32_t>{1, 2, 15999}));
+  EXPECT_EQ(tags[0], 2 | 4);
+}
+
 TEST_F(SaveSectionsTest, TagAndOnetimeReaderCases) {
   const struct {
     const char* what;
@@ -459,7 +481,7 @@ TEST_F(SaveSectionsTest, TagAndOnetimeReaderCases) {
       {"short data clears what it does not cover", rsav::bits_section("tags", 1000, std::string("\x10", 1)),
        GAMESTATE_TAGS_FROM_RELOAD, tags, {4}, {}},
       {"too many one-time bits", rsav::bits_section("onetime", 17000, rsav::bitset_data(16000, {0, 1, 7})),
-       GAMESTATE_ONETIME_FROM_RELOAD, onetime, {7}, {"too many saved onetime tags 17000 > 16000"}},
+       GAMESTATE_ONETIME_FROM_RELOAD, onetime, {0, 1, 7}, {"too many saved onetime tags 17000 > 16000"}},
       // Counts whose low 32 bits are INT32_MAX and 2147483632: no bit changes.
       {"a tag count below the 32-bit integers",
        rsav::bits_section("tags", -2147483649LL, rsav::bitset_data(1000, {5})), GAMESTATE_TAGS_FROM_RELOAD, tags,

@@ -852,8 +852,9 @@ std::vector<std::string> wall_art_of(const std::vector<std::vector<uint8_t>>& ti
 
 // Map 0 as played: the base meadow's tiles with the road running on to a
 // gate in the east trees, the villager, a Slime by the road and the foes'
-// corner; door 0 is the house's, door 1 the gate to the village. Saving is
-// allowed.
+// corner; door 0 is the house's, on the doorstep (where the party comes out),
+// door 1 the gate to the village, and door 2 the house's doorway itself,
+// which the party can step into from the doorstep. Saving is allowed.
 MapBuilder full_meadow() {
   DemoMap m = demo_map();
   m.tiles[kStartY][kMeadowGateX] = tPath;
@@ -879,8 +880,10 @@ MapBuilder full_meadow() {
       .npc(1, {kDemoSlimeNpcX, kDemoSlimeNpcY}, 2)
       .door(kDoorX, kDoorY + 1)
       .door(kMeadowGateX + 1, kStartY)
+      .door(kDoorX, kDoorY)
       .door_link({0, 0, kDemoHouseMap, 0, 0})
       .door_link({1, 0, kDemoVillageMap, 0, 0})
+      .door_link({2, 0, kDemoHouseMap, 0, 0})
       .zone(1, 17, 2, 5, 4, "Pond")
       .gmap(kMapSaveAnywhere, 1)
       .name("Meadow");

@@ -35,9 +35,11 @@ constexpr int32_t kDemoRunTicks = 152;
 constexpr int32_t kDismissOpening = 40, kTalk = 92, kDismissVillager = 110, kMenu = 120, kQuitChosen = 140;
 constexpr int32_t kMilestoneTicks = 200;
 
-// The played-through run's frames: the map before the menu that saves, and
-// the first after the load.
+// The played-through run's frames: the map before the menu that saves, the
+// first after the load, and two with the party back on the meadow, Wren on the
+// tile where the Slime stood.
 constexpr int32_t kDemoPlayBeforeMenu = 1137, kDemoPlayAfterLoad = 1278;
+constexpr int32_t kDemoPlaySlimeGone = 1530, kDemoPlayLast = 1560;
 
 // The Slime run's ticks: Wren's two turns, the key that ends the victory display.
 constexpr int32_t kSlimeTurn = 150, kSlimeTurn2 = 215, kSlimeVictoryKey = 275, kSlimeRunTicks = 310;
@@ -260,7 +262,9 @@ TEST_F(DemoGameRunTest, TheSlimeInTheMeadowsCornerIsFoughtAndWon) {
 // and the inn takes its price; Wren equips the Sword; the menu's Save writes
 // slot 1; Quit returns to the title, where Enter and the picker load the slot:
 // the party stands where it saved and the Status screen shows the Sword's
-// ATK, the HP and the gold as saved.
+// ATK, the HP and the gold as saved. Back through the gate on the meadow, the
+// beaten Slime (a one-time NPC) stays gone: Wren walks onto its tile and no
+// fight starts.
 TEST_F(DemoGameRunTest, PlayedFromTheTitleThroughSceneFightShopInnEquipSaveAndLoad) {
   std::vector<e2e::Hold> all = {
       {SC_SPACE, 34, 34},                                              // the opening box goes
@@ -315,6 +319,8 @@ TEST_F(DemoGameRunTest, PlayedFromTheTitleThroughSceneFightShopInnEquipSaveAndLo
   key(SC_ENTER, 20), key(SC_ANY_ENTER, 0), key(SC_ENTER, 8);  // the title, the picker's slot 1
   key(SC_ESC, 20), key(SC_DOWN, 6), key(SC_DOWN, 3), key(SC_ENTER, 6);  // the menu, Status
   key(SC_ENTER, 8), key(SC_ESC, 20), key(SC_ESC, 8);     // Wren's; closed again
+  walk(SC_LEFT, 12, 10);                                 // west along the road and out of the village
+  walk(SC_LEFT, 15, 20), walk(SC_DOWN, 2);               // along the meadow's road, onto the Slime's tile
   const std::string text = play(full_demo_game(), e2e::new_game_recording(t + 40, all), 1);
   for (const char* line : {"Play begins on map 0", "Saving in slot 0", "Loading save slot 0",
                            "Cleaning up and terminating 0"})
@@ -340,6 +346,7 @@ TEST_F(DemoGameRunTest, PlayedFromTheTitleThroughSceneFightShopInnEquipSaveAndLo
       {1224, "demo_play_save_picker.png"},    // the save picker, slot 1 chosen
       {1269, "demo_play_title.png"},          // quit to the title after saving
       {1324, "demo_play_loaded_status.png"},  // after the load: ATK 16 (the Sword), 50/50 HP, $12
+      {kDemoPlaySlimeGone, "demo_play_slime_gone.png"},  // the meadow after the load: Wren where the Slime was
   };
   for (const auto& [n, golden_name] : shown) {
     SCOPED_TRACE(golden_name);
@@ -347,6 +354,8 @@ TEST_F(DemoGameRunTest, PlayedFromTheTitleThroughSceneFightShopInnEquipSaveAndLo
   }
   EXPECT_EQ(checkpoint_bytes(kDemoPlayAfterLoad), checkpoint_bytes(kDemoPlayBeforeMenu))
       << "the first frame after the load differs from the map before the menu that saved";
+  EXPECT_EQ(checkpoint_bytes(kDemoPlaySlimeGone), checkpoint_bytes(kDemoPlayLast))
+      << "something started on the beaten Slime's tile after the load";
 }
 
 }  // namespace

@@ -38,5 +38,9 @@ if(TW_BUILD_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-set(TW_CRASH_REPORT_ADDRESS "crash-reports@tarnwick.example" CACHE STRING
-    "Address the error screen asks users to send bug reports to")
+set(TW_CRASH_REPORT_ADDRESS "" CACHE STRING
+    "Address the error screen asks users to send bug reports to (empty: to the game's author)")
+# Build trees configured before keep the old default, an address nobody reads.
+if(TW_CRASH_REPORT_ADDRESS STREQUAL "crash-reports@tarnwick.example")
+  set_property(CACHE TW_CRASH_REPORT_ADDRESS PROPERTY VALUE "")
+endif()

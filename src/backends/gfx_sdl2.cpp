@@ -60,6 +60,7 @@ int32_t last_bitdepth = 0;  // 8 or 32: depth of the last page presented
 std::string current_title;
 WindowState window_state{};
 bool debugging_io = false;  // the engine's input debugging is on
+XYPair user_resized_page{0, 0};
 
 uint64_t pack_size(XYPair size) {
   return static_cast<uint64_t>(static_cast<uint32_t>(size.x)) << 32 |
@@ -319,8 +320,57 @@ void shut_down_sdl() {
   }
 }
 
-// Page size and zoom take effect: window, viewport and texture follow.
-void SET_WINDOW_SIZE(XYPair size, int32_t newzoom) {
+}  // namespace gfx_sdl2
+
+XYPair window_position_after_resize(RectType before, RectType after, RectType usable) {
+  auto inside = [&usable](const RectType& r) {
+    return r.x >= usable.x && r.y >= usable.y && int64_t{r.x} + r.wide <= int64_t{usable.x} + usable.wide &&
+           int64_t{r.y} + r.high <= int64_t{usable.y} + usable.high;
+  };
+  if (inside(after) || !inside(before)) return {after.x, after.y};
+  auto centred = [](int32_t start, int32_t room, int32_t length) {
+    return static_cast<int32_t>(start + std::max<int64_t>(0, (int64_t{room} - length) / 2));
+  };
+  return {centred(usable.x, usable.wide, after.wide), centred(usable.y, usable.high, after.high)};
+}
+
+namespace gfx_sdl2 {
+
+// The decorations a window manager adds around the window (none without one).
+struct Borders {
+  int top = 0, left = 0, bottom = 0, right = 0;
+};
+Borders window_borders() {
+  Borders b;
+  if (SDL_GetWindowBordersSize(mainwindow, &b.top, &b.left, &b.bottom, &b.right) != 0) b = Borders{};
+  return b;
+}
+
+// After the engine changed the window's size (before: its size until then), a
+// window that now runs past its display's usable area is centred in it again.
+void keep_window_on_screen(XYPair before) {
+  if (!mainwindow || !windowed || gfx_sdl2_hooks.running_as_slave()) return;
+  int display = SDL_GetWindowDisplayIndex(mainwindow);
+  if (display < 0) display = 0;
+  SDL_Rect area;
+  if (SDL_GetDisplayUsableBounds(display, &area) != 0) return;
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(mainwindow, &x, &y);
+  const Borders b = window_borders();
+  const XYPair after = framesize * zoom;
+  const RectType old_frame{x - b.left, y - b.top, before.x + b.left + b.right, before.y + b.top + b.bottom};
+  const RectType new_frame{x - b.left, y - b.top, after.x + b.left + b.right, after.y + b.top + b.bottom};
+  const XYPair place = window_position_after_resize(old_frame, new_frame, {area.x, area.y, area.w, area.h});
+  if (place == XYPair{new_frame.x, new_frame.y}) return;
+  DEBUGINFO("Window of " + size_text(after) + " at " + size_text({x, y}) + " runs past the usable area " +
+            size_text({area.w, area.h}) + ": centred");
+  SDL_SetWindowPosition(mainwindow, place.x + b.left, place.y + b.top);
+}
+
+// Page size and zoom take effect: window, viewport and texture follow. A
+// change the user didn't make by resizing keeps the window on the screen.
+void SET_WINDOW_SIZE(XYPair size, int32_t newzoom, bool keep_on_screen = true) {
+  const XYPair before = sdl_window_size();
   framesize = size;
   zoom = newzoom;
   smoothzoom = newzoom <= 4 ? newzoom : 3;
@@ -332,6 +382,7 @@ void SET_WINDOW_SIZE(XYPair size, int32_t newzoom) {
   }
   if (mainwindow) {
     SDL_SetWindowSize(mainwindow, framesize.x * zoom, framesize.y * zoom);
+    if (keep_on_screen) keep_window_on_screen(before);
     SET_VIEWPORT();
     RECREATE_SCREEN_TEXTURE();
   }
@@ -427,7 +478,11 @@ bool PRESENT_INTERNAL2(SDL_Surface* srcsurf, const void* raw, XYPair rawsize, in
 bool PRESENT_INTERNAL(const void* raw, XYPair size, int32_t rowpitch, int32_t bitdepth,
                       Show show = Show::kYes) {
   last_bitdepth = bitdepth;
-  if (size != framesize) SET_WINDOW_SIZE(size, zoom);
+  if (size != framesize) {
+    const bool users_size = size == user_resized_page;
+    if (users_size) user_resized_page = {0, 0};
+    SET_WINDOW_SIZE(size, zoom, !users_size);
+  }
   const int32_t bytespp = bitdepth == 32 ? 4 : 1;
   int32_t pitch = rowpitch * bytespp;  // bytes
   XYPair buffer = GET_BUFFERSIZE();
@@ -941,6 +996,7 @@ void reset_gfx_sdl2_state() {
   resize_request.store(0);
   resize_pending.store(false);
   recenter_pending = false;
+  user_resized_page = {0, 0};
   safe_zone_margin = 0.0f;
   last_bitdepth = 0;
   current_title.clear();

@@ -423,6 +423,7 @@ void GFX_SDL2_PROCESS_EVENTS() {
                 DEBUGINFO("SDL_WINDOWEVENT_RESIZED: ignored window size " + size_text({w, h}));
               } else {
                 resize_request.store(pack_size(request));
+                user_resized_page = request;
                 if (request != framesize) resize_pending.store(true, std::memory_order_release);
               }
             }

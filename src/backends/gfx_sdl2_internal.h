@@ -27,6 +27,9 @@ extern bool resizable;
 extern std::atomic<uint64_t> resize_request;
 extern std::atomic<bool> resize_pending;
 extern bool debugging_io;  // the engine's input debugging is on
+// The page size of the last accepted user resize ({0, 0} none): a page of that
+// size keeps the window where the user has it.
+extern XYPair user_resized_page;
 
 uint64_t pack_size(XYPair size);
 std::string bool_text(bool value);   // "-1" or "0"

@@ -325,7 +325,17 @@ void CHOOSE_GAME(const std::vector<std::string>& args) {
       } else {
         const std::string msg = "Unrecognised commandline argument " + arg + " ignored";
         std::fprintf(stderr, "%s\n", msg.c_str());
-        VISIBLE_DEBUG(msg);
+        // A mistyped game path gets a second line saying that nothing is
+        // there (an option begins with "-"); both are shown together.
+        if (!arg.empty() && arg[0] != '-' && IS_NOT_FILE(arg)) {
+          const std::string missing = "There is no file or folder named " + arg;
+          std::fprintf(stderr, "%s\n", missing.c_str());
+          DEBUG(msg);
+          DEBUG(missing);
+          debug_hooks.NOTIFICATION(msg + "\n" + missing + "\nPress any key...", 0);
+        } else {
+          VISIBLE_DEBUG(msg);
+        }
         bad_game_argument = true;
       }
     }

@@ -23,7 +23,7 @@
 #include <fstream>
 
 #ifndef TW_CRASH_REPORT_ADDRESS
-#define TW_CRASH_REPORT_ADDRESS "crash-reports@tarnwick.example"
+#define TW_CRASH_REPORT_ADDRESS ""
 #endif
 #ifndef TW_CRASH_REPORT_URL
 #define TW_CRASH_REPORT_URL ""
@@ -34,6 +34,7 @@ std::string crash_report_file;
 std::string bug_report_written;
 bool crash_message_box = true;
 bool crash_continue = false;
+const char* crash_report_address = TW_CRASH_REPORT_ADDRESS;
 
 namespace {
 
@@ -250,15 +251,17 @@ void crash_signal_handler(int sig, siginfo_t* info, void*) {
 void compose_message() {
   SafeText t(message_text, sizeof message_text);
   t.add("The engine has crashed! Sorry :(\n\n");
+  const bool mail = crash_report_address && crash_report_address[0];
   if (report_path[0]) {
     t.add("A crash report has been written to\n");
     t.add(report_path);
-    t.add("\n\nPlease email it and g_debug.txt or s_debug.txt\nto " TW_CRASH_REPORT_ADDRESS
-          "\nwith a description of what you were doing.");
+    t.add(mail ? "\n\nPlease email it and g_debug.txt or s_debug.txt\nto " : "\n\nPlease send it and g_debug.txt or s_debug.txt\nto ");
   } else {
-    t.add("Can't generate a stacktrace, as exchndl.dll isn't present.\n\nPlease email g_debug.txt or "
-          "s_debug.txt to\n" TW_CRASH_REPORT_ADDRESS "\nwith a description of what you were doing.");
+    t.add(mail ? "Can't generate a stacktrace, as exchndl.dll isn't present.\n\nPlease email g_debug.txt or s_debug.txt to\n"
+               : "Can't generate a stacktrace, as exchndl.dll isn't present.\n\nPlease send g_debug.txt or s_debug.txt to\n");
   }
+  t.add(mail ? crash_report_address : "the game's author");
+  t.add("\nwith a description of what you were doing.");
 }
 
 void copy_text(char* dest, size_t cap, const std::string& text) {
@@ -434,7 +437,7 @@ bool crashrpt_setup(const char* path, const char* appname, const char* version, 
   record.size = sizeof record;
   record.app_name = install_name.c_str();
   record.app_version = install_version.c_str();
-  record.email_to = TW_CRASH_REPORT_ADDRESS;
+  record.email_to = crash_report_address;
   record.email_subject = "Crash Report";
   record.upload_url = TW_CRASH_REPORT_URL;
   record.settings[0] = 3;
@@ -538,6 +541,7 @@ void reset_crash_handler_state() {
   bug_report_written.clear();
   crash_message_box = true;
   crash_continue = false;
+  crash_report_address = TW_CRASH_REPORT_ADDRESS;
   report_path[0] = build_text[0] = branch_text[0] = message_text[0] = '\0';
   report_started = 0;
   handler_entered = 0;

@@ -13,6 +13,10 @@ extern std::string crash_report_file;   // the built-in writer's report (absolut
 extern std::string bug_report_written;  // the file the last SEND_BUG_REPORT wrote to; "" when none
 extern bool crash_message_box;          // the handler tells the user what was written
 extern bool crash_continue;             // the handler lets the program go on
+// Where crash messages and the error screen ask users to mail reports: the
+// build's address; "" (the default) asks them to send the files to the game's
+// author instead.
+extern const char* crash_report_address;
 
 // ---- Set-up -------------------------------------------------------------------
 // Installs the signal handler, then the crash-report library or else the

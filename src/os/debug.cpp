@@ -25,11 +25,6 @@
 #include <string_view>
 #include <vector>
 
-// Where the error screen asks users to send reports; a build may set its own.
-#ifndef TW_CRASH_REPORT_ADDRESS
-#define TW_CRASH_REPORT_ADDRESS "crash-reports@tarnwick.example"
-#endif
-
 std::string log_dir;
 std::string error_context;
 bool log_buffering = true;
@@ -99,6 +94,29 @@ constexpr DebugHooks kDefaultHooks = {
     .SEND_BUG_REPORT = &SEND_BUG_REPORT,
     .EXITPROGRAM = &exit_without_game,
 };
+
+// The error screen's request to report what happened, between its two line
+// feeds: by mail when the build names an address, else by sending a file to
+// the game's author. report: the bug report written for a bug ("" none); the
+// debug log is named otherwise, when there is one.
+std::string report_request(bool isbug, const std::string& report) {
+  const std::string address = crash_report_address ? crash_report_address : "";
+  if (!address.empty()) {
+    if (isbug && !report.empty())
+      return "Please report this engine bug by sending an e-mail to " + address + " with the bug report written to\n" +
+             report;
+    if (isbug) return "Please report this engine bug by sending an e-mail to " + address;
+    return "If this error is unexpected, please send an e-mail to " + address;
+  }
+  std::string file = report;
+  struct stat st;
+  if (file.empty() && ::stat((log_dir + kLogName).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    file = ABSOLUTE_PATH(log_dir + kLogName);
+  const std::string what = isbug ? "Please report this engine bug" : "If this error is unexpected, please";
+  if (file.empty()) return what + (isbug ? " to the game's author." : " tell the game's author.");
+  return what + (isbug ? ": send " : " send ") + (report.empty() ? "the debug log\n" : "the bug report written to\n") +
+         file + "\nto the game's author.";
+}
 
 std::string GET_TIMESTAMP() {
   if (program_start_time == 0) return "";
@@ -574,13 +592,8 @@ void SHOWERROR_INTERNAL(CallSite callsite, const char* msg, bool isfatal, bool i
     foot = "\n\n(Invoked crash reporter)\n\n";
   else if (isbug && sent_before)
     foot = "\n\n(Not sending another crash report)\n\n";
-  else if (isbug && !report_written.empty())
-    foot = "\n\nPlease report this engine bug by sending an e-mail to " TW_CRASH_REPORT_ADDRESS
-           " with the bug report written to\n" + report_written + "\n\n";
-  else if (isbug)
-    foot = "\n\nPlease report this engine bug by sending an e-mail to " TW_CRASH_REPORT_ADDRESS "\n\n";
   else
-    foot = "\n\nIf this error is unexpected, please send an e-mail to " TW_CRASH_REPORT_ADDRESS "\n\n";
+    foot = "\n\n" + report_request(isbug, report_written) + "\n\n";
   {
     std::lock_guard lock(log_mutex);
     if (isfatal) {

@@ -607,6 +607,87 @@ TEST_F(GfxSdl2Test, SetWindowSizeActsOnlyForANewZoomOneToSixteen) {
   EXPECT_EQ(log_count("gfx_sdl2_set_window_size: refused page size 2000,300 at zoom 9"), 1);
 }
 
+// ---- Window placement
+
+TEST(WindowPlacement, AWindowGrownPastTheUsableAreaIsCentredAndOtherwiseStays) {
+  const RectType screen{0, 0, 1280, 800};
+  const RectType below_panel{0, 30, 1280, 770};  // a panel along the top
+  struct Case {
+    const char* name;
+    RectType before, after, usable;
+    XYPair want;
+  };
+  const Case cases[] = {
+      {"grows and still fits", {100, 80, 640, 400}, {100, 80, 960, 600}, screen, {100, 80}},
+      {"grows past the bottom", {320, 230, 640, 400}, {320, 230, 960, 600}, screen, {160, 100}},
+      {"grows past the right", {600, 100, 640, 400}, {600, 100, 960, 600}, screen, {160, 100}},
+      {"reaches the area's edges", {320, 200, 640, 400}, {320, 200, 960, 600}, screen, {320, 200}},
+      {"under a panel", {320, 200, 640, 430}, {320, 200, 960, 630}, below_panel, {160, 100}},
+      {"larger than the area", {320, 200, 640, 400}, {320, 200, 1600, 600}, screen, {0, 100}},
+      {"on a second display", {2400, 600, 640, 400}, {2400, 600, 960, 600}, {1280, 0, 1920, 1080}, {1760, 240}},
+      {"shrinks", {160, 100, 960, 600}, {160, 100, 640, 400}, screen, {160, 100}},
+      {"the user put it past the edge", {900, 600, 640, 400}, {900, 600, 960, 600}, screen, {900, 600}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(window_position_after_resize(c.before, c.after, c.usable), c.want);
+  }
+}
+
+// The dummy display is 1024 by 768: the first window, 640 by 400, is centred
+// on it; at zoom 3 (960 by 600) it would reach y 784, so it is centred again.
+// A window that still fits, or one the user sized, stays where it is.
+TEST_F(GfxSdl2Test, ZoomThatWouldRunPastTheDisplayCentresTheWindowAgain) {
+  auto position = [] {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(gfx_sdl2_window(), &x, &y);
+    return XYPair{x, y};
+  };
+  ASSERT_EQ(init(), 1);
+  SDL_Rect area;
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &area), 0);
+  ASSERT_EQ((XYPair{area.w, area.h}), (XYPair{1024, 768}));
+  EXPECT_EQ(position(), (XYPair{192, 184}));
+
+  GFX_SDL2_SET_WINDOW_SIZE({320, 200}, 3);
+  EXPECT_EQ(window_size(), (XYPair{960, 600}));
+  EXPECT_EQ(position(), (XYPair{32, 84}));
+  EXPECT_EQ(log_count("Window of 960,600 at 192,184 runs past the usable area 1024,768: centred"), 1);
+
+  SDL_SetWindowPosition(gfx_sdl2_window(), 10, 20);  // as the user left it
+  GFX_SDL2_SET_WINDOW_SIZE({320, 200}, 2);
+  EXPECT_EQ(position(), (XYPair{10, 20}));
+
+  // Running for the editor, the editor's placement stays.
+  SDL_SetWindowPosition(gfx_sdl2_window(), 192, 184);
+  slave = true;
+  GFX_SDL2_SET_WINDOW_SIZE({320, 200}, 3);
+  EXPECT_EQ(position(), (XYPair{192, 184}));
+  slave = false;
+  GFX_SDL2_SET_WINDOW_SIZE({320, 200}, 2);
+
+  // A page of the size a user resize asked for: the user's window stays,
+  // though it now reaches past the display.
+  SDL_SetWindowPosition(gfx_sdl2_window(), 100, 100);
+  GFX_SDL2_SET_RESIZABLE(-1, 10, 10);
+  SDL_Event ev{};
+  ev.type = SDL_WINDOWEVENT;
+  ev.window.windowID = SDL_GetWindowID(gfx_sdl2_window());
+  ev.window.event = SDL_WINDOWEVENT_RESIZED;
+  ev.window.data1 = 1000;
+  ev.window.data2 = 700;
+  SDL_PushEvent(&ev);
+  IO_SDL2_POLLKEYEVENTS();
+  XYPair asked{0, 0};
+  ASSERT_EQ(GFX_SDL2_GET_RESIZE(&asked), -1);
+  ASSERT_EQ(asked, (XYPair{500, 350}));
+  Page page(asked.x, asked.y, SF_8bit);
+  RGBPalette p = make_palette();
+  EXPECT_EQ(GFX_SDL2_PRESENT(page.surf, &p), -1);
+  EXPECT_EQ(window_size(), (XYPair{1000, 700}));
+  EXPECT_EQ(position(), (XYPair{100, 100}));
+}
+
 TEST_F(GfxSdl2Test, FullScreenLetterboxesAndBackToAWindow) {
   ASSERT_EQ(init(), 1);
   const RGBPalette pal = make_palette();
@@ -1746,6 +1827,32 @@ TEST_F(GfxSdl2Test, FullScreenFillsARealWindowWithoutAWindowManager) {
   Screen screen = read_screen();
   EXPECT_EQ(screen.size, (XYPair{640, 400}));
   expect_zoomed(screen, page.surf, pal, 2);
+}
+
+// On the X server too: the 960 by 600 window of zoom 3 would reach past the
+// 1024 by 768 screen from where the first window opened, so it moves.
+TEST_F(GfxSdl2Test, ZoomThatWouldRunPastARealScreenMovesTheWindowOnIt) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
+  EnvGuard x11{"SDL_VIDEODRIVER", "x11"};
+  ASSERT_EQ(init(), 1);
+  SDL_Rect area;
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &area), 0);
+  ASSERT_EQ((XYPair{area.w, area.h}), (XYPair{1024, 768}));
+  SDL_Window* window = gfx_sdl2_window();
+  auto settled_position = [window] {
+    int x = 0, y = 0;
+    for (int i = 0; i < 20; ++i) {  // the server's answers come as events
+      SDL_Delay(10);
+      SDL_PumpEvents();
+    }
+    SDL_GetWindowPosition(window, &x, &y);
+    return XYPair{x, y};
+  };
+  SDL_SetWindowPosition(window, 192, 184);
+  ASSERT_EQ(settled_position(), (XYPair{192, 184}));
+  GFX_SDL2_SET_WINDOW_SIZE({320, 200}, 3);
+  EXPECT_EQ(default_gfx_sdl2_hooks.server_window_size(window), (XYPair{960, 600}));
+  EXPECT_EQ(settled_position(), (XYPair{32, 84}));
 }
 
 }  // namespace

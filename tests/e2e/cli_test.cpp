@@ -2,6 +2,8 @@
 // printed, its exit status and what it left in its folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -158,6 +161,50 @@ TEST_F(CliTest, NoDisplayIsAnErrorWhenNoVideoDriverWasChosen) {
   RunResult run = run_tarnwick({}, folder_, {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
   EXPECT_GT(run.status, 0) << "it should exit with an error, not wait";
   EXPECT_NE(run.err.find("no display: "), std::string::npos) << run.err << run.out;
+}
+
+// A crash (here a SIGSEGV sent while the file browser waits) ends the program
+// by that signal after telling, on standard error, where the crash report is
+// and whom to send it to: the game's author, since the build names no address.
+TEST_F(CliTest, CrashNamesTheReportAndAsksToSendItToTheGamesAuthor) {
+  const fs::path errfile = folder_ / "stderr.txt";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder_.c_str()) != 0) _exit(127);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
+    FILE* err = std::fopen(errfile.c_str(), "w");
+    if (err) dup2(fileno(err), STDERR_FILENO);
+    FILE* devnull = std::fopen("/dev/null", "r+");
+    if (devnull) {
+      dup2(fileno(devnull), STDIN_FILENO);
+      dup2(fileno(devnull), STDOUT_FILENO);
+    }
+    alarm(60);
+    execl(TARNWICK_BINARY, TARNWICK_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The debug log is started after the crash handler is in place.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fs::exists(folder_ / "g_debug.txt") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  kill(pid, SIGSEGV);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGSEGV) << wstatus;
+  std::ifstream in(errfile, std::ios::binary);
+  const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const fs::path report = fs::canonical(folder_) / "tarnwick-crash-report.txt";
+  EXPECT_NE(err.find("The engine has crashed! Sorry :(\n\nA crash report has been written to\n" + report.string() +
+                     "\n\nPlease send it and g_debug.txt or s_debug.txt\nto the game's author\n"
+                     "with a description of what you were doing."),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find('@'), std::string::npos) << err;
+  EXPECT_TRUE(fs::exists(report));
+  // A crashed run leaves its folder for the next run's housekeeping.
+  fs::remove_all(folder_ / "tmp");
+  fs::create_directories(folder_ / "tmp");
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ constexpr int32_t kMilestoneTicks = 200;
 // The played-through run's frames: the map before the menu that saves, the
 // first after the load, and two with the party back on the meadow, Wren on the
 // tile where the Slime stood.
-constexpr int32_t kDemoPlayBeforeMenu = 1137, kDemoPlayAfterLoad = 1278;
-constexpr int32_t kDemoPlaySlimeGone = 1530, kDemoPlayLast = 1560;
+constexpr int32_t kDemoPlayBeforeMenu = 1133, kDemoPlayAfterLoad = 1274;
+constexpr int32_t kDemoPlaySlimeGone = 1526, kDemoPlayLast = 1556;
 
 // The Slime run's ticks: Wren's two turns, the key that ends the victory display.
 constexpr int32_t kSlimeTurn = 150, kSlimeTurn2 = 215, kSlimeVictoryKey = 275, kSlimeRunTicks = 310;
@@ -257,7 +257,8 @@ TEST_F(DemoGameRunTest, TheSlimeInTheMeadowsCornerIsFoughtAndWon) {
 // frame: a new game; Wren walks to the house, whose scene asks a choice (yes),
 // Ash walks up and joins after a fade; the chest gives its Sword; out on the
 // meadow the party walks into the Slime by the road and wins the fight with
-// two Slimes, where Ash heals Wren with a Herb; Wren casts Mend from the
+// two Slimes, which waits while a hero's menu is open, and where Ash heals
+// Wren with a Herb; Wren casts Mend from the
 // Spells menu; through the gate to the village, where the trader sells a Herb
 // and the inn takes its price; Wren equips the Sword; the menu's Save writes
 // slot 1; Quit returns to the title, where Enter and the picker load the slot:
@@ -276,15 +277,16 @@ TEST_F(DemoGameRunTest, PlayedFromTheTitleThroughSceneFightShopInnEquipSaveAndLo
       {SC_DOWN, 325, 339}, {SC_RIGHT, 345, 364},                       // down to the road, along it
       {SC_DOWN, 370, 374}, {SC_DOWN, 380, 384},                        // into the Slime
   };
-  // The fight: Ash's command menu is open from tick 404 on; once the Slimes
-  // have struck Wren twice, Ash picks Item and the Herb, whose cursor starts
-  // on a Slime and goes right twice to Wren. Then Enter every few ticks
-  // (Strike, the first Slime) until both Slimes fall and the victory display
-  // goes; the party stands on the road's edge again.
-  all.push_back({SC_DOWN, 432, 432});
-  for (int32_t t : {436, 440, 452}) all.push_back({SC_ENTER, t, t});
-  for (int32_t t : {444, 448}) all.push_back({SC_RIGHT, t, t});
-  for (int32_t t = 460; t < 700; t += 4) all.push_back({SC_ENTER, t, t});
+  // The fight: Ash's command menu opens first and stays open for some three
+  // seconds, while nothing moves. Then Enter every few ticks (Strike, the
+  // first Slime) until a Slime has struck Wren; at Ash's next turn Item and
+  // the Herb, whose cursor starts on Wren, the one hurt; then Enter again
+  // until both Slimes fall and the victory display goes; the party stands on
+  // the road's edge again.
+  for (int32_t t = 462; t < 554; t += 4) all.push_back({SC_ENTER, t, t});
+  all.push_back({SC_DOWN, 554, 554});
+  for (int32_t t : {558, 562, 566}) all.push_back({SC_ENTER, t, t});
+  for (int32_t t = 574; t < 700; t += 4) all.push_back({SC_ENTER, t, t});
   // Then one key at a time, each a number of ticks after the one before.
   int32_t t = 720;
   auto key = [&](uint8_t scancode, int32_t after) {
@@ -310,7 +312,7 @@ TEST_F(DemoGameRunTest, PlayedFromTheTitleThroughSceneFightShopInnEquipSaveAndLo
   key(SC_ENTER, 8);                                      // Pay
   key(SC_ESC, 40), key(SC_DOWN, 6), key(SC_DOWN, 3), key(SC_DOWN, 3), key(SC_ENTER, 6);  // the menu, Equip
   key(SC_ENTER, 8), key(SC_ENTER, 8);                    // Wren, his weapon
-  key(SC_DOWN, 8), key(SC_ENTER, 6);                     // the Sword
+  key(SC_ENTER, 14);                                     // the Sword
   key(SC_ESC, 16);                                       // back to the menu
   key(SC_DOWN, 8), key(SC_DOWN, 3), key(SC_ENTER, 6);    // Save
   key(SC_DOWN, 8), key(SC_ENTER, 4);                     // slot 1
@@ -335,17 +337,19 @@ TEST_F(DemoGameRunTest, PlayedFromTheTitleThroughSceneFightShopInnEquipSaveAndLo
       {270, "demo_play_chest.png"},           // the chest's Sword; Ash follows Wren
       {320, "demo_play_meadow.png"},          // out of the house, two heroes
       {390, "demo_play_battle.png"},          // two Slimes on the meadow's backdrop
-      {428, "demo_play_battle_items.png"},    // Ash's item menu: two Herbs, the Stick, the Sword
-      {464, "demo_play_battle_herb.png"},     // the Herb's +20 over Wren: 50/50 HP
-      {766, "demo_play_mend_target.png"},     // the Spells menu: Mend on Wren, 32/50 HP
-      {780, "demo_play_mend_cast.png"},       // cast: 8/12 MP
-      {984, "demo_play_shop.png"},            // the trader's box and the shop menu
-      {999, "demo_play_herb_bought.png"},     // a Herb bought: $22, two owned (one went in the fight)
-      {1097, "demo_play_inn.png"},            // the inn's price
-      {1174, "demo_play_equip.png"},          // Wren's weapon list: Stick, Sword
-      {1224, "demo_play_save_picker.png"},    // the save picker, slot 1 chosen
-      {1269, "demo_play_title.png"},          // quit to the title after saving
-      {1324, "demo_play_loaded_status.png"},  // after the load: ATK 16 (the Sword), 50/50 HP, $12
+      {440, "demo_play_battle_waits.png"},    // Ash's menu open for seconds: the Slimes wait, Wren 50/50
+      {552, "demo_play_battle_items.png"},    // Ash's item menu: two Herbs, the Sword
+      {556, "demo_play_battle_herb_target.png"},  // the Herb's cursor on Wren, struck to 44/50
+      {576, "demo_play_battle_herb.png"},     // the Herb's +20 over Wren: 50/50 HP
+      {766, "demo_play_mend_target.png"},     // the Spells menu: Mend on Wren, 44/50 HP
+      {770, "demo_play_mend_cast.png"},       // cast: 50/50 HP, 8/12 MP
+      {980, "demo_play_shop.png"},            // the trader's box and the shop menu
+      {996, "demo_play_herb_bought.png"},     // a Herb bought: $22, two owned (one went in the fight)
+      {1092, "demo_play_inn.png"},            // the inn's price
+      {1170, "demo_play_equip.png"},          // Wren's weapon list: the Sword, then his Stick to go back to
+      {1220, "demo_play_save_picker.png"},    // the save picker, slot 1 chosen
+      {1265, "demo_play_title.png"},          // quit to the title after saving
+      {1320, "demo_play_loaded_status.png"},  // after the load: ATK 16 (the Sword), 50/50 HP, $12
       {kDemoPlaySlimeGone, "demo_play_slime_gone.png"},  // the meadow after the load: Wren where the Slime was
   };
   for (const auto& [n, golden_name] : shown) {

@@ -111,13 +111,28 @@ TEST_F(ShellTest, WithoutAGameTheBrowserOpensAndCancellingItEndsTheProgram) {
   EXPECT_TRUE(run_folders().empty());
 }
 
+// A game path that names nothing says so on a line of its own; a file that
+// is there but is no game is only ignored.
 TEST_F(ShellTest, MissingGameFileIsAnErrorWithNonZeroStatus) {
-  // A key answers the shown report; then the file browser opens and is cancelled.
-  write_key_taps({SC_ENTER, SC_ESC});
-  RunResult result = run({"-autotest", "-replayinput", "keys.twkkeys", "nothere.rpg"});
-  EXPECT_NE(result.status, 0);
-  EXPECT_NE(result.err.find("Unrecognised commandline argument nothere.rpg ignored"), std::string::npos) << result.err;
-  EXPECT_TRUE(run_folders().empty());
+  write_file(folder_ / "notes.txt", "not a game");
+  struct Case {
+    std::string arg;
+    bool missing;
+  };
+  for (const Case& c : {Case{"nothere.rpg", true}, Case{"games/nothere", true}, Case{"notes.txt", false}}) {
+    SCOPED_TRACE(c.arg);
+    // A key answers the shown report; then the file browser opens and is cancelled.
+    write_key_taps({SC_ENTER, SC_ESC});
+    RunResult result = run({"-autotest", "-replayinput", "keys.twkkeys", c.arg});
+    EXPECT_NE(result.status, 0);
+    const std::string ignored = "Unrecognised commandline argument " + c.arg + " ignored\n";
+    const std::string missing = "There is no file or folder named " + c.arg + "\n";
+    EXPECT_NE(result.err.find(c.missing ? ignored + missing : ignored), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("There is no file"), c.missing ? result.err.find(missing) : std::string::npos)
+        << result.err;
+    EXPECT_EQ(e2e::lines_with(log(), "There is no file or folder named ").size(), c.missing ? 1u : 0u) << log();
+    EXPECT_TRUE(run_folders().empty());
+  }
 }
 
 // The archinym names files in the run's folder: one that climbs out of it

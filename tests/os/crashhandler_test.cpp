@@ -50,10 +50,12 @@ class CrashHandlerTest : public testing::Test {
     saved_exename_ = exename;
     exename = "crashtest";
     here_ = fs::current_path().string();
+    saved_address_ = crash_report_address;
   }
   void TearDown() override {
     app_dir = saved_app_dir_;
     exename = saved_exename_;
+    crash_report_address = saved_address_;
   }
 
   // Puts the stand-in library (or other bytes) at folder/support/libCrashRpt1403.so.
@@ -85,17 +87,26 @@ class CrashHandlerTest : public testing::Test {
   std::string here_;
   EnvGuard config_{"XDG_CONFIG_HOME", (fs::current_path() / "config").c_str()};
   std::string saved_app_dir_, saved_exename_;
+  const char* saved_address_ = nullptr;
 };
+
+constexpr const char* kTestAddress = "bugs@example.org";
 
 using CrashHandlerDeathTest = CrashHandlerTest;
 
 TEST_F(CrashHandlerDeathTest, FatalSignalWritesAReportAndTellsTheUserWhereItIs) {
+  // Without an address of the build's the user is asked to send the files to
+  // the game's author.
   struct Case {
     int sig;
     const char* heading;
+    const char* address;
+    std::string request;
   } cases[] = {
-      {SIGSEGV, "Signal 11 SIGSEGV (segmentation fault) at address 0x"},
-      {SIGABRT, "Signal 6 SIGABRT (aborted)\n"},
+      {SIGSEGV, "Signal 11 SIGSEGV (segmentation fault) at address 0x", "",
+       "Please send it and g_debug.txt or s_debug.txt\nto the game's author"},
+      {SIGABRT, "Signal 6 SIGABRT (aborted)\n", kTestAddress,
+       std::string("Please email it and g_debug.txt or s_debug.txt\nto ") + kTestAddress},
   };
   app_dir = here_ + "/";  // no support folder: the built-in writer
   write_file_bytes("opened.dat", std::string(10, 'x'));
@@ -105,14 +116,14 @@ TEST_F(CrashHandlerDeathTest, FatalSignalWritesAReportAndTellsTheUserWhereItIs) 
     fs::remove(report);
     EXPECT_EXIT(
         {
+          crash_report_address = c.address;
           SETUP_EXCEPTION_HANDLER();
           LOG_OPENFILE((here_ + "/opened.dat").c_str());
           crashhandler_test_crash_here(c.sig);
         },
         testing::KilledBySignal(c.sig),
         "TARNWICK Error\nThe engine has crashed! Sorry :\\(\n\nA crash report has been written to\n" + report +
-            "\n\nPlease email it and g_debug.txt or s_debug.txt\nto " TW_CRASH_REPORT_ADDRESS
-            "\nwith a description of what you were doing.\n");
+            "\n\n" + c.request + "\nwith a description of what you were doing.\n");
     std::string text = read_file_bytes(report);
     EXPECT_EQ(text.rfind("TARNWICK crash report\n", 0), 0u) << text;
     EXPECT_NE(text.find(c.heading), std::string::npos) << text;
@@ -174,26 +185,31 @@ TEST_F(CrashHandlerTest, ReportReplacesALinkInsteadOfWritingThroughIt) {
   EXPECT_FALSE(fs::exists("outside/absent.txt"));
 }
 
-// Without the library nothing is sent: each bug screen asks for an e-mail
-// and names the report written for it, and each bug writes one.
+// Without the library nothing is sent: each bug screen names the report
+// written for it and asks to send it to the game's author (or, when the build
+// names an address, to mail it there), and each bug writes one.
 TEST_F(CrashHandlerTest, BugScreenWithoutTheLibraryAsksToSendTheWrittenReport) {
   app_dir = here_ + "/";
   const std::string report = here_ + "/crashtest-crash-report.txt";
+  crash_report_address = "";
   ASSERT_TRUE(SETUP_EXCEPTION_HANDLER());
   DebugHooksGuard guard;
   reset_debug_state();
   record_error_screens();
   debug_hooks.SEND_BUG_REPORT = &SEND_BUG_REPORT;
   showbug("first bug");
+  crash_report_address = kTestAddress;
   showbug("second bug");
   ASSERT_EQ(error_screens.size(), 2u);
-  for (const std::string& screen : error_screens) {
-    EXPECT_NE(screen.find("\n\nPlease report this engine bug by sending an e-mail to " TW_CRASH_REPORT_ADDRESS
-                          " with the bug report written to\n" + report + "\n\n* Press ESC"),
-              std::string::npos)
-        << screen;
-    EXPECT_EQ(screen.find("crash report"), std::string::npos) << screen;
-  }
+  EXPECT_NE(error_screens[0].find("\nfirst bug\n\nPlease report this engine bug: send the bug report written to\n" +
+                                  report + "\nto the game's author.\n\n* Press ESC"),
+            std::string::npos)
+      << error_screens[0];
+  EXPECT_NE(error_screens[1].find(std::string("\n\nPlease report this engine bug by sending an e-mail to ") +
+                                  kTestAddress + " with the bug report written to\n" + report + "\n\n* Press ESC"),
+            std::string::npos)
+      << error_screens[1];
+  for (const std::string& screen : error_screens) EXPECT_EQ(screen.find("crash report"), std::string::npos) << screen;
   EXPECT_EQ(count_of(read_file_bytes(report), "Bug report (no crash)\n"), 2);
 
   // A report that can't be written isn't named.
@@ -201,7 +217,7 @@ TEST_F(CrashHandlerTest, BugScreenWithoutTheLibraryAsksToSendTheWrittenReport) {
   fs::create_directory(report);
   showbug("third bug");
   ASSERT_EQ(error_screens.size(), 3u);
-  EXPECT_NE(error_screens[2].find("e-mail to " TW_CRASH_REPORT_ADDRESS "\n\n* Press ESC"), std::string::npos)
+  EXPECT_NE(error_screens[2].find(std::string("e-mail to ") + kTestAddress + "\n\n* Press ESC"), std::string::npos)
       << error_screens[2];
   reset_debug_state();
 }
@@ -211,12 +227,13 @@ TEST_F(CrashHandlerTest, LibraryInTheSupportFolderIsInstalledAndRememberedForAno
   fs::create_directories("second");
   std::string lib = install_library(here_ + "/first");
   app_dir = here_ + "/first/";
+  crash_report_address = kTestAddress;
   EXPECT_TRUE(SETUP_EXCEPTION_HANDLER());
   EXPECT_TRUE(crashrpt_loaded);
   EXPECT_EQ(crash_report_file, "");
   EXPECT_EQ(library_log(lib),
             "install(TARNWICK-Game," + short_version + ",Crash Report;"
-            "record(1 3 0 1 0x00C51FFF 4,[]," TW_CRASH_REPORT_ADDRESS ");"
+            "record(1 3 0 1 0x00C51FFF 4,[],bugs@example.org);"
             "file(g_debug.txt,Log File,7);file(g_debug_archive.txt,Log File,7);"
             "property(build=" + long_version + build_options + ");property(branch=" + version_branch + ");"
             "callback;");

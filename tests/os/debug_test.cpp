@@ -1,5 +1,6 @@
 #include "os/debug.h"
 
+#include "os/crashhandler.h"
 #include "util/startup.h"
 #include "util/util.h"
 
@@ -91,14 +92,18 @@ class DebugTest : public testing::Test {
     debug_hooks.show_error_screen = &record_screen;
     debug_hooks.GETQUITFLAG = &quit_flag;
     debug_hooks.SEND_BUG_REPORT = &record_send;
+    saved_address_ = crash_report_address;
+    crash_report_address = "";
   }
   void TearDown() override {
     program_start_time = saved_start_time_;
+    crash_report_address = saved_address_;
   }
 
   DebugHooksGuard hooks_guard_;
   CaseFolder folder_;
   double saved_start_time_ = 0;
+  const char* saved_address_ = nullptr;
 };
 
 // Error screens raised from call sites of their own: one instantiation per N.
@@ -599,8 +604,7 @@ TEST_F(DebugTest, RepeatedMessageIsMarked) {
       "* Press any other key to try to continue.";
   const std::string& first = hooks_seen.screens[0];
   EXPECT_EQ(
-      first.rfind("           --  ERROR  --\nboom\n\nIf this error is unexpected, please send an e-mail to ",
-                  0),
+      first.rfind("           --  ERROR  --\nboom\n\nIf this error is unexpected, please send the debug log\n", 0),
       0u)
       << first;
   EXPECT_EQ(first.substr(first.size() - keys.size() - 2), "\n\n" + keys);
@@ -630,9 +634,60 @@ TEST_F(DebugTest, CrashReportFootTexts) {
   EXPECT_EQ(hooks_seen.sends, 2);  // a failed report lets the next bug try again
   ASSERT_EQ(hooks_seen.screens.size(), 3u);
   for (int i = 0; i < 2; ++i)
-    EXPECT_NE(hooks_seen.screens[i].find("\n\nPlease report this engine bug by sending an e-mail to "),
-              std::string::npos);
+    EXPECT_NE(hooks_seen.screens[i].find("\n\nPlease report this engine bug: send the debug log\n"), std::string::npos);
   EXPECT_NE(hooks_seen.screens[2].find("\n\nIf this error is unexpected"), std::string::npos);
+}
+
+// What the screen asks the user to do with a report: mail it when the build
+// names an address, else send the file it names to the game's author.
+TEST_F(DebugTest, ReportRequestNamesTheFileToSendUnlessTheBuildNamesAnAddress) {
+  static std::string report_to_write;
+  debug_hooks.SEND_BUG_REPORT = [](const std::string&) {
+    bug_report_written = report_to_write;
+    return false;
+  };
+  const std::string log = (fs::current_path() / "g_debug.txt").string();
+  struct Case {
+    const char* name;
+    const char* address;
+    bool isbug;
+    std::string report;  // the bug report written, "" none
+    bool log_kept;
+    std::string request;
+  };
+  const Case cases[] = {
+      {"error", "", false, "", true,
+       "If this error is unexpected, please send the debug log\n" + log + "\nto the game's author."},
+      {"bug with a report", "", true, "/r/bug.txt", true,
+       "Please report this engine bug: send the bug report written to\n/r/bug.txt\nto the game's author."},
+      {"bug without one", "", true, "", true,
+       "Please report this engine bug: send the debug log\n" + log + "\nto the game's author."},
+      {"error, no log", "", false, "", false, "If this error is unexpected, please tell the game's author."},
+      {"bug, no log", "", true, "", false, "Please report this engine bug to the game's author."},
+      {"error, an address", "a@example.org", false, "", true,
+       "If this error is unexpected, please send an e-mail to a@example.org"},
+      {"bug with a report, an address", "a@example.org", true, "/r/bug.txt", true,
+       "Please report this engine bug by sending an e-mail to a@example.org with the bug report written to\n"
+       "/r/bug.txt"},
+      {"bug, an address", "a@example.org", true, "", true,
+       "Please report this engine bug by sending an e-mail to a@example.org"},
+  };
+  hooks_seen.display = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_debug_state();
+    hooks_seen.screens.clear();
+    crash_report_address = c.address;
+    report_to_write = c.report;
+    // The error's own log line goes to a log that is there, or can't be written.
+    fs::remove_all("g_debug.txt");
+    if (!c.log_kept) fs::create_directory("g_debug.txt");
+    showerror("boom", false, c.isbug);
+    ASSERT_EQ(hooks_seen.screens.size(), 1u);
+    EXPECT_NE(hooks_seen.screens[0].find("\nboom\n\n" + c.request + "\n\n* Press ESC"), std::string::npos)
+        << hooks_seen.screens[0];
+  }
+  fs::remove_all("g_debug.txt");
 }
 
 TEST_F(DebugTest, NoDrawingDuringBackendCall) {

@@ -574,7 +574,7 @@ GameBuilder demo_game(const DemoVariant& variant) {
 
   GameBuilder game;
   game.add_lump("archinym.lmp", archinym_lump(kDemoArchinym, "TARNWICK demo game builder"))
-      .add_lump("browse.txt", browse_lump("Tarnwick Demo", "A meadow, a villager and a title screen"))
+      .add_lump("browse.txt", browse_lump("Tarnwick Demo", "A meadow, a villager, a title screen"))
       .add_lump(prefixed("gen"), gen_lump(settings));
 
   std::vector<int32_t> sizes;
@@ -745,7 +745,8 @@ enum DemoBox : int32_t {
 // The meadow's door column and row, and the village's.
 constexpr int kMeadowGateX = kDemoMapWide - 2;
 
-// A cure of (100 + extra) percent of an ally's maximum HP, in battle and out.
+// A cure of (100 + extra) percent of an ally's maximum HP, in battle and out:
+// one of the party, the cursor first on the most hurt.
 std::vector<int32_t> cure_attack(const std::string& name, const std::string& description, int32_t mp_cost,
                                  int32_t extra) {
   AttackDefinition atk;
@@ -753,7 +754,9 @@ std::vector<int32_t> cure_attack(const std::string& name, const std::string& des
   atk.description = description;
   atk.picture = 0;
   atk.pal = 2;
-  atk.targ_class = 3;
+  atk.targ_class = 1;   // the attacker's own side
+  atk.targ_set = 0;     // one target
+  atk.prefer_targ = 7;  // the weakest by ratio (the target stat is HP)
   atk.damage_math = 5;
   atk.percent_as_damage = true;
   atk.cure_instead = true;
@@ -1005,8 +1008,11 @@ GameBuilder full_demo_game() {
                  {genHighestWalkabout, kWalkChest},
                  {genHighestMenuItem, 6},
                  {genHighestHero, kDemoAsh},
-                 {genPrefBits1, 1 << 1}};  // the caterpillar party
+                 // The caterpillar party; battles wait while a hero's menu
+                 // or target cursor is open.
+                 {genPrefBits1, 1 << 1 | 1 << 13}};
   GameBuilder game = demo_game(variant);
+  game.add_lump("browse.txt", browse_lump("Tarnwick Demo", kDemoAboutLine));
   // demo_game puts gen back; the writers below size records by it.
   const auto saved_gen = gen;
   for (const auto& [index, value] : variant.gen) gen[index] = value;
@@ -1070,8 +1076,10 @@ GameBuilder full_demo_game() {
   // The trader sells Herbs and Swords and buys; the inn costs kDemoInnPrice.
   game.add_lump(prefixed("sho"), shop_lump({{.name = "Trader", .last_stuff = 1, .services = shopBitBuy | shopBitSell}}))
       .add_lump(prefixed("stf"),
-                stuff_lump({{{.name = "Herb", .type = 0, .id = kDemoHerb, .stock = -1, .price = kDemoHerbPrice},
-                             {.name = "Sword", .type = 0, .id = kDemoSword, .stock = -1, .price = kDemoSwordPrice}}},
+                stuff_lump({{{.name = "Herb", .type = 0, .id = kDemoHerb, .stock = -1, .price = kDemoHerbPrice,
+                              .sell_price = kDemoHerbSellPrice},
+                             {.name = "Sword", .type = 0, .id = kDemoSword, .stock = -1, .price = kDemoSwordPrice,
+                              .sell_price = kDemoSwordSellPrice}}},
                            CURBINSIZE(binSTF)));
 
   std::vector<TextBoxDefinition> says(boxCount);
@@ -1104,11 +1112,11 @@ GameBuilder full_demo_game() {
       CURBINSIZE(binMENUS), CURBINSIZE(binMENUITEM));
   game.add_lump("menus.bin", menus.menus).add_lump("menuitem.bin", menus.items);
 
-  // The new game: Herbs and a spare Stick in the bag.
+  // The new game: Herbs in the bag (each hero holds a Stick).
   Script start;
   start.id = kScriptNewGame;
   start.name = "newgame";
-  start.root = do_(cmd(kGetitem, kDemoHerb, kDemoStartHerbs), cmd(kGetitem, kDemoStick, 1));
+  start.root = do_(cmd(kGetitem, kDemoHerb, kDemoStartHerbs));
   Script slime_fight;
   slime_fight.id = kScriptSlimeFight;
   slime_fight.name = "slimefight";

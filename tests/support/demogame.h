@@ -59,19 +59,23 @@ struct DemoVariant {
 };
 GameBuilder demo_game(const DemoVariant& variant);
 // The demo game as `make run` plays it, three maps built on the base:
-// - map 0, the meadow: Wren starts on the road with kDemoStartGold gold, two
-//   Herbs and a spare Stick; the house's door (up the path at the road's west
+// - map 0, the meadow: Wren starts on the road with kDemoStartGold gold and
+//   two Herbs; the house's door (up the path at the road's west
 //   end) leads inside, the gate at the road's east end to the village; a
 //   Slime by the road (kDemoSlimeNpc) starts a fight with two Slimes on
 //   touch and is gone after; the corner of foes is kept;
 // - map 1, the house: entering runs a scene (a choice; on yes Ash walks up,
 //   the screen fades, tag kDemoTagAshJoined is set and Ash joins); a chest
 //   gives a Sword once;
-// - map 2, the village: a trader (Herbs and Swords; buys too) and an inn.
-// Both heroes hold the Stick (ATK +2) and have 12 MP; Wren knows Mend (a
-// heal, kDemoMendCost MP, in battle and out). The Herb heals in battle and
-// out. Saving works everywhere; the main menu has Items, Spells, Status,
-// Equip, Order, Save and Quit; the mouse walks, advances boxes and picks rows.
+// - map 2, the village: a trader (Herbs and Swords; buys them back for
+//   kDemoHerbSellPrice and kDemoSwordSellPrice) and an inn.
+// Both heroes hold the Stick (ATK +2), their default weapon, and have 12 MP;
+// Wren knows Mend (a heal, kDemoMendCost MP, in battle and out). The Herb
+// heals in battle and out; both aim at one of the party, the most hurt first.
+// Battles wait while a hero's menu or target cursor is open. Saving works
+// everywhere; the main menu has Items, Spells, Status, Equip, Order, Save and
+// Quit; the mouse walks, advances boxes and picks rows. The file browser
+// shows kDemoAboutLine.
 inline constexpr int32_t kDemoHerb = 0, kDemoStick = 1, kDemoSword = 2;  // item ids
 inline constexpr int32_t kDemoFullItems = 3;
 inline constexpr int32_t kDemoAsh = 1;  // hero id
@@ -79,6 +83,9 @@ inline constexpr int32_t kDemoHouseMap = 1, kDemoVillageMap = 2;
 inline constexpr int32_t kDemoTagAshAgreed = 2, kDemoTagAshJoined = 3;
 inline constexpr int32_t kDemoStartGold = 20, kDemoStartHerbs = 2;
 inline constexpr int32_t kDemoHerbPrice = 8, kDemoSwordPrice = 24, kDemoSwordAtk = 6, kDemoInnPrice = 10;
+inline constexpr int32_t kDemoHerbSellPrice = 4, kDemoSwordSellPrice = 12;
+// The description the file browser shows (at most 38 characters).
+inline constexpr const char* kDemoAboutLine = "A meadow, a house, a village, Slimes";
 inline constexpr int32_t kDemoMendCost = 4;
 inline constexpr int32_t kDemoSlimeNpcX = 8, kDemoSlimeNpcY = 11;  // on the meadow
 inline constexpr int32_t kDemoHouseDoorX = 7, kDemoHouseDoorY = 9, kDemoAshX = 7, kDemoAshY = 5;  // in the house

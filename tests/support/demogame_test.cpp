@@ -2,6 +2,8 @@
 // before play, and its lumps read back with the game-data readers.
 #include "support/demogame.h"
 
+#include "battle/battlerecords.h"
+#include "battle/targets.h"
 #include "formats/lumpfile.h"
 #include "game/gfxhooks.h"
 #include "gamedata/archinym.h"
@@ -12,20 +14,24 @@
 #include "gamedata/masterpal.h"
 #include "gamedata/menudef.h"
 #include "gamedata/npcs.h"
+#include "gamedata/smalllumps.h"
 #include "gamedata/textbox.h"
 #include "gamedata/tilemaps.h"
 #include "gamedata/uicolors.h"
 #include "gamedata/zonemap.h"
 #include "gfx/frame.h"
+#include "menus/sellscreen.h"
 #include "os/filehelpers.h"
 #include "os/fontdata.h"
 #include "sprites/spriteload.h"
+#include "state/inventory.h"
 #include "state/npcinstances.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -164,6 +170,57 @@ TEST_F(DemoGameTest, HeroItemsMapTextBoxesAndMenusReadBack) {
   LOADMENUDATA(game_menu_set, menu, 0);
   EXPECT_EQ(menu.name, "Main Menu");
   EXPECT_EQ(menu_item_count(menu), 7);
+}
+
+// The first fight is fair to a player who reads the menus: active-time meters
+// stop while a hero's menu or target cursor is open, and the Herb and Mend aim
+// at the party, the most hurt hero first, from either hero.
+TEST_F(DemoGameTest, BattlesWaitForTheMenusAndCuresAimAtTheParty) {
+  EXPECT_TRUE(PREFBIT(13)) << "battles run on while a menu is open";
+  auto bslot = std::make_unique<BattleSprites>();
+  for (int32_t slot : {0, 1, 4, 5}) {
+    (*bslot)[slot].vis = -1;
+    (*bslot)[slot].stat.cur[0] = (*bslot)[slot].stat.max[0] = 40;
+  }
+  (*bslot)[1].stat.cur[0] = 10;  // the second hero is hurt
+  for (const char* name : {"Herb", "Mend"}) {
+    int32_t id = -1;
+    AttackDefinition cure;
+    for (int32_t a = 0; a <= gen[genHighestAttack] && id < 0; ++a) {
+      LOADATTACKDATA(cure, a);
+      if (cure.name == name) id = a;
+    }
+    ASSERT_GE(id, 0) << name;
+    for (int32_t user : {0, 1}) {
+      SCOPED_TRACE(std::string(name) + " used by hero " + std::to_string(user));
+      TargetMask mask;
+      GET_VALID_TARGS(mask, user, cure, *bslot);
+      std::string valid;  // per slot 0-11: 1 valid, 0 not
+      for (int32_t m : mask) valid += m ? '1' : '0';
+      EXPECT_EQ(valid, "110000000000") << "the two heroes only";
+      EXPECT_EQ(FIND_PREFERRED_TARGET(mask, user, cure, *bslot), 1);
+    }
+  }
+}
+
+// The trader buys back what it sells, and the file browser shows the whole
+// description.
+TEST_F(DemoGameTest, TheTraderBuysHerbsAndTheBrowserShowsTheWholeDescription) {
+  GETITEM(kDemoHerb, 1);
+  GETITEM(kDemoSword, 1);
+  std::vector<int32_t> stuff;
+  LOADSHOPSTUF(stuff, 0);
+  SellUnsellable unsellable;
+  SellPrices price{};
+  SELLSTUFF_REFRESH(1, kStuffWords, unsellable, price, stuff);
+  EXPECT_EQ(price[0], kDemoHerbSellPrice);
+  EXPECT_EQ(price[1], kDemoSwordSellPrice);
+  std::string info;
+  SELLSTUFF_INFOSTR(0, info, stuff, unsellable, price, 1, kStuffWords);
+  EXPECT_EQ(info, "Worth $" + std::to_string(kDemoHerbSellPrice));
+
+  EXPECT_EQ(LOAD_ABOUTLINE(workingdir + "/browse.txt"), kDemoAboutLine);
+  EXPECT_EQ(LOAD_ABOUTLINE(""), kDemoAboutLine);
 }
 
 }  // namespace

@@ -153,6 +153,7 @@ std::string stuff_lump(const std::vector<std::vector<StuffRecord>>& shops, int32
       w[30] = s.trade[1];
       for (int32_t k = 2; k < 8; ++k) w[static_cast<size_t>(29 + k)] = s.trade[static_cast<size_t>(k)];
       w[26] = s.sell_type_or_level;
+      w[27] = s.sell_price;
       w[28] = s.sell_trade_item;
       w[29] = s.sell_trade_count;
       w[37] = s.stockidx;

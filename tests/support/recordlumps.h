@@ -44,6 +44,7 @@ struct StuffRecord {
   int32_t buy_tag = 0, sell_tag = 0, buy_set_tag = 0, sell_set_tag = 0;
   int32_t price = 0;
   int32_t sell_type_or_level = 0;  // word 26
+  int32_t sell_price = 0;          // word 27
   std::array<int32_t, 8> trade{};  // words 25, 30, 31-36: item + 1, count - 1 pairs
   int32_t sell_trade_item = 0, sell_trade_count = 0;  // words 28, 29
   int32_t stockidx = 0;  // word 37: index + 1, 0 the stuff's own

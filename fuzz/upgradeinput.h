@@ -30,13 +30,12 @@ inline constexpr uint8_t kUpgradeOldVersion = 8;  // option bit 3
 
 // The game-load target's lumps: the upgrade's (same numbers), then what the
 // shell reads beside them.
-inline constexpr std::array<const char*, 26> kGameOnlyLumps = {
-    "quest.fnt",       "quest.hsp",      "quest.stt",       "quest.efs",      "quest.dox",
-    "quest.z00",       "plotscr.lst",    "lookup1.bin",     "heroform.reld",  "enemies.rgfx",
-    "walkabouts.rgfx", "tilesets.rgfx",  "portraits.rgfx",  "boxborders.rgfx", "weapons.rgfx",
-    "attacks.rgfx",    "backdrops.rgfx", "scrnames.lst",    "distrib.reld",   "slicelookup.txt",
-    "quest.wrp",       "quest.e01",      "quest.mn",        "browse.txt",     "defpal0.bin",
-    "defpal4.bin",
+inline constexpr std::array<const char*, 24> kGameOnlyLumps = {
+    "quest.fnt",       "quest.stt",      "quest.efs",       "quest.dox",       "quest.z00",
+    "lookup1.bin",     "heroform.reld",  "enemies.rgfx",    "walkabouts.rgfx", "tilesets.rgfx",
+    "portraits.rgfx",  "boxborders.rgfx", "weapons.rgfx",   "attacks.rgfx",    "backdrops.rgfx",
+    "scrnames.lst",    "distrib.reld",   "slicelookup.txt", "quest.wrp",       "quest.e01",
+    "quest.mn",        "browse.txt",     "defpal0.bin",     "defpal4.bin",
 };
 inline constexpr auto kGameLumps = [] {
   std::array<const char*, kUpgradeLumps.size() + kGameOnlyLumps.size()> all{};

@@ -7,6 +7,7 @@
 #include "gamedata/gamedatarecords.h"
 #include "gamedata/gen.h"
 #include "gamedata/maplumps.h"
+#include "gamedata/npcs.h"
 #include "os/debug.h"
 #include "os/filehelpers.h"
 #include "os/fileio.h"
@@ -174,23 +175,16 @@ void walk_enemies(int32_t t, const SpriteUse& use) {
   }
 }
 
-// NPC definitions of maps 0..gen(0): after a 7-byte header, 19-word records
-// (word 0 picture, 1 palette); lumps of another record size hold none we read.
+// NPC definitions of maps 0..gen(0) as LOADNPCD gives them: a lump too short
+// for one record, or of another record size, gives default definitions
+// (picture 0, palette -1). A map without the lump has none.
 void walk_npcs(const SpriteUse& use) {
-  const int32_t record = GETBINSIZE(binN);
-  if (record != 38) return;
-  std::vector<uint8_t> bytes;
+  std::vector<NpcDefinition> defs;
   for (int32_t map = 0; map <= gen[genHighestMap]; ++map) {
-    int64_t length = 0;
-    if (!read_head(MAPLUMPNAME(map, "n"), INT32_MAX, bytes, length)) continue;
-    const int64_t count = std::max<int64_t>(length - 7, 0) / record;
-    for (int64_t k = 0; k < count; ++k) {
-      uint8_t b[4] = {};
-      const size_t at = static_cast<size_t>(7 + k * record);
-      for (size_t i = 0; i < 4; ++i)
-        if (at + i < bytes.size()) b[i] = bytes[at + i];
-      use(static_cast<int16_t>(b[0] | b[1] << 8), static_cast<int16_t>(b[2] | b[3] << 8));
-    }
+    const std::string lump = MAPLUMPNAME(map, "n");
+    if (!ISFILE(lump)) continue;
+    LOADNPCD(lump, defs);
+    for (const NpcDefinition& def : defs) use(def.picture, def.palette);
   }
 }
 

@@ -108,16 +108,19 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
   int64_t ny = my > 0 ? floor20(sy + zy + (kTileSize - 1)) - zy : floor20(sy);
   auto blocks = [&](int32_t x, int32_t y, int32_t d) { return CHECK_WALL_EDGES(x, y, d, vehicle, edge_walls, false); };
   // A straight move on a wrapping map meets the same rows (columns) at every
-  // crossing: once it has crossed a whole map's width (height) of them
-  // freely, it meets no wall at all.
-  const int32_t straight_period = !map_wraps() || (mx != 0) == (my != 0) ? 0 : mx != 0 ? mapsize.x : mapsize.y;
+  // crossing, one column (row) further each time, except that truncating
+  // tile numbers give the leading edge tile 0 twice when it passes 0 moving
+  // right (down). So once it has crossed a whole map's width (height) of
+  // them plus one freely, it has met every column and meets no wall at all.
+  const int32_t straight_period =
+      !map_wraps() || (mx != 0) == (my != 0) ? 0 : (mx != 0 ? mapsize.x : mapsize.y) + 1;
   int32_t free_crossings = 0;
   // A diagonal move of a box wider and taller than a wrapping map: the scan
   // at a column tests every row, so its answer depends on the column's place
   // in the lap alone (the same for rows), and a corner tests only what the
   // scans of its column and row tested. Once it has freely crossed a whole
-  // lap of columns, or has no column left to cross, and the same of rows,
-  // nothing can stop it any more.
+  // lap of columns plus one (tile 0 can come twice, as above), or has no
+  // column left to cross, and the same of rows, nothing can stop it any more.
   const bool lapping = map_wraps() && mx != 0 && my != 0 && spans_lap(zx, mapsize.x) && spans_lap(zy, mapsize.y);
   int32_t free_columns = 0, free_rows = 0;
   for (;;) {
@@ -182,8 +185,8 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
     if (lapping) {
       // The box's position stays between the start and the end, so a
       // crossing beyond the end is never reached.
-      const bool columns_done = free_columns >= mapsize.x || std::llabs(nx - sx) > std::llabs(mx);
-      const bool rows_done = free_rows >= mapsize.y || std::llabs(ny - sy) > std::llabs(my);
+      const bool columns_done = free_columns > mapsize.x || std::llabs(nx - sx) > std::llabs(mx);
+      const bool rows_done = free_rows > mapsize.y || std::llabs(ny - sy) > std::llabs(my);
       if (columns_done && rows_done) {
         result = {start.x + movement.x, start.y + movement.y};
         return 0;

@@ -270,7 +270,8 @@ void SLICE_EDITOR(Slice*& sl, int32_t group, const std::string& file, bool in_pl
   // the caller keeps the tree it gave.
   Slice* edited = sl;
   SLICE_EDITOR_MAIN(ses, edited);
-  if (ses.draw_root) draw_root_pos = {ses.draw_root->X, ses.draw_root->Y};
+  // In place the draw root is the edited slice: its place is no view to keep.
+  if (!in_place && ses.draw_root) draw_root_pos = {ses.draw_root->X, ses.draw_root->Y};
   if (ses.opened_draw_root) DELETESLICE(ses.opened_draw_root);
   ses.opened_draw_root = nullptr;
   ses.draw_root = nullptr;

@@ -73,8 +73,8 @@ int32_t CALCBLOCK(const TileMap& tmap, int32_t x, int32_t y, int32_t overheadmod
 }
 
 int32_t TRANSLATE_ANIMATED_TILE(int32_t tile) {
-  if (tile >= 208) return floor_mod(int64_t{tile_anim_offset[1]} + tile - 48, 160);
-  if (tile >= 160) return floor_mod(int64_t{tile_anim_offset[0]} + tile, 160);
+  if (tile >= 208) return static_cast<int32_t>((int64_t{tile_anim_offset[1]} + tile - 48) % 160);
+  if (tile >= 160) return static_cast<int32_t>((int64_t{tile_anim_offset[0]} + tile) % 160);
   return tile;
 }
 

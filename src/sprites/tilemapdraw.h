@@ -44,8 +44,9 @@ bool tilemap_has_tiles(const TileMap& tmap);
 int32_t CALCBLOCK(const TileMap& tmap, int32_t x, int32_t y, int32_t overheadmode,
                   const TileMap* pass);
 // Animated tiles 160..255 become the tileset tile their pattern shows now
-// (0..159, a floor remainder, so a pattern stepped backwards still shows a
-// tile); other values are returned as they are.
+// (a truncating remainder: -159..159, and a pattern stepped back past tile 0
+// gives a negative tile, drawn as nothing); other values are returned as
+// they are.
 int32_t TRANSLATE_ANIMATED_TILE(int32_t tile);
 
 // The tile byte, or outside the layer the given default; without one, 0 and

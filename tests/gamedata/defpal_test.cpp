@@ -142,6 +142,23 @@ TEST_F(DefpalGuessTest, HeroesReldWinsOverTheOldRecord) {
   EXPECT_EQ(table[5], 14);
 }
 
+// NPC definitions come as LOADNPCD gives them: a lump too short for a record
+// holds one default definition, sprite 0 with palette -1 (after the hero's
+// 5), and so do records of another size.
+TEST_F(DefpalGuessTest, NpcLumpsReadAsTheirLoaderGivesThem) {
+  std::vector<int16_t> hero(318, 0);
+  hero[19] = 0, hero[20] = 5;
+  write_game(GameBuilder().add_lump("quest.dt0", record_lump(318, {hero})).add_lump("quest.n00", std::string(7, '\0')));
+  gen[genHighestHero] = 0;
+  EXPECT_EQ(guess(4), (std::vector<int32_t>{-1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(log_count("NPC data is corrupt or missing, quest.n00 is length 7"), 1);
+
+  write_game(GameBuilder()
+                 .add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 40, 636, 744, 480}))
+                 .add_lump("quest.n00", std::string(7, '\0') + record_lump(19, {{1, 1}, {5, 9}})));
+  EXPECT_EQ(guess(4), (std::vector<int32_t>{-1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));  // one record of 40 bytes
+}
+
 // Enemies past the lump's end, and a last record cut inside word 54 (its low
 // byte kept, word 55 gone): missing words read as 0.
 TEST_F(DefpalGuessTest, RecordsCutOffByTheLumpsEndReadAsZeros) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -245,6 +248,233 @@ TEST(WallMapTest, HugeDiagonalMovesAroundAWrappingMap) {
     EXPECT_EQ(end.x, c.end.x);
     EXPECT_EQ(end.y, c.end.y);
   }
+}
+
+// Truncating tile numbers give tile 0 the pixels -19 to 19, so a box whose
+// leading edge passes 0 moving right or down meets the same column (row)
+// at two crossings in a row: a lap of the map takes one crossing more.
+TEST(WallMapTest, MovesAroundAWrappingMapMeetTheTileAtZeroTwice) {
+  const struct {
+    const char* name;
+    std::vector<std::string> art;
+    XYPair start, size, move;
+    int32_t hit;
+    XYPair end;
+  } cases[] = {
+      {"right from left of 0 to the last column's wall", {"...>", "...>", "...>"}, {-25, 0}, {10, 10}, {100, 0}, 2,
+       {70, 0}},
+      {"down from above 0 to the last row's wall", {"...", "...", "...", "vvv"}, {0, -25}, {10, 10}, {0, 100}, 4,
+       {0, 70}},
+      {"right from 0, a lap without the second visit", {"...>", "...>", "...>"}, {0, 0}, {10, 10}, {100, 0}, 2,
+       {70, 0}},
+      {"right from left of 0, short of the wall", {"...>", "...>", "...>"}, {-25, 0}, {10, 10}, {94, 0}, 0,
+       {69, 0}},
+      // Wider and taller than the map: row 1 twice, then row 0's up wall.
+      {"a box larger than the map, down from above 0", {"^", "."}, {68, -61}, {82, 61}, {1, 384}, 4, {68, -21}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapBuilder map(c.art);
+    map.wraps();
+    map.install();
+    XYPair end{-999, -999};
+    EXPECT_EQ(CHECK_WALLMAP_COLLISION(c.start, end, c.size, c.move, false, true), c.hit);
+    EXPECT_EQ(end.x, c.end.x);
+    EXPECT_EQ(end.y, c.end.y);
+    end = {-999, -999};
+    EXPECT_EQ(SLIDING_WALLMAP_COLLISION(c.start, end, c.size, c.move, false, true, 100), c.hit);
+    EXPECT_EQ(end.x, c.end.x);
+    EXPECT_EQ(end.y, c.end.y);
+  }
+}
+
+// ---- The box trace step by step --------------------------------------------------------
+// Each crossing of a tile edge in turn, every tile the box's edge covers,
+// no bounds on the scans and no early ends. Positions in 64 bits, as the
+// trace keeps them; the ends are 32-bit as the caller gets them.
+
+struct Traced {
+  int32_t hit;
+  XYPair end;
+};
+
+// Floor division's multiple of 20.
+int64_t tile_floor(int64_t v) {
+  int64_t q = v / 20;
+  if (v % 20 < 0) --q;
+  return q * 20;
+}
+
+XYPair end_at(int64_t x, int64_t y) { return {static_cast<int32_t>(x), static_cast<int32_t>(y)}; }
+
+// Runs away only from a bad case: a cap on crossings keeps the test from hanging.
+constexpr int64_t kMaxPlainCrossings = 400000;
+
+Traced plain_trace(XYPair s, XYPair z, XYPair m, bool vehicle, bool edge_walls, bool& ran_away) {
+  const int64_t sx = s.x, sy = s.y, zx = z.x, zy = z.y, mx = m.x, my = m.y;
+  int64_t nx = mx > 0 ? tile_floor(sx + zx + 19) - zx : tile_floor(sx);
+  int64_t ny = my > 0 ? tile_floor(sy + zy + 19) - zy : tile_floor(sy);
+  auto blocks = [&](int64_t x, int64_t y, int32_t d) {
+    return CHECK_WALL_EDGES(static_cast<int32_t>(x), static_cast<int32_t>(y), d, vehicle, edge_walls, false);
+  };
+  for (int64_t crossings = 0;; ++crossings) {
+    if (crossings > kMaxPlainCrossings) {
+      ran_away = true;
+      return {-1, {}};
+    }
+    const int64_t dx = nx - sx, dy = ny - sy;
+    if (std::llabs(dx) >= std::llabs(mx) && std::llabs(dy) >= std::llabs(my)) return {0, end_at(sx + mx, sy + my)};
+    const double fx = mx != 0 ? static_cast<double>(dx) / static_cast<double>(mx) : 999.0;
+    const double fy = my != 0 ? static_cast<double>(dy) / static_cast<double>(my) : 999.0;
+    int64_t rx, ry;
+    if (fx < fy) {
+      rx = sx + dx;
+      ry = sy + std::llrint(static_cast<double>(my) / static_cast<double>(mx) * static_cast<double>(dx));
+    } else {
+      ry = sy + dy;
+      rx = sx + std::llrint(static_cast<double>(mx) / static_cast<double>(my) * static_cast<double>(dy));
+    }
+    const int64_t tlx = rx / 20, tly = ry / 20, brx = (rx + zx - 1) / 20, bry = (ry + zy - 1) / 20;
+    int32_t h = 0;
+    if (rx == nx && mx != 0) {
+      const int32_t e = mx > 0 ? 1 : 3;
+      const int64_t c = mx > 0 ? brx + 1 : tlx - 1;
+      nx += mx > 0 ? 20 : -20;
+      for (int64_t y = tly; y <= bry; ++y) {
+        if (blocks(c, y, e ^ 2)) h |= 1 << e;
+        if (y < bry && blocks(c, y, 2)) h |= 1 << e;
+      }
+    }
+    if (ry == ny && my != 0) {
+      const int32_t e = my > 0 ? 2 : 0;
+      const int64_t w = my > 0 ? bry + 1 : tly - 1;
+      ny += my > 0 ? 20 : -20;
+      for (int64_t x = tlx; x <= brx; ++x) {
+        if (blocks(x, w, e ^ 2)) h |= 1 << e;
+        if (x < brx && blocks(x, w, 1)) h |= 1 << e;
+      }
+    }
+    if (h != 0) return {h, end_at(rx, ry)};
+    if (mx != 0 && my != 0 && (rx - nx) % 20 == 0 && (ry - ny) % 20 == 0) {
+      const int64_t cx = mx < 0 ? tlx - 1 : brx + 1;
+      const int64_t cy = my < 0 ? tly - 1 : bry + 1;
+      const int32_t xd = mx < 0 ? 1 : 3;
+      const int32_t yd = my < 0 ? 2 : 0;
+      if (blocks(cx, cy, yd) || blocks(cx, cy, xd)) return {((1 << (xd ^ 2)) | (1 << (yd ^ 2))) << 24, end_at(rx, ry)};
+    }
+  }
+}
+
+Traced plain_slide(XYPair s, XYPair z, XYPair m, bool vehicle, bool edge_walls, int32_t friction, bool& ran_away) {
+  for (;;) {
+    const Traced t = plain_trace(s, z, m, vehicle, edge_walls, ran_away);
+    if (ran_away || t.hit == 0 || friction > 99) return t;
+    m = {m.x - (t.end.x - s.x), m.y - (t.end.y - s.y)};
+    if ((t.hit & 15) == 0) {
+      if (std::abs(m.x) <= std::abs(m.y)) m.x = 0;
+      else m.y = 0;
+    } else {
+      if (t.hit & (2 | 8)) m.x = 0;
+      if (t.hit & (1 | 4)) m.y = 0;
+    }
+    s = t.end;
+    m.x = static_cast<int32_t>(int64_t{m.x} * (100 - int64_t{friction}) / 100);
+    m.y = static_cast<int32_t>(int64_t{m.y} * (100 - int64_t{friction}) / 100);
+    if (m.x == 0 && m.y == 0) return t;
+  }
+}
+
+// Random wall maps of 1 to 7 by 1 to 6 tiles, wrapping or not, with vehicle
+// bits and zone 10000; boxes of every size from negative to several tiles,
+// from near the map, on tile edges and near the ends of the 32-bit range;
+// moves of zero, along one axis, diagonal through corners and long enough
+// for many laps (the longest only where a walled edge ends them).
+TEST(WallMapTest, BoxTracesGiveWhatTheirStepsGiveOnRandomMaps) {
+  std::mt19937 rng(141);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  auto chance = [&](int32_t percent) { return pick(1, 100) <= percent; };
+  WallLegend legend;
+  for (int32_t bits = 0; bits < 16; ++bits) legend[static_cast<char>('g' + bits)] = static_cast<uint8_t>(16 | bits);
+  const char* const hex = "0123456789abcdef";
+  vstate.definition.blocked_on = 1;  // vehicle bit A blocks
+  int64_t cases = 0, differences = 0;
+  for (int32_t round = 0; round < 300 && differences < 5; ++round) {
+    const int32_t w = chance(15) ? 1 : pick(1, 7), h = chance(15) ? 1 : pick(1, 6);
+    std::vector<std::string> art(h, std::string(w, '.'));
+    const int32_t density = pick(5, 40);
+    for (std::string& row : art)
+      for (char& tile : row) {
+        int32_t bits = 0;
+        for (int32_t b = 0; b < 4; ++b)
+          if (chance(density)) bits |= 1 << b;
+        tile = chance(10) ? static_cast<char>('g' + bits) : hex[bits];
+      }
+    MapBuilder map(art, legend);
+    const bool wraps = chance(50);
+    map.wraps(wraps);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        if (chance(10)) map.zone(kIgnoreWallsZone, x, y, 1, 1);
+    map.install();
+    const XYPair pixels{w * 20, h * 20};
+    for (int32_t k = 0; k < 200 && differences < 5; ++k) {
+      auto size = [&](int32_t across) {
+        switch (pick(0, 9)) {
+          case 0: return pick(-25, 0);
+          case 1: return 20 * pick(1, 3) + pick(-1, 1);
+          case 2: case 3: return pick(across, across + 100);  // about as wide as the map, or wider
+          default: return pick(1, 45);
+        }
+      };
+      auto place = [&](int32_t across, int32_t z) {
+        switch (pick(0, 9)) {
+          case 0: return chance(50) ? INT32_MAX - pick(0, 120) : INT32_MIN + pick(0, 120);
+          case 1: case 2: return 20 * pick(-3, 6) + (chance(50) ? 0 : -z);  // an edge on a tile edge
+          case 3: return pick(-3 * across, 4 * across) + (chance(50) ? 0 : pick(-1000000, 1000000) * 20);
+          default: return pick(-2 * across - 40, 3 * across + 40);
+        }
+      };
+      const XYPair z{size(pixels.x), size(pixels.y)};
+      const XYPair s{place(pixels.x, z.x), place(pixels.y, z.y)};
+      const bool edge_walls = chance(70);
+      const bool long_moves_end = !wraps && edge_walls && z.x > 0 && z.y > 0;
+      auto component = [&]() {
+        switch (pick(0, 19)) {
+          case 0: case 1: case 2: return 0;
+          case 3: return pick(-20000, 20000);
+          case 4: return long_moves_end ? (chance(50) ? INT32_MAX : INT32_MIN) : pick(-3000, 3000);
+          case 5: case 6: case 7: case 8: return pick(-400, 400);
+          default: return pick(-70, 70);
+        }
+      };
+      XYPair m{component(), component()};
+      if (chance(15)) m.y = (chance(50) ? 1 : -1) * m.x;  // through tile corners
+      const bool vehicle = chance(15);
+      const int32_t friction = chance(20) ? 100 : chance(10) ? pick(-50, 200) : pick(0, 99);
+      bool ran_away = false;
+      const Traced want = plain_trace(s, z, m, vehicle, edge_walls, ran_away);
+      const Traced want_slide = plain_slide(s, z, m, vehicle, edge_walls, friction, ran_away);
+      ASSERT_FALSE(ran_away) << "round " << round << " case " << k;
+      ++cases;
+      XYPair got{}, got_slide{};
+      const int32_t hit = CHECK_WALLMAP_COLLISION(s, got, z, m, vehicle, edge_walls);
+      const int32_t hit_slide = SLIDING_WALLMAP_COLLISION(s, got_slide, z, m, vehicle, edge_walls, friction);
+      if (hit != want.hit || got.x != want.end.x || got.y != want.end.y || hit_slide != want_slide.hit ||
+          got_slide.x != want_slide.end.x || got_slide.y != want_slide.end.y) {
+        ++differences;
+        std::string rows;
+        for (const std::string& row : art) rows += " " + row;
+        ADD_FAILURE() << "seed 141, round " << round << " case " << k << ": map" << rows << (wraps ? " wrapping" : "")
+                      << ", box " << z.x << "x" << z.y << " at (" << s.x << ", " << s.y << ") by (" << m.x << ", "
+                      << m.y << ")" << (vehicle ? " vehicle" : "") << (edge_walls ? " edge walls" : "")
+                      << " friction " << friction << ": trace " << hit << " (" << got.x << ", " << got.y
+                      << "), steps " << want.hit << " (" << want.end.x << ", " << want.end.y << "); slide "
+                      << hit_slide << " (" << got_slide.x << ", " << got_slide.y << "), steps " << want_slide.hit
+                      << " (" << want_slide.end.x << ", " << want_slide.end.y << ")";
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0) << "of " << cases << " cases";
 }
 
 TEST(WallMapTest, SlidingAlongAWallByFriction) {

@@ -465,37 +465,44 @@ TEST_F(PathsTest, KilldirSkipsWhatIsNoFolder) {
 
 TEST_F(PathsTest, KilldirRefusesSuspiciousFolders) {
   const std::string here = cwd();
-  fs::create_directories("abc");
   fs::create_directories("home/user");
-  fs::create_directories("r");
   fs::create_directories("base/tarnwick1.1.tmp");
-  fs::create_directories("base/plain");
   setenv("HOME", (here + "/home/user").c_str(), 1);
   tmpdir = here + "/base/tarnwick1.1.tmp/";
+  // Each row has a folder of its own (holding a file "keep"), so a refusal
+  // logged for one row can't stand in for another's.
   struct Refusal {
     std::string folder, root;
   };
   const Refusal refusals[] = {
-      {"/", ""},                           // too short, and the file system's root
-      {"abc", here},                       // 4 characters or less
-      {here + "/t", ""},                   // no root given and not a run folder
-      {here + "/t", here + "/t"},          // a root itself is not below itself
-      {here + "/t", here + "/t/sub"},      // above the root
-      {here + "/home/user", here},         // the home folder
-      {here + "/home", here},              // holds the home folder
-      {here + "/base/plain", ""},          // beside tmpdir but no run folder
-      {here + "/base", here + "/base/x"},  // the root is missing; tmpdir's parent itself
+      {"/", ""},                                 // too short, and the file system's root
+      {"abc", here},                             // 4 characters or less
+      {here + "/noroot", ""},                    // no root given and not a run folder
+      {here + "/itself", here + "/itself"},      // a root itself is not below itself
+      {here + "/above", here + "/above/sub"},    // above the root
+      {here + "/home/user", here},               // the home folder
+      {here + "/home", here},                    // holds the home folder
+      {here + "/base/plain", ""},                // beside tmpdir but no run folder
+      {here + "/base", here + "/base/x"},        // the root is missing; tmpdir's parent itself
   };
   for (const Refusal& r : refusals) {
-    KILLDIR(r.folder, true, r.root);
-    EXPECT_THAT(log_text(),
-                HasSubstr("killdir: refusing suspicious attempt to delete directory '" + r.folder + "'"))
-        << r.folder << " under " << r.root;
+    if (r.folder == "/") continue;
+    fs::create_directories(r.folder);
+    make_file(r.folder + "/keep");
   }
-  EXPECT_TRUE(fs::exists("abc"));
+  fs::create_directories(here + "/above/sub");
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.folder + " under " + r.root);
+    const size_t logged = log_text().size();
+    KILLDIR(r.folder, true, r.root);
+    EXPECT_THAT(log_text().substr(logged),
+                HasSubstr("killdir: refusing suspicious attempt to delete directory '" + r.folder + "'"));
+    if (r.folder != "/") {
+      EXPECT_TRUE(fs::exists(r.folder + "/keep"));
+    }
+  }
   EXPECT_TRUE(fs::exists("t/sub/inner.txt"));
-  EXPECT_TRUE(fs::exists("home/user"));
-  EXPECT_TRUE(fs::exists("base/plain"));
+  EXPECT_TRUE(fs::exists("base/tarnwick1.1.tmp"));
 
   // Through a link inside the root, the real location is what counts.
   fs::create_directories("r/inner");

@@ -29,13 +29,14 @@ struct Probe {
   int32_t group;
   std::string file;
   bool full_access;
+  XYPair root_pos;  // draw_root_pos
 };
 std::vector<Probe> probes;
 Slice* probe_top = nullptr;  // the caller's topmost slice, for root_under_draw_root
 void probe_detail(SliceEditorSession& ses, Slice*&, Slice* sl) {
   probes.push_back({sl, ses.menu_rows.size(), ses.in_place, editable_slice_types.back(),
                     probe_top && probe_top->Parent == ses.draw_root && ses.draw_root->LastChild == probe_top,
-                    ses.collection_group, ses.collection_file, ses.full_access});
+                    ses.collection_group, ses.collection_file, ses.full_access, draw_root_pos});
 }
 // F4 cycles the hide levels; F6 moves the view 5 right (the shared keys' place);
 // F3 switches to 32-bit pages.
@@ -251,6 +252,23 @@ TEST_F(SliceEditorKeysTest, TheDrawRootKeepsItsPlaceBetweenInstances) {
   Slice* root = CREATE_DRAW_ROOT(ses);
   EXPECT_EQ(root->X, 10);
   DELETESLICE(root);
+}
+
+// An instance in place draws the edited slice itself: where that slice
+// stands is no view to keep for the next draw root.
+TEST_F(SliceEditorKeysTest, ANestedInstanceKeepsTheDrawRootsPlace) {
+  TestTree t;
+  t.grid->X = 33;
+  t.grid->Y = 44;
+  draw_root_pos = {5, 0};
+  play(sequence(downs(4) + std::vector<std::vector<int32_t>>{{SC_CTRL, SC_F}, {kEsc}, {kEnter}, {kEsc}}));
+  SLICE_EDITOR(t.root, 0, "", false, false);
+  STOP_REPLAYING_INPUT("", 0);
+  ASSERT_EQ(probes.size(), 1u);
+  EXPECT_EQ(probes[0].slice, t.grid);
+  EXPECT_EQ(probes[0].root_pos.x, 5);
+  EXPECT_EQ(probes[0].root_pos.y, 0);
+  EXPECT_EQ(t.grid->X, 33);
 }
 
 TEST_F(SliceEditorKeysTest, PagesAreBackTo8BitOnLeaving) {

@@ -74,16 +74,28 @@ TEST_F(TileMapDrawTest, WrappingUsesAFloorModuloAtAnyDistance) {
             t.data[((-2000000001 % 2 + 2) % 2) * 3 + ((-2000000000 % 3 + 3) % 3)]);
 }
 
-TEST_F(TileMapDrawTest, AnimatedTilesFollowTheOffsetsAndNeverGoNegative) {
+TEST_F(TileMapDrawTest, AnimatedTilesFollowTheOffsetsAndANegativeSumDrawsNothing) {
   SETANIM(32, 10);
   EXPECT_EQ(TRANSLATE_ANIMATED_TILE(159), 159);
   EXPECT_EQ(TRANSLATE_ANIMATED_TILE(161), 33);
   EXPECT_EQ(TRANSLATE_ANIMATED_TILE(208), 10);
   EXPECT_EQ(TRANSLATE_ANIMATED_TILE(-1), -1);
-  // A pattern stepped back past its first tile still shows a tile.
+  // A pattern stepped back past its first tile: the remainder truncates, so
+  // the sum stays negative; a positive one still wraps.
   SETANIM(-200, -500);
-  EXPECT_EQ(TRANSLATE_ANIMATED_TILE(160), 120);
-  EXPECT_EQ(TRANSLATE_ANIMATED_TILE(255), (-500 + 207) % 160 + 160);
+  EXPECT_EQ(TRANSLATE_ANIMATED_TILE(160), -40);
+  EXPECT_EQ(TRANSLATE_ANIMATED_TILE(255), -133);  // -500 + 207
+  EXPECT_EQ(TRANSLATE_ANIMATED_TILE(200), 0);
+  SETANIM(INT32_MIN, INT32_MAX);  // sums past the 32-bit range
+  EXPECT_EQ(TRANSLATE_ANIMATED_TILE(160), -128);
+  EXPECT_EQ(TRANSLATE_ANIMATED_TILE(208), 127);
+  // Drawn: tile 160 shows nothing, tile 200 shows tile 0.
+  SETANIM(-200, 0);
+  TileMap t = layer_from_rows({{160, 200}});
+  FRAME_CLEAR(dest, 99);
+  draw(t, 0, 0);
+  EXPECT_EQ(at(5, 5), 99);
+  EXPECT_EQ(at(25, 5), tile_colour(0));
 }
 
 TEST_F(TileMapDrawTest, ReadAndWriteBlockOutsideAreReportedOnce) {

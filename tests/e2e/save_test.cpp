@@ -3,7 +3,9 @@
 // Esc; a second run loads slot 1 from the picker after the title and shows
 // the meadow as it was left. The slot's tree is compared with a text golden,
 // the picker's page (in process, on the fake backend) with an image golden.
-// A text box's save action saves too.
+// A text box's save action saves too. A hang-up while saving and a window
+// close in the load picker end the run cleanly, and only a save makes the
+// save folder.
 //
 // TW_UPDATE_GOLDEN=1 writes this run's pages and tree as the new goldens.
 #include "e2e/e2eutil.h"

@@ -8,6 +8,8 @@
 #include "os/os_posix.h"
 #include "util/strings.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -156,6 +158,29 @@ void install_os_hooks() {
   os_hooks.usable_area = &os_usable_area;
   os_hooks.get_clipboard = &os_get_clipboard;
   os_hooks.set_clipboard = &os_set_clipboard;
+}
+
+// SDL turns SIGINT and SIGTERM into a quit request; a hang-up (the terminal
+// closed, the session ended) asks the same, so the run still cleans up after
+// itself. Taken only while SIGHUP has its default action: a parent's SIG_IGN
+// (nohup) stays. Async-signal-safe: the request is one atomic store.
+void hang_up_handler(int) { POST_TERMINATE_SIGNAL(); }
+bool hang_up_taken = false;
+
+void take_hang_up() {
+  struct sigaction now{};
+  if (hang_up_taken || sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return;
+  struct sigaction sa{};
+  sa.sa_handler = &hang_up_handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  hang_up_taken = sigaction(SIGHUP, &sa, nullptr) == 0;
+}
+
+void release_hang_up() {
+  if (!hang_up_taken) return;
+  signal(SIGHUP, SIG_DFL);
+  hang_up_taken = false;
 }
 
 // Only the hooks that are still ours: another backend may have replaced them.
@@ -312,6 +337,7 @@ void QUIT_VIDEO_SUBSYSTEM() {
 // What gfx_close shuts down, also used when a start fails half-way.
 void shut_down_sdl() {
   remove_os_hooks();
+  release_hang_up();
   if (SDL_WasInit(SDL_INIT_JOYSTICK)) QUIT_JOYSTICK_SUBSYSTEM();
   if (SDL_WasInit(SDL_INIT_VIDEO)) {
     QUIT_VIDEO_SUBSYSTEM();
@@ -638,6 +664,7 @@ int32_t GFX_SDL2_INIT(GfxTerminateFn, const char*, char* info, int32_t infolen) 
     return 0;
   }
   install_os_hooks();
+  take_hang_up();
   return 1;
 }
 

@@ -12,5 +12,8 @@ namespace RELOAD {
 // it replaces path (a failed sync keeps path as it was, reported) and the
 // folder synced after.
 bool SERIALIZEBIN(const std::string& path, Doc* doc, bool sync);
+// The same through the temporary file given (in path's folder, a name no other
+// writer uses) in place of path + ".tmp".
+bool SERIALIZEBIN(const std::string& path, Doc* doc, bool sync, const std::string& temporary);
 
 }  // namespace RELOAD

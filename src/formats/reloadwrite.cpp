@@ -287,7 +287,9 @@ bool SERIALIZEBIN(Node* node, BufferedFile* file, Doc* doc) {
   return true;
 }
 
-bool SERIALIZEBIN(const std::string& path, Doc* doc, bool sync) {
+bool SERIALIZEBIN(const std::string& path, Doc* doc, bool sync) { return SERIALIZEBIN(path, doc, sync, path + ".tmp"); }
+
+bool SERIALIZEBIN(const std::string& path, Doc* doc, bool sync, const std::string& tmp) {
   const double start = TIMER();
   if (!doc) {
     report(errShowBug, "RELOAD.SERIALIZEBIN: null doc");
@@ -311,7 +313,6 @@ bool SERIALIZEBIN(const std::string& path, Doc* doc, bool sync) {
     return false;
   }
 
-  const std::string tmp = path + ".tmp";
   SAFEKILL(tmp);
   BufferedFile* file = BUFFERED_OPEN(tmp);
   if (!file) {

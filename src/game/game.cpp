@@ -576,6 +576,7 @@ void EXITPROGRAM(bool fadeout, int exitcode) {
   CLEANUP_GAME_SLICES();
   // Modal screens the exit left from inside never ran their own clean-up.
   release_detached_slice_trees();
+  RELEASE_PICKER_SPRITES();
   UNLOAD_MAP_DATA();
   if (title_backdrop) FRAME_UNLOAD(&title_backdrop);
   RESTOREMODE();

@@ -1,6 +1,7 @@
 #include "game/savepicker.h"
 
 #include "game/game.h"
+#include "game/shellrecords.h"
 #include "gamedata/boxes.h"
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
@@ -40,7 +41,6 @@ struct SlotData {
   SlotPreview preview;
   std::string map_name;
   std::string level_text;
-  SpritePalettePair sprites[4];
 };
 
 struct Picker {
@@ -50,6 +50,9 @@ struct Picker {
   // A slot's data when it holds a saved game, else null: most of up to 1000
   // slots are empty, and a preview record is large.
   std::vector<std::unique_ptr<SlotData>> slots;
+  // The battle sprites of slot i's party at 4 * i to 4 * i + 3; the sprite
+  // cache's until released (shell_game.picker_sprites points here meanwhile).
+  std::vector<SpritePalettePair> sprites;
   MenuState state;
   int32_t hover = kNoHover;
   int32_t drag_anchor = kNoHover;
@@ -95,7 +98,7 @@ void PICKSAVE_DRAW(Picker& p, int32_t page) {
       Frame* dest = vpages[page];
       SETCLIP(5, y0 + 22, 315, y0 + 63, dest);
       for (int32_t h = 3; h >= 0; --h) {
-        SpritePalettePair& pair = slot.sprites[h];
+        const SpritePalettePair& pair = p.sprites[4 * static_cast<size_t>(i) + static_cast<size_t>(h)];
         if (!pair.sprite) continue;
         const int32_t frame = i == p.state.pt ? WTOG_TO_FRAME(p.wtog) : 0;
         Frame* image = frame > 0 && pair.sprite->arraylen > frame ? &pair.sprite[frame] : pair.sprite;
@@ -197,17 +200,34 @@ bool PICKSAVE_CONFIRM(Picker& p, int32_t backdrop, int32_t page) {
   }
 }
 
-void load_slot_data(SlotData& data, int32_t slot) {
+void load_slot_data(SlotData& data, int32_t slot, SpritePalettePair* sprites) {
   GET_SAVE_SLOT_PREVIEW(slot, data.preview);
   if (!data.preview.valid) return;
   data.map_name = EMBED_TEXT_CODES(GETMAPNAME(data.preview.current_map), slot);
   data.level_text = READGLOBALSTRING(43, "Level", 10) + " " + std::to_string(data.preview.leader_lev);
   for (int32_t h = 0; h < 4; ++h)
     if (data.preview.hero_id[h] > 0)
-      LOAD_SPRITE_AND_PAL(data.sprites[h], 0, data.preview.hero[h].battle_pic, data.preview.hero[h].battle_pal);
+      LOAD_SPRITE_AND_PAL(sprites[h], 0, data.preview.hero[h].battle_pic, data.preview.hero[h].battle_pal);
 }
 
+// Gives the open picker's sprites back when it ends, by its own way out or by
+// an exception; when the program ends from inside it (std::exit unwinds
+// nothing), EXITPROGRAM does through RELEASE_PICKER_SPRITES.
+struct HeldSprites {
+  explicit HeldSprites(std::vector<SpritePalettePair>& sprites) { shell_game.picker_sprites = &sprites; }
+  ~HeldSprites() { RELEASE_PICKER_SPRITES(); }
+  HeldSprites(const HeldSprites&) = delete;
+  HeldSprites& operator=(const HeldSprites&) = delete;
+};
+
 }  // namespace
+
+void RELEASE_PICKER_SPRITES() {
+  std::vector<SpritePalettePair>* sprites = shell_game.picker_sprites;
+  if (!sprites) return;
+  for (SpritePalettePair& pair : *sprites) UNLOAD_SPRITE_AND_PAL(pair);
+  shell_game.picker_sprites = nullptr;
+}
 
 int32_t PICKER_LAST_SLOT() {
   const int32_t last = gen[genSaveSlots] - 1;
@@ -252,13 +272,15 @@ int32_t PICKSAVELOAD(bool loading, bool title_mode, bool sound_when_empty) {
   const int32_t page = COMPATPAGE();
   const int32_t backdrop = DUPLICATEPAGE(page);
   p.slots.resize(static_cast<size_t>(last) + 1);
+  p.sprites.resize(4 * (static_cast<size_t>(last) + 1));
+  const HeldSprites held(p.sprites);
   bool any_valid = false;
   // A slot without a game leaves the record as it was given (only `valid` is
   // set), so one record goes on from slot to slot until one holds a game.
   std::unique_ptr<SlotData> data;
   for (int32_t i = 0; i <= last; ++i) {
     if (!data) data = std::make_unique<SlotData>();
-    load_slot_data(*data, i);
+    load_slot_data(*data, i, &p.sprites[4 * static_cast<size_t>(i)]);
     if (!data->preview.valid) continue;
     p.slots[i] = std::move(data);
     any_valid = true;
@@ -269,9 +291,7 @@ int32_t PICKSAVELOAD(bool loading, bool title_mode, bool sound_when_empty) {
     FREEPAGE(page);
     FREEPAGE(backdrop);
     CLEARKEYS();
-    for (auto& slot : p.slots)
-      if (slot)
-        for (SpritePalettePair& pair : slot->sprites) UNLOAD_SPRITE_AND_PAL(pair);
+    RELEASE_PICKER_SPRITES();
     return value;
   };
 

@@ -12,9 +12,11 @@
 #include <vector>
 
 struct Frame;
+struct SpritePalettePair;
 
 struct ShellGame {
   Frame* title_backdrop = nullptr;  // the title screen's backdrop while it shows; the sprite cache's
+  std::vector<SpritePalettePair>* picker_sprites = nullptr;  // the open slot picker's sprites (its own); null when none
   std::vector<int32_t> game_font = std::vector<int32_t>(kFontArrayLength);  // the game's ".fnt" as loaded
   bool operator==(const ShellGame&) const = default;
 };

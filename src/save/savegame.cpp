@@ -3,12 +3,19 @@
 #include "save/savegame.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
+#include <climits>
 #include <cstring>
-#include <filesystem>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "formats/reloadext.h"
 #include "formats/reloadsync.h"
@@ -31,7 +38,6 @@
 #include "util/strings.h"
 
 using namespace RELOAD;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -66,40 +72,84 @@ std::string tidy_save_name(const std::string& raw) {
   return name;
 }
 
-// What a save killed mid-write leaves: "<slot file>.tmp", and ".tmp.tmp" from
-// the time the document went through a second temporary file.
-bool is_save_temporary(const std::string& name) {
-  for (const char* tail : {".rsav.tmp", ".rsav.tmp.tmp"}) {
-    const size_t n = std::strlen(tail);
-    if (name.size() > n && name.compare(name.size() - n, n, tail) == 0) return true;
-  }
-  return false;
+// Each save writes a temporary file of its own beside the slot's,
+// "<slot file>.<process id>.<n>.tmp", so two players sharing the folder never
+// write, rename or remove each other's; n keeps one process's names apart.
+std::string save_temporary_file(const std::string& path) {
+  return path + "." + std::to_string(::getpid()) + "." + std::to_string(save_run.temporary_count++) + ".tmp";
 }
 
-// Removes the stale temporary files of every slot in savedir (files only, a
-// link itself and never what it points at).
+bool all_digits(std::string_view text, size_t most) {
+  return !text.empty() && text.size() <= most &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whose unfinished save a name in the save folder is: the writer's process id
+// for "<prefix><slot>.rsav.<pid>.<n>.tmp"; 0 for the fixed names older saves
+// used, "<prefix><slot>.rsav.tmp" and ".rsav.tmp.tmp"; -1 for any other name.
+int64_t save_temporary_writer(std::string_view name) {
+  const size_t rsav = name.rfind(".rsav.");
+  if (rsav == std::string_view::npos || rsav == 0) return -1;
+  const std::string_view stem = name.substr(0, rsav);  // the slot number ends it
+  if (stem.back() < '0' || stem.back() > '9') return -1;
+  const std::string_view tail = name.substr(rsav + 6);
+  if (tail == "tmp" || tail == "tmp.tmp") return 0;
+  if (!tail.ends_with(".tmp")) return -1;
+  const std::string_view middle = tail.substr(0, tail.size() - 4);
+  const size_t dot = middle.find('.');
+  if (dot == std::string_view::npos) return -1;
+  const std::string_view pid = middle.substr(0, dot), count = middle.substr(dot + 1);
+  if (!all_digits(pid, 10) || !all_digits(count, 20)) return -1;
+  int64_t value = 0;
+  std::from_chars(pid.data(), pid.data() + pid.size(), value);
+  return value >= 1 && value <= INT32_MAX ? value : -1;
+}
+
+// A writer still running may be about to rename its file. This process
+// writes none while its save folder opens, so its own id counts as gone.
+bool writer_alive(int64_t pid) {
+  if (pid == ::getpid()) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Removes what saves killed mid-write left in savedir: regular files of the
+// temporary forms whose writer is gone. A link, in the folder or as the
+// folder itself, is left alone and never followed.
 void clear_save_temporaries() {
-  std::error_code ec;
-  for (fs::directory_iterator it(savedir, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::file_status status = it->symlink_status(ec);
-    if (ec || fs::is_directory(status)) continue;
-    const std::string name = it->path().filename().string();
-    if (!is_save_temporary(name)) continue;
-    std::error_code removed;
-    fs::remove(it->path(), removed);
-    if (removed)
-      DEBUG("Couldn't remove the unfinished save file " + it->path().string() + ": " + removed.message());
-    else
-      DEBUGINFO("Removed the unfinished save file " + name);
+  const int folder = ::open(savedir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return;  // not made yet, or a link
+  DIR* dir = ::fdopendir(folder);
+  if (!dir) {
+    ::close(folder);
+    return;
   }
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    const int64_t writer = save_temporary_writer(name);
+    if (writer < 0) continue;
+    struct stat st{};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (writer > 0 && writer_alive(writer)) continue;
+    stale.push_back(name);
+  }
+  for (const std::string& name : stale) {
+    if (::unlinkat(folder, name.c_str(), 0) == 0)
+      DEBUGINFO("Removed the unfinished save file " + name);
+    else if (errno != ENOENT)
+      DEBUG("Couldn't remove the unfinished save file " + savedir + SLASH + name + ": " + std::strerror(errno));
+  }
+  ::closedir(dir);  // closes folder too
 }
 
-// The document to the slot's file through "<file>.tmp", synced before it
-// replaces the file; on any failure the old file stays (reported, naming the slot).
+// The document to the slot's file through a temporary file of this save's
+// own, synced before it replaces the file; on any failure the old file stays
+// (reported, naming the slot). The save folder is made by the first save.
 bool write_save_file(int32_t slot, const std::string& prefix, Doc* doc) {
   const std::string path = SAVE_SLOT_FILE(slot, prefix);
   forget_embed_document();
-  if (SERIALIZEBIN(path, doc, true)) return true;
+  if (!ISDIR(savedir)) MAKEDIR(savedir);
+  if (SERIALIZEBIN(path, doc, true, save_temporary_file(path))) return true;
   debugc(errError, "Couldn't save slot " + prefix + std::to_string(slot) + "; " + path + " is unchanged");
   return false;
 }
@@ -207,7 +257,6 @@ void INIT_SAVE_SYSTEM() {
     savedir = FIND_FILE_ANYCASE(game_folder + save_name + ".saves", FT_DIRECTORY);
   else
     savedir = FALLBACK_SAVE_LOCATION(save_name) + "saves";
-  if (!ISDIR(savedir)) MAKEDIR(savedir);
   DEBUGINFO("savedir: " + savedir);
   clear_save_temporaries();
   INSTALL_SAVE_SLOT_QUERIES();

@@ -15,8 +15,8 @@
 
 // savedir, old_savefile and lastsaveslot are in save/saverecords.h.
 
-// Chooses savedir and the old save file path for the running game and creates
-// the folder.
+// Chooses savedir and the old save file path for the running game and clears
+// what killed saves left there. The folder itself is made by the first save.
 void INIT_SAVE_SYSTEM();
 // <settings folder>/<save name>/ (created), or the game's settings folder + "/"
 // for an empty name.

@@ -107,6 +107,7 @@ extern SaveGame save_game;
 struct SaveRun {
   std::string savedir;       // the folder of the .rsav files, no trailing slash; set by INIT_SAVE_SYSTEM
   std::string old_savefile;  // <game folder><save name>.sav, the old single save file
+  uint64_t temporary_count = 0;  // temporary files this process's saves have named: keeps those names apart
   bool operator==(const SaveRun&) const = default;
 };
 extern SaveRun save_run;

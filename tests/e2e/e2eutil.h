@@ -98,9 +98,10 @@ class TarnwickRunTest : public testing::Test {
   std::string log() const { return read_text(folder_ / "g_debug.txt"); }
 
   // Runs tarnwick in folder_ with its own temporary and settings folders.
-  // When stop_when answers true (polled), the program is asked to close
-  // (SIGTERM, which the backend turns into a window-close request).
-  RunResult run(const std::vector<std::string>& args, const std::function<bool()>& stop_when = {}) {
+  // When stop_when answers true (polled), the program is sent stop_signal
+  // (SIGTERM by default, which the backend turns into a window-close request).
+  RunResult run(const std::vector<std::string>& args, const std::function<bool()>& stop_when = {},
+                int stop_signal = SIGTERM) {
     const fs::path errfile = folder_ / "stderr.txt";
     pid_t pid = fork();
     if (pid == 0) {
@@ -135,7 +136,7 @@ class TarnwickRunTest : public testing::Test {
         return result;
       }
       if (!asked && stop_when && stop_when()) {
-        kill(pid, SIGTERM);
+        kill(pid, stop_signal);
         asked = true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));

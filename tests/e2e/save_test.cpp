@@ -3,7 +3,9 @@
 // Esc; a second run loads slot 1 from the picker after the title and shows
 // the meadow as it was left. The slot's tree is compared with a text golden,
 // the picker's page (in process, on the fake backend) with an image golden.
-// A text box's save action saves too.
+// A text box's save action saves too. A hang-up while saving and a window
+// close in the load picker end the run cleanly, and only a save makes the
+// save folder.
 //
 // TW_UPDATE_GOLDEN=1 writes this run's pages and tree as the new goldens.
 #include "e2e/e2eutil.h"
@@ -28,11 +30,14 @@
 #include "support/fakebackend.h"
 #include "support/gamedatalumps.h"
 #include "support/golden.h"
+#include "support/mapbuilder.h"
+#include "support/scriptasm.h"
 #include "support/shellgames.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +112,36 @@ GameBuilder saving_demo_game() {
   settings[6] = 1;
   settings[7] = 0;
   game.add_lump(std::string(kDemoArchinym) + ".map", settings);
+  return game;
+}
+
+// The demo game without its font: its loading fails after the save folder
+// was chosen.
+GameBuilder fontless_demo_game() {
+  const GameBuilder demo = demo_game();
+  GameBuilder game;
+  for (const std::string& name : demo.lump_names())
+    if (!name.ends_with(".fnt") && !name.ends_with(".FNT")) game.add_lump(name, demo.lump_bytes(name));
+  return game;
+}
+
+// An open field whose new-game script saves into script slot 2 (file
+// 1.rsav) every tick, for ever.
+GameBuilder saving_every_tick_game() {
+  using namespace scriptasm;
+  constexpr int32_t kWait = 1, kSaveinslot = 166;
+  DemoVariant variant{{MapBuilder(std::vector<std::string>(10, std::string(16, '.')))},
+                      {"Wren"},
+                      {{genStartX, 4}, {genStartY, 4}, {genStartMap, 0}, {genStartTextbox, 0},
+                       {genNewGameScript, 1}, {genDebugMode, 0}}};
+  GameBuilder game = demo_game(variant);
+  Script saver;
+  saver.id = 1;
+  saver.name = "saver";
+  saver.root = do_(while_(num(1), do_(cmd(kSaveinslot, 2), cmd(kWait, 1))));
+  ScriptArchive archive;
+  archive.scripts = {saver};
+  add_scripts(game, kDemoArchinym, archive);
   return game;
 }
 
@@ -223,6 +258,7 @@ class SaveRunTest : public e2e::TarnwickRunTest {
   e2e::RunResult play_ticks(const fs::path& game, const std::vector<TwkkeysTick>& ticks) {
     for (const auto& entry : fs::directory_iterator(folder_))
       if (entry.path().filename().string().starts_with("checkpoint")) fs::remove(entry.path());
+    fs::remove(folder_ / "g_debug.txt");  // the last run's end of playback would stop this one at once
     write_file(folder_ / "keys.twkkeys", twkkeys_lump(ticks));
     const e2e::RunResult result = run({"-autotest", "-autosnap", "1", "-replayinput", "keys.twkkeys", game.string()},
                                       [&] { return replay_ended(); });
@@ -318,6 +354,95 @@ TEST_F(SaveRunTest, ATextBoxsSaveActionSaves) {
   EXPECT_EQ(RELOAD::GETSTRING(RELOAD::EXT::NODEBYPATH(root, "/party/slot[0]/name")), "Wren");
   RELOAD::FREEDOCUMENT(doc);
   EXPECT_EQ(lines_with(text, "(BUG)"), std::vector<std::string>{});
+}
+
+// Names in folder that a run or a save left unfinished: "*.tmp" files and
+// folders, and the player's run folders.
+std::vector<std::string> temporary_names(const fs::path& folder) {
+  std::vector<std::string> found;
+  if (!fs::is_directory(folder)) return found;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".tmp") || name.starts_with("tarnwick")) found.push_back(name);
+  }
+  return found;
+}
+
+// A hang-up (the terminal closed) while a script saves every tick ends the
+// run as a window close does: the save in hand finishes, the program cleans
+// up, and neither a temporary save file nor the unpacked game stays.
+TEST_F(SaveRunTest, AHangUpWhileSavingCleansUpAsAWindowCloseDoes) {
+  const fs::path game = folder_ / "saver.rpg";
+  ASSERT_EQ(saving_every_tick_game().write_rpg(game.string()), "");
+  const fs::path saves = folder_ / "saver.saves";
+  write_file(folder_ / "keys.twkkeys", e2e::new_game_recording(400, {}));
+  for (const size_t saves_before : {1u, 4u, 9u}) {
+    SCOPED_TRACE(testing::Message() << "hung up after " << saves_before << " saves");
+    fs::remove_all(saves);                 // a saved slot would make the title open the load picker
+    fs::remove(folder_ / "g_debug.txt");  // the last run's lines would stop this one at once
+    const e2e::RunResult result =
+        run({"-autotest", "-replayinput", "keys.twkkeys", game.string()},
+            [&] { return lines_with(log(), "Saving in slot 1").size() >= saves_before; }, SIGHUP);
+    const std::string text = log();
+    EXPECT_EQ(result.status, 0) << result.err << "\n" << text;
+    for (const char* line : {"Cleaning up and terminating 0", "Deleting tmpdir", "End."})
+      EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(temporary_names(saves), std::vector<std::string>{});
+    EXPECT_EQ(temporary_names(folder_ / "tmp"), std::vector<std::string>{}) << "the run folder was left behind";
+    EXPECT_EQ(tree_text(saves / "1.rsav").find("(unreadable)"), std::string::npos);
+    EXPECT_EQ(lines_with(text, "(BUG)"), std::vector<std::string>{});
+  }
+}
+
+// Closing the window while the title's load picker shows its previews gives
+// their sprites back before the program ends: no leak is reported.
+TEST_F(SaveRunTest, ClosingTheWindowInTheLoadPickerReportsNoLeak) {
+  GameBuilder demo = saving_demo_game();
+  TextBoxDefinition opening;
+  opening.lines = {"This box saves the game", "into slot 1 when it goes.", "", "", "", "", "", ""};
+  opening.savegame_cond = -1;
+  opening.save_slot = 1;
+  TextBoxDefinition blank;
+  blank.lines.resize(8);
+  demo.add_lump(std::string(kDemoArchinym) + ".say", say_lump({blank, opening, blank}));
+  const fs::path game = folder_ / "demo.rpg";
+  ASSERT_EQ(demo.write_rpg(game.string()), "");
+  std::vector<TwkkeysTick> ticks = blank_ticks(60);
+  title_enter(ticks);
+  tap(ticks, 40, SC_SPACE);
+  ASSERT_EQ(play_ticks(game, ticks).status, 0) << log();
+  ASSERT_TRUE(fs::is_regular_file(folder_ / "demo.saves" / "0.rsav")) << log();
+
+  // Enter on the title opens the picker; it stays open when the keys run out.
+  std::vector<TwkkeysTick> to_picker = blank_ticks(30);
+  title_enter(to_picker);
+  const e2e::RunResult result = play_ticks(game, to_picker);
+  const std::string text = log();
+  EXPECT_EQ(result.status, 0) << result.err << "\n" << text;
+  EXPECT_EQ(text.find("Loading save slot"), std::string::npos) << "the picker was to stay open\n" << text;
+  EXPECT_NE(text.find("End."), std::string::npos) << text;
+  EXPECT_EQ(lines_with(text, "(BUG)"), std::vector<std::string>{});
+}
+
+// The save folder beside a game is made by the first save only: a run from
+// the title to its end and a game that fails to load leave none.
+TEST_F(SaveRunTest, OnlyASaveMakesTheSaveFolder) {
+  const fs::path game = folder_ / "demo.rpg";
+  ASSERT_EQ(saving_demo_game().write_rpg(game.string()), "");
+  std::vector<TwkkeysTick> ticks = blank_ticks(12);
+  tap(ticks, 5, SC_ESC);
+  write_file(folder_ / "keys.twkkeys", twkkeys_lump(ticks));
+  const e2e::RunResult quit = run({"-autotest", "-replayinput", "keys.twkkeys", game.string()});
+  EXPECT_EQ(quit.status, 0) << quit.err << "\n" << log();
+  EXPECT_NE(log().find("savedir: " + (folder_ / "demo.saves").string()), std::string::npos) << log();
+  EXPECT_FALSE(fs::exists(folder_ / "demo.saves"));
+
+  const fs::path broken = folder_ / "broken.rpg";
+  ASSERT_EQ(fontless_demo_game().write_rpg(broken.string()), "");
+  // The fatal error waits for a key; a window close ends it.
+  run({"-autotest", broken.string()}, [&] { return log().find("font missing from") != std::string::npos; });
+  EXPECT_NE(log().find("font missing from"), std::string::npos) << log();
+  EXPECT_FALSE(fs::exists(folder_ / "broken.saves"));
 }
 
 }  // namespace

@@ -93,7 +93,11 @@ class SavePickerTest : public testing::Test {
   void TearDown() override {
     if (input_replay_active) STOP_REPLAYING_INPUT("", 0);
   }
-  static void put_slot(int32_t slot, const Tree& tree) { write_file_bytes(SAVE_SLOT_FILE(slot), reload_lump(tree)); }
+  // The save folder is made by the first save: one comes first here.
+  static void put_slot(int32_t slot, const Tree& tree) {
+    fs::create_directories(savedir);
+    write_file_bytes(SAVE_SLOT_FILE(slot), reload_lump(tree));
+  }
   // Each key pressed for one tick, two ticks apart, from tick 4.
   static void record_keys(const std::vector<int32_t>& scancodes) {
     std::vector<TwkkeysTick> ticks;

@@ -142,16 +142,35 @@ TEST_F(SaveGameTest, APrefixWithAPathIsRefusedEverywhere) {
   EXPECT_TRUE(log.has("save_slot_used: save slot prefix may not include path"));
 }
 
+// The files a save of slot (empty prefix) may leave beside its file: its
+// temporary ones, "<file>.<pid>.<n>.tmp".
+std::vector<std::string> temporaries_of(int32_t slot) {
+  const std::string stem = std::to_string(slot) + ".rsav.";
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(savedir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(stem) && name.ends_with(".tmp")) found.push_back(name);
+  }
+  return found;
+}
+
+// Refuses, as the live-preview filter does, every write to a slot file.
+int32_t refuse_slot_files(const std::string& path, bool writing, bool) {
+  return writing && path.ends_with(".rsav") ? filterDeny : filterPlain;
+}
+
 TEST_F(SaveGameTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
   put_slot(3, Tree{"rsav", {Tree{"ver", 6}, Tree{"old", 1}}});
   const std::string old_bytes = read_file_bytes(SAVE_SLOT_FILE(3));
-  // A folder where the temporary file goes: the rename over it fails.
-  fs::create_directories(SAVE_SLOT_FILE(3) + ".tmp/blocker");
+  // The temporary file is written whole, then its rename is refused.
+  set_openfile_hook(&refuse_slot_files, true, false, nullptr);
   ReportCapture reports;
-  EXPECT_FALSE(SAVEGAME(3, ""));
+  const bool saved = SAVEGAME(3, "");
+  clear_openfile_hook();
+  EXPECT_FALSE(saved);
   EXPECT_FALSE(reports.empty());
   EXPECT_EQ(read_file_bytes(SAVE_SLOT_FILE(3)), old_bytes);
-  EXPECT_FALSE(fs::exists(SAVE_SLOT_FILE(3) + ".tmp.tmp"));
+  EXPECT_EQ(temporaries_of(3), std::vector<std::string>{});
 }
 
 // A full disk: the player is told which slot's file stayed as it was, no
@@ -197,7 +216,12 @@ TEST_F(SaveGameTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
   const std::string new_bytes = read_file_bytes(SAVE_SLOT_FILE(6));
   ASSERT_NE(old_bytes, new_bytes);
   const std::string slot_file = SAVE_SLOT_FILE(1);
-  const std::string temporary = slot_file + ".tmp";
+  // A child's temporary file carries its process id.
+  auto temporary_of = [&](pid_t child) {
+    for (const std::string& name : temporaries_of(1))
+      if (name.starts_with("1.rsav." + std::to_string(child) + ".")) return savedir + "/" + name;
+    return std::string();
+  };
   const std::string leftover(new_bytes.size() + 512, '#');
 
   // Loading the old file takes the parent's globals back to the old ones, so
@@ -219,7 +243,7 @@ TEST_F(SaveGameTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
   ASSERT_TRUE(WIFEXITED(timed_status) && WEXITSTATUS(timed_status) == 0) << timed_status;
   ASSERT_EQ(read_file_bytes(slot_file), new_bytes);
-  ASSERT_FALSE(fs::exists(temporary));
+  ASSERT_EQ(temporaries_of(1), std::vector<std::string>{});
 
   // Kills spread over a child's whole life and half as much past its end (at
   // most two seconds: a save takes far less). A loaded machine stretches and
@@ -249,14 +273,14 @@ TEST_F(SaveGameTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
     if (finished) {
       ASSERT_EQ(WEXITSTATUS(status), 0) << "trial " << trial << ": the save failed";
       ASSERT_TRUE(now == new_bytes) << "trial " << trial << ": a finished save left the old file";
-      ASSERT_FALSE(fs::exists(temporary)) << "trial " << trial;
+      ASSERT_EQ(temporary_of(child), "") << "trial " << trial;
     } else {
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "trial " << trial << ": " << status;
     }
-    if (fs::exists(temporary)) {
+    if (const std::string temporary = temporary_of(child); !temporary.empty()) {
       ASSERT_TRUE(now == old_bytes) << "trial " << trial << ": the temporary file outlived the rename";
-      if (read_file_bytes(temporary) != leftover) ++mid_write_seen;
-      // What the next child finds: a leftover longer than a save.
+      ++mid_write_seen;
+      // What the next children find beside the slot: a leftover longer than a save.
       write_file_bytes(temporary, leftover);
     }
     (now == old_bytes ? old_seen : new_seen)++;
@@ -269,6 +293,59 @@ TEST_F(SaveGameTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
   EXPECT_GT(old_seen, 0) << seen;
   EXPECT_GT(mid_write_seen, 0) << seen;
   EXPECT_GT(new_seen, 0) << seen;
+}
+
+// Two players saving one slot at once: each save writes a temporary file of
+// its own, so neither rename takes or loses the other's, and the slot always
+// holds one whole save or the other.
+TEST_F(SaveGameTest, TwoProcessesSavingOneSlotKeepItWhole) {
+  auto set_globals = [](int32_t value) {
+    for (int32_t id = 0; id < 1000; ++id) script_globals[id] = value + id;
+  };
+  set_globals(1);
+  ASSERT_TRUE(SAVEGAME(7, ""));
+  const std::string first = read_file_bytes(SAVE_SLOT_FILE(7));
+  set_globals(2);
+  ASSERT_TRUE(SAVEGAME(8, ""));
+  const std::string second = read_file_bytes(SAVE_SLOT_FILE(8));
+  ASSERT_NE(first, second);
+  write_file_bytes(SAVE_SLOT_FILE(2), first);
+
+  // Each child's status is the number of its saves that failed (at most 100).
+  auto saver = [&](int32_t value) {
+    const pid_t child = fork();
+    if (child == 0) {
+      set_globals(value);
+      int failed = 0;
+      for (int i = 0; i < 400; ++i)
+        if (!SAVEGAME(2, "")) ++failed;
+      _exit(std::min(failed, 100));
+    }
+    return child;
+  };
+  const pid_t children[2] = {saver(1), saver(2)};
+  ASSERT_GT(children[0], 0);
+  ASSERT_GT(children[1], 0);
+  int status[2] = {-1, -1};
+  bool running[2] = {true, true};
+  int reads = 0, torn = 0;
+  while (running[0] || running[1]) {
+    const std::string now = read_file_bytes(SAVE_SLOT_FILE(2));
+    if (now != first && now != second) ++torn;
+    ++reads;
+    for (int i = 0; i < 2; ++i)
+      if (running[i] && waitpid(children[i], &status[i], WNOHANG) == children[i]) running[i] = false;
+  }
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(WIFEXITED(status[i])) << status[i];
+    EXPECT_EQ(WEXITSTATUS(status[i]), 0) << "saves that failed";
+  }
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  const std::string last = read_file_bytes(SAVE_SLOT_FILE(2));
+  EXPECT_TRUE(last == first || last == second);
+  EXPECT_EQ(temporaries_of(2), std::vector<std::string>{});
+  EXPECT_EQ(NEW_LOADGAME(2, ""), "");
 }
 
 TEST_F(SaveGameTest, UsedCountEraseAndTheQuickSave) {
@@ -596,7 +673,7 @@ TEST_F(SaveFolderTest, TheSaveNameAndFolderBesideAWritableGame) {
     set_save_name(c.savename);
     INIT_SAVE_SYSTEM();
     EXPECT_EQ(savedir, fs::absolute("games").string() + "/" + c.folder);
-    EXPECT_TRUE(fs::is_directory(savedir));
+    EXPECT_FALSE(fs::exists(savedir)) << "made before anything was saved";
     EXPECT_EQ(old_savefile, fs::absolute("games").string() + "/" + TRIMEXTENSION(c.folder) + ".sav");
   }
   // An existing folder spelled in another case is used as it is.
@@ -609,24 +686,75 @@ TEST_F(SaveFolderTest, TheSaveNameAndFolderBesideAWritableGame) {
   EXPECT_TRUE(log.has("savedir: " + savedir));
 }
 
-// What saves killed mid-write left goes when the save folder is next opened;
-// everything else, and what a link points at, stays.
+// What saves killed mid-write left goes when the save folder is next opened:
+// files of the old fixed names, and of the per-save names whose process is
+// gone. A live process's file, other names, folders and links stay, and no
+// link is followed.
 TEST_F(SaveFolderTest, OpeningTheSaveFolderClearsUnfinishedSaveFiles) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone), alive = std::to_string(getppid()), self = std::to_string(getpid());
   const std::string folder = fs::absolute("games").string() + "/Quest.saves";
   fs::create_directories(folder + "/5.rsav.tmp");
-  for (const char* name : {"3.rsav.tmp", "quick0.rsav.tmp.tmp", "3.rsav", "notes.tmp", "3.rsav.tmp.bak"})
-    write_file_bytes(folder + "/" + name, "x");
+  const std::vector<std::string> removed = {"3.rsav.tmp", "quick0.rsav.tmp.tmp", "-1.rsav.tmp",
+                                            "2.rsav." + dead + ".0.tmp", "quick0.rsav." + dead + ".17.tmp",
+                                            "4.rsav." + self + ".3.tmp"};
+  const std::vector<std::string> kept = {
+      "3.rsav", "notes.tmp", "3.rsav.tmp.bak", "2.rsav." + alive + ".0.tmp", "2.rsav." + dead + ".tmp",
+      "2.rsav.x" + dead + ".0.tmp", "2.rsav." + dead + ".0.tmp.bak", "quick.rsav.tmp", ".rsav.tmp",
+      "2.rsav.0." + dead + ".0.tmp", "2.rsav.99999999999.0.tmp"};
+  for (const auto& name : removed) write_file_bytes(folder + "/" + name, "x");
+  for (const auto& name : kept) write_file_bytes(folder + "/" + name, "x");
   write_file_bytes("outside", "kept");
   fs::create_symlink(fs::absolute("outside"), folder + "/7.rsav.tmp");
+  fs::create_symlink(fs::absolute("outside"), folder + "/7.rsav." + dead + ".0.tmp");
   LogWatch log;
   INIT_SAVE_SYSTEM();
   ASSERT_EQ(savedir, folder);
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  std::vector<std::string> want = kept;
+  want.insert(want.end(), {"5.rsav.tmp", "7.rsav.tmp", "7.rsav." + dead + ".0.tmp"});
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"3.rsav", "3.rsav.tmp.bak", "5.rsav.tmp", "notes.tmp"}));
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(left, want);
   EXPECT_EQ(read_file_bytes("outside"), "kept");
   EXPECT_TRUE(log.has("Removed the unfinished save file 3.rsav.tmp"));
+
+  // A save folder that is itself a link is not looked into.
+  fs::rename(folder, "elsewhere");
+  fs::create_directory_symlink(fs::absolute("elsewhere"), folder);
+  write_file_bytes("elsewhere/3.rsav.tmp", "x");
+  INIT_SAVE_SYSTEM();
+  EXPECT_TRUE(fs::exists("elsewhere/3.rsav.tmp"));
+}
+
+// Choosing the folder, reading slots, listing them, previews, loads and
+// erasing make no folder; the first save (of a game or of globals) does.
+TEST_F(SaveFolderTest, OnlyASaveMakesTheSaveFolder) {
+  fs::create_directories("games/wd");
+  write_file_bytes(workingdir + "/g.gen", gen_lump({}));
+  lumpprefix = workingdir + "/g";
+  INIT_SAVE_SYSTEM();
+  const std::string folder = fs::absolute("games").string() + "/Quest.saves";
+  ASSERT_EQ(savedir, folder);
+  SlotPreview preview;
+  EXPECT_FALSE(SAVE_SLOT_USED(0, ""));
+  EXPECT_EQ(COUNT_USED_SAVE_SLOTS(), 0);
+  GET_SAVE_SLOT_PREVIEW(0, preview);
+  LOADGLOBALVARS(0, 0, 10);
+  EXPECT_NE(NEW_LOADGAME(0, ""), "");
+  ERASE_SAVE_SLOT(0);
+  { const SaveFolderListing listing; }
+  EXPECT_FALSE(fs::exists(folder));
+
+  EXPECT_TRUE(SAVEGAME(0, ""));
+  EXPECT_TRUE(fs::is_regular_file(folder + "/0.rsav"));
+  fs::remove_all(folder);
+  SAVEGLOBALVARS(1, 0, 10);
+  EXPECT_TRUE(fs::is_regular_file(folder + "/1.rsav"));
 }
 
 TEST_F(SaveFolderTest, TheFallbackLocationIsBelowTheSettingsFolder) {

@@ -128,7 +128,7 @@ int64_t plain_next(int64_t e, double m) {
 // amount follows from the one before alone, so from the first level whose
 // amount comes again the curve repeats, which gives the levels past the walk.
 struct PlainCurve {
-  static constexpr int64_t kMinWalk = 300000;
+  static constexpr int64_t kMinWalk = 100000;
   std::vector<int64_t> amount{0};  // amount[n] of level n >= 1
   std::vector<int64_t> total{0};   // total[n] = amount[1] + ... + amount[n]
   int64_t loop_from = 0, loop_length = 0;

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct IPCChannel;
@@ -100,6 +101,8 @@ struct StateRun {
   int keepalive_fd = -1;             // owned: the locked keep-alive file of the run folder; -1 none
   std::unique_ptr<MenuState> tag_state;  // the tag debugger's list, made on first use
   bool touch_keyboard_logged = false;    // the missing touch keyboard was logged
+  // (hero id, factor bits) of the experience curves logged as not growing, at most 256
+  std::vector<std::pair<int32_t, uint64_t>> flat_curves_logged;
   // The open DeferPartyChangeUpdates scopes: they follow the call stack, not a game.
   DeferredPartyUpdates deferred_updates;
 

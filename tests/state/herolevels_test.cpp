@@ -7,10 +7,13 @@
 #include "state/roster.h"
 #include "support/herolumps.h"
 #include "support/recordlumps.h"
+#include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -274,6 +277,66 @@ TEST_F(HeroLevelsTest, PartyLiveHeroCount) {
   empty_max.max[HP] = 0;  // no maximum: counts as alive
   place(5).cur[HP] = 9;   // reserve: not counted
   EXPECT_EQ(LIVEHEROCOUNT(), 2);
+}
+
+// The whole int32 range of levels open: gen(87) and gen(191) at 2147483647.
+// Each award ends at once with what the level-by-level loop reaches (-3,
+// NaN and -inf make levels cost nothing over a turn of their curves, so the
+// hero climbs to the top); the old loop ran for half a minute and more on
+// each. From level -5 the hero passes more than 2^31 - 1 levels, so
+// lev_gain wraps as its counter does.
+TEST_F(HeroLevelsTest, AwardsWithEveryLevelOpenEndAtOnce) {
+  gen[genLevelCap] = gen[genMaxLevel] = INT32_MAX;
+  struct Case {
+    double m;
+    int32_t start_lev, lev, exp, lev_gain;
+  };
+  const Case cases[] = {
+      {-1, 0, 429496724, 2, 429496724},
+      {-2, 0, 858993448, 27, 858993448},
+      {0, 0, 29303, 13292, 29303},
+      {1e-9, 0, 29303, 13292, 29303},
+      {-1e-9, 0, 29303, 13292, 29303},
+      {-1e-5, 0, 30735, 122042, 30735},
+      {0.2, 0, 2196, 299809, 2196},
+      {-3, 0, INT32_MAX, 0, INT32_MAX},
+      {std::nan(""), 0, INT32_MAX, 0, INT32_MAX},
+      {-INFINITY, 0, INT32_MAX, 0, INT32_MAX},
+      {std::nan(""), -5, INT32_MAX, 0, INT32_MIN + 4},
+      {-3, INT32_MIN, -2075900860, 7, 71582788},  // 30 a level below 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "factor " << c.m << " from level " << c.start_lev);
+    HeroState& h = place(0);
+    h.lev = c.start_lev;
+    h.exp_mult = c.m;
+    h.exp_next = 30;
+    ASSERT_TRUE(GIVEHEROEXPERIENCE(0, INT32_MAX));
+    EXPECT_EQ(h.lev, c.lev);
+    EXPECT_EQ(h.exp, c.exp);
+    EXPECT_EQ(h.lev_gain, c.lev_gain);
+    EXPECT_EQ(h.exp_next, EXPTOLEVEL(int64_t{c.lev} + 1, c.m));
+  }
+}
+
+// A curve that stops growing is logged once for each hero and factor.
+TEST_F(HeroLevelsTest, ACurveThatDoesNotGrowIsLoggedOnce) {
+  LogWatch log;
+  for (int32_t award = 0; award < 3; ++award) {
+    HeroState& h = place(0);
+    h.name = "Wren";
+    h.exp_mult = -3;
+    GIVEHEROEXPERIENCE(0, 1000000000);
+    EXPECT_EQ(h.lev, 99);
+  }
+  place(0).exp_mult = 0.2;
+  GIVEHEROEXPERIENCE(0, 1000000000);
+  const std::string line = "Hero 0 (Wren): experience curve factor -3 doesn't grow: from level 17 on, levels cost 0 or "
+                           "less, so any experience takes the hero to the level cap";
+  EXPECT_EQ(log_count(line), 1) << log.text();
+  place(0).exp_mult = std::nan("");
+  GIVEHEROEXPERIENCE(0, 1000);
+  EXPECT_TRUE(log.has("factor nan doesn't grow: from level 2 on")) << log.text();
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ bool make_fixture(const std::string& root) {
 
 template <bool kTranslate>
 void BM_Loadscript(benchutil::State& state) {
-  compiled_scripts_enabled = kTranslate;
+  compiled_form_seam.enabled = kTranslate;
   for (auto _ : state) {
     ScriptData* script = LOADSCRIPT(kId, true);
     benchmark::DoNotOptimize(script);
@@ -60,7 +60,7 @@ void BM_Loadscript(benchutil::State& state) {
       state.SkipWithError("LOADSCRIPT failed");
     reset_scriptdata_state();
   }
-  compiled_scripts_enabled = true;
+  compiled_form_seam.enabled = true;
 }
 
 // The script file read whole into buffer with fopen and fread.

@@ -26,6 +26,8 @@
 
 using namespace compiled_form;
 
+CompiledFormSeam compiled_form_seam;
+
 namespace {
 
 // A check's interrupt or a script's end may free scripts while compiled code
@@ -266,12 +268,12 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
   SCRIPT_FUNCTIONS(k.id, k.argc);
   counter = script_game.check_counter;
   if (nowscript != self || st.state != streturn || st.ptr != p.ptr) return nullptr;
-  if (!compiled_scripts_enabled || GAMESTATE.debug_scripts != 0 || !st.scr || st.scr->compiled.get() != cs.primary ||
+  if (!compiled_form_seam.enabled || GAMESTATE.debug_scripts != 0 || !st.scr || st.scr->compiled.get() != cs.primary ||
       st.code != st.scr->code.get() || st.codesize != st.scr->size || !bind_frames(cs, st))
     return nullptr;
   const Entry& e = cs.entries[static_cast<size_t>(k.entry)];
   if (!load(cs, st, e)) return nullptr;
-  ++compiled_commands_gone_on;
+  ++compiled_form_seam.commands_gone_on;
   return &e;
 }
 
@@ -430,7 +432,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
   // The caller's PendingCall for a callee run nested here, filled only on
   // the paths that run one.
   PendingCall self;
-  ScriptData* scr = compiled_scripts_enabled && GAMESTATE.debug_scripts == 0 ? resolved_callee(site) : nullptr;
+  ScriptData* scr = compiled_form_seam.enabled && GAMESTATE.debug_scripts == 0 ? resolved_callee(site) : nullptr;
   CompiledScript* ccs = scr && site.runs_through ? free_instance(site) : nullptr;
   // The callee's stack base: the caller's words (the point's), the arguments
   // popped.
@@ -447,7 +449,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
     if (how != 0) {
       if (script_profiling) time_unseen_call(script_of(st, below), *scr);
       OldScriptState& callee = scrat[caller + 1];
-      ++compiled_direct_calls;
+      ++compiled_form_seam.direct_calls;
       // Made in place (a copy of a record just written in parts stalls).
       PendingCall& q = frames[caller];
       q.cs = &cs;
@@ -476,7 +478,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
       rebuild_call(cs, st, site, below);
       return kHandedOver;
     }
-    ++compiled_direct_calls;
+    ++compiled_form_seam.direct_calls;
     OldScriptState& callee = scrat[nowscript];
     start_root(callee, base);  // the room was checked
     if (!bind_frames(*ccs, callee)) {
@@ -490,7 +492,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
     // As the walker: the arguments popped into the callee's frame, then SUBSTART.
     if (st.state != stnext || !scr || !run_resolved_script(*scr, site.n, script_stack.position - site.argc, site.argc))
       return kHandedOver;
-    ++compiled_direct_calls;
+    ++compiled_form_seam.direct_calls;
     script_stack.position -= site.argc;
     OldScriptState& callee = scrat[nowscript];
     if (!ccs || !start_root(callee, script_stack_depth()) || !bind_frames(*ccs, callee)) return kHandedOver;
@@ -847,7 +849,7 @@ bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t
                   bool (*check)()) {
   // Starting a run costs more than the walker's steps through straight code:
   // the compiled form takes scripts with loops or calls.
-  if (!compiled_form_everywhere && !cs.has_loop && !cs.has_calls) return false;
+  if (!compiled_form_seam.everywhere && !cs.has_loop && !cs.has_calls) return false;
   if (cs.active != 0) return false;  // only a run nested in a check could ask
   int32_t pc = 0;
   if (at_start) {

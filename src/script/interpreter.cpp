@@ -136,7 +136,7 @@ std::string num(int64_t n) { return std::to_string(n); }
 // The running record's compiled form, when it may run: nothing observes
 // single nodes (debug_scripts) and the record runs the code it was made from.
 [[gnu::always_inline]] inline CompiledScript* compiled_form(const OldScriptState& st) {
-  if (!compiled_scripts_enabled || GAMESTATE.debug_scripts != 0 || !st.scr || !st.scr->compiled) return nullptr;
+  if (!compiled_form_seam.enabled || GAMESTATE.debug_scripts != 0 || !st.scr || !st.scr->compiled) return nullptr;
   if (st.code != st.scr->code.get() || st.codesize != st.scr->size) return nullptr;
   return st.scr->compiled.get();
 }

@@ -234,7 +234,7 @@ ScriptData* LOADSCRIPT(int32_t id, bool loaddata) {
     if (script->refcount == 0) idle_code_words += script->size;
   }
   // Translated once, the first time code is asked for with the compiled form on.
-  if (loaddata && compiled_scripts_enabled && !script->translated) {
+  if (loaddata && compiled_form_seam.enabled && !script->translated) {
     script->translated = true;
     script->compiled = translate_script(*script);
   }

@@ -331,8 +331,8 @@ struct Trace {
 
 Trace run_form(bool compiled, uint32_t seed, int32_t step_limit, bool everywhere = true) {
   reset_script_engine_state(ResetScope::game);
-  compiled_scripts_enabled = compiled;
-  compiled_form_everywhere = everywhere;
+  compiled_form_seam.enabled = compiled;
+  compiled_form_seam.everywhere = everywhere;
   fibrerig::rig = fibrerig::Rig{};
   interptest::reports.clear();
   RESEED_PRNG(seed);
@@ -346,8 +346,8 @@ Trace run_form(bool compiled, uint32_t seed, int32_t step_limit, bool everywhere
   }
   t.reports = interptest::reports;
   t.interrupts = seen_by_interrupt;
-  t.direct_calls = compiled_direct_calls;
-  t.commands_gone_on = compiled_commands_gone_on;
+  t.direct_calls = compiled_form_seam.direct_calls;
+  t.commands_gone_on = compiled_form_seam.commands_gone_on;
   io_keybits = nullptr;
   return t;
 }
@@ -472,7 +472,7 @@ TEST_F(CompiledScriptTest, FiringChecksSeeTheWalkersState) {
   std::vector<std::vector<int64_t>> seen[2];
   for (int form = 0; form < 2; ++form) {
     reset_script_engine_state(ResetScope::game);
-    compiled_scripts_enabled = form == 1;
+    compiled_form_seam.enabled = form == 1;
     fibrerig::rig = fibrerig::Rig{};
     make_checks_fire(6);
     ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
@@ -510,7 +510,7 @@ TEST_F(CompiledScriptTest, ChecksInPlainLoopsFireAtTheWalkersEdges) {
     std::vector<std::vector<int64_t>> seen[2];
     for (int form = 0; form < 2; ++form) {
       reset_script_engine_state(ResetScope::game);
-      compiled_scripts_enabled = form == 1;
+      compiled_form_seam.enabled = form == 1;
       fibrerig::rig = fibrerig::Rig{};
       make_checks_fire(4);
       ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1) << k;
@@ -539,7 +539,7 @@ TEST_F(CompiledScriptTest, ScriptsFreedByAnInterruptInNestedCallsMatchTheWalker)
   std::vector<std::vector<int64_t>> seen[2];
   for (int form = 0; form < 2; ++form) {
     reset_script_engine_state(ResetScope::game);
-    compiled_scripts_enabled = form == 1;
+    compiled_form_seam.enabled = form == 1;
     fibrerig::rig = fibrerig::Rig{};
     make_checks_fire(1);
     ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
@@ -550,7 +550,7 @@ TEST_F(CompiledScriptTest, ScriptsFreedByAnInterruptInNestedCallsMatchTheWalker)
     EXPECT_EQ(SCRIPTCACHE_FIND(2), nullptr) << form;
     io_keybits = nullptr;
   }
-  if (compiled_direct_calls == 0) ADD_FAILURE() << "the compiled form made no call itself";
+  if (compiled_form_seam.direct_calls == 0) ADD_FAILURE() << "the compiled form made no call itself";
   ASSERT_EQ(seen[0].size(), 2u);
   EXPECT_EQ(seen[0], seen[1]);
 }
@@ -567,8 +567,8 @@ TEST_F(CompiledScriptTest, AnUnseenCallGoingIdleFreesScriptsAsTheWalkersDoes) {
   std::vector<std::vector<int64_t>> seen[2];
   for (int form = 0; form < 2; ++form) {
     reset_script_engine_state(ResetScope::game);
-    compiled_scripts_enabled = form == 1;
-    compiled_form_everywhere = true;
+    compiled_form_seam.enabled = form == 1;
+    compiled_form_seam.everywhere = true;
     fibrerig::rig = fibrerig::Rig{};
     ASSERT_NE(LOADSCRIPT(2, true), nullptr);  // the first call is made directly
     ASSERT_NE(LOADSCRIPT(3, true), nullptr);  // idle, freed with the callee
@@ -582,7 +582,7 @@ TEST_F(CompiledScriptTest, AnUnseenCallGoingIdleFreesScriptsAsTheWalkersDoes) {
       }
     }
   }
-  EXPECT_GT(compiled_direct_calls, 0);
+  EXPECT_GT(compiled_form_seam.direct_calls, 0);
   EXPECT_EQ(seen[0], seen[1]);
   EXPECT_EQ(script_globals[0], 24);
 }

@@ -6,6 +6,7 @@
 #include "gamedata/texthelpers.h"
 #include "script/calltiming.h"
 #include "script/fibres.h"
+#include "script/flowrules.h"
 #include "script/interpreter.h"
 #include "script/scriptcommands.h"
 #include "script/scriptdata.h"
@@ -277,9 +278,6 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
   return &e;
 }
 
-[[gnu::always_inline]] inline bool for_done(int32_t v, int32_t end, int32_t step) {
-  return (end < v && step >= 1) || (v < end && step < 0);
-}
 
 // Arguments of a call that can be lazy (its values held while the callee starts).
 constexpr int32_t kMaxLazyArgs = max_script_args;

@@ -2,9 +2,10 @@
 // walker checks it, with the walker's state recorded at every rebuild point.
 #include "script/compiledform.h"
 
-#include "gamedata/scripttables.h"
+#include "script/flowrules.h"
 #include "script/scriptdata.h"
 #include "script/scriptmath.h"
+#include "script/scriptstate.h"
 
 #include <algorithm>
 #include <array>
@@ -64,8 +65,9 @@ struct Level {
   bool unstable = false;
 };
 
-bool is_block_flow(int32_t v) { return v >= 0 && v < 10 && ((0x367u >> v) & 1); }
-bool is_loop(const Level& l) { return l.kind == tyflow && (l.value == flowfor || l.value == flowwhile); }
+bool is_loop(const Level& l) { return is_loop_node(l.kind, l.value); }
+// Flows that hand over by themselves (blocks, if and return never do).
+bool flow_has_own_point(int32_t value) { return !is_block_flow(value) && value != flowif && value != flowreturn; }
 int32_t arity(int32_t op) { return op == mathnot || op == mathabs || op == mathsign || op == mathsqrt ? 1 : 2; }
 
 class Translator {
@@ -328,7 +330,7 @@ class Translator {
   bool own_point(int32_t ai) const {
     const int32_t* n = at(ai);
     switch (n[0]) {
-      case tyflow: return !is_block_flow(n[1]) && n[1] != flowif && n[1] != flowreturn;
+      case tyflow: return flow_has_own_point(n[1]);
       case tymath: {
         const int32_t op = n[1];
         if (op == mathrandom || op == mathexponent || op == mathsqrt || op < 0 || op > mathsqrt) return true;
@@ -826,7 +828,7 @@ class Translator {
   Value flow(int32_t ai, bool is_root) {
     const int32_t* n = at(ai);
     const int32_t value = n[1], argc = n[2];
-    if (!is_block_flow(value) && value != flowif && value != flowreturn) path_.back().below = true;  // own_point
+    if (flow_has_own_point(value)) path_.back().below = true;  // own_point
     auto keep = [&] { return is_root || has_point(ai); };
     if (is_block_flow(value)) {
       for (int32_t i = 0; i < argc; ++i) eval_arg(i, keep);
@@ -974,19 +976,18 @@ class Translator {
     Value v = eval_arg(0, true);
     int32_t target = -1;
     if (is_number(na)) {
-      int32_t n = code_[na + 1];
-      int32_t depth = static_cast<int32_t>(path_.size()) - 1;
-      while (n >= 1) {
-        if (--depth < 0) break;
-        const Level& a = path_[static_cast<size_t>(depth)];
-        if (a.kind == tyflow && a.value == flowdo) --n;
-      }
-      if (depth >= 0) --depth;
+      const int32_t depth = unwind_blocks(code_[na + 1], static_cast<int32_t>(path_.size()) - 1, [&](int32_t d) {
+        const Level& a = path_[static_cast<size_t>(d)];
+        return counts_for_unwind(a.kind, a.value);
+      });
       if (depth >= 0) {
         const Level& g = path_[static_cast<size_t>(depth)];
         const Level& left = path_[static_cast<size_t>(depth) + 1];
-        const bool left_do = left.kind == tyflow && left.value == flowdo;
-        if (is_loop(g) && g.curargn + 1 == g.argc && left_do) target = depth;
+        const bool left_do = counts_for_unwind(left.kind, left.value);
+        const bool from_body = g.curargn + 1 == g.argc && left_do;
+        // Out of a loop's body: a break ends it, a continue takes its back edge.
+        const Landing to = landing(is_break, g.kind, g.value);
+        if (is_loop(g) && from_body && (to == Landing::end_loop || to == Landing::go_on)) target = depth;
         // Into a switch: a continue falls through from any block after its
         // value; a break leaves it from the blocks after the first case value.
         if (g.kind == tyflow && g.value == flowswitch && left_do && g.curargn >= (is_break ? 2 : 1)) target = depth;

@@ -39,6 +39,14 @@ auto& freed_while_running = script_run.compiled_freed_while_running;
 
 }  // namespace
 
+int32_t compiled_form_words(const CompiledScript& cs) {
+  const auto bytes = [](const auto& v) { return v.capacity() * sizeof v[0]; };
+  const size_t total = sizeof cs + bytes(cs.ins) + bytes(cs.calls) + bytes(cs.clones) + bytes(cs.frame_ops) +
+                       bytes(cs.regs) + bytes(cs.consts) + bytes(cs.levels) + bytes(cs.values) + bytes(cs.points) +
+                       bytes(cs.entries) + bytes(cs.commands) + bytes(cs.call_words) + bytes(cs.pair_words);
+  return static_cast<int32_t>(std::min<size_t>((total + 3) / 4, INT32_MAX / 8));
+}
+
 void CompiledScriptDeleter::operator()(CompiledScript* cs) const {
   if (runs_under_way > 0) freed_while_running.push_back(cs);
   else delete cs;
@@ -293,7 +301,9 @@ constexpr int32_t kMaxLazyArgs = max_script_args;
   ScriptData* scr = SCRIPTCACHE_FIND(n);
   site.scr = nullptr;
   site.direct = false;
-  if (!scr || !scr->code || !scr->translated || !scr->compiled) return nullptr;
+  if (!scr || !scr->code) return nullptr;
+  if (!scr->translated && scr->translate_on_call) translate_loaded_script(*scr);
+  if (!scr->compiled) return nullptr;
   site.scr = scr;
   site.compiled = scr->compiled.get();
   site.runs_through = site.compiled->runs_through;
@@ -387,6 +397,7 @@ constexpr size_t kMaxInstanceEntries = size_t{1} << 18;
   CompiledScriptPtr c = translate_script(scr);
   if (!c) return nullptr;
   c->primary = &p;
+  script_compiled_form_grew(scr, compiled_form_words(*c));
   p.clones.push_back(std::move(c));
   return p.clones.back().get();
 }

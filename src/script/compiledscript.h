@@ -33,6 +33,14 @@ bool occasional_check_due();
 // formed or meets what it doesn't handle (the walker runs it then).
 CompiledScriptPtr translate_script(const ScriptData& script);
 
+// Whether the compiled form would run the script: a while or for loop or a
+// script call is reachable from its root (or its tree is malformed, which the
+// translator refuses). The rest run faster walked.
+bool may_run_compiled(const ScriptData& script);
+
+// The memory a compiled form holds (its instances aside), in code words.
+int32_t compiled_form_words(const CompiledScript& cs);
+
 // Test and benchmark seam: the compiled form's switches and what it counts;
 // back to these values with the game's script state (reset_script_game).
 struct CompiledFormSeam {

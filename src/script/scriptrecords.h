@@ -62,6 +62,8 @@ struct ScriptGame {
   bool definitions_3u_or_later = false;  // the archive's definitions version sorts at or after "3U "
   int32_t cached_code_words = 0;  // code words of cached records with code
   int32_t idle_code_words = 0;  // ... of those with refcount 0
+  int64_t cached_compiled_words = 0;  // the compiled forms' memory of cached records, in code words
+  int64_t idle_compiled_words = 0;  // ... of those with refcount 0
   // The debugger.
   ScriptDebuggerState script_debugger;  // the debugger's step and screen state
 
@@ -131,6 +133,8 @@ inline auto& loaded_script_count = script_game.loaded_script_count;
 inline auto& definitions_3u_or_later = script_game.definitions_3u_or_later;
 inline auto& cached_code_words = script_game.cached_code_words;
 inline auto& idle_code_words = script_game.idle_code_words;
+inline auto& cached_compiled_words = script_game.cached_compiled_words;
+inline auto& idle_compiled_words = script_game.idle_compiled_words;
 inline auto& script_debugger = script_game.script_debugger;
 inline auto& script_commands = script_run.script_commands;
 inline auto& script_cache_generation = script_run.script_cache_generation;

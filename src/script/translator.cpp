@@ -1194,6 +1194,29 @@ class Translator {
 
 }  // namespace
 
+bool may_run_compiled(const ScriptData& script) {
+  const int32_t* code = script.code.get();
+  if (!code || script.size < 3) return false;
+  const uint32_t leaf_max = static_cast<uint32_t>(script.size) - 3;
+  std::vector<bool> seen(leaf_max + 1);
+  std::vector<int32_t> todo{0};
+  while (!todo.empty()) {
+    const int32_t ai = todo.back();
+    todo.pop_back();
+    if (static_cast<uint32_t>(ai) > leaf_max) return true;  // malformed
+    if (seen[static_cast<uint32_t>(ai)]) continue;
+    seen[static_cast<uint32_t>(ai)] = true;
+    const int32_t* n = code + ai;
+    if (n[0] == tynumber || n[0] == tylocal || n[0] == tyglobal || n[0] == tynonlocal) continue;
+    if (is_loop_node(n[0], n[1]) || n[0] == tyscript) return true;
+    const int32_t argc = n[2];
+    if (argc < 0 || uint64_t{static_cast<uint32_t>(ai)} + 3 + static_cast<uint32_t>(argc) > static_cast<uint32_t>(script.size))
+      return true;
+    for (int32_t i = 0; i < argc; ++i) todo.push_back(n[3 + i]);
+  }
+  return false;
+}
+
 CompiledScriptPtr translate_script(const ScriptData& script) {
   if (!script.code || script.size < 3) return nullptr;
   CompiledScriptPtr cs(new CompiledScript);

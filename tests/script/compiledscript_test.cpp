@@ -454,7 +454,8 @@ TEST_F(CompiledScriptTest, ProgramsWithCommandsInLoopsMatchTheWalker) {
   for (bool everywhere : {true, false}) {
     int64_t gone_on = 0;
     const int accepted = differential(200000, kPrograms, true, nullptr, true, everywhere, &gone_on);
-    EXPECT_GT(accepted, kPrograms * 8 / 10);
+    // By default only the programs with a loop or a call are translated.
+    EXPECT_GT(accepted, kPrograms * (everywhere ? 8 : 5) / 10);
     // Most commands return as they were called: the compiled form goes on.
     EXPECT_GT(gone_on, kPrograms) << everywhere;
   }
@@ -602,6 +603,7 @@ TEST_F(CompiledScriptTest, TranslatorRefusesWhatItCannotProve) {
       {"math with a wrong argument count", do_(math(mathAdd, {1, 2, 3}))},
       {"if without its else", do_(flow(flowIf, {1, then_()}))},
   };
+  compiled_form_seam.everywhere = true;  // the loop-free ones too
   for (const Case& c : cases) {
     fibrerig::add_script(main_script(c.root));
     FREESCRIPTS(0);
@@ -614,6 +616,75 @@ TEST_F(CompiledScriptTest, TranslatorRefusesWhatItCannotProve) {
   ScriptData* s = LOADSCRIPT(kMain, true);
   ASSERT_NE(s, nullptr);
   EXPECT_NE(s->compiled, nullptr);
+}
+
+// By default only what the compiled form runs from its start is translated at
+// load (a loop or a call); straight code is walked, and translated only when
+// a compiled caller first calls it. The forms' memory counts in the cache.
+TEST_F(CompiledScriptTest, OnlyScriptsTheCompiledFormRunsAreTranslated) {
+  using interptest::script;
+  fibrerig::add_script(main_script(do_(for_(local(0), 1, 5, 1, do_(inc(global(0), call(2, local(0))))))));
+  fibrerig::add_script(script(2, do_(return_(multiply(local(0), 3))), 1, 1));
+  fibrerig::add_script(script(3, do_(setvar(global(1), 4))));
+  fibrerig::add_script(script(4, do_(setvar(global(1), call(3)))));
+  struct Case {
+    int32_t id;
+    bool translated;
+  };
+  for (const Case& c : {Case{kMain, true}, Case{2, false}, Case{3, false}, Case{4, true}}) {
+    const ScriptData* s = LOADSCRIPT(c.id, true);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->compiled != nullptr, c.translated) << c.id;
+    EXPECT_EQ(s->compiled_words > 0, c.translated) << c.id;
+  }
+  int64_t counted = 0;
+  for (int32_t id : {kMain, 4}) counted += SCRIPTCACHE_FIND(id)->compiled_words;
+  EXPECT_EQ(cached_compiled_words, counted);
+  EXPECT_EQ(idle_compiled_words, counted);
+
+  ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
+  EXPECT_EQ(idle_compiled_words, SCRIPTCACHE_FIND(4)->compiled_words);  // the running one isn't idle
+  fibrerig::run_until_idle(20);
+  EXPECT_EQ(script_globals[0], 45);
+  const ScriptData* callee = SCRIPTCACHE_FIND(2);
+  ASSERT_NE(callee->compiled, nullptr);  // translated for the compiled caller's call
+  EXPECT_GT(compiled_form_seam.direct_calls, 0);
+  EXPECT_EQ(cached_compiled_words, counted + callee->compiled_words);
+  EXPECT_EQ(idle_compiled_words, cached_compiled_words);
+  FREESCRIPTS(0);
+  EXPECT_EQ(cached_compiled_words, 0);
+  EXPECT_EQ(idle_compiled_words, 0);
+}
+
+// Idle compiled forms past their budget are dropped, oldest first, while the
+// records and everything a script sees stay; the next run translates again.
+TEST_F(CompiledScriptTest, IdleCompiledFormsPastTheirBudgetAreDropped) {
+  using interptest::script;
+  fibrerig::add_script(main_script(do_(for_(local(0), 1, 5, 1, do_(inc(global(0), local(0)))))));
+  fibrerig::add_script(script(2, do_(while_(less(global(1), 3), do_(inc(global(1), 1))))));
+  ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
+  fibrerig::run_until_idle(20);
+  const ScriptData* first = SCRIPTCACHE_FIND(kMain);
+  ASSERT_NE(first->compiled, nullptr);
+  const int32_t code_words = idle_code_words, use = first->lastuse;
+  const int64_t past_budget = int64_t{1} << 20;
+  idle_compiled_words += past_budget;  // the next script to go idle drops them
+  ASSERT_EQ(RUNSCRIPT(2, true, false, "test"), 1);
+  fibrerig::run_until_idle(20);
+  EXPECT_EQ(SCRIPTCACHE_FIND(kMain), first);
+  EXPECT_EQ(first->compiled, nullptr);
+  EXPECT_EQ(first->compiled_words, 0);
+  EXPECT_EQ(first->lastuse, use);
+  EXPECT_EQ(SCRIPTCACHE_FIND(2)->compiled, nullptr);  // the one just idle goes too: still over
+  EXPECT_EQ(idle_code_words, code_words + SCRIPTCACHE_FIND(2)->size);
+  EXPECT_EQ(idle_compiled_words, past_budget);
+  EXPECT_EQ(cached_compiled_words, 0);
+  idle_compiled_words -= past_budget;
+  ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
+  EXPECT_NE(first->compiled, nullptr);
+  fibrerig::run_until_idle(20);
+  EXPECT_EQ(script_globals[0], 30);
+  EXPECT_EQ(cached_compiled_words, first->compiled_words);
 }
 
 // Damaged code: argument indices past the code. What loads has no compiled

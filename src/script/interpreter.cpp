@@ -256,7 +256,8 @@ template <bool kChecks>
 [[gnu::always_inline]] inline Go for_step(Walk& w) {
   if (w.curargn == 1 || w.curargn == 3) return Go::doarg;
   if (w.curargn == 2) {
-    if (!call_out(w, stnext, [&] { WRITESCRIPTVAR(w.sp[-2], w.sp[-1]); })) return Go::outer;
+    const int32_t var = w.sp[-2], start = w.sp[-1];
+    if (!call_out(w, stnext, [=] { WRITESCRIPTVAR(var, start); })) return Go::outer;
     return Go::doarg;
   }
   if (w.curargn == 4) return Go::for_test;
@@ -350,7 +351,7 @@ template <bool kChecks>
 [[gnu::always_inline]] inline Go break_continue(Walk& w, bool is_break) {
   if (!is_break && !back_edge<kChecks>(w)) return Go::outer;
   const int32_t n = w.pop();
-  w.depth = unwind_blocks(n, w.depth, [&](int32_t d) {
+  w.depth = unwind_blocks(n, w.depth, [&](int32_t d) __attribute__((always_inline)) {
     w.depth = d;
     w.pop_to_parent();
     const bool counts = counts_for_unwind(w.nkind, w.nvalue);
@@ -682,7 +683,10 @@ template <bool kChecks>
     return Go::leave;
   }
   if (CompiledScript* cs = compiled_form(*w.st)) {
-    if (run_compiled(*cs, *w.st, true, w.counter, kChecks, &occasional_check_slow)) return Go::outer;
+    int32_t counter = w.counter;  // a copy: the walk's registers stay out of memory
+    const bool ran = run_compiled(*cs, *w.st, true, counter, kChecks, &occasional_check_slow);
+    w.counter = counter;
+    if (ran) return Go::outer;
   }
   return Go::next;
 }
@@ -697,7 +701,10 @@ template <bool kChecks>
   // an entry; it stops with the walker's state rebuilt.
   if (w.st->state == streturn) {
     if (CompiledScript* cs = compiled_form(*w.st)) {
-      if (run_compiled(*cs, *w.st, false, w.counter, kChecks, &occasional_check_slow)) return Go::outer;
+      int32_t counter = w.counter;
+      const bool ran = run_compiled(*cs, *w.st, false, counter, kChecks, &occasional_check_slow);
+      w.counter = counter;
+      if (ran) return Go::outer;
     }
   }
   switch (w.st->state) {

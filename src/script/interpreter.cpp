@@ -119,7 +119,9 @@ void leave_loop() {
 
 // Where the walker goes next: each is a step of the loop (a state of the
 // running record, or what it does on leaving).
-enum class Go { outer, next, doarg, subreturn, finish0, for_test, switch_step, block_done, done, malformed, kill_all, leave };
+enum class Go {
+  outer, next, doarg, subreturn, finish0, for_test, switch_step, block_done, done, malformed, kill_all, leave
+};
 
 // The walker's registers: the running record's ptr, curargn and depth, its
 // node's words and the stack position, held while the loop runs and written
@@ -555,12 +557,15 @@ template <bool kChecks>
         const int32_t argc = arg[2];
         if (argc < 0 || static_cast<uint64_t>(static_cast<uint32_t>(ai)) + 3 + static_cast<uint32_t>(argc) > w.size) {
           const int32_t id = w.st->id;
-          return corrupt(w, [=] { return "node " + num(ai) + " of script " + num(id) + ": its arguments run past the code"; });
+          return corrupt(w, [=] {
+            return "node " + num(ai) + " of script " + num(id) + ": its arguments run past the code";
+          });
         }
         if (arg[0] == tyflow && !flow_shape_ok(arg[1], argc)) {
           const int32_t id = w.st->id, value = arg[1];
           return corrupt(w, [=] {
-            return "flow " + num(value) + " at " + num(ai) + " of script " + num(id) + " has " + num(argc) + " arguments";
+            return "flow " + num(value) + " at " + num(ai) + " of script " + num(id) + " has " + num(argc) +
+                   " arguments";
           });
         }
         // A math node over number, local and global leaves is computed

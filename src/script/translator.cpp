@@ -1210,8 +1210,8 @@ bool may_run_compiled(const ScriptData& script) {
     if (n[0] == tynumber || n[0] == tylocal || n[0] == tyglobal || n[0] == tynonlocal) continue;
     if (is_loop_node(n[0], n[1]) || n[0] == tyscript) return true;
     const int32_t argc = n[2];
-    if (argc < 0 || uint64_t{static_cast<uint32_t>(ai)} + 3 + static_cast<uint32_t>(argc) > static_cast<uint32_t>(script.size))
-      return true;
+    const uint64_t end = uint64_t{static_cast<uint32_t>(ai)} + 3 + static_cast<uint32_t>(argc);
+    if (argc < 0 || end > static_cast<uint32_t>(script.size)) return true;
     for (int32_t i = 0; i < argc; ++i) todo.push_back(n[3 + i]);
   }
   return false;

@@ -588,6 +588,36 @@ TEST_F(CompiledScriptTest, AnUnseenCallGoingIdleFreesScriptsAsTheWalkersDoes) {
   EXPECT_EQ(script_globals[0], 24);
 }
 
+// The same with the idle compiled forms over their budget: the callee's form
+// is dropped at the unseen call's end (under a run, so kept until it ends),
+// the site finds its callee again and everything stays the walker's.
+TEST_F(CompiledScriptTest, CompiledFormsDroppedAtAnUnseenCallsEndMatchTheWalker) {
+  using interptest::script;
+  fibrerig::add_script(main_script(
+      do_(for_(local(0), 1, 3, 1, do_(inc(global(0), call(2, local(0), 4)), cmd(fibrerig::kWait, 1, global(0))))), 8));
+  fibrerig::add_script(script(2, do_(return_(multiply(local(0), local(1)))), 2, 2));
+  std::vector<std::vector<int64_t>> seen[2];
+  for (int form = 0; form < 2; ++form) {
+    reset_script_engine_state(ResetScope::game);
+    compiled_form_seam.enabled = form == 1;
+    compiled_form_seam.everywhere = true;
+    fibrerig::rig = fibrerig::Rig{};
+    ASSERT_NE(LOADSCRIPT(2, true), nullptr);
+    ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
+    idle_compiled_words += int64_t{1} << 20;
+    for (int i = 0; i < 20 && nowscript >= 0; ++i) {
+      fibrerig::run_step();
+      seen[form].push_back(snapshot());
+      if (i == 0 && form == 1) {
+        EXPECT_EQ(SCRIPTCACHE_FIND(2)->compiled, nullptr);
+      }
+    }
+  }
+  EXPECT_GT(compiled_form_seam.direct_calls, 0);
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(script_globals[0], 24);
+}
+
 // What the translator refuses runs on the walker as before.
 TEST_F(CompiledScriptTest, TranslatorRefusesWhatItCannotProve) {
   struct Case {

@@ -236,7 +236,7 @@ TEST_F(ProfilerTest, CompiledCallsAreTimedAsTheWalkersAre) {
   int64_t direct_calls[2] = {};
   for (int form = 0; form < 2; ++form) {
     reset_script_engine_state(ResetScope::game);
-    compiled_scripts_enabled = form == 1;
+    compiled_form_seam.enabled = form == 1;
     fake_now = 1000;
     clock_source.monotonic = [] { return fake_now += 0.001; };
     ASSERT_EQ(RUNSCRIPT(1, true, false, "test"), 1);
@@ -251,7 +251,7 @@ TEST_F(ProfilerTest, CompiledCallsAreTimedAsTheWalkersAre) {
           {s->numcalls, s->numswitches, s->calls_in_stack, s->totaltime, s->childtime, s->laststart});
     }
     report[form] = script_profiling_report();
-    direct_calls[form] = compiled_direct_calls;
+    direct_calls[form] = compiled_form_seam.direct_calls;
   }
   EXPECT_EQ(direct_calls[0], 0);
   EXPECT_GT(direct_calls[1], 8);

@@ -600,6 +600,7 @@ void EXIT_GRACEFULLY(bool fadeout) {
 
 void INSTALL_GAME_SHELL_HOOKS() {
   debug_hooks.EXITPROGRAM = [](bool fadeout, int exitcode) { EXITPROGRAM(fadeout, exitcode); };
+  debug_hooks.unattended = [] { return autotest_mode; };
   input_hooks.EXIT_GRACEFULLY = [](bool fadeout) { EXIT_GRACEFULLY(fadeout); };
   set_option_handler(optchainGame, &GAME_SETOPTION);
   set_option_handler(optchainCommon, &COMMON_SETOPTION);

@@ -486,7 +486,12 @@ void PLAY_GAME() {
 // ---- Reset and exit -------------------------------------------------------------------
 
 void RESET_MAP_STATE(GameMapState& map) {
-  map.current_map = gen[104];
+  map.current_map = gen[genStartMap];
+  if (map.current_map < 0 || map.current_map > gen[genHighestMap]) {
+    DEBUG("This game is corrupt: it starts on nonexistent map " + std::to_string(map.current_map) +
+          "; starting on map 0");
+    map.current_map = 0;
+  }
   map.last_map = -1;
   map.same_map = 0;
   map.map_name.clear();
@@ -601,6 +606,7 @@ void EXIT_GRACEFULLY(bool fadeout) {
 
 void INSTALL_GAME_SHELL_HOOKS() {
   debug_hooks.EXITPROGRAM = [](bool fadeout, int exitcode) { EXITPROGRAM(fadeout, exitcode); };
+  debug_hooks.unattended = [] { return autotest_mode; };
   input_hooks.EXIT_GRACEFULLY = [](bool fadeout) { EXIT_GRACEFULLY(fadeout); };
   set_option_handler(optchainGame, &GAME_SETOPTION);
   set_option_handler(optchainCommon, &COMMON_SETOPTION);

@@ -1,6 +1,7 @@
 #include "state/mapstate.h"
 
 #include "formats/reload.h"
+#include "gamedata/gen.h"
 #include "gamedata/mapbytes.h"
 #include "gamedata/maplumps.h"
 #include "gamedata/npcs.h"
@@ -37,8 +38,17 @@ std::string state_file(int32_t number, const std::string& prefix, const char* su
   return MAPSTATETEMP(number, prefix) + suffix;
 }
 
+// Whether the game has the map whose lumps a fallback would read; the number
+// may come from the game's data or a script. Logs a warning when not.
+bool map_has_lumps(int32_t number) {
+  if (number >= 0 && number <= gen[genHighestMap]) return true;
+  DEBUG("loadmapstate: map " + std::to_string(number) + " doesn't exist (the last map is " +
+        std::to_string(gen[genHighestMap]) + "); nothing loaded from its lumps");
+  return false;
+}
+
 void fall_back(int32_t kind, int32_t number, bool nofallback) {
-  if (!nofallback) mapstate_hooks.LOADMAP(kind, number);
+  if (!nofallback && map_has_lumps(number)) mapstate_hooks.LOADMAP(kind, number);
 }
 
 // Loading a saved settings, tile, wall or zone state: the kind carries no
@@ -210,10 +220,10 @@ void LOADMAPSTATE_ZONEMAP(int32_t number, const std::string& prefix, bool nofall
   report_mismatch("loadmapstate_zonemap", file,
                   "tried to load saved zonemap state which is size " + size_text({zonemap.wide, zonemap.high}) +
                       ", while the map is size " + size_text(size));
-  if (nofallback)
-    CLEANZONEMAP(zonemap, size.x, size.y);
-  else
+  if (!nofallback && map_has_lumps(number))
     mapstate_hooks.LOADMAP(mapstateZonemap, number);
+  else
+    CLEANZONEMAP(zonemap, size.x, size.y);
 }
 
 void LOADMAPSTATE_BITMASK(int32_t number, int32_t mask, const std::string& prefix, bool nofallback) {

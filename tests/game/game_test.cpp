@@ -224,7 +224,7 @@ TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
   init_slices();
   fs::create_directory("wd");
   // A hero-removed script that the reset's quiet deletions don't trigger.
-  write_file_bytes("wd/g.gen", gen_lump({{104, 7}, {97, 2}, {231, 5}}));
+  write_file_bytes("wd/g.gen", gen_lump({{0, 9}, {104, 7}, {97, 2}, {231, 5}}));
   lumpprefix = abs("wd") + "/g";
   game_hooks.TRIGGER_SCRIPT = [](int32_t id, int32_t, bool, const std::string&, const std::string&, int32_t) {
     calls.push_back("trigger " + std::to_string(id));
@@ -283,6 +283,25 @@ TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
   DESTROYGAMESLICES();
   lumpprefix.clear();
   VPAGES_QUIT();
+}
+
+TEST_F(GameShellTest, AStartMapTheGameHasNotStartsOnMapZero) {
+  struct Case {
+    int32_t start, expected;
+  };
+  for (const Case& c : {Case{9, 9}, Case{0, 0}, Case{10, 0}, Case{-2057, 0}, Case{-1, 0}}) {
+    gen[genHighestMap] = 9;
+    gen[genStartMap] = c.start;
+    GameMapState map;
+    map.current_map = 4;
+    LogWatch log;
+    RESET_MAP_STATE(map);
+    EXPECT_EQ(map.current_map, c.expected) << c.start;
+    EXPECT_EQ(log.has("This game is corrupt: it starts on nonexistent map " + std::to_string(c.start) +
+                      "; starting on map 0"),
+              c.expected != c.start)
+        << c.start;
+  }
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ class MapEntryTest : public GameDataTest {
     if (!zone_lumps)
       for (size_t m = 0; m < maps.size(); ++m) std::filesystem::remove(game_file(archinym + ".z0" + std::to_string(m)));
     gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
+    gen[genHighestMap] = static_cast<int32_t>(maps.size()) - 1;  // as a loaded game has it
   }
   // Enters map; calls holds what it did, then what it queued.
   void enter(int32_t map, bool afterbat = false, bool afterload = false) {

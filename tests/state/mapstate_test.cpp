@@ -82,6 +82,7 @@ class MapStateTest : public GameDataTest {
     hooks_seen = &seen_;
     install_hooks();
     gmap.assign(8, 0);
+    gen[genHighestMap] = 20;
     npool[0].assign(1, NpcDefinition{});
     mapsize = {6, 4};
     CLEANZONEMAP(zonemap, 6, 4);
@@ -155,6 +156,31 @@ TEST_F(MapStateTest, MissingSnapshotsFallBackUnlessTold) {
   LOADMAPSTATE_GMAP(3, "map", false);
   EXPECT_EQ(seen_.calls, std::vector<std::string>{"lump 1 of map 3"});
   EXPECT_EQ(gmap[0], 4);
+}
+
+TEST_F(MapStateTest, NoFallBackToAMapTheGameHasNot) {
+  // A hostile game or script names the map; its lump would be read at that record.
+  for (int32_t map : {-26215, -1, 21}) {
+    seen_.calls.clear();
+    LogWatch log;
+    LOADMAPSTATE_BITMASK(map, 63, "map", false);
+    EXPECT_TRUE(seen_.calls.empty()) << map;
+    EXPECT_TRUE(log.has("loadmapstate: map " + std::to_string(map) +
+                        " doesn't exist (the last map is 20); nothing loaded from its lumps"))
+        << map;
+  }
+  // Nor after a zone snapshot of the wrong size, which leaves an empty zone
+  // map of the map's size.
+  CLEANZONEMAP(zonemap, 9, 9);
+  SAVEMAPSTATE_ZONEMAP(21, "map");
+  seen_.calls.clear();
+  LOADMAPSTATE_ZONEMAP(21, "map", false);
+  EXPECT_TRUE(seen_.calls.empty());
+  EXPECT_EQ(zonemap.wide, 6);
+  EXPECT_EQ(zonemap.high, 4);
+  seen_.calls.clear();
+  LOADMAPSTATE_GMAP(20, "map", false);
+  EXPECT_EQ(seen_.calls, std::vector<std::string>{"lump 1 of map 20"});
 }
 
 TEST_F(MapStateTest, SizeMismatchesAreReported) {

@@ -1,7 +1,8 @@
 // For the targets that act on a game in play: the full demo game (three
 // maps, a shop, an inn, saving) written once as a folder, loaded as the shell
 // loads it and a new game begun on its first map; and keys fed from the
-// input, one a key read, then Esc, so that the screens they open end.
+// input, one every other input update, then Esc, so that the screens they
+// open end.
 #pragma once
 
 #include "fuzzsupport.h"
@@ -39,22 +40,28 @@ inline constexpr std::array<int32_t, 16> kFedKeys = {
     SC_HOME, SC_END,   SC_DELETE, SC_EQUALS, SC_TAB,   SC_F2,    SC_BACKSPACE, SC_CTRL,
 };
 inline std::vector<int32_t> fed_keys;
-inline size_t fed_at = 0;
+inline int32_t fed_from = 0;  // the input update that takes the first key
 inline bool feeding = false;  // else no key is down
 
+// A key goes down at every other input update (a new press each time), so
+// each key read of one update sees the same keys.
 inline void fed_keybits(int32_t* keys) {
+  // The backend reports every key's state: what isn't down now is up.
+  for (int32_t k = 0; k < 128; ++k) keys[k] = 0;
   if (!feeding) return;
-  const size_t at = fed_at++;
-  const int32_t key = at < fed_keys.size() ? fed_keys[at] : (at % 2 ? SC_ESC : 0);
+  const int32_t step = rig_ticks - fed_from;
+  if (step < 0 || step % 2) return;
+  const size_t at = static_cast<size_t>(step / 2);
+  const int32_t key = at < fed_keys.size() ? fed_keys[at] : SC_ESC;
   if (key) keys[key] = KEYBIT_DOWN | KEYBIT_PRESSED | KEYBIT_NEWPRESS;
 }
 
-// From now on each key read takes the next byte's key (byte %
-// kFedKeys.size()); past them every other read gives Esc.
+// From the next input update on, the bytes' keys (byte % kFedKeys.size()),
+// then Esc.
 inline void feed_keys(const uint8_t* data, size_t size) {
   fed_keys.clear();
   for (size_t i = 0; i < size; ++i) fed_keys.push_back(kFedKeys[data[i] % kFedKeys.size()]);
-  fed_at = 0;
+  fed_from = rig_ticks;
   feeding = true;
   io_keybits = &fed_keybits;
 }

@@ -4,8 +4,9 @@
 // is a 16-bit little-endian length and that many bytes of "in.twk" (a file
 // the options may replay), then the arguments file's text up to a 0 byte,
 // then the process's arguments, 0-separated. Inputs are left out whose
-// options end the program by design (help, version, a -log folder, a replay
-// or record file that can't be used) or whose arguments name a path: the
+// options end the program by design (help, version, a -log folder, -gfx
+// after a backend is loaded, a frame rate below 1, a replay or record file
+// that can't be used) or whose arguments name a path: the
 // run stays in its start folder. Every argument no handler used comes back,
 // in order and unchanged; a refused -slave channel ends the input.
 #include "fuzzsupport.h"
@@ -19,6 +20,7 @@
 #include "os/paths.h"
 #include "os/filelayer.h"
 #include "os/folders.h"
+#include "util/strings.h"
 
 #include <filesystem>
 #include <fstream>
@@ -30,7 +32,8 @@
 namespace {
 
 constexpr size_t kMaxInput = 16 * 1024;
-const std::set<std::string> kEnding = {"v", "version", "?", "h", "help", "log"};
+// "gfx" ends it too once a backend is loaded, as the rig's is.
+const std::set<std::string> kEnding = {"v", "version", "?", "h", "help", "log", "gfx"};
 
 void write_file(const std::string& path, const char* data, size_t size) {
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(data, static_cast<std::streamsize>(size));
@@ -52,6 +55,7 @@ bool runs_here(const std::vector<std::string>& args, const std::string& folder) 
     const bool files = name == "recordinput" || name == "replayinput";
     if (files && (value.empty() || value == "." || value == ".." || ISDIR(folder + value))) return false;
     if (name == "replayinput" && !ISFILE(folder + value)) return false;
+    if ((name == "maxfps" || name == "giffps") && STR2INT(value, -1) < 1) return false;
   }
   return true;
 }

@@ -11,10 +11,12 @@
 #include "upgradeinput.h"
 
 #include "game/lumpreload.h"
+#include "game/shellrecords.h"
 #include "os/workingdir.h"
 #include "state/gameglobals.h"
 #include "state/lumpreload.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -56,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     play(data, size);
   } catch (const fuzz::Stop&) {
   }
+  // A stop inside a pass leaves its re-entry guard set (the program would have ended).
+  shell_run.general_pass_running = false;
+  shell_run.receiving_file_updates = false;
   changed_lumps.clear();
   lump_reloading = LumpReloading{};
   fuzz::end_game_input();

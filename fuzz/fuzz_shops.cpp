@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int32_t kGold = 100000;
+constexpr size_t kMaxKeys = 96;  // with Esc after them, well within kMaxTicks
 
 std::string game_name(const std::string& name) {
   return name.starts_with("quest.") ? archinym + name.substr(5) : name;
@@ -30,7 +31,7 @@ std::string game_name(const std::string& name) {
 void play(const uint8_t* data, size_t size) {
   if (!fuzz::start_demo_play()) return;
   const int32_t shop = data[0] % 3;
-  const size_t keys = std::min<size_t>(data[1], size - 2);
+  const size_t keys = std::min({size_t{data[1]}, size - 2, kMaxKeys});
   size_t at = 2 + keys;
   for (const auto& [name, bytes] : decode_lump_chunks(kShopLumps, data, size, at))
     std::ofstream(workingdir + "/" + game_name(name), std::ios::binary | std::ios::trunc)

@@ -19,6 +19,7 @@
 #include "os/workingdir.h"
 #include "sliceedit/sliceeditrecords.h"
 #include "state/gameglobals.h"
+#include "util/clock.h"
 
 #include <cerrno>
 #include <cstring>
@@ -118,6 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = (listen_once(), true);
   (void)ready;
   handshake_wait_ms = 0;  // every line is sent before the handshake reads
+  // The channel's waits sleep for real and read the clock: each reading moves
+  // it on, so a wait for a line that never comes ends.
+  clock_source.monotonic = [] { return fuzz::headless_now += 0.05; };
   changed_lumps.clear();
   try {
     start(data[0], std::string(reinterpret_cast<const char*>(data) + 1, size - 1));

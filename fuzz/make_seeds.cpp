@@ -46,6 +46,7 @@
 #include "sprites/spriteload.h"
 #include "sprites/spriteset.h"
 #include "support/testutil.h"
+#include "support/tilemaplumps.h"
 
 #include <algorithm>
 #include <array>
@@ -1128,6 +1129,10 @@ void play_seeds() {
       {"i.slice", seed_bytes("slicetypes", "all.slice")},
       {"k.rsav", reload_lump(rsav::variants().front().second)},
       {"l.txt", "# scripts\ninclude, plotscr.hsd\nscript, hello, begin\nend\n"},
+      {"o.tilemap", tilemap_file(pattern_layers(4, 3, 2))},
+      {"p.wav", "RIFF" + le32(36) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(11025) + le32(11025) +
+                    le16(1) + le16(8) + "data" + le32(0)},
+      {"q.ogg", "OggS" + std::string(60, '\0')},
       {"t.bam", seed_bytes("bam2mid", "every-command.bam")},
       {"x.bmp", seed_bytes("bmp", "0-24bit.bmp").substr(1)},
   };

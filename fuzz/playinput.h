@@ -22,7 +22,7 @@ inline constexpr std::array<const char*, 40> kReloadLumps = {
 inline constexpr uint8_t kReloadScriptsAtOnce = 4;
 
 // fuzz_shops: byte 0 the shop (% 3), byte 1 the number of key bytes that
-// follow (demoplay.h), then chunks of these lumps.
+// follow (at most 96, demoplay.h), then chunks of these lumps.
 inline constexpr std::array<const char*, 6> kShopLumps = {
     "quest.sho", "quest.stf", "binsize.bin", "quest.itm", "quest.stt", "quest.dt0",
 };

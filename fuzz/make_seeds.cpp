@@ -1151,13 +1151,14 @@ void play_seeds() {
       {"slicelookup.txt", "\nmy_box\nmy_text\n"},
   };
   const std::string slice_chunks = encode_lump_chunks(kSliceFiles, slice_files);
+  // The editor's first updates go to its set-up: the keys start after them.
   const std::vector<std::pair<std::string, std::vector<uint8_t>>> edits = {
       {"leave", {}},
-      {"file-row", {2, 5}},
-      {"second-row", {2, 2, 5}},
-      {"add-then-leave", {2, 2, 2, 11, 6}},
-      {"export", {13}},
-      {"delete", {2, 2, 2, 10, 6}},
+      {"file-row", {0, 0, 2, 5}},
+      {"second-row", {0, 0, 2, 2, 5}},
+      {"add-then-leave", {0, 0, 2, 2, 2, 11, 6}},
+      {"export", {0, 0, 13}},
+      {"delete", {0, 0, 2, 2, 2, 10, 6}},
   };
   for (const auto& [name, keys] : edits)
     for (uint8_t options : {uint8_t{0}, uint8_t{kSliceFileChanges | kSliceSaveYes}, uint8_t{kSliceImportCancelled | kSliceGroup0}})

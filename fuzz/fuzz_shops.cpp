@@ -1,8 +1,9 @@
 // A shop of the demo game in play (demoplay.h): the shop's records, stuff and
 // the data they name replaced from the input (playinput.h), then the shop run
 // as a text box or NPC runs it, with the input's keys (its menu, the buy,
-// hire and sell screens, the inn). The party's money never goes below 0
-// and no used inventory slot is empty, whatever the stuff says.
+// hire and sell screens, the inn), the party carrying a few items. The
+// party's money never goes below 0 and no used inventory slot is empty,
+// whatever the stuff says.
 #include "demoplay.h"
 #include "fuzzsupport.h"
 #include "gamerig.h"
@@ -39,6 +40,10 @@ void play(const uint8_t* data, size_t size) {
   close_lazily_closed_files();
   CLEAR_BINSIZE_CACHE();
   gold = kGold;
+  // What the demo's player starts with, and a Sword: things to sell.
+  GETITEM(kDemoHerb, kDemoStartHerbs);
+  GETITEM(kDemoStick, 1);
+  GETITEM(kDemoSword, 1);
   fuzz::feed_keys(data + 2, keys);
   SHOP(shop);
   if (gold < 0) fuzz::finding("the shop left the party " + std::to_string(gold) + " gold");

@@ -10,6 +10,7 @@
 #include "support/recordlumps.h"
 #include "support/rsavwriter.h"
 #include "support/scriptasm.h"
+#include "playinput.h"
 #include "upgradeinput.h"
 
 #include "formats/reloadext.h"
@@ -45,6 +46,7 @@
 #include "sprites/spriteload.h"
 #include "sprites/spriteset.h"
 #include "support/testutil.h"
+#include "support/tilemaplumps.h"
 
 #include <algorithm>
 #include <array>
@@ -1047,6 +1049,151 @@ void game_seeds() {
   }
 }
 
+// ---- A game in play: the full demo game's lumps, the files around it
+
+// The bytes of a seed already written for another target ("" when missing).
+std::string seed_bytes(const std::string& target, const std::string& name) {
+  std::ifstream in(out_root + "/" + target + "/" + name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string bytes_of(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+// One lumped-archive entry: the name, its 0, the PDP-endian length, the data.
+std::string archive_lump(const std::string& name, const std::string& data) {
+  const uint32_t n = static_cast<uint32_t>(data.size());
+  return name + '\0' + static_cast<char>(n >> 16 & 0xFF) + static_cast<char>(n >> 24) +
+         static_cast<char>(n & 0xFF) + static_cast<char>(n >> 8 & 0xFF) + data;
+}
+
+void play_seeds() {
+  const GameBuilder full = full_demo_game();
+  const std::string prefix = std::string(kDemoArchinym) + ".";
+  Lumps lumps;
+  for (const std::string& name : full.lump_names())
+    lumps.push_back({name.rfind(prefix, 0) == 0 ? "quest." + name.substr(prefix.size()) : name, full.lump_bytes(name)});
+  auto lump = [&](const std::string& name) {
+    for (const auto& l : lumps)
+      if (l.first == name) return l.second;
+    return std::string();
+  };
+
+  // Reloads: each lump as the game has it, then all at once.
+  Lumps reloadable;
+  for (const char* name : kReloadLumps)
+    if (!lump(name).empty()) reloadable.push_back({name, lump(name)});
+  for (const auto& l : reloadable) {
+    const std::string chunk = encode_lump_chunks(kReloadLumps, {l});
+    seed("lumpreload", l.first, std::string(1, static_cast<char>(kReloadScriptsAtOnce | 2)) + chunk);
+  }
+  seed("lumpreload", "all", std::string(1, '\x01') + encode_lump_chunks(kReloadLumps, reloadable));
+
+  // Save slots: every hand-made save in every use.
+  for (const auto& [name, tree] : rsav::variants()) {
+    const std::string file = reload_lump(tree);
+    for (uint8_t mode = 0; mode < kLoadSlotModes; ++mode) {
+      if (mode == slotOldFile) continue;
+      seed("loadslot", std::to_string(mode) + "-" + name, std::string{static_cast<char>(mode), 1} + file);
+    }
+  }
+  seed("loadslot", "4-old-empty", std::string{static_cast<char>(slotOldFile), 0} + std::string(64, '\0'));
+
+  // Shops: the trader's records with keys for its menu, buying, selling, the inn.
+  Lumps shop;
+  for (const char* name : kShopLumps)
+    if (!lump(name).empty()) shop.push_back({name, lump(name)});
+  const std::string shop_chunks = encode_lump_chunks(kShopLumps, shop);
+  const std::vector<std::pair<std::string, std::vector<uint8_t>>> walks = {
+      {"menu", {}},
+      {"buy", {5, 5, 2, 5, 5, 6, 6}},
+      {"buy-many", {5, 4, 4, 4, 5, 2, 5, 4, 5, 6}},
+      {"sell", {2, 5, 5, 2, 5, 5, 6}},
+      {"hire", {2, 2, 5, 5, 6}},
+      {"third", {2, 2, 2, 5, 5, 5, 6}},
+  };
+  for (const auto& [name, keys] : walks)
+    for (int shop_no = 0; shop_no < 2; ++shop_no)
+      seed("shops", name + "-" + std::to_string(shop_no),
+           std::string{static_cast<char>(shop_no), static_cast<char>(keys.size())} + bytes_of(keys) + shop_chunks);
+
+  // The browser: one file of each kind it checks, with Down pressed along them.
+  const std::string browse_txt = lump("browse.txt");
+  const Lumps files = {
+      {"a.rpg", archive_lump("archinym.lmp", "quest\r\nTARNWICK demo\r\n") + archive_lump("browse.txt", browse_txt)},
+      {"b.rpgdir/browse.txt", browse_txt},
+      {"c.bmp", seed_bytes("bmp", "0-8bit.bmp").substr(1)},
+      {"d.png", seed_bytes("png", "0-4bit.png").substr(1)},
+      {"e.jpg", seed_bytes("jpeg", "0-colour.jpg").substr(1)},
+      {"g.mas", lump("quest.mas")},
+      {"h.reld", lump("general.reld")},
+      {"i.slice", seed_bytes("slicetypes", "all.slice")},
+      {"k.rsav", reload_lump(rsav::variants().front().second)},
+      {"l.txt", "# scripts\ninclude, plotscr.hsd\nscript, hello, begin\nend\n"},
+      {"o.tilemap", tilemap_file(pattern_layers(4, 3, 2))},
+      {"p.wav", "RIFF" + le32(36) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(11025) + le32(11025) +
+                    le16(1) + le16(8) + "data" + le32(0)},
+      {"q.ogg", "OggS" + std::string(60, '\0')},
+      {"t.bam", seed_bytes("bam2mid", "every-command.bam")},
+      {"x.bmp", seed_bytes("bmp", "0-24bit.bmp").substr(1)},
+  };
+  for (const auto& f : files)
+    if (f.second.empty()) fail("the browser's seed file " + f.first + " came out empty");
+  const std::string browse_chunks = encode_lump_chunks(kBrowseFiles, files);
+  const std::vector<uint8_t> down(12, 2);
+  for (int kind = 0; kind < 12; ++kind)
+    seed("browse", "kind-" + std::to_string(kind),
+         std::string{static_cast<char>(kind), static_cast<char>(down.size())} + bytes_of(down) + browse_chunks);
+
+  // The slice editor: a collection, another to import, lookup names.
+  const Lumps slice_files = {
+      {"open.slice", seed_bytes("slicetypes", "all.slice")},
+      {"import.slice", reload_lump(Tree{"", {Tree{"type", "Container"}, Tree{"w", 100}, Tree{"h", 60}}})},
+      {"slicelookup.txt", "\nmy_box\nmy_text\n"},
+  };
+  const std::string slice_chunks = encode_lump_chunks(kSliceFiles, slice_files);
+  // The editor's first updates go to its set-up: the keys start after them.
+  const std::vector<std::pair<std::string, std::vector<uint8_t>>> edits = {
+      {"leave", {}},
+      {"file-row", {0, 0, 2, 5}},
+      {"second-row", {0, 0, 2, 2, 5}},
+      {"add-then-leave", {0, 0, 2, 2, 2, 11, 6}},
+      {"export", {0, 0, 13}},
+      {"delete", {0, 0, 2, 2, 2, 10, 6}},
+  };
+  for (const auto& [name, keys] : edits)
+    for (uint8_t options : {uint8_t{0}, uint8_t{kSliceFileChanges | kSliceSaveYes}, uint8_t{kSliceImportCancelled | kSliceGroup0}})
+      seed("slicefiles", name + "-" + std::to_string(options),
+           std::string{static_cast<char>(options), static_cast<char>(keys.size())} + bytes_of(keys) + slice_chunks);
+}
+
+// ---- The start: the editor's handshake and the command line
+
+void start_seeds() {
+  const std::string hello = "V TARNWICK,4,0,0.1.0\nG /games/quest.rpgdir\nW .\n";
+  seed("slave", "handshake", std::string(1, '\0') + hello);
+  seed("slave", "handshake-messages",
+       std::string(1, '\0') + hello + "M quest.gen\nCM 3\nPAL 2\nP\nSCREEN STOP\nX unknown\nQ\n");
+  seed("slave", "old-protocol", std::string(1, '\0') + "V TARNWICK,3\nG x\nW .\n");
+  seed("slave", "no-folder", std::string(1, '\0') + "V TARNWICK,4,0,other\nG x\nW ./missing\n");
+  seed("slave", "open-folder", std::string(1, '\1') + hello);
+  seed("slave", "no-channel", std::string(1, '\2') + hello);
+
+  auto cmdline = [](const std::string& replay, const std::string& file, const std::vector<std::string>& args) {
+    std::string out = le16(static_cast<uint16_t>(replay.size())) + replay + file;
+    for (const std::string& a : args) out += '\0' + a;
+    return out;
+  };
+  const std::string twk = seed_bytes("twkkeys", "typing.twkkeys");
+  seed("cmdline", "options", cmdline("", "-errlvl\n5\n-autotest\n-scriptlog\n", {"-debugkeys", "-autosnap", "10",
+                                                                                 "quest.rpg", "--nojoy", "-maxfps", "30"}));
+  seed("cmdline", "engine", cmdline("", "-runfast\n-giffps\n15\n-recordoverlays\n-hideoverlays\n-showkeys\n",
+                                    {"-showmouse", "-nonumpad", "-native-kbd", "-input-debug", "-logslow", "-w"}));
+  seed("cmdline", "record", cmdline("", "", {"-recordinput", "out.twk", "-errlvl", "-gfx", "sdl2", "-f"}));
+  seed("cmdline", "replay", cmdline(twk.empty() ? std::string(16, '\0') : twk, "-replayinput\nin.twk\n", {"-rawexx"}));
+  seed("cmdline", "slave", cmdline("", "", {"-slave", "editor.sock"}));
+  seed("cmdline", "upgrade", cmdline("", "-full-upgrade\n", {"-autosnap", "x", "folder"}));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
@@ -1081,5 +1228,7 @@ int main(int argc, char** argv) {
   savegame_seeds();
   oldsave_seeds();
   game_seeds();
+  play_seeds();
+  start_seeds();
   return failures ? 1 : 0;
 }

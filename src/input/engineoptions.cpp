@@ -7,6 +7,7 @@
 #include "input/replay.h"
 #include "os/cmdline.h"
 #include "os/debug.h"
+#include "os/filelayer.h"
 #include "os/paths.h"
 #include "util/strings.h"
 
@@ -24,6 +25,15 @@ constexpr const char* kCRLF = "\r\n";
 bool answer_input_debugging() { return input_debugging; }
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// The file an earlier -recordinput or -replayinput holds open is usable as
+// it stands, and probing it would open it twice (a bug to the file layer):
+// the recorder and the replayer stop or refuse what a second option asks.
+bool held_by_recorder_or_replay(const std::string& path) {
+  for (int32_t fnum : {record_state.file, replay_state.file})
+    if (fnum > 0 && openfile_filename(fnum) == path) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -67,7 +77,7 @@ int32_t ALLMODEX_SETOPTION(const std::string& name, const std::string& value) {
   }
   if (name == "recordinput") {
     std::string path = ABSOLUTE_WITH_ORIG_PATH(value, false);
-    if (!FILEISWRITEABLE(path)) {
+    if (!held_by_recorder_or_replay(path) && !FILEISWRITEABLE(path)) {
       DISPLAY_HELP_STRING("input cannot be recorded to " + quoted(path) + " because the file is not writeable." +
                               kCRLF,
                           kRefusedStatus);
@@ -77,7 +87,7 @@ int32_t ALLMODEX_SETOPTION(const std::string& name, const std::string& value) {
   }
   if (name == "replayinput") {
     std::string path = ABSOLUTE_WITH_ORIG_PATH(value, false);
-    if (!FILEISREADABLE(path)) {
+    if (!held_by_recorder_or_replay(path) && !FILEISREADABLE(path)) {
       DISPLAY_HELP_STRING("input cannot be replayed from " + quoted(path) + " because the file is not readable." +
                               kCRLF,
                           kRefusedStatus);

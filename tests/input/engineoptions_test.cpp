@@ -204,4 +204,25 @@ TEST_F(EngineOptionsTest, ReplayInputOfAMissingFileEndsTheProgram) {
       HasSubstr("input cannot be replayed from \"" + path + "\" because the file is not readable."));
 }
 
+// The file an earlier option holds open is not probed again (the file layer
+// takes a second open for a bug); the recorder and replayer decide.
+TEST_F(EngineOptionsTest, OptionsNamingTheFileInUseReportNoBug) {
+  ReportCapture capture;
+  EXPECT_EQ(ALLMODEX_SETOPTION("recordinput", "run.twkkeys"), 2);
+  EXPECT_EQ(ALLMODEX_SETOPTION("recordinput", "run.twkkeys"), 2);  // starts over
+  EXPECT_TRUE(record_state.active);
+  EXPECT_EQ(ALLMODEX_SETOPTION("replayinput", "run.twkkeys"), 2);  // refused while recording
+  EXPECT_FALSE(replay_state.active);
+  EXPECT_TRUE(record_state.active);
+  STOP_RECORDING_INPUT("", errInfo);
+
+  EXPECT_EQ(ALLMODEX_SETOPTION("replayinput", "run.twkkeys"), 2);
+  EXPECT_EQ(ALLMODEX_SETOPTION("replayinput", "run.twkkeys"), 2);  // starts over
+  EXPECT_TRUE(replay_state.active);
+  EXPECT_EQ(ALLMODEX_SETOPTION("recordinput", "run.twkkeys"), 2);  // refused while replaying
+  EXPECT_FALSE(record_state.active);
+  for (const ReportCapture::Report& r : capture.reports())
+    EXPECT_TRUE(r.level != errBug && r.level != errShowBug && r.level != errFatalBug) << r.message;
+}
+
 }  // namespace

@@ -1,0 +1,68 @@
+// Live preview's reloads on a game in play: the demo game loaded and a new
+// game begun (demoplay.h), then the lumps of the input (playinput.h) written
+// over the working copy and queued as the editor's changes, the map pass run
+// (the general pass first) and two main-loop ticks played on what was read.
+// The map pass leaves nothing queued. Screens that open run until Esc or
+// kMaxTicks input updates; fatal errors and the program's exit end the input.
+#include "demoplay.h"
+#include "fuzzsupport.h"
+#include "gamerig.h"
+#include "playinput.h"
+#include "upgradeinput.h"
+
+#include "game/lumpreload.h"
+#include "game/shellrecords.h"
+#include "os/workingdir.h"
+#include "state/gameglobals.h"
+#include "state/lumpreload.h"
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string game_name(const std::string& name) {
+  return name.starts_with("quest.") ? archinym + name.substr(5) : name;
+}
+
+void play(const uint8_t* data, size_t size) {
+  if (!fuzz::start_demo_play()) return;
+  const int32_t mode = (data[0] & 3) - 1;
+  for (LumpReloadState* kind : {&lump_reloading.gmap, &lump_reloading.maptiles, &lump_reloading.passmap,
+                                &lump_reloading.foemap, &lump_reloading.zonemap, &lump_reloading.npcl,
+                                &lump_reloading.npcd})
+    kind->mode = mode;
+  lump_reloading.scripts.mode = data[0] & kReloadScriptsAtOnce ? reloadAlways : reloadNever;
+  size_t at = 1;
+  for (const auto& [table_name, bytes] : decode_lump_chunks(kReloadLumps, data, size, at)) {
+    const std::string name = game_name(table_name);
+    std::ofstream(workingdir + "/" + name, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (std::find(changed_lumps.begin(), changed_lumps.end(), name) == changed_lumps.end())
+      changed_lumps.push_back(name);
+  }
+  fuzz::feed_keys(nullptr, 0);  // a question the reload asks is answered with Esc
+  TRY_TO_RELOAD_LUMPS_ONMAP();
+  if (!changed_lumps.empty()) fuzz::finding("the map pass left " + changed_lumps.front() + " queued");
+  for (int32_t t = 0; t < 2; ++t)
+    if (!MAIN_LOOP_TICK()) break;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > 256 * 1024) return 0;
+  fuzz::game_rig();
+  try {
+    play(data, size);
+  } catch (const fuzz::Stop&) {
+  }
+  // A stop inside a pass leaves its re-entry guard set (the program would have ended).
+  shell_run.general_pass_running = false;
+  shell_run.receiving_file_updates = false;
+  changed_lumps.clear();
+  lump_reloading = LumpReloading{};
+  fuzz::end_game_input();
+  return 0;
+}

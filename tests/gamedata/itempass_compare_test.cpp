@@ -89,6 +89,23 @@ TEST_F(ItemPassCompareTest, RecordsAndNamesFromThePassMatchReadsFromTheFile) {
     close_lazily_closed_files();
     const std::vector<Read> from_file = run(false);
     ASSERT_EQ(in_pass.size(), from_file.size());
+    // Names kept by an ItemNames, with a pass or without, as READITEMNAME
+    // reads each from the file.
+    for (const bool with_pass : {true, false}) {
+      std::optional<ItemLumpPass> pass;
+      if (with_pass) pass.emplace();
+      ItemNames names;
+      for (int32_t k = 0; k < 12; ++k) {
+        const int32_t id = pick(-1, records + 1);
+        std::string want;
+        {
+          if (with_pass) pass.reset();
+          want = READITEMNAME(id);
+          if (with_pass) pass.emplace();
+        }
+        EXPECT_EQ(names.of(id), want) << "item " << id << (with_pass ? " in a pass" : "") << at;
+      }
+    }
     for (size_t i = 0; i < in_pass.size(); ++i) {
       EXPECT_EQ(in_pass[i].buf, from_file[i].buf) << "read " << i << " of item " << steps[i].first << at;
       EXPECT_EQ(in_pass[i].name, from_file[i].name) << "read " << i << at;

@@ -10,12 +10,15 @@
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
 #include "state/vehiclestate.h"
+#include "gamedata/heroes.h"
+#include "support/herolumps.h"
 #include "support/recordlumps.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -108,6 +111,59 @@ TEST_F(SaveKeptTest, EachSaveFollowsTheLumpsOnDisk) {
         << at;
     ASSERT_EQ(GETINTEGER(EXT::NODEBYPATH(doc.get(), "/state/caterpillar/hero[0]/y")), HEROY(0) - disk.offset.y * 20)
         << at;
+  }
+}
+
+// The portrait is left out of a save while it is the definition's, as
+// heroes.reld holds it at that save.
+TEST_F(SaveKeptTest, EachSaveComparesThePortraitWithHeroesReldOnDisk) {
+  std::mt19937 rng(92);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  const auto old_stamp = fs::file_time_type::clock::now() - std::chrono::hours(5);
+  int32_t versions = 0;
+  gen[genHighestHero] = 0;
+  int32_t sprite = 4;  // the file's portrait of hero 0
+  auto lump = [&] {
+    HeroDefinition h;
+    h.name = "Wren";
+    h.portrait_sprite = sprite;
+    h.portrait_palette = 2;
+    return heroes_reld_lump({{0, h}});
+  };
+  write_game(GameBuilder().add_lump("binsize.bin", binsize_lump({0, 64, 0, 0, 100})).add_lump("heroes.reld", lump()));
+  const std::string path = game_file("heroes.reld");
+  fs::last_write_time(path, old_stamp);
+  GAMESTATE.party[0].id = 0;
+  GAMESTATE.party[0].portrait_pic = 4;
+  GAMESTATE.party[0].portrait_pal = 2;
+  bool fresh = false;
+  for (int32_t step = 0; step < 400; ++step) {
+    sprite = pick(0, 1) ? 4 : 7;
+    const int32_t op = pick(0, 3);
+    if (op == 0) {
+      write_file_bytes(path, lump());
+      fresh = true;
+    } else if (op == 1 && fresh) {
+      // Again within one time stamp step: the same length and time.
+      const auto stamp = fs::last_write_time(path);
+      write_file_bytes(path, lump());
+      fs::last_write_time(path, stamp);
+    } else if (op == 2) {
+      write_file_bytes(path, lump());
+      fs::last_write_time(path, old_stamp + std::chrono::seconds(++versions));
+      fresh = false;
+    } else {
+      continue;  // saved again with the file as it is
+    }
+    close_lazily_closed_files();
+    for (int32_t saves = pick(1, 2); saves > 0; --saves) {
+      std::optional<HeroesReldPass> pass;
+      if (pick(0, 1)) pass.emplace();  // as a whole save holds one
+      DocumentPtr doc = make_document(Tree{"rsav"});
+      GAMESTATE_PARTY_TO_RELOAD(DOCUMENTROOT(doc.get()));
+      const Node* pic = EXT::NODEBYPATH(doc.get(), "/party/slot[0]/portrait/pic");
+      ASSERT_EQ(pic != nullptr, sprite != 4) << "the file's portrait " << sprite << " step " << step;
+    }
   }
 }
 

@@ -40,12 +40,13 @@ TEST_F(AttackQueueCompareTest, BlockedMaskMatchesEachCombatantsOwnReading) {
       t.fill(-1);
       const int32_t attacker = pick(0, 5) ? pick(0, kCombatants - 1) : edges[pick(0, 7)] % 40;
       QUEUE_ATTACK(pick(0, 9), attacker, 0, 0, t, pick(-1, 0), false);
-      QueuedAttack& e = atkq[static_cast<size_t>(i)];
+      QueuedAttack& e = atkq[static_cast<size_t>(i)];  // no entry was freed yet: the i-th queued
       e.delay = value();
       e.turn_delay = value();
       if (pick(0, 5) == 0) e.blocking = edges[pick(0, 7)];
-      if (pick(0, 9) == 0) CLEAR_ATTACK_QUEUE_SLOT(i);
     }
+    for (int32_t i = 0; i < n; ++i)
+      if (pick(0, 9) == 0) CLEAR_ATTACK_QUEUE_SLOT(i);
     for (int32_t mode : {turnACTIVE, turnTURN}) {
       bat.turn.mode = mode;
       const uint32_t mask = BLOCKED_COMBATANTS(bat);

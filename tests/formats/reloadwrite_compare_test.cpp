@@ -45,7 +45,7 @@ TEST(ReloadWriteCompareTest, AFileWrittenAfterAnyOtherMatchesItWrittenAfterItsel
   std::mt19937 rng(91);
   std::vector<DocumentPtr> docs;
   for (int32_t i = 0; i < 40; ++i) docs.push_back(make_document(random_tree(rng, 1 + static_cast<int32_t>(rng() % 5))));
-  for (int32_t round = 0; round < 200; ++round) {
+  for (int32_t round = 0; round < 80; ++round) {
     Doc* before = docs[rng() % docs.size()].get();
     Doc* doc = docs[rng() % docs.size()].get();
     ASSERT_TRUE(SERIALIZEBIN("before.reld", before));

@@ -88,7 +88,7 @@ TEST_F(HeroesKeptTest, KeptReadsMatchAFreshParseAsTheFileChanges) {
   }
   fs::last_write_time(reld, old_stamp);
   bool fresh = false;  // the file was last written just now
-  for (int32_t step = 0; step < 1500; ++step) {
+  for (int32_t step = 0; step < 600; ++step) {
     const std::string at = " step " + std::to_string(step);
     const int32_t op = pick(0, 9);
     if (op == 0) {

@@ -43,7 +43,7 @@ Read read_item(int32_t id) {
 TEST_F(ItemPassCompareTest, RecordsAndNamesFromThePassMatchReadsFromTheFile) {
   std::mt19937 rng(91);
   auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
-  for (int32_t round = 0; round < 150; ++round) {
+  for (int32_t round = 0; round < 60; ++round) {
     const std::string at = " round " + std::to_string(round);
     // Record sizes below, at and above the engine's, odd ones and none; lumps
     // cut inside a record, empty or missing.

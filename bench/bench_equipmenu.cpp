@@ -23,8 +23,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -92,6 +94,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not write the game\n");
     return 1;
   }
+  // Dated an hour back, as a game's files are: a heroes.reld changed within
+  // the last few seconds is parsed again at each look-up.
+  std::error_code ec;
+  std::filesystem::last_write_time(workingdir + "/heroes.reld",
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(1), ec);
   gen[genHighestItem] = kItems - 1;
   gen[genLastInventorySlot] = 599;
   statnames = {"HP", "MP", "Atk", "Aim", "Def", "Dog", "Mag", "Wil", "Spd", "Ctr", "Foc", "HitX"};

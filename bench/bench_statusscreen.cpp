@@ -17,8 +17,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -79,6 +81,11 @@ int main(int argc, char** argv) {
   const bool written = RELOAD::SERIALIZEBIN(workingdir + "/heroes.reld", doc);
   RELOAD::FREEDOCUMENT(doc);
   if (!written) return 2;
+  // Dated an hour back, as a game's files are: a heroes.reld changed within
+  // the last few seconds is parsed again at each look-up.
+  std::error_code ec;
+  std::filesystem::last_write_time(workingdir + "/heroes.reld",
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(1), ec);
 
   HeroState& h = GAMESTATE.party[0];
   h.id = kShownHero;

@@ -64,6 +64,10 @@ struct CachedSetting {
 struct HeroesDocument {
   std::string path;
   FileIdentity identity;
+  // The file was last changed well before it was parsed: a version changed
+  // just before isn't trusted, as a rewrite within one time stamp step can
+  // keep its length and time.
+  bool settled = false;
   RELOAD::Doc* doc = nullptr;  // owned
   // By hero id, the fields of reads of doc that logged nothing (load_hero_fields)
   std::vector<std::shared_ptr<const HeroDefinitionFields>> fields;

@@ -14,11 +14,13 @@
 #include "os/filelayer.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "util/clock.h"
 #include "util/report.h"
 #include "util/startup.h"
 #include "util/strings.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -102,6 +104,8 @@ std::string heroes_reld_path() { return workingdir + SLASH + "heroes.reld"; }
 std::string hero_path(int32_t id) { return "/hero[" + std::to_string(id) + "]"; }
 // Hero ids whose read fields load_hero_fields keeps.
 constexpr int32_t kMaxKeptHeroFields = 32767;
+// Longer than any file system's time stamp step (FAT's is two seconds).
+constexpr auto kSettledAfter = std::chrono::seconds(3);
 
 // heroes.reld as last parsed, kept while the file on disk is that same version:
 // loading a party reads one hero after another, and each would parse it whole.
@@ -121,10 +125,15 @@ Doc* check_heroes_document(const std::string& path) {
     forget_heroes_document_now();
     return nullptr;
   }
-  if (heroes_document.doc && heroes_document.path == path && heroes_document.identity == identity)
+  if (heroes_document.doc && heroes_document.settled && heroes_document.path == path &&
+      heroes_document.identity == identity)
     return heroes_document.doc;
   forget_heroes_document_now();
-  if (Doc* doc = LOADDOCUMENT(path, kLoadAll | kLoadQuiet)) heroes_document = {path, identity, doc, {}};
+  using std::chrono::system_clock;
+  const system_clock::time_point changed(std::chrono::duration_cast<system_clock::duration>(
+      std::chrono::seconds(identity.mtime_sec) + std::chrono::nanoseconds(identity.mtime_nsec)));
+  const bool settled = WALL_NOW() - changed > kSettledAfter;
+  if (Doc* doc = LOADDOCUMENT(path, kLoadAll | kLoadQuiet)) heroes_document = {path, identity, settled, doc, {}};
   return heroes_document.doc;
 }
 

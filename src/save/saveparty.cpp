@@ -27,7 +27,12 @@ constexpr int32_t kEquipSlots = 5;
 // from it once while it keeps the same document); a hero the file doesn't
 // hold comes from LOADHERODATA (the .dt0 lump, else blank).
 XYPair defined_portrait(int32_t id) {
-  if (const HeroesDocument* heroes = kept_heroes_document()) {
+  const HeroesDocument* heroes = kept_heroes_document();
+  // A version changed just before it was parsed is parsed again at each use,
+  // and its new document may take the old one's address: nothing is kept.
+  if (heroes && !heroes->settled)
+    if (Node* node = kept_hero_node(id)) return read_hero_portrait(node);
+  if (heroes && heroes->settled) {
     HeroPortraits& kept = save_game.hero_portraits;
     if (kept.doc != heroes->doc || kept.path != heroes->path || kept.identity != heroes->identity)
       kept = HeroPortraits{heroes->doc, heroes->path, heroes->identity, {}};

@@ -19,15 +19,6 @@ class WriteNames;
 }
 class SaveFolderListing;
 
-// The embed codes' root: the document of one slot file, kept with the file's
-// identity until a code asks for another slot or the file changed.
-struct EmbedDocument {
-  RELOAD::Doc* doc = nullptr;  // owned; null: none kept
-  std::string path;            // the slot file it was loaded from
-  FileIdentity identity;       // that file when it was loaded
-  bool operator==(const EmbedDocument&) const = default;
-};
-
 // A game file as it was when something read from it was kept: what was read
 // still holds while the path names the same version of the file. A version
 // changed shortly before it was looked at isn't trusted (settled is false): a
@@ -43,6 +34,14 @@ struct KeptFile {
 };
 // The file at path now (one stat).
 KeptFile kept_file_now(const std::string& path);
+
+// The embed codes' root: the document of one slot file, kept with the file's
+// identity until a code asks for another slot or the file changed.
+struct EmbedDocument {
+  RELOAD::Doc* doc = nullptr;  // owned; null: none kept
+  KeptFile file;               // the slot file it was loaded from, as it was then
+  bool operator==(const EmbedDocument&) const = default;
+};
 
 // The maps' save offsets: each read once while a MapOffsetsPass lives, and
 // those read whole kept while the .map lump stays the same version.

@@ -23,13 +23,12 @@ Node* party_node(Node* root, int32_t party_slot, const char* child) {
 auto& embed = save_game.embed;
 
 Node* embed_quick_root(int32_t slot) {
-  FileIdentity now;
   const std::string path = slot >= 0 && slot <= 999 ? SAVE_SLOT_FILE(slot, "") : std::string();
-  const bool exists = !path.empty() && path_identity(path, now);
-  if (embed.doc && exists && path == embed.path && now == embed.identity) return DOCUMENTROOT(embed.doc);
+  const KeptFile now = path.empty() ? KeptFile{} : kept_file_now(path);
+  if (embed.doc && embed.file.holds(now)) return DOCUMENTROOT(embed.doc);
   forget_embed_document();
   Node* root = SAVESLOT_QUICK_ROOT_NODE(slot);
-  if (root) embed = EmbedDocument{GETDOCUMENT(root), path, now};
+  if (root) embed = EmbedDocument{GETDOCUMENT(root), now};
   return root;
 }
 

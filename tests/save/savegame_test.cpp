@@ -631,6 +631,8 @@ TEST_F(SaveGameTest, ATextWithManyCodesForASlotReadsItsFileOnce) {
   put_slot(2, Tree{"rsav", {Tree{"party", {Tree{"slot", 0, {Tree{"id", 5}, Tree{"name", "Ann"}}}}},
                             Tree{"script", {Tree{"strings", {Tree{"string", 7, {Tree{"str", std::string(300000, 's')}}}}}}}}});
   const auto file_size = static_cast<int64_t>(fs::file_size(SAVE_SLOT_FILE(2)));
+  // Saved a while ago: a file changed just before it is read is read again.
+  fs::last_write_time(SAVE_SLOT_FILE(2), fs::file_time_type::clock::now() - std::chrono::hours(1));
   INSTALL_SAVE_SLOT_QUERIES();
   EXPECT_EQ(EMBED_TEXT_CODES("${P0}", 0), "${P0}");  // another slot held before
   const int64_t before = bytes_read();

@@ -759,12 +759,16 @@ TextLayout::At at_of(const TextRenderState& s) {
 
 // The state as a replay of lines that draws nothing leaves it at `at`; with
 // keep_fg the foreground stays (the lines skipped set none, and a drawn line
-// before them may have left another one than the layout's replay).
-void restore_at(TextRenderState& s, const TextLayout::At& at, int32_t dx, bool keep_fg) {
+// before them may have left another one than the layout's replay). A layout
+// without colour items keeps the colours of this draw, whatever it was made
+// with.
+void restore_at(TextRenderState& s, const TextLayout& layout, const TextLayout::At& at, int32_t dx, bool keep_fg) {
   s.font = at.font;
-  if (!keep_fg) s.fg_col = at.fg_col;
-  s.bg_col = at.bg_col;
-  s.show_bg = at.show_bg;
+  if (!layout.colour_free) {
+    if (!keep_fg) s.fg_col = at.fg_col;
+    s.bg_col = at.bg_col;
+    s.show_bg = at.show_bg;
+  }
   s.left_margin = at.left_margin;
   s.right_margin = at.right_margin;
   s.pos.x = at.pos_x + dx;
@@ -957,7 +961,7 @@ void draw_kept_line(Frame* dest, TextRenderState& state, int32_t layer, const Te
                     bool draw, int32_t dx) {
   const TextLayout::Line& line = layout.lines[i];
   if (!draw) {
-    if (!layout.single) restore_at(state, layout.at[i + 1], dx, !line.sets_fg);
+    if (!layout.single) restore_at(state, layout, layout.at[i + 1], dx, !line.sets_fg);
     return;
   }
   if (!line.plain) {
@@ -987,7 +991,7 @@ void draw_kept_line(Frame* dest, TextRenderState& state, int32_t layer, const Te
     state.pos.x += widths[ch];
   }
   if (layout.single) return;  // no set-field items: nothing follows
-  restore_at(state, layout.at[i + 1], dx, true);
+  restore_at(state, layout, layout.at[i + 1], dx, true);
 }
 
 }  // namespace
@@ -1049,9 +1053,9 @@ bool RENDER_TEXT_LAYOUT(Frame* dest, TextRenderState& state, const TextLayout& l
   bool have_prev = false, prev_visible = false;
   size_t prev = 0;
   if (s > 0) {
-    restore_at(state, layout.at[s], dx, false);
+    restore_at(state, layout, layout.at[s], dx, false);
     state.pos.y = ypos + layout.lines[s].top;
-    restore_at(prev_state, layout.at[s - 1], dx, false);
+    restore_at(prev_state, layout, layout.at[s - 1], dx, false);
     prev_state.pos.y = state.pos.y;
     have_prev = true;
     prev = s - 1;

@@ -618,4 +618,44 @@ TEST_F(TextKeptLayoutTest, GlyphsHangingIntoTheClipFromALongLineLeftOfIt) {
   ++font_generation;
 }
 
+// A kept layout made with other colours than a draw's (the first layout of a
+// rendered slice is made with the default ones; a grid line's always is)
+// draws in the colours of the draw: after a line break, after lines skipped
+// above the clip, and after a font change that rebuilds the palette.
+TEST_F(TextKeptLayoutTest, LinesAfterTheFirstTakeTheColoursOfEachDraw) {
+  const struct {
+    const char* name;
+    bool rendered;
+    std::string text;
+    int32_t clip_top;
+  } cases[] = {
+      {"rendered, two lines", true, "aaa\nbbb\nccc", 0},
+      {"a grid line too long for one print", false, std::string(130000, 'a'), 0},
+      {"rendered, lines skipped, then a font change", true, "a\nb\nc\n${F2}d", 52},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [first_bg, bg] : {std::pair{0, 7}, {7, 7}, {7, 0}, {7, 9}}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", background " << first_bg << " then " << bg);
+      Slice* kept = text_at(10, 20, c.text);
+      Slice* afresh = text_at(10, 20, c.text);
+      data(kept).use_render_text = data(afresh).use_render_text = c.rendered;
+      data(kept).col = 6;
+      data(kept).bgcol = first_bg;
+      kept->Draw(kept, 0);  // its layout made
+      data(kept).col = data(afresh).col = 5;
+      data(kept).bgcol = data(afresh).bgcol = bg;
+      data(afresh).insert_tog = data(kept).insert_tog;
+      FRAME_CLEAR(page(), 3);
+      FRAME_CLEAR(VPAGE_FRAME(1), 3);
+      SETCLIP(0, c.clip_top, 319, 199, page());
+      kept->Draw(kept, 0);
+      SETCLIP(0, c.clip_top, 319, 199, VPAGE_FRAME(1));
+      draw_afresh(afresh);
+      SETCLIP(0, 0, 319, 199, page());
+      SETCLIP(0, 0, 319, 199, VPAGE_FRAME(1));
+      EXPECT_EQ(pixels(0), pixels(1));
+    }
+  }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "util/util.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -281,9 +282,15 @@ bool SERIALIZEBIN(const std::string& path, Doc* doc, bool sync, const std::strin
     writer.put(name, length);
   }
 
+  // The temporary file is made afresh: a link left at its name is replaced,
+  // never written through, and anything else there refuses the save.
   SAFEKILL(tmp);
+  struct stat there {};
+  if (::lstat(tmp.c_str(), &there) == 0 && S_ISLNK(there.st_mode)) ::unlink(tmp.c_str());
+  const int made = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (made >= 0) ::close(made);
   int32_t fnum = 0;
-  if (OPENFILE(tmp, FOR_OUTPUT, fnum) != fileOK) {
+  if (made < 0 || OPENFILE(tmp, FOR_OUTPUT, fnum) != fileOK) {
     report(errShowError, "RELOAD.SERIALIZEBIN: Unable to open " + tmp);
     return false;
   }
@@ -309,7 +316,13 @@ bool SERIALIZEBIN(const std::string& path, Doc* doc, bool sync, const std::strin
     report(errShowError, "RELOAD.SERIALIZEBIN: could not sync " + tmp + "; " + path + " is unchanged");
     return false;
   }
-  // rename replaces the old file in one step, so it is never missing.
+  // rename replaces the old file in one step, so it is never missing; what
+  // it moves must still be the regular file written above.
+  struct stat written_file {};
+  if (::lstat(tmp.c_str(), &written_file) != 0 || !S_ISREG(written_file.st_mode)) {
+    report(errShowError, "SerializeBin: " + tmp + " was replaced while it was written; " + path + " is unchanged");
+    return false;
+  }
   if (!renamefile(tmp, path)) {
     SAFEKILL(tmp);
     report(errShowError, "SerializeBin: could not rename " + tmp + " to " + path);

@@ -8,6 +8,7 @@
 #include "os/folders.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
+#include "save/saverecords.h"
 #include "save/saveslotquery.h"
 #include "script/embedtext.h"
 #include "script/scriptstate.h"
@@ -171,6 +172,27 @@ TEST_F(SaveGameTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
   EXPECT_FALSE(reports.empty());
   EXPECT_EQ(read_file_bytes(SAVE_SLOT_FILE(3)), old_bytes);
   EXPECT_EQ(temporaries_of(3), std::vector<std::string>{});
+}
+
+// A link planted at the name the next save's temporary file takes (dangling,
+// or to a file of someone else's) is replaced, never written through: the
+// save lands in the slot as a file of its own and the link's target is left.
+TEST_F(SaveGameTest, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
+  for (const bool dangling : {true, false}) {
+    SCOPED_TRACE(dangling ? "dangling" : "to a file");
+    put_slot(3, Tree{"rsav", {Tree{"ver", 6}, Tree{"old", 1}}});
+    const std::string next = SAVE_SLOT_FILE(3) + "." + std::to_string(getpid()) + "." +
+                             std::to_string(save_run.temporary_count) + ".tmp";
+    const fs::path target = fs::absolute(dangling ? "made_by_the_save" : "someone_elses");
+    if (!dangling) write_file_bytes(target.string(), "keep");
+    fs::create_symlink(target, next);
+    EXPECT_TRUE(SAVEGAME(3, ""));
+    EXPECT_FALSE(fs::is_symlink(SAVE_SLOT_FILE(3)));
+    EXPECT_NE(read_file_bytes(SAVE_SLOT_FILE(3)).find("RELD"), std::string::npos);
+    if (dangling) EXPECT_FALSE(fs::exists(target));
+    else EXPECT_EQ(read_file_bytes(target.string()), "keep");
+    EXPECT_EQ(temporaries_of(3), std::vector<std::string>{});
+  }
 }
 
 // A full disk: the player is told which slot's file stayed as it was, no

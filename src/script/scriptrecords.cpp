@@ -24,7 +24,6 @@ void reset_script_game() {
   release_script_cache();
   DESTROYSTACK(script_game.script_stack);
   script_game = ScriptGame{};
-  RESET_PLOTSTRINGS();
 }
 
 void reset_script_run() {

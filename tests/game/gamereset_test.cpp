@@ -34,6 +34,7 @@
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/lumpreload.h"
+#include "state/plotstr.h"
 #include "state/tags.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
@@ -97,12 +98,19 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
   gold = 500;
   inventory[0].used = true;
   inventory[0].id = 3;
+  plotstr[3].str = "left";
+  GAMESTATE.paused = -1;
+  GAMESTATE.want.box = 2;
+  GAMESTATE.script_log.tick = 9;
   GAMESTATE.want.rungame = fs::absolute("second.rpg").string();
+  GAMESTATE.want.script_args = {4, 5};
   // What the run keeps.
   GAMESTATE.start_time = 12.5;
   GAMESTATE.shared_fullscreen_setting = -1;
   autotest_mode = true;
   const std::string run_folder = tmpdir;
+  const std::string log_file = GAMESTATE.script_log.filename;
+  ASSERT_NE(log_file, "");
   lump_reloading.passmap = {.mode = reloadNever, .dirty = -1, .changed = -1, .hash = 5};
 
   GAMESTATE.game_running = -1;
@@ -110,6 +118,12 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
   EXPECT_EQ(source_game, "");
   EXPECT_EQ(lumpprefix, "");
   EXPECT_EQ(GAMESTATE.want.rungame, fs::absolute("second.rpg").string()) << "kept for game selection";
+  EXPECT_EQ(GAMESTATE.want.script_args, (std::vector<int32_t>{4, 5})) << "kept for the next new-game script";
+  EXPECT_EQ(GAMESTATE.script_log.filename, log_file);
+  EXPECT_EQ(plotstr[3].str, "");
+  EXPECT_FALSE(GAMESTATE.paused);
+  EXPECT_EQ(GAMESTATE.want.box, 0);
+  EXPECT_EQ(GAMESTATE.script_log.tick, 0);
   EXPECT_EQ(GAMESTATE.start_time, 12.5) << "taken once when the program started";
   EXPECT_TRUE(GAMESTATE.shared_fullscreen_setting);
   EXPECT_TRUE(autotest_mode);

@@ -1,6 +1,7 @@
 #include "battle/chains.h"
 
 #include "battle/attackqueue.h"
+#include "battle/battlerecords.h"
 #include "battle/enemyload.h"
 #include "battle/inflict.h"
 #include "battle/targets.h"
@@ -137,21 +138,19 @@ namespace {
 class SpawnChain {
  public:
   SpawnChain() {
-    if (depth_++ == 0) left_ = kSpawnsPerChain;
+    if (battle_run.spawn_chain_depth++ == 0) battle_run.spawn_chain_left = kSpawnsPerChain;
   }
   ~SpawnChain() {
-    if (--depth_ == 0 && left_ < 0)
+    if (--battle_run.spawn_chain_depth == 0 && battle_run.spawn_chain_left < 0)
       DEBUG("Enemy spawning stopped after " + std::to_string(kSpawnsPerChain) + " spawns in one chain");
   }
   SpawnChain(const SpawnChain&) = delete;
   SpawnChain& operator=(const SpawnChain&) = delete;
   // One more load, when the budget has it; a refusal is remembered for the log.
-  bool take() const { return --left_ >= 0; }
+  bool take() const { return --battle_run.spawn_chain_left >= 0; }
 
  private:
   static constexpr int32_t kSpawnsPerChain = 256;
-  static inline int32_t depth_ = 0;
-  static inline int32_t left_ = 0;
 };
 
 }  // namespace

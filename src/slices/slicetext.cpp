@@ -6,6 +6,7 @@
 #include "gfx/frame.h"
 #include "gfx/drawing.h"
 #include "os/debug.h"
+#include "slices/slicesrecords.h"
 #include "slices/slicetype.h"
 #include "text/font.h"
 #include "text/text.h"
@@ -34,15 +35,13 @@ int32_t cursor_colour(const TextSliceData& d) { return uilook[uiHighlightA + d.i
 // A number that changes whenever the font table may measure differently: a
 // font made or freed, or an entry of the table replaced.
 uint64_t font_table_stamp() {
-  static uint32_t generation = 0;
-  static std::array<Font*, 4> table{};
-  static uint64_t stamp = 1;
-  if (generation != font_generation || !std::equal(table.begin(), table.end(), fonts)) {
-    ++stamp;
-    generation = font_generation;
-    std::copy(fonts, fonts + 4, table.begin());
+  SlicesGame& g = slices_game;
+  if (g.font_table_generation != font_generation || !std::equal(g.font_table.begin(), g.font_table.end(), fonts)) {
+    ++g.font_table_stamp;
+    g.font_table_generation = font_generation;
+    std::copy(fonts, fonts + 4, g.font_table.begin());
   }
-  return stamp;
+  return g.font_table_stamp;
 }
 
 // Byte scans by hand: the texts are a few bytes long, shorter than a library
@@ -64,15 +63,9 @@ bool has_newline(const std::string& s) {
 // tag is measured each time: a tag's validity can depend on game data.
 int32_t unwrapped_width(const std::string& s) {
   if (has_markup_tag(s)) return TEXTWIDTH(s, 0, true, true);
-  struct Kept {
-    std::string s;
-    int32_t width = 0;
-    uint64_t stamp = 0;
-  };
-  static std::array<Kept, 256> kept;  // by a hash of the text, the last one measured
   uint32_t h = 2166136261u;
   for (const char c : s) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-  Kept& k = kept[(h ^ (h >> 8) ^ (h >> 16)) & 255];
+  TextWidthKept& k = slices_game.unwrapped_widths[(h ^ (h >> 8) ^ (h >> 16)) & 255];
   const uint64_t stamp = font_table_stamp();
   if (k.stamp != stamp || k.s != s) {
     k.s = s;
@@ -94,13 +87,7 @@ struct GlyphRows {
   int32_t top, bottom;
 };
 GlyphRows glyph_rows(Font* font) {
-  struct Kept {
-    uint32_t generation = 0;
-    Font* font = nullptr;
-    GlyphRows rows{};
-  };
-  static Kept kept[2];
-  Kept& k = kept[font == fonts[0] ? 0 : 1];
+  GlyphRowsKept& k = slices_game.glyph_rows[font == fonts[0] ? 0 : 1];
   if (k.font != font || k.generation != font_generation) {
     GlyphRows r{INT32_MAX, INT32_MIN};
     for (const FontLayer* layer : font->layers) {
@@ -111,9 +98,9 @@ GlyphRows glyph_rows(Font* font) {
         r.bottom = std::max<int32_t>(r.bottom, ch.offy + ch.h);
       }
     }
-    k = Kept{font_generation, font, r};
+    k = GlyphRowsKept{font_generation, font, r.top, r.bottom};
   }
-  return k.rows;
+  return {k.top, k.bottom};
 }
 
 // Positions the text code takes as they stand (larger ones read as relative).

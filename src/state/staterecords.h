@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,7 @@ struct StateRun {
   int keepalive_fd = -1;             // owned: the locked keep-alive file of the run folder; -1 none
   std::unique_ptr<MenuState> tag_state;  // the tag debugger's list, made on first use
   bool touch_keyboard_logged = false;    // the missing touch keyboard was logged
+  std::set<const char*> missing_hooks_logged;  // the never-installed game hooks logged so far (state/gamehooks.cpp)
   // The open DeferPartyChangeUpdates scopes: they follow the call stack, not a game.
   DeferredPartyUpdates deferred_updates;
 

@@ -434,6 +434,16 @@ void note_elements(const AttackDefinition& attack, BattleState& bat) {
   }
 }
 
+// Attacker animation 3: who is mirrored and turned back three times, a tick each way.
+void anim_turn_about(int32_t who) {
+  for (int32_t i = 0; i < 3; ++i) {
+    ANIM_SETDIR(who, 1);
+    ANIM_WAIT(1);
+    ANIM_SETDIR(who, 0);
+    ANIM_WAIT(1);
+  }
+}
+
 }  // namespace
 
 // ---- Op emitters ------------------------------------------------------------------------
@@ -548,12 +558,7 @@ void ANIM_HERO(int32_t who, const AttackDefinition& attack, const BattleSprites&
       return;
     }
     case 3:
-      for (int32_t i = 0; i < 3; ++i) {
-        ANIM_SETDIR(who, 1);
-        ANIM_WAIT(1);
-        ANIM_SETDIR(who, 0);
-        ANIM_WAIT(1);
-      }
+      anim_turn_about(who);
       return;
     case 4:
       ANIM_SETFRAME(who, 4);
@@ -587,12 +592,7 @@ void ANIM_ENEMY(int32_t who, const AttackDefinition& attack, const BattleSprites
       ANIM_SETZ(who, 0);
       return;
     case 3:
-      for (int32_t i = 0; i < 3; ++i) {
-        ANIM_SETDIR(who, 1);
-        ANIM_WAIT(1);
-        ANIM_SETDIR(who, 0);
-        ANIM_WAIT(1);
-      }
+      anim_turn_about(who);
       return;
     case 4:
       ANIM_ABSMOVE(who, X(a) + 50, Y(a), 7, 7);

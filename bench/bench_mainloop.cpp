@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
   gfx_present = &copy_to_screen;
   VPAGES_INIT();
   init_slices();
-  LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
+  LOAD_DEFAULT_MASTER_PALETTE(gamedata_run.gamemasterpal);
+  DEFAULTUICOLORS(gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
   SETPAL(gamemasterpal);
   vpage = 0;
   dpage = 1;

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
   screenbench::GameFolder folder;
   if (folder.path().empty()) return 2;
-  gen[genHighestHero] = kHeroes - 1;
+  gamedata_game.gen[genHighestHero] = kHeroes - 1;
   gen[genNumElements] = 8;
   gen[genMaxLevel] = 99;
   gen[genLevelCap] = 99;

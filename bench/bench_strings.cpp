@@ -62,7 +62,7 @@ void BM_StdStringReplace(benchutil::State& state) {
 }
 
 void run_replacesubstring(const std::string& text, bool caseinsensitive) {
-  plotstr[kText].str = text;
+  state_play.plotstr[kText].str = text;
   retvals[0] = kText;
   retvals[1] = kSearch;
   retvals[2] = kReplacement;
@@ -89,7 +89,7 @@ void BM_ReplacesubstringCaseInsensitive(benchutil::State& state) {
 int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
   INSTALL_SCRIPT_COMMANDS();
-  plotstr[kSearch].str = kSearchText;
+  state_play.plotstr[kSearch].str = kSearchText;
   plotstr[kReplacement].str = kReplacementText;
   // The command and the baseline must agree before either is timed.
   const std::string expected = replaced_by_std_string(kLarge);

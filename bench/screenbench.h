@@ -41,8 +41,8 @@ inline void start_graphics() {
   SET_DEFAULT_GFX_FUNCTION_PTRS();
   VPAGES_INIT();
   init_slices();
-  LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
+  LOAD_DEFAULT_MASTER_PALETTE(gamedata_run.gamemasterpal);
+  DEFAULTUICOLORS(gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
   SETPAL(gamemasterpal);
   std::vector<int32_t> font_array;
   GETDEFAULTFONT(font_array);

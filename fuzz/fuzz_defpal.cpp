@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < table.size(); ++i)
     if (table[i] != word(static_cast<int64_t>(i))) fuzz::finding("LOADDEFAULTPALS entry " + std::to_string(i));
 
-  gen[genHighestHero] = gen[genHighestEnemy] = gen[genHighestItem] = gen[genHighestAttack] = 3;
-  gen[genHighestMap] = 0;
+  gamedata_game.gen[genHighestHero] = gamedata_game.gen[genHighestEnemy] = gamedata_game.gen[genHighestItem] = gamedata_game.gen[genHighestAttack] = 3;
+  gamedata_game.gen[genHighestMap] = 0;
   // The walkabout guess reads the NPC lump with LOADNPCD, which reports
   // records of any size but the engine's 19 words at bug level, by design.
   std::optional<fuzz::BugReportsExpected> other_npc_size;

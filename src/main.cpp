@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
   INSTALL_PROGRAM_HOOKS();
   init_slices();
   // Before any screen is drawn: the built-in palette and its UI colours.
-  LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
+  LOAD_DEFAULT_MASTER_PALETTE(gamedata_run.gamemasterpal);
+  DEFAULTUICOLORS(gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
   SETPAL(gamemasterpal);
 
   std::vector<std::string> args;

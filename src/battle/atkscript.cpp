@@ -724,7 +724,7 @@ Placement PROJECTILE_START_POSITION(const AttackDefinition& attack, int32_t atta
 void INVERTSTACK() {
   std::vector<int32_t> scratch;
   scratch.reserve(kScriptScratch);
-  while (STACKPOS() > bstack_depth_at_init) {
+  while (STACKPOS() > battle_run.bstack_depth_at_init) {
     if (static_cast<int32_t>(scratch.size()) == kScriptScratch) {
       showbug("INVERTSTACK: script longer than " + std::to_string(kScriptScratch) + " values");
       break;
@@ -739,7 +739,7 @@ void GENERATE_ATKSCRIPT(AttackDefinition& attack, BattleState& bat, BattleSprite
   const auto cancel = [&bat] { bat.atk.id = -1; };
   if (attacker < 0 || attacker >= kCombatants) return cancel();
   const int32_t used_item = bslot[attacker].consume_item;
-  if (used_item >= 0 && used_item <= inventoryMax && !inventory[used_item].used) return cancel();
+  if (used_item >= 0 && used_item <= inventoryMax && !state_play.inventory[used_item].used) return cancel();
   LOADATTACKDATA(attack, bat.atk.id);
   if (!battle_instead_chains(attack, bat, bslot)) return;
   if (attack.recheck_costs && !ATKALLOWED(attack, attacker, 0, 0, bslot)) return cancel();

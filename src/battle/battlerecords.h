@@ -296,10 +296,6 @@ struct BattleRun {
 };
 extern BattleRun battle_run;
 
-inline auto& atkq = battle_run.atkq;
-inline auto& current_battle = battle_run.current_battle;
-inline auto& bstack_depth_at_init = battle_run.bstack_depth_at_init;
-
 // Back to 16 cleared entries, no running battle and the debug menu on its
 // first entry (program reset).
 void reset_battle_run();

@@ -168,7 +168,7 @@ void BATTLE_COUNTERATTACKS(BattleState& bat, int32_t h, int32_t targstat, int32_
                            const AttackDefinition& attack, BattleSprites& bslot, int32_t result) {
   if (target < 0 || target >= kCombatants) return;
   int32_t provoke = attack.counterattack_provoke;
-  if (provoke == 0) provoke = gen[genCounterattackRule];
+  if (provoke == 0) provoke = gamedata_game.gen[genCounterattackRule];
   bool go_on = true;
   switch (provoke) {
     case 1: break;
@@ -181,7 +181,7 @@ void BATTLE_COUNTERATTACKS(BattleState& bat, int32_t h, int32_t targstat, int32_
     case 8: go_on = result != 1; break;
     default:
       showbug("Invalid counterattack_provoke " + std::to_string(provoke) + ", def: " +
-              std::to_string(gen[genCounterattackRule]));
+              std::to_string(gamedata_game.gen[genCounterattackRule]));
       break;
   }
   if (!go_on) return;

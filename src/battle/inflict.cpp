@@ -192,7 +192,7 @@ bool elemental_failure(const AttackElementCondition& cond, float factor, bool& m
 }
 
 void start_damage_text(BattleSprite& s, int32_t colour) {
-  s.harm.ticks = gen[genDamageShowTicks];
+  s.harm.ticks = gamedata_game.gen[genDamageShowTicks];
   s.harm.col = colour;
   s.harm.pos = battle_sprite_centre(s);
 }
@@ -229,7 +229,7 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
 
   if (attack.damage_math != damageNone) {
     ts.harm.text.clear();
-    start_damage_text(ts, uilook[uiBattleDamage]);
+    start_damage_text(ts, gamedata_run.uilook[uiBattleDamage]);
 
     int32_t t = std::clamp(attack.target_stat, 0, kBattleStats - 1);
     if (attack.hp_to_mp && t == statHP) t = statMP;
@@ -301,7 +301,7 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
     }
 
     if (!attack.show_damage_without_inflicting) {
-      const int32_t cap = gen[genDamageCap];
+      const int32_t cap = gamedata_game.gen[genDamageCap];
       if (cap > 0 && !exact) amount = std::clamp(amount, -cap, cap);
       tv = SAFESUBTRACT(tv, amount);
 
@@ -370,7 +370,7 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
 void QUICKINFLICT(int32_t harm, int32_t target, BattleSprites& bslot, int32_t col) {
   if (target < 0 || target >= kBattleSlots) return;
   BattleSprite& s = bslot[target];
-  const int32_t cap = gen[genDamageCap];
+  const int32_t cap = gamedata_game.gen[genDamageCap];
   if (cap >= 1) harm = std::min(harm, cap);
   s.harm.ticks = gen[genDamageShowTicks];
   s.harm.pos = battle_sprite_centre(s);
@@ -378,7 +378,7 @@ void QUICKINFLICT(int32_t harm, int32_t target, BattleSprites& bslot, int32_t co
     s.harm.text = std::to_string(harm);
   } else {
     s.harm.text = "+" + magnitude_text(harm);
-    s.harm.col = uilook[uiBattleHealing];
+    s.harm.col = gamedata_run.uilook[uiBattleHealing];
   }
   if (col >= 0) s.harm.col = col;
   const int64_t hp = s.stat.cur[statHP];

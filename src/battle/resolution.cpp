@@ -126,7 +126,7 @@ void BATTLE_ATTACK_CANCEL_TARGET_ATTACK(int32_t target, BattleState& bat, Battle
                                         const AttackDefinition& attack) {
   if (!valid_slot(target)) return;
   if (attack.cancel_targ_attack) {
-    for (int32_t i = 0; i < static_cast<int32_t>(atkq.size()); ++i) {
+    for (int32_t i = 0; i < static_cast<int32_t>(battle_run.atkq.size()); ++i) {
       if (!atkq[i].used || atkq[i].attacker != target) continue;
       AttackDefinition queued;
       LOADATTACKDATA(queued, atkq[i].attack);
@@ -143,7 +143,7 @@ void BATTLE_ATTACK_CANCEL_TARGET_ATTACK(int32_t target, BattleState& bat, Battle
 }
 
 void BATTLE_REEVALUATE_DEAD_TARGETS(int32_t dead, BattleState& bat, BattleSprites& bslot) {
-  for (int32_t i = 0; i < static_cast<int32_t>(atkq.size()); ++i) {
+  for (int32_t i = 0; i < static_cast<int32_t>(battle_run.atkq.size()); ++i) {
     QueuedAttack& entry = atkq[i];
     if (!entry.used) continue;
     AttackDefinition attack;

@@ -102,7 +102,7 @@ void setheropicture(int32_t) {
   const int32_t type = BOUND(retvals[2], 0, 2);
   int32_t lo = 0, hi = 0;
   switch (type) {
-    case kBattle: hi = gen[genHighestHeroSprite]; break;
+    case kBattle: hi = gamedata_game.gen[genHighestHeroSprite]; break;
     case kWalkabout: hi = gen[genHighestWalkabout]; break;
     default: lo = -1, hi = gen[genHighestPortrait];
   }

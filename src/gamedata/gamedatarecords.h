@@ -144,28 +144,3 @@ extern GamedataRun gamedata_run;
 void reset_gamedata_game();
 // A fresh record.
 void reset_gamedata_run();
-
-// ---- The old names -------------------------------------------------------------------
-
-inline constexpr auto& gen = gamedata_game.gen;
-inline constexpr auto& translations = gamedata_game.translations;
-inline constexpr auto& script_names = gamedata_game.script_names;
-inline constexpr auto& trigger_table = gamedata_game.trigger_table;
-inline constexpr auto& statnames = gamedata_game.statnames;
-inline constexpr auto& tilesets = gamedata_game.tilesets;
-inline constexpr auto& herotags = gamedata_game.herotags;
-inline constexpr auto& itemtags = gamedata_game.itemtags;
-inline constexpr auto& game_menu_set = gamedata_game.game_menu_set;
-
-inline constexpr auto& uilook = gamedata_run.uilook;
-inline constexpr auto& boxlook = gamedata_run.boxlook;
-inline constexpr auto& gamemasterpal = gamedata_run.gamemasterpal;
-inline constexpr auto& full_upgrade = gamedata_run.full_upgrade;
-inline constexpr auto& time_upgrade = gamedata_run.time_upgrade;
-inline constexpr auto& upgrade_messages = gamedata_run.upgrade_messages;
-inline constexpr auto& upgrade_console_started = gamedata_run.upgrade_console_started;
-inline constexpr auto& upgrade_start_time = gamedata_run.upgrade_start_time;
-inline constexpr auto& upgrade_last_message_time = gamedata_run.upgrade_last_message_time;
-inline constexpr auto& upgrade_wasted_time = gamedata_run.upgrade_wasted_time;
-inline constexpr auto& console_state = gamedata_run.console_state;
-inline constexpr auto& fade_game_link = gamedata_run.fade_game_link;

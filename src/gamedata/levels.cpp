@@ -127,4 +127,4 @@ int32_t TOTAL_EXP_TO_LEVEL(int32_t level, double m) {
   return saturate(total);
 }
 
-int32_t CURRENT_MAX_LEVEL() { return SMALL(gen[genLevelCap], gen[genMaxLevel]); }
+int32_t CURRENT_MAX_LEVEL() { return SMALL(gamedata_game.gen[genLevelCap], gen[genMaxLevel]); }

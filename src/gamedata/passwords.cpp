@@ -54,7 +54,7 @@ int32_t pw3_unscramble(int32_t stored, int32_t key, int32_t index) {
 }
 
 std::string READ_PW1_PASSWORD() {
-  const int32_t count = std::min(gen[genPassword6], kGenSize - kPw1FirstChar);
+  const int32_t count = std::min(gamedata_game.gen[genPassword6], kGenSize - kPw1FirstChar);
   const int32_t key = gen[genPassword5];
   std::string password;
   for (int32_t i = 0; i < count; ++i) {
@@ -66,7 +66,7 @@ std::string READ_PW1_PASSWORD() {
 }
 
 std::string READ_PW2_PASSWORD() {
-  const auto bits = static_cast<int32_t>(std::min<int64_t>(int64_t{gen[genPassword4]} + 1, kPw2MaxBits));
+  const auto bits = static_cast<int32_t>(std::min<int64_t>(int64_t{gamedata_game.gen[genPassword4]} + 1, kPw2MaxBits));
   if (bits < 8) return "";
   std::array<int32_t, kPw2MaxBits / 16> buffer{};
   for (int32_t i = 0; i < bits; ++i) {
@@ -86,7 +86,7 @@ std::string READ_PW2_PASSWORD() {
 
 std::string READ_PW3_PASSWORD() {
   std::string stored(kPw3Bytes, '\0');
-  ARRAY2STR(gen.data(), kGenSize, kPw3FirstByte, stored);
+  ARRAY2STR(gamedata_game.gen.data(), kGenSize, kPw3FirstByte, stored);
   std::string password;
   for (int32_t j = 0; j < kPw3Bytes; ++j) {
     const int32_t byte = pw3_unscramble(static_cast<unsigned char>(stored[j]), gen[genPassword1], j);
@@ -110,7 +110,7 @@ uint16_t PASSWORDHASH(const std::string& password) {
 }
 
 void WRITEPASSWORD(std::string& password) {
-  gen[genPassword0] = kPasswordHashForm;
+  gamedata_game.gen[genPassword0] = kPasswordHashForm;
   gen[genPassword2] = static_cast<int16_t>(PASSWORDHASH(password));
   gen[genPassword1] = 0;
   std::string filler(kPw3Bytes, '\0');
@@ -120,4 +120,4 @@ void WRITEPASSWORD(std::string& password) {
   wipe(password);
 }
 
-uint16_t STORED_PASSWORD_HASH() { return static_cast<uint16_t>(gen[genPassword2] & 0xFFFF); }
+uint16_t STORED_PASSWORD_HASH() { return static_cast<uint16_t>(gamedata_game.gen[genPassword2] & 0xFFFF); }

@@ -23,10 +23,10 @@ namespace {
 
 constexpr int32_t kSuspendOverlayBit = 8;  // gen(44)
 
-int32_t last_layer() { return static_cast<int32_t>(std::min<size_t>(maplayers.size(), kMapLayers)) - 1; }
+int32_t last_layer() { return static_cast<int32_t>(std::min<size_t>(state_game.maplayers.size(), kMapLayers)) - 1; }
 
 Slice* new_map_layer(int32_t i) {
-  Slice* sl = NEWMAPSLICE(SliceTable.MapRoot);
+  Slice* sl = NEWMAPSLICE(state_game.SliceTable.MapRoot);
   sl->Lookup = SL_MAP_LAYER0 - i;
   sl->Protect = -1;
   CHANGEMAPSLICE(sl, kMapSliceKeep, kMapSliceKeep, i >= 1 ? -1 : 0, 0);
@@ -43,7 +43,7 @@ Slice* new_fill_container(Slice* parent, int32_t lookup, int32_t autosort = 0) {
 
 void set_map_size(Slice* sl) {
   if (!sl) return;
-  sl->Width = mapsize.x * kTileSize;
+  sl->Width = state_game.mapsize.x * kTileSize;
   sl->Height = mapsize.y * kTileSize;
 }
 
@@ -53,8 +53,8 @@ bool tile_tag_on(int32_t tag) { return ISTAG(tag, 0) != 0; }
 
 void SETUPMAPSLICES(int32_t last) {
   last = std::clamp(last, 0, kMapLayers - 1);
-  for (int32_t i = 0; i <= last; ++i) SliceTable.MapLayer[i] = new_map_layer(i);
-  Slice* overhead = NEWMAPSLICE(SliceTable.MapRoot);
+  for (int32_t i = 0; i <= last; ++i) state_game.SliceTable.MapLayer[i] = new_map_layer(i);
+  Slice* overhead = NEWMAPSLICE(state_game.SliceTable.MapRoot);
   overhead->Lookup = SL_OBSOLETE_OVERHEAD;
   overhead->Protect = -1;
   CHANGEMAPSLICE(overhead, kMapSliceKeep, kMapSliceKeep, 0, 2);
@@ -66,16 +66,16 @@ void SETUPMAPSLICES(int32_t last) {
 }
 
 void RECREATE_MAP_SLICES() {
-  for (NpcInstance& inst : npc)
+  for (NpcInstance& inst : state_play.npc)
     if (inst.slice) DELETESLICE(inst.slice);
   if (PREFBIT(27)) {
     ORPHAN_HERO_SLICES();
-    for (Slice*& layer : SliceTable.MapLayer)
+    for (Slice*& layer : state_game.SliceTable.MapLayer)
       if (layer) DELETESLICE(layer);
-    for (Slice** sl : {&SliceTable.ObsoleteOverhead, &SliceTable.MapOverlay, &SliceTable.HeroLayer,
+    for (Slice** sl : {&state_game.SliceTable.ObsoleteOverhead, &SliceTable.MapOverlay, &SliceTable.HeroLayer,
                        &SliceTable.NPCLayer, &SliceTable.Walkabout})
       if (*sl) DELETESLICE(*sl);
-    if (SliceTable.MapRoot) DELETESLICECHILDREN(SliceTable.MapRoot);
+    if (state_game.SliceTable.MapRoot) DELETESLICECHILDREN(SliceTable.MapRoot);
     SETUPMAPSLICES(std::max(0, last_layer()));
     REPARENT_HERO_SLICES();
   }
@@ -88,19 +88,19 @@ void UPDATE_MAP_SLICES_FOR_NEW_TILEMAP() {
   if (PREFBIT(27)) {
     const int32_t last = last_layer();
     for (int32_t i = 0; i <= last; ++i) {
-      if (SliceTable.MapLayer[i]) continue;
-      SliceTable.MapLayer[i] = new_map_layer(i);
-      CHANGEMAPSLICETILESET(SliceTable.MapLayer[i], tilesets[i]);
+      if (state_game.SliceTable.MapLayer[i]) continue;
+      state_game.SliceTable.MapLayer[i] = new_map_layer(i);
+      CHANGEMAPSLICETILESET(SliceTable.MapLayer[i], gamedata_game.tilesets[i]);
     }
     for (int32_t i = last + 1; i < kMapLayers; ++i)
-      if (SliceTable.MapLayer[i]) DELETESLICE(SliceTable.MapLayer[i]);
+      if (state_game.SliceTable.MapLayer[i]) DELETESLICE(SliceTable.MapLayer[i]);
   }
   REFRESH_MAP_SLICE();
 }
 
 void REFRESH_MAP_SLICE() {
   const int32_t last = last_layer();
-  set_map_size(SliceTable.MapRoot);
+  set_map_size(state_game.SliceTable.MapRoot);
   for (Slice* layer : SliceTable.MapLayer) set_map_size(layer);
   set_map_size(SliceTable.ObsoleteOverhead);
   set_map_size(SliceTable.MapOverlay);
@@ -111,7 +111,7 @@ void REFRESH_MAP_SLICE() {
       showbug("NULL SliceTable.MapLayer(" + std::to_string(i) + ") when resetting tilesets in refresh_map_slice()");
       continue;
     }
-    CHANGEMAPSLICE(layer, &maplayers[i], &wallmap);
+    CHANGEMAPSLICE(layer, &state_game.maplayers[i], &state_game.wallmap);
     layer->Visible = i == 0 || ((gmap_word(19) >> (i - 1)) & 1) ? -1 : 0;
   }
   for (int32_t i = last + 1; i < kMapLayers; ++i) {
@@ -121,7 +121,7 @@ void REFRESH_MAP_SLICE() {
     layer->Visible = 0;
   }
   if (SliceTable.ObsoleteOverhead)
-    CHANGEMAPSLICE(SliceTable.ObsoleteOverhead, last >= 0 ? &maplayers[0] : nullptr, last >= 0 ? &wallmap : nullptr);
+    CHANGEMAPSLICE(SliceTable.ObsoleteOverhead, last >= 0 ? &state_game.maplayers[0] : nullptr, last >= 0 ? &state_game.wallmap : nullptr);
 
   // The walkabouts go above the first w layers.
   const int32_t w = std::clamp(gmap_word(31), 1, std::max(1, last + 1));
@@ -144,30 +144,30 @@ void REFRESH_MAP_SLICE() {
 
 void REFRESH_MAP_SLICE_TILESETS() {
   for (int32_t i = 0; i < kMapLayers; ++i)
-    if (SliceTable.MapLayer[i] && static_cast<size_t>(i) < tilesets.size())
+    if (state_game.SliceTable.MapLayer[i] && static_cast<size_t>(i) < gamedata_game.tilesets.size())
       CHANGEMAPSLICETILESET(SliceTable.MapLayer[i], tilesets[i]);
-  if (SliceTable.ObsoleteOverhead && !tilesets.empty())
+  if (state_game.SliceTable.ObsoleteOverhead && !gamedata_game.tilesets.empty())
     CHANGEMAPSLICETILESET(SliceTable.ObsoleteOverhead, tilesets[0]);
 }
 
 void PREPARE_MAP_DRAW() {
   UPDATE_WALKABOUT_SLICES();
   SETMAPXY();
-  if (SliceTable.MapRoot) {
-    SliceTable.MapRoot->X = -camera.x;
+  if (state_game.SliceTable.MapRoot) {
+    SliceTable.MapRoot->X = -state_play.camera.x;
     SliceTable.MapRoot->Y = -camera.y;
   }
   UPDATE_WALKABOUT_SLICES();
-  SET_MAP_EDGE_DRAW_MODE(gmap, PREFBIT(37));
-  const bool overlay_suspended = (gen[genSuspendBits] >> kSuspendOverlayBit) & 1;
-  if (SliceTable.MapLayer[0]) CHANGEMAPSLICE(SliceTable.MapLayer[0], kMapSliceKeep, kMapSliceKeep, -2,
+  SET_MAP_EDGE_DRAW_MODE(state_game.gmap, PREFBIT(37));
+  const bool overlay_suspended = (gamedata_game.gen[genSuspendBits] >> kSuspendOverlayBit) & 1;
+  if (state_game.SliceTable.MapLayer[0]) CHANGEMAPSLICE(SliceTable.MapLayer[0], kMapSliceKeep, kMapSliceKeep, -2,
                                              overlay_suspended ? 0 : 1);
-  if (SliceTable.ObsoleteOverhead) SliceTable.ObsoleteOverhead->Visible = overlay_suspended ? 0 : -1;
+  if (state_game.SliceTable.ObsoleteOverhead) SliceTable.ObsoleteOverhead->Visible = overlay_suspended ? 0 : -1;
 }
 
 void AFTER_MAP_DRAW(int32_t page) {
-  ANIMATETILESETS(tilesets, &tile_tag_on);
-  if (harm_tile_flash) {
+  ANIMATETILESETS(gamedata_game.tilesets, &tile_tag_on);
+  if (state_game.harm_tile_flash) {
     CLEARPAGE(page, gmap_word(10));
     harm_tile_flash = false;
   }

@@ -76,19 +76,19 @@ int32_t ADD_MENU(int32_t record, bool allow_duplicate) {
     const int32_t open = FIND_MENU_ID(record);
     if (open >= 0) {
       BRING_MENU_FORWARD(open);
-      return open_menus[top_menu]->handle;
+      return state_play.open_menus[state_play.top_menu]->handle;
     }
   }
-  top_menu += 1;
-  open_menus.push_back(std::make_unique<MenuDef>());
-  open_menu_states.emplace_back();
+  state_play.top_menu += 1;
+  state_play.open_menus.push_back(std::make_unique<MenuDef>());
+  state_play.open_menu_states.emplace_back();
   MenuDef& menu = *open_menus[top_menu];
   MenuState& state = open_menu_states[top_menu];
   state.pt = 0;
   state.top = 0;
   if (record != -1) {
-    LOADMENUDATA(game_menu_set, menu, record);
-    if (menu.remember_cursor && record >= 0 && record < static_cast<int32_t>(menu_cursor_memory.size()))
+    LOADMENUDATA(gamedata_game.game_menu_set, menu, record);
+    if (menu.remember_cursor && record >= 0 && record < static_cast<int32_t>(state_game.menu_cursor_memory.size()))
       state.pt = menu_cursor_memory[record];
   }
   INIT_MENU_STATE(state, menu);
@@ -100,12 +100,12 @@ int32_t ADD_MENU(int32_t record, bool allow_duplicate) {
 }
 
 void REMOVE_MENU(int32_t slot, bool run_on_close) {
-  if (slot < 0 || slot > top_menu) {
+  if (slot < 0 || slot > state_play.top_menu) {
     debugc(errBug, "remove_menu: invalid slot " + std::to_string(slot));
     return;
   }
   BRING_MENU_FORWARD(slot);
-  if (open_menus[top_menu]->advance_text_box_on_close) {
+  if (state_play.open_menus[state_play.top_menu]->advance_text_box_on_close) {
     const int32_t handle = open_menus[top_menu]->handle;
     // Once only: the box's actions may close this menu themselves.
     open_menus[top_menu]->advance_text_box_on_close = false;
@@ -115,9 +115,9 @@ void REMOVE_MENU(int32_t slot, bool run_on_close) {
     if (again < 0) return;
     BRING_MENU_FORWARD(again);
   }
-  const MenuDef& menu = *open_menus[top_menu];
-  const MenuState& state = open_menu_states[top_menu];
-  if (menu.record >= 0 && menu.record < static_cast<int32_t>(menu_cursor_memory.size()) && PT_VALID(state))
+  const MenuDef& menu = *state_play.open_menus[state_play.top_menu];
+  const MenuState& state = state_play.open_menu_states[top_menu];
+  if (menu.record >= 0 && menu.record < static_cast<int32_t>(state_game.menu_cursor_memory.size()) && PT_VALID(state))
     menu_cursor_memory[menu.record] = state.pt;
   if (menu.on_close_script && run_on_close) {
     TRIGGER_SCRIPT(menu.on_close_script, 0, true, "menu on-close", "menu " + std::to_string(menu.record),
@@ -130,13 +130,13 @@ void REMOVE_MENU(int32_t slot, bool run_on_close) {
 }
 
 void BRING_MENU_FORWARD(int32_t slot) {
-  if (slot < 0 || slot > top_menu) {
+  if (slot < 0 || slot > state_play.top_menu) {
     SCRIPTERR("bring_menu_forward: invalid slot " + std::to_string(slot), 4);
     return;
   }
-  open_menu_states[top_menu].active = 0;
+  state_play.open_menu_states[state_play.top_menu].active = 0;
   for (int32_t i = slot; i < top_menu; ++i) {
-    std::swap(open_menus[i], open_menus[i + 1]);
+    std::swap(state_play.open_menus[i], open_menus[i + 1]);
     std::swap(open_menu_states[i], open_menu_states[i + 1]);
   }
   open_menu_states[top_menu].active = -1;
@@ -145,26 +145,26 @@ void BRING_MENU_FORWARD(int32_t slot) {
 void CLOSE_ALL_MENUS() { clear_menu_stack(); }
 
 bool PLAYER_MENU_SHOULD_CLOSE() {
-  if (top_menu < 0) return false;
-  const MenuDef& menu = *open_menus[top_menu];
+  if (state_play.top_menu < 0) return false;
+  const MenuDef& menu = *state_play.open_menus[state_play.top_menu];
   if (menu.cannot_close) return false;
   return newly_pressed(CC_MENU) || MENU_CLICK_OUTSIDE(menu) || MENU_RIGHT_CLICK_CLOSE(menu);
 }
 
 void PLAYER_MENU_KEYS() {
-  if (top_menu < 0 || open_menus[top_menu]->ignore_controls || GAMESTATE.debug_camera_pan) return;
+  if (top_menu < 0 || state_play.open_menus[state_play.top_menu]->ignore_controls || GAMESTATE.debug_camera_pan) return;
   if (PLAYER_MENU_SHOULD_CLOSE()) {
     SETKEYS(false);  // the closing key is used up
-    const int32_t esc_menu = open_menus[top_menu]->esc_menu - 1;
+    const int32_t esc_menu = state_play.open_menus[state_play.top_menu]->esc_menu - 1;
     REMOVE_MENU(top_menu, true);
-    MENUSOUND(gen[genCancelSound]);
+    MENUSOUND(gamedata_game.gen[genCancelSound]);
     if (esc_menu >= 0) ADD_MENU(esc_menu, false);
     return;
   }
-  MenuDef& menu = *open_menus[top_menu];
-  MenuState& state = open_menu_states[top_menu];
+  MenuDef& menu = *state_play.open_menus[state_play.top_menu];
+  MenuState& state = state_play.open_menu_states[top_menu];
   if (state.last == -1) return;
-  if (GAME_USEMENU(state, menu)) MENUSOUND(gen[genCursorSound]);
+  if (GAME_USEMENU(state, menu)) MENUSOUND(gamedata_game.gen[genCursorSound]);
   if (GET_GEN_BOOL("/mouse/mouse_menus")) MOUSE_DRAG_MENU(state, 1, 10, 1.0);
   if (!PT_VALID(state)) return;
   // A copy: activating may close or change the menu.
@@ -188,5 +188,5 @@ bool USER_TRIGGERED_MAIN_MENU() {
 
 void DRAW_GAME_MENUS(int32_t page) {
   UPDATE_MENU_STATES();
-  for (int32_t slot = 0; slot <= top_menu; ++slot) DRAW_MENU(*open_menus[slot], open_menu_states[slot], page);
+  for (int32_t slot = 0; slot <= state_play.top_menu; ++slot) DRAW_MENU(*state_play.open_menus[slot], state_play.open_menu_states[slot], page);
 }

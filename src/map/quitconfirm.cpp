@@ -39,7 +39,7 @@ bool point_in(const MouseState& m, int32_t x, int32_t y, int32_t w, int32_t h) {
 
 void quit_game() {
   GAMESTATE.gameover = -1;
-  FADEOUT(uilook[uiFadeoutQuit], 500);
+  FADEOUT(gamedata_run.uilook[uiFadeoutQuit], 500);
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ void VERIFY_QUIT() {
   COPYPAGE(vpage, holdpage);
   SHOW_VIRTUAL_GAMEPAD();
 
-  Slice* walkabout = herow[0].slice;
+  Slice* walkabout = state_game.herow[0].slice;
   Slice* sprite = walkabout ? LOOKUPSLICE(SL_WALKABOUT_SPRITE, walkabout) : nullptr;
   int32_t height = 42;
   if (!sprite) {
@@ -71,7 +71,7 @@ void VERIFY_QUIT() {
   SETKEYS();
 
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS();
     flash ^= 1;
     PLAYTIMER();
@@ -114,7 +114,7 @@ void VERIFY_QUIT() {
       SET_WALKABOUT_FRAME(walkabout, direction, WTOG_TO_FRAME(wtog));
       DRAWSLICEAT(walkabout, position + cx - 10, cy + height / 2 - 31, 20, 20, vpage, true);
     }
-    EDGEPRINT(question, kPosCentred, cy - height / 2 + 1, uilook[uiText], vpage);
+    EDGEPRINT(question, kPosCentred, cy - height / 2 + 1, gamedata_run.uilook[uiText], vpage);
     EDGEPRINT(yes, cx + 10 - width / 2, cy - 4, uilook[position < -threshold ? 3 + flash : 1], vpage);
     EDGEPRINT(no, kPosEndAt + cx - 10 + width / 2, cy - 4, uilook[position > threshold ? 3 + flash : 1], vpage);
     SETVISPAGE(vpage, true);

@@ -52,7 +52,7 @@ std::string position_line(XYPair pos) {
 }
 
 void restore_page_depth() {
-  if (gen[genUse32BitPages] != 0)
+  if (gamedata_game.gen[genUse32BitPages] != 0)
     SWITCH_TO_32BIT_VPAGES();
   else
     SWITCH_TO_8BIT_VPAGES();
@@ -72,7 +72,7 @@ void TELEPORTTOOL_GENERATE_MINIMAP(Frame*& minimap, std::vector<TileMap>& layers
   maxzoom = BOUND(static_cast<int32_t>(std::floor(fit * 2.5)), 4, 20);
 
   FRAME_UNLOAD(&minimap);
-  minimap = CREATEMINIMAP(layers, sets, &pass, zoom, gen[genMinimapAlgorithm]);
+  minimap = CREATEMINIMAP(layers, sets, &pass, zoom, gamedata_game.gen[genMinimapAlgorithm]);
   const XYPair pic = minimap ? XYPair{minimap->w, minimap->h} : XYPair{0, 0};
   offset = {std::max(page.x / 2 - pic.x / 2, 0), std::max(page.y / 2 - pic.y / 2, 0)};
   viewsize = {page.x - 2 * offset.x, page.y - 2 * offset.y};
@@ -106,17 +106,17 @@ bool TELEPORTTOOL() {
   std::vector<TileMap> other_layers;
   TileMap other_pass;
   std::vector<TilesetData*> other_sets(kMaxMapLayers, nullptr);
-  TELEPORTTOOL_GENERATE_MINIMAP(minimap, maplayers, wallmap, tilesets, zoom, maxzoom, viewsize, size, offset,
+  TELEPORTTOOL_GENERATE_MINIMAP(minimap, state_game.maplayers, state_game.wallmap, gamedata_game.tilesets, zoom, maxzoom, viewsize, size, offset,
                                 scroll, pos);
   std::vector<std::string> lines = {map_line(chosen_map), position_line(pos)};
   MenuState menu;
   menu.last = 1;
   menu.size = 1;
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   SETKEYS();
 
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS();
     flash ^= 1;
 
@@ -177,7 +177,7 @@ bool TELEPORTTOOL() {
     EDGEBOXSTYLE(offset.x - 2, offset.y - 2, viewsize.x + 4, viewsize.y + 4, 0, vpage);
     if (minimap) FRAME_DRAW(minimap, nullptr, offset.x - scroll.x, offset.y - scroll.y, false, vpage);
     RECTANGLE(offset.x + pos.x * zoom - scroll.x, offset.y + pos.y * zoom - scroll.y, zoom, zoom,
-              flash ? uilook[uiSelected] : 0, vpage);
+              flash ? gamedata_run.uilook[uiSelected] : 0, vpage);
     menu.pt = choosing_position ? 1 : 0;
     STANDARDMENU(lines, menu, 0, page.y - 29, vpage);
     const char* hint =

@@ -13,7 +13,7 @@
 
 namespace {
 
-bool outside_walls(int32_t x, int32_t y) { return x < 0 || y < 0 || x >= wallmap.wide || y >= wallmap.high; }
+bool outside_walls(int32_t x, int32_t y) { return x < 0 || y < 0 || x >= state_game.wallmap.wide || y >= wallmap.high; }
 
 // Floor to a multiple of 20, also for negative values.
 int64_t floor20(int64_t v) {
@@ -50,13 +50,13 @@ bool spans_lap(int64_t z, int32_t period) { return period > 0 && (z - 1) / kTile
 }  // namespace
 
 WallBytes::WallBytes(int32_t outside) : outside_(outside) {
-  if (!tilemap_has_tiles(wallmap)) return;
-  data_ = wallmap.data.data();
+  if (!tilemap_has_tiles(state_game.wallmap)) return;
+  data_ = state_game.wallmap.data.data();
   wide_ = static_cast<uint32_t>(wallmap.wide);
   high_ = static_cast<uint32_t>(wallmap.high);
 }
 
-bool WallBytes::ignores_walls(int32_t x, int32_t y) { return CHECKZONEATTILE(zonemap, kIgnoreWallsZone, x, y); }
+bool WallBytes::ignores_walls(int32_t x, int32_t y) { return CHECKZONEATTILE(state_game.zonemap, kIgnoreWallsZone, x, y); }
 
 bool CHECK_WALL_EDGES(int32_t x, int32_t y, int32_t direction, bool vehicle, bool edge_walls, bool edges_only) {
   const int32_t own = 1 << (direction & 3);
@@ -70,7 +70,7 @@ bool CHECK_WALL_EDGES(int32_t x, int32_t y, int32_t direction, bool vehicle, boo
   }
   WRAPAHEADXY(x, y, direction, 1, 1);
   const int32_t dest = walls.at(x, y);
-  if (vehicle && VEHPASS(vstate.definition.blocked_on, dest, false)) return true;
+  if (vehicle && VEHPASS(state_play.vstate.definition.blocked_on, dest, false)) return true;
   if (edges_only) return outside_walls(x, y);
   return (dest & opposite) != 0;
 }
@@ -113,7 +113,7 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
   // right (down). So once it has crossed a whole map's width (height) of
   // them plus one freely, it has met every column and meets no wall at all.
   const int32_t straight_period =
-      !map_wraps() || (mx != 0) == (my != 0) ? 0 : (mx != 0 ? mapsize.x : mapsize.y) + 1;
+      !map_wraps() || (mx != 0) == (my != 0) ? 0 : (mx != 0 ? state_game.mapsize.x : mapsize.y) + 1;
   int32_t free_crossings = 0;
   // A diagonal move of a box wider and taller than a wrapping map: the scan
   // at a column tests every row, so its answer depends on the column's place
@@ -149,7 +149,7 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
       nx += mx > 0 ? kTileSize : -kTileSize;
       ++free_columns;
       int32_t first = tly, last = bry;
-      bound_scan(first, last, mapsize.y, std::max(wallmap.high, zonemap.high));
+      bound_scan(first, last, mapsize.y, std::max(state_game.wallmap.high, state_game.zonemap.high));
       for (int32_t y = first; y <= last && !hits; ++y) {
         if (blocks(c, y, e ^ 2) || (y < last && blocks(c, y, dirDown))) hits |= 1 << e;
       }
@@ -162,7 +162,7 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
       const int32_t found = hits;
       hits = 0;
       int32_t first = tlx, last = brx;
-      bound_scan(first, last, mapsize.x, std::max(wallmap.wide, zonemap.wide));
+      bound_scan(first, last, mapsize.x, std::max(state_game.wallmap.wide, state_game.zonemap.wide));
       for (int32_t x = first; x <= last && !hits; ++x) {
         if (blocks(x, w, e ^ 2) || (x < last && blocks(x, w, dirRight))) hits |= 1 << e;
       }

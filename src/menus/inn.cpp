@@ -78,15 +78,15 @@ void draw(const InnTexts& texts, const MenuState& menu, int32_t price, int32_t t
     const HeroState& hero = GAMESTATE.party[static_cast<size_t>(slot)];
     if (hero.id == -1) continue;
     const int32_t y = 10 * row + 5;
-    EDGEPRINT(hero.name, 128 - TEXTWIDTH(hero.name, 1), y, uilook[uiText], page);
+    EDGEPRINT(hero.name, 128 - TEXTWIDTH(hero.name, 1), y, gamedata_run.uilook[uiText], page);
     EDGEPRINT(std::to_string(hero.cur[0]) + "/" + std::to_string(hero.max[0]), 136, y, uilook[uiText], page);
     ++row;
   }
   CENTERFUZ(160, 90, kPrompt.wide, kPrompt.high, 1, page);
   const int32_t wide = 8 + std::max(TEXTWIDTH(texts.choices[0], 0), TEXTWIDTH(texts.choices[1], 0));
-  RECTANGLE(160 - wide / 2, 92, wide, 22, uilook[uiHighlightA], page);
+  RECTANGLE(160 - wide / 2, 92, wide, 22, gamedata_run.uilook[uiHighlightA], page);
   centred(texts.price_line + " " + PRICE_STRING(price), 70, uilook[uiText], page);
-  centred(texts.money_line + " " + PRICE_STRING(gold), 80, uilook[uiText], page);
+  centred(texts.money_line + " " + PRICE_STRING(state_play.gold), 80, uilook[uiText], page);
   for (int32_t i = 0; i < 2; ++i) {
     const int32_t colour = i == menu.pt ? uilook[uiSelected + tog] : uilook[uiMenuItem];
     centred(texts.choices[static_cast<size_t>(i)], choice_rect(i).y, colour, page);
@@ -111,12 +111,12 @@ bool USEINN(int32_t price, int32_t background) {
   int32_t tog = 0;
   bool paid = false;
   const int32_t page = COMPATPAGE();
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   SHOW_VIRTUAL_GAMEPAD();
   SETKEYS(false);
 
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS(false);
     tog ^= 1;
     PLAYTIMER();
@@ -138,7 +138,7 @@ bool USEINN(int32_t price, int32_t background) {
       break;
     }
     if (use) {
-      if (menu.pt == 0 && gold >= price) {
+      if (menu.pt == 0 && state_play.gold >= price) {
         gold = static_cast<int32_t>(std::clamp<int64_t>(int64_t{gold} - price, 0, kMaxGold));
         paid = true;
         MENUSOUND(gen[genAcceptSound]);

@@ -20,24 +20,22 @@ Node* party_node(Node* root, int32_t party_slot, const char* child) {
   return EXT::NODEBYPATH(root, "/party/slot[" + std::to_string(party_slot) + "]/" + child);
 }
 
-auto& embed = save_game.embed;
-
 Node* embed_quick_root(int32_t slot) {
   FileIdentity now;
   const std::string path = slot >= 0 && slot <= 999 ? SAVE_SLOT_FILE(slot, "") : std::string();
   const bool exists = !path.empty() && path_identity(path, now);
-  if (embed.doc && exists && path == embed.path && now == embed.identity) return DOCUMENTROOT(embed.doc);
+  if (save_game.embed.doc && exists && path == embed.path && now == embed.identity) return DOCUMENTROOT(embed.doc);
   forget_embed_document();
   Node* root = SAVESLOT_QUICK_ROOT_NODE(slot);
-  if (root) embed = EmbedDocument{GETDOCUMENT(root), path, now};
+  if (root) save_game.embed = EmbedDocument{GETDOCUMENT(root), path, now};
   return root;
 }
 
 }  // namespace
 
 void forget_embed_document() {
-  if (embed.doc) FREEDOCUMENT(embed.doc);
-  embed = EmbedDocument{};
+  if (save_game.embed.doc) FREEDOCUMENT(embed.doc);
+  save_game.embed = EmbedDocument{};
 }
 
 Node* SAVESLOT_QUICK_ROOT_NODE(int32_t slot) {

@@ -50,11 +50,6 @@ struct SliceeditRun {
 };
 extern SliceeditRun sliceedit_run;
 
-inline auto& editable_slice_types = sliceedit_run.editable_slice_types;
-inline auto& draw_root_pos = sliceedit_run.draw_root_pos;
-inline auto& own_working_copy = sliceedit_run.own_working_copy;
-inline auto& remembered_detail_row = sliceedit_run.remembered_detail_row;
-
 // The record and the test seams as at program load (process scope only: the
 // draw root position lasts the run).
 void reset_sliceedit_run();

@@ -14,10 +14,10 @@
 // The walk
 
 void DRAWSLICE(Slice* sl, int32_t page) {
-  blend_algorithm = gen[genBlendAlgorithm];
+  blend_algorithm = gamedata_game.gen[genBlendAlgorithm];
   // A Draw hook drawing another tree gets a stack of its own; the outer
   // walk's stack comes back intact afterwards.
-  SliceContext** outer = ContextStack;
+  SliceContext** outer = slices_run.context_stack;
   ContextStack = nullptr;
   V_NEW(ContextStack, 0, 2);
   DRAWSLICERECURSE(sl, page, -1);
@@ -35,7 +35,7 @@ void DRAWSLICERECURSE(Slice* sl, int32_t page, int32_t index) {
   if (sl->CoverChildren) UPDATECOVERSIZE(sl);
   // Contexts are kept only inside DRAWSLICE (a ChildDraw called on its own
   // has no stack).
-  const bool pushed = sl->Context && ContextStack;
+  const bool pushed = sl->Context && slices_run.context_stack;
   if (pushed) V_APPEND(ContextStack, sl->Context);
   if (sl->Draw) sl->Draw(sl, page);
   if (sl->AutoSort) AUTOSORTCHILDREN(sl);

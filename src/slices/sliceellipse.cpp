@@ -131,7 +131,7 @@ void LOADLINESLICE(Slice* sl, RELOAD::Node* node) {
 }
 
 void install_ellipse_and_line_slices() {
-  SliceTypeEntry& e = slice_type_table[slEllipse];
+  SliceTypeEntry& e = slices_process.type_table[slEllipse];
   e.make_data = &slicetype::make_data<EllipseSliceData>;
   e.Draw = &DRAWELLIPSESLICE;
   e.Dispose = &DISPOSEELLIPSESLICE;

@@ -140,17 +140,6 @@ inline void slice_hit_order_forget(Slice* sl) {
   }
 }
 
-// The module's names for the fields.
-inline auto& ScreenSlice = slices_run.screen_slice;
-inline auto& ScreenResizePending = slices_run.screen_resize_pending;
-inline auto& default_child_draw = slices_run.default_child_draw;
-inline auto& ContextStack = slices_run.context_stack;
-inline auto& plotslices = slices_run.plotslices;
-inline auto& next_handle_search = slices_game.next_handle_search;
-inline auto& handles_freed_below_search = slices_game.handles_freed_below_search;
-inline auto& highest_handle = slices_game.highest_handle;
-inline auto& slice_type_table = slices_process.type_table;
-
 // A fresh handle search (what RESET_PLOTSLICES does).
 void reset_slices_game();
 // Deletes ScreenSlice with every slice it holds, then a fresh record: the

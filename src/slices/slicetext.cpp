@@ -30,7 +30,7 @@ int32_t room_right_of(const Slice* sl) { return std::max(resolution.x - sl->Scre
 
 void flip_insert_tog(TextSliceData& d) { d.insert_tog = d.insert_tog ? 0 : 1; }
 
-int32_t cursor_colour(const TextSliceData& d) { return uilook[uiHighlightA + d.insert_tog]; }
+int32_t cursor_colour(const TextSliceData& d) { return gamedata_run.uilook[uiHighlightA + d.insert_tog]; }
 
 // A number that changes whenever the font table may measure differently: a
 // font made or freed, or an entry of the table replaced.
@@ -296,7 +296,7 @@ void NEWDRAWTEXTSLICE(Slice* sl, int32_t page, int32_t col) {
 void DRAWTEXTSLICE(Slice* sl, int32_t page) {
   if (!sl || !sl->SliceData) return;
   TextSliceData& d = *data_of(sl);
-  const int32_t col = COLORINDEX(d.col == 0 ? uilook[uiText] : d.col, true);
+  const int32_t col = COLORINDEX(d.col == 0 ? gamedata_run.uilook[uiText] : d.col, true);
   if (d.use_render_text) {
     NEWDRAWTEXTSLICE(sl, page, col);
     return;
@@ -379,7 +379,7 @@ void LOADTEXTSLICE(Slice* sl, RELOAD::Node* node) {
 }
 
 void install_text_slices() {
-  SliceTypeEntry& e = slice_type_table[slText];
+  SliceTypeEntry& e = slices_process.type_table[slText];
   e.make_data = &slicetype::make_data<TextSliceData>;
   e.Draw = &DRAWTEXTSLICE;
   e.Dispose = &DISPOSETEXTSLICE;

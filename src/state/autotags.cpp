@@ -21,14 +21,14 @@ int32_t last_cached(int32_t highest, size_t cache_size) {
   return std::min<int64_t>(highest, static_cast<int64_t>(cache_size) - 1);
 }
 
-bool hero_cached(int32_t id) { return id >= 0 && static_cast<size_t>(id) < herotags.size(); }
-bool item_cached(int32_t id) { return id >= 0 && static_cast<size_t>(id) < itemtags.size(); }
+bool hero_cached(int32_t id) { return id >= 0 && static_cast<size_t>(id) < gamedata_game.herotags.size(); }
+bool item_cached(int32_t id) { return id >= 0 && static_cast<size_t>(id) < gamedata_game.itemtags.size(); }
 
 }  // namespace
 
 void EVALHEROTAGS() {
   const int32_t leader = HEROBYRANK(0);
-  const int32_t last = last_cached(gen[genHighestHero], herotags.size());
+  const int32_t last = last_cached(gamedata_game.gen[genHighestHero], gamedata_game.herotags.size());
   for (int32_t id = 0; id <= last; ++id) {
     const HeroTagsCache& t = herotags[id];
     SETTAG(t.have_hero, 0);
@@ -51,7 +51,7 @@ void EVALHEROTAGS() {
 }
 
 void EVALITEMTAGS() {
-  const int32_t last = last_cached(gen[genHighestItem], itemtags.size());
+  const int32_t last = last_cached(gamedata_game.gen[genHighestItem], gamedata_game.itemtags.size());
   for (int32_t id = 0; id <= last; ++id) {
     const ItemTagsCache& t = itemtags[id];
     SETTAG(t.have_tag, 0);
@@ -61,7 +61,7 @@ void EVALITEMTAGS() {
   }
   const int32_t last_slot = LAST_INV_SLOT();
   for (int32_t i = 0; i <= last_slot; ++i) {
-    const InventorySlot& s = inventory[i];
+    const InventorySlot& s = state_play.inventory[i];
     if (!s.used || !item_cached(s.id)) continue;
     SETTAG(itemtags[s.id].have_tag, 1);
     SETTAG(itemtags[s.id].in_inventory, 1);

@@ -14,7 +14,7 @@
 namespace {
 
 Slice* new_layer(int32_t type, int32_t lookup, bool fill) {
-  Slice* sl = NEWSLICEOFTYPE(type, SliceTable.Root, lookup);
+  Slice* sl = NEWSLICEOFTYPE(type, state_game.SliceTable.Root, lookup);
   if (fill) {
     sl->Fill = -1;
     REFRESHSLICESCREENPOS(sl);
@@ -25,7 +25,7 @@ Slice* new_layer(int32_t type, int32_t lookup, bool fill) {
 }  // namespace
 
 void SETUPGAMESLICES() {
-  SliceTable.Root = NEWSLICEOFTYPE(slSpecial, nullptr, SL_ROOT);
+  state_game.SliceTable.Root = NEWSLICEOFTYPE(slSpecial, nullptr, SL_ROOT);
   SliceTable.Root->Fill = -1;
 
   SliceTable.MapRoot = NEWSLICEOFTYPE(slContainer, SliceTable.Root, SL_MAPROOT);
@@ -51,26 +51,26 @@ void CLEANUP_GAME_SLICES() {
   for (HeroState& hero : GAMESTATE.party) {
     if (hero.walkabout_slice) DELETESLICE(hero.walkabout_slice);
   }
-  for (HeroWalker& walker : herow) walker.slice = nullptr;
-  for (NpcInstance& inst : npc)
+  for (HeroWalker& walker : state_game.herow) walker.slice = nullptr;
+  for (NpcInstance& inst : state_play.npc)
     if (inst.slice) DELETESLICE(inst.slice);
   DESTROYGAMESLICES(0);
 }
 
 void DESTROYGAMESLICES(int32_t debugdepth) {
   // The text box's tree lives under the TextBox layer: it goes with the tree.
-  if (text_box_display.root_slice) DELETESLICE(text_box_display.root_slice, debugdepth);
-  if (SliceTable.Root) DELETESLICE(SliceTable.Root, debugdepth);
-  SliceTable = SliceTableType{};
+  if (state_play.text_box_display.root_slice) DELETESLICE(text_box_display.root_slice, debugdepth);
+  if (state_game.SliceTable.Root) DELETESLICE(SliceTable.Root, debugdepth);
+  state_game.SliceTable = SliceTableType{};
   RESET_PLOTSLICES();
 }
 
 void UPDATE_BACKDROP_SLICE() {
-  Slice* backdrop = SliceTable.Backdrop;
+  Slice* backdrop = state_game.SliceTable.Backdrop;
   if (!backdrop) return;
   int32_t record = 0;
   int32_t trans = 0;
-  if (gen[genTextboxBackdrop] != 0) {
+  if (gamedata_game.gen[genTextboxBackdrop] != 0) {
     record = gen[genTextboxBackdrop] - 1;
     trans = TEXTBOX_BACKDROP_TRANS();
   } else if (gen[genScriptBackdrop] != 0) {

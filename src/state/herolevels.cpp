@@ -162,7 +162,7 @@ int32_t DISTRIBUTE_PARTY_EXPERIENCE(int32_t amount) {
     const HeroState& hero = GAMESTATE.party[slot];
     if (hero.id < 0 || (hero.cur[0] <= 0 && !dead_share)) continue;
     if (slot < kActiveSlots) share[slot] = 1.0;
-    else share[slot] = (hero.locked ? gen[genLockedReserveExpShare] : gen[genReserveExpShare]) / 100.0;
+    else share[slot] = (hero.locked ? gamedata_game.gen[genLockedReserveExpShare] : gen[genReserveExpShare]) / 100.0;
     sum += share[slot];
   }
   if (sum > 0 && !PREFBIT(kPrefNoDivideExp)) amount = round_int(amount / sum);

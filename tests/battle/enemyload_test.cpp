@@ -17,7 +17,7 @@ class EnemyLoadTest : public battletest::BattleTest {
   void SetUp() override {
     BattleTest::SetUp();
     SETUP_BATTLE_SLICES(bat);
-    gen[genNumElements] = 8;
+    gamedata_game.gen[genNumElements] = 8;
     gen[genEnemyDeathFade] = 4;
   }
   void TearDown() override {

@@ -71,7 +71,7 @@ class HeroMenuTest : public battletest::BattleTest {
 
   void SetUp() override {
     BattleTest::SetUp();
-    gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genAcceptSound] = kAccept;
     gen[genCancelSound] = kCancel;
     gen[genCursorSound] = kCursor;
     write_attacks({attack_buffer("Hit"), attack_buffer("Slash"), attack_with("Costly", [](AttackDefinition& a) {
@@ -412,7 +412,7 @@ class ItemMenuTest : public HeroMenuTest {
   void SetUp() override {
     HeroMenuTest::SetUp();
     const std::pair<int32_t, int32_t> stock[] = {{0, kTonic}, {1, kCharm}, {2, kRock}, {4, kElixir}, {40, kTonic}};
-    for (auto [slot, id] : stock) inventory[slot] = InventorySlot{true, id, 3, "", 0};
+    for (auto [slot, id] : stock) state_play.inventory[slot] = InventorySlot{true, id, 3, "", 0};
     write_hero({menu_entry(Tree{"items"})});
     enter();
     tick_with({SC_ENTER});

@@ -123,7 +123,7 @@ class TargetingTest : public battletest::BattleTest {
 
   void SetUp() override {
     BattleTest::SetUp();
-    gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genAcceptSound] = kAccept;
     gen[genCancelSound] = kCancel;
     gen[genCursorSound] = kCursor;
     write_attacks({setting("Hit", 0), setting("Blast", 2), setting("Wheel", 3), setting("First", 4),
@@ -180,7 +180,7 @@ class TargetingTest : public battletest::BattleTest {
 
   std::vector<QueuedAttack> queued() {
     std::vector<QueuedAttack> out;
-    for (const QueuedAttack& q : atkq)
+    for (const QueuedAttack& q : battle_run.atkq)
       if (q.used) out.push_back(q);
     return out;
   }

@@ -39,7 +39,7 @@ class AudioCommandsTest : public GameDataTest {
                    .add_lump("songdata.bin", packed_name_lump(16, 30, {"Intro", "Battle Theme"})));
     INSTALL_SCRIPT_HOOKS();
     INSTALL_SCRIPT_COMMANDS();
-    gen[genDebugMode] = 1;
+    gamedata_game.gen[genDebugMode] = 1;
     gen[genHighestSound] = 9;
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
     sfx_calls.clear();
@@ -107,7 +107,7 @@ TEST_F(AudioCommandsTest, MusicVolume) {
 }
 
 TEST_F(AudioCommandsTest, Getsongname) {
-  plotstr[1].str = "old";
+  state_play.plotstr[1].str = "old";
   EXPECT_EQ(run_command(kGetsongname, {1, 1}), 0);
   EXPECT_EQ(plotstr[1].str, "Battle Theme");
   run_command(kGetsongname, {1, -1});  // ignored, no message

@@ -101,7 +101,7 @@ class FormationCommandsTest : public PartyCommandTest {
                      formation_set_lump({set_of(7, {0, 1, 1, 1, 1, 1, 1, 1}), set_of(3, {0, -1, 0, 1, 2}), set_of(0, {})}));
     CLEAR_BINSIZE_CACHE();
     CLEAR_FIXBITS_CACHE();
-    gen[genHighestEnemy] = kOdd;
+    gamedata_game.gen[genHighestEnemy] = kOdd;
     gen[genHighestFormation] = 2;
     gen[genHighestSong] = kHighestSong;
     gen[genNumBackdrops] = kBackdrops;
@@ -245,7 +245,7 @@ TEST_F(FormationCommandsTest, FormationSets) {
     const int32_t f = run_command(kRandomformation, {2});
     EXPECT_TRUE(f >= 0 && f <= 2) << f;
   }
-  last_formation = -1;
+  state_game.last_formation = -1;
   EXPECT_EQ(run_command(kLastformation, {}), -1);
   last_formation = 2;
   EXPECT_EQ(run_command(kLastformation, {}), 2);
@@ -277,7 +277,7 @@ TEST_F(FormationCommandsTest, EnemyWordsNamesAndElements) {
   // The game's own enemy record is unchanged.
   EXPECT_EQ(READSHORT(lumpprefix + ".dt1", 744 + 57 * 2 + 1), 0);
 
-  plotstr[5].str = "old";
+  state_play.plotstr[5].str = "old";
   plotstr[6].str = "Vampire";
   run_cases({
       {"name", kGetenemyname, {kGolem, 5}, 0},

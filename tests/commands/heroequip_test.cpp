@@ -205,7 +205,7 @@ TEST_F(HeroEquipCommandsTest, PicturesAndPalettesAreClampedAndActiveWalkaboutsSh
   EXPECT_EQ(run_command(kGetheropicture, {99, 1}), 5);
 
   // Back to the definition's, without clamping.
-  gen[genHighestWalkabout] = 1;
+  gamedata_game.gen[genHighestWalkabout] = 1;
   run_command(kResetheropicture, {0, 1});
   EXPECT_EQ(h.walk_pic, 4);
   gen[genHighestWalkabout] = 9;
@@ -223,7 +223,7 @@ TEST_F(HeroEquipCommandsTest, PicturesAndPalettesAreClampedAndActiveWalkaboutsSh
 TEST_F(HeroEquipCommandsTest, ElementPercentagesOwnAndWithEquipment) {
   add(0, kWren);  // fire 50%, ice 200%
   add(1, kAsh);
-  gen[genEquipResistMerge] = kMergeMultiplicative;
+  gamedata_game.gen[genEquipResistMerge] = kMergeMultiplicative;
   run_cases({
       {"the definition's fire", kGetheroelementdamage, {0, 0}, 50},
       {"150%", kSetheroelementdamage, {1, 2, 150}, 0},

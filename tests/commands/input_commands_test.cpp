@@ -174,7 +174,7 @@ TEST_F(InputCommandTest, BadScancodesAreReportedWithTheCommandsName) {
 }
 
 TEST_F(InputCommandTest, GetKeyNameWritesTheShortOrLongName) {
-  plotstr[3].str = "old";
+  state_play.plotstr[3].str = "old";
   run_command(692, {3, SC_Z, 0});
   EXPECT_EQ(plotstr[3].str, SCANCODENAME(SC_Z, false));
   run_command(692, {3, CC_USE, 1});
@@ -313,7 +313,7 @@ TEST_F(InputCommandTest, JoystickCommandsReadTheRecordsOfJoysticksZeroToThree) {
   }
   EXPECT_TRUE(reports.empty());
 
-  plotstr[4].str = "old";
+  state_play.plotstr[4].str = "old";
   run_command(678, {4, 2});
   EXPECT_EQ(plotstr[4].str, "Pad Two");
   run_command(678, {4, 5});  // valid, without record
@@ -349,7 +349,7 @@ TEST_F(InputCommandTest, BadJoystickArgumentsAreReported) {
     EXPECT_EQ(reports, std::vector<Report>{c.report});
   }
 
-  plotstr[4].str = "old";
+  state_play.plotstr[4].str = "old";
   run_command(678, {100, 0});
   EXPECT_EQ(reports, (std::vector<Report>{{5, "joystickname: invalid string ID 100"}}));
   EXPECT_EQ(plotstr[4].str, "old");
@@ -363,7 +363,7 @@ TEST_F(InputCommandTest, BadJoystickArgumentsAreReported) {
 TEST_F(InputCommandTest, GetInputTextNeedsTheTextFlag) {
   typed = u"hi!";
   tick(true);
-  plotstr[1].str = "before";
+  state_play.plotstr[1].str = "before";
   GAMESTATE.text_input_enabled = 0;
   run_command(531, {1});
   EXPECT_EQ(reports,
@@ -381,7 +381,7 @@ TEST_F(InputCommandTest, GetInputTextNeedsTheTextFlag) {
 
 TEST_F(InputCommandTest, VirtualKeyboardEntryUsesTheGamepadKeyboardOffMobile) {
   init_slices();  // the keyboard is drawn with slices
-  plotstr[2].str = "";
+  state_play.plotstr[2].str = "";
   play(uitest::taps({{2, SC_ENTER}, {4, SC_LEFT}, {6, SC_DOWN}, {8, SC_ENTER}}));
   run_command(556, {2, -1, -1});
   EXPECT_EQ(plotstr[2].str, "A");
@@ -416,7 +416,7 @@ TEST_F(InputCommandTest, OnMobileBothKeyboardsHideTheGamepadAndDecideAgain) {
   vgamepad_hooks.running_on_mobile = [] { return true; };
   for (int32_t id : {556, 599}) {
     SCOPED_TRACE(id);
-    plotstr[7].str = "ab";
+    state_play.plotstr[7].str = "ab";
     GAMESTATE.vgamepad.last_shown = -1;  // shown before the keyboard
     calls.clear();
     tap_q_then_enter();
@@ -437,7 +437,7 @@ TEST_F(InputCommandTest, OnMobileBothKeyboardsHideTheGamepadAndDecideAgain) {
 
 TEST_F(InputCommandTest, TouchKeyboardEntryUsesTheTouchKeyboardOffMobileToo) {
   init_slices();
-  plotstr[0].str = "x";
+  state_play.plotstr[0].str = "x";
   tap_q_then_enter();
   run_command(599, {0, 1});  // at its limit: the tap types nothing
   EXPECT_EQ(plotstr[0].str, "x");

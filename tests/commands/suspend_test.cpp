@@ -37,7 +37,7 @@ TEST_F(SuspendCommandsTest, EachCommandActsOnItsBitOnly) {
       for (int32_t clearer : b.clear) {
         SCOPED_TRACE("bit " + std::to_string(b.bit) + ": " + std::to_string(setter) + " then " +
                      std::to_string(clearer));
-        gen[genSuspendBits] = 0x10000;  // a bit no command touches
+        gamedata_game.gen[genSuspendBits] = 0x10000;  // a bit no command touches
         EXPECT_EQ(run_command(b.read, {}), 0);
         EXPECT_EQ(run_command(setter, {}), 0);
         EXPECT_EQ(gen[genSuspendBits], 0x10000 | 1 << b.bit);
@@ -56,9 +56,9 @@ TEST_F(SuspendCommandsTest, EachCommandActsOnItsBitOnly) {
 }
 
 TEST_F(SuspendCommandsTest, ResumingTheCaterpillarRespacesTheTrail) {
-  herow[0].speed = 4;  // points 5 apart
-  for (TrailPoint& p : cats) p.x = 999;
-  cats[0].x = 100;
+  state_game.herow[0].speed = 4;  // points 5 apart
+  for (TrailPoint& p : state_play.cats) p.x = 999;
+  state_play.cats[0].x = 100;
   cats[5].x = 0;
   run_command(118, {});
   EXPECT_EQ(cats[2].x, 999);  // suspending moves nothing

@@ -64,7 +64,7 @@ class SystemCommandsTest : public CommandTest {
     shell_calls.clear();
     local_time_reads = 0;
     command_hooks.APPLY_GAME_WINDOW_SETTINGS = [](int32_t) {
-      shell_calls.push_back("window " + std::to_string(gen[genScreenWidth]) + "x" +
+      shell_calls.push_back("window " + std::to_string(gamedata_game.gen[genScreenWidth]) + "x" +
                             std::to_string(gen[genScreenHeight]));
     };
     command_hooks.SET_SPEEDCONTROL = [](int32_t ms) { shell_calls.push_back("speed " + std::to_string(ms)); };
@@ -81,7 +81,7 @@ class SystemCommandsTest : public CommandTest {
 TEST_F(SystemCommandsTest, GlobalsAndGeneralData) {
   script_globals[0] = 5;
   script_globals[50000] = 6;
-  gen[499] = 8;
+  gamedata_game.gen[499] = 8;
   run_cases({
       {"readglobal 0", kReadglobal, {0}, 5},
       {"readglobal 50000", kReadglobal, {50000}, 6},
@@ -116,7 +116,7 @@ TEST_F(SystemCommandsTest, MultdivRoundsHalvesUpAfterClamping) {
 }
 
 TEST_F(SystemCommandsTest, ResolutionAndTickLength) {
-  gen[genScreenWidth] = 320;
+  gamedata_game.gen[genScreenWidth] = 320;
   gen[genScreenHeight] = 200;
   gen[genTickMilliseconds] = 55;
   const std::string range = " should be in the range of 10,10 to 1280,960";
@@ -216,7 +216,7 @@ TEST_F(SystemCommandsTest, SeedrandomReplaysItsSequence) {
 }
 
 TEST_F(SystemCommandsTest, SettingsAndGameStateQueries) {
-  gen[genPlayDays] = 3;
+  gamedata_game.gen[genPlayDays] = 3;
   gen[genHighestMap] = 12;
   run_cases({
       {"playtimedays", kPlaytimedays, {}, 3},
@@ -241,7 +241,7 @@ TEST_F(SystemCommandsTest, SettingsAndGameStateQueries) {
       {"currentvehicle not riding", kCurrentvehicle, {}, -1},
       {"currentvehiclenpc not riding", kCurrentvehiclenpc, {}, 0},
   });
-  vstate.active = -1;
+  state_play.vstate.active = -1;
   vstate.id = 4;
   vstate.npc = 0;
   run_cases({
@@ -283,7 +283,7 @@ TEST_F(SystemCommandsTest, SlicehandleisvalidAnswers1OnlyForALiveHandle) {
 
 TEST_F(SystemCommandsTest, TextboxnpcIsTheSpeakersReference) {
   constexpr int32_t kTextboxnpc = 675;
-  text_box_display.speaker_npc = -1;
+  state_play.text_box_display.speaker_npc = -1;
   EXPECT_EQ(run_command(kTextboxnpc, {}), 0);
   text_box_display.speaker_npc = 0;
   EXPECT_EQ(run_command(kTextboxnpc, {}), -1);
@@ -302,8 +302,8 @@ TEST_F(SystemCommandsTest, MapLayerQueries) {
   };
   for (const Layers& c : cases) {
     SCOPED_TRACE(std::to_string(c.layers) + " layers, gmap(31) " + std::to_string(c.below));
-    maplayers.assign(static_cast<size_t>(c.layers), TileMap{});
-    gmap.assign(40, 0);
+    state_game.maplayers.assign(static_cast<size_t>(c.layers), TileMap{});
+    state_game.gmap.assign(40, 0);
     gmap[31] = c.below;
     EXPECT_EQ(run_command(kLastmaplayer, {}), c.last);
     EXPECT_EQ(run_command(kMaplayerbelowwalkabouts, {}), c.under_walkabouts);

@@ -28,8 +28,8 @@ class TagCommandsTest : public CommandTest {
 };
 
 TEST_F(TagCommandsTest, ChecktagAnswers1Or0) {
-  SETTAG(tags, 5, 1);
-  SETTAG(onetime, 3, 1);
+  SETTAG(state_play.tags, 5, 1);
+  SETTAG(state_play.onetime, 3, 1);
   struct Case {
     int32_t tag, result;
   };
@@ -60,8 +60,8 @@ TEST_F(TagCommandsTest, SettagWritesTagsOrDeprecatedOneTimeBitsAndRefreshes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    tags.fill(0);
-    onetime.fill(0);
+    state_play.tags.fill(0);
+    state_play.onetime.fill(0);
     refreshes = 0;
     run_command(kSettag, {c.tag, c.value});
     for (int32_t bit = 0; bit < 16 * kTagElements; bit++) {
@@ -71,7 +71,7 @@ TEST_F(TagCommandsTest, SettagWritesTagsOrDeprecatedOneTimeBitsAndRefreshes) {
     EXPECT_EQ(reports, c.reports);
     EXPECT_EQ(refreshes, c.refreshes);
   }
-  SETTAG(tags, 9, 1);
+  SETTAG(state_play.tags, 9, 1);
   run_command(kSettag, {9, 0});
   EXPECT_EQ(ISTAG(tags, 9, 0), 0);
 }
@@ -92,7 +92,7 @@ TEST_F(TagCommandsTest, OneTimeTagCommandsCheckTheirBit) {
 
 TEST_F(TagCommandsTest, CurrenttextboxPrefersARequestedBox) {
   EXPECT_EQ(run_command(kCurrenttextbox, {}), -1);
-  text_box_display.on_screen = -1;
+  state_play.text_box_display.on_screen = -1;
   text_box_display.box_id = 3;
   EXPECT_EQ(run_command(kCurrenttextbox, {}), 3);
   run_command(kShowtextbox, {7});

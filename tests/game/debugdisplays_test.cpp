@@ -22,7 +22,7 @@ using DebugDisplaysTest = uitest::UiTest;
 
 TEST_F(DebugDisplaysTest, PlotStringsDrawOnlyWhenShownInTheirColours) {
   RESET_PLOTSTRINGS();
-  plotstr[0] = PlotString{.str = "A", .x = 10, .y = 20, .col = -1, .bgcol = 0, .bits = 3};  // plain font
+  state_play.plotstr[0] = PlotString{.str = "A", .x = 10, .y = 20, .col = -1, .bgcol = 0, .bits = 3};  // plain font
   plotstr[1] = PlotString{.str = "B", .x = 40, .y = 20, .col = 7, .bgcol = 0, .bits = 2};   // hidden
   plotstr[2] = PlotString{.str = "C", .x = 70, .y = 20, .col = 8, .bgcol = 0, .bits = 3};
   CLEARPAGE(0, 0);
@@ -37,9 +37,9 @@ TEST_F(DebugDisplaysTest, PlotStringsDrawOnlyWhenShownInTheirColours) {
 // Labels: at most four characters of the definition number, then at most
 // three of slot + 1, 7 pixels apart; a disabled NPC in the Selected-disabled colour.
 TEST_F(DebugDisplaysTest, NpcLabelsAreCutToTheirWidth) {
-  mapsize = {16, 10};
-  gmap.assign(40, 0);
-  npc[299].id = 12346;  // definition 12345
+  state_game.mapsize = {16, 10};
+  state_game.gmap.assign(40, 0);
+  state_play.npc[299].id = 12346;  // definition 12345
   npc[100].id = -2;     // disabled
   npc[100].x = 100;
   CLEARPAGE(0, 0);
@@ -62,9 +62,9 @@ TEST_F(DebugDisplaysTest, BoxConditions) {
 
 TEST_F(DebugDisplaysTest, TextBoxPanelText) {
   RESET_TEXT_BOX_DISPLAY();
-  text_box_display.box_id = 4;
+  state_play.text_box_display.box_id = 4;
   EXPECT_EQ(textbox_debug_text(320), "Text box 4");
-  npc[2].id = 6;
+  state_play.npc[2].id = 6;
   text_box_display.speaker_npc = 2;
   text_box_display.definition.fight_cond = -1;
   text_box_display.definition.savegame_cond = -7;
@@ -76,11 +76,11 @@ TEST_F(DebugDisplaysTest, TextBoxPanelText) {
 }
 
 TEST_F(DebugDisplaysTest, NpcDescriptionsCountCopiesAndMarkDisabledNpcs) {
-  npool[0].assign(3, NpcDefinition{});
+  state_game.npool[0].assign(3, NpcDefinition{});
   npool[0][2].picture = 5;
   npool[0][2].tag1 = -30;
-  for (int32_t slot : {4, 9, 20}) npc[static_cast<size_t>(slot)].id = 3;
-  npc[20].x = 45;
+  for (int32_t slot : {4, 9, 20}) state_play.npc[static_cast<size_t>(slot)].id = 3;
+  state_play.npc[20].x = 45;
   npc[20].y = 61;
   npc[20].dir = 3;
   npc[20].movement_override.mode = 2;

@@ -120,7 +120,7 @@ TEST_F(FormationTesterTest, TheCursorLastsForTheSameSetAndAFormationIsFought) {
   EXPECT_EQ(ISTAG(kVictoryTag, 0), 0);
 
   stand_on(6, 5);
-  death_pending = true;
+  state_game.death_pending = true;
   run({{1, SC_ENTER}});  // another set than last time: on formation 0 again
   EXPECT_NE(ISTAG(kVictoryTag, 0), 0) << "formation 0 was fought and won";
   EXPECT_EQ(GAMESTATE.won_last_battle, -1);

@@ -90,15 +90,15 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
 
   SELECT_AND_LOAD_GAME({fs::absolute("first.rpg").string()});
   ASSERT_EQ(source_game, fs::absolute("first.rpg").string());
-  ASSERT_EQ(npool[1].size(), 3u);
+  ASSERT_EQ(state_game.npool[1].size(), 3u);
   ASSERT_EQ(GETDEFAULTPAL(4, 1), 6);
-  ASSERT_EQ(gen[genMaxLevel], 9);
+  ASSERT_EQ(gamedata_game.gen[genMaxLevel], 9);
   // What playing it changed.
-  tags[2] = 1;
-  gold = 500;
-  inventory[0].used = true;
+  state_play.tags[2] = 1;
+  state_play.gold = 500;
+  state_play.inventory[0].used = true;
   inventory[0].id = 3;
-  plotstr[3].str = "left";
+  state_play.plotstr[3].str = "left";
   GAMESTATE.paused = -1;
   GAMESTATE.want.box = 2;
   GAMESTATE.script_log.tick = 9;
@@ -107,11 +107,11 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
   // What the run keeps.
   GAMESTATE.start_time = 12.5;
   GAMESTATE.shared_fullscreen_setting = -1;
-  autotest_mode = true;
+  state_run.autotest_mode = true;
   const std::string run_folder = tmpdir;
   const std::string log_file = GAMESTATE.script_log.filename;
   ASSERT_NE(log_file, "");
-  lump_reloading.passmap = {.mode = reloadNever, .dirty = -1, .changed = -1, .hash = 5};
+  state_run.lump_reloading.passmap = {.mode = reloadNever, .dirty = -1, .changed = -1, .hash = 5};
 
   GAMESTATE.game_running = -1;
   RESET_GAME_FINAL_CLEANUP();  // the next game is pending: returns
@@ -138,11 +138,11 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
   SELECT_AND_LOAD_GAME({});
   EXPECT_EQ(source_game, fs::absolute("second.rpg").string());
   EXPECT_TRUE(GAMESTATE.started_by_rungame);
-  EXPECT_EQ(npool[1], std::vector<NpcDefinition>(1)) << "the first game's global NPCs";
+  EXPECT_EQ(state_game.npool[1], std::vector<NpcDefinition>(1)) << "the first game's global NPCs";
   // The upgrade gives every game default-palette files, so the second game's
   // answer is its own (0 past its file's end), not the first game's 6.
   EXPECT_EQ(GETDEFAULTPAL(4, 1), 0) << "the first game's default palettes";
-  EXPECT_EQ(gen[genMaxLevel], 0);
+  EXPECT_EQ(gamedata_game.gen[genMaxLevel], 0);
   EXPECT_EQ(tags[2], 0);
   EXPECT_EQ(gold, 0);
   EXPECT_FALSE(inventory[0].used);

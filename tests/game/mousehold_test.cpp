@@ -39,9 +39,9 @@ class MouseHoldTest : public uitest::UiTest {
     MapBuilder(std::vector<std::string>(10, std::string(16, '.'))).install();
     GAMESTATE.party[0].id = 0;
     SET_HEROPOS(0, {20, 20});
-    herow[0].speed = 4;
+    state_game.herow[0].speed = 4;
     RESETCATERPILLAR();
-    camera = {0, 0};
+    state_play.camera = {0, 0};
     // A first read with the buttons up: until then the input layer takes a
     // held button for the click that focused the window, and ignores it.
     SETKEYS(false);
@@ -57,7 +57,7 @@ class MouseHoldTest : public uitest::UiTest {
     mouse.y = tile.y * 20 + 10;
     SETKEYS(false);
     PLAYER_CONTROL();
-    herow[0].xgo = herow[0].ygo = 0;
+    state_game.herow[0].xgo = herow[0].ygo = 0;
     uitest::now_s += 0.055;
   }
   static XYPair dest() { return GAMESTATE.hero_pathing[0].dest; }
@@ -99,7 +99,7 @@ TEST_F(MouseHoldTest, AHeldButtonRetargetsEveryTickOnceMoreThanThreeQuartersOfAS
 // the controls are back doesn't walk the leader.
 TEST_F(MouseHoldTest, AButtonPressedWhileTheControlsWereOffStartsNoHold) {
   uitest::now_s = 500.0;  // long after any click
-  gen[genSuspendBits] |= kPlayerSuspended;
+  gamedata_game.gen[genSuspendBits] |= kPlayerSuspended;
   uitest::mouse_down(1);
   tick_over({5, 5});
   EXPECT_FALSE(pathing());

@@ -19,7 +19,7 @@ class AttackTest : public GameDataTest {
  protected:
   void SetUp() override {
     GameDataTest::SetUp();
-    gen[genNumElements] = 64;
+    gamedata_game.gen[genNumElements] = 64;
   }
   // The attacks as the game's .dt6 and attack.bin at record_bytes, with fix bits.
   void write_attacks(const std::vector<std::vector<int32_t>>& buffers, int32_t record_bytes = 616,
@@ -456,7 +456,7 @@ TEST_F(AttackTest, ElementsAndOldElementalFailBits) {
   EXPECT_EQ(a.elemental_fail[0], (AttackElementCondition{0, 0.0f}));
 
   // Only the game's elements are written; more than 64 stop at 64.
-  gen[genNumElements] = 8;
+  gamedata_game.gen[genNumElements] = 8;
   AttackDefinition few;
   few.elemental_fail[20] = {9, 9.0f};
   CONVERTATTACKDATA(buf, few);

@@ -18,7 +18,7 @@ class ItemTest : public GameDataTest {
  protected:
   void SetUp() override {
     GameDataTest::SetUp();
-    gen[genHighestItem] = 5;
+    gamedata_game.gen[genHighestItem] = 5;
     gen[genNumElements] = 64;
   }
   void write_items(const std::vector<std::vector<int32_t>>& buffers, const std::vector<int32_t>& fixes = {},
@@ -114,7 +114,7 @@ TEST_F(ItemTest, OutOfRangeAndShortRecords) {
   EXPECT_EQ(READBADBINSTRING(load(1), 0, 8, 0), "B");
 
   LogWatch log;
-  gen[genHighestItem] = 1;
+  gamedata_game.gen[genHighestItem] = 1;
   EXPECT_EQ(load(2), std::vector<int32_t>(kWords, 0));
   EXPECT_TRUE(log.has("loaditemdata:2 out of range"));
   gen[genHighestItem] = 5;
@@ -166,7 +166,7 @@ TEST_F(ItemTest, ItemRecordsReadAShortLastRecordAsLoadItemData) {
   write_game(GameBuilder()
                  .add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 200}))
                  .add_lump("quest.itm", lump));
-  gen[genHighestItem] = 1;
+  gamedata_game.gen[genHighestItem] = 1;
   ItemRecords records;
   std::vector<int32_t> first;
   records.load(first, 0);
@@ -216,7 +216,7 @@ TEST_F(ItemTest, StackSizesAndElementals) {
   stacked[210] = 10;
   SERSINGLE(stacked, 82 + 2 * 9, 0.5f);
   write_items({plain, stacked});
-  gen[genItemStackSize] = 99;
+  gamedata_game.gen[genItemStackSize] = 99;
   EXPECT_EQ(GET_ITEM_STACK_SIZE(0), 99);
   EXPECT_EQ(GET_ITEM_STACK_SIZE(1), 10);
 
@@ -248,7 +248,7 @@ TEST_F(ItemTest, LastInventorySlot) {
                {700, 599, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
-    gen[genLastInventorySlot] = c.setting;
+    gamedata_game.gen[genLastInventorySlot] = c.setting;
     LogWatch log;
     EXPECT_EQ(LAST_INV_SLOT(), c.want);
     EXPECT_EQ(log.has("Invalid max inventory slot " + std::to_string(c.setting) + ", changing to " +

@@ -103,7 +103,7 @@ TEST(LevelsTest, ExperienceCurvesThatLoopEndAndAgreeWithTheRecurrence) {
 
 TEST(LevelsTest, CurrentMaxLevel) {
   reset_gen();
-  gen[genLevelCap] = 50;
+  gamedata_game.gen[genLevelCap] = 50;
   gen[genMaxLevel] = 99;
   EXPECT_EQ(CURRENT_MAX_LEVEL(), 50);
   gen[genLevelCap] = 120;

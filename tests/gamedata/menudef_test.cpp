@@ -79,7 +79,7 @@ class MenuDefTest : public GameDataTest {
                    .add_lump("binsize.bin", binsize_lump(sizes))
                    .add_lump("menus.bin", lumps.menus)
                    .add_lump("menuitem.bin", lumps.items));
-    gen[genHighestMenu] = menu_size > 0 ? static_cast<int32_t>(lumps.menus.size()) / menu_size - 1 : -1;
+    gamedata_game.gen[genHighestMenu] = menu_size > 0 ? static_cast<int32_t>(lumps.menus.size()) / menu_size - 1 : -1;
     gen[genHighestMenuItem] = item_size > 0 ? static_cast<int32_t>(lumps.items.size()) / item_size - 1 : -1;
     INIT_GAME_MENU_SET();
   }
@@ -91,7 +91,7 @@ TEST_F(MenuDefTest, EveryFieldRoundTripsAndSavesTheSameBytes) {
   const MenuLumps lumps = menu_lumps({items_named({"x"}), full_menu});
   write_menus(lumps);
   MenuDef m;
-  LOADMENUDATA(game_menu_set, m, 1);
+  LOADMENUDATA(gamedata_game.game_menu_set, m, 1);
   EXPECT_EQ(m.record, 1);
   EXPECT_EQ(m.name, "Main Menu");
   EXPECT_EQ(m.box_style, 3);
@@ -172,7 +172,7 @@ TEST_F(MenuDefTest, RandomRecordsLoadAndSaveBackTheSameBytes) {
     const MenuLumps lumps = random_menu_lumps(seed, 3);
     write_menus(lumps);
     MenuDef m;
-    LOADMENUDATA(game_menu_set, m, 0);
+    LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
     ASSERT_EQ(menu_item_count(m), 3);
     SAVEMENUDATA(game_menu_set, m, 0);
     close_lazily_closed_files();
@@ -192,7 +192,7 @@ TEST_F(MenuDefTest, AnchorsAreStoredMinusOneAndTheUnusedWordIsSavedAsZero) {
   lumps.menus = patched_le16(lumps.menus, 50, 1234);
   write_menus(lumps);
   MenuDef m;
-  LOADMENUDATA(game_menu_set, m, 0);
+  LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
   EXPECT_EQ(m.anchor_horiz, 0);
   EXPECT_EQ(m.anchor_vert, 1);
   EXPECT_EQ(m.text_align, 2);
@@ -207,7 +207,7 @@ TEST_F(MenuDefTest, RecordOutOfRangeLeavesTheDefaultMenu) {
     SCOPED_TRACE(record);
     MenuDef m;
     m.name = "stale";
-    LOADMENUDATA(game_menu_set, m, record);
+    LOADMENUDATA(gamedata_game.game_menu_set, m, record);
     EXPECT_EQ(m.record, -1);
     EXPECT_EQ(m.name, "");
     EXPECT_TRUE(m.items.empty());
@@ -228,7 +228,7 @@ TEST_F(MenuDefTest, MissingAndBadSortOrdersAreLoggedAndTheRestKeepTheirOrder) {
   write_menus(lumps);
   LogWatch log;
   MenuDef m;
-  LOADMENUDATA(game_menu_set, m, 0);
+  LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
   EXPECT_EQ(captions(m), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(count_of(log.text(), "could not be found in"), 1);
   EXPECT_TRUE(log.has("menu 0 item 1 could not be found in " + game_file("menuitem.bin")));
@@ -238,12 +238,12 @@ TEST_F(MenuDefTest, MissingAndBadSortOrdersAreLoggedAndTheRestKeepTheirOrder) {
 TEST_F(MenuDefTest, SavingReusesFreedItemRecordsBeforeGrowingTheLump) {
   write_menus(menu_lumps({items_named({"1", "2", "3", "4", "5"}), items_named({})}));
   MenuDef m;
-  LOADMENUDATA(game_menu_set, m, 0);
+  LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
   REMOVE_MENU_ITEM(m, 4);
   REMOVE_MENU_ITEM(m, 0);
   SAVEMENUDATA(game_menu_set, m, 0);
   close_lazily_closed_files();
-  EXPECT_EQ(gen[genHighestMenuItem], 4);
+  EXPECT_EQ(gamedata_game.gen[genHighestMenuItem], 4);
   const std::string after_shrink = items_file();
   ASSERT_EQ(after_shrink.size(), 5u * 68);
   EXPECT_EQ(after_shrink.substr(3 * 68), std::string(2 * 68, '\0'));
@@ -252,7 +252,7 @@ TEST_F(MenuDefTest, SavingReusesFreedItemRecordsBeforeGrowingTheLump) {
   for (const char* c : {"w", "x", "y", "z"}) APPEND_MENU_ITEM(other, c);
   SAVEMENUDATA(game_menu_set, other, 1);
   close_lazily_closed_files();
-  EXPECT_EQ(gen[genHighestMenuItem], 6);
+  EXPECT_EQ(gamedata_game.gen[genHighestMenuItem], 6);
   const std::string items = items_file();
   ASSERT_EQ(items.size(), 7u * 68);
   const int32_t owners[] = {1, 1, 1, 2, 2, 2, 2};
@@ -279,10 +279,10 @@ TEST_F(MenuDefTest, ItemRecordCountRoundsHalvesToEvenAndCorrectsTheCounter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     write_menus({lumps.menus, truncated(lumps.items, lumps.items.size() - c.bytes)});
-    gen[genHighestMenuItem] = 9;
+    gamedata_game.gen[genHighestMenuItem] = 9;
     LogWatch log;
     MenuDef m;
-    LOADMENUDATA(game_menu_set, m, 0);
+    LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
     EXPECT_EQ(gen[genHighestMenuItem], c.want_last);
     EXPECT_TRUE(log.has("menuitem.bin record count sanity check failed 9->" + std::to_string(c.want_last)));
     EXPECT_EQ(captions(m), c.want);
@@ -294,7 +294,7 @@ TEST_F(MenuDefTest, ShorterRecordsReadAsZerosAndLongerOnesKeepTheirExtraBytes) {
     SCOPED_TRACE("short records");
     write_menus(menu_lumps({full_menu, items_named({"n"})}, 30, 46), 30, 46);
     MenuDef m;
-    LOADMENUDATA(game_menu_set, m, 0);
+    LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
     EXPECT_EQ(m.name, "Main Menu");
     EXPECT_EQ(m.max_rows, 6);
     EXPECT_TRUE(m.fuzzy_box);
@@ -319,7 +319,7 @@ TEST_F(MenuDefTest, ShorterRecordsReadAsZerosAndLongerOnesKeepTheirExtraBytes) {
     lumps.items = patched_le16(lumps.items, 70, 0xCAFE);
     write_menus(lumps, 60, 72);
     MenuDef m;
-    LOADMENUDATA(game_menu_set, m, 0);
+    LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
     SAVEMENUDATA(game_menu_set, m, 0);
     close_lazily_closed_files();
     EXPECT_EQ(menus_file(), lumps.menus);
@@ -330,9 +330,9 @@ TEST_F(MenuDefTest, ShorterRecordsReadAsZerosAndLongerOnesKeepTheirExtraBytes) {
 TEST_F(MenuDefTest, RecordSizeZeroLoadsNoItemsAndSavesNothing) {
   const MenuLumps lumps = menu_lumps({items_named({"a"})});
   write_menus(lumps, 0, 0);
-  gen[genHighestMenu] = 0;
+  gamedata_game.gen[genHighestMenu] = 0;
   MenuDef m;
-  LOADMENUDATA(game_menu_set, m, 0);
+  LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
   EXPECT_TRUE(m.items.empty());
   LogWatch log;
   SAVEMENUDATA(game_menu_set, m, 0);

@@ -107,7 +107,7 @@ TEST_F(MissingLumpsTest, VehiclesComeFromTheEngineDataFile) {
   cart.name = "Cart";
   cart.elevation = 2;
   install_engine_data({boat, cart});
-  gen[genHighestVehicle] = 7;
+  gamedata_game.gen[genHighestVehicle] = 7;
   LogWatch log;
   ASSERT_TRUE(create_missing_vehicles());
   EXPECT_TRUE(log.has("rpgfix:add vehicle data"));
@@ -118,7 +118,7 @@ TEST_F(MissingLumpsTest, VehiclesComeFromTheEngineDataFile) {
 }
 
 TEST_F(MissingLumpsTest, WithoutTheEngineDataFileTheGameStaysWithoutVehicles) {
-  gen[genHighestVehicle] = 3;
+  gamedata_game.gen[genHighestVehicle] = 3;
   ASSERT_TRUE(create_missing_vehicles());
   ASSERT_EQ(error_screens.size(), 1u);
   EXPECT_NE(error_screens[0].find("Data file data/tarnwick.new not found"), std::string::npos) << error_screens[0];
@@ -141,7 +141,7 @@ TEST_F(MissingLumpsTest, AttackDataIsZeroRecordsAndTheRecycledEnemyWordsAreClear
   write_game(GameBuilder()
                  .add_lump("binsize.bin", binsize_lump({0, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}))
                  .add_lump("quest.dt1", pattern_records(enemy_words, 2)));
-  gen[genHighestAttack] = 2;
+  gamedata_game.gen[genHighestAttack] = 2;
   gen[genHighestEnemy] = 1;
   LogWatch log;
   create_missing_attack_data();
@@ -224,7 +224,7 @@ TEST_F(MissingLumpsTest, SongNamesAndTheLastSong) {
     fs::remove_all(workingdir);
     fs::create_directories(workingdir);
     write_game(c.game.add_lump("binsize.bin", binsize_lump({616, 84, 0})));
-    gen[genHighestSong] = -5;
+    gamedata_game.gen[genHighestSong] = -5;
     create_missing_song_data();
     EXPECT_EQ(gen[genHighestSong], c.last);
     EXPECT_EQ(GETBINSIZE(binSONGDATA), CURBINSIZE(binSONGDATA));
@@ -244,7 +244,7 @@ TEST_F(MissingLumpsTest, MasterPaletteFromTheOldLumpOrTheBuiltIn) {
   Palette old{};
   for (int32_t c = 0; c < 256; ++c) old[c] = rgba(c, 255 - c, (c * 3) & 255);
   write_game(GameBuilder().add_lump("quest.mas", mas_lump(old)));
-  gen[genHighestMasterPalette] = 4;
+  gamedata_game.gen[genHighestMasterPalette] = 4;
   std::vector<RGBcolor> work;
   LogWatch log;
   create_missing_palettes(work);
@@ -278,7 +278,7 @@ TEST_F(MissingLumpsTest, MasterPaletteFromTheOldLumpOrTheBuiltIn) {
 TEST_F(MissingLumpsTest, AnExistingPaletteFileIsLeftAlone) {
   const std::string palettes = palettes_bin_lump({builtin_palette(), builtin_palette()});
   write_game(GameBuilder().add_lump("palettes.bin", palettes));
-  gen[genHighestMasterPalette] = 1;
+  gamedata_game.gen[genHighestMasterPalette] = 1;
   std::vector<RGBcolor> work;
   create_missing_palettes(work);
   EXPECT_EQ(read_file(game_file("palettes.bin")), palettes);
@@ -296,7 +296,7 @@ TEST_F(MissingLumpsTest, GeneralDataDefaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.palette);
-    gen[genMasterPalette] = c.palette;
+    gamedata_game.gen[genMasterPalette] = c.palette;
     gen[genHighestMasterPalette] = c.last_palette;
     gen[genWeakPictureThreshold] = c.weak_hero;
     gen[genWeakEnemyThreshold] = c.weak_enemy;
@@ -327,7 +327,7 @@ TEST_F(MissingLumpsTest, DefaultMenuReplacesMenuZeroWhenItsItemsAreMissing) {
     // Two menus, no items: record 0 becomes the main menu, record 1 stays.
     const MenuLumps old = menu_lumps({[](MenuDef& m) { m.box_style = 7; }, [](MenuDef& m) { m.box_style = 5; }});
     write_game(GameBuilder().add_lump("menus.bin", old.menus));
-    gen[genHighestMenu] = 1;
+    gamedata_game.gen[genHighestMenu] = 1;
     gen[genHighestMenuItem] = 0;
     LogWatch log;
     create_missing_default_menu(c.sound_effects);

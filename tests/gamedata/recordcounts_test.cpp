@@ -201,10 +201,10 @@ TEST_F(RecordCountsTest, SpriteTypesCountTheirSetFileOrTheirOldLump) {
     fs::remove_all(workingdir);
     fs::create_directories(workingdir);
     for (const auto& [name, content] : c.files) write_file_bytes(game_file(name), content);
-    for (const auto& [word, value] : c.counts_after) gen[word] = 9;
+    for (const auto& [word, value] : c.counts_after) gamedata_game.gen[word] = 9;
     LogWatch watch;
     EXPECT_TRUE(FIX_SPRITE_RECORD_COUNT(c.sprtype));
-    for (const auto& [word, value] : c.counts_after) EXPECT_EQ(gen[word], value) << "gen(" << word << ")";
+    for (const auto& [word, value] : c.counts_after) EXPECT_EQ(gamedata_game.gen[word], value) << "gen(" << word << ")";
     if (!c.log_line.empty()) {
       EXPECT_TRUE(watch.has(c.log_line)) << c.log_line;
     }
@@ -212,7 +212,7 @@ TEST_F(RecordCountsTest, SpriteTypesCountTheirSetFileOrTheirOldLump) {
 }
 
 TEST_F(RecordCountsTest, MissingPtLumpIsMadeWithOneZeroRecord) {
-  gen[genHighestSmallEnemySprite] = 4;
+  gamedata_game.gen[genHighestSmallEnemySprite] = 4;
   EXPECT_TRUE(FIX_SPRITE_RECORD_COUNT(1));
   EXPECT_EQ(bytes_of(lump(".pt1")), std::string(578, '\0'));
   EXPECT_EQ(gen[genHighestSmallEnemySprite], 0);
@@ -240,7 +240,7 @@ TEST_F(RecordCountsTest, CountPassBringsEveryCountToItsLump) {
   shape.old_sizes = false;
   write_game(old_game(shape));
   LOADGEN(lump(".gen"));
-  const auto counted = gen;
+  const auto counted = gamedata_game.gen;
   shape.stale_counts = true;
   write_game(old_game(shape));
   LOADGEN(lump(".gen"));
@@ -273,7 +273,7 @@ TEST_F(RecordCountsTest, CountPassRaisesAttacksToTheDt6Records) {
     fs::remove_all(workingdir);
     fs::create_directories(workingdir);
     if (c.dt6_bytes) write_file_bytes(lump(".dt6"), std::string(static_cast<size_t>(*c.dt6_bytes), '\1'));
-    gen[genVersion] = 21;
+    gamedata_game.gen[genVersion] = 21;
     gen[genHighestAttack] = c.before;
     LogWatch watch;
     ASSERT_TRUE(fix_all_record_counts());
@@ -291,9 +291,9 @@ TEST_F(RecordCountsTest, CountPassConditions) {
   write_file_bytes(lump(".dt0"), old_record_lump(636, 4));
   // Data older than version 5 has 100 palettes whatever ".pal" holds.
   write_file_bytes(lump(".pal"), old_record_lump(16, 3, 16));
-  gen[genVersion] = 4;
+  gamedata_game.gen[genVersion] = 4;
   gen[genHighestHero] = 1;
-  time_upgrade = true;
+  gamedata_run.time_upgrade = true;
   LogWatch watch;
   ASSERT_TRUE(fix_all_record_counts());
   EXPECT_EQ(gen[genHighestHero], 1);
@@ -334,7 +334,7 @@ TEST_F(RecordCountsTest, CountPassBoundsTheHeroesByTheStoredOnes) {
     CLEAR_BINSIZE_CACHE();
     if (c.reld) write_file_bytes(game_file("heroes.reld"), reload_lump(*c.reld));
     if (c.dt0_bytes) write_file_bytes(lump(".dt0"), std::string(static_cast<size_t>(*c.dt0_bytes), '\1'));
-    gen[genVersion] = 21;
+    gamedata_game.gen[genVersion] = 21;
     gen[genHighestHero] = c.before;
     ASSERT_TRUE(fix_all_record_counts());
     EXPECT_EQ(gen[genHighestHero], c.after);
@@ -493,7 +493,7 @@ TEST_F(RecordCountsTest, ResizePassNeverLowersTheNpcSize) {
   for (int32_t k = 0; k < kBinsizeEntries; ++k) sizes.push_back(k == binN ? 50 : CURBINSIZE(k));
   write_file_bytes(game_file("binsize.bin"), binsize_lump(sizes));
   write_file_bytes(MAPLUMPNAME(0, "n"), old_record_lump(50, 2, 7));
-  gen[genHighestMap] = 0;
+  gamedata_game.gen[genHighestMap] = 0;
   ASSERT_TRUE(lengthen_records_after_menus());
   EXPECT_EQ(stated_size(binN), 50);
   EXPECT_EQ(bytes_of(MAPLUMPNAME(0, "n")), old_record_lump(50, 2, 7));

@@ -59,7 +59,7 @@ class TextBoxTest : public GameDataTest {
  protected:
   void SetUp() override {
     GameDataTest::SetUp();
-    gen[genHighestTextbox] = 5;
+    gamedata_game.gen[genHighestTextbox] = 5;
     gen[genHighestFormation] = 50;
     gen[genHighestShop] = 10;
     gen[genHighestHero] = 20;
@@ -166,7 +166,7 @@ TEST_F(TextBoxTest, InvalidRecordsAndShortLumps) {
   EXPECT_EQ(box, full_box());  // record 0 instead
 
   // With no valid record at all, record 0 logs and leaves the box as it was.
-  gen[genHighestTextbox] = -1;
+  gamedata_game.gen[genHighestTextbox] = -1;
   box.box_y = 77;
   LOADTEXTBOX(box, 0);
   EXPECT_TRUE(log.has("LoadTextBox: invalid record: 0"));

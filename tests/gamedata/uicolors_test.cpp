@@ -42,7 +42,7 @@ class UiColorsTest : public GfxResourceTest {};
 
 TEST_F(UiColorsTest, GuessOnTheBuiltInPaletteFindsTheBuiltInDefaults) {
   const Palette pal = builtin_palette();
-  GUESSDEFAULTUICOLORS(pal.data(), uilook);
+  GUESSDEFAULTUICOLORS(pal.data(), gamedata_run.uilook);
   for (int32_t r = 0; r <= 16; ++r) EXPECT_EQ(uilook[r], kBuiltInRoles[r]) << "role " << r;
   EXPECT_EQ(uilook[17], 241);  // never index 0: the second black entry
   BoxStyleTable boxes{};
@@ -63,7 +63,7 @@ TEST_F(UiColorsTest, DefaultsSetOldRolesAndStylesAndGuessTheRest) {
   GUESSDEFAULTUICOLORS(pal.data(), guessed);
   BoxStyleTable boxes{};
   boxes[2].border = 4;
-  DEFAULTUICOLORS(pal.data(), uilook, boxes);
+  DEFAULTUICOLORS(pal.data(), gamedata_run.uilook, boxes);
   EXPECT_EQ(uilook[17], 0);
   for (int32_t r = 18; r < kUiColors; ++r) EXPECT_EQ(uilook[r], guessed[r]) << "role " << r;
   EXPECT_EQ(boxes[2].border, 0);
@@ -87,7 +87,7 @@ TEST_F(UiColorsTest, GuessSkipsEveryEntryOfTheBackgroundsColour) {
   Palette pal;
   pal.fill(rgba(255, 255, 255));
   pal[2] = pal[6] = rgba(150, 150, 170);
-  GUESSDEFAULTUICOLORS(pal.data(), uilook);
+  GUESSDEFAULTUICOLORS(pal.data(), gamedata_run.uilook);
   EXPECT_EQ(uilook[0], 2);
   EXPECT_EQ(uilook[1], 0);
   EXPECT_EQ(uilook[2], 0);
@@ -120,7 +120,7 @@ TEST_F(UiColorsTest, NodeWithOnlyOldRolesFillsCopiesAndGuesses) {
   const Palette pal = builtin_palette();
   DocumentPtr doc = make_document(forpalette(0, roles_upto(17, 10), all_styles(100)));
   LogWatch log;
-  LOADUICOLORSNODE(DOCUMENTROOT(doc.get()), uilook, boxlook, pal.data());
+  LOADUICOLORSNODE(DOCUMENTROOT(doc.get()), gamedata_run.uilook, gamedata_run.boxlook, pal.data());
   EXPECT_FALSE(log.has("FillMissingUIColor"));
   EXPECT_EQ(uilook[18], uilook[5]);
   EXPECT_EQ(uilook[26], uilook[5]);  // copies role 18, filled just before
@@ -137,10 +137,10 @@ TEST_F(UiColorsTest, NodeWithoutRolesGuessesAndLogsTheOldOnes) {
   Palette pal;
   pal.fill(rgba(255, 255, 255));
   pal[2] = pal[6] = rgba(150, 150, 170);
-  boxlook[5].bgcol = 77;
+  gamedata_run.boxlook[5].bgcol = 77;
   DocumentPtr doc = make_document(forpalette(0, {}, {{3, 1, 2, 3}}));
   LogWatch log;
-  LOADUICOLORSNODE(DOCUMENTROOT(doc.get()), uilook, boxlook, pal.data());
+  LOADUICOLORSNODE(DOCUMENTROOT(doc.get()), gamedata_run.uilook, boxlook, pal.data());
   for (int32_t r = 0; r < 18; ++r)
     EXPECT_TRUE(log.has("FillMissingUIColor was called for old ui color " + std::to_string(r) + "\r\n")) << r;
   EXPECT_EQ(uilook[0], 2);
@@ -157,7 +157,7 @@ TEST_F(UiColorsTest, NodeLogsWhatItSkips) {
                                        {Tree{"uilook", 54, {Tree{"col", 9}}}, Tree{"uilook", -1, {Tree{"col", 9}}},
                                         Tree{"boxlook", 15}, Tree{"stray"}, Tree{"uilook", 3}}});
   LogWatch log;
-  LOADUICOLORSNODE(DOCUMENTROOT(doc.get()), uilook, boxlook, pal.data());
+  LOADUICOLORSNODE(DOCUMENTROOT(doc.get()), gamedata_run.uilook, gamedata_run.boxlook, pal.data());
   EXPECT_TRUE(log.has("uilook out of range (54)"));
   EXPECT_TRUE(log.has("uilook out of range (-1)"));
   EXPECT_TRUE(log.has("boxlook out of range (15)"));
@@ -174,7 +174,7 @@ class UiColorsStoreTest : public UiColorsTest {
     game.add_lump("general.reld", general_reld_lump(general));
     if (!uicolors_bin.empty()) game.add_lump("uicolors.bin", uicolors_bin);
     write_game(game);
-    gen[genHighestMasterPalette] = highest_palette;
+    gamedata_game.gen[genHighestMasterPalette] = highest_palette;
   }
   Palette pal = builtin_palette();
   // Record sizes up to uicolors.bin's (126 bytes).
@@ -185,7 +185,7 @@ TEST_F(UiColorsStoreTest, LoadTakesTheFirstMatchingNode) {
   write({Tree{"uicolors", {Tree{"other"}, forpalette(1, {{0, 1}}, {}), forpalette(2, {{0, 5}}, {}),
                            forpalette(2, {{0, 6}}, {})}}});
   LogWatch log;
-  LOADUICOLORS(uilook, boxlook, 2, pal.data());
+  LOADUICOLORS(gamedata_run.uilook, gamedata_run.boxlook, 2, pal.data());
   EXPECT_EQ(uilook[0], 5);
   EXPECT_TRUE(log.has("in LoadUIColors: unexpected node uic:/other"));
 }
@@ -199,7 +199,7 @@ TEST_F(UiColorsStoreTest, LoadFallsBackToTheOldFileThenToDefaults) {
   write({Tree{"uicolors", {forpalette(0, {{0, 1}}, {})}}},
         uicolors_bin_lump({uicolors_record(other, {}), uicolors_record(colors, boxes)}));
 
-  LOADUICOLORS(uilook, boxlook, 1, pal.data());
+  LOADUICOLORS(gamedata_run.uilook, gamedata_run.boxlook, 1, pal.data());
   for (int32_t r = 0; r < 18; ++r) EXPECT_EQ(uilook[r], 200 + r);
   EXPECT_EQ(boxlook[6].bgcol, 16);
   EXPECT_EQ(boxlook[6].edgecol, 36);
@@ -232,8 +232,8 @@ TEST_F(UiColorsStoreTest, ShortRecordsReadZerosNotTheNextRecord) {
   game.add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 40}));
   game.add_lump("uicolors.bin", record_lump(20, {std::vector<int16_t>(20, 9), std::vector<int16_t>(20, 5)}));
   write_game(game);
-  gen[genHighestMasterPalette] = 1;
-  LOADUICOLORS(uilook, boxlook, 0, pal.data());
+  gamedata_game.gen[genHighestMasterPalette] = 1;
+  LOADUICOLORS(gamedata_run.uilook, gamedata_run.boxlook, 0, pal.data());
   EXPECT_EQ(uilook[17], 9);
   EXPECT_EQ(boxlook[0].bgcol, 9);
   EXPECT_EQ(boxlook[0].edgecol, 9);
@@ -279,7 +279,7 @@ TEST_F(UiColorsStoreTest, SaveRoundTripsBothStores) {
     game.add_lump("general.reld", from_node ? reld : general_reld_lump({}));
     game.add_lump("uicolors.bin", bin);
     write_game(game);
-    gen[genHighestMasterPalette] = 3;
+    gamedata_game.gen[genHighestMasterPalette] = 3;
     UiColorTable c2{};
     BoxStyleTable b2{};
     LOADUICOLORS(c2, b2, 1, pal.data());
@@ -305,7 +305,7 @@ TEST_F(UiColorsStoreTest, SaveForAMissingPaletteIsRefused) {
   for (int32_t palnum : {-1, 4}) {
     SCOPED_TRACE(palnum);
     error_screens.clear();
-    SAVEUICOLORS(uilook, boxlook, palnum);
+    SAVEUICOLORS(gamedata_run.uilook, gamedata_run.boxlook, palnum);
     ASSERT_EQ(error_screens.size(), 1u);
     EXPECT_NE(error_screens[0].find("SAVEUICOLORS: attempt to save UIcols for nonexistent palette " +
                                     std::to_string(palnum)),
@@ -328,8 +328,8 @@ TEST_F(UiColorsTest, HoverTint) {
   for (int32_t i = 0; i < 256; ++i) pal[i] = rgba(i, i, i);
   pal[200] = rgba(10, 200, 10);
   pal[210] = rgba(30, 200, 10);
-  std::memcpy(gamemasterpal, pal.data(), sizeof gamemasterpal);
-  uilook[0] = 0;
+  std::memcpy(gamedata_run.gamemasterpal, pal.data(), sizeof gamemasterpal);
+  gamedata_run.uilook[0] = 0;
   uilook[1] = 100;
   uilook[37] = 120;
   EXPECT_EQ(MOUSE_HOVER_TINTED_COLOR(-1), 120);

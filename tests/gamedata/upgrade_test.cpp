@@ -95,7 +95,7 @@ GameBuilder current_game() {
 // The general data of such a game, in memory as the shell reads it.
 void set_current_gen() {
   reset_gen();
-  gen[genVersion] = 21;
+  gamedata_game.gen[genVersion] = 21;
   gen[genNumElements] = 64;
   gen[genPassword0] = 257;  // the password in the current storage form
   gen[genHighestMenuItem] = 0;
@@ -121,8 +121,8 @@ class UpgradeTest : public GfxResourceTest {
     use_block_font();  // the console's, as the shell's start-up font
     fs::create_directories("tmp");
     tmpdir = fs::absolute("tmp").string() + "/";
-    full_upgrade = false;
-    time_upgrade = false;
+    gamedata_run.full_upgrade = false;
+    gamedata_run.time_upgrade = false;
   }
   // The engine data file with one vehicle, where GET_DATA_DIR finds it.
   void install_engine_data() {
@@ -144,7 +144,7 @@ class UpgradeTest : public GfxResourceTest {
 TEST_F(UpgradeTest, ACurrentGamePassesWithoutMessagesAndGetsGenAndGeneralDataWritten) {
   write_game(current_game());
   set_current_gen();
-  gen[genUpgradeClear] = 5;
+  gamedata_game.gen[genUpgradeClear] = 5;
   const auto before = folder_contents(workingdir);
   LogWatch log;
   UPGRADE(false);
@@ -174,7 +174,7 @@ TEST_F(UpgradeTest, FullModeAndVersionLinesAreLogged) {
       general_reld_lump({Tree{"editor_version", "TARNWICK", {Tree{"long_version", "TARNWICK ed 1.2"}, Tree{"branch_revision", 6500}}},
                          Tree{"automatic_upgrader_version", "TARNWICK", {Tree{"long_version", "TARNWICK up 0.9"}}}})));
   set_current_gen();
-  full_upgrade = true;
+  gamedata_run.full_upgrade = true;
   LogWatch log;
   UPGRADE(false);
   const std::string text = log.text();
@@ -203,7 +203,7 @@ TEST_F(UpgradeTest, AnOldGameGetsItsMissingLumpsInOrderAndASecondUpgradeChangesN
   sizes.resize(10);
   write_game(game.add_lump("binsize.bin", binsize_lump(sizes)));
   set_current_gen();
-  gen[genHighestEnemy] = 0;
+  gamedata_game.gen[genHighestEnemy] = 0;
   gen[genHighestAttack] = 1;
   const int32_t shown = setvispage_count;
   LogWatch log;
@@ -219,7 +219,7 @@ TEST_F(UpgradeTest, AnOldGameGetsItsMissingLumpsInOrderAndASecondUpgradeChangesN
     if (std::find(wanted.begin(), wanted.end(), line) != wanted.end()) seen.push_back(line);
   EXPECT_EQ(seen, wanted) << log.text();
   EXPECT_GT(setvispage_count, shown) << "the messages were shown";
-  EXPECT_TRUE(upgrade_console_started);
+  EXPECT_TRUE(gamedata_run.upgrade_console_started);
   for (const char* name : {"archinym.lmp", "quest.veh", "attack.bin", "songdata.bin", "palettes.bin", "menuitem.bin"})
     EXPECT_TRUE(fs::exists(game_file(name))) << name;
   // Every record size is stated, at this engine's sizes.
@@ -245,7 +245,7 @@ TEST_F(UpgradeTest, AnOldGameGetsItsMissingLumpsInOrderAndASecondUpgradeChangesN
 TEST_F(UpgradeTest, TimeUpgradeAddsTheTimingLines) {
   write_game(current_game());
   set_current_gen();
-  time_upgrade = true;
+  gamedata_run.time_upgrade = true;
   const auto saved_clock = clock_source.monotonic;
   fake_now = 1000;
   clock_source.monotonic = &fake_clock;
@@ -274,7 +274,7 @@ TEST_F(UpgradeTest, TimeUpgradeAddsTheTimingLines) {
 TEST_F(UpgradeTest, AGenWordBeyondSixteenBitsIsSavedCappedNotWrapped) {
   write_game(current_game());
   set_current_gen();
-  gen[150] = 40000;
+  gamedata_game.gen[150] = 40000;
   gen[151] = -40000;
   LogWatch log;
   UPGRADE(false);
@@ -291,7 +291,7 @@ TEST_F(UpgradeTest, AHeroCountBeyondTheStoredHeroesWritesOnlyTheStoredOnes) {
   std::erase(bits, 15);  // the hero pass runs
   write_game(current_game().add_lump("fixbits.bin", fixbits_lump(bits)));
   set_current_gen();
-  gen[genHighestHero] = 28783;
+  gamedata_game.gen[genHighestHero] = 28783;
   UPGRADE(false);
   EXPECT_EQ(gen[genUpgradeClear], 0);
   EXPECT_EQ(saved_gen()[genHighestHero], 0);

@@ -18,7 +18,7 @@ TEST_F(WalkaboutTimingTest, TicksFollowTheTickLengthRoundedHalvesToEven) {
   for (const Case& c : std::vector<Case>{
            {55, 2}, {44, 2}, {20, 6}, {16, 7}, {220, 1}, {1000, 1}, {0, 2}}) {
     SCOPED_TRACE(c.tick_ms);
-    gen[genWalkaboutFrameTicks] = 0;
+    gamedata_game.gen[genWalkaboutFrameTicks] = 0;
     gen[genTickMilliseconds] = c.tick_ms;
     EXPECT_EQ(WTOG_TICKS(), c.ticks);
     EXPECT_EQ(MAX_WTOG(), 2 * c.ticks - 1);
@@ -26,7 +26,7 @@ TEST_F(WalkaboutTimingTest, TicksFollowTheTickLengthRoundedHalvesToEven) {
 }
 
 TEST_F(WalkaboutTimingTest, CounterGivesFramesZeroThenOne) {
-  gen[genWalkaboutFrameTicks] = 0;
+  gamedata_game.gen[genWalkaboutFrameTicks] = 0;
   gen[genTickMilliseconds] = 55;
   EXPECT_EQ(MAX_WTOG(), 3);
   std::vector<int32_t> frames;

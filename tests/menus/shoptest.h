@@ -59,7 +59,7 @@ class ShopTest : public uitest::UiTest {
     lumpprefix = workingdir + "/quest";
     std::filesystem::create_directories(workingdir);
     CLOSE_GENERAL_RELD();
-    gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genAcceptSound] = kAccept;
     gen[genCancelSound] = kCancel;
     gen[genCursorSound] = kCursor;
     for (HeroState& h : GAMESTATE.party) h = HeroState{};

@@ -54,7 +54,7 @@ class TouchKeyboardTest : public uitest::UiTest {
     init_slices();
     workingdir = std::filesystem::absolute("game").string();
     std::filesystem::create_directories(workingdir);
-    gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genAcceptSound] = kAccept;
     gen[genCursorSound] = kCursor;
     fakesound::calls.clear();
   }

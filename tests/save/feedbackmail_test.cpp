@@ -25,7 +25,7 @@ class FeedbackMailTest : public testing::Test {
     workingdir = fs::absolute("wd").string();
     source_game = fs::absolute("quest.rpg").string();
     fs::create_directory("saves");
-    savedir = fs::absolute("saves").string();
+    save_run.savedir = fs::absolute("saves").string();
     DistribState distinfo;
     distinfo.email = "author@example.org";
     write_file_bytes(workingdir + "/distrib.reld", distrib_lump(distinfo));
@@ -35,7 +35,7 @@ class FeedbackMailTest : public testing::Test {
 };
 
 TEST_F(FeedbackMailTest, ASavedSlotGoesWithTheLogsAndTheArchiveWhenPresent) {
-  write_file_bytes(savedir + "/2.rsav", "saved");
+  write_file_bytes(save_run.savedir + "/2.rsav", "saved");
   const std::string log = log_dir + "g_debug.txt";
   {
     LogWatch mail;
@@ -68,7 +68,7 @@ TEST_F(FeedbackMailTest, WithoutASaveNothingIsAttachedAndTheDefaultTextsAreFille
 
 TEST_F(FeedbackMailTest, APrefixWithAFolderIsABugAndSendsNothing) {
   record_error_screens();
-  write_file_bytes(savedir + "/quick0.rsav", "saved");
+  write_file_bytes(save_run.savedir + "/quick0.rsav", "saved");
   LogWatch mail;
   EMAIL_SAVE_TO_DEVELOPER(0, "../quick", "", "");
   EXPECT_FALSE(mail.has("Emailing")) << mail.text();

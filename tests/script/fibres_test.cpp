@@ -349,7 +349,7 @@ TEST_F(ScriptWiringTest, GameResetEndsScriptsButKeepsInstalledCommands) {
   queue(130);
   run_step();
   queue(130);
-  plotstr[2].str = "left";
+  state_play.plotstr[2].str = "left";
   script_globals[9] = 4;
   reset_script_engine_state(ResetScope::game);
   EXPECT_EQ(nowscript, -1);

@@ -31,7 +31,7 @@ RGBcolor rgb(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
 }
 
 TEST(ScriptPaletteTest, TweakAddsFourPerUnitClampedOverTheRange) {
-  gamemasterpal[9] = rgb(200, 100, 3);
+  gamedata_run.gamemasterpal[9] = rgb(200, 100, 3);
   gamemasterpal[10] = rgb(200, 100, 3);
   gamemasterpal[11] = rgb(200, 100, 3);
   TWEAKPALETTE(20, -60, 1, 10, 11);
@@ -45,7 +45,7 @@ TEST(ScriptPaletteTest, TweakAddsFourPerUnitClampedOverTheRange) {
 }
 
 TEST(ScriptPaletteTest, GreyscaleWeighsTheChannelsAndKeepsAlpha) {
-  gamemasterpal[0] = rgb(255, 0, 0, 17);
+  gamedata_run.gamemasterpal[0] = rgb(255, 0, 0, 17);
   gamemasterpal[1] = rgb(0, 255, 0);
   gamemasterpal[2] = rgb(0, 0, 255);
   gamemasterpal[3] = rgb(255, 255, 255);
@@ -118,8 +118,8 @@ TEST(OldSoundSlotsTest, IdsPassUntilAScriptFillsASlot) {
 
 TEST(ScriptModuleTest, StartUpMakesTheTablesAndNoSongAndExitFreesThem) {
   current_song = 4;
-  timers.clear();
-  plotslices.clear();
+  state_play.timers.clear();
+  slices_run.plotslices.clear();
   SCRIPT_COMMANDS_STARTUP();
   EXPECT_EQ(current_song, -1);
   EXPECT_EQ(plotslices_last(), 64);
@@ -136,7 +136,7 @@ class ScriptKeyvalTest : public uitest::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    gen[genDebugMode] = 1;  // level-4 reports reach the seam
+    gamedata_game.gen[genDebugMode] = 1;  // level-4 reports reach the seam
     reports.clear();
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) {
       reports.push_back(std::to_string(level) + " " + msg);

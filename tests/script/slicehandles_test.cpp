@@ -39,7 +39,7 @@ class SliceHandlesTest : public scripttest::CommandTest {
     CommandTest::TearDown();
   }
   static int32_t made(int32_t type) {
-    return CREATE_PLOTSLICE_HANDLE(NEWSLICEOFTYPE(type, SliceTable.ScriptLayer));
+    return CREATE_PLOTSLICE_HANDLE(NEWSLICEOFTYPE(type, state_game.SliceTable.ScriptLayer));
   }
   static std::string h(int32_t handle) { return std::to_string(handle); }
 
@@ -50,7 +50,7 @@ TEST_F(SliceHandlesTest, AHandleIsValidOnlyWhileItsSliceLives) {
   const int32_t a = made(slContainer);
   const int32_t b = made(slContainer);
   made(slContainer);
-  Slice* gone = plotslices[b];
+  Slice* gone = slices_run.plotslices[b];
   DELETESLICE(gone);
   const struct {
     int32_t handle, level;
@@ -101,13 +101,13 @@ TEST_F(SliceHandlesTest, TypedValidatorsNameTheKindTheyWanted) {
     EXPECT_EQ(report(), (ScriptReport{5, "testcmd: invalid slice handle 0"}));
   }
   const int32_t rect = made(slRectangle);
-  EXPECT_EQ(VALID_PLOTRECT_PTR(rect), plotslices[rect]);
+  EXPECT_EQ(VALID_PLOTRECT_PTR(rect), slices_run.plotslices[rect]);
 }
 
 TEST_F(SliceHandlesTest, SpriteAndTextSlicesWithoutDataAreEngineBugs) {
   const int32_t text = made(slText);
   const int32_t sprite = made(slSprite);
-  void* saved_text = plotslices[text]->SliceData;
+  void* saved_text = slices_run.plotslices[text]->SliceData;
   void* saved_sprite = plotslices[sprite]->SliceData;
   plotslices[text]->SliceData = nullptr;
   plotslices[sprite]->SliceData = nullptr;
@@ -154,7 +154,7 @@ TEST_F(SliceHandlesTest, ResizingFollowsTypeCoverAndFill) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const int32_t handle = made(c.type);
-    Slice* sl = plotslices[handle];
+    Slice* sl = slices_run.plotslices[handle];
     sl->CoverChildren = c.cover;
     sl->Fill = c.fill;
     sl->FillMode = c.fillmode;
@@ -165,14 +165,14 @@ TEST_F(SliceHandlesTest, ResizingFollowsTypeCoverAndFill) {
     EXPECT_EQ(report(), want);
   }
   const int32_t wrapped = made(slText);
-  static_cast<TextSliceData*>(plotslices[wrapped]->SliceData)->wrap = true;
+  static_cast<TextSliceData*>(slices_run.plotslices[wrapped]->SliceData)->wrap = true;
   EXPECT_TRUE(VALID_RESIZEABLE_SLICE(wrapped, false, true));
   EXPECT_FALSE(VALID_RESIZEABLE_SLICE(0, true, true));
   EXPECT_EQ(report(), (ScriptReport{5, "testcmd: invalid slice handle 0"}));
 }
 
 TEST_F(SliceHandlesTest, OnlySpriteAndMapSlicesHaveBlending) {
-  Slice* rect = plotslices[made(slRectangle)];
+  Slice* rect = slices_run.plotslices[made(slRectangle)];
   EXPECT_EQ(GET_SLICE_DRAWOPTS(rect, false), nullptr);
   EXPECT_EQ(report(), (ScriptReport{0, ""}));
   EXPECT_EQ(GET_SLICE_DRAWOPTS(rect, true), nullptr);
@@ -185,15 +185,15 @@ TEST_F(SliceHandlesTest, OnlySpriteAndMapSlicesHaveBlending) {
 }
 
 TEST_F(SliceHandlesTest, SpriteSlicesLoadOnlyRecordsTheGameHas) {
-  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
+  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gamedata_game.gen[index]; };
   const int32_t type = 0;
-  gen[sprite_sizes[type].last_record_word] = 3 - sprite_sizes[type].last_record_offset;  // records 0..3
+  gamedata_game.gen[sprite_sizes[type].last_record_word] = 3 - sprite_sizes[type].last_record_offset;  // records 0..3
   EXPECT_EQ(LOAD_SPRITE_PLOTSLICE(type, 4, -1), 0);
   EXPECT_EQ(report(), (ScriptReport{5, "testcmd: invalid spriteset number 4"}));
   const int32_t handle = LOAD_SPRITE_PLOTSLICE(type, 3, -1);
   ASSERT_GT(handle, 0);
-  Slice* sl = plotslices[handle];
-  EXPECT_EQ(sl->Parent, SliceTable.ScriptLayer);
+  Slice* sl = slices_run.plotslices[handle];
+  EXPECT_EQ(sl->Parent, state_game.SliceTable.ScriptLayer);
   EXPECT_EQ(sl->SliceType, slSprite);
   EXPECT_EQ(sl->Lookup, 0);
   auto* dat = static_cast<SpriteSliceData*>(sl->SliceData);

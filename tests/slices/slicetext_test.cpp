@@ -12,7 +12,7 @@ class TextSliceTest : public SliceTypesTest {
  protected:
   void SetUp() override {
     SliceTypesTest::SetUp();
-    uilook[13] = kText;
+    gamedata_run.uilook[13] = kText;
     uilook[7] = kHiA;
     uilook[8] = kHiB;
     uilook[14] = kOutline;
@@ -137,7 +137,7 @@ TEST_F(TextSliceTest, ColourZeroIsTheUiTextColourAndBackgroundsFillOnlyWhenNotZe
     EXPECT_GT(count_in(c.fg, 0, 0, 320, 200), 10);
     EXPECT_EQ(count_in(0, 0, 0, 320, 200) + count_in(c.fg, 0, 0, 320, 200) +
                   count_in(c.bgcol, 0, 0, 320, 200) * (c.bgcol != 0) +
-                  count_in(uilook[14], 0, 0, 320, 200) * c.outline,
+                  count_in(gamedata_run.uilook[14], 0, 0, 320, 200) * c.outline,
               320 * 200);
     // The plain grid fills its cells behind the glyphs; the edged grid has no background.
     const bool filled = c.bgcol != 0 && (c.rendered || !c.outline);

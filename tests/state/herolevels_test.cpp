@@ -38,7 +38,7 @@ class HeroLevelsTest : public GameDataTest {
   void SetUp() override {
     GameDataTest::SetUp();
     write_game(GameBuilder().add_lump("heroes.reld", heroes_reld_lump({{0, growing_hero()}})));
-    gen[genHighestHero] = 0;
+    gamedata_game.gen[genHighestHero] = 0;
     gen[genLevelCap] = 99;
     gen[genMaxLevel] = 99;
   }
@@ -79,7 +79,7 @@ TEST_F(HeroLevelsTest, GainingExperience) {
     HeroState& h = place(1, c.start_lev);
     h.exp = c.start_exp;
     h.lev_gain = 9;
-    gen[genLevelCap] = c.cap;
+    gamedata_game.gen[genLevelCap] = c.cap;
     gen[genMaxLevel] = c.cap == 1 ? 50 : 99;
     EXPECT_EQ(GIVEHEROEXPERIENCE(1, c.amount), c.gained);
     EXPECT_EQ(h.lev, c.lev);
@@ -151,7 +151,7 @@ TEST_F(HeroLevelsTest, OldLevelupBonusAccretion) {
                  .add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}))
                  .add_lump("heroes.reld", heroes_reld_lump({{0, growing_hero()}}))
                  .add_lump("quest.itm", item_lump({helm}, 480)));
-  gen[genHighestItem] = 0;
+  gamedata_game.gen[genHighestItem] = 0;
   const int32_t growth = ATLEVEL(3, 100, 1100) - ATLEVEL(0, 100, 1100);
   for (bool bug : {false, true}) {
     SCOPED_TRACE(bug ? "bit 9 set" : "bit 9 clear");
@@ -229,7 +229,7 @@ TEST_F(HeroLevelsTest, PartyExperienceShare) {
     SCOPED_TRACE(c.what);
     SETPREFBIT(19, c.dead_share);
     SETPREFBIT(30, c.no_divide);
-    gen[genReserveExpShare] = c.reserve_pct;
+    gamedata_game.gen[genReserveExpShare] = c.reserve_pct;
     reset_gamestate();
     for (int32_t s = 0; s < 4; ++s) {
       place(s).exp_next = 1000000;
@@ -250,7 +250,7 @@ TEST_F(HeroLevelsTest, PartyExperienceShare) {
 
 TEST_F(HeroLevelsTest, PartyShareExamples) {
   // Two active heroes and a reserve one at 50%: the shares sum to 2.5.
-  gen[genReserveExpShare] = 50;
+  gamedata_game.gen[genReserveExpShare] = 50;
   gen[genLockedReserveExpShare] = 10;
   for (int32_t s : {0, 1, 6, 7}) place(s).exp_next = 1000000;
   for (int32_t s : {0, 1, 6, 7}) GAMESTATE.party[s].cur[HP] = 1;

@@ -70,7 +70,7 @@ class PartyPickerTest : public uitest::UiTest {
     fakesound::calls.clear();
     frames.clear();
     mouse_plan.clear();
-    gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genAcceptSound] = kAccept;
     gen[genCancelSound] = kCancel;
     gen[genCursorSound] = kCursor;
     control_hooks.SET_WALKABOUT_FRAME = [](Slice* container, int32_t direction, int32_t frame) {

@@ -531,7 +531,7 @@ TextBoxDefinition text_box(std::vector<std::string> lines) {
 GameBuilder demo_game() { return demo_game(DemoVariant{}); }
 
 GameBuilder demo_game(const DemoVariant& variant) {
-  const auto saved_gen = gen;
+  const auto saved_gen = gamedata_game.gen;
   const Palette pal = demo_palette();
   std::vector<int32_t> font;
   GETDEFAULTFONT(font);
@@ -1014,7 +1014,7 @@ GameBuilder full_demo_game() {
   GameBuilder game = demo_game(variant);
   game.add_lump("browse.txt", browse_lump("Tarnwick Demo", kDemoAboutLine));
   // demo_game puts gen back; the writers below size records by it.
-  const auto saved_gen = gen;
+  const auto saved_gen = gamedata_game.gen;
   for (const auto& [index, value] : variant.gen) gen[index] = value;
 
   // The mouse walks the hero, advances boxes and picks menu rows.

@@ -32,7 +32,7 @@ GameBuilder equip_game() {
                       {"Wren", "Ash"},
                       {{genNewGameScript, 1}, {genStartTextbox, 0}, {genHighestItem, kEquipSword}, {genDebugMode, 0}}};
   GameBuilder game = demo_game(variant);
-  const auto saved_gen = gen;
+  const auto saved_gen = gamedata_game.gen;
   for (const auto& [index, value] : variant.gen) gen[index] = value;
 
   // Both heroes: 50 HP, ATK 10, DEF 4; the Stick (item 0) is the default weapon.

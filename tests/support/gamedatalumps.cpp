@@ -46,7 +46,7 @@ std::string written(const std::string& name, const std::function<void(const std:
 }  // namespace
 
 std::string gen_lump(const std::vector<std::pair<int32_t, int32_t>>& settings) {
-  const auto saved = gen;
+  const auto saved = gamedata_game.gen;
   reset_gen();
   for (const auto& [index, value] : settings) gen.at(static_cast<size_t>(index)) = value;
   std::string bytes = written("x.gen", [](const std::string& folder) { SAVEGEN(folder + "/x.gen"); });
@@ -104,7 +104,7 @@ std::string distrib_lump(const DistribState& distinfo) {
 }
 
 std::string say_lump(const std::vector<TextBoxDefinition>& boxes, int32_t record_size) {
-  const auto saved_gen = gen;
+  const auto saved_gen = gamedata_game.gen;
   const std::string saved_prefix = lumpprefix;
   std::string bytes = written("x.say", [&](const std::string& folder) {
     lumpprefix = folder + "/x";
@@ -170,7 +170,7 @@ std::string map_names_lump(const std::vector<std::string>& names) {
 }
 
 std::string palettes_bin_lump(const std::vector<std::array<RGBcolor, 256>>& palettes) {
-  const int32_t saved_default = gen[genMasterPalette];
+  const int32_t saved_default = gamedata_game.gen[genMasterPalette];
   gen[genMasterPalette] = -1;  // no ".mas" follows
   std::string bytes = written("palettes.bin", [&](const std::string&) {
     for (size_t k = 0; k < palettes.size(); ++k) SAVEPALETTE(palettes[k].data(), static_cast<int32_t>(k));

@@ -68,7 +68,7 @@ GameBuilder item_game() {
                  {genAutoSortMode, 2}};
   GameBuilder game = demo_game(variant);
   // demo_game puts gen back; the writers below size records by it.
-  const auto saved_gen = gen;
+  const auto saved_gen = gamedata_game.gen;
   for (const auto& [index, value] : variant.gen) gen[index] = value;
 
   game.add_lump(prefixed("itm"),

@@ -14,7 +14,7 @@ MenuLumps menu_lumps(const std::vector<MenuFill>& fills, int32_t menu_size, int3
   std::string folder = std::string(base && *base ? base : "/tmp") + "/twmenulumps.XXXXXX";
   if (!mkdtemp(folder.data())) return {};
   const std::string saved_workingdir = workingdir;
-  const auto saved_gen = gen;
+  const auto saved_gen = gamedata_game.gen;
   workingdir = folder;
   CLEAR_BINSIZE_CACHE();
   SETBINSIZE(binMENUS, menu_size);

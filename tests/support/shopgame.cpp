@@ -55,7 +55,7 @@ GameBuilder shop_game() {
                        {genDebugMode, 0}}};
   GameBuilder game = demo_game(variant);
   // demo_game puts gen back; the writers below size records by it.
-  const auto saved_gen = gen;
+  const auto saved_gen = gamedata_game.gen;
   for (const auto& [index, value] : variant.gen) gen[index] = value;
 
   game.add_lump(prefixed("itm"), item_lump({item("Herb", "A bitter leaf", kShopHerbValue),

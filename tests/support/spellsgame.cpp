@@ -44,7 +44,7 @@ GameBuilder spells_game() {
   variant.heroes = {"Wren"};
   variant.gen = {{genHighestAttack, 1}};
   GameBuilder game = demo_game(variant);
-  const auto saved_gen = gen;
+  const auto saved_gen = gamedata_game.gen;
   for (const auto& [index, value] : variant.gen) gen[index] = value;
 
   const AttackLumps attacks = attack_lumps({spell_attack_buffer("Harm", "Drops HP to a fifth", 0, true, -80),

@@ -26,7 +26,7 @@ GameBuilder status_game() {
   variant.heroes = {"Wren"};
   variant.gen = {{genNumElements, 8}};
   GameBuilder game = demo_game(variant);
-  const auto saved_gen = gen;
+  const auto saved_gen = gamedata_game.gen;
   for (const auto& [index, value] : variant.gen) gen[index] = value;
 
   // Weak to element 0, absorbs element 1; stat 8 is SPEED.

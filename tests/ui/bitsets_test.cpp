@@ -90,7 +90,7 @@ TEST_F(BitsetsTest, HiddenRowsAndTheCaptionArrayForm) {
 }
 
 TEST_F(BitsetsTest, PreferenceBitsGatherScatterAndTheEditorTables) {
-  gen[101] = 1;
+  gamedata_game.gen[101] = 1;
   gen[178] = 2;
   gen[225] = -32768;
   std::vector<int32_t> bits;

@@ -42,8 +42,8 @@ void set_up_map() {
     n.id = 1;
   }
   // Walls across the way: the way round is far off to the right.
-  for (int32_t x = 0; x < 195; ++x) WRITEBLOCK(wallmap, x, 60, 4);
-  for (int32_t y = 40; y < 160; ++y) WRITEBLOCK(wallmap, 120, y, READBLOCK(wallmap, 120, y, 0) | 2);
+  for (int32_t x = 0; x < 195; ++x) WRITEBLOCK(state_game.wallmap, x, 60, 4);
+  for (int32_t y = 40; y < 160; ++y) WRITEBLOCK(state_game.wallmap, 120, y, READBLOCK(state_game.wallmap, 120, y, 0) | 2);
   GAMESTATE.party[0].id = 0;
   state_game.herow[0].party_slot = 0;
   INIT_WALKERS(20 * 20, 20 * 20, 2);

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   gamedata_game.gen[genHighestItem] = kEntries - 1;
-  gen[genHighestShop] = 0;
+  gamedata_game.gen[genHighestShop] = 0;
   GAMESTATE.stock.assign(1, {});
   GAMESTATE.stock_origin.assign(1, {});
   state_play.gold = 100000;
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     h.id = slot % 2;
     h.name = "Hero" + std::to_string(slot);
   }
-  gen[genLastInventorySlot] = 599;
+  gamedata_game.gen[genLastInventorySlot] = 599;
   for (int32_t s = 1; s <= inventoryMax; ++s) state_play.inventory[s] = InventorySlot{true, s % kEntries, 1 + s % 7, "", 0};
 
   screenbench::start_graphics();

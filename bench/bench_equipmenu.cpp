@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   gamedata_game.gen[genHighestItem] = kItems - 1;
-  gen[genLastInventorySlot] = 599;
+  gamedata_game.gen[genLastInventorySlot] = 599;
   gamedata_game.statnames = {"HP", "MP", "Atk", "Aim", "Def", "Dog", "Mag", "Wil", "Spd", "Ctr", "Foc", "HitX"};
   HeroState& h = GAMESTATE.party[0];
   h.id = 0;

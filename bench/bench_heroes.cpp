@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
   archinym = "bench";
   lumpprefix = workingdir + "/bench";
   gamedata_game.gen[genHighestHero] = kHeroes - 1;
-  gen[genHighestItem] = 0;
-  gen[genNumElements] = 8;
+  gamedata_game.gen[genHighestItem] = 0;
+  gamedata_game.gen[genNumElements] = 8;
 
   RELOAD::Doc* doc = RELOAD::CREATEDOCUMENT();
   RELOAD::SETROOTNODE(doc, RELOAD::CREATENODE(doc, "heroes"));
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   RELOAD::FREEDOCUMENT(doc);
   if (!written) return 2;
   LOAD_SPECIAL_TAG_CACHES();
-  if (gamedata_game.herotags.size() != kHeroes || herotags[299].have_hero != 399 || herotags[5].checks.size() != 1) return 2;
+  if (gamedata_game.herotags.size() != kHeroes || gamedata_game.herotags[299].have_hero != 399 || gamedata_game.herotags[5].checks.size() != 1) return 2;
 
   bench.add("BM_LoadDocument", BM_LoadDocument);
   bench.add("BM_LoadSpecialTagCaches", BM_LoadSpecialTagCaches);

@@ -35,8 +35,8 @@ void set_up_map() {
     n.y = static_cast<int32_t>(rng() % kMapSize) * 20;
     n.id = 1;
   }
-  for (int32_t x = 0; x < 195; ++x) WRITEBLOCK(wallmap, x, 60, 4);
-  for (int32_t y = 40; y < 160; ++y) WRITEBLOCK(wallmap, 120, y, READBLOCK(wallmap, 120, y, 0) | 2);
+  for (int32_t x = 0; x < 195; ++x) WRITEBLOCK(state_game.wallmap, x, 60, 4);
+  for (int32_t y = 40; y < 160; ++y) WRITEBLOCK(state_game.wallmap, 120, y, READBLOCK(state_game.wallmap, 120, y, 0) | 2);
   GAMESTATE.party[0].id = 0;
   state_game.herow[0].party_slot = 0;
   INIT_WALKERS(kStart.x * 20, kStart.y * 20, 2);
@@ -58,8 +58,8 @@ void BM_LeaderMousePathTick(benchutil::State& state) {
   bool stepped = true;
   for (auto _ : state) {
     UPDATE_HERO_PATHFINDING(0);
-    stepped = stepped && (state_game.herow[0].xgo != 0 || herow[0].ygo != 0);
-    herow[0].xgo = herow[0].ygo = 0;  // stays on its tile: the same search every tick
+    stepped = stepped && (state_game.herow[0].xgo != 0 || state_game.herow[0].ygo != 0);
+    state_game.herow[0].xgo = state_game.herow[0].ygo = 0;  // stays on its tile: the same search every tick
     benchmark::ClobberMemory();
   }
   if (!stepped || GAMESTATE.hero_pathing[0].mode != 2) state.SkipWithError("the leader didn't step toward the goal");

@@ -122,19 +122,19 @@ void unchecked_loop() { interpreter_loop_without_checks(); }
 
 template <int32_t kId, int32_t kExpect, void (*kLoop)(), bool kCompiled = true>
 void BM_Script(benchutil::State& state) {
-  compiled_scripts_enabled = kCompiled;
+  compiled_form_seam.enabled = kCompiled;
   for (auto _ : state) {
     run_script<kLoop>(kId);
     if (script_globals[0] != kExpect || nowscript != -1 || reports) state.SkipWithError("wrong result");
     benchmark::ClobberMemory();
   }
-  compiled_scripts_enabled = true;
+  compiled_form_seam.enabled = true;
 }
 
 // The global array loop from cleared globals: global 0 gets t[100].
 template <bool kCompiled>
 void BM_ScriptArray(benchutil::State& state) {
-  compiled_scripts_enabled = kCompiled;
+  compiled_form_seam.enabled = kCompiled;
   for (auto _ : state) {
     for (int32_t k = 100; k < 1100; ++k) script_globals[k] = 0;
     run_script<checked_loop>(kArrayId);
@@ -142,20 +142,20 @@ void BM_ScriptArray(benchutil::State& state) {
       state.SkipWithError("wrong result");
     benchmark::ClobberMemory();
   }
-  compiled_scripts_enabled = true;
+  compiled_form_seam.enabled = true;
 }
 
 // LOADSCRIPT of the big script, read again each time.
 template <bool kTranslate>
 void BM_LoadScript(benchutil::State& state) {
-  compiled_scripts_enabled = kTranslate;
+  compiled_form_seam.enabled = kTranslate;
   for (auto _ : state) {
     FREESCRIPTS(0);
     ScriptData* s = LOADSCRIPT(kBigId, true);
     if (!s || (s->compiled != nullptr) != kTranslate) state.SkipWithError("load failed");
     benchmark::ClobberMemory();
   }
-  compiled_scripts_enabled = true;
+  compiled_form_seam.enabled = true;
 }
 
 // The sum of 1..1000000 wraps at 32 bits in the script.

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   bench.add("BM_ReceiveFileUpdates", BM_ReceiveFileUpdates);
   bench.ratio("empty RECEIVE_FILE_UPDATES / poll(2)", "BM_ReceiveFileUpdates", "BM_Poll", 2.0);
   const bool met = bench.run();
-  CHANNEL_CLOSE(master_channel);
+  CHANNEL_CLOSE(state_run.master_channel);
   ::close(fds[1]);
   return met ? 0 : 1;
 }

@@ -1,5 +1,6 @@
-// LOADSCRIPT of a compiled script of 65535 32-bit code words (a do block of
-// 16383 numbers, 256 KB), header and code read and checked, against an fread
+// LOADSCRIPT of a compiled script of 65535 32-bit code words (a while loop
+// over a do block of 16380 numbers, 256 KB: a script the compiled form runs,
+// so it is translated), header and code read and checked, against an fread
 // of the same file plus its FILE_HASH64, in a memory file system (/dev/shm
 // when there is one); exits with status 1 above 1.5. Each load starts from
 // an empty cache, so the record is made, read and freed every time.
@@ -36,8 +37,8 @@ bool make_fixture(const std::string& root) {
   if (root.empty()) return false;
   using namespace scriptasm;
   std::vector<Node> numbers;
-  for (int32_t i = 0; i < 16383; ++i) numbers.push_back(num(i));
-  const Script script{.id = kId, .root = flow(flowDo, numbers)};
+  for (int32_t i = 0; i < 16380; ++i) numbers.push_back(num(i));
+  const Script script{.id = kId, .root = do_(while_(0, flow(flowDo, numbers)))};
   const std::string bytes = assemble(script);
   tmpdir = root + "/";
   script_path = tmpdir + std::to_string(kId) + ".wrz";
@@ -52,7 +53,7 @@ bool make_fixture(const std::string& root) {
 
 template <bool kTranslate>
 void BM_Loadscript(benchutil::State& state) {
-  compiled_scripts_enabled = kTranslate;
+  compiled_form_seam.enabled = kTranslate;
   for (auto _ : state) {
     ScriptData* script = LOADSCRIPT(kId, true);
     benchmark::DoNotOptimize(script);
@@ -60,7 +61,7 @@ void BM_Loadscript(benchutil::State& state) {
       state.SkipWithError("LOADSCRIPT failed");
     reset_scriptdata_state();
   }
-  compiled_scripts_enabled = true;
+  compiled_form_seam.enabled = true;
 }
 
 // The script file read whole into buffer with fopen and fread.

@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
   VPAGES_INIT();
   init_slices();
   LOAD_DEFAULT_MASTER_PALETTE(gamedata_run.gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
-  SETPAL(gamemasterpal);
+  DEFAULTUICOLORS(gamedata_run.gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
+  SETPAL(gamedata_run.gamemasterpal);
   vpage = 0;
   dpage = 1;
   draw_title(vpage);

@@ -72,19 +72,19 @@ void install_pathers() {
 
 void set_up_map() {
   state_game.gmap.assign(400, 0);
-  gmap[32] = kNpcZone;
+  state_game.gmap[32] = kNpcZone;
   state_game.mapsize = {kMapSize, kMapSize};
   CLEANTILEMAP(state_game.wallmap, kMapSize, kMapSize);
   CLEANZONEMAP(state_game.zonemap, kMapSize, kMapSize);
   for (int32_t y = 10; y < kMapSize; ++y)
-    for (int32_t x = 0; x < kMapSize; ++x) SETZONETILE(zonemap, kNpcZone, x, y);
+    for (int32_t x = 0; x < kMapSize; ++x) SETZONETILE(state_game.zonemap, kNpcZone, x, y);
   // Wall runs the pathers have to go round.
-  for (int32_t x = 10; x < 90; ++x) WRITEBLOCK(wallmap, x, 30, 4);
-  for (int32_t y = 30; y < 90; ++y) WRITEBLOCK(wallmap, 60, y, 2);
+  for (int32_t x = 10; x < 90; ++x) WRITEBLOCK(state_game.wallmap, x, 30, 4);
+  for (int32_t y = 30; y < 90; ++y) WRITEBLOCK(state_game.wallmap, 60, y, 2);
   state_game.npool[0].assign(3, NpcDefinition{});
-  npool[0][0].movetype = npool[0][1].movetype = 1;  // wander
-  npool[0][1].activation = 1;                       // touch
-  npool[0][2].movetype = 15;                         // pathfinding chase
+  state_game.npool[0][0].movetype = state_game.npool[0][1].movetype = 1;  // wander
+  state_game.npool[0][1].activation = 1;                       // touch
+  state_game.npool[0][2].movetype = 15;                         // pathfinding chase
   std::mt19937 rng(7);
   for (int32_t i = 0; i < kNpcs; ++i) {
     // Rows 10 and up: away from the heroes' rows 0-8.
@@ -107,7 +107,7 @@ void start_hero_steps() {
   for (int32_t r = 0; r < 4; ++r) {
     state_play.cats[CATINDEX(r)] = {40, 40 * r, 0, 1};
     state_game.herow[r].xgo = -20;
-    herow[r].ygo = 0;
+    state_game.herow[r].ygo = 0;
   }
 }
 
@@ -130,7 +130,7 @@ void BM_MapTick(benchutil::State& state) {
     benchmark::ClobberMemory();
   }
   int32_t moved = 0;
-  for (int32_t i = 0; i < kNpcs; ++i) moved += state_play.npc[i].x != npc_x[i] || npc[i].y != npc_y[i];
+  for (int32_t i = 0; i < kNpcs; ++i) moved += state_play.npc[i].x != npc_x[i] || state_play.npc[i].y != npc_y[i];
   if (state.iterations() > 100 && moved < kNpcs / 2) state.SkipWithError("the NPCs didn't wander");
 }
 
@@ -144,13 +144,13 @@ void pathing_ticks(benchutil::State& state, int32_t ticks) {
   for (auto _ : state) {
     for (int32_t i = 0; i < kPathers; ++i) {
       state_play.npc[i].x = pather_tiles[i].x * 20;
-      npc[i].y = pather_tiles[i].y * 20;
-      npc[i].xgo = npc[i].ygo = 0;
+      state_play.npc[i].y = pather_tiles[i].y * 20;
+      state_play.npc[i].xgo = state_play.npc[i].ygo = 0;
     }
     for (int32_t t = 0; t < ticks; ++t) UPDATE_NPCS();
     stepped = 0;
     for (int32_t i = 0; i < kPathers; ++i)
-      stepped += state_play.npc[i].x != pather_tiles[i].x * 20 || npc[i].y != pather_tiles[i].y * 20;
+      stepped += state_play.npc[i].x != pather_tiles[i].x * 20 || state_play.npc[i].y != pather_tiles[i].y * 20;
     benchmark::ClobberMemory();
   }
   // A few may be blocked by another bound for the same tile.

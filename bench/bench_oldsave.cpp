@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   save_run.old_savefile = workingdir + "/bench.sav";
   {
     const std::string bytes = full_file();
-    std::ofstream out(old_savefile, std::ios::binary);
+    std::ofstream out(save_run.old_savefile, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) return 2;
   }

@@ -3,7 +3,8 @@
 //   whole load    <= 1.0x  simdjson's DOM parse of the same tree as JSON
 //                 <= 0.5x  RapidJSON's Document::Parse of that JSON
 //   lazy open, 3 nodes touched   <= 1% of the whole load
-//   SERIALIZEBIN  <= 3x    one fwrite of the file's bytes
+//   SERIALIZEBIN  <= 3x    one fwrite of the file's bytes to a temporary file
+//                          renamed over the old one
 // The files are in a memory file system (/dev/shm when there is one), so the
 // writes don't wait on the disk's writeback of other programs' files.
 // The whole load opens and reads the file (from the page cache) and frees the
@@ -317,12 +318,18 @@ void BM_FreadFile(benchutil::State& state) {
   }
 }
 
+// The file's bytes as a save must put them: through a temporary file renamed
+// over the old one, as SERIALIZEBIN does (and any writer that keeps the old
+// file until the new one is whole), so both free the old file's pages in the
+// rename and make the same system calls for the same bytes.
 void BM_FwriteFile(benchutil::State& state) {
+  const std::string tmp = out_path + ".tmp";
   for (auto _ : state) {
-    FILE* f = std::fopen(out_path.c_str(), "wb");
+    FILE* f = std::fopen(tmp.c_str(), "wb");
     size_t put = std::fwrite(file_bytes.data(), 1, file_bytes.size(), f);
-    std::fclose(f);
-    benchmark::DoNotOptimize(put);
+    const bool closed = std::fclose(f) == 0;
+    if (put != file_bytes.size() || !closed || std::rename(tmp.c_str(), out_path.c_str()) != 0)
+      state.SkipWithError("write failed");
   }
 }
 

@@ -113,11 +113,11 @@ bool write_game(const std::string& folder) {
 
 void fill_state() {
   gamedata_game.gen[genMaxLevel] = 99;
-  gen[genLevelCap] = 99;
-  gen[genDamageCap] = 9999;
-  gen[genHighestHero] = kHeroes - 1;
-  gen[genHighestItem] = kItems - 1;
-  gen[genLastInventorySlot] = inventoryMax;
+  gamedata_game.gen[genLevelCap] = 99;
+  gamedata_game.gen[genDamageCap] = 9999;
+  gamedata_game.gen[genHighestHero] = kHeroes - 1;
+  gamedata_game.gen[genHighestItem] = kItems - 1;
+  gamedata_game.gen[genLastInventorySlot] = inventoryMax;
   for (int32_t i = 0; i < 5000; ++i) script_globals[1 + 10 * i] = 1000 + i;
   for (int32_t slot = 0; slot < kPartySlots; ++slot) ADDHERO(slot, slot, 5 + slot % 30, false, false);
   for (int32_t s = 0; s <= inventoryMax; ++s) {
@@ -238,7 +238,7 @@ void BM_PickerOpen(benchutil::State& state) {
     if (PICKLOAD(true, false) != -2) state.SkipWithError("the picker did not cancel");
     if (input_replay_active) STOP_REPLAYING_INPUT("", 0);
   }
-  gen[genSaveSlots] = 0;
+  gamedata_game.gen[genSaveSlots] = 0;
 }
 
 double fake_now = 100.0;
@@ -270,7 +270,7 @@ int main(int argc, char** argv) {
   SET_DEFAULT_GFX_FUNCTION_PTRS();
   VPAGES_INIT();
   LOAD_DEFAULT_MASTER_PALETTE(gamedata_run.gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
+  DEFAULTUICOLORS(gamedata_run.gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
   clock_source.monotonic = &fake_clock;
   pacing_hooks.sleep_ms = &fake_sleep;
   INSTALL_REPLAY_HOOKS();

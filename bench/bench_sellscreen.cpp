@@ -75,10 +75,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   gamedata_game.gen[genHighestItem] = 19;
-  gen[genHighestShop] = 0;
+  gamedata_game.gen[genHighestShop] = 0;
   GAMESTATE.stock.assign(1, {});
   GAMESTATE.stock_origin.assign(1, {});
-  gen[genLastInventorySlot] = 599;
+  gamedata_game.gen[genLastInventorySlot] = 599;
   for (int32_t s = 0; s <= inventoryMax; ++s) {
     state_play.inventory[s] = InventorySlot{true, s % 20, 1 + s % 7, "", 0};
     UPDATE_INVENTORY_CAPTION(s);

@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   INSTALL_SCRIPT_COMMANDS();
   SETUPGAMESLICES();
   state_game.SliceTable.Root->Width = 320;
-  SliceTable.Root->Height = 200;
+  state_game.SliceTable.Root->Height = 200;
   build_tree();
   if (rects.size() != static_cast<size_t>(kTreeSlices)) {
     std::fprintf(stderr, "the tree has %zu slices, not %d\n", rects.size(), kTreeSlices);
@@ -151,10 +151,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const int32_t children = SliceTable.ScriptLayer->NumChildren;
+  const int32_t children = state_game.SliceTable.ScriptLayer->NumChildren;
   const int32_t handle = run(kCreatecontainer, {10, 20});
   run(kFreeslice, {handle});
-  if (handle == 0 || plotslices_entry(handle) || SliceTable.ScriptLayer->NumChildren != children) {
+  if (handle == 0 || plotslices_entry(handle) || state_game.SliceTable.ScriptLayer->NumChildren != children) {
     std::fprintf(stderr, "createcontainer + freeslice left the tree changed\n");
     return 2;
   }

@@ -68,9 +68,9 @@ int main(int argc, char** argv) {
   screenbench::GameFolder folder;
   if (folder.path().empty()) return 2;
   gamedata_game.gen[genHighestHero] = kHeroes - 1;
-  gen[genNumElements] = 8;
-  gen[genMaxLevel] = 99;
-  gen[genLevelCap] = 99;
+  gamedata_game.gen[genNumElements] = 8;
+  gamedata_game.gen[genMaxLevel] = 99;
+  gamedata_game.gen[genLevelCap] = 99;
 
   RELOAD::Doc* doc = RELOAD::CREATEDOCUMENT();
   RELOAD::SETROOTNODE(doc, RELOAD::CREATENODE(doc, "heroes"));

@@ -69,7 +69,7 @@ void run_replacesubstring(const std::string& text, bool caseinsensitive) {
   retvals[3] = -1;
   retvals[4] = caseinsensitive ? 1 : 0;
   SCRIPT_FUNCTIONS(kReplacesubstring, 5);
-  benchmark::DoNotOptimize(plotstr[kText].str.data());
+  benchmark::DoNotOptimize(state_play.plotstr[kText].str.data());
 }
 
 void BM_Replacesubstring(benchutil::State& state) {
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
   INSTALL_SCRIPT_COMMANDS();
   state_play.plotstr[kSearch].str = kSearchText;
-  plotstr[kReplacement].str = kReplacementText;
+  state_play.plotstr[kReplacement].str = kReplacementText;
   // The command and the baseline must agree before either is timed.
   const std::string expected = replaced_by_std_string(kLarge);
   if (static_cast<int64_t>(expected.size()) > kMaxStringLength) {
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   run_replacesubstring(kLarge, false);
-  if (plotstr[kText].str != expected || script_return_value != static_cast<int32_t>(kLarge.size() / 16)) {
+  if (state_play.plotstr[kText].str != expected || script_return_value != static_cast<int32_t>(kLarge.size() / 16)) {
     std::fprintf(stderr, "replacesubstring and the baseline disagree\n");
     return 2;
   }

@@ -5,10 +5,17 @@
 // and 100 text slices of 10 characters each drawn through their Draw hook, in
 // the character-grid and the rendered mode, against the same loop:
 //   100 text slices, either mode     <= 10x the glyph-cell loop
+// and one tick's drawing of a 320x200 screen's slice tree holding a text slice
+// that shows a 1 MiB string (a script's string, set once and left alone),
+// against the same tick with a 16-byte string:
+//   1 MiB string's tick  <= 1 ms more than the 16-byte string's
+// for the slice as a script makes it (character grid, not wrapped), and shown
+// for the same slice wrapped at the screen's width and for rendered text.
 #include "text/text.h"
 
 #include "gfx/allmodex.h"
 #include "gfx/frame.h"
+#include "slices/slices.h"
 #include "slices/slicetext.h"
 #include "os/fontdata.h"
 #include "text/font.h"
@@ -107,6 +114,55 @@ void draw_text_slices(benchutil::State& state, const std::vector<Slice*>& slices
 void BM_TextSlicesGrid(benchutil::State& state) { draw_text_slices(state, grid_slices); }
 void BM_TextSlicesRendered(benchutil::State& state) { draw_text_slices(state, rendered_slices); }
 
+// ---- A long string in a text slice
+
+constexpr int32_t kScreenW = 320, kScreenH = 200;
+Frame* screen = nullptr;
+int32_t screenpage = -1;
+
+// Words of 1 to 9 letters, one space between them, up to length bytes.
+std::string words(size_t length) {
+  std::string s;
+  s.reserve(length);
+  uint32_t seed = 12345;
+  while (s.size() < length) {
+    seed = seed * 1103515245u + 12345u;
+    const size_t n = 1 + (seed >> 16) % 9;
+    for (size_t k = 0; k < n && s.size() < length; ++k) s += static_cast<char>('a' + (seed >> (k + 8)) % 26);
+    if (s.size() < length) s += ' ';
+  }
+  return s;
+}
+
+// A screen's slice tree: a root container holding one text slice at its
+// corner, as a script makes it and sets its string.
+struct Tick {
+  Slice* root = nullptr;
+  Slice* text = nullptr;
+  void make(const std::string& s, bool wrap, bool rendered) {
+    root = NEWSLICEOFTYPE(slContainer, nullptr);
+    root->Width = kScreenW;
+    root->Height = kScreenH;
+    text = NEWSLICEOFTYPE(slText, root);
+    GETTEXTSLICEDATA(text)->use_render_text = rendered;
+    if (wrap) text->Width = kScreenW;
+    CHANGETEXTSLICE(text, s, 15, -2, wrap ? 1 : 0);
+  }
+};
+Tick short_tick, long_tick, long_wrapped_tick, long_rendered_tick;
+
+void draw_ticks(benchutil::State& state, Tick& tick) {
+  for (auto _ : state) {
+    DRAWSLICE(tick.root, screenpage);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_TickShortString(benchutil::State& state) { draw_ticks(state, short_tick); }
+void BM_TickLongString(benchutil::State& state) { draw_ticks(state, long_tick); }
+void BM_TickLongWrapped(benchutil::State& state) { draw_ticks(state, long_wrapped_tick); }
+void BM_TickLongRendered(benchutil::State& state) { draw_ticks(state, long_rendered_tick); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,10 +174,30 @@ int main(int argc, char** argv) {
   if (!page || !fonts[1]) return 2;
   VPAGES_INIT();
   pagenum = REGISTERPAGE(page);
-  install_text_slices();
+  init_slices();
   make_text();
   grid_slices = make_slices(false);
   rendered_slices = make_slices(true);
+  screen = FRAME_NEW(kScreenW, kScreenH, 1, true);
+  if (!screen) return 2;
+  screenpage = REGISTERPAGE(screen);
+  const std::string long_string = words(size_t{1} << 20);
+  short_tick.make(words(16), false, false);
+  long_tick.make(long_string, false, false);
+  long_wrapped_tick.make(long_string, true, false);
+  long_rendered_tick.make(long_string, true, true);
+  // Each tick draws its text.
+  for (Tick* t : {&short_tick, &long_tick, &long_wrapped_tick, &long_rendered_tick}) {
+    FRAME_CLEAR(screen, 0);
+    DRAWSLICE(t->root, screenpage);
+    int64_t inked = 0;
+    for (int32_t y = 0; y < kScreenH; ++y)
+      for (int32_t x = 0; x < kScreenW; ++x) inked += screen->image[y * screen->pitch + x] != 0;
+    if (inked == 0) {
+      std::fprintf(stderr, "bench_text: a tick drew no text\n");
+      return 2;
+    }
+  }
   bench.add("BM_GlyphCells", BM_GlyphCells);
   bench.add("BM_RenderTextEdged", BM_RenderTextEdged);
   bench.add("BM_TextSlicesGrid", BM_TextSlicesGrid);
@@ -132,10 +208,31 @@ int main(int argc, char** argv) {
               10.0);
   bench.ratio("100 text slices, rendered / glyph cells", "BM_TextSlicesRendered", "BM_GlyphCells",
               10.0);
+  bench.add("BM_TickShortString", BM_TickShortString);
+  bench.add("BM_TickLongString", BM_TickLongString);
+  bench.add("BM_TickLongWrapped", BM_TickLongWrapped);
+  bench.add("BM_TickLongRendered", BM_TickLongRendered);
+  bench.ratio("1 MiB string's tick / 16-byte string's", "BM_TickLongString", "BM_TickShortString");
+  bench.ratio("  wrapped at the screen's width / 16-byte", "BM_TickLongWrapped", "BM_TickShortString");
+  bench.ratio("  rendered, wrapped / 16-byte", "BM_TickLongRendered", "BM_TickShortString");
   bool ok = bench.run();
+  // The long string's tick against the short one's: a difference in time.
+  const double short_s = bench.seconds("BM_TickShortString");
+  for (const char* name : {"BM_TickLongString", "BM_TickLongWrapped", "BM_TickLongRendered"}) {
+    const double long_s = bench.seconds(name);
+    if (short_s <= 0 || long_s <= 0) continue;
+    const double more_ms = (long_s - short_s) * 1000;
+    const bool limited = std::string(name) == "BM_TickLongString";
+    const bool met = more_ms <= 1.0;
+    if (limited) ok &= met;
+    std::printf("%-28s %.3f ms, 16-byte %.3f ms: %.3f ms more%s\n", name + 3, long_s * 1000,
+                short_s * 1000, more_ms, limited ? (met ? "  (limit 1 ms)  ok" : "  (limit 1 ms)  TOO SLOW") : "");
+  }
 
   for (std::vector<Slice*>* v : {&grid_slices, &rendered_slices})
     for (Slice*& sl : *v) DELETESLICE(sl);
+  for (Tick* t : {&short_tick, &long_tick, &long_wrapped_tick, &long_rendered_tick}) DELETESLICE(t->root);
+  FRAME_UNLOAD(&screen);
   VPAGES_QUIT();
   FRAME_UNLOAD(&page);
   unload_fonts();

@@ -124,7 +124,7 @@ bool make_game(const std::string& folder) {
   lumpprefix = folder + "/bench";
   SETBINSIZE(binUICOLORS, 126);
   gamedata_game.gen[genHighestMasterPalette] = 1;
-  gen[genMasterPalette] = 0;
+  gamedata_game.gen[genMasterPalette] = 0;
   LOAD_DEFAULT_MASTER_PALETTE(pal);
   SAVEPALETTE(pal, 0);
   for (int32_t i = 0; i < 256; ++i) pal[i].g = static_cast<uint8_t>(255 - pal[i].g);

@@ -161,7 +161,7 @@ bool make_fixtures() {
   start_game(root + "/work");
   gamedata_run.full_upgrade = true;
   UPGRADE(false);
-  full_upgrade = false;
+  gamedata_run.full_upgrade = false;
   close_lazily_closed_files();
   if (gamedata_game.gen[genVersion] != kCurrentGenVersion || !fs::exists(root + "/work/heroes.rgfx")) return false;
   for (const auto& entry : fs::directory_iterator(root + "/work", ec)) {
@@ -208,7 +208,7 @@ void upgrade_1997(benchutil::State& state, bool full) {
     UPGRADE(false);
     close_lazily_closed_files();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-    full_upgrade = false;
+    gamedata_run.full_upgrade = false;
   }
 }
 

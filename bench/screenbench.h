@@ -42,8 +42,8 @@ inline void start_graphics() {
   VPAGES_INIT();
   init_slices();
   LOAD_DEFAULT_MASTER_PALETTE(gamedata_run.gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
-  SETPAL(gamemasterpal);
+  DEFAULTUICOLORS(gamedata_run.gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
+  SETPAL(gamedata_run.gamemasterpal);
   std::vector<int32_t> font_array;
   GETDEFAULTFONT(font_array);
   SETFONT(font_array);

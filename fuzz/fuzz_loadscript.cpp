@@ -99,7 +99,7 @@ std::vector<int64_t> outcome() {
 
 std::vector<int64_t> bounded_run(bool compiled) {
   reset_script_engine_state(ResetScope::game);
-  compiled_scripts_enabled = compiled;
+  compiled_form_seam.enabled = compiled;
   scripterr_dialog_seam = &record_report;
   reports.clear();
   fuzz::script_rig(2.0);  // both runs see every check fire
@@ -107,7 +107,7 @@ std::vector<int64_t> bounded_run(bool compiled) {
   if (RUNSCRIPT(kId, true, false, "fuzz") == 1) EXECUTE_SCRIPT_FIBRES();
   std::vector<int64_t> o = outcome();
   KILLALLSCRIPTS();
-  compiled_scripts_enabled = true;
+  compiled_form_seam.enabled = true;
   scripterr_dialog_seam = &no_dialog;
   return o;
 }

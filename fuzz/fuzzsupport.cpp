@@ -8,8 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace fuzz {
@@ -162,6 +165,83 @@ void finding(const std::string& what) {
 }
 
 }  // namespace fuzz
+
+// ---- The inputs before a finding
+// While fuzz/run.sh fuzzes, each process keeps its last kHistorySlots inputs
+// in a file mapped into memory, $TW_FUZZ_HISTORY/ring-<pid>, so that what an
+// input left behind for the next can be replayed after a crash of any kind.
+// The file: a header of kHistoryHeader bytes, then the slots of
+// kHistorySlotSize bytes each. The header's 64-bit words: the number of
+// inputs begun, then each slot's input size (kNotKept for an input too big to
+// keep). Input n is in slot n % kHistorySlots; the last one begun is the one
+// that failed. A process that ends normally removes its file.
+namespace {
+
+constexpr uint64_t kHistorySlots = 8;
+constexpr uint64_t kHistorySlotSize = uint64_t{1} << 20;
+constexpr uint64_t kHistoryHeader = 4096;
+constexpr uint64_t kNotKept = UINT64_MAX;
+
+struct History {
+  uint8_t* map = nullptr;
+  std::string path;
+  bool running = false;  // inside an input: an exit now is a finding
+};
+History history;
+
+void drop_history() {
+  if (!history.running && !history.path.empty()) unlink(history.path.c_str());
+}
+
+void open_history() {
+  static bool tried = false;
+  if (tried) return;
+  tried = true;
+  const char* dir = std::getenv("TW_FUZZ_HISTORY");
+  if (!dir || !*dir) return;
+  const std::string path = std::string(dir) + "/ring-" + std::to_string(getpid());
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  const off_t length = static_cast<off_t>(kHistoryHeader + kHistorySlots * kHistorySlotSize);
+  void* map = ftruncate(fd, length) == 0 ? mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                                         : MAP_FAILED;
+  close(fd);
+  if (map == MAP_FAILED) {
+    unlink(path.c_str());
+    return;
+  }
+  history.map = static_cast<uint8_t*>(map);
+  history.path = path;
+  std::atexit(&drop_history);
+}
+
+void remember_input(const uint8_t* data, size_t size) {
+  open_history();
+  if (!history.map) return;
+  uint64_t* words = reinterpret_cast<uint64_t*>(history.map);
+  const uint64_t n = words[0];
+  const uint64_t slot = n % kHistorySlots;
+  if (size <= kHistorySlotSize) {
+    if (size) std::memcpy(history.map + kHistoryHeader + slot * kHistorySlotSize, data, size);
+    words[1 + slot] = size;
+  } else {
+    words[1 + slot] = kNotKept;
+  }
+  words[0] = n + 1;
+}
+
+}  // namespace
+
+// Every target is linked with --wrap=LLVMFuzzerTestOneInput: libFuzzer calls
+// this, which keeps the input and calls the target's own.
+extern "C" int __real_LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" int __wrap_LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  remember_input(data, size);
+  history.running = true;
+  const int result = __real_LLVMFuzzerTestOneInput(data, size);
+  history.running = false;
+  return result;
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::folder();

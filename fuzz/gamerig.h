@@ -2,7 +2,8 @@
 // the program installs them), the headless rig, no message boxes, and a way
 // out of what would end the program or wait for ever. A fatal error, the
 // program's exit and a screen still open after kMaxTicks input updates unwind
-// to the target as fuzz::Stop; the target then resets the game.
+// to the target as fuzz::Stop; the target then resets the game. From
+// kMaxTicks / 2 updates on, Esc is also pressed every other update.
 #pragma once
 
 #include "headless.h"
@@ -13,11 +14,13 @@
 #include "gamedata/masterpal.h"
 #include "gamedata/uicolors.h"
 #include "gfx/allmodex.h"
+#include "gfx/backendtable.h"
 #include "os/cmdline.h"
 #include "script/scriptmisc.h"
 #include "slices/slices.h"
 #include "state/gameglobals.h"
 #include "input/input.h"
+#include "input/keys.h"
 #include "os/debug.h"
 #include "os/filelayer.h"
 #include "script/fibres.h"
@@ -49,11 +52,28 @@ inline void fatal_level(CallSite site, errorlevel level, const char* msg) {
   kept_reports.DEBUGC_INTERNAL(site, level, msg);
   if (level == errFatalError || level == errFatalBug) throw Stop{};
 }
+// From kMaxTicks / 2 input updates on, Esc is pressed anew every other
+// update as well, so that a screen that closes on cancel ends through its own
+// clean-up instead of being unwound at kMaxTicks.
+inline void (*kept_keybits)(int32_t*) = nullptr;
+inline void keybits_with_esc(int32_t* keys) {
+  if (kept_keybits) kept_keybits(keys);
+  if (rig_ticks % 2 == 0) keys[SC_ESC] = KEYBIT_PRESSED;
+}
+inline void restore_keybits() {
+  if (!kept_keybits) return;
+  io_keybits = kept_keybits;
+  kept_keybits = nullptr;
+}
 // Counted at each input update, stopped at the next wait: SETKEYS guards its
 // hook against re-entry with a flag a throw would leave set.
 inline void counted_setkeys() {
   if (kept_setkeys) kept_setkeys();
   ++rig_ticks;
+  if (rig_ticks == kMaxTicks / 2 && io_keybits && io_keybits != &keybits_with_esc) {
+    kept_keybits = io_keybits;
+    io_keybits = &keybits_with_esc;
+  }
 }
 inline void stop_after_max_ticks() {
   if (rig_ticks > kMaxTicks) throw Stop{};
@@ -89,6 +109,7 @@ inline void game_rig() {
     return true;
   }();
   (void)ready;
+  rig::restore_keybits();
   headless();
   scripterr_dialog_seam = &rig::no_dialog;
   rig_ticks = 0;

@@ -1,5 +1,5 @@
 // For the targets that draw, fade, play and wait: the test programs' fake
-// backend, a clock that each wait moves on at once, 8-bit pages and a font of
+// backend (with variable resolution), a clock that each wait moves on at once, 8-bit pages and a font of
 // solid blocks. headless() sets it up the first time; each call empties the
 // backend's notes, which would otherwise grow with every input.
 #pragma once
@@ -28,6 +28,9 @@ inline void headless_sleep(int32_t ms) {
 inline void headless() {
   static FakeBackend fake;
   static const bool ready = [] {
+    // A game of any screen size plays on it: without this the player would
+    // switch to a real backend, which can't start without a display.
+    fake.supports_variable_resolution = [] { return int32_t{1}; };
     clock_source.monotonic = &headless_clock;
     pacing_hooks.sleep_ms = &headless_sleep;
     load_fake_backend(fake);

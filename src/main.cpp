@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
   init_slices();
   // Before any screen is drawn: the built-in palette and its UI colours.
   LOAD_DEFAULT_MASTER_PALETTE(gamedata_run.gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
-  SETPAL(gamemasterpal);
+  DEFAULTUICOLORS(gamedata_run.gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
+  SETPAL(gamedata_run.gamemasterpal);
 
   std::vector<std::string> args;
   GAME_STARTUP(args);

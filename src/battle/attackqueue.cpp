@@ -48,11 +48,11 @@ void SET_ATTACK_QUEUE_SLOT(int32_t index, int32_t attack, int32_t attacker, int3
 
 void QUEUE_ATTACK(int32_t attack, int32_t attacker, int32_t delay, int32_t turn_delay, const TargetList& targets,
                   int32_t blocking, bool dont_retarget) {
-  if (battle_run.current_battle && current_battle->turn.mode == turnTURN) delay *= 1001;
+  if (battle_run.current_battle && battle_run.current_battle->turn.mode == turnTURN) delay *= 1001;
   int32_t index = 0;
   const int32_t size = static_cast<int32_t>(battle_run.atkq.size());
-  while (index < size && atkq[index].used) ++index;
-  if (index == size) atkq.resize(size + 16);  // new entries come cleared
+  while (index < size && battle_run.atkq[index].used) ++index;
+  if (index == size) battle_run.atkq.resize(size + 16);  // new entries come cleared
   SET_ATTACK_QUEUE_SLOT(index, attack, attacker, delay, turn_delay, targets, blocking, dont_retarget);
 }
 

@@ -90,7 +90,7 @@ void BATTLE_DEBUG_MENU(BattleState& bat, BattleSprites& bslot, BattleFormation& 
   if (captions.empty()) return;
   const int32_t choice = MULTICHOICE("Battle Debug Menu", captions, battle_run.debug_menu_choice, -1, "game_battle_debug_menu");
   if (choice < 0 || choice >= static_cast<int32_t>(captions.size())) return;
-  last_choice = choice;
+  battle_run.debug_menu_choice = choice;
   menu.chosen = captions[choice];
   BATTLE_DEBUG_MENU_FUNCTIONS(menu, bat, bslot, formdata);
 }

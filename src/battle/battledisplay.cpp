@@ -44,8 +44,8 @@ PageSize page_size(int32_t page) {
   return fr ? PageSize{fr->w, fr->h} : PageSize{320, 200};
 }
 
-int32_t screen_width() { return gamedata_game.gen[genScreenWidth] > 9 ? gen[genScreenWidth] : 320; }
-int32_t screen_height() { return gamedata_game.gen[genScreenHeight] > 9 ? gen[genScreenHeight] : 200; }
+int32_t screen_width() { return gamedata_game.gen[genScreenWidth] > 9 ? gamedata_game.gen[genScreenWidth] : 320; }
+int32_t screen_height() { return gamedata_game.gen[genScreenHeight] > 9 ? gamedata_game.gen[genScreenHeight] : 200; }
 
 // To nearest, halves to even (the default rounding mode).
 int32_t round_even(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
@@ -71,7 +71,7 @@ void draw_hero_row(BattleState& bat, BattleSprites& bslot, const HeroDefinition&
     if (s.stat.cur[0] >= 1) {
       const bool committed = s.attack >= 1 || BLOCKED_BY_ATTACK(bat, i) || (bat.atk.id >= 0 && bat.acting == i);
       const int32_t w = committed ? 130 : round_even(s.ready_meter / 7.7);
-      const int32_t col = committed ? gamedata_run.uilook[uiTimeBar] : uilook[s.ready ? uiTimeBarFull : uiTimeBar];
+      const int32_t col = committed ? gamedata_run.uilook[uiTimeBar] : gamedata_run.uilook[s.ready ? uiTimeBarFull : uiTimeBar];
       RECTANGLE(2, 10 * i + 5, w, 9, col, page);
     }
   }
@@ -126,7 +126,7 @@ void draw_spell_menu(BattleState& bat, int32_t page) {
     int32_t fg = gamedata_run.uilook[usable ? 1 : 2], bg = 0;
     if (k == bat.spell_cursor) {
       fg = flashing(bat, usable ? 3 : 5);
-      bg = uilook[uiHighlightA];
+      bg = gamedata_run.uilook[uiHighlightA];
     }
     if (k == bat.spell_hover) fg = MOUSE_HOVER_TINTED_COLOR(fg);
     print_in(e.name, 16 + 104 * (k % 3), 8 + 8 * (k / 3), fg, bg, page);
@@ -134,15 +134,15 @@ void draw_spell_menu(BattleState& bat, int32_t page) {
   int32_t fg = gamedata_run.uilook[uiMenuItem], bg = 0;
   if (bat.spell_cursor == 24) {
     fg = flashing(bat, 3);
-    bg = uilook[uiHighlightA];
+    bg = gamedata_run.uilook[uiHighlightA];
   }
   if (bat.spell_hover == 24) fg = MOUSE_HOVER_TINTED_COLOR(fg);
   print_in(bat.cancel_caption, 9, 90, fg, bg, page);
   if (current) {
-    print_in(current->desc, 9, 77, uilook[uiSpellDescription], 0, page);
+    print_in(current->desc, 9, 77, gamedata_run.uilook[uiSpellDescription], 0, page);
     const std::string& cost = current->cost;
     const std::string tail = cost.size() > 30 ? cost.substr(cost.size() - 30) : cost;
-    print_in(tail, 311 - TEXTWIDTH(tail), 90, uilook[uiSpellDescription], 0, page);
+    print_in(tail, 311 - TEXTWIDTH(tail), 90, gamedata_run.uilook[uiSpellDescription], 0, page);
   }
 }
 
@@ -161,7 +161,7 @@ void draw_item_menu(BattleState& bat, int32_t page) {
     int32_t fg = gamedata_run.uilook[usable ? 1 : 2], bg = 0;
     if (s == bat.item_cursor) {
       fg = flashing(bat, usable ? 3 : 5);
-      bg = uilook[uiHighlightA];
+      bg = gamedata_run.uilook[uiHighlightA];
     }
     if (s == bat.item_hover) fg = MOUSE_HOVER_TINTED_COLOR(fg);
     print_in(state_play.inventory[s].text, 20 + 96 * (s % 3), 8 + 8 * ((s - bat.item_top) / 3), fg, bg, page);
@@ -266,7 +266,7 @@ void DRAW_DAMAGE_TEXT(BattleSprites& bslot, int32_t page) {
     int32_t rise = 0;
     const int32_t life = gamedata_game.gen[genDamageShowTicks];
     if (life != 0)
-      rise = round_even(static_cast<double>(gen[genDamageRise]) / life * (life - harm.ticks));
+      rise = round_even(static_cast<double>(gamedata_game.gen[genDamageRise]) / life * (life - harm.ticks));
     EDGEPRINT(harm.text, harm.pos.x - TEXTWIDTH(harm.text, 1) / 2, harm.pos.y - rise, harm.col, page);
     harm.ticks -= 1;
     if (harm.ticks == 0) harm.col = gamedata_run.uilook[uiBattleDamage];
@@ -289,7 +289,7 @@ void SHOW_ENEMY_METERS(const BattleState& bat, const BattleSprites& bslot, const
             10, 70, gamedata_run.uilook[uiText], page);
   for (int32_t slot = 0; slot < kCombatants; ++slot) {
     const BattleSprite& s = bslot[slot];
-    const int32_t col = uilook[slot < kFirstEnemySlot ? 3 : 5];
+    const int32_t col = gamedata_run.uilook[slot < kFirstEnemySlot ? 3 : 5];
     RECTANGLE(0, 10 * slot + 80, round_even(s.ready_meter / 10.0), 4, col, page);
     std::string text = "hp" + std::to_string(s.stat.cur[0]) + " tm" + std::to_string(bat.targ.mask[slot]) +
                        " sr" + std::to_string(is_stunned(s) ? -1 : 0) + " dz" + std::to_string(s.dissolve) +

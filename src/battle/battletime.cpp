@@ -166,7 +166,7 @@ bool BATTLE_CHECK_AN_ENEMY_TURN(BattleState& bat, BattleSprites& bslot, int32_t 
 
 void BATTLE_CHECK_DELAYS(BattleState& bat, BattleSprites& bslot) {
   for (int32_t i = 0; i < static_cast<int32_t>(battle_run.atkq.size()); ++i) {
-    QueuedAttack& entry = atkq[i];
+    QueuedAttack& entry = battle_run.atkq[i];
     if (!ATKQ_ATTACK_ACTIVE(entry, bslot) || entry.delay > 0) continue;
     const int32_t first = entry.t[0];
     if (first < 0 || first >= kCombatants) {

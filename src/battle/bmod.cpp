@@ -131,7 +131,7 @@ void BATTLE_INIT(BattleState& bat, BattleSprites& bslot) {
   const std::array<std::pair<int32_t, int32_t>, 4> marks = {
       {{genPoisonChar, 161}, {genStunChar, 159}, {genMuteChar, 163}, {genRegenChar, 32}}};
   for (auto [index, character] : marks)
-    if (gamedata_game.gen[index] < 1) gen[index] = character;
+    if (gamedata_game.gen[index] < 1) gamedata_game.gen[index] = character;
 }
 
 void BATTLE_LOADALL(int32_t formation, BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions& st,
@@ -203,7 +203,7 @@ void BATTLE_CLEANUP(BattleState& bat, BattleSprites& bslot, int32_t result) {
   EXPORT_BATTLE_HERO_STATS(bslot);
   while (STACKPOS() > battle_run.bstack_depth_at_init) POPDW();
   if (STACKPOS() < battle_run.bstack_depth_at_init)
-    showbug("bstack underflow " + std::to_string(STACKPOS()) + " " + std::to_string(bstack_depth_at_init));
+    showbug("bstack underflow " + std::to_string(STACKPOS()) + " " + std::to_string(battle_run.bstack_depth_at_init));
   const int32_t fade = state_game.death_pending ? 45 : result != 0 ? 50 : 51;
   FADEOUT(gamedata_run.uilook[fade], 500);
   DELETESLICE(bat.root);
@@ -213,10 +213,10 @@ void BATTLE_CLEANUP(BattleState& bat, BattleSprites& bslot, int32_t result) {
 }
 
 void release_current_battle_slices() {
-  if (!battle_run.current_battle || !current_battle->root) return;
+  if (!battle_run.current_battle || !battle_run.current_battle->root) return;
   DELETESLICE(battle_run.current_battle->root);
-  current_battle->sprite_layer = nullptr;
-  current_battle->backdrop_slice = nullptr;
+  battle_run.current_battle->sprite_layer = nullptr;
+  battle_run.current_battle->backdrop_slice = nullptr;
 }
 
 // ---- The loop -------------------------------------------------------------------------------

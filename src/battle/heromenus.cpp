@@ -362,7 +362,7 @@ void SPELLMENU(BattleState& bat, BattleHeroDefinitions& st, BattleSprites& bslot
 void CHECKITEMUSABILITY(std::array<int32_t, 38>& bits, BattleSprites& bslot, int32_t hero) {
   bits.fill(0);
   for (int32_t slot = 0; slot <= inventoryMax; ++slot) {
-    if (!state_play.inventory[slot].used || inventory[slot].id < 0) continue;
+    if (!state_play.inventory[slot].used || state_play.inventory[slot].id < 0) continue;
     const int32_t use = item_word(load_item(state_play.inventory[slot].id), kItemBattleAttack);
     if (use < 1) continue;
     const AttackDefinition attack = load_attack(use - 1);

@@ -309,7 +309,7 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
         const int32_t g = round_single(static_cast<double>(amount) * attack.absorb_rate);
         sv = clamp32(int64_t{sv} + g);
         if (!attack.do_not_display_damage) as.harm.text = (amount > 0 ? "+" : "") + magnitude_text(g);
-        start_damage_text(as, uilook[uiBattleAbsorb]);
+        start_damage_text(as, gamedata_run.uilook[uiBattleAbsorb]);
       }
 
       if (attack.poison_regen_overflow && (t == STAT_POISON || t == STAT_REGEN)) {
@@ -347,7 +347,7 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
       ts.harm.text = magnitude_text(amount);
       if (amount < 0) {
         ts.harm.text = "+" + ts.harm.text;
-        ts.harm.col = uilook[uiBattleHealing];
+        ts.harm.col = gamedata_run.uilook[uiBattleHealing];
       }
       if (attack.damage_color > 0) ts.harm.col = attack.damage_color - 1;
     }
@@ -372,7 +372,7 @@ void QUICKINFLICT(int32_t harm, int32_t target, BattleSprites& bslot, int32_t co
   BattleSprite& s = bslot[target];
   const int32_t cap = gamedata_game.gen[genDamageCap];
   if (cap >= 1) harm = std::min(harm, cap);
-  s.harm.ticks = gen[genDamageShowTicks];
+  s.harm.ticks = gamedata_game.gen[genDamageShowTicks];
   s.harm.pos = battle_sprite_centre(s);
   if (harm >= 0) {
     s.harm.text = std::to_string(harm);

@@ -146,8 +146,8 @@ int32_t add_gold(int32_t money, int32_t amount) {
 }
 
 void TRIGGER_VICTORY(BattleState& bat, BattleSprites& bslot) {
-  if (gamedata_game.gen[genVictoryMusic] >= 1) WRAPPEDSONG(gen[genVictoryMusic] - 1);
-  state_play.gold = add_gold(gold, bat.rewards.gold);
+  if (gamedata_game.gen[genVictoryMusic] >= 1) WRAPPEDSONG(gamedata_game.gen[genVictoryMusic] - 1);
+  state_play.gold = add_gold(state_play.gold, bat.rewards.gold);
   EXPORT_BATTLE_HERO_STATS(bslot);
   bat.rewards.exper = DISTRIBUTE_PARTY_EXPERIENCE(bat.rewards.exper);
   IMPORT_BATTLE_HERO_STATS(bslot);
@@ -157,7 +157,7 @@ void TRIGGER_VICTORY(BattleState& bat, BattleSprites& bslot) {
 
 bool SHOULD_VICTORY_ADVANCE(BattleState& bat) {
   if (KEYVAL(CC_USE) > 1 || KEYVAL(CC_CANCEL) > 1 || (READMOUSE().release & 1)) return true;
-  if (gamedata_game.gen[genVictoryTicks] >= 1 && bat.vic.ticks > gen[genVictoryTicks]) {
+  if (gamedata_game.gen[genVictoryTicks] >= 1 && bat.vic.ticks > gamedata_game.gen[genVictoryTicks]) {
     bat.vic.ticks = 0;
     return true;
   }

@@ -68,7 +68,7 @@ void focuscameraonpixel(int32_t) {
 void putcamera(int32_t) {
   gamedata_game.gen[genCameraMode] = kModeFixed;
   state_play.camera = {retvals[0], retvals[1]};
-  LIMITCAMERA(camera.x, camera.y);
+  LIMITCAMERA(state_play.camera.x, state_play.camera.y);
 }
 
 void camerapixelx(int32_t) { script_return_value = state_play.camera.x; }

@@ -38,7 +38,7 @@ ScriptCallRecord& waiting_call() { return script_calls[nowscript]; }
 bool suspended(int32_t bit) { return READBIT(gamedata_game.gen.data(), kGenSize, genSuspendBits, bit) != 0; }
 
 // Camera modes 2 and 3 move the camera on their own.
-bool camera_moving() { return gamedata_game.gen[genCameraMode] == 2 || gen[genCameraMode] == 3; }
+bool camera_moving() { return gamedata_game.gen[genCameraMode] == 2 || gamedata_game.gen[genCameraMode] == 3; }
 
 
 bool hero_still(int32_t rank) {

@@ -85,7 +85,7 @@ void bringmenuforward(int32_t) {
 }
 
 void topmenu(int32_t) {
-  if (state_play.top_menu >= 0) script_return_value = handle_in(top_menu);
+  if (state_play.top_menu >= 0) script_return_value = handle_in(state_play.top_menu);
 }
 
 void bottommenu(int32_t) {
@@ -276,7 +276,7 @@ void menuitematpixel(int32_t) {
 void selectedmenuitem(int32_t) {
   int32_t slot = state_play.top_menu;
   if (retvals[0] == -1) {
-    if (top_menu < 0) return;
+    if (state_play.top_menu < 0) return;
   } else if (!VALID_MENU_HANDLE(retvals[0], slot)) {
     return;
   }

@@ -103,8 +103,8 @@ void setheropicture(int32_t) {
   int32_t lo = 0, hi = 0;
   switch (type) {
     case kBattle: hi = gamedata_game.gen[genHighestHeroSprite]; break;
-    case kWalkabout: hi = gen[genHighestWalkabout]; break;
-    default: lo = -1, hi = gen[genHighestPortrait];
+    case kWalkabout: hi = gamedata_game.gen[genHighestWalkabout]; break;
+    default: lo = -1, hi = gamedata_game.gen[genHighestPortrait];
   }
   picture_field(party_hero(slot), type) = BOUND(picture, lo, hi);
   show_walkabout_change(slot, type);

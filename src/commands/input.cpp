@@ -126,7 +126,7 @@ void joystickname(int32_t) {
   if (!VALID_PLOTSTR(id, 5)) return;
   state_play.plotstr[id].str.clear();
   if (const JoystickInfo* info = joystick_info(retvals[1])) {
-    plotstr[id].str.assign(info->name, strnlen(info->name, sizeof info->name));
+    state_play.plotstr[id].str.assign(info->name, strnlen(info->name, sizeof info->name));
   }
 }
 

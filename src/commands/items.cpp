@@ -132,7 +132,7 @@ void useiteminslot(int32_t) {
 // paymoney work out gold - amount in 64 bits, so a huge amount can't wrap past
 // their checks: losemoney keeps the result within 0..INT32_MAX, paymoney pays
 // only when the result lies there.
-void getmoney(int32_t) { state_play.gold = static_cast<int32_t>(static_cast<uint32_t>(gold) + static_cast<uint32_t>(retvals[0])); }
+void getmoney(int32_t) { state_play.gold = static_cast<int32_t>(static_cast<uint32_t>(state_play.gold) + static_cast<uint32_t>(retvals[0])); }
 
 int64_t money_left() { return static_cast<int64_t>(state_play.gold) - retvals[0]; }
 

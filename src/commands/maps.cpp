@@ -37,13 +37,13 @@ int32_t current_map() { return GAMESTATE.map.current_map; }
 // In 64 bits: the largest number shows the last backdrop rather than wrapping to none.
 void showbackdrop(int32_t) {
   const int64_t shown = BOUND(int64_t{retvals[0]} + 1, int64_t{0}, int64_t{gamedata_game.gen[genNumBackdrops]});
-  gen[genScriptBackdrop] = static_cast<int32_t>(shown);
+  gamedata_game.gen[genScriptBackdrop] = static_cast<int32_t>(shown);
 }
 void showmap(int32_t) { gamedata_game.gen[genScriptBackdrop] = 0; }
 void currentmap(int32_t) { script_return_value = current_map(); }
 
 void set_gmap(int32_t index, int32_t value) {
-  if (index >= 0 && index < static_cast<int32_t>(state_game.gmap.size())) gmap[index] = value;
+  if (index >= 0 && index < static_cast<int32_t>(state_game.gmap.size())) state_game.gmap[index] = value;
 }
 
 bool tile_layer_exists(int32_t layer) { return layer >= 0 && layer < static_cast<int32_t>(state_game.maplayers.size()); }
@@ -80,8 +80,8 @@ void readpassblock(int32_t) { script_return_value = read_clamped(state_game.wall
 void writepassblock(int32_t) {
   if (state_game.wallmap.data.empty()) return;  // no map yet
   int32_t x = retvals[0], y = retvals[1];
-  clamp_to({state_game.wallmap.wide, wallmap.high}, x, y);
-  WRITEBLOCK(wallmap, x, y, BOUND(retvals[2], 0, 255));
+  clamp_to({state_game.wallmap.wide, state_game.wallmap.high}, x, y);
+  WRITEBLOCK(state_game.wallmap, x, y, BOUND(retvals[2], 0, 255));
   state_run.lump_reloading.passmap.dirty = -1;
 }
 
@@ -120,7 +120,7 @@ void changetileset(int32_t) {
 
 // The layer's loaded tileset, or null.
 TilesetData* layer_tileset(int32_t layer) {
-  return layer >= 0 && layer < static_cast<int32_t>(gamedata_game.tilesets.size()) ? tilesets[layer] : nullptr;
+  return layer >= 0 && layer < static_cast<int32_t>(gamedata_game.tilesets.size()) ? gamedata_game.tilesets[layer] : nullptr;
 }
 
 void layertileset(int32_t) {
@@ -181,7 +181,7 @@ void mapsize_command(int32_t cmdid) {
   const bool width = cmdid == 180;
   const int32_t map = GET_OPTIONAL_ARG(0, -1);
   if (map == -1 || map == current_map()) {
-    script_return_value = width ? state_game.mapsize.x : mapsize.y;
+    script_return_value = width ? state_game.mapsize.x : state_game.mapsize.y;
     return;
   }
   if (!VALID_MAP(map)) return;

@@ -113,7 +113,7 @@ void camerafollowsnpc(int32_t) {
   const int32_t slot = GETNPCREF(retvals[0]);
   if (slot < 0) return;
   gamedata_game.gen[genCameraMode] = 1;
-  gen[genCameraArg1] = slot;
+  gamedata_game.gen[genCameraArg1] = slot;
 }
 
 void setnpcframe(int32_t) {

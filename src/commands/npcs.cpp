@@ -48,8 +48,8 @@ void npcreference(int32_t) {
   const bool with_disabled = GET_OPTIONAL_ARG(2, 0) != 0;
   int32_t found = 0;
   for (int32_t i = 0; i < kMaxNpcInstances; i++) {
-    const int32_t value = with_disabled ? std::abs(state_play.npc[i].id) : npc[i].id;
-    if (value - 1 != id || npc[i].pool != pool) continue;
+    const int32_t value = with_disabled ? std::abs(state_play.npc[i].id) : state_play.npc[i].id;
+    if (value - 1 != id || state_play.npc[i].pool != pool) continue;
     if (found == copy) {
       script_return_value = reference_of(i);
       return;
@@ -112,7 +112,7 @@ int32_t count_at_pixel(const PixelRange& xs, const PixelRange& ys) {
   }
   int32_t found = -(hits[0] + hits[1] + hits[2] + hits[3]);
   for (; i < kMaxNpcInstances; i++)
-    found += int32_t{enabled(state_play.npc[i])} & int32_t{xs.holds(npc[i].x)} & int32_t{ys.holds(npc[i].y)};
+    found += int32_t{enabled(state_play.npc[i])} & int32_t{xs.holds(state_play.npc[i].x)} & int32_t{ys.holds(state_play.npc[i].y)};
   return found;
 }
 
@@ -190,7 +190,7 @@ int32_t slot_for_new_npc(int32_t id, int32_t tx, int32_t ty) {
   for (int32_t i = kMaxNpcInstances - 1; i >= 0; i--) {
     if (state_play.npc[i].id > 0) continue;
     SCRIPTERR(what + "; warning: had to overwrite tag-disabled NPC id " + str(std::abs(state_play.npc[i].id) - 1) + " at " +
-                  str(npc[i].x) + "," + str(npc[i].y) + ": too many NPCs exist",
+                  str(state_play.npc[i].x) + "," + str(state_play.npc[i].y) + ": too many NPCs exist",
               2);
     return i;
   }

@@ -269,7 +269,7 @@ void focuscameraonslice(int32_t) {
   const int32_t handle = retvals[0];
   if (!script_slice(handle)) return;
   gamedata_game.gen[genCameraMode] = kCameraFollowsSlice;
-  gen[genCameraArg1] = handle;
+  gamedata_game.gen[genCameraArg1] = handle;
 }
 
 }  // namespace

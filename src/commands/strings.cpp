@@ -217,7 +217,7 @@ void numberfromstring(int32_t) {
 void positionstring(int32_t) {
   if (!VALID_PLOTSTR(retvals[0], 4)) return;
   state_play.plotstr[retvals[0]].x = retvals[1];
-  plotstr[retvals[0]].y = retvals[2];
+  state_play.plotstr[retvals[0]].y = retvals[2];
 }
 
 void setstringbit(int32_t) {
@@ -236,7 +236,7 @@ void getstringbit(int32_t) {
 void stringcolor(int32_t) {
   if (!VALID_PLOTSTR(retvals[0], 4)) return;
   state_play.plotstr[retvals[0]].col = std::clamp(retvals[1], -1, 255);
-  plotstr[retvals[0]].bgcol = std::clamp(retvals[2], 0, 255);
+  state_play.plotstr[retvals[0]].bgcol = std::clamp(retvals[2], 0, 255);
 }
 
 void stringx(int32_t) {

@@ -127,7 +127,7 @@ void setresolution(int32_t) {
     return;
   }
   gamedata_game.gen[genScreenWidth] = w;
-  gen[genScreenHeight] = h;
+  gamedata_game.gen[genScreenHeight] = h;
   command_hooks.APPLY_GAME_WINDOW_SETTINGS(0);
 }
 
@@ -160,8 +160,8 @@ void takescreenshot(int32_t) { SCREENSHOT("", -1, true); }
 void randombattlecountdown(int32_t) { script_return_value = GAMESTATE.random_battle_countdown; }
 void setrandombattlecountdown(int32_t) { GAMESTATE.random_battle_countdown = LARGE(0, retvals[0]); }
 
-void currentvehicle(int32_t) { script_return_value = state_play.vstate.active ? vstate.id : -1; }
-void currentvehiclenpc(int32_t) { script_return_value = state_play.vstate.active ? ~vstate.npc : 0; }
+void currentvehicle(int32_t) { script_return_value = state_play.vstate.active ? state_play.vstate.id : -1; }
+void currentvehiclenpc(int32_t) { script_return_value = state_play.vstate.active ? ~state_play.vstate.npc : 0; }
 
 void slicehandleisvalid(int32_t) { script_return_value = script_truth(plotslices_entry(retvals[0]) != nullptr); }
 
@@ -171,7 +171,7 @@ void textboxnpc(int32_t) { script_return_value = ~state_play.text_box_display.sp
 int32_t last_map_layer() { return static_cast<int32_t>(state_game.maplayers.size()) - 1; }
 void lastmaplayer(int32_t) { script_return_value = last_map_layer(); }
 void maplayerbelowwalkabouts(int32_t) {
-  const int32_t below = state_game.gmap.size() > 31 ? gmap[31] : 0;
+  const int32_t below = state_game.gmap.size() > 31 ? state_game.gmap[31] : 0;
   script_return_value = static_cast<int32_t>(BOUND(int64_t{below} - 1, int64_t{0}, int64_t{last_map_layer()}));
 }
 

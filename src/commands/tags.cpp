@@ -65,7 +65,7 @@ void advancetextbox(int32_t) { ADVANCE_TEXT_BOX(); }
 // A requested box wins over the one still on screen.
 void currenttextbox(int32_t) {
   script_return_value = -1;
-  if (state_play.text_box_display.on_screen != 0) script_return_value = text_box_display.box_id;
+  if (state_play.text_box_display.on_screen != 0) script_return_value = state_play.text_box_display.box_id;
   if (!IMMEDIATE_SHOWTEXTBOX() && GAMESTATE.want.box > 0) script_return_value = GAMESTATE.want.box;
 }
 

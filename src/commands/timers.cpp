@@ -65,7 +65,7 @@ void setnumberoftimers(int32_t) {
   const int32_t n = retvals[0];
   if (!BOUND_ARG(n, 0, kMaxTimers, "number of timers", nullptr, 5)) return;
   state_play.timers.resize(static_cast<size_t>(std::max(n, 1)));
-  if (n == 0) timers[0] = PlotTimer{};
+  if (n == 0) state_play.timers[0] = PlotTimer{};
 }
 
 void set_timer_args(int32_t) {

@@ -161,7 +161,7 @@ void moveslicewithwallchecking(int32_t) {
   if (!VALID_PLOTSLICE(retvals[0], 5)) return;
   Slice* sl = plotslices_entry(retvals[0]);
   REFRESHSLICESCREENPOS(sl);
-  const XYPair start{sl->ScreenX + state_play.camera.x, sl->ScreenY + camera.y};
+  const XYPair start{sl->ScreenX + state_play.camera.x, sl->ScreenY + state_play.camera.y};
   XYPair end = start;
   script_return_value = SLIDING_WALLMAP_COLLISION(start, end, XYPair{sl->Width, sl->Height},
                                                   XYPair{retvals[1], retvals[2]}, false, true,

@@ -844,6 +844,7 @@ Node* CLONENODETREE(Node* node, Doc* target) {
 void MARKPROVISIONAL(Node* node) {
   if (!node) return report(errShowBug, "RELOAD.MARKPROVISIONAL: null node ptr");
   node->flags |= nfProvisional;
+  node_doc(node)->provisionalMarked = true;
 }
 
 void REMOVEPROVISIONALNODES(Node* node) {

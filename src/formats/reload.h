@@ -121,6 +121,10 @@ struct Doc {
   static constexpr int32_t kNameCacheSize = 64;
   const char* nameCacheKey[kNameCacheSize];
   int16_t nameCacheIndex[kNameCacheSize];
+
+  // A node was marked provisional (MARKPROVISIONAL): the writer looks for
+  // provisional nodes to drop only then.
+  bool provisionalMarked;
 };
 
 // The node's name in its document's name table; null without a valid index.

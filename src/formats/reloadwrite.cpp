@@ -7,6 +7,7 @@
 
 #include "formats/bufferedfile.h"
 #include "os/debug.h"
+#include "os/fileio.h"
 #include "os/filelayer.h"
 #include "os/paths.h"
 #include "util/util.h"
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -52,12 +54,6 @@ size_t encode_vli(int64_t value, uint8_t* out) {
   return static_cast<size_t>(vli_encode(value, out));
 }
 
-int vli_size(int64_t value) {
-  if (value >= 0 && value < 64) return 1;
-  uint8_t bytes[kMaxVLIBytes];
-  return vli_encode(value, bytes);
-}
-
 void store_le(uint8_t* out, uint64_t v, int n) {
   for (int i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -70,206 +66,165 @@ int integer_code(int64_t v) {
   return ftInt8;
 }
 
-// The buffers of the last writer on this thread, kept for the next one: a
-// fresh pair per file made the allocator return and fault in a few hundred
-// kilobytes at every save.
-struct WriterBuffers {
-  std::vector<int32_t> sizes;
-  std::unique_ptr<uint8_t[]> stage;
-};
-thread_local WriterBuffers spare_buffers;
-constexpr size_t kKeptSizes = size_t{1} << 18;  // entries; a larger table is freed
+// The most bytes of a node besides its string's bytes: size, name, type,
+// value or string length, child count.
+constexpr size_t kMaxNodeHead = 4 + kMaxVLIBytes + 1 + kMaxVLIBytes + kMaxVLIBytes;
 
-// Writes a tree in two passes: the first loads what a lazy document still has
-// in its file, drops provisional nodes (for a whole document), checks every
-// node and works out the sizes; the second encodes the nodes in order into
-// 64 KB pieces for the buffered file. So no size field needs patching
-// afterwards, and a tree that can't be written is known before a byte is.
+// The output buffer of the last writer on this thread, kept for the next one:
+// a save of the same document again needs no allocation (and no page faults).
+thread_local std::unique_ptr<uint8_t[]> spare_buffer;
+thread_local size_t spare_capacity = 0;
+constexpr size_t kKeptBytes = size_t{32} << 20;  // a larger buffer is freed
+
+// Encodes a tree in one pre-order walk into one buffer in memory, each node's
+// size field filled in once its children are in. So the file gets the whole
+// document in one write, and a tree that can't be written (reported) is known
+// before a byte reaches the file.
 class Writer {
  public:
-  explicit Writer(Doc* doc)
-      : doc_(doc), sizes_(std::move(spare_buffers.sizes)), stage_(std::move(spare_buffers.stage)) {
-    sizes_.clear();
+  explicit Writer(Doc* doc) : doc_(doc), buf_(std::move(spare_buffer)), cap_(spare_capacity) {
+    if (!buf_) cap_ = 0;
+    spare_capacity = 0;
   }
   ~Writer() {
-    if (sizes_.capacity() <= kKeptSizes) spare_buffers.sizes = std::move(sizes_);
-    if (stage_) spare_buffers.stage = std::move(stage_);
+    if (buf_ && cap_ <= kKeptBytes) {
+      spare_buffer = std::move(buf_);
+      spare_capacity = cap_;
+    }
   }
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
-  // False when the tree can't be written (reported). With prune, provisional
-  // nodes below root are dropped on the way, as REMOVEPROVISIONALNODES does.
-  bool measure(Node* root, bool prune) {
-    prune_ = prune;
-    return measure_node(root, 0) >= 0;
+  // Appends the tree at root; false when it can't be written (reported). With
+  // prune, provisional nodes below root are dropped on the way, as
+  // REMOVEPROVISIONALNODES does.
+  bool emit_tree(Node* root, bool prune) {
+    prune_ = prune && doc_->provisionalMarked;
+    return emit_node(root, 0);
   }
-  // Bytes of the measured tree, its root's size field included.
-  int64_t tree_bytes() const { return 4 + sizes_[0]; }
-
-  void begin(BufferedFile* file) {
-    file_ = file;
-    if (!stage_) stage_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferedFileBufferSize);
-    staged_ = 0;
-    next_ = 0;
-  }
-  void emit_tree(Node* root) { emit_node(root); }
   void put(const void* bytes, size_t n) {
-    if (n < kBufferedFileBufferSize - staged_) {
-      std::memcpy(stage_.get() + staged_, bytes, n);
-      staged_ += n;
-    } else {
-      put_slow(bytes, n);
-    }
+    room(n);
+    std::memcpy(buf_.get() + len_, bytes, n);
+    len_ += n;
   }
   void put_le(uint64_t v, int n) {
-    uint8_t bytes[8];
-    store_le(bytes, v, n);
-    put(bytes, static_cast<size_t>(n));
+    room(8);
+    store_le(buf_.get() + len_, v, n);
+    len_ += static_cast<size_t>(n);
   }
   void put_vli(int64_t v) {
-    uint8_t bytes[kMaxVLIBytes];
-    put(bytes, encode_vli(v, bytes));
+    room(kMaxVLIBytes);
+    len_ += encode_vli(v, buf_.get() + len_);
   }
-  void flush() {
-    if (staged_) BUFFERED_WRITE(file_, stage_.get(), static_cast<int32_t>(staged_));
-    staged_ = 0;
-  }
+  // Overwrites 4 bytes at offset at.
+  void patch_le32(size_t at, uint32_t v) { store_le(buf_.get() + at, v, 4); }
+  const uint8_t* data() const { return buf_.get(); }
+  size_t size() const { return len_; }
 
  private:
-  int64_t measure_node(Node* node, int32_t depth);
-  void emit_node(Node* node);
-  void put_slow(const void* bytes, size_t n);
+  bool emit_node(Node* node, int32_t depth);
+  // Makes room for n more bytes.
+  void room(size_t n) {
+    if (cap_ - len_ < n) grow(n);
+  }
+  void grow(size_t n);
 
   Doc* doc_;
   bool prune_ = false;
-  std::vector<int32_t> sizes_;  // per node in pre-order: bytes after its size field
-  size_t next_ = 0;
-  BufferedFile* file_ = nullptr;
-  std::unique_ptr<uint8_t[]> stage_;
-  size_t staged_ = 0;
+  std::unique_ptr<uint8_t[]> buf_;
+  size_t cap_ = 0;
+  size_t len_ = 0;
 };
 
-// Bytes after the node's size field, children included; -1 when it can't be written.
-int64_t Writer::measure_node(Node* node, int32_t depth) {
+void Writer::grow(size_t n) {
+  const size_t want = std::max({cap_ * 2, len_ + n, size_t{1} << 16});
+  auto bigger = std::make_unique_for_overwrite<uint8_t[]>(want);
+  if (len_) std::memcpy(bigger.get(), buf_.get(), len_);
+  buf_ = std::move(bigger);
+  cap_ = want;
+}
+
+bool Writer::emit_node(Node* node, int32_t depth) {
   if (!node) {
     report(errShowBug, "RELOAD.SERIALIZEBIN: null node ptr");
-    return -1;
+    return false;
   }
   if ((node->flags & nfNotLoaded) && !LOADNODE(node, true)) {
     report(errShowError, "RELOAD.SERIALIZEBIN: could not read the rest of the document from its file");
-    return -1;
+    return false;
   }
   if (node->nameIndex < 0 || node->nameIndex >= doc_->nameCount) {
     report(errShowBug, "RELOAD.SERIALIZEBIN: node without valid name index");
-    return -1;
+    return false;
   }
   if (depth > kMaxNodeDepth) {
     report(errShowBug, "RELOAD.SERIALIZEBIN: nodes nested more than " + str(kMaxNodeDepth) + " levels deep");
-    return -1;
+    return false;
   }
-  const size_t slot = sizes_.size();
-  sizes_.push_back(0);
-  int64_t bytes = vli_size(node->nameIndex) + 1;
-  switch (node->type) {
-    case ntInteger: {
-      static constexpr int kWidth[] = {0, 1, 2, 4, 8};
-      bytes += kWidth[integer_code(node->ival)];
-      break;
-    }
-    case ntFloat: bytes += 8; break;
-    case ntString: bytes += vli_size(node->strLength) + node->strLength; break;
-    default: break;
-  }
-  int32_t children = 0;
-  Node* ch = node->firstChild;
-  while (ch) {
-    Node* next = ch->nextSibling;  // ch may be freed
-    if (prune_ && (ch->flags & nfProvisional)) {
-      // As REMOVEPROVISIONALNODES: a childless provisional node goes, another
-      // one loses the mark (before its own children are looked at).
-      if (ch->childCount == 0) {
-        FREENODE(ch);
-        ch = next;
-        continue;
+  if (prune_) {
+    // As REMOVEPROVISIONALNODES: a childless provisional child goes, another
+    // one loses the mark (before its own children are looked at), so the
+    // count written below is the one that stays.
+    for (Node* ch = node->firstChild; ch;) {
+      Node* next = ch->nextSibling;
+      if (ch->flags & nfProvisional) {
+        if (ch->childCount == 0) FREENODE(ch);
+        else ch->flags &= static_cast<uint8_t>(~nfProvisional);
       }
-      ch->flags &= static_cast<uint8_t>(~nfProvisional);
+      ch = next;
     }
-    int64_t child = measure_node(ch, depth + 1);
-    if (child < 0) return -1;
-    bytes += 4 + child;
-    ++children;
-    if (bytes > kMaxFileBytes) break;
-    ch = next;
   }
-  if (children != node->childCount && bytes <= kMaxFileBytes) {
-    report(errShowBug, "RELOAD.SERIALIZEBIN: " + str(node->childCount) + " children counted, " + str(children) +
-                           " linked");
-    return -1;
-  }
-  bytes += vli_size(children);
-  if (bytes > kMaxFileBytes - kHeaderSize - 4) {
-    report(errShowError, "RELOAD.SERIALIZEBIN: the document is too large for a RELOAD file");
-    return -1;
-  }
-  sizes_[slot] = static_cast<int32_t>(bytes);
-  return bytes;
-}
-
-void Writer::emit_node(Node* node) {
-  // The head up to the value goes in one piece: size, name, type, value (or a
-  // string's length).
-  uint8_t head[4 + kMaxVLIBytes + 1 + kMaxVLIBytes];
-  size_t n = 4;
-  store_le(head, static_cast<uint32_t>(sizes_[next_++]), 4);
-  n += encode_vli(node->nameIndex, head + n);
+  const size_t string_bytes = node->type == ntString ? static_cast<size_t>(std::max(node->strLength, 0)) : 0;
+  room(kMaxNodeHead + string_bytes);
+  const size_t start = len_;
+  uint8_t* out = buf_.get() + start + 4;  // the size field is filled in last
+  out += encode_vli(node->nameIndex, out);
   switch (node->type) {
     case ntInteger: {
       static constexpr int kWidth[] = {0, 1, 2, 4, 8};
       const int code = integer_code(node->ival);
-      head[n++] = static_cast<uint8_t>(code);
-      store_le(head + n, static_cast<uint64_t>(node->ival), kWidth[code]);
-      n += static_cast<size_t>(kWidth[code]);
+      *out++ = static_cast<uint8_t>(code);
+      store_le(out, static_cast<uint64_t>(node->ival), kWidth[code]);
+      out += kWidth[code];
       break;
     }
     case ntFloat:
-      head[n++] = ftDouble;
-      store_le(head + n, std::bit_cast<uint64_t>(node->fval), 8);
-      n += 8;
+      *out++ = ftDouble;
+      store_le(out, std::bit_cast<uint64_t>(node->fval), 8);
+      out += 8;
       break;
     case ntString:
-      head[n++] = ftString;
-      n += encode_vli(node->strLength, head + n);
+      *out++ = ftString;
+      out += encode_vli(static_cast<int64_t>(string_bytes), out);
+      if (string_bytes) std::memcpy(out, node->sval, string_bytes);
+      out += string_bytes;
       break;
-    default: head[n++] = ftNull; break;
+    default: *out++ = ftNull; break;
   }
-  put(head, n);
-  if (node->type == ntString) put(node->sval, static_cast<size_t>(node->strLength));
-  put_vli(node->childCount);  // the list's length (measure_node made sure)
-  for (Node* ch = node->firstChild; ch; ch = ch->nextSibling) emit_node(ch);
+  out += encode_vli(node->childCount, out);  // checked against the linked children below
+  len_ = static_cast<size_t>(out - buf_.get());
+  int32_t children = 0;
+  for (Node* ch = node->firstChild; ch; ch = ch->nextSibling) {
+    if (!emit_node(ch, depth + 1)) return false;
+    ++children;
+    if (len_ - start > static_cast<size_t>(kMaxFileBytes)) break;
+  }
+  const size_t bytes = len_ - start - 4;
+  if (children != node->childCount && bytes <= static_cast<size_t>(kMaxFileBytes)) {
+    report(errShowBug, "RELOAD.SERIALIZEBIN: " + str(node->childCount) + " children counted, " + str(children) +
+                           " linked");
+    return false;
+  }
+  if (bytes > static_cast<size_t>(kMaxFileBytes - kHeaderSize - 4)) {
+    report(errShowError, "RELOAD.SERIALIZEBIN: the document is too large for a RELOAD file");
+    return false;
+  }
+  patch_le32(start, static_cast<uint32_t>(bytes));
+  return true;
 }
 
-void Writer::put_slow(const void* bytes, size_t n) {
-  const auto* p = static_cast<const uint8_t*>(bytes);
-  while (n) {
-    if (staged_ == 0 && n >= kBufferedFileBufferSize) {
-      // A long string: straight through, in whole buffer-sized pieces.
-      size_t piece = n - n % kBufferedFileBufferSize;
-      if (piece > (1u << 30)) piece = 1u << 30;
-      BUFFERED_WRITE(file_, p, static_cast<int32_t>(piece));
-      p += piece;
-      n -= piece;
-      continue;
-    }
-    size_t room = kBufferedFileBufferSize - staged_;
-    size_t take = n < room ? n : room;
-    std::memcpy(stage_.get() + staged_, p, take);
-    staged_ += take;
-    p += take;
-    n -= take;
-    if (staged_ == kBufferedFileBufferSize) flush();
-  }
-}
+// The most bytes one write call is given.
+constexpr size_t kMostBytesAWrite = size_t{1} << 30;
 
 }  // namespace
 
@@ -280,10 +235,9 @@ bool SERIALIZEBIN(Node* node, BufferedFile* file, Doc* doc) {
   }
   if (!file) return false;
   Writer writer(doc ? doc : node_doc(node));
-  if (!writer.measure(node, false)) return false;
-  writer.begin(file);
-  writer.emit_tree(node);
-  writer.flush();
+  if (!writer.emit_tree(node, false)) return false;
+  for (size_t at = 0; at < writer.size(); at += kMostBytesAWrite)
+    BUFFERED_WRITE(file, writer.data() + at, static_cast<int32_t>(std::min(writer.size() - at, kMostBytesAWrite)));
   return true;
 }
 
@@ -295,7 +249,7 @@ bool SERIALIZEBIN(const std::string& path, Doc* doc, bool sync, const std::strin
     report(errShowBug, "RELOAD.SERIALIZEBIN: null doc");
     return false;
   }
-  // Provisional nodes go first (below the root while the tree is measured); a
+  // Provisional nodes go first (below the root while the tree is encoded); a
   // provisional root without children leaves nothing to write.
   Node* root = doc->root;
   if (root && (root->flags & nfProvisional)) {
@@ -306,25 +260,18 @@ bool SERIALIZEBIN(const std::string& path, Doc* doc, bool sync, const std::strin
     report(errShowBug, "RELOAD.SERIALIZEBIN: null root");
     return false;
   }
-  // Everything that can go wrong with the tree shows before the old file is touched.
+  // The whole file in memory first: everything that can go wrong with the
+  // tree shows before the old file is touched.
   Writer writer(doc);
-  if (!writer.measure(doc->root, true)) {
-    REMOVEPROVISIONALNODES(doc->root);  // the rest of them, as if it had got that far
-    return false;
-  }
-
-  SAFEKILL(tmp);
-  BufferedFile* file = BUFFERED_OPEN(tmp);
-  if (!file) {
-    report(errShowError, "RELOAD.SERIALIZEBIN: Unable to open " + tmp);
-    return false;
-  }
-  writer.begin(file);
   writer.put(kMagic, 4);
   writer.put_le(kVersion, 1);
   writer.put_le(kHeaderSize, 4);
-  writer.put_le(static_cast<uint64_t>(kHeaderSize + writer.tree_bytes()), 4);  // the name table follows the tree
-  writer.emit_tree(doc->root);
+  writer.put_le(0, 4);  // where the name table starts, once the tree is in
+  if (!writer.emit_tree(doc->root, true)) {
+    REMOVEPROVISIONALNODES(doc->root);  // the rest of them, as if it had got that far
+    return false;
+  }
+  writer.patch_le32(9, static_cast<uint32_t>(writer.size()));
   // Every name, used or not, so indices are the same in memory and in the file.
   writer.put_vli(doc->nameCount - 1);
   for (int32_t i = 1; i < doc->nameCount; ++i) {
@@ -333,8 +280,21 @@ bool SERIALIZEBIN(const std::string& path, Doc* doc, bool sync, const std::strin
     writer.put_vli(static_cast<int64_t>(length));
     writer.put(name, length);
   }
-  writer.flush();
-  if (!BUFFERED_CLOSE(file)) {
+
+  SAFEKILL(tmp);
+  int32_t fnum = 0;
+  if (OPENFILE(tmp, FOR_OUTPUT, fnum) != fileOK) {
+    report(errShowError, "RELOAD.SERIALIZEBIN: Unable to open " + tmp);
+    return false;
+  }
+  // One write for the file (the stream passes a large one straight through).
+  bool written = true;
+  for (size_t at = 0; at < writer.size() && written; at += kMostBytesAWrite) {
+    const size_t n = std::min(writer.size() - at, kMostBytesAWrite);
+    written = FILE_PUT(fnum, kCurrentPos, writer.data() + at, static_cast<int32_t>(n)) == fileOK;
+  }
+  if (FILE_CLOSE(fnum) != fileOK) written = false;
+  if (!written) {
     SAFEKILL(tmp);
     report(errShowError, "RELOAD.SERIALIZEBIN: could not write " + tmp + "; " + path + " is unchanged");
     return false;

@@ -50,8 +50,8 @@ int32_t page_height(int32_t page) {
   return fr ? fr->h : 0;
 }
 
-int32_t map_edge_mode() { return state_game.gmap.size() > 5 ? gmap[5] : 0; }
-XYPair map_pixels() { return {state_game.mapsize.x * 20, mapsize.y * 20}; }
+int32_t map_edge_mode() { return state_game.gmap.size() > 5 ? state_game.gmap[5] : 0; }
+XYPair map_pixels() { return {state_game.mapsize.x * 20, state_game.mapsize.y * 20}; }
 
 // A value that TICKLITE makes flash.
 std::string tick(const std::string& v) { return "`" + v + "`"; }
@@ -104,7 +104,7 @@ void DRAWANTS_FOR_TILE(int32_t page, int32_t tile_x, int32_t tile_y, int32_t dir
 }
 
 void NPC_DEBUG_DISPLAY(int32_t page, bool show_obstructions) {
-  const int32_t foot = state_game.gmap.size() > 11 ? gmap[11] : 0;
+  const int32_t foot = state_game.gmap.size() > 11 ? state_game.gmap[11] : 0;
   for (int32_t slot = 0; slot < kMaxNpcInstances; slot++) {
     NpcInstance& n = state_play.npc[static_cast<size_t>(slot)];
     if (n.id == 0) continue;
@@ -126,7 +126,7 @@ void NPC_DEBUG_DISPLAY(int32_t page, bool show_obstructions) {
       EDGEPRINT(first.substr(i, 1), s.x + 7 * static_cast<int32_t>(i), s.y + 3, colour, page);
     const std::string second = std::to_string(slot + 1);
     for (size_t i = 0; i < second.size() && i < 3; i++)
-      EDGEPRINT(second.substr(i, 1), s.x + 7 * static_cast<int32_t>(i), s.y + 11, uilook[kRoleDescription], page);
+      EDGEPRINT(second.substr(i, 1), s.x + 7 * static_cast<int32_t>(i), s.y + 11, gamedata_run.uilook[kRoleDescription], page);
   }
   NPC_DEBUG_DISPLAY_TOOLTIP(page);
 }
@@ -134,7 +134,7 @@ void NPC_DEBUG_DISPLAY(int32_t page, bool show_obstructions) {
 void NPC_DEBUG_DISPLAY_TOOLTIP(int32_t page) {
   const MouseState& mouse = READMOUSE();
   if (!mouse.active) return;
-  XYPair pixel{mouse.x + state_play.camera.x, mouse.y + camera.y};
+  XYPair pixel{mouse.x + state_play.camera.x, mouse.y + state_play.camera.y};
   WRAPXY(pixel, 20);
   std::string text;
   for (int32_t n = 0; n < 1000; n++) {
@@ -150,7 +150,7 @@ void NPC_DEBUG_DISPLAY_TOOLTIP(int32_t page) {
   int32_t y = std::clamp(mouse.y + 7, 0, std::max(0, h - size.y));
   if (h < mouse.y + size.y + 7) y = std::clamp(mouse.y - size.y, 0, std::max(0, h - size.y));
   TRANS_RECTANGLE(VPAGE_FRAME(page), RectType{x, y, size.x, size.y}, masterpal[gamedata_run.uilook[kRoleVehicleShadow]], 0.6);
-  WRAPPRINT(text, x, y, uilook[kRoleText], page, kTooltipWidth, true, kFontEdged);
+  WRAPPRINT(text, x, y, gamedata_run.uilook[kRoleText], page, kTooltipWidth, true, kFontEdged);
 }
 
 std::string DESCRIBE_NPCTYPE(int32_t d, int32_t pool) {
@@ -178,7 +178,7 @@ std::string DESCRIBE_NPCINST(int32_t slot) {
   if (n.id > 0) {
     int32_t copy = 0;
     for (int32_t i = 0; i < slot; i++)
-      if (npc[static_cast<size_t>(i)].id == n.id && npc[static_cast<size_t>(i)].pool == n.pool) copy++;
+      if (state_play.npc[static_cast<size_t>(i)].id == n.id && state_play.npc[static_cast<size_t>(i)].pool == n.pool) copy++;
     text += " copy " + tick(copy);
   } else {
     text += " (DISABLED)";
@@ -252,7 +252,7 @@ void SHOW_TEXTBOX_DEBUG_INFO(int32_t page) {
   const XYPair size = TEXTSIZE(text, w, kFontEdged, true, page);
   const int32_t y = page_height(page) - size.y;
   FUZZYRECT(0, y, size.x, size.y, gamedata_run.uilook[kRoleBackground], page, 55);
-  WRAPPRINT(text, 0, y, uilook[kRoleText], page, w, true, kFontEdged);
+  WRAPPRINT(text, 0, y, gamedata_run.uilook[kRoleText], page, w, true, kFontEdged);
 }
 
 void DRAW_DEBUG_DISPLAYS(int32_t page) {

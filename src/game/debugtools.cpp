@@ -89,8 +89,8 @@ void PATCHARRAY(std::span<int32_t> array, const std::string& name) {
     const std::string lines[3] = {name + "(" + std::to_string(index) + ")",
                                   "value = " + std::to_string(array[index]), bit_string(array[index])};
     for (int32_t i = 0; i < 3; ++i)
-      EDGEPRINT(lines[i], kPosCentred, cy - 20 + 10 * i, uilook[i == row ? 3 + flash : 1], vpage);
-    EDGEPRINT("0123456789ABCDEF", kPosCentred, cy + 10, uilook[uiSelectedDisabled], vpage);
+      EDGEPRINT(lines[i], kPosCentred, cy - 20 + 10 * i, gamedata_run.uilook[i == row ? 3 + flash : 1], vpage);
+    EDGEPRINT("0123456789ABCDEF", kPosCentred, cy + 10, gamedata_run.uilook[uiSelectedDisabled], vpage);
     SETVISPAGE(vpage, true);
     DOWAIT();
   }

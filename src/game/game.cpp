@@ -109,15 +109,15 @@ void fade_out_to_ui(int32_t role) { FADEOUT(gamedata_run.uilook[role], 500); }
 void SET_SPEEDCONTROL(int32_t speed) {
   state_game.tick_length_ms = std::clamp(speed, 16, 200);
   if (gfx_vsync_supported && gfx_vsync_supported()) return;
-  if (tick_length_ms == 16) tick_length_ms = 16.666;
-  else if (tick_length_ms == 33) tick_length_ms = 33.333;
+  if (state_game.tick_length_ms == 16) state_game.tick_length_ms = 16.666;
+  else if (state_game.tick_length_ms == 33) state_game.tick_length_ms = 33.333;
 }
 
 void INITGAMEDEFAULTS() {
   SET_LAST_SAVE_SLOT(0);
   CLEANINVENTORY(state_play.inventory);
   state_play.gold = gamedata_game.gen[96];
-  INIT_WALKERS(gen[102] * 20, gen[103] * 20, 2);
+  INIT_WALKERS(gamedata_game.gen[102] * 20, gamedata_game.gen[103] * 20, 2);
   for (PlotString& s : state_play.plotstr) s.col = -1;
 }
 
@@ -132,7 +132,7 @@ bool TITLESCREEN() {
   title_backdrop = FRAME_LOAD(9, gamedata_game.gen[genTitleBackdrop]);
   Frame* const backdrop = title_backdrop;
   const std::string title = LOAD_TITLETEXT();
-  if (gen[genTitleMusic] >= 1) WRAPPEDSONG(gen[genTitleMusic] - 1);
+  if (gamedata_game.gen[genTitleMusic] >= 1) WRAPPEDSONG(gamedata_game.gen[genTitleMusic] - 1);
   SETKEYS(false);
   for (;;) {
     SETWAIT(state_game.tick_length_ms, 0);
@@ -165,10 +165,10 @@ bool TITLESCREEN() {
 
 bool START_OF_PLAY() {
   GAMESTATE.current_master_palette = gamedata_game.gen[78];
-  LOAD_MASTER_AND_UICOL(gen[78]);
+  LOAD_MASTER_AND_UICOL(gamedata_game.gen[78]);
   SETDRAWPAL(gamedata_run.gamemasterpal);
-  SET_SPEEDCONTROL(gen[198]);
-  SET_ANIMATION_FRAMERATE(gen[198]);
+  SET_SPEEDCONTROL(gamedata_game.gen[198]);
+  SET_ANIMATION_FRAMERATE(gamedata_game.gen[198]);
   INITGAMEDEFAULTS();
   state_game.death_pending = false;
   state_game.check_for_death = false;
@@ -201,7 +201,7 @@ bool START_OF_PLAY() {
       if (!TITLESCREEN()) return false;
       if (!PREFBIT(12)) slot = PICKLOAD(true, false);
     } else if (!PREFBIT(12)) {
-      if (gen[genTitleMusic] > 0) WRAPPEDSONG(gen[genTitleMusic] - 1);
+      if (gamedata_game.gen[genTitleMusic] > 0) WRAPPEDSONG(gamedata_game.gen[genTitleMusic] - 1);
       CLEARPAGE(vpage, -1);
       slot = PICKLOAD(true, false);
     }
@@ -220,10 +220,10 @@ bool START_OF_PLAY() {
     fade_out_to_ui(43);
     CLEARPAGE(vpage, -1);
     CLEARPAGE(dpage, -1);
-    ADDHERO(gen[genStartHero], 0, -1, true, false);
-    want.box = gen[207];
-    if (gen[genNewGameScript] > 0) {
-      TRIGGER_SCRIPT(gen[genNewGameScript], static_cast<int32_t>(want.script_args.size()), true, "newgame", "",
+    ADDHERO(gamedata_game.gen[genStartHero], 0, -1, true, false);
+    want.box = gamedata_game.gen[207];
+    if (gamedata_game.gen[genNewGameScript] > 0) {
+      TRIGGER_SCRIPT(gamedata_game.gen[genNewGameScript], static_cast<int32_t>(want.script_args.size()), true, "newgame", "",
                      script_queue, 0);
       for (size_t i = 0; i < want.script_args.size(); i++)
         TRIGGER_SCRIPT_ARG(static_cast<int32_t>(i), want.script_args[i], "custom arg");
@@ -281,7 +281,7 @@ void DISPLAYALL() {
   UPDATE_BACKDROP_SLICE();
   if (TEXTBOX_SHOWING()) UPDATE_TEXTBOX();
   CLEARPAGE(dpage, -1);
-  if (state_game.SliceTable.Root) DRAWSLICE(SliceTable.Root, dpage);
+  if (state_game.SliceTable.Root) DRAWSLICE(state_game.SliceTable.Root, dpage);
   AFTER_MAP_DRAW(dpage);
   DRAW_GAME_MENUS(dpage);
   if (!GAMESTATE.shown_string.empty()) {
@@ -355,14 +355,14 @@ bool MAIN_LOOP_TICK() {
   }
 
   if (state_game.check_for_death) {
-    state_game.death_pending = death_pending || CHECKFORDEATH();
-    check_for_death = false;
+    state_game.death_pending = state_game.death_pending || CHECKFORDEATH();
+    state_game.check_for_death = false;
   }
   if (state_game.death_pending) {
     CLEANUP_TEXT_BOX();
     if (gamedata_game.gen[genGameOverScript] > 0) {
-      TRIGGER_SCRIPT(gen[genGameOverScript], 0, false, "death", "", script_queue, 0);
-      death_pending = false;
+      TRIGGER_SCRIPT(gamedata_game.gen[genGameOverScript], 0, false, "death", "", script_queue, 0);
+      state_game.death_pending = false;
       if (!palette_is_normal) QUEUE_FADE_IN(1, -1);
     } else {
       fade_out_to_ui(45);
@@ -385,7 +385,7 @@ void END_TICK_WAIT() { DOWAIT(); }
 
 void MAIN_MENU_REQUEST() {
   HeroPathing& leader = GAMESTATE.hero_pathing[0];
-  const int32_t menu_setting = state_game.gmap.size() > 379 ? gmap[379] : 0;
+  const int32_t menu_setting = state_game.gmap.size() > 379 ? state_game.gmap[379] : 0;
   if (NORMAL_CONTROLS_DISABLED() || menu_setting > 0 || VEHICLE_RIDDEN()) {
     leader.queued_menu = 0;
     return;
@@ -394,10 +394,10 @@ void MAIN_MENU_REQUEST() {
   if (!(USER_TRIGGERED_MAIN_MENU() || leader.queued_menu) || !WALKER_ON_TILE(0)) return;
   leader.queued_menu = 0;
   if (gamedata_game.gen[196] > 0) {
-    TRIGGER_SCRIPT(gen[196], 0, false, "", "", script_queue, 0);
+    TRIGGER_SCRIPT(gamedata_game.gen[196], 0, false, "", "", script_queue, 0);
   } else if (ALLOWED_TO_OPEN_MAIN_MENU()) {
     ADD_MENU(0, false);
-    MENUSOUND(gen[genAcceptSound]);
+    MENUSOUND(gamedata_game.gen[genAcceptSound]);
   }
 }
 
@@ -455,7 +455,7 @@ void MAP_MODE_CONTROLS() {
   if (VEHICLE_RIDDEN()) UPDATE_VEHICLE_STATE();
   UPDATE_HEROES(false);
   UPDATE_NPCS();
-  if (state_game.SliceTable.Root) ADVANCESLICE(SliceTable.Root);
+  if (state_game.SliceTable.Root) ADVANCESLICE(state_game.SliceTable.Root);
 }
 
 bool GAME_OVER_QUITS() {
@@ -486,7 +486,12 @@ void PLAY_GAME() {
 // ---- Reset and exit -------------------------------------------------------------------
 
 void RESET_MAP_STATE(GameMapState& map) {
-  map.current_map = gamedata_game.gen[104];
+  map.current_map = gamedata_game.gen[genStartMap];
+  if (map.current_map < 0 || map.current_map > gamedata_game.gen[genHighestMap]) {
+    DEBUG("This game is corrupt: it starts on nonexistent map " + std::to_string(map.current_map) +
+          "; starting on map 0");
+    map.current_map = 0;
+  }
   map.last_map = -1;
   map.same_map = 0;
   map.map_name.clear();
@@ -601,11 +606,12 @@ void EXIT_GRACEFULLY(bool fadeout) {
 
 void INSTALL_GAME_SHELL_HOOKS() {
   debug_hooks.EXITPROGRAM = [](bool fadeout, int exitcode) { EXITPROGRAM(fadeout, exitcode); };
+  debug_hooks.unattended = [] { return state_run.autotest_mode; };
   input_hooks.EXIT_GRACEFULLY = [](bool fadeout) { EXIT_GRACEFULLY(fadeout); };
   set_option_handler(optchainGame, &GAME_SETOPTION);
   set_option_handler(optchainCommon, &COMMON_SETOPTION);
   gamedata_run.fade_game_link.game_running = [] { return GAMESTATE.game_running != 0; };
-  fade_game_link.current_master_palette = [] { return GAMESTATE.current_master_palette; };
+  gamedata_run.fade_game_link.current_master_palette = [] { return GAMESTATE.current_master_palette; };
   battle_hooks.QUEUE_FADE_IN = &QUEUE_FADE_IN;
   battle_hooks.CHECK_FOR_QUEUED_FADE_IN = &CHECK_FOR_QUEUED_FADE_IN;
 }

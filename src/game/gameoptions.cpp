@@ -103,7 +103,7 @@ void reset_gameoptions_state() {
   state_run.autosnap_interval = 0;
   state_run.debug_keys_forced = false;
   state_run.spawned_by_editor = false;
-  if (state_run.master_channel) CHANNEL_CLOSE(master_channel);
+  if (state_run.master_channel) CHANNEL_CLOSE(state_run.master_channel);
   state_run.master_channel = nullptr;
   state_game.game_settings_dir.clear();
 }

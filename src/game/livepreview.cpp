@@ -126,8 +126,8 @@ bool handle_master_message(const std::string& line) {
       DEBUG("Ignored a lump name from Scrivet that is not a bare file name: " + line);
       return false;
     }
-    if (std::find(state_game.changed_lumps.begin(), changed_lumps.end(), name) == changed_lumps.end())
-      changed_lumps.push_back(name);
+    if (std::find(state_game.changed_lumps.begin(), state_game.changed_lumps.end(), name) == state_game.changed_lumps.end())
+      state_game.changed_lumps.push_back(name);
   } else if (word0 == "CM") {
     if (number_word(words) == current_song) music_backend.MUSIC_STOP();
     CHANNEL_WRITE_LINE(state_run.master_channel, line);
@@ -154,7 +154,7 @@ bool handle_master_message(const std::string& line) {
   } else if (word0 == "Q") {
     music_backend.MUSIC_STOP();
     CHANNEL_WRITE_LINE(state_run.master_channel, "Q ");
-    CHANNEL_CLOSE(master_channel);
+    CHANNEL_CLOSE(state_run.master_channel);
     return true;
   } else {
     not_understood(line);

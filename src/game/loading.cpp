@@ -87,8 +87,8 @@ int32_t page_width(int32_t page) {
 void reset_screen_for_new_game() {
   GAMESTATE.current_master_palette = -1;
   LOAD_DEFAULT_MASTER_PALETTE(gamedata_run.gamemasterpal);
-  SETPAL(gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
+  SETPAL(gamedata_run.gamemasterpal);
+  DEFAULTUICOLORS(gamedata_run.gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
   std::vector<int32_t> font(kFontArrayLength);
   GETDEFAULTFONT(font);
   SETFONT(font);
@@ -130,8 +130,8 @@ std::string short_game_name() { return TRIMEXTENSION(TRIMPATH(source_game)); }
 void per_game_settings() {
   const std::string name = short_game_name();
   state_game.game_settings_dir = settings_dir + SLASH + name;
-  if (!ISDIR(game_settings_dir)) MAKEDIR(game_settings_dir);
-  config_file = game_settings_dir + SLASH + "gameconfig.ini";
+  if (!ISDIR(state_game.game_settings_dir)) MAKEDIR(state_game.game_settings_dir);
+  config_file = state_game.game_settings_dir + SLASH + "gameconfig.ini";
   config_prefix = "game.game_" + name + ".";
   if (GAMESTATE.fullscreen_config_file.empty() || !GAMESTATE.started_by_rungame)
     GAMESTATE.fullscreen_config_file = config_file;
@@ -156,7 +156,7 @@ void restart_log_for_game() {
 void loading_screen() {
   RECTANGLE(0, 0, page_width(vpage), 17, gamedata_run.uilook[uiBackground], vpage);
   const std::string text = "Loading...";
-  EDGEPRINT(text, (page_width(vpage) - TEXTWIDTH(text, 1)) / 2, 6, uilook[uiText], vpage);
+  EDGEPRINT(text, (page_width(vpage) - TEXTWIDTH(text, 1)) / 2, 6, gamedata_run.uilook[uiText], vpage);
   SETVISPAGE(vpage, false);
 }
 
@@ -181,8 +181,8 @@ void load_general_data() {
   }
   XBLOAD(genfile, gamedata_game.gen, "general game data missing from " + source_game);
   KILLFILE(genfile);
-  if (gen[genVersion] > kCurrentGenVersion) {
-    DEBUG("genVersion = " + std::to_string(gen[genVersion]));
+  if (gamedata_game.gen[genVersion] > kCurrentGenVersion) {
+    DEBUG("genVersion = " + std::to_string(gamedata_game.gen[genVersion]));
     FUTURE_RPG_WARNING();
   }
 }
@@ -219,7 +219,7 @@ void load_game_data() {
   else XBLOAD(lumpprefix + ".fnt", game_font, "font missing from " + source_game);
   if (!state_run.spawned_by_editor) UPGRADE(!GAMESTATE.started_by_rungame);
   SET_MUSIC_VOLUME(gamedata_game.gen[211] * 0.01f);
-  SET_GLOBAL_SFX_VOLUME(gen[212] * 0.01f);
+  SET_GLOBAL_SFX_VOLUME(gamedata_game.gen[212] * 0.01f);
 
   state_game.gmap.assign(static_cast<size_t>(std::max(0, DIMBINSIZE(4))) + 1, 0);
   SPRITE_EMPTY_CACHE();
@@ -269,7 +269,7 @@ void GAME_STARTUP(std::vector<std::string>& args) {
   const std::string backend = READ_CONFIG_STR("gfx.backend", "");
   if (!backend.empty()) PREFER_GFX_BACKEND(backend);
   state_game.changed_lumps.clear();
-  changed_lumps.reserve(2);
+  state_game.changed_lumps.reserve(2);
 
   PROCESSCOMMANDLINE(args, &GAMESCRIVET_SETOPTION, orig_dir + SLASH + "tarnwick_arguments.txt");
   if (state_run.spawned_by_editor) DEBUGINFO("Spawned from Scrivet");
@@ -381,7 +381,7 @@ void SELECT_AND_LOAD_GAME(const std::vector<std::string>& args) {
   if (state_run.spawned_by_editor) {
     HANDSHAKE_WITH_MASTER();
     GAMESTATE.game_chosen = -1;
-    game_is_folder = true;
+    state_game.game_is_folder = true;
   } else {
     make_fresh_workingdir();
   }

@@ -95,12 +95,12 @@ void reload_font() {
 
 void reload_master_palette() {
   LOADPALETTE(gamedata_run.gamemasterpal, GAMESTATE.current_master_palette);
-  SETPAL(gamemasterpal);
+  SETPAL(gamedata_run.gamemasterpal);
 }
 
 void reload_scripts_lump() {
   state_run.lump_reloading.scripts.changed = -1;
-  if (lump_reloading.scripts.mode == 1) RELOAD_SCRIPTS(false);
+  if (state_run.lump_reloading.scripts.mode == 1) RELOAD_SCRIPTS(false);
 }
 
 // The kept default palettes are re-read from their files ("defpal" + type +
@@ -205,9 +205,9 @@ void TRY_RELOAD_LUMPS_ANYWHERE() {
   if (ignored_lump_extensions.empty()) ignored_lump_extensions.insert(std::begin(kIgnoredExtensions), std::end(kIgnoredExtensions));
   RECEIVE_FILE_UPDATES();  // may queue lumps, or end the program
   for (size_t i = 0; i < state_game.changed_lumps.size();) {
-    const std::string name = changed_lumps[i];
+    const std::string name = state_game.changed_lumps[i];
     if (reload_anywhere(name))
-      changed_lumps.erase(changed_lumps.begin() + static_cast<std::ptrdiff_t>(i));
+      state_game.changed_lumps.erase(state_game.changed_lumps.begin() + static_cast<std::ptrdiff_t>(i));
     else
       ++i;
   }
@@ -219,10 +219,10 @@ void TRY_TO_RELOAD_LUMPS_ONMAP() {
   // A screen one of these shows may run the general pass in between: it leaves
   // map lumps where they are, so each entry is looked up again to be removed.
   while (!state_game.changed_lumps.empty()) {
-    const std::string name = changed_lumps.front();
+    const std::string name = state_game.changed_lumps.front();
     reload_on_map(name);
-    auto it = std::find(changed_lumps.begin(), changed_lumps.end(), name);
-    if (it != changed_lumps.end()) changed_lumps.erase(it);
+    auto it = std::find(state_game.changed_lumps.begin(), state_game.changed_lumps.end(), name);
+    if (it != state_game.changed_lumps.end()) state_game.changed_lumps.erase(it);
   }
 }
 
@@ -285,7 +285,7 @@ void RELOAD_GEN() {
   if (!load_bsave(lumpprefix + ".gen", fresh, "reload lumps: .gen unreadable")) return;
   GameState& gs = GAMESTATE;
   // A script that switched master palettes keeps its palette on screen.
-  if (fresh[genMasterPalette] != gamedata_game.gen[genMasterPalette] && gs.current_master_palette == gen[genMasterPalette]) {
+  if (fresh[genMasterPalette] != gamedata_game.gen[genMasterPalette] && gs.current_master_palette == gamedata_game.gen[genMasterPalette]) {
     gs.current_master_palette = fresh[genMasterPalette];
     LOAD_MASTER_AND_UICOL(fresh[genMasterPalette]);
     SETPAL(gamedata_run.gamemasterpal);
@@ -296,8 +296,8 @@ void RELOAD_GEN() {
     gamedata_game.gen[i] = fresh[i];
     if (window_gen_index(i)) window_changed = true;
     if (i == genTickMilliseconds) {
-      SET_SPEEDCONTROL(gen[i]);
-      SET_ANIMATION_FRAMERATE(gen[i]);
+      SET_SPEEDCONTROL(gamedata_game.gen[i]);
+      SET_ANIMATION_FRAMERATE(gamedata_game.gen[i]);
     }
     if (i == genItemCountDisplay) rebuild_inventory_captions();
   }

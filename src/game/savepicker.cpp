@@ -171,7 +171,7 @@ bool PICKSAVE_CONFIRM(Picker& p, int32_t backdrop, int32_t page) {
     flash ^= 1;
     PLAYTIMER();
     if (KEYVAL(CC_CANCEL) > 1) {
-      MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gamedata_game.gen[genCancelSound]);
       return false;
     }
     if (KEYVAL(CC_USE) > 1) return menu.pt == 0;
@@ -192,7 +192,7 @@ bool PICKSAVE_CONFIRM(Picker& p, int32_t backdrop, int32_t page) {
     EDGEPRINT(question, 200 - 8 * qlen, y - 5, gamedata_run.uilook[uiText], page);
     for (int32_t i = 0; i < 2; ++i) {
       const int32_t col =
-          i == menu.pt ? uilook[uiSelected + flash] : i == hover ? uilook[uiMouseHover] : uilook[uiMenuItem];
+          i == menu.pt ? gamedata_run.uilook[uiSelected + flash] : i == hover ? gamedata_run.uilook[uiMouseHover] : gamedata_run.uilook[uiMenuItem];
       EDGEPRINT(options[i], 216, y - 9 + 9 * i, col, page);
     }
     SETVISPAGE(vpage, true);

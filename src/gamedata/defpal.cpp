@@ -57,18 +57,18 @@ bool read_head(const std::string& path, int64_t max_bytes, std::vector<uint8_t>&
 }
 
 const KeptFile& kept_file(int32_t t) {
-  if (!gamedata_game.defpal_kept.valid || kept.workingdir != workingdir || kept.lumpprefix != lumpprefix) {
-    kept = Kept{};
-    kept.valid = true;
-    kept.workingdir = workingdir;
-    kept.lumpprefix = lumpprefix;
-    kept.folder = lumpprefix.empty() ? FINDDATADIR("defaultgfx", false) : workingdir;
+  if (!gamedata_game.defpal_kept.valid || gamedata_game.defpal_kept.workingdir != workingdir || gamedata_game.defpal_kept.lumpprefix != lumpprefix) {
+    gamedata_game.defpal_kept = Kept{};
+    gamedata_game.defpal_kept.valid = true;
+    gamedata_game.defpal_kept.workingdir = workingdir;
+    gamedata_game.defpal_kept.lumpprefix = lumpprefix;
+    gamedata_game.defpal_kept.folder = lumpprefix.empty() ? FINDDATADIR("defaultgfx", false) : workingdir;
   }
   std::optional<KeptFile>& slot = gamedata_game.defpal_kept.files[t];
   if (!slot) {
     slot.emplace();
-    slot->path = kept.folder + SLASH + defpal_name(t);
-    if (!kept.folder.empty() || !lumpprefix.empty())
+    slot->path = gamedata_game.defpal_kept.folder + SLASH + defpal_name(t);
+    if (!gamedata_game.defpal_kept.folder.empty() || !lumpprefix.empty())
       slot->present = read_head(slot->path, kKeptBytes, slot->head, slot->length);
   }
   return *slot;
@@ -149,7 +149,7 @@ void walk_heroes(bool walkabout, const SpriteUse& use) {
   if (ISFILE(reld)) doc = LOADDOCUMENT(reld, kLoadAll | kLoadQuiet);
   std::vector<int32_t> buf;
   WalkedRecords records = WalkedRecords::binsized(lumpprefix + ".dt0", binDT0, gamedata_game.gen[genHighestHero]);
-  for (int32_t id = 0; id <= gen[genHighestHero]; ++id) {
+  for (int32_t id = 0; id <= gamedata_game.gen[genHighestHero]; ++id) {
     Node* hero = doc ? EXT::NODEBYPATH(DOCUMENTROOT(doc), "/hero[" + std::to_string(id) + "]") : nullptr;
     if (hero) {
       Node* look = GETCHILDBYNAME(GETCHILDBYNAME(hero, "appearance"), walkabout ? "walkabout" : "battle");
@@ -167,7 +167,7 @@ void walk_heroes(bool walkabout, const SpriteUse& use) {
 void walk_enemies(int32_t t, const SpriteUse& use) {
   std::vector<int32_t> buf;
   WalkedRecords records = WalkedRecords::binsized(lumpprefix + ".dt1", binDT1, gamedata_game.gen[genHighestEnemy]);
-  for (int32_t id = 0; id <= gen[genHighestEnemy]; ++id) {
+  for (int32_t id = 0; id <= gamedata_game.gen[genHighestEnemy]; ++id) {
     records.load(buf, id);
     buf.resize(std::max<size_t>(buf.size(), 56), 0);
     if (buf[55] + 1 == t) use(buf[53], buf[54]);
@@ -192,7 +192,7 @@ void walk_npcs(const SpriteUse& use) {
 void walk_weapons(const SpriteUse& use) {
   std::vector<int32_t> buf;
   WalkedRecords records = WalkedRecords::binsized(lumpprefix + ".itm", binITM, gamedata_game.gen[genHighestItem]);
-  for (int32_t id = 0; id <= gen[genHighestItem]; ++id) {
+  for (int32_t id = 0; id <= gamedata_game.gen[genHighestItem]; ++id) {
     records.load(buf, id);
     buf.resize(std::max<size_t>(buf.size(), 240), 0);
     const bool slot_bits = buf[239] & 0x8000;
@@ -204,7 +204,7 @@ void walk_weapons(const SpriteUse& use) {
 void walk_attacks(const SpriteUse& use) {
   std::vector<int32_t> buf;
   WalkedRecords records(lumpprefix + ".dt6", 40, 40, gamedata_game.gen[genHighestAttack]);
-  for (int32_t id = 0; id <= gen[genHighestAttack]; ++id) {
+  for (int32_t id = 0; id <= gamedata_game.gen[genHighestAttack]; ++id) {
     records.load(buf, id);
     use(buf[0], buf[1]);
   }

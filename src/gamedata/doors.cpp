@@ -42,7 +42,7 @@ void DESERDOORS(const std::string& filename, std::span<DoorRecord> doors, int32_
     doors[i] = door_at(bytes, base, static_cast<int32_t>(i));
     const uint16_t flags = static_cast<uint16_t>(lump_word(bytes, base + 400 + 2 * i));
     if (flags >= 2 && !gamedata_run.unknown_bits_shown) {
-      unknown_bits_shown = true;
+      gamedata_run.unknown_bits_shown = true;
       showerror(("A door has unknown bits " + std::to_string(flags) + ". Game data is corrupt or unsupported").c_str(),
                 false, false);
     }

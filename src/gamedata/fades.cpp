@@ -29,7 +29,7 @@ void ENSURE_NORMAL_PALETTE() {
   gamedata_run.entered_with_color = fade_color;
   if (gamedata_run.fade_game_link.game_running()) {
     RGBcolor pal[256];
-    LOADPALETTE(pal, fade_game_link.current_master_palette());
+    LOADPALETTE(pal, gamedata_run.fade_game_link.current_master_palette());
     SETPAL(pal);
   } else {
     SETPAL(gamedata_run.gamemasterpal);

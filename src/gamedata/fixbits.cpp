@@ -21,11 +21,11 @@ void LOAD_FIXBITS_CACHE() {
   int32_t fnum;
   if (OPENFILE(fixbits_path(), FOR_BINARY | ACCESS_READ, fnum) == 0) {
     int64_t length = FILE_LOF(fnum);
-    cache.assign(static_cast<size_t>(length > 0 ? length : 0), 0);
+    gamedata_game.fixbits_cache.assign(static_cast<size_t>(length > 0 ? length : 0), 0);
     int32_t got = 0;
-    if (!cache.empty() &&
-        (FILE_GET(fnum, 1, cache.data(), static_cast<int32_t>(cache.size()), &got) != fileOK ||
-         got < static_cast<int32_t>(cache.size())))
+    if (!gamedata_game.fixbits_cache.empty() &&
+        (FILE_GET(fnum, 1, gamedata_game.fixbits_cache.data(), static_cast<int32_t>(gamedata_game.fixbits_cache.size()), &got) != fileOK ||
+         got < static_cast<int32_t>(gamedata_game.fixbits_cache.size())))
       showerror("Couldn't read fixbits! Data will load corrupted", false, false);
     lazyclose(fnum);
   }
@@ -41,7 +41,7 @@ bool GETFIXBIT(int32_t n) {
   }
   if (!gamedata_game.fixbits_cache_loaded) LOAD_FIXBITS_CACHE();
   size_t byte = static_cast<size_t>(n) / 8;
-  return byte < gamedata_game.fixbits_cache.size() && (cache[byte] >> (n % 8) & 1) != 0;
+  return byte < gamedata_game.fixbits_cache.size() && (gamedata_game.fixbits_cache[byte] >> (n % 8) & 1) != 0;
 }
 
 void SETFIXBIT(int32_t n, bool value) {

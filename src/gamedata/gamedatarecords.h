@@ -9,6 +9,7 @@
 #include "gamedata/defpal.h"
 #include "gamedata/fades.h"
 #include "gamedata/gen.h"
+#include "gamedata/levels.h"
 #include "gamedata/menudef.h"
 #include "gamedata/scripttables.h"
 #include "gamedata/tagcaches.h"
@@ -136,6 +137,7 @@ struct GamedataRun {
   double upgrade_wasted_time = 0;  // seconds spent inside UPGRADE_MESSAGE
   ConsoleState console_state;  // the upgrade's text console
   FadeGameLink fade_game_link = default_fade_game_link;  // installed by the game shell
+  ExpCurveCache exp_curves;  // the level curves of the factors used last (gamedata/levels.cpp)
   bool operator==(const GamedataRun&) const = default;
 };
 extern GamedataRun gamedata_run;

@@ -18,9 +18,9 @@ namespace {
 
 const CachedSetting& cached_setting(const std::string& path) {
   auto it = gamedata_game.setting_cache.find(path);
-  if (it != setting_cache.end()) return it->second;
+  if (it != gamedata_game.setting_cache.end()) return it->second;
   Node* node = EXT::NODEBYPATH(GET_GENERAL_RELD(), path);
-  return setting_cache.emplace(path, CachedSetting{node != nullptr, node ? GETINTEGER(node) : 0}).first->second;
+  return gamedata_game.setting_cache.emplace(path, CachedSetting{node != nullptr, node ? GETINTEGER(node) : 0}).first->second;
 }
 
 constexpr const char* kMaxPathLength = "/mouse/move_hero/max_path_length";
@@ -60,14 +60,14 @@ Node* GET_GENERAL_RELD() {
   if (!gamedata_game.general_doc) {
     general_reld_changed();
     std::string path = general_reld_path();
-    if (ISFILE(path)) general_doc = LOADDOCUMENT(path, 0);
-    if (!general_doc) {
+    if (ISFILE(path)) gamedata_game.general_doc = LOADDOCUMENT(path, 0);
+    if (!gamedata_game.general_doc) {
       DEBUGINFO("general.reld not present, creating");
-      general_doc = CREATEDOCUMENT();
-      if (!general_doc) return nullptr;
+      gamedata_game.general_doc = CREATEDOCUMENT();
+      if (!gamedata_game.general_doc) return nullptr;
     }
   }
-  if (!DOCUMENTROOT(gamedata_game.general_doc)) SETROOTNODE(general_doc, CREATENODE(general_doc, "general_data"));
+  if (!DOCUMENTROOT(gamedata_game.general_doc)) SETROOTNODE(gamedata_game.general_doc, CREATENODE(gamedata_game.general_doc, "general_data"));
   return DOCUMENTROOT(gamedata_game.general_doc);
 }
 
@@ -75,11 +75,11 @@ void CLOSE_GENERAL_RELD() {
   general_reld_changed();
   if (!gamedata_game.general_doc) return;
   FREEDOCUMENT(gamedata_game.general_doc);
-  general_doc = nullptr;
+  gamedata_game.general_doc = nullptr;
 }
 
 void WRITE_GENERAL_RELD() {
-  if (gamedata_game.general_doc) SERIALIZEBIN(general_reld_path(), general_doc);
+  if (gamedata_game.general_doc) SERIALIZEBIN(general_reld_path(), gamedata_game.general_doc);
 }
 
 void general_reld_changed() { gamedata_game.setting_cache.clear(); }
@@ -255,8 +255,8 @@ std::string LOAD_TITLETEXT() {
 
 Doc* scratch_reload_doc() {
   if (!gamedata_game.scratch_doc) {
-    scratch_doc = CREATEDOCUMENT();
-    if (scratch_doc) SETROOTNODE(scratch_doc, CREATENODE(scratch_doc, ""));
+    gamedata_game.scratch_doc = CREATEDOCUMENT();
+    if (gamedata_game.scratch_doc) SETROOTNODE(gamedata_game.scratch_doc, CREATENODE(gamedata_game.scratch_doc, ""));
   }
   return gamedata_game.scratch_doc;
 }

@@ -102,7 +102,7 @@ constexpr int32_t kMaxKeptHeroFields = 32767;
 // While passes live, the file is checked at the first use only.
 
 void forget_heroes_document_now() {
-  if (gamedata_game.heroes_document.doc) FREEDOCUMENT(heroes_document.doc);
+  if (gamedata_game.heroes_document.doc) FREEDOCUMENT(gamedata_game.heroes_document.doc);
   gamedata_game.heroes_document = HeroesDocument();
   gamedata_game.heroes_passes.checked = false;
 }
@@ -113,8 +113,8 @@ Doc* check_heroes_document(const std::string& path) {
     forget_heroes_document_now();
     return nullptr;
   }
-  if (gamedata_game.heroes_document.doc && heroes_document.path == path && heroes_document.identity == identity)
-    return heroes_document.doc;
+  if (gamedata_game.heroes_document.doc && gamedata_game.heroes_document.path == path && gamedata_game.heroes_document.identity == identity)
+    return gamedata_game.heroes_document.doc;
   forget_heroes_document_now();
   if (Doc* doc = LOADDOCUMENT(path, kLoadAll | kLoadQuiet)) gamedata_game.heroes_document = {path, identity, doc, {}};
   return gamedata_game.heroes_document.doc;
@@ -123,11 +123,11 @@ Doc* check_heroes_document(const std::string& path) {
 // The parsed heroes.reld of the working folder, or nullptr when there is none.
 Doc* current_heroes_document() {
   const std::string path = heroes_reld_path();
-  if (gamedata_game.heroes_passes.depth > 0 && heroes_passes.checked && heroes_passes.path == path) return gamedata_game.heroes_document.doc;
+  if (gamedata_game.heroes_passes.depth > 0 && gamedata_game.heroes_passes.checked && gamedata_game.heroes_passes.path == path) return gamedata_game.heroes_document.doc;
   Doc* doc = check_heroes_document(path);
   if (gamedata_game.heroes_passes.depth > 0) {
-    heroes_passes.checked = true;
-    heroes_passes.path = path;
+    gamedata_game.heroes_passes.checked = true;
+    gamedata_game.heroes_passes.path = path;
   }
   return doc;
 }
@@ -582,7 +582,7 @@ void CLOSE_HEROES_RELD() { forget_heroes_document_now(); }
 HeroesReldPass::HeroesReldPass() { ++gamedata_game.heroes_passes.depth; }
 
 HeroesReldPass::~HeroesReldPass() {
-  if (--gamedata_game.heroes_passes.depth == 0) heroes_passes.checked = false;
+  if (--gamedata_game.heroes_passes.depth == 0) gamedata_game.heroes_passes.checked = false;
 }
 
 const HeroesDocument* kept_heroes_document() { return current_heroes_document() ? &gamedata_game.heroes_document : nullptr; }
@@ -605,10 +605,10 @@ void LOADHERODATA(HeroDefinition& hero, int32_t id) {
 
 void load_hero_fields(HeroDefinitionFields& hero, int32_t id) {
   if (Doc* doc = current_heroes_document()) {
+    const bool keepable = id >= 0 && id <= kMaxKeptHeroFields;
     // A party load asks for each of its heroes at every load: a read that
     // logged nothing is kept with the document and copied.
     auto& kept = gamedata_game.heroes_document.fields;
-    const bool keepable = id >= 0 && id <= kMaxKeptHeroFields;
     if (keepable && static_cast<size_t>(id) < kept.size() && kept[static_cast<size_t>(id)]) {
       hero = *kept[static_cast<size_t>(id)];
       return;
@@ -616,7 +616,7 @@ void load_hero_fields(HeroDefinitionFields& hero, int32_t id) {
     if (Node* node = EXT::NODEBYPATH(doc, hero_path(id))) {
       const int64_t notes = gamedata_game.hero_reader_notes;
       read_hero_fields(hero, node);
-      if (keepable && reader_notes == notes) {
+      if (keepable && gamedata_game.hero_reader_notes == notes) {
         if (kept.size() <= static_cast<size_t>(id)) kept.resize(static_cast<size_t>(id) + 1);
         kept[static_cast<size_t>(id)] = std::make_shared<const HeroDefinitionFields>(hero);
       }

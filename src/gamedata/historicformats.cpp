@@ -87,7 +87,7 @@ void format_1_text_boxes() {
   gamedata_game.gen[genVersion] = 1;
   UPGRADE_MESSAGE("Flushing New Text Data...");
   TextBoxDefinition box;
-  for (int32_t b = 0; b <= gen[genHighestTextbox]; ++b) {
+  for (int32_t b = 0; b <= gamedata_game.gen[genHighestTextbox]; ++b) {
     LOADTEXTBOX(box, b);
     box.choice_caption = {"", ""};
     box.choice_set_tag = {0, 0};
@@ -136,10 +136,10 @@ bool format_2_doors_font_tiles() {
     w[0] = 112, w[1] = 0, w[2] = 5, w[3] = 3, w[4] = 5, w[5] = 4;
     w[11] = 3, w[12] = 1, w[13] = 3, w[14] = 1;
   }
-  for (int32_t t = 0; t <= gen[genHighestTileset]; ++t) SAVE_TILE_ANIMS(t, anims);
+  for (int32_t t = 0; t <= gamedata_game.gen[genHighestTileset]; ++t) SAVE_TILE_ANIMS(t, anims);
 
   TileMap tmap;
-  for (int32_t m = 0; m <= gen[genHighestMap]; ++m) {
+  for (int32_t m = 0; m <= gamedata_game.gen[genHighestMap]; ++m) {
     UPGRADE_MESSAGE(" map " + s(m));
     const std::string path = MAPLUMPNAME(m, "t");
     LOADTILEMAP(tmap, path);
@@ -172,7 +172,7 @@ void format_4_attack_bits() {
   UPGRADE_MESSAGE("Clearing New Attack Bitsets...");
   constexpr int32_t kBits = 20;  // first word of the bit set
   std::array<int32_t, 40> buf{};
-  for (int32_t a = 0; a <= gen[genHighestAttack]; ++a) {
+  for (int32_t a = 0; a <= gamedata_game.gen[genHighestAttack]; ++a) {
     buf.fill(0);
     LOADOLDATTACKDATA(buf, a);
     buf[18] = READBIT(buf.data(), 40, kBits, 60);
@@ -206,8 +206,8 @@ bool format_5_palettes() {
     const int64_t at = i * kPalWords + k;
     return at < kOldPalBufferWords ? buffer[static_cast<size_t>(at)] : 0;
   };
-  int32_t last = gen[genHighestPalette];
-  for (int32_t i = gen[genHighestPalette]; i >= 0; --i) {
+  int32_t last = gamedata_game.gen[genHighestPalette];
+  for (int32_t i = gamedata_game.gen[genHighestPalette]; i >= 0; --i) {
     bool any = false;
     for (int32_t k = 0; k < kPalWords && !any; ++k) any = word(i, k) != 0;
     if (any) {
@@ -216,7 +216,7 @@ bool format_5_palettes() {
     }
   }
   UPGRADE_MESSAGE("Last used palette is " + s(last));
-  gen[genHighestPalette] = last;
+  gamedata_game.gen[genHighestPalette] = last;
 
   // Written whole through a temporary file, so the old lump is replaced only
   // when the new one is complete.
@@ -254,8 +254,8 @@ void UPGRADE_1997() {
   for (int32_t m = 0; m <= gamedata_game.gen[genHighestMap]; ++m) {
     std::fill(rec.begin(), rec.end(), 0);
     if (1 + m < kGenSize) {
-      rec[0] = gen[1 + m];
-      gen[1 + m] = 0;
+      rec[0] = gamedata_game.gen[1 + m];
+      gamedata_game.gen[1 + m] = 0;
     } else if (!logged_wordless) {
       DEBUG("UPGRADE_1997: maps from " + s(m) + " on have no general data word; their .map word 0 is 0");
       logged_wordless = true;
@@ -296,8 +296,8 @@ void upgrade_element_count() {
     gamedata_game.gen[genNumElements] = 16;
   }
   if (gamedata_game.gen[genNumElements] < 1) {
-    VISIBLE_DEBUG("genNumElements was invalid: " + s(gen[genNumElements]) + ". Resetting to 64");
-    gen[genNumElements] = 64;
+    VISIBLE_DEBUG("genNumElements was invalid: " + s(gamedata_game.gen[genNumElements]) + ". Resetting to 64");
+    gamedata_game.gen[genNumElements] = 64;
   }
 }
 
@@ -319,8 +319,8 @@ bool upgrade_historic_formats() {
   for (int32_t from = 0; from <= 5; ++from)
     if (!upgrade_format_step(from)) return false;
   if (gamedata_game.gen[genVersion] < kCurrentGenVersion) {
-    UPGRADE_MESSAGE("Bumping RPG format version number from " + s(gen[genVersion]) + " to " + s(kCurrentGenVersion));
-    gen[genVersion] = kCurrentGenVersion;
+    UPGRADE_MESSAGE("Bumping RPG format version number from " + s(gamedata_game.gen[genVersion]) + " to " + s(kCurrentGenVersion));
+    gamedata_game.gen[genVersion] = kCurrentGenVersion;
   }
   return true;
 }
@@ -330,7 +330,7 @@ void upgrade_password_storage() {
   if (gamedata_game.gen[genPassword0] < kPw3Form) {
     UPGRADE_MESSAGE("Updating PW2 password storage format");
     password = READ_PW2_PASSWORD();
-  } else if (gen[genPassword0] == kPw3Form) {
+  } else if (gamedata_game.gen[genPassword0] == kPw3Form) {
     UPGRADE_MESSAGE("Updating PW3 password storage format");
     password = READ_PW3_PASSWORD();
   } else {
@@ -343,5 +343,5 @@ void wipe_upper_general_words() {
   if (GETFIXBIT(kFixWipeUpperGen)) return;
   UPGRADE_MESSAGE("Wiping gen(199...)");
   SETFIXBIT(kFixWipeUpperGen, true);
-  std::fill(gamedata_game.gen.begin() + kFirstUpperWord, gen.end(), 0);
+  std::fill(gamedata_game.gen.begin() + kFirstUpperWord, gamedata_game.gen.end(), 0);
 }

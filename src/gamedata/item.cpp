@@ -98,7 +98,7 @@ ItemLumpPass::ItemLumpPass() { outermost_ = gamedata_game.item_lump_copy.passes+
 
 ItemLumpPass::~ItemLumpPass() {
   --gamedata_game.item_lump_copy.passes;
-  if (outermost_) item_lump_copy = ItemLumpCopy();
+  if (outermost_) gamedata_game.item_lump_copy = ItemLumpCopy();
 }
 
 bool item_words_from_pass(std::span<int32_t> head, int32_t words, int32_t id) {
@@ -151,8 +151,8 @@ void LOADITEMDATA(ItemDefinition& item, int32_t id) {
 
 void SAVEITEMDATA(std::vector<int32_t>& buf, int32_t id) {
   // A pass's copy is read again after the lump changes.
-  gamedata_game.item_lump_copy.tried = item_lump_copy.held = false;
-  item_lump_copy.bytes.clear();
+  gamedata_game.item_lump_copy.tried = gamedata_game.item_lump_copy.held = false;
+  gamedata_game.item_lump_copy.bytes.clear();
   if (buf.size() < static_cast<size_t>(item_buffer_size())) buf.resize(static_cast<size_t>(item_buffer_size()), 0);
   if (buf[kSlotBits] & kSlotBitsValid) {
     buf[kOldSlot] = 0;
@@ -229,7 +229,7 @@ int32_t LAST_INV_SLOT() {
   if (r < 0 || r > inventoryMax) r = inventoryMax;
   if (setting != r) {
     DEBUG("Invalid max inventory slot " + std::to_string(setting) + ", changing to " + std::to_string(r));
-    gen[genLastInventorySlot] = r;
+    gamedata_game.gen[genLastInventorySlot] = r;
   }
   return r;
 }

@@ -160,5 +160,5 @@ void LOAD_DEFAULT_MASTER_PALETTE(RGBcolor* pal) {
 
 void LOAD_MASTER_AND_UICOL(int32_t n) {
   LOADPALETTE(gamedata_run.gamemasterpal, n);
-  LOADUICOLORS(gamedata_run.uilook, gamedata_run.boxlook, n, gamemasterpal);
+  LOADUICOLORS(gamedata_run.uilook, gamedata_run.boxlook, n, gamedata_run.gamemasterpal);
 }

@@ -232,9 +232,9 @@ void LOADMENUITEMS(const MenuSet& set, MenuDef& menu, int32_t record) {
   const int64_t count =
       size > 0 ? static_cast<int64_t>(std::nearbyint(static_cast<double>(bytes.size()) / size)) : 0;
   if (gamedata_game.gen[genHighestMenuItem] != count - 1) {
-    DEBUG("menuitem.bin record count sanity check failed " + std::to_string(gen[genHighestMenuItem]) + "->" +
+    DEBUG("menuitem.bin record count sanity check failed " + std::to_string(gamedata_game.gen[genHighestMenuItem]) + "->" +
           std::to_string(count - 1));
-    gen[genHighestMenuItem] = static_cast<int32_t>(count - 1);
+    gamedata_game.gen[genHighestMenuItem] = static_cast<int32_t>(count - 1);
   }
   std::vector<MenuDefItem*> slots(1, nullptr);
   bool bad_order_logged = false;
@@ -315,7 +315,7 @@ void SAVEMENUITEMS(const MenuSet& set, const MenuDef& menu, int32_t record) {
     ++last;
     write_item(writable(bytes, last, size), *item, owner, order++);
   }
-  if (save_bytes(set.item_file, bytes, "SaveMenuItems")) gen[genHighestMenuItem] = last;
+  if (save_bytes(set.item_file, bytes, "SaveMenuItems")) gamedata_game.gen[genHighestMenuItem] = last;
 }
 
 void MENUBITSFROMARRAY(MenuDef& menu, const std::vector<int32_t>& bits) { bits_from(menu, kMenuFlags, bits); }

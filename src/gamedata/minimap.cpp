@@ -210,7 +210,7 @@ Frame* MINIMAP_TILE_SCALED(Frame* tile, int32_t zoom, bool to_8bit) {
   if (to_8bit) {
     QuantizeOptions opts;
     opts.fast = true;
-    return QUANTIZE_SURFACE(&scaled, gamemasterpal, opts);
+    return QUANTIZE_SURFACE(&scaled, gamedata_run.gamemasterpal, opts);
   }
   Frame* fr = FRAME_WITH_SURFACE(scaled);
   gfx_surfaceDestroy(&scaled);

@@ -189,14 +189,14 @@ void create_missing_song_data() {
   for (int32_t i = 99; i >= 1; --i) {
     const std::string n = std::to_string(i);
     if (!names[i].empty() || ISFILE(lumpprefix + "." + n) || ISFILE(workingdir + SLASH + "song" + n + ".mid")) {
-      gen[genHighestSong] = i;
+      gamedata_game.gen[genHighestSong] = i;
       break;
     }
   }
 
   SETBINSIZE(binSONGDATA, CURBINSIZE(binSONGDATA));
   std::vector<int32_t> record = record_buffer(binSONGDATA);
-  for (int32_t i = 0; i <= gen[genHighestSong]; ++i) {
+  for (int32_t i = 0; i <= gamedata_game.gen[genHighestSong]; ++i) {
     WRITEBINSTRING(names[i], record, 0, 30);
     STORERECORD(record, path, CURBINSIZE(binSONGDATA) / 2, i);
   }
@@ -217,9 +217,9 @@ void create_missing_palettes(std::vector<RGBcolor>& palette) {
 }
 
 void apply_general_data_defaults() {
-  gamedata_game.gen[genMasterPalette] = BOUND(gen[genMasterPalette], 0, gen[genHighestMasterPalette]);
-  if (gen[genWeakPictureThreshold] == 0) gen[genWeakPictureThreshold] = 20;
-  if (gen[genWeakEnemyThreshold] == 0) gen[genWeakEnemyThreshold] = 20;
+  gamedata_game.gen[genMasterPalette] = BOUND(gamedata_game.gen[genMasterPalette], 0, gamedata_game.gen[genHighestMasterPalette]);
+  if (gamedata_game.gen[genWeakPictureThreshold] == 0) gamedata_game.gen[genWeakPictureThreshold] = 20;
+  if (gamedata_game.gen[genWeakEnemyThreshold] == 0) gamedata_game.gen[genWeakEnemyThreshold] = 20;
 }
 
 void create_missing_shop_stuff() {

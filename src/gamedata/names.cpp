@@ -146,7 +146,7 @@ std::string READGLOBALSTRING(int32_t id, std::string_view default_text, int32_t 
   const int64_t at = int64_t{kEntryBytes} * id;
   if (id < 0 || static_cast<int64_t>(gamedata_game.global_table.size()) < at + 2) return std::string(default_text);
   int64_t n = std::min<int64_t>(static_cast<uint8_t>(gamedata_game.global_table[at]), std::max(maxlen, 0));
-  return global_table.substr(static_cast<size_t>(at + 1), static_cast<size_t>(n));
+  return gamedata_game.global_table.substr(static_cast<size_t>(at + 1), static_cast<size_t>(n));
 }
 
 void reset_global_strings() {
@@ -191,7 +191,7 @@ void GETSTATNAMES(std::vector<std::string>& names) {
 std::string BATTLE_STATNAMES(int32_t n) {
   static const char* const kRegisters[] = {"poison register", "regen register", "stun register",
                                            "mute register"};
-  if (n >= 0 && n < kStatCount) return n < static_cast<int32_t>(gamedata_game.statnames.size()) ? statnames[n] : "";
+  if (n >= 0 && n < kStatCount) return n < static_cast<int32_t>(gamedata_game.statnames.size()) ? gamedata_game.statnames[n] : "";
   if (n >= kStatCount && n < kStatCount + 4) return kRegisters[n - kStatCount];
   showerror(("battle_statnames: Invalid stat " + std::to_string(n)).c_str(), false, false);
   return "";

@@ -196,7 +196,7 @@ bool FIX_SPRITE_RECORD_COUNT(int32_t sprtype) {
       ADJUST_SPRITESET_RECORD_COUNT(10, 0);
       return true;
     case 11:
-      return FIX_RECORD_COUNT(gen[genHighestTileset], 64000, lumpprefix + ".til", "Tilesets", 0, 0, errError);
+      return FIX_RECORD_COUNT(gamedata_game.gen[genHighestTileset], 64000, lumpprefix + ".til", "Tilesets", 0, 0, errError);
     default:
       return FIX_PT_RECORD_COUNT(sprtype);
   }
@@ -302,7 +302,7 @@ bool fix_all_record_counts() {
     // Later passes visit, and write, every hero counted.
     const int64_t stored = stored_heroes(heroes_reld);
     if (int64_t{gamedata_game.gen[genHighestHero]} + 1 > std::max<int64_t>(stored, 1))
-      ADJUST_RECORD_COUNT(gen[genHighestHero], stored, heroes_reld, "Heroes", 0);
+      ADJUST_RECORD_COUNT(gamedata_game.gen[genHighestHero], stored, heroes_reld, "Heroes", 0);
   } else if (!FIX_RECORD_COUNT(gamedata_game.gen[genHighestHero], GETBINSIZE(binDT0), lumpprefix + ".dt0", "Heroes", 0, 0,
                                errError)) {
     return false;
@@ -333,7 +333,7 @@ bool fix_all_record_counts() {
       {"Master Palettes", in_workingdir("palettes.bin"), genHighestMasterPalette, 768, 4, errError},
       {"Songs", in_workingdir("songdata.bin"), genHighestSong, GETBINSIZE(binSONGDATA), 0, errError},
   });
-  if (gamedata_game.gen[genVersion] < 5) gen[genHighestPalette] = 99;
+  if (gamedata_game.gen[genVersion] < 5) gamedata_game.gen[genHighestPalette] = 99;
   for (const Row& row : rows) {
     if (!FIX_RECORD_COUNT(gamedata_game.gen[row.word], row.record_size, row.path, row.label, row.header, 0, row.level))
       return false;
@@ -343,8 +343,8 @@ bool fix_all_record_counts() {
   const std::string dt6 = lumpprefix + ".dt6";
   const int64_t attacks = std::min(records_in(dt6, 80), kMaxGenWord + 1);
   if (int64_t{gamedata_game.gen[genHighestAttack]} + 1 < attacks) {
-    UPGRADE_MESSAGE("Increasing number of attacks from " + s(int64_t{gen[genHighestAttack]} + 1) + " to " + s(attacks));
-    gen[genHighestAttack] = static_cast<int32_t>(attacks - 1);
+    UPGRADE_MESSAGE("Increasing number of attacks from " + s(int64_t{gamedata_game.gen[genHighestAttack]} + 1) + " to " + s(attacks));
+    gamedata_game.gen[genHighestAttack] = static_cast<int32_t>(attacks - 1);
   }
   return true;
 }

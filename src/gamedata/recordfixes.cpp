@@ -240,7 +240,7 @@ void hero_record_pass(bool portraits, bool elemental_resists) {
   }
   if (!RELOAD::DOCUMENTROOT(doc)) RELOAD::SETROOTNODE(doc, RELOAD::CREATENODE(doc, "heroes"));
   const int32_t elements = std::clamp<int32_t>(gamedata_game.gen[genNumElements], 0, kMaxElements);
-  const int32_t last = gen[genHighestHero];
+  const int32_t last = gamedata_game.gen[genHighestHero];
   // Each hero's node, the first "hero" child of its number as NODEBYPATH
   // finds it, looked up once for the pass.
   RELOAD::Node* root = RELOAD::DOCUMENTROOT(doc);

@@ -104,7 +104,7 @@ void RPG_SANITY_CHECKS() {
   // Elements
   if (gamedata_game.gen[genNumElements] > kMaxElements) {
     FUTURE_RPG_WARNING();
-    gen[genNumElements] = kMaxElements;
+    gamedata_game.gen[genNumElements] = kMaxElements;
   }
 
   // Compiled scripts
@@ -156,13 +156,13 @@ void CHECK_MAP_COUNT() {
         if (!present[k])
           showerror(("map " + s(map) + " " + kLumps[k].caption + " is missing!").c_str(), false, false);
   }
-  gen[genHighestMap] = map - 1;
-  if (gen[genHighestMap] < 0) {
+  gamedata_game.gen[genHighestMap] = map - 1;
+  if (gamedata_game.gen[genHighestMap] < 0) {
     FATALERROR("Game has no maps!");
     return;
   }
-  if (gen[genHighestMap] != old_value)
-    UPGRADE_MESSAGE("Fixed number of maps from " + s(old_value + 1) + " to " + s(gen[genHighestMap] + 1));
+  if (gamedata_game.gen[genHighestMap] != old_value)
+    UPGRADE_MESSAGE("Fixed number of maps from " + s(old_value + 1) + " to " + s(gamedata_game.gen[genHighestMap] + 1));
 }
 
 int32_t COMMON_SETOPTION(const std::string& option, const std::string&) {

@@ -136,7 +136,7 @@ bool SAVE_SCRIPT_TABLE_LUMP(const std::string& path, const std::vector<IdNamePai
 std::string SCRIPTNAME(int32_t id) {
   if (id == 0) return "[none]";
   for (size_t i = 1; i < gamedata_game.script_names.size(); ++i)
-    if (script_names[i].id == id) return script_names[i].name;
+    if (gamedata_game.script_names[i].id == id) return gamedata_game.script_names[i].name;
   return "[id " + std::to_string(id) + "]";
 }
 

@@ -70,13 +70,13 @@ int32_t clamp_field(int32_t value, Limit limit) {
     case limNone: return value;
     case limTag: return BOUND(value, -tags, tags);
     case limBox: return BOUND(value, -32767, gamedata_game.gen[genHighestTextbox]);
-    case limFormation: return BOUND(value, 0, gen[genHighestFormation]);
-    case limShop: return BOUND(value, -32000, gen[genHighestShop] + 1);
-    case limHero: return BOUND(value, -(gen[genHighestHero] + 1), gen[genHighestHero] + 1);
+    case limFormation: return BOUND(value, 0, gamedata_game.gen[genHighestFormation]);
+    case limShop: return BOUND(value, -32000, gamedata_game.gen[genHighestShop] + 1);
+    case limHero: return BOUND(value, -(gamedata_game.gen[genHighestHero] + 1), gamedata_game.gen[genHighestHero] + 1);
     case limGold: return BOUND(value, -32000, 32000);
     case limDoor: return BOUND(value, 0, 99);
-    case limItem: return BOUND(value, -(gen[genHighestItem] + 1), gen[genHighestItem] + 1);
-    case limMenu: return BOUND(value, 0, gen[genHighestMenu]);
+    case limItem: return BOUND(value, -(gamedata_game.gen[genHighestItem] + 1), gamedata_game.gen[genHighestItem] + 1);
+    case limMenu: return BOUND(value, 0, gamedata_game.gen[genHighestMenu]);
     case limErase: return BOUND(value, -1, 1000);
     case limSave: return BOUND(value, -2, 1000);
     case limLoad: return BOUND(value, -3, 1000);

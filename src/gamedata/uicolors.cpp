@@ -323,13 +323,13 @@ std::string UICOLORCAPTION(int32_t role) {
 }
 
 int32_t MOUSE_HOVER_TINTED_COLOR(int32_t c) {
-  if (c == -1 || c == gamedata_run.uilook[uiMenuItem]) return uilook[uiMouseHover];
+  if (c == -1 || c == gamedata_run.uilook[uiMenuItem]) return gamedata_run.uilook[uiMouseHover];
   const RGBcolor col = gamedata_run.gamemasterpal[c & 0xFF];
-  const RGBcolor menu = gamemasterpal[gamedata_run.uilook[uiMenuItem] & 0xFF];
-  const RGBcolor hover = gamemasterpal[uilook[uiMouseHover] & 0xFF];
+  const RGBcolor menu = gamedata_run.gamemasterpal[gamedata_run.uilook[uiMenuItem] & 0xFF];
+  const RGBcolor hover = gamedata_run.gamemasterpal[gamedata_run.uilook[uiMouseHover] & 0xFF];
   const int32_t r = col.r + hover.r - menu.r;
   const int32_t g = col.g + hover.g - menu.g;
   const int32_t b = col.b + hover.b - menu.b;
-  const int32_t result = NEARCOLOR(gamemasterpal, r, g, b, 0, -1, c & 0xFF);
-  return result == uilook[uiBackground] ? uilook[uiMouseHover] : result;
+  const int32_t result = NEARCOLOR(gamedata_run.gamemasterpal, r, g, b, 0, -1, c & 0xFF);
+  return result == gamedata_run.uilook[uiBackground] ? gamedata_run.uilook[uiMouseHover] : result;
 }

@@ -26,7 +26,7 @@ std::string format_upgrade_seconds(double value, int32_t decimals) {
 
 void UPGRADE_MESSAGE(const std::string& s) {
   if (!gamedata_run.upgrade_console_started && gamedata_run.upgrade_messages) {
-    upgrade_console_started = true;
+    gamedata_run.upgrade_console_started = true;
     CONSOLE_RESET(20, 0);
     CONSOLE_SHOW_MESSAGE("Auto-updating game");
   }
@@ -34,7 +34,7 @@ void UPGRADE_MESSAGE(const std::string& s) {
     const double t1 = TIMER();
     gamedata_run.upgrade_wasted_time -= t1;
     if (gamedata_run.upgrade_last_message_time != 0)
-      DEBUGINFO("...done in " + format_upgrade_seconds((t1 - upgrade_last_message_time) * 1000, 1) + "ms");
+      DEBUGINFO("...done in " + format_upgrade_seconds((t1 - gamedata_run.upgrade_last_message_time) * 1000, 1) + "ms");
   }
   DEBUGINFO("rpgfix:" + s);
   if (gamedata_run.upgrade_messages) CONSOLE_SHOW_MESSAGE(s);

@@ -39,7 +39,7 @@ int32_t& arg(int32_t n) { return gamedata_game.gen[genCameraArg1 + n - 1]; }
 
 // The screen: the root slice's size.
 XYPair root_size() {
-  if (state_game.SliceTable.Root) return {SliceTable.Root->Width, SliceTable.Root->Height};
+  if (state_game.SliceTable.Root) return {state_game.SliceTable.Root->Width, state_game.SliceTable.Root->Height};
   return page_size();
 }
 
@@ -79,7 +79,7 @@ void by_mode() {
     case camFollowNpc: {
       const int32_t slot = arg(1);
       if (slot < 0 || slot >= kMaxNpcInstances || state_play.npc[slot].id <= 0) mode() = camStopped;
-      else CENTER_CAMERA_ON_WALKABOUT(npc[slot].slice);
+      else CENTER_CAMERA_ON_WALKABOUT(state_play.npc[slot].slice);
       break;
     }
     case camFollowSlice:
@@ -95,8 +95,8 @@ void by_mode() {
       break;
     case camFocus:
       focus_axis(state_play.camera.x, arg(1), arg(3));
-      focus_axis(camera.y, arg(2), arg(4));
-      LIMITCAMERA(camera.x, camera.y);
+      focus_axis(state_play.camera.y, arg(2), arg(4));
+      LIMITCAMERA(state_play.camera.x, state_play.camera.y);
       if (arg(3) == 0 && arg(4) == 0) mode() = camStopped;
       break;
     default: break;
@@ -108,12 +108,12 @@ void by_mode() {
 void SETMAPXY() {
   if (GAMESTATE.debug_camera_pan) debug_pan();
   else by_mode();
-  LIMITCAMERA(state_play.camera.x, camera.y);
+  LIMITCAMERA(state_play.camera.x, state_play.camera.y);
 }
 
 void LIMITCAMERA(int32_t& x, int32_t& y) {
   const XYPair screen = root_size();
-  const int32_t map_w = state_game.mapsize.x * kTileSize, map_h = mapsize.y * kTileSize;
+  const int32_t map_w = state_game.mapsize.x * kTileSize, map_h = state_game.mapsize.y * kTileSize;
   switch (gmap_word(5)) {
     case 0: {
       const int32_t ox = -std::max(screen.x - map_w, 0) / 2;
@@ -143,10 +143,10 @@ void CENTER_CAMERA_ON_SLICE(Slice* sl) {
   if (!sl) return debugc(errShowBug, "CENTER_CAMERA_ON_SLICE: NULL slice");
   REFRESHSLICESCREENPOS(sl);
   const XYPair page = page_size();
-  const int32_t root_x = state_game.SliceTable.MapRoot ? SliceTable.MapRoot->ScreenX : 0;
-  const int32_t root_y = SliceTable.MapRoot ? SliceTable.MapRoot->ScreenY : 0;
+  const int32_t root_x = state_game.SliceTable.MapRoot ? state_game.SliceTable.MapRoot->ScreenX : 0;
+  const int32_t root_y = state_game.SliceTable.MapRoot ? state_game.SliceTable.MapRoot->ScreenY : 0;
   state_play.camera.x = static_cast<int32_t>(std::nearbyint(sl->ScreenX + sl->Width / 2.0 - root_x - page.x / 2));
-  camera.y = static_cast<int32_t>(std::nearbyint(sl->ScreenY + sl->Height / 2.0 - root_y - page.y / 2));
+  state_play.camera.y = static_cast<int32_t>(std::nearbyint(sl->ScreenY + sl->Height / 2.0 - root_y - page.y / 2));
 }
 
 void CENTER_CAMERA_ON_WALKABOUT(Slice* container) {

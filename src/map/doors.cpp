@@ -90,7 +90,7 @@ void USEDOOR(int32_t door, int32_t fade) {
 }
 
 void CHECKDOORS() {
-  if (state_play.vstate.active && !vstate.definition.uses_doors) return;
+  if (state_play.vstate.active && !state_play.vstate.definition.uses_doors) return;
   if (READBIT(&gamedata_game.gen[genSuspendBits], 1, 0, kSuspendDoorsBit)) return;
   const int32_t door = FIND_DOOR({HEROTX(0), HEROTY(0)});
   if (door >= 0) USEDOOR(door, -1);

@@ -56,7 +56,7 @@ void RANDOM_ENCOUNTER_STEP() {
 
   int32_t set = READBLOCK(state_game.foemap, HEROTX(0), HEROTY(0), 0);
   if (state_play.vstate.active) {
-    const int32_t ride = vstate.definition.random_battles;
+    const int32_t ride = state_play.vstate.definition.random_battles;
     if (ride >= 1) set = ride;
     else if (ride == -1) set = 0;
   }

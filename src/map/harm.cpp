@@ -113,7 +113,7 @@ bool HERO_COLLISION_CHECK_AT(int32_t rank, XYPair tile, int32_t direction, int32
 }
 
 // The vehicle's harm_tiles_on bit turns harm tiles off while it is ridden.
-bool HARMTILES_ENABLED() { return !(state_play.vstate.active && vstate.definition.harm_tiles_on); }
+bool HARMTILES_ENABLED() { return !(state_play.vstate.active && state_play.vstate.definition.harm_tiles_on); }
 
 void APPLY_HARMTILE_TO(HeroState& hero) {
   int32_t& hp = hero.cur[0];

@@ -64,7 +64,7 @@ XYPair goal_tile(const HeroPathing& p) {
 
 // A riding leader whose vehicle leaves ahead gets off once stuck, facing the goal.
 void dismount_when_stuck(const HeroPathing& p) {
-  if (!state_play.vstate.active || !vstate.definition.dismount_ahead) return;
+  if (!state_play.vstate.active || !state_play.vstate.definition.dismount_ahead) return;
   if (GAMESTATE.stillticks[0] <= 4 || VEHICLE_IS_ANIMATING()) return;
   HERODIR(0) = XYPAIR_DIRECTION_TO(HEROTPOS(0), goal_tile(p), HERODIR(0));
   VEHICLE_GRACEFUL_DISMOUNT();
@@ -74,7 +74,7 @@ void dismount_when_stuck(const HeroPathing& p) {
 
 XYPair mouse_map_pixel() {
   const MouseState& mouse = READMOUSE();
-  XYPair pos{state_play.camera.x + mouse.x, camera.y + mouse.y};
+  XYPair pos{state_play.camera.x + mouse.x, state_play.camera.y + mouse.y};
   if (map_wraps()) WRAPXY(pos, kTileSize);
   return pos;
 }
@@ -197,9 +197,9 @@ void UPDATE_HERO_PATHFINDING_DISPLAY(XYPair goal, int32_t rank) {
   const XYPair centre = target && target->slice ? XYPair{target->x + half, target->y + half}
                                                 : XYPair{goal.x * kTileSize + half, goal.y * kTileSize + half};
   XYPair screen{0, 0};
-  FRAMEWALKABOUT(centre, screen, XYPair{state_game.mapsize.x * kTileSize, mapsize.y * kTileSize}, gmap_word(5), -1);
+  FRAMEWALKABOUT(centre, screen, XYPair{state_game.mapsize.x * kTileSize, state_game.mapsize.y * kTileSize}, gmap_word(5), -1);
   p.dest_marker->X = screen.x + state_play.camera.x;
-  p.dest_marker->Y = screen.y + camera.y + gmap_word(11);
+  p.dest_marker->Y = screen.y + state_play.camera.y + gmap_word(11);
 }
 
 void UPDATE_HERO_PATHFINDING_MENU_QUEUE() {

@@ -72,7 +72,7 @@ void loaded_from_lump(LumpReloadState& state, const std::string& lump, bool clea
 
 // What follows new tile layers: the map's size, the layer slices, the leader kept on the map.
 void new_tilemap_loaded() {
-  state_game.mapsize = state_game.maplayers.empty() ? XYPair{0, 0} : XYPair{maplayers[0].wide, maplayers[0].high};
+  state_game.mapsize = state_game.maplayers.empty() ? XYPair{0, 0} : XYPair{state_game.maplayers[0].wide, state_game.maplayers[0].high};
   UPDATE_MAP_SLICES_FOR_NEW_TILEMAP();
   CROPPOSITION(HEROX(0), HEROY(0), kTileSize);
 }
@@ -115,8 +115,8 @@ void trigger_entry_script(bool afterbat, int32_t map) {
 void keep_riding() {
   const int32_t elevation = state_play.vstate.definition.elevation;
   for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) HEROZ(rank) = elevation;
-  if (vstate.npc >= 0 && vstate.npc < kMaxNpcInstances) state_play.npc[vstate.npc].z = elevation;
-  const int32_t speed = vstate.definition.speed;
+  if (state_play.vstate.npc >= 0 && state_play.vstate.npc < kMaxNpcInstances) state_play.npc[state_play.vstate.npc].z = elevation;
+  const int32_t speed = state_play.vstate.definition.speed;
   CHANGE_HERO_SPEED(0, speed == 3 ? 10 : speed);
 }
 
@@ -165,13 +165,13 @@ void PREPARE_MAP(bool afterbat, bool afterload) {
   if (!afterbat && !afterload) RESETCATERPILLAR();
   if (afterload) {
     // Set directly so that the trail isn't re-spaced.
-    state_game.herow[0].xgo = herow[0].ygo = 0;
-    herow[0].speed = 4;
+    state_game.herow[0].xgo = state_game.herow[0].ygo = 0;
+    state_game.herow[0].speed = 4;
   }
   if (state_play.vstate.active && map.same_map) keep_riding();
   state_play.text_box_display.speaker_npc = -1;
-  if (!afterbat && gamedata_game.gen[genCameraMode] == 4 && !VALID_PLOTSLICE(gen[genCameraArg1], 0))
-    gen[genCameraMode] = gen[genCameraArg1] = 0;
+  if (!afterbat && gamedata_game.gen[genCameraMode] == 4 && !VALID_PLOTSLICE(gamedata_game.gen[genCameraArg1], 0))
+    gamedata_game.gen[genCameraMode] = gamedata_game.gen[genCameraArg1] = 0;
   trigger_entry_script(afterbat, current);
   map.same_map = 0;
 
@@ -189,14 +189,14 @@ void LOADMAP_BITMASK(int32_t map, int32_t mask) {
 }
 
 void LOADMAP_GMAP(int32_t map) {
-  std::fill(state_game.gmap.begin(), gmap.end(), 0);
-  LOADRECORD(gmap, lumpprefix + ".map", GETBINSIZE(binMAP) / 2, map, true, false);
-  state_run.lump_reloading.gmap.dirty = lump_reloading.gmap.changed = 0;
+  std::fill(state_game.gmap.begin(), state_game.gmap.end(), 0);
+  LOADRECORD(state_game.gmap, lumpprefix + ".map", GETBINSIZE(binMAP) / 2, map, true, false);
+  state_run.lump_reloading.gmap.dirty = state_run.lump_reloading.gmap.changed = 0;
   GMAP_UPDATES();
 }
 
 void GMAP_UPDATES() {
-  if (state_game.gmap.size() > 31 && gmap[31] == 0) gmap[31] = 2;
+  if (state_game.gmap.size() > 31 && state_game.gmap[31] == 0) state_game.gmap[31] = 2;
   REFRESH_MAP_SLICE();
   LOADMAPTILESETS(gamedata_game.tilesets, state_game.gmap, false);
   REFRESH_MAP_SLICE_TILESETS();
@@ -224,7 +224,7 @@ void LOADMAP_FOEMAP(int32_t map) {
 void LOADMAP_ZONEMAP(int32_t map) {
   const std::string lump = MAPLUMPNAME(map, "z");
   if (ISFILE(lump)) LOADZONEMAP(state_game.zonemap, lump);
-  else CLEANZONEMAP(state_game.zonemap, state_game.mapsize.x, mapsize.y);
+  else CLEANZONEMAP(state_game.zonemap, state_game.mapsize.x, state_game.mapsize.y);
   loaded_from_lump(state_run.lump_reloading.zonemap, lump);
 }
 

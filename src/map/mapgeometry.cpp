@@ -21,13 +21,13 @@ int32_t wrap_into(int32_t v, int32_t n) {
 }
 
 // Without a map nothing is cropped.
-bool has_size() { return state_game.mapsize.x > 0 && mapsize.y > 0; }
+bool has_size() { return state_game.mapsize.x > 0 && state_game.mapsize.y > 0; }
 
 }  // namespace
 
 void WRAPXY(int32_t& x, int32_t& y, int32_t unit) {
   x = wrap_into(x, state_game.mapsize.x * unit);
-  y = wrap_into(y, mapsize.y * unit);
+  y = wrap_into(y, state_game.mapsize.y * unit);
 }
 
 void WRAPXY(XYPair& pos, int32_t unit) { WRAPXY(pos.x, pos.y, unit); }
@@ -68,7 +68,7 @@ void CROPPOSITION(int32_t& x, int32_t& y, int32_t unit) {
   }
   if (!has_size()) return;
   x = std::clamp(x, 0, std::max(0, (state_game.mapsize.x - 1) * unit));
-  y = std::clamp(y, 0, std::max(0, (mapsize.y - 1) * unit));
+  y = std::clamp(y, 0, std::max(0, (state_game.mapsize.y - 1) * unit));
 }
 
 bool CROPMOVEMENT(int32_t& x, int32_t& y, int32_t& xgo, int32_t& ygo) {
@@ -79,7 +79,7 @@ bool CROPMOVEMENT(int32_t& x, int32_t& y, int32_t& xgo, int32_t& ygo) {
   if (!has_size()) return false;
   const int32_t oldx = x, oldy = y;
   x = std::clamp(x, 0, std::max(0, (state_game.mapsize.x - 1) * kTileSize));
-  y = std::clamp(y, 0, std::max(0, (mapsize.y - 1) * kTileSize));
+  y = std::clamp(y, 0, std::max(0, (state_game.mapsize.y - 1) * kTileSize));
   if (x != oldx) xgo = 0;
   if (y != oldy) ygo = 0;
   return x != oldx || y != oldy;
@@ -124,7 +124,7 @@ bool WRAPTOUCH(XYPair p, XYPair q, int32_t distance) {
     // A map no longer than the distance on an axis: every pair is close on it
     // (the remainder would be by zero or less).
     const int64_t wx = static_cast<int64_t>(state_game.mapsize.x) * kTileSize - distance;
-    const int64_t wy = static_cast<int64_t>(mapsize.y) * kTileSize - distance;
+    const int64_t wy = static_cast<int64_t>(state_game.mapsize.y) * kTileSize - distance;
     dx = wx > 0 ? dx % wx : 0;
     dy = wy > 0 ? dy % wy : 0;
   }
@@ -136,8 +136,8 @@ bool WRAPCOLLISION(XYPair pos1, XYPair go1, XYPair pos2, XYPair go2) {
   const int32_t ty1 = (pos1.y - std::clamp(go1.y, -kTileSize, kTileSize)) / kTileSize;
   const int32_t tx2 = (pos2.x - std::clamp(go2.x, -kTileSize, kTileSize)) / kTileSize;
   const int32_t ty2 = (pos2.y - std::clamp(go2.y, -kTileSize, kTileSize)) / kTileSize;
-  if (map_wraps() && state_game.mapsize.x > 0 && mapsize.y > 0) {
-    return (tx1 - tx2) % mapsize.x == 0 && (ty1 - ty2) % mapsize.y == 0;
+  if (map_wraps() && state_game.mapsize.x > 0 && state_game.mapsize.y > 0) {
+    return (tx1 - tx2) % state_game.mapsize.x == 0 && (ty1 - ty2) % state_game.mapsize.y == 0;
   }
   return tx1 == tx2 && ty1 == ty2;
 }
@@ -154,7 +154,7 @@ void CANCEL_HERO_WALK(int32_t rank) {
     return;
   }
   state_game.herow[rank].xgo %= kTileSize;
-  herow[rank].ygo %= kTileSize;
+  state_game.herow[rank].ygo %= kTileSize;
 }
 
 void CANCEL_NPC_WALK(NpcInstance& inst) {

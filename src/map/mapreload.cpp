@@ -61,7 +61,7 @@ std::vector<int32_t> settings_record() {
 // Copies the settings record's indices that affect the tiles (or the others) into gmap.
 void take_settings(const std::vector<int32_t>& record, bool tile_indices) {
   for (size_t i = 0; i < state_game.gmap.size() && i < record.size(); ++i)
-    if (GMAP_INDEX_AFFECTS_TILES(static_cast<int32_t>(i)) == tile_indices) gmap[i] = record[i];
+    if (GMAP_INDEX_AFFECTS_TILES(static_cast<int32_t>(i)) == tile_indices) state_game.gmap[i] = record[i];
 }
 
 // The reload a kind's mode calls for. Data the game itself didn't change is
@@ -92,9 +92,9 @@ void merge_npc_placements(const std::string& lump, const std::string& base) {
   LOADNPCL(base, old);
   for (size_t i = 0; i < state_play.npc.size(); ++i) {
     if (same_placement(fresh[i], old[i])) continue;
-    if (fresh[i].id == 0 && npc[i].id != old[i].id) continue;
-    CLEANNPCINST(npc[i]);
-    npc[i] = fresh[i];
+    if (fresh[i].id == 0 && state_play.npc[i].id != old[i].id) continue;
+    CLEANNPCINST(state_play.npc[i]);
+    state_play.npc[i] = fresh[i];
   }
 }
 
@@ -172,9 +172,9 @@ void RELOAD_MAP_LUMP() {
   // A changed tileset field waits for the next tile reload.
   const std::vector<int32_t> record = settings_record();
   for (size_t i = 0; i < record.size() && i < state_game.gmap.size(); ++i) {
-    if (GMAP_INDEX_AFFECTS_TILES(static_cast<int32_t>(i)) && record[i] != gmap[i]) {
+    if (GMAP_INDEX_AFFECTS_TILES(static_cast<int32_t>(i)) && record[i] != state_game.gmap[i]) {
       DEBUGINFO("reload_MAP_lump: layers changed");
-      lump_reloading.maptiles.changed = -1;
+      state_run.lump_reloading.maptiles.changed = -1;
       break;
     }
   }
@@ -185,7 +185,7 @@ void RELOADMAP_GMAP_NO_TILESETS() {
   take_settings(settings_record(), false);
   GMAP_UPDATES();
   drop_saved_state(current_map(), "_map.tmp");
-  const int32_t music = state_game.gmap.size() > 1 ? gmap[1] : 0;
+  const int32_t music = state_game.gmap.size() > 1 ? state_game.gmap[1] : 0;
   if (music > 0) WRAPPEDSONG(music - 1);
   else if (music == 0) STOPSONG();
 }
@@ -199,7 +199,7 @@ void RELOADMAP_TILEMAP_AND_TILESETS(bool merge) {
   state.hash = FILE_HASH64(lump);
   // The base copy follows every change taken from the lump, so that a later
   // merge takes only what the editor changed since.
-  if (merge ? MERGETILEMAPS(state_game.maplayers, lump, backup_file("t")) : LOADTILEMAPS(maplayers, lump))
+  if (merge ? MERGETILEMAPS(state_game.maplayers, lump, backup_file("t")) : LOADTILEMAPS(state_game.maplayers, lump))
     WRITEABLECOPYFILE(lump, backup_file("t"));
   take_settings(settings_record(), true);
   UPDATE_MAP_SLICES_FOR_NEW_TILEMAP();
@@ -238,7 +238,7 @@ void RELOADMAP_ZONEMAP() {
     LOADZONEMAP(state_game.zonemap, lump);
     state.hash = FILE_HASH64(lump);
   } else {
-    CLEANZONEMAP(state_game.zonemap, state_game.mapsize.x, mapsize.y);
+    CLEANZONEMAP(state_game.zonemap, state_game.mapsize.x, state_game.mapsize.y);
   }
 }
 
@@ -265,7 +265,7 @@ void RELOADMAP_NPCD() {
 
 bool TILEMAP_IS_SAME_SIZE(const std::string& letter, const std::string& description) {
   TilemapInfo info;
-  if (GETTILEMAPINFO(MAPLUMPNAME(current_map(), letter), info) && info.wide == state_game.mapsize.x && info.high == mapsize.y)
+  if (GETTILEMAPINFO(MAPLUMPNAME(current_map(), letter), info) && info.wide == state_game.mapsize.x && info.high == state_game.mapsize.y)
     return true;
   // The engine's modal notification (the dialogs' own, installed in the debug
   // hooks), which tests answer themselves.

@@ -99,7 +99,7 @@ void open_special_screen(int32_t code, int32_t& box, bool& close) {
       CREATE_VOLUME_MENU(volume);
       // Filled after ADD_MENU numbered the empty menu: its items need handles too.
       for (MenuDefItem* entry : volume.items) ASSIGN_MENU_ITEM_HANDLE(*entry);
-      INIT_MENU_STATE(state_play.open_menu_states[top_menu], volume);
+      INIT_MENU_STATE(state_play.open_menu_states[state_play.top_menu], volume);
       break;
     }
     case 16:
@@ -114,8 +114,8 @@ void open_special_screen(int32_t code, int32_t& box, bool& close) {
 }
 
 void trigger_item_script(const MenuDefItem& item, int32_t slot) {
-  const bool game_runs = state_play.top_menu >= 0 && state_play.open_menus[top_menu]->allow_gameplay;
-  const MenuDef& menu = *open_menus[slot];
+  const bool game_runs = state_play.top_menu >= 0 && state_play.open_menus[state_play.top_menu]->allow_gameplay;
+  const MenuDef& menu = *state_play.open_menus[slot];
   TRIGGER_SCRIPT(item.subtype, game_runs ? 4 : 3, true, "menuitem",
                  "item '" + GET_MENU_ITEM_CAPTION(item, menu) + "' in menu " + std::to_string(menu.record),
                  script_queue, 0);

@@ -128,8 +128,8 @@ void UPDATE_NPCS() {
               " in pool " + std::to_string(inst.pool));
       continue;
     }
-    if (state_play.vstate.active && vstate.npc == i) {
-      if (!vstate.mounting && !vstate.trigger_cleanup && !vstate.ahead) {
+    if (state_play.vstate.active && state_play.vstate.npc == i) {
+      if (!state_play.vstate.mounting && !state_play.vstate.trigger_cleanup && !state_play.vstate.ahead) {
         inst.x = HEROX(0);
         inst.y = HEROY(0);
         inst.z = HEROZ(0);

@@ -74,7 +74,7 @@ bool walkers_block(const NpcInstance& inst, const NpcDefinition& def, int32_t xg
     }
   }
   if (def.activation != kActivationStepOn &&
-      WRAPCOLLISION(pos, go, HEROPOS(0), {state_game.herow[0].xgo, herow[0].ygo})) {
+      WRAPCOLLISION(pos, go, HEROPOS(0), {state_game.herow[0].xgo, state_game.herow[0].ygo})) {
     kind = kCollideLeader;
     return true;
   }

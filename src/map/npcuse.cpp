@@ -36,7 +36,7 @@ int32_t FIND_USEABLE_NPC() {
   for (int32_t j = 0; j < kMaxNpcInstances; ++j) {
     NpcInstance& inst = state_play.npc[j];
     if (inst.id <= 0 || inst.suspend_use) continue;
-    if (state_play.vstate.active && vstate.npc == j) continue;
+    if (state_play.vstate.active && state_play.vstate.npc == j) continue;
     const NpcDefinition* def = live_npc_definition(inst);
     if (!def || def->activation == kActivationStepOn) continue;
     if (inst.x == ahead.x && inst.y == ahead.y) return j;
@@ -92,7 +92,7 @@ bool USENPC(int32_t how, int32_t npcnum) {
   if (def.vehicle != 0) TRY_MOUNT_VEHICLE(def.vehicle - 1, npcnum, false);
 
   if (def.textbox > 0) {
-    text_box_display.speaker_npc = npcnum;
+    state_play.text_box_display.speaker_npc = npcnum;
     LOADSAY(def.textbox);
     TAG_UPDATES(false);
   } else {

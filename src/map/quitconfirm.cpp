@@ -65,7 +65,7 @@ void VERIFY_QUIT() {
   const int32_t screen_w = vpages[vpage]->w, screen_h = vpages[vpage]->h;
   const int32_t width = std::min(200, screen_w - 6);
   const int32_t limit = width / 4, threshold = width / 10;
-  const int32_t step = std::max(2, herow[0].speed);
+  const int32_t step = std::max(2, state_game.herow[0].speed);
   const int32_t cx = screen_w / 2, cy = screen_h / 2;
   int32_t position = 0, direction = dirDown, flash = 0, wtog = 0;
   SETKEYS();
@@ -115,8 +115,8 @@ void VERIFY_QUIT() {
       DRAWSLICEAT(walkabout, position + cx - 10, cy + height / 2 - 31, 20, 20, vpage, true);
     }
     EDGEPRINT(question, kPosCentred, cy - height / 2 + 1, gamedata_run.uilook[uiText], vpage);
-    EDGEPRINT(yes, cx + 10 - width / 2, cy - 4, uilook[position < -threshold ? 3 + flash : 1], vpage);
-    EDGEPRINT(no, kPosEndAt + cx - 10 + width / 2, cy - 4, uilook[position > threshold ? 3 + flash : 1], vpage);
+    EDGEPRINT(yes, cx + 10 - width / 2, cy - 4, gamedata_run.uilook[position < -threshold ? 3 + flash : 1], vpage);
+    EDGEPRINT(no, kPosEndAt + cx - 10 + width / 2, cy - 4, gamedata_run.uilook[position > threshold ? 3 + flash : 1], vpage);
     SETVISPAGE(vpage, true);
     DOWAIT();
   }

@@ -136,7 +136,7 @@ bool TELEPORTTOOL() {
     if (regenerate) {
       regenerate = false;
       if (chosen_map == start_map)
-        TELEPORTTOOL_GENERATE_MINIMAP(minimap, maplayers, wallmap, tilesets, zoom, maxzoom, viewsize, size,
+        TELEPORTTOOL_GENERATE_MINIMAP(minimap, state_game.maplayers, state_game.wallmap, gamedata_game.tilesets, zoom, maxzoom, viewsize, size,
                                       offset, scroll, pos);
       else
         TELEPORTTOOL_GENERATE_MINIMAP(minimap, other_layers, other_pass, other_sets, zoom, maxzoom, viewsize,
@@ -145,7 +145,7 @@ bool TELEPORTTOOL() {
 
     if (!choosing_position) {
       if (KEYVAL(CC_CANCEL) > 1) break;
-      if (INTGRABBER(chosen_map, 0, gen[genHighestMap])) {
+      if (INTGRABBER(chosen_map, 0, gamedata_game.gen[genHighestMap])) {
         countdown = kLoadDelayTicks;
         lines[0] = map_line(chosen_map);
       }
@@ -182,8 +182,8 @@ bool TELEPORTTOOL() {
     STANDARDMENU(lines, menu, 0, page.y - 29, vpage);
     const char* hint =
         choosing_position ? "Arrows/SHIFT move; ENTER to teleport" : "Select map; ENTER to select position";
-    EDGEPRINT(hint, 0, kPosEnd, uilook[uiText], vpage);
-    EDGEPRINT("+/- to zoom", kPosEnd - 4, kPosEnd - 9, uilook[uiText], vpage);
+    EDGEPRINT(hint, 0, kPosEnd, gamedata_run.uilook[uiText], vpage);
+    EDGEPRINT("+/- to zoom", kPosEnd - 4, kPosEnd - 9, gamedata_run.uilook[uiText], vpage);
     SETVISPAGE(vpage, true);
     DOWAIT();
   }
@@ -195,7 +195,7 @@ bool TELEPORTTOOL() {
   UNLOADMAPTILESETS(other_sets);
   RESTORE_PREVIOUS_PALETTE();
   SETKEYS();
-  MENUSOUND(gen[genCancelSound]);
+  MENUSOUND(gamedata_game.gen[genCancelSound]);
   restore_page_depth();
   return moved_away;
 }

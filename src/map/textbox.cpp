@@ -272,13 +272,13 @@ void UPDATE_TEXTBOX() {
       GETTEXTSLICEDATA(text)->line_limit = d.all_lines_shown ? -1 : n + 1;
   }
   if (TEXTBOX_HAS_CHOICE() && state_game.SliceTable.Root) {
-    Slice* captions[2] = {LOOKUPSLICE(SL_TEXTBOX_CHOICE0, SliceTable.Root),
-                          LOOKUPSLICE(SL_TEXTBOX_CHOICE1, SliceTable.Root)};
+    Slice* captions[2] = {LOOKUPSLICE(SL_TEXTBOX_CHOICE0, state_game.SliceTable.Root),
+                          LOOKUPSLICE(SL_TEXTBOX_CHOICE1, state_game.SliceTable.Root)};
     if (captions[0] && captions[1]) {
       for (int32_t i = 0; i < 2; ++i) {
         int32_t col = ui_code(1);
         if (d.choice_cursor.hover == i) col = ui_code(37);
-        if (d.choice_cursor.pt == i) col = ui_code(3 + choice_flash);
+        if (d.choice_cursor.pt == i) col = ui_code(3 + map_game.choice_flash);
         CHANGETEXTSLICE(captions[i], "\x01\xff", col);
       }
     }
@@ -289,7 +289,7 @@ bool USER_TEXTBOX_ADVANCE() {
   const MouseState& mouse = READMOUSE();
   if (USE_TOUCH_TEXTBOXES() && (mouse.release & 1)) {
     if (!TEXTBOX_HAS_CHOICE()) return true;
-    Slice* choices = state_game.SliceTable.Root ? LOOKUPSLICE(SL_TEXTBOX_CHOICE_BOX, SliceTable.Root) : nullptr;
+    Slice* choices = state_game.SliceTable.Root ? LOOKUPSLICE(SL_TEXTBOX_CHOICE_BOX, state_game.SliceTable.Root) : nullptr;
     if (!choices) return true;
     return SLICECOLLIDEPOINT(choices, XYPair{mouse.x, mouse.y});
   }
@@ -305,7 +305,7 @@ void CHOICEBOX_CONTROLS() {
   int32_t hover = -1;
   for (int32_t i = 0; i < 2; ++i) {
     Slice* caption =
-        state_game.SliceTable.Root ? LOOKUPSLICE(i == 0 ? SL_TEXTBOX_CHOICE0 : SL_TEXTBOX_CHOICE1, SliceTable.Root) : nullptr;
+        state_game.SliceTable.Root ? LOOKUPSLICE(i == 0 ? SL_TEXTBOX_CHOICE0 : SL_TEXTBOX_CHOICE1, state_game.SliceTable.Root) : nullptr;
     if (caption && SLICECOLLIDEPOINT(caption, XYPair{mouse.x, mouse.y})) hover = i;
   }
   d.choice_cursor.hover = hover;
@@ -332,13 +332,13 @@ void ADVANCE_TEXT_BOX() {
   gamedata_game.gen[genTextboxBackdrop] = 0;
 
   if (box.has_choices) {
-    MENUSOUND(gen[genAcceptSound]);
+    MENUSOUND(gamedata_game.gen[genAcceptSound]);
     const int32_t row = std::clamp(d.choice_cursor.pt, 0, 1);
     SETTAG(box.choice_set_tag[row], 4444);
     TAG_UPDATES(false);
   }
   if (box.resume_music) {
-    const int32_t map_song = state_game.gmap.size() > 1 ? gmap[1] : 0;
+    const int32_t map_song = state_game.gmap.size() > 1 ? state_game.gmap[1] : 0;
     if (map_song > 0) WRAPPEDSONG(map_song - 1);
     else if (map_song == 0) STOPSONG();
     else if (d.music_before >= 0) WRAPPEDSONG(d.music_before);
@@ -347,7 +347,7 @@ void ADVANCE_TEXT_BOX() {
   if (box.sfx > 0 && box.stop_sfx_on_close) STOPSFX(box.sfx - 1);
   if (ISTAG(box.gold_cond, 0)) {
     const int64_t sum = static_cast<int64_t>(state_play.gold) + box.gold_change;
-    gold = static_cast<int32_t>(std::clamp<int64_t>(sum, 0, kMaxGold));
+    state_play.gold = static_cast<int32_t>(std::clamp<int64_t>(sum, 0, kMaxGold));
   }
   if (ISTAG(box.fight_cond, 0)) {
     state_game.death_pending = false;
@@ -397,7 +397,7 @@ void END_TEXT_BOX_CHAIN() {
   EVALHEROTAGS();
   TAG_UPDATES(true);
   if (d.speaker_npc >= 0 && d.speaker_npc < static_cast<int32_t>(state_play.npc.size()) && d.speaker_old_dir != -1) {
-    NpcInstance& inst = npc[d.speaker_npc];
+    NpcInstance& inst = state_play.npc[d.speaker_npc];
     const NpcDefinition* def = live_npc_definition(inst);
     if (def && def->facing == kFacingTurnBack) inst.dir = d.speaker_old_dir;
   }

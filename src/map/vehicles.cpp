@@ -39,11 +39,11 @@ int32_t sign(int32_t v) { return (v > 0) - (v < 0); }
 int32_t riding_speed(int32_t speed) { return speed == 3 ? 10 : speed; }
 
 NpcInstance* vehicle_npc() {
-  if (state_play.vstate.npc < 0 || vstate.npc >= kMaxNpcInstances) return nullptr;
+  if (state_play.vstate.npc < 0 || state_play.vstate.npc >= kMaxNpcInstances) return nullptr;
   return &state_play.npc[state_play.vstate.npc];
 }
 
-void load_definition() { LOADVEHICLE(lumpprefix + ".veh", state_play.vstate.definition, vstate.id); }
+void load_definition() { LOADVEHICLE(lumpprefix + ".veh", state_play.vstate.definition, state_play.vstate.id); }
 
 int32_t wall_bits(XYPair tile) { return READBLOCK(state_game.wallmap, tile.x, tile.y, 0); }
 
@@ -60,9 +60,9 @@ void run_vehicle_action(int32_t action, const char* kind) {
 void leader_step_ahead() {
   switch (HERODIR(0)) {
     case dirUp: state_game.herow[0].ygo = kTileSize; break;
-    case dirRight: herow[0].xgo = -kTileSize; break;
-    case dirDown: herow[0].ygo = -kTileSize; break;
-    case dirLeft: herow[0].xgo = kTileSize; break;
+    case dirRight: state_game.herow[0].xgo = -kTileSize; break;
+    case dirDown: state_game.herow[0].ygo = -kTileSize; break;
+    case dirLeft: state_game.herow[0].xgo = kTileSize; break;
     default: break;
   }
 }
@@ -74,7 +74,7 @@ void set_riding_tag(bool on) {
   if (tag < -1 || tag > 1) TAG_UPDATES(true);
 }
 
-bool steps_off_ahead() { return state_play.vstate.definition.dismount_ahead && !vstate.definition.dismount_glides; }
+bool steps_off_ahead() { return state_play.vstate.definition.dismount_ahead && !state_play.vstate.definition.dismount_glides; }
 
 // What both ways of ending a ride share, after the dismount action.
 void finish_ride() {
@@ -90,10 +90,10 @@ void after_ride() {
 
 void arrive_on_vehicle() {
   run_vehicle_action(state_play.vstate.definition.on_mount, "vehicle on-mount");
-  CHANGE_HERO_SPEED(0, riding_speed(vstate.definition.speed));
+  CHANGE_HERO_SPEED(0, riding_speed(state_play.vstate.definition.speed));
   for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) {
     state_game.herow[rank].xgo = 0;
-    herow[rank].ygo = 0;
+    state_game.herow[rank].ygo = 0;
   }
 }
 
@@ -124,12 +124,12 @@ void fall_tick() {
   if (!done) return;
   for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) HEROZ(rank) = 0;
   state_play.vstate.falling = 0;
-  vstate.init_dismount = -1;
+  state_play.vstate.init_dismount = -1;
 }
 
 void landing_test() {
   state_play.vstate.init_dismount = 0;
-  const VehicleDefinition& def = vstate.definition;
+  const VehicleDefinition& def = state_play.vstate.definition;
   XYPair tile = HEROTPOS(0);
   if (def.dismount_ahead && def.dismount_glides) {
     AHEADXY(tile, HERODIR(0), 1);
@@ -138,13 +138,13 @@ void landing_test() {
   if (VEHPASS(def.dismount_to, wall_bits(tile), true)) {
     RESETCATERPILLAR();
     if (def.dismount_ahead) {
-      vstate.ahead = -1;
+      state_play.vstate.ahead = -1;
       map_game.dismount_target = XYPair{tile.x * kTileSize, tile.y * kTileSize};
     } else {
-      vstate.trigger_cleanup = -1;
+      state_play.vstate.trigger_cleanup = -1;
     }
   } else if (def.elevation > 0) {
-    vstate.rising = -1;
+    state_play.vstate.rising = -1;
   }
 }
 
@@ -176,12 +176,12 @@ void press_button(int32_t button, int32_t setting) {
 
 void buttons_tick() {
   if (state_play.vstate.active != -1 || NORMAL_CONTROLS_DISABLED()) return;
-  if (state_game.herow[0].xgo != 0 || herow[0].ygo != 0) return;
+  if (state_game.herow[0].xgo != 0 || state_game.herow[0].ygo != 0) return;
   const int32_t use_button = state_play.vstate.definition.use_button;
-  const int32_t menu_button = vstate.definition.menu_button;
+  const int32_t menu_button = state_play.vstate.definition.menu_button;
   if (USER_TRIGGERED_VEHICLE_USE_ACTION()) press_button(0, use_button);
   // The use action may have ended the ride.
-  if (vstate.active != -1) return;
+  if (state_play.vstate.active != -1) return;
   if (USER_TRIGGERED_MAIN_MENU()) press_button(1, menu_button);
 }
 
@@ -212,12 +212,12 @@ void TRY_MOUNT_VEHICLE(int32_t vehicle, int32_t npcslot, bool forced) {
   RESET_VEHICLE();
   state_play.vstate.id = vehicle;
   load_definition();
-  if (!forced && !VEHPASS(vstate.definition.mount_from, wall_bits(HEROTPOS(0)), true)) return;
-  vstate.active = -1;
-  vstate.npc = npcslot;
-  vstate.old_speed = state_game.herow[0].speed;
+  if (!forced && !VEHPASS(state_play.vstate.definition.mount_from, wall_bits(HEROTPOS(0)), true)) return;
+  state_play.vstate.active = -1;
+  state_play.vstate.npc = npcslot;
+  state_play.vstate.old_speed = state_game.herow[0].speed;
   CHANGE_HERO_SPEED(0, 10);
-  vstate.mounting = -1;
+  state_play.vstate.mounting = -1;
   set_riding_tag(true);
   if (NpcInstance* inst = vehicle_npc(); inst && inst->slice) CREATE_WALKABOUT_SHADOW(inst->slice);
 }
@@ -243,7 +243,7 @@ bool VEHSCRAMBLE(XYPair target) {
     snap_axis(x, target.x, step, walker);
     snap_axis(y, target.y, step, walker);
     start_axis_step(x, walker.xgo, target.x, state_game.mapsize.x);
-    start_axis_step(y, walker.ygo, target.y, mapsize.y);
+    start_axis_step(y, walker.ygo, target.y, state_game.mapsize.y);
     HEROX(rank) = x;
     HEROY(rank) = y;
     if (x != target.x || y != target.y) all_there = false;
@@ -256,8 +256,8 @@ void UPDATE_VEHICLE_STATE() {
     const NpcInstance* inst = vehicle_npc();
     if (inst && inst->xgo == 0 && inst->ygo == 0 && VEHSCRAMBLE(XYPair{inst->x, inst->y})) {
       arrive_on_vehicle();
-      vstate.mounting = 0;
-      if (vstate.definition.elevation > 0) vstate.rising = -1;
+      state_play.vstate.mounting = 0;
+      if (state_play.vstate.definition.elevation > 0) state_play.vstate.rising = -1;
     }
   }
   if (state_play.vstate.rising) rise_tick();
@@ -265,8 +265,8 @@ void UPDATE_VEHICLE_STATE() {
   if (state_play.vstate.init_dismount) landing_test();
   if (state_play.vstate.trigger_cleanup) cleanup_ride();
   if (state_play.vstate.ahead && VEHSCRAMBLE(map_game.dismount_target)) {
-    vstate.ahead = 0;
-    vstate.trigger_cleanup = -1;
+    state_play.vstate.ahead = 0;
+    state_play.vstate.trigger_cleanup = -1;
   }
   buttons_tick();
   if (state_play.vstate.active) {
@@ -278,11 +278,11 @@ void VEHICLE_GRACEFUL_DISMOUNT() {
   // Without a ride the phases would act on whatever vehicle 0 holds.
   if (!state_play.vstate.active) return;
   state_game.herow[0].xgo = 0;
-  herow[0].ygo = 0;
+  state_game.herow[0].ygo = 0;
   if (state_play.vstate.definition.elevation > 0) {
-    vstate.falling = -1;
+    state_play.vstate.falling = -1;
   } else {
-    vstate.init_dismount = -1;
+    state_play.vstate.init_dismount = -1;
   }
 }
 
@@ -298,11 +298,11 @@ void RELOAD_VEHICLE() {
   if (!state_play.vstate.active) return;
   SETTAG(state_play.vstate.definition.riding_tag, 0);
   load_definition();
-  SETTAG(vstate.definition.riding_tag, -1);
+  SETTAG(state_play.vstate.definition.riding_tag, -1);
   TAG_UPDATES(true);
-  if (!vstate.mounting && !vstate.ahead) CHANGE_HERO_SPEED(0, riding_speed(vstate.definition.speed));
+  if (!state_play.vstate.mounting && !state_play.vstate.ahead) CHANGE_HERO_SPEED(0, riding_speed(state_play.vstate.definition.speed));
   if (!VEHICLE_IS_ANIMATING()) {
-    for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) HEROZ(rank) = vstate.definition.elevation;
+    for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) HEROZ(rank) = state_play.vstate.definition.elevation;
   }
 }
 

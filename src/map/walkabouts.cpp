@@ -45,7 +45,7 @@ Slice* shadow_of(Slice* container) {
 XYPair page_size() {
   if (vpage >= 0 && static_cast<size_t>(vpage) < vpages.size() && vpages[vpage])
     return {vpages[vpage]->w, vpages[vpage]->h};
-  if (state_game.SliceTable.Root) return {SliceTable.Root->Width, SliceTable.Root->Height};
+  if (state_game.SliceTable.Root) return {state_game.SliceTable.Root->Width, state_game.SliceTable.Root->Height};
   return {320, 200};
 }
 
@@ -168,13 +168,13 @@ void SET_WALKABOUT_VIS(Slice* container, bool visible) {
 
 Slice* HERO_LAYER(int32_t slot) {
   if (slot >= ACTIVE_PARTY_SLOTS()) return state_game.SliceTable.Reserve;
-  Slice* layer = one_layer() ? state_game.SliceTable.Walkabout : SliceTable.HeroLayer;
+  Slice* layer = one_layer() ? state_game.SliceTable.Walkabout : state_game.SliceTable.HeroLayer;
   if (!layer) debugc(errShowBug, "HERO_LAYER: NULL layer; gmap(16)=" + std::to_string(gmap_word(16)));
   return layer;
 }
 
 Slice* NPC_LAYER() {
-  Slice* layer = one_layer() ? state_game.SliceTable.Walkabout : SliceTable.NPCLayer;
+  Slice* layer = one_layer() ? state_game.SliceTable.Walkabout : state_game.SliceTable.NPCLayer;
   if (!layer) debugc(errShowBug, "NPC_LAYER: NULL layer; gmap(16)=" + std::to_string(gmap_word(16)));
   return layer;
 }
@@ -209,16 +209,16 @@ void REFRESH_WALKABOUT_LAYER_SORT() {
   ORPHAN_HERO_SLICES();
   ORPHAN_NPC_SLICES();
   if (one_layer()) {
-    if (SliceTable.HeroLayer) DELETESLICE(SliceTable.HeroLayer);
-    if (SliceTable.NPCLayer) DELETESLICE(SliceTable.NPCLayer);
+    if (state_game.SliceTable.HeroLayer) DELETESLICE(state_game.SliceTable.HeroLayer);
+    if (state_game.SliceTable.NPCLayer) DELETESLICE(state_game.SliceTable.NPCLayer);
     walkabout->AutoSort = 2;
   } else {
     walkabout->AutoSort = 0;
-    if (!SliceTable.HeroLayer) SliceTable.HeroLayer = new_layer(walkabout, SL_HERO_LAYER, 2);
-    if (!SliceTable.NPCLayer) SliceTable.NPCLayer = new_layer(walkabout, SL_NPC_LAYER, 1);
+    if (!state_game.SliceTable.HeroLayer) state_game.SliceTable.HeroLayer = new_layer(walkabout, SL_HERO_LAYER, 2);
+    if (!state_game.SliceTable.NPCLayer) state_game.SliceTable.NPCLayer = new_layer(walkabout, SL_NPC_LAYER, 1);
     const bool npcs_on_top = gmap_word(16) == 1;
-    SliceTable.HeroLayer->Sorter = npcs_on_top ? 0 : 1;
-    SliceTable.NPCLayer->Sorter = npcs_on_top ? 1 : 0;
+    state_game.SliceTable.HeroLayer->Sorter = npcs_on_top ? 0 : 1;
+    state_game.SliceTable.NPCLayer->Sorter = npcs_on_top ? 1 : 0;
     CUSTOMSORTCHILDSLICES(walkabout, true);
   }
   REPARENT_HERO_SLICES();
@@ -231,9 +231,9 @@ bool FRAMEWALKABOUT(XYPair p, XYPair& s, XYPair size, int32_t edge_mode, int32_t
   const XYPair page = page_size();
   if (edge_mode == 1) {
     s.x = CLOSESTWRAPPEDPOS(p.x - state_play.camera.x, page.x, size.x);
-    s.y = CLOSESTWRAPPEDPOS(p.y - camera.y, page.y, size.y);
+    s.y = CLOSESTWRAPPEDPOS(p.y - state_play.camera.y, page.y, size.y);
   } else {
-    s = {p.x - state_play.camera.x, p.y - camera.y};
+    s = {p.x - state_play.camera.x, p.y - state_play.camera.y};
   }
   if (margin == -1) return true;
   return s.x >= -20 - margin && s.y >= -20 - margin && s.x < page.x + margin && s.y < page.y + margin;
@@ -242,9 +242,9 @@ bool FRAMEWALKABOUT(XYPair p, XYPair& s, XYPair size, int32_t edge_mode, int32_t
 void UPDATE_WALKABOUT_POS(Slice* container, int32_t x, int32_t y, int32_t z) {
   if (!container) return;
   XYPair s{};
-  FRAMEWALKABOUT({x, y}, s, {state_game.mapsize.x * kTileSize, mapsize.y * kTileSize}, gmap_word(5), -1);
+  FRAMEWALKABOUT({x, y}, s, {state_game.mapsize.x * kTileSize, state_game.mapsize.y * kTileSize}, gmap_word(5), -1);
   container->X = s.x + state_play.camera.x;
-  container->Y = s.y + camera.y;
+  container->Y = s.y + state_play.camera.y;
   Slice* sprite = sprite_of(container);
   if (!sprite) return debugc(errShowBug, "UPDATE_WALKABOUT_POS: missing sprite component");
   sprite->Y = foot_offset() - z;
@@ -257,7 +257,7 @@ void UPDATE_WALKABOUT_HERO_SLICES() {
     Slice* sl = state_game.herow[rank].slice;
     if (!sl) continue;  // an empty rank has nothing to place
     UPDATE_WALKABOUT_POS(sl, HEROX(rank), HEROY(rank), HEROZ(rank));
-    SET_WALKABOUT_FRAME(sl, HERODIR(rank), WTOG_TO_FRAME(herow[rank].wtog));
+    SET_WALKABOUT_FRAME(sl, HERODIR(rank), WTOG_TO_FRAME(state_game.herow[rank].wtog));
     const bool visible = rank == 0 ? show_all || SHOULD_SHOW_LEADER() : show_all && PREFBIT(1);
     SET_WALKABOUT_VIS(sl, visible);
   }
@@ -280,9 +280,9 @@ void UPDATE_WALKABOUT_NPC_SLICES() {
   for (int32_t i = 0; i < kMaxNpcInstances; ++i) {
     NpcInstance& inst = state_play.npc[i];
     if (inst.id > 0) {
-      if (state_play.vstate.active && vstate.npc == i && inst.slice) {
+      if (state_play.vstate.active && state_play.vstate.npc == i && inst.slice) {
         if (Slice* shadow = shadow_of(inst.slice))
-          shadow->Visible = inst.z > 0 && !vstate.definition.no_shadow ? -1 : 0;
+          shadow->Visible = inst.z > 0 && !state_play.vstate.definition.no_shadow ? -1 : 0;
       }
       UPDATE_WALKABOUT_POS(inst.slice, inst.x, inst.y, inst.z);
       if (inst.slice) inst.slice->Sorter = i;
@@ -339,7 +339,7 @@ void RESET_NPC_GRAPHICS() {
       SET_WALKABOUT_VIS(inst.slice, true);
     } else {
       const size_t pool_size = inst.pool >= 0 && inst.pool < static_cast<int32_t>(state_game.npool.size())
-                                   ? npool[inst.pool].size() : 0;
+                                   ? state_game.npool[inst.pool].size() : 0;
       DEBUG("reset_npc_graphics: ignore npc " + std::to_string(i) + " because npc def " + std::to_string(d) +
             " is out of range (>" + std::to_string(static_cast<int64_t>(pool_size) - 1) + ") for pool " +
             std::to_string(inst.pool));
@@ -358,12 +358,12 @@ void CHANGE_NPC_DEF_SPRITE(int32_t npcid, int32_t picture, int32_t pool) {
 }
 
 bool SHOULD_HIDE_HERO_CATERPILLAR() {
-  return state_play.vstate.active && !vstate.mounting && !vstate.trigger_cleanup && !vstate.ahead &&
-         !vstate.definition.party_shown;
+  return state_play.vstate.active && !state_play.vstate.mounting && !state_play.vstate.trigger_cleanup && !state_play.vstate.ahead &&
+         !state_play.vstate.definition.party_shown;
 }
 
 bool SHOULD_SHOW_LEADER() {
-  return !state_play.vstate.active || vstate.definition.leader_shown || vstate.definition.party_shown;
+  return !state_play.vstate.active || state_play.vstate.definition.leader_shown || state_play.vstate.definition.party_shown;
 }
 
 // ---- Hit tests ------------------------------------------------------------------------

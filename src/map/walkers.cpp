@@ -25,7 +25,7 @@ bool WALKER_ON_TILE(int32_t rank) {
     showbug("walker_on_tile: bad rank " + std::to_string(rank));
     return true;
   }
-  return state_game.herow[rank].xgo == 0 && herow[rank].ygo == 0;
+  return state_game.herow[rank].xgo == 0 && state_game.herow[rank].ygo == 0;
 }
 
 void SET_LEADER_STEP(bool vertical, int32_t go, int32_t dir) {

@@ -53,7 +53,7 @@ void INVENTORY_AUTOSORT() {
     int32_t j = i + 1;
     while (j <= last && !state_play.inventory[j].used) ++j;
     if (j > last) break;
-    std::swap(state_play.inventory[i], inventory[j]);
+    std::swap(state_play.inventory[i], state_play.inventory[j]);
     moved = true;
   }
   int32_t n = 0;
@@ -65,9 +65,9 @@ void INVENTORY_AUTOSORT() {
     for (int32_t i = 0; i < n; ++i) {
       if (mode == 0) {
         LOADITEMDATA(buf, state_play.inventory[i].id);
-        inventory[i].sortorder = kind_of_use_key(buf);
+        state_play.inventory[i].sortorder = kind_of_use_key(buf);
       } else {
-        state_play.inventory[i].sortorder = 3 - ITEM_CAN_BE_USED_BITS(inventory[i].id);
+        state_play.inventory[i].sortorder = 3 - ITEM_CAN_BE_USED_BITS(state_play.inventory[i].id);
       }
     }
   }
@@ -87,11 +87,11 @@ void INVENTORY_AUTOSORT() {
   };
   for (int32_t i = 0; i < n; ++i) {
     for (int32_t j = n - 2; j >= i; --j) {
-      if (comes_first(state_play.inventory[j], inventory[j + 1])) {
-        std::swap(inventory[j], inventory[j + 1]);
+      if (comes_first(state_play.inventory[j], state_play.inventory[j + 1])) {
+        std::swap(state_play.inventory[j], state_play.inventory[j + 1]);
         moved = true;
       }
     }
   }
-  MENUSOUND(moved ? gen[genAcceptSound] : gen[genCancelSound]);
+  MENUSOUND(moved ? gamedata_game.gen[genAcceptSound] : gamedata_game.gen[genCancelSound]);
 }

@@ -221,7 +221,7 @@ void BUYSTUFF_MAKE_SLICES(BUYSTUFF_STATE& st) {
   align_all(st.price_sl, 1);
   st.price_sl->Fill = 0;
   st.price_sl->FillMode = 1;
-  CHANGETEXTSLICE(st.price_sl, "Price goes here", uilook[uiText], 1);
+  CHANGETEXTSLICE(st.price_sl, "Price goes here", gamedata_run.uilook[uiText], 1);
 
   st.alert_box_sl = protect(NEWSLICEOFTYPE(slRectangle, st.root));
   st.alert_box_sl->AlignHoriz = st.alert_box_sl->AnchorHoriz = 1;
@@ -231,7 +231,7 @@ void BUYSTUFF_MAKE_SLICES(BUYSTUFF_STATE& st) {
   st.alert_box_sl->Visible = 0;
   CHANGERECTANGLESLICE(st.alert_box_sl, 2);
 
-  st.alert_sl = protect(new_text(st.alert_box_sl, "", uilook[uiText]));
+  st.alert_sl = protect(new_text(st.alert_box_sl, "", gamedata_run.uilook[uiText]));
   align_all(st.alert_sl, 1);
 }
 

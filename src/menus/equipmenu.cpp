@@ -149,7 +149,7 @@ void draw_stats(const EquipMenuState& st, int32_t page) {
   for (const EquipStatRow& row : equip_menu_stat_rows(st)) {
     EDGEPRINT(row.label, 20, y, gamedata_run.uilook[uiMenuItem], page, true);
     const std::string number = std::to_string(row.value);
-    EDGEPRINT(number, 148 - 8 * static_cast<int32_t>(number.size()), y, uilook[row.colour], page);
+    EDGEPRINT(number, 148 - 8 * static_cast<int32_t>(number.size()), y, gamedata_run.uilook[row.colour], page);
     y += 10;
   }
 }
@@ -158,14 +158,14 @@ void draw_slot_picker(const EquipMenuState& st, int32_t page) {
   for (int32_t r = 0; r <= kExitRow; ++r) {
     const bool slot_row = equip_slot(r);
     const bool nothing_fits = slot_row && st.fitting[r].count == 0;
-    int32_t fg = gamedata_run.uilook[uiMenuItem], bg = uilook[uiHighlightA];
+    int32_t fg = gamedata_run.uilook[uiMenuItem], bg = gamedata_run.uilook[uiHighlightA];
     if (nothing_fits && worn(st, r) == -1) bg = gamedata_run.boxlook[0].bgcol;
     if (r == st.slot) {
-      fg = uilook[uiSelected + st.tog];
-      bg = uilook[uiHighlightA + st.tog];
+      fg = gamedata_run.uilook[uiSelected + st.tog];
+      bg = gamedata_run.uilook[uiHighlightA + st.tog];
       if (nothing_fits) {
-        fg = uilook[uiSelected];
-        bg = uilook[uiHighlightB];
+        fg = gamedata_run.uilook[uiSelected];
+        bg = gamedata_run.uilook[uiHighlightB];
       }
     }
     TEXTCOLOR(fg, bg);
@@ -184,7 +184,7 @@ void draw_item_list(const EquipMenuState& st, int32_t page) {
   CENTERBOX(236, 100, kListBox.wide, kListBox.high, 4, page);
   const int32_t n = fit_count(st);
   for (int32_t i = m.top; i <= std::min(m.top + m.size, n); ++i) {
-    if (i == m.pt) TEXTCOLOR(gamedata_run.uilook[uiSelected + st.tog], uilook[uiHighlightB]);
+    if (i == m.pt) TEXTCOLOR(gamedata_run.uilook[uiSelected + st.tog], gamedata_run.uilook[uiHighlightB]);
     else TEXTCOLOR(gamedata_run.uilook[uiMenuItem], 0);
     PRINTSTR(EQUIP_MENU_AVAILABLE_ITEM_CAPTION(st, i), kListRowX, kListRowY + kListRowH * (i - m.top), page);
   }
@@ -219,7 +219,7 @@ std::vector<EquipStatRow> equip_menu_stat_rows(const EquipMenuState& st) {
         }
       }
     }
-    row.label = (static_cast<size_t>(i) < gamedata_game.statnames.size() ? statnames[i] : std::string()) + change;
+    row.label = (static_cast<size_t>(i) < gamedata_game.statnames.size() ? gamedata_game.statnames[i] : std::string()) + change;
     rows.push_back(std::move(row));
   }
   return rows;
@@ -389,7 +389,7 @@ void EQUIP_MENU_DRAW(EquipMenuState& st) {
   else draw_item_list(st, page);
   CENTERBOX(160, 192, 312, 16, 4, page);
   const int32_t width = TEXTWIDTH(st.info, 1);
-  EDGEPRINT(st.info, std::clamp(kViewW / 2 - width / 2, 0, std::max(0, kViewW - width)), 187, uilook[uiText], page);
+  EDGEPRINT(st.info, std::clamp(kViewW / 2 - width / 2, 0, std::max(0, kViewW - width)), 187, gamedata_run.uilook[uiText], page);
 }
 
 void EQUIP_MENU_OPEN(EquipMenuState& st, int32_t who, bool can_switch_hero) {

@@ -27,7 +27,7 @@ const HeroState* hero_at(void* arg) {
 }
 
 std::string stat_name(int32_t stat) {
-  return static_cast<size_t>(stat) < gamedata_game.statnames.size() ? statnames[static_cast<size_t>(stat)] : std::string();
+  return static_cast<size_t>(stat) < gamedata_game.statnames.size() ? gamedata_game.statnames[static_cast<size_t>(stat)] : std::string();
 }
 
 // The value of one stat's code suffix ("LABEL", "CUR", "MAX", "BASE", any

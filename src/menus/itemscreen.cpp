@@ -197,7 +197,7 @@ void EXPANDTEXTITEMSLOT(const std::string& code, std::string& result, void* arg0
   if (EQUALS_IN_UPPER_CASE(code, "ITEM"))
     result = !slot_used(s) ? std::string()
              : st         ? ITEM_PLANK_LOOK(*st, state_play.inventory[s].id).name
-                          : READITEMNAME(inventory[s].id);
+                          : READITEMNAME(state_play.inventory[s].id);
   else if (EQUALS_IN_UPPER_CASE(code, "NUM"))
     result = slot_used(s) ? INVENTORY_SLOT_NUMBER_STR(state_play.inventory[s]) : std::string();
 }
@@ -290,9 +290,9 @@ void ITEM_SCREEN_USE_ACTION(ItemScreenState& st) {
       const int32_t s = plank_slot(st.selected);
       if (slot_used(s) && ITEM_CAN_BE_DISCARDED(state_play.inventory[s].id)) {
         MENUSOUND(gamedata_game.gen[genAcceptSound]);
-        inventory[s].used = false;
-        inventory[s].id = 0;
-        inventory[s].num = 0;
+        state_play.inventory[s].used = false;
+        state_play.inventory[s].id = 0;
+        state_play.inventory[s].num = 0;
         EVALITEMTAGS();
         TAG_UPDATES(true);
       }
@@ -308,7 +308,7 @@ void ITEM_SCREEN_USE_ACTION(ItemScreenState& st) {
     UPDATE_ITEM_PLANK(cur, st);
   } else if (st.selected != cur) {
     const int32_t a = plank_slot(st.selected), b = plank_slot(cur);
-    if (a >= 0 && b >= 0) std::swap(state_play.inventory[a], inventory[b]);
+    if (a >= 0 && b >= 0) std::swap(state_play.inventory[a], state_play.inventory[b]);
     st.refresh = true;
     st.keepcursor = true;
     drop_selection(st);

@@ -54,9 +54,9 @@ bool USE_ITEM_IN_SLOT(int32_t slot, int32_t& textbox, bool& emptied) {
   const int32_t attack = buf[51] - 1;
   const bool is_attack = buf[51] >= 1 && buf[50] <= 0;
 
-  const bool used = USE_ITEM_BY_ID(inventory[slot].id, textbox, inventory[slot].text);
+  const bool used = USE_ITEM_BY_ID(state_play.inventory[slot].id, textbox, state_play.inventory[slot].text);
   if (used && consumed && CONSUMEITEM(slot)) {
-    if (is_attack && !inventory[slot].used) {
+    if (is_attack && !state_play.inventory[slot].used) {
       MENU_ATTACK_TARG_PICKER(attack, -1, -1, pad_to(name, 8) + "\x01" + " 0", 0, false);
       MENUSOUND(gamedata_game.gen[genCancelSound]);
     }
@@ -105,7 +105,7 @@ void UPDATE_ITEM_PLANK(Slice* plank, ItemScreenState& state) {
   } else if (slot > inventoryMax) {
     DEBUG("update_item_plank: out of bounds slot " + std::to_string(slot));
   } else if (state_play.inventory[slot].used) {
-    const ItemPlankLook& look = ITEM_PLANK_LOOK(state, inventory[slot].id);
+    const ItemPlankLook& look = ITEM_PLANK_LOOK(state, state_play.inventory[slot].id);
     undroppable = look.undroppable;
     usable = look.usable;
   }

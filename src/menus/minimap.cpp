@@ -35,7 +35,7 @@ void MINIMAP(int32_t x, int32_t y) {
   }
   FRAME_UNLOAD(&pic);
 
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   const XYPair cursor = {origin.x + static_cast<int32_t>(std::lrint(x / 20.0)) * zoom,
                          origin.y + static_cast<int32_t>(std::lrint(y / 20.0)) * zoom};
   SHOW_VIRTUAL_GAMEPAD();
@@ -52,8 +52,8 @@ void MINIMAP(int32_t x, int32_t y) {
     DOWAIT();
   }
   SETKEYS();
-  MENUSOUND(gen[genCancelSound]);
-  if (gen[genUse32BitPages] != 0)
+  MENUSOUND(gamedata_game.gen[genCancelSound]);
+  if (gamedata_game.gen[genUse32BitPages] != 0)
     SWITCH_TO_32BIT_VPAGES();
   else
     SWITCH_TO_8BIT_VPAGES();

@@ -60,7 +60,7 @@ std::string row_text(int32_t slot, const AttackDefinition* atk, bool learning) {
   const HeroState& h = hero(slot);
   if (atk) {
     const int32_t stat = atk->target_stat;
-    const std::string name = stat >= 0 && stat < static_cast<int32_t>(gamedata_game.statnames.size()) ? statnames[stat] : "";
+    const std::string name = stat >= 0 && stat < static_cast<int32_t>(gamedata_game.statnames.size()) ? gamedata_game.statnames[stat] : "";
     if (stat == 0 || stat == 1)
       return std::to_string(h.cur[stat]) + "/" + std::to_string(h.max[stat]) + " " + name;
     if (stat >= 2 && stat <= 11) return std::to_string(h.cur[stat]) + " " + name;
@@ -153,7 +153,7 @@ void OOBCURE(int32_t user, int32_t target, int32_t attack, int32_t target_count)
 
   auto write_back = [&](int32_t i) {
     int32_t v = victim.stat.cur[i];
-    if (gamedata_game.gen[65 + i] > 0) v = std::min(v, gen[65 + i]);
+    if (gamedata_game.gen[65 + i] > 0) v = std::min(v, gamedata_game.gen[65 + i]);
     h.cur[i] = v;
   };
   if (!PREFBIT(31)) {
@@ -328,7 +328,7 @@ bool TARG_PICKER_TICK(TargPickerState& ps) {
       if (Slice* sprite = LOOKUPSLICE(SL_WALKABOUT_SPRITE, walkabout))
         DRAWSLICEAT(sprite, x_offset + 89, row_y(r), 20, 20, page, true);
     }
-    const int32_t col = lit ? gamedata_run.uilook[uiSelected + ps.tog] : uilook[uiMenuItem];
+    const int32_t col = lit ? gamedata_run.uilook[uiSelected + ps.tog] : gamedata_run.uilook[uiMenuItem];
     EDGEPRINT(row_text(r, shown, learn_attack >= 0), x_offset + 119, 16 + 20 * r, col, page);
   }
   CENTERFUZ(x_offset + 160, 100, 8 * static_cast<int32_t>(ps.caption.size()) + 32, 16, 4, page);

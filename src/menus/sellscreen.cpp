@@ -212,7 +212,7 @@ void sell_screen_sell(SellScreenState& st) {
   st.alert = READGLOBALSTRING(84, "Sold", 10) + " " + READITEMNAME(id);
   st.alert_ticks = kAlertTicks;
   const int64_t money = int64_t{state_play.gold} + st.price[static_cast<size_t>(s)];
-  gold = static_cast<int32_t>(std::clamp<int64_t>(money, 0, kMaxGold));
+  state_play.gold = static_cast<int32_t>(std::clamp<int64_t>(money, 0, kMaxGold));
   for (int32_t e = 0; e <= st.last; ++e) {
     auto w = [&](int32_t k) { return word(st.stuff, st.stride, e, k); };
     if (w(wType) != 0 || w(wId) != id) continue;
@@ -334,7 +334,7 @@ void sell_screen_draw(SellScreenState& st) {
   for (int32_t i = st.top; i < st.top + st.page_size && i <= last_slot; ++i) {
     const bool unsellable = in_set(st.unsellable, i);
     if (i == st.cursor)
-      TEXTCOLOR(gamedata_run.uilook[unsellable ? uiMoney : uiSelected + st.blink], uilook[uiHighlightB]);
+      TEXTCOLOR(gamedata_run.uilook[unsellable ? uiMoney : uiSelected + st.blink], gamedata_run.uilook[uiHighlightB]);
     else
       TEXTCOLOR(gamedata_run.uilook[unsellable ? uiDisabledItem : uiMenuItem], 0);
     PRINTSTR(state_play.inventory[static_cast<size_t>(i)].text, kCellX + kCellW * (i % 3), kCellY + kCellH * ((i - st.top) / 3),
@@ -343,11 +343,11 @@ void sell_screen_draw(SellScreenState& st) {
   CENTERBOX(160, 192, 312, 14, 4, page);
   EDGEPRINT(st.info, 160 - TEXTWIDTH(st.info, 1) / 2, 187, gamedata_run.uilook[uiText], page);
   const std::string money = PRICE_STRING(state_play.gold);
-  EDGEPRINT(money, 320 - 10 - TEXTWIDTH(money, 1), 1, uilook[uiMoney], page);
+  EDGEPRINT(money, 320 - 10 - TEXTWIDTH(money, 1), 1, gamedata_run.uilook[uiMoney], page);
   if (st.alert_ticks > 0) {
     --st.alert_ticks;
     CENTERBOX(160, 178, TEXTWIDTH(st.alert, 0) + 8, 14, 4, page);
-    EDGEPRINT(st.alert, 160 - TEXTWIDTH(st.alert, 1) / 2, 173, uilook[uiSelected + st.blink], page);
+    EDGEPRINT(st.alert, 160 - TEXTWIDTH(st.alert, 1) / 2, 173, gamedata_run.uilook[uiSelected + st.blink], page);
   }
 }
 

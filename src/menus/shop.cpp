@@ -139,7 +139,7 @@ void draw(const ShopMenu& m) {
   CENTERBOX(160, 90, 8 * static_cast<int32_t>(m.name.size()) + 8, 16, 1, m.page);
   centred(m.name, 85, gamedata_run.uilook[uiText], m.page);
   for (int32_t i = 0; i <= m.services; ++i) {
-    const int32_t colour = i == m.cursor ? uilook[uiSelected + m.tog] : uilook[uiMenuItem];
+    const int32_t colour = i == m.cursor ? gamedata_run.uilook[uiSelected + m.tog] : gamedata_run.uilook[uiMenuItem];
     centred(m.captions[static_cast<size_t>(i)], row_y(i), colour, m.page);
   }
 }

@@ -326,11 +326,11 @@ void SPELLS_MENU_PAINT(OLDSPELLSMENU_STATE& st) {
 
   for (int32_t i = 0; i <= st.count; ++i) {
     if (i != st.list_cursor)
-      TEXTCOLOR(uilook[uiMenuItem], 0);
+      TEXTCOLOR(gamedata_run.uilook[uiMenuItem], 0);
     else if (st.mode == 0)
-      TEXTCOLOR(lit, uilook[uiHighlightB]);
+      TEXTCOLOR(lit, gamedata_run.uilook[uiHighlightB]);
     else
-      TEXTCOLOR(uilook[uiMenuItem], uilook[uiHighlightB]);
+      TEXTCOLOR(gamedata_run.uilook[uiMenuItem], gamedata_run.uilook[uiHighlightB]);
     PRINTSTR(st.lists[i].name, 16, 25 + 10 * i, page);
   }
 
@@ -338,20 +338,20 @@ void SPELLS_MENU_PAINT(OLDSPELLSMENU_STATE& st) {
     for (int32_t c = 0; c < kSpellsMenuCells; ++c) {
       const SpellsMenuSpell& spell = st.spells[c];
       if (st.mode == 1 && c == st.cursor)
-        TEXTCOLOR(spell.can_use ? lit : uilook[uiMenuItem], uilook[uiHighlightA]);
+        TEXTCOLOR(spell.can_use ? lit : gamedata_run.uilook[uiMenuItem], gamedata_run.uilook[uiHighlightA]);
       else
-        TEXTCOLOR(uilook[spell.can_use ? uiMenuItem : uiDisabledItem], 0);
+        TEXTCOLOR(gamedata_run.uilook[spell.can_use ? uiMenuItem : uiDisabledItem], 0);
       PRINTSTR(spell.name, cell_pos(c).x, cell_pos(c).y, page);
     }
     if (st.mode == 1) {
       if (st.cursor == kCancelCell)
-        TEXTCOLOR(lit, uilook[uiHighlightA]);
+        TEXTCOLOR(lit, gamedata_run.uilook[uiHighlightA]);
       else
-        TEXTCOLOR(uilook[uiMenuItem], 0);
+        TEXTCOLOR(gamedata_run.uilook[uiMenuItem], 0);
       PRINTSTR(st.cancel_text, kCancelButton.x, kCancelButton.y, page);
       const SpellsMenuSpell& spell = st.spells[st.cursor];
-      if (!spell.desc.empty()) RECTANGLE(fr, 6, 155, 308, 1, boxlook[2].bgcol);
-      TEXTCOLOR(uilook[uiSpellDescription], 0);
+      if (!spell.desc.empty()) RECTANGLE(fr, 6, 155, 308, 1, gamedata_run.boxlook[2].bgcol);
+      TEXTCOLOR(gamedata_run.uilook[uiSpellDescription], 0);
       const std::string cost =
           spell.cost.size() > kCostChars ? spell.cost.substr(spell.cost.size() - kCostChars) : spell.cost;
       PRINTSTR(cost, 311 - 8 * static_cast<int32_t>(cost.size()), 171, page);
@@ -362,9 +362,9 @@ void SPELLS_MENU_PAINT(OLDSPELLSMENU_STATE& st) {
   const std::string& name = GAMESTATE.party[st.hero].name;
   if (st.count == 0) {
     const std::string line = name + " " + st.no_spells_text;
-    EDGEPRINT(line, 160 - TEXTWIDTH(line) / 2, 120, uilook[uiText], page);
+    EDGEPRINT(line, 160 - TEXTWIDTH(line) / 2, 120, gamedata_run.uilook[uiText], page);
   }
-  EDGEPRINT(name, 206 - TEXTWIDTH(name) / 2, 31, uilook[uiText], page);
+  EDGEPRINT(name, 206 - TEXTWIDTH(name) / 2, 31, gamedata_run.uilook[uiText], page);
 }
 
 // ---------------------------------------------------------------------------

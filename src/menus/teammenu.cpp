@@ -161,10 +161,10 @@ void HERO_SWAP_MENU_DISPLAY(HeroSwapState& st) {
     for (int32_t r = m.top; r <= std::min(m.top + 7, m.last); ++r) {
       const bool cursor = r == m.pt, first = st.first_choice == kActiveSlots + r;
       int32_t col = gamedata_run.uilook[uiMenuItem];
-      if (first) col = uilook[uiSelectedDisabled];
-      if (cursor) col = uilook[(first ? uiSelectedDisabled : uiSelected) + blink];
+      if (first) col = gamedata_run.uilook[uiSelectedDisabled];
+      if (cursor) col = gamedata_run.uilook[(first ? uiSelectedDisabled : uiSelected) + blink];
       // a refused hero borrows the time-bar colours
-      if (refused_row(st, r)) col = uilook[cursor ? uiTimeBar - blink : uiTimeBar];
+      if (refused_row(st, r)) col = gamedata_run.uilook[cursor ? uiTimeBar - blink : uiTimeBar];
       EDGEPRINT(st.list_caption[r], kPosCentred, c.y + kRowH * (r - m.top), col, page);
     }
   }

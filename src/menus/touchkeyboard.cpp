@@ -250,7 +250,7 @@ std::string TOUCH_VIRTUAL_KEYBOARD(const std::string& text, int32_t max_length, 
     SETVISPAGE(vpage, true);
     DOWAIT();
   }
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   VIRTUAL_KEYBOARD_CLOSE(st);
   return st.text;
 }

@@ -93,6 +93,7 @@ constexpr DebugHooks kDefaultHooks = {
     .SHOULD_DISPLAY_ERROR_TO_USER = &display_level_6_and_up,
     .SEND_BUG_REPORT = &SEND_BUG_REPORT,
     .EXITPROGRAM = &exit_without_game,
+    .unattended = &answer_false,
 };
 
 // The error screen's request to report what happened, between its two line
@@ -298,10 +299,16 @@ bool site_hidden(CallSite callsite) {
   return false;
 }
 
-void set_showerror_state(int state) {
-  std::lock_guard lock(log_mutex);
-  showerror_state = state;
-}
+// The error screen from its start to its end, however it ends: idle again after.
+struct ScreenShowing {
+  ScreenShowing() = default;
+  ScreenShowing(const ScreenShowing&) = delete;
+  ScreenShowing& operator=(const ScreenShowing&) = delete;
+  ~ScreenShowing() {
+    std::lock_guard lock(log_mutex);
+    showerror_state = 0;
+  }
+};
 
 }  // namespace
 
@@ -394,7 +401,11 @@ void ONETIME_DEBUG(errorlevel level, const char* msg) {
 // ---- Log life cycle
 
 void START_NEW_DEBUG(const std::string& title) {
-  INSTALL_DEBUG_LOG();
+  // Only over the bridge's own defaults: hooks installed in their place (a
+  // test's, a fuzz harness's) stay across every load of a game.
+  if (report_hooks.DEBUGC_INTERNAL == default_report_hooks.DEBUGC_INTERNAL &&
+      report_hooks.SHOWERROR_INTERNAL == default_report_hooks.SHOWERROR_INTERNAL)
+    INSTALL_DEBUG_LOG();
   OS_CLOSE_LOGFILE();
   std::string log = log_dir + kLogName;
   std::string archive = log_dir + kArchiveName;
@@ -572,18 +583,24 @@ void SHOWERROR_INTERNAL(CallSite callsite, const char* msg, bool isfatal, bool i
     if (state == 1 && isfatal) FATAL_ERROR_SHUTDOWN();
     return;
   }
+  // However the screen ends (a hook may unwind out of its wait), it is idle
+  // again afterwards; else every later error would count as raised inside it.
+  ScreenShowing showing;
 
   DEBUG(full);
+  if (debug_hooks.unattended()) {
+    DEBUG("showerror: nobody to answer, going on");
+    if (isfatal) FATAL_ERROR_SHUTDOWN();
+    return;
+  }
   if (!debug_hooks.display_available()) {
     DEBUG("showerror: no display");
     if (isfatal) FATAL_ERROR_SHUTDOWN();
-    set_showerror_state(0);
     return;
   }
   if (debug_hooks.in_backend_call()) {
     DEBUG("showerror: avoiding gfx backend rentry");
     if (isfatal) FATAL_ERROR_SHUTDOWN();
-    set_showerror_state(0);
     return;
   }
 
@@ -627,5 +644,4 @@ void SHOWERROR_INTERNAL(CallSite callsite, const char* msg, bool isfatal, bool i
   }
   if (hide) DEBUG("showerror: hiding this error");
   debug_hooks.restore_game_palette();
-  set_showerror_state(0);
 }

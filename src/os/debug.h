@@ -36,7 +36,8 @@ void DEBUGC_INTERNAL(CallSite callsite, errorlevel level, const char* msg);
 void SHOWERROR_INTERNAL(CallSite callsite, const char* msg, bool isfatal, bool isbug);
 
 // Installs DEBUGC_INTERNAL and SHOWERROR_INTERNAL as the bridge's report_hooks.
-// LOWLEVEL_INIT and START_NEW_DEBUG call it; until then reports go to stderr.
+// LOWLEVEL_INIT calls it, and START_NEW_DEBUG while the bridge still has its
+// defaults; until then reports go to stderr.
 void INSTALL_DEBUG_LOG();
 
 // Up-calls into the layers above, installed by them at start-up. The defaults
@@ -69,6 +70,9 @@ struct DebugHooks {
   bool (*SEND_BUG_REPORT)(const std::string& msg);
   // Cleans up and ends the process with the exit code; should not return.
   void (*EXITPROGRAM)(bool fadeout, int exitcode);
+  // Nobody is there to answer a screen (-autotest): an error screen logs its
+  // text and goes on, a fatal one ends the program.
+  bool (*unattended)();
 };
 extern DebugHooks debug_hooks;
 extern const DebugHooks default_debug_hooks;

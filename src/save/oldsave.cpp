@@ -170,7 +170,7 @@ int kept_old_file() {
     ::close(fd);
     return -1;
   }
-  kept = OldFileKept{fd, old_savefile, static_cast<uint64_t>(opened.st_dev), static_cast<uint64_t>(opened.st_ino)};
+  kept = OldFileKept{fd, save_run.old_savefile, static_cast<uint64_t>(opened.st_dev), static_cast<uint64_t>(opened.st_ino)};
   return fd;
 }
 
@@ -274,13 +274,13 @@ void load_hero_blocks(const Record& a, int32_t eqstuff) {
 void load_vehicle(const Record& b) {
   const int32_t* v = &b[kVstate];
   state_play.vstate.active = v[0] != 0 ? -1 : 0;
-  vstate.npc = v[5];
+  state_play.vstate.npc = v[5];
   const int32_t flags = v[6];
-  int32_t* flag_fields[] = {&vstate.mounting,      &vstate.rising,          &vstate.falling,
-                            &vstate.init_dismount, &vstate.trigger_cleanup, &vstate.ahead};
+  int32_t* flag_fields[] = {&state_play.vstate.mounting,      &state_play.vstate.rising,          &state_play.vstate.falling,
+                            &state_play.vstate.init_dismount, &state_play.vstate.trigger_cleanup, &state_play.vstate.ahead};
   for (int32_t bit = 0; bit < 6; ++bit) *flag_fields[bit] = (flags >> bit) & 1 ? -1 : 0;
-  vstate.old_speed = v[7];
-  VehicleDefinition& d = vstate.definition;
+  state_play.vstate.old_speed = v[7];
+  VehicleDefinition& d = state_play.vstate.definition;
   d = VehicleDefinition{};
   // v[8 + k] is word 8 + k of the vehicle record.
   d.speed = v[8];
@@ -291,9 +291,9 @@ void load_vehicle(const Record& b) {
   bool* bits[] = {&d.passes_walls, &d.bit1_unused,   &d.step_on_npcs,    &d.uses_doors, &d.leader_shown,
                   &d.party_shown,  &d.dismount_ahead, &d.dismount_glides, &d.no_shadow};
   for (int32_t bit = 0; bit < 9; ++bit) *bits[bit] = (v[9] >> bit) & 1;
-  vstate.id = -1;
-  if (vstate.active && (vstate.npc < 0 || vstate.npc >= kOldNpcs)) {
-    DEBUG("Vehicle ride in old save (NPC ref " + std::to_string(vstate.npc) + ") is out of range; the ride is reset");
+  state_play.vstate.id = -1;
+  if (state_play.vstate.active && (state_play.vstate.npc < 0 || state_play.vstate.npc >= kOldNpcs)) {
+    DEBUG("Vehicle ride in old save (NPC ref " + std::to_string(state_play.vstate.npc) + ") is out of range; the ride is reset");
     reset_vehiclestate();
   }
 }
@@ -398,9 +398,9 @@ std::string OLD_LOADGAME(int32_t slot) {
   }
 
   REBUILD_INVENTORY_CAPTIONS();
-  if (version == 2) gen[genVersion] = 3;
+  if (version == 2) gamedata_game.gen[genVersion] = 3;
 
-  const int32_t elements = std::clamp(gen[genNumElements], 0, kMaxElements);
+  const int32_t elements = std::clamp(gamedata_game.gen[genNumElements], 0, kMaxElements);
   for (int32_t n = 0; n < kOldPartySlots; ++n) {
     HeroState& hero = GAMESTATE.party[n];
     if (hero.id >= 0) {

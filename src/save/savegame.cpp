@@ -133,7 +133,7 @@ void clear_save_temporaries() {
     if (::unlinkat(folder, name.c_str(), 0) == 0)
       DEBUGINFO("Removed the unfinished save file " + name);
     else if (errno != ENOENT)
-      DEBUG("Couldn't remove the unfinished save file " + savedir + SLASH + name + ": " + std::strerror(errno));
+      DEBUG("Couldn't remove the unfinished save file " + save_run.savedir + SLASH + name + ": " + std::strerror(errno));
   }
   ::closedir(dir);  // closes folder too
 }
@@ -144,7 +144,7 @@ void clear_save_temporaries() {
 bool write_save_file(int32_t slot, const std::string& prefix, Doc* doc) {
   const std::string path = SAVE_SLOT_FILE(slot, prefix);
   forget_embed_document();
-  if (!ISDIR(save_run.savedir)) MAKEDIR(savedir);
+  if (!ISDIR(save_run.savedir)) MAKEDIR(save_run.savedir);
   if (SERIALIZEBIN(path, doc, true, save_temporary_file(path))) return true;
   debugc(errError, "Couldn't save slot " + prefix + std::to_string(slot) + "; " + path + " is unchanged");
   return false;

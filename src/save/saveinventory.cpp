@@ -47,7 +47,7 @@ constexpr Field<I> kSlotFields[] = {
     {.id = svItem, .kind = fkInt, .get = [](const I& r) -> int64_t { return state_play.inventory[r.index].id; },
      .set = [](I& r, int64_t v) {
        state_play.inventory[r.index].used = true;
-       inventory[r.index].id = static_cast<int32_t>(v);
+       state_play.inventory[r.index].id = static_cast<int32_t>(v);
      },
      .missing = fmWarnDefault},
     {.id = svNum, .kind = fkInt, .get = [](const I& r) -> int64_t { return state_play.inventory[r.index].num; },

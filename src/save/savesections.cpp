@@ -70,8 +70,8 @@ MapOffsetsPass::MapOffsetsPass() { outermost_ = save_game.map_offsets.passes++ =
 MapOffsetsPass::~MapOffsetsPass() {
   --save_game.map_offsets.passes;
   if (!outermost_) return;
-  map_offsets.checked = false;
-  std::erase_if(map_offsets.kept, [](const auto& entry) { return !entry.second.whole; });
+  save_game.map_offsets.checked = false;
+  std::erase_if(save_game.map_offsets.kept, [](const auto& entry) { return !entry.second.whole; });
 }
 
 XYPair map_save_offset(int32_t map) {
@@ -102,10 +102,10 @@ const char* save_name(int32_t id) {
 
 WriteNames::WriteNames(Node* node) {
   doc_ = node ? GETDOCUMENT(node) : nullptr;
-  if (!doc_ || (save_game.current_names && current_names->doc_ == doc_)) return;
+  if (!doc_ || (save_game.current_names && save_game.current_names->doc_ == doc_)) return;
   std::fill(std::begin(index_), std::end(index_), int16_t{-1});
   outer_ = save_game.current_names;
-  current_names = this;
+  save_game.current_names = this;
   active_ = true;
 }
 
@@ -115,7 +115,7 @@ WriteNames::~WriteNames() {
 
 int32_t WriteNames::first_index(Doc* doc, int32_t id) {
   if (id < 1 || id > svWep) return -1;
-  if (!save_game.current_names || current_names->doc_ != doc) return ADDSTRINGTOTABLE(save_name(id), doc);
+  if (!save_game.current_names || save_game.current_names->doc_ != doc) return ADDSTRINGTOTABLE(save_name(id), doc);
   int16_t& kept = save_game.current_names->index_[id];
   if (kept < 0) kept = static_cast<int16_t>(ADDSTRINGTOTABLE(save_name(id), doc));
   return kept;

@@ -24,7 +24,7 @@ Node* embed_quick_root(int32_t slot) {
   FileIdentity now;
   const std::string path = slot >= 0 && slot <= 999 ? SAVE_SLOT_FILE(slot, "") : std::string();
   const bool exists = !path.empty() && path_identity(path, now);
-  if (save_game.embed.doc && exists && path == embed.path && now == embed.identity) return DOCUMENTROOT(embed.doc);
+  if (save_game.embed.doc && exists && path == save_game.embed.path && now == save_game.embed.identity) return DOCUMENTROOT(save_game.embed.doc);
   forget_embed_document();
   Node* root = SAVESLOT_QUICK_ROOT_NODE(slot);
   if (root) save_game.embed = EmbedDocument{GETDOCUMENT(root), path, now};
@@ -34,7 +34,7 @@ Node* embed_quick_root(int32_t slot) {
 }  // namespace
 
 void forget_embed_document() {
-  if (save_game.embed.doc) FREEDOCUMENT(embed.doc);
+  if (save_game.embed.doc) FREEDOCUMENT(save_game.embed.doc);
   save_game.embed = EmbedDocument{};
 }
 

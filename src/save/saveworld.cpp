@@ -196,7 +196,7 @@ void load_sprite_layer(Node* saved) {
   if (!state_game.SliceTable.Root) return;  // no game slice tree to load into
   // A second "slices" section of one document replaces what the first loaded;
   // otherwise a filled layer means the game was not reset before the load.
-  if (state_game.SliceTable.ScriptLayer && SliceTable.ScriptLayer->NumChildren > 0) {
+  if (state_game.SliceTable.ScriptLayer && state_game.SliceTable.ScriptLayer->NumChildren > 0) {
     if (save_game.sprite_layer_doc == GETDOCUMENT(saved))
       RSAV_WARN("sprite_layer loaded again; the earlier one is replaced");
     else
@@ -205,11 +205,11 @@ void load_sprite_layer(Node* saved) {
   save_game.sprite_layer_doc = GETDOCUMENT(saved);
   DELETESLICE(state_game.SliceTable.ScriptLayer);
 
-  Slice* layer = NEWSLICEOFTYPE(slSpecial, SliceTable.Root);
-  if (SliceTable.TextBox && SliceTable.TextBox->Parent == SliceTable.Root)
-    INSERTSLICEBEFORE(SliceTable.TextBox, layer);
+  Slice* layer = NEWSLICEOFTYPE(slSpecial, state_game.SliceTable.Root);
+  if (state_game.SliceTable.TextBox && state_game.SliceTable.TextBox->Parent == state_game.SliceTable.Root)
+    INSERTSLICEBEFORE(state_game.SliceTable.TextBox, layer);
   layer->Fill = -1;
-  SliceTable.ScriptLayer = layer;
+  state_game.SliceTable.ScriptLayer = layer;
   REFRESHSLICESCREENPOS(layer);
 
   std::map<int64_t, Node*> taken;
@@ -299,7 +299,7 @@ void GAMESTATE_NPCS_FROM_RELOAD(Node* npcs, int32_t map) {
       RSAV_WARN("invalid npc instance " + std::to_string(n));
       continue;
     }
-    LOAD_NPC_INSTANCE(ch, npc[n], offset);
+    LOAD_NPC_INSTANCE(ch, state_play.npc[n], offset);
   }
 }
 
@@ -358,11 +358,11 @@ void GAMESTATE_VEHICLE_FROM_RELOAD(Node* node) {
   read_fields(kVehicleTable, r, node);
   if (state_play.vstate.id < 0) return;
   // The ride indexes the NPC instances and the vehicle lump with these.
-  if (state_play.vstate.id > gamedata_game.gen[genHighestVehicle] || vstate.npc < 0 || vstate.npc >= kMaxNpcInstances) {
-    RSAV_WARN("invalid saved ride: vehicle " + std::to_string(vstate.id) + ", npc " + std::to_string(vstate.npc) +
+  if (state_play.vstate.id > gamedata_game.gen[genHighestVehicle] || state_play.vstate.npc < 0 || state_play.vstate.npc >= kMaxNpcInstances) {
+    RSAV_WARN("invalid saved ride: vehicle " + std::to_string(state_play.vstate.id) + ", npc " + std::to_string(state_play.vstate.npc) +
               "; the ride is reset");
     reset_vehiclestate();
     return;
   }
-  LOADVEHICLE(lumpprefix + ".veh", state_play.vstate.definition, vstate.id);
+  LOADVEHICLE(lumpprefix + ".veh", state_play.vstate.definition, state_play.vstate.id);
 }

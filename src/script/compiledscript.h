@@ -33,9 +33,23 @@ bool occasional_check_due();
 // formed or meets what it doesn't handle (the walker runs it then).
 CompiledScriptPtr translate_script(const ScriptData& script);
 
-// The switches compiled_scripts_enabled and compiled_form_everywhere and the
-// counts compiled_direct_calls and compiled_commands_gone_on are in
-// script/scriptrecords.h.
+// Whether the compiled form would run the script: a while or for loop or a
+// script call is reachable from its root (or its tree is malformed, which the
+// translator refuses). The rest run faster walked.
+bool may_run_compiled(const ScriptData& script);
+
+// The memory a compiled form holds (its instances aside), in code words.
+int32_t compiled_form_words(const CompiledScript& cs);
+
+// Test and benchmark seam: the compiled form's switches and what it counts;
+// back to these values with the game's script state (reset_script_game).
+struct CompiledFormSeam {
+  bool enabled = true;           // false leaves every script to the walker
+  bool everywhere = false;       // also runs scripts without loops or calls
+  int64_t direct_calls = 0;      // callees the compiled form pushed and ran without the walker
+  int64_t commands_gone_on = 0;  // commands the compiled form ran and went on after
+};
+extern CompiledFormSeam compiled_form_seam;
 
 // Runs the compiled form of st's script from where the walker stands: the
 // start of the root (at_start) or just after a command or script call that

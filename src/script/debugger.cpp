@@ -89,7 +89,7 @@ void draw_fibre_list(int32_t page) {
   d.fibre_list_scroll = std::max(d.fibre_list_scroll, d.viewed_script - 14);
   int32_t y = 137;
   for (int32_t i = std::max(d.fibre_list_scroll, 0); i <= nowscript && y > 5; ++i, y -= kLineStep) {
-    const int32_t colour = uilook[i == d.viewed_script ? 3 : 13];
+    const int32_t colour = gamedata_run.uilook[i == d.viewed_script ? 3 : 13];
     const OldScriptState& st = scrat[i];
     const ScriptCallRecord& call = script_calls[i];
     EDGEPRINT(num(i), 0, y, colour, page);
@@ -143,7 +143,7 @@ void draw_variables_page(BottomUp& out) {
         const int32_t slot = st.frames[0] + v;
         const int32_t value = slot >= 0 && slot <= script_heap_last ? script_heap[slot] : 0;
         out.line(name, c * 96, gamedata_run.uilook[uiText]);
-        out.line(num(value), c * 96 + 8 * static_cast<int32_t>(name.size()), uilook[uiSpellDescription]);
+        out.line(num(value), c * 96 + 8 * static_cast<int32_t>(name.size()), gamedata_run.uilook[uiSpellDescription]);
       }
       out.up();
     }
@@ -159,7 +159,7 @@ void draw_variables_page(BottomUp& out) {
   }
   out.up();
   out.line("Return value = ", 0, gamedata_run.uilook[uiText]);
-  out.line(num(st.ret), 120, uilook[uiSpellDescription]);
+  out.line(num(st.ret), 120, gamedata_run.uilook[uiSpellDescription]);
   out.up();
 }
 
@@ -170,7 +170,7 @@ void draw_globals_page(BottomUp& out) {
       if (g < 0 || g > max_global_id) continue;
       const std::string label = num(g) + "=";
       out.line(label, c * 96, gamedata_run.uilook[uiText]);
-      out.line(num(script_globals[g]), c * 96 + 8 * static_cast<int32_t>(label.size()), uilook[uiSpellDescription]);
+      out.line(num(script_globals[g]), c * 96 + 8 * static_cast<int32_t>(label.size()), gamedata_run.uilook[uiSpellDescription]);
     }
     out.up();
   }
@@ -184,7 +184,7 @@ void draw_plotstr_page(int32_t page, BottomUp& out, const std::vector<std::strin
     if (n >= 0 && n < static_cast<int32_t>(lines.size())) {
       const std::string& line = lines[n];
       if (!line.empty() && line[0] != ' ') out.line(line.substr(0, 3), 0, gamedata_run.uilook[uiText]);
-      TEXTCOLOR(gamedata_run.uilook[uiText], uilook[uiSpellDescription]);
+      TEXTCOLOR(gamedata_run.uilook[uiText], gamedata_run.uilook[uiSpellDescription]);
       if (line.size() > 3) PRINTSTR(line.substr(3), 24, out.y, page);
     }
     out.up();
@@ -209,11 +209,11 @@ void draw_timers_page(int32_t page, BottomUp& out) {
     row += column(num(std::abs(int64_t{t.speed})), 6) + column(num(t.flags), 6) + column(num(t.st), 4);
     if (t.trigger == kTimerTriggerGameOver) row += "Game Over";
     else if (t.trigger >= 0) row += SCRIPTNAME(t.trigger);
-    TEXTCOLOR(uilook[uiText], 0);
+    TEXTCOLOR(gamedata_run.uilook[uiText], 0);
     PRINTSTR(row, 0, out.y, page);
     out.up();
   }
-  out.line("Timers:", 0, uilook[uiText]);
+  out.line("Timers:", 0, gamedata_run.uilook[uiText]);
   out.up();
 }
 

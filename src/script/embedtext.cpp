@@ -244,7 +244,7 @@ std::string SCRIPT_SPRINTF() {
     const int32_t v = next < max_script_args ? retvals[next] : 0;
     switch (c) {
       case 's':
-        if (VALID_PLOTSTR(v, 5)) result += plotstr[v].str;
+        if (VALID_PLOTSTR(v, 5)) result += state_play.plotstr[v].str;
         break;
       case 'd': result += std::to_string(v); break;
       case 'x': result += in_power_of_two_base(static_cast<uint32_t>(v), 4); break;

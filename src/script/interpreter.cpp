@@ -5,6 +5,7 @@
 #include "script/compiledscript.h"
 #include "script/debugger.h"
 #include "script/fibres.h"
+#include "script/flowrules.h"
 #include "script/interrupt.h"
 #include "script/profiler.h"
 #include "script/scriptcommands.h"
@@ -72,42 +73,6 @@ bool occasional_check_slow() {
   return false;
 }
 
-[[gnu::always_inline]] inline bool is_loop_flow(int32_t kind, int32_t value) {
-  return kind == tyflow && (value == flowfor || value == flowwhile);
-}
-
-// After an argument of a node was pushed: does the state-4 step decide what
-// comes next (if, flows above 6, the short-circuit operators)?
-[[gnu::always_inline]] inline bool stops_in_doarg(int32_t kind, int32_t value) {
-  return (kind == tyflow && (value == flowif || value > flowelse)) ||
-         (kind == tymath && value >= mathandand && value <= mathxorxor);
-}
-// The same test after a child returned (math 20 and above).
-[[gnu::always_inline]] inline bool stops_in_return(int32_t kind, int32_t value) {
-  return (kind == tyflow && (value == flowif || value > flowelse)) || (kind == tymath && value >= mathandand);
-}
-
-// Flows whose completion pops a fixed number of words take exactly that many
-// arguments (break, continue, return and exitreturn pop one), and if needs
-// the else block its false branch evaluates. Checked where a flow node is
-// entered, so the completion rules can trust the stack.
-[[gnu::always_inline]] inline bool flow_shape_ok(int32_t value, int32_t argc) {
-  switch (value) {
-    case flowreturn:
-    case flowexitreturn:
-    case flowbreak:
-    case flowcontinue: return argc == 1;
-    case flowif: return argc >= 3;
-    default: return true;
-  }
-}
-
-// Blocks that evaluate to 0 once their statements have run: do, then,
-// else and the unnamed flows 1, 2, 8 and 9.
-[[gnu::always_inline]] inline bool is_block(int32_t kind, int32_t value) {
-  return kind == tyflow && static_cast<uint32_t>(value) < 10 && ((0x367u >> value) & 1);
-}
-
 // The value of a number, local or in-range global leaf at index ai, for a
 // math node computed without descending; false for anything else.
 [[gnu::always_inline]] inline bool leaf_value(const int32_t* code, uint32_t leaf_max, int32_t frame0, int32_t ai,
@@ -136,7 +101,7 @@ std::string num(int64_t n) { return std::to_string(n); }
 // The running record's compiled form, when it may run: nothing observes
 // single nodes (debug_scripts) and the record runs the code it was made from.
 [[gnu::always_inline]] inline CompiledScript* compiled_form(const OldScriptState& st) {
-  if (!compiled_scripts_enabled || GAMESTATE.debug_scripts != 0 || !st.scr || !st.scr->compiled) return nullptr;
+  if (!compiled_form_seam.enabled || GAMESTATE.debug_scripts != 0 || !st.scr || !st.scr->compiled) return nullptr;
   if (st.code != st.scr->code.get() || st.codesize != st.scr->size) return nullptr;
   return st.scr->compiled.get();
 }
@@ -152,23 +117,16 @@ void leave_loop() {
   if (script_profiling) STOP_FIBRE_TIMING();
 }
 
-template <bool kChecks>
-void interpreter_loop() {
-  if (script_profiling) START_FIBRE_TIMING();
-  if (nowscript >= 0) script_calls[nowscript].started = -1;
-  next_check_time = TIMER() + kFirstCheckDelay;
-  first_check = true;
+// Where the walker goes next: each is a step of the loop (a state of the
+// running record, or what it does on leaving).
+enum class Go {
+  outer, next, doarg, subreturn, finish0, for_test, switch_step, block_done, done, malformed, kill_all, leave
+};
 
-  // The occasional check's call count, stored back whenever the loop leaves
-  // or runs a command.
-  int32_t counter = check_counter;
-#define LEAVE()               \
-  do {                        \
-    check_counter = counter;  \
-    return leave_loop();      \
-  } while (0)
-
-  // Registers of the running record.
+// The walker's registers: the running record's ptr, curargn and depth, its
+// node's words and the stack position, held while the loop runs and written
+// back (sync_out) before anything outside it can look.
+struct Walk {
   OldScriptState* st = nullptr;
   int32_t* code = nullptr;
   uint32_t size = 0;      // code words
@@ -180,579 +138,694 @@ void interpreter_loop() {
   int32_t nkind = 0, nvalue = 0, nargc = 0;  // node's first three words
   int32_t* sp = nullptr;     // script stack position
   int32_t* limit = nullptr;  // script stack end (bottom + size)
+  // The occasional check's call count, stored back whenever the loop leaves
+  // or runs a command.
+  int32_t counter = 0;
 
-  // Registers to and from the record and the stack.
-#define SET_NODE(p) \
-  do {                \
-    node = (p);       \
-    nkind = node[0];  \
-    nvalue = node[1]; \
-    nargc = node[2];  \
-  } while (0)
-#define SYNC_OUT()                          \
-  do {                                      \
-    st->ptr = ptr;                          \
-    st->curargn = curargn;                  \
-    st->depth = depth;                      \
-    script_stack.position = sp;             \
-    current_node = node;                    \
-  } while (0)
-#define LOAD_STACK()                                        \
-  do {                                                      \
-    sp = script_stack.position;                             \
-    limit = script_stack.bottom + script_stack.size;        \
-  } while (0)
-#define LOAD_RECORD()                                                   \
-  do {                                                                  \
-    st = &scrat[nowscript];                                             \
-    size = st->codesize >= 3 ? static_cast<uint32_t>(st->codesize) : 0; \
-    code = size ? st->code : nullptr; /* no node fits in fewer words */ \
-    leaf_max = size ? size - 3 : 0;                                     \
-    max_depth = static_cast<int32_t>(size / 3);                         \
-    ptr = st->ptr;                                                      \
-    curargn = st->curargn;                                              \
-    depth = st->depth;                                                  \
-    frame0 = st->frames[0];                                             \
-    node = nullptr;                                                     \
-    if (code && static_cast<uint32_t>(ptr) <= leaf_max) SET_NODE(code + ptr); \
-    LOAD_STACK();                                                       \
-  } while (0)
-  // Calls out with the record in the given state; afterwards the loop goes on
-  // with its registers reloaded when nothing changed the running script,
-  // else it starts again from scrat(nowscript).
-#define CALL_OUT(state_, call)                                  \
-  do {                                                          \
-    const int32_t self_ = nowscript;                            \
-    st->state = (state_);                                       \
-    SYNC_OUT();                                                 \
-    call;                                                       \
-    if (nowscript != self_ || st->state != (state_)) goto outer; \
-    LOAD_RECORD();                                              \
-  } while (0)
-#define CORRUPT(text)                                                                 \
-  do {                                                                                \
-    st->state = stnext;                                                               \
-    SYNC_OUT();                                                                       \
-    cold_report([=] { return "Corrupt script data: " + std::string(text); }, 7);      \
-    goto kill_all;                                                                    \
-  } while (0)
-  // A report whose message is made only when it is reported.
+  [[gnu::always_inline]] void set_node(int32_t* p) {
+    node = p;
+    nkind = node[0];
+    nvalue = node[1];
+    nargc = node[2];
+  }
+  [[gnu::always_inline]] void sync_out() {
+    st->ptr = ptr;
+    st->curargn = curargn;
+    st->depth = depth;
+    script_stack.position = sp;
+    current_node = node;
+  }
+  [[gnu::always_inline]] void load_stack() {
+    sp = script_stack.position;
+    limit = script_stack.bottom + script_stack.size;
+  }
+  [[gnu::always_inline]] void load_record() {
+    st = &scrat[nowscript];
+    size = st->codesize >= 3 ? static_cast<uint32_t>(st->codesize) : 0;
+    code = size ? st->code : nullptr;  // no node fits in fewer words
+    leaf_max = size ? size - 3 : 0;
+    max_depth = static_cast<int32_t>(size / 3);
+    ptr = st->ptr;
+    curargn = st->curargn;
+    depth = st->depth;
+    frame0 = st->frames[0];
+    node = nullptr;
+    if (code && static_cast<uint32_t>(ptr) <= leaf_max) set_node(code + ptr);
+    load_stack();
+  }
+  [[gnu::always_inline]] int32_t pop() { return *--sp; }
+  [[gnu::always_inline]] void push(int32_t v) { *sp++ = v; }
+  // The node at ptr popped back from the stack (a child finished or was left).
+  [[gnu::always_inline]] void pop_to_parent() {
+    curargn = pop();
+    ptr = pop();
+    set_node(code + ptr);
+  }
+};
+
+// Calls out with the record in the given state. True when the loop goes on
+// (its registers reloaded): nothing changed the running script; false when
+// it must start again from scrat(nowscript).
+template <class Call>
+[[gnu::always_inline]] inline bool call_out(Walk& w, int32_t state, Call call) {
+  const int32_t self = nowscript;
+  w.st->state = state;
+  w.sync_out();
+  call();
+  if (nowscript != self || w.st->state != state) return false;
+  w.load_record();
+  return true;
+}
+// A report made only when it is reported, then the loop goes on or starts again.
 #define REPORT(level, text) cold_report([=] { return std::string(text); }, level)
-#define POP() (*--sp)
-#define PUSH(v) (*sp++ = (v))
 
-outer:
-  // Step 2: the running record, re-read after everything that can change it.
-  if (nowscript < 0) LEAVE();
-  LOAD_RECORD();
-  // After a command or script call, the compiled form goes on where it has
-  // an entry; it stops with the walker's state rebuilt.
-  if (st->state == streturn) {
-    if (CompiledScript* cs = compiled_form(*st)) {
-      if (run_compiled(*cs, *st, false, counter, kChecks, &occasional_check_slow)) goto outer;
-    }
-  }
-
-  // Step 3: act on the state.
-  switch (st->state) {
-    case stnext:
-    case streturn:
-    case stdoarg:
-      if (!node) CORRUPT("script " + num(st->id) + " has no node at " + num(ptr));
-      if (st->state == stnext) goto next;
-      if (st->state == streturn) goto subreturn;
-      goto doarg;
-    case ststart: goto substart;
-    case stwait: {
-      ScriptCallRecord& call = script_calls[nowscript];
-      call.curkind = node ? nkind : -1;
-      call.curvalue = node ? nvalue : -1;
-      call.curargc = node ? nargc : -1;
-      LEAVE();
-    }
-    case stdone: goto done;
-    case sttriggered:
-      if (GAMESTATE.script_log.enabled && last_trigger) WATCHED_SCRIPT_TRIGGERED(*last_trigger);
-      script_calls[nowscript].started = -1;
-      st->state = ststart;
-      goto outer;
-    case sterror:
-      KILLALLSCRIPTS();
-      LEAVE();
-    case stexit: LEAVE();
-    default:
-      // Only a suspended or unset record gets here (the entry checks exclude
-      // them): report rather than spin.
-      REPORT(8, "script " + num(nowscript) + " has unexpected state " + num(st->state));
-      LEAVE();
-  }
-
-substart: {
-  // SUBSTART: the node at ptr becomes current with a frame of its own.
-  if (!code || static_cast<uint32_t>(ptr) > leaf_max) CORRUPT("script " + num(st->id) + " has no code to run");
-  SET_NODE(code + ptr);
-  script_return_value = 0;
-  st->stackbase = script_stack_depth();
-  int32_t argc = nargc;
-  if (argc < 0 || static_cast<uint64_t>(ptr) + 3 + static_cast<uint32_t>(argc) > size)
-    CORRUPT("script " + num(st->id) + ": root node's arguments run past the code");
-  if (!script_stack.bottom || sp + argc + 5 >= limit) {
-    CHECKOVERFLOW(script_stack, argc + 5);
-    LOAD_STACK();
-    if (!script_stack.bottom || sp + argc + 5 >= limit) CORRUPT("script stack overflow");
-  }
-  if (nkind != tyflow) {
-    REPORT(7, "Root script command not flow, but " + num(nkind));
-    if (nowscript >= 0) KILLALLSCRIPTS();
-    LEAVE();
-  }
-  if (CompiledScript* cs = compiled_form(*st)) {
-    if (run_compiled(*cs, *st, true, counter, kChecks, &occasional_check_slow)) goto outer;
-  }
-  goto next;
+// Corrupt code: reported at level 7, then every script ends.
+template <class MakeText>
+[[gnu::always_inline]] inline Go corrupt(Walk& w, MakeText make) {
+  w.st->state = stnext;
+  w.sync_out();
+  cold_report([=] { return "Corrupt script data: " + make(); }, 7);
+  return Go::kill_all;
+}
+// A report at the given level, after which every script ends (unless the
+// report changed what runs: the loop starts again).
+template <class MakeText>
+[[gnu::always_inline]] inline Go fatal(Walk& w, int32_t level, MakeText make) {
+  return call_out(w, stnext, [&] { cold_report(make, level); }) ? Go::kill_all : Go::outer;
 }
 
-next: {
-  // The state-4 step.
-  if (GAMESTATE.debug_scripts & 8) CALL_OUT(stnext, BREAKPOINT(GAMESTATE.debug_scripts, 1));
-  const int32_t kind = nkind, value = nvalue, argc = nargc;
-  if (curargn < argc) {
-    if (curargn == 0) goto doarg;
-    if (kind == tyflow) {
-      switch (value) {
-        case flowif:
-          if (curargn == 1) {
-            if (sp[-1] != 0) goto doarg;
-            curargn = 2;
-            PUSH(0);  // in place of the then block's value
-            goto doarg;
-          }
-          if (curargn == 2) {
-            sp -= 2;
-            goto finish0;
-          }
-          CALL_OUT(stnext, REPORT(8, "if statement overstepped bounds"));
-          goto malformed;
-        case flowwhile:
-          if (curargn == 1) {
-            if (sp[-1] != 0) goto doarg;
-            sp -= 1;
-            goto finish0;
-          }
-          CALL_OUT(stnext, REPORT(8, "while statement has jumped the curb"));
-          goto malformed;
-        case flowfor:
-          if (curargn == 1 || curargn == 3) goto doarg;
-          if (curargn == 2) {
-            CALL_OUT(stnext, WRITESCRIPTVAR(sp[-2], sp[-1]));
-            goto doarg;
-          }
-          if (curargn == 4) goto for_test;
-          CALL_OUT(stnext, REPORT(8, "for statement is being difficult"));
-          goto malformed;
-        case flowswitch:
-          if (curargn == 1) {
-            PUSH(0);  // f: still searching
-            goto doarg;
-          }
-          goto switch_step;
-        default: goto doarg;
-      }
-    }
-    if (kind == tymath && (value == mathandand || value == mathoror)) {
-      const int32_t first = sp[-1];
-      if (value == mathandand ? first == 0 : first != 0) {
-        script_return_value = value == mathandand ? 0 : 1;
-        sp -= curargn;
-        goto subreturn;
-      }
-    }
-    goto doarg;
-  }
-
-  // All arguments evaluated.
-  switch (kind) {
-    case tymath:
-    case tyfunct: {
-      if (argc > max_script_args) {
-        CALL_OUT(stnext, REPORT(7, "More command arguments than supported"));
-        goto kill_all;
-      }
-      for (int32_t i = argc - 1; i >= 0; --i) retvals[i] = POP();
-      if (kind == tymath) {
-        if (!scriptmath_fast(value)) CALL_OUT(streturn, scriptmath_slow(value));
-        goto subreturn;
-      }
-      st->state = streturn;
-      SYNC_OUT();
-      check_counter = counter;
-      SCRIPT_FUNCTIONS(value, argc);
-      counter = check_counter;
-      goto outer;
-    }
-    case tyflow: goto completion;
-    case tyscript: {
-      const int32_t self = nowscript;
-      st->state = stnext;
-      SYNC_OUT();
-      int32_t r = RUNSCRIPT(value, false, false, "called");
-      if (r == 1) {
-        // The caller's argument values are still on top of the stack.
-        script_stack.position -= argc;
-        set_script_args(script_stack.position, argc);
-      } else if (nowscript == self) {
-        script_stack.position -= argc;
-        st->state = streturn;
-      }
-      goto outer;
-    }
-    case 0:
-      CALL_OUT(stnext,
-               REPORT(7, "stnext encountered noop " + num(value) + " at " + num(ptr) + " in " + num(nowscript)));
-      goto kill_all;
-    default:
-      CALL_OUT(stnext, REPORT(7, "illegal kind " + num(kind) + " " + num(value) + " in stnext"));
-      goto kill_all;
-  }
+// A loop's back edge: the occasional check when its count comes round. True
+// when the loop goes on; false when it must start again (the check stopped
+// the script or changed what runs).
+template <bool kChecks>
+[[gnu::always_inline]] inline bool back_edge(Walk& w) {
+  if (!kChecks || !back_edge_checks(w.counter)) return true;
+  bool stop = false;
+  if (!call_out(w, stnext, [&] { stop = occasional_check_slow(); })) return false;
+  return !stop;
 }
 
-completion: {
-  // Flow completion rules (curargn = argc).
-  const int32_t value = nvalue;
+// ---- Flow steps before their last argument (the state-4 step) -------------
+
+// if, after its condition or its then block.
+[[gnu::always_inline]] inline Go if_step(Walk& w) {
+  if (w.curargn == 1) {
+    if (w.sp[-1] != 0) return Go::doarg;
+    w.curargn = 2;
+    w.push(0);  // in place of the then block's value
+    return Go::doarg;
+  }
+  if (w.curargn == 2) {
+    w.sp -= 2;
+    return Go::finish0;
+  }
+  if (!call_out(w, stnext, [] { REPORT(8, "if statement overstepped bounds"); })) return Go::outer;
+  return Go::malformed;
+}
+
+// while, after its condition: the body or the end.
+[[gnu::always_inline]] inline Go while_step(Walk& w) {
+  if (w.curargn == 1) {
+    if (w.sp[-1] != 0) return Go::doarg;
+    w.sp -= 1;
+    return Go::finish0;
+  }
+  if (!call_out(w, stnext, [] { REPORT(8, "while statement has jumped the curb"); })) return Go::outer;
+  return Go::malformed;
+}
+
+// for(variable, start, end, step, body): the start is written, then the test.
+[[gnu::always_inline]] inline Go for_step(Walk& w) {
+  if (w.curargn == 1 || w.curargn == 3) return Go::doarg;
+  if (w.curargn == 2) {
+    const int32_t var = w.sp[-2], start = w.sp[-1];
+    if (!call_out(w, stnext, [=] { WRITESCRIPTVAR(var, start); })) return Go::outer;
+    return Go::doarg;
+  }
+  if (w.curargn == 4) return Go::for_test;
+  if (!call_out(w, stnext, [] { REPORT(8, "for statement is being difficult"); })) return Go::outer;
+  return Go::malformed;
+}
+
+// and-and and or-or after their first operand: the second only when needed.
+[[gnu::always_inline]] inline Go short_circuit(Walk& w) {
+  const int32_t first = w.sp[-1];
+  if (w.nvalue == mathandand ? first == 0 : first != 0) {
+    script_return_value = w.nvalue == mathandand ? 0 : 1;
+    w.sp -= w.curargn;
+    return Go::subreturn;
+  }
+  return Go::doarg;
+}
+
+// An operator or command with every argument evaluated.
+[[gnu::always_inline]] inline Go operator_or_command(Walk& w) {
+  const int32_t argc = w.nargc, value = w.nvalue;
+  if (argc > max_script_args) return fatal(w, 7, [] { return std::string("More command arguments than supported"); });
+  for (int32_t i = argc - 1; i >= 0; --i) retvals[i] = w.pop();
+  if (w.nkind == tymath) {
+    if (!scriptmath_fast(value) && !call_out(w, streturn, [&] { scriptmath_slow(value); })) return Go::outer;
+    return Go::subreturn;
+  }
+  w.st->state = streturn;
+  w.sync_out();
+  check_counter = w.counter;
+  SCRIPT_FUNCTIONS(value, argc);
+  w.counter = check_counter;
+  return Go::outer;
+}
+
+// A script call with every argument evaluated: RUNSCRIPT.
+[[gnu::always_inline]] inline Go script_call(Walk& w) {
+  const int32_t self = nowscript, argc = w.nargc;
+  w.st->state = stnext;
+  w.sync_out();
+  const int32_t r = RUNSCRIPT(w.nvalue, false, false, "called");
+  if (r == 1) {
+    // The caller's argument values are still on top of the stack.
+    script_stack.position -= argc;
+    set_script_args(script_stack.position, argc);
+  } else if (nowscript == self) {
+    script_stack.position -= argc;
+    w.st->state = streturn;
+  }
+  return Go::outer;
+}
+
+// ---- Flow completion (curargn = argc) ---------------------------------------
+
+// while after its body: the back edge to the condition.
+template <bool kChecks>
+[[gnu::always_inline]] inline Go while_back_edge(Walk& w) {
+  if (w.curargn != 2) {
+    const int32_t at = w.curargn;
+    return fatal(w, 8, [=] { return "while fell out of bounds, landed on " + num(at); });
+  }
+  if (!back_edge<kChecks>(w)) return Go::outer;
+  w.sp -= 2;
+  w.curargn = 0;
+  return Go::next;  // the condition again
+}
+
+// for after its body: the back edge, the variable stepped, then the test.
+template <bool kChecks>
+[[gnu::always_inline]] inline Go for_back_edge(Walk& w) {
+  if (w.curargn != 5) {
+    const int32_t at = w.curargn;
+    return fatal(w, 8, [=] { return "for fell out of bounds, landed on " + num(at); });
+  }
+  if (!back_edge<kChecks>(w)) return Go::outer;
+  w.sp -= 1;
+  const int32_t var = w.sp[-4], step = w.sp[-1];
+  const int32_t slot = scriptmath_detail::own_local_slot(var, w.frame0);
+  if (slot >= 0) {
+    script_heap[slot] += step;
+  } else if (!call_out(w, stnext, [&] { WRITESCRIPTVAR(var, READSCRIPTVAR(var) + step); })) {
+    return Go::outer;
+  }
+  w.curargn = 4;
+  if (GAMESTATE.debug_scripts & 8) return Go::next;
+  return Go::for_test;  // what the state-4 step would do next
+}
+
+// break and continue: unwind to where they land, then what they do there.
+template <bool kChecks>
+[[gnu::always_inline]] inline Go break_continue(Walk& w, bool is_break) {
+  if (!is_break && !back_edge<kChecks>(w)) return Go::outer;
+  const int32_t n = w.pop();
+  w.depth = unwind_blocks(n, w.depth, [&](int32_t d) __attribute__((always_inline)) {
+    w.depth = d;
+    w.pop_to_parent();
+    const bool counts = counts_for_unwind(w.nkind, w.nvalue);
+    w.sp -= words_held(w.nkind, w.nvalue, w.curargn);
+    return counts;
+  });
+  if (w.depth < 0) {
+    if (!is_break &&
+        !call_out(w, stdone, [] { REPORT(5, "continue used outside of a do(), script will be exited"); }))
+      return Go::outer;
+    return Go::done;
+  }
+  w.pop_to_parent();
+  w.push(script_return_value);
+  ++w.curargn;
+  switch (landing(is_break, w.nkind, w.nvalue)) {
+    case Landing::end_loop:
+      w.sp -= w.curargn;
+      return Go::finish0;
+    case Landing::fall_through:
+      if (w.curargn < 2) return corrupt(w, [] { return std::string("continue inside a switch's value"); });
+      w.sp[-2] = 2;  // f: fall through into the next block
+      w.sp[-1] = 0;
+      break;
+    case Landing::run_again:
+      w.sp -= 1;
+      --w.curargn;  // the block that was left runs again
+      break;
+    case Landing::go_on: break;
+  }
+  if (w.curargn < w.nargc && !stops_after_child(w.nkind, w.nvalue)) return Go::doarg;
+  return Go::next;
+}
+
+template <bool kChecks>
+[[gnu::always_inline]] inline Go flow_completion(Walk& w) {
+  const int32_t value = w.nvalue;
   switch (value) {
-    case flowwhile:
-      if (curargn != 2) {
-        CALL_OUT(stnext, REPORT(8, "while fell out of bounds, landed on " + num(curargn)));
-        goto kill_all;
-      }
-      if (kChecks && ++counter >= kCheckEvery) {
-        counter = 0;
-        bool stop = false;
-        CALL_OUT(stnext, stop = occasional_check_slow());
-        if (stop) goto outer;
-      }
-      sp -= 2;
-      curargn = 0;
-      goto next;  // the condition again
-    case flowfor: {
-      if (curargn != 5) {
-        CALL_OUT(stnext, REPORT(8, "for fell out of bounds, landed on " + num(curargn)));
-        goto kill_all;
-      }
-      if (kChecks && ++counter >= kCheckEvery) {
-        counter = 0;
-        bool stop = false;
-        CALL_OUT(stnext, stop = occasional_check_slow());
-        if (stop) goto outer;
-      }
-      sp -= 1;
-      const int32_t var = sp[-4], step = sp[-1];
-      int32_t slot = scriptmath_detail::own_local_slot(var, frame0);
-      if (slot >= 0) {
-        script_heap[slot] += step;
-      } else {
-        CALL_OUT(stnext, WRITESCRIPTVAR(var, READSCRIPTVAR(var) + step));
-      }
-      curargn = 4;
-      if (GAMESTATE.debug_scripts & 8) goto next;
-      goto for_test;  // what the state-4 step would do next
-    }
+    case flowwhile: return while_back_edge<kChecks>(w);
+    case flowfor: return for_back_edge<kChecks>(w);
     case flowreturn:
-      st->ret = POP();
-      goto subreturn;
+      w.st->ret = w.pop();
+      return Go::subreturn;
     case flowexitreturn:
-      st->ret = POP();
+      w.st->ret = w.pop();
       [[fallthrough]];
     case flowexit:
-      SYNC_OUT();
+      w.sync_out();
       KILLTOPSCRIPT();
-      goto outer;
+      return Go::outer;
     case flowbreak:
-    case flowcontinue: {
-      if (value == flowcontinue && kChecks && ++counter >= kCheckEvery) {
-        counter = 0;
-        bool stop = false;
-        CALL_OUT(stnext, stop = occasional_check_slow());
-        if (stop) goto outer;
-      }
-      int32_t n = POP();
-      // UNWINDTODO: leave n enclosing do blocks.
-      while (n >= 1) {
-        if (--depth < 0) break;
-        curargn = POP();
-        ptr = POP();
-        SET_NODE(code + ptr);
-        if (nkind == tyflow && nvalue == flowdo) --n;
-        sp -= nkind == tyflow && nvalue == flowswitch ? (curargn > 0 ? 2 : 0) : curargn;
-      }
-      // The return step: the last block left finishes into its parent.
-      if (depth >= 0) --depth;
-      if (depth < 0) {
-        if (value == flowcontinue)
-          CALL_OUT(stdone, REPORT(5, "continue used outside of a do(), script will be exited"));
-        goto done;
-      }
-      curargn = POP();
-      ptr = POP();
-      SET_NODE(code + ptr);
-      PUSH(script_return_value);
-      ++curargn;
-      if (value == flowbreak) {
-        if (is_loop_flow(nkind, nvalue)) {
-          sp -= curargn;
-          goto finish0;
-        }
-      } else if (nkind == tyflow && nvalue == flowswitch) {
-        if (curargn < 2) CORRUPT("continue inside a switch's value");
-        sp[-2] = 2;  // f: fall through into the next block
-        sp[-1] = 0;
-      } else if (!is_loop_flow(nkind, nvalue)) {
-        sp -= 1;
-        --curargn;  // the block that was left runs again
-      }
-      if (curargn < nargc && !stops_in_return(nkind, nvalue)) goto doarg;
-      goto next;
-    }
-    case flowswitch:
-      sp -= curargn >= 2 ? 3 : curargn;
-      goto finish0;
+    case flowcontinue: return break_continue<kChecks>(w, value == flowbreak);
     default:
-      sp -= curargn;
-      goto finish0;
+      w.sp -= completion_pops(value, w.curargn);
+      return Go::finish0;
   }
 }
 
-for_test: {
-  // for, curargn 4: the loop test. Stack: variable id, start, end, step.
-  if (GAMESTATE.debug_scripts & 64) CALL_OUT(stnext, BREAKPOINT(GAMESTATE.debug_scripts, 5));
-  const int32_t var = sp[-4], end = sp[-2], step = sp[-1];
-  int32_t v;
-  int32_t slot = scriptmath_detail::own_local_slot(var, frame0);
+// The state-4 step: what comes next for the current node.
+template <bool kChecks>
+[[gnu::always_inline]] inline Go state4(Walk& w) {
+  if (GAMESTATE.debug_scripts & 8 &&
+      !call_out(w, stnext, [] { BREAKPOINT(GAMESTATE.debug_scripts, 1); }))
+    return Go::outer;
+  if (w.curargn < w.nargc) {
+    if (w.curargn == 0) return Go::doarg;
+    if (w.nkind == tyflow) {
+      switch (w.nvalue) {
+        case flowif: return if_step(w);
+        case flowwhile: return while_step(w);
+        case flowfor: return for_step(w);
+        case flowswitch:
+          if (w.curargn == 1) {
+            w.push(0);  // f: still searching
+            return Go::doarg;
+          }
+          return Go::switch_step;
+        default: return Go::doarg;
+      }
+    }
+    if (w.nkind == tymath && (w.nvalue == mathandand || w.nvalue == mathoror)) return short_circuit(w);
+    return Go::doarg;
+  }
+  // All arguments evaluated.
+  switch (w.nkind) {
+    case tymath:
+    case tyfunct: return operator_or_command(w);
+    case tyflow: return flow_completion<kChecks>(w);
+    case tyscript: return script_call(w);
+    case 0: {
+      const int32_t value = w.nvalue, ptr = w.ptr, self = nowscript;
+      return fatal(w, 7, [=] {
+        return "stnext encountered noop " + num(value) + " at " + num(ptr) + " in " + num(self);
+      });
+    }
+    default: {
+      const int32_t kind = w.nkind, value = w.nvalue;
+      return fatal(w, 7, [=] { return "illegal kind " + num(kind) + " " + num(value) + " in stnext"; });
+    }
+  }
+}
+
+// for, curargn 4: the loop test. Stack: variable id, start, end, step.
+[[gnu::always_inline]] inline Go for_test(Walk& w) {
+  if (GAMESTATE.debug_scripts & 64 &&
+      !call_out(w, stnext, [] { BREAKPOINT(GAMESTATE.debug_scripts, 5); }))
+    return Go::outer;
+  const int32_t var = w.sp[-4], end = w.sp[-2], step = w.sp[-1];
+  int32_t v = 0;
+  const int32_t slot = scriptmath_detail::own_local_slot(var, w.frame0);
   if (slot >= 0) {
     v = script_heap[slot];
-  } else {
-    CALL_OUT(stnext, v = READSCRIPTVAR(var));
+  } else if (!call_out(w, stnext, [&] { v = READSCRIPTVAR(var); })) {
+    return Go::outer;
   }
-  if ((end < v && step >= 1) || (v < end && step < 0)) {
-    sp -= 4;
-    goto finish0;
+  if (for_done(v, end, step)) {
+    w.sp -= 4;
+    return Go::finish0;
   }
-  goto doarg;
+  return Go::doarg;
 }
 
-switch_step: {
-  // switch, curargn >= 2 with arguments remaining. Stack: value, f, x.
-  const int32_t argc = nargc;
-  const int32_t x = POP();
-  int32_t f = POP();
+// switch, curargn >= 2 with arguments remaining. Stack: value, f, x.
+[[gnu::always_inline]] inline Go switch_step(Walk& w) {
+  const int32_t argc = w.nargc;
+  const int32_t x = w.pop();
+  int32_t f = w.pop();
   if (f == 0) {
-    if (x == sp[-1]) f = 1;
+    if (x == w.sp[-1]) f = 1;
   } else if (f == 1) {
-    sp -= 1;
-    goto finish0;
+    w.sp -= 1;
+    return Go::finish0;
   } else {
     f = 1;
   }
   for (;;) {
-    const int32_t ai = node[3 + curargn];
-    if (static_cast<uint32_t>(ai) > leaf_max) CORRUPT("switch case " + num(ai) + " lies outside the code");
-    const bool is_flow = code[ai] == tyflow;
-    if ((f == 1 && is_flow) || (f == 0 && (!is_flow || curargn == argc - 1))) {
-      PUSH(f);
-      goto doarg;
+    const int32_t ai = w.node[3 + w.curargn];
+    if (static_cast<uint32_t>(ai) > w.leaf_max)
+      return corrupt(w, [=] { return "switch case " + num(ai) + " lies outside the code"; });
+    const bool is_flow = w.code[ai] == tyflow;
+    if ((f == 1 && is_flow) || (f == 0 && (!is_flow || w.curargn == argc - 1))) {
+      w.push(f);
+      return Go::doarg;
     }
-    if (curargn + 1 < argc) {
-      ++curargn;
+    if (w.curargn + 1 < argc) {
+      ++w.curargn;
       continue;
     }
-    sp -= 1;
-    goto finish0;
+    w.sp -= 1;
+    return Go::finish0;
   }
 }
 
-doarg: {
-  // SUBDOARG: evaluate arguments of the current node until the state-4 step
-  // must decide.
+// SUBDOARG: evaluate arguments of the current node until the state-4 step
+// must decide.
+[[gnu::always_inline]] inline Go eval_args(Walk& w) {
   for (;;) {
-    const int32_t ai = node[3 + curargn];
-    if (static_cast<uint32_t>(ai) > leaf_max)
-      CORRUPT("argument node " + num(ai) + " lies outside the code (" + num(size) + " words) of script " +
-              num(st->id));
-    int32_t* arg = code + ai;
+    const int32_t ai = w.node[3 + w.curargn];
+    if (static_cast<uint32_t>(ai) > w.leaf_max) {
+      const uint32_t size = w.size;
+      const int32_t id = w.st->id;
+      return corrupt(w, [=] {
+        return "argument node " + num(ai) + " lies outside the code (" + num(size) + " words) of script " + num(id);
+      });
+    }
+    int32_t* arg = w.code + ai;
     switch (arg[0]) {
-      case tynumber: PUSH(arg[1]); break;
+      case tynumber: w.push(arg[1]); break;
       case tylocal: {
-        const int64_t slot = static_cast<int64_t>(frame0) + arg[1];
-        if (slot < 0 || slot > script_heap_last)
-          CORRUPT("local variable " + num(arg[1]) + " lies outside the script heap");
-        PUSH(script_heap[slot]);
+        const int64_t slot = static_cast<int64_t>(w.frame0) + arg[1];
+        if (slot < 0 || slot > script_heap_last) {
+          const int32_t v = arg[1];
+          return corrupt(w, [=] { return "local variable " + num(v) + " lies outside the script heap"; });
+        }
+        w.push(script_heap[slot]);
         break;
       }
       case tyglobal: {
         const int32_t id = arg[1];
-        if (static_cast<uint32_t>(id) > static_cast<uint32_t>(max_global_id)) {
-          CALL_OUT(stnext, REPORT(5, "Illegal global variable id " + num(id)));
-          goto kill_all;
-        }
-        PUSH(script_globals[id]);
+        if (static_cast<uint32_t>(id) > static_cast<uint32_t>(max_global_id))
+          return fatal(w, 5, [=] { return "Illegal global variable id " + num(id); });
+        w.push(script_globals[id]);
         break;
       }
       case tynonlocal: {
-        const int32_t d = arg[1] >> 8;
-        if (d < 0 || d > st->nestdepth)
-          CORRUPT("non-local variable " + num(arg[1]) + " reaches past the script's nestdepth");
-        const int64_t slot = static_cast<int64_t>(st->frames[d]) + (arg[1] & 255);
-        if (slot > script_heap_last) CORRUPT("non-local variable " + num(arg[1]) + " lies outside the script heap");
-        PUSH(script_heap[slot]);
+        const int32_t v = arg[1];
+        const int32_t d = v >> 8;
+        if (d < 0 || d > w.st->nestdepth)
+          return corrupt(w, [=] { return "non-local variable " + num(v) + " reaches past the script's nestdepth"; });
+        const int64_t slot = static_cast<int64_t>(w.st->frames[d]) + (v & 255);
+        if (slot > script_heap_last)
+          return corrupt(w, [=] { return "non-local variable " + num(v) + " lies outside the script heap"; });
+        w.push(script_heap[slot]);
         break;
       }
       default: {
         if (arg[0] <= 0) {
-          CALL_OUT(stnext, REPORT(7, "Illegal statement type " + num(arg[0])));
-          goto kill_all;
+          const int32_t kind = arg[0];
+          return fatal(w, 7, [=] { return "Illegal statement type " + num(kind); });
         }
         const int32_t argc = arg[2];
-        if (argc < 0 || static_cast<uint64_t>(static_cast<uint32_t>(ai)) + 3 + static_cast<uint32_t>(argc) > size)
-          CORRUPT("node " + num(ai) + " of script " + num(st->id) + ": its arguments run past the code");
-        if (arg[0] == tyflow && !flow_shape_ok(arg[1], argc))
-          CORRUPT("flow " + num(arg[1]) + " at " + num(ai) + " of script " + num(st->id) + " has " + num(argc) +
-                  " arguments");
+        if (argc < 0 || static_cast<uint64_t>(static_cast<uint32_t>(ai)) + 3 + static_cast<uint32_t>(argc) > w.size) {
+          const int32_t id = w.st->id;
+          return corrupt(w, [=] {
+            return "node " + num(ai) + " of script " + num(id) + ": its arguments run past the code";
+          });
+        }
+        if (arg[0] == tyflow && !flow_shape_ok(arg[1], argc)) {
+          const int32_t id = w.st->id, value = arg[1];
+          return corrupt(w, [=] {
+            return "flow " + num(value) + " at " + num(ai) + " of script " + num(id) + " has " + num(argc) +
+                   " arguments";
+          });
+        }
         // A math node over number, local and global leaves is computed
         // without descending: nothing can look at the stack meanwhile, and
         // the operators that can report go the long way.
         if (arg[0] == tymath && (argc == 2 || argc == 1) && !(arg[1] >= mathandand && arg[1] <= mathxorxor)) {
           int32_t a, b = retvals[1];
-          if (leaf_value(code, leaf_max, frame0, arg[3], a) &&
-              (argc == 1 || leaf_value(code, leaf_max, frame0, arg[4], b))) {
+          if (leaf_value(w.code, w.leaf_max, w.frame0, arg[3], a) &&
+              (argc == 1 || leaf_value(w.code, w.leaf_max, w.frame0, arg[4], b))) {
             int32_t r;
-            if (scriptmath_compute(arg[1], a, b, frame0, r)) {
+            if (scriptmath_compute(arg[1], a, b, w.frame0, r)) {
               retvals[0] = a;
               retvals[1] = b;
               script_return_value = r;
-              PUSH(r);
+              w.push(r);
               goto after_push;
             }
           }
         }
         // Descend.
-        if (depth >= max_depth) CORRUPT("script " + num(st->id) + " nests deeper than its code allows (a cycle)");
-        if (sp + argc + 7 >= limit) {
-          if ((sp - script_stack.bottom) + argc + 7 > kMaxStackEntries) CORRUPT("script stack overflow");
-          script_stack.position = sp;
-          CHECKOVERFLOW(script_stack, argc + 7);
-          LOAD_STACK();
-          if (sp + argc + 7 >= limit) CORRUPT("script stack overflow");
+        if (w.depth >= w.max_depth) {
+          const int32_t id = w.st->id;
+          return corrupt(w, [=] { return "script " + num(id) + " nests deeper than its code allows (a cycle)"; });
         }
-        ++depth;
-        PUSH(ptr);
-        PUSH(curargn);
-        SET_NODE(arg);
-        ptr = ai;
-        curargn = 0;
+        if (w.sp + argc + 7 >= w.limit) {
+          if ((w.sp - script_stack.bottom) + argc + 7 > kMaxStackEntries)
+            return corrupt(w, [] { return std::string("script stack overflow"); });
+          script_stack.position = w.sp;
+          CHECKOVERFLOW(script_stack, argc + 7);
+          w.load_stack();
+          if (w.sp + argc + 7 >= w.limit) return corrupt(w, [] { return std::string("script stack overflow"); });
+        }
+        ++w.depth;
+        w.push(w.ptr);
+        w.push(w.curargn);
+        w.set_node(arg);
+        w.ptr = ai;
+        w.curargn = 0;
         script_return_value = 0;
         if (argc > 0) continue;  // its first argument at once
-        goto next;
+        return Go::next;
       }
     }
   after_push:
     // Step 4: an argument value was pushed.
-    ++curargn;
-    if (curargn < nargc) {
-      if (stops_in_doarg(nkind, nvalue)) goto next;
+    ++w.curargn;
+    if (w.curargn < w.nargc) {
+      if (stops_after_argument(w.nkind, w.nvalue)) return Go::next;
       continue;
     }
-    if (nkind != tymath) {
-      if (is_block(nkind, nvalue) && !(GAMESTATE.debug_scripts & 8)) goto block_done;
-      goto next;
+    if (w.nkind != tymath) {
+      if (is_block_node(w.nkind, w.nvalue) && !(GAMESTATE.debug_scripts & 8)) return Go::block_done;
+      return Go::next;
     }
     // A math node whose last argument was pushed: computed here.
     {
-      const int32_t argc = nargc;
+      const int32_t argc = w.nargc;
       int32_t a, b = retvals[1];
       if (argc == 2) {
-        b = POP();
-        a = POP();
+        b = w.pop();
+        a = w.pop();
       } else if (argc == 1) {
-        a = POP();
+        a = w.pop();
       } else {
-        goto next;  // the state-4 step pops any other count
+        return Go::next;  // the state-4 step pops any other count
       }
       retvals[0] = a;
       retvals[1] = b;
       int32_t r;
-      if (scriptmath_compute(nvalue, a, b, frame0, r)) {
+      if (scriptmath_compute(w.nvalue, a, b, w.frame0, r)) {
         script_return_value = r;
       } else {
-        CALL_OUT(stnext, scriptmath_slow(nvalue));
+        const int32_t value = w.nvalue;
+        if (!call_out(w, stnext, [&] { scriptmath_slow(value); })) return Go::outer;
       }
     }
-    --depth;
-    curargn = POP();
-    ptr = POP();
-    SET_NODE(code + ptr);
-    PUSH(script_return_value);
+    --w.depth;
+    w.pop_to_parent();
+    w.push(script_return_value);
     goto after_push;
   }
 }
 
+// SUBRETURN: the current node has finished with script_return_value.
+[[gnu::always_inline]] inline Go subreturn(Walk& w) {
+  if (--w.depth < 0) return Go::done;
+  w.pop_to_parent();
+  w.push(script_return_value);
+  ++w.curargn;
+  if (w.curargn < w.nargc) {
+    if (!stops_after_child(w.nkind, w.nvalue)) return Go::doarg;
+  } else if (is_block_node(w.nkind, w.nvalue) && !(GAMESTATE.debug_scripts & 8)) {
+    return Go::block_done;
+  }
+  return Go::next;
+}
+
+// SUBSTART: the node at ptr becomes current with a frame of its own.
+template <bool kChecks>
+[[gnu::always_inline]] inline Go substart(Walk& w) {
+  const int32_t id = w.st->id;
+  if (!w.code || static_cast<uint32_t>(w.ptr) > w.leaf_max)
+    return corrupt(w, [=] { return "script " + num(id) + " has no code to run"; });
+  w.set_node(w.code + w.ptr);
+  script_return_value = 0;
+  w.st->stackbase = script_stack_depth();
+  const int32_t argc = w.nargc;
+  if (argc < 0 || static_cast<uint64_t>(w.ptr) + 3 + static_cast<uint32_t>(argc) > w.size)
+    return corrupt(w, [=] { return "script " + num(id) + ": root node's arguments run past the code"; });
+  if (!script_stack.bottom || w.sp + argc + 5 >= w.limit) {
+    CHECKOVERFLOW(script_stack, argc + 5);
+    w.load_stack();
+    if (!script_stack.bottom || w.sp + argc + 5 >= w.limit)
+      return corrupt(w, [] { return std::string("script stack overflow"); });
+  }
+  if (w.nkind != tyflow) {
+    const int32_t kind = w.nkind;
+    REPORT(7, "Root script command not flow, but " + num(kind));
+    if (nowscript >= 0) KILLALLSCRIPTS();
+    return Go::leave;
+  }
+  if (CompiledScript* cs = compiled_form(*w.st)) {
+    int32_t counter = w.counter;  // a copy: the walk's registers stay out of memory
+    const bool ran = run_compiled(*cs, *w.st, true, counter, kChecks, &occasional_check_slow);
+    w.counter = counter;
+    if (ran) return Go::outer;
+  }
+  return Go::next;
+}
+
+// Step 2 and 3: the running record, re-read after everything that can change
+// it, and what its state asks for.
+template <bool kChecks>
+[[gnu::always_inline]] inline Go resume(Walk& w) {
+  if (nowscript < 0) return Go::leave;
+  w.load_record();
+  // After a command or script call, the compiled form goes on where it has
+  // an entry; it stops with the walker's state rebuilt.
+  if (w.st->state == streturn) {
+    if (CompiledScript* cs = compiled_form(*w.st)) {
+      int32_t counter = w.counter;
+      const bool ran = run_compiled(*cs, *w.st, false, counter, kChecks, &occasional_check_slow);
+      w.counter = counter;
+      if (ran) return Go::outer;
+    }
+  }
+  switch (w.st->state) {
+    case stnext:
+    case streturn:
+    case stdoarg:
+      if (!w.node) {
+        const int32_t id = w.st->id, ptr = w.ptr;
+        return corrupt(w, [=] { return "script " + num(id) + " has no node at " + num(ptr); });
+      }
+      if (w.st->state == stnext) return Go::next;
+      if (w.st->state == streturn) return Go::subreturn;
+      return Go::doarg;
+    case ststart: return substart<kChecks>(w);
+    case stwait: {
+      ScriptCallRecord& call = script_calls[nowscript];
+      call.curkind = w.node ? w.nkind : -1;
+      call.curvalue = w.node ? w.nvalue : -1;
+      call.curargc = w.node ? w.nargc : -1;
+      return Go::leave;
+    }
+    case stdone: return Go::done;
+    case sttriggered:
+      if (GAMESTATE.script_log.enabled && last_trigger) WATCHED_SCRIPT_TRIGGERED(*last_trigger);
+      script_calls[nowscript].started = -1;
+      w.st->state = ststart;
+      return Go::outer;
+    case sterror:
+      KILLALLSCRIPTS();
+      return Go::leave;
+    case stexit: return Go::leave;
+    default: {
+      // Only a suspended or unset record gets here (the entry checks exclude
+      // them): report rather than spin.
+      const int32_t self = nowscript, state = w.st->state;
+      REPORT(8, "script " + num(self) + " has unexpected state " + num(state));
+      return Go::leave;
+    }
+  }
+}
+
+// The script finished: FUNCTIONDONE, and whatever runs next.
+[[gnu::always_inline]] inline Go done(Walk& w) {
+  w.st->state = stdone;
+  w.sync_out();
+  const int32_t r = FUNCTIONDONE();
+  if (r == 1) return Go::leave;
+  if (r == 2) resumed_fibre_flag = scrat[nowscript].state == stwait ? -1 : -2;
+  if (GAMESTATE.debug_scripts & 8) BREAKPOINT(GAMESTATE.debug_scripts, 2);
+  return Go::outer;
+}
+
+#undef REPORT
+
+// The loop: a dispatch over the steps above, each of which says which comes
+// next.
+template <bool kChecks>
+void interpreter_loop() {
+  if (script_profiling) START_FIBRE_TIMING();
+  if (nowscript >= 0) script_calls[nowscript].started = -1;
+  next_check_time = TIMER() + kFirstCheckDelay;
+  first_check = true;
+
+  Walk w;
+  w.counter = check_counter;
+#define GO(step)                                  \
+  switch (step) {                                 \
+    case Go::outer: goto outer;                   \
+    case Go::next: goto next;                     \
+    case Go::doarg: goto doarg;                   \
+    case Go::subreturn: goto subreturn;           \
+    case Go::finish0: goto finish0;               \
+    case Go::for_test: goto for_test;             \
+    case Go::switch_step: goto switch_step;       \
+    case Go::block_done: goto block_done;         \
+    case Go::done: goto done;                     \
+    case Go::malformed: goto malformed;           \
+    case Go::kill_all: goto kill_all;             \
+    case Go::leave: goto leave;                   \
+  }                                               \
+  goto leave
+
+outer:
+  GO(resume<kChecks>(w));
+next:
+  GO(state4<kChecks>(w));
+doarg:
+  GO(eval_args(w));
+for_test:
+  GO(for_test(w));
+switch_step:
+  GO(switch_step(w));
 finish0:
   // The current node finishes with the value 0.
   script_return_value = 0;
-  goto subreturn;
-
-subreturn: {
-  // SUBRETURN: the current node has finished with script_return_value.
-  if (--depth < 0) goto done;
-  curargn = POP();
-  ptr = POP();
-  SET_NODE(code + ptr);
-  PUSH(script_return_value);
-  ++curargn;
-  if (curargn < nargc) {
-    if (!stops_in_return(nkind, nvalue)) goto doarg;
-  } else if (is_block(nkind, nvalue) && !(GAMESTATE.debug_scripts & 8)) {
-    goto block_done;
-  }
-  goto next;
-}
-
+subreturn:
+  GO(subreturn(w));
 block_done:
   // A block's completion rule, without the state-4 step between (the
   // debugger isn't stepping).
-  sp -= curargn;
+  w.sp -= w.curargn;
   script_return_value = 0;
   goto subreturn;
-
-done: {
-  st->state = stdone;
-  SYNC_OUT();
-  int32_t r = FUNCTIONDONE();
-  if (r == 1) LEAVE();
-  if (r == 2) resumed_fibre_flag = scrat[nowscript].state == stwait ? -1 : -2;
-  if (GAMESTATE.debug_scripts & 8) BREAKPOINT(GAMESTATE.debug_scripts, 2);
-  goto outer;
-}
-
+done:
+  GO(done(w));
 malformed:
   // A malformed if, while or for would repeat its report for ever: end the script.
-  SYNC_OUT();
+  w.sync_out();
   KILLTOPSCRIPT();
   goto outer;
-
 kill_all:
   if (nowscript >= 0) KILLALLSCRIPTS();
-  LEAVE();
-
-#undef LEAVE
-#undef SET_NODE
-#undef SYNC_OUT
-#undef LOAD_STACK
-#undef LOAD_RECORD
-#undef CALL_OUT
-#undef CORRUPT
-#undef REPORT
-#undef POP
-#undef PUSH
+leave:
+  check_counter = w.counter;
+  leave_loop();
+#undef GO
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ int32_t SCRIPT_INTERRUPT() {
     if (state.pt >= 0 && state.pt < static_cast<int32_t>(menu.items.size()) &&
         menu.items[state.pt]->data == kDebugger) {
       WRAPPRINT("The debugger is a usability train-wreck!\nPress F1 inside the debugger to see help", 0, kPosEnd,
-                uilook[uiSelected], vpage, w, false);
+                gamedata_run.uilook[uiSelected], vpage, w, false);
     }
     SETVISPAGE(vpage, true);
     DOWAIT();

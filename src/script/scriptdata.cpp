@@ -45,6 +45,12 @@ int32_t bucket_of(int32_t id) {
 
 int32_t code_words_of(const ScriptData& script) { return script.code ? script.size : 0; }
 
+// The idle scripts' compiled forms are kept up to this many code words of
+// memory (16 times the idle code words kept); past it the oldest are dropped
+// down to three quarters of it. A dropped form is translated again when next
+// needed: the records, and all a script can see, stay as they are.
+constexpr int64_t kIdleCompiledWords = int64_t{1} << 20;
+
 int32_t le16_at(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
 int32_t le32_at(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -233,10 +239,12 @@ ScriptData* LOADSCRIPT(int32_t id, bool loaddata) {
     cached_code_words += script->size;
     if (script->refcount == 0) idle_code_words += script->size;
   }
-  // Translated once, the first time code is asked for with the compiled form on.
-  if (loaddata && compiled_scripts_enabled && !script->translated) {
-    script->translated = true;
-    script->compiled = translate_script(*script);
+  // Translated once, the first time code is asked for with the compiled form
+  // on, when the compiled form runs it from its start; one it doesn't
+  // (straight code, faster walked) waits for a compiled caller's first call.
+  if (loaddata && script->code && compiled_form_seam.enabled && !script->translated && !script->translate_on_call) {
+    if (compiled_form_seam.everywhere || may_run_compiled(*script)) translate_loaded_script(*script);
+    else script->translate_on_call = true;
   }
   if (fnum != 0) lazyclose(fnum);
   return script;
@@ -291,18 +299,40 @@ void SCRIPTCACHE_ADD(int32_t id, std::unique_ptr<ScriptData> script) {
   head = s;
   ++loaded_script_count;
   cached_code_words += code_words_of(*s);
-  if (s->refcount == 0) idle_code_words += code_words_of(*s);
+  cached_compiled_words += s->compiled_words;
+  if (s->refcount == 0) {
+    idle_code_words += code_words_of(*s);
+    idle_compiled_words += s->compiled_words;
+  }
+}
+
+void translate_loaded_script(ScriptData& script) {
+  script.translated = true;
+  script.compiled = translate_script(script);
+  if (script.compiled) script_compiled_form_grew(script, compiled_form_words(*script.compiled));
+}
+
+void script_compiled_form_grew(ScriptData& script, int64_t words) {
+  script.compiled_words += words;
+  if (!script.backptr) return;  // not cached yet: SCRIPTCACHE_ADD counts it
+  cached_compiled_words += words;
+  if (script.refcount == 0) idle_compiled_words += words;
 }
 
 void script_add_reference(ScriptData& script) {
-  if (++script.refcount == 1) idle_code_words -= code_words_of(script);
+  if (++script.refcount == 1) {
+    idle_code_words -= code_words_of(script);
+    idle_compiled_words -= script.compiled_words;
+  }
 }
 
 void DEREF_SCRIPT(ScriptData* script) {
   if (!script) return;
   if (--script->refcount == 0) {
     idle_code_words += code_words_of(*script);
+    idle_compiled_words += script->compiled_words;
     if (idle_code_words > 65536 && !script_profiling) FREESCRIPTS(49152);
+    if (idle_compiled_words > kIdleCompiledWords) drop_idle_compiled_forms(kIdleCompiledWords / 4 * 3);
   }
 }
 
@@ -316,6 +346,8 @@ void DELETE_SCRIPTDATA(ScriptData* script) {
   ++script_cache_generation;
   cached_code_words -= code_words_of(*script);
   idle_code_words -= code_words_of(*script);
+  cached_compiled_words -= script->compiled_words;
+  idle_compiled_words -= script->compiled_words;
   --loaded_script_count;
   if (script->next) script->next->backptr = script->backptr;
   if (script->backptr) *script->backptr = script->next;
@@ -342,6 +374,21 @@ std::vector<std::pair<ScriptData*, double>> SORT_SCRIPTS(double (*scorer)(const 
   }
   std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   return list;
+}
+
+void drop_idle_compiled_forms(int64_t target) {
+  for (const auto& [script, score] : SORT_SCRIPTS(&FREESCRIPTS_SCRIPT_SCORER, false)) {
+    if (idle_compiled_words <= target || script->refcount != 0) break;
+    if (!script->compiled) continue;
+    // Call sites holding it find their callee again.
+    ++script_cache_generation;
+    cached_compiled_words -= script->compiled_words;
+    idle_compiled_words -= script->compiled_words;
+    script->compiled_words = 0;
+    script->compiled.reset();
+    script->translated = false;
+    script->translate_on_call = false;
+  }
 }
 
 void FREESCRIPTS(int32_t target) {
@@ -423,4 +470,6 @@ void reset_scriptdata_state() {
   definitions_3u_or_later = false;
   cached_code_words = 0;
   idle_code_words = 0;
+  cached_compiled_words = 0;
+  idle_compiled_words = 0;
 }

@@ -31,6 +31,8 @@ struct ScriptData {
   std::unique_ptr<int32_t[]> code;  // size words, 16-bit words sign-extended; null until read
   CompiledScriptPtr compiled;       // code's compiled form; null when refused or not made
   bool translated = false;          // the translator has seen code
+  bool translate_on_call = false;   // no loop or call: translated when compiled code first calls it
+  int64_t compiled_words = 0;       // compiled's memory and its instances', in code words
   int32_t version = 0;
   int32_t headerlen = 0;  // bytes
   int32_t size = 0;       // code words
@@ -101,6 +103,12 @@ void SCRIPTCACHE_ADD(int32_t id, std::unique_ptr<ScriptData> script);
 // One reference more (a state record starts running it); its code leaves the
 // idle total when the first one is taken.
 void script_add_reference(ScriptData& script);
+// Translates the record's code (it has some), its compiled form counted in
+// the cache's budget beside the code words.
+void translate_loaded_script(ScriptData& script);
+// The record's compiled form took that many code words more (an instance for
+// a recursion): counted as its own.
+void script_compiled_form_grew(ScriptData& script, int64_t words);
 // One reference less; past 65536 idle words the idle scripts are freed down
 // to 49152, which may free this record.
 void DEREF_SCRIPT(ScriptData* script);
@@ -109,6 +117,9 @@ void DELETE_SCRIPTDATA(ScriptData* script);
 // Frees records not in use, lowest eviction score first, until the idle
 // words are at most target; 0 frees every record not in use.
 void FREESCRIPTS(int32_t target);
+// Drops the compiled forms of scripts not in use, least valuable first (as
+// FREESCRIPTS orders them), until their memory is target code words or less.
+void drop_idle_compiled_forms(int64_t target);
 // Lower is freed first: in use 1e9, stale -1e9, else age (clamped to -400)
 // less code words / 64.
 double FREESCRIPTS_SCRIPT_SCORER(const ScriptData& script);

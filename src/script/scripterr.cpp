@@ -165,7 +165,7 @@ void run_error_dialog(const std::string& title, const std::vector<std::string>& 
     if (state.pt >= 0 && state.pt < static_cast<int32_t>(menu.items.size()) &&
         menu.items[state.pt]->data == kScriptDebugger) {
       WRAPPRINT("The debugger is a usability train-wreck!\nPress F1 inside the debugger to see help", 0, kPosEnd,
-                uilook[uiSelected], vpage, w, false);
+                gamedata_run.uilook[uiSelected], vpage, w, false);
     }
     SETVISPAGE(vpage, true);
     if (state_run.autotest_mode) {

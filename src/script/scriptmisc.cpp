@@ -169,6 +169,6 @@ void SCRIPT_COMMANDS_SHUTDOWN() {
   // The handle table stays: slices that still hold handles are deleted after
   // this (the game's tree, the text box), and each frees its entry.
   state_play.timers.clear();
-  timers.shrink_to_fit();
+  state_play.timers.shrink_to_fit();
 }
 

@@ -1,5 +1,6 @@
 #include "script/scriptrecords.h"
 
+#include "script/compiledscript.h"
 #include "script/embedtext.h"
 #include "script/fibres.h"
 #include "script/interrupt.h"
@@ -24,6 +25,7 @@ void reset_script_game() {
   release_script_cache();
   DESTROYSTACK(script_game.script_stack);
   script_game = ScriptGame{};
+  compiled_form_seam = CompiledFormSeam{};
 }
 
 void reset_script_run() {

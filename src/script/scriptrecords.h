@@ -52,22 +52,20 @@ struct ScriptGame {
   int32_t trigger_script_failure = 0;  // -1 when the last trigger started at once didn't start, 0 when it did
   bool insideinterpreter = false;  // EXECUTE_SCRIPT_FIBRES is running the interpreter
   int32_t resumed_fibre_flag = 0;  // a finished fibre uncovered another: -1 it waits, -2 not
-  // The interpreter's occasional check and the compiled form.
+  // The interpreter's occasional check.
   int32_t check_counter = 0;  // the occasional check's call count
   double next_check_time = 0;  // when the occasional check next looks at the keys
   bool first_check = true;  // no check has looked yet since the loop (re)started
-  bool compiled_scripts_enabled = true;  // test and benchmark seam: false leaves every script to the walker
-  bool compiled_form_everywhere = false;  // test seam: also scripts without loops or calls
-  int64_t compiled_direct_calls = 0;  // test seam: callees the compiled form pushed and ran without the walker
   // The cache of loaded scripts.
   std::array<ScriptData*, kScriptCacheBuckets> script_cache{};  // loaded scripts by id mod 512; owns the records
   int32_t loaded_script_count = 0;  // records in the cache
   bool definitions_3u_or_later = false;  // the archive's definitions version sorts at or after "3U "
   int32_t cached_code_words = 0;  // code words of cached records with code
   int32_t idle_code_words = 0;  // ... of those with refcount 0
+  int64_t cached_compiled_words = 0;  // the compiled forms' memory of cached records, in code words
+  int64_t idle_compiled_words = 0;  // ... of those with refcount 0
   // The debugger.
   ScriptDebuggerState script_debugger;  // the debugger's step and screen state
-  int64_t compiled_commands_gone_on = 0;  // test seam: commands the compiled form ran and went on after
 
   bool operator==(const ScriptGame&) const = default;
 };
@@ -131,14 +129,12 @@ inline auto& immediate_trigger = script_game.immediate_trigger;
 inline auto& trigger_script_failure = script_game.trigger_script_failure;
 inline auto& insideinterpreter = script_game.insideinterpreter;
 inline auto& resumed_fibre_flag = script_game.resumed_fibre_flag;
-inline auto& compiled_scripts_enabled = script_game.compiled_scripts_enabled;
-inline auto& compiled_form_everywhere = script_game.compiled_form_everywhere;
-inline auto& compiled_direct_calls = script_game.compiled_direct_calls;
-inline auto& compiled_commands_gone_on = script_game.compiled_commands_gone_on;
 inline auto& loaded_script_count = script_game.loaded_script_count;
 inline auto& definitions_3u_or_later = script_game.definitions_3u_or_later;
 inline auto& cached_code_words = script_game.cached_code_words;
 inline auto& idle_code_words = script_game.idle_code_words;
+inline auto& cached_compiled_words = script_game.cached_compiled_words;
+inline auto& idle_compiled_words = script_game.idle_compiled_words;
 inline auto& script_debugger = script_game.script_debugger;
 inline auto& script_commands = script_run.script_commands;
 inline auto& script_cache_generation = script_run.script_cache_generation;

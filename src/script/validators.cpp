@@ -61,9 +61,9 @@ bool VALID_MAP_LAYER(int32_t layer, int32_t errlvl) {
 }
 
 bool VALID_TILE_POS(int32_t x, int32_t y) {
-  if (x >= 0 && x < state_game.mapsize.x && y >= 0 && y < mapsize.y) return true;
+  if (x >= 0 && x < state_game.mapsize.x && y >= 0 && y < state_game.mapsize.y) return true;
   SCRIPTERR(CURRENT_COMMAND_NAME() + ": invalid map position " + std::to_string(x) + "," + std::to_string(y) +
-                " -- map is " + std::to_string(state_game.mapsize.x) + "*" + std::to_string(mapsize.y) + " tiles",
+                " -- map is " + std::to_string(state_game.mapsize.x) + "*" + std::to_string(state_game.mapsize.y) + " tiles",
             5);
   return false;
 }

@@ -275,7 +275,7 @@ void SLICEED_ADD_BLEND_EDIT_RULES(std::vector<std::string>& menu, std::vector<De
   if (VPAGES_ARE_32BIT()) return;
   SLICEED_HEADER(menu, rules, "  [Global]", nullptr, "");
   menu.push_back("   Algorithm: " + caption_of(blend_algo_captions, gamedata_game.gen[genBlendAlgorithm], "algorithm"));
-  SLICEED_RULE(rules, "blend_algo", RULE_INT, &gen[genBlendAlgorithm], 0, 2);
+  SLICEED_RULE(rules, "blend_algo", RULE_INT, &gamedata_game.gen[genBlendAlgorithm], 0, 2);
 }
 
 // ---- Captions ---------------------------------------------------------------------------

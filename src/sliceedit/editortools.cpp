@@ -211,7 +211,7 @@ void SLICE_EDITOR_COMMON_FUNCTION_KEYS(SliceEditorSession& ses, Slice* edited, M
     LOOPVAR(gamedata_game.gen[genBlendAlgorithm], 0, 2, 1);
     SHOW_OVERLAY_MESSAGE(
         "Blending with " +
-            SAFE_CAPTIONZ(std::span<const char* const>(blend_algo_captions), gen[genBlendAlgorithm], "value"),
+            SAFE_CAPTIONZ(std::span<const char* const>(blend_algo_captions), gamedata_game.gen[genBlendAlgorithm], "value"),
         1.2);
     state.need_update = -1;
   }

@@ -50,7 +50,7 @@ const char* const blend_algo_captions[3] = {"Dither", "Less dither", "No ditheri
 
 void SET_EDITABLE_SLICE_TYPES(bool full_access) {
   sliceedit_run.editable_slice_types.assign(kEditableSliceTypes.begin(), kEditableSliceTypes.end());
-  if (full_access) editable_slice_types.push_back(slLayout);
+  if (full_access) sliceedit_run.editable_slice_types.push_back(slLayout);
 }
 
 SliceEditorKeysFn slice_editor_keys_seam = &SLICE_EDITOR_COMMON_FUNCTION_KEYS;
@@ -116,8 +116,8 @@ void draw_tick(SliceEditorSession& ses, Slice* cur, Slice* hover, std::vector<Ba
 // Adds a slice of the chosen type before the current slice, or as the edited
 // root's last child.
 void add_slice(Slice* edited, Slice* cur, Slice*& jump) {
-  int32_t type = sliceedit_run.editable_slice_types.empty() ? slContainer : editable_slice_types[0];
-  if (!SLICE_EDIT_DETAIL_BROWSE_SLICETYPE(type, editable_slice_types)) return;
+  int32_t type = sliceedit_run.editable_slice_types.empty() ? slContainer : sliceedit_run.editable_slice_types[0];
+  if (!SLICE_EDIT_DETAIL_BROWSE_SLICETYPE(type, sliceedit_run.editable_slice_types)) return;
   Slice* added = NEWSLICEOFTYPE(type, nullptr, 0);
   if (cur && cur != edited) {
     INSERTSLICEBEFORE(cur, added);
@@ -224,10 +224,10 @@ Slice* CREATE_DRAW_ROOT(SliceEditorSession& ses) {
   dat.border = -2;
   Slice* root = NEWRECTANGLESLICE(nullptr, dat);
   root->X = sliceedit_run.draw_root_pos.x;
-  root->Y = draw_root_pos.y;
+  root->Y = sliceedit_run.draw_root_pos.y;
   if (ses.collection_group != -1 && gamedata_game.gen[genScreenWidth] > 0) {
-    root->Width = gen[genScreenWidth];
-    root->Height = gen[genScreenHeight];
+    root->Width = gamedata_game.gen[genScreenWidth];
+    root->Height = gamedata_game.gen[genScreenHeight];
   } else {
     const XYPair res = GET_RESOLUTION();
     root->Width = res.x;

@@ -71,11 +71,11 @@ SliceEditorRow& new_row(SliceEditorSession& ses, int32_t kind, Slice* sl) {
 
 const std::vector<std::string>& file_names(std::vector<std::string>& scratch) {
   if (sliceedit_run.rebuild_names.active) {
-    if (!rebuild_names.loaded) {
-      LOAD_STRING_LIST(rebuild_names.lines, slice_lookup_file());
-      rebuild_names.loaded = true;
+    if (!sliceedit_run.rebuild_names.loaded) {
+      LOAD_STRING_LIST(sliceedit_run.rebuild_names.lines, slice_lookup_file());
+      sliceedit_run.rebuild_names.loaded = true;
     }
-    return rebuild_names.lines;
+    return sliceedit_run.rebuild_names.lines;
   }
   LOAD_STRING_LIST(scratch, slice_lookup_file());
   return scratch;
@@ -164,12 +164,12 @@ void SLICE_EDITOR_REFRESH(SliceEditorSession& ses, Slice* edited, Slice*& jump) 
   SLICE_EDITOR_REFRESH_APPEND(ses, rowSettings, "Settings/tools (F8)...", nullptr);
   if (edited) {
     sliceedit_run.rebuild_names = RebuildNames{};
-    rebuild_names.active = true;
+    sliceedit_run.rebuild_names.active = true;
     int32_t indent = 0;
     SLICE_EDITOR_REFRESH_RECURSE(ses, indent, edited, edited, ses.show_root ? nullptr : edited);
-    rebuild_names = RebuildNames{};
+    sliceedit_run.rebuild_names = RebuildNames{};
   }
-  rows_written = nullptr;
+  sliceedit_run.rows_written = nullptr;
   ses.menu_rows.resize(written);
   ses.menu_state.last = static_cast<int32_t>(ses.menu_rows.size()) - 1;
   if (jump) {
@@ -253,8 +253,8 @@ bool SLICE_EDITOR_FORBIDDEN_SEARCH(Slice* sl, const std::vector<SpecialCodeEntry
       message = SLICEPATH(s) + " has forbidden lookup code '" + SLICELOOKUPCODENAME(s->Lookup, true) + "'";
       return true;
     }
-    if (std::find(sliceedit_run.editable_slice_types.begin(), editable_slice_types.end(), s->SliceType) ==
-        editable_slice_types.end()) {
+    if (std::find(sliceedit_run.editable_slice_types.begin(), sliceedit_run.editable_slice_types.end(), s->SliceType) ==
+        sliceedit_run.editable_slice_types.end()) {
       message = SLICEPATH(s) + " is a disallowed slice type";
       return true;
     }
@@ -313,7 +313,7 @@ Slice* SLICE_EDITOR_MOUSE_OVER(Slice* edited, std::vector<SliceEditorRow>& rows)
       }
     last.data = rows.data();
     last.size = rows.size();
-    last.rows_version = row_lists_version;
+    last.rows_version = sliceedit_run.row_lists_version;
     last.menu_colour = menu_colour;
   }
   last.coloured.clear();
@@ -324,11 +324,11 @@ Slice* SLICE_EDITOR_MOUSE_OVER(Slice* edited, std::vector<SliceEditorRow>& rows)
   SLICES_AT_POINT(start, {mouse.x, mouse.y}, hits);
   Slice* picked = nullptr;
   for (Slice* hit : hits) {
-    hit->EditorColor = uilook[uiText];
+    hit->EditorColor = gamedata_run.uilook[uiText];
     if (pickable(hit)) picked = hit;
     if (set_holds(last.row_slices, hit)) last.coloured.push_back(hit);
   }
-  if (picked) picked->EditorColor = uilook[uiSpellDescription];
+  if (picked) picked->EditorColor = gamedata_run.uilook[uiSpellDescription];
   return picked;
 }
 

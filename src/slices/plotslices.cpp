@@ -24,12 +24,12 @@ void grow_from(int32_t u) {
 void bind(Slice* sl, int32_t handle) {
   slices_run.plotslices[handle] = sl;
   sl->TableSlot = handle;
-  if (handle > slices_game.highest_handle) highest_handle = handle;
+  if (handle > slices_game.highest_handle) slices_game.highest_handle = handle;
 }
 
 }  // namespace
 
-int32_t plotslices_last() { return slices_run.plotslices.empty() ? 0 : static_cast<int32_t>(plotslices.size()) - 1; }
+int32_t plotslices_last() { return slices_run.plotslices.empty() ? 0 : static_cast<int32_t>(slices_run.plotslices.size()) - 1; }
 
 Slice* plotslices_entry(int32_t handle) {
   if (handle < 1 || handle > plotslices_last()) return nullptr;
@@ -55,13 +55,13 @@ int32_t CREATE_PLOTSLICE_HANDLE(Slice* sl) {
   }
   if (slices_game.handles_freed_below_search > kRestartAfterFrees) {
     slices_game.next_handle_search = 1;
-    handles_freed_below_search = 0;
+    slices_game.handles_freed_below_search = 0;
   }
   const int32_t last = plotslices_last();
-  for (int32_t h = next_handle_search < 1 ? 1 : slices_game.next_handle_search; h <= last; ++h) {
+  for (int32_t h = slices_game.next_handle_search < 1 ? 1 : slices_game.next_handle_search; h <= last; ++h) {
     if (slices_run.plotslices[h]) continue;
     bind(sl, h);
-    next_handle_search = h + 1;
+    slices_game.next_handle_search = h + 1;
     return h;
   }
   grow_from(last);

@@ -18,11 +18,11 @@ void DRAWSLICE(Slice* sl, int32_t page) {
   // A Draw hook drawing another tree gets a stack of its own; the outer
   // walk's stack comes back intact afterwards.
   SliceContext** outer = slices_run.context_stack;
-  ContextStack = nullptr;
-  V_NEW(ContextStack, 0, 2);
+  slices_run.context_stack = nullptr;
+  V_NEW(slices_run.context_stack, 0, 2);
   DRAWSLICERECURSE(sl, page, -1);
-  array_free(&ContextStack);
-  ContextStack = outer;
+  array_free(&slices_run.context_stack);
+  slices_run.context_stack = outer;
 }
 
 void DRAWSLICERECURSE(Slice* sl, int32_t page, int32_t index) {
@@ -36,11 +36,11 @@ void DRAWSLICERECURSE(Slice* sl, int32_t page, int32_t index) {
   // Contexts are kept only inside DRAWSLICE (a ChildDraw called on its own
   // has no stack).
   const bool pushed = sl->Context && slices_run.context_stack;
-  if (pushed) V_APPEND(ContextStack, sl->Context);
+  if (pushed) V_APPEND(slices_run.context_stack, sl->Context);
   if (sl->Draw) sl->Draw(sl, page);
   if (sl->AutoSort) AUTOSORTCHILDREN(sl);
   if (sl->ChildDraw) sl->ChildDraw(sl, page);
-  if (pushed) array_shrink(&ContextStack, 1);
+  if (pushed) array_shrink(&slices_run.context_stack, 1);
 }
 
 void DEFAULTCHILDDRAW(Slice* sl, int32_t page) {

@@ -138,7 +138,7 @@ void install_ellipse_and_line_slices() {
   e.Clone = &CLONEELLIPSESLICE;
   e.Save = &SAVEELLIPSESLICE;
   e.Load = &LOADELLIPSESLICE;
-  SliceTypeEntry& l = slice_type_table[slLine];
+  SliceTypeEntry& l = slices_process.type_table[slLine];
   l.make_data = &slicetype::make_data<LineSliceData>;
   l.Draw = &DRAWLINESLICE;
   l.Dispose = &DISPOSELINESLICE;

@@ -202,7 +202,7 @@ bool SLICEPOSSIBLYRESIZABLE(Slice* sl) {
     case slSprite:
       // The record's wrap or scaled flag; no record, not resizable.
       if (slices_process.type_table[sl->SliceType].resizable && sl->SliceData)
-        return slice_type_table[sl->SliceType].resizable(sl);
+        return slices_process.type_table[sl->SliceType].resizable(sl);
       return false;
     case slMap:
       return false;
@@ -289,9 +289,9 @@ bool UPDATEROOTSLICESIZE(Slice* sl, int32_t page) {
 }
 
 bool UPDATESCREENSLICE(bool clear) {
-  if (slices_run.screen_slice && UPDATEROOTSLICESIZE(ScreenSlice, vpage)) slices_run.screen_resize_pending = true;
+  if (slices_run.screen_slice && UPDATEROOTSLICESIZE(slices_run.screen_slice, vpage)) slices_run.screen_resize_pending = true;
   if (slices_run.screen_resize_pending && clear) {
-    ScreenResizePending = false;
+    slices_run.screen_resize_pending = false;
     return true;
   }
   return slices_run.screen_resize_pending;

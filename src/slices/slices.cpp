@@ -117,13 +117,13 @@ void update_screen_slice_hook(bool clear) { UPDATESCREENSLICE(clear); }
 
 void init_slices() {
   if (!slices_run.screen_slice) {
-    ScreenSlice = NEWSLICE(nullptr);
-    SLICEDEBUGFORGET(ScreenSlice);
+    slices_run.screen_slice = NEWSLICE(nullptr);
+    SLICEDEBUGFORGET(slices_run.screen_slice);
   }
   const XYPair res = GET_RESOLUTION();
-  slices_run.screen_slice->X = ScreenSlice->Y = ScreenSlice->ScreenX = ScreenSlice->ScreenY = 0;
-  ScreenSlice->Width = res.x;
-  ScreenSlice->Height = res.y;
+  slices_run.screen_slice->X = slices_run.screen_slice->Y = slices_run.screen_slice->ScreenX = slices_run.screen_slice->ScreenY = 0;
+  slices_run.screen_slice->Width = res.x;
+  slices_run.screen_slice->Height = res.y;
   slices_run.screen_resize_pending = false;
   install_panel_slices();
   install_layout_slices();
@@ -358,8 +358,8 @@ namespace {
 void remember_live(Slice* sl) {
   sl->LivePrev = slices_process.live_last;
   sl->LiveNext = nullptr;
-  (live_last ? live_last->LiveNext : slices_process.live_first) = sl;
-  live_last = sl;
+  (slices_process.live_last ? slices_process.live_last->LiveNext : slices_process.live_first) = sl;
+  slices_process.live_last = sl;
   ++slices_process.live_count;
 }
 

@@ -23,12 +23,6 @@ struct TextWidthKept {
   uint64_t stamp = 0;  // the font-table stamp it was measured under
   bool operator==(const TextWidthKept&) const = default;
 };
-struct GlyphRowsKept {
-  uint32_t generation = 0;  // font_generation when measured
-  Font* font = nullptr;     // the font measured; null none
-  int32_t top = 0, bottom = 0;
-  bool operator==(const GlyphRowsKept&) const = default;
-};
 
 // The handle search of one game (RESET_PLOTSLICES starts it afresh when the
 // game's slice tree goes) and the text measurements.
@@ -41,7 +35,6 @@ struct SlicesGame {
   std::array<Font*, 4> font_table{};       // the font table as it was then
   uint64_t font_table_stamp = 1;           // changed whenever either of them did
   std::array<TextWidthKept, 256> unwrapped_widths{};  // by a hash of the text, the last one measured
-  std::array<GlyphRowsKept, 2> glyph_rows{};  // font 0's, and the last other font's
   bool operator==(const SlicesGame&) const = default;
 };
 extern SlicesGame slices_game;

@@ -81,31 +81,6 @@ int32_t grid_chars(const Slice* sl, const TextSliceData& d) {
   return sl->Width < kCellWidth ? std::max(room_right_of(sl) / kCellWidth, 1) : sl->Width / kCellWidth;
 }
 
-// The rows any glyph of font can cover, relative to its pen's line top:
-// top..bottom - 1 (both layers; bottom <= top for a font without glyphs).
-struct GlyphRows {
-  int32_t top, bottom;
-};
-GlyphRows glyph_rows(Font* font) {
-  GlyphRowsKept& k = slices_game.glyph_rows[font == fonts[0] ? 0 : 1];
-  if (k.font != font || k.generation != font_generation) {
-    GlyphRows r{INT32_MAX, INT32_MIN};
-    for (const FontLayer* layer : font->layers) {
-      if (!layer) continue;
-      for (const FontChar& ch : layer->chdata) {
-        if (ch.w <= 0 || ch.h <= 0) continue;
-        r.top = std::min<int32_t>(r.top, ch.offy);
-        r.bottom = std::max<int32_t>(r.bottom, ch.offy + ch.h);
-      }
-    }
-    k = GlyphRowsKept{font_generation, font, r.top, r.bottom};
-  }
-  return {k.top, k.bottom};
-}
-
-// Positions the text code takes as they stand (larger ones read as relative).
-bool plain_position(int64_t v) { return v >= -50000 && v <= 50000; }
-
 // The lines of the slice's kept character-grid wrap.
 class GridLines {
  public:
@@ -131,6 +106,8 @@ GridLines grid_lines_of(Slice* sl, TextSliceData& d) {
     d.grid_chars = chars;
     d.grid_have_starts = false;
     d.grid_width_stamp = 0;
+    d.grid_layouts.clear();
+    d.grid_reach_stamp = 0;
     // Most texts are one unwrapped line: no list to make.
     d.grid_single = chars == 0 && !has_newline(d.s);
     d.grid_lines.clear();
@@ -144,42 +121,62 @@ GridLines grid_lines_of(Slice* sl, TextSliceData& d) {
   return lines;
 }
 
-// Whether lines first..last, printed one a line from the slice's corner as
-// DRAWTEXTSLICE prints them, would put no glyph pixel inside the clip
-// rectangle of fr. False whenever that isn't certain: no frame or font, a
-// backend that is told of every character, bytes the text code reads as
-// markup or layout items, or positions it would read as relative.
-bool grid_lines_clipped(Slice* sl, const TextSliceData& d, const GridLines& lines, int32_t first,
-                        int32_t last, Frame* fr) {
-  if (!fr || gfx_printchar || d.show_insert) return false;
-  Font* font = GET_FONT(font_of(d));
-  if (!font) return false;
-  const int64_t x = sl->ScreenX, y_first = sl->ScreenY, y_last = y_first + int64_t{kLineHeight} * (last - first);
-  if (!plain_position(x) || !plain_position(y_first) || !plain_position(y_last)) return false;
-  const ClipState& clip = GET_CLIPRECT(fr);
-  if (clip.left > clip.right || clip.top > clip.bottom) return true;
-  // Rows first, for the whole font: a plank list scrolled away ends here.
-  const GlyphRows rows = glyph_rows(font);
-  if (rows.bottom <= rows.top || y_first + font->offset.y + rows.top > clip.bottom ||
-      y_last + font->offset.y + rows.bottom <= clip.top)
-    return true;
-  for (int32_t i = first; i <= last; ++i) {
-    const int64_t top = y_first + int64_t{kLineHeight} * (i - first) + font->offset.y;
-    int64_t pen = x + font->offset.x;
-    for (const char byte : lines[i]) {
-      const uint8_t c = static_cast<uint8_t>(byte);
-      if (c == 8 || (c >= 15 && c <= 18)) return false;
-      for (const FontLayer* layer : font->layers) {
-        if (!layer || !layer->sprite || !layer->sprite->image) continue;
-        const FontChar& ch = layer->chdata[c];
-        if (ch.w <= 0 || ch.h <= 0) continue;
-        const int64_t gx = pen + ch.offx, gy = top + ch.offy;
-        if (gx <= clip.right && gx + ch.w > clip.left && gy <= clip.bottom && gy + ch.h > clip.top) return false;
-      }
-      pen += font->widths[c];
-    }
+// Positions the text code takes as they stand (larger ones read as
+// relative), with room for any line count.
+bool plain_position(int64_t v) { return v >= -50000 && v <= 50000; }
+
+// Lines printed below this y could be read as relative positions.
+constexpr int64_t kLowestLiteralY = 10050000;
+
+// The kept layouts of the lines, one per line, unmade until drawn.
+void fit_grid_layouts(TextSliceData& d, int32_t count) {
+  if (d.grid_layouts.size() != static_cast<size_t>(count)) d.grid_layouts.assign(static_cast<size_t>(count), TextLayout{});
+}
+
+// Line i of the character grid laid out as printing it lays it out.
+const TextLayout& grid_layout(TextSliceData& d, const GridLines& lines, int32_t i, Font* font) {
+  TextLayout& l = d.grid_layouts[static_cast<size_t>(i)];
+  if (!TEXT_LAYOUT_HOLDS(l, kNoLimit, font, false, false, l.fg_col, l.bg_col, l.show_bg))
+    TEXT_LAYOUT_MAKE(l, lines[i], kNoLimit, font, false, false, 0, 0, 0);
+  return l;
+}
+
+// How many printed lines the longest line of the grid takes: one, unless a
+// line is wider than printing's width limit (then it is laid out now).
+int32_t grid_reach(TextSliceData& d, const GridLines& lines, Font* font) {
+  const uint64_t stamp = font_table_stamp();
+  if (d.grid_reach_stamp == stamp && d.grid_reach_font == font) return d.grid_reach;
+  int32_t reach = 1;
+  for (int32_t i = 0; i < lines.size(); ++i) {
+    int64_t width = 0;
+    for (const char c : lines[i]) width += font->widths[static_cast<uint8_t>(c)];
+    if (width > kNoLimit)
+      reach = std::max(reach, static_cast<int32_t>(grid_layout(d, lines, i, font).lines.size()));
   }
-  return true;
+  d.grid_reach = reach;
+  d.grid_reach_stamp = stamp;
+  d.grid_reach_font = font;
+  return reach;
+}
+
+// Rendered mode: the kept layout of the text, made again when the text or
+// anything it was made from changed. Colours matter only to a layout whose
+// markup uses the starting ones.
+const TextLayout& render_layout(TextSliceData& d, int32_t wide, Font* font, int32_t fg, int32_t bg,
+                                int32_t show_bg) {
+  if (d.render_s != d.s) {
+    d.render_s = d.s;
+    d.render_layout = TextLayout{};
+  }
+  if (!TEXT_LAYOUT_HOLDS(d.render_layout, wide, font, true, true, fg, bg, show_bg))
+    TEXT_LAYOUT_MAKE(d.render_layout, d.s, wide, font, true, true, fg, bg, show_bg);
+  return d.render_layout;
+}
+
+// The width of the current page, as TEXTSIZE reads it for page -1.
+int32_t current_page_width() {
+  Frame* fr = VPAGE_FRAME(vpage);
+  return fr ? fr->w : resolution.x;
 }
 
 }  // namespace
@@ -244,10 +241,14 @@ int32_t TEXTSLICERENDERTEXTWIDE(Slice* sl, const TextSliceData& dat) {
 
 void NEWUPDATETEXTSLICE(Slice* sl) {
   if (!sl || !sl->SliceData) return;
-  const TextSliceData& d = *data_of(sl);
-  const XYPair size = TEXTSIZE(d.s, TEXTSLICERENDERTEXTWIDE(sl, d), font_of(d), true, -1);
-  sl->Height = size.y;
-  if (!d.wrap) sl->Width = size.x;
+  TextSliceData& d = *data_of(sl);
+  // TEXTSIZE's measure, kept: the layout's colours don't change its size.
+  const int32_t wide = RELATIVE_POS(TEXTSLICERENDERTEXTWIDE(sl, d), current_page_width(), 0);
+  const TextLayout& kept = d.render_layout;
+  const TextLayout& layout =
+      render_layout(d, wide, GET_FONT(font_of(d)), kept.fg_col, kept.bg_col, kept.show_bg);
+  sl->Height = layout.size.y;
+  if (!d.wrap) sl->Width = layout.size.x;
 }
 
 XYPair TEXTSLICECHARPOS(Slice* sl, int32_t charnum) {
@@ -290,6 +291,20 @@ void NEWDRAWTEXTSLICE(Slice* sl, int32_t page, int32_t col) {
               at.size.y, cursor_colour(d));
   }
   TEXTCOLOR(col, COLORINDEX(d.bgcol, true));
+  // WRAPPRINT in the text colours, from the kept layout.
+  Frame* fr = VPAGE_FRAME(page);
+  if (fr) {
+    TextRenderState state;
+    state.font = GET_FONT(fontnum);
+    state.fg_col = textfg;
+    state.bg_col = textbg;
+    state.show_bg = textbg != 0 ? -1 : 0;
+    if (state.font) {
+      const TextLayout& layout = render_layout(d, RELATIVE_POS(wide, fr->w, 0), state.font, state.fg_col,
+                                               state.bg_col, state.show_bg);
+      if (RENDER_TEXT_LAYOUT(fr, state, layout, sl->ScreenX, sl->ScreenY)) return;
+    }
+  }
   WRAPPRINT(d.s, sl->ScreenX, sl->ScreenY, -1, page, wide, true, fontnum);
 }
 
@@ -311,18 +326,21 @@ void DRAWTEXTSLICE(Slice* sl, int32_t page) {
   if (d.line_limit != -1)
     last_drawn = static_cast<int32_t>(std::min<int64_t>(last_drawn, int64_t{d.first_line} + d.line_limit - 1));
   Frame* fr = VPAGE_FRAME(page);
-  if (d.first_line <= last_drawn && grid_lines_clipped(sl, d, lines, d.first_line, last_drawn, fr)) {
-    // The text colour the prints would have left.
-    for (int32_t i = d.first_line; i <= last_drawn; ++i)
-      TEXTCOLOR(col, d.outline ? 0 : COLORINDEX(d.bgcol, true));
-    return;
-  }
   if (d.show_insert && !d.grid_have_starts) {
     SPLIT_LINE_POSITIONS(d.s, lines.copy(), d.grid_starts, "\n");
     d.grid_have_starts = true;
   }
+  const int32_t bg = d.outline ? 0 : COLORINDEX(d.bgcol, true);
+  Font* font = GET_FONT(font_of(d));
+  // Printing a line through its kept layout, in the font, colours and
+  // background of EDGEPRINT (outline) or PRINTSTR.
+  const bool kept = fr && font && !gfx_printchar && plain_position(sl->ScreenX) &&
+                    plain_position(sl->ScreenY) &&
+                    int64_t{sl->ScreenY} + int64_t{kLineHeight} * (int64_t{last_drawn} - d.first_line) <
+                        kLowestLiteralY;
+  if (kept) fit_grid_layouts(d, lines.size());
   const int32_t len = static_cast<int32_t>(d.s.size());
-  for (int32_t i = d.first_line; i <= last_drawn; ++i) {
+  auto draw_line = [&](int32_t i) {
     const int32_t y = sl->ScreenY + kLineHeight * (i - d.first_line);
     if (d.show_insert) {
       // The text's last line also owns the cell after its last character.
@@ -332,13 +350,37 @@ void DRAWTEXTSLICE(Slice* sl, int32_t page) {
         RECTANGLE(fr, sl->ScreenX + kCellWidth * (d.insert - start), y, cursor, cursor,
                   cursor_colour(d));
     }
+    if (kept) {
+      TextRenderState state;
+      state.font = font;
+      state.fg_col = col;
+      state.bg_col = bg;
+      state.show_bg = bg != 0 ? -1 : 0;
+      if (RENDER_TEXT_LAYOUT(fr, state, grid_layout(d, lines, i, font), sl->ScreenX, y)) return;
+    }
     if (d.outline) {
       EDGEPRINT(lines[i], sl->ScreenX, y, col, page, false, false);
     } else {
-      TEXTCOLOR(col, COLORINDEX(d.bgcol, true));
+      TEXTCOLOR(col, bg);
       PRINTSTR(lines[i], sl->ScreenX, y, page, false, 0);
     }
+  };
+  int32_t from = d.first_line, to = last_drawn;
+  if (kept && !d.show_insert && from <= to) {
+    // Only the lines some printed line of which can show: a line's printed
+    // lines show when they come within the font's height of the clip.
+    const ClipState& clip = GET_CLIPRECT(fr);
+    const int64_t top = int64_t{sl->ScreenY} + font->offset.y;  // of line first_line
+    const int64_t reach = int64_t{grid_reach(d, lines, font)} * font->line_height;
+    const int64_t above = int64_t{clip.top} - font->height - top - reach;  // lines down to it end above
+    const int64_t below = int64_t{clip.bottom} + font->height - top;       // lines from it start below
+    if (above >= 0) from = static_cast<int32_t>(std::min<int64_t>(to + int64_t{1}, from + above / kLineHeight + 1));
+    if (below <= 0) to = from - 1;
+    else to = static_cast<int32_t>(std::min<int64_t>(to, d.first_line + (below - 1) / kLineHeight));
   }
+  for (int32_t i = from; i <= to; ++i) draw_line(i);
+  // The text colours the prints leave, whichever were left out.
+  if (d.first_line <= last_drawn) TEXTCOLOR(col, bg);
 }
 
 void DISPOSETEXTSLICE(Slice* sl) { slicetype::dispose_data<TextSliceData>(sl); }

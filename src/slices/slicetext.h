@@ -4,6 +4,7 @@
 #pragma once
 
 #include "slices/slices.h"
+#include "text/text.h"
 
 #include <cstdint>
 #include <string>
@@ -34,6 +35,14 @@ struct TextSliceData {
   bool grid_have_starts = false;
   int32_t grid_width = 0;          // grid_s unwrapped, in pixels
   uint64_t grid_width_stamp = 0;   // the font table it was measured with; 0 none
+  std::vector<TextLayout> grid_layouts{};  // each line's as printed, made when first drawn
+  int32_t grid_reach = 1;          // printed lines of the longest line (one wider than the
+  uint64_t grid_reach_stamp = 0;   // print width breaks); the font table it holds for; 0 none
+  Font* grid_reach_font = nullptr;
+  // Rendered mode: the layout of render_s, kept while it and what it was made
+  // from stay the same; never saved, loaded or cloned
+  std::string render_s{};
+  TextLayout render_layout{};
 };
 
 // The width follows the template's text (font 0, markup); the height is left.
@@ -60,10 +69,11 @@ std::string GETTEXTSLICESTRING(Slice* sl);
 // Rendered-mode drawing in master index col.
 void NEWDRAWTEXTSLICE(Slice* sl, int32_t page, int32_t col);
 
-// Character-grid text is laid out as for drawing but not drawn when no glyph
-// of it (both font layers) can reach the clip rectangle: a plank list scrolled
-// away costs no rendering. What drawing leaves behind besides pixels (size,
-// cursor toggle, text colour) is the same.
+// Both modes draw from layouts kept with the slice, and only the lines that
+// can reach the clip rectangle: a long text or a plank list scrolled away
+// costs no layout and no rendering. The pixels and what drawing leaves behind
+// besides them (size, cursor toggle, text colour) are those of printing every
+// line afresh.
 void DRAWTEXTSLICE(Slice* sl, int32_t page);
 void DISPOSETEXTSLICE(Slice* sl);
 void CLONETEXTSLICE(Slice* source, Slice* copy);

@@ -2,7 +2,7 @@
 
 #include "util/array.h"
 
-bool map_wraps() { return state_game.gmap.size() > 5 && gmap[5] == 1; }
+bool map_wraps() { return state_game.gmap.size() > 5 && state_game.gmap[5] == 1; }
 
 void release_currentmap() {
   DELETEZONEMAP(state_game.zonemap);

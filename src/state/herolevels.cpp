@@ -7,14 +7,20 @@
 #include "state/gamestate.h"
 #include "state/herostats.h"
 #include "state/roster.h"
+#include "state/staterecords.h"
 #include "state/tags.h"
 
 #include "util/limits.h"
+#include "util/report.h"
 #include "util/util.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -25,6 +31,7 @@ constexpr int32_t kPrefDeadShareExp = 19;
 constexpr int32_t kPrefNoDivideExp = 30;
 
 constexpr int32_t kActiveSlots = 4;
+constexpr size_t kMaxFlatCurvesLogged = 256;
 
 bool valid_slot(int32_t slot) { return slot >= 0 && slot < kPartySlots; }
 
@@ -37,6 +44,21 @@ int32_t round_int(double v) {
 void set_learnmask_bit(std::array<int32_t, 6>& mask, int32_t list, int32_t entry) {
   const int32_t bit = list * kSpellSlots + entry;
   mask[bit / 16] |= 1 << (bit % 16);
+}
+
+// Says once per hero and factor that a curve has stopped growing, since
+// every award then takes the hero to the highest level.
+void log_flat_curve(const HeroState& hero, int64_t from_level) {
+  const std::pair<int32_t, uint64_t> key{hero.id, std::bit_cast<uint64_t>(hero.exp_mult)};
+  auto& logged = state_run.flat_curves_logged;
+  if (logged.size() >= kMaxFlatCurvesLogged || std::find(logged.begin(), logged.end(), key) != logged.end()) return;
+  logged.push_back(key);
+  char factor[32];
+  std::snprintf(factor, sizeof factor, "%g", hero.exp_mult);
+  const std::string who = "Hero " + std::to_string(hero.id) + (hero.name.empty() ? "" : " (" + hero.name + ")");
+  debugc(errDebug, who + ": experience curve factor " + factor + " doesn't grow: from level " +
+                       std::to_string(from_level) +
+                       " on, levels cost 0 or less, so any experience takes the hero to the level cap");
 }
 
 }  // namespace
@@ -65,17 +87,13 @@ bool GIVEHEROEXPERIENCE(int32_t slot, int32_t amount) {
   hero.lev_gain = 0;
   if (!ALLOWED_TO_GAIN_LEVELS(slot)) return false;
   hero.exp = clamp32(int64_t{hero.exp} + amount);
-  const int32_t highest = CURRENT_MAX_LEVEL();
-  while (hero.exp >= hero.exp_next) {
-    hero.exp = clamp32(int64_t{hero.exp} - hero.exp_next);
-    ++hero.lev;
-    ++hero.lev_gain;
-    hero.exp_next = EXPTOLEVEL(int64_t{hero.lev} + 1, hero.exp_mult);
-    if (hero.lev >= highest) {
-      hero.exp = 0;
-      break;
-    }
-  }
+  const LevelClimb climb = climb_levels(hero.lev, hero.exp, hero.exp_next, CURRENT_MAX_LEVEL(), hero.exp_mult);
+  hero.lev = climb.lev;
+  hero.exp = climb.exp;
+  hero.exp_next = climb.exp_next;
+  // A count of each level passed, wrapping as the int32 counter does past 2^31 - 1.
+  hero.lev_gain = static_cast<int32_t>(static_cast<uint32_t>(climb.levels));
+  if (climb.free_levels) log_flat_curve(hero, climb.free_from);
   return true;
 }
 
@@ -162,7 +180,7 @@ int32_t DISTRIBUTE_PARTY_EXPERIENCE(int32_t amount) {
     const HeroState& hero = GAMESTATE.party[slot];
     if (hero.id < 0 || (hero.cur[0] <= 0 && !dead_share)) continue;
     if (slot < kActiveSlots) share[slot] = 1.0;
-    else share[slot] = (hero.locked ? gamedata_game.gen[genLockedReserveExpShare] : gen[genReserveExpShare]) / 100.0;
+    else share[slot] = (hero.locked ? gamedata_game.gen[genLockedReserveExpShare] : gamedata_game.gen[genReserveExpShare]) / 100.0;
     sum += share[slot];
   }
   if (sum > 0 && !PREFBIT(kPrefNoDivideExp)) amount = round_int(amount / sum);

@@ -55,7 +55,7 @@ TrailPoint& hero_trail_point(int32_t rank) {
   if (index < 0 || index > kLastTrailPoint) {
     showbug("cats() index out of bounds: " + std::to_string(index) + " (rank " + std::to_string(rank) + ")");
     state_game.scratch_point = {};
-    return scratch_point;
+    return state_game.scratch_point;
   }
   return state_play.cats[index];
 }
@@ -87,18 +87,18 @@ int32_t HEROTY(int32_t rank) { return HEROY(rank) / 20; }
 
 void UPDATECATERPILLARHISTORY() {
   for (int32_t n = kLastTrailPoint; n >= 1; --n) {
-    state_play.cats[n].x = cats[n - 1].x;
-    cats[n].y = cats[n - 1].y;
-    cats[n].dir = cats[n - 1].dir;
+    state_play.cats[n].x = state_play.cats[n - 1].x;
+    state_play.cats[n].y = state_play.cats[n - 1].y;
+    state_play.cats[n].dir = state_play.cats[n - 1].dir;
   }
 }
 
 void RESETCATERPILLAR() {
   for (int32_t n = 1; n <= kLastTrailPoint; ++n) {
-    state_play.cats[n].x = cats[0].x;
-    cats[n].y = cats[0].y;
-    cats[n].dir = cats[0].dir;
-    cats[n].z = 0;
+    state_play.cats[n].x = state_play.cats[0].x;
+    state_play.cats[n].y = state_play.cats[0].y;
+    state_play.cats[n].dir = state_play.cats[0].dir;
+    state_play.cats[n].z = 0;
   }
 }
 
@@ -108,7 +108,7 @@ void RESETCATERPILLAR_FOR_ONE_HERO(int32_t rank, int32_t x, int32_t y) {
     const int32_t index = std::min(rank * g + i, kLastTrailPoint);
     if (index < 0) continue;
     state_play.cats[index].x = x;
-    cats[index].y = y;
+    state_play.cats[index].y = y;
   }
 }
 
@@ -118,7 +118,7 @@ void CHANGE_HERO_SPEED(int32_t rank, int32_t speed) {
     return;
   }
   const int32_t old = state_game.herow[rank].speed;
-  herow[rank].speed = speed;
+  state_game.herow[rank].speed = speed;
   if (rank == 0 && old != speed) INTERPOLATECAT(old);
 }
 
@@ -144,12 +144,12 @@ void INTERPOLATECAT(int32_t old_speed) {
   }
   const int32_t g = spacing_for(now);
   for (int32_t s = 0; s <= kLastTrailPoint - g; s += g) {
-    const int32_t stepx = round_even(static_cast<double>(state_play.cats[s + g].x - cats[s].x) / g);
-    const int32_t stepy = round_even(static_cast<double>(cats[s + g].y - cats[s].y) / g);
+    const int32_t stepx = round_even(static_cast<double>(state_play.cats[s + g].x - state_play.cats[s].x) / g);
+    const int32_t stepy = round_even(static_cast<double>(state_play.cats[s + g].y - state_play.cats[s].y) / g);
     for (int32_t j = s + 1; j <= s + g - 1; ++j) {
-      cats[j].x = cats[j - 1].x + stepx;
-      cats[j].y = cats[j - 1].y + stepy;
-      cats[j].dir = cats[s].dir;
+      state_play.cats[j].x = state_play.cats[j - 1].x + stepx;
+      state_play.cats[j].y = state_play.cats[j - 1].y + stepy;
+      state_play.cats[j].dir = state_play.cats[s].dir;
     }
   }
 }

@@ -97,7 +97,7 @@ int32_t COUNTITEM(int32_t id) {
   const int32_t last = LAST_INV_SLOT();
   int32_t total = 0;
   for (int32_t i = 0; i <= last; ++i)
-    if (holds(state_play.inventory[i], id)) total += inventory[i].num;
+    if (holds(state_play.inventory[i], id)) total += state_play.inventory[i].num;
   return total;
 }
 

@@ -1,6 +1,7 @@
 #include "state/mapstate.h"
 
 #include "formats/reload.h"
+#include "gamedata/gen.h"
 #include "gamedata/mapbytes.h"
 #include "gamedata/maplumps.h"
 #include "gamedata/npcs.h"
@@ -37,17 +38,26 @@ std::string state_file(int32_t number, const std::string& prefix, const char* su
   return MAPSTATETEMP(number, prefix) + suffix;
 }
 
+// Whether the game has the map whose lumps a fallback would read; the number
+// may come from the game's data or a script. Logs a warning when not.
+bool map_has_lumps(int32_t number) {
+  if (number >= 0 && number <= gamedata_game.gen[genHighestMap]) return true;
+  DEBUG("loadmapstate: map " + std::to_string(number) + " doesn't exist (the last map is " +
+        std::to_string(gamedata_game.gen[genHighestMap]) + "); nothing loaded from its lumps");
+  return false;
+}
+
 void fall_back(int32_t kind, int32_t number, bool nofallback) {
-  if (!nofallback) mapstate_hooks.LOADMAP(kind, number);
+  if (!nofallback && map_has_lumps(number)) mapstate_hooks.LOADMAP(kind, number);
 }
 
 // Loading a saved settings, tile, wall or zone state: the kind carries no
 // pending change of the game or the editor.
 void clear_reloading_flags(int32_t kind) {
   LumpReloadState* state = kind == mapstateGmap      ? &state_run.lump_reloading.gmap
-                           : kind == mapstateTilemap ? &lump_reloading.maptiles
-                           : kind == mapstatePassmap ? &lump_reloading.passmap
-                           : kind == mapstateZonemap ? &lump_reloading.zonemap
+                           : kind == mapstateTilemap ? &state_run.lump_reloading.maptiles
+                           : kind == mapstatePassmap ? &state_run.lump_reloading.passmap
+                           : kind == mapstateZonemap ? &state_run.lump_reloading.zonemap
                                                      : nullptr;
   if (state) state->dirty = state->changed = 0;
 }
@@ -92,7 +102,7 @@ void load_tile_kind(int32_t kind, int32_t number, const std::string& prefix, boo
     if (!LOADTILEMAPS(state_game.maplayers, file)) return fall_back(kind, number, nofallback);
   } else {
     LOADTILEMAP(state_game.wallmap, file);
-    if (!tilemap_has_tiles(wallmap)) return fall_back(kind, number, nofallback);
+    if (!tilemap_has_tiles(state_game.wallmap)) return fall_back(kind, number, nofallback);
   }
   if (tiles) mapstate_hooks.new_tilemap_loaded();
 }
@@ -121,7 +131,7 @@ void SAVEMAPSTATE_GMAP(int32_t number, const std::string& prefix) {
   if (state_game.gmap.empty()) return;
   std::string bytes;
   bytes.reserve(state_game.gmap.size() * 4);
-  for (int32_t v : gmap) {
+  for (int32_t v : state_game.gmap) {
     append_word(bytes, v);
     append_word(bytes, v >> 16);
   }
@@ -165,12 +175,12 @@ void LOADMAPSTATE_GMAP(int32_t number, const std::string& prefix, bool nofallbac
   if (!ISFILE(file) || !read_lump_bytes(file, bytes)) return fall_back(mapstateGmap, number, nofallback);
   if (bytes.size() != state_game.gmap.size() * 4) {
     DEBUG("loadmapstate_gmap(" + file + "): " + std::to_string(bytes.size()) + " bytes where the settings take " +
-          std::to_string(gmap.size() * 4));
+          std::to_string(state_game.gmap.size() * 4));
     return fall_back(mapstateGmap, number, nofallback);
   }
   clear_reloading_flags(mapstateGmap);
   for (size_t i = 0; i < state_game.gmap.size(); ++i)
-    gmap[i] = static_cast<int32_t>((static_cast<uint32_t>(lump_word(bytes, 4 * i + 2)) << 16) |
+    state_game.gmap[i] = static_cast<int32_t>((static_cast<uint32_t>(lump_word(bytes, 4 * i + 2)) << 16) |
                                    (static_cast<uint32_t>(lump_word(bytes, 4 * i)) & 0xFFFF));
   mapstate_hooks.GMAP_UPDATES();
 }
@@ -206,14 +216,14 @@ void LOADMAPSTATE_ZONEMAP(int32_t number, const std::string& prefix, bool nofall
   const XYPair size = state_game.mapsize;
   clear_reloading_flags(mapstateZonemap);
   LOADZONEMAP(state_game.zonemap, file);
-  if (zonemap.wide == size.x && zonemap.high == size.y) return;
+  if (state_game.zonemap.wide == size.x && state_game.zonemap.high == size.y) return;
   report_mismatch("loadmapstate_zonemap", file,
-                  "tried to load saved zonemap state which is size " + size_text({zonemap.wide, zonemap.high}) +
+                  "tried to load saved zonemap state which is size " + size_text({state_game.zonemap.wide, state_game.zonemap.high}) +
                       ", while the map is size " + size_text(size));
-  if (nofallback)
-    CLEANZONEMAP(zonemap, size.x, size.y);
-  else
+  if (!nofallback && map_has_lumps(number))
     mapstate_hooks.LOADMAP(mapstateZonemap, number);
+  else
+    CLEANZONEMAP(state_game.zonemap, size.x, size.y);
 }
 
 void LOADMAPSTATE_BITMASK(int32_t number, int32_t mask, const std::string& prefix, bool nofallback) {

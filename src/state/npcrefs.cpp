@@ -26,7 +26,7 @@ int32_t GETNPCREF(int32_t ref, int32_t copy, int32_t pool) {
   if (!valid_pool(pool) || ref > last_npc_id(pool)) return -1;
   int32_t found = 0;
   for (int32_t i = 0; i < kMaxNpcInstances; ++i) {
-    if (state_play.npc[i].id - 1 != ref || npc[i].pool != pool) continue;
+    if (state_play.npc[i].id - 1 != ref || state_play.npc[i].pool != pool) continue;
     if (found == copy) return i;
     ++found;
   }
@@ -47,7 +47,7 @@ int32_t GET_VALID_NPC(int32_t ref, int32_t errlvl, int32_t pool) {
     return slot;
   }
   for (int32_t i = 0; i < kMaxNpcInstances; ++i)
-    if (state_play.npc[i].id - 1 == ref && npc[i].pool == pool) return i;
+    if (state_play.npc[i].id - 1 == ref && state_play.npc[i].pool == pool) return i;
   REPORTERR("invalid npc reference; no NPCs of ID " + str(ref) + " from pool " + str(pool) + " exist", errlvl);
   return -1;
 }

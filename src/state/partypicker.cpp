@@ -86,7 +86,7 @@ void draw(int32_t page, const std::string& caption, int32_t cursor, int32_t wtog
     if (sprite) DRAWSLICEAT(sprite, 100 + 30 * i, 100, 20, 20, page, true);
   }
   EDGEPRINT(std::string(1, '\x19'), 106 + 30 * cursor, 90, gamedata_run.uilook[uiSelected + blink], page);
-  WRAPPRINT(caption, kPosCentred, 80, uilook[uiText], page, kWrapWidth, true, 1);
+  WRAPPRINT(caption, kPosCentred, 80, gamedata_run.uilook[uiText], page, kWrapWidth, true, 1);
 }
 
 }  // namespace
@@ -115,11 +115,11 @@ int32_t ONWHO(const std::string& caption, bool quick) {
     bool cancel = KEYVAL(CC_CANCEL) > 1;
     if (KEYVAL(CC_LEFT) > 1) {
       cursor = LOOP_ACTIVE_PARTY_SLOT(cursor, -1);
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
     }
     if (KEYVAL(CC_RIGHT) > 1) {
       cursor = LOOP_ACTIVE_PARTY_SLOT(cursor, 1);
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
     }
     if (KEYVAL(CC_USE) > 1) break;
     if (GET_GEN_BOOL("/mouse/mouse_menus")) {
@@ -129,7 +129,7 @@ int32_t ONWHO(const std::string& caption, bool quick) {
     }
     if (cancel) {
       cursor = -1;
-      MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gamedata_game.gen[genCancelSound]);
       break;
     }
 

@@ -16,14 +16,14 @@ constexpr int32_t kActiveSlots = 4;
 DeferPartyChangeUpdates::DeferPartyChangeUpdates() { ++state_run.deferred_updates.depth; }
 
 DeferPartyChangeUpdates::~DeferPartyChangeUpdates() {
-  if (--state_run.deferred_updates.depth > 0 || !deferred_updates.asked) return;
+  if (--state_run.deferred_updates.depth > 0 || !state_run.deferred_updates.asked) return;
   state_run.deferred_updates.asked = false;
   PARTY_CHANGE_UPDATES();
 }
 
 void PARTY_CHANGE_UPDATES() {
   if (state_run.deferred_updates.depth > 0) {
-    deferred_updates.asked = true;
+    state_run.deferred_updates.asked = true;
     return;
   }
   UPDATE_HEROW_ON_PARTY_CHANGE();
@@ -43,7 +43,7 @@ void UPDATE_HEROW_ON_PARTY_CHANGE() {
     const HeroState& hero = GAMESTATE.party[s];
     if (hero.id < 0) continue;
     state_game.herow[rank].party_slot = s;
-    herow[rank].slice = hero.walkabout_slice;
+    state_game.herow[rank].slice = hero.walkabout_slice;
     ++rank;
   }
 }

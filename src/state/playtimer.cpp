@@ -28,7 +28,7 @@ void WRITE_CHECKPOINT() {
   char stem[32];
   std::snprintf(stem, sizeof stem, "checkpoint%05d", state_run.checkpoint_counter % 100000);
   BMP_SCREENSHOT(ABSOLUTE_WITH_ORIG_PATH(stem, false));
-  checkpoint_counter++;
+  state_run.checkpoint_counter++;
 }
 
 namespace {
@@ -50,28 +50,28 @@ std::string time_part(int32_t n, int32_t singular_id, const char* singular, int3
 void PLAYTIMER() {
   double now1 = TIMER();
   double now2 = TIMER();
-  if (now1 >= state_run.last_counted + 1.0 || last_counted - now2 > 3600.0) {
-    last_counted = std::floor(TIMER());
+  if (now1 >= state_run.last_counted + 1.0 || state_run.last_counted - now2 > 3600.0) {
+    state_run.last_counted = std::floor(TIMER());
     gamedata_game.gen[genPlaySeconds] += 1;
-    while (gen[genPlaySeconds] >= 60) {
-      gen[genPlaySeconds] -= 60;
-      gen[genPlayMinutes] += 1;
+    while (gamedata_game.gen[genPlaySeconds] >= 60) {
+      gamedata_game.gen[genPlaySeconds] -= 60;
+      gamedata_game.gen[genPlayMinutes] += 1;
     }
-    while (gen[genPlayMinutes] >= 60) {
-      gen[genPlayMinutes] -= 60;
-      gen[genPlayHours] += 1;
+    while (gamedata_game.gen[genPlayMinutes] >= 60) {
+      gamedata_game.gen[genPlayMinutes] -= 60;
+      gamedata_game.gen[genPlayHours] += 1;
       REFRESH_KEEPALIVE_FILE();
     }
-    while (gen[genPlayHours] >= 24) {
-      gen[genPlayHours] -= 24;
-      if (gen[genPlayDays] < kMaxPlayDays) gen[genPlayDays] += 1;
+    while (gamedata_game.gen[genPlayHours] >= 24) {
+      gamedata_game.gen[genPlayHours] -= 24;
+      if (gamedata_game.gen[genPlayDays] < kMaxPlayDays) gamedata_game.gen[genPlayDays] += 1;
     }
   }
   autosnap_checkpoint();
 }
 
 void autosnap_checkpoint() {
-  if (state_run.autosnap_interval > 0 && GET_TICKCOUNT() % autosnap_interval == 0) WRITE_CHECKPOINT();
+  if (state_run.autosnap_interval > 0 && GET_TICKCOUNT() % state_run.autosnap_interval == 0) WRITE_CHECKPOINT();
 }
 
 std::string PLAYTIME(int32_t days, int32_t hours, int32_t minutes) {
@@ -90,7 +90,7 @@ bool SHOULD_SKIP_THIS_TIMER(int32_t mode, const PlotTimer& timer) {
 void DOTIMER(int32_t mode) {
   if (READBIT(&gamedata_game.gen[genSuspendBits], 1, 0, kSuspendTimersBit)) return;
   for (size_t i = 0; i < state_play.timers.size(); i++) {
-    PlotTimer& t = timers[i];
+    PlotTimer& t = state_play.timers[i];
     if (t.speed < 1 || SHOULD_SKIP_THIS_TIMER(mode, t)) continue;
     // A script may have cleared the string: show the time again at once.
     if (t.st >= 1 && t.st <= kPlotStrings && state_play.plotstr[t.st - 1].str.empty()) show_time_left(t);

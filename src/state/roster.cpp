@@ -103,7 +103,7 @@ void ADDHERO(int32_t id, int32_t slot, int32_t level, bool allow_rename, bool fr
   PARTY_CHANGE_UPDATES();
 
   if (gamedata_game.gen[genAddHeroScript] > 0)
-    trigger_hero_script(gen[genAddHeroScript], "add hero",
+    trigger_hero_script(gamedata_game.gen[genAddHeroScript], "add hero",
                         {{"slot", slot}, {"hero ID", id}, {"loading", from_load ? 1 : 0}});
 }
 
@@ -125,7 +125,7 @@ void DELETEHERO(int32_t slot, bool quiet) {
   }
   HeroState& hero = party()[slot];
   if (!quiet && gamedata_game.gen[genRemoveHeroScript] > 0)
-    trigger_hero_script(gen[genRemoveHeroScript], "delete hero", {{"slot", slot}, {"hero ID", hero.id}});
+    trigger_hero_script(gamedata_game.gen[genRemoveHeroScript], "delete hero", {{"slot", slot}, {"hero ID", hero.id}});
 
   hero.id = -1;
   hero.name += "(deleted)";

@@ -26,6 +26,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct IPCChannel;
@@ -102,6 +103,8 @@ struct StateRun {
   std::unique_ptr<MenuState> tag_state;  // the tag debugger's list, made on first use
   bool touch_keyboard_logged = false;    // the missing touch keyboard was logged
   std::set<const char*> missing_hooks_logged;  // the never-installed game hooks logged so far (state/gamehooks.cpp)
+  // (hero id, factor bits) of the experience curves logged as not growing, at most 256
+  std::vector<std::pair<int32_t, uint64_t>> flat_curves_logged;
   // The open DeferPartyChangeUpdates scopes: they follow the call stack, not a game.
   DeferredPartyUpdates deferred_updates;
 

@@ -60,8 +60,8 @@ std::string tag_debugger_row(int32_t tag) {
 
 MenuState& tag_debugger_state() {
   if (!state_run.tag_state) {
-    tag_state = std::make_unique<MenuState>();
-    tag_state->first = 0;
+    state_run.tag_state = std::make_unique<MenuState>();
+    state_run.tag_state->first = 0;
   }
   return *state_run.tag_state;
 }
@@ -81,13 +81,13 @@ void TAGDISPLAY(int32_t page) {
 
   const XYPair help = TEXTSIZE(kHelp, fr->w, kEdgedFont, true, page);
   FUZZYRECT(fr->w - help.x, 0, help.x, help.y, gamedata_run.uilook[uiTextOutline], page, 50);
-  WRAPPRINT(kHelp, fr->w - help.x, 0, uilook[uiMenuItem], page, fr->w, true, kEdgedFont);
+  WRAPPRINT(kHelp, fr->w - help.x, 0, gamedata_run.uilook[uiMenuItem], page, fr->w, true, kEdgedFont);
 
-  FUZZYRECT(0, 0, kListWidth, (state.size + 1) * h, uilook[uiTextOutline], page, 50);
+  FUZZYRECT(0, 0, kListWidth, (state.size + 1) * h, gamedata_run.uilook[uiTextOutline], page, 50);
   const int32_t on_col = NEARCOLOR_FAST(230, 230, 230), off_col = NEARCOLOR_FAST(140, 140, 140);
   for (int32_t tag = state.top; tag <= std::min(state.top + state.size, state.last); ++tag) {
     const int32_t y = (tag - state.top) * h;
     EDGEPRINT(tag_debugger_row(tag), 8, y, ISTAG(tag, 0) != 0 ? on_col : off_col, page);
-    if (tag == state.pt) EDGEPRINT(std::string(1, '\x1a'), 0, y, uilook[uiText], page);
+    if (tag == state.pt) EDGEPRINT(std::string(1, '\x1a'), 0, y, gamedata_run.uilook[uiText], page);
   }
 }

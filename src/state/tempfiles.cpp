@@ -125,12 +125,12 @@ void REFRESH_KEEPALIVE_FILE() {
     unlink(fresh.c_str());
     return;
   }
-  if (state_run.keepalive_fd >= 0) close(keepalive_fd);  // the replaced file's lock
+  if (state_run.keepalive_fd >= 0) close(state_run.keepalive_fd);  // the replaced file's lock
   state_run.keepalive_fd = fd;
 }
 
 void release_keepalive_lock() {
-  if (state_run.keepalive_fd >= 0) close(keepalive_fd);
+  if (state_run.keepalive_fd >= 0) close(state_run.keepalive_fd);
   state_run.keepalive_fd = -1;
 }
 

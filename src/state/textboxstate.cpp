@@ -5,13 +5,13 @@
 #include "slices/slices.h"
 
 void RESET_TEXT_BOX_DISPLAY() {
-  if (state_play.text_box_display.root_slice) DELETESLICE(text_box_display.root_slice);
+  if (state_play.text_box_display.root_slice) DELETESLICE(state_play.text_box_display.root_slice);
   state_play.text_box_display = TextBoxDisplay{};
 }
 
 bool TEXTBOX_SHOWING() { return state_play.text_box_display.on_screen != 0; }
 
-bool TEXTBOX_HAS_CHOICE() { return state_play.text_box_display.on_screen != 0 && text_box_display.definition.has_choices; }
+bool TEXTBOX_HAS_CHOICE() { return state_play.text_box_display.on_screen != 0 && state_play.text_box_display.definition.has_choices; }
 
 int32_t TEXTBOX_BACKDROP_TRANS() { return state_play.text_box_display.definition.backdrop_transparent ? 1 : 0; }
 

@@ -105,15 +105,19 @@ Font* font_for_item(const TextRenderState& state, int32_t n) {
 // false to stop the walk; on_font and on_palette get the font and palette
 // items (the font one after the state's font changed); set-field items are
 // stored in the state.
+// Items from..to-1 of the line only; dx is added to the pen x items set (a
+// line laid out dx pixels to the left of where it is replayed).
 template <typename OnChar, typename OnFont, typename OnPalette>
 bool walk_line(TextRenderState& state, const std::string& line, OnChar on_char, OnFont on_font,
-               OnPalette on_palette) {
-  size_t i = 0;
-  while (i < line.size()) {
+               OnPalette on_palette, size_t from = 0, size_t to = std::string::npos, int32_t dx = 0) {
+  size_t i = from;
+  const size_t end = std::min(to, line.size());
+  while (i < end) {
     const uint8_t b = static_cast<uint8_t>(line[i]);
     if (b == tliSetField && i + 7 <= line.size()) {
       int32_t field = static_cast<int32_t>(get_le(line, i + 1, 2));
-      if (int32_t* f = state_field(state, field)) *f = static_cast<int32_t>(get_le(line, i + 3, 4));
+      if (int32_t* f = state_field(state, field))
+        *f = static_cast<int32_t>(get_le(line, i + 3, 4)) + (field == tsfPosX ? dx : 0);
       i += 7;
     } else if (b == tliFont && i + 5 <= line.size()) {
       if (Font* font = font_for_item(state, static_cast<int32_t>(get_le(line, i + 1, 4))))
@@ -557,42 +561,54 @@ void draw_glyph_8bit(const uint8_t* src, int32_t w, int32_t h, int32_t x, int32_
 
 }  // namespace
 
-void DRAW_LINE_FRAGMENT(Frame* dest, TextRenderState& state, int32_t layer, const std::string& line,
-                        bool draw) {
-  const ClipState& clip = GET_CLIPRECT();
-  const int32_t clip_right = clip.right;
-  layer = layer ? 1 : 0;
+namespace {
+
+// Layer `layer` of character c at the state's pen onto dest, unless it lies
+// right of the clip rectangle (the pen does not move). glyph is a view frame
+// the caller keeps for the line.
+void draw_char(Frame* dest, const TextRenderState& state, int32_t layer, uint8_t c,
+               const ClipState& clip, Frame& glyph) {
+  const Font* font = state.font;
+  const FontLayer* fl = font->layers[layer];
+  if (state.pos.x > clip.right || !fl || !fl->sprite || !fl->sprite->image) return;
+  const FontChar& ch = fl->chdata[c];
+  if (ch.w <= 0 || ch.h <= 0 || ch.pixel_offset < 0 ||
+      ch.pixel_offset + int64_t{ch.w} * ch.h > int64_t{fl->sprite->w} * fl->sprite->h)
+    return;
+  const uint8_t* pixels = fl->sprite->image + ch.pixel_offset;
+  const bool trans = !(layer == 1 && state.show_bg);
+  const int32_t gx = state.pos.x + ch.offx, gy = state.pos.y + ch.offy - font->line_height;
+  if (!dest->surface && dest->image && state.palette) {
+    const int32_t usual = layer == 0 ? font->outline_colour : 1;
+    draw_glyph_8bit(pixels, ch.w, ch.h, gx, gy, state.palette->col, static_cast<uint8_t>(usual), trans,
+                    dest, clip);
+  } else {
+    glyph.w = glyph.pitch = ch.w;
+    glyph.h = ch.h;
+    glyph.image = const_cast<uint8_t*>(pixels);
+    FRAME_DRAW_INTERNAL(&glyph, masterpal, state.palette, gx, gy, trans, dest, default_drawoptions);
+  }
+}
+
+Frame glyph_view() {
   // One glyph at a time: a view onto the layer frame's pixels, row length w.
   Frame glyph{};
   glyph.refcount = NOREFC;
   glyph.arraylen = 1;
   glyph.defpal = -1;
+  return glyph;
+}
 
+// DRAW_LINE_FRAGMENT of items from..to-1, with pen x items moved by dx.
+void draw_line_items(Frame* dest, TextRenderState& state, int32_t layer, const std::string& line,
+                     bool draw, size_t from, size_t to, int32_t dx) {
+  const ClipState& clip = GET_CLIPRECT();
+  layer = layer ? 1 : 0;
+  Frame glyph = glyph_view();
   auto on_char = [&](uint8_t c) {
-    Font* font = state.font;
     if (layer == 1 && dest && gfx_printchar) gfx_printchar(c, state.pos.x, state.pos.y, state.fg_col);
-    const FontLayer* fl = font->layers[layer];
-    if (draw && dest && state.pos.x <= clip_right && fl && fl->sprite && fl->sprite->image) {
-      const FontChar& ch = fl->chdata[c];
-      if (ch.w > 0 && ch.h > 0 && ch.pixel_offset >= 0 &&
-          ch.pixel_offset + int64_t{ch.w} * ch.h <= int64_t{fl->sprite->w} * fl->sprite->h) {
-        const uint8_t* pixels = fl->sprite->image + ch.pixel_offset;
-        const bool trans = !(layer == 1 && state.show_bg);
-        const int32_t gx = state.pos.x + ch.offx, gy = state.pos.y + ch.offy - font->line_height;
-        if (!dest->surface && dest->image && state.palette) {
-          const int32_t usual = layer == 0 ? font->outline_colour : 1;
-          draw_glyph_8bit(pixels, ch.w, ch.h, gx, gy, state.palette->col,
-                          static_cast<uint8_t>(usual), trans, dest, clip);
-        } else {
-          glyph.w = glyph.pitch = ch.w;
-          glyph.h = ch.h;
-          glyph.image = const_cast<uint8_t*>(pixels);
-          FRAME_DRAW_INTERNAL(&glyph, masterpal, state.palette, gx, gy, trans, dest,
-                              default_drawoptions);
-        }
-      }
-    }
-    state.pos.x += font->widths[c];
+    if (draw && dest) draw_char(dest, state, layer, c, clip, glyph);
+    state.pos.x += state.font->widths[c];
     return true;
   };
   auto on_font = [&] {
@@ -612,7 +628,14 @@ void DRAW_LINE_FRAGMENT(Frame* dest, TextRenderState& state, int32_t layer, cons
     BUILD_TEXT_PALETTE(state, pal);
     PALETTE16_UNLOAD(&pal);
   };
-  walk_line(state, line, on_char, on_font, on_palette);
+  walk_line(state, line, on_char, on_font, on_palette, from, to, dx);
+}
+
+}  // namespace
+
+void DRAW_LINE_FRAGMENT(Frame* dest, TextRenderState& state, int32_t layer, const std::string& line,
+                        bool draw) {
+  draw_line_items(dest, state, layer, line, draw, 0, line.size(), 0);
 }
 
 void RENDER_TEXT(Frame* dest, TextRenderState& state, const std::string& text, int32_t endchar,
@@ -712,6 +735,350 @@ void RENDER_TEXT(Frame* dest, TextRenderState& state, const std::string& text, i
     prev_visible = visible;
     prev_state.pos.y += line_height;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Kept layouts
+
+namespace {
+
+// Margins and pen positions a kept layout may hold and be drawn at: a pen x
+// from them stays far inside 32 bits wherever the layout is drawn, so it
+// breaks and draws as a layout made in place would.
+constexpr int32_t kFarthestMargin = 1 << 28;
+constexpr int32_t kFarthestRightMargin = (1 << 30) + (1 << 28);
+constexpr int32_t kFarthestPosition = 1 << 26;
+
+bool margin_in_range(int32_t v, bool right) {
+  return v >= -kFarthestMargin && v <= (right ? kFarthestRightMargin : kFarthestMargin);
+}
+
+TextLayout::At at_of(const TextRenderState& s) {
+  return {s.font, s.fg_col, s.bg_col, s.show_bg, s.left_margin, s.right_margin, s.pos.x, s.next_char};
+}
+
+// The state as a replay of lines that draws nothing leaves it at `at`; with
+// keep_fg the foreground stays (the lines skipped set none, and a drawn line
+// before them may have left another one than the layout's replay).
+void restore_at(TextRenderState& s, const TextLayout::At& at, int32_t dx, bool keep_fg) {
+  s.font = at.font;
+  if (!keep_fg) s.fg_col = at.fg_col;
+  s.bg_col = at.bg_col;
+  s.show_bg = at.show_bg;
+  s.left_margin = at.left_margin;
+  s.right_margin = at.right_margin;
+  s.pos.x = at.pos_x + dx;
+  s.next_char = at.next_char;
+}
+
+// Pen steps of a plain line's characters, for finding where the clip starts.
+void note_pens(TextLayout::Line& line, const Font* font) {
+  line.pens.clear();
+  int32_t pen = 0;
+  for (int32_t i = 0; i < line.body_end; ++i) {
+    if (i % TextLayout::kPenStep == 0) line.pens.push_back(pen);
+    pen += font->widths[static_cast<uint8_t>(line.items[static_cast<size_t>(i)])];
+  }
+}
+
+// Sorts out a laid-out line: its body, whether it is plain, whether it sets
+// the foreground, whether the colours it holds come from the starting ones,
+// and whether its margins stay in range.
+void examine_line(TextLayout& layout, TextLayout::Line& line) {
+  const std::string& items = line.items;
+  size_t i = 0, body_end = 0;
+  bool item_seen = false, item_in_body = false;
+  while (i < items.size()) {
+    const uint8_t b = static_cast<uint8_t>(items[i]);
+    if (b == tliSetField && i + 7 <= items.size()) {
+      const int32_t field = static_cast<int32_t>(get_le(items, i + 1, 2));
+      const int32_t value = static_cast<int32_t>(get_le(items, i + 3, 4));
+      if (field == tsfFgCol) line.sets_fg = true;
+      if (field == tsfFgCol || field == tsfBgCol || field == tsfShowBg) layout.colour_free = false;
+      if ((field == tsfLeftMargin && !margin_in_range(value, false)) ||
+          (field == tsfRightMargin && !margin_in_range(value, true)))
+        layout.drawable = false;
+      item_seen = true;
+      i += 7;
+      continue;
+    }
+    if ((b == tliFont || b == tliPalette) && i + 5 <= items.size()) {
+      i += 5;
+      item_in_body = true;
+      body_end = i;
+      continue;
+    }
+    if (b == tliRebuildPalette) {
+      item_in_body = true;
+    } else if (item_seen) {
+      item_in_body = true;  // a character after a set-field item
+    }
+    ++i;
+    body_end = i;
+  }
+  line.body_end = static_cast<int32_t>(body_end);
+  line.plain = !item_in_body;
+}
+
+// The fonts a line can start in: the text's own and the table's.
+template <typename F>
+void for_each_font(Font* font, F f) {
+  f(font);
+  for (Font* t : fonts)
+    if (t) f(t);
+}
+
+}  // namespace
+
+void TEXT_LAYOUT_MAKE(TextLayout& layout, const std::string& text, int32_t wide, Font* font,
+                      bool with_markup, bool with_newlines, int32_t fg_col, int32_t bg_col,
+                      int32_t show_bg) {
+  layout = TextLayout{};
+  layout.made = true;
+  layout.font = font;
+  layout.wide = wide;
+  layout.with_markup = with_markup;
+  layout.with_newlines = with_newlines;
+  layout.fg_col = fg_col;
+  layout.bg_col = bg_col;
+  layout.show_bg = show_bg;
+  layout.font_generation = font_generation;
+  std::copy(fonts, fonts + 4, layout.table);
+  layout.last_palette = with_markup ? markup_hooks.last_palette_number() : 0;
+  if (!font) return;
+  layout.drawable = margin_in_range(wide, true);
+  layout.colour_free = true;
+  bool monotone = true;
+  layout.most_margin = INT32_MIN;
+  layout.least_margin = INT32_MAX;
+  for_each_font(font, [&](Font* f) {
+    layout.most_margin = std::max(layout.most_margin, f->height);
+    layout.least_margin = std::min(layout.least_margin, f->height);
+    for (const int32_t w : f->widths) monotone = monotone && w >= 0;
+    for (const FontLayer* fl : f->layers) {
+      if (!fl) continue;
+      for (const FontChar& ch : fl->chdata)
+        if (ch.w > 0 && ch.h > 0) layout.most_right = std::max(layout.most_right, ch.offx + ch.w);
+    }
+  });
+  // Pens that go back would let a glyph past the clip's right edge be followed
+  // by one inside it.
+  if (!monotone) layout.drawable = false;
+
+  const int32_t len = text_length(text);
+  layout.endchar = std::min(kNoLimit, len);
+  TextRenderState state;
+  state.font = state.initial_font = font;
+  state.fg_col = state.initial_fg_col = fg_col;
+  state.bg_col = state.initial_bg_col = bg_col;
+  state.show_bg = state.initial_show_bg = show_bg;
+  state.pos = font->offset;
+  state.start_x = state.pos.x;
+  state.right_margin = wide;
+
+  const int64_t plain = plain_line_width(text, len, font, with_markup, with_newlines);
+  if (plain >= 0 && plain <= wide) {
+    layout.single = true;
+    TextLayout::Line line;
+    line.items = layout.endchar >= len ? text : text.substr(0, static_cast<size_t>(layout.endchar));
+    line.top = state.pos.y;
+    line.height = font->line_height;
+    line.body_end = static_cast<int32_t>(line.items.size());
+    line.plain = true;
+    note_pens(line, font);
+    layout.lines.push_back(std::move(line));
+    const TextLayoutSize m = TEXT_LAYOUT_DIMENSIONS(text, kNoLimit, kNoLimit, wide, font, with_markup, with_newlines);
+    layout.size = {m.w, m.h};
+    return;
+  }
+  layout.own_palettes = with_markup && text.find("${") != std::string::npos;
+  int64_t w = 0;
+  while (layout.lines.empty() || state.next_char < layout.endchar) {
+    layout.at.push_back(at_of(state));
+    if (!margin_in_range(state.right_margin, true) || !margin_in_range(state.left_margin, false))
+      layout.drawable = false;
+    TextLayout::Line line;
+    int32_t line_width = 0, line_height = 0;
+    {
+      TextRenderState copy = state;
+      line.items = LAYOUT_LINE_FRAGMENT(text, layout.endchar, copy, line_width, line_height, wide,
+                                        with_markup, with_newlines, false);
+    }
+    line.top = state.pos.y;
+    line.height = line_height;
+    line.width = line_width;
+    if (line_height < 0) layout.drawable = false;  // lines must go down the page
+    w = std::max<int64_t>(w, line_width);
+    state.pos.y += line_height;
+    walk_line(state, line.items, [&](uint8_t c) {
+      state.pos.x += state.font->widths[c];
+      return true;
+    }, [] {}, [](int32_t, bool) {});
+    examine_line(layout, line);
+    if (line.plain) note_pens(line, layout.at.back().font);
+    layout.lines.push_back(std::move(line));
+  }
+  layout.at.push_back(at_of(state));
+  if (len > 0 && len <= kNoLimit) {
+    // The lines TEXTSIZE measures are these.
+    layout.size = {static_cast<int32_t>(w), state.pos.y};
+  } else {
+    const TextLayoutSize m = TEXT_LAYOUT_DIMENSIONS(text, kNoLimit, kNoLimit, wide, font, with_markup, with_newlines);
+    layout.size = {m.w, m.h};
+  }
+}
+
+bool TEXT_LAYOUT_HOLDS(const TextLayout& layout, int32_t wide, Font* font, bool with_markup,
+                       bool with_newlines, int32_t fg_col, int32_t bg_col, int32_t show_bg) {
+  if (!layout.made || layout.font != font || layout.wide != wide || layout.with_markup != with_markup ||
+      layout.with_newlines != with_newlines || layout.font_generation != font_generation ||
+      !std::equal(fonts, fonts + 4, layout.table))
+    return false;
+  if (with_markup && layout.last_palette != markup_hooks.last_palette_number()) return false;
+  return layout.colour_free ||
+         (layout.fg_col == fg_col && layout.bg_col == bg_col && layout.show_bg == show_bg);
+}
+
+namespace {
+
+bool plain_position(int32_t v) {
+  int32_t offset, anchor, align, clamp;
+  RELPOS_DECODE(v, offset, anchor, align, clamp);
+  return anchor == 0 && align == 0 && clamp == 1 && offset == v && v >= -kFarthestPosition &&
+         v <= kFarthestPosition;
+}
+
+// Draws layer `layer` of line i of the layout with the state, as
+// DRAW_LINE_FRAGMENT of its items would, then leaves the state as that would
+// (the palette and, when the line sets none, the foreground as they were
+// unless the line was drawn). A line that isn't drawn, and a plain one's
+// characters outside the clip rectangle, are not walked.
+void draw_kept_line(Frame* dest, TextRenderState& state, int32_t layer, const TextLayout& layout, size_t i,
+                    bool draw, int32_t dx) {
+  const TextLayout::Line& line = layout.lines[i];
+  if (!draw) {
+    if (!layout.single) restore_at(state, layout.at[i + 1], dx, !line.sets_fg);
+    return;
+  }
+  if (!line.plain) {
+    draw_line_items(dest, state, layer, line.items, true, 0, line.items.size(), dx);
+    return;
+  }
+  const ClipState& clip = GET_CLIPRECT();
+  const int32_t start = state.pos.x;
+  // The last stretch of characters none of whose glyphs before it reach the clip.
+  size_t k = 0;
+  {
+    size_t lo = 0, hi = line.pens.size();
+    while (hi - lo > 1) {
+      const size_t mid = (lo + hi) / 2;
+      if (int64_t{start} + line.pens[mid] + layout.most_right <= clip.left) lo = mid;
+      else hi = mid;
+    }
+    if (!line.pens.empty() && int64_t{start} + line.pens[lo] + layout.most_right <= clip.left) k = lo;
+  }
+  state.pos.x = start + (line.pens.empty() ? 0 : line.pens[k]);
+  Frame glyph = glyph_view();
+  const int32_t* widths = state.font->widths;
+  for (size_t c = k * TextLayout::kPenStep; c < static_cast<size_t>(line.body_end); ++c) {
+    if (state.pos.x > clip.right) break;  // pens only go right: nothing more shows
+    const uint8_t ch = static_cast<uint8_t>(line.items[c]);
+    draw_char(dest, state, layer, ch, clip, glyph);
+    state.pos.x += widths[ch];
+  }
+  if (layout.single) return;  // no set-field items: nothing follows
+  restore_at(state, layout.at[i + 1], dx, true);
+}
+
+}  // namespace
+
+bool RENDER_TEXT_LAYOUT(Frame* dest, TextRenderState& state, const TextLayout& layout, int32_t xpos,
+                        int32_t ypos) {
+  if (!dest || gfx_printchar || !layout.made || !layout.drawable || !state.font || state.font != layout.font ||
+      layout.lines.empty() || !plain_position(xpos) || !plain_position(ypos))
+    return false;
+  if (!layout.colour_free && (state.fg_col != layout.fg_col || state.bg_col != layout.bg_col ||
+                              state.show_bg != layout.show_bg))
+    return false;
+  const ClipState& clip = GET_CLIPRECT(dest);
+  const int32_t clip_top = clip.top, clip_bottom = clip.bottom;
+  BUILD_TEXT_PALETTE(state, state.font->palette);
+  state.initial_font = state.font;
+  state.initial_fg_col = state.fg_col;
+  state.initial_bg_col = state.bg_col;
+  state.initial_show_bg = state.show_bg;
+  state.next_char = 0;
+  state.pos = {xpos + state.font->offset.x, ypos + state.font->offset.y};
+  state.start_x = state.pos.x;
+  state.left_margin = 0;
+  state.right_margin = layout.wide;
+  const int32_t dx = xpos;  // the layout was made at 0
+
+  if (layout.single) {
+    const int32_t line_height = state.font->line_height;
+    const int32_t margin = state.font->height;
+    const bool visible = int64_t{state.pos.y} + line_height > int64_t{clip_top} - margin &&
+                         int64_t{state.pos.y} < int64_t{clip_bottom} + margin;
+    state.pos.y += line_height;
+    TextRenderState main_layer = state;
+    draw_kept_line(dest, state, 0, layout, 0, visible, dx);
+    draw_kept_line(dest, main_layer, 1, layout, 0, visible, dx);
+    return true;
+  }
+
+  TextRenderState prev_state;
+  if (layout.own_palettes) prev_state.DUPLICATE_FROM(state);
+  else prev_state = state;
+  const size_t n = layout.lines.size();
+  // Lines whose bottom lies above the clip by the tallest font's height can't
+  // show, and stopping needs a bottom below the clip by the shortest one's:
+  // until the first line that may do either the loop below would only replay
+  // lines without drawing them.
+  auto first_bottom_past = [&](int64_t limit) {
+    size_t lo = 0, hi = n;  // the first line whose bottom is past limit
+    while (lo < hi) {
+      const size_t mid = (lo + hi) / 2;
+      const TextLayout::Line& l = layout.lines[mid];
+      if (int64_t{ypos} + l.top + l.height > limit) hi = mid;
+      else lo = mid + 1;
+    }
+    return lo;
+  };
+  const size_t s = std::min({first_bottom_past(int64_t{clip_top} - layout.most_margin),
+                             first_bottom_past(int64_t{clip_bottom} + layout.least_margin), n - 1});
+  bool have_prev = false, prev_visible = false;
+  size_t prev = 0;
+  if (s > 0) {
+    restore_at(state, layout.at[s], dx, false);
+    state.pos.y = ypos + layout.lines[s].top;
+    restore_at(prev_state, layout.at[s - 1], dx, false);
+    prev_state.pos.y = state.pos.y;
+    have_prev = true;
+    prev = s - 1;
+  }
+  for (size_t i = s;; ++i) {
+    if (have_prev && state.next_char >= layout.endchar) {
+      draw_kept_line(dest, prev_state, 1, layout, prev, prev_visible, dx);
+      break;
+    }
+    const TextLayout::Line& line = layout.lines[i];
+    const int32_t margin = state.font->height;
+    const bool visible = int64_t{state.pos.y} + line.height > int64_t{clip_top} - margin &&
+                         int64_t{state.pos.y} < int64_t{clip_bottom} + margin;
+    state.pos.y += line.height;
+    draw_kept_line(dest, state, 0, layout, i, visible, dx);
+    if (have_prev) {
+      draw_kept_line(dest, prev_state, 1, layout, prev, prev_visible, dx);
+      if (prev_state.next_char >= layout.endchar ||
+          int64_t{prev_state.pos.y} > int64_t{clip_bottom} + prev_state.font->height)
+        break;
+    }
+    have_prev = true;
+    prev = i;
+    prev_visible = visible;
+    prev_state.pos.y += line.height;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------

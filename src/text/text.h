@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct Font;
 struct Frame;
@@ -128,6 +129,74 @@ void DRAW_LINE_FRAGMENT(Frame* dest, TextRenderState& state, int32_t layer, cons
 // The text palette: entry 0 bg_col, 1 fg_col (when >= 0), the outline colour
 // the "Text outline" UI colour, the rest from fontpal when given.
 void BUILD_TEXT_PALETTE(TextRenderState& state, const Palette16* fontpal);
+
+// ---------------------------------------------------------------------------
+// Kept layouts
+
+// A whole text laid out once as RENDER_TEXT lays it out, for a user that
+// draws the same text again and again (a text slice): TEXT_LAYOUT_HOLDS tells
+// whether it still stands for everything but the text, which the user
+// compares itself, and RENDER_TEXT_LAYOUT draws it at any position with the
+// pixels RENDER_TEXT gives, laying out nothing and walking only the lines and
+// characters that can reach the clip rectangle.
+struct TextLayout {
+  struct Line {
+    std::string items;     // the laid-out line
+    int32_t top = 0;       // pen y before the line, from the layout's origin
+    int32_t height = 0;
+    int32_t width = 0;     // line-end x, from the layout's origin
+    int32_t body_end = 0;  // items from here on are the set-field items that end it
+    bool plain = false;    // nothing but characters before body_end
+    bool sets_fg = false;  // an item sets fg_col
+    std::vector<int32_t> pens;  // plain: pen x from the line's start before every kPenStep-th character
+  };
+  // The state before a line (and after the last), as a replay that draws nothing leaves it.
+  struct At {
+    Font* font = nullptr;
+    int32_t fg_col = 0, bg_col = 0, show_bg = 0, left_margin = 0, right_margin = 0, pos_x = 0,
+            next_char = 0;
+  };
+  static constexpr int32_t kPenStep = 64;
+
+  bool made = false;
+  // What it was made from, besides the text
+  Font* font = nullptr;
+  int32_t wide = 0;
+  bool with_markup = false, with_newlines = false;
+  int32_t fg_col = 0, bg_col = 0, show_bg = 0;
+  uint32_t font_generation = 0;
+  Font* table[4] = {};
+  int32_t last_palette = 0;
+  // What RENDER_TEXT_LAYOUT reads
+  bool drawable = false;      // margins stay far from wrapping: it may draw
+  bool colour_free = false;   // no item holds one of the starting colours
+  bool single = false;        // one line of plain characters that fits, drawn as it is
+  bool own_palettes = false;  // the two layers' states need palettes of their own
+  int32_t endchar = 0;
+  int32_t most_margin = 0, least_margin = 0;  // tallest and shortest font a line can start in
+  int32_t most_right = 0;  // the farthest right of its pen any glyph of those fonts reaches
+  std::vector<Line> lines;
+  std::vector<At> at;    // one more than lines
+  XYPair size = {0, 0};  // TEXTSIZE's (w, h)
+};
+
+// Lays out the whole of text as RENDER_TEXT would at (0, 0) with a state of
+// font, fg_col, bg_col and show_bg, wrapping at wide (a plain width, no
+// relative code).
+void TEXT_LAYOUT_MAKE(TextLayout& layout, const std::string& text, int32_t wide, Font* font,
+                      bool with_markup, bool with_newlines, int32_t fg_col, int32_t bg_col,
+                      int32_t show_bg);
+// Whether layout was made with these inputs while the font table, its fonts and
+// the markup's palette limit are as they were then.
+bool TEXT_LAYOUT_HOLDS(const TextLayout& layout, int32_t wide, Font* font, bool with_markup,
+                       bool with_newlines, int32_t fg_col, int32_t bg_col, int32_t show_bg);
+// RENDER_TEXT of the layout's whole text with the state's font, colours and
+// background and the layout's wrap width, at a position that is no relative
+// code. False, having drawn nothing, when it can't (no destination, a backend
+// told of every character, a state the layout wasn't made for, a position or
+// layout too far out): then RENDER_TEXT must do it.
+bool RENDER_TEXT_LAYOUT(Frame* dest, TextRenderState& state, const TextLayout& layout, int32_t xpos,
+                        int32_t ypos);
 
 // The engine-wide text colours read by PRINTSTR and WRAPPRINT's colour -1;
 // a background of 0 means none. Both 0 at start.

@@ -159,7 +159,7 @@ TEST_F(BattleCostsTest, MoneyCosts) {
     a.hp_cost = 1;
     a.money_cost = c.cost;
     SUBTRACT_ATTACK_COSTS(a, 4, bs());
-    EXPECT_EQ(gold, c.gold_after);
+    EXPECT_EQ(state_play.gold, c.gold_after);
     EXPECT_EQ(bs()[4].harm.text, c.text) << "the money text replaces the HP text";
   }
 }

@@ -43,18 +43,18 @@ TEST_F(AttackQueueTest, GrowsBySixteenWhenFullKeepingOldEntries) {
   EXPECT_EQ(e.dont_retarget, -1);
   for (size_t i = 17; i < 32; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(atkq[i].used, 0);
-    EXPECT_EQ(atkq[i].attack, -1);
-    EXPECT_EQ(atkq[i].blocking, -1);
-    EXPECT_EQ(atkq[i].t, targets({}));
+    EXPECT_EQ(battle_run.atkq[i].used, 0);
+    EXPECT_EQ(battle_run.atkq[i].attack, -1);
+    EXPECT_EQ(battle_run.atkq[i].blocking, -1);
+    EXPECT_EQ(battle_run.atkq[i].t, targets({}));
   }
   // A freed entry is reused before the queue grows again.
   CLEAR_ATTACK_QUEUE_SLOT(3);
   QUEUE_ATTACK(50, 1, 0, 0, targets({4}), -1, false);
-  EXPECT_EQ(atkq[3].attack, 50);
+  EXPECT_EQ(battle_run.atkq[3].attack, 50);
   CLEAR_ATTACK_QUEUE();
-  EXPECT_EQ(atkq.size(), 32u);
-  EXPECT_EQ(atkq[16].used, 0);
+  EXPECT_EQ(battle_run.atkq.size(), 32u);
+  EXPECT_EQ(battle_run.atkq[16].used, 0);
 }
 
 TEST_F(AttackQueueTest, TurnBasedDelaysAreTimes1001) {
@@ -66,7 +66,7 @@ TEST_F(AttackQueueTest, TurnBasedDelaysAreTimes1001) {
   bat.turn.mode = turnACTIVE;
   QUEUE_ATTACK(1, 0, 2, 0, targets({4}), -1, false);
   EXPECT_EQ(battle_run.atkq[1].delay, 2);
-  current_battle = nullptr;
+  battle_run.current_battle = nullptr;
   QUEUE_ATTACK(1, 0, 3, 0, targets({4}), -1, false);
   EXPECT_EQ(battle_run.atkq[2].delay, 3);
 }
@@ -131,13 +131,13 @@ TEST_F(AttackQueueTest, StunnedAttackerNeitherCountsDownNorStarts) {
   battle_run.atkq[0].delay = 0;
   BATTLE_CHECK_DELAYS(bat, bslot);
   EXPECT_EQ(bat.atk.id, -1);
-  EXPECT_EQ(atkq[0].used, -1);
+  EXPECT_EQ(battle_run.atkq[0].used, -1);
   bslot[1].stat.cur[STAT_STUN] = 1000;
   BATTLE_CHECK_DELAYS(bat, bslot);
   EXPECT_EQ(bat.atk.id, 0);
   EXPECT_EQ(bat.acting, 1);
   EXPECT_EQ(bat.anim_targets, targets({4}));
-  EXPECT_EQ(atkq[0].used, 0);
+  EXPECT_EQ(battle_run.atkq[0].used, 0);
 }
 
 TEST_F(AttackQueueTest, TurnDelayBelowZeroIsActiveButGetsNoInitiativeRank) {
@@ -155,8 +155,8 @@ TEST_F(AttackQueueTest, TurnDelayBelowZeroIsActiveButGetsNoInitiativeRank) {
   EXPECT_TRUE(ATKQ_ATTACK_ACTIVE(battle_run.atkq[0], bslot));
   battle_run.atkq[1].turn_delay = 0;
   APPLY_INITIATIVE_ORDER(bslot);
-  EXPECT_EQ(atkq[0].delay, 5);
-  EXPECT_EQ(atkq[1].delay, 3005);
+  EXPECT_EQ(battle_run.atkq[0].delay, 5);
+  EXPECT_EQ(battle_run.atkq[1].delay, 3005);
 }
 
 TEST_F(AttackQueueTest, DebugListingText) {

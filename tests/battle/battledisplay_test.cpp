@@ -80,8 +80,8 @@ TEST_F(BattleDisplayTest, AnOverfullMeterFlashesOnlyInTheCommandMenu) {
     double meter;
     int32_t colour;
   };
-  for (Case c : {Case{0, 1, 120, 87, gamedata_run.uilook[12]}, Case{0, 0, 120, 87, uilook[11]}, Case{1, 1, 120, 87, uilook[11]},
-                 Case{2, 1, 120, 87, uilook[11]}, Case{0, 1, 100, 87, uilook[11]}, Case{0, 1, 120, 80, uilook[11]}}) {
+  for (Case c : {Case{0, 1, 120, 87, gamedata_run.uilook[12]}, Case{0, 0, 120, 87, gamedata_run.uilook[11]}, Case{1, 1, 120, 87, gamedata_run.uilook[11]},
+                 Case{2, 1, 120, 87, gamedata_run.uilook[11]}, Case{0, 1, 100, 87, gamedata_run.uilook[11]}, Case{0, 1, 120, 80, gamedata_run.uilook[11]}}) {
     SCOPED_TRACE(std::to_string(c.menu_mode) + " " + std::to_string(c.wtog) + " " + std::to_string(c.cur));
     bat.menu_mode = c.menu_mode;
     bat.wtog = c.wtog;
@@ -182,7 +182,7 @@ TEST_F(BattleDisplayTest, TheBackdropChangesEverySpeedPlusOneTicksWithinItsFrame
 
 TEST_F(BattleDisplayTest, DamageNumbersRiseOverTheirLifeAndResetTheirColour) {
   gamedata_game.gen[genDamageShowTicks] = 4;
-  gen[genDamageRise] = 10;
+  gamedata_game.gen[genDamageRise] = 10;
   HarmText& harm = bslot[4].harm;
   harm = {.text = "12", .col = 5, .pos = {100, 80}, .ticks = 4};
   std::vector<int32_t> tops;
@@ -239,9 +239,9 @@ class BattleHudTest : public BattleDisplayTest {
       give_slices(i, 240 + 20 * i, 60 + 30 * i, 16, 24);
     }
     gamedata_game.gen[genPoisonChar] = 'P';
-    gen[genStunChar] = 'S';
-    gen[genMuteChar] = 'M';
-    gen[genRegenChar] = 'R';
+    gamedata_game.gen[genStunChar] = 'S';
+    gamedata_game.gen[genMuteChar] = 'M';
+    gamedata_game.gen[genRegenChar] = 'R';
     bat.hero_turn = -1;
     bat.atk.id = -1;
     bat.targ.hover = -1;
@@ -286,12 +286,12 @@ TEST_F(BattleHudTest, AHeroThatChoseAnAttackShowsAFullPlainBar) {
   bslot[0].ready = -1;
   CLEARPAGE(vpage, gamedata_run.uilook[0]);
   BATTLE_DISPLAY(bat, bslot, st, vpage);
-  EXPECT_EQ(pixel(131, 8), uilook[10]);
+  EXPECT_EQ(pixel(131, 8), gamedata_run.uilook[10]);
   bslot[0].attack = 3;
-  CLEARPAGE(vpage, uilook[0]);
+  CLEARPAGE(vpage, gamedata_run.uilook[0]);
   BATTLE_DISPLAY(bat, bslot, st, vpage);
-  EXPECT_EQ(pixel(131, 8), uilook[9]);
-  EXPECT_NE(pixel(132, 8), uilook[9]);
+  EXPECT_EQ(pixel(131, 8), gamedata_run.uilook[9]);
+  EXPECT_NE(pixel(132, 8), gamedata_run.uilook[9]);
 }
 
 TEST_F(BattleHudTest, TheSpellMenuAndTargetCursors) {
@@ -321,7 +321,7 @@ TEST_F(BattleHudTest, NothingButTheTagDebuggerDuringTheVictory) {
   BATTLE_DISPLAY(bat, bslot, st, vpage);
   const Frame* fr = vpages[vpage];
   for (int32_t y = 0; y < fr->h; ++y)
-    for (int32_t x = 0; x < fr->w; ++x) ASSERT_EQ(fr->image[y * fr->pitch + x], uilook[0]) << x << "," << y;
+    for (int32_t x = 0; x < fr->w; ++x) ASSERT_EQ(fr->image[y * fr->pitch + x], gamedata_run.uilook[0]) << x << "," << y;
 }
 
 }  // namespace

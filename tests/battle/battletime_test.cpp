@@ -227,7 +227,7 @@ TEST_F(BattleTimeTest, TurnBasedDelayOfOneBeatsRankTwo) {
   RESET_ATTACK(bat);
   TURN_MODE_TIME_PASSAGE(bat, bslot);
   EXPECT_EQ(bat.acting, 6);
-  current_battle = nullptr;
+  battle_run.current_battle = nullptr;
 }
 
 TEST_F(BattleTimeTest, TurnNobodyCanActEndsOnItsSecondTick) {

@@ -116,17 +116,17 @@ TEST_F(BattleLoopTest, BattleModeSettingAndItsWarning) {
 
 TEST_F(BattleLoopTest, StatusMarksGetDefaultsOnTheFirstBattleAndKeepThem) {
   gamedata_game.gen[genPoisonChar] = 0;
-  gen[genStunChar] = 5;
-  gen[genMuteChar] = -3;
-  gen[genRegenChar] = 0;
+  gamedata_game.gen[genStunChar] = 5;
+  gamedata_game.gen[genMuteChar] = -3;
+  gamedata_game.gen[genRegenChar] = 0;
   for (int32_t round = 0; round < 2; ++round) {
     Battle battle;
     battle_enter(battle, 0);
     battle_exit(battle, 0);
-    EXPECT_EQ(gen[genPoisonChar], 161);
-    EXPECT_EQ(gen[genStunChar], 5);
-    EXPECT_EQ(gen[genMuteChar], 163);
-    EXPECT_EQ(gen[genRegenChar], 32);
+    EXPECT_EQ(gamedata_game.gen[genPoisonChar], 161);
+    EXPECT_EQ(gamedata_game.gen[genStunChar], 5);
+    EXPECT_EQ(gamedata_game.gen[genMuteChar], 163);
+    EXPECT_EQ(gamedata_game.gen[genRegenChar], 32);
   }
 }
 
@@ -175,7 +175,7 @@ TEST_F(BattleLoopTest, ExitsTheirResultsTagAndDeathFlag) {
       {"won", [](Battle& b) { b.bat.death_mode = 1; }, 0, -1, false, 5},
       {"lost", [](Battle& b) { b.bat.death_mode = 2; }, 0, 0, true, 0},
       {"lost, not game over", [](Battle& b) { b.bat.death_mode = 2; }, 1, 0, false, 0},
-      {"timer", [](Battle&) { state_play.timers[0].speed = -3; timers[0].flags = kTimerEndsBattle; }, 0, 0, false, 0},
+      {"timer", [](Battle&) { state_play.timers[0].speed = -3; state_play.timers[0].flags = kTimerEndsBattle; }, 0, 0, false, 0},
   };
   gamedata_game.gen[genTickMilliseconds] = 40;
   for (const Case& c : cases) {
@@ -195,7 +195,7 @@ TEST_F(BattleLoopTest, ExitsTheirResultsTagAndDeathFlag) {
     ASSERT_TRUE(run(battle, 10, result));
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(battle.bat.tick, c.last_tick);
-    EXPECT_EQ(death_pending, c.death);
+    EXPECT_EQ(state_game.death_pending, c.death);
     EXPECT_EQ(battle_exit(battle, result), c.result);
     EXPECT_EQ(ISTAG(5, 0), c.result != 0 ? -1 : 0);
     EXPECT_EQ(animation_ms, 40);
@@ -206,7 +206,7 @@ TEST_F(BattleLoopTest, ExitsTheirResultsTagAndDeathFlag) {
   write_formations({formation_of({0})});
   reset_timers();
   state_play.timers[0].speed = -3;
-  timers[0].flags = kTimerEndsBattle;
+  state_play.timers[0].flags = kTimerEndsBattle;
   EXPECT_EQ(BATTLE(0), 0);
   EXPECT_EQ(ISTAG(5, 0), -1);
 
@@ -216,16 +216,16 @@ TEST_F(BattleLoopTest, ExitsTheirResultsTagAndDeathFlag) {
   far.victory_tag = 30000;
   write_formations({far});
   reset_timers();
-  timers[0].speed = -3;
-  timers[0].flags = kTimerEndsBattle;
+  state_play.timers[0].speed = -3;
+  state_play.timers[0].flags = kTimerEndsBattle;
   const auto tags_before = state_play.tags;
   const auto onetime_before = state_play.onetime;
   LogWatch log;
   EXPECT_EQ(BATTLE(0), 0);
   EXPECT_EQ(error_screens, std::vector<std::string>{});
   EXPECT_TRUE(log.has("Formation 0 has victory tag 30000, which is out of range")) << log.text();
-  EXPECT_EQ(tags, tags_before);
-  EXPECT_EQ(onetime, onetime_before);
+  EXPECT_EQ(state_play.tags, tags_before);
+  EXPECT_EQ(state_play.onetime, onetime_before);
 }
 
 TEST_F(BattleLoopTest, TicksLastFiftyFiveMillisecondsWhateverTheGameSays) {

@@ -419,7 +419,7 @@ TEST_F(ChainTest, CounterattackProvokeRules) {
 
 TEST_F(ChainTest, AtMostOneCounterattackElementalFirst) {
   gamedata_game.gen[genNumElements] = 4;
-  gen[genCounterattackRule] = 1;
+  gamedata_game.gen[genCounterattackRule] = 1;
   std::vector<AttackDefinition> attacks(6);
   for (int32_t i = 0; i < 6; ++i) attacks[i].name = "Counter" + std::to_string(i);
   write_attacks(attacks);

@@ -185,7 +185,7 @@ TEST_F(DeathCheckTest, ADeathAttackIsCarriedOutBeforeTheEnemyFinishesDying) {
   EXPECT_EQ(queued_by(4), 1);
 
   for (size_t i = 0; i < battle_run.atkq.size(); ++i)
-    if (atkq[i].used) CLEAR_ATTACK_QUEUE_SLOT(static_cast<int32_t>(i));  // carried out
+    if (battle_run.atkq[i].used) CLEAR_ATTACK_QUEUE_SLOT(static_cast<int32_t>(i));  // carried out
   check();
   EXPECT_EQ(s.bequesting, 0);
   EXPECT_EQ(s.vis, 0);

@@ -70,8 +70,8 @@ class EnemyAiTest : public battletest::BattleTest {
     EXPECT_EQ(b->bat.enemy_turn, -1);
     int32_t queued = -1;
     for (size_t i = 0; i < battle_run.atkq.size(); ++i)
-      if (atkq[i].used && atkq[i].attacker == slot) {
-        queued = atkq[i].attack;
+      if (battle_run.atkq[i].used && battle_run.atkq[i].attacker == slot) {
+        queued = battle_run.atkq[i].attack;
         CLEAR_ATTACK_QUEUE_SLOT(static_cast<int32_t>(i));
       }
     return queued;

@@ -18,7 +18,7 @@ class EnemyLoadTest : public battletest::BattleTest {
     BattleTest::SetUp();
     SETUP_BATTLE_SLICES(bat);
     gamedata_game.gen[genNumElements] = 8;
-    gen[genEnemyDeathFade] = 4;
+    gamedata_game.gen[genEnemyDeathFade] = 4;
   }
   void TearDown() override {
     DELETESLICE(bat.root);

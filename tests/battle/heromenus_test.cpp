@@ -72,8 +72,8 @@ class HeroMenuTest : public battletest::BattleTest {
   void SetUp() override {
     BattleTest::SetUp();
     gamedata_game.gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
     write_attacks({attack_buffer("Hit"), attack_buffer("Slash"), attack_with("Costly", [](AttackDefinition& a) {
                      a.mp_cost = 50;
                      a.check_costs_in_battle_menu = true;
@@ -88,7 +88,7 @@ class HeroMenuTest : public battletest::BattleTest {
                      a.mp_cost = 50;
                      a.check_costs_as_item = true;
                    })});
-    gen[genHighestItem] = kElixir;
+    gamedata_game.gen[genHighestItem] = kElixir;
     write_file_bytes(workingdir + "/binsize.bin",
                      binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}));
     write_file_bytes(lumpprefix + ".itm",

@@ -21,7 +21,7 @@ class InflictTest : public CombatantsTest {
   void SetUp() override {
     CombatantsTest::SetUp();
     gamedata_game.gen[genNumElements] = 3;
-    gamedata_run.uilook[38] = 138, uilook[39] = 139, uilook[40] = 140;
+    gamedata_run.uilook[38] = 138, gamedata_run.uilook[39] = 139, gamedata_run.uilook[40] = 140;
     for (int32_t i = 0; i < 12; ++i) {
       attacker().stat.cur[i] = 100 + i, attacker().stat.max[i] = 250 + 3 * i;
       target().stat.cur[i] = 300 + i, target().stat.max[i] = 500 + 2 * i;

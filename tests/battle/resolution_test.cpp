@@ -42,7 +42,7 @@ int32_t queued_by(int32_t slot) {
 // Whether the open item menu marks the slot holding a Gem (item 0) usable.
 bool gem_marked_usable() {
   for (int32_t slot = 0; slot <= inventoryMax; ++slot)
-    if (state_play.inventory[slot].used && inventory[slot].id == 0) return item_usable_bit(recorded->bat.item_usable, slot);
+    if (state_play.inventory[slot].used && state_play.inventory[slot].id == 0) return item_usable_bit(recorded->bat.item_usable, slot);
   return false;
 }
 
@@ -80,7 +80,7 @@ class ResolutionTest : public battletest::BattleTest {
   void SetUp() override {
     BattleTest::SetUp();
     gamedata_game.gen[genNumElements] = 3;
-    gen[genCounterattackRule] = 1;
+    gamedata_game.gen[genCounterattackRule] = 1;
     AttackDefinition stubborn = sure_hit("Stubborn");
     stubborn.not_cancellable = true;
     write_attacks({attack_record(sure_hit("Hit")), attack_record(sure_hit("Counter")), attack_record(stubborn)});
@@ -98,7 +98,7 @@ class ResolutionTest : public battletest::BattleTest {
     std::vector<int32_t> gem(240, 0);
     WRITEBADBINSTRING("Gem", gem, 0, 8, 0);
     gem[47] = 1;  // used in battle as Hit
-    gen[genHighestItem] = 0;
+    gamedata_game.gen[genHighestItem] = 0;
     write_file_bytes(workingdir + "/binsize.bin",
                      binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}));
     write_file_bytes(lumpprefix + ".itm", item_lump({gem}, 480));
@@ -108,7 +108,7 @@ class ResolutionTest : public battletest::BattleTest {
     hero.name = "Def";
     write_file_bytes(workingdir + "/heroes.reld", heroes_reld_lump({{0, hero}}));
     put_hero(0, "Ann", 40, 10);
-    gamedata_run.uilook[38] = 138, uilook[40] = 140;
+    gamedata_run.uilook[38] = 138, gamedata_run.uilook[40] = 140;
   }
   void TearDown() override {
     if (entered_) battle_exit(*b, 0);
@@ -283,7 +283,7 @@ TEST_F(ResolutionTest, CostsAndTheItemArePaidOnceAtTheFirstTargetEvenOnAMiss) {
   inflict(a, 4, 2);
   EXPECT_EQ(at(4).harm.text, "miss");
   EXPECT_EQ(at(0).stat.cur[HP], 35);
-  EXPECT_FALSE(inventory[3].used);
+  EXPECT_FALSE(state_play.inventory[3].used);
   EXPECT_EQ(READBIT(bat().item_usable.data(), 38, 0, 3), 0);
   EXPECT_EQ(at(0).consume_item, -1);
   EXPECT_NE(bat().costs_paid, 0);

@@ -124,8 +124,8 @@ class TargetingTest : public battletest::BattleTest {
   void SetUp() override {
     BattleTest::SetUp();
     gamedata_game.gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
     write_attacks({setting("Hit", 0), setting("Blast", 2), setting("Wheel", 3), setting("First", 4),
                    edited("Hush", [](AttackDefinition& a) { a.mute_disables = true; }),
                    edited("Selfless", [](AttackDefinition& a) { a.targ_class = 5; }),

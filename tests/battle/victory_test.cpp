@@ -210,7 +210,7 @@ TEST_F(VictoryTest, TriggerVictoryPaysGoldClampedAndStartsTheDisplay) {
     bat.vic.state = 0;
     bat.vic.ticks = 9;
     TRIGGER_VICTORY(bat, bslot);
-    EXPECT_EQ(gold, c.after);
+    EXPECT_EQ(state_play.gold, c.after);
     EXPECT_EQ(bat.vic.state, 1);
     EXPECT_EQ(bat.vic.ticks, 0);
   }

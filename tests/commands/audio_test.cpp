@@ -40,7 +40,7 @@ class AudioCommandsTest : public GameDataTest {
     INSTALL_SCRIPT_HOOKS();
     INSTALL_SCRIPT_COMMANDS();
     gamedata_game.gen[genDebugMode] = 1;
-    gen[genHighestSound] = 9;
+    gamedata_game.gen[genHighestSound] = 9;
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
     sfx_calls.clear();
     playing.clear();
@@ -109,9 +109,9 @@ TEST_F(AudioCommandsTest, MusicVolume) {
 TEST_F(AudioCommandsTest, Getsongname) {
   state_play.plotstr[1].str = "old";
   EXPECT_EQ(run_command(kGetsongname, {1, 1}), 0);
-  EXPECT_EQ(plotstr[1].str, "Battle Theme");
+  EXPECT_EQ(state_play.plotstr[1].str, "Battle Theme");
   run_command(kGetsongname, {1, -1});  // ignored, no message
-  EXPECT_EQ(plotstr[1].str, "Battle Theme");
+  EXPECT_EQ(state_play.plotstr[1].str, "Battle Theme");
   EXPECT_TRUE(reports.empty());
   run_command(kGetsongname, {100, 0});
   EXPECT_EQ(reports, (std::vector<Report>{{4, "getsongname: invalid string ID 100"}}));

@@ -27,7 +27,7 @@ MapBuilder open_map(int32_t wide, int32_t high) {
 
 using CameraWords = std::array<int32_t, 5>;  // gen(45..49)
 CameraWords camera_words() {
-  return {gamedata_game.gen[genCameraMode], gen[genCameraArg1], gen[genCameraArg2], gen[genCameraArg3], gen[genCameraArg4]};
+  return {gamedata_game.gen[genCameraMode], gamedata_game.gen[genCameraArg1], gamedata_game.gen[genCameraArg2], gamedata_game.gen[genCameraArg3], gamedata_game.gen[genCameraArg4]};
 }
 
 class CameraCommandsTest : public CommandTest {
@@ -36,7 +36,7 @@ class CameraCommandsTest : public CommandTest {
     CommandTest::SetUp();
     set_up_map_mode_slices();
     state_game.SliceTable.Root->Width = 320;
-    SliceTable.Root->Height = 200;
+    state_game.SliceTable.Root->Height = 200;
     saved_resolution_ = resolution;
     resolution = {320, 200};
     open_map(40, 30).install();  // 800 x 600
@@ -80,7 +80,7 @@ TEST_F(CameraCommandsTest, ModesAndTheirArguments) {
     state_play.camera = {11, 12};
     EXPECT_EQ(run_command(c.cmd, c.args), 0);
     EXPECT_EQ(camera_words(), c.words);
-    EXPECT_EQ(camera, (XYPair{11, 12}));  // only the per-tick update moves it
+    EXPECT_EQ(state_play.camera, (XYPair{11, 12}));  // only the per-tick update moves it
   }
   EXPECT_TRUE(reports.empty());
 }
@@ -116,7 +116,7 @@ TEST_F(CameraCommandsTest, PutcameraAndReadingIt) {
     open_map(c.tiles.x, c.tiles.y).wraps(c.wraps).install();
     gamedata_game.gen[genCameraMode] = 2;
     run_command(kPutcamera, {c.asked.x, c.asked.y});
-    EXPECT_EQ(gen[genCameraMode], -1);
+    EXPECT_EQ(gamedata_game.gen[genCameraMode], -1);
     EXPECT_EQ(state_play.camera, c.camera);
     EXPECT_EQ(run_command(kCamerapixelx, {}), c.camera.x);
     EXPECT_EQ(run_command(kCamerapixely, {}), c.camera.y);

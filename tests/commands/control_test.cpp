@@ -93,7 +93,7 @@ TEST_F(ControlCommandsTest, WaitResumesAtItsNthTest) {
 TEST_F(ControlCommandsTest, WaitforheroEndsAtTheFirstTestAfterTheHeroStops) {
   state_game.herow[1].xgo = 2;
   game_loop = [] {
-    if (herow[1].xgo > 0) herow[1].xgo--;
+    if (state_game.herow[1].xgo > 0) state_game.herow[1].xgo--;
   };
   start(do_(setvar(global(0), cmd(kWaitforhero, 1))));
   EXPECT_EQ(steps_to_end(), 2);
@@ -124,29 +124,29 @@ TEST_F(ControlCommandsTest, WaitforheroRefusesARankOutside0To3) {
 
 TEST_F(ControlCommandsTest, WaitforallCountsNpcsOnlyUnderAnOverrideUnlessTheyAreSuspended) {
   state_play.npc[7].id = 1;
-  npc[7].xgo = 20;  // walking on its own
+  state_play.npc[7].xgo = 20;  // walking on its own
   start(do_(cmd(kWaitforall, 0)));
   EXPECT_EQ(steps_to_end(), 1);
 
   gamedata_game.gen[genSuspendBits] = 1;  // NPCs suspended: now it counts
   start(do_(cmd(kWaitforall, 0)));
   EXPECT_EQ(steps_to_end(3), 3);
-  npc[7].xgo = 0;
+  state_play.npc[7].xgo = 0;
   step();
   EXPECT_FALSE(running());
 
-  gen[genSuspendBits] = 0;
-  npc[7].movement_override.mode = 2;
+  gamedata_game.gen[genSuspendBits] = 0;
+  state_play.npc[7].movement_override.mode = 2;
   start(do_(cmd(kWaitforall, 0)));
   EXPECT_EQ(steps_to_end(3), 3);
-  npc[7].id = 0;  // an empty slot's override doesn't count
+  state_play.npc[7].id = 0;  // an empty slot's override doesn't count
   step();
   EXPECT_FALSE(running());
 
-  gen[genCameraMode] = 3;
+  gamedata_game.gen[genCameraMode] = 3;
   start(do_(cmd(kWaitforall, 0)));
   EXPECT_EQ(steps_to_end(3), 3);
-  gen[genCameraMode] = 1;
+  gamedata_game.gen[genCameraMode] = 1;
   step();
   EXPECT_FALSE(running());
   state_game.herow[3].ygo = -20;
@@ -156,32 +156,32 @@ TEST_F(ControlCommandsTest, WaitforallCountsNpcsOnlyUnderAnOverrideUnlessTheyAre
 
 TEST_F(ControlCommandsTest, WaitforcameraWaitsWhileTheCameraMovesByItself) {
   gamedata_game.gen[genCameraMode] = 2;
-  game_loop = [] { gen[genCameraMode] = 0; };
+  game_loop = [] { gamedata_game.gen[genCameraMode] = 0; };
   start(do_(cmd(kWaitforcamera, 0)));
   EXPECT_EQ(steps_to_end(), 1);
 }
 
 TEST_F(ControlCommandsTest, WaitfornpcEndsWhenTheNpcStopsDisappearsOrTheMapChanges) {
   state_play.npc[0].id = 3;  // definition 2
-  npc[0].xgo = 2;
+  state_play.npc[0].xgo = 2;
   game_loop = [] {
-    if (npc[0].xgo > 0) npc[0].xgo--;
+    if (state_play.npc[0].xgo > 0) state_play.npc[0].xgo--;
   };
   start(do_(cmd(kWaitfornpc, 2)));
   EXPECT_EQ(steps_to_end(), 2);
 
   game_loop = [] {};
-  npc[0].xgo = 20;
+  state_play.npc[0].xgo = 20;
   start(do_(cmd(kWaitfornpc, -1)));  // the instance itself
   EXPECT_EQ(steps_to_end(2), 2);
   RESETINTERPRETER();
   start(do_(cmd(kWaitfornpc, 2)));  // the first instance of definition 2
   EXPECT_EQ(steps_to_end(2), 2);
-  npc[0].id = 0;  // gone
+  state_play.npc[0].id = 0;  // gone
   step();
   EXPECT_FALSE(running());
 
-  npc[0].id = 3;
+  state_play.npc[0].id = 3;
   start(do_(cmd(kWaitfornpc, 2)));
   GAMESTATE.map.current_map = 4;
   step();
@@ -318,11 +318,11 @@ TEST_F(ControlCommandsTest, WaitfortextboxEndsWhenTheBoxClosesOrAdvancingIsSuspe
   state_play.text_box_display.on_screen = -1;
   start(do_(cmd(kWaitfortextbox, 0)));
   EXPECT_EQ(steps_to_end(2), 2);
-  text_box_display.on_screen = 0;
+  state_play.text_box_display.on_screen = 0;
   step();
   EXPECT_FALSE(running());
 
-  text_box_display.on_screen = -1;
+  state_play.text_box_display.on_screen = -1;
   start(do_(cmd(kWaitfortextbox, 0)));
   gamedata_game.gen[genSuspendBits] = 1 << 7;
   step();
@@ -372,7 +372,7 @@ TEST_F(ControlCommandsTest, RequestsEndTheirWaitAtTheTestAfterTheGameLoopActed) 
 
 TEST_F(ControlCommandsTest, RefusedRequestsDoNotWait) {
   gamedata_game.gen[genHighestMap] = 2;
-  gen[genHighestFormation] = 9;
+  gamedata_game.gen[genHighestFormation] = 9;
   start(do_(setvar(global(0), cmd(kTeleporttomap, 3, 0, 0)), setvar(global(1), cmd(kUsenpc, 3)),
             setvar(global(2), cmd(kFightformation, 10)), setvar(global(3), cmd(kFightformation, -1))));
   EXPECT_FALSE(running());

@@ -93,11 +93,11 @@ TEST_F(DebuggingCommandsTest, GetscriptnameNamesKnownScriptsOnly) {
   gamedata_game.script_names = {IdNamePair{}, IdNamePair{77, "open gate"}};
   state_play.plotstr[4].str = "kept";
   run(do_(cmd(kGetscriptname, 4, 78)));
-  EXPECT_EQ(plotstr[4].str, "kept");
+  EXPECT_EQ(state_play.plotstr[4].str, "kept");
   EXPECT_EQ(reports, (std::vector<Report>{{5, "getscriptname: invalid script ID 78"}}));
   reports.clear();
   run(do_(cmd(kGetscriptname, 4, 77), cmd(kGetscriptname, 100, 77)));
-  EXPECT_EQ(plotstr[4].str, "open gate");
+  EXPECT_EQ(state_play.plotstr[4].str, "open gate");
   EXPECT_EQ(reports, (std::vector<Report>{{5, "getscriptname: invalid string ID 100"}}));
 }
 
@@ -109,7 +109,7 @@ TEST_F(DebuggingCommandsTest, AssertequalStoresTheMessageOnlyWhenTheValuesDiffer
   EXPECT_TRUE(reports.empty());
   run(do_(setvar(global(0), cmd(kAssertequal, 3, 4, 5, text("a == 4")))));
   EXPECT_EQ(script_globals[0], 1);
-  EXPECT_EQ(plotstr[5].str, "a == 4 [actual values were 3 == 4]");
+  EXPECT_EQ(state_play.plotstr[5].str, "a == 4 [actual values were 3 == 4]");
   run(do_(setvar(global(0), cmd(kAssertequal, 3, 4, 100, text("a == 4")))));
   EXPECT_EQ(script_globals[0], 0);
   EXPECT_EQ(reports, (std::vector<Report>{{4, "assert expression string: invalid string ID 100"}}));
@@ -140,7 +140,7 @@ TEST_F(DebuggingCommandsTest, DumpslicetreeDumpsTheSliceAndItsChildrenOnly) {
   state_game.SliceTable.Root = root;
   run(do_(cmd(kDumpslicetree, 0)));
   EXPECT_TRUE(log.has(" pos:34,0"));
-  SliceTable.Root = nullptr;
+  state_game.SliceTable.Root = nullptr;
   DELETESLICE(root);
 }
 

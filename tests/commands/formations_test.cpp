@@ -102,9 +102,9 @@ class FormationCommandsTest : public PartyCommandTest {
     CLEAR_BINSIZE_CACHE();
     CLEAR_FIXBITS_CACHE();
     gamedata_game.gen[genHighestEnemy] = kOdd;
-    gen[genHighestFormation] = 2;
-    gen[genHighestSong] = kHighestSong;
-    gen[genNumBackdrops] = kBackdrops;
+    gamedata_game.gen[genHighestFormation] = 2;
+    gamedata_game.gen[genHighestSong] = kHighestSong;
+    gamedata_game.gen[genNumBackdrops] = kBackdrops;
     play_begins_anew();
   }
   // The working copies made anew from the game's lumps, as the shell does each
@@ -247,7 +247,7 @@ TEST_F(FormationCommandsTest, FormationSets) {
   }
   state_game.last_formation = -1;
   EXPECT_EQ(run_command(kLastformation, {}), -1);
-  last_formation = 2;
+  state_game.last_formation = 2;
   EXPECT_EQ(run_command(kLastformation, {}), 2);
 }
 
@@ -278,7 +278,7 @@ TEST_F(FormationCommandsTest, EnemyWordsNamesAndElements) {
   EXPECT_EQ(READSHORT(lumpprefix + ".dt1", 744 + 57 * 2 + 1), 0);
 
   state_play.plotstr[5].str = "old";
-  plotstr[6].str = "Vampire";
+  state_play.plotstr[6].str = "Vampire";
   run_cases({
       {"name", kGetenemyname, {kGolem, 5}, 0},
       {"rename", kSetenemyname, {kBat, 6}, 0},
@@ -286,13 +286,13 @@ TEST_F(FormationCommandsTest, EnemyWordsNamesAndElements) {
       {"rename a bad enemy", kSetenemyname, {4, 6}, 0, {{4, "setenemyname: invalid enemy ID 4"}}},
       {"rename from a bad register", kSetenemyname, {kBat, -1}, 0, {{4, "setenemyname: invalid string ID -1"}}},
   });
-  EXPECT_EQ(plotstr[5].str, "Golem");
+  EXPECT_EQ(state_play.plotstr[5].str, "Golem");
   EXPECT_EQ(READENEMYNAME(kBat), "Vampire");
   EXPECT_EQ(run_command(kGetenemyname, {kBat, 5}), 0);
-  EXPECT_EQ(plotstr[5].str, "Vampire");
+  EXPECT_EQ(state_play.plotstr[5].str, "Vampire");
   EXPECT_EQ(run_command(kGetenemyname, {7, 5}), 0);
   EXPECT_EQ(reports, (std::vector<Report>{{4, "getenemyname: invalid enemy ID 7"}}));
-  EXPECT_EQ(plotstr[5].str, "");
+  EXPECT_EQ(state_play.plotstr[5].str, "");
 }
 
 TEST_F(FormationCommandsTest, EnemyWordsStayInsideAShortRecord) {

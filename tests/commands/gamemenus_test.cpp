@@ -61,7 +61,7 @@ class GameMenuCommandsTest : public PartyCommandTest {
     write_file_bytes(workingdir + "/menus.bin", lumps.menus);
     write_file_bytes(workingdir + "/menuitem.bin", lumps.items);
     gamedata_game.gen[genHighestMenu] = 1;
-    gen[genHighestMenuItem] = static_cast<int32_t>(lumps.items.size()) / CURBINSIZE(binMENUITEM) - 1;
+    gamedata_game.gen[genHighestMenuItem] = static_cast<int32_t>(lumps.items.size()) / CURBINSIZE(binMENUITEM) - 1;
     INIT_GAME_MENU_SET();
     RESET_MENU_CURSOR_MEMORY();
     std::map<int32_t, std::string> names = party_command_names();
@@ -231,7 +231,7 @@ TEST_F(GameMenuCommandsTest, MenuAndItemFieldsByOffset) {
     EXPECT_EQ(run_command(kReadmenuitemint, {a, f.offset}), f.value);
     EXPECT_TRUE(reports.empty());
   }
-  const MenuDefItem& item = *open_menus[FIND_MENU_HANDLE(menu)]->items[0];
+  const MenuDefItem& item = *state_play.open_menus[FIND_MENU_HANDLE(menu)]->items[0];
   EXPECT_EQ(item.extra, (std::array<int32_t, 3>{1, 2, 3}));
   EXPECT_FALSE(item.hide_when_disabled);
   EXPECT_TRUE(item.close_menu_on_use && item.skip_close_script);
@@ -302,8 +302,8 @@ TEST_F(GameMenuCommandsTest, CaptionsThroughStringRegisters) {
   ASSERT_EQ(run_command(kSetmenuitemcaption, {b, 3}), 0);
   ASSERT_EQ(run_command(kSetmenuitemcaption, {c, 3}), 0);
   ASSERT_EQ(run_command(kGetmenuitemcaption, {c, 4}), 0);
-  EXPECT_EQ(plotstr[4].str, "Same");
-  plotstr[5].str = "same";
+  EXPECT_EQ(state_play.plotstr[4].str, "Same");
+  state_play.plotstr[5].str = "same";
   run_cases({
       {"from the first slot", kFindmenuitemcaption, {menu, 3, 0, 0}, a},
       {"after A", kFindmenuitemcaption, {menu, 3, a, 0}, c},

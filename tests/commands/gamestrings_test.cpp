@@ -92,10 +92,10 @@ class GameStringsTest : public GameDataTest {
     INSTALL_SCRIPT_HOOKS();
     INSTALL_SCRIPT_COMMANDS();
     gamedata_game.gen[genDebugMode] = 1;
-    gen[genHighestItem] = 1;
-    gen[genHighestMap] = 1;
-    gen[genHighestAttack] = 2;
-    gen[genHighestTextbox] = 2;
+    gamedata_game.gen[genHighestItem] = 1;
+    gamedata_game.gen[genHighestMap] = 1;
+    gamedata_game.gen[genHighestAttack] = 2;
+    gamedata_game.gen[genHighestTextbox] = 2;
     GAMESTATE.party[0].id = 0;
     GAMESTATE.party[0].name = "Wren";
     GAMESTATE.party[2].id = 3;
@@ -159,7 +159,7 @@ TEST_F(GameStringsTest, SetheronameRenamesAnySlot) {
   state_play.plotstr[3].str = std::string(300, 'n');
   EXPECT_EQ(run_command(kSetheroname, {3, 0}), 1);
   EXPECT_EQ(GAMESTATE.party[0].name, std::string(300, 'n'));
-  plotstr[3].str = "Nobody";
+  state_play.plotstr[3].str = "Nobody";
   EXPECT_EQ(run_command(kSetheroname, {3, 1}), 1);  // an empty slot keeps the name
   EXPECT_EQ(GAMESTATE.party[1].name, "Nobody");
   EXPECT_TRUE(reports.empty());

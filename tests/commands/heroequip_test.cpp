@@ -208,7 +208,7 @@ TEST_F(HeroEquipCommandsTest, PicturesAndPalettesAreClampedAndActiveWalkaboutsSh
   gamedata_game.gen[genHighestWalkabout] = 1;
   run_command(kResetheropicture, {0, 1});
   EXPECT_EQ(h.walk_pic, 4);
-  gen[genHighestWalkabout] = 9;
+  gamedata_game.gen[genHighestWalkabout] = 9;
   run_command(kResetheropalette, {0, 1});
   EXPECT_EQ(walkabout_sprite(0), (std::pair<int32_t, int32_t>{4, 5}));
   run_command(kResetheropalette, {0, 0});
@@ -245,7 +245,7 @@ TEST_F(HeroEquipCommandsTest, ElementPercentagesOwnAndWithEquipment) {
   EXPECT_EQ(run_command(kGetheroelementdamage, {0, 1}), 200) << "the hero's own";
 
   // More elements than a record holds are refused, not read past its end.
-  gen[genNumElements] = 70;
+  gamedata_game.gen[genNumElements] = 70;
   run_command(kGetheroelementdamage, {0, 64});
   EXPECT_EQ(reports, (std::vector<Report>{{4, "getheroelementdamage: invalid element number 64"}}));
 }

@@ -65,7 +65,7 @@ TEST_F(HeroCommandsTest, EveryRankCheckedCommandRefusesABadRank) {
       EXPECT_EQ(reports, (std::vector<Report>{{4, rank_error(c.id, rank)}}));
     }
   }
-  EXPECT_EQ(herow[0].xgo, 20);
+  EXPECT_EQ(state_game.herow[0].xgo, 20);
   EXPECT_EQ(GAMESTATE.hero_pathing[0].mode, 0);
 }
 
@@ -83,10 +83,10 @@ TEST_F(HeroCommandsTest, WalkheroSetsOneComponentAndTheFacing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     state_game.herow[1].xgo = 3;
-    herow[1].ygo = 7;
+    state_game.herow[1].ygo = 7;
     HERODIR(1) = 2;
     run_command(kWalkhero, {1, c.dir, c.distance});
-    EXPECT_EQ((XYPair{herow[1].xgo, herow[1].ygo}), c.go);
+    EXPECT_EQ((XYPair{state_game.herow[1].xgo, state_game.herow[1].ygo}), c.go);
     EXPECT_EQ(HERODIR(1), c.facing);
   }
 }
@@ -139,9 +139,9 @@ TEST_F(HeroCommandsTest, HeroiswalkingCountsTheLeaderUnlessTheCaterpillarIsSuspe
   EXPECT_EQ(run_command(kHeroiswalking, {2}), 1);
   gamedata_game.gen[genSuspendBits] |= kCaterpillarSuspended;
   EXPECT_EQ(run_command(kHeroiswalking, {2}), 0);
-  herow[2].ygo = -4;
+  state_game.herow[2].ygo = -4;
   EXPECT_EQ(run_command(kHeroiswalking, {2}), 1);
-  herow[2].ygo = 0;
+  state_game.herow[2].ygo = 0;
   run_command(kPathherototile, {2, 3, 3, 0});
   EXPECT_EQ(run_command(kHeroiswalking, {2}), 1);
 }
@@ -179,7 +179,7 @@ TEST_F(HeroCommandsTest, PathingCommandsStartFreshAndStop) {
   EXPECT_EQ(p.dest_npc, 0);
   EXPECT_EQ(p.stop_when_npc_reached, -1);
   EXPECT_EQ(run_command(kHeropathingtarget, {1}), -1);
-  gen[genSuspendBits] = 0;
+  gamedata_game.gen[genSuspendBits] = 0;
   EXPECT_EQ(run_command(kHeropathingtarget, {1}), 0);  // followers only trail then
 
   // A bad reference leaves the pathing running; both checks report.
@@ -194,7 +194,7 @@ TEST_F(HeroCommandsTest, PathingCommandsStartFreshAndStop) {
   for (const auto& w : walks) {
     state_game.herow[1].xgo = w.xgo;
     run_command(kStopherowalking, {1});
-    EXPECT_EQ(herow[1].xgo, w.left) << w.xgo;
+    EXPECT_EQ(state_game.herow[1].xgo, w.left) << w.xgo;
   }
   EXPECT_EQ(p.mode, 0);
 }

@@ -85,7 +85,7 @@ TEST_F(HeroStatCommandsTest, SetherostatWritesOnlyWhatItsTypeSays) {
   EXPECT_EQ(h.cur[kDEF], 3);
   run_command(kSetherostat, {0, kDEF, 15, 2});
   EXPECT_EQ(h.max[kDEF], 18) << "15 + 5, capped";
-  gen[kStatCap + kDEF] = 0;
+  gamedata_game.gen[kStatCap + kDEF] = 0;
   run_command(kSetherostat, {0, kDEF, 15, 2});
   EXPECT_EQ(h.max[kDEF], 20);
   EXPECT_EQ(h.cur[kDEF], 3) << "current is left alone";
@@ -200,7 +200,7 @@ TEST_F(HeroStatCommandsTest, GiveexperienceLevelsUpToTheCapAndAlwaysRefreshesTag
   for (const Case& c : {Case{4, 99, 4}, Case{99, 3, 3}}) {
     SCOPED_TRACE(testing::Message() << "gen(87) " << c.level_cap << ", gen(191) " << c.max_level);
     gamedata_game.gen[genLevelCap] = c.level_cap;
-    gen[genMaxLevel] = c.max_level;
+    gamedata_game.gen[genMaxLevel] = c.max_level;
     run_command(kSetherolevel, {1, 0, 0});
     run_command(kGiveexperience, {1, 1000000});
     EXPECT_EQ(ash.lev, c.want);
@@ -208,7 +208,7 @@ TEST_F(HeroStatCommandsTest, GiveexperienceLevelsUpToTheCapAndAlwaysRefreshesTag
   }
 
   // The whole party shares: both active heroes gain.
-  gamedata_game.gen[genLevelCap] = gen[genMaxLevel] = 99;
+  gamedata_game.gen[genLevelCap] = gamedata_game.gen[genMaxLevel] = 99;
   const int32_t wren_exp = wren.exp, ash_lev = ash.lev;
   run_command(kGiveexperience, {-1, 2});
   EXPECT_EQ(wren.exp, wren_exp + 1);

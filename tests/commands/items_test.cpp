@@ -37,7 +37,7 @@ class ItemCommandsTest : public PartyCommandTest {
     items.push_back(scroll);
     write_file_bytes(workingdir + "/quest.itm", item_lump(items, 480));
     gamedata_game.gen[genHighestItem] = kScroll;
-    gen[genItemStackSize] = kDefaultStack;
+    gamedata_game.gen[genItemStackSize] = kDefaultStack;
     std::map<int32_t, std::string> names = party_command_names();
     for (const auto& [id, name] : std::map<int32_t, std::string>{{440, "getiteminslot"},
                                                                  {441, "setiteminslot"},
@@ -53,7 +53,7 @@ class ItemCommandsTest : public PartyCommandTest {
     state_play.gold = 0;
   }
   static Slot in_slot(int32_t s) {
-    return state_play.inventory[s].used ? Slot{inventory[s].id, inventory[s].num} : Slot{-1, 0};
+    return state_play.inventory[s].used ? Slot{state_play.inventory[s].id, state_play.inventory[s].num} : Slot{-1, 0};
   }
 };
 
@@ -89,13 +89,13 @@ TEST_F(ItemCommandsTest, SlotReadsAndWritesKeepToStackSizes) {
   EXPECT_EQ(run_command(kSetiteminslot, {4, 9}), 0);
   EXPECT_EQ(reports, (std::vector<Report>{{4, "setiteminslot: invalid item ID 9"}}));
   EXPECT_EQ(in_slot(4), Slot(kSword, 1));
-  EXPECT_EQ(inventory[4].text.substr(0, 5), "Sword");
+  EXPECT_EQ(state_play.inventory[4].text.substr(0, 5), "Sword");
 
   // -1 empties the slot.
   EXPECT_EQ(run_command(kSetiteminslot, {0, -1}), 0);
   EXPECT_EQ(in_slot(0), Slot(-1, 0));
-  EXPECT_EQ(inventory[0].id, 0);
-  EXPECT_EQ(inventory[0].text, std::string(11, ' '));
+  EXPECT_EQ(state_play.inventory[0].id, 0);
+  EXPECT_EQ(state_play.inventory[0].text, std::string(11, ' '));
   EXPECT_EQ(held(kRing), 3);
 }
 

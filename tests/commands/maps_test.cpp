@@ -72,8 +72,8 @@ class MapCommandsTest : public GameDataTest {
     INSTALL_SCRIPT_HOOKS();
     INSTALL_SCRIPT_COMMANDS();
     gamedata_game.gen[genDebugMode] = 1;
-    gen[genHighestMap] = 1;
-    gen[genHighestTileset] = 5;
+    gamedata_game.gen[genHighestMap] = 1;
+    gamedata_game.gen[genHighestTileset] = 5;
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
     GAMESTATE.map.current_map = 0;
     meadow().install();
@@ -128,7 +128,7 @@ TEST_F(MapCommandsTest, TilesWallsAndFoes) {
   const std::vector<TileMap> before = state_game.maplayers;
   for (const std::vector<int32_t>& refused : {std::vector<int32_t>{1, 1, 256}, {1, 1, -1}, {1, 1, 5, 3}}) {
     run_command(kWritemapblock, refused);
-    for (size_t l = 0; l < before.size(); l++) EXPECT_EQ(maplayers[l].data, before[l].data);
+    for (size_t l = 0; l < before.size(); l++) EXPECT_EQ(state_game.maplayers[l].data, before[l].data);
   }
 
   run_command(kWritepassblock, {4, 20, 300});
@@ -146,25 +146,25 @@ TEST_F(MapCommandsTest, BackdropAndSettings) {
   };
   for (const Case& c : {Case{-1, 0}, Case{1000, 10}, Case{0, 1}, Case{-7, 0}, Case{4, 5}, Case{INT32_MAX, 10}}) {
     run_command(kShowbackdrop, {c.backdrop});
-    EXPECT_EQ(gen[genScriptBackdrop], c.shown) << c.backdrop;
+    EXPECT_EQ(gamedata_game.gen[genScriptBackdrop], c.shown) << c.backdrop;
   }
   run_command(kShowmap, {});
-  EXPECT_EQ(gen[genScriptBackdrop], 0);
+  EXPECT_EQ(gamedata_game.gen[genScriptBackdrop], 0);
 
   state_game.gmap[20] = 44;
-  gmap[378] = 3;
+  state_game.gmap[378] = 3;
   EXPECT_EQ(run_command(kReadgmap, {20}), 0);
   EXPECT_EQ(run_command(kReadgmap, {378}), 3);
   run_command(kWritegmap, {20, 9});
-  EXPECT_EQ(gmap[20], 44);
+  EXPECT_EQ(state_game.gmap[20], 44);
   EXPECT_EQ(state_run.lump_reloading.gmap.dirty, 0);
   run_command(kWritegmap, {378, 2});
-  EXPECT_EQ(gmap[378], 2);
+  EXPECT_EQ(state_game.gmap[378], 2);
   EXPECT_EQ(state_run.lump_reloading.gmap.dirty, -1);
 
   GAMESTATE.map_name_ticks = 30;
   run_command(kWritegmap, {4, 60});
-  EXPECT_EQ(gmap[4], 60);
+  EXPECT_EQ(state_game.gmap[4], 60);
   EXPECT_EQ(GAMESTATE.map_name_ticks, 0);
   // The layers' visibility bits take effect at once.
   ASSERT_NE(state_game.SliceTable.MapLayer[2], nullptr);
@@ -178,17 +178,17 @@ TEST_F(MapCommandsTest, BackdropAndSettings) {
 TEST_F(MapCommandsTest, TilesetsForNowAndInTheSettings) {
   // Layer 1 has its own tileset 2; layers 0 and 2 the default 0.
   state_game.gmap[LAYER_TILESET_INDEX(1)] = 3;
-  LOADMAPTILESETS(gamedata_game.tilesets, gmap, true);
+  LOADMAPTILESETS(gamedata_game.tilesets, state_game.gmap, true);
   auto loaded = [] {
     return std::vector<int32_t>{run_command(kLayertileset, {0}), run_command(kLayertileset, {1}),
                                 run_command(kLayertileset, {2})};
   };
   EXPECT_EQ(loaded(), (std::vector<int32_t>{0, 2, 0}));
-  const std::vector<int32_t> settings = gmap;
+  const std::vector<int32_t> settings = state_game.gmap;
 
   run_command(kLoadtileset, {3});
   EXPECT_EQ(loaded(), (std::vector<int32_t>{3, 2, 3}));
-  EXPECT_EQ(gmap, settings);
+  EXPECT_EQ(state_game.gmap, settings);
   run_command(kLoadtileset, {6});  // past gen(33)
   EXPECT_EQ(loaded(), (std::vector<int32_t>{3, 2, 3}));
   run_command(kLoadtileset, {-1});
@@ -201,13 +201,13 @@ TEST_F(MapCommandsTest, TilesetsForNowAndInTheSettings) {
   EXPECT_EQ(reports, (std::vector<Report>{{2, named(kLoadtileset, "invalid map layer 3 -- last map layer is 2")}}));
 
   run_command(kChangetileset, {5, -1});
-  EXPECT_EQ(gmap[0], 5);
+  EXPECT_EQ(state_game.gmap[0], 5);
   EXPECT_EQ(loaded(), (std::vector<int32_t>{5, 2, 5}));
   EXPECT_EQ(state_run.lump_reloading.maptiles.dirty, -1);
   run_command(kChangetileset, {1, 2});
-  EXPECT_EQ(gmap[LAYER_TILESET_INDEX(2)], 2);
+  EXPECT_EQ(state_game.gmap[LAYER_TILESET_INDEX(2)], 2);
   run_command(kChangetileset, {-1, 1});
-  EXPECT_EQ(gmap[LAYER_TILESET_INDEX(1)], 0);
+  EXPECT_EQ(state_game.gmap[LAYER_TILESET_INDEX(1)], 0);
   EXPECT_EQ(loaded(), (std::vector<int32_t>{5, 5, 1}));
   EXPECT_TRUE(reports.empty());
   EXPECT_EQ(run_command(kLayertileset, {3}), 0);
@@ -231,7 +231,7 @@ TEST_F(MapCommandsTest, TileAnimation) {
                          {4, named(kSettileanimationoffset, "invalid map layer 9 -- last map layer is 2")}}));
 
   gamedata_game.tilesets[1]->patterns[0] = 40;
-  tilesets[1]->patterns[20] = 100;
+  gamedata_game.tilesets[1]->patterns[20] = 100;
   struct Start {
     int32_t tile, result;
   };

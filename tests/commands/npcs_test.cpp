@@ -182,9 +182,9 @@ TEST_F(NpcCommandsTest, CreatenpcFillsFromTheTopCropsAndMakesItsSlice) {
   // Wrapping map: the tile wraps. A global definition goes in pool 1.
   reinstall(true);
   EXPECT_EQ(run_command(kCreatenpc, {2, -2, 12, 6, 1}), -300);
-  EXPECT_EQ((XYPair{npc[299].x, npc[299].y}), (XYPair{160, 40}));
-  EXPECT_EQ(npc[299].pool, 1);
-  EXPECT_EQ(npc[299].dir, 2);
+  EXPECT_EQ((XYPair{state_play.npc[299].x, state_play.npc[299].y}), (XYPair{160, 40}));
+  EXPECT_EQ(state_play.npc[299].pool, 1);
+  EXPECT_EQ(state_play.npc[299].dir, 2);
 
   struct Refused {
     const char* what;
@@ -198,7 +198,7 @@ TEST_F(NpcCommandsTest, CreatenpcFillsFromTheTopCropsAndMakesItsSlice) {
     SCOPED_TRACE(r.what);
     EXPECT_EQ(run_command(kCreatenpc, r.args), 0);
     EXPECT_EQ(reports, r.reports);
-    EXPECT_EQ(npc[298].id, 0);
+    EXPECT_EQ(state_play.npc[298].id, 0);
   }
 }
 
@@ -213,7 +213,7 @@ TEST_F(NpcCommandsTest, CreatenpcWithAFullTable) {
   EXPECT_EQ(reports, (std::vector<Report>{{2, "create NPC: trying to create NPC id 1 at 40,60; warning: had to "
                                               "overwrite tag-disabled NPC id 5 at 60,80: too many NPCs exist"}}));
   EXPECT_EQ(state_play.npc[12].id, enabled(1));
-  EXPECT_EQ((XYPair{state_play.npc[12].x, npc[12].y}), (XYPair{40, 60}));
+  EXPECT_EQ((XYPair{state_play.npc[12].x, state_play.npc[12].y}), (XYPair{40, 60}));
 
   // The requested position is written as asked, without wrapping.
   EXPECT_EQ(run_command(kCreatenpc, {1, 1 << 30, 0, 0}), 0);
@@ -289,7 +289,7 @@ TEST_F(NpcCommandsTest, DestroyAndChangeNpcs) {
 
 TEST_F(NpcCommandsTest, ReadnpcAndAlternpc) {
   state_game.npool[0][2].textbox = 17;
-  npool[1][1].textbox = 23;
+  state_game.npool[1][1].textbox = 23;
   EXPECT_EQ(run_command(kCreatenpc, {2, 1, 1, 0}), -300);
   place(10, disabled(2), 0, 0);
   struct Case {
@@ -319,7 +319,7 @@ TEST_F(NpcCommandsTest, ReadnpcAndAlternpc) {
   }
 
   // Stat 12: a value below 16384 is the script id itself.
-  npool[0][3].script = 77;
+  state_game.npool[0][3].script = 77;
   EXPECT_EQ(run_command(kReadnpc, {3, 12}), 77);
 
   auto shown_picture = [] { return GETSPRITESLICEDATA(LOOKUPSLICE(SL_WALKABOUT_SPRITE, state_play.npc[299].slice))->record; };
@@ -328,25 +328,25 @@ TEST_F(NpcCommandsTest, ReadnpcAndAlternpc) {
   // A refused picture writes nothing but still marks the definitions dirty.
   state_run.lump_reloading.npcd.dirty = 0;
   run_command(kAlternpc, {2, 0, 21});
-  EXPECT_EQ(npool[0][2].picture, 2);
+  EXPECT_EQ(state_game.npool[0][2].picture, 2);
   EXPECT_EQ(shown_picture(), before);
-  EXPECT_EQ(lump_reloading.npcd.dirty, -1);
+  EXPECT_EQ(state_run.lump_reloading.npcd.dirty, -1);
   EXPECT_TRUE(reports.empty());
 
   run_command(kAlternpc, {-300, 0, 20});
-  EXPECT_EQ(npool[0][2].picture, 20);
+  EXPECT_EQ(state_game.npool[0][2].picture, 20);
   EXPECT_EQ(shown_picture(), 20);
   run_command(kAlternpc, {2, 1, 7});  // palettes aren't checked
-  EXPECT_EQ(npool[0][2].palette, 7);
+  EXPECT_EQ(state_game.npool[0][2].palette, 7);
   EXPECT_EQ(GETSPRITESLICEDATA(LOOKUPSLICE(SL_WALKABOUT_SPRITE, state_play.npc[299].slice))->pal, 7);
   run_command(kAlternpc, {2, 9, 55});
-  EXPECT_EQ(npool[0][2].tag1, 55);
+  EXPECT_EQ(state_game.npool[0][2].tag1, 55);
   EXPECT_EQ(state_play.npc[299].id, enabled(2));  // visibility isn't re-evaluated
 
-  lump_reloading.npcd.dirty = 0;
+  state_run.lump_reloading.npcd.dirty = 0;
   run_command(kAlternpc, {2, 19, 1});
   EXPECT_EQ(reports, (std::vector<Report>{{5, named(kAlternpc, "invalid NPCstat: constant 19")}}));
-  EXPECT_EQ(lump_reloading.npcd.dirty, 0);
+  EXPECT_EQ(state_run.lump_reloading.npcd.dirty, 0);
 }
 
 // ---- Movement, position and appearance
@@ -399,10 +399,10 @@ TEST_F(NpcCommandsTest, PositionFacingAndWalking) {
   run_command(kPutnpc, {-4, -15, 7});
   EXPECT_EQ(state_play.npc[3].x, 185);
   run_command(kSetnpcposition, {-4, 12, -1});
-  EXPECT_EQ((XYPair{state_play.npc[3].x, npc[3].y}), (XYPair{40, 180}));
+  EXPECT_EQ((XYPair{state_play.npc[3].x, state_play.npc[3].y}), (XYPair{40, 180}));
   // An empty slot is written silently.
   run_command(kSetnpcposition, {-100, 2, 3});
-  EXPECT_EQ((XYPair{state_play.npc[99].x, npc[99].y}), (XYPair{40, 60}));
+  EXPECT_EQ((XYPair{state_play.npc[99].x, state_play.npc[99].y}), (XYPair{40, 60}));
   EXPECT_EQ(run_command(kNpcpixelx, {-101}), 0);
   EXPECT_TRUE(reports.empty());
 }
@@ -530,7 +530,7 @@ TEST_F(NpcCommandsTest, APathToATileOutsideTheMapEndsAtTheNearestEdge) {
   EXPECT_EQ(search.path.back(), (XYPair{9, 5}));
   for (XYPair p : search.path) EXPECT_TRUE(p.x >= 0 && p.x < 10 && p.y >= 0 && p.y < 10) << p.x << "," << p.y;
 
-  NPCMOVE_PATHFINDING_CHASE(n, npool[0][1]);
+  NPCMOVE_PATHFINDING_CHASE(n, state_game.npool[0][1]);
   EXPECT_EQ((XYPair{n.xgo, n.ygo}), (XYPair{-20, 0}));  // a step right
   EXPECT_EQ(n.dir, 1);
 }
@@ -554,16 +554,16 @@ TEST_F(NpcCommandsTest, WallsCameraAndSlice) {
   place(10, enabled(4), 0, 0);
   gamedata_game.gen[genCameraMode] = 0;
   run_command(kCamerafollowsnpc, {4});
-  EXPECT_EQ(gen[genCameraMode], 1);
-  EXPECT_EQ(gen[genCameraArg1], 10);
-  gen[genCameraMode] = 0;
+  EXPECT_EQ(gamedata_game.gen[genCameraMode], 1);
+  EXPECT_EQ(gamedata_game.gen[genCameraArg1], 10);
+  gamedata_game.gen[genCameraMode] = 0;
   run_command(kCamerafollowsnpc, {-400});
-  EXPECT_EQ(gen[genCameraMode], 0);
+  EXPECT_EQ(gamedata_game.gen[genCameraMode], 0);
 
   EXPECT_EQ(run_command(kCreatenpc, {2, 1, 1, 0}), -300);
   const int32_t handle = run_command(kGetnpcslice, {-300});
   EXPECT_GT(handle, 0);
-  EXPECT_EQ(plotslices_entry(handle), npc[299].slice);
+  EXPECT_EQ(plotslices_entry(handle), state_play.npc[299].slice);
   EXPECT_EQ(run_command(kGetnpcslice, {-300}), handle);
   EXPECT_EQ(run_command(kGetnpcslice, {-11}), 0);  // no walkabout slice
   EXPECT_TRUE(reports.empty());

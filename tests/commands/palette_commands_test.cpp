@@ -114,7 +114,7 @@ TEST_F(PaletteCommandTest, FadeInShowsTheGamePaletteAndDropsADueQueuedFadeIn) {
 TEST_F(PaletteCommandTest, FadeInOnTrueColourPagesLeavesTheFadeToTheGameLoop) {
   SWITCH_TO_32BIT_VPAGES();
   gamedata_run.gamemasterpal[3] = rgb(1, 2, 3);
-  ASSERT_TRUE(MASTERPAL_HAS_CHANGED(gamemasterpal));
+  ASSERT_TRUE(MASTERPAL_HAS_CHANGED(gamedata_run.gamemasterpal));
   GAMESTATE.fade_in_delay = 4;
   GAMESTATE.fade_in_script_arg = 7;
   run_command(kFadeIn, {});
@@ -126,7 +126,7 @@ TEST_F(PaletteCommandTest, FadeInOnTrueColourPagesLeavesTheFadeToTheGameLoop) {
   // Nothing to fade to: the ordinary fade.
   GAMESTATE.fade_in_queued = 0;
   GAMESTATE.fade_in_by_page = 0;
-  SETPAL(gamemasterpal);
+  SETPAL(gamedata_run.gamemasterpal);
   run_command(kFadeIn, {});
   EXPECT_EQ(GAMESTATE.fade_in_queued, 0);
   EXPECT_EQ(GAMESTATE.fade_in_by_page, 0);
@@ -149,7 +149,7 @@ TEST_F(PaletteCommandTest, LoadAndResetPaletteReplaceTheGamePaletteAndItsUiTable
   write_file_bytes("palettes.bin", palettes_bin_lump({pal0, pal1}));
   write_file_bytes("uicolors.bin", uicolors_bin_lump({uicolors_record(colors0, boxes0), uicolors_record(colors1, boxes1)}));
   gamedata_game.gen[genMasterPalette] = 1;
-  gen[genHighestMasterPalette] = 1;
+  gamedata_game.gen[genHighestMasterPalette] = 1;
   const RGBcolor shown = masterpal[0];
 
   run_command(kLoadPalette, {0});
@@ -195,7 +195,7 @@ TEST_F(PaletteCommandTest, TweakChecksItsRangeAndGreyscaleClampsIt) {
 
   gamedata_run.gamemasterpal[255] = rgb(100, 0, 200);
   run_command(kGreyscale, {-5, 300});
-  EXPECT_TRUE(whole_palette_is(gamemasterpal, rgb(52, 52, 52)));  // 30 + 22 = 52
+  EXPECT_TRUE(whole_palette_is(gamedata_run.gamemasterpal, rgb(52, 52, 52)));  // 30 + 22 = 52
   EXPECT_TRUE(reports.empty());
 }
 
@@ -220,17 +220,17 @@ TEST_F(PaletteCommandTest, ReadAndWriteColorUseTheSixBitScale) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.component << " := " << c.value);
     run_command(kWriteColor, {5, c.component, c.value});
-    EXPECT_EQ(gamemasterpal[5].col, c.stored.col);
+    EXPECT_EQ(gamedata_run.gamemasterpal[5].col, c.stored.col);
     EXPECT_EQ(run_command(kReadColor, {5, c.component}), c.read_back);
   }
-  gamemasterpal[6] = rgb(2, 6, 254);  // 0.5 and 1.5 halve to even; 63.5 gives 64
+  gamedata_run.gamemasterpal[6] = rgb(2, 6, 254);  // 0.5 and 1.5 halve to even; 63.5 gives 64
   EXPECT_EQ(run_command(kReadColor, {6, 0}), 0);
   EXPECT_EQ(run_command(kReadColor, {6, 1}), 2);
   EXPECT_EQ(run_command(kReadColor, {6, 2}), 64);
-  gamemasterpal[255] = rgb(200, 200, 200);
+  gamedata_run.gamemasterpal[255] = rgb(200, 200, 200);
   run_command(kWriteColor, {256, 0, 1});
   run_command(kWriteColor, {-1, 0, 1});
-  EXPECT_EQ(gamemasterpal[255].col, rgb(200, 200, 200).col);
+  EXPECT_EQ(gamedata_run.gamemasterpal[255].col, rgb(200, 200, 200).col);
   EXPECT_EQ(run_command(kReadColor, {256, 0}), 0);
   EXPECT_EQ(run_command(kReadColor, {-1, 0}), 0);
   EXPECT_TRUE(reports.empty());
@@ -261,10 +261,10 @@ TEST_F(PaletteCommandTest, ColourWordsCarryAlpha255) {
   gamedata_run.gamemasterpal[9] = rgb(1, 2, 3, 0);
   EXPECT_EQ(run_command(kGetColor, {9}), 0x00010203);  // the word as stored
 
-  gamemasterpal[255] = rgb(9, 9, 9);
+  gamedata_run.gamemasterpal[255] = rgb(9, 9, 9);
   run_command(kSetColor, {256, 0});
   run_command(kSetColor, {-1, 0});
-  EXPECT_EQ(gamemasterpal[255].col, rgb(9, 9, 9).col);
+  EXPECT_EQ(gamedata_run.gamemasterpal[255].col, rgb(9, 9, 9).col);
   EXPECT_EQ(run_command(kGetColor, {256}), 0);
   EXPECT_EQ(run_command(kGetColor, {-1}), 0);
   EXPECT_TRUE(reports.empty());
@@ -273,8 +273,8 @@ TEST_F(PaletteCommandTest, ColourWordsCarryAlpha255) {
 TEST_F(PaletteCommandTest, NearestColorSearchesFromTheFirstIndex) {
   for (int32_t i = 0; i < 256; ++i) gamedata_run.gamemasterpal[i] = rgb(0, 0, 0);
   gamedata_run.gamemasterpal[3] = rgb(200, 10, 10);
-  gamemasterpal[10] = rgb(200, 10, 10);
-  gamemasterpal[20] = rgb(190, 10, 10);
+  gamedata_run.gamemasterpal[10] = rgb(200, 10, 10);
+  gamedata_run.gamemasterpal[20] = rgb(190, 10, 10);
   struct Case {
     std::vector<int32_t> args;
     int32_t expected;
@@ -352,7 +352,7 @@ TEST_F(PaletteCommandTest, SetUiColorStoresTheResolvedIndex) {
     run_command(kSetUiColor, {c.constant, c.colour});
     EXPECT_EQ(reports, (std::vector<Report>{{5, c.message}}));
   }
-  EXPECT_EQ(uilook, before);
+  EXPECT_EQ(gamedata_run.uilook, before);
 }
 
 TEST_F(PaletteCommandTest, BoxStyleFieldsAndTheirChecks) {

@@ -278,7 +278,7 @@ TEST_F(PartyScreensTest, PickheroCaptionComesFromTheRegisterOrTheGamesText) {
     return shown;
   };
   state_play.plotstr[1].str = "Which Hero?";
-  plotstr[2].str = "";
+  state_play.plotstr[2].str = "";
   const std::string with_default = picker_screen({});
   EXPECT_EQ(picker_screen({1}), with_default) << "no .stt: the built-in text";
   const std::string empty = picker_screen({2});

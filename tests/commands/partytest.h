@@ -180,13 +180,13 @@ class PartyCommandTest : public uitest::UiTest {
     write_file_bytes(tmpdir + "commands.bin", scriptasm::commands_bin_lump(party_command_names()));
     set_up_map_mode_slices();
     gamedata_game.gen[genHighestHero] = kFar;
-    gen[genHighestItem] = kRing;
-    gen[genHighestAttack] = 9;
-    gen[genNumElements] = kElements;
-    gen[genHighestHeroSprite] = 9;
-    gen[genHighestWalkabout] = 9;
-    gen[genHighestPortrait] = 9;
-    gen[genLevelCap] = gen[genMaxLevel] = 99;
+    gamedata_game.gen[genHighestItem] = kRing;
+    gamedata_game.gen[genHighestAttack] = 9;
+    gamedata_game.gen[genNumElements] = kElements;
+    gamedata_game.gen[genHighestHeroSprite] = 9;
+    gamedata_game.gen[genHighestWalkabout] = 9;
+    gamedata_game.gen[genHighestPortrait] = 9;
+    gamedata_game.gen[genLevelCap] = gamedata_game.gen[genMaxLevel] = 99;
     const AttackLumps attacks = attack_lumps(party_attacks());
     write_game(GameBuilder()
                    .add_lump("binsize.bin", current_binsize_lump())
@@ -198,7 +198,7 @@ class PartyCommandTest : public uitest::UiTest {
     LOAD_SPECIAL_TAG_CACHES();
     INSTALL_SCRIPT_HOOKS();
     INSTALL_SCRIPT_COMMANDS();
-    gen[genDebugMode] = 1;
+    gamedata_game.gen[genDebugMode] = 1;
     reports.clear();
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
   }
@@ -249,7 +249,7 @@ class PartyCommandTest : public uitest::UiTest {
   static int32_t held(int32_t item) {
     int32_t n = 0;
     for (int32_t i = 0; i <= inventoryMax; ++i)
-      if (state_play.inventory[i].used && inventory[i].id == item) n += inventory[i].num;
+      if (state_play.inventory[i].used && state_play.inventory[i].id == item) n += state_play.inventory[i].num;
     return n;
   }
 };

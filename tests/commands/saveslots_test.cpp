@@ -50,7 +50,7 @@ class SaveSlotCommandsTest : public uitest::UiTest {
     save_run.savedir = fs::absolute("saves").string();
     save_run.old_savefile = fs::absolute("game.sav").string();
     save_game.lastsaveslot = 0;
-    gen[genSaveSlots] = 0;
+    gamedata_game.gen[genSaveSlots] = 0;
     std::fill(std::begin(script_globals), std::end(script_globals), 0);
     GAMESTATE.want = GameRequests{};
     GAMESTATE.gameover = 0;
@@ -195,11 +195,11 @@ TEST_F(SaveSlotCommandsTest, LoadFromSlotRequestsUsedSlotsOnly) {
 TEST_F(SaveSlotCommandsTest, EmailSaveToDeveloperMailsTheSlotAndTexts) {
   write_file_bytes(save_run.savedir + "/1.rsav", "saved");
   state_play.plotstr[3].str = "Stuck";
-  plotstr[4].str = "On the bridge";
+  state_play.plotstr[4].str = "On the bridge";
   constexpr int32_t kEmailSave = 604;
   LogWatch slot2;
   run_command(kEmailSave, {2, 3, 4});
-  EXPECT_TRUE(slot2.has("Emailing " + savedir + "/1.rsav " + log_dir + "g_debug.txt  to ")) << slot2.text();
+  EXPECT_TRUE(slot2.has("Emailing " + save_run.savedir + "/1.rsav " + log_dir + "g_debug.txt  to ")) << slot2.text();
   EXPECT_TRUE(slot2.has(" subject: 'Stuck' body: 'On the bridge'")) << slot2.text();
   LogWatch none;
   run_command(kEmailSave, {0, 100, -1});
@@ -209,8 +209,8 @@ TEST_F(SaveSlotCommandsTest, EmailSaveToDeveloperMailsTheSlotAndTexts) {
   run_command(kEmailSave, {1001, 3, 4});  // refused: no such slot
   EXPECT_FALSE(refused.has("Emailing"));
   EXPECT_FALSE(reports.empty());  // the bad slot is reported
-  plotstr[3].str.clear();
-  plotstr[4].str.clear();
+  state_play.plotstr[3].str.clear();
+  state_play.plotstr[4].str.clear();
 }
 
 }  // namespace

@@ -85,9 +85,9 @@ class ScreenCommandsTest : public uitest::UiTest {
               "");
     CLEAR_BINSIZE_CACHE();
     gamedata_game.gen[genHighestItem] = 0;
-    gen[genHighestShop] = 2;
-    gen[genHighestMenu] = 0;
-    gen[genHighestMenuItem] = static_cast<int32_t>(menus.items.size() / 68) - 1;
+    gamedata_game.gen[genHighestShop] = 2;
+    gamedata_game.gen[genHighestMenu] = 0;
+    gamedata_game.gen[genHighestMenuItem] = static_cast<int32_t>(menus.items.size() / 68) - 1;
     INIT_GAME_MENU_SET();
     state_game.gmap.assign(400, 0);
     for (InventorySlot& slot : state_play.inventory) slot = InventorySlot{false, 0, 0, "           ", 0};
@@ -135,7 +135,7 @@ class ScreenCommandsTest : public uitest::UiTest {
 
     INSTALL_SCRIPT_HOOKS();
     INSTALL_SCRIPT_COMMANDS();
-    gen[genDebugMode] = 1;
+    gamedata_game.gen[genDebugMode] = 1;
     reports.clear();
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
   }

@@ -71,7 +71,7 @@ class SliceCommandTest : public commandtest::CommandTest {
     CommandTest::SetUp();
     set_up_map_mode_slices();
     state_game.SliceTable.Root->Width = 320;
-    SliceTable.Root->Height = 200;
+    state_game.SliceTable.Root->Height = 200;
   }
   void TearDown() override {
     CLEANUP_GAME_SLICES();

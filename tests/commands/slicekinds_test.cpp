@@ -62,7 +62,7 @@ class SliceKindCommandsTest : public SliceTypeTest {
   void SetUp() override {
     SliceTypeTest::SetUp();
     gamedata_run.boxlook[3] = {40, 41, 5};  // edge 40, background 41, box border sprite 4
-    boxlook[5] = {50, 51, 0};
+    gamedata_run.boxlook[5] = {50, 51, 0};
     gamedata_game.gen[genHighestBoxBorder] = 6;
   }
 };
@@ -195,7 +195,7 @@ TEST_F(SliceKindCommandsTest, TextSlices) {
   const int32_t t = run_command(kCreatetext, {});
   const int32_t r = run_command(kCreaterect, {1, 1, -1});
   state_play.plotstr[3].str = "Hello";
-  plotstr[4].str = "\x01\xff";  // the "keep the text" value
+  state_play.plotstr[4].str = "\x01\xff";  // the "keep the text" value
   const std::string not_text = ": slice handle " + n(r) + " is not text";
   run_steps({
       {"new text colour", kGettextcolor, {t}, 0, {}},
@@ -221,7 +221,7 @@ TEST_F(SliceKindCommandsTest, TextSlices) {
       {"on a rect", kSetwrap, {r, 1}, 0, {{5, name(kSetwrap) + not_text}}},
   });
   EXPECT_EQ(GETTEXTSLICEDATA(sl(t))->s, "Hello");
-  EXPECT_EQ(plotstr[5].str, "Hello");
+  EXPECT_EQ(state_play.plotstr[5].str, "Hello");
 }
 
 TEST_F(SliceKindCommandsTest, GridsEllipsesAndLines) {

@@ -91,17 +91,17 @@ TEST_F(SliceTreeCommandsTest, FreesliceRefusesProtectedSlicesAndWarnsOnDeletedHa
     EXPECT_EQ(run_command(kFreeslice, {c.handle}), 0);
     EXPECT_EQ(reports, c.reports);
   }
-  EXPECT_EQ(slice_of(layer), SliceTable.ScriptLayer);
-  EXPECT_EQ(slice_of(map_layer), SliceTable.MapLayer[0]);
+  EXPECT_EQ(slice_of(layer), state_game.SliceTable.ScriptLayer);
+  EXPECT_EQ(slice_of(map_layer), state_game.SliceTable.MapLayer[0]);
   EXPECT_EQ(slice_of(box), nullptr);
-  EXPECT_EQ(SliceTable.ScriptLayer->NumChildren, 0);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer->NumChildren, 0);
 }
 
 TEST_F(SliceTreeCommandsTest, TheShownTextBoxsRootCanNeitherBeFreedNorMoved) {
   // The text box holds its root slice: a script freeing it, or moving it
   // somewhere it could free it from, would leave the box a freed slice.
   INIT_TEXT_BOX_SLICES(state_play.text_box_display);
-  Slice* root = text_box_display.root_slice;
+  Slice* root = state_play.text_box_display.root_slice;
   const int32_t h = run_command(kLookupslice, {SL_TEXTBOX_ROOT, 0});
   ASSERT_EQ(slice_of(h), root);
   const int32_t box = container(1);
@@ -207,7 +207,7 @@ TEST_F(SliceTreeCommandsTest, SetparentUnderTheProtectRules) {
 
   run_command(kSetparent, {layer, b});
   EXPECT_EQ(reports, (std::vector<Report>{{5, "set parent: cannot reparent protected Special slice " + s(layer)}}));
-  EXPECT_EQ(state_game.SliceTable.ScriptLayer->Parent, SliceTable.Root);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer->Parent, state_game.SliceTable.Root);
 }
 
 // Scripts can't build trees deeper than the walks over them can take: a
@@ -449,7 +449,7 @@ TEST_F(SliceTreeCommandsTest, ClonesliceCopiesBeforeTheSourceInScriptMode) {
   EXPECT_TRUE(reports.empty());
 
   const int32_t root = run_command(kLookupslice, {SL_ROOT, 0});
-  const int32_t map_layer = handle_of(SliceTable.MapLayer[0]);
+  const int32_t map_layer = handle_of(state_game.SliceTable.MapLayer[0]);
   for (const int32_t h : {root, map_layer}) {
     SCOPED_TRACE(h);
     EXPECT_EQ(run_command(kCloneslice, {h, 1}), 0);
@@ -484,13 +484,13 @@ TEST_F(SliceCollectionCommandTest, LoadsliceCollectionLoadsTheFileOfItsIdOrRepor
   const int32_t before = state_game.SliceTable.ScriptLayer->NumChildren;
   EXPECT_EQ(run_command(kLoadslicecollection, {7}), 0);
   EXPECT_EQ(reports, (std::vector<Report>{{5, named(kLoadslicecollection, "invalid slice collection id 7")}}));
-  EXPECT_EQ(SliceTable.ScriptLayer->NumChildren, before);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer->NumChildren, before);
 
   const int32_t handle = run_command(kLoadslicecollection, {3});
   EXPECT_TRUE(reports.empty());
   ASSERT_NE(handle, 0);
   Slice* loaded = slice_of(handle);
-  EXPECT_EQ(loaded, SliceTable.ScriptLayer->LastChild);
+  EXPECT_EQ(loaded, state_game.SliceTable.ScriptLayer->LastChild);
   EXPECT_EQ(loaded->SliceType, slRectangle);
   EXPECT_EQ(loaded->Width, 30);
   EXPECT_EQ(loaded->Lookup, 0);
@@ -504,13 +504,13 @@ TEST_F(SliceTreeCommandsTest, FocuscameraonsliceFollowsUntilTheSliceIsFreed) {
   const int32_t box = container();
   gamedata_game.gen[genCameraMode] = -1;
   run_command(kFocuscameraonslice, {999});
-  EXPECT_EQ(gen[genCameraMode], -1);
+  EXPECT_EQ(gamedata_game.gen[genCameraMode], -1);
   run_command(kFocuscameraonslice, {box});
-  EXPECT_EQ(gen[genCameraMode], 4);
-  EXPECT_EQ(gen[genCameraArg1], box);
+  EXPECT_EQ(gamedata_game.gen[genCameraMode], 4);
+  EXPECT_EQ(gamedata_game.gen[genCameraArg1], box);
   run_command(kFreeslice, {box});
   SETMAPXY();
-  EXPECT_EQ(gen[genCameraMode], -1);
+  EXPECT_EQ(gamedata_game.gen[genCameraMode], -1);
 }
 
 }  // namespace

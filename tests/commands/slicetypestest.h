@@ -72,7 +72,7 @@ class SliceTypeTest : public CommandTest {
     game_hooks.SETUPMAPSLICES = [](int32_t) {};
     SETUPGAMESLICES();
     state_game.SliceTable.Root->Width = 320;
-    SliceTable.Root->Height = 200;
+    state_game.SliceTable.Root->Height = 200;
     workingdir = std::filesystem::absolute("game").string();
     archinym = "slices";
     lumpprefix = workingdir + "/" + archinym;

@@ -222,7 +222,7 @@ TEST_F(StringCommandsTest, ValueDisplay) {
   EXPECT_EQ(GAMESTATE.shown_string, "-12");
   state_play.plotstr[4].str = "four";
   run_command(kShowstring, {4});
-  plotstr[4].str = "changed later";
+  state_play.plotstr[4].str = "changed later";
   EXPECT_EQ(GAMESTATE.shown_string, "four");
   run_command(kShowstring, {100});
   EXPECT_EQ(GAMESTATE.shown_string, "four");
@@ -233,9 +233,9 @@ TEST_F(StringCommandsTest, ValueDisplay) {
 
 TEST_F(StringCommandsTest, FormatstringReadsTheWholeFormatBeforeWritingItsDestination) {
   state_play.plotstr[5].str = "%d-%s|%x";
-  plotstr[6].str = "six";
+  state_play.plotstr[6].str = "six";
   EXPECT_EQ(run_command(kFormatstring, {5, 5, 12, 6, 255}), 5);
-  EXPECT_EQ(plotstr[5].str, "12-six|ff");
+  EXPECT_EQ(state_play.plotstr[5].str, "12-six|ff");
   EXPECT_TRUE(reports.empty());
 }
 
@@ -281,12 +281,12 @@ TEST_F(StringCommandsTest, StringConstantsComeFromTheRunningScript) {
   state_play.plotstr[4].str = "old";
   TRIGGER_SCRIPT(9, 0, false, "test", "", script_queue, 0);
   RUN_SCRIPTS();
-  EXPECT_EQ(plotstr[2].str, "hello, you");
+  EXPECT_EQ(state_play.plotstr[2].str, "hello, you");
   EXPECT_EQ(script_globals[0], 2);
   EXPECT_EQ(script_globals[1], 2);
   // A bad offset is reported and gives "": nothing appended, or the register emptied.
-  EXPECT_EQ(plotstr[3].str, "x");
-  EXPECT_EQ(plotstr[4].str, "");
+  EXPECT_EQ(state_play.plotstr[3].str, "x");
+  EXPECT_EQ(state_play.plotstr[4].str, "");
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0].level, 7);
 }

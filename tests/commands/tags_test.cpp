@@ -65,15 +65,15 @@ TEST_F(TagCommandsTest, SettagWritesTagsOrDeprecatedOneTimeBitsAndRefreshes) {
     refreshes = 0;
     run_command(kSettag, {c.tag, c.value});
     for (int32_t bit = 0; bit < 16 * kTagElements; bit++) {
-      EXPECT_EQ(ISTAG(tags, bit, 0) == -1, bit == c.tag_bit && bit > 1) << "tag " << bit;
-      EXPECT_EQ(ISTAG(onetime, bit, 0) == -1, bit == c.onetime_bit && bit > 1) << "one-time " << bit;
+      EXPECT_EQ(ISTAG(state_play.tags, bit, 0) == -1, bit == c.tag_bit && bit > 1) << "tag " << bit;
+      EXPECT_EQ(ISTAG(state_play.onetime, bit, 0) == -1, bit == c.onetime_bit && bit > 1) << "one-time " << bit;
     }
     EXPECT_EQ(reports, c.reports);
     EXPECT_EQ(refreshes, c.refreshes);
   }
   SETTAG(state_play.tags, 9, 1);
   run_command(kSettag, {9, 0});
-  EXPECT_EQ(ISTAG(tags, 9, 0), 0);
+  EXPECT_EQ(ISTAG(state_play.tags, 9, 0), 0);
 }
 
 TEST_F(TagCommandsTest, OneTimeTagCommandsCheckTheirBit) {
@@ -93,7 +93,7 @@ TEST_F(TagCommandsTest, OneTimeTagCommandsCheckTheirBit) {
 TEST_F(TagCommandsTest, CurrenttextboxPrefersARequestedBox) {
   EXPECT_EQ(run_command(kCurrenttextbox, {}), -1);
   state_play.text_box_display.on_screen = -1;
-  text_box_display.box_id = 3;
+  state_play.text_box_display.box_id = 3;
   EXPECT_EQ(run_command(kCurrenttextbox, {}), 3);
   run_command(kShowtextbox, {7});
   EXPECT_EQ(GAMESTATE.want.box, 7);

@@ -96,13 +96,13 @@ TEST_F(TimerCommandsTest, SpeedArgumentStates) {
     SCOPED_TRACE(testing::Message() << "stored " << c.stored << " arg " << c.arg);
     state_play.timers[0].speed = c.stored;
     settimer(0, -1, c.arg, -1, -1, -1);
-    EXPECT_EQ(timers[0].speed, c.want);
+    EXPECT_EQ(state_play.timers[0].speed, c.want);
   }
   state_play.timers[1].speed = 5;
-  timers[1].count = 9;
+  state_play.timers[1].count = 9;
   run_command(kStopTimer, {1});
-  EXPECT_EQ(timers[1].speed, 0);
-  EXPECT_EQ(timers[1].count, 9);
+  EXPECT_EQ(state_play.timers[1].speed, 0);
+  EXPECT_EQ(state_play.timers[1].count, 9);
 }
 
 TEST_F(TimerCommandsTest, ArgumentListsFollowTheTrigger) {
@@ -148,8 +148,8 @@ TEST_F(TimerCommandsTest, ChecksAndTheirMessages) {
     EXPECT_EQ(reports[0].level, c.report.level);
     EXPECT_NE(reports[0].message.find(c.report.message), std::string::npos) << reports[0].message;
   }
-  EXPECT_EQ(timers.size(), 16u);
-  EXPECT_FALSE(timers[0].has_args);
+  EXPECT_EQ(state_play.timers.size(), 16u);
+  EXPECT_FALSE(state_play.timers[0].has_args);
 }
 
 TEST_F(TimerCommandsTest, ResizingKeepsLowerTimers) {
@@ -174,7 +174,7 @@ TEST_F(TimerCommandsTest, StringRegisterShowsTheTimeLeft) {
   EXPECT_EQ(state_play.plotstr[4].str, " 2: 05");
   state_play.plotstr[4].str.clear();
   ticks(1);
-  EXPECT_EQ(plotstr[4].str, " 2: 04");
+  EXPECT_EQ(state_play.plotstr[4].str, " 2: 04");
   // A bad register is reported and the other steps still run.
   settimer(0, 3, -1, -1, 100, 6);
   EXPECT_EQ(reports.size(), 1u);

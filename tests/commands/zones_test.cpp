@@ -156,7 +156,7 @@ TEST_F(ZoneCommandsTest, ZoneNamesAndExtraData) {
   // A zone never used reads 0 and gets an empty record.
   const size_t before = state_game.zonemap.zoneinfo.size();
   EXPECT_EQ(run_command(kGetzoneextra, {600, 0}), 0);
-  EXPECT_EQ(zonemap.zoneinfo.size(), before + 1);
+  EXPECT_EQ(state_game.zonemap.zoneinfo.size(), before + 1);
   // Both checks report.
   EXPECT_EQ(run_command(kGetzoneextra, {0, 3}), 0);
   EXPECT_EQ(reports, (std::vector<Report>{{5, named(kGetzoneextra, "invalid zone ID 0")},
@@ -188,7 +188,7 @@ TEST_F(ZoneCommandsTest, ZoneEditsMarkTheZoneMapChanged) {
     SCOPED_TRACE(c.what);
     state_run.lump_reloading.zonemap.dirty = 0;
     run_command(c.id, c.args);
-    EXPECT_EQ(lump_reloading.zonemap.dirty, c.dirty);
+    EXPECT_EQ(state_run.lump_reloading.zonemap.dirty, c.dirty);
   }
 }
 
@@ -280,7 +280,7 @@ TEST_F(ZoneCommandsTest, DismountingWithoutARideDoesNothing) {
   state_game.herow[0].xgo = 12;
   run_command(kDismountvehiclegracefully, {});
   run_command(kDismountvehicle, {});
-  EXPECT_EQ(herow[0].xgo, 12);
+  EXPECT_EQ(state_game.herow[0].xgo, 12);
   EXPECT_FALSE(VEHICLE_IS_ANIMATING());
   EXPECT_EQ(state_play.vstate.active, 0);
   run_command(kMountvehicle, {-301});

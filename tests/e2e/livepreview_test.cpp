@@ -130,4 +130,23 @@ TEST_F(LivePreviewRunTest, EditorChangesReachTheRunningGameAndQuitEndsIt) {
   expect_golden(number(names.back()), "livepreview_new_walls.png");
 }
 
+TEST_F(LivePreviewRunTest, GarbageBeforeTheHandshakeEndsAnUnattendedRunWithItsError) {
+  FakeEditor editor(folder_.string());
+  ASSERT_TRUE(editor.ok()) << editor.error();
+  const fs::path work = folder_ / "working";
+  ASSERT_EQ(live_preview_game(kOldWallX, kOldNoops).write_rpgdir(work.string()), "");
+  std::string garbage(64 * 1024, '\0');
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i % 254 == 9 ? 1 : i % 254 + 1);
+  std::vector<std::string> lines = FakeEditor::handshake((folder_ / "game.rpg").string(), work.string());
+  lines.insert(lines.begin(), garbage);
+  editor.start_serving(lines);
+  // No stop request: the fatal error screen must not wait for a key.
+  const e2e::RunResult result = run({"-autotest", "-slave", editor.socket_path()});
+  EXPECT_TRUE(editor.finish_serving());
+  const std::string text = log();
+  EXPECT_EQ(result.status, 1) << result.err << "\n" << text;
+  EXPECT_EQ(lines_with(text, "! FATAL: Could not communicate with Scrivet").size(), 1u) << text;
+  EXPECT_EQ(lines_with(text, "(BUG)"), std::vector<std::string>{});
+}
+
 }  // namespace

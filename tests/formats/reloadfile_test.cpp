@@ -24,6 +24,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -380,6 +381,87 @@ TEST_F(ReloadFileTest, OnlyEmptyNamesGiveAnEmptyNameTable) {
 
 // ---------------------------------------------------------------------------
 // Writing: failures keep the old file
+
+// The writer against the format written out plainly: random trees (every
+// value kind at the edges of its encodings, strings around the VLI and buffer
+// sizes, long child lists, provisional nodes anywhere below the root) give
+// the bytes of the tree with its provisional nodes removed first, through
+// both the file and the buffered-file writer.
+std::string plain_value(const Node* n) {
+  switch (n->type) {
+    case ntInteger: {
+      const int64_t v = n->ival;
+      const int width = v >= INT8_MIN && v <= INT8_MAX ? 1 : v >= INT16_MIN && v <= INT16_MAX ? 2
+                        : v >= INT32_MIN && v <= INT32_MAX ? 4 : 8;
+      std::string out(1, static_cast<char>(width == 1 ? 1 : width == 2 ? 2 : width == 4 ? 3 : 4));
+      for (int i = 0; i < width; ++i) out += static_cast<char>(static_cast<uint64_t>(v) >> (8 * i));
+      return out;
+    }
+    case ntFloat: {
+      uint64_t bits;
+      std::memcpy(&bits, &n->fval, 8);
+      std::string out(1, '\x05');
+      for (int i = 0; i < 8; ++i) out += static_cast<char>(bits >> (8 * i));
+      return out;
+    }
+    case ntString: return '\x06' + vli(n->strLength) + std::string(n->sval, static_cast<size_t>(n->strLength));
+    default: return kNullValue;
+  }
+}
+std::string plain_node(const Node* n) {
+  std::vector<std::string> children;
+  for (const Node* ch = n->firstChild; ch; ch = ch->nextSibling) children.push_back(plain_node(ch));
+  return raw_node(n->nameIndex, plain_value(n), children);
+}
+
+// The same random tree whenever seed is the same.
+void grow_random(Doc* doc, Node* parent, std::mt19937& rng, int depth) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  static const int64_t kInts[] = {0, 1, -1, 63, 64, -64, -65, 127, 128, -128, -129, 32767, 32768, -32768,
+                                  -32769, INT32_MAX, int64_t{INT32_MAX} + 1, INT32_MIN, int64_t{INT32_MIN} - 1,
+                                  INT64_MAX, INT64_MIN};
+  static const size_t kLengths[] = {0, 1, 63, 64, 127, 128, 8191, 8192, 65535, 65536, 70000};
+  const int count = depth == 0 ? 70 : pick(0, 3) == 0 ? pick(0, 12) : 0;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "n" + std::to_string(pick(0, 30));
+    Node* n = nullptr;
+    switch (pick(0, 3)) {
+      case 0: n = APPENDCHILDNODE(parent, name.c_str()); break;
+      case 1: n = APPENDCHILDNODE(parent, name.c_str(), kInts[pick(0, static_cast<int>(std::size(kInts)) - 1)]); break;
+      case 2: n = APPENDCHILDNODE(parent, name.c_str(), 0.25 * pick(-1000, 1000)); break;
+      default: {
+        const size_t length = pick(0, 4) ? static_cast<size_t>(pick(0, 40)) : kLengths[pick(0, static_cast<int>(std::size(kLengths)) - 1)];
+        n = APPENDCHILDNODE(parent, name.c_str(), std::string(length, static_cast<char>('a' + pick(0, 25))));
+      }
+    }
+    if (depth < 6) grow_random(doc, n, rng, depth + 1);
+    if (pick(0, 4) == 0) MARKPROVISIONAL(n);
+  }
+}
+
+TEST_F(ReloadFileTest, RandomTreesAreWrittenAsTheFormatSpellsThem) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    Doc* doc = new_doc("root");
+    Doc* plain = new_doc("root");
+    std::mt19937 a(seed), b(seed);
+    grow_random(doc, doc->root, a, 0);
+    grow_random(plain, plain->root, b, 0);
+    REMOVEPROVISIONALNODES(plain->root);
+    std::vector<std::string> names;
+    for (int32_t i = 1; i < plain->nameCount; ++i) names.push_back(plain->names[i]);
+    const std::string expected = raw_file(plain_node(plain->root), names);
+    ASSERT_TRUE(SERIALIZEBIN("r.reld", doc));
+    ASSERT_EQ(read_file_bytes("r.reld"), expected);
+    // The node writer, at a buffered file's position after some bytes.
+    BufferedFile* file = BUFFERED_OPEN("n.bin");
+    ASSERT_NE(file, nullptr);
+    BUFFERED_WRITE(file, "xyz", 3);
+    EXPECT_TRUE(SERIALIZEBIN(plain->root, file, plain));
+    ASSERT_TRUE(BUFFERED_CLOSE(file));
+    EXPECT_EQ(read_file_bytes("n.bin"), "xyz" + plain_node(plain->root));
+  }
+}
 
 class ReloadFileSaveTest : public ReloadFileTest {
  protected:

@@ -218,7 +218,7 @@ TEST_F(BoxMenuPlayTest, TheCameraFollowsASliceByItsHandle) {
       marker->Height = 20;
       handle = FIND_PLOTSLICE_HANDLE(marker);
       gamedata_game.gen[genCameraMode] = 4;
-      gen[genCameraArg1] = handle;
+      gamedata_game.gen[genCameraArg1] = handle;
       return;
     }
     cameras.push_back(state_play.camera);

@@ -107,7 +107,7 @@ TEST_F(DebugMenuTest, ShortcutsFollowTheirModifierRules) {
     EXPECT_EQ(minimaps, c.minimaps);
     EXPECT_EQ(GAMESTATE.debug_scripts, c.debug_scripts);
     EXPECT_EQ(GAMESTATE.script_log.enabled, c.script_log);
-    EXPECT_EQ(tick_length_ms, c.tick_length);
+    EXPECT_EQ(state_game.tick_length_ms, c.tick_length);
   }
 }
 
@@ -131,7 +131,7 @@ TEST_F(DebugMenuTest, TickRateStaysWithinItsLimitsAndTheTagDebuggerTakesItsKeys)
     GAMESTATE.map_name_display.clear();
     GAMESTATE.map_name_ticks = 0;
     keys(chord(kCtrl, c.key));
-    EXPECT_EQ(tick_length_ms, c.tick_length);
+    EXPECT_EQ(state_game.tick_length_ms, c.tick_length);
     EXPECT_EQ(GAMESTATE.map_name_display, c.message);
     EXPECT_EQ(GAMESTATE.map_name_ticks, c.message.empty() ? 0 : 60);
   }
@@ -181,7 +181,7 @@ TEST_F(DebugMenuTest, CameraPanTogglesWithItsMessage) {
   EXPECT_NE(GAMESTATE.debug_camera_pan, 0);
   EXPECT_EQ(GAMESTATE.map_name_display, "Press arrow keys to pan the camera, SHIFT to go faster, F7 to stop");
   EXPECT_EQ(GAMESTATE.map_name_ticks, 4000 / 17);
-  tick_length_ms = 55;
+  state_game.tick_length_ms = 55;
   keys({SC_F7});
   EXPECT_EQ(GAMESTATE.debug_camera_pan, 0);
   EXPECT_EQ(GAMESTATE.map_name_display, "Normal camera restored");
@@ -316,7 +316,7 @@ TEST_F(DebugMenuTest, ShiftF4EditsTheGamesSliceTreeUnderItsOwnDrawRoot) {
   Slice* game_root = state_game.SliceTable.Root;
   static bool parented;
   parented = false;
-  uitest::on_tick = [](int32_t) { parented = parented || SliceTable.Root->Parent != nullptr; };
+  uitest::on_tick = [](int32_t) { parented = parented || state_game.SliceTable.Root->Parent != nullptr; };
   std::vector<TwkkeysTick> ticks = {{0, 55, {{SC_LEFT_SHIFT, 7}, {SC_SHIFT, 7}, {SC_F4, 7}}},
                                     {1, 55, {{SC_LEFT_SHIFT, 0}, {SC_SHIFT, 0}, {SC_F4, 0}}}};
   for (const TwkkeysTick& t : uitest::taps({{3, SC_ESC}})) ticks.push_back(t);
@@ -325,7 +325,7 @@ TEST_F(DebugMenuTest, ShiftF4EditsTheGamesSliceTreeUnderItsOwnDrawRoot) {
   CHECK_DEBUG_KEYS();
   STOP_REPLAYING_INPUT("", 0);
   EXPECT_TRUE(parented);
-  EXPECT_EQ(SliceTable.Root, game_root);
+  EXPECT_EQ(state_game.SliceTable.Root, game_root);
   EXPECT_EQ(game_root->Parent, nullptr);
 }
 

@@ -46,7 +46,7 @@ class DemoClickTest : public PlayedGameTest, public testing::WithParamInterface<
   static void tick(XYPair tile = {-1, -1}) {
     if (tile.x >= 0) {
       uitest::mouse.x = tile.x * 20 + 10 - state_play.camera.x;
-      uitest::mouse.y = tile.y * 20 + 10 - camera.y;
+      uitest::mouse.y = tile.y * 20 + 10 - state_play.camera.y;
     }
     ASSERT_TRUE(MAIN_LOOP_TICK());
     END_TICK_WAIT();

@@ -224,7 +224,7 @@ TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
   init_slices();
   fs::create_directory("wd");
   // A hero-removed script that the reset's quiet deletions don't trigger.
-  write_file_bytes("wd/g.gen", gen_lump({{104, 7}, {97, 2}, {231, 5}}));
+  write_file_bytes("wd/g.gen", gen_lump({{0, 9}, {104, 7}, {97, 2}, {231, 5}}));
   lumpprefix = abs("wd") + "/g";
   game_hooks.TRIGGER_SCRIPT = [](int32_t id, int32_t, bool, const std::string&, const std::string&, int32_t) {
     calls.push_back("trigger " + std::to_string(id));
@@ -241,12 +241,12 @@ TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
   GAMESTATE.party[2].id = 4;
   GAMESTATE.party[2].name = "Hero";
   GAMESTATE.party[2].equip[1].id = 3;
-  GAMESTATE.party[2].walkabout_slice = NEWSLICEOFTYPE(slContainer, SliceTable.Walkabout);
+  GAMESTATE.party[2].walkabout_slice = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.Walkabout);
   state_play.inventory[4] = {.used = true, .id = 3, .num = 2, .text = "Potion  x 2"};
   state_play.npc[6].id = 2;
-  npc[6].slice = NEWSLICEOFTYPE(slContainer, SliceTable.Walkabout);
+  state_play.npc[6].slice = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.Walkabout);
   state_play.cats[0] = {.x = 40, .y = 60, .z = 3, .dir = dirLeft};
-  cats[9].x = 20;
+  state_play.cats[9].x = 20;
   // A script fibre waiting on a command, a queued trigger, globals and locals.
   nowscript = 0;
   scrat[0].id = script_calls[0].id = 12;
@@ -260,11 +260,11 @@ TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
   state_run.lump_reloading.scripts.changed = -1;  // the editor changed scripts that were running
 
   RESETGAME();
-  EXPECT_EQ(lump_reloading.scripts.changed, 0) << "the scripts were reloaded, none left waiting";
+  EXPECT_EQ(state_run.lump_reloading.scripts.changed, 0) << "the scripts were reloaded, none left waiting";
   EXPECT_EQ(calls, std::vector<std::string>{});
-  EXPECT_EQ(tags[3], 0);
-  EXPECT_EQ(onetime[9], 0);
-  EXPECT_EQ(gold, 0);
+  EXPECT_EQ(state_play.tags[3], 0);
+  EXPECT_EQ(state_play.onetime[9], 0);
+  EXPECT_EQ(state_play.gold, 0);
   EXPECT_EQ(state_play, StatePlay{}) << "inventory, NPC slots, trail, camera, plot strings, timers and ride too";
   EXPECT_EQ(script_play, ScriptPlay{}) << "no fibre, trigger, global or local is left";
   EXPECT_EQ(nowscript, -1);
@@ -278,11 +278,30 @@ TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
   EXPECT_EQ(GAMESTATE.map.current_map, 7);  // gen(104), reloaded from the working copy
   EXPECT_EQ(GAMESTATE.map.last_map, -1);
   EXPECT_EQ(GAMESTATE.stock.size(), 3u);
-  ASSERT_NE(SliceTable.ScriptLayer, nullptr);
-  EXPECT_EQ(SliceTable.ScriptLayer->NumChildren, 0) << "the old tree is gone, a new one is built";
+  ASSERT_NE(state_game.SliceTable.ScriptLayer, nullptr);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer->NumChildren, 0) << "the old tree is gone, a new one is built";
   DESTROYGAMESLICES();
   lumpprefix.clear();
   VPAGES_QUIT();
+}
+
+TEST_F(GameShellTest, AStartMapTheGameHasNotStartsOnMapZero) {
+  struct Case {
+    int32_t start, expected;
+  };
+  for (const Case& c : {Case{9, 9}, Case{0, 0}, Case{10, 0}, Case{-2057, 0}, Case{-1, 0}}) {
+    gamedata_game.gen[genHighestMap] = 9;
+    gamedata_game.gen[genStartMap] = c.start;
+    GameMapState map;
+    map.current_map = 4;
+    LogWatch log;
+    RESET_MAP_STATE(map);
+    EXPECT_EQ(map.current_map, c.expected) << c.start;
+    EXPECT_EQ(log.has("This game is corrupt: it starts on nonexistent map " + std::to_string(c.start) +
+                      "; starting on map 0"),
+              c.expected != c.start)
+        << c.start;
+  }
 }
 
 }  // namespace
@@ -386,9 +405,9 @@ class MapControlsTest : public GameShellTest {
     if (!there) return;
     XYPair ahead = HEROPOS(0);
     WRAPAHEADXY(ahead, HERODIR(0), 20, 20);
-    npc[5].id = 1;
-    npc[5].x = ahead.x;
-    npc[5].y = ahead.y;
+    state_play.npc[5].id = 1;
+    state_play.npc[5].x = ahead.x;
+    state_play.npc[5].y = ahead.y;
   }
   // Holds these keys (newly pressed) in the next tick and reads it.
   void hold(const std::vector<int32_t>& scancodes) {
@@ -406,7 +425,7 @@ class MapControlsTest : public GameShellTest {
     return "";
   }
   static void stand_on_tile() {
-    state_game.herow[0].xgo = herow[0].ygo = 0;
+    state_game.herow[0].xgo = state_game.herow[0].ygo = 0;
     HERODIR(0) = -1;
   }
   // The records of the open game menus, bottom first.
@@ -474,7 +493,7 @@ TEST_F(MapControlsTest, MainMenuAskedForMidStepOpensWhenTheLeaderReachesTheTile)
   MAIN_MENU_REQUEST();
   EXPECT_EQ(state_play.top_menu, -1);
   EXPECT_NE(GAMESTATE.hero_pathing[0].queued_menu, 0);
-  herow[0].xgo = 0;
+  state_game.herow[0].xgo = 0;
   MAIN_MENU_REQUEST();
   EXPECT_EQ(open_menu_records(), std::vector<int32_t>{0});
   EXPECT_EQ(GAMESTATE.hero_pathing[0].queued_menu, 0);
@@ -486,7 +505,7 @@ TEST_F(MapControlsTest, MainMenuAskedForMidStepOpensWhenTheLeaderReachesTheTile)
 
   // Map setting 379 keeps the menu shut, even with the menu key, and drops the queued request.
   CLOSE_ALL_MENUS();
-  gmap[379] = 1;
+  state_game.gmap[379] = 1;
   GAMESTATE.hero_pathing[0].queued_menu = -1;
   hold({SC_ESC});
   MAIN_MENU_REQUEST();
@@ -526,7 +545,7 @@ TEST_F(MainLoopTest, DeathEndsTheGameUnlessTheGameHasADeathScript) {
 
   GAMESTATE.gameover = 0;
   gamedata_game.gen[genGameOverScript] = 9;
-  check_for_death = true;
+  state_game.check_for_death = true;
   EXPECT_TRUE(MAIN_LOOP_TICK());
   EXPECT_EQ(GAMESTATE.gameover, 0);
   EXPECT_FALSE(state_game.death_pending);
@@ -553,7 +572,7 @@ TEST_F(MainLoopTest, LoadRequestResetsAndLoadsAQuickLoadWithoutFades) {
     EXPECT_EQ(script_globals[5], 8);  // slot 3 of the prefix was loaded
     EXPECT_EQ(save_game.lastsaveslot, prefix.empty() ? 4 : 0);
     EXPECT_EQ(GAMESTATE.want.loadgame, 0);
-    EXPECT_EQ(tags[1], 0);  // the game was reset first
+    EXPECT_EQ(state_play.tags[1], 0);  // the game was reset first
     EXPECT_EQ(GAMESTATE.fade_in_queued != 0, prefix.empty());
   }
 }

@@ -97,7 +97,7 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
   state_play.tags[2] = 1;
   state_play.gold = 500;
   state_play.inventory[0].used = true;
-  inventory[0].id = 3;
+  state_play.inventory[0].id = 3;
   state_play.plotstr[3].str = "left";
   GAMESTATE.paused = -1;
   GAMESTATE.want.box = 2;
@@ -120,20 +120,20 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
   EXPECT_EQ(GAMESTATE.want.rungame, fs::absolute("second.rpg").string()) << "kept for game selection";
   EXPECT_EQ(GAMESTATE.want.script_args, (std::vector<int32_t>{4, 5})) << "kept for the next new-game script";
   EXPECT_EQ(GAMESTATE.script_log.filename, log_file);
-  EXPECT_EQ(plotstr[3].str, "");
+  EXPECT_EQ(state_play.plotstr[3].str, "");
   EXPECT_FALSE(GAMESTATE.paused);
   EXPECT_EQ(GAMESTATE.want.box, 0);
   EXPECT_EQ(GAMESTATE.script_log.tick, 0);
   EXPECT_EQ(GAMESTATE.start_time, 12.5) << "taken once when the program started";
   EXPECT_TRUE(GAMESTATE.shared_fullscreen_setting);
-  EXPECT_TRUE(autotest_mode);
+  EXPECT_TRUE(state_run.autotest_mode);
   EXPECT_EQ(tmpdir, run_folder);
   EXPECT_TRUE(fs::is_directory(tmpdir)) << "made again, empty";
   // The live-preview reload modes last the run; the marks are the game's.
-  EXPECT_EQ(lump_reloading.passmap.mode, reloadNever);
-  EXPECT_EQ(lump_reloading.passmap.dirty, 0);
-  EXPECT_EQ(lump_reloading.passmap.changed, 0);
-  EXPECT_EQ(lump_reloading.passmap.hash, 0);
+  EXPECT_EQ(state_run.lump_reloading.passmap.mode, reloadNever);
+  EXPECT_EQ(state_run.lump_reloading.passmap.dirty, 0);
+  EXPECT_EQ(state_run.lump_reloading.passmap.changed, 0);
+  EXPECT_EQ(state_run.lump_reloading.passmap.hash, 0);
 
   SELECT_AND_LOAD_GAME({});
   EXPECT_EQ(source_game, fs::absolute("second.rpg").string());
@@ -143,9 +143,9 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
   // answer is its own (0 past its file's end), not the first game's 6.
   EXPECT_EQ(GETDEFAULTPAL(4, 1), 0) << "the first game's default palettes";
   EXPECT_EQ(gamedata_game.gen[genMaxLevel], 0);
-  EXPECT_EQ(tags[2], 0);
-  EXPECT_EQ(gold, 0);
-  EXPECT_FALSE(inventory[0].used);
+  EXPECT_EQ(state_play.tags[2], 0);
+  EXPECT_EQ(state_play.gold, 0);
+  EXPECT_FALSE(state_play.inventory[0].used);
 }
 
 // Each selection hides the on-screen gamepad, shows it only while the browser

@@ -35,10 +35,10 @@ TEST_F(GfxHooksTest, TheTextBoxDrawsItsBoxInTheGamesColours) {
   DEFAULTUICOLORS(pal.data(), gamedata_run.uilook, gamedata_run.boxlook);
   CLEARPAGE(0, 0);
   INSTALL_GAME_GRAPHICS_HOOKS();
-  EXPECT_EQ(drawing_hooks.uilook(13), uilook[13]);
+  EXPECT_EQ(drawing_hooks.uilook(13), gamedata_run.uilook[13]);
   BASIC_TEXTBOX("Hello", -1, 0, 0);
   EXPECT_GT(drawn_pixels(), 0);
-  EXPECT_EQ(READPIXEL(vpages[0], vpages[0]->w / 2, 6), boxlook[2].bgcol) << "style 2's background";
+  EXPECT_EQ(READPIXEL(vpages[0], vpages[0]->w / 2, 6), gamedata_run.boxlook[2].bgcol) << "style 2's background";
 }
 
 TEST_F(GfxHooksTest, SpritesReadGenAndBoxBordersComeFromTheSpriteCache) {
@@ -82,7 +82,7 @@ TEST_F(GfxHooksTest, TheErrorScreenUsesTheBuiltInPaletteAndItsColours) {
   BoxStyleTable expected_boxes{};
   const Palette pal = builtin_palette();
   DEFAULTUICOLORS(pal.data(), expected, expected_boxes);
-  EXPECT_EQ(uilook, expected);
+  EXPECT_EQ(gamedata_run.uilook, expected);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_F(LivePreviewTest, HandshakeVariants) {
     EXPECT_EQ(source_game, "/games/x.rpg");
     EXPECT_EQ(workingdir, lumps);
     EXPECT_EQ(spawning_editor_version, c.version);
-    EXPECT_FALSE(own_working_copy);
+    EXPECT_FALSE(sliceedit_run.own_working_copy);
     // The working folder is the editor's: writing into it is refused, reading is not.
     write_file_bytes(lumps + "/x.gen", "old");
     int32_t fnum = 0;
@@ -138,12 +138,12 @@ TEST_F(LivePreviewTest, LumpNamesAreQueuedOnceFromTheThirdCharacter) {
   state_game.changed_lumps.clear();
   LogWatch log;
   receive({"M x.gen", "M x.gen", "M  two.map", "M heroes.reld"});
-  EXPECT_EQ(changed_lumps, (std::vector<std::string>{"x.gen", " two.map", "heroes.reld"}));
+  EXPECT_EQ(state_game.changed_lumps, (std::vector<std::string>{"x.gen", " two.map", "heroes.reld"}));
   EXPECT_TRUE(log.has("msg: M  two.map")) << log.text();
   // Handled lumps leave the queue; the same name reported again is queued again.
-  changed_lumps.erase(changed_lumps.begin());
+  state_game.changed_lumps.erase(state_game.changed_lumps.begin());
   receive({"M x.gen"});
-  EXPECT_EQ(changed_lumps, (std::vector<std::string>{" two.map", "heroes.reld", "x.gen"}));
+  EXPECT_EQ(state_game.changed_lumps, (std::vector<std::string>{" two.map", "heroes.reld", "x.gen"}));
   EXPECT_EQ(editor_.received(), "");  // "M" is not answered
 }
 
@@ -159,7 +159,7 @@ TEST_F(LivePreviewTest, LumpNamesThatAreNotBareFileNamesAreDropped) {
     EXPECT_TRUE(log.has("not a bare file name: " + line)) << log.text();
   }
   receive({"M a..b.gen"});  // dots inside a name are fine
-  EXPECT_EQ(changed_lumps, (std::vector<std::string>{"a..b.gen"}));
+  EXPECT_EQ(state_game.changed_lumps, (std::vector<std::string>{"a..b.gen"}));
 }
 
 TEST_F(LivePreviewTest, ChangedSongIsStoppedOnlyWhilePlayingThenEchoed) {
@@ -215,7 +215,7 @@ TEST_F(LivePreviewTest, OtherLinesAreLoggedAndDropped) {
   LogWatch log;
   receive({"P"});
   EXPECT_FALSE(log.has("Did not understand")) << log.text();
-  EXPECT_EQ(changed_lumps, std::vector<std::string>{});
+  EXPECT_EQ(state_game.changed_lumps, std::vector<std::string>{});
   EXPECT_EQ(editor_.received(), "");
   EXPECT_NE(state_run.master_channel, nullptr);
 }

@@ -81,7 +81,7 @@ TEST_F(LivePreviewMenuTest, WithoutTheEditorOnlyExitReloadMapAndTheForcedReloads
 TEST_F(LivePreviewMenuTest, WithTheEditorTheModesAndTheScriptsToo) {
   state_run.spawned_by_editor = true;
   state_run.lump_reloading.passmap.mode = 2;
-  lump_reloading.scripts.mode = 0;
+  state_run.lump_reloading.scripts.mode = 0;
   std::vector<std::string> expected = {"Exit",
                                        "Reload map",
                                        "Reload gen. map data: Always",
@@ -99,7 +99,7 @@ TEST_F(LivePreviewMenuTest, WithTheEditorTheModesAndTheScriptsToo) {
   EXPECT_EQ(all[2], (Row{"Reload gen. map data: Always", 10, "", false}));
   EXPECT_EQ(all[9], (Row{"Reload scripts: Never", 17, " (Read Help file!)", false}));
   EXPECT_EQ(all.back(), (Row{"Force reload of scripts", 110, "No changes (Read Help file!)", true}));
-  spawned_by_editor = false;
+  state_run.spawned_by_editor = false;
 }
 
 // Who changed the data; the NPC instances never show the game's own changes.
@@ -117,8 +117,8 @@ TEST_F(LivePreviewMenuTest, ForcedReloadTooltipsSayWhoChangedTheData) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "dirty " << c.dirty << " changed " << c.changed);
-    state_run.lump_reloading.maptiles.dirty = lump_reloading.npcl.dirty = c.dirty;
-    lump_reloading.maptiles.changed = lump_reloading.npcl.changed = c.changed;
+    state_run.lump_reloading.maptiles.dirty = state_run.lump_reloading.npcl.dirty = c.dirty;
+    state_run.lump_reloading.maptiles.changed = state_run.lump_reloading.npcl.changed = c.changed;
     const std::vector<Row> all = rows();
     EXPECT_EQ(all[3], (Row{"Force reload of tiles", 101, c.tiles, c.disabled}));
     EXPECT_EQ(all[7].tooltip, c.npcs);
@@ -150,10 +150,10 @@ TEST_F(LivePreviewMenuTest, LeftAndRightStepTheModesWithinTheirRanges) {
   EXPECT_EQ(state_run.lump_reloading.foemap.mode, 0);
   state_run.lump_reloading.maptiles.mode = 0;
   LIVE_PREVIEW_MENU();
-  EXPECT_EQ(lump_reloading.maptiles.mode, -1);
-  EXPECT_EQ(lump_reloading.foemap.mode, 0);
-  spawned_by_editor = false;
-  master_channel = nullptr;
+  EXPECT_EQ(state_run.lump_reloading.maptiles.mode, -1);
+  EXPECT_EQ(state_run.lump_reloading.foemap.mode, 0);
+  state_run.spawned_by_editor = false;
+  state_run.master_channel = nullptr;
 }
 
 TEST_F(LivePreviewMenuTest, ExitLeavesTheMenu) {

@@ -151,7 +151,7 @@ TEST_F(LoadGameTest, AnOldRideTakesItsVehicleFromTheNpc) {
     slots[k].b[6038] = 1;          // riding
     slots[k].b[6038 + 5] = k;      // on instance k
   }
-  ASSERT_TRUE(oldsav::write(old_savefile, slots));
+  ASSERT_TRUE(oldsav::write(save_run.old_savefile, slots));
   gamedata_game.gen[genHighestVehicle] = 0;
   DOLOADGAME(0, "");
   EXPECT_NE(state_play.vstate.active, 0);

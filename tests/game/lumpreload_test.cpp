@@ -90,8 +90,8 @@ class LumpReloadTest : public GameDataTest {
         .add_lump(archinym + ".gen", gen_lump(gen_settings_));
     write_game(game);
     XBLOAD(lumpprefix + ".gen", gamedata_game.gen, "no gen");
-    GAMESTATE.current_master_palette = gen[genMasterPalette];
-    LOAD_MASTER_AND_UICOL(gen[genMasterPalette]);
+    GAMESTATE.current_master_palette = gamedata_game.gen[genMasterPalette];
+    LOAD_MASTER_AND_UICOL(gamedata_game.gen[genMasterPalette]);
   }
 
   // The editor wrote the game's general data with these settings.
@@ -155,7 +155,7 @@ TEST_F(LumpReloadTest, MenusBinRenewsTheCacheKeyOnEveryPassUntilTheMapPass) {
     TRY_RELOAD_LUMPS_ANYWHERE();
     EXPECT_NE(game_data_cache_key, key);
     key = game_data_cache_key;
-    EXPECT_EQ(changed_lumps, Names{"menus.bin"});
+    EXPECT_EQ(state_game.changed_lumps, Names{"menus.bin"});
   }
 }
 
@@ -169,20 +169,20 @@ TEST_F(LumpReloadTest, TheSongPlayingRestartsOnItsNewData) {
     TRY_RELOAD_LUMPS_ANYWHERE();
     EXPECT_EQ(fakemusic::calls, (Names{"stop", "play song7.ogg"}));
     EXPECT_EQ(current_song, 7);  // still known as the song playing
-    EXPECT_TRUE(changed_lumps.empty());
+    EXPECT_TRUE(state_game.changed_lumps.empty());
 
     current_song = 2;
     fakemusic::calls.clear();
-    changed_lumps = {lump};
+    state_game.changed_lumps = {lump};
     TRY_RELOAD_LUMPS_ANYWHERE();
     EXPECT_TRUE(fakemusic::calls.empty());
-    EXPECT_TRUE(changed_lumps.empty());
+    EXPECT_TRUE(state_game.changed_lumps.empty());
   }
 }
 
 Names freed;
 void note_free(int32_t num) {
-  freed.push_back(std::to_string(num) + (state_game.changed_lumps.empty() ? "" : " before " + changed_lumps.back()));
+  freed.push_back(std::to_string(num) + (state_game.changed_lumps.empty() ? "" : " before " + state_game.changed_lumps.back()));
   // A screen the reload shows runs the input update, which may start the pass again.
   TRY_RELOAD_LUMPS_ANYWHERE();
 }
@@ -196,7 +196,7 @@ TEST_F(LumpReloadTest, SoundEffectsAreUnloadedAndANestedPassReturnsAtOnce) {
   music_backend = saved;
   // Letters name effect 0; the nested passes left the queue alone.
   EXPECT_EQ(freed, (Names{"0 before browse.txt", "12 before browse.txt"}));
-  EXPECT_TRUE(changed_lumps.empty());
+  EXPECT_TRUE(state_game.changed_lumps.empty());
 }
 
 TEST_F(LumpReloadTest, GeneralDataTakesTheEditorsValuesButNotTheRunsOwn) {
@@ -214,18 +214,18 @@ TEST_F(LumpReloadTest, GeneralDataTakesTheEditorsValuesButNotTheRunsOwn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     XBLOAD(lumpprefix + ".gen", gamedata_game.gen, "no gen");
-    gen[51] = 777;  // play time of the run
-    GAMESTATE.current_master_palette = c.script_palette >= 0 ? c.script_palette : gen[genMasterPalette];
+    gamedata_game.gen[51] = 777;  // play time of the run
+    GAMESTATE.current_master_palette = c.script_palette >= 0 ? c.script_palette : gamedata_game.gen[genMasterPalette];
     LOAD_MASTER_AND_UICOL(GAMESTATE.current_master_palette);
-    const std::array<int32_t, kGenSize> before = gen;
+    const std::array<int32_t, kGenSize> before = gamedata_game.gen;
     write_gen(c.changes);
     state_game.changed_lumps = {archinym + ".gen"};
     TRY_RELOAD_LUMPS_ANYWHERE();
-    EXPECT_TRUE(changed_lumps.empty());
+    EXPECT_TRUE(state_game.changed_lumps.empty());
     std::array<int32_t, kGenSize> expected = before;
     for (const auto& [index, value] : c.changes)
       if (index != 51 && index != 45) expected[index] = value;
-    EXPECT_EQ(gen, expected);
+    EXPECT_EQ(gamedata_game.gen, expected);
     EXPECT_EQ(GAMESTATE.current_master_palette, c.palette_after);
     EXPECT_EQ(gamedata_run.gamemasterpal[0].r, 10 * (c.shown_after + 1));
     write_gen({});
@@ -238,7 +238,7 @@ TEST_F(LumpReloadTest, GeneralDataSetsTheTickAndKeepsRememberedMenuCursors) {
   state_game.changed_lumps = {archinym + ".gen"};
   TRY_RELOAD_LUMPS_ANYWHERE();
   EXPECT_NEAR(state_game.tick_length_ms, 33.333, 0.01);
-  EXPECT_EQ(menu_cursor_memory, (std::vector<int32_t>{4, 5, 6, 0, 0}));
+  EXPECT_EQ(state_game.menu_cursor_memory, (std::vector<int32_t>{4, 5, 6, 0, 0}));
 }
 
 // A changed palettes.bin reloads the master palette in use, which a script
@@ -249,7 +249,7 @@ TEST_F(LumpReloadTest, ChangedPalettesReloadThePaletteInUse) {
                                     palettes_bin_lump({grey_palette(3), grey_palette(4), grey_palette(5)})));
   state_game.changed_lumps = {"palettes.bin"};
   TRY_RELOAD_LUMPS_ANYWHERE();
-  EXPECT_TRUE(changed_lumps.empty());
+  EXPECT_TRUE(state_game.changed_lumps.empty());
   EXPECT_EQ(gamedata_run.gamemasterpal[0].r, 60);  // palette 2 of the new file
 }
 
@@ -257,7 +257,7 @@ TEST_F(LumpReloadTest, RecordSizeTablesAreInternalErrors) {
   ShownErrors shown;
   state_game.changed_lumps = {"binsize.bin", "fixbits.bin"};
   TRY_RELOAD_LUMPS_ANYWHERE();
-  EXPECT_TRUE(changed_lumps.empty());
+  EXPECT_TRUE(state_game.changed_lumps.empty());
   EXPECT_EQ(shown.errors(), (Names{"bug: Received binsize.bin modification, should not happen!",
                                    "bug: Received fixbits.bin modification, should not happen!"}));
 }
@@ -284,7 +284,7 @@ TEST_F(LumpReloadTest, UnreadableGeneralDataOrFontsAreFatal) {
     state_game.changed_lumps = {c.lump};
     TRY_RELOAD_LUMPS_ANYWHERE();
     EXPECT_EQ(shown.errors(), Names{c.error});
-    EXPECT_EQ(gen, before);
+    EXPECT_EQ(gamedata_game.gen, before);
   }
 }
 
@@ -316,15 +316,15 @@ TEST_F(LumpReloadTest, SpriteSetFilesRefreshTheCachedSpritesOfTheirTypes) {
   write_sprite_files(2);
   state_game.changed_lumps = {"enemies.rgfx"};
   TRY_RELOAD_LUMPS_ANYWHERE();
-  EXPECT_TRUE(changed_lumps.empty());
+  EXPECT_TRUE(state_game.changed_lumps.empty());
   for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(held[i]->image[0], i < 3 ? 2 : 1) << "type " << i + 1;
   // A "pt" number that names no sprite type refreshes nothing (4298 million
   // would wrap in 32 bits onto the walkabouts' cache keys).
-  changed_lumps = {"quest.pt4298"};
+  state_game.changed_lumps = {"quest.pt4298"};
   TRY_RELOAD_LUMPS_ANYWHERE();
-  EXPECT_TRUE(changed_lumps.empty());
+  EXPECT_TRUE(state_game.changed_lumps.empty());
   EXPECT_EQ(held[3]->image[0], 1);
-  changed_lumps = {"walkabouts.rgfx"};
+  state_game.changed_lumps = {"walkabouts.rgfx"};
   TRY_RELOAD_LUMPS_ANYWHERE();
   EXPECT_EQ(held[3]->image[0], 2);
   for (Frame*& fr : held) FRAME_UNLOAD(&fr);
@@ -362,7 +362,7 @@ TEST_F(LumpReloadTest, HeroesInThePartyTakeTheirNewDefinitions) {
   state_game.changed_lumps = {"heroes.reld"};
   LogWatch log;
   TRY_RELOAD_LUMPS_ANYWHERE();
-  EXPECT_TRUE(changed_lumps.empty());
+  EXPECT_TRUE(state_game.changed_lumps.empty());
   EXPECT_EQ(GAMESTATE.party[0].hand[0], (XYPair{3, 4}));
   EXPECT_EQ(GAMESTATE.party[2].hand[0], (XYPair{0, 0}));
   EXPECT_TRUE(log.has("reload_heroes_reld: missing hero ID 9"));
@@ -373,15 +373,15 @@ TEST_F(LumpReloadTest, TheScriptArchiveIsMarkedAndReloadedOnlyUnderAlways) {
   state_run.lump_reloading.scripts.mode = reloadNever;
   state_game.changed_lumps = {archinym + ".wrp"};
   TRY_RELOAD_LUMPS_ANYWHERE();
-  EXPECT_TRUE(changed_lumps.empty());
-  EXPECT_EQ(lump_reloading.scripts.changed, -1);
+  EXPECT_TRUE(state_game.changed_lumps.empty());
+  EXPECT_EQ(state_run.lump_reloading.scripts.changed, -1);
   EXPECT_EQ(game_data_cache_key, key);  // no reload ran
 
   // Under "Always" the scripts reload; with none left waiting the mark goes.
-  lump_reloading.scripts.mode = reloadAlways;
-  changed_lumps = {archinym + ".wrp"};
+  state_run.lump_reloading.scripts.mode = reloadAlways;
+  state_game.changed_lumps = {archinym + ".wrp"};
   TRY_RELOAD_LUMPS_ANYWHERE();
-  EXPECT_EQ(lump_reloading.scripts.changed, 0);
+  EXPECT_EQ(state_run.lump_reloading.scripts.changed, 0);
   EXPECT_NE(game_data_cache_key, key);
 }
 

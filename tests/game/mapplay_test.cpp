@@ -209,7 +209,7 @@ TEST_F(MapPlayTest, TheDebugPanMovesTheCameraBy15Or50WithShiftUntilCancelled) {
        },
        [&] {
          if (ended) return;
-         if (state_play.camera != last) moves.push_back({camera.x - last.x, camera.y - last.y});
+         if (state_play.camera != last) moves.push_back({state_play.camera.x - last.x, state_play.camera.y - last.y});
          last = state_play.camera;
          if (!GAMESTATE.debug_camera_pan) {
            ended = true;

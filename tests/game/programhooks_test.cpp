@@ -236,7 +236,8 @@ void census_of_hooks() {
              {E(DebugHooks, NOTIFICATION), E(DebugHooks, display_available), E(DebugHooks, in_backend_call),
               E(DebugHooks, show_error_screen), E(DebugHooks, GETQUITFLAG), E(DebugHooks, restore_game_palette),
               E(DebugHooks, interpreter_running), E(DebugHooks, INTERPRETER_CONTEXT_NAME), E(DebugHooks, SCRIPTERR),
-              E(DebugHooks, SHOULD_DISPLAY_ERROR_TO_USER), E(DebugHooks, SEND_BUG_REPORT), E(DebugHooks, EXITPROGRAM)});
+              E(DebugHooks, SHOULD_DISPLAY_ERROR_TO_USER), E(DebugHooks, SEND_BUG_REPORT), E(DebugHooks, EXITPROGRAM),
+              E(DebugHooks, unattended)});
   census.add("os_hooks", os_hooks,
              {E(OsHooks, screen_size), E(OsHooks, usable_area), E(OsHooks, get_clipboard), E(OsHooks, set_clipboard)});
   census.add("process_hooks", process_hooks,

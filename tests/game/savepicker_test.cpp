@@ -87,7 +87,7 @@ class SavePickerTest : public testing::Test {
     SELECT_AND_LOAD_GAME({fs::absolute("demo.rpg").string()});
     LOAD_MASTER_AND_UICOL(gamedata_game.gen[78]);
     SETDRAWPAL(gamedata_run.gamemasterpal);
-    SET_SPEEDCONTROL(gen[198]);
+    SET_SPEEDCONTROL(gamedata_game.gen[198]);
     QUEUE_FADE_IN(0, 0);  // as at the start of play: the page shows from the first frame
   }
   void TearDown() override {

@@ -96,7 +96,7 @@ class TitleScreenTest : public testing::Test {
     ASSERT_EQ(GETDISPLAYNAME(""), "Tarnwick Demo");
     LOAD_MASTER_AND_UICOL(gamedata_game.gen[78]);
     SETDRAWPAL(gamedata_run.gamemasterpal);
-    SET_SPEEDCONTROL(gen[198]);
+    SET_SPEEDCONTROL(gamedata_game.gen[198]);
     QUEUE_FADE_IN(0, 0);
   }
 

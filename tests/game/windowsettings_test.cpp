@@ -81,10 +81,10 @@ class WindowSettingsTest : public testing::Test {
   void TearDown() override { state_game.SliceTable.Root = nullptr; }  // a test's own Root, not the tree's
   static void game_wants(int32_t w, int32_t h, int32_t tenths, int32_t fullscreen, int32_t independent) {
     gamedata_game.gen[194] = w;
-    gen[195] = h;
-    gen[208] = tenths;
-    gen[210] = fullscreen;
-    gen[213] = independent;
+    gamedata_game.gen[195] = h;
+    gamedata_game.gen[208] = tenths;
+    gamedata_game.gen[210] = fullscreen;
+    gamedata_game.gen[213] = independent;
   }
 };
 
@@ -108,7 +108,7 @@ TEST_F(WindowSettingsTest, ZoomFillsTheDesktopFractionAndFitsIt) {
     SCOPED_TRACE(c.name);
     desktop = c.desktop;
     gamedata_game.gen[194] = c.game.x;
-    gen[195] = c.game.y;
+    gamedata_game.gen[195] = c.game.y;
     LogWatch log;
     EXPECT_EQ(AUTOMATIC_SCALE_FACTOR(c.fraction), c.zoom);
     EXPECT_TRUE(log.has("screen size: " + std::to_string(c.desktop.x) + "*" + std::to_string(c.desktop.y)));
@@ -135,7 +135,7 @@ TEST_F(WindowSettingsTest, AppliesTheGamesDepthResolutionZoomAndFullscreenWish) 
   EXPECT_TRUE(log.has("genRungameFullscreenIndependent: 0"));
   EXPECT_EQ(GAMESTATE.fullscreen_config_file, "game.ini");
   EXPECT_NE(GAMESTATE.shared_fullscreen_setting, 0);
-  SliceTable.Root = nullptr;
+  state_game.SliceTable.Root = nullptr;
   DELETESLICE(root);
 }
 

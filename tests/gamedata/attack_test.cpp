@@ -463,7 +463,7 @@ TEST_F(AttackTest, ElementsAndOldElementalFailBits) {
   EXPECT_TRUE(few.elements[0]);
   EXPECT_FALSE(few.elements[15]);
   EXPECT_EQ(few.elemental_fail[20], (AttackElementCondition{9, 9.0f}));
-  gen[genNumElements] = 300;
+  gamedata_game.gen[genNumElements] = 300;
   buf[99] = 5;
   a = convert(buf);
   EXPECT_EQ(a.sound_effect, 5);  // the field after the conditions

@@ -101,10 +101,10 @@ class DefpalGuessTest : public DefpalTest {
                    .add_lump("quest.dt6", record_lump(40, {attack}))
                    .add_lump("quest.n00", npcs));
     gamedata_game.gen[genHighestHero] = 1;
-    gen[genHighestEnemy] = 1;
-    gen[genHighestItem] = 2;
-    gen[genHighestAttack] = 0;
-    gen[genHighestMap] = 0;
+    gamedata_game.gen[genHighestEnemy] = 1;
+    gamedata_game.gen[genHighestItem] = 2;
+    gamedata_game.gen[genHighestAttack] = 0;
+    gamedata_game.gen[genHighestMap] = 0;
   }
   std::vector<int32_t> guess(int32_t t, size_t size = 10) {
     std::vector<int32_t> table(size, 99);

@@ -116,9 +116,9 @@ TEST_F(FadesTest, FadesUseTheGamesColours) {
   gamedata_run.gamemasterpal[7].a = 0;
   FADEOUT(7, 100);
   EXPECT_TRUE(shows_solid(rgba(7, 248, 3)));
-  EXPECT_EQ(gamemasterpal[7].a, 255);  // the entry itself was given to the fade
+  EXPECT_EQ(gamedata_run.gamemasterpal[7].a, 255);  // the entry itself was given to the fade
   FADEIN(100);
-  EXPECT_TRUE(shows(gamemasterpal));
+  EXPECT_TRUE(shows(gamedata_run.gamemasterpal));
   EXPECT_TRUE(palette_is_normal);
 }
 

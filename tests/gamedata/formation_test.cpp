@@ -16,7 +16,7 @@ class FormationTest : public GameDataTest {
     tmpdir = std::filesystem::absolute("tmp").string() + "/";
     std::filesystem::create_directories(tmpdir);
     gamedata_game.gen[genBattleMusic] = 6;
-    gen[genNumBackdrops] = 20;
+    gamedata_game.gen[genNumBackdrops] = 20;
   }
   void TearDown() override {
     tmpdir = saved_tmpdir_;

@@ -17,11 +17,11 @@ TEST_F(GenTest, GenLumpRoundTripsAndSignExtends) {
 
   gamedata_game.gen.fill(12345);
   LOADGEN(lumpprefix + ".gen");
-  EXPECT_EQ(gen[genVersion], 21);
-  EXPECT_EQ(gen[genHighestHero], 7);
-  EXPECT_EQ(gen[genStartX], -1);
-  EXPECT_EQ(gen[499], -32768);
-  EXPECT_EQ(gen[1], 0);
+  EXPECT_EQ(gamedata_game.gen[genVersion], 21);
+  EXPECT_EQ(gamedata_game.gen[genHighestHero], 7);
+  EXPECT_EQ(gamedata_game.gen[genStartX], -1);
+  EXPECT_EQ(gamedata_game.gen[499], -32768);
+  EXPECT_EQ(gamedata_game.gen[1], 0);
 
   SAVEGEN(game_file("again.gen"));
   close_lazily_closed_files();
@@ -33,7 +33,7 @@ TEST_F(GenTest, SavingNarrowsTo16Bits) {
   SAVEGEN(game_file("x.gen"));
   reset_gen();
   LOADGEN(game_file("x.gen"));
-  EXPECT_EQ(gen[genStartMoney], 0x1170);
+  EXPECT_EQ(gamedata_game.gen[genStartMoney], 0x1170);
 }
 
 TEST_F(GenTest, PreferenceBitsLiveInThreeRuns) {

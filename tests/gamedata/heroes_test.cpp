@@ -99,7 +99,7 @@ class HeroesTest : public GameDataTest {
   void SetUp() override {
     GameDataTest::SetUp();
     gamedata_game.gen[genHighestHero] = 5;
-    gen[genNumElements] = 8;
+    gamedata_game.gen[genNumElements] = 8;
   }
   void write_heroes(const std::string& reld, const std::string& dt0 = "") {
     GameBuilder game;

@@ -152,7 +152,7 @@ TEST_F(HistoricFormatsTest, ElementCountByFixBitAndValue) {
     gamedata_game.gen[genNumElements] = c.before;
     LogWatch log;
     upgrade_element_count();
-    EXPECT_EQ(gen[genNumElements], c.after) << c.before;
+    EXPECT_EQ(gamedata_game.gen[genNumElements], c.after) << c.before;
     EXPECT_TRUE(GETFIXBIT(20));
     EXPECT_EQ(log.has("genNumElements was invalid: " + std::to_string(c.before) + ". Resetting to 64"), c.notice)
         << log.text();
@@ -169,16 +169,16 @@ TEST_F(HistoricFormatsTest, PasswordStorageByFormWord) {
     reset_gen();
     put_gen_words(c.form == 256 ? pw3_words("gatekey", 12) : pw2_words("gatekey", 12));
     gamedata_game.gen[genPassword0] = c.form;
-    if (c.form >= 257) gen[genPassword2] = 1234;
+    if (c.form >= 257) gamedata_game.gen[genPassword2] = 1234;
     LogWatch log;
     upgrade_password_storage();
     EXPECT_EQ(rpgfix_lines(log.text()), c.message[0] ? std::vector<std::string>{c.message} : std::vector<std::string>{})
         << c.form;
     if (c.form >= 257) {
-      EXPECT_EQ(gen[genPassword0], c.form);
-      EXPECT_EQ(gen[genPassword2], 1234);
+      EXPECT_EQ(gamedata_game.gen[genPassword0], c.form);
+      EXPECT_EQ(gamedata_game.gen[genPassword2], 1234);
     } else {
-      EXPECT_EQ(gen[genPassword0], kPasswordHashForm);
+      EXPECT_EQ(gamedata_game.gen[genPassword0], kPasswordHashForm);
       EXPECT_EQ(STORED_PASSWORD_HASH(), PASSWORDHASH("gatekey")) << c.form;
     }
   }
@@ -189,14 +189,14 @@ TEST_F(HistoricFormatsTest, TheUpperWordsAreWipedOnceAndLaterVersionsOnlyBump) {
   for (int32_t i = 190; i < kGenSize; ++i) gamedata_game.gen[i] = i;
   wipe_upper_general_words();
   EXPECT_EQ(gamedata_game.gen[198], 198);
-  EXPECT_TRUE(std::all_of(gamedata_game.gen.begin() + 199, gen.end(), [](int32_t w) { return w == 0; }));
+  EXPECT_TRUE(std::all_of(gamedata_game.gen.begin() + 199, gamedata_game.gen.end(), [](int32_t w) { return w == 0; }));
   EXPECT_TRUE(GETFIXBIT(24));
   gamedata_game.gen[300] = 5;
   wipe_upper_general_words();
-  EXPECT_EQ(gen[300], 5);
+  EXPECT_EQ(gamedata_game.gen[300], 5);
 
   for (const int32_t version : {6, 20, 21, 25}) {
-    gen[genVersion] = version;
+    gamedata_game.gen[genVersion] = version;
     LogWatch log;
     ASSERT_TRUE(upgrade_historic_formats());
     const std::vector<std::string> lines = rpgfix_lines(log.text());
@@ -205,7 +205,7 @@ TEST_F(HistoricFormatsTest, TheUpperWordsAreWipedOnceAndLaterVersionsOnlyBump) {
                                                 " to 21"});
     else
       EXPECT_EQ(lines, std::vector<std::string>{});
-    EXPECT_EQ(gen[genVersion], std::max(version, 21));
+    EXPECT_EQ(gamedata_game.gen[genVersion], std::max(version, 21));
   }
 }
 
@@ -219,10 +219,10 @@ TEST_F(HistoricFormatsTest, Format1ClearsTheListedTextBoxPositionsAndKeepsEveryO
                    .add_lump("binsize.bin", binsize_lump(old_sizes_with(binSAY, record_bytes)))
                    .add_lump("quest.say", before));
     gamedata_game.gen[genHighestTextbox] = 2;
-    gen[genHighestHero] = 3;
-    gen[genVersion] = 0;
+    gamedata_game.gen[genHighestHero] = 3;
+    gamedata_game.gen[genVersion] = 0;
     ASSERT_TRUE(upgrade_format_step(0));
-    EXPECT_EQ(gen[genVersion], 1);
+    EXPECT_EQ(gamedata_game.gen[genVersion], 1);
     const std::string after = bytes_of(".say");
     ASSERT_EQ(after.size(), before.size());
     const std::vector<uint8_t> mask = format1_cleared_mask(record_bytes);
@@ -252,8 +252,8 @@ TEST_F(HistoricFormatsTest, Format2MovesDoorsSetsTheFontAndTileAnimationsAndTile
     if (c.with_dor) game.add_lump("quest.dor", old_dor_lump(c.bad_header));
     write_game(game);
     gamedata_game.gen[genVersion] = 1;
-    gen[genHighestMap] = 1;
-    gen[genHighestTileset] = 2;
+    gamedata_game.gen[genHighestMap] = 1;
+    gamedata_game.gen[genHighestTileset] = 2;
     ShownErrors shown;
     const bool ok = upgrade_format_step(1);
     if (c.bad_header) {
@@ -263,7 +263,7 @@ TEST_F(HistoricFormatsTest, Format2MovesDoorsSetsTheFontAndTileAnimationsAndTile
       continue;
     }
     ASSERT_TRUE(ok);
-    EXPECT_EQ(gen[genVersion], 2);
+    EXPECT_EQ(gamedata_game.gen[genVersion], 2);
     const std::vector<int32_t> dox = words_of(bytes_of(".dox"));
     ASSERT_EQ(dox.size(), 6000u);
     const std::vector<int16_t> dor = old_dor_words();
@@ -303,10 +303,10 @@ TEST_F(HistoricFormatsTest, Format3ClearsMapGarbageOnlyWhereThereIsSomeAndConver
   write_game(GameBuilder().add_lump("quest.map", record_lump(words, records)));
   put_gen_words(pw1_words("oldlock", 21));
   gamedata_game.gen[genVersion] = 2;
-  gen[genHighestMap] = 3;  // map 3 has no record: read as zeros, not written
+  gamedata_game.gen[genHighestMap] = 3;  // map 3 has no record: read as zeros, not written
   LogWatch log;
   ASSERT_TRUE(upgrade_format_step(2));
-  EXPECT_EQ(gen[genVersion], 3);
+  EXPECT_EQ(gamedata_game.gen[genVersion], 3);
   const std::vector<int32_t> map = words_of(bytes_of(".map"));
   ASSERT_EQ(map.size(), 3u * words);
   for (int32_t w = 0; w < words; ++w) {
@@ -317,7 +317,7 @@ TEST_F(HistoricFormatsTest, Format3ClearsMapGarbageOnlyWhereThereIsSomeAndConver
   EXPECT_TRUE(log.has("general map data garbage found and cleared for map 0"));
   EXPECT_FALSE(log.has("general map data garbage found and cleared for map 1"));
   EXPECT_TRUE(log.has("general map data garbage found and cleared for map 2"));
-  EXPECT_EQ(gen[genPassword0], kPasswordHashForm);
+  EXPECT_EQ(gamedata_game.gen[genPassword0], kPasswordHashForm);
   EXPECT_EQ(STORED_PASSWORD_HASH(), PASSWORDHASH("oldlock"));
 
   // Refused on version 3 data.
@@ -333,12 +333,12 @@ TEST_F(HistoricFormatsTest, Format4MovesBit60ToWord18AndClearsTheNewBits) {
   write_game(GameBuilder().add_lump("quest.dt6", old_dt6_lump(3)));
   const std::vector<int32_t> before = words_of(bytes_of(".dt6"));
   gamedata_game.gen[genVersion] = 3;
-  gen[genHighestAttack] = 2;
+  gamedata_game.gen[genHighestAttack] = 2;
   SETPREFBIT(6, true);
   SETPREFBIT(7, true);
   SETPREFBIT(8, true);
   ASSERT_TRUE(upgrade_format_step(3));
-  EXPECT_EQ(gen[genVersion], 4);
+  EXPECT_EQ(gamedata_game.gen[genVersion], 4);
   const std::vector<int32_t> after = words_of(bytes_of(".dt6"));
   ASSERT_EQ(after.size(), before.size());
   for (int32_t r = 0; r < 3; ++r) {
@@ -377,12 +377,12 @@ TEST_F(HistoricFormatsTest, Format5FindsTheLastUsedPaletteAndWritesTheHeaderedLu
     SCOPED_TRACE(c.name);
     write_game(GameBuilder().add_lump("quest.pal", old_bsave_pal_lump(c.palettes, c.trailing_zero)));
     gamedata_game.gen[genVersion] = 4;
-    gen[genHighestPalette] = c.highest;
+    gamedata_game.gen[genHighestPalette] = c.highest;
     SETPREFBIT(28, false);
     LogWatch log;
     ASSERT_TRUE(upgrade_format_step(4));
-    EXPECT_EQ(gen[genVersion], 5);
-    EXPECT_EQ(gen[genHighestPalette], c.last);
+    EXPECT_EQ(gamedata_game.gen[genVersion], 5);
+    EXPECT_EQ(gamedata_game.gen[genHighestPalette], c.last);
     EXPECT_TRUE(log.has("rpgfix:Last used palette is " + std::to_string(c.last))) << log.text();
     EXPECT_TRUE(PREFBIT(28));
     const std::vector<int32_t> pal = words_of(bytes_of(".pal"));
@@ -416,9 +416,9 @@ TEST_F(HistoricFormatsTest, Format6ClearsFormationWords34And35) {
     write_game(present ? GameBuilder().add_lump("quest.for", old_for_lump(2)) : GameBuilder());
     const std::vector<int32_t> before = present ? words_of(bytes_of(".for")) : std::vector<int32_t>(80, 0);
     gamedata_game.gen[genVersion] = 5;
-    gen[genHighestFormation] = 1;
+    gamedata_game.gen[genHighestFormation] = 1;
     ASSERT_TRUE(upgrade_format_step(5));
-    EXPECT_EQ(gen[genVersion], 6);
+    EXPECT_EQ(gamedata_game.gen[genVersion], 6);
     const std::vector<int32_t> after = words_of(bytes_of(".for"));
     ASSERT_EQ(after.size(), 80u);
     for (int32_t w = 0; w < 80; ++w) EXPECT_EQ(after[w], w % 40 == 34 || w % 40 == 35 ? 0 : before[w]) << w;
@@ -428,7 +428,7 @@ TEST_F(HistoricFormatsTest, Format6ClearsFormationWords34And35) {
 TEST_F(HistoricFormatsTest, The1997ConversionGivesMapsPast498NoWord) {
   write_game(GameBuilder());
   gamedata_game.gen[genHighestMap] = 500;
-  for (int32_t i = 1; i < kGenSize; ++i) gen[i] = i;
+  for (int32_t i = 1; i < kGenSize; ++i) gamedata_game.gen[i] = i;
   LogWatch log;
   UPGRADE_1997();
   const int32_t words = GETBINSIZE(binMAP) / 2;
@@ -438,7 +438,7 @@ TEST_F(HistoricFormatsTest, The1997ConversionGivesMapsPast498NoWord) {
   EXPECT_EQ(map[498 * words], 499);
   EXPECT_EQ(map[499 * words], 0);
   EXPECT_EQ(map[500 * words], 0);
-  EXPECT_EQ(gen[499], 0);
+  EXPECT_EQ(gamedata_game.gen[499], 0);
   EXPECT_TRUE(log.has("maps from 499 on have no general data word")) << log.text();
   EXPECT_TRUE(PREFBIT(11));
 }

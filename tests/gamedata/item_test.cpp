@@ -19,7 +19,7 @@ class ItemTest : public GameDataTest {
   void SetUp() override {
     GameDataTest::SetUp();
     gamedata_game.gen[genHighestItem] = 5;
-    gen[genNumElements] = 64;
+    gamedata_game.gen[genNumElements] = 64;
   }
   void write_items(const std::vector<std::vector<int32_t>>& buffers, const std::vector<int32_t>& fixes = {},
                    int32_t record_bytes = 480) {
@@ -117,7 +117,7 @@ TEST_F(ItemTest, OutOfRangeAndShortRecords) {
   gamedata_game.gen[genHighestItem] = 1;
   EXPECT_EQ(load(2), std::vector<int32_t>(kWords, 0));
   EXPECT_TRUE(log.has("loaditemdata:2 out of range"));
-  gen[genHighestItem] = 5;
+  gamedata_game.gen[genHighestItem] = 5;
   EXPECT_EQ(load(4), std::vector<int32_t>(kWords, 0));
   EXPECT_TRUE(log.has("loaditemdata:4 loadrecord failed"));
 }
@@ -170,7 +170,7 @@ TEST_F(ItemTest, ItemRecordsReadAShortLastRecordAsLoadItemData) {
   ItemRecords records;
   std::vector<int32_t> first;
   records.load(first, 0);
-  gen[genHighestItem] = 5;
+  gamedata_game.gen[genHighestItem] = 5;
   LogWatch log;
   for (int32_t id : {3, 1, 2, 0, 3, 4}) {
     SCOPED_TRACE(id);
@@ -230,11 +230,11 @@ TEST_F(ItemTest, StackSizesAndElementals) {
 
   // Fix 19: the stored floats. More elements than 64 stop at 64.
   write_items({plain, stacked}, {19});
-  gen[genNumElements] = 8;
+  gamedata_game.gen[genNumElements] = 8;
   LOADITEMELEMENTALS(1, resist);
   ASSERT_EQ(resist.size(), 8u);
   EXPECT_EQ(resist[0], 0.0f);
-  gen[genNumElements] = 200;
+  gamedata_game.gen[genNumElements] = 200;
   LOADITEMELEMENTALS(1, resist);
   ASSERT_EQ(resist.size(), 64u);
   EXPECT_EQ(resist[9], 0.5f);
@@ -254,7 +254,7 @@ TEST_F(ItemTest, LastInventorySlot) {
     EXPECT_EQ(log.has("Invalid max inventory slot " + std::to_string(c.setting) + ", changing to " +
                       std::to_string(c.want)),
               c.logged);
-    EXPECT_EQ(gen[genLastInventorySlot], c.setting == 0 ? 0 : c.want);
+    EXPECT_EQ(gamedata_game.gen[genLastInventorySlot], c.setting == 0 ? 0 : c.want);
   }
 }
 

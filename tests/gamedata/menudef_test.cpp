@@ -80,7 +80,7 @@ class MenuDefTest : public GameDataTest {
                    .add_lump("menus.bin", lumps.menus)
                    .add_lump("menuitem.bin", lumps.items));
     gamedata_game.gen[genHighestMenu] = menu_size > 0 ? static_cast<int32_t>(lumps.menus.size()) / menu_size - 1 : -1;
-    gen[genHighestMenuItem] = item_size > 0 ? static_cast<int32_t>(lumps.items.size()) / item_size - 1 : -1;
+    gamedata_game.gen[genHighestMenuItem] = item_size > 0 ? static_cast<int32_t>(lumps.items.size()) / item_size - 1 : -1;
     INIT_GAME_MENU_SET();
   }
   std::string menus_file() { return read_file_bytes(game_file("menus.bin")); }
@@ -130,7 +130,7 @@ TEST_F(MenuDefTest, EveryFieldRoundTripsAndSavesTheSameBytes) {
   EXPECT_TRUE(m.items[1]->hide_when_disabled);
   EXPECT_EQ(m.items[1]->subtype, 8);
 
-  SAVEMENUDATA(game_menu_set, m, 1);
+  SAVEMENUDATA(gamedata_game.game_menu_set, m, 1);
   close_lazily_closed_files();
   EXPECT_EQ(menus_file(), lumps.menus);
   EXPECT_EQ(items_file(), lumps.items);
@@ -174,7 +174,7 @@ TEST_F(MenuDefTest, RandomRecordsLoadAndSaveBackTheSameBytes) {
     MenuDef m;
     LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
     ASSERT_EQ(menu_item_count(m), 3);
-    SAVEMENUDATA(game_menu_set, m, 0);
+    SAVEMENUDATA(gamedata_game.game_menu_set, m, 0);
     close_lazily_closed_files();
     EXPECT_EQ(menus_file(), lumps.menus);
     EXPECT_EQ(items_file(), lumps.items);
@@ -196,7 +196,7 @@ TEST_F(MenuDefTest, AnchorsAreStoredMinusOneAndTheUnusedWordIsSavedAsZero) {
   EXPECT_EQ(m.anchor_horiz, 0);
   EXPECT_EQ(m.anchor_vert, 1);
   EXPECT_EQ(m.text_align, 2);
-  SAVEMENUDATA(game_menu_set, m, 0);
+  SAVEMENUDATA(gamedata_game.game_menu_set, m, 0);
   close_lazily_closed_files();
   EXPECT_EQ(menus_file(), clean);
 }
@@ -241,7 +241,7 @@ TEST_F(MenuDefTest, SavingReusesFreedItemRecordsBeforeGrowingTheLump) {
   LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
   REMOVE_MENU_ITEM(m, 4);
   REMOVE_MENU_ITEM(m, 0);
-  SAVEMENUDATA(game_menu_set, m, 0);
+  SAVEMENUDATA(gamedata_game.game_menu_set, m, 0);
   close_lazily_closed_files();
   EXPECT_EQ(gamedata_game.gen[genHighestMenuItem], 4);
   const std::string after_shrink = items_file();
@@ -250,7 +250,7 @@ TEST_F(MenuDefTest, SavingReusesFreedItemRecordsBeforeGrowingTheLump) {
 
   MenuDef other;
   for (const char* c : {"w", "x", "y", "z"}) APPEND_MENU_ITEM(other, c);
-  SAVEMENUDATA(game_menu_set, other, 1);
+  SAVEMENUDATA(gamedata_game.game_menu_set, other, 1);
   close_lazily_closed_files();
   EXPECT_EQ(gamedata_game.gen[genHighestMenuItem], 6);
   const std::string items = items_file();
@@ -259,8 +259,8 @@ TEST_F(MenuDefTest, SavingReusesFreedItemRecordsBeforeGrowingTheLump) {
   for (int i = 0; i < 7; ++i) EXPECT_EQ(items.substr(68 * i, 2), le16(owners[i])) << "record " << i;
 
   MenuDef a, b;
-  LOADMENUDATA(game_menu_set, a, 0);
-  LOADMENUDATA(game_menu_set, b, 1);
+  LOADMENUDATA(gamedata_game.game_menu_set, a, 0);
+  LOADMENUDATA(gamedata_game.game_menu_set, b, 1);
   EXPECT_EQ(captions(a), (std::vector<std::string>{"2", "3", "4"}));
   EXPECT_EQ(captions(b), (std::vector<std::string>{"w", "x", "y", "z"}));
 }
@@ -283,7 +283,7 @@ TEST_F(MenuDefTest, ItemRecordCountRoundsHalvesToEvenAndCorrectsTheCounter) {
     LogWatch log;
     MenuDef m;
     LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
-    EXPECT_EQ(gen[genHighestMenuItem], c.want_last);
+    EXPECT_EQ(gamedata_game.gen[genHighestMenuItem], c.want_last);
     EXPECT_TRUE(log.has("menuitem.bin record count sanity check failed 9->" + std::to_string(c.want_last)));
     EXPECT_EQ(captions(m), c.want);
   }
@@ -304,11 +304,11 @@ TEST_F(MenuDefTest, ShorterRecordsReadAsZerosAndLongerOnesKeepTheirExtraBytes) {
     EXPECT_EQ(m.items[0]->type, 4);
     EXPECT_EQ(m.items[0]->tag1, 0);
     MenuDef next;
-    LOADMENUDATA(game_menu_set, next, 1);
+    LOADMENUDATA(gamedata_game.game_menu_set, next, 1);
     EXPECT_EQ(captions(next), std::vector<std::string>{"n"});
     // Saving record 0 must not spill into record 1.
-    SAVEMENUDATA(game_menu_set, m, 0);
-    LOADMENUDATA(game_menu_set, next, 1);
+    SAVEMENUDATA(gamedata_game.game_menu_set, m, 0);
+    LOADMENUDATA(gamedata_game.game_menu_set, next, 1);
     EXPECT_EQ(next.name, "");
     EXPECT_EQ(captions(next), std::vector<std::string>{"n"});
   }
@@ -320,7 +320,7 @@ TEST_F(MenuDefTest, ShorterRecordsReadAsZerosAndLongerOnesKeepTheirExtraBytes) {
     write_menus(lumps, 60, 72);
     MenuDef m;
     LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
-    SAVEMENUDATA(game_menu_set, m, 0);
+    SAVEMENUDATA(gamedata_game.game_menu_set, m, 0);
     close_lazily_closed_files();
     EXPECT_EQ(menus_file(), lumps.menus);
     EXPECT_EQ(items_file().substr(70, 2), le16(0xCAFE));
@@ -335,7 +335,7 @@ TEST_F(MenuDefTest, RecordSizeZeroLoadsNoItemsAndSavesNothing) {
   LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
   EXPECT_TRUE(m.items.empty());
   LogWatch log;
-  SAVEMENUDATA(game_menu_set, m, 0);
+  SAVEMENUDATA(gamedata_game.game_menu_set, m, 0);
   close_lazily_closed_files();
   EXPECT_TRUE(log.has("SaveMenuData: can't write menu 0 with record size 0"));
   EXPECT_EQ(menus_file(), lumps.menus);

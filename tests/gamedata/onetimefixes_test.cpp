@@ -36,14 +36,14 @@ class OneTimeFixesTest : public GameDataTest {
     if (!bits.empty()) game.add_lump("fixbits.bin", fixbits_lump(bits));
     write_game(game);
     gamedata_game.gen[genCounterattackRule] = 2;
-    gen[genScreenWidth] = 320;
-    gen[genScreenHeight] = 200;
-    gen[genWindowSize] = 8;
-    gen[genPreviewWindowSize] = 5;
-    gen[genItemStackSize] = 99;
-    gen[genTickMilliseconds] = 55;
-    gen[genHighestHero] = 3;
-    gen[genHighestTextbox] = 10;
+    gamedata_game.gen[genScreenWidth] = 320;
+    gamedata_game.gen[genScreenHeight] = 200;
+    gamedata_game.gen[genWindowSize] = 8;
+    gamedata_game.gen[genPreviewWindowSize] = 5;
+    gamedata_game.gen[genItemStackSize] = 99;
+    gamedata_game.gen[genTickMilliseconds] = 55;
+    gamedata_game.gen[genHighestHero] = 3;
+    gamedata_game.gen[genHighestTextbox] = 10;
   }
   std::vector<int32_t> set_bits() {
     CLEAR_FIXBITS_CACHE();
@@ -64,7 +64,7 @@ TEST_F(OneTimeFixesTest, EveryBitSetAndSaneSettingsChangeNothing) {
     LogWatch watch;
     RUN_ONE_TIME_FIXES(context);
     EXPECT_EQ(upgrade_log_messages(watch), std::vector<std::string>{});
-    EXPECT_EQ(gen, before);
+    EXPECT_EQ(gamedata_game.gen, before);
     close_lazily_closed_files();
     EXPECT_EQ(read_file_bytes(game_file("fixbits.bin")), bits_before);
   }
@@ -210,10 +210,10 @@ TEST_F(OneTimeFixesTest, CropWrapFollowsTheLastEditorsRevision) {
 TEST_F(OneTimeFixesTest, DefaultSoundEffectsCopyAcceptAndCancel) {
   game_with_bits(all_bits_but({8}));
   gamedata_game.gen[genAcceptSound] = 3;
-  gen[genCancelSound] = 4;
+  gamedata_game.gen[genCancelSound] = 4;
   RUN_ONE_TIME_FIXES(context);
   const int32_t expected[] = {3, 4, 3, 3, 3, 4, 4};  // 179 .. 185
-  for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(gen[genTargetChosenSound + i], expected[i]) << 179 + i;
+  for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(gamedata_game.gen[genTargetChosenSound + i], expected[i]) << 179 + i;
 }
 
 TEST_F(OneTimeFixesTest, DefaultsRepairedEveryTime) {
@@ -234,7 +234,7 @@ TEST_F(OneTimeFixesTest, DefaultsRepairedEveryTime) {
     gamedata_game.gen[c.index] = c.before;
     LogWatch watch;
     RUN_ONE_TIME_FIXES(context);
-    EXPECT_EQ(gen[c.index], c.after);
+    EXPECT_EQ(gamedata_game.gen[c.index], c.after);
     EXPECT_EQ(upgrade_log_messages(watch), std::vector<std::string>{});
   }
 }
@@ -256,11 +256,11 @@ TEST_F(OneTimeFixesTest, StartHeroAndTextboxMustExist) {
     SCOPED_TRACE(testing::Message() << c.hero << ", " << c.textbox);
     game_with_bits(all_bits_but({}));
     gamedata_game.gen[genStartHero] = c.hero;
-    gen[genStartTextbox] = c.textbox;
+    gamedata_game.gen[genStartTextbox] = c.textbox;
     LogWatch watch;
     RUN_ONE_TIME_FIXES(context);
-    EXPECT_EQ(gen[genStartHero], c.hero_after);
-    EXPECT_EQ(gen[genStartTextbox], c.textbox_after);
+    EXPECT_EQ(gamedata_game.gen[genStartHero], c.hero_after);
+    EXPECT_EQ(gamedata_game.gen[genStartTextbox], c.textbox_after);
     EXPECT_EQ(upgrade_log_messages(watch), c.messages);
   }
 }

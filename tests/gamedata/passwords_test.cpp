@@ -57,7 +57,7 @@ TEST_F(PasswordTest, OldFormsThatHoldNothingReadAsEmpty) {
   put_gen_words(pw1_words("abc", 3));
   gamedata_game.gen[genPassword6] = 0;
   EXPECT_EQ(READ_PW1_PASSWORD(), "");
-  gen[genPassword6] = -4;
+  gamedata_game.gen[genPassword6] = -4;
   EXPECT_EQ(READ_PW1_PASSWORD(), "");
   // PW3 whose 17 bytes all unscramble below 32.
   reset_gen();
@@ -66,14 +66,14 @@ TEST_F(PasswordTest, OldFormsThatHoldNothingReadAsEmpty) {
   // PW2 with fewer than 8 bits.
   reset_gen();
   put_gen_words(pw2_words("abc", 5));
-  gen[genPassword4] = 6;
+  gamedata_game.gen[genPassword4] = 6;
   EXPECT_EQ(READ_PW2_PASSWORD(), "");
 }
 
 TEST_F(PasswordTest, Pw1SkipsCharacterWordsOutsideAByte) {
   put_gen_words(pw1_words("abcd", 4));
   gamedata_game.gen[5 + 1] = 300;
-  gen[5 + 2] = -1;
+  gamedata_game.gen[5 + 2] = -1;
   EXPECT_EQ(READ_PW1_PASSWORD(), "ad");
 }
 
@@ -82,7 +82,7 @@ TEST_F(PasswordTest, Pw2GathersAtMostTwentyBytesAndNoBitPastTheGeneralData) {
   gamedata_game.gen[genPassword4] = 32767;  // claims 4096 bytes
   EXPECT_EQ(READ_PW2_PASSWORD(), "abcdefghijklmnopqrst");
   // Positions before gen(199) or past gen(499) read as clear bits.
-  for (int32_t i = 0; i < 8; ++i) gen[kPw2FirstPositionWord + i] = i % 2 ? -5 : 4816;
+  for (int32_t i = 0; i < 8; ++i) gamedata_game.gen[kPw2FirstPositionWord + i] = i % 2 ? -5 : 4816;
   const std::string read = READ_PW2_PASSWORD();
   ASSERT_EQ(read.size(), 20u);
   EXPECT_EQ(read[0], static_cast<char>(pw2_unscramble(0, 11, 0)));

@@ -78,8 +78,8 @@ TEST_F(RecordFixesTest, AmmunitionWordsClearedInEveryRecordTheLumpHolds) {
 TEST_F(RecordFixesTest, InPlaceFixesLeaveAMissingLumpMissing) {
   game_with(GameBuilder());
   gamedata_game.gen[genHighestAttack] = 2;
-  gen[genHighestHero] = 2;
-  gen[genHighestTextbox] = 2;
+  gamedata_game.gen[genHighestHero] = 2;
+  gamedata_game.gen[genHighestTextbox] = 2;
   LogWatch watch;
   fix_attack_ammunition();
   fix_hero_hand_points();
@@ -297,7 +297,7 @@ TEST_F(RecordFixesTest, HeroPassTakesOldFlagsUpToTheElementCount) {
     game_with(GameBuilder().add_lump("quest.dt0", old_flag_heroes_dt0({flags0, 0})), {10, 15});
     std::filesystem::remove(game_file("heroes.reld"));
     gamedata_game.gen[genHighestHero] = 1;
-    gen[genNumElements] = elements;
+    gamedata_game.gen[genNumElements] = elements;
     hero_record_pass(true, true);
     ASSERT_TRUE(std::filesystem::exists(game_file("heroes.reld")));
     for (int32_t i = 0; i <= 1; ++i) {
@@ -323,7 +323,7 @@ TEST_F(RecordFixesTest, HeroPassKeepsWhatItsFixesDontTouch) {
     game_with(GameBuilder().add_lump("quest.dt0", old_flag_heroes_dt0({1})), {10, 15});
     std::filesystem::remove(game_file("heroes.reld"));
     gamedata_game.gen[genHighestHero] = 0;
-    gen[genNumElements] = 8;
+    gamedata_game.gen[genNumElements] = 8;
     hero_record_pass(portraits, !portraits);
     HeroDefinition hero;
     LOADHERODATA(hero, 0);

@@ -49,7 +49,7 @@ TEST_F(SanityTest, CurrentGamePassesQuietly) {
   RPG_SANITY_CHECKS();
   EXPECT_TRUE(warning_screens.empty());
   EXPECT_TRUE(error_screens.empty());
-  EXPECT_EQ(gen[genNumElements], 64);
+  EXPECT_EQ(gamedata_game.gen[genNumElements], 64);
 }
 
 TEST_F(SanityTest, NewerRecordSizesWarnOncePerGame) {
@@ -87,7 +87,7 @@ TEST_F(SanityTest, MissingBinsizeIsCorruptFromVersion6) {
   EXPECT_TRUE(error_screens.empty());
   EXPECT_TRUE(warning_screens.empty());
 
-  gen[genVersion] = 6;
+  gamedata_game.gen[genVersion] = 6;
   RPG_SANITY_CHECKS();
   ASSERT_EQ(error_screens.size(), 1u);
   EXPECT_NE(error_screens[0].find("This game is corrupt: binsize.bin lump is missing."), std::string::npos);
@@ -110,7 +110,7 @@ TEST_F(SanityTest, TooManyElementsAreCut) {
   write_game(current_game());
   gamedata_game.gen[genNumElements] = 65;
   RPG_SANITY_CHECKS();
-  EXPECT_EQ(gen[genNumElements], 64);
+  EXPECT_EQ(gamedata_game.gen[genNumElements], 64);
   EXPECT_EQ(warning_screens.size(), 1u);
 }
 
@@ -163,7 +163,7 @@ TEST_F(SanityTest, MapCount) {
   gamedata_game.gen[genHighestMap] = 2;
   LogWatch log;
   CHECK_MAP_COUNT();
-  EXPECT_EQ(gen[genHighestMap], 5);
+  EXPECT_EQ(gamedata_game.gen[genHighestMap], 5);
   ASSERT_EQ(error_screens.size(), 5u);
   const char* captions[] = {"passmap", "foemap", "NPC instances", "NPC definitions", "door links"};
   for (size_t k = 0; k < 5; ++k)
@@ -177,7 +177,7 @@ TEST_F(SanityTest, MapCountStopsAtTheFirstGap) {
   gamedata_game.gen[genHighestMap] = 2;
   LogWatch log;
   CHECK_MAP_COUNT();
-  EXPECT_EQ(gen[genHighestMap], 2);
+  EXPECT_EQ(gamedata_game.gen[genHighestMap], 2);
   EXPECT_FALSE(log.has("rpgfix:")) << log.text();
   EXPECT_TRUE(error_screens.empty());
 }

@@ -74,7 +74,7 @@ TEST_F(TagNamesTest, DescribeTagCondition) {
 
 TEST_F(TagNamesTest, SpecialTagCaches) {
   gamedata_game.gen[genHighestHero] = 2;
-  gen[genHighestItem] = 1;
+  gamedata_game.gen[genHighestItem] = 1;
   HeroDefinition a;
   a.have_hero_tag = 10;
   a.is_alive_tag = 11;
@@ -107,7 +107,7 @@ TEST_F(TagNamesTest, SpecialTagCaches) {
   EXPECT_EQ(gamedata_game.itemtags[1].is_actively_equipped, 33);
 
   // The caches follow the game: one hero, items from the installed reader.
-  gen[genHighestHero] = 0;
+  gamedata_game.gen[genHighestHero] = 0;
   item_tags_seam = [](int32_t item) { return ItemTagsCache{item + 100, 0, 0, 0}; };
   LOAD_SPECIAL_TAG_CACHES();
   ASSERT_EQ(gamedata_game.herotags.size(), 1u);
@@ -117,7 +117,7 @@ TEST_F(TagNamesTest, SpecialTagCaches) {
 
 TEST_F(TagNamesTest, TagIsAutoset) {
   gamedata_game.gen[genHighestHero] = 1;
-  gen[genHighestItem] = 0;
+  gamedata_game.gen[genHighestItem] = 0;
   gamedata_game.herotags = {HeroTagsCache{10, 11, 0, 0, {}}, HeroTagsCache{0, 0, 0, 13, {{1, 14, 1, 5}}},
               HeroTagsCache{40, 0, 0, 0, {}}};  // beyond gen(genHighestHero)
   gamedata_game.itemtags = {ItemTagsCache{0, 0, -32, 33}, ItemTagsCache{41, 0, 0, 0}};
@@ -132,8 +132,8 @@ TEST_F(TagNamesTest, TagIsAutoset) {
     EXPECT_EQ(TAG_IS_AUTOSET(c.tag), c.want);
   }
   // gen above the caches reads only what they hold; no caches, no automatic tags.
-  gen[genHighestHero] = 50;
-  gen[genHighestItem] = 50;
+  gamedata_game.gen[genHighestHero] = 50;
+  gamedata_game.gen[genHighestItem] = 50;
   EXPECT_TRUE(TAG_IS_AUTOSET(40));
   EXPECT_TRUE(TAG_IS_AUTOSET(41));
   reset_special_tag_caches();
@@ -141,8 +141,8 @@ TEST_F(TagNamesTest, TagIsAutoset) {
   // Filled from the game's data.
   HeroDefinition hero;
   hero.checks = {{1, 77, 2, 9}};
-  gen[genHighestHero] = 0;
-  gen[genHighestItem] = -1;
+  gamedata_game.gen[genHighestHero] = 0;
+  gamedata_game.gen[genHighestItem] = -1;
   write_game(GameBuilder().add_lump("heroes.reld", heroes_reld_lump({{0, hero}})));
   LOAD_SPECIAL_TAG_CACHES();
   EXPECT_TRUE(TAG_IS_AUTOSET(-77));

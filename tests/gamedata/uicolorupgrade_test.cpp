@@ -78,7 +78,7 @@ class UiColorUpgradeTest : public GfxResourceTest {
     write_game(game);
     if (records == 0) fs::remove(game_file("uicolors.bin"));
     gamedata_game.gen[genHighestMasterPalette] = palettes - 1;
-    gen[genMasterPalette] = 0;
+    gamedata_game.gen[genMasterPalette] = 0;
   }
   std::vector<int32_t> uicolor_words(int32_t palnum) {
     close_lazily_closed_files();
@@ -157,7 +157,7 @@ TEST_F(UiColorUpgradeTest, DefaultPalettesWrittenForEveryRecordOfTypesZeroToEigh
     const std::string file = game_file("defpal" + std::to_string(t) + ".bin");
     ASSERT_TRUE(fs::is_regular_file(file));
     // The walkabouts' file held more entries than the game has records: kept.
-    EXPECT_EQ(fs::file_size(file), static_cast<uintmax_t>(2 * (t == 4 ? 5 : gen[words[t]] + 1)));
+    EXPECT_EQ(fs::file_size(file), static_cast<uintmax_t>(2 * (t == 4 ? 5 : gamedata_game.gen[words[t]] + 1)));
   }
   for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(GETDEFAULTPAL(4, i), 7 + i);
 }

@@ -96,19 +96,19 @@ GameBuilder current_game() {
 void set_current_gen() {
   reset_gen();
   gamedata_game.gen[genVersion] = 21;
-  gen[genNumElements] = 64;
-  gen[genPassword0] = 257;  // the password in the current storage form
-  gen[genHighestMenuItem] = 0;
-  gen[genWeakPictureThreshold] = 20;
-  gen[genWeakEnemyThreshold] = 20;
-  gen[genScreenWidth] = 320;
-  gen[genScreenHeight] = 200;
-  gen[genTickMilliseconds] = 55;
-  gen[genMaxLevel] = 99;
-  gen[genWindowSize] = 8;
-  gen[genPreviewWindowSize] = 5;
-  gen[193] = 99;  // default item stack size
-  gen[226] = 1;   // counterattack provoke mode
+  gamedata_game.gen[genNumElements] = 64;
+  gamedata_game.gen[genPassword0] = 257;  // the password in the current storage form
+  gamedata_game.gen[genHighestMenuItem] = 0;
+  gamedata_game.gen[genWeakPictureThreshold] = 20;
+  gamedata_game.gen[genWeakEnemyThreshold] = 20;
+  gamedata_game.gen[genScreenWidth] = 320;
+  gamedata_game.gen[genScreenHeight] = 200;
+  gamedata_game.gen[genTickMilliseconds] = 55;
+  gamedata_game.gen[genMaxLevel] = 99;
+  gamedata_game.gen[genWindowSize] = 8;
+  gamedata_game.gen[genPreviewWindowSize] = 5;
+  gamedata_game.gen[193] = 99;  // default item stack size
+  gamedata_game.gen[226] = 1;   // counterattack provoke mode
 }
 
 double fake_now = 0;
@@ -152,7 +152,7 @@ TEST_F(UpgradeTest, ACurrentGamePassesWithoutMessagesAndGetsGenAndGeneralDataWri
   EXPECT_EQ(rpgfix_lines(text), std::vector<std::string>{}) << text;
   EXPECT_LT(text.find("Partial game data upgrade..."), text.find("No detailed editor version info."));
   EXPECT_TRUE(log.has("archinym creation info: tarnwick test")) << text;
-  EXPECT_EQ(gen[genUpgradeClear], 0);
+  EXPECT_EQ(gamedata_game.gen[genUpgradeClear], 0);
   ASSERT_EQ(fs::file_size(lumpprefix + ".gen"), 7u + 1000u);
   const std::vector<int32_t> words = saved_gen();
   EXPECT_EQ(words[genUpgradeClear], 0);
@@ -204,7 +204,7 @@ TEST_F(UpgradeTest, AnOldGameGetsItsMissingLumpsInOrderAndASecondUpgradeChangesN
   write_game(game.add_lump("binsize.bin", binsize_lump(sizes)));
   set_current_gen();
   gamedata_game.gen[genHighestEnemy] = 0;
-  gen[genHighestAttack] = 1;
+  gamedata_game.gen[genHighestAttack] = 1;
   const int32_t shown = setvispage_count;
   LogWatch log;
   UPGRADE(true);
@@ -275,7 +275,7 @@ TEST_F(UpgradeTest, AGenWordBeyondSixteenBitsIsSavedCappedNotWrapped) {
   write_game(current_game());
   set_current_gen();
   gamedata_game.gen[150] = 40000;
-  gen[151] = -40000;
+  gamedata_game.gen[151] = -40000;
   LogWatch log;
   UPGRADE(false);
   const std::vector<int32_t> words = saved_gen();
@@ -293,7 +293,7 @@ TEST_F(UpgradeTest, AHeroCountBeyondTheStoredHeroesWritesOnlyTheStoredOnes) {
   set_current_gen();
   gamedata_game.gen[genHighestHero] = 28783;
   UPGRADE(false);
-  EXPECT_EQ(gen[genUpgradeClear], 0);
+  EXPECT_EQ(gamedata_game.gen[genUpgradeClear], 0);
   EXPECT_EQ(saved_gen()[genHighestHero], 0);
   RELOAD::Doc* doc = RELOAD::LOADDOCUMENT(game_file("heroes.reld"), RELOAD::kLoadAll);
   ASSERT_NE(doc, nullptr);

@@ -413,7 +413,7 @@ TEST_F(AStarTest, AWallMapOfAnotherSizeReadsAsTheWallTestReadsIt) {
     SCOPED_TRACE(c.name);
     MapBuilder(std::vector<std::string>(4, std::string(6, '.'))).wraps(c.wraps).install();
     CLEANTILEMAP(state_game.wallmap, c.walls.x, c.walls.y);
-    if (c.walls.x > 1) WRITEBLOCK(wallmap, 1, 0, 4);  // a wall below (1,0)
+    if (c.walls.x > 1) WRITEBLOCK(state_game.wallmap, 1, 0, 4);  // a wall below (1,0)
     const XYPair start{1, 1}, dest{5, 3};
     const AStarPathfinder f = search(start, dest);
     const std::string found = tiles(f.path) + (f.partial ? " partial" : "");
@@ -460,12 +460,12 @@ TEST_F(AStarTest, AWalkersSearchTakesThePlainSearchsTilesOnRandomMaps) {
     const StepTest blocked = [&](XYPair at, int32_t d) {
       int32_t kind = kCollideNone;
       const bool hit = for_hero ? HERO_COLLISION_CHECK_AT(0, at, d, kind, &cache)
-                                : NPC_COLLISION_CHECK_AT(npc[0], at, d, kind, &cache);
+                                : NPC_COLLISION_CHECK_AT(state_play.npc[0], at, d, kind, &cache);
       return hit && !(kind == kCollideLeader && !hero_obstructs);
     };
     const std::string expected = plain_search(start, dest, budget, blocked);
     AStarPathfinder f(start, dest, budget);
-    f.CALCULATE(for_hero ? nullptr : &npc[0], hero_obstructs, for_hero, true);
+    f.CALCULATE(for_hero ? nullptr : &state_play.npc[0], hero_obstructs, for_hero, true);
     ASSERT_EQ(tiles(f.path) + (f.partial ? " partial" : ""), expected);
   }
 }
@@ -514,7 +514,7 @@ TEST_F(AStarTest, PopulateMarksTheTileEachObstructingNpcIsBoundFor) {
       for (int32_t y = 0; y < 4; ++y)
         EXPECT_EQ(cache.cell(x, y) != 0, (c.marked == XYPair{x, y})) << x << "," << y;
     // The walker itself never counts.
-    POPULATE(cache, mapsize, &npc[7], c.for_hero);
+    POPULATE(cache, state_game.mapsize, &state_play.npc[7], c.for_hero);
     for (int32_t v : cache.obstruct) EXPECT_EQ(v, 0);
   }
 }

@@ -26,14 +26,14 @@ class CameraTest : public MapSliceTest {
   void SetUp() override {
     MapSliceTest::SetUp();
     state_game.SliceTable.Root->Width = 320;  // the screen
-    SliceTable.Root->Height = 200;
+    state_game.SliceTable.Root->Height = 200;
   }
   void mode(int32_t m, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0) {
     gamedata_game.gen[genCameraMode] = m;
-    gen[genCameraArg1] = a1;
-    gen[genCameraArg2] = a2;
-    gen[genCameraArg3] = a3;
-    gen[genCameraArg4] = a4;
+    gamedata_game.gen[genCameraArg1] = a1;
+    gamedata_game.gen[genCameraArg2] = a2;
+    gamedata_game.gen[genCameraArg3] = a3;
+    gamedata_game.gen[genCameraArg4] = a4;
   }
 };
 
@@ -106,7 +106,7 @@ TEST_F(CameraTest, ModesByTheFrame) {
     for (size_t f = 0; f < c.frames.size(); ++f) {
       SCOPED_TRACE("frame " + std::to_string(f + 1));
       SETMAPXY();
-      EXPECT_EQ(camera, c.frames[f].camera);
+      EXPECT_EQ(state_play.camera, c.frames[f].camera);
       EXPECT_EQ(gamedata_game.gen[genCameraMode], c.frames[f].mode);
     }
   }
@@ -130,7 +130,7 @@ TEST_F(CameraTest, FollowingAHeroCentresItsWalkaboutByTheCentreSetting) {
   state_play.camera = {0, 0};
   SETSLICEPARENT(hero, state_game.SliceTable.Reserve);
   SETMAPXY();
-  EXPECT_EQ(camera, (XYPair{0, 0}));
+  EXPECT_EQ(state_play.camera, (XYPair{0, 0}));
 }
 
 TEST_F(CameraTest, FollowingAScriptSliceByHandleUntilItIsDeleted) {

@@ -187,7 +187,7 @@ TEST_F(DoorUseTest, SuspendedDoorsAndDoorlessVehiclesLeaveDoorTilesInert) {
     start(two_maps({link(2, 0, 0)}), {5, 5});
     state_play.vstate = VehicleState{};
     if (variant == 0) gamedata_game.gen[genSuspendBits] |= 1 << 10;
-    if (variant == 1) vstate.active = -1;
+    if (variant == 1) state_play.vstate.active = -1;
     CHECKDOORS();
     if (variant < 2) {
       EXPECT_EQ(HEROPOS(0), (XYPair{100, 100}));
@@ -198,7 +198,7 @@ TEST_F(DoorUseTest, SuspendedDoorsAndDoorlessVehiclesLeaveDoorTilesInert) {
     EXPECT_EQ(HEROPOS(0), (XYPair{60, 40}));
     EXPECT_EQ(GAMESTATE.fade_in_queued, variant == 2 ? -1 : 0);
     gamedata_game.gen[genSuspendBits] = 0;
-    vstate = VehicleState{};
+    state_play.vstate = VehicleState{};
     GAMESTATE.fade_in_queued = 0;
   }
 }

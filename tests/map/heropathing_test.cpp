@@ -111,7 +111,7 @@ TEST_F(HeroPathingTest, AClickTargetsTheNpcOrTheTileUnderTheMouse) {
   EXPECT_EQ(leader().dest, (XYPair{3, 4}));
   EXPECT_EQ(HERODIR(0), 1);
   // On the villager.
-  camera = {0, 0};
+  state_play.camera = {0, 0};
   click(105, 25);
   EXPECT_EQ(leader().mode, 1);
   EXPECT_EQ(leader().dest_npc, 0);
@@ -230,28 +230,28 @@ TEST_F(HeroPathingTest, TheMarkerFollowsMousePathingAndGoesWithIt) {
   ASSERT_NE(leader().dest_marker, nullptr);
   EXPECT_EQ(leader().dest_marker->Lookup, SL_PATHFIND_DEST_DISPLAY);
   EXPECT_EQ(leader().dest_marker->Width, 25);
-  EXPECT_EQ(LOOKUPSLICE(SL_PATHFIND_DEST_DISPLAY, SliceTable.MapOverlay), leader().dest_marker);
+  EXPECT_EQ(LOOKUPSLICE(SL_PATHFIND_DEST_DISPLAY, state_game.SliceTable.MapOverlay), leader().dest_marker);
   EXPECT_EQ((XYPair{leader().dest_marker->X, leader().dest_marker->Y}), (XYPair{90, 30}));
   CANCEL_HERO_PATHFINDING(0, true);
   EXPECT_EQ(leader().dest_marker, nullptr);
-  EXPECT_EQ(LOOKUPSLICE(SL_PATHFIND_DEST_DISPLAY, SliceTable.MapOverlay), nullptr);
-  DELETESLICE(SliceTable.MapOverlay);
+  EXPECT_EQ(LOOKUPSLICE(SL_PATHFIND_DEST_DISPLAY, state_game.SliceTable.MapOverlay), nullptr);
+  DELETESLICE(state_game.SliceTable.MapOverlay);
 }
 
 TEST_F(HeroPathingTest, AStuckRiderOfADismountAheadVehicleGetsOffFacingTheGoal) {
   // Walled in on (1, 1): no step is ever taken.
   MapBuilder({"....", ".#..", "...."}).install();
   state_play.vstate.active = -1;
-  vstate.id = 0;
-  vstate.definition.dismount_ahead = true;
+  state_play.vstate.id = 0;
+  state_play.vstate.definition.dismount_ahead = true;
   PATH_HERO_TO_TILE(0, {3, 1}, 0);
   GAMESTATE.stillticks[0] = 4;
   UPDATE_HERO_PATHFINDING(0);
-  EXPECT_EQ(vstate.init_dismount, 0);
+  EXPECT_EQ(state_play.vstate.init_dismount, 0);
   EXPECT_EQ(HERODIR(0), 2);
   GAMESTATE.stillticks[0] = 5;
   UPDATE_HERO_PATHFINDING(0);
-  EXPECT_NE(vstate.init_dismount, 0);
+  EXPECT_NE(state_play.vstate.init_dismount, 0);
   EXPECT_EQ(HERODIR(0), 1);
 }
 

@@ -245,7 +245,7 @@ TEST_F(HeroTickTest, TouchNpcsReachedInOneTickAreAllUsedInIndexOrder) {
 
   // An obstructing touch NPC is used and stops the leader.
   state_play.npc[1].id = 0;
-  npc[2].not_obstruction = false;
+  state_play.npc[2].not_obstruction = false;
   place(1, 0, 1);
   DEQUEUE_SCRIPTS();
   SET_LEADER_STEP(false, -20, 1);
@@ -275,17 +275,17 @@ TEST_F(HeroTickTest, StepOnNpcsNeedTheExactPixel) {
   // While riding: never the vehicle's own NPC, others only when the vehicle allows it.
   gamedata_game.gen[genSuspendBits] = 0;
   state_play.vstate.active = -1;
-  vstate.npc = 0;
-  vstate.definition.step_on_npcs = true;
+  state_play.vstate.npc = 0;
+  state_play.vstate.definition.step_on_npcs = true;
   DEQUEUE_SCRIPTS();
   UPDATE_HEROES(true);
   EXPECT_EQ(uses(), std::vector<std::string>{});
   NpcInstance second = state_play.npc[0];
-  npc[2] = second;
+  state_play.npc[2] = second;
   DEQUEUE_SCRIPTS();
   UPDATE_HEROES(true);
   EXPECT_EQ(uses(), (std::vector<std::string>{"use 2"}));
-  vstate.definition.step_on_npcs = false;
+  state_play.vstate.definition.step_on_npcs = false;
   DEQUEUE_SCRIPTS();
   UPDATE_HEROES(true);
   EXPECT_EQ(uses(), std::vector<std::string>{});
@@ -351,7 +351,7 @@ TEST_F(HeroTickTest, FollowersWalkTheTrailAndArriveWithTheLeader) {
   EXPECT_EQ(HEROX(2), 20);
   EXPECT_EQ(HERODIR(1), 1);
   // Followers animate with the leader.
-  EXPECT_EQ(state_game.herow[1].wtog, herow[0].wtog);
+  EXPECT_EQ(state_game.herow[1].wtog, state_game.herow[0].wtog);
 
   // Suspended, the trail stays and each rank walks its own step.
   suspend(5);
@@ -390,7 +390,7 @@ TEST_F(HeroTickTest, HarmTileDamage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.hp) + " - " + std::to_string(c.damage));
     state_game.gmap.assign(20, 0);
-    gmap[9] = c.damage;
+    state_game.gmap[9] = c.damage;
     SETPREFBIT(46, c.cap);
     HeroState h;
     h.cur[0] = c.hp;
@@ -422,13 +422,13 @@ TEST_F(HeroTickTest, HarmTilesHurtHeroesThatFinishAStepOnThem) {
   EXPECT_EQ(GAMESTATE.party[0].cur[0], 80);
   EXPECT_EQ(GAMESTATE.party[1].cur[0], 90);
   EXPECT_EQ(GAMESTATE.party[2].cur[0], 100);
-  EXPECT_TRUE(harm_tile_flash);
+  EXPECT_TRUE(state_game.harm_tile_flash);
 
   // Standing still hurts no one.
-  check_for_death = false;
+  state_game.check_for_death = false;
   tick(5);
   EXPECT_EQ(GAMESTATE.party[0].cur[0], 80);
-  EXPECT_FALSE(check_for_death);
+  EXPECT_FALSE(state_game.check_for_death);
 }
 
 TEST_F(HeroTickTest, WithoutTheCaterpillarBit28HurtsTheWholeActiveParty) {
@@ -456,18 +456,18 @@ TEST_F(HeroTickTest, AVehicleCanTurnHarmTilesOff) {
   MapBuilder({".H..", "...."}).gmap(9, 10).install();
   party(1);
   state_play.vstate.active = -1;
-  vstate.npc = 299;
+  state_play.vstate.npc = 299;
   // The vehicle flag means "harm tiles have no effect while riding".
   for (bool harm_off : {false, true}) {
     SCOPED_TRACE(harm_off);
     GAMESTATE.party[0].cur[0] = 100;
-    vstate.definition.harm_tiles_on = harm_off;
+    state_play.vstate.definition.harm_tiles_on = harm_off;
     place(0, 0, 1);
     SET_LEADER_STEP(false, -20, 1);
     tick(5);
     EXPECT_EQ(GAMESTATE.party[0].cur[0], harm_off ? 100 : 90);
   }
-  vstate.active = 0;  // on foot the flag of the last vehicle counts for nothing
+  state_play.vstate.active = 0;  // on foot the flag of the last vehicle counts for nothing
   GAMESTATE.party[0].cur[0] = 100;
   place(0, 0, 1);
   SET_LEADER_STEP(false, -20, 1);
@@ -490,7 +490,7 @@ TEST_F(HeroTickTest, CollisionCheckTestsWithoutChangingAnything) {
   EXPECT_EQ(kind, kCollideNpc);
   EXPECT_EQ(HEROX(0), 20);  // where it was, with its step
   EXPECT_EQ(HEROY(0), 0);
-  EXPECT_EQ(herow[0].ygo, -7);
+  EXPECT_EQ(state_game.herow[0].ygo, -7);
 
   // The NPC grid of a path search instead of the instances.
   NpcCollisionCache cache{4, 3, std::vector<int32_t>(12, 0)};
@@ -502,10 +502,10 @@ TEST_F(HeroTickTest, CollisionCheckTestsWithoutChangingAnything) {
   // Not an obstruction, or a step-on NPC: never blocks.
   state_play.npc[0].not_obstruction = true;
   EXPECT_FALSE(HERO_COLLISION_CHECK_AT(0, {0, 1}, 2, kind));
-  npc[0].not_obstruction = false;
-  npc[0].id = 2;
+  state_play.npc[0].not_obstruction = false;
+  state_play.npc[0].id = 2;
   EXPECT_FALSE(HERO_COLLISION_CHECK_AT(0, {0, 1}, 2, kind));
-  npc[0].id = 1;
+  state_play.npc[0].id = 1;
 
   // Suspended hero walls: walls never stop, NPCs still do until obstruction is suspended too.
   suspend(3);

@@ -87,6 +87,7 @@ class MapEntryTest : public GameDataTest {
     if (!zone_lumps)
       for (size_t m = 0; m < maps.size(); ++m) std::filesystem::remove(game_file(archinym + ".z0" + std::to_string(m)));
     state_game.gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
+    gamedata_game.gen[genHighestMap] = static_cast<int32_t>(maps.size()) - 1;  // as a loaded game has it
   }
   // Enters map; calls holds what it did, then what it queued.
   void enter(int32_t map, bool afterbat = false, bool afterload = false) {
@@ -113,10 +114,10 @@ TEST_F(MapEntryTest, ANewMapIsLoadedWholeAndItsAutorunTriggered) {
   GAMESTATE.hero_pathing[0].mode = 2;
   GAMESTATE.hero_pathing[0].by_user = -1;
   state_play.vstate.active = -1;
-  vstate.old_speed = 4;
+  state_play.vstate.old_speed = 4;
   enter(0);
   EXPECT_EQ(GAMESTATE.hero_pathing[0].mode, 0);
-  EXPECT_EQ(vstate.active, 0);
+  EXPECT_EQ(state_play.vstate.active, 0);
   EXPECT_EQ(state_game.mapsize, (XYPair{16, 10}));
   ASSERT_EQ(state_game.maplayers.size(), 2u);
   EXPECT_EQ(state_game.maplayers[1].data[0], 2);
@@ -180,10 +181,10 @@ TEST_F(MapEntryTest, NpcsAreRememberedOnlyWhenTheMapAsksForIt) {
     state_play.npc[0].x = 100;
     if (setting == 2) SAVEMAPSTATE_NPCL(0, "map");  // a snapshot that must be ignored
     enter(1);
-    EXPECT_EQ(npc[0].id, 0);
+    EXPECT_EQ(state_play.npc[0].id, 0);
     enter(0);
-    EXPECT_EQ(npc[0].x, setting == 1 ? 100 : 40);
-    EXPECT_NE(npc[0].slice, nullptr);
+    EXPECT_EQ(state_play.npc[0].x, setting == 1 ? 100 : 40);
+    EXPECT_NE(state_play.npc[0].slice, nullptr);
   }
 }
 
@@ -194,8 +195,8 @@ TEST_F(MapEntryTest, TileLayersAreRememberedByGmap18) {
   state_game.wallmap.data[0] = 15;
   enter(1);
   enter(0);
-  EXPECT_EQ(maplayers[0].data[0], 9);
-  EXPECT_EQ(wallmap.data[0], 15);
+  EXPECT_EQ(state_game.maplayers[0].data[0], 9);
+  EXPECT_EQ(state_game.wallmap.data[0], 15);
 }
 
 TEST_F(MapEntryTest, AfterABattleTheNpcsSlicesAndTrailStayAndTheScriptHearsTheResult) {
@@ -205,7 +206,7 @@ TEST_F(MapEntryTest, AfterABattleTheNpcsSlicesAndTrailStayAndTheScriptHearsTheRe
     enter(0);
     Slice* walkabout = state_play.npc[0].slice;
     Slice* layer = state_game.SliceTable.MapLayer[0];
-    npc[0].x = 100;
+    state_play.npc[0].x = 100;
     state_play.cats[5] = {1, 2, 0, 3};
     state_game.maplayers[0].data[0] = 9;
     GAMESTATE.won_last_battle = won;
@@ -213,11 +214,11 @@ TEST_F(MapEntryTest, AfterABattleTheNpcsSlicesAndTrailStayAndTheScriptHearsTheRe
     GAMESTATE.hero_pathing[0].by_user = -1;
     enter(0, true);
     EXPECT_EQ(GAMESTATE.hero_pathing[0].mode, 0);  // cancel_on_battle is on by default
-    EXPECT_EQ(npc[0].slice, walkabout);
-    EXPECT_EQ(npc[0].x, 100);
-    EXPECT_EQ(SliceTable.MapLayer[0], layer);
-    EXPECT_EQ(cats[5], (TrailPoint{1, 2, 0, 3}));
-    EXPECT_EQ(maplayers[0].data[0], 1);  // the tiles are loaded again
+    EXPECT_EQ(state_play.npc[0].slice, walkabout);
+    EXPECT_EQ(state_play.npc[0].x, 100);
+    EXPECT_EQ(state_game.SliceTable.MapLayer[0], layer);
+    EXPECT_EQ(state_play.cats[5], (TrailPoint{1, 2, 0, 3}));
+    EXPECT_EQ(state_game.maplayers[0].data[0], 1);  // the tiles are loaded again
     EXPECT_EQ(calls, (std::vector<std::string>{"log\r\nLoading map 0 (reloading after a battle)",
                                                std::string("queued 6 afterbattle '' p0 args ") + (won ? "1" : "0")}));
   }
@@ -227,27 +228,27 @@ TEST_F(MapEntryTest, ALoadedGameKeepsTheTrailAndDropsTheLeadersStep) {
   write_maps({meadow()});
   state_play.cats[5] = {1, 2, 0, 3};
   state_game.herow[0].xgo = 12;
-  herow[0].speed = 10;
+  state_game.herow[0].speed = 10;
   enter(0, false, true);
-  EXPECT_EQ(cats[5], (TrailPoint{1, 2, 0, 3}));
-  EXPECT_EQ(herow[0].xgo, 0);
-  EXPECT_EQ(herow[0].speed, 4);
+  EXPECT_EQ(state_play.cats[5], (TrailPoint{1, 2, 0, 3}));
+  EXPECT_EQ(state_game.herow[0].xgo, 0);
+  EXPECT_EQ(state_game.herow[0].speed, 4);
   // A new entry collapses the trail onto the leader.
   enter(0);
-  EXPECT_EQ(cats[5].x, HEROX(0));
-  EXPECT_EQ(cats[5].y, HEROY(0));
+  EXPECT_EQ(state_play.cats[5].x, HEROX(0));
+  EXPECT_EQ(state_play.cats[5].y, HEROY(0));
 }
 
 TEST_F(MapEntryTest, ADoorWithinTheMapWhileRidingKeepsTheVehiclesHeightAndSpeed) {
   write_maps({meadow()});
   enter(0);
   state_play.vstate.active = -1;
-  vstate.npc = 0;
-  vstate.definition.elevation = 6;
-  vstate.definition.speed = 3;
+  state_play.vstate.npc = 0;
+  state_play.vstate.definition.elevation = 6;
+  state_play.vstate.definition.speed = 3;
   GAMESTATE.map.same_map = -1;
   enter(0);
-  EXPECT_NE(vstate.active, 0);
+  EXPECT_NE(state_play.vstate.active, 0);
   for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) EXPECT_EQ(HEROZ(rank), 6);
   EXPECT_EQ(state_play.npc[0].z, 6);
   EXPECT_EQ(state_game.herow[0].speed, 10);
@@ -262,24 +263,24 @@ TEST_F(MapEntryTest, BitmaskReloadsOnlyTheNamedParts) {
   state_game.gmap[4] = 77;
   SETZONETILE(state_game.zonemap, 3, 0, 0);
   LOADMAP_BITMASK(0, mapstateTilemap | mapstateZonemap);
-  EXPECT_EQ(maplayers[0].data[0], 1);
-  EXPECT_FALSE(CHECKZONEATTILE(zonemap, 3, 0, 0));
-  EXPECT_EQ(npc[0].x, 100);
-  EXPECT_EQ(gmap[4], 77);
+  EXPECT_EQ(state_game.maplayers[0].data[0], 1);
+  EXPECT_FALSE(CHECKZONEATTILE(state_game.zonemap, 3, 0, 0));
+  EXPECT_EQ(state_play.npc[0].x, 100);
+  EXPECT_EQ(state_game.gmap[4], 77);
 }
 
 TEST_F(MapEntryTest, AFollowedSliceThatIsGoneStopsTheCamera) {
   write_maps({meadow()});
   gamedata_game.gen[genCameraMode] = 4;
-  gen[genCameraArg1] = 3;
+  gamedata_game.gen[genCameraArg1] = 3;
   enter(0);
-  EXPECT_EQ(gen[genCameraMode], 0);
-  EXPECT_EQ(gen[genCameraArg1], 0);
+  EXPECT_EQ(gamedata_game.gen[genCameraMode], 0);
+  EXPECT_EQ(gamedata_game.gen[genCameraArg1], 0);
   SET_PLOTSLICE_HANDLE(NEWSLICEOFTYPE(slContainer, state_game.SliceTable.ScriptLayer), 3);
-  gen[genCameraMode] = 4;
-  gen[genCameraArg1] = 3;
+  gamedata_game.gen[genCameraMode] = 4;
+  gamedata_game.gen[genCameraArg1] = 3;
   enter(0);
-  EXPECT_EQ(gen[genCameraMode], 4);
+  EXPECT_EQ(gamedata_game.gen[genCameraMode], 4);
 }
 
 }  // namespace

@@ -107,25 +107,25 @@ class MapReloadTest : public GameDataTest {
 
 TEST_F(MapReloadTest, MapEntryTakesBaseCopiesAndHashesAndClearsTheMarks) {
   save_maps({with_npcs(open_map({{2, 2}}))});
-  state_run.lump_reloading.passmap.dirty = lump_reloading.passmap.changed = -1;
-  lump_reloading.npcl.dirty = lump_reloading.npcl.changed = -1;
+  state_run.lump_reloading.passmap.dirty = state_run.lump_reloading.passmap.changed = -1;
+  state_run.lump_reloading.npcl.dirty = state_run.lump_reloading.npcl.changed = -1;
   enter(0);
   for (const char* kind : {"t", "p", "l"})
     EXPECT_EQ(read_file_bytes(tmpdir + "mapbackup." + kind), read_file_bytes(MAPLUMPNAME(0, kind))) << kind;
   EXPECT_EQ(read_file_bytes(tmpdir + "mapbackup.map"), read_file_bytes(lumpprefix + ".map"));
-  EXPECT_EQ(lump_reloading.passmap.hash, FILE_HASH64(MAPLUMPNAME(0, "p")));
-  EXPECT_NE(lump_reloading.passmap.hash, 0);
-  EXPECT_EQ(lump_reloading.passmap.dirty, 0);
-  EXPECT_EQ(lump_reloading.passmap.changed, 0);
+  EXPECT_EQ(state_run.lump_reloading.passmap.hash, FILE_HASH64(MAPLUMPNAME(0, "p")));
+  EXPECT_NE(state_run.lump_reloading.passmap.hash, 0);
+  EXPECT_EQ(state_run.lump_reloading.passmap.dirty, 0);
+  EXPECT_EQ(state_run.lump_reloading.passmap.changed, 0);
   // The NPC-location loader leaves the game's mark alone.
-  EXPECT_EQ(lump_reloading.npcl.dirty, -1);
-  EXPECT_EQ(lump_reloading.npcl.changed, 0);
+  EXPECT_EQ(state_run.lump_reloading.npcl.dirty, -1);
+  EXPECT_EQ(state_run.lump_reloading.npcl.changed, 0);
 
   // The editor saves the walls again unchanged: nothing is reloaded or marked.
   state_game.wallmap.data[0] = 15;
   EXPECT_TRUE(reload(archinym + ".p00"));
   EXPECT_EQ(wall(0, 0), 15);
-  EXPECT_EQ(lump_reloading.passmap.changed, 0);
+  EXPECT_EQ(state_run.lump_reloading.passmap.changed, 0);
 }
 
 // A script opened the wall at (2, 2) (unless the case says the game changed
@@ -153,16 +153,16 @@ TEST_F(MapReloadTest, WallsByModeAgainstTheGamesOwnChange) {
     state_run.lump_reloading.passmap.mode = c.mode;
     if (c.scripted) {
       WRITEBLOCK(state_game.wallmap, 2, 2, 0);
-      lump_reloading.passmap.dirty = -1;
+      state_run.lump_reloading.passmap.dirty = -1;
     }
     save_maps({open_map({{2, 2}, {5, 5}})});
     EXPECT_TRUE(reload(archinym + ".p00"));
     EXPECT_EQ(wall(2, 2), c.at_2_2);
     EXPECT_EQ(wall(5, 5), c.at_5_5);
-    EXPECT_EQ(lump_reloading.passmap.changed, -1);
-    EXPECT_EQ(lump_reloading.passmap.dirty, c.scripted ? -1 : 0);  // a reload leaves the marks
+    EXPECT_EQ(state_run.lump_reloading.passmap.changed, -1);
+    EXPECT_EQ(state_run.lump_reloading.passmap.dirty, c.scripted ? -1 : 0);  // a reload leaves the marks
     const bool reloaded = c.at_5_5 == 15;
-    EXPECT_EQ(lump_reloading.passmap.hash == FILE_HASH64(MAPLUMPNAME(0, "p")), reloaded);
+    EXPECT_EQ(state_run.lump_reloading.passmap.hash == FILE_HASH64(MAPLUMPNAME(0, "p")), reloaded);
     // A reload moves the base copy on to the lump.
     EXPECT_EQ(read_file_bytes(tmpdir + "mapbackup.p") == read_file_bytes(MAPLUMPNAME(0, "p")), reloaded);
   }
@@ -174,7 +174,7 @@ TEST_F(MapReloadTest, ASecondMergeKeepsWhatTheGameChangedAfterTheFirst) {
   save_maps({open_map()});
   enter(0);
   state_run.lump_reloading.passmap.mode = reloadMerge;
-  lump_reloading.passmap.dirty = -1;
+  state_run.lump_reloading.passmap.dirty = -1;
   save_maps({open_map({{5, 5}})});
   reload(archinym + ".p00");
   ASSERT_EQ(wall(5, 5), 15);
@@ -199,28 +199,28 @@ TEST_F(MapReloadTest, TilesMergeOrReloadAndASizeChangeIsRefused) {
   state_game.maplayers[0].data[0] = 9;  // not marked dirty: taken for a change of no script
   save_maps({saved_layer(1, 4)});
   EXPECT_TRUE(reload(archinym + ".t00"));
-  EXPECT_EQ(READBLOCK(maplayers[0], 0, 0), 1);
-  EXPECT_EQ(READBLOCK(maplayers[0], 3, 3), 4);
+  EXPECT_EQ(READBLOCK(state_game.maplayers[0], 0, 0), 1);
+  EXPECT_EQ(READBLOCK(state_game.maplayers[0], 3, 3), 4);
   EXPECT_EQ(read_file_bytes(tmpdir + "mapbackup.t"), read_file_bytes(MAPLUMPNAME(0, "t")));
 
   // A script's tile and the editor's meet in a merge.
-  WRITEBLOCK(maplayers[0], 0, 0, 9);
-  lump_reloading.maptiles.dirty = -1;
+  WRITEBLOCK(state_game.maplayers[0], 0, 0, 9);
+  state_run.lump_reloading.maptiles.dirty = -1;
   save_maps({saved_layer(1, 6)});
   reload(archinym + ".t00");
-  EXPECT_EQ(READBLOCK(maplayers[0], 0, 0), 9);
-  EXPECT_EQ(READBLOCK(maplayers[0], 3, 3), 6);
+  EXPECT_EQ(READBLOCK(state_game.maplayers[0], 0, 0), 9);
+  EXPECT_EQ(READBLOCK(state_game.maplayers[0], 3, 3), 6);
 
   // A column more: the notification, and the tiles in play stay.
   save_maps({saved_layer(2, 7, 17)});
   EXPECT_TRUE(reload(archinym + ".t00"));
   EXPECT_EQ(notifications, std::vector<std::string>{"Could not reload tilemaps" + kSizeNotice});
   EXPECT_EQ(state_game.mapsize, (XYPair{16, 10}));
-  EXPECT_EQ(READBLOCK(maplayers[0], 3, 3), 6);
-  EXPECT_EQ(lump_reloading.maptiles.changed, -1);
+  EXPECT_EQ(READBLOCK(state_game.maplayers[0], 3, 3), 6);
+  EXPECT_EQ(state_run.lump_reloading.maptiles.changed, -1);
 
   notifications.clear();
-  lump_reloading.passmap.mode = reloadAlways;
+  state_run.lump_reloading.passmap.mode = reloadAlways;
   reload(archinym + ".p00");
   EXPECT_EQ(notifications, std::vector<std::string>{"Could not reload wallmap" + kSizeNotice});
   EXPECT_EQ(state_game.wallmap.wide, 16);
@@ -235,9 +235,9 @@ TEST_F(MapReloadTest, NpcLocationsMergeTheEditorsMovesIntoTheGames) {
     enter(0);
     state_run.lump_reloading.npcl.mode = mode;
     state_play.npc[5].x = 200;
-    npc[4].id = 2;
-    npc[7].id = 2;
-    npc[7].x = 140;
+    state_play.npc[4].id = 2;
+    state_play.npc[7].id = 2;
+    state_play.npc[7].x = 140;
     // The editor's placements: NPC 3 on tile (9, 8), slot 4 empty.
     std::vector<NpcInstance> placed(6);
     for (int32_t n = 0; n < 6; ++n) {
@@ -251,15 +251,15 @@ TEST_F(MapReloadTest, NpcLocationsMergeTheEditorsMovesIntoTheGames) {
     close_lazily_closed_files();
 
     EXPECT_TRUE(reload(archinym + ".l00"));
-    EXPECT_EQ(lump_reloading.npcl.changed, -1);
+    EXPECT_EQ(state_run.lump_reloading.npcl.changed, -1);
     const bool merged = mode == reloadMerge, full = mode == reloadAlways;
-    EXPECT_EQ(npc[3].x, mode == reloadNever ? 60 : 180);
-    EXPECT_EQ(npc[3].y, mode == reloadNever ? 20 : 160);
-    EXPECT_EQ(npc[5].x, full ? 100 : 200);
-    EXPECT_EQ(npc[4].id, full ? 0 : 2);
-    EXPECT_EQ(npc[7].id, full ? 0 : 2);
+    EXPECT_EQ(state_play.npc[3].x, mode == reloadNever ? 60 : 180);
+    EXPECT_EQ(state_play.npc[3].y, mode == reloadNever ? 20 : 160);
+    EXPECT_EQ(state_play.npc[5].x, full ? 100 : 200);
+    EXPECT_EQ(state_play.npc[4].id, full ? 0 : 2);
+    EXPECT_EQ(state_play.npc[7].id, full ? 0 : 2);
     if (merged) {
-      EXPECT_NE(npc[3].slice, nullptr);
+      EXPECT_NE(state_play.npc[3].slice, nullptr);
     }
   }
 }
@@ -274,11 +274,11 @@ TEST_F(MapReloadTest, OtherMapsLoseTheirSavedStateOfTheKindUnlessNever) {
   };
   const Case cases[] = {
       {"quest.z07", &state_run.lump_reloading.zonemap, reloadAlways, "map7_z.tmp", true},
-      {"quest.z07", &lump_reloading.zonemap, reloadNever, "map7_z.tmp", false},
-      {"150.p", &lump_reloading.passmap, reloadIfUnchanged, "map150_p.tmp", true},
-      {"quest.l12", &lump_reloading.npcl, reloadMerge, "map12_l.reld.tmp", true},
-      {"quest.n99", &lump_reloading.npcd, reloadAlways, "map99_n.tmp", true},
-      {"120.t", &lump_reloading.maptiles, reloadAlways, "map120_t.tmp", true},
+      {"quest.z07", &state_run.lump_reloading.zonemap, reloadNever, "map7_z.tmp", false},
+      {"150.p", &state_run.lump_reloading.passmap, reloadIfUnchanged, "map150_p.tmp", true},
+      {"quest.l12", &state_run.lump_reloading.npcl, reloadMerge, "map12_l.reld.tmp", true},
+      {"quest.n99", &state_run.lump_reloading.npcd, reloadAlways, "map99_n.tmp", true},
+      {"120.t", &state_run.lump_reloading.maptiles, reloadAlways, "map120_t.tmp", true},
   };
   save_maps({open_map(), open_map(), open_map()});
   enter(2);
@@ -304,8 +304,8 @@ TEST_F(MapReloadTest, TheFoeMapIsOnlyMarkedUnderNeverAndTheZonesReloadWithoutASi
   save_maps({open_map().foes(std::vector<std::vector<uint8_t>>(10, std::vector<uint8_t>(16, 4))).zone(5, 4, 4, 1, 1)});
   EXPECT_TRUE(reload(archinym + ".e00"));
   EXPECT_EQ(READBLOCK(state_game.foemap, 1, 1), 0);
-  EXPECT_EQ(lump_reloading.foemap.changed, -1);
-  lump_reloading.foemap.mode = reloadAlways;
+  EXPECT_EQ(state_run.lump_reloading.foemap.changed, -1);
+  state_run.lump_reloading.foemap.mode = reloadAlways;
   EXPECT_TRUE(reload(archinym + ".e00"));
   EXPECT_EQ(READBLOCK(state_game.foemap, 1, 1), 4);
 
@@ -349,11 +349,11 @@ TEST_F(MapReloadTest, MapSettingsTakeTheMusicButLeaveTilesetsForTheTileReload) {
   // changes" they stay, yet map 1's changed record drops its saved settings.
   save_maps({open_map().gmap(1, 0), open_map().gmap(4, 9)});
   state_run.lump_reloading.gmap.dirty = -1;
-  lump_reloading.gmap.mode = reloadIfUnchanged;
+  state_run.lump_reloading.gmap.mode = reloadIfUnchanged;
   RELOAD_MAP_LUMP();
   EXPECT_EQ(state_game.gmap[1], 5);
   EXPECT_FALSE(fs::exists(tmpdir + "map1_map.tmp"));
-  lump_reloading.gmap.mode = reloadAlways;
+  state_run.lump_reloading.gmap.mode = reloadAlways;
   RELOAD_MAP_LUMP();
   EXPECT_EQ(state_game.gmap[1], 0);
   EXPECT_EQ(fakemusic::calls.back(), "stop");
@@ -363,7 +363,7 @@ TEST_F(MapReloadTest, MapSettingsTakeTheMusicButLeaveTilesetsForTheTileReload) {
   LogWatch log;
   RELOAD_MAP_LUMP();
   EXPECT_TRUE(log.has("reload_MAP_lump: layers changed"));
-  EXPECT_EQ(lump_reloading.maptiles.changed, -1);
+  EXPECT_EQ(state_run.lump_reloading.maptiles.changed, -1);
   EXPECT_EQ(state_game.gmap[22], 0);
   RELOADMAP_TILEMAP_AND_TILESETS(false);
   EXPECT_EQ(state_game.gmap[22], 3);

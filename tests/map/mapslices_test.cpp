@@ -133,7 +133,7 @@ TEST_F(MapSlicesTest, FewerLayersHideOrDeleteTheSurplusByPreferenceBit27) {
     UPDATE_MAP_SLICES_FOR_NEW_TILEMAP();
     for (int32_t i = 2; i <= 4; ++i) {
       Slice* layer = LOOKUPSLICE(SL_MAP_LAYER0 - i, state_game.SliceTable.MapRoot);
-      EXPECT_EQ(layer, SliceTable.MapLayer[i]);
+      EXPECT_EQ(layer, state_game.SliceTable.MapLayer[i]);
       if (recreate) {
         EXPECT_EQ(layer, nullptr);
         continue;

@@ -58,7 +58,7 @@ class MenuActivateTest : public uitest::UiTest {
     workingdir = std::filesystem::absolute("game").string();
     std::filesystem::create_directories(workingdir);
     gamedata_game.gen[genAcceptSound] = kAccept;
-    gen[genHighestMenu] = 0;
+    gamedata_game.gen[genHighestMenu] = 0;
     INIT_GAME_MENU_SET();
     screencalls::record_screen_calls();
     picked = -1;
@@ -307,7 +307,7 @@ TEST_F(MenuActivateTest, VolumeOpensTheBuiltInVolumeMenuWithItsOwnHandles) {
   EXPECT_EQ(volume.items[1]->subtype, 19);
   std::set<int32_t> handles;
   for (const MenuDefItem* item : volume.items) handles.insert(item->handle);
-  for (const auto& item : open_menus[0]->items) handles.insert(item->handle);
+  for (const auto& item : state_play.open_menus[0]->items) handles.insert(item->handle);
   EXPECT_EQ(handles.count(0), 0u) << "every item of an open menu has a handle";
   EXPECT_EQ(handles.size(), 2u);
   EXPECT_EQ(state_play.open_menu_states[1].last, 1);
@@ -330,7 +330,7 @@ TEST_F(MenuActivateTest, WindowedAndFullScreenSwitchTheWindowAndRememberThePlaye
 TEST_F(MenuActivateTest, QuitPlaysTheAcceptSoundAndAsksTheQuestion) {
   Slice* leader = CREATE_WALKABOUT_SLICES(nullptr);
   state_game.herow[0].slice = leader;
-  herow[0].speed = 4;
+  state_game.herow[0].speed = 4;
   std::vector<TwkkeysTick> ticks;
   for (int32_t t = 0; t <= 40; ++t) ticks.push_back({t, 55, {{static_cast<uint8_t>(SC_LEFT), t == 1 ? 7 : 1}}});
   play(ticks);
@@ -339,7 +339,7 @@ TEST_F(MenuActivateTest, QuitPlaysTheAcceptSoundAndAsksTheQuestion) {
   EXPECT_EQ(fakesound::FakeSoundRig::played_values(), std::vector<int32_t>{kAccept});
   EXPECT_EQ(GAMESTATE.gameover, -1) << "walking left answered Yes";
   STOP_REPLAYING_INPUT("", 0);
-  herow[0].slice = nullptr;
+  state_game.herow[0].slice = nullptr;
   DELETESLICE(leader);
 }
 

@@ -57,10 +57,10 @@ class MenuStackTest : public uitest::UiTest {
     std::filesystem::create_directories(workingdir);
     CLOSE_GENERAL_RELD();
     gamedata_game.gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
     state_game.gmap.assign(400, 0);
-    gmap[2] = gmap[3] = 1;
+    state_game.gmap[2] = state_game.gmap[3] = 1;
   }
   void TearDown() override {
     close_lazily_closed_files();
@@ -82,7 +82,7 @@ class MenuStackTest : public uitest::UiTest {
               "");
     CLEAR_BINSIZE_CACHE();
     gamedata_game.gen[genHighestMenu] = static_cast<int32_t>(fills.size()) - 1;
-    gen[genHighestMenuItem] = static_cast<int32_t>(lumps.items.size() / 68) - 1;
+    gamedata_game.gen[genHighestMenuItem] = static_cast<int32_t>(lumps.items.size() / 68) - 1;
     INIT_GAME_MENU_SET();
     RESET_MENU_CURSOR_MEMORY();
   }
@@ -224,11 +224,11 @@ TEST_F(MenuStackTest, EveryMenuRemembersItsCursorButOnlyRememberingMenusGetItBac
     SCOPED_TRACE(record);
     ADD_MENU(record);
     state_play.open_menu_states[state_play.top_menu].pt = 2;
-    REMOVE_MENU(top_menu);
+    REMOVE_MENU(state_play.top_menu);
     EXPECT_EQ(state_game.menu_cursor_memory[record], 2);
     ADD_MENU(record);
-    EXPECT_EQ(open_menu_states[top_menu].pt, record == 1 ? 2 : 0);
-    REMOVE_MENU(top_menu);
+    EXPECT_EQ(state_play.open_menu_states[state_play.top_menu].pt, record == 1 ? 2 : 0);
+    REMOVE_MENU(state_play.top_menu);
   }
   // Menu 0 stored its cursor again when it closed the second time; a menu
   // built in memory has no record to remember under.
@@ -256,8 +256,8 @@ TEST_F(MenuStackTest, ClosingAMenuFirstAdvancesTheTextBox) {
     if (menu_to_close) REMOVE_MENU(FIND_MENU_HANDLE(menu_to_close), false);
   };
   state_play.text_box_display.on_screen = -1;
-  text_box_display.definition.shop_cond = -1;  // always
-  text_box_display.definition.shop_or_inn = 1;
+  state_play.text_box_display.definition.shop_cond = -1;  // always
+  state_play.text_box_display.definition.shop_or_inn = 1;
 
   ADD_MENU(0);
   ADD_MENU(1);
@@ -280,8 +280,8 @@ TEST_F(MenuStackTest, AMenuThatTheTextBoxsActionsClosedIsNotClosedAgain) {
     REMOVE_MENU(FIND_MENU_HANDLE(menu_to_close), false);
   };
   state_play.text_box_display.on_screen = -1;
-  text_box_display.definition.shop_cond = -1;
-  text_box_display.definition.shop_or_inn = 1;
+  state_play.text_box_display.definition.shop_cond = -1;
+  state_play.text_box_display.definition.shop_or_inn = 1;
 
   ADD_MENU(0);
   menu_to_close = ADD_MENU(1);
@@ -338,7 +338,7 @@ TEST_F(MenuStackTest, AMenuThatCannotCloseIgnoresTheMenuKeyAndTheMouse) {
     EXPECT_EQ(records(), std::vector<int32_t>{1});
     state_play.open_menus[0]->cannot_close = false;  // the same click closes an ordinary menu
     EXPECT_TRUE(PLAYER_MENU_SHOULD_CLOSE());
-    open_menus[0]->cannot_close = true;
+    state_play.open_menus[0]->cannot_close = true;
     SETKEYS(false);
   }
 }

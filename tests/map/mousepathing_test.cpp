@@ -58,7 +58,7 @@ class MousePathingTest : public uitest::UiTest {
   }
   void TearDown() override {
     CANCEL_HERO_PATHFINDING(0, false);
-    if (state_play.npc[0].slice) DELETESLICE(npc[0].slice);
+    if (state_play.npc[0].slice) DELETESLICE(state_play.npc[0].slice);
     DELETESLICE(state_game.SliceTable.MapOverlay);
     close_lazily_closed_files();
     UiTest::TearDown();
@@ -75,8 +75,8 @@ class MousePathingTest : public uitest::UiTest {
   // A tick of the leader's pathing, then its step walked at once.
   static void path_one_tile() {
     UPDATE_HERO_PATHFINDING(0);
-    SET_HEROPOS(0, {HEROX(0) - state_game.herow[0].xgo, HEROY(0) - herow[0].ygo});
-    herow[0].xgo = herow[0].ygo = 0;
+    SET_HEROPOS(0, {HEROX(0) - state_game.herow[0].xgo, HEROY(0) - state_game.herow[0].ygo});
+    state_game.herow[0].xgo = state_game.herow[0].ygo = 0;
   }
   static Slice* marker() { return GAMESTATE.hero_pathing[0].dest_marker; }
   static XYPair marker_at() { return {marker()->X, marker()->Y}; }
@@ -97,13 +97,13 @@ TEST_F(MousePathingTest, TheMarkerOnAClickedNpcSitsOnTheNpcAndFollowsIt) {
 
   // The villager is 8 pixels into a step down: the marker goes with it, not
   // with its tile.
-  npc[0].y = 28;
-  npc[0].ygo = -12;
+  state_play.npc[0].y = 28;
+  state_play.npc[0].ygo = -12;
   path_one_tile();
   EXPECT_EQ(marker_at(), (XYPair{6 * 20 + 10, 28 + kFootOffset + 10}));
   // Back on its tile; next to it the leader stops, and the marker goes.
-  npc[0].y = 20;
-  npc[0].ygo = 0;
+  state_play.npc[0].y = 20;
+  state_play.npc[0].ygo = 0;
   for (int32_t tick = 0; tick < 10 && GAMESTATE.hero_pathing[0].mode != 0; ++tick) path_one_tile();
   EXPECT_EQ(GAMESTATE.hero_pathing[0].mode, 0);
   EXPECT_EQ(HEROTPOS(0), (XYPair{5, 1}));
@@ -135,7 +135,7 @@ TEST_F(MousePathingTest, OnAWrappingMapTheMarkerSitsOnTheCopyOfTheNpcOnScreen) {
     ASSERT_NE(marker(), nullptr);
     EXPECT_EQ(marker_at(), (XYPair{200 + 10, 4 * 20 + 10 + kFootOffset}));
     CANCEL_HERO_PATHFINDING(0, false);
-    if (state_play.npc[0].slice) DELETESLICE(npc[0].slice);
+    if (state_play.npc[0].slice) DELETESLICE(state_play.npc[0].slice);
   }
 }
 

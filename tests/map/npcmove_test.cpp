@@ -194,12 +194,12 @@ TEST_F(NpcMoveTest, WandererMovesAQuarterOfTheTimeAndRarelyNextToTheLeader) {
     int32_t steps = 0;
     std::set<int32_t> dirs;
     for (int32_t i = 0; i < 2000; ++i) {
-      state_play.npc[0].xgo = npc[0].ygo = 0;
+      state_play.npc[0].xgo = state_play.npc[0].ygo = 0;
       pick();
-      if (step_dir(npc[0]) != kNoStep) {
+      if (step_dir(state_play.npc[0]) != kNoStep) {
         ++steps;
-        dirs.insert(step_dir(npc[0]));
-        EXPECT_EQ(npc[0].dir, step_dir(npc[0]));
+        dirs.insert(step_dir(state_play.npc[0]));
+        EXPECT_EQ(state_play.npc[0].dir, step_dir(state_play.npc[0]));
       }
     }
     EXPECT_GE(steps, c.low);
@@ -213,7 +213,7 @@ TEST_F(NpcMoveTest, WandererMovesAQuarterOfTheTimeAndRarelyNextToTheLeader) {
     place(kRoom, mover(1), {3, 3}, kUp, {0, 0});
     for (int32_t t = 0; t < 200; ++t) {
       tick();
-      out->push_back(state_play.npc[0].x * 1000 + npc[0].y);
+      out->push_back(state_play.npc[0].x * 1000 + state_play.npc[0].y);
     }
   }
   EXPECT_EQ(first, second);
@@ -243,9 +243,9 @@ TEST_F(NpcMoveTest, MeanderersHalveBetweenTheAxesTowardOrAwayRoundTheEdge) {
     INIT_WALKERS(c.leader.x * 20, c.leader.y * 20, kDown);
     std::set<int32_t> dirs;
     for (int32_t i = 0; i < 200; ++i) {
-      state_play.npc[0].xgo = npc[0].ygo = 0;
+      state_play.npc[0].xgo = state_play.npc[0].ygo = 0;
       pick();
-      dirs.insert(step_dir(npc[0]));
+      dirs.insert(step_dir(state_play.npc[0]));
     }
     EXPECT_EQ(dirs, c.dirs);
   }
@@ -271,7 +271,7 @@ TEST_F(NpcMoveTest, InstancesWalkAtTheirSpeed) {
       tick();
       xs.push_back(state_play.npc[0].x);
       if (t == 2) {
-        EXPECT_EQ(npc[0].wtog, c.advances_in_3 % (MAX_WTOG() + 1));
+        EXPECT_EQ(state_play.npc[0].wtog, c.advances_in_3 % (MAX_WTOG() + 1));
       }
     }
     EXPECT_EQ(xs, c.xs);
@@ -304,12 +304,12 @@ TEST_F(NpcMoveTest, BlockedStepsGiveTheTypesReaction) {
     if (c.leader_ahead) state_game.wallmap.data[1 * 4 + 1] = 0;
     state_play.npc[0].xgo = -20;
     // wtog advances before the test: -1 means it reaches MAX_WTOG then.
-    npc[0].wtog = c.wtog == -1 ? MAX_WTOG() - 1 : c.wtog;
+    state_play.npc[0].wtog = c.wtog == -1 ? MAX_WTOG() - 1 : c.wtog;
     tick();
-    EXPECT_EQ(npc[0].x, 20);
-    EXPECT_EQ(npc[0].xgo, 0);
-    EXPECT_EQ(npc[0].dir, c.dir_after);
-    EXPECT_EQ(npc[0].waiting_for_others, c.waiting);
+    EXPECT_EQ(state_play.npc[0].x, 20);
+    EXPECT_EQ(state_play.npc[0].xgo, 0);
+    EXPECT_EQ(state_play.npc[0].dir, c.dir_after);
+    EXPECT_EQ(state_play.npc[0].waiting_for_others, c.waiting);
   }
 }
 
@@ -324,19 +324,19 @@ TEST_F(NpcMoveTest, AWaitingFollowerResumesStraightOnWhenTheWayIsClear) {
   const int32_t still = state_play.npc[0].stillticks;
   EXPECT_GE(still, 2);
   tick(3);
-  EXPECT_EQ(npc[0].stillticks, still + 3) << "waiting counts as still";
-  EXPECT_TRUE(npc[0].waiting_for_others);
+  EXPECT_EQ(state_play.npc[0].stillticks, still + 3) << "waiting counts as still";
+  EXPECT_TRUE(state_play.npc[0].waiting_for_others);
   // Clear the way, and stand a wall ahead of where it now goes: the resumed
   // step is straight on, not by the wall rule.
-  npc[1].x = 100;
-  npc[0].dir = kUp;
+  state_play.npc[1].x = 100;
+  state_play.npc[0].dir = kUp;
   tick();
-  EXPECT_FALSE(npc[0].waiting_for_others);
-  EXPECT_EQ(npc[0].dir, kUp) << "the wall rule would have turned it left";
+  EXPECT_FALSE(state_play.npc[0].waiting_for_others);
+  EXPECT_EQ(state_play.npc[0].dir, kUp) << "the wall rule would have turned it left";
   // Walled off above, it now follows its wall again: left, along the wall below.
   tick();
-  EXPECT_EQ(npc[0].dir, kLeft);
-  EXPECT_EQ(npc[0].x, 16);
+  EXPECT_EQ(state_play.npc[0].dir, kLeft);
+  EXPECT_EQ(state_play.npc[0].x, 16);
 }
 
 TEST_F(NpcMoveTest, TheSpeakerFinishesItsStepButStartsNoOther) {
@@ -344,20 +344,20 @@ TEST_F(NpcMoveTest, TheSpeakerFinishesItsStepButStartsNoOther) {
   state_play.text_box_display.speaker_npc = 0;
   state_play.npc[0].xgo = -20;
   tick(5);
-  EXPECT_EQ(npc[0].x, 40);
+  EXPECT_EQ(state_play.npc[0].x, 40);
   tick(5);
-  EXPECT_EQ(npc[0].x, 40);
-  EXPECT_EQ(npc[0].stillticks, 5);
-  text_box_display.speaker_npc = -1;
+  EXPECT_EQ(state_play.npc[0].x, 40);
+  EXPECT_EQ(state_play.npc[0].stillticks, 5);
+  state_play.text_box_display.speaker_npc = -1;
   tick();
-  EXPECT_EQ(npc[0].x, 44);
+  EXPECT_EQ(state_play.npc[0].x, 44);
   // gen(44) bit 0 suspends the rules the same way; suspend_move too.
   for (bool by_bit : {true, false}) {
     place(kRoom, mover(2), {1, 1}, kRight, {6, 6});
     gamedata_game.gen[genSuspendBits] = by_bit ? 1 : 0;
-    npc[0].suspend_move = !by_bit;
+    state_play.npc[0].suspend_move = !by_bit;
     tick(3);
-    EXPECT_EQ(npc[0].x, 20);
+    EXPECT_EQ(state_play.npc[0].x, 20);
   }
 }
 
@@ -373,12 +373,12 @@ TEST_F(NpcMoveTest, TouchActivationOnEveryMovingTickUnlessABoxShows) {
   EXPECT_EQ(state_play.text_box_display.speaker_npc, 0);
   // While that box shows, touching uses nothing.
   state_play.text_box_display.box_id = -1;
-  npc[0].xgo = -20;
+  state_play.npc[0].xgo = -20;
   tick();
-  EXPECT_EQ(text_box_display.box_id, -1);
+  EXPECT_EQ(state_play.text_box_display.box_id, -1);
   // A standing toucher is used by the hero tick, not here.
   CLEANUP_TEXT_BOX();
-  npc[0].xgo = npc[0].ygo = 0;
+  state_play.npc[0].xgo = state_play.npc[0].ygo = 0;
   state_game.npool[0][0].speed = 0;
   tick();
   EXPECT_FALSE(TEXTBOX_SHOWING());
@@ -388,7 +388,7 @@ TEST_F(NpcMoveTest, TheRiddenVehicleCopiesTheLeader) {
   MapBuilder(kRoom).npc_def(mover(0)).npc_def(mover(1)).npc(0, {1, 1}).npc(1, {5, 5}).zone(2, 4, 4, 1, 1).install();
   INIT_WALKERS(80, 80, kDown);
   state_play.vstate.active = -1;
-  vstate.npc = 1;
+  state_play.vstate.npc = 1;
   HERODIR(0) = kLeft;
   HEROZ(0) = 3;
   state_game.herow[0].wtog = 2;
@@ -401,7 +401,7 @@ TEST_F(NpcMoveTest, TheRiddenVehicleCopiesTheLeader) {
   ASSERT_EQ(array_length(state_play.npc[1].zones), 1);
   EXPECT_EQ(state_play.npc[1].zones[0], 2);
   // While it mounts it stays where it is.
-  vstate.mounting = -1;
+  state_play.vstate.mounting = -1;
   HEROX(0) = 0;
   tick();
   EXPECT_EQ(state_play.npc[1].x, 80);
@@ -410,27 +410,27 @@ TEST_F(NpcMoveTest, TheRiddenVehicleCopiesTheLeader) {
 TEST_F(NpcMoveTest, ZeroSpeedLosesItsErrandAtItsFirstUnblockedStep) {
   place(kRoom, mover(2, 0), {1, 1}, kRight, {6, 6});
   state_play.npc[0].movement_override.mode = 2;
-  npc[0].movement_override.dest = {4, 1};
-  npc[0].ygo = 20;
-  npc[0].xgo = 0;
+  state_play.npc[0].movement_override.dest = {4, 1};
+  state_play.npc[0].ygo = 20;
+  state_play.npc[0].xgo = 0;
   state_game.wallmap.data[1 * 7 + 1] = 1;  // a wall above: this step is blocked
   tick();
-  EXPECT_EQ(npc[0].movement_override.mode, 2);
-  npc[0].xgo = -20;
+  EXPECT_EQ(state_play.npc[0].movement_override.mode, 2);
+  state_play.npc[0].xgo = -20;
   tick();
-  EXPECT_EQ(npc[0].movement_override.mode, 0);
-  EXPECT_EQ(npc[0].movement_override.dest, (XYPair{-1, -1}));
-  EXPECT_EQ(npc[0].x, 20);
+  EXPECT_EQ(state_play.npc[0].movement_override.mode, 0);
+  EXPECT_EQ(state_play.npc[0].movement_override.dest, (XYPair{-1, -1}));
+  EXPECT_EQ(state_play.npc[0].x, 20);
 }
 
 TEST_F(NpcMoveTest, CroppedAtTheEdgeCountsAsAWall) {
   // Walls ignored, so only cropping stops it at the east edge.
   place({"...."}, mover(2, 5), {3, 0}, kRight, {0, 0});
   state_play.npc[0].ignore_walls = true;
-  npc[0].xgo = -20;
+  state_play.npc[0].xgo = -20;
   tick();
-  EXPECT_EQ(npc[0].x, 60);
-  EXPECT_EQ(npc[0].dir, kLeft);
+  EXPECT_EQ(state_play.npc[0].x, 60);
+  EXPECT_EQ(state_play.npc[0].dir, kLeft);
 }
 
 // A maze whose direct way is walled: the only way from (0, 0) to (6, 4)
@@ -451,7 +451,7 @@ TEST_F(NpcMoveTest, APathfindingChaserCatchesTheLeaderInAMaze) {
     int32_t steps = 0;
     for (int32_t t = 0; t < 400; ++t) {
       tick();
-      const XYPair now = NPC_TILE(npc[0]);
+      const XYPair now = NPC_TILE(state_play.npc[0]);
       if (now != last) {
         EXPECT_EQ(std::abs(now.x - last.x) + std::abs(now.y - last.y), 1);
         EXPECT_NE(state_game.wallmap.data[now.y * 7 + now.x], 15) << now;
@@ -459,7 +459,7 @@ TEST_F(NpcMoveTest, APathfindingChaserCatchesTheLeaderInAMaze) {
         last = now;
       }
     }
-    const XYPair end = NPC_TILE(npc[0]);
+    const XYPair end = NPC_TILE(state_play.npc[0]);
     const int32_t left = std::abs(end.x - 6) + std::abs(end.y - 4);
     if (type == 15) {
       EXPECT_EQ(left, 1) << "stops next to the leader, who blocks the last step";
@@ -474,29 +474,29 @@ TEST_F(NpcMoveTest, AFailedSearchWaitsTenTicksUnlessAStillTickLimitIsSet) {
   // The chaser stands boxed in on (1, 1): no path of two tiles.
   place({"...", ".#.", "..."}, mover(15), {1, 1}, kUp, {2, 2});
   state_game.wallmap.data[4] = 0;  // its own tile open, the walls round it on the neighbours
-  for (XYPair p : {XYPair{1, 0}, XYPair{0, 1}, XYPair{2, 1}, XYPair{1, 2}}) wallmap.data[p.y * 3 + p.x] = 15;
+  for (XYPair p : {XYPair{1, 0}, XYPair{0, 1}, XYPair{2, 1}, XYPair{1, 2}}) state_game.wallmap.data[p.y * 3 + p.x] = 15;
   pick();
   EXPECT_EQ(step_dir(state_play.npc[0]), kNoStep);
   EXPECT_EQ(state_play.npc[0].movement_override.cooldown, 10);
   for (int32_t t = 0; t < 10; ++t) pick();
   EXPECT_EQ(state_play.npc[0].movement_override.cooldown, 0);
   // Opened below: the next decision searches again and steps.
-  wallmap.data[7] = 0;
+  state_game.wallmap.data[7] = 0;
   pick();
   EXPECT_EQ(step_dir(state_play.npc[0]), kDown);
   // With a still-tick limit the errand isn't cooled down; at the limit it ends.
-  wallmap.data[7] = 15;
-  state_play.npc[0].xgo = npc[0].ygo = 0;
-  npc[0].movement_override.mode = 2;
-  npc[0].movement_override.dest = {0, 0};
-  npc[0].movement_override.stop_after_stillticks = 3;
+  state_game.wallmap.data[7] = 15;
+  state_play.npc[0].xgo = state_play.npc[0].ygo = 0;
+  state_play.npc[0].movement_override.mode = 2;
+  state_play.npc[0].movement_override.dest = {0, 0};
+  state_play.npc[0].movement_override.stop_after_stillticks = 3;
   tick(2);
-  EXPECT_EQ(npc[0].movement_override.cooldown, 0);
-  EXPECT_EQ(npc[0].movement_override.mode, 2);
+  EXPECT_EQ(state_play.npc[0].movement_override.cooldown, 0);
+  EXPECT_EQ(state_play.npc[0].movement_override.mode, 2);
   tick(2);
-  EXPECT_EQ(npc[0].stillticks, 4);
-  EXPECT_EQ(npc[0].movement_override.mode, 0);
-  EXPECT_EQ(npc[0].movement_override.dest, (XYPair{-1, -1}));
+  EXPECT_EQ(state_play.npc[0].stillticks, 4);
+  EXPECT_EQ(state_play.npc[0].movement_override.mode, 0);
+  EXPECT_EQ(state_play.npc[0].movement_override.dest, (XYPair{-1, -1}));
 }
 
 TEST_F(NpcMoveTest, ErrandsEndAtTheirTargets) {
@@ -505,7 +505,7 @@ TEST_F(NpcMoveTest, ErrandsEndAtTheirTargets) {
     CLEANNPCL(state_play.npc);
     MapBuilder(std::vector<std::string>(6, "......")).npc_def(mover(0, 5)).npc(0, {0, 0}).npc(0, {4, 0}).install();
     INIT_WALKERS(100, 100, kDown);
-    NpcMovementOverride& o = npc[0].movement_override;
+    NpcMovementOverride& o = state_play.npc[0].movement_override;
     o.mode = mode;
     o.dest = dest;
     o.dest_npc = dest_npc;
@@ -533,8 +533,8 @@ TEST_F(NpcMoveTest, ErrandsEndAtTheirTargets) {
     set_up(1, {-1, -1}, target, false);
     state_play.npc[1].id = -1;
     tick();
-    EXPECT_EQ(npc[0].movement_override.mode, 0);
-    EXPECT_EQ(npc[0].x, 0);
+    EXPECT_EQ(state_play.npc[0].movement_override.mode, 0);
+    EXPECT_EQ(state_play.npc[0].x, 0);
   }
 }
 
@@ -546,9 +546,9 @@ TEST_F(NpcMoveTest, AnErrandOverridesSuspensionsAndTheSpeakerRule) {
     if (how == 1) gamedata_game.gen[genSuspendBits] = 1;
     if (how == 2) state_play.npc[0].suspend_move = true;
     state_play.npc[0].movement_override.mode = 2;
-    npc[0].movement_override.dest = {4, 1};
+    state_play.npc[0].movement_override.dest = {4, 1};
     tick(15);
-    EXPECT_EQ(npc[0].x, 80);
+    EXPECT_EQ(state_play.npc[0].x, 80);
     state_play.text_box_display.speaker_npc = -1;
     gamedata_game.gen[genSuspendBits] = 0;
   }
@@ -557,12 +557,12 @@ TEST_F(NpcMoveTest, AnErrandOverridesSuspensionsAndTheSpeakerRule) {
 TEST_F(NpcMoveTest, AZeroSpeedErrandEndsAtItsStillTickLimitWithAWarning) {
   place(kRoom, mover(2, 0), {1, 1}, kUp, {6, 6});
   state_play.npc[0].movement_override.mode = 2;
-  npc[0].movement_override.dest = {1, 4};
-  npc[0].movement_override.stop_after_stillticks = 1;
-  npc[0].stillticks = 1;
+  state_play.npc[0].movement_override.dest = {1, 4};
+  state_play.npc[0].movement_override.stop_after_stillticks = 1;
+  state_play.npc[0].stillticks = 1;
   LogWatch log;
   tick();
-  EXPECT_EQ(npc[0].movement_override.mode, 0);
+  EXPECT_EQ(state_play.npc[0].movement_override.mode, 0);
   EXPECT_TRUE(log.has("warning: gave up NPC pathfinding because NPC has zero speed and stop_after_stillticks specified"))
       << log.text();
 }
@@ -594,17 +594,17 @@ TEST_F(NpcLumpsTest, DefinitionsReadFromTheMapsLumpsDriveTheTick) {
   ASSERT_EQ(state_game.npool[0].size(), 2u);
   state_game.mapsize = map.size();
   state_play.npc[0].id = 2;
-  npc[0].x = 60;
-  npc[0].y = 40;
-  npc[0].dir = kRight;
+  state_play.npc[0].x = 60;
+  state_play.npc[0].y = 40;
+  state_play.npc[0].dir = kRight;
   INIT_WALKERS(0, 180, kUp);
   std::vector<int32_t> xs;
   for (int32_t t = 0; t < 10; ++t) {
     UPDATE_NPCS();
-    xs.push_back(npc[0].x);
+    xs.push_back(state_play.npc[0].x);
   }
   EXPECT_EQ(xs, (std::vector<int32_t>{65, 70, 75, 80, 85, 90, 95, 100, 100, 95}));
-  EXPECT_EQ(npc[0].dir, kLeft);
+  EXPECT_EQ(state_play.npc[0].dir, kLeft);
 }
 
 }  // namespace

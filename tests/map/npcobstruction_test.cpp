@@ -83,13 +83,13 @@ TEST(NpcObstructionTest, TheFirstBlockFoundDecidesTheKind) {
     INIT_WALKERS(c.leader_there ? 60 : 0, c.leader_there ? 40 : 80, 0);
     gamedata_game.gen[genSuspendBits] = c.suspend_bits;
     state_play.npc[0].ignore_walls = c.ignore_walls;
-    npc[0].not_obstruction = c.not_obstruction;
+    state_play.npc[0].not_obstruction = c.not_obstruction;
     int32_t kind = -1;
-    EXPECT_EQ(NPC_COLLISION_CHECK(npc[0], kRight, kind), c.kind != 0);
+    EXPECT_EQ(NPC_COLLISION_CHECK(state_play.npc[0], kRight, kind), c.kind != 0);
     EXPECT_EQ(kind, c.kind);
     // The step form says the same.
     kind = -1;
-    EXPECT_EQ(NPC_COLLISION_CHECK(npc[0], state_game.npool[0][0], -20, 0, kind), c.kind != 0);
+    EXPECT_EQ(NPC_COLLISION_CHECK(state_play.npc[0], state_game.npool[0][0], -20, 0, kind), c.kind != 0);
     EXPECT_EQ(kind, c.kind);
   }
 }
@@ -103,16 +103,16 @@ TEST(NpcObstructionTest, NpcsBoundForTheSameTileBlockEachOther) {
   // The first starts its step into (2, 2); the second is then blocked.
   EXPECT_FALSE(NPC_COLLISION_CHECK(state_play.npc[0], kRight, kind));
   state_play.npc[0].xgo = -20;
-  EXPECT_TRUE(NPC_COLLISION_CHECK(npc[1], kLeft, kind));
+  EXPECT_TRUE(NPC_COLLISION_CHECK(state_play.npc[1], kLeft, kind));
   EXPECT_EQ(kind, kCollideNpc);
   // Halfway there it still claims the tile, and no longer claims its own.
-  npc[0].x += 8;
-  npc[0].xgo = -12;
-  EXPECT_TRUE(NPC_COLLISION_CHECK(npc[2], kDown, kind));
+  state_play.npc[0].x += 8;
+  state_play.npc[0].xgo = -12;
+  EXPECT_TRUE(NPC_COLLISION_CHECK(state_play.npc[2], kDown, kind));
   EXPECT_EQ(kind, kCollideNpc);
-  EXPECT_FALSE(NPC_COLLISION_CHECK(npc[2], kLeft, kind)) << "(1, 1) is free";
-  npc[2].x = npc[2].y = 20;
-  EXPECT_FALSE(NPC_COLLISION_CHECK(npc[2], kDown, kind)) << "(1, 2), left behind";
+  EXPECT_FALSE(NPC_COLLISION_CHECK(state_play.npc[2], kLeft, kind)) << "(1, 1) is free";
+  state_play.npc[2].x = state_play.npc[2].y = 20;
+  EXPECT_FALSE(NPC_COLLISION_CHECK(state_play.npc[2], kDown, kind)) << "(1, 2), left behind";
 }
 
 TEST(NpcObstructionTest, FiltersSeeOnlyTheirKinds) {
@@ -159,7 +159,7 @@ TEST(NpcObstructionTest, ADisabledInstanceIsTestedWithItsOwnDefinition) {
   INIT_WALKERS(0, 80, 0);
   state_play.npc[0].id = -2;  // disabled, definition 1
   int32_t kind = -1;
-  EXPECT_FALSE(NPC_COLLISION_CHECK(npc[0], kRight, kind));
+  EXPECT_FALSE(NPC_COLLISION_CHECK(state_play.npc[0], kRight, kind));
   EXPECT_EQ(kind, 0);
 }
 
@@ -200,20 +200,20 @@ TEST(NpcObstructionTest, ZoneListsFollowTheTopLeftPixel) {
   map.install();
   INIT_WALKERS(0, 0, 0);
   state_play.npc[0].xgo = 20;
-  npc[1].xgo = -20;
+  state_play.npc[1].xgo = -20;
   UPDATE_NPC_ZONES(0);
-  EXPECT_EQ(zones_of(npc[0]), (std::vector<int32_t>{4, 5})) << "sorted";
+  EXPECT_EQ(zones_of(state_play.npc[0]), (std::vector<int32_t>{4, 5})) << "sorted";
   std::vector<std::vector<int32_t>> left, right;
   for (int32_t t = 0; t < 5; ++t) {
     UPDATE_NPCS();
-    left.push_back(zones_of(npc[0]));
-    right.push_back(zones_of(npc[1]));
+    left.push_back(zones_of(state_play.npc[0]));
+    right.push_back(zones_of(state_play.npc[1]));
   }
   // Leaving (3, 1) leftward: in column 2 from the first pixel.
   EXPECT_EQ(left, (std::vector<std::vector<int32_t>>(5, {3})));
   // Rightward from column 2: column 3 only on arrival.
   EXPECT_EQ(right, (std::vector<std::vector<int32_t>>{{3}, {3}, {3}, {3}, {5}}));
-  CLEANNPCL(npc);
+  CLEANNPCL(state_play.npc);
 }
 
 }  // namespace

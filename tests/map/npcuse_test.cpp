@@ -86,11 +86,11 @@ TEST_F(NpcUseTest, FacingAndSuspendedUse) {
     place(def);
     state_play.npc[0].suspend_use = c.suspended;
     state_play.text_box_display.speaker_old_dir = 77;
-    text_box_display.box_id = -7;
+    state_play.text_box_display.box_id = -7;
     EXPECT_EQ(USENPC(c.how, 0), c.used);
-    EXPECT_EQ(npc[0].dir, c.dir);
-    EXPECT_EQ(text_box_display.speaker_old_dir, c.old_dir);
-    EXPECT_EQ(text_box_display.box_id, c.used ? 1 : -7);
+    EXPECT_EQ(state_play.npc[0].dir, c.dir);
+    EXPECT_EQ(state_play.text_box_display.speaker_old_dir, c.old_dir);
+    EXPECT_EQ(state_play.text_box_display.box_id, c.used ? 1 : -7);
   }
 }
 
@@ -123,11 +123,11 @@ TEST_F(NpcUseTest, TheUseKeyFindsNpcsOnWalkingOntoOrAwayFromTheTileAhead) {
     SCOPED_TRACE(c.what);
     place(NpcDefinition{});
     state_play.npc[0].x = c.pos.x;
-    npc[0].y = c.pos.y;
-    npc[0].xgo = c.go.x;
-    npc[0].ygo = c.go.y;
+    state_play.npc[0].y = c.pos.y;
+    state_play.npc[0].xgo = c.go.x;
+    state_play.npc[0].ygo = c.go.y;
     EXPECT_EQ(FIND_USEABLE_NPC(), c.found);
-    EXPECT_EQ((XYPair{npc[0].xgo, npc[0].ygo}), c.go_after);
+    EXPECT_EQ((XYPair{state_play.npc[0].xgo, state_play.npc[0].ygo}), c.go_after);
   }
 }
 
@@ -139,9 +139,9 @@ TEST_F(NpcUseTest, TheUseKeySkipsStepOnSuspendedAndRiddenNpcs) {
     place(variant == 0 ? step_on : NpcDefinition{});
     state_play.npc[0].suspend_use = variant == 1;
     state_play.vstate = VehicleState{};
-    if (variant == 2) vstate.active = -1;
+    if (variant == 2) state_play.vstate.active = -1;
     EXPECT_EQ(FIND_USEABLE_NPC(), -1);
-    vstate = VehicleState{};
+    state_play.vstate = VehicleState{};
   }
 }
 

@@ -32,7 +32,7 @@ constexpr int32_t kUnsetFrame = 99;
 Slice* leader = nullptr;
 std::vector<int32_t> directions;
 void record_frame() {
-  Slice* sprite = state_game.herow[0].slice ? LOOKUPSLICE(SL_WALKABOUT_SPRITE, herow[0].slice) : nullptr;
+  Slice* sprite = state_game.herow[0].slice ? LOOKUPSLICE(SL_WALKABOUT_SPRITE, state_game.herow[0].slice) : nullptr;
   const int32_t frame = sprite ? GETSPRITESLICEDATA(sprite)->frame : kUnsetFrame;
   if (frame != kUnsetFrame) directions.push_back(frame / 2);
 }
@@ -89,7 +89,7 @@ class QuitConfirmTest : public uitest::UiTest {
     sprite->Y = 7;
     GETSPRITESLICEDATA(sprite)->frame = kUnsetFrame;
     state_game.herow[0].slice = leader;
-    herow[0].speed = 4;
+    state_game.herow[0].speed = 4;
     directions.clear();
     mouse_plan.clear();
     uitest::on_tick = &mouse_tick;
@@ -183,8 +183,8 @@ TEST_F(QuitConfirmTest, RightPastTheLimitOrCancelGoesOnPlaying) {
 
 TEST_F(QuitConfirmTest, YesFlashesWhileTheLeaderStandsNearIt) {
   gamedata_run.uilook[1] = 1;
-  uilook[3] = 3;
-  uilook[4] = 4;
+  gamedata_run.uilook[3] = 3;
+  gamedata_run.uilook[4] = 4;
   std::vector<int32_t> colours;
   uitest::on_tick = [](int32_t) {};
   Script s;

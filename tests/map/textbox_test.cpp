@@ -124,16 +124,16 @@ class MapTextBoxTest : public uitest::UiTest {
     save_game.lastsaveslot = 0;
 
     gamedata_game.gen[genAcceptSound] = kAcceptSound + 1;
-    gen[genCursorSound] = kCursorSound + 1;
-    gen[genTextboxLineSound] = kLineSound + 1;
-    gen[genHighestTextbox] = 20;
-    gen[genHighestFormation] = 5;
-    gen[genHighestShop] = 5;
-    gen[genHighestHero] = 5;
-    gen[genHighestItem] = 20;
-    gen[genHighestMenu] = 5;
+    gamedata_game.gen[genCursorSound] = kCursorSound + 1;
+    gamedata_game.gen[genTextboxLineSound] = kLineSound + 1;
+    gamedata_game.gen[genHighestTextbox] = 20;
+    gamedata_game.gen[genHighestFormation] = 5;
+    gamedata_game.gen[genHighestShop] = 5;
+    gamedata_game.gen[genHighestHero] = 5;
+    gamedata_game.gen[genHighestItem] = 20;
+    gamedata_game.gen[genHighestMenu] = 5;
     set_up_map_mode_slices();
-    gen[sprite_sizes[8].last_record_word] = 40 - sprite_sizes[8].last_record_offset;  // portraits up to 40
+    gamedata_game.gen[sprite_sizes[8].last_record_word] = 40 - sprite_sizes[8].last_record_offset;  // portraits up to 40
   }
   void TearDown() override {
     CLEANUP_TEXT_BOX();
@@ -170,7 +170,7 @@ class MapTextBoxTest : public uitest::UiTest {
     CLEAR_BINSIZE_CACHE();
   }
   static Slice* find(int32_t code) {
-    return state_play.text_box_display.root_slice ? LOOKUPSLICE(code, text_box_display.root_slice) : nullptr;
+    return state_play.text_box_display.root_slice ? LOOKUPSLICE(code, state_play.text_box_display.root_slice) : nullptr;
   }
 
   static inline bool inn_accepted = false;
@@ -178,7 +178,7 @@ class MapTextBoxTest : public uitest::UiTest {
   // The saves folder holds exactly these slots, each a saved game.
   static void put_used_slots(const std::set<int32_t>& slots) {
     std::filesystem::remove_all(save_run.savedir);
-    std::filesystem::create_directories(savedir);
+    std::filesystem::create_directories(save_run.savedir);
     for (int32_t slot : slots) write_file_bytes(SAVE_SLOT_FILE(slot), placeholder_save());
   }
   static std::string placeholder_save() { return reload_lump(Tree{"rsav", {Tree{"ver", 6}, Tree{"placeholder"}}}); }
@@ -198,14 +198,14 @@ class MapTextBoxTest : public uitest::UiTest {
     const int32_t old_gold = state_play.gold;
     const auto old_inventory = state_play.inventory;
     const auto old_tags = state_play.tags;
-    gold = 0;
-    CLEANINVENTORY(inventory);
-    std::fill(tags.begin(), tags.end(), 0);
+    state_play.gold = 0;
+    CLEANINVENTORY(state_play.inventory);
+    std::fill(state_play.tags.begin(), state_play.tags.end(), 0);
     const std::string error = NEW_LOADGAME(slot, "");
     const std::string text = error.empty() ? snapshot() : " (" + error + ")";
-    gold = old_gold;
-    inventory = old_inventory;
-    tags = old_tags;
+    state_play.gold = old_gold;
+    state_play.inventory = old_inventory;
+    state_play.tags = old_tags;
     return text;
   }
   MusicBackendTable saved_backend_;
@@ -243,15 +243,15 @@ TEST_F(MapTextBoxTest, ReplacementBoxesAreFollowedByTheirConditions) {
     LOADSAY(1);
     EXPECT_EQ(error_context, "");
     if (c.shown > 0) {
-      EXPECT_EQ(text_box_display.box_id, c.shown);
+      EXPECT_EQ(state_play.text_box_display.box_id, c.shown);
       EXPECT_TRUE(TEXTBOX_SHOWING());
       EXPECT_TRUE(script_queue.empty());
-      EXPECT_EQ(text_box_display.speaker_npc, 4);
+      EXPECT_EQ(state_play.text_box_display.speaker_npc, 4);
       continue;
     }
     EXPECT_FALSE(TEXTBOX_SHOWING());
-    EXPECT_EQ(text_box_display.root_slice, nullptr);
-    EXPECT_EQ(text_box_display.speaker_npc, -1);
+    EXPECT_EQ(state_play.text_box_display.root_slice, nullptr);
+    EXPECT_EQ(state_play.text_box_display.speaker_npc, -1);
     ASSERT_EQ(script_queue.size(), 1u);
     EXPECT_EQ(script_queue[0]->script_id, 5);
     EXPECT_EQ(script_queue[0]->trigger_type, "textbox instead");
@@ -462,9 +462,9 @@ TEST_F(MapTextBoxTest, PortraitsOfEveryKind) {
 
 TEST_F(MapTextBoxTest, TranslationsReplaceTheTextAndMayFreeTheHeight) {
   gamedata_game.translations.CONSTRUCT(16, type_table_integer, false);
-  translations.value_delete = &TRANSLATIONSTRING_DELETE;
-  translations.SET("tb1", reinterpret_cast<intptr_t>(new TranslationString{"Bonjour tout le monde"}));
-  translations.SET("tb1c1", reinterpret_cast<intptr_t>(new TranslationString{"Non"}));
+  gamedata_game.translations.value_delete = &TRANSLATIONSTRING_DELETE;
+  gamedata_game.translations.SET("tb1", reinterpret_cast<intptr_t>(new TranslationString{"Bonjour tout le monde"}));
+  gamedata_game.translations.SET("tb1c1", reinterpret_cast<intptr_t>(new TranslationString{"Non"}));
   const struct {
     const char* what;
     int32_t shrink, lines;
@@ -493,7 +493,7 @@ TEST_F(MapTextBoxTest, TranslationsReplaceTheTextAndMayFreeTheHeight) {
     // Kept on the 200-line screen.
     EXPECT_EQ(shown.box_y, (200 - 4 - GET_TEXT_BOX_HEIGHT(shown)) / 4);
   }
-  translations.DESTRUCT();
+  gamedata_game.translations.DESTRUCT();
 }
 
 // ---- The reveal and the controls ---------------------------------------------------
@@ -564,7 +564,7 @@ TEST_F(MapTextBoxTest, TheUseKeyOrAClickAdvancesAFullyShownBox) {
     LOADSAY(c.box);
     for (int32_t frame = 0; c.revealed && frame < 8; ++frame) UPDATE_TEXTBOX();
     DRAWSLICE(state_game.SliceTable.Root, vpage);  // places the slices the click is tested against
-    if (Slice* choices = LOOKUPSLICE(SL_TEXTBOX_CHOICE_BOX, SliceTable.Root)) {
+    if (Slice* choices = LOOKUPSLICE(SL_TEXTBOX_CHOICE_BOX, state_game.SliceTable.Root)) {
       uitest::mouse.x = choices->ScreenX + (c.inside ? 5 : -5);
       uitest::mouse.y = choices->ScreenY + 5;
     }
@@ -599,7 +599,7 @@ TEST_F(MapTextBoxTest, TheChoiceCursorMovesByKeysAndByAPressOnACaption) {
   RELOAD::SETCHILDNODE(RELOAD::GETORCREATECHILD(GET_GENERAL_RELD(), "mouse"), "mouse_menus", int64_t{1});
   general_reld_changed();
   DRAWSLICE(state_game.SliceTable.Root, vpage);
-  Slice* yes = LOOKUPSLICE(SL_TEXTBOX_CHOICE0, SliceTable.Root);
+  Slice* yes = LOOKUPSLICE(SL_TEXTBOX_CHOICE0, state_game.SliceTable.Root);
   uitest::mouse.x = yes->ScreenX + 1;
   uitest::mouse.y = yes->ScreenY + 1;
   SETKEYS(false);
@@ -608,7 +608,7 @@ TEST_F(MapTextBoxTest, TheChoiceCursorMovesByKeysAndByAPressOnACaption) {
   EXPECT_EQ(state_play.text_box_display.choice_cursor.hover, 0);
   UPDATE_TEXTBOX();
   EXPECT_EQ(GETTEXTSLICEDATA(yes)->col, -1 - 37);  // "Mouse hover"
-  const int32_t cursor_col = GETTEXTSLICEDATA(LOOKUPSLICE(SL_TEXTBOX_CHOICE1, SliceTable.Root))->col;
+  const int32_t cursor_col = GETTEXTSLICEDATA(LOOKUPSLICE(SL_TEXTBOX_CHOICE1, state_game.SliceTable.Root))->col;
   EXPECT_TRUE(cursor_col == -1 - 3 || cursor_col == -1 - 4) << cursor_col;
   uitest::mouse_down(1);
   SETKEYS(false);
@@ -679,7 +679,7 @@ TEST_F(MapTextBoxTest, AfterBoxActionsRunInTheirOrder) {
     put_used_slots({});
     notes.clear();
     ADVANCE_TEXT_BOX();
-    EXPECT_EQ(gen[genTextboxBackdrop], 0);
+    EXPECT_EQ(gamedata_game.gen[genTextboxBackdrop], 0);
     // The accept sound starts again; the map entered after the battle is
     // silent. Old 400-byte records hold no sound effect and no save actions.
     std::vector<std::string> want = {"stop sfx 3", "sfx 3", "music stop"};
@@ -713,9 +713,9 @@ TEST_F(MapTextBoxTest, ABoxWithNoConditionsOnlyClosesAndAdvancingWithoutABoxIsHa
     gamedata_game.gen[genTextboxBackdrop] = 4;
     notes.clear();
     ADVANCE_TEXT_BOX();
-    EXPECT_EQ(gen[genTextboxBackdrop], 0);
+    EXPECT_EQ(gamedata_game.gen[genTextboxBackdrop], 0);
     EXPECT_FALSE(TEXTBOX_SHOWING());
-    EXPECT_EQ(gold, 10);
+    EXPECT_EQ(state_play.gold, 10);
     EXPECT_EQ(inventory_count(2), 0);
     EXPECT_TRUE(notes.empty()) << testing::PrintToString(notes);
     EXPECT_EQ(error_context, "");
@@ -736,11 +736,11 @@ TEST_F(MapTextBoxTest, MoneyStaysBetweenZeroAndTwoBillion) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before);
     state_play.text_box_display.definition = box_with_lines({"Gold"});
-    text_box_display.definition.gold_cond = -1;
-    text_box_display.definition.gold_change = c.change;
+    state_play.text_box_display.definition.gold_cond = -1;
+    state_play.text_box_display.definition.gold_change = c.change;
     state_play.gold = c.before;
     ADVANCE_TEXT_BOX();
-    EXPECT_EQ(gold, c.after);
+    EXPECT_EQ(state_play.gold, c.after);
   }
 }
 
@@ -853,11 +853,11 @@ TEST_F(MapTextBoxTest, MusicIsPutBackFromTheMapOrFromBeforeTheBox) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     state_game.gmap.assign(400, 0);
-    gmap[1] = c.map_music;
+    state_game.gmap[1] = c.map_music;
     current_song = 12;
     state_play.text_box_display.definition = box_with_lines({"Tune"});
-    text_box_display.definition.resume_music = true;
-    text_box_display.music_before = c.music_before;
+    state_play.text_box_display.definition.resume_music = true;
+    state_play.text_box_display.music_before = c.music_before;
     ADVANCE_TEXT_BOX();
     EXPECT_EQ(current_song, c.song_after);
   }
@@ -886,18 +886,18 @@ TEST_F(MapTextBoxTest, AChainKeepsItsSpeakerTurnedUntilItEnds) {
     def.facing = c.facing;
     MapBuilder(std::vector<std::string>(5, ".....")).npc_def(def).npc(0, {2, 2}, 0).install();
     state_play.text_box_display.speaker_npc = 0;
-    text_box_display.speaker_old_dir = c.old_dir;
+    state_play.text_box_display.speaker_old_dir = c.old_dir;
     LOADSAY(1);
     ADVANCE_TEXT_BOX();
     // The second box shows; the speaker still faces the leader.
-    EXPECT_EQ(text_box_display.box_id, 2);
+    EXPECT_EQ(state_play.text_box_display.box_id, 2);
     EXPECT_EQ(state_play.npc[0].dir, 0);
-    EXPECT_EQ(text_box_display.speaker_npc, 0);
+    EXPECT_EQ(state_play.text_box_display.speaker_npc, 0);
     if (!c.still_there) state_play.npc[0].id = 0;
     ADVANCE_TEXT_BOX();
     EXPECT_FALSE(TEXTBOX_SHOWING());
     EXPECT_EQ(state_play.npc[0].dir, c.dir_after);
-    EXPECT_EQ(text_box_display.speaker_npc, -1);
+    EXPECT_EQ(state_play.text_box_display.speaker_npc, -1);
     CLEANNPCL(state_play.npc);
   }
 }
@@ -920,7 +920,7 @@ TEST_F(MapTextBoxTest, ANextBoxReplacedByAScriptEndsTheChain) {
   EXPECT_EQ(script_queue[0]->trigger_loc, "box 2");
   // Nothing is left to advance a second time.
   ADVANCE_TEXT_BOX();
-  EXPECT_EQ(gold, 5);
+  EXPECT_EQ(state_play.gold, 5);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(VehicleRideTest, ARefusedBoardingLeavesTheWallsToThePartyOnFoot) {
   HERODIR(0) = 1;
   UPDATE_HEROES(false);
   EXPECT_EQ(HEROPOS(0), (XYPair{20, 20}));
-  EXPECT_EQ(herow[0].xgo, 0);
+  EXPECT_EQ(state_game.herow[0].xgo, 0);
 
   // Aboard (forced), the same airship does pass it.
   TRY_MOUNT_VEHICLE(0, 0, true);

@@ -192,7 +192,7 @@ TEST_F(VehiclesTest, BoardingAndLandingFollowTheTileRules) {
     EXPECT_FALSE(VEHICLE_IS_ANIMATING());
     EXPECT_EQ(HEROZ(0), c.elevation);
     VEHICLE_GRACEFUL_DISMOUNT();
-    for (int32_t tick = 0; tick < 8 && (state_play.vstate.falling || vstate.init_dismount); ++tick) UPDATE_VEHICLE_STATE();
+    for (int32_t tick = 0; tick < 8 && (state_play.vstate.falling || state_play.vstate.init_dismount); ++tick) UPDATE_VEHICLE_STATE();
     EXPECT_EQ(state_play.vstate.active == 0, c.lands);
     EXPECT_EQ(state_play.vstate.rising != 0, c.rises_again);
     FORCEDISMOUNT();
@@ -226,12 +226,12 @@ TEST_F(VehiclesTest, DismountingAheadGlidesOrStepsOff) {
     VEHICLE_GRACEFUL_DISMOUNT();
     for (int32_t tick = 0; tick < 10 && state_play.vstate.active; ++tick) {
       UPDATE_VEHICLE_STATE();
-      if (!vstate.active || (!c.lands && !VEHICLE_IS_ANIMATING())) break;
+      if (!state_play.vstate.active || (!c.lands && !VEHICLE_IS_ANIMATING())) break;
       walk();
     }
     EXPECT_EQ(state_play.vstate.active == 0, c.lands);
     EXPECT_EQ(HEROPOS(0), c.ends_at);
-    EXPECT_EQ((XYPair{state_game.herow[0].xgo, herow[0].ygo}), c.step);
+    EXPECT_EQ((XYPair{state_game.herow[0].xgo, state_game.herow[0].ygo}), c.step);
     FORCEDISMOUNT();
   }
 }
@@ -258,7 +258,7 @@ TEST_F(VehiclesTest, UseAndMenuButtonsWhileRiding) {
     def.menu_button = c.menu_button;
     ride_on(def);
     state_game.gmap.assign(400, 0);
-    gmap[379] = c.setting379;
+    state_game.gmap[379] = c.setting379;
     TRY_MOUNT_VEHICLE(0, 0, true);
     UPDATE_VEHICLE_STATE();
     ASSERT_FALSE(VEHICLE_IS_ANIMATING());
@@ -266,7 +266,7 @@ TEST_F(VehiclesTest, UseAndMenuButtonsWhileRiding) {
     CLOSE_ALL_MENUS();
     press_now({c.scancode});
     UPDATE_VEHICLE_STATE();
-    EXPECT_EQ(state_play.vstate.init_dismount != 0 || !vstate.active, c.dismounts);
+    EXPECT_EQ(state_play.vstate.init_dismount != 0 || !state_play.vstate.active, c.dismounts);
     EXPECT_EQ(state_play.top_menu >= 0, c.menu);
     EXPECT_EQ(queued(), c.scripts);
     FORCEDISMOUNT();
@@ -281,7 +281,7 @@ TEST_F(VehiclesTest, ButtonsWaitForTheLeaderToStandOnATile) {
   press_now({SC_ENTER});
   UPDATE_VEHICLE_STATE();
   EXPECT_EQ(state_play.vstate.init_dismount, 0);
-  EXPECT_EQ(herow[0].xgo, 10);
+  EXPECT_EQ(state_game.herow[0].xgo, 10);
 }
 
 TEST_F(VehiclesTest, GracefulDismountWithoutARideDoesNothing) {
@@ -289,7 +289,7 @@ TEST_F(VehiclesTest, GracefulDismountWithoutARideDoesNothing) {
   state_game.herow[0].xgo = 12;
   VEHICLE_GRACEFUL_DISMOUNT();
   EXPECT_FALSE(VEHICLE_IS_ANIMATING());
-  EXPECT_EQ(herow[0].xgo, 12);
+  EXPECT_EQ(state_game.herow[0].xgo, 12);
   UPDATE_VEHICLE_STATE();
   EXPECT_TRUE(script_queue.empty());
 }
@@ -322,7 +322,7 @@ TEST_F(VehiclesTest, AScriptBoardsOnlyAShownVehicleNpc) {
   state_play.npc[0].id = -1;  // hidden
   FORCEMOUNTVEHICLE(0);
   EXPECT_EQ(state_play.vstate.active, 0);
-  npc[0].id = 1;
+  state_play.npc[0].id = 1;
   FORCEMOUNTVEHICLE(0);
   EXPECT_EQ(state_play.vstate.active, -1);
   EXPECT_EQ(state_play.vstate.npc, 0);
@@ -333,7 +333,7 @@ TEST_F(VehiclesTest, OnAWrappingMapThePartyWalksTheShortWayRound) {
   // left edge (and two tiles down, so both axes step at once).
   ride_on(base(), {"..........", "..........", "..........", ".........."}, true);
   state_play.npc[0].x = 180;
-  npc[0].y = 60;
+  state_play.npc[0].y = 60;
   TRY_MOUNT_VEHICLE(0, 0, true);
   int32_t ticks = 0;
   for (; ticks < 40 && state_play.vstate.mounting; ++ticks) {

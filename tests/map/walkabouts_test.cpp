@@ -96,10 +96,10 @@ TEST_F(WalkaboutsTest, FrameUpdatePlacesSpritesByFootOffsetHeightDirectionAndWal
   EXPECT_EQ(hero->Y, 60);
   EXPECT_EQ(sprite_of(hero)->Y, 4 - 3);
   EXPECT_EQ(frame_of(hero), 2);
-  EXPECT_EQ(npc[0].slice->X, 100);
-  EXPECT_EQ(npc[0].slice->Y, 120);
-  EXPECT_EQ(frame_of(npc[0].slice), 3 * 2 + 1);
-  EXPECT_EQ(npc[0].slice->Sorter, 0);
+  EXPECT_EQ(state_play.npc[0].slice->X, 100);
+  EXPECT_EQ(state_play.npc[0].slice->Y, 120);
+  EXPECT_EQ(frame_of(state_play.npc[0].slice), 3 * 2 + 1);
+  EXPECT_EQ(state_play.npc[0].slice->Sorter, 0);
 }
 
 TEST_F(WalkaboutsTest, OnAWrappingMapTheCopyNearestTheScreenIsPlaced) {
@@ -107,10 +107,10 @@ TEST_F(WalkaboutsTest, OnAWrappingMapTheCopyNearestTheScreenIsPlaced) {
   state_play.npc[0].x = 390;
   state_play.camera = {0, 0};
   UPDATE_WALKABOUT_SLICES();
-  EXPECT_EQ(npc[0].slice->X, -10);
-  camera = {200, 0};
+  EXPECT_EQ(state_play.npc[0].slice->X, -10);
+  state_play.camera = {200, 0};
   UPDATE_WALKABOUT_SLICES();
-  EXPECT_EQ(npc[0].slice->X, 390);
+  EXPECT_EQ(state_play.npc[0].slice->X, 390);
 }
 
 TEST_F(WalkaboutsTest, FollowersShowOnlyWithTheCaterpillarAndReserveHeroesNever) {
@@ -140,34 +140,34 @@ TEST_F(WalkaboutsTest, ARiddenVehicleHidesTheFollowersAndMayHideTheLeader) {
   Slice* leader = join(0);
   Slice* follower = join(1);
   state_play.vstate.active = -1;
-  vstate.npc = 0;
+  state_play.vstate.npc = 0;
   UPDATE_WALKABOUT_SLICES();
   EXPECT_TRUE(SHOULD_HIDE_HERO_CATERPILLAR());
   EXPECT_FALSE(SLICEISVISIBLE(leader));
   EXPECT_FALSE(SLICEISVISIBLE(follower));
-  vstate.definition.leader_shown = true;
+  state_play.vstate.definition.leader_shown = true;
   UPDATE_WALKABOUT_SLICES();
   EXPECT_TRUE(SLICEISVISIBLE(leader));
   EXPECT_FALSE(SLICEISVISIBLE(follower));
-  vstate.mounting = -1;  // while mounting everyone shows
+  state_play.vstate.mounting = -1;  // while mounting everyone shows
   UPDATE_WALKABOUT_SLICES();
   EXPECT_TRUE(SLICEISVISIBLE(follower));
 
   // The vehicle's shadow stays on the ground line and shows only in the air.
   CREATE_WALKABOUT_SHADOW(state_play.npc[0].slice);
-  Slice* shadow = LOOKUPSLICE(SL_WALKABOUT_SHADOW, npc[0].slice);
+  Slice* shadow = LOOKUPSLICE(SL_WALKABOUT_SHADOW, state_play.npc[0].slice);
   ASSERT_NE(shadow, nullptr);
-  EXPECT_EQ(shadow->NextSibling, sprite_of(npc[0].slice));
-  npc[0].z = 8;
+  EXPECT_EQ(shadow->NextSibling, sprite_of(state_play.npc[0].slice));
+  state_play.npc[0].z = 8;
   UPDATE_WALKABOUT_SLICES();
   EXPECT_TRUE(SLICEISVISIBLE(shadow));
   EXPECT_EQ(shadow->Y, 0);
-  EXPECT_EQ(sprite_of(npc[0].slice)->Y, -8);
-  npc[0].z = 0;
+  EXPECT_EQ(sprite_of(state_play.npc[0].slice)->Y, -8);
+  state_play.npc[0].z = 0;
   UPDATE_WALKABOUT_SLICES();
   EXPECT_FALSE(SLICEISVISIBLE(shadow));
-  DELETE_WALKABOUT_SHADOW(npc[0].slice);
-  EXPECT_EQ(LOOKUPSLICE(SL_WALKABOUT_SHADOW, npc[0].slice), nullptr);
+  DELETE_WALKABOUT_SHADOW(state_play.npc[0].slice);
+  EXPECT_EQ(LOOKUPSLICE(SL_WALKABOUT_SHADOW, state_play.npc[0].slice), nullptr);
 }
 
 TEST_F(WalkaboutsTest, OneLayerSortsHeroesAndNpcsTogetherByY) {
@@ -180,7 +180,7 @@ TEST_F(WalkaboutsTest, OneLayerSortsHeroesAndNpcsTogetherByY) {
     UPDATE_WALKABOUT_SLICES();
     AUTOSORTCHILDREN(state_game.SliceTable.Walkabout);
     // Lower on the screen, or level with the NPC, the hero is drawn over it.
-    EXPECT_EQ(SliceTable.Walkabout->LastChild == hero, hero_y >= 40);
+    EXPECT_EQ(state_game.SliceTable.Walkabout->LastChild == hero, hero_y >= 40);
   }
 }
 
@@ -200,7 +200,7 @@ TEST_F(WalkaboutsTest, HitTestsUseTheFootOffsetAndCountOnlyShownNpcs) {
   // Stepping right still counts on the old tile; stepping left counts on the new one at once.
   state_play.npc[0].x += 1;
   EXPECT_EQ(COUNT_NPCS_AT_SPOT({2, 2}), 2);
-  npc[0].x -= 2;
+  state_play.npc[0].x -= 2;
   EXPECT_EQ(COUNT_NPCS_AT_SPOT({1, 2}), 1);
 
   join(0);

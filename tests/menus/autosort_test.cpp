@@ -28,9 +28,9 @@ class AutosortTest : public ItemGameTest {
                  {"rock", 9, {}},
                  {"Helm", 1, {{49, 2}}}});
     gamedata_game.gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genItemCountDisplay] = 0;
-    gen[genLastInventorySlot] = 11;  // slots 0..11
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genItemCountDisplay] = 0;
+    gamedata_game.gen[genLastInventorySlot] = 11;  // slots 0..11
   }
   // A gap at 1, two Potion stacks, and a slot past the last usable one.
   static void lay_out() {
@@ -70,7 +70,7 @@ TEST_F(AutosortTest, EveryModeOrdersThePackedSlotsStably) {
     for (int32_t s = 0; s <= 11; ++s) {
       const std::string caption = state_play.inventory[s].text;
       UPDATE_INVENTORY_CAPTION(s);
-      EXPECT_EQ(inventory[s].text, caption) << s;
+      EXPECT_EQ(state_play.inventory[s].text, caption) << s;
     }
     // Sorted already: nothing moves, the cancel sound.
     fakesound::calls.clear();

@@ -89,14 +89,14 @@ class BuyScreenTest : public uitest::UiTest {
     lumpprefix = workingdir + "/quest";
     std::filesystem::create_directories(workingdir);
     gamedata_game.gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
-    gen[genBuySound] = kBuy;
-    gen[genHireSound] = kHire;
-    gen[genCantBuySound] = kCantBuy;
-    gen[genHighestItem] = 3;
-    gen[genHighestHero] = 1;
-    gen[genHighestShop] = 1;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genBuySound] = kBuy;
+    gamedata_game.gen[genHireSound] = kHire;
+    gamedata_game.gen[genCantBuySound] = kCantBuy;
+    gamedata_game.gen[genHighestItem] = 3;
+    gamedata_game.gen[genHighestHero] = 1;
+    gamedata_game.gen[genHighestShop] = 1;
     // Sprite slices keep records up to these (the words the sprite layer reads).
     sprite_hooks.gen_word(genHighestHeroSprite) = 30;
     sprite_hooks.gen_word(genHighestPortrait) = 10;
@@ -308,7 +308,7 @@ TEST_F(BuyScreenTest, PurchaseTagsAndStockIndexes) {
     auto want = before;
     if (set_tag == -7) SETTAG(want, 7, 0);
     if (set_tag == 9) SETTAG(want, 9, 1);
-    EXPECT_EQ(tags, want);
+    EXPECT_EQ(state_play.tags, want);
   }
   // A stock index without a counter lowers nothing and shows no stock line;
   // the default index is used only without a "stockidx" child.
@@ -382,7 +382,7 @@ TEST_F(BuyScreenTest, LayoutOfTheTreeAndTheInfoText) {
 
   // The text colours are palette indexes taken at build time.
   gamedata_run.uilook[13] = 40;
-  uilook[16] = 41;
+  gamedata_run.uilook[16] = 41;
   BUYSTUFF_REFRESH_EMPTY(st_);
   EXPECT_EQ(GETTEXTSLICEDATA(st_.money_sl)->col, uitest::small_uilook(16));
   EXPECT_EQ(GETTEXTSLICEDATA(st_.price_sl)->col, uitest::small_uilook(13));
@@ -480,7 +480,7 @@ TEST_F(BuyScreenTest, InfoPanelBoxesSpritesAndAWrappedPriceLine) {
     animate.push_back(st_.party_sprite_sl[i]->Extra[0]);
     EXPECT_EQ(GETRECTANGLESLICEDATA(st_.party_box_sl[i])->border, -1);
   }
-  EXPECT_EQ(styles, (std::vector<int32_t>{gamedata_run.boxlook[3].bgcol, boxlook[0].bgcol, boxlook[0].bgcol, boxlook[0].bgcol}));
+  EXPECT_EQ(styles, (std::vector<int32_t>{gamedata_run.boxlook[3].bgcol, gamedata_run.boxlook[0].bgcol, gamedata_run.boxlook[0].bgcol, gamedata_run.boxlook[0].bgcol}));
   EXPECT_EQ(animate, (std::vector<int32_t>{1, 0, 0, 0}));
   EXPECT_FALSE(st_.hire_box_sl->Visible);
 
@@ -542,7 +542,7 @@ TEST_F(BuyScreenTest, BuyingTheLastThingShowsTheEmptyShopUnderTheAlertThenCloses
   EXPECT_EQ(GAMESTATE.stock[0][0], 2) << "listing initialises the counter";
   EXPECT_FALSE(tick({SC_ENTER}));
   EXPECT_TRUE(bs_.list.items.empty());
-  EXPECT_EQ(gold, 0);
+  EXPECT_EQ(state_play.gold, 0);
   EXPECT_EQ(alert(bs_.st), "Purchased Potion");
   EXPECT_EQ(text_of(bs_.st.price_sl), "The shop is empty");
   EXPECT_EQ(bs_.st.price_box_sl->AlignVert, 1);

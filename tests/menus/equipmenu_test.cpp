@@ -77,10 +77,10 @@ class EquipMenuTest : public uitest::UiTest {
                   .write_rpgdir(workingdir),
               "");
     gamedata_game.gen[genHighestItem] = kJunk;
-    gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
-    gen[genLastInventorySlot] = 59;
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genLastInventorySlot] = 59;
     gamedata_game.statnames = {"HP", "MP", "AT", "AI", "DF", "DG", "MG", "WL", "SP", "CT", "FC", "HX"};
     for (HeroState& h : GAMESTATE.party) h = HeroState{};
     hero(0, 0, "Ann", kFist + 1);
@@ -110,7 +110,7 @@ class EquipMenuTest : public uitest::UiTest {
   static std::vector<Held> held() {
     std::vector<Held> out;
     for (int32_t i = 0; i <= inventoryMax; ++i)
-      if (state_play.inventory[i].used) out.push_back({i, inventory[i].id, inventory[i].num});
+      if (state_play.inventory[i].used) out.push_back({i, state_play.inventory[i].id, state_play.inventory[i].num});
     return out;
   }
   static std::vector<int32_t> worn(int32_t slot) {

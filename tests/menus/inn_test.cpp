@@ -57,7 +57,7 @@ TEST_F(InnTest, PaysWhenTheMoneyIsThereAndOtherwiseStaysUntilCancelled) {
     fakesound::calls.clear();
     state_play.gold = c.gold;
     EXPECT_EQ(stay(c.price, c.taps), c.paid);
-    EXPECT_EQ(gold, c.gold_after);
+    EXPECT_EQ(state_play.gold, c.gold_after);
     EXPECT_EQ(played(), c.sounds);
     EXPECT_EQ(GAMESTATE.party[0].cur[0], 3) << "restoring the party is the caller's";
   }

@@ -84,13 +84,13 @@ class ItemScreenTest : public uitest::UiTest {
                   .write_rpgdir(workingdir),
               "");
     gamedata_game.gen[genHighestItem] = 4;
-    gen[genHighestAttack] = 3;
-    gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
-    gen[genTargetChosenSound] = kLearnedSfx;
-    gen[genTargetCancelSound] = kNotLearnedSfx;
-    gen[genLastInventorySlot] = 11;
+    gamedata_game.gen[genHighestAttack] = 3;
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genTargetChosenSound] = kLearnedSfx;
+    gamedata_game.gen[genTargetCancelSound] = kNotLearnedSfx;
+    gamedata_game.gen[genLastInventorySlot] = 11;
     for (HeroState& h : GAMESTATE.party) h = HeroState{};
     set_inventory({});
   }
@@ -114,7 +114,7 @@ class ItemScreenTest : public uitest::UiTest {
   static std::vector<Held> held() {
     std::vector<Held> out;
     for (int32_t i = 0; i <= inventoryMax; ++i)
-      if (state_play.inventory[i].used) out.push_back({i, inventory[i].id, inventory[i].num});
+      if (state_play.inventory[i].used) out.push_back({i, state_play.inventory[i].id, state_play.inventory[i].num});
     return out;
   }
   Slice* plank(int32_t slot) { return FIND_PLANK_BY_EXTRA_ID(st_, 0, slot); }
@@ -404,7 +404,7 @@ TEST_F(ItemScreenTest, ARebuildLeavesTheTreeAFreshScreenBuilds) {
       SLICESAVETOFILE(own, workingdir + "/slicetree_2_0.reld");
       DELETESLICE(own);
     }
-    gen[genLastInventorySlot] = c.last_after;
+    gamedata_game.gen[genLastInventorySlot] = c.last_after;
     set_inventory(c.after);
     if (c.sort) INVENTORY_AUTOSORT();
     const std::vector<Held> now = held();
@@ -436,7 +436,7 @@ TEST_F(ItemScreenTest, ARebuildThatKeepsTheCursorFindsTheSamePlank) {
   for (int32_t slot : {0, 7, 11}) {
     SCOPED_TRACE(slot);
     st_.cur = plank(slot);
-    std::swap(state_play.inventory[0], inventory[2]);
+    std::swap(state_play.inventory[0], state_play.inventory[2]);
     st_.keepcursor = true;
     ITEM_SCREEN_REFRESH(st_);
     ASSERT_NE(st_.cur, nullptr);

@@ -21,10 +21,10 @@ class MenusTest : public ItemGameTest {
   void SetUp() override {
     ItemGameTest::SetUp();
     gamedata_game.gen[genAcceptSound] = kAcceptSfx;
-    gen[genCancelSound] = kCancelSfx;
-    gen[genCursorSound] = kCursorSfx;
-    gen[genTargetChosenSound] = kLearnedSfx;
-    gen[genTargetCancelSound] = kNotLearnedSfx;
+    gamedata_game.gen[genCancelSound] = kCancelSfx;
+    gamedata_game.gen[genCursorSound] = kCursorSfx;
+    gamedata_game.gen[genTargetChosenSound] = kLearnedSfx;
+    gamedata_game.gen[genTargetCancelSound] = kNotLearnedSfx;
     for (HeroState& h : GAMESTATE.party) h = HeroState{};
     fakesound::calls.clear();
   }

@@ -46,8 +46,8 @@ class MinimapScreenTest : public uitest::UiTest {
     tileset_.sheet.reset(tile_strip(8));
     gamedata_game.tilesets[0] = &tileset_;
     gamedata_game.gen[genAcceptSound] = kOpenSfx;
-    gen[genCancelSound] = kCloseSfx;
-    gen[genMinimapAlgorithm] = 2;
+    gamedata_game.gen[genCancelSound] = kCloseSfx;
+    gamedata_game.gen[genMinimapAlgorithm] = 2;
     RGBcolor pal[256];
     for (int32_t i = 0; i < 256; ++i) {
       pal[i].b = static_cast<uint8_t>(i * 53);
@@ -95,7 +95,7 @@ TEST_F(MinimapScreenTest, PageDepthWhileShownAndAfter) {
     SCOPED_TRACE(c.name);
     SWITCH_TO_8BIT_VPAGES();
     gamedata_game.gen[genMinimapAlgorithm] = c.method;
-    gen[genUse32BitPages] = c.game_32bit;
+    gamedata_game.gen[genUse32BitPages] = c.game_32bit;
     shown_depths.clear();
     play(uitest::taps({{1, SC_ENTER}}));
     MINIMAP(0, 0);

@@ -169,7 +169,7 @@ TEST_F(OobCureTest, StatChangesArePermanentUnlessPreferenceBit31) {
 TEST_F(OobCureTest, StatCapsBoundWhatIsWrittenBack) {
   SETPREFBIT(31, true);
   gamedata_game.gen[65] = 52;      // HP cap
-  gen[65 + 2] = 21;  // ATK cap
+  gamedata_game.gen[65 + 2] = 21;  // ATK cap
   HeroState& h = hero(0, 50, 100, 20);
   OUTSIDE_BATTLE_CURE(7, 0, -1, false);
   EXPECT_EQ(h.cur[0], 52);
@@ -183,7 +183,7 @@ TEST_F(OobCureTest, NoTargetAppliesNothingButStillRefreshes) {
   EXPECT_FALSE(OUTSIDE_BATTLE_CURE(7, 0, -1, false));
   EXPECT_FALSE(OUTSIDE_BATTLE_CURE(7, 0, -1, true));
   EXPECT_TRUE(inflicted.empty());
-  EXPECT_TRUE(check_for_death);
+  EXPECT_TRUE(state_game.check_for_death);
 }
 
 TEST_F(OobCureTest, AnItemWithNoActivePartyIsLoggedNotDividedByZero) {

@@ -85,13 +85,13 @@ class SellScreenTest : public uitest::UiTest {
     lumpprefix = workingdir + "/quest";
     std::filesystem::create_directories(workingdir);
     gamedata_game.gen[genHighestItem] = kPotion;
-    gen[genHighestShop] = 3;
-    gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
-    gen[genSellSound] = kSold;
-    gen[genCantSellSound] = kCantSell;
-    gen[genLastInventorySlot] = 29;
+    gamedata_game.gen[genHighestShop] = 3;
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genSellSound] = kSold;
+    gamedata_game.gen[genCantSellSound] = kCantSell;
+    gamedata_game.gen[genLastInventorySlot] = 29;
     GAMESTATE.stock.assign(4, {});
     GAMESTATE.stock_origin.assign(4, {});
     state_play.gold = 100;
@@ -139,7 +139,7 @@ class SellScreenTest : public uitest::UiTest {
   static std::vector<Held> held() {
     std::vector<Held> out;
     for (int32_t i = 0; i <= inventoryMax; ++i)
-      if (state_play.inventory[i].used) out.push_back({i, inventory[i].id, inventory[i].num});
+      if (state_play.inventory[i].used) out.push_back({i, state_play.inventory[i].id, state_play.inventory[i].num});
     return out;
   }
   static std::vector<int32_t> sounds() { return fakesound::FakeSoundRig::played_values(); }
@@ -365,7 +365,7 @@ TEST_F(SellScreenTest, SellingPaysSetsTagsGivesTradeItemsAndGrowsStock) {
   state_play.gold = 1999999990;
 
   visit(1, 2, {{2, SC_ENTER}});
-  EXPECT_EQ(gold, 2000000000) << "capped";
+  EXPECT_EQ(state_play.gold, 2000000000) << "capped";
   EXPECT_EQ(held(), (std::vector<Held>{{0, kSword, 1}, {1, kGem, 2}, {3, kGem, 9}}))
       << "one sword sold, two gems given";
   EXPECT_TRUE(ISTAG(30, 0));
@@ -377,10 +377,10 @@ TEST_F(SellScreenTest, SellingPaysSetsTagsGivesTradeItemsAndGrowsStock) {
 
   // Unlimited stays unlimited under increment; the alert and info follow the sale.
   GAMESTATE.stock[1][1] = -1;
-  gold = 5;
+  state_play.gold = 5;
   visit(1, 2, {{2, SC_ENTER}, {4, SC_ENTER}});
   EXPECT_EQ(GAMESTATE.stock[1][1], -1);
-  EXPECT_EQ(gold, 55) << "the second use finds the slot empty";
+  EXPECT_EQ(state_play.gold, 55) << "the second use finds the slot empty";
   EXPECT_EQ(held(), (std::vector<Held>{{1, kGem, 4}, {3, kGem, 9}}));
 }
 
@@ -390,7 +390,7 @@ TEST_F(SellScreenTest, GoldNeverDropsBelowZeroAndUnsellableSlotsAreRefused) {
   set_inventory({{0, kRock, 1}, {1, kKey, 1}});
   state_play.gold = 20;
   visit(0, 0, {{2, SC_ENTER}, {4, SC_RIGHT}, {6, SC_ENTER}, {8, SC_LEFT}, {10, SC_ENTER}});
-  EXPECT_EQ(gold, 0);
+  EXPECT_EQ(state_play.gold, 0);
   EXPECT_EQ(held(), (std::vector<Held>{{1, kKey, 1}}));
   EXPECT_EQ(sounds(), (std::vector<int32_t>{kAccept, kSold, kCursor, kCantSell, kCursor, kCancel}))
       << "the key is refused; the empty slot does nothing";

@@ -133,7 +133,7 @@ TEST_F(ShopMenuTest, AnInnAloneRunsThePromptAtOnceAndClosesWhateverTheAnswer) {
     GAMESTATE.party[0].cur[0] = 3;
     shop(0, c.taps);
     EXPECT_EQ(played(), c.sounds);
-    EXPECT_EQ(gold, c.gold_after);
+    EXPECT_EQ(state_play.gold, c.gold_after);
     EXPECT_EQ(GAMESTATE.party[0].cur[0], c.hp_after);
     EXPECT_EQ(uitest::page_pic(vpage, 113, 130, 1, 1), "5") << "the list is never drawn";
   }
@@ -145,7 +145,7 @@ TEST_F(ShopMenuTest, CancelOnTheFirstTickClosesAnAutoPickShopBeforeItsService) {
   state_play.gold = 10;
   shop(0, {{1, SC_ESC}});
   EXPECT_EQ(played(), (std::vector<int32_t>{kAccept, kCancel})) << "no prompt";
-  EXPECT_EQ(gold, 10);
+  EXPECT_EQ(state_play.gold, 10);
   EXPECT_EQ(party_updates, 1) << "the updates of leaving";
 }
 
@@ -158,7 +158,7 @@ TEST_F(ShopMenuTest, APaidInnWithAScriptTriggersItAndClosesTheShop) {
   // Down to the Inn, choose it, pay in the prompt: the shop is gone.
   shop(3, {{2, SC_DOWN}, {4, SC_ENTER}, {7, SC_ENTER}});
   EXPECT_EQ(played(), (std::vector<int32_t>{kAccept, kCursor, kAccept, kAccept}));
-  EXPECT_EQ(gold, 5);
+  EXPECT_EQ(state_play.gold, 5);
   EXPECT_EQ(GAMESTATE.party[0].cur[0], 40);
   ASSERT_EQ(script_queue.size(), 1u);
   EXPECT_EQ(script_queue[0]->script_id, 5);

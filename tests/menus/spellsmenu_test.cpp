@@ -82,9 +82,9 @@ class SpellsMenuTest : public uitest::UiTest {
                   .write_rpgdir(workingdir),
               "");
     write_heroes(false);
-    gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
     for (HeroState& h : GAMESTATE.party) h = HeroState{};
     for (int32_t slot = 0; slot < 4; ++slot) {
       HeroState& h = GAMESTATE.party[slot];
@@ -322,7 +322,7 @@ TEST_F(SpellsMenuTest, ARefusedCastAndAClosingWithNothingCast) {
   play(uitest::taps({{2, SC_ENTER}}));
   OLD_SPELLS_MENU(3);
   EXPECT_EQ(sounds(), (std::vector<int32_t>{kAccept, kCancel}));
-  EXPECT_TRUE(check_for_death);
+  EXPECT_TRUE(state_game.check_for_death);
   EXPECT_EQ(npc_updates, 1);
 }
 
@@ -330,7 +330,7 @@ TEST_F(SpellsMenuTest, ARefusedCastAndAClosingWithNothingCast) {
 // numbers; box style 1's background is 21, style 2's 22.
 TEST_F(SpellsMenuTest, PaintedGeometryAndColours) {
   gamedata_run.boxlook[1].bgcol = 21;
-  boxlook[2].bgcol = 22;
+  gamedata_run.boxlook[2].bgcol = 22;
   open(0);
   st_.list_cursor = 1;
   SPELLS_MENU_REFRESH_LIST(st_);

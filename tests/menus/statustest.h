@@ -40,11 +40,11 @@ class StatusTest : public uitest::UiTest {
     std::filesystem::create_directories(workingdir);
     write_game({});
     gamedata_game.gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
-    gen[genMaxLevel] = 99;
-    gen[genLevelCap] = 99;
-    gen[genNumElements] = 3;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genMaxLevel] = 99;
+    gamedata_game.gen[genLevelCap] = 99;
+    gamedata_game.gen[genNumElements] = 3;
     gamedata_game.statnames = {"HP", "MP", "Attack", "Aim", "Defense", "Dodge", "Magic", "Will", "Speed", "Counter", "Focus",
                  "HitX"};
     for (HeroState& h : GAMESTATE.party) h = HeroState{};

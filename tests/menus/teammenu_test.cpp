@@ -50,8 +50,8 @@ class TeamMenuTest : public uitest::UiTest {
     workingdir = std::filesystem::absolute("game").string();
     CLOSE_GENERAL_RELD();
     gamedata_game.gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
     hero_updates = 0;
     frames.clear();
     game_hooks.VISHERO = [] { ++hero_updates; };

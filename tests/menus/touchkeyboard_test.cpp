@@ -55,7 +55,7 @@ class TouchKeyboardTest : public uitest::UiTest {
     workingdir = std::filesystem::absolute("game").string();
     std::filesystem::create_directories(workingdir);
     gamedata_game.gen[genAcceptSound] = kAccept;
-    gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genCursorSound] = kCursor;
     fakesound::calls.clear();
   }
   void TearDown() override {

@@ -757,6 +757,59 @@ TEST_F(DebugTest, FatalErrorAndFatalBugWithoutDisplay) {
   EXPECT_EXIT(FATALBUG("no screen"), testing::ExitedWithCode(1), "^\\(BUG\\) FATAL: no screen\n");
 }
 
+struct LeftScreen {};
+int screen_left_by_throw(const std::string& text, const std::string& foot) {
+  hooks_seen.screens.push_back(text + foot);
+  throw LeftScreen{};
+}
+void exit_by_throw(bool, int) { throw LeftScreen{}; }
+
+TEST_F(DebugTest, AScreenLeftByAnUnwindingHookLeavesTheScreenIdle) {
+  // A harness leaves the wait (or the shutdown) of a screen by a throw; the
+  // next errors are screens of their own, not errors raised inside that one.
+  hooks_seen.display = true;
+  debug_hooks.show_error_screen = &screen_left_by_throw;
+  debug_hooks.EXITPROGRAM = &exit_by_throw;
+  EXPECT_THROW(showerror("first", true, false), LeftScreen);
+  EXPECT_THROW(showerror("second", false, false), LeftScreen);
+  debug_hooks.show_error_screen = &record_screen;
+  EXPECT_THROW(showerror("third", true, false), LeftScreen);  // the shutdown after the screen
+  showerror("fourth", false, false);
+  ASSERT_EQ(hooks_seen.screens.size(), 4u);
+  EXPECT_NE(hooks_seen.screens[3].find("fourth"), std::string::npos);
+}
+
+TEST_F(DebugTest, UnattendedErrorScreensLogAndGoOnAndFatalOnesExit) {
+  hooks_seen.display = true;
+  debug_hooks.unattended = [] { return true; };
+  showerror("save failed", false, false);
+  showbug("odd state");
+  EXPECT_TRUE(hooks_seen.screens.empty());
+  EXPECT_EQ(log_lines(), (Lines{"! ERROR: save failed", "! showerror: nobody to answer, going on",
+                                "! (BUG) ERROR: odd state", "! showerror: nobody to answer, going on"}));
+  EXPECT_EXIT(FATALERROR("no editor"), testing::ExitedWithCode(1), "^FATAL: no editor\n");
+  EXPECT_TRUE(hooks_seen.screens.empty());
+}
+
+void record_level(CallSite, errorlevel level, const char* msg) {
+  hooks_seen.notifications.push_back(std::to_string(level) + ":" + msg);
+}
+
+TEST_F(DebugTest, NewLogInstallsItselfOnlyOverTheBridgeDefaults) {
+  const ReportHooks saved = report_hooks;
+  report_hooks = {.DEBUGC_INTERNAL = &record_level, .SHOWERROR_INTERNAL = report_hooks.SHOWERROR_INTERNAL};
+  START_NEW_DEBUG("kept");
+  debugc(errDebug, "to the hook");
+  EXPECT_EQ(hooks_seen.notifications, std::vector<std::string>{"3:to the hook"});
+  report_hooks = default_report_hooks;
+  START_NEW_DEBUG("installed");
+  debugc(errDebug, "to the log");
+  report_hooks = saved;
+  const Lines lines = log_lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "! to the log");
+}
+
 // ---- Low-level bridge
 
 TEST_F(DebugTest, DefaultCallbackIsDebugc) {

@@ -40,13 +40,13 @@ TEST_F(FeedbackMailTest, ASavedSlotGoesWithTheLogsAndTheArchiveWhenPresent) {
   {
     LogWatch mail;
     EMAIL_SAVE_TO_DEVELOPER(2, "", "Stuck", "On the bridge");
-    EXPECT_TRUE(mail.has("Emailing " + savedir + "/2.rsav " + log + "  to author@example.org")) << mail.text();
+    EXPECT_TRUE(mail.has("Emailing " + save_run.savedir + "/2.rsav " + log + "  to author@example.org")) << mail.text();
     EXPECT_TRUE(mail.has(" subject: 'Stuck' body: 'On the bridge'")) << mail.text();
   }
   write_file_bytes(log_dir + "g_debug_archive.txt", "old log");
   LogWatch mail;
   EMAIL_SAVE_TO_DEVELOPER(2, "", "Stuck", "On the bridge");
-  EXPECT_TRUE(mail.has("Emailing " + savedir + "/2.rsav " + log + " " + log_dir +
+  EXPECT_TRUE(mail.has("Emailing " + save_run.savedir + "/2.rsav " + log + " " + log_dir +
                        "g_debug_archive.txt to author@example.org"))
       << mail.text();
 }
@@ -78,7 +78,7 @@ TEST_F(FeedbackMailTest, APrefixWithAFolderIsABugAndSendsNothing) {
       << error_screens[0];
   LogWatch quick;
   EMAIL_SAVE_TO_DEVELOPER(0, "quick", "", "");
-  EXPECT_TRUE(quick.has("Emailing " + savedir + "/quick0.rsav ")) << quick.text();
+  EXPECT_TRUE(quick.has("Emailing " + save_run.savedir + "/quick0.rsav ")) << quick.text();
 }
 
 }  // namespace

@@ -38,9 +38,9 @@ class OldSaveTest : public testing::Test {
     save_run.savedir = fs::absolute("saves").string();
     save_run.old_savefile = fs::absolute("game.sav").string();
     gamedata_game.gen[genHighestMap] = 5;
-    gen[genHighestHero] = 3;
-    gen[genHighestShop] = 1;
-    gen[genNumElements] = 2;
+    gamedata_game.gen[genHighestHero] = 3;
+    gamedata_game.gen[genHighestShop] = 1;
+    gamedata_game.gen[genNumElements] = 2;
     std::fill(std::begin(script_globals), std::end(script_globals), 0);
   }
   // Hero 0 ("Def"): battle sprite 7 palette 2, walkabout 9 palette 4, weapon 11.
@@ -271,11 +271,11 @@ TEST_F(OldSaveTest, PreviewReadsTheFileThePathNamesNow) {
   ASSERT_TRUE(oldsav::write(save_run.old_savefile, {oldsav::Slot(3, 2)}));
   EXPECT_EQ(preview_map(), 2);
   ASSERT_TRUE(oldsav::write(save_run.old_savefile + ".new", {oldsav::Slot(3, 4)}));
-  fs::rename(save_run.old_savefile + ".new", old_savefile);
+  fs::rename(save_run.old_savefile + ".new", save_run.old_savefile);
   EXPECT_EQ(preview_map(), 4);
-  fs::remove(old_savefile);
+  fs::remove(save_run.old_savefile);
   EXPECT_EQ(preview_map(), -1);
-  ASSERT_TRUE(oldsav::write(old_savefile, {oldsav::Slot(3, 5)}));
+  ASSERT_TRUE(oldsav::write(save_run.old_savefile, {oldsav::Slot(3, 5)}));
   EXPECT_EQ(preview_map(), 5);
 }
 
@@ -303,20 +303,20 @@ TEST_F(OldSaveTest, EraseWritesOneWordInsideTheFile) {
   ASSERT_TRUE(oldsav::write(save_run.old_savefile, {oldsav::Slot()}));
   const std::string before = read_file_bytes(save_run.old_savefile);
   OLD_ERASE_SAVE_SLOT(1);  // past the end of a one-slot file
-  EXPECT_EQ(read_file_bytes(old_savefile), before);
+  EXPECT_EQ(read_file_bytes(save_run.old_savefile), before);
   EXPECT_TRUE(SAVE_SLOT_USED(0, ""));
   EXPECT_FALSE(SAVE_SLOT_USED(0, "quick"));
   EXPECT_EQ(COUNT_USED_SAVE_SLOTS(), 1);
   ERASE_SAVE_SLOT(0);
-  const std::string after = read_file_bytes(old_savefile);
+  const std::string after = read_file_bytes(save_run.old_savefile);
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(after[0], 0);
   EXPECT_EQ(after.substr(2), before.substr(2));
   EXPECT_FALSE(OLD_SAVE_SLOT_USED(0));
-  fs::remove(old_savefile);
+  fs::remove(save_run.old_savefile);
   EXPECT_FALSE(OLD_SAVE_SLOT_USED(0));
   OLD_ERASE_SAVE_SLOT(0);
-  EXPECT_FALSE(fs::exists(old_savefile));
+  EXPECT_FALSE(fs::exists(save_run.old_savefile));
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(SaveGameTest, NormalSlotsUpdateLastSaveSlotAndSpecialOnesDont) {
       put_slot(c.slot, Tree{"rsav", {Tree{"ver", 6}}});
       LOADGAME(c.slot, c.prefix);
     }
-    EXPECT_EQ(lastsaveslot, c.want_last);
+    EXPECT_EQ(save_game.lastsaveslot, c.want_last);
     const std::string what = c.saving ? "savegame: " : "loadgame: ";
     EXPECT_TRUE(log.has(what + std::to_string(c.slot) +
                         (c.want_last == 50 ? " is special non-normal slot, skipping update of lastsaveslot"
@@ -381,13 +381,13 @@ TEST_F(SaveGameTest, ASaveFolderListingAnswersAsAStatWould) {
   const std::string other = fs::absolute("other").string();
   fs::create_directory(other);
   write_file_bytes(other + "/7.rsav", reload_lump(Tree{"rsav", {Tree{"ver", 6}}}));
-  const std::string listed = savedir;
+  const std::string listed = save_run.savedir;
   auto answers = [&] {
     std::vector<int> seen;
     for (int32_t slot = 0; slot <= 8; ++slot) seen.push_back(SAVE_SLOT_USED(slot, "") + 2 * SAVE_SLOT_USED(slot, "quick"));
-    savedir = other;
+    save_run.savedir = other;
     for (int32_t slot = 6; slot <= 7; ++slot) seen.push_back(SAVE_SLOT_USED(slot, ""));
-    savedir = listed;
+    save_run.savedir = listed;
     SlotPreview preview;
     GET_SAVE_SLOT_PREVIEW(2, preview);
     seen.push_back(preview.valid);
@@ -649,7 +649,7 @@ class SaveFolderTest : public testing::Test {
     source_game = fs::absolute("games/Quest.rpg").string();
     settings_dir = fs::absolute("settings").string();
     state_game.game_settings_dir = settings_dir + "/Quest";
-    fs::create_directories(game_settings_dir);
+    fs::create_directories(state_game.game_settings_dir);
   }
   void TearDown() override { CLOSE_GENERAL_RELD(); }
   static void set_save_name(const std::string& name) {

@@ -104,13 +104,13 @@ class SaveSectionsTest : public GameDataTest {
     game_hooks.TRIGGER_SCRIPT = [](int32_t, int32_t, bool, const std::string&, const std::string&, int32_t) {};
     game_hooks.TRIGGER_SCRIPT_ARG = [](int32_t, int32_t, const char*) {};
     gamedata_game.gen[genHighestMap] = 2;
-    gen[genMaxLevel] = 99;
-    gen[genLevelCap] = 99;
-    gen[genDamageCap] = 9999;
-    gen[genHighestHero] = 0;
-    gen[genNumElements] = 8;
-    gen[genHighestShop] = 1;
-    gen[genHighestVehicle] = 3;
+    gamedata_game.gen[genMaxLevel] = 99;
+    gamedata_game.gen[genLevelCap] = 99;
+    gamedata_game.gen[genDamageCap] = 9999;
+    gamedata_game.gen[genHighestHero] = 0;
+    gamedata_game.gen[genNumElements] = 8;
+    gamedata_game.gen[genHighestShop] = 1;
+    gamedata_game.gen[genHighestVehicle] = 3;
     write_world({});
   }
   void TearDown() override {
@@ -182,8 +182,8 @@ TEST_F(SaveSectionsTest, CapsAreWrittenOnlyWhenPlayChangedThem) {
   EXPECT_EQ(at(plain, "/state/damage_cap"), nullptr);
   EXPECT_EQ(at(plain, "/state/level_cap"), nullptr);
   gamedata_game.gen[genDamageCap] = 500;
-  gen[genLevelCap] = 40;
-  gen[65 + 11] = 7;
+  gamedata_game.gen[genLevelCap] = 40;
+  gamedata_game.gen[65 + 11] = 7;
   DocumentPtr changed = written(GAMESTATE_STATE_TO_RELOAD);
   EXPECT_EQ(int_at(changed, "/state/damage_cap"), 500);
   EXPECT_EQ(int_at(changed, "/state/level_cap"), 40);
@@ -195,7 +195,7 @@ TEST_F(SaveSectionsTest, CapsAreWrittenOnlyWhenPlayChangedThem) {
 // versions have the same length and stood unchanged for a while.
 TEST_F(SaveSectionsTest, EachSaveComparesWithTheShippedGenAndMapAsTheyAreOnDisk) {
   gamedata_game.gen[genDamageCap] = 500;
-  gen[genLevelCap] = 40;
+  gamedata_game.gen[genLevelCap] = 40;
   HEROX(0) = 100;
   const struct {
     int32_t damage_cap, level_cap;  // the shipped lump's
@@ -269,7 +269,7 @@ TEST_F(SaveSectionsTest, StateReaderCases) {
     SCOPED_TRACE(c.what);
     gamedata_game.gen[genPlayHours] = 5;
     EXPECT_EQ(read(c.state, GAMESTATE_STATE_FROM_RELOAD), c.warnings);
-    EXPECT_EQ(gen[genPlayHours], 0);
+    EXPECT_EQ(gamedata_game.gen[genPlayHours], 0);
   }
   EXPECT_EQ(gamedata_game.gen[genLevelCap], 99);
   EXPECT_EQ(gamedata_game.gen[65], 9);
@@ -370,13 +370,13 @@ TEST_F(SaveSectionsTest, PlotStringsRoundTripWhenTheGameEnablesThem) {
   LogWatch watch;
   GAMESTATE_SCRIPT_FROM_RELOAD(at(doc, "/script"));
   EXPECT_EQ(rsav_warnings(watch), Strings{"invalid plotstring id 100"});
-  EXPECT_EQ(plotstr[3].str, "Hi");
-  EXPECT_EQ(plotstr[3].bits, 1);
+  EXPECT_EQ(state_play.plotstr[3].str, "Hi");
+  EXPECT_EQ(state_play.plotstr[3].bits, 1);
 
   write_world({});  // strings no longer enabled: the saved ones are ignored
   RESET_PLOTSTRINGS();
   GAMESTATE_SCRIPT_FROM_RELOAD(at(doc, "/script"));
-  EXPECT_EQ(plotstr[3].str, "");
+  EXPECT_EQ(state_play.plotstr[3].str, "");
 }
 
 TEST_F(SaveSectionsTest, ScriptReaderCases) {
@@ -403,12 +403,12 @@ TEST_F(SaveSectionsTest, ScriptReaderCases) {
     SCOPED_TRACE(c.what);
     SETPREFBIT(18, c.pref18);
     gamedata_game.gen[genGameOverScript] = 31;
-    gen[genLoadGameScript] = 32;
-    gen[genSuspendBits] = 0x3FF;
+    gamedata_game.gen[genLoadGameScript] = 32;
+    gamedata_game.gen[genSuspendBits] = 0x3FF;
     EXPECT_EQ(read(c.script, GAMESTATE_SCRIPT_FROM_RELOAD), c.warnings);
-    EXPECT_EQ(gen[genGameOverScript], c.gameover);
-    EXPECT_EQ(gen[genLoadGameScript], c.pref18 ? 32 : 0);
-    EXPECT_EQ(gen[genSuspendBits], c.suspend);
+    EXPECT_EQ(gamedata_game.gen[genGameOverScript], c.gameover);
+    EXPECT_EQ(gamedata_game.gen[genLoadGameScript], c.pref18 ? 32 : 0);
+    EXPECT_EQ(gamedata_game.gen[genSuspendBits], c.suspend);
   }
   SETPREFBIT(18, false);
   script_globals[4] = 9;
@@ -426,12 +426,12 @@ TEST_F(SaveSectionsTest, MapsReaderReplacesTheCurrentMapsNpcs) {
   state_play.npc[5].id = 3;
   EXPECT_EQ(read(Tree{"maps", {Tree{"map", 0, {Tree{"npcs"}}}}}, GAMESTATE_MAPS_FROM_RELOAD),
             Strings{"couldn't find saved data for current map 1"});
-  EXPECT_EQ(npc[5].id, 3);
+  EXPECT_EQ(state_play.npc[5].id, 3);
 
   const Tree maps{"maps", {Tree{"map", 1, {Tree{"npcs", {Tree{"npc", 300}, Tree{"npc", 2, {Tree{"id", 4}}}}}}}}};
   EXPECT_EQ(read(maps, GAMESTATE_MAPS_FROM_RELOAD), Strings{"invalid npc instance 300"});
-  EXPECT_EQ(npc[5].id, 0);
-  EXPECT_EQ(npc[2].id, 5);  // definition 4, stored + 1
+  EXPECT_EQ(state_play.npc[5].id, 0);
+  EXPECT_EQ(state_play.npc[2].id, 5);  // definition 4, stored + 1
 }
 
 TEST_F(SaveSectionsTest, TagsRoundTripAsTwoBytesAWord) {
@@ -440,9 +440,9 @@ TEST_F(SaveSectionsTest, TagsRoundTripAsTwoBytesAWord) {
   EXPECT_EQ(int_at(doc, "/tags/count"), 1000);
   EXPECT_EQ(GETSTRING(at(doc, "/tags/data")), rsav::bitset_data(1000, {2, 500, 999}));
   state_play.tags.fill(0);
-  SETTAG(tags, 3, 1);
+  SETTAG(state_play.tags, 3, 1);
   GAMESTATE_TAGS_FROM_RELOAD(at(doc, "/tags"));
-  for (int32_t t = 2; t < 1000; ++t) EXPECT_EQ(ISTAG(tags, t, 0) != 0, t == 2 || t == 500 || t == 999) << t;
+  for (int32_t t = 2; t < 1000; ++t) EXPECT_EQ(ISTAG(state_play.tags, t, 0) != 0, t == 2 || t == 500 || t == 999) << t;
 }
 
 // One-time bit 1 is a one-time-use NPC's like any other: used before the
@@ -456,15 +456,15 @@ TEST_F(SaveSectionsTest, OnetimeBitsRoundTripFromBitOne) {
   });
   EXPECT_EQ(GETSTRING(at(doc, "/onetime/data")), rsav::bitset_data(16000, {1, 2, 15999}));
   state_play.onetime.fill(0);
-  tags.fill(0);
-  tags[0] = 2;  // tag 1 set by hand: the load leaves it as it is
+  state_play.tags.fill(0);
+  state_play.tags[0] = 2;  // tag 1 set by hand: the load leaves it as it is
   GAMESTATE_ONETIME_FROM_RELOAD(at(doc, "/onetime"));
   GAMESTATE_TAGS_FROM_RELOAD(at(doc, "/tags"));
   std::vector<int32_t> on;
   for (int32_t b = 0; b < 16016; ++b)
-    if ((onetime[b >> 4] >> (b & 15)) & 1) on.push_back(b);
+    if ((state_play.onetime[b >> 4] >> (b & 15)) & 1) on.push_back(b);
   EXPECT_EQ(on, (std::vector<int32_t>{1, 2, 15999}));
-  EXPECT_EQ(tags[0], 2 | 4);
+  EXPECT_EQ(state_play.tags[0], 2 | 4);
 }
 
 TEST_F(SaveSectionsTest, TagAndOnetimeReaderCases) {
@@ -479,18 +479,18 @@ TEST_F(SaveSectionsTest, TagAndOnetimeReaderCases) {
       {"16000 saved tags in a 1000-tag game", rsav::bits_section("tags", 16000, rsav::bitset_data(16000, {5, 999, 1000})),
        GAMESTATE_TAGS_FROM_RELOAD, state_play.tags, {5, 999}, {"too many saved tags 1000 < 16000"}},
       {"short data clears what it does not cover", rsav::bits_section("tags", 1000, std::string("\x10", 1)),
-       GAMESTATE_TAGS_FROM_RELOAD, tags, {4}, {}},
+       GAMESTATE_TAGS_FROM_RELOAD, state_play.tags, {4}, {}},
       {"too many one-time bits", rsav::bits_section("onetime", 17000, rsav::bitset_data(16000, {0, 1, 7})),
        GAMESTATE_ONETIME_FROM_RELOAD, state_play.onetime, {0, 1, 7}, {"too many saved onetime tags 17000 > 16000"}},
       // Counts whose low 32 bits are INT32_MAX and 2147483632: no bit changes.
       {"a tag count below the 32-bit integers",
-       rsav::bits_section("tags", -2147483649LL, rsav::bitset_data(1000, {5})), GAMESTATE_TAGS_FROM_RELOAD, tags,
+       rsav::bits_section("tags", -2147483649LL, rsav::bitset_data(1000, {5})), GAMESTATE_TAGS_FROM_RELOAD, state_play.tags,
        {600, 900}, {"invalid saved tag count -2147483649; no tag is loaded"}},
       {"a negative one-time count",
        rsav::bits_section("onetime", -2147483664LL, rsav::bitset_data(16000, {5})), GAMESTATE_ONETIME_FROM_RELOAD,
-       onetime, {600, 900}, {"invalid saved onetime tag count -2147483664; no onetime tag is loaded"}},
+       state_play.onetime, {600, 900}, {"invalid saved onetime tag count -2147483664; no onetime tag is loaded"}},
       {"a count of -1", rsav::bits_section("tags", -1, rsav::bitset_data(1000, {5})), GAMESTATE_TAGS_FROM_RELOAD,
-       tags, {600, 900}, {"invalid saved tag count -1; no tag is loaded"}},
+       state_play.tags, {600, 900}, {"invalid saved tag count -1; no tag is loaded"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -517,10 +517,10 @@ TEST_F(SaveSectionsTest, ScriptSlicesRoundTripWithTheirHandles) {
   RESET_PLOTSLICES();
   SETUPGAMESLICES();
   GAMESTATE_SLICES_FROM_RELOAD(at(doc, "/slices"));
-  ASSERT_EQ(SliceTable.ScriptLayer->NumChildren, 1);
-  EXPECT_EQ(SliceTable.ScriptLayer->Lookup, SL_SCRIPT_LAYER);
-  EXPECT_EQ(SliceTable.ScriptLayer->NextSibling, SliceTable.TextBox);
-  EXPECT_EQ(plotslices_entry(handle), SliceTable.ScriptLayer->FirstChild);
+  ASSERT_EQ(state_game.SliceTable.ScriptLayer->NumChildren, 1);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer->Lookup, SL_SCRIPT_LAYER);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer->NextSibling, state_game.SliceTable.TextBox);
+  EXPECT_EQ(plotslices_entry(handle), state_game.SliceTable.ScriptLayer->FirstChild);
 }
 
 TEST_F(SaveSectionsTest, BadSliceHandlesAreDroppedAndADuplicateGoesToTheLaterSlice) {
@@ -551,12 +551,12 @@ TEST_F(SaveSectionsTest, ASavedHandleThatAnotherSliceHoldsGoesToTheLoadedSlice) 
   EXPECT_EQ(read(rsav::slices_with_handles({12}), GAMESTATE_SLICES_FROM_RELOAD),
             Strings{"saved slice handle 12 was held by another slice; the loaded slice takes it"});
   EXPECT_TRUE(reports.empty()) << reports.reports().front().message;
-  ASSERT_EQ(SliceTable.ScriptLayer->NumChildren, 1);
-  EXPECT_EQ(plotslices_entry(12), SliceTable.ScriptLayer->FirstChild);
-  EXPECT_EQ(SliceTable.ScriptLayer->FirstChild->TableSlot, 12);
+  ASSERT_EQ(state_game.SliceTable.ScriptLayer->NumChildren, 1);
+  EXPECT_EQ(plotslices_entry(12), state_game.SliceTable.ScriptLayer->FirstChild);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer->FirstChild->TableSlot, 12);
   EXPECT_EQ(outside->TableSlot, 0);
   DELETESLICE(outside);  // leaves the loaded slice's handle alone
-  EXPECT_EQ(plotslices_entry(12), SliceTable.ScriptLayer->FirstChild);
+  EXPECT_EQ(plotslices_entry(12), state_game.SliceTable.ScriptLayer->FirstChild);
 }
 
 TEST_F(SaveSectionsTest, ASecondSlicesSectionReplacesTheFirstWithAWarning) {
@@ -581,7 +581,7 @@ TEST_F(SaveSectionsTest, SavedSlicesAreIgnoredWhenTheGameDoesNotSaveThem) {
   LogWatch watch;
   read(rsav::slices_with_handles({3}), GAMESTATE_SLICES_FROM_RELOAD);
   EXPECT_TRUE(watch.has("RSAV: Ignoring saved spritelayer"));
-  EXPECT_EQ(SliceTable.ScriptLayer, layer);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer, layer);
   EXPECT_EQ(layer->NumChildren, 0);
 }
 
@@ -620,8 +620,8 @@ TEST_F(SaveSectionsTest, VehicleWriterWritesTheRideOnlyWhenThereIsOne) {
   DocumentPtr none = written(GAMESTATE_VEHICLE_TO_RELOAD);
   EXPECT_EQ(NUMCHILDREN(at(none, "/vehicle")), 0);
   state_play.vstate.id = 2;
-  vstate.npc = 17;
-  vstate.rising = -1;
+  state_play.vstate.npc = 17;
+  state_play.vstate.rising = -1;
   DocumentPtr doc = written(GAMESTATE_VEHICLE_TO_RELOAD);
   EXPECT_EQ(int_at(doc, "/vehicle/state/npc"), 17);
   EXPECT_NE(at(doc, "/vehicle/state/rising"), nullptr);
@@ -642,11 +642,11 @@ TEST_F(SaveSectionsTest, InventoryRoundTripsUsedSlotsOnly) {
     EXPECT_EQ(COUNTCHILDREN(at(doc, "/inventory/slots"), "slot"), 1);
     EXPECT_EQ(int_at(doc, "/inventory/slots/slot[5]/item"), 12);
     EXPECT_EQ(int_at(doc, "/inventory/slots/slot[5]/num"), 3);
-    inventory[5] = InventorySlot{};
+    state_play.inventory[5] = InventorySlot{};
     GAMESTATE_INVENTORY_FROM_RELOAD(at(doc, "/inventory"));
-    EXPECT_EQ(gen[genLastInventorySlot], s.size);
-    EXPECT_TRUE(inventory[5].used);
-    EXPECT_EQ(inventory[5].num, 3);
+    EXPECT_EQ(gamedata_game.gen[genLastInventorySlot], s.size);
+    EXPECT_TRUE(state_play.inventory[5].used);
+    EXPECT_EQ(state_play.inventory[5].num, 3);
   }
   const Tree bad{"inventory",
                  {Tree{"size", 0}, Tree{"slots", {Tree{"slot", 650}, Tree{"slot", 2, {Tree{"num", 1}}}, Tree{"x"}}}}};
@@ -657,7 +657,7 @@ TEST_F(SaveSectionsTest, InventoryRoundTripsUsedSlotsOnly) {
   LogWatch watch;
   GAMESTATE_INVENTORY_FROM_RELOAD(nullptr);
   EXPECT_EQ(rsav_warnings(watch), Strings{"in gamestate_inventory_from_reload: Expected node node:/slots missing"});
-  EXPECT_EQ(gen[genLastInventorySlot], 0);
+  EXPECT_EQ(gamedata_game.gen[genLastInventorySlot], 0);
 }
 
 TEST_F(SaveSectionsTest, ShopStockRoundTripsWithItsOrigins) {
@@ -784,7 +784,7 @@ TEST_F(SaveSectionsTest, PartyUpdatesRunOnceOnTheLoadedParty) {
   game_hooks.VISHERO = [] { ++updates; };
   gamedata_game.gen[genHighestItem] = 2;
   gamedata_game.itemtags.assign(3, ItemTagsCache{});
-  itemtags[2].is_equipped = 500;
+  gamedata_game.itemtags[2].is_equipped = 500;
   const Tree worn{"equipment", {Tree{"equip", 1, {Tree{"item", 2}}}}};
   read(Tree{"party", {rsav::party_slot(0, 0, 1), rsav::party_slot(1, 0, 1), rsav::party_slot(2, 0, 1, {worn})}},
        GAMESTATE_PARTY_FROM_RELOAD);
@@ -807,7 +807,7 @@ void replace_game_files(int32_t, int32_t, bool, const std::string&, const std::s
 TEST_F(SaveSectionsTest, ALoadReadsTheItemLumpAndHeroesReldOnce) {
   write_file_bytes(game_file("quest.itm"), item_lump({named_item("Apple"), named_item("Sword")}));
   gamedata_game.gen[genHighestItem] = 1;
-  gen[genAddHeroScript] = 5;
+  gamedata_game.gen[genAddHeroScript] = 5;
   HeroDefinition other = wren();
   other.name = "Someone else";
   replaced_items = {game_file("quest.itm"), item_lump({named_item("Other")})};
@@ -950,11 +950,11 @@ class SaveDocumentRoundTripTest : public SaveSectionsTest {
     state_play.camera = {33, 44};
     state_play.gold = 1234;
     gamedata_game.gen[genPlayMinutes] = 17;
-    gen[genLevelCap] = 50;
+    gamedata_game.gen[genLevelCap] = 50;
     script_globals[3] = -8;
     script_globals[50000] = 1;
     state_play.plotstr[99] = PlotString{"end", 1, 2, 3, 4, 3};
-    gen[genSuspendBits] = 0x205;
+    gamedata_game.gen[genSuspendBits] = 0x205;
     SETTAG(state_play.tags, 777, 1);
     SETTAG(state_play.onetime, 12345, 1);
     state_play.inventory[0] = InventorySlot{true, 2, 9, "", 0};
@@ -966,8 +966,8 @@ class SaveDocumentRoundTripTest : public SaveSectionsTest {
     GAMESTATE.party[7].locked = -1;
     GAMESTATE.party[0].exp = 321;
     state_play.vstate.id = 2;
-    vstate.active = -1;
-    vstate.ahead = -1;
+    state_play.vstate.active = -1;
+    state_play.vstate.ahead = -1;
   }
   static void reset_play() {
     DESTROYGAMESLICES();
@@ -982,7 +982,7 @@ class SaveDocumentRoundTripTest : public SaveSectionsTest {
     state_play.onetime.fill(0);
     for (InventorySlot& s : state_play.inventory) s = InventorySlot{};
     gamedata_game.gen[genSuspendBits] = 0;
-    gen[genLevelCap] = 99;
+    gamedata_game.gen[genLevelCap] = 99;
     SETUPGAMESLICES();
   }
   DocumentPtr saved() { return written(GAMESTATE_TO_RELOAD); }
@@ -1039,9 +1039,9 @@ class SaveDocumentBytesTest : public SaveDocumentRoundTripTest {
     state_play.inventory[199] = InventorySlot{true, 0, 99, "", 0};
     gamedata_game.gen[genDamageCap] = 500;
     state_play.vstate.rising = -1;
-    vstate.npc = 12;
-    for (int32_t i = 0; i < 5; ++i) gen[genCameraMode + i] = 3 * i - 1;
-    for (int32_t k = 0; k < 12; ++k) gen[65 + k] = k * 1000;
+    state_play.vstate.npc = 12;
+    for (int32_t i = 0; i < 5; ++i) gamedata_game.gen[genCameraMode + i] = 3 * i - 1;
+    for (int32_t k = 0; k < 12; ++k) gamedata_game.gen[65 + k] = k * 1000;
   }
   // The document's bytes without "game_client", whose texts are the build's.
   std::string pinned_bytes() {

@@ -331,8 +331,8 @@ struct Trace {
 
 Trace run_form(bool compiled, uint32_t seed, int32_t step_limit, bool everywhere = true) {
   reset_script_engine_state(ResetScope::game);
-  compiled_scripts_enabled = compiled;
-  compiled_form_everywhere = everywhere;
+  compiled_form_seam.enabled = compiled;
+  compiled_form_seam.everywhere = everywhere;
   fibrerig::rig = fibrerig::Rig{};
   interptest::reports.clear();
   RESEED_PRNG(seed);
@@ -346,8 +346,8 @@ Trace run_form(bool compiled, uint32_t seed, int32_t step_limit, bool everywhere
   }
   t.reports = interptest::reports;
   t.interrupts = seen_by_interrupt;
-  t.direct_calls = compiled_direct_calls;
-  t.commands_gone_on = compiled_commands_gone_on;
+  t.direct_calls = compiled_form_seam.direct_calls;
+  t.commands_gone_on = compiled_form_seam.commands_gone_on;
   io_keybits = nullptr;
   return t;
 }
@@ -454,7 +454,8 @@ TEST_F(CompiledScriptTest, ProgramsWithCommandsInLoopsMatchTheWalker) {
   for (bool everywhere : {true, false}) {
     int64_t gone_on = 0;
     const int accepted = differential(200000, kPrograms, true, nullptr, true, everywhere, &gone_on);
-    EXPECT_GT(accepted, kPrograms * 8 / 10);
+    // By default only the programs with a loop or a call are translated.
+    EXPECT_GT(accepted, kPrograms * (everywhere ? 8 : 5) / 10);
     // Most commands return as they were called: the compiled form goes on.
     EXPECT_GT(gone_on, kPrograms) << everywhere;
   }
@@ -472,7 +473,7 @@ TEST_F(CompiledScriptTest, FiringChecksSeeTheWalkersState) {
   std::vector<std::vector<int64_t>> seen[2];
   for (int form = 0; form < 2; ++form) {
     reset_script_engine_state(ResetScope::game);
-    compiled_scripts_enabled = form == 1;
+    compiled_form_seam.enabled = form == 1;
     fibrerig::rig = fibrerig::Rig{};
     make_checks_fire(6);
     ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
@@ -510,7 +511,7 @@ TEST_F(CompiledScriptTest, ChecksInPlainLoopsFireAtTheWalkersEdges) {
     std::vector<std::vector<int64_t>> seen[2];
     for (int form = 0; form < 2; ++form) {
       reset_script_engine_state(ResetScope::game);
-      compiled_scripts_enabled = form == 1;
+      compiled_form_seam.enabled = form == 1;
       fibrerig::rig = fibrerig::Rig{};
       make_checks_fire(4);
       ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1) << k;
@@ -539,7 +540,7 @@ TEST_F(CompiledScriptTest, ScriptsFreedByAnInterruptInNestedCallsMatchTheWalker)
   std::vector<std::vector<int64_t>> seen[2];
   for (int form = 0; form < 2; ++form) {
     reset_script_engine_state(ResetScope::game);
-    compiled_scripts_enabled = form == 1;
+    compiled_form_seam.enabled = form == 1;
     fibrerig::rig = fibrerig::Rig{};
     make_checks_fire(1);
     ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
@@ -550,7 +551,7 @@ TEST_F(CompiledScriptTest, ScriptsFreedByAnInterruptInNestedCallsMatchTheWalker)
     EXPECT_EQ(SCRIPTCACHE_FIND(2), nullptr) << form;
     io_keybits = nullptr;
   }
-  if (compiled_direct_calls == 0) ADD_FAILURE() << "the compiled form made no call itself";
+  if (compiled_form_seam.direct_calls == 0) ADD_FAILURE() << "the compiled form made no call itself";
   ASSERT_EQ(seen[0].size(), 2u);
   EXPECT_EQ(seen[0], seen[1]);
 }
@@ -567,8 +568,8 @@ TEST_F(CompiledScriptTest, AnUnseenCallGoingIdleFreesScriptsAsTheWalkersDoes) {
   std::vector<std::vector<int64_t>> seen[2];
   for (int form = 0; form < 2; ++form) {
     reset_script_engine_state(ResetScope::game);
-    compiled_scripts_enabled = form == 1;
-    compiled_form_everywhere = true;
+    compiled_form_seam.enabled = form == 1;
+    compiled_form_seam.everywhere = true;
     fibrerig::rig = fibrerig::Rig{};
     ASSERT_NE(LOADSCRIPT(2, true), nullptr);  // the first call is made directly
     ASSERT_NE(LOADSCRIPT(3, true), nullptr);  // idle, freed with the callee
@@ -582,7 +583,37 @@ TEST_F(CompiledScriptTest, AnUnseenCallGoingIdleFreesScriptsAsTheWalkersDoes) {
       }
     }
   }
-  EXPECT_GT(compiled_direct_calls, 0);
+  EXPECT_GT(compiled_form_seam.direct_calls, 0);
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(script_globals[0], 24);
+}
+
+// The same with the idle compiled forms over their budget: the callee's form
+// is dropped at the unseen call's end (under a run, so kept until it ends),
+// the site finds its callee again and everything stays the walker's.
+TEST_F(CompiledScriptTest, CompiledFormsDroppedAtAnUnseenCallsEndMatchTheWalker) {
+  using interptest::script;
+  fibrerig::add_script(main_script(
+      do_(for_(local(0), 1, 3, 1, do_(inc(global(0), call(2, local(0), 4)), cmd(fibrerig::kWait, 1, global(0))))), 8));
+  fibrerig::add_script(script(2, do_(return_(multiply(local(0), local(1)))), 2, 2));
+  std::vector<std::vector<int64_t>> seen[2];
+  for (int form = 0; form < 2; ++form) {
+    reset_script_engine_state(ResetScope::game);
+    compiled_form_seam.enabled = form == 1;
+    compiled_form_seam.everywhere = true;
+    fibrerig::rig = fibrerig::Rig{};
+    ASSERT_NE(LOADSCRIPT(2, true), nullptr);
+    ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
+    idle_compiled_words += int64_t{1} << 20;
+    for (int i = 0; i < 20 && nowscript >= 0; ++i) {
+      fibrerig::run_step();
+      seen[form].push_back(snapshot());
+      if (i == 0 && form == 1) {
+        EXPECT_EQ(SCRIPTCACHE_FIND(2)->compiled, nullptr);
+      }
+    }
+  }
+  EXPECT_GT(compiled_form_seam.direct_calls, 0);
   EXPECT_EQ(seen[0], seen[1]);
   EXPECT_EQ(script_globals[0], 24);
 }
@@ -602,6 +633,7 @@ TEST_F(CompiledScriptTest, TranslatorRefusesWhatItCannotProve) {
       {"math with a wrong argument count", do_(math(mathAdd, {1, 2, 3}))},
       {"if without its else", do_(flow(flowIf, {1, then_()}))},
   };
+  compiled_form_seam.everywhere = true;  // the loop-free ones too
   for (const Case& c : cases) {
     fibrerig::add_script(main_script(c.root));
     FREESCRIPTS(0);
@@ -614,6 +646,75 @@ TEST_F(CompiledScriptTest, TranslatorRefusesWhatItCannotProve) {
   ScriptData* s = LOADSCRIPT(kMain, true);
   ASSERT_NE(s, nullptr);
   EXPECT_NE(s->compiled, nullptr);
+}
+
+// By default only what the compiled form runs from its start is translated at
+// load (a loop or a call); straight code is walked, and translated only when
+// a compiled caller first calls it. The forms' memory counts in the cache.
+TEST_F(CompiledScriptTest, OnlyScriptsTheCompiledFormRunsAreTranslated) {
+  using interptest::script;
+  fibrerig::add_script(main_script(do_(for_(local(0), 1, 5, 1, do_(inc(global(0), call(2, local(0))))))));
+  fibrerig::add_script(script(2, do_(return_(multiply(local(0), 3))), 1, 1));
+  fibrerig::add_script(script(3, do_(setvar(global(1), 4))));
+  fibrerig::add_script(script(4, do_(setvar(global(1), call(3)))));
+  struct Case {
+    int32_t id;
+    bool translated;
+  };
+  for (const Case& c : {Case{kMain, true}, Case{2, false}, Case{3, false}, Case{4, true}}) {
+    const ScriptData* s = LOADSCRIPT(c.id, true);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->compiled != nullptr, c.translated) << c.id;
+    EXPECT_EQ(s->compiled_words > 0, c.translated) << c.id;
+  }
+  int64_t counted = 0;
+  for (int32_t id : {kMain, 4}) counted += SCRIPTCACHE_FIND(id)->compiled_words;
+  EXPECT_EQ(cached_compiled_words, counted);
+  EXPECT_EQ(idle_compiled_words, counted);
+
+  ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
+  EXPECT_EQ(idle_compiled_words, SCRIPTCACHE_FIND(4)->compiled_words);  // the running one isn't idle
+  fibrerig::run_until_idle(20);
+  EXPECT_EQ(script_globals[0], 45);
+  const ScriptData* callee = SCRIPTCACHE_FIND(2);
+  ASSERT_NE(callee->compiled, nullptr);  // translated for the compiled caller's call
+  EXPECT_GT(compiled_form_seam.direct_calls, 0);
+  EXPECT_EQ(cached_compiled_words, counted + callee->compiled_words);
+  EXPECT_EQ(idle_compiled_words, cached_compiled_words);
+  FREESCRIPTS(0);
+  EXPECT_EQ(cached_compiled_words, 0);
+  EXPECT_EQ(idle_compiled_words, 0);
+}
+
+// Idle compiled forms past their budget are dropped, oldest first, while the
+// records and everything a script sees stay; the next run translates again.
+TEST_F(CompiledScriptTest, IdleCompiledFormsPastTheirBudgetAreDropped) {
+  using interptest::script;
+  fibrerig::add_script(main_script(do_(for_(local(0), 1, 5, 1, do_(inc(global(0), local(0)))))));
+  fibrerig::add_script(script(2, do_(while_(less(global(1), 3), do_(inc(global(1), 1))))));
+  ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
+  fibrerig::run_until_idle(20);
+  const ScriptData* first = SCRIPTCACHE_FIND(kMain);
+  ASSERT_NE(first->compiled, nullptr);
+  const int32_t code_words = idle_code_words, use = first->lastuse;
+  const int64_t past_budget = int64_t{1} << 20;
+  idle_compiled_words += past_budget;  // the next script to go idle drops them
+  ASSERT_EQ(RUNSCRIPT(2, true, false, "test"), 1);
+  fibrerig::run_until_idle(20);
+  EXPECT_EQ(SCRIPTCACHE_FIND(kMain), first);
+  EXPECT_EQ(first->compiled, nullptr);
+  EXPECT_EQ(first->compiled_words, 0);
+  EXPECT_EQ(first->lastuse, use);
+  EXPECT_EQ(SCRIPTCACHE_FIND(2)->compiled, nullptr);  // the one just idle goes too: still over
+  EXPECT_EQ(idle_code_words, code_words + SCRIPTCACHE_FIND(2)->size);
+  EXPECT_EQ(idle_compiled_words, past_budget);
+  EXPECT_EQ(cached_compiled_words, 0);
+  idle_compiled_words -= past_budget;
+  ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
+  EXPECT_NE(first->compiled, nullptr);
+  fibrerig::run_until_idle(20);
+  EXPECT_EQ(script_globals[0], 30);
+  EXPECT_EQ(cached_compiled_words, first->compiled_words);
 }
 
 // Damaged code: argument indices past the code. What loads has no compiled

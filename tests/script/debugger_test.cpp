@@ -236,7 +236,7 @@ TEST_F(ProfilerTest, CompiledCallsAreTimedAsTheWalkersAre) {
   int64_t direct_calls[2] = {};
   for (int form = 0; form < 2; ++form) {
     reset_script_engine_state(ResetScope::game);
-    compiled_scripts_enabled = form == 1;
+    compiled_form_seam.enabled = form == 1;
     fake_now = 1000;
     clock_source.monotonic = [] { return fake_now += 0.001; };
     ASSERT_EQ(RUNSCRIPT(1, true, false, "test"), 1);
@@ -251,7 +251,7 @@ TEST_F(ProfilerTest, CompiledCallsAreTimedAsTheWalkersAre) {
           {s->numcalls, s->numswitches, s->calls_in_stack, s->totaltime, s->childtime, s->laststart});
     }
     report[form] = script_profiling_report();
-    direct_calls[form] = compiled_direct_calls;
+    direct_calls[form] = compiled_form_seam.direct_calls;
   }
   EXPECT_EQ(direct_calls[0], 0);
   EXPECT_GT(direct_calls[1], 8);
@@ -472,14 +472,14 @@ TEST_F(DebuggerScreenTest, TimerHeaderIsEdgedAndRowsArePlain) {
   const std::string row = uitest::page_pic(dpage, 0, h - line - 9, 64, 8);
   const char outline = uitest::pixel_char(gamedata_run.uilook[14]);
   EXPECT_NE(header.find(outline), std::string::npos) << header;
-  EXPECT_NE(row.find(uitest::pixel_char(uilook[13])), std::string::npos) << row;
+  EXPECT_NE(row.find(uitest::pixel_char(gamedata_run.uilook[13])), std::string::npos) << row;
   EXPECT_EQ(row.find(outline), std::string::npos) << row;
 }
 
 TEST(DebuggerPlotStrings, LinesOf37CharactersAndLineFeeds) {
   RESET_PLOTSTRINGS();
   state_play.plotstr[0].str = std::string(80, 'a');
-  plotstr[12].str = "one\ntwo\n";
+  state_play.plotstr[12].str = "one\ntwo\n";
   const std::vector<std::string> lines = debugger_plotstr_lines();
   ASSERT_EQ(lines.size(), 100u + 2 + 1);
   EXPECT_EQ(lines[0], "0: " + std::string(37, 'a'));

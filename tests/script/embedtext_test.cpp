@@ -283,7 +283,7 @@ TEST_F(ScriptSprintfTest, CodesAndErrors) {
       {"printf flags", "%08d", {5}, "8d", {}},
       {"printf %n and %s", "%n%s%p", {0, 200, 2}, "", {p + "invalid string ID 200"}},
   };
-  plotstr[1].str = "";
+  state_play.plotstr[1].str = "";
   for (const SprintfCase& c : cases) {
     SCOPED_TRACE(c.name);
     run(c.format, c.values);

@@ -354,7 +354,7 @@ TEST_F(ScriptWiringTest, GameResetEndsScriptsButKeepsInstalledCommands) {
   reset_script_engine_state(ResetScope::game);
   EXPECT_EQ(nowscript, -1);
   EXPECT_TRUE(script_queue.empty());
-  EXPECT_EQ(plotstr[2].str, "");
+  EXPECT_EQ(state_play.plotstr[2].str, "");
   EXPECT_EQ(script_globals[9], 0);
   // Installed at start-up: the next game still has them.
   EXPECT_STREQ(script_commands[kEcho].name, "echo");

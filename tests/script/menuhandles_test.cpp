@@ -28,13 +28,13 @@ class MenuHandlesTest : public scripttest::CommandTest {
     for (const std::string& caption : captions) APPEND_MENU_ITEM(*menu, caption);
     state_play.open_menus.push_back(std::move(menu));
     state_play.open_menu_states.emplace_back();
-    state_play.top_menu = static_cast<int32_t>(open_menus.size()) - 1;
-    return ASSIGN_MENU_HANDLES(*open_menus.back());
+    state_play.top_menu = static_cast<int32_t>(state_play.open_menus.size()) - 1;
+    return ASSIGN_MENU_HANDLES(*state_play.open_menus.back());
   }
   static void close(int32_t slot) {
-    state_play.open_menus.erase(open_menus.begin() + slot);
-    state_play.open_menu_states.erase(open_menu_states.begin() + slot);
-    state_play.top_menu = static_cast<int32_t>(open_menus.size()) - 1;
+    state_play.open_menus.erase(state_play.open_menus.begin() + slot);
+    state_play.open_menu_states.erase(state_play.open_menu_states.begin() + slot);
+    state_play.top_menu = static_cast<int32_t>(state_play.open_menus.size()) - 1;
   }
   static std::vector<int32_t> item_handles(int32_t slot) {
     std::vector<int32_t> out;

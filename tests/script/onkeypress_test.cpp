@@ -86,7 +86,7 @@ TEST_F(OnKeypressTriggerTest, TheMapsOwnScriptComesBeforeTheGamesDefault) {
   ASSERT_EQ(script_queue.size(), 1u);
   EXPECT_EQ(script_queue[0]->script_id, 8);
   DEQUEUE_SCRIPTS();
-  gmap[15] = -1;  // none on this map
+  state_game.gmap[15] = -1;  // none on this map
   press_now({SC_SPACE});
   TRIGGER_ONKEYPRESS_SCRIPT();
   EXPECT_TRUE(script_queue.empty());

@@ -210,7 +210,7 @@ TEST_F(ScriptErrDialogTest, ChoicesOutsideTheInterpreter) {
     watcher_mode = -1;
     LogWatch log;
     EXPECT_GT(report(c.keys), 0);
-    EXPECT_EQ(err_suppress_lvl, c.want_suppress);
+    EXPECT_EQ(state_run.err_suppress_lvl, c.want_suppress);
     EXPECT_EQ(exits, c.want_exits);
     EXPECT_EQ(log.has("SLICE_EDITOR: null slice"), c.want_slice_editor);
     EXPECT_EQ(watcher_mode, c.want_watcher);
@@ -300,7 +300,7 @@ TEST_F(ScriptErrDialogTest, DebuggerAndReloadRowsAtTheFirstDepthOnly) {
   state_run.master_channel = editor.channel;
   const std::string key_before = game_data_cache_key;
   report({{2, SC_UP}, {4, SC_ENTER}});
-  master_channel = nullptr;
+  state_run.master_channel = nullptr;
   EXPECT_NE(game_data_cache_key, key_before);
 }
 
@@ -308,7 +308,7 @@ TEST_F(ScriptErrDialogTest, AutotestWritesACheckpointAndExits) {
   state_run.autotest_mode = true;
   orig_dir = std::filesystem::current_path().string();
   report({});
-  autotest_mode = false;
+  state_run.autotest_mode = false;
   EXPECT_EQ(exits, 1);
   EXPECT_EQ(last_exit_code, 1);
   EXPECT_TRUE(std::filesystem::exists("checkpoint00000.bmp"));

@@ -108,9 +108,9 @@ TEST_F(SliceHandlesTest, SpriteAndTextSlicesWithoutDataAreEngineBugs) {
   const int32_t text = made(slText);
   const int32_t sprite = made(slSprite);
   void* saved_text = slices_run.plotslices[text]->SliceData;
-  void* saved_sprite = plotslices[sprite]->SliceData;
-  plotslices[text]->SliceData = nullptr;
-  plotslices[sprite]->SliceData = nullptr;
+  void* saved_sprite = slices_run.plotslices[sprite]->SliceData;
+  slices_run.plotslices[text]->SliceData = nullptr;
+  slices_run.plotslices[sprite]->SliceData = nullptr;
   retvals[0] = sprite;  // the command's first argument names the handle
   EXPECT_FALSE(VALID_PLOTTEXTSLICE(text));
   EXPECT_EQ(report(), (ScriptReport{8, "testcmd: text slice handle " + h(text) + " has null data"}));
@@ -118,8 +118,8 @@ TEST_F(SliceHandlesTest, SpriteAndTextSlicesWithoutDataAreEngineBugs) {
   EXPECT_EQ(report(), (ScriptReport{8, "Sprite handle " + h(sprite) + " has null dat pointer"}));
   EXPECT_FALSE(VALID_SPRITESLICE_DAT(nullptr));
   EXPECT_EQ(report(), (ScriptReport{8, "null slice ptr in valid_spriteslice_dat"}));
-  plotslices[text]->SliceData = saved_text;
-  plotslices[sprite]->SliceData = saved_sprite;
+  slices_run.plotslices[text]->SliceData = saved_text;
+  slices_run.plotslices[sprite]->SliceData = saved_sprite;
 }
 
 TEST_F(SliceHandlesTest, ResizingFollowsTypeCoverAndFill) {
@@ -178,8 +178,8 @@ TEST_F(SliceHandlesTest, OnlySpriteAndMapSlicesHaveBlending) {
   EXPECT_EQ(GET_SLICE_DRAWOPTS(rect, true), nullptr);
   EXPECT_EQ(report(), (ScriptReport{5, "testcmd: Rectangle slices don't have blending settings. This command can "
                                        "only be used on Sprite or Map layer slices"}));
-  Slice* sprite = plotslices[made(slSprite)];
-  Slice* map = plotslices[made(slMap)];
+  Slice* sprite = slices_run.plotslices[made(slSprite)];
+  Slice* map = slices_run.plotslices[made(slMap)];
   EXPECT_EQ(GET_SLICE_DRAWOPTS(sprite, true), &static_cast<SpriteSliceData*>(sprite->SliceData)->drawopts);
   EXPECT_EQ(GET_SLICE_DRAWOPTS(map, true), &static_cast<MapSliceData*>(map->SliceData)->drawopts);
 }

@@ -30,8 +30,8 @@ class ValidatorsTest : public scripttest::CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     gamedata_game.gen[genHighestMap] = 4;
-    gen[genHighestFormation] = 20;
-    gen[genHighestItem] = 30;
+    gamedata_game.gen[genHighestFormation] = 20;
+    gamedata_game.gen[genHighestItem] = 30;
   }
   static void run_cases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST_F(ValidatorsTest, LimitsFollowTheGameDataAtEachCall) {
   gamedata_game.gen[genHighestItem] = 31;
   EXPECT_TRUE(VALID_ITEM(31));
   EXPECT_TRUE(VALID_ITEM_SLOT(LAST_INV_SLOT()));
-  gen[genLastInventorySlot] = 5;  // slots 0..5
+  gamedata_game.gen[genLastInventorySlot] = 5;  // slots 0..5
   EXPECT_TRUE(VALID_ITEM_SLOT(5));
   EXPECT_FALSE(VALID_ITEM_SLOT(6));
   EXPECT_EQ(report(), (ScriptReport{4, "testcmd: invalid item slot 6"}));

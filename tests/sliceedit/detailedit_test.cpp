@@ -626,7 +626,7 @@ TEST_F(DetailScreenTest, TheRememberedRowIsClampedIntoTheNewList) {
   Slice* edited = draw_root;
   SLICE_EDIT_DETAIL(ses, edited, sl);
   // Container rows, sections closed: 0..4 identity, then 6 headers.
-  EXPECT_EQ(remembered_detail_row, 10);
+  EXPECT_EQ(sliceedit_run.remembered_detail_row, 10);
   ASSERT_FALSE(cursor_rows.empty());
   EXPECT_EQ(cursor_rows.back(), 10);
 }
@@ -658,7 +658,7 @@ TEST_F(DetailScreenTest, RetypingThroughTheScreen) {
     SLICE_EDIT_DETAIL(ses, edited, sl);
     ASSERT_EQ(sl->SliceType, slLine);
     EXPECT_EQ(GETLINESLICEDATA(sl)->col, 1);
-    EXPECT_EQ(remembered_detail_row, 13);
+    EXPECT_EQ(sliceedit_run.remembered_detail_row, 13);
   }
 }
 
@@ -666,7 +666,7 @@ TEST_F(DetailScreenTest, NothingForANullSlice) {
   Slice* edited = draw_root;
   sliceedit_run.remembered_detail_row = 3;
   SLICE_EDIT_DETAIL(ses, edited, nullptr);
-  EXPECT_EQ(remembered_detail_row, 3);
+  EXPECT_EQ(sliceedit_run.remembered_detail_row, 3);
   EXPECT_EQ(ticks_seen, 0);
 }
 

@@ -209,7 +209,7 @@ TEST_F(DetailRowsTest, LineSlicesTakeNegativeSizes) {
 // One slice of each type with non-default values, its section open, full access, 8-bit pages.
 TEST_F(DetailRowsTest, TypeRowGoldens) {
   gamedata_game.gen[genHighestBoxBorder] = 5;
-  gen[genBlendAlgorithm] = 1;
+  gamedata_game.gen[genBlendAlgorithm] = 1;
   struct Case {
     const char* name;
     std::function<Slice*()> make;
@@ -391,7 +391,7 @@ class DetailSpriteRowsTest : public DetailTest {
     for (auto& s : sets) FRAME_UNLOAD(&s.second);
     sprite_hooks.gen_word(30) = 2;  // last walkabout record
     gamedata_game.gen[genHighestPalette] = 3;
-    gen[genBlendAlgorithm] = 1;
+    gamedata_game.gen[genBlendAlgorithm] = 1;
   }
   void TearDown() override {
     SPRITE_CACHE_QUIT();

@@ -247,7 +247,7 @@ TEST_F(EditorToolsTest, SharedKeys) {
   gamedata_game.gen[genBlendAlgorithm] = 2;
   press_now({SC_CTRL, SC_F4});
   SLICE_EDITOR_COMMON_FUNCTION_KEYS(ses, t->root, view, false);
-  EXPECT_EQ(gen[genBlendAlgorithm], 0);
+  EXPECT_EQ(gamedata_game.gen[genBlendAlgorithm], 0);
   EXPECT_EQ(overlay_message, "Blending with Dither");
   EXPECT_EQ(ses.hide_level, 1);
 
@@ -258,7 +258,7 @@ TEST_F(EditorToolsTest, SharedKeys) {
   overlay_message.clear();
   press_now({SC_CTRL, SC_F4});
   SLICE_EDITOR_COMMON_FUNCTION_KEYS(ses, t->root, view, false);
-  EXPECT_EQ(gen[genBlendAlgorithm], 0);
+  EXPECT_EQ(gamedata_game.gen[genBlendAlgorithm], 0);
   EXPECT_EQ(overlay_message, "");
   SWITCH_TO_8BIT_VPAGES();
 

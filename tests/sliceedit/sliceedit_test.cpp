@@ -298,7 +298,7 @@ TEST_F(SliceEditTest, DrawRootSizeAndPlace) {
        }) {
     SCOPED_TRACE(c.name);
     gamedata_game.gen[genScreenWidth] = c.game_size.x;
-    gen[genScreenHeight] = c.game_size.y;
+    gamedata_game.gen[genScreenHeight] = c.game_size.y;
     sliceedit_run.draw_root_pos = c.pos;
     SliceEditorSession ses;
     ses.collection_group = c.group;
@@ -355,7 +355,7 @@ TEST_F(SliceEditorKeysTest, TheGamesSlicesCantBeDeleted) {
                  {kEsc}}));
   SLICE_EDITOR(game_root, 0, "", false, false);
   STOP_REPLAYING_INPUT("", 0);
-  EXPECT_EQ(SliceTable.Root, game_root);
+  EXPECT_EQ(state_game.SliceTable.Root, game_root);
   EXPECT_EQ(game_root->NumChildren, children);
   EXPECT_EQ(game_root->Parent, nullptr);
 }

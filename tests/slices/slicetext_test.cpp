@@ -1,8 +1,11 @@
 #include "slices/slicetext.h"
 
 #include "slicetypestest.h"
+#include "util/strings.h"
 
+#include <algorithm>
 #include <optional>
+#include <random>
 
 namespace {
 
@@ -13,9 +16,9 @@ class TextSliceTest : public SliceTypesTest {
   void SetUp() override {
     SliceTypesTest::SetUp();
     gamedata_run.uilook[13] = kText;
-    uilook[7] = kHiA;
-    uilook[8] = kHiB;
-    uilook[14] = kOutline;
+    gamedata_run.uilook[7] = kHiA;
+    gamedata_run.uilook[8] = kHiB;
+    gamedata_run.uilook[14] = kOutline;
   }
   static TextSliceData& data(Slice* sl) { return *GETTEXTSLICEDATA(sl); }
   // A text slice at (x, y) with text s, not yet laid out.
@@ -404,6 +407,215 @@ TEST_F(TextSliceTest, KeptLayoutFollowsItsInputs) {
   fonts[0] = plain;
   UPDATETEXTSLICE(sl);
   EXPECT_EQ(sl->Width, 80);
+}
+
+
+// Drawing from kept layouts, skipping what the clip can't show, gives the
+// pixels, size, cursor toggle and text colours of the drawing that wraps,
+// measures and prints everything afresh, for random texts, modes, widths,
+// positions (negative ones too) and clip rectangles, with the slice moved, its
+// text or its font changed in place between a first draw and the compared one.
+class TextKeptLayoutTest : public TextSliceTest {
+ protected:
+  // The drawing of a text slice, step by step, with nothing kept: onto page
+  // 1, with sl's fields; the slice's size and cursor toggle are set on sl.
+  static void draw_afresh(Slice* sl) {
+    TextSliceData& d = data(sl);
+    const int32_t page = 1;
+    const int32_t col = COLORINDEX(d.col == 0 ? gamedata_run.uilook[13] : d.col, true);
+    const int32_t fontnum = d.outline ? 1 : 0;
+    if (d.use_render_text) {
+      const int32_t wide = !d.wrap ? 999999999 : sl->Width < 8 ? std::max(resolution.x - sl->ScreenX, 1) : sl->Width;
+      const XYPair size = TEXTSIZE(d.s, wide, fontnum, true, -1);
+      sl->Height = size.y;
+      if (!d.wrap) sl->Width = size.x;
+      d.insert_tog = d.insert_tog ? 0 : 1;
+      if (d.show_insert) {
+        const TextCharPosition at = FIND_TEXT_CHAR_POSITION(d.s, d.insert, wide, fontnum, true, page);
+        RECTANGLE(VPAGE_FRAME(page), sl->ScreenX + at.pos.x, sl->ScreenY + at.pos.y, at.size.x, at.size.y,
+                  gamedata_run.uilook[7 + d.insert_tog]);
+      }
+      TEXTCOLOR(col, COLORINDEX(d.bgcol, true));
+      WRAPPRINT(d.s, sl->ScreenX, sl->ScreenY, -1, page, wide, true, fontnum);
+      return;
+    }
+    std::vector<std::string> lines;
+    if (d.wrap) {
+      const int32_t chars = sl->Width < 8 ? std::max((resolution.x - sl->ScreenX) / 8, 1) : sl->Width / 8;
+      SPLIT(WORDWRAP(d.s, chars, "\n"), lines, "\n");
+    } else {
+      SPLIT(d.s, lines, "\n");
+    }
+    std::vector<int32_t> starts;
+    SPLIT_LINE_POSITIONS(d.s, lines, starts, "\n");
+    const int32_t count = static_cast<int32_t>(lines.size());
+    sl->Height = 10 * (d.line_limit >= 0 ? std::min(count, d.line_limit) : count);
+    d.insert_tog = d.insert_tog ? 0 : 1;
+    const int32_t cell = d.outline ? 9 : 8;
+    if (d.first_line < 0) d.first_line = 0;
+    int32_t last = count - 1;
+    if (d.line_limit != -1) last = std::min(last, d.first_line + d.line_limit - 1);
+    for (int32_t i = d.first_line; i <= last; ++i) {
+      const int32_t y = sl->ScreenY + 10 * (i - d.first_line);
+      const int32_t end = i < count - 1 ? starts[i + 1] : static_cast<int32_t>(d.s.size()) + 1;
+      if (d.show_insert && d.insert >= starts[i] && d.insert < end)
+        RECTANGLE(VPAGE_FRAME(page), sl->ScreenX + 8 * (d.insert - starts[i]), y, cell, cell,
+                  gamedata_run.uilook[7 + d.insert_tog]);
+      if (d.outline) {
+        EDGEPRINT(lines[i], sl->ScreenX, y, col, page, false, false);
+      } else {
+        TEXTCOLOR(col, COLORINDEX(d.bgcol, true));
+        PRINTSTR(lines[i], sl->ScreenX, y, page, false, 0);
+      }
+    }
+  }
+
+  static std::vector<int32_t> pixels(int32_t page) {
+    std::vector<int32_t> v;
+    for (int32_t y = 0; y < 200; ++y)
+      for (int32_t x = 0; x < 320; ++x) v.push_back(READPIXEL(VPAGE_FRAME(page), x, y));
+    return v;
+  }
+};
+
+TEST_F(TextKeptLayoutTest, DrawsAsPrintingAfresh) {
+  std::mt19937 rng(20251229);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  const std::vector<std::string> pieces = {
+      "a", "bb", "word", " ", "  ", "\n", "\n\n", "$", "{", "}", "${K5}", "${K-1}", "${KB3}", "${KB-1}",
+      "${F1}", "${F2}", "${F-1}", "${F7}", "${LM8}", "${LM-4}", "${RM30}", "${X}", "${K", "\x08{hid}",
+      "\x08", std::string(1, '\x0f') + "q", std::string(1, '\x12'), "\xe9", "W", "verylongwordwithoutspaces"};
+  auto random_text = [&] {
+    std::string t;
+    const int32_t n = pick(0, 3) == 0 ? pick(0, 4) : pick(5, 60);
+    for (int32_t k = 0; k < n; ++k) t += pieces[static_cast<size_t>(pick(0, static_cast<int32_t>(pieces.size()) - 1))];
+    return t;
+  };
+  int32_t shown = 0;
+  for (int32_t round = 0; round < 600; ++round) {
+    std::string text = random_text();
+    // Now and then one line wider than printing's width limit, which breaks it.
+    if (round % 97 == 3) text = std::string(static_cast<size_t>(pick(125000, 250000)), "ai"[round % 2]) + text;
+    const bool rendered = pick(0, 2) == 0, outline = pick(0, 1) == 1, wrap = pick(0, 1) == 1;
+    const int32_t width = pick(0, 4) == 0 ? pick(0, 7) : pick(8, 400);
+    const int32_t line_limit = pick(0, 2) == 0 ? pick(0, 6) : -1, first_line = pick(0, 3) == 0 ? pick(-2, 8) : 0;
+    const bool cursor = pick(0, 4) == 0;
+    const int32_t insert = pick(-1, static_cast<int32_t>(text.size()) + 1);
+    const int32_t col = pick(0, 3) == 0 ? 0 : pick(1, 255), bgcol = pick(0, 1) ? 0 : pick(1, 255);
+    auto place = [&] {
+      return pick(0, 5) == 0 ? XYPair{pick(-3000, -300), pick(-3000, 400)} : XYPair{pick(-40, 200), pick(-30, 180)};
+    };
+    auto make = [&](XYPair at) {
+      Slice* sl = text_at(at.x, at.y, text);
+      TextSliceData& d = data(sl);
+      d.use_render_text = rendered;
+      d.outline = outline;
+      d.wrap = wrap;
+      d.line_limit = line_limit;
+      d.first_line = first_line;
+      d.show_insert = cursor;
+      d.insert = insert;
+      d.col = col;
+      d.bgcol = bgcol;
+      sl->Width = width;
+      return sl;
+    };
+    SCOPED_TRACE(testing::Message() << "round " << round << ": \"" << text.substr(0, 80) << "\" rendered " << rendered
+                                    << " outline " << outline << " wrap " << wrap << " width " << width);
+    // A first draw elsewhere makes the layouts; then the slice moves, and its
+    // text or a font may change in place.
+    Slice* kept = make(place());
+    FRAME_CLEAR(page(), 0);
+    SETCLIP(0, 0, 319, 199, page());
+    kept->Draw(kept, 0);
+    // The whole page, a large part of it, or any rectangle (empty ones too).
+    int32_t left = 0, top = 0, right = 319, bottom = 199;
+    if (const int32_t kind = pick(0, 2); kind == 1) {
+      left = pick(-10, 150), top = pick(-10, 90), right = pick(160, 340), bottom = pick(100, 220);
+    } else if (kind == 2) {
+      left = pick(-10, 330), top = pick(-10, 210);
+      right = pick(0, 4) == 0 ? left - 1 : pick(left, 340), bottom = pick(0, 4) == 0 ? top - 1 : pick(top, 220);
+    }
+    XYPair at = place();
+    // Sometimes a long line's character-block starts land just left of the clip.
+    if (pick(0, 3) == 0) at.x = left - 8 * TextLayout::kPenStep * pick(1, 3) + pick(-14, 14);
+    kept->ScreenX = at.x;
+    kept->ScreenY = at.y;
+    const int32_t change = pick(0, 5);
+    if (change == 0) {
+      text = random_text();
+      data(kept).s = text;  // written straight into the record
+    }
+    // Glyphs that hang out of their cells to the left or the right.
+    Font* changed = fonts[outline ? 1 : 0];
+    FontLayer* layer = changed->layers[1];
+    std::vector<FontChar> old_glyphs(std::begin(layer->chdata), std::end(layer->chdata));
+    const int32_t old_width = changed->widths[int{'a'}];
+    if (change <= 2) {
+      for (FontChar& g : layer->chdata) g.offx = static_cast<int8_t>(g.offx + (change == 1 ? -3 : 6));
+      changed->widths[int{'a'}] = 11;
+      ++font_generation;
+    }
+    Slice* afresh = make(at);
+    data(afresh).insert_tog = data(kept).insert_tog;
+    data(afresh).s = text;
+    afresh->Width = kept->Width;
+    FRAME_CLEAR(page(), 0);
+    FRAME_CLEAR(VPAGE_FRAME(1), 0);
+    SETCLIP(left, top, right, bottom, page());
+    TEXTCOLOR(91, 92);
+    kept->Draw(kept, 0);
+    const int32_t kept_fg = textfg, kept_bg = textbg;
+    SETCLIP(left, top, right, bottom, VPAGE_FRAME(1));
+    TEXTCOLOR(91, 92);
+    draw_afresh(afresh);
+    SETCLIP(0, 0, 319, 199, page());
+    SETCLIP(0, 0, 319, 199, VPAGE_FRAME(1));
+    const std::vector<int32_t> expected = pixels(1);
+    EXPECT_EQ(pixels(0), expected);
+    EXPECT_EQ(kept->Height, afresh->Height);
+    EXPECT_EQ(kept->Width, afresh->Width);
+    EXPECT_EQ(data(kept).insert_tog, data(afresh).insert_tog);
+    EXPECT_EQ(data(kept).first_line, data(afresh).first_line);
+    EXPECT_EQ(kept_fg, textfg);
+    EXPECT_EQ(kept_bg, textbg);
+    shown += std::any_of(expected.begin(), expected.end(), [](int32_t c) { return c != 0; });
+    if (change <= 2) {
+      std::copy(old_glyphs.begin(), old_glyphs.end(), layer->chdata);
+      changed->widths[int{'a'}] = old_width;
+      ++font_generation;
+    }
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(shown, 150);  // the cases draw something, not only blank pages
+}
+
+
+// A long line scrolled left past the clip: glyphs that hang right out of
+// their cells still reach into the clip from the characters just left of it.
+TEST_F(TextKeptLayoutTest, GlyphsHangingIntoTheClipFromALongLineLeftOfIt) {
+  FontLayer* layer = fonts[0]->layers[1];
+  std::vector<FontChar> old_glyphs(std::begin(layer->chdata), std::end(layer->chdata));
+  for (FontChar& g : layer->chdata) g.offx = static_cast<int8_t>(g.offx + 6);
+  ++font_generation;
+  const std::string text(600, 'x');
+  for (int32_t x = 100 - 8 * 2 * TextLayout::kPenStep - 16; x <= 100 - 8 * 2 * TextLayout::kPenStep + 16; ++x) {
+    SCOPED_TRACE(x);
+    Slice* kept = text_at(x, 20, text);
+    Slice* afresh = text_at(x, 20, text);
+    data(kept).col = data(afresh).col = 5;
+    FRAME_CLEAR(page(), 0);
+    FRAME_CLEAR(VPAGE_FRAME(1), 0);
+    SETCLIP(100, 0, 319, 199, page());
+    kept->Draw(kept, 0);
+    SETCLIP(100, 0, 319, 199, VPAGE_FRAME(1));
+    draw_afresh(afresh);
+    SETCLIP(0, 0, 319, 199, page());
+    EXPECT_EQ(pixels(0), pixels(1));
+    EXPECT_GT(count_in(5, 100, 20, 6, 8), 0);
+  }
+  std::copy(old_glyphs.begin(), old_glyphs.end(), layer->chdata);
+  ++font_generation;
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(AutoTagsTest, HeroTags) {
 TEST_F(AutoTagsTest, GenBeyondTheCachesIsSkipped) {
   // Heroes and items added after the caches were built have no tags yet.
   gamedata_game.gen[genHighestHero] = 5;
-  gen[genHighestItem] = 8;
+  gamedata_game.gen[genHighestItem] = 8;
   gamedata_game.herotags = {HeroTagsCache{10, 0, 0, 0, {}}};
   gamedata_game.itemtags = {ItemTagsCache{60, 61, 62, 63}};
   put(0, 4, 10).equip[0].id = 7;
@@ -83,7 +83,7 @@ TEST_F(AutoTagsTest, GenBeyondTheCachesIsSkipped) {
   EXPECT_FALSE(on(61));
 
   // gen below the caches: the ids above it are not cleared.
-  gen[genHighestHero] = -1;
+  gamedata_game.gen[genHighestHero] = -1;
   GAMESTATE.party[1].id = -1;
   EVALHEROTAGS();
   EXPECT_TRUE(on(10));
@@ -91,7 +91,7 @@ TEST_F(AutoTagsTest, GenBeyondTheCachesIsSkipped) {
 
 TEST_F(AutoTagsTest, ItemTags) {
   gamedata_game.gen[genHighestItem] = 3;
-  gen[genLastInventorySlot] = 5;
+  gamedata_game.gen[genLastInventorySlot] = 5;
   gamedata_game.itemtags = {ItemTagsCache{10, 11, 12, 13}, ItemTagsCache{20, 21, 22, 23}, ItemTagsCache{30, 31, 32, 33},
               ItemTagsCache{40, 41, 42, 43}};
   for (int32_t t : {10, 11, 12, 13, 40, 41, 42, 43}) SETTAG(t, 1);
@@ -111,7 +111,7 @@ TEST_F(AutoTagsTest, ItemTags) {
 
 TEST_F(AutoTagsTest, ItemRuleWinsATagSharedWithAHero) {
   gamedata_game.gen[genHighestHero] = 0;
-  gen[genHighestItem] = 0;
+  gamedata_game.gen[genHighestItem] = 0;
   gamedata_game.herotags = {HeroTagsCache{70, 0, 0, 0, {}}};
   gamedata_game.itemtags = {ItemTagsCache{70, 0, 0, 0}};
   put(0, 0, 10);

@@ -42,7 +42,7 @@ TEST_F(ControlsTest, ControlPredicates) {
   reset_gen();
   gamedata_game.gen[genSuspendBits] = ~2 & 0xFFFF;  // every other suspension
   EXPECT_FALSE(PLAYER_IS_SUSPENDED());
-  gen[genSuspendBits] = 2;
+  gamedata_game.gen[genSuspendBits] = 2;
   EXPECT_TRUE(PLAYER_IS_SUSPENDED());
 
   A_SCRIPT_WANTS_KEYS();

@@ -123,7 +123,7 @@ TEST_F(EquipTest, TagsFollowTheEquipment) {
   gamedata_game.gen[genHighestHero] = 0;
   gamedata_game.herotags = {HeroTagsCache{30, 0, 0, 0, {}}};
   gamedata_game.itemtags = {ItemTagsCache{10, 11, 12, 13}, ItemTagsCache{20, 21, 22, 23}};
-  gen[genHighestItem] = 1;
+  gamedata_game.gen[genHighestItem] = 1;
   tag_updates = 0;
   tag_hooks.VISNPC = [] { ++tag_updates; };
   hero(Club + 1, kNone);

@@ -25,8 +25,8 @@ class GameSlicesTest : public testing::Test {
     init_slices();
     // Map mode's part, as it will build it: one layer and the walkabout layer.
     game_hooks.SETUPMAPSLICES = [](int32_t) {
-      state_game.SliceTable.MapLayer[0] = NEWSLICEOFTYPE(slContainer, SliceTable.MapRoot, SL_MAP_LAYER0);
-      SliceTable.Walkabout = NEWSLICEOFTYPE(slContainer, SliceTable.MapRoot, SL_WALKABOUT_LAYER);
+      state_game.SliceTable.MapLayer[0] = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.MapRoot, SL_MAP_LAYER0);
+      state_game.SliceTable.Walkabout = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.MapRoot, SL_WALKABOUT_LAYER);
     };
   }
   void TearDown() override {
@@ -51,7 +51,7 @@ TEST_F(GameSlicesTest, LayersAreDrawnInTheirOrderAndBit39PutsTheBackdropAboveScr
   EXPECT_NE(state_game.SliceTable.Backdrop->Protect, 0);
   EXPECT_EQ(state_game.SliceTable.Backdrop->SliceType, slSprite);
   EXPECT_NE(state_game.SliceTable.ScriptLayer->Fill, 0);
-  EXPECT_EQ(state_game.SliceTable.MapLayer[0]->Parent, SliceTable.MapRoot);
+  EXPECT_EQ(state_game.SliceTable.MapLayer[0]->Parent, state_game.SliceTable.MapRoot);
   DESTROYGAMESLICES();
 
   SETPREFBIT(39, true);
@@ -67,12 +67,12 @@ TEST_F(GameSlicesTest, ReserveIsInvisiblePausedAndHidesItsChildrenInTheEditor) {
   EXPECT_NE(state_game.SliceTable.Reserve->EditorHideChildren, 0);
   // A slice parked there doesn't move while the tree advances; one under the script layer does.
   Slice* parked = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.Reserve);
-  Slice* scripted = NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer);
+  Slice* scripted = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.ScriptLayer);
   for (Slice* sl : {parked, scripted}) {
     sl->VelX = 3;
     sl->VelTicksX = -1;
   }
-  ADVANCESLICE(SliceTable.Root);
+  ADVANCESLICE(state_game.SliceTable.Root);
   EXPECT_EQ(parked->X, 0);
   EXPECT_EQ(scripted->X, 3);
 }
@@ -80,18 +80,18 @@ TEST_F(GameSlicesTest, ReserveIsInvisiblePausedAndHidesItsChildrenInTheEditor) {
 TEST_F(GameSlicesTest, CleanupLeavesNoReferenceToADeletedSlice) {
   SETUPGAMESLICES();
   GAMESTATE.party[0].walkabout_slice = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.Walkabout);
-  GAMESTATE.party[40].walkabout_slice = NEWSLICEOFTYPE(slContainer, SliceTable.Walkabout);
+  GAMESTATE.party[40].walkabout_slice = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.Walkabout);
   state_game.herow[0].slice = GAMESTATE.party[0].walkabout_slice;
-  state_play.npc[7].slice = NEWSLICEOFTYPE(slContainer, SliceTable.Walkabout);
+  state_play.npc[7].slice = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.Walkabout);
   CLEANUP_GAME_SLICES();
   for (const HeroState& hero : GAMESTATE.party) EXPECT_EQ(hero.walkabout_slice, nullptr);
-  for (const HeroWalker& walker : herow) EXPECT_EQ(walker.slice, nullptr);
-  for (const NpcInstance& inst : npc) EXPECT_EQ(inst.slice, nullptr);
-  EXPECT_EQ(SliceTable.Root, nullptr);
-  EXPECT_EQ(SliceTable.MapRoot, nullptr);
-  EXPECT_EQ(SliceTable.Walkabout, nullptr);
-  EXPECT_EQ(SliceTable.Reserve, nullptr);
-  for (Slice* layer : SliceTable.MapLayer) EXPECT_EQ(layer, nullptr);
+  for (const HeroWalker& walker : state_game.herow) EXPECT_EQ(walker.slice, nullptr);
+  for (const NpcInstance& inst : state_play.npc) EXPECT_EQ(inst.slice, nullptr);
+  EXPECT_EQ(state_game.SliceTable.Root, nullptr);
+  EXPECT_EQ(state_game.SliceTable.MapRoot, nullptr);
+  EXPECT_EQ(state_game.SliceTable.Walkabout, nullptr);
+  EXPECT_EQ(state_game.SliceTable.Reserve, nullptr);
+  for (Slice* layer : state_game.SliceTable.MapLayer) EXPECT_EQ(layer, nullptr);
 }
 
 TEST_F(GameSlicesTest, BackdropShowsWhatTheTextBoxOrAScriptAsksForElseHides) {
@@ -114,8 +114,8 @@ TEST_F(GameSlicesTest, BackdropShowsWhatTheTextBoxOrAScriptAsksForElseHides) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    gen[genTextboxBackdrop] = c.textbox_backdrop;
-    gen[genScriptBackdrop] = c.script_backdrop;
+    gamedata_game.gen[genTextboxBackdrop] = c.textbox_backdrop;
+    gamedata_game.gen[genScriptBackdrop] = c.script_backdrop;
     UPDATE_BACKDROP_SLICE();
     EXPECT_EQ(SLICEISVISIBLE(state_game.SliceTable.Backdrop), c.visible);
     const SpriteSliceData* d = GETSPRITESLICEDATA(state_game.SliceTable.Backdrop);

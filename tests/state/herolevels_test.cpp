@@ -7,10 +7,13 @@
 #include "state/roster.h"
 #include "support/herolumps.h"
 #include "support/recordlumps.h"
+#include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,8 +42,8 @@ class HeroLevelsTest : public GameDataTest {
     GameDataTest::SetUp();
     write_game(GameBuilder().add_lump("heroes.reld", heroes_reld_lump({{0, growing_hero()}})));
     gamedata_game.gen[genHighestHero] = 0;
-    gen[genLevelCap] = 99;
-    gen[genMaxLevel] = 99;
+    gamedata_game.gen[genLevelCap] = 99;
+    gamedata_game.gen[genMaxLevel] = 99;
   }
   // Hero 0 at level lev in slot s, with the experience it needs for the next level.
   static HeroState& place(int32_t s, int32_t lev = 0) {
@@ -80,7 +83,7 @@ TEST_F(HeroLevelsTest, GainingExperience) {
     h.exp = c.start_exp;
     h.lev_gain = 9;
     gamedata_game.gen[genLevelCap] = c.cap;
-    gen[genMaxLevel] = c.cap == 1 ? 50 : 99;
+    gamedata_game.gen[genMaxLevel] = c.cap == 1 ? 50 : 99;
     EXPECT_EQ(GIVEHEROEXPERIENCE(1, c.amount), c.gained);
     EXPECT_EQ(h.lev, c.lev);
     EXPECT_EQ(h.lev_gain, c.lev_gain);
@@ -251,7 +254,7 @@ TEST_F(HeroLevelsTest, PartyExperienceShare) {
 TEST_F(HeroLevelsTest, PartyShareExamples) {
   // Two active heroes and a reserve one at 50%: the shares sum to 2.5.
   gamedata_game.gen[genReserveExpShare] = 50;
-  gen[genLockedReserveExpShare] = 10;
+  gamedata_game.gen[genLockedReserveExpShare] = 10;
   for (int32_t s : {0, 1, 6, 7}) place(s).exp_next = 1000000;
   for (int32_t s : {0, 1, 6, 7}) GAMESTATE.party[s].cur[HP] = 1;
   GAMESTATE.party[7].locked = -1;  // 10%: sum 2.6
@@ -261,7 +264,7 @@ TEST_F(HeroLevelsTest, PartyShareExamples) {
   EXPECT_EQ(GAMESTATE.party[7].exp, 4);
 
   // Nobody below the highest level: 0.
-  gen[genLevelCap] = 0;
+  gamedata_game.gen[genLevelCap] = 0;
   EXPECT_EQ(DISTRIBUTE_PARTY_EXPERIENCE(100), 0);
   EXPECT_EQ(GAMESTATE.party[0].exp, 40);
 }
@@ -274,6 +277,66 @@ TEST_F(HeroLevelsTest, PartyLiveHeroCount) {
   empty_max.max[HP] = 0;  // no maximum: counts as alive
   place(5).cur[HP] = 9;   // reserve: not counted
   EXPECT_EQ(LIVEHEROCOUNT(), 2);
+}
+
+// The whole int32 range of levels open: gen(87) and gen(191) at 2147483647.
+// Each award ends at once with what the level-by-level loop reaches (-3,
+// NaN and -inf make levels cost nothing over a turn of their curves, so the
+// hero climbs to the top); the old loop ran for half a minute and more on
+// each. From level -5 the hero passes more than 2^31 - 1 levels, so
+// lev_gain wraps as its counter does.
+TEST_F(HeroLevelsTest, AwardsWithEveryLevelOpenEndAtOnce) {
+  gamedata_game.gen[genLevelCap] = gamedata_game.gen[genMaxLevel] = INT32_MAX;
+  struct Case {
+    double m;
+    int32_t start_lev, lev, exp, lev_gain;
+  };
+  const Case cases[] = {
+      {-1, 0, 429496724, 2, 429496724},
+      {-2, 0, 858993448, 27, 858993448},
+      {0, 0, 29303, 13292, 29303},
+      {1e-9, 0, 29303, 13292, 29303},
+      {-1e-9, 0, 29303, 13292, 29303},
+      {-1e-5, 0, 30735, 122042, 30735},
+      {0.2, 0, 2196, 299809, 2196},
+      {-3, 0, INT32_MAX, 0, INT32_MAX},
+      {std::nan(""), 0, INT32_MAX, 0, INT32_MAX},
+      {-INFINITY, 0, INT32_MAX, 0, INT32_MAX},
+      {std::nan(""), -5, INT32_MAX, 0, INT32_MIN + 4},
+      {-3, INT32_MIN, -2075900860, 7, 71582788},  // 30 a level below 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "factor " << c.m << " from level " << c.start_lev);
+    HeroState& h = place(0);
+    h.lev = c.start_lev;
+    h.exp_mult = c.m;
+    h.exp_next = 30;
+    ASSERT_TRUE(GIVEHEROEXPERIENCE(0, INT32_MAX));
+    EXPECT_EQ(h.lev, c.lev);
+    EXPECT_EQ(h.exp, c.exp);
+    EXPECT_EQ(h.lev_gain, c.lev_gain);
+    EXPECT_EQ(h.exp_next, EXPTOLEVEL(int64_t{c.lev} + 1, c.m));
+  }
+}
+
+// A curve that stops growing is logged once for each hero and factor.
+TEST_F(HeroLevelsTest, ACurveThatDoesNotGrowIsLoggedOnce) {
+  LogWatch log;
+  for (int32_t award = 0; award < 3; ++award) {
+    HeroState& h = place(0);
+    h.name = "Wren";
+    h.exp_mult = -3;
+    GIVEHEROEXPERIENCE(0, 1000000000);
+    EXPECT_EQ(h.lev, 99);
+  }
+  place(0).exp_mult = 0.2;
+  GIVEHEROEXPERIENCE(0, 1000000000);
+  const std::string line = "Hero 0 (Wren): experience curve factor -3 doesn't grow: from level 17 on, levels cost 0 or "
+                           "less, so any experience takes the hero to the level cap";
+  EXPECT_EQ(log_count(line), 1) << log.text();
+  place(0).exp_mult = std::nan("");
+  GIVEHEROEXPERIENCE(0, 1000);
+  EXPECT_TRUE(log.has("factor nan doesn't grow: from level 2 on")) << log.text();
 }
 
 }  // namespace

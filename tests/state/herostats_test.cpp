@@ -74,7 +74,7 @@ TEST_F(HeroStatsTest, StatRules) {
     EXPECT_EQ(h.max[ATK], c.atk_max);
     EXPECT_EQ(h.cur[ATK], c.atk_cur);
     EXPECT_EQ(h.cur[DEF], c.def_cur);
-    gen[65 + c.cap_stat] = 0;
+    gamedata_game.gen[65 + c.cap_stat] = 0;
   }
 }
 

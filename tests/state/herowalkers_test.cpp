@@ -51,7 +51,7 @@ TEST(CaterpillarTest, AccessorsReadAndWriteTheRanksTrailPoint) {
   EXPECT_EQ(HEROTPOS(0).x, 1);
   // A rank outside the trail reports and leaves it alone.
   LogWatch log;
-  herow[0].speed = 1;
+  state_game.herow[0].speed = 1;
   SETPREFBIT(41, true);
   HEROX(4) = 12345;
   EXPECT_TRUE(log.has("cats() index out of bounds: 80 (rank 4)"));
@@ -68,8 +68,8 @@ TEST(CaterpillarTest, ShiftKeepsHeightsAndCollapseZeroesThem) {
   number_the_trail();
   state_play.cats[0] = {40, 60, 7, 2};
   RESETCATERPILLAR();
-  EXPECT_EQ(cats[0], (TrailPoint{40, 60, 7, 2}));
-  for (int32_t i = 1; i < kTrailPoints; ++i) EXPECT_EQ(cats[i], (TrailPoint{40, 60, 0, 2})) << i;
+  EXPECT_EQ(state_play.cats[0], (TrailPoint{40, 60, 7, 2}));
+  for (int32_t i = 1; i < kTrailPoints; ++i) EXPECT_EQ(state_play.cats[i], (TrailPoint{40, 60, 0, 2})) << i;
 }
 
 TEST(CaterpillarTest, PlacingOneRankSetsItsStretchOfTheTrail) {
@@ -81,7 +81,7 @@ TEST(CaterpillarTest, PlacingOneRankSetsItsStretchOfTheTrail) {
   EXPECT_EQ(state_play.cats[10].x, 100);
   // Spacing 20 (bit 41, speed 1): rank 3's stretch is capped at point 60.
   SETPREFBIT(41, true);
-  herow[0].speed = 1;
+  state_game.herow[0].speed = 1;
   RESETCATERPILLAR_FOR_ONE_HERO(3, 1, 2);
   EXPECT_EQ(state_play.cats[60].x, 1);
   EXPECT_EQ(state_play.cats[59].x, 590);
@@ -92,16 +92,16 @@ TEST(CaterpillarTest, SpeedChangeWithoutBit41KeepsRankPointsAndSmoothsBetween) {
   state_play.cats[5] = {100, 0, 0, 1};
   state_game.herow[0].speed = 4;
   CHANGE_HERO_SPEED(0, 10);
-  EXPECT_EQ(herow[0].speed, 10);
-  EXPECT_EQ(cats[5], (TrailPoint{100, 0, 0, 1}));
-  EXPECT_EQ(cats[10].x, 100);
+  EXPECT_EQ(state_game.herow[0].speed, 10);
+  EXPECT_EQ(state_play.cats[5], (TrailPoint{100, 0, 0, 1}));
+  EXPECT_EQ(state_play.cats[10].x, 100);
   // Points 1-4 run from point 0 to point 5 in equal steps of 20, facing point 0's way.
-  for (int32_t j = 1; j < 5; ++j) EXPECT_EQ(cats[j], (TrailPoint{20 * j, 0, 100 + j, 0})) << j;
+  for (int32_t j = 1; j < 5; ++j) EXPECT_EQ(state_play.cats[j], (TrailPoint{20 * j, 0, 100 + j, 0})) << j;
   // A follower's speed moves nothing.
   number_the_trail();
   CHANGE_HERO_SPEED(2, 7);
-  EXPECT_EQ(herow[2].speed, 7);
-  EXPECT_EQ(cats[3].x, 30);
+  EXPECT_EQ(state_game.herow[2].speed, 7);
+  EXPECT_EQ(state_play.cats[3].x, 30);
 }
 
 TEST(CaterpillarTest, SpeedChangeWithBit41MovesRankPointsToTheNewSpacing) {
@@ -119,7 +119,7 @@ TEST(CaterpillarTest, SpeedChangeWithBit41MovesRankPointsToTheNewSpacing) {
   EXPECT_EQ(state_play.cats[1].y, 50);
   EXPECT_EQ(state_play.cats[3].dir, 1);
   // Past rank 3 the trail is smoothed toward the even points it holds.
-  EXPECT_EQ(state_play.cats[7].x, (cats[6].x + cats[8].x) / 2);
+  EXPECT_EQ(state_play.cats[7].x, (state_play.cats[6].x + state_play.cats[8].x) / 2);
 
   // Back from speed 10 to 4: the points at 0, 2, 4, 6 go to 0, 5, 10, 15.
   CHANGE_HERO_SPEED(0, 4);

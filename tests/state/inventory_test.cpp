@@ -95,7 +95,7 @@ TEST_F(InventoryTest, RoomForItemAnswersWhetherGetItemWouldOverflow) {
     const int32_t count = pick(1, 30);
     const auto snapshot = state_play.inventory;
     const bool room = ROOM_FOR_ITEM(id, count);
-    ASSERT_TRUE(inventory == snapshot) << "ROOM_FOR_ITEM changed the inventory";
+    ASSERT_TRUE(state_play.inventory == snapshot) << "ROOM_FOR_ITEM changed the inventory";
     const int lines = overflow_lines();
     const int32_t had = COUNTITEM(id);
     GETITEM(id, count);
@@ -123,10 +123,10 @@ TEST_F(InventoryTest, DelItemTakesFromTheEarliestSlots) {
   // A count of 0 only rebuilds the first matching slot's caption; a negative
   // count removes nothing.
   set_inventory({{2, 0, 2}, {3, 0, 1}});
-  state_play.inventory[2].text = inventory[3].text = "stale";
+  state_play.inventory[2].text = state_play.inventory[3].text = "stale";
   DELITEM(0, 0);
-  EXPECT_EQ(inventory[2].text, "Potion  \x01 2");
-  EXPECT_EQ(inventory[3].text, "stale");
+  EXPECT_EQ(state_play.inventory[2].text, "Potion  \x01 2");
+  EXPECT_EQ(state_play.inventory[3].text, "stale");
   DELITEM(0, -5);
   EXPECT_EQ(held(), (std::vector<HeldItem>{{2, 0, 2}, {3, 0, 1}}));
 }
@@ -149,7 +149,7 @@ TEST_F(InventoryTest, ConsumeItemAndCounts) {
     EXPECT_FALSE(CONSUMEITEM(slot));
     EXPECT_EQ(log_count("CONSUMEITEM: inventory slot " + std::to_string(slot) + " is out of range"), 1);
   }
-  EXPECT_TRUE(inventory == snapshot);
+  EXPECT_TRUE(state_play.inventory == snapshot);
 }
 
 TEST_F(InventoryTest, CountEquippedItemCountsTheActivePartyOnly) {
@@ -189,7 +189,7 @@ TEST_F(InventoryTest, CountTextsAndCaptions) {
   gamedata_game.gen[genItemCountDisplay] = 1;
   UPDATE_INVENTORY_CAPTION(0);
   EXPECT_EQ(state_play.inventory[0].text, "Potion     ");
-  gen[genItemCountDisplay] = 0;
+  gamedata_game.gen[genItemCountDisplay] = 0;
   UPDATE_INVENTORY_CAPTION(0);
   UPDATE_INVENTORY_CAPTION(1);
   UPDATE_INVENTORY_CAPTION(2);

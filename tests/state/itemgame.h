@@ -73,7 +73,7 @@ class ItemGameTest : public GameDataTest {
   static std::vector<HeldItem> held() {
     std::vector<HeldItem> out;
     for (int32_t i = 0; i <= inventoryMax; ++i)
-      if (state_play.inventory[i].used) out.push_back({i, inventory[i].id, inventory[i].num});
+      if (state_play.inventory[i].used) out.push_back({i, state_play.inventory[i].id, state_play.inventory[i].num});
     return out;
   }
 };

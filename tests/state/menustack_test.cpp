@@ -38,9 +38,9 @@ class MenuStackStateTest : public testing::Test {
   static MenuDef& push(int32_t record = -1) {
     state_play.open_menus.push_back(std::make_unique<MenuDef>());
     state_play.open_menu_states.emplace_back();
-    state_play.top_menu = static_cast<int32_t>(open_menus.size()) - 1;
-    open_menus.back()->record = record;
-    return *open_menus.back();
+    state_play.top_menu = static_cast<int32_t>(state_play.open_menus.size()) - 1;
+    state_play.open_menus.back()->record = record;
+    return *state_play.open_menus.back();
   }
 
   WindowState* (*saved_window_)() = nullptr;
@@ -76,8 +76,8 @@ TEST_F(MenuStackStateTest, TheMainMenuMayNotOpenOverItselfOrAMenuThatBarsIt) {
   EXPECT_TRUE(ALLOWED_TO_OPEN_MAIN_MENU());
   state_play.open_menus[0]->block_main_menu = true;  // any slot bars it, not only the top
   EXPECT_FALSE(ALLOWED_TO_OPEN_MAIN_MENU());
-  open_menus[0]->block_main_menu = false;
-  open_menus[0]->record = 0;
+  state_play.open_menus[0]->block_main_menu = false;
+  state_play.open_menus[0]->record = 0;
   EXPECT_FALSE(ALLOWED_TO_OPEN_MAIN_MENU());
 }
 
@@ -155,18 +155,18 @@ TEST_F(MenuStackStateTest, AMenuWhoseItemsChangedOrThatAScriptMarkedGetsItsCurso
 
   state_play.open_menu_states[1].need_update = -1;
   UPDATE_MENU_STATES();
-  EXPECT_EQ(open_menu_states[1].last, 0);
-  EXPECT_EQ(open_menu_states[1].need_update, 0);
+  EXPECT_EQ(state_play.open_menu_states[1].last, 0);
+  EXPECT_EQ(state_play.open_menu_states[1].need_update, 0);
 }
 
 TEST_F(MenuStackStateTest, CursorMemoryIsMadeAnewForTheGamesMenus) {
   gamedata_game.gen[genHighestMenu] = 4;
   state_game.menu_cursor_memory = {7, 8};
   RESET_MENU_CURSOR_MEMORY();
-  EXPECT_EQ(menu_cursor_memory, std::vector<int32_t>(5, 0));
-  gen[genHighestMenu] = -3;  // damaged: still one record's place
+  EXPECT_EQ(state_game.menu_cursor_memory, std::vector<int32_t>(5, 0));
+  gamedata_game.gen[genHighestMenu] = -3;  // damaged: still one record's place
   RESET_MENU_CURSOR_MEMORY();
-  EXPECT_EQ(menu_cursor_memory, std::vector<int32_t>{0});
+  EXPECT_EQ(state_game.menu_cursor_memory, std::vector<int32_t>{0});
 }
 
 }  // namespace

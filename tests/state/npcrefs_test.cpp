@@ -31,7 +31,7 @@ class NpcRefsTest : public GameDataTest {
     script_errors.clear();
     reset_currentmap();
     state_game.npool[0].assign(5, NpcDefinition{});  // ids 0..4
-    npool[1].assign(5, NpcDefinition{});
+    state_game.npool[1].assign(5, NpcDefinition{});
     place(0, 3, 1);    // definition 3 of pool 1
     place(4, 3, 0);    // definition 3 twice
     place(9, 3, 0);
@@ -41,7 +41,7 @@ class NpcRefsTest : public GameDataTest {
   // Definition def of pool in slot; a negative def is -def disabled.
   static void place(int32_t slot, int32_t def, int32_t pool) {
     state_play.npc[slot].id = def >= 0 ? def + 1 : def - 1;
-    npc[slot].pool = pool;
+    state_play.npc[slot].pool = pool;
   }
   // The reports since the last call, "" for none.
   static std::string report() {

@@ -71,8 +71,8 @@ class PartyPickerTest : public uitest::UiTest {
     frames.clear();
     mouse_plan.clear();
     gamedata_game.gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
     control_hooks.SET_WALKABOUT_FRAME = [](Slice* container, int32_t direction, int32_t frame) {
       frames[container].insert({direction, frame});
     };

@@ -90,8 +90,8 @@ TEST_F(PartyUpdatesTest, PartyChangeUpdatesRunInOrder) {
   GameHooksGuard guard;
   gamedata_game.gen[genHighestHero] = 9;
   gamedata_game.herotags.assign(10, HeroTagsCache{});
-  herotags[7].have_hero = 40;
-  gen[genHighestItem] = 0;
+  gamedata_game.herotags[7].have_hero = 40;
+  gamedata_game.gen[genHighestItem] = 0;
   gamedata_game.itemtags = {ItemTagsCache{41, 0, 0, 0}};
   GAMESTATE.party[4].equip[0].id = 0;
   join(1, 7);
@@ -104,7 +104,7 @@ TEST_F(PartyUpdatesTest, PartyChangeUpdatesRunInOrder) {
   state_play.open_menus.push_back(std::make_unique<MenuDef>());
   state_play.open_menu_states.emplace_back();
   state_play.top_menu = 0;
-  MenuDefItem* item = APPEND_MENU_ITEM(*open_menus[0], "Wren's room", 0, 0);
+  MenuDefItem* item = APPEND_MENU_ITEM(*state_play.open_menus[0], "Wren's room", 0, 0);
   item->tag1 = 40;
   item->disabled = true;
   PARTY_CHANGE_UPDATES();

@@ -56,7 +56,7 @@ class RenameTest : public uitest::UiTest {
     CLOSE_GENERAL_RELD();
     fakesound::calls.clear();
     gamedata_game.gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCancelSound] = kCancel;
   }
   // Hero 0 with this name limit (and bits word 1) in slot 0 as name.
   void hero(const std::string& name, int32_t max_name_length, int32_t bits1 = 0) {
@@ -160,7 +160,7 @@ TEST_F(RenameTest, PromptFieldAndNameAreDrawnOverTheHeldScreen) {
 TEST_F(RenameTest, FadedOutScreenFadesInForTheEntryAndOutAfterwards) {
   for (int32_t i = 0; i < 256; i++) {
     gamedata_run.gamemasterpal[i].col = 0xFF000000;
-    gamemasterpal[i].r = static_cast<uint8_t>(i);
+    gamedata_run.gamemasterpal[i].r = static_cast<uint8_t>(i);
   }
   hero("Ann", 0);
   static bool normal_while_typing;

@@ -62,8 +62,8 @@ class RosterTest : public GameDataTest {
     game_hooks.VISHERO = [] { events.push_back("updates"); };
     game_hooks.CREATE_HERO_SLICES = &make_hero_slice;
     gamedata_game.gen[genAddHeroScript] = 12;
-    gen[genRemoveHeroScript] = 13;
-    gen[genSwapHeroScript] = 14;
+    gamedata_game.gen[genRemoveHeroScript] = 13;
+    gamedata_game.gen[genSwapHeroScript] = 14;
   }
   // heroes.reld with these heroes as ids 0, 1, ...; gen(35) the last id.
   void write_heroes(const std::vector<HeroDefinition>& heroes) {
@@ -131,7 +131,7 @@ TEST_F(RosterTest, AddheroBuildsTheRecordFromTheDefinition) {
   h.elementals[2] = 2.0f;
   gamedata_game.gen[genNumElements] = 3;
   write_heroes({h});
-  gen[genNumElements] = 2;
+  gamedata_game.gen[genNumElements] = 2;
 
   HeroState& hero = slot(1);
   hero.locked = -1;

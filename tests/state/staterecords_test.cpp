@@ -21,11 +21,11 @@ TEST(StateRecordsTest, AGameResetStartsTheGameAfreshAndKeepsTheRunsPart) {
   VPAGES_INIT();
   SETUPGAMESLICES();
   state_play.text_box_display.root_slice = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.TextBox);
-  text_box_display.box_id = 4;
+  state_play.text_box_display.box_id = 4;
   CLEANZONEMAP(state_game.zonemap, 4, 4);
-  for (int32_t id = 1; id <= 16; ++id) SETZONETILE(zonemap, id, 1, 1);  // a crowded tile's own list
-  state_play.npc[5].zones = GETZONESATTILE(zonemap, 1, 1, kMaxZoneID);
-  npc[5].id = 2;
+  for (int32_t id = 1; id <= 16; ++id) SETZONETILE(state_game.zonemap, id, 1, 1);  // a crowded tile's own list
+  state_play.npc[5].zones = GETZONESATTILE(state_game.zonemap, 1, 1, kMaxZoneID);
+  state_play.npc[5].id = 2;
   state_play.gold = 12;
   state_play.tags[2] = 4;
   state_game.gmap.assign(400, 3);
@@ -38,8 +38,8 @@ TEST(StateRecordsTest, AGameResetStartsTheGameAfreshAndKeepsTheRunsPart) {
 
   reset_state_game();
   EXPECT_TRUE(state_game == StateGame{});
-  EXPECT_EQ(lump_reloading.gmap, (LumpReloadState{.mode = reloadNever}));
-  EXPECT_TRUE(autotest_mode);
+  EXPECT_EQ(state_run.lump_reloading.gmap, (LumpReloadState{.mode = reloadNever}));
+  EXPECT_TRUE(state_run.autotest_mode);
   VPAGES_QUIT();
 }
 
@@ -57,7 +57,7 @@ TEST(StateRecordsTest, ARunResetDropsTheKeepAliveLockAndStartsTheRunAfresh) {
   reset_state_run();
   EXPECT_FALSE(keepalive_is_held(keepalive));
   EXPECT_TRUE(state_run == StateRun{});
-  EXPECT_EQ(gold, 5);  // the game's part is the game reset's
+  EXPECT_EQ(state_play.gold, 5);  // the game's part is the game reset's
   tmpdir.clear();
 }
 

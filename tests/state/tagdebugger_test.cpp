@@ -126,9 +126,9 @@ TEST_F(TagDebuggerTest, RowTexts) {
   ASSERT_EQ(GameBuilder().add_lump("quest.tmn", one_per_word_name_lump(21, 0, 20, names)).write_rpgdir(workingdir),
             "");
   gamedata_game.gen[genHighestTagName] = 4;
-  gen[genHighestHero] = 0;
+  gamedata_game.gen[genHighestHero] = 0;
   gamedata_game.herotags.assign(1, HeroTagsCache{});
-  herotags[0].have_hero = 4;
+  gamedata_game.herotags[0].have_hero = 4;
   SETTAG(3, -1);
   SETTAG(1, -1);  // never sets
   EXPECT_EQ(tag_debugger_row(0), "0 -Reserved Tag");

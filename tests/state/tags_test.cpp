@@ -20,7 +20,7 @@ class TagsTest : public testing::Test {
 TEST_F(TagsTest, FixedTags) {
   state_play.tags.fill(0xFFFF);
   for (int32_t bits : {0, 0xFFFF}) {
-    tags.fill(bits);
+    state_play.tags.fill(bits);
     EXPECT_EQ(ISTAG(0, 7), 7);
     EXPECT_EQ(ISTAG(1, 7), 0);
     EXPECT_EQ(ISTAG(-1, 7), -1);
@@ -63,7 +63,7 @@ TEST_F(TagsTest, NumbersBeyondMaxTagFoldIntoOneTimeBits) {
   EXPECT_EQ(ISTAG(-1002, 9), 0);
   EXPECT_EQ(ISTAG(2, 9), 0);  // the ordinary tag 2 is another bit
   SETTAG(1010, -1);
-  EXPECT_EQ(onetime[0] >> 10 & 1, 1);
+  EXPECT_EQ(state_play.onetime[0] >> 10 & 1, 1);
   EXPECT_EQ(state_play.tags[0], 0);
   EXPECT_EQ(ISTAG(20000, 5), 5);  // one-time bit 19000 lies past 16015
 
@@ -86,12 +86,12 @@ TEST_F(TagsTest, ExtremeNumbers) {
   LogWatch log;
   SETTAG(state_play.tags, INT_MIN, -1);
   SETTAG(INT_MIN, -1);
-  SETTAG(tags, 16016, -1);
+  SETTAG(state_play.tags, 16016, -1);
   EXPECT_TRUE(log.has("setbit overflow: ub 1000, wordnum 0, bitnum 16016, v 1"));
   EXPECT_FALSE(log.has("(BUG)")) << "a tag number from data or a script is not an engine fault";
-  EXPECT_EQ(tags, (std::array<int32_t, kTagElements>{}));
-  SETTAG(tags, 16015, -1);
-  EXPECT_EQ(tags[1000], 0x8000);
+  EXPECT_EQ(state_play.tags, (std::array<int32_t, kTagElements>{}));
+  SETTAG(state_play.tags, 16015, -1);
+  EXPECT_EQ(state_play.tags[1000], 0x8000);
 }
 
 TEST_F(TagsTest, TagUpdatesReachTheNpcsWhenAskedAndTheOpenMenusAlways) {
@@ -101,7 +101,7 @@ TEST_F(TagsTest, TagUpdatesReachTheNpcsWhenAskedAndTheOpenMenusAlways) {
   state_play.open_menus.push_back(std::make_unique<MenuDef>());
   state_play.open_menu_states.emplace_back();
   state_play.top_menu = 0;
-  MenuDefItem* item = APPEND_MENU_ITEM(*open_menus[0], "Shop", 0, 0);
+  MenuDefItem* item = APPEND_MENU_ITEM(*state_play.open_menus[0], "Shop", 0, 0);
   item->tag1 = 5;
   TAG_UPDATES(false);
   EXPECT_EQ(npcs, 0);

@@ -124,7 +124,7 @@ TEST_F(VirtualGamepadTest, TheFirstRuleThatAppliesDecides) {
     if (c.touch) RELOAD::SETCHILDNODE(RELOAD::GETORCREATECHILD(GET_GENERAL_RELD(), "mouse"), "click_textboxes", int64_t{1});
     general_reld_changed();
     state_play.text_box_display.on_screen = c.tb ? -1 : 0;
-    text_box_display.definition.has_choices = c.tb_choice;
+    state_play.text_box_display.definition.has_choices = c.tb_choice;
     menu_takes_input(c.menu);
     GAMESTATE.vgamepad = c.vg;
     EXPECT_EQ(CALC_VIRTUAL_GAMEPAD_STATE(), c.want);

@@ -90,7 +90,7 @@ TEST_F(DemoGameTest, GraphicsReadBack) {
   for (int32_t& w : font) w &= 0xFFFF;  // words are read back signed
   EXPECT_EQ(font, builtin);
 
-  Frame* backdrop = FRAME_LOAD(9, gen[genTitleBackdrop]);
+  Frame* backdrop = FRAME_LOAD(9, gamedata_game.gen[genTitleBackdrop]);
   ASSERT_NE(backdrop, nullptr);
   EXPECT_EQ(backdrop->w, 320);
   EXPECT_EQ(backdrop->h, 200);
@@ -115,7 +115,7 @@ TEST_F(DemoGameTest, HeroItemsMapTextBoxesAndMenusReadBack) {
 
   // Every item up to the highest id reads without a log line (a missing or
   // short record logs one); the Stick and the Sword are weapons.
-  EXPECT_EQ(gen[genHighestItem], kDemoFullItems - 1);
+  EXPECT_EQ(gamedata_game.gen[genHighestItem], kDemoFullItems - 1);
   LogWatch watch;
   for (int32_t id = 0; id < kDemoFullItems; id++) {
     SCOPED_TRACE(id);
@@ -137,7 +137,7 @@ TEST_F(DemoGameTest, HeroItemsMapTextBoxesAndMenusReadBack) {
   EXPECT_EQ(layers[0].high, kDemoMapHigh);
   TileMap walls;
   LOADTILEMAP(walls, lumpprefix + ".p00");
-  const int start = gen[genStartY] * kDemoMapWide + gen[genStartX];
+  const int start = gamedata_game.gen[genStartY] * kDemoMapWide + gamedata_game.gen[genStartX];
   EXPECT_EQ(walls.data.at(start), 0);  // the hero starts on open ground
   EXPECT_EQ(walls.data.at(0), 15);     // the border trees block
   ZoneMap zones;
@@ -161,7 +161,7 @@ TEST_F(DemoGameTest, HeroItemsMapTextBoxesAndMenusReadBack) {
   EXPECT_TRUE(doors[0].exists && doors[1].exists);
 
   TextBoxDefinition box;
-  LOADTEXTBOX(box, gen[genStartTextbox]);
+  LOADTEXTBOX(box, gamedata_game.gen[genStartTextbox]);
   ASSERT_FALSE(box.lines.empty());
   EXPECT_EQ(box.lines[0], "Welcome to the meadow, Wren!");
 

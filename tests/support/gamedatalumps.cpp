@@ -48,9 +48,9 @@ std::string written(const std::string& name, const std::function<void(const std:
 std::string gen_lump(const std::vector<std::pair<int32_t, int32_t>>& settings) {
   const auto saved = gamedata_game.gen;
   reset_gen();
-  for (const auto& [index, value] : settings) gen.at(static_cast<size_t>(index)) = value;
+  for (const auto& [index, value] : settings) gamedata_game.gen.at(static_cast<size_t>(index)) = value;
   std::string bytes = written("x.gen", [](const std::string& folder) { SAVEGEN(folder + "/x.gen"); });
-  gen = saved;
+  gamedata_game.gen = saved;
   return bytes;
 }
 
@@ -110,12 +110,12 @@ std::string say_lump(const std::vector<TextBoxDefinition>& boxes, int32_t record
     lumpprefix = folder + "/x";
     CLEAR_BINSIZE_CACHE();
     SETBINSIZE(binSAY, record_size);
-    gen[genHighestTextbox] = static_cast<int32_t>(boxes.size()) - 1;
+    gamedata_game.gen[genHighestTextbox] = static_cast<int32_t>(boxes.size()) - 1;
     for (size_t k = 0; k < boxes.size(); ++k) SAVETEXTBOX(boxes[k], static_cast<int32_t>(k));
   }, true);
   CLEAR_BINSIZE_CACHE();
   lumpprefix = saved_prefix;
-  gen = saved_gen;
+  gamedata_game.gen = saved_gen;
   return bytes;
 }
 
@@ -171,11 +171,11 @@ std::string map_names_lump(const std::vector<std::string>& names) {
 
 std::string palettes_bin_lump(const std::vector<std::array<RGBcolor, 256>>& palettes) {
   const int32_t saved_default = gamedata_game.gen[genMasterPalette];
-  gen[genMasterPalette] = -1;  // no ".mas" follows
+  gamedata_game.gen[genMasterPalette] = -1;  // no ".mas" follows
   std::string bytes = written("palettes.bin", [&](const std::string&) {
     for (size_t k = 0; k < palettes.size(); ++k) SAVEPALETTE(palettes[k].data(), static_cast<int32_t>(k));
   }, true);
-  gen[genMasterPalette] = saved_default;
+  gamedata_game.gen[genMasterPalette] = saved_default;
   return bytes;
 }
 

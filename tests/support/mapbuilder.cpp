@@ -178,7 +178,7 @@ void MapBuilder::install() const {
   state_game.wallmap = walls_;
   state_game.foemap = foes_;
   DELETEZONEMAP(state_game.zonemap);
-  fill_zones(zonemap, wide_, high_, zones_);
+  fill_zones(state_game.zonemap, wide_, high_, zones_);
   state_game.npool[0] = defs_.empty() ? std::vector<NpcDefinition>(1) : defs_;
   for (NpcInstance& inst : ::state_play.npc) {
     if (inst.zones) ADD_FAILURE() << "install: an NPC slot still holds a zone list";

@@ -51,7 +51,7 @@ std::map<std::string, std::string> written(const std::vector<std::string>& names
   workingdir = saved_workingdir;
   lumpprefix = saved_prefix;
   tmpdir = saved_tmpdir;
-  gen = saved_gen;
+  gamedata_game.gen = saved_gen;
   CLEAR_BINSIZE_CACHE();
   CLEAR_FIXBITS_CACHE();
   std::error_code ec;

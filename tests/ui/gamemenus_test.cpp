@@ -54,7 +54,7 @@ class GameMenusTest : public UiTest {
               "");
     CLEAR_BINSIZE_CACHE();
     gamedata_game.gen[genHighestMenu] = static_cast<int32_t>(fills.size()) - 1;
-    gen[genHighestMenuItem] = static_cast<int32_t>(lumps.items.size() / 68) - 1;
+    gamedata_game.gen[genHighestMenuItem] = static_cast<int32_t>(lumps.items.size() / 68) - 1;
   }
   static MenuFill named(const std::string& name) {
     return [name](MenuDef& m) { m.name = name; };

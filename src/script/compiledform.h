@@ -1,0 +1,217 @@
+// The compiled form's types, shared by the translator (translator.cpp) and
+// the runner (compiledrun.cpp): register code, its instructions and the
+// records of the walker's state at its rebuild points and entries.
+#pragma once
+
+#include "script/compiledscript.h"
+#include "script/fibres.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+// How the two forms meet. The walker keeps, for the running node, the values
+// of its evaluated arguments on the script stack and, below them, a (ptr,
+// curargn) pair and the values of each enclosing node up to the root. The
+// translator follows the same tree and knows, at every point of the code it
+// emits, which nodes enclose it and which arguments they have evaluated; it
+// gives every such value a place (a register, or a constant when it is one),
+// so that the stack can be written from the registers at any of the points it
+// records (a rebuild point: the node, its curargn and the places of every
+// level's values and of the last value), and read back into them where the
+// walker hands over (an entry point: just after a command or a script call).
+//
+// The walker's last value (script_return_value) at a point inside node N is
+// the value of N's last evaluated argument that isn't a leaf, else 0 (a
+// descent sets it to 0 and leaves don't touch it): a rebuild point names it.
+//
+// Compiled code is untrusted as the walker's is: the translator checks every
+// index and argument count, the depth, the frames the variables use and each
+// flow's shape, and refuses what it can't prove well formed; the frame slots
+// are checked against the heap whenever a run starts.
+
+namespace compiled_form {
+
+enum RefKind : uint8_t { kNone, kConst, kReg, kGlobal, kLocal, kNonlocal };
+struct alignas(8) Ref {
+  RefKind kind;
+  uint8_t depth;  // kNonlocal: frame
+  int32_t index;
+  Ref() : Ref(kNone, 0, 0) {}
+  // Made as one word: the translator copies refs about, and a word written
+  // in parts can't be read back whole without a stall.
+  Ref(RefKind k, uint8_t d, int32_t i) {
+    const uint64_t w = uint64_t{k} | uint64_t{d} << 8 | uint64_t{static_cast<uint32_t>(i)} << 32;
+    std::memcpy(static_cast<void*>(this), &w, sizeof w);
+  }
+};
+static_assert(sizeof(Ref) == 8 && offsetof(Ref, index) == 4);
+
+enum Op : uint8_t {
+  // *c = *a op *b
+  opAdd, opSub, opMul, opXor, opOr, opAnd, opEq, opNe, opLt, opGt, opLe, opGe, opXorXor,
+  opModNZ, opDivNZ,  // divisor known not to be 0
+  opMod, opDiv,      // a 0 divisor rebuilds at point x
+  // *c = f(*a)
+  opNot, opAbs, opSign, opTruth, opMov,
+  opRetvals,  // retvals[0] = *a and retvals[1] = *b, each when given
+  opJz,       // jump to t when *a == 0
+  opAndSkip,  // *a == 0: *c = 0 and jump to t
+  opOrSkip,   // *a != 0: *c = 1 and jump to t
+  opJmp,
+  opSetRet,   // the record's ret = *a
+  opForTest,  // a variable, b end, c step: jump to t when the loop is done
+  opForLoop,  // back edge (check at x), variable += step, jump to t unless done
+  opBack,     // back edge (check at x), jump to t
+  opCheck,    // back edge (check at x)
+  opExit,     // rebuild at point x and hand over
+  opCall,     // the script call at call site x
+  opCommand,  // the command at command point x; *c its value
+  opReadGlobal,   // readglobal(*a) into *c while installed and in range, else as opCommand
+  opWriteGlobal,  // writeglobal(*a, *b), *c = 0, likewise
+  // A comparison and the opJz on its value: *c = *a op *b, jump to t when 0.
+  opJEq, opJNe, opJLt, opJGt, opJLe, opJGe,
+  opSetRetEnd,  // opSetRet, then the opEnd that followed it (point x)
+  // opForLoop over a body where nothing can read retvals: they are written
+  // only before the check and when the loop ends.
+  opForLoopQuiet,
+  opEnd,      // the root's end, point x
+};
+// Ops that write the pending operator operands (r0, r1) themselves, first.
+constexpr uint64_t kWritesRetvals = uint64_t{1} << opForLoop | uint64_t{1} << opBack | uint64_t{1} << opCheck |
+                                    uint64_t{1} << opJz | uint64_t{1} << opJmp | uint64_t{1} << opSetRet |
+                                    uint64_t{1} << opCall | uint64_t{1} << opEnd;
+static_assert(opEnd < 64);
+constexpr bool writes_retvals(Op op) { return (kWritesRetvals >> op) & 1; }
+// Those and what they become: a jump joined to its comparison, a return
+// joined to the end, a quiet loop.
+constexpr uint64_t kCarriesRetvals = kWritesRetvals | (uint64_t{0x3f} << opJEq) | uint64_t{1} << opSetRetEnd |
+                                     uint64_t{1} << opForLoopQuiet;
+static_assert(opJGe == opJEq + 5);
+constexpr bool carries_retvals(Op op) { return (kCarriesRetvals >> op) & 1; }
+
+// One cache line each: an instruction's operand loads never straddle two, and
+// a loop's speed doesn't hang on where the heap put its code.
+struct alignas(64) Ins {
+  Op op;
+  int32_t x = 0;
+  int32_t t = 0;
+  int32_t* a = nullptr;
+  int32_t* b = nullptr;
+  int32_t* c = nullptr;
+  // retvals(0) and retvals(1) from these first, each when given (the operands
+  // of the last operators before it): see writes_retvals.
+  int32_t* r0 = nullptr;
+  int32_t* r1 = nullptr;
+  // opForLoopQuiet whose body writes neither the variable, the end nor the
+  // step: the edges until the loop ends or the check fires follow from them.
+  bool steady = false;
+};
+
+struct SnapLevel {
+  int32_t ptr, curargn;
+  uint32_t first, count;  // places in values
+};
+// A rebuild point: levels first_level .. first_level + depth, the last one
+// the node at ptr itself.
+struct Point {
+  int32_t ptr, curargn, depth;
+  uint32_t first_level;
+  Ref rv;
+  int32_t words;  // stack entries above the script's stack base
+};
+// Just after the command or call at ptr returned: depth enclosing levels.
+struct Entry {
+  int32_t ptr, depth;
+  uint32_t first_level;
+  int32_t dst;  // register taking the returned value
+  int32_t resume;
+  int32_t words;
+};
+// A command: its point (all arguments evaluated) and its entry.
+struct CommandPoint {
+  int32_t point = 0, entry = 0;
+  int32_t id = 0, argc = 0;
+};
+// A script call: its point (all arguments evaluated), its entry (just after
+// it returned) and the callee last resolved, valid while the script cache's
+// generation is unchanged.
+struct alignas(64) CallPoint {
+  int32_t id = 0, argc = 0;  // the node's value and argument count
+  int32_t n = 0;  // the script id scr was found under
+  uint32_t generation = 0;
+  ScriptData* scr = nullptr;
+  CompiledScript* compiled = nullptr;  // scr's
+  // The last argc words' sources (the arguments), where the caller takes the
+  // value and goes on (its entry's register and resume).
+  const int32_t* const* args = nullptr;
+  int32_t* dst = nullptr;
+  // The point's stack words (call_words from first_word) and last value.
+  uint32_t words = 0;
+  int32_t resume = 0;
+  // The callee's instance taken last, while compiled had that many active
+  // (-1: none); compiled's runs_through and root argument count.
+  int32_t instance_active = -1;
+  CompiledScript* instance = nullptr;
+  bool runs_through = false;
+  int32_t root_argc = 0;
+  int32_t point = 0, entry = 0;
+  uint32_t first_word = 0;
+  const int32_t* rv = nullptr;
+  // How a call nothing sees yet starts the callee (scr null: it can't).
+  UnseenCallee start;
+  // scr is what its id names itself (no trigger to decode).
+  bool direct = false;
+  // The stack room a lazy call needs above the caller's base: its words and
+  // the callee root's (past any stack when it can't be lazy).
+  int32_t lazy_need = INT32_MAX;
+};
+
+}  // namespace compiled_form
+
+// What a call starting and ending reads of the callee's instance lies in the
+// first cache line.
+struct alignas(64) CompiledScript {
+  using Ins = compiled_form::Ins;
+  using CallPoint = compiled_form::CallPoint;
+  using SnapLevel = compiled_form::SnapLevel;
+  using Ref = compiled_form::Ref;
+  using Point = compiled_form::Point;
+  using Entry = compiled_form::Entry;
+  using CommandPoint = compiled_form::CommandPoint;
+
+  std::vector<Ins> ins;
+  // A script running nested in itself (a recursion) runs another instance of
+  // the same code, with registers and frame operands of its own: instances
+  // 1.. (clones) belong to the first (primary), and the instances in use are
+  // always the first active ones, since runs nest.
+  CompiledScript* primary = nullptr;
+  int32_t active = 0;
+  int32_t nestdepth = 0;
+  int32_t patched_frames[5] = {};
+  bool patched = false;
+  bool runs_through = true;  // no point hands over but the calls, the commands, the end and a 0 divisor
+  std::vector<CallPoint> calls;
+  std::vector<CompiledScriptPtr> clones;
+  bool has_loop = false;
+  bool has_calls = false;
+  bool has_locals = false;
+  // Operands on the frames: where the pointer is, and frame depth and index.
+  struct FrameOp {
+    int32_t** op;
+    int32_t depth, index;
+  };
+  std::vector<FrameOp> frame_ops;
+  std::vector<int32_t> regs;
+  std::vector<int32_t> consts;
+  std::vector<SnapLevel> levels;
+  std::vector<Ref> values;
+  std::vector<Point> points;
+  std::vector<Entry> entries;  // sorted by ptr
+  std::vector<CommandPoint> commands;
+  std::vector<const int32_t*> call_words;
+  std::vector<int32_t> pair_words;  // the (ptr, curargn) pairs call_words read
+  int64_t local_min = 0, local_max = 0;
+  int32_t nonlocal_max[5] = {-1, -1, -1, -1, -1};
+};

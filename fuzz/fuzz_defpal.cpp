@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,10 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   gamedata_game.gen[genHighestHero] = gamedata_game.gen[genHighestEnemy] = gamedata_game.gen[genHighestItem] = gamedata_game.gen[genHighestAttack] = 3;
   gamedata_game.gen[genHighestMap] = 0;
-  // The walkabout guess reads the NPC lump with LOADNPCD, which reports
-  // records of any size but the engine's 19 words at bug level, by design.
-  std::optional<fuzz::BugReportsExpected> other_npc_size;
-  if (GETBINSIZE(binN) != 38) other_npc_size.emplace();
   for (int32_t t = -1; t <= 9; ++t) {
     std::vector<int32_t> guessed(30, 99);
     GUESSDEFAULTPALS(t, guessed);

@@ -10,7 +10,6 @@
 #include "state/npcinstances.h"
 
 #include <filesystem>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -30,10 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::create_directory(workingdir);
   CLEAR_BINSIZE_CACHE();
   SETBINSIZE(binN, data[0] & 0x80 ? 38 : data[0] & 0x7F);
-  // Definition records of any other size than the engine's 19 words are
-  // reported at bug level (its field list is out of date), by design.
-  std::optional<fuzz::BugReportsExpected> other_size;
-  if (GETBINSIZE(binN) != 38) other_size.emplace();
   const std::string file = fuzz::write_input("game/x", data + 1, size - 1);
   std::vector<NpcInstance> npcs(kMaxNpcInstances), back(kMaxNpcInstances);
   switch (data[0] % 3) {

@@ -593,7 +593,7 @@ void EXITPROGRAM(bool fadeout, int exitcode) {
 
 void EXIT_GRACEFULLY(bool fadeout) {
   if (!source_game.empty()) SAVE_GAME_CONFIG();
-  EXITPROGRAM(fadeout, 0);
+  EXITPROGRAM(fadeout, fatal_error_screen_showing() ? 1 : 0);
 }
 
 [[noreturn]] void RUN_GAMES(const std::vector<std::string>& args) {

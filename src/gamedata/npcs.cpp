@@ -74,8 +74,10 @@ void LOADNPCD(const std::string& filename, std::vector<NpcDefinition>& defs) {
   }
   // Records of any size but 19 words (0 and odd sizes included) can't be read.
   defs.assign(static_cast<size_t>(std::max<int64_t>(count, 1)), NpcDefinition{});
+  // The record size is the game's (binsize.bin): one this program can't read
+  // is an error in the game's data, not a bug.
   if (recsize != 2 * kNpcDefFields) {
-    debugc(errShowBug, "LOADNPCD: maxNPCDataField not updated");
+    debugc(errError, "LOADNPCD: maxNPCDataField not updated");
     return;
   }
   for (int64_t d = 0; d < count; ++d) {
@@ -87,7 +89,7 @@ void LOADNPCD(const std::string& filename, std::vector<NpcDefinition>& defs) {
 
 bool SAVENPCD(const std::string& filename, const std::vector<NpcDefinition>& defs) {
   if (GETBINSIZE(binN) != 2 * kNpcDefFields) {
-    debugc(errShowBug, "SAVENPCD: maxNPCDataField not updated");
+    debugc(errError, "SAVENPCD: maxNPCDataField not updated");
     return false;
   }
   std::string bytes = header_of(filename);

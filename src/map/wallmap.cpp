@@ -112,8 +112,9 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
   // tile numbers give the leading edge tile 0 twice when it passes 0 moving
   // right (down). So once it has crossed a whole map's width (height) of
   // them plus one freely, it has met every column and meets no wall at all.
-  const int32_t straight_period =
-      !map_wraps() || (mx != 0) == (my != 0) ? 0 : (mx != 0 ? state_game.mapsize.x : state_game.mapsize.y) + 1;
+  // A map of no size (no tile layers) doesn't wrap positions: no period.
+  const int32_t lap = mx != 0 ? state_game.mapsize.x : state_game.mapsize.y;
+  const int32_t straight_period = !map_wraps() || (mx != 0) == (my != 0) || lap <= 0 ? 0 : lap + 1;
   int32_t free_crossings = 0;
   // A diagonal move of a box wider and taller than a wrapping map: the scan
   // at a column tests every row, so its answer depends on the column's place

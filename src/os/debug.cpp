@@ -61,6 +61,7 @@ std::vector<std::string> onetime_messages;
 std::array<CallSite, kMaxHiddenSites> hidden_error_sites{};
 int32_t hidden_site_count = 0;
 int showerror_state = 0;  // 0 idle, 1 showing, 2 fatal error arrived while showing
+bool fatal_screen_shown = false;  // the screen showing is a fatal error's
 std::string last_error_message;
 bool bug_report_sent = false;
 
@@ -307,6 +308,7 @@ struct ScreenShowing {
   ~ScreenShowing() {
     std::lock_guard lock(log_mutex);
     showerror_state = 0;
+    fatal_screen_shown = false;
   }
 };
 
@@ -332,6 +334,7 @@ void reset_debug_state() {
   hidden_error_sites.fill(nullptr);
   hidden_site_count = 0;
   showerror_state = 0;
+  fatal_screen_shown = false;
   last_error_message.clear();
   bug_report_sent = false;
   set_error_callback(nullptr);
@@ -490,6 +493,11 @@ void FATALBUG(const std::string& msg) {
   KEEP_CALL_SITE();
 }
 
+bool fatal_error_screen_showing() {
+  std::lock_guard lock(log_mutex);
+  return fatal_screen_shown;
+}
+
 void FATAL_ERROR_SHUTDOWN() {
   debug_hooks.EXITPROGRAM(false, 1);
   std::exit(1);
@@ -631,6 +639,10 @@ void SHOWERROR_INTERNAL(CallSite callsite, const char* msg, bool isfatal, bool i
   else
     heading = isbug ? "        --  TARNWICK BUG  --\n" : "           --  ERROR  --\n";
 
+  {
+    std::lock_guard lock(log_mutex);
+    fatal_screen_shown = isfatal;
+  }
   int key = debug_hooks.show_error_screen(heading + shown, foot);
   if (isfatal || debug_hooks.GETQUITFLAG()) FATAL_ERROR_SHUTDOWN();
 

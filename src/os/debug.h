@@ -32,6 +32,9 @@ void REPORTERR(const std::string& msg, int errlvl, const char* context = nullptr
 void FATALERROR(const std::string& msg);
 void FATALBUG(const std::string& msg);
 [[noreturn]] void FATAL_ERROR_SHUTDOWN();
+// Whether a fatal error's screen is waiting for its key (a quit from inside it
+// ends the run as an error).
+bool fatal_error_screen_showing();
 void DEBUGC_INTERNAL(CallSite callsite, errorlevel level, const char* msg);
 void SHOWERROR_INTERNAL(CallSite callsite, const char* msg, bool isfatal, bool isbug);
 

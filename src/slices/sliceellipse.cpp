@@ -62,7 +62,8 @@ void DRAWELLIPSESLICE(Slice* sl, int32_t page) {
       d.bordercol != d.last_bordercol || d.fillcol != d.last_fillcol) {
     if (w == 0 || h == 0) return;
     if (!redraw_ellipse(d, w, h)) {
-      REPORTERR("null frame ptr for ellipse slice " + SLICEPATH(sl), 8);
+      // The size comes from a script or a file: an error in them, not a bug.
+      REPORTERR("null frame ptr for ellipse slice " + SLICEPATH(sl), errError);
       return;
     }
   }

@@ -30,6 +30,12 @@ bool plain_draw(const Frame* strip, const Frame* dest, const Palette16* pal,
   return strip->image && dest->image && !pal && opts.scale == 1 && !opts.write_mask && !opts.blend;
 }
 
+// offset + step in 32 bits, wrapping as the game's integers do (an offset that
+// a pattern keeps stepping can run past the top and turn negative).
+int32_t wrapping_sum(int32_t offset, int32_t step) {
+  return static_cast<int32_t>(static_cast<uint32_t>(offset) + static_cast<uint32_t>(step));
+}
+
 }  // namespace
 
 void reset_tilemap_drawing() {
@@ -73,8 +79,8 @@ int32_t CALCBLOCK(const TileMap& tmap, int32_t x, int32_t y, int32_t overheadmod
 }
 
 int32_t TRANSLATE_ANIMATED_TILE(int32_t tile) {
-  if (tile >= 208) return static_cast<int32_t>((int64_t{tile_anim_offset[1]} + tile - 48) % 160);
-  if (tile >= 160) return static_cast<int32_t>((int64_t{tile_anim_offset[0]} + tile) % 160);
+  if (tile >= 208) return wrapping_sum(tile_anim_offset[1], tile - 48) % 160;
+  if (tile >= 160) return wrapping_sum(tile_anim_offset[0], tile) % 160;
   return tile;
 }
 

@@ -68,6 +68,8 @@ TEST_F(NpcsTest, ShortOrMismatchedDefinitionLumps) {
     EXPECT_EQ(defs[0], NpcDefinition{});
     EXPECT_GE(log_count("LOADNPCD: maxNPCDataField not updated"), 1);
   }
+  // The size is the game's data: an error in it, never a bug report.
+  EXPECT_EQ(log_count("(BUG)"), 0);
 }
 
 TEST_F(NpcsTest, DefinitionsThatCantBeReadHoldTheDefaults) {

@@ -98,6 +98,7 @@ TEST(WallMapTest, BoxTraceStopsAtEdgesAndCorners) {
     XYPair start, size, move;
     int32_t hit;
     XYPair end;
+    bool sizeless = false;  // no tile layers: the map's size is 0 and positions don't wrap
   } cases[] = {
       {"wall between tiles 0 and 1", {{0, 0, '>'}}, {0, 0}, {20, 20}, {5, 0}, 2, {0, 0}},
       {"no wall", {}, {0, 0}, {20, 20}, {5, 0}, 0, {5, 0}},
@@ -243,6 +244,7 @@ TEST(WallMapTest, HugeDiagonalMovesAroundAWrappingMap) {
     MapBuilder map = laps_of(*c.lap, kOneWay, 1);
     map.wraps();
     map.install();
+    if (c.sizeless) state_game.mapsize = {0, 0};
     XYPair end{-999, -999};
     EXPECT_EQ(CHECK_WALLMAP_COLLISION(c.start, end, c.size, c.move, false, true), c.hit);
     EXPECT_EQ(end.x, c.end.x);
@@ -271,6 +273,7 @@ TEST(WallMapTest, MovesAroundAWrappingMapMeetTheTileAtZeroTwice) {
        {69, 0}},
       // Wider and taller than the map: row 1 twice, then row 0's up wall.
       {"a box larger than the map, down from above 0", {"^", "."}, {68, -61}, {82, 61}, {1, 384}, 4, {68, -21}},
+      {"no tile layers, a wall past the first column", {"....<....."}, {0, 0}, {10, 10}, {200, 0}, 2, {70, 0}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -103,6 +103,7 @@ TEST_F(EllipseSliceTest, PictureThatCannotBeMadeIsReportedOnEveryDraw) {
   LogWatch log;
   sl->Draw(sl, 0);
   EXPECT_TRUE(log.has("null frame ptr for ellipse slice /Ellipse"));
+  EXPECT_FALSE(log.has("(BUG)"));  // the size is a script's or a file's, not a bug
   LogWatch again;
   sl->Draw(sl, 0);
   EXPECT_TRUE(again.has("null frame ptr for ellipse slice"));

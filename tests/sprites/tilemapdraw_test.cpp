@@ -86,9 +86,12 @@ TEST_F(TileMapDrawTest, AnimatedTilesFollowTheOffsetsAndANegativeSumDrawsNothing
   EXPECT_EQ(TRANSLATE_ANIMATED_TILE(160), -40);
   EXPECT_EQ(TRANSLATE_ANIMATED_TILE(255), -133);  // -500 + 207
   EXPECT_EQ(TRANSLATE_ANIMATED_TILE(200), 0);
-  SETANIM(INT32_MIN, INT32_MAX);  // sums past the 32-bit range
+  SETANIM(INT32_MIN, INT32_MAX);  // sums at the 32-bit ends wrap, as the game's integers do
   EXPECT_EQ(TRANSLATE_ANIMATED_TILE(160), -128);
-  EXPECT_EQ(TRANSLATE_ANIMATED_TILE(208), 127);
+  EXPECT_EQ(TRANSLATE_ANIMATED_TILE(208), -129);  // INT32_MAX + 160 wraps negative
+  SETANIM(INT32_MAX, INT32_MAX - 100);
+  EXPECT_EQ(TRANSLATE_ANIMATED_TILE(160), -129);
+  EXPECT_EQ(TRANSLATE_ANIMATED_TILE(208), -69);
   // Drawn: tile 160 shows nothing, tile 200 shows tile 0.
   SETANIM(-200, 0);
   TileMap t = layer_from_rows({{160, 200}});

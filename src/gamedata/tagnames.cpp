@@ -112,5 +112,5 @@ void LOAD_SPECIAL_TAG_CACHES() {
   if (doc) RELOAD::FREEDOCUMENT(doc);
 
   gamedata_game.itemtags.assign(id_count(gamedata_game.gen[genHighestItem]), ItemTagsCache());
-  for (size_t id = 0; id < gamedata_game.itemtags.size(); ++id) itemtags[id] = item_tags_seam(static_cast<int32_t>(id));
+  for (size_t id = 0; id < gamedata_game.itemtags.size(); ++id) gamedata_game.itemtags[id] = item_tags_seam(static_cast<int32_t>(id));
 }

@@ -98,7 +98,6 @@ TEST(WallMapTest, BoxTraceStopsAtEdgesAndCorners) {
     XYPair start, size, move;
     int32_t hit;
     XYPair end;
-    bool sizeless = false;  // no tile layers: the map's size is 0 and positions don't wrap
   } cases[] = {
       {"wall between tiles 0 and 1", {{0, 0, '>'}}, {0, 0}, {20, 20}, {5, 0}, 2, {0, 0}},
       {"no wall", {}, {0, 0}, {20, 20}, {5, 0}, 0, {5, 0}},
@@ -244,7 +243,6 @@ TEST(WallMapTest, HugeDiagonalMovesAroundAWrappingMap) {
     MapBuilder map = laps_of(*c.lap, kOneWay, 1);
     map.wraps();
     map.install();
-    if (c.sizeless) state_game.mapsize = {0, 0};
     XYPair end{-999, -999};
     EXPECT_EQ(CHECK_WALLMAP_COLLISION(c.start, end, c.size, c.move, false, true), c.hit);
     EXPECT_EQ(end.x, c.end.x);
@@ -262,6 +260,7 @@ TEST(WallMapTest, MovesAroundAWrappingMapMeetTheTileAtZeroTwice) {
     XYPair start, size, move;
     int32_t hit;
     XYPair end;
+    bool sizeless = false;  // no tile layers: the map's size is 0 and positions don't wrap
   } cases[] = {
       {"right from left of 0 to the last column's wall", {"...>", "...>", "...>"}, {-25, 0}, {10, 10}, {100, 0}, 2,
        {70, 0}},
@@ -280,6 +279,7 @@ TEST(WallMapTest, MovesAroundAWrappingMapMeetTheTileAtZeroTwice) {
     MapBuilder map(c.art);
     map.wraps();
     map.install();
+    if (c.sizeless) state_game.mapsize = {0, 0};
     XYPair end{-999, -999};
     EXPECT_EQ(CHECK_WALLMAP_COLLISION(c.start, end, c.size, c.move, false, true), c.hit);
     EXPECT_EQ(end.x, c.end.x);

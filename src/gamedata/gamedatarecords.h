@@ -101,12 +101,18 @@ struct GamedataGame {
   std::vector<TilesetData*> tilesets = std::vector<TilesetData*>(16, nullptr);  // one per map layer, owned
   std::vector<HeroTagsCache> herotags;  // the automatic tags of hero ids 0..gen(genHighestHero)
   std::vector<ItemTagsCache> itemtags;  // the automatic tags of item ids 0..gen(genHighestItem)
+  // Kept while the file on disk is that same version: loading a party reads
+  // one hero after another, and each would parse it whole.
   HeroesDocument heroes_document;  // heroes.reld as last parsed
   HeroesPasses heroes_passes;  // the heroes.reld passes alive
+  // A read that adds none may be kept and given again without reading its node.
   int64_t hero_reader_notes = 0;  // log lines the hero readers have written
   ItemLumpCopy item_lump_copy;  // the item lump while item passes live
   RELOAD::Doc* general_doc = nullptr;  // general.reld, opened on first use; owned
   RELOAD::Doc* scratch_doc = nullptr;  // the scratch document of GET_RELOAD_COPY and GET_RELOAD_EMPTY; owned
+  // As the open document held them when first read; found false for a path
+  // without a node. The mouse helpers ask every tick, and a path walk costs
+  // 30x a hash look-up.
   std::unordered_map<std::string, CachedSetting> setting_cache;  // general.reld integer settings by path
   std::array<int32_t, kBinsizeEntries> binsize_cache{};  // binsize.bin's record sizes
   bool binsize_cache_loaded = false;  // binsize_cache holds the file

@@ -42,7 +42,10 @@ struct SliceeditRun {
   XYPair draw_root_pos = {0, 0};  // where the last draw root was; each new draw root starts there
   bool own_working_copy = true;   // false under the live-preview link: slicelookup.txt is never written
   int32_t remembered_detail_row = 0;  // the cursor row when the detail screen was last left
+  // Read on the first caption of a rebuild that needs it, dropped when the
+  // rebuild ends; outside a rebuild each caption that needs it reads the file.
   RebuildNames rebuild_names;         // the names file during a tree view rebuild
+  // Rows past it are overwritten in place, so their captions keep their storage.
   size_t* rows_written = nullptr;     // during a rebuild: how many rows of menu_rows it has written
   uint64_t row_lists_version = 0;     // changes with every row written to or removed from a row list
   MouseOverColours mouse_over;        // the last call of SLICE_EDITOR_MOUSE_OVER

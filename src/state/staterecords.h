@@ -97,6 +97,7 @@ struct StateRun {
   IPCChannel* master_channel = nullptr;  // owned: that channel; null otherwise
   // ---- Kept for the run
   LumpReloading lump_reloading;      // reload modes (the run's) and marks (forgotten by each game reset)
+  // 0.0 at start, so the play timer's first call counts a second at once.
   double last_counted = 0.0;         // engine-clock seconds of the play timer's last counted second
   int32_t checkpoint_counter = 0;    // number of the next checkpoint screenshot
   int keepalive_fd = -1;             // owned: the locked keep-alive file of the run folder; -1 none

@@ -29,23 +29,23 @@ constexpr int32_t kMapSize = 200;
 constexpr int32_t kNpcs = 300;
 
 void set_up_map() {
-  gmap.assign(100, 0);
-  mapsize = {kMapSize, kMapSize};
-  CLEANTILEMAP(wallmap, kMapSize, kMapSize);
-  CLEANZONEMAP(zonemap, kMapSize, kMapSize);
-  npool[0].assign(1, NpcDefinition{});
+  state_game.gmap.assign(100, 0);
+  state_game.mapsize = {kMapSize, kMapSize};
+  CLEANTILEMAP(state_game.wallmap, kMapSize, kMapSize);
+  CLEANZONEMAP(state_game.zonemap, kMapSize, kMapSize);
+  state_game.npool[0].assign(1, NpcDefinition{});
   std::mt19937 rng(7);
   for (int32_t i = 0; i < kNpcs; ++i) {
-    NpcInstance& n = npc[i];
+    NpcInstance& n = state_play.npc[i];
     n.x = static_cast<int32_t>(rng() % kMapSize) * 20;
     n.y = static_cast<int32_t>(rng() % kMapSize) * 20;
     n.id = 1;
   }
   // Walls across the way: the way round is far off to the right.
-  for (int32_t x = 0; x < 195; ++x) WRITEBLOCK(wallmap, x, 60, 4);
-  for (int32_t y = 40; y < 160; ++y) WRITEBLOCK(wallmap, 120, y, READBLOCK(wallmap, 120, y, 0) | 2);
+  for (int32_t x = 0; x < 195; ++x) WRITEBLOCK(state_game.wallmap, x, 60, 4);
+  for (int32_t y = 40; y < 160; ++y) WRITEBLOCK(state_game.wallmap, 120, y, READBLOCK(state_game.wallmap, 120, y, 0) | 2);
   GAMESTATE.party[0].id = 0;
-  herow[0].party_slot = 0;
+  state_game.herow[0].party_slot = 0;
   INIT_WALKERS(20 * 20, 20 * 20, 2);
 }
 
@@ -92,6 +92,6 @@ int main(int argc, char** argv) {
   bench.ratio("1000-node A*, walls / memset of a 200x200 node grid", "BM_AStarWallsOnly", "BM_MemsetNodeGrid", 2.0);
   bench.ratio("1000-node A*, the leader with 300 NPCs / memset", "BM_AStarLeader", "BM_MemsetNodeGrid");
   const bool ok = bench.run();
-  DELETEZONEMAP(zonemap);
+  DELETEZONEMAP(state_game.zonemap);
   return ok ? 0 : 1;
 }

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   if (folder.path().empty()) return 2;
   workingdir = folder.path();
   lumpprefix = workingdir + "/bench";
-  gen[genNumElements] = 64;
+  gamedata_game.gen[genNumElements] = 64;
   SETBINSIZE(binATTACK, 616);
   SETFIXBIT(17, true);
   SETFIXBIT(29, true);

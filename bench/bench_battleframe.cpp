@@ -76,7 +76,7 @@ struct Scene {
       GAMESTATE.party[i].id = 0;
       GAMESTATE.party[i].name = "Hero";
     }
-    for (int32_t slot = 0; slot <= inventoryMax; ++slot) inventory[slot].text = "Potion   99";
+    for (int32_t slot = 0; slot <= inventoryMax; ++slot) state_play.inventory[slot].text = "Potion   99";
     bat.item_usable.fill(0x5555);
     bat.hero_turn = 0;
     bat.menu_mode = 2;
@@ -127,10 +127,10 @@ int main(int argc, char** argv) {
   for (int c = 33; c < 127; c++)
     for (int k = 0; k < 4; k++) font[4 * c + k] = 0x5AA5;
   SETFONT(font);
-  for (int32_t i = 0; i < kUiColors; ++i) uilook[i] = i;
+  for (int32_t i = 0; i < kUiColors; ++i) gamedata_run.uilook[i] = i;
   // Plain edged boxes.
-  for (BoxLookEntry& box : boxlook) box = {.edgecol = 15, .bgcol = 1, .border = 0};
-  gen[genDamageShowTicks] = 0;
+  for (BoxLookEntry& box : gamedata_run.boxlook) box = {.edgecol = 15, .bgcol = 1, .border = 0};
+  gamedata_game.gen[genDamageShowTicks] = 0;
   scene = std::make_unique<Scene>();
   bench.add("BM_ClearAndBlits", BM_ClearAndBlits);
   bench.add("BM_BattleFrame", BM_BattleFrame);

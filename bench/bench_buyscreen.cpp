@@ -49,7 +49,7 @@ void BM_PurchaseAndRebuild(benchutil::State& state) {
     BUYSTUFF_DO_PURCHASE(st, st.thing, st.thing_slot);
     BUYSTUFF_REFRESH_MENU(st, screen->list, screen->list_state);
     benchmark::ClobberMemory();
-    inventory[0] = InventorySlot{false, 0, 0, "", 0};
+    state_play.inventory[0] = InventorySlot{false, 0, 0, "", 0};
   }
 }
 
@@ -101,18 +101,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not write the game\n");
     return 1;
   }
-  gen[genHighestItem] = kEntries - 1;
-  gen[genHighestShop] = 0;
+  gamedata_game.gen[genHighestItem] = kEntries - 1;
+  gamedata_game.gen[genHighestShop] = 0;
   GAMESTATE.stock.assign(1, {});
   GAMESTATE.stock_origin.assign(1, {});
-  gold = 100000;
+  state_play.gold = 100000;
   for (int32_t slot = 0; slot < 4; ++slot) {
     HeroState& h = GAMESTATE.party[slot];
     h.id = slot % 2;
     h.name = "Hero" + std::to_string(slot);
   }
-  gen[genLastInventorySlot] = 599;
-  for (int32_t s = 1; s <= inventoryMax; ++s) inventory[s] = InventorySlot{true, s % kEntries, 1 + s % 7, "", 0};
+  gamedata_game.gen[genLastInventorySlot] = 599;
+  for (int32_t s = 1; s <= inventoryMax; ++s) state_play.inventory[s] = InventorySlot{true, s % kEntries, 1 + s % 7, "", 0};
 
   screenbench::start_graphics();
   BuyScreen bs;

@@ -64,7 +64,7 @@ void build_sprite() {
 }
 
 std::string yes_no(int32_t v) { return v ? "YES" : "NO"; }
-std::string hdr(const char* caption) { return "${K" + std::to_string(uilook[13]) + "}" + caption + "${K-1}"; }
+std::string hdr(const char* caption) { return "${K" + std::to_string(gamedata_run.uilook[13]) + "}" + caption + "${K-1}"; }
 
 // The same captions, each built by concatenating its text and value.
 void plain_captions(std::vector<std::string>& out) {

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   GAMESTATE.party[1].id = 5;
   GAMESTATE.party[1].name = "Bo";
   script_globals[12] = 1234;
-  plotstr[3].str = "the inn";
+  state_play.plotstr[3].str = "the inn";
 
   // Both sides must make the same text.
   std::string check = kLine;

@@ -43,7 +43,7 @@ bool set_up(const std::string& folder) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) return false;
   }
-  gen[genHighestEnemy] = kEnemies - 1;
+  gamedata_game.gen[genHighestEnemy] = kEnemies - 1;
   INSTALL_SCRIPT_COMMANDS();
   fd = open((tmpdir + "dt1.tmp").c_str(), O_RDONLY);
   return fd >= 0;

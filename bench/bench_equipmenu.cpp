@@ -99,9 +99,9 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::last_write_time(workingdir + "/heroes.reld",
                                    std::filesystem::file_time_type::clock::now() - std::chrono::hours(1), ec);
-  gen[genHighestItem] = kItems - 1;
-  gen[genLastInventorySlot] = 599;
-  statnames = {"HP", "MP", "Atk", "Aim", "Def", "Dog", "Mag", "Wil", "Spd", "Ctr", "Foc", "HitX"};
+  gamedata_game.gen[genHighestItem] = kItems - 1;
+  gamedata_game.gen[genLastInventorySlot] = 599;
+  gamedata_game.statnames = {"HP", "MP", "Atk", "Aim", "Def", "Dog", "Mag", "Wil", "Spd", "Ctr", "Foc", "HitX"};
   HeroState& h = GAMESTATE.party[0];
   h.id = 0;
   h.name = "Hero";
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   for (int32_t i = 0; i < 12; ++i) h.base[i] = 20 + i;
   for (int32_t s = 0; s < 5; ++s) h.equip[s].id = s;
   for (int32_t s = 0; s <= inventoryMax; ++s) {
-    inventory[s] = InventorySlot{true, s, 1 + s % 7, "", 0};
+    state_play.inventory[s] = InventorySlot{true, s, 1 + s % 7, "", 0};
     UPDATE_INVENTORY_CAPTION(s);
   }
   UPDATE_HERO_MAX_AND_CUR_STATS(0);

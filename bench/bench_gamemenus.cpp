@@ -42,8 +42,8 @@ void build_game(const std::string& folder) {
   workingdir = folder;
   SETBINSIZE(binMENUS, 56);
   SETBINSIZE(binMENUITEM, 68);
-  gen[genHighestMenu] = 4;
-  gen[genHighestMenuItem] = -1;
+  gamedata_game.gen[genHighestMenu] = 4;
+  gamedata_game.gen[genHighestMenuItem] = -1;
   const MenuSet set = game_menu_paths();
   for (int32_t r = 0; r <= 4; ++r) {
     MenuDef m;

@@ -65,7 +65,7 @@ void BM_LoadDocument(benchutil::State& state) {
 void BM_LoadSpecialTagCaches(benchutil::State& state) {
   for (auto _ : state) {
     LOAD_SPECIAL_TAG_CACHES();
-    benchmark::DoNotOptimize(herotags.data());
+    benchmark::DoNotOptimize(gamedata_game.herotags.data());
   }
 }
 
@@ -82,7 +82,7 @@ void BM_PlainBitTest(benchutil::State& state) {
 }
 
 void BM_IsTag(benchutil::State& state) {
-  tags.fill(0x5A5A);
+  state_play.tags.fill(0x5A5A);
   for (auto _ : state) {
     int32_t sum = 0;
     for (int32_t n : kTagNumbers) sum += ISTAG(n, 0);
@@ -104,7 +104,7 @@ void BM_PlainBitSet(benchutil::State& state) {
 void BM_SetTag(benchutil::State& state) {
   for (auto _ : state) {
     for (int32_t n : kTagNumbers) SETTAG(n, kTagSetBySign);
-    benchmark::DoNotOptimize(tags.data());
+    benchmark::DoNotOptimize(state_play.tags.data());
   }
 }
 
@@ -117,9 +117,9 @@ int main(int argc, char** argv) {
   workingdir = folder.path();
   archinym = "bench";
   lumpprefix = workingdir + "/bench";
-  gen[genHighestHero] = kHeroes - 1;
-  gen[genHighestItem] = 0;
-  gen[genNumElements] = 8;
+  gamedata_game.gen[genHighestHero] = kHeroes - 1;
+  gamedata_game.gen[genHighestItem] = 0;
+  gamedata_game.gen[genNumElements] = 8;
 
   RELOAD::Doc* doc = RELOAD::CREATEDOCUMENT();
   RELOAD::SETROOTNODE(doc, RELOAD::CREATENODE(doc, "heroes"));
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   RELOAD::FREEDOCUMENT(doc);
   if (!written) return 2;
   LOAD_SPECIAL_TAG_CACHES();
-  if (herotags.size() != kHeroes || herotags[299].have_hero != 399 || herotags[5].checks.size() != 1) return 2;
+  if (gamedata_game.herotags.size() != kHeroes || gamedata_game.herotags[299].have_hero != 399 || gamedata_game.herotags[5].checks.size() != 1) return 2;
 
   bench.add("BM_LoadDocument", BM_LoadDocument);
   bench.add("BM_LoadSpecialTagCaches", BM_LoadSpecialTagCaches);

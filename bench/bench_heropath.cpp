@@ -23,22 +23,22 @@ constexpr int32_t kNpcs = 300;
 constexpr XYPair kStart{20, 20}, kGoal{190, 190};
 
 void set_up_map() {
-  gmap.assign(100, 0);
-  mapsize = {kMapSize, kMapSize};
-  CLEANTILEMAP(wallmap, kMapSize, kMapSize);
-  CLEANZONEMAP(zonemap, kMapSize, kMapSize);
-  npool[0].assign(1, NpcDefinition{});
+  state_game.gmap.assign(100, 0);
+  state_game.mapsize = {kMapSize, kMapSize};
+  CLEANTILEMAP(state_game.wallmap, kMapSize, kMapSize);
+  CLEANZONEMAP(state_game.zonemap, kMapSize, kMapSize);
+  state_game.npool[0].assign(1, NpcDefinition{});
   std::mt19937 rng(7);
   for (int32_t i = 0; i < kNpcs; ++i) {
-    NpcInstance& n = npc[i];
+    NpcInstance& n = state_play.npc[i];
     n.x = static_cast<int32_t>(rng() % kMapSize) * 20;
     n.y = static_cast<int32_t>(rng() % kMapSize) * 20;
     n.id = 1;
   }
-  for (int32_t x = 0; x < 195; ++x) WRITEBLOCK(wallmap, x, 60, 4);
-  for (int32_t y = 40; y < 160; ++y) WRITEBLOCK(wallmap, 120, y, READBLOCK(wallmap, 120, y, 0) | 2);
+  for (int32_t x = 0; x < 195; ++x) WRITEBLOCK(state_game.wallmap, x, 60, 4);
+  for (int32_t y = 40; y < 160; ++y) WRITEBLOCK(state_game.wallmap, 120, y, READBLOCK(state_game.wallmap, 120, y, 0) | 2);
   GAMESTATE.party[0].id = 0;
-  herow[0].party_slot = 0;
+  state_game.herow[0].party_slot = 0;
   INIT_WALKERS(kStart.x * 20, kStart.y * 20, 2);
 }
 
@@ -58,8 +58,8 @@ void BM_LeaderMousePathTick(benchutil::State& state) {
   bool stepped = true;
   for (auto _ : state) {
     UPDATE_HERO_PATHFINDING(0);
-    stepped = stepped && (herow[0].xgo != 0 || herow[0].ygo != 0);
-    herow[0].xgo = herow[0].ygo = 0;  // stays on its tile: the same search every tick
+    stepped = stepped && (state_game.herow[0].xgo != 0 || state_game.herow[0].ygo != 0);
+    state_game.herow[0].xgo = state_game.herow[0].ygo = 0;  // stays on its tile: the same search every tick
     benchmark::ClobberMemory();
   }
   if (!stepped || GAMESTATE.hero_pathing[0].mode != 2) state.SkipWithError("the leader didn't step toward the goal");
@@ -86,6 +86,6 @@ int main(int argc, char** argv) {
   bench.ratio("the leader's mouse pathing tick / its A* search alone", "BM_LeaderMousePathTick", "BM_AStarLeader",
               1.2);
   const bool ok = bench.run();
-  DELETEZONEMAP(zonemap);
+  DELETEZONEMAP(state_game.zonemap);
   return ok ? 0 : 1;
 }

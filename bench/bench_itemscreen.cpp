@@ -49,7 +49,7 @@ void BM_ItemScreenTick(benchutil::State& state) {
 // sort can: no plank shows what it showed before.
 void BM_ItemScreenRefresh(benchutil::State& state) {
   for (auto _ : state) {
-    std::rotate(&inventory[0], &inventory[1], &inventory[inventoryMax + 1]);
+    std::rotate(&state_play.inventory[0], &state_play.inventory[1], &state_play.inventory[inventoryMax + 1]);
     ITEM_SCREEN_REFRESH(st);
     benchmark::ClobberMemory();
   }
@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not write the game\n");
     return 1;
   }
-  gen[genHighestItem] = 19;
-  gen[genHighestAttack] = 0;
+  gamedata_game.gen[genHighestItem] = 19;
+  gamedata_game.gen[genHighestAttack] = 0;
   for (int32_t slot = 0; slot < 4; ++slot) {
     HeroState& h = GAMESTATE.party[slot];
     h.id = 0;
@@ -124,9 +124,9 @@ int main(int argc, char** argv) {
     h.cur[0] = 10 + slot;
     h.max[0] = 50;
   }
-  gen[genLastInventorySlot] = 599;
+  gamedata_game.gen[genLastInventorySlot] = 599;
   for (int32_t s = 0; s <= inventoryMax; ++s) {
-    inventory[s] = InventorySlot{true, s % 20, 1 + s % 7, "", 0};
+    state_play.inventory[s] = InventorySlot{true, s % 20, 1 + s % 7, "", 0};
     UPDATE_INVENTORY_CAPTION(s);
   }
 

@@ -125,8 +125,8 @@ void BM_PlainTotals64(benchutil::State& state) {
 
 int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
-  gen[genLevelCap] = INT32_MAX;
-  gen[genMaxLevel] = INT32_MAX;
+  gamedata_game.gen[genLevelCap] = INT32_MAX;
+  gamedata_game.gen[genMaxLevel] = INT32_MAX;
 
   bench.add("BM_PlainLevels", BM_PlainLevels);
   bench.add("BM_PlainTotals64", BM_PlainTotals64);

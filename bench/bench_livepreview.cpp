@@ -31,7 +31,7 @@ void BM_ReceiveFileUpdates(benchutil::State& state) {
     RECEIVE_FILE_UPDATES();
     benchmark::ClobberMemory();
   }
-  if (!master_channel || !changed_lumps.empty()) state.SkipWithError("the channel went or got lines");
+  if (!state_run.master_channel || !state_game.changed_lumps.empty()) state.SkipWithError("the channel went or got lines");
 }
 
 }  // namespace
@@ -44,13 +44,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   player_fd = fds[0];
-  master_channel = channel_from_fd(fds[0]);
-  spawned_by_editor = true;
+  state_run.master_channel = channel_from_fd(fds[0]);
+  state_run.spawned_by_editor = true;
   bench.add("BM_Poll", BM_Poll);
   bench.add("BM_ReceiveFileUpdates", BM_ReceiveFileUpdates);
   bench.ratio("empty RECEIVE_FILE_UPDATES / poll(2)", "BM_ReceiveFileUpdates", "BM_Poll", 2.0);
   const bool met = bench.run();
-  CHANNEL_CLOSE(master_channel);
+  CHANNEL_CLOSE(state_run.master_channel);
   ::close(fds[1]);
   return met ? 0 : 1;
 }

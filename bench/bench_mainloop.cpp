@@ -85,9 +85,9 @@ int main(int argc, char** argv) {
   gfx_present = &copy_to_screen;
   VPAGES_INIT();
   init_slices();
-  LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
-  SETPAL(gamemasterpal);
+  LOAD_DEFAULT_MASTER_PALETTE(gamedata_run.gamemasterpal);
+  DEFAULTUICOLORS(gamedata_run.gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
+  SETPAL(gamedata_run.gamemasterpal);
   vpage = 0;
   dpage = 1;
   draw_title(vpage);

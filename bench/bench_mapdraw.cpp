@@ -46,7 +46,7 @@ void BM_DrawmapLayers(benchutil::State& state) {
   for (auto _ : state) {
     CLEARPAGE(dpage, -1);
     for (int32_t i = 0; i < kLayers; ++i)
-      DRAWMAP(maplayers[i], camera.x, camera.y, tilesets[i], dpage, i > 0, 0, nullptr, 0, -1, nullptr,
+      DRAWMAP(state_game.maplayers[i], state_play.camera.x, state_play.camera.y, gamedata_game.tilesets[i], dpage, i > 0, 0, nullptr, 0, -1, nullptr,
               default_drawoptions);
     benchmark::DoNotOptimize(VPAGE_FRAME(dpage)->image);
     benchmark::ClobberMemory();
@@ -80,37 +80,37 @@ int main(int argc, char** argv) {
   VPAGES_INIT();
   init_slices();
   INSTALL_MAP_HOOKS();
-  LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
-  SETPAL(gamemasterpal);
+  LOAD_DEFAULT_MASTER_PALETTE(gamedata_run.gamemasterpal);
+  DEFAULTUICOLORS(gamedata_run.gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
+  SETPAL(gamedata_run.gamemasterpal);
   vpage = 0;
   dpage = 1;
   SETUPGAMESLICES();
-  SliceTable.Root->Width = 320;
-  SliceTable.Root->Height = 200;
+  state_game.SliceTable.Root->Width = 320;
+  state_game.SliceTable.Root->Height = 200;
 
   // The map: eight layers of varied tiles (layers above 0 half empty), no walls.
-  gmap.assign(400, 0);
-  gmap[19] = 0x7FFF;  // every layer shown
-  gmap[31] = 2;
-  mapsize = {kWide, kHigh};
-  maplayers.clear();
+  state_game.gmap.assign(400, 0);
+  state_game.gmap[19] = 0x7FFF;  // every layer shown
+  state_game.gmap[31] = 2;
+  state_game.mapsize = {kWide, kHigh};
+  state_game.maplayers.clear();
   for (int32_t i = 0; i < kLayers; ++i) {
     TileMap layer;
     CLEANTILEMAP(layer, kWide, kHigh, i);
     for (int32_t t = 0; t < kWide * kHigh; ++t)
       layer.data[static_cast<size_t>(t)] = static_cast<uint8_t>(i == 0 || (t + i) % 2 ? 1 + (t * 7 + i) % 150 : 0);
-    maplayers.push_back(std::move(layer));
+    state_game.maplayers.push_back(std::move(layer));
   }
-  CLEANTILEMAP(wallmap, kWide, kHigh);
+  CLEANTILEMAP(state_game.wallmap, kWide, kHigh);
   strip = FRAME_NEW(20, 3200, 1, false);
   for (int32_t y = 0; y < 3200; ++y)
     for (int32_t x = 0; x < 20; ++x)
       strip->image[y * strip->pitch + x] =
           (x * 7 + y) % 13 == 0 ? 0 : static_cast<uint8_t>(1 + (y / 20 * 4 + (x / 5 + (y % 20) / 5) % 4) % 250);
   for (int32_t i = 0; i < kLayers; ++i) {
-    tilesets[i] = new TilesetData;
-    tilesets[i]->sheet = FrameRef::share(strip);
+    gamedata_game.tilesets[i] = new TilesetData;
+    gamedata_game.tilesets[i]->sheet = FrameRef::share(strip);
   }
   UPDATE_MAP_SLICES_FOR_NEW_TILEMAP();
   REFRESH_MAP_SLICE_TILESETS();
@@ -125,15 +125,15 @@ int main(int argc, char** argv) {
   }
   UPDATE_HEROW_ON_PARTY_CHANGE();
   for (int32_t rank = 0; rank < kHeroes; ++rank) SET_HEROPOS(rank, {(15 - rank) * 20, 10 * 20});
-  npool[0].assign(1, NpcDefinition{});
+  state_game.npool[0].assign(1, NpcDefinition{});
   for (int32_t i = 0; i < kNpcs; ++i) {
-    npc[i].id = 1;
-    npc[i].x = (i * 7 % kWide) * 20;
-    npc[i].y = (i * 3 % kHigh) * 20;
-    npc[i].dir = i % 4;
+    state_play.npc[i].id = 1;
+    state_play.npc[i].x = (i * 7 % kWide) * 20;
+    state_play.npc[i].y = (i * 3 % kHigh) * 20;
+    state_play.npc[i].dir = i % 4;
   }
   VISNPC();
-  for (int32_t i = 0; i < kNpcs; ++i) give_sprite(npc[i].slice, i % 16);
+  for (int32_t i = 0; i < kNpcs; ++i) give_sprite(state_play.npc[i].slice, i % 16);
   DISPLAYALL();  // the camera follows the leader from here on
 
   bench.add("BM_DrawmapLayers", BM_DrawmapLayers);

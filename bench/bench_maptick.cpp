@@ -59,32 +59,32 @@ void place_npc(NpcInstance& n, XYPair pixel, int32_t id, int32_t xgo) {
 // The 300 NPCs of the heroes' and the map tick, wanderers of definitions 1
 // and 2 (the second touch-activated); a third of them mid-step.
 void install_wanderers() {
-  for (int32_t i = 0; i < kNpcs; ++i) place_npc(npc[i], {npc_x[i], npc_y[i]}, 1 + i % 2, (i % 3 == 0) ? 20 : 0);
+  for (int32_t i = 0; i < kNpcs; ++i) place_npc(state_play.npc[i], {npc_x[i], npc_y[i]}, 1 + i % 2, (i % 3 == 0) ? 20 : 0);
 }
 
 // The 50 pathing NPCs of definition 3 in slots 0-49, the other slots empty.
 void install_pathers() {
   for (int32_t i = 0; i < kNpcs; ++i) {
-    if (i < kPathers) place_npc(npc[i], {pather_tiles[i].x * 20, pather_tiles[i].y * 20}, 3, 0);
-    else npc[i].id = 0;
+    if (i < kPathers) place_npc(state_play.npc[i], {pather_tiles[i].x * 20, pather_tiles[i].y * 20}, 3, 0);
+    else state_play.npc[i].id = 0;
   }
 }
 
 void set_up_map() {
-  gmap.assign(400, 0);
-  gmap[32] = kNpcZone;
-  mapsize = {kMapSize, kMapSize};
-  CLEANTILEMAP(wallmap, kMapSize, kMapSize);
-  CLEANZONEMAP(zonemap, kMapSize, kMapSize);
+  state_game.gmap.assign(400, 0);
+  state_game.gmap[32] = kNpcZone;
+  state_game.mapsize = {kMapSize, kMapSize};
+  CLEANTILEMAP(state_game.wallmap, kMapSize, kMapSize);
+  CLEANZONEMAP(state_game.zonemap, kMapSize, kMapSize);
   for (int32_t y = 10; y < kMapSize; ++y)
-    for (int32_t x = 0; x < kMapSize; ++x) SETZONETILE(zonemap, kNpcZone, x, y);
+    for (int32_t x = 0; x < kMapSize; ++x) SETZONETILE(state_game.zonemap, kNpcZone, x, y);
   // Wall runs the pathers have to go round.
-  for (int32_t x = 10; x < 90; ++x) WRITEBLOCK(wallmap, x, 30, 4);
-  for (int32_t y = 30; y < 90; ++y) WRITEBLOCK(wallmap, 60, y, 2);
-  npool[0].assign(3, NpcDefinition{});
-  npool[0][0].movetype = npool[0][1].movetype = 1;  // wander
-  npool[0][1].activation = 1;                       // touch
-  npool[0][2].movetype = 15;                         // pathfinding chase
+  for (int32_t x = 10; x < 90; ++x) WRITEBLOCK(state_game.wallmap, x, 30, 4);
+  for (int32_t y = 30; y < 90; ++y) WRITEBLOCK(state_game.wallmap, 60, y, 2);
+  state_game.npool[0].assign(3, NpcDefinition{});
+  state_game.npool[0][0].movetype = state_game.npool[0][1].movetype = 1;  // wander
+  state_game.npool[0][1].activation = 1;                       // touch
+  state_game.npool[0][2].movetype = 15;                         // pathfinding chase
   std::mt19937 rng(7);
   for (int32_t i = 0; i < kNpcs; ++i) {
     // Rows 10 and up: away from the heroes' rows 0-8.
@@ -96,18 +96,18 @@ void set_up_map() {
     pather_tiles.push_back({static_cast<int32_t>(65 + rng() % 35), static_cast<int32_t>(65 + rng() % 35)});
   install_wanderers();
   for (int32_t s = 0; s < 4; ++s) GAMESTATE.party[s].id = s;
-  for (int32_t r = 0; r < 4; ++r) herow[r].party_slot = r;
+  for (int32_t r = 0; r < 4; ++r) state_game.herow[r].party_slot = r;
   SETPREFBIT(1, true);
-  gen[genSuspendBits] = 1 << 5;  // caterpillar suspended: every rank walks its own step
+  gamedata_game.gen[genSuspendBits] = 1 << 5;  // caterpillar suspended: every rank walks its own step
   INIT_WALKERS(40, 0, 1);
 }
 
 void start_hero_steps() {
   // Every rank on its own tile of row 2 * rank, starting a step right.
   for (int32_t r = 0; r < 4; ++r) {
-    cats[CATINDEX(r)] = {40, 40 * r, 0, 1};
-    herow[r].xgo = -20;
-    herow[r].ygo = 0;
+    state_play.cats[CATINDEX(r)] = {40, 40 * r, 0, 1};
+    state_game.herow[r].xgo = -20;
+    state_game.herow[r].ygo = 0;
   }
 }
 
@@ -130,7 +130,7 @@ void BM_MapTick(benchutil::State& state) {
     benchmark::ClobberMemory();
   }
   int32_t moved = 0;
-  for (int32_t i = 0; i < kNpcs; ++i) moved += npc[i].x != npc_x[i] || npc[i].y != npc_y[i];
+  for (int32_t i = 0; i < kNpcs; ++i) moved += state_play.npc[i].x != npc_x[i] || state_play.npc[i].y != npc_y[i];
   if (state.iterations() > 100 && moved < kNpcs / 2) state.SkipWithError("the NPCs didn't wander");
 }
 
@@ -143,14 +143,14 @@ void pathing_ticks(benchutil::State& state, int32_t ticks) {
   int32_t stepped = 0;
   for (auto _ : state) {
     for (int32_t i = 0; i < kPathers; ++i) {
-      npc[i].x = pather_tiles[i].x * 20;
-      npc[i].y = pather_tiles[i].y * 20;
-      npc[i].xgo = npc[i].ygo = 0;
+      state_play.npc[i].x = pather_tiles[i].x * 20;
+      state_play.npc[i].y = pather_tiles[i].y * 20;
+      state_play.npc[i].xgo = state_play.npc[i].ygo = 0;
     }
     for (int32_t t = 0; t < ticks; ++t) UPDATE_NPCS();
     stepped = 0;
     for (int32_t i = 0; i < kPathers; ++i)
-      stepped += npc[i].x != pather_tiles[i].x * 20 || npc[i].y != pather_tiles[i].y * 20;
+      stepped += state_play.npc[i].x != pather_tiles[i].x * 20 || state_play.npc[i].y != pather_tiles[i].y * 20;
     benchmark::ClobberMemory();
   }
   // A few may be blocked by another bound for the same tile.
@@ -192,6 +192,6 @@ int main(int argc, char** argv) {
   bench.below("UPDATE_NPCS, 50 pathing NPCs, the 5 ticks of a step", "BM_PathingNpcsStepCycle", kStepTicks * 0.005);
   bench.below("UPDATE_NPCS, 50 pathing NPCs all searching (shown)", "BM_PathingNpcsAllSearching", 1.0);
   const bool ok = bench.run();
-  DELETEZONEMAP(zonemap);
+  DELETEZONEMAP(state_game.zonemap);
   return ok ? 0 : 1;
 }

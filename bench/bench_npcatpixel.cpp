@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   uint32_t seed = 12345;
   for (int32_t i = 0; i < kMaxNpcInstances; i++) {
     seed = seed * 1103515245u + 12345u;
-    NpcInstance& n = npc[i];
+    NpcInstance& n = state_play.npc[i];
     n.id = 1;
     n.x = static_cast<int32_t>((seed >> 8) % 800);
     n.y = static_cast<int32_t>((seed >> 4) % 800);

@@ -53,7 +53,7 @@ std::string full_file() {
 }
 
 void BM_PreadSlot(benchutil::State& state) {
-  const int fd = ::open(old_savefile.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(save_run.old_savefile.c_str(), O_RDONLY | O_CLOEXEC);
   std::vector<char> buffer(static_cast<size_t>(kOldSlotBytes));
   for (auto _ : state) {
     const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(kSlot * kOldSlotBytes));
@@ -80,11 +80,11 @@ int main(int argc, char** argv) {
   if (folder.path().empty()) return 2;
   workingdir = folder.path();
   lumpprefix = workingdir + "/bench";
-  gen[genHighestHero] = 3;
-  old_savefile = workingdir + "/bench.sav";
+  gamedata_game.gen[genHighestHero] = 3;
+  save_run.old_savefile = workingdir + "/bench.sav";
   {
     const std::string bytes = full_file();
-    std::ofstream out(old_savefile, std::ios::binary);
+    std::ofstream out(save_run.old_savefile, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) return 2;
   }

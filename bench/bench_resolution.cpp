@@ -80,9 +80,9 @@ void BM_DoInflict(benchutil::State& state) {
 
 int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
-  gen[genNumElements] = 8;
-  gen[genDamageShowTicks] = 7;
-  uilook[38] = 38;
+  gamedata_game.gen[genNumElements] = 8;
+  gamedata_game.gen[genDamageShowTicks] = 7;
+  gamedata_run.uilook[38] = 38;
   GAMESTATE.party[0].id = 0;  // a living hero, or the attack is abandoned
   bench.add("BM_PlainInflict", BM_PlainInflict);
   bench.add("BM_DoInflict", BM_DoInflict);

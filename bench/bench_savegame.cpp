@@ -112,20 +112,20 @@ bool write_game(const std::string& folder) {
 }
 
 void fill_state() {
-  gen[genMaxLevel] = 99;
-  gen[genLevelCap] = 99;
-  gen[genDamageCap] = 9999;
-  gen[genHighestHero] = kHeroes - 1;
-  gen[genHighestItem] = kItems - 1;
-  gen[genLastInventorySlot] = inventoryMax;
+  gamedata_game.gen[genMaxLevel] = 99;
+  gamedata_game.gen[genLevelCap] = 99;
+  gamedata_game.gen[genDamageCap] = 9999;
+  gamedata_game.gen[genHighestHero] = kHeroes - 1;
+  gamedata_game.gen[genHighestItem] = kItems - 1;
+  gamedata_game.gen[genLastInventorySlot] = inventoryMax;
   for (int32_t i = 0; i < 5000; ++i) script_globals[1 + 10 * i] = 1000 + i;
   for (int32_t slot = 0; slot < kPartySlots; ++slot) ADDHERO(slot, slot, 5 + slot % 30, false, false);
   for (int32_t s = 0; s <= inventoryMax; ++s) {
-    inventory[s] = InventorySlot{true, s % kItems, 1 + s % 9, "", 0};
+    state_play.inventory[s] = InventorySlot{true, s % kItems, 1 + s % 9, "", 0};
     UPDATE_INVENTORY_CAPTION(s);
   }
-  for (int32_t n = 0; n < 16000; n += 3) SETTAG(onetime, n, 1);
-  for (int32_t n = 2; n < 16000; n += 7) SETTAG(tags, n, 1);
+  for (int32_t n = 0; n < 16000; n += 3) SETTAG(state_play.onetime, n, 1);
+  for (int32_t n = 2; n < 16000; n += 7) SETTAG(state_play.tags, n, 1);
 }
 
 // ---- Baselines
@@ -199,7 +199,7 @@ void BM_Load50(benchutil::State& state) {
 // ---- The save system
 
 void BM_SaveGame(benchutil::State& state) {
-  savedir = slots_with_one;
+  save_run.savedir = slots_with_one;
   for (auto _ : state) {
     if (!SAVEGAME(1, "")) state.SkipWithError("save failed");
   }
@@ -216,7 +216,7 @@ void BM_BuildOnly(benchutil::State& state) {
 }
 
 void BM_LoadGame(benchutil::State& state) {
-  savedir = slots_with_one;
+  save_run.savedir = slots_with_one;
   for (auto _ : state) {
     LOADGAME(0, "");
     benchmark::ClobberMemory();
@@ -224,21 +224,21 @@ void BM_LoadGame(benchutil::State& state) {
 }
 
 void BM_CountUsedNone(benchutil::State& state) {
-  savedir = slots_empty;
+  save_run.savedir = slots_empty;
   for (auto _ : state) {
     if (COUNT_USED_SAVE_SLOTS() != 0) state.SkipWithError("a slot was found");
   }
 }
 
 void BM_PickerOpen(benchutil::State& state) {
-  savedir = slots_picker;
-  gen[genSaveSlots] = kPickerSlots;
+  save_run.savedir = slots_picker;
+  gamedata_game.gen[genSaveSlots] = kPickerSlots;
   for (auto _ : state) {
     START_REPLAYING_INPUT(keys_path, 1);
     if (PICKLOAD(true, false) != -2) state.SkipWithError("the picker did not cancel");
     if (input_replay_active) STOP_REPLAYING_INPUT("", 0);
   }
-  gen[genSaveSlots] = 0;
+  gamedata_game.gen[genSaveSlots] = 0;
 }
 
 double fake_now = 100.0;
@@ -269,8 +269,8 @@ int main(int argc, char** argv) {
 
   SET_DEFAULT_GFX_FUNCTION_PTRS();
   VPAGES_INIT();
-  LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
+  LOAD_DEFAULT_MASTER_PALETTE(gamedata_run.gamemasterpal);
+  DEFAULTUICOLORS(gamedata_run.gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
   clock_source.monotonic = &fake_clock;
   pacing_hooks.sleep_ms = &fake_sleep;
   INSTALL_REPLAY_HOOKS();
@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
   fill_state();
 
   // The slot, the prebuilt tree of the same nodes, and the picker's 50 slots.
-  savedir = slots_with_one;
+  save_run.savedir = slots_with_one;
   if (!SAVEGAME(0, "")) return 2;
   prebuilt = CREATEDOCUMENT();
   SETROOTNODE(prebuilt, CREATENODE(prebuilt, "rsav"));

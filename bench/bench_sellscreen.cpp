@@ -74,16 +74,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not write the game\n");
     return 1;
   }
-  gen[genHighestItem] = 19;
-  gen[genHighestShop] = 0;
+  gamedata_game.gen[genHighestItem] = 19;
+  gamedata_game.gen[genHighestShop] = 0;
   GAMESTATE.stock.assign(1, {});
   GAMESTATE.stock_origin.assign(1, {});
-  gen[genLastInventorySlot] = 599;
+  gamedata_game.gen[genLastInventorySlot] = 599;
   for (int32_t s = 0; s <= inventoryMax; ++s) {
-    inventory[s] = InventorySlot{true, s % 20, 1 + s % 7, "", 0};
+    state_play.inventory[s] = InventorySlot{true, s % 20, 1 + s % 7, "", 0};
     UPDATE_INVENTORY_CAPTION(s);
   }
-  gold = 123456;
+  state_play.gold = 123456;
 
   screenbench::start_graphics();
   SET_GEN_BOOL("/mouse/mouse_menus", true);

@@ -43,7 +43,7 @@ int32_t run(int32_t cmd, std::initializer_list<int32_t> args) {
 void BM_NewAndDeleteSlices(benchutil::State& state) {
   for (auto _ : state) {
     for (int32_t i = 0; i < kPairs; i++) {
-      Slice* sl = NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer);
+      Slice* sl = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.ScriptLayer);
       sl->Width = 10;
       sl->Height = 20;
       benchmark::DoNotOptimize(sl);
@@ -98,7 +98,7 @@ void BM_Probes(benchutil::State& state) {
 // A 320x200 container on the script layer holding 200 containers of 9
 // children each (2000 slices below it), at pseudo-random places and sizes.
 void build_tree() {
-  Slice* top = NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer);
+  Slice* top = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.ScriptLayer);
   top->Width = 320;
   top->Height = 200;
   tree_handle = CREATE_PLOTSLICE_HANDLE(top);
@@ -136,8 +136,8 @@ int main(int argc, char** argv) {
   init_plotslices();
   INSTALL_SCRIPT_COMMANDS();
   SETUPGAMESLICES();
-  SliceTable.Root->Width = 320;
-  SliceTable.Root->Height = 200;
+  state_game.SliceTable.Root->Width = 320;
+  state_game.SliceTable.Root->Height = 200;
   build_tree();
   if (rects.size() != static_cast<size_t>(kTreeSlices)) {
     std::fprintf(stderr, "the tree has %zu slices, not %d\n", rects.size(), kTreeSlices);
@@ -151,10 +151,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const int32_t children = SliceTable.ScriptLayer->NumChildren;
+  const int32_t children = state_game.SliceTable.ScriptLayer->NumChildren;
   const int32_t handle = run(kCreatecontainer, {10, 20});
   run(kFreeslice, {handle});
-  if (handle == 0 || plotslices_entry(handle) || SliceTable.ScriptLayer->NumChildren != children) {
+  if (handle == 0 || plotslices_entry(handle) || state_game.SliceTable.ScriptLayer->NumChildren != children) {
     std::fprintf(stderr, "createcontainer + freeslice left the tree changed\n");
     return 2;
   }

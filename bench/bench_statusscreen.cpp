@@ -69,10 +69,10 @@ int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
   screenbench::GameFolder folder;
   if (folder.path().empty()) return 2;
-  gen[genHighestHero] = kHeroes - 1;
-  gen[genNumElements] = 8;
-  gen[genMaxLevel] = 99;
-  gen[genLevelCap] = 99;
+  gamedata_game.gen[genHighestHero] = kHeroes - 1;
+  gamedata_game.gen[genNumElements] = 8;
+  gamedata_game.gen[genMaxLevel] = 99;
+  gamedata_game.gen[genLevelCap] = 99;
 
   RELOAD::Doc* doc = RELOAD::CREATEDOCUMENT();
   RELOAD::SETROOTNODE(doc, RELOAD::CREATENODE(doc, "heroes"));

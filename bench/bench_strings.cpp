@@ -62,14 +62,14 @@ void BM_StdStringReplace(benchutil::State& state) {
 }
 
 void run_replacesubstring(const std::string& text, bool caseinsensitive) {
-  plotstr[kText].str = text;
+  state_play.plotstr[kText].str = text;
   retvals[0] = kText;
   retvals[1] = kSearch;
   retvals[2] = kReplacement;
   retvals[3] = -1;
   retvals[4] = caseinsensitive ? 1 : 0;
   SCRIPT_FUNCTIONS(kReplacesubstring, 5);
-  benchmark::DoNotOptimize(plotstr[kText].str.data());
+  benchmark::DoNotOptimize(state_play.plotstr[kText].str.data());
 }
 
 void BM_Replacesubstring(benchutil::State& state) {
@@ -89,8 +89,8 @@ void BM_ReplacesubstringCaseInsensitive(benchutil::State& state) {
 int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
   INSTALL_SCRIPT_COMMANDS();
-  plotstr[kSearch].str = kSearchText;
-  plotstr[kReplacement].str = kReplacementText;
+  state_play.plotstr[kSearch].str = kSearchText;
+  state_play.plotstr[kReplacement].str = kReplacementText;
   // The command and the baseline must agree before either is timed.
   const std::string expected = replaced_by_std_string(kLarge);
   if (static_cast<int64_t>(expected.size()) > kMaxStringLength) {
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   run_replacesubstring(kLarge, false);
-  if (plotstr[kText].str != expected || script_return_value != static_cast<int32_t>(kLarge.size() / 16)) {
+  if (state_play.plotstr[kText].str != expected || script_return_value != static_cast<int32_t>(kLarge.size() / 16)) {
     std::fprintf(stderr, "replacesubstring and the baseline disagree\n");
     return 2;
   }

@@ -123,8 +123,8 @@ bool make_game(const std::string& folder) {
   archinym = "bench";
   lumpprefix = folder + "/bench";
   SETBINSIZE(binUICOLORS, 126);
-  gen[genHighestMasterPalette] = 1;
-  gen[genMasterPalette] = 0;
+  gamedata_game.gen[genHighestMasterPalette] = 1;
+  gamedata_game.gen[genMasterPalette] = 0;
   LOAD_DEFAULT_MASTER_PALETTE(pal);
   SAVEPALETTE(pal, 0);
   for (int32_t i = 0; i < 256; ++i) pal[i].g = static_cast<uint8_t>(255 - pal[i].g);
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
   sprite_pal = PALETTE16_NEW_IDENTITY(16);
   dest = FRAME_NEW(320, 200, 1, true);
   box_border_hooks.load_border_sprite = held_border;
-  gen[genHighestBoxBorder] = 0;
+  gamedata_game.gen[genHighestBoxBorder] = 0;
 
   bench.add("BM_GuessDefaultUiColors", BM_GuessDefaultUiColors);
   bench.add("BM_LoadUiColors", BM_LoadUiColors);

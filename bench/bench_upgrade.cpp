@@ -159,11 +159,11 @@ bool make_fixtures() {
   if (!game_1997.write_rpgdir(root + "/old1997").empty()) return false;
   if (!copy_folder(root + "/old1997", root + "/work")) return false;
   start_game(root + "/work");
-  full_upgrade = true;
+  gamedata_run.full_upgrade = true;
   UPGRADE(false);
-  full_upgrade = false;
+  gamedata_run.full_upgrade = false;
   close_lazily_closed_files();
-  if (gen[genVersion] != kCurrentGenVersion || !fs::exists(root + "/work/heroes.rgfx")) return false;
+  if (gamedata_game.gen[genVersion] != kCurrentGenVersion || !fs::exists(root + "/work/heroes.rgfx")) return false;
   for (const auto& entry : fs::directory_iterator(root + "/work", ec)) {
     const std::string ext = entry.path().extension().string();
     if (ext.rfind(".pt", 0) == 0 || ext == ".mxs") return false;
@@ -203,12 +203,12 @@ void upgrade_1997(benchutil::State& state, bool full) {
   for (auto _ : state) {
     if (!copy_folder(root + "/old1997", root + "/work")) state.SkipWithError("copy failed");
     start_game(root + "/work");
-    full_upgrade = full;
+    gamedata_run.full_upgrade = full;
     const auto t0 = Clock::now();
     UPGRADE(false);
     close_lazily_closed_files();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-    full_upgrade = false;
+    gamedata_run.full_upgrade = false;
   }
 }
 
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
   root = folder.path();
   log_dir = root + "/";
   // The sprite converters' links to the game data, as the game shell installs them.
-  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
+  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gamedata_game.gen[index]; };
   palette16_hooks.GETDEFAULTPAL = GETDEFAULTPAL;
   if (!make_fixtures()) {
     std::fprintf(stderr,

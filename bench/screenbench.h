@@ -41,9 +41,9 @@ inline void start_graphics() {
   SET_DEFAULT_GFX_FUNCTION_PTRS();
   VPAGES_INIT();
   init_slices();
-  LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
-  SETPAL(gamemasterpal);
+  LOAD_DEFAULT_MASTER_PALETTE(gamedata_run.gamemasterpal);
+  DEFAULTUICOLORS(gamedata_run.gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
+  SETPAL(gamedata_run.gamemasterpal);
   std::vector<int32_t> font_array;
   GETDEFAULTFONT(font_array);
   SETFONT(font_array);

@@ -18,11 +18,11 @@ inline int editor_fd = -1;
 
 // A new pair; the last one closed.
 inline void connect_editor_channel() {
-  if (master_channel) CHANNEL_CLOSE(master_channel);
+  if (state_run.master_channel) CHANNEL_CLOSE(state_run.master_channel);
   if (editor_fd >= 0) ::close(editor_fd);
   int fds[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) finding("socketpair failed");
-  master_channel = channel_from_fd(fds[0]);
+  state_run.master_channel = channel_from_fd(fds[0]);
   editor_fd = fds[1];
 }
 

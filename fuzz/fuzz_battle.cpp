@@ -55,14 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CLEAR_BINSIZE_CACHE();
   CLEAR_FIXBITS_CACHE();
   reset_gen();
-  gen[genHighestEnemy] = 7;
-  gen[genHighestAttack] = 7;
-  gen[genHighestFormation] = 3;
-  gen[genHighestHero] = 0;
-  gen[genMaxLevel] = 99;
-  gen[genNumElements] = 8;
-  gen[genCounterattackRule] = 1;  // as the upgrade leaves it
-  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
+  gamedata_game.gen[genHighestEnemy] = 7;
+  gamedata_game.gen[genHighestAttack] = 7;
+  gamedata_game.gen[genHighestFormation] = 3;
+  gamedata_game.gen[genHighestHero] = 0;
+  gamedata_game.gen[genMaxLevel] = 99;
+  gamedata_game.gen[genNumElements] = 8;
+  gamedata_game.gen[genCounterattackRule] = 1;  // as the upgrade leaves it
+  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gamedata_game.gen[index]; };
   static const bool slices_ready = (init_slices(), true);  // once, as the program does
   (void)slices_ready;
   SETUPGAMESLICES();

@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < table.size(); ++i)
     if (table[i] != word(static_cast<int64_t>(i))) fuzz::finding("LOADDEFAULTPALS entry " + std::to_string(i));
 
-  gen[genHighestHero] = gen[genHighestEnemy] = gen[genHighestItem] = gen[genHighestAttack] = 3;
-  gen[genHighestMap] = 0;
+  gamedata_game.gen[genHighestHero] = gamedata_game.gen[genHighestEnemy] = gamedata_game.gen[genHighestItem] = gamedata_game.gen[genHighestAttack] = 3;
+  gamedata_game.gen[genHighestMap] = 0;
   for (int32_t t = -1; t <= 9; ++t) {
     std::vector<int32_t> guessed(30, 99);
     GUESSDEFAULTPALS(t, guessed);

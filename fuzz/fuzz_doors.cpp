@@ -18,7 +18,7 @@ bool same(const DoorRecord& a, const DoorRecord& b) { return a.x == b.x && a.y =
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lumpprefix = fuzz::folder() + "x";
   const std::string dox = fuzz::write_input("x.dox", data, size);
-  gen[genHighestMap] = 3;
+  gamedata_game.gen[genHighestMap] = 3;
   for (int32_t map = -1; map <= 4; ++map) {
     std::vector<DoorRecord> doors(kDoorsPerMap);
     DESERDOORS(dox, doors, map);

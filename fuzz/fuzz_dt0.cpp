@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::fresh_game_folder("x");
   fuzz::write_input("game/x.dt0", data + 2, size - 2);
   reset_gen();
-  gen[genHighestHero] = kRecords - 1;
-  gen[genNumElements] = data[0] % 70;  // now and then more than a hero holds
+  gamedata_game.gen[genHighestHero] = kRecords - 1;
+  gamedata_game.gen[genNumElements] = data[0] % 70;  // now and then more than a hero holds
   CLEAR_BINSIZE_CACHE();
   CLEAR_FIXBITS_CACHE();
   SETBINSIZE(binDT0, static_cast<int16_t>(data[0] | data[1] << 8));

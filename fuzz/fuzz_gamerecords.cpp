@@ -70,7 +70,7 @@ void enemies(bool current_form) {
 }
 
 void items(const uint8_t* data, size_t size) {
-  gen[genHighestItem] = kRecords - 1;
+  gamedata_game.gen[genHighestItem] = kRecords - 1;
   for (int32_t id = 0; id < kRecords; ++id) {
     std::vector<int32_t> first;
     LOADITEMDATA(first, id);
@@ -173,8 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t lump_size = size - 3;
 
   reset_gen();
-  gen[genNumElements] = (options & 3) == 3 ? 70 : (options & 3) * 24;
-  gen[genNumBackdrops] = 10;
+  gamedata_game.gen[genNumElements] = (options & 3) == 3 ? 70 : (options & 3) * 24;
+  gamedata_game.gen[genNumBackdrops] = 10;
   CLEAR_BINSIZE_CACHE();
   CLEAR_FIXBITS_CACHE();
   for (int32_t fix : {4, 17, 18, 19, 29}) SETFIXBIT(fix, options & 4);

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (READGLOBALSTRING(id, "", 255).size() > 255) fuzz::finding("id " + std::to_string(id) + " past 255");
   }
   reset_gen();
-  gen[genNumElements] = 64;
+  gamedata_game.gen[genNumElements] = 64;
   std::vector<std::string> names;
   GETELEMENTNAMES(names);
   if (names.size() != 64) fuzz::finding("not 64 element names");

@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::fresh_game_folder("x");
   fuzz::write_input("game/heroes.reld", data, size);
   reset_gen();
-  gen[genHighestHero] = 3;
-  gen[genNumElements] = 8;
+  gamedata_game.gen[genHighestHero] = 3;
+  gamedata_game.gen[genNumElements] = 8;
 
   const std::string once = workingdir + "/once.reld";
   for (int32_t id = 0; id < 4; ++id) {

@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;
   fuzz::folder();
   fuzz::fresh_game_folder("fuzz");
-  spawned_by_editor = true;
-  changed_lumps.clear();
+  state_run.spawned_by_editor = true;
+  state_game.changed_lumps.clear();
   fuzz::connect_editor_channel();
 
   const std::string input(reinterpret_cast<const char*>(data), size);
@@ -43,12 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string line = input.substr(from, lf - from);
     from = lf + 1;
 
-    const size_t queued = changed_lumps.size();
+    const size_t queued = state_game.changed_lumps.size();
     const bool quit = handle_master_message(line);
     const std::string answer = fuzz::editor_received();
 
     if (quit) {
-      if (master_channel) fuzz::finding("\"Q\" left the channel open");
+      if (state_run.master_channel) fuzz::finding("\"Q\" left the channel open");
       if (answer != "Q \n") fuzz::finding("\"Q\" answered with '" + answer + "'");
       fuzz::connect_editor_channel();
     } else if (line.compare(0, 3, "CM ") == 0 || line == "CM") {
@@ -56,15 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (!answer.empty()) {
       fuzz::finding("an answer to '" + line + "': '" + answer + "'");
     }
-    if (changed_lumps.size() > queued + 1) fuzz::finding("one line queued two lumps");
-    if (changed_lumps.size() > queued) {
-      const std::string& name = changed_lumps.back();
+    if (state_game.changed_lumps.size() > queued + 1) fuzz::finding("one line queued two lumps");
+    if (state_game.changed_lumps.size() > queued) {
+      const std::string& name = state_game.changed_lumps.back();
       if (!bare_name(name)) fuzz::finding("queued a lump name that is not a bare file name: " + name);
       if (line.substr(0, 2) != "M " || line.substr(2) != name) fuzz::finding("queued a name the line didn't give");
     }
   }
-  const std::set<std::string> unique(changed_lumps.begin(), changed_lumps.end());
-  if (unique.size() != changed_lumps.size()) fuzz::finding("a lump queued twice");
+  const std::set<std::string> unique(state_game.changed_lumps.begin(), state_game.changed_lumps.end());
+  if (unique.size() != state_game.changed_lumps.size()) fuzz::finding("a lump queued twice");
   STOP_RECORDING_VIDEO();
   return 0;
 }

@@ -53,13 +53,13 @@ void play(const uint8_t* data, size_t size) {
   const auto mode = static_cast<LoadSlotMode>(data[0] % kLoadSlotModes);
   const int32_t slot = data[1] % 4;
   std::error_code ec;
-  std::filesystem::remove_all(savedir, ec);
-  std::filesystem::create_directories(savedir, ec);
-  std::filesystem::remove(old_savefile, ec);
+  std::filesystem::remove_all(save_run.savedir, ec);
+  std::filesystem::create_directories(save_run.savedir, ec);
+  std::filesystem::remove(save_run.old_savefile, ec);
   forget_embed_document();
   const uint8_t* file = data + 2;
   const size_t file_size = size - 2;
-  const std::string slot_file = savedir + "/" + std::to_string(slot) + ".rsav";
+  const std::string slot_file = save_run.savedir + "/" + std::to_string(slot) + ".rsav";
 
   switch (mode) {
     case slotLoad:
@@ -67,7 +67,7 @@ void play(const uint8_t* data, size_t size) {
       load_request(slot, "");
       break;
     case slotQuickLoad:
-      write_file(savedir + "/quick0.rsav", file, file_size);
+      write_file(save_run.savedir + "/quick0.rsav", file, file_size);
       load_request(0, "quick");
       break;
     case slotGlobals:
@@ -86,7 +86,7 @@ void play(const uint8_t* data, size_t size) {
       break;
     }
     case slotOldFile:
-      write_file(old_savefile, file, file_size);
+      write_file(save_run.old_savefile, file, file_size);
       load_request(slot, "");
       break;
     default:

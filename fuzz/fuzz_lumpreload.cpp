@@ -29,22 +29,22 @@ std::string game_name(const std::string& name) {
 void play(const uint8_t* data, size_t size) {
   if (!fuzz::start_demo_play()) return;
   const int32_t mode = (data[0] & 3) - 1;
-  for (LumpReloadState* kind : {&lump_reloading.gmap, &lump_reloading.maptiles, &lump_reloading.passmap,
-                                &lump_reloading.foemap, &lump_reloading.zonemap, &lump_reloading.npcl,
-                                &lump_reloading.npcd})
+  for (LumpReloadState* kind : {&state_run.lump_reloading.gmap, &state_run.lump_reloading.maptiles, &state_run.lump_reloading.passmap,
+                                &state_run.lump_reloading.foemap, &state_run.lump_reloading.zonemap, &state_run.lump_reloading.npcl,
+                                &state_run.lump_reloading.npcd})
     kind->mode = mode;
-  lump_reloading.scripts.mode = data[0] & kReloadScriptsAtOnce ? reloadAlways : reloadNever;
+  state_run.lump_reloading.scripts.mode = data[0] & kReloadScriptsAtOnce ? reloadAlways : reloadNever;
   size_t at = 1;
   for (const auto& [table_name, bytes] : decode_lump_chunks(kReloadLumps, data, size, at)) {
     const std::string name = game_name(table_name);
     std::ofstream(workingdir + "/" + name, std::ios::binary | std::ios::trunc)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (std::find(changed_lumps.begin(), changed_lumps.end(), name) == changed_lumps.end())
-      changed_lumps.push_back(name);
+    if (std::find(state_game.changed_lumps.begin(), state_game.changed_lumps.end(), name) == state_game.changed_lumps.end())
+      state_game.changed_lumps.push_back(name);
   }
   fuzz::feed_keys(nullptr, 0);  // a question the reload asks is answered with Esc
   TRY_TO_RELOAD_LUMPS_ONMAP();
-  if (!changed_lumps.empty()) fuzz::finding("the map pass left " + changed_lumps.front() + " queued");
+  if (!state_game.changed_lumps.empty()) fuzz::finding("the map pass left " + state_game.changed_lumps.front() + " queued");
   for (int32_t t = 0; t < 2; ++t)
     if (!MAIN_LOOP_TICK()) break;
 }
@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A stop inside a pass leaves its re-entry guard set (the program would have ended).
   shell_run.general_pass_running = false;
   shell_run.receiving_file_updates = false;
-  changed_lumps.clear();
-  lump_reloading = LumpReloading{};
+  state_game.changed_lumps.clear();
+  state_run.lump_reloading = LumpReloading{};
   fuzz::end_game_input();
   return 0;
 }

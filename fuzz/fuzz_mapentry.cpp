@@ -52,13 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CLEAR_BINSIZE_CACHE();
   for (int32_t kind = 0; kind < kBinsizeEntries; ++kind) SETBINSIZE(kind, CURBINSIZE(kind));
   reset_gen();
-  gen[genHighestMap] = 0;
+  gamedata_game.gen[genHighestMap] = 0;
 
   size_t at = 0;
   write_lumps(decode_lump_chunks(kMapLumps, data, size, at, kEditorSaves));
-  gmap.assign(static_cast<size_t>(std::max(0, DIMBINSIZE(binMAP))) + 1, 0);
-  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
-  gen[sprite_sizes[4].last_record_word] = 20 - sprite_sizes[4].last_record_offset;
+  state_game.gmap.assign(static_cast<size_t>(std::max(0, DIMBINSIZE(binMAP))) + 1, 0);
+  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gamedata_game.gen[index]; };
+  gamedata_game.gen[sprite_sizes[4].last_record_word] = 20 - sprite_sizes[4].last_record_offset;
   static const bool slices_ready = (init_slices(), true);  // once, as the program does
   (void)slices_ready;
   INSTALL_MAP_HOOKS();
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GAMESTATE.party[0].id = 0;
   GAMESTATE.party[0].walkabout_slice = CREATE_HERO_SLICES(0);
   UPDATE_HEROW_ON_PARTY_CHANGE();
-  spawned_by_editor = true;
+  state_run.spawned_by_editor = true;
   fuzz::connect_editor_channel();
 
   GAMESTATE.map.current_map = 0;
@@ -80,10 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     close_lazily_closed_files();
     for (const auto& save : saves) fuzz::editor_send("M " + save.first + "\n");
     TRY_TO_RELOAD_LUMPS_ONMAP();
-    if (!changed_lumps.empty()) fuzz::finding("the map pass left changed lumps queued");
+    if (!state_game.changed_lumps.empty()) fuzz::finding("the map pass left changed lumps queued");
   }
 
-  spawned_by_editor = false;
+  state_run.spawned_by_editor = false;
   CLEANUP_GAME_SLICES();
   UNLOAD_MAP_DATA();
   reset_game_layer_state(ResetScope::game);

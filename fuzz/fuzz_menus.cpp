@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write_input("game/menus.bin", data + 6, menus_len);
   fuzz::write_input("game/menuitem.bin", data + 6 + menus_len, size - 6 - menus_len);
   reset_gen();
-  gen[genHighestMenu] = kMaxMenus - 1;
-  gen[genHighestMenuItem] = 3;  // often wrong: the loader corrects it
+  gamedata_game.gen[genHighestMenu] = kMaxMenus - 1;
+  gamedata_game.gen[genHighestMenuItem] = 3;  // often wrong: the loader corrects it
   CLEAR_BINSIZE_CACHE();
   SETBINSIZE(binMENUS, le16(data));
   SETBINSIZE(binMENUITEM, le16(data + 2));
@@ -52,16 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (int32_t record = 0; record < kMaxMenus; ++record) {
     MenuDef menu;
-    LOADMENUDATA(game_menu_set, menu, record);
+    LOADMENUDATA(gamedata_game.game_menu_set, menu, record);
     check(menu.name.size() <= 20, "a name of " + std::to_string(menu.name.size()), record);
     check(static_cast<int32_t>(menu.items.size()) == menu_item_count(menu), "items and list differ", record);
     for (const MenuDefItem* it : menu.items) check(it->caption.size() <= 38, "a long caption", record);
     MenuState state;
     INIT_MENU_STATE(state, menu);
 
-    SAVEMENUDATA(game_menu_set, menu, record);
+    SAVEMENUDATA(gamedata_game.game_menu_set, menu, record);
     MenuDef again;
-    LOADMENUDATA(game_menu_set, again, record);
+    LOADMENUDATA(gamedata_game.game_menu_set, again, record);
     if (GETBINSIZE(binMENUS) >= 56 && GETBINSIZE(binMENUITEM) >= 68) {
       check(again.name == menu.name && again.anchor_horiz == menu.anchor_horiz, "header changed by a save", record);
       check(captions(again) == captions(menu), "items changed by a save", record);

@@ -41,7 +41,7 @@ constexpr int32_t kWords = 15000;
 
 void game_settings() {
   fuzz::saved_world_settings();
-  gen[genHighestHero] = 3;
+  gamedata_game.gen[genHighestHero] = 3;
 }
 
 void make_game() {
@@ -94,10 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<int32_t> second(2 * kWords, 0);
   second[0] = kOldUsedVersion;
-  old_savefile = fuzz::folder() + "game.sav";
+  save_run.old_savefile = fuzz::folder() + "game.sav";
   const std::string file = text_bytes(a) + text_bytes(b) + text_bytes(second);
   {
-    std::ofstream out(old_savefile, std::ios::binary | std::ios::trunc);
+    std::ofstream out(save_run.old_savefile, std::ios::binary | std::ios::trunc);
     out.write(file.data(), static_cast<std::streamsize>(file.size()));
   }
 
@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (count != (a[0] == kOldUsedVersion ? 1 : 0) + 1) fuzz::finding("count " + std::to_string(count));
 
   OLD_ERASE_SAVE_SLOT(0);
-  const std::string erased = read_all(old_savefile);
+  const std::string erased = read_all(save_run.old_savefile);
   if (erased.size() != file.size() || erased[0] != 0 || erased[1] != 0 || erased.substr(2) != file.substr(2))
     fuzz::finding("erasing slot 0 changed more than its version word");
   if (OLD_SAVE_SLOT_USED(0) || !OLD_SAVE_SLOT_USED(1)) fuzz::finding("slot use wrong after erasing slot 0");

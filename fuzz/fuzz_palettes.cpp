@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::error_code ec;
   std::filesystem::create_directories(workingdir, ec);
   lumpprefix = workingdir + "/fuzz";
-  gen[genMasterPalette] = -1;  // no ".mas" rewrite
+  gamedata_game.gen[genMasterPalette] = -1;  // no ".mas" rewrite
   const std::string path = fuzz::write_input("game/palettes.bin", data, size);
   auto byte = [&](int64_t i) -> uint8_t { return i >= 0 && static_cast<size_t>(i) < size ? data[i] : 0; };
   const int32_t header = static_cast<int16_t>(byte(0) | byte(1) << 8);

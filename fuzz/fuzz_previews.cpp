@@ -17,9 +17,9 @@ constexpr int32_t kSlot = 1;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
-    savedir = fuzz::folder() + "saves";
-    old_savefile = fuzz::folder() + "none.sav";
-    std::filesystem::create_directories(savedir);
+    save_run.savedir = fuzz::folder() + "saves";
+    save_run.old_savefile = fuzz::folder() + "none.sav";
+    std::filesystem::create_directories(save_run.savedir);
     reset_gen();
     return true;
   }();

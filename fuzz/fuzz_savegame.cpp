@@ -34,7 +34,7 @@ namespace {
 
 void game_settings() {
   fuzz::saved_world_settings();
-  gen[genDamageCap] = 9999;
+  gamedata_game.gen[genDamageCap] = 9999;
 }
 
 // The shipped .gen and a general.reld that saves strings and script slices.

@@ -39,15 +39,15 @@ void play(const uint8_t* data, size_t size) {
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   close_lazily_closed_files();
   CLEAR_BINSIZE_CACHE();
-  gold = kGold;
+  state_play.gold = kGold;
   // What the demo's player starts with, and a Sword: things to sell.
   GETITEM(kDemoHerb, kDemoStartHerbs);
   GETITEM(kDemoStick, 1);
   GETITEM(kDemoSword, 1);
   fuzz::feed_keys(data + 2, keys);
   SHOP(shop);
-  if (gold < 0) fuzz::finding("the shop left the party " + std::to_string(gold) + " gold");
-  for (const InventorySlot& slot : inventory)
+  if (state_play.gold < 0) fuzz::finding("the shop left the party " + std::to_string(state_play.gold) + " gold");
+  for (const InventorySlot& slot : state_play.inventory)
     if (slot.used && slot.num < 1)
       fuzz::finding("an inventory slot holds " + std::to_string(slot.num));
 }

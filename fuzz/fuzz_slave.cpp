@@ -86,9 +86,9 @@ void start(uint8_t options, const std::string& input) {
   chmod(channel_folder.c_str(), options & kFolderOpen ? 0755 : 0700);
   GAME_SETOPTION("slave", options & kNoChannel ? "" : channel_path);
   const int editor = accept_editor();
-  if (!spawned_by_editor) {
+  if (!state_run.spawned_by_editor) {
     if (editor >= 0) ::close(editor);
-    if (master_channel) fuzz::finding("a refused channel was kept open");
+    if (state_run.master_channel) fuzz::finding("a refused channel was kept open");
     return;
   }
   if (editor < 0) fuzz::finding("the option attached without connecting");
@@ -104,7 +104,7 @@ void start(uint8_t options, const std::string& input) {
     if (source_game != line_rest(lines, 1, 2)) fuzz::finding("the handshake took game " + source_game);
     if (workingdir != line_rest(lines, 2, 2)) fuzz::finding("the handshake took working folder " + workingdir);
     if (!ISDIR(workingdir)) fuzz::finding("the handshake took a working folder that doesn't exist");
-    if (own_working_copy) fuzz::finding("the editor's working folder was left writable");
+    if (sliceedit_run.own_working_copy) fuzz::finding("the editor's working folder was left writable");
     RECEIVE_FILE_UPDATES();
   } catch (const fuzz::Stop&) {
   }
@@ -122,16 +122,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The channel's waits sleep for real and read the clock: each reading moves
   // it on, so a wait for a line that never comes ends.
   clock_source.monotonic = [] { return fuzz::headless_now += 0.05; };
-  changed_lumps.clear();
+  state_game.changed_lumps.clear();
   try {
     start(data[0], std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
   } catch (const fuzz::Stop&) {
   }
   reset_gameoptions_state();
   clear_openfile_hook();
-  own_working_copy = true;
+  sliceedit_run.own_working_copy = true;
   workingdir.clear();
   source_game.clear();
-  changed_lumps.clear();
+  state_game.changed_lumps.clear();
   return 0;
 }

@@ -103,9 +103,9 @@ void read_script_tables(const uint8_t* data, size_t size) {
   fuzz::write_input("game/scrnames.lst", data + 1, split - 1);
   fuzz::write_input("game/lookup1.bin", data + split, size - split);
   LOAD_SCRIPT_TRIGGERS_AND_NAMES();
-  if (script_names.empty()) fuzz::finding("script_names lost its placeholder");
-  for (const IdNamePair& entry : script_names) (void)SCRIPTNAME(entry.id);
-  for (const TriggerEntry& trigger : trigger_table) (void)SCRIPTNAME(trigger.id);
+  if (gamedata_game.script_names.empty()) fuzz::finding("script_names lost its placeholder");
+  for (const IdNamePair& entry : gamedata_game.script_names) (void)SCRIPTNAME(entry.id);
+  for (const TriggerEntry& trigger : gamedata_game.trigger_table) (void)SCRIPTNAME(trigger.id);
   for (int32_t id : {0, 1, -1, kFirstTrigger, kFirstTrigger + 1, 1 << 30}) (void)SCRIPTNAME(id);
 }
 

@@ -27,12 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::fresh_game_folder("x");
   fuzz::write_input("game/x.say", data + 2, size - 2);
   reset_gen();
-  gen[genHighestTextbox] = kMaxRecords - 1;
-  gen[genHighestFormation] = 30;
-  gen[genHighestShop] = 5;
-  gen[genHighestHero] = 10;
-  gen[genHighestItem] = 40;
-  gen[genHighestMenu] = 3;
+  gamedata_game.gen[genHighestTextbox] = kMaxRecords - 1;
+  gamedata_game.gen[genHighestFormation] = 30;
+  gamedata_game.gen[genHighestShop] = 5;
+  gamedata_game.gen[genHighestHero] = 10;
+  gamedata_game.gen[genHighestItem] = 40;
+  gamedata_game.gen[genHighestMenu] = 3;
   CLEAR_BINSIZE_CACHE();
   SETBINSIZE(binSAY, static_cast<int16_t>(data[0] | data[1] << 8));
 

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CLOSE_GENERAL_RELD();
   CLEAR_BINSIZE_CACHE();
   SETBINSIZE(binUICOLORS, 126);
-  gen[genHighestMasterPalette] = 2;
+  gamedata_game.gen[genHighestMasterPalette] = 2;
   auto word = [&](int64_t i) -> int32_t {
     const int64_t at = 2 * i;
     auto b = [&](int64_t k) -> uint8_t { return k < static_cast<int64_t>(size) ? data[k] : 0; };

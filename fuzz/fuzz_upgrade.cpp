@@ -83,9 +83,9 @@ void check_finished(const std::array<int32_t, kBinsizeEntries>& sizes_before, bo
     const int32_t size = GETBINSIZE(lump.kind);
     if (length % size != 0) fuzz::finding(std::string(lump.name) + " ends in a partial record");
     const int64_t records = std::clamp<int64_t>(length / size, 1, 32768);
-    if (gen[lump.word] + 1 != records) fuzz::finding(std::string(lump.name) + " is miscounted");
+    if (gamedata_game.gen[lump.word] + 1 != records) fuzz::finding(std::string(lump.name) + " is miscounted");
   }
-  if (gen[genUpgradeClear] != 0) fuzz::finding("gen(86) left set");
+  if (gamedata_game.gen[genUpgradeClear] != 0) fuzz::finding("gen(86) left set");
 }
 
 // A full upgrade leaves no old sprite lump beside its sprite-set file.
@@ -106,15 +106,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!harness_error_screen) {
     harness_error_screen = report_hooks.SHOWERROR_INTERNAL;
     report_hooks.SHOWERROR_INTERNAL = &count_error_screen;
-    sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
+    sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gamedata_game.gen[index]; };
   }
   fuzz::fresh_game_folder("quest");
   archinym = "quest";
   tmpdir = fuzz::folder() + "tmp/";
   fuzz::remove_tree(tmpdir);
   fs::create_directory(tmpdir);
-  full_upgrade = data[0] & 1;
-  time_upgrade = data[0] & 2;
+  gamedata_run.full_upgrade = data[0] & 1;
+  gamedata_run.time_upgrade = data[0] & 2;
   const bool keep_version = data[0] & 4;
   const bool old_version = data[0] & kUpgradeOldVersion;
 
@@ -133,28 +133,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reset_gen();
   LOADGEN(lumpprefix + ".gen");
   if (fatal_errors) return 0;
-  if (old_version) gen[genVersion] = (data[0] >> 4) % 6;
-  else if (!keep_version) gen[genVersion] = kCurrentGenVersion;
+  if (old_version) gamedata_game.gen[genVersion] = (data[0] >> 4) % 6;
+  else if (!keep_version) gamedata_game.gen[genVersion] = kCurrentGenVersion;
   // Every attack up to gen(34) gets a new record when attack.bin is missing;
   // keep that small, the count pass only ever raises it.
-  gen[genHighestAttack] &= 63;
+  gamedata_game.gen[genHighestAttack] &= 63;
 
   std::array<int32_t, kBinsizeEntries> sizes_before{};
   for (int32_t kind = 0; kind < kBinsizeEntries; ++kind) sizes_before[kind] = GETBINSIZE(kind);
   const bool had_attacks = lumps.count("attack.bin");
   const bool had_songs = lumps.count("songdata.bin");
 
-  gen[genUpgradeClear] = 1;  // cleared by the upgrade's last step: it finished
+  gamedata_game.gen[genUpgradeClear] = 1;  // cleared by the upgrade's last step: it finished
   UPGRADE(false);
   close_lazily_closed_files();
-  const bool finished = gen[genUpgradeClear] == 0;
+  const bool finished = gamedata_game.gen[genUpgradeClear] == 0;
 
   for (const std::string& name : fuzz::entries(workingdir))
     if (name.ends_with(".resize.tmp")) fuzz::finding(name + " left behind");
   fuzz::expect_plain_files(workingdir + "/", "the upgrade");
-  if (fatal_errors == 0 && gen[genVersion] == kCurrentGenVersion && !old_version)
+  if (fatal_errors == 0 && gamedata_game.gen[genVersion] == kCurrentGenVersion && !old_version)
     check_finished(sizes_before, had_attacks, had_songs);
-  if (finished && full_upgrade) check_sprite_lumps_gone();
+  if (finished && gamedata_run.full_upgrade) check_sprite_lumps_gone();
   CLOSE_GENERAL_RELD();
   return 0;
 }

@@ -90,11 +90,11 @@ inline void game_rig() {
     // What the program does before its first game.
     INSTALL_PROGRAM_HOOKS();  // before the backend loads
     init_slices();
-    LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
-    DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
-    SETPAL(gamemasterpal);
+    LOAD_DEFAULT_MASTER_PALETTE(gamedata_run.gamemasterpal);
+    DEFAULTUICOLORS(gamedata_run.gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
+    SETPAL(gamedata_run.gamemasterpal);
     headless();
-    gmap.assign(1, 0);
+    state_game.gmap.assign(1, 0);
     SCRIPT_COMMANDS_STARTUP();
     log_dir_given_on_cmdline = true;  // the log stays in the fuzz folder
     rig_start_folder = std::filesystem::current_path();

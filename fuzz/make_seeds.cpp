@@ -249,7 +249,7 @@ std::string say_bytes(const std::vector<TextBoxDefinition>& boxes, int32_t recor
   lumpprefix = folder + "x";
   CLEAR_BINSIZE_CACHE();
   SETBINSIZE(binSAY, record_size);
-  gen[genHighestTextbox] = static_cast<int32_t>(boxes.size()) - 1;
+  gamedata_game.gen[genHighestTextbox] = static_cast<int32_t>(boxes.size()) - 1;
   for (size_t k = 0; k < boxes.size(); ++k) SAVETEXTBOX(boxes[k], static_cast<int32_t>(k));
   close_lazily_closed_files();
   std::ifstream in(lumpprefix + ".say", std::ios::binary);
@@ -347,7 +347,7 @@ std::string dt0_bytes(const std::vector<HeroDefinition>& heroes, int32_t record_
   CLEAR_FIXBITS_CACHE();
   SETBINSIZE(binDT0, record_size);
   SETFIXBIT(15, true);
-  gen[genNumElements] = 8;
+  gamedata_game.gen[genNumElements] = 8;
   for (size_t k = 0; k < heroes.size(); ++k) SAVE_HERO_AS_OLD_DT0(lumpprefix + ".dt0", heroes[k], static_cast<int32_t>(k));
   close_lazily_closed_files();
   std::ifstream in(lumpprefix + ".dt0", std::ios::binary);
@@ -367,7 +367,7 @@ void hero_seeds() {
   seed("dt0", "858.dt0", le16(858) + dt0_bytes({hero, HeroDefinition(), hero}, 858));
   seed("dt0", "636.dt0", le16(636) + dt0_bytes({HeroDefinition(), hero}, 636));
 
-  gen[genNumElements] = 8;
+  gamedata_game.gen[genNumElements] = 8;
   DocumentPtr doc = make_document(Tree{"heroes"});
   SAVE_HERO_AS_RELOAD(hero, RELOAD::EXT::NODEBYPATH(doc.get(), "/hero[1]", true));
   SAVE_HERO_AS_RELOAD(HeroDefinition(), RELOAD::EXT::NODEBYPATH(doc.get(), "/hero[0]", true));
@@ -401,8 +401,8 @@ std::string menus_seed(int32_t menu_size, int32_t item_size) {
   CLEAR_BINSIZE_CACHE();
   SETBINSIZE(binMENUS, menu_size);
   SETBINSIZE(binMENUITEM, item_size);
-  gen[genHighestMenu] = 1;
-  gen[genHighestMenuItem] = -1;
+  gamedata_game.gen[genHighestMenu] = 1;
+  gamedata_game.gen[genHighestMenuItem] = -1;
   const MenuSet set{folder + "menus.bin", folder + "menuitem.bin"};
   {
     MenuDef menu;
@@ -489,7 +489,7 @@ void in_workingdir(const std::string& target, const std::string& name, const std
 void graphics_seeds() {
   RGBcolor pal[256];
   LOAD_DEFAULT_MASTER_PALETTE(pal);
-  gen[genMasterPalette] = -1;
+  gamedata_game.gen[genMasterPalette] = -1;
   in_workingdir("palettes", "palettes.bin", [&] {
     SAVEPALETTE(pal, 0);
     SAVEPALETTE(pal, 2);
@@ -500,7 +500,7 @@ void graphics_seeds() {
   BoxStyleTable boxes{};
   DEFAULTUICOLORS(pal, colors, boxes);
   boxes[3].border = 2;
-  gen[genHighestMasterPalette] = 2;
+  gamedata_game.gen[genHighestMasterPalette] = 2;
   in_workingdir("uicolors", "general.reld", [&] {
     SAVEUICOLORS(colors, boxes, 0);
     SAVEUICOLORS(colors, boxes, 2);

@@ -30,12 +30,12 @@ namespace fuzz {
 // The fuzz games' sizes and caps that saves read.
 inline void saved_world_settings() {
   reset_gen();
-  gen[genHighestMap] = 3;
-  gen[genMaxLevel] = 99;
-  gen[genLevelCap] = 99;
-  gen[genNumElements] = 8;
-  gen[genHighestShop] = 2;
-  gen[genHighestVehicle] = 2;
+  gamedata_game.gen[genHighestMap] = 3;
+  gamedata_game.gen[genMaxLevel] = 99;
+  gamedata_game.gen[genLevelCap] = 99;
+  gamedata_game.gen[genNumElements] = 8;
+  gamedata_game.gen[genHighestShop] = 2;
+  gamedata_game.gen[genHighestVehicle] = 2;
 }
 
 // The game's folder under the fuzz folder, with its .gen written from the
@@ -45,13 +45,13 @@ inline void make_game_folder(void (*settings)()) {
   lumpprefix = workingdir + "/x";
   std::filesystem::create_directories(workingdir);
   settings();
-  XBSAVE(lumpprefix + ".gen", gen, 1000);
+  XBSAVE(lumpprefix + ".gen", gamedata_game.gen, 1000);
 }
 
 inline void reset_saved_world() {
   // The NPC instances' slices live in the game's tree: they go first.
-  CLEANNPCL(npc);
-  if (SliceTable.Root) DESTROYGAMESLICES();
+  CLEANNPCL(state_play.npc);
+  if (state_game.SliceTable.Root) DESTROYGAMESLICES();
   RESET_PLOTSLICES();
   reset_gamestate();
   GAMESTATE.stock.assign(3, {});
@@ -59,11 +59,11 @@ inline void reset_saved_world() {
   reset_vehiclestate();
   std::fill(std::begin(script_globals), std::end(script_globals), 0);
   RESET_PLOTSTRINGS();
-  tags.fill(0);
-  onetime.fill(0);
-  for (InventorySlot& slot : inventory) slot = InventorySlot{};
+  state_play.tags.fill(0);
+  state_play.onetime.fill(0);
+  for (InventorySlot& slot : state_play.inventory) slot = InventorySlot{};
   RESET_CAMERA();
-  gold = 0;
+  state_play.gold = 0;
   SETUPGAMESLICES();
 }
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Fails for game state kept outside its folder's records.
 
-Every mutable namespace-scope variable of a game-layer folder F of src/ is
-defined in F's records file (src/F/<f>records.cpp; src/game's is
-shellrecords.cpp), where the folder's resets start each record afresh.
-Allowed elsewhere: constants, references (the old names bound to record
-fields), hook tables (`*_hooks`) and test seams (`*_seam`).
-Reads universal-ctags' JSON output.
+Every mutable variable of a game-layer folder F of src/ that outlives a call
+(at namespace scope, `constinit` ones too, a function's `static` locals and a
+class's `static` data members) is defined in F's records file
+(src/F/<f>records.cpp; src/game's is shellrecords.cpp), where the folder's
+resets start each record afresh. Allowed elsewhere: constants, references,
+hook tables (`*_hooks`), test seams (`*_seam`) and the buffers listed in
+PER_CALL_BUFFERS. Reads universal-ctags' JSON output.
 """
 import json
 import re
@@ -18,6 +19,21 @@ GAME_FOLDERS = ["gamedata", "slices", "ui", "sliceedit", "state", "script", "bat
 RECORDS_FILE = {f: f"src/{f}/{f}records.cpp" for f in GAME_FOLDERS}
 RECORDS_FILE["game"] = "src/game/shellrecords.cpp"
 ALLOWED_SUFFIXES = ("_hooks", "_seam")
+# Function-local storage that each call fills before reading it: kept only so
+# a call doesn't allocate, never something one call leaves for the next.
+PER_CALL_BUFFERS = {
+    ("src/sliceedit/slicetree.cpp", "hits"): "SLICES_AT_POINT refills it on each call",
+    ("src/save/oldsave.cpp", "s"): "read from the file on each call (thread_local result buffer)",
+    ("src/menus/itemuse.cpp", "scratch"): "the result for an id out of range, loaded on each call",
+    ("src/map/astar.cpp", "grid"): "nodes from an earlier search read as zero; valid until the next search",
+    ("src/map/astar.cpp", "storage"): "the open list's storage, emptied by each search",
+    ("src/map/astar.cpp", "cache"): "POPULATE fills it on each search",
+    ("src/map/astar.cpp", "scratch"): "the wall bytes, written whole on each call",
+    ("src/game/gfxhooks.cpp", "scratch"): "the word for an index out of range, set to 0 on each call",
+    # src/script is being split; these move with that work.
+    ("src/script/profiler.cpp", "profiler_tsc"): "the profiler's clock calibration, to move into script_run",
+    ("src/script/translator.cpp", "s"): "the translator's shared scratch, claimed by one translation at a time",
+}
 
 lines_of = {}
 
@@ -45,23 +61,39 @@ def declaration(tag):
 
 def main():
     status = 0
+    used = set()
     for folder in GAME_FOLDERS:
-        out = subprocess.run(["ctags", "--output-format=json", "--fields=+nKz", "--c++-kinds=v", "--extras=-q",
+        out = subprocess.run(["ctags", "--output-format=json", "--fields=+nKz", "--c++-kinds=vlm", "--extras=-q",
                               "-R", "-f", "-", f"src/{folder}"],
                              check=True, capture_output=True, text=True).stdout
         for row in out.splitlines():
             tag = json.loads(row)
-            if tag.get("_type") != "tag" or tag.get("scopeKind") not in (None, "namespace"):
+            if tag.get("_type") != "tag":
+                continue
+            kind = tag.get("kind")
+            if kind == "variable" and tag.get("scopeKind") not in (None, "namespace"):
                 continue
             name = tag["name"]
             if name.endswith(ALLOWED_SUFFIXES) or tag["path"] == RECORDS_FILE[folder]:
                 continue
             decl = declaration(tag)
-            if re.search(r"\b(const|constexpr|constinit)\b", decl) or re.search(r"&\s*$", decl.rstrip()):
+            if kind in ("local", "member") and not re.search(r"\bstatic\b", decl):
+                continue
+            # const inside template arguments (std::set<const char*>) says nothing of the variable
+            top = decl
+            while re.search(r"<[^<>]*>", top):
+                top = re.sub(r"<[^<>]*>", "", top)
+            if re.search(r"\b(const|constexpr)\b", top) or re.search(r"&\s*$", top.rstrip()):
+                continue
+            if (tag["path"], name) in PER_CALL_BUFFERS:
+                used.add((tag["path"], name))
                 continue
             print(f"check-state: {tag['path']}:{tag['line']}: `{name}` is state kept outside the "
                   f"folder's records ({RECORDS_FILE[folder]})", file=sys.stderr)
             status = 1
+    for path, name in sorted(set(PER_CALL_BUFFERS) - used):
+        print(f"check-state: {path}: `{name}` is listed in PER_CALL_BUFFERS but not found", file=sys.stderr)
+        status = 1
     return status
 
 

@@ -22,9 +22,9 @@ int main(int argc, char** argv) {
   INSTALL_PROGRAM_HOOKS();
   init_slices();
   // Before any screen is drawn: the built-in palette and its UI colours.
-  LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
-  SETPAL(gamemasterpal);
+  LOAD_DEFAULT_MASTER_PALETTE(gamedata_run.gamemasterpal);
+  DEFAULTUICOLORS(gamedata_run.gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
+  SETPAL(gamedata_run.gamemasterpal);
 
   std::vector<std::string> args;
   GAME_STARTUP(args);

@@ -28,10 +28,10 @@ constexpr int32_t kMovingSlots = 24;  // slot 24, the weapon, never moves by its
 constexpr int32_t kFirstAttackSprite = 12;
 constexpr int32_t kLastAttackSprite = 23;
 
-int32_t script_left() { return STACKPOS() - bstack_depth_at_init; }
+int32_t script_left() { return STACKPOS() - battle_run.bstack_depth_at_init; }
 
 void discard_script() {
-  while (STACKPOS() > bstack_depth_at_init) POPDW();
+  while (STACKPOS() > battle_run.bstack_depth_at_init) POPDW();
 }
 
 // n / ticks rounded to the nearest integer, halves to even; 0 for no ticks.
@@ -186,7 +186,7 @@ void run_op(int32_t code, const std::array<int32_t, 6>& op, AttackDefinition& at
       break;
     }
     case animCHECKPOINT:
-      if (autotest_mode) WRITE_CHECKPOINT();
+      if (state_run.autotest_mode) WRITE_CHECKPOINT();
       break;
     default: break;
   }

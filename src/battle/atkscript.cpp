@@ -434,6 +434,16 @@ void note_elements(const AttackDefinition& attack, BattleState& bat) {
   }
 }
 
+// Attacker animation 3: who is mirrored and turned back three times, a tick each way.
+void anim_turn_about(int32_t who) {
+  for (int32_t i = 0; i < 3; ++i) {
+    ANIM_SETDIR(who, 1);
+    ANIM_WAIT(1);
+    ANIM_SETDIR(who, 0);
+    ANIM_WAIT(1);
+  }
+}
+
 }  // namespace
 
 // ---- Op emitters ------------------------------------------------------------------------
@@ -548,12 +558,7 @@ void ANIM_HERO(int32_t who, const AttackDefinition& attack, const BattleSprites&
       return;
     }
     case 3:
-      for (int32_t i = 0; i < 3; ++i) {
-        ANIM_SETDIR(who, 1);
-        ANIM_WAIT(1);
-        ANIM_SETDIR(who, 0);
-        ANIM_WAIT(1);
-      }
+      anim_turn_about(who);
       return;
     case 4:
       ANIM_SETFRAME(who, 4);
@@ -587,12 +592,7 @@ void ANIM_ENEMY(int32_t who, const AttackDefinition& attack, const BattleSprites
       ANIM_SETZ(who, 0);
       return;
     case 3:
-      for (int32_t i = 0; i < 3; ++i) {
-        ANIM_SETDIR(who, 1);
-        ANIM_WAIT(1);
-        ANIM_SETDIR(who, 0);
-        ANIM_WAIT(1);
-      }
+      anim_turn_about(who);
       return;
     case 4:
       ANIM_ABSMOVE(who, X(a) + 50, Y(a), 7, 7);
@@ -724,7 +724,7 @@ Placement PROJECTILE_START_POSITION(const AttackDefinition& attack, int32_t atta
 void INVERTSTACK() {
   std::vector<int32_t> scratch;
   scratch.reserve(kScriptScratch);
-  while (STACKPOS() > bstack_depth_at_init) {
+  while (STACKPOS() > battle_run.bstack_depth_at_init) {
     if (static_cast<int32_t>(scratch.size()) == kScriptScratch) {
       showbug("INVERTSTACK: script longer than " + std::to_string(kScriptScratch) + " values");
       break;
@@ -739,7 +739,7 @@ void GENERATE_ATKSCRIPT(AttackDefinition& attack, BattleState& bat, BattleSprite
   const auto cancel = [&bat] { bat.atk.id = -1; };
   if (attacker < 0 || attacker >= kCombatants) return cancel();
   const int32_t used_item = bslot[attacker].consume_item;
-  if (used_item >= 0 && used_item <= inventoryMax && !inventory[used_item].used) return cancel();
+  if (used_item >= 0 && used_item <= inventoryMax && !state_play.inventory[used_item].used) return cancel();
   LOADATTACKDATA(attack, bat.atk.id);
   if (!battle_instead_chains(attack, bat, bslot)) return;
   if (attack.recheck_costs && !ATKALLOWED(attack, attacker, 0, 0, bslot)) return cancel();

@@ -20,7 +20,7 @@ bool valid_level(int32_t level) { return level >= 0 && level < kSpellLevels; }
 
 void show_cost_text(BattleSprite& s, std::string text) {
   s.harm.text = std::move(text);
-  s.harm.ticks = gen[genDamageShowTicks];
+  s.harm.ticks = gamedata_game.gen[genDamageShowTicks];
   s.harm.pos = battle_sprite_centre(s);
 }
 
@@ -58,8 +58,8 @@ void SUBTRACT_ATTACK_COSTS(const AttackDefinition& attack, int32_t attacker, Bat
   }
   if (attack.money_cost != 0) {
     // In 64 bits: a large cost or gain must not wrap the party's money.
-    const int64_t money = int64_t{gold} - attack.money_cost;
-    gold = static_cast<int32_t>(std::clamp<int64_t>(money, 0, kMaxGold));
+    const int64_t money = int64_t{state_play.gold} - attack.money_cost;
+    state_play.gold = static_cast<int32_t>(std::clamp<int64_t>(money, 0, kMaxGold));
     const int64_t m = attack.money_cost;
     const int32_t shown = static_cast<int32_t>(std::min<int64_t>(m < 0 ? -m : m, INT32_MAX));
     show_cost_text(s, (m < 0 ? "+" : "") + PRICE_STRING(shown));

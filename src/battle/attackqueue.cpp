@@ -24,18 +24,18 @@ bool blocks_its_attacker(int32_t mode, const QueuedAttack& entry) {
 }  // namespace
 
 void CLEAR_ATTACK_QUEUE_SLOT(int32_t index) {
-  if (index < 0 || index >= static_cast<int32_t>(atkq.size())) return;
-  atkq[index] = QueuedAttack{};
+  if (index < 0 || index >= static_cast<int32_t>(battle_run.atkq.size())) return;
+  battle_run.atkq[index] = QueuedAttack{};
 }
 
 void CLEAR_ATTACK_QUEUE() {
-  for (QueuedAttack& entry : atkq) entry = QueuedAttack{};
+  for (QueuedAttack& entry : battle_run.atkq) entry = QueuedAttack{};
 }
 
 void SET_ATTACK_QUEUE_SLOT(int32_t index, int32_t attack, int32_t attacker, int32_t delay, int32_t turn_delay,
                            const TargetList& targets, int32_t blocking, bool dont_retarget) {
-  if (index < 0 || index >= static_cast<int32_t>(atkq.size())) return;
-  QueuedAttack& entry = atkq[index];
+  if (index < 0 || index >= static_cast<int32_t>(battle_run.atkq.size())) return;
+  QueuedAttack& entry = battle_run.atkq[index];
   entry.used = -1;
   entry.attack = attack;
   entry.attacker = attacker;
@@ -48,11 +48,11 @@ void SET_ATTACK_QUEUE_SLOT(int32_t index, int32_t attack, int32_t attacker, int3
 
 void QUEUE_ATTACK(int32_t attack, int32_t attacker, int32_t delay, int32_t turn_delay, const TargetList& targets,
                   int32_t blocking, bool dont_retarget) {
-  if (current_battle && current_battle->turn.mode == turnTURN) delay *= 1001;
+  if (battle_run.current_battle && battle_run.current_battle->turn.mode == turnTURN) delay *= 1001;
   int32_t index = 0;
-  const int32_t size = static_cast<int32_t>(atkq.size());
-  while (index < size && atkq[index].used) ++index;
-  if (index == size) atkq.resize(size + 16);  // new entries come cleared
+  const int32_t size = static_cast<int32_t>(battle_run.atkq.size());
+  while (index < size && battle_run.atkq[index].used) ++index;
+  if (index == size) battle_run.atkq.resize(size + 16);  // new entries come cleared
   SET_ATTACK_QUEUE_SLOT(index, attack, attacker, delay, turn_delay, targets, blocking, dont_retarget);
 }
 
@@ -66,36 +66,36 @@ void QUEUE_ATTACK(int32_t attack, int32_t attacker, const TargetList& targets, i
 }
 
 void DECREMENT_ATTACK_QUEUE_DELAYS(const BattleSprites& bslot) {
-  for (QueuedAttack& entry : atkq)
+  for (QueuedAttack& entry : battle_run.atkq)
     if (ATKQ_ATTACK_ACTIVE(entry, bslot)) entry.delay = std::max(0, entry.delay - 1);
 }
 
 void UPDATE_TURN_DELAYS_IN_ATTACK_QUEUE(int32_t slot) {
-  for (QueuedAttack& entry : atkq)
+  for (QueuedAttack& entry : battle_run.atkq)
     if (entry.used && entry.attacker == slot) entry.turn_delay -= 1;
 }
 
 bool HAS_QUEUED_ATTACKS(int32_t slot) {
-  for (const QueuedAttack& entry : atkq)
+  for (const QueuedAttack& entry : battle_run.atkq)
     if (entry.used && entry.attacker == slot) return true;
   return false;
 }
 
 bool HAS_BLOCKING_TURN_DELAYED_ATTACKS(int32_t slot) {
-  for (const QueuedAttack& entry : atkq)
+  for (const QueuedAttack& entry : battle_run.atkq)
     if (entry.used && entry.attacker == slot && entry.blocking && entry.turn_delay >= 1) return true;
   return false;
 }
 
 bool BLOCKED_BY_ATTACK(const BattleState& bat, int32_t slot) {
-  for (const QueuedAttack& entry : atkq)
+  for (const QueuedAttack& entry : battle_run.atkq)
     if (entry.attacker == slot && blocks_its_attacker(bat.turn.mode, entry)) return true;
   return false;
 }
 
 uint32_t BLOCKED_COMBATANTS(const BattleState& bat) {
   uint32_t blocked = 0;
-  for (const QueuedAttack& entry : atkq)
+  for (const QueuedAttack& entry : battle_run.atkq)
     if (entry.attacker >= 0 && entry.attacker < kCombatants && blocks_its_attacker(bat.turn.mode, entry))
       blocked |= uint32_t{1} << entry.attacker;
   return blocked;
@@ -104,19 +104,19 @@ uint32_t BLOCKED_COMBATANTS(const BattleState& bat) {
 bool PENDING_ATTACKS_FOR_THIS_TURN(const BattleState& bat, const BattleSprites& bslot) {
   if (bat.atk.id >= 0 || bat.caption_time >= 1) return true;
   const bool any_delay_counts = PREFBIT(50);
-  for (const QueuedAttack& entry : atkq)
+  for (const QueuedAttack& entry : battle_run.atkq)
     if (ATKQ_ATTACK_ACTIVE(entry, bslot) && (any_delay_counts || entry.blocking)) return true;
   return false;
 }
 
 void CANCEL_BLOCKING_ATTACKS_FOR_HERO_OR_ENEMY(int32_t slot) {
-  for (QueuedAttack& entry : atkq)
+  for (QueuedAttack& entry : battle_run.atkq)
     if (entry.used && entry.attacker == slot && entry.blocking) entry = QueuedAttack{};
 }
 
 std::string attack_queue_line(int32_t index, const BattleSprites& bslot) {
-  if (index < 0 || index >= static_cast<int32_t>(atkq.size())) return "";
-  const QueuedAttack& entry = atkq[index];
+  if (index < 0 || index >= static_cast<int32_t>(battle_run.atkq.size())) return "";
+  const QueuedAttack& entry = battle_run.atkq[index];
   if (!entry.used) return "-";
   std::string line = std::to_string(entry.turn_delay) + "/" + std::to_string(entry.delay) + " ";
   if (valid_slot(entry.attacker)) line += bslot[entry.attacker].name;
@@ -130,6 +130,6 @@ std::string attack_queue_line(int32_t index, const BattleSprites& bslot) {
 }
 
 void DISPLAY_ATTACK_QUEUE(const BattleSprites& bslot) {
-  for (int32_t i = 0; i < static_cast<int32_t>(atkq.size()); ++i)
-    EDGEPRINT(attack_queue_line(i, bslot), 0, 10 * i, uilook[uiText], vpage);
+  for (int32_t i = 0; i < static_cast<int32_t>(battle_run.atkq.size()); ++i)
+    EDGEPRINT(attack_queue_line(i, bslot), 0, 10 * i, gamedata_run.uilook[uiText], vpage);
 }

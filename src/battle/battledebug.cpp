@@ -17,8 +17,6 @@
 
 namespace {
 
-auto& last_choice = battle_run.debug_menu_choice;
-
 bool held(int32_t sc) { return KEYVAL(sc) > 0; }
 
 std::string yes_no(int32_t flag) { return flag ? "YES" : "NO"; }
@@ -90,9 +88,9 @@ void BATTLE_DEBUG_MENU(BattleState& bat, BattleSprites& bslot, BattleFormation& 
   BATTLE_DEBUG_MENU_FUNCTIONS(menu, bat, bslot, formdata);
   const std::vector<std::string> captions = *menu.captions;
   if (captions.empty()) return;
-  const int32_t choice = MULTICHOICE("Battle Debug Menu", captions, last_choice, -1, "game_battle_debug_menu");
+  const int32_t choice = MULTICHOICE("Battle Debug Menu", captions, battle_run.debug_menu_choice, -1, "game_battle_debug_menu");
   if (choice < 0 || choice >= static_cast<int32_t>(captions.size())) return;
-  last_choice = choice;
+  battle_run.debug_menu_choice = choice;
   menu.chosen = captions[choice];
   BATTLE_DEBUG_MENU_FUNCTIONS(menu, bat, bslot, formdata);
 }
@@ -123,4 +121,4 @@ void DUMP_BSLOT(const BattleState& bat, const BattleSprites& bslot, const Battle
   SHOW_OVERLAY_MESSAGE("Wrote debug info to g_debug.txt", 3);
 }
 
-void reset_battle_debug_menu() { last_choice = 0; }
+void reset_battle_debug_menu() { battle_run.debug_menu_choice = 0; }

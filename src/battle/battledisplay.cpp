@@ -44,8 +44,8 @@ PageSize page_size(int32_t page) {
   return fr ? PageSize{fr->w, fr->h} : PageSize{320, 200};
 }
 
-int32_t screen_width() { return gen[genScreenWidth] > 9 ? gen[genScreenWidth] : 320; }
-int32_t screen_height() { return gen[genScreenHeight] > 9 ? gen[genScreenHeight] : 200; }
+int32_t screen_width() { return gamedata_game.gen[genScreenWidth] > 9 ? gamedata_game.gen[genScreenWidth] : 320; }
+int32_t screen_height() { return gamedata_game.gen[genScreenHeight] > 9 ? gamedata_game.gen[genScreenHeight] : 200; }
 
 // To nearest, halves to even (the default rounding mode).
 int32_t round_even(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
@@ -54,7 +54,7 @@ bool is_enemy_slot(int32_t slot) { return slot >= kFirstEnemySlot && slot < kCom
 
 std::string glyph(int32_t code) { return std::string(1, static_cast<char>(code & 0xFF)); }
 
-int32_t flashing(const BattleState& bat, int32_t index) { return uilook[index + bat.wtog]; }
+int32_t flashing(const BattleState& bat, int32_t index) { return gamedata_run.uilook[index + bat.wtog]; }
 
 void print_in(const std::string& text, int32_t x, int32_t y, int32_t fg, int32_t bg, int32_t page) {
   TEXTCOLOR(fg, bg);
@@ -71,7 +71,7 @@ void draw_hero_row(BattleState& bat, BattleSprites& bslot, const HeroDefinition&
     if (s.stat.cur[0] >= 1) {
       const bool committed = s.attack >= 1 || BLOCKED_BY_ATTACK(bat, i) || (bat.atk.id >= 0 && bat.acting == i);
       const int32_t w = committed ? 130 : round_even(s.ready_meter / 7.7);
-      const int32_t col = committed ? uilook[uiTimeBar] : uilook[s.ready ? uiTimeBarFull : uiTimeBar];
+      const int32_t col = committed ? gamedata_run.uilook[uiTimeBar] : gamedata_run.uilook[s.ready ? uiTimeBarFull : uiTimeBar];
       RECTANGLE(2, 10 * i + 5, w, 9, col, page);
     }
   }
@@ -86,14 +86,14 @@ void draw_hero_row(BattleState& bat, BattleSprites& bslot, const HeroDefinition&
     RECTANGLE(137, 10 * i + 12, round_even(s.mp_meter), 2, col, page);
     text_y = 10 * i + 4;
   }
-  const int32_t col = bat.hero_turn == i && bat.menu_mode == 0 ? flashing(bat, 3) : uilook[uiMenuItem];
+  const int32_t col = bat.hero_turn == i && bat.menu_mode == 0 ? flashing(bat, 3) : gamedata_run.uilook[uiMenuItem];
   EDGEPRINT(s.name, 128 - 8 * static_cast<int32_t>(s.name.size()), 10 * i + 5, col, page);
   if (!hide_hp)
     EDGEPRINT(std::to_string(s.stat.cur[0]) + "/" + std::to_string(s.stat.max[0]), 136, text_y, col, page);
   int32_t mark_x = 217;
   auto mark = [&](bool shown, int32_t gen_index) {
     if (!shown) return;
-    EDGEPRINT(glyph(gen[gen_index]), mark_x, text_y, col, page);
+    EDGEPRINT(glyph(gamedata_game.gen[gen_index]), mark_x, text_y, col, page);
     mark_x -= 8;
   };
   mark(is_poisoned(s), genPoisonChar);
@@ -111,38 +111,38 @@ void draw_caption(BattleState& bat, int32_t page) {
   }
   const PageSize ps = page_size(page);
   CENTER_EDGEBOXSTYLE(ps.w / 2, ps.h - 14, 310, 16, 0, page);
-  EDGEPRINT(bat.caption, ps.w / 2 - TEXTWIDTH(bat.caption, 1) / 2, ps.h - 19, uilook[uiText], page);
+  EDGEPRINT(bat.caption, ps.w / 2 - TEXTWIDTH(bat.caption, 1) / 2, ps.h - 19, gamedata_run.uilook[uiText], page);
 }
 
 void draw_spell_menu(BattleState& bat, int32_t page) {
   EDGEBOXSTYLE(5, 6, 310, 95, 0, page);
   const bool on_entry = bat.spell_cursor >= 0 && bat.spell_cursor < 24;
   const SpellMenuEntry* current = on_entry ? &bat.spell_entries[bat.spell_cursor] : nullptr;
-  if (current && !current->desc.empty()) RECTANGLE(5, 74, 310, 1, boxlook[0].edgecol, page);
-  RECTANGLE(5, 87, 310, 1, boxlook[0].edgecol, page);
+  if (current && !current->desc.empty()) RECTANGLE(5, 74, 310, 1, gamedata_run.boxlook[0].edgecol, page);
+  RECTANGLE(5, 87, 310, 1, gamedata_run.boxlook[0].edgecol, page);
   for (int32_t k = 0; k < 24; ++k) {
     const SpellMenuEntry& e = bat.spell_entries[k];
     const bool usable = e.can_use != 0;
-    int32_t fg = uilook[usable ? 1 : 2], bg = 0;
+    int32_t fg = gamedata_run.uilook[usable ? 1 : 2], bg = 0;
     if (k == bat.spell_cursor) {
       fg = flashing(bat, usable ? 3 : 5);
-      bg = uilook[uiHighlightA];
+      bg = gamedata_run.uilook[uiHighlightA];
     }
     if (k == bat.spell_hover) fg = MOUSE_HOVER_TINTED_COLOR(fg);
     print_in(e.name, 16 + 104 * (k % 3), 8 + 8 * (k / 3), fg, bg, page);
   }
-  int32_t fg = uilook[uiMenuItem], bg = 0;
+  int32_t fg = gamedata_run.uilook[uiMenuItem], bg = 0;
   if (bat.spell_cursor == 24) {
     fg = flashing(bat, 3);
-    bg = uilook[uiHighlightA];
+    bg = gamedata_run.uilook[uiHighlightA];
   }
   if (bat.spell_hover == 24) fg = MOUSE_HOVER_TINTED_COLOR(fg);
   print_in(bat.cancel_caption, 9, 90, fg, bg, page);
   if (current) {
-    print_in(current->desc, 9, 77, uilook[uiSpellDescription], 0, page);
+    print_in(current->desc, 9, 77, gamedata_run.uilook[uiSpellDescription], 0, page);
     const std::string& cost = current->cost;
     const std::string tail = cost.size() > 30 ? cost.substr(cost.size() - 30) : cost;
-    print_in(tail, 311 - TEXTWIDTH(tail), 90, uilook[uiSpellDescription], 0, page);
+    print_in(tail, 311 - TEXTWIDTH(tail), 90, gamedata_run.uilook[uiSpellDescription], 0, page);
   }
 }
 
@@ -158,16 +158,16 @@ void draw_item_menu(BattleState& bat, int32_t page) {
   const int32_t end = std::min({bat.item_top + 26, last, inventoryMax});
   for (int32_t s = std::max(bat.item_top, 0); s <= end; ++s) {
     const bool usable = READBIT(bat.item_usable.data(), static_cast<int32_t>(bat.item_usable.size()), 0, s) != 0;
-    int32_t fg = uilook[usable ? 1 : 2], bg = 0;
+    int32_t fg = gamedata_run.uilook[usable ? 1 : 2], bg = 0;
     if (s == bat.item_cursor) {
       fg = flashing(bat, usable ? 3 : 5);
-      bg = uilook[uiHighlightA];
+      bg = gamedata_run.uilook[uiHighlightA];
     }
     if (s == bat.item_hover) fg = MOUSE_HOVER_TINTED_COLOR(fg);
-    print_in(inventory[s].text, 20 + 96 * (s % 3), 8 + 8 * ((s - bat.item_top) / 3), fg, bg, page);
+    print_in(state_play.inventory[s].text, 20 + 96 * (s % 3), 8 + 8 * ((s - bat.item_top) / 3), fg, bg, page);
   }
   EDGEBOXSTYLE(8, h + 4, 304, 16, 0, page);
-  print_in(bat.item_description, 12, h + 8, uilook[uiSpellDescription], 0, page);
+  print_in(bat.item_description, 12, h + 8, gamedata_run.uilook[uiSpellDescription], 0, page);
 }
 
 void draw_target_cursors(BattleState& bat, BattleSprites& bslot, int32_t page) {
@@ -255,8 +255,8 @@ int32_t UPDATE_STAT_METER(const BattleState& bat, double& meter, int32_t full_wi
       full_width * std::clamp(static_cast<double>(cur) / std::max(max, 1), 0.0, 1.0);
   if (meter < target) meter = std::min(target, meter + (target - meter) / 15 + 1);
   else if (meter > target) meter = std::max(target, meter - 1 - (meter - target) / 15);
-  if (meter == full_width && cur > max && bat.menu_mode == 0) return uilook[colour_index + bat.wtog];
-  return uilook[colour_index];
+  if (meter == full_width && cur > max && bat.menu_mode == 0) return gamedata_run.uilook[colour_index + bat.wtog];
+  return gamedata_run.uilook[colour_index];
 }
 
 void DRAW_DAMAGE_TEXT(BattleSprites& bslot, int32_t page) {
@@ -264,12 +264,12 @@ void DRAW_DAMAGE_TEXT(BattleSprites& bslot, int32_t page) {
     HarmText& harm = bslot[slot].harm;
     if (harm.ticks < 1) continue;
     int32_t rise = 0;
-    const int32_t life = gen[genDamageShowTicks];
+    const int32_t life = gamedata_game.gen[genDamageShowTicks];
     if (life != 0)
-      rise = round_even(static_cast<double>(gen[genDamageRise]) / life * (life - harm.ticks));
+      rise = round_even(static_cast<double>(gamedata_game.gen[genDamageRise]) / life * (life - harm.ticks));
     EDGEPRINT(harm.text, harm.pos.x - TEXTWIDTH(harm.text, 1) / 2, harm.pos.y - rise, harm.col, page);
     harm.ticks -= 1;
-    if (harm.ticks == 0) harm.col = uilook[uiBattleDamage];
+    if (harm.ticks == 0) harm.col = gamedata_run.uilook[uiBattleDamage];
   }
 }
 
@@ -286,10 +286,10 @@ void BATTLE_DISPLAY(BattleState& bat, BattleSprites& bslot, const std::array<Her
 void SHOW_ENEMY_METERS(const BattleState& bat, const BattleSprites& bslot, const BattleFormation& formation,
                        int32_t page) {
   EDGEPRINT(std::to_string(bat.targ.mode) + " " + std::to_string(bat.hero_turn) + " " + std::to_string(bat.atk.id),
-            10, 70, uilook[uiText], page);
+            10, 70, gamedata_run.uilook[uiText], page);
   for (int32_t slot = 0; slot < kCombatants; ++slot) {
     const BattleSprite& s = bslot[slot];
-    const int32_t col = uilook[slot < kFirstEnemySlot ? 3 : 5];
+    const int32_t col = gamedata_run.uilook[slot < kFirstEnemySlot ? 3 : 5];
     RECTANGLE(0, 10 * slot + 80, round_even(s.ready_meter / 10.0), 4, col, page);
     std::string text = "hp" + std::to_string(s.stat.cur[0]) + " tm" + std::to_string(bat.targ.mask[slot]) +
                        " sr" + std::to_string(is_stunned(s) ? -1 : 0) + " dz" + std::to_string(s.dissolve) +
@@ -301,12 +301,12 @@ void SHOW_ENEMY_METERS(const BattleState& bat, const BattleSprites& bslot, const
 
 void SHOW_FIRST_BATTLE_TIMER(int32_t page) {
   if (PREFBIT(38)) return;
-  for (const PlotTimer& t : timers) {
+  for (const PlotTimer& t : state_play.timers) {
     if (t.count < 1 || t.st < 1 || (t.flags & kTimerInBattle) == 0) continue;
     if (t.st > kPlotStrings) return;
-    const std::string& text = plotstr[t.st - 1].str;
+    const std::string& text = state_play.plotstr[t.st - 1].str;
     const PageSize ps = page_size(page);
-    EDGEPRINT(text, ps.w - 10 - TEXTWIDTH(text, 1), ps.h - 5 - 10, uilook[uiText], page);
+    EDGEPRINT(text, ps.w - 10 - TEXTWIDTH(text, 1), ps.h - 5 - 10, gamedata_run.uilook[uiText], page);
     return;
   }
 }

@@ -289,13 +289,12 @@ struct BattleRun {
   int32_t bstack_depth_at_init = 0;       // the bstack's depth when the battle began
   XYPair spare_pair{};                    // what POS and SIZE give for a sprite without slice
   int32_t debug_menu_choice = 0;          // the battle debug menu's last choice
+  // The spawn chain (battle/chains.cpp): it follows the call stack, not a battle.
+  int32_t spawn_chain_depth = 0;          // the open SpawnChain scopes
+  int32_t spawn_chain_left = 0;           // loads the running chain may still make; below 0 one was refused
   bool operator==(const BattleRun&) const = default;
 };
 extern BattleRun battle_run;
-
-inline auto& atkq = battle_run.atkq;
-inline auto& current_battle = battle_run.current_battle;
-inline auto& bstack_depth_at_init = battle_run.bstack_depth_at_init;
 
 // Back to 16 cleared entries, no running battle and the debug menu on its
 // first entry (program reset).

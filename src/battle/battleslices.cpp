@@ -49,7 +49,7 @@ void SETUP_ENEMY_SLICE(BattleSprite& s, BattleState& bat, bool keep) {
 
 void SHOW_BACKDROP(BattleState& bat) {
   if (!bat.backdrop_slice) return;
-  const int32_t count = std::max(gen[genNumBackdrops], 1);
+  const int32_t count = std::max(gamedata_game.gen[genNumBackdrops], 1);
   const int32_t record = ((bat.backdrop % count) + count) % count;
   CHANGESPRITESLICE(bat.backdrop_slice, kSprTypeBackdrop, record);
 }

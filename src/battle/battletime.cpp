@@ -165,8 +165,8 @@ bool BATTLE_CHECK_AN_ENEMY_TURN(BattleState& bat, BattleSprites& bslot, int32_t 
 }
 
 void BATTLE_CHECK_DELAYS(BattleState& bat, BattleSprites& bslot) {
-  for (int32_t i = 0; i < static_cast<int32_t>(atkq.size()); ++i) {
-    QueuedAttack& entry = atkq[i];
+  for (int32_t i = 0; i < static_cast<int32_t>(battle_run.atkq.size()); ++i) {
+    QueuedAttack& entry = battle_run.atkq[i];
     if (!ATKQ_ATTACK_ACTIVE(entry, bslot) || entry.delay > 0) continue;
     const int32_t first = entry.t[0];
     if (first < 0 || first >= kCombatants) {
@@ -205,7 +205,7 @@ void BATTLE_CHECK_DELAYS(BattleState& bat, BattleSprites& bslot) {
 void DO_POISON(int32_t slot, BattleState& bat, BattleSprites& bslot, BattleFormation& formdata) {
   const BattleSprite& s = bslot[slot];
   const int32_t harm = RANGE(s.stat.max[STAT_POISON] - s.stat.cur[STAT_POISON], 20);
-  QUICKINFLICT(harm, slot, bslot, uilook[uiBattlePoison]);
+  QUICKINFLICT(harm, slot, bslot, gamedata_run.uilook[uiBattlePoison]);
   TRIGGERFADE(slot, bslot);
   FULLDEATHCHECK(-1, bat, bslot, formdata);
 }
@@ -213,7 +213,7 @@ void DO_POISON(int32_t slot, BattleState& bat, BattleSprites& bslot, BattleForma
 void DO_REGEN(int32_t slot, BattleState& bat, BattleSprites& bslot, BattleFormation& formdata) {
   const BattleSprite& s = bslot[slot];
   const int32_t harm = RANGE(s.stat.cur[STAT_REGEN] - s.stat.max[STAT_REGEN], 20);
-  QUICKINFLICT(harm, slot, bslot, uilook[uiBattleRegen]);
+  QUICKINFLICT(harm, slot, bslot, gamedata_run.uilook[uiBattleRegen]);
   TRIGGERFADE(slot, bslot);
   FULLDEATHCHECK(-1, bat, bslot, formdata);
 }
@@ -302,7 +302,7 @@ void CALC_INITIATIVE_ORDER(BattleSprites& bslot, const BattleFormation& formdata
 }
 
 void APPLY_INITIATIVE_ORDER(const BattleSprites& bslot) {
-  for (QueuedAttack& entry : atkq) {
+  for (QueuedAttack& entry : battle_run.atkq) {
     if (!entry.used || entry.turn_delay != 0) continue;
     if (entry.attacker >= 0 && entry.attacker < kBattleSlots) entry.delay += bslot[entry.attacker].initiative_order * 1000;
   }
@@ -319,12 +319,12 @@ void TURN_MODE_TIME_PASSAGE(BattleState& bat, BattleSprites& bslot) {
 void TURN_MODE_DECREMENT_ATTACK_QUEUE_DELAYS(const BattleSprites& bslot) {
   bool any = false;
   int32_t smallest = 0;
-  for (const QueuedAttack& entry : atkq) {
+  for (const QueuedAttack& entry : battle_run.atkq) {
     if (!ATKQ_ATTACK_ACTIVE(entry, bslot)) continue;
     if (!any || entry.delay < smallest) smallest = entry.delay;
     any = true;
   }
   if (!any) return;
-  for (QueuedAttack& entry : atkq)
+  for (QueuedAttack& entry : battle_run.atkq)
     if (ATKQ_ATTACK_ACTIVE(entry, bslot)) entry.delay -= smallest;
 }

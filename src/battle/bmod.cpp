@@ -65,7 +65,7 @@ void draw_alert(BattleState& bat, int32_t page) {
   const Frame* fr = vpages[page];
   const int32_t pw = fr ? fr->w : 320, ph = fr ? fr->h : 200;
   CENTERFUZ(pw / 2, ph - 10, w + 16, 16, 3, page);
-  EDGEPRINT(bat.alert, pw / 2 - w / 2, ph - 15, uilook[bat.wtog == 0 ? 3 : 4], page);
+  EDGEPRINT(bat.alert, pw / 2 - w / 2, ph - 15, gamedata_run.uilook[bat.wtog == 0 ? 3 : 4], page);
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ void RESET_BATTLE_STATE(BattleState& bat) {
 }
 
 void BATTLE_INIT(BattleState& bat, BattleSprites& bslot) {
-  bstack_depth_at_init = STACKPOS();
+  battle_run.bstack_depth_at_init = STACKPOS();
   GAMESTATE.music_before_battle = current_song;
   RESET_BATTLE_STATE(bat);
   for (int32_t slot = 0; slot < kCombatants; ++slot) {
@@ -122,7 +122,7 @@ void BATTLE_INIT(BattleState& bat, BattleSprites& bslot) {
     s.revenge = -1;
     s.thankvenge = -1;
     s.last_attacker = -1;
-    s.harm.col = uilook[uiBattleDamage];
+    s.harm.col = gamedata_run.uilook[uiBattleDamage];
     for (int32_t reg = STAT_POISON; reg <= STAT_MUTE; ++reg) s.stat.cur[reg] = s.stat.max[reg] = kRegisterStart;
     s.poison_repeat = RANDINT(2000);
     s.regen_repeat = RANDINT(2000);
@@ -131,7 +131,7 @@ void BATTLE_INIT(BattleState& bat, BattleSprites& bslot) {
   const std::array<std::pair<int32_t, int32_t>, 4> marks = {
       {{genPoisonChar, 161}, {genStunChar, 159}, {genMuteChar, 163}, {genRegenChar, 32}}};
   for (auto [index, character] : marks)
-    if (gen[index] < 1) gen[index] = character;
+    if (gamedata_game.gen[index] < 1) gamedata_game.gen[index] = character;
 }
 
 void BATTLE_LOADALL(int32_t formation, BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions& st,
@@ -201,11 +201,11 @@ void BATTLE_LOADALL(int32_t formation, BattleState& bat, BattleSprites& bslot, B
 
 void BATTLE_CLEANUP(BattleState& bat, BattleSprites& bslot, int32_t result) {
   EXPORT_BATTLE_HERO_STATS(bslot);
-  while (STACKPOS() > bstack_depth_at_init) POPDW();
-  if (STACKPOS() < bstack_depth_at_init)
-    showbug("bstack underflow " + std::to_string(STACKPOS()) + " " + std::to_string(bstack_depth_at_init));
-  const int32_t fade = death_pending ? 45 : result != 0 ? 50 : 51;
-  FADEOUT(uilook[fade], 500);
+  while (STACKPOS() > battle_run.bstack_depth_at_init) POPDW();
+  if (STACKPOS() < battle_run.bstack_depth_at_init)
+    showbug("bstack underflow " + std::to_string(STACKPOS()) + " " + std::to_string(battle_run.bstack_depth_at_init));
+  const int32_t fade = state_game.death_pending ? 45 : result != 0 ? 50 : 51;
+  FADEOUT(gamedata_run.uilook[fade], 500);
   DELETESLICE(bat.root);
   bat.sprite_layer = nullptr;
   bat.backdrop_slice = nullptr;
@@ -213,10 +213,10 @@ void BATTLE_CLEANUP(BattleState& bat, BattleSprites& bslot, int32_t result) {
 }
 
 void release_current_battle_slices() {
-  if (!current_battle || !current_battle->root) return;
-  DELETESLICE(current_battle->root);
-  current_battle->sprite_layer = nullptr;
-  current_battle->backdrop_slice = nullptr;
+  if (!battle_run.current_battle || !battle_run.current_battle->root) return;
+  DELETESLICE(battle_run.current_battle->root);
+  battle_run.current_battle->sprite_layer = nullptr;
+  battle_run.current_battle->backdrop_slice = nullptr;
 }
 
 // ---- The loop -------------------------------------------------------------------------------
@@ -227,19 +227,19 @@ void battle_enter(Battle& b, int32_t formation) {
   GAMESTATE.vgamepad.in_battle = -1;
   REMAP_VIRTUAL_GAMEPAD("virtual_gamepad_battle");
   SET_ANIMATION_FRAMERATE(kBattleTickMs);
-  current_battle = &b.bat;
+  battle_run.current_battle = &b.bat;
   CLEAR_ATTACK_QUEUE();
-  const int32_t mode = gen[genBattleMode];
+  const int32_t mode = gamedata_game.gen[genBattleMode];
   if (mode == turnACTIVE || mode == turnTURN) {
     b.bat.turn.mode = mode;
   } else {
     DEBUGINFO("WARNING: invalid gen(genBattleMode) " + std::to_string(mode) + " resorting to turnACTIVE");
     b.bat.turn.mode = turnACTIVE;
   }
-  last_formation = formation;
+  state_game.last_formation = formation;
   BATTLE_INIT(b.bat, b.bslot);
   b.compat_page = COMPATPAGE();
-  FADEOUT(uilook[uiFadeoutEnterBattle], 500);
+  FADEOUT(gamedata_run.uilook[uiFadeoutEnterBattle], 500);
   battle_hooks.QUEUE_FADE_IN(0, 0);
   BATTLE_LOADALL(formation, b.bat, b.bslot, b.st, b.formdata);
   SETKEYS();
@@ -249,13 +249,13 @@ bool battle_tick(Battle& b, int32_t& result) {
   BattleState& bat = b.bat;
   BattleSprites& bslot = b.bslot;
   SETWAIT(kBattleTickMs);
-  if (spawned_by_editor) TRY_TO_RELOAD_FILES_INBATTLE();
+  if (state_run.spawned_by_editor) TRY_TO_RELOAD_FILES_INBATTLE();
   UPDATE_VIRTUAL_GAMEPAD_DISPLAY();
   SETKEYS();
   bat.wtog = bat.wtog ? 0 : 1;
   PLAYTIMER();
   BATTLE_BACKGROUND_ANIM(bat, b.formdata);
-  if (!PREFBIT(8) || debug_keys_forced) CHECK_BATTLE_DEBUG_KEYS(bat, bslot, b.formdata);
+  if (!PREFBIT(8) || state_run.debug_keys_forced) CHECK_BATTLE_DEBUG_KEYS(bat, bslot, b.formdata);
   if (KEYVAL(SC_PAUSE) > 1) BATTLE_PAUSE();
   if (BATTLE_RUN_AWAY(bat, bslot)) {
     result = 0;
@@ -280,7 +280,7 @@ bool battle_tick(Battle& b, int32_t& result) {
   // Drawing: a fresh 320x200 view each tick follows changes of the screen size.
   FREEPAGE(b.compat_page);
   b.compat_page = COMPATPAGE();
-  CLEARPAGE(vpage, uilook[uiBackground]);
+  CLEARPAGE(vpage, gamedata_run.uilook[uiBackground]);
   DRAW_BATTLE(bat, bslot, b.st, b.compat_page);
   if (bat.vic.state == -1) bat.vic.state = -2;
   else if (bat.vic.state >= 1) SHOW_VICTORY(bat, bslot, b.compat_page);
@@ -293,7 +293,7 @@ bool battle_tick(Battle& b, int32_t& result) {
     return true;
   }
   if (bat.death_mode == 2) {
-    if (b.formdata.death_action == 0) death_pending = true;
+    if (b.formdata.death_action == 0) state_game.death_pending = true;
     result = 0;
     return true;
   }
@@ -328,11 +328,11 @@ int32_t battle_exit(Battle& b, int32_t result) {
     SETTAG(victory_tag, result != 0 ? -1 : 0);
   }
   TAG_UPDATES(true);
-  SET_ANIMATION_FRAMERATE(gen[genTickMilliseconds]);
+  SET_ANIMATION_FRAMERATE(gamedata_game.gen[genTickMilliseconds]);
   GAMESTATE.vgamepad.in_battle = 0;
   REMAP_VIRTUAL_GAMEPAD("virtual_gamepad");
   SETKEYS();
-  current_battle = nullptr;
+  battle_run.current_battle = nullptr;
   return result;
 }
 
@@ -349,8 +349,8 @@ void BATTLE_PAUSE() {
   const std::string text = READGLOBALSTRING(54, "PAUSE", 10);
   const Frame* fr = vpages[vpage];
   const int32_t w = fr ? fr->w : 320, h = fr ? fr->h : 200;
-  FUZZYRECT(0, 0, w, h, boxlook[0].bgcol, vpage);
-  EDGEPRINT(text, w / 2 - TEXTWIDTH(text, 1) / 2, h / 2 - 5, uilook[uiText], vpage);
+  FUZZYRECT(0, 0, w, h, gamedata_run.boxlook[0].bgcol, vpage);
+  EDGEPRINT(text, w / 2 - TEXTWIDTH(text, 1) / 2, h / 2 - 5, gamedata_run.uilook[uiText], vpage);
   SETVISPAGE(vpage, false);
   WAITFORANYKEY(false, 0);
 }

@@ -8,10 +8,7 @@
 
 namespace {
 
-// The pair POS and SIZE give for a sprite without slice.
-auto& spare_pair = battle_run.spare_pair;
-
-SlicePairRef spare() { return SlicePairRef{nullptr, nullptr, &spare_pair}; }
+SlicePairRef spare() { return SlicePairRef{nullptr, nullptr, &battle_run.spare_pair}; }
 
 const SpriteSliceData* sprite_data(const BattleSprite& s) {
   if (!s.sprite_slice || s.sprite_slice->SliceType != slSprite) return nullptr;

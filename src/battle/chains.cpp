@@ -1,6 +1,7 @@
 #include "battle/chains.h"
 
 #include "battle/attackqueue.h"
+#include "battle/battlerecords.h"
 #include "battle/enemyload.h"
 #include "battle/inflict.h"
 #include "battle/targets.h"
@@ -137,21 +138,19 @@ namespace {
 class SpawnChain {
  public:
   SpawnChain() {
-    if (depth_++ == 0) left_ = kSpawnsPerChain;
+    if (battle_run.spawn_chain_depth++ == 0) battle_run.spawn_chain_left = kSpawnsPerChain;
   }
   ~SpawnChain() {
-    if (--depth_ == 0 && left_ < 0)
+    if (--battle_run.spawn_chain_depth == 0 && battle_run.spawn_chain_left < 0)
       DEBUG("Enemy spawning stopped after " + std::to_string(kSpawnsPerChain) + " spawns in one chain");
   }
   SpawnChain(const SpawnChain&) = delete;
   SpawnChain& operator=(const SpawnChain&) = delete;
   // One more load, when the budget has it; a refusal is remembered for the log.
-  bool take() const { return --left_ >= 0; }
+  bool take() const { return --battle_run.spawn_chain_left >= 0; }
 
  private:
   static constexpr int32_t kSpawnsPerChain = 256;
-  static inline int32_t depth_ = 0;
-  static inline int32_t left_ = 0;
 };
 
 }  // namespace
@@ -169,7 +168,7 @@ void BATTLE_COUNTERATTACKS(BattleState& bat, int32_t h, int32_t targstat, int32_
                            const AttackDefinition& attack, BattleSprites& bslot, int32_t result) {
   if (target < 0 || target >= kCombatants) return;
   int32_t provoke = attack.counterattack_provoke;
-  if (provoke == 0) provoke = gen[genCounterattackRule];
+  if (provoke == 0) provoke = gamedata_game.gen[genCounterattackRule];
   bool go_on = true;
   switch (provoke) {
     case 1: break;
@@ -182,7 +181,7 @@ void BATTLE_COUNTERATTACKS(BattleState& bat, int32_t h, int32_t targstat, int32_
     case 8: go_on = result != 1; break;
     default:
       showbug("Invalid counterattack_provoke " + std::to_string(provoke) + ", def: " +
-              std::to_string(gen[genCounterattackRule]));
+              std::to_string(gamedata_game.gen[genCounterattackRule]));
       break;
   }
   if (!go_on) return;

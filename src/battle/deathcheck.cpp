@@ -36,8 +36,8 @@ bool slot_present(int32_t slot, const BattleFormation& formdata) {
 }
 
 void drop_queued_attacks(int32_t slot) {
-  for (size_t i = 0; i < atkq.size(); ++i)
-    if (atkq[i].used && atkq[i].attacker == slot) CLEAR_ATTACK_QUEUE_SLOT(static_cast<int32_t>(i));
+  for (size_t i = 0; i < battle_run.atkq.size(); ++i)
+    if (battle_run.atkq[i].used && battle_run.atkq[i].attacker == slot) CLEAR_ATTACK_QUEUE_SLOT(static_cast<int32_t>(i));
 }
 
 // A dead combatant stops acting: hidden, not ready, statuses cured, its queued
@@ -152,7 +152,7 @@ void TRIGGERFADE(int32_t slot, BattleSprites& bslot) {
 
 void ENEMY_DEATH_SFX(const BattleSprite& s) {
   if (s.death_sfx == 0) {
-    if (gen[genEnemyDeathSound] >= 1) PLAYSFX(gen[genEnemyDeathSound] - 1, 0, 1.0f);
+    if (gamedata_game.gen[genEnemyDeathSound] >= 1) PLAYSFX(gamedata_game.gen[genEnemyDeathSound] - 1, 0, 1.0f);
   } else if (s.death_sfx >= 1) {
     PLAYSFX(s.death_sfx - 1, 0, 1.0f);
   }

@@ -41,7 +41,7 @@ void end_turn(BattleState& bat, BattleSprite& s) {
 
 bool ENEMY_IS_WEAK(int32_t slot, const BattleSprites& bslot) {
   const BattleSprite& s = bslot[slot];
-  return s.stat.cur[0] < gen[genWeakEnemyThreshold] * double{1.0} * s.stat.max[0] * 0.01;
+  return s.stat.cur[0] < gamedata_game.gen[genWeakEnemyThreshold] * double{1.0} * s.stat.max[0] * 0.01;
 }
 
 int32_t COUNT_ATTACKS_IN_AI_LIST(int32_t list, int32_t slot, BattleSprites& bslot) {

@@ -66,7 +66,7 @@ void SETUP_NON_VOLATILE_ENEMY_STATE(BattleSprite& s) {
   const EnemyDefinition& e = s.enemy;
   s.name = e.name;
   s.death_style = e.dissolve - 1;
-  if (s.death_style == -1) s.death_style = gen[genEnemyDeathFade];
+  if (s.death_style == -1) s.death_style = gamedata_game.gen[genEnemyDeathFade];
   s.death_ticks = e.dissolve_time;
   s.appear_style = e.appear - 1;
   s.appear_ticks = e.appear_time;

@@ -71,8 +71,8 @@ int32_t item_word(const std::vector<int32_t>& buf, int32_t word) {
 }
 
 std::string slot_description(int32_t slot) {
-  if (slot < 0 || slot > inventoryMax || !inventory[slot].used) return "";
-  return READITEMDESCRIPTION(inventory[slot].id);
+  if (slot < 0 || slot > inventoryMax || !state_play.inventory[slot].used) return "";
+  return READITEMDESCRIPTION(state_play.inventory[slot].id);
 }
 
 std::string pad_right(std::string s, size_t width) {
@@ -219,11 +219,11 @@ void HEROMENU(BattleState& bat, BattleSprites& bslot, BattleHeroDefinitions& st)
     bat.next_hero = h;
     bat.hero_turn = -1;
     if (bat.turn.mode == turnTURN && !PREFBIT(48)) bat.turn.go_back = -1;
-    if (cancel_pressed_now) MENUSOUND(gen[genCancelSound]);
+    if (cancel_pressed_now) MENUSOUND(gamedata_game.gen[genCancelSound]);
     return;
   }
   if (!choose) return;
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   const MenuDefItem* entry = cursor_entry(s);
   if (!entry || entry->disabled) return;
   switch (entry->type) {
@@ -294,11 +294,11 @@ void SPELLMENU(BattleState& bat, BattleHeroDefinitions& st, BattleSprites& bslot
     if (pressed(SC_PAGE_DOWN)) c = c % 3 + 21;
     if (pressed(CC_LEFT) && c >= 1) {
       c -= 1;
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
     }
     if (pressed(CC_RIGHT)) {
       c += 1;
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
     }
   }
   bool cancel = pressed(CC_CANCEL);
@@ -318,7 +318,7 @@ void SPELLMENU(BattleState& bat, BattleHeroDefinitions& st, BattleSprites& bslot
         cancel = true;
       } else if (bat.spell_hover >= 0) {
         if (bat.spell_hover == c || bat.spell_hover == kSpellExitRow) choose = true;
-        MENUSOUND(gen[genCursorSound]);
+        MENUSOUND(gamedata_game.gen[genCursorSound]);
         c = bat.spell_hover;
       }
     }
@@ -327,7 +327,7 @@ void SPELLMENU(BattleState& bat, BattleHeroDefinitions& st, BattleSprites& bslot
         cancel = true;
       } else {
         c = bat.spell_hover;
-        MENUSOUND(gen[genCursorSound]);
+        MENUSOUND(gamedata_game.gen[genCursorSound]);
       }
     }
     if (cancel || choose) CLEARCLICK(mouse, kBothButtons);
@@ -336,22 +336,22 @@ void SPELLMENU(BattleState& bat, BattleHeroDefinitions& st, BattleSprites& bslot
   if (cancel) {
     bat.menu_mode = 0;
     CLEARKEYS();
-    MENUSOUND(gen[genCancelSound]);
+    MENUSOUND(gamedata_game.gen[genCancelSound]);
     return;
   }
   if (!choose) return;
   const SpellMenuEntry& row = bat.spell_entries[c];
   if (row.atk < 0) {
-    MENUSOUND(gen[genCancelSound]);
+    MENUSOUND(gamedata_game.gen[genCancelSound]);
     return;
   }
   const int32_t kind = bat.spell_list >= 0 && bat.spell_list < kSpellLists ? st[h].list_types[bat.spell_list] : 0;
   const AttackDefinition attack = load_attack(row.atk);
   if (!attack.useable_in_battle || !ATKALLOWED(attack, h, kind, c / 3, bslot)) {
-    MENUSOUND(gen[genCancelSound]);
+    MENUSOUND(gamedata_game.gen[genCancelSound]);
     return;
   }
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   if (kind == kListLevelMP) bslot[h].spell_level = c / 3;
   bat.menu_mode = 0;
   start_targeting(bat, bslot[h], row.atk + 1);
@@ -362,8 +362,8 @@ void SPELLMENU(BattleState& bat, BattleHeroDefinitions& st, BattleSprites& bslot
 void CHECKITEMUSABILITY(std::array<int32_t, 38>& bits, BattleSprites& bslot, int32_t hero) {
   bits.fill(0);
   for (int32_t slot = 0; slot <= inventoryMax; ++slot) {
-    if (!inventory[slot].used || inventory[slot].id < 0) continue;
-    const int32_t use = item_word(load_item(inventory[slot].id), kItemBattleAttack);
+    if (!state_play.inventory[slot].used || state_play.inventory[slot].id < 0) continue;
+    const int32_t use = item_word(load_item(state_play.inventory[slot].id), kItemBattleAttack);
     if (use < 1) continue;
     const AttackDefinition attack = load_attack(use - 1);
     if (!attack.check_costs_as_item || ATKALLOWED(attack, hero, 0, 0, bslot))
@@ -440,19 +440,19 @@ void ITEMMENU(BattleState& bat, BattleSprites& bslot) {
     c = inventoryMax;
   }
   if (c != start_cursor) {
-    MENUSOUND(gen[genCursorSound]);
+    MENUSOUND(gamedata_game.gen[genCursorSound]);
     bat.item_description = slot_description(c);
   }
   if (cancel) {
     bat.menu_mode = 0;
     CLEARKEYS();
     bslot[h].consume_item = -1;
-    MENUSOUND(gen[genCancelSound]);
+    MENUSOUND(gamedata_game.gen[genCancelSound]);
     return;
   }
-  if (!choose || c < 0 || !item_usable_bit(bat.item_usable, c) || !inventory[c].used) return;
-  const std::vector<int32_t> item = load_item(inventory[c].id);
-  MENUSOUND(gen[genAcceptSound]);
+  if (!choose || c < 0 || !item_usable_bit(bat.item_usable, c) || !state_play.inventory[c].used) return;
+  const std::vector<int32_t> item = load_item(state_play.inventory[c].id);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   bslot[h].consume_item = item_word(item, kItemConsumption) == 1 ? c : -1;
   bat.menu_mode = 0;
   start_targeting(bat, bslot[h], item_word(item, kItemBattleAttack));

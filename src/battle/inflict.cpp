@@ -192,7 +192,7 @@ bool elemental_failure(const AttackElementCondition& cond, float factor, bool& m
 }
 
 void start_damage_text(BattleSprite& s, int32_t colour) {
-  s.harm.ticks = gen[genDamageShowTicks];
+  s.harm.ticks = gamedata_game.gen[genDamageShowTicks];
   s.harm.col = colour;
   s.harm.pos = battle_sprite_centre(s);
 }
@@ -229,7 +229,7 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
 
   if (attack.damage_math != damageNone) {
     ts.harm.text.clear();
-    start_damage_text(ts, uilook[uiBattleDamage]);
+    start_damage_text(ts, gamedata_run.uilook[uiBattleDamage]);
 
     int32_t t = std::clamp(attack.target_stat, 0, kBattleStats - 1);
     if (attack.hp_to_mp && t == statHP) t = statMP;
@@ -301,7 +301,7 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
     }
 
     if (!attack.show_damage_without_inflicting) {
-      const int32_t cap = gen[genDamageCap];
+      const int32_t cap = gamedata_game.gen[genDamageCap];
       if (cap > 0 && !exact) amount = std::clamp(amount, -cap, cap);
       tv = SAFESUBTRACT(tv, amount);
 
@@ -309,7 +309,7 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
         const int32_t g = round_single(static_cast<double>(amount) * attack.absorb_rate);
         sv = clamp32(int64_t{sv} + g);
         if (!attack.do_not_display_damage) as.harm.text = (amount > 0 ? "+" : "") + magnitude_text(g);
-        start_damage_text(as, uilook[uiBattleAbsorb]);
+        start_damage_text(as, gamedata_run.uilook[uiBattleAbsorb]);
       }
 
       if (attack.poison_regen_overflow && (t == STAT_POISON || t == STAT_REGEN)) {
@@ -347,7 +347,7 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
       ts.harm.text = magnitude_text(amount);
       if (amount < 0) {
         ts.harm.text = "+" + ts.harm.text;
-        ts.harm.col = uilook[uiBattleHealing];
+        ts.harm.col = gamedata_run.uilook[uiBattleHealing];
       }
       if (attack.damage_color > 0) ts.harm.col = attack.damage_color - 1;
     }
@@ -370,15 +370,15 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
 void QUICKINFLICT(int32_t harm, int32_t target, BattleSprites& bslot, int32_t col) {
   if (target < 0 || target >= kBattleSlots) return;
   BattleSprite& s = bslot[target];
-  const int32_t cap = gen[genDamageCap];
+  const int32_t cap = gamedata_game.gen[genDamageCap];
   if (cap >= 1) harm = std::min(harm, cap);
-  s.harm.ticks = gen[genDamageShowTicks];
+  s.harm.ticks = gamedata_game.gen[genDamageShowTicks];
   s.harm.pos = battle_sprite_centre(s);
   if (harm >= 0) {
     s.harm.text = std::to_string(harm);
   } else {
     s.harm.text = "+" + magnitude_text(harm);
-    s.harm.col = uilook[uiBattleHealing];
+    s.harm.col = gamedata_run.uilook[uiBattleHealing];
   }
   if (col >= 0) s.harm.col = col;
   const int64_t hp = s.stat.cur[statHP];

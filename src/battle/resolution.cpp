@@ -126,10 +126,10 @@ void BATTLE_ATTACK_CANCEL_TARGET_ATTACK(int32_t target, BattleState& bat, Battle
                                         const AttackDefinition& attack) {
   if (!valid_slot(target)) return;
   if (attack.cancel_targ_attack) {
-    for (int32_t i = 0; i < static_cast<int32_t>(atkq.size()); ++i) {
-      if (!atkq[i].used || atkq[i].attacker != target) continue;
+    for (int32_t i = 0; i < static_cast<int32_t>(battle_run.atkq.size()); ++i) {
+      if (!battle_run.atkq[i].used || battle_run.atkq[i].attacker != target) continue;
       AttackDefinition queued;
-      LOADATTACKDATA(queued, atkq[i].attack);
+      LOADATTACKDATA(queued, battle_run.atkq[i].attack);
       if (!queued.not_cancellable) CLEAR_ATTACK_QUEUE_SLOT(i);
     }
   }
@@ -143,8 +143,8 @@ void BATTLE_ATTACK_CANCEL_TARGET_ATTACK(int32_t target, BattleState& bat, Battle
 }
 
 void BATTLE_REEVALUATE_DEAD_TARGETS(int32_t dead, BattleState& bat, BattleSprites& bslot) {
-  for (int32_t i = 0; i < static_cast<int32_t>(atkq.size()); ++i) {
-    QueuedAttack& entry = atkq[i];
+  for (int32_t i = 0; i < static_cast<int32_t>(battle_run.atkq.size()); ++i) {
+    QueuedAttack& entry = battle_run.atkq[i];
     if (!entry.used) continue;
     AttackDefinition attack;
     LOADATTACKDATA(attack, entry.attack);

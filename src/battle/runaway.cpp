@@ -106,18 +106,18 @@ bool TRYTHEFT(BattleState& bat, int32_t attacker, int32_t target, const AttackDe
   EnemyDefinition& e = bslot[target].enemy;
   if (e.steal_avail < 0 || (e.steal_rate <= 0 && e.rare_steal_rate <= 0)) {
     SETBATCAP(bat, READGLOBALSTRING(111, "Has Nothing", 30), kStealCaptionTicks, 0);
-    MENUSOUND(gen[genNothingToStealSound]);
+    MENUSOUND(gamedata_game.gen[genNothingToStealSound]);
     return false;
   }
   const int32_t stolen = CHECKTHEFTCHANCE(e.steal_item, e.steal_rate, e.rare_steal_item, e.rare_steal_rate);
   if (stolen > 0) {
     if (e.steal_avail == 0) e.steal_avail = -1;
     SETBATCAP(bat, READGLOBALSTRING(117, "Stole", 30) + " " + READITEMNAME(stolen - 1), kStealCaptionTicks, 0);
-    MENUSOUND(gen[genStealSound]);
+    MENUSOUND(gamedata_game.gen[genStealSound]);
     return true;
   }
   SETBATCAP(bat, READGLOBALSTRING(114, "Cannot Steal", 30), kStealCaptionTicks, 0);
-  MENUSOUND(gen[genStealFailSound]);
+  MENUSOUND(gamedata_game.gen[genStealFailSound]);
   return false;
 }
 

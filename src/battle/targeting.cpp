@@ -100,11 +100,11 @@ MouseOutcome targeting_mouse(BattleState& bat, BattleSprites& bslot) {
     if (targ.hover < 0) {
       outcome = MouseOutcome::cancel;
     } else if (!valid(targ, targ.hover)) {
-      MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gamedata_game.gen[genCancelSound]);
     } else if (targ.hover == targ.pointer || targ.selected[targ.hover]) {
       outcome = MouseOutcome::confirm;
     } else if (targ.opt.spread <= 1) {
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
       targ.pointer = targ.hover;
       deselect_all(targ);
     }
@@ -271,7 +271,7 @@ void BATTLE_TARGETTING(BattleState& bat, BattleSprites& bslot) {
   if (targ.roulette) advance_roulette(targ);
   if (targ.force_first) first_valid(targ);
   if (!fixed && targ.opt.spread == 2 && (pressed(CC_LEFT) || pressed(CC_RIGHT))) {
-    MENUSOUND(gen[genCursorSound]);
+    MENUSOUND(gamedata_game.gen[genCursorSound]);
     deselect_all(targ);
     targ.opt.spread = 1;
     CLEARKEYS();
@@ -284,7 +284,7 @@ void BATTLE_TARGETTING(BattleState& bat, BattleSprites& bslot) {
         {CC_UP, -1, 1, 0}, {CC_DOWN, 1, 1, 0}, {CC_LEFT, -1, 0, -1}, {CC_RIGHT, 1, 0, -1}};
     for (const Arrow& a : arrows) {
       if (!pressed(a.key)) continue;
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
       BATTLE_TARGET_ARROWS(a.step, a.axis, bslot, targ, a.may_spread);
     }
   }
@@ -293,13 +293,13 @@ void BATTLE_TARGETTING(BattleState& bat, BattleSprites& bslot) {
   if (GET_GEN_BOOL("/mouse/mouse_battles") && targ.mode == 2) mouse = targeting_mouse(bat, bslot);
   const bool cancel = pressed(CC_CANCEL) || mouse == MouseOutcome::cancel;
   if (!cancel && (pressed(CC_USE) || mouse == MouseOutcome::confirm)) {
-    if (autotest_mode) WRITE_CHECKPOINT();
-    MENUSOUND(gen[genAcceptSound]);
+    if (state_run.autotest_mode) WRITE_CHECKPOINT();
+    MENUSOUND(gamedata_game.gen[genAcceptSound]);
     BATTLE_CONFIRM_TARGET(bat, bslot);
     return;
   }
   if (cancel) {
-    MENUSOUND(gen[genCancelSound]);
+    MENUSOUND(gamedata_game.gen[genCancelSound]);
     drop_attack(bat, s);
   }
 }

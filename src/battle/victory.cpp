@@ -35,7 +35,7 @@ void standard_box(int32_t page) { CENTERFUZ(160, 30, 280, 50, 1, page); }
 void centred_line(const std::string& text, int32_t y, int32_t page) {
   const Frame* fr = page >= 0 && page < static_cast<int32_t>(vpages.size()) ? vpages[page] : nullptr;
   const int32_t width = fr ? fr->w : 320;
-  EDGEPRINT(text, width / 2 - TEXTWIDTH(text, 1) / 2, y, uilook[uiText], page);
+  EDGEPRINT(text, width / 2 - TEXTWIDTH(text, 1) / 2, y, gamedata_run.uilook[uiText], page);
 }
 
 void gold_and_experience(BattleState& bat, int32_t page) {
@@ -146,8 +146,8 @@ int32_t add_gold(int32_t money, int32_t amount) {
 }
 
 void TRIGGER_VICTORY(BattleState& bat, BattleSprites& bslot) {
-  if (gen[genVictoryMusic] >= 1) WRAPPEDSONG(gen[genVictoryMusic] - 1);
-  gold = add_gold(gold, bat.rewards.gold);
+  if (gamedata_game.gen[genVictoryMusic] >= 1) WRAPPEDSONG(gamedata_game.gen[genVictoryMusic] - 1);
+  state_play.gold = add_gold(state_play.gold, bat.rewards.gold);
   EXPORT_BATTLE_HERO_STATS(bslot);
   bat.rewards.exper = DISTRIBUTE_PARTY_EXPERIENCE(bat.rewards.exper);
   IMPORT_BATTLE_HERO_STATS(bslot);
@@ -157,7 +157,7 @@ void TRIGGER_VICTORY(BattleState& bat, BattleSprites& bslot) {
 
 bool SHOULD_VICTORY_ADVANCE(BattleState& bat) {
   if (KEYVAL(CC_USE) > 1 || KEYVAL(CC_CANCEL) > 1 || (READMOUSE().release & 1)) return true;
-  if (gen[genVictoryTicks] >= 1 && bat.vic.ticks > gen[genVictoryTicks]) {
+  if (gamedata_game.gen[genVictoryTicks] >= 1 && bat.vic.ticks > gamedata_game.gen[genVictoryTicks]) {
     bat.vic.ticks = 0;
     return true;
   }
@@ -205,6 +205,6 @@ void RESET_REWARDS_STATE(RewardsState& rewards) {
 void ENFORCE_WEAK_PICTURE(int32_t slot, BattleSprites& bslot, BattleState& bat) {
   if (!IS_HERO(slot)) return;
   BattleSprite& s = bslot[slot];
-  const double threshold = double{1.0} * s.stat.max[0] * gen[genWeakPictureThreshold] * 0.01 - 0.00000001;
+  const double threshold = double{1.0} * s.stat.max[0] * gamedata_game.gen[genWeakPictureThreshold] * 0.01 - 0.00000001;
   if (s.stat.cur[0] < threshold && bat.vic.state == 0) SET_SPRITE_FRAME(s, kWeakFrame);
 }

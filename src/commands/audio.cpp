@@ -21,7 +21,7 @@ namespace {
 
 constexpr int32_t kFullVolume = 255;
 
-bool valid_sfx(int32_t n) { return n >= 0 && n <= gen[genHighestSound]; }
+bool valid_sfx(int32_t n) { return n >= 0 && n <= gamedata_game.gen[genHighestSound]; }
 
 void playsong(int32_t) { WRAPPEDSONG(retvals[0]); }
 
@@ -46,7 +46,7 @@ void setmusicvolume(int32_t) {
 // A negative song number is ignored without a message.
 void getsongname(int32_t) {
   const int32_t id = retvals[0], song = retvals[1];
-  if (VALID_PLOTSTR(id, 4) && song >= 0) plotstr[id].str = GETSONGNAME(song, false);
+  if (VALID_PLOTSTR(id, 4) && song >= 0) state_play.plotstr[id].str = GETSONGNAME(song, false);
 }
 
 void playsound(int32_t) {

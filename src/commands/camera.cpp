@@ -21,7 +21,7 @@ namespace {
 
 constexpr int32_t kModeFixed = -1, kModeHero = 0, kModePan = 2, kModeFocus = 3;
 
-int32_t& camera_arg(int32_t n) { return gen[genCameraArg1 + n - 1]; }
+int32_t& camera_arg(int32_t n) { return gamedata_game.gen[genCameraArg1 + n - 1]; }
 
 // To the nearest integer, halves to the even neighbour, kept in int32 range.
 int32_t round_half_even(double v) {
@@ -31,12 +31,12 @@ int32_t round_half_even(double v) {
 }
 
 void camerafollowshero(int32_t) {
-  gen[genCameraMode] = kModeHero;
+  gamedata_game.gen[genCameraMode] = kModeHero;
   camera_arg(1) = BOUND(retvals[0], 0, ACTIVE_PARTY_SLOTS() - 1);
 }
 
 void pancamera(int32_t) {
-  gen[genCameraMode] = kModePan;
+  gamedata_game.gen[genCameraMode] = kModePan;
   camera_arg(1) = BOUND(retvals[0], 0, 3);
   const int32_t distance = LARGE(retvals[1], 0), speed = LARGE(retvals[2], 1);
   camera_arg(2) = round_half_even(20.0 / speed * distance);
@@ -45,7 +45,7 @@ void pancamera(int32_t) {
 
 // A focus on the camera position (target_x, target_y) at speed on both axes.
 void start_focus(double target_x, double target_y, int32_t speed) {
-  gen[genCameraMode] = kModeFocus;
+  gamedata_game.gen[genCameraMode] = kModeFocus;
   camera_arg(1) = round_half_even(target_x);
   camera_arg(2) = round_half_even(target_y);
   // INT32_MIN has no positive counterpart: its speed is INT32_MAX.
@@ -66,13 +66,13 @@ void focuscameraonpixel(int32_t) {
 }
 
 void putcamera(int32_t) {
-  gen[genCameraMode] = kModeFixed;
-  camera = {retvals[0], retvals[1]};
-  LIMITCAMERA(camera.x, camera.y);
+  gamedata_game.gen[genCameraMode] = kModeFixed;
+  state_play.camera = {retvals[0], retvals[1]};
+  LIMITCAMERA(state_play.camera.x, state_play.camera.y);
 }
 
-void camerapixelx(int32_t) { script_return_value = camera.x; }
-void camerapixely(int32_t) { script_return_value = camera.y; }
+void camerapixelx(int32_t) { script_return_value = state_play.camera.x; }
+void camerapixely(int32_t) { script_return_value = state_play.camera.y; }
 
 }  // namespace
 

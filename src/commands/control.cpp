@@ -35,14 +35,14 @@ constexpr int32_t kSuspendBoxAdvanceBit = 7;
 
 ScriptCallRecord& waiting_call() { return script_calls[nowscript]; }
 
-bool suspended(int32_t bit) { return READBIT(gen.data(), kGenSize, genSuspendBits, bit) != 0; }
+bool suspended(int32_t bit) { return READBIT(gamedata_game.gen.data(), kGenSize, genSuspendBits, bit) != 0; }
 
 // Camera modes 2 and 3 move the camera on their own.
-bool camera_moving() { return gen[genCameraMode] == 2 || gen[genCameraMode] == 3; }
+bool camera_moving() { return gamedata_game.gen[genCameraMode] == 2 || gamedata_game.gen[genCameraMode] == 3; }
 
 
 bool hero_still(int32_t rank) {
-  const HeroWalker& h = herow[static_cast<size_t>(rank)];
+  const HeroWalker& h = state_game.herow[static_cast<size_t>(rank)];
   return h.xgo == 0 && h.ygo == 0 && !HERO_IS_PATHFINDING(rank);
 }
 
@@ -68,7 +68,7 @@ void waitforall_test(int32_t) {
   for (int32_t rank = 0; rank < kCaterpillarRanks; rank++)
     if (!hero_still(rank)) return;
   const bool npcs_suspended = suspended(kSuspendNpcsBit);
-  for (const NpcInstance& n : npc) {
+  for (const NpcInstance& n : state_play.npc) {
     if (n.id <= 0) continue;
     if (npcs_suspended && (n.xgo != 0 || n.ygo != 0)) return;
     if (n.movement_override.mode != 0) return;
@@ -92,7 +92,7 @@ void waitforhero_test(int32_t) {
 
 void waitfornpc(int32_t) {
   const int32_t ref = retvals[0];
-  const int32_t last_definition = static_cast<int32_t>(npool[0].size()) - 1;
+  const int32_t last_definition = static_cast<int32_t>(state_game.npool[0].size()) - 1;
   // A definition without an instance on the map doesn't wait either.
   if (ref < -kMaxNpcInstances || ref > last_definition || GETNPCREF(ref, 0, 0) < 0) return;
   SCRIPT_START_WAITING(ref, GAMESTATE.map.current_map);
@@ -104,7 +104,7 @@ void waitfornpc_test(int32_t) {
     SCRIPT_STOP_WAITING(0);
     return;
   }
-  const NpcInstance& n = npc[static_cast<size_t>(i)];
+  const NpcInstance& n = state_play.npc[static_cast<size_t>(i)];
   if (n.xgo == 0 && n.ygo == 0 && n.movement_override.mode == 0) SCRIPT_STOP_WAITING(0);
 }
 
@@ -181,7 +181,7 @@ void usedoor(int32_t) {
 
 void fightformation(int32_t) {
   const int32_t formation = retvals[0];
-  if (formation < 0 || formation > gen[genHighestFormation]) {
+  if (formation < 0 || formation > gamedata_game.gen[genHighestFormation]) {
     script_return_value = -1;
     return;
   }
@@ -222,7 +222,7 @@ void checkgameexists(int32_t) { script_return_value = CHECK_GAME_EXISTS(); }
 
 // ---- Scripts ----
 
-void setdeathscript(int32_t) { gen[genGameOverScript] = retvals[0] > 0 ? retvals[0] : 0; }
+void setdeathscript(int32_t) { gamedata_game.gen[genGameOverScript] = retvals[0] > 0 ? retvals[0] : 0; }
 
 void runscriptbyid(int32_t) {
   // RUNSCRIPT prepares the new script's state; the arguments are copied first.

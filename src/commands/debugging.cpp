@@ -26,7 +26,7 @@ namespace {
 
 void trace(int32_t) {
   if (!VALID_PLOTSTR(retvals[0], 4)) return;
-  DEBUG("TRACE: " + plotstr[retvals[0]].str);
+  DEBUG("TRACE: " + state_play.plotstr[retvals[0]].str);
 }
 
 // Pairs of (text of an expression, its value).
@@ -45,7 +45,7 @@ void tracevalue(int32_t) {
 }
 
 void checkpoint(int32_t) {
-  if (autotest_mode) WRITE_CHECKPOINT();
+  if (state_run.autotest_mode) WRITE_CHECKPOINT();
   else DEBUG("_checkpoint ignored");
 }
 
@@ -56,7 +56,7 @@ void scripterror(int32_t) {
   }
   if (!VALID_PLOTSTR(retvals[0], 5)) return;
   const bool raw = script_command_argc() > 1 && retvals[1] != 0;
-  const std::string& text = plotstr[retvals[0]].str;
+  const std::string& text = state_play.plotstr[retvals[0]].str;
   SCRIPTERR(raw ? text : "(Triggered with \"scripterror\"):\n" + text, 5);
 }
 
@@ -67,12 +67,12 @@ void getscriptname(int32_t) {
     SCRIPTERR("getscriptname: invalid script ID " + std::to_string(retvals[1]), 5);
     return;
   }
-  plotstr[retvals[0]].str = name;
+  state_play.plotstr[retvals[0]].str = name;
 }
 
 void dumpslicetree(int32_t) {
   if (retvals[0] == 0) {
-    SLICEDEBUGDUMPTREE(SliceTable.Root, 0);
+    SLICEDEBUGDUMPTREE(state_game.SliceTable.Root, 0);
     return;
   }
   if (!VALID_PLOTSLICE(retvals[0], 5)) return;
@@ -91,7 +91,7 @@ void assertequal(int32_t) {
   script_return_value = 0;
   if (retvals[0] == retvals[1]) return;
   if (!BOUND_ARG(retvals[2], 0, kPlotStrings - 1, "string ID", "assert expression string", 4)) return;
-  plotstr[retvals[2]].str = SCRIPT_STRING_CONSTANT(nowscript, retvals[3]) + " [actual values were " +
+  state_play.plotstr[retvals[2]].str = SCRIPT_STRING_CONSTANT(nowscript, retvals[3]) + " [actual values were " +
                             std::to_string(retvals[0]) + " == " + std::to_string(retvals[1]) + "]";
   script_return_value = 1;
 }

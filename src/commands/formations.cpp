@@ -60,9 +60,9 @@ int32_t picture_size(int32_t enemy) {
 }
 
 bool in_range(int32_t n, int32_t lo, int32_t hi) { return n >= lo && n <= hi; }
-bool formation_in_range(int32_t n) { return in_range(n, 0, gen[genHighestFormation]); }
+bool formation_in_range(int32_t n) { return in_range(n, 0, gamedata_game.gen[genHighestFormation]); }
 bool set_in_range(int32_t n) { return in_range(n, 1, kLastSet); }
-bool enemy_in_range(int32_t n) { return in_range(n, 0, gen[genHighestEnemy]); }
+bool enemy_in_range(int32_t n) { return in_range(n, 0, gamedata_game.gen[genHighestEnemy]); }
 
 BattleFormation load(int32_t formation) {
   BattleFormation form;
@@ -81,7 +81,7 @@ void getformationsong(int32_t cmdid) {
 
 void setformationsong(int32_t) {
   const int32_t formation = retvals[0], song = retvals[1];
-  if (!formation_in_range(formation) || !in_range(song, -2, gen[genHighestSong])) {
+  if (!formation_in_range(formation) || !in_range(song, -2, gamedata_game.gen[genHighestSong])) {
     script_return_value = -1;
     return;
   }
@@ -166,7 +166,7 @@ void formationslotpos(int32_t cmdid) {
 void setformationbackground(int32_t) {
   const int32_t formation = retvals[0], background = retvals[1];
   const bool formation_ok = VALID_FORMATION(formation);
-  if (!formation_ok || !in_range(background, 0, gen[genNumBackdrops] - 1)) return;
+  if (!formation_ok || !in_range(background, 0, gamedata_game.gen[genNumBackdrops] - 1)) return;
   BattleFormation form = load(formation);
   form.background = background;
   form.background_frames = std::clamp(retvals[2], 1, 50);
@@ -178,7 +178,7 @@ void getformationbackground(int32_t) {
   if (VALID_FORMATION(retvals[0])) script_return_value = load(retvals[0]).background;
 }
 
-void lastformation(int32_t) { script_return_value = last_formation; }
+void lastformation(int32_t) { script_return_value = state_game.last_formation; }
 
 std::string game_formations() { return lumpprefix + ".for"; }
 
@@ -230,7 +230,7 @@ void formationprobability(int32_t) {
 // index must also lie inside one record of the game's size, so a short record
 // never reaches the next enemy's words.
 bool enemy_data_args(int32_t enemy, int32_t index) {
-  const bool enemy_ok = BOUND_ARG(enemy, 0, gen[genHighestEnemy], "enemy ID", nullptr, 4);
+  const bool enemy_ok = BOUND_ARG(enemy, 0, gamedata_game.gen[genHighestEnemy], "enemy ID", nullptr, 4);
   const bool index_ok = BOUND_ARG(index, 0, last_word_in_record(), "data index", nullptr, 5);
   return enemy_ok && index_ok;
 }
@@ -250,8 +250,8 @@ void writeenemydata(int32_t) {
 
 void enemyelementaldamage(int32_t) {
   const int32_t enemy = retvals[0], element = retvals[1];
-  if (!BOUND_ARG(enemy, 0, gen[genHighestEnemy], "enemy id", nullptr, 5)) return;
-  if (!BOUND_ARG(element, 0, gen[genNumElements] - 1, "element number", nullptr, 4)) return;
+  if (!BOUND_ARG(enemy, 0, gamedata_game.gen[genHighestEnemy], "enemy id", nullptr, 5)) return;
+  if (!BOUND_ARG(element, 0, gamedata_game.gen[genNumElements] - 1, "element number", nullptr, 4)) return;
   EnemyDefinition def;
   LOADENEMYDATA(def, enemy, true);
   const int32_t percent = percent_from_factor(def.elemental_damage[static_cast<size_t>(element)]);
@@ -261,15 +261,15 @@ void enemyelementaldamage(int32_t) {
 void getenemyname(int32_t) {
   const int32_t enemy = retvals[0], reg = retvals[1];
   if (!VALID_PLOTSTR(reg)) return;
-  plotstr[static_cast<size_t>(reg)].str =
-      BOUND_ARG(enemy, 0, gen[genHighestEnemy], "enemy ID", nullptr, 4) ? READENEMYNAME(enemy) : "";
+  state_play.plotstr[static_cast<size_t>(reg)].str =
+      BOUND_ARG(enemy, 0, gamedata_game.gen[genHighestEnemy], "enemy ID", nullptr, 4) ? READENEMYNAME(enemy) : "";
 }
 
 void setenemyname(int32_t) {
   const int32_t enemy = retvals[0], reg = retvals[1];
-  if (!BOUND_ARG(enemy, 0, gen[genHighestEnemy], "enemy ID", nullptr, 4)) return;
+  if (!BOUND_ARG(enemy, 0, gamedata_game.gen[genHighestEnemy], "enemy ID", nullptr, 4)) return;
   if (!VALID_PLOTSTR(reg)) return;
-  WRITEENEMYNAME(enemy, plotstr[static_cast<size_t>(reg)].str);
+  WRITEENEMYNAME(enemy, state_play.plotstr[static_cast<size_t>(reg)].str);
 }
 
 }  // namespace

@@ -26,8 +26,8 @@
 
 namespace {
 
-MenuDef& menu_in(int32_t stack_slot) { return *open_menus[static_cast<size_t>(stack_slot)]; }
-MenuState& state_of(int32_t stack_slot) { return open_menu_states[static_cast<size_t>(stack_slot)]; }
+MenuDef& menu_in(int32_t stack_slot) { return *state_play.open_menus[static_cast<size_t>(stack_slot)]; }
+MenuState& state_of(int32_t stack_slot) { return state_play.open_menu_states[static_cast<size_t>(stack_slot)]; }
 int32_t handle_in(int32_t stack_slot) { return menu_in(stack_slot).handle; }
 void needs_update(int32_t stack_slot) { state_of(stack_slot).need_update = 1; }
 
@@ -41,11 +41,11 @@ bool valid_item(int32_t handle, ItemRef& ref) {
   return VALID_MENU_ITEM_HANDLE_PTR(handle, ref.item, ref.stack_slot, ref.slot);
 }
 
-PlotString& reg(int32_t id) { return plotstr[static_cast<size_t>(id)]; }
+PlotString& reg(int32_t id) { return state_play.plotstr[static_cast<size_t>(id)]; }
 
 // ---- Opening, closing and the stack ----------------------------------------------------
 
-bool valid_menu_id(int32_t id) { return BOUND_ARG(id, 0, gen[genHighestMenu], "menu ID", nullptr, 4); }
+bool valid_menu_id(int32_t id) { return BOUND_ARG(id, 0, gamedata_game.gen[genHighestMenu], "menu ID", nullptr, 4); }
 
 // Bounds on the menus scripts open and the items they add, far above a real
 // game's handful of menus and hundreds of items: every open menu is updated
@@ -54,7 +54,7 @@ constexpr int32_t kMaxOpenMenus = 1000;
 constexpr int32_t kMaxMenuItems = 100000;
 
 bool room_for_menu() {
-  if (top_menu + 1 < kMaxOpenMenus) return true;
+  if (state_play.top_menu + 1 < kMaxOpenMenus) return true;
   SCRIPT_LIMIT_ERROR("scripts may open at most " + std::to_string(kMaxOpenMenus) + " menus at once");
   return false;
 }
@@ -70,7 +70,7 @@ void openmenu(int32_t) {
 void createmenu(int32_t) {
   if (!room_for_menu()) return;
   script_return_value = ADD_MENU(-1);
-  menu_in(top_menu).allow_gameplay = true;
+  menu_in(state_play.top_menu).allow_gameplay = true;
 }
 
 void closemenu(int32_t) {
@@ -85,11 +85,11 @@ void bringmenuforward(int32_t) {
 }
 
 void topmenu(int32_t) {
-  if (top_menu >= 0) script_return_value = handle_in(top_menu);
+  if (state_play.top_menu >= 0) script_return_value = handle_in(state_play.top_menu);
 }
 
 void bottommenu(int32_t) {
-  if (top_menu >= 0) script_return_value = handle_in(0);
+  if (state_play.top_menu >= 0) script_return_value = handle_in(0);
 }
 
 void previousmenu(int32_t) {
@@ -99,7 +99,7 @@ void previousmenu(int32_t) {
 
 void nextmenu(int32_t) {
   int32_t slot;
-  if (VALID_MENU_HANDLE(retvals[0], slot) && slot < top_menu) script_return_value = handle_in(slot + 1);
+  if (VALID_MENU_HANDLE(retvals[0], slot) && slot < state_play.top_menu) script_return_value = handle_in(slot + 1);
 }
 
 void findmenuid(int32_t) {
@@ -262,7 +262,7 @@ void findmenuitemcaption(int32_t) {
 }
 
 void menuitematpixel(int32_t) {
-  for (int32_t slot = top_menu; slot >= 0; --slot) {
+  for (int32_t slot = state_play.top_menu; slot >= 0; --slot) {
     const MenuState& state = state_of(slot);
     const int32_t row = FIND_MENU_ITEM_AT_POINT(state, retvals[0], retvals[1]);
     if (row < state.first) continue;
@@ -274,9 +274,9 @@ void menuitematpixel(int32_t) {
 // ---- Selection, use and state -------------------------------------------------------------
 
 void selectedmenuitem(int32_t) {
-  int32_t slot = top_menu;
+  int32_t slot = state_play.top_menu;
   if (retvals[0] == -1) {
-    if (top_menu < 0) return;
+    if (state_play.top_menu < 0) return;
   } else if (!VALID_MENU_HANDLE(retvals[0], slot)) {
     return;
   }

@@ -26,7 +26,7 @@ namespace {
 constexpr int32_t kLastGlobalString = 309;
 constexpr int32_t kGlobalStringMax = 255;
 
-std::string& text_of(int32_t id) { return plotstr[id].str; }
+std::string& text_of(int32_t id) { return state_play.plotstr[id].str; }
 
 // Blanks (32) off both ends; other white space stays.
 std::string trim_blanks(const std::string& s) {
@@ -43,7 +43,7 @@ std::string box_line(const TextBoxDefinition& box, int32_t line) {
 }
 
 bool valid_attack_number(int32_t n, int32_t errlvl) {
-  return BOUND_ARG(n, 1, gen[genHighestAttack] + 1, "attack ID", nullptr, errlvl);
+  return BOUND_ARG(n, 1, gamedata_game.gen[genHighestAttack] + 1, "attack ID", nullptr, errlvl);
 }
 
 // ---- Names ----
@@ -87,7 +87,7 @@ void getmapname(int32_t) {
 void getattackname(int32_t) {
   const int32_t id = retvals[0];
   const int64_t record = static_cast<int64_t>(retvals[1]) + 1;
-  if (!VALID_PLOTSTR(id, 4) || record < 0 || record > gen[genHighestAttack]) return;
+  if (!VALID_PLOTSTR(id, 4) || record < 0 || record > gamedata_game.gen[genHighestAttack]) return;
   text_of(id) = READATTACKNAME(static_cast<int32_t>(record));
   script_return_value = 1;
 }
@@ -128,7 +128,7 @@ void stringfromtextbox(int32_t) {
   const int32_t id = retvals[0];
   if (!VALID_PLOTSTR(id, 4)) return;
   TextBoxDefinition box;
-  LOADTEXTBOX(box, std::clamp(retvals[1], 0, std::max(gen[genHighestTextbox], 0)));
+  LOADTEXTBOX(box, std::clamp(retvals[1], 0, std::max(gamedata_game.gen[genHighestTextbox], 0)));
   const int32_t last_line = static_cast<int32_t>(box.lines.size()) - 1;
   std::string text = trim_blanks(box_line(box, std::clamp(retvals[2], 0, std::max(last_line, 0))));
   EMBEDTEXT(text);
@@ -136,7 +136,7 @@ void stringfromtextbox(int32_t) {
 }
 
 bool valid_textbox_args(int32_t id, int32_t box) {
-  return VALID_PLOTSTR(id, 5) && BOUND_ARG(box, 0, gen[genHighestTextbox], "textbox", nullptr, 5);
+  return VALID_PLOTSTR(id, 5) && BOUND_ARG(box, 0, gamedata_game.gen[genHighestTextbox], "textbox", nullptr, 5);
 }
 
 void textboxline(int32_t) {

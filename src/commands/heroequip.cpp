@@ -102,9 +102,9 @@ void setheropicture(int32_t) {
   const int32_t type = BOUND(retvals[2], 0, 2);
   int32_t lo = 0, hi = 0;
   switch (type) {
-    case kBattle: hi = gen[genHighestHeroSprite]; break;
-    case kWalkabout: hi = gen[genHighestWalkabout]; break;
-    default: lo = -1, hi = gen[genHighestPortrait];
+    case kBattle: hi = gamedata_game.gen[genHighestHeroSprite]; break;
+    case kWalkabout: hi = gamedata_game.gen[genHighestWalkabout]; break;
+    default: lo = -1, hi = gamedata_game.gen[genHighestPortrait];
   }
   picture_field(party_hero(slot), type) = BOUND(picture, lo, hi);
   show_walkabout_change(slot, type);

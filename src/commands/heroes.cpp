@@ -23,7 +23,7 @@ constexpr int32_t kActiveSlots = 4;
 
 int32_t rank_arg() { return retvals[0]; }
 
-HeroWalker& walker(int32_t rank) { return herow[static_cast<size_t>(rank)]; }
+HeroWalker& walker(int32_t rank) { return state_game.herow[static_cast<size_t>(rank)]; }
 
 bool moving(int32_t rank) {
   const HeroWalker& w = walker(rank);

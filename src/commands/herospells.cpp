@@ -120,7 +120,7 @@ void learnspellsforlevel(int32_t) {
 void outsidebattlecure(int32_t cmdid) {
   const int32_t base = cmdid == 467 ? 1 : 0;
   const int32_t attack = retvals[0], target = retvals[1], user = retvals[2];
-  if (!BOUND_ARG(attack, base, gen[genHighestAttack] + base, "attack ID", nullptr, 4)) return;
+  if (!BOUND_ARG(attack, base, gamedata_game.gen[genHighestAttack] + base, "attack ID", nullptr, 4)) return;
   if (!VALID_HERO_PARTY(target) || !VALID_HERO_PARTY(user, -1)) return;
   script_return_value = script_truth(OUTSIDE_BATTLE_CURE(attack - base, target, user, false));
 }

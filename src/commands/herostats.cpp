@@ -165,7 +165,7 @@ void setlevelmp(int32_t) {
 }
 
 void getherostatcap(int32_t) {
-  if (VALID_STAT(retvals[0])) script_return_value = gen[kStatCapBase + retvals[0]];
+  if (VALID_STAT(retvals[0])) script_return_value = gamedata_game.gen[kStatCapBase + retvals[0]];
 }
 
 void setherostatcap(int32_t) {
@@ -175,7 +175,7 @@ void setherostatcap(int32_t) {
     SCRIPTERR("set hero stat cap: invalid negative cap value " + std::to_string(cap), 5);
     return;
   }
-  gen[kStatCapBase + stat] = cap;
+  gamedata_game.gen[kStatCapBase + stat] = cap;
   for (int32_t slot = 0; slot < kPartySlots; ++slot) UPDATE_HERO_MAX_AND_CUR_STATS(slot);
 }
 

@@ -47,7 +47,7 @@ void getkeyname(int32_t) {
   const int32_t id = retvals[0], key = retvals[1];
   if (!VALID_PLOTSTR(id, 4)) return;
   if (!BOUND_ARG(key, kLowestKey, kHighestKey, "keyboard scancode", nullptr, 4)) return;
-  plotstr[id].str = SCANCODENAME(key, retvals[2] != 0);
+  state_play.plotstr[id].str = SCANCODENAME(key, retvals[2] != 0);
 }
 
 // ---- Mouse ----
@@ -124,9 +124,9 @@ void joystickaxis(int32_t) {
 void joystickname(int32_t) {
   const int32_t id = retvals[0];
   if (!VALID_PLOTSTR(id, 5)) return;
-  plotstr[id].str.clear();
+  state_play.plotstr[id].str.clear();
   if (const JoystickInfo* info = joystick_info(retvals[1])) {
-    plotstr[id].str.assign(info->name, strnlen(info->name, sizeof info->name));
+    state_play.plotstr[id].str.assign(info->name, strnlen(info->name, sizeof info->name));
   }
 }
 
@@ -149,7 +149,7 @@ void getinputtext(int32_t) {
     SCRIPTERR("'get input text' needs to be enabled with 'enable input text'", 5);
     return;
   }
-  plotstr[id].str = GETINPUTTEXT();
+  state_play.plotstr[id].str = GETINPUTTEXT();
 }
 
 // The touch keyboard edits the register with the gamepad hidden (and known
@@ -165,7 +165,7 @@ void touch_entry(std::string& text, int32_t maxlen) {
 void virtualkeyboardentry(int32_t) {
   const int32_t id = retvals[0], maxlen = retvals[1], player = retvals[2];
   if (!VALID_PLOTSTR(id, 4)) return;
-  std::string& text = plotstr[id].str;
+  std::string& text = state_play.plotstr[id].str;
   if (rename_hooks.running_on_mobile()) {
     touch_entry(text, maxlen);
   } else {
@@ -176,7 +176,7 @@ void virtualkeyboardentry(int32_t) {
 void touchkeyboardentry(int32_t) {
   const int32_t id = retvals[0];
   if (!VALID_PLOTSTR(id, 4)) return;
-  touch_entry(plotstr[id].str, retvals[1]);
+  touch_entry(state_play.plotstr[id].str, retvals[1]);
 }
 
 void set_gamepad_overrides(int32_t hide, int32_t show) {

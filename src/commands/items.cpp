@@ -23,7 +23,7 @@
 
 namespace {
 
-InventorySlot& inv(int32_t slot) { return inventory[static_cast<size_t>(slot)]; }
+InventorySlot& inv(int32_t slot) { return state_play.inventory[static_cast<size_t>(slot)]; }
 
 void empty_slot(InventorySlot& s) {
   s.used = false;
@@ -132,23 +132,23 @@ void useiteminslot(int32_t) {
 // paymoney work out gold - amount in 64 bits, so a huge amount can't wrap past
 // their checks: losemoney keeps the result within 0..INT32_MAX, paymoney pays
 // only when the result lies there.
-void getmoney(int32_t) { gold = static_cast<int32_t>(static_cast<uint32_t>(gold) + static_cast<uint32_t>(retvals[0])); }
+void getmoney(int32_t) { state_play.gold = static_cast<int32_t>(static_cast<uint32_t>(state_play.gold) + static_cast<uint32_t>(retvals[0])); }
 
-int64_t money_left() { return static_cast<int64_t>(gold) - retvals[0]; }
+int64_t money_left() { return static_cast<int64_t>(state_play.gold) - retvals[0]; }
 
-void losemoney(int32_t) { gold = static_cast<int32_t>(std::clamp<int64_t>(money_left(), 0, INT32_MAX)); }
+void losemoney(int32_t) { state_play.gold = static_cast<int32_t>(std::clamp<int64_t>(money_left(), 0, INT32_MAX)); }
 
 void paymoney(int32_t) {
   const int64_t left = money_left();
   if (left < 0 || left > INT32_MAX) return;
-  gold = static_cast<int32_t>(left);
+  state_play.gold = static_cast<int32_t>(left);
   script_return_value = 1;
 }
 
-void partymoney(int32_t) { script_return_value = gold; }
+void partymoney(int32_t) { script_return_value = state_play.gold; }
 
 void setmoney(int32_t) {
-  if (retvals[0] >= 0) gold = retvals[0];
+  if (retvals[0] >= 0) state_play.gold = retvals[0];
 }
 
 }  // namespace

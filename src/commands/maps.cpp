@@ -36,17 +36,17 @@ int32_t current_map() { return GAMESTATE.map.current_map; }
 
 // In 64 bits: the largest number shows the last backdrop rather than wrapping to none.
 void showbackdrop(int32_t) {
-  const int64_t shown = BOUND(int64_t{retvals[0]} + 1, int64_t{0}, int64_t{gen[genNumBackdrops]});
-  gen[genScriptBackdrop] = static_cast<int32_t>(shown);
+  const int64_t shown = BOUND(int64_t{retvals[0]} + 1, int64_t{0}, int64_t{gamedata_game.gen[genNumBackdrops]});
+  gamedata_game.gen[genScriptBackdrop] = static_cast<int32_t>(shown);
 }
-void showmap(int32_t) { gen[genScriptBackdrop] = 0; }
+void showmap(int32_t) { gamedata_game.gen[genScriptBackdrop] = 0; }
 void currentmap(int32_t) { script_return_value = current_map(); }
 
 void set_gmap(int32_t index, int32_t value) {
-  if (index >= 0 && index < static_cast<int32_t>(gmap.size())) gmap[index] = value;
+  if (index >= 0 && index < static_cast<int32_t>(state_game.gmap.size())) state_game.gmap[index] = value;
 }
 
-bool tile_layer_exists(int32_t layer) { return layer >= 0 && layer < static_cast<int32_t>(maplayers.size()); }
+bool tile_layer_exists(int32_t layer) { return layer >= 0 && layer < static_cast<int32_t>(state_game.maplayers.size()); }
 
 // x and y onto the nearest tile of a map of size.
 void clamp_to(XYPair size, int32_t& x, int32_t& y) {
@@ -55,14 +55,14 @@ void clamp_to(XYPair size, int32_t& x, int32_t& y) {
 }
 
 int32_t read_clamped(const TileMap& tmap, int32_t x, int32_t y) {
-  clamp_to(mapsize, x, y);
+  clamp_to(state_game.mapsize, x, y);
   return READBLOCK(tmap, x, y, 0);
 }
 
 void readmapblock(int32_t) {
   const int32_t layer = GET_OPTIONAL_ARG(2, 0);
   if (!tile_layer_exists(layer)) return;
-  script_return_value = read_clamped(maplayers[layer], retvals[0], retvals[1]);
+  script_return_value = read_clamped(state_game.maplayers[layer], retvals[0], retvals[1]);
 }
 
 void writemapblock(int32_t) {
@@ -70,57 +70,57 @@ void writemapblock(int32_t) {
   const int32_t value = retvals[2];
   if (!tile_layer_exists(layer) || value < 0 || value > 255) return;
   int32_t x = retvals[0], y = retvals[1];
-  clamp_to(mapsize, x, y);
-  WRITEBLOCK(maplayers[layer], x, y, value);
-  lump_reloading.maptiles.dirty = -1;
+  clamp_to(state_game.mapsize, x, y);
+  WRITEBLOCK(state_game.maplayers[layer], x, y, value);
+  state_run.lump_reloading.maptiles.dirty = -1;
 }
 
-void readpassblock(int32_t) { script_return_value = read_clamped(wallmap, retvals[0], retvals[1]); }
+void readpassblock(int32_t) { script_return_value = read_clamped(state_game.wallmap, retvals[0], retvals[1]); }
 
 void writepassblock(int32_t) {
-  if (wallmap.data.empty()) return;  // no map yet
+  if (state_game.wallmap.data.empty()) return;  // no map yet
   int32_t x = retvals[0], y = retvals[1];
-  clamp_to({wallmap.wide, wallmap.high}, x, y);
-  WRITEBLOCK(wallmap, x, y, BOUND(retvals[2], 0, 255));
-  lump_reloading.passmap.dirty = -1;
+  clamp_to({state_game.wallmap.wide, state_game.wallmap.high}, x, y);
+  WRITEBLOCK(state_game.wallmap, x, y, BOUND(retvals[2], 0, 255));
+  state_run.lump_reloading.passmap.dirty = -1;
 }
 
-void readfoemap(int32_t) { script_return_value = read_clamped(foemap, retvals[0], retvals[1]); }
+void readfoemap(int32_t) { script_return_value = read_clamped(state_game.foemap, retvals[0], retvals[1]); }
 
-void reload_map_tilesets() { LOADMAPTILESETS(tilesets, gmap, true); }
+void reload_map_tilesets() { LOADMAPTILESETS(gamedata_game.tilesets, state_game.gmap, true); }
 
 void loadtileset(int32_t) {
   const int32_t tileset = retvals[0], layer = GET_OPTIONAL_ARG(1, -1);
-  if (tileset > gen[genHighestTileset]) return;
+  if (tileset > gamedata_game.gen[genHighestTileset]) return;
   if (layer < 0) {
     if (tileset < 0) {
       reload_map_tilesets();
     } else {
       for (int32_t l = 0; l < kMapLayers; l++)
-        if (gmap_word(LAYER_TILESET_INDEX(l)) == 0) LOADTILESETDATA(tilesets, l, tileset);
+        if (gmap_word(LAYER_TILESET_INDEX(l)) == 0) LOADTILESETDATA(gamedata_game.tilesets, l, tileset);
     }
   } else if (VALID_MAP_LAYER(layer, 2) && tileset >= 0) {
-    LOADTILESETDATA(tilesets, layer, tileset);
+    LOADTILESETDATA(gamedata_game.tilesets, layer, tileset);
   }
   REFRESH_MAP_SLICE_TILESETS();
 }
 
 void changetileset(int32_t) {
   const int32_t tileset = retvals[0], layer = retvals[1];
-  if (tileset > gen[genHighestTileset]) return;
+  if (tileset > gamedata_game.gen[genHighestTileset]) return;
   if (layer < 0) {
     if (tileset >= 0) set_gmap(0, tileset);
   } else if (VALID_MAP_LAYER(layer, 2)) {
     set_gmap(LAYER_TILESET_INDEX(layer), LARGE(0, tileset + 1));
   }
-  lump_reloading.maptiles.dirty = -1;
+  state_run.lump_reloading.maptiles.dirty = -1;
   reload_map_tilesets();
   REFRESH_MAP_SLICE_TILESETS();
 }
 
 // The layer's loaded tileset, or null.
 TilesetData* layer_tileset(int32_t layer) {
-  return layer >= 0 && layer < static_cast<int32_t>(tilesets.size()) ? tilesets[layer] : nullptr;
+  return layer >= 0 && layer < static_cast<int32_t>(gamedata_game.tilesets.size()) ? gamedata_game.tilesets[layer] : nullptr;
 }
 
 void layertileset(int32_t) {
@@ -154,17 +154,17 @@ void animationstarttile(int32_t) {
   script_return_value = TILE_ANIM_DEANIMATE_TILE(tile, ts->patterns);
 }
 
-bool gmap_word_exists(int32_t index) { return index >= 0 && index < static_cast<int32_t>(gmap.size()); }
+bool gmap_word_exists(int32_t index) { return index >= 0 && index < static_cast<int32_t>(state_game.gmap.size()); }
 
 void readgmap(int32_t) {
   const int32_t index = retvals[0];
-  if (ALLOW_GMAP_IDX(index) && gmap_word_exists(index)) script_return_value = gmap[index];
+  if (ALLOW_GMAP_IDX(index) && gmap_word_exists(index)) script_return_value = state_game.gmap[index];
 }
 
 void writegmap(int32_t) {
   const int32_t index = retvals[0];
   if (!ALLOW_GMAP_IDX(index) || !gmap_word_exists(index)) return;
-  gmap[index] = retvals[1];
+  state_game.gmap[index] = retvals[1];
   switch (index) {
     case 2:
     case 3: UPDATE_MENU_ITEMS(); break;
@@ -173,7 +173,7 @@ void writegmap(int32_t) {
     case 19: REFRESH_MAP_SLICE(); break;
     default: break;
   }
-  lump_reloading.gmap.dirty = -1;
+  state_run.lump_reloading.gmap.dirty = -1;
 }
 
 // 180 mapwidth and 181 mapheight.
@@ -181,7 +181,7 @@ void mapsize_command(int32_t cmdid) {
   const bool width = cmdid == 180;
   const int32_t map = GET_OPTIONAL_ARG(0, -1);
   if (map == -1 || map == current_map()) {
-    script_return_value = width ? mapsize.x : mapsize.y;
+    script_return_value = width ? state_game.mapsize.x : state_game.mapsize.y;
     return;
   }
   if (!VALID_MAP(map)) return;

@@ -27,11 +27,11 @@ constexpr int32_t kNpcisnotwalking = 117;
 // NPC of a definition id in pool 0, silently) or checked (level 5).
 NpcInstance* lenient_npc() {
   const int32_t slot = GETNPCREF(retvals[0]);
-  return slot >= 0 ? &npc[slot] : nullptr;
+  return slot >= 0 ? &state_play.npc[slot] : nullptr;
 }
 NpcInstance* checked_npc() {
   const int32_t slot = GET_VALID_NPC(retvals[0], 5);
-  return slot >= 0 ? &npc[slot] : nullptr;
+  return slot >= 0 ? &state_play.npc[slot] : nullptr;
 }
 
 void npcx(int32_t) {
@@ -112,8 +112,8 @@ void checknpcwall(int32_t) {
 void camerafollowsnpc(int32_t) {
   const int32_t slot = GETNPCREF(retvals[0]);
   if (slot < 0) return;
-  gen[genCameraMode] = 1;
-  gen[genCameraArg1] = slot;
+  gamedata_game.gen[genCameraMode] = 1;
+  gamedata_game.gen[genCameraArg1] = slot;
 }
 
 void setnpcframe(int32_t) {
@@ -179,7 +179,7 @@ void pathnpctonpc(int32_t) {
   const int32_t slot = GET_VALID_NPC(retvals[0], 5);
   const int32_t target = GET_VALID_NPC(retvals[1], 5);
   if (slot < 0 || target < 0) return;
-  NpcInstance& n = npc[slot];
+  NpcInstance& n = state_play.npc[slot];
   CANCEL_NPC_MOVEMENT_OVERRIDE(n);
   n.movement_override.mode = 1;
   n.movement_override.dest_npc = target;

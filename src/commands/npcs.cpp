@@ -33,7 +33,7 @@ namespace {
 std::string str(int32_t n) { return std::to_string(n); }
 
 // The pool's last definition id; -1 for an empty pool.
-int32_t last_npc_id(int32_t pool) { return static_cast<int32_t>(npool[pool].size()) - 1; }
+int32_t last_npc_id(int32_t pool) { return static_cast<int32_t>(state_game.npool[pool].size()) - 1; }
 bool defined_in(int32_t id, int32_t pool) { return id >= 0 && id <= last_npc_id(pool); }
 
 int32_t reference_of(int32_t slot) { return -(slot + 1); }
@@ -48,8 +48,8 @@ void npcreference(int32_t) {
   const bool with_disabled = GET_OPTIONAL_ARG(2, 0) != 0;
   int32_t found = 0;
   for (int32_t i = 0; i < kMaxNpcInstances; i++) {
-    const int32_t value = with_disabled ? std::abs(npc[i].id) : npc[i].id;
-    if (value - 1 != id || npc[i].pool != pool) continue;
+    const int32_t value = with_disabled ? std::abs(state_play.npc[i].id) : state_play.npc[i].id;
+    if (value - 1 != id || state_play.npc[i].pool != pool) continue;
     if (found == copy) {
       script_return_value = reference_of(i);
       return;
@@ -66,7 +66,7 @@ void npcatspot(int32_t) {
   const int32_t tx = retvals[0], ty = retvals[1], copy = retvals[2];
   int32_t found = 0;
   for (int32_t i = 0; i < kMaxNpcInstances; i++) {
-    if (!on_tile(npc[i], tx, ty)) continue;
+    if (!on_tile(state_play.npc[i], tx, ty)) continue;
     if (found == copy) {
       script_return_value = reference_of(i);
       return;
@@ -101,7 +101,7 @@ int32_t count_at_pixel(const PixelRange& xs, const PixelRange& ys) {
   int32_t i = 0;
   for (; i + 4 <= kMaxNpcInstances; i += 4) {
     U4 v[4];
-    for (int32_t k = 0; k < 4; k++) std::memcpy(&v[k], &npc[i + k].x, sizeof v[k]);
+    for (int32_t k = 0; k < 4; k++) std::memcpy(&v[k], &state_play.npc[i + k].x, sizeof v[k]);
     const U4 xy01 = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5);  // x0 x1 y0 y1
     const U4 xy23 = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5);
     const U4 id01 = __builtin_shufflevector(v[0], v[1], 3, 7, 3, 7);  // id0 id1 id0 id1
@@ -112,7 +112,7 @@ int32_t count_at_pixel(const PixelRange& xs, const PixelRange& ys) {
   }
   int32_t found = -(hits[0] + hits[1] + hits[2] + hits[3]);
   for (; i < kMaxNpcInstances; i++)
-    found += int32_t{enabled(npc[i])} & int32_t{xs.holds(npc[i].x)} & int32_t{ys.holds(npc[i].y)};
+    found += int32_t{enabled(state_play.npc[i])} & int32_t{xs.holds(state_play.npc[i].x)} & int32_t{ys.holds(state_play.npc[i].y)};
   return found;
 }
 
@@ -125,7 +125,7 @@ void npcatpixel(int32_t) {
   }
   int32_t found = 0;
   for (int32_t i = 0; copy >= 0 && i < kMaxNpcInstances; i++) {
-    const NpcInstance& inst = npc[i];
+    const NpcInstance& inst = state_play.npc[i];
     if (enabled(inst) && xs.holds(inst.x) && ys.holds(inst.y) && found++ == copy) {
       script_return_value = reference_of(i);
       return;
@@ -141,7 +141,7 @@ void nextnpc(int32_t) {
   }
   // 64 bits: the most negative reference must not wrap to a negative start.
   for (int64_t i = -int64_t{ref}; i < kMaxNpcInstances; i++) {
-    if (enabled(npc[i])) {
+    if (enabled(state_play.npc[i])) {
       script_return_value = reference_of(static_cast<int32_t>(i));
       return;
     }
@@ -150,7 +150,7 @@ void nextnpc(int32_t) {
 
 void getnpcid(int32_t) {
   const int32_t slot = GETNPCREF(retvals[0]);
-  script_return_value = slot >= 0 ? std::abs(npc[slot].id) - 1 : -1;
+  script_return_value = slot >= 0 ? std::abs(state_play.npc[slot].id) - 1 : -1;
 }
 
 void npccopycount(int32_t) {
@@ -159,14 +159,14 @@ void npccopycount(int32_t) {
   const int32_t id = retvals[0];
   if (!defined_in(id, pool)) return;
   int32_t count = 0;
-  for (const NpcInstance& inst : npc)
+  for (const NpcInstance& inst : state_play.npc)
     if (inst.id - 1 == id && inst.pool == pool) count++;
   script_return_value = count;
 }
 
 void npcisdisabled(int32_t) {
   const int32_t slot = GETNPCREF(retvals[0]);
-  script_return_value = script_truth(slot < 0 || npc[slot].id < 0);
+  script_return_value = script_truth(slot < 0 || state_play.npc[slot].id < 0);
 }
 
 void getnpcpool(int32_t) {
@@ -176,21 +176,21 @@ void getnpcpool(int32_t) {
     return;
   }
   const int32_t slot = GET_VALID_NPC(ref, 4);
-  if (slot >= 0) script_return_value = npc[slot].pool;
+  if (slot >= 0) script_return_value = state_play.npc[slot].pool;
 }
 
 // The slot a new NPC goes in: the highest empty one, else the highest
 // disabled one (reported); -1 (reported) when all 300 hold enabled NPCs.
 int32_t slot_for_new_npc(int32_t id, int32_t tx, int32_t ty) {
   for (int32_t i = kMaxNpcInstances - 1; i >= 0; i--)
-    if (npc[i].id == 0) return i;
+    if (state_play.npc[i].id == 0) return i;
   const std::string what =
       "create NPC: trying to create NPC id " + str(id) + " at " + std::to_string(int64_t{tx} * kTileSize) + "," +
       std::to_string(int64_t{ty} * kTileSize);
   for (int32_t i = kMaxNpcInstances - 1; i >= 0; i--) {
-    if (npc[i].id > 0) continue;
-    SCRIPTERR(what + "; warning: had to overwrite tag-disabled NPC id " + str(std::abs(npc[i].id) - 1) + " at " +
-                  str(npc[i].x) + "," + str(npc[i].y) + ": too many NPCs exist",
+    if (state_play.npc[i].id > 0) continue;
+    SCRIPTERR(what + "; warning: had to overwrite tag-disabled NPC id " + str(std::abs(state_play.npc[i].id) - 1) + " at " +
+                  str(state_play.npc[i].x) + "," + str(state_play.npc[i].y) + ": too many NPCs exist",
               2);
     return i;
   }
@@ -206,7 +206,7 @@ void createnpc(int32_t) {
   int32_t tx = retvals[1], ty = retvals[2];
   const int32_t slot = slot_for_new_npc(id, tx, ty);
   if (slot < 0) return;
-  NpcInstance& inst = npc[slot];
+  NpcInstance& inst = state_play.npc[slot];
   CLEANNPCINST(inst);
   inst.id = id + 1;
   inst.pool = pool;
@@ -221,7 +221,7 @@ void createnpc(int32_t) {
 
 void destroynpc(int32_t) {
   const int32_t slot = GETNPCREF(retvals[0]);
-  if (slot >= 0) CLEANNPCINST(npc[slot]);
+  if (slot >= 0) CLEANNPCINST(state_play.npc[slot]);
 }
 
 void changenpcid(int32_t) {
@@ -229,7 +229,7 @@ void changenpcid(int32_t) {
   if (pool != -1 && !BOUND_ARG(pool, 0, 1, "npc pool", nullptr, 4)) return;
   const int32_t slot = GETNPCREF(retvals[0], 0, pool == -1 ? 0 : pool);
   if (slot < 0) return;
-  NpcInstance& inst = npc[slot];
+  NpcInstance& inst = state_play.npc[slot];
   if (pool == -1) {
     pool = inst.pool;
     if (!BOUND_ARG(pool, 0, 1, "npc pool", nullptr, 4)) return;
@@ -241,7 +241,7 @@ void changenpcid(int32_t) {
   }
   inst.id = id + 1;
   inst.pool = pool;
-  const NpcDefinition& def = npool[pool][id];
+  const NpcDefinition& def = state_game.npool[pool][id];
   if (inst.slice) SET_WALKABOUT_SPRITE(inst.slice, def.picture, def.palette);
   else DEBUG("null container slice in set_walkabout_sprite");
   VISNPC();
@@ -254,7 +254,7 @@ void readnpc(int32_t) {
   if (!BOUND_ARG(stat, 0, 18, "NPCstat: constant", nullptr, 5)) return;
   int32_t id = 0, pool = 0;
   if (!GET_VALID_NPC_ID_POOL(retvals[0], GET_OPTIONAL_ARG(2, -1), id, pool)) return;
-  const int32_t value = GETNPCD(npool[pool][id], stat);
+  const int32_t value = GETNPCD(state_game.npool[pool][id], stat);
   script_return_value = stat == kNpcStatScript ? DECODETRIGGER(value, false) : value;
 }
 
@@ -263,14 +263,14 @@ void alternpc(int32_t) {
   if (!BOUND_ARG(stat, 0, 18, "NPCstat: constant", nullptr, 5)) return;
   int32_t id = 0, pool = 0;
   if (!GET_VALID_NPC_ID_POOL(retvals[0], GET_OPTIONAL_ARG(3, -1), id, pool)) return;
-  lump_reloading.npcd.dirty = -1;
+  state_run.lump_reloading.npcd.dirty = -1;
   if (stat == 0) {
-    if (value < 0 || value > gen[genHighestWalkabout]) return;
+    if (value < 0 || value > gamedata_game.gen[genHighestWalkabout]) return;
     CHANGE_NPC_DEF_SPRITE(id, value, pool);
   } else if (stat == 1) {
     CHANGE_NPC_DEF_PAL(id, value, pool);
   }
-  SETNPCD(npool[pool][id], stat, value);
+  SETNPCD(state_game.npool[pool][id], stat, value);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ void fadescreenout(int32_t) {
 }
 
 void fadescreenin(int32_t) {
-  if (VPAGES_ARE_32BIT() && MASTERPAL_HAS_CHANGED(gamemasterpal)) {
+  if (VPAGES_ARE_32BIT() && MASTERPAL_HAS_CHANGED(gamedata_run.gamemasterpal)) {
     // The game loop cross-fades to the next page it shows, then the script goes on.
     QUEUE_FADE_IN(0, 0);
     GAMESTATE.fade_in_by_page = -1;
@@ -82,11 +82,11 @@ void load_palette(int32_t palette) {
   GAMESTATE.current_master_palette = palette;
   LOAD_MASTER_AND_UICOL(palette);
 }
-void resetpalette(int32_t) { load_palette(gen[genMasterPalette]); }
+void resetpalette(int32_t) { load_palette(gamedata_game.gen[genMasterPalette]); }
 void loadpalette(int32_t) {
-  if (retvals[0] >= 0 && retvals[0] <= gen[genHighestMasterPalette]) load_palette(retvals[0]);
+  if (retvals[0] >= 0 && retvals[0] <= gamedata_game.gen[genHighestMasterPalette]) load_palette(retvals[0]);
 }
-void updatepalette(int32_t) { SETPAL(gamemasterpal); }
+void updatepalette(int32_t) { SETPAL(gamedata_run.gamemasterpal); }
 
 void tweakpalette(int32_t) {
   const int32_t first = retvals[3], last = retvals[4];
@@ -101,22 +101,22 @@ void greyscalepalette(int32_t) { GREYSCALEPAL(); }
 
 void readcolor(int32_t) {
   if (!valid_index(retvals[0])) return;
-  if (const uint8_t* c = channel(gamemasterpal[retvals[0]], retvals[1])) script_return_value = byte_to_six_bit(*c);
+  if (const uint8_t* c = channel(gamedata_run.gamemasterpal[retvals[0]], retvals[1])) script_return_value = byte_to_six_bit(*c);
 }
 
 void writecolor(int32_t) {
   if (!valid_index(retvals[0])) return;
-  if (uint8_t* c = channel(gamemasterpal[retvals[0]], retvals[1])) {
+  if (uint8_t* c = channel(gamedata_run.gamemasterpal[retvals[0]], retvals[1])) {
     *c = static_cast<uint8_t>(six_bit_to_byte(BOUND(retvals[2], 0, 63)));
   }
 }
 
 void getcolor(int32_t) {
-  if (valid_index(retvals[0])) script_return_value = static_cast<int32_t>(gamemasterpal[retvals[0]].col);
+  if (valid_index(retvals[0])) script_return_value = static_cast<int32_t>(gamedata_run.gamemasterpal[retvals[0]].col);
 }
 
 void setcolor(int32_t) {
-  if (valid_index(retvals[0])) gamemasterpal[retvals[0]].col = static_cast<uint32_t>(retvals[1]) | kAlphaMask;
+  if (valid_index(retvals[0])) gamedata_run.gamemasterpal[retvals[0]].col = static_cast<uint32_t>(retvals[1]) | kAlphaMask;
 }
 
 void rgb(int32_t) {
@@ -140,7 +140,7 @@ void nearestcolor(int32_t) {
   const int32_t first = LARGE(retvals[3], 0);
   if (first > 255) return;
   const int32_t r = BOUND(retvals[0], 0, 255), g = BOUND(retvals[1], 0, 255), b = BOUND(retvals[2], 0, 255);
-  script_return_value = NEARCOLOR(gamemasterpal, r, g, b, first, -1, -1);
+  script_return_value = NEARCOLOR(gamedata_run.gamemasterpal, r, g, b, first, -1, -1);
 }
 
 // ---- UI colours and box styles ----
@@ -154,17 +154,17 @@ void setuicolor(int32_t) {
   const int32_t role = -1 - retvals[0];  // never overflows
   if (!BOUND_ARG(role, 0, kUiColors - 1, "UI color constant", nullptr, 5)) return;
   if (!VALID_COLOR(retvals[1])) return;
-  uilook[role] = COLORINDEX(retvals[1], false);
+  gamedata_run.uilook[role] = COLORINDEX(retvals[1], false);
 }
 
 void boxstylebgcolor(int32_t) {
-  if (VALID_BOX_STYLE(retvals[0])) script_return_value = boxlook[retvals[0]].bgcol;
+  if (VALID_BOX_STYLE(retvals[0])) script_return_value = gamedata_run.boxlook[retvals[0]].bgcol;
 }
 void boxstyleedgecolor(int32_t) {
-  if (VALID_BOX_STYLE(retvals[0])) script_return_value = boxlook[retvals[0]].edgecol;
+  if (VALID_BOX_STYLE(retvals[0])) script_return_value = gamedata_run.boxlook[retvals[0]].edgecol;
 }
 void boxstyleborder(int32_t) {
-  if (VALID_BOX_STYLE(retvals[0])) script_return_value = boxlook[retvals[0]].border - 1;
+  if (VALID_BOX_STYLE(retvals[0])) script_return_value = gamedata_run.boxlook[retvals[0]].border - 1;
 }
 
 }  // namespace

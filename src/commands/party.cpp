@@ -46,7 +46,7 @@ void leader(int32_t) { script_return_value = HEROBYRANK(0); }
 
 void addhero(int32_t) {
   const int32_t id = retvals[0];
-  if (!BOUND_ARG(id, 0, gen[genHighestHero], "hero ID", nullptr, 4)) return;
+  if (!BOUND_ARG(id, 0, gamedata_game.gen[genHighestHero], "hero ID", nullptr, 4)) return;
   const int32_t slot = FIRST_FREE_SLOT_IN_PARTY();
   if (slot >= 0) ADDHERO(id, slot, -1, true, false);
   script_return_value = slot;
@@ -107,7 +107,7 @@ void pickhero(int32_t) {
   script_return_value = -1;
   if (reg != -1 && !VALID_PLOTSTR(reg, 5)) return;
   const std::string caption =
-      reg == -1 ? READGLOBALSTRING(kPickHeroCaption, "Which Hero?", 20) : plotstr[static_cast<size_t>(reg)].str;
+      reg == -1 ? READGLOBALSTRING(kPickHeroCaption, "Which Hero?", 20) : state_play.plotstr[static_cast<size_t>(reg)].str;
   script_return_value = run_modal([&] { return ONWHO(caption, quick); });
 }
 

@@ -41,10 +41,10 @@ void saveinslot(int32_t) {
   if (VALID_SAVE_SLOT(retvals[0])) SAVEGAME(retvals[0] - 1, "");
 }
 
-void lastsaveslot_command(int32_t) { script_return_value = lastsaveslot; }
+void lastsaveslot_command(int32_t) { script_return_value = save_game.lastsaveslot; }
 
 void setlastsaveslot(int32_t) {
-  if (retvals[0] == 0 || VALID_SAVE_SLOT(retvals[0])) lastsaveslot = retvals[0];
+  if (retvals[0] == 0 || VALID_SAVE_SLOT(retvals[0])) save_game.lastsaveslot = retvals[0];
 }
 
 void saveslotused(int32_t) {
@@ -82,7 +82,7 @@ void loadmenu(int32_t) {
       GAMESTATE.gameover = -1;
       GAMESTATE.want.quit = -1;
       SCRIPT_START_WAITING(0, 0);
-      FADEOUT(uilook[kFadeoutNewGame], 500);
+      FADEOUT(gamedata_run.uilook[kFadeoutNewGame], 500);
     } else if (answer > 0) {
       request_load(answer);
     }
@@ -133,7 +133,7 @@ void embedslicetext(int32_t) {
 void emailsavetodeveloper(int32_t) {
   const int32_t slot = retvals[0];
   if (slot != 0 && !VALID_SAVE_SLOT(slot)) return;
-  auto text = [](int32_t id) { return id != -1 && VALID_PLOTSTR(id, 4) ? plotstr[id].str : std::string(); };
+  auto text = [](int32_t id) { return id != -1 && VALID_PLOTSTR(id, 4) ? state_play.plotstr[id].str : std::string(); };
   EMAIL_SAVE_TO_DEVELOPER(slot - 1, "", text(retvals[1]), text(retvals[2]));
 }
 

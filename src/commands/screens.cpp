@@ -32,7 +32,7 @@ bool active_hero_slot(int32_t slot) { return slot >= 0 && slot <= 3 && GAMESTATE
 
 void useshop(int32_t) {
   const int32_t shop = retvals[0];
-  if (shop >= 0 && shop <= gen[genHighestShop]) SHOP(shop);
+  if (shop >= 0 && shop <= gamedata_game.gen[genHighestShop]) SHOP(shop);
 }
 
 void statusscreen(int32_t) {

@@ -11,16 +11,16 @@
 
 Slice* script_slice(int32_t handle, int32_t errlvl) {
   if (!VALID_PLOTSLICE(handle, errlvl)) return nullptr;
-  return plotslices[static_cast<size_t>(handle)];
+  return slices_run.plotslices[static_cast<size_t>(handle)];
 }
 
 Slice* waited_slice(int32_t cmdid, int32_t handle) {
   const std::string what = COMMANDNAME(cmdid) + ": ";
-  if (handle < 1 || handle > highest_handle || handle > plotslices_last()) {
+  if (handle < 1 || handle > slices_game.highest_handle || handle > plotslices_last()) {
     SCRIPTERR(what + "invalid slice handle " + std::to_string(handle), 2);
     return nullptr;
   }
-  Slice* sl = plotslices[static_cast<size_t>(handle)];
+  Slice* sl = slices_run.plotslices[static_cast<size_t>(handle)];
   if (!sl) SCRIPTERR(what + "slice handle " + std::to_string(handle) + " has already been deleted", 2);
   return sl;
 }
@@ -40,12 +40,12 @@ bool script_slices_in_turn(int32_t first, int32_t second, Slice*& a, Slice*& b) 
 int32_t handle_for(Slice* sl) { return FIND_PLOTSLICE_HANDLE(sl); }
 
 Slice* new_script_layer_slice(int32_t type) {
-  if (!SliceTable.ScriptLayer) {
+  if (!state_game.SliceTable.ScriptLayer) {
     SCRIPTERR(CURRENT_COMMAND_NAME() + ": no script layer", 8);
     return nullptr;
   }
   if (!SCRIPT_SLICES_FIT(1)) return nullptr;
-  return NEWSLICEOFTYPE(type, SliceTable.ScriptLayer, 0);
+  return NEWSLICEOFTYPE(type, state_game.SliceTable.ScriptLayer, 0);
 }
 
 int32_t create_script_layer_slice(int32_t type, Slice** made) {

@@ -27,7 +27,7 @@
 
 namespace {
 
-Slice* slice_of(int32_t handle) { return plotslices[handle]; }
+Slice* slice_of(int32_t handle) { return slices_run.plotslices[handle]; }
 
 // A new slice of type on the script layer; its handle is the result.
 Slice* new_script_slice(int32_t type) {
@@ -167,7 +167,7 @@ void setrectpercent(int32_t cmdid) {
 
 void setrectrawborder(int32_t) {
   Slice* sl = VALID_PLOTRECT_PTR(retvals[0]);
-  if (sl && BOUND_ARG(retvals[1], -2, gen[genHighestBoxBorder], "raw border", nullptr, 4))
+  if (sl && BOUND_ARG(retvals[1], -2, gamedata_game.gen[genHighestBoxBorder], "raw border", nullptr, 4))
     CHANGERECTANGLESLICE(sl, kKeepStyle, kKeepColor, kKeepColor, kKeepBorder, kKeepTrans, kKeepFuzz, retvals[1]);
 }
 
@@ -176,7 +176,7 @@ void getrectrawborder(int32_t) {
   if (!sl) return;
   const RectangleSliceData& d = styled_rect(sl);
   if (d.use_raw_box_border) script_return_value = d.raw_box_border;
-  else if (d.border >= 0 && d.border < kBoxStyles) script_return_value = boxlook[d.border].border - 1;
+  else if (d.border >= 0 && d.border < kBoxStyles) script_return_value = gamedata_run.boxlook[d.border].border - 1;
   else script_return_value = d.border;
 }
 
@@ -192,12 +192,12 @@ void createtext(int32_t) { new_script_slice(slText); }
 
 void setslicetext(int32_t) {
   if (!VALID_PLOTTEXTSLICE(retvals[0]) || !VALID_PLOTSTR(retvals[1], 4)) return;
-  CHANGETEXTSLICE(slice_of(retvals[0]), plotstr[static_cast<size_t>(retvals[1])].str);
+  CHANGETEXTSLICE(slice_of(retvals[0]), state_play.plotstr[static_cast<size_t>(retvals[1])].str);
 }
 
 void getslicetext(int32_t) {
   if (!VALID_PLOTSTR(retvals[0], 5) || !VALID_PLOTTEXTSLICE(retvals[1])) return;
-  plotstr[static_cast<size_t>(retvals[0])].str = text_of(retvals[1]).s;
+  state_play.plotstr[static_cast<size_t>(retvals[0])].str = text_of(retvals[1]).s;
 }
 
 void gettextcolor(int32_t) {

@@ -37,15 +37,15 @@ void set_flag(int32_t) {
 // ---- Size ----
 
 void setslicewidth(int32_t) {
-  if (VALID_RESIZEABLE_SLICE(retvals[0], false, true)) plotslices[retvals[0]]->Width = retvals[1];
+  if (VALID_RESIZEABLE_SLICE(retvals[0], false, true)) slices_run.plotslices[retvals[0]]->Width = retvals[1];
 }
 
 void setsliceheight(int32_t) {
-  if (VALID_RESIZEABLE_SLICE(retvals[0], true, false)) plotslices[retvals[0]]->Height = retvals[1];
+  if (VALID_RESIZEABLE_SLICE(retvals[0], true, false)) slices_run.plotslices[retvals[0]]->Height = retvals[1];
 }
 
 void fillparent(int32_t) {
-  if (VALID_RESIZEABLE_SLICE(retvals[0], true, true)) plotslices[retvals[0]]->Fill = stored_truth(retvals[1]);
+  if (VALID_RESIZEABLE_SLICE(retvals[0], true, true)) slices_run.plotslices[retvals[0]]->Fill = stored_truth(retvals[1]);
 }
 
 // ---- Screen position of the anchor point ----

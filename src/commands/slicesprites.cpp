@@ -55,8 +55,8 @@ int32_t sprite_type_of(int32_t cmdid) {
 // The backdrop pair takes no palette and never sets one.
 int32_t palette_arg(int32_t type, int32_t argno) { return type == kBackdropSprite ? kKeepPalette : retvals[argno]; }
 
-Slice* slice_of(int32_t handle) { return plotslices[handle]; }
-SpriteSliceData& sprite_of(int32_t handle) { return *GETSPRITESLICEDATA(plotslices[handle]); }
+Slice* slice_of(int32_t handle) { return slices_run.plotslices[handle]; }
+SpriteSliceData& sprite_of(int32_t handle) { return *GETSPRITESLICEDATA(slices_run.plotslices[handle]); }
 
 void load_sprite(int32_t cmdid) {
   const int32_t type = sprite_type_of(cmdid);

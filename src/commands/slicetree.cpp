@@ -89,7 +89,7 @@ void freeslice(int32_t) {
 
 // ---- Navigation and queries ----
 
-void spritelayer(int32_t) { result_slice(SliceTable.ScriptLayer); }
+void spritelayer(int32_t) { result_slice(state_game.SliceTable.ScriptLayer); }
 
 // The commands that answer one tree link of a slice.
 template <Slice* Slice::*Link>
@@ -117,7 +117,7 @@ void checkparentage(int32_t) {
 
 void lookupslice(int32_t) {
   const int32_t code = retvals[0], start = retvals[1];
-  Slice* root = SliceTable.Root;
+  Slice* root = state_game.SliceTable.Root;
   if (start != 0 && !(root = script_slice(start))) return;
   result_slice(LOOKUPSLICE(code, root));
 }
@@ -268,8 +268,8 @@ constexpr int32_t kCameraFollowsSlice = 4;
 void focuscameraonslice(int32_t) {
   const int32_t handle = retvals[0];
   if (!script_slice(handle)) return;
-  gen[genCameraMode] = kCameraFollowsSlice;
-  gen[genCameraArg1] = handle;
+  gamedata_game.gen[genCameraMode] = kCameraFollowsSlice;
+  gamedata_game.gen[genCameraArg1] = handle;
 }
 
 }  // namespace

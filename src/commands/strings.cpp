@@ -24,8 +24,8 @@ constexpr int32_t kMaxNumberWidth = 65535;
 
 constexpr int32_t kLastPlotstr = kPlotStrings - 1;
 
-std::string& text_of(int32_t id) { return plotstr[id].str; }
-int32_t length_of(int32_t id) { return static_cast<int32_t>(plotstr[id].str.size()); }
+std::string& text_of(int32_t id) { return state_play.plotstr[id].str; }
+int32_t length_of(int32_t id) { return static_cast<int32_t>(state_play.plotstr[id].str.size()); }
 
 // n in decimal in a field of |width| characters: right-aligned for a positive
 // width (zero-padded after the sign with pad_zeros), left-aligned with blanks
@@ -216,35 +216,35 @@ void numberfromstring(int32_t) {
 
 void positionstring(int32_t) {
   if (!VALID_PLOTSTR(retvals[0], 4)) return;
-  plotstr[retvals[0]].x = retvals[1];
-  plotstr[retvals[0]].y = retvals[2];
+  state_play.plotstr[retvals[0]].x = retvals[1];
+  state_play.plotstr[retvals[0]].y = retvals[2];
 }
 
 void setstringbit(int32_t) {
   const int32_t id = retvals[0], bit = retvals[1];
   if (!VALID_PLOTSTR(id, 4) || bit < 0 || bit > 15) return;
-  if (retvals[2] != 0) plotstr[id].bits |= 1 << bit;
-  else plotstr[id].bits &= ~(1 << bit);
+  if (retvals[2] != 0) state_play.plotstr[id].bits |= 1 << bit;
+  else state_play.plotstr[id].bits &= ~(1 << bit);
 }
 
 void getstringbit(int32_t) {
   const int32_t id = retvals[0], bit = retvals[1];
   if (!VALID_PLOTSTR(id, 4) || bit < 0 || bit > 15) return;
-  script_return_value = script_truth((plotstr[id].bits >> bit) & 1);
+  script_return_value = script_truth((state_play.plotstr[id].bits >> bit) & 1);
 }
 
 void stringcolor(int32_t) {
   if (!VALID_PLOTSTR(retvals[0], 4)) return;
-  plotstr[retvals[0]].col = std::clamp(retvals[1], -1, 255);
-  plotstr[retvals[0]].bgcol = std::clamp(retvals[2], 0, 255);
+  state_play.plotstr[retvals[0]].col = std::clamp(retvals[1], -1, 255);
+  state_play.plotstr[retvals[0]].bgcol = std::clamp(retvals[2], 0, 255);
 }
 
 void stringx(int32_t) {
-  if (VALID_PLOTSTR(retvals[0], 4)) script_return_value = plotstr[retvals[0]].x;
+  if (VALID_PLOTSTR(retvals[0], 4)) script_return_value = state_play.plotstr[retvals[0]].x;
 }
 
 void stringy(int32_t) {
-  if (VALID_PLOTSTR(retvals[0], 4)) script_return_value = plotstr[retvals[0]].y;
+  if (VALID_PLOTSTR(retvals[0], 4)) script_return_value = state_play.plotstr[retvals[0]].y;
 }
 
 }  // namespace

@@ -100,13 +100,13 @@ void suspend_command(int32_t cmdid) {
   const int32_t bit = kIndex.bit[cmdid];
   switch (kIndex.action[cmdid]) {
     case Action::read:
-      script_return_value = READBIT(gen.data(), kGenSize, genSuspendBits, bit);
+      script_return_value = READBIT(gamedata_game.gen.data(), kGenSize, genSuspendBits, bit);
       return;
     case Action::set:
-      SETBIT(gen.data(), kGenSize, genSuspendBits, bit, 1);
+      SETBIT(gamedata_game.gen.data(), kGenSize, genSuspendBits, bit, 1);
       return;
     case Action::clear:
-      SETBIT(gen.data(), kGenSize, genSuspendBits, bit, 0);
+      SETBIT(gamedata_game.gen.data(), kGenSize, genSuspendBits, bit, 0);
       // Resuming the caterpillar lines the heroes up behind the leader again;
       // resuming random battles starts a new countdown.
       if (bit == kCaterpillar) INTERPOLATECAT(-1);

@@ -44,9 +44,9 @@ int32_t wrapped_int32(double x) { return round_to_int32(std::fmod(x + kTwoTo31, 
 
 // ---- Clock and time ----
 
-void playtimedays(int32_t) { script_return_value = gen[genPlayDays]; }
-void playtimehours(int32_t) { script_return_value = gen[genPlayHours]; }
-void playtimeminutes(int32_t) { script_return_value = gen[genPlayMinutes]; }
+void playtimedays(int32_t) { script_return_value = gamedata_game.gen[genPlayDays]; }
+void playtimehours(int32_t) { script_return_value = gamedata_game.gen[genPlayHours]; }
+void playtimeminutes(int32_t) { script_return_value = gamedata_game.gen[genPlayMinutes]; }
 
 // Each command reads the clock anew and cuts its field out of the text.
 std::string time_text() {
@@ -99,16 +99,16 @@ void multdiv(int32_t) {
 // ---- Script globals and gen ----
 
 void readgeneral(int32_t) {
-  if (retvals[0] >= 0 && retvals[0] < kGenSize) script_return_value = gen[retvals[0]];
+  if (retvals[0] >= 0 && retvals[0] < kGenSize) script_return_value = gamedata_game.gen[retvals[0]];
 }
 
 void writegeneral(int32_t) {
-  if (retvals[0] >= 0 && retvals[0] < kGenSize) gen[retvals[0]] = retvals[1];
+  if (retvals[0] >= 0 && retvals[0] < kGenSize) gamedata_game.gen[retvals[0]] = retvals[1];
 }
 
-void lastmapid(int32_t) { script_return_value = gen[genHighestMap]; }
-void resolutionwidth(int32_t) { script_return_value = gen[genScreenWidth]; }
-void resolutionheight(int32_t) { script_return_value = gen[genScreenHeight]; }
+void lastmapid(int32_t) { script_return_value = gamedata_game.gen[genHighestMap]; }
+void resolutionwidth(int32_t) { script_return_value = gamedata_game.gen[genScreenWidth]; }
+void resolutionheight(int32_t) { script_return_value = gamedata_game.gen[genScreenHeight]; }
 
 // ---- Platform and engine settings ----
 
@@ -126,8 +126,8 @@ void setresolution(int32_t) {
               4);
     return;
   }
-  gen[genScreenWidth] = w;
-  gen[genScreenHeight] = h;
+  gamedata_game.gen[genScreenWidth] = w;
+  gamedata_game.gen[genScreenHeight] = h;
   command_hooks.APPLY_GAME_WINDOW_SETTINGS(0);
 }
 
@@ -144,7 +144,7 @@ void settickmilliseconds(int32_t) {
   if (BOUND_ARG(ms, 16, 200, "milliseconds (must be in the range 16 to 200)", nullptr, 4)) set_tick_length(ms);
 }
 
-void resettickmilliseconds(int32_t) { set_tick_length(gen[genTickMilliseconds]); }
+void resettickmilliseconds(int32_t) { set_tick_length(gamedata_game.gen[genTickMilliseconds]); }
 
 constexpr int32_t kBattleMeterPauseBit = 13;
 void battlemeterpause(int32_t) { script_return_value = script_truth(PREFBIT(kBattleMeterPauseBit)); }
@@ -160,18 +160,18 @@ void takescreenshot(int32_t) { SCREENSHOT("", -1, true); }
 void randombattlecountdown(int32_t) { script_return_value = GAMESTATE.random_battle_countdown; }
 void setrandombattlecountdown(int32_t) { GAMESTATE.random_battle_countdown = LARGE(0, retvals[0]); }
 
-void currentvehicle(int32_t) { script_return_value = vstate.active ? vstate.id : -1; }
-void currentvehiclenpc(int32_t) { script_return_value = vstate.active ? ~vstate.npc : 0; }
+void currentvehicle(int32_t) { script_return_value = state_play.vstate.active ? state_play.vstate.id : -1; }
+void currentvehiclenpc(int32_t) { script_return_value = state_play.vstate.active ? ~state_play.vstate.npc : 0; }
 
 void slicehandleisvalid(int32_t) { script_return_value = script_truth(plotslices_entry(retvals[0]) != nullptr); }
 
 // The NPC of the current text box chain as an NPC reference; 0 for none.
-void textboxnpc(int32_t) { script_return_value = ~text_box_display.speaker_npc; }
+void textboxnpc(int32_t) { script_return_value = ~state_play.text_box_display.speaker_npc; }
 
-int32_t last_map_layer() { return static_cast<int32_t>(maplayers.size()) - 1; }
+int32_t last_map_layer() { return static_cast<int32_t>(state_game.maplayers.size()) - 1; }
 void lastmaplayer(int32_t) { script_return_value = last_map_layer(); }
 void maplayerbelowwalkabouts(int32_t) {
-  const int32_t below = gmap.size() > 31 ? gmap[31] : 0;
+  const int32_t below = state_game.gmap.size() > 31 ? state_game.gmap[31] : 0;
   script_return_value = static_cast<int32_t>(BOUND(int64_t{below} - 1, int64_t{0}, int64_t{last_map_layer()}));
 }
 

@@ -27,13 +27,13 @@ void settag(int32_t) {
   if (t <= 1) return;
   const int32_t highest = MAX_TAG();
   if (t <= highest) {
-    SETTAG(tags, t, retvals[1]);
+    SETTAG(state_play.tags, t, retvals[1]);
   } else {
     SCRIPTERR("Setting onetime tags with the settag command is deprecated", 1);
     // A bit beyond the array is the script's error, not the engine's.
     const int32_t bit = t - (highest + 1);
     if (!BOUND_ARG(bit, 0, kOnetimeBits - 1, "onetime use tag", nullptr, 4)) return;
-    SETTAG(onetime, bit, retvals[1]);
+    SETTAG(state_play.onetime, bit, retvals[1]);
   }
   TAG_UPDATES(true);
 }
@@ -41,12 +41,12 @@ void settag(int32_t) {
 bool valid_onetime_bit(int32_t n) { return BOUND_ARG(n, 1, kLastOnetimeBit, "onetime use tag", nullptr, 4); }
 
 void checkonetimetag(int32_t) {
-  if (valid_onetime_bit(retvals[0])) script_return_value = std::abs(ISTAG(onetime, retvals[0], 0));
+  if (valid_onetime_bit(retvals[0])) script_return_value = std::abs(ISTAG(state_play.onetime, retvals[0], 0));
 }
 
 void setonetimetag(int32_t) {
   if (!valid_onetime_bit(retvals[0])) return;
-  SETTAG(onetime, retvals[0], retvals[1]);
+  SETTAG(state_play.onetime, retvals[0], retvals[1]);
   TAG_UPDATES(true);
 }
 
@@ -65,7 +65,7 @@ void advancetextbox(int32_t) { ADVANCE_TEXT_BOX(); }
 // A requested box wins over the one still on screen.
 void currenttextbox(int32_t) {
   script_return_value = -1;
-  if (text_box_display.on_screen != 0) script_return_value = text_box_display.box_id;
+  if (state_play.text_box_display.on_screen != 0) script_return_value = state_play.text_box_display.box_id;
   if (!IMMEDIATE_SHOWTEXTBOX() && GAMESTATE.want.box > 0) script_return_value = GAMESTATE.want.box;
 }
 

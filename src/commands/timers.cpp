@@ -21,7 +21,7 @@ constexpr int32_t kDefaultTimerSpeed = 18;
 constexpr int32_t kMaxTimers = 100000;
 
 bool valid_timer(int32_t id) {
-  return BOUND_ARG(id, 0, static_cast<int32_t>(timers.size()) - 1, "timer ID", nullptr, 4);
+  return BOUND_ARG(id, 0, static_cast<int32_t>(state_play.timers.size()) - 1, "timer ID", nullptr, 4);
 }
 
 // settimer: id, count, speed, trigger, string, flags; -1 (any negative count)
@@ -29,7 +29,7 @@ bool valid_timer(int32_t id) {
 void settimer(int32_t) {
   const int32_t id = retvals[0];
   if (!valid_timer(id)) return;
-  PlotTimer& t = timers[static_cast<size_t>(id)];
+  PlotTimer& t = state_play.timers[static_cast<size_t>(id)];
   const int32_t count = retvals[1], speed = retvals[2], trigger = retvals[3], string = retvals[4],
                 flags = retvals[5];
   if (count >= 0) {
@@ -47,25 +47,25 @@ void settimer(int32_t) {
     t.trigger = trigger;
   }
   if (string != -1 && VALID_PLOTSTR(string, 4)) t.st = string + 1;
-  if (t.st > 0) plotstr[static_cast<size_t>(t.st - 1)].str = SECONDS2STR(t.count, " %m: %S");
+  if (t.st > 0) state_play.plotstr[static_cast<size_t>(t.st - 1)].str = SECONDS2STR(t.count, " %m: %S");
   if (flags != -1) t.flags = flags;
   // A finished timer restarts at the speed it had.
   if (t.speed < -1) t.speed = -t.speed - 1;
 }
 
 void stoptimer(int32_t) {
-  if (valid_timer(retvals[0])) timers[static_cast<size_t>(retvals[0])].speed = 0;
+  if (valid_timer(retvals[0])) state_play.timers[static_cast<size_t>(retvals[0])].speed = 0;
 }
 
 void readtimer(int32_t) {
-  if (valid_timer(retvals[0])) script_return_value = timers[static_cast<size_t>(retvals[0])].count;
+  if (valid_timer(retvals[0])) script_return_value = state_play.timers[static_cast<size_t>(retvals[0])].count;
 }
 
 void setnumberoftimers(int32_t) {
   const int32_t n = retvals[0];
   if (!BOUND_ARG(n, 0, kMaxTimers, "number of timers", nullptr, 5)) return;
-  timers.resize(static_cast<size_t>(std::max(n, 1)));
-  if (n == 0) timers[0] = PlotTimer{};
+  state_play.timers.resize(static_cast<size_t>(std::max(n, 1)));
+  if (n == 0) state_play.timers[0] = PlotTimer{};
 }
 
 void set_timer_args(int32_t) {
@@ -76,7 +76,7 @@ void set_timer_args(int32_t) {
   }
   const int32_t id = retvals[0];
   if (!valid_timer(id)) return;
-  PlotTimer& t = timers[static_cast<size_t>(id)];
+  PlotTimer& t = state_play.timers[static_cast<size_t>(id)];
   if (t.trigger < 1) {
     SCRIPTERR("Timer " + std::to_string(id) +
                   " isn't set to trigger a script. Call \"set timer\" before \"set timer args\".",

@@ -44,15 +44,15 @@ bool valid_extra(int32_t n) { return BOUND_ARG(n, 0, 2, "extra data number", nul
 
 void readzone(int32_t) {
   if (!VALID_ZONE(retvals[0]) || !VALID_TILE_POS(retvals[1], retvals[2])) return;
-  script_return_value = script_truth(CHECKZONEATTILE(zonemap, retvals[0], retvals[1], retvals[2]));
+  script_return_value = script_truth(CHECKZONEATTILE(state_game.zonemap, retvals[0], retvals[1], retvals[2]));
 }
 
 void writezone(int32_t) {
   const int32_t id = retvals[0], x = retvals[1], y = retvals[2];
   if (!VALID_ZONE(id) || !VALID_TILE_POS(x, y)) return;
   script_return_value = 1;
-  const bool written = WRITEZONETILE(zonemap, id, x, y, retvals[3] != 0);
-  lump_reloading.zonemap.dirty = -1;
+  const bool written = WRITEZONETILE(state_game.zonemap, id, x, y, retvals[3] != 0);
+  state_run.lump_reloading.zonemap.dirty = -1;
   if (!written) {
     script_return_value = 0;
     SCRIPTERR("writezone: the maximum number of zones, " + std::to_string(kZonesPerTile) + ", already overlap at " +
@@ -65,7 +65,7 @@ void zoneatspot(int32_t) {
   const int32_t x = retvals[0], y = retvals[1], count = retvals[2];
   if (!VALID_TILE_POS(x, y)) return;
   std::vector<int32_t> zones;
-  GETZONESATTILE(zonemap, zones, x, y, kMaxScriptZone);
+  GETZONESATTILE(state_game.zonemap, zones, x, y, kMaxScriptZone);
   const int32_t n = static_cast<int32_t>(zones.size());
   if (count == -1) {
     script_return_value = n;
@@ -77,20 +77,20 @@ void zoneatspot(int32_t) {
 }
 
 void zonenumtiles(int32_t) {
-  if (VALID_ZONE(retvals[0])) script_return_value = GETZONEINFO(zonemap, retvals[0])->numtiles;
+  if (VALID_ZONE(retvals[0])) script_return_value = GETZONEINFO(state_game.zonemap, retvals[0])->numtiles;
 }
 
 void getzonename(int32_t) {
   const bool str_ok = VALID_PLOTSTR(retvals[0], 4);
   const bool zone_ok = VALID_ZONE(retvals[1]);
-  if (str_ok && zone_ok) plotstr[static_cast<size_t>(retvals[0])].str = GETZONEINFO(zonemap, retvals[1])->name;
+  if (str_ok && zone_ok) state_play.plotstr[static_cast<size_t>(retvals[0])].str = GETZONEINFO(state_game.zonemap, retvals[1])->name;
 }
 
 void getzoneextra(int32_t) {
   const bool zone_ok = VALID_ZONE(retvals[0]);
   const bool extra_ok = valid_extra(retvals[1]);
   if (zone_ok && extra_ok) {
-    script_return_value = GETZONEINFO(zonemap, retvals[0])->extra[static_cast<size_t>(retvals[1])];
+    script_return_value = GETZONEINFO(state_game.zonemap, retvals[0])->extra[static_cast<size_t>(retvals[1])];
   }
 }
 
@@ -98,8 +98,8 @@ void setzoneextra(int32_t) {
   const bool zone_ok = VALID_ZONE(retvals[0]);
   const bool extra_ok = valid_extra(retvals[1]);
   if (!zone_ok || !extra_ok) return;
-  GETZONEINFO(zonemap, retvals[0])->extra[static_cast<size_t>(retvals[1])] = retvals[2];
-  lump_reloading.zonemap.dirty = -1;
+  GETZONEINFO(state_game.zonemap, retvals[0])->extra[static_cast<size_t>(retvals[1])] = retvals[2];
+  state_run.lump_reloading.zonemap.dirty = -1;
 }
 
 // ---- Doors ----
@@ -161,7 +161,7 @@ void moveslicewithwallchecking(int32_t) {
   if (!VALID_PLOTSLICE(retvals[0], 5)) return;
   Slice* sl = plotslices_entry(retvals[0]);
   REFRESHSLICESCREENPOS(sl);
-  const XYPair start{sl->ScreenX + camera.x, sl->ScreenY + camera.y};
+  const XYPair start{sl->ScreenX + state_play.camera.x, sl->ScreenY + state_play.camera.y};
   XYPair end = start;
   script_return_value = SLIDING_WALLMAP_COLLISION(start, end, XYPair{sl->Width, sl->Height},
                                                   XYPair{retvals[1], retvals[2]}, false, true,

@@ -50,8 +50,8 @@ int32_t page_height(int32_t page) {
   return fr ? fr->h : 0;
 }
 
-int32_t map_edge_mode() { return gmap.size() > 5 ? gmap[5] : 0; }
-XYPair map_pixels() { return {mapsize.x * 20, mapsize.y * 20}; }
+int32_t map_edge_mode() { return state_game.gmap.size() > 5 ? state_game.gmap[5] : 0; }
+XYPair map_pixels() { return {state_game.mapsize.x * 20, state_game.mapsize.y * 20}; }
 
 // A value that TICKLITE makes flash.
 std::string tick(const std::string& v) { return "`" + v + "`"; }
@@ -69,9 +69,9 @@ std::string caption(const std::array<const char*, N>& table, int32_t n) {
 }
 
 const NpcDefinition* definition(int32_t d, int32_t pool) {
-  if (pool < 0 || pool > 1 || d < 0 || static_cast<size_t>(d) >= npool[static_cast<size_t>(pool)].size())
+  if (pool < 0 || pool > 1 || d < 0 || static_cast<size_t>(d) >= state_game.npool[static_cast<size_t>(pool)].size())
     return nullptr;
-  return &npool[static_cast<size_t>(pool)][static_cast<size_t>(d)];
+  return &state_game.npool[static_cast<size_t>(pool)][static_cast<size_t>(d)];
 }
 
 }  // namespace
@@ -79,9 +79,9 @@ const NpcDefinition* definition(int32_t d, int32_t pool) {
 // ---- Plot strings ----
 
 void SHOWPLOTSTRINGS(int32_t page) {
-  for (const PlotString& s : plotstr) {
+  for (const PlotString& s : state_play.plotstr) {
     if (!(s.bits & 1)) continue;
-    TEXTCOLOR(s.col == -1 ? uilook[kRoleText] : s.col, s.bgcol);
+    TEXTCOLOR(s.col == -1 ? gamedata_run.uilook[kRoleText] : s.col, s.bgcol);
     WRAPPRINT(s.str, s.x, s.y, -1, page, kNoWrap, false, (s.bits & 2) ? kFontPlain : kFontEdged);
   }
 }
@@ -104,9 +104,9 @@ void DRAWANTS_FOR_TILE(int32_t page, int32_t tile_x, int32_t tile_y, int32_t dir
 }
 
 void NPC_DEBUG_DISPLAY(int32_t page, bool show_obstructions) {
-  const int32_t foot = gmap.size() > 11 ? gmap[11] : 0;
+  const int32_t foot = state_game.gmap.size() > 11 ? state_game.gmap[11] : 0;
   for (int32_t slot = 0; slot < kMaxNpcInstances; slot++) {
-    NpcInstance& n = npc[static_cast<size_t>(slot)];
+    NpcInstance& n = state_play.npc[static_cast<size_t>(slot)];
     if (n.id == 0) continue;
     XYPair s{};
     if (!FRAMEWALKABOUT({n.x, n.y + foot}, s, map_pixels(), map_edge_mode(), 20)) continue;
@@ -120,13 +120,13 @@ void NPC_DEBUG_DISPLAY(int32_t page, bool show_obstructions) {
             if (NPC_COLLISION_CHECK_AT(n, {tx + dx, ty + dy}, dir, kind)) DRAWANTS_FOR_TILE(page, tx + dx, ty + dy, dir);
           }
     }
-    const int32_t colour = uilook[n.id >= 1 ? kRoleText : kRoleSelectedDisabled];
+    const int32_t colour = gamedata_run.uilook[n.id >= 1 ? kRoleText : kRoleSelectedDisabled];
     const std::string first = std::to_string(std::abs(n.id) - 1) + (n.pool == 1 ? "g" : "");
     for (size_t i = 0; i < first.size() && i < 4; i++)
       EDGEPRINT(first.substr(i, 1), s.x + 7 * static_cast<int32_t>(i), s.y + 3, colour, page);
     const std::string second = std::to_string(slot + 1);
     for (size_t i = 0; i < second.size() && i < 3; i++)
-      EDGEPRINT(second.substr(i, 1), s.x + 7 * static_cast<int32_t>(i), s.y + 11, uilook[kRoleDescription], page);
+      EDGEPRINT(second.substr(i, 1), s.x + 7 * static_cast<int32_t>(i), s.y + 11, gamedata_run.uilook[kRoleDescription], page);
   }
   NPC_DEBUG_DISPLAY_TOOLTIP(page);
 }
@@ -134,7 +134,7 @@ void NPC_DEBUG_DISPLAY(int32_t page, bool show_obstructions) {
 void NPC_DEBUG_DISPLAY_TOOLTIP(int32_t page) {
   const MouseState& mouse = READMOUSE();
   if (!mouse.active) return;
-  XYPair pixel{mouse.x + camera.x, mouse.y + camera.y};
+  XYPair pixel{mouse.x + state_play.camera.x, mouse.y + state_play.camera.y};
   WRAPXY(pixel, 20);
   std::string text;
   for (int32_t n = 0; n < 1000; n++) {
@@ -149,13 +149,13 @@ void NPC_DEBUG_DISPLAY_TOOLTIP(int32_t page) {
   int32_t x = std::clamp(mouse.x, 0, std::max(0, w - size.x));
   int32_t y = std::clamp(mouse.y + 7, 0, std::max(0, h - size.y));
   if (h < mouse.y + size.y + 7) y = std::clamp(mouse.y - size.y, 0, std::max(0, h - size.y));
-  TRANS_RECTANGLE(VPAGE_FRAME(page), RectType{x, y, size.x, size.y}, masterpal[uilook[kRoleVehicleShadow]], 0.6);
-  WRAPPRINT(text, x, y, uilook[kRoleText], page, kTooltipWidth, true, kFontEdged);
+  TRANS_RECTANGLE(VPAGE_FRAME(page), RectType{x, y, size.x, size.y}, masterpal[gamedata_run.uilook[kRoleVehicleShadow]], 0.6);
+  WRAPPRINT(text, x, y, gamedata_run.uilook[kRoleText], page, kTooltipWidth, true, kFontEdged);
 }
 
 std::string DESCRIBE_NPCTYPE(int32_t d, int32_t pool) {
   const NpcDefinition* def = definition(d, pool);
-  std::string text = FGCOL_TEXT("NPC Type: ", uilook[kRoleSelected]);
+  std::string text = FGCOL_TEXT("NPC Type: ", gamedata_run.uilook[kRoleSelected]);
   if (!def) return TICKLITE(text + "(none)", flash_colour());
   text += "Pic " + tick(def->picture) + " Pal " + tick(def->palette) + " Speed " + tick(def->speed) +
           " MOVETYPE: " + tick(caption(npc_movetypes, def->movetype)) +
@@ -172,20 +172,20 @@ std::string DESCRIBE_NPCTYPE(int32_t d, int32_t pool) {
 
 std::string DESCRIBE_NPCINST(int32_t slot) {
   if (slot < 0 || slot >= kMaxNpcInstances) return "";
-  const NpcInstance& n = npc[static_cast<size_t>(slot)];
+  const NpcInstance& n = state_play.npc[static_cast<size_t>(slot)];
   const int32_t d = std::abs(n.id) - 1;
   std::string text = std::string(n.pool == 1 ? "Global" : "Local") + " ID " + tick(d);
   if (n.id > 0) {
     int32_t copy = 0;
     for (int32_t i = 0; i < slot; i++)
-      if (npc[static_cast<size_t>(i)].id == n.id && npc[static_cast<size_t>(i)].pool == n.pool) copy++;
+      if (state_play.npc[static_cast<size_t>(i)].id == n.id && state_play.npc[static_cast<size_t>(i)].pool == n.pool) copy++;
     text += " copy " + tick(copy);
   } else {
     text += " (DISABLED)";
   }
   text += " npcref " + tick(-1 - slot) + "\n";
   text += DESCRIBE_NPCTYPE(d, n.pool) + "\n";
-  text += FGCOL_TEXT("NPC Inst: ", uilook[kRoleSelected]);
+  text += FGCOL_TEXT("NPC Inst: ", gamedata_run.uilook[kRoleSelected]);
   const char dirs[] = "NESW";
   text += "At " + tick(xy_text(n.x, n.y)) + " Z " + tick(n.z) + " tile " + tick(xy_text(n.x / 20, n.y / 20)) +
           " dir " + tick(n.dir >= 0 && n.dir < 4 ? std::string(1, dirs[n.dir]) : std::to_string(n.dir));
@@ -219,12 +219,12 @@ std::string BOX_COND_INFO(int32_t condition, const std::string& label) {
 }
 
 std::string textbox_debug_text(int32_t width) {
-  const TextBoxDisplay& box = text_box_display;
+  const TextBoxDisplay& box = state_play.text_box_display;
   const TextBoxDefinition& def = box.definition;
   std::string text = "Text box " + std::to_string(box.box_id);
   if (box.speaker_npc >= 0 && box.speaker_npc < kMaxNpcInstances) {
     text += "\nSpeaker: NPC ref " + std::to_string(-1 - box.speaker_npc) + " (ID " +
-            std::to_string(npc[static_cast<size_t>(box.speaker_npc)].id) + ")";
+            std::to_string(state_play.npc[static_cast<size_t>(box.speaker_npc)].id) + ")";
   }
   std::string actions;
   if (def.next_box != 0) {
@@ -251,8 +251,8 @@ void SHOW_TEXTBOX_DEBUG_INFO(int32_t page) {
   const std::string text = textbox_debug_text(w);
   const XYPair size = TEXTSIZE(text, w, kFontEdged, true, page);
   const int32_t y = page_height(page) - size.y;
-  FUZZYRECT(0, y, size.x, size.y, uilook[kRoleBackground], page, 55);
-  WRAPPRINT(text, 0, y, uilook[kRoleText], page, w, true, kFontEdged);
+  FUZZYRECT(0, y, size.x, size.y, gamedata_run.uilook[kRoleBackground], page, 55);
+  WRAPPRINT(text, 0, y, gamedata_run.uilook[kRoleText], page, w, true, kFontEdged);
 }
 
 void DRAW_DEBUG_DISPLAYS(int32_t page) {

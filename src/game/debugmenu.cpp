@@ -61,13 +61,13 @@ std::string yes_no(bool flag) { return flag ? "YES" : "NO"; }
 // The tick length as a plain decimal number (55, 15.666).
 std::string tick_length_text() {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.15g", tick_length_ms);
+  std::snprintf(buf, sizeof buf, "%.15g", state_game.tick_length_ms);
   return buf;
 }
 
 // By one millisecond, within 10..160.
 void change_tick_length(int32_t step) {
-  tick_length_ms = step < 0 ? std::max(tick_length_ms - 1, 10.0) : std::min(tick_length_ms + 1, 160.0);
+  state_game.tick_length_ms = step < 0 ? std::max(state_game.tick_length_ms - 1, 10.0) : std::min(state_game.tick_length_ms + 1, 160.0);
   message(tick_length_text() + "ms/frame", 60);
 }
 
@@ -91,7 +91,7 @@ void toggle_camera_pan() {
   GameState& gs = GAMESTATE;
   const std::string text = gs.debug_camera_pan ? "Normal camera restored"
                                                : "Press arrow keys to pan the camera, SHIFT to go faster, F7 to stop";
-  message(text, 4000 / static_cast<int32_t>(std::lrint(tick_length_ms)));
+  message(text, 4000 / static_cast<int32_t>(std::lrint(state_game.tick_length_ms)));
   gs.debug_camera_pan = gs.debug_camera_pan ? 0 : -1;
 }
 
@@ -130,13 +130,13 @@ void toggle_resizability() {
 void realign_leader() {
   const XYPair tile = HEROTPOS(0);
   SET_HEROPOS(0, {tile.x * 20, tile.y * 20});
-  herow[0].xgo = 0;
-  herow[0].ygo = 0;
+  state_game.herow[0].xgo = 0;
+  state_game.herow[0].ygo = 0;
 }
 
 void dump_slices() {
   DEBUG("----------------Slice Tree Dump---------------");
-  if (SliceTable.Root) SLICEDEBUGDUMPTREE(SliceTable.Root);
+  if (state_game.SliceTable.Root) SLICEDEBUGDUMPTREE(state_game.SliceTable.Root);
   NOTIFICATION("Dumped entire slice tree to g_debug.txt");
 }
 
@@ -162,8 +162,8 @@ void DEBUG_MENU_FUNCTIONS(DebugMenuDef& menu) {
     LOOPVAR(gs.debug_tags, 0, 2, 1);
     gs.debug_scripts = 0;
   }
-  if (DEF(menu, kDefShiftOrCtrl, SC_F4, "View/edit slice tree (Shft/Ctrl-F4)") && SliceTable.Root)
-    SLICE_EDITOR(SliceTable.Root, 0, "", false, false);
+  if (DEF(menu, kDefShiftOrCtrl, SC_F4, "View/edit slice tree (Shft/Ctrl-F4)") && state_game.SliceTable.Root)
+    SLICE_EDITOR(state_game.SliceTable.Root, 0, "", false, false);
   if (DEF(menu, 0, SC_F5, "Data reload menu (F5)")) LIVE_PREVIEW_MENU();
   if (DEF(menu, 0, SC_F6, "NPC info overlay (F6)")) gs.debug_npc_info = (gs.debug_npc_info + 1) % 3;
   if (DEF(menu, 0, SC_F7, "Move the camera (F7)")) toggle_camera_pan();
@@ -221,12 +221,12 @@ void DEBUG_MENU_FUNCTIONS(DebugMenuDef& menu) {
     gs.debug_disable_battles = gs.debug_disable_battles ? 0 : -1;
     message(std::string("Random battles ") + (gs.debug_disable_battles ? "disabled" : "enabled"), 50);
   }
-  if (DEF(menu, 0, 0, "(Advanced) Manipulate gen() array")) PATCHARRAY(gen, "gen");
-  if (DEF(menu, 0, 0, "(Advanced) Manipulate gmap() array")) PATCHARRAY(gmap, "gmap");
-  if (gen[genDebugMode]) {
-    if (DEF(menu, 0, 0, "Switch to release mode (hide errors)")) gen[genDebugMode] = 0;
+  if (DEF(menu, 0, 0, "(Advanced) Manipulate gen() array")) PATCHARRAY(gamedata_game.gen, "gen");
+  if (DEF(menu, 0, 0, "(Advanced) Manipulate gmap() array")) PATCHARRAY(state_game.gmap, "gmap");
+  if (gamedata_game.gen[genDebugMode]) {
+    if (DEF(menu, 0, 0, "Switch to release mode (hide errors)")) gamedata_game.gen[genDebugMode] = 0;
   } else {
-    if (DEF(menu, 0, 0, "Switch to debug mode (show errors)")) gen[genDebugMode] = 1;
+    if (DEF(menu, 0, 0, "Switch to debug mode (show errors)")) gamedata_game.gen[genDebugMode] = 1;
   }
   if (DEF(menu, 0, 0, "Mouse Options")) EDIT_MOUSE_OPTIONS();
 }

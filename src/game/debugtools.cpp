@@ -63,7 +63,7 @@ void PATCHARRAY(std::span<int32_t> array, const std::string& name) {
   int32_t index = 0, row = 0, flash = 0;
   const int32_t last = static_cast<int32_t>(std::min<size_t>(array.size(), INT32_MAX) - 1);
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS();
     flash ^= 1;
     if (KEYVAL(CC_CANCEL) > 1) break;
@@ -84,13 +84,13 @@ void PATCHARRAY(std::span<int32_t> array, const std::string& name) {
     const Frame* page = VPAGE_FRAME(vpage);
     const int32_t cx = page ? page->w / 2 : 160, cy = page ? page->h / 2 : 100;
     CLEARPAGE(vpage);
-    EDGEPRINT("DEBUG MODE", kPosCentred, cy - 50, uilook[uiText], vpage);
+    EDGEPRINT("DEBUG MODE", kPosCentred, cy - 50, gamedata_run.uilook[uiText], vpage);
     CENTERBOX(cx, cy, 140, 60, 1, vpage);
     const std::string lines[3] = {name + "(" + std::to_string(index) + ")",
                                   "value = " + std::to_string(array[index]), bit_string(array[index])};
     for (int32_t i = 0; i < 3; ++i)
-      EDGEPRINT(lines[i], kPosCentred, cy - 20 + 10 * i, uilook[i == row ? 3 + flash : 1], vpage);
-    EDGEPRINT("0123456789ABCDEF", kPosCentred, cy + 10, uilook[uiSelectedDisabled], vpage);
+      EDGEPRINT(lines[i], kPosCentred, cy - 20 + 10 * i, gamedata_run.uilook[i == row ? 3 + flash : 1], vpage);
+    EDGEPRINT("0123456789ABCDEF", kPosCentred, cy + 10, gamedata_run.uilook[uiSelectedDisabled], vpage);
     SETVISPAGE(vpage, true);
     DOWAIT();
   }
@@ -109,11 +109,11 @@ void BATTLE_FORMATION_TESTING_MENU_ADD(MenuDef& menu, int32_t formation) {
 
 int32_t build_formation_testing_menu(MenuDef& menu, bool all_formations) {
   if (all_formations) {
-    for (int32_t f = 0; f <= gen[genHighestFormation]; ++f) BATTLE_FORMATION_TESTING_MENU_ADD(menu, f);
+    for (int32_t f = 0; f <= gamedata_game.gen[genHighestFormation]; ++f) BATTLE_FORMATION_TESTING_MENU_ADD(menu, f);
     return 0;
   }
   const XYPair tile = HEROTPOS(0);
-  const int32_t set = READBLOCK(foemap, tile.x, tile.y, 0);
+  const int32_t set = READBLOCK(state_game.foemap, tile.x, tile.y, 0);
   if (set == 0) {
     APPEND_MENU_ITEM(menu, "Formation set: None", 0, 0, -1);
     return 0;
@@ -154,7 +154,7 @@ void BATTLE_FORMATION_TESTING_MENU(bool all_formations) {
       const bool on_row = state.pt >= 0 && static_cast<size_t>(state.pt) < menu.items.size();
       const int32_t formation = on_row ? menu.items[state.pt]->data : -1;
       if (formation >= 0) {
-        death_pending = false;
+        state_game.death_pending = false;
         GAMESTATE.won_last_battle = BATTLE(formation);
         PREPARE_MAP(true, false);
         QUEUE_FADE_IN(1, 0);
@@ -164,7 +164,7 @@ void BATTLE_FORMATION_TESTING_MENU(bool all_formations) {
       USEMENU(state, menu);
       COPYPAGE(background, vpage);
       DRAW_MENU(menu, state, vpage);
-      EDGEPRINT("F1 Help", 0, kPosEnd, uilook[uiText], vpage);
+      EDGEPRINT("F1 Help", 0, kPosEnd, gamedata_run.uilook[uiText], vpage);
       SETVISPAGE(vpage, true);
     }
     DOWAIT();

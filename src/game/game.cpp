@@ -100,25 +100,25 @@ int32_t page_height(int32_t page) {
   return fr ? fr->h : 200;
 }
 
-void fade_out_to_ui(int32_t role) { FADEOUT(uilook[role], 500); }
+void fade_out_to_ui(int32_t role) { FADEOUT(gamedata_run.uilook[role], 500); }
 
 }  // namespace
 
 // ---- Start of play -------------------------------------------------------------
 
 void SET_SPEEDCONTROL(int32_t speed) {
-  tick_length_ms = std::clamp(speed, 16, 200);
+  state_game.tick_length_ms = std::clamp(speed, 16, 200);
   if (gfx_vsync_supported && gfx_vsync_supported()) return;
-  if (tick_length_ms == 16) tick_length_ms = 16.666;
-  else if (tick_length_ms == 33) tick_length_ms = 33.333;
+  if (state_game.tick_length_ms == 16) state_game.tick_length_ms = 16.666;
+  else if (state_game.tick_length_ms == 33) state_game.tick_length_ms = 33.333;
 }
 
 void INITGAMEDEFAULTS() {
   SET_LAST_SAVE_SLOT(0);
-  CLEANINVENTORY(inventory);
-  gold = gen[96];
-  INIT_WALKERS(gen[102] * 20, gen[103] * 20, 2);
-  for (PlotString& s : plotstr) s.col = -1;
+  CLEANINVENTORY(state_play.inventory);
+  state_play.gold = gamedata_game.gen[96];
+  INIT_WALKERS(gamedata_game.gen[102] * 20, gamedata_game.gen[103] * 20, 2);
+  for (PlotString& s : state_play.plotstr) s.col = -1;
 }
 
 namespace {
@@ -129,13 +129,13 @@ Frame*& title_backdrop = shell_game.title_backdrop;
 
 bool TITLESCREEN() {
   bool result = true;
-  title_backdrop = FRAME_LOAD(9, gen[genTitleBackdrop]);
+  title_backdrop = FRAME_LOAD(9, gamedata_game.gen[genTitleBackdrop]);
   Frame* const backdrop = title_backdrop;
   const std::string title = LOAD_TITLETEXT();
-  if (gen[genTitleMusic] >= 1) WRAPPEDSONG(gen[genTitleMusic] - 1);
+  if (gamedata_game.gen[genTitleMusic] >= 1) WRAPPEDSONG(gamedata_game.gen[genTitleMusic] - 1);
   SETKEYS(false);
   for (;;) {
-    SETWAIT(tick_length_ms, 0);
+    SETWAIT(state_game.tick_length_ms, 0);
     SETKEYS(false);
     if (!GAMESTATE.fade_in_queued) {
       if (KEYVAL(CC_CANCEL) > 1) {
@@ -152,7 +152,7 @@ bool TITLESCREEN() {
                  (page_height(vpage) - backdrop->h) / 2, false, vpage);
     }
     if (!title.empty()) {
-      EDGEPRINT(title, 8, page_height(vpage) - TEXTSIZE(title, kNoLimit, 1).y, uilook[uiText], vpage, false, true);
+      EDGEPRINT(title, 8, page_height(vpage) - TEXTSIZE(title, kNoLimit, 1).y, gamedata_run.uilook[uiText], vpage, false, true);
     }
     SETVISPAGE(vpage, false);
     CHECK_FOR_QUEUED_FADE_IN();
@@ -164,16 +164,16 @@ bool TITLESCREEN() {
 }
 
 bool START_OF_PLAY() {
-  GAMESTATE.current_master_palette = gen[78];
-  LOAD_MASTER_AND_UICOL(gen[78]);
-  SETDRAWPAL(gamemasterpal);
-  SET_SPEEDCONTROL(gen[198]);
-  SET_ANIMATION_FRAMERATE(gen[198]);
+  GAMESTATE.current_master_palette = gamedata_game.gen[78];
+  LOAD_MASTER_AND_UICOL(gamedata_game.gen[78]);
+  SETDRAWPAL(gamedata_run.gamemasterpal);
+  SET_SPEEDCONTROL(gamedata_game.gen[198]);
+  SET_ANIMATION_FRAMERATE(gamedata_game.gen[198]);
   INITGAMEDEFAULTS();
-  death_pending = false;
-  check_for_death = false;
+  state_game.death_pending = false;
+  state_game.check_for_death = false;
   GAMESTATE.gameover = 0;
-  last_formation = -1;
+  state_game.last_formation = -1;
   INIT_GAME_MENU_SET();
   RESET_MENU_CURSOR_MEMORY();
   LOAD_SCRIPT_TRIGGERS_AND_NAMES();
@@ -201,7 +201,7 @@ bool START_OF_PLAY() {
       if (!TITLESCREEN()) return false;
       if (!PREFBIT(12)) slot = PICKLOAD(true, false);
     } else if (!PREFBIT(12)) {
-      if (gen[genTitleMusic] > 0) WRAPPEDSONG(gen[genTitleMusic] - 1);
+      if (gamedata_game.gen[genTitleMusic] > 0) WRAPPEDSONG(gamedata_game.gen[genTitleMusic] - 1);
       CLEARPAGE(vpage, -1);
       slot = PICKLOAD(true, false);
     }
@@ -220,10 +220,10 @@ bool START_OF_PLAY() {
     fade_out_to_ui(43);
     CLEARPAGE(vpage, -1);
     CLEARPAGE(dpage, -1);
-    ADDHERO(gen[genStartHero], 0, -1, true, false);
-    want.box = gen[207];
-    if (gen[genNewGameScript] > 0) {
-      TRIGGER_SCRIPT(gen[genNewGameScript], static_cast<int32_t>(want.script_args.size()), true, "newgame", "",
+    ADDHERO(gamedata_game.gen[genStartHero], 0, -1, true, false);
+    want.box = gamedata_game.gen[207];
+    if (gamedata_game.gen[genNewGameScript] > 0) {
+      TRIGGER_SCRIPT(gamedata_game.gen[genNewGameScript], static_cast<int32_t>(want.script_args.size()), true, "newgame", "",
                      script_queue, 0);
       for (size_t i = 0; i < want.script_args.size(); i++)
         TRIGGER_SCRIPT_ARG(static_cast<int32_t>(i), want.script_args[i], "custom arg");
@@ -259,7 +259,7 @@ void INTERPRET_SCRIPTS() {
   if (want.usedoor > 0) USEDOOR(want.usedoor - 1, want.door_fade);
   want.usedoor = 0;
   if (want.battle > 0) {
-    death_pending = false;
+    state_game.death_pending = false;
     GAMESTATE.won_last_battle = BATTLE(want.battle - 1) ? -1 : 0;
     want.battle = 0;
     PREPARE_MAP(true, false);
@@ -281,19 +281,19 @@ void DISPLAYALL() {
   UPDATE_BACKDROP_SLICE();
   if (TEXTBOX_SHOWING()) UPDATE_TEXTBOX();
   CLEARPAGE(dpage, -1);
-  if (SliceTable.Root) DRAWSLICE(SliceTable.Root, dpage);
+  if (state_game.SliceTable.Root) DRAWSLICE(state_game.SliceTable.Root, dpage);
   AFTER_MAP_DRAW(dpage);
   DRAW_GAME_MENUS(dpage);
   if (!GAMESTATE.shown_string.empty()) {
     const int32_t h = TEXTSIZE(GAMESTATE.shown_string, page_width(dpage)).y;
-    WRAPPRINT(GAMESTATE.shown_string, 0, page_height(dpage) - h, uilook[uiText], dpage, page_width(dpage));
+    WRAPPRINT(GAMESTATE.shown_string, 0, page_height(dpage) - h, gamedata_run.uilook[uiText], dpage, page_width(dpage));
   }
   SHOWPLOTSTRINGS(dpage);
   if (GAMESTATE.map_name_ticks >= 1) {
     GAMESTATE.map_name_ticks -= 1;
     const std::string& name = GAMESTATE.map_name_display;
     const XYPair size = TEXTSIZE(name, page_width(dpage));
-    WRAPPRINT(name, (page_width(dpage) - size.x) / 2, page_height(dpage) - 10 - size.y, uilook[uiText], dpage,
+    WRAPPRINT(name, (page_width(dpage) - size.x) / 2, page_height(dpage) - 10 - size.y, gamedata_run.uilook[uiText], dpage,
               page_width(dpage));
   }
   DRAW_DEBUG_DISPLAYS(dpage);
@@ -317,12 +317,12 @@ void SWAP_OR_FADE_PAGE(int32_t& shown, int32_t& drawn) {
 bool MAIN_LOOP_TICK() {
   GameState& gs = GAMESTATE;
   GameRequests& want = gs.want;
-  SETWAIT(tick_length_ms, 0);
-  if (spawned_by_editor) TRY_TO_RELOAD_LUMPS_ONMAP();
+  SETWAIT(state_game.tick_length_ms, 0);
+  if (state_run.spawned_by_editor) TRY_TO_RELOAD_LUMPS_ONMAP();
   if (!gs.paused) PLAYTIMER();
   UPDATE_VIRTUAL_GAMEPAD_DISPLAY();
   SETKEYS(gs.text_input_enabled != 0);
-  if (!PREFBIT(8) || debug_keys_forced) CHECK_DEBUG_KEYS();
+  if (!PREFBIT(8) || state_run.debug_keys_forced) CHECK_DEBUG_KEYS();
 
   if (!gs.paused) {
     UPDATE_MENU_ITEMS();
@@ -354,15 +354,15 @@ bool MAIN_LOOP_TICK() {
     DOLOADGAME(slot, prefix);
   }
 
-  if (check_for_death) {
-    death_pending = death_pending || CHECKFORDEATH();
-    check_for_death = false;
+  if (state_game.check_for_death) {
+    state_game.death_pending = state_game.death_pending || CHECKFORDEATH();
+    state_game.check_for_death = false;
   }
-  if (death_pending) {
+  if (state_game.death_pending) {
     CLEANUP_TEXT_BOX();
-    if (gen[genGameOverScript] > 0) {
-      TRIGGER_SCRIPT(gen[genGameOverScript], 0, false, "death", "", script_queue, 0);
-      death_pending = false;
+    if (gamedata_game.gen[genGameOverScript] > 0) {
+      TRIGGER_SCRIPT(gamedata_game.gen[genGameOverScript], 0, false, "death", "", script_queue, 0);
+      state_game.death_pending = false;
       if (!palette_is_normal) QUEUE_FADE_IN(1, -1);
     } else {
       fade_out_to_ui(45);
@@ -385,7 +385,7 @@ void END_TICK_WAIT() { DOWAIT(); }
 
 void MAIN_MENU_REQUEST() {
   HeroPathing& leader = GAMESTATE.hero_pathing[0];
-  const int32_t menu_setting = gmap.size() > 379 ? gmap[379] : 0;
+  const int32_t menu_setting = state_game.gmap.size() > 379 ? state_game.gmap[379] : 0;
   if (NORMAL_CONTROLS_DISABLED() || menu_setting > 0 || VEHICLE_RIDDEN()) {
     leader.queued_menu = 0;
     return;
@@ -393,11 +393,11 @@ void MAIN_MENU_REQUEST() {
   UPDATE_HERO_PATHFINDING_MENU_QUEUE();
   if (!(USER_TRIGGERED_MAIN_MENU() || leader.queued_menu) || !WALKER_ON_TILE(0)) return;
   leader.queued_menu = 0;
-  if (gen[196] > 0) {
-    TRIGGER_SCRIPT(gen[196], 0, false, "", "", script_queue, 0);
+  if (gamedata_game.gen[196] > 0) {
+    TRIGGER_SCRIPT(gamedata_game.gen[196], 0, false, "", "", script_queue, 0);
   } else if (ALLOWED_TO_OPEN_MAIN_MENU()) {
     ADD_MENU(0, false);
-    MENUSOUND(gen[genAcceptSound]);
+    MENUSOUND(gamedata_game.gen[genAcceptSound]);
   }
 }
 
@@ -455,7 +455,7 @@ void MAP_MODE_CONTROLS() {
   if (VEHICLE_RIDDEN()) UPDATE_VEHICLE_STATE();
   UPDATE_HEROES(false);
   UPDATE_NPCS();
-  if (SliceTable.Root) ADVANCESLICE(SliceTable.Root);
+  if (state_game.SliceTable.Root) ADVANCESLICE(state_game.SliceTable.Root);
 }
 
 bool GAME_OVER_QUITS() {
@@ -486,8 +486,8 @@ void PLAY_GAME() {
 // ---- Reset and exit -------------------------------------------------------------------
 
 void RESET_MAP_STATE(GameMapState& map) {
-  map.current_map = gen[genStartMap];
-  if (map.current_map < 0 || map.current_map > gen[genHighestMap]) {
+  map.current_map = gamedata_game.gen[genStartMap];
+  if (map.current_map < 0 || map.current_map > gamedata_game.gen[genHighestMap]) {
     DEBUG("This game is corrupt: it starts on nonexistent map " + std::to_string(map.current_map) +
           "; starting on map 0");
     map.current_map = 0;
@@ -506,7 +506,7 @@ void RESET_GAME_STATE() {
   gs.mouse_is_keypress = 0;
   DEFAULTMOUSECURSOR();
   gs.vgamepad.last_shown = 0;
-  const size_t shops = static_cast<size_t>(std::max(0, gen[97])) + 1;
+  const size_t shops = static_cast<size_t>(std::max(0, gamedata_game.gen[97])) + 1;
   gs.stock.assign(shops, {});
   gs.stock_origin.assign(shops, {});
   RESET_GAMEPADS();
@@ -522,7 +522,7 @@ void RESETGAME() {
   gs.debug_camera_pan = 0;
   gs.paused = 0;
   if (!ISFILE(lumpprefix + ".gen")) FATALERROR("General data is missing from " + source_game);
-  else XBLOAD(lumpprefix + ".gen", gen, "General data is missing from " + source_game);
+  else XBLOAD(lumpprefix + ".gen", gamedata_game.gen, "General data is missing from " + source_game);
   // What a new playthrough starts afresh, in the order the end of a game
   // resets it: the scripts' fibres, globals and trigger queue, then state's
   // party, inventory, NPCs, trail, money, tags, menus, camera, ride, text
@@ -531,7 +531,7 @@ void RESETGAME() {
   reset_state_play();
   DELETETEMPS();  // the map snapshots of the playthrough
   // Scripts the editor changed that couldn't be reloaded while they ran.
-  if (lump_reloading.scripts.changed != 0) RELOAD_SCRIPTS(true);
+  if (state_run.lump_reloading.scripts.changed != 0) RELOAD_SCRIPTS(true);
   CLEANUP_GAME_SLICES();
   SETUPGAMESLICES();
   RESET_GAME_STATE();
@@ -574,7 +574,7 @@ void EXITPROGRAM(bool fadeout, int exitcode) {
     DEBUGINFO("Deleting tmpdir " + tmpdir);
     KILLDIR(tmpdir, true);
   }
-  changed_lumps.clear();
+  state_game.changed_lumps.clear();
   // The trees (the game's, a battle's left mid-fight) and the map's tilesets
   // hold cached sprites, which must go before the sprite cache does.
   release_current_battle_slices();
@@ -606,12 +606,12 @@ void EXIT_GRACEFULLY(bool fadeout) {
 
 void INSTALL_GAME_SHELL_HOOKS() {
   debug_hooks.EXITPROGRAM = [](bool fadeout, int exitcode) { EXITPROGRAM(fadeout, exitcode); };
-  debug_hooks.unattended = [] { return autotest_mode; };
+  debug_hooks.unattended = [] { return state_run.autotest_mode; };
   input_hooks.EXIT_GRACEFULLY = [](bool fadeout) { EXIT_GRACEFULLY(fadeout); };
   set_option_handler(optchainGame, &GAME_SETOPTION);
   set_option_handler(optchainCommon, &COMMON_SETOPTION);
-  fade_game_link.game_running = [] { return GAMESTATE.game_running != 0; };
-  fade_game_link.current_master_palette = [] { return GAMESTATE.current_master_palette; };
+  gamedata_run.fade_game_link.game_running = [] { return GAMESTATE.game_running != 0; };
+  gamedata_run.fade_game_link.current_master_palette = [] { return GAMESTATE.current_master_palette; };
   battle_hooks.QUEUE_FADE_IN = &QUEUE_FADE_IN;
   battle_hooks.CHECK_FOR_QUEUED_FADE_IN = &CHECK_FOR_QUEUED_FADE_IN;
 }

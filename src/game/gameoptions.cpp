@@ -21,9 +21,9 @@ namespace {
 // works in and the lumps it reloads.
 std::string master_channel_problem(const std::string& name) {
   std::string problem = master_channel_folder_problem(name);
-  if (problem.empty() && !CHANNEL_OPEN_CLIENT(master_channel, name)) return "can't connect";
-  if (problem.empty()) problem = master_channel_peer_problem(master_channel);
-  if (!problem.empty()) CHANNEL_CLOSE(master_channel);
+  if (problem.empty() && !CHANNEL_OPEN_CLIENT(state_run.master_channel, name)) return "can't connect";
+  if (problem.empty()) problem = master_channel_peer_problem(state_run.master_channel);
+  if (!problem.empty()) CHANNEL_CLOSE(state_run.master_channel);
   return problem;
 }
 
@@ -34,7 +34,7 @@ int32_t open_master_channel(const std::string& name) {
   }
   const std::string problem = master_channel_problem(name);
   if (problem.empty()) {
-    spawned_by_editor = true;
+    state_run.spawned_by_editor = true;
     DEBUGINFO("Reading commands from master channel '" + name + "'");
     HOOK_AFTER_ATTACH_TO_MASTER(true);
     return 2;
@@ -53,15 +53,15 @@ int32_t GAME_SETOPTION(const std::string& name, const std::string& value) {
   if (name == "errlvl") {
     int32_t level = 0;
     if (PARSE_INT(value, &level)) {
-      err_suppress_lvl = level;
+      state_run.err_suppress_lvl = level;
       return 2;
     }
-    err_suppress_lvl = 3;
+    state_run.err_suppress_lvl = 3;
     return 1;
   }
   if (name == "autotest") {
     DEBUG("Autotesting mode enabled!");
-    autotest_mode = true;
+    state_run.autotest_mode = true;
     speedcontrol = false;
     return 1;
   }
@@ -71,13 +71,13 @@ int32_t GAME_SETOPTION(const std::string& name, const std::string& value) {
   }
   if (name == "debugkeys") {
     DEBUGINFO("--debugkeys used");
-    debug_keys_forced = true;
+    state_run.debug_keys_forced = true;
     return 1;
   }
   if (name == "autosnap") {
     int32_t ticks = 0;
     if (PARSE_INT(value, &ticks)) {
-      autosnap_interval = ticks;
+      state_run.autosnap_interval = ticks;
       DEBUG("Autosnap mode enabled every " + std::to_string(ticks) + " ticks");
       return 2;
     }
@@ -98,12 +98,12 @@ void SAVE_GAME_CONFIG() {
 }
 
 void reset_gameoptions_state() {
-  err_suppress_lvl = 0;
-  autotest_mode = false;
-  autosnap_interval = 0;
-  debug_keys_forced = false;
-  spawned_by_editor = false;
-  if (master_channel) CHANNEL_CLOSE(master_channel);
-  master_channel = nullptr;
-  game_settings_dir.clear();
+  state_run.err_suppress_lvl = 0;
+  state_run.autotest_mode = false;
+  state_run.autosnap_interval = 0;
+  state_run.debug_keys_forced = false;
+  state_run.spawned_by_editor = false;
+  if (state_run.master_channel) CHANNEL_CLOSE(state_run.master_channel);
+  state_run.master_channel = nullptr;
+  state_game.game_settings_dir.clear();
 }

@@ -23,20 +23,20 @@
 
 namespace {
 
-int32_t uilook_role(int32_t role) { return role >= 0 && role < kUiColors ? uilook[role] : 0; }
-int32_t background_colour() { return uilook[uiBackground]; }
+int32_t uilook_role(int32_t role) { return role >= 0 && role < kUiColors ? gamedata_run.uilook[role] : 0; }
+int32_t background_colour() { return gamedata_run.uilook[uiBackground]; }
 
 void restore_game_palette() {
-  const int32_t palnum = fade_game_link.current_master_palette();
+  const int32_t palnum = gamedata_run.fade_game_link.current_master_palette();
   if (palnum >= 0) LOAD_MASTER_AND_UICOL(palnum);
-  SETPAL(gamemasterpal);
+  SETPAL(gamedata_run.gamemasterpal);
 }
 
 // The error screen's palette: the built-in one with its UI colours.
 void use_default_palette() {
   RGBcolor pal[256];
   LOAD_DEFAULT_MASTER_PALETTE(pal);
-  DEFAULTUICOLORS(pal, uilook, boxlook);
+  DEFAULTUICOLORS(pal, gamedata_run.uilook, gamedata_run.boxlook);
   SETPAL(pal);
 }
 
@@ -45,7 +45,7 @@ void use_default_palette() {
 int32_t& gen_word(int32_t index) {
   static int32_t scratch = 0;
   if (index < 0 || index >= kGenSize) return scratch = 0;
-  return gen[index];
+  return gamedata_game.gen[index];
 }
 
 constexpr int32_t kBoxBorderSprites = 7;  // the sprite type of box borders

@@ -32,7 +32,7 @@ bool& receiving = shell_run.receiving_file_updates;
 // The next handshake line; none within handshake_wait_ms is fatal.
 std::string handshake_line() {
   std::string line;
-  if (!CHANNEL_WAIT_FOR_MSG(master_channel, "", line, handshake_wait_ms)) {
+  if (!CHANNEL_WAIT_FOR_MSG(state_run.master_channel, "", line, handshake_wait_ms)) {
     DEBUGINFO("handshake_with_master: no message on channel");
     FATALERROR("Could not communicate with Scrivet");
     return line;  // only when a test's fatal-error hook returns
@@ -99,7 +99,7 @@ void HANDSHAKE_WITH_MASTER() {
 
   // The working folder is the editor's: nothing of ours is written into it.
   set_openfile_hook(&INWORKINGDIR, false, false, nullptr);
-  own_working_copy = false;
+  sliceedit_run.own_working_copy = false;
 }
 
 void CHECK_GAME_SCRIVET_VERSIONS_MATCH() {
@@ -126,11 +126,11 @@ bool handle_master_message(const std::string& line) {
       DEBUG("Ignored a lump name from Scrivet that is not a bare file name: " + line);
       return false;
     }
-    if (std::find(changed_lumps.begin(), changed_lumps.end(), name) == changed_lumps.end())
-      changed_lumps.push_back(name);
+    if (std::find(state_game.changed_lumps.begin(), state_game.changed_lumps.end(), name) == state_game.changed_lumps.end())
+      state_game.changed_lumps.push_back(name);
   } else if (word0 == "CM") {
     if (number_word(words) == current_song) music_backend.MUSIC_STOP();
-    CHANNEL_WRITE_LINE(master_channel, line);
+    CHANNEL_WRITE_LINE(state_run.master_channel, line);
   } else if (word0 == "PAL") {
     const int32_t num = number_word(words);
     if (num < 0) {
@@ -153,8 +153,8 @@ bool handle_master_message(const std::string& line) {
     // keep-alive
   } else if (word0 == "Q") {
     music_backend.MUSIC_STOP();
-    CHANNEL_WRITE_LINE(master_channel, "Q ");
-    CHANNEL_CLOSE(master_channel);
+    CHANNEL_WRITE_LINE(state_run.master_channel, "Q ");
+    CHANNEL_CLOSE(state_run.master_channel);
     return true;
   } else {
     not_understood(line);
@@ -163,15 +163,15 @@ bool handle_master_message(const std::string& line) {
 }
 
 void RECEIVE_FILE_UPDATES() {
-  if (receiving || !spawned_by_editor) return;
+  if (receiving || !state_run.spawned_by_editor) return;
   receiving = true;
   std::string line;
-  while (CHANNEL_INPUT_LINE(master_channel, line) == 1) {
+  while (CHANNEL_INPUT_LINE(state_run.master_channel, line) == 1) {
     DEBUGINFO("msg: " + line);
     if (handle_master_message(line)) break;  // lines after "Q" stay unread
   }
   // "Q", or the channel broke and the channel layer closed it.
-  if (!master_channel) EXITPROGRAM(false, 0);
+  if (!state_run.master_channel) EXITPROGRAM(false, 0);
   receiving = false;
 }
 

@@ -78,7 +78,7 @@ bool act(const MenuDef& menu, MenuState& state) {
   const int32_t value = item_value(menu, state);
   if (value >= kLpmFirstMode && value <= kLpmLastMode) {
     for (const ModeRow& row : kModeRows)
-      if (row.value == value) INTGRABBER((lump_reloading.*row.entry).mode, row.min, row.max);
+      if (row.value == value) INTGRABBER((state_run.lump_reloading.*row.entry).mode, row.min, row.max);
     return false;
   }
   if (!ENTER_SPACE_CLICK(state)) return false;
@@ -132,16 +132,16 @@ void LPM_UPDATE(MenuDef& menu, MenuState& state, std::vector<std::string>& toolt
   APPEND_MENU_ITEM(menu, "Exit", 0, 0, kLpmExit);
   APPEND_MENU_ITEM(menu, "Reload map", 0, 0, kLpmReloadMap);
   tooltips.resize(menu.items.size());
-  if (spawned_by_editor) {
+  if (state_run.spawned_by_editor) {
     for (const ModeRow& row : kModeRows)
-      LPM_APPEND_RELOAD_MODE_ITEM(menu, tooltips, row.name, lump_reloading.*row.entry, row.value);
+      LPM_APPEND_RELOAD_MODE_ITEM(menu, tooltips, row.name, state_run.lump_reloading.*row.entry, row.value);
     tooltips.back() = kReadHelp;  // the scripts' mode
   }
   for (const ForceRow& row : kForceRows)
-    LPM_APPEND_FORCE_RELOAD_ITEM(menu, tooltips, row.name, lump_reloading.*row.entry, row.value,
+    LPM_APPEND_FORCE_RELOAD_ITEM(menu, tooltips, row.name, state_run.lump_reloading.*row.entry, row.value,
                                  row.value == 105);
-  if (spawned_by_editor) {
-    LPM_APPEND_FORCE_RELOAD_ITEM(menu, tooltips, "scripts", lump_reloading.scripts, kLpmForceScripts);
+  if (state_run.spawned_by_editor) {
+    LPM_APPEND_FORCE_RELOAD_ITEM(menu, tooltips, "scripts", state_run.lump_reloading.scripts, kLpmForceScripts);
     tooltips.back() += kReadHelp;
   }
   INIT_MENU_STATE(state, menu);
@@ -163,7 +163,7 @@ void LIVE_PREVIEW_MENU() {
   while (true) {
     SETWAIT(55);
     SETKEYS();
-    if (spawned_by_editor) TRY_TO_RELOAD_LUMPS_ONMAP();
+    if (state_run.spawned_by_editor) TRY_TO_RELOAD_LUMPS_ONMAP();
     if (pressed(CC_CANCEL)) break;
     if (pressed(SC_F1)) SHOW_HELP("game_live_preview_menu");
     LPM_UPDATE(menu, state, tooltips);

@@ -16,26 +16,26 @@
 
 namespace {
 
-bool vehicle_exists(int32_t id) { return id >= 0 && id <= gen[genHighestVehicle]; }
+bool vehicle_exists(int32_t id) { return id >= 0 && id <= gamedata_game.gen[genHighestVehicle]; }
 
 // A ride the save can't back (an NPC slot or vehicle out of range) is dropped:
 // the instance table is indexed with it below. An old save keeps no vehicle
 // id (-1): the NPC's definition names it, and it is checked once known.
 bool saved_ride_in_range() {
-  if (vstate.npc >= 0 && vstate.npc < kMaxNpcInstances && (vehicle_exists(vstate.id) || vstate.id == -1))
+  if (state_play.vstate.npc >= 0 && state_play.vstate.npc < kMaxNpcInstances && (vehicle_exists(state_play.vstate.id) || state_play.vstate.id == -1))
     return true;
-  DEBUG("Vehicle ride in save state (NPC ref " + std::to_string(vstate.npc) + ", vehicle " +
-        std::to_string(vstate.id) + ") is out of range; the ride is reset");
+  DEBUG("Vehicle ride in save state (NPC ref " + std::to_string(state_play.vstate.npc) + ", vehicle " +
+        std::to_string(state_play.vstate.id) + ") is out of range; the ride is reset");
   reset_vehiclestate();
   return false;
 }
 
 // A ride whose NPC is gone or hidden ends as the player would end it.
 void check_saved_ride() {
-  if (!vstate.active || !saved_ride_in_range()) return;
-  NpcInstance& inst = npc[vstate.npc];
-  const std::string ref = "Vehicle NPC ref " + std::to_string(vstate.npc - 1);
-  const auto& pool = npool[inst.pool == 1 ? 1 : 0];
+  if (!state_play.vstate.active || !saved_ride_in_range()) return;
+  NpcInstance& inst = state_play.npc[state_play.vstate.npc];
+  const std::string ref = "Vehicle NPC ref " + std::to_string(state_play.vstate.npc - 1);
+  const auto& pool = state_game.npool[inst.pool == 1 ? 1 : 0];
   if (inst.id == 0 || (inst.id > 0 && static_cast<size_t>(inst.id - 1) >= pool.size())) {
     DEBUG(ref + " in save state does not exist in game anymore");
     VEHICLE_GRACEFUL_DISMOUNT();
@@ -46,9 +46,9 @@ void check_saved_ride() {
     VEHICLE_GRACEFUL_DISMOUNT();
     return;
   }
-  vstate.id = pool[inst.id - 1].vehicle - 1;
-  if (!vehicle_exists(vstate.id)) {
-    DEBUG(ref + " in save state is not a vehicle (" + std::to_string(vstate.id) + "); the ride is reset");
+  state_play.vstate.id = pool[inst.id - 1].vehicle - 1;
+  if (!vehicle_exists(state_play.vstate.id)) {
+    DEBUG(ref + " in save state is not a vehicle (" + std::to_string(state_play.vstate.id) + "); the ride is reset");
     reset_vehiclestate();
     return;
   }
@@ -61,8 +61,8 @@ void DOLOADGAME(int32_t slot, const std::string& prefix) {
   LOADGAME(slot, prefix);
   INTERPOLATECAT(-1);
   GameRequests& want = GAMESTATE.want;
-  if (gen[genLoadGameScript] >= 1) {
-    TRIGGER_SCRIPT(gen[genLoadGameScript], 1 + static_cast<int32_t>(want.script_args.size()), true, "loadgame", "",
+  if (gamedata_game.gen[genLoadGameScript] >= 1) {
+    TRIGGER_SCRIPT(gamedata_game.gen[genLoadGameScript], 1 + static_cast<int32_t>(want.script_args.size()), true, "loadgame", "",
                    script_queue, 0);
     TRIGGER_SCRIPT_ARG(0, prefix == "quick" ? -1 : slot, "slot");
     for (size_t i = 0; i < want.script_args.size(); i++)

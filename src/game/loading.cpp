@@ -86,9 +86,9 @@ int32_t page_width(int32_t page) {
 // Back to the built-in look before a game is chosen.
 void reset_screen_for_new_game() {
   GAMESTATE.current_master_palette = -1;
-  LOAD_DEFAULT_MASTER_PALETTE(gamemasterpal);
-  SETPAL(gamemasterpal);
-  DEFAULTUICOLORS(gamemasterpal, uilook, boxlook);
+  LOAD_DEFAULT_MASTER_PALETTE(gamedata_run.gamemasterpal);
+  SETPAL(gamedata_run.gamemasterpal);
+  DEFAULTUICOLORS(gamedata_run.gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
   std::vector<int32_t> font(kFontArrayLength);
   GETDEFAULTFONT(font);
   SETFONT(font);
@@ -129,9 +129,9 @@ std::string short_game_name() { return TRIMEXTENSION(TRIMPATH(source_game)); }
 
 void per_game_settings() {
   const std::string name = short_game_name();
-  game_settings_dir = settings_dir + SLASH + name;
-  if (!ISDIR(game_settings_dir)) MAKEDIR(game_settings_dir);
-  config_file = game_settings_dir + SLASH + "gameconfig.ini";
+  state_game.game_settings_dir = settings_dir + SLASH + name;
+  if (!ISDIR(state_game.game_settings_dir)) MAKEDIR(state_game.game_settings_dir);
+  config_file = state_game.game_settings_dir + SLASH + "gameconfig.ini";
   config_prefix = "game.game_" + name + ".";
   if (GAMESTATE.fullscreen_config_file.empty() || !GAMESTATE.started_by_rungame)
     GAMESTATE.fullscreen_config_file = config_file;
@@ -141,7 +141,7 @@ void per_game_settings() {
 void restart_log_for_game() {
   std::string folder = TRIMFILENAME(source_game);
   if (folder.empty() || !DIRISWRITEABLE(folder)) {
-    folder = DIRISWRITEABLE(app_dir) ? app_dir : game_settings_dir;
+    folder = DIRISWRITEABLE(app_dir) ? app_dir : state_game.game_settings_dir;
   }
   END_DEBUG();
   if (chdir(folder.c_str()) != 0) DEBUG("Couldn't change to " + folder);
@@ -154,18 +154,18 @@ void restart_log_for_game() {
 }
 
 void loading_screen() {
-  RECTANGLE(0, 0, page_width(vpage), 17, uilook[uiBackground], vpage);
+  RECTANGLE(0, 0, page_width(vpage), 17, gamedata_run.uilook[uiBackground], vpage);
   const std::string text = "Loading...";
-  EDGEPRINT(text, (page_width(vpage) - TEXTWIDTH(text, 1)) / 2, 6, uilook[uiText], vpage);
+  EDGEPRINT(text, (page_width(vpage) - TEXTWIDTH(text, 1)) / 2, 6, gamedata_run.uilook[uiText], vpage);
   SETVISPAGE(vpage, false);
 }
 
 // The archinym and gen of the chosen game, before its lumps are in workingdir.
 void load_general_data() {
   std::string dest = tmpdir;
-  if (game_is_folder) {
+  if (state_game.game_is_folder) {
     // The editor's lumps are in its working folder; a folder game's in the folder.
-    const std::string lumps = spawned_by_editor ? workingdir : source_game;
+    const std::string lumps = state_run.spawned_by_editor ? workingdir : source_game;
     archinym = READARCHINYM(lumps, source_game);
     COPYLUMP(lumps, "*.gen", dest, true);
   } else {
@@ -179,17 +179,17 @@ void load_general_data() {
     FATALERROR("general game data missing from " + source_game);
     return;
   }
-  XBLOAD(genfile, gen, "general game data missing from " + source_game);
+  XBLOAD(genfile, gamedata_game.gen, "general game data missing from " + source_game);
   KILLFILE(genfile);
-  if (gen[genVersion] > kCurrentGenVersion) {
-    DEBUG("genVersion = " + std::to_string(gen[genVersion]));
+  if (gamedata_game.gen[genVersion] > kCurrentGenVersion) {
+    DEBUG("genVersion = " + std::to_string(gamedata_game.gen[genVersion]));
     FUTURE_RPG_WARNING();
   }
 }
 
 void make_working_copy() {
-  if (spawned_by_editor) return;
-  if (!game_is_folder) {
+  if (state_run.spawned_by_editor) return;
+  if (!state_game.game_is_folder) {
     std::string dest = workingdir;  // UNLUMP appends "/" to its folder
     UNLUMP(source_game, dest, true, false);
     return;
@@ -197,7 +197,7 @@ void make_working_copy() {
   if (!DIRISWRITEABLE(workingdir)) DEBUGINFO(workingdir + " not writeable");
   workingdir = tmpdir + "playing.tmp";
   COPYFILES(source_game, workingdir, false, true);
-  game_is_folder = false;
+  state_game.game_is_folder = false;
 }
 
 void load_game_data() {
@@ -209,26 +209,26 @@ void load_game_data() {
   const std::string name = GETDISPLAYNAME("");
   DEBUGINFO("Name: " + name);
   std::string title = name.empty() ? TRIMPATH(source_game) : name;
-  if (spawned_by_editor) title = "Testing " + title;
+  if (state_run.spawned_by_editor) title = "Testing " + title;
   SETWINDOWTITLE(title);
-  if (spawned_by_editor) CHECK_GAME_SCRIVET_VERSIONS_MATCH();
+  if (state_run.spawned_by_editor) CHECK_GAME_SCRIVET_VERSIONS_MATCH();
 
   RPG_SANITY_CHECKS();
   game_font.assign(kFontArrayLength, 0);
   if (!ISFILE(lumpprefix + ".fnt")) FATALERROR("font missing from " + source_game);
   else XBLOAD(lumpprefix + ".fnt", game_font, "font missing from " + source_game);
-  if (!spawned_by_editor) UPGRADE(!GAMESTATE.started_by_rungame);
-  SET_MUSIC_VOLUME(gen[211] * 0.01f);
-  SET_GLOBAL_SFX_VOLUME(gen[212] * 0.01f);
+  if (!state_run.spawned_by_editor) UPGRADE(!GAMESTATE.started_by_rungame);
+  SET_MUSIC_VOLUME(gamedata_game.gen[211] * 0.01f);
+  SET_GLOBAL_SFX_VOLUME(gamedata_game.gen[212] * 0.01f);
 
-  gmap.assign(static_cast<size_t>(std::max(0, DIMBINSIZE(4))) + 1, 0);
+  state_game.gmap.assign(static_cast<size_t>(std::max(0, DIMBINSIZE(4))) + 1, 0);
   SPRITE_EMPTY_CACHE();
   PALETTE16_RELOAD_CACHE();
   SETFONT(game_font);
   LOADGLOBALSTRINGS();
-  GETSTATNAMES(statnames);
+  GETSTATNAMES(gamedata_game.statnames);
 
-  if (ISFILE(GLOBAL_NPCDEF_FILENAME(1))) LOADNPCD(GLOBAL_NPCDEF_FILENAME(1), npool[1]);
+  if (ISFILE(GLOBAL_NPCDEF_FILENAME(1))) LOADNPCD(GLOBAL_NPCDEF_FILENAME(1), state_game.npool[1]);
   LOAD_GAME_SCRIPTS();
   if (GAMESTATE.script_log.enabled) START_SCRIPT_TRIGGER_LOG();
   FADEOUT(0, 0, 0, 500);
@@ -244,7 +244,7 @@ void load_game_data() {
 
 void GAME_STARTUP(std::vector<std::string>& args) {
   GAMESTATE.start_time = TIMER();
-  gmap.assign(1, 0);
+  state_game.gmap.assign(1, 0);
 
   orig_dir = current_folder();
   SET_APP_DIR();
@@ -268,11 +268,11 @@ void GAME_STARTUP(std::vector<std::string>& args) {
   config_prefix = "game.";
   const std::string backend = READ_CONFIG_STR("gfx.backend", "");
   if (!backend.empty()) PREFER_GFX_BACKEND(backend);
-  changed_lumps.clear();
-  changed_lumps.reserve(2);
+  state_game.changed_lumps.clear();
+  state_game.changed_lumps.reserve(2);
 
   PROCESSCOMMANDLINE(args, &GAMESCRIVET_SETOPTION, orig_dir + SLASH + "tarnwick_arguments.txt");
-  if (spawned_by_editor) DEBUGINFO("Spawned from Scrivet");
+  if (state_run.spawned_by_editor) DEBUGINFO("Spawned from Scrivet");
 
   SETMODEX();
   dpage = 1;
@@ -286,11 +286,11 @@ void GAME_STARTUP(std::vector<std::string>& args) {
 bool SELECT_RPG_OR_RPGDIR(const std::string& path) {
   if (IS_RPG(path)) {
     source_game = ABSOLUTE_PATH(path);
-    game_is_folder = false;
+    state_game.game_is_folder = false;
   } else if (IS_RPGDIR(path)) {
     source_game = TRIM_TRAILING_SLASHES(ABSOLUTE_PATH(path));
     workingdir = source_game;
-    game_is_folder = true;
+    state_game.game_is_folder = true;
   } else {
     return false;
   }
@@ -358,7 +358,7 @@ void CHOOSE_GAME(const std::vector<std::string>& args) {
       EXIT_GRACEFULLY(false);
     }
     if (ISDIR(answer)) {
-      game_is_folder = true;
+      state_game.game_is_folder = true;
       workingdir = TRIM_TRAILING_SLASHES(answer);
       source_game = TRIM_TRAILING_SLASHES(ABSOLUTE_PATH(answer));
     } else {
@@ -375,13 +375,13 @@ void SELECT_AND_LOAD_GAME(const std::vector<std::string>& args) {
   if (GAMESTATE.want.rungame.empty()) default_window_settings();
   GAMESTATE.game_chosen = 0;
   GAMESTATE.started_by_rungame = 0;
-  game_is_folder = false;
+  state_game.game_is_folder = false;
   browse_start.clear();  // a start folder given on the command line serves only the first choice
 
-  if (spawned_by_editor) {
+  if (state_run.spawned_by_editor) {
     HANDSHAKE_WITH_MASTER();
     GAMESTATE.game_chosen = -1;
-    game_is_folder = true;
+    state_game.game_is_folder = true;
   } else {
     make_fresh_workingdir();
   }

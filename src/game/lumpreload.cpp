@@ -94,13 +94,13 @@ void reload_font() {
 }
 
 void reload_master_palette() {
-  LOADPALETTE(gamemasterpal, GAMESTATE.current_master_palette);
-  SETPAL(gamemasterpal);
+  LOADPALETTE(gamedata_run.gamemasterpal, GAMESTATE.current_master_palette);
+  SETPAL(gamedata_run.gamemasterpal);
 }
 
 void reload_scripts_lump() {
-  lump_reloading.scripts.changed = -1;
-  if (lump_reloading.scripts.mode == 1) RELOAD_SCRIPTS(false);
+  state_run.lump_reloading.scripts.changed = -1;
+  if (state_run.lump_reloading.scripts.mode == 1) RELOAD_SCRIPTS(false);
 }
 
 // The kept default palettes are re-read from their files ("defpal" + type +
@@ -161,7 +161,7 @@ bool reload_anywhere(const std::string& name) {
   }
   if (ext == "stt") {
     LOADGLOBALSTRINGS();
-    GETSTATNAMES(statnames);
+    GETSTATNAMES(gamedata_game.statnames);
     return true;
   }
   if (name == "browse.txt") return true;
@@ -188,7 +188,7 @@ void reload_on_map(const std::string& name) {
   if (ext == "map") return RELOAD_MAP_LUMP();
   if (ext == "dox") return DESERDOORS(lumpprefix + ".dox", GAMESTATE.map.door, GAMESTATE.map.current_map);
   if (TRY_RELOAD_MAP_LUMP(base, ext)) return;
-  if (ext == "tap") return RELOADTILEANIMATIONS(tilesets, gmap);
+  if (ext == "tap") return RELOADTILEANIMATIONS(gamedata_game.tilesets, state_game.gmap);
   // Changes scripts made to the working copies are lost.
   if (ext == "dt1" || ext == "for") {
     refresh_working_copy(ext);
@@ -204,10 +204,10 @@ void TRY_RELOAD_LUMPS_ANYWHERE() {
   general_pass_running = true;
   if (ignored_lump_extensions.empty()) ignored_lump_extensions.insert(std::begin(kIgnoredExtensions), std::end(kIgnoredExtensions));
   RECEIVE_FILE_UPDATES();  // may queue lumps, or end the program
-  for (size_t i = 0; i < changed_lumps.size();) {
-    const std::string name = changed_lumps[i];
+  for (size_t i = 0; i < state_game.changed_lumps.size();) {
+    const std::string name = state_game.changed_lumps[i];
     if (reload_anywhere(name))
-      changed_lumps.erase(changed_lumps.begin() + static_cast<std::ptrdiff_t>(i));
+      state_game.changed_lumps.erase(state_game.changed_lumps.begin() + static_cast<std::ptrdiff_t>(i));
     else
       ++i;
   }
@@ -218,16 +218,16 @@ void TRY_TO_RELOAD_LUMPS_ONMAP() {
   TRY_RELOAD_LUMPS_ANYWHERE();
   // A screen one of these shows may run the general pass in between: it leaves
   // map lumps where they are, so each entry is looked up again to be removed.
-  while (!changed_lumps.empty()) {
-    const std::string name = changed_lumps.front();
+  while (!state_game.changed_lumps.empty()) {
+    const std::string name = state_game.changed_lumps.front();
     reload_on_map(name);
-    auto it = std::find(changed_lumps.begin(), changed_lumps.end(), name);
-    if (it != changed_lumps.end()) changed_lumps.erase(it);
+    auto it = std::find(state_game.changed_lumps.begin(), state_game.changed_lumps.end(), name);
+    if (it != state_game.changed_lumps.end()) state_game.changed_lumps.erase(it);
   }
 }
 
 void GLOBAL_SETKEYS_HOOK() {
-  if (GAMESTATE.game_running != 0 && spawned_by_editor) TRY_RELOAD_LUMPS_ANYWHERE();
+  if (GAMESTATE.game_running != 0 && state_run.spawned_by_editor) TRY_RELOAD_LUMPS_ANYWHERE();
 }
 
 bool TRY_RELOAD_GFX_LUMP(const std::string& name, const std::string& extension) {
@@ -285,30 +285,30 @@ void RELOAD_GEN() {
   if (!load_bsave(lumpprefix + ".gen", fresh, "reload lumps: .gen unreadable")) return;
   GameState& gs = GAMESTATE;
   // A script that switched master palettes keeps its palette on screen.
-  if (fresh[genMasterPalette] != gen[genMasterPalette] && gs.current_master_palette == gen[genMasterPalette]) {
+  if (fresh[genMasterPalette] != gamedata_game.gen[genMasterPalette] && gs.current_master_palette == gamedata_game.gen[genMasterPalette]) {
     gs.current_master_palette = fresh[genMasterPalette];
     LOAD_MASTER_AND_UICOL(fresh[genMasterPalette]);
-    SETPAL(gamemasterpal);
+    SETPAL(gamedata_run.gamemasterpal);
   }
   bool window_changed = false;
   for (int32_t i = 0; i < kGenSize; ++i) {
-    if (fresh[i] == gen[i] || run_time_gen_index(i)) continue;
-    gen[i] = fresh[i];
+    if (fresh[i] == gamedata_game.gen[i] || run_time_gen_index(i)) continue;
+    gamedata_game.gen[i] = fresh[i];
     if (window_gen_index(i)) window_changed = true;
     if (i == genTickMilliseconds) {
-      SET_SPEEDCONTROL(gen[i]);
-      SET_ANIMATION_FRAMERATE(gen[i]);
+      SET_SPEEDCONTROL(gamedata_game.gen[i]);
+      SET_ANIMATION_FRAMERATE(gamedata_game.gen[i]);
     }
     if (i == genItemCountDisplay) rebuild_inventory_captions();
   }
   if (window_changed) APPLY_GAME_WINDOW_SETTINGS();
-  menu_cursor_memory.resize(static_cast<size_t>(std::max(0, gen[genHighestMenu])) + 1, 0);
+  state_game.menu_cursor_memory.resize(static_cast<size_t>(std::max(0, gamedata_game.gen[genHighestMenu])) + 1, 0);
 }
 
 void RELOAD_GENERAL_RELD() {
   CLOSE_GENERAL_RELD();
   general_reld_changed();
-  LOADUICOLORS(uilook, boxlook, GAMESTATE.current_master_palette, gamemasterpal);
+  LOADUICOLORS(gamedata_run.uilook, gamedata_run.boxlook, GAMESTATE.current_master_palette, gamedata_run.gamemasterpal);
   LOAD_NON_ELEMENTAL_ELEMENTS(GAMESTATE.non_elemental);
 }
 

@@ -61,5 +61,5 @@ void INSTALL_PROGRAM_HOOKS() {
   input_hooks.GLOBAL_SETKEYS_HOOK = &GLOBAL_SETKEYS_HOOK;
   battle_hooks.TRY_RELOAD_LUMPS_ANYWHERE = &TRY_RELOAD_LUMPS_ANYWHERE;
   // Under live preview the editor places the window: no re-centring.
-  gfx_sdl2_hooks.running_as_slave = [] { return spawned_by_editor; };
+  gfx_sdl2_hooks.running_as_slave = [] { return state_run.spawned_by_editor; };
 }

@@ -63,9 +63,9 @@ struct Picker {
 int32_t row_y(int32_t row, int32_t top) { return 44 * (row - top); }
 
 int32_t colour_for(const Picker& p, int32_t item, int32_t flash) {
-  if (item == p.state.pt) return uilook[uiSelected + flash];
-  if (item == p.hover) return uilook[uiMouseHover];
-  return uilook[uiMenuItem];
+  if (item == p.state.pt) return gamedata_run.uilook[uiSelected + flash];
+  if (item == p.hover) return gamedata_run.uilook[uiMouseHover];
+  return gamedata_run.uilook[uiMenuItem];
 }
 
 // A box of box style 0..14 centred on (cx, cy); CENTERBOX counts the styles from 1.
@@ -161,17 +161,17 @@ bool PICKSAVE_CONFIRM(Picker& p, int32_t backdrop, int32_t page) {
   menu.last = 1;
   menu.size = 1;
   menu.pt = 1;
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   SETKEYS();
   int32_t flash = 0;
   const bool mouse_menus = GET_GEN_BOOL("/mouse/mouse_menus");
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS();
     flash ^= 1;
     PLAYTIMER();
     if (KEYVAL(CC_CANCEL) > 1) {
-      MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gamedata_game.gen[genCancelSound]);
       return false;
     }
     if (KEYVAL(CC_USE) > 1) return menu.pt == 0;
@@ -189,10 +189,10 @@ bool PICKSAVE_CONFIRM(Picker& p, int32_t backdrop, int32_t page) {
     PICKSAVE_DRAW(p, page);
     const int32_t qlen = static_cast<int32_t>(question.size());
     centre_box(160, y, w + 8 * qlen + 40, 24, 2, page);
-    EDGEPRINT(question, 200 - 8 * qlen, y - 5, uilook[uiText], page);
+    EDGEPRINT(question, 200 - 8 * qlen, y - 5, gamedata_run.uilook[uiText], page);
     for (int32_t i = 0; i < 2; ++i) {
       const int32_t col =
-          i == menu.pt ? uilook[uiSelected + flash] : i == hover ? uilook[uiMouseHover] : uilook[uiMenuItem];
+          i == menu.pt ? gamedata_run.uilook[uiSelected + flash] : i == hover ? gamedata_run.uilook[uiMouseHover] : gamedata_run.uilook[uiMenuItem];
       EDGEPRINT(options[i], 216, y - 9 + 9 * i, col, page);
     }
     SETVISPAGE(vpage, true);
@@ -230,7 +230,7 @@ void RELEASE_PICKER_SPRITES() {
 }
 
 int32_t PICKER_LAST_SLOT() {
-  const int32_t last = gen[genSaveSlots] - 1;
+  const int32_t last = gamedata_game.gen[genSaveSlots] - 1;
   if (last < 0) return 3;
   if (last > 999) {
     DEBUG("Can't allow last save slot to be " + std::to_string(last) + ", 999 is the max.");
@@ -259,7 +259,7 @@ int32_t PICKSAVELOAD(bool loading, bool title_mode, bool sound_when_empty) {
   p.state.last = last;
   p.state.size = 3;
   p.state.top = -1;
-  p.state.pt = loading ? 0 : lastsaveslot - 1;
+  p.state.pt = loading ? 0 : save_game.lastsaveslot - 1;
   if (p.state.pt > last) p.state.pt = last;
   if (p.state.pt > p.state.top + p.state.size) p.state.top = p.state.pt - p.state.size;
   if (p.title_mode) {
@@ -296,18 +296,18 @@ int32_t PICKSAVELOAD(bool loading, bool title_mode, bool sound_when_empty) {
   };
 
   if (loading && !any_valid) {
-    if (sound_when_empty) MENUSOUND(gen[genCancelSound]);
+    if (sound_when_empty) MENUSOUND(gamedata_game.gen[genCancelSound]);
     return finish(-1);
   }
-  if (!GAMESTATE.fade_in_queued) MENUSOUND(gen[genAcceptSound]);
+  if (!GAMESTATE.fade_in_queued) MENUSOUND(gamedata_game.gen[genAcceptSound]);
   SETKEYS();
   const bool mouse_menus = GET_GEN_BOOL("/mouse/mouse_menus");
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS();
     if (!loading) PLAYTIMER();
     if (KEYVAL(CC_CANCEL) > 1) {
-      MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gamedata_game.gen[genCancelSound]);
       result = -2;
       break;
     }
@@ -320,17 +320,17 @@ int32_t PICKSAVELOAD(bool loading, bool title_mode, bool sound_when_empty) {
     if (p.title_mode && p.state.pt < 0) {
       if (KEYVAL(CC_LEFT) > 1) {
         p.state.pt = -1;
-        MENUSOUND(gen[genCursorSound]);
+        MENUSOUND(gamedata_game.gen[genCursorSound]);
       }
       if (KEYVAL(CC_RIGHT) > 1) {
         p.state.pt = -2;
-        MENUSOUND(gen[genCursorSound]);
+        MENUSOUND(gamedata_game.gen[genCursorSound]);
       }
     }
     if (KEYVAL(CC_USE) > 1 || (mouse_menus && mouse_activated())) {
       const int32_t pt = p.state.pt;
       if (p.title_mode && pt == -1) {
-        MENUSOUND(gen[genAcceptSound]);
+        MENUSOUND(gamedata_game.gen[genAcceptSound]);
         result = -1;
         break;
       }
@@ -339,13 +339,13 @@ int32_t PICKSAVELOAD(bool loading, bool title_mode, bool sound_when_empty) {
         bool accepted = loading ? valid : true;
         if (!loading && valid) accepted = PICKSAVE_CONFIRM(p, backdrop, page);
         if (accepted) {
-          MENUSOUND(gen[genAcceptSound]);
+          MENUSOUND(gamedata_game.gen[genAcceptSound]);
           result = pt;
           break;
         }
-        MENUSOUND(gen[genCancelSound]);
+        MENUSOUND(gamedata_game.gen[genCancelSound]);
       } else {
-        MENUSOUND(gen[genCancelSound]);
+        MENUSOUND(gamedata_game.gen[genCancelSound]);
         result = -2;
         break;
       }

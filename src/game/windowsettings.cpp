@@ -46,7 +46,7 @@ void apply_game_resolution(int32_t w, int32_t h) {
   }
   if (backend_has_variable_resolution()) {
     SET_RESOLUTION(w, h);
-    if (Slice* root = SliceTable.Root) {
+    if (Slice* root = state_game.SliceTable.Root) {
       root->Width = w;
       root->Height = h;
     }
@@ -66,21 +66,21 @@ void apply_game_resolution(int32_t w, int32_t h) {
 
 
 void APPLY_GAME_WINDOW_SETTINGS(int32_t /*unused*/) {
-  if (gen[genUse32BitPages] != 0) {
+  if (gamedata_game.gen[genUse32BitPages] != 0) {
     SWITCH_TO_32BIT_VPAGES();
   } else {
     SWITCH_TO_8BIT_VPAGES();
   }
-  const int32_t w = gen[genScreenWidth];
-  const int32_t h = gen[genScreenHeight];
+  const int32_t w = gamedata_game.gen[genScreenWidth];
+  const int32_t h = gamedata_game.gen[genScreenHeight];
   if (w < 10 || h < 10) return;
   LOCK_RESOLUTION();
   const XYPair current = GET_RESOLUTION();
   if (current.x != w || current.y != h) apply_game_resolution(w, h);
 
-  const bool under_editor = spawned_by_editor;
+  const bool under_editor = state_run.spawned_by_editor;
   if (!zoom_given_on_cmdline) {
-    const int32_t tenths = under_editor ? gen[genPreviewWindowSize] : gen[genWindowSize];
+    const int32_t tenths = under_editor ? gamedata_game.gen[genPreviewWindowSize] : gamedata_game.gen[genWindowSize];
     SET_SCALE_FACTOR(AUTOMATIC_SCALE_FACTOR(tenths * 0.1), true);
   }
 
@@ -90,8 +90,8 @@ void APPLY_GAME_WINDOW_SETTINGS(int32_t /*unused*/) {
       !under_editor && !GAMESTATE.shared_fullscreen_setting) {
     int32_t v = READ_INI_INT(GAMESTATE.fullscreen_config_file, "gfx.fullscreen", -2);
     DEBUGINFO(GAMESTATE.fullscreen_config_file + " : gfx.fullscreen = " + std::to_string(v) +
-              ", genFullscreen = " + std::to_string(gen[genFullscreen]));
-    if (v == -2) v = gen[genFullscreen];
+              ", genFullscreen = " + std::to_string(gamedata_game.gen[genFullscreen]));
+    if (v == -2) v = gamedata_game.gen[genFullscreen];
     if (gfx_setwindowed) gfx_setwindowed(v == 0 ? -1 : 0);
   } else {
     DEBUGINFO("Preserving fullscreen/windowed state");
@@ -100,8 +100,8 @@ void APPLY_GAME_WINDOW_SETTINGS(int32_t /*unused*/) {
   if (GAMESTATE.started_by_rungame) {
     DEBUGINFO("A previous game set shared_fullscreen_setting");
   } else {
-    DEBUGINFO("genRungameFullscreenIndependent: " + std::to_string(gen[genRungameFullscreenIndependent]));
-    GAMESTATE.shared_fullscreen_setting = gen[genRungameFullscreenIndependent] == 0 ? -1 : 0;
+    DEBUGINFO("genRungameFullscreenIndependent: " + std::to_string(gamedata_game.gen[genRungameFullscreenIndependent]));
+    GAMESTATE.shared_fullscreen_setting = gamedata_game.gen[genRungameFullscreenIndependent] == 0 ? -1 : 0;
   }
 }
 
@@ -113,8 +113,8 @@ int32_t AUTOMATIC_SCALE_FACTOR(double fraction) {
   std::snprintf(fraction_text, sizeof fraction_text, "%g", fraction);
   DEBUGINFO(std::string("automatic_scale_factor(") + fraction_text + "), screen size: " +
             std::to_string(screen_w) + "*" + std::to_string(screen_h));
-  const int32_t game_w = gen[genScreenWidth];
-  const int32_t game_h = gen[genScreenHeight];
+  const int32_t game_w = gamedata_game.gen[genScreenWidth];
+  const int32_t game_h = gamedata_game.gen[genScreenHeight];
   // A game size of 0 (no game loaded) would divide by zero: it keeps 2 as well.
   if (screen_w > 0 && screen_h > 0 && game_w > 0 && game_h > 0) {
     const double zoom = std::min(screen_w * fraction / game_w, screen_h * fraction / game_h);

@@ -193,7 +193,7 @@ constexpr SetBit element_bit(int32_t k) { return k < 16 ? SetBit{kOldBits, k + 5
 
 }  // namespace
 
-int32_t element_count() { return std::clamp(gen[genNumElements], 0, maxElements); }
+int32_t element_count() { return std::clamp(gamedata_game.gen[genNumElements], 0, maxElements); }
 
 // ---- Encodings ----------------------------------------------------------------------
 

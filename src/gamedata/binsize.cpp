@@ -17,9 +17,6 @@ namespace {
 constexpr std::array<int32_t, kBinsizeEntries> kCurrent = {616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480};
 constexpr std::array<int32_t, kBinsizeEntries> kMissing = {0, 64, 0, 0, 40, 0, 0, 0, 400, 30, 636, 320, 200};
 
-constexpr auto& cache = gamedata_game.binsize_cache;
-constexpr auto& cache_loaded = gamedata_game.binsize_cache_loaded;
-
 bool known(int32_t entry) { return entry >= 0 && entry < kBinsizeEntries; }
 
 std::string binsize_path() { return workingdir + SLASH + "binsize.bin"; }
@@ -30,25 +27,25 @@ int32_t CURBINSIZE(int32_t entry) { return known(entry) ? kCurrent[entry] : 0; }
 int32_t DEFBINSIZE(int32_t entry) { return known(entry) ? kMissing[entry] : 0; }
 
 void LOAD_BINSIZE_CACHE() {
-  for (int32_t k = 0; k < kBinsizeEntries; ++k) cache[k] = DEFBINSIZE(k);
+  for (int32_t k = 0; k < kBinsizeEntries; ++k) gamedata_game.binsize_cache[k] = DEFBINSIZE(k);
   int32_t fnum;
   if (OPENFILE(binsize_path(), FOR_BINARY | ACCESS_READ, fnum) == 0) {
     int64_t n = FILE_LOF(fnum) / 2;
-    for (int32_t k = 0; k < std::min<int64_t>(kBinsizeEntries, n); ++k) cache[k] = READSHORT(fnum, 1 + 2 * k);
+    for (int32_t k = 0; k < std::min<int64_t>(kBinsizeEntries, n); ++k) gamedata_game.binsize_cache[k] = READSHORT(fnum, 1 + 2 * k);
     lazyclose(fnum);
   }
-  cache_loaded = true;
+  gamedata_game.binsize_cache_loaded = true;
 }
 
-void CLEAR_BINSIZE_CACHE() { cache_loaded = false; }
+void CLEAR_BINSIZE_CACHE() { gamedata_game.binsize_cache_loaded = false; }
 
 int32_t GETBINSIZE(int32_t entry) {
   if (!known(entry)) {
     debugc(errShowBug, "GETBINSIZE: Request for unknown binsize entry " + std::to_string(entry));
     return 0;
   }
-  if (!cache_loaded) LOAD_BINSIZE_CACHE();
-  return cache[entry];
+  if (!gamedata_game.binsize_cache_loaded) LOAD_BINSIZE_CACHE();
+  return gamedata_game.binsize_cache[entry];
 }
 
 int32_t DIMBINSIZE(int32_t entry) { return std::max(CURBINSIZE(entry), GETBINSIZE(entry)) / 2 - 1; }
@@ -66,7 +63,7 @@ void SETBINSIZE(int32_t entry, int32_t size) {
   }
   WRITESHORT(fnum, 1 + 2 * entry, size);
   lazyclose(fnum);
-  cache[entry] = static_cast<int16_t>(size);
+  gamedata_game.binsize_cache[entry] = static_cast<int16_t>(size);
 }
 
 int64_t records_in_lump(int64_t file_length, int32_t record_size) {

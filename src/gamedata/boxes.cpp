@@ -66,7 +66,7 @@ int32_t LOOKUP_BOX_BORDER(int32_t code) {
     DEBUG("bad box border " + std::to_string(code));
     return 0;
   }
-  return boxlook[code].border - 1;
+  return gamedata_run.boxlook[code].border - 1;
 }
 
 void DRAW_BOX_BACK(Frame* fr, XYPair pos, XYPair size, int32_t col, int32_t background, int32_t fuzzfactor,
@@ -95,7 +95,7 @@ void DRAW_BOX_BORDER(Frame* fr, XYPair pos, XYPair size, int32_t edgecol, int32_
     edge();
     return;
   }
-  if (b < -1 || b > gen[genHighestBoxBorder]) return;
+  if (b < -1 || b > gamedata_game.gen[genHighestBoxBorder]) return;
   if (background != boxBackNone) edge();
   if (!fr) return;
   Frame* loaded_sprite = nullptr;
@@ -158,7 +158,7 @@ void EDGEBOXSTYLE(int32_t x, int32_t y, int32_t w, int32_t h, int32_t boxstyle, 
     showerror(("edgeboxstyle: invalid boxstyle " + std::to_string(boxstyle)).c_str(), false, false);
     return;
   }
-  const BoxLookEntry& style = boxlook[boxstyle];
+  const BoxLookEntry& style = gamedata_run.boxlook[boxstyle];
   EDGEBOX(x, y, w, h, style.bgcol, style.edgecol, page, fuzzy ? boxBackFuzzy : boxBackSolid,
           suppress_borders ? -1 : boxstyle);
 }

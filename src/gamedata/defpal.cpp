@@ -41,7 +41,6 @@ constexpr int64_t kKeptBytes = 1 << 20;
 // A file's head holds its first min(length, kKeptBytes) bytes.
 using KeptFile = DefpalKeptFile;
 using Kept = DefpalKept;
-constexpr auto& kept = gamedata_game.defpal_kept;
 
 // The first min(file length, max_bytes) bytes of path into head, and the
 // file's length; false when it can't be opened.
@@ -58,18 +57,18 @@ bool read_head(const std::string& path, int64_t max_bytes, std::vector<uint8_t>&
 }
 
 const KeptFile& kept_file(int32_t t) {
-  if (!kept.valid || kept.workingdir != workingdir || kept.lumpprefix != lumpprefix) {
-    kept = Kept{};
-    kept.valid = true;
-    kept.workingdir = workingdir;
-    kept.lumpprefix = lumpprefix;
-    kept.folder = lumpprefix.empty() ? FINDDATADIR("defaultgfx", false) : workingdir;
+  if (!gamedata_game.defpal_kept.valid || gamedata_game.defpal_kept.workingdir != workingdir || gamedata_game.defpal_kept.lumpprefix != lumpprefix) {
+    gamedata_game.defpal_kept = Kept{};
+    gamedata_game.defpal_kept.valid = true;
+    gamedata_game.defpal_kept.workingdir = workingdir;
+    gamedata_game.defpal_kept.lumpprefix = lumpprefix;
+    gamedata_game.defpal_kept.folder = lumpprefix.empty() ? FINDDATADIR("defaultgfx", false) : workingdir;
   }
-  std::optional<KeptFile>& slot = kept.files[t];
+  std::optional<KeptFile>& slot = gamedata_game.defpal_kept.files[t];
   if (!slot) {
     slot.emplace();
-    slot->path = kept.folder + SLASH + defpal_name(t);
-    if (!kept.folder.empty() || !lumpprefix.empty())
+    slot->path = gamedata_game.defpal_kept.folder + SLASH + defpal_name(t);
+    if (!gamedata_game.defpal_kept.folder.empty() || !lumpprefix.empty())
       slot->present = read_head(slot->path, kKeptBytes, slot->head, slot->length);
   }
   return *slot;
@@ -149,8 +148,8 @@ void walk_heroes(bool walkabout, const SpriteUse& use) {
   const std::string reld = workingdir + SLASH + "heroes.reld";
   if (ISFILE(reld)) doc = LOADDOCUMENT(reld, kLoadAll | kLoadQuiet);
   std::vector<int32_t> buf;
-  WalkedRecords records = WalkedRecords::binsized(lumpprefix + ".dt0", binDT0, gen[genHighestHero]);
-  for (int32_t id = 0; id <= gen[genHighestHero]; ++id) {
+  WalkedRecords records = WalkedRecords::binsized(lumpprefix + ".dt0", binDT0, gamedata_game.gen[genHighestHero]);
+  for (int32_t id = 0; id <= gamedata_game.gen[genHighestHero]; ++id) {
     Node* hero = doc ? EXT::NODEBYPATH(DOCUMENTROOT(doc), "/hero[" + std::to_string(id) + "]") : nullptr;
     if (hero) {
       Node* look = GETCHILDBYNAME(GETCHILDBYNAME(hero, "appearance"), walkabout ? "walkabout" : "battle");
@@ -167,8 +166,8 @@ void walk_heroes(bool walkabout, const SpriteUse& use) {
 // Enemies 0..gen(36) of size t - 1: ".dt1" words 53 picture, 54 palette, 55 size.
 void walk_enemies(int32_t t, const SpriteUse& use) {
   std::vector<int32_t> buf;
-  WalkedRecords records = WalkedRecords::binsized(lumpprefix + ".dt1", binDT1, gen[genHighestEnemy]);
-  for (int32_t id = 0; id <= gen[genHighestEnemy]; ++id) {
+  WalkedRecords records = WalkedRecords::binsized(lumpprefix + ".dt1", binDT1, gamedata_game.gen[genHighestEnemy]);
+  for (int32_t id = 0; id <= gamedata_game.gen[genHighestEnemy]; ++id) {
     records.load(buf, id);
     buf.resize(std::max<size_t>(buf.size(), 56), 0);
     if (buf[55] + 1 == t) use(buf[53], buf[54]);
@@ -180,7 +179,7 @@ void walk_enemies(int32_t t, const SpriteUse& use) {
 // (picture 0, palette -1). A map without the lump has none.
 void walk_npcs(const SpriteUse& use) {
   std::vector<NpcDefinition> defs;
-  for (int32_t map = 0; map <= gen[genHighestMap]; ++map) {
+  for (int32_t map = 0; map <= gamedata_game.gen[genHighestMap]; ++map) {
     const std::string lump = MAPLUMPNAME(map, "n");
     if (!ISFILE(lump)) continue;
     LOADNPCD(lump, defs);
@@ -192,8 +191,8 @@ void walk_npcs(const SpriteUse& use) {
 // or, before those bits, word 49 = 1): word 52 picture, 53 palette.
 void walk_weapons(const SpriteUse& use) {
   std::vector<int32_t> buf;
-  WalkedRecords records = WalkedRecords::binsized(lumpprefix + ".itm", binITM, gen[genHighestItem]);
-  for (int32_t id = 0; id <= gen[genHighestItem]; ++id) {
+  WalkedRecords records = WalkedRecords::binsized(lumpprefix + ".itm", binITM, gamedata_game.gen[genHighestItem]);
+  for (int32_t id = 0; id <= gamedata_game.gen[genHighestItem]; ++id) {
     records.load(buf, id);
     buf.resize(std::max<size_t>(buf.size(), 240), 0);
     const bool slot_bits = buf[239] & 0x8000;
@@ -204,8 +203,8 @@ void walk_weapons(const SpriteUse& use) {
 // Attacks 0..gen(34): ".dt6" (40 words) word 0 picture, 1 palette.
 void walk_attacks(const SpriteUse& use) {
   std::vector<int32_t> buf;
-  WalkedRecords records(lumpprefix + ".dt6", 40, 40, gen[genHighestAttack]);
-  for (int32_t id = 0; id <= gen[genHighestAttack]; ++id) {
+  WalkedRecords records(lumpprefix + ".dt6", 40, 40, gamedata_game.gen[genHighestAttack]);
+  for (int32_t id = 0; id <= gamedata_game.gen[genHighestAttack]; ++id) {
     records.load(buf, id);
     use(buf[0], buf[1]);
   }
@@ -223,7 +222,7 @@ int32_t GETDEFAULTPAL(int32_t t, int32_t i) {
   return word_of(f, int64_t{i} * 2);
 }
 
-void DEFPAL_CACHE_FORGET() { kept = Kept{}; }
+void DEFPAL_CACHE_FORGET() { gamedata_game.defpal_kept = Kept{}; }
 
 void LOADDEFAULTPALS(int32_t t, std::vector<int32_t>& table) {
   int32_t fnum;

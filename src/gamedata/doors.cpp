@@ -14,8 +14,6 @@ namespace {
 // The highest map number a door block can belong to (map numbers are 16-bit).
 constexpr int32_t kMaxDoorMap = 32767;
 
-constexpr auto& unknown_bits_shown = gamedata_run.unknown_bits_shown;
-
 size_t block_offset(int32_t map) { return static_cast<size_t>(map) * kDoorBlockBytes; }
 
 DoorRecord door_at(const std::string& bytes, size_t base, int32_t i) {
@@ -43,8 +41,8 @@ void DESERDOORS(const std::string& filename, std::span<DoorRecord> doors, int32_
   for (size_t i = 0; i < n; ++i) {
     doors[i] = door_at(bytes, base, static_cast<int32_t>(i));
     const uint16_t flags = static_cast<uint16_t>(lump_word(bytes, base + 400 + 2 * i));
-    if (flags >= 2 && !unknown_bits_shown) {
-      unknown_bits_shown = true;
+    if (flags >= 2 && !gamedata_run.unknown_bits_shown) {
+      gamedata_run.unknown_bits_shown = true;
       showerror(("A door has unknown bits " + std::to_string(flags) + ". Game data is corrupt or unsupported").c_str(),
                 false, false);
     }
@@ -52,7 +50,7 @@ void DESERDOORS(const std::string& filename, std::span<DoorRecord> doors, int32_
 }
 
 bool READ_ONE_DOOR(DoorRecord& door, int32_t map, int32_t doornum) {
-  if (doornum < 0 || doornum >= kDoorsPerMap || map < 0 || map > gen[genHighestMap] || map > kMaxDoorMap)
+  if (doornum < 0 || doornum >= kDoorsPerMap || map < 0 || map > gamedata_game.gen[genHighestMap] || map > kMaxDoorMap)
     return false;
   std::string bytes;
   if (!read_lump_bytes(lumpprefix + ".dox", bytes)) return false;

@@ -12,11 +12,6 @@ namespace {
 bool no_game_running() { return false; }
 int32_t no_master_palette() { return -1; }
 
-// The normal-palette scope.
-constexpr auto& scope_depth = gamedata_run.palette_scope_depth;
-constexpr auto& entered_with_full_palette = gamedata_run.entered_with_full_palette;  // else one solid colour
-constexpr auto& entered_with_color = gamedata_run.entered_with_color;
-
 constexpr std::array<const char*, 18> kDissolveCaptions = {
     "Random scatter", "Crossfade",        "Diagonal Vanish", "Sink into Ground", "Squash",  "Melt",
     "Vapourise",      "Phase out",        "Squeeze",         "Shrink",           "Flicker", "Shrink to Center",
@@ -29,29 +24,29 @@ const FadeGameLink default_fade_game_link = {.game_running = no_game_running,
                                              .current_master_palette = no_master_palette};
 
 void ENSURE_NORMAL_PALETTE() {
-  if (++scope_depth > 1) return;
-  entered_with_full_palette = palette_is_normal;
-  entered_with_color = fade_color;
-  if (fade_game_link.game_running()) {
+  if (++gamedata_run.palette_scope_depth > 1) return;
+  gamedata_run.entered_with_full_palette = palette_is_normal;
+  gamedata_run.entered_with_color = fade_color;
+  if (gamedata_run.fade_game_link.game_running()) {
     RGBcolor pal[256];
-    LOADPALETTE(pal, fade_game_link.current_master_palette());
+    LOADPALETTE(pal, gamedata_run.fade_game_link.current_master_palette());
     SETPAL(pal);
   } else {
-    SETPAL(gamemasterpal);
+    SETPAL(gamedata_run.gamemasterpal);
   }
 }
 
 void RESTORE_PREVIOUS_PALETTE() {
-  if (--scope_depth >= 1) return;
-  if (entered_with_full_palette) {
-    SETPAL(gamemasterpal);
+  if (--gamedata_run.palette_scope_depth >= 1) return;
+  if (gamedata_run.entered_with_full_palette) {
+    SETPAL(gamedata_run.gamemasterpal);
   } else {
-    RGBcolor col = entered_with_color;
+    RGBcolor col = gamedata_run.entered_with_color;
     SETPAL_TO_COLOR(col);
   }
 }
 
-void FADEIN(int32_t ms) { FADETOPAL(gamemasterpal, ms); }
+void FADEIN(int32_t ms) { FADETOPAL(gamedata_run.gamemasterpal, ms); }
 
 void FADEOUT(int32_t index, int32_t ms) {
   if (index < 0 || index > 255) {
@@ -59,7 +54,7 @@ void FADEOUT(int32_t index, int32_t ms) {
     return;
   }
   // The entry itself: the fade gives it alpha 255, as the faded-to colour.
-  FADETOCOLOR(gamemasterpal[index], ms);
+  FADETOCOLOR(gamedata_run.gamemasterpal[index], ms);
 }
 
 void FADEOUT(int32_t red, int32_t green, int32_t blue, int32_t ms) {

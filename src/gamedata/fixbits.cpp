@@ -12,39 +12,36 @@
 
 namespace {
 
-constexpr auto& cache = gamedata_game.fixbits_cache;
-constexpr auto& cache_loaded = gamedata_game.fixbits_cache_loaded;
-
 std::string fixbits_path() { return workingdir + SLASH + "fixbits.bin"; }
 
 }  // namespace
 
 void LOAD_FIXBITS_CACHE() {
-  cache.clear();
+  gamedata_game.fixbits_cache.clear();
   int32_t fnum;
   if (OPENFILE(fixbits_path(), FOR_BINARY | ACCESS_READ, fnum) == 0) {
     int64_t length = FILE_LOF(fnum);
-    cache.assign(static_cast<size_t>(length > 0 ? length : 0), 0);
+    gamedata_game.fixbits_cache.assign(static_cast<size_t>(length > 0 ? length : 0), 0);
     int32_t got = 0;
-    if (!cache.empty() &&
-        (FILE_GET(fnum, 1, cache.data(), static_cast<int32_t>(cache.size()), &got) != fileOK ||
-         got < static_cast<int32_t>(cache.size())))
+    if (!gamedata_game.fixbits_cache.empty() &&
+        (FILE_GET(fnum, 1, gamedata_game.fixbits_cache.data(), static_cast<int32_t>(gamedata_game.fixbits_cache.size()), &got) != fileOK ||
+         got < static_cast<int32_t>(gamedata_game.fixbits_cache.size())))
       showerror("Couldn't read fixbits! Data will load corrupted", false, false);
     lazyclose(fnum);
   }
-  cache_loaded = true;
+  gamedata_game.fixbits_cache_loaded = true;
 }
 
-void CLEAR_FIXBITS_CACHE() { cache_loaded = false; }
+void CLEAR_FIXBITS_CACHE() { gamedata_game.fixbits_cache_loaded = false; }
 
 bool GETFIXBIT(int32_t n) {
   if (n < 0) {
     debugc(errShowBug, "GETFIXBIT: Bad fixbit " + std::to_string(n));
     return false;
   }
-  if (!cache_loaded) LOAD_FIXBITS_CACHE();
+  if (!gamedata_game.fixbits_cache_loaded) LOAD_FIXBITS_CACHE();
   size_t byte = static_cast<size_t>(n) / 8;
-  return byte < cache.size() && (cache[byte] >> (n % 8) & 1) != 0;
+  return byte < gamedata_game.fixbits_cache.size() && (gamedata_game.fixbits_cache[byte] >> (n % 8) & 1) != 0;
 }
 
 void SETFIXBIT(int32_t n, bool value) {

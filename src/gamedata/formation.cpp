@@ -25,7 +25,7 @@ bool valid_set(int32_t number, const char* caller) {
 
 }  // namespace
 
-BattleFormation::BattleFormation() : music(gen[genBattleMusic] - 1) {}
+BattleFormation::BattleFormation() : music(gamedata_game.gen[genBattleMusic] - 1) {}
 
 void CLEARFORMATION(BattleFormation& form) { form = BattleFormation(); }
 
@@ -40,7 +40,7 @@ void LOADFORMATION(BattleFormation& form, const std::string& file, int32_t index
   form.background = buf[32];
   form.music = buf[33] - 1;
   // The upper bound first: with no backdrops the lower one wins.
-  form.background_frames = std::max(std::min(buf[34] + 1, gen[genNumBackdrops]), 1);
+  form.background_frames = std::max(std::min(buf[34] + 1, gamedata_game.gen[genNumBackdrops]), 1);
   form.background_ticks = buf[35];
   form.victory_tag = buf[36];
   form.death_action = buf[37];

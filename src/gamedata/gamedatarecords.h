@@ -105,12 +105,18 @@ struct GamedataGame {
   std::vector<TilesetData*> tilesets = std::vector<TilesetData*>(16, nullptr);  // one per map layer, owned
   std::vector<HeroTagsCache> herotags;  // the automatic tags of hero ids 0..gen(genHighestHero)
   std::vector<ItemTagsCache> itemtags;  // the automatic tags of item ids 0..gen(genHighestItem)
+  // Kept while the file on disk is that same version: loading a party reads
+  // one hero after another, and each would parse it whole.
   HeroesDocument heroes_document;  // heroes.reld as last parsed
   HeroesPasses heroes_passes;  // the heroes.reld passes alive
+  // A read that adds none may be kept and given again without reading its node.
   int64_t hero_reader_notes = 0;  // log lines the hero readers have written
   ItemLumpCopy item_lump_copy;  // the item lump while item passes live
   RELOAD::Doc* general_doc = nullptr;  // general.reld, opened on first use; owned
   RELOAD::Doc* scratch_doc = nullptr;  // the scratch document of GET_RELOAD_COPY and GET_RELOAD_EMPTY; owned
+  // As the open document held them when first read; found false for a path
+  // without a node. The mouse helpers ask every tick, and a path walk costs
+  // 30x a hash look-up.
   std::unordered_map<std::string, CachedSetting> setting_cache;  // general.reld integer settings by path
   std::array<int32_t, kBinsizeEntries> binsize_cache{};  // binsize.bin's record sizes
   bool binsize_cache_loaded = false;  // binsize_cache holds the file
@@ -150,28 +156,3 @@ extern GamedataRun gamedata_run;
 void reset_gamedata_game();
 // A fresh record.
 void reset_gamedata_run();
-
-// ---- The old names -------------------------------------------------------------------
-
-inline constexpr auto& gen = gamedata_game.gen;
-inline constexpr auto& translations = gamedata_game.translations;
-inline constexpr auto& script_names = gamedata_game.script_names;
-inline constexpr auto& trigger_table = gamedata_game.trigger_table;
-inline constexpr auto& statnames = gamedata_game.statnames;
-inline constexpr auto& tilesets = gamedata_game.tilesets;
-inline constexpr auto& herotags = gamedata_game.herotags;
-inline constexpr auto& itemtags = gamedata_game.itemtags;
-inline constexpr auto& game_menu_set = gamedata_game.game_menu_set;
-
-inline constexpr auto& uilook = gamedata_run.uilook;
-inline constexpr auto& boxlook = gamedata_run.boxlook;
-inline constexpr auto& gamemasterpal = gamedata_run.gamemasterpal;
-inline constexpr auto& full_upgrade = gamedata_run.full_upgrade;
-inline constexpr auto& time_upgrade = gamedata_run.time_upgrade;
-inline constexpr auto& upgrade_messages = gamedata_run.upgrade_messages;
-inline constexpr auto& upgrade_console_started = gamedata_run.upgrade_console_started;
-inline constexpr auto& upgrade_start_time = gamedata_run.upgrade_start_time;
-inline constexpr auto& upgrade_last_message_time = gamedata_run.upgrade_last_message_time;
-inline constexpr auto& upgrade_wasted_time = gamedata_run.upgrade_wasted_time;
-inline constexpr auto& console_state = gamedata_run.console_state;
-inline constexpr auto& fade_game_link = gamedata_run.fade_game_link;

@@ -7,13 +7,13 @@
 
 #include <array>
 
-void reset_gen() { gen.fill(0); }
+void reset_gen() { gamedata_game.gen.fill(0); }
 
 void LOADGEN(const std::string& path) {
-  XBLOAD(path, gen, "general game data (" + path + ") missing");
+  XBLOAD(path, gamedata_game.gen, "general game data (" + path + ") missing");
 }
 
-void SAVEGEN(const std::string& path) { XBSAVE(path, gen, kGenSize * 2); }
+void SAVEGEN(const std::string& path) { XBSAVE(path, gamedata_game.gen, kGenSize * 2); }
 
 namespace {
 
@@ -93,18 +93,18 @@ constexpr std::array<const char*, kMaxCaptionedPrefBit + 1> kPrefBitCaptions = {
 void SETPREFBIT(int32_t bit, bool value) {
   int32_t word, bitnum;
   prefbit_place(bit, word, bitnum);
-  SETBIT(gen.data(), kGenSize, word, bitnum, value ? 1 : 0);
+  SETBIT(gamedata_game.gen.data(), kGenSize, word, bitnum, value ? 1 : 0);
 }
 
 bool PREFBIT(int32_t bit) {
   int32_t word, bitnum;
   prefbit_place(bit, word, bitnum);
-  return XREADBIT(gen.data(), kGenSize, bitnum, word) != 0;
+  return XREADBIT(gamedata_game.gen.data(), kGenSize, bitnum, word) != 0;
 }
 
 void INSTALL_GEN_HOOKS() {
   input_hooks.PREFBIT = &PREFBIT;
-  markup_hooks.last_palette_number = [] { return gen[genHighestPalette]; };
+  markup_hooks.last_palette_number = [] { return gamedata_game.gen[genHighestPalette]; };
 }
 
 std::string prefbit_caption(int32_t bit, bool mouse_battles) {

@@ -16,19 +16,11 @@ using namespace RELOAD;
 
 namespace {
 
-constexpr auto& general_doc = gamedata_game.general_doc;
-constexpr auto& scratch_doc = gamedata_game.scratch_doc;
-
-// Integer values of settings by path, as the open document held them when
-// first read; found false for a path without a node. The mouse helpers ask
-// every tick, and a path walk costs 30x a hash look-up.
-constexpr auto& setting_cache = gamedata_game.setting_cache;
-
 const CachedSetting& cached_setting(const std::string& path) {
-  auto it = setting_cache.find(path);
-  if (it != setting_cache.end()) return it->second;
+  auto it = gamedata_game.setting_cache.find(path);
+  if (it != gamedata_game.setting_cache.end()) return it->second;
   Node* node = EXT::NODEBYPATH(GET_GENERAL_RELD(), path);
-  return setting_cache.emplace(path, CachedSetting{node != nullptr, node ? GETINTEGER(node) : 0}).first->second;
+  return gamedata_game.setting_cache.emplace(path, CachedSetting{node != nullptr, node ? GETINTEGER(node) : 0}).first->second;
 }
 
 constexpr const char* kMaxPathLength = "/mouse/move_hero/max_path_length";
@@ -65,32 +57,32 @@ Node* created_setting_node(const std::string& path) {
 // ---- The document ------------------------------------------------------------------
 
 Node* GET_GENERAL_RELD() {
-  if (!general_doc) {
+  if (!gamedata_game.general_doc) {
     general_reld_changed();
     std::string path = general_reld_path();
-    if (ISFILE(path)) general_doc = LOADDOCUMENT(path, 0);
-    if (!general_doc) {
+    if (ISFILE(path)) gamedata_game.general_doc = LOADDOCUMENT(path, 0);
+    if (!gamedata_game.general_doc) {
       DEBUGINFO("general.reld not present, creating");
-      general_doc = CREATEDOCUMENT();
-      if (!general_doc) return nullptr;
+      gamedata_game.general_doc = CREATEDOCUMENT();
+      if (!gamedata_game.general_doc) return nullptr;
     }
   }
-  if (!DOCUMENTROOT(general_doc)) SETROOTNODE(general_doc, CREATENODE(general_doc, "general_data"));
-  return DOCUMENTROOT(general_doc);
+  if (!DOCUMENTROOT(gamedata_game.general_doc)) SETROOTNODE(gamedata_game.general_doc, CREATENODE(gamedata_game.general_doc, "general_data"));
+  return DOCUMENTROOT(gamedata_game.general_doc);
 }
 
 void CLOSE_GENERAL_RELD() {
   general_reld_changed();
-  if (!general_doc) return;
-  FREEDOCUMENT(general_doc);
-  general_doc = nullptr;
+  if (!gamedata_game.general_doc) return;
+  FREEDOCUMENT(gamedata_game.general_doc);
+  gamedata_game.general_doc = nullptr;
 }
 
 void WRITE_GENERAL_RELD() {
-  if (general_doc) SERIALIZEBIN(general_reld_path(), general_doc);
+  if (gamedata_game.general_doc) SERIALIZEBIN(general_reld_path(), gamedata_game.general_doc);
 }
 
-void general_reld_changed() { setting_cache.clear(); }
+void general_reld_changed() { gamedata_game.setting_cache.clear(); }
 
 // ---- Settings by node path ------------------------------------------------------------
 
@@ -262,11 +254,11 @@ std::string LOAD_TITLETEXT() {
 // ---- The scratch document -----------------------------------------------------------------
 
 Doc* scratch_reload_doc() {
-  if (!scratch_doc) {
-    scratch_doc = CREATEDOCUMENT();
-    if (scratch_doc) SETROOTNODE(scratch_doc, CREATENODE(scratch_doc, ""));
+  if (!gamedata_game.scratch_doc) {
+    gamedata_game.scratch_doc = CREATEDOCUMENT();
+    if (gamedata_game.scratch_doc) SETROOTNODE(gamedata_game.scratch_doc, CREATENODE(gamedata_game.scratch_doc, ""));
   }
-  return scratch_doc;
+  return gamedata_game.scratch_doc;
 }
 
 Node* GET_RELOAD_COPY(Node* node) {

@@ -79,18 +79,14 @@ void build_names(Node* node) {
   BUILDNAMEINDEXTABLE(node_doc(node), kHeroNames, 0, 1, kHeroNamesOwner, 8);
 }
 
-// Log lines the hero readers have written; a read that adds none may be kept
-// and given again without reading its node.
-constexpr auto& reader_notes = gamedata_game.hero_reader_notes;
-
 void note(const std::string& text) {
-  ++reader_notes;
+  ++gamedata_game.hero_reader_notes;
   DEBUG(text);
 }
 
 void unexpected(const char* proc, const char* level, Node* child) {
   const char* name = node_name(child);
-  ++reader_notes;
+  ++gamedata_game.hero_reader_notes;
   DEBUG(std::string("in ") + proc + ": unexpected node " + level + ":/" + (name ? name : ""));
 }
 
@@ -107,16 +103,12 @@ constexpr int32_t kMaxKeptHeroFields = 32767;
 // Longer than any file system's time stamp step (FAT's is two seconds).
 constexpr auto kSettledAfter = std::chrono::seconds(3);
 
-// heroes.reld as last parsed, kept while the file on disk is that same version:
-// loading a party reads one hero after another, and each would parse it whole.
-constexpr auto& heroes_document = gamedata_game.heroes_document;
 // While passes live, the file is checked at the first use only.
-constexpr auto& heroes_passes = gamedata_game.heroes_passes;
 
 void forget_heroes_document_now() {
-  if (heroes_document.doc) FREEDOCUMENT(heroes_document.doc);
-  heroes_document = HeroesDocument();
-  heroes_passes.checked = false;
+  if (gamedata_game.heroes_document.doc) FREEDOCUMENT(gamedata_game.heroes_document.doc);
+  gamedata_game.heroes_document = HeroesDocument();
+  gamedata_game.heroes_passes.checked = false;
 }
 
 Doc* check_heroes_document(const std::string& path) {
@@ -125,26 +117,26 @@ Doc* check_heroes_document(const std::string& path) {
     forget_heroes_document_now();
     return nullptr;
   }
-  if (heroes_document.doc && heroes_document.settled && heroes_document.path == path &&
-      heroes_document.identity == identity)
-    return heroes_document.doc;
+  if (gamedata_game.heroes_document.doc && gamedata_game.heroes_document.settled && gamedata_game.heroes_document.path == path &&
+      gamedata_game.heroes_document.identity == identity)
+    return gamedata_game.heroes_document.doc;
   forget_heroes_document_now();
   using std::chrono::system_clock;
   const system_clock::time_point changed(std::chrono::duration_cast<system_clock::duration>(
       std::chrono::seconds(identity.mtime_sec) + std::chrono::nanoseconds(identity.mtime_nsec)));
   const bool settled = WALL_NOW() - changed > kSettledAfter;
-  if (Doc* doc = LOADDOCUMENT(path, kLoadAll | kLoadQuiet)) heroes_document = {path, identity, settled, doc, {}};
-  return heroes_document.doc;
+  if (Doc* doc = LOADDOCUMENT(path, kLoadAll | kLoadQuiet)) gamedata_game.heroes_document = {path, identity, settled, doc, {}};
+  return gamedata_game.heroes_document.doc;
 }
 
 // The parsed heroes.reld of the working folder, or nullptr when there is none.
 Doc* current_heroes_document() {
   const std::string path = heroes_reld_path();
-  if (heroes_passes.depth > 0 && heroes_passes.checked && heroes_passes.path == path) return heroes_document.doc;
+  if (gamedata_game.heroes_passes.depth > 0 && gamedata_game.heroes_passes.checked && gamedata_game.heroes_passes.path == path) return gamedata_game.heroes_document.doc;
   Doc* doc = check_heroes_document(path);
-  if (heroes_passes.depth > 0) {
-    heroes_passes.checked = true;
-    heroes_passes.path = path;
+  if (gamedata_game.heroes_passes.depth > 0) {
+    gamedata_game.heroes_passes.checked = true;
+    gamedata_game.heroes_passes.path = path;
   }
   return doc;
 }
@@ -527,7 +519,7 @@ void READSTATSNODE(Node* node, std::array<int32_t, kHeroStats>& stats) {
     if (n >= 0 && n < kHeroStats) {
       stats[n] = child_int(st, hnValue);
     } else {
-      ++reader_notes;
+      ++gamedata_game.hero_reader_notes;
       DEBUGINFO("ReadStatsNode: unknown stat id " + std::to_string(n));
     }
   }
@@ -596,13 +588,13 @@ void LOAD_HERO_FROM_RELOAD(HeroDefinition& hero, Node* node, int32_t /*id*/) {
 
 void CLOSE_HEROES_RELD() { forget_heroes_document_now(); }
 
-HeroesReldPass::HeroesReldPass() { ++heroes_passes.depth; }
+HeroesReldPass::HeroesReldPass() { ++gamedata_game.heroes_passes.depth; }
 
 HeroesReldPass::~HeroesReldPass() {
-  if (--heroes_passes.depth == 0) heroes_passes.checked = false;
+  if (--gamedata_game.heroes_passes.depth == 0) gamedata_game.heroes_passes.checked = false;
 }
 
-const HeroesDocument* kept_heroes_document() { return current_heroes_document() ? &heroes_document : nullptr; }
+const HeroesDocument* kept_heroes_document() { return current_heroes_document() ? &gamedata_game.heroes_document : nullptr; }
 
 Node* kept_hero_node(int32_t id) {
   Doc* doc = current_heroes_document();
@@ -624,16 +616,16 @@ void load_hero_fields(HeroDefinitionFields& hero, int32_t id) {
   if (Doc* doc = current_heroes_document()) {
     // A party load asks for each of its heroes at every load: a read that
     // logged nothing is kept with the document and copied.
-    auto& kept = heroes_document.fields;
+    auto& kept = gamedata_game.heroes_document.fields;
     const bool keepable = id >= 0 && id <= kMaxKeptHeroFields;
     if (keepable && static_cast<size_t>(id) < kept.size() && kept[static_cast<size_t>(id)]) {
       hero = *kept[static_cast<size_t>(id)];
       return;
     }
     if (Node* node = EXT::NODEBYPATH(doc, hero_path(id))) {
-      const int64_t notes = reader_notes;
+      const int64_t notes = gamedata_game.hero_reader_notes;
       read_hero_fields(hero, node);
-      if (keepable && reader_notes == notes) {
+      if (keepable && gamedata_game.hero_reader_notes == notes) {
         if (kept.size() <= static_cast<size_t>(id)) kept.resize(static_cast<size_t>(id) + 1);
         kept[static_cast<size_t>(id)] = std::make_shared<const HeroDefinitionFields>(hero);
       }
@@ -786,7 +778,7 @@ void SAVESTATS2(int32_t fnum, const int32_t* stats_at_zero, const int32_t* stats
 
 void LOAD_HERO_FROM_OLD_DT0(const std::string& path, HeroDefinition& hero, int32_t id) {
   CLEARHERODATA(hero);
-  if (id < 0 || id > gen[genHighestHero]) {
+  if (id < 0 || id > gamedata_game.gen[genHighestHero]) {
     DEBUG("load_hero_from_old_dt0: out of bounds record " + std::to_string(id));
     return;
   }

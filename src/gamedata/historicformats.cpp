@@ -84,10 +84,10 @@ bool bsave_file_usable(const std::string& path, const std::string& errmsg) {
 // data in.
 void format_1_text_boxes() {
   UPGRADE_MESSAGE("Ancient Pre-1999 format (1)");
-  gen[genVersion] = 1;
+  gamedata_game.gen[genVersion] = 1;
   UPGRADE_MESSAGE("Flushing New Text Data...");
   TextBoxDefinition box;
-  for (int32_t b = 0; b <= gen[genHighestTextbox]; ++b) {
+  for (int32_t b = 0; b <= gamedata_game.gen[genHighestTextbox]; ++b) {
     LOADTEXTBOX(box, b);
     box.choice_caption = {"", ""};
     box.choice_set_tag = {0, 0};
@@ -113,7 +113,7 @@ constexpr int32_t kOldDoorWords = 6000;
 
 bool format_2_doors_font_tiles() {
   UPGRADE_MESSAGE("June 18 1999 format (2)");
-  gen[genVersion] = 2;
+  gamedata_game.gen[genVersion] = 2;
 
   UPGRADE_MESSAGE("Updating Door Format...");
   std::vector<int32_t> doors(kOldDoorWords + 1, 0);
@@ -136,10 +136,10 @@ bool format_2_doors_font_tiles() {
     w[0] = 112, w[1] = 0, w[2] = 5, w[3] = 3, w[4] = 5, w[5] = 4;
     w[11] = 3, w[12] = 1, w[13] = 3, w[14] = 1;
   }
-  for (int32_t t = 0; t <= gen[genHighestTileset]; ++t) SAVE_TILE_ANIMS(t, anims);
+  for (int32_t t = 0; t <= gamedata_game.gen[genHighestTileset]; ++t) SAVE_TILE_ANIMS(t, anims);
 
   TileMap tmap;
-  for (int32_t m = 0; m <= gen[genHighestMap]; ++m) {
+  for (int32_t m = 0; m <= gamedata_game.gen[genHighestMap]; ++m) {
     UPGRADE_MESSAGE(" map " + s(m));
     const std::string path = MAPLUMPNAME(m, "t");
     LOADTILEMAP(tmap, path);
@@ -161,18 +161,18 @@ void format_3_map_garbage_and_pw1() {
   UPGRADE_MESSAGE("July 8 1999 format (3)");
   UPGRADE_MESSAGE("Zero-out un-used data in .MAP records");
   ZERO_OUT_PRE_JULY_8_1999_GENERAL_MAP_DATA_GARBAGE();
-  gen[genVersion] = 3;
+  gamedata_game.gen[genVersion] = 3;
   std::string password = READ_PW1_PASSWORD();
   WRITEPASSWORD(password);
 }
 
 void format_4_attack_bits() {
   UPGRADE_MESSAGE("Sept 15 2000 format (4)");
-  gen[genVersion] = 4;
+  gamedata_game.gen[genVersion] = 4;
   UPGRADE_MESSAGE("Clearing New Attack Bitsets...");
   constexpr int32_t kBits = 20;  // first word of the bit set
   std::array<int32_t, 40> buf{};
-  for (int32_t a = 0; a <= gen[genHighestAttack]; ++a) {
+  for (int32_t a = 0; a <= gamedata_game.gen[genHighestAttack]; ++a) {
     buf.fill(0);
     LOADOLDATTACKDATA(buf, a);
     buf[18] = READBIT(buf.data(), 40, kBits, 60);
@@ -193,7 +193,7 @@ constexpr int32_t kPalHeaderMark = 4444;
 // last palette is the last one holding any colour.
 bool format_5_palettes() {
   UPGRADE_MESSAGE("March 31 2001 format (5)");
-  gen[genVersion] = 5;
+  gamedata_game.gen[genVersion] = 5;
   UPGRADE_MESSAGE("Upgrading 16-color Palette Format...");
   const std::string path = lumpprefix + ".pal";
   const std::string errmsg = "16-color palettes missing from " + source_game;
@@ -206,8 +206,8 @@ bool format_5_palettes() {
     const int64_t at = i * kPalWords + k;
     return at < kOldPalBufferWords ? buffer[static_cast<size_t>(at)] : 0;
   };
-  int32_t last = gen[genHighestPalette];
-  for (int32_t i = gen[genHighestPalette]; i >= 0; --i) {
+  int32_t last = gamedata_game.gen[genHighestPalette];
+  for (int32_t i = gamedata_game.gen[genHighestPalette]; i >= 0; --i) {
     bool any = false;
     for (int32_t k = 0; k < kPalWords && !any; ++k) any = word(i, k) != 0;
     if (any) {
@@ -216,7 +216,7 @@ bool format_5_palettes() {
     }
   }
   UPGRADE_MESSAGE("Last used palette is " + s(last));
-  gen[genHighestPalette] = last;
+  gamedata_game.gen[genHighestPalette] = last;
 
   // Written whole through a temporary file, so the old lump is replaced only
   // when the new one is complete.
@@ -233,14 +233,14 @@ void format_6_formations() {
   UPGRADE_MESSAGE("Formation format (6)");
   const std::string path = lumpprefix + ".for";
   std::array<int32_t, 40> rec{};
-  for (int32_t f = 0; f <= gen[genHighestFormation]; ++f) {
+  for (int32_t f = 0; f <= gamedata_game.gen[genHighestFormation]; ++f) {
     rec.fill(0);
     LOADRECORD(rec, path, 40, f, true, true);
     rec[34] = 0;
     rec[35] = 0;
     STORERECORD(rec, path, 40, f);
   }
-  gen[genVersion] = 6;
+  gamedata_game.gen[genVersion] = 6;
 }
 
 }  // namespace
@@ -251,11 +251,11 @@ void UPGRADE_1997() {
   if (words < 1) DEBUG("UPGRADE_1997: the game's .map record size is " + s(GETBINSIZE(binMAP)) + "; no records written");
   std::vector<int32_t> rec = map_record_buffer();
   bool logged_wordless = false;
-  for (int32_t m = 0; m <= gen[genHighestMap]; ++m) {
+  for (int32_t m = 0; m <= gamedata_game.gen[genHighestMap]; ++m) {
     std::fill(rec.begin(), rec.end(), 0);
     if (1 + m < kGenSize) {
-      rec[0] = gen[1 + m];
-      gen[1 + m] = 0;
+      rec[0] = gamedata_game.gen[1 + m];
+      gamedata_game.gen[1 + m] = 0;
     } else if (!logged_wordless) {
       DEBUG("UPGRADE_1997: maps from " + s(m) + " on have no general data word; their .map word 0 is 0");
       logged_wordless = true;
@@ -267,7 +267,7 @@ void UPGRADE_1997() {
 }
 
 void ZERO_OUT_PRE_JULY_8_1999_GENERAL_MAP_DATA_GARBAGE() {
-  if (gen[genVersion] >= 3) {
+  if (gamedata_game.gen[genVersion] >= 3) {
     DEBUG("Sanity test: zero_out_pre_july_8_1999_general_map_data_garbage() is unsafe on games newer than July 8 1999");
     return;
   }
@@ -276,7 +276,7 @@ void ZERO_OUT_PRE_JULY_8_1999_GENERAL_MAP_DATA_GARBAGE() {
   if (words < 1) return;
   std::vector<int32_t> rec = map_record_buffer();
   const int32_t last_word = std::min<int32_t>(19, static_cast<int32_t>(rec.size()) - 1);
-  for (int32_t m = 0; m <= gen[genHighestMap]; ++m) {
+  for (int32_t m = 0; m <= gamedata_game.gen[genHighestMap]; ++m) {
     std::fill(rec.begin(), rec.end(), 0);
     LOADRECORD(rec, path, words, m, true, true);
     bool garbage = false;
@@ -293,16 +293,16 @@ void ZERO_OUT_PRE_JULY_8_1999_GENERAL_MAP_DATA_GARBAGE() {
 void upgrade_element_count() {
   if (!GETFIXBIT(kFixElementCount)) {
     SETFIXBIT(kFixElementCount, true);
-    gen[genNumElements] = 16;
+    gamedata_game.gen[genNumElements] = 16;
   }
-  if (gen[genNumElements] < 1) {
-    VISIBLE_DEBUG("genNumElements was invalid: " + s(gen[genNumElements]) + ". Resetting to 64");
-    gen[genNumElements] = 64;
+  if (gamedata_game.gen[genNumElements] < 1) {
+    VISIBLE_DEBUG("genNumElements was invalid: " + s(gamedata_game.gen[genNumElements]) + ". Resetting to 64");
+    gamedata_game.gen[genNumElements] = 64;
   }
 }
 
 bool upgrade_format_step(int32_t from) {
-  if (gen[genVersion] != from) return true;
+  if (gamedata_game.gen[genVersion] != from) return true;
   switch (from) {
     case 0: format_1_text_boxes(); return true;
     case 1: return format_2_doors_font_tiles();
@@ -318,19 +318,19 @@ bool upgrade_historic_formats() {
   upgrade_element_count();
   for (int32_t from = 0; from <= 5; ++from)
     if (!upgrade_format_step(from)) return false;
-  if (gen[genVersion] < kCurrentGenVersion) {
-    UPGRADE_MESSAGE("Bumping RPG format version number from " + s(gen[genVersion]) + " to " + s(kCurrentGenVersion));
-    gen[genVersion] = kCurrentGenVersion;
+  if (gamedata_game.gen[genVersion] < kCurrentGenVersion) {
+    UPGRADE_MESSAGE("Bumping RPG format version number from " + s(gamedata_game.gen[genVersion]) + " to " + s(kCurrentGenVersion));
+    gamedata_game.gen[genVersion] = kCurrentGenVersion;
   }
   return true;
 }
 
 void upgrade_password_storage() {
   std::string password;
-  if (gen[genPassword0] < kPw3Form) {
+  if (gamedata_game.gen[genPassword0] < kPw3Form) {
     UPGRADE_MESSAGE("Updating PW2 password storage format");
     password = READ_PW2_PASSWORD();
-  } else if (gen[genPassword0] == kPw3Form) {
+  } else if (gamedata_game.gen[genPassword0] == kPw3Form) {
     UPGRADE_MESSAGE("Updating PW3 password storage format");
     password = READ_PW3_PASSWORD();
   } else {
@@ -343,5 +343,5 @@ void wipe_upper_general_words() {
   if (GETFIXBIT(kFixWipeUpperGen)) return;
   UPGRADE_MESSAGE("Wiping gen(199...)");
   SETFIXBIT(kFixWipeUpperGen, true);
-  std::fill(gen.begin() + kFirstUpperWord, gen.end(), 0);
+  std::fill(gamedata_game.gen.begin() + kFirstUpperWord, gamedata_game.gen.end(), 0);
 }

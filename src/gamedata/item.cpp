@@ -73,9 +73,6 @@ int32_t item_buffer_size() { return DIMBINSIZE(binITM) + 1; }
 
 namespace {
 
-// The item lump's bytes for the passes alive; read at the first record asked for.
-constexpr auto& item_lump_copy = gamedata_game.item_lump_copy;
-
 // Beyond this the records are read one by one.
 constexpr int64_t kMostCopiedBytes = int64_t{64} << 20;
 
@@ -97,15 +94,15 @@ bool read_whole_item_lump(std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-ItemLumpPass::ItemLumpPass() { outermost_ = item_lump_copy.passes++ == 0; }
+ItemLumpPass::ItemLumpPass() { outermost_ = gamedata_game.item_lump_copy.passes++ == 0; }
 
 ItemLumpPass::~ItemLumpPass() {
-  --item_lump_copy.passes;
-  if (outermost_) item_lump_copy = ItemLumpCopy();
+  --gamedata_game.item_lump_copy.passes;
+  if (outermost_) gamedata_game.item_lump_copy = ItemLumpCopy();
 }
 
 bool item_words_from_pass(std::span<int32_t> head, int32_t words, int32_t id) {
-  ItemLumpCopy& copy = item_lump_copy;
+  ItemLumpCopy& copy = gamedata_game.item_lump_copy;
   if (copy.passes == 0 || words < 1 || id < 0 || head.size() > static_cast<size_t>(words)) return false;
   if (!copy.tried) {
     copy.tried = true;
@@ -125,7 +122,7 @@ bool item_record_from_pass(std::span<int32_t> buf, int32_t words, int32_t id) {
 
 void LOADITEMDATA(std::vector<int32_t>& buf, int32_t id) {
   buf.assign(static_cast<size_t>(item_buffer_size()), 0);
-  if (id > gen[genHighestItem] || id < 0) {
+  if (id > gamedata_game.gen[genHighestItem] || id < 0) {
     DEBUG("loaditemdata:" + std::to_string(id) + " out of range");
     return;
   }
@@ -154,8 +151,8 @@ void LOADITEMDATA(ItemDefinition& item, int32_t id) {
 
 void SAVEITEMDATA(std::vector<int32_t>& buf, int32_t id) {
   // A pass's copy is read again after the lump changes.
-  item_lump_copy.tried = item_lump_copy.held = false;
-  item_lump_copy.bytes.clear();
+  gamedata_game.item_lump_copy.tried = gamedata_game.item_lump_copy.held = false;
+  gamedata_game.item_lump_copy.bytes.clear();
   if (buf.size() < static_cast<size_t>(item_buffer_size())) buf.resize(static_cast<size_t>(item_buffer_size()), 0);
   if (buf[kSlotBits] & kSlotBitsValid) {
     buf[kOldSlot] = 0;
@@ -202,7 +199,7 @@ void ITEM_TAGS_FROM_BUF(ItemTags& tags, std::span<const int32_t> buf) {
 int32_t GET_ITEM_STACK_SIZE(int32_t id) {
   ItemDefinition item;
   LOADITEMDATA(item, id);
-  return item.stack_size != 0 ? item.stack_size : gen[genItemStackSize];
+  return item.stack_size != 0 ? item.stack_size : gamedata_game.gen[genItemStackSize];
 }
 
 void LOADITEMELEMENTALS(int32_t id, std::vector<float>& resist) {
@@ -226,13 +223,13 @@ float LOADOLDITEMELEMENTAL(std::span<const int32_t> buf, int32_t element) {
 // ---- The inventory -----------------------------------------------------------------
 
 int32_t LAST_INV_SLOT() {
-  const int32_t setting = gen[genLastInventorySlot];
+  const int32_t setting = gamedata_game.gen[genLastInventorySlot];
   if (setting == 0) return inventoryMax;
   int32_t r = (setting + 3) / 3 * 3 - 1;
   if (r < 0 || r > inventoryMax) r = inventoryMax;
   if (setting != r) {
     DEBUG("Invalid max inventory slot " + std::to_string(setting) + ", changing to " + std::to_string(r));
-    gen[genLastInventorySlot] = r;
+    gamedata_game.gen[genLastInventorySlot] = r;
   }
   return r;
 }

@@ -264,7 +264,7 @@ int32_t TOTAL_EXP_TO_LEVEL(int32_t level, double m) {
   return static_cast<int32_t>(std::clamp<__int128>(total, INT32_MIN, INT32_MAX));
 }
 
-int32_t CURRENT_MAX_LEVEL() { return SMALL(gen[genLevelCap], gen[genMaxLevel]); }
+int32_t CURRENT_MAX_LEVEL() { return SMALL(gamedata_game.gen[genLevelCap], gamedata_game.gen[genMaxLevel]); }
 
 // ---- Climbing levels -------------------------------------------------------------
 

@@ -129,7 +129,7 @@ void SAVEPALETTE(const RGBcolor* pal, int32_t n) {
   }
   FILE_PUT(fnum, at + 1, bytes.data(), record);
   lazyclose(fnum);
-  if (n == gen[genMasterPalette]) UNCONVERTPALETTE();
+  if (n == gamedata_game.gen[genMasterPalette]) UNCONVERTPALETTE();
 }
 
 void CONVERTPALETTE(const int32_t* old, RGBcolor* pal) {
@@ -144,7 +144,7 @@ void CONVERTPALETTE(const int32_t* old, RGBcolor* pal) {
 
 void UNCONVERTPALETTE() {
   RGBcolor pal[256];
-  LOADPALETTE(pal, gen[genMasterPalette]);
+  LOADPALETTE(pal, gamedata_game.gen[genMasterPalette]);
   std::array<int32_t, 3 * 256> old{};
   for (int32_t i = 0; i < 256; ++i) {
     old[3 * i] = pal[i].r >> 2;
@@ -159,6 +159,6 @@ void LOAD_DEFAULT_MASTER_PALETTE(RGBcolor* pal) {
 }
 
 void LOAD_MASTER_AND_UICOL(int32_t n) {
-  LOADPALETTE(gamemasterpal, n);
-  LOADUICOLORS(uilook, boxlook, n, gamemasterpal);
+  LOADPALETTE(gamedata_run.gamemasterpal, n);
+  LOADUICOLORS(gamedata_run.uilook, gamedata_run.boxlook, n, gamedata_run.gamemasterpal);
 }

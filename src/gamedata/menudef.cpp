@@ -16,7 +16,7 @@
 
 MenuSet game_menu_paths() { return MenuSet{workingdir + "/menus.bin", workingdir + "/menuitem.bin"}; }
 
-void INIT_GAME_MENU_SET() { game_menu_set = game_menu_paths(); }
+void INIT_GAME_MENU_SET() { gamedata_game.game_menu_set = game_menu_paths(); }
 
 MenuDefItem::MenuDefItem(const MenuDefItem& other) : BasicMenuItem(other) { *this = other; }
 
@@ -211,7 +211,7 @@ void write_item(Record r, const MenuDefItem& item, int32_t owner, int32_t sort_o
 
 void LOADMENUDATA(const MenuSet& set, MenuDef& menu, int32_t record, bool ignore_items) {
   CLEARMENUDATA(menu);
-  if (record < 0 || record > gen[genHighestMenu]) return;
+  if (record < 0 || record > gamedata_game.gen[genHighestMenu]) return;
   const int32_t size = GETBINSIZE(binMENUS);
   std::string bytes = file_bytes(set.menu_file);
   const Record r{&bytes, static_cast<int64_t>(record) * std::max(size, 0), std::max(size, 0)};
@@ -231,10 +231,10 @@ void LOADMENUITEMS(const MenuSet& set, MenuDef& menu, int32_t record) {
   std::string bytes = file_bytes(set.item_file);
   const int64_t count =
       size > 0 ? static_cast<int64_t>(std::nearbyint(static_cast<double>(bytes.size()) / size)) : 0;
-  if (gen[genHighestMenuItem] != count - 1) {
-    DEBUG("menuitem.bin record count sanity check failed " + std::to_string(gen[genHighestMenuItem]) + "->" +
+  if (gamedata_game.gen[genHighestMenuItem] != count - 1) {
+    DEBUG("menuitem.bin record count sanity check failed " + std::to_string(gamedata_game.gen[genHighestMenuItem]) + "->" +
           std::to_string(count - 1));
-    gen[genHighestMenuItem] = static_cast<int32_t>(count - 1);
+    gamedata_game.gen[genHighestMenuItem] = static_cast<int32_t>(count - 1);
   }
   std::vector<MenuDefItem*> slots(1, nullptr);
   bool bad_order_logged = false;
@@ -297,7 +297,7 @@ void SAVEMENUITEMS(const MenuSet& set, const MenuDef& menu, int32_t record) {
   std::string bytes = file_bytes(set.item_file);
   const MenuDefItem blank;
   const int32_t owner = record + 1;
-  int32_t last = gen[genHighestMenuItem];
+  int32_t last = gamedata_game.gen[genHighestMenuItem];
   auto owner_of = [&](int32_t i) {
     return Record{&bytes, static_cast<int64_t>(i) * size, size}.get16(kItemOwnerByte);
   };
@@ -315,7 +315,7 @@ void SAVEMENUITEMS(const MenuSet& set, const MenuDef& menu, int32_t record) {
     ++last;
     write_item(writable(bytes, last, size), *item, owner, order++);
   }
-  if (save_bytes(set.item_file, bytes, "SaveMenuItems")) gen[genHighestMenuItem] = last;
+  if (save_bytes(set.item_file, bytes, "SaveMenuItems")) gamedata_game.gen[genHighestMenuItem] = last;
 }
 
 void MENUBITSFROMARRAY(MenuDef& menu, const std::vector<int32_t>& bits) { bits_from(menu, kMenuFlags, bits); }

@@ -118,7 +118,7 @@ MINIMAPGENERATOR::MINIMAPGENERATOR(std::vector<TileMap>& maps,
   zoom = zoom_ == -1 ? MINIMAP_ZOOM_AMOUNT(maps[0], {0, 0}) : BOUND(zoom_, 1, 20);
   minimap = FRAME_NEW(zoom * std::max(maps[0].wide, 1), zoom * std::max(maps[0].high, 1), 1,
                       false, false, mode == 0);
-  if (minimap) FRAME_CLEAR(minimap, uilook[uiBackground]);
+  if (minimap) FRAME_CLEAR(minimap, gamedata_run.uilook[uiBackground]);
   tile = FRAME_NEW(kTileSize, kTileSize, 1, true);
   if (mode != 0 && mode != 1 && mode != 3) memo = std::make_unique<ReservoirMemo>(zoom);
 }
@@ -137,11 +137,11 @@ Frame* MINIMAPGENERATOR::RUN(double time_limit) {
   std::vector<uint8_t> packed(2 * kTilePixels);
   for (int32_t ty = next_row; ty < first.high; ++ty) {
     for (int32_t tx = 0; tx < first.wide; ++tx) {
-      if (first.layernum != 0) FRAME_CLEAR(tile, uilook[uiBackground]);
+      if (first.layernum != 0) FRAME_CLEAR(tile, gamedata_run.uilook[uiBackground]);
       DRAW_LAYERS_AT_TILE(tile, layers, tilesets, tx, ty, pass_map);
       if (mode == 0 || mode == 3) {
         Frame* scaled = MINIMAP_TILE_SCALED(tile, zoom, mode == 3);
-        if (scaled) FRAME_DRAW(scaled, gamemasterpal, nullptr, zoom * tx, zoom * ty, false, minimap);
+        if (scaled) FRAME_DRAW(scaled, gamedata_run.gamemasterpal, nullptr, zoom * tx, zoom * ty, false, minimap);
         FRAME_UNLOAD(&scaled);
         continue;
       }
@@ -202,7 +202,7 @@ int32_t MINIMAP_ZOOM_AMOUNT(const TileMap& map, XYPair margin) {
 }
 
 Frame* MINIMAP_TILE_SCALED(Frame* tile, int32_t zoom, bool to_8bit) {
-  Surface* surf32 = FRAME_TO_SURFACE32(tile, gamemasterpal);
+  Surface* surf32 = FRAME_TO_SURFACE32(tile, gamedata_run.gamemasterpal);
   if (!surf32) return nullptr;
   Surface* scaled = surface_scale(surf32, zoom, zoom);
   gfx_surfaceDestroy(&surf32);
@@ -210,7 +210,7 @@ Frame* MINIMAP_TILE_SCALED(Frame* tile, int32_t zoom, bool to_8bit) {
   if (to_8bit) {
     QuantizeOptions opts;
     opts.fast = true;
-    return QUANTIZE_SURFACE(&scaled, gamemasterpal, opts);
+    return QUANTIZE_SURFACE(&scaled, gamedata_run.gamemasterpal, opts);
   }
   Frame* fr = FRAME_WITH_SURFACE(scaled);
   gfx_surfaceDestroy(&scaled);

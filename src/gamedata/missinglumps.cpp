@@ -101,7 +101,7 @@ bool create_missing_vehicles() {
     return true;
   }
   SAFEKILL(unpacked);
-  return FIX_RECORD_COUNT(gen[genHighestVehicle], 80, path, "Vehicles", 0, 0, errError);
+  return FIX_RECORD_COUNT(gamedata_game.gen[genHighestVehicle], 80, path, "Vehicles", 0, 0, errError);
 }
 
 void create_missing_attack_data() {
@@ -109,13 +109,13 @@ void create_missing_attack_data() {
   UPGRADE_MESSAGE("Init extended attack data...");
   SETBINSIZE(binATTACK, CURBINSIZE(binATTACK));
   const std::vector<int32_t> attack = record_buffer(binATTACK);
-  for (int32_t i = 0; i <= gen[genHighestAttack]; ++i) SAVENEWATTACKDATA(attack, i);
+  for (int32_t i = 0; i <= gamedata_game.gen[genHighestAttack]; ++i) SAVENEWATTACKDATA(attack, i);
 
   UPGRADE_MESSAGE("Re-init recycled enemy data...");
   // Without an enemy lump there is nothing to clear (and nothing to create).
   if (!ISFILE(lumpprefix + ".dt1")) return;
   std::vector<int32_t> enemy = record_buffer(binDT1);
-  for (int32_t i = 0; i <= gen[genHighestEnemy]; ++i) {
+  for (int32_t i = 0; i <= gamedata_game.gen[genHighestEnemy]; ++i) {
     std::fill(enemy.begin(), enemy.end(), 0);
     LOADENEMYDATA(enemy, i, false);
     for (size_t w = 17; w <= 52 && w < enemy.size(); ++w) enemy[w] = 0;
@@ -185,18 +185,18 @@ void create_missing_song_data() {
   const std::string old_names = lumpprefix + ".sng";
   if (os_file_size(old_names) >= 1) names = read_old_song_names(old_names);
 
-  gen[genHighestSong] = 99;
+  gamedata_game.gen[genHighestSong] = 99;
   for (int32_t i = 99; i >= 1; --i) {
     const std::string n = std::to_string(i);
     if (!names[i].empty() || ISFILE(lumpprefix + "." + n) || ISFILE(workingdir + SLASH + "song" + n + ".mid")) {
-      gen[genHighestSong] = i;
+      gamedata_game.gen[genHighestSong] = i;
       break;
     }
   }
 
   SETBINSIZE(binSONGDATA, CURBINSIZE(binSONGDATA));
   std::vector<int32_t> record = record_buffer(binSONGDATA);
-  for (int32_t i = 0; i <= gen[genHighestSong]; ++i) {
+  for (int32_t i = 0; i <= gamedata_game.gen[genHighestSong]; ++i) {
     WRITEBINSTRING(names[i], record, 0, 30);
     STORERECORD(record, path, CURBINSIZE(binSONGDATA) / 2, i);
   }
@@ -212,14 +212,14 @@ void create_missing_palettes(std::vector<RGBcolor>& palette) {
   } else {
     LOADPALETTE(palette.data(), 0);
   }
-  gen[genHighestMasterPalette] = 0;
+  gamedata_game.gen[genHighestMasterPalette] = 0;
   SAVEPALETTE(palette.data(), 0);
 }
 
 void apply_general_data_defaults() {
-  gen[genMasterPalette] = BOUND(gen[genMasterPalette], 0, gen[genHighestMasterPalette]);
-  if (gen[genWeakPictureThreshold] == 0) gen[genWeakPictureThreshold] = 20;
-  if (gen[genWeakEnemyThreshold] == 0) gen[genWeakEnemyThreshold] = 20;
+  gamedata_game.gen[genMasterPalette] = BOUND(gamedata_game.gen[genMasterPalette], 0, gamedata_game.gen[genHighestMasterPalette]);
+  if (gamedata_game.gen[genWeakPictureThreshold] == 0) gamedata_game.gen[genWeakPictureThreshold] = 20;
+  if (gamedata_game.gen[genWeakEnemyThreshold] == 0) gamedata_game.gen[genWeakEnemyThreshold] = 20;
 }
 
 void create_missing_shop_stuff() {

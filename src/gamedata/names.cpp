@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr auto& global_table = gamedata_game.global_table;
-
 constexpr int32_t kEntryBytes = 11;
 
 struct FixedString {
@@ -138,7 +136,7 @@ void LOADGLOBALSTRINGS() {
     int32_t got = 0;
     if (FILE_GET(fnum, 1, bytes.data(), static_cast<int32_t>(length), &got) == fileOK) {
       bytes.resize(static_cast<size_t>(got));
-      global_table = std::move(bytes);
+      gamedata_game.global_table = std::move(bytes);
     }
   }
   lazyclose(fnum);
@@ -146,14 +144,14 @@ void LOADGLOBALSTRINGS() {
 
 std::string READGLOBALSTRING(int32_t id, std::string_view default_text, int32_t maxlen) {
   const int64_t at = int64_t{kEntryBytes} * id;
-  if (id < 0 || static_cast<int64_t>(global_table.size()) < at + 2) return std::string(default_text);
-  int64_t n = std::min<int64_t>(static_cast<uint8_t>(global_table[at]), std::max(maxlen, 0));
-  return global_table.substr(static_cast<size_t>(at + 1), static_cast<size_t>(n));
+  if (id < 0 || static_cast<int64_t>(gamedata_game.global_table.size()) < at + 2) return std::string(default_text);
+  int64_t n = std::min<int64_t>(static_cast<uint8_t>(gamedata_game.global_table[at]), std::max(maxlen, 0));
+  return gamedata_game.global_table.substr(static_cast<size_t>(at + 1), static_cast<size_t>(n));
 }
 
 void reset_global_strings() {
-  global_table.clear();
-  statnames.clear();
+  gamedata_game.global_table.clear();
+  gamedata_game.statnames.clear();
 }
 
 std::vector<GlobalStringDef> standard_global_strings() {
@@ -193,14 +191,14 @@ void GETSTATNAMES(std::vector<std::string>& names) {
 std::string BATTLE_STATNAMES(int32_t n) {
   static const char* const kRegisters[] = {"poison register", "regen register", "stun register",
                                            "mute register"};
-  if (n >= 0 && n < kStatCount) return n < static_cast<int32_t>(statnames.size()) ? statnames[n] : "";
+  if (n >= 0 && n < kStatCount) return n < static_cast<int32_t>(gamedata_game.statnames.size()) ? gamedata_game.statnames[n] : "";
   if (n >= kStatCount && n < kStatCount + 4) return kRegisters[n - kStatCount];
   showerror(("battle_statnames: Invalid stat " + std::to_string(n)).c_str(), false, false);
   return "";
 }
 
 void GETELEMENTNAMES(std::vector<std::string>& names) {
-  const int32_t count = std::max(gen[genNumElements], 0);
+  const int32_t count = std::max(gamedata_game.gen[genNumElements], 0);
   names.assign(static_cast<size_t>(count), "");
   for (int32_t e = 0; e < count; ++e) {
     names[e] = READGLOBALSTRING(kFirstElementName + 2 * e, element_default(e), 14);

@@ -18,14 +18,14 @@ bool clear(int32_t bit) { return !GETFIXBIT(bit); }
 // Runs while bit is clear (and, for full_only, in a full upgrade): shows the
 // message (none when empty) and records the bit. True when it ran.
 bool start_fix(int32_t bit, const char* text, bool full_only = false) {
-  if (!clear(bit) || (full_only && !full_upgrade)) return false;
+  if (!clear(bit) || (full_only && !gamedata_run.full_upgrade)) return false;
   if (*text) UPGRADE_MESSAGE(text);
   SETFIXBIT(bit, true);
   return true;
 }
 
 void raise_if_below(int32_t index, int32_t below, int32_t value) {
-  if (gen[index] < below) gen[index] = value;
+  if (gamedata_game.gen[index] < below) gamedata_game.gen[index] = value;
 }
 
 }  // namespace
@@ -39,12 +39,12 @@ void RUN_ONE_TIME_FIXES(const OneTimeFixContext& context) {
   const bool element_fails = start_fix(17, "Init attack elemental failure conditions...", true);
   if (stun || damage_mp || element_fails) attack_record_pass(stun, damage_mp, element_fails);
 
-  if (gen[genCounterattackRule] == 0) gen[genCounterattackRule] = 1;
+  if (gamedata_game.gen[genCounterattackRule] == 0) gamedata_game.gen[genCounterattackRule] = 1;
 
-  if (start_fix(3, "Initializing default enemy fade...")) gen[genEnemyDeathFade] = 0;
+  if (start_fix(3, "Initializing default enemy fade...")) gamedata_game.gen[genEnemyDeathFade] = 0;
 
   // The enemy pass records its two bits only once it is done.
-  if (full_upgrade && (clear(4) || clear(18))) {
+  if (gamedata_run.full_upgrade && (clear(4) || clear(18))) {
     if (clear(4)) UPGRADE_MESSAGE("Initializing default enemy fade (per enemy)...");
     if (clear(18)) UPGRADE_MESSAGE("Initialising enemy elemental resists...");
     enemy_record_pass();
@@ -56,13 +56,13 @@ void RUN_ONE_TIME_FIXES(const OneTimeFixContext& context) {
   start_fix(6, "");
   if (start_fix(7, "Disable redundant blank door links...")) fix_blank_door_links();
   if (start_fix(8, "Set default soundeffects...")) {
-    gen[genTargetChosenSound] = gen[genAcceptSound];
-    gen[genTargetCancelSound] = gen[genCancelSound];
-    gen[genBuySound] = gen[genAcceptSound];
-    gen[genHireSound] = gen[genAcceptSound];
-    gen[genSellSound] = gen[genAcceptSound];
-    gen[genCantBuySound] = gen[genCancelSound];
-    gen[genCantSellSound] = gen[genCancelSound];
+    gamedata_game.gen[genTargetChosenSound] = gamedata_game.gen[genAcceptSound];
+    gamedata_game.gen[genTargetCancelSound] = gamedata_game.gen[genCancelSound];
+    gamedata_game.gen[genBuySound] = gamedata_game.gen[genAcceptSound];
+    gamedata_game.gen[genHireSound] = gamedata_game.gen[genAcceptSound];
+    gamedata_game.gen[genSellSound] = gamedata_game.gen[genAcceptSound];
+    gamedata_game.gen[genCantBuySound] = gamedata_game.gen[genCancelSound];
+    gamedata_game.gen[genCantSellSound] = gamedata_game.gen[genCancelSound];
   }
   if (start_fix(9, "Initialize extended NPC data...")) fix_extended_npc_data();
 
@@ -78,11 +78,11 @@ void RUN_ONE_TIME_FIXES(const OneTimeFixContext& context) {
 
   if (start_fix(11, "Initialize text box portrait data...", true)) fix_textbox_portraits();
   if (start_fix(13, "Initialize damage display time/distance data...")) {
-    gen[genDamageShowTicks] = 7;
-    gen[genDamageRise] = 14;
+    gamedata_game.gen[genDamageShowTicks] = 7;
+    gamedata_game.gen[genDamageRise] = 14;
   }
-  if (start_fix(14, "Set level cap to 99...")) gen[genLevelCap] = 99;
-  if (start_fix(22, "Set max level to 99...")) gen[genMaxLevel] = 99;
+  if (start_fix(14, "Set level cap to 99...")) gamedata_game.gen[genLevelCap] = 99;
+  if (start_fix(22, "Set max level to 99...")) gamedata_game.gen[genMaxLevel] = 99;
 
   raise_if_below(genScreenWidth, 10, 320);
   raise_if_below(genScreenHeight, 10, 200);
@@ -97,23 +97,23 @@ void RUN_ONE_TIME_FIXES(const OneTimeFixContext& context) {
   }
   if (start_fix(16, "Enabling 'Simulate old fail vs. element resist bit' bitset")) SETPREFBIT(25, true);
 
-  if (gen[genItemStackSize] <= 0 || gen[genItemStackSize] > 99) gen[genItemStackSize] = 99;
-  if (gen[genTickMilliseconds] == 0) gen[genTickMilliseconds] = 55;
+  if (gamedata_game.gen[genItemStackSize] <= 0 || gamedata_game.gen[genItemStackSize] > 99) gamedata_game.gen[genItemStackSize] = 99;
+  if (gamedata_game.gen[genTickMilliseconds] == 0) gamedata_game.gen[genTickMilliseconds] = 55;
 
   if (start_fix(28, "Initialising default volumes ...")) {
-    gen[genMusicVolume] = 50;
-    gen[genSoundVolume] = 75;
+    gamedata_game.gen[genMusicVolume] = 50;
+    gamedata_game.gen[genSoundVolume] = 75;
   }
   if (start_fix(19, "Initialising equipment elemental resists...", true)) fix_item_elementals();
   if (start_fix(27, "Initializing elementals for non-elemental spawning..."))
     fix_non_elemental_spawning(context.general_root, context.start_version);
 
-  if (gen[genStartHero] < 0 || gen[genStartHero] > gen[genHighestHero]) {
-    UPGRADE_MESSAGE("genStartHero invalid: " + std::to_string(gen[genStartHero]));
-    gen[genStartHero] = 0;
+  if (gamedata_game.gen[genStartHero] < 0 || gamedata_game.gen[genStartHero] > gamedata_game.gen[genHighestHero]) {
+    UPGRADE_MESSAGE("genStartHero invalid: " + std::to_string(gamedata_game.gen[genStartHero]));
+    gamedata_game.gen[genStartHero] = 0;
   }
-  if (gen[genStartTextbox] < 0 || gen[genStartTextbox] > gen[genHighestTextbox]) {
-    UPGRADE_MESSAGE("genStartTextbox invalid: " + std::to_string(gen[genStartTextbox]));
-    gen[genStartTextbox] = 0;
+  if (gamedata_game.gen[genStartTextbox] < 0 || gamedata_game.gen[genStartTextbox] > gamedata_game.gen[genHighestTextbox]) {
+    UPGRADE_MESSAGE("genStartTextbox invalid: " + std::to_string(gamedata_game.gen[genStartTextbox]));
+    gamedata_game.gen[genStartTextbox] = 0;
   }
 }

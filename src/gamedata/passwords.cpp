@@ -54,11 +54,11 @@ int32_t pw3_unscramble(int32_t stored, int32_t key, int32_t index) {
 }
 
 std::string READ_PW1_PASSWORD() {
-  const int32_t count = std::min(gen[genPassword6], kGenSize - kPw1FirstChar);
-  const int32_t key = gen[genPassword5];
+  const int32_t count = std::min(gamedata_game.gen[genPassword6], kGenSize - kPw1FirstChar);
+  const int32_t key = gamedata_game.gen[genPassword5];
   std::string password;
   for (int32_t i = 0; i < count; ++i) {
-    const int32_t stored = gen[kPw1FirstChar + i];
+    const int32_t stored = gamedata_game.gen[kPw1FirstChar + i];
     if (stored < 0 || stored > 255) continue;
     password += static_cast<char>(pw1_unscramble(stored, key, i));
   }
@@ -66,19 +66,19 @@ std::string READ_PW1_PASSWORD() {
 }
 
 std::string READ_PW2_PASSWORD() {
-  const auto bits = static_cast<int32_t>(std::min<int64_t>(int64_t{gen[genPassword4]} + 1, kPw2MaxBits));
+  const auto bits = static_cast<int32_t>(std::min<int64_t>(int64_t{gamedata_game.gen[genPassword4]} + 1, kPw2MaxBits));
   if (bits < 8) return "";
   std::array<int32_t, kPw2MaxBits / 16> buffer{};
   for (int32_t i = 0; i < bits; ++i) {
-    const int32_t position = gen[kPw2FirstPositionWord + i];
+    const int32_t position = gamedata_game.gen[kPw2FirstPositionWord + i];
     if (position < 0 || position >= kPw2BitPositions) continue;
-    if (READBIT(gen.data(), kGenSize, kPw2BitBaseWord, position))
+    if (READBIT(gamedata_game.gen.data(), kGenSize, kPw2BitBaseWord, position))
       buffer[i / 16] |= 1 << (i % 16);
   }
   std::string password(static_cast<size_t>(bits / 8), '\0');
   for (int32_t j = 0; j < bits / 8; ++j) {
     const int32_t byte = (buffer[j / 2] >> (8 * (j % 2))) & 0xFF;
-    password[j] = static_cast<char>(pw2_unscramble(byte, gen[genPassword3], j));
+    password[j] = static_cast<char>(pw2_unscramble(byte, gamedata_game.gen[genPassword3], j));
   }
   wipe(buffer);
   return password;
@@ -86,10 +86,10 @@ std::string READ_PW2_PASSWORD() {
 
 std::string READ_PW3_PASSWORD() {
   std::string stored(kPw3Bytes, '\0');
-  ARRAY2STR(gen.data(), kGenSize, kPw3FirstByte, stored);
+  ARRAY2STR(gamedata_game.gen.data(), kGenSize, kPw3FirstByte, stored);
   std::string password;
   for (int32_t j = 0; j < kPw3Bytes; ++j) {
-    const int32_t byte = pw3_unscramble(static_cast<unsigned char>(stored[j]), gen[genPassword1], j);
+    const int32_t byte = pw3_unscramble(static_cast<unsigned char>(stored[j]), gamedata_game.gen[genPassword1], j);
     if (byte >= 32) password += static_cast<char>(byte);
   }
   wipe(stored);
@@ -110,14 +110,14 @@ uint16_t PASSWORDHASH(const std::string& password) {
 }
 
 void WRITEPASSWORD(std::string& password) {
-  gen[genPassword0] = kPasswordHashForm;
-  gen[genPassword2] = static_cast<int16_t>(PASSWORDHASH(password));
-  gen[genPassword1] = 0;
+  gamedata_game.gen[genPassword0] = kPasswordHashForm;
+  gamedata_game.gen[genPassword2] = static_cast<int16_t>(PASSWORDHASH(password));
+  gamedata_game.gen[genPassword1] = 0;
   std::string filler(kPw3Bytes, '\0');
   if (!password.empty())
     for (char& c : filler) c = static_cast<char>(RANDINT(254));
-  STR2ARRAY(filler, gen.data(), kGenSize, kPw3FirstByte);
+  STR2ARRAY(filler, gamedata_game.gen.data(), kGenSize, kPw3FirstByte);
   wipe(password);
 }
 
-uint16_t STORED_PASSWORD_HASH() { return static_cast<uint16_t>(gen[genPassword2] & 0xFFFF); }
+uint16_t STORED_PASSWORD_HASH() { return static_cast<uint16_t>(gamedata_game.gen[genPassword2] & 0xFFFF); }

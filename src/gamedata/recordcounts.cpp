@@ -73,7 +73,7 @@ int64_t stored_heroes(const std::string& reld) {
   return n;
 }
 
-int32_t& sprite_count_word(int32_t sprtype) { return gen[sprite_type(sprtype).last_record_word]; }
+int32_t& sprite_count_word(int32_t sprtype) { return gamedata_game.gen[sprite_type(sprtype).last_record_word]; }
 
 }  // namespace
 
@@ -191,12 +191,12 @@ bool FIX_SPRITE_RECORD_COUNT(int32_t sprtype) {
   }
   switch (sprtype) {
     case 9:
-      return FIX_RECORD_COUNT(gen[genNumBackdrops], 64000, lumpprefix + ".mxs", "Backdrops", 0, -1, errError);
+      return FIX_RECORD_COUNT(gamedata_game.gen[genNumBackdrops], 64000, lumpprefix + ".mxs", "Backdrops", 0, -1, errError);
     case 10:
       ADJUST_SPRITESET_RECORD_COUNT(10, 0);
       return true;
     case 11:
-      return FIX_RECORD_COUNT(gen[genHighestTileset], 64000, lumpprefix + ".til", "Tilesets", 0, 0, errError);
+      return FIX_RECORD_COUNT(gamedata_game.gen[genHighestTileset], 64000, lumpprefix + ".til", "Tilesets", 0, 0, errError);
     default:
       return FIX_PT_RECORD_COUNT(sprtype);
   }
@@ -290,7 +290,7 @@ bool UPDATERECORDLENGTH(const std::string& path, int32_t kind, int32_t header, b
 // ---- The passes -------------------------------------------------------------------------
 
 bool fix_all_record_counts() {
-  if (time_upgrade) UPGRADE_MESSAGE("Updating record counts");
+  if (gamedata_run.time_upgrade) UPGRADE_MESSAGE("Updating record counts");
   for (int32_t sprtype = 0; sprtype <= kMaxSpriteType; ++sprtype) {
     if (!FIX_SPRITE_RECORD_COUNT(sprtype)) return false;
   }
@@ -301,9 +301,9 @@ bool fix_all_record_counts() {
   if (REAL_ISFILE(heroes_reld)) {
     // Later passes visit, and write, every hero counted.
     const int64_t stored = stored_heroes(heroes_reld);
-    if (int64_t{gen[genHighestHero]} + 1 > std::max<int64_t>(stored, 1))
-      ADJUST_RECORD_COUNT(gen[genHighestHero], stored, heroes_reld, "Heroes", 0);
-  } else if (!FIX_RECORD_COUNT(gen[genHighestHero], GETBINSIZE(binDT0), lumpprefix + ".dt0", "Heroes", 0, 0,
+    if (int64_t{gamedata_game.gen[genHighestHero]} + 1 > std::max<int64_t>(stored, 1))
+      ADJUST_RECORD_COUNT(gamedata_game.gen[genHighestHero], stored, heroes_reld, "Heroes", 0);
+  } else if (!FIX_RECORD_COUNT(gamedata_game.gen[genHighestHero], GETBINSIZE(binDT0), lumpprefix + ".dt0", "Heroes", 0, 0,
                                errError)) {
     return false;
   }
@@ -320,7 +320,7 @@ bool fix_all_record_counts() {
       {"Enemies", lumpprefix + ".dt1", genHighestEnemy, GETBINSIZE(binDT1), 0, errError},
       {"Battle Formations", lumpprefix + ".for", genHighestFormation, 80, 0, errError},
   };
-  if (gen[genVersion] >= 5)
+  if (gamedata_game.gen[genVersion] >= 5)
     rows.push_back({"16-color Palettes", lumpprefix + ".pal", genHighestPalette, 16, 16, errError});
   rows.insert(rows.end(), {
       {"Text Boxes", lumpprefix + ".say", genHighestTextbox, GETBINSIZE(binSAY), 0, errError},
@@ -333,18 +333,18 @@ bool fix_all_record_counts() {
       {"Master Palettes", in_workingdir("palettes.bin"), genHighestMasterPalette, 768, 4, errError},
       {"Songs", in_workingdir("songdata.bin"), genHighestSong, GETBINSIZE(binSONGDATA), 0, errError},
   });
-  if (gen[genVersion] < 5) gen[genHighestPalette] = 99;
+  if (gamedata_game.gen[genVersion] < 5) gamedata_game.gen[genHighestPalette] = 99;
   for (const Row& row : rows) {
-    if (!FIX_RECORD_COUNT(gen[row.word], row.record_size, row.path, row.label, row.header, 0, row.level))
+    if (!FIX_RECORD_COUNT(gamedata_game.gen[row.word], row.record_size, row.path, row.label, row.header, 0, row.level))
       return false;
   }
 
   // Attacks: raised to the ".dt6" records (80 bytes each, a short last one counted).
   const std::string dt6 = lumpprefix + ".dt6";
   const int64_t attacks = std::min(records_in(dt6, 80), kMaxGenWord + 1);
-  if (int64_t{gen[genHighestAttack]} + 1 < attacks) {
-    UPGRADE_MESSAGE("Increasing number of attacks from " + s(int64_t{gen[genHighestAttack]} + 1) + " to " + s(attacks));
-    gen[genHighestAttack] = static_cast<int32_t>(attacks - 1);
+  if (int64_t{gamedata_game.gen[genHighestAttack]} + 1 < attacks) {
+    UPGRADE_MESSAGE("Increasing number of attacks from " + s(int64_t{gamedata_game.gen[genHighestAttack]} + 1) + " to " + s(attacks));
+    gamedata_game.gen[genHighestAttack] = static_cast<int32_t>(attacks - 1);
   }
   return true;
 }
@@ -374,7 +374,7 @@ bool lengthen_records_after_menus() {
   }
   // Every map's NPC definitions share one size entry: it changes once all
   // were converted from the same old size, and never downward.
-  for (int32_t map = 0; map <= gen[genHighestMap]; ++map) {
+  for (int32_t map = 0; map <= gamedata_game.gen[genHighestMap]; ++map) {
     if (!UPDATERECORDLENGTH(MAPLUMPNAME(map, "n"), binN, 7, true)) return false;
   }
   if (GETBINSIZE(binN) < CURBINSIZE(binN)) SETBINSIZE(binN, CURBINSIZE(binN));

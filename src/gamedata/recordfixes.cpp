@@ -142,7 +142,7 @@ void fix_attack_ammunition() {
   constexpr const char* kFix = "fix 0 (attack ammunition)";
   RecordLump lump(workingdir + SLASH + "attack.bin", GETBINSIZE(binATTACK), kFix);
   if (!lump.open()) return;
-  const int32_t last = lump.last_record(gen[genHighestAttack], kFix);
+  const int32_t last = lump.last_record(gamedata_game.gen[genHighestAttack], kFix);
   std::vector<int32_t> record;
   for (int32_t i = 0; i <= last; ++i) {
     lump.read(record, i);
@@ -155,7 +155,7 @@ void fix_hero_hand_points() {
   constexpr const char* kFix = "fix 1 (hero hand points)";
   RecordLump lump(lumpprefix + ".dt0", GETBINSIZE(binDT0), kFix);
   if (!lump.open() || lump.words() < kHandWords + 4) return;
-  const int32_t last = lump.last_record(gen[genHighestHero], kFix);
+  const int32_t last = lump.last_record(gamedata_game.gen[genHighestHero], kFix);
   std::vector<int32_t> record;
   for (int32_t i = 0; i <= last; ++i) {
     lump.read(record, i);
@@ -172,7 +172,7 @@ void fix_hero_hand_points() {
 
 void attack_record_pass(bool stun_targets, bool damage_mp_bit, bool element_fails) {
   std::vector<int32_t> buf(static_cast<size_t>(attack_buffer_size()), 0);
-  for (int32_t i = 0; i <= gen[genHighestAttack]; ++i) {
+  for (int32_t i = 0; i <= gamedata_game.gen[genHighestAttack]; ++i) {
     std::fill(buf.begin(), buf.end(), 0);
     LOADATTACKDATA(buf, i);
     bool changed = false;
@@ -187,7 +187,7 @@ void attack_record_pass(bool stun_targets, bool damage_mp_bit, bool element_fail
 }
 
 void enemy_record_pass() {
-  for (int32_t i = 0; i <= gen[genHighestEnemy]; ++i) {
+  for (int32_t i = 0; i <= gamedata_game.gen[genHighestEnemy]; ++i) {
     EnemyDefinition enemy;
     LOADENEMYDATA(enemy, i, false);
     SAVEENEMYDATA(enemy, i, false);
@@ -196,7 +196,7 @@ void enemy_record_pass() {
 
 void fix_blank_door_links() {
   std::array<DoorLink, kDoorLinks> links;
-  for (int32_t m = 0; m <= gen[genHighestMap]; ++m) {
+  for (int32_t m = 0; m <= gamedata_game.gen[genHighestMap]; ++m) {
     const std::string file = MAPLUMPNAME(m, "d");
     if (!REAL_ISFILE(file)) continue;
     links.fill(DoorLink{});
@@ -213,7 +213,7 @@ void fix_blank_door_links() {
 
 void fix_extended_npc_data() {
   std::vector<NpcDefinition> defs;
-  for (int32_t m = 0; m <= gen[genHighestMap]; ++m) {
+  for (int32_t m = 0; m <= gamedata_game.gen[genHighestMap]; ++m) {
     const std::string file = MAPLUMPNAME(m, "n");
     if (!REAL_ISFILE(file)) continue;
     if (GETBINSIZE(binN) != 2 * kNpcDefFields) {
@@ -239,8 +239,8 @@ void hero_record_pass(bool portraits, bool elemental_resists) {
     if (!doc) return;
   }
   if (!RELOAD::DOCUMENTROOT(doc)) RELOAD::SETROOTNODE(doc, RELOAD::CREATENODE(doc, "heroes"));
-  const int32_t elements = std::clamp<int32_t>(gen[genNumElements], 0, kMaxElements);
-  const int32_t last = gen[genHighestHero];
+  const int32_t elements = std::clamp<int32_t>(gamedata_game.gen[genNumElements], 0, kMaxElements);
+  const int32_t last = gamedata_game.gen[genHighestHero];
   // Each hero's node, the first "hero" child of its number as NODEBYPATH
   // finds it, looked up once for the pass.
   RELOAD::Node* root = RELOAD::DOCUMENTROOT(doc);
@@ -278,7 +278,7 @@ void fix_textbox_portraits() {
   constexpr const char* kFix = "fix 11 (text box portraits)";
   RecordLump lump(lumpprefix + ".say", GETBINSIZE(binSAY), kFix);
   if (!lump.open() || lump.words() <= kSayPortraitWord) return;
-  const int32_t last = lump.last_record(gen[genHighestTextbox], kFix);
+  const int32_t last = lump.last_record(gamedata_game.gen[genHighestTextbox], kFix);
   std::vector<int32_t> record;
   for (int32_t i = 0; i <= last; ++i) {
     lump.read(record, i);
@@ -290,7 +290,7 @@ void fix_textbox_portraits() {
 void fix_item_elementals() {
   std::vector<int32_t> buf;
   std::array<float, kElements> resists;
-  for (int32_t i = 0; i <= gen[genHighestItem]; ++i) {
+  for (int32_t i = 0; i <= gamedata_game.gen[genHighestItem]; ++i) {
     LOADITEMDATA(buf, i);
     for (int32_t e = 0; e < kElements; ++e) resists[e] = LOADOLDITEMELEMENTAL(buf, e);
     for (int32_t e = 0; e < kElements; ++e) SERSINGLE(buf, kItemElementWord + 2 * e, resists[e]);

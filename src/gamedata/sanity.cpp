@@ -27,9 +27,6 @@ namespace {
 // Where players get a newer engine.
 constexpr const char* kProjectAddress = "https://tarnwick.example.org/";
 
-constexpr auto& warned_game = gamedata_run.warned_game;
-constexpr auto& warned_once = gamedata_run.warned_once;
-
 constexpr int32_t kPosCentred = 40400000;  // relative position code: centred on the page
 
 // Page 0 cleared to the background colour, the text boxed in the menu-item
@@ -60,9 +57,9 @@ SanityHooks sanity_hooks = default_sanity_hooks;
 void reset_sanity_hooks() { sanity_hooks = default_sanity_hooks; }
 
 void FUTURE_RPG_WARNING() {
-  if (warned_once && source_game == warned_game) return;
-  warned_game = source_game;
-  warned_once = true;
+  if (gamedata_run.warned_once && source_game == gamedata_run.warned_game) return;
+  gamedata_run.warned_game = source_game;
+  gamedata_run.warned_once = true;
   DEBUG("Unsupported RPG file!");
   std::string text = HILITE("Unsupported RPG File", drawing_hooks.uilook(13)) +
                      "\n\n"
@@ -79,7 +76,7 @@ void RPG_SANITY_CHECKS() {
   if (binsize_length > kBinsizeEntries * 2) {
     DEBUG("binsize.bin length " + s(binsize_length));
     FUTURE_RPG_WARNING();
-  } else if (binsize_length == 0 && gen[genVersion] >= 6) {
+  } else if (binsize_length == 0 && gamedata_game.gen[genVersion] >= 6) {
     showerror("This game is corrupt: binsize.bin lump is missing. Contact the TARNWICK developers for help",
               false, false);
   } else {
@@ -105,9 +102,9 @@ void RPG_SANITY_CHECKS() {
   }
 
   // Elements
-  if (gen[genNumElements] > kMaxElements) {
+  if (gamedata_game.gen[genNumElements] > kMaxElements) {
     FUTURE_RPG_WARNING();
-    gen[genNumElements] = kMaxElements;
+    gamedata_game.gen[genNumElements] = kMaxElements;
   }
 
   // Compiled scripts
@@ -145,7 +142,7 @@ void CHECK_MAP_COUNT() {
       {"n", "NPC definitions"},
       {"d", "door links"},
   }};
-  const int32_t old_value = gen[genHighestMap];
+  const int32_t old_value = gamedata_game.gen[genHighestMap];
   int32_t map = 0;
   // Maps are numbered with 16-bit values in gen.
   for (; map <= 32767; ++map) {
@@ -159,22 +156,22 @@ void CHECK_MAP_COUNT() {
         if (!present[k])
           showerror(("map " + s(map) + " " + kLumps[k].caption + " is missing!").c_str(), false, false);
   }
-  gen[genHighestMap] = map - 1;
-  if (gen[genHighestMap] < 0) {
+  gamedata_game.gen[genHighestMap] = map - 1;
+  if (gamedata_game.gen[genHighestMap] < 0) {
     FATALERROR("Game has no maps!");
     return;
   }
-  if (gen[genHighestMap] != old_value)
-    UPGRADE_MESSAGE("Fixed number of maps from " + s(old_value + 1) + " to " + s(gen[genHighestMap] + 1));
+  if (gamedata_game.gen[genHighestMap] != old_value)
+    UPGRADE_MESSAGE("Fixed number of maps from " + s(old_value + 1) + " to " + s(gamedata_game.gen[genHighestMap] + 1));
 }
 
 int32_t COMMON_SETOPTION(const std::string& option, const std::string&) {
   if (option == "time-upgrade") {
-    time_upgrade = true;
+    gamedata_run.time_upgrade = true;
     return 1;
   }
   if (option == "full-upgrade") {
-    full_upgrade = true;
+    gamedata_run.full_upgrade = true;
     return 1;
   }
   return 0;

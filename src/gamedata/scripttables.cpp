@@ -96,8 +96,8 @@ void SAVE_WRP_HEADER(const std::string& filename, const WrpHeader& header) {
 }
 
 void reset_script_tables() {
-  script_names.assign(1, IdNamePair{});
-  trigger_table.clear();
+  gamedata_game.script_names.assign(1, IdNamePair{});
+  gamedata_game.trigger_table.clear();
 }
 
 void LOAD_SCRIPT_TRIGGERS_AND_NAMES() {
@@ -107,12 +107,12 @@ void LOAD_SCRIPT_TRIGGERS_AND_NAMES() {
     DEBUGINFO("lookup1.bin missing");
   } else {
     for (size_t i = 0; i < triggers.size(); ++i) {
-      trigger_table.push_back({triggers[i].name, triggers[i].id});
+      gamedata_game.trigger_table.push_back({triggers[i].name, triggers[i].id});
       std::string name = triggers[i].id == 0 ? "[" + triggers[i].name + "]" : triggers[i].name;
-      script_names.push_back({kFirstTrigger + static_cast<int32_t>(i), name});
+      gamedata_game.script_names.push_back({kFirstTrigger + static_cast<int32_t>(i), name});
     }
   }
-  if (!read_table_lump(workingdir + SLASH + "scrnames.lst", script_names)) DEBUGINFO("scrnames.lst missing");
+  if (!read_table_lump(workingdir + SLASH + "scrnames.lst", gamedata_game.script_names)) DEBUGINFO("scrnames.lst missing");
 }
 
 bool SAVE_SCRIPT_TABLE_LUMP(const std::string& path, const std::vector<IdNamePair>& entries) {
@@ -135,8 +135,8 @@ bool SAVE_SCRIPT_TABLE_LUMP(const std::string& path, const std::vector<IdNamePai
 
 std::string SCRIPTNAME(int32_t id) {
   if (id == 0) return "[none]";
-  for (size_t i = 1; i < script_names.size(); ++i)
-    if (script_names[i].id == id) return script_names[i].name;
+  for (size_t i = 1; i < gamedata_game.script_names.size(); ++i)
+    if (gamedata_game.script_names[i].id == id) return gamedata_game.script_names[i].name;
   return "[id " + std::to_string(id) + "]";
 }
 

@@ -28,8 +28,8 @@ void SAVE_STRING_LIST(const std::vector<std::string>& list, const std::string& f
 }
 
 const TranslationString* GET_TRANSLATION(std::string_view code) {
-  if (!translations.CONSTRUCTED()) return nullptr;
-  const auto* record = reinterpret_cast<const TranslationString*>(translations.GET(code, 0));
+  if (!gamedata_game.translations.CONSTRUCTED()) return nullptr;
+  const auto* record = reinterpret_cast<const TranslationString*>(gamedata_game.translations.GET(code, 0));
   return record && !record->text.empty() ? record : nullptr;
 }
 

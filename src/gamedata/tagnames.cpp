@@ -36,7 +36,7 @@ std::string LOAD_TAG_NAME(int32_t tag) {
   if (tag == 0) return "";
   if (tag == 1) return "Never";
   if (tag == -1) return "Always";
-  if (tag > gen[genHighestTagName]) return "";
+  if (tag > gamedata_game.gen[genHighestTagName]) return "";
   const int64_t n = std::llabs(int64_t{tag});
   if (n > INT32_MAX) return "";
   return READBADGENERICNAME(static_cast<int32_t>(n), lumpprefix + ".tmn", 42, 0, 20, 0, false);
@@ -58,28 +58,28 @@ bool TAG_IS_AUTOSET(int32_t tag) {
   if (wanted <= 1) return false;
   // The engine turns on |cached| whatever the sign stored.
   auto is = [wanted](int32_t cached) { return std::llabs(int64_t{cached}) == wanted; };
-  const int64_t heroes = std::min<int64_t>(gen[genHighestHero], static_cast<int64_t>(herotags.size()) - 1);
+  const int64_t heroes = std::min<int64_t>(gamedata_game.gen[genHighestHero], static_cast<int64_t>(gamedata_game.herotags.size()) - 1);
   for (int64_t id = 0; id <= heroes; ++id) {
-    const HeroTagsCache& h = herotags[static_cast<size_t>(id)];
+    const HeroTagsCache& h = gamedata_game.herotags[static_cast<size_t>(id)];
     if (is(h.have_hero) || is(h.is_alive) || is(h.is_leader) || is(h.is_active)) return true;
     for (const TagRangeCheck& check : h.checks)
       if (is(check.tag)) return true;
   }
-  const int64_t items = std::min<int64_t>(gen[genHighestItem], static_cast<int64_t>(itemtags.size()) - 1);
+  const int64_t items = std::min<int64_t>(gamedata_game.gen[genHighestItem], static_cast<int64_t>(gamedata_game.itemtags.size()) - 1);
   for (int64_t id = 0; id <= items; ++id) {
-    const ItemTagsCache& i = itemtags[static_cast<size_t>(id)];
+    const ItemTagsCache& i = gamedata_game.itemtags[static_cast<size_t>(id)];
     if (is(i.have_tag) || is(i.in_inventory) || is(i.is_equipped) || is(i.is_actively_equipped)) return true;
   }
   return false;
 }
 
 void reset_special_tag_caches() {
-  herotags.clear();
-  itemtags.clear();
+  gamedata_game.herotags.clear();
+  gamedata_game.itemtags.clear();
 }
 
 void LOAD_SPECIAL_TAG_CACHES() {
-  herotags.assign(id_count(gen[genHighestHero]), HeroTagsCache());
+  gamedata_game.herotags.assign(id_count(gamedata_game.gen[genHighestHero]), HeroTagsCache());
   // One read of heroes.reld for every hero: the first "hero" node of each id,
   // as LOADHERODATA's path look-up finds it.
   RELOAD::Doc* doc = RELOAD::LOADDOCUMENT(workingdir + SLASH + "heroes.reld", RELOAD::kLoadAll | RELOAD::kLoadQuiet);
@@ -91,7 +91,7 @@ void LOAD_SPECIAL_TAG_CACHES() {
   }
   HeroDefinition old;
   HeroDefinitionFields from_reld;
-  for (size_t id = 0; id < herotags.size(); ++id) {
+  for (size_t id = 0; id < gamedata_game.herotags.size(); ++id) {
     // The node tree of a definition plays no part in its tags.
     auto found = nodes.find(static_cast<int64_t>(id));
     const HeroDefinitionFields* loaded = &from_reld;
@@ -102,7 +102,7 @@ void LOAD_SPECIAL_TAG_CACHES() {
       loaded = &old;
     }
     const HeroDefinitionFields& hero = *loaded;
-    HeroTagsCache& entry = herotags[id];
+    HeroTagsCache& entry = gamedata_game.herotags[id];
     entry.have_hero = hero.have_hero_tag;
     entry.is_alive = hero.is_alive_tag;
     entry.is_leader = hero.is_leader_tag;
@@ -111,6 +111,6 @@ void LOAD_SPECIAL_TAG_CACHES() {
   }
   if (doc) RELOAD::FREEDOCUMENT(doc);
 
-  itemtags.assign(id_count(gen[genHighestItem]), ItemTagsCache());
-  for (size_t id = 0; id < itemtags.size(); ++id) itemtags[id] = item_tags_seam(static_cast<int32_t>(id));
+  gamedata_game.itemtags.assign(id_count(gamedata_game.gen[genHighestItem]), ItemTagsCache());
+  for (size_t id = 0; id < gamedata_game.itemtags.size(); ++id) gamedata_game.itemtags[id] = item_tags_seam(static_cast<int32_t>(id));
 }

@@ -16,7 +16,7 @@
 
 // 15999 with preference bit 32, else 999. Read on every tag test, so it
 // looks at the bit's gen word itself (bit 32 is bit 0 of word 178).
-inline int32_t MAX_TAG() { return (gen[genPrefBits2 + 1] & 1) ? 15999 : 999; }
+inline int32_t MAX_TAG() { return (gamedata_game.gen[genPrefBits2 + 1] & 1) ? 15999 : 999; }
 
 // "" for 0, "Never" for 1, "Always" for -1; the ".tmn" name of |tag| up to
 // gen(genHighestTagName); "" above it.

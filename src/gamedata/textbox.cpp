@@ -69,14 +69,14 @@ int32_t clamp_field(int32_t value, Limit limit) {
   switch (limit) {
     case limNone: return value;
     case limTag: return BOUND(value, -tags, tags);
-    case limBox: return BOUND(value, -32767, gen[genHighestTextbox]);
-    case limFormation: return BOUND(value, 0, gen[genHighestFormation]);
-    case limShop: return BOUND(value, -32000, gen[genHighestShop] + 1);
-    case limHero: return BOUND(value, -(gen[genHighestHero] + 1), gen[genHighestHero] + 1);
+    case limBox: return BOUND(value, -32767, gamedata_game.gen[genHighestTextbox]);
+    case limFormation: return BOUND(value, 0, gamedata_game.gen[genHighestFormation]);
+    case limShop: return BOUND(value, -32000, gamedata_game.gen[genHighestShop] + 1);
+    case limHero: return BOUND(value, -(gamedata_game.gen[genHighestHero] + 1), gamedata_game.gen[genHighestHero] + 1);
     case limGold: return BOUND(value, -32000, 32000);
     case limDoor: return BOUND(value, 0, 99);
-    case limItem: return BOUND(value, -(gen[genHighestItem] + 1), gen[genHighestItem] + 1);
-    case limMenu: return BOUND(value, 0, gen[genHighestMenu]);
+    case limItem: return BOUND(value, -(gamedata_game.gen[genHighestItem] + 1), gamedata_game.gen[genHighestItem] + 1);
+    case limMenu: return BOUND(value, 0, gamedata_game.gen[genHighestMenu]);
     case limErase: return BOUND(value, -1, 1000);
     case limSave: return BOUND(value, -2, 1000);
     case limLoad: return BOUND(value, -3, 1000);
@@ -124,7 +124,7 @@ struct RecordBytes {
   }
 };
 
-bool valid_record(int32_t record) { return record >= 0 && record <= gen[genHighestTextbox]; }
+bool valid_record(int32_t record) { return record >= 0 && record <= gamedata_game.gen[genHighestTextbox]; }
 
 std::string say_lump() { return lumpprefix + ".say"; }
 
@@ -199,7 +199,7 @@ std::string TEXTBOX_PREVIEW_LINE(const TextBoxDefinition& box, int32_t width) {
 }
 
 std::string TEXTBOX_PREVIEW_LINE(int32_t record, int32_t width) {
-  if (record < 1 || record > gen[genHighestTextbox]) return "";
+  if (record < 1 || record > gamedata_game.gen[genHighestTextbox]) return "";
   TextBoxDefinition box;
   LOADTEXTBOX(box, record);
   return TEXTBOX_PREVIEW_LINE(box, width);

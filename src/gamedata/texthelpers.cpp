@@ -292,10 +292,10 @@ std::string TEXT_RIGHT(const std::string& text, int32_t width, bool ellipsis, bo
 // ---- Scripts ----
 
 int32_t DECODETRIGGER(int32_t trigger, bool show_error) {
-  if (trigger < kFirstTrigger || trigger - kFirstTrigger >= static_cast<int32_t>(trigger_table.size())) {
+  if (trigger < kFirstTrigger || trigger - kFirstTrigger >= static_cast<int32_t>(gamedata_game.trigger_table.size())) {
     return trigger;
   }
-  const TriggerEntry& entry = trigger_table[trigger - kFirstTrigger];
+  const TriggerEntry& entry = gamedata_game.trigger_table[trigger - kFirstTrigger];
   if (entry.id == 0 && show_error) {
     debug_hooks.SCRIPTERR("Tried to use script '" + entry.name +
                               "' but none with that name. (It was missing last time scripts were re-imported. "

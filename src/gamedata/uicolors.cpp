@@ -121,13 +121,13 @@ int32_t guess_role(const RGBcolor* pal, int32_t role) {
   const int32_t first = role == 17 ? 1 : 0;
   // Drawing uses an index's low byte; so does the avoided index, which stored
   // data may hold out of range.
-  const int32_t avoid = role >= 1 && role <= 8 ? uilook[uiBackground] & 0xFF : -1;
+  const int32_t avoid = role >= 1 && role <= 8 ? gamedata_run.uilook[uiBackground] & 0xFF : -1;
   return nearest(pal, kRoles[role].reference, first, avoid);
 }
 
 std::string uicolors_bin_path() { return workingdir + SLASH + "uicolors.bin"; }
 
-bool palette_exists(int32_t palnum) { return palnum >= 0 && palnum <= gen[genHighestMasterPalette]; }
+bool palette_exists(int32_t palnum) { return palnum >= 0 && palnum <= gamedata_game.gen[genHighestMasterPalette]; }
 
 void load_uicolors_record(UiColorTable& colors, BoxStyleTable& boxes, int32_t palnum, const RGBcolor* pal) {
   // Words past the record or the file read as 0.
@@ -323,13 +323,13 @@ std::string UICOLORCAPTION(int32_t role) {
 }
 
 int32_t MOUSE_HOVER_TINTED_COLOR(int32_t c) {
-  if (c == -1 || c == uilook[uiMenuItem]) return uilook[uiMouseHover];
-  const RGBcolor col = gamemasterpal[c & 0xFF];
-  const RGBcolor menu = gamemasterpal[uilook[uiMenuItem] & 0xFF];
-  const RGBcolor hover = gamemasterpal[uilook[uiMouseHover] & 0xFF];
+  if (c == -1 || c == gamedata_run.uilook[uiMenuItem]) return gamedata_run.uilook[uiMouseHover];
+  const RGBcolor col = gamedata_run.gamemasterpal[c & 0xFF];
+  const RGBcolor menu = gamedata_run.gamemasterpal[gamedata_run.uilook[uiMenuItem] & 0xFF];
+  const RGBcolor hover = gamedata_run.gamemasterpal[gamedata_run.uilook[uiMouseHover] & 0xFF];
   const int32_t r = col.r + hover.r - menu.r;
   const int32_t g = col.g + hover.g - menu.g;
   const int32_t b = col.b + hover.b - menu.b;
-  const int32_t result = NEARCOLOR(gamemasterpal, r, g, b, 0, -1, c & 0xFF);
-  return result == uilook[uiBackground] ? uilook[uiMouseHover] : result;
+  const int32_t result = NEARCOLOR(gamedata_run.gamemasterpal, r, g, b, 0, -1, c & 0xFF);
+  return result == gamedata_run.uilook[uiBackground] ? gamedata_run.uilook[uiMouseHover] : result;
 }

@@ -31,7 +31,7 @@ constexpr int32_t kBackdropSpriteType = 9;
 constexpr std::array<int32_t, 7> kConvertedTypes = {0, 10, 4, 5, 6, 8, 7};
 
 // The highest palette the loops visit; gen words are 16-bit, so this is small.
-int32_t last_master_palette() { return gen[genHighestMasterPalette]; }
+int32_t last_master_palette() { return gamedata_game.gen[genHighestMasterPalette]; }
 
 // Whole records of "uicolors.bin"; 0 without the file or a record size.
 int64_t uicolor_records() {
@@ -88,7 +88,7 @@ void rewrite_default_palettes() {
     const auto bytes = std::filesystem::file_size(workingdir + SLASH + "defpal" + std::to_string(t) + ".bin", ec);
     const int64_t held = ec ? 0 : static_cast<int64_t>(bytes / 2);
     const int32_t last =
-        static_cast<int32_t>(std::max<int64_t>(gen[sprite_sizes[t].last_record_word], std::min<int64_t>(held, 32768) - 1));
+        static_cast<int32_t>(std::max<int64_t>(gamedata_game.gen[sprite_sizes[t].last_record_word], std::min<int64_t>(held, 32768) - 1));
     std::vector<int32_t> table(static_cast<size_t>(std::max(0, last + 1)), 0);
     LOADDEFAULTPALS(t, table);
     SAVEDEFAULTPALS(t, table, last);
@@ -129,7 +129,7 @@ void upgrade_ui_colours_and_sprites(int32_t start_version, std::vector<RGBcolor>
   add_default_ui_colours(start_version, palette);
   fill_vehicle_shadow_colours(palette);
   rewrite_default_palettes();
-  if (full_upgrade) {
+  if (gamedata_run.full_upgrade) {
     for (int32_t t : kConvertedTypes) TRY_UPGRADE_PT(t);
     try_upgrade_backdrops();
     SPRITE_EMPTY_CACHE();

@@ -6,8 +6,8 @@
 #include <string>
 
 void reset_uilook() {
-  uilook.fill(0);
-  boxlook.fill(BoxLookEntry{});
+  gamedata_run.uilook.fill(0);
+  gamedata_run.boxlook.fill(BoxLookEntry{});
 }
 
 int32_t COLORINDEX(int32_t code, bool flash) {
@@ -23,7 +23,7 @@ int32_t COLORINDEX(int32_t code, bool flash) {
           break;
       }
     }
-    return uilook[role];
+    return gamedata_run.uilook[role];
   }
   DEBUGERROR("Invalid slice color " + std::to_string(code));
   return 0;

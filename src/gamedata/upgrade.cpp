@@ -44,11 +44,11 @@ void cap_gen_words() {
   constexpr int32_t lo = std::numeric_limits<int16_t>::min();
   constexpr int32_t hi = std::numeric_limits<int16_t>::max();
   for (int32_t i = 0; i < kGenSize; ++i) {
-    if (gen[i] >= lo && gen[i] <= hi) continue;
-    const int32_t capped = gen[i] < lo ? lo : hi;
-    DEBUG("gen(" + std::to_string(i) + ") = " + std::to_string(gen[i]) + " doesn't fit in 16 bits; saved as " +
+    if (gamedata_game.gen[i] >= lo && gamedata_game.gen[i] <= hi) continue;
+    const int32_t capped = gamedata_game.gen[i] < lo ? lo : hi;
+    DEBUG("gen(" + std::to_string(i) + ") = " + std::to_string(gamedata_game.gen[i]) + " doesn't fit in 16 bits; saved as " +
           std::to_string(capped));
-    gen[i] = capped;
+    gamedata_game.gen[i] = capped;
   }
 }
 
@@ -56,12 +56,12 @@ void cap_gen_words() {
 
 void UPGRADE(bool show_messages) {
   // 1. Message state and what is kept for the whole call.
-  upgrade_messages = show_messages;
-  upgrade_console_started = false;
-  upgrade_last_message_time = 0;
-  upgrade_wasted_time = 0;
-  upgrade_start_time = TIMER();
-  const int32_t start_version = gen[genVersion];
+  gamedata_run.upgrade_messages = show_messages;
+  gamedata_run.upgrade_console_started = false;
+  gamedata_run.upgrade_last_message_time = 0;
+  gamedata_run.upgrade_wasted_time = 0;
+  gamedata_run.upgrade_start_time = TIMER();
+  const int32_t start_version = gamedata_game.gen[genVersion];
   std::vector<RGBcolor> palette(256, RGBcolor{});
 
   // 2.
@@ -70,7 +70,7 @@ void UPGRADE(bool show_messages) {
     return;
   }
   // 3.
-  DEBUGINFO(full_upgrade ? "Full game data upgrade..." : "Partial game data upgrade...");
+  DEBUGINFO(gamedata_run.full_upgrade ? "Full game data upgrade..." : "Partial game data upgrade...");
   // 4.
   RELOAD::Node* general_root = GET_GENERAL_RELD();
   const EngineVersion editor = READ_LAST_EDITOR_VERSION();
@@ -81,13 +81,13 @@ void UPGRADE(bool show_messages) {
   // 6.
   if (!fix_all_record_counts()) return;
   // 7.
-  if (gen[genVersion] == 0 && !ISFILE(lumpprefix + ".map")) {
+  if (gamedata_game.gen[genVersion] == 0 && !ISFILE(lumpprefix + ".map")) {
     UPGRADE_MESSAGE("Wow! Upgrading .RPG file from 1997");
     UPGRADE_1997();
   }
   // 8.
   CHECK_MAP_COUNT();
-  if (gen[genHighestMap] < 0) return;  // "Game has no maps!" was fatal
+  if (gamedata_game.gen[genHighestMap] < 0) return;  // "Game has no maps!" was fatal
   for (int32_t kind = 0; kind < kBinsizeEntries; ++kind) SETBINSIZE(kind, GETBINSIZE(kind));
   // 9.
   if (!upgrade_historic_formats()) return;  // a bad ".dor" or old ".pal" was fatal
@@ -115,15 +115,15 @@ void UPGRADE(bool show_messages) {
                       .editor_branch_revision = editor.known ? editor.branch_revision : 0,
                       .general_root = general_root});
   // 15.
-  if (time_upgrade) {
+  if (gamedata_run.time_upgrade) {
     UPGRADE_MESSAGE("Upgrades complete.");
-    DEBUGINFO("Total upgrade time = " + format_upgrade_seconds(TIMER() - upgrade_start_time, 3) +
-              "s, time wasted on messages = " + format_upgrade_seconds(upgrade_wasted_time, 3) + "s");
+    DEBUGINFO("Total upgrade time = " + format_upgrade_seconds(TIMER() - gamedata_run.upgrade_start_time, 3) +
+              "s, time wasted on messages = " + format_upgrade_seconds(gamedata_run.upgrade_wasted_time, 3) + "s");
   }
   // 16.
-  gen[genUpgradeClear] = 0;
+  gamedata_game.gen[genUpgradeClear] = 0;
   cap_gen_words();
-  XBSAVE(lumpprefix + ".gen", gen, 1000);
+  XBSAVE(lumpprefix + ".gen", gamedata_game.gen, 1000);
   WRITE_GENERAL_RELD();
 }
 

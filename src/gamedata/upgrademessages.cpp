@@ -25,23 +25,23 @@ std::string format_upgrade_seconds(double value, int32_t decimals) {
 }
 
 void UPGRADE_MESSAGE(const std::string& s) {
-  if (!upgrade_console_started && upgrade_messages) {
-    upgrade_console_started = true;
+  if (!gamedata_run.upgrade_console_started && gamedata_run.upgrade_messages) {
+    gamedata_run.upgrade_console_started = true;
     CONSOLE_RESET(20, 0);
     CONSOLE_SHOW_MESSAGE("Auto-updating game");
   }
-  if (time_upgrade) {
+  if (gamedata_run.time_upgrade) {
     const double t1 = TIMER();
-    upgrade_wasted_time -= t1;
-    if (upgrade_last_message_time != 0)
-      DEBUGINFO("...done in " + format_upgrade_seconds((t1 - upgrade_last_message_time) * 1000, 1) + "ms");
+    gamedata_run.upgrade_wasted_time -= t1;
+    if (gamedata_run.upgrade_last_message_time != 0)
+      DEBUGINFO("...done in " + format_upgrade_seconds((t1 - gamedata_run.upgrade_last_message_time) * 1000, 1) + "ms");
   }
   DEBUGINFO("rpgfix:" + s);
-  if (upgrade_messages) CONSOLE_SHOW_MESSAGE(s);
-  if (time_upgrade) {
+  if (gamedata_run.upgrade_messages) CONSOLE_SHOW_MESSAGE(s);
+  if (gamedata_run.time_upgrade) {
     const double t2 = TIMER();
-    upgrade_last_message_time = t2;
-    upgrade_wasted_time += t2;
+    gamedata_run.upgrade_last_message_time = t2;
+    gamedata_run.upgrade_wasted_time += t2;
   }
 }
 
@@ -58,7 +58,7 @@ bool ends_in_comma(const std::string& s) {
 }  // namespace
 
 void CONSOLE_RESET(int32_t top, int32_t bottom) {
-  ConsoleState& con = console_state;
+  ConsoleState& con = gamedata_run.console_state;
   Frame* page = console_page();
   const int32_t page_w = page ? page->w : resolution.x;
   const int32_t page_h = page ? page->h : resolution.y;
@@ -67,7 +67,7 @@ void CONSOLE_RESET(int32_t top, int32_t bottom) {
   con.h = page_h - top - bottom;
   con.x = con.margin;
   con.y = top + con.margin;
-  con.c = uilook[uiBackground];
+  con.c = gamedata_run.uilook[uiBackground];
   if (!page) return;
   if (Frame* view = FRAME_NEW_VIEW(page, 0, top, page_w, con.h)) {
     FRAME_CLEAR(view, con.c);
@@ -76,7 +76,7 @@ void CONSOLE_RESET(int32_t top, int32_t bottom) {
 }
 
 void CONSOLE_SHOW_MESSAGE(const std::string& s) {
-  ConsoleState& con = console_state;
+  ConsoleState& con = gamedata_run.console_state;
   if (con.x > con.margin) {
     con.x = con.margin;
     con.y += 8;
@@ -85,7 +85,7 @@ void CONSOLE_SHOW_MESSAGE(const std::string& s) {
 }
 
 void CONSOLE_APPEND_MESSAGE(const std::string& s) {
-  ConsoleState& con = console_state;
+  ConsoleState& con = gamedata_run.console_state;
   Frame* page = console_page();
   if (!page) return;
   bool present = !ends_in_comma(s);

@@ -6,9 +6,9 @@
 #include <cmath>
 
 int32_t WTOG_TICKS() {
-  if (gen[genWalkaboutFrameTicks] > 0) return gen[genWalkaboutFrameTicks];
+  if (gamedata_game.gen[genWalkaboutFrameTicks] > 0) return gamedata_game.gen[genWalkaboutFrameTicks];
   // A tick length of 0 (never upgraded) is the data's own default of 55 ms.
-  const int32_t tick_ms = gen[genTickMilliseconds] != 0 ? gen[genTickMilliseconds] : 55;
+  const int32_t tick_ms = gamedata_game.gen[genTickMilliseconds] != 0 ? gamedata_game.gen[genTickMilliseconds] : 55;
   const int32_t ticks = (int32_t)std::lrint(110.0 / tick_ms);
   return ticks < 1 ? 1 : ticks;
 }

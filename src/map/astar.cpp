@@ -162,7 +162,7 @@ struct Obstacles {
 // size, else read into scratch as WallBytes reads them.
 const uint8_t* wall_bytes_for(const AStarNodeGrid& nodes, const WallBytes& walls) {
   const XYPair size = nodes.size();
-  if (tilemap_has_tiles(wallmap) && wallmap.wide == size.x && wallmap.high == size.y) return wallmap.data.data();
+  if (tilemap_has_tiles(state_game.wallmap) && state_game.wallmap.wide == size.x && state_game.wallmap.high == size.y) return state_game.wallmap.data.data();
   static std::vector<uint8_t> scratch;
   scratch.resize(static_cast<size_t>(size.x) * size.y);
   for (int32_t y = 0; y < size.y; ++y)
@@ -338,7 +338,7 @@ int32_t CLOSED_NODE_COMPARE(const AStarNode& a, const AStarNode& b) {
 }
 
 int32_t XYPAIR_WRAPPED_DISTANCE(XYPair p1, XYPair p2, int32_t& squared) {
-  return wrapped_distance(p1, p2, map_wraps(), mapsize, squared);
+  return wrapped_distance(p1, p2, map_wraps(), state_game.mapsize, squared);
 }
 
 void POPULATE(NpcCollisionCache& cache, XYPair size, const NpcInstance* walker, bool for_hero) {
@@ -346,7 +346,7 @@ void POPULATE(NpcCollisionCache& cache, XYPair size, const NpcInstance* walker, 
   cache.high = std::max(size.y, 0);
   cache.obstruct.assign(static_cast<size_t>(cache.wide) * cache.high, 0);
   if (cache.obstruct.empty()) return;
-  for (const NpcInstance& inst : npc) {
+  for (const NpcInstance& inst : state_play.npc) {
     if (inst.id <= 0 || &inst == walker || inst.not_obstruction) continue;
     if (for_hero) {
       const NpcDefinition* def = live_npc_definition(inst);
@@ -413,7 +413,7 @@ void AStarPathfinder::SET_RESULT_PATH(XYPair tile) {
   // A searched path has cost_before + 1 tiles.
   path.reserve(static_cast<size_t>(std::max(n->cost_before, 0)) + 1);
   path.assign(1, tile);
-  const int64_t tiles = int64_t{mapsize.x} * mapsize.y;
+  const int64_t tiles = int64_t{state_game.mapsize.x} * state_game.mapsize.y;
   int64_t count = 0;
   while (n->has_parent) {
     const XYPair up = n->parent;
@@ -435,7 +435,7 @@ void AStarPathfinder::CALCULATE(NpcInstance* walker, bool hero_obstructs, bool f
     walker = nullptr;
     for_hero = false;
   }
-  nodes.rebuild(mapsize);
+  nodes.rebuild(state_game.mapsize);
   path.clear();
   partial = false;
   const XYPair size = nodes.size();
@@ -448,10 +448,10 @@ void AStarPathfinder::CALCULATE(NpcInstance* walker, bool hero_obstructs, bool f
   NpcCollisionCache* cache = nullptr;
   if (walker) {
     cache = &collision_cache();
-    POPULATE(*cache, mapsize, walker, false);
+    POPULATE(*cache, state_game.mapsize, walker, false);
   } else if (for_hero) {
     cache = &collision_cache();
-    POPULATE(*cache, mapsize, nullptr, true);
+    POPULATE(*cache, state_game.mapsize, nullptr, true);
   }
   const bool walls_only = !walker && !for_hero;
   const WallBytes walls(15);

@@ -34,21 +34,21 @@ XYPair page_size() {
   return {320, 200};
 }
 
-int32_t& mode() { return gen[genCameraMode]; }
-int32_t& arg(int32_t n) { return gen[genCameraArg1 + n - 1]; }
+int32_t& mode() { return gamedata_game.gen[genCameraMode]; }
+int32_t& arg(int32_t n) { return gamedata_game.gen[genCameraArg1 + n - 1]; }
 
 // The screen: the root slice's size.
 XYPair root_size() {
-  if (SliceTable.Root) return {SliceTable.Root->Width, SliceTable.Root->Height};
+  if (state_game.SliceTable.Root) return {state_game.SliceTable.Root->Width, state_game.SliceTable.Root->Height};
   return page_size();
 }
 
 void debug_pan() {
   const int32_t step = KEYVAL(SC_SHIFT) ? 50 : 15;
-  if (KEYVAL(CC_UP)) camera.y -= step;
-  if (KEYVAL(CC_DOWN)) camera.y += step;
-  if (KEYVAL(CC_LEFT)) camera.x -= step;
-  if (KEYVAL(CC_RIGHT)) camera.x += step;
+  if (KEYVAL(CC_UP)) state_play.camera.y -= step;
+  if (KEYVAL(CC_DOWN)) state_play.camera.y += step;
+  if (KEYVAL(CC_LEFT)) state_play.camera.x -= step;
+  if (KEYVAL(CC_RIGHT)) state_play.camera.x += step;
   if (KEYVAL(CC_CANCEL) > 1) {
     GAMESTATE.map_name_display = "Normal camera restored";
     GAMESTATE.map_name_ticks = 45;
@@ -72,14 +72,14 @@ void by_mode() {
     case camFollowHero: {
       const int32_t rank = arg(1);
       if (rank < 0 || rank >= kCaterpillarRanks) break;
-      Slice* sl = herow[rank].slice;
+      Slice* sl = state_game.herow[rank].slice;
       if (sl && sl->Parent && sl->Parent->Lookup != SL_RESERVE) CENTER_CAMERA_ON_WALKABOUT(sl);
       break;
     }
     case camFollowNpc: {
       const int32_t slot = arg(1);
-      if (slot < 0 || slot >= kMaxNpcInstances || npc[slot].id <= 0) mode() = camStopped;
-      else CENTER_CAMERA_ON_WALKABOUT(npc[slot].slice);
+      if (slot < 0 || slot >= kMaxNpcInstances || state_play.npc[slot].id <= 0) mode() = camStopped;
+      else CENTER_CAMERA_ON_WALKABOUT(state_play.npc[slot].slice);
       break;
     }
     case camFollowSlice:
@@ -88,15 +88,15 @@ void by_mode() {
       break;
     case camPan:
       if (arg(2) > 0) {
-        AHEADXY(camera, arg(1), arg(3));
+        AHEADXY(state_play.camera, arg(1), arg(3));
         arg(2) -= 1;
       }
       if (arg(2) <= 0) mode() = camStopped;
       break;
     case camFocus:
-      focus_axis(camera.x, arg(1), arg(3));
-      focus_axis(camera.y, arg(2), arg(4));
-      LIMITCAMERA(camera.x, camera.y);
+      focus_axis(state_play.camera.x, arg(1), arg(3));
+      focus_axis(state_play.camera.y, arg(2), arg(4));
+      LIMITCAMERA(state_play.camera.x, state_play.camera.y);
       if (arg(3) == 0 && arg(4) == 0) mode() = camStopped;
       break;
     default: break;
@@ -108,12 +108,12 @@ void by_mode() {
 void SETMAPXY() {
   if (GAMESTATE.debug_camera_pan) debug_pan();
   else by_mode();
-  LIMITCAMERA(camera.x, camera.y);
+  LIMITCAMERA(state_play.camera.x, state_play.camera.y);
 }
 
 void LIMITCAMERA(int32_t& x, int32_t& y) {
   const XYPair screen = root_size();
-  const int32_t map_w = mapsize.x * kTileSize, map_h = mapsize.y * kTileSize;
+  const int32_t map_w = state_game.mapsize.x * kTileSize, map_h = state_game.mapsize.y * kTileSize;
   switch (gmap_word(5)) {
     case 0: {
       const int32_t ox = -std::max(screen.x - map_w, 0) / 2;
@@ -143,18 +143,18 @@ void CENTER_CAMERA_ON_SLICE(Slice* sl) {
   if (!sl) return debugc(errShowBug, "CENTER_CAMERA_ON_SLICE: NULL slice");
   REFRESHSLICESCREENPOS(sl);
   const XYPair page = page_size();
-  const int32_t root_x = SliceTable.MapRoot ? SliceTable.MapRoot->ScreenX : 0;
-  const int32_t root_y = SliceTable.MapRoot ? SliceTable.MapRoot->ScreenY : 0;
-  camera.x = static_cast<int32_t>(std::nearbyint(sl->ScreenX + sl->Width / 2.0 - root_x - page.x / 2));
-  camera.y = static_cast<int32_t>(std::nearbyint(sl->ScreenY + sl->Height / 2.0 - root_y - page.y / 2));
+  const int32_t root_x = state_game.SliceTable.MapRoot ? state_game.SliceTable.MapRoot->ScreenX : 0;
+  const int32_t root_y = state_game.SliceTable.MapRoot ? state_game.SliceTable.MapRoot->ScreenY : 0;
+  state_play.camera.x = static_cast<int32_t>(std::nearbyint(sl->ScreenX + sl->Width / 2.0 - root_x - page.x / 2));
+  state_play.camera.y = static_cast<int32_t>(std::nearbyint(sl->ScreenY + sl->Height / 2.0 - root_y - page.y / 2));
 }
 
 void CENTER_CAMERA_ON_WALKABOUT(Slice* container) {
   if (!container) return DEBUG("NULL walkabout slice in center_camera_on_walkabout");
-  const int32_t target = gen[genCameraWalkaboutCentre];
+  const int32_t target = gamedata_game.gen[genCameraWalkaboutCentre];
   if (target != 1 && target != 2) return CENTER_CAMERA_ON_SLICE(container);
   Slice* sprite = LOOKUPSLICE(SL_WALKABOUT_SPRITE, container);
   if (!sprite) return CENTER_CAMERA_ON_SLICE(nullptr);
   CENTER_CAMERA_ON_SLICE(sprite);
-  if (target == 2) camera.y -= sprite->Y;
+  if (target == 2) state_play.camera.y -= sprite->Y;
 }

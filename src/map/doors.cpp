@@ -80,7 +80,7 @@ void USEDOOR(int32_t door, int32_t fade) {
   const DoorRecord& dest = map.door[link.dest_door];
   SET_HEROPOS(0, {dest.x * kTileSize, dest.y * kTileSize});
   if (fade) {
-    FADEOUT(uilook[uiFadeoutDoor], kDoorFadeMs);
+    FADEOUT(gamedata_run.uilook[uiFadeoutDoor], kDoorFadeMs);
     GAMESTATE.fade_in_queued = -1;
     GAMESTATE.fade_in_delay = 1;
     GAMESTATE.fade_in_script_arg = 0;
@@ -90,8 +90,8 @@ void USEDOOR(int32_t door, int32_t fade) {
 }
 
 void CHECKDOORS() {
-  if (vstate.active && !vstate.definition.uses_doors) return;
-  if (READBIT(&gen[genSuspendBits], 1, 0, kSuspendDoorsBit)) return;
+  if (state_play.vstate.active && !state_play.vstate.definition.uses_doors) return;
+  if (READBIT(&gamedata_game.gen[genSuspendBits], 1, 0, kSuspendDoorsBit)) return;
   const int32_t door = FIND_DOOR({HEROTX(0), HEROTY(0)});
   if (door >= 0) USEDOOR(door, -1);
 }

@@ -31,9 +31,9 @@ constexpr int32_t kFormationSlots = 20;
 void UPDATE_HERO_ZONES(int32_t rank) {
   if (rank < 0 || rank >= kCaterpillarRanks) return;
   std::vector<int32_t> zones;
-  GETZONESATTILE(zonemap, zones, HEROTX(rank), HEROTY(rank), kMaxZoneId);
+  GETZONESATTILE(state_game.zonemap, zones, HEROTX(rank), HEROTY(rank), kMaxZoneId);
   std::sort(zones.begin(), zones.end());
-  herow[rank].zones = std::move(zones);
+  state_game.herow[rank].zones = std::move(zones);
 }
 
 int32_t RANDOM_FORMATION(int32_t set) {
@@ -44,19 +44,19 @@ int32_t RANDOM_FORMATION(int32_t set) {
   const int32_t advances = RANDINT(RANGE(19, 27)) + 1;
   for (int32_t i = 0; i < advances; ++i) {
     do {
-      LOOPVAR(randomformationcursor, 0, kFormationSlots - 1, 1);
-    } while (formset.formations[randomformationcursor] < 0);
+      LOOPVAR(map_run.randomformationcursor, 0, kFormationSlots - 1, 1);
+    } while (formset.formations[map_run.randomformationcursor] < 0);
   }
-  return formset.formations[randomformationcursor];
+  return formset.formations[map_run.randomformationcursor];
 }
 
 void RANDOM_ENCOUNTER_STEP() {
   if (GAMESTATE.fade_in_queued || GAMESTATE.debug_disable_battles) return;
-  if (READBIT(&gen[genSuspendBits], 1, 0, kSuspendRandomEnemiesBit)) return;
+  if (READBIT(&gamedata_game.gen[genSuspendBits], 1, 0, kSuspendRandomEnemiesBit)) return;
 
-  int32_t set = READBLOCK(foemap, HEROTX(0), HEROTY(0), 0);
-  if (vstate.active) {
-    const int32_t ride = vstate.definition.random_battles;
+  int32_t set = READBLOCK(state_game.foemap, HEROTX(0), HEROTY(0), 0);
+  if (state_play.vstate.active) {
+    const int32_t ride = state_play.vstate.definition.random_battles;
     if (ride >= 1) set = ride;
     else if (ride == -1) set = 0;
   }
@@ -70,7 +70,7 @@ void RANDOM_ENCOUNTER_STEP() {
 
   GAMESTATE.random_battle_countdown = RANGE(100, 60);
   const int32_t formation = RANDOM_FORMATION(set);
-  const int32_t script = TRIGGER_OR_DEFAULT(gmap_word(13), gen[218]);
+  const int32_t script = TRIGGER_OR_DEFAULT(gmap_word(13), gamedata_game.gen[218]);
   if (script != 0) {
     const std::string where = "triggered at " + to_string(XYPair{HEROTX(0), HEROTY(0)});
     TRIGGER_SCRIPT(script, 2, true, "instead-of-battle", where, script_queue, 0);
@@ -79,7 +79,7 @@ void RANDOM_ENCOUNTER_STEP() {
     return;
   }
   if (formation < 0) return;
-  death_pending = false;
+  state_game.death_pending = false;
   GAMESTATE.won_last_battle = BATTLE(formation) ? -1 : 0;
   PREPARE_MAP(true, false);
   GAMESTATE.fade_in_queued = -1;

@@ -36,7 +36,7 @@ bool valid_rank(int32_t rank, const char* who) {
 
 const NpcDefinition* live_npc_definition(const NpcInstance& inst) {
   if (inst.id < 1 || inst.pool < 0 || inst.pool > 1) return nullptr;
-  const std::vector<NpcDefinition>& pool = npool[inst.pool];
+  const std::vector<NpcDefinition>& pool = state_game.npool[inst.pool];
   const size_t index = static_cast<size_t>(inst.id) - 1;
   return index < pool.size() ? &pool[index] : nullptr;
 }
@@ -44,15 +44,15 @@ const NpcDefinition* live_npc_definition(const NpcInstance& inst) {
 bool HERO_SHOULD_IGNORE_WALLS(int32_t rank) {
   if (GAMESTATE.walk_through_walls) return true;
   // Only a ride counts: a refused boarding leaves its definition loaded.
-  if (!vstate.active) return false;
-  if (vstate.definition.passes_walls) return true;
-  const int32_t bits = READBLOCK(wallmap, HEROTX(rank), HEROTY(rank));
-  return VEHPASS(vstate.definition.walls_ignored_on, bits, false);
+  if (!state_play.vstate.active) return false;
+  if (state_play.vstate.definition.passes_walls) return true;
+  const int32_t bits = READBLOCK(state_game.wallmap, HEROTX(rank), HEROTY(rank));
+  return VEHPASS(state_play.vstate.definition.walls_ignored_on, bits, false);
 }
 
 bool WANT_TO_CHECK_FOR_WALLS(int32_t rank) {
   if (!valid_rank(rank, "want_to_check_for_walls")) return false;
-  const HeroWalker& w = herow[rank];
+  const HeroWalker& w = state_game.herow[rank];
   if (!MOVDIVIS(w.xgo) && !MOVDIVIS(w.ygo)) return false;
   return !HERO_SHOULD_IGNORE_WALLS(rank);
 }
@@ -68,7 +68,7 @@ bool HERO_COLLISION_CHECK(int32_t rank, int32_t xgo, int32_t ygo, int32_t& kind,
   if (!gen_suspend_bit(kSuspendObstructionBit)) {
     const XYPair pos = HEROPOS(rank);
     if (!cache) {
-      for (const NpcInstance& inst : npc) {
+      for (const NpcInstance& inst : state_play.npc) {
         if (inst.id < 1 || inst.not_obstruction) continue;
         const NpcDefinition* def = live_npc_definition(inst);
         if (!def || def->activation == kActivationStepOn) continue;
@@ -100,7 +100,7 @@ bool HERO_COLLISION_CHECK_AT(int32_t rank, XYPair tile, int32_t direction, int32
                              const NpcCollisionCache* cache) {
   kind = kCollideNone;
   if (!valid_rank(rank, "hero_collision_check_at")) return false;
-  HeroWalker& w = herow[rank];
+  HeroWalker& w = state_game.herow[rank];
   const XYPair pos = HEROPOS(rank);
   const int32_t xgo = w.xgo, ygo = w.ygo;
   SET_HEROPOS(rank, {tile.x * kTileSize, tile.y * kTileSize});
@@ -113,7 +113,7 @@ bool HERO_COLLISION_CHECK_AT(int32_t rank, XYPair tile, int32_t direction, int32
 }
 
 // The vehicle's harm_tiles_on bit turns harm tiles off while it is ridden.
-bool HARMTILES_ENABLED() { return !(vstate.active && vstate.definition.harm_tiles_on); }
+bool HARMTILES_ENABLED() { return !(state_play.vstate.active && state_play.vstate.definition.harm_tiles_on); }
 
 void APPLY_HARMTILE_TO(HeroState& hero) {
   int32_t& hp = hero.cur[0];
@@ -123,16 +123,16 @@ void APPLY_HARMTILE_TO(HeroState& hero) {
 
 void HARM_TILE_ARRIVAL(int32_t rank) {
   if (!valid_rank(rank, "harm_tile_arrival")) return;
-  const int32_t bits = READBLOCK(wallmap, HEROTX(rank), HEROTY(rank), 0);
+  const int32_t bits = READBLOCK(state_game.wallmap, HEROTX(rank), HEROTY(rank), 0);
   if (!HARMTILES_ENABLED() || !(bits & kHarmTileBit)) return;
   if (rank == 0 && !PREFBIT(kPrefCaterpillarParty) && PREFBIT(kPrefHarmWholeParty)) {
     for (int32_t slot = 0; slot < 4; ++slot) {
       if (GAMESTATE.party[slot].id >= 0) APPLY_HARMTILE_TO(GAMESTATE.party[slot]);
     }
   } else {
-    const int32_t slot = herow[rank].party_slot;
+    const int32_t slot = state_game.herow[rank].party_slot;
     if (slot >= 0 && slot < kPartySlots && GAMESTATE.party[slot].id >= 0) APPLY_HARMTILE_TO(GAMESTATE.party[slot]);
   }
-  if (gmap_word(10) != 0) harm_tile_flash = true;
-  check_for_death = true;
+  if (gmap_word(10) != 0) state_game.harm_tile_flash = true;
+  state_game.check_for_death = true;
 }

@@ -56,7 +56,7 @@ int32_t floor_div20(int32_t v) { return v >= 0 ? v / kTileSize : -((-v + (kTileS
 // The tile pathing heads for in mode 1 (the NPC's) or 2.
 XYPair goal_tile(const HeroPathing& p) {
   if (p.mode == kModeNpc && p.dest_npc >= 0 && p.dest_npc < kMaxNpcInstances) {
-    const NpcInstance& inst = npc[p.dest_npc];
+    const NpcInstance& inst = state_play.npc[p.dest_npc];
     return XYPair{inst.x / kTileSize, inst.y / kTileSize};
   }
   return p.dest;
@@ -64,7 +64,7 @@ XYPair goal_tile(const HeroPathing& p) {
 
 // A riding leader whose vehicle leaves ahead gets off once stuck, facing the goal.
 void dismount_when_stuck(const HeroPathing& p) {
-  if (!vstate.active || !vstate.definition.dismount_ahead) return;
+  if (!state_play.vstate.active || !state_play.vstate.definition.dismount_ahead) return;
   if (GAMESTATE.stillticks[0] <= 4 || VEHICLE_IS_ANIMATING()) return;
   HERODIR(0) = XYPAIR_DIRECTION_TO(HEROTPOS(0), goal_tile(p), HERODIR(0));
   VEHICLE_GRACEFUL_DISMOUNT();
@@ -74,7 +74,7 @@ void dismount_when_stuck(const HeroPathing& p) {
 
 XYPair mouse_map_pixel() {
   const MouseState& mouse = READMOUSE();
-  XYPair pos{camera.x + mouse.x, camera.y + mouse.y};
+  XYPair pos{state_play.camera.x + mouse.x, state_play.camera.y + mouse.y};
   if (map_wraps()) WRAPXY(pos, kTileSize);
   return pos;
 }
@@ -145,8 +145,8 @@ void UPDATE_HERO_PATHFINDING(int32_t rank) {
   if (p.mode == kModeTile) {
     if (start == goal) return cancel(rank);
   } else {
-    if (p.dest_npc < 0 || p.dest_npc >= kMaxNpcInstances || npc[p.dest_npc].id <= 0) return cancel(rank);
-    const NpcInstance& target = npc[p.dest_npc];
+    if (p.dest_npc < 0 || p.dest_npc >= kMaxNpcInstances || state_play.npc[p.dest_npc].id <= 0) return cancel(rank);
+    const NpcInstance& target = state_play.npc[p.dest_npc];
     goal = XYPair{target.x / kTileSize, target.y / kTileSize};
     if (rank == 0 && p.by_user && std::abs(start.x - goal.x) + std::abs(start.y - goal.y) == 1) {
       HERODIR(0) = XYPAIR_DIRECTION_TO(start, goal, HERODIR(0));
@@ -177,7 +177,7 @@ void UPDATE_HERO_PATHFINDING_DISPLAY(XYPair goal, int32_t rank) {
   HeroPathing& p = pathing(0);
   if (!p.by_user || !GET_GEN_BOOL("/mouse/move_hero/display_dest", false)) return;
   if (!p.dest_marker) {
-    Slice* parent = SliceTable.MapOverlay;
+    Slice* parent = state_game.SliceTable.MapOverlay;
     if (!parent) return DEBUG("UPDATE_HERO_PATHFINDING_DISPLAY: no map overlay layer");
     Slice* marker = NEWELLIPSESLICE(parent);
     marker->Lookup = SL_PATHFIND_DEST_DISPLAY;
@@ -185,21 +185,21 @@ void UPDATE_HERO_PATHFINDING_DISPLAY(XYPair goal, int32_t rank) {
     marker->Height = 25;
     marker->AnchorHoriz = 1;
     marker->AnchorVert = 1;
-    CHANGEELLIPSESLICE(marker, uilook[uiHighlightA]);
+    CHANGEELLIPSESLICE(marker, gamedata_run.uilook[uiHighlightA]);
     p.dest_marker = marker;
   }
   // On an NPC with a walkabout, its centre (it may be mid-step); else the
   // goal tile's. Either is framed as the walkabouts are, so on a wrapping
   // map the marker sits on the copy nearest the screen.
   const NpcInstance* target =
-      p.mode == kModeNpc && p.dest_npc >= 0 && p.dest_npc < kMaxNpcInstances ? &npc[p.dest_npc] : nullptr;
+      p.mode == kModeNpc && p.dest_npc >= 0 && p.dest_npc < kMaxNpcInstances ? &state_play.npc[p.dest_npc] : nullptr;
   const int32_t half = kTileSize / 2;
   const XYPair centre = target && target->slice ? XYPair{target->x + half, target->y + half}
                                                 : XYPair{goal.x * kTileSize + half, goal.y * kTileSize + half};
   XYPair screen{0, 0};
-  FRAMEWALKABOUT(centre, screen, XYPair{mapsize.x * kTileSize, mapsize.y * kTileSize}, gmap_word(5), -1);
-  p.dest_marker->X = screen.x + camera.x;
-  p.dest_marker->Y = screen.y + camera.y + gmap_word(11);
+  FRAMEWALKABOUT(centre, screen, XYPair{state_game.mapsize.x * kTileSize, state_game.mapsize.y * kTileSize}, gmap_word(5), -1);
+  p.dest_marker->X = screen.x + state_play.camera.x;
+  p.dest_marker->Y = screen.y + state_play.camera.y + gmap_word(11);
 }
 
 void UPDATE_HERO_PATHFINDING_MENU_QUEUE() {

@@ -58,11 +58,11 @@ void push_npc(NpcInstance& inst, const NpcDefinition& def, int32_t dir) {
 // Step 1 for one rank: walls cut the fresh step, obstructing NPCs cancel it
 // (and may be pushed), touch NPCs reached by the leader are used.
 void stop_blocked_step(int32_t rank, bool riding) {
-  HeroWalker& w = herow[rank];
+  HeroWalker& w = state_game.herow[rank];
   if (!gen_suspend_bit(kSuspendHeroWallsBit)) WRAPPASS(HEROTX(rank), HEROTY(rank), w.xgo, w.ygo, riding, false);
   if (gen_suspend_bit(kSuspendObstructionBit)) return;
   for (int32_t i = 0; i < kMaxNpcInstances; ++i) {
-    NpcInstance& inst = npc[i];
+    NpcInstance& inst = state_play.npc[i];
     if (inst.id < 1) continue;
     const NpcDefinition* def = live_npc_definition(inst);
     if (!def || def->activation == kActivationStepOn) continue;
@@ -81,17 +81,17 @@ void stop_blocked_step(int32_t rank, bool riding) {
 void use_step_on_npcs() {
   const XYPair leader = HEROPOS(0);
   for (int32_t i = 0; i < kMaxNpcInstances; ++i) {
-    const NpcInstance& inst = npc[i];
+    const NpcInstance& inst = state_play.npc[i];
     if (inst.id < 1 || inst.x != leader.x || inst.y != leader.y) continue;
     const NpcDefinition* def = live_npc_definition(inst);
     if (!def || def->activation != kActivationStepOn) continue;
-    if (vstate.active && (i == vstate.npc || !vstate.definition.step_on_npcs)) continue;
+    if (state_play.vstate.active && (i == state_play.vstate.npc || !state_play.vstate.definition.step_on_npcs)) continue;
     USENPC(kUseByTouch, i);
   }
 }
 
 void trigger_each_step_script() {
-  const int32_t script = TRIGGER_OR_DEFAULT(gmap_word(14), gen[216]);
+  const int32_t script = TRIGGER_OR_DEFAULT(gmap_word(14), gamedata_game.gen[216]);
   if (script == 0) return;
   TRIGGER_SCRIPT(script, 3, true, "eachstep", "map " + std::to_string(GAMESTATE.map.current_map), script_queue, 0);
   TRIGGER_SCRIPT_ARG(0, HEROTX(0), "tile x");
@@ -102,12 +102,12 @@ void trigger_each_step_script() {
 }  // namespace
 
 void UPDATE_HEROES(bool force_arrival) {
-  const bool riding = vstate.active != 0;
+  const bool riding = state_play.vstate.active != 0;
   const bool caterpillar_suspended = gen_suspend_bit(kSuspendCaterpillarBit);
 
   // 1. Walls and obstruction stop fresh steps.
   for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) {
-    HeroWalker& w = herow[rank];
+    HeroWalker& w = state_game.herow[rank];
     // A speed of 0 freezes the walker; so does a negative one, which would
     // otherwise walk its step backwards for ever.
     if (w.speed <= 0) w.xgo = w.ygo = 0;
@@ -116,12 +116,12 @@ void UPDATE_HEROES(bool force_arrival) {
   }
 
   // 2. The trail moves before anyone does.
-  if (!caterpillar_suspended && (herow[0].xgo != 0 || herow[0].ygo != 0)) UPDATECATERPILLARHISTORY();
+  if (!caterpillar_suspended && (state_game.herow[0].xgo != 0 || state_game.herow[0].ygo != 0)) UPDATECATERPILLARHISTORY();
 
   // 3. Every rank walks by its speed.
   std::array<bool, kCaterpillarRanks> didgo{}, finished{};
   for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) {
-    HeroWalker& w = herow[rank];
+    HeroWalker& w = state_game.herow[rank];
     const XYPair before = HEROPOS(rank);
     XYPair pos = before;
     didgo[rank] = w.xgo != 0 || w.ygo != 0;
@@ -155,7 +155,7 @@ void UPDATE_HEROES(bool force_arrival) {
   // 4. Walk animation.
   const bool walk_in_place = PREFBIT(kPrefWalkInPlace);
   for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) {
-    if (didgo[rank] || walk_in_place) LOOPVAR(herow[rank].wtog, 0, MAX_WTOG(), 1);
+    if (didgo[rank] || walk_in_place) LOOPVAR(state_game.herow[rank].wtog, 0, MAX_WTOG(), 1);
   }
 
   // 5. Zones, moving or not; 6. harm tiles for every hero that arrived.
@@ -175,7 +175,7 @@ void UPDATE_HEROES(bool force_arrival) {
 
 void HEROMOVE_WALK_AHEAD(int32_t rank) {
   if (rank < 0 || rank >= kCaterpillarRanks) return;
-  HeroWalker& w = herow[rank];
+  HeroWalker& w = state_game.herow[rank];
   switch (HERODIR(rank)) {
     case dirUp: w.ygo = kTileSize; break;
     case dirDown: w.ygo = -kTileSize; break;

@@ -65,14 +65,14 @@ void load_kind(int32_t kind, int32_t map) {
 // against which live preview tells a changed lump; no change by the game or
 // the editor is pending. (Only live preview reads the hash.)
 void loaded_from_lump(LumpReloadState& state, const std::string& lump, bool clear_dirty = true) {
-  if (spawned_by_editor) state.hash = FILE_HASH64(lump);
+  if (state_run.spawned_by_editor) state.hash = FILE_HASH64(lump);
   if (clear_dirty) state.dirty = 0;
   state.changed = 0;
 }
 
 // What follows new tile layers: the map's size, the layer slices, the leader kept on the map.
 void new_tilemap_loaded() {
-  mapsize = maplayers.empty() ? XYPair{0, 0} : XYPair{maplayers[0].wide, maplayers[0].high};
+  state_game.mapsize = state_game.maplayers.empty() ? XYPair{0, 0} : XYPair{state_game.maplayers[0].wide, state_game.maplayers[0].high};
   UPDATE_MAP_SLICES_FOR_NEW_TILEMAP();
   CROPPOSITION(HEROX(0), HEROY(0), kTileSize);
 }
@@ -90,7 +90,7 @@ void remember_map_left(int32_t map) {
 }
 
 void queue_map_music(bool afterbat) {
-  if ((gen[genSuspendBits] >> kSuspendMusicBit) & 1) return;
+  if ((gamedata_game.gen[genSuspendBits] >> kSuspendMusicBit) & 1) return;
   const int32_t music = gmap_word(1);
   if (music >= 0) QUEUE_MUSIC_CHANGE(music - 1);
   else if (music == -1 && afterbat) QUEUE_MUSIC_CHANGE(GAMESTATE.music_before_battle);
@@ -98,12 +98,12 @@ void queue_map_music(bool afterbat) {
 
 void trigger_entry_script(bool afterbat, int32_t map) {
   if (afterbat) {
-    const int32_t script = TRIGGER_OR_DEFAULT(gmap_word(12), gen[217]);
+    const int32_t script = TRIGGER_OR_DEFAULT(gmap_word(12), gamedata_game.gen[217]);
     if (script == 0) return;
     TRIGGER_SCRIPT(script, 1, false, "afterbattle", "", script_queue, 0);
     TRIGGER_SCRIPT_ARG(0, GAMESTATE.won_last_battle != 0 ? 1 : 0, "wonbattle");
   } else {
-    const int32_t script = TRIGGER_OR_DEFAULT(gmap_word(7), gen[219]);
+    const int32_t script = TRIGGER_OR_DEFAULT(gmap_word(7), gamedata_game.gen[219]);
     if (script == 0) return;
     TRIGGER_SCRIPT(script, 1, true, "map autorun", "map " + std::to_string(map), script_queue, 0);
     TRIGGER_SCRIPT_ARG(0, gmap_word(8), "arg");
@@ -113,10 +113,10 @@ void trigger_entry_script(bool afterbat, int32_t map) {
 // A door within the map or a loaded game while riding: the party keeps the
 // vehicle's height and speed.
 void keep_riding() {
-  const int32_t elevation = vstate.definition.elevation;
+  const int32_t elevation = state_play.vstate.definition.elevation;
   for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) HEROZ(rank) = elevation;
-  if (vstate.npc >= 0 && vstate.npc < kMaxNpcInstances) npc[vstate.npc].z = elevation;
-  const int32_t speed = vstate.definition.speed;
+  if (state_play.vstate.npc >= 0 && state_play.vstate.npc < kMaxNpcInstances) state_play.npc[state_play.vstate.npc].z = elevation;
+  const int32_t speed = state_play.vstate.definition.speed;
   CHANGE_HERO_SPEED(0, speed == 3 ? 10 : speed);
 }
 
@@ -128,7 +128,7 @@ void PREPARE_MAP(bool afterbat, bool afterload) {
   SCRIPT_LOG_OUT("\nLoading map " + std::to_string(current) +
                              (afterbat ? " (reloading after a battle)" : ""));
   if (map.last_map >= 0) remember_map_left(map.last_map);
-  if (spawned_by_editor) MAKE_MAP_BACKUPS();
+  if (state_run.spawned_by_editor) MAKE_MAP_BACKUPS();
   map.last_map = current;
 
   LOADMAPSTATE_GMAP(current, kStatePrefix, false);
@@ -165,19 +165,19 @@ void PREPARE_MAP(bool afterbat, bool afterload) {
   if (!afterbat && !afterload) RESETCATERPILLAR();
   if (afterload) {
     // Set directly so that the trail isn't re-spaced.
-    herow[0].xgo = herow[0].ygo = 0;
-    herow[0].speed = 4;
+    state_game.herow[0].xgo = state_game.herow[0].ygo = 0;
+    state_game.herow[0].speed = 4;
   }
-  if (vstate.active && map.same_map) keep_riding();
-  text_box_display.speaker_npc = -1;
-  if (!afterbat && gen[genCameraMode] == 4 && !VALID_PLOTSLICE(gen[genCameraArg1], 0))
-    gen[genCameraMode] = gen[genCameraArg1] = 0;
+  if (state_play.vstate.active && map.same_map) keep_riding();
+  state_play.text_box_display.speaker_npc = -1;
+  if (!afterbat && gamedata_game.gen[genCameraMode] == 4 && !VALID_PLOTSLICE(gamedata_game.gen[genCameraArg1], 0))
+    gamedata_game.gen[genCameraMode] = gamedata_game.gen[genCameraArg1] = 0;
   trigger_entry_script(afterbat, current);
   map.same_map = 0;
 
   for (int32_t rank = 0; rank < CATERPILLAR_SIZE(); ++rank) UPDATE_HERO_ZONES(rank);
   for (int32_t i = 0; i < kMaxNpcInstances; ++i)
-    if (npc[i].id >= 1) UPDATE_NPC_ZONES(i);
+    if (state_play.npc[i].id >= 1) UPDATE_NPC_ZONES(i);
   CHECK_PATHFINDING_FOR_MAP_CHANGE();
 }
 
@@ -189,67 +189,67 @@ void LOADMAP_BITMASK(int32_t map, int32_t mask) {
 }
 
 void LOADMAP_GMAP(int32_t map) {
-  std::fill(gmap.begin(), gmap.end(), 0);
-  LOADRECORD(gmap, lumpprefix + ".map", GETBINSIZE(binMAP) / 2, map, true, false);
-  lump_reloading.gmap.dirty = lump_reloading.gmap.changed = 0;
+  std::fill(state_game.gmap.begin(), state_game.gmap.end(), 0);
+  LOADRECORD(state_game.gmap, lumpprefix + ".map", GETBINSIZE(binMAP) / 2, map, true, false);
+  state_run.lump_reloading.gmap.dirty = state_run.lump_reloading.gmap.changed = 0;
   GMAP_UPDATES();
 }
 
 void GMAP_UPDATES() {
-  if (gmap.size() > 31 && gmap[31] == 0) gmap[31] = 2;
+  if (state_game.gmap.size() > 31 && state_game.gmap[31] == 0) state_game.gmap[31] = 2;
   REFRESH_MAP_SLICE();
-  LOADMAPTILESETS(tilesets, gmap, false);
+  LOADMAPTILESETS(gamedata_game.tilesets, state_game.gmap, false);
   REFRESH_MAP_SLICE_TILESETS();
 }
 
 void LOADMAP_TILEMAP(int32_t map) {
   const std::string lump = MAPLUMPNAME(map, "t");
-  LOADTILEMAPS(maplayers, lump);
-  loaded_from_lump(lump_reloading.maptiles, lump);
+  LOADTILEMAPS(state_game.maplayers, lump);
+  loaded_from_lump(state_run.lump_reloading.maptiles, lump);
   new_tilemap_loaded();
 }
 
 void LOADMAP_PASSMAP(int32_t map) {
   const std::string lump = MAPLUMPNAME(map, "p");
-  LOADTILEMAP(wallmap, lump);
-  loaded_from_lump(lump_reloading.passmap, lump);
+  LOADTILEMAP(state_game.wallmap, lump);
+  loaded_from_lump(state_run.lump_reloading.passmap, lump);
 }
 
 void LOADMAP_FOEMAP(int32_t map) {
   const std::string lump = MAPLUMPNAME(map, "e");
-  LOADTILEMAP(foemap, lump);
-  loaded_from_lump(lump_reloading.foemap, lump);
+  LOADTILEMAP(state_game.foemap, lump);
+  loaded_from_lump(state_run.lump_reloading.foemap, lump);
 }
 
 void LOADMAP_ZONEMAP(int32_t map) {
   const std::string lump = MAPLUMPNAME(map, "z");
-  if (ISFILE(lump)) LOADZONEMAP(zonemap, lump);
-  else CLEANZONEMAP(zonemap, mapsize.x, mapsize.y);
-  loaded_from_lump(lump_reloading.zonemap, lump);
+  if (ISFILE(lump)) LOADZONEMAP(state_game.zonemap, lump);
+  else CLEANZONEMAP(state_game.zonemap, state_game.mapsize.x, state_game.mapsize.y);
+  loaded_from_lump(state_run.lump_reloading.zonemap, lump);
 }
 
 void LOADMAP_NPCD(int32_t map) {
   const std::string lump = MAPLUMPNAME(map, "n");
-  LOADNPCD(lump, npool[0]);
-  loaded_from_lump(lump_reloading.npcd, lump);
+  LOADNPCD(lump, state_game.npool[0]);
+  loaded_from_lump(state_run.lump_reloading.npcd, lump);
   VISNPC();
   RESET_NPC_GRAPHICS();
 }
 
 void LOADMAP_NPCL(int32_t map) {
   const std::string lump = MAPLUMPNAME(map, "l");
-  LOADNPCL(lump, npc);
-  loaded_from_lump(lump_reloading.npcl, lump, false);
+  LOADNPCL(lump, state_play.npc);
+  loaded_from_lump(state_run.lump_reloading.npcl, lump, false);
   VISNPC();
 }
 
 void UNLOAD_MAP_DATA() {
-  UNLOADMAPTILESETS(tilesets);
+  UNLOADMAPTILESETS(gamedata_game.tilesets);
   REFRESH_MAP_SLICE_TILESETS();
-  UNLOADTILEMAPS(maplayers);
-  UNLOADTILEMAP(wallmap);
-  UNLOADTILEMAP(foemap);
-  DELETEZONEMAP(zonemap);
+  UNLOADTILEMAPS(state_game.maplayers);
+  UNLOADTILEMAP(state_game.wallmap);
+  UNLOADTILEMAP(state_game.foemap);
+  DELETEZONEMAP(state_game.zonemap);
 }
 
 // ---- Wiring --------------------------------------------------------------------------

@@ -21,13 +21,13 @@ int32_t wrap_into(int32_t v, int32_t n) {
 }
 
 // Without a map nothing is cropped.
-bool has_size() { return mapsize.x > 0 && mapsize.y > 0; }
+bool has_size() { return state_game.mapsize.x > 0 && state_game.mapsize.y > 0; }
 
 }  // namespace
 
 void WRAPXY(int32_t& x, int32_t& y, int32_t unit) {
-  x = wrap_into(x, mapsize.x * unit);
-  y = wrap_into(y, mapsize.y * unit);
+  x = wrap_into(x, state_game.mapsize.x * unit);
+  y = wrap_into(y, state_game.mapsize.y * unit);
 }
 
 void WRAPXY(XYPair& pos, int32_t unit) { WRAPXY(pos.x, pos.y, unit); }
@@ -67,8 +67,8 @@ void CROPPOSITION(int32_t& x, int32_t& y, int32_t unit) {
     return;
   }
   if (!has_size()) return;
-  x = std::clamp(x, 0, std::max(0, (mapsize.x - 1) * unit));
-  y = std::clamp(y, 0, std::max(0, (mapsize.y - 1) * unit));
+  x = std::clamp(x, 0, std::max(0, (state_game.mapsize.x - 1) * unit));
+  y = std::clamp(y, 0, std::max(0, (state_game.mapsize.y - 1) * unit));
 }
 
 bool CROPMOVEMENT(int32_t& x, int32_t& y, int32_t& xgo, int32_t& ygo) {
@@ -78,8 +78,8 @@ bool CROPMOVEMENT(int32_t& x, int32_t& y, int32_t& xgo, int32_t& ygo) {
   }
   if (!has_size()) return false;
   const int32_t oldx = x, oldy = y;
-  x = std::clamp(x, 0, std::max(0, (mapsize.x - 1) * kTileSize));
-  y = std::clamp(y, 0, std::max(0, (mapsize.y - 1) * kTileSize));
+  x = std::clamp(x, 0, std::max(0, (state_game.mapsize.x - 1) * kTileSize));
+  y = std::clamp(y, 0, std::max(0, (state_game.mapsize.y - 1) * kTileSize));
   if (x != oldx) xgo = 0;
   if (y != oldy) ygo = 0;
   return x != oldx || y != oldy;
@@ -108,11 +108,11 @@ int32_t XYPAIR_DIRECTION_TO(XYPair from, XYPair to, int32_t defaultdir) {
   if (ax == ay) return defaultdir;
   const bool wraps = map_wraps();
   if (ax > ay) {
-    const bool round = wraps && static_cast<double>(ax) > mapsize.x / 2.0;
+    const bool round = wraps && static_cast<double>(ax) > state_game.mapsize.x / 2.0;
     const bool left = dx < 0;
     return left != round ? dirLeft : dirRight;
   }
-  const bool round = wraps && static_cast<double>(ay) > mapsize.y / 2.0;
+  const bool round = wraps && static_cast<double>(ay) > state_game.mapsize.y / 2.0;
   const bool up = dy < 0;
   return up != round ? dirUp : dirDown;
 }
@@ -123,8 +123,8 @@ bool WRAPTOUCH(XYPair p, XYPair q, int32_t distance) {
   if (map_wraps()) {
     // A map no longer than the distance on an axis: every pair is close on it
     // (the remainder would be by zero or less).
-    const int64_t wx = static_cast<int64_t>(mapsize.x) * kTileSize - distance;
-    const int64_t wy = static_cast<int64_t>(mapsize.y) * kTileSize - distance;
+    const int64_t wx = static_cast<int64_t>(state_game.mapsize.x) * kTileSize - distance;
+    const int64_t wy = static_cast<int64_t>(state_game.mapsize.y) * kTileSize - distance;
     dx = wx > 0 ? dx % wx : 0;
     dy = wy > 0 ? dy % wy : 0;
   }
@@ -136,8 +136,8 @@ bool WRAPCOLLISION(XYPair pos1, XYPair go1, XYPair pos2, XYPair go2) {
   const int32_t ty1 = (pos1.y - std::clamp(go1.y, -kTileSize, kTileSize)) / kTileSize;
   const int32_t tx2 = (pos2.x - std::clamp(go2.x, -kTileSize, kTileSize)) / kTileSize;
   const int32_t ty2 = (pos2.y - std::clamp(go2.y, -kTileSize, kTileSize)) / kTileSize;
-  if (map_wraps() && mapsize.x > 0 && mapsize.y > 0) {
-    return (tx1 - tx2) % mapsize.x == 0 && (ty1 - ty2) % mapsize.y == 0;
+  if (map_wraps() && state_game.mapsize.x > 0 && state_game.mapsize.y > 0) {
+    return (tx1 - tx2) % state_game.mapsize.x == 0 && (ty1 - ty2) % state_game.mapsize.y == 0;
   }
   return tx1 == tx2 && ty1 == ty2;
 }
@@ -145,7 +145,7 @@ bool WRAPCOLLISION(XYPair pos1, XYPair go1, XYPair pos2, XYPair go2) {
 bool WRAPZONECHECK(int32_t zone, XYPair pos, XYPair go) {
   XYPair dest{pos.x - go.x, pos.y - go.y};
   WRAPXY(dest, kTileSize);
-  return CHECKZONEATTILE(zonemap, zone, dest.x / kTileSize, dest.y / kTileSize);
+  return CHECKZONEATTILE(state_game.zonemap, zone, dest.x / kTileSize, dest.y / kTileSize);
 }
 
 void CANCEL_HERO_WALK(int32_t rank) {
@@ -153,8 +153,8 @@ void CANCEL_HERO_WALK(int32_t rank) {
     showbug("cancel_hero_walk: bad rank " + std::to_string(rank));
     return;
   }
-  herow[rank].xgo %= kTileSize;
-  herow[rank].ygo %= kTileSize;
+  state_game.herow[rank].xgo %= kTileSize;
+  state_game.herow[rank].ygo %= kTileSize;
 }
 
 void CANCEL_NPC_WALK(NpcInstance& inst) {

@@ -19,8 +19,5 @@ struct MapRun {
 };
 extern MapRun map_run;
 
-inline auto& dismount_target = map_game.dismount_target;
-inline auto& randomformationcursor = map_run.randomformationcursor;
-
 void reset_map_game();
 void reset_map_run();

@@ -52,7 +52,7 @@ void log_reload(const char* procedure, const char* entry, const LumpReloadState&
 // The current map's record of the map-settings lump as gmap holds it once
 // GMAP_UPDATES has run (gmap(31) 0 reads as 2).
 std::vector<int32_t> settings_record() {
-  std::vector<int32_t> record(gmap.size(), 0);
+  std::vector<int32_t> record(state_game.gmap.size(), 0);
   LOADRECORD(record, lumpprefix + ".map", GETBINSIZE(binMAP) / 2, current_map(), true, false);
   if (record.size() > 31 && record[31] == 0) record[31] = 2;
   return record;
@@ -60,8 +60,8 @@ std::vector<int32_t> settings_record() {
 
 // Copies the settings record's indices that affect the tiles (or the others) into gmap.
 void take_settings(const std::vector<int32_t>& record, bool tile_indices) {
-  for (size_t i = 0; i < gmap.size() && i < record.size(); ++i)
-    if (GMAP_INDEX_AFFECTS_TILES(static_cast<int32_t>(i)) == tile_indices) gmap[i] = record[i];
+  for (size_t i = 0; i < state_game.gmap.size() && i < record.size(); ++i)
+    if (GMAP_INDEX_AFFECTS_TILES(static_cast<int32_t>(i)) == tile_indices) state_game.gmap[i] = record[i];
 }
 
 // The reload a kind's mode calls for. Data the game itself didn't change is
@@ -90,11 +90,11 @@ void merge_npc_placements(const std::string& lump, const std::string& base) {
   std::vector<NpcInstance> fresh(kMaxNpcInstances), old(kMaxNpcInstances);
   LOADNPCL(lump, fresh);
   LOADNPCL(base, old);
-  for (size_t i = 0; i < npc.size(); ++i) {
+  for (size_t i = 0; i < state_play.npc.size(); ++i) {
     if (same_placement(fresh[i], old[i])) continue;
-    if (fresh[i].id == 0 && npc[i].id != old[i].id) continue;
-    CLEANNPCINST(npc[i]);
-    npc[i] = fresh[i];
+    if (fresh[i].id == 0 && state_play.npc[i].id != old[i].id) continue;
+    CLEANNPCINST(state_play.npc[i]);
+    state_play.npc[i] = fresh[i];
   }
 }
 
@@ -112,7 +112,7 @@ bool TRY_RELOAD_MAP_LUMP(const std::string& base, const std::string& extension) 
   const int32_t map = from_extension != -1 || from_base < 100 ? from_extension : from_base;
   if (map < 0) return false;
   const std::string letter = extension.substr(0, 1);
-  LumpReloading& lr = lump_reloading;
+  LumpReloading& lr = state_run.lump_reloading;
 
   if (map != current_map()) {
     const LumpReloadState* state = letter == "t"   ? &lr.maptiles
@@ -153,7 +153,7 @@ bool TRY_RELOAD_MAP_LUMP(const std::string& base, const std::string& extension) 
 }
 
 void RELOAD_MAP_LUMP() {
-  LumpReloadState& state = lump_reloading.gmap;
+  LumpReloadState& state = state_run.lump_reloading.gmap;
   std::vector<int32_t> mask(static_cast<size_t>(std::max(0, DIMBINSIZE(binMAP) + 1)), 0);
   for (size_t i = 0; i < mask.size(); ++i) mask[i] = GMAP_INDEX_AFFECTS_TILES(static_cast<int32_t>(i)) ? 0 : -1;
   std::vector<int32_t> differences;
@@ -171,27 +171,27 @@ void RELOAD_MAP_LUMP() {
   }
   // A changed tileset field waits for the next tile reload.
   const std::vector<int32_t> record = settings_record();
-  for (size_t i = 0; i < record.size() && i < gmap.size(); ++i) {
-    if (GMAP_INDEX_AFFECTS_TILES(static_cast<int32_t>(i)) && record[i] != gmap[i]) {
+  for (size_t i = 0; i < record.size() && i < state_game.gmap.size(); ++i) {
+    if (GMAP_INDEX_AFFECTS_TILES(static_cast<int32_t>(i)) && record[i] != state_game.gmap[i]) {
       DEBUGINFO("reload_MAP_lump: layers changed");
-      lump_reloading.maptiles.changed = -1;
+      state_run.lump_reloading.maptiles.changed = -1;
       break;
     }
   }
 }
 
 void RELOADMAP_GMAP_NO_TILESETS() {
-  log_reload("RELOADMAP_GMAP_NO_TILESETS", "gmap", lump_reloading.gmap);
+  log_reload("RELOADMAP_GMAP_NO_TILESETS", "gmap", state_run.lump_reloading.gmap);
   take_settings(settings_record(), false);
   GMAP_UPDATES();
   drop_saved_state(current_map(), "_map.tmp");
-  const int32_t music = gmap.size() > 1 ? gmap[1] : 0;
+  const int32_t music = state_game.gmap.size() > 1 ? state_game.gmap[1] : 0;
   if (music > 0) WRAPPEDSONG(music - 1);
   else if (music == 0) STOPSONG();
 }
 
 void RELOADMAP_TILEMAP_AND_TILESETS(bool merge) {
-  LumpReloadState& state = lump_reloading.maptiles;
+  LumpReloadState& state = state_run.lump_reloading.maptiles;
   log_reload("RELOADMAP_TILEMAP_AND_TILESETS", "maptiles", state);
   drop_saved_state(current_map(), "_t.tmp");
   if (!TILEMAP_IS_SAME_SIZE("t", "tilemaps")) return;
@@ -199,73 +199,73 @@ void RELOADMAP_TILEMAP_AND_TILESETS(bool merge) {
   state.hash = FILE_HASH64(lump);
   // The base copy follows every change taken from the lump, so that a later
   // merge takes only what the editor changed since.
-  if (merge ? MERGETILEMAPS(maplayers, lump, backup_file("t")) : LOADTILEMAPS(maplayers, lump))
+  if (merge ? MERGETILEMAPS(state_game.maplayers, lump, backup_file("t")) : LOADTILEMAPS(state_game.maplayers, lump))
     WRITEABLECOPYFILE(lump, backup_file("t"));
   take_settings(settings_record(), true);
   UPDATE_MAP_SLICES_FOR_NEW_TILEMAP();
-  LOADMAPTILESETS(tilesets, gmap, false);
+  LOADMAPTILESETS(gamedata_game.tilesets, state_game.gmap, false);
   REFRESH_MAP_SLICE_TILESETS();
 }
 
 void RELOADMAP_PASSMAP(bool merge) {
-  LumpReloadState& state = lump_reloading.passmap;
+  LumpReloadState& state = state_run.lump_reloading.passmap;
   log_reload("RELOADMAP_PASSMAP", "passmap", state);
   drop_saved_state(current_map(), "_p.tmp");
   if (!TILEMAP_IS_SAME_SIZE("p", "wallmap")) return;
   const std::string lump = MAPLUMPNAME(current_map(), "p");
   state.hash = FILE_HASH64(lump);
   bool taken = true;
-  if (merge) taken = MERGETILEMAP(wallmap, lump, backup_file("p"));
-  else LOADTILEMAP(wallmap, lump);
+  if (merge) taken = MERGETILEMAP(state_game.wallmap, lump, backup_file("p"));
+  else LOADTILEMAP(state_game.wallmap, lump);
   if (taken) WRITEABLECOPYFILE(lump, backup_file("p"));
 }
 
 void RELOADMAP_FOEMAP() {
-  LumpReloadState& state = lump_reloading.foemap;
+  LumpReloadState& state = state_run.lump_reloading.foemap;
   log_reload("RELOADMAP_FOEMAP", "foemap", state);
   if (!TILEMAP_IS_SAME_SIZE("e", "foemap")) return;
   const std::string lump = MAPLUMPNAME(current_map(), "e");
-  LOADTILEMAP(foemap, lump);
+  LOADTILEMAP(state_game.foemap, lump);
   state.hash = FILE_HASH64(lump);
 }
 
 void RELOADMAP_ZONEMAP() {
-  LumpReloadState& state = lump_reloading.zonemap;
+  LumpReloadState& state = state_run.lump_reloading.zonemap;
   log_reload("RELOADMAP_ZONEMAP", "zonemap", state);
   drop_saved_state(current_map(), "_z.tmp");
   const std::string lump = MAPLUMPNAME(current_map(), "z");
   if (ISFILE(lump)) {
-    LOADZONEMAP(zonemap, lump);
+    LOADZONEMAP(state_game.zonemap, lump);
     state.hash = FILE_HASH64(lump);
   } else {
-    CLEANZONEMAP(zonemap, mapsize.x, mapsize.y);
+    CLEANZONEMAP(state_game.zonemap, state_game.mapsize.x, state_game.mapsize.y);
   }
 }
 
 void RELOADMAP_NPCL(bool merge) {
-  LumpReloadState& state = lump_reloading.npcl;
+  LumpReloadState& state = state_run.lump_reloading.npcl;
   drop_saved_state(current_map(), "_l.reld.tmp");
   const std::string lump = MAPLUMPNAME(current_map(), "l");
   state.hash = FILE_HASH64(lump);
   if (merge) merge_npc_placements(lump, backup_file("l"));
-  else LOADNPCL(lump, npc);
+  else LOADNPCL(lump, state_play.npc);
   WRITEABLECOPYFILE(lump, backup_file("l"));
   VISNPC();
 }
 
 void RELOADMAP_NPCD() {
-  LumpReloadState& state = lump_reloading.npcd;
+  LumpReloadState& state = state_run.lump_reloading.npcd;
   drop_saved_state(current_map(), "_n.tmp");
   const std::string lump = MAPLUMPNAME(current_map(), "n");
   state.hash = FILE_HASH64(lump);
-  LOADNPCD(lump, npool[0]);
+  LOADNPCD(lump, state_game.npool[0]);
   VISNPC();
   RESET_NPC_GRAPHICS();
 }
 
 bool TILEMAP_IS_SAME_SIZE(const std::string& letter, const std::string& description) {
   TilemapInfo info;
-  if (GETTILEMAPINFO(MAPLUMPNAME(current_map(), letter), info) && info.wide == mapsize.x && info.high == mapsize.y)
+  if (GETTILEMAPINFO(MAPLUMPNAME(current_map(), letter), info) && info.wide == state_game.mapsize.x && info.high == state_game.mapsize.y)
     return true;
   // The engine's modal notification (the dialogs' own, installed in the debug
   // hooks), which tests answer themselves.

@@ -90,16 +90,16 @@ void open_special_screen(int32_t code, int32_t& box, bool& close) {
       if (const int32_t slot = game_hooks.PICKLOAD(false, true); slot >= 0) GAMESTATE.want.loadgame = slot + 1;
       break;
     case 10:
-      MENUSOUND(gen[genAcceptSound]);
+      MENUSOUND(gamedata_game.gen[genAcceptSound]);
       VERIFY_QUIT();
       break;
     case 11: {
       ADD_MENU(-1, false);
-      MenuDef& volume = *open_menus[top_menu];
+      MenuDef& volume = *state_play.open_menus[state_play.top_menu];
       CREATE_VOLUME_MENU(volume);
       // Filled after ADD_MENU numbered the empty menu: its items need handles too.
       for (MenuDefItem* entry : volume.items) ASSIGN_MENU_ITEM_HANDLE(*entry);
-      INIT_MENU_STATE(open_menu_states[top_menu], volume);
+      INIT_MENU_STATE(state_play.open_menu_states[state_play.top_menu], volume);
       break;
     }
     case 16:
@@ -114,8 +114,8 @@ void open_special_screen(int32_t code, int32_t& box, bool& close) {
 }
 
 void trigger_item_script(const MenuDefItem& item, int32_t slot) {
-  const bool game_runs = top_menu >= 0 && open_menus[top_menu]->allow_gameplay;
-  const MenuDef& menu = *open_menus[slot];
+  const bool game_runs = state_play.top_menu >= 0 && state_play.open_menus[state_play.top_menu]->allow_gameplay;
+  const MenuDef& menu = *state_play.open_menus[slot];
   TRIGGER_SCRIPT(item.subtype, game_runs ? 4 : 3, true, "menuitem",
                  "item '" + GET_MENU_ITEM_CAPTION(item, menu) + "' in menu " + std::to_string(menu.record),
                  script_queue, 0);
@@ -132,7 +132,7 @@ void trigger_item_script(const MenuDefItem& item, int32_t slot) {
 }  // namespace
 
 bool ACTIVATE_MENU_ITEM(const MenuDefItem& item, int32_t slot) {
-  if (slot < 0 || slot > top_menu) {
+  if (slot < 0 || slot > state_play.top_menu) {
     debugc(errBug, "activate_menu_item: invalid slot " + std::to_string(slot));
     return false;
   }

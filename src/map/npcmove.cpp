@@ -29,7 +29,7 @@ namespace {
 constexpr int32_t kSuspendNpcsBit = 0;  // gen(44)
 constexpr int32_t kActivationTouch = 1;
 
-bool npcs_suspended() { return READBIT(&gen[genSuspendBits], 1, 0, kSuspendNpcsBit) != 0; }
+bool npcs_suspended() { return READBIT(&gamedata_game.gen[genSuspendBits], 1, 0, kSuspendNpcsBit) != 0; }
 
 int32_t wrap_dir(int32_t d) { return ((d % 4) + 4) % 4; }
 
@@ -120,7 +120,7 @@ XYPair NPC_TILE(const NpcInstance& inst) {
 
 void UPDATE_NPCS() {
   for (int32_t i = 0; i < kMaxNpcInstances; ++i) {
-    NpcInstance& inst = npc[i];
+    NpcInstance& inst = state_play.npc[i];
     if (inst.id < 1) continue;
     const NpcDefinition* def = live_npc_definition(inst);
     if (!def) {
@@ -128,17 +128,17 @@ void UPDATE_NPCS() {
               " in pool " + std::to_string(inst.pool));
       continue;
     }
-    if (vstate.active && vstate.npc == i) {
-      if (!vstate.mounting && !vstate.trigger_cleanup && !vstate.ahead) {
+    if (state_play.vstate.active && state_play.vstate.npc == i) {
+      if (!state_play.vstate.mounting && !state_play.vstate.trigger_cleanup && !state_play.vstate.ahead) {
         inst.x = HEROX(0);
         inst.y = HEROY(0);
         inst.z = HEROZ(0);
         inst.dir = HERODIR(0);
-        inst.wtog = herow[0].wtog;
+        inst.wtog = state_game.herow[0].wtog;
       }
     } else {
       // A touch use earlier in the loop may have made a new speaker.
-      const bool rules_run = i != text_box_display.speaker_npc && !npcs_suspended() && !inst.suspend_move;
+      const bool rules_run = i != state_play.text_box_display.speaker_npc && !npcs_suspended() && !inst.suspend_move;
       if ((rules_run || inst.movement_override.mode != 0) && inst.xgo == 0 && inst.ygo == 0)
         PICK_NPC_ACTION(inst, *def);
     }
@@ -273,8 +273,8 @@ void NPCMOVE_MEANDERING_CHASE(NpcInstance& inst, bool avoid) {
     }
     return dir;
   };
-  if (RANDINT(100) <= 49) d = decide(leader.y, inst.y, mapsize.y, dirUp, dirDown);
-  else d = decide(leader.x, inst.x, mapsize.x, dirLeft, dirRight);
+  if (RANDINT(100) <= 49) d = decide(leader.y, inst.y, state_game.mapsize.y, dirUp, dirDown);
+  else d = decide(leader.x, inst.x, state_game.mapsize.x, dirLeft, dirRight);
   if (avoid) d = wrap_dir(d + 2);
   NPCMOVE_CHANGE_DIR_AND_WALK_AHEAD(inst, d);
 }

@@ -26,7 +26,7 @@ constexpr int32_t kActivationStepOn = 2;
 // Element |id| - 1 of the instance's pool; null when there is none.
 const NpcDefinition* any_npc_definition(const NpcInstance& inst) {
   if (inst.id == 0 || inst.pool < 0 || inst.pool > 1) return nullptr;
-  const std::vector<NpcDefinition>& pool = npool[inst.pool];
+  const std::vector<NpcDefinition>& pool = state_game.npool[inst.pool];
   const size_t index = static_cast<size_t>(std::llabs(static_cast<int64_t>(inst.id)) - 1);
   return index < pool.size() ? &pool[index] : nullptr;
 }
@@ -65,7 +65,7 @@ bool walkers_block(const NpcInstance& inst, const NpcDefinition& def, int32_t xg
       return true;
     }
   } else {
-    for (const NpcInstance& other : npc) {
+    for (const NpcInstance& other : state_play.npc) {
       if (other.id < 1 || &other == &inst || other.not_obstruction) continue;
       if (WRAPCOLLISION({other.x, other.y}, {other.xgo, other.ygo}, pos, go)) {
         kind = kCollideNpc;
@@ -74,7 +74,7 @@ bool walkers_block(const NpcInstance& inst, const NpcDefinition& def, int32_t xg
     }
   }
   if (def.activation != kActivationStepOn &&
-      WRAPCOLLISION(pos, go, HEROPOS(0), {herow[0].xgo, herow[0].ygo})) {
+      WRAPCOLLISION(pos, go, HEROPOS(0), {state_game.herow[0].xgo, state_game.herow[0].ygo})) {
     kind = kCollideLeader;
     return true;
   }
@@ -155,8 +155,8 @@ void UPDATE_NPC_ZONES(int32_t npcnum) {
     showbug("update_npc_zones: bad npc " + std::to_string(npcnum));
     return;
   }
-  NpcInstance& inst = npc[npcnum];
-  int32_t* zones = GETZONESATTILE(zonemap, inst.x / kTileSize, inst.y / kTileSize, kMaxZoneID);
+  NpcInstance& inst = state_play.npc[npcnum];
+  int32_t* zones = GETZONESATTILE(state_game.zonemap, inst.x / kTileSize, inst.y / kTileSize, kMaxZoneID);
   array_free(&inst.zones);
   inst.zones = zones;
 }

@@ -36,11 +36,11 @@ void NPCMOVE_PATHFINDING_CHASE(NpcInstance& inst, const NpcDefinition& def) {
       break;
     case 1: {
       const int32_t target = errand.dest_npc;
-      if (target < 0 || target >= kMaxNpcInstances || npc[target].id <= 0) {
+      if (target < 0 || target >= kMaxNpcInstances || state_play.npc[target].id <= 0) {
         CANCEL_NPC_MOVEMENT_OVERRIDE(inst);
         return;
       }
-      dest = NPC_TILE(npc[target]);
+      dest = NPC_TILE(state_play.npc[target]);
       int32_t squared = 0;
       if (errand.stop_when_npc_reached && XYPAIR_WRAPPED_DISTANCE(start, dest, squared) <= 1) {
         CANCEL_NPC_MOVEMENT_OVERRIDE(inst);

@@ -34,9 +34,9 @@ int32_t FIND_USEABLE_NPC() {
   XYPair ahead = HEROPOS(0);
   WRAPAHEADXY(ahead, HERODIR(0), kTileSize, kTileSize);
   for (int32_t j = 0; j < kMaxNpcInstances; ++j) {
-    NpcInstance& inst = npc[j];
+    NpcInstance& inst = state_play.npc[j];
     if (inst.id <= 0 || inst.suspend_use) continue;
-    if (vstate.active && vstate.npc == j) continue;
+    if (state_play.vstate.active && state_play.vstate.npc == j) continue;
     const NpcDefinition* def = live_npc_definition(inst);
     if (!def || def->activation == kActivationStepOn) continue;
     if (inst.x == ahead.x && inst.y == ahead.y) return j;
@@ -58,7 +58,7 @@ int32_t FIND_USEABLE_NPC() {
 
 bool USENPC(int32_t how, int32_t npcnum) {
   if (npcnum < 0 || npcnum >= kMaxNpcInstances) return false;
-  NpcInstance& inst = npc[npcnum];
+  NpcInstance& inst = state_play.npc[npcnum];
   if (inst.suspend_use && how != kUseByScript) return false;
   // Scripts reach any slot through an NPC reference: an empty or disabled
   // slot has no definition to use.
@@ -72,7 +72,7 @@ bool USENPC(int32_t how, int32_t npcnum) {
     EVALITEMTAGS();
   }
 
-  int32_t& old_dir = text_box_display.speaker_old_dir;
+  int32_t& old_dir = state_play.text_box_display.speaker_old_dir;
   old_dir = -1;
   if (how != kUseByScript && def.facing != kFacingNeverTurn) {
     old_dir = inst.dir;
@@ -80,7 +80,7 @@ bool USENPC(int32_t how, int32_t npcnum) {
   }
 
   // Set before the script is queued and the box loads, so both see it.
-  if (def.onetime > 0) SETBIT(onetime.data(), kTagElements, 0, def.onetime, 1);
+  if (def.onetime > 0) SETBIT(state_play.onetime.data(), kTagElements, 0, def.onetime, 1);
 
   if (def.script > 0) {
     const std::string where = "NPC ID " + std::to_string(inst.id - 1) + " at " + to_string(XYPair{inst.x, inst.y});
@@ -92,7 +92,7 @@ bool USENPC(int32_t how, int32_t npcnum) {
   if (def.vehicle != 0) TRY_MOUNT_VEHICLE(def.vehicle - 1, npcnum, false);
 
   if (def.textbox > 0) {
-    text_box_display.speaker_npc = npcnum;
+    state_play.text_box_display.speaker_npc = npcnum;
     LOADSAY(def.textbox);
     TAG_UPDATES(false);
   } else {

@@ -39,7 +39,7 @@ bool point_in(const MouseState& m, int32_t x, int32_t y, int32_t w, int32_t h) {
 
 void quit_game() {
   GAMESTATE.gameover = -1;
-  FADEOUT(uilook[uiFadeoutQuit], 500);
+  FADEOUT(gamedata_run.uilook[uiFadeoutQuit], 500);
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ void VERIFY_QUIT() {
   COPYPAGE(vpage, holdpage);
   SHOW_VIRTUAL_GAMEPAD();
 
-  Slice* walkabout = herow[0].slice;
+  Slice* walkabout = state_game.herow[0].slice;
   Slice* sprite = walkabout ? LOOKUPSLICE(SL_WALKABOUT_SPRITE, walkabout) : nullptr;
   int32_t height = 42;
   if (!sprite) {
@@ -65,13 +65,13 @@ void VERIFY_QUIT() {
   const int32_t screen_w = vpages[vpage]->w, screen_h = vpages[vpage]->h;
   const int32_t width = std::min(200, screen_w - 6);
   const int32_t limit = width / 4, threshold = width / 10;
-  const int32_t step = std::max(2, herow[0].speed);
+  const int32_t step = std::max(2, state_game.herow[0].speed);
   const int32_t cx = screen_w / 2, cy = screen_h / 2;
   int32_t position = 0, direction = dirDown, flash = 0, wtog = 0;
   SETKEYS();
 
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS();
     flash ^= 1;
     PLAYTIMER();
@@ -114,9 +114,9 @@ void VERIFY_QUIT() {
       SET_WALKABOUT_FRAME(walkabout, direction, WTOG_TO_FRAME(wtog));
       DRAWSLICEAT(walkabout, position + cx - 10, cy + height / 2 - 31, 20, 20, vpage, true);
     }
-    EDGEPRINT(question, kPosCentred, cy - height / 2 + 1, uilook[uiText], vpage);
-    EDGEPRINT(yes, cx + 10 - width / 2, cy - 4, uilook[position < -threshold ? 3 + flash : 1], vpage);
-    EDGEPRINT(no, kPosEndAt + cx - 10 + width / 2, cy - 4, uilook[position > threshold ? 3 + flash : 1], vpage);
+    EDGEPRINT(question, kPosCentred, cy - height / 2 + 1, gamedata_run.uilook[uiText], vpage);
+    EDGEPRINT(yes, cx + 10 - width / 2, cy - 4, gamedata_run.uilook[position < -threshold ? 3 + flash : 1], vpage);
+    EDGEPRINT(no, kPosEndAt + cx - 10 + width / 2, cy - 4, gamedata_run.uilook[position > threshold ? 3 + flash : 1], vpage);
     SETVISPAGE(vpage, true);
     DOWAIT();
   }

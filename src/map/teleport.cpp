@@ -52,7 +52,7 @@ std::string position_line(XYPair pos) {
 }
 
 void restore_page_depth() {
-  if (gen[genUse32BitPages] != 0)
+  if (gamedata_game.gen[genUse32BitPages] != 0)
     SWITCH_TO_32BIT_VPAGES();
   else
     SWITCH_TO_8BIT_VPAGES();
@@ -72,7 +72,7 @@ void TELEPORTTOOL_GENERATE_MINIMAP(Frame*& minimap, std::vector<TileMap>& layers
   maxzoom = BOUND(static_cast<int32_t>(std::floor(fit * 2.5)), 4, 20);
 
   FRAME_UNLOAD(&minimap);
-  minimap = CREATEMINIMAP(layers, sets, &pass, zoom, gen[genMinimapAlgorithm]);
+  minimap = CREATEMINIMAP(layers, sets, &pass, zoom, gamedata_game.gen[genMinimapAlgorithm]);
   const XYPair pic = minimap ? XYPair{minimap->w, minimap->h} : XYPair{0, 0};
   offset = {std::max(page.x / 2 - pic.x / 2, 0), std::max(page.y / 2 - pic.y / 2, 0)};
   viewsize = {page.x - 2 * offset.x, page.y - 2 * offset.y};
@@ -106,17 +106,17 @@ bool TELEPORTTOOL() {
   std::vector<TileMap> other_layers;
   TileMap other_pass;
   std::vector<TilesetData*> other_sets(kMaxMapLayers, nullptr);
-  TELEPORTTOOL_GENERATE_MINIMAP(minimap, maplayers, wallmap, tilesets, zoom, maxzoom, viewsize, size, offset,
+  TELEPORTTOOL_GENERATE_MINIMAP(minimap, state_game.maplayers, state_game.wallmap, gamedata_game.tilesets, zoom, maxzoom, viewsize, size, offset,
                                 scroll, pos);
   std::vector<std::string> lines = {map_line(chosen_map), position_line(pos)};
   MenuState menu;
   menu.last = 1;
   menu.size = 1;
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   SETKEYS();
 
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS();
     flash ^= 1;
 
@@ -136,7 +136,7 @@ bool TELEPORTTOOL() {
     if (regenerate) {
       regenerate = false;
       if (chosen_map == start_map)
-        TELEPORTTOOL_GENERATE_MINIMAP(minimap, maplayers, wallmap, tilesets, zoom, maxzoom, viewsize, size,
+        TELEPORTTOOL_GENERATE_MINIMAP(minimap, state_game.maplayers, state_game.wallmap, gamedata_game.tilesets, zoom, maxzoom, viewsize, size,
                                       offset, scroll, pos);
       else
         TELEPORTTOOL_GENERATE_MINIMAP(minimap, other_layers, other_pass, other_sets, zoom, maxzoom, viewsize,
@@ -145,7 +145,7 @@ bool TELEPORTTOOL() {
 
     if (!choosing_position) {
       if (KEYVAL(CC_CANCEL) > 1) break;
-      if (INTGRABBER(chosen_map, 0, gen[genHighestMap])) {
+      if (INTGRABBER(chosen_map, 0, gamedata_game.gen[genHighestMap])) {
         countdown = kLoadDelayTicks;
         lines[0] = map_line(chosen_map);
       }
@@ -177,13 +177,13 @@ bool TELEPORTTOOL() {
     EDGEBOXSTYLE(offset.x - 2, offset.y - 2, viewsize.x + 4, viewsize.y + 4, 0, vpage);
     if (minimap) FRAME_DRAW(minimap, nullptr, offset.x - scroll.x, offset.y - scroll.y, false, vpage);
     RECTANGLE(offset.x + pos.x * zoom - scroll.x, offset.y + pos.y * zoom - scroll.y, zoom, zoom,
-              flash ? uilook[uiSelected] : 0, vpage);
+              flash ? gamedata_run.uilook[uiSelected] : 0, vpage);
     menu.pt = choosing_position ? 1 : 0;
     STANDARDMENU(lines, menu, 0, page.y - 29, vpage);
     const char* hint =
         choosing_position ? "Arrows/SHIFT move; ENTER to teleport" : "Select map; ENTER to select position";
-    EDGEPRINT(hint, 0, kPosEnd, uilook[uiText], vpage);
-    EDGEPRINT("+/- to zoom", kPosEnd - 4, kPosEnd - 9, uilook[uiText], vpage);
+    EDGEPRINT(hint, 0, kPosEnd, gamedata_run.uilook[uiText], vpage);
+    EDGEPRINT("+/- to zoom", kPosEnd - 4, kPosEnd - 9, gamedata_run.uilook[uiText], vpage);
     SETVISPAGE(vpage, true);
     DOWAIT();
   }
@@ -195,7 +195,7 @@ bool TELEPORTTOOL() {
   UNLOADMAPTILESETS(other_sets);
   RESTORE_PREVIOUS_PALETTE();
   SETKEYS();
-  MENUSOUND(gen[genCancelSound]);
+  MENUSOUND(gamedata_game.gen[genCancelSound]);
   restore_page_depth();
   return moved_away;
 }

@@ -56,14 +56,10 @@ constexpr int32_t kTextLineLimit = 38;
 constexpr int32_t kFacingTurnBack = 1;         // NPC facing: turn to the leader, turn back after
 constexpr int64_t kMaxGold = 2000000000;
 
-// Flipped by every UPDATE_TEXTBOX: the selected choice flashes between UI
-// colours 3 and 4.
-auto& choice_flash = map_game.choice_flash;
-
 // Colour code of UI colour role.
 constexpr int32_t ui_code(int32_t role) { return -1 - role; }
 
-bool suspended(int32_t bit) { return READBIT(&gen[genSuspendBits], 1, 0, bit) != 0; }
+bool suspended(int32_t bit) { return READBIT(&gamedata_game.gen[genSuspendBits], 1, 0, bit) != 0; }
 
 std::string box_location(int32_t n) { return "box " + std::to_string(n); }
 
@@ -106,7 +102,7 @@ Portrait resolve_portrait(const TextBoxDefinition& box) {
 // when a script replaced the box (queued; nothing is shown and the display,
 // definition included, stays as it was).
 bool load_box(int32_t n) {
-  TextBoxDisplay& d = text_box_display;
+  TextBoxDisplay& d = state_play.text_box_display;
   TextBoxDefinition box;
   for (int32_t replacements = 0;; ++replacements) {
     error_context = "Textbox " + std::to_string(n);
@@ -144,8 +140,8 @@ bool load_box(int32_t n) {
     SETTAG(def.tagset_b, 4444);
     TAG_UPDATES(false);
   }
-  if (def.has_choices) MENUSOUND(gen[genAcceptSound]);
-  gen[genTextboxBackdrop] = def.backdrop_id;
+  if (def.has_choices) MENUSOUND(gamedata_game.gen[genAcceptSound]);
+  gamedata_game.gen[genTextboxBackdrop] = def.backdrop_id;
   if (def.song > 0) {
     d.music_before = current_song;
     WRAPPEDSONG(def.song - 1);
@@ -190,7 +186,7 @@ void TRANSLATE_TEXTBOX(TextBoxDefinition& box, int32_t n) {
 void INIT_TEXT_BOX_SLICES(TextBoxDisplay& display) {
   if (display.root_slice) DELETESLICE(display.root_slice);
   const TextBoxDefinition& def = display.definition;
-  Slice* layer = SliceTable.TextBox;
+  Slice* layer = state_game.SliceTable.TextBox;
 
   Slice* root = NEWSLICEOFTYPE(slContainer, layer, SL_TEXTBOX_ROOT);
   display.root_slice = root;
@@ -260,29 +256,29 @@ void CLEANUP_TEXT_BOX() { RESET_TEXT_BOX_DISPLAY(); }
 // ---- Glue ----------------------------------------------------------------------
 
 void UPDATE_TEXTBOX() {
-  TextBoxDisplay& d = text_box_display;
-  choice_flash ^= 1;
+  TextBoxDisplay& d = state_play.text_box_display;
+  map_game.choice_flash ^= 1;
   const std::vector<std::string>& lines = d.definition.lines;
   if (!d.all_lines_shown) {
     const int32_t n = ++d.lines_shown;
     if (n >= 0 && n < static_cast<int32_t>(lines.size()) && lines[n].find_first_not_of(' ') != std::string::npos) {
       const int32_t sound = d.definition.letter_sound;
       if (sound >= 1) MENUSOUND(sound);
-      else if (sound == 0) MENUSOUND(gen[genTextboxLineSound]);
+      else if (sound == 0) MENUSOUND(gamedata_game.gen[genTextboxLineSound]);
     }
     if (n >= static_cast<int32_t>(lines.size()) - 1) d.all_lines_shown = -1;
     // The limit counts lines: lines 0..n are revealed.
     if (Slice* text = d.root_slice ? LOOKUPSLICE(SL_TEXTBOX_TEXT, d.root_slice) : nullptr)
       GETTEXTSLICEDATA(text)->line_limit = d.all_lines_shown ? -1 : n + 1;
   }
-  if (TEXTBOX_HAS_CHOICE() && SliceTable.Root) {
-    Slice* captions[2] = {LOOKUPSLICE(SL_TEXTBOX_CHOICE0, SliceTable.Root),
-                          LOOKUPSLICE(SL_TEXTBOX_CHOICE1, SliceTable.Root)};
+  if (TEXTBOX_HAS_CHOICE() && state_game.SliceTable.Root) {
+    Slice* captions[2] = {LOOKUPSLICE(SL_TEXTBOX_CHOICE0, state_game.SliceTable.Root),
+                          LOOKUPSLICE(SL_TEXTBOX_CHOICE1, state_game.SliceTable.Root)};
     if (captions[0] && captions[1]) {
       for (int32_t i = 0; i < 2; ++i) {
         int32_t col = ui_code(1);
         if (d.choice_cursor.hover == i) col = ui_code(37);
-        if (d.choice_cursor.pt == i) col = ui_code(3 + choice_flash);
+        if (d.choice_cursor.pt == i) col = ui_code(3 + map_game.choice_flash);
         CHANGETEXTSLICE(captions[i], "\x01\xff", col);
       }
     }
@@ -293,7 +289,7 @@ bool USER_TEXTBOX_ADVANCE() {
   const MouseState& mouse = READMOUSE();
   if (USE_TOUCH_TEXTBOXES() && (mouse.release & 1)) {
     if (!TEXTBOX_HAS_CHOICE()) return true;
-    Slice* choices = SliceTable.Root ? LOOKUPSLICE(SL_TEXTBOX_CHOICE_BOX, SliceTable.Root) : nullptr;
+    Slice* choices = state_game.SliceTable.Root ? LOOKUPSLICE(SL_TEXTBOX_CHOICE_BOX, state_game.SliceTable.Root) : nullptr;
     if (!choices) return true;
     return SLICECOLLIDEPOINT(choices, XYPair{mouse.x, mouse.y});
   }
@@ -301,7 +297,7 @@ bool USER_TEXTBOX_ADVANCE() {
 }
 
 void CHOICEBOX_CONTROLS() {
-  TextBoxDisplay& d = text_box_display;
+  TextBoxDisplay& d = state_play.text_box_display;
   USEMENUSOUNDS(CC_UP, CC_DOWN);
   USEMENU(d.choice_cursor, CC_UP, CC_DOWN);
   if (!GET_GEN_BOOL("/mouse/mouse_menus", false)) return;
@@ -309,7 +305,7 @@ void CHOICEBOX_CONTROLS() {
   int32_t hover = -1;
   for (int32_t i = 0; i < 2; ++i) {
     Slice* caption =
-        SliceTable.Root ? LOOKUPSLICE(i == 0 ? SL_TEXTBOX_CHOICE0 : SL_TEXTBOX_CHOICE1, SliceTable.Root) : nullptr;
+        state_game.SliceTable.Root ? LOOKUPSLICE(i == 0 ? SL_TEXTBOX_CHOICE0 : SL_TEXTBOX_CHOICE1, state_game.SliceTable.Root) : nullptr;
     if (caption && SLICECOLLIDEPOINT(caption, XYPair{mouse.x, mouse.y})) hover = i;
   }
   d.choice_cursor.hover = hover;
@@ -317,7 +313,7 @@ void CHOICEBOX_CONTROLS() {
 }
 
 void TEXT_BOX_CONTROLS() {
-  const TextBoxDisplay& d = text_box_display;
+  const TextBoxDisplay& d = state_play.text_box_display;
   if (!d.on_screen || !d.all_lines_shown) return;
   if (!suspended(kSuspendBoxAdvance) && USER_TEXTBOX_ADVANCE()) ADVANCE_TEXT_BOX();
   // Asked again: the advance may have closed the box or shown the next one.
@@ -328,21 +324,21 @@ void TEXT_BOX_CONTROLS() {
 // ---- Advance -------------------------------------------------------------------
 
 void ADVANCE_TEXT_BOX() {
-  TextBoxDisplay& d = text_box_display;
+  TextBoxDisplay& d = state_play.text_box_display;
   // A copy: the actions may load other boxes into the display.
   const TextBoxDefinition box = d.definition;
   const int32_t box_id = d.box_id;
   error_context = "Textbox " + std::to_string(box_id);
-  gen[genTextboxBackdrop] = 0;
+  gamedata_game.gen[genTextboxBackdrop] = 0;
 
   if (box.has_choices) {
-    MENUSOUND(gen[genAcceptSound]);
+    MENUSOUND(gamedata_game.gen[genAcceptSound]);
     const int32_t row = std::clamp(d.choice_cursor.pt, 0, 1);
     SETTAG(box.choice_set_tag[row], 4444);
     TAG_UPDATES(false);
   }
   if (box.resume_music) {
-    const int32_t map_song = gmap.size() > 1 ? gmap[1] : 0;
+    const int32_t map_song = state_game.gmap.size() > 1 ? state_game.gmap[1] : 0;
     if (map_song > 0) WRAPPEDSONG(map_song - 1);
     else if (map_song == 0) STOPSONG();
     else if (d.music_before >= 0) WRAPPEDSONG(d.music_before);
@@ -350,11 +346,11 @@ void ADVANCE_TEXT_BOX() {
   }
   if (box.sfx > 0 && box.stop_sfx_on_close) STOPSFX(box.sfx - 1);
   if (ISTAG(box.gold_cond, 0)) {
-    const int64_t sum = static_cast<int64_t>(gold) + box.gold_change;
-    gold = static_cast<int32_t>(std::clamp<int64_t>(sum, 0, kMaxGold));
+    const int64_t sum = static_cast<int64_t>(state_play.gold) + box.gold_change;
+    state_play.gold = static_cast<int32_t>(std::clamp<int64_t>(sum, 0, kMaxGold));
   }
   if (ISTAG(box.fight_cond, 0)) {
-    death_pending = false;
+    state_game.death_pending = false;
     GAMESTATE.won_last_battle = BATTLE(box.fight_formation) ? -1 : 0;
     PREPARE_MAP(true, false);
     GAMESTATE.random_battle_countdown = RANGE(100, 60);
@@ -371,7 +367,7 @@ void ADVANCE_TEXT_BOX() {
       const int32_t page = DUPLICATEPAGE(vpage);
       if (USEINN(-box.shop_or_inn, page)) {
         INNRESTORE();
-        FADEOUT(uilook[uiFadeoutInn], 500);
+        FADEOUT(gamedata_run.uilook[uiFadeoutInn], 500);
         queue_fade_in_next_tick();
       }
       FREEPAGE(page);
@@ -396,12 +392,12 @@ void ADVANCE_TEXT_BOX() {
 }
 
 void END_TEXT_BOX_CHAIN() {
-  TextBoxDisplay& d = text_box_display;
+  TextBoxDisplay& d = state_play.text_box_display;
   EVALITEMTAGS();
   EVALHEROTAGS();
   TAG_UPDATES(true);
-  if (d.speaker_npc >= 0 && d.speaker_npc < static_cast<int32_t>(npc.size()) && d.speaker_old_dir != -1) {
-    NpcInstance& inst = npc[d.speaker_npc];
+  if (d.speaker_npc >= 0 && d.speaker_npc < static_cast<int32_t>(state_play.npc.size()) && d.speaker_old_dir != -1) {
+    NpcInstance& inst = state_play.npc[d.speaker_npc];
     const NpcDefinition* def = live_npc_definition(inst);
     if (def && def->facing == kFacingTurnBack) inst.dir = d.speaker_old_dir;
   }
@@ -411,7 +407,7 @@ void END_TEXT_BOX_CHAIN() {
 }
 
 void DELETE_SAVE_LOAD_GAME(const TextBoxDefinition& box) {
-  const int32_t last = lastsaveslot;
+  const int32_t last = save_game.lastsaveslot;
   auto used = [](int32_t slot) { return SAVE_SLOT_USED(slot, ""); };
 
   if (box.erase_slot == -1) {

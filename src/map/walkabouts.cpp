@@ -45,23 +45,23 @@ Slice* shadow_of(Slice* container) {
 XYPair page_size() {
   if (vpage >= 0 && static_cast<size_t>(vpage) < vpages.size() && vpages[vpage])
     return {vpages[vpage]->w, vpages[vpage]->h};
-  if (SliceTable.Root) return {SliceTable.Root->Width, SliceTable.Root->Height};
+  if (state_game.SliceTable.Root) return {state_game.SliceTable.Root->Width, state_game.SliceTable.Root->Height};
   return {320, 200};
 }
 
 // The definition a shown or hidden instance names, or null when its pool has none.
 const NpcDefinition* definition_of(const NpcInstance& inst) {
-  if (inst.pool < 0 || inst.pool >= static_cast<int32_t>(npool.size())) return nullptr;
+  if (inst.pool < 0 || inst.pool >= static_cast<int32_t>(state_game.npool.size())) return nullptr;
   const int32_t d = std::abs(inst.id) - 1;
-  const std::vector<NpcDefinition>& pool = npool[inst.pool];
+  const std::vector<NpcDefinition>& pool = state_game.npool[inst.pool];
   if (d < 0 || d >= static_cast<int32_t>(pool.size())) return nullptr;
   return &pool[d];
 }
 
 // One-time-use bit n (0: none, so never set).
 bool onetime_bit_set(int32_t n) {
-  if (n <= 0 || n >= 16 * static_cast<int32_t>(onetime.size())) return false;
-  return (onetime[n >> 4] >> (n & 15)) & 1;
+  if (n <= 0 || n >= 16 * static_cast<int32_t>(state_play.onetime.size())) return false;
+  return (state_play.onetime[n >> 4] >> (n & 15)) & 1;
 }
 
 // A pixel in the 20x20 box whose top-left is t.
@@ -78,7 +78,7 @@ Slice* new_layer(Slice* parent, int32_t lookup, int32_t autosort) {
 }  // namespace
 
 std::string NPCSLICECONTEXT::DESCRIPTION() {
-  const int32_t id = npc_index >= 0 && npc_index < kMaxNpcInstances ? npc[npc_index].id : 0;
+  const int32_t id = npc_index >= 0 && npc_index < kMaxNpcInstances ? state_play.npc[npc_index].id : 0;
   return "NPC ID " + std::to_string(id - 1) + " ref " + std::to_string(-(npc_index + 1));
 }
 
@@ -116,7 +116,7 @@ Slice* CREATE_NPC_SLICES(int32_t index) {
   context->npc_index = index;
   container->Context = context;
   const NpcDefinition* def =
-      index >= 0 && index < kMaxNpcInstances ? definition_of(npc[index]) : nullptr;
+      index >= 0 && index < kMaxNpcInstances ? definition_of(state_play.npc[index]) : nullptr;
   if (def) SET_WALKABOUT_SPRITE(container, def->picture, def->palette);
   else showbug("CREATE_NPC_SLICES: NPC " + std::to_string(index) + " has no definition");
   return container;
@@ -167,58 +167,58 @@ void SET_WALKABOUT_VIS(Slice* container, bool visible) {
 // ---- Layers -------------------------------------------------------------------------
 
 Slice* HERO_LAYER(int32_t slot) {
-  if (slot >= ACTIVE_PARTY_SLOTS()) return SliceTable.Reserve;
-  Slice* layer = one_layer() ? SliceTable.Walkabout : SliceTable.HeroLayer;
+  if (slot >= ACTIVE_PARTY_SLOTS()) return state_game.SliceTable.Reserve;
+  Slice* layer = one_layer() ? state_game.SliceTable.Walkabout : state_game.SliceTable.HeroLayer;
   if (!layer) debugc(errShowBug, "HERO_LAYER: NULL layer; gmap(16)=" + std::to_string(gmap_word(16)));
   return layer;
 }
 
 Slice* NPC_LAYER() {
-  Slice* layer = one_layer() ? SliceTable.Walkabout : SliceTable.NPCLayer;
+  Slice* layer = one_layer() ? state_game.SliceTable.Walkabout : state_game.SliceTable.NPCLayer;
   if (!layer) debugc(errShowBug, "NPC_LAYER: NULL layer; gmap(16)=" + std::to_string(gmap_word(16)));
   return layer;
 }
 
 void ORPHAN_HERO_SLICES() {
-  for (HeroWalker& w : herow)
+  for (HeroWalker& w : state_game.herow)
     if (w.slice) ORPHANSLICE(w.slice);
 }
 
 void ORPHAN_NPC_SLICES() {
-  for (NpcInstance& inst : npc)
+  for (NpcInstance& inst : state_play.npc)
     if (inst.slice) ORPHANSLICE(inst.slice);
 }
 
 void REPARENT_HERO_SLICES() {
   for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) {
-    if (!herow[rank].slice) continue;
-    if (Slice* layer = HERO_LAYER(rank)) SETSLICEPARENT(herow[rank].slice, layer);
+    if (!state_game.herow[rank].slice) continue;
+    if (Slice* layer = HERO_LAYER(rank)) SETSLICEPARENT(state_game.herow[rank].slice, layer);
   }
 }
 
 void REPARENT_NPC_SLICES() {
-  for (NpcInstance& inst : npc) {
+  for (NpcInstance& inst : state_play.npc) {
     if (!inst.slice) continue;
     if (Slice* layer = NPC_LAYER()) SETSLICEPARENT(inst.slice, layer);
   }
 }
 
 void REFRESH_WALKABOUT_LAYER_SORT() {
-  Slice* walkabout = SliceTable.Walkabout;
+  Slice* walkabout = state_game.SliceTable.Walkabout;
   if (!walkabout) return debugc(errShowBug, "REFRESH_WALKABOUT_LAYER_SORT: no walkabout layer");
   ORPHAN_HERO_SLICES();
   ORPHAN_NPC_SLICES();
   if (one_layer()) {
-    if (SliceTable.HeroLayer) DELETESLICE(SliceTable.HeroLayer);
-    if (SliceTable.NPCLayer) DELETESLICE(SliceTable.NPCLayer);
+    if (state_game.SliceTable.HeroLayer) DELETESLICE(state_game.SliceTable.HeroLayer);
+    if (state_game.SliceTable.NPCLayer) DELETESLICE(state_game.SliceTable.NPCLayer);
     walkabout->AutoSort = 2;
   } else {
     walkabout->AutoSort = 0;
-    if (!SliceTable.HeroLayer) SliceTable.HeroLayer = new_layer(walkabout, SL_HERO_LAYER, 2);
-    if (!SliceTable.NPCLayer) SliceTable.NPCLayer = new_layer(walkabout, SL_NPC_LAYER, 1);
+    if (!state_game.SliceTable.HeroLayer) state_game.SliceTable.HeroLayer = new_layer(walkabout, SL_HERO_LAYER, 2);
+    if (!state_game.SliceTable.NPCLayer) state_game.SliceTable.NPCLayer = new_layer(walkabout, SL_NPC_LAYER, 1);
     const bool npcs_on_top = gmap_word(16) == 1;
-    SliceTable.HeroLayer->Sorter = npcs_on_top ? 0 : 1;
-    SliceTable.NPCLayer->Sorter = npcs_on_top ? 1 : 0;
+    state_game.SliceTable.HeroLayer->Sorter = npcs_on_top ? 0 : 1;
+    state_game.SliceTable.NPCLayer->Sorter = npcs_on_top ? 1 : 0;
     CUSTOMSORTCHILDSLICES(walkabout, true);
   }
   REPARENT_HERO_SLICES();
@@ -230,10 +230,10 @@ void REFRESH_WALKABOUT_LAYER_SORT() {
 bool FRAMEWALKABOUT(XYPair p, XYPair& s, XYPair size, int32_t edge_mode, int32_t margin) {
   const XYPair page = page_size();
   if (edge_mode == 1) {
-    s.x = CLOSESTWRAPPEDPOS(p.x - camera.x, page.x, size.x);
-    s.y = CLOSESTWRAPPEDPOS(p.y - camera.y, page.y, size.y);
+    s.x = CLOSESTWRAPPEDPOS(p.x - state_play.camera.x, page.x, size.x);
+    s.y = CLOSESTWRAPPEDPOS(p.y - state_play.camera.y, page.y, size.y);
   } else {
-    s = {p.x - camera.x, p.y - camera.y};
+    s = {p.x - state_play.camera.x, p.y - state_play.camera.y};
   }
   if (margin == -1) return true;
   return s.x >= -20 - margin && s.y >= -20 - margin && s.x < page.x + margin && s.y < page.y + margin;
@@ -242,9 +242,9 @@ bool FRAMEWALKABOUT(XYPair p, XYPair& s, XYPair size, int32_t edge_mode, int32_t
 void UPDATE_WALKABOUT_POS(Slice* container, int32_t x, int32_t y, int32_t z) {
   if (!container) return;
   XYPair s{};
-  FRAMEWALKABOUT({x, y}, s, {mapsize.x * kTileSize, mapsize.y * kTileSize}, gmap_word(5), -1);
-  container->X = s.x + camera.x;
-  container->Y = s.y + camera.y;
+  FRAMEWALKABOUT({x, y}, s, {state_game.mapsize.x * kTileSize, state_game.mapsize.y * kTileSize}, gmap_word(5), -1);
+  container->X = s.x + state_play.camera.x;
+  container->Y = s.y + state_play.camera.y;
   Slice* sprite = sprite_of(container);
   if (!sprite) return debugc(errShowBug, "UPDATE_WALKABOUT_POS: missing sprite component");
   sprite->Y = foot_offset() - z;
@@ -254,10 +254,10 @@ void UPDATE_WALKABOUT_HERO_SLICES() {
   const bool show_all = !SHOULD_HIDE_HERO_CATERPILLAR();
   const int32_t ranks = std::min(ACTIVE_PARTY_SIZE(), kCaterpillarRanks);
   for (int32_t rank = 0; rank < ranks; ++rank) {
-    Slice* sl = herow[rank].slice;
+    Slice* sl = state_game.herow[rank].slice;
     if (!sl) continue;  // an empty rank has nothing to place
     UPDATE_WALKABOUT_POS(sl, HEROX(rank), HEROY(rank), HEROZ(rank));
-    SET_WALKABOUT_FRAME(sl, HERODIR(rank), WTOG_TO_FRAME(herow[rank].wtog));
+    SET_WALKABOUT_FRAME(sl, HERODIR(rank), WTOG_TO_FRAME(state_game.herow[rank].wtog));
     const bool visible = rank == 0 ? show_all || SHOULD_SHOW_LEADER() : show_all && PREFBIT(1);
     SET_WALKABOUT_VIS(sl, visible);
   }
@@ -269,7 +269,7 @@ void UPDATE_WALKABOUT_HERO_SLICES() {
     Slice* layer = HERO_LAYER(slot);
     if (!layer) continue;
     SETSLICEPARENT(sl, layer);
-    if (layer == SliceTable.Reserve) {
+    if (layer == state_game.SliceTable.Reserve) {
       sl->X = sl->Y = -999;
       sl->Visible = 0;
     }
@@ -278,11 +278,11 @@ void UPDATE_WALKABOUT_HERO_SLICES() {
 
 void UPDATE_WALKABOUT_NPC_SLICES() {
   for (int32_t i = 0; i < kMaxNpcInstances; ++i) {
-    NpcInstance& inst = npc[i];
+    NpcInstance& inst = state_play.npc[i];
     if (inst.id > 0) {
-      if (vstate.active && vstate.npc == i && inst.slice) {
+      if (state_play.vstate.active && state_play.vstate.npc == i && inst.slice) {
         if (Slice* shadow = shadow_of(inst.slice))
-          shadow->Visible = inst.z > 0 && !vstate.definition.no_shadow ? -1 : 0;
+          shadow->Visible = inst.z > 0 && !state_play.vstate.definition.no_shadow ? -1 : 0;
       }
       UPDATE_WALKABOUT_POS(inst.slice, inst.x, inst.y, inst.z);
       if (inst.slice) inst.slice->Sorter = i;
@@ -291,7 +291,7 @@ void UPDATE_WALKABOUT_NPC_SLICES() {
       DELETESLICE(inst.slice);
     }
   }
-  for (NpcInstance& inst : npc)
+  for (NpcInstance& inst : state_play.npc)
     if (inst.id > 0 && inst.slice) SET_WALKABOUT_FRAME(inst.slice, inst.dir, WTOG_TO_FRAME(inst.wtog));
 }
 
@@ -304,7 +304,7 @@ void UPDATE_WALKABOUT_SLICES() {
 
 void VISNPC() {
   for (int32_t i = 0; i < kMaxNpcInstances; ++i) {
-    NpcInstance& inst = npc[i];
+    NpcInstance& inst = state_play.npc[i];
     if (inst.id == 0) continue;
     const int32_t d = std::abs(inst.id) - 1;
     const NpcDefinition* def = definition_of(inst);
@@ -331,15 +331,15 @@ void VISHERO() {
 
 void RESET_NPC_GRAPHICS() {
   for (int32_t i = 0; i < kMaxNpcInstances; ++i) {
-    NpcInstance& inst = npc[i];
+    NpcInstance& inst = state_play.npc[i];
     const int32_t d = inst.id - 1;
     if (d < 0) continue;
     if (const NpcDefinition* def = definition_of(inst)) {
       SET_WALKABOUT_SPRITE(inst.slice, def->picture, def->palette);
       SET_WALKABOUT_VIS(inst.slice, true);
     } else {
-      const size_t pool_size = inst.pool >= 0 && inst.pool < static_cast<int32_t>(npool.size())
-                                   ? npool[inst.pool].size() : 0;
+      const size_t pool_size = inst.pool >= 0 && inst.pool < static_cast<int32_t>(state_game.npool.size())
+                                   ? state_game.npool[inst.pool].size() : 0;
       DEBUG("reset_npc_graphics: ignore npc " + std::to_string(i) + " because npc def " + std::to_string(d) +
             " is out of range (>" + std::to_string(static_cast<int64_t>(pool_size) - 1) + ") for pool " +
             std::to_string(inst.pool));
@@ -348,22 +348,22 @@ void RESET_NPC_GRAPHICS() {
 }
 
 void CHANGE_NPC_DEF_PAL(int32_t npcid, int32_t palette, int32_t pool) {
-  for (NpcInstance& inst : npc)
+  for (NpcInstance& inst : state_play.npc)
     if (inst.id == npcid + 1 && inst.pool == pool) SET_WALKABOUT_SPRITE(inst.slice, -1, palette);
 }
 
 void CHANGE_NPC_DEF_SPRITE(int32_t npcid, int32_t picture, int32_t pool) {
-  for (NpcInstance& inst : npc)
+  for (NpcInstance& inst : state_play.npc)
     if (inst.id == npcid + 1 && inst.pool == pool) SET_WALKABOUT_SPRITE(inst.slice, picture, -2);
 }
 
 bool SHOULD_HIDE_HERO_CATERPILLAR() {
-  return vstate.active && !vstate.mounting && !vstate.trigger_cleanup && !vstate.ahead &&
-         !vstate.definition.party_shown;
+  return state_play.vstate.active && !state_play.vstate.mounting && !state_play.vstate.trigger_cleanup && !state_play.vstate.ahead &&
+         !state_play.vstate.definition.party_shown;
 }
 
 bool SHOULD_SHOW_LEADER() {
-  return !vstate.active || vstate.definition.leader_shown || vstate.definition.party_shown;
+  return !state_play.vstate.active || state_play.vstate.definition.leader_shown || state_play.vstate.definition.party_shown;
 }
 
 // ---- Hit tests ------------------------------------------------------------------------
@@ -379,7 +379,7 @@ int32_t HERO_AT_PIXEL(XYPair pos) {
 int32_t NPC_AT_PIXEL(XYPair pos, int32_t n, bool include_disabled) {
   int32_t hits = 0;
   for (int32_t i = 0; i < kMaxNpcInstances; ++i) {
-    const NpcInstance& inst = npc[i];
+    const NpcInstance& inst = state_play.npc[i];
     if (inst.id == 0 || (inst.id < 0 && !include_disabled)) continue;
     if (!in_box(pos, {inst.x, inst.y + foot_offset()})) continue;
     if (hits++ == n) return i;
@@ -390,7 +390,7 @@ int32_t NPC_AT_PIXEL(XYPair pos, int32_t n, bool include_disabled) {
 int32_t NPC_AT_SPOT(XYPair tile, int32_t n) {
   int32_t hits = 0;
   for (int32_t i = 0; i < kMaxNpcInstances; ++i) {
-    const NpcInstance& inst = npc[i];
+    const NpcInstance& inst = state_play.npc[i];
     if (inst.id <= 0 || inst.x / kTileSize != tile.x || inst.y / kTileSize != tile.y) continue;
     if (hits++ == n) return i;
   }
@@ -399,7 +399,7 @@ int32_t NPC_AT_SPOT(XYPair tile, int32_t n) {
 
 int32_t COUNT_NPCS_AT_SPOT(XYPair tile) {
   int32_t count = 0;
-  for (const NpcInstance& inst : npc)
+  for (const NpcInstance& inst : state_play.npc)
     if (inst.id > 0 && inst.x / kTileSize == tile.x && inst.y / kTileSize == tile.y) ++count;
   return count;
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-bool outside_walls(int32_t x, int32_t y) { return x < 0 || y < 0 || x >= wallmap.wide || y >= wallmap.high; }
+bool outside_walls(int32_t x, int32_t y) { return x < 0 || y < 0 || x >= state_game.wallmap.wide || y >= state_game.wallmap.high; }
 
 // Floor to a multiple of 20, also for negative values.
 int64_t floor20(int64_t v) {
@@ -50,13 +50,13 @@ bool spans_lap(int64_t z, int32_t period) { return period > 0 && (z - 1) / kTile
 }  // namespace
 
 WallBytes::WallBytes(int32_t outside) : outside_(outside) {
-  if (!tilemap_has_tiles(wallmap)) return;
-  data_ = wallmap.data.data();
-  wide_ = static_cast<uint32_t>(wallmap.wide);
-  high_ = static_cast<uint32_t>(wallmap.high);
+  if (!tilemap_has_tiles(state_game.wallmap)) return;
+  data_ = state_game.wallmap.data.data();
+  wide_ = static_cast<uint32_t>(state_game.wallmap.wide);
+  high_ = static_cast<uint32_t>(state_game.wallmap.high);
 }
 
-bool WallBytes::ignores_walls(int32_t x, int32_t y) { return CHECKZONEATTILE(zonemap, kIgnoreWallsZone, x, y); }
+bool WallBytes::ignores_walls(int32_t x, int32_t y) { return CHECKZONEATTILE(state_game.zonemap, kIgnoreWallsZone, x, y); }
 
 bool CHECK_WALL_EDGES(int32_t x, int32_t y, int32_t direction, bool vehicle, bool edge_walls, bool edges_only) {
   const int32_t own = 1 << (direction & 3);
@@ -70,7 +70,7 @@ bool CHECK_WALL_EDGES(int32_t x, int32_t y, int32_t direction, bool vehicle, boo
   }
   WRAPAHEADXY(x, y, direction, 1, 1);
   const int32_t dest = walls.at(x, y);
-  if (vehicle && VEHPASS(vstate.definition.blocked_on, dest, false)) return true;
+  if (vehicle && VEHPASS(state_play.vstate.definition.blocked_on, dest, false)) return true;
   if (edges_only) return outside_walls(x, y);
   return (dest & opposite) != 0;
 }
@@ -113,7 +113,7 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
   // right (down). So once it has crossed a whole map's width (height) of
   // them plus one freely, it has met every column and meets no wall at all.
   // A map of no size (no tile layers) doesn't wrap positions: no period.
-  const int32_t lap = mx != 0 ? mapsize.x : mapsize.y;
+  const int32_t lap = mx != 0 ? state_game.mapsize.x : state_game.mapsize.y;
   const int32_t straight_period = !map_wraps() || (mx != 0) == (my != 0) || lap <= 0 ? 0 : lap + 1;
   int32_t free_crossings = 0;
   // A diagonal move of a box wider and taller than a wrapping map: the scan
@@ -122,7 +122,7 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
   // scans of its column and row tested. Once it has freely crossed a whole
   // lap of columns plus one (tile 0 can come twice, as above), or has no
   // column left to cross, and the same of rows, nothing can stop it any more.
-  const bool lapping = map_wraps() && mx != 0 && my != 0 && spans_lap(zx, mapsize.x) && spans_lap(zy, mapsize.y);
+  const bool lapping = map_wraps() && mx != 0 && my != 0 && spans_lap(zx, state_game.mapsize.x) && spans_lap(zy, state_game.mapsize.y);
   int32_t free_columns = 0, free_rows = 0;
   for (;;) {
     const int64_t dx = nx - sx, dy = ny - sy;
@@ -150,7 +150,7 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
       nx += mx > 0 ? kTileSize : -kTileSize;
       ++free_columns;
       int32_t first = tly, last = bry;
-      bound_scan(first, last, mapsize.y, std::max(wallmap.high, zonemap.high));
+      bound_scan(first, last, state_game.mapsize.y, std::max(state_game.wallmap.high, state_game.zonemap.high));
       for (int32_t y = first; y <= last && !hits; ++y) {
         if (blocks(c, y, e ^ 2) || (y < last && blocks(c, y, dirDown))) hits |= 1 << e;
       }
@@ -163,7 +163,7 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
       const int32_t found = hits;
       hits = 0;
       int32_t first = tlx, last = brx;
-      bound_scan(first, last, mapsize.x, std::max(wallmap.wide, zonemap.wide));
+      bound_scan(first, last, state_game.mapsize.x, std::max(state_game.wallmap.wide, state_game.zonemap.wide));
       for (int32_t x = first; x <= last && !hits; ++x) {
         if (blocks(x, w, e ^ 2) || (x < last && blocks(x, w, dirRight))) hits |= 1 << e;
       }
@@ -186,8 +186,8 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
     if (lapping) {
       // The box's position stays between the start and the end, so a
       // crossing beyond the end is never reached.
-      const bool columns_done = free_columns > mapsize.x || std::llabs(nx - sx) > std::llabs(mx);
-      const bool rows_done = free_rows > mapsize.y || std::llabs(ny - sy) > std::llabs(my);
+      const bool columns_done = free_columns > state_game.mapsize.x || std::llabs(nx - sx) > std::llabs(mx);
+      const bool rows_done = free_rows > state_game.mapsize.y || std::llabs(ny - sy) > std::llabs(my);
       if (columns_done && rows_done) {
         result = {start.x + movement.x, start.y + movement.y};
         return 0;

@@ -49,25 +49,25 @@ void INVENTORY_AUTOSORT() {
 
   // Pack the used slots to the front, keeping their order.
   for (int32_t i = 0; i < last; ++i) {
-    if (inventory[i].used) continue;
+    if (state_play.inventory[i].used) continue;
     int32_t j = i + 1;
-    while (j <= last && !inventory[j].used) ++j;
+    while (j <= last && !state_play.inventory[j].used) ++j;
     if (j > last) break;
-    std::swap(inventory[i], inventory[j]);
+    std::swap(state_play.inventory[i], state_play.inventory[j]);
     moved = true;
   }
   int32_t n = 0;
-  while (n <= last && inventory[n].used) ++n;
+  while (n <= last && state_play.inventory[n].used) ++n;
 
-  const int32_t mode = gen[genAutoSortMode];
+  const int32_t mode = gamedata_game.gen[genAutoSortMode];
   if (mode == 0 || mode == 1) {
     std::vector<int32_t> buf;
     for (int32_t i = 0; i < n; ++i) {
       if (mode == 0) {
-        LOADITEMDATA(buf, inventory[i].id);
-        inventory[i].sortorder = kind_of_use_key(buf);
+        LOADITEMDATA(buf, state_play.inventory[i].id);
+        state_play.inventory[i].sortorder = kind_of_use_key(buf);
       } else {
-        inventory[i].sortorder = 3 - ITEM_CAN_BE_USED_BITS(inventory[i].id);
+        state_play.inventory[i].sortorder = 3 - ITEM_CAN_BE_USED_BITS(state_play.inventory[i].id);
       }
     }
   }
@@ -87,11 +87,11 @@ void INVENTORY_AUTOSORT() {
   };
   for (int32_t i = 0; i < n; ++i) {
     for (int32_t j = n - 2; j >= i; --j) {
-      if (comes_first(inventory[j], inventory[j + 1])) {
-        std::swap(inventory[j], inventory[j + 1]);
+      if (comes_first(state_play.inventory[j], state_play.inventory[j + 1])) {
+        std::swap(state_play.inventory[j], state_play.inventory[j + 1]);
         moved = true;
       }
     }
   }
-  MENUSOUND(moved ? gen[genAcceptSound] : gen[genCancelSound]);
+  MENUSOUND(moved ? gamedata_game.gen[genAcceptSound] : gamedata_game.gen[genCancelSound]);
 }

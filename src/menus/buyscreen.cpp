@@ -80,7 +80,7 @@ RELOAD::Node* item_thing(const BUYSTUFF_STATE& st, const MenuDefItem* item) {
 
 RELOAD::Node* cursor_thing(BuyScreen& bs) { return item_thing(bs.st, cursor_item(bs)); }
 
-std::string money_line() { return READGLOBALSTRING(145, "You have", 20) + " " + PRICE_STRING(gold); }
+std::string money_line() { return READGLOBALSTRING(145, "You have", 20) + " " + PRICE_STRING(state_play.gold); }
 
 // Steps 5 and 6 of a tick: the mouse rules, then the cursor keys and the
 // list's own mouse handling. Sets leave and confirm.
@@ -222,9 +222,9 @@ void BUYSTUFF_OPEN(BuyScreen& bs, int32_t shop, int32_t kind) {
   BUYSTUFF_REFRESH_MENU(st, bs.list, bs.list_state);
   if (!bs.list.items.empty()) {
     SHOW_VIRTUAL_GAMEPAD();
-    MENUSOUND(gen[genAcceptSound]);
+    MENUSOUND(gamedata_game.gen[genAcceptSound]);
   } else {
-    MENUSOUND(gen[genCancelSound]);
+    MENUSOUND(gamedata_game.gen[genCancelSound]);
   }
   SETKEYS(false);
 }
@@ -251,7 +251,7 @@ bool BUYSTUFF_TICK(BuyScreen& bs) {
     bs.rebuild = true;
   }
   if (leave) {
-    MENUSOUND(gen[genCancelSound]);
+    MENUSOUND(gamedata_game.gen[genCancelSound]);
     return true;
   }
   if (confirm && !bs.list.items.empty() && BUYSTUFF_CAN_BUY(st.thing, st, true)) {
@@ -299,7 +299,7 @@ void BUYSTUFF(int32_t shop, int32_t kind, const std::vector<int32_t>& /*shop_rec
   BuyScreen bs;
   BUYSTUFF_OPEN(bs, shop, kind);
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS(false);
     if (BUYSTUFF_TICK(bs)) break;
     BUYSTUFF_DRAW(bs);

@@ -76,7 +76,7 @@ Slice* new_sprite(Slice* parent, int32_t spritetype) {
 
 MenuDefItem* line(BUYSTUFF_STATE& st, const std::string& text) { return APPEND_MENU_ITEM(st.info_menu, text); }
 void coloured_line(BUYSTUFF_STATE& st, const std::string& text, int32_t ui_colour) {
-  line(st, text)->col = uilook[static_cast<size_t>(ui_colour)];
+  line(st, text)->col = gamedata_run.uilook[static_cast<size_t>(ui_colour)];
 }
 void disabled_line(BUYSTUFF_STATE& st, const std::string& text) { line(st, text)->disabled = true; }
 
@@ -162,7 +162,7 @@ void BUYSTUFF_MAKE_SLICES(BUYSTUFF_STATE& st) {
 
   st.money_sl = protect(NEWSLICEOFTYPE(slText, title));
   align_all(st.money_sl, 1);
-  CHANGETEXTSLICE(st.money_sl, "You have ??? Gold", uilook[uiMoney], 1);
+  CHANGETEXTSLICE(st.money_sl, "You have ??? Gold", gamedata_run.uilook[uiMoney], 1);
 
   Slice* body = NEWSLICEOFTYPE(slRectangle, panel);
   body->Fill = -1;
@@ -221,7 +221,7 @@ void BUYSTUFF_MAKE_SLICES(BUYSTUFF_STATE& st) {
   align_all(st.price_sl, 1);
   st.price_sl->Fill = 0;
   st.price_sl->FillMode = 1;
-  CHANGETEXTSLICE(st.price_sl, "Price goes here", uilook[uiText], 1);
+  CHANGETEXTSLICE(st.price_sl, "Price goes here", gamedata_run.uilook[uiText], 1);
 
   st.alert_box_sl = protect(NEWSLICEOFTYPE(slRectangle, st.root));
   st.alert_box_sl->AlignHoriz = st.alert_box_sl->AnchorHoriz = 1;
@@ -231,7 +231,7 @@ void BUYSTUFF_MAKE_SLICES(BUYSTUFF_STATE& st) {
   st.alert_box_sl->Visible = 0;
   CHANGERECTANGLESLICE(st.alert_box_sl, 2);
 
-  st.alert_sl = protect(new_text(st.alert_box_sl, "", uilook[uiText]));
+  st.alert_sl = protect(new_text(st.alert_box_sl, "", gamedata_run.uilook[uiText]));
   align_all(st.alert_sl, 1);
 }
 
@@ -254,7 +254,7 @@ void BUYSTUFF_INIT_INFO_MENU(BUYSTUFF_STATE& st) {
 }
 
 void BUYSTUFF_REFRESH_SELECTED(BUYSTUFF_STATE& st, RELOAD::Node* thing) {
-  CHANGETEXTSLICE(st.money_sl, READGLOBALSTRING(145, "You have", 20) + " " + PRICE_STRING(gold));
+  CHANGETEXTSLICE(st.money_sl, READGLOBALSTRING(145, "You have", 20) + " " + PRICE_STRING(state_play.gold));
   const std::string kind = RELOAD::NODENAME(thing);
   const int32_t id = node_int(thing);
   std::vector<int32_t> buf;

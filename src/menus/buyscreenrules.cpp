@@ -33,7 +33,7 @@ int32_t node_int(RELOAD::Node* node) { return static_cast<int32_t>(RELOAD::GETIN
 
 void refuse(BUYSTUFF_STATE& st, bool alert, const std::string& text) {
   if (!alert) return;
-  MENUSOUND(gen[genCantBuySound]);
+  MENUSOUND(gamedata_game.gen[genCantBuySound]);
   BUYSTUFF_SET_ALERT(st, text, 18);
 }
 
@@ -64,7 +64,7 @@ bool BUYSTUFF_CAN_SHOW(RELOAD::Node* slot, BUYSTUFF_STATE& st) {
   if (INITIALIZE_STOCK(st.shop_id, slot) == 1) return false;
   if (RELOAD::Node* tag = RELOAD::GETCHILDBYNAME(buy, "require_tag")) {
     // Straight to the tag bits: no one-time bits for numbers above the last tag.
-    if (!ISTAG(tags, node_int(tag), -1)) return false;
+    if (!ISTAG(state_play.tags, node_int(tag), -1)) return false;
   }
   return true;
 }
@@ -94,10 +94,10 @@ bool BUYSTUFF_CAN_BUY(RELOAD::Node* thing, BUYSTUFF_STATE& st, bool alert) {
     refusal = READGLOBALSTRING(89, "Cannot Afford", 20);
   } else {
     DEBUG("buystuff_can_buy: unknown stuff kind \"" + kind + "\"");
-    MENUSOUND(gen[genCantBuySound]);
+    MENUSOUND(gamedata_game.gen[genCantBuySound]);
     return false;
   }
-  if (child_int(buy, "price") > gold) {
+  if (child_int(buy, "price") > state_play.gold) {
     refuse(st, alert, refusal);
     return false;
   }
@@ -122,7 +122,7 @@ void BUYSTUFF_DO_PURCHASE(BUYSTUFF_STATE& st, RELOAD::Node* thing, int32_t defau
   RELOAD::Node* buy = nullptr;
   if (kind == "hero") {
     buy = RELOAD::GETCHILDBYNAME(thing, "hire");
-    MENUSOUND(gen[genHireSound]);
+    MENUSOUND(gamedata_game.gen[genHireSound]);
     const int32_t slot = FIRST_FREE_SLOT_IN_PARTY();
     if (slot < 0) {
       DEBUG("buystuff_do_purchase: no free party slot");
@@ -141,12 +141,12 @@ void BUYSTUFF_DO_PURCHASE(BUYSTUFF_STATE& st, RELOAD::Node* thing, int32_t defau
                        18);
   } else if (kind == "item") {
     buy = RELOAD::GETCHILDBYNAME(thing, "buy");
-    MENUSOUND(gen[genBuySound]);
+    MENUSOUND(gamedata_game.gen[genBuySound]);
     GETITEM(id, 1);
     BUYSTUFF_SET_ALERT(st, READGLOBALSTRING(93, "Purchased", 20) + " " + READITEMNAME(id), 18);
   } else {
     DEBUG("buystuff_do_purchase: invalid thing \"" + kind + "\"");
-    MENUSOUND(gen[genCantBuySound]);
+    MENUSOUND(gamedata_game.gen[genCantBuySound]);
     return;
   }
 
@@ -160,7 +160,7 @@ void BUYSTUFF_DO_PURCHASE(BUYSTUFF_STATE& st, RELOAD::Node* thing, int32_t defau
   if (set_tag < -1) SETTAG(-set_tag, 0);
 
   // A negative price (the shop data's words are signed) must not wrap gold.
-  gold = static_cast<int32_t>(std::clamp(int64_t{gold} - child_int(buy, "price"), int64_t{0}, kGoldCap));
+  state_play.gold = static_cast<int32_t>(std::clamp(int64_t{state_play.gold} - child_int(buy, "price"), int64_t{0}, kGoldCap));
 
   for (RELOAD::Node* trade = RELOAD::FIRSTCHILD(buy, "trade"); trade; trade = RELOAD::NEXTSIBLING(trade, "trade"))
     DELITEM(node_int(trade), child_int(trade, "count"));

@@ -72,7 +72,7 @@ std::string item_description(int32_t id) { return id < 0 ? std::string() : READI
 void next_hero(EquipMenuState& st, int32_t direction) {
   st.who = LOOP_ACTIVE_PARTY_SLOT(st.who, direction);
   EQUIP_MENU_SETUP(st);
-  MENUSOUND(gen[genCursorSound]);
+  MENUSOUND(gamedata_game.gen[genCursorSound]);
   st.info = EQUIP_MENU_EQUIPPED_ITEM_INFO(st);
 }
 
@@ -104,7 +104,7 @@ bool slot_picker_mouse(EquipMenuState& st, bool& use) {
     st.slot = hovered;
   }
   if (st.slot != noted) {
-    MENUSOUND(gen[genCursorSound]);
+    MENUSOUND(gamedata_game.gen[genCursorSound]);
     st.info = EQUIP_MENU_EQUIPPED_ITEM_INFO(st);
   }
   return true;
@@ -138,7 +138,7 @@ void item_list_mouse(EquipMenuState& st, bool& use, bool& cancel) {
   MOUSE_SCROLL_MENU(m);
   MOUSE_DRAG_MENU(m, kLeftButton, 10, 1.0);
   if (m.pt != noted) {
-    MENUSOUND(gen[genCursorSound]);
+    MENUSOUND(gamedata_game.gen[genCursorSound]);
     EQUIP_MENU_STAT_BONUS(st);
     st.info = EQUIP_MENU_AVAILABLE_ITEM_INFO(st);
   }
@@ -147,9 +147,9 @@ void item_list_mouse(EquipMenuState& st, bool& use, bool& cancel) {
 void draw_stats(const EquipMenuState& st, int32_t page) {
   int32_t y = 42;
   for (const EquipStatRow& row : equip_menu_stat_rows(st)) {
-    EDGEPRINT(row.label, 20, y, uilook[uiMenuItem], page, true);
+    EDGEPRINT(row.label, 20, y, gamedata_run.uilook[uiMenuItem], page, true);
     const std::string number = std::to_string(row.value);
-    EDGEPRINT(number, 148 - 8 * static_cast<int32_t>(number.size()), y, uilook[row.colour], page);
+    EDGEPRINT(number, 148 - 8 * static_cast<int32_t>(number.size()), y, gamedata_run.uilook[row.colour], page);
     y += 10;
   }
 }
@@ -158,14 +158,14 @@ void draw_slot_picker(const EquipMenuState& st, int32_t page) {
   for (int32_t r = 0; r <= kExitRow; ++r) {
     const bool slot_row = equip_slot(r);
     const bool nothing_fits = slot_row && st.fitting[r].count == 0;
-    int32_t fg = uilook[uiMenuItem], bg = uilook[uiHighlightA];
-    if (nothing_fits && worn(st, r) == -1) bg = boxlook[0].bgcol;
+    int32_t fg = gamedata_run.uilook[uiMenuItem], bg = gamedata_run.uilook[uiHighlightA];
+    if (nothing_fits && worn(st, r) == -1) bg = gamedata_run.boxlook[0].bgcol;
     if (r == st.slot) {
-      fg = uilook[uiSelected + st.tog];
-      bg = uilook[uiHighlightA + st.tog];
+      fg = gamedata_run.uilook[uiSelected + st.tog];
+      bg = gamedata_run.uilook[uiHighlightA + st.tog];
       if (nothing_fits) {
-        fg = uilook[uiSelected];
-        bg = uilook[uiHighlightB];
+        fg = gamedata_run.uilook[uiSelected];
+        bg = gamedata_run.uilook[uiHighlightB];
       }
     }
     TEXTCOLOR(fg, bg);
@@ -175,7 +175,7 @@ void draw_slot_picker(const EquipMenuState& st, int32_t page) {
     const std::string& name = st.slot_names[st.slot];
     const int32_t len = static_cast<int32_t>(name.size());
     CENTERBOX(236, 22, 8 * len + 16, 16, 4, page);
-    EDGEPRINT(name, 236 - 4 * len, 17, uilook[uiText], page);
+    EDGEPRINT(name, 236 - 4 * len, 17, gamedata_run.uilook[uiText], page);
   }
 }
 
@@ -184,8 +184,8 @@ void draw_item_list(const EquipMenuState& st, int32_t page) {
   CENTERBOX(236, 100, kListBox.wide, kListBox.high, 4, page);
   const int32_t n = fit_count(st);
   for (int32_t i = m.top; i <= std::min(m.top + m.size, n); ++i) {
-    if (i == m.pt) TEXTCOLOR(uilook[uiSelected + st.tog], uilook[uiHighlightB]);
-    else TEXTCOLOR(uilook[uiMenuItem], 0);
+    if (i == m.pt) TEXTCOLOR(gamedata_run.uilook[uiSelected + st.tog], gamedata_run.uilook[uiHighlightB]);
+    else TEXTCOLOR(gamedata_run.uilook[uiMenuItem], 0);
     PRINTSTR(EQUIP_MENU_AVAILABLE_ITEM_CAPTION(st, i), kListRowX, kListRowY + kListRowH * (i - m.top), page);
   }
 }
@@ -210,16 +210,16 @@ std::vector<EquipStatRow> equip_menu_stat_rows(const EquipMenuState& st) {
       }
       row.value = hero.base[i] + st.preview_bonus[i];
       if (PREFBIT(43)) row.value = std::max(row.value, 0);
-      const int32_t cap = gen[kStatCapBase + i];
+      const int32_t cap = gamedata_game.gen[kStatCapBase + i];
       if (cap >= 1 && row.value > cap) {
         row.value = cap;
         if (d != 0) {
-          change = FGCOL_TEXT(change, uilook[uiSelectedDisabled]);
+          change = FGCOL_TEXT(change, gamedata_run.uilook[uiSelectedDisabled]);
           row.colour = uiSelectedDisabled + st.tog;
         }
       }
     }
-    row.label = (static_cast<size_t>(i) < statnames.size() ? statnames[i] : std::string()) + change;
+    row.label = (static_cast<size_t>(i) < gamedata_game.statnames.size() ? gamedata_game.statnames[i] : std::string()) + change;
     rows.push_back(std::move(row));
   }
   return rows;
@@ -248,7 +248,7 @@ void EQUIP_MENU_SETUP(EquipMenuState& st) {
   ItemRecords records;
   const int32_t last = LAST_INV_SLOT();
   for (int32_t j = 0; j <= last; ++j) {
-    const InventorySlot& inv = inventory[j];
+    const InventorySlot& inv = state_play.inventory[j];
     if (!inv.used || inv.id < 0) continue;
     if (static_cast<size_t>(inv.id) >= fits_by_id.size()) fits_by_id.resize(static_cast<size_t>(inv.id) + 1, -1);
     int8_t& fits = fits_by_id[static_cast<size_t>(inv.id)];
@@ -271,14 +271,14 @@ int32_t EQUIP_MENU_AVAILABLE_ITEM_ID(const EquipMenuState& st) {
   if (!equip_slot(st.slot)) return -1;
   const EquipFitting& f = st.fitting[st.slot];
   const int32_t pt = st.item_menu.pt;
-  if (pt != f.count) return pt >= 0 && pt < f.count ? inventory[f.inv_slots[pt]].id : -1;
+  if (pt != f.count) return pt >= 0 && pt < f.count ? state_play.inventory[f.inv_slots[pt]].id : -1;
   return st.slot == 0 ? hero_of(st).def_wep - 1 : -1;
 }
 
 std::string EQUIP_MENU_AVAILABLE_ITEM_CAPTION(const EquipMenuState& st, int32_t row) {
   if (!equip_slot(st.slot)) return "";
   const EquipFitting& f = st.fitting[st.slot];
-  if (row != f.count) return row >= 0 && row < f.count ? inventory[f.inv_slots[row]].text : std::string();
+  if (row != f.count) return row >= 0 && row < f.count ? state_play.inventory[f.inv_slots[row]].text : std::string();
   return st.slot == 0 ? st.default_weapon_caption : st.nothing_caption;
 }
 
@@ -334,12 +334,12 @@ void EQUIP_MENU_CONTROLS_SLOT_PICKER(EquipMenuState& st) {
       st.item_menu.top = 0;
       st.item_menu.last = n;
       EQUIP_MENU_STAT_BONUS(st);
-      MENUSOUND(gen[genAcceptSound]);
+      MENUSOUND(gamedata_game.gen[genAcceptSound]);
       st.info = EQUIP_MENU_AVAILABLE_ITEM_INFO(st);
     }
     EVALITEMTAGS();
   } else if (st.slot == kRemoveAllRow) {
-    MENUSOUND(gen[genCancelSound]);
+    MENUSOUND(gamedata_game.gen[genCancelSound]);
     for (int32_t s = 0; s < kEquipSlots; ++s) UNEQUIP(st.who, s, true);
     EQUIP_MENU_SETUP(st);
     EVALITEMTAGS();
@@ -361,17 +361,17 @@ void EQUIP_MENU_CONTROLS_EQUIP_CHANGE(EquipMenuState& st) {
 
   if (cancel) {
     st.mode = 0;
-    MENUSOUND(gen[genCancelSound]);
+    MENUSOUND(gamedata_game.gen[genCancelSound]);
     st.info = EQUIP_MENU_EQUIPPED_ITEM_INFO(st);
   } else if (use) {
     const int32_t n = fit_count(st);
     if (st.item_menu.pt < n) {
-      EQUIP_MENU_DO_EQUIP(inventory[st.fitting[st.slot].inv_slots[st.item_menu.pt]].id, st);
-      MENUSOUND(gen[genAcceptSound]);
+      EQUIP_MENU_DO_EQUIP(state_play.inventory[st.fitting[st.slot].inv_slots[st.item_menu.pt]].id, st);
+      MENUSOUND(gamedata_game.gen[genAcceptSound]);
     } else {
       UNEQUIP(st.who, st.slot, true);
       EQUIP_MENU_BACK_TO_MENU(st);
-      MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gamedata_game.gen[genCancelSound]);
     }
   }
 }
@@ -383,13 +383,13 @@ void EQUIP_MENU_DRAW(EquipMenuState& st) {
   CENTERBOX(84, 102, 140, 130, 4, page);
   CENTERBOX(236, 75, kSlotBox.wide, kSlotBox.high, 4, page);
   const std::string& name = hero_of(st).name;
-  EDGEPRINT(name, 84 - 4 * static_cast<int32_t>(name.size()), 13, uilook[uiText], page);
+  EDGEPRINT(name, 84 - 4 * static_cast<int32_t>(name.size()), 13, gamedata_run.uilook[uiText], page);
   draw_stats(st, page);
   if (st.mode == 0) draw_slot_picker(st, page);
   else draw_item_list(st, page);
   CENTERBOX(160, 192, 312, 16, 4, page);
   const int32_t width = TEXTWIDTH(st.info, 1);
-  EDGEPRINT(st.info, std::clamp(kViewW / 2 - width / 2, 0, std::max(0, kViewW - width)), 187, uilook[uiText], page);
+  EDGEPRINT(st.info, std::clamp(kViewW / 2 - width / 2, 0, std::max(0, kViewW - width)), 187, gamedata_run.uilook[uiText], page);
 }
 
 void EQUIP_MENU_OPEN(EquipMenuState& st, int32_t who, bool can_switch_hero) {
@@ -412,7 +412,7 @@ void EQUIP_MENU_OPEN(EquipMenuState& st, int32_t who, bool can_switch_hero) {
   st.info = EQUIP_MENU_EQUIPPED_ITEM_INFO(st);
   COPYPAGE(st.page, st.holdpage);
   SHOW_VIRTUAL_GAMEPAD();
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   SETKEYS();
 }
 
@@ -432,7 +432,7 @@ void EQUIP_MENU_CLOSE(EquipMenuState& st) {
   FREEPAGE(st.holdpage);
   FREEPAGE(st.page);
   st.holdpage = st.page = -1;
-  MENUSOUND(gen[genCancelSound]);
+  MENUSOUND(gamedata_game.gen[genCancelSound]);
 }
 
 void EQUIP_MENU(int32_t who, bool can_switch_hero) {
@@ -440,7 +440,7 @@ void EQUIP_MENU(int32_t who, bool can_switch_hero) {
   EQUIP_MENU_OPEN(st, who, can_switch_hero);
   equip_menu_open = &st;
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS();
     if (EQUIP_MENU_TICK(st)) break;
     SETVISPAGE(vpage, true);

@@ -27,7 +27,7 @@ const HeroState* hero_at(void* arg) {
 }
 
 std::string stat_name(int32_t stat) {
-  return static_cast<size_t>(stat) < statnames.size() ? statnames[static_cast<size_t>(stat)] : std::string();
+  return static_cast<size_t>(stat) < gamedata_game.statnames.size() ? gamedata_game.statnames[static_cast<size_t>(stat)] : std::string();
 }
 
 // The value of one stat's code suffix ("LABEL", "CUR", "MAX", "BASE", any
@@ -69,7 +69,7 @@ bool fixed_code(const HeroState& h, int32_t slot, const std::string& code, std::
   else if (EQUALS_IN_UPPER_CASE(code, "ELEMENTS"))
     result = GET_ELEMENTAL_INFO_TEXT(slot);
   else if (EQUALS_IN_UPPER_CASE(code, "MONEY"))
-    result = PRICE_STRING(gold);
+    result = PRICE_STRING(state_play.gold);
   else
     return false;
   return true;

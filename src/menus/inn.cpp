@@ -78,17 +78,17 @@ void draw(const InnTexts& texts, const MenuState& menu, int32_t price, int32_t t
     const HeroState& hero = GAMESTATE.party[static_cast<size_t>(slot)];
     if (hero.id == -1) continue;
     const int32_t y = 10 * row + 5;
-    EDGEPRINT(hero.name, 128 - TEXTWIDTH(hero.name, 1), y, uilook[uiText], page);
-    EDGEPRINT(std::to_string(hero.cur[0]) + "/" + std::to_string(hero.max[0]), 136, y, uilook[uiText], page);
+    EDGEPRINT(hero.name, 128 - TEXTWIDTH(hero.name, 1), y, gamedata_run.uilook[uiText], page);
+    EDGEPRINT(std::to_string(hero.cur[0]) + "/" + std::to_string(hero.max[0]), 136, y, gamedata_run.uilook[uiText], page);
     ++row;
   }
   CENTERFUZ(160, 90, kPrompt.wide, kPrompt.high, 1, page);
   const int32_t wide = 8 + std::max(TEXTWIDTH(texts.choices[0], 0), TEXTWIDTH(texts.choices[1], 0));
-  RECTANGLE(160 - wide / 2, 92, wide, 22, uilook[uiHighlightA], page);
-  centred(texts.price_line + " " + PRICE_STRING(price), 70, uilook[uiText], page);
-  centred(texts.money_line + " " + PRICE_STRING(gold), 80, uilook[uiText], page);
+  RECTANGLE(160 - wide / 2, 92, wide, 22, gamedata_run.uilook[uiHighlightA], page);
+  centred(texts.price_line + " " + PRICE_STRING(price), 70, gamedata_run.uilook[uiText], page);
+  centred(texts.money_line + " " + PRICE_STRING(state_play.gold), 80, gamedata_run.uilook[uiText], page);
   for (int32_t i = 0; i < 2; ++i) {
-    const int32_t colour = i == menu.pt ? uilook[uiSelected + tog] : uilook[uiMenuItem];
+    const int32_t colour = i == menu.pt ? gamedata_run.uilook[uiSelected + tog] : gamedata_run.uilook[uiMenuItem];
     centred(texts.choices[static_cast<size_t>(i)], choice_rect(i).y, colour, page);
   }
 }
@@ -111,12 +111,12 @@ bool USEINN(int32_t price, int32_t background) {
   int32_t tog = 0;
   bool paid = false;
   const int32_t page = COMPATPAGE();
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   SHOW_VIRTUAL_GAMEPAD();
   SETKEYS(false);
 
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS(false);
     tog ^= 1;
     PLAYTIMER();
@@ -124,7 +124,7 @@ bool USEINN(int32_t price, int32_t background) {
     USEMENUSOUNDS(CC_UP, CC_DOWN);
     USEMENU(menu, CC_UP, CC_DOWN);
     if (KEYVAL(CC_LEFT) > 1 || KEYVAL(CC_RIGHT) > 1) {
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
       menu.pt ^= 1;
     }
     bool use = KEYVAL(CC_USE) > 1;
@@ -134,17 +134,17 @@ bool USEINN(int32_t price, int32_t background) {
       if (act == MouseAct::cancel) cancel = true;
     }
     if (cancel) {
-      MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gamedata_game.gen[genCancelSound]);
       break;
     }
     if (use) {
-      if (menu.pt == 0 && gold >= price) {
-        gold = static_cast<int32_t>(std::clamp<int64_t>(int64_t{gold} - price, 0, kMaxGold));
+      if (menu.pt == 0 && state_play.gold >= price) {
+        state_play.gold = static_cast<int32_t>(std::clamp<int64_t>(int64_t{state_play.gold} - price, 0, kMaxGold));
         paid = true;
-        MENUSOUND(gen[genAcceptSound]);
+        MENUSOUND(gamedata_game.gen[genAcceptSound]);
         break;
       }
-      MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gamedata_game.gen[genCancelSound]);
       if (menu.pt == 1) break;
     }
     draw(texts, menu, price, tog, background, page);

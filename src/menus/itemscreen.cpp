@@ -42,7 +42,7 @@ int32_t plank_slot(Slice* plank) {
   return s >= 0 && s <= inventoryMax ? s : -1;
 }
 
-bool slot_used(int32_t s) { return s >= 0 && s <= inventoryMax && inventory[s].used; }
+bool slot_used(int32_t s) { return s >= 0 && s <= inventoryMax && state_play.inventory[s].used; }
 
 std::string rtrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -173,14 +173,14 @@ void EXPANDTEXTITEMSCREEN(const std::string& code, std::string& result, void* ar
   } else if (EQUALS_IN_UPPER_CASE(code, "TRASH")) {
     result = READGLOBALSTRING(37, "TRASH", 10);
   } else if (EQUALS_IN_UPPER_CASE(code, "ITEM")) {
-    result = slot_used(s) ? READITEMNAME(inventory[s].id) : std::string();
+    result = slot_used(s) ? READITEMNAME(state_play.inventory[s].id) : std::string();
   } else if (EQUALS_IN_UPPER_CASE(code, "DESC")) {
     result.clear();
     const int32_t sel = plank_slot(selected);
     if (slot_used(s)) {
-      result = READITEMDESCRIPTION(inventory[s].id);
+      result = READITEMDESCRIPTION(state_play.inventory[s].id);
     } else if (is_lookup(cursor, SL_ITEM_TRASHBUTTON) && slot_used(sel)) {
-      const InventorySlot& it = inventory[sel];
+      const InventorySlot& it = state_play.inventory[sel];
       const std::string n = rtrim(READITEMNAME(it.id) + INVENTORY_SLOT_NUMBER_STR(it));
       const std::string discard = READGLOBALSTRING(41, "Discard", 10);
       if (ITEM_CAN_BE_DISCARDED(it.id))
@@ -196,10 +196,10 @@ void EXPANDTEXTITEMSLOT(const std::string& code, std::string& result, void* arg0
   auto* st = static_cast<ItemScreenState*>(arg1);
   if (EQUALS_IN_UPPER_CASE(code, "ITEM"))
     result = !slot_used(s) ? std::string()
-             : st         ? ITEM_PLANK_LOOK(*st, inventory[s].id).name
-                          : READITEMNAME(inventory[s].id);
+             : st         ? ITEM_PLANK_LOOK(*st, state_play.inventory[s].id).name
+                          : READITEMNAME(state_play.inventory[s].id);
   else if (EQUALS_IN_UPPER_CASE(code, "NUM"))
-    result = slot_used(s) ? INVENTORY_SLOT_NUMBER_STR(inventory[s]) : std::string();
+    result = slot_used(s) ? INVENTORY_SLOT_NUMBER_STR(state_play.inventory[s]) : std::string();
 }
 
 void ITEM_SCREEN_EXPAND_TEXTS(ItemScreenState& st) {
@@ -246,7 +246,7 @@ void ITEM_SCREEN_REFRESH(ItemScreenState& st) {
 }
 
 void ITEM_SCREEN_CANCEL_ACTION(ItemScreenState& st) {
-  MENUSOUND(gen[genCancelSound]);
+  MENUSOUND(gamedata_game.gen[genCancelSound]);
   if (st.selected)
     drop_selection(st);
   else
@@ -259,8 +259,8 @@ void ITEM_SCREEN_USABLE_ITEM_ACTION(ItemScreenState& st) {
     return;
   }
   const int32_t s = plank_slot(st.cur);
-  if (!slot_used(s) || inventory[s].num < 1) return;
-  if (ITEM_CAN_BE_USED_BITS(inventory[s].id) & 2) {
+  if (!slot_used(s) || state_play.inventory[s].num < 1) return;
+  if (ITEM_CAN_BE_USED_BITS(state_play.inventory[s].id) & 2) {
     bool emptied = false;
     if (USE_ITEM_IN_SLOT(s, st.textbox, emptied)) st.useagain = -1;
   }
@@ -288,11 +288,11 @@ void ITEM_SCREEN_USE_ACTION(ItemScreenState& st) {
   } else if (cur->Lookup == SL_ITEM_TRASHBUTTON) {
     if (st.selected) {
       const int32_t s = plank_slot(st.selected);
-      if (slot_used(s) && ITEM_CAN_BE_DISCARDED(inventory[s].id)) {
-        MENUSOUND(gen[genAcceptSound]);
-        inventory[s].used = false;
-        inventory[s].id = 0;
-        inventory[s].num = 0;
+      if (slot_used(s) && ITEM_CAN_BE_DISCARDED(state_play.inventory[s].id)) {
+        MENUSOUND(gamedata_game.gen[genAcceptSound]);
+        state_play.inventory[s].used = false;
+        state_play.inventory[s].id = 0;
+        state_play.inventory[s].num = 0;
         EVALITEMTAGS();
         TAG_UPDATES(true);
       }
@@ -308,7 +308,7 @@ void ITEM_SCREEN_USE_ACTION(ItemScreenState& st) {
     UPDATE_ITEM_PLANK(cur, st);
   } else if (st.selected != cur) {
     const int32_t a = plank_slot(st.selected), b = plank_slot(cur);
-    if (a >= 0 && b >= 0) std::swap(inventory[a], inventory[b]);
+    if (a >= 0 && b >= 0) std::swap(state_play.inventory[a], state_play.inventory[b]);
     st.refresh = true;
     st.keepcursor = true;
     drop_selection(st);
@@ -335,7 +335,7 @@ void ITEM_SCREEN_MOUSE_HANDLER(ItemScreenState& st) {
   }
   if (st.cur) {
     if (st.cur != old_cur) {
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
       UPDATE_PLANK_SCROLLING(st);
       ITEM_SCREEN_EXPAND_TEXTS(st);
       if (left_released) {
@@ -344,7 +344,7 @@ void ITEM_SCREEN_MOUSE_HANDLER(ItemScreenState& st) {
           ITEM_SCREEN_USE_ACTION(st);
       }
     } else if (st.hover == st.cur && left_released) {
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
       ITEM_SCREEN_USE_ACTION(st);
     }
   }
@@ -362,7 +362,7 @@ bool ITEM_SCREEN_TICK(ItemScreenState& st) {
   if (st.cur != st.prevcursor) {
     update_plank(st.prevcursor, st);
     update_plank(st.cur, st);
-    MENUSOUND(gen[genCursorSound]);
+    MENUSOUND(gamedata_game.gen[genCursorSound]);
     UPDATE_PLANK_SCROLLING(st);
     ITEM_SCREEN_EXPAND_TEXTS(st);
   }
@@ -374,7 +374,7 @@ bool ITEM_SCREEN_TICK(ItemScreenState& st) {
     st.refresh = true;
   }
   if (st.quit) {
-    MENUSOUND(gen[genCancelSound]);
+    MENUSOUND(gamedata_game.gen[genCancelSound]);
     return true;
   }
   if (st.textbox >= 1) return true;
@@ -396,7 +396,7 @@ void ITEM_SCREEN_OPEN(ItemScreenState& st) {
   LOAD_SLICE_COLLECTION(st.m, 1, 0);
   ITEM_SCREEN_REFRESH(st);
   SHOW_VIRTUAL_GAMEPAD();
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   SETKEYS();
 }
 
@@ -413,7 +413,7 @@ int32_t ITEM_SCREEN() {
   ItemScreenState st;
   ITEM_SCREEN_OPEN(st);
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS();
     PLAYTIMER();
     if (ITEM_SCREEN_TICK(st)) break;

@@ -30,11 +30,11 @@ bool USE_ITEM_BY_ID(int32_t item_id, int32_t& textbox, const std::string& captio
   LOADITEMDATA(buf, item_id);
   const std::string shown = caption.empty() ? READBADBINSTRING(buf, 0, 8, 0) : caption;
   if (buf[50] >= 1) {
-    MENUSOUND(gen[genAcceptSound]);
+    MENUSOUND(gamedata_game.gen[genAcceptSound]);
     return MENU_ATTACK_TARG_PICKER(-1, buf[50] - 1, -1, shown, 0, true);
   }
   if (buf[51] >= 1) {
-    MENUSOUND(gen[genAcceptSound]);
+    MENUSOUND(gamedata_game.gen[genAcceptSound]);
     return MENU_ATTACK_TARG_PICKER(buf[51] - 1, -1, -1, shown, 0, true);
   }
   if (buf[51] < 0) {
@@ -46,19 +46,19 @@ bool USE_ITEM_BY_ID(int32_t item_id, int32_t& textbox, const std::string& captio
 
 bool USE_ITEM_IN_SLOT(int32_t slot, int32_t& textbox, bool& emptied) {
   emptied = false;
-  if (slot < 0 || slot > inventoryMax || !inventory[slot].used) return false;
+  if (slot < 0 || slot > inventoryMax || !state_play.inventory[slot].used) return false;
   std::vector<int32_t> buf;
-  LOADITEMDATA(buf, inventory[slot].id);
+  LOADITEMDATA(buf, state_play.inventory[slot].id);
   const std::string name = READBADBINSTRING(buf, 0, 8, 0);
   const bool consumed = buf[73] == 1;
   const int32_t attack = buf[51] - 1;
   const bool is_attack = buf[51] >= 1 && buf[50] <= 0;
 
-  const bool used = USE_ITEM_BY_ID(inventory[slot].id, textbox, inventory[slot].text);
+  const bool used = USE_ITEM_BY_ID(state_play.inventory[slot].id, textbox, state_play.inventory[slot].text);
   if (used && consumed && CONSUMEITEM(slot)) {
-    if (is_attack && !inventory[slot].used) {
+    if (is_attack && !state_play.inventory[slot].used) {
       MENU_ATTACK_TARG_PICKER(attack, -1, -1, pad_to(name, 8) + "\x01" + " 0", 0, false);
-      MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gamedata_game.gen[genCancelSound]);
     }
     emptied = true;
   }
@@ -104,8 +104,8 @@ void UPDATE_ITEM_PLANK(Slice* plank, ItemScreenState& state) {
     usable = true;
   } else if (slot > inventoryMax) {
     DEBUG("update_item_plank: out of bounds slot " + std::to_string(slot));
-  } else if (inventory[slot].used) {
-    const ItemPlankLook& look = ITEM_PLANK_LOOK(state, inventory[slot].id);
+  } else if (state_play.inventory[slot].used) {
+    const ItemPlankLook& look = ITEM_PLANK_LOOK(state, state_play.inventory[slot].id);
     undroppable = look.undroppable;
     usable = look.usable;
   }

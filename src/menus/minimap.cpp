@@ -21,10 +21,10 @@ void (*minimap_seam)(int32_t x, int32_t y) = nullptr;
 
 void MINIMAP(int32_t x, int32_t y) {
   if (minimap_seam) return minimap_seam(x, y);
-  if (gen[genMinimapAlgorithm] == 0) SWITCH_TO_32BIT_VPAGES();
+  if (gamedata_game.gen[genMinimapAlgorithm] == 0) SWITCH_TO_32BIT_VPAGES();
 
   int32_t zoom = -1;
-  Frame* pic = CREATEMINIMAP(maplayers, tilesets, &wallmap, zoom, gen[genMinimapAlgorithm]);
+  Frame* pic = CREATEMINIMAP(state_game.maplayers, gamedata_game.tilesets, &state_game.wallmap, zoom, gamedata_game.gen[genMinimapAlgorithm]);
   const Frame* page = VPAGE_FRAME(vpage);
   XYPair origin = {0, 0};
   if (pic && page) {
@@ -35,25 +35,25 @@ void MINIMAP(int32_t x, int32_t y) {
   }
   FRAME_UNLOAD(&pic);
 
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   const XYPair cursor = {origin.x + static_cast<int32_t>(std::lrint(x / 20.0)) * zoom,
                          origin.y + static_cast<int32_t>(std::lrint(y / 20.0)) * zoom};
   SHOW_VIRTUAL_GAMEPAD();
   SETKEYS();
   int32_t flash = 0;
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS();
     PLAYTIMER();
     flash ^= 1;
-    RECTANGLE(cursor.x, cursor.y, zoom, zoom, flash ? uilook[uiSelected] : 0, vpage);
+    RECTANGLE(cursor.x, cursor.y, zoom, zoom, flash ? gamedata_run.uilook[uiSelected] : 0, vpage);
     SETVISPAGE(vpage, true);
     if (ANYKEYPRESSED(true, true, 2)) break;
     DOWAIT();
   }
   SETKEYS();
-  MENUSOUND(gen[genCancelSound]);
-  if (gen[genUse32BitPages] != 0)
+  MENUSOUND(gamedata_game.gen[genCancelSound]);
+  if (gamedata_game.gen[genUse32BitPages] != 0)
     SWITCH_TO_32BIT_VPAGES();
   else
     SWITCH_TO_8BIT_VPAGES();

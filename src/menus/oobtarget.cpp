@@ -60,7 +60,7 @@ std::string row_text(int32_t slot, const AttackDefinition* atk, bool learning) {
   const HeroState& h = hero(slot);
   if (atk) {
     const int32_t stat = atk->target_stat;
-    const std::string name = stat >= 0 && stat < static_cast<int32_t>(statnames.size()) ? statnames[stat] : "";
+    const std::string name = stat >= 0 && stat < static_cast<int32_t>(gamedata_game.statnames.size()) ? gamedata_game.statnames[stat] : "";
     if (stat == 0 || stat == 1)
       return std::to_string(h.cur[stat]) + "/" + std::to_string(h.max[stat]) + " " + name;
     if (stat >= 2 && stat <= 11) return std::to_string(h.cur[stat]) + " " + name;
@@ -74,7 +74,7 @@ std::string row_text(int32_t slot, const AttackDefinition* atk, bool learning) {
 bool CHKOOBTARG(int32_t user, int32_t target, int32_t attack) {
   if (target < 0 || target > 40) return false;
   if (!filled(target)) return false;
-  if (attack < -1 || attack > gen[genHighestAttack]) return false;
+  if (attack < -1 || attack > gamedata_game.gen[genHighestAttack]) return false;
   const int32_t hp = hero(target).cur[0];
   if (attack == -1) return hp >= 1;
   AttackDefinition atk;
@@ -153,7 +153,7 @@ void OOBCURE(int32_t user, int32_t target, int32_t attack, int32_t target_count)
 
   auto write_back = [&](int32_t i) {
     int32_t v = victim.stat.cur[i];
-    if (gen[65 + i] > 0) v = std::min(v, gen[65 + i]);
+    if (gamedata_game.gen[65 + i] > 0) v = std::min(v, gamedata_game.gen[65 + i]);
     h.cur[i] = v;
   };
   if (!PREFBIT(31)) {
@@ -185,7 +185,7 @@ bool OUTSIDE_BATTLE_CURE(int32_t attack, int32_t target, int32_t user, bool spre
       applied = true;
     }
   }
-  check_for_death = true;
+  state_game.check_for_death = true;
   EVALHEROTAGS();
   EVALITEMTAGS();
   TAG_UPDATES(true);
@@ -233,21 +233,21 @@ bool TARG_PICKER_TICK(TargPickerState& ps) {
   PLAYTIMER();
 
   if (KEYVAL(CC_CANCEL) > 1) {
-    MENUSOUND(gen[genCancelSound]);
+    MENUSOUND(gamedata_game.gen[genCancelSound]);
     return true;
   }
   if (!spread) {
     if (KEYVAL(CC_UP) > 1) {
       GETOOBTARG(-1, user, target, attack);
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
     }
     if (KEYVAL(CC_DOWN) > 1) {
       GETOOBTARG(1, user, target, attack);
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
     }
   }
   if (setting == 2 && (KEYVAL(CC_LEFT) > 1 || KEYVAL(CC_RIGHT) > 1)) {
-    MENUSOUND(gen[genCursorSound]);
+    MENUSOUND(gamedata_game.gen[genCursorSound]);
     spread = !spread;
   }
   bool choose = KEYVAL(CC_USE) > 1;
@@ -263,7 +263,7 @@ bool TARG_PICKER_TICK(TargPickerState& ps) {
         hovered = r;
     const bool left = mouse.release & kLeftButton, right = mouse.release & kRightButton;
     if (hovered < 0 && (left || right)) {
-      MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gamedata_game.gen[genCancelSound]);
       return true;
     }
     if (spread) {
@@ -277,34 +277,34 @@ bool TARG_PICKER_TICK(TargPickerState& ps) {
       if (!spread && left) {
         if (hovered != target) {
           if (CHKOOBTARG(user, hovered, attack)) target = hovered;
-          else MENUSOUND(gen[genCancelSound]);
+          else MENUSOUND(gamedata_game.gen[genCancelSound]);
         } else {
           choose = true;
         }
       }
     }
   }
-  if (target != noted_target || spread != noted_spread) MENUSOUND(gen[genCursorSound]);
+  if (target != noted_target || spread != noted_spread) MENUSOUND(gamedata_game.gen[genCursorSound]);
 
   if (choose) {
     if (target == -1) {
-      MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gamedata_game.gen[genCancelSound]);
       return true;
     }
     if (learn_attack >= 0) {
       if (TRYLEARN(target, learn_attack + 1)) {
-        MENUSOUND(gen[genTargetChosenSound]);
+        MENUSOUND(gamedata_game.gen[genTargetChosenSound]);
         const std::string msg =
             hero(target).name + " " + READGLOBALSTRING(124, "learned", 10) + " " + ps.learn.name;
         const int32_t width = TEXTWIDTH(msg);
         CENTERBOX(160, 100, std::min(8 * static_cast<int32_t>(msg.size()) + 16, 320), 24, 1, page);
-        EDGEPRINT(msg, std::clamp(160 - width / 2, 0, std::max(0, 320 - width)), 95, uilook[uiText], page);
+        EDGEPRINT(msg, std::clamp(160 - width / 2, 0, std::max(0, 320 - width)), 95, gamedata_run.uilook[uiText], page);
         if (ps.learn.learn_sound_effect > 0) PLAYSFX(ps.learn.learn_sound_effect - 1, 0, 1.0f);
         SETVISPAGE(vpage, true);
         WAITFORANYKEY(false, 4);
         ps.result = true;
       } else {
-        MENUSOUND(gen[genTargetCancelSound]);
+        MENUSOUND(gamedata_game.gen[genTargetCancelSound]);
       }
     }
     if (attack >= 0 && ps.apply) {
@@ -322,17 +322,17 @@ bool TARG_PICKER_TICK(TargPickerState& ps) {
   for (int32_t r = 0; r < kActiveSlots; ++r) {
     if (!filled(r)) continue;
     const bool lit = r == target || (spread && CHKOOBTARG(user, r, attack));
-    if (lit) RECTANGLE(VPAGE_FRAME(page), x_offset + kRowX, row_y(r), kRowW, kRowH, uilook[uiHighlightB]);
+    if (lit) RECTANGLE(VPAGE_FRAME(page), x_offset + kRowX, row_y(r), kRowW, kRowH, gamedata_run.uilook[uiHighlightB]);
     if (Slice* walkabout = hero(r).walkabout_slice) {
       control_hooks.SET_WALKABOUT_FRAME(walkabout, dirDown, lit ? WTOG_TO_FRAME(ps.wtog) : 0);
       if (Slice* sprite = LOOKUPSLICE(SL_WALKABOUT_SPRITE, walkabout))
         DRAWSLICEAT(sprite, x_offset + 89, row_y(r), 20, 20, page, true);
     }
-    const int32_t col = lit ? uilook[uiSelected + ps.tog] : uilook[uiMenuItem];
+    const int32_t col = lit ? gamedata_run.uilook[uiSelected + ps.tog] : gamedata_run.uilook[uiMenuItem];
     EDGEPRINT(row_text(r, shown, learn_attack >= 0), x_offset + 119, 16 + 20 * r, col, page);
   }
   CENTERFUZ(x_offset + 160, 100, 8 * static_cast<int32_t>(ps.caption.size()) + 32, 16, 4, page);
-  EDGEPRINT(ps.caption, x_offset + 160 - TEXTWIDTH(ps.caption) / 2, 95, uilook[uiText], page);
+  EDGEPRINT(ps.caption, x_offset + 160 - TEXTWIDTH(ps.caption) / 2, 95, gamedata_run.uilook[uiText], page);
   return false;
 }
 
@@ -341,7 +341,7 @@ bool MENU_ATTACK_TARG_PICKER(int32_t attack, int32_t learn_attack, int32_t user,
   TargPickerState ps;
   TARG_PICKER_OPEN(ps, attack, learn_attack, user, caption, x_offset, apply);
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS();
     if (TARG_PICKER_TICK(ps)) break;
     SETVISPAGE(vpage, true);

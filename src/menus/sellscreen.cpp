@@ -54,7 +54,7 @@ constexpr int32_t wItemValue = 46, wItemNoDrop = 73;
 // The list's cells in the 320x200 view.
 constexpr int32_t kCellX = 20, kCellY = 12, kCellW = 96, kCellH = 8;
 
-bool slot_used(int32_t s) { return s >= 0 && s <= inventoryMax && inventory[static_cast<size_t>(s)].used; }
+bool slot_used(int32_t s) { return s >= 0 && s <= inventoryMax && state_play.inventory[static_cast<size_t>(s)].used; }
 
 // Word w of entry e; 0 outside stuff.
 int32_t word(std::span<const int32_t> stuff, int32_t stride, int32_t e, int32_t w) {
@@ -123,7 +123,7 @@ void SELLSTUFF_REFRESH(int32_t last, int32_t stride, SellUnsellable& unsellable,
   const int32_t last_slot = std::min(LAST_INV_SLOT(), static_cast<int32_t>(price.size()) - 1);
   for (int32_t i = 0; i <= last_slot; ++i) {
     if (!slot_used(i)) continue;
-    const int32_t id = inventory[static_cast<size_t>(i)].id;
+    const int32_t id = state_play.inventory[static_cast<size_t>(i)].id;
     auto found = items.find(id);
     if (found == items.end()) {
       LOADITEMDATA(buf, id);
@@ -154,7 +154,7 @@ void SELLSTUFF_INFOSTR(int32_t slot, std::string& info, std::span<const int32_t>
   }
   const int32_t p = static_cast<size_t>(slot) < price.size() ? price[static_cast<size_t>(slot)] : 0;
   if (p > 0) info = READGLOBALSTRING(77, "Worth", 20) + " " + PRICE_STRING(p);
-  const int32_t id = inventory[static_cast<size_t>(slot)].id;
+  const int32_t id = state_play.inventory[static_cast<size_t>(slot)].id;
   last = bounded_last(last);
   for (int32_t e = 0; e <= last; ++e) {
     if (word(stuff, stride, e, wId) != id || word(stuff, stride, e, wType) != 0) continue;
@@ -193,7 +193,7 @@ void sell_screen_open(SellScreenState& st, int32_t shop, const std::vector<int32
   const int32_t last_slot = LAST_INV_SLOT();
   st.page_size = std::min(kMaxPageSlots, last_slot + 1);
   st.list_rect = {8, 5, 304, shown_rows(st) * 8 + 10};
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   SELLSTUFF_REFRESH(st.last, st.stride, st.unsellable, st.price, st.stuff);
   st.scroll.first = 0;
   st.scroll.last = last_slot / 3;
@@ -207,12 +207,12 @@ void sell_screen_open(SellScreenState& st, int32_t shop, const std::vector<int32
 void sell_screen_sell(SellScreenState& st) {
   const int32_t s = st.cursor;
   if (!slot_used(s)) return;
-  const int32_t id = inventory[static_cast<size_t>(s)].id;
-  MENUSOUND(gen[genSellSound]);
+  const int32_t id = state_play.inventory[static_cast<size_t>(s)].id;
+  MENUSOUND(gamedata_game.gen[genSellSound]);
   st.alert = READGLOBALSTRING(84, "Sold", 10) + " " + READITEMNAME(id);
   st.alert_ticks = kAlertTicks;
-  const int64_t money = int64_t{gold} + st.price[static_cast<size_t>(s)];
-  gold = static_cast<int32_t>(std::clamp<int64_t>(money, 0, kMaxGold));
+  const int64_t money = int64_t{state_play.gold} + st.price[static_cast<size_t>(s)];
+  state_play.gold = static_cast<int32_t>(std::clamp<int64_t>(money, 0, kMaxGold));
   for (int32_t e = 0; e <= st.last; ++e) {
     auto w = [&](int32_t k) { return word(st.stuff, st.stride, e, k); };
     if (w(wType) != 0 || w(wId) != id) continue;
@@ -312,14 +312,14 @@ bool sell_screen_tick(SellScreenState& st) {
   st.scroll.top = st.top / 3;
 
   if (st.cursor != remembered) {
-    MENUSOUND(gen[genCursorSound]);
+    MENUSOUND(gamedata_game.gen[genCursorSound]);
     SELLSTUFF_INFOSTR(st.cursor, st.info, st.stuff, st.unsellable, st.price, st.last, st.stride);
   }
   if (sell && slot_used(st.cursor)) {
     if (!in_set(st.unsellable, st.cursor))
       sell_screen_sell(st);
     else
-      MENUSOUND(gen[genCantSellSound]);
+      MENUSOUND(gamedata_game.gen[genCantSellSound]);
   }
   st.quit = leave;
   return leave;
@@ -334,20 +334,20 @@ void sell_screen_draw(SellScreenState& st) {
   for (int32_t i = st.top; i < st.top + st.page_size && i <= last_slot; ++i) {
     const bool unsellable = in_set(st.unsellable, i);
     if (i == st.cursor)
-      TEXTCOLOR(uilook[unsellable ? uiMoney : uiSelected + st.blink], uilook[uiHighlightB]);
+      TEXTCOLOR(gamedata_run.uilook[unsellable ? uiMoney : uiSelected + st.blink], gamedata_run.uilook[uiHighlightB]);
     else
-      TEXTCOLOR(uilook[unsellable ? uiDisabledItem : uiMenuItem], 0);
-    PRINTSTR(inventory[static_cast<size_t>(i)].text, kCellX + kCellW * (i % 3), kCellY + kCellH * ((i - st.top) / 3),
+      TEXTCOLOR(gamedata_run.uilook[unsellable ? uiDisabledItem : uiMenuItem], 0);
+    PRINTSTR(state_play.inventory[static_cast<size_t>(i)].text, kCellX + kCellW * (i % 3), kCellY + kCellH * ((i - st.top) / 3),
              page, false, 0);
   }
   CENTERBOX(160, 192, 312, 14, 4, page);
-  EDGEPRINT(st.info, 160 - TEXTWIDTH(st.info, 1) / 2, 187, uilook[uiText], page);
-  const std::string money = PRICE_STRING(gold);
-  EDGEPRINT(money, 320 - 10 - TEXTWIDTH(money, 1), 1, uilook[uiMoney], page);
+  EDGEPRINT(st.info, 160 - TEXTWIDTH(st.info, 1) / 2, 187, gamedata_run.uilook[uiText], page);
+  const std::string money = PRICE_STRING(state_play.gold);
+  EDGEPRINT(money, 320 - 10 - TEXTWIDTH(money, 1), 1, gamedata_run.uilook[uiMoney], page);
   if (st.alert_ticks > 0) {
     --st.alert_ticks;
     CENTERBOX(160, 178, TEXTWIDTH(st.alert, 0) + 8, 14, 4, page);
-    EDGEPRINT(st.alert, 160 - TEXTWIDTH(st.alert, 1) / 2, 173, uilook[uiSelected + st.blink], page);
+    EDGEPRINT(st.alert, 160 - TEXTWIDTH(st.alert, 1) / 2, 173, gamedata_run.uilook[uiSelected + st.blink], page);
   }
 }
 
@@ -355,7 +355,7 @@ void sell_screen_close(SellScreenState& st) {
   FREEPAGE(st.holdscreen);
   FREEPAGE(st.page);
   st.holdscreen = st.page = -1;
-  MENUSOUND(gen[genCancelSound]);
+  MENUSOUND(gamedata_game.gen[genCancelSound]);
   EVALITEMTAGS();
   TAG_UPDATES(true);
 }
@@ -364,7 +364,7 @@ void SELLSTUFF(int32_t shop, const std::vector<int32_t>& shop_record) {
   SellScreenState st;
   sell_screen_open(st, shop, shop_record);
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS();
     PLAYTIMER();
     if (sell_screen_tick(st)) break;

@@ -92,7 +92,7 @@ bool inn(ShopMenu& m) {
       TRIGGER_SCRIPT(script, 0, false, "inn", "ID " + std::to_string(m.shop), script_queue, 0);
       return true;
     }
-    FADEOUT(uilook[uiFadeoutInn], 500);
+    FADEOUT(gamedata_run.uilook[uiFadeoutInn], 500);
     QUEUE_FADE_IN(0, 0);
   }
   COPYPAGE(m.background, vpage);
@@ -137,9 +137,9 @@ void draw(const ShopMenu& m) {
   COPYPAGE(m.background, vpage);
   EDGEBOXSTYLE(menu_rect(m), 0, m.page);
   CENTERBOX(160, 90, 8 * static_cast<int32_t>(m.name.size()) + 8, 16, 1, m.page);
-  centred(m.name, 85, uilook[uiText], m.page);
+  centred(m.name, 85, gamedata_run.uilook[uiText], m.page);
   for (int32_t i = 0; i <= m.services; ++i) {
-    const int32_t colour = i == m.cursor ? uilook[uiSelected + m.tog] : uilook[uiMenuItem];
+    const int32_t colour = i == m.cursor ? gamedata_run.uilook[uiSelected + m.tog] : gamedata_run.uilook[uiMenuItem];
     centred(m.captions[static_cast<size_t>(i)], row_y(i), colour, m.page);
   }
 }
@@ -173,7 +173,7 @@ bool shop_menu_open(ShopMenu& m, int32_t shop) {
   m.kinds[static_cast<size_t>(m.services)] = shopExit;
   m.captions[static_cast<size_t>(m.services)] = READGLOBALSTRING(kCaptions[shopExit].string_id, kCaptions[shopExit].text, 10);
 
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   m.background = DUPLICATEPAGE(vpage);
   m.page = COMPATPAGE();
   SHOW_VIRTUAL_GAMEPAD();
@@ -182,7 +182,7 @@ bool shop_menu_open(ShopMenu& m, int32_t shop) {
 }
 
 bool shop_menu_tick(ShopMenu& m) {
-  SETWAIT(tick_length_ms);
+  SETWAIT(state_game.tick_length_ms);
   SETKEYS(false);
   m.tog ^= 1;
   PLAYTIMER();
@@ -196,13 +196,13 @@ bool shop_menu_tick(ShopMenu& m) {
     if (act == MouseAct::cancel) cancel = true;
   }
   if (cancel) {
-    MENUSOUND(gen[genCancelSound]);
+    MENUSOUND(gamedata_game.gen[genCancelSound]);
     return true;
   }
   if (use || m.autopick) {
     const int32_t kind = m.kinds[static_cast<size_t>(m.cursor)];
     if (kind == shopExit) {
-      MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gamedata_game.gen[genCancelSound]);
       return true;
     }
     if (run_service(m, kind)) return true;

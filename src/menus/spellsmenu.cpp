@@ -68,7 +68,7 @@ void hero_change(OLDSPELLSMENU_STATE& st, int32_t step) {
     LOOPVAR(st.hero, 0, kActiveSlots - 1, step);
     if (GAMESTATE.party[st.hero].id != -1) break;
   }
-  MENUSOUND(gen[genCursorSound]);
+  MENUSOUND(gamedata_game.gen[genCursorSound]);
   SPELLS_MENU_REFRESH_HERO(st);
 }
 
@@ -83,7 +83,7 @@ void cast(OLDSPELLSMENU_STATE& st) {
     SPELLS_MENU_REFRESH_HERO(st);
     st.repeat = -1;
   } else {
-    MENUSOUND(gen[genCancelSound]);
+    MENUSOUND(gamedata_game.gen[genCancelSound]);
   }
 }
 
@@ -214,7 +214,7 @@ void SPELLS_MENU_CONTROL_WHICH_LIST(OLDSPELLSMENU_STATE& st) {
       st.list_cursor = hover;
     }
     if (st.list_cursor != remembered) {
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
       SPELLS_MENU_REFRESH_LIST(st);
     }
   }
@@ -223,7 +223,7 @@ void SPELLS_MENU_CONTROL_WHICH_LIST(OLDSPELLSMENU_STATE& st) {
     if (st.lists[st.list_cursor].list == -1) {
       st.quit = true;
     } else {
-      MENUSOUND(gen[genAcceptSound]);
+      MENUSOUND(gamedata_game.gen[genAcceptSound]);
       st.mode = 1;
       st.cursor = 0;
     }
@@ -235,33 +235,33 @@ void SPELLS_MENU_CONTROL_PICK_SPELL(OLDSPELLSMENU_STATE& st) {
   if (st.repeat == 0) {
     if (pressed(CC_CANCEL)) {
       st.mode = 0;
-      MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gamedata_game.gen[genCancelSound]);
     }
     if (pressed(CC_UP)) {
       c -= 3;
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
       if (c < 0) c = kCancelCell;
     }
     if (pressed(CC_DOWN)) {
       c = c >= kCancelCell ? 0 : std::min(c + 3, kCancelCell);
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
     }
     if (c < kCancelCell) {
       if (pressed(CC_LEFT)) {
         c = c % 3 == 0 ? c + 2 : c - 1;
-        MENUSOUND(gen[genCursorSound]);
+        MENUSOUND(gamedata_game.gen[genCursorSound]);
       }
       if (pressed(CC_RIGHT)) {
         c = c % 3 == 2 ? c - 2 : c + 1;
-        MENUSOUND(gen[genCursorSound]);
+        MENUSOUND(gamedata_game.gen[genCursorSound]);
       }
       if (pressed(SC_PAGE_UP)) {
         c = c % 3;
-        MENUSOUND(gen[genCursorSound]);
+        MENUSOUND(gamedata_game.gen[genCursorSound]);
       }
       if (pressed(SC_PAGE_DOWN)) {
         c = c % 3 + 21;
-        MENUSOUND(gen[genCursorSound]);
+        MENUSOUND(gamedata_game.gen[genCursorSound]);
       }
     }
   }
@@ -298,7 +298,7 @@ void SPELLS_MENU_CONTROL_PICK_SPELL(OLDSPELLSMENU_STATE& st) {
       else
         c = hover;
     }
-    if (c != remembered) MENUSOUND(gen[genCursorSound]);
+    if (c != remembered) MENUSOUND(gamedata_game.gen[genCursorSound]);
   }
 
   if (!use) return;
@@ -307,7 +307,7 @@ void SPELLS_MENU_CONTROL_PICK_SPELL(OLDSPELLSMENU_STATE& st) {
   if (c < kCancelCell && st.spells[c].can_use)
     cast(st);
   else
-    MENUSOUND(gen[genCancelSound]);
+    MENUSOUND(gamedata_game.gen[genCancelSound]);
 }
 
 // ---------------------------------------------------------------------------
@@ -316,21 +316,21 @@ void SPELLS_MENU_CONTROL_PICK_SPELL(OLDSPELLSMENU_STATE& st) {
 void SPELLS_MENU_PAINT(OLDSPELLSMENU_STATE& st) {
   const int32_t page = st.page;
   Frame* fr = VPAGE_FRAME(page);
-  const int32_t lit = uilook[uiSelected + st.tog];
+  const int32_t lit = gamedata_run.uilook[uiSelected + st.tog];
   // Box styles count from 1 here.
   CENTERFUZ(160, 100, 312, 184, 1, page);
   CENTERBOX(206, 36, 200, 17, 2, page);
   CENTERBOX(56, 50, 84, 60, 2, page);
   CENTERBOX(160, 134, 308, 96, 2, page);
-  RECTANGLE(fr, 6, 168, 308, 1, boxlook[1].bgcol);
+  RECTANGLE(fr, 6, 168, 308, 1, gamedata_run.boxlook[1].bgcol);
 
   for (int32_t i = 0; i <= st.count; ++i) {
     if (i != st.list_cursor)
-      TEXTCOLOR(uilook[uiMenuItem], 0);
+      TEXTCOLOR(gamedata_run.uilook[uiMenuItem], 0);
     else if (st.mode == 0)
-      TEXTCOLOR(lit, uilook[uiHighlightB]);
+      TEXTCOLOR(lit, gamedata_run.uilook[uiHighlightB]);
     else
-      TEXTCOLOR(uilook[uiMenuItem], uilook[uiHighlightB]);
+      TEXTCOLOR(gamedata_run.uilook[uiMenuItem], gamedata_run.uilook[uiHighlightB]);
     PRINTSTR(st.lists[i].name, 16, 25 + 10 * i, page);
   }
 
@@ -338,20 +338,20 @@ void SPELLS_MENU_PAINT(OLDSPELLSMENU_STATE& st) {
     for (int32_t c = 0; c < kSpellsMenuCells; ++c) {
       const SpellsMenuSpell& spell = st.spells[c];
       if (st.mode == 1 && c == st.cursor)
-        TEXTCOLOR(spell.can_use ? lit : uilook[uiMenuItem], uilook[uiHighlightA]);
+        TEXTCOLOR(spell.can_use ? lit : gamedata_run.uilook[uiMenuItem], gamedata_run.uilook[uiHighlightA]);
       else
-        TEXTCOLOR(uilook[spell.can_use ? uiMenuItem : uiDisabledItem], 0);
+        TEXTCOLOR(gamedata_run.uilook[spell.can_use ? uiMenuItem : uiDisabledItem], 0);
       PRINTSTR(spell.name, cell_pos(c).x, cell_pos(c).y, page);
     }
     if (st.mode == 1) {
       if (st.cursor == kCancelCell)
-        TEXTCOLOR(lit, uilook[uiHighlightA]);
+        TEXTCOLOR(lit, gamedata_run.uilook[uiHighlightA]);
       else
-        TEXTCOLOR(uilook[uiMenuItem], 0);
+        TEXTCOLOR(gamedata_run.uilook[uiMenuItem], 0);
       PRINTSTR(st.cancel_text, kCancelButton.x, kCancelButton.y, page);
       const SpellsMenuSpell& spell = st.spells[st.cursor];
-      if (!spell.desc.empty()) RECTANGLE(fr, 6, 155, 308, 1, boxlook[2].bgcol);
-      TEXTCOLOR(uilook[uiSpellDescription], 0);
+      if (!spell.desc.empty()) RECTANGLE(fr, 6, 155, 308, 1, gamedata_run.boxlook[2].bgcol);
+      TEXTCOLOR(gamedata_run.uilook[uiSpellDescription], 0);
       const std::string cost =
           spell.cost.size() > kCostChars ? spell.cost.substr(spell.cost.size() - kCostChars) : spell.cost;
       PRINTSTR(cost, 311 - 8 * static_cast<int32_t>(cost.size()), 171, page);
@@ -362,9 +362,9 @@ void SPELLS_MENU_PAINT(OLDSPELLSMENU_STATE& st) {
   const std::string& name = GAMESTATE.party[st.hero].name;
   if (st.count == 0) {
     const std::string line = name + " " + st.no_spells_text;
-    EDGEPRINT(line, 160 - TEXTWIDTH(line) / 2, 120, uilook[uiText], page);
+    EDGEPRINT(line, 160 - TEXTWIDTH(line) / 2, 120, gamedata_run.uilook[uiText], page);
   }
-  EDGEPRINT(name, 206 - TEXTWIDTH(name) / 2, 31, uilook[uiText], page);
+  EDGEPRINT(name, 206 - TEXTWIDTH(name) / 2, 31, gamedata_run.uilook[uiText], page);
 }
 
 // ---------------------------------------------------------------------------
@@ -379,7 +379,7 @@ void SPELLS_MENU_OPEN(OLDSPELLSMENU_STATE& st, int32_t slot) {
   SPELLS_MENU_REFRESH_HERO(st);
   st.page = COMPATPAGE();
   st.holdscreen = DUPLICATEPAGE(st.page);
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   SETKEYS();
 }
 
@@ -394,12 +394,12 @@ bool SPELLS_MENU_TICK(OLDSPELLSMENU_STATE& st) {
 }
 
 void SPELLS_MENU_CLOSE(OLDSPELLSMENU_STATE& st) {
-  MENUSOUND(gen[genCancelSound]);
+  MENUSOUND(gamedata_game.gen[genCancelSound]);
   SETKEYS();
   FREEPAGE(st.holdscreen);
   FREEPAGE(st.page);
   st.holdscreen = st.page = -1;
-  check_for_death = true;
+  state_game.check_for_death = true;
   EVALHEROTAGS();
   EVALITEMTAGS();
   TAG_UPDATES(true);
@@ -410,7 +410,7 @@ void OLD_SPELLS_MENU(int32_t slot) {
   OLDSPELLSMENU_STATE st;
   SPELLS_MENU_OPEN(st, slot);
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS();
     if (SPELLS_MENU_TICK(st)) break;
     SETVISPAGE(vpage, true);

@@ -59,7 +59,7 @@ bool flip_page(StatusScreenState& st) {
   Slice* select = page_select(st);
   if (!select) return true;
   SELECTSLICENEXT(select);
-  MENUSOUND(gen[genCursorSound]);
+  MENUSOUND(gamedata_game.gen[genCursorSound]);
   const SelectSliceData* d = select->SliceType == slSelect ? GETSELECTSLICEDATA(select) : nullptr;
   return d && d->index == 0;
 }
@@ -127,7 +127,7 @@ void STATUS_SCREEN_OPEN(StatusScreenState& st, int32_t slot) {
   LOAD_SLICE_COLLECTION(st.root, kStatusScreenKind, 0);
   STATUS_SCREEN_REFRESH(st);
   SHOW_VIRTUAL_GAMEPAD();
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   SETKEYS();
 }
 
@@ -152,7 +152,7 @@ bool STATUS_SCREEN_TICK(StatusScreenState& st) {
     if (direction != 0) {
       st.slot = LOOP_ACTIVE_PARTY_SLOT(st.slot, direction);
       st.redraw = true;
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
     }
   }
   if (KEYVAL(SC_F8) > 1) {
@@ -171,7 +171,7 @@ bool STATUS_SCREEN_TICK(StatusScreenState& st) {
 }
 
 void STATUS_SCREEN_CLOSE(StatusScreenState& st) {
-  MENUSOUND(gen[genCancelSound]);
+  MENUSOUND(gamedata_game.gen[genCancelSound]);
   if (st.root) DELETESLICE(st.root);
   if (st.stat_plank) DELETESLICE(st.stat_plank);
   SETKEYS();
@@ -187,7 +187,7 @@ void STATUS_SCREEN(int32_t slot) {
   StatusScreenState st;
   STATUS_SCREEN_OPEN(st, slot);
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS();
     PLAYTIMER();
     if (STATUS_SCREEN_TICK(st)) break;

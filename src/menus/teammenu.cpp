@@ -87,10 +87,10 @@ void use_pick(HeroSwapState& st) {
   const bool locked_pick = (on_top_row(st) && locked_hero(st.party_menu.pt)) ||
                            (first_is_active(st) && locked_hero(st.first_choice));
   if (PREFBIT(20) && locked_pick) {
-    MENUSOUND(gen[genCancelSound]);
+    MENUSOUND(gamedata_game.gen[genCancelSound]);
     return;
   }
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   if (st.first_choice < 0) {
     st.first_choice = on_top_row(st) ? st.party_menu.pt : kActiveSlots + st.list_menu.pt;
     return;
@@ -142,7 +142,7 @@ void HERO_SWAP_MENU_DISPLAY(HeroSwapState& st) {
   CENTERBOX(c.x, c.y - 34, 130, 38, 1, page);
   for (int32_t i = 0; i < kActiveSlots; ++i) {
     const int32_t x = cell_x(c, i), y = c.y - 40;
-    if (occupied(i) || st.first_choice == i) RECTANGLE(VPAGE_FRAME(page), x, y, 20, 20, boxlook[0].bgcol);
+    if (occupied(i) || st.first_choice == i) RECTANGLE(VPAGE_FRAME(page), x, y, 20, 20, gamedata_run.boxlook[0].bgcol);
     if (!occupied(i)) continue;
     Slice* walkabout = GAMESTATE.party[i].walkabout_slice;
     if (!walkabout) continue;
@@ -151,7 +151,7 @@ void HERO_SWAP_MENU_DISPLAY(HeroSwapState& st) {
       DRAWSLICEAT(sprite, x, st.first_choice == i ? y - 6 : y, 20, 20, page, true);
   }
   if (on_top_row(st))
-    EDGEPRINT(std::string(1, '\x18'), c.x + 30 * st.party_menu.pt - 49, c.y - 48, uilook[uiSelected + blink], page);
+    EDGEPRINT(std::string(1, '\x18'), c.x + 30 * st.party_menu.pt - 49, c.y - 48, gamedata_run.uilook[uiSelected + blink], page);
 
   if (st.allow_reserve) {
     const MenuState& m = st.list_menu;
@@ -160,18 +160,18 @@ void HERO_SWAP_MENU_DISPLAY(HeroSwapState& st) {
     DRAW_SCROLLBAR(m, panel, 0, page, 2);
     for (int32_t r = m.top; r <= std::min(m.top + 7, m.last); ++r) {
       const bool cursor = r == m.pt, first = st.first_choice == kActiveSlots + r;
-      int32_t col = uilook[uiMenuItem];
-      if (first) col = uilook[uiSelectedDisabled];
-      if (cursor) col = uilook[(first ? uiSelectedDisabled : uiSelected) + blink];
+      int32_t col = gamedata_run.uilook[uiMenuItem];
+      if (first) col = gamedata_run.uilook[uiSelectedDisabled];
+      if (cursor) col = gamedata_run.uilook[(first ? uiSelectedDisabled : uiSelected) + blink];
       // a refused hero borrows the time-bar colours
-      if (refused_row(st, r)) col = uilook[cursor ? uiTimeBar - blink : uiTimeBar];
+      if (refused_row(st, r)) col = gamedata_run.uilook[cursor ? uiTimeBar - blink : uiTimeBar];
       EDGEPRINT(st.list_caption[r], kPosCentred, c.y + kRowH * (r - m.top), col, page);
     }
   }
 
   if (!st.info.empty()) {
     CENTERBOX(c.x, c.y - 56, 8 * static_cast<int32_t>(st.info.size()) + 16, 14, 1, page);
-    EDGEPRINT(st.info, kPosCentred, c.y - 61, uilook[uiText], page);
+    EDGEPRINT(st.info, kPosCentred, c.y - 61, gamedata_run.uilook[uiText], page);
   }
 }
 
@@ -222,7 +222,7 @@ void HERO_SWAP_MENU_MOUSE_CONTROL(HeroSwapState& st) {
 
   if (right && click) {
     if (st.first_choice >= 0) {
-      MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gamedata_game.gen[genCancelSound]);
       st.first_choice = -1;
     } else {
       st.quit = -1;
@@ -230,7 +230,7 @@ void HERO_SWAP_MENU_MOUSE_CONTROL(HeroSwapState& st) {
   }
 
   if (st.party_menu.pt != noted_top || st.list_menu.pt != noted_list || st.first_choice != noted_first) {
-    MENUSOUND(gen[genCursorSound]);
+    MENUSOUND(gamedata_game.gen[genCursorSound]);
     st.party_menu.need_update = -1;
     st.list_menu.need_update = -1;
   }
@@ -248,7 +248,7 @@ void HERO_SWAP_MENU_OPEN(HeroSwapState& st, bool allow_reserve) {
   st.first_choice = -1;
   HERO_SWAP_MENU_INIT(st);
   SHOW_VIRTUAL_GAMEPAD();
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   SETKEYS();
 }
 
@@ -259,7 +259,7 @@ bool HERO_SWAP_MENU_TICK(HeroSwapState& st) {
 
   if (KEYVAL(CC_CANCEL) > 1) {
     if (st.first_choice >= 0) {
-      MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gamedata_game.gen[genCancelSound]);
       st.first_choice = -1;
     } else {
       st.quit = -1;
@@ -270,12 +270,12 @@ bool HERO_SWAP_MENU_TICK(HeroSwapState& st) {
   bool moved = false;
   if (st.allow_reserve && m.last >= 0) {
     if (KEYVAL(CC_UP) > 1) {
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
       m.pt = m.pt < 0 ? m.last : m.pt - 1;
       moved = true;
     }
     if (KEYVAL(CC_DOWN) > 1) {
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
       m.pt = m.pt < 0 ? 0 : (m.pt >= m.last ? -1 : m.pt + 1);
       moved = true;
     }
@@ -288,12 +288,12 @@ bool HERO_SWAP_MENU_TICK(HeroSwapState& st) {
 
   if (on_top_row(st)) {
     if (KEYVAL(CC_LEFT) > 1) {
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
       st.party_menu.pt = (st.party_menu.pt + kActiveSlots - 1) % kActiveSlots;
       st.party_menu.need_update = -1;
     }
     if (KEYVAL(CC_RIGHT) > 1) {
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
       st.party_menu.pt = (st.party_menu.pt + 1) % kActiveSlots;
       st.party_menu.need_update = -1;
     }
@@ -319,7 +319,7 @@ bool HERO_SWAP_MENU_TICK(HeroSwapState& st) {
 
 void HERO_SWAP_MENU_CLOSE(HeroSwapState& st) {
   CLEARKEYS();
-  MENUSOUND(gen[genCancelSound]);
+  MENUSOUND(gamedata_game.gen[genCancelSound]);
   FREEPAGE(st.holdpage);
   st.holdpage = -1;
   PARTY_CHANGE_UPDATES();
@@ -330,7 +330,7 @@ void HERO_SWAP_MENU(bool allow_reserve) {
   HERO_SWAP_MENU_OPEN(st, allow_reserve);
   hero_swap_menu_open = &st;
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS();
     if (HERO_SWAP_MENU_TICK(st)) break;
     SETVISPAGE(vpage, true);

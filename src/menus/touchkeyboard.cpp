@@ -122,7 +122,7 @@ Slice* VIRTUAL_KEYBOARD_BUTTON_AT_POS(VirtualKeyboardState& st, int32_t x, int32
 
 void VIRTUAL_KEYBOARD_PUSH_BUTTON(VirtualKeyboardState& st, Slice* key) {
   if (!key) return;
-  MENUSOUND(gen[genCursorSound]);
+  MENUSOUND(gamedata_game.gen[genCursorSound]);
   switch (key->Lookup) {
     case SL_VIRTUAL_KEYBOARD_BUTTON:
       if (text_entry_has_room(st.text, st.max_length)) {
@@ -238,10 +238,10 @@ std::string TOUCH_VIRTUAL_KEYBOARD(const std::string& text, int32_t max_length, 
   st.max_length = max_length;
   st.prompt = prompt;
   VIRTUAL_KEYBOARD_OPEN(st);
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   SETKEYS();
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS();
     if (VIRTUAL_KEYBOARD_TICK(st)) break;
     VIRTUAL_KEYBOARD_DISPLAY_REFRESH(st);
@@ -250,7 +250,7 @@ std::string TOUCH_VIRTUAL_KEYBOARD(const std::string& text, int32_t max_length, 
     SETVISPAGE(vpage, true);
     DOWAIT();
   }
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   VIRTUAL_KEYBOARD_CLOSE(st);
   return st.text;
 }

@@ -76,7 +76,7 @@ constexpr int64_t kRecordBytes = 2 * kOldSlotWords;
 
 class OldFile {
  public:
-  explicit OldFile(int flags) : fd_(::open(old_savefile.c_str(), flags | O_CLOEXEC)) {}
+  explicit OldFile(int flags) : fd_(::open(save_run.old_savefile.c_str(), flags | O_CLOEXEC)) {}
   // A descriptor someone else owns (-1: none), read but never closed.
   enum Borrowed { kBorrowed };
   OldFile(int fd, Borrowed) : fd_(fd), owned_(false) {}
@@ -156,21 +156,21 @@ bool read_slot(int32_t slot, Record& a, Record& b) {
 int kept_old_file() {
   OldFileKept& kept = save_game.old_file;
   struct stat now {};
-  if (::stat(old_savefile.c_str(), &now) != 0) {
+  if (::stat(save_run.old_savefile.c_str(), &now) != 0) {
     forget_old_file();
     return -1;
   }
-  if (kept.fd >= 0 && kept.path == old_savefile && kept.device == now.st_dev && kept.inode == now.st_ino)
+  if (kept.fd >= 0 && kept.path == save_run.old_savefile && kept.device == now.st_dev && kept.inode == now.st_ino)
     return kept.fd;
   forget_old_file();
-  const int fd = ::open(old_savefile.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(save_run.old_savefile.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat opened {};
   if (fd < 0) return -1;
   if (::fstat(fd, &opened) != 0) {  // the identity of what was opened, should the path have changed since
     ::close(fd);
     return -1;
   }
-  kept = OldFileKept{fd, old_savefile, static_cast<uint64_t>(opened.st_dev), static_cast<uint64_t>(opened.st_ino)};
+  kept = OldFileKept{fd, save_run.old_savefile, static_cast<uint64_t>(opened.st_dev), static_cast<uint64_t>(opened.st_ino)};
   return fd;
 }
 
@@ -181,7 +181,7 @@ class SlotBytes {
  public:
   static constexpr size_t kBytes = 2 * static_cast<size_t>(kOldSlotWords + kPicpalwep + 6 * 3 + 5);
   bool read(int32_t slot) {
-    if (!slot_in_range(slot) || old_savefile.empty()) return false;  // a game without one opens nothing
+    if (!slot_in_range(slot) || save_run.old_savefile.empty()) return false;  // a game without one opens nothing
     const OldFile file(kept_old_file(), OldFile::kBorrowed);
     if (!file.ok()) return false;
     bytes_.resize(kBytes);
@@ -197,7 +197,7 @@ class SlotBytes {
 };
 
 int32_t version_word(int32_t slot) {
-  if (!slot_in_range(slot) || !ISFILE(old_savefile)) return 0;
+  if (!slot_in_range(slot) || !ISFILE(save_run.old_savefile)) return 0;
   OldFile file(O_RDONLY);
   std::array<int32_t, 1> word{};
   file.read_words(slot_base(slot), word);
@@ -232,7 +232,7 @@ int32_t global_value(int32_t low, int32_t high) {
 }
 
 void load_general(const Record& a) {
-  auto take = [&](int32_t k) { gen[k] = a[kGen + k]; };
+  auto take = [&](int32_t k) { gamedata_game.gen[k] = a[kGen + k]; };
   if (!PREFBIT(18)) {
     take(genGameOverScript);
     take(genLoadGameScript);
@@ -273,14 +273,14 @@ void load_hero_blocks(const Record& a, int32_t eqstuff) {
 // supplies it when the map is entered.
 void load_vehicle(const Record& b) {
   const int32_t* v = &b[kVstate];
-  vstate.active = v[0] != 0 ? -1 : 0;
-  vstate.npc = v[5];
+  state_play.vstate.active = v[0] != 0 ? -1 : 0;
+  state_play.vstate.npc = v[5];
   const int32_t flags = v[6];
-  int32_t* flag_fields[] = {&vstate.mounting,      &vstate.rising,          &vstate.falling,
-                            &vstate.init_dismount, &vstate.trigger_cleanup, &vstate.ahead};
+  int32_t* flag_fields[] = {&state_play.vstate.mounting,      &state_play.vstate.rising,          &state_play.vstate.falling,
+                            &state_play.vstate.init_dismount, &state_play.vstate.trigger_cleanup, &state_play.vstate.ahead};
   for (int32_t bit = 0; bit < 6; ++bit) *flag_fields[bit] = (flags >> bit) & 1 ? -1 : 0;
-  vstate.old_speed = v[7];
-  VehicleDefinition& d = vstate.definition;
+  state_play.vstate.old_speed = v[7];
+  VehicleDefinition& d = state_play.vstate.definition;
   d = VehicleDefinition{};
   // v[8 + k] is word 8 + k of the vehicle record.
   d.speed = v[8];
@@ -291,9 +291,9 @@ void load_vehicle(const Record& b) {
   bool* bits[] = {&d.passes_walls, &d.bit1_unused,   &d.step_on_npcs,    &d.uses_doors, &d.leader_shown,
                   &d.party_shown,  &d.dismount_ahead, &d.dismount_glides, &d.no_shadow};
   for (int32_t bit = 0; bit < 9; ++bit) *bits[bit] = (v[9] >> bit) & 1;
-  vstate.id = -1;
-  if (vstate.active && (vstate.npc < 0 || vstate.npc >= kOldNpcs)) {
-    DEBUG("Vehicle ride in old save (NPC ref " + std::to_string(vstate.npc) + ") is out of range; the ride is reset");
+  state_play.vstate.id = -1;
+  if (state_play.vstate.active && (state_play.vstate.npc < 0 || state_play.vstate.npc >= kOldNpcs)) {
+    DEBUG("Vehicle ride in old save (NPC ref " + std::to_string(state_play.vstate.npc) + ") is out of range; the ride is reset");
     reset_vehiclestate();
   }
 }
@@ -323,7 +323,7 @@ void pictures_from_record(HeroState& hero, const Record& b, int32_t n) {
   hero.walk_pal = b[w + 4];
 }
 
-bool hero_id_ok(int32_t id) { return id >= 0 && id <= gen[genHighestHero]; }
+bool hero_id_ok(int32_t id) { return id >= 0 && id <= gamedata_game.gen[genHighestHero]; }
 
 }  // namespace
 
@@ -333,10 +333,10 @@ std::string OLD_LOADGAME(int32_t slot) {
   const int32_t version = a[0];
   if (version == 0) return "Save slot is empty";
   if (version != 2 && version != 3) return "Unsupported or corrupt (SAV version " + std::to_string(version) + ")";
-  DEBUGINFO("loading from slot " + std::to_string(slot) + " of old " + old_savefile);
+  DEBUGINFO("loading from slot " + std::to_string(slot) + " of old " + save_run.old_savefile);
 
   int32_t map = a[1];
-  if (map < 0 || map > gen[genHighestMap]) {
+  if (map < 0 || map > gamedata_game.gen[genHighestMap]) {
     VISIBLE_DEBUG("This save file is corrupt: it is saved on nonexistent map " + std::to_string(map));
     map = 0;
   }
@@ -346,15 +346,15 @@ std::string OLD_LOADGAME(int32_t slot) {
 
   load_caterpillar(0, a, 2, pixels);
   GAMESTATE.random_battle_countdown = a[5];
-  camera = {a[7], a[8]};
-  gold = read_number_text(a, kMoney, kMoneyWords);
+  state_play.camera = {a[7], a[8]};
+  state_play.gold = read_number_text(a, kMoney, kMoneyWords);
   load_general(a);
 
   int32_t index = kNpcl;
-  DESERNPCL(npc, index, a, kOldNpcs, offset.x, offset.y);
+  DESERNPCL(state_play.npc, index, a, kOldNpcs, offset.x, offset.y);
 
-  for (int32_t t = 0; t < kOldTags; ++t) set_bit(tags, t, record_bit(a, kTagWords, t));
-  for (int32_t t = 0; t < kOldOnetimeBits; ++t) set_bit(onetime, t, record_bit(a, kTagWords, kOldTags + t));
+  for (int32_t t = 0; t < kOldTags; ++t) set_bit(state_play.tags, t, record_bit(a, kTagWords, t));
+  for (int32_t t = 0; t < kOldOnetimeBits; ++t) set_bit(state_play.onetime, t, record_bit(a, kTagWords, kOldTags + t));
 
   for (int32_t n = 0; n < kOldPartySlots; ++n) {
     const int32_t id = a[kHeroes + n] - 1;
@@ -371,16 +371,16 @@ std::string OLD_LOADGAME(int32_t slot) {
   int32_t eqstuff = kEqstuff;
   if (inv_mode == 0) {
     index = kInv8bit;
-    DESERINVENTORY8BIT(inventory, index, a);
+    DESERINVENTORY8BIT(state_play.inventory, index, a);
     eqstuff = kEqstuff + 1;  // this layout keeps the equipment one word later
   }
   load_hero_blocks(a, eqstuff);
   if (inv_mode == 1) {
     index = kInv16bit;
-    LOADINVENTORY16BIT(inventory, index, a, 0, 99);
+    LOADINVENTORY16BIT(state_play.inventory, index, a, 0, 99);
   }
 
-  const int32_t shops = std::min(kOldShops, gen[genHighestShop] + 1);
+  const int32_t shops = std::min(kOldShops, gamedata_game.gen[genHighestShop] + 1);
   if (shops > 0 && static_cast<int32_t>(GAMESTATE.stock.size()) < shops)
     GAMESTATE.stock.resize(static_cast<size_t>(shops));
   for (int32_t shop = 0; shop < shops; ++shop)
@@ -394,13 +394,13 @@ std::string OLD_LOADGAME(int32_t slot) {
     for (int32_t n = 0; n < kOldPartySlots; ++n) pictures_from_record(GAMESTATE.party[n], b, n);
   if (inv_mode == 1) {
     index = kInv16bitExt;
-    LOADINVENTORY16BIT(inventory, index, b, 100, 599);
+    LOADINVENTORY16BIT(state_play.inventory, index, b, 100, 599);
   }
 
   REBUILD_INVENTORY_CAPTIONS();
-  if (version == 2) gen[genVersion] = 3;
+  if (version == 2) gamedata_game.gen[genVersion] = 3;
 
-  const int32_t elements = std::clamp(gen[genNumElements], 0, kMaxElements);
+  const int32_t elements = std::clamp(gamedata_game.gen[genNumElements], 0, kMaxElements);
   for (int32_t n = 0; n < kOldPartySlots; ++n) {
     HeroState& hero = GAMESTATE.party[n];
     if (hero.id >= 0) {
@@ -427,17 +427,17 @@ int32_t OLD_COUNT_USED_SAVE_SLOTS() {
 }
 
 void OLD_ERASE_SAVE_SLOT(int32_t slot) {
-  if (!slot_in_range(slot) || !FILEISREADABLE(old_savefile)) return;
+  if (!slot_in_range(slot) || !FILEISREADABLE(save_run.old_savefile)) return;
   OldFile file(O_RDWR);
   if (!file.ok()) {
-    DEBUG("Couldn't open " + old_savefile + " to erase its slot " + std::to_string(slot));
+    DEBUG("Couldn't open " + save_run.old_savefile + " to erase its slot " + std::to_string(slot));
     return;
   }
   struct stat info {};
   if (::fstat(file.fd(), &info) != 0 || slot_base(slot) >= info.st_size) return;
   const uint8_t zero[2] = {0, 0};
   const bool wrote = ::pwrite(file.fd(), zero, 2, static_cast<off_t>(slot_base(slot))) == 2;
-  if (!file.close() || !wrote) DEBUG("Couldn't erase slot " + std::to_string(slot) + " of " + old_savefile);
+  if (!file.close() || !wrote) DEBUG("Couldn't erase slot " + std::to_string(slot) + " of " + save_run.old_savefile);
 }
 
 void OLD_GET_SAVE_SLOT_PREVIEW(int32_t slot, SlotPreview& preview) {
@@ -490,7 +490,7 @@ void OLD_GET_SAVE_SLOT_PREVIEW(int32_t slot, SlotPreview& preview) {
 void OLD_LOADGLOBALVARS(int32_t slot, int32_t first, int32_t last) {
   last = std::min(last, kOldLastGlobal);
   first = std::max(first, 0);
-  if (first > last || !slot_in_range(slot) || !ISFILE(old_savefile)) return;
+  if (first > last || !slot_in_range(slot) || !ISFILE(save_run.old_savefile)) return;
   OldFile file(O_RDONLY);
   if (!file.ok()) return;
   const int64_t base = slot_base(slot);

@@ -41,18 +41,14 @@ using namespace RELOAD;
 
 namespace {
 
-// The document being written or read; only labels warnings.
-auto& context_slot = save_game.context_slot;
-auto& context_prefix = save_game.context_prefix;
-
 struct DocumentContext {
   DocumentContext(int32_t slot, const std::string& prefix) {
-    context_slot = slot;
-    context_prefix = prefix;
+    save_game.context_slot = slot;
+    save_game.context_prefix = prefix;
   }
   ~DocumentContext() {
-    context_slot = -1;
-    context_prefix.clear();
+    save_game.context_slot = -1;
+    save_game.context_prefix.clear();
   }
   DocumentContext(const DocumentContext&) = delete;
   DocumentContext& operator=(const DocumentContext&) = delete;
@@ -116,7 +112,7 @@ bool writer_alive(int64_t pid) {
 // temporary forms whose writer is gone. A link, in the folder or as the
 // folder itself, is left alone and never followed.
 void clear_save_temporaries() {
-  const int folder = ::open(savedir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int folder = ::open(save_run.savedir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folder < 0) return;  // not made yet, or a link
   DIR* dir = ::fdopendir(folder);
   if (!dir) {
@@ -137,7 +133,7 @@ void clear_save_temporaries() {
     if (::unlinkat(folder, name.c_str(), 0) == 0)
       DEBUGINFO("Removed the unfinished save file " + name);
     else if (errno != ENOENT)
-      DEBUG("Couldn't remove the unfinished save file " + savedir + SLASH + name + ": " + std::strerror(errno));
+      DEBUG("Couldn't remove the unfinished save file " + save_run.savedir + SLASH + name + ": " + std::strerror(errno));
   }
   ::closedir(dir);  // closes folder too
 }
@@ -148,7 +144,7 @@ void clear_save_temporaries() {
 bool write_save_file(int32_t slot, const std::string& prefix, Doc* doc) {
   const std::string path = SAVE_SLOT_FILE(slot, prefix);
   forget_embed_document();
-  if (!ISDIR(savedir)) MAKEDIR(savedir);
+  if (!ISDIR(save_run.savedir)) MAKEDIR(save_run.savedir);
   if (SERIALIZEBIN(path, doc, true, save_temporary_file(path))) return true;
   debugc(errError, "Couldn't save slot " + prefix + std::to_string(slot) + "; " + path + " is unchanged");
   return false;
@@ -161,7 +157,7 @@ bool is_normal_slot(int32_t slot, const std::string& prefix, int32_t upper) {
 void normal_slot_bookkeeping(const char* what, int32_t slot, const std::string& prefix, int32_t upper) {
   if (is_normal_slot(slot, prefix, upper)) {
     DEBUGINFO(std::string(what) + ": " + std::to_string(slot) + " is a valid normal slot, updating lastsaveslot");
-    lastsaveslot = slot + 1;
+    save_game.lastsaveslot = slot + 1;
   } else {
     DEBUGINFO(std::string(what) + ": " + std::to_string(slot) +
               " is special non-normal slot, skipping update of lastsaveslot");
@@ -179,7 +175,7 @@ int32_t child_int(Node* node, const char* path) {
 bool slot_file_readable(int32_t slot, const std::string& prefix) {
   const std::string path = SAVE_SLOT_FILE(slot, prefix);
   const SaveFolderListing* listing = save_game.listing;
-  if (listing && !listing->may_hold(savedir, prefix + std::to_string(slot) + ".rsav")) return false;
+  if (listing && !listing->may_hold(save_run.savedir, prefix + std::to_string(slot) + ".rsav")) return false;
   return ISFILE(path);
 }
 
@@ -194,7 +190,7 @@ DocPtr load_used_slot(int32_t slot, const std::string& prefix) {
 
 }  // namespace
 
-SaveFolderListing::SaveFolderListing() : folder_(savedir), outer_(save_game.listing) {
+SaveFolderListing::SaveFolderListing() : folder_(save_run.savedir), outer_(save_game.listing) {
   save_game.listing = this;
   DIR* dir = folder_.empty() ? nullptr : ::opendir(folder_.c_str());
   if (!dir) return;
@@ -224,20 +220,20 @@ bool SaveFolderListing::may_hold(const std::string& folder, const std::string& n
 }
 
 int32_t LAST_SAVE_SLOT() {
-  const int32_t count = gen[genSaveSlots];
+  const int32_t count = gamedata_game.gen[genSaveSlots];
   return count == 0 ? 3 : count - 1;
 }
 
-void SET_LAST_SAVE_SLOT(int32_t value) { lastsaveslot = value; }
+void SET_LAST_SAVE_SLOT(int32_t value) { save_game.lastsaveslot = value; }
 
 std::string SAVE_SLOT_FILE(int32_t slot, const std::string& prefix) {
-  return savedir + SLASH + prefix + std::to_string(slot) + ".rsav";
+  return save_run.savedir + SLASH + prefix + std::to_string(slot) + ".rsav";
 }
 
 bool SAVE_PREFIX_OK(const std::string& prefix) { return TRIMPATH(prefix) == prefix; }
 
 std::string FALLBACK_SAVE_LOCATION(const std::string& save_name) {
-  if (save_name.empty()) return game_settings_dir + SLASH;
+  if (save_name.empty()) return state_game.game_settings_dir + SLASH;
   const std::string folder = FIND_FILE_ANYCASE(settings_dir + SLASH + save_name, FT_DIRECTORY);
   if (!ISDIR(folder)) MAKEDIR(folder);
   return folder + SLASH;
@@ -252,12 +248,12 @@ void INIT_SAVE_SYSTEM() {
     save_name = tidy_save_name(GETSTRING(GETCHILDBYNAME(GETCHILDBYNAME(general, "saved_games"), "savename")));
   if (save_name.empty()) save_name = TRIMEXTENSION(TRIMPATH(source_game));
 
-  old_savefile = game_folder + save_name + ".sav";
+  save_run.old_savefile = game_folder + save_name + ".sav";
   if (DIRISWRITEABLE(game_folder.empty() ? "." : game_folder))
-    savedir = FIND_FILE_ANYCASE(game_folder + save_name + ".saves", FT_DIRECTORY);
+    save_run.savedir = FIND_FILE_ANYCASE(game_folder + save_name + ".saves", FT_DIRECTORY);
   else
-    savedir = FALLBACK_SAVE_LOCATION(save_name) + "saves";
-  DEBUGINFO("savedir: " + savedir);
+    save_run.savedir = FALLBACK_SAVE_LOCATION(save_name) + "saves";
+  DEBUGINFO("savedir: " + save_run.savedir);
   clear_save_temporaries();
   INSTALL_SAVE_SLOT_QUERIES();
 }
@@ -293,7 +289,7 @@ void LOADGAME(int32_t slot, const std::string& prefix) {
   std::string error = "Save slot empty";
   if (!SAVE_PREFIX_OK(prefix) || ISFILE(SAVE_SLOT_FILE(slot, prefix)))
     error = NEW_LOADGAME(slot, prefix);
-  else if (prefix.empty() && ISFILE(old_savefile))
+  else if (prefix.empty() && ISFILE(save_run.old_savefile))
     error = OLD_LOADGAME(slot);
   if (!error.empty()) FATALERROR("Couldn't load save slot " + slot_label(slot, prefix) + ": " + error);
 }
@@ -434,7 +430,7 @@ void LOADGLOBALVARS(int32_t slot, int32_t first, int32_t last) {
 }
 
 void RSAV_WARN(const std::string& message) {
-  DEBUG("Save slot " + context_prefix + std::to_string(context_slot) + ": " + message);
+  DEBUG("Save slot " + save_game.context_prefix + std::to_string(save_game.context_slot) + ": " + message);
 }
 
 void REBUILD_INVENTORY_CAPTIONS() {

@@ -28,7 +28,7 @@ int32_t last_stuff_slot(int32_t shop) {
   return std::min(record[kShopLastStuffWord], kStockEntries - 1);
 }
 
-int32_t highest_shop() { return std::max(gen[genHighestShop], 0); }
+int32_t highest_shop() { return std::max(gamedata_game.gen[genHighestShop], 0); }
 
 void ensure_stock_arrays(int32_t shops) {
   if (static_cast<int32_t>(GAMESTATE.stock.size()) < shops) GAMESTATE.stock.resize(static_cast<size_t>(shops));
@@ -44,24 +44,24 @@ constexpr const char* kInventoryProc = "gamestate_inventory_from_reload";
 
 // The first field of a slot marks it used, whether or not the slot holds it.
 constexpr Field<I> kSlotFields[] = {
-    {.id = svItem, .kind = fkInt, .get = [](const I& r) -> int64_t { return inventory[r.index].id; },
+    {.id = svItem, .kind = fkInt, .get = [](const I& r) -> int64_t { return state_play.inventory[r.index].id; },
      .set = [](I& r, int64_t v) {
-       inventory[r.index].used = true;
-       inventory[r.index].id = static_cast<int32_t>(v);
+       state_play.inventory[r.index].used = true;
+       state_play.inventory[r.index].id = static_cast<int32_t>(v);
      },
      .missing = fmWarnDefault},
-    {.id = svNum, .kind = fkInt, .get = [](const I& r) -> int64_t { return inventory[r.index].num; },
-     .set = [](I& r, int64_t v) { inventory[r.index].num = static_cast<int32_t>(v); }, .missing = fmWarnDefault},
+    {.id = svNum, .kind = fkInt, .get = [](const I& r) -> int64_t { return state_play.inventory[r.index].num; },
+     .set = [](I& r, int64_t v) { state_play.inventory[r.index].num = static_cast<int32_t>(v); }, .missing = fmWarnDefault},
 };
 constexpr FieldTable<I> kSlotTable{kSlotFields, kInventoryProc, "n:/", true};
 
 // "size" is read first: it bounds the slots.
 constexpr Field<I> kInventoryFields[] = {
     {.id = svSize, .kind = fkInt, .get = [](const I&) -> int64_t { return LAST_INV_SLOT(); },
-     .set = [](I&, int64_t v) { gen[genLastInventorySlot] = static_cast<int32_t>(v); }},
+     .set = [](I&, int64_t v) { gamedata_game.gen[genLastInventorySlot] = static_cast<int32_t>(v); }},
     {.id = svSlots, .kind = fkList, .missing = fmWarnKeep, .sub = &kSlotTable, .item = svSlot,
      .count = [](const I&) { return LAST_INV_SLOT() + 1; },
-     .item_when = [](const I& r) { return inventory[r.index].used; }, .bad_index = "invalid inventory slot id ",
+     .item_when = [](const I& r) { return state_play.inventory[r.index].used; }, .bad_index = "invalid inventory slot id ",
      .where = "node:/slots/"},
 };
 constexpr FieldTable<I> kInventoryTable{kInventoryFields, kInventoryProc, "node:/", true};

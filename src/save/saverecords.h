@@ -114,7 +114,3 @@ extern SaveRun save_run;
 // Frees the kept embed document and closes the kept old file, then a fresh SaveGame.
 void reset_save_game();
 void reset_save_run();
-
-inline auto& savedir = save_run.savedir;
-inline auto& old_savefile = save_run.old_savefile;
-inline auto& lastsaveslot = save_game.lastsaveslot;

@@ -43,8 +43,8 @@ template <int32_t PlotString::*M>
 constexpr Field<R> plot_int(int32_t id) {
   return {.id = id,
           .kind = fkInt,
-          .get = [](const R& r) -> int64_t { return plotstr[r.index].*M; },
-          .set = [](R& r, int64_t v) { plotstr[r.index].*M = narrow(v); },
+          .get = [](const R& r) -> int64_t { return state_play.plotstr[r.index].*M; },
+          .set = [](R& r, int64_t v) { state_play.plotstr[r.index].*M = narrow(v); },
           .missing = fmKeep};
 }
 
@@ -52,20 +52,20 @@ void set_style(R& r, int64_t value) {
   if (value < 0 || value > 1)
     RSAV_WARN("invalid plotstr style " + std::to_string(value));
   else
-    set_bit(plotstr[r.index].bits, 1, value == 1);
+    set_bit(state_play.plotstr[r.index].bits, 1, value == 1);
 }
 
 constexpr Field<R> kPlotStringFields[] = {
     {.id = svStr, .kind = fkString, .missing = fmKeep,
-     .gets = [](const R& r) { return plotstr[r.index].str; },
-     .sets = [](R& r, std::string v) { plotstr[r.index].str = std::move(v); }, .what = "plot string"},
+     .gets = [](const R& r) { return state_play.plotstr[r.index].str; },
+     .sets = [](R& r, std::string v) { state_play.plotstr[r.index].str = std::move(v); }, .what = "plot string"},
     plot_int<&PlotString::x>(svX),
     plot_int<&PlotString::y>(svY),
     plot_int<&PlotString::col>(svCol),
     plot_int<&PlotString::bgcol>(svBgcol),
-    {.id = svVisible, .kind = fkInt, .get = [](const R& r) -> int64_t { return plotstr[r.index].bits & 1; },
-     .set = [](R& r, int64_t v) { set_bit(plotstr[r.index].bits, 0, v != 0); }, .missing = fmKeep},
-    {.id = svStyle, .kind = fkInt, .get = [](const R& r) -> int64_t { return (plotstr[r.index].bits & 2) ? 1 : 0; },
+    {.id = svVisible, .kind = fkInt, .get = [](const R& r) -> int64_t { return state_play.plotstr[r.index].bits & 1; },
+     .set = [](R& r, int64_t v) { set_bit(state_play.plotstr[r.index].bits, 0, v != 0); }, .missing = fmKeep},
+    {.id = svStyle, .kind = fkInt, .get = [](const R& r) -> int64_t { return (state_play.plotstr[r.index].bits & 2) ? 1 : 0; },
      .set = set_style, .missing = fmKeep},
 };
 constexpr FieldTable<R> kPlotStringTable{kPlotStringFields, kStringsProc, "n:/"};
@@ -73,7 +73,7 @@ constexpr FieldTable<R> kPlotStringTable{kPlotStringFields, kStringsProc, "n:/"}
 // The plot strings not in their reset state.
 constexpr Field<R> kStringsFields[] = {
     {.id = svStrings, .kind = fkList, .sub = &kPlotStringTable, .item = svString,
-     .count = [](const R&) { return kPlotStrings; }, .item_when = [](const R& r) { return !is_reset(plotstr[r.index]); },
+     .count = [](const R&) { return kPlotStrings; }, .item_when = [](const R& r) { return !is_reset(state_play.plotstr[r.index]); },
      .bad_index = "invalid plotstring id ", .where = "stringsnode:/"},
 };
 constexpr FieldTable<R> kStringsTable{kStringsFields, kStringsProc, nullptr};
@@ -85,8 +85,8 @@ template <int32_t I>
 constexpr Field<R> suspend_flag(int32_t id) {
   return {.id = id,
           .kind = fkFlag,
-          .get = [](const R&) -> int64_t { return (gen[genSuspendBits] >> I) & 1; },
-          .set = [](R&, int64_t v) { set_bit(gen[genSuspendBits], I, v != 0); }};
+          .get = [](const R&) -> int64_t { return (gamedata_game.gen[genSuspendBits] >> I) & 1; },
+          .set = [](R&, int64_t v) { set_bit(gamedata_game.gen[genSuspendBits], I, v != 0); }};
 }
 constexpr Field<R> kSuspendFields[] = {
     suspend_flag<0>(svNpcs),        suspend_flag<1>(svPlayer),        suspend_flag<2>(svObstruction),
@@ -102,13 +102,13 @@ constexpr Field<R> trigger() {
   return {.id = Id,
           .kind = fkCustom,
           .set = [](R& r, int64_t v) {
-            if (!r.keep_game_triggers) gen[Gen] = narrow(v);
+            if (!r.keep_game_triggers) gamedata_game.gen[Gen] = narrow(v);
           },
           .read = [](R& r, Node* node) {
             const int32_t script_id = SCRIPT_TRIGGER_FROM_RELOAD(node);
-            if (!r.keep_game_triggers) gen[Gen] = script_id;
+            if (!r.keep_game_triggers) gamedata_game.gen[Gen] = script_id;
           },
-          .write = [](R&, Node* script) { SCRIPT_TRIGGER_TO_RELOAD(script, save_name(Id), gen[Gen]); }};
+          .write = [](R&, Node* script) { SCRIPT_TRIGGER_TO_RELOAD(script, save_name(Id), gamedata_game.gen[Gen]); }};
 }
 
 // The globals are read before the walk, over their whole range.
@@ -121,8 +121,8 @@ constexpr Field<R> kScriptFields[] = {
     trigger<svGameoverScript, genGameOverScript>(),
     trigger<svLoadgameScript, genLoadGameScript>(),
     {.id = svSuspend, .kind = fkGroup, .missing = fmWarnDefault, .sub = &kSuspendTable},
-    {.id = svBackdrop, .kind = fkInt, .get = [](const R&) -> int64_t { return gen[genScriptBackdrop]; },
-     .set = [](R&, int64_t v) { gen[genScriptBackdrop] = narrow(v); }},
+    {.id = svBackdrop, .kind = fkInt, .get = [](const R&) -> int64_t { return gamedata_game.gen[genScriptBackdrop]; },
+     .set = [](R&, int64_t v) { gamedata_game.gen[genScriptBackdrop] = narrow(v); }},
 };
 constexpr FieldTable<R> kScriptTable{kScriptFields, kProc, "node:/"};
 

@@ -63,22 +63,19 @@ static_assert([] {
   return std::size(kSaveNames) == svWep;
 }(), "kSaveNames lists every SaveName in id order");
 
-auto& current_names = save_game.current_names;
-auto& map_offsets = save_game.map_offsets;
-
 }  // namespace
 
-MapOffsetsPass::MapOffsetsPass() { outermost_ = map_offsets.passes++ == 0; }
+MapOffsetsPass::MapOffsetsPass() { outermost_ = save_game.map_offsets.passes++ == 0; }
 
 MapOffsetsPass::~MapOffsetsPass() {
-  --map_offsets.passes;
+  --save_game.map_offsets.passes;
   if (!outermost_) return;
-  map_offsets.checked = false;
-  std::erase_if(map_offsets.kept, [](const auto& entry) { return !entry.second.whole; });
+  save_game.map_offsets.checked = false;
+  std::erase_if(save_game.map_offsets.kept, [](const auto& entry) { return !entry.second.whole; });
 }
 
 XYPair map_save_offset(int32_t map) {
-  MapOffsets& m = map_offsets;
+  MapOffsets& m = save_game.map_offsets;
   if (m.passes == 0 || !m.checked) {
     const KeptFile now = kept_file_now(lumpprefix + ".map");
     const int32_t record_bytes = GETBINSIZE(4);
@@ -105,21 +102,21 @@ const char* save_name(int32_t id) {
 
 WriteNames::WriteNames(Node* node) {
   doc_ = node ? GETDOCUMENT(node) : nullptr;
-  if (!doc_ || (current_names && current_names->doc_ == doc_)) return;
+  if (!doc_ || (save_game.current_names && save_game.current_names->doc_ == doc_)) return;
   std::fill(std::begin(index_), std::end(index_), int16_t{-1});
-  outer_ = current_names;
-  current_names = this;
+  outer_ = save_game.current_names;
+  save_game.current_names = this;
   active_ = true;
 }
 
 WriteNames::~WriteNames() {
-  if (active_) current_names = outer_;
+  if (active_) save_game.current_names = outer_;
 }
 
 int32_t WriteNames::first_index(Doc* doc, int32_t id) {
   if (id < 1 || id > svWep) return -1;
-  if (!current_names || current_names->doc_ != doc) return ADDSTRINGTOTABLE(save_name(id), doc);
-  int16_t& kept = current_names->index_[id];
+  if (!save_game.current_names || save_game.current_names->doc_ != doc) return ADDSTRINGTOTABLE(save_name(id), doc);
+  int16_t& kept = save_game.current_names->index_[id];
   if (kept < 0) kept = static_cast<int16_t>(ADDSTRINGTOTABLE(save_name(id), doc));
   return kept;
 }

@@ -20,23 +20,21 @@ Node* party_node(Node* root, int32_t party_slot, const char* child) {
   return EXT::NODEBYPATH(root, "/party/slot[" + std::to_string(party_slot) + "]/" + child);
 }
 
-auto& embed = save_game.embed;
-
 Node* embed_quick_root(int32_t slot) {
   const std::string path = slot >= 0 && slot <= 999 ? SAVE_SLOT_FILE(slot, "") : std::string();
   const KeptFile now = path.empty() ? KeptFile{} : kept_file_now(path);
-  if (embed.doc && embed.file.holds(now)) return DOCUMENTROOT(embed.doc);
+  if (save_game.embed.doc && save_game.embed.file.holds(now)) return DOCUMENTROOT(save_game.embed.doc);
   forget_embed_document();
   Node* root = SAVESLOT_QUICK_ROOT_NODE(slot);
-  if (root) embed = EmbedDocument{GETDOCUMENT(root), now};
+  if (root) save_game.embed = EmbedDocument{GETDOCUMENT(root), now};
   return root;
 }
 
 }  // namespace
 
 void forget_embed_document() {
-  if (embed.doc) FREEDOCUMENT(embed.doc);
-  embed = EmbedDocument{};
+  if (save_game.embed.doc) FREEDOCUMENT(save_game.embed.doc);
+  save_game.embed = EmbedDocument{};
 }
 
 Node* SAVESLOT_QUICK_ROOT_NODE(int32_t slot) {

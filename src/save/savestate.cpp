@@ -40,13 +40,13 @@ using S = StateRecord;
 
 int32_t narrow(int64_t v) { return static_cast<int32_t>(v); }
 template <int32_t I>
-int64_t gen_get(const S&) { return gen[I]; }
+int64_t gen_get(const S&) { return gamedata_game.gen[I]; }
 template <int32_t I>
-void gen_set(S&, int64_t v) { gen[I] = narrow(v); }
+void gen_set(S&, int64_t v) { gamedata_game.gen[I] = narrow(v); }
 template <int32_t I>
-bool gen_changed(const S& r) { return gen[I] != (*r.shipped)[I]; }
+bool gen_changed(const S& r) { return gamedata_game.gen[I] != (*r.shipped)[I]; }
 
-void set_level_cap(S&, int64_t v) { gen[genLevelCap] = std::min(narrow(v), gen[genMaxLevel]); }
+void set_level_cap(S&, int64_t v) { gamedata_game.gen[genLevelCap] = std::min(narrow(v), gamedata_game.gen[genMaxLevel]); }
 
 // Hero positions are kept relative to the map's save offset.
 constexpr Field<S> kHeroFields[] = {
@@ -60,10 +60,10 @@ constexpr Field<S> kHeroFields[] = {
 constexpr FieldTable<S> kHeroTable{kHeroFields, kProc, "n:/"};
 
 constexpr Field<S> kCameraFields[] = {
-    {.id = svX, .kind = fkInt, .get = [](const S&) -> int64_t { return camera.x; },
-     .set = [](S&, int64_t v) { camera.x = narrow(v); }},
-    {.id = svY, .kind = fkInt, .get = [](const S&) -> int64_t { return camera.y; },
-     .set = [](S&, int64_t v) { camera.y = narrow(v); }},
+    {.id = svX, .kind = fkInt, .get = [](const S&) -> int64_t { return state_play.camera.x; },
+     .set = [](S&, int64_t v) { state_play.camera.x = narrow(v); }},
+    {.id = svY, .kind = fkInt, .get = [](const S&) -> int64_t { return state_play.camera.y; },
+     .set = [](S&, int64_t v) { state_play.camera.y = narrow(v); }},
     {.id = svMode, .kind = fkInt, .get = gen_get<genCameraMode>, .set = gen_set<genCameraMode>},
     {.id = svArg1, .kind = fkInt, .get = gen_get<genCameraMode + 1>, .set = gen_set<genCameraMode + 1>},
     {.id = svArg2, .kind = fkInt, .get = gen_get<genCameraMode + 2>, .set = gen_set<genCameraMode + 2>},
@@ -86,8 +86,8 @@ constexpr Field<S> kTextboxFields[] = {
 constexpr FieldTable<S> kTextboxTable{kTextboxFields, kProc, nullptr, true};
 
 constexpr Field<S> kStatCapFields[] = {
-    {.id = svCap, .kind = fkInt, .get = [](const S& r) -> int64_t { return gen[kStatCapBase + r.index]; },
-     .set = [](S& r, int64_t v) { gen[kStatCapBase + r.index] = narrow(v); }},
+    {.id = svCap, .kind = fkInt, .get = [](const S& r) -> int64_t { return gamedata_game.gen[kStatCapBase + r.index]; },
+     .set = [](S& r, int64_t v) { gamedata_game.gen[kStatCapBase + r.index] = narrow(v); }},
 };
 constexpr FieldTable<S> kStatCapTable{kStatCapFields, kProc, nullptr, true};
 
@@ -101,8 +101,8 @@ constexpr Field<S> kStateFields[] = {
      .get = [](const S&) -> int64_t { return GAMESTATE.random_battle_countdown; },
      .set = [](S&, int64_t v) { GAMESTATE.random_battle_countdown = narrow(v); }},
     {.id = svCamera, .kind = fkGroup, .missing = fmWarnDefault, .sub = &kCameraTable},
-    {.id = svGold, .kind = fkInt, .get = [](const S&) -> int64_t { return gold; },
-     .set = [](S&, int64_t v) { gold = narrow(v); }},
+    {.id = svGold, .kind = fkInt, .get = [](const S&) -> int64_t { return state_play.gold; },
+     .set = [](S&, int64_t v) { state_play.gold = narrow(v); }},
     {.id = svPlaytime, .kind = fkGroup, .missing = fmWarnDefault, .sub = &kPlaytimeTable},
     {.id = svTextbox, .kind = fkGroup, .sub = &kTextboxTable},
     // Caps are saved only when play changed them from the game's own.
@@ -145,7 +145,7 @@ void GAMESTATE_STATE_FROM_RELOAD(Node* node) {
   if (!map_node) RSAV_WARN(std::string("in ") + kProc + ": Expected node node:/current_map missing");
   const int64_t map = GETINTEGER(map_node);
   GAMESTATE.map.current_map = static_cast<int32_t>(map);
-  if (map < 0 || map > gen[genHighestMap]) {
+  if (map < 0 || map > gamedata_game.gen[genHighestMap]) {
     VISIBLE_DEBUG("This save file is corrupt: it is saved on nonexistent map " + std::to_string(map));
     GAMESTATE.map.current_map = 0;
   }

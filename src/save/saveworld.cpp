@@ -136,8 +136,8 @@ void set_onetime_count(B& r, int64_t count) {
 constexpr FieldTable<B> kTagsTable{kBitsFields<set_tag_count>, "gamestate_tags_from_reload", nullptr, true};
 constexpr FieldTable<B> kOnetimeTable{kBitsFields<set_onetime_count>, "gamestate_onetime_from_reload", nullptr, true};
 
-B tag_bits() { return {.bits = tags, .most = MAX_TAG() + 1}; }
-B onetime_bits() { return {.bits = onetime, .most = kOnetimeBits, .keep_low = false}; }
+B tag_bits() { return {.bits = state_play.tags, .most = MAX_TAG() + 1}; }
+B onetime_bits() { return {.bits = state_play.onetime, .most = kOnetimeBits, .keep_low = false}; }
 
 // Run over the saved tree before it loads. Handles outside
 // 1..kMaxSavedSliceHandle are warned about and dropped. A handle saved twice
@@ -193,23 +193,23 @@ void load_sprite_layer(Node* saved) {
     DEBUG("RSAV: Ignoring saved spritelayer");
     return;
   }
-  if (!SliceTable.Root) return;  // no game slice tree to load into
+  if (!state_game.SliceTable.Root) return;  // no game slice tree to load into
   // A second "slices" section of one document replaces what the first loaded;
   // otherwise a filled layer means the game was not reset before the load.
-  if (SliceTable.ScriptLayer && SliceTable.ScriptLayer->NumChildren > 0) {
+  if (state_game.SliceTable.ScriptLayer && state_game.SliceTable.ScriptLayer->NumChildren > 0) {
     if (save_game.sprite_layer_doc == GETDOCUMENT(saved))
       RSAV_WARN("sprite_layer loaded again; the earlier one is replaced");
     else
       showbug("RSAV: old sprite_layer meant to be empty");
   }
   save_game.sprite_layer_doc = GETDOCUMENT(saved);
-  DELETESLICE(SliceTable.ScriptLayer);
+  DELETESLICE(state_game.SliceTable.ScriptLayer);
 
-  Slice* layer = NEWSLICEOFTYPE(slSpecial, SliceTable.Root);
-  if (SliceTable.TextBox && SliceTable.TextBox->Parent == SliceTable.Root)
-    INSERTSLICEBEFORE(SliceTable.TextBox, layer);
+  Slice* layer = NEWSLICEOFTYPE(slSpecial, state_game.SliceTable.Root);
+  if (state_game.SliceTable.TextBox && state_game.SliceTable.TextBox->Parent == state_game.SliceTable.Root)
+    INSERTSLICEBEFORE(state_game.SliceTable.TextBox, layer);
   layer->Fill = -1;
-  SliceTable.ScriptLayer = layer;
+  state_game.SliceTable.ScriptLayer = layer;
   REFRESHSLICESCREENPOS(layer);
 
   std::map<int64_t, Node*> taken;
@@ -229,9 +229,9 @@ using L = SlicesRecord;
 // Saved only when the game enables it; the reader checks that too.
 constexpr Field<L> kSlicesFields[] = {
     {.id = svSpriteLayer, .kind = fkCustom, .missing = fmKeep,
-     .when = [](const L&) { return saved_games_enable("sprite_layer") && SliceTable.ScriptLayer != nullptr; },
+     .when = [](const L&) { return saved_games_enable("sprite_layer") && state_game.SliceTable.ScriptLayer != nullptr; },
      .read = [](L&, Node* saved) { load_sprite_layer(saved); },
-     .write = [](L&, Node* slices) { SLICESAVETONODE(SliceTable.ScriptLayer, add_child(slices, svSpriteLayer), true); }},
+     .write = [](L&, Node* slices) { SLICESAVETONODE(state_game.SliceTable.ScriptLayer, add_child(slices, svSpriteLayer), true); }},
 };
 constexpr FieldTable<L> kSlicesTable{kSlicesFields, "gamestate_slices_from_reload", nullptr, true};
 
@@ -242,9 +242,9 @@ using V = VehicleRecord;
 constexpr const char* kVehicleProc = "gamestate_vehicle_from_reload";
 
 template <int32_t VehicleState::*M>
-int64_t ride_get(const V&) { return vstate.*M; }
+int64_t ride_get(const V&) { return state_play.vstate.*M; }
 template <int32_t VehicleState::*M>
-void ride_set(V&, int64_t v) { vstate.*M = static_cast<int32_t>(v); }
+void ride_set(V&, int64_t v) { state_play.vstate.*M = static_cast<int32_t>(v); }
 template <int32_t VehicleState::*M>
 constexpr Field<V> ride_int(int32_t id) { return {.id = id, .kind = fkInt, .get = ride_get<M>, .set = ride_set<M>}; }
 template <int32_t VehicleState::*M>
@@ -260,7 +260,7 @@ constexpr Field<V> kRideFields[] = {
 };
 constexpr FieldTable<V> kRideTable{kRideFields, kVehicleProc, "_ch1://"};
 
-bool riding(const V&) { return vstate.id >= 0; }
+bool riding(const V&) { return state_play.vstate.id >= 0; }
 // Nothing but the empty node without a ride.
 constexpr Field<V> kVehicleFields[] = {
     {.id = svId, .kind = fkInt, .get = ride_get<&VS::id>, .set = ride_set<&VS::id>, .missing = fmKeep, .when = riding},
@@ -288,7 +288,7 @@ void GAMESTATE_MAPS_FROM_RELOAD(Node* node) {
 
 void GAMESTATE_NPCS_FROM_RELOAD(Node* npcs, int32_t map) {
   const XYPair offset = map_save_offset(map);
-  CLEANNPCL(npc);
+  CLEANNPCL(state_play.npc);
   for (Node* ch = FIRSTCHILD(npcs); ch; ch = NEXTSIBLING(ch)) {
     if (name_id(ch) != svNpc) {
       warn_unexpected("gamestate_npcs_from_reload", "node:/", ch);
@@ -299,7 +299,7 @@ void GAMESTATE_NPCS_FROM_RELOAD(Node* npcs, int32_t map) {
       RSAV_WARN("invalid npc instance " + std::to_string(n));
       continue;
     }
-    LOAD_NPC_INSTANCE(ch, npc[n], offset);
+    LOAD_NPC_INSTANCE(ch, state_play.npc[n], offset);
   }
 }
 
@@ -356,13 +356,13 @@ void GAMESTATE_VEHICLE_FROM_RELOAD(Node* node) {
   build_names(node);
   V r;
   read_fields(kVehicleTable, r, node);
-  if (vstate.id < 0) return;
+  if (state_play.vstate.id < 0) return;
   // The ride indexes the NPC instances and the vehicle lump with these.
-  if (vstate.id > gen[genHighestVehicle] || vstate.npc < 0 || vstate.npc >= kMaxNpcInstances) {
-    RSAV_WARN("invalid saved ride: vehicle " + std::to_string(vstate.id) + ", npc " + std::to_string(vstate.npc) +
+  if (state_play.vstate.id > gamedata_game.gen[genHighestVehicle] || state_play.vstate.npc < 0 || state_play.vstate.npc >= kMaxNpcInstances) {
+    RSAV_WARN("invalid saved ride: vehicle " + std::to_string(state_play.vstate.id) + ", npc " + std::to_string(state_play.vstate.npc) +
               "; the ride is reset");
     reset_vehiclestate();
     return;
   }
-  LOADVEHICLE(lumpprefix + ".veh", vstate.definition, vstate.id);
+  LOADVEHICLE(lumpprefix + ".veh", state_play.vstate.definition, state_play.vstate.id);
 }

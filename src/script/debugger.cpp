@@ -54,7 +54,7 @@ int32_t page_h(int32_t page) {
   return f ? f->h : resolution.y;
 }
 
-int32_t last_timer_index() { return static_cast<int32_t>(timers.size()) - 1; }
+int32_t last_timer_index() { return static_cast<int32_t>(state_play.timers.size()) - 1; }
 
 // Lines drawn from the bottom of the page upwards.
 struct BottomUp {
@@ -84,12 +84,12 @@ std::string fibre_row_state(int32_t i) {
 
 void draw_fibre_list(int32_t page) {
   ScriptDebuggerState& d = script_debugger;
-  EDGEPRINT("# Name           Depth State CmdKn CmdID", 0, 146, uilook[uiText], page);
+  EDGEPRINT("# Name           Depth State CmdKn CmdID", 0, 146, gamedata_run.uilook[uiText], page);
   d.fibre_list_scroll = std::min(d.fibre_list_scroll, d.viewed_script);
   d.fibre_list_scroll = std::max(d.fibre_list_scroll, d.viewed_script - 14);
   int32_t y = 137;
   for (int32_t i = std::max(d.fibre_list_scroll, 0); i <= nowscript && y > 5; ++i, y -= kLineStep) {
-    const int32_t colour = uilook[i == d.viewed_script ? 3 : 13];
+    const int32_t colour = gamedata_run.uilook[i == d.viewed_script ? 3 : 13];
     const OldScriptState& st = scrat[i];
     const ScriptCallRecord& call = script_calls[i];
     EDGEPRINT(num(i), 0, y, colour, page);
@@ -116,14 +116,14 @@ void draw_fibre_list(int32_t page) {
 void draw_state_page(int32_t page, BottomUp& out) {
   const int32_t w = page_w(page);
   if (nowscript == -1) {
-    out.line("Script debugger: no scripts", 0, uilook[uiSpellDescription]);
+    out.line("Script debugger: no scripts", 0, gamedata_run.uilook[uiSpellDescription]);
     out.up();
     return;
   }
   std::string text = SCRIPTSTATE(script_debugger.viewed_script, -1);
   if (text.size() > 200) text = "..." + text.substr(text.size() - 197);
   const int32_t h = TEXTSIZE(text, w, kEdgedFont, true, page).y;
-  WRAPPRINT(text, 0, out.y + LINEHEIGHT(kEdgedFont) - h, uilook[uiSpellDescription], page, w, true, kEdgedFont);
+  WRAPPRINT(text, 0, out.y + LINEHEIGHT(kEdgedFont) - h, gamedata_run.uilook[uiSpellDescription], page, w, true, kEdgedFont);
   out.y -= std::max(h, kLineStep) - LINEHEIGHT(kEdgedFont) + kLineStep;
 }
 
@@ -142,24 +142,24 @@ void draw_variables_page(BottomUp& out) {
         const std::string name = LOCALVARIABLENAME(v, args) + "=";
         const int32_t slot = st.frames[0] + v;
         const int32_t value = slot >= 0 && slot <= script_heap_last ? script_heap[slot] : 0;
-        out.line(name, c * 96, uilook[uiText]);
-        out.line(num(value), c * 96 + 8 * static_cast<int32_t>(name.size()), uilook[uiSpellDescription]);
+        out.line(name, c * 96, gamedata_run.uilook[uiText]);
+        out.line(num(value), c * 96 + 8 * static_cast<int32_t>(name.size()), gamedata_run.uilook[uiSpellDescription]);
       }
       out.up();
     }
     if (args == kScriptArgsUnknown) {
-      out.line(num(vars) + " local variables and args:", 0, uilook[uiText]);
+      out.line(num(vars) + " local variables and args:", 0, gamedata_run.uilook[uiText]);
     } else {
       out.line(num(args) + " args and " + num(vars - args) + " locals (excluding " + num(scr->nonlocals) +
                    " non-locals):",
-               0, uilook[uiText]);
+               0, gamedata_run.uilook[uiText]);
     }
   } else {
-    out.line("Has no variables", 0, uilook[uiText]);
+    out.line("Has no variables", 0, gamedata_run.uilook[uiText]);
   }
   out.up();
-  out.line("Return value = ", 0, uilook[uiText]);
-  out.line(num(st.ret), 120, uilook[uiSpellDescription]);
+  out.line("Return value = ", 0, gamedata_run.uilook[uiText]);
+  out.line(num(st.ret), 120, gamedata_run.uilook[uiSpellDescription]);
   out.up();
 }
 
@@ -169,12 +169,12 @@ void draw_globals_page(BottomUp& out) {
       const int32_t g = r * 3 + script_debugger.globals_scroll + c;
       if (g < 0 || g > max_global_id) continue;
       const std::string label = num(g) + "=";
-      out.line(label, c * 96, uilook[uiText]);
-      out.line(num(script_globals[g]), c * 96 + 8 * static_cast<int32_t>(label.size()), uilook[uiSpellDescription]);
+      out.line(label, c * 96, gamedata_run.uilook[uiText]);
+      out.line(num(script_globals[g]), c * 96 + 8 * static_cast<int32_t>(label.size()), gamedata_run.uilook[uiSpellDescription]);
     }
     out.up();
   }
-  out.line("Global variables:", 0, uilook[uiText]);
+  out.line("Global variables:", 0, gamedata_run.uilook[uiText]);
   out.up();
 }
 
@@ -183,18 +183,18 @@ void draw_plotstr_page(int32_t page, BottomUp& out, const std::vector<std::strin
     const int32_t n = script_debugger.plotstr_scroll + k;
     if (n >= 0 && n < static_cast<int32_t>(lines.size())) {
       const std::string& line = lines[n];
-      if (!line.empty() && line[0] != ' ') out.line(line.substr(0, 3), 0, uilook[uiText]);
-      TEXTCOLOR(uilook[uiText], uilook[uiSpellDescription]);
+      if (!line.empty() && line[0] != ' ') out.line(line.substr(0, 3), 0, gamedata_run.uilook[uiText]);
+      TEXTCOLOR(gamedata_run.uilook[uiText], gamedata_run.uilook[uiSpellDescription]);
       if (line.size() > 3) PRINTSTR(line.substr(3), 24, out.y, page);
     }
     out.up();
   }
-  out.line("Plotstrings:", 0, uilook[uiText]);
+  out.line("Plotstrings:", 0, gamedata_run.uilook[uiText]);
   out.up();
 }
 
 void draw_timers_page(int32_t page, BottomUp& out) {
-  out.line("ID Count Speed Flags Str Trigger", 0, uilook[uiText]);
+  out.line("ID Count Speed Flags Str Trigger", 0, gamedata_run.uilook[uiText]);
   out.up();
   for (int32_t r = std::min(last_timer_index(), 18); r >= 0; --r) {
     const int32_t id = script_debugger.timers_scroll + r;
@@ -202,18 +202,18 @@ void draw_timers_page(int32_t page, BottomUp& out) {
       out.up();
       continue;
     }
-    const PlotTimer& t = timers[id];
+    const PlotTimer& t = state_play.timers[id];
     std::string row = column(num(id), 3);
     if (t.speed < 0) row += t.finished_tick == GAMESTATE.script_log.tick ? "Trigg " : "Done  ";
     else row += column(num(t.count), 6);
     row += column(num(std::abs(int64_t{t.speed})), 6) + column(num(t.flags), 6) + column(num(t.st), 4);
     if (t.trigger == kTimerTriggerGameOver) row += "Game Over";
     else if (t.trigger >= 0) row += SCRIPTNAME(t.trigger);
-    TEXTCOLOR(uilook[uiText], 0);
+    TEXTCOLOR(gamedata_run.uilook[uiText], 0);
     PRINTSTR(row, 0, out.y, page);
     out.up();
   }
-  out.line("Timers:", 0, uilook[uiText]);
+  out.line("Timers:", 0, gamedata_run.uilook[uiText]);
   out.up();
 }
 
@@ -342,7 +342,7 @@ KeyResult handle_key(int32_t key, int32_t& mode, int32_t page, const std::vector
 std::vector<std::string> debugger_plotstr_lines() {
   std::vector<std::string> lines;
   for (int32_t i = 0; i < kPlotStrings; ++i) {
-    const std::string& s = plotstr[i].str;
+    const std::string& s = state_play.plotstr[i].str;
     std::string prefix = (num(i) + ": ").substr(0, 3);
     std::string cur;
     for (size_t j = 0; j < s.size(); ++j) {
@@ -380,7 +380,7 @@ void SCRIPTWATCHER(int32_t& mode, bool drawing_only) {
     draw(mode, dpage, drawing_only, plot_lines);
     if (drawing_only || mode <= 1) break;
     SETVISPAGE(dpage, false);
-    if (autotest_mode) WRITE_CHECKPOINT();  // each screen the author would see, for test runs
+    if (state_run.autotest_mode) WRITE_CHECKPOINT();  // each screen the author would see, for test runs
     const int32_t key = WAITFORANYKEY(false, 4);
     const KeyResult r = handle_key(key, mode, dpage, plot_lines);
     if (r == KeyResult::redraw) continue;

@@ -120,7 +120,7 @@ std::string STANDARD_EMBED_CODES(char letter, int32_t n) {
       return slot >= 0 && slot <= 3 ? party_name(slot) : std::string();
     }
     case 'V': return n >= 0 && n <= max_global_id ? std::to_string(script_globals[n]) : std::string();
-    case 'S': return n >= 0 && n < kPlotStrings ? plotstr[n].str : std::string();
+    case 'S': return n >= 0 && n < kPlotStrings ? state_play.plotstr[n].str : std::string();
     default: return rebuilt_code(letter, n);
   }
 }
@@ -216,7 +216,7 @@ std::string SCRIPT_SPRINTF() {
   const int32_t argc = script_command_argc();
   const int32_t fmt_id = retvals[1];
   // The command checked the id; a direct call with a bad one formats nothing.
-  const std::string fmt = fmt_id >= 0 && fmt_id < kPlotStrings ? plotstr[fmt_id].str : std::string();
+  const std::string fmt = fmt_id >= 0 && fmt_id < kPlotStrings ? state_play.plotstr[fmt_id].str : std::string();
   std::string result;
   int32_t next = 2;
   size_t pos = 0;
@@ -244,7 +244,7 @@ std::string SCRIPT_SPRINTF() {
     const int32_t v = next < max_script_args ? retvals[next] : 0;
     switch (c) {
       case 's':
-        if (VALID_PLOTSTR(v, 5)) result += plotstr[v].str;
+        if (VALID_PLOTSTR(v, 5)) result += state_play.plotstr[v].str;
         break;
       case 'd': result += std::to_string(v); break;
       case 'x': result += in_power_of_two_base(static_cast<uint32_t>(v), 4); break;

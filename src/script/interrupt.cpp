@@ -92,7 +92,7 @@ int32_t SCRIPT_INTERRUPT() {
   APPEND_MENU_ITEM(menu, "Stop all scripts", 0, 0, kStopAll);
   APPEND_MENU_ITEM(menu, "Exit game", 0, 0, kExitGame);
   APPEND_MENU_ITEM(menu, "Enter script debugger", 0, 0, kDebugger);
-  if (master_channel) APPEND_MENU_ITEM(menu, "Reload scripts", 0, 0, kReload);
+  if (state_run.master_channel) APPEND_MENU_ITEM(menu, "Reload scripts", 0, 0, kReload);
   menu.anchor_vert = 0;
   menu.offset.y = (static_cast<int32_t>(lines.size()) - 1) * 10 - 62;
   menu.border = -4;
@@ -116,14 +116,14 @@ int32_t SCRIPT_INTERRUPT() {
     CLEARPAGE(vpage);
     const int32_t w = page_width(vpage);
     CENTERBOX(w / 2, 12, w - 10, 15, 3, vpage);
-    TEXTCOLOR(uilook[uiText], 0);
+    TEXTCOLOR(gamedata_run.uilook[uiText], 0);
     PRINTSTR("A script is stuck", w / 2 - 68, 7, vpage);
     for (size_t i = 0; i < lines.size(); ++i) PRINTSTR(lines[i], 8, 25 + 10 * static_cast<int32_t>(i), vpage);
     DRAW_MENU(menu, state, vpage);
     if (state.pt >= 0 && state.pt < static_cast<int32_t>(menu.items.size()) &&
         menu.items[state.pt]->data == kDebugger) {
       WRAPPRINT("The debugger is a usability train-wreck!\nPress F1 inside the debugger to see help", 0, kPosEnd,
-                uilook[uiSelected], vpage, w, false);
+                gamedata_run.uilook[uiSelected], vpage, w, false);
     }
     SETVISPAGE(vpage, true);
     DOWAIT();

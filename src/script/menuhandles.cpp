@@ -12,9 +12,9 @@ namespace {
 
 // The open menu in a stack slot, or null outside 0..top_menu.
 MenuDef* menu_at(int32_t stack_slot) {
-  if (stack_slot < 0 || stack_slot > top_menu || stack_slot >= static_cast<int32_t>(open_menus.size()))
+  if (stack_slot < 0 || stack_slot > state_play.top_menu || stack_slot >= static_cast<int32_t>(state_play.open_menus.size()))
     return nullptr;
-  return open_menus[stack_slot].get();
+  return state_play.open_menus[stack_slot].get();
 }
 
 int32_t item_count(const MenuDef& menu) { return static_cast<int32_t>(menu.items.size()); }
@@ -34,7 +34,7 @@ int32_t ASSIGN_MENU_ITEM_HANDLE(MenuDefItem& item) {
 
 int32_t FIND_MENU_HANDLE(int32_t handle) {
   if (handle < 1) return -1;  // 0: no menu; a menu not yet numbered is never found
-  for (int32_t slot = 0; slot <= top_menu; ++slot) {
+  for (int32_t slot = 0; slot <= state_play.top_menu; ++slot) {
     const MenuDef* menu = menu_at(slot);
     if (menu && menu->handle == handle) return slot;
   }
@@ -42,7 +42,7 @@ int32_t FIND_MENU_HANDLE(int32_t handle) {
 }
 
 int32_t FIND_MENU_ID(int32_t record) {
-  for (int32_t slot = top_menu; slot >= 0; --slot) {
+  for (int32_t slot = state_play.top_menu; slot >= 0; --slot) {
     const MenuDef* menu = menu_at(slot);
     if (menu && menu->record == record) return slot;
   }
@@ -52,7 +52,7 @@ int32_t FIND_MENU_ID(int32_t record) {
 int32_t FIND_MENU_ITEM_HANDLE(int32_t handle, int32_t& stack_slot) {
   stack_slot = -1;
   if (handle < 1) return -1;
-  for (int32_t slot = 0; slot <= top_menu; ++slot) {
+  for (int32_t slot = 0; slot <= state_play.top_menu; ++slot) {
     const MenuDef* menu = menu_at(slot);
     if (!menu) continue;
     for (int32_t i = 0; i < item_count(*menu); ++i) {
@@ -101,7 +101,7 @@ bool VALID_MENU_ITEM_HANDLE(int32_t handle, int32_t& stack_slot, int32_t& item_s
 bool VALID_MENU_ITEM_HANDLE_PTR(int32_t handle, MenuDefItem*& item, int32_t& stack_slot, int32_t& item_slot) {
   item = nullptr;
   if (!VALID_MENU_ITEM_HANDLE(handle, stack_slot, item_slot)) return false;
-  item = open_menus[stack_slot]->items[item_slot];
+  item = state_play.open_menus[stack_slot]->items[item_slot];
   return true;
 }
 

@@ -441,7 +441,7 @@ void RELOAD_SCRIPTS(bool always_ask) {
     message += "These scripts modified earlier still can't be reloaded:\n" + modified_earlier;
   }
   if (message.empty()) {
-    lump_reloading.scripts.changed = 0;  // no changed script is left waiting
+    state_run.lump_reloading.scripts.changed = 0;  // no changed script is left waiting
     SHOW_OVERLAY_MESSAGE("Scripts successfully reloaded", 2.5);
   } else if (!always_ask && dont_tell_about_stale_scripts) {
     SHOW_OVERLAY_MESSAGE(std::to_string(not_reloaded) + " scripts not reloaded (see F5 menu)", 2.5);

@@ -97,7 +97,7 @@ void run_error_dialog(const std::string& title, const std::vector<std::string>& 
   if (scripterr_dialog_depth == 1) {
     APPEND_MENU_ITEM(menu, debugger_on ? "Return to script debugger" : "Enter script debugger", 0, 0,
                      kScriptDebugger);
-    if (master_channel) APPEND_MENU_ITEM(menu, "Reload scripts", 0, 0, kReloadScripts);
+    if (state_run.master_channel) APPEND_MENU_ITEM(menu, "Reload scripts", 0, 0, kReloadScripts);
   }
   menu.offset.y = 10 * (static_cast<int32_t>(lines.size()) - 1) - 62;
   menu.anchor_vert = 0;
@@ -124,7 +124,7 @@ void run_error_dialog(const std::string& title, const std::vector<std::string>& 
         case kIgnore:
           break;
         case kSuppressAll:
-          err_suppress_lvl = 7;
+          state_run.err_suppress_lvl = 7;
           break;
         case kStopScript:
           KILLSCRIPTTHREAD();
@@ -138,7 +138,7 @@ void run_error_dialog(const std::string& title, const std::vector<std::string>& 
           debug_hooks.EXITPROGRAM(false, 1);
           break;
         case kSliceDebugger:
-          SLICE_EDITOR(SliceTable.Root, 0, "", false, false);
+          SLICE_EDITOR(state_game.SliceTable.Root, 0, "", false, false);
           leave = false;
           break;
         case kScriptDebugger:
@@ -158,17 +158,17 @@ void run_error_dialog(const std::string& title, const std::vector<std::string>& 
     CLEARPAGE(vpage);
     const int32_t w = page_width(vpage);
     CENTERBOX(w / 2, 12, w - 10, 15, 3, vpage);
-    TEXTCOLOR(uilook[uiText], 0);
+    TEXTCOLOR(gamedata_run.uilook[uiText], 0);
     PRINTSTR(title, kPosCentred, 7, vpage);
     for (size_t i = 0; i < lines.size(); ++i) PRINTSTR(lines[i], 8, 25 + 10 * static_cast<int32_t>(i), vpage);
     DRAW_MENU(menu, state, vpage);
     if (state.pt >= 0 && state.pt < static_cast<int32_t>(menu.items.size()) &&
         menu.items[state.pt]->data == kScriptDebugger) {
       WRAPPRINT("The debugger is a usability train-wreck!\nPress F1 inside the debugger to see help", 0, kPosEnd,
-                uilook[uiSelected], vpage, w, false);
+                gamedata_run.uilook[uiSelected], vpage, w, false);
     }
     SETVISPAGE(vpage, true);
-    if (autotest_mode) {
+    if (state_run.autotest_mode) {
       WRITE_CHECKPOINT();
       debug_hooks.EXITPROGRAM(false, 1);
       break;  // only when the exit hook returns (tests)
@@ -182,7 +182,7 @@ void run_error_dialog(const std::string& title, const std::vector<std::string>& 
 
 bool SHOULD_DISPLAY_ERROR_TO_USER(int32_t errlvl) {
   if (errlvl > 5) return true;
-  return gen[genDebugMode] != 0;
+  return gamedata_game.gen[genDebugMode] != 0;
 }
 
 std::string SCRIPT_CALL_CHAIN(bool trim) {
@@ -198,7 +198,7 @@ std::string SCRIPT_CALL_CHAIN(bool trim) {
 }
 
 void SCRIPTERR(const std::string& msg, int32_t errlvl) {
-  if (errlvl <= err_suppress_lvl) return;
+  if (errlvl <= state_run.err_suppress_lvl) return;
   const bool inside = insideinterpreter;
   const std::string chain = inside ? SCRIPT_CALL_CHAIN(false) : "";
   DEBUG("Scripterr(" + std::to_string(errlvl) + "): " + chain + ": " + msg);

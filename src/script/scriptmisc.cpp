@@ -77,7 +77,7 @@ void TWEAKPALETTE(int32_t red, int32_t green, int32_t blue, int32_t first, int32
   first = std::max(first, 0);
   last = std::min(last, 255);
   for (int32_t i = first; i <= last; i++) {
-    RGBcolor& c = gamemasterpal[i];
+    RGBcolor& c = gamedata_run.gamemasterpal[i];
     c.r = channel_plus(c.r, red);
     c.g = channel_plus(c.g, green);
     c.b = channel_plus(c.b, blue);
@@ -88,7 +88,7 @@ void GREYSCALEPAL() {
   const int32_t first = std::clamp(retvals[0], 0, 255);
   const int32_t last = std::clamp(retvals[1], 0, 255);
   for (int32_t i = first; i <= last; i++) {
-    RGBcolor& c = gamemasterpal[i];
+    RGBcolor& c = gamedata_run.gamemasterpal[i];
     const double grey = std::nearbyint(c.r * 0.3 + c.g * 0.59 + c.b * 0.11);
     const auto g = static_cast<uint8_t>(std::clamp(grey, 0.0, 255.0));
     c.r = g;
@@ -168,7 +168,7 @@ void SCRIPT_COMMANDS_STARTUP() {
 void SCRIPT_COMMANDS_SHUTDOWN() {
   // The handle table stays: slices that still hold handles are deleted after
   // this (the game's tree, the text box), and each frees its entry.
-  timers.clear();
-  timers.shrink_to_fit();
+  state_play.timers.clear();
+  state_play.timers.shrink_to_fit();
 }
 

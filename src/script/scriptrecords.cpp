@@ -26,7 +26,6 @@ void reset_script_game() {
   DESTROYSTACK(script_game.script_stack);
   script_game = ScriptGame{};
   compiled_form_seam = CompiledFormSeam{};
-  RESET_PLOTSTRINGS();
 }
 
 void reset_script_run() {

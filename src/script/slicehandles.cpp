@@ -24,7 +24,7 @@ std::string prefix() { return CURRENT_COMMAND_NAME() + ": "; }
 // "<command>: slice handle N <what>" reported.
 Slice* typed(int32_t handle, int32_t type, const char* what) {
   if (!VALID_PLOTSLICE(handle, 5)) return nullptr;
-  Slice* sl = plotslices[handle];
+  Slice* sl = slices_run.plotslices[handle];
   if (sl->SliceType == type) return sl;
   SCRIPTERR(prefix() + "slice handle " + std::to_string(handle) + " " + what, 5);
   return nullptr;
@@ -37,11 +37,11 @@ constexpr int32_t kKeepFlag = -2;
 }  // namespace
 
 bool VALID_PLOTSLICE(int32_t handle, int32_t errlvl) {
-  if (handle < 1 || handle > highest_handle || handle > plotslices_last()) {
+  if (handle < 1 || handle > slices_game.highest_handle || handle > plotslices_last()) {
     SCRIPTERR(prefix() + "invalid slice handle " + std::to_string(handle), errlvl);
     return false;
   }
-  if (!plotslices[handle]) {
+  if (!slices_run.plotslices[handle]) {
     SCRIPTERR(prefix() + "slice handle " + std::to_string(handle) + " has already been deleted", errlvl);
     return false;
   }
@@ -83,7 +83,7 @@ bool VALID_SPRITESLICE_DAT(Slice* sl) {
 
 bool VALID_RESIZEABLE_SLICE(int32_t handle, bool width_unchanged, bool height_unchanged) {
   if (!VALID_PLOTSLICE(handle, 5)) return false;
-  Slice* sl = plotslices[handle];
+  Slice* sl = slices_run.plotslices[handle];
   if (!SLICEPOSSIBLYRESIZABLE(sl)) {
     UNRESIZABLE_ERROR(sl, handle, sl->SliceType == slText ? ", unless wrap is enabled" : ", due to its type", 5);
     return false;
@@ -125,18 +125,18 @@ bool SCRIPT_SLICES_FIT(int64_t count) {
 
 int32_t LOAD_SPRITE_PLOTSLICE(int32_t sprite_type, int32_t record, int32_t palette) {
   if (!VALID_SPRITESET(sprite_type, record) || !SCRIPT_SLICES_FIT(1)) return 0;
-  if (!SliceTable.ScriptLayer) {
+  if (!state_game.SliceTable.ScriptLayer) {
     SCRIPTERR(prefix() + "no script layer to put a sprite slice on", 8);
     return 0;
   }
-  Slice* sl = NEWSLICEOFTYPE(slSprite, SliceTable.ScriptLayer);
+  Slice* sl = NEWSLICEOFTYPE(slSprite, state_game.SliceTable.ScriptLayer);
   CHANGESPRITESLICE(sl, sprite_type, record, palette, kKeepFrame, kKeepFlag, kKeepFlag, kKeepFlag);
   return CREATE_PLOTSLICE_HANDLE(sl);
 }
 
 void REPLACE_SPRITE_PLOTSLICE(int32_t handle, int32_t sprite_type, int32_t record, int32_t palette) {
   if (!VALID_PLOTSPRITE(handle) || !VALID_SPRITESET(sprite_type, record)) return;
-  CHANGESPRITESLICE(plotslices[handle], sprite_type, record, palette, kKeepFrame, kKeepFlag, kKeepFlag, kKeepFlag);
+  CHANGESPRITESLICE(slices_run.plotslices[handle], sprite_type, record, palette, kKeepFrame, kKeepFlag, kKeepFlag, kKeepFlag);
 }
 
 DrawOptions* GET_SLICE_DRAWOPTS(Slice* sl, bool report) {

@@ -105,7 +105,7 @@ void TRIGGER_ONKEYPRESS_SCRIPT() {
   if (nowscript >= 0 && script_calls[nowscript].waiting == 1 && script_calls[nowscript].curvalue == kWaitForKeyCommand)
     pressed = false;
   if (!pressed) return;
-  const int32_t id = TRIGGER_OR_DEFAULT(gmap.size() > 15 ? gmap[15] : 0, gen[genDefaultKeypressScript]);
+  const int32_t id = TRIGGER_OR_DEFAULT(state_game.gmap.size() > 15 ? state_game.gmap[15] : 0, gamedata_game.gen[genDefaultKeypressScript]);
   if (id != 0) TRIGGER_SCRIPT(id, 1, true, "on-key", "", script_queue, 0);
 }
 

@@ -42,7 +42,7 @@ void SLICE_EDITOR_LOAD(SliceEditorSession& ses, Slice*& edited, const std::strin
     collection = CREATE_BLANK_COLLECTION(ses);
   }
   if (ses.draw_root) {
-    draw_root_pos = {ses.draw_root->X, ses.draw_root->Y};
+    sliceedit_run.draw_root_pos = {ses.draw_root->X, ses.draw_root->Y};
     // Only a draw root this instance made for an opened file goes with its
     // collection; the given tree (and the draw root holding it) stays as it is.
     if (ses.draw_root == ses.opened_draw_root) {

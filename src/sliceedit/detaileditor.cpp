@@ -41,7 +41,7 @@ void identity_rows(SliceEditorSession& ses, std::vector<std::string>& menu, Slic
   SLICEED_RULE_NONE(rules, "slicetype", GROUP_SLICE_TYPE);
 
   std::string lookup = "Lookup code: " + SLICE_LOOKUP_CODE_CAPTION(sl->Lookup, ses.lookup_names);
-  if (ses.lookup_name_typing) lookup += FGTAG(uilook[uiText], "_");
+  if (ses.lookup_name_typing) lookup += FGTAG(gamedata_run.uilook[uiText], "_");
   menu.push_back(std::move(lookup));
   if (!ses.full_access && LOOKUP_CODE_FORBIDDEN(ses.special_code_table, sl->Lookup)) {
     SLICEED_RULE_NONE(rules, "lookup");
@@ -220,7 +220,7 @@ void detail_screen_open(DetailScreen& screen, SliceEditorSession& ses, Slice* ed
   screen.menu.assign(1, "");
   screen.rules.assign(1, DetailRule{});
   screen.state = MenuState{};
-  screen.state.pt = remembered_detail_row;
+  screen.state.pt = sliceedit_run.remembered_detail_row;
   screen.state.need_update = -1;
   screen.state.autosize = -1;
   screen.options = MenuOptions{};
@@ -233,7 +233,7 @@ bool detail_screen_tick(DetailScreen& screen) {
   MenuState& state = screen.state;
   Slice* sl = screen.sl;
   if (pressed(CC_CANCEL)) {
-    remembered_detail_row = state.pt;
+    sliceedit_run.remembered_detail_row = state.pt;
     return false;
   }
   if (pressed(SC_F1)) {
@@ -253,7 +253,7 @@ bool detail_screen_tick(DetailScreen& screen) {
   }
   const bool moved = USEMENU(state, CC_UP, CC_DOWN);
   if (state.pt == 0 && ENTER_SPACE_CLICK(state)) {
-    remembered_detail_row = state.pt;
+    sliceedit_run.remembered_detail_row = state.pt;
     return false;
   }
   SLICE_EDIT_DETAIL_KEYS(ses, state, sl, screen.rules, moved);

@@ -138,7 +138,7 @@ void SLICEED_RULE_SINGLE(std::vector<DetailRule>& rules, const std::string& help
 
 void SLICEED_HEADER(std::vector<std::string>& menu, std::vector<DetailRule>& rules, const std::string& caption,
                     bool* flag, const std::string& helpkey) {
-  menu.push_back(FGTAG(uilook[uiText], caption));
+  menu.push_back(FGTAG(gamedata_run.uilook[uiText], caption));
   if (flag) {
     SLICEED_RULE_TOG(rules, helpkey, flag);
   } else {
@@ -344,7 +344,7 @@ std::vector<int32_t> detail_allowed_slice_types(const SliceEditorSession& ses, S
     }
   }
   std::vector<int32_t> allowed;
-  for (int32_t type : editable_slice_types)
+  for (int32_t type : sliceedit_run.editable_slice_types)
     if (SPECIAL_CODE_KINDLIMIT_CHECK(limit, type)) allowed.push_back(type);
   return allowed;
 }

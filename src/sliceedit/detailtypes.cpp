@@ -59,7 +59,7 @@ void rectangle_rows(std::vector<std::string>& menu, Slice* sl, std::vector<Detai
   SLICEED_RULE_TOG(rules, "rect_use_raw_box_border", &d.use_raw_box_border, GROUP_RECT_STYLE_OFF);
   if (d.use_raw_box_border) {
     menu.push_back("   Raw Spriteset: " + num(d.raw_box_border));
-    SLICEED_RULE(rules, "rect_raw_box_border", RULE_INT, &d.raw_box_border, 0, gen[genHighestBoxBorder],
+    SLICEED_RULE(rules, "rect_raw_box_border", RULE_INT, &d.raw_box_border, 0, gamedata_game.gen[genHighestBoxBorder],
                  GROUP_BOX_BORDER);
   } else {
     const std::string border = (d.border == -2 || d.border == -1) ? border_captions[d.border + 2] : num(d.border);
@@ -120,7 +120,7 @@ void sprite_rows(SliceEditorSession& ses, std::vector<std::string>& menu, Slice*
                  GROUP_SPRITE_RECORD | GROUP_SPRITE);
     if (d.paletted) {
       menu.push_back(" Palette: " + (d.pal == -1 ? std::string("default") : num(d.pal)));
-      SLICEED_RULE(rules, "sprite_pal", RULE_INT, &d.pal, -1, gen[genHighestPalette], GROUP_SPRITE);
+      SLICEED_RULE(rules, "sprite_pal", RULE_INT, &d.pal, -1, gamedata_game.gen[genHighestPalette], GROUP_SPRITE);
     }
     const int32_t frames = SPRITESLICENUMFRAMES(sl);
     if (frames >= 2) {
@@ -274,8 +274,8 @@ void SLICEED_ADD_BLEND_EDIT_RULES(std::vector<std::string>& menu, std::vector<De
   SLICEED_RULE(rules, "blend_mode", RULE_INT, &opts.blend_mode, 0, 2);
   if (VPAGES_ARE_32BIT()) return;
   SLICEED_HEADER(menu, rules, "  [Global]", nullptr, "");
-  menu.push_back("   Algorithm: " + caption_of(blend_algo_captions, gen[genBlendAlgorithm], "algorithm"));
-  SLICEED_RULE(rules, "blend_algo", RULE_INT, &gen[genBlendAlgorithm], 0, 2);
+  menu.push_back("   Algorithm: " + caption_of(blend_algo_captions, gamedata_game.gen[genBlendAlgorithm], "algorithm"));
+  SLICEED_RULE(rules, "blend_algo", RULE_INT, &gamedata_game.gen[genBlendAlgorithm], 0, 2);
 }
 
 // ---- Captions ---------------------------------------------------------------------------

@@ -105,7 +105,7 @@ void SLICEEDITSETTINGSMENU::UPDATE() {
   if (!pages_32bit)
     ADD_ITEM(0, settingsBlendAlgo,
              "Blend algorithm: " +
-                 SAFE_CAPTIONZ(std::span<const char* const>(blend_algo_captions), gen[genBlendAlgorithm], "value") +
+                 SAFE_CAPTIONZ(std::span<const char* const>(blend_algo_captions), gamedata_game.gen[genBlendAlgorithm], "value") +
                  " (Ctrl-F4)");
 }
 
@@ -152,7 +152,7 @@ bool SLICEEDITSETTINGSMENU::EACH_TICK() {
         changed = true;
       }
       break;
-    case settingsBlendAlgo: changed = INTGRABBER(gen[genBlendAlgorithm], 0, 2, CC_LEFT, CC_RIGHT); break;
+    case settingsBlendAlgo: changed = INTGRABBER(gamedata_game.gen[genBlendAlgorithm], 0, 2, CC_LEFT, CC_RIGHT); break;
     default: break;
   }
   if (changed) state.need_update = -1;
@@ -208,10 +208,10 @@ void SLICE_EDITOR_COMMON_FUNCTION_KEYS(SliceEditorSession& ses, Slice* edited, M
     state.need_update = -1;
   }
   if (ctrl && pressed(SC_F4) && vpages_bitdepth != 32) {
-    LOOPVAR(gen[genBlendAlgorithm], 0, 2, 1);
+    LOOPVAR(gamedata_game.gen[genBlendAlgorithm], 0, 2, 1);
     SHOW_OVERLAY_MESSAGE(
         "Blending with " +
-            SAFE_CAPTIONZ(std::span<const char* const>(blend_algo_captions), gen[genBlendAlgorithm], "value"),
+            SAFE_CAPTIONZ(std::span<const char* const>(blend_algo_captions), gamedata_game.gen[genBlendAlgorithm], "value"),
         1.2);
     state.need_update = -1;
   }

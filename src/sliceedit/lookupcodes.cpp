@@ -137,7 +137,7 @@ std::string slice_lookup_file() {
 }
 
 void save_lookup_names(const std::vector<std::string>& names) {
-  if (!own_working_copy) return;
+  if (!sliceedit_run.own_working_copy) return;
   SAVE_STRING_LIST(names, slice_lookup_file());
 }
 

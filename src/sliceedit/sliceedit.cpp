@@ -49,8 +49,8 @@ const char* const blend_mode_captions[3] = {"Normal", "Add", "Multiply"};
 const char* const blend_algo_captions[3] = {"Dither", "Less dither", "No dithering"};
 
 void SET_EDITABLE_SLICE_TYPES(bool full_access) {
-  editable_slice_types.assign(kEditableSliceTypes.begin(), kEditableSliceTypes.end());
-  if (full_access) editable_slice_types.push_back(slLayout);
+  sliceedit_run.editable_slice_types.assign(kEditableSliceTypes.begin(), kEditableSliceTypes.end());
+  if (full_access) sliceedit_run.editable_slice_types.push_back(slLayout);
 }
 
 SliceEditorKeysFn slice_editor_keys_seam = &SLICE_EDITOR_COMMON_FUNCTION_KEYS;
@@ -102,7 +102,7 @@ void draw_tick(SliceEditorSession& ses, Slice* cur, Slice* hover, std::vector<Ba
         if (row.slice->EditorColor != 0 && i != state.pt) text = FGCOL_TEXT(text, row.slice->EditorColor);
       } else {
         const bool flash = i == state.pt && dowait_parity != 0;
-        text = FGCOL_TEXT(text, uilook[flash ? 6 : 5]);
+        text = FGCOL_TEXT(text, gamedata_run.uilook[flash ? 6 : 5]);
       }
     }
     captions[i].text = std::move(text);
@@ -110,14 +110,14 @@ void draw_tick(SliceEditorSession& ses, Slice* cur, Slice* hover, std::vector<Ba
   STANDARDMENU(captions, state, 8, 0, dpage, opts);
   DRAW_FULLSCREEN_SCROLLBAR(state, 0, dpage, 2);
   const int32_t hint_h = TEXTSIZE(kBottomHint, 9999).y;
-  WRAPPRINTBG(kBottomHint, 8, page->h - hint_h, uilook[uiText], dpage, ses.hide_level != 1, 9999);
+  WRAPPRINTBG(kBottomHint, 8, page->h - hint_h, gamedata_run.uilook[uiText], dpage, ses.hide_level != 1, 9999);
 }
 
 // Adds a slice of the chosen type before the current slice, or as the edited
 // root's last child.
 void add_slice(Slice* edited, Slice* cur, Slice*& jump) {
-  int32_t type = editable_slice_types.empty() ? slContainer : editable_slice_types[0];
-  if (!SLICE_EDIT_DETAIL_BROWSE_SLICETYPE(type, editable_slice_types)) return;
+  int32_t type = sliceedit_run.editable_slice_types.empty() ? slContainer : sliceedit_run.editable_slice_types[0];
+  if (!SLICE_EDIT_DETAIL_BROWSE_SLICETYPE(type, sliceedit_run.editable_slice_types)) return;
   Slice* added = NEWSLICEOFTYPE(type, nullptr, 0);
   if (cur && cur != edited) {
     INSERTSLICEBEFORE(cur, added);
@@ -223,11 +223,11 @@ Slice* CREATE_DRAW_ROOT(SliceEditorSession& ses) {
   dat.bgcol = -1;  // UI colour 0, "Background"
   dat.border = -2;
   Slice* root = NEWRECTANGLESLICE(nullptr, dat);
-  root->X = draw_root_pos.x;
-  root->Y = draw_root_pos.y;
-  if (ses.collection_group != -1 && gen[genScreenWidth] > 0) {
-    root->Width = gen[genScreenWidth];
-    root->Height = gen[genScreenHeight];
+  root->X = sliceedit_run.draw_root_pos.x;
+  root->Y = sliceedit_run.draw_root_pos.y;
+  if (ses.collection_group != -1 && gamedata_game.gen[genScreenWidth] > 0) {
+    root->Width = gamedata_game.gen[genScreenWidth];
+    root->Height = gamedata_game.gen[genScreenHeight];
   } else {
     const XYPair res = GET_RESOLUTION();
     root->Width = res.x;
@@ -271,7 +271,7 @@ void SLICE_EDITOR(Slice*& sl, int32_t group, const std::string& file, bool in_pl
   Slice* edited = sl;
   SLICE_EDITOR_MAIN(ses, edited);
   // In place the draw root is the edited slice: its place is no view to keep.
-  if (!in_place && ses.draw_root) draw_root_pos = {ses.draw_root->X, ses.draw_root->Y};
+  if (!in_place && ses.draw_root) sliceedit_run.draw_root_pos = {ses.draw_root->X, ses.draw_root->Y};
   if (ses.opened_draw_root) DELETESLICE(ses.opened_draw_root);
   ses.opened_draw_root = nullptr;
   ses.draw_root = nullptr;

@@ -42,18 +42,16 @@ struct SliceeditRun {
   XYPair draw_root_pos = {0, 0};  // where the last draw root was; each new draw root starts there
   bool own_working_copy = true;   // false under the live-preview link: slicelookup.txt is never written
   int32_t remembered_detail_row = 0;  // the cursor row when the detail screen was last left
+  // Read on the first caption of a rebuild that needs it, dropped when the
+  // rebuild ends; outside a rebuild each caption that needs it reads the file.
   RebuildNames rebuild_names;         // the names file during a tree view rebuild
+  // Rows past it are overwritten in place, so their captions keep their storage.
   size_t* rows_written = nullptr;     // during a rebuild: how many rows of menu_rows it has written
   uint64_t row_lists_version = 0;     // changes with every row written to or removed from a row list
   MouseOverColours mouse_over;        // the last call of SLICE_EDITOR_MOUSE_OVER
   bool operator==(const SliceeditRun&) const = default;
 };
 extern SliceeditRun sliceedit_run;
-
-inline auto& editable_slice_types = sliceedit_run.editable_slice_types;
-inline auto& draw_root_pos = sliceedit_run.draw_root_pos;
-inline auto& own_working_copy = sliceedit_run.own_working_copy;
-inline auto& remembered_detail_row = sliceedit_run.remembered_detail_row;
 
 // The record and the test seams as at program load (process scope only: the
 // draw root position lasts the run).

@@ -50,30 +50,19 @@ void append_int(std::string& out, int32_t n) {
 // "${K" + the UI "Text" colour + "}".
 void append_colour_switch(std::string& out) {
   out += "${K";
-  append_int(out, uilook[uiText]);
+  append_int(out, gamedata_run.uilook[uiText]);
   out += '}';
 }
 
-// slicelookup.txt as read for one rebuild: read on the first caption that
-// needs it, dropped when the rebuild ends. Outside a rebuild every caption
-// that needs it reads the file.
-auto& rebuild_names = sliceedit_run.rebuild_names;
-
-// During a rebuild: how many rows of menu_rows the rebuild has written. Rows
-// past it are overwritten in place, so their captions keep their storage.
-auto& rows_written = sliceedit_run.rows_written;
-
-auto& row_lists_version = sliceedit_run.row_lists_version;
-
 SliceEditorRow& new_row(SliceEditorSession& ses, int32_t kind, Slice* sl) {
   std::vector<SliceEditorRow>& rows = ses.menu_rows;
-  ++row_lists_version;
-  if (!rows_written) {
+  ++sliceedit_run.row_lists_version;
+  if (!sliceedit_run.rows_written) {
     rows.push_back({std::string(), sl, kind});
     return rows.back();
   }
-  if (*rows_written == rows.size()) rows.emplace_back();
-  SliceEditorRow& row = rows[(*rows_written)++];
+  if (*sliceedit_run.rows_written == rows.size()) rows.emplace_back();
+  SliceEditorRow& row = rows[(*sliceedit_run.rows_written)++];
   row.caption.clear();
   row.slice = sl;
   row.kind = kind;
@@ -81,12 +70,12 @@ SliceEditorRow& new_row(SliceEditorSession& ses, int32_t kind, Slice* sl) {
 }
 
 const std::vector<std::string>& file_names(std::vector<std::string>& scratch) {
-  if (rebuild_names.active) {
-    if (!rebuild_names.loaded) {
-      LOAD_STRING_LIST(rebuild_names.lines, slice_lookup_file());
-      rebuild_names.loaded = true;
+  if (sliceedit_run.rebuild_names.active) {
+    if (!sliceedit_run.rebuild_names.loaded) {
+      LOAD_STRING_LIST(sliceedit_run.rebuild_names.lines, slice_lookup_file());
+      sliceedit_run.rebuild_names.loaded = true;
     }
-    return rebuild_names.lines;
+    return sliceedit_run.rebuild_names.lines;
   }
   LOAD_STRING_LIST(scratch, slice_lookup_file());
   return scratch;
@@ -159,7 +148,7 @@ void SLICE_EDITOR_REFRESH_APPEND(SliceEditorSession& ses, int32_t kind, const st
 void SLICE_EDITOR_REFRESH(SliceEditorSession& ses, Slice* edited, Slice*& jump) {
   // The old rows are replaced whole; their slices aren't touched.
   size_t written = 0;
-  rows_written = &written;
+  sliceedit_run.rows_written = &written;
   if (ses.draw_root) REFRESHSLICETREESCREENPOS(ses.draw_root);
   SLICE_EDITOR_REFRESH_APPEND(ses, rowExit, "Exit Menu", nullptr);
   if (!ses.collection_file.empty()) {
@@ -174,13 +163,13 @@ void SLICE_EDITOR_REFRESH(SliceEditorSession& ses, Slice* edited, Slice*& jump) 
   }
   SLICE_EDITOR_REFRESH_APPEND(ses, rowSettings, "Settings/tools (F8)...", nullptr);
   if (edited) {
-    rebuild_names = RebuildNames{};
-    rebuild_names.active = true;
+    sliceedit_run.rebuild_names = RebuildNames{};
+    sliceedit_run.rebuild_names.active = true;
     int32_t indent = 0;
     SLICE_EDITOR_REFRESH_RECURSE(ses, indent, edited, edited, ses.show_root ? nullptr : edited);
-    rebuild_names = RebuildNames{};
+    sliceedit_run.rebuild_names = RebuildNames{};
   }
-  rows_written = nullptr;
+  sliceedit_run.rows_written = nullptr;
   ses.menu_rows.resize(written);
   ses.menu_state.last = static_cast<int32_t>(ses.menu_rows.size()) - 1;
   if (jump) {
@@ -236,7 +225,7 @@ void SLICE_EDITOR_REFRESH_DELETE(int32_t index, std::vector<SliceEditorRow>& row
   DELETESLICE(rows[index].slice);
   std::rotate(rows.begin() + index, rows.begin() + index + 1, rows.end());
   rows.pop_back();
-  ++row_lists_version;
+  ++sliceedit_run.row_lists_version;
 }
 
 std::string SLICE_CAPTION(SliceEditorSession& ses, Slice* edited, Slice* sl) {
@@ -264,8 +253,8 @@ bool SLICE_EDITOR_FORBIDDEN_SEARCH(Slice* sl, const std::vector<SpecialCodeEntry
       message = SLICEPATH(s) + " has forbidden lookup code '" + SLICELOOKUPCODENAME(s->Lookup, true) + "'";
       return true;
     }
-    if (std::find(editable_slice_types.begin(), editable_slice_types.end(), s->SliceType) ==
-        editable_slice_types.end()) {
+    if (std::find(sliceedit_run.editable_slice_types.begin(), sliceedit_run.editable_slice_types.end(), s->SliceType) ==
+        sliceedit_run.editable_slice_types.end()) {
       message = SLICEPATH(s) + " is a disallowed slice type";
       return true;
     }
@@ -309,9 +298,9 @@ Slice* SLICE_EDITOR_MOUSE_OVER(Slice* edited, std::vector<SliceEditorRow>& rows)
   // Every row's slice gets the menu colour. When neither the list nor the
   // colour changed since the last call, only the slices that call hit lack it.
   MouseOverColours& last = sliceedit_run.mouse_over;
-  const int32_t menu_colour = uilook[uiMenuItem];
+  const int32_t menu_colour = gamedata_run.uilook[uiMenuItem];
   if (last.data == rows.data() && last.size == rows.size() &&
-      last.rows_version == row_lists_version && last.menu_colour == menu_colour) {
+      last.rows_version == sliceedit_run.row_lists_version && last.menu_colour == menu_colour) {
     for (Slice* sl : last.coloured) sl->EditorColor = menu_colour;
   } else {
     size_t slots = 2;
@@ -324,7 +313,7 @@ Slice* SLICE_EDITOR_MOUSE_OVER(Slice* edited, std::vector<SliceEditorRow>& rows)
       }
     last.data = rows.data();
     last.size = rows.size();
-    last.rows_version = row_lists_version;
+    last.rows_version = sliceedit_run.row_lists_version;
     last.menu_colour = menu_colour;
   }
   last.coloured.clear();
@@ -335,11 +324,11 @@ Slice* SLICE_EDITOR_MOUSE_OVER(Slice* edited, std::vector<SliceEditorRow>& rows)
   SLICES_AT_POINT(start, {mouse.x, mouse.y}, hits);
   Slice* picked = nullptr;
   for (Slice* hit : hits) {
-    hit->EditorColor = uilook[uiText];
+    hit->EditorColor = gamedata_run.uilook[uiText];
     if (pickable(hit)) picked = hit;
     if (set_holds(last.row_slices, hit)) last.coloured.push_back(hit);
   }
-  if (picked) picked->EditorColor = uilook[uiSpellDescription];
+  if (picked) picked->EditorColor = gamedata_run.uilook[uiSpellDescription];
   return picked;
 }
 
@@ -387,7 +376,7 @@ void SLICE_EDITOR_XY(XYFields pos, XYFields size, Slice* sl, Slice* draw_sl, boo
     if (draw_sl) DRAWSLICE(draw_sl, dpage);
     if (show_ants) DRAWSLICEANTS(sl, dpage);
     const int32_t text_h = TEXTSIZE(message, page->w, 1).y;
-    WRAPPRINT(message, 0, page->h - text_h, uilook[uiText], dpage, page->w, true, 1);
+    WRAPPRINT(message, 0, page->h - text_h, gamedata_run.uilook[uiText], dpage, page->w, true, 1);
     std::swap(vpage, dpage);
     SETVISPAGE(vpage, true);
     DOWAIT();

@@ -15,33 +15,6 @@
 #include <cmath>
 #include <memory>
 
-namespace {
-
-constexpr int32_t kMenuItemColour = -2;  // UI colour 1 "Menu item"
-
-Slice* plank_base() {
-  Slice* plank = NEWSLICEOFTYPE(slContainer, nullptr, SL_PLANK_HOLDER);
-  RectangleSliceData rect;
-  rect.border = -2;
-  Slice* box = NEWRECTANGLESLICE(plank, rect);
-  box->Lookup = SL_PLANK_MENU_SELECTABLE;
-  box->Fill = -1;
-  box->Visible = 0;
-  return plank;
-}
-
-Slice* plank_caption(Slice* plank, const std::string& text) {
-  TextSliceData dat;
-  dat.col = kMenuItemColour;
-  dat.outline = true;
-  dat.s = text;
-  Slice* t = NEWTEXTSLICE(plank, dat);
-  t->Lookup = SL_PLANK_MENU_SELECTABLE;
-  return t;
-}
-
-}  // namespace
-
 SPRITEBROWSER::SPRITEBROWSER(int32_t type) {
   CACHE_ALL_SPRITESETS(type);
   sprite_type = type;
@@ -55,13 +28,13 @@ std::string SPRITEBROWSER::THING_KIND_NAME() {
 int32_t SPRITEBROWSER::HIGHEST_ID() { return LASTREC(sprite_type); }
 
 Slice* SPRITEBROWSER::CREATE_THING_PLANK(int32_t id) {
-  Slice* plank = plank_base();
+  Slice* plank = new_plank_holder(nullptr);
   Slice* sprite = NEWSPRITESLICE(plank);
   CHANGESPRITESLICE(sprite, sprite_type, id, -1, SPRITE_FRAME());
   sprite->Lookup = SL_EDITOR_THINGBROWSER_PLANK_SPRITE;
   plank->Width = sprite->Width;
   plank->Height = sprite->Height;
-  Slice* text = plank_caption(plank, THING_TEXT_FOR_ID(id));
+  Slice* text = new_plank_text(plank, THING_TEXT_FOR_ID(id), SL_PLANK_MENU_SELECTABLE);
   text->AlignVert = text->AnchorVert = 2;
   return plank;
 }
@@ -79,14 +52,14 @@ void LOOP_SPRITE_HELPER(Slice* plank, int32_t first, int32_t last, int32_t delay
 }
 
 Slice* BOXBORDERSPRITEBROWSER::CREATE_THING_PLANK(int32_t id) {
-  Slice* plank = plank_base();
+  Slice* plank = new_plank_holder(nullptr);
   RectangleSliceData rect;
   rect.use_raw_box_border = true;
   rect.raw_box_border = id;
   Slice* border = NEWRECTANGLESLICE(plank, rect);
   border->Width = border->Height = 34;
   border->AlignHoriz = border->AnchorHoriz = border->AlignVert = border->AnchorVert = 1;
-  Slice* text = plank_caption(plank, THING_TEXT_FOR_ID(id));
+  Slice* text = new_plank_text(plank, THING_TEXT_FOR_ID(id), SL_PLANK_MENU_SELECTABLE);
   text->AlignHoriz = text->AnchorHoriz = text->AlignVert = text->AnchorVert = 1;
   plank->Width = plank->Height = 50;
   return plank;

@@ -43,7 +43,32 @@ std::string lower(std::string s) {
 
 bool within(Slice* sl, Slice* ancestor) { return sl && ancestor && sl != ancestor && ISANCESTOR(sl, ancestor); }
 
-Slice* new_text(Slice* parent, const std::string& text, int32_t lookup) {
+// A plank of one caption: a selection Rectangle and the text. Its size is
+// fixed by the text's length (8 by 10 pixels a character), so that the tree
+// saved by the build doesn't depend on the fonts loaded.
+Slice* caption_plank(Slice* parent, const std::string& text) {
+  Slice* plank = new_plank_holder(parent);
+  Slice* t = new_plank_text(plank, text, SL_PLANK_MENU_SELECTABLE);
+  t->X = 2;
+  plank->Width = 8 * static_cast<int32_t>(text.size()) + 5;
+  plank->Height = 10;
+  return plank;
+}
+
+}  // namespace
+
+Slice* new_plank_holder(Slice* parent) {
+  Slice* plank = NEWSLICEOFTYPE(slContainer, parent, SL_PLANK_HOLDER);
+  RectangleSliceData rect;
+  rect.border = -2;
+  Slice* box = NEWRECTANGLESLICE(plank, rect);
+  box->Lookup = SL_PLANK_MENU_SELECTABLE;
+  box->Fill = -1;
+  box->Visible = 0;
+  return plank;
+}
+
+Slice* new_plank_text(Slice* parent, const std::string& text, int32_t lookup) {
   TextSliceData dat;
   dat.col = kMenuItemColour;
   dat.outline = true;
@@ -52,26 +77,6 @@ Slice* new_text(Slice* parent, const std::string& text, int32_t lookup) {
   sl->Lookup = lookup;
   return sl;
 }
-
-// A plank of one caption: a selection Rectangle and the text. Its size is
-// fixed by the text's length (8 by 10 pixels a character), so that the tree
-// saved by the build doesn't depend on the fonts loaded.
-Slice* caption_plank(Slice* parent, const std::string& text) {
-  Slice* plank = NEWSLICEOFTYPE(slContainer, parent, SL_PLANK_HOLDER);
-  RectangleSliceData rect;
-  rect.border = -2;
-  Slice* box = NEWRECTANGLESLICE(plank, rect);
-  box->Lookup = SL_PLANK_MENU_SELECTABLE;
-  box->Fill = -1;
-  box->Visible = 0;
-  Slice* t = new_text(plank, text, SL_PLANK_MENU_SELECTABLE);
-  t->X = 2;
-  plank->Width = 8 * static_cast<int32_t>(text.size()) + 5;
-  plank->Height = 10;
-  return plank;
-}
-
-}  // namespace
 
 std::string thingbrowser_file() { return app_dir.empty() ? std::string() : app_dir + "data/" + kCollection; }
 
@@ -82,7 +87,7 @@ void BUILD_DEFAULT_THINGBROWSER(Slice* root) {
   back.border = -2;
   Slice* bg = NEWRECTANGLESLICE(root, back);
   bg->Fill = -1;
-  Slice* mode = new_text(root, "Browsing Things", SL_EDITOR_THINGBROWSER_MODE_INDICATOR);
+  Slice* mode = new_plank_text(root, "Browsing Things", SL_EDITOR_THINGBROWSER_MODE_INDICATOR);
   mode->X = 4;
   mode->Y = 2;
   Slice* noscroll = NEWSLICEOFTYPE(slContainer, root, SL_EDITOR_THINGBROWSER_NOSCROLL_AREA);
@@ -98,10 +103,10 @@ void BUILD_DEFAULT_THINGBROWSER(Slice* root) {
   backholder->Fill = -1;
   Slice* backplank = caption_plank(backholder, "Back");
   backplank->AlignHoriz = backplank->AnchorHoriz = 2;
-  Slice* query = new_text(root, "", SL_EDITOR_THINGBROWSER_TYPE_QUERY);
+  Slice* query = new_plank_text(root, "", SL_EDITOR_THINGBROWSER_TYPE_QUERY);
   query->X = 4;
   query->Y = 12;
-  Slice* filtertext = new_text(root, "", SL_EDITOR_THINGBROWSER_FILTER_TEXT);
+  Slice* filtertext = new_plank_text(root, "", SL_EDITOR_THINGBROWSER_FILTER_TEXT);
   filtertext->X = 120;
   filtertext->Y = 12;
   ScrollSliceData sd;
@@ -160,7 +165,7 @@ Slice* THINGBROWSER::CREATE_THING_PLANK(int32_t id) {
   box->Lookup = SL_PLANK_MENU_SELECTABLE;
   box->Fill = -1;
   box->Visible = 0;
-  Slice* text = new_text(plank, THING_TEXT_FOR_ID(id), SL_PLANK_MENU_SELECTABLE);
+  Slice* text = new_plank_text(plank, THING_TEXT_FOR_ID(id), SL_PLANK_MENU_SELECTABLE);
   plank->Width = text->Width + 5;
   plank->Height = text->Height;
   return plank;
@@ -193,7 +198,7 @@ void THINGBROWSER::BUILD_THING_LIST() {
   const double started = TIMER();
   Slice* holder = LOOKUPSLICESAFE(SL_EDITOR_THINGBROWSER_NEW_HOLDER, thing_list);
   Slice* caption = LOOKUPSLICE(SL_PLANK_MENU_SELECTABLE, holder, slText);
-  if (!caption) caption = new_text(holder, "", SL_PLANK_MENU_SELECTABLE);
+  if (!caption) caption = new_plank_text(holder, "", SL_PLANK_MENU_SELECTABLE);
   CHANGETEXTSLICE(caption, "Add new " + lower(THING_KIND_NAME_SINGULAR()));
   ORPHANSLICE(holder);
   PLANK_MENU_CLEAR(root, SL_EDITOR_THINGBROWSER_THINGLIST);

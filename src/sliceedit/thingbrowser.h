@@ -66,6 +66,12 @@ class THINGBROWSER {
   int32_t leave(Run& run, int32_t result);
 };
 
+// The parts every browser plank is built of: a plank holder under parent
+// (null: none) with its hidden selection Rectangle, and a caption of menu-item
+// colour, outlined, with the given lookup code.
+Slice* new_plank_holder(Slice* parent);
+Slice* new_plank_text(Slice* parent, const std::string& text, int32_t lookup);
+
 // Builds the browser's built-in tree under root (a Container): the one the
 // program's "thingbrowser.slice" holds.
 void BUILD_DEFAULT_THINGBROWSER(Slice* root);

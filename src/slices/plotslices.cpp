@@ -18,28 +18,28 @@ std::string describe(Slice* sl) { return sl ? SLICEPATH(sl) : "no slice"; }
 // Grows the table to the upper bound round(u * 1.5 + 32), halves to even.
 void grow_from(int32_t u) {
   const auto last = static_cast<int32_t>(std::nearbyint(u * 1.5 + 32.0));
-  plotslices.resize(static_cast<size_t>(last) + 1, nullptr);
+  slices_run.plotslices.resize(static_cast<size_t>(last) + 1, nullptr);
 }
 
 void bind(Slice* sl, int32_t handle) {
-  plotslices[handle] = sl;
+  slices_run.plotslices[handle] = sl;
   sl->TableSlot = handle;
-  if (handle > highest_handle) highest_handle = handle;
+  if (handle > slices_game.highest_handle) slices_game.highest_handle = handle;
 }
 
 }  // namespace
 
-int32_t plotslices_last() { return plotslices.empty() ? 0 : static_cast<int32_t>(plotslices.size()) - 1; }
+int32_t plotslices_last() { return slices_run.plotslices.empty() ? 0 : static_cast<int32_t>(slices_run.plotslices.size()) - 1; }
 
 Slice* plotslices_entry(int32_t handle) {
   if (handle < 1 || handle > plotslices_last()) return nullptr;
-  return plotslices[handle];
+  return slices_run.plotslices[handle];
 }
 
 void plotslices_free(int32_t handle) {
   if (handle < 1 || handle > plotslices_last()) return;
-  plotslices[handle] = nullptr;
-  if (handle < next_handle_search) ++handles_freed_below_search;
+  slices_run.plotslices[handle] = nullptr;
+  if (handle < slices_game.next_handle_search) ++slices_game.handles_freed_below_search;
 }
 
 int32_t CREATE_PLOTSLICE_HANDLE(Slice* sl) {
@@ -53,21 +53,21 @@ int32_t CREATE_PLOTSLICE_HANDLE(Slice* sl) {
               8);
     return 0;
   }
-  if (handles_freed_below_search > kRestartAfterFrees) {
-    next_handle_search = 1;
-    handles_freed_below_search = 0;
+  if (slices_game.handles_freed_below_search > kRestartAfterFrees) {
+    slices_game.next_handle_search = 1;
+    slices_game.handles_freed_below_search = 0;
   }
   const int32_t last = plotslices_last();
-  for (int32_t h = next_handle_search < 1 ? 1 : next_handle_search; h <= last; ++h) {
-    if (plotslices[h]) continue;
+  for (int32_t h = slices_game.next_handle_search < 1 ? 1 : slices_game.next_handle_search; h <= last; ++h) {
+    if (slices_run.plotslices[h]) continue;
     bind(sl, h);
-    next_handle_search = h + 1;
+    slices_game.next_handle_search = h + 1;
     return h;
   }
   grow_from(last);
   const int32_t h = last + 1;
   bind(sl, h);
-  next_handle_search = h + 1;
+  slices_game.next_handle_search = h + 1;
   return h;
 }
 
@@ -96,7 +96,7 @@ void SET_PLOTSLICE_HANDLE(Slice* sl, int32_t handle) {
     return;
   }
   if (handle > plotslices_last()) grow_from(handle);
-  if (Slice* held = plotslices[handle]) {
+  if (Slice* held = slices_run.plotslices[handle]) {
     REPORTERR("set_plotslice_handle: non-empty plotslices(" + h + ") holds " + describe(held) + "; " +
                   describe(sl) + " keeps no handle",
               5);
@@ -108,6 +108,6 @@ void SET_PLOTSLICE_HANDLE(Slice* sl, int32_t handle) {
 void RESET_PLOTSLICES() { reset_slices_game(); }
 
 void init_plotslices() {
-  plotslices.assign(kPlotSlicesStartLast + 1, nullptr);
+  slices_run.plotslices.assign(kPlotSlicesStartLast + 1, nullptr);
   RESET_PLOTSLICES();
 }

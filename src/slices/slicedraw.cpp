@@ -14,15 +14,15 @@
 // The walk
 
 void DRAWSLICE(Slice* sl, int32_t page) {
-  blend_algorithm = gen[genBlendAlgorithm];
+  blend_algorithm = gamedata_game.gen[genBlendAlgorithm];
   // A Draw hook drawing another tree gets a stack of its own; the outer
   // walk's stack comes back intact afterwards.
-  SliceContext** outer = ContextStack;
-  ContextStack = nullptr;
-  V_NEW(ContextStack, 0, 2);
+  SliceContext** outer = slices_run.context_stack;
+  slices_run.context_stack = nullptr;
+  V_NEW(slices_run.context_stack, 0, 2);
   DRAWSLICERECURSE(sl, page, -1);
-  array_free(&ContextStack);
-  ContextStack = outer;
+  array_free(&slices_run.context_stack);
+  slices_run.context_stack = outer;
 }
 
 void DRAWSLICERECURSE(Slice* sl, int32_t page, int32_t index) {
@@ -35,12 +35,12 @@ void DRAWSLICERECURSE(Slice* sl, int32_t page, int32_t index) {
   if (sl->CoverChildren) UPDATECOVERSIZE(sl);
   // Contexts are kept only inside DRAWSLICE (a ChildDraw called on its own
   // has no stack).
-  const bool pushed = sl->Context && ContextStack;
-  if (pushed) V_APPEND(ContextStack, sl->Context);
+  const bool pushed = sl->Context && slices_run.context_stack;
+  if (pushed) V_APPEND(slices_run.context_stack, sl->Context);
   if (sl->Draw) sl->Draw(sl, page);
   if (sl->AutoSort) AUTOSORTCHILDREN(sl);
   if (sl->ChildDraw) sl->ChildDraw(sl, page);
-  if (pushed) array_shrink(&ContextStack, 1);
+  if (pushed) array_shrink(&slices_run.context_stack, 1);
 }
 
 void DEFAULTCHILDDRAW(Slice* sl, int32_t page) {

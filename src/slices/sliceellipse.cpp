@@ -132,14 +132,14 @@ void LOADLINESLICE(Slice* sl, RELOAD::Node* node) {
 }
 
 void install_ellipse_and_line_slices() {
-  SliceTypeEntry& e = slice_type_table[slEllipse];
+  SliceTypeEntry& e = slices_process.type_table[slEllipse];
   e.make_data = &slicetype::make_data<EllipseSliceData>;
   e.Draw = &DRAWELLIPSESLICE;
   e.Dispose = &DISPOSEELLIPSESLICE;
   e.Clone = &CLONEELLIPSESLICE;
   e.Save = &SAVEELLIPSESLICE;
   e.Load = &LOADELLIPSESLICE;
-  SliceTypeEntry& l = slice_type_table[slLine];
+  SliceTypeEntry& l = slices_process.type_table[slLine];
   l.make_data = &slicetype::make_data<LineSliceData>;
   l.Draw = &DRAWLINESLICE;
   l.Dispose = &DISPOSELINESLICE;

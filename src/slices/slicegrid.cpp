@@ -160,7 +160,7 @@ void LOADGRIDSLICE(Slice* sl, RELOAD::Node* node) {
 }
 
 void install_grid_slices() {
-  SliceTypeEntry& e = slice_type_table[slGrid];
+  SliceTypeEntry& e = slices_process.type_table[slGrid];
   e.make_data = &slicetype::make_data<GridSliceData>;
   e.Draw = &DRAWGRIDSLICE;
   e.Dispose = &DISPOSEGRIDSLICE;

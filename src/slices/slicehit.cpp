@@ -349,8 +349,8 @@ Slice* FINDTEXTSLICESTRINGRECURSIVELY(Slice* sl, const std::string& query) {
   const std::string wanted = ascii_lower(query);
   // Pre-order without recursion, so no tree is too deep to search.
   for (Slice* s = sl; s; s = NEXTDESCENDENT(s, sl)) {
-    if (s->SliceType != slText || !slice_type_table[slText].text) continue;
-    const std::string* text = slice_type_table[slText].text(s);
+    if (s->SliceType != slText || !slices_process.type_table[slText].text) continue;
+    const std::string* text = slices_process.type_table[slText].text(s);
     if (text && ascii_lower(*text).find(wanted) != std::string::npos) return s;
   }
   return nullptr;

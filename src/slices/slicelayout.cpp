@@ -189,7 +189,7 @@ void LOADLAYOUTSLICE(Slice* sl, RELOAD::Node* node) {
 }
 
 void install_layout_slices() {
-  SliceTypeEntry& e = slice_type_table[slLayout];
+  SliceTypeEntry& e = slices_process.type_table[slLayout];
   e.make_data = &slicetype::make_data<LayoutSliceData>;
   e.Dispose = &DISPOSELAYOUTSLICE;
   e.Clone = &CLONELAYOUTSLICE;

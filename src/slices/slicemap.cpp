@@ -63,7 +63,7 @@ void LOADMAPSLICE(Slice* sl, RELOAD::Node* node) {
 }
 
 void install_map_slices() {
-  SliceTypeEntry& e = slice_type_table[slMap];
+  SliceTypeEntry& e = slices_process.type_table[slMap];
   e.make_data = &slicetype::make_data<MapSliceData>;
   e.Draw = &DRAWMAPSLICE;
   e.Dispose = &DISPOSEMAPSLICE;

@@ -136,7 +136,7 @@ void LOADPANELSLICE(Slice* sl, RELOAD::Node* node) {
 }
 
 void install_panel_slices() {
-  SliceTypeEntry& e = slice_type_table[slPanel];
+  SliceTypeEntry& e = slices_process.type_table[slPanel];
   e.make_data = &slicetype::make_data<PanelSliceData>;
   e.Dispose = &DISPOSEPANELSLICE;
   e.Clone = &CLONEPANELSLICE;

@@ -91,19 +91,19 @@ Slice* GETSLICEREFRESHATTACHPARENT(Slice* sl) {
     DEBUG("GetSliceRefreshAttachParent null ptr");
     return nullptr;
   }
-  if (sl->Attach != 0) return ScreenSlice;
+  if (sl->Attach != 0) return slices_run.screen_slice;
   if (sl->Attached) return sl->Attached;
   if (sl->Parent) return sl->Parent;
-  return ScreenSlice;
+  return slices_run.screen_slice;
 }
 
 namespace {
 
 // Attach parent without the null-slice message, for the walks.
 inline Slice* attach_parent(Slice* sl) {
-  if (sl->Attach != 0) return ScreenSlice;
+  if (sl->Attach != 0) return slices_run.screen_slice;
   if (sl->Attached) return sl->Attached;
-  return sl->Parent ? sl->Parent : ScreenSlice;
+  return sl->Parent ? sl->Parent : slices_run.screen_slice;
 }
 
 }  // namespace
@@ -113,7 +113,7 @@ void REFRESHSLICESCREENPOS(Slice* sl) {
   // The chain up to a slice placed in the screen slice, outermost first. An
   // Attached loop would never reach it; such a chain is cut where it repeats.
   std::vector<Slice*> chain;
-  for (Slice* s = sl; s && s != ScreenSlice; s = attach_parent(s)) {
+  for (Slice* s = sl; s && s != slices_run.screen_slice; s = attach_parent(s)) {
     if (chain.size() > static_cast<size_t>(kMaxSliceDepth) * 4) break;
     chain.push_back(s);
   }
@@ -201,8 +201,8 @@ bool SLICEPOSSIBLYRESIZABLE(Slice* sl) {
     case slText:
     case slSprite:
       // The record's wrap or scaled flag; no record, not resizable.
-      if (slice_type_table[sl->SliceType].resizable && sl->SliceData)
-        return slice_type_table[sl->SliceType].resizable(sl);
+      if (slices_process.type_table[sl->SliceType].resizable && sl->SliceData)
+        return slices_process.type_table[sl->SliceType].resizable(sl);
       return false;
     case slMap:
       return false;
@@ -289,12 +289,12 @@ bool UPDATEROOTSLICESIZE(Slice* sl, int32_t page) {
 }
 
 bool UPDATESCREENSLICE(bool clear) {
-  if (ScreenSlice && UPDATEROOTSLICESIZE(ScreenSlice, vpage)) ScreenResizePending = true;
-  if (ScreenResizePending && clear) {
-    ScreenResizePending = false;
+  if (slices_run.screen_slice && UPDATEROOTSLICESIZE(slices_run.screen_slice, vpage)) slices_run.screen_resize_pending = true;
+  if (slices_run.screen_resize_pending && clear) {
+    slices_run.screen_resize_pending = false;
     return true;
   }
-  return ScreenResizePending;
+  return slices_run.screen_resize_pending;
 }
 
 // ---------------------------------------------------------------------------

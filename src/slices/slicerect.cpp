@@ -66,7 +66,7 @@ void CHANGERECTANGLESLICE(Slice* sl, int32_t style, int32_t bgcol, int32_t fgcol
 
 void UPDATERECTANGLESLICESTYLE(RectangleSliceData& dat) {
   if (dat.style >= 0 && dat.style < kBoxStyles) {
-    const BoxLookEntry& box = boxlook[dat.style];
+    const BoxLookEntry& box = gamedata_run.boxlook[dat.style];
     dat.bgcol = box.bgcol;
     dat.fgcol = box.edgecol;
     dat.border = dat.style;
@@ -149,7 +149,7 @@ void LOADRECTANGLESLICE(Slice* sl, RELOAD::Node* node) {
 }
 
 void install_rectangle_slices() {
-  SliceTypeEntry& e = slice_type_table[slRectangle];
+  SliceTypeEntry& e = slices_process.type_table[slRectangle];
   e.make_data = &slicetype::make_data<RectangleSliceData>;
   e.Draw = &DRAWRECTANGLESLICE;
   e.Dispose = &DISPOSERECTANGLESLICE;

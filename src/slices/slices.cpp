@@ -33,7 +33,7 @@ std::string ptr_decimal(const void* p) { return std::to_string(reinterpret_cast<
 }  // namespace
 
 std::string SLICETYPENAME(int32_t code) {
-  return valid_type(code) ? slice_type_table[code].name : "Unknown";
+  return valid_type(code) ? slices_process.type_table[code].name : "Unknown";
 }
 
 std::string SLICETYPENAME(Slice* sl) {
@@ -47,7 +47,7 @@ std::string SLICETYPENAME(Slice* sl) {
 int32_t SLICETYPEBYNAME(const std::string& name) {
   if (name == "Root") return slSpecial;
   for (int32_t code = 1; code <= kLastSliceType; ++code)
-    if (name == slice_type_table[code].name) return code;
+    if (name == slices_process.type_table[code].name) return code;
   DEBUGERROR("Unrecognized slice name \"" + name + "\"");
   return -1;
 }
@@ -116,15 +116,15 @@ void update_screen_slice_hook(bool clear) { UPDATESCREENSLICE(clear); }
 }  // namespace
 
 void init_slices() {
-  if (!ScreenSlice) {
-    ScreenSlice = NEWSLICE(nullptr);
-    SLICEDEBUGFORGET(ScreenSlice);
+  if (!slices_run.screen_slice) {
+    slices_run.screen_slice = NEWSLICE(nullptr);
+    SLICEDEBUGFORGET(slices_run.screen_slice);
   }
   const XYPair res = GET_RESOLUTION();
-  ScreenSlice->X = ScreenSlice->Y = ScreenSlice->ScreenX = ScreenSlice->ScreenY = 0;
-  ScreenSlice->Width = res.x;
-  ScreenSlice->Height = res.y;
-  ScreenResizePending = false;
+  slices_run.screen_slice->X = slices_run.screen_slice->Y = slices_run.screen_slice->ScreenX = slices_run.screen_slice->ScreenY = 0;
+  slices_run.screen_slice->Width = res.x;
+  slices_run.screen_slice->Height = res.y;
+  slices_run.screen_resize_pending = false;
   install_panel_slices();
   install_layout_slices();
   install_grid_slices();
@@ -354,37 +354,31 @@ void SAVENULLSLICE(Slice*, RELOAD::Node*) {}
 void LOADNULLSLICE(Slice*, RELOAD::Node*) {}
 
 namespace {
-// Every slice NEWSLICE made and DELETESLICE has not freed, oldest first,
-// linked through LivePrev and LiveNext, so the trees a screen still holds can
-// be found when the program exits from inside it.
-auto& live_first = slices_process.live_first;
-auto& live_last = slices_process.live_last;
-auto& live_count = slices_process.live_count;
 
 void remember_live(Slice* sl) {
-  sl->LivePrev = live_last;
+  sl->LivePrev = slices_process.live_last;
   sl->LiveNext = nullptr;
-  (live_last ? live_last->LiveNext : live_first) = sl;
-  live_last = sl;
-  ++live_count;
+  (slices_process.live_last ? slices_process.live_last->LiveNext : slices_process.live_first) = sl;
+  slices_process.live_last = sl;
+  ++slices_process.live_count;
 }
 
 void forget_live(Slice* sl) {
   // Both links read before either store, so neither is read again after one.
   Slice* prev = sl->LivePrev;
   Slice* next = sl->LiveNext;
-  (prev ? prev->LiveNext : live_first) = next;
-  (next ? next->LivePrev : live_last) = prev;
-  --live_count;
+  (prev ? prev->LiveNext : slices_process.live_first) = next;
+  (next ? next->LivePrev : slices_process.live_last) = prev;
+  --slices_process.live_count;
 }
 }  // namespace
 
-int64_t LIVE_SLICE_COUNT() { return live_count; }
+int64_t LIVE_SLICE_COUNT() { return slices_process.live_count; }
 
 void release_detached_slice_trees() {
   std::vector<Slice*> roots;
-  for (Slice* sl = live_first; sl; sl = sl->LiveNext)
-    if (!sl->Parent && sl != ScreenSlice) roots.push_back(sl);
+  for (Slice* sl = slices_process.live_first; sl; sl = sl->LiveNext)
+    if (!sl->Parent && sl != slices_run.screen_slice) roots.push_back(sl);
   // Roots are of disjoint trees: deleting one frees none of the others.
   for (Slice* root : roots) DELETESLICE(root);
 }
@@ -408,7 +402,7 @@ Slice* NEWSLICE(Slice* parent) {
   sl->Load = &LOADNULLSLICE;
   sl->ChildRefresh = &DEFAULTCHILDREFRESH;
   sl->ChildrenRefresh = nullptr;
-  sl->ChildDraw = default_child_draw;
+  sl->ChildDraw = slices_run.default_child_draw;
   SLICEDEBUGREMEMBER(sl);
   return sl;
 }
@@ -420,7 +414,7 @@ Slice* NEWSLICEOFTYPE(int32_t type, Slice* parent, int32_t lookup) {
     if (sl) sl->Lookup = lookup;
     return sl;
   }
-  const SliceTypeEntry& entry = slice_type_table[type];
+  const SliceTypeEntry& entry = slices_process.type_table[type];
   Slice* sl = NEWSLICE(parent);
   if (!sl) return nullptr;
   sl->SliceType = type;

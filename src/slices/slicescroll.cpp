@@ -30,8 +30,8 @@ void draw_bar(Frame* fr, Slice* sl, int32_t axis, int32_t min, int32_t max, int3
   const int32_t across = axis == 0 ? sl->ScreenY + sl->Height : sl->ScreenX + sl->Width;
   const int32_t thumb_start = pos + round_even(static_cast<double>(offset) * size / range);
   const int32_t thumb_len = round_even(static_cast<double>(size + 1) * size / range);
-  const int32_t bg = boxlook[style].bgcol;
-  const int32_t edge = boxlook[style].edgecol;
+  const int32_t bg = gamedata_run.boxlook[style].bgcol;
+  const int32_t edge = gamedata_run.boxlook[style].edgecol;
   if (axis == 0) {
     RECTANGLE(fr, pos, across, size, 4, bg);
     RECTANGLE(fr, thumb_start, across, thumb_len, 4, edge);
@@ -152,7 +152,7 @@ void scroll_clips(Slice* sl) { sl->Clip = -1; }
 }  // namespace
 
 void install_scroll_slices() {
-  SliceTypeEntry& e = slice_type_table[slScroll];
+  SliceTypeEntry& e = slices_process.type_table[slScroll];
   e.make_data = &slicetype::make_data<ScrollSliceData>;
   e.Dispose = &DISPOSESCROLLSLICE;
   e.Clone = &CLONESCROLLSLICE;

@@ -76,7 +76,7 @@ void LOADSELECTSLICE(Slice* sl, RELOAD::Node* node) {
 }
 
 void install_select_slices() {
-  SliceTypeEntry& e = slice_type_table[slSelect];
+  SliceTypeEntry& e = slices_process.type_table[slSelect];
   e.make_data = &slicetype::make_data<SelectSliceData>;
   e.Dispose = &DISPOSESELECTSLICE;
   e.Clone = &CLONESELECTSLICE;

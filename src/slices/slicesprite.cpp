@@ -473,7 +473,7 @@ void LOADSPRITESLICE(Slice* sl, RELOAD::Node* node) {
 }
 
 void install_sprite_slices() {
-  SliceTypeEntry& e = slice_type_table[slSprite];
+  SliceTypeEntry& e = slices_process.type_table[slSprite];
   e.make_data = &make_sprite_data;
   e.Draw = &DRAWSPRITESLICE;
   e.Dispose = &DISPOSESPRITESLICE;

@@ -11,6 +11,6 @@ void reset_slices_game() { slices_game = SlicesGame{}; }
 
 void reset_slices_run() {
   // Entries freed while the screen's tree goes touch the old table only.
-  if (ScreenSlice) DELETESLICE(ScreenSlice);
+  if (slices_run.screen_slice) DELETESLICE(slices_run.screen_slice);
   slices_run = SlicesRun{};
 }

@@ -5,18 +5,36 @@
 
 #include "slices/slices.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+struct Font;
 
 // The handle table's last index at start-up and after init_plotslices.
 inline constexpr int32_t kPlotSlicesStartLast = 64;
 
-// The handle search of one game; RESET_PLOTSLICES starts it afresh when the
-// game's slice tree goes.
+// Text slices' measurements (slices/slicetext.cpp), kept while the fonts
+// they were measured with stand.
+struct TextWidthKept {
+  std::string s;
+  int32_t width = 0;   // TEXTWIDTH of s in font 0
+  uint64_t stamp = 0;  // the font-table stamp it was measured under
+  bool operator==(const TextWidthKept&) const = default;
+};
+
+// The handle search of one game (RESET_PLOTSLICES starts it afresh when the
+// game's slice tree goes) and the text measurements.
 struct SlicesGame {
   int32_t next_handle_search = 1;          // where the next search for a free handle starts
   int32_t handles_freed_below_search = 0;  // entries freed below the search point since it went back to 1
   int32_t highest_handle = 0;              // the largest handle given out or restored this game
+  // ---- Text slices' measurements
+  uint32_t font_table_generation = 0;      // font_generation when the font table was last compared
+  std::array<Font*, 4> font_table{};       // the font table as it was then
+  uint64_t font_table_stamp = 1;           // changed whenever either of them did
+  std::array<TextWidthKept, 256> unwrapped_widths{};  // by a hash of the text, the last one measured
   bool operator==(const SlicesGame&) const = default;
 };
 extern SlicesGame slices_game;
@@ -114,17 +132,6 @@ inline void slice_hit_order_forget(Slice* sl) {
     order.built = false;
   }
 }
-
-// The module's names for the fields.
-inline auto& ScreenSlice = slices_run.screen_slice;
-inline auto& ScreenResizePending = slices_run.screen_resize_pending;
-inline auto& default_child_draw = slices_run.default_child_draw;
-inline auto& ContextStack = slices_run.context_stack;
-inline auto& plotslices = slices_run.plotslices;
-inline auto& next_handle_search = slices_game.next_handle_search;
-inline auto& handles_freed_below_search = slices_game.handles_freed_below_search;
-inline auto& highest_handle = slices_game.highest_handle;
-inline auto& slice_type_table = slices_process.type_table;
 
 // A fresh handle search (what RESET_PLOTSLICES does).
 void reset_slices_game();

@@ -6,6 +6,7 @@
 #include "gfx/frame.h"
 #include "gfx/drawing.h"
 #include "os/debug.h"
+#include "slices/slicesrecords.h"
 #include "slices/slicetype.h"
 #include "text/font.h"
 #include "text/text.h"
@@ -29,20 +30,18 @@ int32_t room_right_of(const Slice* sl) { return std::max(resolution.x - sl->Scre
 
 void flip_insert_tog(TextSliceData& d) { d.insert_tog = d.insert_tog ? 0 : 1; }
 
-int32_t cursor_colour(const TextSliceData& d) { return uilook[uiHighlightA + d.insert_tog]; }
+int32_t cursor_colour(const TextSliceData& d) { return gamedata_run.uilook[uiHighlightA + d.insert_tog]; }
 
 // A number that changes whenever the font table may measure differently: a
 // font made or freed, or an entry of the table replaced.
 uint64_t font_table_stamp() {
-  static uint32_t generation = 0;
-  static std::array<Font*, 4> table{};
-  static uint64_t stamp = 1;
-  if (generation != font_generation || !std::equal(table.begin(), table.end(), fonts)) {
-    ++stamp;
-    generation = font_generation;
-    std::copy(fonts, fonts + 4, table.begin());
+  SlicesGame& g = slices_game;
+  if (g.font_table_generation != font_generation || !std::equal(g.font_table.begin(), g.font_table.end(), fonts)) {
+    ++g.font_table_stamp;
+    g.font_table_generation = font_generation;
+    std::copy(fonts, fonts + 4, g.font_table.begin());
   }
-  return stamp;
+  return g.font_table_stamp;
 }
 
 // Byte scans by hand: the texts are a few bytes long, shorter than a library
@@ -64,15 +63,9 @@ bool has_newline(const std::string& s) {
 // tag is measured each time: a tag's validity can depend on game data.
 int32_t unwrapped_width(const std::string& s) {
   if (has_markup_tag(s)) return TEXTWIDTH(s, 0, true, true);
-  struct Kept {
-    std::string s;
-    int32_t width = 0;
-    uint64_t stamp = 0;
-  };
-  static std::array<Kept, 256> kept;  // by a hash of the text, the last one measured
   uint32_t h = 2166136261u;
   for (const char c : s) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-  Kept& k = kept[(h ^ (h >> 8) ^ (h >> 16)) & 255];
+  TextWidthKept& k = slices_game.unwrapped_widths[(h ^ (h >> 8) ^ (h >> 16)) & 255];
   const uint64_t stamp = font_table_stamp();
   if (k.stamp != stamp || k.s != s) {
     k.s = s;
@@ -318,7 +311,7 @@ void NEWDRAWTEXTSLICE(Slice* sl, int32_t page, int32_t col) {
 void DRAWTEXTSLICE(Slice* sl, int32_t page) {
   if (!sl || !sl->SliceData) return;
   TextSliceData& d = *data_of(sl);
-  const int32_t col = COLORINDEX(d.col == 0 ? uilook[uiText] : d.col, true);
+  const int32_t col = COLORINDEX(d.col == 0 ? gamedata_run.uilook[uiText] : d.col, true);
   if (d.use_render_text) {
     NEWDRAWTEXTSLICE(sl, page, col);
     return;
@@ -428,7 +421,7 @@ void LOADTEXTSLICE(Slice* sl, RELOAD::Node* node) {
 }
 
 void install_text_slices() {
-  SliceTypeEntry& e = slice_type_table[slText];
+  SliceTypeEntry& e = slices_process.type_table[slText];
   e.make_data = &slicetype::make_data<TextSliceData>;
   e.Draw = &DRAWTEXTSLICE;
   e.Dispose = &DISPOSETEXTSLICE;

@@ -30,7 +30,7 @@ bool valid_level(int32_t level) { return level >= 0 && level < kSpellLevels; }
 std::string magnitude(int64_t v) { return std::to_string(v < 0 ? -v : v); }
 
 std::string stat_name(int32_t n) {
-  return n < static_cast<int32_t>(statnames.size()) ? statnames[n] : std::string();
+  return n < static_cast<int32_t>(gamedata_game.statnames.size()) ? gamedata_game.statnames[n] : std::string();
 }
 
 

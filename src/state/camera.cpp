@@ -1,3 +1,3 @@
 #include "state/camera.h"
 
-void RESET_CAMERA() { camera = {0, 0}; }
+void RESET_CAMERA() { state_play.camera = {0, 0}; }

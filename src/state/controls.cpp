@@ -24,7 +24,7 @@ ControlHooks control_hooks = default_control_hooks;
 
 void reset_control_hooks() { control_hooks = default_control_hooks; }
 
-bool PLAYER_IS_SUSPENDED() { return READBIT(&gen[genSuspendBits], 1, 0, kSuspendPlayerBit) != 0; }
+bool PLAYER_IS_SUSPENDED() { return READBIT(&gamedata_game.gen[genSuspendBits], 1, 0, kSuspendPlayerBit) != 0; }
 
 bool NORMAL_CONTROLS_DISABLED() {
   if (TEXTBOX_SHOWING()) return true;

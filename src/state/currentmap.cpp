@@ -2,18 +2,18 @@
 
 #include "util/array.h"
 
-bool map_wraps() { return gmap.size() > 5 && gmap[5] == 1; }
+bool map_wraps() { return state_game.gmap.size() > 5 && state_game.gmap[5] == 1; }
 
 void release_currentmap() {
-  DELETEZONEMAP(zonemap);
-  for (NpcInstance& inst : npc) array_free(&inst.zones);
+  DELETEZONEMAP(state_game.zonemap);
+  for (NpcInstance& inst : state_play.npc) array_free(&inst.zones);
 }
 
 void reset_currentmap() {
   release_currentmap();
-  mapsize = {0, 0};
-  maplayers.clear();
-  wallmap = TileMap{};
-  foemap = TileMap{};
-  npc = {};
+  state_game.mapsize = {0, 0};
+  state_game.maplayers.clear();
+  state_game.wallmap = TileMap{};
+  state_game.foemap = TileMap{};
+  state_play.npc = {};
 }

@@ -99,7 +99,7 @@ void CALC_HERO_ELEMENTALS(std::array<float, maxElements>& result, int32_t party_
     LOADITEMELEMENTALS(item, item_factors);
     for (int32_t i = 0; i < count; ++i) row[i] = i < static_cast<int32_t>(item_factors.size()) ? item_factors[i] : 1.0f;
   }
-  const int32_t rule = gen[genEquipResistMerge];
+  const int32_t rule = gamedata_game.gen[genEquipResistMerge];
   std::array<float, kSources> column;
   for (int32_t i = 0; i < count; ++i) {
     for (int32_t r = 0; r < kSources; ++r) column[r] = table[r][i];

@@ -2,17 +2,16 @@
 
 #include "os/debug.h"
 #include "state/gamestate.h"
+#include "state/staterecords.h"
 #include "ui/browse.h"
 
-#include <set>
 #include <string>
 
 namespace {
 
 // Logs line the first time it is given in this run.
 void missing(const char* line) {
-  static std::set<const char*> logged;
-  if (logged.insert(line).second) DEBUGINFO(line);
+  if (state_run.missing_hooks_logged.insert(line).second) DEBUGINFO(line);
 }
 
 #define TW_MAP(name) "" #name ": map mode's hook was never installed"

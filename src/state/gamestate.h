@@ -1,7 +1,8 @@
 // The running game's state that isn't map data, script data or inventory:
 // the current map and its doors, music and fade-in queues, shop stock, the 41
 // party slots, debug switches, the main loop's run flags and the requests that
-// scripts and menus leave for it. One record for the whole run, GAMESTATE.
+// scripts and menus leave for it. One record for the whole run, GAMESTATE, in
+// a part the run keeps and a part each game starts afresh.
 #pragma once
 
 #include "gamedata/doors.h"
@@ -18,16 +19,23 @@ struct Slice;
 
 // Booleans stored here are -1 true, 0 false; tests take any non-zero as true.
 
-// The script trigger log's state (script/scriptlog.h writes it).
-struct TriggerLogState {
+// The script trigger log's state (script/scriptlog.h writes it): the switch
+// and the file last the run, the bookkeeping is each game's.
+struct TriggerLogRun {
   int32_t enabled = 0;      // boolean, the -scriptlog option
   std::string filename;     // log folder + "script_log.txt"
+  bool operator==(const TriggerLogRun&) const = default;
+};
+struct TriggerLogGame {
   int32_t tick = 0;         // script steps since the game started
   int32_t last_logged = 0;  // stack depth of the script logged last; -1 none
   int32_t output_pending = 0;
   std::string last_wait_msg;
   int32_t wait_repeats = 0;
   double last_script_time = 0;  // seconds
+  bool operator==(const TriggerLogGame&) const = default;
+};
+struct TriggerLogState : TriggerLogRun, TriggerLogGame {
   bool operator==(const TriggerLogState&) const = default;
 };
 
@@ -111,23 +119,48 @@ struct GameMapState {
   bool operator==(const GameMapState&) const = default;
 };
 
-struct GameRequests {
+// What scripts and menus leave for the main loop. The next game's request
+// outlives the game that made it; the rest is the game's.
+struct NextGameRequest {
+  std::string rungame;  // the next game's path
+  std::vector<int32_t> script_args;  // for the next game's new-game script
+  bool operator==(const NextGameRequest&) const = default;
+};
+struct GameRequestsGame {
   int32_t box = 0;      // text box to show; 0 none
   int32_t usedoor = 0;  // door + 1
   int32_t door_fade = 0;
   int32_t battle = 0;   // formation + 1
   int32_t teleport = 0;
   int32_t usenpc = 0;   // NPC instance + 1
-  std::string rungame;  // the next game's path
   int32_t loadgame = 0;  // save slot + 1
   std::string loadgame_prefix;  // "quick" for a quick load
   int32_t resetgame = 0;
   int32_t quit = 0;
-  std::vector<int32_t> script_args;  // for the next game's new-game script
+  bool operator==(const GameRequestsGame&) const = default;
+};
+struct GameRequests : NextGameRequest, GameRequestsGame {
   bool operator==(const GameRequests&) const = default;
 };
 
-struct GameState {
+// What the run carries from one game into the next: how the game was chosen,
+// the shared full-screen setting and its file, the program's start, and the
+// run parts of the requests and the trigger log (their game parts are reset
+// with the game).
+struct GameStateRun {
+  int32_t game_chosen = 0;
+  int32_t browsed_for_game = 0;
+  int32_t started_by_rungame = 0;
+  int32_t shared_fullscreen_setting = 0;
+  std::string fullscreen_config_file;
+  double start_time = 0;  // seconds
+  GameRequests want;
+  TriggerLogState script_log;
+  bool operator==(const GameStateRun&) const = default;
+};
+
+// What one game uses and the next starts afresh.
+struct GameStateGame {
   GameMapState map;
   int32_t won_last_battle = 0;
   int32_t music_before_battle = 0;  // -1 none
@@ -150,12 +183,7 @@ struct GameState {
   int32_t debug_tags = 0;     // 0 off, 1 small list, 2 tall list
   // Run flags
   int32_t paused = 0;
-  int32_t game_chosen = 0;
-  int32_t browsed_for_game = 0;
   int32_t game_running = 0;
-  int32_t started_by_rungame = 0;
-  int32_t shared_fullscreen_setting = 0;
-  std::string fullscreen_config_file;
   // Fade-in queue
   int32_t fade_in_queued = 0;
   int32_t fade_in_delay = 0;  // ticks
@@ -166,9 +194,6 @@ struct GameState {
   int32_t map_name_ticks = 0;
   std::string shown_string;
   int32_t text_input_enabled = 0;
-  double start_time = 0;  // seconds
-  TriggerLogState script_log;
-  GameRequests want;
   int32_t gameover = 0;
   VirtualGamepadState vgamepad;
   std::array<int32_t, kMaxElements> non_elemental{};  // booleans
@@ -177,6 +202,11 @@ struct GameState {
   std::array<int32_t, 4> stillticks{};
   double mouse_pathing_time = 0;  // seconds, of the click that started the leader's mouse pathing
   bool mouse_pathing_hold = false;  // the left button has stayed down since that click
+  bool operator==(const GameStateGame&) const = default;
+};
+
+// A field goes into one of the two parts, never here.
+struct GameState : GameStateRun, GameStateGame {
   bool operator==(const GameState&) const = default;
 };
 
@@ -188,8 +218,6 @@ void QUEUE_MUSIC_CHANGE(int32_t song);
 
 // GAMESTATE as constructed: every party slot empty with no equipment.
 void reset_gamestate();
-// GAMESTATE as constructed but for what the run carries into its next game:
-// how the game was chosen, the shared full-screen setting and its file, the
-// next-game request with its script arguments, and the script trigger log's
-// switch and file.
+// GAMESTATE's game parts as constructed; its run parts (GameStateRun and the
+// run parts of want and script_log) stay.
 void reset_gamestate_for_next_game();

@@ -49,8 +49,8 @@ void set_learnmask_bit(std::array<int32_t, 6>& mask, int32_t list, int32_t entry
 // Says once per hero and factor that a curve has stopped growing, since
 // every award then takes the hero to the highest level.
 void log_flat_curve(const HeroState& hero, int64_t from_level) {
-  auto& logged = state_run.flat_curves_logged;
   const std::pair<int32_t, uint64_t> key{hero.id, std::bit_cast<uint64_t>(hero.exp_mult)};
+  auto& logged = state_run.flat_curves_logged;
   if (logged.size() >= kMaxFlatCurvesLogged || std::find(logged.begin(), logged.end(), key) != logged.end()) return;
   logged.push_back(key);
   char factor[32];
@@ -180,7 +180,7 @@ int32_t DISTRIBUTE_PARTY_EXPERIENCE(int32_t amount) {
     const HeroState& hero = GAMESTATE.party[slot];
     if (hero.id < 0 || (hero.cur[0] <= 0 && !dead_share)) continue;
     if (slot < kActiveSlots) share[slot] = 1.0;
-    else share[slot] = (hero.locked ? gen[genLockedReserveExpShare] : gen[genReserveExpShare]) / 100.0;
+    else share[slot] = (hero.locked ? gamedata_game.gen[genLockedReserveExpShare] : gamedata_game.gen[genReserveExpShare]) / 100.0;
     sum += share[slot];
   }
   if (sum > 0 && !PREFBIT(kPrefNoDivideExp)) amount = round_int(amount / sum);

@@ -41,7 +41,7 @@ void RECOMPUTE_HERO_MAX_STATS(int32_t slot) {
   const bool floor_zero = PREFBIT(kPrefMinStatsZero);
   for (int32_t i = 0; i < kHeroStats; ++i) {
     hero.max[i] = clamp32(int64_t{hero.base[i]} + bonus[i]);
-    const int32_t cap = gen[kStatCapBase + i];
+    const int32_t cap = gamedata_game.gen[kStatCapBase + i];
     if (cap >= 1) hero.max[i] = std::min(hero.max[i], cap);
     if (floor_zero) {
       hero.max[i] = std::max(hero.max[i], 0);

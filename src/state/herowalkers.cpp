@@ -18,9 +18,6 @@ constexpr int32_t kSuspendCaterpillarBit = 5;  // gen(44)
 constexpr int32_t kPrefCaterpillarParty = 1;
 constexpr int32_t kPrefKeepCaterpillarLength = 41;
 
-// What a bad rank reads and writes instead of the trail.
-auto& scratch_point = state_game.scratch_point;
-
 // ceil(20 / speed) for a speed clamped to 1..20: the trail points per rank.
 int32_t spacing_for(int32_t speed) { return (20 + speed - 1) / speed; }
 
@@ -40,7 +37,7 @@ std::string HEROSLICECONTEXT::DESCRIPTION() {
 
 int32_t CATLEADERSPEED() {
   if (!PREFBIT(kPrefKeepCaterpillarLength)) return 4;
-  return std::clamp(herow[0].speed, 1, 20);
+  return std::clamp(state_game.herow[0].speed, 1, 20);
 }
 
 int32_t CATINDEX(int32_t rank) { return rank * spacing_for(CATLEADERSPEED()); }
@@ -48,7 +45,7 @@ int32_t CATINDEX(int32_t rank) { return rank * spacing_for(CATLEADERSPEED()); }
 int32_t CATERPILLAR_SIZE() { return PREFBIT(kPrefCaterpillarParty) ? ACTIVE_PARTY_SIZE() : 1; }
 
 bool CATERPILLAR_IS_SUSPENDED() {
-  return READBIT(&gen[genSuspendBits], 1, 0, kSuspendCaterpillarBit) != 0;
+  return READBIT(&gamedata_game.gen[genSuspendBits], 1, 0, kSuspendCaterpillarBit) != 0;
 }
 
 // ---- Positions -------------------------------------------------------------------
@@ -57,10 +54,10 @@ TrailPoint& hero_trail_point(int32_t rank) {
   const int32_t index = CATINDEX(rank);
   if (index < 0 || index > kLastTrailPoint) {
     showbug("cats() index out of bounds: " + std::to_string(index) + " (rank " + std::to_string(rank) + ")");
-    scratch_point = {};
-    return scratch_point;
+    state_game.scratch_point = {};
+    return state_game.scratch_point;
   }
-  return cats[index];
+  return state_play.cats[index];
 }
 
 XYPair HEROPOS(int32_t rank) {
@@ -90,18 +87,18 @@ int32_t HEROTY(int32_t rank) { return HEROY(rank) / 20; }
 
 void UPDATECATERPILLARHISTORY() {
   for (int32_t n = kLastTrailPoint; n >= 1; --n) {
-    cats[n].x = cats[n - 1].x;
-    cats[n].y = cats[n - 1].y;
-    cats[n].dir = cats[n - 1].dir;
+    state_play.cats[n].x = state_play.cats[n - 1].x;
+    state_play.cats[n].y = state_play.cats[n - 1].y;
+    state_play.cats[n].dir = state_play.cats[n - 1].dir;
   }
 }
 
 void RESETCATERPILLAR() {
   for (int32_t n = 1; n <= kLastTrailPoint; ++n) {
-    cats[n].x = cats[0].x;
-    cats[n].y = cats[0].y;
-    cats[n].dir = cats[0].dir;
-    cats[n].z = 0;
+    state_play.cats[n].x = state_play.cats[0].x;
+    state_play.cats[n].y = state_play.cats[0].y;
+    state_play.cats[n].dir = state_play.cats[0].dir;
+    state_play.cats[n].z = 0;
   }
 }
 
@@ -110,8 +107,8 @@ void RESETCATERPILLAR_FOR_ONE_HERO(int32_t rank, int32_t x, int32_t y) {
   for (int32_t i = 0; i < g; ++i) {
     const int32_t index = std::min(rank * g + i, kLastTrailPoint);
     if (index < 0) continue;
-    cats[index].x = x;
-    cats[index].y = y;
+    state_play.cats[index].x = x;
+    state_play.cats[index].y = y;
   }
 }
 
@@ -120,8 +117,8 @@ void CHANGE_HERO_SPEED(int32_t rank, int32_t speed) {
     showbug("change_hero_speed: bad rank " + std::to_string(rank));
     return;
   }
-  const int32_t old = herow[rank].speed;
-  herow[rank].speed = speed;
+  const int32_t old = state_game.herow[rank].speed;
+  state_game.herow[rank].speed = speed;
   if (rank == 0 && old != speed) INTERPOLATECAT(old);
 }
 
@@ -140,19 +137,19 @@ void INTERPOLATECAT(int32_t old_speed) {
         showbug("interpolatecat: cats() array access out of bounds (" + index + ")");
         continue;
       }
-      ranks[i] = cats[static_cast<int32_t>(at)];
+      ranks[i] = state_play.cats[static_cast<int32_t>(at)];
     }
     const int32_t g = spacing_for(now);
-    for (int32_t i = 0; i < kCaterpillarRanks; ++i) cats[i * g] = ranks[i];
+    for (int32_t i = 0; i < kCaterpillarRanks; ++i) state_play.cats[i * g] = ranks[i];
   }
   const int32_t g = spacing_for(now);
   for (int32_t s = 0; s <= kLastTrailPoint - g; s += g) {
-    const int32_t stepx = round_even(static_cast<double>(cats[s + g].x - cats[s].x) / g);
-    const int32_t stepy = round_even(static_cast<double>(cats[s + g].y - cats[s].y) / g);
+    const int32_t stepx = round_even(static_cast<double>(state_play.cats[s + g].x - state_play.cats[s].x) / g);
+    const int32_t stepy = round_even(static_cast<double>(state_play.cats[s + g].y - state_play.cats[s].y) / g);
     for (int32_t j = s + 1; j <= s + g - 1; ++j) {
-      cats[j].x = cats[j - 1].x + stepx;
-      cats[j].y = cats[j - 1].y + stepy;
-      cats[j].dir = cats[s].dir;
+      state_play.cats[j].x = state_play.cats[j - 1].x + stepx;
+      state_play.cats[j].y = state_play.cats[j - 1].y + stepy;
+      state_play.cats[j].dir = state_play.cats[s].dir;
     }
   }
 }

@@ -34,7 +34,7 @@ void GETITEM(int32_t id, int32_t count) {
   int32_t remaining = count;
   if (remaining <= 0) return;
   for (int32_t i = 0; i <= last; ++i) {
-    InventorySlot& s = inventory[i];
+    InventorySlot& s = state_play.inventory[i];
     if (!holds(s, id)) continue;
     const int32_t space = stack - s.num;
     if (space <= 0) continue;
@@ -48,7 +48,7 @@ void GETITEM(int32_t id, int32_t count) {
     remaining -= space;
   }
   for (int32_t i = 0; i <= last; ++i) {
-    InventorySlot& s = inventory[i];
+    InventorySlot& s = state_play.inventory[i];
     if (s.used) continue;
     s.used = true;
     s.id = id;
@@ -64,7 +64,7 @@ void DELITEM(int32_t id, int32_t count) {
   const int32_t last = LAST_INV_SLOT();
   count = std::max(count, 0);  // a negative count would add items
   for (int32_t i = 0; i <= last; ++i) {
-    InventorySlot& s = inventory[i];
+    InventorySlot& s = state_play.inventory[i];
     if (!holds(s, id)) continue;
     if (s.num <= count) {
       count -= s.num;
@@ -85,7 +85,7 @@ bool CONSUMEITEM(int32_t slot) {
     debugc(errBug, "CONSUMEITEM: inventory slot " + std::to_string(slot) + " is out of range");
     return false;
   }
-  InventorySlot& s = inventory[slot];
+  InventorySlot& s = state_play.inventory[slot];
   s.num -= 1;
   const bool emptied = s.num <= 0;
   if (emptied) s.used = false;
@@ -97,7 +97,7 @@ int32_t COUNTITEM(int32_t id) {
   const int32_t last = LAST_INV_SLOT();
   int32_t total = 0;
   for (int32_t i = 0; i <= last; ++i)
-    if (holds(inventory[i], id)) total += inventory[i].num;
+    if (holds(state_play.inventory[i], id)) total += state_play.inventory[i].num;
   return total;
 }
 
@@ -116,7 +116,7 @@ bool ROOM_FOR_ITEM(int32_t id, int32_t count) {
   const int32_t last = LAST_INV_SLOT();
   if (count <= 0) return true;
   for (int32_t i = 0; i <= last; ++i) {
-    const InventorySlot& s = inventory[i];
+    const InventorySlot& s = state_play.inventory[i];
     if (!holds(s, id)) continue;
     const int32_t space = stack - s.num;
     if (space <= 0) continue;
@@ -124,7 +124,7 @@ bool ROOM_FOR_ITEM(int32_t id, int32_t count) {
     count -= space;
   }
   for (int32_t i = 0; i <= last; ++i) {
-    if (inventory[i].used) continue;
+    if (state_play.inventory[i].used) continue;
     if (count <= stack) return true;
     count -= stack;
   }
@@ -141,7 +141,7 @@ namespace {
 // hides, else \x01 and the count right-aligned in 2 (wider counts whole).
 void append_slot_number(std::string& out, const InventorySlot& slot) {
   if (slot.num == 1) {
-    const int32_t mode = gen[genItemCountDisplay];
+    const int32_t mode = gamedata_game.gen[genItemCountDisplay];
     if (mode == 1 || (mode == 2 && GET_ITEM_STACK_SIZE(slot.id) <= 1)) {
       out.append(3, ' ');
       return;
@@ -166,7 +166,7 @@ std::string INVENTORY_SLOT_NUMBER_STR(const InventorySlot& slot) {
 // the slot's own string.
 void UPDATE_INVENTORY_CAPTION(int32_t slot, ItemNames& names) {
   if (slot < 0 || slot > inventoryMax) return;
-  InventorySlot& s = inventory[slot];
+  InventorySlot& s = state_play.inventory[slot];
   if (!s.used) {
     s.text = kEmptyCaption;
     return;

@@ -3,8 +3,8 @@
 #include <initializer_list>
 
 void forget_lump_reload_marks() {
-  for (LumpReloadState* state : {&lump_reloading.gmap, &lump_reloading.maptiles, &lump_reloading.passmap,
-                                 &lump_reloading.foemap, &lump_reloading.zonemap, &lump_reloading.npcl,
-                                 &lump_reloading.npcd, &lump_reloading.scripts})
+  for (LumpReloadState* state : {&state_run.lump_reloading.gmap, &state_run.lump_reloading.maptiles, &state_run.lump_reloading.passmap,
+                                 &state_run.lump_reloading.foemap, &state_run.lump_reloading.zonemap, &state_run.lump_reloading.npcl,
+                                 &state_run.lump_reloading.npcd, &state_run.lump_reloading.scripts})
     *state = LumpReloadState{.mode = state->mode};
 }

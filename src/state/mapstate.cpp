@@ -41,9 +41,9 @@ std::string state_file(int32_t number, const std::string& prefix, const char* su
 // Whether the game has the map whose lumps a fallback would read; the number
 // may come from the game's data or a script. Logs a warning when not.
 bool map_has_lumps(int32_t number) {
-  if (number >= 0 && number <= gen[genHighestMap]) return true;
+  if (number >= 0 && number <= gamedata_game.gen[genHighestMap]) return true;
   DEBUG("loadmapstate: map " + std::to_string(number) + " doesn't exist (the last map is " +
-        std::to_string(gen[genHighestMap]) + "); nothing loaded from its lumps");
+        std::to_string(gamedata_game.gen[genHighestMap]) + "); nothing loaded from its lumps");
   return false;
 }
 
@@ -54,10 +54,10 @@ void fall_back(int32_t kind, int32_t number, bool nofallback) {
 // Loading a saved settings, tile, wall or zone state: the kind carries no
 // pending change of the game or the editor.
 void clear_reloading_flags(int32_t kind) {
-  LumpReloadState* state = kind == mapstateGmap      ? &lump_reloading.gmap
-                           : kind == mapstateTilemap ? &lump_reloading.maptiles
-                           : kind == mapstatePassmap ? &lump_reloading.passmap
-                           : kind == mapstateZonemap ? &lump_reloading.zonemap
+  LumpReloadState* state = kind == mapstateGmap      ? &state_run.lump_reloading.gmap
+                           : kind == mapstateTilemap ? &state_run.lump_reloading.maptiles
+                           : kind == mapstatePassmap ? &state_run.lump_reloading.passmap
+                           : kind == mapstateZonemap ? &state_run.lump_reloading.zonemap
                                                      : nullptr;
   if (state) state->dirty = state->changed = 0;
 }
@@ -99,10 +99,10 @@ void load_tile_kind(int32_t kind, int32_t number, const std::string& prefix, boo
   }
   clear_reloading_flags(kind);
   if (tiles) {
-    if (!LOADTILEMAPS(maplayers, file)) return fall_back(kind, number, nofallback);
+    if (!LOADTILEMAPS(state_game.maplayers, file)) return fall_back(kind, number, nofallback);
   } else {
-    LOADTILEMAP(wallmap, file);
-    if (!tilemap_has_tiles(wallmap)) return fall_back(kind, number, nofallback);
+    LOADTILEMAP(state_game.wallmap, file);
+    if (!tilemap_has_tiles(state_game.wallmap)) return fall_back(kind, number, nofallback);
   }
   if (tiles) mapstate_hooks.new_tilemap_loaded();
 }
@@ -128,10 +128,10 @@ std::string MAPSTATETEMP(int32_t number, const std::string& prefix) {
 // ---- Saving
 
 void SAVEMAPSTATE_GMAP(int32_t number, const std::string& prefix) {
-  if (gmap.empty()) return;
+  if (state_game.gmap.empty()) return;
   std::string bytes;
-  bytes.reserve(gmap.size() * 4);
-  for (int32_t v : gmap) {
+  bytes.reserve(state_game.gmap.size() * 4);
+  for (int32_t v : state_game.gmap) {
     append_word(bytes, v);
     append_word(bytes, v >> 16);
   }
@@ -139,23 +139,23 @@ void SAVEMAPSTATE_GMAP(int32_t number, const std::string& prefix) {
 }
 
 void SAVEMAPSTATE_NPCL(int32_t number, const std::string& prefix) {
-  SAVE_NPC_INSTANCES(state_file(number, prefix, "_l.reld.tmp"), npc);
+  SAVE_NPC_INSTANCES(state_file(number, prefix, "_l.reld.tmp"), state_play.npc);
 }
 
 void SAVEMAPSTATE_NPCD(int32_t number, const std::string& prefix) {
-  SAVENPCD(state_file(number, prefix, "_n.tmp"), npool[0]);
+  SAVENPCD(state_file(number, prefix, "_n.tmp"), state_game.npool[0]);
 }
 
 void SAVEMAPSTATE_TILEMAP(int32_t number, const std::string& prefix) {
-  SAVETILEMAPS(maplayers, state_file(number, prefix, "_t.tmp"));
+  SAVETILEMAPS(state_game.maplayers, state_file(number, prefix, "_t.tmp"));
 }
 
 void SAVEMAPSTATE_PASSMAP(int32_t number, const std::string& prefix) {
-  SAVETILEMAP(wallmap, state_file(number, prefix, "_p.tmp"));
+  SAVETILEMAP(state_game.wallmap, state_file(number, prefix, "_p.tmp"));
 }
 
 void SAVEMAPSTATE_ZONEMAP(int32_t number, const std::string& prefix) {
-  SAVEZONEMAP(zonemap, state_file(number, prefix, "_z.tmp"));
+  SAVEZONEMAP(state_game.zonemap, state_file(number, prefix, "_z.tmp"));
 }
 
 void SAVEMAPSTATE_BITMASK(int32_t number, int32_t mask, const std::string& prefix) {
@@ -173,14 +173,14 @@ void LOADMAPSTATE_GMAP(int32_t number, const std::string& prefix, bool nofallbac
   const std::string file = state_file(number, prefix, "_map.tmp");
   std::string bytes;
   if (!ISFILE(file) || !read_lump_bytes(file, bytes)) return fall_back(mapstateGmap, number, nofallback);
-  if (bytes.size() != gmap.size() * 4) {
+  if (bytes.size() != state_game.gmap.size() * 4) {
     DEBUG("loadmapstate_gmap(" + file + "): " + std::to_string(bytes.size()) + " bytes where the settings take " +
-          std::to_string(gmap.size() * 4));
+          std::to_string(state_game.gmap.size() * 4));
     return fall_back(mapstateGmap, number, nofallback);
   }
   clear_reloading_flags(mapstateGmap);
-  for (size_t i = 0; i < gmap.size(); ++i)
-    gmap[i] = static_cast<int32_t>((static_cast<uint32_t>(lump_word(bytes, 4 * i + 2)) << 16) |
+  for (size_t i = 0; i < state_game.gmap.size(); ++i)
+    state_game.gmap[i] = static_cast<int32_t>((static_cast<uint32_t>(lump_word(bytes, 4 * i + 2)) << 16) |
                                    (static_cast<uint32_t>(lump_word(bytes, 4 * i)) & 0xFFFF));
   mapstate_hooks.GMAP_UPDATES();
 }
@@ -189,7 +189,7 @@ void LOADMAPSTATE_NPCL(int32_t number, const std::string& prefix, bool nofallbac
   const std::string file = state_file(number, prefix, "_l.reld.tmp");
   Doc* doc = ISFILE(file) ? LOADDOCUMENT(file, kLoadAll) : nullptr;
   if (!doc) return fall_back(mapstateNpcl, number, nofallback);
-  LOAD_NPC_INSTANCES(DOCUMENTROOT(doc), npc);
+  LOAD_NPC_INSTANCES(DOCUMENTROOT(doc), state_play.npc);
   FREEDOCUMENT(doc);
   mapstate_hooks.VISNPC();
 }
@@ -197,7 +197,7 @@ void LOADMAPSTATE_NPCL(int32_t number, const std::string& prefix, bool nofallbac
 void LOADMAPSTATE_NPCD(int32_t number, const std::string& prefix, bool nofallback) {
   const std::string file = state_file(number, prefix, "_n.tmp");
   if (!ISFILE(file)) return fall_back(mapstateNpcd, number, nofallback);
-  LOADNPCD(file, npool[0]);
+  LOADNPCD(file, state_game.npool[0]);
   mapstate_hooks.VISNPC();
   mapstate_hooks.RESET_NPC_GRAPHICS();
 }
@@ -213,17 +213,17 @@ void LOADMAPSTATE_PASSMAP(int32_t number, const std::string& prefix, bool nofall
 void LOADMAPSTATE_ZONEMAP(int32_t number, const std::string& prefix, bool nofallback) {
   const std::string file = state_file(number, prefix, "_z.tmp");
   if (!ISFILE(file)) return fall_back(mapstateZonemap, number, nofallback);
-  const XYPair size = mapsize;
+  const XYPair size = state_game.mapsize;
   clear_reloading_flags(mapstateZonemap);
-  LOADZONEMAP(zonemap, file);
-  if (zonemap.wide == size.x && zonemap.high == size.y) return;
+  LOADZONEMAP(state_game.zonemap, file);
+  if (state_game.zonemap.wide == size.x && state_game.zonemap.high == size.y) return;
   report_mismatch("loadmapstate_zonemap", file,
-                  "tried to load saved zonemap state which is size " + size_text({zonemap.wide, zonemap.high}) +
+                  "tried to load saved zonemap state which is size " + size_text({state_game.zonemap.wide, state_game.zonemap.high}) +
                       ", while the map is size " + size_text(size));
   if (!nofallback && map_has_lumps(number))
     mapstate_hooks.LOADMAP(mapstateZonemap, number);
   else
-    CLEANZONEMAP(zonemap, size.x, size.y);
+    CLEANZONEMAP(state_game.zonemap, size.x, size.y);
 }
 
 void LOADMAPSTATE_BITMASK(int32_t number, int32_t mask, const std::string& prefix, bool nofallback) {

@@ -8,18 +8,18 @@
 #include <algorithm>
 
 void RESET_MENU_CURSOR_MEMORY() {
-  menu_cursor_memory.assign(static_cast<size_t>(std::max(0, gen[genHighestMenu])) + 1, 0);
+  state_game.menu_cursor_memory.assign(static_cast<size_t>(std::max(0, gamedata_game.gen[genHighestMenu])) + 1, 0);
 }
 
-bool MENUS_ALLOW_GAMEPLAY() { return top_menu < 0 || open_menus[top_menu]->allow_gameplay; }
+bool MENUS_ALLOW_GAMEPLAY() { return state_play.top_menu < 0 || state_play.open_menus[state_play.top_menu]->allow_gameplay; }
 
-bool MENUS_ALLOW_PLAYER() { return top_menu < 0 || !open_menus[top_menu]->block_player; }
+bool MENUS_ALLOW_PLAYER() { return state_play.top_menu < 0 || !state_play.open_menus[state_play.top_menu]->block_player; }
 
-bool TOP_MENU_ALLOWS_CONTROLS() { return top_menu >= 0 && !open_menus[top_menu]->ignore_controls; }
+bool TOP_MENU_ALLOWS_CONTROLS() { return state_play.top_menu >= 0 && !state_play.open_menus[state_play.top_menu]->ignore_controls; }
 
 bool ALLOWED_TO_OPEN_MAIN_MENU() {
-  for (int32_t slot = top_menu; slot >= 0; --slot) {
-    const MenuDef& menu = *open_menus[slot];
+  for (int32_t slot = state_play.top_menu; slot >= 0; --slot) {
+    const MenuDef& menu = *state_play.open_menus[slot];
     if (menu.record == 0 || menu.block_main_menu) return false;
   }
   return true;
@@ -59,26 +59,26 @@ bool UPDATE_MENU_ITEM(MenuDefItem& item) {
 }
 
 void UPDATE_MENU_ITEMS() {
-  for (int32_t slot = 0; slot <= top_menu; ++slot) {
-    MenuDef& menu = *open_menus[slot];
+  for (int32_t slot = 0; slot <= state_play.top_menu; ++slot) {
+    MenuDef& menu = *state_play.open_menus[slot];
     bool changed = false;
     for (MenuDefItem* item : menu.items) changed = UPDATE_MENU_ITEM(*item) || changed;
-    if (changed) INIT_MENU_STATE(open_menu_states[slot], menu);
+    if (changed) INIT_MENU_STATE(state_play.open_menu_states[slot], menu);
   }
   UPDATE_MENU_STATES();
 }
 
 void UPDATE_MENU_STATES() {
-  for (int32_t slot = 0; slot <= top_menu; ++slot) {
-    MenuState& state = open_menu_states[slot];
+  for (int32_t slot = 0; slot <= state_play.top_menu; ++slot) {
+    MenuState& state = state_play.open_menu_states[slot];
     if (!state.need_update) continue;
     state.need_update = 0;
-    INIT_MENU_STATE(state, *open_menus[slot]);
+    INIT_MENU_STATE(state, *state_play.open_menus[slot]);
   }
 }
 
 void clear_menu_stack() {
-  open_menus.clear();
-  open_menu_states.clear();
-  top_menu = -1;
+  state_play.open_menus.clear();
+  state_play.open_menu_states.clear();
+  state_play.top_menu = -1;
 }

@@ -17,7 +17,7 @@ std::string str(int32_t n) { return std::to_string(n); }
 
 bool valid_pool(int32_t pool) { return pool == 0 || pool == 1; }
 // The pool's last definition id (-1 for an empty pool); pool must be 0 or 1.
-int32_t last_npc_id(int32_t pool) { return static_cast<int32_t>(npool[pool].size()) - 1; }
+int32_t last_npc_id(int32_t pool) { return static_cast<int32_t>(state_game.npool[pool].size()) - 1; }
 
 }  // namespace
 
@@ -26,7 +26,7 @@ int32_t GETNPCREF(int32_t ref, int32_t copy, int32_t pool) {
   if (!valid_pool(pool) || ref > last_npc_id(pool)) return -1;
   int32_t found = 0;
   for (int32_t i = 0; i < kMaxNpcInstances; ++i) {
-    if (npc[i].id - 1 != ref || npc[i].pool != pool) continue;
+    if (state_play.npc[i].id - 1 != ref || state_play.npc[i].pool != pool) continue;
     if (found == copy) return i;
     ++found;
   }
@@ -40,14 +40,14 @@ int32_t GET_VALID_NPC(int32_t ref, int32_t errlvl, int32_t pool) {
       REPORTERR("invalid NPC reference " + str(ref), errlvl);
       return -1;
     }
-    if (npc[slot].id == 0) {
+    if (state_play.npc[slot].id == 0) {
       REPORTERR("invalid NPC reference " + str(ref) + " (maybe the NPC was deleted?)", errlvl);
       return -1;
     }
     return slot;
   }
   for (int32_t i = 0; i < kMaxNpcInstances; ++i)
-    if (npc[i].id - 1 == ref && npc[i].pool == pool) return i;
+    if (state_play.npc[i].id - 1 == ref && state_play.npc[i].pool == pool) return i;
   REPORTERR("invalid npc reference; no NPCs of ID " + str(ref) + " from pool " + str(pool) + " exist", errlvl);
   return -1;
 }
@@ -74,7 +74,7 @@ bool GET_VALID_NPC_ID_POOL(int32_t ref, int32_t pool, int32_t& out_id, int32_t& 
   }
   const int32_t slot = GET_VALID_NPC(ref, kLevel, 0);
   if (slot < 0) return false;
-  const NpcInstance& inst = npc[slot];
+  const NpcInstance& inst = state_play.npc[slot];
   const int32_t id = std::abs(inst.id) - 1;
   out_pool = inst.pool;
   // A pool outside 0..1 has no definitions at all.
@@ -94,7 +94,7 @@ bool GET_DOOR_ON_MAP(DoorRecord& door, int32_t doorid, int32_t map) {
     door = GAMESTATE.map.door[doorid];
     return true;
   }
-  if (!BOUND_ARG(map, 0, gen[genHighestMap], "map number", nullptr, 5)) return false;
+  if (!BOUND_ARG(map, 0, gamedata_game.gen[genHighestMap], "map number", nullptr, 5)) return false;
   return READ_ONE_DOOR(door, map, doorid);
 }
 

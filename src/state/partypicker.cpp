@@ -66,12 +66,12 @@ Outcome handle_mouse(int32_t& cursor) {
       if (hovered == cursor) outcome = Outcome::chosen;
       else cursor = hovered;
     } else if (hovered >= 0) {
-      MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gamedata_game.gen[genCancelSound]);
     } else if (!inside(x, y, kBox)) {
       outcome = Outcome::cancel;
     }
   }
-  if (cursor != before) MENUSOUND(gen[genCursorSound]);
+  if (cursor != before) MENUSOUND(gamedata_game.gen[genCursorSound]);
   return outcome;
 }
 
@@ -85,8 +85,8 @@ void draw(int32_t page, const std::string& caption, int32_t cursor, int32_t wtog
     Slice* sprite = LOOKUPSLICESAFE(SL_WALKABOUT_SPRITE, walkabout);
     if (sprite) DRAWSLICEAT(sprite, 100 + 30 * i, 100, 20, 20, page, true);
   }
-  EDGEPRINT(std::string(1, '\x19'), 106 + 30 * cursor, 90, uilook[uiSelected + blink], page);
-  WRAPPRINT(caption, kPosCentred, 80, uilook[uiText], page, kWrapWidth, true, 1);
+  EDGEPRINT(std::string(1, '\x19'), 106 + 30 * cursor, 90, gamedata_run.uilook[uiSelected + blink], page);
+  WRAPPRINT(caption, kPosCentred, 80, gamedata_run.uilook[uiText], page, kWrapWidth, true, 1);
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ int32_t ONWHO(const std::string& caption, bool quick) {
   }
 
   int32_t cursor = leader_slot();
-  MENUSOUND(gen[genAcceptSound]);
+  MENUSOUND(gamedata_game.gen[genAcceptSound]);
   COPYPAGE(vpage, dpage);
   const int32_t page = COMPATPAGE();
   int32_t blink = 0, wtog = 0;
@@ -106,7 +106,7 @@ int32_t ONWHO(const std::string& caption, bool quick) {
   SETKEYS();
 
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS();
     blink ^= 1;
     PLAYTIMER();
@@ -115,11 +115,11 @@ int32_t ONWHO(const std::string& caption, bool quick) {
     bool cancel = KEYVAL(CC_CANCEL) > 1;
     if (KEYVAL(CC_LEFT) > 1) {
       cursor = LOOP_ACTIVE_PARTY_SLOT(cursor, -1);
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
     }
     if (KEYVAL(CC_RIGHT) > 1) {
       cursor = LOOP_ACTIVE_PARTY_SLOT(cursor, 1);
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
     }
     if (KEYVAL(CC_USE) > 1) break;
     if (GET_GEN_BOOL("/mouse/mouse_menus")) {
@@ -129,7 +129,7 @@ int32_t ONWHO(const std::string& caption, bool quick) {
     }
     if (cancel) {
       cursor = -1;
-      MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gamedata_game.gen[genCancelSound]);
       break;
     }
 

@@ -11,21 +11,19 @@ namespace {
 
 constexpr int32_t kActiveSlots = 4;
 
-auto& deferred_updates = state_run.deferred_updates;
-
 }  // namespace
 
-DeferPartyChangeUpdates::DeferPartyChangeUpdates() { ++deferred_updates.depth; }
+DeferPartyChangeUpdates::DeferPartyChangeUpdates() { ++state_run.deferred_updates.depth; }
 
 DeferPartyChangeUpdates::~DeferPartyChangeUpdates() {
-  if (--deferred_updates.depth > 0 || !deferred_updates.asked) return;
-  deferred_updates.asked = false;
+  if (--state_run.deferred_updates.depth > 0 || !state_run.deferred_updates.asked) return;
+  state_run.deferred_updates.asked = false;
   PARTY_CHANGE_UPDATES();
 }
 
 void PARTY_CHANGE_UPDATES() {
-  if (deferred_updates.depth > 0) {
-    deferred_updates.asked = true;
+  if (state_run.deferred_updates.depth > 0) {
+    state_run.deferred_updates.asked = true;
     return;
   }
   UPDATE_HEROW_ON_PARTY_CHANGE();
@@ -36,7 +34,7 @@ void PARTY_CHANGE_UPDATES() {
 }
 
 void UPDATE_HEROW_ON_PARTY_CHANGE() {
-  for (HeroWalker& w : herow) {
+  for (HeroWalker& w : state_game.herow) {
     w.slice = nullptr;
     w.party_slot = -1;
   }
@@ -44,8 +42,8 @@ void UPDATE_HEROW_ON_PARTY_CHANGE() {
   for (int32_t s = 0; s < kActiveSlots; ++s) {
     const HeroState& hero = GAMESTATE.party[s];
     if (hero.id < 0) continue;
-    herow[rank].party_slot = s;
-    herow[rank].slice = hero.walkabout_slice;
+    state_game.herow[rank].party_slot = s;
+    state_game.herow[rank].slice = hero.walkabout_slice;
     ++rank;
   }
 }

@@ -22,23 +22,19 @@ namespace {
 constexpr int32_t kMaxPlayDays = 32767;
 constexpr int32_t kSuspendTimersBit = 11;  // gen(44)
 
-// Engine-clock seconds of the last counted second; 0.0 at start, so the first
-// call counts one at once.
-auto& last_counted = state_run.last_counted;
-
 }  // namespace
 
 void WRITE_CHECKPOINT() {
   char stem[32];
-  std::snprintf(stem, sizeof stem, "checkpoint%05d", checkpoint_counter % 100000);
+  std::snprintf(stem, sizeof stem, "checkpoint%05d", state_run.checkpoint_counter % 100000);
   BMP_SCREENSHOT(ABSOLUTE_WITH_ORIG_PATH(stem, false));
-  checkpoint_counter++;
+  state_run.checkpoint_counter++;
 }
 
 namespace {
 
 void show_time_left(const PlotTimer& t) {
-  if (t.st >= 1 && t.st <= kPlotStrings) plotstr[t.st - 1].str = SECONDS2STR(t.count, " %m: %S");
+  if (t.st >= 1 && t.st <= kPlotStrings) state_play.plotstr[t.st - 1].str = SECONDS2STR(t.count, " %m: %S");
 }
 
 // One word of PLAYTIME: "1 day ", "3 days ", or nothing.
@@ -54,28 +50,28 @@ std::string time_part(int32_t n, int32_t singular_id, const char* singular, int3
 void PLAYTIMER() {
   double now1 = TIMER();
   double now2 = TIMER();
-  if (now1 >= last_counted + 1.0 || last_counted - now2 > 3600.0) {
-    last_counted = std::floor(TIMER());
-    gen[genPlaySeconds] += 1;
-    while (gen[genPlaySeconds] >= 60) {
-      gen[genPlaySeconds] -= 60;
-      gen[genPlayMinutes] += 1;
+  if (now1 >= state_run.last_counted + 1.0 || state_run.last_counted - now2 > 3600.0) {
+    state_run.last_counted = std::floor(TIMER());
+    gamedata_game.gen[genPlaySeconds] += 1;
+    while (gamedata_game.gen[genPlaySeconds] >= 60) {
+      gamedata_game.gen[genPlaySeconds] -= 60;
+      gamedata_game.gen[genPlayMinutes] += 1;
     }
-    while (gen[genPlayMinutes] >= 60) {
-      gen[genPlayMinutes] -= 60;
-      gen[genPlayHours] += 1;
+    while (gamedata_game.gen[genPlayMinutes] >= 60) {
+      gamedata_game.gen[genPlayMinutes] -= 60;
+      gamedata_game.gen[genPlayHours] += 1;
       REFRESH_KEEPALIVE_FILE();
     }
-    while (gen[genPlayHours] >= 24) {
-      gen[genPlayHours] -= 24;
-      if (gen[genPlayDays] < kMaxPlayDays) gen[genPlayDays] += 1;
+    while (gamedata_game.gen[genPlayHours] >= 24) {
+      gamedata_game.gen[genPlayHours] -= 24;
+      if (gamedata_game.gen[genPlayDays] < kMaxPlayDays) gamedata_game.gen[genPlayDays] += 1;
     }
   }
   autosnap_checkpoint();
 }
 
 void autosnap_checkpoint() {
-  if (autosnap_interval > 0 && GET_TICKCOUNT() % autosnap_interval == 0) WRITE_CHECKPOINT();
+  if (state_run.autosnap_interval > 0 && GET_TICKCOUNT() % state_run.autosnap_interval == 0) WRITE_CHECKPOINT();
 }
 
 std::string PLAYTIME(int32_t days, int32_t hours, int32_t minutes) {
@@ -83,7 +79,7 @@ std::string PLAYTIME(int32_t days, int32_t hours, int32_t minutes) {
          time_part(minutes, 158, "minute", 159, "minutes");
 }
 
-void reset_timers() { timers.assign(kDefaultTimerCount, PlotTimer{}); }
+void reset_timers() { state_play.timers.assign(kDefaultTimerCount, PlotTimer{}); }
 
 bool SHOULD_SKIP_THIS_TIMER(int32_t mode, const PlotTimer& timer) {
   if (mode == kTimerModeBattle) return (timer.flags & kTimerInBattle) == 0;
@@ -92,12 +88,12 @@ bool SHOULD_SKIP_THIS_TIMER(int32_t mode, const PlotTimer& timer) {
 }
 
 void DOTIMER(int32_t mode) {
-  if (READBIT(&gen[genSuspendBits], 1, 0, kSuspendTimersBit)) return;
-  for (size_t i = 0; i < timers.size(); i++) {
-    PlotTimer& t = timers[i];
+  if (READBIT(&gamedata_game.gen[genSuspendBits], 1, 0, kSuspendTimersBit)) return;
+  for (size_t i = 0; i < state_play.timers.size(); i++) {
+    PlotTimer& t = state_play.timers[i];
     if (t.speed < 1 || SHOULD_SKIP_THIS_TIMER(mode, t)) continue;
     // A script may have cleared the string: show the time again at once.
-    if (t.st >= 1 && t.st <= kPlotStrings && plotstr[t.st - 1].str.empty()) show_time_left(t);
+    if (t.st >= 1 && t.st <= kPlotStrings && state_play.plotstr[t.st - 1].str.empty()) show_time_left(t);
     t.ticks += 1;
     if (t.ticks < t.speed) continue;
     t.count -= 1;
@@ -108,7 +104,7 @@ void DOTIMER(int32_t mode) {
     t.finished_tick = GAMESTATE.script_log.tick;
     t.speed = -t.speed - 1;
     if (t.trigger == kTimerTriggerGameOver) {
-      FADEOUT(uilook[uiFadeoutDeath], 500);
+      FADEOUT(gamedata_run.uilook[uiFadeoutDeath], 500);
       GAMESTATE.gameover = -1;
       return;
     }
@@ -130,14 +126,14 @@ void DOTIMER(int32_t mode) {
 
 bool DOTIMERBATTLE() {
   DOTIMER(kTimerModeBattle);
-  for (const PlotTimer& t : timers)
+  for (const PlotTimer& t : state_play.timers)
     if (t.speed < 0 && (t.flags & kTimerEndsBattle)) return true;
   return false;
 }
 
 void reset_playtimer_state() {
-  last_counted = 0.0;
-  autosnap_interval = 0;
-  checkpoint_counter = 0;
+  state_run.last_counted = 0.0;
+  state_run.autosnap_interval = 0;
+  state_run.checkpoint_counter = 0;
   reset_timers();
 }

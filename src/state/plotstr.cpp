@@ -3,7 +3,7 @@
 #include "os/debug.h"
 #include "util/limits.h"
 
-void RESET_PLOTSTRINGS() { plotstr.fill(PlotString{}); }
+void RESET_PLOTSTRINGS() { state_play.plotstr.fill(PlotString{}); }
 
 bool SCRIPT_STRING_FITS(int64_t length) {
   if (length <= kMaxStringLength) return true;

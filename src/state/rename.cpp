@@ -36,10 +36,9 @@ constexpr int32_t kFadeMs = 500;
 
 bool on_console() { return RUNNING_ON_CONSOLE(); }
 bool on_mobile() { return RUNNING_ON_MOBILE(); }
-auto& touch_keyboard_logged = state_run.touch_keyboard_logged;
 std::string no_touch_keyboard(const std::string& text, int32_t, const std::string&) {
-  if (!touch_keyboard_logged) DEBUGINFO("TOUCH_VIRTUAL_KEYBOARD: no touch keyboard installed");
-  touch_keyboard_logged = true;
+  if (!state_run.touch_keyboard_logged) DEBUGINFO("TOUCH_VIRTUAL_KEYBOARD: no touch keyboard installed");
+  state_run.touch_keyboard_logged = true;
   return text;
 }
 
@@ -50,7 +49,7 @@ bool type_name(std::string& name, const std::string& entry_name, int32_t limit, 
   SETKEYS(true);
   bool confirmed = false;
   for (;;) {
-    SETWAIT(tick_length_ms);
+    SETWAIT(state_game.tick_length_ms);
     SETKEYS(true);
     PLAYTIMER();
     if (KEYVAL(CC_USE) > 1 && KEYVAL(SC_SPACE) == 0) {
@@ -58,11 +57,11 @@ bool type_name(std::string& name, const std::string& entry_name, int32_t limit, 
         confirmed = true;
         break;
       }
-      MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gamedata_game.gen[genCancelSound]);
     }
     if (KEYVAL(CC_CANCEL) > 1) {
       name = entry_name;
-      MENUSOUND(gen[genCancelSound]);
+      MENUSOUND(gamedata_game.gen[genCancelSound]);
       if (may_cancel) break;
     }
     STRGRABBER(name, limit);
@@ -71,9 +70,9 @@ bool type_name(std::string& name, const std::string& entry_name, int32_t limit, 
     const Frame* page = vpages[vpage];
     const int32_t cx = page->w / 2, cy = page->h / 2;
     CENTERBOX(cx, cy, 168, 32, 1, vpage);
-    EDGEPRINT(prompt, kPosCentred, cy - 10, uilook[uiText], vpage);
-    RECTANGLE(RELATIVE_POS(kPosCentred, page->w, field_w), cy + 1, field_w, 10, uilook[uiHighlightA], vpage);
-    EDGEPRINT(name, kPosCentred, cy, uilook[uiMenuItem], vpage);
+    EDGEPRINT(prompt, kPosCentred, cy - 10, gamedata_run.uilook[uiText], vpage);
+    RECTANGLE(RELATIVE_POS(kPosCentred, page->w, field_w), cy + 1, field_w, 10, gamedata_run.uilook[uiHighlightA], vpage);
+    EDGEPRINT(name, kPosCentred, cy, gamedata_run.uilook[uiMenuItem], vpage);
     SETVISPAGE(vpage, true);
     DOWAIT();
   }
@@ -121,8 +120,8 @@ bool RENAMEHERO(int32_t slot, bool may_cancel) {
     confirmed = type_name(hero.name, entry_name, limit, prompt, field_w, holdpage, may_cancel);
   }
 
-  if (confirmed) MENUSOUND(gen[genAcceptSound]);
-  if (faded_in) FADEOUT(uilook[uiFadeoutNewGame], kFadeMs);
+  if (confirmed) MENUSOUND(gamedata_game.gen[genAcceptSound]);
+  if (faded_in) FADEOUT(gamedata_run.uilook[uiFadeoutNewGame], kFadeMs);
   FREEPAGE(holdpage);
   return confirmed;
 }

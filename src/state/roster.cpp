@@ -43,7 +43,7 @@ void ADDHERO(int32_t id, int32_t slot, int32_t level, bool allow_rename, bool fr
     return;
   }
   // A negative id would make a slot that reads as empty yet owns a slice.
-  if (id < 0 || id > gen[genHighestHero]) {
+  if (id < 0 || id > gamedata_game.gen[genHighestHero]) {
     showerror(("Can't add hero " + std::to_string(id) + ", no such hero!").c_str(), false, false);
     if (PARTY_SIZE() >= 1) return;
     id = 0;
@@ -102,8 +102,8 @@ void ADDHERO(int32_t id, int32_t slot, int32_t level, bool allow_rename, bool fr
 
   PARTY_CHANGE_UPDATES();
 
-  if (gen[genAddHeroScript] > 0)
-    trigger_hero_script(gen[genAddHeroScript], "add hero",
+  if (gamedata_game.gen[genAddHeroScript] > 0)
+    trigger_hero_script(gamedata_game.gen[genAddHeroScript], "add hero",
                         {{"slot", slot}, {"hero ID", id}, {"loading", from_load ? 1 : 0}});
 }
 
@@ -124,8 +124,8 @@ void DELETEHERO(int32_t slot, bool quiet) {
     return;
   }
   HeroState& hero = party()[slot];
-  if (!quiet && gen[genRemoveHeroScript] > 0)
-    trigger_hero_script(gen[genRemoveHeroScript], "delete hero", {{"slot", slot}, {"hero ID", hero.id}});
+  if (!quiet && gamedata_game.gen[genRemoveHeroScript] > 0)
+    trigger_hero_script(gamedata_game.gen[genRemoveHeroScript], "delete hero", {{"slot", slot}, {"hero ID", hero.id}});
 
   hero.id = -1;
   hero.name += "(deleted)";
@@ -147,7 +147,7 @@ void DOSWAP(int32_t a, int32_t b) {
   UPDATE_HEROSLICECONTEXT(b);
   PARTY_CHANGE_UPDATES();
 
-  const int32_t script = gen[genSwapHeroScript];
+  const int32_t script = gamedata_game.gen[genSwapHeroScript];
   if (script <= 0) return;
   if (party()[a].id >= 0) trigger_hero_script(script, "move hero", {{"slot", a}, {"previous slot", b}});
   if (party()[b].id >= 0) trigger_hero_script(script, "move hero", {{"slot", b}, {"previous slot", a}});

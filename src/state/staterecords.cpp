@@ -14,8 +14,8 @@ StateGame state_game;
 StateRun state_run;
 
 void reset_state_play() {
-  if (text_box_display.root_slice) DELETESLICE(text_box_display.root_slice);
-  CLEANNPCL(npc);
+  if (state_play.text_box_display.root_slice) DELETESLICE(state_play.text_box_display.root_slice);
+  CLEANNPCL(state_play.npc);
   for (int32_t slot = 0; slot < kPartySlots; ++slot) {
     DELETEHERO(slot, true);  // its walkabout slice goes too
     GAMESTATE.party[slot] = HeroState{};
@@ -34,7 +34,7 @@ void reset_state_game() {
 }
 
 void reset_state_run() {
-  if (master_channel) CHANNEL_CLOSE(master_channel);
+  if (state_run.master_channel) CHANNEL_CLOSE(state_run.master_channel);
   release_keepalive_lock();
   state_run = StateRun{};
 }

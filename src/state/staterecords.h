@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,11 +97,13 @@ struct StateRun {
   IPCChannel* master_channel = nullptr;  // owned: that channel; null otherwise
   // ---- Kept for the run
   LumpReloading lump_reloading;      // reload modes (the run's) and marks (forgotten by each game reset)
+  // 0.0 at start, so the play timer's first call counts a second at once.
   double last_counted = 0.0;         // engine-clock seconds of the play timer's last counted second
   int32_t checkpoint_counter = 0;    // number of the next checkpoint screenshot
   int keepalive_fd = -1;             // owned: the locked keep-alive file of the run folder; -1 none
   std::unique_ptr<MenuState> tag_state;  // the tag debugger's list, made on first use
   bool touch_keyboard_logged = false;    // the missing touch keyboard was logged
+  std::set<const char*> missing_hooks_logged;  // the never-installed game hooks logged so far (state/gamehooks.cpp)
   // (hero id, factor bits) of the experience curves logged as not growing, at most 256
   std::vector<std::pair<int32_t, uint64_t>> flat_curves_logged;
   // The open DeferPartyChangeUpdates scopes: they follow the call stack, not a game.
@@ -121,46 +124,3 @@ void reset_state_game();
 // Closes the editor's channel and drops the keep-alive lock, then state_run is
 // a fresh record.
 void reset_state_run();
-
-// ---- The old names
-inline auto& game_is_folder = state_game.game_is_folder;
-inline auto& tick_length_ms = state_game.tick_length_ms;
-inline auto& death_pending = state_game.death_pending;
-inline auto& harm_tile_flash = state_game.harm_tile_flash;
-inline auto& check_for_death = state_game.check_for_death;
-inline auto& gmap = state_game.gmap;
-inline auto& inventory = state_play.inventory;
-inline auto& changed_lumps = state_game.changed_lumps;
-inline auto& last_formation = state_game.last_formation;
-inline auto& gold = state_play.gold;
-inline auto& npool = state_game.npool;
-inline auto& game_settings_dir = state_game.game_settings_dir;
-inline auto& mapsize = state_game.mapsize;
-inline auto& maplayers = state_game.maplayers;
-inline auto& wallmap = state_game.wallmap;
-inline auto& foemap = state_game.foemap;
-inline auto& zonemap = state_game.zonemap;
-inline auto& npc = state_play.npc;
-inline auto& tags = state_play.tags;
-inline auto& onetime = state_play.onetime;
-inline auto& herow = state_game.herow;
-inline auto& cats = state_play.cats;
-inline auto& open_menus = state_play.open_menus;
-inline auto& open_menu_states = state_play.open_menu_states;
-inline auto& top_menu = state_play.top_menu;
-inline auto& menu_cursor_memory = state_game.menu_cursor_memory;
-inline auto& plotstr = state_play.plotstr;
-inline auto& camera = state_play.camera;
-inline auto& vstate = state_play.vstate;
-inline auto& text_box_display = state_play.text_box_display;
-inline auto& timers = state_play.timers;
-inline auto& SliceTable = state_game.SliceTable;
-
-inline auto& err_suppress_lvl = state_run.err_suppress_lvl;
-inline auto& autotest_mode = state_run.autotest_mode;
-inline auto& autosnap_interval = state_run.autosnap_interval;
-inline auto& debug_keys_forced = state_run.debug_keys_forced;
-inline auto& spawned_by_editor = state_run.spawned_by_editor;
-inline auto& master_channel = state_run.master_channel;
-inline auto& lump_reloading = state_run.lump_reloading;
-inline auto& checkpoint_counter = state_run.checkpoint_counter;

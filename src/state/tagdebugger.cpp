@@ -25,8 +25,6 @@ constexpr int32_t kListWidth = 208;
 constexpr int32_t kSmallListSize = 6;  // rows shown - 1
 constexpr char kHelp[] = "To scroll:\n+/-/pgup/down\nTAB to toggle\nF4 expand/quit";
 
-auto& tag_state = state_run.tag_state;
-
 // A new press or an auto-repeat this tick.
 bool pressed(int32_t key) { return KEYVAL(key) > 1; }
 
@@ -41,7 +39,7 @@ void handle_keys(MenuState& state) {
     if (pressed(SC_NUMPAD_MINUS) || pressed(SC_MINUS)) set_current_tag(state, false);
     if (pressed(SC_NUMPAD_PLUS) || pressed(SC_EQUALS)) set_current_tag(state, true);
   } else if (pressed(SC_END)) {
-    state.pt = gen[genHighestTagName];
+    state.pt = gamedata_game.gen[genHighestTagName];
     CORRECT_MENU_STATE(state);
   } else if (!USEMENU(state, SC_MINUS, SC_EQUALS)) {
     USEMENU(state, SC_NUMPAD_MINUS, SC_NUMPAD_PLUS);
@@ -56,16 +54,16 @@ std::string tag_debugger_row(int32_t tag) {
   if (tag < 2) return text + "Reserved Tag";
   text += LOAD_TAG_NAME(tag);
   if (TAG_IS_AUTOSET(tag)) text += " [AUTOSET]";
-  if (tag == gen[genHighestTagName] + 1) text += "[NO MORE NAMED TAGS]";
+  if (tag == gamedata_game.gen[genHighestTagName] + 1) text += "[NO MORE NAMED TAGS]";
   return text;
 }
 
 MenuState& tag_debugger_state() {
-  if (!tag_state) {
-    tag_state = std::make_unique<MenuState>();
-    tag_state->first = 0;
+  if (!state_run.tag_state) {
+    state_run.tag_state = std::make_unique<MenuState>();
+    state_run.tag_state->first = 0;
   }
-  return *tag_state;
+  return *state_run.tag_state;
 }
 
 void TAGDISPLAY(int32_t page) {
@@ -82,14 +80,14 @@ void TAGDISPLAY(int32_t page) {
   handle_keys(state);
 
   const XYPair help = TEXTSIZE(kHelp, fr->w, kEdgedFont, true, page);
-  FUZZYRECT(fr->w - help.x, 0, help.x, help.y, uilook[uiTextOutline], page, 50);
-  WRAPPRINT(kHelp, fr->w - help.x, 0, uilook[uiMenuItem], page, fr->w, true, kEdgedFont);
+  FUZZYRECT(fr->w - help.x, 0, help.x, help.y, gamedata_run.uilook[uiTextOutline], page, 50);
+  WRAPPRINT(kHelp, fr->w - help.x, 0, gamedata_run.uilook[uiMenuItem], page, fr->w, true, kEdgedFont);
 
-  FUZZYRECT(0, 0, kListWidth, (state.size + 1) * h, uilook[uiTextOutline], page, 50);
+  FUZZYRECT(0, 0, kListWidth, (state.size + 1) * h, gamedata_run.uilook[uiTextOutline], page, 50);
   const int32_t on_col = NEARCOLOR_FAST(230, 230, 230), off_col = NEARCOLOR_FAST(140, 140, 140);
   for (int32_t tag = state.top; tag <= std::min(state.top + state.size, state.last); ++tag) {
     const int32_t y = (tag - state.top) * h;
     EDGEPRINT(tag_debugger_row(tag), 8, y, ISTAG(tag, 0) != 0 ? on_col : off_col, page);
-    if (tag == state.pt) EDGEPRINT(std::string(1, '\x1a'), 0, y, uilook[uiText], page);
+    if (tag == state.pt) EDGEPRINT(std::string(1, '\x1a'), 0, y, gamedata_run.uilook[uiText], page);
   }
 }

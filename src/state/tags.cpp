@@ -31,6 +31,6 @@ void TAG_UPDATES(bool npcs) {
 }
 
 void reset_tags() {
-  tags.fill(0);
-  onetime.fill(0);
+  state_play.tags.fill(0);
+  state_play.onetime.fill(0);
 }

@@ -29,9 +29,9 @@ inline int32_t ISTAG(std::span<const int32_t> bits, int32_t n, int32_t dflt) {
 // tags, or for |n| above MAX_TAG the one-time bit n - sign(n) * (MAX_TAG + 1).
 inline int32_t ISTAG(int32_t n, int32_t dflt) {
   const int32_t m = MAX_TAG();
-  if (n > m) return ISTAG(onetime, n - (m + 1), dflt);
-  if (n < -m) return ISTAG(onetime, n + (m + 1), dflt);
-  return ISTAG(tags, n, dflt);
+  if (n > m) return ISTAG(state_play.onetime, n - (m + 1), dflt);
+  if (n < -m) return ISTAG(state_play.onetime, n + (m + 1), dflt);
+  return ISTAG(state_play.tags, n, dflt);
 }
 // Logs a bit beyond the array as a data error (SETBIT's text); writes nothing.
 void settag_overflow(std::span<int32_t> bits, int64_t bit, bool on);
@@ -49,9 +49,9 @@ inline void SETTAG(std::span<int32_t> bits, int32_t n, int32_t value) {
 }
 inline void SETTAG(int32_t n, int32_t value) {
   const int32_t m = MAX_TAG();
-  if (n > m) return SETTAG(onetime, n - (m + 1), value);
-  if (n < -m) return SETTAG(onetime, n + (m + 1), value);
-  SETTAG(tags, n, value);
+  if (n > m) return SETTAG(state_play.onetime, n - (m + 1), value);
+  if (n < -m) return SETTAG(state_play.onetime, n + (m + 1), value);
+  SETTAG(state_play.tags, n, value);
 }
 
 struct TagHooks {

@@ -34,9 +34,6 @@ constexpr int32_t kKeepAliveDays = 3;
 constexpr int32_t kNameDays = 14;
 constexpr int32_t kPosCentred = 40400000;
 
-// The open keep-alive file whose lock marks this run folder as in use; -1 none.
-auto& keepalive_fd = state_run.keepalive_fd;
-
 std::string errno_text(int e) { return std::strerror(e); }
 
 bool all_digits(std::string_view s) {
@@ -84,7 +81,7 @@ void show_cleanup_progress(int32_t i, int32_t last) {
   if (vpage < 0 || static_cast<size_t>(vpage) >= vpages.size() || !vpages[vpage]) return;
   int32_t percent = static_cast<int32_t>(std::floor(100.0 / std::max(last, 1) * i));
   CENTER_EDGEBOXSTYLE(vpages[vpage]->w / 2, 65, 200, 16, 0, vpage, false, true);
-  EDGEPRINT("Cleaning up files: " + std::to_string(percent) + "%", kPosCentred, 60, uilook[uiText], vpage);
+  EDGEPRINT("Cleaning up files: " + std::to_string(percent) + "%", kPosCentred, 60, gamedata_run.uilook[uiText], vpage);
   SETVISPAGE(vpage, false);
 }
 
@@ -128,13 +125,13 @@ void REFRESH_KEEPALIVE_FILE() {
     unlink(fresh.c_str());
     return;
   }
-  if (keepalive_fd >= 0) close(keepalive_fd);  // the replaced file's lock
-  keepalive_fd = fd;
+  if (state_run.keepalive_fd >= 0) close(state_run.keepalive_fd);  // the replaced file's lock
+  state_run.keepalive_fd = fd;
 }
 
 void release_keepalive_lock() {
-  if (keepalive_fd >= 0) close(keepalive_fd);
-  keepalive_fd = -1;
+  if (state_run.keepalive_fd >= 0) close(state_run.keepalive_fd);
+  state_run.keepalive_fd = -1;
 }
 
 int32_t READ_KEEPALIVE_AS_DAYS(const std::string& path) {

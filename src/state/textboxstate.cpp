@@ -5,15 +5,15 @@
 #include "slices/slices.h"
 
 void RESET_TEXT_BOX_DISPLAY() {
-  if (text_box_display.root_slice) DELETESLICE(text_box_display.root_slice);
-  text_box_display = TextBoxDisplay{};
+  if (state_play.text_box_display.root_slice) DELETESLICE(state_play.text_box_display.root_slice);
+  state_play.text_box_display = TextBoxDisplay{};
 }
 
-bool TEXTBOX_SHOWING() { return text_box_display.on_screen != 0; }
+bool TEXTBOX_SHOWING() { return state_play.text_box_display.on_screen != 0; }
 
-bool TEXTBOX_HAS_CHOICE() { return text_box_display.on_screen != 0 && text_box_display.definition.has_choices; }
+bool TEXTBOX_HAS_CHOICE() { return state_play.text_box_display.on_screen != 0 && state_play.text_box_display.definition.has_choices; }
 
-int32_t TEXTBOX_BACKDROP_TRANS() { return text_box_display.definition.backdrop_transparent ? 1 : 0; }
+int32_t TEXTBOX_BACKDROP_TRANS() { return state_play.text_box_display.definition.backdrop_transparent ? 1 : 0; }
 
 bool USE_TOUCH_TEXTBOXES() {
   if (RUNNING_ON_MOBILE() && GET_GEN_BOOL("/mobile_options/touch_textboxes/enabled", false)) return true;

@@ -17,8 +17,8 @@ bool VEHPASS(int32_t rule, int32_t tile_bits, bool defaultval) {
 }
 
 bool VEHICLE_IS_ANIMATING() {
-  return vstate.mounting || vstate.rising || vstate.falling || vstate.init_dismount || vstate.ahead ||
-         vstate.trigger_cleanup;
+  return state_play.vstate.mounting || state_play.vstate.rising || state_play.vstate.falling || state_play.vstate.init_dismount || state_play.vstate.ahead ||
+         state_play.vstate.trigger_cleanup;
 }
 
-void reset_vehiclestate() { vstate = VehicleState{}; }
+void reset_vehiclestate() { state_play.vstate = VehicleState{}; }

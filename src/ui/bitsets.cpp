@@ -166,11 +166,11 @@ constexpr int32_t kGenBitWords[] = {101, 177, 178, 222, 223, 224, 225};
 
 void GATHER_GEN_BITS(std::vector<int32_t>& bits) {
   bits.assign(std::size(kGenBitWords), 0);
-  for (size_t k = 0; k < std::size(kGenBitWords); ++k) bits[k] = gen[kGenBitWords[k]];
+  for (size_t k = 0; k < std::size(kGenBitWords); ++k) bits[k] = gamedata_game.gen[kGenBitWords[k]];
 }
 
 void SCATTER_GEN_BITS(const std::vector<int32_t>& bits) {
-  for (size_t k = 0; k < std::size(kGenBitWords) && k < bits.size(); ++k) gen[kGenBitWords[k]] = bits[k];
+  for (size_t k = 0; k < std::size(kGenBitWords) && k < bits.size(); ++k) gamedata_game.gen[kGenBitWords[k]] = bits[k];
 }
 
 namespace {
@@ -243,7 +243,7 @@ std::vector<std::string> backcompat_bitset_captions() {
   c[36] = "Old attack positioning at bottom-left of target";
   c[37] = "Wrap map layers over edge of Crop maps";
   c[39] = "Draw Backdrop slice above Script Layer";
-  if (gen[genBattleMode] == 1) c[50] = "!Non-turn attack delays can also cause turn delays";
+  if (gamedata_game.gen[genBattleMode] == 1) c[50] = "!Non-turn attack delays can also cause turn delays";
   return c;
 }
 

@@ -75,7 +75,7 @@ FILEPREVIEWER* make_previewer(int32_t kind) {
 
 // The two-line "Reading..." notice in the information box, shown at once.
 void show_reading(const BrowseMenuState& br) {
-  RECTANGLE(5, br.mstate.size * 9 + 32, 310, 12, boxlook[0].bgcol, vpage);
+  RECTANGLE(5, br.mstate.size * 9 + 32, 310, 12, gamedata_run.boxlook[0].bgcol, vpage);
   EDGEPRINT("Reading...", 8, br.mstate.size * 9 + 34, ui_colour(13), vpage);
   SETVISPAGE(vpage, false);
 }
@@ -330,7 +330,7 @@ std::string BROWSE(int32_t kind, std::string& default_path, const std::string& f
     std::swap(vpage, dpage);
     SETVISPAGE(vpage, true);
     if (needf) {
-      SETPAL(gamemasterpal);
+      SETPAL(gamedata_run.gamemasterpal);
       needf = false;
     }
     DOWAIT();

@@ -87,8 +87,8 @@ std::string browse_record_text(const std::string& bytes, int32_t record) {
   return READBINSTRING(words, 0, kBrowseTextMax);
 }
 
-int32_t box0_bg() { return boxlook[0].bgcol; }
-int32_t box0_edge() { return boxlook[0].edgecol; }
+int32_t box0_bg() { return gamedata_run.boxlook[0].bgcol; }
+int32_t box0_edge() { return gamedata_run.boxlook[0].edgecol; }
 
 BrowseMenuEntry& last_entry(BrowseMenuState& br, std::vector<BrowseMenuEntry>& tree) {
   return tree[br.mstate.last];

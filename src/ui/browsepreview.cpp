@@ -79,7 +79,7 @@ void IMAGEPREVIEWER::LOAD_PREVIEW(const std::string& path, BrowseMenuState& br) 
     preview = FRAME_WITH_SURFACE(scaled);
     gfx_surfaceDestroy(&scaled);
   } else {
-    preview = IMAGE_IMPORT_AS_FRAME_8BIT(path, gamemasterpal, false, -1);
+    preview = IMAGE_IMPORT_AS_FRAME_8BIT(path, gamedata_run.gamemasterpal, false, -1);
     if (!preview) return;
   }
   info = std::to_string(static_cast<int32_t>(std::nearbyint(scale * 100))) + "% scale";

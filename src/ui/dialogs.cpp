@@ -54,7 +54,7 @@ void PUSH_AND_RESET_GFXIO_STATE() {
   SET_BASIC_KEY_MAPPINGS();
   SETKEYS(false);
   saved.resolution_unlocked = RESOLUTION_UNLOCKED();
-  UNLOCK_RESOLUTION(gen[genScreenWidth], gen[genScreenHeight]);
+  UNLOCK_RESOLUTION(gamedata_game.gen[genScreenWidth], gamedata_game.gen[genScreenHeight]);
   saved.speed_control = speedcontrol;
   speedcontrol = true;
   saved.shown_page = vpage;
@@ -75,7 +75,7 @@ void POP_GFXIO_STATE() {
   SET_KEY_MAPPINGS(saved.key_mappings);
   SETKEYS(false);
   if (!saved.resolution_unlocked) {
-    if (fade_game_link.game_running()) SET_RESOLUTION(gen[genScreenWidth], gen[genScreenHeight]);
+    if (gamedata_run.fade_game_link.game_running()) SET_RESOLUTION(gamedata_game.gen[genScreenWidth], gamedata_game.gen[genScreenHeight]);
     LOCK_RESOLUTION();
   }
   speedcontrol = saved.speed_control;

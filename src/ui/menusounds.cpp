@@ -14,7 +14,7 @@ void MENUSOUND(int32_t slot_value) {
 void USEMENUSOUNDS(int32_t deckey, int32_t inckey) {
   for (int32_t key : {deckey, inckey, int32_t{SC_PAGE_UP}, int32_t{SC_PAGE_DOWN}, int32_t{SC_HOME}, int32_t{SC_END}}) {
     if (KEYVAL(key) > 1) {
-      MENUSOUND(gen[genCursorSound]);
+      MENUSOUND(gamedata_game.gen[genCursorSound]);
       return;
     }
   }

@@ -69,7 +69,7 @@ TEST_F(AnimPlaybackTest, WaitsLetTheNextOpRunLater) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    while (STACKPOS() > bstack_depth_at_init) POPDW();
+    while (STACKPOS() > battle_run.bstack_depth_at_init) POPDW();
     bat().anim_wait = 0;
     X(at(12), 0);
     load([&] {
@@ -88,7 +88,7 @@ TEST_F(AnimPlaybackTest, MovesRoundTheirStepsAndTakeTheirTicks) {
   };
   for (const Case c : {Case{105, 2, 2, 104}, Case{107, 2, 4, 108}, Case{90, 4, -2, 92}, Case{130, 0, 0, 100}}) {
     SCOPED_TRACE(c.to);
-    while (STACKPOS() > bstack_depth_at_init) POPDW();
+    while (STACKPOS() > battle_run.bstack_depth_at_init) POPDW();
     bat().anim_wait = 0;
     load([&] {
       ANIM_SETPOS(12, 100, 50, 0);
@@ -193,7 +193,7 @@ TEST_F(AnimPlaybackTest, TheEndOfTheScriptEndsTheAttack) {
   at(0).self_bequesting = -1;
   X(at(0), at(0).pos.x + 9);
   generate(0, {4});
-  ASSERT_EQ(STACKPOS() - bstack_depth_at_init, 2);
+  ASSERT_EQ(STACKPOS() - battle_run.bstack_depth_at_init, 2);
   EXPECT_EQ(bat().caption_time, 16383 + 0);
   tick();
   tick();
@@ -204,7 +204,7 @@ TEST_F(AnimPlaybackTest, TheEndOfTheScriptEndsTheAttack) {
   EXPECT_EQ(bat().caption_time, 0) << "a caption for the whole attack ends with it";
   EXPECT_EQ(at(0).self_bequesting, 0);
   EXPECT_EQ(X(at(0)), at(0).pos.x);
-  EXPECT_EQ(STACKPOS(), bstack_depth_at_init);
+  EXPECT_EQ(STACKPOS(), battle_run.bstack_depth_at_init);
   battle_exit(*b, 0);
   entered_ = false;
   EXPECT_EQ(POPDW(), 31);
@@ -273,7 +273,7 @@ TEST_F(AnimPlaybackTest, AllTargetsDeadSkipsToTheRetreat) {
     EXPECT_EQ(X(at(0)), at(0).pos.x);
     EXPECT_EQ(at(0).walk, 0);
     EXPECT_EQ(FRAME(at(4)), 0);
-    EXPECT_EQ(STACKPOS(), bstack_depth_at_init);
+    EXPECT_EQ(STACKPOS(), battle_run.bstack_depth_at_init);
   }
 }
 

@@ -29,7 +29,7 @@ using Script = std::vector<Op>;
 // The script above the battle's base position, in playing order, left in place.
 inline Script read_script() {
   Script ops;
-  const int32_t depth = STACKPOS() - bstack_depth_at_init;
+  const int32_t depth = STACKPOS() - battle_run.bstack_depth_at_init;
   int32_t at = -1;  // READSTACKDW offset of the next value to pop
   const auto next = [&at] { return READSTACKDW(at--); };
   while (-at <= depth) {
@@ -76,7 +76,7 @@ class AnimTest : public battletest::BattleTest {
   void SetUp() override {
     BattleTest::SetUp();
     attack_playback_seam = nullptr;
-    gen[genCounterattackRule] = 1;
+    gamedata_game.gen[genCounterattackRule] = 1;
     write_enemies({battletest::enemy("Slime", 30, 10)});
     write_pictures(6, kAttackW, kAttackH);
     write_pictures(5, 24, 24);
@@ -96,7 +96,7 @@ class AnimTest : public battletest::BattleTest {
     write_rgfx_file(workingdir + "/" + rgfx_filenames[sprtype], sprtype, sets);
     FRAME_UNLOAD(&sets[0].second);
     const SpriteTypeInfo& info = sprite_sizes[sprtype];
-    if (info.last_record_word >= 0) gen[info.last_record_word] = -info.last_record_offset;
+    if (info.last_record_word >= 0) gamedata_game.gen[info.last_record_word] = -info.last_record_offset;
     SPRITE_EMPTY_CACHE();
     close_lazily_closed_files();
   }

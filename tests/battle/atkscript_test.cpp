@@ -98,7 +98,7 @@ TEST_F(AtkScriptTest, ExtraHitsAddARollUnlessSwitchedOff) {
   for (int32_t i = 0; i < 40; ++i) {
     generate(0, {4});
     most = std::max(most, count_ops(read_script(), animINFLICT));
-    while (STACKPOS() > bstack_depth_at_init) POPDW();
+    while (STACKPOS() > battle_run.bstack_depth_at_init) POPDW();
   }
   EXPECT_GT(most, 1);
   EXPECT_LE(most, 20);
@@ -173,7 +173,7 @@ TEST_F(AtkScriptTest, TheCircleUsesEightSpritesForOneTargetAndOneEachForMore) {
   };
   generate(0, {4});
   EXPECT_EQ(sprites_shown(), (std::vector<int32_t>{12, 13, 14, 15, 16, 17, 18, 19}));
-  while (STACKPOS() > bstack_depth_at_init) POPDW();
+  while (STACKPOS() > battle_run.bstack_depth_at_init) POPDW();
   generate(0, {4, 5, 6});
   EXPECT_EQ(sprites_shown(), (std::vector<int32_t>{12, 13, 14}));
 }
@@ -236,7 +236,7 @@ TEST_F(AtkScriptTest, CancelledAttacksLeaveNoScript) {
       {"used-up item",
        [](AnimTest&, Battle& b) {
          b.bslot[0].consume_item = 3;
-         inventory[3].used = false;
+         state_play.inventory[3].used = false;
        }},
       {"only unhittable targets", [](AnimTest&, Battle& b) { b.bslot[4].vis = 0; }},
   };
@@ -258,7 +258,7 @@ TEST_F(AtkScriptTest, CancelledAttacksLeaveNoScript) {
 // The attack counts as non-elemental when each of its elements is on the
 // game's non-elemental list, which the start of play fills.
 TEST_F(AtkScriptTest, TheAttacksElementsAreReadAgainstTheGamesNonElementalList) {
-  gen[genNumElements] = 8;
+  gamedata_game.gen[genNumElements] = 8;
   GAMESTATE.non_elemental = {};
   GAMESTATE.non_elemental[3] = -1;
   struct Case {

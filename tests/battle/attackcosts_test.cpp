@@ -29,7 +29,7 @@ class BattleCostsTest : public CombatantsTest {
       buf[210] = 99;
       items.push_back(buf);
     }
-    gen[genHighestItem] = 1;
+    gamedata_game.gen[genHighestItem] = 1;
     write_game(GameBuilder().add_lump("quest.itm", item_lump(items, 480)));
     hero(0, 50);
     combatant(4, 50);
@@ -39,9 +39,9 @@ class BattleCostsTest : public CombatantsTest {
       bs()[slot].spell_level = -1;
     }
     GAMESTATE.party[0].level_mp = {2, 0, 0, 0, 0, 0, 0, 0};
-    for (InventorySlot& s : inventory) s = InventorySlot{};
-    inventory[0] = InventorySlot{true, 0, 3, "", 0};
-    gold = 100;
+    for (InventorySlot& s : state_play.inventory) s = InventorySlot{};
+    state_play.inventory[0] = InventorySlot{true, 0, 3, "", 0};
+    state_play.gold = 100;
     place(0, 100, 40, 20, 30);
   }
 };
@@ -120,7 +120,7 @@ TEST_F(BattleCostsTest, MpAndLevelMp) {
 }
 
 TEST_F(BattleCostsTest, HpCostShowsItsTextAndMayStartTheDeath) {
-  gen[genDamageShowTicks] = 7;
+  gamedata_game.gen[genDamageShowTicks] = 7;
   AttackDefinition a;
   a.hp_cost = 30;
   bs()[0].harm.col = 55;
@@ -154,12 +154,12 @@ TEST_F(BattleCostsTest, MoneyCosts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    gold = c.gold;
+    state_play.gold = c.gold;
     AttackDefinition a;
     a.hp_cost = 1;
     a.money_cost = c.cost;
     SUBTRACT_ATTACK_COSTS(a, 4, bs());
-    EXPECT_EQ(gold, c.gold_after);
+    EXPECT_EQ(state_play.gold, c.gold_after);
     EXPECT_EQ(bs()[4].harm.text, c.text) << "the money text replaces the HP text";
   }
 }
@@ -176,7 +176,7 @@ TEST_F(BattleCostsTest, ItemCostsComeFromThePartyWhoeverAttacks) {
 }
 
 TEST_F(BattleCostsTest, CostTextOfASprite) {
-  statnames = {"HP", "MP"};
+  gamedata_game.statnames = {"HP", "MP"};
   AttackDefinition a;
   a.mp_cost = 5;
   EXPECT_EQ(BSLOT_ATTACK_COST_INFO(bs(), a, 0, 1, 0), "5 MP 20/30 Level MP 1: 2");

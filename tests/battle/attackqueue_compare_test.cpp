@@ -17,7 +17,7 @@ using AttackQueueCompareTest = battletest::BattleTest;
 // turn delay is below 1 and its delay is 1 or more; turn-based while either
 // is 1 or more.
 bool waits_for_its_attack(const BattleState& bat, int32_t slot) {
-  for (const QueuedAttack& e : atkq) {
+  for (const QueuedAttack& e : battle_run.atkq) {
     if (e.used == 0 || e.blocking == 0 || e.attacker != slot) continue;
     if (bat.turn.mode == turnACTIVE && e.turn_delay < 1 && e.delay >= 1) return true;
     if (bat.turn.mode == turnTURN && (e.delay >= 1 || e.turn_delay >= 1)) return true;
@@ -40,7 +40,7 @@ TEST_F(AttackQueueCompareTest, BlockedMaskMatchesEachCombatantsOwnReading) {
       t.fill(-1);
       const int32_t attacker = pick(0, 5) ? pick(0, kCombatants - 1) : edges[pick(0, 7)] % 40;
       QUEUE_ATTACK(pick(0, 9), attacker, 0, 0, t, pick(-1, 0), false);
-      QueuedAttack& e = atkq[static_cast<size_t>(i)];  // no entry was freed yet: the i-th queued
+      QueuedAttack& e = battle_run.atkq[static_cast<size_t>(i)];  // no entry was freed yet: the i-th queued
       e.delay = value();
       e.turn_delay = value();
       if (pick(0, 5) == 0) e.blocking = edges[pick(0, 7)];

@@ -26,13 +26,13 @@ void unstun(BattleSprites& bslot) {
 using AttackQueueTest = BattleTest;
 
 TEST_F(AttackQueueTest, GrowsBySixteenWhenFullKeepingOldEntries) {
-  ASSERT_EQ(atkq.size(), 16u);
+  ASSERT_EQ(battle_run.atkq.size(), 16u);
   for (int32_t i = 0; i < 16; ++i) QUEUE_ATTACK(i, 0, 5, 0, targets({4}), -1, false);
-  EXPECT_EQ(atkq.size(), 16u);
+  EXPECT_EQ(battle_run.atkq.size(), 16u);
   QUEUE_ATTACK(99, 2, 7, 1, targets({5, 6}), 0, true);
-  ASSERT_EQ(atkq.size(), 32u);
-  EXPECT_EQ(atkq[15].attack, 15);
-  const QueuedAttack& e = atkq[16];
+  ASSERT_EQ(battle_run.atkq.size(), 32u);
+  EXPECT_EQ(battle_run.atkq[15].attack, 15);
+  const QueuedAttack& e = battle_run.atkq[16];
   EXPECT_EQ(e.used, -1);
   EXPECT_EQ(e.attack, 99);
   EXPECT_EQ(e.attacker, 2);
@@ -43,32 +43,32 @@ TEST_F(AttackQueueTest, GrowsBySixteenWhenFullKeepingOldEntries) {
   EXPECT_EQ(e.dont_retarget, -1);
   for (size_t i = 17; i < 32; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(atkq[i].used, 0);
-    EXPECT_EQ(atkq[i].attack, -1);
-    EXPECT_EQ(atkq[i].blocking, -1);
-    EXPECT_EQ(atkq[i].t, targets({}));
+    EXPECT_EQ(battle_run.atkq[i].used, 0);
+    EXPECT_EQ(battle_run.atkq[i].attack, -1);
+    EXPECT_EQ(battle_run.atkq[i].blocking, -1);
+    EXPECT_EQ(battle_run.atkq[i].t, targets({}));
   }
   // A freed entry is reused before the queue grows again.
   CLEAR_ATTACK_QUEUE_SLOT(3);
   QUEUE_ATTACK(50, 1, 0, 0, targets({4}), -1, false);
-  EXPECT_EQ(atkq[3].attack, 50);
+  EXPECT_EQ(battle_run.atkq[3].attack, 50);
   CLEAR_ATTACK_QUEUE();
-  EXPECT_EQ(atkq.size(), 32u);
-  EXPECT_EQ(atkq[16].used, 0);
+  EXPECT_EQ(battle_run.atkq.size(), 32u);
+  EXPECT_EQ(battle_run.atkq[16].used, 0);
 }
 
 TEST_F(AttackQueueTest, TurnBasedDelaysAreTimes1001) {
   BattleState bat;
-  current_battle = &bat;
+  battle_run.current_battle = &bat;
   bat.turn.mode = turnTURN;
   QUEUE_ATTACK(1, 0, 2, 0, targets({4}), -1, false);
-  EXPECT_EQ(atkq[0].delay, 2002);
+  EXPECT_EQ(battle_run.atkq[0].delay, 2002);
   bat.turn.mode = turnACTIVE;
   QUEUE_ATTACK(1, 0, 2, 0, targets({4}), -1, false);
-  EXPECT_EQ(atkq[1].delay, 2);
-  current_battle = nullptr;
+  EXPECT_EQ(battle_run.atkq[1].delay, 2);
+  battle_run.current_battle = nullptr;
   QUEUE_ATTACK(1, 0, 3, 0, targets({4}), -1, false);
-  EXPECT_EQ(atkq[2].delay, 3);
+  EXPECT_EQ(battle_run.atkq[2].delay, 3);
 }
 
 TEST_F(AttackQueueTest, DefinitionGivesDelaysAndBlocking) {
@@ -77,14 +77,14 @@ TEST_F(AttackQueueTest, DefinitionGivesDelaysAndBlocking) {
   QUEUE_ATTACK(1, 1, targets({4}));
   QUEUE_ATTACK(1, 1, targets({4}), -1);
   QUEUE_ATTACK(0, 1, targets({4}), 0, true);
-  EXPECT_EQ(atkq[0].delay, 6);
-  EXPECT_EQ(atkq[0].turn_delay, 2);
-  EXPECT_EQ(atkq[0].blocking, -1);
-  EXPECT_EQ(atkq[1].delay, 1);
-  EXPECT_EQ(atkq[1].blocking, 0);   // nonblocking bit
-  EXPECT_EQ(atkq[2].blocking, -1);  // override
-  EXPECT_EQ(atkq[3].blocking, 0);
-  EXPECT_EQ(atkq[3].dont_retarget, -1);
+  EXPECT_EQ(battle_run.atkq[0].delay, 6);
+  EXPECT_EQ(battle_run.atkq[0].turn_delay, 2);
+  EXPECT_EQ(battle_run.atkq[0].blocking, -1);
+  EXPECT_EQ(battle_run.atkq[1].delay, 1);
+  EXPECT_EQ(battle_run.atkq[1].blocking, 0);   // nonblocking bit
+  EXPECT_EQ(battle_run.atkq[2].blocking, -1);  // override
+  EXPECT_EQ(battle_run.atkq[3].blocking, 0);
+  EXPECT_EQ(battle_run.atkq[3].dont_retarget, -1);
 }
 
 TEST_F(AttackQueueTest, BlockingAndTurnDelayQueries) {
@@ -127,17 +127,17 @@ TEST_F(AttackQueueTest, StunnedAttackerNeitherCountsDownNorStarts) {
   RESET_ATTACK(bat);
   QUEUE_ATTACK(0, 1, 1, 0, targets({4}), -1, false);
   DECREMENT_ATTACK_QUEUE_DELAYS(bslot);
-  EXPECT_EQ(atkq[0].delay, 1);
-  atkq[0].delay = 0;
+  EXPECT_EQ(battle_run.atkq[0].delay, 1);
+  battle_run.atkq[0].delay = 0;
   BATTLE_CHECK_DELAYS(bat, bslot);
   EXPECT_EQ(bat.atk.id, -1);
-  EXPECT_EQ(atkq[0].used, -1);
+  EXPECT_EQ(battle_run.atkq[0].used, -1);
   bslot[1].stat.cur[STAT_STUN] = 1000;
   BATTLE_CHECK_DELAYS(bat, bslot);
   EXPECT_EQ(bat.atk.id, 0);
   EXPECT_EQ(bat.acting, 1);
   EXPECT_EQ(bat.anim_targets, targets({4}));
-  EXPECT_EQ(atkq[0].used, 0);
+  EXPECT_EQ(battle_run.atkq[0].used, 0);
 }
 
 TEST_F(AttackQueueTest, TurnDelayBelowZeroIsActiveButGetsNoInitiativeRank) {
@@ -146,17 +146,17 @@ TEST_F(AttackQueueTest, TurnDelayBelowZeroIsActiveButGetsNoInitiativeRank) {
   bslot[2].initiative_order = 3;
   QUEUE_ATTACK(0, 2, 5, 1, targets({4}), -1, false);
   QUEUE_ATTACK(0, 2, 5, 0, targets({4}), -1, false);
-  EXPECT_FALSE(ATKQ_ATTACK_ACTIVE(atkq[0], bslot));
+  EXPECT_FALSE(ATKQ_ATTACK_ACTIVE(battle_run.atkq[0], bslot));
   UPDATE_TURN_DELAYS_IN_ATTACK_QUEUE(2);
   UPDATE_TURN_DELAYS_IN_ATTACK_QUEUE(2);
   UPDATE_TURN_DELAYS_IN_ATTACK_QUEUE(3);
-  EXPECT_EQ(atkq[0].turn_delay, -1);
-  EXPECT_EQ(atkq[1].turn_delay, -2);
-  EXPECT_TRUE(ATKQ_ATTACK_ACTIVE(atkq[0], bslot));
-  atkq[1].turn_delay = 0;
+  EXPECT_EQ(battle_run.atkq[0].turn_delay, -1);
+  EXPECT_EQ(battle_run.atkq[1].turn_delay, -2);
+  EXPECT_TRUE(ATKQ_ATTACK_ACTIVE(battle_run.atkq[0], bslot));
+  battle_run.atkq[1].turn_delay = 0;
   APPLY_INITIATIVE_ORDER(bslot);
-  EXPECT_EQ(atkq[0].delay, 5);
-  EXPECT_EQ(atkq[1].delay, 3005);
+  EXPECT_EQ(battle_run.atkq[0].delay, 5);
+  EXPECT_EQ(battle_run.atkq[1].delay, 3005);
 }
 
 TEST_F(AttackQueueTest, DebugListingText) {

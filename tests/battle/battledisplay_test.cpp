@@ -80,8 +80,8 @@ TEST_F(BattleDisplayTest, AnOverfullMeterFlashesOnlyInTheCommandMenu) {
     double meter;
     int32_t colour;
   };
-  for (Case c : {Case{0, 1, 120, 87, uilook[12]}, Case{0, 0, 120, 87, uilook[11]}, Case{1, 1, 120, 87, uilook[11]},
-                 Case{2, 1, 120, 87, uilook[11]}, Case{0, 1, 100, 87, uilook[11]}, Case{0, 1, 120, 80, uilook[11]}}) {
+  for (Case c : {Case{0, 1, 120, 87, gamedata_run.uilook[12]}, Case{0, 0, 120, 87, gamedata_run.uilook[11]}, Case{1, 1, 120, 87, gamedata_run.uilook[11]},
+                 Case{2, 1, 120, 87, gamedata_run.uilook[11]}, Case{0, 1, 100, 87, gamedata_run.uilook[11]}, Case{0, 1, 120, 80, gamedata_run.uilook[11]}}) {
     SCOPED_TRACE(std::to_string(c.menu_mode) + " " + std::to_string(c.wtog) + " " + std::to_string(c.cur));
     bat.menu_mode = c.menu_mode;
     bat.wtog = c.wtog;
@@ -168,7 +168,7 @@ TEST_F(BattleDisplayTest, TheBackdropChangesEverySpeedPlusOneTicksWithinItsFrame
   f.background = 2;
   f.background_frames = 3;
   f.background_ticks = 1;
-  gen[genNumBackdrops] = 3;
+  gamedata_game.gen[genNumBackdrops] = 3;
   bat.backdrop = 2;
   SHOW_BACKDROP(bat);
   std::vector<int32_t> shown;
@@ -181,8 +181,8 @@ TEST_F(BattleDisplayTest, TheBackdropChangesEverySpeedPlusOneTicksWithinItsFrame
 }
 
 TEST_F(BattleDisplayTest, DamageNumbersRiseOverTheirLifeAndResetTheirColour) {
-  gen[genDamageShowTicks] = 4;
-  gen[genDamageRise] = 10;
+  gamedata_game.gen[genDamageShowTicks] = 4;
+  gamedata_game.gen[genDamageRise] = 10;
   HarmText& harm = bslot[4].harm;
   harm = {.text = "12", .col = 5, .pos = {100, 80}, .ticks = 4};
   std::vector<int32_t> tops;
@@ -197,7 +197,7 @@ TEST_F(BattleDisplayTest, DamageNumbersRiseOverTheirLifeAndResetTheirColour) {
   }
   // rise round(10 / 4 * (4 - ticks)): 0, 2 (2.5 to even), 5, 8 (7.5 to even)
   EXPECT_EQ(tops, (std::vector<int32_t>{80, 78, 75, 72, -1}));
-  EXPECT_EQ(harm.col, uilook[38]);
+  EXPECT_EQ(harm.col, gamedata_run.uilook[38]);
 }
 
 TEST_F(BattleDisplayTest, EveryBattleTickUpdatesTheOnScreenGamepad) {
@@ -238,17 +238,17 @@ class BattleHudTest : public BattleDisplayTest {
       for (int32_t reg = STAT_POISON; reg <= STAT_MUTE; ++reg) s.stat.cur[reg] = s.stat.max[reg] = 1000;
       give_slices(i, 240 + 20 * i, 60 + 30 * i, 16, 24);
     }
-    gen[genPoisonChar] = 'P';
-    gen[genStunChar] = 'S';
-    gen[genMuteChar] = 'M';
-    gen[genRegenChar] = 'R';
+    gamedata_game.gen[genPoisonChar] = 'P';
+    gamedata_game.gen[genStunChar] = 'S';
+    gamedata_game.gen[genMuteChar] = 'M';
+    gamedata_game.gen[genRegenChar] = 'R';
     bat.hero_turn = -1;
     bat.atk.id = -1;
     bat.targ.hover = -1;
     bat.targ.pointer = -1;
   }
   void expect_page(const std::string& name) {
-    CLEARPAGE(vpage, uilook[0]);
+    CLEARPAGE(vpage, gamedata_run.uilook[0]);
     BATTLE_DISPLAY(bat, bslot, st, vpage);
     const Frame* fr = vpages[vpage];
     golden::Picture pic;
@@ -284,14 +284,14 @@ TEST_F(BattleHudTest, AHeroThatChoseAnAttackShowsAFullPlainBar) {
   auto pixel = [&](int32_t x, int32_t y) { return fr->image[y * fr->pitch + x]; };
   bslot[0].ready_meter = 1000;
   bslot[0].ready = -1;
-  CLEARPAGE(vpage, uilook[0]);
+  CLEARPAGE(vpage, gamedata_run.uilook[0]);
   BATTLE_DISPLAY(bat, bslot, st, vpage);
-  EXPECT_EQ(pixel(131, 8), uilook[10]);
+  EXPECT_EQ(pixel(131, 8), gamedata_run.uilook[10]);
   bslot[0].attack = 3;
-  CLEARPAGE(vpage, uilook[0]);
+  CLEARPAGE(vpage, gamedata_run.uilook[0]);
   BATTLE_DISPLAY(bat, bslot, st, vpage);
-  EXPECT_EQ(pixel(131, 8), uilook[9]);
-  EXPECT_NE(pixel(132, 8), uilook[9]);
+  EXPECT_EQ(pixel(131, 8), gamedata_run.uilook[9]);
+  EXPECT_NE(pixel(132, 8), gamedata_run.uilook[9]);
 }
 
 TEST_F(BattleHudTest, TheSpellMenuAndTargetCursors) {
@@ -317,11 +317,11 @@ TEST_F(BattleHudTest, TheSpellMenuAndTargetCursors) {
 TEST_F(BattleHudTest, NothingButTheTagDebuggerDuringTheVictory) {
   bat.vic.state = 1;
   bslot[0].ready_meter = 1000;
-  CLEARPAGE(vpage, uilook[0]);
+  CLEARPAGE(vpage, gamedata_run.uilook[0]);
   BATTLE_DISPLAY(bat, bslot, st, vpage);
   const Frame* fr = vpages[vpage];
   for (int32_t y = 0; y < fr->h; ++y)
-    for (int32_t x = 0; x < fr->w; ++x) ASSERT_EQ(fr->image[y * fr->pitch + x], uilook[0]) << x << "," << y;
+    for (int32_t x = 0; x < fr->w; ++x) ASSERT_EQ(fr->image[y * fr->pitch + x], gamedata_run.uilook[0]) << x << "," << y;
 }
 
 }  // namespace

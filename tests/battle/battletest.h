@@ -74,7 +74,7 @@ inline void write_enemy_pictures(const std::vector<EnemyDefinition>& enemies) {
       FRAME_UNLOAD(&fr);
     }
     const SpriteTypeInfo& info = sprite_sizes[sprtype];
-    if (info.last_record_word >= 0) gen[info.last_record_word] = last - info.last_record_offset;
+    if (info.last_record_word >= 0) gamedata_game.gen[info.last_record_word] = last - info.last_record_offset;
   }
   EXPECT_TRUE(RELOAD::SERIALIZEBIN(workingdir + "/" + rgfx_filenames[1], doc));
   RELOAD::FREEDOCUMENT(doc);
@@ -83,13 +83,13 @@ inline void write_enemy_pictures(const std::vector<EnemyDefinition>& enemies) {
 }
 
 inline void install_test_hooks() {
-  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
+  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gamedata_game.gen[index]; };
   // Each attack resolves at once on the tick its playback would begin: the
   // rig notes who it hit, drops the generated script and runs the death check.
   attack_playback_seam = [](AttackDefinition&, BattleState& bat, BattleSprites& bslot, BattleFormation& formdata) {
     for (int32_t target : bat.anim_targets)
       if (target >= 0) hits.push_back({bat.acting, bat.atk.id, target, bat.tick});
-    while (STACKPOS() > bstack_depth_at_init) POPDW();
+    while (STACKPOS() > battle_run.bstack_depth_at_init) POPDW();
     bat.atk.was_id = bat.atk.id;
     bat.atk.id = -1;
     bat.anim_ready = 0;

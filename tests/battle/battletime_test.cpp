@@ -101,7 +101,7 @@ TEST_F(BattleTimeTest, MetersAndDelaysStopButDueAttacksStart) {
     ACTIVE_MODE_STATE_MACHINE(bat, bslot, formdata);
     EXPECT_EQ(bslot[0].ready_meter, 100);
     EXPECT_EQ(bslot[4].ready_meter, 100);
-    EXPECT_EQ(atkq[0].delay, 4);
+    EXPECT_EQ(battle_run.atkq[0].delay, 4);
     EXPECT_EQ(bat.atk.id, 0);
     EXPECT_EQ(bat.acting, 4);
   }
@@ -111,7 +111,7 @@ TEST_F(BattleTimeTest, MetersAndDelaysStopButDueAttacksStart) {
   RESET_ATTACK(bat);
   ACTIVE_MODE_STATE_MACHINE(bat, bslot, formdata);
   EXPECT_EQ(bslot[0].ready_meter, 120);
-  EXPECT_EQ(atkq[0].delay, 3);
+  EXPECT_EQ(battle_run.atkq[0].delay, 3);
 }
 
 TEST_F(BattleTimeTest, StunAndMuteRecoverEveryNineteenTicks) {
@@ -191,7 +191,7 @@ TEST_F(BattleTimeTest, OnlyAStillRunningBlockingAttackHoldsItsAttackersMeter) {
   QUEUE_ATTACK(0, 1, 5, 0, target(4), -1, false);
   BATTLE_METERS(bat, bslot, formdata);
   EXPECT_LT(bslot[0].stat.cur[0], 5000);
-  EXPECT_FALSE(atkq[0].used);
+  EXPECT_FALSE(battle_run.atkq[0].used);
   EXPECT_EQ(bslot[1].ready_meter, 130);
 }
 
@@ -211,7 +211,7 @@ TEST_F(BattleTimeTest, InitiativeBreaksSpeedTiesByHigherSlotWithBit51) {
 
 TEST_F(BattleTimeTest, TurnBasedDelayOfOneBeatsRankTwo) {
   bat.turn.mode = turnTURN;
-  current_battle = &bat;
+  battle_run.current_battle = &bat;
   combatant(0, 10);
   combatant(6, 10);
   bslot[0].initiative_order = 0;
@@ -219,15 +219,15 @@ TEST_F(BattleTimeTest, TurnBasedDelayOfOneBeatsRankTwo) {
   QUEUE_ATTACK(0, 6, 0, 0, target(0), -1, false);
   QUEUE_ATTACK(0, 0, 1, 0, target(6), -1, false);
   APPLY_INITIATIVE_ORDER(bslot);
-  EXPECT_EQ(atkq[0].delay, 2000);
-  EXPECT_EQ(atkq[1].delay, 1001);
+  EXPECT_EQ(battle_run.atkq[0].delay, 2000);
+  EXPECT_EQ(battle_run.atkq[1].delay, 1001);
   TURN_MODE_TIME_PASSAGE(bat, bslot);
   EXPECT_EQ(bat.acting, 0);
-  EXPECT_EQ(atkq[0].delay, 999);
+  EXPECT_EQ(battle_run.atkq[0].delay, 999);
   RESET_ATTACK(bat);
   TURN_MODE_TIME_PASSAGE(bat, bslot);
   EXPECT_EQ(bat.acting, 6);
-  current_battle = nullptr;
+  battle_run.current_battle = nullptr;
 }
 
 TEST_F(BattleTimeTest, TurnNobodyCanActEndsOnItsSecondTick) {

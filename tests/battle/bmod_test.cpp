@@ -80,10 +80,10 @@ TEST_F(BattleLoopTest, StartValuesFromThePartyAndTheGenerator) {
   EXPECT_EQ(b->bat.atk.id, -1);
   EXPECT_EQ(b->bat.hero_turn, -1);
   EXPECT_EQ(b->bat.cancel_caption, "(CANCEL)");
-  EXPECT_EQ(last_formation, 0);
-  EXPECT_EQ(current_battle, &b->bat);
+  EXPECT_EQ(state_game.last_formation, 0);
+  EXPECT_EQ(battle_run.current_battle, &b->bat);
   battle_exit(*b, 0);
-  EXPECT_EQ(current_battle, nullptr);
+  EXPECT_EQ(battle_run.current_battle, nullptr);
 }
 
 TEST_F(BattleLoopTest, ReadyMetersStartAtZeroWithBit22) {
@@ -100,7 +100,7 @@ TEST_F(BattleLoopTest, BattleModeSettingAndItsWarning) {
   };
   for (Case c : {Case{0, turnACTIVE, 0}, Case{1, turnTURN, 0}, Case{2, turnACTIVE, 1}}) {
     SCOPED_TRACE(c.setting);
-    gen[genBattleMode] = c.setting;
+    gamedata_game.gen[genBattleMode] = c.setting;
     LogWatch log;
     Battle battle;
     battle_enter(battle, 0);
@@ -115,18 +115,18 @@ TEST_F(BattleLoopTest, BattleModeSettingAndItsWarning) {
 }
 
 TEST_F(BattleLoopTest, StatusMarksGetDefaultsOnTheFirstBattleAndKeepThem) {
-  gen[genPoisonChar] = 0;
-  gen[genStunChar] = 5;
-  gen[genMuteChar] = -3;
-  gen[genRegenChar] = 0;
+  gamedata_game.gen[genPoisonChar] = 0;
+  gamedata_game.gen[genStunChar] = 5;
+  gamedata_game.gen[genMuteChar] = -3;
+  gamedata_game.gen[genRegenChar] = 0;
   for (int32_t round = 0; round < 2; ++round) {
     Battle battle;
     battle_enter(battle, 0);
     battle_exit(battle, 0);
-    EXPECT_EQ(gen[genPoisonChar], 161);
-    EXPECT_EQ(gen[genStunChar], 5);
-    EXPECT_EQ(gen[genMuteChar], 163);
-    EXPECT_EQ(gen[genRegenChar], 32);
+    EXPECT_EQ(gamedata_game.gen[genPoisonChar], 161);
+    EXPECT_EQ(gamedata_game.gen[genStunChar], 5);
+    EXPECT_EQ(gamedata_game.gen[genMuteChar], 163);
+    EXPECT_EQ(gamedata_game.gen[genRegenChar], 32);
   }
 }
 
@@ -144,7 +144,7 @@ TEST_F(BattleLoopTest, ActiveTimeTurnsFollowSpeed) {
 }
 
 TEST_F(BattleLoopTest, TurnBasedTurnsFollowInitiative) {
-  gen[genBattleMode] = 1;
+  gamedata_game.gen[genBattleMode] = 1;
   SETPREFBIT(51, true);
   put_hero(0, "Ann", 40, 10);
   put_hero(1, "Bo", 40, 20);
@@ -175,13 +175,13 @@ TEST_F(BattleLoopTest, ExitsTheirResultsTagAndDeathFlag) {
       {"won", [](Battle& b) { b.bat.death_mode = 1; }, 0, -1, false, 5},
       {"lost", [](Battle& b) { b.bat.death_mode = 2; }, 0, 0, true, 0},
       {"lost, not game over", [](Battle& b) { b.bat.death_mode = 2; }, 1, 0, false, 0},
-      {"timer", [](Battle&) { timers[0].speed = -3; timers[0].flags = kTimerEndsBattle; }, 0, 0, false, 0},
+      {"timer", [](Battle&) { state_play.timers[0].speed = -3; state_play.timers[0].flags = kTimerEndsBattle; }, 0, 0, false, 0},
   };
-  gen[genTickMilliseconds] = 40;
+  gamedata_game.gen[genTickMilliseconds] = 40;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     reset_timers();
-    death_pending = false;
+    state_game.death_pending = false;
     SETTAG(5, c.result == 0 ? -1 : 0);
     BattleFormation f = formation_of({0});
     f.victory_tag = 5;
@@ -195,7 +195,7 @@ TEST_F(BattleLoopTest, ExitsTheirResultsTagAndDeathFlag) {
     ASSERT_TRUE(run(battle, 10, result));
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(battle.bat.tick, c.last_tick);
-    EXPECT_EQ(death_pending, c.death);
+    EXPECT_EQ(state_game.death_pending, c.death);
     EXPECT_EQ(battle_exit(battle, result), c.result);
     EXPECT_EQ(ISTAG(5, 0), c.result != 0 ? -1 : 0);
     EXPECT_EQ(animation_ms, 40);
@@ -205,8 +205,8 @@ TEST_F(BattleLoopTest, ExitsTheirResultsTagAndDeathFlag) {
   SETTAG(5, -1);
   write_formations({formation_of({0})});
   reset_timers();
-  timers[0].speed = -3;
-  timers[0].flags = kTimerEndsBattle;
+  state_play.timers[0].speed = -3;
+  state_play.timers[0].flags = kTimerEndsBattle;
   EXPECT_EQ(BATTLE(0), 0);
   EXPECT_EQ(ISTAG(5, 0), -1);
 
@@ -216,21 +216,21 @@ TEST_F(BattleLoopTest, ExitsTheirResultsTagAndDeathFlag) {
   far.victory_tag = 30000;
   write_formations({far});
   reset_timers();
-  timers[0].speed = -3;
-  timers[0].flags = kTimerEndsBattle;
-  const auto tags_before = tags;
-  const auto onetime_before = onetime;
+  state_play.timers[0].speed = -3;
+  state_play.timers[0].flags = kTimerEndsBattle;
+  const auto tags_before = state_play.tags;
+  const auto onetime_before = state_play.onetime;
   LogWatch log;
   EXPECT_EQ(BATTLE(0), 0);
   EXPECT_EQ(error_screens, std::vector<std::string>{});
   EXPECT_TRUE(log.has("Formation 0 has victory tag 30000, which is out of range")) << log.text();
-  EXPECT_EQ(tags, tags_before);
-  EXPECT_EQ(onetime, onetime_before);
+  EXPECT_EQ(state_play.tags, tags_before);
+  EXPECT_EQ(state_play.onetime, onetime_before);
 }
 
 TEST_F(BattleLoopTest, TicksLastFiftyFiveMillisecondsWhateverTheGameSays) {
-  tick_length_ms = 100;
-  gen[genTickMilliseconds] = 100;
+  state_game.tick_length_ms = 100;
+  gamedata_game.gen[genTickMilliseconds] = 100;
   battle_enter(*b, 0);
   const double start = uitest::now_s;
   int32_t result = 0;
@@ -264,11 +264,11 @@ TEST_F(BattleLoopTest, QueueNeverShrinksAcrossBattles) {
   battle_enter(*b, 0);
   for (int32_t i = 0; i < 40; ++i) QUEUE_ATTACK(0, 4, 100, 0, t, -1, false);
   battle_exit(*b, 0);
-  EXPECT_EQ(atkq.size(), 48u);
+  EXPECT_EQ(battle_run.atkq.size(), 48u);
   Battle second;
   battle_enter(second, 0);
-  ASSERT_EQ(atkq.size(), 48u);
-  for (const QueuedAttack& e : atkq) EXPECT_EQ(e.used, 0);
+  ASSERT_EQ(battle_run.atkq.size(), 48u);
+  for (const QueuedAttack& e : battle_run.atkq) EXPECT_EQ(e.used, 0);
   battle_exit(second, 0);
 }
 

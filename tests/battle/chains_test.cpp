@@ -24,7 +24,7 @@ enum { HP, MP, ATK, AIM, DEF, DODGE };
 // (attacker, attack) of every queue entry in use, in queue order.
 std::vector<std::pair<int32_t, int32_t>> queued() {
   std::vector<std::pair<int32_t, int32_t>> out;
-  for (const QueuedAttack& e : atkq)
+  for (const QueuedAttack& e : battle_run.atkq)
     if (e.used) out.push_back({e.attacker, e.attack});
   return out;
 }
@@ -267,9 +267,9 @@ TEST_F(SpawnChainTest, ImmediateDelayedAndRetargeted) {
   ASSERT_TRUE(SPAWN_CHAINED_ATTACK(to(2), false, strike_, bat, bs()));
   EXPECT_EQ(bat.atk.id, -1);
   ASSERT_EQ(queued(), (Queue{{0, 2}}));
-  EXPECT_EQ(atkq[0].t, bat.anim_targets);
-  EXPECT_EQ(atkq[0].delay, 5);
-  EXPECT_EQ(atkq[0].blocking, -1);
+  EXPECT_EQ(battle_run.atkq[0].t, bat.anim_targets);
+  EXPECT_EQ(battle_run.atkq[0].delay, 5);
+  EXPECT_EQ(battle_run.atkq[0].blocking, -1);
 
   AttackChain at_once = to(2);
   at_once.ignore_delay = true;
@@ -284,9 +284,9 @@ TEST_F(SpawnChainTest, ImmediateDelayedAndRetargeted) {
   ASSERT_TRUE(SPAWN_CHAINED_ATTACK(spread, false, strike_, bat, bs()));
   EXPECT_EQ(bat.atk.id, -1);
   ASSERT_EQ(queued(), (Queue{{0, 3}}));
-  EXPECT_EQ(atkq[0].t[0], 4);
-  EXPECT_EQ(atkq[0].t[1], -1);
-  EXPECT_EQ(atkq[0].dont_retarget, -1);
+  EXPECT_EQ(battle_run.atkq[0].t[0], 4);
+  EXPECT_EQ(battle_run.atkq[0].t[1], -1);
+  EXPECT_EQ(battle_run.atkq[0].dont_retarget, -1);
 }
 
 TEST_F(SpawnChainTest, BlockingOfTheQueuedChain) {
@@ -317,7 +317,7 @@ TEST_F(SpawnChainTest, BlockingOfTheQueuedChain) {
     ch.nonblocking = c.chain_nonblocking;
     ASSERT_TRUE(SPAWN_CHAINED_ATTACK(ch, false, strike_, bat, bs()));
     ASSERT_EQ(queued().size(), 1u);
-    EXPECT_EQ(atkq[0].blocking, c.blocking);
+    EXPECT_EQ(battle_run.atkq[0].blocking, c.blocking);
   }
 }
 
@@ -388,7 +388,7 @@ TEST_F(ChainTest, CounterattackProvokeRules) {
   write_attacks({AttackDefinition{}});
   bs()[4].non_elemental_counterattack = 1;
   bat.atk.non_elemental = -1;
-  gen[genCounterattackRule] = 4;
+  gamedata_game.gen[genCounterattackRule] = 4;
   struct Case {
     int32_t provoke;
     bool on_fail, on_miss, on_hit;
@@ -418,8 +418,8 @@ TEST_F(ChainTest, CounterattackProvokeRules) {
 }
 
 TEST_F(ChainTest, AtMostOneCounterattackElementalFirst) {
-  gen[genNumElements] = 4;
-  gen[genCounterattackRule] = 1;
+  gamedata_game.gen[genNumElements] = 4;
+  gamedata_game.gen[genCounterattackRule] = 1;
   std::vector<AttackDefinition> attacks(6);
   for (int32_t i = 0; i < 6; ++i) attacks[i].name = "Counter" + std::to_string(i);
   write_attacks(attacks);
@@ -457,8 +457,8 @@ TEST_F(ChainTest, AtMostOneCounterattackElementalFirst) {
       EXPECT_EQ(queued(), Queue{});
     } else {
       ASSERT_EQ(queued(), (Queue{{4, c.counter}}));
-      EXPECT_EQ(atkq[0].t[0], 0) << "aimed by the counterattack's own rules";
-      EXPECT_EQ(atkq[0].blocking, 0) << "active-time counterattacks don't block";
+      EXPECT_EQ(battle_run.atkq[0].t[0], 0) << "aimed by the counterattack's own rules";
+      EXPECT_EQ(battle_run.atkq[0].blocking, 0) << "active-time counterattacks don't block";
     }
   }
   CLEAR_ATTACK_QUEUE();
@@ -467,7 +467,7 @@ TEST_F(ChainTest, AtMostOneCounterattackElementalFirst) {
   fire.elements[1] = true;
   BATTLE_COUNTERATTACKS(bat, 1, HP, 4, fire, bs(), 2);
   ASSERT_EQ(queued().size(), 1u);
-  EXPECT_EQ(atkq[0].blocking, -1) << "turn-based counterattacks block";
+  EXPECT_EQ(battle_run.atkq[0].blocking, -1) << "turn-based counterattacks block";
 }
 
 // ---- Spawning, in a battle ----
@@ -478,7 +478,7 @@ class SpawnTest : public battletest::BattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    gen[genNumElements] = 3;
+    gamedata_game.gen[genNumElements] = 3;
     EnemyDefinition mother = battletest::enemy("Mother", 50, 10);
     mother.spawn_count = 3;
     mother.spawn_on_element_hit[1] = 2;

@@ -49,7 +49,7 @@ class CombatantsTest : public GameDataTest {
       pack_attack_data(a, buf);
       buffers.push_back(buf);
     }
-    gen[genHighestAttack] = static_cast<int32_t>(attacks.size()) - 1;
+    gamedata_game.gen[genHighestAttack] = static_cast<int32_t>(attacks.size()) - 1;
     const AttackLumps lumps = attack_lumps(buffers);
     write_game(GameBuilder()
                    .add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}))

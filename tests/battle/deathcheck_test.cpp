@@ -30,7 +30,7 @@ std::vector<int32_t> targeting_attack(const std::string& name, int32_t targ_clas
 
 int32_t queued_by(int32_t slot) {
   int32_t n = 0;
-  for (const QueuedAttack& e : atkq) n += e.used && e.attacker == slot;
+  for (const QueuedAttack& e : battle_run.atkq) n += e.used && e.attacker == slot;
   return n;
 }
 
@@ -115,7 +115,7 @@ TEST_F(DeathCheckTest, ADeadEnemyStopsActingAndLeavesItsRewards) {
   rat.item_rate = 100;
   rat.rare_item = 4;
   rat.rare_item_rate = 100;
-  gen[genEnemyDeathSound] = 9;
+  gamedata_game.gen[genEnemyDeathSound] = 9;
   start({rat, enemy("Bat", 10, 1)}, {0, 1});
   TargetList t;
   t.fill(-1);
@@ -156,7 +156,7 @@ TEST_F(DeathCheckTest, DeathSoundsByTheEnemysSetting) {
   for (const Case& c : {Case{0, 0, {}}, Case{0, 6, {5}}, Case{3, 6, {2}}, Case{-1, 6, {}}}) {
     SCOPED_TRACE(std::to_string(c.death_sfx) + " " + std::to_string(c.game_default));
     sounds.clear();
-    gen[genEnemyDeathSound] = c.game_default;
+    gamedata_game.gen[genEnemyDeathSound] = c.game_default;
     BattleSprite s;
     s.death_sfx = c.death_sfx;
     ENEMY_DEATH_SFX(s);
@@ -184,8 +184,8 @@ TEST_F(DeathCheckTest, ADeathAttackIsCarriedOutBeforeTheEnemyFinishesDying) {
   EXPECT_EQ(s.bequesting, -1);
   EXPECT_EQ(queued_by(4), 1);
 
-  for (size_t i = 0; i < atkq.size(); ++i)
-    if (atkq[i].used) CLEAR_ATTACK_QUEUE_SLOT(static_cast<int32_t>(i));  // carried out
+  for (size_t i = 0; i < battle_run.atkq.size(); ++i)
+    if (battle_run.atkq[i].used) CLEAR_ATTACK_QUEUE_SLOT(static_cast<int32_t>(i));  // carried out
   check();
   EXPECT_EQ(s.bequesting, 0);
   EXPECT_EQ(s.vis, 0);
@@ -210,7 +210,7 @@ TEST_F(DeathCheckTest, ADeathAttackWithoutATargetLetsTheEnemyDieAtOnce) {
   EnemyDefinition grudge = enemy("Grudge", 10, 1);
   grudge.death_attack = 3;  // at whoever hurt it: nobody did
   grudge.exp_reward = 6;
-  gen[genEnemyDeathSound] = 2;
+  gamedata_game.gen[genEnemyDeathSound] = 2;
   start({grudge}, {0});
   kill(4);
   check();

@@ -48,7 +48,7 @@ class EnemyAiTest : public battletest::BattleTest {
     write_attacks({costing("A", 0), costing("B", 0), costing("C", 0), costing("Dear", 50)});
     put_hero(0, "Ann", 40, 10);
     SETPREFBIT(22, true);
-    gen[genWeakEnemyThreshold] = 30;
+    gamedata_game.gen[genWeakEnemyThreshold] = 30;
   }
   void TearDown() override {
     if (entered_) battle_exit(*b, 0);
@@ -69,9 +69,9 @@ class EnemyAiTest : public battletest::BattleTest {
     ENEMY_AI(b->bat, b->bslot, b->formdata);
     EXPECT_EQ(b->bat.enemy_turn, -1);
     int32_t queued = -1;
-    for (size_t i = 0; i < atkq.size(); ++i)
-      if (atkq[i].used && atkq[i].attacker == slot) {
-        queued = atkq[i].attack;
+    for (size_t i = 0; i < battle_run.atkq.size(); ++i)
+      if (battle_run.atkq[i].used && battle_run.atkq[i].attacker == slot) {
+        queued = battle_run.atkq[i].attack;
         CLEAR_ATTACK_QUEUE_SLOT(static_cast<int32_t>(i));
       }
     return queued;
@@ -116,7 +116,7 @@ TEST_F(EnemyAiTest, TheListBySituation) {
 
 TEST_F(EnemyAiTest, ThresholdZeroNeverMakesAnEnemyWeak) {
   start({ai_enemy("E", all(kA), all(kB), all(kC)), enemy("Friend", 10, 1)}, {0, 1});
-  gen[genWeakEnemyThreshold] = 0;
+  gamedata_game.gen[genWeakEnemyThreshold] = 0;
   at(4).stat.cur[0] = 1;
   EXPECT_FALSE(ENEMY_IS_WEAK(4, b->bslot));
   EXPECT_EQ(turn(4), kA);

@@ -17,8 +17,8 @@ class EnemyLoadTest : public battletest::BattleTest {
   void SetUp() override {
     BattleTest::SetUp();
     SETUP_BATTLE_SLICES(bat);
-    gen[genNumElements] = 8;
-    gen[genEnemyDeathFade] = 4;
+    gamedata_game.gen[genNumElements] = 8;
+    gamedata_game.gen[genEnemyDeathFade] = 4;
   }
   void TearDown() override {
     DELETESLICE(bat.root);

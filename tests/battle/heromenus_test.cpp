@@ -71,9 +71,9 @@ class HeroMenuTest : public battletest::BattleTest {
 
   void SetUp() override {
     BattleTest::SetUp();
-    gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
     write_attacks({attack_buffer("Hit"), attack_buffer("Slash"), attack_with("Costly", [](AttackDefinition& a) {
                      a.mp_cost = 50;
                      a.check_costs_in_battle_menu = true;
@@ -88,7 +88,7 @@ class HeroMenuTest : public battletest::BattleTest {
                      a.mp_cost = 50;
                      a.check_costs_as_item = true;
                    })});
-    gen[genHighestItem] = kElixir;
+    gamedata_game.gen[genHighestItem] = kElixir;
     write_file_bytes(workingdir + "/binsize.bin",
                      binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}));
     write_file_bytes(lumpprefix + ".itm",
@@ -412,7 +412,7 @@ class ItemMenuTest : public HeroMenuTest {
   void SetUp() override {
     HeroMenuTest::SetUp();
     const std::pair<int32_t, int32_t> stock[] = {{0, kTonic}, {1, kCharm}, {2, kRock}, {4, kElixir}, {40, kTonic}};
-    for (auto [slot, id] : stock) inventory[slot] = InventorySlot{true, id, 3, "", 0};
+    for (auto [slot, id] : stock) state_play.inventory[slot] = InventorySlot{true, id, 3, "", 0};
     write_hero({menu_entry(Tree{"items"})});
     enter();
     tick_with({SC_ENTER});

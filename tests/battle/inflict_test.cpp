@@ -20,8 +20,8 @@ class InflictTest : public CombatantsTest {
  protected:
   void SetUp() override {
     CombatantsTest::SetUp();
-    gen[genNumElements] = 3;
-    uilook[38] = 138, uilook[39] = 139, uilook[40] = 140;
+    gamedata_game.gen[genNumElements] = 3;
+    gamedata_run.uilook[38] = 138, gamedata_run.uilook[39] = 139, gamedata_run.uilook[40] = 140;
     for (int32_t i = 0; i < 12; ++i) {
       attacker().stat.cur[i] = 100 + i, attacker().stat.max[i] = 250 + 3 * i;
       target().stat.cur[i] = 300 + i, target().stat.max[i] = 500 + 2 * i;
@@ -369,7 +369,7 @@ TEST_F(InflictTest, PercentMaths) {
     SCOPED_TRACE(c.what);
     target().stat.cur[HP] = 80;
     target().stat.max[HP] = 100;
-    gen[genDamageCap] = c.cap;
+    gamedata_game.gen[genDamageCap] = c.cap;
     AttackDefinition atk = sure(c.damage_math);
     atk.extra_damage = c.extra;
     atk.percent_as_damage = c.percent_as_damage;
@@ -405,7 +405,7 @@ TEST_F(InflictTest, LimitsOfTheTargetStat) {
     attacker().stat.cur[ATK] = c.amount;
     target().stat.cur[HP] = c.hp;
     target().stat.max[HP] = c.max;
-    gen[genDamageCap] = c.cap;
+    gamedata_game.gen[genDamageCap] = c.cap;
     AttackDefinition atk = sure();
     atk.cure_instead = c.cure;
     atk.cap_to_stat = c.limit;
@@ -425,7 +425,7 @@ TEST_F(InflictTest, AbsorbAndTexts) {
   attacker().stat.cur[ATK] = 10;
   attacker().stat.cur[HP] = 100;
   attacker().stat.max[HP] = 200;
-  gen[genDamageShowTicks] = 17;
+  gamedata_game.gen[genDamageShowTicks] = 17;
   AttackDefinition drain = sure();
   drain.absorb_damage = true;
   drain.absorb_rate = 0.5f;
@@ -540,7 +540,7 @@ TEST_F(InflictTest, NoDamageMathAndRegisters) {
 }
 
 TEST_F(InflictTest, Helpers) {
-  gen[genDamageCap] = 10;
+  gamedata_game.gen[genDamageCap] = 10;
   place(4, 0, 0, 4, 4);
   target().stat.cur[HP] = 100;
   target().stat.max[HP] = 100;

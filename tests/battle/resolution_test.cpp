@@ -35,14 +35,14 @@ Battle* recorded = nullptr;
 
 int32_t queued_by(int32_t slot) {
   int32_t n = 0;
-  for (const QueuedAttack& e : atkq) n += e.used && e.attacker == slot;
+  for (const QueuedAttack& e : battle_run.atkq) n += e.used && e.attacker == slot;
   return n;
 }
 
 // Whether the open item menu marks the slot holding a Gem (item 0) usable.
 bool gem_marked_usable() {
   for (int32_t slot = 0; slot <= inventoryMax; ++slot)
-    if (inventory[slot].used && inventory[slot].id == 0) return item_usable_bit(recorded->bat.item_usable, slot);
+    if (state_play.inventory[slot].used && state_play.inventory[slot].id == 0) return item_usable_bit(recorded->bat.item_usable, slot);
   return false;
 }
 
@@ -79,8 +79,8 @@ class ResolutionTest : public battletest::BattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    gen[genNumElements] = 3;
-    gen[genCounterattackRule] = 1;
+    gamedata_game.gen[genNumElements] = 3;
+    gamedata_game.gen[genCounterattackRule] = 1;
     AttackDefinition stubborn = sure_hit("Stubborn");
     stubborn.not_cancellable = true;
     write_attacks({attack_record(sure_hit("Hit")), attack_record(sure_hit("Counter")), attack_record(stubborn)});
@@ -98,7 +98,7 @@ class ResolutionTest : public battletest::BattleTest {
     std::vector<int32_t> gem(240, 0);
     WRITEBADBINSTRING("Gem", gem, 0, 8, 0);
     gem[47] = 1;  // used in battle as Hit
-    gen[genHighestItem] = 0;
+    gamedata_game.gen[genHighestItem] = 0;
     write_file_bytes(workingdir + "/binsize.bin",
                      binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}));
     write_file_bytes(lumpprefix + ".itm", item_lump({gem}, 480));
@@ -108,7 +108,7 @@ class ResolutionTest : public battletest::BattleTest {
     hero.name = "Def";
     write_file_bytes(workingdir + "/heroes.reld", heroes_reld_lump({{0, hero}}));
     put_hero(0, "Ann", 40, 10);
-    uilook[38] = 138, uilook[40] = 140;
+    gamedata_run.uilook[38] = 138, gamedata_run.uilook[40] = 140;
   }
   void TearDown() override {
     if (entered_) battle_exit(*b, 0);
@@ -193,7 +193,7 @@ TEST_F(ResolutionTest, MissAndFailTexts) {
   at(0).stat.cur[AIM] = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    tags.fill(0);
+    state_play.tags.fill(0);
     at(4).stat.cur[STAT_POISON] = c.poisoned ? 10 : kRegisterStart;
     at(4).harm.text = "old";
     AttackDefinition a = sure_hit();
@@ -273,8 +273,8 @@ TEST_F(ResolutionTest, BattleEndingBits) {
 TEST_F(ResolutionTest, CostsAndTheItemArePaidOnceAtTheFirstTargetEvenOnAMiss) {
   start({kFrog, kFrog});
   at(0).stat.cur[AIM] = 0;
-  for (InventorySlot& s : inventory) s = InventorySlot{};
-  inventory[3] = InventorySlot{true, 0, 1, "", 0};
+  for (InventorySlot& s : state_play.inventory) s = InventorySlot{};
+  state_play.inventory[3] = InventorySlot{true, 0, 1, "", 0};
   SETBIT(bat().item_usable.data(), 38, 0, 3, 1);
   at(0).consume_item = 3;
   AttackDefinition a = sure_hit();
@@ -283,7 +283,7 @@ TEST_F(ResolutionTest, CostsAndTheItemArePaidOnceAtTheFirstTargetEvenOnAMiss) {
   inflict(a, 4, 2);
   EXPECT_EQ(at(4).harm.text, "miss");
   EXPECT_EQ(at(0).stat.cur[HP], 35);
-  EXPECT_FALSE(inventory[3].used);
+  EXPECT_FALSE(state_play.inventory[3].used);
   EXPECT_EQ(READBIT(bat().item_usable.data(), 38, 0, 3), 0);
   EXPECT_EQ(at(0).consume_item, -1);
   EXPECT_NE(bat().costs_paid, 0);
@@ -351,7 +351,7 @@ TEST_F(ResolutionTest, TheLastHeroFallingAbandonsTheAttack) {
     EXPECT_EQ(at(0).stat.cur[HP], 0);
     EXPECT_EQ(at(5).stat.cur[HP], second_hero ? 20 : 30);
     EXPECT_EQ(bat().atk.id, -1);
-    EXPECT_EQ(STACKPOS(), bstack_depth_at_init) << "the rest of the script went";
+    EXPECT_EQ(STACKPOS(), battle_run.bstack_depth_at_init) << "the rest of the script went";
   }
 }
 
@@ -367,7 +367,7 @@ TEST_F(ResolutionTest, CancellingTheTargetsAttacks) {
   inflict(cancel, 4);
   ASSERT_EQ(queued_by(4), 1);
   EXPECT_EQ(queued_by(1), 1);
-  EXPECT_TRUE(atkq[1].used) << "Stubborn stays";
+  EXPECT_TRUE(battle_run.atkq[1].used) << "Stubborn stays";
 
   // A hero whose menu is open: a stun closes it even without the bit; its queued attacks stay.
   bat().hero_turn = 1;
@@ -419,10 +419,10 @@ TEST_F(ResolutionTest, QueuedAttacksAfterADeath) {
   at(0).stat.cur[HP] = 0;
   at(0).vis = 0;
   BATTLE_REEVALUATE_DEAD_TARGETS(0, bat(), b->bslot);
-  EXPECT_EQ(atkq[0].t, targets({1}));
-  EXPECT_FALSE(atkq[1].used);
-  EXPECT_EQ(atkq[2].t, targets({0}));
-  EXPECT_EQ(atkq[3].t, targets({1}));
+  EXPECT_EQ(battle_run.atkq[0].t, targets({1}));
+  EXPECT_FALSE(battle_run.atkq[1].used);
+  EXPECT_EQ(battle_run.atkq[2].t, targets({0}));
+  EXPECT_EQ(battle_run.atkq[3].t, targets({1}));
 }
 
 TEST_F(ResolutionTest, TargetingForgetsTheDead) {

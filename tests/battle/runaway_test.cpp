@@ -235,10 +235,10 @@ class TheftTest : public RunAwayTest {
     write_file_bytes(workingdir + "/binsize.bin",
                      binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}));
     CLEAR_BINSIZE_CACHE();
-    gen[genHighestItem] = 2;
-    gen[genStealSound] = 11;
-    gen[genStealFailSound] = 12;
-    gen[genNothingToStealSound] = 13;
+    gamedata_game.gen[genHighestItem] = 2;
+    gamedata_game.gen[genStealSound] = 11;
+    gamedata_game.gen[genStealFailSound] = 12;
+    gamedata_game.gen[genNothingToStealSound] = 13;
     steal.can_steal_item = true;
   }
   EnemyDefinition& thief_target() { return bslot[4].enemy; }

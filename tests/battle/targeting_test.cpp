@@ -123,9 +123,9 @@ class TargetingTest : public battletest::BattleTest {
 
   void SetUp() override {
     BattleTest::SetUp();
-    gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
     write_attacks({setting("Hit", 0), setting("Blast", 2), setting("Wheel", 3), setting("First", 4),
                    edited("Hush", [](AttackDefinition& a) { a.mute_disables = true; }),
                    edited("Selfless", [](AttackDefinition& a) { a.targ_class = 5; }),
@@ -180,7 +180,7 @@ class TargetingTest : public battletest::BattleTest {
 
   std::vector<QueuedAttack> queued() {
     std::vector<QueuedAttack> out;
-    for (const QueuedAttack& q : atkq)
+    for (const QueuedAttack& q : battle_run.atkq)
       if (q.used) out.push_back(q);
     return out;
   }

@@ -219,7 +219,7 @@ TEST_F(TargetsTest, AutomaticTargeting) {
     EXPECT_EQ(AUTOTARGET(0, attack_of(c.targ_class, c.targ_set, 5), bs(), t, false), c.found);
     EXPECT_EQ(t, c.want);
   }
-  EXPECT_FALSE(atkq[0].used);
+  EXPECT_FALSE(battle_run.atkq[0].used);
 
   // Setting 2 spreads on about a third of the draws, else focuses.
   int32_t spreads = 0;
@@ -240,20 +240,20 @@ TEST_F(TargetsTest, QueueingAndLoadedAttacks) {
 
   // Queued even when nothing could be targeted; the caller's blocking and dont_retarget go along.
   EXPECT_FALSE(AUTOTARGET(2, 0, bs(), true, 0, true));
-  EXPECT_TRUE(atkq[0].used);
-  EXPECT_EQ(atkq[0].attack, 0);
-  EXPECT_EQ(atkq[0].attacker, 2);
-  EXPECT_EQ(atkq[0].t[0], -1);
-  EXPECT_EQ(atkq[0].blocking, 0);
-  EXPECT_TRUE(atkq[0].dont_retarget);
+  EXPECT_TRUE(battle_run.atkq[0].used);
+  EXPECT_EQ(battle_run.atkq[0].attack, 0);
+  EXPECT_EQ(battle_run.atkq[0].attacker, 2);
+  EXPECT_EQ(battle_run.atkq[0].t[0], -1);
+  EXPECT_EQ(battle_run.atkq[0].blocking, 0);
+  EXPECT_TRUE(battle_run.atkq[0].dont_retarget);
 
   TargetList t;
   EXPECT_TRUE(AUTOTARGET(0, 1, bs(), t, true));
   EXPECT_EQ(t, (TargetList{4, 5, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1}));
-  EXPECT_EQ(atkq[1].t, t);
-  EXPECT_EQ(atkq[1].delay, 3);
-  EXPECT_NE(atkq[1].blocking, 0);  // the attack's own setting: blocking
-  EXPECT_FALSE(atkq[1].dont_retarget);
+  EXPECT_EQ(battle_run.atkq[1].t, t);
+  EXPECT_EQ(battle_run.atkq[1].delay, 3);
+  EXPECT_NE(battle_run.atkq[1].blocking, 0);  // the attack's own setting: blocking
+  EXPECT_FALSE(battle_run.atkq[1].dont_retarget);
   EXPECT_FALSE(ATTACK_CAN_HIT_DEAD(0, 0, false));  // class 15 by a hero
   EXPECT_TRUE(ATTACK_CAN_HIT_DEAD(4, 0, false));
 }
@@ -267,7 +267,7 @@ TEST_F(TargetsTest, EnemyBehaviourBitsFromTheRecord) {
   write_game(GameBuilder()
                  .add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}))
                  .add_lump("quest.dt1", dt1_lump({shy, hidden, loner})));
-  gen[genHighestEnemy] = 2;
+  gamedata_game.gen[genHighestEnemy] = 2;
   for (int32_t id = 0; id < 3; ++id) {
     BattleSprite& s = bs()[4 + id];
     LOADENEMYDATA(s.enemy, id, false);

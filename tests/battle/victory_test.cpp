@@ -37,7 +37,7 @@ class VictoryTest : public battletest::BattleTest {
     write_file_bytes(workingdir + "/binsize.bin",
                      binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}));
     CLEAR_BINSIZE_CACHE();
-    gen[genHighestItem] = 5;
+    gamedata_game.gen[genHighestItem] = 5;
     write_attacks({battletest::attack_buffer("Fire"), battletest::attack_buffer("Ice")});
     RESET_VICTORY_STATE(bat.vic);
     RESET_REWARDS_STATE(bat.rewards);
@@ -54,7 +54,7 @@ class VictoryTest : public battletest::BattleTest {
   int32_t ink(int32_t y) const {
     const Frame* fr = vpages[page];
     int32_t n = 0;
-    for (int32_t x = 0; x < fr->w; ++x) n += fr->image[y * fr->pitch + x] == uilook[13];
+    for (int32_t x = 0; x < fr->w; ++x) n += fr->image[y * fr->pitch + x] == gamedata_run.uilook[13];
     return n;
   }
   // The rows where a line of text begins.
@@ -68,7 +68,7 @@ class VictoryTest : public battletest::BattleTest {
   bool box_at(int32_t y) const {
     const Frame* fr = vpages[page];
     for (int32_t x = 0; x < fr->w; ++x)
-      if (fr->image[y * fr->pitch + x] == uilook[0]) return true;
+      if (fr->image[y * fr->pitch + x] == gamedata_run.uilook[0]) return true;
     return false;
   }
   // Glyphs are solid 8x8 blocks and spaces blank: a line shows as 8 pixels a
@@ -157,7 +157,7 @@ TEST_F(VictoryTest, AnEmptyVictoryPassesEveryStateWithoutAKey) {
 }
 
 TEST_F(VictoryTest, WithATickLimitEachStepWaitsAtMostOneTickMore) {
-  gen[genVictoryTicks] = 60;
+  gamedata_game.gen[genVictoryTicks] = 60;
   bat.rewards.gold = 1;
   bat.rewards.found[0] = {0, 1};
   bat.vic.state = 1;
@@ -205,12 +205,12 @@ TEST_F(VictoryTest, TriggerVictoryPaysGoldClampedAndStartsTheDisplay) {
   for (Case c : {Case{100, 50, 150}, Case{1999999990, 20, kMaxGold}, Case{kMaxGold, kMaxGold, kMaxGold},
                  Case{10, -20, 0}}) {
     SCOPED_TRACE(std::to_string(c.money) + " + " + std::to_string(c.reward));
-    gold = c.money;
+    state_play.gold = c.money;
     bat.rewards.gold = c.reward;
     bat.vic.state = 0;
     bat.vic.ticks = 9;
     TRIGGER_VICTORY(bat, bslot);
-    EXPECT_EQ(gold, c.after);
+    EXPECT_EQ(state_play.gold, c.after);
     EXPECT_EQ(bat.vic.state, 1);
     EXPECT_EQ(bat.vic.ticks, 0);
   }
@@ -231,7 +231,7 @@ TEST_F(VictoryTest, CaptionsFromTheGlobalStrings) {
 }
 
 TEST_F(VictoryTest, AHeroLooksWeakBelowTheThreshold) {
-  gen[genWeakPictureThreshold] = 30;
+  gamedata_game.gen[genWeakPictureThreshold] = 30;
   SETUP_BATTLE_SLICES(bat);
   struct Case {
     int32_t slot, hp, vic_state;

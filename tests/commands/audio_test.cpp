@@ -39,8 +39,8 @@ class AudioCommandsTest : public GameDataTest {
                    .add_lump("songdata.bin", packed_name_lump(16, 30, {"Intro", "Battle Theme"})));
     INSTALL_SCRIPT_HOOKS();
     INSTALL_SCRIPT_COMMANDS();
-    gen[genDebugMode] = 1;
-    gen[genHighestSound] = 9;
+    gamedata_game.gen[genDebugMode] = 1;
+    gamedata_game.gen[genHighestSound] = 9;
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
     sfx_calls.clear();
     playing.clear();
@@ -107,11 +107,11 @@ TEST_F(AudioCommandsTest, MusicVolume) {
 }
 
 TEST_F(AudioCommandsTest, Getsongname) {
-  plotstr[1].str = "old";
+  state_play.plotstr[1].str = "old";
   EXPECT_EQ(run_command(kGetsongname, {1, 1}), 0);
-  EXPECT_EQ(plotstr[1].str, "Battle Theme");
+  EXPECT_EQ(state_play.plotstr[1].str, "Battle Theme");
   run_command(kGetsongname, {1, -1});  // ignored, no message
-  EXPECT_EQ(plotstr[1].str, "Battle Theme");
+  EXPECT_EQ(state_play.plotstr[1].str, "Battle Theme");
   EXPECT_TRUE(reports.empty());
   run_command(kGetsongname, {100, 0});
   EXPECT_EQ(reports, (std::vector<Report>{{4, "getsongname: invalid string ID 100"}}));

@@ -27,7 +27,7 @@ MapBuilder open_map(int32_t wide, int32_t high) {
 
 using CameraWords = std::array<int32_t, 5>;  // gen(45..49)
 CameraWords camera_words() {
-  return {gen[genCameraMode], gen[genCameraArg1], gen[genCameraArg2], gen[genCameraArg3], gen[genCameraArg4]};
+  return {gamedata_game.gen[genCameraMode], gamedata_game.gen[genCameraArg1], gamedata_game.gen[genCameraArg2], gamedata_game.gen[genCameraArg3], gamedata_game.gen[genCameraArg4]};
 }
 
 class CameraCommandsTest : public CommandTest {
@@ -35,8 +35,8 @@ class CameraCommandsTest : public CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     set_up_map_mode_slices();
-    SliceTable.Root->Width = 320;
-    SliceTable.Root->Height = 200;
+    state_game.SliceTable.Root->Width = 320;
+    state_game.SliceTable.Root->Height = 200;
     saved_resolution_ = resolution;
     resolution = {320, 200};
     open_map(40, 30).install();  // 800 x 600
@@ -76,11 +76,11 @@ TEST_F(CameraCommandsTest, ModesAndTheirArguments) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (int32_t i = 0; i < 5; i++) gen[genCameraMode + i] = -9;
-    camera = {11, 12};
+    for (int32_t i = 0; i < 5; i++) gamedata_game.gen[genCameraMode + i] = -9;
+    state_play.camera = {11, 12};
     EXPECT_EQ(run_command(c.cmd, c.args), 0);
     EXPECT_EQ(camera_words(), c.words);
-    EXPECT_EQ(camera, (XYPair{11, 12}));  // only the per-tick update moves it
+    EXPECT_EQ(state_play.camera, (XYPair{11, 12}));  // only the per-tick update moves it
   }
   EXPECT_TRUE(reports.empty());
 }
@@ -89,12 +89,12 @@ TEST_F(CameraCommandsTest, FocusOnAnOddScreenRoundsHalvesToEven) {
   resolution = {321, 201};
   // x: 20 * 20 - 150.5 = 249.5 -> 250; y: 15 * 20 - 90.5 = 209.5 -> 210.
   run_command(kFocuscamera, {20, 15, 1});
-  EXPECT_EQ(gen[genCameraArg1], 250);
-  EXPECT_EQ(gen[genCameraArg2], 210);
+  EXPECT_EQ(gamedata_game.gen[genCameraArg1], 250);
+  EXPECT_EQ(gamedata_game.gen[genCameraArg2], 210);
   // 401 - 160.5 = 240.5 -> 240; 301 - 100.5 = 200.5 -> 200.
   run_command(kFocuscameraonpixel, {401, 301, 1});
-  EXPECT_EQ(gen[genCameraArg1], 240);
-  EXPECT_EQ(gen[genCameraArg2], 200);
+  EXPECT_EQ(gamedata_game.gen[genCameraArg1], 240);
+  EXPECT_EQ(gamedata_game.gen[genCameraArg2], 200);
 }
 
 TEST_F(CameraCommandsTest, PutcameraAndReadingIt) {
@@ -114,10 +114,10 @@ TEST_F(CameraCommandsTest, PutcameraAndReadingIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     open_map(c.tiles.x, c.tiles.y).wraps(c.wraps).install();
-    gen[genCameraMode] = 2;
+    gamedata_game.gen[genCameraMode] = 2;
     run_command(kPutcamera, {c.asked.x, c.asked.y});
-    EXPECT_EQ(gen[genCameraMode], -1);
-    EXPECT_EQ(camera, c.camera);
+    EXPECT_EQ(gamedata_game.gen[genCameraMode], -1);
+    EXPECT_EQ(state_play.camera, c.camera);
     EXPECT_EQ(run_command(kCamerapixelx, {}), c.camera.x);
     EXPECT_EQ(run_command(kCamerapixely, {}), c.camera.y);
   }
@@ -128,23 +128,23 @@ TEST_F(CameraCommandsTest, PansAndFocusesRunByTheTick) {
   run_command(kPutcamera, {440, 0});
   run_command(kPancamera, {1, 3, 10});  // 60 pixels, but the edge is 40 away
   std::vector<int32_t> xs;
-  for (int32_t tick = 0; tick < 6 && gen[genCameraMode] == 2; tick++) {
+  for (int32_t tick = 0; tick < 6 && gamedata_game.gen[genCameraMode] == 2; tick++) {
     SETMAPXY();
-    xs.push_back(camera.x);
+    xs.push_back(state_play.camera.x);
   }
   EXPECT_EQ(xs, (std::vector<int32_t>{450, 460, 470, 480, 480}));
-  EXPECT_EQ(gen[genCameraMode], -1);
+  EXPECT_EQ(gamedata_game.gen[genCameraMode], -1);
 
   // A focus moves diagonally, then along the remaining axis.
   run_command(kPutcamera, {230, 200});
   run_command(kFocuscamera, {20, 15, 6});  // to (250, 210)
   std::vector<XYPair> steps;
-  for (int32_t tick = 0; tick < 6 && gen[genCameraMode] == 3; tick++) {
+  for (int32_t tick = 0; tick < 6 && gamedata_game.gen[genCameraMode] == 3; tick++) {
     SETMAPXY();
-    steps.push_back(camera);
+    steps.push_back(state_play.camera);
   }
   EXPECT_EQ(steps, (std::vector<XYPair>{{236, 206}, {242, 210}, {248, 210}, {250, 210}}));
-  EXPECT_EQ(gen[genCameraMode], -1);
+  EXPECT_EQ(gamedata_game.gen[genCameraMode], -1);
 }
 
 }  // namespace

@@ -79,13 +79,13 @@ inline void run_register_cases(const std::vector<RegisterCase>& cases) {
   for (const RegisterCase& c : cases) {
     SCOPED_TRACE(c.what);
     RESET_PLOTSTRINGS();
-    for (const auto& [id, text] : c.before) plotstr[id].str = text;
+    for (const auto& [id, text] : c.before) state_play.plotstr[id].str = text;
     script_return_value = 77;  // an earlier command's result
     EXPECT_EQ(run_command(c.id, c.args), c.result);
     EXPECT_EQ(reports, c.reports);
     Registers expected = c.before;
     for (const auto& [id, text] : c.after) expected[id] = text;
-    for (const auto& [id, text] : expected) EXPECT_EQ(plotstr[id].str, text) << "register " << id;
+    for (const auto& [id, text] : expected) EXPECT_EQ(state_play.plotstr[id].str, text) << "register " << id;
   }
 }
 
@@ -96,7 +96,7 @@ class CommandTest : public ::testing::Test {
   void SetUp() override {
     INSTALL_SCRIPT_HOOKS();
     INSTALL_SCRIPT_COMMANDS();
-    gen[genDebugMode] = 1;
+    gamedata_game.gen[genDebugMode] = 1;
     reports.clear();
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
   }

@@ -36,12 +36,12 @@ class ControlCommandsTest : public uitest::UiTest {
     UiTest::SetUp();
     fibrerig::install_rig();
     INSTALL_SCRIPT_COMMANDS();
-    gen[genDebugMode] = 1;
+    gamedata_game.gen[genDebugMode] = 1;
     reports.clear();
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
     definitions_3u_or_later = true;
-    gmap.assign(40, 0);
-    npool[0].assign(5, NpcDefinition{});
+    state_game.gmap.assign(40, 0);
+    state_game.npool[0].assign(5, NpcDefinition{});
   }
 
   // A new script (ids from 100 up: loaded scripts stay cached) with the given
@@ -91,9 +91,9 @@ TEST_F(ControlCommandsTest, WaitResumesAtItsNthTest) {
 // ---- Walkers and the camera ----
 
 TEST_F(ControlCommandsTest, WaitforheroEndsAtTheFirstTestAfterTheHeroStops) {
-  herow[1].xgo = 2;
+  state_game.herow[1].xgo = 2;
   game_loop = [] {
-    if (herow[1].xgo > 0) herow[1].xgo--;
+    if (state_game.herow[1].xgo > 0) state_game.herow[1].xgo--;
   };
   start(do_(setvar(global(0), cmd(kWaitforhero, 1))));
   EXPECT_EQ(steps_to_end(), 2);
@@ -110,7 +110,7 @@ TEST_F(ControlCommandsTest, WaitforheroEndsAtTheFirstTestAfterTheHeroStops) {
   GAMESTATE.hero_pathing[2].mode = 1;
   start(do_(cmd(kWaitforhero, 2)));
   EXPECT_EQ(steps_to_end(), 1);
-  gen[genSuspendBits] = 1 << 5;
+  gamedata_game.gen[genSuspendBits] = 1 << 5;
   start(do_(cmd(kWaitforhero, 2)));
   EXPECT_EQ(steps_to_end(3), 3);
   EXPECT_TRUE(reports.empty());
@@ -123,65 +123,65 @@ TEST_F(ControlCommandsTest, WaitforheroRefusesARankOutside0To3) {
 }
 
 TEST_F(ControlCommandsTest, WaitforallCountsNpcsOnlyUnderAnOverrideUnlessTheyAreSuspended) {
-  npc[7].id = 1;
-  npc[7].xgo = 20;  // walking on its own
+  state_play.npc[7].id = 1;
+  state_play.npc[7].xgo = 20;  // walking on its own
   start(do_(cmd(kWaitforall, 0)));
   EXPECT_EQ(steps_to_end(), 1);
 
-  gen[genSuspendBits] = 1;  // NPCs suspended: now it counts
+  gamedata_game.gen[genSuspendBits] = 1;  // NPCs suspended: now it counts
   start(do_(cmd(kWaitforall, 0)));
   EXPECT_EQ(steps_to_end(3), 3);
-  npc[7].xgo = 0;
+  state_play.npc[7].xgo = 0;
   step();
   EXPECT_FALSE(running());
 
-  gen[genSuspendBits] = 0;
-  npc[7].movement_override.mode = 2;
+  gamedata_game.gen[genSuspendBits] = 0;
+  state_play.npc[7].movement_override.mode = 2;
   start(do_(cmd(kWaitforall, 0)));
   EXPECT_EQ(steps_to_end(3), 3);
-  npc[7].id = 0;  // an empty slot's override doesn't count
+  state_play.npc[7].id = 0;  // an empty slot's override doesn't count
   step();
   EXPECT_FALSE(running());
 
-  gen[genCameraMode] = 3;
+  gamedata_game.gen[genCameraMode] = 3;
   start(do_(cmd(kWaitforall, 0)));
   EXPECT_EQ(steps_to_end(3), 3);
-  gen[genCameraMode] = 1;
+  gamedata_game.gen[genCameraMode] = 1;
   step();
   EXPECT_FALSE(running());
-  herow[3].ygo = -20;
+  state_game.herow[3].ygo = -20;
   start(do_(cmd(kWaitforall, 0)));
   EXPECT_EQ(steps_to_end(3), 3);
 }
 
 TEST_F(ControlCommandsTest, WaitforcameraWaitsWhileTheCameraMovesByItself) {
-  gen[genCameraMode] = 2;
-  game_loop = [] { gen[genCameraMode] = 0; };
+  gamedata_game.gen[genCameraMode] = 2;
+  game_loop = [] { gamedata_game.gen[genCameraMode] = 0; };
   start(do_(cmd(kWaitforcamera, 0)));
   EXPECT_EQ(steps_to_end(), 1);
 }
 
 TEST_F(ControlCommandsTest, WaitfornpcEndsWhenTheNpcStopsDisappearsOrTheMapChanges) {
-  npc[0].id = 3;  // definition 2
-  npc[0].xgo = 2;
+  state_play.npc[0].id = 3;  // definition 2
+  state_play.npc[0].xgo = 2;
   game_loop = [] {
-    if (npc[0].xgo > 0) npc[0].xgo--;
+    if (state_play.npc[0].xgo > 0) state_play.npc[0].xgo--;
   };
   start(do_(cmd(kWaitfornpc, 2)));
   EXPECT_EQ(steps_to_end(), 2);
 
   game_loop = [] {};
-  npc[0].xgo = 20;
+  state_play.npc[0].xgo = 20;
   start(do_(cmd(kWaitfornpc, -1)));  // the instance itself
   EXPECT_EQ(steps_to_end(2), 2);
   RESETINTERPRETER();
   start(do_(cmd(kWaitfornpc, 2)));  // the first instance of definition 2
   EXPECT_EQ(steps_to_end(2), 2);
-  npc[0].id = 0;  // gone
+  state_play.npc[0].id = 0;  // gone
   step();
   EXPECT_FALSE(running());
 
-  npc[0].id = 3;
+  state_play.npc[0].id = 3;
   start(do_(cmd(kWaitfornpc, 2)));
   GAMESTATE.map.current_map = 4;
   step();
@@ -301,7 +301,7 @@ TEST_F(ControlCommandsTest, KeysOutsideTheRangeAreRefused) {
 
 TEST_F(ControlCommandsTest, AClickAdvancingATextBoxEndsAKeyWait) {
   SET_GEN_BOOL("/mouse/click_textboxes", true);
-  text_box_display.on_screen = -1;
+  state_play.text_box_display.on_screen = -1;
   start(do_(setvar(global(0), cmd(kWaitforkey, SC_Q))));
   step();
   EXPECT_TRUE(running());
@@ -315,16 +315,16 @@ TEST_F(ControlCommandsTest, AClickAdvancingATextBoxEndsAKeyWait) {
 // ---- Text boxes ----
 
 TEST_F(ControlCommandsTest, WaitfortextboxEndsWhenTheBoxClosesOrAdvancingIsSuspended) {
-  text_box_display.on_screen = -1;
+  state_play.text_box_display.on_screen = -1;
   start(do_(cmd(kWaitfortextbox, 0)));
   EXPECT_EQ(steps_to_end(2), 2);
-  text_box_display.on_screen = 0;
+  state_play.text_box_display.on_screen = 0;
   step();
   EXPECT_FALSE(running());
 
-  text_box_display.on_screen = -1;
+  state_play.text_box_display.on_screen = -1;
   start(do_(cmd(kWaitfortextbox, 0)));
-  gen[genSuspendBits] = 1 << 7;
+  gamedata_game.gen[genSuspendBits] = 1 << 7;
   step();
   EXPECT_FALSE(running());
   start(do_(cmd(kWaitfortextbox, 0)));  // suspended already: no wait
@@ -339,7 +339,7 @@ TEST_F(ControlCommandsTest, RequestsEndTheirWaitAtTheTestAfterTheGameLoopActed) 
     Node command;
     std::function<bool()> requested;  // read by the game loop after the step that ran the command
   };
-  npc[4].id = 2;
+  state_play.npc[4].id = 2;
   const Case cases[] = {
       {"usedoor", cmd(kUsedoor, 6),
        [] { return GAMESTATE.want.usedoor == 7 && GAMESTATE.want.door_fade == -1; }},
@@ -351,7 +351,7 @@ TEST_F(ControlCommandsTest, RequestsEndTheirWaitAtTheTestAfterTheGameLoopActed) 
          return GAMESTATE.want.teleport == -1 && GAMESTATE.map.current_map == 2 && HEROX(0) == 60 && HEROY(0) == 80;
        }},
   };
-  gen[genHighestMap] = 2;
+  gamedata_game.gen[genHighestMap] = 2;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GAMESTATE.want = GameRequests{};
@@ -371,8 +371,8 @@ TEST_F(ControlCommandsTest, RequestsEndTheirWaitAtTheTestAfterTheGameLoopActed) 
 }
 
 TEST_F(ControlCommandsTest, RefusedRequestsDoNotWait) {
-  gen[genHighestMap] = 2;
-  gen[genHighestFormation] = 9;
+  gamedata_game.gen[genHighestMap] = 2;
+  gamedata_game.gen[genHighestFormation] = 9;
   start(do_(setvar(global(0), cmd(kTeleporttomap, 3, 0, 0)), setvar(global(1), cmd(kUsenpc, 3)),
             setvar(global(2), cmd(kFightformation, 10)), setvar(global(3), cmd(kFightformation, -1))));
   EXPECT_FALSE(running());
@@ -385,7 +385,7 @@ TEST_F(ControlCommandsTest, RefusedRequestsDoNotWait) {
 }
 
 TEST_F(ControlCommandsTest, FightformationAnswersTheBattlesOutcome) {
-  gen[genHighestFormation] = 9;
+  gamedata_game.gen[genHighestFormation] = 9;
   for (int32_t won : {-1, 0}) {
     SCOPED_TRACE(won);
     game_loop = [won] {
@@ -495,9 +495,9 @@ TEST_F(ControlCommandsTest, GetcallingscriptidLooksUpTheRunningFibreOnly) {
 
 TEST_F(ControlCommandsTest, DeathScriptAndTriggers) {
   EXPECT_EQ(commandtest::run_command(kSetdeathscript, {7}), 0);
-  EXPECT_EQ(gen[genGameOverScript], 7);
+  EXPECT_EQ(gamedata_game.gen[genGameOverScript], 7);
   commandtest::run_command(kSetdeathscript, {-5});
-  EXPECT_EQ(gen[genGameOverScript], 0);
+  EXPECT_EQ(gamedata_game.gen[genGameOverScript], 0);
   EXPECT_EQ(commandtest::run_command(kDecodetrigger, {100}), 100);
   EXPECT_EQ(commandtest::run_command(kDecodetrigger, {16384 + 3}), 16384 + 3);  // beyond the empty trigger table
   EXPECT_TRUE(reports.empty());

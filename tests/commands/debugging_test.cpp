@@ -44,7 +44,7 @@ class DebuggingCommandsTest : public fibrerig::FibreRigTest {
                                         {kGetscriptname, "getscriptname"},
                                         {kDumpslicetree, "dumpslicetree"},
                                         {kAssertequal, "assertequal"}}));
-    gen[genDebugMode] = 1;
+    gamedata_game.gen[genDebugMode] = 1;
     reports.clear();
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
   }
@@ -65,7 +65,7 @@ class DebuggingCommandsTest : public fibrerig::FibreRigTest {
 };
 
 TEST_F(DebuggingCommandsTest, TraceAndTracevalueWriteTraceLines) {
-  plotstr[2].str = "hello";
+  state_play.plotstr[2].str = "hello";
   LogWatch log;
   run(do_(cmd(kTrace, 2), cmd(kTracevalue, text("x"), 5, text("y"), -2), cmd(kTracevalue),
           cmd(kTracevalue, text("odd")), cmd(kTrace, 100)));
@@ -77,7 +77,7 @@ TEST_F(DebuggingCommandsTest, TraceAndTracevalueWriteTraceLines) {
 }
 
 TEST_F(DebuggingCommandsTest, ScripterrorReportsAtLevel5WithOrWithoutThePrefixLine) {
-  plotstr[3].str = "the door is stuck";
+  state_play.plotstr[3].str = "the door is stuck";
   run(do_(cmd(kScripterror, -1), cmd(kScripterror, 3), cmd(kScripterror, 3, 1), cmd(kScripterror, 3, 0),
           cmd(kScripterror, 100)));
   EXPECT_EQ(reports, (std::vector<Report>{
@@ -90,37 +90,37 @@ TEST_F(DebuggingCommandsTest, ScripterrorReportsAtLevel5WithOrWithoutThePrefixLi
 }
 
 TEST_F(DebuggingCommandsTest, GetscriptnameNamesKnownScriptsOnly) {
-  script_names = {IdNamePair{}, IdNamePair{77, "open gate"}};
-  plotstr[4].str = "kept";
+  gamedata_game.script_names = {IdNamePair{}, IdNamePair{77, "open gate"}};
+  state_play.plotstr[4].str = "kept";
   run(do_(cmd(kGetscriptname, 4, 78)));
-  EXPECT_EQ(plotstr[4].str, "kept");
+  EXPECT_EQ(state_play.plotstr[4].str, "kept");
   EXPECT_EQ(reports, (std::vector<Report>{{5, "getscriptname: invalid script ID 78"}}));
   reports.clear();
   run(do_(cmd(kGetscriptname, 4, 77), cmd(kGetscriptname, 100, 77)));
-  EXPECT_EQ(plotstr[4].str, "open gate");
+  EXPECT_EQ(state_play.plotstr[4].str, "open gate");
   EXPECT_EQ(reports, (std::vector<Report>{{5, "getscriptname: invalid string ID 100"}}));
 }
 
 TEST_F(DebuggingCommandsTest, AssertequalStoresTheMessageOnlyWhenTheValuesDiffer) {
-  plotstr[5].str = "untouched";
+  state_play.plotstr[5].str = "untouched";
   // Equal values: 0, and the register isn't looked at.
   run(do_(setvar(global(0), cmd(kAssertequal, 4, 4, 200, text("a == 4")))));
   EXPECT_EQ(script_globals[0], 0);
   EXPECT_TRUE(reports.empty());
   run(do_(setvar(global(0), cmd(kAssertequal, 3, 4, 5, text("a == 4")))));
   EXPECT_EQ(script_globals[0], 1);
-  EXPECT_EQ(plotstr[5].str, "a == 4 [actual values were 3 == 4]");
+  EXPECT_EQ(state_play.plotstr[5].str, "a == 4 [actual values were 3 == 4]");
   run(do_(setvar(global(0), cmd(kAssertequal, 3, 4, 100, text("a == 4")))));
   EXPECT_EQ(script_globals[0], 0);
   EXPECT_EQ(reports, (std::vector<Report>{{4, "assert expression string: invalid string ID 100"}}));
 }
 
 TEST_F(DebuggingCommandsTest, CheckpointOutsideAutotestOnlyLogs) {
-  autotest_mode = false;
+  state_run.autotest_mode = false;
   LogWatch log;
   run(do_(cmd(kCheckpoint)));
   EXPECT_TRUE(log.has("_checkpoint ignored"));
-  EXPECT_EQ(checkpoint_counter, 0);
+  EXPECT_EQ(state_run.checkpoint_counter, 0);
 }
 
 TEST_F(DebuggingCommandsTest, DumpslicetreeDumpsTheSliceAndItsChildrenOnly) {
@@ -137,10 +137,10 @@ TEST_F(DebuggingCommandsTest, DumpslicetreeDumpsTheSliceAndItsChildrenOnly) {
   EXPECT_FALSE(log.has(" pos:34,0")) << "a later sibling is no part of the slice's tree";
   EXPECT_EQ(first->NextSibling, after);
   EXPECT_EQ(reports.size(), 1u);
-  SliceTable.Root = root;
+  state_game.SliceTable.Root = root;
   run(do_(cmd(kDumpslicetree, 0)));
   EXPECT_TRUE(log.has(" pos:34,0"));
-  SliceTable.Root = nullptr;
+  state_game.SliceTable.Root = nullptr;
   DELETESLICE(root);
 }
 

@@ -101,10 +101,10 @@ class FormationCommandsTest : public PartyCommandTest {
                      formation_set_lump({set_of(7, {0, 1, 1, 1, 1, 1, 1, 1}), set_of(3, {0, -1, 0, 1, 2}), set_of(0, {})}));
     CLEAR_BINSIZE_CACHE();
     CLEAR_FIXBITS_CACHE();
-    gen[genHighestEnemy] = kOdd;
-    gen[genHighestFormation] = 2;
-    gen[genHighestSong] = kHighestSong;
-    gen[genNumBackdrops] = kBackdrops;
+    gamedata_game.gen[genHighestEnemy] = kOdd;
+    gamedata_game.gen[genHighestFormation] = 2;
+    gamedata_game.gen[genHighestSong] = kHighestSong;
+    gamedata_game.gen[genNumBackdrops] = kBackdrops;
     play_begins_anew();
   }
   // The working copies made anew from the game's lumps, as the shell does each
@@ -245,9 +245,9 @@ TEST_F(FormationCommandsTest, FormationSets) {
     const int32_t f = run_command(kRandomformation, {2});
     EXPECT_TRUE(f >= 0 && f <= 2) << f;
   }
-  last_formation = -1;
+  state_game.last_formation = -1;
   EXPECT_EQ(run_command(kLastformation, {}), -1);
-  last_formation = 2;
+  state_game.last_formation = 2;
   EXPECT_EQ(run_command(kLastformation, {}), 2);
 }
 
@@ -277,8 +277,8 @@ TEST_F(FormationCommandsTest, EnemyWordsNamesAndElements) {
   // The game's own enemy record is unchanged.
   EXPECT_EQ(READSHORT(lumpprefix + ".dt1", 744 + 57 * 2 + 1), 0);
 
-  plotstr[5].str = "old";
-  plotstr[6].str = "Vampire";
+  state_play.plotstr[5].str = "old";
+  state_play.plotstr[6].str = "Vampire";
   run_cases({
       {"name", kGetenemyname, {kGolem, 5}, 0},
       {"rename", kSetenemyname, {kBat, 6}, 0},
@@ -286,13 +286,13 @@ TEST_F(FormationCommandsTest, EnemyWordsNamesAndElements) {
       {"rename a bad enemy", kSetenemyname, {4, 6}, 0, {{4, "setenemyname: invalid enemy ID 4"}}},
       {"rename from a bad register", kSetenemyname, {kBat, -1}, 0, {{4, "setenemyname: invalid string ID -1"}}},
   });
-  EXPECT_EQ(plotstr[5].str, "Golem");
+  EXPECT_EQ(state_play.plotstr[5].str, "Golem");
   EXPECT_EQ(READENEMYNAME(kBat), "Vampire");
   EXPECT_EQ(run_command(kGetenemyname, {kBat, 5}), 0);
-  EXPECT_EQ(plotstr[5].str, "Vampire");
+  EXPECT_EQ(state_play.plotstr[5].str, "Vampire");
   EXPECT_EQ(run_command(kGetenemyname, {7, 5}), 0);
   EXPECT_EQ(reports, (std::vector<Report>{{4, "getenemyname: invalid enemy ID 7"}}));
-  EXPECT_EQ(plotstr[5].str, "");
+  EXPECT_EQ(state_play.plotstr[5].str, "");
 }
 
 TEST_F(FormationCommandsTest, EnemyWordsStayInsideAShortRecord) {

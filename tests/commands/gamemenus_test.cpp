@@ -60,8 +60,8 @@ class GameMenuCommandsTest : public PartyCommandTest {
     close_lazily_closed_files();
     write_file_bytes(workingdir + "/menus.bin", lumps.menus);
     write_file_bytes(workingdir + "/menuitem.bin", lumps.items);
-    gen[genHighestMenu] = 1;
-    gen[genHighestMenuItem] = static_cast<int32_t>(lumps.items.size()) / CURBINSIZE(binMENUITEM) - 1;
+    gamedata_game.gen[genHighestMenu] = 1;
+    gamedata_game.gen[genHighestMenuItem] = static_cast<int32_t>(lumps.items.size()) / CURBINSIZE(binMENUITEM) - 1;
     INIT_GAME_MENU_SET();
     RESET_MENU_CURSOR_MEMORY();
     std::map<int32_t, std::string> names = party_command_names();
@@ -84,17 +84,17 @@ class GameMenuCommandsTest : public PartyCommandTest {
   static int32_t item_named(int32_t menu, const std::string& caption) {
     const int32_t slot = FIND_MENU_HANDLE(menu);
     if (slot < 0) return 0;
-    for (const MenuDefItem* item : open_menus[slot]->items)
+    for (const MenuDefItem* item : state_play.open_menus[slot]->items)
       if (item->caption == caption) return item->handle;
     return 0;
   }
   // The captions of a menu in slot order.
   static std::string slots_of(int32_t menu) {
     std::string out;
-    for (const MenuDefItem* item : open_menus[FIND_MENU_HANDLE(menu)]->items) out += item->caption;
+    for (const MenuDefItem* item : state_play.open_menus[FIND_MENU_HANDLE(menu)]->items) out += item->caption;
     return out;
   }
-  static MenuState& state_of(int32_t menu) { return open_menu_states[FIND_MENU_HANDLE(menu)]; }
+  static MenuState& state_of(int32_t menu) { return state_play.open_menu_states[FIND_MENU_HANDLE(menu)]; }
 };
 
 TEST_F(GameMenuCommandsTest, WithNoMenuOpenTheStackQueriesAnswerNone) {
@@ -135,8 +135,8 @@ TEST_F(GameMenuCommandsTest, OpeningClosingAndWalkingTheStack) {
       {"bad menu id to find", kFindmenuid, {-1}, 0, {{4, "findmenuid: invalid menu ID -1"}}},
       {"bad handle", kNextmenu, {99}, 0, {{5, "nextmenu: Invalid menu handle 99"}}},
   });
-  EXPECT_TRUE(open_menus[FIND_MENU_HANDLE(blank)]->allow_gameplay);
-  EXPECT_FALSE(open_menus[FIND_MENU_HANDLE(first)]->allow_gameplay);
+  EXPECT_TRUE(state_play.open_menus[FIND_MENU_HANDLE(blank)]->allow_gameplay);
+  EXPECT_FALSE(state_play.open_menus[FIND_MENU_HANDLE(first)]->allow_gameplay);
 
   EXPECT_EQ(run_command(kBringmenuforward, {second}), 0);
   EXPECT_EQ(run_command(kTopmenu, {}), second);
@@ -162,10 +162,10 @@ TEST_F(GameMenuCommandsTest, OpeningClosingAndWalkingTheStack) {
 // Scripts open at most 1000 menus and put at most 100000 items in one; past
 // either the script gets a limit error and nothing is opened or added.
 TEST_F(GameMenuCommandsTest, MenusAndItemsHaveABound) {
-  while (top_menu + 1 < 999) run_command(kCreatemenu, {});
+  while (state_play.top_menu + 1 < 999) run_command(kCreatemenu, {});
   const int32_t last = run_command(kOpenmenu, {0});
   EXPECT_NE(last, 0);
-  EXPECT_EQ(top_menu + 1, 1000);
+  EXPECT_EQ(state_play.top_menu + 1, 1000);
   EXPECT_TRUE(reports.empty());
   const std::vector<Report> too_many = {
       {6, COMMANDNAME(kCreatemenu) + ": scripts may open at most 1000 menus at once"}};
@@ -175,7 +175,7 @@ TEST_F(GameMenuCommandsTest, MenusAndItemsHaveABound) {
   EXPECT_EQ(reports.size(), 1u);
   EXPECT_EQ(run_command(kOpenmenu, {0}), last) << "an open menu only comes forward";
   EXPECT_TRUE(reports.empty());
-  EXPECT_EQ(top_menu + 1, 1000);
+  EXPECT_EQ(state_play.top_menu + 1, 1000);
 
   CLOSE_ALL_MENUS();
   const int32_t menu = run_command(kCreatemenu, {});
@@ -200,7 +200,7 @@ TEST_F(GameMenuCommandsTest, MenuAndItemFieldsByOffset) {
     EXPECT_EQ(run_command(kReadmenuint, {menu, f.offset}), f.value);
     EXPECT_TRUE(reports.empty());
   }
-  const MenuDef& def = *open_menus[FIND_MENU_HANDLE(menu)];
+  const MenuDef& def = *state_play.open_menus[FIND_MENU_HANDLE(menu)];
   EXPECT_EQ(def.anchor_horiz, 2);  // kept plus 1
   EXPECT_EQ(def.esc_menu, 2);
 
@@ -231,7 +231,7 @@ TEST_F(GameMenuCommandsTest, MenuAndItemFieldsByOffset) {
     EXPECT_EQ(run_command(kReadmenuitemint, {a, f.offset}), f.value);
     EXPECT_TRUE(reports.empty());
   }
-  const MenuDefItem& item = *open_menus[FIND_MENU_HANDLE(menu)]->items[0];
+  const MenuDefItem& item = *state_play.open_menus[FIND_MENU_HANDLE(menu)]->items[0];
   EXPECT_EQ(item.extra, (std::array<int32_t, 3>{1, 2, 3}));
   EXPECT_FALSE(item.hide_when_disabled);
   EXPECT_TRUE(item.close_menu_on_use && item.skip_close_script);
@@ -297,13 +297,13 @@ TEST_F(GameMenuCommandsTest, CaptionsThroughStringRegisters) {
   const int32_t menu = run_command(kOpenmenu, {0, 0});
   const int32_t other = run_command(kOpenmenu, {1, 0});
   const int32_t a = item_named(menu, "A"), b = item_named(menu, "B"), c = item_named(menu, "C");
-  plotstr[3].str = "Same";
+  state_play.plotstr[3].str = "Same";
   ASSERT_EQ(run_command(kSetmenuitemcaption, {a, 3}), 0);
   ASSERT_EQ(run_command(kSetmenuitemcaption, {b, 3}), 0);
   ASSERT_EQ(run_command(kSetmenuitemcaption, {c, 3}), 0);
   ASSERT_EQ(run_command(kGetmenuitemcaption, {c, 4}), 0);
-  EXPECT_EQ(plotstr[4].str, "Same");
-  plotstr[5].str = "same";
+  EXPECT_EQ(state_play.plotstr[4].str, "Same");
+  state_play.plotstr[5].str = "same";
   run_cases({
       {"from the first slot", kFindmenuitemcaption, {menu, 3, 0, 0}, a},
       {"after A", kFindmenuitemcaption, {menu, 3, a, 0}, c},

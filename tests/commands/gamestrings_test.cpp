@@ -91,11 +91,11 @@ class GameStringsTest : public GameDataTest {
     LOADGLOBALSTRINGS();
     INSTALL_SCRIPT_HOOKS();
     INSTALL_SCRIPT_COMMANDS();
-    gen[genDebugMode] = 1;
-    gen[genHighestItem] = 1;
-    gen[genHighestMap] = 1;
-    gen[genHighestAttack] = 2;
-    gen[genHighestTextbox] = 2;
+    gamedata_game.gen[genDebugMode] = 1;
+    gamedata_game.gen[genHighestItem] = 1;
+    gamedata_game.gen[genHighestMap] = 1;
+    gamedata_game.gen[genHighestAttack] = 2;
+    gamedata_game.gen[genHighestTextbox] = 2;
     GAMESTATE.party[0].id = 0;
     GAMESTATE.party[0].name = "Wren";
     GAMESTATE.party[2].id = 3;
@@ -156,10 +156,10 @@ TEST_F(GameStringsTest, NamesFromGameData) {
 }
 
 TEST_F(GameStringsTest, SetheronameRenamesAnySlot) {
-  plotstr[3].str = std::string(300, 'n');
+  state_play.plotstr[3].str = std::string(300, 'n');
   EXPECT_EQ(run_command(kSetheroname, {3, 0}), 1);
   EXPECT_EQ(GAMESTATE.party[0].name, std::string(300, 'n'));
-  plotstr[3].str = "Nobody";
+  state_play.plotstr[3].str = "Nobody";
   EXPECT_EQ(run_command(kSetheroname, {3, 1}), 1);  // an empty slot keeps the name
   EXPECT_EQ(GAMESTATE.party[1].name, "Nobody");
   EXPECT_TRUE(reports.empty());
@@ -212,7 +212,7 @@ TEST_F(GameStringsTest, ExpandstringFromTheRunningGame) {
 
 TEST_F(GameStringsTest, ExpandstringFromASaveSlot) {
   std::filesystem::create_directories("saves");
-  savedir = std::filesystem::absolute("saves").string();
+  save_run.savedir = std::filesystem::absolute("saves").string();
   INSTALL_SAVE_SLOT_QUERIES();
   const Tree doc{"rsav",
                  {Tree{"party", {Tree{"slot", 0, {Tree{"id", 0}, Tree{"name", "Saved Wren"}}}}},

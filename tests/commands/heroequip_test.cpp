@@ -205,10 +205,10 @@ TEST_F(HeroEquipCommandsTest, PicturesAndPalettesAreClampedAndActiveWalkaboutsSh
   EXPECT_EQ(run_command(kGetheropicture, {99, 1}), 5);
 
   // Back to the definition's, without clamping.
-  gen[genHighestWalkabout] = 1;
+  gamedata_game.gen[genHighestWalkabout] = 1;
   run_command(kResetheropicture, {0, 1});
   EXPECT_EQ(h.walk_pic, 4);
-  gen[genHighestWalkabout] = 9;
+  gamedata_game.gen[genHighestWalkabout] = 9;
   run_command(kResetheropalette, {0, 1});
   EXPECT_EQ(walkabout_sprite(0), (std::pair<int32_t, int32_t>{4, 5}));
   run_command(kResetheropalette, {0, 0});
@@ -223,7 +223,7 @@ TEST_F(HeroEquipCommandsTest, PicturesAndPalettesAreClampedAndActiveWalkaboutsSh
 TEST_F(HeroEquipCommandsTest, ElementPercentagesOwnAndWithEquipment) {
   add(0, kWren);  // fire 50%, ice 200%
   add(1, kAsh);
-  gen[genEquipResistMerge] = kMergeMultiplicative;
+  gamedata_game.gen[genEquipResistMerge] = kMergeMultiplicative;
   run_cases({
       {"the definition's fire", kGetheroelementdamage, {0, 0}, 50},
       {"150%", kSetheroelementdamage, {1, 2, 150}, 0},
@@ -245,7 +245,7 @@ TEST_F(HeroEquipCommandsTest, ElementPercentagesOwnAndWithEquipment) {
   EXPECT_EQ(run_command(kGetheroelementdamage, {0, 1}), 200) << "the hero's own";
 
   // More elements than a record holds are refused, not read past its end.
-  gen[genNumElements] = 70;
+  gamedata_game.gen[genNumElements] = 70;
   run_command(kGetheroelementdamage, {0, 64});
   EXPECT_EQ(reports, (std::vector<Report>{{4, "getheroelementdamage: invalid element number 64"}}));
 }

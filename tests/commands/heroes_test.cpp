@@ -31,7 +31,7 @@ class HeroCommandsTest : public CommandTest {
     CommandTest::SetUp();
     MapBuilder(kOpen10).npc_def(NpcDefinition{}).npc(0, {5, 5}).install();
     GAMESTATE.map.current_map = 2;
-    for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) herow[rank].speed = 4;
+    for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) state_game.herow[rank].speed = 4;
   }
   // The command's name as reported (from the game's command names, else "cmd" + id).
   static std::string rank_error(int32_t id, int32_t rank) {
@@ -55,7 +55,7 @@ TEST_F(HeroCommandsTest, EveryRankCheckedCommandRefusesABadRank) {
       {kGetheroz, "getheroz", {}},               {kPathherototile, "pathherototile", {1, 1, 0}},
       {kStopherowalking, "stopherowalking", {}}, {kHeropathingtarget, "heropathingtarget", {}},
   };
-  herow[0].xgo = 20;  // heroiswalking would answer 1
+  state_game.herow[0].xgo = 20;  // heroiswalking would answer 1
   for (const auto& c : cases) {
     for (int32_t rank : {-1, 4}) {
       SCOPED_TRACE(std::string(c.name) + " " + std::to_string(rank));
@@ -65,7 +65,7 @@ TEST_F(HeroCommandsTest, EveryRankCheckedCommandRefusesABadRank) {
       EXPECT_EQ(reports, (std::vector<Report>{{4, rank_error(c.id, rank)}}));
     }
   }
-  EXPECT_EQ(herow[0].xgo, 20);
+  EXPECT_EQ(state_game.herow[0].xgo, 20);
   EXPECT_EQ(GAMESTATE.hero_pathing[0].mode, 0);
 }
 
@@ -82,11 +82,11 @@ TEST_F(HeroCommandsTest, WalkheroSetsOneComponentAndTheFacing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    herow[1].xgo = 3;
-    herow[1].ygo = 7;
+    state_game.herow[1].xgo = 3;
+    state_game.herow[1].ygo = 7;
     HERODIR(1) = 2;
     run_command(kWalkhero, {1, c.dir, c.distance});
-    EXPECT_EQ((XYPair{herow[1].xgo, herow[1].ygo}), c.go);
+    EXPECT_EQ((XYPair{state_game.herow[1].xgo, state_game.herow[1].ygo}), c.go);
     EXPECT_EQ(HERODIR(1), c.facing);
   }
 }
@@ -94,7 +94,7 @@ TEST_F(HeroCommandsTest, WalkheroSetsOneComponentAndTheFacing) {
 TEST_F(HeroCommandsTest, PlacingCropsOrWrapsAndFacingAndHeightsAreSilentlyFixed) {
   run_command(kSetheroposition, {0, 15, -3});
   EXPECT_EQ(HEROPOS(0), (XYPair{180, 0}));
-  EXPECT_EQ(cats[4].x, 180);  // the leader's whole stretch of the trail
+  EXPECT_EQ(state_play.cats[4].x, 180);  // the leader's whole stretch of the trail
   run_command(kPuthero, {1, -5, 30});
   EXPECT_EQ(HEROPOS(1), (XYPair{0, 30}));
   run_command(kPuthero, {1, 500, 0});
@@ -127,21 +127,21 @@ TEST_F(HeroCommandsTest, SpeedAndFrameAreClamped) {
     EXPECT_EQ(run_command(kGetherospeed, {2}), s.speed) << s.given;
   }
   run_command(kSetheroframe, {1, 5});
-  EXPECT_EQ(herow[1].wtog, WTOG_TICKS());
+  EXPECT_EQ(state_game.herow[1].wtog, WTOG_TICKS());
   EXPECT_EQ(run_command(kHeroframe, {1}), 1);
   run_command(kSetheroframe, {1, -3});
-  EXPECT_EQ(herow[1].wtog, 0);
+  EXPECT_EQ(state_game.herow[1].wtog, 0);
   EXPECT_EQ(run_command(kHeroframe, {1}), 0);
 }
 
 TEST_F(HeroCommandsTest, HeroiswalkingCountsTheLeaderUnlessTheCaterpillarIsSuspended) {
-  herow[0].xgo = 20;
+  state_game.herow[0].xgo = 20;
   EXPECT_EQ(run_command(kHeroiswalking, {2}), 1);
-  gen[genSuspendBits] |= kCaterpillarSuspended;
+  gamedata_game.gen[genSuspendBits] |= kCaterpillarSuspended;
   EXPECT_EQ(run_command(kHeroiswalking, {2}), 0);
-  herow[2].ygo = -4;
+  state_game.herow[2].ygo = -4;
   EXPECT_EQ(run_command(kHeroiswalking, {2}), 1);
-  herow[2].ygo = 0;
+  state_game.herow[2].ygo = 0;
   run_command(kPathherototile, {2, 3, 3, 0});
   EXPECT_EQ(run_command(kHeroiswalking, {2}), 1);
 }
@@ -171,7 +171,7 @@ TEST_F(HeroCommandsTest, PathingCommandsStartFreshAndStop) {
   EXPECT_EQ(p.on_map, 2);
   EXPECT_EQ(GAMESTATE.stillticks[1], 0);
   EXPECT_EQ(run_command(kHeropathingtarget, {0}), 0);
-  gen[genSuspendBits] |= kCaterpillarSuspended;
+  gamedata_game.gen[genSuspendBits] |= kCaterpillarSuspended;
   EXPECT_EQ(run_command(kHeropathingtarget, {1}), 0);  // a tile
 
   run_command(kPathherotonpc, {1, -1, 5, 0});
@@ -179,7 +179,7 @@ TEST_F(HeroCommandsTest, PathingCommandsStartFreshAndStop) {
   EXPECT_EQ(p.dest_npc, 0);
   EXPECT_EQ(p.stop_when_npc_reached, -1);
   EXPECT_EQ(run_command(kHeropathingtarget, {1}), -1);
-  gen[genSuspendBits] = 0;
+  gamedata_game.gen[genSuspendBits] = 0;
   EXPECT_EQ(run_command(kHeropathingtarget, {1}), 0);  // followers only trail then
 
   // A bad reference leaves the pathing running; both checks report.
@@ -192,9 +192,9 @@ TEST_F(HeroCommandsTest, PathingCommandsStartFreshAndStop) {
     int32_t xgo, left;
   } walks[] = {{47, 7}, {-47, -7}, {40, 0}};
   for (const auto& w : walks) {
-    herow[1].xgo = w.xgo;
+    state_game.herow[1].xgo = w.xgo;
     run_command(kStopherowalking, {1});
-    EXPECT_EQ(herow[1].xgo, w.left) << w.xgo;
+    EXPECT_EQ(state_game.herow[1].xgo, w.left) << w.xgo;
   }
   EXPECT_EQ(p.mode, 0);
 }

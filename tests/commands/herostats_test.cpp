@@ -78,14 +78,14 @@ TEST_F(HeroStatCommandsTest, SetherostatWritesOnlyWhatItsTypeSays) {
   RECOMPUTE_HERO_MAX_STATS(0);
   ASSERT_EQ(h.max[kDEF], 15);
   h.cur[kDEF] = 3;
-  gen[kStatCap + kDEF] = 18;
+  gamedata_game.gen[kStatCap + kDEF] = 18;
   run_command(kSetherostat, {0, kDEF, 20, 1});
   EXPECT_EQ(h.base[kDEF], 15);
   EXPECT_EQ(h.max[kDEF], 20) << "no cap yet";
   EXPECT_EQ(h.cur[kDEF], 3);
   run_command(kSetherostat, {0, kDEF, 15, 2});
   EXPECT_EQ(h.max[kDEF], 18) << "15 + 5, capped";
-  gen[kStatCap + kDEF] = 0;
+  gamedata_game.gen[kStatCap + kDEF] = 0;
   run_command(kSetherostat, {0, kDEF, 15, 2});
   EXPECT_EQ(h.max[kDEF], 20);
   EXPECT_EQ(h.cur[kDEF], 3) << "current is left alone";
@@ -199,8 +199,8 @@ TEST_F(HeroStatCommandsTest, GiveexperienceLevelsUpToTheCapAndAlwaysRefreshesTag
   };
   for (const Case& c : {Case{4, 99, 4}, Case{99, 3, 3}}) {
     SCOPED_TRACE(testing::Message() << "gen(87) " << c.level_cap << ", gen(191) " << c.max_level);
-    gen[genLevelCap] = c.level_cap;
-    gen[genMaxLevel] = c.max_level;
+    gamedata_game.gen[genLevelCap] = c.level_cap;
+    gamedata_game.gen[genMaxLevel] = c.max_level;
     run_command(kSetherolevel, {1, 0, 0});
     run_command(kGiveexperience, {1, 1000000});
     EXPECT_EQ(ash.lev, c.want);
@@ -208,7 +208,7 @@ TEST_F(HeroStatCommandsTest, GiveexperienceLevelsUpToTheCapAndAlwaysRefreshesTag
   }
 
   // The whole party shares: both active heroes gain.
-  gen[genLevelCap] = gen[genMaxLevel] = 99;
+  gamedata_game.gen[genLevelCap] = gamedata_game.gen[genMaxLevel] = 99;
   const int32_t wren_exp = wren.exp, ash_lev = ash.lev;
   run_command(kGiveexperience, {-1, 2});
   EXPECT_EQ(wren.exp, wren_exp + 1);
@@ -332,7 +332,7 @@ TEST_F(HeroStatCommandsTest, StatCapsRecomputeEveryRecord) {
 
   EXPECT_EQ(run_command(kSetherostatcap, {kHP, 100}), 0);
   EXPECT_EQ(run_command(kGetherostatcap, {kHP}), 100);
-  EXPECT_EQ(gen[kStatCap + kHP], 100);
+  EXPECT_EQ(gamedata_game.gen[kStatCap + kHP], 100);
   EXPECT_EQ(big.max[kHP], 100);
   EXPECT_EQ(big.cur[kHP], 100);
   EXPECT_EQ(big.cur[kMP], 1) << "MP is only lowered";
@@ -347,11 +347,11 @@ TEST_F(HeroStatCommandsTest, StatCapsRecomputeEveryRecord) {
 
   run_command(kSetherostatcap, {kHP, -5});
   EXPECT_EQ(reports, (std::vector<Report>{{5, "set hero stat cap: invalid negative cap value -5"}}));
-  EXPECT_EQ(gen[kStatCap + kHP], 0);
+  EXPECT_EQ(gamedata_game.gen[kStatCap + kHP], 0);
   run_command(kSetherostatcap, {12, 5});
   EXPECT_EQ(reports, (std::vector<Report>{{5, "setherostatcap: invalid stat ID 12"}}));
-  EXPECT_EQ(gen[kStatCap + 12], 0);
-  gen[kStatCap + 11] = 44;
+  EXPECT_EQ(gamedata_game.gen[kStatCap + 12], 0);
+  gamedata_game.gen[kStatCap + 11] = 44;
   EXPECT_EQ(run_command(kGetherostatcap, {11}), 44);
   EXPECT_EQ(run_command(kGetherostatcap, {12}), 0);
 }

@@ -174,20 +174,20 @@ TEST_F(InputCommandTest, BadScancodesAreReportedWithTheCommandsName) {
 }
 
 TEST_F(InputCommandTest, GetKeyNameWritesTheShortOrLongName) {
-  plotstr[3].str = "old";
+  state_play.plotstr[3].str = "old";
   run_command(692, {3, SC_Z, 0});
-  EXPECT_EQ(plotstr[3].str, SCANCODENAME(SC_Z, false));
+  EXPECT_EQ(state_play.plotstr[3].str, SCANCODENAME(SC_Z, false));
   run_command(692, {3, CC_USE, 1});
-  EXPECT_EQ(plotstr[3].str, SCANCODENAME(CC_USE, true));
-  EXPECT_NE(plotstr[3].str, "");
+  EXPECT_EQ(state_play.plotstr[3].str, SCANCODENAME(CC_USE, true));
+  EXPECT_NE(state_play.plotstr[3].str, "");
   EXPECT_TRUE(reports.empty());
 
-  plotstr[3].str = "kept";
+  state_play.plotstr[3].str = "kept";
   run_command(692, {3, 164, 0});
   EXPECT_EQ(reports, (std::vector<Report>{{4, "getkeyname: invalid keyboard scancode 164"}}));
   run_command(692, {100, SC_Z, 0});
   EXPECT_EQ(reports, (std::vector<Report>{{4, "getkeyname: invalid string ID 100"}}));
-  EXPECT_EQ(plotstr[3].str, "kept");
+  EXPECT_EQ(state_play.plotstr[3].str, "kept");
 }
 
 // ---- Mouse ----
@@ -313,11 +313,11 @@ TEST_F(InputCommandTest, JoystickCommandsReadTheRecordsOfJoysticksZeroToThree) {
   }
   EXPECT_TRUE(reports.empty());
 
-  plotstr[4].str = "old";
+  state_play.plotstr[4].str = "old";
   run_command(678, {4, 2});
-  EXPECT_EQ(plotstr[4].str, "Pad Two");
+  EXPECT_EQ(state_play.plotstr[4].str, "Pad Two");
   run_command(678, {4, 5});  // valid, without record
-  EXPECT_EQ(plotstr[4].str, "");
+  EXPECT_EQ(state_play.plotstr[4].str, "");
   EXPECT_TRUE(reports.empty());
 }
 
@@ -349,13 +349,13 @@ TEST_F(InputCommandTest, BadJoystickArgumentsAreReported) {
     EXPECT_EQ(reports, std::vector<Report>{c.report});
   }
 
-  plotstr[4].str = "old";
+  state_play.plotstr[4].str = "old";
   run_command(678, {100, 0});
   EXPECT_EQ(reports, (std::vector<Report>{{5, "joystickname: invalid string ID 100"}}));
-  EXPECT_EQ(plotstr[4].str, "old");
+  EXPECT_EQ(state_play.plotstr[4].str, "old");
   run_command(678, {4, 16});
   EXPECT_EQ(reports, (std::vector<Report>{{5, "joystickname: invalid joystick 16"}}));
-  EXPECT_EQ(plotstr[4].str, "");  // emptied before the joystick is checked
+  EXPECT_EQ(state_play.plotstr[4].str, "");  // emptied before the joystick is checked
 }
 
 // ---- Typed text and the on-screen keyboards ----
@@ -363,28 +363,28 @@ TEST_F(InputCommandTest, BadJoystickArgumentsAreReported) {
 TEST_F(InputCommandTest, GetInputTextNeedsTheTextFlag) {
   typed = u"hi!";
   tick(true);
-  plotstr[1].str = "before";
+  state_play.plotstr[1].str = "before";
   GAMESTATE.text_input_enabled = 0;
   run_command(531, {1});
   EXPECT_EQ(reports,
             (std::vector<Report>{{5, "'get input text' needs to be enabled with 'enable input text'"}}));
-  EXPECT_EQ(plotstr[1].str, "before");
+  EXPECT_EQ(state_play.plotstr[1].str, "before");
   GAMESTATE.text_input_enabled = -1;
   run_command(531, {1});
-  EXPECT_EQ(plotstr[1].str, "hi!");
+  EXPECT_EQ(state_play.plotstr[1].str, "hi!");
   tick(true);
   run_command(531, {1});
-  EXPECT_EQ(plotstr[1].str, "");  // nothing typed this tick
+  EXPECT_EQ(state_play.plotstr[1].str, "");  // nothing typed this tick
   run_command(531, {-1});
   EXPECT_EQ(reports, (std::vector<Report>{{4, "getinputtext: invalid string ID -1"}}));
 }
 
 TEST_F(InputCommandTest, VirtualKeyboardEntryUsesTheGamepadKeyboardOffMobile) {
   init_slices();  // the keyboard is drawn with slices
-  plotstr[2].str = "";
+  state_play.plotstr[2].str = "";
   play(uitest::taps({{2, SC_ENTER}, {4, SC_LEFT}, {6, SC_DOWN}, {8, SC_ENTER}}));
   run_command(556, {2, -1, -1});
-  EXPECT_EQ(plotstr[2].str, "A");
+  EXPECT_EQ(state_play.plotstr[2].str, "A");
   EXPECT_TRUE(reports.empty());
 }
 
@@ -416,12 +416,12 @@ TEST_F(InputCommandTest, OnMobileBothKeyboardsHideTheGamepadAndDecideAgain) {
   vgamepad_hooks.running_on_mobile = [] { return true; };
   for (int32_t id : {556, 599}) {
     SCOPED_TRACE(id);
-    plotstr[7].str = "ab";
+    state_play.plotstr[7].str = "ab";
     GAMESTATE.vgamepad.last_shown = -1;  // shown before the keyboard
     calls.clear();
     tap_q_then_enter();
     run_command(id, {7, 10, 0});
-    EXPECT_EQ(plotstr[7].str, "abq");
+    EXPECT_EQ(state_play.plotstr[7].str, "abq");
     // The gamepad comes back: the rules say shown, and it was hidden.
     EXPECT_EQ(calls, (std::vector<std::string>{"hide gamepad", "show gamepad"}));
     EXPECT_EQ(GAMESTATE.vgamepad.last_shown, -1);
@@ -437,10 +437,10 @@ TEST_F(InputCommandTest, OnMobileBothKeyboardsHideTheGamepadAndDecideAgain) {
 
 TEST_F(InputCommandTest, TouchKeyboardEntryUsesTheTouchKeyboardOffMobileToo) {
   init_slices();
-  plotstr[0].str = "x";
+  state_play.plotstr[0].str = "x";
   tap_q_then_enter();
   run_command(599, {0, 1});  // at its limit: the tap types nothing
-  EXPECT_EQ(plotstr[0].str, "x");
+  EXPECT_EQ(state_play.plotstr[0].str, "x");
   EXPECT_EQ(calls, (std::vector<std::string>{"hide gamepad"}));
 }
 

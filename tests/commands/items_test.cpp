@@ -36,8 +36,8 @@ class ItemCommandsTest : public PartyCommandTest {
     scroll[74] = kScrollHaveTag;
     items.push_back(scroll);
     write_file_bytes(workingdir + "/quest.itm", item_lump(items, 480));
-    gen[genHighestItem] = kScroll;
-    gen[genItemStackSize] = kDefaultStack;
+    gamedata_game.gen[genHighestItem] = kScroll;
+    gamedata_game.gen[genItemStackSize] = kDefaultStack;
     std::map<int32_t, std::string> names = party_command_names();
     for (const auto& [id, name] : std::map<int32_t, std::string>{{440, "getiteminslot"},
                                                                  {441, "setiteminslot"},
@@ -50,10 +50,10 @@ class ItemCommandsTest : public PartyCommandTest {
     write_file_bytes(tmpdir + "commands.bin", scriptasm::commands_bin_lump(names));
     LOAD_SPECIAL_TAG_CACHES();
     hold({});
-    gold = 0;
+    state_play.gold = 0;
   }
   static Slot in_slot(int32_t s) {
-    return inventory[s].used ? Slot{inventory[s].id, inventory[s].num} : Slot{-1, 0};
+    return state_play.inventory[s].used ? Slot{state_play.inventory[s].id, state_play.inventory[s].num} : Slot{-1, 0};
   }
 };
 
@@ -82,20 +82,20 @@ TEST_F(ItemCommandsTest, SlotReadsAndWritesKeepToStackSizes) {
   // An empty slot given an item holds one.
   EXPECT_EQ(run_command(kSetiteminslot, {4, kSword}), 0);
   EXPECT_EQ(in_slot(4), Slot(kSword, 1));
-  EXPECT_EQ(inventory[4].text.substr(0, 5), "Sword");
+  EXPECT_EQ(state_play.inventory[4].text.substr(0, 5), "Sword");
 
   // A bad id changes nothing but still rebuilds the caption.
-  inventory[4].text = "stale";
+  state_play.inventory[4].text = "stale";
   EXPECT_EQ(run_command(kSetiteminslot, {4, 9}), 0);
   EXPECT_EQ(reports, (std::vector<Report>{{4, "setiteminslot: invalid item ID 9"}}));
   EXPECT_EQ(in_slot(4), Slot(kSword, 1));
-  EXPECT_EQ(inventory[4].text.substr(0, 5), "Sword");
+  EXPECT_EQ(state_play.inventory[4].text.substr(0, 5), "Sword");
 
   // -1 empties the slot.
   EXPECT_EQ(run_command(kSetiteminslot, {0, -1}), 0);
   EXPECT_EQ(in_slot(0), Slot(-1, 0));
-  EXPECT_EQ(inventory[0].id, 0);
-  EXPECT_EQ(inventory[0].text, std::string(11, ' '));
+  EXPECT_EQ(state_play.inventory[0].id, 0);
+  EXPECT_EQ(state_play.inventory[0].text, std::string(11, ' '));
   EXPECT_EQ(held(kRing), 3);
 }
 
@@ -209,7 +209,7 @@ TEST_F(ItemCommandsTest, MoneyCommands) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     EXPECT_EQ(run_command(s.cmd, {s.amount}), s.result);
-    EXPECT_EQ(gold, s.gold_after);
+    EXPECT_EQ(state_play.gold, s.gold_after);
     EXPECT_EQ(run_command(kPartymoney, {}), s.gold_after);
     EXPECT_TRUE(reports.empty());
   }

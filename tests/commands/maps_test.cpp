@@ -71,17 +71,17 @@ class MapCommandsTest : public GameDataTest {
     write_game(game);
     INSTALL_SCRIPT_HOOKS();
     INSTALL_SCRIPT_COMMANDS();
-    gen[genDebugMode] = 1;
-    gen[genHighestMap] = 1;
-    gen[genHighestTileset] = 5;
+    gamedata_game.gen[genDebugMode] = 1;
+    gamedata_game.gen[genHighestMap] = 1;
+    gamedata_game.gen[genHighestTileset] = 5;
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
     GAMESTATE.map.current_map = 0;
     meadow().install();
-    LOADMAPTILESETS(tilesets, gmap, true);
+    LOADMAPTILESETS(gamedata_game.tilesets, state_game.gmap, true);
   }
   void TearDown() override {
     scripterr_dialog_seam = nullptr;
-    for (NpcInstance& n : npc) CLEANNPCINST(n);
+    for (NpcInstance& n : state_play.npc) CLEANNPCINST(n);
     CLEANUP_GAME_SLICES();
     UNLOAD_MAP_DATA();
     GameDataTest::TearDown();
@@ -121,93 +121,93 @@ TEST_F(MapCommandsTest, TilesWallsAndFoes) {
   EXPECT_EQ(reports, (std::vector<Report>{{5, named(kMapwidth, "invalid map number 2")}}));
 
   run_command(kWritemapblock, {-5, 3, 7});
-  EXPECT_EQ(maplayers[0].data[3 * 16], 7);
-  EXPECT_EQ(lump_reloading.maptiles.dirty, -1);
+  EXPECT_EQ(state_game.maplayers[0].data[3 * 16], 7);
+  EXPECT_EQ(state_run.lump_reloading.maptiles.dirty, -1);
   run_command(kWritemapblock, {2, 2, 9, 2});
-  EXPECT_EQ(maplayers[2].data[2 * 16 + 2], 9);
-  const std::vector<TileMap> before = maplayers;
+  EXPECT_EQ(state_game.maplayers[2].data[2 * 16 + 2], 9);
+  const std::vector<TileMap> before = state_game.maplayers;
   for (const std::vector<int32_t>& refused : {std::vector<int32_t>{1, 1, 256}, {1, 1, -1}, {1, 1, 5, 3}}) {
     run_command(kWritemapblock, refused);
-    for (size_t l = 0; l < before.size(); l++) EXPECT_EQ(maplayers[l].data, before[l].data);
+    for (size_t l = 0; l < before.size(); l++) EXPECT_EQ(state_game.maplayers[l].data, before[l].data);
   }
 
   run_command(kWritepassblock, {4, 20, 300});
-  EXPECT_EQ(wallmap.data[9 * 16 + 4], 255);
+  EXPECT_EQ(state_game.wallmap.data[9 * 16 + 4], 255);
   run_command(kWritepassblock, {4, 20, -1});
-  EXPECT_EQ(wallmap.data[9 * 16 + 4], 0);
-  EXPECT_EQ(lump_reloading.passmap.dirty, -1);
+  EXPECT_EQ(state_game.wallmap.data[9 * 16 + 4], 0);
+  EXPECT_EQ(state_run.lump_reloading.passmap.dirty, -1);
   EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(MapCommandsTest, BackdropAndSettings) {
-  gen[genNumBackdrops] = 10;
+  gamedata_game.gen[genNumBackdrops] = 10;
   struct Case {
     int32_t backdrop, shown;
   };
   for (const Case& c : {Case{-1, 0}, Case{1000, 10}, Case{0, 1}, Case{-7, 0}, Case{4, 5}, Case{INT32_MAX, 10}}) {
     run_command(kShowbackdrop, {c.backdrop});
-    EXPECT_EQ(gen[genScriptBackdrop], c.shown) << c.backdrop;
+    EXPECT_EQ(gamedata_game.gen[genScriptBackdrop], c.shown) << c.backdrop;
   }
   run_command(kShowmap, {});
-  EXPECT_EQ(gen[genScriptBackdrop], 0);
+  EXPECT_EQ(gamedata_game.gen[genScriptBackdrop], 0);
 
-  gmap[20] = 44;
-  gmap[378] = 3;
+  state_game.gmap[20] = 44;
+  state_game.gmap[378] = 3;
   EXPECT_EQ(run_command(kReadgmap, {20}), 0);
   EXPECT_EQ(run_command(kReadgmap, {378}), 3);
   run_command(kWritegmap, {20, 9});
-  EXPECT_EQ(gmap[20], 44);
-  EXPECT_EQ(lump_reloading.gmap.dirty, 0);
+  EXPECT_EQ(state_game.gmap[20], 44);
+  EXPECT_EQ(state_run.lump_reloading.gmap.dirty, 0);
   run_command(kWritegmap, {378, 2});
-  EXPECT_EQ(gmap[378], 2);
-  EXPECT_EQ(lump_reloading.gmap.dirty, -1);
+  EXPECT_EQ(state_game.gmap[378], 2);
+  EXPECT_EQ(state_run.lump_reloading.gmap.dirty, -1);
 
   GAMESTATE.map_name_ticks = 30;
   run_command(kWritegmap, {4, 60});
-  EXPECT_EQ(gmap[4], 60);
+  EXPECT_EQ(state_game.gmap[4], 60);
   EXPECT_EQ(GAMESTATE.map_name_ticks, 0);
   // The layers' visibility bits take effect at once.
-  ASSERT_NE(SliceTable.MapLayer[2], nullptr);
+  ASSERT_NE(state_game.SliceTable.MapLayer[2], nullptr);
   run_command(kWritegmap, {19, -1});
-  EXPECT_TRUE(SliceTable.MapLayer[2]->Visible);
+  EXPECT_TRUE(state_game.SliceTable.MapLayer[2]->Visible);
   run_command(kWritegmap, {19, ~2});
-  EXPECT_FALSE(SliceTable.MapLayer[2]->Visible);
+  EXPECT_FALSE(state_game.SliceTable.MapLayer[2]->Visible);
   EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(MapCommandsTest, TilesetsForNowAndInTheSettings) {
   // Layer 1 has its own tileset 2; layers 0 and 2 the default 0.
-  gmap[LAYER_TILESET_INDEX(1)] = 3;
-  LOADMAPTILESETS(tilesets, gmap, true);
+  state_game.gmap[LAYER_TILESET_INDEX(1)] = 3;
+  LOADMAPTILESETS(gamedata_game.tilesets, state_game.gmap, true);
   auto loaded = [] {
     return std::vector<int32_t>{run_command(kLayertileset, {0}), run_command(kLayertileset, {1}),
                                 run_command(kLayertileset, {2})};
   };
   EXPECT_EQ(loaded(), (std::vector<int32_t>{0, 2, 0}));
-  const std::vector<int32_t> settings = gmap;
+  const std::vector<int32_t> settings = state_game.gmap;
 
   run_command(kLoadtileset, {3});
   EXPECT_EQ(loaded(), (std::vector<int32_t>{3, 2, 3}));
-  EXPECT_EQ(gmap, settings);
+  EXPECT_EQ(state_game.gmap, settings);
   run_command(kLoadtileset, {6});  // past gen(33)
   EXPECT_EQ(loaded(), (std::vector<int32_t>{3, 2, 3}));
   run_command(kLoadtileset, {-1});
   EXPECT_EQ(loaded(), (std::vector<int32_t>{0, 2, 0}));
   run_command(kLoadtileset, {4, 1});
   EXPECT_EQ(loaded(), (std::vector<int32_t>{0, 4, 0}));
-  EXPECT_EQ(lump_reloading.maptiles.dirty, 0);
+  EXPECT_EQ(state_run.lump_reloading.maptiles.dirty, 0);
   EXPECT_TRUE(reports.empty());
   run_command(kLoadtileset, {4, 3});
   EXPECT_EQ(reports, (std::vector<Report>{{2, named(kLoadtileset, "invalid map layer 3 -- last map layer is 2")}}));
 
   run_command(kChangetileset, {5, -1});
-  EXPECT_EQ(gmap[0], 5);
+  EXPECT_EQ(state_game.gmap[0], 5);
   EXPECT_EQ(loaded(), (std::vector<int32_t>{5, 2, 5}));
-  EXPECT_EQ(lump_reloading.maptiles.dirty, -1);
+  EXPECT_EQ(state_run.lump_reloading.maptiles.dirty, -1);
   run_command(kChangetileset, {1, 2});
-  EXPECT_EQ(gmap[LAYER_TILESET_INDEX(2)], 2);
+  EXPECT_EQ(state_game.gmap[LAYER_TILESET_INDEX(2)], 2);
   run_command(kChangetileset, {-1, 1});
-  EXPECT_EQ(gmap[LAYER_TILESET_INDEX(1)], 0);
+  EXPECT_EQ(state_game.gmap[LAYER_TILESET_INDEX(1)], 0);
   EXPECT_EQ(loaded(), (std::vector<int32_t>{5, 5, 1}));
   EXPECT_TRUE(reports.empty());
   EXPECT_EQ(run_command(kLayertileset, {3}), 0);
@@ -220,7 +220,7 @@ TEST_F(MapCommandsTest, TileAnimation) {
   };
   for (const Set& s : {Set{0, 325, 5}, Set{0, 165, 5}, Set{1, 160, 0}, Set{1, -5, -5}, Set{0, -170, -10}}) {
     run_command(kSettileanimationoffset, {s.pattern, s.offset});
-    EXPECT_EQ(tilesets[0]->anim_state[s.pattern].offset, s.stored) << s.offset;
+    EXPECT_EQ(gamedata_game.tilesets[0]->anim_state[s.pattern].offset, s.stored) << s.offset;
     EXPECT_EQ(run_command(kGettileanimationoffset, {s.pattern}), s.stored);
   }
   run_command(kSettileanimationoffset, {2, 7});
@@ -230,8 +230,8 @@ TEST_F(MapCommandsTest, TileAnimation) {
   EXPECT_EQ(reports, (std::vector<Report>{
                          {4, named(kSettileanimationoffset, "invalid map layer 9 -- last map layer is 2")}}));
 
-  tilesets[1]->patterns[0] = 40;
-  tilesets[1]->patterns[20] = 100;
+  gamedata_game.tilesets[1]->patterns[0] = 40;
+  gamedata_game.tilesets[1]->patterns[20] = 100;
   struct Start {
     int32_t tile, result;
   };
@@ -270,7 +270,7 @@ TEST_F(MapCommandsTest, MapStateRoundTripsThroughTheScriptStores) {
     EXPECT_EQ(run_command(kReadpassblock, {5, 5}), 0);  // not asked for
     run_command(kLoadmapstate, {16 | 1, c.where});
     EXPECT_EQ(run_command(kReadpassblock, {5, 5}), 4);
-    EXPECT_EQ(gmap[7], 66);
+    EXPECT_EQ(state_game.gmap[7], 66);
     EXPECT_TRUE(reports.empty());
   }
   // Nothing in store 4: the tiles stay as they are. Nothing remembered for
@@ -317,12 +317,12 @@ TEST_F(MapCommandsTest, AStoreOfTheWrongSizeIsRefused) {
   run_command(kSavemapstate, {8, 1});
   GAMESTATE.map.current_map = 1;
   LOADMAP_BITMASK(1, 8 | 16 | 32);
-  ASSERT_EQ(mapsize, (XYPair{20, 12}));
+  ASSERT_EQ(state_game.mapsize, (XYPair{20, 12}));
   run_command(kLoadmapstate, {8, 1});
   EXPECT_EQ(reports,
             (std::vector<Report>{{4, COMMANDNAME(kLoadmapstate) + " Tried to load saved tilemap state which is size 16*10, "
                                                            "while the map is size 20*12"}}));
-  EXPECT_EQ(mapsize, (XYPair{20, 12}));
+  EXPECT_EQ(state_game.mapsize, (XYPair{20, 12}));
   EXPECT_EQ(run_command(kReadmapblock, {3, 3}), 0);
 
   // Back on map 0, store 1 fits whatever map number 1's size is.

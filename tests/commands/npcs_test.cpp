@@ -60,18 +60,18 @@ class NpcCommandsTest : public CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     set_up_map_mode_slices();
-    gen[genHighestWalkabout] = 20;
+    gamedata_game.gen[genHighestWalkabout] = 20;
     ten_by_ten().install();
-    npool[1] = {picture(10), picture(11), picture(12)};
+    state_game.npool[1] = {picture(10), picture(11), picture(12)};
   }
   void TearDown() override {
-    for (NpcInstance& n : npc) CLEANNPCINST(n);
+    for (NpcInstance& n : state_play.npc) CLEANNPCINST(n);
     CLEANUP_GAME_SLICES();
     CommandTest::TearDown();
   }
   // Slot holds id field id (definition + 1, or its complement) at pixel (x, y).
   static NpcInstance& place(int32_t slot, int32_t id, int32_t x, int32_t y, int32_t pool = 0) {
-    NpcInstance& n = npc[slot];
+    NpcInstance& n = state_play.npc[slot];
     n.id = id;
     n.x = x;
     n.y = y;
@@ -80,7 +80,7 @@ class NpcCommandsTest : public CommandTest {
   }
   // The map again, as a wrapping one; the slots are cleared first.
   static void reinstall(bool wraps) {
-    for (NpcInstance& n : npc) CLEANNPCINST(n);
+    for (NpcInstance& n : state_play.npc) CLEANNPCINST(n);
     ten_by_ten(wraps).install();
   }
   static int32_t enabled(int32_t def) { return def + 1; }
@@ -172,7 +172,7 @@ TEST_F(NpcCommandsTest, CreatenpcFillsFromTheTopCropsAndMakesItsSlice) {
   place(298, enabled(0), 0, 0);
   EXPECT_EQ(run_command(kCreatenpc, {4, -2, 5, -3}), -298);
   EXPECT_TRUE(reports.empty());
-  const NpcInstance& n = npc[297];
+  const NpcInstance& n = state_play.npc[297];
   EXPECT_EQ(n.id, enabled(4));
   EXPECT_EQ((XYPair{n.x, n.y}), (XYPair{0, 100}));
   EXPECT_EQ(n.dir, 3);
@@ -182,9 +182,9 @@ TEST_F(NpcCommandsTest, CreatenpcFillsFromTheTopCropsAndMakesItsSlice) {
   // Wrapping map: the tile wraps. A global definition goes in pool 1.
   reinstall(true);
   EXPECT_EQ(run_command(kCreatenpc, {2, -2, 12, 6, 1}), -300);
-  EXPECT_EQ((XYPair{npc[299].x, npc[299].y}), (XYPair{160, 40}));
-  EXPECT_EQ(npc[299].pool, 1);
-  EXPECT_EQ(npc[299].dir, 2);
+  EXPECT_EQ((XYPair{state_play.npc[299].x, state_play.npc[299].y}), (XYPair{160, 40}));
+  EXPECT_EQ(state_play.npc[299].pool, 1);
+  EXPECT_EQ(state_play.npc[299].dir, 2);
 
   struct Refused {
     const char* what;
@@ -198,7 +198,7 @@ TEST_F(NpcCommandsTest, CreatenpcFillsFromTheTopCropsAndMakesItsSlice) {
     SCOPED_TRACE(r.what);
     EXPECT_EQ(run_command(kCreatenpc, r.args), 0);
     EXPECT_EQ(reports, r.reports);
-    EXPECT_EQ(npc[298].id, 0);
+    EXPECT_EQ(state_play.npc[298].id, 0);
   }
 }
 
@@ -212,8 +212,8 @@ TEST_F(NpcCommandsTest, CreatenpcWithAFullTable) {
   EXPECT_EQ(run_command(kCreatenpc, {1, 2, 3, 0}), -13);
   EXPECT_EQ(reports, (std::vector<Report>{{2, "create NPC: trying to create NPC id 1 at 40,60; warning: had to "
                                               "overwrite tag-disabled NPC id 5 at 60,80: too many NPCs exist"}}));
-  EXPECT_EQ(npc[12].id, enabled(1));
-  EXPECT_EQ((XYPair{npc[12].x, npc[12].y}), (XYPair{40, 60}));
+  EXPECT_EQ(state_play.npc[12].id, enabled(1));
+  EXPECT_EQ((XYPair{state_play.npc[12].x, state_play.npc[12].y}), (XYPair{40, 60}));
 
   // The requested position is written as asked, without wrapping.
   EXPECT_EQ(run_command(kCreatenpc, {1, 1 << 30, 0, 0}), 0);
@@ -249,9 +249,9 @@ TEST_F(NpcCommandsTest, DestroyAndChangeNpcs) {
   EXPECT_EQ(run_command(kCreatenpc, {3, 2, 1, 0}), -299);
   // A definition id destroys the lowest enabled copy.
   run_command(kDestroynpc, {3});
-  EXPECT_EQ(npc[298].id, 0);
-  EXPECT_EQ(npc[298].slice, nullptr);
-  EXPECT_EQ(npc[299].id, enabled(3));
+  EXPECT_EQ(state_play.npc[298].id, 0);
+  EXPECT_EQ(state_play.npc[298].slice, nullptr);
+  EXPECT_EQ(state_play.npc[299].id, enabled(3));
 
   struct Case {
     const char* what;
@@ -275,21 +275,21 @@ TEST_F(NpcCommandsTest, DestroyAndChangeNpcs) {
     SCOPED_TRACE(c.what);
     place(299, enabled(3), 20, 20, 0);
     EXPECT_EQ(run_command(kChangenpcid, c.args), 0);
-    EXPECT_EQ(npc[299].id, c.id);
-    EXPECT_EQ(npc[299].pool, c.pool);
+    EXPECT_EQ(state_play.npc[299].id, c.id);
+    EXPECT_EQ(state_play.npc[299].pool, c.pool);
     EXPECT_EQ(reports, c.reports);
   }
 
   // An empty slot named by its reference becomes an NPC at (0, 0); VISNPC
   // gives it its slice.
   run_command(kChangenpcid, {-5, 4});
-  EXPECT_EQ(npc[4].id, enabled(4));
-  EXPECT_NE(npc[4].slice, nullptr);
+  EXPECT_EQ(state_play.npc[4].id, enabled(4));
+  EXPECT_NE(state_play.npc[4].slice, nullptr);
 }
 
 TEST_F(NpcCommandsTest, ReadnpcAndAlternpc) {
-  npool[0][2].textbox = 17;
-  npool[1][1].textbox = 23;
+  state_game.npool[0][2].textbox = 17;
+  state_game.npool[1][1].textbox = 23;
   EXPECT_EQ(run_command(kCreatenpc, {2, 1, 1, 0}), -300);
   place(10, disabled(2), 0, 0);
   struct Case {
@@ -319,34 +319,34 @@ TEST_F(NpcCommandsTest, ReadnpcAndAlternpc) {
   }
 
   // Stat 12: a value below 16384 is the script id itself.
-  npool[0][3].script = 77;
+  state_game.npool[0][3].script = 77;
   EXPECT_EQ(run_command(kReadnpc, {3, 12}), 77);
 
-  auto shown_picture = [] { return GETSPRITESLICEDATA(LOOKUPSLICE(SL_WALKABOUT_SPRITE, npc[299].slice))->record; };
+  auto shown_picture = [] { return GETSPRITESLICEDATA(LOOKUPSLICE(SL_WALKABOUT_SPRITE, state_play.npc[299].slice))->record; };
   const int32_t before = shown_picture();
 
   // A refused picture writes nothing but still marks the definitions dirty.
-  lump_reloading.npcd.dirty = 0;
+  state_run.lump_reloading.npcd.dirty = 0;
   run_command(kAlternpc, {2, 0, 21});
-  EXPECT_EQ(npool[0][2].picture, 2);
+  EXPECT_EQ(state_game.npool[0][2].picture, 2);
   EXPECT_EQ(shown_picture(), before);
-  EXPECT_EQ(lump_reloading.npcd.dirty, -1);
+  EXPECT_EQ(state_run.lump_reloading.npcd.dirty, -1);
   EXPECT_TRUE(reports.empty());
 
   run_command(kAlternpc, {-300, 0, 20});
-  EXPECT_EQ(npool[0][2].picture, 20);
+  EXPECT_EQ(state_game.npool[0][2].picture, 20);
   EXPECT_EQ(shown_picture(), 20);
   run_command(kAlternpc, {2, 1, 7});  // palettes aren't checked
-  EXPECT_EQ(npool[0][2].palette, 7);
-  EXPECT_EQ(GETSPRITESLICEDATA(LOOKUPSLICE(SL_WALKABOUT_SPRITE, npc[299].slice))->pal, 7);
+  EXPECT_EQ(state_game.npool[0][2].palette, 7);
+  EXPECT_EQ(GETSPRITESLICEDATA(LOOKUPSLICE(SL_WALKABOUT_SPRITE, state_play.npc[299].slice))->pal, 7);
   run_command(kAlternpc, {2, 9, 55});
-  EXPECT_EQ(npool[0][2].tag1, 55);
-  EXPECT_EQ(npc[299].id, enabled(2));  // visibility isn't re-evaluated
+  EXPECT_EQ(state_game.npool[0][2].tag1, 55);
+  EXPECT_EQ(state_play.npc[299].id, enabled(2));  // visibility isn't re-evaluated
 
-  lump_reloading.npcd.dirty = 0;
+  state_run.lump_reloading.npcd.dirty = 0;
   run_command(kAlternpc, {2, 19, 1});
   EXPECT_EQ(reports, (std::vector<Report>{{5, named(kAlternpc, "invalid NPCstat: constant 19")}}));
-  EXPECT_EQ(lump_reloading.npcd.dirty, 0);
+  EXPECT_EQ(state_run.lump_reloading.npcd.dirty, 0);
 }
 
 // ---- Movement, position and appearance
@@ -397,12 +397,12 @@ TEST_F(NpcCommandsTest, PositionFacingAndWalking) {
   reinstall(true);
   place(3, enabled(1), 0, 0);
   run_command(kPutnpc, {-4, -15, 7});
-  EXPECT_EQ(npc[3].x, 185);
+  EXPECT_EQ(state_play.npc[3].x, 185);
   run_command(kSetnpcposition, {-4, 12, -1});
-  EXPECT_EQ((XYPair{npc[3].x, npc[3].y}), (XYPair{40, 180}));
+  EXPECT_EQ((XYPair{state_play.npc[3].x, state_play.npc[3].y}), (XYPair{40, 180}));
   // An empty slot is written silently.
   run_command(kSetnpcposition, {-100, 2, 3});
-  EXPECT_EQ((XYPair{npc[99].x, npc[99].y}), (XYPair{40, 60}));
+  EXPECT_EQ((XYPair{state_play.npc[99].x, state_play.npc[99].y}), (XYPair{40, 60}));
   EXPECT_EQ(run_command(kNpcpixelx, {-101}), 0);
   EXPECT_TRUE(reports.empty());
 }
@@ -445,7 +445,7 @@ TEST_F(NpcCommandsTest, WalkingStateFramesExtrasAndZ) {
   EXPECT_EQ(reports, (std::vector<Report>{{5, named(kGetnpcz, deleted)}}));
   run_command(kSetnpcz, {-9, 4});
   EXPECT_EQ(reports, (std::vector<Report>{{5, named(kSetnpcz, deleted)}}));
-  EXPECT_EQ(npc[8].z, 0);
+  EXPECT_EQ(state_play.npc[8].z, 0);
   run_command(kSetnpcz, {-301, 4});
   EXPECT_EQ(reports, (std::vector<Report>{{5, named(kSetnpcz, "invalid NPC reference -301")}}));
   run_command(kSetnpcz, {6, 4});
@@ -521,7 +521,7 @@ TEST_F(NpcCommandsTest, PathingOverrides) {
 // never looked up, and the NPC heads for the map's edge nearest it.
 TEST_F(NpcCommandsTest, APathToATileOutsideTheMapEndsAtTheNearestEdge) {
   NpcInstance& n = place(3, enabled(1), 40, 100);
-  npool[0][1].speed = 4;
+  state_game.npool[0][1].speed = 4;
   run_command(kPathnpctotile, {-4, 50, 5, 0});
   AStarPathfinder search({2, 5}, {50, 5}, kPathingMaxSearch);
   search.CALCULATE(&n, true, false, true);
@@ -530,7 +530,7 @@ TEST_F(NpcCommandsTest, APathToATileOutsideTheMapEndsAtTheNearestEdge) {
   EXPECT_EQ(search.path.back(), (XYPair{9, 5}));
   for (XYPair p : search.path) EXPECT_TRUE(p.x >= 0 && p.x < 10 && p.y >= 0 && p.y < 10) << p.x << "," << p.y;
 
-  NPCMOVE_PATHFINDING_CHASE(n, npool[0][1]);
+  NPCMOVE_PATHFINDING_CHASE(n, state_game.npool[0][1]);
   EXPECT_EQ((XYPair{n.xgo, n.ygo}), (XYPair{-20, 0}));  // a step right
   EXPECT_EQ(n.dir, 1);
 }
@@ -539,7 +539,7 @@ TEST_F(NpcCommandsTest, WallsCameraAndSlice) {
   // The wall tile (4, 3) has walls on every side.
   place(3, enabled(1), 60, 60);  // tile (3, 3), left of it
   place(4, enabled(1), 80, 80);  // tile (4, 4), below it
-  npc[3].ignore_walls = true;     // doesn't matter
+  state_play.npc[3].ignore_walls = true;     // doesn't matter
   struct Case {
     int32_t ref, dir, result;
   };
@@ -552,18 +552,18 @@ TEST_F(NpcCommandsTest, WallsCameraAndSlice) {
   EXPECT_EQ(run_command(kChecknpcwall, {-6, 3}), 1);
 
   place(10, enabled(4), 0, 0);
-  gen[genCameraMode] = 0;
+  gamedata_game.gen[genCameraMode] = 0;
   run_command(kCamerafollowsnpc, {4});
-  EXPECT_EQ(gen[genCameraMode], 1);
-  EXPECT_EQ(gen[genCameraArg1], 10);
-  gen[genCameraMode] = 0;
+  EXPECT_EQ(gamedata_game.gen[genCameraMode], 1);
+  EXPECT_EQ(gamedata_game.gen[genCameraArg1], 10);
+  gamedata_game.gen[genCameraMode] = 0;
   run_command(kCamerafollowsnpc, {-400});
-  EXPECT_EQ(gen[genCameraMode], 0);
+  EXPECT_EQ(gamedata_game.gen[genCameraMode], 0);
 
   EXPECT_EQ(run_command(kCreatenpc, {2, 1, 1, 0}), -300);
   const int32_t handle = run_command(kGetnpcslice, {-300});
   EXPECT_GT(handle, 0);
-  EXPECT_EQ(plotslices_entry(handle), npc[299].slice);
+  EXPECT_EQ(plotslices_entry(handle), state_play.npc[299].slice);
   EXPECT_EQ(run_command(kGetnpcslice, {-300}), handle);
   EXPECT_EQ(run_command(kGetnpcslice, {-11}), 0);  // no walkabout slice
   EXPECT_TRUE(reports.empty());

@@ -92,7 +92,7 @@ TEST_F(PaletteCommandTest, FadeOutDropsOnlyAQueuedFadeInThatGivesWay) {
 }
 
 TEST_F(PaletteCommandTest, FadeInShowsTheGamePaletteAndDropsADueQueuedFadeIn) {
-  for (int32_t i = 0; i < 256; ++i) gamemasterpal[i] = rgb(i, 255 - i, 9);
+  for (int32_t i = 0; i < 256; ++i) gamedata_run.gamemasterpal[i] = rgb(i, 255 - i, 9);
   struct Case {
     int32_t delay;
     int32_t queued_after;
@@ -105,7 +105,7 @@ TEST_F(PaletteCommandTest, FadeInShowsTheGamePaletteAndDropsADueQueuedFadeIn) {
     EXPECT_EQ(run_command(kFadeIn, {}), 0);
     EXPECT_TRUE(palette_is_normal);
     EXPECT_EQ(displaypal[200].col & 0xFFFFFF, rgb(200, 55, 9).col & 0xFFFFFF);
-    EXPECT_FALSE(MASTERPAL_HAS_CHANGED(gamemasterpal));
+    EXPECT_FALSE(MASTERPAL_HAS_CHANGED(gamedata_run.gamemasterpal));
     EXPECT_EQ(GAMESTATE.fade_in_queued, c.queued_after);
     EXPECT_EQ(GAMESTATE.fade_in_delay, c.delay) << "no fade-in queued";
   }
@@ -113,8 +113,8 @@ TEST_F(PaletteCommandTest, FadeInShowsTheGamePaletteAndDropsADueQueuedFadeIn) {
 
 TEST_F(PaletteCommandTest, FadeInOnTrueColourPagesLeavesTheFadeToTheGameLoop) {
   SWITCH_TO_32BIT_VPAGES();
-  gamemasterpal[3] = rgb(1, 2, 3);
-  ASSERT_TRUE(MASTERPAL_HAS_CHANGED(gamemasterpal));
+  gamedata_run.gamemasterpal[3] = rgb(1, 2, 3);
+  ASSERT_TRUE(MASTERPAL_HAS_CHANGED(gamedata_run.gamemasterpal));
   GAMESTATE.fade_in_delay = 4;
   GAMESTATE.fade_in_script_arg = 7;
   run_command(kFadeIn, {});
@@ -126,7 +126,7 @@ TEST_F(PaletteCommandTest, FadeInOnTrueColourPagesLeavesTheFadeToTheGameLoop) {
   // Nothing to fade to: the ordinary fade.
   GAMESTATE.fade_in_queued = 0;
   GAMESTATE.fade_in_by_page = 0;
-  SETPAL(gamemasterpal);
+  SETPAL(gamedata_run.gamemasterpal);
   run_command(kFadeIn, {});
   EXPECT_EQ(GAMESTATE.fade_in_queued, 0);
   EXPECT_EQ(GAMESTATE.fade_in_by_page, 0);
@@ -148,14 +148,14 @@ TEST_F(PaletteCommandTest, LoadAndResetPaletteReplaceTheGamePaletteAndItsUiTable
   write_file_bytes("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126}));  // 63-word UI records
   write_file_bytes("palettes.bin", palettes_bin_lump({pal0, pal1}));
   write_file_bytes("uicolors.bin", uicolors_bin_lump({uicolors_record(colors0, boxes0), uicolors_record(colors1, boxes1)}));
-  gen[genMasterPalette] = 1;
-  gen[genHighestMasterPalette] = 1;
+  gamedata_game.gen[genMasterPalette] = 1;
+  gamedata_game.gen[genHighestMasterPalette] = 1;
   const RGBcolor shown = masterpal[0];
 
   run_command(kLoadPalette, {0});
   EXPECT_EQ(GAMESTATE.current_master_palette, 0);
-  EXPECT_EQ(gamemasterpal[77].col, rgb(10, 20, 30).col);
-  EXPECT_EQ(uilook[13], 5);
+  EXPECT_EQ(gamedata_run.gamemasterpal[77].col, rgb(10, 20, 30).col);
+  EXPECT_EQ(gamedata_run.uilook[13], 5);
   EXPECT_EQ(run_command(kBoxBg, {3}), 8);
   EXPECT_EQ(run_command(kBoxBorder, {3}), -1);  // no border
   EXPECT_EQ(masterpal[0].col, shown.col);       // the screen waits for updatepalette
@@ -163,46 +163,46 @@ TEST_F(PaletteCommandTest, LoadAndResetPaletteReplaceTheGamePaletteAndItsUiTable
   for (int32_t bad : {2, -1, INT32_MIN}) {
     run_command(kLoadPalette, {bad});
     EXPECT_EQ(GAMESTATE.current_master_palette, 0);
-    EXPECT_EQ(gamemasterpal[77].col, rgb(10, 20, 30).col);
+    EXPECT_EQ(gamedata_run.gamemasterpal[77].col, rgb(10, 20, 30).col);
   }
 
   run_command(kResetPalette, {});
   EXPECT_EQ(GAMESTATE.current_master_palette, 1);
-  EXPECT_EQ(gamemasterpal[0].col, rgb(40, 50, 60).col);
-  EXPECT_EQ(uilook[13], 6);
+  EXPECT_EQ(gamedata_run.gamemasterpal[0].col, rgb(40, 50, 60).col);
+  EXPECT_EQ(gamedata_run.uilook[13], 6);
   EXPECT_EQ(run_command(kBoxEdge, {3}), 9);
   EXPECT_EQ(run_command(kBoxBorder, {3}), 3);
   EXPECT_EQ(masterpal[0].col, shown.col);
 
   run_command(kUpdatePalette, {});
-  EXPECT_FALSE(MASTERPAL_HAS_CHANGED(gamemasterpal));
+  EXPECT_FALSE(MASTERPAL_HAS_CHANGED(gamedata_run.gamemasterpal));
   EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(PaletteCommandTest, TweakChecksItsRangeAndGreyscaleClampsIt) {
-  for (int32_t i = 0; i < 256; ++i) gamemasterpal[i] = rgb(100, 0, 200);
+  for (int32_t i = 0; i < 256; ++i) gamedata_run.gamemasterpal[i] = rgb(100, 0, 200);
   run_command(kTweak, {1, 0, 0, 10, 5});  // first above last: nothing, silently
   EXPECT_TRUE(reports.empty());
-  EXPECT_TRUE(whole_palette_is(gamemasterpal, rgb(100, 0, 200)));
+  EXPECT_TRUE(whole_palette_is(gamedata_run.gamemasterpal, rgb(100, 0, 200)));
   run_command(kTweak, {1, 0, 0, 0, 256});
   EXPECT_EQ(reports, (std::vector<Report>{{4, "tweakpalette: invalid end pal index 256"}}));
   run_command(kTweak, {1, 0, 0, -1, 256});
   EXPECT_EQ(reports, (std::vector<Report>{{4, "tweakpalette: invalid start pal index -1"}}));
-  EXPECT_TRUE(whole_palette_is(gamemasterpal, rgb(100, 0, 200)));
+  EXPECT_TRUE(whole_palette_is(gamedata_run.gamemasterpal, rgb(100, 0, 200)));
   run_command(kTweak, {1, -1, 20, 255, 255});
-  EXPECT_EQ(gamemasterpal[255].col, rgb(104, 0, 255).col);
-  EXPECT_EQ(gamemasterpal[254].col, rgb(100, 0, 200).col);
+  EXPECT_EQ(gamedata_run.gamemasterpal[255].col, rgb(104, 0, 255).col);
+  EXPECT_EQ(gamedata_run.gamemasterpal[254].col, rgb(100, 0, 200).col);
 
-  gamemasterpal[255] = rgb(100, 0, 200);
+  gamedata_run.gamemasterpal[255] = rgb(100, 0, 200);
   run_command(kGreyscale, {-5, 300});
-  EXPECT_TRUE(whole_palette_is(gamemasterpal, rgb(52, 52, 52)));  // 30 + 22 = 52
+  EXPECT_TRUE(whole_palette_is(gamedata_run.gamemasterpal, rgb(52, 52, 52)));  // 30 + 22 = 52
   EXPECT_TRUE(reports.empty());
 }
 
 // ---- Single colours ----
 
 TEST_F(PaletteCommandTest, ReadAndWriteColorUseTheSixBitScale) {
-  gamemasterpal[5] = rgb(1, 2, 3);
+  gamedata_run.gamemasterpal[5] = rgb(1, 2, 3);
   struct Case {
     int32_t component, value;
     RGBcolor stored;
@@ -220,17 +220,17 @@ TEST_F(PaletteCommandTest, ReadAndWriteColorUseTheSixBitScale) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.component << " := " << c.value);
     run_command(kWriteColor, {5, c.component, c.value});
-    EXPECT_EQ(gamemasterpal[5].col, c.stored.col);
+    EXPECT_EQ(gamedata_run.gamemasterpal[5].col, c.stored.col);
     EXPECT_EQ(run_command(kReadColor, {5, c.component}), c.read_back);
   }
-  gamemasterpal[6] = rgb(2, 6, 254);  // 0.5 and 1.5 halve to even; 63.5 gives 64
+  gamedata_run.gamemasterpal[6] = rgb(2, 6, 254);  // 0.5 and 1.5 halve to even; 63.5 gives 64
   EXPECT_EQ(run_command(kReadColor, {6, 0}), 0);
   EXPECT_EQ(run_command(kReadColor, {6, 1}), 2);
   EXPECT_EQ(run_command(kReadColor, {6, 2}), 64);
-  gamemasterpal[255] = rgb(200, 200, 200);
+  gamedata_run.gamemasterpal[255] = rgb(200, 200, 200);
   run_command(kWriteColor, {256, 0, 1});
   run_command(kWriteColor, {-1, 0, 1});
-  EXPECT_EQ(gamemasterpal[255].col, rgb(200, 200, 200).col);
+  EXPECT_EQ(gamedata_run.gamemasterpal[255].col, rgb(200, 200, 200).col);
   EXPECT_EQ(run_command(kReadColor, {256, 0}), 0);
   EXPECT_EQ(run_command(kReadColor, {-1, 0}), 0);
   EXPECT_TRUE(reports.empty());
@@ -254,27 +254,27 @@ TEST_F(PaletteCommandTest, ColourWordsCarryAlpha255) {
   EXPECT_EQ(run_command(kRgb, {0, 0, 0}), -16777216);
 
   run_command(kSetColor, {7, 0});
-  EXPECT_EQ(gamemasterpal[7].col, rgb(0, 0, 0).col);
+  EXPECT_EQ(gamedata_run.gamemasterpal[7].col, rgb(0, 0, 0).col);
   EXPECT_EQ(run_command(kGetColor, {7}), -16777216);
   run_command(kSetColor, {8, 0x00112233});
-  EXPECT_EQ(gamemasterpal[8].col, rgb(0x11, 0x22, 0x33).col);
-  gamemasterpal[9] = rgb(1, 2, 3, 0);
+  EXPECT_EQ(gamedata_run.gamemasterpal[8].col, rgb(0x11, 0x22, 0x33).col);
+  gamedata_run.gamemasterpal[9] = rgb(1, 2, 3, 0);
   EXPECT_EQ(run_command(kGetColor, {9}), 0x00010203);  // the word as stored
 
-  gamemasterpal[255] = rgb(9, 9, 9);
+  gamedata_run.gamemasterpal[255] = rgb(9, 9, 9);
   run_command(kSetColor, {256, 0});
   run_command(kSetColor, {-1, 0});
-  EXPECT_EQ(gamemasterpal[255].col, rgb(9, 9, 9).col);
+  EXPECT_EQ(gamedata_run.gamemasterpal[255].col, rgb(9, 9, 9).col);
   EXPECT_EQ(run_command(kGetColor, {256}), 0);
   EXPECT_EQ(run_command(kGetColor, {-1}), 0);
   EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(PaletteCommandTest, NearestColorSearchesFromTheFirstIndex) {
-  for (int32_t i = 0; i < 256; ++i) gamemasterpal[i] = rgb(0, 0, 0);
-  gamemasterpal[3] = rgb(200, 10, 10);
-  gamemasterpal[10] = rgb(200, 10, 10);
-  gamemasterpal[20] = rgb(190, 10, 10);
+  for (int32_t i = 0; i < 256; ++i) gamedata_run.gamemasterpal[i] = rgb(0, 0, 0);
+  gamedata_run.gamemasterpal[3] = rgb(200, 10, 10);
+  gamedata_run.gamemasterpal[10] = rgb(200, 10, 10);
+  gamedata_run.gamemasterpal[20] = rgb(190, 10, 10);
   struct Case {
     std::vector<int32_t> args;
     int32_t expected;
@@ -300,7 +300,7 @@ TEST_F(PaletteCommandTest, NearestColorSearchesFromTheFirstIndex) {
 // ---- UI colours and box styles ----
 
 TEST_F(PaletteCommandTest, ResolveColorAnswersIndicesAndUiColoursFlashingOnEvenTicks) {
-  for (int32_t role = 0; role < kUiColors; ++role) uilook[role] = 100 + role;
+  for (int32_t role = 0; role < kUiColors; ++role) gamedata_run.uilook[role] = 100 + role;
   struct Case {
     int32_t code, flash, tick;
     int32_t expected;
@@ -325,16 +325,16 @@ TEST_F(PaletteCommandTest, ResolveColorAnswersIndicesAndUiColoursFlashingOnEvenT
 }
 
 TEST_F(PaletteCommandTest, SetUiColorStoresTheResolvedIndex) {
-  for (int32_t role = 0; role < kUiColors; ++role) uilook[role] = 100 + role;
+  for (int32_t role = 0; role < kUiColors; ++role) gamedata_run.uilook[role] = 100 + role;
   run_command(kSetUiColor, {-1, -2});  // UI colour 1 copied into 0
-  EXPECT_EQ(uilook[0], 101);
+  EXPECT_EQ(gamedata_run.uilook[0], 101);
   run_command(kSetUiColor, {-54, 7});
-  EXPECT_EQ(uilook[53], 7);
+  EXPECT_EQ(gamedata_run.uilook[53], 7);
   run_command(kSetUiColor, {-5, -4});  // never the flashing form
-  EXPECT_EQ(uilook[4], 103);
+  EXPECT_EQ(gamedata_run.uilook[4], 103);
   EXPECT_TRUE(reports.empty());
 
-  const UiColorTable before = uilook;
+  const UiColorTable before = gamedata_run.uilook;
   struct Case {
     int32_t constant, colour;
     std::string message;
@@ -352,11 +352,11 @@ TEST_F(PaletteCommandTest, SetUiColorStoresTheResolvedIndex) {
     run_command(kSetUiColor, {c.constant, c.colour});
     EXPECT_EQ(reports, (std::vector<Report>{{5, c.message}}));
   }
-  EXPECT_EQ(uilook, before);
+  EXPECT_EQ(gamedata_run.uilook, before);
 }
 
 TEST_F(PaletteCommandTest, BoxStyleFieldsAndTheirChecks) {
-  for (int32_t s = 0; s < kBoxStyles; ++s) boxlook[s] = {.edgecol = 30 + s, .bgcol = 10 + s, .border = s};
+  for (int32_t s = 0; s < kBoxStyles; ++s) gamedata_run.boxlook[s] = {.edgecol = 30 + s, .bgcol = 10 + s, .border = s};
   struct Case {
     int32_t id, style, expected;
   };

@@ -238,7 +238,7 @@ class PartyScreensTest : public PartyCommandTest {
 TEST_F(PartyScreensTest, PickheroChoosesCancelsOrAnswersAtOnce) {
   add(0, kWren);
   add(2, kAsh);
-  plotstr[4].str = "Who drinks?";
+  state_play.plotstr[4].str = "Who drinks?";
   struct Case {
     const char* what;
     std::vector<int32_t> args;
@@ -277,8 +277,8 @@ TEST_F(PartyScreensTest, PickheroCaptionComesFromTheRegisterOrTheGamesText) {
     with_keys(kPickhero, args, {{6, SC_ESC}});
     return shown;
   };
-  plotstr[1].str = "Which Hero?";
-  plotstr[2].str = "";
+  state_play.plotstr[1].str = "Which Hero?";
+  state_play.plotstr[2].str = "";
   const std::string with_default = picker_screen({});
   EXPECT_EQ(picker_screen({1}), with_default) << "no .stt: the built-in text";
   const std::string empty = picker_screen({2});

@@ -179,14 +179,14 @@ class PartyCommandTest : public uitest::UiTest {
     tmpdir = std::filesystem::absolute("tmp").string() + "/";
     write_file_bytes(tmpdir + "commands.bin", scriptasm::commands_bin_lump(party_command_names()));
     set_up_map_mode_slices();
-    gen[genHighestHero] = kFar;
-    gen[genHighestItem] = kRing;
-    gen[genHighestAttack] = 9;
-    gen[genNumElements] = kElements;
-    gen[genHighestHeroSprite] = 9;
-    gen[genHighestWalkabout] = 9;
-    gen[genHighestPortrait] = 9;
-    gen[genLevelCap] = gen[genMaxLevel] = 99;
+    gamedata_game.gen[genHighestHero] = kFar;
+    gamedata_game.gen[genHighestItem] = kRing;
+    gamedata_game.gen[genHighestAttack] = 9;
+    gamedata_game.gen[genNumElements] = kElements;
+    gamedata_game.gen[genHighestHeroSprite] = 9;
+    gamedata_game.gen[genHighestWalkabout] = 9;
+    gamedata_game.gen[genHighestPortrait] = 9;
+    gamedata_game.gen[genLevelCap] = gamedata_game.gen[genMaxLevel] = 99;
     const AttackLumps attacks = attack_lumps(party_attacks());
     write_game(GameBuilder()
                    .add_lump("binsize.bin", current_binsize_lump())
@@ -198,7 +198,7 @@ class PartyCommandTest : public uitest::UiTest {
     LOAD_SPECIAL_TAG_CACHES();
     INSTALL_SCRIPT_HOOKS();
     INSTALL_SCRIPT_COMMANDS();
-    gen[genDebugMode] = 1;
+    gamedata_game.gen[genDebugMode] = 1;
     reports.clear();
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
   }
@@ -241,15 +241,15 @@ class PartyCommandTest : public uitest::UiTest {
   static bool tag_on(int32_t tag) { return ISTAG(tag, 0) != 0; }
   // Empties the inventory, then holds count of item in slot k for each (item, count).
   static void hold(const std::vector<std::pair<int32_t, int32_t>>& items) {
-    for (InventorySlot& s : inventory) s = InventorySlot{false, 0, 0, "           ", 0};
+    for (InventorySlot& s : state_play.inventory) s = InventorySlot{false, 0, 0, "           ", 0};
     int32_t k = 0;
-    for (const auto& [item, count] : items) inventory[k++] = InventorySlot{true, item, count, "", 0};
+    for (const auto& [item, count] : items) state_play.inventory[k++] = InventorySlot{true, item, count, "", 0};
   }
   // How many pieces of item the inventory holds.
   static int32_t held(int32_t item) {
     int32_t n = 0;
     for (int32_t i = 0; i <= inventoryMax; ++i)
-      if (inventory[i].used && inventory[i].id == item) n += inventory[i].num;
+      if (state_play.inventory[i].used && state_play.inventory[i].id == item) n += state_play.inventory[i].num;
     return n;
   }
 };

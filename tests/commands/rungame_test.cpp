@@ -32,7 +32,7 @@ class RunGameTest : public fibrerig::FibreRigTest {
     INSTALL_SCRIPT_COMMANDS();
     write_file_bytes(tmpdir + "commands.bin",
                      commands_bin_lump({{kRungame, "rungame"}, {kCheckgameexists, "checkgameexists"}}));
-    gen[genDebugMode] = 1;
+    gamedata_game.gen[genDebugMode] = 1;
     reports.clear();
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
     root = fs::absolute("games").string();
@@ -51,14 +51,14 @@ class RunGameTest : public fibrerig::FibreRigTest {
   void TearDown() override {
     scripterr_dialog_seam = nullptr;
     source_game.clear();
-    spawned_by_editor = false;
+    state_run.spawned_by_editor = false;
     FibreRigTest::TearDown();
   }
   std::string root;
   int32_t next_id = 100;
   // Runs a new script's first step with the path in string 1.
   void run(const std::string& path, Node body) {
-    plotstr[1].str = path;
+    state_play.plotstr[1].str = path;
     Script s;
     s.id = next_id++;
     s.root = std::move(body);
@@ -157,7 +157,7 @@ TEST_F(RunGameTest, RungameRefusalsAreReportedAndTheScriptGoesOn) {
 }
 
 TEST_F(RunGameTest, UnderTheEditorRungameNeverSwitchesButCheckgameexistsAnswers) {
-  spawned_by_editor = true;
+  state_run.spawned_by_editor = true;
   run("Next.RPG", do_(cmd(kRungame, 1), setvar(global(0), cmd(kCheckgameexists, 1))));
   EXPECT_EQ(GAMESTATE.want.rungame, "");
   EXPECT_EQ(script_globals[0], 1);

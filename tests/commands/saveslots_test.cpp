@@ -39,7 +39,7 @@ class SaveSlotCommandsTest : public uitest::UiTest {
     UiTest::SetUp();
     INSTALL_SCRIPT_HOOKS();
     INSTALL_SCRIPT_COMMANDS();
-    gen[genDebugMode] = 1;
+    gamedata_game.gen[genDebugMode] = 1;
     reports.clear();
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
     fs::create_directory("wd");
@@ -47,10 +47,10 @@ class SaveSlotCommandsTest : public uitest::UiTest {
     lumpprefix = workingdir + "/g";
     write_file_bytes(lumpprefix + ".gen", gen_lump({}));
     fs::create_directory("saves");
-    savedir = fs::absolute("saves").string();
-    old_savefile = fs::absolute("game.sav").string();
-    lastsaveslot = 0;
-    gen[genSaveSlots] = 0;
+    save_run.savedir = fs::absolute("saves").string();
+    save_run.old_savefile = fs::absolute("game.sav").string();
+    save_game.lastsaveslot = 0;
+    gamedata_game.gen[genSaveSlots] = 0;
     std::fill(std::begin(script_globals), std::end(script_globals), 0);
     GAMESTATE.want = GameRequests{};
     GAMESTATE.gameover = 0;
@@ -182,7 +182,7 @@ TEST_F(SaveSlotCommandsTest, LoadFromSlotRequestsUsedSlotsOnly) {
 
   // A slot of the old file counts when it has no .rsav.
   GAMESTATE.want = GameRequests{};
-  ASSERT_TRUE(oldsav::write(old_savefile, {oldsav::Slot(0), oldsav::Slot(0), oldsav::Slot(), oldsav::Slot(2)}));
+  ASSERT_TRUE(oldsav::write(save_run.old_savefile, {oldsav::Slot(0), oldsav::Slot(0), oldsav::Slot(), oldsav::Slot(2)}));
   run_command(kLoadFromSlot, {3});
   EXPECT_EQ(GAMESTATE.want.loadgame, 3);
   EXPECT_EQ(run_command(kSaveSlotUsed, {4}), 0);  // version 2 loads but isn't "used"
@@ -193,13 +193,13 @@ TEST_F(SaveSlotCommandsTest, LoadFromSlotRequestsUsedSlotsOnly) {
 // The slot goes on minus one (0 attaches none); the two texts come from string
 // registers, -1 or a bad id giving an empty text (so the default).
 TEST_F(SaveSlotCommandsTest, EmailSaveToDeveloperMailsTheSlotAndTexts) {
-  write_file_bytes(savedir + "/1.rsav", "saved");
-  plotstr[3].str = "Stuck";
-  plotstr[4].str = "On the bridge";
+  write_file_bytes(save_run.savedir + "/1.rsav", "saved");
+  state_play.plotstr[3].str = "Stuck";
+  state_play.plotstr[4].str = "On the bridge";
   constexpr int32_t kEmailSave = 604;
   LogWatch slot2;
   run_command(kEmailSave, {2, 3, 4});
-  EXPECT_TRUE(slot2.has("Emailing " + savedir + "/1.rsav " + log_dir + "g_debug.txt  to ")) << slot2.text();
+  EXPECT_TRUE(slot2.has("Emailing " + save_run.savedir + "/1.rsav " + log_dir + "g_debug.txt  to ")) << slot2.text();
   EXPECT_TRUE(slot2.has(" subject: 'Stuck' body: 'On the bridge'")) << slot2.text();
   LogWatch none;
   run_command(kEmailSave, {0, 100, -1});
@@ -209,8 +209,8 @@ TEST_F(SaveSlotCommandsTest, EmailSaveToDeveloperMailsTheSlotAndTexts) {
   run_command(kEmailSave, {1001, 3, 4});  // refused: no such slot
   EXPECT_FALSE(refused.has("Emailing"));
   EXPECT_FALSE(reports.empty());  // the bad slot is reported
-  plotstr[3].str.clear();
-  plotstr[4].str.clear();
+  state_play.plotstr[3].str.clear();
+  state_play.plotstr[4].str.clear();
 }
 
 }  // namespace

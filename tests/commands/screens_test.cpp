@@ -84,14 +84,14 @@ class ScreenCommandsTest : public uitest::UiTest {
                   .write_rpgdir(workingdir),
               "");
     CLEAR_BINSIZE_CACHE();
-    gen[genHighestItem] = 0;
-    gen[genHighestShop] = 2;
-    gen[genHighestMenu] = 0;
-    gen[genHighestMenuItem] = static_cast<int32_t>(menus.items.size() / 68) - 1;
+    gamedata_game.gen[genHighestItem] = 0;
+    gamedata_game.gen[genHighestShop] = 2;
+    gamedata_game.gen[genHighestMenu] = 0;
+    gamedata_game.gen[genHighestMenuItem] = static_cast<int32_t>(menus.items.size() / 68) - 1;
     INIT_GAME_MENU_SET();
-    gmap.assign(400, 0);
-    for (InventorySlot& slot : inventory) slot = InventorySlot{false, 0, 0, "           ", 0};
-    inventory[0] = InventorySlot{true, 0, 1, "", 0};
+    state_game.gmap.assign(400, 0);
+    for (InventorySlot& slot : state_play.inventory) slot = InventorySlot{false, 0, 0, "           ", 0};
+    state_play.inventory[0] = InventorySlot{true, 0, 1, "", 0};
 
     for (const auto& [slot, id] : {std::pair{1, 0}, {3, 1}, {4, 2}}) {
       GAMESTATE.party[slot].id = id;
@@ -135,7 +135,7 @@ class ScreenCommandsTest : public uitest::UiTest {
 
     INSTALL_SCRIPT_HOOKS();
     INSTALL_SCRIPT_COMMANDS();
-    gen[genDebugMode] = 1;
+    gamedata_game.gen[genDebugMode] = 1;
     reports.clear();
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
   }
@@ -152,7 +152,7 @@ class ScreenCommandsTest : public uitest::UiTest {
 
   static std::vector<int32_t> records() {
     std::vector<int32_t> out;
-    for (int32_t slot = 0; slot <= top_menu; ++slot) out.push_back(open_menus[slot]->record);
+    for (int32_t slot = 0; slot <= state_play.top_menu; ++slot) out.push_back(state_play.open_menus[slot]->record);
     return out;
   }
 
@@ -252,7 +252,7 @@ TEST_F(ScreenCommandsTest, ItemsmenuReplacesThePendingTextBoxRequest) {
   play(uitest::taps({{2, SC_DOWN}, {4, SC_ENTER}, {6, SC_ENTER}}));
   run_command(kItemsmenu, {});
   EXPECT_EQ(GAMESTATE.want.box, 9);
-  EXPECT_EQ(text_box_display.on_screen, 0);
+  EXPECT_EQ(state_play.text_box_display.on_screen, 0);
 }
 
 TEST_F(ScreenCommandsTest, ItemsmenuShowsTheBoxAtOnceWhenBoxesAreImmediate) {
@@ -260,7 +260,7 @@ TEST_F(ScreenCommandsTest, ItemsmenuShowsTheBoxAtOnceWhenBoxesAreImmediate) {
   play(uitest::taps({{2, SC_DOWN}, {4, SC_ENTER}, {6, SC_ENTER}}));
   run_command(kItemsmenu, {});
   EXPECT_EQ(GAMESTATE.want.box, 0);
-  EXPECT_EQ(text_box_display.box_id, 9);
+  EXPECT_EQ(state_play.text_box_display.box_id, 9);
 }
 
 TEST_F(ScreenCommandsTest, MainmenuOpensOneCopyAndReturnsAtOnce) {
@@ -272,7 +272,7 @@ TEST_F(ScreenCommandsTest, MainmenuOpensOneCopyAndReturnsAtOnce) {
   EXPECT_EQ(timed_.numswitches, 0) << "the timing keeps running";
 
   ADD_MENU(-1);
-  open_menus[top_menu]->record = 6;
+  state_play.open_menus[state_play.top_menu]->record = 6;
   EXPECT_EQ(run_command(kMainmenu, {}), handle);
   EXPECT_EQ(records(), (std::vector<int32_t>{6, 0})) << "the open copy comes forward";
   EXPECT_EQ(uitest::ticks_seen, 0);

@@ -70,8 +70,8 @@ class SliceCommandTest : public commandtest::CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     set_up_map_mode_slices();
-    SliceTable.Root->Width = 320;
-    SliceTable.Root->Height = 200;
+    state_game.SliceTable.Root->Width = 320;
+    state_game.SliceTable.Root->Height = 200;
   }
   void TearDown() override {
     CLEANUP_GAME_SLICES();
@@ -91,7 +91,7 @@ class SliceCommandTest : public commandtest::CommandTest {
     return handle;
   }
   // A slice of another type on the script layer, with its new handle.
-  static int32_t typed(int32_t type) { return CREATE_PLOTSLICE_HANDLE(NEWSLICEOFTYPE(type, SliceTable.ScriptLayer)); }
+  static int32_t typed(int32_t type) { return CREATE_PLOTSLICE_HANDLE(NEWSLICEOFTYPE(type, state_game.SliceTable.ScriptLayer)); }
 };
 
 }  // namespace slicecmdtest

@@ -61,9 +61,9 @@ class SliceKindCommandsTest : public SliceTypeTest {
  protected:
   void SetUp() override {
     SliceTypeTest::SetUp();
-    boxlook[3] = {40, 41, 5};  // edge 40, background 41, box border sprite 4
-    boxlook[5] = {50, 51, 0};
-    gen[genHighestBoxBorder] = 6;
+    gamedata_run.boxlook[3] = {40, 41, 5};  // edge 40, background 41, box border sprite 4
+    gamedata_run.boxlook[5] = {50, 51, 0};
+    gamedata_game.gen[genHighestBoxBorder] = 6;
   }
 };
 
@@ -74,7 +74,7 @@ TEST_F(SliceKindCommandsTest, TypeTestsAnswerForTheirOwnTypeOnly) {
                {kSliceisgrid, slGrid},           {kSliceisellipse, slEllipse}, {kSliceisscroll, slScroll},
                {kSliceisselect, slSelect},       {kSliceispanel, slPanel}};
   std::vector<int32_t> handles;
-  for (const auto& t : tests) handles.push_back(CREATE_PLOTSLICE_HANDLE(NEWSLICEOFTYPE(t.type, SliceTable.ScriptLayer)));
+  for (const auto& t : tests) handles.push_back(CREATE_PLOTSLICE_HANDLE(NEWSLICEOFTYPE(t.type, state_game.SliceTable.ScriptLayer)));
   const int32_t sprite = run_command(kLoadherosprite, {0, -1});
   for (const auto& t : tests) {
     SCOPED_TRACE(name(t.test));
@@ -105,8 +105,8 @@ TEST_F(SliceKindCommandsTest, CreatorsPutTheirSliceLastOnTheScriptLayerWithItsSi
     EXPECT_EQ(reports, std::vector<Report>{});
     Slice* made = sl(handle);
     EXPECT_EQ(made->SliceType, c.type);
-    EXPECT_EQ(made->Parent, SliceTable.ScriptLayer);
-    EXPECT_EQ(SliceTable.ScriptLayer->LastChild, made);
+    EXPECT_EQ(made->Parent, state_game.SliceTable.ScriptLayer);
+    EXPECT_EQ(state_game.SliceTable.ScriptLayer->LastChild, made);
     EXPECT_EQ(made->Lookup, 0);
     EXPECT_EQ(made->Width, c.w);
     if (c.h >= 0) {
@@ -194,8 +194,8 @@ TEST_F(SliceKindCommandsTest, FuzzinessAndOpacityShareOnePercentage) {
 TEST_F(SliceKindCommandsTest, TextSlices) {
   const int32_t t = run_command(kCreatetext, {});
   const int32_t r = run_command(kCreaterect, {1, 1, -1});
-  plotstr[3].str = "Hello";
-  plotstr[4].str = "\x01\xff";  // the "keep the text" value
+  state_play.plotstr[3].str = "Hello";
+  state_play.plotstr[4].str = "\x01\xff";  // the "keep the text" value
   const std::string not_text = ": slice handle " + n(r) + " is not text";
   run_steps({
       {"new text colour", kGettextcolor, {t}, 0, {}},
@@ -221,7 +221,7 @@ TEST_F(SliceKindCommandsTest, TextSlices) {
       {"on a rect", kSetwrap, {r, 1}, 0, {{5, name(kSetwrap) + not_text}}},
   });
   EXPECT_EQ(GETTEXTSLICEDATA(sl(t))->s, "Hello");
-  EXPECT_EQ(plotstr[5].str, "Hello");
+  EXPECT_EQ(state_play.plotstr[5].str, "Hello");
 }
 
 TEST_F(SliceKindCommandsTest, GridsEllipsesAndLines) {

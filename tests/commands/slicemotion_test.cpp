@@ -33,7 +33,7 @@ class SliceMotionCommandsTest : public SliceCommandTest {
     return handle;
   }
   static void ticks(int32_t n) {
-    for (int32_t i = 0; i < n; i++) ADVANCESLICE(SliceTable.Root);
+    for (int32_t i = 0; i < n; i++) ADVANCESLICE(state_game.SliceTable.Root);
   }
 };
 
@@ -257,7 +257,7 @@ TEST_F(SliceMotionCommandsTest, TimedMovesLandExactlyAndClearVelocities) {
 TEST_F(SliceMotionCommandsTest, OpacityAndBlendingOfSpriteAndMapSlices) {
   const int32_t sprite = typed(slSprite);
   const int32_t rect = typed(slRectangle);
-  const int32_t map_layer = handle_of(SliceTable.MapLayer[0]);
+  const int32_t map_layer = handle_of(state_game.SliceTable.MapLayer[0]);
   DrawOptions& opts = static_cast<SpriteSliceData*>(slice_of(sprite)->SliceData)->drawopts;
   struct Case {
     const char* what;
@@ -334,7 +334,7 @@ class WaitforsliceTest : public uitest::UiTest {
     UiTest::SetUp();
     fibrerig::install_rig();
     INSTALL_SCRIPT_COMMANDS();
-    gen[genDebugMode] = 1;
+    gamedata_game.gen[genDebugMode] = 1;
     reports.clear();
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
     set_up_map_mode_slices();
@@ -355,7 +355,7 @@ class WaitforsliceTest : public uitest::UiTest {
   }
   void step() {
     fibrerig::run_step();
-    ADVANCESLICE(SliceTable.Root);
+    ADVANCESLICE(state_game.SliceTable.Root);
   }
   // Steps until the script ends; the steps taken after its first (limit when it doesn't).
   int32_t steps_to_end(int32_t limit = 20) {
@@ -366,7 +366,7 @@ class WaitforsliceTest : public uitest::UiTest {
     }
     return n;
   }
-  static Slice* new_box() { return NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer); }
+  static Slice* new_box() { return NEWSLICEOFTYPE(slContainer, state_game.SliceTable.ScriptLayer); }
 };
 
 TEST_F(WaitforsliceTest, EndsWhenTheSliceStopsOrIsFreed) {

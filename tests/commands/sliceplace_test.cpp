@@ -170,7 +170,7 @@ TEST_F(SlicePlaceCommandsTest, ResizeRefusalsGiveTheirReasons) {
   const int32_t sprite = typed(slSprite);
   const int32_t scaled = typed(slSprite);
   static_cast<SpriteSliceData*>(slice_of(scaled)->SliceData)->scaled = -1;
-  const int32_t map_layer = handle_of(SliceTable.MapLayer[0]);
+  const int32_t map_layer = handle_of(state_game.SliceTable.MapLayer[0]);
   const int32_t fill_h = container(), fill_both = container(), covering = container();
   slice_of(fill_h)->Fill = -1;
   slice_of(fill_h)->FillMode = 1;

@@ -30,7 +30,7 @@ constexpr int32_t kLoadherosprite = 322, kFreesprite = 323, kPlacesprite = 324, 
 
 std::string name(int32_t id) { return COMMANDNAME(id); }
 
-SpriteSliceData& sprite(int32_t handle) { return *GETSPRITESLICEDATA(plotslices[handle]); }
+SpriteSliceData& sprite(int32_t handle) { return *GETSPRITESLICEDATA(slices_run.plotslices[handle]); }
 
 using SpriteSliceCommandsTest = SliceTypeTest;
 
@@ -53,8 +53,8 @@ TEST_F(SpriteSliceCommandsTest, LoadCommandsPutASpriteOfTheirTypeLastOnTheScript
     ASSERT_GT(handle, 0);
     EXPECT_EQ(reports, std::vector<Report>{});
     Slice* made = sl(handle);
-    EXPECT_EQ(made->Parent, SliceTable.ScriptLayer);
-    EXPECT_EQ(SliceTable.ScriptLayer->LastChild, made);
+    EXPECT_EQ(made->Parent, state_game.SliceTable.ScriptLayer);
+    EXPECT_EQ(state_game.SliceTable.ScriptLayer->LastChild, made);
     EXPECT_EQ(made->Lookup, 0);
     EXPECT_EQ(sprite(handle).spritetype, c.type);
     EXPECT_EQ(sprite(handle).record, c.record);
@@ -66,7 +66,7 @@ TEST_F(SpriteSliceCommandsTest, LoadCommandsPutASpriteOfTheirTypeLastOnTheScript
 }
 
 TEST_F(SpriteSliceCommandsTest, NoSpriteSlicePastTheBoundOnLiveSlices) {
-  Slice* filler = NEWSLICE(SliceTable.ScriptLayer);
+  Slice* filler = NEWSLICE(state_game.SliceTable.ScriptLayer);
   while (LIVE_SLICE_COUNT() < kMaxLiveSlices) NEWSLICE(filler);
   EXPECT_EQ(run_command(kLoadherosprite, {0, -1}), 0);
   EXPECT_EQ(reports, (std::vector<Report>{{6, name(kLoadherosprite) + ": scripts may keep at most 200000 slices; "
@@ -225,7 +225,7 @@ TEST_F(SpriteSliceCommandsTest, TypeAndPaletteQuestions) {
   const int32_t walkabout = run_command(kLoadwalkaboutsprite, {1, 3});
   const int32_t box = container();
   // A sprite showing a frame made in code, in palette 1: type -1, paletted.
-  Slice* framed = NEWSLICEOFTYPE(slSprite, SliceTable.ScriptLayer);
+  Slice* framed = NEWSLICEOFTYPE(slSprite, state_game.SliceTable.ScriptLayer);
   SETSPRITETOFRAME(framed, FRAME_NEW(2, 2), nullptr, 1);
   const int32_t frame_sprite = CREATE_PLOTSLICE_HANDLE(framed);
   const struct {
@@ -367,8 +367,8 @@ TEST_F(SpriteSliceCommandsTest, ClonespriteCopiesTheSpriteSettingsOntoTheScriptL
   const int32_t copy = run_command(kClonesprite, {source});
   ASSERT_GT(copy, 0);
   ASSERT_NE(copy, source);
-  EXPECT_EQ(sl(copy)->Parent, SliceTable.ScriptLayer);
-  EXPECT_EQ(SliceTable.ScriptLayer->LastChild, sl(copy));
+  EXPECT_EQ(sl(copy)->Parent, state_game.SliceTable.ScriptLayer);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer->LastChild, sl(copy));
   EXPECT_EQ(sl(copy)->X, 0);
   EXPECT_EQ(sl(copy)->Y, 0);
   EXPECT_EQ(sl(copy)->Lookup, 0);

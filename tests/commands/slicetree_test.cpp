@@ -41,9 +41,9 @@ TEST_F(SliceTreeCommandsTest, CreatecontainerAppendsToTheScriptLayerWithSizeAsGi
   EXPECT_EQ(a->Height, 10);
   EXPECT_EQ(a->Lookup, 0);
   EXPECT_EQ(a->Protect, 0);
-  EXPECT_EQ(SliceTable.ScriptLayer->LastChild, slice_of(second));
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer->LastChild, slice_of(second));
   EXPECT_EQ(a->NextSibling, slice_of(second));
-  EXPECT_EQ(a->Parent, SliceTable.ScriptLayer);
+  EXPECT_EQ(a->Parent, state_game.SliceTable.ScriptLayer);
   EXPECT_TRUE(reports.empty());
 }
 
@@ -52,7 +52,7 @@ TEST_F(SliceTreeCommandsTest, CreatecontainerAppendsToTheScriptLayerWithSizeAsGi
 TEST_F(SliceTreeCommandsTest, ScriptsKeepABoundedNumberOfSlices) {
   const int32_t box = container(7);
   child_of(box, 8);
-  Slice* filler = NEWSLICE(SliceTable.ScriptLayer);
+  Slice* filler = NEWSLICE(state_game.SliceTable.ScriptLayer);
   while (LIVE_SLICE_COUNT() < kMaxLiveSlices - 1) NEWSLICE(filler);
   const std::string bound = "scripts may keep at most 200000 slices; ";
   EXPECT_EQ(run_command(kCloneslice, {box, 1}), 0);
@@ -70,7 +70,7 @@ TEST_F(SliceTreeCommandsTest, ScriptsKeepABoundedNumberOfSlices) {
 
 TEST_F(SliceTreeCommandsTest, FreesliceRefusesProtectedSlicesAndWarnsOnDeletedHandles) {
   const int32_t layer = run_command(kSpritelayer, {});
-  const int32_t map_layer = handle_of(SliceTable.MapLayer[0]);
+  const int32_t map_layer = handle_of(state_game.SliceTable.MapLayer[0]);
   const int32_t box = container(7);
   const int32_t inner = child_of(box, 8);
   struct Case {
@@ -91,17 +91,17 @@ TEST_F(SliceTreeCommandsTest, FreesliceRefusesProtectedSlicesAndWarnsOnDeletedHa
     EXPECT_EQ(run_command(kFreeslice, {c.handle}), 0);
     EXPECT_EQ(reports, c.reports);
   }
-  EXPECT_EQ(slice_of(layer), SliceTable.ScriptLayer);
-  EXPECT_EQ(slice_of(map_layer), SliceTable.MapLayer[0]);
+  EXPECT_EQ(slice_of(layer), state_game.SliceTable.ScriptLayer);
+  EXPECT_EQ(slice_of(map_layer), state_game.SliceTable.MapLayer[0]);
   EXPECT_EQ(slice_of(box), nullptr);
-  EXPECT_EQ(SliceTable.ScriptLayer->NumChildren, 0);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer->NumChildren, 0);
 }
 
 TEST_F(SliceTreeCommandsTest, TheShownTextBoxsRootCanNeitherBeFreedNorMoved) {
   // The text box holds its root slice: a script freeing it, or moving it
   // somewhere it could free it from, would leave the box a freed slice.
-  INIT_TEXT_BOX_SLICES(text_box_display);
-  Slice* root = text_box_display.root_slice;
+  INIT_TEXT_BOX_SLICES(state_play.text_box_display);
+  Slice* root = state_play.text_box_display.root_slice;
   const int32_t h = run_command(kLookupslice, {SL_TEXTBOX_ROOT, 0});
   ASSERT_EQ(slice_of(h), root);
   const int32_t box = container(1);
@@ -112,7 +112,7 @@ TEST_F(SliceTreeCommandsTest, TheShownTextBoxsRootCanNeitherBeFreedNorMoved) {
   run_command(kMoveslicebelow, {h, box});
   EXPECT_EQ(reports, (std::vector<Report>{{5, "moveslicebelow: tried to change the parent of a protected slice"}}));
   EXPECT_EQ(slice_of(h), root);
-  EXPECT_EQ(root->Parent, SliceTable.TextBox);
+  EXPECT_EQ(root->Parent, state_game.SliceTable.TextBox);
   // Its parts are looked up by code each time, so a script may free them.
   run_command(kFreeslice, {run_command(kLookupslice, {SL_TEXTBOX_BOX, 0})});
   EXPECT_TRUE(reports.empty());
@@ -124,7 +124,7 @@ TEST_F(SliceTreeCommandsTest, NavigationHandsOutHandlesForEngineSlices) {
   const int32_t a = child_of(parent, 2), b = child_of(parent, 3), c = child_of(parent, 4);
   const int32_t root = run_command(kLookupslice, {SL_ROOT, 0});
   ASSERT_NE(root, 0);
-  EXPECT_EQ(slice_of(root), SliceTable.Root);
+  EXPECT_EQ(slice_of(root), state_game.SliceTable.Root);
   const int32_t layer = run_command(kSpritelayer, {});
   struct Case {
     const char* what;
@@ -207,7 +207,7 @@ TEST_F(SliceTreeCommandsTest, SetparentUnderTheProtectRules) {
 
   run_command(kSetparent, {layer, b});
   EXPECT_EQ(reports, (std::vector<Report>{{5, "set parent: cannot reparent protected Special slice " + s(layer)}}));
-  EXPECT_EQ(SliceTable.ScriptLayer->Parent, SliceTable.Root);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer->Parent, state_game.SliceTable.Root);
 }
 
 // Scripts can't build trees deeper than the walks over them can take: a
@@ -224,7 +224,7 @@ TEST_F(SliceTreeCommandsTest, SetparentAndTheMovesNestAtMostTheDepthBound) {
 
   run_command(kSetparent, {pair, deep});
   EXPECT_EQ(reports, (std::vector<Report>{{5, "set parent" + bound}}));
-  EXPECT_EQ(slice_of(pair)->Parent, SliceTable.ScriptLayer);
+  EXPECT_EQ(slice_of(pair)->Parent, state_game.SliceTable.ScriptLayer);
   run_command(kSetparent, {single, deep});  // lands on the last level
   EXPECT_TRUE(reports.empty());
   EXPECT_EQ(slice_of(single)->Parent, leaf);
@@ -233,7 +233,7 @@ TEST_F(SliceTreeCommandsTest, SetparentAndTheMovesNestAtMostTheDepthBound) {
     run_command(cmd, {pair, single});
     const std::string name = cmd == kMoveslicebelow ? "moveslicebelow" : "movesliceabove";
     EXPECT_EQ(reports, (std::vector<Report>{{5, name + bound}}));
-    EXPECT_EQ(slice_of(pair)->Parent, SliceTable.ScriptLayer);
+    EXPECT_EQ(slice_of(pair)->Parent, state_game.SliceTable.ScriptLayer);
   }
   run_command(kMovesliceabove, {other, single});
   EXPECT_TRUE(reports.empty());
@@ -393,7 +393,7 @@ TEST_F(SliceTreeCommandsTest, WhatASliceStandsFor) {
   }();
   const int32_t plain = container();
   const int32_t line = typed(slLine);
-  const int32_t map_layer = handle_of(SliceTable.MapLayer[0]);
+  const int32_t map_layer = handle_of(state_game.SliceTable.MapLayer[0]);
   struct Case {
     const char* what;
     int32_t cmd, handle, result;
@@ -422,7 +422,7 @@ TEST_F(SliceTreeCommandsTest, WhatASliceStandsFor) {
 
 TEST_F(SliceTreeCommandsTest, ClonesliceCopiesBeforeTheSourceInScriptMode) {
   // A protected Special slice with a negative code and two children.
-  Slice* special = NEWSLICEOFTYPE(slSpecial, SliceTable.ScriptLayer, -77);
+  Slice* special = NEWSLICEOFTYPE(slSpecial, state_game.SliceTable.ScriptLayer, -77);
   const int32_t source = handle_of(special);
   special->X = 12;
   const int32_t kid = child_of(source, 5);
@@ -449,7 +449,7 @@ TEST_F(SliceTreeCommandsTest, ClonesliceCopiesBeforeTheSourceInScriptMode) {
   EXPECT_TRUE(reports.empty());
 
   const int32_t root = run_command(kLookupslice, {SL_ROOT, 0});
-  const int32_t map_layer = handle_of(SliceTable.MapLayer[0]);
+  const int32_t map_layer = handle_of(state_game.SliceTable.MapLayer[0]);
   for (const int32_t h : {root, map_layer}) {
     SCOPED_TRACE(h);
     EXPECT_EQ(run_command(kCloneslice, {h, 1}), 0);
@@ -481,16 +481,16 @@ TEST_F(SliceCollectionCommandTest, LoadsliceCollectionLoadsTheFileOfItsIdOrRepor
   SLICESAVETOFILE(top, workingdir + "/slicetree_0_3.reld");
   DELETESLICE(top);
 
-  const int32_t before = SliceTable.ScriptLayer->NumChildren;
+  const int32_t before = state_game.SliceTable.ScriptLayer->NumChildren;
   EXPECT_EQ(run_command(kLoadslicecollection, {7}), 0);
   EXPECT_EQ(reports, (std::vector<Report>{{5, named(kLoadslicecollection, "invalid slice collection id 7")}}));
-  EXPECT_EQ(SliceTable.ScriptLayer->NumChildren, before);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer->NumChildren, before);
 
   const int32_t handle = run_command(kLoadslicecollection, {3});
   EXPECT_TRUE(reports.empty());
   ASSERT_NE(handle, 0);
   Slice* loaded = slice_of(handle);
-  EXPECT_EQ(loaded, SliceTable.ScriptLayer->LastChild);
+  EXPECT_EQ(loaded, state_game.SliceTable.ScriptLayer->LastChild);
   EXPECT_EQ(loaded->SliceType, slRectangle);
   EXPECT_EQ(loaded->Width, 30);
   EXPECT_EQ(loaded->Lookup, 0);
@@ -502,15 +502,15 @@ TEST_F(SliceCollectionCommandTest, LoadsliceCollectionLoadsTheFileOfItsIdOrRepor
 
 TEST_F(SliceTreeCommandsTest, FocuscameraonsliceFollowsUntilTheSliceIsFreed) {
   const int32_t box = container();
-  gen[genCameraMode] = -1;
+  gamedata_game.gen[genCameraMode] = -1;
   run_command(kFocuscameraonslice, {999});
-  EXPECT_EQ(gen[genCameraMode], -1);
+  EXPECT_EQ(gamedata_game.gen[genCameraMode], -1);
   run_command(kFocuscameraonslice, {box});
-  EXPECT_EQ(gen[genCameraMode], 4);
-  EXPECT_EQ(gen[genCameraArg1], box);
+  EXPECT_EQ(gamedata_game.gen[genCameraMode], 4);
+  EXPECT_EQ(gamedata_game.gen[genCameraArg1], box);
   run_command(kFreeslice, {box});
   SETMAPXY();
-  EXPECT_EQ(gen[genCameraMode], -1);
+  EXPECT_EQ(gamedata_game.gen[genCameraMode], -1);
 }
 
 }  // namespace

@@ -71,13 +71,13 @@ class SliceTypeTest : public CommandTest {
     init_slices();
     game_hooks.SETUPMAPSLICES = [](int32_t) {};
     SETUPGAMESLICES();
-    SliceTable.Root->Width = 320;
-    SliceTable.Root->Height = 200;
+    state_game.SliceTable.Root->Width = 320;
+    state_game.SliceTable.Root->Height = 200;
     workingdir = std::filesystem::absolute("game").string();
     archinym = "slices";
     lumpprefix = workingdir + "/" + archinym;
     std::filesystem::create_directories(workingdir);
-    sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
+    sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gamedata_game.gen[index]; };
     palette16_hooks.GETDEFAULTPAL = &GETDEFAULTPAL;
     INSTALL_SPRITE_HOOKS();
     write_set(0, {{0, frames_from_pixels(3, 2, frames_of_set(8))},
@@ -87,7 +87,7 @@ class SliceTypeTest : public CommandTest {
     for (int32_t t : {0, 4, 9}) {
       const SpriteTypeInfo& info = sprite_sizes[t];
       if (info.last_record_word >= 0)
-        gen[info.last_record_word] = (t == 9 ? kLastBackdrop : kLastHeroSet) - info.last_record_offset;
+        gamedata_game.gen[info.last_record_word] = (t == 9 ? kLastBackdrop : kLastHeroSet) - info.last_record_offset;
     }
     std::vector<PalRecord> pals(4);
     for (size_t p = 0; p < pals.size(); p++)
@@ -107,11 +107,11 @@ class SliceTypeTest : public CommandTest {
     CommandTest::TearDown();
   }
 
-  static Slice* sl(int32_t handle) { return plotslices[handle]; }
+  static Slice* sl(int32_t handle) { return slices_run.plotslices[handle]; }
   static std::string h(int32_t handle) { return std::to_string(handle); }
-  static int32_t script_layer_children() { return SliceTable.ScriptLayer->NumChildren; }
+  static int32_t script_layer_children() { return state_game.SliceTable.ScriptLayer->NumChildren; }
   // A container on the script layer with a handle, as createcontainer makes one.
-  static int32_t container() { return CREATE_PLOTSLICE_HANDLE(NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer)); }
+  static int32_t container() { return CREATE_PLOTSLICE_HANDLE(NEWSLICEOFTYPE(slContainer, state_game.SliceTable.ScriptLayer)); }
 
   // Draws the slice alone with its corner at (0, 0) of a cleared page.
   void draw(int32_t handle) {

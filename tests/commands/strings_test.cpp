@@ -197,32 +197,32 @@ TEST_F(StringCommandsTest, DisplayFields) {
   EXPECT_EQ(run_command(kStringy, {3}), 500);
 
   run_command(kStringcolor, {3, -5, -1});
-  EXPECT_EQ(plotstr[3].col, -1);
-  EXPECT_EQ(plotstr[3].bgcol, 0);
+  EXPECT_EQ(state_play.plotstr[3].col, -1);
+  EXPECT_EQ(state_play.plotstr[3].bgcol, 0);
   run_command(kStringcolor, {3, 300, 300});
-  EXPECT_EQ(plotstr[3].col, 255);
-  EXPECT_EQ(plotstr[3].bgcol, 255);
+  EXPECT_EQ(state_play.plotstr[3].col, 255);
+  EXPECT_EQ(state_play.plotstr[3].bgcol, 255);
 
   run_command(kSetstringbit, {3, 15, 7});
   run_command(kSetstringbit, {3, 0, 1});
-  EXPECT_EQ(plotstr[3].bits, 0x8001);
+  EXPECT_EQ(state_play.plotstr[3].bits, 0x8001);
   EXPECT_EQ(run_command(kGetstringbit, {3, 15}), 1);
   EXPECT_EQ(run_command(kGetstringbit, {3, 1}), 0);
   run_command(kSetstringbit, {3, 16, 1});
   run_command(kSetstringbit, {3, -1, 1});
-  EXPECT_EQ(plotstr[3].bits, 0x8001);
+  EXPECT_EQ(state_play.plotstr[3].bits, 0x8001);
   EXPECT_EQ(run_command(kGetstringbit, {3, 16}), 0);
   run_command(kSetstringbit, {3, 15, 0});
-  EXPECT_EQ(plotstr[3].bits, 1);
+  EXPECT_EQ(state_play.plotstr[3].bits, 1);
   EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(StringCommandsTest, ValueDisplay) {
   run_command(kShowvalue, {-12});
   EXPECT_EQ(GAMESTATE.shown_string, "-12");
-  plotstr[4].str = "four";
+  state_play.plotstr[4].str = "four";
   run_command(kShowstring, {4});
-  plotstr[4].str = "changed later";
+  state_play.plotstr[4].str = "changed later";
   EXPECT_EQ(GAMESTATE.shown_string, "four");
   run_command(kShowstring, {100});
   EXPECT_EQ(GAMESTATE.shown_string, "four");
@@ -232,10 +232,10 @@ TEST_F(StringCommandsTest, ValueDisplay) {
 }
 
 TEST_F(StringCommandsTest, FormatstringReadsTheWholeFormatBeforeWritingItsDestination) {
-  plotstr[5].str = "%d-%s|%x";
-  plotstr[6].str = "six";
+  state_play.plotstr[5].str = "%d-%s|%x";
+  state_play.plotstr[6].str = "six";
   EXPECT_EQ(run_command(kFormatstring, {5, 5, 12, 6, 255}), 5);
-  EXPECT_EQ(plotstr[5].str, "12-six|ff");
+  EXPECT_EQ(state_play.plotstr[5].str, "12-six|ff");
   EXPECT_TRUE(reports.empty());
 }
 
@@ -278,15 +278,15 @@ TEST_F(StringCommandsTest, StringConstantsComeFromTheRunningScript) {
   std::filesystem::create_directories("run");
   tmpdir = std::filesystem::absolute("run").string() + "/";
   write_file_bytes(tmpdir + "9.wrz", assemble(s));
-  plotstr[4].str = "old";
+  state_play.plotstr[4].str = "old";
   TRIGGER_SCRIPT(9, 0, false, "test", "", script_queue, 0);
   RUN_SCRIPTS();
-  EXPECT_EQ(plotstr[2].str, "hello, you");
+  EXPECT_EQ(state_play.plotstr[2].str, "hello, you");
   EXPECT_EQ(script_globals[0], 2);
   EXPECT_EQ(script_globals[1], 2);
   // A bad offset is reported and gives "": nothing appended, or the register emptied.
-  EXPECT_EQ(plotstr[3].str, "x");
-  EXPECT_EQ(plotstr[4].str, "");
+  EXPECT_EQ(state_play.plotstr[3].str, "x");
+  EXPECT_EQ(state_play.plotstr[4].str, "");
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0].level, 7);
 }

@@ -37,17 +37,17 @@ TEST_F(SuspendCommandsTest, EachCommandActsOnItsBitOnly) {
       for (int32_t clearer : b.clear) {
         SCOPED_TRACE("bit " + std::to_string(b.bit) + ": " + std::to_string(setter) + " then " +
                      std::to_string(clearer));
-        gen[genSuspendBits] = 0x10000;  // a bit no command touches
+        gamedata_game.gen[genSuspendBits] = 0x10000;  // a bit no command touches
         EXPECT_EQ(run_command(b.read, {}), 0);
         EXPECT_EQ(run_command(setter, {}), 0);
-        EXPECT_EQ(gen[genSuspendBits], 0x10000 | 1 << b.bit);
+        EXPECT_EQ(gamedata_game.gen[genSuspendBits], 0x10000 | 1 << b.bit);
         EXPECT_EQ(run_command(b.read, {}), 1);
         run_command(setter, {});
-        EXPECT_EQ(gen[genSuspendBits], 0x10000 | 1 << b.bit);
+        EXPECT_EQ(gamedata_game.gen[genSuspendBits], 0x10000 | 1 << b.bit);
         EXPECT_EQ(run_command(clearer, {}), 0);
-        EXPECT_EQ(gen[genSuspendBits], 0x10000);
+        EXPECT_EQ(gamedata_game.gen[genSuspendBits], 0x10000);
         EXPECT_EQ(run_command(b.read, {}), 0);
-        gen[genSuspendBits] = ~(1 << b.bit);  // every other bit set
+        gamedata_game.gen[genSuspendBits] = ~(1 << b.bit);  // every other bit set
         EXPECT_EQ(run_command(b.read, {}), 0);
         EXPECT_TRUE(reports.empty());
       }
@@ -56,14 +56,14 @@ TEST_F(SuspendCommandsTest, EachCommandActsOnItsBitOnly) {
 }
 
 TEST_F(SuspendCommandsTest, ResumingTheCaterpillarRespacesTheTrail) {
-  herow[0].speed = 4;  // points 5 apart
-  for (TrailPoint& p : cats) p.x = 999;
-  cats[0].x = 100;
-  cats[5].x = 0;
+  state_game.herow[0].speed = 4;  // points 5 apart
+  for (TrailPoint& p : state_play.cats) p.x = 999;
+  state_play.cats[0].x = 100;
+  state_play.cats[5].x = 0;
   run_command(118, {});
-  EXPECT_EQ(cats[2].x, 999);  // suspending moves nothing
+  EXPECT_EQ(state_play.cats[2].x, 999);  // suspending moves nothing
   run_command(58, {});
-  EXPECT_EQ((std::vector<int32_t>{cats[1].x, cats[2].x, cats[3].x, cats[4].x}),
+  EXPECT_EQ((std::vector<int32_t>{state_play.cats[1].x, state_play.cats[2].x, state_play.cats[3].x, state_play.cats[4].x}),
             (std::vector<int32_t>{80, 60, 40, 20}));
 }
 

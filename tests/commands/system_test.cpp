@@ -64,8 +64,8 @@ class SystemCommandsTest : public CommandTest {
     shell_calls.clear();
     local_time_reads = 0;
     command_hooks.APPLY_GAME_WINDOW_SETTINGS = [](int32_t) {
-      shell_calls.push_back("window " + std::to_string(gen[genScreenWidth]) + "x" +
-                            std::to_string(gen[genScreenHeight]));
+      shell_calls.push_back("window " + std::to_string(gamedata_game.gen[genScreenWidth]) + "x" +
+                            std::to_string(gamedata_game.gen[genScreenHeight]));
     };
     command_hooks.SET_SPEEDCONTROL = [](int32_t ms) { shell_calls.push_back("speed " + std::to_string(ms)); };
     clock_source.wall = [] {
@@ -81,7 +81,7 @@ class SystemCommandsTest : public CommandTest {
 TEST_F(SystemCommandsTest, GlobalsAndGeneralData) {
   script_globals[0] = 5;
   script_globals[50000] = 6;
-  gen[499] = 8;
+  gamedata_game.gen[499] = 8;
   run_cases({
       {"readglobal 0", kReadglobal, {0}, 5},
       {"readglobal 50000", kReadglobal, {50000}, 6},
@@ -97,8 +97,8 @@ TEST_F(SystemCommandsTest, GlobalsAndGeneralData) {
       {"writegeneral 498", kWritegeneral, {498, 9}, 0},
   });
   EXPECT_EQ(script_globals[7], 3);
-  EXPECT_EQ(gen[498], 9);
-  EXPECT_EQ(gen[499], 8);
+  EXPECT_EQ(gamedata_game.gen[498], 9);
+  EXPECT_EQ(gamedata_game.gen[499], 8);
 }
 
 TEST_F(SystemCommandsTest, MultdivRoundsHalvesUpAfterClamping) {
@@ -116,9 +116,9 @@ TEST_F(SystemCommandsTest, MultdivRoundsHalvesUpAfterClamping) {
 }
 
 TEST_F(SystemCommandsTest, ResolutionAndTickLength) {
-  gen[genScreenWidth] = 320;
-  gen[genScreenHeight] = 200;
-  gen[genTickMilliseconds] = 55;
+  gamedata_game.gen[genScreenWidth] = 320;
+  gamedata_game.gen[genScreenHeight] = 200;
+  gamedata_game.gen[genTickMilliseconds] = 55;
   const std::string range = " should be in the range of 10,10 to 1280,960";
   run_cases({
       {"width 9", kSetresolution, {9, 100}, 0, {{4, "cmd645: invalid resolution 9,100" + range}}},
@@ -127,7 +127,7 @@ TEST_F(SystemCommandsTest, ResolutionAndTickLength) {
       {"height 961", kSetresolution, {100, 961}, 0, {{4, "cmd645: invalid resolution 100,961" + range}}},
   });
   EXPECT_TRUE(shell_calls.empty());
-  EXPECT_EQ(gen[genScreenWidth], 320);
+  EXPECT_EQ(gamedata_game.gen[genScreenWidth], 320);
   run_cases({
       {"10 by 10", kSetresolution, {10, 10}, 0},
       {"1280 by 960", kSetresolution, {1280, 960}, 0},
@@ -138,7 +138,7 @@ TEST_F(SystemCommandsTest, ResolutionAndTickLength) {
       {"200 ms", kSettickmilliseconds, {200}, 0},
   });
   EXPECT_EQ(animation_ms, 200);
-  EXPECT_EQ(gen[genTickMilliseconds], 55);
+  EXPECT_EQ(gamedata_game.gen[genTickMilliseconds], 55);
   run_command(kResettickmilliseconds, {});
   EXPECT_EQ(animation_ms, 55);
   EXPECT_EQ(shell_calls, (std::vector<std::string>{"window 10x10", "window 1280x960", "speed 200", "speed 55"}));
@@ -216,8 +216,8 @@ TEST_F(SystemCommandsTest, SeedrandomReplaysItsSequence) {
 }
 
 TEST_F(SystemCommandsTest, SettingsAndGameStateQueries) {
-  gen[genPlayDays] = 3;
-  gen[genHighestMap] = 12;
+  gamedata_game.gen[genPlayDays] = 3;
+  gamedata_game.gen[genHighestMap] = 12;
   run_cases({
       {"playtimedays", kPlaytimedays, {}, 3},
       {"lastmapid", kLastmapid, {}, 12},
@@ -241,14 +241,14 @@ TEST_F(SystemCommandsTest, SettingsAndGameStateQueries) {
       {"currentvehicle not riding", kCurrentvehicle, {}, -1},
       {"currentvehiclenpc not riding", kCurrentvehiclenpc, {}, 0},
   });
-  vstate.active = -1;
-  vstate.id = 4;
-  vstate.npc = 0;
+  state_play.vstate.active = -1;
+  state_play.vstate.id = 4;
+  state_play.vstate.npc = 0;
   run_cases({
       {"currentvehicle", kCurrentvehicle, {}, 4},
       {"currentvehiclenpc of instance 0", kCurrentvehiclenpc, {}, -1},
   });
-  vstate.npc = 299;
+  state_play.vstate.npc = 299;
   EXPECT_EQ(run_command(kCurrentvehiclenpc, {}), -300);
 }
 
@@ -283,11 +283,11 @@ TEST_F(SystemCommandsTest, SlicehandleisvalidAnswers1OnlyForALiveHandle) {
 
 TEST_F(SystemCommandsTest, TextboxnpcIsTheSpeakersReference) {
   constexpr int32_t kTextboxnpc = 675;
-  text_box_display.speaker_npc = -1;
+  state_play.text_box_display.speaker_npc = -1;
   EXPECT_EQ(run_command(kTextboxnpc, {}), 0);
-  text_box_display.speaker_npc = 0;
+  state_play.text_box_display.speaker_npc = 0;
   EXPECT_EQ(run_command(kTextboxnpc, {}), -1);
-  text_box_display.speaker_npc = 12;
+  state_play.text_box_display.speaker_npc = 12;
   EXPECT_EQ(run_command(kTextboxnpc, {}), -13);
 }
 
@@ -302,9 +302,9 @@ TEST_F(SystemCommandsTest, MapLayerQueries) {
   };
   for (const Layers& c : cases) {
     SCOPED_TRACE(std::to_string(c.layers) + " layers, gmap(31) " + std::to_string(c.below));
-    maplayers.assign(static_cast<size_t>(c.layers), TileMap{});
-    gmap.assign(40, 0);
-    gmap[31] = c.below;
+    state_game.maplayers.assign(static_cast<size_t>(c.layers), TileMap{});
+    state_game.gmap.assign(40, 0);
+    state_game.gmap[31] = c.below;
     EXPECT_EQ(run_command(kLastmaplayer, {}), c.last);
     EXPECT_EQ(run_command(kMaplayerbelowwalkabouts, {}), c.under_walkabouts);
   }

@@ -28,8 +28,8 @@ class TagCommandsTest : public CommandTest {
 };
 
 TEST_F(TagCommandsTest, ChecktagAnswers1Or0) {
-  SETTAG(tags, 5, 1);
-  SETTAG(onetime, 3, 1);
+  SETTAG(state_play.tags, 5, 1);
+  SETTAG(state_play.onetime, 3, 1);
   struct Case {
     int32_t tag, result;
   };
@@ -60,20 +60,20 @@ TEST_F(TagCommandsTest, SettagWritesTagsOrDeprecatedOneTimeBitsAndRefreshes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    tags.fill(0);
-    onetime.fill(0);
+    state_play.tags.fill(0);
+    state_play.onetime.fill(0);
     refreshes = 0;
     run_command(kSettag, {c.tag, c.value});
     for (int32_t bit = 0; bit < 16 * kTagElements; bit++) {
-      EXPECT_EQ(ISTAG(tags, bit, 0) == -1, bit == c.tag_bit && bit > 1) << "tag " << bit;
-      EXPECT_EQ(ISTAG(onetime, bit, 0) == -1, bit == c.onetime_bit && bit > 1) << "one-time " << bit;
+      EXPECT_EQ(ISTAG(state_play.tags, bit, 0) == -1, bit == c.tag_bit && bit > 1) << "tag " << bit;
+      EXPECT_EQ(ISTAG(state_play.onetime, bit, 0) == -1, bit == c.onetime_bit && bit > 1) << "one-time " << bit;
     }
     EXPECT_EQ(reports, c.reports);
     EXPECT_EQ(refreshes, c.refreshes);
   }
-  SETTAG(tags, 9, 1);
+  SETTAG(state_play.tags, 9, 1);
   run_command(kSettag, {9, 0});
-  EXPECT_EQ(ISTAG(tags, 9, 0), 0);
+  EXPECT_EQ(ISTAG(state_play.tags, 9, 0), 0);
 }
 
 TEST_F(TagCommandsTest, OneTimeTagCommandsCheckTheirBit) {
@@ -92,8 +92,8 @@ TEST_F(TagCommandsTest, OneTimeTagCommandsCheckTheirBit) {
 
 TEST_F(TagCommandsTest, CurrenttextboxPrefersARequestedBox) {
   EXPECT_EQ(run_command(kCurrenttextbox, {}), -1);
-  text_box_display.on_screen = -1;
-  text_box_display.box_id = 3;
+  state_play.text_box_display.on_screen = -1;
+  state_play.text_box_display.box_id = 3;
   EXPECT_EQ(run_command(kCurrenttextbox, {}), 3);
   run_command(kShowtextbox, {7});
   EXPECT_EQ(GAMESTATE.want.box, 7);

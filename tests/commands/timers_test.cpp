@@ -61,7 +61,7 @@ class TimerCommandsTest : public CommandTest {
 
 TEST_F(TimerCommandsTest, DefaultSpeedRunsOutAfterCountPlusOneSteps) {
   settimer(2, 10, -1, 5, -1, -1);
-  EXPECT_EQ(timers[2].speed, 18);
+  EXPECT_EQ(state_play.timers[2].speed, 18);
   ticks(11 * 18 - 1);
   EXPECT_TRUE(triggered.empty());
   EXPECT_EQ(run_command(kReadTimer, {2}), 0);
@@ -71,13 +71,13 @@ TEST_F(TimerCommandsTest, DefaultSpeedRunsOutAfterCountPlusOneSteps) {
   EXPECT_EQ(triggered[0].script, 5);
   EXPECT_EQ(triggered[0].args, std::vector<int32_t>{2});  // the timer id
   EXPECT_EQ(run_command(kReadTimer, {2}), -1);
-  EXPECT_EQ(timers[2].speed, -19);
+  EXPECT_EQ(state_play.timers[2].speed, -19);
   ticks(100);
   EXPECT_EQ(triggered.size(), 1u);  // a finished timer never advances
 
   // Restarted with only a count: its old speed again.
   settimer(2, 3, -1, -1, -1, -1);
-  EXPECT_EQ(timers[2].speed, 18);
+  EXPECT_EQ(state_play.timers[2].speed, 18);
   ticks(4 * 18);
   EXPECT_EQ(triggered.size(), 2u);
   // Restarted without a count: still negative, so it runs out after one step.
@@ -94,15 +94,15 @@ TEST_F(TimerCommandsTest, SpeedArgumentStates) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "stored " << c.stored << " arg " << c.arg);
-    timers[0].speed = c.stored;
+    state_play.timers[0].speed = c.stored;
     settimer(0, -1, c.arg, -1, -1, -1);
-    EXPECT_EQ(timers[0].speed, c.want);
+    EXPECT_EQ(state_play.timers[0].speed, c.want);
   }
-  timers[1].speed = 5;
-  timers[1].count = 9;
+  state_play.timers[1].speed = 5;
+  state_play.timers[1].count = 9;
   run_command(kStopTimer, {1});
-  EXPECT_EQ(timers[1].speed, 0);
-  EXPECT_EQ(timers[1].count, 9);
+  EXPECT_EQ(state_play.timers[1].speed, 0);
+  EXPECT_EQ(state_play.timers[1].count, 9);
 }
 
 TEST_F(TimerCommandsTest, ArgumentListsFollowTheTrigger) {
@@ -140,7 +140,7 @@ TEST_F(TimerCommandsTest, ChecksAndTheirMessages) {
       {kSetTimerArgs, {0, 5},
        {5, "Timer 0 isn't set to trigger a script. Call \"set timer\" before \"set timer args\"."}},
   };
-  timers[0].trigger = kTimerTriggerGameOver;
+  state_play.timers[0].trigger = kTimerTriggerGameOver;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.report.message);
     EXPECT_EQ(run_command(c.id, c.args), 0);
@@ -148,39 +148,39 @@ TEST_F(TimerCommandsTest, ChecksAndTheirMessages) {
     EXPECT_EQ(reports[0].level, c.report.level);
     EXPECT_NE(reports[0].message.find(c.report.message), std::string::npos) << reports[0].message;
   }
-  EXPECT_EQ(timers.size(), 16u);
-  EXPECT_FALSE(timers[0].has_args);
+  EXPECT_EQ(state_play.timers.size(), 16u);
+  EXPECT_FALSE(state_play.timers[0].has_args);
 }
 
 TEST_F(TimerCommandsTest, ResizingKeepsLowerTimers) {
   for (int32_t id = 0; id < 16; ++id) settimer(id, 100 + id, 2, -1, -1, -1);
   run_command(kSetNumberOfTimers, {3});
-  ASSERT_EQ(timers.size(), 3u);
-  EXPECT_EQ(timers[2].count, 102);
+  ASSERT_EQ(state_play.timers.size(), 3u);
+  EXPECT_EQ(state_play.timers[2].count, 102);
   run_command(kReadTimer, {3});
   EXPECT_EQ(reports.size(), 1u);
   run_command(kSetNumberOfTimers, {0});
-  ASSERT_EQ(timers.size(), 1u);
-  EXPECT_EQ(timers[0].count, 0);
-  EXPECT_EQ(timers[0].speed, 0);
+  ASSERT_EQ(state_play.timers.size(), 1u);
+  EXPECT_EQ(state_play.timers[0].count, 0);
+  EXPECT_EQ(state_play.timers[0].speed, 0);
   run_command(kSetNumberOfTimers, {100000});
-  EXPECT_EQ(timers.size(), 100000u);
+  EXPECT_EQ(state_play.timers.size(), 100000u);
 }
 
 TEST_F(TimerCommandsTest, StringRegisterShowsTheTimeLeft) {
   settimer(0, 10, 1, -1, 4, -1);
-  EXPECT_EQ(plotstr[4].str, " 0: 10");
+  EXPECT_EQ(state_play.plotstr[4].str, " 0: 10");
   settimer(0, 125, -1, -1, -1, -1);
-  EXPECT_EQ(plotstr[4].str, " 2: 05");
-  plotstr[4].str.clear();
+  EXPECT_EQ(state_play.plotstr[4].str, " 2: 05");
+  state_play.plotstr[4].str.clear();
   ticks(1);
-  EXPECT_EQ(plotstr[4].str, " 2: 04");
+  EXPECT_EQ(state_play.plotstr[4].str, " 2: 04");
   // A bad register is reported and the other steps still run.
   settimer(0, 3, -1, -1, 100, 6);
   EXPECT_EQ(reports.size(), 1u);
-  EXPECT_EQ(timers[0].st, 5);
-  EXPECT_EQ(timers[0].flags, 6);
-  EXPECT_EQ(timers[0].count, 3);
+  EXPECT_EQ(state_play.timers[0].st, 5);
+  EXPECT_EQ(state_play.timers[0].flags, 6);
+  EXPECT_EQ(state_play.timers[0].count, 3);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class UiCommandTest : public uitest::UiTest {
     write_file_bytes(tmpdir + "commands.bin", scriptasm::commands_bin_lump(command_names()));
     INSTALL_SCRIPT_HOOKS();
     INSTALL_SCRIPT_COMMANDS();
-    gen[genDebugMode] = 1;
+    gamedata_game.gen[genDebugMode] = 1;
     reports.clear();
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
   }

@@ -71,11 +71,11 @@ class ZoneCommandsTest : public CommandTest {
     close_lazily_closed_files();
     ASSERT_EQ(game.write_rpgdir(workingdir), "");
     CLEAR_BINSIZE_CACHE();
-    gen[genHighestMap] = 1;
+    gamedata_game.gen[genHighestMap] = 1;
     maps_[0].install();
     GAMESTATE.map.current_map = 0;
     GAMESTATE.party[0].id = 0;
-    herow[0].speed = 4;
+    state_game.herow[0].speed = 4;
   }
   void TearDown() override {
     close_lazily_closed_files();
@@ -150,13 +150,13 @@ TEST_F(ZoneCommandsTest, ZoneatspotCountsOrIndexes) {
 
 TEST_F(ZoneCommandsTest, ZoneNamesAndExtraData) {
   run_command(kGetzonename, {3, 1});
-  EXPECT_EQ(plotstr[3].str, "Marsh");
+  EXPECT_EQ(state_play.plotstr[3].str, "Marsh");
   run_command(kSetzoneextra, {1, 2, -77});
   EXPECT_EQ(run_command(kGetzoneextra, {1, 2}), -77);
   // A zone never used reads 0 and gets an empty record.
-  const size_t before = zonemap.zoneinfo.size();
+  const size_t before = state_game.zonemap.zoneinfo.size();
   EXPECT_EQ(run_command(kGetzoneextra, {600, 0}), 0);
-  EXPECT_EQ(zonemap.zoneinfo.size(), before + 1);
+  EXPECT_EQ(state_game.zonemap.zoneinfo.size(), before + 1);
   // Both checks report.
   EXPECT_EQ(run_command(kGetzoneextra, {0, 3}), 0);
   EXPECT_EQ(reports, (std::vector<Report>{{5, named(kGetzoneextra, "invalid zone ID 0")},
@@ -186,9 +186,9 @@ TEST_F(ZoneCommandsTest, ZoneEditsMarkTheZoneMapChanged) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    lump_reloading.zonemap.dirty = 0;
+    state_run.lump_reloading.zonemap.dirty = 0;
     run_command(c.id, c.args);
-    EXPECT_EQ(lump_reloading.zonemap.dirty, c.dirty);
+    EXPECT_EQ(state_run.lump_reloading.zonemap.dirty, c.dirty);
   }
 }
 
@@ -248,10 +248,10 @@ TEST_F(ZoneCommandsTest, WallTestsForAHeroAndABox) {
 // screen position plus the camera); the result is the last step's walls.
 TEST_F(ZoneCommandsTest, MoveslicewithwallcheckingSlidesTheSlice) {
   set_up_map_mode_slices();
-  Slice* sl = NEWSLICE(SliceTable.Root);
+  Slice* sl = NEWSLICE(state_game.SliceTable.Root);
   sl->Width = sl->Height = 10;
   const int32_t handle = FIND_PLOTSLICE_HANDLE(sl);
-  camera = {10, 0};
+  state_play.camera = {10, 0};
   const struct {
     const char* what;
     std::vector<int32_t> args;
@@ -277,15 +277,15 @@ TEST_F(ZoneCommandsTest, MoveslicewithwallcheckingSlidesTheSlice) {
 }
 
 TEST_F(ZoneCommandsTest, DismountingWithoutARideDoesNothing) {
-  herow[0].xgo = 12;
+  state_game.herow[0].xgo = 12;
   run_command(kDismountvehiclegracefully, {});
   run_command(kDismountvehicle, {});
-  EXPECT_EQ(herow[0].xgo, 12);
+  EXPECT_EQ(state_game.herow[0].xgo, 12);
   EXPECT_FALSE(VEHICLE_IS_ANIMATING());
-  EXPECT_EQ(vstate.active, 0);
+  EXPECT_EQ(state_play.vstate.active, 0);
   run_command(kMountvehicle, {-301});
   EXPECT_EQ(reports, (std::vector<Report>{{5, named(kMountvehicle, "invalid NPC reference -301")}}));
-  EXPECT_EQ(vstate.active, 0);
+  EXPECT_EQ(state_play.vstate.active, 0);
 }
 
 }  // namespace

@@ -238,9 +238,9 @@ int32_t title_and_picker(const fs::path& game_path) {
   load_fake_backend(fake);
   VPAGES_INIT();
   SELECT_AND_LOAD_GAME({game_path.string()});
-  LOAD_MASTER_AND_UICOL(gen[78]);
-  SETDRAWPAL(gamemasterpal);
-  SET_SPEEDCONTROL(gen[198]);
+  LOAD_MASTER_AND_UICOL(gamedata_game.gen[78]);
+  SETDRAWPAL(gamedata_run.gamemasterpal);
+  SET_SPEEDCONTROL(gamedata_game.gen[198]);
   QUEUE_FADE_IN(0, 0);
   write_file_bytes("picker.twkkeys", twkkeys_lump(load_run_ticks()));
   START_REPLAYING_INPUT("picker.twkkeys", 1);

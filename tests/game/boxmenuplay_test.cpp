@@ -72,9 +72,9 @@ void PrintTo(const Shown& s, std::ostream* os) {
 }
 Shown shown_now() {
   Shown s;
-  if (TEXTBOX_SHOWING()) s.box = text_box_display.box_id;
-  s.all_lines = text_box_display.all_lines_shown != 0;
-  for (const auto& menu : open_menus) s.menus.push_back(menu->record);
+  if (TEXTBOX_SHOWING()) s.box = state_play.text_box_display.box_id;
+  s.all_lines = state_play.text_box_display.all_lines_shown != 0;
+  for (const auto& menu : state_play.open_menus) s.menus.push_back(menu->record);
   return s;
 }
 
@@ -140,9 +140,9 @@ TEST_F(BoxMenuPlayTest, TheSecondChoiceShowsAnNpcAndTheActionsGiveGoldAnItemAndT
   golden::Picture box_page;
   play({{12, SC_DOWN}, {16, SC_SPACE}, {28, SC_SPACE}}, 36, [&](int32_t t) {
     seen[t] = shown_now();
-    caller_ids[t] = npc[1].id;
-    gold_seen[t] = gold;
-    cursor[t] = text_box_display.choice_cursor.pt;
+    caller_ids[t] = state_play.npc[1].id;
+    gold_seen[t] = state_play.gold;
+    cursor[t] = state_play.text_box_display.choice_cursor.pt;
     if (t == 12) box_page = last_shown;
   });
   // Box 3 shows from the start and reveals its lines; Down moves the choice
@@ -160,8 +160,8 @@ TEST_F(BoxMenuPlayTest, TheSecondChoiceShowsAnNpcAndTheActionsGiveGoldAnItemAndT
   // Space closes box 4; the chain is over and the tag of "Call" shows him.
   EXPECT_EQ(seen[30].box, -1);
   EXPECT_GT(caller_ids[30], 0);
-  EXPECT_NE(npc[1].slice, nullptr);
-  EXPECT_EQ(gold, kBoxGold) << "box 4 gives nothing";
+  EXPECT_NE(state_play.npc[1].slice, nullptr);
+  EXPECT_EQ(state_play.gold, kBoxGold) << "box 4 gives nothing";
   golden::expect_matches_golden(box_page, "the page with box 3", TW_GAME_GOLDEN_DIR, TW_GOLDEN_ACTUAL_DIR,
                                 "box_portrait_choice.png");
 }
@@ -190,7 +190,7 @@ TEST_F(BoxMenuPlayTest, MenuItemsOpenABoxASecondMenuAndAScript) {
          if (t == 67) noop_before_run = log.text().find("encountered clean noop") != std::string::npos;
        });
   EXPECT_EQ(ISTAG(kCallTag, 0), 0) << "\"Wait\" leaves the second villager away";
-  EXPECT_LT(npc[1].id, 0);
+  EXPECT_LT(state_play.npc[1].id, 0);
   EXPECT_EQ(seen[26], (Shown{-1, false, {}}));
   EXPECT_EQ(seen[30].menus, std::vector<int32_t>{0});
   EXPECT_EQ(seen[36].box, 2) << "\"Read\" shows box 2";
@@ -211,17 +211,17 @@ TEST_F(BoxMenuPlayTest, TheCameraFollowsASliceByItsHandle) {
   std::vector<XYPair> cameras;
   play({}, 7, [&](int32_t t) {
     if (t == 0) {  // the map is entered in the first tick: a slice on it, the camera on its handle
-      marker = NEWSLICEOFTYPE(slRectangle, SliceTable.MapRoot);
+      marker = NEWSLICEOFTYPE(slRectangle, state_game.SliceTable.MapRoot);
       marker->X = 300;
       marker->Y = 200;
       marker->Width = 20;
       marker->Height = 20;
       handle = FIND_PLOTSLICE_HANDLE(marker);
-      gen[genCameraMode] = 4;
-      gen[genCameraArg1] = handle;
+      gamedata_game.gen[genCameraMode] = 4;
+      gamedata_game.gen[genCameraArg1] = handle;
       return;
     }
-    cameras.push_back(camera);
+    cameras.push_back(state_play.camera);
     if (t == 2) marker->X += 40;      // the slice moves; the camera goes with it
     if (t == 4) DELETESLICE(marker);  // its handle goes: the camera stops where it is
   });
@@ -233,7 +233,7 @@ TEST_F(BoxMenuPlayTest, TheCameraFollowsASliceByItsHandle) {
   EXPECT_EQ(cameras[2], (XYPair{first.x + 40, first.y}));
   EXPECT_EQ(cameras[4], cameras[3]);
   EXPECT_EQ(cameras[5], cameras[3]);
-  EXPECT_NE(gen[genCameraMode], 4) << "an invalid handle stops the camera";
+  EXPECT_NE(gamedata_game.gen[genCameraMode], 4) << "an invalid handle stops the camera";
 }
 
 }  // namespace

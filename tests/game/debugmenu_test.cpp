@@ -45,7 +45,7 @@ class DebugMenuTest : public uitest::UiTest {
   void SetUp() override {
     UiTest::SetUp();
     fs::create_directory("saves");
-    savedir = fs::absolute("saves").string();
+    save_run.savedir = fs::absolute("saves").string();
     GAMESTATE.script_log.filename = "script_log.txt";
     minimaps = 0;
     minimap_seam = [](int32_t, int32_t) { ++minimaps; };
@@ -59,7 +59,7 @@ class DebugMenuTest : public uitest::UiTest {
     press_now(scancodes);
     CHECK_DEBUG_KEYS();
   }
-  static void show_text_box(bool on) { text_box_display.on_screen = on ? -1 : 0; }
+  static void show_text_box(bool on) { state_play.text_box_display.on_screen = on ? -1 : 0; }
   static std::vector<std::string> captions() {
     DebugMenuDef menu;
     START_BUILDING_MENU(menu);
@@ -100,14 +100,14 @@ TEST_F(DebugMenuTest, ShortcutsFollowTheirModifierRules) {
     SCOPED_TRACE(c.name);
     GAMESTATE.debug_textbox_info = GAMESTATE.debug_scripts = GAMESTATE.script_log.enabled = 0;
     minimaps = 0;
-    tick_length_ms = 55;
+    state_game.tick_length_ms = 55;
     show_text_box(c.text_box);
     keys(c.keys);
     EXPECT_EQ(GAMESTATE.debug_textbox_info, c.textbox_info);
     EXPECT_EQ(minimaps, c.minimaps);
     EXPECT_EQ(GAMESTATE.debug_scripts, c.debug_scripts);
     EXPECT_EQ(GAMESTATE.script_log.enabled, c.script_log);
-    EXPECT_EQ(tick_length_ms, c.tick_length);
+    EXPECT_EQ(state_game.tick_length_ms, c.tick_length);
   }
 }
 
@@ -126,12 +126,12 @@ TEST_F(DebugMenuTest, TickRateStaysWithinItsLimitsAndTheTagDebuggerTakesItsKeys)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << " key " << c.key << " tags " << c.debug_tags);
-    tick_length_ms = c.start;
+    state_game.tick_length_ms = c.start;
     GAMESTATE.debug_tags = c.debug_tags;
     GAMESTATE.map_name_display.clear();
     GAMESTATE.map_name_ticks = 0;
     keys(chord(kCtrl, c.key));
-    EXPECT_EQ(tick_length_ms, c.tick_length);
+    EXPECT_EQ(state_game.tick_length_ms, c.tick_length);
     EXPECT_EQ(GAMESTATE.map_name_display, c.message);
     EXPECT_EQ(GAMESTATE.map_name_ticks, c.message.empty() ? 0 : 60);
   }
@@ -176,12 +176,12 @@ TEST_F(DebugMenuTest, ProfilingAndScriptLoggingReportOnTheMessageLine) {
 
 // The message lasts about four seconds: 4000 / the rounded tick length.
 TEST_F(DebugMenuTest, CameraPanTogglesWithItsMessage) {
-  tick_length_ms = 16.666;
+  state_game.tick_length_ms = 16.666;
   keys({SC_F7});
   EXPECT_NE(GAMESTATE.debug_camera_pan, 0);
   EXPECT_EQ(GAMESTATE.map_name_display, "Press arrow keys to pan the camera, SHIFT to go faster, F7 to stop");
   EXPECT_EQ(GAMESTATE.map_name_ticks, 4000 / 17);
-  tick_length_ms = 55;
+  state_game.tick_length_ms = 55;
   keys({SC_F7});
   EXPECT_EQ(GAMESTATE.debug_camera_pan, 0);
   EXPECT_EQ(GAMESTATE.map_name_display, "Normal camera restored");
@@ -240,8 +240,8 @@ TEST_F(DebugMenuTest, TheMenuListsTheActionsThatApplyNow) {
 
   // Captions that follow the state.
   script_profiling = true;
-  gen[genDebugMode] = 1;
-  tick_length_ms = 10;
+  gamedata_game.gen[genDebugMode] = 1;
+  state_game.tick_length_ms = 10;
   GAMESTATE.debug_tags = 1;  // the tick-rate rows stay in the menu
   const std::vector<std::string> now = captions();
   EXPECT_EQ(now[9], "Stop script profiling (S/C-F9)");
@@ -264,7 +264,7 @@ TEST_F(DebugMenuTest, RowsThatOnlyNameAShortcutDoNothing) {
     EXPECT_EQ(GAMESTATE.paused, before.paused);
     EXPECT_EQ(GAMESTATE.debug_tags, before.debug_tags);
     EXPECT_EQ(GAMESTATE.debug_scripts, before.debug_scripts);
-    EXPECT_EQ(tick_length_ms, 55.0);
+    EXPECT_EQ(state_game.tick_length_ms, 55.0);
     EXPECT_EQ(uitest::ticks_seen, 0);
   }
 }
@@ -313,10 +313,10 @@ TEST_F(DebugMenuTest, F8OpensTheMenuAndF11WalksThroughWalls) {
 TEST_F(DebugMenuTest, ShiftF4EditsTheGamesSliceTreeUnderItsOwnDrawRoot) {
   init_slices();
   SETUPGAMESLICES();
-  Slice* game_root = SliceTable.Root;
+  Slice* game_root = state_game.SliceTable.Root;
   static bool parented;
   parented = false;
-  uitest::on_tick = [](int32_t) { parented = parented || SliceTable.Root->Parent != nullptr; };
+  uitest::on_tick = [](int32_t) { parented = parented || state_game.SliceTable.Root->Parent != nullptr; };
   std::vector<TwkkeysTick> ticks = {{0, 55, {{SC_LEFT_SHIFT, 7}, {SC_SHIFT, 7}, {SC_F4, 7}}},
                                     {1, 55, {{SC_LEFT_SHIFT, 0}, {SC_SHIFT, 0}, {SC_F4, 0}}}};
   for (const TwkkeysTick& t : uitest::taps({{3, SC_ESC}})) ticks.push_back(t);
@@ -325,7 +325,7 @@ TEST_F(DebugMenuTest, ShiftF4EditsTheGamesSliceTreeUnderItsOwnDrawRoot) {
   CHECK_DEBUG_KEYS();
   STOP_REPLAYING_INPUT("", 0);
   EXPECT_TRUE(parented);
-  EXPECT_EQ(SliceTable.Root, game_root);
+  EXPECT_EQ(state_game.SliceTable.Root, game_root);
   EXPECT_EQ(game_root->Parent, nullptr);
 }
 

@@ -120,11 +120,11 @@ TEST_F(FormationTesterTest, TheCursorLastsForTheSameSetAndAFormationIsFought) {
   EXPECT_EQ(ISTAG(kVictoryTag, 0), 0);
 
   stand_on(6, 5);
-  death_pending = true;
+  state_game.death_pending = true;
   run({{1, SC_ENTER}});  // another set than last time: on formation 0 again
   EXPECT_NE(ISTAG(kVictoryTag, 0), 0) << "formation 0 was fought and won";
   EXPECT_EQ(GAMESTATE.won_last_battle, -1);
-  EXPECT_FALSE(death_pending);
+  EXPECT_FALSE(state_game.death_pending);
   EXPECT_NE(GAMESTATE.fade_in_queued, 0);
   EXPECT_EQ(GAMESTATE.fade_in_delay, 1);
   EXPECT_EQ(HEROPOS(0), (XYPair{120, 100})) << "the map entered again as after a battle";

@@ -45,8 +45,8 @@ class DemoClickTest : public PlayedGameTest, public testing::WithParamInterface<
   // One tick with the pointer over tile's centre as the last frame showed it.
   static void tick(XYPair tile = {-1, -1}) {
     if (tile.x >= 0) {
-      uitest::mouse.x = tile.x * 20 + 10 - camera.x;
-      uitest::mouse.y = tile.y * 20 + 10 - camera.y;
+      uitest::mouse.x = tile.x * 20 + 10 - state_play.camera.x;
+      uitest::mouse.y = tile.y * 20 + 10 - state_play.camera.y;
     }
     ASSERT_TRUE(MAIN_LOOP_TICK());
     END_TICK_WAIT();

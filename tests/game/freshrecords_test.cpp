@@ -62,7 +62,7 @@ void FreshRecordsTest::play_and_save() {
     ASSERT_TRUE(MAIN_LOOP_TICK()) << "the game ended at tick " << t;
     END_TICK_WAIT();
   }
-  gold += 7;
+  state_play.gold += 7;
   script_globals[5] = 3;  // as a script of the game would
   ASSERT_TRUE(SAVEGAME(1, ""));
 }
@@ -123,7 +123,7 @@ TEST_F(FreshRecordsTest, ARestartAfterAGameOverLeavesThePlayRecordsFresh) {
   EXPECT_EQ(state_play, StatePlay{});
   EXPECT_EQ(script_play, ScriptPlay{});
   for (const HeroState& hero : GAMESTATE.party) EXPECT_EQ(hero, HeroState{});
-  ASSERT_NE(SliceTable.Root, nullptr) << "a new tree for the next playthrough";
+  ASSERT_NE(state_game.SliceTable.Root, nullptr) << "a new tree for the next playthrough";
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST_F(GameShellTest, SelectTakesRpgFilesAndFoldersWithAnArchinym) {
       EXPECT_EQ(source_game, "");
       continue;
     }
-    EXPECT_EQ(game_is_folder, c.folder);
+    EXPECT_EQ(state_game.game_is_folder, c.folder);
     EXPECT_EQ(source_game, abs(c.folder ? "c.rpgdir" : c.path));
     if (c.folder) {
       EXPECT_EQ(workingdir, source_game);
@@ -193,7 +193,7 @@ TEST_F(GameShellTest, SpeedControlClampsAndStretchesTheVsyncSpeeds) {
     SCOPED_TRACE(std::to_string(c.speed) + (c.vsync ? " vsync" : ""));
     gfx_vsync_supported = c.vsync ? +[]() -> int32_t { return 1; } : +[]() -> int32_t { return 0; };
     SET_SPEEDCONTROL(c.speed);
-    EXPECT_DOUBLE_EQ(tick_length_ms, c.ms);
+    EXPECT_DOUBLE_EQ(state_game.tick_length_ms, c.ms);
   }
   gfx_vsync_supported = saved;
 }
@@ -230,23 +230,23 @@ TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
     calls.push_back("trigger " + std::to_string(id));
   };
   SETUPGAMESLICES();
-  NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer);  // a script's slice
-  tags[3] = 5;
-  onetime[9] = 1;
-  gold = 100;
-  camera = {40, 60};
-  plotstr[1].str = "held";
-  timers[0].count = 3;
-  vstate.active = -1;
+  NEWSLICEOFTYPE(slContainer, state_game.SliceTable.ScriptLayer);  // a script's slice
+  state_play.tags[3] = 5;
+  state_play.onetime[9] = 1;
+  state_play.gold = 100;
+  state_play.camera = {40, 60};
+  state_play.plotstr[1].str = "held";
+  state_play.timers[0].count = 3;
+  state_play.vstate.active = -1;
   GAMESTATE.party[2].id = 4;
   GAMESTATE.party[2].name = "Hero";
   GAMESTATE.party[2].equip[1].id = 3;
-  GAMESTATE.party[2].walkabout_slice = NEWSLICEOFTYPE(slContainer, SliceTable.Walkabout);
-  inventory[4] = {.used = true, .id = 3, .num = 2, .text = "Potion  x 2"};
-  npc[6].id = 2;
-  npc[6].slice = NEWSLICEOFTYPE(slContainer, SliceTable.Walkabout);
-  cats[0] = {.x = 40, .y = 60, .z = 3, .dir = dirLeft};
-  cats[9].x = 20;
+  GAMESTATE.party[2].walkabout_slice = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.Walkabout);
+  state_play.inventory[4] = {.used = true, .id = 3, .num = 2, .text = "Potion  x 2"};
+  state_play.npc[6].id = 2;
+  state_play.npc[6].slice = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.Walkabout);
+  state_play.cats[0] = {.x = 40, .y = 60, .z = 3, .dir = dirLeft};
+  state_play.cats[9].x = 20;
   // A script fibre waiting on a command, a queued trigger, globals and locals.
   nowscript = 0;
   scrat[0].id = script_calls[0].id = 12;
@@ -257,14 +257,14 @@ TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
   script_heap[5] = 6;
   GAMESTATE.paused = -1;
   GAMESTATE.shown_string = "x";
-  lump_reloading.scripts.changed = -1;  // the editor changed scripts that were running
+  state_run.lump_reloading.scripts.changed = -1;  // the editor changed scripts that were running
 
   RESETGAME();
-  EXPECT_EQ(lump_reloading.scripts.changed, 0) << "the scripts were reloaded, none left waiting";
+  EXPECT_EQ(state_run.lump_reloading.scripts.changed, 0) << "the scripts were reloaded, none left waiting";
   EXPECT_EQ(calls, std::vector<std::string>{});
-  EXPECT_EQ(tags[3], 0);
-  EXPECT_EQ(onetime[9], 0);
-  EXPECT_EQ(gold, 0);
+  EXPECT_EQ(state_play.tags[3], 0);
+  EXPECT_EQ(state_play.onetime[9], 0);
+  EXPECT_EQ(state_play.gold, 0);
   EXPECT_EQ(state_play, StatePlay{}) << "inventory, NPC slots, trail, camera, plot strings, timers and ride too";
   EXPECT_EQ(script_play, ScriptPlay{}) << "no fibre, trigger, global or local is left";
   EXPECT_EQ(nowscript, -1);
@@ -278,8 +278,8 @@ TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
   EXPECT_EQ(GAMESTATE.map.current_map, 7);  // gen(104), reloaded from the working copy
   EXPECT_EQ(GAMESTATE.map.last_map, -1);
   EXPECT_EQ(GAMESTATE.stock.size(), 3u);
-  ASSERT_NE(SliceTable.ScriptLayer, nullptr);
-  EXPECT_EQ(SliceTable.ScriptLayer->NumChildren, 0) << "the old tree is gone, a new one is built";
+  ASSERT_NE(state_game.SliceTable.ScriptLayer, nullptr);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer->NumChildren, 0) << "the old tree is gone, a new one is built";
   DESTROYGAMESLICES();
   lumpprefix.clear();
   VPAGES_QUIT();
@@ -290,8 +290,8 @@ TEST_F(GameShellTest, AStartMapTheGameHasNotStartsOnMapZero) {
     int32_t start, expected;
   };
   for (const Case& c : {Case{9, 9}, Case{0, 0}, Case{10, 0}, Case{-2057, 0}, Case{-1, 0}}) {
-    gen[genHighestMap] = 9;
-    gen[genStartMap] = c.start;
+    gamedata_game.gen[genHighestMap] = 9;
+    gamedata_game.gen[genStartMap] = c.start;
     GameMapState map;
     map.current_map = 4;
     LogWatch log;
@@ -343,7 +343,7 @@ TEST_F(FinalCleanupTest, BrowsedGameReturnsToSelectionWithAFreshEmptyTempFolder)
   EXPECT_EQ(fs::status(TRIM_TRAILING_SLASHES(tmpdir)).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(source_game, "");
   EXPECT_EQ(lumpprefix, "");
-  EXPECT_EQ(SliceTable.Root, nullptr);
+  EXPECT_EQ(state_game.SliceTable.Root, nullptr);
   EXPECT_EQ(GAMESTATE.shared_fullscreen_setting, 0);  // a plain quit forgets it
   EXPECT_EQ(GAMESTATE.game_running, 0);
 }
@@ -365,7 +365,7 @@ TEST_F(FinalCleanupTest, GameFromTheCommandLineEndsTheProgramAndRemovesItsTempFo
 
 TEST_F(FinalCleanupTest, SlicesWithScriptHandlesGoBeforeTheHandleTable) {
   SCRIPT_COMMANDS_STARTUP();
-  Slice* held = NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer);
+  Slice* held = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.ScriptLayer);
   ASSERT_GT(FIND_PLOTSLICE_HANDLE(held), 0);
   // Any error screen on the way out (a slice whose handle the table no longer
   // knows is a bug report) ends the program with 7.
@@ -400,14 +400,14 @@ class MapControlsTest : public GameShellTest {
   static void villager(bool there) {
     NpcDefinition def;
     def.textbox = 1;
-    npool[0].assign(1, def);
-    npc[5] = NpcInstance{};
+    state_game.npool[0].assign(1, def);
+    state_play.npc[5] = NpcInstance{};
     if (!there) return;
     XYPair ahead = HEROPOS(0);
     WRAPAHEADXY(ahead, HERODIR(0), 20, 20);
-    npc[5].id = 1;
-    npc[5].x = ahead.x;
-    npc[5].y = ahead.y;
+    state_play.npc[5].id = 1;
+    state_play.npc[5].x = ahead.x;
+    state_play.npc[5].y = ahead.y;
   }
   // Holds these keys (newly pressed) in the next tick and reads it.
   void hold(const std::vector<int32_t>& scancodes) {
@@ -419,19 +419,19 @@ class MapControlsTest : public GameShellTest {
   }
   // The leader's step after the controls, as "y 20 facing 0"; "" for none.
   static std::string leader_step() {
-    const HeroWalker& w = herow[0];
+    const HeroWalker& w = state_game.herow[0];
     if (w.ygo != 0) return "y " + std::to_string(w.ygo) + " facing " + std::to_string(HERODIR(0));
     if (w.xgo != 0) return "x " + std::to_string(w.xgo) + " facing " + std::to_string(HERODIR(0));
     return "";
   }
   static void stand_on_tile() {
-    herow[0].xgo = herow[0].ygo = 0;
+    state_game.herow[0].xgo = state_game.herow[0].ygo = 0;
     HERODIR(0) = -1;
   }
   // The records of the open game menus, bottom first.
   static std::vector<int32_t> open_menu_records() {
     std::vector<int32_t> records;
-    for (int32_t slot = 0; slot <= top_menu; ++slot) records.push_back(open_menus[slot]->record);
+    for (int32_t slot = 0; slot <= state_play.top_menu; ++slot) records.push_back(state_play.open_menus[slot]->record);
     return records;
   }
 };
@@ -465,8 +465,8 @@ TEST_F(MapControlsTest, UsingAnNpcTakesTheTickAndBetweenTilesNothingIsRead) {
   hold({SC_ENTER, SC_ANY_ENTER, SC_UP});
   PLAYER_CONTROL();
   // The villager's box comes up, then the use cancels any pathing.
-  EXPECT_EQ(text_box_display.box_id, 1);
-  EXPECT_EQ(text_box_display.speaker_npc, 5);
+  EXPECT_EQ(state_play.text_box_display.box_id, 1);
+  EXPECT_EQ(state_play.text_box_display.speaker_npc, 5);
   EXPECT_FALSE(leader_pathing());
   EXPECT_EQ(leader_step(), "");
   CLEANUP_TEXT_BOX();
@@ -479,7 +479,7 @@ TEST_F(MapControlsTest, UsingAnNpcTakesTheTickAndBetweenTilesNothingIsRead) {
   EXPECT_EQ(leader_step(), "y 20 facing 0");
 
   script_pathing();
-  herow[0].ygo = 10;  // between tiles
+  state_game.herow[0].ygo = 10;  // between tiles
   hold({SC_ENTER, SC_ANY_ENTER, SC_LEFT});
   PLAYER_CONTROL();
   EXPECT_TRUE(leader_pathing());
@@ -487,13 +487,13 @@ TEST_F(MapControlsTest, UsingAnNpcTakesTheTickAndBetweenTilesNothingIsRead) {
 }
 
 TEST_F(MapControlsTest, MainMenuAskedForMidStepOpensWhenTheLeaderReachesTheTile) {
-  gmap.assign(400, 0);
-  herow[0].xgo = 8;  // between tiles
+  state_game.gmap.assign(400, 0);
+  state_game.herow[0].xgo = 8;  // between tiles
   GAMESTATE.hero_pathing[0].queued_menu = -1;
   MAIN_MENU_REQUEST();
-  EXPECT_EQ(top_menu, -1);
+  EXPECT_EQ(state_play.top_menu, -1);
   EXPECT_NE(GAMESTATE.hero_pathing[0].queued_menu, 0);
-  herow[0].xgo = 0;
+  state_game.herow[0].xgo = 0;
   MAIN_MENU_REQUEST();
   EXPECT_EQ(open_menu_records(), std::vector<int32_t>{0});
   EXPECT_EQ(GAMESTATE.hero_pathing[0].queued_menu, 0);
@@ -505,11 +505,11 @@ TEST_F(MapControlsTest, MainMenuAskedForMidStepOpensWhenTheLeaderReachesTheTile)
 
   // Map setting 379 keeps the menu shut, even with the menu key, and drops the queued request.
   CLOSE_ALL_MENUS();
-  gmap[379] = 1;
+  state_game.gmap[379] = 1;
   GAMESTATE.hero_pathing[0].queued_menu = -1;
   hold({SC_ESC});
   MAIN_MENU_REQUEST();
-  EXPECT_EQ(top_menu, -1);
+  EXPECT_EQ(state_play.top_menu, -1);
   EXPECT_EQ(GAMESTATE.hero_pathing[0].queued_menu, 0);
 }
 
@@ -532,23 +532,23 @@ class MainLoopTest : public GameShellTest {
     write_file_bytes("wd/g.gen", gen_lump({{104, 2}}));
     lumpprefix = fs::absolute("wd/g").string();
     fs::create_directory("saves");
-    savedir = fs::absolute("saves").string();
+    save_run.savedir = fs::absolute("saves").string();
     SETUPGAMESLICES();
   }
 };
 
 TEST_F(MainLoopTest, DeathEndsTheGameUnlessTheGameHasADeathScript) {
-  check_for_death = true;  // and no hero is alive
+  state_game.check_for_death = true;  // and no hero is alive
   EXPECT_FALSE(MAIN_LOOP_TICK());
   EXPECT_NE(GAMESTATE.gameover, 0);
   EXPECT_TRUE(calls.empty());
 
   GAMESTATE.gameover = 0;
-  gen[genGameOverScript] = 9;
-  check_for_death = true;
+  gamedata_game.gen[genGameOverScript] = 9;
+  state_game.check_for_death = true;
   EXPECT_TRUE(MAIN_LOOP_TICK());
   EXPECT_EQ(GAMESTATE.gameover, 0);
-  EXPECT_FALSE(death_pending);
+  EXPECT_FALSE(state_game.death_pending);
   EXPECT_TRUE(calls.empty());
   // Queued for the next script step: script 9 doesn't exist, so nothing ran.
   ASSERT_EQ(script_queue.size(), 1u);
@@ -564,15 +564,15 @@ TEST_F(MainLoopTest, LoadRequestResetsAndLoadsAQuickLoadWithoutFades) {
     GAMESTATE.fade_in_queued = 0;
     GAMESTATE.want.loadgame = 4;
     GAMESTATE.want.loadgame_prefix = prefix;
-    tags[1] = 1;
+    state_play.tags[1] = 1;
     script_globals[5] = 0;
     write_file_bytes(SAVE_SLOT_FILE(3, prefix),
                      reload_lump(Tree{"rsav", {Tree{"ver", 6}, Tree{"script", {Tree{"globals", {Tree{"global", 5, {Tree{"int", 8}}}}}}}}}));
     EXPECT_TRUE(MAIN_LOOP_TICK());
     EXPECT_EQ(script_globals[5], 8);  // slot 3 of the prefix was loaded
-    EXPECT_EQ(lastsaveslot, prefix.empty() ? 4 : 0);
+    EXPECT_EQ(save_game.lastsaveslot, prefix.empty() ? 4 : 0);
     EXPECT_EQ(GAMESTATE.want.loadgame, 0);
-    EXPECT_EQ(tags[1], 0);  // the game was reset first
+    EXPECT_EQ(state_play.tags[1], 0);  // the game was reset first
     EXPECT_EQ(GAMESTATE.fade_in_queued != 0, prefix.empty());
   }
 }
@@ -593,7 +593,7 @@ namespace {
 
 TEST_F(GameShellTest, GameOverQuitsOnlyWhenNeitherTitleNorLoadMenuWouldShow) {
   fs::create_directory("saves");
-  savedir = fs::absolute("saves").string();
+  save_run.savedir = fs::absolute("saves").string();
   const struct {
     bool skip_title, skip_load;
     int32_t slots;

@@ -59,22 +59,22 @@ TEST_F(GameOptionsTest, EachOptionSetsItsGlobalAndConsumesItsWords) {
 
 TEST_F(GameOptionsTest, OptionValuesLandInTheirGlobals) {
   GAME_SETOPTION("errlvl", "5");
-  EXPECT_EQ(err_suppress_lvl, 5);
+  EXPECT_EQ(state_run.err_suppress_lvl, 5);
   GAME_SETOPTION("errlvl", "five");
-  EXPECT_EQ(err_suppress_lvl, 3);
+  EXPECT_EQ(state_run.err_suppress_lvl, 3);
   GAME_SETOPTION("autotest", "");
-  EXPECT_TRUE(autotest_mode);
+  EXPECT_TRUE(state_run.autotest_mode);
   EXPECT_FALSE(speedcontrol);
   GAME_SETOPTION("autosnap", "7");
-  EXPECT_EQ(autosnap_interval, 7);
+  EXPECT_EQ(state_run.autosnap_interval, 7);
   GAME_SETOPTION("autosnap", "seven");
-  EXPECT_EQ(autosnap_interval, 7);
+  EXPECT_EQ(state_run.autosnap_interval, 7);
   GAME_SETOPTION("debugkeys", "");
-  EXPECT_TRUE(debug_keys_forced);
+  EXPECT_TRUE(state_run.debug_keys_forced);
   GAME_SETOPTION("scriptlog", "");
   EXPECT_NE(GAMESTATE.script_log.enabled, 0);
   GAME_SETOPTION("slave", "");
-  EXPECT_FALSE(spawned_by_editor);
+  EXPECT_FALSE(state_run.spawned_by_editor);
 }
 
 // The editor waits on the player's status: a channel that can't be opened
@@ -88,7 +88,7 @@ TEST_F(GameOptionsTest, SlaveChannelThatCannotBeOpenedExitsNonZero) {
   GAME_SETOPTION("slave", "no-such-folder/channel");
   EXPECT_NE(exit_code, -100) << "the program went on";
   EXPECT_NE(exit_code, 0);
-  EXPECT_FALSE(spawned_by_editor);
+  EXPECT_FALSE(state_run.spawned_by_editor);
   EXPECT_TRUE(log.has("Failed to open channel 'no-such-folder/channel'")) << log.text();
 }
 

@@ -34,6 +34,7 @@
 #include "state/gamehooks.h"
 #include "state/gamestate.h"
 #include "state/lumpreload.h"
+#include "state/plotstr.h"
 #include "state/tags.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
@@ -89,49 +90,62 @@ TEST_F(GameResetTest, ASecondGameKeepsNothingOfTheFirst) {
 
   SELECT_AND_LOAD_GAME({fs::absolute("first.rpg").string()});
   ASSERT_EQ(source_game, fs::absolute("first.rpg").string());
-  ASSERT_EQ(npool[1].size(), 3u);
+  ASSERT_EQ(state_game.npool[1].size(), 3u);
   ASSERT_EQ(GETDEFAULTPAL(4, 1), 6);
-  ASSERT_EQ(gen[genMaxLevel], 9);
+  ASSERT_EQ(gamedata_game.gen[genMaxLevel], 9);
   // What playing it changed.
-  tags[2] = 1;
-  gold = 500;
-  inventory[0].used = true;
-  inventory[0].id = 3;
+  state_play.tags[2] = 1;
+  state_play.gold = 500;
+  state_play.inventory[0].used = true;
+  state_play.inventory[0].id = 3;
+  state_play.plotstr[3].str = "left";
+  GAMESTATE.paused = -1;
+  GAMESTATE.want.box = 2;
+  GAMESTATE.script_log.tick = 9;
   GAMESTATE.want.rungame = fs::absolute("second.rpg").string();
+  GAMESTATE.want.script_args = {4, 5};
   // What the run keeps.
   GAMESTATE.start_time = 12.5;
   GAMESTATE.shared_fullscreen_setting = -1;
-  autotest_mode = true;
+  state_run.autotest_mode = true;
   const std::string run_folder = tmpdir;
-  lump_reloading.passmap = {.mode = reloadNever, .dirty = -1, .changed = -1, .hash = 5};
+  const std::string log_file = GAMESTATE.script_log.filename;
+  ASSERT_NE(log_file, "");
+  state_run.lump_reloading.passmap = {.mode = reloadNever, .dirty = -1, .changed = -1, .hash = 5};
 
   GAMESTATE.game_running = -1;
   RESET_GAME_FINAL_CLEANUP();  // the next game is pending: returns
   EXPECT_EQ(source_game, "");
   EXPECT_EQ(lumpprefix, "");
   EXPECT_EQ(GAMESTATE.want.rungame, fs::absolute("second.rpg").string()) << "kept for game selection";
+  EXPECT_EQ(GAMESTATE.want.script_args, (std::vector<int32_t>{4, 5})) << "kept for the next new-game script";
+  EXPECT_EQ(GAMESTATE.script_log.filename, log_file);
+  EXPECT_EQ(state_play.plotstr[3].str, "");
+  EXPECT_FALSE(GAMESTATE.paused);
+  EXPECT_EQ(GAMESTATE.want.box, 0);
+  EXPECT_EQ(GAMESTATE.script_log.tick, 0);
   EXPECT_EQ(GAMESTATE.start_time, 12.5) << "taken once when the program started";
   EXPECT_TRUE(GAMESTATE.shared_fullscreen_setting);
-  EXPECT_TRUE(autotest_mode);
+  EXPECT_TRUE(state_run.autotest_mode);
   EXPECT_EQ(tmpdir, run_folder);
   EXPECT_TRUE(fs::is_directory(tmpdir)) << "made again, empty";
   // The live-preview reload modes last the run; the marks are the game's.
-  EXPECT_EQ(lump_reloading.passmap.mode, reloadNever);
-  EXPECT_EQ(lump_reloading.passmap.dirty, 0);
-  EXPECT_EQ(lump_reloading.passmap.changed, 0);
-  EXPECT_EQ(lump_reloading.passmap.hash, 0);
+  EXPECT_EQ(state_run.lump_reloading.passmap.mode, reloadNever);
+  EXPECT_EQ(state_run.lump_reloading.passmap.dirty, 0);
+  EXPECT_EQ(state_run.lump_reloading.passmap.changed, 0);
+  EXPECT_EQ(state_run.lump_reloading.passmap.hash, 0);
 
   SELECT_AND_LOAD_GAME({});
   EXPECT_EQ(source_game, fs::absolute("second.rpg").string());
   EXPECT_TRUE(GAMESTATE.started_by_rungame);
-  EXPECT_EQ(npool[1], std::vector<NpcDefinition>(1)) << "the first game's global NPCs";
+  EXPECT_EQ(state_game.npool[1], std::vector<NpcDefinition>(1)) << "the first game's global NPCs";
   // The upgrade gives every game default-palette files, so the second game's
   // answer is its own (0 past its file's end), not the first game's 6.
   EXPECT_EQ(GETDEFAULTPAL(4, 1), 0) << "the first game's default palettes";
-  EXPECT_EQ(gen[genMaxLevel], 0);
-  EXPECT_EQ(tags[2], 0);
-  EXPECT_EQ(gold, 0);
-  EXPECT_FALSE(inventory[0].used);
+  EXPECT_EQ(gamedata_game.gen[genMaxLevel], 0);
+  EXPECT_EQ(state_play.tags[2], 0);
+  EXPECT_EQ(state_play.gold, 0);
+  EXPECT_FALSE(state_play.inventory[0].used);
 }
 
 // Each selection hides the on-screen gamepad, shows it only while the browser

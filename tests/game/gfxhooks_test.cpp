@@ -32,19 +32,19 @@ class GfxHooksTest : public GfxResourceTest {
 
 TEST_F(GfxHooksTest, TheTextBoxDrawsItsBoxInTheGamesColours) {
   const Palette pal = builtin_palette();
-  DEFAULTUICOLORS(pal.data(), uilook, boxlook);
+  DEFAULTUICOLORS(pal.data(), gamedata_run.uilook, gamedata_run.boxlook);
   CLEARPAGE(0, 0);
   INSTALL_GAME_GRAPHICS_HOOKS();
-  EXPECT_EQ(drawing_hooks.uilook(13), uilook[13]);
+  EXPECT_EQ(drawing_hooks.uilook(13), gamedata_run.uilook[13]);
   BASIC_TEXTBOX("Hello", -1, 0, 0);
   EXPECT_GT(drawn_pixels(), 0);
-  EXPECT_EQ(READPIXEL(vpages[0], vpages[0]->w / 2, 6), boxlook[2].bgcol) << "style 2's background";
+  EXPECT_EQ(READPIXEL(vpages[0], vpages[0]->w / 2, 6), gamedata_run.boxlook[2].bgcol) << "style 2's background";
 }
 
 TEST_F(GfxHooksTest, SpritesReadGenAndBoxBordersComeFromTheSpriteCache) {
   INSTALL_SPRITE_HOOKS();
   INSTALL_GAME_GRAPHICS_HOOKS();
-  gen[220] = 7;
+  gamedata_game.gen[220] = 7;
   EXPECT_EQ(sprite_hooks.gen_word(220), 7);
   EXPECT_EQ(sprite_hooks.gen_word(kGenSize), 0) << "past gen: a scratch word";
 
@@ -76,13 +76,13 @@ TEST_F(GfxHooksTest, SpritesReadGenAndBoxBordersComeFromTheSpriteCache) {
 
 TEST_F(GfxHooksTest, TheErrorScreenUsesTheBuiltInPaletteAndItsColours) {
   INSTALL_GAME_GRAPHICS_HOOKS();
-  uilook.fill(0);
+  gamedata_run.uilook.fill(0);
   text_hooks.use_default_palette();
   UiColorTable expected{};
   BoxStyleTable expected_boxes{};
   const Palette pal = builtin_palette();
   DEFAULTUICOLORS(pal.data(), expected, expected_boxes);
-  EXPECT_EQ(uilook, expected);
+  EXPECT_EQ(gamedata_run.uilook, expected);
 }
 
 }  // namespace

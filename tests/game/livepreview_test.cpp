@@ -37,7 +37,7 @@ class LivePreviewTest : public testing::Test {
     handshake_wait_ms = 200;  // the cases without a line wait this long
     ASSERT_TRUE(editor_.ok()) << editor_.error();
     ASSERT_EQ(GAME_SETOPTION("slave", editor_.socket_path()), 2);
-    ASSERT_TRUE(spawned_by_editor);
+    ASSERT_TRUE(state_run.spawned_by_editor);
     ASSERT_TRUE(editor_.accept_player());
   }
   void TearDown() override {
@@ -111,12 +111,12 @@ TEST_F(LivePreviewTest, HandshakeVariants) {
       EXPECT_EXIT(HANDSHAKE_WITH_MASTER(), testing::ExitedWithCode(1), c.fatal);
       continue;
     }
-    own_working_copy = true;
+    sliceedit_run.own_working_copy = true;
     HANDSHAKE_WITH_MASTER();
     EXPECT_EQ(source_game, "/games/x.rpg");
     EXPECT_EQ(workingdir, lumps);
     EXPECT_EQ(spawning_editor_version, c.version);
-    EXPECT_FALSE(own_working_copy);
+    EXPECT_FALSE(sliceedit_run.own_working_copy);
     // The working folder is the editor's: writing into it is refused, reading is not.
     write_file_bytes(lumps + "/x.gen", "old");
     int32_t fnum = 0;
@@ -135,21 +135,21 @@ TEST_F(LivePreviewTest, HandshakeVariants) {
 }
 
 TEST_F(LivePreviewTest, LumpNamesAreQueuedOnceFromTheThirdCharacter) {
-  changed_lumps.clear();
+  state_game.changed_lumps.clear();
   LogWatch log;
   receive({"M x.gen", "M x.gen", "M  two.map", "M heroes.reld"});
-  EXPECT_EQ(changed_lumps, (std::vector<std::string>{"x.gen", " two.map", "heroes.reld"}));
+  EXPECT_EQ(state_game.changed_lumps, (std::vector<std::string>{"x.gen", " two.map", "heroes.reld"}));
   EXPECT_TRUE(log.has("msg: M  two.map")) << log.text();
   // Handled lumps leave the queue; the same name reported again is queued again.
-  changed_lumps.erase(changed_lumps.begin());
+  state_game.changed_lumps.erase(state_game.changed_lumps.begin());
   receive({"M x.gen"});
-  EXPECT_EQ(changed_lumps, (std::vector<std::string>{" two.map", "heroes.reld", "x.gen"}));
+  EXPECT_EQ(state_game.changed_lumps, (std::vector<std::string>{" two.map", "heroes.reld", "x.gen"}));
   EXPECT_EQ(editor_.received(), "");  // "M" is not answered
 }
 
 // The names become paths in the working folder: only bare file names pass.
 TEST_F(LivePreviewTest, LumpNamesThatAreNotBareFileNamesAreDropped) {
-  changed_lumps.clear();
+  state_game.changed_lumps.clear();
   const std::vector<std::string> bad = {"M ../x.gen", "M a/b.gen", "M a\\b.gen", "M ..", "M .", "M ", "M",
                                         std::string("M x\x01.gen")};
   for (const std::string& line : bad) {
@@ -159,7 +159,7 @@ TEST_F(LivePreviewTest, LumpNamesThatAreNotBareFileNamesAreDropped) {
     EXPECT_TRUE(log.has("not a bare file name: " + line)) << log.text();
   }
   receive({"M a..b.gen"});  // dots inside a name are fine
-  EXPECT_EQ(changed_lumps, (std::vector<std::string>{"a..b.gen"}));
+  EXPECT_EQ(state_game.changed_lumps, (std::vector<std::string>{"a..b.gen"}));
 }
 
 TEST_F(LivePreviewTest, ChangedSongIsStoppedOnlyWhilePlayingThenEchoed) {
@@ -205,7 +205,7 @@ TEST_F(LivePreviewTest, ScreenLinesStopOrStartForwarding) {
 }
 
 TEST_F(LivePreviewTest, OtherLinesAreLoggedAndDropped) {
-  changed_lumps.clear();
+  state_game.changed_lumps.clear();
   for (const char* line : {" P", "q", "m x.gen", "SCREEN", "SCREEN ", "PAL -1", "", "QUIT"}) {
     SCOPED_TRACE(line);
     LogWatch log;
@@ -215,9 +215,9 @@ TEST_F(LivePreviewTest, OtherLinesAreLoggedAndDropped) {
   LogWatch log;
   receive({"P"});
   EXPECT_FALSE(log.has("Did not understand")) << log.text();
-  EXPECT_EQ(changed_lumps, std::vector<std::string>{});
+  EXPECT_EQ(state_game.changed_lumps, std::vector<std::string>{});
   EXPECT_EQ(editor_.received(), "");
-  EXPECT_NE(master_channel, nullptr);
+  EXPECT_NE(state_run.master_channel, nullptr);
 }
 
 TEST_F(LivePreviewTest, QuitIsAnsweredAndEndsWithStatusZeroLeavingLaterLinesUnread) {
@@ -225,7 +225,7 @@ TEST_F(LivePreviewTest, QuitIsAnsweredAndEndsWithStatusZeroLeavingLaterLinesUnre
   editor_.send_line("Q");
   editor_.send_line("CM 0");  // would be echoed if it were read
   EXPECT_EXIT(RECEIVE_FILE_UPDATES(), testing::ExitedWithCode(0), "");
-  CHANNEL_CLOSE(master_channel);  // this process's copy of the player's end
+  CHANNEL_CLOSE(state_run.master_channel);  // this process's copy of the player's end
   EXPECT_TRUE(editor_.wait_for_hang_up());
   EXPECT_EQ(editor_.received(), "Q \n");
 }
@@ -238,7 +238,7 @@ TEST_F(LivePreviewTest, BrokenChannelEndsWithStatusZero) {
 
 TEST_F(LivePreviewTest, EmptyPollReturnsWithTheChannelOpen) {
   RECEIVE_FILE_UPDATES();
-  EXPECT_NE(master_channel, nullptr);
+  EXPECT_NE(state_run.master_channel, nullptr);
 }
 
 // The channel is used only when nobody but this user can have made the socket
@@ -270,13 +270,13 @@ TEST(LivePreviewChannelTest, ChannelsOthersCouldReachAreRefused) {
     LogWatch log;
     GAME_SETOPTION("slave", editor.socket_path());
     if (!*c.reason) {
-      EXPECT_TRUE(spawned_by_editor);
+      EXPECT_TRUE(state_run.spawned_by_editor);
       EXPECT_EQ(exit_code, -100);
       continue;
     }
     EXPECT_EQ(exit_code, 1);
-    EXPECT_FALSE(spawned_by_editor);
-    EXPECT_EQ(master_channel, nullptr);
+    EXPECT_FALSE(state_run.spawned_by_editor);
+    EXPECT_EQ(state_run.master_channel, nullptr);
     EXPECT_TRUE(log.has("Failed to open channel '" + editor.socket_path() + "': ")) << log.text();
     EXPECT_TRUE(log.has(c.reason)) << log.text();
   }

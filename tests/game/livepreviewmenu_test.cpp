@@ -67,7 +67,7 @@ const std::vector<std::string> kForcedReloads = {
     "Force reload of npc definitions"};
 
 TEST_F(LivePreviewMenuTest, WithoutTheEditorOnlyExitReloadMapAndTheForcedReloads) {
-  spawned_by_editor = false;
+  state_run.spawned_by_editor = false;
   std::vector<std::string> expected = {"Exit", "Reload map"};
   expected.insert(expected.end(), kForcedReloads.begin(), kForcedReloads.end());
   EXPECT_EQ(captions(), expected);
@@ -79,9 +79,9 @@ TEST_F(LivePreviewMenuTest, WithoutTheEditorOnlyExitReloadMapAndTheForcedReloads
 }
 
 TEST_F(LivePreviewMenuTest, WithTheEditorTheModesAndTheScriptsToo) {
-  spawned_by_editor = true;
-  lump_reloading.passmap.mode = 2;
-  lump_reloading.scripts.mode = 0;
+  state_run.spawned_by_editor = true;
+  state_run.lump_reloading.passmap.mode = 2;
+  state_run.lump_reloading.scripts.mode = 0;
   std::vector<std::string> expected = {"Exit",
                                        "Reload map",
                                        "Reload gen. map data: Always",
@@ -99,7 +99,7 @@ TEST_F(LivePreviewMenuTest, WithTheEditorTheModesAndTheScriptsToo) {
   EXPECT_EQ(all[2], (Row{"Reload gen. map data: Always", 10, "", false}));
   EXPECT_EQ(all[9], (Row{"Reload scripts: Never", 17, " (Read Help file!)", false}));
   EXPECT_EQ(all.back(), (Row{"Force reload of scripts", 110, "No changes (Read Help file!)", true}));
-  spawned_by_editor = false;
+  state_run.spawned_by_editor = false;
 }
 
 // Who changed the data; the NPC instances never show the game's own changes.
@@ -117,8 +117,8 @@ TEST_F(LivePreviewMenuTest, ForcedReloadTooltipsSayWhoChangedTheData) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "dirty " << c.dirty << " changed " << c.changed);
-    lump_reloading.maptiles.dirty = lump_reloading.npcl.dirty = c.dirty;
-    lump_reloading.maptiles.changed = lump_reloading.npcl.changed = c.changed;
+    state_run.lump_reloading.maptiles.dirty = state_run.lump_reloading.npcl.dirty = c.dirty;
+    state_run.lump_reloading.maptiles.changed = state_run.lump_reloading.npcl.changed = c.changed;
     const std::vector<Row> all = rows();
     EXPECT_EQ(all[3], (Row{"Force reload of tiles", 101, c.tiles, c.disabled}));
     EXPECT_EQ(all[7].tooltip, c.npcs);
@@ -137,8 +137,8 @@ TEST_F(LivePreviewMenuTest, LeftAndRightStepTheModesWithinTheirRanges) {
   // An editor that sends nothing: the menu's reload pass finds no message.
   EditorChannel editor;
   ASSERT_NE(editor.channel, nullptr);
-  master_channel = editor.channel;
-  spawned_by_editor = true;
+  state_run.master_channel = editor.channel;
+  state_run.spawned_by_editor = true;
   // Rows: 0 Exit, 1 Reload map, 2 gen. map data, 3 tilemap, 4 wallmap, 5 foemap.
   play(uitest::taps({{1, SC_DOWN}, {3, SC_DOWN}, {5, SC_DOWN}, {7, SC_RIGHT}, {9, SC_RIGHT},  // tilemap 1 -> 2 -> -1
                      {11, SC_DOWN}, {13, SC_DOWN}, {15, SC_RIGHT},                              // foemap 1 -> 0
@@ -146,14 +146,14 @@ TEST_F(LivePreviewMenuTest, LeftAndRightStepTheModesWithinTheirRanges) {
                      {20, SC_DOWN}, {22, SC_DOWN}, {24, SC_DOWN}, {26, SC_LEFT},  // second opening: tilemap
                      {28, SC_ESC}}));
   LIVE_PREVIEW_MENU();
-  EXPECT_EQ(lump_reloading.maptiles.mode, -1);
-  EXPECT_EQ(lump_reloading.foemap.mode, 0);
-  lump_reloading.maptiles.mode = 0;
+  EXPECT_EQ(state_run.lump_reloading.maptiles.mode, -1);
+  EXPECT_EQ(state_run.lump_reloading.foemap.mode, 0);
+  state_run.lump_reloading.maptiles.mode = 0;
   LIVE_PREVIEW_MENU();
-  EXPECT_EQ(lump_reloading.maptiles.mode, -1);
-  EXPECT_EQ(lump_reloading.foemap.mode, 0);
-  spawned_by_editor = false;
-  master_channel = nullptr;
+  EXPECT_EQ(state_run.lump_reloading.maptiles.mode, -1);
+  EXPECT_EQ(state_run.lump_reloading.foemap.mode, 0);
+  state_run.spawned_by_editor = false;
+  state_run.master_channel = nullptr;
 }
 
 TEST_F(LivePreviewMenuTest, ExitLeavesTheMenu) {
@@ -176,7 +176,7 @@ class LivePreviewMapTest : public uitest::UiTest {
     std::filesystem::create_directories("tmp");
     tmpdir = std::filesystem::absolute("tmp").string() + "/";
     save_map({{2, 2}});
-    gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
+    state_game.gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
     set_up_map_mode_slices();
     GAMESTATE.map.last_map = -1;
     GAMESTATE.party[0].id = 0;
@@ -204,7 +204,7 @@ class LivePreviewMapTest : public uitest::UiTest {
     CLEAR_BINSIZE_CACHE();
     CLEAR_FIXBITS_CACHE();
   }
-  static int32_t wall(int32_t x, int32_t y) { return READBLOCK(wallmap, x, y); }
+  static int32_t wall(int32_t x, int32_t y) { return READBLOCK(state_game.wallmap, x, y); }
   // Down n times from "Exit", then Enter, then cancel.
   void choose_row(int32_t n) {
     std::vector<uitest::Tap> taps;
@@ -221,8 +221,8 @@ class LivePreviewMapTest : public uitest::UiTest {
 // the lump as it is, the game's change gone.
 TEST_F(LivePreviewMapTest, ForcedWallReloadTakesTheLumpWhole) {
   ASSERT_EQ(wall(2, 2), 15);
-  WRITEBLOCK(wallmap, 2, 2, 0);
-  lump_reloading.passmap.dirty = -1;
+  WRITEBLOCK(state_game.wallmap, 2, 2, 0);
+  state_run.lump_reloading.passmap.dirty = -1;
   save_map({{2, 2}, {5, 5}});
   choose_row(4);  // Exit, Reload map, general map data, tiles, wallmap
   EXPECT_EQ(wall(2, 2), 15);
@@ -231,7 +231,7 @@ TEST_F(LivePreviewMapTest, ForcedWallReloadTakesTheLumpWhole) {
 
 // "Reload map" drops the map's saved state and enters it again from its lumps.
 TEST_F(LivePreviewMapTest, ReloadMapDiscardsTheGamesChanges) {
-  WRITEBLOCK(wallmap, 2, 2, 0);
+  WRITEBLOCK(state_game.wallmap, 2, 2, 0);
   SAVEMAPSTATE_PASSMAP(0, "map");
   choose_row(1);
   EXPECT_EQ(wall(2, 2), 15);

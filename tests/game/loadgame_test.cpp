@@ -43,7 +43,7 @@ class LoadGameTest : public testing::Test {
     write_file_bytes("wd/g.gen", gen_lump({{104, 2}}));
     lumpprefix = fs::absolute("wd/g").string();
     fs::create_directory("saves");
-    savedir = fs::absolute("saves").string();
+    save_run.savedir = fs::absolute("saves").string();
     INSTALL_MAP_HOOKS();  // the map layers a dismount sorts walkabouts in
     SETUPGAMESLICES();
   }
@@ -61,7 +61,7 @@ class LoadGameTest : public testing::Test {
     add_maps(game, "g", {map});
     ASSERT_EQ(game.write_rpgdir("wd"), "");
     workingdir = fs::absolute("wd").string();
-    gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP) + 1), 0);
+    state_game.gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP) + 1), 0);
     write_file_bytes("wd/g.gen", gen_lump({{104, 2}, {genHighestVehicle, 0}}));
   }
   static std::vector<int32_t> queued_args() {
@@ -95,7 +95,7 @@ TEST_F(LoadGameTest, TheLoadGameScriptGetsTheSlotAndThePendingArguments) {
   script_queue.clear();
   GAMESTATE.want.script_args = {4};
   DOLOADGAME(3, "");
-  EXPECT_EQ(gen[genLoadGameScript], 0);
+  EXPECT_EQ(gamedata_game.gen[genLoadGameScript], 0);
   EXPECT_TRUE(script_queue.empty());
   EXPECT_EQ(GAMESTATE.want.script_args, std::vector<int32_t>{4});
 }
@@ -112,13 +112,13 @@ TEST_F(LoadGameTest, ARideWhoseNpcIsGoneOrHiddenDismountsAndOneOutOfRangeIsReset
   LogWatch log;
   DOLOADGAME(1, "");
   EXPECT_TRUE(log.has("Vehicle NPC ref 4 in save state does not exist in game anymore")) << log.text();
-  EXPECT_NE(vstate.active, 0);  // still riding, now dismounting
-  EXPECT_NE(vstate.init_dismount, 0);
+  EXPECT_NE(state_play.vstate.active, 0);  // still riding, now dismounting
+  EXPECT_NE(state_play.vstate.init_dismount, 0);
 
   // An instance slot past the 300 is never indexed: the ride is dropped.
   put_slot(1, "", {saved_ride(300)});
   DOLOADGAME(1, "");
-  EXPECT_EQ(vstate.active, 0);
+  EXPECT_EQ(state_play.vstate.active, 0);
 }
 
 TEST_F(LoadGameTest, ARideWhoseNpcATagNowHidesDismounts) {
@@ -131,10 +131,10 @@ TEST_F(LoadGameTest, ARideWhoseNpcATagNowHidesDismounts) {
   put_slot(1, "", {saved_ride(0)});
   LogWatch log;
   DOLOADGAME(1, "");
-  EXPECT_LT(npc[0].id, 0);
+  EXPECT_LT(state_play.npc[0].id, 0);
   EXPECT_TRUE(log.has("Vehicle NPC ref -1 in save state is now disabled by tags")) << log.text();
-  EXPECT_NE(vstate.active, 0);
-  EXPECT_NE(vstate.init_dismount, 0);
+  EXPECT_NE(state_play.vstate.active, 0);
+  EXPECT_NE(state_play.vstate.init_dismount, 0);
 }
 
 // The old save file keeps a ride's NPC slot but no vehicle id: the NPC's
@@ -145,22 +145,22 @@ TEST_F(LoadGameTest, AnOldRideTakesItsVehicleFromTheNpc) {
   MapBuilder map(std::vector<std::string>(10, std::string(16, '.')));
   map.npc_def(boat).npc_def(rock).npc(0, {2, 2}).npc(1, {3, 3});  // instance k of definition k
   write_game_with_map(map);
-  old_savefile = fs::absolute("old.sav").string();
+  save_run.old_savefile = fs::absolute("old.sav").string();
   std::vector<oldsav::Slot> slots(2);
   for (int32_t k = 0; k < 2; ++k) {
     slots[k].b[6038] = 1;          // riding
     slots[k].b[6038 + 5] = k;      // on instance k
   }
-  ASSERT_TRUE(oldsav::write(old_savefile, slots));
-  gen[genHighestVehicle] = 0;
+  ASSERT_TRUE(oldsav::write(save_run.old_savefile, slots));
+  gamedata_game.gen[genHighestVehicle] = 0;
   DOLOADGAME(0, "");
-  EXPECT_NE(vstate.active, 0);
-  EXPECT_EQ(vstate.id, 0);
+  EXPECT_NE(state_play.vstate.active, 0);
+  EXPECT_EQ(state_play.vstate.id, 0);
 
   LogWatch log;
   DOLOADGAME(1, "");
   EXPECT_TRUE(log.has("Vehicle NPC ref 0 in save state is not a vehicle (-1); the ride is reset")) << log.text();
-  EXPECT_EQ(vstate.active, 0);
+  EXPECT_EQ(state_play.vstate.active, 0);
 }
 
 }  // namespace

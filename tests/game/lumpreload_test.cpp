@@ -89,9 +89,9 @@ class LumpReloadTest : public GameDataTest {
         .add_lump("song7.ogg", std::string())
         .add_lump(archinym + ".gen", gen_lump(gen_settings_));
     write_game(game);
-    XBLOAD(lumpprefix + ".gen", gen, "no gen");
-    GAMESTATE.current_master_palette = gen[genMasterPalette];
-    LOAD_MASTER_AND_UICOL(gen[genMasterPalette]);
+    XBLOAD(lumpprefix + ".gen", gamedata_game.gen, "no gen");
+    GAMESTATE.current_master_palette = gamedata_game.gen[genMasterPalette];
+    LOAD_MASTER_AND_UICOL(gamedata_game.gen[genMasterPalette]);
   }
 
   // The editor wrote the game's general data with these settings.
@@ -132,30 +132,30 @@ TEST_F(LumpReloadTest, EachPassTakesItsLumpsAndTheMapPassDropsTheRest) {
       {"scrnames.lst", true, false},      {"lookup1.bin", true, false},
       {"quest.xyz", false, true},
   };
-  for (const Case& c : cases) changed_lumps.push_back(c.lump);
+  for (const Case& c : cases) state_game.changed_lumps.push_back(c.lump);
   write_file_bytes(tmpdir + "dt1.tmp", "changed by a script");
   TRY_RELOAD_LUMPS_ANYWHERE();
   Names left;
   for (const Case& c : cases)
     if (!c.general) left.push_back(c.lump);
-  EXPECT_EQ(changed_lumps, left);
+  EXPECT_EQ(state_game.changed_lumps, left);
 
   LogWatch log;
   TRY_TO_RELOAD_LUMPS_ONMAP();
-  EXPECT_TRUE(changed_lumps.empty());
+  EXPECT_TRUE(state_game.changed_lumps.empty());
   for (const Case& c : cases)
     EXPECT_EQ(log.has("did not reload " + std::string(c.lump)), c.logged) << c.lump;
   EXPECT_EQ(read_file_bytes(tmpdir + "dt1.tmp"), "enemy records");
 }
 
 TEST_F(LumpReloadTest, MenusBinRenewsTheCacheKeyOnEveryPassUntilTheMapPass) {
-  changed_lumps = {"menus.bin"};
+  state_game.changed_lumps = {"menus.bin"};
   std::string key = game_data_cache_key;
   for (int32_t pass = 0; pass < 3; ++pass) {
     TRY_RELOAD_LUMPS_ANYWHERE();
     EXPECT_NE(game_data_cache_key, key);
     key = game_data_cache_key;
-    EXPECT_EQ(changed_lumps, Names{"menus.bin"});
+    EXPECT_EQ(state_game.changed_lumps, Names{"menus.bin"});
   }
 }
 
@@ -165,24 +165,24 @@ TEST_F(LumpReloadTest, TheSongPlayingRestartsOnItsNewData) {
     SCOPED_TRACE(lump);
     current_song = 7;
     fakemusic::calls.clear();
-    changed_lumps = {lump};
+    state_game.changed_lumps = {lump};
     TRY_RELOAD_LUMPS_ANYWHERE();
     EXPECT_EQ(fakemusic::calls, (Names{"stop", "play song7.ogg"}));
     EXPECT_EQ(current_song, 7);  // still known as the song playing
-    EXPECT_TRUE(changed_lumps.empty());
+    EXPECT_TRUE(state_game.changed_lumps.empty());
 
     current_song = 2;
     fakemusic::calls.clear();
-    changed_lumps = {lump};
+    state_game.changed_lumps = {lump};
     TRY_RELOAD_LUMPS_ANYWHERE();
     EXPECT_TRUE(fakemusic::calls.empty());
-    EXPECT_TRUE(changed_lumps.empty());
+    EXPECT_TRUE(state_game.changed_lumps.empty());
   }
 }
 
 Names freed;
 void note_free(int32_t num) {
-  freed.push_back(std::to_string(num) + (changed_lumps.empty() ? "" : " before " + changed_lumps.back()));
+  freed.push_back(std::to_string(num) + (state_game.changed_lumps.empty() ? "" : " before " + state_game.changed_lumps.back()));
   // A screen the reload shows runs the input update, which may start the pass again.
   TRY_RELOAD_LUMPS_ANYWHERE();
 }
@@ -191,12 +191,12 @@ TEST_F(LumpReloadTest, SoundEffectsAreUnloadedAndANestedPassReturnsAtOnce) {
   MusicBackendTable saved = music_backend;
   freed.clear();
   music_backend.SOUND_FREE = &note_free;
-  changed_lumps = {"sfxab.wav", "sfx12.ogg", "browse.txt"};
+  state_game.changed_lumps = {"sfxab.wav", "sfx12.ogg", "browse.txt"};
   TRY_RELOAD_LUMPS_ANYWHERE();
   music_backend = saved;
   // Letters name effect 0; the nested passes left the queue alone.
   EXPECT_EQ(freed, (Names{"0 before browse.txt", "12 before browse.txt"}));
-  EXPECT_TRUE(changed_lumps.empty());
+  EXPECT_TRUE(state_game.changed_lumps.empty());
 }
 
 TEST_F(LumpReloadTest, GeneralDataTakesTheEditorsValuesButNotTheRunsOwn) {
@@ -213,32 +213,32 @@ TEST_F(LumpReloadTest, GeneralDataTakesTheEditorsValuesButNotTheRunsOwn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    XBLOAD(lumpprefix + ".gen", gen, "no gen");
-    gen[51] = 777;  // play time of the run
-    GAMESTATE.current_master_palette = c.script_palette >= 0 ? c.script_palette : gen[genMasterPalette];
+    XBLOAD(lumpprefix + ".gen", gamedata_game.gen, "no gen");
+    gamedata_game.gen[51] = 777;  // play time of the run
+    GAMESTATE.current_master_palette = c.script_palette >= 0 ? c.script_palette : gamedata_game.gen[genMasterPalette];
     LOAD_MASTER_AND_UICOL(GAMESTATE.current_master_palette);
-    const std::array<int32_t, kGenSize> before = gen;
+    const std::array<int32_t, kGenSize> before = gamedata_game.gen;
     write_gen(c.changes);
-    changed_lumps = {archinym + ".gen"};
+    state_game.changed_lumps = {archinym + ".gen"};
     TRY_RELOAD_LUMPS_ANYWHERE();
-    EXPECT_TRUE(changed_lumps.empty());
+    EXPECT_TRUE(state_game.changed_lumps.empty());
     std::array<int32_t, kGenSize> expected = before;
     for (const auto& [index, value] : c.changes)
       if (index != 51 && index != 45) expected[index] = value;
-    EXPECT_EQ(gen, expected);
+    EXPECT_EQ(gamedata_game.gen, expected);
     EXPECT_EQ(GAMESTATE.current_master_palette, c.palette_after);
-    EXPECT_EQ(gamemasterpal[0].r, 10 * (c.shown_after + 1));
+    EXPECT_EQ(gamedata_run.gamemasterpal[0].r, 10 * (c.shown_after + 1));
     write_gen({});
   }
 }
 
 TEST_F(LumpReloadTest, GeneralDataSetsTheTickAndKeepsRememberedMenuCursors) {
-  menu_cursor_memory = {4, 5, 6};
+  state_game.menu_cursor_memory = {4, 5, 6};
   write_gen({{genTickMilliseconds, 33}, {genHighestMenu, 4}});
-  changed_lumps = {archinym + ".gen"};
+  state_game.changed_lumps = {archinym + ".gen"};
   TRY_RELOAD_LUMPS_ANYWHERE();
-  EXPECT_NEAR(tick_length_ms, 33.333, 0.01);
-  EXPECT_EQ(menu_cursor_memory, (std::vector<int32_t>{4, 5, 6, 0, 0}));
+  EXPECT_NEAR(state_game.tick_length_ms, 33.333, 0.01);
+  EXPECT_EQ(state_game.menu_cursor_memory, (std::vector<int32_t>{4, 5, 6, 0, 0}));
 }
 
 // A changed palettes.bin reloads the master palette in use, which a script
@@ -247,17 +247,17 @@ TEST_F(LumpReloadTest, ChangedPalettesReloadThePaletteInUse) {
   GAMESTATE.current_master_palette = 2;
   write_game(GameBuilder().add_lump("palettes.bin",
                                     palettes_bin_lump({grey_palette(3), grey_palette(4), grey_palette(5)})));
-  changed_lumps = {"palettes.bin"};
+  state_game.changed_lumps = {"palettes.bin"};
   TRY_RELOAD_LUMPS_ANYWHERE();
-  EXPECT_TRUE(changed_lumps.empty());
-  EXPECT_EQ(gamemasterpal[0].r, 60);  // palette 2 of the new file
+  EXPECT_TRUE(state_game.changed_lumps.empty());
+  EXPECT_EQ(gamedata_run.gamemasterpal[0].r, 60);  // palette 2 of the new file
 }
 
 TEST_F(LumpReloadTest, RecordSizeTablesAreInternalErrors) {
   ShownErrors shown;
-  changed_lumps = {"binsize.bin", "fixbits.bin"};
+  state_game.changed_lumps = {"binsize.bin", "fixbits.bin"};
   TRY_RELOAD_LUMPS_ANYWHERE();
-  EXPECT_TRUE(changed_lumps.empty());
+  EXPECT_TRUE(state_game.changed_lumps.empty());
   EXPECT_EQ(shown.errors(), (Names{"bug: Received binsize.bin modification, should not happen!",
                                    "bug: Received fixbits.bin modification, should not happen!"}));
 }
@@ -279,12 +279,12 @@ TEST_F(LumpReloadTest, UnreadableGeneralDataOrFontsAreFatal) {
     close_lazily_closed_files();
     if (c.bytes.empty()) fs::remove(game_file(c.lump));
     else write_file_bytes(game_file(c.lump), c.bytes);
-    const std::array<int32_t, kGenSize> before = gen;
+    const std::array<int32_t, kGenSize> before = gamedata_game.gen;
     ShownErrors shown;
-    changed_lumps = {c.lump};
+    state_game.changed_lumps = {c.lump};
     TRY_RELOAD_LUMPS_ANYWHERE();
     EXPECT_EQ(shown.errors(), Names{c.error});
-    EXPECT_EQ(gen, before);
+    EXPECT_EQ(gamedata_game.gen, before);
   }
 }
 
@@ -314,17 +314,17 @@ TEST_F(LumpReloadTest, SpriteSetFilesRefreshTheCachedSpritesOfTheirTypes) {
     ASSERT_NE(held.back(), nullptr) << sprtype;
   }
   write_sprite_files(2);
-  changed_lumps = {"enemies.rgfx"};
+  state_game.changed_lumps = {"enemies.rgfx"};
   TRY_RELOAD_LUMPS_ANYWHERE();
-  EXPECT_TRUE(changed_lumps.empty());
+  EXPECT_TRUE(state_game.changed_lumps.empty());
   for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(held[i]->image[0], i < 3 ? 2 : 1) << "type " << i + 1;
   // A "pt" number that names no sprite type refreshes nothing (4298 million
   // would wrap in 32 bits onto the walkabouts' cache keys).
-  changed_lumps = {"quest.pt4298"};
+  state_game.changed_lumps = {"quest.pt4298"};
   TRY_RELOAD_LUMPS_ANYWHERE();
-  EXPECT_TRUE(changed_lumps.empty());
+  EXPECT_TRUE(state_game.changed_lumps.empty());
   EXPECT_EQ(held[3]->image[0], 1);
-  changed_lumps = {"walkabouts.rgfx"};
+  state_game.changed_lumps = {"walkabouts.rgfx"};
   TRY_RELOAD_LUMPS_ANYWHERE();
   EXPECT_EQ(held[3]->image[0], 2);
   for (Frame*& fr : held) FRAME_UNLOAD(&fr);
@@ -340,14 +340,14 @@ TEST_F(LumpReloadTest, TheInputHookReceivesAndReloadsOnlyForAGameUnderTheEditor)
   editor.send_line("M browse.txt");
   GAMESTATE.game_running = 0;  // before play begins: nothing is read
   GLOBAL_SETKEYS_HOOK();
-  EXPECT_TRUE(changed_lumps.empty());
+  EXPECT_TRUE(state_game.changed_lumps.empty());
   GAMESTATE.game_running = -1;
   GLOBAL_SETKEYS_HOOK();
-  EXPECT_EQ(changed_lumps, Names{"menus.bin"});  // browse.txt handled at once
-  spawned_by_editor = false;
+  EXPECT_EQ(state_game.changed_lumps, Names{"menus.bin"});  // browse.txt handled at once
+  state_run.spawned_by_editor = false;
   editor.send_line("M quest.xyz");
   GLOBAL_SETKEYS_HOOK();
-  EXPECT_EQ(changed_lumps, Names{"menus.bin"});
+  EXPECT_EQ(state_game.changed_lumps, Names{"menus.bin"});
   reset_gameoptions_state();
 }
 
@@ -359,10 +359,10 @@ TEST_F(LumpReloadTest, HeroesInThePartyTakeTheirNewDefinitions) {
   GAMESTATE.party[2].id = 0;
   GAMESTATE.party[2].hand_set = -1;  // set for this hero by a script: kept
   GAMESTATE.party[5].id = 9;         // not in the file
-  changed_lumps = {"heroes.reld"};
+  state_game.changed_lumps = {"heroes.reld"};
   LogWatch log;
   TRY_RELOAD_LUMPS_ANYWHERE();
-  EXPECT_TRUE(changed_lumps.empty());
+  EXPECT_TRUE(state_game.changed_lumps.empty());
   EXPECT_EQ(GAMESTATE.party[0].hand[0], (XYPair{3, 4}));
   EXPECT_EQ(GAMESTATE.party[2].hand[0], (XYPair{0, 0}));
   EXPECT_TRUE(log.has("reload_heroes_reld: missing hero ID 9"));
@@ -370,18 +370,18 @@ TEST_F(LumpReloadTest, HeroesInThePartyTakeTheirNewDefinitions) {
 
 TEST_F(LumpReloadTest, TheScriptArchiveIsMarkedAndReloadedOnlyUnderAlways) {
   const std::string key = game_data_cache_key;
-  lump_reloading.scripts.mode = reloadNever;
-  changed_lumps = {archinym + ".wrp"};
+  state_run.lump_reloading.scripts.mode = reloadNever;
+  state_game.changed_lumps = {archinym + ".wrp"};
   TRY_RELOAD_LUMPS_ANYWHERE();
-  EXPECT_TRUE(changed_lumps.empty());
-  EXPECT_EQ(lump_reloading.scripts.changed, -1);
+  EXPECT_TRUE(state_game.changed_lumps.empty());
+  EXPECT_EQ(state_run.lump_reloading.scripts.changed, -1);
   EXPECT_EQ(game_data_cache_key, key);  // no reload ran
 
   // Under "Always" the scripts reload; with none left waiting the mark goes.
-  lump_reloading.scripts.mode = reloadAlways;
-  changed_lumps = {archinym + ".wrp"};
+  state_run.lump_reloading.scripts.mode = reloadAlways;
+  state_game.changed_lumps = {archinym + ".wrp"};
   TRY_RELOAD_LUMPS_ANYWHERE();
-  EXPECT_EQ(lump_reloading.scripts.changed, 0);
+  EXPECT_EQ(state_run.lump_reloading.scripts.changed, 0);
   EXPECT_NE(game_data_cache_key, key);
 }
 

@@ -162,16 +162,16 @@ TEST_F(MapPlayTest, ThreeHeroesWalkIntoAWallAlongACorridorOverAHarmTileToTheCrop
   EXPECT_EQ(HERODIR(0), 1);
   EXPECT_EQ(HEROPOS(1), (XYPair{22 * 20, 5 * 20}));
   EXPECT_EQ(HEROPOS(2), (XYPair{21 * 20, 5 * 20}));
-  EXPECT_EQ(camera, (XYPair{24 * 20 - 320, 10})) << "clamped to the map's right edge";
+  EXPECT_EQ(state_play.camera, (XYPair{24 * 20 - 320, 10})) << "clamped to the map's right edge";
   for (int32_t slot = 0; slot < 3; ++slot) {
     SCOPED_TRACE("slot " + std::to_string(slot));
     EXPECT_EQ(GAMESTATE.party[slot].cur[0], 45) << "hurt once by the harm tile";
     EXPECT_TRUE(SLICEISVISIBLE(GAMESTATE.party[slot].walkabout_slice));
   }
-  EXPECT_GT(npc[0].id, 0);
-  EXPECT_NE(npc[0].slice, nullptr);
-  EXPECT_LT(npc[1].id, 0);
-  EXPECT_EQ(npc[1].slice, nullptr);
+  EXPECT_GT(state_play.npc[0].id, 0);
+  EXPECT_NE(state_play.npc[0].slice, nullptr);
+  EXPECT_LT(state_play.npc[1].id, 0);
+  EXPECT_EQ(state_play.npc[1].slice, nullptr);
   expect_last_page("walk_corridor_edge.png");
 }
 
@@ -188,8 +188,8 @@ TEST_F(MapPlayTest, ALeaderWalksAcrossAWrappingMapsSeam) {
   play(variant, keys(40, {{SC_RIGHT, 2, 21}}), 32);
   EXPECT_EQ(HEROPOS(0), (XYPair{20, 100}));
   // The camera's centre stays on the map, on the leader.
-  EXPECT_EQ(camera.x + 160, 30);
-  EXPECT_EQ(herow[0].slice->X, 20);
+  EXPECT_EQ(state_play.camera.x + 160, 30);
+  EXPECT_EQ(state_game.herow[0].slice->X, 20);
   expect_last_page("walk_wrap_seam.png");
 }
 
@@ -205,12 +205,12 @@ TEST_F(MapPlayTest, TheDebugPanMovesTheCameraBy15Or50WithShiftUntilCancelled) {
   play(variant, ticks, 16,
        [&] {
          GAMESTATE.debug_camera_pan = -1;
-         last = camera;
+         last = state_play.camera;
        },
        [&] {
          if (ended) return;
-         if (camera != last) moves.push_back({camera.x - last.x, camera.y - last.y});
-         last = camera;
+         if (state_play.camera != last) moves.push_back({state_play.camera.x - last.x, state_play.camera.y - last.y});
+         last = state_play.camera;
          if (!GAMESTATE.debug_camera_pan) {
            ended = true;
            message = GAMESTATE.map_name_display;

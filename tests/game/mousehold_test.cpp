@@ -39,9 +39,9 @@ class MouseHoldTest : public uitest::UiTest {
     MapBuilder(std::vector<std::string>(10, std::string(16, '.'))).install();
     GAMESTATE.party[0].id = 0;
     SET_HEROPOS(0, {20, 20});
-    herow[0].speed = 4;
+    state_game.herow[0].speed = 4;
     RESETCATERPILLAR();
-    camera = {0, 0};
+    state_play.camera = {0, 0};
     // A first read with the buttons up: until then the input layer takes a
     // held button for the click that focused the window, and ignores it.
     SETKEYS(false);
@@ -57,7 +57,7 @@ class MouseHoldTest : public uitest::UiTest {
     mouse.y = tile.y * 20 + 10;
     SETKEYS(false);
     PLAYER_CONTROL();
-    herow[0].xgo = herow[0].ygo = 0;
+    state_game.herow[0].xgo = state_game.herow[0].ygo = 0;
     uitest::now_s += 0.055;
   }
   static XYPair dest() { return GAMESTATE.hero_pathing[0].dest; }
@@ -99,11 +99,11 @@ TEST_F(MouseHoldTest, AHeldButtonRetargetsEveryTickOnceMoreThanThreeQuartersOfAS
 // the controls are back doesn't walk the leader.
 TEST_F(MouseHoldTest, AButtonPressedWhileTheControlsWereOffStartsNoHold) {
   uitest::now_s = 500.0;  // long after any click
-  gen[genSuspendBits] |= kPlayerSuspended;
+  gamedata_game.gen[genSuspendBits] |= kPlayerSuspended;
   uitest::mouse_down(1);
   tick_over({5, 5});
   EXPECT_FALSE(pathing());
-  gen[genSuspendBits] &= ~kPlayerSuspended;
+  gamedata_game.gen[genSuspendBits] &= ~kPlayerSuspended;
   for (int32_t t = 0; t < 20; ++t) tick_over({6, 5});
   EXPECT_FALSE(pathing());
 
@@ -113,10 +113,10 @@ TEST_F(MouseHoldTest, AButtonPressedWhileTheControlsWereOffStartsNoHold) {
   uitest::mouse_down(1);
   tick_over({5, 5});
   ASSERT_TRUE(pathing());
-  gen[genSuspendBits] |= kPlayerSuspended;
+  gamedata_game.gen[genSuspendBits] |= kPlayerSuspended;
   tick_over({5, 5});
   CANCEL_HERO_PATHFINDING(0, false);
-  gen[genSuspendBits] &= ~kPlayerSuspended;
+  gamedata_game.gen[genSuspendBits] &= ~kPlayerSuspended;
   for (int32_t t = 0; t < 20; ++t) tick_over({8, 8});
   EXPECT_FALSE(pathing());
 }

@@ -59,15 +59,15 @@ struct Seen {
 Seen seen_now() {
   Seen s;
   for (int32_t i = kMaxNpcInstances - 1; i >= 0 && s.walker_slot < 0; i--) {
-    if (npc[i].id != kWalker + 1) continue;
+    if (state_play.npc[i].id != kWalker + 1) continue;
     s.walker_slot = i;
-    s.walker = {npc[i].x, npc[i].y};
-    s.walker_dir = npc[i].dir;
+    s.walker = {state_play.npc[i].x, state_play.npc[i].y};
+    s.walker_dir = state_play.npc[i].dir;
   }
-  s.wall = wallmap.data.empty() ? -1 : wallmap.data[kStartY * wallmap.wide + kWallX];
-  s.tile = maplayers.empty() ? -1 : maplayers[0].data[kStartY * maplayers[0].wide + kStartX];
-  s.camera = camera;
-  s.camera_mode = gen[genCameraMode];
+  s.wall = state_game.wallmap.data.empty() ? -1 : state_game.wallmap.data[kStartY * state_game.wallmap.wide + kWallX];
+  s.tile = state_game.maplayers.empty() ? -1 : state_game.maplayers[0].data[kStartY * state_game.maplayers[0].wide + kStartX];
+  s.camera = state_play.camera;
+  s.camera_mode = gamedata_game.gen[genCameraMode];
   s.leader = HEROTPOS(0);
   return s;
 }

@@ -47,7 +47,7 @@ class PlayedGameTest : public testing::Test {
   void start(const GameBuilder& game) {
     ASSERT_EQ(game.write_rpg("played.rpg"), "");
     SELECT_AND_LOAD_GAME({std::filesystem::absolute("played.rpg").string()});
-    gen[genPrefBits1] |= (1 << 11) | (1 << 12);  // no title screen, no load menu
+    gamedata_game.gen[genPrefBits1] |= (1 << 11) | (1 << 12);  // no title screen, no load menu
     ASSERT_TRUE(START_OF_PLAY());
     GAMESTATE.fade_in_queued = 0;
     input_hooks.GLOBAL_SETKEYS_HOOK = &uitest::tick_limit;

@@ -67,13 +67,13 @@ namespace {
 void check_wiring() {
   INSTALL_PROGRAM_HOOKS();
   if (debug_hooks.EXITPROGRAM == default_debug_hooks.EXITPROGRAM) std::_Exit(2);  // the shell's exit
-  uilook[13] = 77;
+  gamedata_run.uilook[13] = 77;
   if (drawing_hooks.uilook(13) != 77) std::_Exit(3);  // the game's UI colours
   if (macro_hooks.MACRO_MENU != &MACRO_MENU) std::_Exit(4);  // the macro menu
   if (pacing_hooks.SECONDS2STR != &SECONDS2STR) std::_Exit(6);
   if (sanity_hooks.POP_WARNING == default_sanity_hooks.POP_WARNING) std::_Exit(7);  // the dialogs
   GAMESTATE.game_running = 1;
-  if (!fade_game_link.game_running()) std::_Exit(8);  // the shell's state
+  if (!gamedata_run.fade_game_link.game_running()) std::_Exit(8);  // the shell's state
   // Live preview's general pass from every input update and battle tick.
   if (input_hooks.GLOBAL_SETKEYS_HOOK != &GLOBAL_SETKEYS_HOOK) std::_Exit(10);
   if (battle_hooks.TRY_RELOAD_LUMPS_ANYWHERE != &TRY_RELOAD_LUMPS_ANYWHERE) std::_Exit(11);
@@ -195,7 +195,7 @@ void census_of_hooks() {
              {E(CommandHooks, APPLY_GAME_WINDOW_SETTINGS), E(CommandHooks, SET_SPEEDCONTROL),
               E(CommandHooks, DEBUG_MENU)});
   census.add("box_border_hooks", box_border_hooks, {E(BoxBorderHooks, load_border_sprite)});
-  census.add("fade_game_link", fade_game_link,
+  census.add("fade_game_link", gamedata_run.fade_game_link,
              {E(FadeGameLink, game_running), E(FadeGameLink, current_master_palette)});
   census.add("sanity_hooks", sanity_hooks, {E(SanityHooks, show_future_warning), E(SanityHooks, POP_WARNING)});
   census.add("vpage_hooks", vpage_hooks, {E(VpageHooks, background_colour), E(VpageHooks, SHOW_OVERLAY_MESSAGE)});

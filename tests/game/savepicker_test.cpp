@@ -85,9 +85,9 @@ class SavePickerTest : public testing::Test {
     folders_.emplace();
     ASSERT_EQ(write_demo_game("demo.rpg"), "");
     SELECT_AND_LOAD_GAME({fs::absolute("demo.rpg").string()});
-    LOAD_MASTER_AND_UICOL(gen[78]);
-    SETDRAWPAL(gamemasterpal);
-    SET_SPEEDCONTROL(gen[198]);
+    LOAD_MASTER_AND_UICOL(gamedata_game.gen[78]);
+    SETDRAWPAL(gamedata_run.gamemasterpal);
+    SET_SPEEDCONTROL(gamedata_game.gen[198]);
     QUEUE_FADE_IN(0, 0);  // as at the start of play: the page shows from the first frame
   }
   void TearDown() override {
@@ -95,7 +95,7 @@ class SavePickerTest : public testing::Test {
   }
   // The save folder is made by the first save: one comes first here.
   static void put_slot(int32_t slot, const Tree& tree) {
-    fs::create_directories(savedir);
+    fs::create_directories(save_run.savedir);
     write_file_bytes(SAVE_SLOT_FILE(slot), reload_lump(tree));
   }
   // Each key pressed for one tick, two ticks apart, from tick 4.
@@ -177,7 +177,7 @@ TEST_F(SavePickerTest, SavingStartsOnTheLastSlotAndAsksBeforeReplacing) {
     reset_input_state();
     INSTALL_REPLAY_HOOKS();
     input_hooks.GLOBAL_SETKEYS_HOOK = &tick_limit;
-    lastsaveslot = c.last;
+    save_game.lastsaveslot = c.last;
     record_keys(c.keys);
     EXPECT_EQ(PICKSAVE(), c.result);
     if (input_replay_active) STOP_REPLAYING_INPUT("", 0);
@@ -187,10 +187,10 @@ TEST_F(SavePickerTest, SavingStartsOnTheLastSlotAndAsksBeforeReplacing) {
 // With the game's "hide unused slots" bit the list ends after the last used
 // slot of the game's 20 (loading) or on the first empty one past it (saving).
 TEST_F(SavePickerTest, UnusedSlotsPastTheLastUsedOneAreHidden) {
-  gen[genSaveSlots] = 20;
+  gamedata_game.gen[genSaveSlots] = 20;
   SETPREFBIT(44, true);
   put_slot(9, saved_game(3, 1));
-  lastsaveslot = 21;  // saving starts on the list's last slot
+  save_game.lastsaveslot = 21;  // saving starts on the list's last slot
   record_keys({SC_ENTER});
   EXPECT_EQ(PICKSAVE(), 10);
   if (input_replay_active) STOP_REPLAYING_INPUT("", 0);
@@ -213,7 +213,7 @@ TEST_F(SavePickerTest, BoxesAreDrawnInTheirStyles) {
     return std::vector<int32_t>{p[0], p[1], p[2]};
   };
   auto box_colour = [](int32_t style) {
-    const RGBcolor c = gamemasterpal[boxlook[style].bgcol];
+    const RGBcolor c = gamedata_run.gamemasterpal[gamedata_run.boxlook[style].bgcol];
     return std::vector<int32_t>{c.r, c.g, c.b};
   };
   for (const bool loading : {true, false}) {
@@ -221,7 +221,7 @@ TEST_F(SavePickerTest, BoxesAreDrawnInTheirStyles) {
     reset_input_state();
     INSTALL_REPLAY_HOOKS();
     input_hooks.GLOBAL_SETKEYS_HOOK = &tick_limit;
-    lastsaveslot = 2;  // saving starts on slot 1, loading on slot 0
+    save_game.lastsaveslot = 2;  // saving starts on slot 1, loading on slot 0
     record_keys({loading ? SC_LEFT : SC_UP, SC_ESC});
     EXPECT_EQ(loading ? PICKLOAD(false, false) : PICKSAVE(), -2);
     if (input_replay_active) STOP_REPLAYING_INPUT("", 0);
@@ -240,7 +240,7 @@ TEST_F(SavePickerTest, TheSlotCountComesFromTheGame) {
   } cases[] = {{0, 3, false}, {-5, 3, false}, {10, 9, false}, {1000, 999, false}, {1500, 999, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
-    gen[genSaveSlots] = c.count;
+    gamedata_game.gen[genSaveSlots] = c.count;
     LogWatch log;
     EXPECT_EQ(PICKER_LAST_SLOT(), c.last);
     EXPECT_EQ(log.has("Can't allow last save slot to be 1499, 999 is the max."), c.logged);
@@ -254,7 +254,7 @@ TEST_F(SavePickerTest, OldSaveFileSlotsArePreviewedAndPicked) {
   old.hero(0, 0, "Oldie", 7);
   old.stat(0, 0, 33, 50);
   old.a[34 + genPlayHours] = 4;
-  ASSERT_TRUE(oldsav::write(old_savefile, {oldsav::Slot(0), old}));
+  ASSERT_TRUE(oldsav::write(save_run.old_savefile, {oldsav::Slot(0), old}));
   record_keys({SC_DOWN, SC_ENTER});
   EXPECT_EQ(PICKLOAD(true, false), 1);
   golden::expect_matches_golden(last_shown, "the load picker on the old file's slot 1", TW_GAME_GOLDEN_DIR,

@@ -94,9 +94,9 @@ class TitleScreenTest : public testing::Test {
     ASSERT_EQ(write_demo_game("demo.rpg"), "");
     SELECT_AND_LOAD_GAME({fs::absolute("demo.rpg").string()});
     ASSERT_EQ(GETDISPLAYNAME(""), "Tarnwick Demo");
-    LOAD_MASTER_AND_UICOL(gen[78]);
-    SETDRAWPAL(gamemasterpal);
-    SET_SPEEDCONTROL(gen[198]);
+    LOAD_MASTER_AND_UICOL(gamedata_game.gen[78]);
+    SETDRAWPAL(gamedata_run.gamemasterpal);
+    SET_SPEEDCONTROL(gamedata_game.gen[198]);
     QUEUE_FADE_IN(0, 0);
   }
 
@@ -131,7 +131,7 @@ TEST_F(TitleScreenTest, ShowsTheBackdropAndTheTitleTextAsTheGolden) {
   // (the edged font's glyphs sit a pixel in from their box's top and left).
   ASSERT_EQ(last_shown.w, 320u);
   ASSERT_EQ(last_shown.h, 200u);
-  const RGBcolor text = gamemasterpal[uilook[13]];
+  const RGBcolor text = gamedata_run.gamemasterpal[gamedata_run.uilook[13]];
   const XYPair size = TEXTSIZE(kDemoTitleText, kNoLimit, 1);
   const unsigned box_top = last_shown.h - static_cast<unsigned>(size.y);
   const unsigned box_right = 8 + static_cast<unsigned>(size.x);
@@ -224,7 +224,7 @@ TEST_F(TitleScreenTest, NewGameFromTheTitleStartsWithWrenInSlotZero) {
   START_REPLAYING_INPUT("keys.twkkeys", 1);
   ASSERT_TRUE(START_OF_PLAY());
   const HeroState& hero = GAMESTATE.party[0];
-  EXPECT_EQ(hero.id, gen[genStartHero]);
+  EXPECT_EQ(hero.id, gamedata_game.gen[genStartHero]);
   EXPECT_EQ(hero.name, "Wren");
   EXPECT_EQ(hero.lev, 1) << "the definition's level";
   for (int32_t slot = 1; slot < kPartySlots; ++slot) EXPECT_EQ(GAMESTATE.party[slot].id, -1) << slot;

@@ -65,8 +65,8 @@ class WindowSettingsTest : public testing::Test {
     variable_res = true;
     desktop = {1920, 1080};
     told.clear();
-    spawned_by_editor = false;
-    SliceTable.Root = nullptr;
+    state_run.spawned_by_editor = false;
+    state_game.SliceTable.Root = nullptr;
     SET_DEFAULT_GFX_FUNCTION_PTRS();
     gfx_supports_variable_resolution = &fake_variable_res;
     gfx_get_screen_size = &fake_screen;
@@ -78,13 +78,13 @@ class WindowSettingsTest : public testing::Test {
     VPAGES_INIT();
     config_file = "game.ini";
   }
-  void TearDown() override { SliceTable.Root = nullptr; }  // a test's own Root, not the tree's
+  void TearDown() override { state_game.SliceTable.Root = nullptr; }  // a test's own Root, not the tree's
   static void game_wants(int32_t w, int32_t h, int32_t tenths, int32_t fullscreen, int32_t independent) {
-    gen[194] = w;
-    gen[195] = h;
-    gen[208] = tenths;
-    gen[210] = fullscreen;
-    gen[213] = independent;
+    gamedata_game.gen[194] = w;
+    gamedata_game.gen[195] = h;
+    gamedata_game.gen[208] = tenths;
+    gamedata_game.gen[210] = fullscreen;
+    gamedata_game.gen[213] = independent;
   }
 };
 
@@ -107,8 +107,8 @@ TEST_F(WindowSettingsTest, ZoomFillsTheDesktopFractionAndFitsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     desktop = c.desktop;
-    gen[194] = c.game.x;
-    gen[195] = c.game.y;
+    gamedata_game.gen[194] = c.game.x;
+    gamedata_game.gen[195] = c.game.y;
     LogWatch log;
     EXPECT_EQ(AUTOMATIC_SCALE_FACTOR(c.fraction), c.zoom);
     EXPECT_TRUE(log.has("screen size: " + std::to_string(c.desktop.x) + "*" + std::to_string(c.desktop.y)));
@@ -117,8 +117,8 @@ TEST_F(WindowSettingsTest, ZoomFillsTheDesktopFractionAndFitsIt) {
 
 TEST_F(WindowSettingsTest, AppliesTheGamesDepthResolutionZoomAndFullscreenWish) {
   Slice* root = NEWSLICE(nullptr);
-  SliceTable.Root = root;
-  gen[235] = 1;
+  state_game.SliceTable.Root = root;
+  gamedata_game.gen[235] = 1;
   game_wants(640, 400, 10, 1, 0);
   LogWatch log;
   APPLY_GAME_WINDOW_SETTINGS(0);
@@ -135,7 +135,7 @@ TEST_F(WindowSettingsTest, AppliesTheGamesDepthResolutionZoomAndFullscreenWish) 
   EXPECT_TRUE(log.has("genRungameFullscreenIndependent: 0"));
   EXPECT_EQ(GAMESTATE.fullscreen_config_file, "game.ini");
   EXPECT_NE(GAMESTATE.shared_fullscreen_setting, 0);
-  SliceTable.Root = nullptr;
+  state_game.SliceTable.Root = nullptr;
   DELETESLICE(root);
 }
 
@@ -179,14 +179,14 @@ TEST_F(WindowSettingsTest, GameStartedByAnotherKeepsTheFirstGamesWindowMode) {
 
 TEST_F(WindowSettingsTest, UserToggleAndEditorPreviewPreserveTheWindowMode) {
   game_wants(320, 200, 8, 1, 1);
-  gen[209] = 5;
+  gamedata_game.gen[209] = 5;
   const char* const kinds[] = {"toggled in a menu", "under the editor", "toggled in the backend"};
   for (int which = 0; which < 3; which++) {
     SCOPED_TRACE(kinds[which]);
     told.clear();
     forget_fullscreen_toggle();
     fullscreen_toggled_by_user = which == 0;
-    spawned_by_editor = which == 1;
+    state_run.spawned_by_editor = which == 1;
     user_toggled_fullscreen = which == 2;
     LogWatch log;
     APPLY_GAME_WINDOW_SETTINGS(0);
@@ -198,7 +198,7 @@ TEST_F(WindowSettingsTest, UserToggleAndEditorPreviewPreserveTheWindowMode) {
 }
 
 TEST_F(WindowSettingsTest, TinyResolutionAppliesOnlyTheDepth) {
-  gen[235] = 1;
+  gamedata_game.gen[235] = 1;
   game_wants(640, 9, 8, 1, 1);
   APPLY_GAME_WINDOW_SETTINGS(0);
   EXPECT_TRUE(VPAGES_ARE_32BIT());
@@ -223,7 +223,7 @@ TEST_F(WindowSettingsTest, BackendWithoutVariableResolutionIsSwitchedOrReported)
   reset_modex_state();
   told.clear();
   variable_res = false;
-  gen[194] = 800;
+  gamedata_game.gen[194] = 800;
   APPLY_GAME_WINDOW_SETTINGS(0);
   ASSERT_FALSE(told.empty());
   EXPECT_EQ(told[0].rfind("notify This game requires use of the gfx_sdl/gfx_sdl2 backend", 0), 0u);

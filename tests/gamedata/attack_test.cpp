@@ -19,7 +19,7 @@ class AttackTest : public GameDataTest {
  protected:
   void SetUp() override {
     GameDataTest::SetUp();
-    gen[genNumElements] = 64;
+    gamedata_game.gen[genNumElements] = 64;
   }
   // The attacks as the game's .dt6 and attack.bin at record_bytes, with fix bits.
   void write_attacks(const std::vector<std::vector<int32_t>>& buffers, int32_t record_bytes = 616,
@@ -456,14 +456,14 @@ TEST_F(AttackTest, ElementsAndOldElementalFailBits) {
   EXPECT_EQ(a.elemental_fail[0], (AttackElementCondition{0, 0.0f}));
 
   // Only the game's elements are written; more than 64 stop at 64.
-  gen[genNumElements] = 8;
+  gamedata_game.gen[genNumElements] = 8;
   AttackDefinition few;
   few.elemental_fail[20] = {9, 9.0f};
   CONVERTATTACKDATA(buf, few);
   EXPECT_TRUE(few.elements[0]);
   EXPECT_FALSE(few.elements[15]);
   EXPECT_EQ(few.elemental_fail[20], (AttackElementCondition{9, 9.0f}));
-  gen[genNumElements] = 300;
+  gamedata_game.gen[genNumElements] = 300;
   buf[99] = 5;
   a = convert(buf);
   EXPECT_EQ(a.sound_effect, 5);  // the field after the conditions

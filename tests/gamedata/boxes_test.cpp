@@ -33,7 +33,7 @@ class BoxesTest : public GfxResourceTest {
     border_pal = PALETTE16_NEW(17);
     for (int32_t k = 0; k < 16; ++k) border_pal->col[k + 1] = static_cast<uint8_t>(kPieceBase + k);
     box_border_hooks.load_border_sprite = load_test_border;
-    gen[genHighestBoxBorder] = 4;
+    gamedata_game.gen[genHighestBoxBorder] = 4;
     dest = FRAME_NEW(80, 80, 1, true);
   }
   void TearDown() override {
@@ -67,7 +67,7 @@ class BoxesTest : public GfxResourceTest {
 };
 
 TEST_F(BoxesTest, CenterBoxDrawsStyleZeroFromItsCorner) {
-  boxlook[0] = {.edgecol = kEdge, .bgcol = kBack, .border = 0};
+  gamedata_run.boxlook[0] = {.edgecol = kEdge, .bgcol = kBack, .border = 0};
   CENTERBOX(160, 100, 41, 21, 1, 0);
   Frame* page = VPAGE_FRAME(0);
   EXPECT_EQ(cell(page, 140, 90), 'E');
@@ -162,7 +162,7 @@ TEST_F(BoxesTest, ClipOnEntryIsKeptAndHugeBoxesDrawOnlyWhatShows) {
 }
 
 TEST_F(BoxesTest, StylesAndBorderCodes) {
-  boxlook[4] = {.edgecol = kEdge, .bgcol = kBack, .border = 3};
+  gamedata_run.boxlook[4] = {.edgecol = kEdge, .bgcol = kBack, .border = 3};
   EXPECT_EQ(LOOKUP_BOX_BORDER(4), 2);
   EXPECT_EQ(LOOKUP_BOX_BORDER(0), -1);
   EXPECT_EQ(LOOKUP_BOX_BORDER(-2), -2);

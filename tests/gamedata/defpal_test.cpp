@@ -100,11 +100,11 @@ class DefpalGuessTest : public DefpalTest {
                    .add_lump("quest.itm", record_lump(240, {weapon, old_weapon, armour}))
                    .add_lump("quest.dt6", record_lump(40, {attack}))
                    .add_lump("quest.n00", npcs));
-    gen[genHighestHero] = 1;
-    gen[genHighestEnemy] = 1;
-    gen[genHighestItem] = 2;
-    gen[genHighestAttack] = 0;
-    gen[genHighestMap] = 0;
+    gamedata_game.gen[genHighestHero] = 1;
+    gamedata_game.gen[genHighestEnemy] = 1;
+    gamedata_game.gen[genHighestItem] = 2;
+    gamedata_game.gen[genHighestAttack] = 0;
+    gamedata_game.gen[genHighestMap] = 0;
   }
   std::vector<int32_t> guess(int32_t t, size_t size = 10) {
     std::vector<int32_t> table(size, 99);
@@ -149,7 +149,7 @@ TEST_F(DefpalGuessTest, NpcLumpsReadAsTheirLoaderGivesThem) {
   std::vector<int16_t> hero(318, 0);
   hero[19] = 0, hero[20] = 5;
   write_game(GameBuilder().add_lump("quest.dt0", record_lump(318, {hero})).add_lump("quest.n00", std::string(7, '\0')));
-  gen[genHighestHero] = 0;
+  gamedata_game.gen[genHighestHero] = 0;
   EXPECT_EQ(guess(4), (std::vector<int32_t>{-1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(log_count("NPC data is corrupt or missing, quest.n00 is length 7"), 1);
 
@@ -168,7 +168,7 @@ TEST_F(DefpalGuessTest, RecordsCutOffByTheLumpsEndReadAsZeros) {
   std::string lump = record_lump(372, {enemy, cut});
   lump.resize(2 * 372 + 2 * 54 + 1);
   write_game(GameBuilder().add_lump("quest.dt1", lump));
-  gen[genHighestEnemy] = 3;
+  gamedata_game.gen[genHighestEnemy] = 3;
   EXPECT_EQ(guess(1), (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 8, 0, 0, 0}));  // enemies 2, 3: sprite 0
   EXPECT_EQ(guess(2), (std::vector<int32_t>{0, 0, 0, 0, 0, 3, 0, 0, 0, 0}));
 }

@@ -58,7 +58,7 @@ TEST_F(DoorsTest, UnknownFlagBitsAreShownOncePerRun) {
 }
 
 TEST_F(DoorsTest, ReadOneDoorChecksItsArguments) {
-  gen[genHighestMap] = 1;
+  gamedata_game.gen[genHighestMap] = 1;
   std::vector<DoorRecord> map1(100);
   map1[5] = {3, 4, true};
   write_file_bytes(dox(), doors_lump({{}, map1}));

@@ -20,7 +20,7 @@ class EnemyTest : public GameDataTest {
     saved_tmpdir_ = tmpdir;
     tmpdir = std::filesystem::absolute("tmp").string() + "/";
     std::filesystem::create_directories(tmpdir);
-    gen[genNumElements] = 64;
+    gamedata_game.gen[genNumElements] = 64;
   }
   void TearDown() override {
     tmpdir = saved_tmpdir_;
@@ -137,7 +137,7 @@ TEST_F(EnemyTest, RandomRecordsLoadAndSaveBackTheSameBytes) {
 }
 
 TEST_F(EnemyTest, PackingKeepsOnlyTheGamesElements) {
-  gen[genNumElements] = 8;
+  gamedata_game.gen[genNumElements] = 8;
   write_enemies(dt1_lump({}));
   EnemyDefinition e = full_enemy();
   e.name = "An enemy of twenty";
@@ -220,7 +220,7 @@ TEST_F(EnemyTest, OldGamesReadOldBitsAndShortRecords) {
 
 TEST_F(EnemyTest, MoreElementsThanTheArraysHoldStopAt64) {
   write_enemies(dt1_lump({full_enemy()}));
-  gen[genNumElements] = 500;
+  gamedata_game.gen[genNumElements] = 500;
   EnemyDefinition e;
   LOADENEMYDATA(e, 0, false);
   EXPECT_EQ(e, full_enemy());

@@ -25,10 +25,10 @@ class FadesTest : public GfxResourceTest {
     fake_now = 100.0;
     clock_source.monotonic = &fake_clock;
     pacing_hooks.sleep_ms = &fake_sleep;
-    for (int32_t i = 0; i < 256; ++i) gamemasterpal[i] = rgba(i, 255 - i, i / 2);
+    for (int32_t i = 0; i < 256; ++i) gamedata_run.gamemasterpal[i] = rgba(i, 255 - i, i / 2);
     running = false;
     palette_in_use = -1;
-    fade_game_link = {game_running, current_master_palette};
+    gamedata_run.fade_game_link = {game_running, current_master_palette};
   }
   static bool shows(const RGBcolor* pal) { return std::memcmp(displaypal, pal, sizeof displaypal) == 0; }
   // Red, green and blue of every entry (fades keep the entries' alpha).
@@ -40,7 +40,7 @@ class FadesTest : public GfxResourceTest {
 };
 
 TEST_F(FadesTest, ColourCodes) {
-  for (int32_t r = 0; r < kUiColors; ++r) uilook[r] = 100 + r;
+  for (int32_t r = 0; r < kUiColors; ++r) gamedata_run.uilook[r] = 100 + r;
   struct Case {
     int32_t code;
     bool flash;
@@ -71,14 +71,14 @@ TEST_F(FadesTest, NestedScopesSwitchOnlyAtTheOutermost) {
   for (RGBcolor& c : other) c = rgba(1, 2, 3);
   SETPAL(other);
   ENSURE_NORMAL_PALETTE();
-  EXPECT_TRUE(shows(gamemasterpal));
+  EXPECT_TRUE(shows(gamedata_run.gamemasterpal));
   SETPAL(other);  // what a screen inside might show
   ENSURE_NORMAL_PALETTE();
   EXPECT_TRUE(shows(other));
   RESTORE_PREVIOUS_PALETTE();
   EXPECT_TRUE(shows(other));
   RESTORE_PREVIOUS_PALETTE();
-  EXPECT_TRUE(shows(gamemasterpal));  // from memory, not what was shown on entry
+  EXPECT_TRUE(shows(gamedata_run.gamemasterpal));  // from memory, not what was shown on entry
 }
 
 TEST_F(FadesTest, FadedOutScreenGoesBackToItsColour) {
@@ -86,7 +86,7 @@ TEST_F(FadesTest, FadedOutScreenGoesBackToItsColour) {
   SETPAL_TO_COLOR(black);
   ENSURE_NORMAL_PALETTE();
   EXPECT_TRUE(palette_is_normal);
-  EXPECT_TRUE(shows(gamemasterpal));
+  EXPECT_TRUE(shows(gamedata_run.gamemasterpal));
   RESTORE_PREVIOUS_PALETTE();
   EXPECT_FALSE(palette_is_normal);
   EXPECT_TRUE(shows_solid(rgba(0, 0, 0)));
@@ -94,7 +94,7 @@ TEST_F(FadesTest, FadedOutScreenGoesBackToItsColour) {
   RESTORE_PREVIOUS_PALETTE();
   EXPECT_TRUE(shows_solid(rgba(0, 0, 0)));
   ENSURE_NORMAL_PALETTE();
-  EXPECT_TRUE(shows(gamemasterpal));
+  EXPECT_TRUE(shows(gamedata_run.gamemasterpal));
 }
 
 TEST_F(FadesTest, RunningGameShowsItsPaletteAsStored) {
@@ -106,19 +106,19 @@ TEST_F(FadesTest, RunningGameShowsItsPaletteAsStored) {
   ENSURE_NORMAL_PALETTE();
   EXPECT_TRUE(shows(stored.data()));
   RESTORE_PREVIOUS_PALETTE();
-  EXPECT_TRUE(shows(gamemasterpal));
+  EXPECT_TRUE(shows(gamedata_run.gamemasterpal));
 }
 
 TEST_F(FadesTest, FadesUseTheGamesColours) {
   FADEOUT(255, 0, 0x1FF, 500);
   EXPECT_TRUE(shows_solid(rgba(255, 0, 255)));
   EXPECT_NEAR(fake_now - 100.0, 30 * 0.01667, 0.02);
-  gamemasterpal[7].a = 0;
+  gamedata_run.gamemasterpal[7].a = 0;
   FADEOUT(7, 100);
   EXPECT_TRUE(shows_solid(rgba(7, 248, 3)));
-  EXPECT_EQ(gamemasterpal[7].a, 255);  // the entry itself was given to the fade
+  EXPECT_EQ(gamedata_run.gamemasterpal[7].a, 255);  // the entry itself was given to the fade
   FADEIN(100);
-  EXPECT_TRUE(shows(gamemasterpal));
+  EXPECT_TRUE(shows(gamedata_run.gamemasterpal));
   EXPECT_TRUE(palette_is_normal);
 }
 

@@ -15,8 +15,8 @@ class FormationTest : public GameDataTest {
     saved_tmpdir_ = tmpdir;
     tmpdir = std::filesystem::absolute("tmp").string() + "/";
     std::filesystem::create_directories(tmpdir);
-    gen[genBattleMusic] = 6;
-    gen[genNumBackdrops] = 20;
+    gamedata_game.gen[genBattleMusic] = 6;
+    gamedata_game.gen[genNumBackdrops] = 20;
   }
   void TearDown() override {
     tmpdir = saved_tmpdir_;
@@ -79,7 +79,7 @@ TEST_F(FormationTest, BackgroundFramesAreClampedAndBadIndexesCleared) {
   EXPECT_EQ(f.background_frames, 20);
   LOADFORMATION(f, 1);
   EXPECT_EQ(f.background_frames, 1);
-  gen[genNumBackdrops] = 0;  // the upper bound first, so 1 wins
+  gamedata_game.gen[genNumBackdrops] = 0;  // the upper bound first, so 1 wins
   LOADFORMATION(f, 0);
   EXPECT_EQ(f.background_frames, 1);
 

@@ -15,13 +15,13 @@ TEST_F(GenTest, GenLumpRoundTripsAndSignExtends) {
   ASSERT_EQ(lump.size(), 7u + 1000u);
   write_game(GameBuilder().add_lump("quest.gen", lump));
 
-  gen.fill(12345);
+  gamedata_game.gen.fill(12345);
   LOADGEN(lumpprefix + ".gen");
-  EXPECT_EQ(gen[genVersion], 21);
-  EXPECT_EQ(gen[genHighestHero], 7);
-  EXPECT_EQ(gen[genStartX], -1);
-  EXPECT_EQ(gen[499], -32768);
-  EXPECT_EQ(gen[1], 0);
+  EXPECT_EQ(gamedata_game.gen[genVersion], 21);
+  EXPECT_EQ(gamedata_game.gen[genHighestHero], 7);
+  EXPECT_EQ(gamedata_game.gen[genStartX], -1);
+  EXPECT_EQ(gamedata_game.gen[499], -32768);
+  EXPECT_EQ(gamedata_game.gen[1], 0);
 
   SAVEGEN(game_file("again.gen"));
   close_lazily_closed_files();
@@ -29,11 +29,11 @@ TEST_F(GenTest, GenLumpRoundTripsAndSignExtends) {
 }
 
 TEST_F(GenTest, SavingNarrowsTo16Bits) {
-  gen[genStartMoney] = 70000;  // 0x11170
+  gamedata_game.gen[genStartMoney] = 70000;  // 0x11170
   SAVEGEN(game_file("x.gen"));
   reset_gen();
   LOADGEN(game_file("x.gen"));
-  EXPECT_EQ(gen[genStartMoney], 0x1170);
+  EXPECT_EQ(gamedata_game.gen[genStartMoney], 0x1170);
 }
 
 TEST_F(GenTest, PreferenceBitsLiveInThreeRuns) {
@@ -46,11 +46,11 @@ TEST_F(GenTest, PreferenceBitsLiveInThreeRuns) {
     SCOPED_TRACE("bit " + std::to_string(c.bit));
     reset_gen();
     SETPREFBIT(c.bit, true);
-    EXPECT_EQ(gen[c.word], c.mask);
+    EXPECT_EQ(gamedata_game.gen[c.word], c.mask);
     EXPECT_TRUE(PREFBIT(c.bit));
     EXPECT_FALSE(PREFBIT(c.bit == 0 ? 1 : c.bit - 1));
     SETPREFBIT(c.bit, false);
-    EXPECT_EQ(gen[c.word], 0);
+    EXPECT_EQ(gamedata_game.gen[c.word], 0);
     EXPECT_FALSE(PREFBIT(c.bit));
   }
 }
@@ -60,7 +60,7 @@ TEST_F(GenTest, PreferenceBitPastTheArrayIsRefused) {
   SETPREFBIT(bit, true);
   EXPECT_FALSE(PREFBIT(bit));
   EXPECT_FALSE(error_screens.empty());
-  for (int32_t v : gen) ASSERT_EQ(v, 0);
+  for (int32_t v : gamedata_game.gen) ASSERT_EQ(v, 0);
 }
 
 TEST_F(GenTest, LowerLayersReadPreferenceBitsAndPaletteCountThroughTheHooks) {
@@ -69,7 +69,7 @@ TEST_F(GenTest, LowerLayersReadPreferenceBitsAndPaletteCountThroughTheHooks) {
   EXPECT_TRUE(input_hooks.PREFBIT(53));
   SETPREFBIT(53, false);
   EXPECT_FALSE(input_hooks.PREFBIT(53));
-  gen[genHighestPalette] = 4;
+  gamedata_game.gen[genHighestPalette] = 4;
   EXPECT_EQ(REMOVE_MARKUP("a${KP0}b${KP4}c${KP5}"), "abc${KP5}");
 }
 

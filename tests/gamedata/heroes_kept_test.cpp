@@ -31,8 +31,8 @@ class HeroesKeptTest : public GameDataTest {
  protected:
   void SetUp() override {
     GameDataTest::SetUp();
-    gen[genHighestHero] = 40000;
-    gen[genNumElements] = 8;
+    gamedata_game.gen[genHighestHero] = 40000;
+    gamedata_game.gen[genNumElements] = 8;
   }
 };
 

@@ -98,8 +98,8 @@ class HeroesTest : public GameDataTest {
  protected:
   void SetUp() override {
     GameDataTest::SetUp();
-    gen[genHighestHero] = 5;
-    gen[genNumElements] = 8;
+    gamedata_game.gen[genHighestHero] = 5;
+    gamedata_game.gen[genNumElements] = 8;
   }
   void write_heroes(const std::string& reld, const std::string& dt0 = "") {
     GameBuilder game;
@@ -269,7 +269,7 @@ std::string random_dt0_record(uint32_t seed) {
 }
 
 TEST_F(HeroesTest, Dt0RandomRecordsLoadAndSaveBackTheSameBytes) {
-  gen[genNumElements] = 64;
+  gamedata_game.gen[genNumElements] = 64;
   for (uint32_t seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(seed);
     const std::string dt0 = random_dt0_record(seed);
@@ -489,7 +489,7 @@ TEST_F(HeroesTest, HandPositions) {
 }
 
 TEST_F(HeroesTest, WrittenTree) {
-  gen[genNumElements] = 3;
+  gamedata_game.gen[genNumElements] = 3;
   HeroDefinition h;
   h.name = std::string(20, 'z');
   h.spells[2][5] = {1, 0};
@@ -527,7 +527,7 @@ TEST_F(HeroesTest, WrittenTree) {
 
 TEST_F(HeroesTest, ElementLoopsStopAtTheHeroesSixtyFour) {
   // A script can write any number into gen.
-  gen[genNumElements] = 30000;
+  gamedata_game.gen[genNumElements] = 30000;
   HeroDefinition h = full_hero();
   h.elemental_counterattacks.fill(2);
   DocumentPtr doc = make_document(Tree{"hero", 0});

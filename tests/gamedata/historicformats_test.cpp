@@ -75,9 +75,9 @@ class HistoricFormatsTest : public GfxResourceTest {
     use_block_font();
     fs::create_directories("tmp");
     tmpdir = fs::absolute("tmp").string() + "/";
-    full_upgrade = false;
-    time_upgrade = false;
-    upgrade_messages = false;
+    gamedata_run.full_upgrade = false;
+    gamedata_run.time_upgrade = false;
+    gamedata_run.upgrade_messages = false;
     reset_gen();
   }
   std::string bytes_of(const std::string& ext) const {
@@ -119,7 +119,7 @@ TEST_F(HistoricFormatsTest, VersionZeroDataRunsEveryFormatStepWithOrWithoutTheMa
     EXPECT_EQ(seen, wanted) << log.text();
     // The PW1 password went straight to the hash form in format 3.
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Updating PW2 password storage format"), 0);
-    EXPECT_EQ(gen[genVersion], 21);
+    EXPECT_EQ(gamedata_game.gen[genVersion], 21);
     EXPECT_EQ(STORED_PASSWORD_HASH(), PASSWORDHASH("lockword"));
     EXPECT_EQ(PREFBIT(11), !with_map);
     const std::vector<int32_t> map = words_of(bytes_of(".map"));
@@ -149,10 +149,10 @@ TEST_F(HistoricFormatsTest, ElementCountByFixBitAndValue) {
   for (const Case c : {Case{false, 5, 16, false}, Case{false, 0, 16, false}, Case{true, 0, 64, true},
                        Case{true, -3, 64, true}, Case{true, 7, 7, false}}) {
     write_game(GameBuilder().add_lump("fixbits.bin", fixbits_lump(c.fixed ? std::vector<int32_t>{20} : std::vector<int32_t>{})));
-    gen[genNumElements] = c.before;
+    gamedata_game.gen[genNumElements] = c.before;
     LogWatch log;
     upgrade_element_count();
-    EXPECT_EQ(gen[genNumElements], c.after) << c.before;
+    EXPECT_EQ(gamedata_game.gen[genNumElements], c.after) << c.before;
     EXPECT_TRUE(GETFIXBIT(20));
     EXPECT_EQ(log.has("genNumElements was invalid: " + std::to_string(c.before) + ". Resetting to 64"), c.notice)
         << log.text();
@@ -168,17 +168,17 @@ TEST_F(HistoricFormatsTest, PasswordStorageByFormWord) {
                        Case{256, "Updating PW3 password storage format"}, Case{257, ""}, Case{300, ""}}) {
     reset_gen();
     put_gen_words(c.form == 256 ? pw3_words("gatekey", 12) : pw2_words("gatekey", 12));
-    gen[genPassword0] = c.form;
-    if (c.form >= 257) gen[genPassword2] = 1234;
+    gamedata_game.gen[genPassword0] = c.form;
+    if (c.form >= 257) gamedata_game.gen[genPassword2] = 1234;
     LogWatch log;
     upgrade_password_storage();
     EXPECT_EQ(rpgfix_lines(log.text()), c.message[0] ? std::vector<std::string>{c.message} : std::vector<std::string>{})
         << c.form;
     if (c.form >= 257) {
-      EXPECT_EQ(gen[genPassword0], c.form);
-      EXPECT_EQ(gen[genPassword2], 1234);
+      EXPECT_EQ(gamedata_game.gen[genPassword0], c.form);
+      EXPECT_EQ(gamedata_game.gen[genPassword2], 1234);
     } else {
-      EXPECT_EQ(gen[genPassword0], kPasswordHashForm);
+      EXPECT_EQ(gamedata_game.gen[genPassword0], kPasswordHashForm);
       EXPECT_EQ(STORED_PASSWORD_HASH(), PASSWORDHASH("gatekey")) << c.form;
     }
   }
@@ -186,17 +186,17 @@ TEST_F(HistoricFormatsTest, PasswordStorageByFormWord) {
 
 TEST_F(HistoricFormatsTest, TheUpperWordsAreWipedOnceAndLaterVersionsOnlyBump) {
   write_game(GameBuilder().add_lump("fixbits.bin", fixbits_lump({20})));
-  for (int32_t i = 190; i < kGenSize; ++i) gen[i] = i;
+  for (int32_t i = 190; i < kGenSize; ++i) gamedata_game.gen[i] = i;
   wipe_upper_general_words();
-  EXPECT_EQ(gen[198], 198);
-  EXPECT_TRUE(std::all_of(gen.begin() + 199, gen.end(), [](int32_t w) { return w == 0; }));
+  EXPECT_EQ(gamedata_game.gen[198], 198);
+  EXPECT_TRUE(std::all_of(gamedata_game.gen.begin() + 199, gamedata_game.gen.end(), [](int32_t w) { return w == 0; }));
   EXPECT_TRUE(GETFIXBIT(24));
-  gen[300] = 5;
+  gamedata_game.gen[300] = 5;
   wipe_upper_general_words();
-  EXPECT_EQ(gen[300], 5);
+  EXPECT_EQ(gamedata_game.gen[300], 5);
 
   for (const int32_t version : {6, 20, 21, 25}) {
-    gen[genVersion] = version;
+    gamedata_game.gen[genVersion] = version;
     LogWatch log;
     ASSERT_TRUE(upgrade_historic_formats());
     const std::vector<std::string> lines = rpgfix_lines(log.text());
@@ -205,7 +205,7 @@ TEST_F(HistoricFormatsTest, TheUpperWordsAreWipedOnceAndLaterVersionsOnlyBump) {
                                                 " to 21"});
     else
       EXPECT_EQ(lines, std::vector<std::string>{});
-    EXPECT_EQ(gen[genVersion], std::max(version, 21));
+    EXPECT_EQ(gamedata_game.gen[genVersion], std::max(version, 21));
   }
 }
 
@@ -218,11 +218,11 @@ TEST_F(HistoricFormatsTest, Format1ClearsTheListedTextBoxPositionsAndKeepsEveryO
     write_game(GameBuilder()
                    .add_lump("binsize.bin", binsize_lump(old_sizes_with(binSAY, record_bytes)))
                    .add_lump("quest.say", before));
-    gen[genHighestTextbox] = 2;
-    gen[genHighestHero] = 3;
-    gen[genVersion] = 0;
+    gamedata_game.gen[genHighestTextbox] = 2;
+    gamedata_game.gen[genHighestHero] = 3;
+    gamedata_game.gen[genVersion] = 0;
     ASSERT_TRUE(upgrade_format_step(0));
-    EXPECT_EQ(gen[genVersion], 1);
+    EXPECT_EQ(gamedata_game.gen[genVersion], 1);
     const std::string after = bytes_of(".say");
     ASSERT_EQ(after.size(), before.size());
     const std::vector<uint8_t> mask = format1_cleared_mask(record_bytes);
@@ -251,9 +251,9 @@ TEST_F(HistoricFormatsTest, Format2MovesDoorsSetsTheFontAndTileAnimationsAndTile
     game.add_lump("quest.t00", old_tile_layer_lump(20, 12)).add_lump("quest.t01", old_tile_layer_lump(16, 10));
     if (c.with_dor) game.add_lump("quest.dor", old_dor_lump(c.bad_header));
     write_game(game);
-    gen[genVersion] = 1;
-    gen[genHighestMap] = 1;
-    gen[genHighestTileset] = 2;
+    gamedata_game.gen[genVersion] = 1;
+    gamedata_game.gen[genHighestMap] = 1;
+    gamedata_game.gen[genHighestTileset] = 2;
     ShownErrors shown;
     const bool ok = upgrade_format_step(1);
     if (c.bad_header) {
@@ -263,7 +263,7 @@ TEST_F(HistoricFormatsTest, Format2MovesDoorsSetsTheFontAndTileAnimationsAndTile
       continue;
     }
     ASSERT_TRUE(ok);
-    EXPECT_EQ(gen[genVersion], 2);
+    EXPECT_EQ(gamedata_game.gen[genVersion], 2);
     const std::vector<int32_t> dox = words_of(bytes_of(".dox"));
     ASSERT_EQ(dox.size(), 6000u);
     const std::vector<int16_t> dor = old_dor_words();
@@ -302,11 +302,11 @@ TEST_F(HistoricFormatsTest, Format3ClearsMapGarbageOnlyWhereThereIsSomeAndConver
   records[2][19] = -1;                                                            // one garbage word
   write_game(GameBuilder().add_lump("quest.map", record_lump(words, records)));
   put_gen_words(pw1_words("oldlock", 21));
-  gen[genVersion] = 2;
-  gen[genHighestMap] = 3;  // map 3 has no record: read as zeros, not written
+  gamedata_game.gen[genVersion] = 2;
+  gamedata_game.gen[genHighestMap] = 3;  // map 3 has no record: read as zeros, not written
   LogWatch log;
   ASSERT_TRUE(upgrade_format_step(2));
-  EXPECT_EQ(gen[genVersion], 3);
+  EXPECT_EQ(gamedata_game.gen[genVersion], 3);
   const std::vector<int32_t> map = words_of(bytes_of(".map"));
   ASSERT_EQ(map.size(), 3u * words);
   for (int32_t w = 0; w < words; ++w) {
@@ -317,7 +317,7 @@ TEST_F(HistoricFormatsTest, Format3ClearsMapGarbageOnlyWhereThereIsSomeAndConver
   EXPECT_TRUE(log.has("general map data garbage found and cleared for map 0"));
   EXPECT_FALSE(log.has("general map data garbage found and cleared for map 1"));
   EXPECT_TRUE(log.has("general map data garbage found and cleared for map 2"));
-  EXPECT_EQ(gen[genPassword0], kPasswordHashForm);
+  EXPECT_EQ(gamedata_game.gen[genPassword0], kPasswordHashForm);
   EXPECT_EQ(STORED_PASSWORD_HASH(), PASSWORDHASH("oldlock"));
 
   // Refused on version 3 data.
@@ -332,13 +332,13 @@ TEST_F(HistoricFormatsTest, Format3ClearsMapGarbageOnlyWhereThereIsSomeAndConver
 TEST_F(HistoricFormatsTest, Format4MovesBit60ToWord18AndClearsTheNewBits) {
   write_game(GameBuilder().add_lump("quest.dt6", old_dt6_lump(3)));
   const std::vector<int32_t> before = words_of(bytes_of(".dt6"));
-  gen[genVersion] = 3;
-  gen[genHighestAttack] = 2;
+  gamedata_game.gen[genVersion] = 3;
+  gamedata_game.gen[genHighestAttack] = 2;
   SETPREFBIT(6, true);
   SETPREFBIT(7, true);
   SETPREFBIT(8, true);
   ASSERT_TRUE(upgrade_format_step(3));
-  EXPECT_EQ(gen[genVersion], 4);
+  EXPECT_EQ(gamedata_game.gen[genVersion], 4);
   const std::vector<int32_t> after = words_of(bytes_of(".dt6"));
   ASSERT_EQ(after.size(), before.size());
   for (int32_t r = 0; r < 3; ++r) {
@@ -376,13 +376,13 @@ TEST_F(HistoricFormatsTest, Format5FindsTheLastUsedPaletteAndWritesTheHeaderedLu
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_game(GameBuilder().add_lump("quest.pal", old_bsave_pal_lump(c.palettes, c.trailing_zero)));
-    gen[genVersion] = 4;
-    gen[genHighestPalette] = c.highest;
+    gamedata_game.gen[genVersion] = 4;
+    gamedata_game.gen[genHighestPalette] = c.highest;
     SETPREFBIT(28, false);
     LogWatch log;
     ASSERT_TRUE(upgrade_format_step(4));
-    EXPECT_EQ(gen[genVersion], 5);
-    EXPECT_EQ(gen[genHighestPalette], c.last);
+    EXPECT_EQ(gamedata_game.gen[genVersion], 5);
+    EXPECT_EQ(gamedata_game.gen[genHighestPalette], c.last);
     EXPECT_TRUE(log.has("rpgfix:Last used palette is " + std::to_string(c.last))) << log.text();
     EXPECT_TRUE(PREFBIT(28));
     const std::vector<int32_t> pal = words_of(bytes_of(".pal"));
@@ -399,7 +399,7 @@ TEST_F(HistoricFormatsTest, Format5WithoutAUsableOldPaletteLumpIsFatal) {
   for (const bool present : {false, true}) {
     write_game(GameBuilder());
     if (present) write_game(GameBuilder().add_lump("quest.pal", std::string(40, '\1')));
-    gen[genVersion] = 4;
+    gamedata_game.gen[genVersion] = 4;
     ShownErrors shown;
     EXPECT_FALSE(upgrade_format_step(4));
     EXPECT_EQ(shown.errors(), std::vector<std::string>{std::string("fatal: 16-color palettes missing from /games/old.rpg") +
@@ -415,10 +415,10 @@ TEST_F(HistoricFormatsTest, Format6ClearsFormationWords34And35) {
     fs::create_directories(workingdir);
     write_game(present ? GameBuilder().add_lump("quest.for", old_for_lump(2)) : GameBuilder());
     const std::vector<int32_t> before = present ? words_of(bytes_of(".for")) : std::vector<int32_t>(80, 0);
-    gen[genVersion] = 5;
-    gen[genHighestFormation] = 1;
+    gamedata_game.gen[genVersion] = 5;
+    gamedata_game.gen[genHighestFormation] = 1;
     ASSERT_TRUE(upgrade_format_step(5));
-    EXPECT_EQ(gen[genVersion], 6);
+    EXPECT_EQ(gamedata_game.gen[genVersion], 6);
     const std::vector<int32_t> after = words_of(bytes_of(".for"));
     ASSERT_EQ(after.size(), 80u);
     for (int32_t w = 0; w < 80; ++w) EXPECT_EQ(after[w], w % 40 == 34 || w % 40 == 35 ? 0 : before[w]) << w;
@@ -427,8 +427,8 @@ TEST_F(HistoricFormatsTest, Format6ClearsFormationWords34And35) {
 
 TEST_F(HistoricFormatsTest, The1997ConversionGivesMapsPast498NoWord) {
   write_game(GameBuilder());
-  gen[genHighestMap] = 500;
-  for (int32_t i = 1; i < kGenSize; ++i) gen[i] = i;
+  gamedata_game.gen[genHighestMap] = 500;
+  for (int32_t i = 1; i < kGenSize; ++i) gamedata_game.gen[i] = i;
   LogWatch log;
   UPGRADE_1997();
   const int32_t words = GETBINSIZE(binMAP) / 2;
@@ -438,7 +438,7 @@ TEST_F(HistoricFormatsTest, The1997ConversionGivesMapsPast498NoWord) {
   EXPECT_EQ(map[498 * words], 499);
   EXPECT_EQ(map[499 * words], 0);
   EXPECT_EQ(map[500 * words], 0);
-  EXPECT_EQ(gen[499], 0);
+  EXPECT_EQ(gamedata_game.gen[499], 0);
   EXPECT_TRUE(log.has("maps from 499 on have no general data word")) << log.text();
   EXPECT_TRUE(PREFBIT(11));
 }

@@ -18,8 +18,8 @@ class ItemTest : public GameDataTest {
  protected:
   void SetUp() override {
     GameDataTest::SetUp();
-    gen[genHighestItem] = 5;
-    gen[genNumElements] = 64;
+    gamedata_game.gen[genHighestItem] = 5;
+    gamedata_game.gen[genNumElements] = 64;
   }
   void write_items(const std::vector<std::vector<int32_t>>& buffers, const std::vector<int32_t>& fixes = {},
                    int32_t record_bytes = 480) {
@@ -114,10 +114,10 @@ TEST_F(ItemTest, OutOfRangeAndShortRecords) {
   EXPECT_EQ(READBADBINSTRING(load(1), 0, 8, 0), "B");
 
   LogWatch log;
-  gen[genHighestItem] = 1;
+  gamedata_game.gen[genHighestItem] = 1;
   EXPECT_EQ(load(2), std::vector<int32_t>(kWords, 0));
   EXPECT_TRUE(log.has("loaditemdata:2 out of range"));
-  gen[genHighestItem] = 5;
+  gamedata_game.gen[genHighestItem] = 5;
   EXPECT_EQ(load(4), std::vector<int32_t>(kWords, 0));
   EXPECT_TRUE(log.has("loaditemdata:4 loadrecord failed"));
 }
@@ -166,11 +166,11 @@ TEST_F(ItemTest, ItemRecordsReadAShortLastRecordAsLoadItemData) {
   write_game(GameBuilder()
                  .add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 200}))
                  .add_lump("quest.itm", lump));
-  gen[genHighestItem] = 1;
+  gamedata_game.gen[genHighestItem] = 1;
   ItemRecords records;
   std::vector<int32_t> first;
   records.load(first, 0);
-  gen[genHighestItem] = 5;
+  gamedata_game.gen[genHighestItem] = 5;
   LogWatch log;
   for (int32_t id : {3, 1, 2, 0, 3, 4}) {
     SCOPED_TRACE(id);
@@ -216,7 +216,7 @@ TEST_F(ItemTest, StackSizesAndElementals) {
   stacked[210] = 10;
   SERSINGLE(stacked, 82 + 2 * 9, 0.5f);
   write_items({plain, stacked});
-  gen[genItemStackSize] = 99;
+  gamedata_game.gen[genItemStackSize] = 99;
   EXPECT_EQ(GET_ITEM_STACK_SIZE(0), 99);
   EXPECT_EQ(GET_ITEM_STACK_SIZE(1), 10);
 
@@ -230,11 +230,11 @@ TEST_F(ItemTest, StackSizesAndElementals) {
 
   // Fix 19: the stored floats. More elements than 64 stop at 64.
   write_items({plain, stacked}, {19});
-  gen[genNumElements] = 8;
+  gamedata_game.gen[genNumElements] = 8;
   LOADITEMELEMENTALS(1, resist);
   ASSERT_EQ(resist.size(), 8u);
   EXPECT_EQ(resist[0], 0.0f);
-  gen[genNumElements] = 200;
+  gamedata_game.gen[genNumElements] = 200;
   LOADITEMELEMENTALS(1, resist);
   ASSERT_EQ(resist.size(), 64u);
   EXPECT_EQ(resist[9], 0.5f);
@@ -248,13 +248,13 @@ TEST_F(ItemTest, LastInventorySlot) {
                {700, 599, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
-    gen[genLastInventorySlot] = c.setting;
+    gamedata_game.gen[genLastInventorySlot] = c.setting;
     LogWatch log;
     EXPECT_EQ(LAST_INV_SLOT(), c.want);
     EXPECT_EQ(log.has("Invalid max inventory slot " + std::to_string(c.setting) + ", changing to " +
                       std::to_string(c.want)),
               c.logged);
-    EXPECT_EQ(gen[genLastInventorySlot], c.setting == 0 ? 0 : c.want);
+    EXPECT_EQ(gamedata_game.gen[genLastInventorySlot], c.setting == 0 ? 0 : c.want);
   }
 }
 

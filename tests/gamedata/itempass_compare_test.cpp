@@ -19,7 +19,7 @@ class ItemPassCompareTest : public GameDataTest {
  protected:
   void SetUp() override {
     GameDataTest::SetUp();
-    gen[genNumElements] = 64;
+    gamedata_game.gen[genNumElements] = 64;
   }
 };
 
@@ -52,7 +52,7 @@ TEST_F(ItemPassCompareTest, RecordsAndNamesFromThePassMatchReadsFromTheFile) {
     const int32_t records = pick(0, 6);
     std::string lump(static_cast<size_t>(std::max(0, records * record_bytes + pick(-3, 3))), '\0');
     for (char& c : lump) c = static_cast<char>(pick(0, 3) ? pick('a', 'c') : pick(0, 255));
-    gen[genHighestItem] = pick(-1, records + 1);
+    gamedata_game.gen[genHighestItem] = pick(-1, records + 1);
     GameBuilder game;
     game.add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, record_bytes}));
     if (pick(0, 9)) game.add_lump("quest.itm", lump);

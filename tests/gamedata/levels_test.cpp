@@ -319,10 +319,10 @@ TEST(LevelsTest, AClimbCountsWhatATurnLosesAtTheTop) {
 
 TEST(LevelsTest, CurrentMaxLevel) {
   reset_gen();
-  gen[genLevelCap] = 50;
-  gen[genMaxLevel] = 99;
+  gamedata_game.gen[genLevelCap] = 50;
+  gamedata_game.gen[genMaxLevel] = 99;
   EXPECT_EQ(CURRENT_MAX_LEVEL(), 50);
-  gen[genLevelCap] = 120;
+  gamedata_game.gen[genLevelCap] = 120;
   EXPECT_EQ(CURRENT_MAX_LEVEL(), 99);
   reset_gen();
 }

@@ -29,7 +29,7 @@ class MasterPalTest : public GfxResourceTest {
 };
 
 TEST_F(MasterPalTest, SaveMakesTheFileAndLoadReadsItBack) {
-  gen[genMasterPalette] = 0;
+  gamedata_game.gen[genMasterPalette] = 0;
   const Palette p = ramp(7);
   SAVEPALETTE(p.data(), 2);
   const std::string file = palettes_bin();
@@ -53,7 +53,7 @@ TEST_F(MasterPalTest, SaveMakesTheFileAndLoadReadsItBack) {
 }
 
 TEST_F(MasterPalTest, HeaderAndRecordLengthsComeFromTheFile) {
-  gen[genMasterPalette] = 5;
+  gamedata_game.gen[genMasterPalette] = 5;
   const Palette p = ramp(1);
   std::string file = le16(10) + le16(800) + std::string(6, 'x') + std::string(800, 'a') + bytes_of(p, 800);
   write_game(GameBuilder().add_lump("palettes.bin", file));
@@ -103,7 +103,7 @@ TEST_F(MasterPalTest, OldMasLump) {
   EXPECT_EQ(got[9].a, 255);
 
   // Saving the default palette rewrites the lump; the round trip keeps 6-bit values.
-  gen[genMasterPalette] = 1;
+  gamedata_game.gen[genMasterPalette] = 1;
   SAVEPALETTE(got.data(), 0);
   close_lazily_closed_files();
   EXPECT_EQ(read_file_bytes(lumpprefix + ".mas"), bsave_lump(words));
@@ -126,12 +126,12 @@ TEST_F(MasterPalTest, LoadMasterAndUiColours) {
   Palette p;
   for (int32_t i = 0; i < 256; ++i) p[i] = rgba(255 - i, 255 - i, 255 - i);
   write_game(GameBuilder().add_lump("palettes.bin", palettes_bin_lump({builtin_palette(), p})));
-  gen[genHighestMasterPalette] = 1;
+  gamedata_game.gen[genHighestMasterPalette] = 1;
   LOAD_MASTER_AND_UICOL(1);
-  EXPECT_EQ(gamemasterpal[0].col, 0xFFFFFFFFu);
+  EXPECT_EQ(gamedata_run.gamemasterpal[0].col, 0xFFFFFFFFu);
   // No stored colours: the built-in defaults, the rest guessed on palette 1.
-  EXPECT_EQ(uilook[1], 144);
-  EXPECT_EQ(uilook[37], 255 - 140);
+  EXPECT_EQ(gamedata_run.uilook[1], 144);
+  EXPECT_EQ(gamedata_run.uilook[37], 255 - 140);
 }
 
 }  // namespace

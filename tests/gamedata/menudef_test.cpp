@@ -79,8 +79,8 @@ class MenuDefTest : public GameDataTest {
                    .add_lump("binsize.bin", binsize_lump(sizes))
                    .add_lump("menus.bin", lumps.menus)
                    .add_lump("menuitem.bin", lumps.items));
-    gen[genHighestMenu] = menu_size > 0 ? static_cast<int32_t>(lumps.menus.size()) / menu_size - 1 : -1;
-    gen[genHighestMenuItem] = item_size > 0 ? static_cast<int32_t>(lumps.items.size()) / item_size - 1 : -1;
+    gamedata_game.gen[genHighestMenu] = menu_size > 0 ? static_cast<int32_t>(lumps.menus.size()) / menu_size - 1 : -1;
+    gamedata_game.gen[genHighestMenuItem] = item_size > 0 ? static_cast<int32_t>(lumps.items.size()) / item_size - 1 : -1;
     INIT_GAME_MENU_SET();
   }
   std::string menus_file() { return read_file_bytes(game_file("menus.bin")); }
@@ -91,7 +91,7 @@ TEST_F(MenuDefTest, EveryFieldRoundTripsAndSavesTheSameBytes) {
   const MenuLumps lumps = menu_lumps({items_named({"x"}), full_menu});
   write_menus(lumps);
   MenuDef m;
-  LOADMENUDATA(game_menu_set, m, 1);
+  LOADMENUDATA(gamedata_game.game_menu_set, m, 1);
   EXPECT_EQ(m.record, 1);
   EXPECT_EQ(m.name, "Main Menu");
   EXPECT_EQ(m.box_style, 3);
@@ -130,7 +130,7 @@ TEST_F(MenuDefTest, EveryFieldRoundTripsAndSavesTheSameBytes) {
   EXPECT_TRUE(m.items[1]->hide_when_disabled);
   EXPECT_EQ(m.items[1]->subtype, 8);
 
-  SAVEMENUDATA(game_menu_set, m, 1);
+  SAVEMENUDATA(gamedata_game.game_menu_set, m, 1);
   close_lazily_closed_files();
   EXPECT_EQ(menus_file(), lumps.menus);
   EXPECT_EQ(items_file(), lumps.items);
@@ -172,9 +172,9 @@ TEST_F(MenuDefTest, RandomRecordsLoadAndSaveBackTheSameBytes) {
     const MenuLumps lumps = random_menu_lumps(seed, 3);
     write_menus(lumps);
     MenuDef m;
-    LOADMENUDATA(game_menu_set, m, 0);
+    LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
     ASSERT_EQ(menu_item_count(m), 3);
-    SAVEMENUDATA(game_menu_set, m, 0);
+    SAVEMENUDATA(gamedata_game.game_menu_set, m, 0);
     close_lazily_closed_files();
     EXPECT_EQ(menus_file(), lumps.menus);
     EXPECT_EQ(items_file(), lumps.items);
@@ -192,11 +192,11 @@ TEST_F(MenuDefTest, AnchorsAreStoredMinusOneAndTheUnusedWordIsSavedAsZero) {
   lumps.menus = patched_le16(lumps.menus, 50, 1234);
   write_menus(lumps);
   MenuDef m;
-  LOADMENUDATA(game_menu_set, m, 0);
+  LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
   EXPECT_EQ(m.anchor_horiz, 0);
   EXPECT_EQ(m.anchor_vert, 1);
   EXPECT_EQ(m.text_align, 2);
-  SAVEMENUDATA(game_menu_set, m, 0);
+  SAVEMENUDATA(gamedata_game.game_menu_set, m, 0);
   close_lazily_closed_files();
   EXPECT_EQ(menus_file(), clean);
 }
@@ -207,7 +207,7 @@ TEST_F(MenuDefTest, RecordOutOfRangeLeavesTheDefaultMenu) {
     SCOPED_TRACE(record);
     MenuDef m;
     m.name = "stale";
-    LOADMENUDATA(game_menu_set, m, record);
+    LOADMENUDATA(gamedata_game.game_menu_set, m, record);
     EXPECT_EQ(m.record, -1);
     EXPECT_EQ(m.name, "");
     EXPECT_TRUE(m.items.empty());
@@ -228,7 +228,7 @@ TEST_F(MenuDefTest, MissingAndBadSortOrdersAreLoggedAndTheRestKeepTheirOrder) {
   write_menus(lumps);
   LogWatch log;
   MenuDef m;
-  LOADMENUDATA(game_menu_set, m, 0);
+  LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
   EXPECT_EQ(captions(m), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(count_of(log.text(), "could not be found in"), 1);
   EXPECT_TRUE(log.has("menu 0 item 1 could not be found in " + game_file("menuitem.bin")));
@@ -238,29 +238,29 @@ TEST_F(MenuDefTest, MissingAndBadSortOrdersAreLoggedAndTheRestKeepTheirOrder) {
 TEST_F(MenuDefTest, SavingReusesFreedItemRecordsBeforeGrowingTheLump) {
   write_menus(menu_lumps({items_named({"1", "2", "3", "4", "5"}), items_named({})}));
   MenuDef m;
-  LOADMENUDATA(game_menu_set, m, 0);
+  LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
   REMOVE_MENU_ITEM(m, 4);
   REMOVE_MENU_ITEM(m, 0);
-  SAVEMENUDATA(game_menu_set, m, 0);
+  SAVEMENUDATA(gamedata_game.game_menu_set, m, 0);
   close_lazily_closed_files();
-  EXPECT_EQ(gen[genHighestMenuItem], 4);
+  EXPECT_EQ(gamedata_game.gen[genHighestMenuItem], 4);
   const std::string after_shrink = items_file();
   ASSERT_EQ(after_shrink.size(), 5u * 68);
   EXPECT_EQ(after_shrink.substr(3 * 68), std::string(2 * 68, '\0'));
 
   MenuDef other;
   for (const char* c : {"w", "x", "y", "z"}) APPEND_MENU_ITEM(other, c);
-  SAVEMENUDATA(game_menu_set, other, 1);
+  SAVEMENUDATA(gamedata_game.game_menu_set, other, 1);
   close_lazily_closed_files();
-  EXPECT_EQ(gen[genHighestMenuItem], 6);
+  EXPECT_EQ(gamedata_game.gen[genHighestMenuItem], 6);
   const std::string items = items_file();
   ASSERT_EQ(items.size(), 7u * 68);
   const int32_t owners[] = {1, 1, 1, 2, 2, 2, 2};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(items.substr(68 * i, 2), le16(owners[i])) << "record " << i;
 
   MenuDef a, b;
-  LOADMENUDATA(game_menu_set, a, 0);
-  LOADMENUDATA(game_menu_set, b, 1);
+  LOADMENUDATA(gamedata_game.game_menu_set, a, 0);
+  LOADMENUDATA(gamedata_game.game_menu_set, b, 1);
   EXPECT_EQ(captions(a), (std::vector<std::string>{"2", "3", "4"}));
   EXPECT_EQ(captions(b), (std::vector<std::string>{"w", "x", "y", "z"}));
 }
@@ -279,11 +279,11 @@ TEST_F(MenuDefTest, ItemRecordCountRoundsHalvesToEvenAndCorrectsTheCounter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     write_menus({lumps.menus, truncated(lumps.items, lumps.items.size() - c.bytes)});
-    gen[genHighestMenuItem] = 9;
+    gamedata_game.gen[genHighestMenuItem] = 9;
     LogWatch log;
     MenuDef m;
-    LOADMENUDATA(game_menu_set, m, 0);
-    EXPECT_EQ(gen[genHighestMenuItem], c.want_last);
+    LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
+    EXPECT_EQ(gamedata_game.gen[genHighestMenuItem], c.want_last);
     EXPECT_TRUE(log.has("menuitem.bin record count sanity check failed 9->" + std::to_string(c.want_last)));
     EXPECT_EQ(captions(m), c.want);
   }
@@ -294,7 +294,7 @@ TEST_F(MenuDefTest, ShorterRecordsReadAsZerosAndLongerOnesKeepTheirExtraBytes) {
     SCOPED_TRACE("short records");
     write_menus(menu_lumps({full_menu, items_named({"n"})}, 30, 46), 30, 46);
     MenuDef m;
-    LOADMENUDATA(game_menu_set, m, 0);
+    LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
     EXPECT_EQ(m.name, "Main Menu");
     EXPECT_EQ(m.max_rows, 6);
     EXPECT_TRUE(m.fuzzy_box);
@@ -304,11 +304,11 @@ TEST_F(MenuDefTest, ShorterRecordsReadAsZerosAndLongerOnesKeepTheirExtraBytes) {
     EXPECT_EQ(m.items[0]->type, 4);
     EXPECT_EQ(m.items[0]->tag1, 0);
     MenuDef next;
-    LOADMENUDATA(game_menu_set, next, 1);
+    LOADMENUDATA(gamedata_game.game_menu_set, next, 1);
     EXPECT_EQ(captions(next), std::vector<std::string>{"n"});
     // Saving record 0 must not spill into record 1.
-    SAVEMENUDATA(game_menu_set, m, 0);
-    LOADMENUDATA(game_menu_set, next, 1);
+    SAVEMENUDATA(gamedata_game.game_menu_set, m, 0);
+    LOADMENUDATA(gamedata_game.game_menu_set, next, 1);
     EXPECT_EQ(next.name, "");
     EXPECT_EQ(captions(next), std::vector<std::string>{"n"});
   }
@@ -319,8 +319,8 @@ TEST_F(MenuDefTest, ShorterRecordsReadAsZerosAndLongerOnesKeepTheirExtraBytes) {
     lumps.items = patched_le16(lumps.items, 70, 0xCAFE);
     write_menus(lumps, 60, 72);
     MenuDef m;
-    LOADMENUDATA(game_menu_set, m, 0);
-    SAVEMENUDATA(game_menu_set, m, 0);
+    LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
+    SAVEMENUDATA(gamedata_game.game_menu_set, m, 0);
     close_lazily_closed_files();
     EXPECT_EQ(menus_file(), lumps.menus);
     EXPECT_EQ(items_file().substr(70, 2), le16(0xCAFE));
@@ -330,12 +330,12 @@ TEST_F(MenuDefTest, ShorterRecordsReadAsZerosAndLongerOnesKeepTheirExtraBytes) {
 TEST_F(MenuDefTest, RecordSizeZeroLoadsNoItemsAndSavesNothing) {
   const MenuLumps lumps = menu_lumps({items_named({"a"})});
   write_menus(lumps, 0, 0);
-  gen[genHighestMenu] = 0;
+  gamedata_game.gen[genHighestMenu] = 0;
   MenuDef m;
-  LOADMENUDATA(game_menu_set, m, 0);
+  LOADMENUDATA(gamedata_game.game_menu_set, m, 0);
   EXPECT_TRUE(m.items.empty());
   LogWatch log;
-  SAVEMENUDATA(game_menu_set, m, 0);
+  SAVEMENUDATA(gamedata_game.game_menu_set, m, 0);
   close_lazily_closed_files();
   EXPECT_TRUE(log.has("SaveMenuData: can't write menu 0 with record size 0"));
   EXPECT_EQ(menus_file(), lumps.menus);

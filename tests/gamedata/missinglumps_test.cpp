@@ -107,23 +107,23 @@ TEST_F(MissingLumpsTest, VehiclesComeFromTheEngineDataFile) {
   cart.name = "Cart";
   cart.elevation = 2;
   install_engine_data({boat, cart});
-  gen[genHighestVehicle] = 7;
+  gamedata_game.gen[genHighestVehicle] = 7;
   LogWatch log;
   ASSERT_TRUE(create_missing_vehicles());
   EXPECT_TRUE(log.has("rpgfix:add vehicle data"));
   EXPECT_EQ(read_file(prefixed(".veh")), vehicle_lump({boat, cart}));
-  EXPECT_EQ(gen[genHighestVehicle], 1);
+  EXPECT_EQ(gamedata_game.gen[genHighestVehicle], 1);
   EXPECT_FALSE(fs::exists(tmpdir + kDefaultVehicleLump)) << "the unpacked copy is removed";
   EXPECT_TRUE(error_screens.empty());
 }
 
 TEST_F(MissingLumpsTest, WithoutTheEngineDataFileTheGameStaysWithoutVehicles) {
-  gen[genHighestVehicle] = 3;
+  gamedata_game.gen[genHighestVehicle] = 3;
   ASSERT_TRUE(create_missing_vehicles());
   ASSERT_EQ(error_screens.size(), 1u);
   EXPECT_NE(error_screens[0].find("Data file data/tarnwick.new not found"), std::string::npos) << error_screens[0];
   EXPECT_FALSE(fs::exists(prefixed(".veh")));
-  EXPECT_EQ(gen[genHighestVehicle], 3);
+  EXPECT_EQ(gamedata_game.gen[genHighestVehicle], 3);
 }
 
 TEST_F(MissingLumpsTest, TheEngineDataFileIsNotTakenFromTheCurrentFolder) {
@@ -141,8 +141,8 @@ TEST_F(MissingLumpsTest, AttackDataIsZeroRecordsAndTheRecycledEnemyWordsAreClear
   write_game(GameBuilder()
                  .add_lump("binsize.bin", binsize_lump({0, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}))
                  .add_lump("quest.dt1", pattern_records(enemy_words, 2)));
-  gen[genHighestAttack] = 2;
-  gen[genHighestEnemy] = 1;
+  gamedata_game.gen[genHighestAttack] = 2;
+  gamedata_game.gen[genHighestEnemy] = 1;
   LogWatch log;
   create_missing_attack_data();
   EXPECT_EQ(GETBINSIZE(binATTACK), CURBINSIZE(binATTACK));
@@ -224,9 +224,9 @@ TEST_F(MissingLumpsTest, SongNamesAndTheLastSong) {
     fs::remove_all(workingdir);
     fs::create_directories(workingdir);
     write_game(c.game.add_lump("binsize.bin", binsize_lump({616, 84, 0})));
-    gen[genHighestSong] = -5;
+    gamedata_game.gen[genHighestSong] = -5;
     create_missing_song_data();
-    EXPECT_EQ(gen[genHighestSong], c.last);
+    EXPECT_EQ(gamedata_game.gen[genHighestSong], c.last);
     EXPECT_EQ(GETBINSIZE(binSONGDATA), CURBINSIZE(binSONGDATA));
     const std::string bytes = read_file(game_file("songdata.bin"));
     ASSERT_EQ(bytes.size(), static_cast<size_t>((c.last + 1) * CURBINSIZE(binSONGDATA)));
@@ -244,12 +244,12 @@ TEST_F(MissingLumpsTest, MasterPaletteFromTheOldLumpOrTheBuiltIn) {
   Palette old{};
   for (int32_t c = 0; c < 256; ++c) old[c] = rgba(c, 255 - c, (c * 3) & 255);
   write_game(GameBuilder().add_lump("quest.mas", mas_lump(old)));
-  gen[genHighestMasterPalette] = 4;
+  gamedata_game.gen[genHighestMasterPalette] = 4;
   std::vector<RGBcolor> work;
   LogWatch log;
   create_missing_palettes(work);
   EXPECT_TRUE(log.has("rpgfix:Upgrading Master Palette format..."));
-  EXPECT_EQ(gen[genHighestMasterPalette], 0);
+  EXPECT_EQ(gamedata_game.gen[genHighestMasterPalette], 0);
   Palette saved{};
   LOADPALETTE(saved.data(), 0);
   ASSERT_EQ(work.size(), 256u);
@@ -265,11 +265,11 @@ TEST_F(MissingLumpsTest, MasterPaletteFromTheOldLumpOrTheBuiltIn) {
   // Neither lump: the built-in palette, logged.
   fs::remove_all(workingdir);
   fs::create_directories(workingdir);
-  gen[genHighestMasterPalette] = 4;
+  gamedata_game.gen[genHighestMasterPalette] = 4;
   LogWatch missing;
   create_missing_palettes(work);
   EXPECT_TRUE(missing.has("! Warning: " + lumpprefix + ".mas does not exist (which should never happen)"));
-  EXPECT_EQ(gen[genHighestMasterPalette], 0);
+  EXPECT_EQ(gamedata_game.gen[genHighestMasterPalette], 0);
   LOADPALETTE(saved.data(), 0);
   const Palette builtin = builtin_palette();
   for (int32_t c = 0; c < 256; ++c) EXPECT_EQ(saved[c].r, builtin[c].r) << c;
@@ -278,11 +278,11 @@ TEST_F(MissingLumpsTest, MasterPaletteFromTheOldLumpOrTheBuiltIn) {
 TEST_F(MissingLumpsTest, AnExistingPaletteFileIsLeftAlone) {
   const std::string palettes = palettes_bin_lump({builtin_palette(), builtin_palette()});
   write_game(GameBuilder().add_lump("palettes.bin", palettes));
-  gen[genHighestMasterPalette] = 1;
+  gamedata_game.gen[genHighestMasterPalette] = 1;
   std::vector<RGBcolor> work;
   create_missing_palettes(work);
   EXPECT_EQ(read_file(game_file("palettes.bin")), palettes);
-  EXPECT_EQ(gen[genHighestMasterPalette], 1);
+  EXPECT_EQ(gamedata_game.gen[genHighestMasterPalette], 1);
 }
 
 TEST_F(MissingLumpsTest, GeneralDataDefaults) {
@@ -296,14 +296,14 @@ TEST_F(MissingLumpsTest, GeneralDataDefaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.palette);
-    gen[genMasterPalette] = c.palette;
-    gen[genHighestMasterPalette] = c.last_palette;
-    gen[genWeakPictureThreshold] = c.weak_hero;
-    gen[genWeakEnemyThreshold] = c.weak_enemy;
+    gamedata_game.gen[genMasterPalette] = c.palette;
+    gamedata_game.gen[genHighestMasterPalette] = c.last_palette;
+    gamedata_game.gen[genWeakPictureThreshold] = c.weak_hero;
+    gamedata_game.gen[genWeakEnemyThreshold] = c.weak_enemy;
     apply_general_data_defaults();
-    EXPECT_EQ(gen[genMasterPalette], c.want_palette);
-    EXPECT_EQ(gen[genWeakPictureThreshold], c.want_hero);
-    EXPECT_EQ(gen[genWeakEnemyThreshold], c.want_enemy);
+    EXPECT_EQ(gamedata_game.gen[genMasterPalette], c.want_palette);
+    EXPECT_EQ(gamedata_game.gen[genWeakPictureThreshold], c.want_hero);
+    EXPECT_EQ(gamedata_game.gen[genWeakEnemyThreshold], c.want_enemy);
   }
 }
 
@@ -327,8 +327,8 @@ TEST_F(MissingLumpsTest, DefaultMenuReplacesMenuZeroWhenItsItemsAreMissing) {
     // Two menus, no items: record 0 becomes the main menu, record 1 stays.
     const MenuLumps old = menu_lumps({[](MenuDef& m) { m.box_style = 7; }, [](MenuDef& m) { m.box_style = 5; }});
     write_game(GameBuilder().add_lump("menus.bin", old.menus));
-    gen[genHighestMenu] = 1;
-    gen[genHighestMenuItem] = 0;
+    gamedata_game.gen[genHighestMenu] = 1;
+    gamedata_game.gen[genHighestMenuItem] = 0;
     LogWatch log;
     create_missing_default_menu(c.sound_effects);
     EXPECT_TRUE(log.has("rpgfix:Creating default menu file..."));
@@ -339,7 +339,7 @@ TEST_F(MissingLumpsTest, DefaultMenuReplacesMenuZeroWhenItsItemsAreMissing) {
     EXPECT_EQ(main.box_style, 0);
     EXPECT_TRUE(main.fuzzy_box);
     EXPECT_EQ(second.box_style, 5);
-    EXPECT_EQ(gen[genHighestMenuItem], c.items - 1);
+    EXPECT_EQ(gamedata_game.gen[genHighestMenuItem], c.items - 1);
   }
   // With "menuitem.bin" there nothing changes.
   const std::string items = read_file(game_file("menuitem.bin"));

@@ -90,7 +90,7 @@ TEST_F(NamesTest, StatAndElementNames) {
   GETSTATNAMES(stats);
   EXPECT_EQ(stats, (std::vector<std::string>{"s0", "s1", "s2", "s3", "s5", "s6", "s29", "s30", "s8", "s7", "s31",
                                              "s4"}));
-  statnames = stats;
+  gamedata_game.statnames = stats;
   EXPECT_EQ(BATTLE_STATNAMES(2), "s2");
   EXPECT_EQ(BATTLE_STATNAMES(13), "regen register");
   EXPECT_TRUE(error_screens.empty());
@@ -98,7 +98,7 @@ TEST_F(NamesTest, StatAndElementNames) {
   ASSERT_EQ(error_screens.size(), 1u);
   EXPECT_NE(error_screens[0].find("battle_statnames: Invalid stat 16"), std::string::npos);
 
-  gen[genNumElements] = 13;
+  gamedata_game.gen[genNumElements] = 13;
   std::vector<std::string> elements;
   reset_global_strings();
   GETELEMENTNAMES(elements);

@@ -35,15 +35,15 @@ class OneTimeFixesTest : public GameDataTest {
     GameBuilder game;
     if (!bits.empty()) game.add_lump("fixbits.bin", fixbits_lump(bits));
     write_game(game);
-    gen[genCounterattackRule] = 2;
-    gen[genScreenWidth] = 320;
-    gen[genScreenHeight] = 200;
-    gen[genWindowSize] = 8;
-    gen[genPreviewWindowSize] = 5;
-    gen[genItemStackSize] = 99;
-    gen[genTickMilliseconds] = 55;
-    gen[genHighestHero] = 3;
-    gen[genHighestTextbox] = 10;
+    gamedata_game.gen[genCounterattackRule] = 2;
+    gamedata_game.gen[genScreenWidth] = 320;
+    gamedata_game.gen[genScreenHeight] = 200;
+    gamedata_game.gen[genWindowSize] = 8;
+    gamedata_game.gen[genPreviewWindowSize] = 5;
+    gamedata_game.gen[genItemStackSize] = 99;
+    gamedata_game.gen[genTickMilliseconds] = 55;
+    gamedata_game.gen[genHighestHero] = 3;
+    gamedata_game.gen[genHighestTextbox] = 10;
   }
   std::vector<int32_t> set_bits() {
     CLEAR_FIXBITS_CACHE();
@@ -58,13 +58,13 @@ class OneTimeFixesTest : public GameDataTest {
 TEST_F(OneTimeFixesTest, EveryBitSetAndSaneSettingsChangeNothing) {
   game_with_bits(all_bits_but({}));
   const std::string bits_before = read_file_bytes(game_file("fixbits.bin"));
-  const auto before = gen;
+  const auto before = gamedata_game.gen;
   for (bool full : {false, true}) {
-    full_upgrade = full;
+    gamedata_run.full_upgrade = full;
     LogWatch watch;
     RUN_ONE_TIME_FIXES(context);
     EXPECT_EQ(upgrade_log_messages(watch), std::vector<std::string>{});
-    EXPECT_EQ(gen, before);
+    EXPECT_EQ(gamedata_game.gen, before);
     close_lazily_closed_files();
     EXPECT_EQ(read_file_bytes(game_file("fixbits.bin")), bits_before);
   }
@@ -72,7 +72,7 @@ TEST_F(OneTimeFixesTest, EveryBitSetAndSaneSettingsChangeNothing) {
 
 TEST_F(OneTimeFixesTest, FullUpgradeRunsEveryFixInOrder) {
   game_with_bits({});
-  full_upgrade = true;
+  gamedata_run.full_upgrade = true;
   LogWatch watch;
   RUN_ONE_TIME_FIXES(context);
   const std::vector<std::string> expected = {
@@ -105,13 +105,13 @@ TEST_F(OneTimeFixesTest, FullUpgradeRunsEveryFixInOrder) {
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(set_bits(), sorted);
   for (int32_t bit : {16, 25, 36, 37}) EXPECT_TRUE(PREFBIT(bit)) << bit;
-  EXPECT_EQ(gen[genEnemyDeathFade], 0);
-  EXPECT_EQ(gen[genDamageShowTicks], 7);
-  EXPECT_EQ(gen[genDamageRise], 14);
-  EXPECT_EQ(gen[genLevelCap], 99);
-  EXPECT_EQ(gen[genMaxLevel], 99);
-  EXPECT_EQ(gen[genMusicVolume], 50);
-  EXPECT_EQ(gen[genSoundVolume], 75);
+  EXPECT_EQ(gamedata_game.gen[genEnemyDeathFade], 0);
+  EXPECT_EQ(gamedata_game.gen[genDamageShowTicks], 7);
+  EXPECT_EQ(gamedata_game.gen[genDamageRise], 14);
+  EXPECT_EQ(gamedata_game.gen[genLevelCap], 99);
+  EXPECT_EQ(gamedata_game.gen[genMaxLevel], 99);
+  EXPECT_EQ(gamedata_game.gen[genMusicVolume], 50);
+  EXPECT_EQ(gamedata_game.gen[genSoundVolume], 75);
 
   // Once recorded, nothing runs again.
   LogWatch again;
@@ -121,7 +121,7 @@ TEST_F(OneTimeFixesTest, FullUpgradeRunsEveryFixInOrder) {
 
 TEST_F(OneTimeFixesTest, PartialUpgradeLeavesTheFullOnlyFixesClear) {
   game_with_bits({});
-  full_upgrade = false;
+  gamedata_run.full_upgrade = false;
   LogWatch watch;
   RUN_ONE_TIME_FIXES(context);
   for (int32_t bit : kFullOnlyBits) EXPECT_FALSE(GETFIXBIT(bit)) << bit;
@@ -151,7 +151,7 @@ TEST_F(OneTimeFixesTest, EnemyPassMessagesFollowTheirBits) {
       {{18}, {"Initialising enemy elemental resists..."}},
       {{4, 18}, {"Initializing default enemy fade (per enemy)...", "Initialising enemy elemental resists..."}},
   };
-  full_upgrade = true;
+  gamedata_run.full_upgrade = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.messages.size());
     game_with_bits(all_bits_but(c.clear));
@@ -194,7 +194,7 @@ TEST_F(OneTimeFixesTest, CropWrapFollowsTheLastEditorsRevision) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     game_with_bits(all_bits_but({26}));
-    gen[genPrefBits2 + 1] = 0;
+    gamedata_game.gen[genPrefBits2 + 1] = 0;
     context.editor_branch_revision = c.revision;
     LogWatch watch;
     RUN_ONE_TIME_FIXES(context);
@@ -209,11 +209,11 @@ TEST_F(OneTimeFixesTest, CropWrapFollowsTheLastEditorsRevision) {
 
 TEST_F(OneTimeFixesTest, DefaultSoundEffectsCopyAcceptAndCancel) {
   game_with_bits(all_bits_but({8}));
-  gen[genAcceptSound] = 3;
-  gen[genCancelSound] = 4;
+  gamedata_game.gen[genAcceptSound] = 3;
+  gamedata_game.gen[genCancelSound] = 4;
   RUN_ONE_TIME_FIXES(context);
   const int32_t expected[] = {3, 4, 3, 3, 3, 4, 4};  // 179 .. 185
-  for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(gen[genTargetChosenSound + i], expected[i]) << 179 + i;
+  for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(gamedata_game.gen[genTargetChosenSound + i], expected[i]) << 179 + i;
 }
 
 TEST_F(OneTimeFixesTest, DefaultsRepairedEveryTime) {
@@ -231,10 +231,10 @@ TEST_F(OneTimeFixesTest, DefaultsRepairedEveryTime) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "gen(" << c.index << ") = " << c.before);
     game_with_bits(all_bits_but({}));
-    gen[c.index] = c.before;
+    gamedata_game.gen[c.index] = c.before;
     LogWatch watch;
     RUN_ONE_TIME_FIXES(context);
-    EXPECT_EQ(gen[c.index], c.after);
+    EXPECT_EQ(gamedata_game.gen[c.index], c.after);
     EXPECT_EQ(upgrade_log_messages(watch), std::vector<std::string>{});
   }
 }
@@ -255,12 +255,12 @@ TEST_F(OneTimeFixesTest, StartHeroAndTextboxMustExist) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.hero << ", " << c.textbox);
     game_with_bits(all_bits_but({}));
-    gen[genStartHero] = c.hero;
-    gen[genStartTextbox] = c.textbox;
+    gamedata_game.gen[genStartHero] = c.hero;
+    gamedata_game.gen[genStartTextbox] = c.textbox;
     LogWatch watch;
     RUN_ONE_TIME_FIXES(context);
-    EXPECT_EQ(gen[genStartHero], c.hero_after);
-    EXPECT_EQ(gen[genStartTextbox], c.textbox_after);
+    EXPECT_EQ(gamedata_game.gen[genStartHero], c.hero_after);
+    EXPECT_EQ(gamedata_game.gen[genStartTextbox], c.textbox_after);
     EXPECT_EQ(upgrade_log_messages(watch), c.messages);
   }
 }

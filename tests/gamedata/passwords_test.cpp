@@ -14,7 +14,7 @@ namespace {
 // gen's bytes as the forms address them (two per element, low byte first).
 std::string gen_bytes() {
   std::string bytes;
-  for (int32_t w : gen) {
+  for (int32_t w : gamedata_game.gen) {
     bytes.push_back(static_cast<char>(w & 0xFF));
     bytes.push_back(static_cast<char>((w >> 8) & 0xFF));
   }
@@ -55,9 +55,9 @@ TEST_F(PasswordTest, EachOldFormReadsBackWhatItsScrambleStored) {
 TEST_F(PasswordTest, OldFormsThatHoldNothingReadAsEmpty) {
   // PW1 without characters, even with character words present.
   put_gen_words(pw1_words("abc", 3));
-  gen[genPassword6] = 0;
+  gamedata_game.gen[genPassword6] = 0;
   EXPECT_EQ(READ_PW1_PASSWORD(), "");
-  gen[genPassword6] = -4;
+  gamedata_game.gen[genPassword6] = -4;
   EXPECT_EQ(READ_PW1_PASSWORD(), "");
   // PW3 whose 17 bytes all unscramble below 32.
   reset_gen();
@@ -66,23 +66,23 @@ TEST_F(PasswordTest, OldFormsThatHoldNothingReadAsEmpty) {
   // PW2 with fewer than 8 bits.
   reset_gen();
   put_gen_words(pw2_words("abc", 5));
-  gen[genPassword4] = 6;
+  gamedata_game.gen[genPassword4] = 6;
   EXPECT_EQ(READ_PW2_PASSWORD(), "");
 }
 
 TEST_F(PasswordTest, Pw1SkipsCharacterWordsOutsideAByte) {
   put_gen_words(pw1_words("abcd", 4));
-  gen[5 + 1] = 300;
-  gen[5 + 2] = -1;
+  gamedata_game.gen[5 + 1] = 300;
+  gamedata_game.gen[5 + 2] = -1;
   EXPECT_EQ(READ_PW1_PASSWORD(), "ad");
 }
 
 TEST_F(PasswordTest, Pw2GathersAtMostTwentyBytesAndNoBitPastTheGeneralData) {
   put_gen_words(pw2_words("abcdefghijklmnopqrst", 11));
-  gen[genPassword4] = 32767;  // claims 4096 bytes
+  gamedata_game.gen[genPassword4] = 32767;  // claims 4096 bytes
   EXPECT_EQ(READ_PW2_PASSWORD(), "abcdefghijklmnopqrst");
   // Positions before gen(199) or past gen(499) read as clear bits.
-  for (int32_t i = 0; i < 8; ++i) gen[kPw2FirstPositionWord + i] = i % 2 ? -5 : 4816;
+  for (int32_t i = 0; i < 8; ++i) gamedata_game.gen[kPw2FirstPositionWord + i] = i % 2 ? -5 : 4816;
   const std::string read = READ_PW2_PASSWORD();
   ASSERT_EQ(read.size(), 20u);
   EXPECT_EQ(read[0], static_cast<char>(pw2_unscramble(0, 11, 0)));
@@ -93,9 +93,9 @@ TEST_F(PasswordTest, WritingTheEmptyPasswordLeavesZeros) {
   put_gen_words(pw3_words("hidden", 40));
   std::string password;
   WRITEPASSWORD(password);
-  EXPECT_EQ(gen[genPassword0], kPasswordHashForm);
-  EXPECT_EQ(gen[genPassword2], 0);
-  EXPECT_EQ(gen[genPassword1], 0);
+  EXPECT_EQ(gamedata_game.gen[genPassword0], kPasswordHashForm);
+  EXPECT_EQ(gamedata_game.gen[genPassword2], 0);
+  EXPECT_EQ(gamedata_game.gen[genPassword1], 0);
   EXPECT_EQ(gen_bytes().substr(kPw3FirstByte, kPw3Bytes), std::string(kPw3Bytes, '\0'));
 }
 
@@ -105,8 +105,8 @@ TEST_F(PasswordTest, WritingAPasswordKeepsOnlyItsHashAndClearsTheText) {
     std::string password = plain;
     WRITEPASSWORD(password);
     EXPECT_EQ(password, "");
-    EXPECT_EQ(gen[genPassword0], kPasswordHashForm);
-    EXPECT_EQ(gen[genPassword1], 0);
+    EXPECT_EQ(gamedata_game.gen[genPassword0], kPasswordHashForm);
+    EXPECT_EQ(gamedata_game.gen[genPassword1], 0);
     EXPECT_NE(STORED_PASSWORD_HASH(), 0);
     EXPECT_EQ(STORED_PASSWORD_HASH(), PASSWORDHASH(plain));
     const std::string bytes = gen_bytes();
@@ -129,12 +129,12 @@ TEST_F(PasswordTest, TheHashIsZeroOnlyForTheEmptyPasswordAndSurvivesTheGenLump) 
   std::string password = high;
   WRITEPASSWORD(password);
   // Held as the signed 16-bit word the upgrade saves without capping.
-  EXPECT_GE(gen[genPassword2], -32768);
-  EXPECT_LE(gen[genPassword2], 32767);
+  EXPECT_GE(gamedata_game.gen[genPassword2], -32768);
+  EXPECT_LE(gamedata_game.gen[genPassword2], 32767);
   SAVEGEN(lumpprefix + ".gen");
   reset_gen();
   LOADGEN(lumpprefix + ".gen");
-  EXPECT_LT(gen[genPassword2], 0);
+  EXPECT_LT(gamedata_game.gen[genPassword2], 0);
   EXPECT_EQ(STORED_PASSWORD_HASH(), PASSWORDHASH(high));
 }
 

@@ -201,10 +201,10 @@ TEST_F(RecordCountsTest, SpriteTypesCountTheirSetFileOrTheirOldLump) {
     fs::remove_all(workingdir);
     fs::create_directories(workingdir);
     for (const auto& [name, content] : c.files) write_file_bytes(game_file(name), content);
-    for (const auto& [word, value] : c.counts_after) gen[word] = 9;
+    for (const auto& [word, value] : c.counts_after) gamedata_game.gen[word] = 9;
     LogWatch watch;
     EXPECT_TRUE(FIX_SPRITE_RECORD_COUNT(c.sprtype));
-    for (const auto& [word, value] : c.counts_after) EXPECT_EQ(gen[word], value) << "gen(" << word << ")";
+    for (const auto& [word, value] : c.counts_after) EXPECT_EQ(gamedata_game.gen[word], value) << "gen(" << word << ")";
     if (!c.log_line.empty()) {
       EXPECT_TRUE(watch.has(c.log_line)) << c.log_line;
     }
@@ -212,10 +212,10 @@ TEST_F(RecordCountsTest, SpriteTypesCountTheirSetFileOrTheirOldLump) {
 }
 
 TEST_F(RecordCountsTest, MissingPtLumpIsMadeWithOneZeroRecord) {
-  gen[genHighestSmallEnemySprite] = 4;
+  gamedata_game.gen[genHighestSmallEnemySprite] = 4;
   EXPECT_TRUE(FIX_SPRITE_RECORD_COUNT(1));
   EXPECT_EQ(bytes_of(lump(".pt1")), std::string(578, '\0'));
-  EXPECT_EQ(gen[genHighestSmallEnemySprite], 0);
+  EXPECT_EQ(gamedata_game.gen[genHighestSmallEnemySprite], 0);
   // With enemies.rgfx the old lumps are left alone.
   fs::remove(lump(".pt1"));
   write_file_bytes(game_file("enemies.rgfx"), reload_lump(rgfx_tree({})));
@@ -240,19 +240,19 @@ TEST_F(RecordCountsTest, CountPassBringsEveryCountToItsLump) {
   shape.old_sizes = false;
   write_game(old_game(shape));
   LOADGEN(lump(".gen"));
-  const auto counted = gen;
+  const auto counted = gamedata_game.gen;
   shape.stale_counts = true;
   write_game(old_game(shape));
   LOADGEN(lump(".gen"));
-  ASSERT_NE(gen[genHighestItem], counted[genHighestItem]);
+  ASSERT_NE(gamedata_game.gen[genHighestItem], counted[genHighestItem]);
 
   ASSERT_TRUE(fix_all_record_counts());
   for (int32_t word : {26, 27, 28, 29, 30, 31, 32, 33, 35, 36, 37, 38, 39, 55, 56, 79, 80, 81, 82, 83, 84, 100,
                        172, 220}) {
-    EXPECT_EQ(gen[word], counted[word]) << "gen(" << word << ")";
+    EXPECT_EQ(gamedata_game.gen[word], counted[word]) << "gen(" << word << ")";
   }
   // Attacks are only ever raised.
-  EXPECT_EQ(gen[genHighestAttack], counted[genHighestAttack] + 1);
+  EXPECT_EQ(gamedata_game.gen[genHighestAttack], counted[genHighestAttack] + 1);
 }
 
 TEST_F(RecordCountsTest, CountPassRaisesAttacksToTheDt6Records) {
@@ -273,11 +273,11 @@ TEST_F(RecordCountsTest, CountPassRaisesAttacksToTheDt6Records) {
     fs::remove_all(workingdir);
     fs::create_directories(workingdir);
     if (c.dt6_bytes) write_file_bytes(lump(".dt6"), std::string(static_cast<size_t>(*c.dt6_bytes), '\1'));
-    gen[genVersion] = 21;
-    gen[genHighestAttack] = c.before;
+    gamedata_game.gen[genVersion] = 21;
+    gamedata_game.gen[genHighestAttack] = c.before;
     LogWatch watch;
     ASSERT_TRUE(fix_all_record_counts());
-    EXPECT_EQ(gen[genHighestAttack], c.after);
+    EXPECT_EQ(gamedata_game.gen[genHighestAttack], c.after);
     std::vector<std::string> attack_messages;
     for (const std::string& m : upgrade_log_messages(watch))
       if (m.find("attacks") != std::string::npos) attack_messages.push_back(m);
@@ -291,21 +291,21 @@ TEST_F(RecordCountsTest, CountPassConditions) {
   write_file_bytes(lump(".dt0"), old_record_lump(636, 4));
   // Data older than version 5 has 100 palettes whatever ".pal" holds.
   write_file_bytes(lump(".pal"), old_record_lump(16, 3, 16));
-  gen[genVersion] = 4;
-  gen[genHighestHero] = 1;
-  time_upgrade = true;
+  gamedata_game.gen[genVersion] = 4;
+  gamedata_game.gen[genHighestHero] = 1;
+  gamedata_run.time_upgrade = true;
   LogWatch watch;
   ASSERT_TRUE(fix_all_record_counts());
-  EXPECT_EQ(gen[genHighestHero], 1);
-  EXPECT_EQ(gen[genHighestPalette], 99);
+  EXPECT_EQ(gamedata_game.gen[genHighestHero], 1);
+  EXPECT_EQ(gamedata_game.gen[genHighestPalette], 99);
   ASSERT_FALSE(upgrade_log_messages(watch).empty());
   EXPECT_EQ(upgrade_log_messages(watch)[0], "Updating record counts");
 
   fs::remove(game_file("heroes.reld"));
-  gen[genVersion] = 5;
+  gamedata_game.gen[genVersion] = 5;
   ASSERT_TRUE(fix_all_record_counts());
-  EXPECT_EQ(gen[genHighestHero], 3);
-  EXPECT_EQ(gen[genHighestPalette], 2);
+  EXPECT_EQ(gamedata_game.gen[genHighestHero], 3);
+  EXPECT_EQ(gamedata_game.gen[genHighestPalette], 2);
 }
 
 // A hero count beyond what heroes.reld and ".dt0" hold would have every hero
@@ -334,10 +334,10 @@ TEST_F(RecordCountsTest, CountPassBoundsTheHeroesByTheStoredOnes) {
     CLEAR_BINSIZE_CACHE();
     if (c.reld) write_file_bytes(game_file("heroes.reld"), reload_lump(*c.reld));
     if (c.dt0_bytes) write_file_bytes(lump(".dt0"), std::string(static_cast<size_t>(*c.dt0_bytes), '\1'));
-    gen[genVersion] = 21;
-    gen[genHighestHero] = c.before;
+    gamedata_game.gen[genVersion] = 21;
+    gamedata_game.gen[genHighestHero] = c.before;
     ASSERT_TRUE(fix_all_record_counts());
-    EXPECT_EQ(gen[genHighestHero], c.after);
+    EXPECT_EQ(gamedata_game.gen[genHighestHero], c.after);
   }
 }
 
@@ -493,7 +493,7 @@ TEST_F(RecordCountsTest, ResizePassNeverLowersTheNpcSize) {
   for (int32_t k = 0; k < kBinsizeEntries; ++k) sizes.push_back(k == binN ? 50 : CURBINSIZE(k));
   write_file_bytes(game_file("binsize.bin"), binsize_lump(sizes));
   write_file_bytes(MAPLUMPNAME(0, "n"), old_record_lump(50, 2, 7));
-  gen[genHighestMap] = 0;
+  gamedata_game.gen[genHighestMap] = 0;
   ASSERT_TRUE(lengthen_records_after_menus());
   EXPECT_EQ(stated_size(binN), 50);
   EXPECT_EQ(bytes_of(MAPLUMPNAME(0, "n")), old_record_lump(50, 2, 7));

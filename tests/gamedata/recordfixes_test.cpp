@@ -38,14 +38,14 @@ class RecordFixesTest : public GameDataTest {
  protected:
   void SetUp() override {
     GameDataTest::SetUp();
-    gen[genNumElements] = 64;  // the fixture writers store every element
+    gamedata_game.gen[genNumElements] = 64;  // the fixture writers store every element
   }
   // The game's records at this engine's sizes, plus the given lumps.
   void game_with(GameBuilder game, const std::vector<int32_t>& fix_bits = {}) {
     game.add_lump("binsize.bin", binsize_lump(current_sizes()));
     if (!fix_bits.empty()) game.add_lump("fixbits.bin", fixbits_lump(fix_bits));
     write_game(game);
-    gen[genNumElements] = 64;
+    gamedata_game.gen[genNumElements] = 64;
   }
   std::string lump(const std::string& name) {
     close_lazily_closed_files();
@@ -62,7 +62,7 @@ TEST_F(RecordFixesTest, AmmunitionWordsClearedInEveryRecordTheLumpHolds) {
   game_with(GameBuilder().add_lump("attack.bin", word_records_lump(bytes, {words, words, words})));
   for (int32_t last : {1, 6}) {  // 6: past the lump's end, never written
     SCOPED_TRACE(last);
-    gen[genHighestAttack] = last;
+    gamedata_game.gen[genHighestAttack] = last;
     fix_attack_ammunition();
     EXPECT_EQ(lump("attack.bin").size(), static_cast<size_t>(3 * bytes));
     for (int32_t i = 0; i < 3; ++i) {
@@ -77,9 +77,9 @@ TEST_F(RecordFixesTest, AmmunitionWordsClearedInEveryRecordTheLumpHolds) {
 
 TEST_F(RecordFixesTest, InPlaceFixesLeaveAMissingLumpMissing) {
   game_with(GameBuilder());
-  gen[genHighestAttack] = 2;
-  gen[genHighestHero] = 2;
-  gen[genHighestTextbox] = 2;
+  gamedata_game.gen[genHighestAttack] = 2;
+  gamedata_game.gen[genHighestHero] = 2;
+  gamedata_game.gen[genHighestTextbox] = 2;
   LogWatch watch;
   fix_attack_ammunition();
   fix_hero_hand_points();
@@ -103,7 +103,7 @@ TEST_F(RecordFixesTest, HandPointsSetOnlyWhenNoHeroHasOne) {
     heroes[3].push_back({299, c.hero3_word299});
     const std::string before = word_records_lump(CURBINSIZE(binDT0), heroes);
     game_with(GameBuilder().add_lump("quest.dt0", before));
-    gen[genHighestHero] = 4;
+    gamedata_game.gen[genHighestHero] = 4;
     fix_hero_hand_points();
     if (!c.rewritten) {
       EXPECT_EQ(lump("quest.dt0"), before);
@@ -122,7 +122,7 @@ TEST_F(RecordFixesTest, TextBoxPortraitWordSetWithoutLengtheningTheLump) {
   const int32_t bytes = CURBINSIZE(binSAY);
   const RecordWords words = {{201, 3}, {202, 4}, {203, 5}};
   game_with(GameBuilder().add_lump("quest.say", word_records_lump(bytes, {words, words})));
-  gen[genHighestTextbox] = 4;
+  gamedata_game.gen[genHighestTextbox] = 4;
   fix_textbox_portraits();
   EXPECT_EQ(lump("quest.say").size(), static_cast<size_t>(2 * bytes));
   for (int32_t i = 0; i < 2; ++i) {
@@ -159,7 +159,7 @@ TEST_F(RecordFixesTest, AttackPassChangesAndSavesOnlyWhatItsFixesTouch) {
     SCOPED_TRACE(c.name);
     const AttackLumps lumps = attack_lumps({word_buffer(attack_buffer_size(), c.words)}, CURBINSIZE(binATTACK));
     game_with(GameBuilder().add_lump("quest.dt6", lumps.dt6).add_lump("attack.bin", lumps.attack_bin));
-    gen[genHighestAttack] = 0;
+    gamedata_game.gen[genHighestAttack] = 0;
     attack_record_pass(c.stun, c.damage_mp, c.fails);
     EXPECT_EQ(lump("quest.dt6") != lumps.dt6 || lump("attack.bin") != lumps.attack_bin, c.saved);
     std::vector<int32_t> buf(static_cast<size_t>(attack_buffer_size()), 0);
@@ -175,7 +175,7 @@ TEST_F(RecordFixesTest, AttackPassStoresElementFailuresFromTheOldBits) {
   const std::vector<int32_t> buf0 = word_buffer(attack_buffer_size(), {{21, (1 << 5) | (1 << 14)}});
   const AttackLumps lumps = attack_lumps({buf0, word_buffer(attack_buffer_size(), {})}, CURBINSIZE(binATTACK));
   game_with(GameBuilder().add_lump("quest.dt6", lumps.dt6).add_lump("attack.bin", lumps.attack_bin), {17});
-  gen[genHighestAttack] = 1;
+  gamedata_game.gen[genHighestAttack] = 1;
   attack_record_pass(false, false, true);
   std::vector<int32_t> buf(static_cast<size_t>(attack_buffer_size()), 0);
   for (int32_t a = 0; a <= 1; ++a) {
@@ -198,7 +198,7 @@ TEST_F(RecordFixesTest, EnemyPassStoresTheConvertedForm) {
   // Element 0 weak, 1 strong, 2 absorbed, 9 old bit 25 (1.8); words 74-75.
   const RecordWords flags = {{0, 3}, {74, 1 | (1 << 9)}, {75, (1 << 2) | (1 << 9)}};
   game_with(GameBuilder().add_lump("quest.dt1", word_records_lump(CURBINSIZE(binDT1), {flags, {{0, 1}}})));
-  gen[genHighestEnemy] = 1;
+  gamedata_game.gen[genHighestEnemy] = 1;
   std::vector<EnemyDefinition> converted(2);
   for (int32_t i = 0; i < 2; ++i) LOADENEMYDATA(converted[i], i, false);
   EXPECT_EQ(converted[0].elemental_damage[0], 2.0f);
@@ -218,7 +218,7 @@ TEST_F(RecordFixesTest, ItemElementalsStoredAsSinglesFromTheOldBits) {
   // Item 0: element 0 weak, 1 strong, 2 absorbed, 3 weak and strong.
   const int32_t flags0 = 1 | (1 << 3) | (1 << 9) | (1 << 11) | (1 << 18);
   game_with(GameBuilder().add_lump("quest.itm", old_element_items({flags0, 0})), {19});
-  gen[genHighestItem] = 1;
+  gamedata_game.gen[genHighestItem] = 1;
   fix_item_elementals();
   std::vector<int32_t> buf;
   for (int32_t i = 0; i <= 1; ++i) {
@@ -241,7 +241,7 @@ TEST_F(RecordFixesTest, OnlyLaterBlankLinksWithoutDestinationAreDisabled) {
   game_with(GameBuilder()
                 .add_lump("quest.d00", door_links_lump({blank, blank, tagged, blank_to_map2, real, blank}))
                 .add_lump("quest.d01", door_links_lump({real, blank, blank})));
-  gen[genHighestMap] = 2;  // map 2 has no lump: none is made
+  gamedata_game.gen[genHighestMap] = 2;  // map 2 has no lump: none is made
   fix_blank_door_links();
   close_lazily_closed_files();
   EXPECT_FALSE(std::filesystem::exists(game_file("quest.d02")));
@@ -261,7 +261,7 @@ TEST_F(RecordFixesTest, NpcListsLengthenedToThirtySixAndNeverShortened) {
   game_with(GameBuilder()
                 .add_lump("quest.n00", numbered_npc_definitions(10))
                 .add_lump("quest.n01", numbered_npc_definitions(40)));
-  gen[genHighestMap] = 1;
+  gamedata_game.gen[genHighestMap] = 1;
   fix_extended_npc_data();
   std::vector<NpcDefinition> defs;
   LOADNPCD(game_file("quest.n00"), defs);
@@ -280,7 +280,7 @@ TEST_F(RecordFixesTest, NpcDefinitionsOfAnotherRecordSizeAreLeftAlone) {
   sizes[binN] = 40;
   const std::string lump = std::string(7, '\0') + word_records_lump(40, std::vector<RecordWords>(10, {{0, 3}, {19, 9}}));
   write_game(GameBuilder().add_lump("binsize.bin", binsize_lump(sizes)).add_lump("quest.n00", lump));
-  gen[genHighestMap] = 0;
+  gamedata_game.gen[genHighestMap] = 0;
   error_screens.clear();
   fix_extended_npc_data();
   EXPECT_EQ(error_screens, std::vector<std::string>{});
@@ -296,8 +296,8 @@ TEST_F(RecordFixesTest, HeroPassTakesOldFlagsUpToTheElementCount) {
     SCOPED_TRACE(elements);
     game_with(GameBuilder().add_lump("quest.dt0", old_flag_heroes_dt0({flags0, 0})), {10, 15});
     std::filesystem::remove(game_file("heroes.reld"));
-    gen[genHighestHero] = 1;
-    gen[genNumElements] = elements;
+    gamedata_game.gen[genHighestHero] = 1;
+    gamedata_game.gen[genNumElements] = elements;
     hero_record_pass(true, true);
     ASSERT_TRUE(std::filesystem::exists(game_file("heroes.reld")));
     for (int32_t i = 0; i <= 1; ++i) {
@@ -322,8 +322,8 @@ TEST_F(RecordFixesTest, HeroPassKeepsWhatItsFixesDontTouch) {
     SCOPED_TRACE(portraits);
     game_with(GameBuilder().add_lump("quest.dt0", old_flag_heroes_dt0({1})), {10, 15});
     std::filesystem::remove(game_file("heroes.reld"));
-    gen[genHighestHero] = 0;
-    gen[genNumElements] = 8;
+    gamedata_game.gen[genHighestHero] = 0;
+    gamedata_game.gen[genNumElements] = 8;
     hero_record_pass(portraits, !portraits);
     HeroDefinition hero;
     LOADHERODATA(hero, 0);

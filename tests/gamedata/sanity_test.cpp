@@ -34,7 +34,7 @@ class SanityTest : public GameDataTest {
     warning_screens.clear();
     pop_warnings.clear();
     source_game = "/games/quest.rpg";
-    gen[genVersion] = 21;
+    gamedata_game.gen[genVersion] = 21;
   }
   GameBuilder current_game() {
     GameBuilder game;
@@ -45,11 +45,11 @@ class SanityTest : public GameDataTest {
 
 TEST_F(SanityTest, CurrentGamePassesQuietly) {
   write_game(current_game().add_lump("fixbits.bin", fixbits_lump({0, 30})));
-  gen[genNumElements] = 64;
+  gamedata_game.gen[genNumElements] = 64;
   RPG_SANITY_CHECKS();
   EXPECT_TRUE(warning_screens.empty());
   EXPECT_TRUE(error_screens.empty());
-  EXPECT_EQ(gen[genNumElements], 64);
+  EXPECT_EQ(gamedata_game.gen[genNumElements], 64);
 }
 
 TEST_F(SanityTest, NewerRecordSizesWarnOncePerGame) {
@@ -82,12 +82,12 @@ TEST_F(SanityTest, LongBinsizeFileIsNotCompared) {
 }
 
 TEST_F(SanityTest, MissingBinsizeIsCorruptFromVersion6) {
-  gen[genVersion] = 5;
+  gamedata_game.gen[genVersion] = 5;
   RPG_SANITY_CHECKS();
   EXPECT_TRUE(error_screens.empty());
   EXPECT_TRUE(warning_screens.empty());
 
-  gen[genVersion] = 6;
+  gamedata_game.gen[genVersion] = 6;
   RPG_SANITY_CHECKS();
   ASSERT_EQ(error_screens.size(), 1u);
   EXPECT_NE(error_screens[0].find("This game is corrupt: binsize.bin lump is missing."), std::string::npos);
@@ -108,9 +108,9 @@ TEST_F(SanityTest, FixbitFilesAreExaminedToTheirLastByte) {
 
 TEST_F(SanityTest, TooManyElementsAreCut) {
   write_game(current_game());
-  gen[genNumElements] = 65;
+  gamedata_game.gen[genNumElements] = 65;
   RPG_SANITY_CHECKS();
-  EXPECT_EQ(gen[genNumElements], 64);
+  EXPECT_EQ(gamedata_game.gen[genNumElements], 64);
   EXPECT_EQ(warning_screens.size(), 1u);
 }
 
@@ -160,10 +160,10 @@ GameBuilder maps(GameBuilder game, int32_t first, int32_t last, const std::strin
 
 TEST_F(SanityTest, MapCount) {
   write_game(maps(maps(GameBuilder(), 0, 4), 5, 5, "t"));
-  gen[genHighestMap] = 2;
+  gamedata_game.gen[genHighestMap] = 2;
   LogWatch log;
   CHECK_MAP_COUNT();
-  EXPECT_EQ(gen[genHighestMap], 5);
+  EXPECT_EQ(gamedata_game.gen[genHighestMap], 5);
   ASSERT_EQ(error_screens.size(), 5u);
   const char* captions[] = {"passmap", "foemap", "NPC instances", "NPC definitions", "door links"};
   for (size_t k = 0; k < 5; ++k)
@@ -174,10 +174,10 @@ TEST_F(SanityTest, MapCount) {
 TEST_F(SanityTest, MapCountStopsAtTheFirstGap) {
   std::filesystem::remove_all(workingdir);
   write_game(maps(maps(GameBuilder(), 0, 2), 4, 4));
-  gen[genHighestMap] = 2;
+  gamedata_game.gen[genHighestMap] = 2;
   LogWatch log;
   CHECK_MAP_COUNT();
-  EXPECT_EQ(gen[genHighestMap], 2);
+  EXPECT_EQ(gamedata_game.gen[genHighestMap], 2);
   EXPECT_FALSE(log.has("rpgfix:")) << log.text();
   EXPECT_TRUE(error_screens.empty());
 }
@@ -204,12 +204,12 @@ TEST_F(SanityDeathTest, GameWithoutMapsEndsTheProgram) {
 
 TEST(CommonSetOption, UpgradeModes) {
   EXPECT_EQ(COMMON_SETOPTION("Full-Upgrade", ""), 0);
-  EXPECT_FALSE(full_upgrade);
+  EXPECT_FALSE(gamedata_run.full_upgrade);
   EXPECT_EQ(COMMON_SETOPTION("full-upgrade", "next"), 1);
-  EXPECT_TRUE(full_upgrade);
-  EXPECT_FALSE(time_upgrade);
+  EXPECT_TRUE(gamedata_run.full_upgrade);
+  EXPECT_FALSE(gamedata_run.time_upgrade);
   EXPECT_EQ(COMMON_SETOPTION("time-upgrade", ""), 1);
-  EXPECT_TRUE(time_upgrade);
+  EXPECT_TRUE(gamedata_run.time_upgrade);
   EXPECT_EQ(COMMON_SETOPTION("upgrade", ""), 0);
 }
 

@@ -57,17 +57,17 @@ TEST_F(ScriptTablesTest, TriggersAndNames) {
                  .add_lump("lookup1.bin", script_table_lump({{7, "walk"}, {0, "dance"}}) + "12345")
                  .add_lump("scrnames.lst", script_table_lump({{7, "walk"}, {9, std::string(40, 'n')}})));
   LOAD_SCRIPT_TRIGGERS_AND_NAMES();
-  ASSERT_EQ(trigger_table.size(), 2u);  // 85 bytes: two records, 5 bytes ignored
-  EXPECT_EQ(trigger_table[0].name, "walk");
-  EXPECT_EQ(trigger_table[0].id, 7);
-  EXPECT_EQ(trigger_table[1].name, "dance");
-  EXPECT_EQ(trigger_table[1].id, 0);
-  ASSERT_EQ(script_names.size(), 5u);
-  EXPECT_EQ(script_names[0].id, 0);
-  EXPECT_EQ(script_names[1].id, 16384);
-  EXPECT_EQ(script_names[2].id, 16385);
-  EXPECT_EQ(script_names[2].name, "[dance]");
-  EXPECT_EQ(script_names[4].name, std::string(36, 'n'));  // cut to the record
+  ASSERT_EQ(gamedata_game.trigger_table.size(), 2u);  // 85 bytes: two records, 5 bytes ignored
+  EXPECT_EQ(gamedata_game.trigger_table[0].name, "walk");
+  EXPECT_EQ(gamedata_game.trigger_table[0].id, 7);
+  EXPECT_EQ(gamedata_game.trigger_table[1].name, "dance");
+  EXPECT_EQ(gamedata_game.trigger_table[1].id, 0);
+  ASSERT_EQ(gamedata_game.script_names.size(), 5u);
+  EXPECT_EQ(gamedata_game.script_names[0].id, 0);
+  EXPECT_EQ(gamedata_game.script_names[1].id, 16384);
+  EXPECT_EQ(gamedata_game.script_names[2].id, 16385);
+  EXPECT_EQ(gamedata_game.script_names[2].name, "[dance]");
+  EXPECT_EQ(gamedata_game.script_names[4].name, std::string(36, 'n'));  // cut to the record
 
   EXPECT_EQ(SCRIPTNAME(0), "[none]");
   EXPECT_EQ(SCRIPTNAME(7), "walk");
@@ -80,13 +80,13 @@ TEST_F(ScriptTablesTest, TriggersAndNames) {
   close_lazily_closed_files();
   LogWatch log;
   LOAD_SCRIPT_TRIGGERS_AND_NAMES();
-  EXPECT_EQ(script_names.size(), 3u);
+  EXPECT_EQ(gamedata_game.script_names.size(), 3u);
   EXPECT_TRUE(log.has("scrnames.lst missing"));
   std::filesystem::remove(game_file("lookup1.bin"));
   close_lazily_closed_files();
   LOAD_SCRIPT_TRIGGERS_AND_NAMES();
-  EXPECT_TRUE(trigger_table.empty());
-  EXPECT_EQ(script_names.size(), 1u);
+  EXPECT_TRUE(gamedata_game.trigger_table.empty());
+  EXPECT_EQ(gamedata_game.script_names.size(), 1u);
   EXPECT_TRUE(log.has("lookup1.bin missing"));
 }
 
@@ -96,10 +96,10 @@ TEST_F(ScriptTablesTest, TableLumpRoundTrips) {
   ASSERT_EQ(lump.size(), 120u);
   write_game(GameBuilder().add_lump("scrnames.lst", lump));
   LOAD_SCRIPT_TRIGGERS_AND_NAMES();
-  ASSERT_EQ(script_names.size(), 4u);
+  ASSERT_EQ(gamedata_game.script_names.size(), 4u);
   for (size_t i = 0; i < entries.size(); ++i) {
-    EXPECT_EQ(script_names[i + 1].id, entries[i].id);
-    EXPECT_EQ(script_names[i + 1].name, entries[i].name);
+    EXPECT_EQ(gamedata_game.script_names[i + 1].id, entries[i].id);
+    EXPECT_EQ(gamedata_game.script_names[i + 1].name, entries[i].name);
   }
   EXPECT_EQ(script_table_lump({}), "");
 }

@@ -60,21 +60,21 @@ TEST_F(StringListTest, SaveWritesEscapedLfLines) {
 
 TEST_F(StringListTest, Translations) {
   // The player's table is never made: every look-up gives the text back.
-  EXPECT_FALSE(translations.CONSTRUCTED());
+  EXPECT_FALSE(gamedata_game.translations.CONSTRUCTED());
   EXPECT_EQ(GET_TRANSLATION("tb5"), nullptr);
   EXPECT_EQ(TRANSLATE("Hello", "tb5"), "Hello");
   EXPECT_EQ(TRANSLATE("Yes", "tb5c0"), "Yes");
 
   // A made table answers its non-empty records.
-  translations.CONSTRUCT(16, type_table_integer, false);
-  translations.value_delete = &TRANSLATIONSTRING_DELETE;
-  translations.SET("tb5", reinterpret_cast<intptr_t>(new TranslationString{"Bonjour"}));
-  translations.SET("tb6", reinterpret_cast<intptr_t>(new TranslationString{""}));
+  gamedata_game.translations.CONSTRUCT(16, type_table_integer, false);
+  gamedata_game.translations.value_delete = &TRANSLATIONSTRING_DELETE;
+  gamedata_game.translations.SET("tb5", reinterpret_cast<intptr_t>(new TranslationString{"Bonjour"}));
+  gamedata_game.translations.SET("tb6", reinterpret_cast<intptr_t>(new TranslationString{""}));
   EXPECT_EQ(TRANSLATE("Hello", "tb5"), "Bonjour");
   EXPECT_EQ(GET_TRANSLATION("tb6"), nullptr);
   EXPECT_EQ(TRANSLATE("Hi", "tb6"), "Hi");
   EXPECT_EQ(TRANSLATE("Hi", "tb7"), "Hi");
-  translations.DESTRUCT();
+  gamedata_game.translations.DESTRUCT();
   TRANSLATIONSTRING_DELETE(nullptr);
 }
 

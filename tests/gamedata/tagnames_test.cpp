@@ -13,7 +13,7 @@ class TagNamesTest : public GameDataTest {
  protected:
   void SetUp() override {
     GameDataTest::SetUp();
-    gen[genHighestTagName] = 10;
+    gamedata_game.gen[genHighestTagName] = 10;
   }
   void TearDown() override {
     reset_item_tags_seam();
@@ -73,8 +73,8 @@ TEST_F(TagNamesTest, DescribeTagCondition) {
 }
 
 TEST_F(TagNamesTest, SpecialTagCaches) {
-  gen[genHighestHero] = 2;
-  gen[genHighestItem] = 1;
+  gamedata_game.gen[genHighestHero] = 2;
+  gamedata_game.gen[genHighestItem] = 1;
   HeroDefinition a;
   a.have_hero_tag = 10;
   a.is_alive_tag = 11;
@@ -94,33 +94,33 @@ TEST_F(TagNamesTest, SpecialTagCaches) {
                  .add_lump("quest.dt0", dt0_lump({HeroDefinition(), old}))
                  .add_lump("quest.itm", record_lump(100, items)));
   LOAD_SPECIAL_TAG_CACHES();
-  ASSERT_EQ(herotags.size(), 3u);
-  EXPECT_EQ(herotags[0].have_hero, 10);
-  EXPECT_EQ(herotags[0].is_active, 13);
-  EXPECT_EQ(herotags[0].checks, a.checks);
-  EXPECT_EQ(herotags[1].have_hero, 20);  // from ".dt0"
-  EXPECT_EQ(herotags[2].have_hero, 0);   // in neither
-  ASSERT_EQ(itemtags.size(), 2u);
-  EXPECT_EQ(itemtags[0].have_tag, 0);
-  EXPECT_EQ(itemtags[1].have_tag, 30);
-  EXPECT_EQ(itemtags[1].is_equipped, -32);
-  EXPECT_EQ(itemtags[1].is_actively_equipped, 33);
+  ASSERT_EQ(gamedata_game.herotags.size(), 3u);
+  EXPECT_EQ(gamedata_game.herotags[0].have_hero, 10);
+  EXPECT_EQ(gamedata_game.herotags[0].is_active, 13);
+  EXPECT_EQ(gamedata_game.herotags[0].checks, a.checks);
+  EXPECT_EQ(gamedata_game.herotags[1].have_hero, 20);  // from ".dt0"
+  EXPECT_EQ(gamedata_game.herotags[2].have_hero, 0);   // in neither
+  ASSERT_EQ(gamedata_game.itemtags.size(), 2u);
+  EXPECT_EQ(gamedata_game.itemtags[0].have_tag, 0);
+  EXPECT_EQ(gamedata_game.itemtags[1].have_tag, 30);
+  EXPECT_EQ(gamedata_game.itemtags[1].is_equipped, -32);
+  EXPECT_EQ(gamedata_game.itemtags[1].is_actively_equipped, 33);
 
   // The caches follow the game: one hero, items from the installed reader.
-  gen[genHighestHero] = 0;
+  gamedata_game.gen[genHighestHero] = 0;
   item_tags_seam = [](int32_t item) { return ItemTagsCache{item + 100, 0, 0, 0}; };
   LOAD_SPECIAL_TAG_CACHES();
-  ASSERT_EQ(herotags.size(), 1u);
-  EXPECT_EQ(herotags[0].checks.size(), 2u);
-  EXPECT_EQ(itemtags[1].have_tag, 101);
+  ASSERT_EQ(gamedata_game.herotags.size(), 1u);
+  EXPECT_EQ(gamedata_game.herotags[0].checks.size(), 2u);
+  EXPECT_EQ(gamedata_game.itemtags[1].have_tag, 101);
 }
 
 TEST_F(TagNamesTest, TagIsAutoset) {
-  gen[genHighestHero] = 1;
-  gen[genHighestItem] = 0;
-  herotags = {HeroTagsCache{10, 11, 0, 0, {}}, HeroTagsCache{0, 0, 0, 13, {{1, 14, 1, 5}}},
+  gamedata_game.gen[genHighestHero] = 1;
+  gamedata_game.gen[genHighestItem] = 0;
+  gamedata_game.herotags = {HeroTagsCache{10, 11, 0, 0, {}}, HeroTagsCache{0, 0, 0, 13, {{1, 14, 1, 5}}},
               HeroTagsCache{40, 0, 0, 0, {}}};  // beyond gen(genHighestHero)
-  itemtags = {ItemTagsCache{0, 0, -32, 33}, ItemTagsCache{41, 0, 0, 0}};
+  gamedata_game.itemtags = {ItemTagsCache{0, 0, -32, 33}, ItemTagsCache{41, 0, 0, 0}};
   struct Case { int32_t tag; bool want; };
   const Case cases[] = {
       {0, false},  {1, false},  {-1, false}, {10, true},  {-10, true}, {11, true}, {13, true},
@@ -132,8 +132,8 @@ TEST_F(TagNamesTest, TagIsAutoset) {
     EXPECT_EQ(TAG_IS_AUTOSET(c.tag), c.want);
   }
   // gen above the caches reads only what they hold; no caches, no automatic tags.
-  gen[genHighestHero] = 50;
-  gen[genHighestItem] = 50;
+  gamedata_game.gen[genHighestHero] = 50;
+  gamedata_game.gen[genHighestItem] = 50;
   EXPECT_TRUE(TAG_IS_AUTOSET(40));
   EXPECT_TRUE(TAG_IS_AUTOSET(41));
   reset_special_tag_caches();
@@ -141,8 +141,8 @@ TEST_F(TagNamesTest, TagIsAutoset) {
   // Filled from the game's data.
   HeroDefinition hero;
   hero.checks = {{1, 77, 2, 9}};
-  gen[genHighestHero] = 0;
-  gen[genHighestItem] = -1;
+  gamedata_game.gen[genHighestHero] = 0;
+  gamedata_game.gen[genHighestItem] = -1;
   write_game(GameBuilder().add_lump("heroes.reld", heroes_reld_lump({{0, hero}})));
   LOAD_SPECIAL_TAG_CACHES();
   EXPECT_TRUE(TAG_IS_AUTOSET(-77));

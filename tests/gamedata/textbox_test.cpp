@@ -59,12 +59,12 @@ class TextBoxTest : public GameDataTest {
  protected:
   void SetUp() override {
     GameDataTest::SetUp();
-    gen[genHighestTextbox] = 5;
-    gen[genHighestFormation] = 50;
-    gen[genHighestShop] = 10;
-    gen[genHighestHero] = 20;
-    gen[genHighestItem] = 100;
-    gen[genHighestMenu] = 10;
+    gamedata_game.gen[genHighestTextbox] = 5;
+    gamedata_game.gen[genHighestFormation] = 50;
+    gamedata_game.gen[genHighestShop] = 10;
+    gamedata_game.gen[genHighestHero] = 20;
+    gamedata_game.gen[genHighestItem] = 100;
+    gamedata_game.gen[genHighestMenu] = 10;
   }
   // A game whose binsize.bin gives text boxes `size` bytes, with this .say lump.
   void write_say(const std::string& say, int32_t size = 422) {
@@ -166,7 +166,7 @@ TEST_F(TextBoxTest, InvalidRecordsAndShortLumps) {
   EXPECT_EQ(box, full_box());  // record 0 instead
 
   // With no valid record at all, record 0 logs and leaves the box as it was.
-  gen[genHighestTextbox] = -1;
+  gamedata_game.gen[genHighestTextbox] = -1;
   box.box_y = 77;
   LOADTEXTBOX(box, 0);
   EXPECT_TRUE(log.has("LoadTextBox: invalid record: 0"));
@@ -177,7 +177,7 @@ TEST_F(TextBoxTest, InvalidRecordsAndShortLumps) {
   EXPECT_EQ(read_file_bytes(lumpprefix + ".say"), say_lump({full_box()}));
 
   // A record past the lump's end, or cut short, reads as zeros.
-  gen[genHighestTextbox] = 5;
+  gamedata_game.gen[genHighestTextbox] = 5;
   write_say(truncated(say_lump({full_box()}), 422 - 332));
   LOADTEXTBOX(box, 0);
   EXPECT_EQ(box.lines[7], "last line");

@@ -37,7 +37,7 @@ class TextHelpersTest : public GameDataTest {
   }
   void TearDown() override {
     input_hooks = default_input_hooks;
-    trigger_table.clear();
+    gamedata_game.trigger_table.clear();
     GameDataTest::TearDown();
   }
 };
@@ -182,7 +182,7 @@ TEST_F(TextHelpersTest, CuttingToAWidth) {
 }
 
 TEST_F(TextHelpersTest, DecodeTrigger) {
-  trigger_table = {{"on_start", 7}, {"lost", 0}};
+  gamedata_game.trigger_table = {{"on_start", 7}, {"lost", 0}};
   std::vector<std::pair<std::string, int>> errors;
   static std::vector<std::pair<std::string, int>>* sink;
   sink = &errors;
@@ -212,7 +212,7 @@ class BasicTextboxTest : public GfxResourceTest {
   void SetUp() override {
     GfxResourceTest::SetUp();
     use_block_font();
-    boxlook[2] = {.edgecol = 21, .bgcol = 22, .border = 0};
+    gamedata_run.boxlook[2] = {.edgecol = 21, .bgcol = 22, .border = 0};
     drawing_hooks.uilook = [](int32_t role) { return 100 + role; };
   }
   // The smallest rectangle holding every pixel of colour, or w 0.

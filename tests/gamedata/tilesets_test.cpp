@@ -180,7 +180,7 @@ class MinimapTest : public TilesetTest {
   void SetUp() override {
     TilesetTest::SetUp();
     VPAGES_INIT();
-    uilook[0] = 250;
+    gamedata_run.uilook[0] = 250;
   }
   void TearDown() override {
     VPAGES_QUIT();
@@ -289,7 +289,7 @@ TEST_F(MinimapTest, ReservoirMinimapMatchesTheReferenceOnRandomMaps) {
       Frame* tile = FRAME_NEW(20, 20, 1, true);
       for (int32_t ty = 0; ty < c.high; ++ty)
         for (int32_t tx = 0; tx < c.wide; ++tx) {
-          if (c.first_layernum != 0) FRAME_CLEAR(tile, uilook[0]);
+          if (c.first_layernum != 0) FRAME_CLEAR(tile, gamedata_run.uilook[0]);
           DRAW_LAYERS_AT_TILE(tile, ptrs, sets, tx, ty, c.pass ? &pass : nullptr);
           for (int32_t py = 0; py < zoom; ++py)
             for (int32_t px = 0; px < zoom; ++px)

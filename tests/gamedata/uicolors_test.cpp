@@ -42,9 +42,9 @@ class UiColorsTest : public GfxResourceTest {};
 
 TEST_F(UiColorsTest, GuessOnTheBuiltInPaletteFindsTheBuiltInDefaults) {
   const Palette pal = builtin_palette();
-  GUESSDEFAULTUICOLORS(pal.data(), uilook);
-  for (int32_t r = 0; r <= 16; ++r) EXPECT_EQ(uilook[r], kBuiltInRoles[r]) << "role " << r;
-  EXPECT_EQ(uilook[17], 241);  // never index 0: the second black entry
+  GUESSDEFAULTUICOLORS(pal.data(), gamedata_run.uilook);
+  for (int32_t r = 0; r <= 16; ++r) EXPECT_EQ(gamedata_run.uilook[r], kBuiltInRoles[r]) << "role " << r;
+  EXPECT_EQ(gamedata_run.uilook[17], 241);  // never index 0: the second black entry
   BoxStyleTable boxes{};
   boxes[4].border = 9;
   GUESSDEFAULTBOXSTYLES(pal.data(), boxes, true);
@@ -63,9 +63,9 @@ TEST_F(UiColorsTest, DefaultsSetOldRolesAndStylesAndGuessTheRest) {
   GUESSDEFAULTUICOLORS(pal.data(), guessed);
   BoxStyleTable boxes{};
   boxes[2].border = 4;
-  DEFAULTUICOLORS(pal.data(), uilook, boxes);
-  EXPECT_EQ(uilook[17], 0);
-  for (int32_t r = 18; r < kUiColors; ++r) EXPECT_EQ(uilook[r], guessed[r]) << "role " << r;
+  DEFAULTUICOLORS(pal.data(), gamedata_run.uilook, boxes);
+  EXPECT_EQ(gamedata_run.uilook[17], 0);
+  for (int32_t r = 18; r < kUiColors; ++r) EXPECT_EQ(gamedata_run.uilook[r], guessed[r]) << "role " << r;
   EXPECT_EQ(boxes[2].border, 0);
   EXPECT_EQ(boxes[14].bgcol, 48);
   EXPECT_EQ(boxes[14].edgecol, 160);
@@ -87,31 +87,31 @@ TEST_F(UiColorsTest, GuessSkipsEveryEntryOfTheBackgroundsColour) {
   Palette pal;
   pal.fill(rgba(255, 255, 255));
   pal[2] = pal[6] = rgba(150, 150, 170);
-  GUESSDEFAULTUICOLORS(pal.data(), uilook);
-  EXPECT_EQ(uilook[0], 2);
-  EXPECT_EQ(uilook[1], 0);
-  EXPECT_EQ(uilook[2], 0);
-  EXPECT_EQ(uilook[9], 2);   // not a menu colour: nothing avoided
-  EXPECT_EQ(uilook[17], 2);  // from index 1
+  GUESSDEFAULTUICOLORS(pal.data(), gamedata_run.uilook);
+  EXPECT_EQ(gamedata_run.uilook[0], 2);
+  EXPECT_EQ(gamedata_run.uilook[1], 0);
+  EXPECT_EQ(gamedata_run.uilook[2], 0);
+  EXPECT_EQ(gamedata_run.uilook[9], 2);   // not a menu colour: nothing avoided
+  EXPECT_EQ(gamedata_run.uilook[17], 2);  // from index 1
 
   // The whole word counts: an entry differing in alpha only is not skipped.
   pal[6].a = 0;
   reset_uilook();
-  GUESSDEFAULTUICOLORS(pal.data(), uilook);
-  EXPECT_EQ(uilook[1], 6);
+  GUESSDEFAULTUICOLORS(pal.data(), gamedata_run.uilook);
+  EXPECT_EQ(gamedata_run.uilook[1], 6);
 
   // Into another table, the background avoided is the program-wide one.
   pal[6].a = 255;
-  uilook[0] = 6;
+  gamedata_run.uilook[0] = 6;
   UiColorTable scratch{};
   GUESSDEFAULTUICOLORS(pal.data(), scratch);
   EXPECT_EQ(scratch[0], 2);
   EXPECT_EQ(scratch[1], 0);
-  uilook[0] = 0;
+  gamedata_run.uilook[0] = 0;
   GUESSDEFAULTUICOLORS(pal.data(), scratch);
   EXPECT_EQ(scratch[1], 2);
   // A background index out of range is taken by its low byte, as drawing does.
-  uilook[0] = 256 + 2;
+  gamedata_run.uilook[0] = 256 + 2;
   GUESSDEFAULTUICOLORS(pal.data(), scratch);
   EXPECT_EQ(scratch[1], 0);
 }
@@ -120,35 +120,35 @@ TEST_F(UiColorsTest, NodeWithOnlyOldRolesFillsCopiesAndGuesses) {
   const Palette pal = builtin_palette();
   DocumentPtr doc = make_document(forpalette(0, roles_upto(17, 10), all_styles(100)));
   LogWatch log;
-  LOADUICOLORSNODE(DOCUMENTROOT(doc.get()), uilook, boxlook, pal.data());
+  LOADUICOLORSNODE(DOCUMENTROOT(doc.get()), gamedata_run.uilook, gamedata_run.boxlook, pal.data());
   EXPECT_FALSE(log.has("FillMissingUIColor"));
-  EXPECT_EQ(uilook[18], uilook[5]);
-  EXPECT_EQ(uilook[26], uilook[5]);  // copies role 18, filled just before
-  EXPECT_EQ(uilook[31], uilook[3]);  // copies role 19, a copy of role 3
-  EXPECT_EQ(uilook[20], 14);
-  EXPECT_EQ(uilook[37], NEARCOLOR(pal.data(), 140, 140, 140));
-  EXPECT_EQ(uilook[45], NEARCOLOR(pal.data(), 255, 0, 0));
-  EXPECT_EQ(boxlook[7].bgcol, 107);
-  EXPECT_EQ(boxlook[7].edgecol, 127);
-  EXPECT_EQ(boxlook[7].border, 1);
+  EXPECT_EQ(gamedata_run.uilook[18], gamedata_run.uilook[5]);
+  EXPECT_EQ(gamedata_run.uilook[26], gamedata_run.uilook[5]);  // copies role 18, filled just before
+  EXPECT_EQ(gamedata_run.uilook[31], gamedata_run.uilook[3]);  // copies role 19, a copy of role 3
+  EXPECT_EQ(gamedata_run.uilook[20], 14);
+  EXPECT_EQ(gamedata_run.uilook[37], NEARCOLOR(pal.data(), 140, 140, 140));
+  EXPECT_EQ(gamedata_run.uilook[45], NEARCOLOR(pal.data(), 255, 0, 0));
+  EXPECT_EQ(gamedata_run.boxlook[7].bgcol, 107);
+  EXPECT_EQ(gamedata_run.boxlook[7].edgecol, 127);
+  EXPECT_EQ(gamedata_run.boxlook[7].border, 1);
 }
 
 TEST_F(UiColorsTest, NodeWithoutRolesGuessesAndLogsTheOldOnes) {
   Palette pal;
   pal.fill(rgba(255, 255, 255));
   pal[2] = pal[6] = rgba(150, 150, 170);
-  boxlook[5].bgcol = 77;
+  gamedata_run.boxlook[5].bgcol = 77;
   DocumentPtr doc = make_document(forpalette(0, {}, {{3, 1, 2, 3}}));
   LogWatch log;
-  LOADUICOLORSNODE(DOCUMENTROOT(doc.get()), uilook, boxlook, pal.data());
+  LOADUICOLORSNODE(DOCUMENTROOT(doc.get()), gamedata_run.uilook, gamedata_run.boxlook, pal.data());
   for (int32_t r = 0; r < 18; ++r)
     EXPECT_TRUE(log.has("FillMissingUIColor was called for old ui color " + std::to_string(r) + "\r\n")) << r;
-  EXPECT_EQ(uilook[0], 2);
-  for (int32_t r = 1; r <= 8; ++r) EXPECT_NE(pal[uilook[r]].col, pal[2].col) << "role " << r;
-  EXPECT_EQ(boxlook[3].bgcol, 1);
-  EXPECT_EQ(boxlook[3].edgecol, 2);
-  EXPECT_EQ(boxlook[3].border, 3);
-  EXPECT_EQ(boxlook[5].bgcol, 77);  // not mentioned: kept
+  EXPECT_EQ(gamedata_run.uilook[0], 2);
+  for (int32_t r = 1; r <= 8; ++r) EXPECT_NE(pal[gamedata_run.uilook[r]].col, pal[2].col) << "role " << r;
+  EXPECT_EQ(gamedata_run.boxlook[3].bgcol, 1);
+  EXPECT_EQ(gamedata_run.boxlook[3].edgecol, 2);
+  EXPECT_EQ(gamedata_run.boxlook[3].border, 3);
+  EXPECT_EQ(gamedata_run.boxlook[5].bgcol, 77);  // not mentioned: kept
 }
 
 TEST_F(UiColorsTest, NodeLogsWhatItSkips) {
@@ -157,12 +157,12 @@ TEST_F(UiColorsTest, NodeLogsWhatItSkips) {
                                        {Tree{"uilook", 54, {Tree{"col", 9}}}, Tree{"uilook", -1, {Tree{"col", 9}}},
                                         Tree{"boxlook", 15}, Tree{"stray"}, Tree{"uilook", 3}}});
   LogWatch log;
-  LOADUICOLORSNODE(DOCUMENTROOT(doc.get()), uilook, boxlook, pal.data());
+  LOADUICOLORSNODE(DOCUMENTROOT(doc.get()), gamedata_run.uilook, gamedata_run.boxlook, pal.data());
   EXPECT_TRUE(log.has("uilook out of range (54)"));
   EXPECT_TRUE(log.has("uilook out of range (-1)"));
   EXPECT_TRUE(log.has("boxlook out of range (15)"));
   EXPECT_TRUE(log.has("in LoadUIColorsNode: unexpected node node:/stray"));
-  EXPECT_EQ(uilook[3], 0);  // seen, without "col"
+  EXPECT_EQ(gamedata_run.uilook[3], 0);  // seen, without "col"
   EXPECT_FALSE(log.has("old ui color 3\r\n"));
 }
 
@@ -174,7 +174,7 @@ class UiColorsStoreTest : public UiColorsTest {
     game.add_lump("general.reld", general_reld_lump(general));
     if (!uicolors_bin.empty()) game.add_lump("uicolors.bin", uicolors_bin);
     write_game(game);
-    gen[genHighestMasterPalette] = highest_palette;
+    gamedata_game.gen[genHighestMasterPalette] = highest_palette;
   }
   Palette pal = builtin_palette();
   // Record sizes up to uicolors.bin's (126 bytes).
@@ -185,8 +185,8 @@ TEST_F(UiColorsStoreTest, LoadTakesTheFirstMatchingNode) {
   write({Tree{"uicolors", {Tree{"other"}, forpalette(1, {{0, 1}}, {}), forpalette(2, {{0, 5}}, {}),
                            forpalette(2, {{0, 6}}, {})}}});
   LogWatch log;
-  LOADUICOLORS(uilook, boxlook, 2, pal.data());
-  EXPECT_EQ(uilook[0], 5);
+  LOADUICOLORS(gamedata_run.uilook, gamedata_run.boxlook, 2, pal.data());
+  EXPECT_EQ(gamedata_run.uilook[0], 5);
   EXPECT_TRUE(log.has("in LoadUIColors: unexpected node uic:/other"));
 }
 
@@ -199,14 +199,14 @@ TEST_F(UiColorsStoreTest, LoadFallsBackToTheOldFileThenToDefaults) {
   write({Tree{"uicolors", {forpalette(0, {{0, 1}}, {})}}},
         uicolors_bin_lump({uicolors_record(other, {}), uicolors_record(colors, boxes)}));
 
-  LOADUICOLORS(uilook, boxlook, 1, pal.data());
-  for (int32_t r = 0; r < 18; ++r) EXPECT_EQ(uilook[r], 200 + r);
-  EXPECT_EQ(boxlook[6].bgcol, 16);
-  EXPECT_EQ(boxlook[6].edgecol, 36);
-  EXPECT_EQ(boxlook[6].border, 6);
-  EXPECT_EQ(uilook[18], 205);
-  EXPECT_EQ(uilook[26], 205);
-  EXPECT_EQ(uilook[52], NEARCOLOR(pal.data(), 0, 224, 224));
+  LOADUICOLORS(gamedata_run.uilook, gamedata_run.boxlook, 1, pal.data());
+  for (int32_t r = 0; r < 18; ++r) EXPECT_EQ(gamedata_run.uilook[r], 200 + r);
+  EXPECT_EQ(gamedata_run.boxlook[6].bgcol, 16);
+  EXPECT_EQ(gamedata_run.boxlook[6].edgecol, 36);
+  EXPECT_EQ(gamedata_run.boxlook[6].border, 6);
+  EXPECT_EQ(gamedata_run.uilook[18], 205);
+  EXPECT_EQ(gamedata_run.uilook[26], 205);
+  EXPECT_EQ(gamedata_run.uilook[52], NEARCOLOR(pal.data(), 0, 224, 224));
 
   struct Case {
     int32_t palnum;
@@ -214,16 +214,16 @@ TEST_F(UiColorsStoreTest, LoadFallsBackToTheOldFileThenToDefaults) {
   };
   for (Case c : {Case{-1, "negative"}, Case{4, "above gen(79)"}}) {
     SCOPED_TRACE(c.what);
-    uilook.fill(7);
-    LOADUICOLORS(uilook, boxlook, c.palnum, pal.data());
-    EXPECT_EQ(uilook[1], 144);
-    EXPECT_EQ(boxlook[0].bgcol, 242);
+    gamedata_run.uilook.fill(7);
+    LOADUICOLORS(gamedata_run.uilook, gamedata_run.boxlook, c.palnum, pal.data());
+    EXPECT_EQ(gamedata_run.uilook[1], 144);
+    EXPECT_EQ(gamedata_run.boxlook[0].bgcol, 242);
   }
   // Palette 2 is past the file's end: every stored word reads 0.
-  uilook.fill(7);
-  LOADUICOLORS(uilook, boxlook, 2, pal.data());
-  EXPECT_EQ(uilook[1], 0);
-  EXPECT_EQ(boxlook[14].edgecol, 0);
+  gamedata_run.uilook.fill(7);
+  LOADUICOLORS(gamedata_run.uilook, gamedata_run.boxlook, 2, pal.data());
+  EXPECT_EQ(gamedata_run.uilook[1], 0);
+  EXPECT_EQ(gamedata_run.boxlook[14].edgecol, 0);
 }
 
 TEST_F(UiColorsStoreTest, ShortRecordsReadZerosNotTheNextRecord) {
@@ -232,16 +232,16 @@ TEST_F(UiColorsStoreTest, ShortRecordsReadZerosNotTheNextRecord) {
   game.add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 40}));
   game.add_lump("uicolors.bin", record_lump(20, {std::vector<int16_t>(20, 9), std::vector<int16_t>(20, 5)}));
   write_game(game);
-  gen[genHighestMasterPalette] = 1;
-  LOADUICOLORS(uilook, boxlook, 0, pal.data());
-  EXPECT_EQ(uilook[17], 9);
-  EXPECT_EQ(boxlook[0].bgcol, 9);
-  EXPECT_EQ(boxlook[0].edgecol, 9);
-  EXPECT_EQ(boxlook[1].bgcol, 0);  // word 20: record 1's first word
-  EXPECT_EQ(boxlook[0].border, 0);
+  gamedata_game.gen[genHighestMasterPalette] = 1;
+  LOADUICOLORS(gamedata_run.uilook, gamedata_run.boxlook, 0, pal.data());
+  EXPECT_EQ(gamedata_run.uilook[17], 9);
+  EXPECT_EQ(gamedata_run.boxlook[0].bgcol, 9);
+  EXPECT_EQ(gamedata_run.boxlook[0].edgecol, 9);
+  EXPECT_EQ(gamedata_run.boxlook[1].bgcol, 0);  // word 20: record 1's first word
+  EXPECT_EQ(gamedata_run.boxlook[0].border, 0);
   // Saving writes only what fits, leaving record 1 alone.
-  uilook[3] = 4;
-  SAVEUICOLORS(uilook, boxlook, 0);
+  gamedata_run.uilook[3] = 4;
+  SAVEUICOLORS(gamedata_run.uilook, gamedata_run.boxlook, 0);
   close_lazily_closed_files();
   std::vector<int16_t> saved(20, 9);
   saved[3] = 4;
@@ -279,7 +279,7 @@ TEST_F(UiColorsStoreTest, SaveRoundTripsBothStores) {
     game.add_lump("general.reld", from_node ? reld : general_reld_lump({}));
     game.add_lump("uicolors.bin", bin);
     write_game(game);
-    gen[genHighestMasterPalette] = 3;
+    gamedata_game.gen[genHighestMasterPalette] = 3;
     UiColorTable c2{};
     BoxStyleTable b2{};
     LOADUICOLORS(c2, b2, 1, pal.data());
@@ -305,7 +305,7 @@ TEST_F(UiColorsStoreTest, SaveForAMissingPaletteIsRefused) {
   for (int32_t palnum : {-1, 4}) {
     SCOPED_TRACE(palnum);
     error_screens.clear();
-    SAVEUICOLORS(uilook, boxlook, palnum);
+    SAVEUICOLORS(gamedata_run.uilook, gamedata_run.boxlook, palnum);
     ASSERT_EQ(error_screens.size(), 1u);
     EXPECT_NE(error_screens[0].find("SAVEUICOLORS: attempt to save UIcols for nonexistent palette " +
                                     std::to_string(palnum)),
@@ -328,23 +328,23 @@ TEST_F(UiColorsTest, HoverTint) {
   for (int32_t i = 0; i < 256; ++i) pal[i] = rgba(i, i, i);
   pal[200] = rgba(10, 200, 10);
   pal[210] = rgba(30, 200, 10);
-  std::memcpy(gamemasterpal, pal.data(), sizeof gamemasterpal);
-  uilook[0] = 0;
-  uilook[1] = 100;
-  uilook[37] = 120;
+  std::memcpy(gamedata_run.gamemasterpal, pal.data(), sizeof gamedata_run.gamemasterpal);
+  gamedata_run.uilook[0] = 0;
+  gamedata_run.uilook[1] = 100;
+  gamedata_run.uilook[37] = 120;
   EXPECT_EQ(MOUSE_HOVER_TINTED_COLOR(-1), 120);
   EXPECT_EQ(MOUSE_HOVER_TINTED_COLOR(100), 120);
   EXPECT_EQ(MOUSE_HOVER_TINTED_COLOR(50), 70);    // 50 + 120 - 100
   EXPECT_EQ(MOUSE_HOVER_TINTED_COLOR(200), 210);  // (30, 220, 30): nearest
   // A target matching only the entry itself takes its nearest other colour.
-  uilook[37] = 100;
+  gamedata_run.uilook[37] = 100;
   pal[51] = pal[50];
-  std::memcpy(gamemasterpal, pal.data(), sizeof gamemasterpal);
+  std::memcpy(gamedata_run.gamemasterpal, pal.data(), sizeof gamedata_run.gamemasterpal);
   EXPECT_EQ(MOUSE_HOVER_TINTED_COLOR(50), 49);
   // The background is never the answer.
-  uilook[1] = 100;
-  uilook[37] = 90;
-  uilook[0] = 0;
+  gamedata_run.uilook[1] = 100;
+  gamedata_run.uilook[37] = 90;
+  gamedata_run.uilook[0] = 0;
   EXPECT_EQ(MOUSE_HOVER_TINTED_COLOR(10), 90);
 }
 

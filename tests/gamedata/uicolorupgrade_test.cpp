@@ -58,9 +58,9 @@ class UiColorUpgradeTest : public GfxResourceTest {
  protected:
   void SetUp() override {
     GfxResourceTest::SetUp();
-    sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
+    sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gamedata_game.gen[index]; };
     palette16_hooks.GETDEFAULTPAL = GETDEFAULTPAL;
-    full_upgrade = false;
+    gamedata_run.full_upgrade = false;
   }
   void TearDown() override {
     reset_sprite_hooks();
@@ -77,8 +77,8 @@ class UiColorUpgradeTest : public GfxResourceTest {
     if (records > 0) game.add_lump("uicolors.bin", uicolors_bin_lump(recs));
     write_game(game);
     if (records == 0) fs::remove(game_file("uicolors.bin"));
-    gen[genHighestMasterPalette] = palettes - 1;
-    gen[genMasterPalette] = 0;
+    gamedata_game.gen[genHighestMasterPalette] = palettes - 1;
+    gamedata_game.gen[genMasterPalette] = 0;
   }
   std::vector<int32_t> uicolor_words(int32_t palnum) {
     close_lazily_closed_files();
@@ -147,8 +147,8 @@ TEST_F(UiColorUpgradeTest, VehicleShadowZeroBecomesTheNearestColourFromIndexOne)
 TEST_F(UiColorUpgradeTest, DefaultPalettesWrittenForEveryRecordOfTypesZeroToEight) {
   game_with_palettes(1, 1, GameBuilder().add_lump("defpal4.bin", defpal_lump({7, 8, 9, 10, 11})));
   const std::vector<int32_t> words = {26, 27, 28, 29, 30, 31, 32, 83, 84};
-  for (int32_t t = 0; t < 9; ++t) gen[words[t]] = t % 3;
-  gen[30] = 2;
+  for (int32_t t = 0; t < 9; ++t) gamedata_game.gen[words[t]] = t % 3;
+  gamedata_game.gen[30] = 2;
   rewrite_default_palettes();
   close_lazily_closed_files();
   DEFPAL_CACHE_FORGET();
@@ -157,7 +157,7 @@ TEST_F(UiColorUpgradeTest, DefaultPalettesWrittenForEveryRecordOfTypesZeroToEigh
     const std::string file = game_file("defpal" + std::to_string(t) + ".bin");
     ASSERT_TRUE(fs::is_regular_file(file));
     // The walkabouts' file held more entries than the game has records: kept.
-    EXPECT_EQ(fs::file_size(file), static_cast<uintmax_t>(2 * (t == 4 ? 5 : gen[words[t]] + 1)));
+    EXPECT_EQ(fs::file_size(file), static_cast<uintmax_t>(2 * (t == 4 ? 5 : gamedata_game.gen[words[t]] + 1)));
   }
   for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(GETDEFAULTPAL(4, i), 7 + i);
 }
@@ -183,8 +183,8 @@ class SpriteConversionTest : public UiColorUpgradeTest {
   void old_sprite_game(GameBuilder game = {}) {
     add_old_sprite_lumps(game, "quest", 2, 2);
     game_with_palettes(1, 1, game);
-    for (int32_t t = 0; t <= 8; ++t) gen[sprite_sizes[t].last_record_word] = 1;
-    gen[100] = 2;  // backdrops: the number of pages
+    for (int32_t t = 0; t <= 8; ++t) gamedata_game.gen[sprite_sizes[t].last_record_word] = 1;
+    gamedata_game.gen[100] = 2;  // backdrops: the number of pages
   }
   std::vector<std::vector<FramePixels>> all_sprites() {
     std::vector<std::vector<FramePixels>> out;
@@ -212,7 +212,7 @@ TEST_F(SpriteConversionTest, FullUpgradeReplacesEveryOldLumpAndKeepsThePixels) {
   old_sprite_game();
   const auto before = all_sprites();
   ASSERT_EQ(before[0], old_sprite_frames(0, 0));
-  full_upgrade = true;
+  gamedata_run.full_upgrade = true;
   LogWatch watch;
   upgrade_ui_colours_and_sprites(21, work);
   const std::vector<std::string> expected = {
@@ -245,7 +245,7 @@ TEST_F(SpriteConversionTest, ExistingSpriteSetFileIsKeptAndItsOldLumpDeleted) {
   write_rgfx_file(game_file("heroes.rgfx"), 0, {{0, hero}});
   FRAME_UNLOAD(&hero);
   const std::string kept = read_file_bytes(game_file("heroes.rgfx"));
-  full_upgrade = true;
+  gamedata_run.full_upgrade = true;
   LogWatch watch;
   TRY_UPGRADE_PT(0);
   EXPECT_EQ(upgrade_log_messages(watch), std::vector<std::string>{});
@@ -259,7 +259,7 @@ TEST_F(SpriteConversionTest, FailedConversionKeepsTheOldLumps) {
   fs::create_directories(game_file("walkabouts.rgfx"));
   fs::create_directories(game_file("backdrops.rgfx"));
   const auto before = all_sprites();
-  full_upgrade = true;
+  gamedata_run.full_upgrade = true;
   upgrade_ui_colours_and_sprites(21, work);
   EXPECT_EQ(old_lumps(), (std::vector<std::string>{"quest.mxs", "quest.pt4"}));
   EXPECT_EQ(all_sprites(), before);

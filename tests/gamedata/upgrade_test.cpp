@@ -95,20 +95,20 @@ GameBuilder current_game() {
 // The general data of such a game, in memory as the shell reads it.
 void set_current_gen() {
   reset_gen();
-  gen[genVersion] = 21;
-  gen[genNumElements] = 64;
-  gen[genPassword0] = 257;  // the password in the current storage form
-  gen[genHighestMenuItem] = 0;
-  gen[genWeakPictureThreshold] = 20;
-  gen[genWeakEnemyThreshold] = 20;
-  gen[genScreenWidth] = 320;
-  gen[genScreenHeight] = 200;
-  gen[genTickMilliseconds] = 55;
-  gen[genMaxLevel] = 99;
-  gen[genWindowSize] = 8;
-  gen[genPreviewWindowSize] = 5;
-  gen[193] = 99;  // default item stack size
-  gen[226] = 1;   // counterattack provoke mode
+  gamedata_game.gen[genVersion] = 21;
+  gamedata_game.gen[genNumElements] = 64;
+  gamedata_game.gen[genPassword0] = 257;  // the password in the current storage form
+  gamedata_game.gen[genHighestMenuItem] = 0;
+  gamedata_game.gen[genWeakPictureThreshold] = 20;
+  gamedata_game.gen[genWeakEnemyThreshold] = 20;
+  gamedata_game.gen[genScreenWidth] = 320;
+  gamedata_game.gen[genScreenHeight] = 200;
+  gamedata_game.gen[genTickMilliseconds] = 55;
+  gamedata_game.gen[genMaxLevel] = 99;
+  gamedata_game.gen[genWindowSize] = 8;
+  gamedata_game.gen[genPreviewWindowSize] = 5;
+  gamedata_game.gen[193] = 99;  // default item stack size
+  gamedata_game.gen[226] = 1;   // counterattack provoke mode
 }
 
 double fake_now = 0;
@@ -121,8 +121,8 @@ class UpgradeTest : public GfxResourceTest {
     use_block_font();  // the console's, as the shell's start-up font
     fs::create_directories("tmp");
     tmpdir = fs::absolute("tmp").string() + "/";
-    full_upgrade = false;
-    time_upgrade = false;
+    gamedata_run.full_upgrade = false;
+    gamedata_run.time_upgrade = false;
   }
   // The engine data file with one vehicle, where GET_DATA_DIR finds it.
   void install_engine_data() {
@@ -144,7 +144,7 @@ class UpgradeTest : public GfxResourceTest {
 TEST_F(UpgradeTest, ACurrentGamePassesWithoutMessagesAndGetsGenAndGeneralDataWritten) {
   write_game(current_game());
   set_current_gen();
-  gen[genUpgradeClear] = 5;
+  gamedata_game.gen[genUpgradeClear] = 5;
   const auto before = folder_contents(workingdir);
   LogWatch log;
   UPGRADE(false);
@@ -152,7 +152,7 @@ TEST_F(UpgradeTest, ACurrentGamePassesWithoutMessagesAndGetsGenAndGeneralDataWri
   EXPECT_EQ(rpgfix_lines(text), std::vector<std::string>{}) << text;
   EXPECT_LT(text.find("Partial game data upgrade..."), text.find("No detailed editor version info."));
   EXPECT_TRUE(log.has("archinym creation info: tarnwick test")) << text;
-  EXPECT_EQ(gen[genUpgradeClear], 0);
+  EXPECT_EQ(gamedata_game.gen[genUpgradeClear], 0);
   ASSERT_EQ(fs::file_size(lumpprefix + ".gen"), 7u + 1000u);
   const std::vector<int32_t> words = saved_gen();
   EXPECT_EQ(words[genUpgradeClear], 0);
@@ -174,7 +174,7 @@ TEST_F(UpgradeTest, FullModeAndVersionLinesAreLogged) {
       general_reld_lump({Tree{"editor_version", "TARNWICK", {Tree{"long_version", "TARNWICK ed 1.2"}, Tree{"branch_revision", 6500}}},
                          Tree{"automatic_upgrader_version", "TARNWICK", {Tree{"long_version", "TARNWICK up 0.9"}}}})));
   set_current_gen();
-  full_upgrade = true;
+  gamedata_run.full_upgrade = true;
   LogWatch log;
   UPGRADE(false);
   const std::string text = log.text();
@@ -203,8 +203,8 @@ TEST_F(UpgradeTest, AnOldGameGetsItsMissingLumpsInOrderAndASecondUpgradeChangesN
   sizes.resize(10);
   write_game(game.add_lump("binsize.bin", binsize_lump(sizes)));
   set_current_gen();
-  gen[genHighestEnemy] = 0;
-  gen[genHighestAttack] = 1;
+  gamedata_game.gen[genHighestEnemy] = 0;
+  gamedata_game.gen[genHighestAttack] = 1;
   const int32_t shown = setvispage_count;
   LogWatch log;
   UPGRADE(true);
@@ -219,7 +219,7 @@ TEST_F(UpgradeTest, AnOldGameGetsItsMissingLumpsInOrderAndASecondUpgradeChangesN
     if (std::find(wanted.begin(), wanted.end(), line) != wanted.end()) seen.push_back(line);
   EXPECT_EQ(seen, wanted) << log.text();
   EXPECT_GT(setvispage_count, shown) << "the messages were shown";
-  EXPECT_TRUE(upgrade_console_started);
+  EXPECT_TRUE(gamedata_run.upgrade_console_started);
   for (const char* name : {"archinym.lmp", "quest.veh", "attack.bin", "songdata.bin", "palettes.bin", "menuitem.bin"})
     EXPECT_TRUE(fs::exists(game_file(name))) << name;
   // Every record size is stated, at this engine's sizes.
@@ -245,7 +245,7 @@ TEST_F(UpgradeTest, AnOldGameGetsItsMissingLumpsInOrderAndASecondUpgradeChangesN
 TEST_F(UpgradeTest, TimeUpgradeAddsTheTimingLines) {
   write_game(current_game());
   set_current_gen();
-  time_upgrade = true;
+  gamedata_run.time_upgrade = true;
   const auto saved_clock = clock_source.monotonic;
   fake_now = 1000;
   clock_source.monotonic = &fake_clock;
@@ -274,8 +274,8 @@ TEST_F(UpgradeTest, TimeUpgradeAddsTheTimingLines) {
 TEST_F(UpgradeTest, AGenWordBeyondSixteenBitsIsSavedCappedNotWrapped) {
   write_game(current_game());
   set_current_gen();
-  gen[150] = 40000;
-  gen[151] = -40000;
+  gamedata_game.gen[150] = 40000;
+  gamedata_game.gen[151] = -40000;
   LogWatch log;
   UPGRADE(false);
   const std::vector<int32_t> words = saved_gen();
@@ -291,9 +291,9 @@ TEST_F(UpgradeTest, AHeroCountBeyondTheStoredHeroesWritesOnlyTheStoredOnes) {
   std::erase(bits, 15);  // the hero pass runs
   write_game(current_game().add_lump("fixbits.bin", fixbits_lump(bits)));
   set_current_gen();
-  gen[genHighestHero] = 28783;
+  gamedata_game.gen[genHighestHero] = 28783;
   UPGRADE(false);
-  EXPECT_EQ(gen[genUpgradeClear], 0);
+  EXPECT_EQ(gamedata_game.gen[genUpgradeClear], 0);
   EXPECT_EQ(saved_gen()[genHighestHero], 0);
   RELOAD::Doc* doc = RELOAD::LOADDOCUMENT(game_file("heroes.reld"), RELOAD::kLoadAll);
   ASSERT_NE(doc, nullptr);

@@ -24,16 +24,16 @@ class UpgradeMessagesTest : public GfxResourceTest {
     GfxResourceTest::SetUp();
     use_block_font();
     TEXTCOLOR(kInk, 0);
-    uilook[0] = kBackground;
+    gamedata_run.uilook[0] = kBackground;
     FRAME_CLEAR(page(), kBefore);
     saved_clock_ = clock_source.monotonic;
     fake_now = 100;
     clock_source.monotonic = &fake_clock;
-    time_upgrade = false;
-    upgrade_messages = true;
-    upgrade_console_started = false;
-    upgrade_last_message_time = 0;
-    upgrade_wasted_time = 0;
+    gamedata_run.time_upgrade = false;
+    gamedata_run.upgrade_messages = true;
+    gamedata_run.upgrade_console_started = false;
+    gamedata_run.upgrade_last_message_time = 0;
+    gamedata_run.upgrade_wasted_time = 0;
   }
   void TearDown() override {
     clock_source.monotonic = saved_clock_;
@@ -62,30 +62,30 @@ TEST_F(UpgradeMessagesTest, FirstShownMessageClearsTheRegionAndTitlesTheConsole)
   EXPECT_EQ(pixel(4, 32), kInk);
   EXPECT_EQ(pixel(4 + 16, 32), kBackground);  // "Hi" is two characters
   EXPECT_EQ(setvispage_count - shown, 2);     // the title and the message
-  EXPECT_EQ(console_state.x, 4 + 16);
-  EXPECT_EQ(console_state.y, 32);
+  EXPECT_EQ(gamedata_run.console_state.x, 4 + 16);
+  EXPECT_EQ(gamedata_run.console_state.y, 32);
 
   // A second message doesn't start the console again.
   UPGRADE_MESSAGE("Again");
-  EXPECT_EQ(console_state.y, 40);
+  EXPECT_EQ(gamedata_run.console_state.y, 40);
   EXPECT_EQ(pixel(4, 24), kInk);
 }
 
 TEST_F(UpgradeMessagesTest, WithoutConsoleMessagesAreOnlyLogged) {
-  upgrade_messages = false;
+  gamedata_run.upgrade_messages = false;
   LogWatch log;
   const int32_t shown = setvispage_count;
   UPGRADE_MESSAGE("Quiet");
   EXPECT_TRUE(log.has("rpgfix:Quiet"));
   EXPECT_EQ(setvispage_count, shown);
-  EXPECT_FALSE(upgrade_console_started);
+  EXPECT_FALSE(gamedata_run.upgrade_console_started);
   for (int32_t y = 0; y < 200; y += 7)
     for (int32_t x = 0; x < 320; x += 7) ASSERT_EQ(pixel(x, y), kBefore) << x << "," << y;
 }
 
 TEST_F(UpgradeMessagesTest, TimingLinesReportTheWorkBetweenMessages) {
-  time_upgrade = true;
-  upgrade_messages = false;
+  gamedata_run.time_upgrade = true;
+  gamedata_run.upgrade_messages = false;
   LogWatch log;
   UPGRADE_MESSAGE("first");
   EXPECT_FALSE(log.has("...done in")) << log.text();
@@ -101,8 +101,8 @@ TEST_F(UpgradeMessagesTest, TimingLinesReportTheWorkBetweenMessages) {
   EXPECT_LT(first, done);
   EXPECT_LT(done, second);
   EXPECT_TRUE(log.has("...done in 12.3ms")) << text;
-  EXPECT_EQ(upgrade_last_message_time, fake_now);
-  EXPECT_EQ(upgrade_wasted_time, 0);  // the fake clock doesn't move inside a message
+  EXPECT_EQ(gamedata_run.upgrade_last_message_time, fake_now);
+  EXPECT_EQ(gamedata_run.upgrade_wasted_time, 0);  // the fake clock doesn't move inside a message
 }
 
 TEST_F(UpgradeMessagesTest, NumbersHaveAtMostTheirDecimalsAndNoTrailingZeros) {
@@ -119,17 +119,17 @@ TEST_F(UpgradeMessagesTest, NumbersHaveAtMostTheirDecimalsAndNoTrailingZeros) {
 TEST_F(UpgradeMessagesTest, LinesWrapBeforeTextThatDoesNotFitAndLongTextRunsPastTheEdge) {
   CONSOLE_RESET(20, 0);
   CONSOLE_APPEND_MESSAGE(std::string(30, 'a'));  // 240 pixels from x 4
-  EXPECT_EQ(console_state.x, 244);
+  EXPECT_EQ(gamedata_run.console_state.x, 244);
   CONSOLE_APPEND_MESSAGE(std::string(9, 'b'));  // 244 + 72 = 316 = 320 - margin: fits
-  EXPECT_EQ(console_state.y, 24);
-  EXPECT_EQ(console_state.x, 316);
+  EXPECT_EQ(gamedata_run.console_state.y, 24);
+  EXPECT_EQ(gamedata_run.console_state.x, 316);
   CONSOLE_APPEND_MESSAGE("c");  // doesn't fit: a new line
-  EXPECT_EQ(console_state.y, 32);
+  EXPECT_EQ(gamedata_run.console_state.y, 32);
   EXPECT_EQ(pixel(4, 32), kInk);
   // Wider than the whole line: drawn from the margin, not broken.
   CONSOLE_SHOW_MESSAGE(std::string(50, 'd'));
-  EXPECT_EQ(console_state.y, 40);
-  EXPECT_EQ(console_state.x, 4 + 400);
+  EXPECT_EQ(gamedata_run.console_state.y, 40);
+  EXPECT_EQ(gamedata_run.console_state.x, 4 + 400);
   EXPECT_EQ(pixel(319, 40), kInk);
 }
 
@@ -151,10 +151,10 @@ TEST_F(UpgradeMessagesTest, TheRegionScrollsUpTwoLinesNearItsBottom) {
   CONSOLE_RESET(20, 0);
   // Lines at y 24, 32, ... ; a line whose top reaches 200 - 4 - 8 = 188 scrolls first.
   for (int32_t line = 0; line < 21; ++line) CONSOLE_SHOW_MESSAGE(line % 2 ? "o" : "x");
-  EXPECT_EQ(console_state.y, 184);  // the 21st line would have been at 184: no scroll yet
+  EXPECT_EQ(gamedata_run.console_state.y, 184);  // the 21st line would have been at 184: no scroll yet
   EXPECT_EQ(pixel(4, 24), kInk);
   CONSOLE_SHOW_MESSAGE("z");  // would be at 192: scrolled to 176
-  EXPECT_EQ(console_state.y, 176);
+  EXPECT_EQ(gamedata_run.console_state.y, 176);
   // The old third line (y 40, "x") is now at y 24; the bottom 16 rows are background.
   EXPECT_EQ(pixel(4, 24), kInk);
   EXPECT_EQ(pixel(4, 19), kBefore);

@@ -18,16 +18,16 @@ TEST_F(WalkaboutTimingTest, TicksFollowTheTickLengthRoundedHalvesToEven) {
   for (const Case& c : std::vector<Case>{
            {55, 2}, {44, 2}, {20, 6}, {16, 7}, {220, 1}, {1000, 1}, {0, 2}}) {
     SCOPED_TRACE(c.tick_ms);
-    gen[genWalkaboutFrameTicks] = 0;
-    gen[genTickMilliseconds] = c.tick_ms;
+    gamedata_game.gen[genWalkaboutFrameTicks] = 0;
+    gamedata_game.gen[genTickMilliseconds] = c.tick_ms;
     EXPECT_EQ(WTOG_TICKS(), c.ticks);
     EXPECT_EQ(MAX_WTOG(), 2 * c.ticks - 1);
   }
 }
 
 TEST_F(WalkaboutTimingTest, CounterGivesFramesZeroThenOne) {
-  gen[genWalkaboutFrameTicks] = 0;
-  gen[genTickMilliseconds] = 55;
+  gamedata_game.gen[genWalkaboutFrameTicks] = 0;
+  gamedata_game.gen[genTickMilliseconds] = 55;
   EXPECT_EQ(MAX_WTOG(), 3);
   std::vector<int32_t> frames;
   for (int32_t w = 0; w <= 3; w++) frames.push_back(WTOG_TO_FRAME(w));
@@ -35,8 +35,8 @@ TEST_F(WalkaboutTimingTest, CounterGivesFramesZeroThenOne) {
   EXPECT_EQ(WTOG_TO_FRAME(50), 1);
 
   // The game's own setting overrides the tick length.
-  gen[genWalkaboutFrameTicks] = 5;
-  gen[genTickMilliseconds] = 16;
+  gamedata_game.gen[genWalkaboutFrameTicks] = 5;
+  gamedata_game.gen[genTickMilliseconds] = 16;
   EXPECT_EQ(MAX_WTOG(), 9);
   EXPECT_EQ(WTOG_TO_FRAME(4), 0);
   EXPECT_EQ(WTOG_TO_FRAME(5), 1);

@@ -263,7 +263,7 @@ TEST_F(AStarTest, EachSearchTakesTheSameTilesEveryTime) {
   INIT_WALKERS(3 * 20, 0, 2);
   for (bool hero_obstructs : {false, true}) {
     AStarPathfinder f({0, 0}, {5, 2}, kPathingMaxSearch);
-    f.CALCULATE(&npc[0], hero_obstructs, false, true);
+    f.CALCULATE(&state_play.npc[0], hero_obstructs, false, true);
     EXPECT_EQ(tiles(f.path) + (f.partial ? " partial" : ""),
               hero_obstructs ? "(0,0)(1,0)(1,1)(1,2)(1,3)(2,3)(3,3)(3,2)(4,2)(5,2)"
                              : "(0,0)(1,0)(2,0)(3,0)(4,0)(4,1)(5,1)(5,2)")
@@ -309,7 +309,7 @@ void heap_pop(std::vector<AStarNode>& heap) {
 // until the destination or the end. Its tiles, then " partial" when the path
 // ends short.
 std::string plain_search(XYPair start, XYPair dest, int32_t budget, const StepTest& blocked = wall_blocks) {
-  const XYPair size = mapsize;
+  const XYPair size = state_game.mapsize;
   std::vector<AStarNode> grid(static_cast<size_t>(size.x) * size.y);
   auto node = [&](XYPair p) -> AStarNode& { return grid[static_cast<size_t>(p.x) * size.y + p.y]; };
   auto result = [&](XYPair tile) {
@@ -412,8 +412,8 @@ TEST_F(AStarTest, AWallMapOfAnotherSizeReadsAsTheWallTestReadsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MapBuilder(std::vector<std::string>(4, std::string(6, '.'))).wraps(c.wraps).install();
-    CLEANTILEMAP(wallmap, c.walls.x, c.walls.y);
-    if (c.walls.x > 1) WRITEBLOCK(wallmap, 1, 0, 4);  // a wall below (1,0)
+    CLEANTILEMAP(state_game.wallmap, c.walls.x, c.walls.y);
+    if (c.walls.x > 1) WRITEBLOCK(state_game.wallmap, 1, 0, 4);  // a wall below (1,0)
     const XYPair start{1, 1}, dest{5, 3};
     const AStarPathfinder f = search(start, dest);
     const std::string found = tiles(f.path) + (f.partial ? " partial" : "");
@@ -456,16 +456,16 @@ TEST_F(AStarTest, AWalkersSearchTakesThePlainSearchsTilesOnRandomMaps) {
                                     << start.y << " to " << dest.x << "," << dest.y << " search " << kind_of_search
                                     << " budget " << budget);
     NpcCollisionCache cache;
-    POPULATE(cache, mapsize, for_hero ? nullptr : &npc[0], for_hero);
+    POPULATE(cache, state_game.mapsize, for_hero ? nullptr : &state_play.npc[0], for_hero);
     const StepTest blocked = [&](XYPair at, int32_t d) {
       int32_t kind = kCollideNone;
       const bool hit = for_hero ? HERO_COLLISION_CHECK_AT(0, at, d, kind, &cache)
-                                : NPC_COLLISION_CHECK_AT(npc[0], at, d, kind, &cache);
+                                : NPC_COLLISION_CHECK_AT(state_play.npc[0], at, d, kind, &cache);
       return hit && !(kind == kCollideLeader && !hero_obstructs);
     };
     const std::string expected = plain_search(start, dest, budget, blocked);
     AStarPathfinder f(start, dest, budget);
-    f.CALCULATE(for_hero ? nullptr : &npc[0], hero_obstructs, for_hero, true);
+    f.CALCULATE(for_hero ? nullptr : &state_play.npc[0], hero_obstructs, for_hero, true);
     ASSERT_EQ(tiles(f.path) + (f.partial ? " partial" : ""), expected);
   }
 }
@@ -506,15 +506,15 @@ TEST_F(AStarTest, PopulateMarksTheTileEachObstructingNpcIsBoundFor) {
     SCOPED_TRACE(c.name);
     MapBuilder map({"......", "......", "......", "......"});
     map.npc_def(NpcDefinition{}).npc_def(step_on).install();
-    npc[7] = c.inst;
+    state_play.npc[7] = c.inst;
     NpcCollisionCache cache;
-    POPULATE(cache, mapsize, nullptr, c.for_hero);
+    POPULATE(cache, state_game.mapsize, nullptr, c.for_hero);
     ASSERT_EQ(cache.obstruct.size(), 24u);
     for (int32_t x = 0; x < 6; ++x)
       for (int32_t y = 0; y < 4; ++y)
         EXPECT_EQ(cache.cell(x, y) != 0, (c.marked == XYPair{x, y})) << x << "," << y;
     // The walker itself never counts.
-    POPULATE(cache, mapsize, &npc[7], c.for_hero);
+    POPULATE(cache, state_game.mapsize, &state_play.npc[7], c.for_hero);
     for (int32_t v : cache.obstruct) EXPECT_EQ(v, 0);
   }
 }
@@ -527,7 +527,7 @@ TEST_F(AStarTest, AnNpcWalkerPathsRoundNpcsAndTheLeaderAsItsRuleSays) {
   {
     INIT_WALKERS(-20, -20, 0);  // the leader off the map
     AStarPathfinder f({0, 1}, {5, 1}, kPathingMaxSearch);
-    f.CALCULATE(&npc[0], false, false, true);
+    f.CALCULATE(&state_play.npc[0], false, false, true);
     expect_walkable(f.path, {0, 1});
     EXPECT_EQ(f.path.back(), (XYPair{4, 1})) << tiles(f.path);
     EXPECT_TRUE(f.partial);
@@ -540,7 +540,7 @@ TEST_F(AStarTest, AnNpcWalkerPathsRoundNpcsAndTheLeaderAsItsRuleSays) {
   for (bool hero_obstructs : {false, true}) {
     SCOPED_TRACE(hero_obstructs);
     AStarPathfinder f({0, 1}, {2, 1}, kPathingMaxSearch);
-    f.CALCULATE(&npc[0], hero_obstructs, false, true);
+    f.CALCULATE(&state_play.npc[0], hero_obstructs, false, true);
     expect_walkable(f.path, {0, 1});
     EXPECT_EQ(f.path.back(), (XYPair{2, 1}));
     EXPECT_EQ(f.path.size(), hero_obstructs ? 5u : 3u) << tiles(f.path);
@@ -548,7 +548,7 @@ TEST_F(AStarTest, AnNpcWalkerPathsRoundNpcsAndTheLeaderAsItsRuleSays) {
   // Rule 2 doesn't consider obstruction: NPCs and the leader are ignored.
   {
     AStarPathfinder f({0, 1}, {5, 1}, kPathingMaxSearch);
-    f.CALCULATE(&npc[0], true, false, false);
+    f.CALCULATE(&state_play.npc[0], true, false, false);
     EXPECT_EQ(tiles(f.path), "(0,1)(1,1)(2,1)(3,1)(4,1)(5,1)");
     EXPECT_FALSE(f.partial);
   }

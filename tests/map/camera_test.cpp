@@ -25,15 +25,15 @@ class CameraTest : public MapSliceTest {
  protected:
   void SetUp() override {
     MapSliceTest::SetUp();
-    SliceTable.Root->Width = 320;  // the screen
-    SliceTable.Root->Height = 200;
+    state_game.SliceTable.Root->Width = 320;  // the screen
+    state_game.SliceTable.Root->Height = 200;
   }
   void mode(int32_t m, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0) {
-    gen[genCameraMode] = m;
-    gen[genCameraArg1] = a1;
-    gen[genCameraArg2] = a2;
-    gen[genCameraArg3] = a3;
-    gen[genCameraArg4] = a4;
+    gamedata_game.gen[genCameraMode] = m;
+    gamedata_game.gen[genCameraArg1] = a1;
+    gamedata_game.gen[genCameraArg2] = a2;
+    gamedata_game.gen[genCameraArg3] = a3;
+    gamedata_game.gen[genCameraArg4] = a4;
   }
 };
 
@@ -101,13 +101,13 @@ TEST_F(CameraTest, ModesByTheFrame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     open_map(c.tiles.x, c.tiles.y).install();
-    camera = c.start;
+    state_play.camera = c.start;
     mode(c.setting[0], c.setting[1], c.setting[2], c.setting[3], c.setting[4]);
     for (size_t f = 0; f < c.frames.size(); ++f) {
       SCOPED_TRACE("frame " + std::to_string(f + 1));
       SETMAPXY();
-      EXPECT_EQ(camera, c.frames[f].camera);
-      EXPECT_EQ(gen[genCameraMode], c.frames[f].mode);
+      EXPECT_EQ(state_play.camera, c.frames[f].camera);
+      EXPECT_EQ(gamedata_game.gen[genCameraMode], c.frames[f].mode);
     }
   }
 }
@@ -119,33 +119,33 @@ TEST_F(CameraTest, FollowingAHeroCentresItsWalkaboutByTheCentreSetting) {
   mode(0, 0);
   for (int32_t target : {0, 1, 2}) {
     SCOPED_TRACE("target " + std::to_string(target));
-    gen[genCameraWalkaboutCentre] = target;
+    gamedata_game.gen[genCameraWalkaboutCentre] = target;
     LOOKUPSLICE(SL_WALKABOUT_SPRITE, hero)->Height = 20;
     UPDATE_WALKABOUT_SLICES();
     SETMAPXY();
     // The container's centre is (310, 210); the sprite's, 8 higher; target 2 takes the 8 back out.
-    EXPECT_EQ(camera, (XYPair{150, target == 1 ? 102 : 110}));
+    EXPECT_EQ(state_play.camera, (XYPair{150, target == 1 ? 102 : 110}));
   }
   // A hero in the reserve is not followed.
-  camera = {0, 0};
-  SETSLICEPARENT(hero, SliceTable.Reserve);
+  state_play.camera = {0, 0};
+  SETSLICEPARENT(hero, state_game.SliceTable.Reserve);
   SETMAPXY();
-  EXPECT_EQ(camera, (XYPair{0, 0}));
+  EXPECT_EQ(state_play.camera, (XYPair{0, 0}));
 }
 
 TEST_F(CameraTest, FollowingAScriptSliceByHandleUntilItIsDeleted) {
   open_map(40, 40).install();  // 800 x 800
-  Slice* sl = NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer);
+  Slice* sl = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.ScriptLayer);
   sl->X = 400;
   sl->Y = 300;
   sl->Width = sl->Height = 20;
   mode(4, CREATE_PLOTSLICE_HANDLE(sl));
   SETMAPXY();
-  EXPECT_EQ(camera, (XYPair{410 - 160, 310 - 100}));  // its centre in the middle of the 320x200 page
-  EXPECT_EQ(gen[genCameraMode], 4);
+  EXPECT_EQ(state_play.camera, (XYPair{410 - 160, 310 - 100}));  // its centre in the middle of the 320x200 page
+  EXPECT_EQ(gamedata_game.gen[genCameraMode], 4);
   DELETESLICE(sl);
   SETMAPXY();
-  EXPECT_EQ(gen[genCameraMode], -1);
+  EXPECT_EQ(gamedata_game.gen[genCameraMode], -1);
 }
 
 }  // namespace

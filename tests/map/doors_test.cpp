@@ -68,7 +68,7 @@ class DoorUseTest : public GfxResourceTest {
     GameBuilder game;
     add_maps(game, archinym, maps);
     write_game(game);
-    gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
+    state_game.gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
     GAMESTATE.map.current_map = 0;
     PREPARE_MAP(false, false);
     SET_HEROPOS(0, {tile.x * 20, tile.y * 20});
@@ -174,7 +174,7 @@ TEST_F(DoorUseTest, OnlyAStepOntoTheDoorTileTakesTheDoor) {
   EXPECT_EQ(GAMESTATE.map.current_map, 0);
 
   SET_HEROPOS(0, {2 * 20, 2 * 20});
-  herow[0].speed = 4;
+  state_game.herow[0].speed = 4;
   SET_LEADER_STEP(false, -20, 1);
   for (int32_t t = 0; t < 30 && GAMESTATE.map.current_map == 0; ++t) UPDATE_HEROES(false);
   EXPECT_EQ(GAMESTATE.map.current_map, 1);
@@ -185,9 +185,9 @@ TEST_F(DoorUseTest, SuspendedDoorsAndDoorlessVehiclesLeaveDoorTilesInert) {
   for (int32_t variant = 0; variant < 3; ++variant) {
     SCOPED_TRACE(variant);
     start(two_maps({link(2, 0, 0)}), {5, 5});
-    vstate = VehicleState{};
-    if (variant == 0) gen[genSuspendBits] |= 1 << 10;
-    if (variant == 1) vstate.active = -1;
+    state_play.vstate = VehicleState{};
+    if (variant == 0) gamedata_game.gen[genSuspendBits] |= 1 << 10;
+    if (variant == 1) state_play.vstate.active = -1;
     CHECKDOORS();
     if (variant < 2) {
       EXPECT_EQ(HEROPOS(0), (XYPair{100, 100}));
@@ -197,8 +197,8 @@ TEST_F(DoorUseTest, SuspendedDoorsAndDoorlessVehiclesLeaveDoorTilesInert) {
     EXPECT_EQ(GAMESTATE.map.current_map, 0);
     EXPECT_EQ(HEROPOS(0), (XYPair{60, 40}));
     EXPECT_EQ(GAMESTATE.fade_in_queued, variant == 2 ? -1 : 0);
-    gen[genSuspendBits] = 0;
-    vstate = VehicleState{};
+    gamedata_game.gen[genSuspendBits] = 0;
+    state_play.vstate = VehicleState{};
     GAMESTATE.fade_in_queued = 0;
   }
 }

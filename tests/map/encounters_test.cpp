@@ -37,7 +37,7 @@ class EncounterTest : public GameDataTest {
     MapBuilder({"...."}).foes({{0, 1, 2, 0}}).gmap(13, 7).install();
     SET_HEROPOS(0, {20, 0});
     script_queue.clear();
-    randomformationcursor = 0;
+    map_run.randomformationcursor = 0;
   }
   static std::string queued() {
     std::string out;
@@ -83,28 +83,28 @@ TEST_F(EncounterTest, NoEncounterWhereNothingLowersTheCountdown) {
     SCOPED_TRACE(c.what);
     start({c.set});
     SET_HEROPOS(0, {c.leader_x * 20, 0});
-    gen[genSuspendBits] = c.suspend_bits;
-    vstate = VehicleState{};
+    gamedata_game.gen[genSuspendBits] = c.suspend_bits;
+    state_play.vstate = VehicleState{};
     if (c.vehicle_setting != 99) {
-      vstate.active = -1;
-      vstate.definition.random_battles = c.vehicle_setting;
+      state_play.vstate.active = -1;
+      state_play.vstate.definition.random_battles = c.vehicle_setting;
     }
     GAMESTATE.random_battle_countdown = 10;
     RANDOM_ENCOUNTER_STEP();
     EXPECT_EQ(GAMESTATE.random_battle_countdown, 10);
-    gen[genSuspendBits] = 0;
-    vstate = VehicleState{};
+    gamedata_game.gen[genSuspendBits] = 0;
+    state_play.vstate = VehicleState{};
   }
 }
 
 TEST_F(EncounterTest, AVehicleSetReplacesTheFoeMap) {
   start({formation_set(0, {{0, 1}}), formation_set(4, {{0, 1}})});
-  vstate.active = -1;
-  vstate.definition.random_battles = 2;
+  state_play.vstate.active = -1;
+  state_play.vstate.definition.random_battles = 2;
   GAMESTATE.random_battle_countdown = 10;
   RANDOM_ENCOUNTER_STEP();  // set 1 under the leader has frequency 0
   EXPECT_EQ(GAMESTATE.random_battle_countdown, 6);
-  vstate = VehicleState{};
+  state_play.vstate = VehicleState{};
 }
 
 TEST_F(EncounterTest, AnEmptySetStillTriggersTheInsteadScript) {
@@ -121,7 +121,7 @@ TEST_F(EncounterTest, FormationsFollowTheSharedCursor) {
   for (double seed : {1.0, 2.0, 3.0, 77.0}) {
     RESEED_PRNG(seed);
     EXPECT_EQ(RANDOM_FORMATION(1), 44);
-    EXPECT_EQ(randomformationcursor, 7);
+    EXPECT_EQ(map_run.randomformationcursor, 7);
   }
   // Slots 0 and 1: the same random count gives the other formation when the
   // cursor started on the other slot.
@@ -129,10 +129,10 @@ TEST_F(EncounterTest, FormationsFollowTheSharedCursor) {
   for (double seed : {1.0, 2.0, 3.0}) {
     SCOPED_TRACE(seed);
     RESEED_PRNG(seed);
-    randomformationcursor = 0;
+    map_run.randomformationcursor = 0;
     const int32_t from0 = RANDOM_FORMATION(1);
     RESEED_PRNG(seed);
-    randomformationcursor = 1;
+    map_run.randomformationcursor = 1;
     const int32_t from1 = RANDOM_FORMATION(1);
     EXPECT_NE(from0, from1);
     EXPECT_TRUE((from0 == 10 || from0 == 11) && (from1 == 10 || from1 == 11));
@@ -142,12 +142,12 @@ TEST_F(EncounterTest, FormationsFollowTheSharedCursor) {
 TEST_F(EncounterTest, HeroZonesAreTheTilesZonesAscending) {
   MapBuilder({"....", "...."}).zone(9, 0, 0, 2, 2).zone(3, 1, 0, 2, 1).install();
   SET_HEROPOS(0, {20, 0});
-  herow[0].zones = {99};
+  state_game.herow[0].zones = {99};
   UPDATE_HERO_ZONES(0);
-  EXPECT_EQ(herow[0].zones, (std::vector<int32_t>{3, 9}));
+  EXPECT_EQ(state_game.herow[0].zones, (std::vector<int32_t>{3, 9}));
   SET_HEROPOS(0, {60, 20});
   UPDATE_HERO_ZONES(0);
-  EXPECT_TRUE(herow[0].zones.empty());
+  EXPECT_TRUE(state_game.herow[0].zones.empty());
 }
 
 }  // namespace

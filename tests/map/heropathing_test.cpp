@@ -54,9 +54,9 @@ class HeroPathingTest : public uitest::UiTest {
     GAMESTATE.map.current_map = 3;
     SET_HEROPOS(0, {20, 20});
     HERODIR(0) = 2;
-    herow[0].speed = 4;
+    state_game.herow[0].speed = 4;
     RESETCATERPILLAR();
-    camera = {0, 0};
+    state_play.camera = {0, 0};
   }
   void TearDown() override {
     close_lazily_closed_files();
@@ -78,7 +78,7 @@ class HeroPathingTest : public uitest::UiTest {
     int32_t steps = 0;
     for (int32_t tick = 0; tick < max_ticks && GAMESTATE.hero_pathing[rank].mode != 0; ++tick) {
       UPDATE_HERO_PATHFINDING(rank);
-      HeroWalker& w = herow[rank];
+      HeroWalker& w = state_game.herow[rank];
       if (w.xgo == 0 && w.ygo == 0) {
         ++GAMESTATE.stillticks[rank];
         continue;
@@ -105,13 +105,13 @@ TEST_F(HeroPathingTest, AClickTargetsTheNpcOrTheTileUnderTheMouse) {
   EXPECT_EQ(GAMESTATE.stillticks[0], 0);
   EXPECT_EQ(leader().on_map, 3);
   // Farther away: no turn. The camera and the foot offset count.
-  camera = {20, 0};
-  gmap[11] = 5;
+  state_play.camera = {20, 0};
+  state_game.gmap[11] = 5;
   click(45, 85);
   EXPECT_EQ(leader().dest, (XYPair{3, 4}));
   EXPECT_EQ(HERODIR(0), 1);
   // On the villager.
-  camera = {0, 0};
+  state_play.camera = {0, 0};
   click(105, 25);
   EXPECT_EQ(leader().mode, 1);
   EXPECT_EQ(leader().dest_npc, 0);
@@ -147,7 +147,7 @@ TEST_F(HeroPathingTest, AClickedNpcIsUsedFromTheNextTileAndAStepOnNpcIsWalkedOnt
   EXPECT_EQ(leader().mode, 0);
   EXPECT_EQ(HEROTPOS(0), (XYPair{4, 1}));
   EXPECT_EQ(HERODIR(0), 1);
-  EXPECT_EQ(npc[0].dir, 3);  // used: it turned to face the leader
+  EXPECT_EQ(state_play.npc[0].dir, 3);  // used: it turned to face the leader
 
   SET_HEROPOS(0, {20, 20});
   click(25, 85);  // the mat on (1, 4)
@@ -166,10 +166,10 @@ TEST_F(HeroPathingTest, EveryCancelPath) {
       {"a mouse-only cancel ends the player's", true, 0, [] { CANCEL_HERO_PATHFINDING(0, true); }},
       {"still ticks", false, 0, [] { GAMESTATE.stillticks[0] = 3; }},
       {"a follower while the caterpillar walks", false, 2, [] {}},
-      {"a follower while it is suspended", false, 2, [] { gen[genSuspendBits] |= kCaterpillarSuspended; }},
+      {"a follower while it is suspended", false, 2, [] { gamedata_game.gen[genSuspendBits] |= kCaterpillarSuspended; }},
       {"the map changed", false, 0, [] { GAMESTATE.map.current_map = 4; }},
-      {"the player suspended, a script's path", false, 0, [] { gen[genSuspendBits] |= kPlayerSuspended; }},
-      {"the player suspended, the player's", true, 0, [] { gen[genSuspendBits] |= kPlayerSuspended; }},
+      {"the player suspended, a script's path", false, 0, [] { gamedata_game.gen[genSuspendBits] |= kPlayerSuspended; }},
+      {"the player suspended, the player's", true, 0, [] { gamedata_game.gen[genSuspendBits] |= kPlayerSuspended; }},
       {"the map-change check", false, 0, [] {
          GAMESTATE.map.current_map = 4;
          CHECK_PATHFINDING_FOR_MAP_CHANGE();
@@ -179,7 +179,7 @@ TEST_F(HeroPathingTest, EveryCancelPath) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
     SCOPED_TRACE(c.what);
-    gen[genSuspendBits] = 0;
+    gamedata_game.gen[genSuspendBits] = 0;
     GAMESTATE.map.current_map = 3;
     GAMESTATE.stillticks = {};
     SET_HEROPOS(c.rank, {20, 20});
@@ -190,11 +190,11 @@ TEST_F(HeroPathingTest, EveryCancelPath) {
     const HeroPathing& p = GAMESTATE.hero_pathing[c.rank];
     EXPECT_EQ(p.mode != 0, survives[i]);
     // A cancelled pathing takes no step in that tick.
-    EXPECT_EQ(herow[c.rank].xgo != 0, survives[i]);
+    EXPECT_EQ(state_game.herow[c.rank].xgo != 0, survives[i]);
     if (!survives[i]) {
       EXPECT_EQ(p.on_map, -1);
     }
-    herow[c.rank].xgo = 0;
+    state_game.herow[c.rank].xgo = 0;
     CANCEL_HERO_PATHFINDING(c.rank, false);
   }
 }
@@ -203,7 +203,7 @@ TEST_F(HeroPathingTest, AGoneOrDisabledNpcTargetEndsThePathing) {
   for (int32_t id : {0, -1}) {
     SCOPED_TRACE(id);
     PATH_HERO_TO_NPC(0, 0, true, 0);
-    npc[0].id = id;
+    state_play.npc[0].id = id;
     UPDATE_HERO_PATHFINDING(0);
     EXPECT_EQ(leader().mode, 0);
   }
@@ -212,46 +212,46 @@ TEST_F(HeroPathingTest, AGoneOrDisabledNpcTargetEndsThePathing) {
 TEST_F(HeroPathingTest, FollowersPathOnlyWhileTheCaterpillarIsSuspended) {
   PATH_HERO_TO_TILE(2, {4, 4}, 0);
   EXPECT_FALSE(HERO_IS_PATHFINDING(2));
-  gen[genSuspendBits] |= kCaterpillarSuspended;
+  gamedata_game.gen[genSuspendBits] |= kCaterpillarSuspended;
   EXPECT_TRUE(HERO_IS_PATHFINDING(2));
   EXPECT_FALSE(HERO_IS_PATHFINDING(4));
 }
 
 TEST_F(HeroPathingTest, TheMarkerFollowsMousePathingAndGoesWithIt) {
   init_slices();
-  SliceTable.MapOverlay = NEWSLICE(nullptr);
+  state_game.SliceTable.MapOverlay = NEWSLICE(nullptr);
   SET_GEN_BOOL("/mouse/move_hero/display_dest", true);
   PATH_HERO_TO_TILE(0, {4, 1}, 0);
   UPDATE_HERO_PATHFINDING(0);
   EXPECT_EQ(leader().dest_marker, nullptr) << "a script's pathing shows no marker";
-  herow[0].xgo = 0;
+  state_game.herow[0].xgo = 0;
   click(4 * 20 + 5, 25);
   UPDATE_HERO_PATHFINDING(0);
   ASSERT_NE(leader().dest_marker, nullptr);
   EXPECT_EQ(leader().dest_marker->Lookup, SL_PATHFIND_DEST_DISPLAY);
   EXPECT_EQ(leader().dest_marker->Width, 25);
-  EXPECT_EQ(LOOKUPSLICE(SL_PATHFIND_DEST_DISPLAY, SliceTable.MapOverlay), leader().dest_marker);
+  EXPECT_EQ(LOOKUPSLICE(SL_PATHFIND_DEST_DISPLAY, state_game.SliceTable.MapOverlay), leader().dest_marker);
   EXPECT_EQ((XYPair{leader().dest_marker->X, leader().dest_marker->Y}), (XYPair{90, 30}));
   CANCEL_HERO_PATHFINDING(0, true);
   EXPECT_EQ(leader().dest_marker, nullptr);
-  EXPECT_EQ(LOOKUPSLICE(SL_PATHFIND_DEST_DISPLAY, SliceTable.MapOverlay), nullptr);
-  DELETESLICE(SliceTable.MapOverlay);
+  EXPECT_EQ(LOOKUPSLICE(SL_PATHFIND_DEST_DISPLAY, state_game.SliceTable.MapOverlay), nullptr);
+  DELETESLICE(state_game.SliceTable.MapOverlay);
 }
 
 TEST_F(HeroPathingTest, AStuckRiderOfADismountAheadVehicleGetsOffFacingTheGoal) {
   // Walled in on (1, 1): no step is ever taken.
   MapBuilder({"....", ".#..", "...."}).install();
-  vstate.active = -1;
-  vstate.id = 0;
-  vstate.definition.dismount_ahead = true;
+  state_play.vstate.active = -1;
+  state_play.vstate.id = 0;
+  state_play.vstate.definition.dismount_ahead = true;
   PATH_HERO_TO_TILE(0, {3, 1}, 0);
   GAMESTATE.stillticks[0] = 4;
   UPDATE_HERO_PATHFINDING(0);
-  EXPECT_EQ(vstate.init_dismount, 0);
+  EXPECT_EQ(state_play.vstate.init_dismount, 0);
   EXPECT_EQ(HERODIR(0), 2);
   GAMESTATE.stillticks[0] = 5;
   UPDATE_HERO_PATHFINDING(0);
-  EXPECT_NE(vstate.init_dismount, 0);
+  EXPECT_NE(state_play.vstate.init_dismount, 0);
   EXPECT_EQ(HERODIR(0), 1);
 }
 

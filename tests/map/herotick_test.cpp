@@ -82,7 +82,7 @@ class HeroTickTest : public testing::Test {
   static void tick(int32_t n = 1) {
     for (int32_t i = 0; i < n; ++i) UPDATE_HEROES(false);
   }
-  static void suspend(int32_t bit) { gen[genSuspendBits] |= 1 << bit; }
+  static void suspend(int32_t bit) { gamedata_game.gen[genSuspendBits] |= 1 << bit; }
 };
 
 TEST_F(HeroTickTest, ALeaderWalksOneTileAtItsSpeed) {
@@ -99,7 +99,7 @@ TEST_F(HeroTickTest, ALeaderWalksOneTileAtItsSpeed) {
     party(1);
     place(1, 1);
     DEQUEUE_SCRIPTS();
-    herow[0].speed = c.speed;
+    state_game.herow[0].speed = c.speed;
     SET_LEADER_STEP(false, -20, 1);
     EXPECT_EQ(moves(), c.moves);
     const bool walked = c.speed > 0;
@@ -126,11 +126,11 @@ TEST_F(HeroTickTest, WallsStopAStepOnlyWhereATileBegins) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.speed) + " from " + std::to_string(c.start_x));
     MapBuilder({".>>..", "....."}).install();
-    gen[genSuspendBits] = 0;
+    gamedata_game.gen[genSuspendBits] = 0;
     if (c.herowalls_suspended) suspend(3);
     party(1);
     INIT_WALKERS(c.start_x, 0, 1);
-    herow[0].speed = c.speed;
+    state_game.herow[0].speed = c.speed;
     SET_LEADER_STEP(false, -40, 1);
     tick(30);
     EXPECT_EQ(HEROX(0), c.end_x);
@@ -165,7 +165,7 @@ TEST_F(HeroTickTest, StandingNpcsObstructUnlessTheyAreNotObstructionsOrStepOn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    gen[genSuspendBits] = c.obstruction_suspended ? 1 << 2 : 0;
+    gamedata_game.gen[genSuspendBits] = c.obstruction_suspended ? 1 << 2 : 0;
     NpcInstance n;
     n.x = 40;
     n.id = 1;
@@ -210,8 +210,8 @@ TEST_F(HeroTickTest, PushingNpcsByFacingAndPushability) {
     tick();
     EXPECT_EQ(HEROPOS(0).x, hero.x * 20);  // the hero stops
     EXPECT_EQ(HEROPOS(0).y, hero.y * 20);
-    EXPECT_EQ(npc[0].xgo, c.npc_go.x);
-    EXPECT_EQ(npc[0].ygo, c.npc_go.y);
+    EXPECT_EQ(state_play.npc[0].xgo, c.npc_go.x);
+    EXPECT_EQ(state_play.npc[0].ygo, c.npc_go.y);
   }
 }
 
@@ -244,8 +244,8 @@ TEST_F(HeroTickTest, TouchNpcsReachedInOneTickAreAllUsedInIndexOrder) {
   EXPECT_EQ(HEROX(0), 24);  // they don't obstruct: the leader keeps walking
 
   // An obstructing touch NPC is used and stops the leader.
-  npc[1].id = 0;
-  npc[2].not_obstruction = false;
+  state_play.npc[1].id = 0;
+  state_play.npc[2].not_obstruction = false;
   place(1, 0, 1);
   DEQUEUE_SCRIPTS();
   SET_LEADER_STEP(false, -20, 1);
@@ -273,19 +273,19 @@ TEST_F(HeroTickTest, StepOnNpcsNeedTheExactPixel) {
   EXPECT_EQ(uses(), std::vector<std::string>{});
 
   // While riding: never the vehicle's own NPC, others only when the vehicle allows it.
-  gen[genSuspendBits] = 0;
-  vstate.active = -1;
-  vstate.npc = 0;
-  vstate.definition.step_on_npcs = true;
+  gamedata_game.gen[genSuspendBits] = 0;
+  state_play.vstate.active = -1;
+  state_play.vstate.npc = 0;
+  state_play.vstate.definition.step_on_npcs = true;
   DEQUEUE_SCRIPTS();
   UPDATE_HEROES(true);
   EXPECT_EQ(uses(), std::vector<std::string>{});
-  NpcInstance second = npc[0];
-  npc[2] = second;
+  NpcInstance second = state_play.npc[0];
+  state_play.npc[2] = second;
   DEQUEUE_SCRIPTS();
   UPDATE_HEROES(true);
   EXPECT_EQ(uses(), (std::vector<std::string>{"use 2"}));
-  vstate.definition.step_on_npcs = false;
+  state_play.vstate.definition.step_on_npcs = false;
   DEQUEUE_SCRIPTS();
   UPDATE_HEROES(true);
   EXPECT_EQ(uses(), std::vector<std::string>{});
@@ -304,7 +304,7 @@ TEST_F(HeroTickTest, ForcedArrivalWithoutAStepSkipsDoorsOnly) {
   UPDATE_HEROES(false);
   EXPECT_TRUE(uses().empty());
   // Forced in the middle of a step: nothing either.
-  herow[0].speed = 3;
+  state_game.herow[0].speed = 3;
   SET_LEADER_STEP(true, 20, 0);
   UPDATE_HEROES(false);
   DEQUEUE_SCRIPTS();
@@ -320,7 +320,7 @@ TEST_F(HeroTickTest, EachStepScriptFromTheMapOrTheGameDefault) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.map_setting);
     MapBuilder({"...", "..."}).gmap(14, c.map_setting).install();
-    gen[216] = c.game_default;
+    gamedata_game.gen[216] = c.game_default;
     party(1);
     place(0, 0);
     DEQUEUE_SCRIPTS();
@@ -351,17 +351,17 @@ TEST_F(HeroTickTest, FollowersWalkTheTrailAndArriveWithTheLeader) {
   EXPECT_EQ(HEROX(2), 20);
   EXPECT_EQ(HERODIR(1), 1);
   // Followers animate with the leader.
-  EXPECT_EQ(herow[1].wtog, herow[0].wtog);
+  EXPECT_EQ(state_game.herow[1].wtog, state_game.herow[0].wtog);
 
   // Suspended, the trail stays and each rank walks its own step.
   suspend(5);
   SET_LEADER_STEP(false, -20, 1);
-  herow[1].xgo = -20;
+  state_game.herow[1].xgo = -20;
   tick(5);
   EXPECT_EQ(HEROX(0), 80);
   EXPECT_EQ(HEROX(1), 60);
   EXPECT_EQ(HEROX(2), 20);
-  EXPECT_EQ(cats[1].x, 56);  // the trail didn't shift
+  EXPECT_EQ(state_play.cats[1].x, 56);  // the trail didn't shift
   EXPECT_EQ(GAMESTATE.stillticks[0], 0);
   EXPECT_EQ(GAMESTATE.stillticks[1], 0);
   tick(2);
@@ -373,10 +373,10 @@ TEST_F(HeroTickTest, WalkAnimationAdvancesWhileWalkingOrWalkingInPlace) {
   party(1);
   place(0, 0);
   tick(3);
-  EXPECT_EQ(herow[0].wtog, 0);
+  EXPECT_EQ(state_game.herow[0].wtog, 0);
   SETPREFBIT(42, true);
   tick(MAX_WTOG() + 2);
-  EXPECT_EQ(herow[0].wtog, 1);  // wrapped after MAX_WTOG
+  EXPECT_EQ(state_game.herow[0].wtog, 1);  // wrapped after MAX_WTOG
 }
 
 // ---- Harm tiles
@@ -389,8 +389,8 @@ TEST_F(HeroTickTest, HarmTileDamage) {
   } cases[] = {{3, 100, 5, false, 0}, {95, 100, -10, false, 105}, {95, 100, -10, true, 100}, {0, 100, 5, false, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.hp) + " - " + std::to_string(c.damage));
-    gmap.assign(20, 0);
-    gmap[9] = c.damage;
+    state_game.gmap.assign(20, 0);
+    state_game.gmap[9] = c.damage;
     SETPREFBIT(46, c.cap);
     HeroState h;
     h.cur[0] = c.hp;
@@ -408,27 +408,27 @@ TEST_F(HeroTickTest, HarmTilesHurtHeroesThatFinishAStepOnThem) {
   place(0, 0, 1);
   SET_LEADER_STEP(false, -20, 1);
   tick(4);
-  EXPECT_FALSE(check_for_death);  // not yet arrived
+  EXPECT_FALSE(state_game.check_for_death);  // not yet arrived
   tick();
   EXPECT_EQ(GAMESTATE.party[0].cur[0], 90);
   EXPECT_EQ(GAMESTATE.party[1].cur[0], 100);  // the followers stand on (0, 0)
-  EXPECT_TRUE(harm_tile_flash);
-  EXPECT_TRUE(check_for_death);
+  EXPECT_TRUE(state_game.harm_tile_flash);
+  EXPECT_TRUE(state_game.check_for_death);
 
   // Next step: the leader onto (2, 0), rank 1 onto (1, 0): each hurt, one flash.
-  harm_tile_flash = check_for_death = false;
+  state_game.harm_tile_flash = state_game.check_for_death = false;
   SET_LEADER_STEP(false, -20, 1);
   tick(5);
   EXPECT_EQ(GAMESTATE.party[0].cur[0], 80);
   EXPECT_EQ(GAMESTATE.party[1].cur[0], 90);
   EXPECT_EQ(GAMESTATE.party[2].cur[0], 100);
-  EXPECT_TRUE(harm_tile_flash);
+  EXPECT_TRUE(state_game.harm_tile_flash);
 
   // Standing still hurts no one.
-  check_for_death = false;
+  state_game.check_for_death = false;
   tick(5);
   EXPECT_EQ(GAMESTATE.party[0].cur[0], 80);
-  EXPECT_FALSE(check_for_death);
+  EXPECT_FALSE(state_game.check_for_death);
 }
 
 TEST_F(HeroTickTest, WithoutTheCaterpillarBit28HurtsTheWholeActiveParty) {
@@ -448,26 +448,26 @@ TEST_F(HeroTickTest, WithoutTheCaterpillarBit28HurtsTheWholeActiveParty) {
   EXPECT_EQ(GAMESTATE.party[1].cur[0], 90);
   EXPECT_EQ(GAMESTATE.party[2].cur[0], 0);
   EXPECT_EQ(GAMESTATE.party[5].cur[0], 50);
-  EXPECT_FALSE(harm_tile_flash);  // no flash colour
-  EXPECT_TRUE(check_for_death);
+  EXPECT_FALSE(state_game.harm_tile_flash);  // no flash colour
+  EXPECT_TRUE(state_game.check_for_death);
 }
 
 TEST_F(HeroTickTest, AVehicleCanTurnHarmTilesOff) {
   MapBuilder({".H..", "...."}).gmap(9, 10).install();
   party(1);
-  vstate.active = -1;
-  vstate.npc = 299;
+  state_play.vstate.active = -1;
+  state_play.vstate.npc = 299;
   // The vehicle flag means "harm tiles have no effect while riding".
   for (bool harm_off : {false, true}) {
     SCOPED_TRACE(harm_off);
     GAMESTATE.party[0].cur[0] = 100;
-    vstate.definition.harm_tiles_on = harm_off;
+    state_play.vstate.definition.harm_tiles_on = harm_off;
     place(0, 0, 1);
     SET_LEADER_STEP(false, -20, 1);
     tick(5);
     EXPECT_EQ(GAMESTATE.party[0].cur[0], harm_off ? 100 : 90);
   }
-  vstate.active = 0;  // on foot the flag of the last vehicle counts for nothing
+  state_play.vstate.active = 0;  // on foot the flag of the last vehicle counts for nothing
   GAMESTATE.party[0].cur[0] = 100;
   place(0, 0, 1);
   SET_LEADER_STEP(false, -20, 1);
@@ -480,7 +480,7 @@ TEST_F(HeroTickTest, CollisionCheckTestsWithoutChangingAnything) {
   MapBuilder({".>..", "....", "...."}).npc_def(npc_def(kUseKey)).npc_def(npc_def(kStepOn)).npc(0, {0, 2}).install();
   party(1);
   place(1, 0, 2);
-  herow[0].ygo = -7;
+  state_game.herow[0].ygo = -7;
   int32_t kind = -1;
   EXPECT_TRUE(HERO_COLLISION_CHECK(0, 1, kind));
   EXPECT_EQ(kind, kCollideWall);
@@ -490,7 +490,7 @@ TEST_F(HeroTickTest, CollisionCheckTestsWithoutChangingAnything) {
   EXPECT_EQ(kind, kCollideNpc);
   EXPECT_EQ(HEROX(0), 20);  // where it was, with its step
   EXPECT_EQ(HEROY(0), 0);
-  EXPECT_EQ(herow[0].ygo, -7);
+  EXPECT_EQ(state_game.herow[0].ygo, -7);
 
   // The NPC grid of a path search instead of the instances.
   NpcCollisionCache cache{4, 3, std::vector<int32_t>(12, 0)};
@@ -500,12 +500,12 @@ TEST_F(HeroTickTest, CollisionCheckTestsWithoutChangingAnything) {
   EXPECT_FALSE(HERO_COLLISION_CHECK_AT(0, {0, 1}, 2, kind, &cache));
 
   // Not an obstruction, or a step-on NPC: never blocks.
-  npc[0].not_obstruction = true;
+  state_play.npc[0].not_obstruction = true;
   EXPECT_FALSE(HERO_COLLISION_CHECK_AT(0, {0, 1}, 2, kind));
-  npc[0].not_obstruction = false;
-  npc[0].id = 2;
+  state_play.npc[0].not_obstruction = false;
+  state_play.npc[0].id = 2;
   EXPECT_FALSE(HERO_COLLISION_CHECK_AT(0, {0, 1}, 2, kind));
-  npc[0].id = 1;
+  state_play.npc[0].id = 1;
 
   // Suspended hero walls: walls never stop, NPCs still do until obstruction is suspended too.
   suspend(3);
@@ -515,7 +515,7 @@ TEST_F(HeroTickTest, CollisionCheckTestsWithoutChangingAnything) {
   EXPECT_FALSE(HERO_COLLISION_CHECK_AT(0, {0, 1}, 2, kind));
 
   // Walking through walls (the debug flag) passes the wall but still counts it cut.
-  gen[genSuspendBits] = 0;
+  gamedata_game.gen[genSuspendBits] = 0;
   GAMESTATE.walk_through_walls = -1;
   EXPECT_FALSE(HERO_COLLISION_CHECK(0, 1, kind));
 }

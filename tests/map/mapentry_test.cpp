@@ -86,8 +86,8 @@ class MapEntryTest : public GameDataTest {
     write_game(game);
     if (!zone_lumps)
       for (size_t m = 0; m < maps.size(); ++m) std::filesystem::remove(game_file(archinym + ".z0" + std::to_string(m)));
-    gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
-    gen[genHighestMap] = static_cast<int32_t>(maps.size()) - 1;  // as a loaded game has it
+    state_game.gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
+    gamedata_game.gen[genHighestMap] = static_cast<int32_t>(maps.size()) - 1;  // as a loaded game has it
   }
   // Enters map; calls holds what it did, then what it queued.
   void enter(int32_t map, bool afterbat = false, bool afterload = false) {
@@ -113,38 +113,38 @@ TEST_F(MapEntryTest, ANewMapIsLoadedWholeAndItsAutorunTriggered) {
   // A mouse pathing and a ride end on entry.
   GAMESTATE.hero_pathing[0].mode = 2;
   GAMESTATE.hero_pathing[0].by_user = -1;
-  vstate.active = -1;
-  vstate.old_speed = 4;
+  state_play.vstate.active = -1;
+  state_play.vstate.old_speed = 4;
   enter(0);
   EXPECT_EQ(GAMESTATE.hero_pathing[0].mode, 0);
-  EXPECT_EQ(vstate.active, 0);
-  EXPECT_EQ(mapsize, (XYPair{16, 10}));
-  ASSERT_EQ(maplayers.size(), 2u);
-  EXPECT_EQ(maplayers[1].data[0], 2);
-  EXPECT_EQ(wallmap.wide, 16);
-  EXPECT_EQ(foemap.wide, 16);
+  EXPECT_EQ(state_play.vstate.active, 0);
+  EXPECT_EQ(state_game.mapsize, (XYPair{16, 10}));
+  ASSERT_EQ(state_game.maplayers.size(), 2u);
+  EXPECT_EQ(state_game.maplayers[1].data[0], 2);
+  EXPECT_EQ(state_game.wallmap.wide, 16);
+  EXPECT_EQ(state_game.foemap.wide, 16);
   // No zone lump: an empty zone map of the map's size.
-  EXPECT_EQ(zonemap.wide, 16);
-  EXPECT_EQ(zonemap.high, 10);
-  EXPECT_EQ(npc[0].id, 1);
-  EXPECT_NE(npc[0].slice, nullptr);
-  EXPECT_EQ(npc[0].x, 40);
+  EXPECT_EQ(state_game.zonemap.wide, 16);
+  EXPECT_EQ(state_game.zonemap.high, 10);
+  EXPECT_EQ(state_play.npc[0].id, 1);
+  EXPECT_NE(state_play.npc[0].slice, nullptr);
+  EXPECT_EQ(state_play.npc[0].x, 40);
   EXPECT_TRUE(GAMESTATE.map.door[0].exists);
   EXPECT_EQ(GAMESTATE.map.map_name, "Meadow");
   EXPECT_EQ(GAMESTATE.map_name_display, "Meadow");
   EXPECT_EQ(GAMESTATE.map_name_ticks, 30);
-  EXPECT_EQ(gmap[31], 2);  // the settings update's default
+  EXPECT_EQ(state_game.gmap[31], 2);  // the settings update's default
   EXPECT_EQ(GAMESTATE.music_change_song, 2);
   EXPECT_EQ(GAMESTATE.map.last_map, 0);
-  EXPECT_NE(SliceTable.MapLayer[1], nullptr);
+  EXPECT_NE(state_game.SliceTable.MapLayer[1], nullptr);
   EXPECT_EQ(calls, (std::vector<std::string>{"log\r\nLoading map 0",
                                              "queued 5 map autorun 'map 0' checked p0 args 9"}));
   // The leader is kept on a smaller map.
   SET_HEROPOS(0, {300, 300});
   enter(1);
-  EXPECT_EQ(mapsize, (XYPair{20, 12}));
+  EXPECT_EQ(state_game.mapsize, (XYPair{20, 12}));
   EXPECT_EQ(HEROPOS(0), (XYPair{300, 220}));
-  EXPECT_EQ(npc[0].id, 0);
+  EXPECT_EQ(state_play.npc[0].id, 0);
   EXPECT_EQ(GAMESTATE.map.map_name, "Field");
 }
 
@@ -163,7 +163,7 @@ TEST_F(MapEntryTest, MusicByTheMapSettingTheBattleAndSuspendBit9) {
     SCOPED_TRACE("music " + std::to_string(c.music) + (c.afterbat ? " after a battle" : "") +
                  (c.suspended ? " suspended" : ""));
     write_maps({meadow().gmap(1, c.music)});
-    gen[genSuspendBits] = c.suspended ? 1 << 9 : 0;
+    gamedata_game.gen[genSuspendBits] = c.suspended ? 1 << 9 : 0;
     GAMESTATE.music_change_delay = 0;
     GAMESTATE.music_change_song = -2;
     enter(0, c.afterbat);
@@ -178,25 +178,25 @@ TEST_F(MapEntryTest, NpcsAreRememberedOnlyWhenTheMapAsksForIt) {
     write_maps({meadow().gmap(17, setting), field()});
     DELETEMAPSTATE(0, -1, "map");
     enter(0);
-    npc[0].x = 100;
+    state_play.npc[0].x = 100;
     if (setting == 2) SAVEMAPSTATE_NPCL(0, "map");  // a snapshot that must be ignored
     enter(1);
-    EXPECT_EQ(npc[0].id, 0);
+    EXPECT_EQ(state_play.npc[0].id, 0);
     enter(0);
-    EXPECT_EQ(npc[0].x, setting == 1 ? 100 : 40);
-    EXPECT_NE(npc[0].slice, nullptr);
+    EXPECT_EQ(state_play.npc[0].x, setting == 1 ? 100 : 40);
+    EXPECT_NE(state_play.npc[0].slice, nullptr);
   }
 }
 
 TEST_F(MapEntryTest, TileLayersAreRememberedByGmap18) {
   write_maps({meadow().gmap(18, 1), field()});
   enter(0);
-  maplayers[0].data[0] = 9;
-  wallmap.data[0] = 15;
+  state_game.maplayers[0].data[0] = 9;
+  state_game.wallmap.data[0] = 15;
   enter(1);
   enter(0);
-  EXPECT_EQ(maplayers[0].data[0], 9);
-  EXPECT_EQ(wallmap.data[0], 15);
+  EXPECT_EQ(state_game.maplayers[0].data[0], 9);
+  EXPECT_EQ(state_game.wallmap.data[0], 15);
 }
 
 TEST_F(MapEntryTest, AfterABattleTheNpcsSlicesAndTrailStayAndTheScriptHearsTheResult) {
@@ -204,21 +204,21 @@ TEST_F(MapEntryTest, AfterABattleTheNpcsSlicesAndTrailStayAndTheScriptHearsTheRe
     SCOPED_TRACE(won ? "won" : "lost");
     write_maps({meadow()});
     enter(0);
-    Slice* walkabout = npc[0].slice;
-    Slice* layer = SliceTable.MapLayer[0];
-    npc[0].x = 100;
-    cats[5] = {1, 2, 0, 3};
-    maplayers[0].data[0] = 9;
+    Slice* walkabout = state_play.npc[0].slice;
+    Slice* layer = state_game.SliceTable.MapLayer[0];
+    state_play.npc[0].x = 100;
+    state_play.cats[5] = {1, 2, 0, 3};
+    state_game.maplayers[0].data[0] = 9;
     GAMESTATE.won_last_battle = won;
     GAMESTATE.hero_pathing[0].mode = 2;
     GAMESTATE.hero_pathing[0].by_user = -1;
     enter(0, true);
     EXPECT_EQ(GAMESTATE.hero_pathing[0].mode, 0);  // cancel_on_battle is on by default
-    EXPECT_EQ(npc[0].slice, walkabout);
-    EXPECT_EQ(npc[0].x, 100);
-    EXPECT_EQ(SliceTable.MapLayer[0], layer);
-    EXPECT_EQ(cats[5], (TrailPoint{1, 2, 0, 3}));
-    EXPECT_EQ(maplayers[0].data[0], 1);  // the tiles are loaded again
+    EXPECT_EQ(state_play.npc[0].slice, walkabout);
+    EXPECT_EQ(state_play.npc[0].x, 100);
+    EXPECT_EQ(state_game.SliceTable.MapLayer[0], layer);
+    EXPECT_EQ(state_play.cats[5], (TrailPoint{1, 2, 0, 3}));
+    EXPECT_EQ(state_game.maplayers[0].data[0], 1);  // the tiles are loaded again
     EXPECT_EQ(calls, (std::vector<std::string>{"log\r\nLoading map 0 (reloading after a battle)",
                                                std::string("queued 6 afterbattle '' p0 args ") + (won ? "1" : "0")}));
   }
@@ -226,61 +226,61 @@ TEST_F(MapEntryTest, AfterABattleTheNpcsSlicesAndTrailStayAndTheScriptHearsTheRe
 
 TEST_F(MapEntryTest, ALoadedGameKeepsTheTrailAndDropsTheLeadersStep) {
   write_maps({meadow()});
-  cats[5] = {1, 2, 0, 3};
-  herow[0].xgo = 12;
-  herow[0].speed = 10;
+  state_play.cats[5] = {1, 2, 0, 3};
+  state_game.herow[0].xgo = 12;
+  state_game.herow[0].speed = 10;
   enter(0, false, true);
-  EXPECT_EQ(cats[5], (TrailPoint{1, 2, 0, 3}));
-  EXPECT_EQ(herow[0].xgo, 0);
-  EXPECT_EQ(herow[0].speed, 4);
+  EXPECT_EQ(state_play.cats[5], (TrailPoint{1, 2, 0, 3}));
+  EXPECT_EQ(state_game.herow[0].xgo, 0);
+  EXPECT_EQ(state_game.herow[0].speed, 4);
   // A new entry collapses the trail onto the leader.
   enter(0);
-  EXPECT_EQ(cats[5].x, HEROX(0));
-  EXPECT_EQ(cats[5].y, HEROY(0));
+  EXPECT_EQ(state_play.cats[5].x, HEROX(0));
+  EXPECT_EQ(state_play.cats[5].y, HEROY(0));
 }
 
 TEST_F(MapEntryTest, ADoorWithinTheMapWhileRidingKeepsTheVehiclesHeightAndSpeed) {
   write_maps({meadow()});
   enter(0);
-  vstate.active = -1;
-  vstate.npc = 0;
-  vstate.definition.elevation = 6;
-  vstate.definition.speed = 3;
+  state_play.vstate.active = -1;
+  state_play.vstate.npc = 0;
+  state_play.vstate.definition.elevation = 6;
+  state_play.vstate.definition.speed = 3;
   GAMESTATE.map.same_map = -1;
   enter(0);
-  EXPECT_NE(vstate.active, 0);
+  EXPECT_NE(state_play.vstate.active, 0);
   for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) EXPECT_EQ(HEROZ(rank), 6);
-  EXPECT_EQ(npc[0].z, 6);
-  EXPECT_EQ(herow[0].speed, 10);
+  EXPECT_EQ(state_play.npc[0].z, 6);
+  EXPECT_EQ(state_game.herow[0].speed, 10);
   EXPECT_EQ(GAMESTATE.map.same_map, 0);
 }
 
 TEST_F(MapEntryTest, BitmaskReloadsOnlyTheNamedParts) {
   write_maps({meadow()});
   enter(0);
-  maplayers[0].data[0] = 9;
-  npc[0].x = 100;
-  gmap[4] = 77;
-  SETZONETILE(zonemap, 3, 0, 0);
+  state_game.maplayers[0].data[0] = 9;
+  state_play.npc[0].x = 100;
+  state_game.gmap[4] = 77;
+  SETZONETILE(state_game.zonemap, 3, 0, 0);
   LOADMAP_BITMASK(0, mapstateTilemap | mapstateZonemap);
-  EXPECT_EQ(maplayers[0].data[0], 1);
-  EXPECT_FALSE(CHECKZONEATTILE(zonemap, 3, 0, 0));
-  EXPECT_EQ(npc[0].x, 100);
-  EXPECT_EQ(gmap[4], 77);
+  EXPECT_EQ(state_game.maplayers[0].data[0], 1);
+  EXPECT_FALSE(CHECKZONEATTILE(state_game.zonemap, 3, 0, 0));
+  EXPECT_EQ(state_play.npc[0].x, 100);
+  EXPECT_EQ(state_game.gmap[4], 77);
 }
 
 TEST_F(MapEntryTest, AFollowedSliceThatIsGoneStopsTheCamera) {
   write_maps({meadow()});
-  gen[genCameraMode] = 4;
-  gen[genCameraArg1] = 3;
+  gamedata_game.gen[genCameraMode] = 4;
+  gamedata_game.gen[genCameraArg1] = 3;
   enter(0);
-  EXPECT_EQ(gen[genCameraMode], 0);
-  EXPECT_EQ(gen[genCameraArg1], 0);
-  SET_PLOTSLICE_HANDLE(NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer), 3);
-  gen[genCameraMode] = 4;
-  gen[genCameraArg1] = 3;
+  EXPECT_EQ(gamedata_game.gen[genCameraMode], 0);
+  EXPECT_EQ(gamedata_game.gen[genCameraArg1], 0);
+  SET_PLOTSLICE_HANDLE(NEWSLICEOFTYPE(slContainer, state_game.SliceTable.ScriptLayer), 3);
+  gamedata_game.gen[genCameraMode] = 4;
+  gamedata_game.gen[genCameraArg1] = 3;
   enter(0);
-  EXPECT_EQ(gen[genCameraMode], 4);
+  EXPECT_EQ(gamedata_game.gen[genCameraMode], 4);
 }
 
 }  // namespace

@@ -219,11 +219,11 @@ TEST(MapGeometryTest, WrapzonecheckTestsTheTileBeingEntered) {
 }
 
 TEST(MapGeometryTest, CancelWalkKeepsOnlyThePartTileLeft) {
-  herow[1].xgo = 47;
-  herow[1].ygo = -40;
+  state_game.herow[1].xgo = 47;
+  state_game.herow[1].ygo = -40;
   CANCEL_HERO_WALK(1);
-  EXPECT_EQ(herow[1].xgo, 7);
-  EXPECT_EQ(herow[1].ygo, 0);
+  EXPECT_EQ(state_game.herow[1].xgo, 7);
+  EXPECT_EQ(state_game.herow[1].ygo, 0);
   NpcInstance n;
   n.xgo = -33;
   n.ygo = 20;

@@ -70,7 +70,7 @@ class MapReloadTest : public GameDataTest {
   void SetUp() override {
     GameDataTest::SetUp();
     write_game(GameBuilder().add_lump("binsize.bin", current_binsize_lump()));
-    gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
+    state_game.gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
     fs::create_directories("tmp");
     tmpdir = fs::absolute("tmp").string() + "/";
     set_up_map_mode_slices();
@@ -78,12 +78,12 @@ class MapReloadTest : public GameDataTest {
     GAMESTATE.party[0].id = 0;
     GAMESTATE.party[0].walkabout_slice = CREATE_HERO_SLICES(0);
     UPDATE_HEROW_ON_PARTY_CHANGE();
-    spawned_by_editor = true;
+    state_run.spawned_by_editor = true;
     notifications.clear();
     debug_hooks.NOTIFICATION = &record_notification;
   }
   void TearDown() override {
-    spawned_by_editor = false;
+    state_run.spawned_by_editor = false;
     CLEANUP_GAME_SLICES();
     UNLOAD_MAP_DATA();
     GameDataTest::TearDown();
@@ -102,30 +102,30 @@ class MapReloadTest : public GameDataTest {
   // What the map pass does with the lump (a file name of the working folder).
   bool reload(const std::string& lump) { return TRY_RELOAD_MAP_LUMP(TRIMEXTENSION(lump), JUSTEXTENSION(lump)); }
 
-  static int32_t wall(int32_t x, int32_t y) { return READBLOCK(wallmap, x, y); }
+  static int32_t wall(int32_t x, int32_t y) { return READBLOCK(state_game.wallmap, x, y); }
 };
 
 TEST_F(MapReloadTest, MapEntryTakesBaseCopiesAndHashesAndClearsTheMarks) {
   save_maps({with_npcs(open_map({{2, 2}}))});
-  lump_reloading.passmap.dirty = lump_reloading.passmap.changed = -1;
-  lump_reloading.npcl.dirty = lump_reloading.npcl.changed = -1;
+  state_run.lump_reloading.passmap.dirty = state_run.lump_reloading.passmap.changed = -1;
+  state_run.lump_reloading.npcl.dirty = state_run.lump_reloading.npcl.changed = -1;
   enter(0);
   for (const char* kind : {"t", "p", "l"})
     EXPECT_EQ(read_file_bytes(tmpdir + "mapbackup." + kind), read_file_bytes(MAPLUMPNAME(0, kind))) << kind;
   EXPECT_EQ(read_file_bytes(tmpdir + "mapbackup.map"), read_file_bytes(lumpprefix + ".map"));
-  EXPECT_EQ(lump_reloading.passmap.hash, FILE_HASH64(MAPLUMPNAME(0, "p")));
-  EXPECT_NE(lump_reloading.passmap.hash, 0);
-  EXPECT_EQ(lump_reloading.passmap.dirty, 0);
-  EXPECT_EQ(lump_reloading.passmap.changed, 0);
+  EXPECT_EQ(state_run.lump_reloading.passmap.hash, FILE_HASH64(MAPLUMPNAME(0, "p")));
+  EXPECT_NE(state_run.lump_reloading.passmap.hash, 0);
+  EXPECT_EQ(state_run.lump_reloading.passmap.dirty, 0);
+  EXPECT_EQ(state_run.lump_reloading.passmap.changed, 0);
   // The NPC-location loader leaves the game's mark alone.
-  EXPECT_EQ(lump_reloading.npcl.dirty, -1);
-  EXPECT_EQ(lump_reloading.npcl.changed, 0);
+  EXPECT_EQ(state_run.lump_reloading.npcl.dirty, -1);
+  EXPECT_EQ(state_run.lump_reloading.npcl.changed, 0);
 
   // The editor saves the walls again unchanged: nothing is reloaded or marked.
-  wallmap.data[0] = 15;
+  state_game.wallmap.data[0] = 15;
   EXPECT_TRUE(reload(archinym + ".p00"));
   EXPECT_EQ(wall(0, 0), 15);
-  EXPECT_EQ(lump_reloading.passmap.changed, 0);
+  EXPECT_EQ(state_run.lump_reloading.passmap.changed, 0);
 }
 
 // A script opened the wall at (2, 2) (unless the case says the game changed
@@ -150,19 +150,19 @@ TEST_F(MapReloadTest, WallsByModeAgainstTheGamesOwnChange) {
     SCOPED_TRACE(c.name);
     save_maps({open_map({{2, 2}})});
     enter(0);
-    lump_reloading.passmap.mode = c.mode;
+    state_run.lump_reloading.passmap.mode = c.mode;
     if (c.scripted) {
-      WRITEBLOCK(wallmap, 2, 2, 0);
-      lump_reloading.passmap.dirty = -1;
+      WRITEBLOCK(state_game.wallmap, 2, 2, 0);
+      state_run.lump_reloading.passmap.dirty = -1;
     }
     save_maps({open_map({{2, 2}, {5, 5}})});
     EXPECT_TRUE(reload(archinym + ".p00"));
     EXPECT_EQ(wall(2, 2), c.at_2_2);
     EXPECT_EQ(wall(5, 5), c.at_5_5);
-    EXPECT_EQ(lump_reloading.passmap.changed, -1);
-    EXPECT_EQ(lump_reloading.passmap.dirty, c.scripted ? -1 : 0);  // a reload leaves the marks
+    EXPECT_EQ(state_run.lump_reloading.passmap.changed, -1);
+    EXPECT_EQ(state_run.lump_reloading.passmap.dirty, c.scripted ? -1 : 0);  // a reload leaves the marks
     const bool reloaded = c.at_5_5 == 15;
-    EXPECT_EQ(lump_reloading.passmap.hash == FILE_HASH64(MAPLUMPNAME(0, "p")), reloaded);
+    EXPECT_EQ(state_run.lump_reloading.passmap.hash == FILE_HASH64(MAPLUMPNAME(0, "p")), reloaded);
     // A reload moves the base copy on to the lump.
     EXPECT_EQ(read_file_bytes(tmpdir + "mapbackup.p") == read_file_bytes(MAPLUMPNAME(0, "p")), reloaded);
   }
@@ -173,12 +173,12 @@ TEST_F(MapReloadTest, WallsByModeAgainstTheGamesOwnChange) {
 TEST_F(MapReloadTest, ASecondMergeKeepsWhatTheGameChangedAfterTheFirst) {
   save_maps({open_map()});
   enter(0);
-  lump_reloading.passmap.mode = reloadMerge;
-  lump_reloading.passmap.dirty = -1;
+  state_run.lump_reloading.passmap.mode = reloadMerge;
+  state_run.lump_reloading.passmap.dirty = -1;
   save_maps({open_map({{5, 5}})});
   reload(archinym + ".p00");
   ASSERT_EQ(wall(5, 5), 15);
-  WRITEBLOCK(wallmap, 5, 5, 0);  // the script opens what the editor closed
+  WRITEBLOCK(state_game.wallmap, 5, 5, 0);  // the script opens what the editor closed
   save_maps({open_map({{5, 5}, {7, 7}})});
   reload(archinym + ".p00");
   EXPECT_EQ(wall(5, 5), 0);
@@ -188,7 +188,7 @@ TEST_F(MapReloadTest, ASecondMergeKeepsWhatTheGameChangedAfterTheFirst) {
 TEST_F(MapReloadTest, TilesMergeOrReloadAndASizeChangeIsRefused) {
   save_maps({open_map().layer(std::vector<std::vector<uint8_t>>(10, std::vector<uint8_t>(16, 1)))});
   enter(0);
-  lump_reloading.maptiles.mode = reloadMerge;
+  state_run.lump_reloading.maptiles.mode = reloadMerge;
   auto saved_layer = [](uint8_t fill, uint8_t at_3_3, int32_t wide = 16) {
     std::vector<std::vector<uint8_t>> rows(10, std::vector<uint8_t>(static_cast<size_t>(wide), fill));
     rows[3][3] = at_3_3;
@@ -196,34 +196,34 @@ TEST_F(MapReloadTest, TilesMergeOrReloadAndASizeChangeIsRefused) {
   };
 
   // Merge with nothing changed by the game: the whole lump, and a new base copy.
-  maplayers[0].data[0] = 9;  // not marked dirty: taken for a change of no script
+  state_game.maplayers[0].data[0] = 9;  // not marked dirty: taken for a change of no script
   save_maps({saved_layer(1, 4)});
   EXPECT_TRUE(reload(archinym + ".t00"));
-  EXPECT_EQ(READBLOCK(maplayers[0], 0, 0), 1);
-  EXPECT_EQ(READBLOCK(maplayers[0], 3, 3), 4);
+  EXPECT_EQ(READBLOCK(state_game.maplayers[0], 0, 0), 1);
+  EXPECT_EQ(READBLOCK(state_game.maplayers[0], 3, 3), 4);
   EXPECT_EQ(read_file_bytes(tmpdir + "mapbackup.t"), read_file_bytes(MAPLUMPNAME(0, "t")));
 
   // A script's tile and the editor's meet in a merge.
-  WRITEBLOCK(maplayers[0], 0, 0, 9);
-  lump_reloading.maptiles.dirty = -1;
+  WRITEBLOCK(state_game.maplayers[0], 0, 0, 9);
+  state_run.lump_reloading.maptiles.dirty = -1;
   save_maps({saved_layer(1, 6)});
   reload(archinym + ".t00");
-  EXPECT_EQ(READBLOCK(maplayers[0], 0, 0), 9);
-  EXPECT_EQ(READBLOCK(maplayers[0], 3, 3), 6);
+  EXPECT_EQ(READBLOCK(state_game.maplayers[0], 0, 0), 9);
+  EXPECT_EQ(READBLOCK(state_game.maplayers[0], 3, 3), 6);
 
   // A column more: the notification, and the tiles in play stay.
   save_maps({saved_layer(2, 7, 17)});
   EXPECT_TRUE(reload(archinym + ".t00"));
   EXPECT_EQ(notifications, std::vector<std::string>{"Could not reload tilemaps" + kSizeNotice});
-  EXPECT_EQ(mapsize, (XYPair{16, 10}));
-  EXPECT_EQ(READBLOCK(maplayers[0], 3, 3), 6);
-  EXPECT_EQ(lump_reloading.maptiles.changed, -1);
+  EXPECT_EQ(state_game.mapsize, (XYPair{16, 10}));
+  EXPECT_EQ(READBLOCK(state_game.maplayers[0], 3, 3), 6);
+  EXPECT_EQ(state_run.lump_reloading.maptiles.changed, -1);
 
   notifications.clear();
-  lump_reloading.passmap.mode = reloadAlways;
+  state_run.lump_reloading.passmap.mode = reloadAlways;
   reload(archinym + ".p00");
   EXPECT_EQ(notifications, std::vector<std::string>{"Could not reload wallmap" + kSizeNotice});
-  EXPECT_EQ(wallmap.wide, 16);
+  EXPECT_EQ(state_game.wallmap.wide, 16);
 }
 
 // The editor moved NPC 3 and removed NPC 4; the game moved NPC 5 and put
@@ -233,11 +233,11 @@ TEST_F(MapReloadTest, NpcLocationsMergeTheEditorsMovesIntoTheGames) {
     SCOPED_TRACE("mode " + std::to_string(mode));
     save_maps({with_npcs(open_map()).npc_def(NpcDefinition{})});
     enter(0);
-    lump_reloading.npcl.mode = mode;
-    npc[5].x = 200;
-    npc[4].id = 2;
-    npc[7].id = 2;
-    npc[7].x = 140;
+    state_run.lump_reloading.npcl.mode = mode;
+    state_play.npc[5].x = 200;
+    state_play.npc[4].id = 2;
+    state_play.npc[7].id = 2;
+    state_play.npc[7].x = 140;
     // The editor's placements: NPC 3 on tile (9, 8), slot 4 empty.
     std::vector<NpcInstance> placed(6);
     for (int32_t n = 0; n < 6; ++n) {
@@ -251,15 +251,15 @@ TEST_F(MapReloadTest, NpcLocationsMergeTheEditorsMovesIntoTheGames) {
     close_lazily_closed_files();
 
     EXPECT_TRUE(reload(archinym + ".l00"));
-    EXPECT_EQ(lump_reloading.npcl.changed, -1);
+    EXPECT_EQ(state_run.lump_reloading.npcl.changed, -1);
     const bool merged = mode == reloadMerge, full = mode == reloadAlways;
-    EXPECT_EQ(npc[3].x, mode == reloadNever ? 60 : 180);
-    EXPECT_EQ(npc[3].y, mode == reloadNever ? 20 : 160);
-    EXPECT_EQ(npc[5].x, full ? 100 : 200);
-    EXPECT_EQ(npc[4].id, full ? 0 : 2);
-    EXPECT_EQ(npc[7].id, full ? 0 : 2);
+    EXPECT_EQ(state_play.npc[3].x, mode == reloadNever ? 60 : 180);
+    EXPECT_EQ(state_play.npc[3].y, mode == reloadNever ? 20 : 160);
+    EXPECT_EQ(state_play.npc[5].x, full ? 100 : 200);
+    EXPECT_EQ(state_play.npc[4].id, full ? 0 : 2);
+    EXPECT_EQ(state_play.npc[7].id, full ? 0 : 2);
     if (merged) {
-      EXPECT_NE(npc[3].slice, nullptr);
+      EXPECT_NE(state_play.npc[3].slice, nullptr);
     }
   }
 }
@@ -273,12 +273,12 @@ TEST_F(MapReloadTest, OtherMapsLoseTheirSavedStateOfTheKindUnlessNever) {
     bool dropped;
   };
   const Case cases[] = {
-      {"quest.z07", &lump_reloading.zonemap, reloadAlways, "map7_z.tmp", true},
-      {"quest.z07", &lump_reloading.zonemap, reloadNever, "map7_z.tmp", false},
-      {"150.p", &lump_reloading.passmap, reloadIfUnchanged, "map150_p.tmp", true},
-      {"quest.l12", &lump_reloading.npcl, reloadMerge, "map12_l.reld.tmp", true},
-      {"quest.n99", &lump_reloading.npcd, reloadAlways, "map99_n.tmp", true},
-      {"120.t", &lump_reloading.maptiles, reloadAlways, "map120_t.tmp", true},
+      {"quest.z07", &state_run.lump_reloading.zonemap, reloadAlways, "map7_z.tmp", true},
+      {"quest.z07", &state_run.lump_reloading.zonemap, reloadNever, "map7_z.tmp", false},
+      {"150.p", &state_run.lump_reloading.passmap, reloadIfUnchanged, "map150_p.tmp", true},
+      {"quest.l12", &state_run.lump_reloading.npcl, reloadMerge, "map12_l.reld.tmp", true},
+      {"quest.n99", &state_run.lump_reloading.npcd, reloadAlways, "map99_n.tmp", true},
+      {"120.t", &state_run.lump_reloading.maptiles, reloadAlways, "map120_t.tmp", true},
   };
   save_maps({open_map(), open_map(), open_map()});
   enter(2);
@@ -300,25 +300,25 @@ TEST_F(MapReloadTest, OtherMapsLoseTheirSavedStateOfTheKindUnlessNever) {
 TEST_F(MapReloadTest, TheFoeMapIsOnlyMarkedUnderNeverAndTheZonesReloadWithoutASizeCheck) {
   save_maps({open_map().zone(3, 0, 0, 2, 2)});
   enter(0);
-  lump_reloading.foemap.mode = reloadNever;
+  state_run.lump_reloading.foemap.mode = reloadNever;
   save_maps({open_map().foes(std::vector<std::vector<uint8_t>>(10, std::vector<uint8_t>(16, 4))).zone(5, 4, 4, 1, 1)});
   EXPECT_TRUE(reload(archinym + ".e00"));
-  EXPECT_EQ(READBLOCK(foemap, 1, 1), 0);
-  EXPECT_EQ(lump_reloading.foemap.changed, -1);
-  lump_reloading.foemap.mode = reloadAlways;
+  EXPECT_EQ(READBLOCK(state_game.foemap, 1, 1), 0);
+  EXPECT_EQ(state_run.lump_reloading.foemap.changed, -1);
+  state_run.lump_reloading.foemap.mode = reloadAlways;
   EXPECT_TRUE(reload(archinym + ".e00"));
-  EXPECT_EQ(READBLOCK(foemap, 1, 1), 4);
+  EXPECT_EQ(READBLOCK(state_game.foemap, 1, 1), 4);
 
   write_file_bytes(tmpdir + "map0_z.tmp", "saved");
   EXPECT_TRUE(reload(archinym + ".z00"));
-  EXPECT_TRUE(CHECKZONEATTILE(zonemap, 5, 4, 4));
-  EXPECT_FALSE(CHECKZONEATTILE(zonemap, 3, 0, 0));
+  EXPECT_TRUE(CHECKZONEATTILE(state_game.zonemap, 5, 4, 4));
+  EXPECT_FALSE(CHECKZONEATTILE(state_game.zonemap, 3, 0, 0));
   EXPECT_FALSE(fs::exists(tmpdir + "map0_z.tmp"));
   // The zone lump gone: an empty zone map of the map's size.
   fs::remove(MAPLUMPNAME(0, "z"));
   RELOADMAP_ZONEMAP();
-  EXPECT_EQ(zonemap.wide, 16);
-  EXPECT_FALSE(CHECKZONEATTILE(zonemap, 5, 4, 4));
+  EXPECT_EQ(state_game.zonemap.wide, 16);
+  EXPECT_FALSE(CHECKZONEATTILE(state_game.zonemap, 5, 4, 4));
 }
 
 TEST_F(MapReloadTest, MapSettingsTakeTheMusicButLeaveTilesetsForTheTileReload) {
@@ -338,24 +338,24 @@ TEST_F(MapReloadTest, MapSettingsTakeTheMusicButLeaveTilesetsForTheTileReload) {
     EXPECT_FALSE(log.has("layers changed"));
     EXPECT_TRUE(log.has("RELOADMAP_GMAP_NO_TILESETS gmap.dirty=0 gmap.changed=-1 gmap.mode=1"));
   }
-  EXPECT_EQ(gmap[1], 5);
+  EXPECT_EQ(state_game.gmap[1], 5);
   EXPECT_EQ(fakemusic::calls, std::vector<std::string>{"play song4.ogg"});
-  EXPECT_EQ(lump_reloading.gmap.changed, -1);
-  EXPECT_EQ(lump_reloading.maptiles.changed, 0);
+  EXPECT_EQ(state_run.lump_reloading.gmap.changed, -1);
+  EXPECT_EQ(state_run.lump_reloading.maptiles.changed, 0);
   EXPECT_FALSE(fs::exists(tmpdir + "map0_map.tmp"));
   EXPECT_TRUE(fs::exists(tmpdir + "map1_map.tmp"));  // map 1's record is as it was
 
   // Music 0 stops it. A script changed the settings: under "If no in-game
   // changes" they stay, yet map 1's changed record drops its saved settings.
   save_maps({open_map().gmap(1, 0), open_map().gmap(4, 9)});
-  lump_reloading.gmap.dirty = -1;
-  lump_reloading.gmap.mode = reloadIfUnchanged;
+  state_run.lump_reloading.gmap.dirty = -1;
+  state_run.lump_reloading.gmap.mode = reloadIfUnchanged;
   RELOAD_MAP_LUMP();
-  EXPECT_EQ(gmap[1], 5);
+  EXPECT_EQ(state_game.gmap[1], 5);
   EXPECT_FALSE(fs::exists(tmpdir + "map1_map.tmp"));
-  lump_reloading.gmap.mode = reloadAlways;
+  state_run.lump_reloading.gmap.mode = reloadAlways;
   RELOAD_MAP_LUMP();
-  EXPECT_EQ(gmap[1], 0);
+  EXPECT_EQ(state_game.gmap[1], 0);
   EXPECT_EQ(fakemusic::calls.back(), "stop");
 
   // A layer's tileset: noted for the tile reload, gmap keeps the old one.
@@ -363,11 +363,11 @@ TEST_F(MapReloadTest, MapSettingsTakeTheMusicButLeaveTilesetsForTheTileReload) {
   LogWatch log;
   RELOAD_MAP_LUMP();
   EXPECT_TRUE(log.has("reload_MAP_lump: layers changed"));
-  EXPECT_EQ(lump_reloading.maptiles.changed, -1);
-  EXPECT_EQ(gmap[22], 0);
+  EXPECT_EQ(state_run.lump_reloading.maptiles.changed, -1);
+  EXPECT_EQ(state_game.gmap[22], 0);
   RELOADMAP_TILEMAP_AND_TILESETS(false);
-  EXPECT_EQ(gmap[22], 3);
-  EXPECT_EQ(gmap[31], 2);  // as the settings update leaves it
+  EXPECT_EQ(state_game.gmap[22], 3);
+  EXPECT_EQ(state_game.gmap[31], 2);  // as the settings update leaves it
 
   fs::remove(tmpdir + "mapbackup.map");
   LogWatch failed;

@@ -99,27 +99,27 @@ TEST_F(MapSlicesTest, DepthOrderFollowsTheWalkaboutLayerSettings) {
     layered_map(3).gmap(31, c.layers_below).gmap(16, c.layering).install();
     RECREATE_MAP_SLICES();
     UPDATE_WALKABOUT_SLICES();
-    EXPECT_EQ(dump(SliceTable.MapRoot), c.tree);
-    EXPECT_EQ(SliceTable.HeroLayer == nullptr, c.layering == 2);
-    EXPECT_EQ(SliceTable.Walkabout->AutoSort, c.layering == 2 ? 2 : 0);
+    EXPECT_EQ(dump(state_game.SliceTable.MapRoot), c.tree);
+    EXPECT_EQ(state_game.SliceTable.HeroLayer == nullptr, c.layering == 2);
+    EXPECT_EQ(state_game.SliceTable.Walkabout->AutoSort, c.layering == 2 ? 2 : 0);
   }
 }
 
 TEST_F(MapSlicesTest, Gmap19HidesLayersAboveTheFirstOnly) {
   layered_map(3).gmap(19, 1).install();  // layer 1 shown, layer 2 not
   UPDATE_MAP_SLICES_FOR_NEW_TILEMAP();
-  EXPECT_TRUE(SLICEISVISIBLE(SliceTable.MapLayer[0]));
-  EXPECT_TRUE(SLICEISVISIBLE(SliceTable.MapLayer[1]));
-  EXPECT_FALSE(SLICEISVISIBLE(SliceTable.MapLayer[2]));
-  gmap[19] = 0;
+  EXPECT_TRUE(SLICEISVISIBLE(state_game.SliceTable.MapLayer[0]));
+  EXPECT_TRUE(SLICEISVISIBLE(state_game.SliceTable.MapLayer[1]));
+  EXPECT_FALSE(SLICEISVISIBLE(state_game.SliceTable.MapLayer[2]));
+  state_game.gmap[19] = 0;
   REFRESH_MAP_SLICE();
-  EXPECT_TRUE(SLICEISVISIBLE(SliceTable.MapLayer[0]));
-  EXPECT_FALSE(SLICEISVISIBLE(SliceTable.MapLayer[1]));
+  EXPECT_TRUE(SLICEISVISIBLE(state_game.SliceTable.MapLayer[0]));
+  EXPECT_FALSE(SLICEISVISIBLE(state_game.SliceTable.MapLayer[1]));
   // Each layer shows its own tile layer at the map's size.
   for (int32_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(GETMAPSLICEDATA(SliceTable.MapLayer[i])->tiles, &maplayers[i]);
-    EXPECT_EQ(SliceTable.MapLayer[i]->Width, 80);
-    EXPECT_EQ(SliceTable.MapLayer[i]->Height, 60);
+    EXPECT_EQ(GETMAPSLICEDATA(state_game.SliceTable.MapLayer[i])->tiles, &state_game.maplayers[i]);
+    EXPECT_EQ(state_game.SliceTable.MapLayer[i]->Width, 80);
+    EXPECT_EQ(state_game.SliceTable.MapLayer[i]->Height, 60);
   }
 }
 
@@ -132,8 +132,8 @@ TEST_F(MapSlicesTest, FewerLayersHideOrDeleteTheSurplusByPreferenceBit27) {
     layered_map(2).install();
     UPDATE_MAP_SLICES_FOR_NEW_TILEMAP();
     for (int32_t i = 2; i <= 4; ++i) {
-      Slice* layer = LOOKUPSLICE(SL_MAP_LAYER0 - i, SliceTable.MapRoot);
-      EXPECT_EQ(layer, SliceTable.MapLayer[i]);
+      Slice* layer = LOOKUPSLICE(SL_MAP_LAYER0 - i, state_game.SliceTable.MapRoot);
+      EXPECT_EQ(layer, state_game.SliceTable.MapLayer[i]);
       if (recreate) {
         EXPECT_EQ(layer, nullptr);
         continue;
@@ -143,7 +143,7 @@ TEST_F(MapSlicesTest, FewerLayersHideOrDeleteTheSurplusByPreferenceBit27) {
       EXPECT_EQ(GETMAPSLICEDATA(layer)->tiles, nullptr);
       EXPECT_EQ(layer->Width, 0);
     }
-    EXPECT_TRUE(SLICEISVISIBLE(SliceTable.MapLayer[1]));
+    EXPECT_TRUE(SLICEISVISIBLE(state_game.SliceTable.MapLayer[1]));
   }
 }
 
@@ -151,16 +151,16 @@ TEST_F(MapSlicesTest, OverheadTilesGoAboveTheWalkaboutsUnlessTheOverlayIsSuspend
   layered_map(2).install();
   UPDATE_MAP_SLICES_FOR_NEW_TILEMAP();
   PREPARE_MAP_DRAW();
-  EXPECT_EQ(GETMAPSLICEDATA(SliceTable.MapLayer[0])->overlay, 1);  // layer 0 leaves its overhead tiles out
-  EXPECT_TRUE(SLICEISVISIBLE(SliceTable.ObsoleteOverhead));
-  EXPECT_EQ(GETMAPSLICEDATA(SliceTable.ObsoleteOverhead)->overlay, 2);
-  EXPECT_EQ(GETMAPSLICEDATA(SliceTable.ObsoleteOverhead)->tiles, &maplayers[0]);
-  EXPECT_EQ(GETMAPSLICEDATA(SliceTable.ObsoleteOverhead)->pass, &wallmap);
-  gen[genSuspendBits] |= 1 << 8;
+  EXPECT_EQ(GETMAPSLICEDATA(state_game.SliceTable.MapLayer[0])->overlay, 1);  // layer 0 leaves its overhead tiles out
+  EXPECT_TRUE(SLICEISVISIBLE(state_game.SliceTable.ObsoleteOverhead));
+  EXPECT_EQ(GETMAPSLICEDATA(state_game.SliceTable.ObsoleteOverhead)->overlay, 2);
+  EXPECT_EQ(GETMAPSLICEDATA(state_game.SliceTable.ObsoleteOverhead)->tiles, &state_game.maplayers[0]);
+  EXPECT_EQ(GETMAPSLICEDATA(state_game.SliceTable.ObsoleteOverhead)->pass, &state_game.wallmap);
+  gamedata_game.gen[genSuspendBits] |= 1 << 8;
   PREPARE_MAP_DRAW();
-  EXPECT_EQ(GETMAPSLICEDATA(SliceTable.MapLayer[0])->overlay, 0);
-  EXPECT_FALSE(SLICEISVISIBLE(SliceTable.ObsoleteOverhead));
-  EXPECT_EQ(GETMAPSLICEDATA(SliceTable.MapLayer[0])->tiles, &maplayers[0]);  // the rest is kept
+  EXPECT_EQ(GETMAPSLICEDATA(state_game.SliceTable.MapLayer[0])->overlay, 0);
+  EXPECT_FALSE(SLICEISVISIBLE(state_game.SliceTable.ObsoleteOverhead));
+  EXPECT_EQ(GETMAPSLICEDATA(state_game.SliceTable.MapLayer[0])->tiles, &state_game.maplayers[0]);  // the rest is kept
 }
 
 }  // namespace

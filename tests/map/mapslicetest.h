@@ -25,8 +25,8 @@
 // Map mode's hooks and the game's slice tree, with walkabout sprite sets up
 // to 20 so pictures aren't clamped to 0.
 inline void set_up_map_mode_slices() {
-  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
-  gen[sprite_sizes[4].last_record_word] = 20 - sprite_sizes[4].last_record_offset;
+  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gamedata_game.gen[index]; };
+  gamedata_game.gen[sprite_sizes[4].last_record_word] = 20 - sprite_sizes[4].last_record_offset;
   init_slices();
   INSTALL_MAP_HOOKS();
   SETUPGAMESLICES();

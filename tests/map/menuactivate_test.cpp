@@ -57,8 +57,8 @@ class MenuActivateTest : public uitest::UiTest {
     init_slices();
     workingdir = std::filesystem::absolute("game").string();
     std::filesystem::create_directories(workingdir);
-    gen[genAcceptSound] = kAccept;
-    gen[genHighestMenu] = 0;
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genHighestMenu] = 0;
     INIT_GAME_MENU_SET();
     screencalls::record_screen_calls();
     picked = -1;
@@ -68,7 +68,7 @@ class MenuActivateTest : public uitest::UiTest {
       return picked;
     };
     std::filesystem::create_directories("saves");
-    savedir = std::filesystem::absolute("saves").string();
+    save_run.savedir = std::filesystem::absolute("saves").string();
     lumpprefix = workingdir + "/quest";
     write_file_bytes(lumpprefix + ".gen", gen_lump({}));  // saving checks caps against it
     game_hooks.PICKLOAD = [](bool new_game, bool sound) {
@@ -85,7 +85,7 @@ class MenuActivateTest : public uitest::UiTest {
   // Opens a menu built in memory; its on-close script is 4.
   static MenuDef& open_menu(bool lets_game_run = false) {
     ADD_MENU(-1);
-    MenuDef& menu = *open_menus[top_menu];
+    MenuDef& menu = *state_play.open_menus[state_play.top_menu];
     menu.record = 6;
     menu.on_close_script = 4;
     menu.allow_gameplay = lets_game_run;
@@ -99,7 +99,7 @@ class MenuActivateTest : public uitest::UiTest {
   }
   static std::vector<int32_t> records() {
     std::vector<int32_t> out;
-    for (int32_t slot = 0; slot <= top_menu; ++slot) out.push_back(open_menus[slot]->record);
+    for (int32_t slot = 0; slot <= state_play.top_menu; ++slot) out.push_back(state_play.open_menus[slot]->record);
     return out;
   }
 
@@ -145,7 +145,7 @@ TEST_F(MenuActivateTest, OnlyActivatableItemsChangeTagsAndCloseTheirMenu) {
     std::string tags_now;
     for (int32_t t : {5, 6, 7}) tags_now += ISTAG(t, 0) ? '1' : '0';
     EXPECT_EQ(tags_now, c.want_tags);
-    EXPECT_EQ(top_menu, c.want_closed ? -1 : 0);
+    EXPECT_EQ(state_play.top_menu, c.want_closed ? -1 : 0);
     EXPECT_EQ(script_queue.size(), c.want_closed ? 1u : 0u) << "the on-close script of a closed menu";
     const bool tags_changed = (c.set_tag < -1 || c.set_tag > 1 || c.toggle_tag > 1) && c.want_activatable;
     EXPECT_EQ(npc_updates, tags_changed ? 1 : 0) << "NPCs and menus see changed tags";
@@ -158,7 +158,7 @@ TEST_F(MenuActivateTest, AClosingItemMaySkipTheOnCloseScript) {
   item.close_menu_on_use = true;
   item.skip_close_script = true;
   ACTIVATE_MENU_ITEM(item, 0);
-  EXPECT_EQ(top_menu, -1);
+  EXPECT_EQ(state_play.top_menu, -1);
   EXPECT_TRUE(script_queue.empty());
 }
 
@@ -194,7 +194,7 @@ TEST_F(MenuActivateTest, ScriptItemsGetTheExtrasAndTheirHandleWhenTheGameRuns) {
     EXPECT_NE(f.double_trigger_check, 0);
     ASSERT_EQ(f.argc, c.want_argc);
     EXPECT_EQ(std::vector<int32_t>(f.args, f.args + f.argc), c.want_args);
-    EXPECT_EQ(top_menu, c.closes ? -1 : 0);
+    EXPECT_EQ(state_play.top_menu, c.closes ? -1 : 0);
   }
 }
 
@@ -206,14 +206,14 @@ TEST_F(MenuActivateTest, MenuAndTextBoxItemsOpenWhatTheyNameAfterTheirMenuCloses
   more.subtype = 0;
   more.close_menu_on_use = true;
   ACTIVATE_MENU_ITEM(more, 0);
-  ASSERT_EQ(top_menu, 0) << "closed first, then the new one opened";
-  EXPECT_EQ(open_menus[0]->record, 0);
+  ASSERT_EQ(state_play.top_menu, 0) << "closed first, then the new one opened";
+  EXPECT_EQ(state_play.open_menus[0]->record, 0);
 
   MenuDefItem box = item_of(3, 4);
   EXPECT_TRUE(ACTIVATE_MENU_ITEM(box, 0));
-  EXPECT_EQ(text_box_display.box_id, 4);
-  EXPECT_NE(text_box_display.on_screen, 0);
-  EXPECT_EQ(top_menu, 0);
+  EXPECT_EQ(state_play.text_box_display.box_id, 4);
+  EXPECT_NE(state_play.text_box_display.on_screen, 0);
+  EXPECT_EQ(state_play.top_menu, 0);
 }
 
 TEST_F(MenuActivateTest, SpecialScreensOpenTheirScreens) {
@@ -268,7 +268,7 @@ TEST_F(MenuActivateTest, SpecialScreensOpenTheirScreens) {
     }
     EXPECT_EQ(calls, c.want);
     EXPECT_EQ(GAMESTATE.want.loadgame, c.want_loadgame);
-    EXPECT_EQ(top_menu, 0) << "no screen closes the menu by itself";
+    EXPECT_EQ(state_play.top_menu, 0) << "no screen closes the menu by itself";
   }
 }
 
@@ -285,33 +285,33 @@ TEST_F(MenuActivateTest, AnItemTheInventoryAsksForClosesTheMenuAndShowsItsBox) {
                 .add_lump("quest.itm", item_lump({map}, 480))
                 .write_rpgdir(workingdir),
             "");
-  gen[genHighestItem] = 0;
-  for (InventorySlot& slot : inventory) slot = InventorySlot{false, 0, 0, "           ", 0};
-  inventory[0] = InventorySlot{true, 0, 1, "", 0};
+  gamedata_game.gen[genHighestItem] = 0;
+  for (InventorySlot& slot : state_play.inventory) slot = InventorySlot{false, 0, 0, "           ", 0};
+  state_play.inventory[0] = InventorySlot{true, 0, 1, "", 0};
   open_menu();
   play(uitest::taps({{2, SC_DOWN}, {4, SC_ENTER}, {6, SC_ENTER}}));
   ACTIVATE_MENU_ITEM(item_of(1, 0), 0);
-  EXPECT_EQ(top_menu, -1);
+  EXPECT_EQ(state_play.top_menu, -1);
   EXPECT_EQ(script_queue.size(), 1u) << "the menu's on-close script";
-  EXPECT_EQ(text_box_display.box_id, 9);
+  EXPECT_EQ(state_play.text_box_display.box_id, 9);
 }
 
 TEST_F(MenuActivateTest, VolumeOpensTheBuiltInVolumeMenuWithItsOwnHandles) {
   open_menu();
   EXPECT_TRUE(ACTIVATE_MENU_ITEM(item_of(1, 11), 0));
-  ASSERT_EQ(top_menu, 1);
-  const MenuDef& volume = *open_menus[1];
+  ASSERT_EQ(state_play.top_menu, 1);
+  const MenuDef& volume = *state_play.open_menus[1];
   EXPECT_EQ(volume.record, -1);
   ASSERT_EQ(volume.items.size(), 2u);
   EXPECT_EQ(volume.items[0]->subtype, 18);
   EXPECT_EQ(volume.items[1]->subtype, 19);
   std::set<int32_t> handles;
   for (const MenuDefItem* item : volume.items) handles.insert(item->handle);
-  for (const auto& item : open_menus[0]->items) handles.insert(item->handle);
+  for (const auto& item : state_play.open_menus[0]->items) handles.insert(item->handle);
   EXPECT_EQ(handles.count(0), 0u) << "every item of an open menu has a handle";
   EXPECT_EQ(handles.size(), 2u);
-  EXPECT_EQ(open_menu_states[1].last, 1);
-  EXPECT_EQ(open_menu_states[1].active, -1);
+  EXPECT_EQ(state_play.open_menu_states[1].last, 1);
+  EXPECT_EQ(state_play.open_menu_states[1].active, -1);
 }
 
 TEST_F(MenuActivateTest, WindowedAndFullScreenSwitchTheWindowAndRememberThePlayersChoice) {
@@ -329,8 +329,8 @@ TEST_F(MenuActivateTest, WindowedAndFullScreenSwitchTheWindowAndRememberThePlaye
 
 TEST_F(MenuActivateTest, QuitPlaysTheAcceptSoundAndAsksTheQuestion) {
   Slice* leader = CREATE_WALKABOUT_SLICES(nullptr);
-  herow[0].slice = leader;
-  herow[0].speed = 4;
+  state_game.herow[0].slice = leader;
+  state_game.herow[0].speed = 4;
   std::vector<TwkkeysTick> ticks;
   for (int32_t t = 0; t <= 40; ++t) ticks.push_back({t, 55, {{static_cast<uint8_t>(SC_LEFT), t == 1 ? 7 : 1}}});
   play(ticks);
@@ -339,7 +339,7 @@ TEST_F(MenuActivateTest, QuitPlaysTheAcceptSoundAndAsksTheQuestion) {
   EXPECT_EQ(fakesound::FakeSoundRig::played_values(), std::vector<int32_t>{kAccept});
   EXPECT_EQ(GAMESTATE.gameover, -1) << "walking left answered Yes";
   STOP_REPLAYING_INPUT("", 0);
-  herow[0].slice = nullptr;
+  state_game.herow[0].slice = nullptr;
   DELETESLICE(leader);
 }
 

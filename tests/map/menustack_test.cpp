@@ -56,11 +56,11 @@ class MenuStackTest : public uitest::UiTest {
     workingdir = std::filesystem::absolute("game").string();
     std::filesystem::create_directories(workingdir);
     CLOSE_GENERAL_RELD();
-    gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
-    gmap.assign(400, 0);
-    gmap[2] = gmap[3] = 1;
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
+    state_game.gmap.assign(400, 0);
+    state_game.gmap[2] = state_game.gmap[3] = 1;
   }
   void TearDown() override {
     close_lazily_closed_files();
@@ -81,21 +81,21 @@ class MenuStackTest : public uitest::UiTest {
                   .write_rpgdir(workingdir),
               "");
     CLEAR_BINSIZE_CACHE();
-    gen[genHighestMenu] = static_cast<int32_t>(fills.size()) - 1;
-    gen[genHighestMenuItem] = static_cast<int32_t>(lumps.items.size() / 68) - 1;
+    gamedata_game.gen[genHighestMenu] = static_cast<int32_t>(fills.size()) - 1;
+    gamedata_game.gen[genHighestMenuItem] = static_cast<int32_t>(lumps.items.size() / 68) - 1;
     INIT_GAME_MENU_SET();
     RESET_MENU_CURSOR_MEMORY();
   }
   // Records of the open menus, bottom first.
   static std::vector<int32_t> records() {
     std::vector<int32_t> out;
-    for (int32_t slot = 0; slot <= top_menu; ++slot) out.push_back(open_menus[slot]->record);
+    for (int32_t slot = 0; slot <= state_play.top_menu; ++slot) out.push_back(state_play.open_menus[slot]->record);
     return out;
   }
   // The active word of each slot's state, bottom first.
   static std::vector<int32_t> actives() {
     std::vector<int32_t> out;
-    for (const MenuState& s : open_menu_states) out.push_back(s.active);
+    for (const MenuState& s : state_play.open_menu_states) out.push_back(s.active);
     return out;
   }
   static std::vector<int32_t> sounds() { return fakesound::FakeSoundRig::played_values(); }
@@ -118,7 +118,7 @@ class MenuStackTest : public uitest::UiTest {
   }
   // A point on row row of the top menu as last drawn.
   static XYPair row_point(int32_t row) {
-    const MenuState& s = open_menu_states[top_menu];
+    const MenuState& s = state_play.open_menu_states[state_play.top_menu];
     return {s.rect.x + 4, s.rect.y + row * s.spacing + 2};
   }
 
@@ -130,19 +130,19 @@ class MenuStackTest : public uitest::UiTest {
 TEST_F(MenuStackTest, OpeningNumbersTheMenuAndItsItemsAndOnlyTheTopIsActive) {
   write_menus({menu_of({{"Items", 1, 0}, {"Quit", 1, 10}}), menu_of({{"A", 0, 0}, {"B", 0, 0}, {"C", 0, 0}})});
   EXPECT_EQ(ADD_MENU(0), 1);
-  ASSERT_EQ(top_menu, 0);
-  EXPECT_EQ(open_menus[0]->items.size(), 2u);
-  EXPECT_EQ(open_menus[0]->items[1]->handle, 2);
+  ASSERT_EQ(state_play.top_menu, 0);
+  EXPECT_EQ(state_play.open_menus[0]->items.size(), 2u);
+  EXPECT_EQ(state_play.open_menus[0]->items[1]->handle, 2);
   EXPECT_EQ(ADD_MENU(1), 2);
-  EXPECT_EQ(open_menus[1]->items[0]->handle, 3);
+  EXPECT_EQ(state_play.open_menus[1]->items[0]->handle, 3);
   EXPECT_EQ(records(), (std::vector<int32_t>{0, 1}));
   EXPECT_EQ(actives(), (std::vector<int32_t>{0, -1}));
-  EXPECT_EQ(open_menu_states[1].last, 2);
+  EXPECT_EQ(state_play.open_menu_states[1].last, 2);
 
   // Record -1: an empty menu built in memory.
   EXPECT_EQ(ADD_MENU(-1), 3);
   EXPECT_EQ(records(), (std::vector<int32_t>{0, 1, -1}));
-  EXPECT_TRUE(open_menus[2]->items.empty());
+  EXPECT_TRUE(state_play.open_menus[2]->items.empty());
 }
 
 TEST_F(MenuStackTest, AnOpenMenuComesForwardUnlessDuplicatesAreAllowed) {
@@ -169,13 +169,13 @@ TEST_F(MenuStackTest, ClosingOrRaisingAMiddleMenuKeepsTheOthersInOrder) {
   REMOVE_MENU(1);
   EXPECT_EQ(records(), (std::vector<int32_t>{0, 3, 1}));
   EXPECT_EQ(actives(), (std::vector<int32_t>{0, 0, -1}));
-  EXPECT_EQ(open_menu_states.size(), 3u);
+  EXPECT_EQ(state_play.open_menu_states.size(), 3u);
   REMOVE_MENU(2);
   REMOVE_MENU(0);
   REMOVE_MENU(0);
-  EXPECT_EQ(top_menu, -1);
-  EXPECT_TRUE(open_menus.empty());
-  EXPECT_TRUE(open_menu_states.empty());
+  EXPECT_EQ(state_play.top_menu, -1);
+  EXPECT_TRUE(state_play.open_menus.empty());
+  EXPECT_TRUE(state_play.open_menu_states.empty());
 }
 
 TEST_F(MenuStackTest, InvalidSlotsAreReportedAndChangeNothing) {
@@ -223,19 +223,19 @@ TEST_F(MenuStackTest, EveryMenuRemembersItsCursorButOnlyRememberingMenusGetItBac
   for (int32_t record : {0, 1}) {
     SCOPED_TRACE(record);
     ADD_MENU(record);
-    open_menu_states[top_menu].pt = 2;
-    REMOVE_MENU(top_menu);
-    EXPECT_EQ(menu_cursor_memory[record], 2);
+    state_play.open_menu_states[state_play.top_menu].pt = 2;
+    REMOVE_MENU(state_play.top_menu);
+    EXPECT_EQ(state_game.menu_cursor_memory[record], 2);
     ADD_MENU(record);
-    EXPECT_EQ(open_menu_states[top_menu].pt, record == 1 ? 2 : 0);
-    REMOVE_MENU(top_menu);
+    EXPECT_EQ(state_play.open_menu_states[state_play.top_menu].pt, record == 1 ? 2 : 0);
+    REMOVE_MENU(state_play.top_menu);
   }
   // Menu 0 stored its cursor again when it closed the second time; a menu
   // built in memory has no record to remember under.
   ADD_MENU(-1);
-  open_menu_states[0].pt = 1;
+  state_play.open_menu_states[0].pt = 1;
   REMOVE_MENU(0);
-  EXPECT_EQ(menu_cursor_memory, (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(state_game.menu_cursor_memory, (std::vector<int32_t>{0, 2}));
 }
 
 // ---- Closing a menu that advances the text box --------------------------------------------
@@ -255,9 +255,9 @@ TEST_F(MenuStackTest, ClosingAMenuFirstAdvancesTheTextBox) {
     ++shops;
     if (menu_to_close) REMOVE_MENU(FIND_MENU_HANDLE(menu_to_close), false);
   };
-  text_box_display.on_screen = -1;
-  text_box_display.definition.shop_cond = -1;  // always
-  text_box_display.definition.shop_or_inn = 1;
+  state_play.text_box_display.on_screen = -1;
+  state_play.text_box_display.definition.shop_cond = -1;  // always
+  state_play.text_box_display.definition.shop_or_inn = 1;
 
   ADD_MENU(0);
   ADD_MENU(1);
@@ -279,9 +279,9 @@ TEST_F(MenuStackTest, AMenuThatTheTextBoxsActionsClosedIsNotClosedAgain) {
     ++shops;
     REMOVE_MENU(FIND_MENU_HANDLE(menu_to_close), false);
   };
-  text_box_display.on_screen = -1;
-  text_box_display.definition.shop_cond = -1;
-  text_box_display.definition.shop_or_inn = 1;
+  state_play.text_box_display.on_screen = -1;
+  state_play.text_box_display.definition.shop_cond = -1;
+  state_play.text_box_display.definition.shop_or_inn = 1;
 
   ADD_MENU(0);
   menu_to_close = ADD_MENU(1);
@@ -308,7 +308,7 @@ TEST_F(MenuStackTest, TheMenuKeyClosesTheTopMenuAndOpensItsEscapeMenu) {
   EXPECT_EQ(script_queue.size(), 1u) << "a player's close runs the on-close script";
   EXPECT_EQ(KEYVAL(CC_MENU), 0) << "the closing key is used up";
   keys_tick({SC_ESC});
-  EXPECT_EQ(top_menu, -1);
+  EXPECT_EQ(state_play.top_menu, -1);
 }
 
 TEST_F(MenuStackTest, AMenuThatCannotCloseIgnoresTheMenuKeyAndTheMouse) {
@@ -336,9 +336,9 @@ TEST_F(MenuStackTest, AMenuThatCannotCloseIgnoresTheMenuKeyAndTheMouse) {
     EXPECT_FALSE(PLAYER_MENU_SHOULD_CLOSE());
     PLAYER_MENU_KEYS();
     EXPECT_EQ(records(), std::vector<int32_t>{1});
-    open_menus[0]->cannot_close = false;  // the same click closes an ordinary menu
+    state_play.open_menus[0]->cannot_close = false;  // the same click closes an ordinary menu
     EXPECT_TRUE(PLAYER_MENU_SHOULD_CLOSE());
-    open_menus[0]->cannot_close = true;
+    state_play.open_menus[0]->cannot_close = true;
     SETKEYS(false);
   }
 }
@@ -349,7 +349,7 @@ TEST_F(MenuStackTest, AMenuThatIgnoresControlsTakesNoInput) {
   keys_tick({SC_DOWN});
   keys_tick({SC_ESC});
   EXPECT_EQ(records(), std::vector<int32_t>{0});
-  EXPECT_EQ(open_menu_states[0].pt, 0);
+  EXPECT_EQ(state_play.open_menu_states[0].pt, 0);
   EXPECT_TRUE(sounds().empty());
 }
 
@@ -357,7 +357,7 @@ TEST_F(MenuStackTest, UpAndDownMoveTheCursorWithTheCursorSound) {
   write_menus({menu_of({{"a", 0, 0}, {"skip", 0, 2}, {"c", 0, 0}})});
   ADD_MENU(0);
   keys_tick({SC_DOWN});
-  EXPECT_EQ(open_menu_states[0].pt, 2) << "past the unselectable label";
+  EXPECT_EQ(state_play.open_menu_states[0].pt, 2) << "past the unselectable label";
   EXPECT_EQ(sounds(), std::vector<int32_t>{kCursor});
   keys_tick({SC_LEFT});
   EXPECT_TRUE(sounds().empty());
@@ -366,7 +366,7 @@ TEST_F(MenuStackTest, UpAndDownMoveTheCursorWithTheCursorSound) {
 TEST_F(MenuStackTest, TheUseKeyActivatesTheItemUnderTheCursorUnlessItIsDisabled) {
   write_menus({menu_of({{"More", 2, 1}}), menu_of({{"x", 0, 0}})});
   ADD_MENU(0);
-  open_menus[0]->items[0]->tag1 = 6;  // off
+  state_play.open_menus[0]->items[0]->tag1 = 6;  // off
   UPDATE_MENU_ITEMS();
   keys_tick({SC_SPACE});
   EXPECT_EQ(records(), std::vector<int32_t>{0});
@@ -415,14 +415,14 @@ TEST_F(MenuStackTest, VolumeAdjustersMoveBySixteenthsBetweenSilentAndFull) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    open_menu_states[0].pt = c.row;
+    state_play.open_menu_states[0].pt = c.row;
     SET_MUSIC_VOLUME(c.start);
     SET_GLOBAL_SFX_VOLUME(0.25f);
     keys_tick({c.key});
     EXPECT_FLOAT_EQ(GET_MUSIC_VOLUME(), c.want);
     EXPECT_FLOAT_EQ(GET_GLOBAL_SFX_VOLUME(), 0.25f) << "the effects' volume is another item's";
   }
-  open_menu_states[0].pt = 2;
+  state_play.open_menu_states[0].pt = 2;
   SET_GLOBAL_SFX_VOLUME(1.0f);
   keys_tick({SC_RIGHT});
   EXPECT_FLOAT_EQ(GET_GLOBAL_SFX_VOLUME(), 1.0f);
@@ -480,8 +480,8 @@ TEST_F(MenuStackTest, CloseAllMenusEmptiesTheStackWithoutOnCloseScripts) {
   ADD_MENU(0);
   ADD_MENU(0, true);
   CLOSE_ALL_MENUS();
-  EXPECT_EQ(top_menu, -1);
-  EXPECT_TRUE(open_menus.empty());
+  EXPECT_EQ(state_play.top_menu, -1);
+  EXPECT_TRUE(state_play.open_menus.empty());
   EXPECT_TRUE(script_queue.empty());
   EXPECT_TRUE(ALLOWED_TO_OPEN_MAIN_MENU());
 }

@@ -47,19 +47,19 @@ class MousePathingTest : public uitest::UiTest {
     GAMESTATE.party[0].id = 0;
     SET_HEROPOS(0, {20, 20});
     HERODIR(0) = 2;
-    herow[0].speed = 4;
+    state_game.herow[0].speed = 4;
     RESETCATERPILLAR();
-    camera = {0, 0};
+    state_play.camera = {0, 0};
     init_slices();
-    SliceTable.MapOverlay = NEWSLICE(nullptr);
+    state_game.SliceTable.MapOverlay = NEWSLICE(nullptr);
     // A first read with the buttons up: until then the input layer takes a
     // held button for the click that focused the window, and ignores it.
     SETKEYS(false);
   }
   void TearDown() override {
     CANCEL_HERO_PATHFINDING(0, false);
-    if (npc[0].slice) DELETESLICE(npc[0].slice);
-    DELETESLICE(SliceTable.MapOverlay);
+    if (state_play.npc[0].slice) DELETESLICE(state_play.npc[0].slice);
+    DELETESLICE(state_game.SliceTable.MapOverlay);
     close_lazily_closed_files();
     UiTest::TearDown();
   }
@@ -75,8 +75,8 @@ class MousePathingTest : public uitest::UiTest {
   // A tick of the leader's pathing, then its step walked at once.
   static void path_one_tile() {
     UPDATE_HERO_PATHFINDING(0);
-    SET_HEROPOS(0, {HEROX(0) - herow[0].xgo, HEROY(0) - herow[0].ygo});
-    herow[0].xgo = herow[0].ygo = 0;
+    SET_HEROPOS(0, {HEROX(0) - state_game.herow[0].xgo, HEROY(0) - state_game.herow[0].ygo});
+    state_game.herow[0].xgo = state_game.herow[0].ygo = 0;
   }
   static Slice* marker() { return GAMESTATE.hero_pathing[0].dest_marker; }
   static XYPair marker_at() { return {marker()->X, marker()->Y}; }
@@ -84,31 +84,31 @@ class MousePathingTest : public uitest::UiTest {
 
 TEST_F(MousePathingTest, TheMarkerOnAClickedNpcSitsOnTheNpcAndFollowsIt) {
   SET_GEN_BOOL("/mouse/move_hero/display_dest", true);
-  npc[0].slice = NEWSLICE(nullptr);  // a walkabout on the map
+  state_play.npc[0].slice = NEWSLICE(nullptr);  // a walkabout on the map
   click_at(6 * 20 + 3, 20 + kFootOffset + 2);
   USER_TRIGGER_HERO_PATHFINDING();
   ASSERT_EQ(GAMESTATE.hero_pathing[0].mode, 1);
   path_one_tile();
   ASSERT_NE(marker(), nullptr);
   EXPECT_EQ(marker()->Lookup, SL_PATHFIND_DEST_DISPLAY);
-  EXPECT_EQ(marker()->Parent, SliceTable.MapOverlay);
+  EXPECT_EQ(marker()->Parent, state_game.SliceTable.MapOverlay);
   EXPECT_EQ(marker()->Width, 25);
   EXPECT_EQ(marker_at(), (XYPair{6 * 20 + 10, 20 + kFootOffset + 10}));
 
   // The villager is 8 pixels into a step down: the marker goes with it, not
   // with its tile.
-  npc[0].y = 28;
-  npc[0].ygo = -12;
+  state_play.npc[0].y = 28;
+  state_play.npc[0].ygo = -12;
   path_one_tile();
   EXPECT_EQ(marker_at(), (XYPair{6 * 20 + 10, 28 + kFootOffset + 10}));
   // Back on its tile; next to it the leader stops, and the marker goes.
-  npc[0].y = 20;
-  npc[0].ygo = 0;
+  state_play.npc[0].y = 20;
+  state_play.npc[0].ygo = 0;
   for (int32_t tick = 0; tick < 10 && GAMESTATE.hero_pathing[0].mode != 0; ++tick) path_one_tile();
   EXPECT_EQ(GAMESTATE.hero_pathing[0].mode, 0);
   EXPECT_EQ(HEROTPOS(0), (XYPair{5, 1}));
   EXPECT_EQ(marker(), nullptr);
-  EXPECT_EQ(LOOKUPSLICE(SL_PATHFIND_DEST_DISPLAY, SliceTable.MapOverlay), nullptr);
+  EXPECT_EQ(LOOKUPSLICE(SL_PATHFIND_DEST_DISPLAY, state_game.SliceTable.MapOverlay), nullptr);
 }
 
 // On a wrapping map the camera looks across the seam: the NPC on (0, 4) is
@@ -124,10 +124,10 @@ TEST_F(MousePathingTest, OnAWrappingMapTheMarkerSitsOnTheCopyOfTheNpcOnScreen) {
         .npc_def(NpcDefinition{})
         .npc(0, {0, 4})
         .install();
-    if (walkabout) npc[0].slice = NEWSLICE(nullptr);
+    if (walkabout) state_play.npc[0].slice = NEWSLICE(nullptr);
     SET_HEROPOS(0, {20, 20});
     RESETCATERPILLAR();
-    camera = {150, 0};
+    state_play.camera = {150, 0};
     click_at(55, 4 * 20 + kFootOffset + 5);  // map pixel 205 wraps to 5
     USER_TRIGGER_HERO_PATHFINDING();
     ASSERT_EQ(GAMESTATE.hero_pathing[0].mode, 1);
@@ -135,7 +135,7 @@ TEST_F(MousePathingTest, OnAWrappingMapTheMarkerSitsOnTheCopyOfTheNpcOnScreen) {
     ASSERT_NE(marker(), nullptr);
     EXPECT_EQ(marker_at(), (XYPair{200 + 10, 4 * 20 + 10 + kFootOffset}));
     CANCEL_HERO_PATHFINDING(0, false);
-    if (npc[0].slice) DELETESLICE(npc[0].slice);
+    if (state_play.npc[0].slice) DELETESLICE(state_play.npc[0].slice);
   }
 }
 
@@ -158,7 +158,7 @@ TEST_F(MousePathingTest, ALeftReleaseOverTheRidingLeaderIsTheVehicleUseAction) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SET_GEN_BOOL("/mouse/move_hero", c.move_hero);
-    camera = c.camera;
+    state_play.camera = c.camera;
     mouse = uitest::FakeMouse{};
     SETKEYS(false);
     mouse.x = c.pointer.x;
@@ -177,7 +177,7 @@ TEST_F(MousePathingTest, ALeftReleaseOverTheRidingLeaderIsTheVehicleUseAction) {
 // left of it, and a click in the margin is beside the map, not on its far
 // side.
 TEST_F(MousePathingTest, AClickBesideAMapSmallerThanTheScreenStaysOnItsSide) {
-  camera = {-60, 0};
+  state_play.camera = {-60, 0};
   SET_HEROPOS(0, {7 * 20, 20});
   RESETCATERPILLAR();
   // Pathing heads for the nearest tile, on the map's left edge.

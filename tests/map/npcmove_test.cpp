@@ -60,17 +60,17 @@ class NpcMoveTest : public testing::Test {
   }
   void TearDown() override {
     CLEANUP_TEXT_BOX();
-    CLEANNPCL(npc);
+    CLEANNPCL(state_play.npc);
   }
 
   // def as slot 0's on tile, facing dir, on the map drawn by art; the leader on leader.
   static void place(const std::vector<std::string>& art, const NpcDefinition& def, XYPair tile, int32_t dir,
                     XYPair leader) {
-    CLEANNPCL(npc);
+    CLEANNPCL(state_play.npc);
     MapBuilder(art).npc_def(def).npc(0, tile, dir).install();
     INIT_WALKERS(leader.x * 20, leader.y * 20, kDown);
   }
-  static void pick() { PICK_NPC_ACTION(npc[0], npool[0][0]); }
+  static void pick() { PICK_NPC_ACTION(state_play.npc[0], state_game.npool[0][0]); }
   static void tick(int32_t n = 1) {
     for (int32_t i = 0; i < n; ++i) UPDATE_NPCS();
   }
@@ -125,9 +125,9 @@ TEST_F(NpcMoveTest, EachTypePicksItsStep) {
     SCOPED_TRACE(std::string(c.where) + ": type " + std::to_string(c.type) + " facing " + std::to_string(c.dir));
     place(*c.art, mover(c.type), c.tile, c.dir, c.leader);
     pick();
-    EXPECT_EQ(step_dir(npc[0]), c.step);
+    EXPECT_EQ(step_dir(state_play.npc[0]), c.step);
     if (c.step >= 0) {
-      EXPECT_EQ(npc[0].dir, c.step);
+      EXPECT_EQ(state_play.npc[0].dir, c.step);
     }
   }
 }
@@ -155,7 +155,7 @@ TEST_F(NpcMoveTest, WallFollowersTakeCornersAndTurnFromWallsAhead) {
     MapBuilder(c.art).npc_def(mover(c.type)).npc(0, {2, 2}, c.dir).install();
     INIT_WALKERS(80, 80, kDown);
     pick();
-    EXPECT_EQ(step_dir(npc[0]), c.step);
+    EXPECT_EQ(step_dir(state_play.npc[0]), c.step);
   }
 }
 
@@ -172,7 +172,7 @@ TEST_F(NpcMoveTest, DirectChaserTakesTheOtherAxisWhenItsOwnIsBlocked) {
   for (const auto& c : cases) {
     place(c.art, mover(c.type), {2, 2}, kDown, {4, 1});
     pick();
-    EXPECT_EQ(step_dir(npc[0]), c.step) << c.type << " " << c.art[2];
+    EXPECT_EQ(step_dir(state_play.npc[0]), c.step) << c.type << " " << c.art[2];
   }
 }
 
@@ -190,16 +190,16 @@ TEST_F(NpcMoveTest, WandererMovesAQuarterOfTheTimeAndRarelyNextToTheLeader) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
     place(*c.art, mover(1), {3, 1}, kUp, c.leader);
-    if (c.art == &kRoom) npc[0].y = 60;
+    if (c.art == &kRoom) state_play.npc[0].y = 60;
     int32_t steps = 0;
     std::set<int32_t> dirs;
     for (int32_t i = 0; i < 2000; ++i) {
-      npc[0].xgo = npc[0].ygo = 0;
+      state_play.npc[0].xgo = state_play.npc[0].ygo = 0;
       pick();
-      if (step_dir(npc[0]) != kNoStep) {
+      if (step_dir(state_play.npc[0]) != kNoStep) {
         ++steps;
-        dirs.insert(step_dir(npc[0]));
-        EXPECT_EQ(npc[0].dir, step_dir(npc[0]));
+        dirs.insert(step_dir(state_play.npc[0]));
+        EXPECT_EQ(state_play.npc[0].dir, step_dir(state_play.npc[0]));
       }
     }
     EXPECT_GE(steps, c.low);
@@ -213,7 +213,7 @@ TEST_F(NpcMoveTest, WandererMovesAQuarterOfTheTimeAndRarelyNextToTheLeader) {
     place(kRoom, mover(1), {3, 3}, kUp, {0, 0});
     for (int32_t t = 0; t < 200; ++t) {
       tick();
-      out->push_back(npc[0].x * 1000 + npc[0].y);
+      out->push_back(state_play.npc[0].x * 1000 + state_play.npc[0].y);
     }
   }
   EXPECT_EQ(first, second);
@@ -243,9 +243,9 @@ TEST_F(NpcMoveTest, MeanderersHalveBetweenTheAxesTowardOrAwayRoundTheEdge) {
     INIT_WALKERS(c.leader.x * 20, c.leader.y * 20, kDown);
     std::set<int32_t> dirs;
     for (int32_t i = 0; i < 200; ++i) {
-      npc[0].xgo = npc[0].ygo = 0;
+      state_play.npc[0].xgo = state_play.npc[0].ygo = 0;
       pick();
-      dirs.insert(step_dir(npc[0]));
+      dirs.insert(step_dir(state_play.npc[0]));
     }
     EXPECT_EQ(dirs, c.dirs);
   }
@@ -269,9 +269,9 @@ TEST_F(NpcMoveTest, InstancesWalkAtTheirSpeed) {
     std::vector<int32_t> xs;
     for (int32_t t = 0; t < 6; ++t) {
       tick();
-      xs.push_back(npc[0].x);
+      xs.push_back(state_play.npc[0].x);
       if (t == 2) {
-        EXPECT_EQ(npc[0].wtog, c.advances_in_3 % (MAX_WTOG() + 1));
+        EXPECT_EQ(state_play.npc[0].wtog, c.advances_in_3 % (MAX_WTOG() + 1));
       }
     }
     EXPECT_EQ(xs, c.xs);
@@ -301,15 +301,15 @@ TEST_F(NpcMoveTest, BlockedStepsGiveTheTypesReaction) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     place({"....", ".>..", "...."}, mover(c.type), {1, 1}, kRight, c.leader_ahead ? XYPair{2, 1} : XYPair{3, 2});
-    if (c.leader_ahead) wallmap.data[1 * 4 + 1] = 0;
-    npc[0].xgo = -20;
+    if (c.leader_ahead) state_game.wallmap.data[1 * 4 + 1] = 0;
+    state_play.npc[0].xgo = -20;
     // wtog advances before the test: -1 means it reaches MAX_WTOG then.
-    npc[0].wtog = c.wtog == -1 ? MAX_WTOG() - 1 : c.wtog;
+    state_play.npc[0].wtog = c.wtog == -1 ? MAX_WTOG() - 1 : c.wtog;
     tick();
-    EXPECT_EQ(npc[0].x, 20);
-    EXPECT_EQ(npc[0].xgo, 0);
-    EXPECT_EQ(npc[0].dir, c.dir_after);
-    EXPECT_EQ(npc[0].waiting_for_others, c.waiting);
+    EXPECT_EQ(state_play.npc[0].x, 20);
+    EXPECT_EQ(state_play.npc[0].xgo, 0);
+    EXPECT_EQ(state_play.npc[0].dir, c.dir_after);
+    EXPECT_EQ(state_play.npc[0].waiting_for_others, c.waiting);
   }
 }
 
@@ -319,45 +319,45 @@ TEST_F(NpcMoveTest, AWaitingFollowerResumesStraightOnWhenTheWayIsClear) {
   INIT_WALKERS(0, 0, kDown);
   tick();  // starts a step right, blocked by npc 1
   tick();
-  EXPECT_TRUE(npc[0].waiting_for_others);
-  EXPECT_EQ(npc[0].x, 20);
-  const int32_t still = npc[0].stillticks;
+  EXPECT_TRUE(state_play.npc[0].waiting_for_others);
+  EXPECT_EQ(state_play.npc[0].x, 20);
+  const int32_t still = state_play.npc[0].stillticks;
   EXPECT_GE(still, 2);
   tick(3);
-  EXPECT_EQ(npc[0].stillticks, still + 3) << "waiting counts as still";
-  EXPECT_TRUE(npc[0].waiting_for_others);
+  EXPECT_EQ(state_play.npc[0].stillticks, still + 3) << "waiting counts as still";
+  EXPECT_TRUE(state_play.npc[0].waiting_for_others);
   // Clear the way, and stand a wall ahead of where it now goes: the resumed
   // step is straight on, not by the wall rule.
-  npc[1].x = 100;
-  npc[0].dir = kUp;
+  state_play.npc[1].x = 100;
+  state_play.npc[0].dir = kUp;
   tick();
-  EXPECT_FALSE(npc[0].waiting_for_others);
-  EXPECT_EQ(npc[0].dir, kUp) << "the wall rule would have turned it left";
+  EXPECT_FALSE(state_play.npc[0].waiting_for_others);
+  EXPECT_EQ(state_play.npc[0].dir, kUp) << "the wall rule would have turned it left";
   // Walled off above, it now follows its wall again: left, along the wall below.
   tick();
-  EXPECT_EQ(npc[0].dir, kLeft);
-  EXPECT_EQ(npc[0].x, 16);
+  EXPECT_EQ(state_play.npc[0].dir, kLeft);
+  EXPECT_EQ(state_play.npc[0].x, 16);
 }
 
 TEST_F(NpcMoveTest, TheSpeakerFinishesItsStepButStartsNoOther) {
   place(kRoom, mover(2), {1, 1}, kRight, {6, 6});
-  text_box_display.speaker_npc = 0;
-  npc[0].xgo = -20;
+  state_play.text_box_display.speaker_npc = 0;
+  state_play.npc[0].xgo = -20;
   tick(5);
-  EXPECT_EQ(npc[0].x, 40);
+  EXPECT_EQ(state_play.npc[0].x, 40);
   tick(5);
-  EXPECT_EQ(npc[0].x, 40);
-  EXPECT_EQ(npc[0].stillticks, 5);
-  text_box_display.speaker_npc = -1;
+  EXPECT_EQ(state_play.npc[0].x, 40);
+  EXPECT_EQ(state_play.npc[0].stillticks, 5);
+  state_play.text_box_display.speaker_npc = -1;
   tick();
-  EXPECT_EQ(npc[0].x, 44);
+  EXPECT_EQ(state_play.npc[0].x, 44);
   // gen(44) bit 0 suspends the rules the same way; suspend_move too.
   for (bool by_bit : {true, false}) {
     place(kRoom, mover(2), {1, 1}, kRight, {6, 6});
-    gen[genSuspendBits] = by_bit ? 1 : 0;
-    npc[0].suspend_move = !by_bit;
+    gamedata_game.gen[genSuspendBits] = by_bit ? 1 : 0;
+    state_play.npc[0].suspend_move = !by_bit;
     tick(3);
-    EXPECT_EQ(npc[0].x, 20);
+    EXPECT_EQ(state_play.npc[0].x, 20);
   }
 }
 
@@ -366,20 +366,20 @@ TEST_F(NpcMoveTest, TouchActivationOnEveryMovingTickUnlessABoxShows) {
   toucher.activation = 1;
   toucher.textbox = 1;
   place(kRoom, toucher, {1, 1}, kRight, {2, 1});  // the leader blocks its step
-  npc[0].xgo = -20;
+  state_play.npc[0].xgo = -20;
   tick();
   // The use shows the NPC's box, spoken by it.
-  EXPECT_EQ(text_box_display.box_id, 1);
-  EXPECT_EQ(text_box_display.speaker_npc, 0);
+  EXPECT_EQ(state_play.text_box_display.box_id, 1);
+  EXPECT_EQ(state_play.text_box_display.speaker_npc, 0);
   // While that box shows, touching uses nothing.
-  text_box_display.box_id = -1;
-  npc[0].xgo = -20;
+  state_play.text_box_display.box_id = -1;
+  state_play.npc[0].xgo = -20;
   tick();
-  EXPECT_EQ(text_box_display.box_id, -1);
+  EXPECT_EQ(state_play.text_box_display.box_id, -1);
   // A standing toucher is used by the hero tick, not here.
   CLEANUP_TEXT_BOX();
-  npc[0].xgo = npc[0].ygo = 0;
-  npool[0][0].speed = 0;
+  state_play.npc[0].xgo = state_play.npc[0].ygo = 0;
+  state_game.npool[0][0].speed = 0;
   tick();
   EXPECT_FALSE(TEXTBOX_SHOWING());
 }
@@ -387,50 +387,50 @@ TEST_F(NpcMoveTest, TouchActivationOnEveryMovingTickUnlessABoxShows) {
 TEST_F(NpcMoveTest, TheRiddenVehicleCopiesTheLeader) {
   MapBuilder(kRoom).npc_def(mover(0)).npc_def(mover(1)).npc(0, {1, 1}).npc(1, {5, 5}).zone(2, 4, 4, 1, 1).install();
   INIT_WALKERS(80, 80, kDown);
-  vstate.active = -1;
-  vstate.npc = 1;
+  state_play.vstate.active = -1;
+  state_play.vstate.npc = 1;
   HERODIR(0) = kLeft;
   HEROZ(0) = 3;
-  herow[0].wtog = 2;
+  state_game.herow[0].wtog = 2;
   tick();
-  EXPECT_EQ(npc[1].x, 80);
-  EXPECT_EQ(npc[1].y, 80);
-  EXPECT_EQ(npc[1].z, 3);
-  EXPECT_EQ(npc[1].dir, kLeft);
-  EXPECT_EQ(npc[1].wtog, 2);
-  ASSERT_EQ(array_length(npc[1].zones), 1);
-  EXPECT_EQ(npc[1].zones[0], 2);
+  EXPECT_EQ(state_play.npc[1].x, 80);
+  EXPECT_EQ(state_play.npc[1].y, 80);
+  EXPECT_EQ(state_play.npc[1].z, 3);
+  EXPECT_EQ(state_play.npc[1].dir, kLeft);
+  EXPECT_EQ(state_play.npc[1].wtog, 2);
+  ASSERT_EQ(array_length(state_play.npc[1].zones), 1);
+  EXPECT_EQ(state_play.npc[1].zones[0], 2);
   // While it mounts it stays where it is.
-  vstate.mounting = -1;
+  state_play.vstate.mounting = -1;
   HEROX(0) = 0;
   tick();
-  EXPECT_EQ(npc[1].x, 80);
+  EXPECT_EQ(state_play.npc[1].x, 80);
 }
 
 TEST_F(NpcMoveTest, ZeroSpeedLosesItsErrandAtItsFirstUnblockedStep) {
   place(kRoom, mover(2, 0), {1, 1}, kRight, {6, 6});
-  npc[0].movement_override.mode = 2;
-  npc[0].movement_override.dest = {4, 1};
-  npc[0].ygo = 20;
-  npc[0].xgo = 0;
-  wallmap.data[1 * 7 + 1] = 1;  // a wall above: this step is blocked
+  state_play.npc[0].movement_override.mode = 2;
+  state_play.npc[0].movement_override.dest = {4, 1};
+  state_play.npc[0].ygo = 20;
+  state_play.npc[0].xgo = 0;
+  state_game.wallmap.data[1 * 7 + 1] = 1;  // a wall above: this step is blocked
   tick();
-  EXPECT_EQ(npc[0].movement_override.mode, 2);
-  npc[0].xgo = -20;
+  EXPECT_EQ(state_play.npc[0].movement_override.mode, 2);
+  state_play.npc[0].xgo = -20;
   tick();
-  EXPECT_EQ(npc[0].movement_override.mode, 0);
-  EXPECT_EQ(npc[0].movement_override.dest, (XYPair{-1, -1}));
-  EXPECT_EQ(npc[0].x, 20);
+  EXPECT_EQ(state_play.npc[0].movement_override.mode, 0);
+  EXPECT_EQ(state_play.npc[0].movement_override.dest, (XYPair{-1, -1}));
+  EXPECT_EQ(state_play.npc[0].x, 20);
 }
 
 TEST_F(NpcMoveTest, CroppedAtTheEdgeCountsAsAWall) {
   // Walls ignored, so only cropping stops it at the east edge.
   place({"...."}, mover(2, 5), {3, 0}, kRight, {0, 0});
-  npc[0].ignore_walls = true;
-  npc[0].xgo = -20;
+  state_play.npc[0].ignore_walls = true;
+  state_play.npc[0].xgo = -20;
   tick();
-  EXPECT_EQ(npc[0].x, 60);
-  EXPECT_EQ(npc[0].dir, kLeft);
+  EXPECT_EQ(state_play.npc[0].x, 60);
+  EXPECT_EQ(state_play.npc[0].dir, kLeft);
 }
 
 // A maze whose direct way is walled: the only way from (0, 0) to (6, 4)
@@ -447,19 +447,19 @@ TEST_F(NpcMoveTest, APathfindingChaserCatchesTheLeaderInAMaze) {
   for (int32_t type : {15, 9}) {
     SCOPED_TRACE(type);
     place(kMaze, mover(type, 5), {0, 0}, kRight, {6, 4});
-    XYPair last = NPC_TILE(npc[0]);
+    XYPair last = NPC_TILE(state_play.npc[0]);
     int32_t steps = 0;
     for (int32_t t = 0; t < 400; ++t) {
       tick();
-      const XYPair now = NPC_TILE(npc[0]);
+      const XYPair now = NPC_TILE(state_play.npc[0]);
       if (now != last) {
         EXPECT_EQ(std::abs(now.x - last.x) + std::abs(now.y - last.y), 1);
-        EXPECT_NE(wallmap.data[now.y * 7 + now.x], 15) << now;
+        EXPECT_NE(state_game.wallmap.data[now.y * 7 + now.x], 15) << now;
         ++steps;
         last = now;
       }
     }
-    const XYPair end = NPC_TILE(npc[0]);
+    const XYPair end = NPC_TILE(state_play.npc[0]);
     const int32_t left = std::abs(end.x - 6) + std::abs(end.y - 4);
     if (type == 15) {
       EXPECT_EQ(left, 1) << "stops next to the leader, who blocks the last step";
@@ -473,39 +473,39 @@ TEST_F(NpcMoveTest, APathfindingChaserCatchesTheLeaderInAMaze) {
 TEST_F(NpcMoveTest, AFailedSearchWaitsTenTicksUnlessAStillTickLimitIsSet) {
   // The chaser stands boxed in on (1, 1): no path of two tiles.
   place({"...", ".#.", "..."}, mover(15), {1, 1}, kUp, {2, 2});
-  wallmap.data[4] = 0;  // its own tile open, the walls round it on the neighbours
-  for (XYPair p : {XYPair{1, 0}, XYPair{0, 1}, XYPair{2, 1}, XYPair{1, 2}}) wallmap.data[p.y * 3 + p.x] = 15;
+  state_game.wallmap.data[4] = 0;  // its own tile open, the walls round it on the neighbours
+  for (XYPair p : {XYPair{1, 0}, XYPair{0, 1}, XYPair{2, 1}, XYPair{1, 2}}) state_game.wallmap.data[p.y * 3 + p.x] = 15;
   pick();
-  EXPECT_EQ(step_dir(npc[0]), kNoStep);
-  EXPECT_EQ(npc[0].movement_override.cooldown, 10);
+  EXPECT_EQ(step_dir(state_play.npc[0]), kNoStep);
+  EXPECT_EQ(state_play.npc[0].movement_override.cooldown, 10);
   for (int32_t t = 0; t < 10; ++t) pick();
-  EXPECT_EQ(npc[0].movement_override.cooldown, 0);
+  EXPECT_EQ(state_play.npc[0].movement_override.cooldown, 0);
   // Opened below: the next decision searches again and steps.
-  wallmap.data[7] = 0;
+  state_game.wallmap.data[7] = 0;
   pick();
-  EXPECT_EQ(step_dir(npc[0]), kDown);
+  EXPECT_EQ(step_dir(state_play.npc[0]), kDown);
   // With a still-tick limit the errand isn't cooled down; at the limit it ends.
-  wallmap.data[7] = 15;
-  npc[0].xgo = npc[0].ygo = 0;
-  npc[0].movement_override.mode = 2;
-  npc[0].movement_override.dest = {0, 0};
-  npc[0].movement_override.stop_after_stillticks = 3;
+  state_game.wallmap.data[7] = 15;
+  state_play.npc[0].xgo = state_play.npc[0].ygo = 0;
+  state_play.npc[0].movement_override.mode = 2;
+  state_play.npc[0].movement_override.dest = {0, 0};
+  state_play.npc[0].movement_override.stop_after_stillticks = 3;
   tick(2);
-  EXPECT_EQ(npc[0].movement_override.cooldown, 0);
-  EXPECT_EQ(npc[0].movement_override.mode, 2);
+  EXPECT_EQ(state_play.npc[0].movement_override.cooldown, 0);
+  EXPECT_EQ(state_play.npc[0].movement_override.mode, 2);
   tick(2);
-  EXPECT_EQ(npc[0].stillticks, 4);
-  EXPECT_EQ(npc[0].movement_override.mode, 0);
-  EXPECT_EQ(npc[0].movement_override.dest, (XYPair{-1, -1}));
+  EXPECT_EQ(state_play.npc[0].stillticks, 4);
+  EXPECT_EQ(state_play.npc[0].movement_override.mode, 0);
+  EXPECT_EQ(state_play.npc[0].movement_override.dest, (XYPair{-1, -1}));
 }
 
 TEST_F(NpcMoveTest, ErrandsEndAtTheirTargets) {
   // The walker on (0, 0) of an open 6x6 room; another NPC on (4, 0).
   const auto set_up = [](int32_t mode, XYPair dest, int32_t dest_npc, bool stop_when_reached) {
-    CLEANNPCL(npc);
+    CLEANNPCL(state_play.npc);
     MapBuilder(std::vector<std::string>(6, "......")).npc_def(mover(0, 5)).npc(0, {0, 0}).npc(0, {4, 0}).install();
     INIT_WALKERS(100, 100, kDown);
-    NpcMovementOverride& o = npc[0].movement_override;
+    NpcMovementOverride& o = state_play.npc[0].movement_override;
     o.mode = mode;
     o.dest = dest;
     o.dest_npc = dest_npc;
@@ -514,27 +514,27 @@ TEST_F(NpcMoveTest, ErrandsEndAtTheirTargets) {
   // To a tile: walks there, then the errand ends.
   set_up(2, {2, 3}, 0, false);
   tick(40);
-  EXPECT_EQ(NPC_TILE(npc[0]), (XYPair{2, 3}));
-  EXPECT_EQ(npc[0].movement_override.mode, 0);
-  EXPECT_EQ(npc[0].movement_override.dest, (XYPair{-1, -1}));
+  EXPECT_EQ(NPC_TILE(state_play.npc[0]), (XYPair{2, 3}));
+  EXPECT_EQ(state_play.npc[0].movement_override.mode, 0);
+  EXPECT_EQ(state_play.npc[0].movement_override.dest, (XYPair{-1, -1}));
   // To an NPC, stopping next to it.
   set_up(1, {-1, -1}, 1, true);
   tick(40);
-  EXPECT_EQ(NPC_TILE(npc[0]), (XYPair{3, 0}));
-  EXPECT_EQ(npc[0].movement_override.mode, 0);
+  EXPECT_EQ(NPC_TILE(state_play.npc[0]), (XYPair{3, 0}));
+  EXPECT_EQ(state_play.npc[0].movement_override.mode, 0);
   // Without stop_when_npc_reached it keeps at it, blocked by its target.
   set_up(1, {-1, -1}, 1, false);
   tick(40);
-  EXPECT_EQ(NPC_TILE(npc[0]), (XYPair{3, 0}));
-  EXPECT_EQ(npc[0].movement_override.mode, 1);
+  EXPECT_EQ(NPC_TILE(state_play.npc[0]), (XYPair{3, 0}));
+  EXPECT_EQ(state_play.npc[0].movement_override.mode, 1);
   // A disabled target (or no target at all) ends the errand at the next decision.
   for (int32_t target : {1, 2, 300, -1}) {
     SCOPED_TRACE(target);
     set_up(1, {-1, -1}, target, false);
-    npc[1].id = -1;
+    state_play.npc[1].id = -1;
     tick();
-    EXPECT_EQ(npc[0].movement_override.mode, 0);
-    EXPECT_EQ(npc[0].x, 0);
+    EXPECT_EQ(state_play.npc[0].movement_override.mode, 0);
+    EXPECT_EQ(state_play.npc[0].x, 0);
   }
 }
 
@@ -542,27 +542,27 @@ TEST_F(NpcMoveTest, AnErrandOverridesSuspensionsAndTheSpeakerRule) {
   for (int32_t how : {0, 1, 2}) {
     SCOPED_TRACE(how);
     place(kRoom, mover(0), {1, 1}, kUp, {6, 6});
-    if (how == 0) text_box_display.speaker_npc = 0;
-    if (how == 1) gen[genSuspendBits] = 1;
-    if (how == 2) npc[0].suspend_move = true;
-    npc[0].movement_override.mode = 2;
-    npc[0].movement_override.dest = {4, 1};
+    if (how == 0) state_play.text_box_display.speaker_npc = 0;
+    if (how == 1) gamedata_game.gen[genSuspendBits] = 1;
+    if (how == 2) state_play.npc[0].suspend_move = true;
+    state_play.npc[0].movement_override.mode = 2;
+    state_play.npc[0].movement_override.dest = {4, 1};
     tick(15);
-    EXPECT_EQ(npc[0].x, 80);
-    text_box_display.speaker_npc = -1;
-    gen[genSuspendBits] = 0;
+    EXPECT_EQ(state_play.npc[0].x, 80);
+    state_play.text_box_display.speaker_npc = -1;
+    gamedata_game.gen[genSuspendBits] = 0;
   }
 }
 
 TEST_F(NpcMoveTest, AZeroSpeedErrandEndsAtItsStillTickLimitWithAWarning) {
   place(kRoom, mover(2, 0), {1, 1}, kUp, {6, 6});
-  npc[0].movement_override.mode = 2;
-  npc[0].movement_override.dest = {1, 4};
-  npc[0].movement_override.stop_after_stillticks = 1;
-  npc[0].stillticks = 1;
+  state_play.npc[0].movement_override.mode = 2;
+  state_play.npc[0].movement_override.dest = {1, 4};
+  state_play.npc[0].movement_override.stop_after_stillticks = 1;
+  state_play.npc[0].stillticks = 1;
   LogWatch log;
   tick();
-  EXPECT_EQ(npc[0].movement_override.mode, 0);
+  EXPECT_EQ(state_play.npc[0].movement_override.mode, 0);
   EXPECT_TRUE(log.has("warning: gave up NPC pathfinding because NPC has zero speed and stop_after_stillticks specified"))
       << log.text();
 }
@@ -570,7 +570,7 @@ TEST_F(NpcMoveTest, AZeroSpeedErrandEndsAtItsStillTickLimitWithAWarning) {
 class NpcLumpsTest : public GameDataTest {
  protected:
   void TearDown() override {
-    CLEANNPCL(npc);
+    CLEANNPCL(state_play.npc);
     GameDataTest::TearDown();
   }
 };
@@ -587,24 +587,24 @@ TEST_F(NpcLumpsTest, DefinitionsReadFromTheMapsLumpsDriveTheTick) {
   map.npc_def(NpcDefinition{}).npc_def(mover(2, 5)).npc(1, {3, 2}, kRight);
   add_maps(game, archinym, {map});
   write_game(game);
-  gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
+  state_game.gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
   // The definitions, walls and zones from the lumps (gmap and the instances
   // are map entry's, with the slices); the instance as placed.
   LOADMAP_BITMASK(0, mapstateNpcd | mapstatePassmap | mapstateZonemap);
-  ASSERT_EQ(npool[0].size(), 2u);
-  mapsize = map.size();
-  npc[0].id = 2;
-  npc[0].x = 60;
-  npc[0].y = 40;
-  npc[0].dir = kRight;
+  ASSERT_EQ(state_game.npool[0].size(), 2u);
+  state_game.mapsize = map.size();
+  state_play.npc[0].id = 2;
+  state_play.npc[0].x = 60;
+  state_play.npc[0].y = 40;
+  state_play.npc[0].dir = kRight;
   INIT_WALKERS(0, 180, kUp);
   std::vector<int32_t> xs;
   for (int32_t t = 0; t < 10; ++t) {
     UPDATE_NPCS();
-    xs.push_back(npc[0].x);
+    xs.push_back(state_play.npc[0].x);
   }
   EXPECT_EQ(xs, (std::vector<int32_t>{65, 70, 75, 80, 85, 90, 95, 100, 100, 95}));
-  EXPECT_EQ(npc[0].dir, kLeft);
+  EXPECT_EQ(state_play.npc[0].dir, kLeft);
 }
 
 }  // namespace

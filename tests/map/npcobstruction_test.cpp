@@ -81,15 +81,15 @@ TEST(NpcObstructionTest, TheFirstBlockFoundDecidesTheKind) {
     if (c.other_npc) map.npc(0, {3, 2});
     map.install();
     INIT_WALKERS(c.leader_there ? 60 : 0, c.leader_there ? 40 : 80, 0);
-    gen[genSuspendBits] = c.suspend_bits;
-    npc[0].ignore_walls = c.ignore_walls;
-    npc[0].not_obstruction = c.not_obstruction;
+    gamedata_game.gen[genSuspendBits] = c.suspend_bits;
+    state_play.npc[0].ignore_walls = c.ignore_walls;
+    state_play.npc[0].not_obstruction = c.not_obstruction;
     int32_t kind = -1;
-    EXPECT_EQ(NPC_COLLISION_CHECK(npc[0], kRight, kind), c.kind != 0);
+    EXPECT_EQ(NPC_COLLISION_CHECK(state_play.npc[0], kRight, kind), c.kind != 0);
     EXPECT_EQ(kind, c.kind);
     // The step form says the same.
     kind = -1;
-    EXPECT_EQ(NPC_COLLISION_CHECK(npc[0], npool[0][0], -20, 0, kind), c.kind != 0);
+    EXPECT_EQ(NPC_COLLISION_CHECK(state_play.npc[0], state_game.npool[0][0], -20, 0, kind), c.kind != 0);
     EXPECT_EQ(kind, c.kind);
   }
 }
@@ -101,18 +101,18 @@ TEST(NpcObstructionTest, NpcsBoundForTheSameTileBlockEachOther) {
   INIT_WALKERS(0, 80, 0);
   int32_t kind = 0;
   // The first starts its step into (2, 2); the second is then blocked.
-  EXPECT_FALSE(NPC_COLLISION_CHECK(npc[0], kRight, kind));
-  npc[0].xgo = -20;
-  EXPECT_TRUE(NPC_COLLISION_CHECK(npc[1], kLeft, kind));
+  EXPECT_FALSE(NPC_COLLISION_CHECK(state_play.npc[0], kRight, kind));
+  state_play.npc[0].xgo = -20;
+  EXPECT_TRUE(NPC_COLLISION_CHECK(state_play.npc[1], kLeft, kind));
   EXPECT_EQ(kind, kCollideNpc);
   // Halfway there it still claims the tile, and no longer claims its own.
-  npc[0].x += 8;
-  npc[0].xgo = -12;
-  EXPECT_TRUE(NPC_COLLISION_CHECK(npc[2], kDown, kind));
+  state_play.npc[0].x += 8;
+  state_play.npc[0].xgo = -12;
+  EXPECT_TRUE(NPC_COLLISION_CHECK(state_play.npc[2], kDown, kind));
   EXPECT_EQ(kind, kCollideNpc);
-  EXPECT_FALSE(NPC_COLLISION_CHECK(npc[2], kLeft, kind)) << "(1, 1) is free";
-  npc[2].x = npc[2].y = 20;
-  EXPECT_FALSE(NPC_COLLISION_CHECK(npc[2], kDown, kind)) << "(1, 2), left behind";
+  EXPECT_FALSE(NPC_COLLISION_CHECK(state_play.npc[2], kLeft, kind)) << "(1, 1) is free";
+  state_play.npc[2].x = state_play.npc[2].y = 20;
+  EXPECT_FALSE(NPC_COLLISION_CHECK(state_play.npc[2], kDown, kind)) << "(1, 2), left behind";
 }
 
 TEST(NpcObstructionTest, FiltersSeeOnlyTheirKinds) {
@@ -122,7 +122,7 @@ TEST(NpcObstructionTest, FiltersSeeOnlyTheirKinds) {
   map.npc_def(NpcDefinition{}).npc(0, {2, 2}).npc(0, {3, 2}).npc(0, {2, 3});
   map.install();
   INIT_WALKERS(40, 20, 0);
-  NpcInstance& walker = npc[0];
+  NpcInstance& walker = state_play.npc[0];
   const struct {
     int32_t dir;
     bool npcs_and_heroes, walls_and_zones;
@@ -157,9 +157,9 @@ TEST(NpcObstructionTest, ADisabledInstanceIsTestedWithItsOwnDefinition) {
   map.npc_def(NpcDefinition{}).npc_def(edges).npc(1, {2, 2});
   map.install();
   INIT_WALKERS(0, 80, 0);
-  npc[0].id = -2;  // disabled, definition 1
+  state_play.npc[0].id = -2;  // disabled, definition 1
   int32_t kind = -1;
-  EXPECT_FALSE(NPC_COLLISION_CHECK(npc[0], kRight, kind));
+  EXPECT_FALSE(NPC_COLLISION_CHECK(state_play.npc[0], kRight, kind));
   EXPECT_EQ(kind, 0);
 }
 
@@ -173,8 +173,8 @@ TEST(NpcObstructionTest, TheCacheStandsInForTheInstanceScan) {
   cache.obstruct.assign(25, 0);
   cache.obstruct[2 * 5 + 1] = 1;  // (2, 1)
   int32_t kind = -1;
-  EXPECT_FALSE(NPC_COLLISION_CHECK(npc[0], kRight, kind, &cache)) << "npc 1 isn't in the cache";
-  EXPECT_TRUE(NPC_COLLISION_CHECK(npc[0], kUp, kind, &cache));
+  EXPECT_FALSE(NPC_COLLISION_CHECK(state_play.npc[0], kRight, kind, &cache)) << "npc 1 isn't in the cache";
+  EXPECT_TRUE(NPC_COLLISION_CHECK(state_play.npc[0], kUp, kind, &cache));
   EXPECT_EQ(kind, kCollideNpc);
 }
 
@@ -186,7 +186,7 @@ TEST(NpcObstructionTest, ThePathfindingRuleFallsBackToTheMapThenOne) {
     NpcDefinition d;
     d.pathfinding_rule = c.own;
     MapBuilder({"....."}).gmap(378, c.map_default).npc_def(d).npc(0, {0, 0}).install();
-    EXPECT_EQ(NPC_PATHFINDING_COLLISION_RULE(npc[0]), c.rule) << c.own << " " << c.map_default;
+    EXPECT_EQ(NPC_PATHFINDING_COLLISION_RULE(state_play.npc[0]), c.rule) << c.own << " " << c.map_default;
   }
 }
 
@@ -199,21 +199,21 @@ TEST(NpcObstructionTest, ZoneListsFollowTheTopLeftPixel) {
   map.zone(3, 2, 0, 1, 3).zone(5, 3, 0, 1, 3).zone(4, 3, 1, 1, 1).npc_def(walker).npc(0, {3, 1}).npc(0, {2, 2});
   map.install();
   INIT_WALKERS(0, 0, 0);
-  npc[0].xgo = 20;
-  npc[1].xgo = -20;
+  state_play.npc[0].xgo = 20;
+  state_play.npc[1].xgo = -20;
   UPDATE_NPC_ZONES(0);
-  EXPECT_EQ(zones_of(npc[0]), (std::vector<int32_t>{4, 5})) << "sorted";
+  EXPECT_EQ(zones_of(state_play.npc[0]), (std::vector<int32_t>{4, 5})) << "sorted";
   std::vector<std::vector<int32_t>> left, right;
   for (int32_t t = 0; t < 5; ++t) {
     UPDATE_NPCS();
-    left.push_back(zones_of(npc[0]));
-    right.push_back(zones_of(npc[1]));
+    left.push_back(zones_of(state_play.npc[0]));
+    right.push_back(zones_of(state_play.npc[1]));
   }
   // Leaving (3, 1) leftward: in column 2 from the first pixel.
   EXPECT_EQ(left, (std::vector<std::vector<int32_t>>(5, {3})));
   // Rightward from column 2: column 3 only on arrival.
   EXPECT_EQ(right, (std::vector<std::vector<int32_t>>{{3}, {3}, {3}, {3}, {5}}));
-  CLEANNPCL(npc);
+  CLEANNPCL(state_play.npc);
 }
 
 }  // namespace

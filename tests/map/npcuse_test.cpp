@@ -28,7 +28,7 @@ class NpcUseTest : public testing::Test {
     reset_vehiclestate();
   }
   void TearDown() override {
-    onetime.fill(0);
+    state_play.onetime.fill(0);
     CLEANUP_TEXT_BOX();
   }
   static void place(const NpcDefinition& def) {
@@ -48,11 +48,11 @@ TEST_F(NpcUseTest, EverythingTheDefinitionAsksForHappensInOrder) {
   place(def);
   ASSERT_TRUE(USENPC(kUseByKey, 0));
   // The party boards vehicle 2 (definition word 3) standing as instance 0.
-  EXPECT_EQ(vstate.active, -1);
-  EXPECT_EQ(vstate.id, 2);
-  EXPECT_EQ(vstate.npc, 0);
-  EXPECT_EQ(text_box_display.box_id, 4);
-  EXPECT_EQ(READBIT(onetime.data(), kTagElements, 0, 6), 1);
+  EXPECT_EQ(state_play.vstate.active, -1);
+  EXPECT_EQ(state_play.vstate.id, 2);
+  EXPECT_EQ(state_play.vstate.npc, 0);
+  EXPECT_EQ(state_play.text_box_display.box_id, 4);
+  EXPECT_EQ(READBIT(state_play.onetime.data(), kTagElements, 0, 6), 1);
   ASSERT_EQ(script_queue.size(), 1u);
   const auto& f = *script_queue[0];
   EXPECT_EQ(f.script_id, 12);
@@ -61,9 +61,9 @@ TEST_F(NpcUseTest, EverythingTheDefinitionAsksForHappensInOrder) {
   ASSERT_EQ(f.argc, 2);
   EXPECT_EQ(f.args[0], 30);
   EXPECT_EQ(f.args[1], -1);
-  EXPECT_EQ(npc[0].dir, 0);  // faces the leader
-  EXPECT_EQ(text_box_display.speaker_old_dir, 2);
-  EXPECT_EQ(text_box_display.speaker_npc, 0);
+  EXPECT_EQ(state_play.npc[0].dir, 0);  // faces the leader
+  EXPECT_EQ(state_play.text_box_display.speaker_old_dir, 2);
+  EXPECT_EQ(state_play.text_box_display.speaker_npc, 0);
 }
 
 TEST_F(NpcUseTest, FacingAndSuspendedUse) {
@@ -84,13 +84,13 @@ TEST_F(NpcUseTest, FacingAndSuspendedUse) {
     def.facing = c.facing;
     def.textbox = 1;
     place(def);
-    npc[0].suspend_use = c.suspended;
-    text_box_display.speaker_old_dir = 77;
-    text_box_display.box_id = -7;
+    state_play.npc[0].suspend_use = c.suspended;
+    state_play.text_box_display.speaker_old_dir = 77;
+    state_play.text_box_display.box_id = -7;
     EXPECT_EQ(USENPC(c.how, 0), c.used);
-    EXPECT_EQ(npc[0].dir, c.dir);
-    EXPECT_EQ(text_box_display.speaker_old_dir, c.old_dir);
-    EXPECT_EQ(text_box_display.box_id, c.used ? 1 : -7);
+    EXPECT_EQ(state_play.npc[0].dir, c.dir);
+    EXPECT_EQ(state_play.text_box_display.speaker_old_dir, c.old_dir);
+    EXPECT_EQ(state_play.text_box_display.box_id, c.used ? 1 : -7);
   }
 }
 
@@ -100,7 +100,7 @@ TEST_F(NpcUseTest, OnlyLiveInstancesCanBeUsed) {
   EXPECT_FALSE(USENPC(kUseByKey, -1));
   EXPECT_FALSE(USENPC(kUseByScript, kMaxNpcInstances));
   EXPECT_FALSE(USENPC(kUseByScript, 1));  // an empty slot
-  npc[0].id = -1;                         // disabled
+  state_play.npc[0].id = -1;                         // disabled
   EXPECT_FALSE(USENPC(kUseByScript, 0));
 }
 
@@ -122,12 +122,12 @@ TEST_F(NpcUseTest, TheUseKeyFindsNpcsOnWalkingOntoOrAwayFromTheTileAhead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     place(NpcDefinition{});
-    npc[0].x = c.pos.x;
-    npc[0].y = c.pos.y;
-    npc[0].xgo = c.go.x;
-    npc[0].ygo = c.go.y;
+    state_play.npc[0].x = c.pos.x;
+    state_play.npc[0].y = c.pos.y;
+    state_play.npc[0].xgo = c.go.x;
+    state_play.npc[0].ygo = c.go.y;
     EXPECT_EQ(FIND_USEABLE_NPC(), c.found);
-    EXPECT_EQ((XYPair{npc[0].xgo, npc[0].ygo}), c.go_after);
+    EXPECT_EQ((XYPair{state_play.npc[0].xgo, state_play.npc[0].ygo}), c.go_after);
   }
 }
 
@@ -137,11 +137,11 @@ TEST_F(NpcUseTest, TheUseKeySkipsStepOnSuspendedAndRiddenNpcs) {
   for (int32_t variant = 0; variant < 3; ++variant) {
     SCOPED_TRACE(variant);
     place(variant == 0 ? step_on : NpcDefinition{});
-    npc[0].suspend_use = variant == 1;
-    vstate = VehicleState{};
-    if (variant == 2) vstate.active = -1;
+    state_play.npc[0].suspend_use = variant == 1;
+    state_play.vstate = VehicleState{};
+    if (variant == 2) state_play.vstate.active = -1;
     EXPECT_EQ(FIND_USEABLE_NPC(), -1);
-    vstate = VehicleState{};
+    state_play.vstate = VehicleState{};
   }
 }
 

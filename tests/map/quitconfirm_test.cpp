@@ -32,7 +32,7 @@ constexpr int32_t kUnsetFrame = 99;
 Slice* leader = nullptr;
 std::vector<int32_t> directions;
 void record_frame() {
-  Slice* sprite = herow[0].slice ? LOOKUPSLICE(SL_WALKABOUT_SPRITE, herow[0].slice) : nullptr;
+  Slice* sprite = state_game.herow[0].slice ? LOOKUPSLICE(SL_WALKABOUT_SPRITE, state_game.herow[0].slice) : nullptr;
   const int32_t frame = sprite ? GETSPRITESLICEDATA(sprite)->frame : kUnsetFrame;
   if (frame != kUnsetFrame) directions.push_back(frame / 2);
 }
@@ -88,14 +88,14 @@ class QuitConfirmTest : public uitest::UiTest {
     sprite->Height = 20;
     sprite->Y = 7;
     GETSPRITESLICEDATA(sprite)->frame = kUnsetFrame;
-    herow[0].slice = leader;
-    herow[0].speed = 4;
+    state_game.herow[0].slice = leader;
+    state_game.herow[0].speed = 4;
     directions.clear();
     mouse_plan.clear();
     uitest::on_tick = &mouse_tick;
   }
   void TearDown() override {
-    herow[0].slice = nullptr;
+    state_game.herow[0].slice = nullptr;
     DELETESLICE(leader);
     UiTest::TearDown();
   }
@@ -118,7 +118,7 @@ TEST_F(QuitConfirmTest, WalkingLeftQuitsOnTheTickAfterPassingTheLimit) {
 }
 
 TEST_F(QuitConfirmTest, SlowLeaderStillStepsTwoPixels) {
-  herow[0].speed = 1;
+  state_game.herow[0].speed = 1;
   Script s;
   s.hold(SC_LEFT, 1, 40);
   EXPECT_EQ(ask(s, 45), 27);  // -52 after 26 ticks of 2 pixels
@@ -182,9 +182,9 @@ TEST_F(QuitConfirmTest, RightPastTheLimitOrCancelGoesOnPlaying) {
 }
 
 TEST_F(QuitConfirmTest, YesFlashesWhileTheLeaderStandsNearIt) {
-  uilook[1] = 1;
-  uilook[3] = 3;
-  uilook[4] = 4;
+  gamedata_run.uilook[1] = 1;
+  gamedata_run.uilook[3] = 3;
+  gamedata_run.uilook[4] = 4;
   std::vector<int32_t> colours;
   uitest::on_tick = [](int32_t) {};
   Script s;
@@ -251,7 +251,7 @@ TEST_F(QuitConfirmTest, PointerInTheRightAreaWalksTheLeaderRight) {
 }
 
 TEST_F(QuitConfirmTest, WithoutALeaderTheQuestionStillWorks) {
-  herow[0].slice = nullptr;
+  state_game.herow[0].slice = nullptr;
   uitest::on_tick = nullptr;
   LogWatch log;
   Script s;
@@ -266,8 +266,8 @@ TEST_F(QuitConfirmTest, PlayTimeCountsWhileTheQuestionIsUp) {
   Script s;
   s.tap(SC_ESC, 60);
   ask(s, 62);
-  EXPECT_GE(gen[genPlaySeconds], 3);  // 60 ticks of 55 ms
-  EXPECT_LE(gen[genPlaySeconds], 5);
+  EXPECT_GE(gamedata_game.gen[genPlaySeconds], 3);  // 60 ticks of 55 ms
+  EXPECT_LE(gamedata_game.gen[genPlaySeconds], 5);
 }
 
 }  // namespace

@@ -50,9 +50,9 @@ class TeleportTest : public uitest::UiTest {
     ASSERT_EQ(demo_game(variant).write_rpgdir(workingdir), "");
     CLEAR_BINSIZE_CACHE();
     std::filesystem::remove(MAPLUMPNAME(1, "t"));
-    gen[genHighestMap] = 2;
-    TELEPORTTOOL_LOAD_MAP(0, maplayers, wallmap, tilesets);  // map 0 is the current map
-    mapsize = {30, 20};
+    gamedata_game.gen[genHighestMap] = 2;
+    TELEPORTTOOL_LOAD_MAP(0, state_game.maplayers, state_game.wallmap, gamedata_game.tilesets);  // map 0 is the current map
+    state_game.mapsize = {30, 20};
     GAMESTATE.map.current_map = 0;
     SET_HEROPOS(0, {2 * 20, 3 * 20});
   }

@@ -117,23 +117,23 @@ class MapTextBoxTest : public uitest::UiTest {
       return picked;
     };
     std::filesystem::create_directories("saves");
-    savedir = std::filesystem::absolute("saves").string();
+    save_run.savedir = std::filesystem::absolute("saves").string();
     write_file_bytes(lumpprefix + ".gen", gen_lump({}));  // saving checks caps against it
     inn_accepted = false;
     picked = -2;
-    lastsaveslot = 0;
+    save_game.lastsaveslot = 0;
 
-    gen[genAcceptSound] = kAcceptSound + 1;
-    gen[genCursorSound] = kCursorSound + 1;
-    gen[genTextboxLineSound] = kLineSound + 1;
-    gen[genHighestTextbox] = 20;
-    gen[genHighestFormation] = 5;
-    gen[genHighestShop] = 5;
-    gen[genHighestHero] = 5;
-    gen[genHighestItem] = 20;
-    gen[genHighestMenu] = 5;
+    gamedata_game.gen[genAcceptSound] = kAcceptSound + 1;
+    gamedata_game.gen[genCursorSound] = kCursorSound + 1;
+    gamedata_game.gen[genTextboxLineSound] = kLineSound + 1;
+    gamedata_game.gen[genHighestTextbox] = 20;
+    gamedata_game.gen[genHighestFormation] = 5;
+    gamedata_game.gen[genHighestShop] = 5;
+    gamedata_game.gen[genHighestHero] = 5;
+    gamedata_game.gen[genHighestItem] = 20;
+    gamedata_game.gen[genHighestMenu] = 5;
     set_up_map_mode_slices();
-    gen[sprite_sizes[8].last_record_word] = 40 - sprite_sizes[8].last_record_offset;  // portraits up to 40
+    gamedata_game.gen[sprite_sizes[8].last_record_word] = 40 - sprite_sizes[8].last_record_offset;  // portraits up to 40
   }
   void TearDown() override {
     CLEANUP_TEXT_BOX();
@@ -145,12 +145,12 @@ class MapTextBoxTest : public uitest::UiTest {
   // Gold and how many of item 2 the party holds, for the notes that show
   // which actions ran before them.
   static std::string snapshot() {
-    return " (gold " + std::to_string(gold) + ", item 2 x" + std::to_string(inventory_count(2)) + ", tag 9 " +
+    return " (gold " + std::to_string(state_play.gold) + ", item 2 x" + std::to_string(inventory_count(2)) + ", tag 9 " +
            std::to_string(ISTAG(9, 0) ? 1 : 0) + ")";
   }
   static int32_t inventory_count(int32_t item) {
     int32_t n = 0;
-    for (const InventorySlot& s : inventory)
+    for (const InventorySlot& s : state_play.inventory)
       if (s.used && s.id == item) n += s.num;
     return n;
   }
@@ -170,15 +170,15 @@ class MapTextBoxTest : public uitest::UiTest {
     CLEAR_BINSIZE_CACHE();
   }
   static Slice* find(int32_t code) {
-    return text_box_display.root_slice ? LOOKUPSLICE(code, text_box_display.root_slice) : nullptr;
+    return state_play.text_box_display.root_slice ? LOOKUPSLICE(code, state_play.text_box_display.root_slice) : nullptr;
   }
 
   static inline bool inn_accepted = false;
   static inline int32_t picked = -2;
   // The saves folder holds exactly these slots, each a saved game.
   static void put_used_slots(const std::set<int32_t>& slots) {
-    std::filesystem::remove_all(savedir);
-    std::filesystem::create_directories(savedir);
+    std::filesystem::remove_all(save_run.savedir);
+    std::filesystem::create_directories(save_run.savedir);
     for (int32_t slot : slots) write_file_bytes(SAVE_SLOT_FILE(slot), placeholder_save());
   }
   static std::string placeholder_save() { return reload_lump(Tree{"rsav", {Tree{"ver", 6}, Tree{"placeholder"}}}); }
@@ -195,17 +195,17 @@ class MapTextBoxTest : public uitest::UiTest {
   }
   // snapshot() of the game as the slot holds it; the running state is kept.
   static std::string saved_snapshot(int32_t slot) {
-    const int32_t old_gold = gold;
-    const auto old_inventory = inventory;
-    const auto old_tags = tags;
-    gold = 0;
-    CLEANINVENTORY(inventory);
-    std::fill(tags.begin(), tags.end(), 0);
+    const int32_t old_gold = state_play.gold;
+    const auto old_inventory = state_play.inventory;
+    const auto old_tags = state_play.tags;
+    state_play.gold = 0;
+    CLEANINVENTORY(state_play.inventory);
+    std::fill(state_play.tags.begin(), state_play.tags.end(), 0);
     const std::string error = NEW_LOADGAME(slot, "");
     const std::string text = error.empty() ? snapshot() : " (" + error + ")";
-    gold = old_gold;
-    inventory = old_inventory;
-    tags = old_tags;
+    state_play.gold = old_gold;
+    state_play.inventory = old_inventory;
+    state_play.tags = old_tags;
     return text;
   }
   MusicBackendTable saved_backend_;
@@ -239,19 +239,19 @@ TEST_F(MapTextBoxTest, ReplacementBoxesAreFollowedByTheirConditions) {
     write_boxes(boxes);
     CLEANUP_TEXT_BOX();
     DEQUEUE_SCRIPTS();
-    text_box_display.speaker_npc = 4;
+    state_play.text_box_display.speaker_npc = 4;
     LOADSAY(1);
     EXPECT_EQ(error_context, "");
     if (c.shown > 0) {
-      EXPECT_EQ(text_box_display.box_id, c.shown);
+      EXPECT_EQ(state_play.text_box_display.box_id, c.shown);
       EXPECT_TRUE(TEXTBOX_SHOWING());
       EXPECT_TRUE(script_queue.empty());
-      EXPECT_EQ(text_box_display.speaker_npc, 4);
+      EXPECT_EQ(state_play.text_box_display.speaker_npc, 4);
       continue;
     }
     EXPECT_FALSE(TEXTBOX_SHOWING());
-    EXPECT_EQ(text_box_display.root_slice, nullptr);
-    EXPECT_EQ(text_box_display.speaker_npc, -1);
+    EXPECT_EQ(state_play.text_box_display.root_slice, nullptr);
+    EXPECT_EQ(state_play.text_box_display.speaker_npc, -1);
     ASSERT_EQ(script_queue.size(), 1u);
     EXPECT_EQ(script_queue[0]->script_id, 5);
     EXPECT_EQ(script_queue[0]->trigger_type, "textbox instead");
@@ -270,7 +270,7 @@ TEST_F(MapTextBoxTest, ACycleOfReplacementBoxesStopsWithAReportedError) {
   LogWatch log;
   LOADSAY(1);
   EXPECT_TRUE(TEXTBOX_SHOWING());
-  EXPECT_EQ(text_box_display.box_id, 1);  // 100 replacements from box 1 lead back to it
+  EXPECT_EQ(state_play.text_box_display.box_id, 1);  // 100 replacements from box 1 lead back to it
   EXPECT_TRUE(log.has("Textbox 1: replacement boxes go on past 100")) << log.text();
 }
 
@@ -292,23 +292,23 @@ TEST_F(MapTextBoxTest, OpeningActions) {
   LOADSAY(1);
   EXPECT_EQ(ISTAG(5, 0), -1);
   EXPECT_EQ(ISTAG(6, 0), 0);
-  EXPECT_EQ(gen[genTextboxBackdrop], 3);
-  EXPECT_EQ(text_box_display.music_before, 4);
+  EXPECT_EQ(gamedata_game.gen[genTextboxBackdrop], 3);
+  EXPECT_EQ(state_play.text_box_display.music_before, 4);
   EXPECT_EQ(current_song, -1);
   EXPECT_EQ(notes, (std::vector<std::string>{"sfx 3", "music stop", "sfx 9"}));
-  EXPECT_EQ(text_box_display.choice_cursor.pt, 0);
-  EXPECT_EQ(text_box_display.choice_cursor.last, 1);
-  EXPECT_EQ(text_box_display.lines_shown, -1);
-  EXPECT_EQ(text_box_display.all_lines_shown, 0);
+  EXPECT_EQ(state_play.text_box_display.choice_cursor.pt, 0);
+  EXPECT_EQ(state_play.text_box_display.choice_cursor.last, 1);
+  EXPECT_EQ(state_play.text_box_display.lines_shown, -1);
+  EXPECT_EQ(state_play.text_box_display.all_lines_shown, 0);
 
   // Music 0 leaves the song and music_before alone; nothing else opens.
   notes.clear();
   current_song = 2;
   LOADSAY(2);
   EXPECT_EQ(current_song, 2);
-  EXPECT_EQ(text_box_display.music_before, 4);
+  EXPECT_EQ(state_play.text_box_display.music_before, 4);
   EXPECT_EQ(ISTAG(8, 0), 0);
-  EXPECT_EQ(gen[genTextboxBackdrop], 0);
+  EXPECT_EQ(gamedata_game.gen[genTextboxBackdrop], 0);
   EXPECT_TRUE(notes.empty()) << testing::PrintToString(notes);
 }
 
@@ -321,7 +321,7 @@ TEST_F(MapTextBoxTest, AMenuOpensOnlyWhenItsConditionHolds) {
     write_boxes({TextBoxDefinition{}, b});
     CLOSE_ALL_MENUS();
     LOADSAY(1);
-    EXPECT_EQ(top_menu, cond ? 0 : -1);
+    EXPECT_EQ(state_play.top_menu, cond ? 0 : -1);
   }
 }
 
@@ -330,7 +330,7 @@ TEST_F(MapTextBoxTest, LinesGetTheirEmbedCodesAndAreCutTo38Characters) {
   GAMESTATE.party[0].name = "Wrenwrenwren";
   write_boxes({TextBoxDefinition{}, box_with_lines({std::string(30, 'x') + "${P0}", "", "Hi ${P0}"})});
   LOADSAY(1);
-  const std::vector<std::string>& lines = text_box_display.definition.lines;
+  const std::vector<std::string>& lines = state_play.text_box_display.definition.lines;
   EXPECT_EQ(lines[0], std::string(30, 'x') + "Wrenwren");
   EXPECT_EQ(lines[2], "Hi Wrenwrenwren");
   // Every line ends in a line feed, empty ones too.
@@ -356,12 +356,12 @@ TEST_F(MapTextBoxTest, TheSliceTreeOfABoxWithAPortraitAndAChoice) {
   b.choice_caption = {"Yes", "Not now"};
   write_boxes({TextBoxDefinition{}, b});
   LOADSAY(1);
-  Slice* root = text_box_display.root_slice;
+  Slice* root = state_play.text_box_display.root_slice;
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(root->Parent, SliceTable.TextBox);
+  EXPECT_EQ(root->Parent, state_game.SliceTable.TextBox);
   EXPECT_EQ(root->Lookup, SL_TEXTBOX_ROOT);
   EXPECT_EQ(root->Fill, 0);
-  EXPECT_EQ(root->Height, SliceTable.TextBox->Height);
+  EXPECT_EQ(root->Height, state_game.SliceTable.TextBox->Height);
 
   Slice* box = find(SL_TEXTBOX_BOX);
   ASSERT_NE(box, nullptr);
@@ -461,10 +461,10 @@ TEST_F(MapTextBoxTest, PortraitsOfEveryKind) {
 }
 
 TEST_F(MapTextBoxTest, TranslationsReplaceTheTextAndMayFreeTheHeight) {
-  translations.CONSTRUCT(16, type_table_integer, false);
-  translations.value_delete = &TRANSLATIONSTRING_DELETE;
-  translations.SET("tb1", reinterpret_cast<intptr_t>(new TranslationString{"Bonjour tout le monde"}));
-  translations.SET("tb1c1", reinterpret_cast<intptr_t>(new TranslationString{"Non"}));
+  gamedata_game.translations.CONSTRUCT(16, type_table_integer, false);
+  gamedata_game.translations.value_delete = &TRANSLATIONSTRING_DELETE;
+  gamedata_game.translations.SET("tb1", reinterpret_cast<intptr_t>(new TranslationString{"Bonjour tout le monde"}));
+  gamedata_game.translations.SET("tb1c1", reinterpret_cast<intptr_t>(new TranslationString{"Non"}));
   const struct {
     const char* what;
     int32_t shrink, lines;
@@ -485,7 +485,7 @@ TEST_F(MapTextBoxTest, TranslationsReplaceTheTextAndMayFreeTheHeight) {
     b.choice_caption = {"Yes", "No"};
     write_boxes({TextBoxDefinition{}, b});
     LOADSAY(1);
-    const TextBoxDefinition& shown = text_box_display.definition;
+    const TextBoxDefinition& shown = state_play.text_box_display.definition;
     EXPECT_EQ(shown.box_shrink, c.shrink_after);
     EXPECT_EQ(shown.lines[0], "Bonjour tout le monde");
     EXPECT_EQ(shown.choice_caption[0], "Yes");
@@ -493,7 +493,7 @@ TEST_F(MapTextBoxTest, TranslationsReplaceTheTextAndMayFreeTheHeight) {
     // Kept on the 200-line screen.
     EXPECT_EQ(shown.box_y, (200 - 4 - GET_TEXT_BOX_HEIGHT(shown)) / 4);
   }
-  translations.DESTRUCT();
+  gamedata_game.translations.DESTRUCT();
 }
 
 // ---- The reveal and the controls ---------------------------------------------------
@@ -519,7 +519,7 @@ TEST_F(MapTextBoxTest, LinesAppearOneAFrameWithTheirSound) {
     std::vector<std::string> sounds;
     std::vector<int32_t> limits;
     for (int32_t frame = 0; frame < 8; ++frame) {
-      EXPECT_FALSE(text_box_display.all_lines_shown);
+      EXPECT_FALSE(state_play.text_box_display.all_lines_shown);
       notes.clear();
       UPDATE_TEXTBOX();
       sounds.push_back(notes.empty() ? "" : notes.back());  // a sound is stopped before it plays again
@@ -527,11 +527,11 @@ TEST_F(MapTextBoxTest, LinesAppearOneAFrameWithTheirSound) {
     }
     EXPECT_EQ(sounds, c.sounds);
     EXPECT_EQ(limits, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, -1}));
-    EXPECT_TRUE(text_box_display.all_lines_shown);
+    EXPECT_TRUE(state_play.text_box_display.all_lines_shown);
     notes.clear();
     UPDATE_TEXTBOX();  // nothing more to reveal
     EXPECT_TRUE(notes.empty());
-    EXPECT_EQ(text_box_display.lines_shown, 7);
+    EXPECT_EQ(state_play.text_box_display.lines_shown, 7);
   }
 }
 
@@ -560,11 +560,11 @@ TEST_F(MapTextBoxTest, TheUseKeyOrAClickAdvancesAFullyShownBox) {
     RELOAD::Node* mouse = RELOAD::GETORCREATECHILD(GET_GENERAL_RELD(), "mouse");
     RELOAD::SETCHILDNODE(mouse, "click_textboxes", int64_t{c.clicks_advance ? 1 : 0});
     general_reld_changed();
-    gen[genSuspendBits] = c.suspended ? 1 << 7 : 0;
+    gamedata_game.gen[genSuspendBits] = c.suspended ? 1 << 7 : 0;
     LOADSAY(c.box);
     for (int32_t frame = 0; c.revealed && frame < 8; ++frame) UPDATE_TEXTBOX();
-    DRAWSLICE(SliceTable.Root, vpage);  // places the slices the click is tested against
-    if (Slice* choices = LOOKUPSLICE(SL_TEXTBOX_CHOICE_BOX, SliceTable.Root)) {
+    DRAWSLICE(state_game.SliceTable.Root, vpage);  // places the slices the click is tested against
+    if (Slice* choices = LOOKUPSLICE(SL_TEXTBOX_CHOICE_BOX, state_game.SliceTable.Root)) {
       uitest::mouse.x = choices->ScreenX + (c.inside ? 5 : -5);
       uitest::mouse.y = choices->ScreenY + 5;
     }
@@ -592,34 +592,34 @@ TEST_F(MapTextBoxTest, TheChoiceCursorMovesByKeysAndByAPressOnACaption) {
   notes.clear();
   press_now({SC_DOWN});
   TEXT_BOX_CONTROLS();
-  EXPECT_EQ(text_box_display.choice_cursor.pt, 1);
+  EXPECT_EQ(state_play.text_box_display.choice_cursor.pt, 1);
   EXPECT_EQ(notes, (std::vector<std::string>{"sfx 4"}));  // the cursor sound
 
   // With mouse menus, hovering only colours a caption; pressing moves the cursor.
   RELOAD::SETCHILDNODE(RELOAD::GETORCREATECHILD(GET_GENERAL_RELD(), "mouse"), "mouse_menus", int64_t{1});
   general_reld_changed();
-  DRAWSLICE(SliceTable.Root, vpage);
-  Slice* yes = LOOKUPSLICE(SL_TEXTBOX_CHOICE0, SliceTable.Root);
+  DRAWSLICE(state_game.SliceTable.Root, vpage);
+  Slice* yes = LOOKUPSLICE(SL_TEXTBOX_CHOICE0, state_game.SliceTable.Root);
   uitest::mouse.x = yes->ScreenX + 1;
   uitest::mouse.y = yes->ScreenY + 1;
   SETKEYS(false);
   CHOICEBOX_CONTROLS();
-  EXPECT_EQ(text_box_display.choice_cursor.pt, 1);
-  EXPECT_EQ(text_box_display.choice_cursor.hover, 0);
+  EXPECT_EQ(state_play.text_box_display.choice_cursor.pt, 1);
+  EXPECT_EQ(state_play.text_box_display.choice_cursor.hover, 0);
   UPDATE_TEXTBOX();
   EXPECT_EQ(GETTEXTSLICEDATA(yes)->col, -1 - 37);  // "Mouse hover"
-  const int32_t cursor_col = GETTEXTSLICEDATA(LOOKUPSLICE(SL_TEXTBOX_CHOICE1, SliceTable.Root))->col;
+  const int32_t cursor_col = GETTEXTSLICEDATA(LOOKUPSLICE(SL_TEXTBOX_CHOICE1, state_game.SliceTable.Root))->col;
   EXPECT_TRUE(cursor_col == -1 - 3 || cursor_col == -1 - 4) << cursor_col;
   uitest::mouse_down(1);
   SETKEYS(false);
   CHOICEBOX_CONTROLS();
-  EXPECT_EQ(text_box_display.choice_cursor.pt, 0);
+  EXPECT_EQ(state_play.text_box_display.choice_cursor.pt, 0);
 
   // Suspend bit 12 stops the choice controls.
-  gen[genSuspendBits] = 1 << 12;
+  gamedata_game.gen[genSuspendBits] = 1 << 12;
   press_now({SC_DOWN});
   TEXT_BOX_CONTROLS();
-  EXPECT_EQ(text_box_display.choice_cursor.pt, 0);
+  EXPECT_EQ(state_play.text_box_display.choice_cursor.pt, 0);
 }
 
 // ---- Advancing ---------------------------------------------------------------------
@@ -662,24 +662,24 @@ TEST_F(MapTextBoxTest, AfterBoxActionsRunInTheirOrder) {
     write_boxes({TextBoxDefinition{}, b}, record_size, {map});
     GAMESTATE.map.current_map = 0;
     GAMESTATE.map.last_map = -1;
-    gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
+    state_game.gmap.assign(static_cast<size_t>(DIMBINSIZE(binMAP)) + 1, 0);
     PREPARE_MAP(false, false);
     SET_HEROPOS(0, {20, 20});
     CLEANUP_TEXT_BOX();
     reset_battle_hooks();
     battle_hooks.QUEUE_FADE_IN = [](int32_t, int32_t) { note("battle" + snapshot()); };
-    tags.fill(0);
-    gold = 10;
-    CLEANINVENTORY(inventory);
+    state_play.tags.fill(0);
+    state_play.gold = 10;
+    CLEANINVENTORY(state_play.inventory);
     GAMESTATE.party[0].id = 0;
     DEQUEUE_SCRIPTS();
     LOADSAY(1);
-    text_box_display.choice_cursor.pt = 1;
-    gen[genTextboxBackdrop] = 5;
+    state_play.text_box_display.choice_cursor.pt = 1;
+    gamedata_game.gen[genTextboxBackdrop] = 5;
     put_used_slots({});
     notes.clear();
     ADVANCE_TEXT_BOX();
-    EXPECT_EQ(gen[genTextboxBackdrop], 0);
+    EXPECT_EQ(gamedata_game.gen[genTextboxBackdrop], 0);
     // The accept sound starts again; the map entered after the battle is
     // silent. Old 400-byte records hold no sound effect and no save actions.
     std::vector<std::string> want = {"stop sfx 3", "sfx 3", "music stop"};
@@ -706,16 +706,16 @@ TEST_F(MapTextBoxTest, ABoxWithNoConditionsOnlyClosesAndAdvancingWithoutABoxIsHa
   b.item_change = 3;
   b.next_box = 2;
   write_boxes({TextBoxDefinition{}, b, box_with_lines({"second"})});
-  gold = 10;
+  state_play.gold = 10;
   for (bool shown : {true, false}) {
     SCOPED_TRACE(shown);
     if (shown) LOADSAY(1);
-    gen[genTextboxBackdrop] = 4;
+    gamedata_game.gen[genTextboxBackdrop] = 4;
     notes.clear();
     ADVANCE_TEXT_BOX();
-    EXPECT_EQ(gen[genTextboxBackdrop], 0);
+    EXPECT_EQ(gamedata_game.gen[genTextboxBackdrop], 0);
     EXPECT_FALSE(TEXTBOX_SHOWING());
-    EXPECT_EQ(gold, 10);
+    EXPECT_EQ(state_play.gold, 10);
     EXPECT_EQ(inventory_count(2), 0);
     EXPECT_TRUE(notes.empty()) << testing::PrintToString(notes);
     EXPECT_EQ(error_context, "");
@@ -735,12 +735,12 @@ TEST_F(MapTextBoxTest, MoneyStaysBetweenZeroAndTwoBillion) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before);
-    text_box_display.definition = box_with_lines({"Gold"});
-    text_box_display.definition.gold_cond = -1;
-    text_box_display.definition.gold_change = c.change;
-    gold = c.before;
+    state_play.text_box_display.definition = box_with_lines({"Gold"});
+    state_play.text_box_display.definition.gold_cond = -1;
+    state_play.text_box_display.definition.gold_change = c.change;
+    state_play.gold = c.before;
     ADVANCE_TEXT_BOX();
-    EXPECT_EQ(gold, c.after);
+    EXPECT_EQ(state_play.gold, c.after);
   }
 }
 
@@ -762,16 +762,16 @@ TEST_F(MapTextBoxTest, ItemsShopsAndInns) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    CLEANINVENTORY(inventory);
+    CLEANINVENTORY(state_play.inventory);
     GETITEM(2, 2);
     GETITEM(0, 1);
     GAMESTATE.party[0].id = 0;
     GAMESTATE.party[0].cur[0] = 10;
     GAMESTATE.party[0].max[0] = 50;
     GAMESTATE.fade_in_queued = 0;
-    gold = 0;
+    state_play.gold = 0;
     inn_accepted = c.accept_inn;
-    TextBoxDefinition& b = text_box_display.definition = box_with_lines({"Shop"});
+    TextBoxDefinition& b = state_play.text_box_display.definition = box_with_lines({"Shop"});
     b.item_cond = c.item_change ? -1 : 0;
     b.item_change = c.item_change;
     b.shop_cond = c.item_change ? 0 : -1;
@@ -820,7 +820,7 @@ TEST_F(MapTextBoxTest, SaveActions) {
     SCOPED_TRACE(c.what);
     const std::set<int32_t> used_slots = {2, 4, 1000, 1001};  // slots 3 and 5, and the two past the last counted from 1
     put_used_slots(used_slots);
-    lastsaveslot = c.last;
+    save_game.lastsaveslot = c.last;
     picked = c.picked;
     GAMESTATE.want.loadgame = 0;
     GAMESTATE.gameover = 0;
@@ -852,12 +852,12 @@ TEST_F(MapTextBoxTest, MusicIsPutBackFromTheMapOrFromBeforeTheBox) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    gmap.assign(400, 0);
-    gmap[1] = c.map_music;
+    state_game.gmap.assign(400, 0);
+    state_game.gmap[1] = c.map_music;
     current_song = 12;
-    text_box_display.definition = box_with_lines({"Tune"});
-    text_box_display.definition.resume_music = true;
-    text_box_display.music_before = c.music_before;
+    state_play.text_box_display.definition = box_with_lines({"Tune"});
+    state_play.text_box_display.definition.resume_music = true;
+    state_play.text_box_display.music_before = c.music_before;
     ADVANCE_TEXT_BOX();
     EXPECT_EQ(current_song, c.song_after);
   }
@@ -885,20 +885,20 @@ TEST_F(MapTextBoxTest, AChainKeepsItsSpeakerTurnedUntilItEnds) {
     NpcDefinition def;
     def.facing = c.facing;
     MapBuilder(std::vector<std::string>(5, ".....")).npc_def(def).npc(0, {2, 2}, 0).install();
-    text_box_display.speaker_npc = 0;
-    text_box_display.speaker_old_dir = c.old_dir;
+    state_play.text_box_display.speaker_npc = 0;
+    state_play.text_box_display.speaker_old_dir = c.old_dir;
     LOADSAY(1);
     ADVANCE_TEXT_BOX();
     // The second box shows; the speaker still faces the leader.
-    EXPECT_EQ(text_box_display.box_id, 2);
-    EXPECT_EQ(npc[0].dir, 0);
-    EXPECT_EQ(text_box_display.speaker_npc, 0);
-    if (!c.still_there) npc[0].id = 0;
+    EXPECT_EQ(state_play.text_box_display.box_id, 2);
+    EXPECT_EQ(state_play.npc[0].dir, 0);
+    EXPECT_EQ(state_play.text_box_display.speaker_npc, 0);
+    if (!c.still_there) state_play.npc[0].id = 0;
     ADVANCE_TEXT_BOX();
     EXPECT_FALSE(TEXTBOX_SHOWING());
-    EXPECT_EQ(npc[0].dir, c.dir_after);
-    EXPECT_EQ(text_box_display.speaker_npc, -1);
-    CLEANNPCL(npc);
+    EXPECT_EQ(state_play.npc[0].dir, c.dir_after);
+    EXPECT_EQ(state_play.text_box_display.speaker_npc, -1);
+    CLEANNPCL(state_play.npc);
   }
 }
 
@@ -911,16 +911,16 @@ TEST_F(MapTextBoxTest, ANextBoxReplacedByAScriptEndsTheChain) {
   second.replace_cond = -1;
   second.replace_with = -8;
   write_boxes({TextBoxDefinition{}, first, second});
-  gold = 0;
+  state_play.gold = 0;
   LOADSAY(1);
   ADVANCE_TEXT_BOX();
   EXPECT_FALSE(TEXTBOX_SHOWING());
-  EXPECT_EQ(text_box_display.root_slice, nullptr);
+  EXPECT_EQ(state_play.text_box_display.root_slice, nullptr);
   ASSERT_EQ(script_queue.size(), 1u);
   EXPECT_EQ(script_queue[0]->trigger_loc, "box 2");
   // Nothing is left to advance a second time.
   ADVANCE_TEXT_BOX();
-  EXPECT_EQ(gold, 5);
+  EXPECT_EQ(state_play.gold, 5);
 }
 
 }  // namespace

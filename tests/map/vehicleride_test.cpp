@@ -46,7 +46,7 @@ class VehicleRideTest : public testing::Test {
     ship.vehicle = 1;
     MapBuilder(art).npc_def(ship).npc(0, {1, 2}).install();
     SET_HEROPOS(0, {20, 20});
-    herow[0].speed = 4;
+    state_game.herow[0].speed = 4;
     RESETCATERPILLAR();
   }
 };
@@ -64,8 +64,8 @@ TEST_F(VehicleRideTest, TheRidingTagIsSeenByWhatTagsShowAsItChanges) {
   EXPECT_EQ(refreshes_saw, (std::vector<bool>{true}));
   for (int32_t tick = 0; tick < 4; ++tick) UPDATE_VEHICLE_STATE();
   VEHICLE_GRACEFUL_DISMOUNT();
-  for (int32_t tick = 0; tick < 4 && vstate.active; ++tick) UPDATE_VEHICLE_STATE();
-  ASSERT_EQ(vstate.active, 0);
+  for (int32_t tick = 0; tick < 4 && state_play.vstate.active; ++tick) UPDATE_VEHICLE_STATE();
+  ASSERT_EQ(state_play.vstate.active, 0);
   EXPECT_EQ(refreshes_saw, (std::vector<bool>{true, false}));
   FORCEMOUNTVEHICLE(0);
   FORCEDISMOUNT();
@@ -82,19 +82,19 @@ TEST_F(VehicleRideTest, ARefusedBoardingLeavesTheWallsToThePartyOnFoot) {
   vehicle(airship, {"....", "..#.", "...."});
 
   TRY_MOUNT_VEHICLE(0, 0, false);
-  ASSERT_EQ(vstate.active, 0);
-  ASSERT_TRUE(vstate.definition.passes_walls) << "the definition stays loaded";
+  ASSERT_EQ(state_play.vstate.active, 0);
+  ASSERT_TRUE(state_play.vstate.definition.passes_walls) << "the definition stays loaded";
   EXPECT_FALSE(HERO_SHOULD_IGNORE_WALLS(0));
   // A step right runs into the wall.
-  herow[0].xgo = -20;
+  state_game.herow[0].xgo = -20;
   HERODIR(0) = 1;
   UPDATE_HEROES(false);
   EXPECT_EQ(HEROPOS(0), (XYPair{20, 20}));
-  EXPECT_EQ(herow[0].xgo, 0);
+  EXPECT_EQ(state_game.herow[0].xgo, 0);
 
   // Aboard (forced), the same airship does pass it.
   TRY_MOUNT_VEHICLE(0, 0, true);
-  ASSERT_NE(vstate.active, 0);
+  ASSERT_NE(state_play.vstate.active, 0);
   EXPECT_TRUE(HERO_SHOULD_IGNORE_WALLS(0));
   FORCEDISMOUNT();
 }

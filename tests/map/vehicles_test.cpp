@@ -48,7 +48,7 @@ class VehiclesTest : public uitest::UiTest {
     archinym = "quest";
     lumpprefix = workingdir + "/" + archinym;
     std::filesystem::create_directories(workingdir);
-    gen[genAcceptSound] = 0;
+    gamedata_game.gen[genAcceptSound] = 0;
     script_queue.clear();
     GAMESTATE.party[0].id = 0;
   }
@@ -65,7 +65,7 @@ class VehiclesTest : public uitest::UiTest {
     MapBuilder(art).wraps(wrap).npc_def(boat).npc(0, {2, 1}).install();
     SET_HEROPOS(0, {40, 20});
     HERODIR(0) = 1;
-    herow[0].speed = 4;
+    state_game.herow[0].speed = 4;
     RESETCATERPILLAR();
   }
   static VehicleDefinition base() {
@@ -85,7 +85,7 @@ class VehiclesTest : public uitest::UiTest {
   // UPDATE_HEROES' walking, for the active party: each rank moves by its speed.
   static void walk() {
     for (int32_t rank = 0; rank < 1; ++rank) {
-      HeroWalker& w = herow[rank];
+      HeroWalker& w = state_game.herow[rank];
       const int32_t dx = std::min(w.speed, std::abs(w.xgo)) * ((w.xgo > 0) - (w.xgo < 0));
       const int32_t dy = std::min(w.speed, std::abs(w.ygo)) * ((w.ygo > 0) - (w.ygo < 0));
       XYPair p{HEROX(rank) - dx, HEROY(rank) - dy};
@@ -129,9 +129,9 @@ TEST_F(VehiclesTest, AnElevatedRideRisesByTheCurveAndFallsBackToTheGround) {
   def.on_dismount = -6;
   ride_on(def);
   TRY_MOUNT_VEHICLE(0, 0, false);
-  ASSERT_EQ(vstate.active, -1);
-  EXPECT_EQ(vstate.old_speed, 4);
-  EXPECT_EQ(herow[0].speed, 10);
+  ASSERT_EQ(state_play.vstate.active, -1);
+  EXPECT_EQ(state_play.vstate.old_speed, 4);
+  EXPECT_EQ(state_game.herow[0].speed, 10);
   EXPECT_NE(ISTAG(kRidingTag, 0), 0);
   EXPECT_TRUE(VEHICLE_IS_ANIMATING());
 
@@ -144,9 +144,9 @@ TEST_F(VehiclesTest, AnElevatedRideRisesByTheCurveAndFallsBackToTheGround) {
   // Aboard on the first tick (the party stood on it): the mount script, speed 3 gives 10.
   EXPECT_EQ(heights, (std::vector<int32_t>{4, 7, 9, 10, 10}));
   EXPECT_EQ(queued(), (std::vector<std::string>{"vehicle on-mount 5"}));
-  EXPECT_EQ(herow[0].speed, 10);
+  EXPECT_EQ(state_game.herow[0].speed, 10);
   EXPECT_FALSE(VEHICLE_IS_ANIMATING());
-  EXPECT_EQ(npc[0].z, 10);  // the vehicle flies with the party
+  EXPECT_EQ(state_play.npc[0].z, 10);  // the vehicle flies with the party
 
   VEHICLE_GRACEFUL_DISMOUNT();
   heights.clear();
@@ -156,12 +156,12 @@ TEST_F(VehiclesTest, AnElevatedRideRisesByTheCurveAndFallsBackToTheGround) {
   }
   EXPECT_EQ(heights, (std::vector<int32_t>{9, 8, 7, 5, 2, -2, 0}));
   // Down and landed in that last tick: the ride is over.
-  EXPECT_EQ(vstate.active, 0);
-  EXPECT_EQ(vstate.id, -1);
+  EXPECT_EQ(state_play.vstate.active, 0);
+  EXPECT_EQ(state_play.vstate.id, -1);
   EXPECT_EQ(queued(), (std::vector<std::string>{"vehicle on-mount 5", "vehicle dismount 6"}));
   EXPECT_EQ(ISTAG(kRidingTag, 0), 0);
-  EXPECT_EQ(herow[0].speed, 4);
-  EXPECT_EQ(npc[0].z, 0);
+  EXPECT_EQ(state_game.herow[0].speed, 4);
+  EXPECT_EQ(state_play.npc[0].z, 0);
   EXPECT_GE(GAMESTATE.random_battle_countdown, 40);
   EXPECT_LE(GAMESTATE.random_battle_countdown, 160);
 }
@@ -185,16 +185,16 @@ TEST_F(VehiclesTest, BoardingAndLandingFollowTheTileRules) {
     def.dismount_to = c.dismount_to;
     ride_on(def);
     TRY_MOUNT_VEHICLE(0, 0, false);
-    EXPECT_EQ(vstate.active != 0, c.boards);
-    EXPECT_EQ(vstate.id, 0);  // loaded either way
+    EXPECT_EQ(state_play.vstate.active != 0, c.boards);
+    EXPECT_EQ(state_play.vstate.id, 0);  // loaded either way
     if (!c.boards) continue;
     for (int32_t tick = 0; tick < 8; ++tick) UPDATE_VEHICLE_STATE();
     EXPECT_FALSE(VEHICLE_IS_ANIMATING());
     EXPECT_EQ(HEROZ(0), c.elevation);
     VEHICLE_GRACEFUL_DISMOUNT();
-    for (int32_t tick = 0; tick < 8 && (vstate.falling || vstate.init_dismount); ++tick) UPDATE_VEHICLE_STATE();
-    EXPECT_EQ(vstate.active == 0, c.lands);
-    EXPECT_EQ(vstate.rising != 0, c.rises_again);
+    for (int32_t tick = 0; tick < 8 && (state_play.vstate.falling || state_play.vstate.init_dismount); ++tick) UPDATE_VEHICLE_STATE();
+    EXPECT_EQ(state_play.vstate.active == 0, c.lands);
+    EXPECT_EQ(state_play.vstate.rising != 0, c.rises_again);
     FORCEDISMOUNT();
   }
 }
@@ -224,14 +224,14 @@ TEST_F(VehiclesTest, DismountingAheadGlidesOrStepsOff) {
     UPDATE_VEHICLE_STATE();
     HERODIR(0) = c.dir;
     VEHICLE_GRACEFUL_DISMOUNT();
-    for (int32_t tick = 0; tick < 10 && vstate.active; ++tick) {
+    for (int32_t tick = 0; tick < 10 && state_play.vstate.active; ++tick) {
       UPDATE_VEHICLE_STATE();
-      if (!vstate.active || (!c.lands && !VEHICLE_IS_ANIMATING())) break;
+      if (!state_play.vstate.active || (!c.lands && !VEHICLE_IS_ANIMATING())) break;
       walk();
     }
-    EXPECT_EQ(vstate.active == 0, c.lands);
+    EXPECT_EQ(state_play.vstate.active == 0, c.lands);
     EXPECT_EQ(HEROPOS(0), c.ends_at);
-    EXPECT_EQ((XYPair{herow[0].xgo, herow[0].ygo}), c.step);
+    EXPECT_EQ((XYPair{state_game.herow[0].xgo, state_game.herow[0].ygo}), c.step);
     FORCEDISMOUNT();
   }
 }
@@ -257,8 +257,8 @@ TEST_F(VehiclesTest, UseAndMenuButtonsWhileRiding) {
     def.use_button = c.use_button;
     def.menu_button = c.menu_button;
     ride_on(def);
-    gmap.assign(400, 0);
-    gmap[379] = c.setting379;
+    state_game.gmap.assign(400, 0);
+    state_game.gmap[379] = c.setting379;
     TRY_MOUNT_VEHICLE(0, 0, true);
     UPDATE_VEHICLE_STATE();
     ASSERT_FALSE(VEHICLE_IS_ANIMATING());
@@ -266,8 +266,8 @@ TEST_F(VehiclesTest, UseAndMenuButtonsWhileRiding) {
     CLOSE_ALL_MENUS();
     press_now({c.scancode});
     UPDATE_VEHICLE_STATE();
-    EXPECT_EQ(vstate.init_dismount != 0 || !vstate.active, c.dismounts);
-    EXPECT_EQ(top_menu >= 0, c.menu);
+    EXPECT_EQ(state_play.vstate.init_dismount != 0 || !state_play.vstate.active, c.dismounts);
+    EXPECT_EQ(state_play.top_menu >= 0, c.menu);
     EXPECT_EQ(queued(), c.scripts);
     FORCEDISMOUNT();
   }
@@ -277,19 +277,19 @@ TEST_F(VehiclesTest, ButtonsWaitForTheLeaderToStandOnATile) {
   ride_on(base());
   TRY_MOUNT_VEHICLE(0, 0, true);
   UPDATE_VEHICLE_STATE();
-  herow[0].xgo = 10;
+  state_game.herow[0].xgo = 10;
   press_now({SC_ENTER});
   UPDATE_VEHICLE_STATE();
-  EXPECT_EQ(vstate.init_dismount, 0);
-  EXPECT_EQ(herow[0].xgo, 10);
+  EXPECT_EQ(state_play.vstate.init_dismount, 0);
+  EXPECT_EQ(state_game.herow[0].xgo, 10);
 }
 
 TEST_F(VehiclesTest, GracefulDismountWithoutARideDoesNothing) {
   ride_on(base());
-  herow[0].xgo = 12;
+  state_game.herow[0].xgo = 12;
   VEHICLE_GRACEFUL_DISMOUNT();
   EXPECT_FALSE(VEHICLE_IS_ANIMATING());
-  EXPECT_EQ(herow[0].xgo, 12);
+  EXPECT_EQ(state_game.herow[0].xgo, 12);
   UPDATE_VEHICLE_STATE();
   EXPECT_TRUE(script_queue.empty());
 }
@@ -305,43 +305,43 @@ TEST_F(VehiclesTest, ForcedDismountEndsTheRideAtOnceAndLeavesTheVehicleAsItIs) {
   EXPECT_TRUE(script_queue.empty());
   TRY_MOUNT_VEHICLE(0, 0, true);
   for (int32_t tick = 0; tick < 6; ++tick) UPDATE_VEHICLE_STATE();
-  ASSERT_EQ(npc[0].z, 10);
+  ASSERT_EQ(state_play.npc[0].z, 10);
   FORCEDISMOUNT();
-  EXPECT_EQ(vstate.active, 0);
+  EXPECT_EQ(state_play.vstate.active, 0);
   EXPECT_EQ(queued(), (std::vector<std::string>{"vehicle dismount 6"}));
-  EXPECT_EQ(herow[0].xgo, -20);  // an ordinary step to the right
-  EXPECT_EQ(herow[0].speed, 4);
+  EXPECT_EQ(state_game.herow[0].xgo, -20);  // an ordinary step to the right
+  EXPECT_EQ(state_game.herow[0].speed, 4);
   EXPECT_EQ(ISTAG(kRidingTag, 0), 0);
-  EXPECT_EQ(npc[0].z, 10);
+  EXPECT_EQ(state_play.npc[0].z, 10);
 }
 
 TEST_F(VehiclesTest, AScriptBoardsOnlyAShownVehicleNpc) {
   ride_on(base());
   FORCEMOUNTVEHICLE(1);  // an empty slot
-  EXPECT_EQ(vstate.active, 0);
-  npc[0].id = -1;  // hidden
+  EXPECT_EQ(state_play.vstate.active, 0);
+  state_play.npc[0].id = -1;  // hidden
   FORCEMOUNTVEHICLE(0);
-  EXPECT_EQ(vstate.active, 0);
-  npc[0].id = 1;
+  EXPECT_EQ(state_play.vstate.active, 0);
+  state_play.npc[0].id = 1;
   FORCEMOUNTVEHICLE(0);
-  EXPECT_EQ(vstate.active, -1);
-  EXPECT_EQ(vstate.npc, 0);
+  EXPECT_EQ(state_play.vstate.active, -1);
+  EXPECT_EQ(state_play.vstate.npc, 0);
 }
 
 TEST_F(VehiclesTest, OnAWrappingMapThePartyWalksTheShortWayRound) {
   // 10 tiles wide: from x 40 the vehicle at x 180 is 60 pixels away round the
   // left edge (and two tiles down, so both axes step at once).
   ride_on(base(), {"..........", "..........", "..........", ".........."}, true);
-  npc[0].x = 180;
-  npc[0].y = 60;
+  state_play.npc[0].x = 180;
+  state_play.npc[0].y = 60;
   TRY_MOUNT_VEHICLE(0, 0, true);
   int32_t ticks = 0;
-  for (; ticks < 40 && vstate.mounting; ++ticks) {
+  for (; ticks < 40 && state_play.vstate.mounting; ++ticks) {
     UPDATE_VEHICLE_STATE();
-    EXPECT_GE(herow[0].xgo, 0) << "never heads right, the long way";
+    EXPECT_GE(state_game.herow[0].xgo, 0) << "never heads right, the long way";
     walk();
   }
-  EXPECT_EQ(vstate.mounting, 0);
+  EXPECT_EQ(state_play.vstate.mounting, 0);
   EXPECT_EQ(HEROPOS(0), (XYPair{180, 60}));
   EXPECT_LE(ticks, 8);
 }

@@ -48,37 +48,37 @@ class WalkaboutsTest : public MapSliceTest {
 
 TEST_F(WalkaboutsTest, NpcsComeAndGoWithTheirTagsAndOneTimeBits) {
   enter(open_map().npc_def(def_with_tags(0, -5)).npc_def(def_with_tags(0, 0, 7)).npc(0, {2, 2}).npc(1, {3, 3}));
-  ASSERT_NE(npc[0].slice, nullptr);
-  EXPECT_EQ(npc[0].id, 1);
-  EXPECT_EQ(GETSPRITESLICEDATA(sprite_of(npc[0].slice))->record, 3);
-  EXPECT_EQ(GETSPRITESLICEDATA(sprite_of(npc[0].slice))->pal, 5);
+  ASSERT_NE(state_play.npc[0].slice, nullptr);
+  EXPECT_EQ(state_play.npc[0].id, 1);
+  EXPECT_EQ(GETSPRITESLICEDATA(sprite_of(state_play.npc[0].slice))->record, 3);
+  EXPECT_EQ(GETSPRITESLICEDATA(sprite_of(state_play.npc[0].slice))->pal, 5);
   SETTAG(5, 1);
   TAG_UPDATES(true);
-  EXPECT_EQ(npc[0].id, -1);
-  EXPECT_EQ(npc[0].slice, nullptr);
+  EXPECT_EQ(state_play.npc[0].id, -1);
+  EXPECT_EQ(state_play.npc[0].slice, nullptr);
   SETTAG(5, 0);
   TAG_UPDATES(true);
-  EXPECT_EQ(npc[0].id, 1);
-  EXPECT_NE(npc[0].slice, nullptr);
+  EXPECT_EQ(state_play.npc[0].id, 1);
+  EXPECT_NE(state_play.npc[0].slice, nullptr);
 
   // Used once: gone for good, whatever the tags do.
-  EXPECT_NE(npc[1].slice, nullptr);
-  SETTAG(onetime, 7, 1);
+  EXPECT_NE(state_play.npc[1].slice, nullptr);
+  SETTAG(state_play.onetime, 7, 1);
   VISNPC();
-  EXPECT_EQ(npc[1].id, -2);
-  EXPECT_EQ(npc[1].slice, nullptr);
+  EXPECT_EQ(state_play.npc[1].id, -2);
+  EXPECT_EQ(state_play.npc[1].slice, nullptr);
 }
 
 TEST_F(WalkaboutsTest, AnInstanceWhoseDefinitionWentIsHiddenAndItsWalkaboutSweptNextFrame) {
   enter(open_map().npc_def(def_with_tags(0, 0)).npc_def(def_with_tags(0, 0)).npc(1, {2, 2}));
-  ASSERT_NE(npc[0].slice, nullptr);
-  npool[0].resize(1);  // a reload dropped definition 1
+  ASSERT_NE(state_play.npc[0].slice, nullptr);
+  state_game.npool[0].resize(1);  // a reload dropped definition 1
   VISNPC();
-  EXPECT_EQ(npc[0].id, -2);
-  EXPECT_NE(npc[0].slice, nullptr);  // left for the frame update
+  EXPECT_EQ(state_play.npc[0].id, -2);
+  EXPECT_NE(state_play.npc[0].slice, nullptr);  // left for the frame update
   LogWatch log;
   UPDATE_WALKABOUT_SLICES();
-  EXPECT_EQ(npc[0].slice, nullptr);
+  EXPECT_EQ(state_play.npc[0].slice, nullptr);
   EXPECT_TRUE(log.has("Sloppy housekeeping: delete npc sl 0 [update_walkabout_npc_slices]"));
 }
 
@@ -89,28 +89,28 @@ TEST_F(WalkaboutsTest, FrameUpdatePlacesSpritesByFootOffsetHeightDirectionAndWal
   HEROY(0) = 60;
   HEROZ(0) = 3;
   HERODIR(0) = 1;
-  herow[0].wtog = 0;
-  npc[0].wtog = 2;  // the second step frame
+  state_game.herow[0].wtog = 0;
+  state_play.npc[0].wtog = 2;  // the second step frame
   UPDATE_WALKABOUT_SLICES();
   EXPECT_EQ(hero->X, 40);
   EXPECT_EQ(hero->Y, 60);
   EXPECT_EQ(sprite_of(hero)->Y, 4 - 3);
   EXPECT_EQ(frame_of(hero), 2);
-  EXPECT_EQ(npc[0].slice->X, 100);
-  EXPECT_EQ(npc[0].slice->Y, 120);
-  EXPECT_EQ(frame_of(npc[0].slice), 3 * 2 + 1);
-  EXPECT_EQ(npc[0].slice->Sorter, 0);
+  EXPECT_EQ(state_play.npc[0].slice->X, 100);
+  EXPECT_EQ(state_play.npc[0].slice->Y, 120);
+  EXPECT_EQ(frame_of(state_play.npc[0].slice), 3 * 2 + 1);
+  EXPECT_EQ(state_play.npc[0].slice->Sorter, 0);
 }
 
 TEST_F(WalkaboutsTest, OnAWrappingMapTheCopyNearestTheScreenIsPlaced) {
   enter(open_map(20, 10).wraps().npc_def(NpcDefinition{}).npc(0, {19, 0}));  // 400 pixels wide
-  npc[0].x = 390;
-  camera = {0, 0};
+  state_play.npc[0].x = 390;
+  state_play.camera = {0, 0};
   UPDATE_WALKABOUT_SLICES();
-  EXPECT_EQ(npc[0].slice->X, -10);
-  camera = {200, 0};
+  EXPECT_EQ(state_play.npc[0].slice->X, -10);
+  state_play.camera = {200, 0};
   UPDATE_WALKABOUT_SLICES();
-  EXPECT_EQ(npc[0].slice->X, 390);
+  EXPECT_EQ(state_play.npc[0].slice->X, 390);
 }
 
 TEST_F(WalkaboutsTest, FollowersShowOnlyWithTheCaterpillarAndReserveHeroesNever) {
@@ -125,13 +125,13 @@ TEST_F(WalkaboutsTest, FollowersShowOnlyWithTheCaterpillarAndReserveHeroesNever)
     EXPECT_TRUE(SLICEISVISIBLE(leader));
     EXPECT_EQ(SLICEISVISIBLE(follower), caterpillar);
     EXPECT_FALSE(SLICEISVISIBLE(reserve));
-    EXPECT_EQ(reserve->Parent, SliceTable.Reserve);
+    EXPECT_EQ(reserve->Parent, state_game.SliceTable.Reserve);
     EXPECT_EQ(reserve->X, -999);
     EXPECT_EQ(reserve->Y, -999);
   }
   // Active heroes stand in slot order 3, 2, 1, 0 within their layer.
-  EXPECT_EQ(SliceTable.HeroLayer->FirstChild, follower);
-  EXPECT_EQ(SliceTable.HeroLayer->LastChild, leader);
+  EXPECT_EQ(state_game.SliceTable.HeroLayer->FirstChild, follower);
+  EXPECT_EQ(state_game.SliceTable.HeroLayer->LastChild, leader);
 }
 
 TEST_F(WalkaboutsTest, ARiddenVehicleHidesTheFollowersAndMayHideTheLeader) {
@@ -139,35 +139,35 @@ TEST_F(WalkaboutsTest, ARiddenVehicleHidesTheFollowersAndMayHideTheLeader) {
   SETPREFBIT(1, true);
   Slice* leader = join(0);
   Slice* follower = join(1);
-  vstate.active = -1;
-  vstate.npc = 0;
+  state_play.vstate.active = -1;
+  state_play.vstate.npc = 0;
   UPDATE_WALKABOUT_SLICES();
   EXPECT_TRUE(SHOULD_HIDE_HERO_CATERPILLAR());
   EXPECT_FALSE(SLICEISVISIBLE(leader));
   EXPECT_FALSE(SLICEISVISIBLE(follower));
-  vstate.definition.leader_shown = true;
+  state_play.vstate.definition.leader_shown = true;
   UPDATE_WALKABOUT_SLICES();
   EXPECT_TRUE(SLICEISVISIBLE(leader));
   EXPECT_FALSE(SLICEISVISIBLE(follower));
-  vstate.mounting = -1;  // while mounting everyone shows
+  state_play.vstate.mounting = -1;  // while mounting everyone shows
   UPDATE_WALKABOUT_SLICES();
   EXPECT_TRUE(SLICEISVISIBLE(follower));
 
   // The vehicle's shadow stays on the ground line and shows only in the air.
-  CREATE_WALKABOUT_SHADOW(npc[0].slice);
-  Slice* shadow = LOOKUPSLICE(SL_WALKABOUT_SHADOW, npc[0].slice);
+  CREATE_WALKABOUT_SHADOW(state_play.npc[0].slice);
+  Slice* shadow = LOOKUPSLICE(SL_WALKABOUT_SHADOW, state_play.npc[0].slice);
   ASSERT_NE(shadow, nullptr);
-  EXPECT_EQ(shadow->NextSibling, sprite_of(npc[0].slice));
-  npc[0].z = 8;
+  EXPECT_EQ(shadow->NextSibling, sprite_of(state_play.npc[0].slice));
+  state_play.npc[0].z = 8;
   UPDATE_WALKABOUT_SLICES();
   EXPECT_TRUE(SLICEISVISIBLE(shadow));
   EXPECT_EQ(shadow->Y, 0);
-  EXPECT_EQ(sprite_of(npc[0].slice)->Y, -8);
-  npc[0].z = 0;
+  EXPECT_EQ(sprite_of(state_play.npc[0].slice)->Y, -8);
+  state_play.npc[0].z = 0;
   UPDATE_WALKABOUT_SLICES();
   EXPECT_FALSE(SLICEISVISIBLE(shadow));
-  DELETE_WALKABOUT_SHADOW(npc[0].slice);
-  EXPECT_EQ(LOOKUPSLICE(SL_WALKABOUT_SHADOW, npc[0].slice), nullptr);
+  DELETE_WALKABOUT_SHADOW(state_play.npc[0].slice);
+  EXPECT_EQ(LOOKUPSLICE(SL_WALKABOUT_SHADOW, state_play.npc[0].slice), nullptr);
 }
 
 TEST_F(WalkaboutsTest, OneLayerSortsHeroesAndNpcsTogetherByY) {
@@ -178,9 +178,9 @@ TEST_F(WalkaboutsTest, OneLayerSortsHeroesAndNpcsTogetherByY) {
     HEROX(0) = 40;
     HEROY(0) = hero_y;
     UPDATE_WALKABOUT_SLICES();
-    AUTOSORTCHILDREN(SliceTable.Walkabout);
+    AUTOSORTCHILDREN(state_game.SliceTable.Walkabout);
     // Lower on the screen, or level with the NPC, the hero is drawn over it.
-    EXPECT_EQ(SliceTable.Walkabout->LastChild == hero, hero_y >= 40);
+    EXPECT_EQ(state_game.SliceTable.Walkabout->LastChild == hero, hero_y >= 40);
   }
 }
 
@@ -198,9 +198,9 @@ TEST_F(WalkaboutsTest, HitTestsUseTheFootOffsetAndCountOnlyShownNpcs) {
   EXPECT_EQ(NPC_AT_SPOT({2, 2}, 1), 1);
   EXPECT_EQ(NPC_AT_SPOT({2, 2}, 2), -1);
   // Stepping right still counts on the old tile; stepping left counts on the new one at once.
-  npc[0].x += 1;
+  state_play.npc[0].x += 1;
   EXPECT_EQ(COUNT_NPCS_AT_SPOT({2, 2}), 2);
-  npc[0].x -= 2;
+  state_play.npc[0].x -= 2;
   EXPECT_EQ(COUNT_NPCS_AT_SPOT({1, 2}), 1);
 
   join(0);
@@ -214,9 +214,9 @@ TEST_F(WalkaboutsTest, HitTestsUseTheFootOffsetAndCountOnlyShownNpcs) {
 TEST_F(WalkaboutsTest, ContextsNameTheirHeroOrNpc) {
   enter(open_map().npc_def(NpcDefinition{}).npc_def(NpcDefinition{}).npc(1, {1, 1}));
   Slice* hero = join(2, 5);
-  EXPECT_EQ(npc[0].slice->Context->DESCRIPTION(), "NPC ID 1 ref -1");
+  EXPECT_EQ(state_play.npc[0].slice->Context->DESCRIPTION(), "NPC ID 1 ref -1");
   EXPECT_EQ(hero->Context->DESCRIPTION(), "Hero rank 0/slot 2: ID 5 H2");
-  EXPECT_EQ(hero->Parent, SliceTable.HeroLayer);
+  EXPECT_EQ(hero->Parent, state_game.SliceTable.HeroLayer);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(WallMapTest, CheckWallEdges) {
     map.wraps(c.wraps);
     if (c.zone10000_on_start) map.zone(kIgnoreWallsZone, 3, 4, 1, 1);
     map.install();
-    vstate.definition.blocked_on = 1;  // VEHPASS rule: bit A set
+    state_play.vstate.definition.blocked_on = 1;  // VEHPASS rule: bit A set
     EXPECT_EQ(CHECK_WALL_EDGES(c.x, c.y, c.dir, c.vehicle, c.edge_walls, c.edges_only), c.blocked);
   }
 }
@@ -399,7 +399,7 @@ TEST(WallMapTest, BoxTracesGiveWhatTheirStepsGiveOnRandomMaps) {
   WallLegend legend;
   for (int32_t bits = 0; bits < 16; ++bits) legend[static_cast<char>('g' + bits)] = static_cast<uint8_t>(16 | bits);
   const char* const hex = "0123456789abcdef";
-  vstate.definition.blocked_on = 1;  // vehicle bit A blocks
+  state_play.vstate.definition.blocked_on = 1;  // vehicle bit A blocks
   int64_t cases = 0, differences = 0;
   for (int32_t round = 0; round < 300 && differences < 5; ++round) {
     const int32_t w = chance(15) ? 1 : pick(1, 7), h = chance(15) ? 1 : pick(1, 6);

@@ -27,10 +27,10 @@ class AutosortTest : public ItemGameTest {
                  {"Scroll", 1, {{50, 3}}},
                  {"rock", 9, {}},
                  {"Helm", 1, {{49, 2}}}});
-    gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genItemCountDisplay] = 0;
-    gen[genLastInventorySlot] = 11;  // slots 0..11
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genItemCountDisplay] = 0;
+    gamedata_game.gen[genLastInventorySlot] = 11;  // slots 0..11
   }
   // A gap at 1, two Potion stacks, and a slot past the last usable one.
   static void lay_out() {
@@ -60,7 +60,7 @@ TEST_F(AutosortTest, EveryModeOrdersThePackedSlotsStably) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode));
-    gen[genAutoSortMode] = c.mode;
+    gamedata_game.gen[genAutoSortMode] = c.mode;
     lay_out();
     fakesound::calls.clear();
     INVENTORY_AUTOSORT();
@@ -68,9 +68,9 @@ TEST_F(AutosortTest, EveryModeOrdersThePackedSlotsStably) {
     EXPECT_EQ(fakesound::FakeSoundRig::played_values(), std::vector<int32_t>{kAccept});
     // Captions travel with their records.
     for (int32_t s = 0; s <= 11; ++s) {
-      const std::string caption = inventory[s].text;
+      const std::string caption = state_play.inventory[s].text;
       UPDATE_INVENTORY_CAPTION(s);
-      EXPECT_EQ(inventory[s].text, caption) << s;
+      EXPECT_EQ(state_play.inventory[s].text, caption) << s;
     }
     // Sorted already: nothing moves, the cancel sound.
     fakesound::calls.clear();
@@ -81,7 +81,7 @@ TEST_F(AutosortTest, EveryModeOrdersThePackedSlotsStably) {
 }
 
 TEST_F(AutosortTest, AFullInventoryIsSortedOverAllItsSlots) {
-  gen[genAutoSortMode] = 3;
+  gamedata_game.gen[genAutoSortMode] = 3;
   std::vector<HeldItem> full, want;
   for (int32_t s = 0; s <= 11; ++s) full.push_back({s, 6 - s % 7, 1});
   set_inventory(full);

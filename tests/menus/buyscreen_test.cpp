@@ -88,15 +88,15 @@ class BuyScreenTest : public uitest::UiTest {
     archinym = "quest";
     lumpprefix = workingdir + "/quest";
     std::filesystem::create_directories(workingdir);
-    gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
-    gen[genBuySound] = kBuy;
-    gen[genHireSound] = kHire;
-    gen[genCantBuySound] = kCantBuy;
-    gen[genHighestItem] = 3;
-    gen[genHighestHero] = 1;
-    gen[genHighestShop] = 1;
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genBuySound] = kBuy;
+    gamedata_game.gen[genHireSound] = kHire;
+    gamedata_game.gen[genCantBuySound] = kCantBuy;
+    gamedata_game.gen[genHighestItem] = 3;
+    gamedata_game.gen[genHighestHero] = 1;
+    gamedata_game.gen[genHighestShop] = 1;
     // Sprite slices keep records up to these (the words the sprite layer reads).
     sprite_hooks.gen_word(genHighestHeroSprite) = 30;
     sprite_hooks.gen_word(genHighestPortrait) = 10;
@@ -110,11 +110,11 @@ class BuyScreenTest : public uitest::UiTest {
   }
   static void fresh_game_state() {
     for (HeroState& h : GAMESTATE.party) h = HeroState{};
-    for (InventorySlot& s : inventory) s = InventorySlot{false, 0, 0, "           ", 0};
+    for (InventorySlot& s : state_play.inventory) s = InventorySlot{false, 0, 0, "           ", 0};
     GAMESTATE.stock.assign(2, {});
     GAMESTATE.stock_origin.assign(2, {});
-    tags.fill(0);
-    gold = 0;
+    state_play.tags.fill(0);
+    state_play.gold = 0;
   }
   // The game with these shops (shop n's stuff in .stf records n * 50 + i).
   void write_shops(const std::vector<std::vector<StuffRecord>>& shops) {
@@ -184,7 +184,7 @@ class BuyScreenTest : public uitest::UiTest {
     h.battle_pal = 5;
     return h;
   }
-  static void hold(int32_t slot, int32_t id, int32_t num) { inventory[slot] = InventorySlot{true, id, num, "", 0}; }
+  static void hold(int32_t slot, int32_t id, int32_t num) { state_play.inventory[slot] = InventorySlot{true, id, num, "", 0}; }
   // The alert line's text while its box shows, else "".
   std::string alert(BUYSTUFF_STATE& st) { return st.alert_box_sl->Visible ? text_of(st.alert_sl) : ""; }
   static std::vector<int32_t> sounds() { return fakesound::FakeSoundRig::played_values(); }
@@ -219,31 +219,31 @@ TEST_F(BuyScreenTest, PurchaseRules) {
   };
   auto counter = [] { return GAMESTATE.stock[0][0]; };
   const std::vector<Case> cases = {
-      {"stock 1 (sold out) is not listed", item_stuff(kPotion, 5, 0), [] { gold = 10; }, false, false, "", {},
+      {"stock 1 (sold out) is not listed", item_stuff(kPotion, 5, 0), [] { state_play.gold = 10; }, false, false, "", {},
        [&] { EXPECT_EQ(counter(), 1); }},
-      {"stock -1 is listed and never lowered", item_stuff(kPotion, 5, -1), [] { gold = 10; }, true, true,
+      {"stock -1 is listed and never lowered", item_stuff(kPotion, 5, -1), [] { state_play.gold = 10; }, true, true,
        "Purchased Potion", {kBuy},
        [&] {
          EXPECT_EQ(counter(), -1);
-         EXPECT_EQ(gold, 5);
+         EXPECT_EQ(state_play.gold, 5);
          EXPECT_EQ(COUNTITEM(kPotion), 1);
        }},
-      {"the last of a stocked entry (counter 2) goes", item_stuff(kPotion, 5, 1), [] { gold = 10; }, true, true,
+      {"the last of a stocked entry (counter 2) goes", item_stuff(kPotion, 5, 1), [] { state_play.gold = 10; }, true, true,
        "Purchased Potion", {kBuy}, [&] { EXPECT_EQ(counter(), 1); }},
-      {"a counter of 3 becomes 2", item_stuff(kPotion, 5, 2), [] { gold = 10; }, true, true, "Purchased Potion",
+      {"a counter of 3 becomes 2", item_stuff(kPotion, 5, 2), [] { state_play.gold = 10; }, true, true, "Purchased Potion",
        {kBuy}, [&] { EXPECT_EQ(counter(), 2); }},
-      {"gold equal to the price leaves 0", item_stuff(kGem, 7), [] { gold = 7; }, true, true, "Purchased Gem",
-       {kBuy}, [] { EXPECT_EQ(gold, 0); }},
-      {"too little gold for an item", item_stuff(kGem, 8), [] { gold = 7; }, true, false, "Cannot Afford",
-       {kCantBuy}, [] { EXPECT_EQ(gold, 7); EXPECT_EQ(COUNTITEM(kGem), 0); }},
-      {"too little gold for a hero", hero_stuff(kWren, 8), [] { gold = 7; put_hero(0, kWren, 1); }, true, false,
+      {"gold equal to the price leaves 0", item_stuff(kGem, 7), [] { state_play.gold = 7; }, true, true, "Purchased Gem",
+       {kBuy}, [] { EXPECT_EQ(state_play.gold, 0); }},
+      {"too little gold for an item", item_stuff(kGem, 8), [] { state_play.gold = 7; }, true, false, "Cannot Afford",
+       {kCantBuy}, [] { EXPECT_EQ(state_play.gold, 7); EXPECT_EQ(COUNTITEM(kGem), 0); }},
+      {"too little gold for a hero", hero_stuff(kWren, 8), [] { state_play.gold = 7; put_hero(0, kWren, 1); }, true, false,
        "Cannot Hire", {kCantBuy}, [] { EXPECT_EQ(GAMESTATE.party[1].id, -1); }},
       {"four active heroes and room in the reserve", hero_stuff(kAsh, 0),
        [] { for (int32_t s = 0; s < 4; ++s) put_hero(s, kWren, 1); }, true, false, "No room in party", {kCantBuy},
        [] { EXPECT_EQ(GAMESTATE.party[4].id, -1); }},
       {"no room in the inventory", item_stuff(kGem, 0),
        [] {
-         gen[genLastInventorySlot] = 2;
+         gamedata_game.gen[genLastInventorySlot] = 2;
          for (int32_t s = 0; s <= 2; ++s) hold(s, kPotion, 1);
        },
        true, false, "No room in inventory", {kCantBuy}, [] { EXPECT_EQ(COUNTITEM(kGem), 0); }},
@@ -264,8 +264,8 @@ TEST_F(BuyScreenTest, PurchaseRules) {
          EXPECT_EQ(COUNTITEM(kHerb), 0) << "the second removal takes what is left";
          EXPECT_EQ(COUNTITEM(kGem), 1);
        }},
-      {"a negative price can't wrap gold", item_stuff(kGem, -5), [] { gold = 1999999998; }, true, true,
-       "Purchased Gem", {kBuy}, [] { EXPECT_EQ(gold, 2000000000); }},
+      {"a negative price can't wrap gold", item_stuff(kGem, -5), [] { state_play.gold = 1999999998; }, true, true,
+       "Purchased Gem", {kBuy}, [] { EXPECT_EQ(state_play.gold, 2000000000); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -289,7 +289,7 @@ TEST_F(BuyScreenTest, PurchaseRules) {
       EXPECT_EQ(sounds(), c.sounds);
     }
     c.check();
-    gen[genLastInventorySlot] = 0;
+    gamedata_game.gen[genLastInventorySlot] = 0;
   }
 }
 
@@ -302,13 +302,13 @@ TEST_F(BuyScreenTest, PurchaseTagsAndStockIndexes) {
     s.buy_set_tag = set_tag;
     write_shops({{s}});
     SETTAG(7, 1);
-    const auto before = tags;
+    const auto before = state_play.tags;
     RELOAD::Node* slot = load_shop();
     BUYSTUFF_DO_PURCHASE(st_, RELOAD::GETCHILDBYNAME(slot, "item"), 0);
     auto want = before;
     if (set_tag == -7) SETTAG(want, 7, 0);
     if (set_tag == 9) SETTAG(want, 9, 1);
-    EXPECT_EQ(tags, want);
+    EXPECT_EQ(state_play.tags, want);
   }
   // A stock index without a counter lowers nothing and shows no stock line;
   // the default index is used only without a "stockidx" child.
@@ -381,8 +381,8 @@ TEST_F(BuyScreenTest, LayoutOfTheTreeAndTheInfoText) {
   EXPECT_TRUE(m.hide_box);
 
   // The text colours are palette indexes taken at build time.
-  uilook[13] = 40;
-  uilook[16] = 41;
+  gamedata_run.uilook[13] = 40;
+  gamedata_run.uilook[16] = 41;
   BUYSTUFF_REFRESH_EMPTY(st_);
   EXPECT_EQ(GETTEXTSLICEDATA(st_.money_sl)->col, uitest::small_uilook(16));
   EXPECT_EQ(GETTEXTSLICEDATA(st_.price_sl)->col, uitest::small_uilook(13));
@@ -480,7 +480,7 @@ TEST_F(BuyScreenTest, InfoPanelBoxesSpritesAndAWrappedPriceLine) {
     animate.push_back(st_.party_sprite_sl[i]->Extra[0]);
     EXPECT_EQ(GETRECTANGLESLICEDATA(st_.party_box_sl[i])->border, -1);
   }
-  EXPECT_EQ(styles, (std::vector<int32_t>{boxlook[3].bgcol, boxlook[0].bgcol, boxlook[0].bgcol, boxlook[0].bgcol}));
+  EXPECT_EQ(styles, (std::vector<int32_t>{gamedata_run.boxlook[3].bgcol, gamedata_run.boxlook[0].bgcol, gamedata_run.boxlook[0].bgcol, gamedata_run.boxlook[0].bgcol}));
   EXPECT_EQ(animate, (std::vector<int32_t>{1, 0, 0, 0}));
   EXPECT_FALSE(st_.hire_box_sl->Visible);
 
@@ -536,13 +536,13 @@ TEST_F(BuyScreenTest, BuyingTheLastThingShowsTheEmptyShopUnderTheAlertThenCloses
   StuffRecord potion = item_stuff(kPotion, 5, 1);
   potion.name = "Cheap Potion";
   write_shops({{potion}});
-  gold = 5;
+  state_play.gold = 5;
   BUYSTUFF_OPEN(bs_, 0, 0);
   EXPECT_EQ(list_captions(), std::vector<std::string>{"Cheap Potion"}) << "the entry's own name";
   EXPECT_EQ(GAMESTATE.stock[0][0], 2) << "listing initialises the counter";
   EXPECT_FALSE(tick({SC_ENTER}));
   EXPECT_TRUE(bs_.list.items.empty());
-  EXPECT_EQ(gold, 0);
+  EXPECT_EQ(state_play.gold, 0);
   EXPECT_EQ(alert(bs_.st), "Purchased Potion");
   EXPECT_EQ(text_of(bs_.st.price_sl), "The shop is empty");
   EXPECT_EQ(bs_.st.price_box_sl->AlignVert, 1);
@@ -584,7 +584,7 @@ TEST_F(BuyScreenTest, AnAlertReplacedByAnotherRestartsItsCount) {
   // Herbs (which stack onto those held) too dear; no room for a Potion in a
   // full inventory of one row.
   write_shops({{item_stuff(kHerb, 100), item_stuff(kPotion, 0)}});
-  gen[genLastInventorySlot] = 2;
+  gamedata_game.gen[genLastInventorySlot] = 2;
   for (int32_t s = 0; s <= 2; ++s) hold(s, kHerb, 1);
   BUYSTUFF_OPEN(bs_, 0, 0);
   ASSERT_EQ(list_captions(), (std::vector<std::string>{"Herb", "Potion"}));
@@ -670,7 +670,7 @@ TEST_F(BuyScreenTest, TheMouseActsInTheCentredViewOfALargerScreen) {
   RESIZEPAGE(vpage, 640, 400);
   SET_GEN_BOOL("/mouse/mouse_menus", true);
   write_shops({{item_stuff(kPotion, 1), item_stuff(kGem, 1)}});
-  gold = 10;
+  state_play.gold = 10;
   BUYSTUFF_OPEN(bs_, 0, 0);
   EXPECT_EQ(bs_.st.root->Width, 320);
   EXPECT_EQ(bs_.st.root->Height, 200);

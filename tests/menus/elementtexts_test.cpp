@@ -70,7 +70,7 @@ TEST_F(ElementTextsTest, TheSummaryListsEachElementOnItsLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_texts(c.header);
-    gen[genEquipResistMerge] = 1;  // without equipment the hero's own factors stand
+    gamedata_game.gen[genEquipResistMerge] = 1;  // without equipment the hero's own factors stand
     HeroState& h = hero(4, 0, "Ava");
     for (size_t e = 0; e < 3; ++e) h.elementals[e] = c.m[e];
     EXPECT_EQ(GET_ELEMENTAL_INFO_TEXT(4), c.want);

@@ -76,12 +76,12 @@ class EquipMenuTest : public uitest::UiTest {
                   .add_lump("heroes.reld", heroes_reld_lump({{0, ann}, {1, bo}}, {{1, {kMP, 9}}}))
                   .write_rpgdir(workingdir),
               "");
-    gen[genHighestItem] = kJunk;
-    gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
-    gen[genLastInventorySlot] = 59;
-    statnames = {"HP", "MP", "AT", "AI", "DF", "DG", "MG", "WL", "SP", "CT", "FC", "HX"};
+    gamedata_game.gen[genHighestItem] = kJunk;
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genLastInventorySlot] = 59;
+    gamedata_game.statnames = {"HP", "MP", "AT", "AI", "DF", "DG", "MG", "WL", "SP", "CT", "FC", "HX"};
     for (HeroState& h : GAMESTATE.party) h = HeroState{};
     hero(0, 0, "Ann", kFist + 1);
     hero(2, 1, "Bo", 0);
@@ -103,14 +103,14 @@ class EquipMenuTest : public uitest::UiTest {
     UPDATE_HERO_MAX_AND_CUR_STATS(slot);
   }
   static void set_inventory(const std::vector<Held>& held) {
-    for (InventorySlot& s : inventory) s = InventorySlot{false, 0, 0, "           ", 0};
-    for (const Held& h : held) inventory[h.slot] = InventorySlot{true, h.id, h.num, "", 0};
+    for (InventorySlot& s : state_play.inventory) s = InventorySlot{false, 0, 0, "           ", 0};
+    for (const Held& h : held) state_play.inventory[h.slot] = InventorySlot{true, h.id, h.num, "", 0};
     for (int32_t s = 0; s <= inventoryMax; ++s) UPDATE_INVENTORY_CAPTION(s);
   }
   static std::vector<Held> held() {
     std::vector<Held> out;
     for (int32_t i = 0; i <= inventoryMax; ++i)
-      if (inventory[i].used) out.push_back({i, inventory[i].id, inventory[i].num});
+      if (state_play.inventory[i].used) out.push_back({i, state_play.inventory[i].id, state_play.inventory[i].num});
     return out;
   }
   static std::vector<int32_t> worn(int32_t slot) {
@@ -173,7 +173,7 @@ TEST_F(EquipMenuTest, FittingListsCaptionsAndTheTakeOffRow) {
   // Rows of slot 1's list: the Cap, then the nothing row.
   st_.slot = 1;
   st_.item_menu.pt = 0;
-  EXPECT_EQ(EQUIP_MENU_AVAILABLE_ITEM_CAPTION(st_, 0), inventory[1].text);
+  EXPECT_EQ(EQUIP_MENU_AVAILABLE_ITEM_CAPTION(st_, 0), state_play.inventory[1].text);
   EXPECT_EQ(EQUIP_MENU_AVAILABLE_ITEM_ID(st_), kCap);
   EXPECT_EQ(EQUIP_MENU_AVAILABLE_ITEM_CAPTION(st_, 1), "Nothing    ");
   st_.item_menu.pt = 1;
@@ -286,7 +286,7 @@ TEST_F(EquipMenuTest, StatPreviewChangeTextCapsAndPreferenceBit43) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    gen[65 + kHP] = c.cap_hp;
+    gamedata_game.gen[65 + kHP] = c.cap_hp;
     SETPREFBIT(43, c.bit43);
     GAMESTATE.party[0].base[kMP] = c.base_mp;
     open(0);
@@ -305,7 +305,7 @@ TEST_F(EquipMenuTest, StatPreviewChangeTextCapsAndPreferenceBit43) {
     EQUIP_MENU_CLOSE(st_);
   }
   SETPREFBIT(43, false);
-  gen[65 + kHP] = 0;
+  gamedata_game.gen[65 + kHP] = 0;
 
   // Bo hides MP and CTR: ten rows close up.
   open(2);

@@ -48,7 +48,7 @@ TEST_F(HeroTextsTest, ScreenCodes) {
   ava.exp = 120;
   ava.exp_next = 200;
   hero(1, 2, "Cy");  // HP and ATK hidden
-  gold = 1234;
+  state_play.gold = 1234;
   struct Case {
     const char* code;
     int32_t slot;

@@ -55,9 +55,9 @@ TEST_F(InnTest, PaysWhenTheMoneyIsThereAndOtherwiseStaysUntilCancelled) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fakesound::calls.clear();
-    gold = c.gold;
+    state_play.gold = c.gold;
     EXPECT_EQ(stay(c.price, c.taps), c.paid);
-    EXPECT_EQ(gold, c.gold_after);
+    EXPECT_EQ(state_play.gold, c.gold_after);
     EXPECT_EQ(played(), c.sounds);
     EXPECT_EQ(GAMESTATE.party[0].cur[0], 3) << "restoring the party is the caller's";
   }
@@ -67,7 +67,7 @@ TEST_F(InnTest, DrawsThePartyTheCostsAndTheFlashingChoice) {
   // Heroes in slots 0 and 2 only: two rows in a box 24 high.
   hero(0, "Ann", 7, 40);
   hero(2, "Bo", 12, 99);
-  gold = 30;
+  state_play.gold = 30;
   CLEARPAGE(vpage, 5);
   static std::vector<std::string> pics;
   pics.clear();
@@ -147,7 +147,7 @@ TEST_F(InnTest, MouseChoosesInsideThePromptAndCancelsOutsideIt) {
       fakesound::calls.clear();
       uitest::mouse = uitest::FakeMouse{};
       mouse_plan = c.plan;
-      gold = 100;
+      state_play.gold = 100;
       EXPECT_EQ(stay(10, c.taps), c.paid);
       EXPECT_EQ(played(), c.sounds);
     }

@@ -83,14 +83,14 @@ class ItemScreenTest : public uitest::UiTest {
                   .add_lump("attack.bin", lumps.attack_bin)
                   .write_rpgdir(workingdir),
               "");
-    gen[genHighestItem] = 4;
-    gen[genHighestAttack] = 3;
-    gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
-    gen[genTargetChosenSound] = kLearnedSfx;
-    gen[genTargetCancelSound] = kNotLearnedSfx;
-    gen[genLastInventorySlot] = 11;
+    gamedata_game.gen[genHighestItem] = 4;
+    gamedata_game.gen[genHighestAttack] = 3;
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genTargetChosenSound] = kLearnedSfx;
+    gamedata_game.gen[genTargetCancelSound] = kNotLearnedSfx;
+    gamedata_game.gen[genLastInventorySlot] = 11;
     for (HeroState& h : GAMESTATE.party) h = HeroState{};
     set_inventory({});
   }
@@ -107,14 +107,14 @@ class ItemScreenTest : public uitest::UiTest {
     return a;
   }
   static void set_inventory(const std::vector<Held>& held) {
-    for (InventorySlot& s : inventory) s = InventorySlot{false, 0, 0, "           ", 0};
-    for (const Held& h : held) inventory[h.slot] = InventorySlot{true, h.id, h.num, "", 0};
+    for (InventorySlot& s : state_play.inventory) s = InventorySlot{false, 0, 0, "           ", 0};
+    for (const Held& h : held) state_play.inventory[h.slot] = InventorySlot{true, h.id, h.num, "", 0};
     for (int32_t s = 0; s <= inventoryMax; ++s) UPDATE_INVENTORY_CAPTION(s);
   }
   static std::vector<Held> held() {
     std::vector<Held> out;
     for (int32_t i = 0; i <= inventoryMax; ++i)
-      if (inventory[i].used) out.push_back({i, inventory[i].id, inventory[i].num});
+      if (state_play.inventory[i].used) out.push_back({i, state_play.inventory[i].id, state_play.inventory[i].num});
     return out;
   }
   Slice* plank(int32_t slot) { return FIND_PLANK_BY_EXTRA_ID(st_, 0, slot); }
@@ -204,7 +204,7 @@ TEST_F(ItemScreenTest, TheUseActionByCursorAndSelection) {
 
 TEST_F(ItemScreenTest, TheDiscardLineShowsWhileTheCursorRestsOnTrash) {
   set_inventory({{0, 0, 3}, {1, 1, 1}});
-  gen[genItemCountDisplay] = 1;  // hide counts of 1
+  gamedata_game.gen[genItemCountDisplay] = 1;  // hide counts of 1
   ITEM_SCREEN_OPEN(st_);
   for (auto [slot, want] : {std::pair{0, "Discard Potion\x01 3"}, std::pair{1, "Cannot Discard Key!"}}) {
     st_.selected = plank(slot);
@@ -379,7 +379,7 @@ TEST_F(ItemScreenTest, ARebuildLeavesTheTreeAFreshScreenBuilds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(workingdir + "/slicetree_2_0.reld");
-    gen[genLastInventorySlot] = c.last_before;
+    gamedata_game.gen[genLastInventorySlot] = c.last_before;
     set_inventory(c.before);
     ITEM_SCREEN_OPEN(st_);
     // Leave marks on the planks: the cursor and a selection over item planks,
@@ -404,7 +404,7 @@ TEST_F(ItemScreenTest, ARebuildLeavesTheTreeAFreshScreenBuilds) {
       SLICESAVETOFILE(own, workingdir + "/slicetree_2_0.reld");
       DELETESLICE(own);
     }
-    gen[genLastInventorySlot] = c.last_after;
+    gamedata_game.gen[genLastInventorySlot] = c.last_after;
     set_inventory(c.after);
     if (c.sort) INVENTORY_AUTOSORT();
     const std::vector<Held> now = held();
@@ -436,7 +436,7 @@ TEST_F(ItemScreenTest, ARebuildThatKeepsTheCursorFindsTheSamePlank) {
   for (int32_t slot : {0, 7, 11}) {
     SCOPED_TRACE(slot);
     st_.cur = plank(slot);
-    std::swap(inventory[0], inventory[2]);
+    std::swap(state_play.inventory[0], state_play.inventory[2]);
     st_.keepcursor = true;
     ITEM_SCREEN_REFRESH(st_);
     ASSERT_NE(st_.cur, nullptr);
@@ -604,7 +604,7 @@ TEST_F(TargetPickerTest, TeachingPlaysTheLearnedOrNotLearnedSound) {
   other.spells[0][0] = {.attack = 1, .learned = 4};
   ASSERT_EQ(GameBuilder().add_lump("heroes.reld", heroes_reld_lump({{0, learner}, {1, other}})).write_rpgdir(workingdir),
             "");
-  gen[genHighestHero] = 1;
+  gamedata_game.gen[genHighestHero] = 1;
   GAMESTATE.party[2].id = 1;
   struct Case {
     int32_t target;

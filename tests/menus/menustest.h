@@ -20,11 +20,11 @@ class MenusTest : public ItemGameTest {
  protected:
   void SetUp() override {
     ItemGameTest::SetUp();
-    gen[genAcceptSound] = kAcceptSfx;
-    gen[genCancelSound] = kCancelSfx;
-    gen[genCursorSound] = kCursorSfx;
-    gen[genTargetChosenSound] = kLearnedSfx;
-    gen[genTargetCancelSound] = kNotLearnedSfx;
+    gamedata_game.gen[genAcceptSound] = kAcceptSfx;
+    gamedata_game.gen[genCancelSound] = kCancelSfx;
+    gamedata_game.gen[genCursorSound] = kCursorSfx;
+    gamedata_game.gen[genTargetChosenSound] = kLearnedSfx;
+    gamedata_game.gen[genTargetCancelSound] = kNotLearnedSfx;
     for (HeroState& h : GAMESTATE.party) h = HeroState{};
     fakesound::calls.clear();
   }
@@ -37,7 +37,7 @@ class MenusTest : public ItemGameTest {
       pack_attack_data(a, buf);
       buffers.push_back(buf);
     }
-    gen[genHighestAttack] = static_cast<int32_t>(attacks.size()) - 1;
+    gamedata_game.gen[genHighestAttack] = static_cast<int32_t>(attacks.size()) - 1;
     const AttackLumps lumps = attack_lumps(buffers);
     write_game(GameBuilder().add_lump("quest.dt6", lumps.dt6).add_lump("attack.bin", lumps.attack_bin));
   }

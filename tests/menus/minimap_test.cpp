@@ -40,14 +40,14 @@ class MinimapScreenTest : public uitest::UiTest {
     last_shown = {};
     shown_depths.clear();
     // A 40 x 20 map of six tile colours: zoom 8 fits the 320 x 200 page.
-    maplayers = {pattern_layer(40, 20, 0, 0, 6)};
-    mapsize = {40, 20};
-    wallmap = pattern_layer(40, 20, 0, 0, 1);
+    state_game.maplayers = {pattern_layer(40, 20, 0, 0, 6)};
+    state_game.mapsize = {40, 20};
+    state_game.wallmap = pattern_layer(40, 20, 0, 0, 1);
     tileset_.sheet.reset(tile_strip(8));
-    tilesets[0] = &tileset_;
-    gen[genAcceptSound] = kOpenSfx;
-    gen[genCancelSound] = kCloseSfx;
-    gen[genMinimapAlgorithm] = 2;
+    gamedata_game.tilesets[0] = &tileset_;
+    gamedata_game.gen[genAcceptSound] = kOpenSfx;
+    gamedata_game.gen[genCancelSound] = kCloseSfx;
+    gamedata_game.gen[genMinimapAlgorithm] = 2;
     RGBcolor pal[256];
     for (int32_t i = 0; i < 256; ++i) {
       pal[i].b = static_cast<uint8_t>(i * 53);
@@ -58,7 +58,7 @@ class MinimapScreenTest : public uitest::UiTest {
     SETPAL(pal);
   }
   void TearDown() override {
-    tilesets[0] = nullptr;
+    gamedata_game.tilesets[0] = nullptr;
     UiTest::TearDown();
   }
 
@@ -94,8 +94,8 @@ TEST_F(MinimapScreenTest, PageDepthWhileShownAndAfter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SWITCH_TO_8BIT_VPAGES();
-    gen[genMinimapAlgorithm] = c.method;
-    gen[genUse32BitPages] = c.game_32bit;
+    gamedata_game.gen[genMinimapAlgorithm] = c.method;
+    gamedata_game.gen[genUse32BitPages] = c.game_32bit;
     shown_depths.clear();
     play(uitest::taps({{1, SC_ENTER}}));
     MINIMAP(0, 0);

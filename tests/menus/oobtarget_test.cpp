@@ -138,11 +138,11 @@ TEST_F(OobCureTest, ASpreadTellsEachApplicationTheCountOfValidTargets) {
   EXPECT_EQ(GAMESTATE.party[0].cur[0], 15);
   EXPECT_EQ(GAMESTATE.party[1].cur[0], 0);
   EXPECT_EQ(GAMESTATE.party[3].cur[0], 15);
-  EXPECT_TRUE(check_for_death);
+  EXPECT_TRUE(state_game.check_for_death);
 }
 
 TEST_F(OobCureTest, StatChangesArePermanentUnlessPreferenceBit31) {
-  gen[genHighestItem] = -1;
+  gamedata_game.gen[genHighestItem] = -1;
   for (bool bit31 : {false, true}) {
     SCOPED_TRACE(bit31 ? "bit 31 on" : "bit 31 off");
     SETPREFBIT(31, bit31);
@@ -168,8 +168,8 @@ TEST_F(OobCureTest, StatChangesArePermanentUnlessPreferenceBit31) {
 
 TEST_F(OobCureTest, StatCapsBoundWhatIsWrittenBack) {
   SETPREFBIT(31, true);
-  gen[65] = 52;      // HP cap
-  gen[65 + 2] = 21;  // ATK cap
+  gamedata_game.gen[65] = 52;      // HP cap
+  gamedata_game.gen[65 + 2] = 21;  // ATK cap
   HeroState& h = hero(0, 50, 100, 20);
   OUTSIDE_BATTLE_CURE(7, 0, -1, false);
   EXPECT_EQ(h.cur[0], 52);
@@ -179,11 +179,11 @@ TEST_F(OobCureTest, StatCapsBoundWhatIsWrittenBack) {
 
 TEST_F(OobCureTest, NoTargetAppliesNothingButStillRefreshes) {
   hero(0, 0);  // dead
-  check_for_death = false;
+  state_game.check_for_death = false;
   EXPECT_FALSE(OUTSIDE_BATTLE_CURE(7, 0, -1, false));
   EXPECT_FALSE(OUTSIDE_BATTLE_CURE(7, 0, -1, true));
   EXPECT_TRUE(inflicted.empty());
-  EXPECT_TRUE(check_for_death);
+  EXPECT_TRUE(state_game.check_for_death);
 }
 
 TEST_F(OobCureTest, AnItemWithNoActivePartyIsLoggedNotDividedByZero) {

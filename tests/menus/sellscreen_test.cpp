@@ -84,17 +84,17 @@ class SellScreenTest : public uitest::UiTest {
     archinym = "quest";
     lumpprefix = workingdir + "/quest";
     std::filesystem::create_directories(workingdir);
-    gen[genHighestItem] = kPotion;
-    gen[genHighestShop] = 3;
-    gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
-    gen[genSellSound] = kSold;
-    gen[genCantSellSound] = kCantSell;
-    gen[genLastInventorySlot] = 29;
+    gamedata_game.gen[genHighestItem] = kPotion;
+    gamedata_game.gen[genHighestShop] = 3;
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genSellSound] = kSold;
+    gamedata_game.gen[genCantSellSound] = kCantSell;
+    gamedata_game.gen[genLastInventorySlot] = 29;
     GAMESTATE.stock.assign(4, {});
     GAMESTATE.stock_origin.assign(4, {});
-    gold = 100;
+    state_play.gold = 100;
     set_inventory({});
     fakesound::calls.clear();
   }
@@ -132,14 +132,14 @@ class SellScreenTest : public uitest::UiTest {
     CLEAR_BINSIZE_CACHE();
   }
   static void set_inventory(const std::vector<Held>& held) {
-    for (InventorySlot& s : inventory) s = InventorySlot{false, 0, 0, "           ", 0};
-    for (const Held& h : held) inventory[h.slot] = InventorySlot{true, h.id, h.num, "", 0};
+    for (InventorySlot& s : state_play.inventory) s = InventorySlot{false, 0, 0, "           ", 0};
+    for (const Held& h : held) state_play.inventory[h.slot] = InventorySlot{true, h.id, h.num, "", 0};
     for (int32_t s = 0; s <= inventoryMax; ++s) UPDATE_INVENTORY_CAPTION(s);
   }
   static std::vector<Held> held() {
     std::vector<Held> out;
     for (int32_t i = 0; i <= inventoryMax; ++i)
-      if (inventory[i].used) out.push_back({i, inventory[i].id, inventory[i].num});
+      if (state_play.inventory[i].used) out.push_back({i, state_play.inventory[i].id, state_play.inventory[i].num});
     return out;
   }
   static std::vector<int32_t> sounds() { return fakesound::FakeSoundRig::played_values(); }
@@ -362,10 +362,10 @@ TEST_F(SellScreenTest, SellingPaysSetsTagsGivesTradeItemsAndGrowsStock) {
   write_shop({{}, {acquire, increment, hero_entry}});
   SETTAG(31, 1);
   set_inventory({{0, kSword, 2}, {3, kGem, 9}});
-  gold = 1999999990;
+  state_play.gold = 1999999990;
 
   visit(1, 2, {{2, SC_ENTER}});
-  EXPECT_EQ(gold, 2000000000) << "capped";
+  EXPECT_EQ(state_play.gold, 2000000000) << "capped";
   EXPECT_EQ(held(), (std::vector<Held>{{0, kSword, 1}, {1, kGem, 2}, {3, kGem, 9}}))
       << "one sword sold, two gems given";
   EXPECT_TRUE(ISTAG(30, 0));
@@ -377,10 +377,10 @@ TEST_F(SellScreenTest, SellingPaysSetsTagsGivesTradeItemsAndGrowsStock) {
 
   // Unlimited stays unlimited under increment; the alert and info follow the sale.
   GAMESTATE.stock[1][1] = -1;
-  gold = 5;
+  state_play.gold = 5;
   visit(1, 2, {{2, SC_ENTER}, {4, SC_ENTER}});
   EXPECT_EQ(GAMESTATE.stock[1][1], -1);
-  EXPECT_EQ(gold, 55) << "the second use finds the slot empty";
+  EXPECT_EQ(state_play.gold, 55) << "the second use finds the slot empty";
   EXPECT_EQ(held(), (std::vector<Held>{{1, kGem, 4}, {3, kGem, 9}}));
 }
 
@@ -388,9 +388,9 @@ TEST_F(SellScreenTest, GoldNeverDropsBelowZeroAndUnsellableSlotsAreRefused) {
   Entry negative{item_entry(kRock), -50};
   write_shop({{negative}});
   set_inventory({{0, kRock, 1}, {1, kKey, 1}});
-  gold = 20;
+  state_play.gold = 20;
   visit(0, 0, {{2, SC_ENTER}, {4, SC_RIGHT}, {6, SC_ENTER}, {8, SC_LEFT}, {10, SC_ENTER}});
-  EXPECT_EQ(gold, 0);
+  EXPECT_EQ(state_play.gold, 0);
   EXPECT_EQ(held(), (std::vector<Held>{{1, kKey, 1}}));
   EXPECT_EQ(sounds(), (std::vector<int32_t>{kAccept, kSold, kCursor, kCantSell, kCursor, kCancel}))
       << "the key is refused; the empty slot does nothing";
@@ -412,7 +412,7 @@ TEST_F(SellScreenTest, OpeningSetsUpEveryCounterAndBadStockIndexesTouchNothing) 
   EXPECT_EQ(GAMESTATE.stock[0][0], -1) << "entry 1 re-initialised the shared counter as its own";
   EXPECT_EQ(GAMESTATE.stock[0][3], 1) << "a stock below -1 counts as 0, as the stuff list has it";
   EXPECT_EQ(GAMESTATE.stock_origin[0][3].orig_stock, 0);
-  EXPECT_EQ(gold, 101) << "the sale itself happened";
+  EXPECT_EQ(state_play.gold, 101) << "the sale itself happened";
   for (int32_t k = 4; k < kStockEntries; ++k) ASSERT_EQ(GAMESTATE.stock[0][k], 0);
   EXPECT_EQ(log_count("initialize_stock: shop 0 stock index 50 has no stock counter"), 1);
 
@@ -436,7 +436,7 @@ TEST_F(SellScreenTest, OpeningSetsUpEveryCounterAndBadStockIndexesTouchNothing) 
 
 TEST_F(SellScreenTest, KeysMoveInThreeColumnsAndPagesKeepTheCursorInView) {
   write_shop({{}});
-  gen[genLastInventorySlot] = 599;
+  gamedata_game.gen[genLastInventorySlot] = 599;
   struct Move {
     const char* what;
     int32_t cursor, top;  // before
@@ -473,7 +473,7 @@ TEST_F(SellScreenTest, KeysMoveInThreeColumnsAndPagesKeepTheCursorInView) {
 
 TEST_F(SellScreenTest, MouseClicksDragsAndWheelOnAWindowTwiceTheView) {
   write_shop({{}});
-  gen[genLastInventorySlot] = 599;
+  gamedata_game.gen[genLastInventorySlot] = 599;
   SET_GEN_BOOL("/mouse/mouse_menus", true);
   fake_.supports_variable_resolution = [] { return int32_t{-1}; };
   load_fake_backend(fake_);
@@ -545,7 +545,7 @@ TEST_F(SellScreenTest, MouseClicksDragsAndWheelOnAWindowTwiceTheView) {
 TEST_F(SellScreenTest, LayoutShowsTheListTheMoneyTheInfoAndTheAlert) {
   write_shop({{}});
   set_inventory({{0, kSword, 1}, {1, kKey, 1}, {2, kRock, 5}});
-  gold = 7;
+  state_play.gold = 7;
   CLEARPAGE(vpage, 5);
   open(0, -1);
   EXPECT_EQ(st_.page_size, 30);
@@ -574,7 +574,7 @@ TEST_F(SellScreenTest, LayoutShowsTheListTheMoneyTheInfoAndTheAlert) {
   sell_screen_draw(st_);
   EXPECT_EQ(uitest::page_pic(vpage, 160, 176, 1, 1), "5") << "the alert is gone";
 
-  gen[genLastInventorySlot] = 599;
+  gamedata_game.gen[genLastInventorySlot] = 599;
   sell_screen_close(st_);
   open(0, -1);
   sell_screen_draw(st_);

@@ -129,11 +129,11 @@ TEST_F(ShopMenuTest, AnInnAloneRunsThePromptAtOnceAndClosesWhateverTheAnswer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fakesound::calls.clear();
-    gold = c.gold;
+    state_play.gold = c.gold;
     GAMESTATE.party[0].cur[0] = 3;
     shop(0, c.taps);
     EXPECT_EQ(played(), c.sounds);
-    EXPECT_EQ(gold, c.gold_after);
+    EXPECT_EQ(state_play.gold, c.gold_after);
     EXPECT_EQ(GAMESTATE.party[0].cur[0], c.hp_after);
     EXPECT_EQ(uitest::page_pic(vpage, 113, 130, 1, 1), "5") << "the list is never drawn";
   }
@@ -142,10 +142,10 @@ TEST_F(ShopMenuTest, AnInnAloneRunsThePromptAtOnceAndClosesWhateverTheAnswer) {
 TEST_F(ShopMenuTest, CancelOnTheFirstTickClosesAnAutoPickShopBeforeItsService) {
   write_shops({{.name = "Inn", .services = shopBitInn, .inn_price = 10}});
   hero(0, "Ann", 3, 40);
-  gold = 10;
+  state_play.gold = 10;
   shop(0, {{1, SC_ESC}});
   EXPECT_EQ(played(), (std::vector<int32_t>{kAccept, kCancel})) << "no prompt";
-  EXPECT_EQ(gold, 10);
+  EXPECT_EQ(state_play.gold, 10);
   EXPECT_EQ(party_updates, 1) << "the updates of leaving";
 }
 
@@ -154,11 +154,11 @@ TEST_F(ShopMenuTest, APaidInnWithAScriptTriggersItAndClosesTheShop) {
   shops[3] = {.name = "Rest", .services = shopBitBuy | shopBitInn, .inn_price = 10, .inn_script = 5};
   write_shops(shops);
   hero(0, "Ann", 3, 40);
-  gold = 15;
+  state_play.gold = 15;
   // Down to the Inn, choose it, pay in the prompt: the shop is gone.
   shop(3, {{2, SC_DOWN}, {4, SC_ENTER}, {7, SC_ENTER}});
   EXPECT_EQ(played(), (std::vector<int32_t>{kAccept, kCursor, kAccept, kAccept}));
-  EXPECT_EQ(gold, 5);
+  EXPECT_EQ(state_play.gold, 5);
   EXPECT_EQ(GAMESTATE.party[0].cur[0], 40);
   ASSERT_EQ(script_queue.size(), 1u);
   EXPECT_EQ(script_queue[0]->script_id, 5);
@@ -170,12 +170,12 @@ TEST_F(ShopMenuTest, APaidInnWithAScriptTriggersItAndClosesTheShop) {
 TEST_F(ShopMenuTest, APaidInnWithoutAScriptFadesOutAndInAndTheListStays) {
   write_shops({{.name = "Rest", .services = shopBitBuy | shopBitInn, .inn_price = 10}});
   hero(0, "Ann", 3, 40);
-  gold = 15;
+  state_play.gold = 15;
   GAMESTATE.script_log.filename = std::filesystem::absolute("script_log.txt").string();
   START_SCRIPT_TRIGGER_LOG();
   // The fade-out's colour: UI colour 48, a master colour of its own.
-  uilook[48] = 77;
-  gamemasterpal[77] = RGBcolor{.col = 0x123456};
+  gamedata_run.uilook[48] = 77;
+  gamedata_run.gamemasterpal[77] = RGBcolor{.col = 0x123456};
   static bool faded_out;
   faded_out = false;
   fake_.present = [](Surface*, RGBPalette* pal) -> int32_t {

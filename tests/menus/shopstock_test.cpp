@@ -19,7 +19,7 @@ class ShopStockTest : public GameDataTest {
  protected:
   void SetUp() override {
     GameDataTest::SetUp();
-    gen[genHighestShop] = kShops - 1;
+    gamedata_game.gen[genHighestShop] = kShops - 1;
     GAMESTATE.stock.assign(kShops, {});
     GAMESTATE.stock_origin.assign(kShops, {});
   }
@@ -73,7 +73,7 @@ TEST_F(ShopStockTest, CountersFollowTheirDefinitions) {
 }
 
 TEST_F(ShopStockTest, OutsideTheArraysNothingIsTouchedAndEachPairIsLoggedOnce) {
-  const int32_t past_last_shop = gen[genHighestShop] + 1;
+  const int32_t past_last_shop = gamedata_game.gen[genHighestShop] + 1;
   const struct {
     int32_t shop, index;
   } bad[] = {{0, -1}, {0, 50}, {-1, 0}, {past_last_shop, 0}};

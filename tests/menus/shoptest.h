@@ -59,9 +59,9 @@ class ShopTest : public uitest::UiTest {
     lumpprefix = workingdir + "/quest";
     std::filesystem::create_directories(workingdir);
     CLOSE_GENERAL_RELD();
-    gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
     for (HeroState& h : GAMESTATE.party) h = HeroState{};
     fakesound::calls.clear();
     mouse_plan.clear();

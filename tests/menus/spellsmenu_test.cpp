@@ -71,7 +71,7 @@ class SpellsMenuTest : public uitest::UiTest {
     archinym = "quest";
     lumpprefix = workingdir + "/quest";
     std::filesystem::create_directories(workingdir);
-    gen[genHighestAttack] = 2;
+    gamedata_game.gen[genHighestAttack] = 2;
     const AttackLumps atk = attack_lumps({spell_attack_buffer("Heal", "Restores HP", 5, true),
                                           spell_attack_buffer("Fire", "Burns a foe", 3, false),
                                           spell_attack_buffer("Mend", "Knits wounds", 0, true)});
@@ -82,9 +82,9 @@ class SpellsMenuTest : public uitest::UiTest {
                   .write_rpgdir(workingdir),
               "");
     write_heroes(false);
-    gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
     for (HeroState& h : GAMESTATE.party) h = HeroState{};
     for (int32_t slot = 0; slot < 4; ++slot) {
       HeroState& h = GAMESTATE.party[slot];
@@ -302,7 +302,7 @@ TEST_F(SpellsMenuTest, CastingRepeatsUntilTheSpellCantBePaid) {
   EXPECT_EQ(picker_calls[1].at, picker_calls[0].at);  // no tick's wait between them
   EXPECT_EQ(GAMESTATE.party[0].cur[1], 2);
   EXPECT_EQ(sounds(), (std::vector<int32_t>{kAccept, kCursor, kAccept, kCancel, kCancel, kCancel}));
-  EXPECT_TRUE(check_for_death);
+  EXPECT_TRUE(state_game.check_for_death);
   EXPECT_GE(npc_updates, 1);
 }
 
@@ -316,21 +316,21 @@ TEST_F(SpellsMenuTest, ARefusedCastAndAClosingWithNothingCast) {
 
   // A hero without lists: use on EXIT leaves; the closing still asks for the
   // death check and refreshes the tags.
-  check_for_death = false;
+  state_game.check_for_death = false;
   npc_updates = 0;
   fakesound::calls.clear();
   play(uitest::taps({{2, SC_ENTER}}));
   OLD_SPELLS_MENU(3);
   EXPECT_EQ(sounds(), (std::vector<int32_t>{kAccept, kCancel}));
-  EXPECT_TRUE(check_for_death);
+  EXPECT_TRUE(state_game.check_for_death);
   EXPECT_EQ(npc_updates, 1);
 }
 
 // Geometry and colours on a 320x200 screen: small UI colours are their role
 // numbers; box style 1's background is 21, style 2's 22.
 TEST_F(SpellsMenuTest, PaintedGeometryAndColours) {
-  boxlook[1].bgcol = 21;
-  boxlook[2].bgcol = 22;
+  gamedata_run.boxlook[1].bgcol = 21;
+  gamedata_run.boxlook[2].bgcol = 22;
   open(0);
   st_.list_cursor = 1;
   SPELLS_MENU_REFRESH_LIST(st_);
@@ -341,29 +341,29 @@ TEST_F(SpellsMenuTest, PaintedGeometryAndColours) {
   const Frame* fr = vpages[st_.page];
   auto at = [fr](int32_t x, int32_t y) { return static_cast<int32_t>(fr->image[y * fr->pitch + x]); };
   // The selected list (row 1, y 35) in spell mode: menu item on Highlight B.
-  EXPECT_EQ(at(16, 35), uilook[1]);  // a block of "Magic"'s M
-  EXPECT_EQ(at(16 + 8 * 9, 35), uilook[8]);  // a padding blank shows the background
+  EXPECT_EQ(at(16, 35), gamedata_run.uilook[1]);  // a block of "Magic"'s M
+  EXPECT_EQ(at(16 + 8 * 9, 35), gamedata_run.uilook[8]);  // a padding blank shows the background
   // The cursor's cell (column 1, row 0 at 116, 90): unusable, so menu item on Highlight A.
-  EXPECT_EQ(at(116, 90), uilook[1]);
-  EXPECT_EQ(at(116 + 8 * 9, 90), uilook[7]);
+  EXPECT_EQ(at(116, 90), gamedata_run.uilook[1]);
+  EXPECT_EQ(at(116 + 8 * 9, 90), gamedata_run.uilook[7]);
   // Heal, usable, unselected (12, 90); Mend isn't in this list.
-  EXPECT_EQ(at(12, 90), uilook[1]);
+  EXPECT_EQ(at(12, 90), gamedata_run.uilook[1]);
   // The dividers.
   EXPECT_EQ(at(100, 155), 22);
   // The cost "3  12/20" ends at x 311; the description at (9, 158).
-  EXPECT_EQ(at(310, 171), uilook[15]);
-  EXPECT_EQ(at(311 - 64, 171), uilook[15]);
-  EXPECT_NE(at(311 - 65, 171), uilook[15]);
-  EXPECT_EQ(at(9, 158), uilook[15]);
+  EXPECT_EQ(at(310, 171), gamedata_run.uilook[15]);
+  EXPECT_EQ(at(311 - 64, 171), gamedata_run.uilook[15]);
+  EXPECT_NE(at(311 - 65, 171), gamedata_run.uilook[15]);
+  EXPECT_EQ(at(9, 158), gamedata_run.uilook[15]);
   // The cancel text (not under the cursor) at (9, 171).
-  EXPECT_EQ(at(9, 171), uilook[1]);
+  EXPECT_EQ(at(9, 171), gamedata_run.uilook[1]);
 
   // Heal under the cursor flashes between roles 3 and 4.
   st_.cursor = 0;
   for (int32_t tog : {0, 1}) {
     st_.tog = tog;
     SPELLS_MENU_PAINT(st_);
-    EXPECT_EQ(at(12, 90), uilook[3 + tog]);
+    EXPECT_EQ(at(12, 90), gamedata_run.uilook[3 + tog]);
   }
 }
 
@@ -374,9 +374,9 @@ TEST_F(SpellsMenuTest, NoListsShowTheNoSpellsLine) {
   // "Dee has no spells" is 17 characters: edged text centred on 160 at y 120.
   const Frame* fr = vpages[st_.page];
   auto at = [fr](int32_t x, int32_t y) { return static_cast<int32_t>(fr->image[y * fr->pitch + x]); };
-  EXPECT_EQ(at(160 - 68 + 4, 124), uilook[13]);
-  EXPECT_EQ(at(160 + 68 - 4, 124), uilook[13]);
-  EXPECT_NE(at(160 + 68 + 4, 124), uilook[13]);
+  EXPECT_EQ(at(160 - 68 + 4, 124), gamedata_run.uilook[13]);
+  EXPECT_EQ(at(160 + 68 - 4, 124), gamedata_run.uilook[13]);
+  EXPECT_NE(at(160 + 68 + 4, 124), gamedata_run.uilook[13]);
   EXPECT_EQ(st_.lists[0].list, -1);
 }
 

@@ -188,7 +188,7 @@ TEST_F(StatusScreenTest, WhatTheHeroLacksIsHidden) {
   };
   const int32_t all[] = {SL_STATUS_HIDE_IF_NO_HP, SL_STATUS_HIDE_IF_NO_MP, SL_STATUS_HIDE_IF_NO_LMP,
                          SL_STATUS_HIDE_IF_MAX_LEV, SL_STATUS_HIDE_IF_NO_PORTRAIT};
-  gen[genLevelCap] = 20;
+  gamedata_game.gen[genLevelCap] = 20;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HeroState& h = hero(1, c.id, "H");
@@ -231,7 +231,7 @@ TEST_F(StatusScreenTest, AResizeRefreshes) {
   DELETESLICECHILDREN(LOOKUPSLICE(SL_STATUS_STATLIST, st_.root));
   tick();
   EXPECT_TRUE(plank_labels().empty());
-  ScreenResizePending = true;
+  slices_run.screen_resize_pending = true;
   tick();
   EXPECT_EQ(plank_labels().size(), 10u);
 }

@@ -39,13 +39,13 @@ class StatusTest : public uitest::UiTest {
     lumpprefix = workingdir + "/quest";
     std::filesystem::create_directories(workingdir);
     write_game({});
-    gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
-    gen[genMaxLevel] = 99;
-    gen[genLevelCap] = 99;
-    gen[genNumElements] = 3;
-    statnames = {"HP", "MP", "Attack", "Aim", "Defense", "Dodge", "Magic", "Will", "Speed", "Counter", "Focus",
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genMaxLevel] = 99;
+    gamedata_game.gen[genLevelCap] = 99;
+    gamedata_game.gen[genNumElements] = 3;
+    gamedata_game.statnames = {"HP", "MP", "Attack", "Aim", "Defense", "Dodge", "Magic", "Will", "Speed", "Counter", "Focus",
                  "HitX"};
     for (HeroState& h : GAMESTATE.party) h = HeroState{};
     fakesound::calls.clear();
@@ -61,7 +61,7 @@ class StatusTest : public uitest::UiTest {
     if (!strings.empty()) game.add_lump("quest.stt", stt_lump(strings));
     ASSERT_EQ(game.write_rpgdir(workingdir), "");
     CLOSE_HEROES_RELD();
-    gen[genHighestHero] = 3;
+    gamedata_game.gen[genHighestHero] = 3;
     if (!strings.empty()) LOADGLOBALSTRINGS();
   }
   // Party slot holds hero id named name: stat s is base 10 + s, current 20 +

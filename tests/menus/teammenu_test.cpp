@@ -49,9 +49,9 @@ class TeamMenuTest : public uitest::UiTest {
     std::filesystem::create_directories("game");
     workingdir = std::filesystem::absolute("game").string();
     CLOSE_GENERAL_RELD();
-    gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
     hero_updates = 0;
     frames.clear();
     game_hooks.VISHERO = [] { ++hero_updates; };
@@ -251,7 +251,7 @@ std::string sampled() {
 
 TEST_F(TeamMenuTest, GoldenPageOfALockedFirstChoice) {
   set_party("aB..|C...");
-  uilook[9] = 19;  // the refusal colour apart from the box's
+  gamedata_run.uilook[9] = 19;  // the refusal colour apart from the box's
   // The rig's font of solid blocks, with the arrow (character 24) solid too.
   std::vector<int32_t> font(kFontArrayLength, 0);
   for (int c = 24; c < 127; c = c == 24 ? 33 : c + 1)

@@ -54,8 +54,8 @@ class TouchKeyboardTest : public uitest::UiTest {
     init_slices();
     workingdir = std::filesystem::absolute("game").string();
     std::filesystem::create_directories(workingdir);
-    gen[genAcceptSound] = kAccept;
-    gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genCursorSound] = kCursor;
     fakesound::calls.clear();
   }
   void TearDown() override {

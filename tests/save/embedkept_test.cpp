@@ -35,8 +35,8 @@ class EmbedKeptTest : public testing::Test {
  protected:
   void SetUp() override {
     fs::create_directory("saves");
-    savedir = fs::absolute("saves").string();
-    gen[genSaveSlots] = 0;
+    save_run.savedir = fs::absolute("saves").string();
+    gamedata_game.gen[genSaveSlots] = 0;
     INSTALL_SAVE_SLOT_QUERIES();
   }
   void TearDown() override {

@@ -25,7 +25,7 @@ class FeedbackMailTest : public testing::Test {
     workingdir = fs::absolute("wd").string();
     source_game = fs::absolute("quest.rpg").string();
     fs::create_directory("saves");
-    savedir = fs::absolute("saves").string();
+    save_run.savedir = fs::absolute("saves").string();
     DistribState distinfo;
     distinfo.email = "author@example.org";
     write_file_bytes(workingdir + "/distrib.reld", distrib_lump(distinfo));
@@ -35,18 +35,18 @@ class FeedbackMailTest : public testing::Test {
 };
 
 TEST_F(FeedbackMailTest, ASavedSlotGoesWithTheLogsAndTheArchiveWhenPresent) {
-  write_file_bytes(savedir + "/2.rsav", "saved");
+  write_file_bytes(save_run.savedir + "/2.rsav", "saved");
   const std::string log = log_dir + "g_debug.txt";
   {
     LogWatch mail;
     EMAIL_SAVE_TO_DEVELOPER(2, "", "Stuck", "On the bridge");
-    EXPECT_TRUE(mail.has("Emailing " + savedir + "/2.rsav " + log + "  to author@example.org")) << mail.text();
+    EXPECT_TRUE(mail.has("Emailing " + save_run.savedir + "/2.rsav " + log + "  to author@example.org")) << mail.text();
     EXPECT_TRUE(mail.has(" subject: 'Stuck' body: 'On the bridge'")) << mail.text();
   }
   write_file_bytes(log_dir + "g_debug_archive.txt", "old log");
   LogWatch mail;
   EMAIL_SAVE_TO_DEVELOPER(2, "", "Stuck", "On the bridge");
-  EXPECT_TRUE(mail.has("Emailing " + savedir + "/2.rsav " + log + " " + log_dir +
+  EXPECT_TRUE(mail.has("Emailing " + save_run.savedir + "/2.rsav " + log + " " + log_dir +
                        "g_debug_archive.txt to author@example.org"))
       << mail.text();
 }
@@ -68,7 +68,7 @@ TEST_F(FeedbackMailTest, WithoutASaveNothingIsAttachedAndTheDefaultTextsAreFille
 
 TEST_F(FeedbackMailTest, APrefixWithAFolderIsABugAndSendsNothing) {
   record_error_screens();
-  write_file_bytes(savedir + "/quick0.rsav", "saved");
+  write_file_bytes(save_run.savedir + "/quick0.rsav", "saved");
   LogWatch mail;
   EMAIL_SAVE_TO_DEVELOPER(0, "../quick", "", "");
   EXPECT_FALSE(mail.has("Emailing")) << mail.text();
@@ -78,7 +78,7 @@ TEST_F(FeedbackMailTest, APrefixWithAFolderIsABugAndSendsNothing) {
       << error_screens[0];
   LogWatch quick;
   EMAIL_SAVE_TO_DEVELOPER(0, "quick", "", "");
-  EXPECT_TRUE(quick.has("Emailing " + savedir + "/quick0.rsav ")) << quick.text();
+  EXPECT_TRUE(quick.has("Emailing " + save_run.savedir + "/quick0.rsav ")) << quick.text();
 }
 
 }  // namespace

@@ -35,12 +35,12 @@ class OldSaveTest : public testing::Test {
     lumpprefix = workingdir + "/g";
     write_file_bytes(lumpprefix + ".gen", gen_lump({}));
     fs::create_directory("saves");
-    savedir = fs::absolute("saves").string();
-    old_savefile = fs::absolute("game.sav").string();
-    gen[genHighestMap] = 5;
-    gen[genHighestHero] = 3;
-    gen[genHighestShop] = 1;
-    gen[genNumElements] = 2;
+    save_run.savedir = fs::absolute("saves").string();
+    save_run.old_savefile = fs::absolute("game.sav").string();
+    gamedata_game.gen[genHighestMap] = 5;
+    gamedata_game.gen[genHighestHero] = 3;
+    gamedata_game.gen[genHighestShop] = 1;
+    gamedata_game.gen[genNumElements] = 2;
     std::fill(std::begin(script_globals), std::end(script_globals), 0);
   }
   // Hero 0 ("Def"): battle sprite 7 palette 2, walkabout 9 palette 4, weapon 11.
@@ -87,7 +87,7 @@ TEST_F(OldSaveTest, LoadTakesRecordAAndBIntoTheGame) {
   s.global(5, -2);
   s.global(1024, 70000);
   s.global(4095, -65537);
-  ASSERT_TRUE(oldsav::write(old_savefile, {s}));
+  ASSERT_TRUE(oldsav::write(save_run.old_savefile, {s}));
 
   EXPECT_EQ(OLD_LOADGAME(0), "");
   EXPECT_EQ(GAMESTATE.map.current_map, 4);
@@ -96,17 +96,17 @@ TEST_F(OldSaveTest, LoadTakesRecordAAndBIntoTheGame) {
   EXPECT_EQ(HEROX(1), 120);
   EXPECT_EQ(HERODIR(1), 1);
   EXPECT_EQ(GAMESTATE.random_battle_countdown, 77);
-  EXPECT_EQ(camera.x, 40);
-  EXPECT_EQ(camera.y, 50);
-  EXPECT_EQ(gold, 0);
-  EXPECT_EQ(gen[genPlayDays], 2);
-  EXPECT_EQ(gen[63], 9999);
-  EXPECT_NE(gen[100], 1234);
-  EXPECT_EQ(gen[genVersion], 3);  // a version-2 slot
-  EXPECT_EQ(npc[7].x, 20);
-  EXPECT_EQ(npc[7].id, 3);
-  EXPECT_EQ(tags[0] & 0b111, 0b101);
-  EXPECT_EQ(onetime[0] & 1, 1);
+  EXPECT_EQ(state_play.camera.x, 40);
+  EXPECT_EQ(state_play.camera.y, 50);
+  EXPECT_EQ(state_play.gold, 0);
+  EXPECT_EQ(gamedata_game.gen[genPlayDays], 2);
+  EXPECT_EQ(gamedata_game.gen[63], 9999);
+  EXPECT_NE(gamedata_game.gen[100], 1234);
+  EXPECT_EQ(gamedata_game.gen[genVersion], 3);  // a version-2 slot
+  EXPECT_EQ(state_play.npc[7].x, 20);
+  EXPECT_EQ(state_play.npc[7].id, 3);
+  EXPECT_EQ(state_play.tags[0] & 0b111, 0b101);
+  EXPECT_EQ(state_play.onetime[0] & 1, 1);
   const HeroState& h = GAMESTATE.party[1];
   EXPECT_EQ(h.id, 0);
   EXPECT_EQ(h.name, "Hi");
@@ -124,8 +124,8 @@ TEST_F(OldSaveTest, LoadTakesRecordAAndBIntoTheGame) {
   EXPECT_FLOAT_EQ(h.elementals[1], 0.5f);
   EXPECT_EQ(h.hand[0].x, 3);
   EXPECT_NE(h.hand_set, 0);
-  EXPECT_EQ(inventory[4].id, 6);
-  EXPECT_EQ(inventory[4].num, 9);
+  EXPECT_EQ(state_play.inventory[4].id, 6);
+  EXPECT_EQ(state_play.inventory[4].num, 9);
   EXPECT_EQ(GAMESTATE.stock[1][3], 8);
   EXPECT_EQ(script_globals[5], -2);
   EXPECT_EQ(script_globals[1024], 70000);
@@ -150,13 +150,13 @@ TEST_F(OldSaveTest, SixteenBitLayoutAndSavedPictures) {
   s.item(6, 8, 0);  // a count below 1 is an unused slot
   s.equip(0, 1, 5);
   s.pictures(0, 21, 22, 23, 24, 25);
-  ASSERT_TRUE(oldsav::write(old_savefile, {s}));
+  ASSERT_TRUE(oldsav::write(save_run.old_savefile, {s}));
   ASSERT_EQ(OLD_LOADGAME(0), "");
-  EXPECT_EQ(gold, 345);
-  EXPECT_EQ(inventory[5].id, 3);
-  EXPECT_EQ(inventory[5].num, 20);
-  EXPECT_EQ(inventory[150].id, 4);
-  EXPECT_FALSE(inventory[6].used);
+  EXPECT_EQ(state_play.gold, 345);
+  EXPECT_EQ(state_play.inventory[5].id, 3);
+  EXPECT_EQ(state_play.inventory[5].num, 20);
+  EXPECT_EQ(state_play.inventory[150].id, 4);
+  EXPECT_FALSE(state_play.inventory[6].used);
   EXPECT_EQ(GAMESTATE.party[0].equip[1].id, 5);  // read from 14595 in this layout
   EXPECT_EQ(GAMESTATE.party[0].battle_pic, 21);
   EXPECT_EQ(GAMESTATE.party[0].def_wep, 23);
@@ -170,7 +170,7 @@ TEST_F(OldSaveTest, NegativeSavedPicturesAreWarnedAboutAndReadAs0) {
   oldsav::Slot s;
   s.hero(0, 0, "Ann", 2);
   s.pictures(0, -2, 22, 23, -32768, 25);
-  ASSERT_TRUE(oldsav::write(old_savefile, {s}));
+  ASSERT_TRUE(oldsav::write(save_run.old_savefile, {s}));
   LogWatch log;
   ASSERT_EQ(OLD_LOADGAME(0), "");
   EXPECT_EQ(GAMESTATE.party[0].battle_pic, 0);
@@ -189,7 +189,7 @@ TEST_F(OldSaveTest, LoadErrorsAndBadValues) {
   far_map.hero(0, 50, "Zed", 1);  // a hero the game lacks
   far_map.b[6038] = 1;            // riding vehicle NPC 400: out of range
   far_map.b[6038 + 5] = 400;
-  ASSERT_TRUE(oldsav::write(old_savefile, {empty, odd, far_map}));
+  ASSERT_TRUE(oldsav::write(save_run.old_savefile, {empty, odd, far_map}));
   EXPECT_EQ(OLD_LOADGAME(0), "Save slot is empty");
   EXPECT_EQ(OLD_LOADGAME(1), "Unsupported or corrupt (SAV version 7)");
   EXPECT_EQ(OLD_LOADGAME(5), "Save slot is empty");  // past the file's end
@@ -198,7 +198,7 @@ TEST_F(OldSaveTest, LoadErrorsAndBadValues) {
   EXPECT_EQ(GAMESTATE.map.current_map, 0);
   EXPECT_NE(log.text().find("saved on nonexistent map 99"), std::string::npos);
   EXPECT_EQ(GAMESTATE.party[0].id, -1);
-  EXPECT_EQ(vstate.active, 0);
+  EXPECT_EQ(state_play.vstate.active, 0);
   EXPECT_NE(log.text().find("the ride is reset"), std::string::npos);
 }
 
@@ -210,7 +210,7 @@ TEST_F(OldSaveTest, PreviewTakesTheFirstHeroAsLeader) {
   s.a[34 + genPlayHours] = 3;
   oldsav::Slot pictured = s;
   pictured.pictures(2, 31, 32, 33, 34, 35);
-  ASSERT_TRUE(oldsav::write(old_savefile, {s, pictured}));
+  ASSERT_TRUE(oldsav::write(save_run.old_savefile, {s, pictured}));
 
   SlotPreview p;
   OLD_GET_SAVE_SLOT_PREVIEW(0, p);
@@ -242,7 +242,7 @@ TEST_F(OldSaveTest, PreviewOfASlotCutShortReadsZerosPastTheEnd) {
   s.pictures(2, 31, 32, 33, 34, 35);
   std::string bytes = oldsav::bytes({s, s});
   bytes.resize(60000 + 2 * (11259 + 17 * 2 + 3));  // slot 1 ends after its leader's third letter
-  write_file_bytes(old_savefile, bytes);
+  write_file_bytes(save_run.old_savefile, bytes);
 
   SlotPreview full;
   OLD_GET_SAVE_SLOT_PREVIEW(0, full);
@@ -266,16 +266,16 @@ TEST_F(OldSaveTest, PreviewReadsTheFileThePathNamesNow) {
     OLD_GET_SAVE_SLOT_PREVIEW(0, p);
     return p.valid ? p.current_map : -1;
   };
-  ASSERT_TRUE(oldsav::write(old_savefile, {oldsav::Slot(3, 1)}));
+  ASSERT_TRUE(oldsav::write(save_run.old_savefile, {oldsav::Slot(3, 1)}));
   EXPECT_EQ(preview_map(), 1);
-  ASSERT_TRUE(oldsav::write(old_savefile, {oldsav::Slot(3, 2)}));
+  ASSERT_TRUE(oldsav::write(save_run.old_savefile, {oldsav::Slot(3, 2)}));
   EXPECT_EQ(preview_map(), 2);
-  ASSERT_TRUE(oldsav::write(old_savefile + ".new", {oldsav::Slot(3, 4)}));
-  fs::rename(old_savefile + ".new", old_savefile);
+  ASSERT_TRUE(oldsav::write(save_run.old_savefile + ".new", {oldsav::Slot(3, 4)}));
+  fs::rename(save_run.old_savefile + ".new", save_run.old_savefile);
   EXPECT_EQ(preview_map(), 4);
-  fs::remove(old_savefile);
+  fs::remove(save_run.old_savefile);
   EXPECT_EQ(preview_map(), -1);
-  ASSERT_TRUE(oldsav::write(old_savefile, {oldsav::Slot(3, 5)}));
+  ASSERT_TRUE(oldsav::write(save_run.old_savefile, {oldsav::Slot(3, 5)}));
   EXPECT_EQ(preview_map(), 5);
 }
 
@@ -283,7 +283,7 @@ TEST_F(OldSaveTest, GlobalsByRange) {
   oldsav::Slot s;
   for (int32_t g = 1018; g <= 1032; ++g) s.global(g, g * 100000 - 7);
   s.global(4095, 123456789);
-  ASSERT_TRUE(oldsav::write(old_savefile, {oldsav::Slot(0), s}));
+  ASSERT_TRUE(oldsav::write(save_run.old_savefile, {oldsav::Slot(0), s}));
   OLD_LOADGLOBALVARS(1, 1020, 1030);
   EXPECT_EQ(script_globals[1019], 0);
   for (int32_t g = 1020; g <= 1030; ++g) EXPECT_EQ(script_globals[g], g * 100000 - 7) << g;
@@ -295,28 +295,28 @@ TEST_F(OldSaveTest, GlobalsByRange) {
   script_globals[1025] = 5;
   LOADGLOBALVARS(1, 1025, 1025);
   EXPECT_EQ(script_globals[1025], 1025 * 100000 - 7);
-  fs::remove(old_savefile);
+  fs::remove(save_run.old_savefile);
   OLD_LOADGLOBALVARS(1, 1020, 1030);  // no file: nothing read, nothing fails
 }
 
 TEST_F(OldSaveTest, EraseWritesOneWordInsideTheFile) {
-  ASSERT_TRUE(oldsav::write(old_savefile, {oldsav::Slot()}));
-  const std::string before = read_file_bytes(old_savefile);
+  ASSERT_TRUE(oldsav::write(save_run.old_savefile, {oldsav::Slot()}));
+  const std::string before = read_file_bytes(save_run.old_savefile);
   OLD_ERASE_SAVE_SLOT(1);  // past the end of a one-slot file
-  EXPECT_EQ(read_file_bytes(old_savefile), before);
+  EXPECT_EQ(read_file_bytes(save_run.old_savefile), before);
   EXPECT_TRUE(SAVE_SLOT_USED(0, ""));
   EXPECT_FALSE(SAVE_SLOT_USED(0, "quick"));
   EXPECT_EQ(COUNT_USED_SAVE_SLOTS(), 1);
   ERASE_SAVE_SLOT(0);
-  const std::string after = read_file_bytes(old_savefile);
+  const std::string after = read_file_bytes(save_run.old_savefile);
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(after[0], 0);
   EXPECT_EQ(after.substr(2), before.substr(2));
   EXPECT_FALSE(OLD_SAVE_SLOT_USED(0));
-  fs::remove(old_savefile);
+  fs::remove(save_run.old_savefile);
   EXPECT_FALSE(OLD_SAVE_SLOT_USED(0));
   OLD_ERASE_SAVE_SLOT(0);
-  EXPECT_FALSE(fs::exists(old_savefile));
+  EXPECT_FALSE(fs::exists(save_run.old_savefile));
 }
 
 }  // namespace

@@ -50,9 +50,9 @@ class SaveGameTest : public testing::Test {
     lumpprefix = workingdir + "/g";
     write_file_bytes(lumpprefix + ".gen", gen_lump({}));
     fs::create_directory("saves");
-    savedir = fs::absolute("saves").string();
-    lastsaveslot = 0;
-    gen[genSaveSlots] = 0;
+    save_run.savedir = fs::absolute("saves").string();
+    save_game.lastsaveslot = 0;
+    gamedata_game.gen[genSaveSlots] = 0;
     std::fill(std::begin(script_globals), std::end(script_globals), 0);
   }
   void TearDown() override { reset_embed_hooks(); }
@@ -84,8 +84,8 @@ TEST_F(SaveGameTest, NormalSlotsUpdateLastSaveSlotAndSpecialOnesDont) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "count " << c.slot_count << " slot " << c.prefix << c.slot
                                     << (c.saving ? " save" : " load"));
-    gen[genSaveSlots] = c.slot_count;
-    lastsaveslot = 50;
+    gamedata_game.gen[genSaveSlots] = c.slot_count;
+    save_game.lastsaveslot = 50;
     LogWatch log;
     if (c.saving) {
       EXPECT_TRUE(SAVEGAME(c.slot, c.prefix));
@@ -94,7 +94,7 @@ TEST_F(SaveGameTest, NormalSlotsUpdateLastSaveSlotAndSpecialOnesDont) {
       put_slot(c.slot, Tree{"rsav", {Tree{"ver", 6}}});
       LOADGAME(c.slot, c.prefix);
     }
-    EXPECT_EQ(lastsaveslot, c.want_last);
+    EXPECT_EQ(save_game.lastsaveslot, c.want_last);
     const std::string what = c.saving ? "savegame: " : "loadgame: ";
     EXPECT_TRUE(log.has(what + std::to_string(c.slot) +
                         (c.want_last == 50 ? " is special non-normal slot, skipping update of lastsaveslot"
@@ -104,9 +104,9 @@ TEST_F(SaveGameTest, NormalSlotsUpdateLastSaveSlotAndSpecialOnesDont) {
 }
 
 TEST_F(SaveGameTest, SlotFilesAreNamedByPrefixAndSlot) {
-  EXPECT_EQ(SAVE_SLOT_FILE(3, ""), savedir + "/3.rsav");
-  EXPECT_EQ(SAVE_SLOT_FILE(0, "quick"), savedir + "/quick0.rsav");
-  EXPECT_EQ(SAVE_SLOT_FILE(-1, ""), savedir + "/-1.rsav");
+  EXPECT_EQ(SAVE_SLOT_FILE(3, ""), save_run.savedir + "/3.rsav");
+  EXPECT_EQ(SAVE_SLOT_FILE(0, "quick"), save_run.savedir + "/quick0.rsav");
+  EXPECT_EQ(SAVE_SLOT_FILE(-1, ""), save_run.savedir + "/-1.rsav");
 }
 
 TEST_F(SaveGameTest, SaveWritesTheDocumentFrameAndLoadsBack) {
@@ -135,7 +135,7 @@ TEST_F(SaveGameTest, APrefixWithAPathIsRefusedEverywhere) {
   ASSERT_EQ(error_screens.size(), 1u);
   EXPECT_NE(error_screens[0].find("SAVEGAME: Not allowed to include path in save prefix!"), std::string::npos)
       << error_screens[0];
-  EXPECT_EQ(lastsaveslot, 0);
+  EXPECT_EQ(save_game.lastsaveslot, 0);
   EXPECT_FALSE(fs::exists("x2.rsav"));
   EXPECT_EQ(NEW_LOADGAME(2, "a/"), "loadgame: save slot prefix is not allowed to include path");
   LogWatch log;
@@ -148,7 +148,7 @@ TEST_F(SaveGameTest, APrefixWithAPathIsRefusedEverywhere) {
 std::vector<std::string> temporaries_of(int32_t slot) {
   const std::string stem = std::to_string(slot) + ".rsav.";
   std::vector<std::string> found;
-  for (const auto& entry : fs::directory_iterator(savedir)) {
+  for (const auto& entry : fs::directory_iterator(save_run.savedir)) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with(stem) && name.ends_with(".tmp")) found.push_back(name);
   }
@@ -213,7 +213,7 @@ TEST_F(SaveGameTest, AFullDiskKeepsTheOldSaveAndTheMessageNamesTheSlotFile) {
   }
   EXPECT_FALSE(saved);
   EXPECT_EQ(read_file_bytes(SAVE_SLOT_FILE(3)), old_bytes);
-  for (const auto& entry : fs::directory_iterator(savedir))
+  for (const auto& entry : fs::directory_iterator(save_run.savedir))
     EXPECT_EQ(entry.path().extension(), ".rsav") << entry.path();
   ASSERT_FALSE(reports.empty());
   for (const auto& report : reports.reports()) EXPECT_EQ(report.message.find(".tmp.tmp"), std::string::npos);
@@ -241,7 +241,7 @@ TEST_F(SaveGameTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
   // A child's temporary file carries its process id.
   auto temporary_of = [&](pid_t child) {
     for (const std::string& name : temporaries_of(1))
-      if (name.starts_with("1.rsav." + std::to_string(child) + ".")) return savedir + "/" + name;
+      if (name.starts_with("1.rsav." + std::to_string(child) + ".")) return save_run.savedir + "/" + name;
     return std::string();
   };
   const std::string leftover(new_bytes.size() + 512, '#');
@@ -399,17 +399,17 @@ TEST_F(SaveGameTest, ASaveFolderListingAnswersAsAStatWould) {
   put_slot(3, Tree{"rsav", {Tree{"ver", 6}}}, "quick");
   put_slot(4, Tree{"rsav", {Tree{"script"}}});
   fs::create_directory(SAVE_SLOT_FILE(5));
-  write_file_bytes(savedir + "/6.RSAV", reload_lump(Tree{"rsav", {Tree{"ver", 6}}}));
+  write_file_bytes(save_run.savedir + "/6.RSAV", reload_lump(Tree{"rsav", {Tree{"ver", 6}}}));
   const std::string other = fs::absolute("other").string();
   fs::create_directory(other);
   write_file_bytes(other + "/7.rsav", reload_lump(Tree{"rsav", {Tree{"ver", 6}}}));
-  const std::string listed = savedir;
+  const std::string listed = save_run.savedir;
   auto answers = [&] {
     std::vector<int> seen;
     for (int32_t slot = 0; slot <= 8; ++slot) seen.push_back(SAVE_SLOT_USED(slot, "") + 2 * SAVE_SLOT_USED(slot, "quick"));
-    savedir = other;
+    save_run.savedir = other;
     for (int32_t slot = 6; slot <= 7; ++slot) seen.push_back(SAVE_SLOT_USED(slot, ""));
-    savedir = listed;
+    save_run.savedir = listed;
     SlotPreview preview;
     GET_SAVE_SLOT_PREVIEW(2, preview);
     seen.push_back(preview.valid);
@@ -672,8 +672,8 @@ class SaveFolderTest : public testing::Test {
     workingdir = fs::absolute("games/wd").string();
     source_game = fs::absolute("games/Quest.rpg").string();
     settings_dir = fs::absolute("settings").string();
-    game_settings_dir = settings_dir + "/Quest";
-    fs::create_directories(game_settings_dir);
+    state_game.game_settings_dir = settings_dir + "/Quest";
+    fs::create_directories(state_game.game_settings_dir);
   }
   void TearDown() override { CLOSE_GENERAL_RELD(); }
   static void set_save_name(const std::string& name) {
@@ -696,9 +696,9 @@ TEST_F(SaveFolderTest, TheSaveNameAndFolderBesideAWritableGame) {
     SCOPED_TRACE(c.savename);
     set_save_name(c.savename);
     INIT_SAVE_SYSTEM();
-    EXPECT_EQ(savedir, fs::absolute("games").string() + "/" + c.folder);
-    EXPECT_FALSE(fs::exists(savedir)) << "made before anything was saved";
-    EXPECT_EQ(old_savefile, fs::absolute("games").string() + "/" + TRIMEXTENSION(c.folder) + ".sav");
+    EXPECT_EQ(save_run.savedir, fs::absolute("games").string() + "/" + c.folder);
+    EXPECT_FALSE(fs::exists(save_run.savedir)) << "made before anything was saved";
+    EXPECT_EQ(save_run.old_savefile, fs::absolute("games").string() + "/" + TRIMEXTENSION(c.folder) + ".sav");
   }
   // An existing folder spelled in another case is used as it is.
   fs::create_directory("games/EPIC.SAVES");
@@ -706,8 +706,8 @@ TEST_F(SaveFolderTest, TheSaveNameAndFolderBesideAWritableGame) {
   set_save_name("Epic");
   LogWatch log;
   INIT_SAVE_SYSTEM();
-  EXPECT_EQ(savedir, fs::absolute("games/EPIC.SAVES").string());
-  EXPECT_TRUE(log.has("savedir: " + savedir));
+  EXPECT_EQ(save_run.savedir, fs::absolute("games/EPIC.SAVES").string());
+  EXPECT_TRUE(log.has("savedir: " + save_run.savedir));
 }
 
 // What saves killed mid-write left goes when the save folder is next opened:
@@ -736,7 +736,7 @@ TEST_F(SaveFolderTest, OpeningTheSaveFolderClearsUnfinishedSaveFiles) {
   fs::create_symlink(fs::absolute("outside"), folder + "/7.rsav." + dead + ".0.tmp");
   LogWatch log;
   INIT_SAVE_SYSTEM();
-  ASSERT_EQ(savedir, folder);
+  ASSERT_EQ(save_run.savedir, folder);
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
   std::vector<std::string> want = kept;
@@ -763,7 +763,7 @@ TEST_F(SaveFolderTest, OnlyASaveMakesTheSaveFolder) {
   lumpprefix = workingdir + "/g";
   INIT_SAVE_SYSTEM();
   const std::string folder = fs::absolute("games").string() + "/Quest.saves";
-  ASSERT_EQ(savedir, folder);
+  ASSERT_EQ(save_run.savedir, folder);
   SlotPreview preview;
   EXPECT_FALSE(SAVE_SLOT_USED(0, ""));
   EXPECT_EQ(COUNT_USED_SAVE_SLOTS(), 0);
@@ -782,7 +782,7 @@ TEST_F(SaveFolderTest, OnlyASaveMakesTheSaveFolder) {
 }
 
 TEST_F(SaveFolderTest, TheFallbackLocationIsBelowTheSettingsFolder) {
-  EXPECT_EQ(FALLBACK_SAVE_LOCATION(""), game_settings_dir + "/");
+  EXPECT_EQ(FALLBACK_SAVE_LOCATION(""), state_game.game_settings_dir + "/");
   EXPECT_EQ(FALLBACK_SAVE_LOCATION("Epic"), settings_dir + "/Epic/");
   EXPECT_TRUE(fs::is_directory(settings_dir + "/Epic"));
   fs::create_directory(settings_dir + "/QUEST2");

@@ -34,13 +34,13 @@ class SaveKeptTest : public GameDataTest {
     reset_gen();
     reset_gamestate();
     reset_vehiclestate();
-    gen[genHighestMap] = 2;
-    gen[genMaxLevel] = 99;
-    gen[genLevelCap] = 40;
-    gen[genDamageCap] = 500;
+    gamedata_game.gen[genHighestMap] = 2;
+    gamedata_game.gen[genMaxLevel] = 99;
+    gamedata_game.gen[genLevelCap] = 40;
+    gamedata_game.gen[genDamageCap] = 500;
   }
   void TearDown() override {
-    if (SliceTable.Root) DESTROYGAMESLICES();
+    if (state_game.SliceTable.Root) DESTROYGAMESLICES();
     GameDataTest::TearDown();
   }
 };
@@ -121,7 +121,7 @@ TEST_F(SaveKeptTest, EachSaveComparesThePortraitWithHeroesReldOnDisk) {
   auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
   const auto old_stamp = fs::file_time_type::clock::now() - std::chrono::hours(5);
   int32_t versions = 0;
-  gen[genHighestHero] = 0;
+  gamedata_game.gen[genHighestHero] = 0;
   int32_t sprite = 4;  // the file's portrait of hero 0
   auto lump = [&] {
     HeroDefinition h;

@@ -96,25 +96,25 @@ class SaveSectionsTest : public GameDataTest {
     reset_gen();
     reset_gamestate();
     reset_vehiclestate();
-    for (InventorySlot& s : inventory) s = InventorySlot{};
-    tags.fill(0);
-    onetime.fill(0);
+    for (InventorySlot& s : state_play.inventory) s = InventorySlot{};
+    state_play.tags.fill(0);
+    state_play.onetime.fill(0);
     std::fill(std::begin(script_globals), std::end(script_globals), 0);
     RESET_PLOTSTRINGS();
     game_hooks.TRIGGER_SCRIPT = [](int32_t, int32_t, bool, const std::string&, const std::string&, int32_t) {};
     game_hooks.TRIGGER_SCRIPT_ARG = [](int32_t, int32_t, const char*) {};
-    gen[genHighestMap] = 2;
-    gen[genMaxLevel] = 99;
-    gen[genLevelCap] = 99;
-    gen[genDamageCap] = 9999;
-    gen[genHighestHero] = 0;
-    gen[genNumElements] = 8;
-    gen[genHighestShop] = 1;
-    gen[genHighestVehicle] = 3;
+    gamedata_game.gen[genHighestMap] = 2;
+    gamedata_game.gen[genMaxLevel] = 99;
+    gamedata_game.gen[genLevelCap] = 99;
+    gamedata_game.gen[genDamageCap] = 9999;
+    gamedata_game.gen[genHighestHero] = 0;
+    gamedata_game.gen[genNumElements] = 8;
+    gamedata_game.gen[genHighestShop] = 1;
+    gamedata_game.gen[genHighestVehicle] = 3;
     write_world({});
   }
   void TearDown() override {
-    if (SliceTable.Root) DESTROYGAMESLICES();
+    if (state_game.SliceTable.Root) DESTROYGAMESLICES();
     GameDataTest::TearDown();
   }
 
@@ -181,9 +181,9 @@ TEST_F(SaveSectionsTest, CapsAreWrittenOnlyWhenPlayChangedThem) {
   DocumentPtr plain = written(GAMESTATE_STATE_TO_RELOAD);
   EXPECT_EQ(at(plain, "/state/damage_cap"), nullptr);
   EXPECT_EQ(at(plain, "/state/level_cap"), nullptr);
-  gen[genDamageCap] = 500;
-  gen[genLevelCap] = 40;
-  gen[65 + 11] = 7;
+  gamedata_game.gen[genDamageCap] = 500;
+  gamedata_game.gen[genLevelCap] = 40;
+  gamedata_game.gen[65 + 11] = 7;
   DocumentPtr changed = written(GAMESTATE_STATE_TO_RELOAD);
   EXPECT_EQ(int_at(changed, "/state/damage_cap"), 500);
   EXPECT_EQ(int_at(changed, "/state/level_cap"), 40);
@@ -194,8 +194,8 @@ TEST_F(SaveSectionsTest, CapsAreWrittenOnlyWhenPlayChangedThem) {
 // then: a lump rewritten in place since the last save counts, even when both
 // versions have the same length and stood unchanged for a while.
 TEST_F(SaveSectionsTest, EachSaveComparesWithTheShippedGenAndMapAsTheyAreOnDisk) {
-  gen[genDamageCap] = 500;
-  gen[genLevelCap] = 40;
+  gamedata_game.gen[genDamageCap] = 500;
+  gamedata_game.gen[genLevelCap] = 40;
   HEROX(0) = 100;
   const struct {
     int32_t damage_cap, level_cap;  // the shipped lump's
@@ -236,7 +236,7 @@ TEST_F(SaveSectionsTest, ALumpChangedJustBeforeASaveIsReadAgainAtTheNext) {
   fake_now = chrono::time_point_cast<chrono::system_clock::duration>(chrono::file_clock::to_sys(stamp)) +
              chrono::seconds(1);
   clock_source.wall = [] { return fake_now; };
-  gen[genDamageCap] = 500;
+  gamedata_game.gen[genDamageCap] = 500;
   for (int32_t cap : {500, 9999}) {
     write_file_bytes(path, gen_lump({{genDamageCap, cap}, {genLevelCap, 99}}));
     std::filesystem::last_write_time(path, stamp);
@@ -267,12 +267,12 @@ TEST_F(SaveSectionsTest, StateReaderCases) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    gen[genPlayHours] = 5;
+    gamedata_game.gen[genPlayHours] = 5;
     EXPECT_EQ(read(c.state, GAMESTATE_STATE_FROM_RELOAD), c.warnings);
-    EXPECT_EQ(gen[genPlayHours], 0);
+    EXPECT_EQ(gamedata_game.gen[genPlayHours], 0);
   }
-  EXPECT_EQ(gen[genLevelCap], 99);
-  EXPECT_EQ(gen[65], 9);
+  EXPECT_EQ(gamedata_game.gen[genLevelCap], 99);
+  EXPECT_EQ(gamedata_game.gen[65], 9);
   EXPECT_EQ(HEROX(1), 5 + 40);  // map 1's offset (2, 1)
 
   LogWatch watch;
@@ -358,7 +358,7 @@ TEST_F(SaveSectionsTest, AGlobalTakesItsFirstIntChild) {
 
 TEST_F(SaveSectionsTest, PlotStringsRoundTripWhenTheGameEnablesThem) {
   write_world({Tree{"saved_games", {Tree{"strings"}}}});
-  plotstr[3] = PlotString{"Hi", 10, 20, -1, 0, 1};
+  state_play.plotstr[3] = PlotString{"Hi", 10, 20, -1, 0, 1};
   DocumentPtr doc = written(GAMESTATE_SCRIPT_TO_RELOAD);
   EXPECT_EQ(COUNTCHILDREN(at(doc, "/script/strings"), "string"), 1);
   EXPECT_EQ(GETSTRING(at(doc, "/script/strings/string[3]/str")), "Hi");
@@ -370,13 +370,13 @@ TEST_F(SaveSectionsTest, PlotStringsRoundTripWhenTheGameEnablesThem) {
   LogWatch watch;
   GAMESTATE_SCRIPT_FROM_RELOAD(at(doc, "/script"));
   EXPECT_EQ(rsav_warnings(watch), Strings{"invalid plotstring id 100"});
-  EXPECT_EQ(plotstr[3].str, "Hi");
-  EXPECT_EQ(plotstr[3].bits, 1);
+  EXPECT_EQ(state_play.plotstr[3].str, "Hi");
+  EXPECT_EQ(state_play.plotstr[3].bits, 1);
 
   write_world({});  // strings no longer enabled: the saved ones are ignored
   RESET_PLOTSTRINGS();
   GAMESTATE_SCRIPT_FROM_RELOAD(at(doc, "/script"));
-  EXPECT_EQ(plotstr[3].str, "");
+  EXPECT_EQ(state_play.plotstr[3].str, "");
 }
 
 TEST_F(SaveSectionsTest, ScriptReaderCases) {
@@ -402,13 +402,13 @@ TEST_F(SaveSectionsTest, ScriptReaderCases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SETPREFBIT(18, c.pref18);
-    gen[genGameOverScript] = 31;
-    gen[genLoadGameScript] = 32;
-    gen[genSuspendBits] = 0x3FF;
+    gamedata_game.gen[genGameOverScript] = 31;
+    gamedata_game.gen[genLoadGameScript] = 32;
+    gamedata_game.gen[genSuspendBits] = 0x3FF;
     EXPECT_EQ(read(c.script, GAMESTATE_SCRIPT_FROM_RELOAD), c.warnings);
-    EXPECT_EQ(gen[genGameOverScript], c.gameover);
-    EXPECT_EQ(gen[genLoadGameScript], c.pref18 ? 32 : 0);
-    EXPECT_EQ(gen[genSuspendBits], c.suspend);
+    EXPECT_EQ(gamedata_game.gen[genGameOverScript], c.gameover);
+    EXPECT_EQ(gamedata_game.gen[genLoadGameScript], c.pref18 ? 32 : 0);
+    EXPECT_EQ(gamedata_game.gen[genSuspendBits], c.suspend);
   }
   SETPREFBIT(18, false);
   script_globals[4] = 9;
@@ -423,48 +423,48 @@ TEST_F(SaveSectionsTest, ScriptReaderCases) {
 
 TEST_F(SaveSectionsTest, MapsReaderReplacesTheCurrentMapsNpcs) {
   GAMESTATE.map.current_map = 1;
-  npc[5].id = 3;
+  state_play.npc[5].id = 3;
   EXPECT_EQ(read(Tree{"maps", {Tree{"map", 0, {Tree{"npcs"}}}}}, GAMESTATE_MAPS_FROM_RELOAD),
             Strings{"couldn't find saved data for current map 1"});
-  EXPECT_EQ(npc[5].id, 3);
+  EXPECT_EQ(state_play.npc[5].id, 3);
 
   const Tree maps{"maps", {Tree{"map", 1, {Tree{"npcs", {Tree{"npc", 300}, Tree{"npc", 2, {Tree{"id", 4}}}}}}}}};
   EXPECT_EQ(read(maps, GAMESTATE_MAPS_FROM_RELOAD), Strings{"invalid npc instance 300"});
-  EXPECT_EQ(npc[5].id, 0);
-  EXPECT_EQ(npc[2].id, 5);  // definition 4, stored + 1
+  EXPECT_EQ(state_play.npc[5].id, 0);
+  EXPECT_EQ(state_play.npc[2].id, 5);  // definition 4, stored + 1
 }
 
 TEST_F(SaveSectionsTest, TagsRoundTripAsTwoBytesAWord) {
-  for (int32_t t : {2, 500, 999}) SETTAG(tags, t, 1);
+  for (int32_t t : {2, 500, 999}) SETTAG(state_play.tags, t, 1);
   DocumentPtr doc = written(GAMESTATE_TAGS_TO_RELOAD);
   EXPECT_EQ(int_at(doc, "/tags/count"), 1000);
   EXPECT_EQ(GETSTRING(at(doc, "/tags/data")), rsav::bitset_data(1000, {2, 500, 999}));
-  tags.fill(0);
-  SETTAG(tags, 3, 1);
+  state_play.tags.fill(0);
+  SETTAG(state_play.tags, 3, 1);
   GAMESTATE_TAGS_FROM_RELOAD(at(doc, "/tags"));
-  for (int32_t t = 2; t < 1000; ++t) EXPECT_EQ(ISTAG(tags, t, 0) != 0, t == 2 || t == 500 || t == 999) << t;
+  for (int32_t t = 2; t < 1000; ++t) EXPECT_EQ(ISTAG(state_play.tags, t, 0) != 0, t == 2 || t == 500 || t == 999) << t;
 }
 
 // One-time bit 1 is a one-time-use NPC's like any other: used before the
 // save, it stays used after the load (tags 0 and 1 keep their own values).
 TEST_F(SaveSectionsTest, OnetimeBitsRoundTripFromBitOne) {
-  for (int32_t b : {1, 2, 15999}) onetime[b >> 4] |= 1 << (b & 15);
-  SETTAG(tags, 2, 1);
+  for (int32_t b : {1, 2, 15999}) state_play.onetime[b >> 4] |= 1 << (b & 15);
+  SETTAG(state_play.tags, 2, 1);
   DocumentPtr doc = written([](Node* root) {
     GAMESTATE_TAGS_TO_RELOAD(root);
     GAMESTATE_ONETIME_TO_RELOAD(root);
   });
   EXPECT_EQ(GETSTRING(at(doc, "/onetime/data")), rsav::bitset_data(16000, {1, 2, 15999}));
-  onetime.fill(0);
-  tags.fill(0);
-  tags[0] = 2;  // tag 1 set by hand: the load leaves it as it is
+  state_play.onetime.fill(0);
+  state_play.tags.fill(0);
+  state_play.tags[0] = 2;  // tag 1 set by hand: the load leaves it as it is
   GAMESTATE_ONETIME_FROM_RELOAD(at(doc, "/onetime"));
   GAMESTATE_TAGS_FROM_RELOAD(at(doc, "/tags"));
   std::vector<int32_t> on;
   for (int32_t b = 0; b < 16016; ++b)
-    if ((onetime[b >> 4] >> (b & 15)) & 1) on.push_back(b);
+    if ((state_play.onetime[b >> 4] >> (b & 15)) & 1) on.push_back(b);
   EXPECT_EQ(on, (std::vector<int32_t>{1, 2, 15999}));
-  EXPECT_EQ(tags[0], 2 | 4);
+  EXPECT_EQ(state_play.tags[0], 2 | 4);
 }
 
 TEST_F(SaveSectionsTest, TagAndOnetimeReaderCases) {
@@ -477,20 +477,20 @@ TEST_F(SaveSectionsTest, TagAndOnetimeReaderCases) {
     Strings warnings;
   } cases[] = {
       {"16000 saved tags in a 1000-tag game", rsav::bits_section("tags", 16000, rsav::bitset_data(16000, {5, 999, 1000})),
-       GAMESTATE_TAGS_FROM_RELOAD, tags, {5, 999}, {"too many saved tags 1000 < 16000"}},
+       GAMESTATE_TAGS_FROM_RELOAD, state_play.tags, {5, 999}, {"too many saved tags 1000 < 16000"}},
       {"short data clears what it does not cover", rsav::bits_section("tags", 1000, std::string("\x10", 1)),
-       GAMESTATE_TAGS_FROM_RELOAD, tags, {4}, {}},
+       GAMESTATE_TAGS_FROM_RELOAD, state_play.tags, {4}, {}},
       {"too many one-time bits", rsav::bits_section("onetime", 17000, rsav::bitset_data(16000, {0, 1, 7})),
-       GAMESTATE_ONETIME_FROM_RELOAD, onetime, {0, 1, 7}, {"too many saved onetime tags 17000 > 16000"}},
+       GAMESTATE_ONETIME_FROM_RELOAD, state_play.onetime, {0, 1, 7}, {"too many saved onetime tags 17000 > 16000"}},
       // Counts whose low 32 bits are INT32_MAX and 2147483632: no bit changes.
       {"a tag count below the 32-bit integers",
-       rsav::bits_section("tags", -2147483649LL, rsav::bitset_data(1000, {5})), GAMESTATE_TAGS_FROM_RELOAD, tags,
+       rsav::bits_section("tags", -2147483649LL, rsav::bitset_data(1000, {5})), GAMESTATE_TAGS_FROM_RELOAD, state_play.tags,
        {600, 900}, {"invalid saved tag count -2147483649; no tag is loaded"}},
       {"a negative one-time count",
        rsav::bits_section("onetime", -2147483664LL, rsav::bitset_data(16000, {5})), GAMESTATE_ONETIME_FROM_RELOAD,
-       onetime, {600, 900}, {"invalid saved onetime tag count -2147483664; no onetime tag is loaded"}},
+       state_play.onetime, {600, 900}, {"invalid saved onetime tag count -2147483664; no onetime tag is loaded"}},
       {"a count of -1", rsav::bits_section("tags", -1, rsav::bitset_data(1000, {5})), GAMESTATE_TAGS_FROM_RELOAD,
-       tags, {600, 900}, {"invalid saved tag count -1; no tag is loaded"}},
+       state_play.tags, {600, 900}, {"invalid saved tag count -1; no tag is loaded"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -510,17 +510,17 @@ TEST_F(SaveSectionsTest, ScriptSlicesRoundTripWithTheirHandles) {
   write_world({Tree{"saved_games", {Tree{"sprite_layer"}}}});
   init_plotslices();
   SETUPGAMESLICES();
-  Slice* a = NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer);
+  Slice* a = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.ScriptLayer);
   const int32_t handle = CREATE_PLOTSLICE_HANDLE(a);
   DocumentPtr doc = written(GAMESTATE_SLICES_TO_RELOAD);
   DESTROYGAMESLICES();
   RESET_PLOTSLICES();
   SETUPGAMESLICES();
   GAMESTATE_SLICES_FROM_RELOAD(at(doc, "/slices"));
-  ASSERT_EQ(SliceTable.ScriptLayer->NumChildren, 1);
-  EXPECT_EQ(SliceTable.ScriptLayer->Lookup, SL_SCRIPT_LAYER);
-  EXPECT_EQ(SliceTable.ScriptLayer->NextSibling, SliceTable.TextBox);
-  EXPECT_EQ(plotslices_entry(handle), SliceTable.ScriptLayer->FirstChild);
+  ASSERT_EQ(state_game.SliceTable.ScriptLayer->NumChildren, 1);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer->Lookup, SL_SCRIPT_LAYER);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer->NextSibling, state_game.SliceTable.TextBox);
+  EXPECT_EQ(plotslices_entry(handle), state_game.SliceTable.ScriptLayer->FirstChild);
 }
 
 TEST_F(SaveSectionsTest, BadSliceHandlesAreDroppedAndADuplicateGoesToTheLaterSlice) {
@@ -533,8 +533,8 @@ TEST_F(SaveSectionsTest, BadSliceHandlesAreDroppedAndADuplicateGoesToTheLaterSli
                      "duplicate saved slice handle 9; the later slice takes it",
                      "invalid saved slice handle 300001 (1..300000); the slice keeps no handle"}));
   EXPECT_TRUE(reports.empty());
-  ASSERT_EQ(SliceTable.ScriptLayer->NumChildren, 4);
-  Slice* first = SliceTable.ScriptLayer->FirstChild;
+  ASSERT_EQ(state_game.SliceTable.ScriptLayer->NumChildren, 4);
+  Slice* first = state_game.SliceTable.ScriptLayer->FirstChild;
   EXPECT_EQ(first->TableSlot, 0);
   EXPECT_EQ(first->NextSibling->TableSlot, 0);
   EXPECT_EQ(first->NextSibling->NextSibling->TableSlot, 9);
@@ -545,18 +545,18 @@ TEST_F(SaveSectionsTest, ASavedHandleThatAnotherSliceHoldsGoesToTheLoadedSlice) 
   write_world({Tree{"saved_games", {Tree{"sprite_layer"}}}});
   init_plotslices();
   SETUPGAMESLICES();
-  Slice* outside = NEWSLICEOFTYPE(slContainer, SliceTable.Root);
+  Slice* outside = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.Root);
   SET_PLOTSLICE_HANDLE(outside, 12);
   ReportCapture reports;
   EXPECT_EQ(read(rsav::slices_with_handles({12}), GAMESTATE_SLICES_FROM_RELOAD),
             Strings{"saved slice handle 12 was held by another slice; the loaded slice takes it"});
   EXPECT_TRUE(reports.empty()) << reports.reports().front().message;
-  ASSERT_EQ(SliceTable.ScriptLayer->NumChildren, 1);
-  EXPECT_EQ(plotslices_entry(12), SliceTable.ScriptLayer->FirstChild);
-  EXPECT_EQ(SliceTable.ScriptLayer->FirstChild->TableSlot, 12);
+  ASSERT_EQ(state_game.SliceTable.ScriptLayer->NumChildren, 1);
+  EXPECT_EQ(plotslices_entry(12), state_game.SliceTable.ScriptLayer->FirstChild);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer->FirstChild->TableSlot, 12);
   EXPECT_EQ(outside->TableSlot, 0);
   DELETESLICE(outside);  // leaves the loaded slice's handle alone
-  EXPECT_EQ(plotslices_entry(12), SliceTable.ScriptLayer->FirstChild);
+  EXPECT_EQ(plotslices_entry(12), state_game.SliceTable.ScriptLayer->FirstChild);
 }
 
 TEST_F(SaveSectionsTest, ASecondSlicesSectionReplacesTheFirstWithAWarning) {
@@ -571,17 +571,17 @@ TEST_F(SaveSectionsTest, ASecondSlicesSectionReplacesTheFirstWithAWarning) {
   GAMESTATE_SLICES_FROM_RELOAD(NEXTSIBLING(first));
   EXPECT_EQ(rsav_warnings(watch), Strings{"sprite_layer loaded again; the earlier one is replaced"});
   EXPECT_TRUE(reports.empty());
-  EXPECT_EQ(SliceTable.ScriptLayer->NumChildren, 2);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer->NumChildren, 2);
   EXPECT_EQ(plotslices_entry(4), nullptr);
 }
 
 TEST_F(SaveSectionsTest, SavedSlicesAreIgnoredWhenTheGameDoesNotSaveThem) {
   SETUPGAMESLICES();
-  Slice* layer = SliceTable.ScriptLayer;
+  Slice* layer = state_game.SliceTable.ScriptLayer;
   LogWatch watch;
   read(rsav::slices_with_handles({3}), GAMESTATE_SLICES_FROM_RELOAD);
   EXPECT_TRUE(watch.has("RSAV: Ignoring saved spritelayer"));
-  EXPECT_EQ(SliceTable.ScriptLayer, layer);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer, layer);
   EXPECT_EQ(layer->NumChildren, 0);
 }
 
@@ -607,21 +607,21 @@ TEST_F(SaveSectionsTest, VehicleReaderCases) {
     SCOPED_TRACE(c.what);
     reset_vehiclestate();
     EXPECT_EQ(read(c.vehicle, GAMESTATE_VEHICLE_FROM_RELOAD), c.warnings);
-    EXPECT_EQ(vstate.id, c.id);
-    EXPECT_EQ(vstate.active, c.active);
-    EXPECT_EQ(vstate.npc, c.npc);
-    EXPECT_EQ(vstate.ahead, c.ahead);
-    EXPECT_EQ(vstate.mounting, 0);
-    EXPECT_EQ(vstate.definition.speed, c.speed);
+    EXPECT_EQ(state_play.vstate.id, c.id);
+    EXPECT_EQ(state_play.vstate.active, c.active);
+    EXPECT_EQ(state_play.vstate.npc, c.npc);
+    EXPECT_EQ(state_play.vstate.ahead, c.ahead);
+    EXPECT_EQ(state_play.vstate.mounting, 0);
+    EXPECT_EQ(state_play.vstate.definition.speed, c.speed);
   }
 }
 
 TEST_F(SaveSectionsTest, VehicleWriterWritesTheRideOnlyWhenThereIsOne) {
   DocumentPtr none = written(GAMESTATE_VEHICLE_TO_RELOAD);
   EXPECT_EQ(NUMCHILDREN(at(none, "/vehicle")), 0);
-  vstate.id = 2;
-  vstate.npc = 17;
-  vstate.rising = -1;
+  state_play.vstate.id = 2;
+  state_play.vstate.npc = 17;
+  state_play.vstate.rising = -1;
   DocumentPtr doc = written(GAMESTATE_VEHICLE_TO_RELOAD);
   EXPECT_EQ(int_at(doc, "/vehicle/state/npc"), 17);
   EXPECT_NE(at(doc, "/vehicle/state/rising"), nullptr);
@@ -635,29 +635,29 @@ TEST_F(SaveSectionsTest, InventoryRoundTripsUsedSlotsOnly) {
     int32_t setting, size;
   } sizes[] = {{101, 101}, {0, 599}};
   for (const auto& s : sizes) {
-    gen[genLastInventorySlot] = s.setting;
-    inventory[5] = InventorySlot{true, 12, 3, "", 0};
+    gamedata_game.gen[genLastInventorySlot] = s.setting;
+    state_play.inventory[5] = InventorySlot{true, 12, 3, "", 0};
     DocumentPtr doc = written(GAMESTATE_INVENTORY_TO_RELOAD);
     EXPECT_EQ(int_at(doc, "/inventory/size"), s.size);
     EXPECT_EQ(COUNTCHILDREN(at(doc, "/inventory/slots"), "slot"), 1);
     EXPECT_EQ(int_at(doc, "/inventory/slots/slot[5]/item"), 12);
     EXPECT_EQ(int_at(doc, "/inventory/slots/slot[5]/num"), 3);
-    inventory[5] = InventorySlot{};
+    state_play.inventory[5] = InventorySlot{};
     GAMESTATE_INVENTORY_FROM_RELOAD(at(doc, "/inventory"));
-    EXPECT_EQ(gen[genLastInventorySlot], s.size);
-    EXPECT_TRUE(inventory[5].used);
-    EXPECT_EQ(inventory[5].num, 3);
+    EXPECT_EQ(gamedata_game.gen[genLastInventorySlot], s.size);
+    EXPECT_TRUE(state_play.inventory[5].used);
+    EXPECT_EQ(state_play.inventory[5].num, 3);
   }
   const Tree bad{"inventory",
                  {Tree{"size", 0}, Tree{"slots", {Tree{"slot", 650}, Tree{"slot", 2, {Tree{"num", 1}}}, Tree{"x"}}}}};
   EXPECT_EQ(read(bad, GAMESTATE_INVENTORY_FROM_RELOAD),
             (Strings{"invalid inventory slot id 650", "in gamestate_inventory_from_reload: Expected node n:/item missing",
                      "in gamestate_inventory_from_reload: unexpected node node:/slots/x"}));
-  gen[genLastInventorySlot] = 101;
+  gamedata_game.gen[genLastInventorySlot] = 101;
   LogWatch watch;
   GAMESTATE_INVENTORY_FROM_RELOAD(nullptr);
   EXPECT_EQ(rsav_warnings(watch), Strings{"in gamestate_inventory_from_reload: Expected node node:/slots missing"});
-  EXPECT_EQ(gen[genLastInventorySlot], 0);
+  EXPECT_EQ(gamedata_game.gen[genLastInventorySlot], 0);
 }
 
 TEST_F(SaveSectionsTest, ShopStockRoundTripsWithItsOrigins) {
@@ -696,7 +696,7 @@ TEST_F(SaveSectionsTest, PartyWriterWritesAll41SlotsAndOnlyWhatIsNotEmpty) {
   GAMESTATE.party[0].cur[11] = GAMESTATE.party[0].max[11] = GAMESTATE.party[0].base[11] = 0;
   GAMESTATE.party[0].base[10] = 4;
   GAMESTATE.party[0].cur[10] = GAMESTATE.party[0].max[10] = 0;
-  gen[genNumElements] = 70;  // more than a hero holds: 64 are written
+  gamedata_game.gen[genNumElements] = 70;  // more than a hero holds: 64 are written
   DocumentPtr doc = written(GAMESTATE_PARTY_TO_RELOAD);
   EXPECT_EQ(COUNTCHILDREN(at(doc, "/party"), "slot"), 41);
   for (const char* absent : {"id", "hand", "portrait", "elements"}) EXPECT_EQ(at(doc, std::string("/party/slot[1]/") + absent), nullptr);
@@ -782,15 +782,15 @@ TEST_F(SaveSectionsTest, PartyUpdatesRunOnceOnTheLoadedParty) {
   static int32_t updates;
   updates = 0;
   game_hooks.VISHERO = [] { ++updates; };
-  gen[genHighestItem] = 2;
-  itemtags.assign(3, ItemTagsCache{});
-  itemtags[2].is_equipped = 500;
+  gamedata_game.gen[genHighestItem] = 2;
+  gamedata_game.itemtags.assign(3, ItemTagsCache{});
+  gamedata_game.itemtags[2].is_equipped = 500;
   const Tree worn{"equipment", {Tree{"equip", 1, {Tree{"item", 2}}}}};
   read(Tree{"party", {rsav::party_slot(0, 0, 1), rsav::party_slot(1, 0, 1), rsav::party_slot(2, 0, 1, {worn})}},
        GAMESTATE_PARTY_FROM_RELOAD);
   EXPECT_EQ(updates, 1);
   EXPECT_EQ(GAMESTATE.party[2].equip[1].id, 2);
-  EXPECT_NE(ISTAG(tags, 500, 0), 0);
+  EXPECT_NE(ISTAG(state_play.tags, 500, 0), 0);
 }
 
 // Written by the trigger below: path and new bytes.
@@ -806,8 +806,8 @@ void replace_game_files(int32_t, int32_t, bool, const std::string&, const std::s
 // runs (here by the first hero-added trigger) don't change what it reads.
 TEST_F(SaveSectionsTest, ALoadReadsTheItemLumpAndHeroesReldOnce) {
   write_file_bytes(game_file("quest.itm"), item_lump({named_item("Apple"), named_item("Sword")}));
-  gen[genHighestItem] = 1;
-  gen[genAddHeroScript] = 5;
+  gamedata_game.gen[genHighestItem] = 1;
+  gamedata_game.gen[genAddHeroScript] = 5;
   HeroDefinition other = wren();
   other.name = "Someone else";
   replaced_items = {game_file("quest.itm"), item_lump({named_item("Other")})};
@@ -820,7 +820,7 @@ TEST_F(SaveSectionsTest, ALoadReadsTheItemLumpAndHeroesReldOnce) {
   GAMESTATE_FROM_RELOAD(DOCUMENTROOT(doc.get()));
   ASSERT_TRUE(replaced_items.first.empty());  // the trigger ran
   EXPECT_EQ(GAMESTATE.party[1].name, "Wren");
-  EXPECT_EQ(inventory[0].text.substr(0, 5), "Apple");
+  EXPECT_EQ(state_play.inventory[0].text.substr(0, 5), "Apple");
   // Afterwards the files are read again.
   ItemNames names;
   EXPECT_EQ(names.of(0), "Other");
@@ -832,7 +832,7 @@ TEST_F(SaveSectionsTest, ALoadReadsTheItemLumpAndHeroesReldOnce) {
 // An item saved while a pass holds the lump's copy is read back as saved.
 TEST_F(SaveSectionsTest, AnItemSavedDuringAnItemLumpPassIsReadBack) {
   write_file_bytes(game_file("quest.itm"), item_lump({named_item("Apple")}));
-  gen[genHighestItem] = 0;
+  gamedata_game.gen[genHighestItem] = 0;
   ItemLumpPass pass;
   ItemDefinition item;
   LOADITEMDATA(item, 0);
@@ -916,17 +916,17 @@ TEST_F(SaveSectionsTest, OverlongSavedStringsAreCutWithAWarning) {
   const Tree strings{"strings", {Tree{"string", 3, {Tree{"str", text}}}, Tree{"string", 4, {Tree{"str", fits}}}}};
   EXPECT_EQ(read(strings, GAMESTATE_STRINGS_FROM_RELOAD),
             (Strings{"saved plot string of 1048581 bytes is cut to 1048576"}));
-  EXPECT_EQ(plotstr[3].str, text.substr(0, kMaxStringLength));
-  EXPECT_EQ(plotstr[4].str, fits);
+  EXPECT_EQ(state_play.plotstr[3].str, text.substr(0, kMaxStringLength));
+  EXPECT_EQ(state_play.plotstr[4].str, fits);
 
   init_plotslices();
   SETUPGAMESLICES();
   const Tree slices{"slices", {Tree{"sprite_layer", {Tree{"type", "Special"}, Tree{"lookup", -100005},
                                                      Tree{"children", {Tree{"", {Tree{"type", "Text"}, Tree{"s", text}}}}}}}}};
   EXPECT_EQ(read(slices, GAMESTATE_SLICES_FROM_RELOAD), Strings{"saved slice s of 1048581 bytes is cut to 1048576"});
-  ASSERT_EQ(SliceTable.ScriptLayer->NumChildren, 1);
-  EXPECT_EQ(SliceTable.ScriptLayer->FirstChild->SliceType, slText);
-  EXPECT_EQ(GETTEXTSLICEDATA(SliceTable.ScriptLayer->FirstChild)->s, text.substr(0, kMaxStringLength));
+  ASSERT_EQ(state_game.SliceTable.ScriptLayer->NumChildren, 1);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer->FirstChild->SliceType, slText);
+  EXPECT_EQ(GETTEXTSLICEDATA(state_game.SliceTable.ScriptLayer->FirstChild)->s, text.substr(0, kMaxStringLength));
 }
 
 }  // namespace
@@ -942,22 +942,22 @@ class SaveDocumentRoundTripTest : public SaveSectionsTest {
     write_world({Tree{"saved_games", {Tree{"strings"}, Tree{"sprite_layer"}}}});
     init_plotslices();
     SETUPGAMESLICES();
-    CREATE_PLOTSLICE_HANDLE(NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer));
+    CREATE_PLOTSLICE_HANDLE(NEWSLICEOFTYPE(slContainer, state_game.SliceTable.ScriptLayer));
     GAMESTATE.map.current_map = 1;
     HEROX(0) = 140;
     HEROY(2) = 80;
     HERODIR(1) = 2;
-    camera = {33, 44};
-    gold = 1234;
-    gen[genPlayMinutes] = 17;
-    gen[genLevelCap] = 50;
+    state_play.camera = {33, 44};
+    state_play.gold = 1234;
+    gamedata_game.gen[genPlayMinutes] = 17;
+    gamedata_game.gen[genLevelCap] = 50;
     script_globals[3] = -8;
     script_globals[50000] = 1;
-    plotstr[99] = PlotString{"end", 1, 2, 3, 4, 3};
-    gen[genSuspendBits] = 0x205;
-    SETTAG(tags, 777, 1);
-    SETTAG(onetime, 12345, 1);
-    inventory[0] = InventorySlot{true, 2, 9, "", 0};
+    state_play.plotstr[99] = PlotString{"end", 1, 2, 3, 4, 3};
+    gamedata_game.gen[genSuspendBits] = 0x205;
+    SETTAG(state_play.tags, 777, 1);
+    SETTAG(state_play.onetime, 12345, 1);
+    state_play.inventory[0] = InventorySlot{true, 2, 9, "", 0};
     GAMESTATE.stock.assign(2, {});
     GAMESTATE.stock_origin.assign(2, {});
     GAMESTATE.stock[1][3] = 4;
@@ -965,9 +965,9 @@ class SaveDocumentRoundTripTest : public SaveSectionsTest {
     ADDHERO(0, 7, 2, false, false);
     GAMESTATE.party[7].locked = -1;
     GAMESTATE.party[0].exp = 321;
-    vstate.id = 2;
-    vstate.active = -1;
-    vstate.ahead = -1;
+    state_play.vstate.id = 2;
+    state_play.vstate.active = -1;
+    state_play.vstate.ahead = -1;
   }
   static void reset_play() {
     DESTROYGAMESLICES();
@@ -978,11 +978,11 @@ class SaveDocumentRoundTripTest : public SaveSectionsTest {
     reset_vehiclestate();
     std::fill(std::begin(script_globals), std::end(script_globals), 0);
     RESET_PLOTSTRINGS();
-    tags.fill(0);
-    onetime.fill(0);
-    for (InventorySlot& s : inventory) s = InventorySlot{};
-    gen[genSuspendBits] = 0;
-    gen[genLevelCap] = 99;
+    state_play.tags.fill(0);
+    state_play.onetime.fill(0);
+    for (InventorySlot& s : state_play.inventory) s = InventorySlot{};
+    gamedata_game.gen[genSuspendBits] = 0;
+    gamedata_game.gen[genLevelCap] = 99;
     SETUPGAMESLICES();
   }
   DocumentPtr saved() { return written(GAMESTATE_TO_RELOAD); }
@@ -999,18 +999,18 @@ TEST_F(SaveDocumentRoundTripTest, ASavedGameLoadsIntoTheStateThatSavesTheSameDoc
   EXPECT_TRUE(EXT::COMPARENODES(DOCUMENTROOT(first.get()), DOCUMENTROOT(second.get()), true, true));
 
   EXPECT_EQ(HEROX(0), 140);
-  EXPECT_EQ(gold, 1234);
-  EXPECT_EQ(gen[genLevelCap], 50);
+  EXPECT_EQ(state_play.gold, 1234);
+  EXPECT_EQ(gamedata_game.gen[genLevelCap], 50);
   EXPECT_EQ(script_globals[50000], 1);
-  EXPECT_EQ(plotstr[99].bits, 3);
-  EXPECT_EQ(gen[genSuspendBits], 0x205);
-  EXPECT_NE(ISTAG(tags, 777, 0), 0);
-  EXPECT_NE(ISTAG(onetime, 12345, 0), 0);
+  EXPECT_EQ(state_play.plotstr[99].bits, 3);
+  EXPECT_EQ(gamedata_game.gen[genSuspendBits], 0x205);
+  EXPECT_NE(ISTAG(state_play.tags, 777, 0), 0);
+  EXPECT_NE(ISTAG(state_play.onetime, 12345, 0), 0);
   EXPECT_EQ(GAMESTATE.stock[1][3], 4);
   EXPECT_EQ(GAMESTATE.party[7].locked, -1);
   EXPECT_EQ(GAMESTATE.party[0].exp, 321);
-  EXPECT_EQ(vstate.definition.speed, 7);
-  EXPECT_EQ(SliceTable.ScriptLayer->NumChildren, 1);
+  EXPECT_EQ(state_play.vstate.definition.speed, 7);
+  EXPECT_EQ(state_game.SliceTable.ScriptLayer->NumChildren, 1);
 }
 
 }  // namespace
@@ -1035,13 +1035,13 @@ class SaveDocumentBytesTest : public SaveDocumentRoundTripTest {
     hero.name = "Wren the Second";
     GAMESTATE.stock_origin[1][3] = {1, 2, 7};
     GAMESTATE.stock[0][10] = -1;
-    plotstr[0] = PlotString{"", 4, -1, 0, 0, 2};
-    inventory[199] = InventorySlot{true, 0, 99, "", 0};
-    gen[genDamageCap] = 500;
-    vstate.rising = -1;
-    vstate.npc = 12;
-    for (int32_t i = 0; i < 5; ++i) gen[genCameraMode + i] = 3 * i - 1;
-    for (int32_t k = 0; k < 12; ++k) gen[65 + k] = k * 1000;
+    state_play.plotstr[0] = PlotString{"", 4, -1, 0, 0, 2};
+    state_play.inventory[199] = InventorySlot{true, 0, 99, "", 0};
+    gamedata_game.gen[genDamageCap] = 500;
+    state_play.vstate.rising = -1;
+    state_play.vstate.npc = 12;
+    for (int32_t i = 0; i < 5; ++i) gamedata_game.gen[genCameraMode + i] = 3 * i - 1;
+    for (int32_t k = 0; k < 12; ++k) gamedata_game.gen[65 + k] = k * 1000;
   }
   // The document's bytes without "game_client", whose texts are the build's.
   std::string pinned_bytes() {
@@ -1062,7 +1062,7 @@ TEST_F(SaveDocumentBytesTest, AFullStateSavesTheSameBytesAsBefore) {
 
   // SAVEGAME writes exactly the document the writers build.
   std::filesystem::create_directory("saves");
-  savedir = std::filesystem::absolute("saves").string();
+  save_run.savedir = std::filesystem::absolute("saves").string();
   ASSERT_TRUE(SAVEGAME(2, ""));
   DocumentPtr doc = saved();
   ASSERT_TRUE(SERIALIZEBIN("whole.rsav", doc.get()));

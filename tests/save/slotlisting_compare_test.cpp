@@ -28,7 +28,7 @@ bool plain_slot_used(int32_t slot, const std::string& prefix) {
 
 class SlotListingCompareTest : public testing::Test {
  protected:
-  void SetUp() override { gen[genSaveSlots] = 0; }
+  void SetUp() override { gamedata_game.gen[genSaveSlots] = 0; }
   FreshFolder folder_;
 };
 
@@ -40,7 +40,7 @@ TEST_F(SlotListingCompareTest, UsedSlotsMatchALookAtEachFile) {
     const std::string at = " round " + std::to_string(round);
     const std::string folder = fs::absolute("saves" + std::to_string(round)).string();
     fs::create_directory(folder);
-    savedir = folder;
+    save_run.savedir = folder;
     for (int32_t n = pick(0, 1) ? pick(0, 12) : pick(0, 1); n > 0; --n) {
       const int32_t slot = pick(0, 3) ? pick(0, 6) : (pick(0, 1) ? 999 : 1000);
       const std::string prefix = pick(0, 3) ? "" : "quick";
@@ -64,10 +64,10 @@ TEST_F(SlotListingCompareTest, UsedSlotsMatchALookAtEachFile) {
         ASSERT_EQ(NEW_SAVE_SLOT_USED(asks[k].first, asks[k].second), plain[k])
             << "slot " << asks[k].first << " " << asks[k].second << at;
       // A listing of another folder, inside, leaves this one's answers alone.
-      savedir = fs::absolute(".").string();
+      save_run.savedir = fs::absolute(".").string();
       {
         const SaveFolderListing inner;
-        savedir = folder;
+        save_run.savedir = folder;
         for (size_t k = 0; k < asks.size(); ++k)
           ASSERT_EQ(NEW_SAVE_SLOT_USED(asks[k].first, asks[k].second), plain[k]) << "nested" << at;
       }

@@ -31,7 +31,7 @@ class CommandTest : public testing::Test {
     INSTALL_SCRIPT_COMMAND(kTestCommand, "testcmd", [](int32_t) {});
     // Messages name commands by COMMANDNAME: the game's commands.bin names 600.
     write_file_bytes(tmpdir + "commands.bin", scriptasm::commands_bin_lump({{kTestCommand, "testcmd"}}));
-    gen[genDebugMode] = 1;
+    gamedata_game.gen[genDebugMode] = 1;
     script_reports.clear();
     scripterr_dialog_seam = &record_script_report;
     node_[0] = tyfunct;

@@ -470,16 +470,16 @@ TEST_F(DebuggerScreenTest, TimerHeaderIsEdgedAndRowsArePlain) {
   const int32_t h = vpages[dpage]->h, line = LINEHEIGHT(1);
   const std::string header = uitest::page_pic(dpage, 0, h - line, 64, line);
   const std::string row = uitest::page_pic(dpage, 0, h - line - 9, 64, 8);
-  const char outline = uitest::pixel_char(uilook[14]);
+  const char outline = uitest::pixel_char(gamedata_run.uilook[14]);
   EXPECT_NE(header.find(outline), std::string::npos) << header;
-  EXPECT_NE(row.find(uitest::pixel_char(uilook[13])), std::string::npos) << row;
+  EXPECT_NE(row.find(uitest::pixel_char(gamedata_run.uilook[13])), std::string::npos) << row;
   EXPECT_EQ(row.find(outline), std::string::npos) << row;
 }
 
 TEST(DebuggerPlotStrings, LinesOf37CharactersAndLineFeeds) {
   RESET_PLOTSTRINGS();
-  plotstr[0].str = std::string(80, 'a');
-  plotstr[12].str = "one\ntwo\n";
+  state_play.plotstr[0].str = std::string(80, 'a');
+  state_play.plotstr[12].str = "one\ntwo\n";
   const std::vector<std::string> lines = debugger_plotstr_lines();
   ASSERT_EQ(lines.size(), 100u + 2 + 1);
   EXPECT_EQ(lines[0], "0: " + std::string(37, 'a'));

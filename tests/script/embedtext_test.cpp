@@ -61,7 +61,7 @@ class EmbedTextTest : public FibreRigTest {
     put_party(0, 2, "Ann");
     put_party(1, 5, "Bo");
     put_party(3, 1, "Cy");
-    plotstr[3].str = "${V0}";
+    state_play.plotstr[3].str = "${V0}";
   }
 };
 
@@ -227,7 +227,7 @@ class ScriptSprintfTest : public FibreRigTest {
  protected:
   void SetUp() override {
     FibreRigTest::SetUp();
-    gen[genDebugMode] = 1;  // level-5 reports reach the dialog seam
+    gamedata_game.gen[genDebugMode] = 1;  // level-5 reports reach the dialog seam
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) {
       reports.push_back(std::to_string(level) + " " + msg);
     };
@@ -237,7 +237,7 @@ class ScriptSprintfTest : public FibreRigTest {
   // Runs sprintf(0, 1, values...) with the format in script string 1, as a
   // script of its own (loaded scripts stay cached by id).
   void run(const std::string& format, const std::vector<int32_t>& values) {
-    plotstr[1].str = format;
+    state_play.plotstr[1].str = format;
     std::vector<Node> args = {num(0), num(1)};
     for (int32_t v : values) args.push_back(num(v));
     Script s;
@@ -255,7 +255,7 @@ class ScriptSprintfTest : public FibreRigTest {
 };
 
 TEST_F(ScriptSprintfTest, CodesAndErrors) {
-  plotstr[3].str = "hi";
+  state_play.plotstr[3].str = "hi";
   const std::string p = "5 " + COMMANDNAME(kSprintf) + ": ";
   const SprintfCase cases[] = {
       {"decimal and percent", "%d%%", {5}, "5%", {}},
@@ -283,7 +283,7 @@ TEST_F(ScriptSprintfTest, CodesAndErrors) {
       {"printf flags", "%08d", {5}, "8d", {}},
       {"printf %n and %s", "%n%s%p", {0, 200, 2}, "", {p + "invalid string ID 200"}},
   };
-  plotstr[1].str = "";
+  state_play.plotstr[1].str = "";
   for (const SprintfCase& c : cases) {
     SCOPED_TRACE(c.name);
     run(c.format, c.values);

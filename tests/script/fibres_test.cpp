@@ -349,12 +349,10 @@ TEST_F(ScriptWiringTest, GameResetEndsScriptsButKeepsInstalledCommands) {
   queue(130);
   run_step();
   queue(130);
-  plotstr[2].str = "left";
   script_globals[9] = 4;
   reset_script_engine_state(ResetScope::game);
   EXPECT_EQ(nowscript, -1);
   EXPECT_TRUE(script_queue.empty());
-  EXPECT_EQ(plotstr[2].str, "");
   EXPECT_EQ(script_globals[9], 0);
   // Installed at start-up: the next game still has them.
   EXPECT_STREQ(script_commands[kEcho].name, "echo");

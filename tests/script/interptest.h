@@ -46,7 +46,7 @@ class InterpTest : public fibrerig::FibreRigTest {
   void SetUp() override {
     FibreRigTest::SetUp();
     reports.clear();
-    gen[genDebugMode] = 1;
+    gamedata_game.gen[genDebugMode] = 1;
     scripterr_dialog_seam = &record_report;
   }
   // Adds the script and runs it as a new fibre until no script is left.

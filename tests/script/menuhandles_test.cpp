@@ -26,19 +26,19 @@ class MenuHandlesTest : public scripttest::CommandTest {
     auto menu = std::make_unique<MenuDef>();
     menu->record = record;
     for (const std::string& caption : captions) APPEND_MENU_ITEM(*menu, caption);
-    open_menus.push_back(std::move(menu));
-    open_menu_states.emplace_back();
-    top_menu = static_cast<int32_t>(open_menus.size()) - 1;
-    return ASSIGN_MENU_HANDLES(*open_menus.back());
+    state_play.open_menus.push_back(std::move(menu));
+    state_play.open_menu_states.emplace_back();
+    state_play.top_menu = static_cast<int32_t>(state_play.open_menus.size()) - 1;
+    return ASSIGN_MENU_HANDLES(*state_play.open_menus.back());
   }
   static void close(int32_t slot) {
-    open_menus.erase(open_menus.begin() + slot);
-    open_menu_states.erase(open_menu_states.begin() + slot);
-    top_menu = static_cast<int32_t>(open_menus.size()) - 1;
+    state_play.open_menus.erase(state_play.open_menus.begin() + slot);
+    state_play.open_menu_states.erase(state_play.open_menu_states.begin() + slot);
+    state_play.top_menu = static_cast<int32_t>(state_play.open_menus.size()) - 1;
   }
   static std::vector<int32_t> item_handles(int32_t slot) {
     std::vector<int32_t> out;
-    for (const MenuDefItem* item : open_menus[slot]->items) out.push_back(item->handle);
+    for (const MenuDefItem* item : state_play.open_menus[slot]->items) out.push_back(item->handle);
     return out;
   }
 };
@@ -48,7 +48,7 @@ TEST_F(MenuHandlesTest, HandlesCountUpForTheRunAndAreNeverGivenAgain) {
   EXPECT_EQ(item_handles(0), (std::vector<int32_t>{1, 2, 3}));
   EXPECT_EQ(open(4, {"A", "B"}), 2);
   EXPECT_EQ(item_handles(1), (std::vector<int32_t>{4, 5}));
-  EXPECT_EQ(ASSIGN_MENU_ITEM_HANDLE(*APPEND_MENU_ITEM(*open_menus[1], "C")), 6);
+  EXPECT_EQ(ASSIGN_MENU_ITEM_HANDLE(*APPEND_MENU_ITEM(*state_play.open_menus[1], "C")), 6);
 
   close(0);
   EXPECT_EQ(open(0, {"Items", "Status", "Quit"}), 3);  // the same menu opened again
@@ -85,7 +85,7 @@ TEST_F(MenuHandlesTest, TwoCopiesAreFoundByNumberTopFirstAndByHandleEach) {
 TEST_F(MenuHandlesTest, ItemsAreFoundByHandleCaptionAndSlot) {
   open(0, {"Apple"});
   open(1, {"Apple", "Pear", "Pear", "Plum"});
-  MenuDef& menu = *open_menus[1];
+  MenuDef& menu = *state_play.open_menus[1];
   menu.items[1]->disabled = true;  // the first "Pear" is hidden
   menu.items[1]->hide_when_disabled = true;
   const struct {

@@ -27,8 +27,8 @@ class OnKeypressTriggerTest : public uitest::UiTest {
     install_rig();
     std::filesystem::create_directories("game");
     workingdir = std::filesystem::absolute("game").string();
-    gmap.assign(20, 0);
-    gen[genDefaultKeypressScript] = kOnKeyScript;
+    state_game.gmap.assign(20, 0);
+    gamedata_game.gen[genDefaultKeypressScript] = kOnKeyScript;
     // waitforkey: waits until the test ends.
     INSTALL_SCRIPT_COMMAND(kWaitForKey, "waitforkey", [](int32_t) { SCRIPT_START_WAITING(retvals[0], 0); });
     INSTALL_WAIT_CONDITION(kWaitForKey, [](int32_t) {});
@@ -80,13 +80,13 @@ TEST_F(OnKeypressTriggerTest, HeldKeysQueueTheOnKeypressScriptUnlessTheTopScript
 }
 
 TEST_F(OnKeypressTriggerTest, TheMapsOwnScriptComesBeforeTheGamesDefault) {
-  gmap[15] = 8;
+  state_game.gmap[15] = 8;
   press_now({SC_SPACE});
   TRIGGER_ONKEYPRESS_SCRIPT();
   ASSERT_EQ(script_queue.size(), 1u);
   EXPECT_EQ(script_queue[0]->script_id, 8);
   DEQUEUE_SCRIPTS();
-  gmap[15] = -1;  // none on this map
+  state_game.gmap[15] = -1;  // none on this map
   press_now({SC_SPACE});
   TRIGGER_ONKEYPRESS_SCRIPT();
   EXPECT_TRUE(script_queue.empty());

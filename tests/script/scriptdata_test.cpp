@@ -373,8 +373,8 @@ TEST_F(ScriptDataTest, GameGetsTheArchiveAndTheScriptTables) {
   LOAD_SCRIPT_TRIGGERS_AND_NAMES();
   EXPECT_EQ(SCRIPTNAME(3), "walk");
   EXPECT_EQ(SCRIPTNAME(16384), "onwalk");
-  ASSERT_EQ(trigger_table.size(), 1u);
-  EXPECT_EQ(trigger_table[0].id, 3);
+  ASSERT_EQ(gamedata_game.trigger_table.size(), 1u);
+  EXPECT_EQ(gamedata_game.trigger_table[0].id, 3);
   LOAD_WRP();
   EXPECT_NE(LOADSCRIPT(4, true), nullptr);
 }

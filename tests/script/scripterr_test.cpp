@@ -32,7 +32,7 @@ using scripttest::ScriptReport;
 
 // Names the test's scripts: 1 "outer", 2 "middle", 3 "inner".
 void name_scripts() {
-  script_names = {{0, ""}, {1, "outer"}, {2, "middle"}, {3, "inner"}};
+  gamedata_game.script_names = {{0, ""}, {1, "outer"}, {2, "middle"}, {3, "inner"}};
 }
 
 // Records 0..n-1 run scripts 1..n of one fibre, the last at nowscript.
@@ -64,8 +64,8 @@ TEST_F(ScriptErrTest, SuppressionLevelsAndDebugMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "errlvl " << c.suppress << ", debug " << c.debug_mode << ", level " << c.level);
-    err_suppress_lvl = c.suppress;
-    gen[genDebugMode] = c.debug_mode;
+    state_run.err_suppress_lvl = c.suppress;
+    gamedata_game.gen[genDebugMode] = c.debug_mode;
     script_reports.clear();
     LogWatch log;
     SCRIPTERR("a problem", c.level);
@@ -90,7 +90,7 @@ TEST_F(ScriptErrTest, CallChainListsTheRunningFibreOnly) {
   insideinterpreter = false;
 
   // Long chains are trimmed to their last 150 characters.
-  script_names.push_back({4, std::string(36, 'x')});
+  gamedata_game.script_names.push_back({4, std::string(36, 'x')});
   for (int32_t i = 0; i < 6; ++i) {
     scrat[i] = OldScriptState{};
     scrat[i].id = 4;
@@ -119,7 +119,7 @@ TEST_F(ScriptErrTest, ALimitErrorEndsTheFibre) {
 }
 
 TEST_F(ScriptErrTest, HiddenKeysSuppressThePositionAndTheMessage) {
-  gen[genDebugMode] = 1;
+  gamedata_game.gen[genDebugMode] = 1;
   run_fibre(1);
   scrat[0].id = 30000;  // position key 3000000007 needs 64 bits
   scrat[0].ptr = 7;
@@ -204,13 +204,13 @@ TEST_F(ScriptErrDialogTest, ChoicesOutsideTheInterpreter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    err_suppress_lvl = 0;
+    state_run.err_suppress_lvl = 0;
     hidden_script_errors.clear();
     exits = 0;
     watcher_mode = -1;
     LogWatch log;
     EXPECT_GT(report(c.keys), 0);
-    EXPECT_EQ(err_suppress_lvl, c.want_suppress);
+    EXPECT_EQ(state_run.err_suppress_lvl, c.want_suppress);
     EXPECT_EQ(exits, c.want_exits);
     EXPECT_EQ(log.has("SLICE_EDITOR: null slice"), c.want_slice_editor);
     EXPECT_EQ(watcher_mode, c.want_watcher);
@@ -232,7 +232,7 @@ TEST_F(ScriptErrDialogTest, DontDisplayAnyMoreSilencesUpToLevel7) {
 }
 
 TEST_F(ScriptErrDialogTest, HideThisErrorHidesThePositionAndTheText) {
-  gen[genDebugMode] = 1;
+  gamedata_game.gen[genDebugMode] = 1;
   run_fibre(2);
   scrat[1].ptr = 40;
   report({{2, SC_DOWN}, {4, SC_DOWN}, {6, SC_ENTER}}, "bad thing", 4);
@@ -297,18 +297,18 @@ TEST_F(ScriptErrDialogTest, DebuggerAndReloadRowsAtTheFirstDepthOnly) {
   // Under the editor "Reload scripts" is the last row; a reload renews the
   // game data cache key.
   EditorChannel editor;
-  master_channel = editor.channel;
+  state_run.master_channel = editor.channel;
   const std::string key_before = game_data_cache_key;
   report({{2, SC_UP}, {4, SC_ENTER}});
-  master_channel = nullptr;
+  state_run.master_channel = nullptr;
   EXPECT_NE(game_data_cache_key, key_before);
 }
 
 TEST_F(ScriptErrDialogTest, AutotestWritesACheckpointAndExits) {
-  autotest_mode = true;
+  state_run.autotest_mode = true;
   orig_dir = std::filesystem::current_path().string();
   report({});
-  autotest_mode = false;
+  state_run.autotest_mode = false;
   EXPECT_EQ(exits, 1);
   EXPECT_EQ(last_exit_code, 1);
   EXPECT_TRUE(std::filesystem::exists("checkpoint00000.bmp"));

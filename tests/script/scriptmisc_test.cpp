@@ -31,38 +31,38 @@ RGBcolor rgb(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
 }
 
 TEST(ScriptPaletteTest, TweakAddsFourPerUnitClampedOverTheRange) {
-  gamemasterpal[9] = rgb(200, 100, 3);
-  gamemasterpal[10] = rgb(200, 100, 3);
-  gamemasterpal[11] = rgb(200, 100, 3);
+  gamedata_run.gamemasterpal[9] = rgb(200, 100, 3);
+  gamedata_run.gamemasterpal[10] = rgb(200, 100, 3);
+  gamedata_run.gamemasterpal[11] = rgb(200, 100, 3);
   TWEAKPALETTE(20, -60, 1, 10, 11);
-  EXPECT_EQ(gamemasterpal[9].col, rgb(200, 100, 3).col);  // outside first..last
-  EXPECT_EQ(gamemasterpal[10].col, rgb(255, 0, 7).col);
-  EXPECT_EQ(gamemasterpal[11].col, rgb(255, 0, 7).col);
+  EXPECT_EQ(gamedata_run.gamemasterpal[9].col, rgb(200, 100, 3).col);  // outside first..last
+  EXPECT_EQ(gamedata_run.gamemasterpal[10].col, rgb(255, 0, 7).col);
+  EXPECT_EQ(gamedata_run.gamemasterpal[11].col, rgb(255, 0, 7).col);
   TWEAKPALETTE(-10, 5, -1, 10, 10);
-  EXPECT_EQ(gamemasterpal[10].col, rgb(215, 20, 3).col);
+  EXPECT_EQ(gamedata_run.gamemasterpal[10].col, rgb(215, 20, 3).col);
   TWEAKPALETTE(INT32_MAX, INT32_MIN, 0, 10, 10);  // no wrap in the sum
-  EXPECT_EQ(gamemasterpal[10].col, rgb(255, 0, 3).col);
+  EXPECT_EQ(gamedata_run.gamemasterpal[10].col, rgb(255, 0, 3).col);
 }
 
 TEST(ScriptPaletteTest, GreyscaleWeighsTheChannelsAndKeepsAlpha) {
-  gamemasterpal[0] = rgb(255, 0, 0, 17);
-  gamemasterpal[1] = rgb(0, 255, 0);
-  gamemasterpal[2] = rgb(0, 0, 255);
-  gamemasterpal[3] = rgb(255, 255, 255);
-  gamemasterpal[4] = rgb(5, 0, 0);  // 1.5 rounds to even: 2
-  gamemasterpal[255] = rgb(255, 0, 0);
+  gamedata_run.gamemasterpal[0] = rgb(255, 0, 0, 17);
+  gamedata_run.gamemasterpal[1] = rgb(0, 255, 0);
+  gamedata_run.gamemasterpal[2] = rgb(0, 0, 255);
+  gamedata_run.gamemasterpal[3] = rgb(255, 255, 255);
+  gamedata_run.gamemasterpal[4] = rgb(5, 0, 0);  // 1.5 rounds to even: 2
+  gamedata_run.gamemasterpal[255] = rgb(255, 0, 0);
   retvals[0] = -5;
   retvals[1] = 4;
   GREYSCALEPAL();
-  EXPECT_EQ(gamemasterpal[0].col, rgb(76, 76, 76, 17).col);
-  EXPECT_EQ(gamemasterpal[1].col, rgb(150, 150, 150).col);
-  EXPECT_EQ(gamemasterpal[2].col, rgb(28, 28, 28).col);
-  EXPECT_EQ(gamemasterpal[3].col, rgb(255, 255, 255).col);
-  EXPECT_EQ(gamemasterpal[4].col, rgb(2, 2, 2).col);
+  EXPECT_EQ(gamedata_run.gamemasterpal[0].col, rgb(76, 76, 76, 17).col);
+  EXPECT_EQ(gamedata_run.gamemasterpal[1].col, rgb(150, 150, 150).col);
+  EXPECT_EQ(gamedata_run.gamemasterpal[2].col, rgb(28, 28, 28).col);
+  EXPECT_EQ(gamedata_run.gamemasterpal[3].col, rgb(255, 255, 255).col);
+  EXPECT_EQ(gamedata_run.gamemasterpal[4].col, rgb(2, 2, 2).col);
   retvals[0] = 300;  // first clamps to 255, last to 0: nothing changes
   retvals[1] = -5;
   GREYSCALEPAL();
-  EXPECT_EQ(gamemasterpal[255].col, rgb(255, 0, 0).col);
+  EXPECT_EQ(gamedata_run.gamemasterpal[255].col, rgb(255, 0, 0).col);
 }
 
 class ScriptMusicTest : public testing::Test {
@@ -118,16 +118,16 @@ TEST(OldSoundSlotsTest, IdsPassUntilAScriptFillsASlot) {
 
 TEST(ScriptModuleTest, StartUpMakesTheTablesAndNoSongAndExitFreesThem) {
   current_song = 4;
-  timers.clear();
-  plotslices.clear();
+  state_play.timers.clear();
+  slices_run.plotslices.clear();
   SCRIPT_COMMANDS_STARTUP();
   EXPECT_EQ(current_song, -1);
   EXPECT_EQ(plotslices_last(), 64);
-  ASSERT_EQ(timers.size(), 16u);
-  EXPECT_EQ(timers[15].speed, 0);
-  EXPECT_TRUE(timers[15].args.empty());
+  ASSERT_EQ(state_play.timers.size(), 16u);
+  EXPECT_EQ(state_play.timers[15].speed, 0);
+  EXPECT_TRUE(state_play.timers[15].args.empty());
   SCRIPT_COMMANDS_SHUTDOWN();
-  EXPECT_TRUE(timers.empty());
+  EXPECT_TRUE(state_play.timers.empty());
 }
 
 // ---- SCRIPT_KEYVAL ----
@@ -136,7 +136,7 @@ class ScriptKeyvalTest : public uitest::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    gen[genDebugMode] = 1;  // level-4 reports reach the seam
+    gamedata_game.gen[genDebugMode] = 1;  // level-4 reports reach the seam
     reports.clear();
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) {
       reports.push_back(std::to_string(level) + " " + msg);

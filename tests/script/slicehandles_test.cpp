@@ -39,7 +39,7 @@ class SliceHandlesTest : public scripttest::CommandTest {
     CommandTest::TearDown();
   }
   static int32_t made(int32_t type) {
-    return CREATE_PLOTSLICE_HANDLE(NEWSLICEOFTYPE(type, SliceTable.ScriptLayer));
+    return CREATE_PLOTSLICE_HANDLE(NEWSLICEOFTYPE(type, state_game.SliceTable.ScriptLayer));
   }
   static std::string h(int32_t handle) { return std::to_string(handle); }
 
@@ -50,7 +50,7 @@ TEST_F(SliceHandlesTest, AHandleIsValidOnlyWhileItsSliceLives) {
   const int32_t a = made(slContainer);
   const int32_t b = made(slContainer);
   made(slContainer);
-  Slice* gone = plotslices[b];
+  Slice* gone = slices_run.plotslices[b];
   DELETESLICE(gone);
   const struct {
     int32_t handle, level;
@@ -101,16 +101,16 @@ TEST_F(SliceHandlesTest, TypedValidatorsNameTheKindTheyWanted) {
     EXPECT_EQ(report(), (ScriptReport{5, "testcmd: invalid slice handle 0"}));
   }
   const int32_t rect = made(slRectangle);
-  EXPECT_EQ(VALID_PLOTRECT_PTR(rect), plotslices[rect]);
+  EXPECT_EQ(VALID_PLOTRECT_PTR(rect), slices_run.plotslices[rect]);
 }
 
 TEST_F(SliceHandlesTest, SpriteAndTextSlicesWithoutDataAreEngineBugs) {
   const int32_t text = made(slText);
   const int32_t sprite = made(slSprite);
-  void* saved_text = plotslices[text]->SliceData;
-  void* saved_sprite = plotslices[sprite]->SliceData;
-  plotslices[text]->SliceData = nullptr;
-  plotslices[sprite]->SliceData = nullptr;
+  void* saved_text = slices_run.plotslices[text]->SliceData;
+  void* saved_sprite = slices_run.plotslices[sprite]->SliceData;
+  slices_run.plotslices[text]->SliceData = nullptr;
+  slices_run.plotslices[sprite]->SliceData = nullptr;
   retvals[0] = sprite;  // the command's first argument names the handle
   EXPECT_FALSE(VALID_PLOTTEXTSLICE(text));
   EXPECT_EQ(report(), (ScriptReport{8, "testcmd: text slice handle " + h(text) + " has null data"}));
@@ -118,8 +118,8 @@ TEST_F(SliceHandlesTest, SpriteAndTextSlicesWithoutDataAreEngineBugs) {
   EXPECT_EQ(report(), (ScriptReport{8, "Sprite handle " + h(sprite) + " has null dat pointer"}));
   EXPECT_FALSE(VALID_SPRITESLICE_DAT(nullptr));
   EXPECT_EQ(report(), (ScriptReport{8, "null slice ptr in valid_spriteslice_dat"}));
-  plotslices[text]->SliceData = saved_text;
-  plotslices[sprite]->SliceData = saved_sprite;
+  slices_run.plotslices[text]->SliceData = saved_text;
+  slices_run.plotslices[sprite]->SliceData = saved_sprite;
 }
 
 TEST_F(SliceHandlesTest, ResizingFollowsTypeCoverAndFill) {
@@ -154,7 +154,7 @@ TEST_F(SliceHandlesTest, ResizingFollowsTypeCoverAndFill) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const int32_t handle = made(c.type);
-    Slice* sl = plotslices[handle];
+    Slice* sl = slices_run.plotslices[handle];
     sl->CoverChildren = c.cover;
     sl->Fill = c.fill;
     sl->FillMode = c.fillmode;
@@ -165,35 +165,35 @@ TEST_F(SliceHandlesTest, ResizingFollowsTypeCoverAndFill) {
     EXPECT_EQ(report(), want);
   }
   const int32_t wrapped = made(slText);
-  static_cast<TextSliceData*>(plotslices[wrapped]->SliceData)->wrap = true;
+  static_cast<TextSliceData*>(slices_run.plotslices[wrapped]->SliceData)->wrap = true;
   EXPECT_TRUE(VALID_RESIZEABLE_SLICE(wrapped, false, true));
   EXPECT_FALSE(VALID_RESIZEABLE_SLICE(0, true, true));
   EXPECT_EQ(report(), (ScriptReport{5, "testcmd: invalid slice handle 0"}));
 }
 
 TEST_F(SliceHandlesTest, OnlySpriteAndMapSlicesHaveBlending) {
-  Slice* rect = plotslices[made(slRectangle)];
+  Slice* rect = slices_run.plotslices[made(slRectangle)];
   EXPECT_EQ(GET_SLICE_DRAWOPTS(rect, false), nullptr);
   EXPECT_EQ(report(), (ScriptReport{0, ""}));
   EXPECT_EQ(GET_SLICE_DRAWOPTS(rect, true), nullptr);
   EXPECT_EQ(report(), (ScriptReport{5, "testcmd: Rectangle slices don't have blending settings. This command can "
                                        "only be used on Sprite or Map layer slices"}));
-  Slice* sprite = plotslices[made(slSprite)];
-  Slice* map = plotslices[made(slMap)];
+  Slice* sprite = slices_run.plotslices[made(slSprite)];
+  Slice* map = slices_run.plotslices[made(slMap)];
   EXPECT_EQ(GET_SLICE_DRAWOPTS(sprite, true), &static_cast<SpriteSliceData*>(sprite->SliceData)->drawopts);
   EXPECT_EQ(GET_SLICE_DRAWOPTS(map, true), &static_cast<MapSliceData*>(map->SliceData)->drawopts);
 }
 
 TEST_F(SliceHandlesTest, SpriteSlicesLoadOnlyRecordsTheGameHas) {
-  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
+  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gamedata_game.gen[index]; };
   const int32_t type = 0;
-  gen[sprite_sizes[type].last_record_word] = 3 - sprite_sizes[type].last_record_offset;  // records 0..3
+  gamedata_game.gen[sprite_sizes[type].last_record_word] = 3 - sprite_sizes[type].last_record_offset;  // records 0..3
   EXPECT_EQ(LOAD_SPRITE_PLOTSLICE(type, 4, -1), 0);
   EXPECT_EQ(report(), (ScriptReport{5, "testcmd: invalid spriteset number 4"}));
   const int32_t handle = LOAD_SPRITE_PLOTSLICE(type, 3, -1);
   ASSERT_GT(handle, 0);
-  Slice* sl = plotslices[handle];
-  EXPECT_EQ(sl->Parent, SliceTable.ScriptLayer);
+  Slice* sl = slices_run.plotslices[handle];
+  EXPECT_EQ(sl->Parent, state_game.SliceTable.ScriptLayer);
   EXPECT_EQ(sl->SliceType, slSprite);
   EXPECT_EQ(sl->Lookup, 0);
   auto* dat = static_cast<SpriteSliceData*>(sl->SliceData);

@@ -29,9 +29,9 @@ class ValidatorsTest : public scripttest::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    gen[genHighestMap] = 4;
-    gen[genHighestFormation] = 20;
-    gen[genHighestItem] = 30;
+    gamedata_game.gen[genHighestMap] = 4;
+    gamedata_game.gen[genHighestFormation] = 20;
+    gamedata_game.gen[genHighestItem] = 30;
   }
   static void run_cases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
@@ -93,10 +93,10 @@ TEST_F(ValidatorsTest, AFormationSlotIsCheckedOnlyForAGoodFormation) {
 TEST_F(ValidatorsTest, LimitsFollowTheGameDataAtEachCall) {
   EXPECT_FALSE(VALID_ITEM(31));
   EXPECT_EQ(report(), (ScriptReport{4, "testcmd: invalid item ID 31"}));
-  gen[genHighestItem] = 31;
+  gamedata_game.gen[genHighestItem] = 31;
   EXPECT_TRUE(VALID_ITEM(31));
   EXPECT_TRUE(VALID_ITEM_SLOT(LAST_INV_SLOT()));
-  gen[genLastInventorySlot] = 5;  // slots 0..5
+  gamedata_game.gen[genLastInventorySlot] = 5;  // slots 0..5
   EXPECT_TRUE(VALID_ITEM_SLOT(5));
   EXPECT_FALSE(VALID_ITEM_SLOT(6));
   EXPECT_EQ(report(), (ScriptReport{4, "testcmd: invalid item slot 6"}));
@@ -104,7 +104,7 @@ TEST_F(ValidatorsTest, LimitsFollowTheGameDataAtEachCall) {
 
 TEST_F(ValidatorsTest, OutsideAScriptASaveSlotIsLoggedWithoutACommandName) {
   set_running(false);
-  gen[genDebugMode] = 0;
+  gamedata_game.gen[genDebugMode] = 0;
   LogWatch log;
   EXPECT_FALSE(VALID_SAVE_SLOT(1001));
   EXPECT_TRUE(log.has("invalid save slot 1001")) << log.text();
@@ -113,8 +113,8 @@ TEST_F(ValidatorsTest, OutsideAScriptASaveSlotIsLoggedWithoutACommandName) {
 }
 
 TEST_F(ValidatorsTest, MapLayersAndTilePositionsFollowTheCurrentMap) {
-  maplayers.assign(3, TileMap{});
-  mapsize = {10, 6};
+  state_game.maplayers.assign(3, TileMap{});
+  state_game.mapsize = {10, 6};
   const std::vector<Case> cases = {
       {"layer 2", [] { return VALID_MAP_LAYER(2, 4); }, true, {}},
       {"layer 3 at level 2", [] { return VALID_MAP_LAYER(3, 2); }, false,

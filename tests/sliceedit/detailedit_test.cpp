@@ -250,7 +250,7 @@ TEST_F(DetailEditTest, SinglePercentsUseTheirOwnBounds) {
 // ---- Group actions ----------------------------------------------------------------------------
 
 TEST_F(DetailEditTest, GroupActionsOpenTheirDialogsAndApplyTheResult) {
-  gen[genHighestBoxBorder] = 9;
+  gamedata_game.gen[genHighestBoxBorder] = 9;
   struct Case {
     const char* name;
     std::function<Slice*()> make;
@@ -606,7 +606,7 @@ TEST_F(DetailScreenTest, TabHelpCancelAndTheRememberedRow) {
   EXPECT_EQ(calls.log, (std::vector<std::string>{"help sliceedit_detail", "help sliceedit_slicetype"}));
   EXPECT_TRUE(ses.dims_open && ses.type_settings_open && ses.visibility_open && ses.alignment_open &&
               ses.padding_open && ses.extra_open && ses.sorting_open);
-  EXPECT_EQ(remembered_detail_row, 2);
+  EXPECT_EQ(sliceedit_run.remembered_detail_row, 2);
   ASSERT_FALSE(cursor_rows.empty());
 
   // Opening again starts on row 2; Tab with sections open closes them all;
@@ -616,17 +616,17 @@ TEST_F(DetailScreenTest, TabHelpCancelAndTheRememberedRow) {
   SLICE_EDIT_DETAIL(ses, edited, sl);
   EXPECT_FALSE(ses.dims_open || ses.type_settings_open || ses.visibility_open || ses.alignment_open ||
                ses.padding_open || ses.extra_open || ses.sorting_open);
-  EXPECT_EQ(remembered_detail_row, 0);
+  EXPECT_EQ(sliceedit_run.remembered_detail_row, 0);
 }
 
 TEST_F(DetailScreenTest, TheRememberedRowIsClampedIntoTheNewList) {
   Slice* sl = NEWSLICEOFTYPE(slContainer, draw_root);
-  remembered_detail_row = 500;
+  sliceedit_run.remembered_detail_row = 500;
   play(sequence({{SC_ESC}}));
   Slice* edited = draw_root;
   SLICE_EDIT_DETAIL(ses, edited, sl);
   // Container rows, sections closed: 0..4 identity, then 6 headers.
-  EXPECT_EQ(remembered_detail_row, 10);
+  EXPECT_EQ(sliceedit_run.remembered_detail_row, 10);
   ASSERT_FALSE(cursor_rows.empty());
   EXPECT_EQ(cursor_rows.back(), 10);
 }
@@ -648,7 +648,7 @@ TEST_F(DetailScreenTest, RetypingThroughTheScreen) {
   {
     // Rectangle to Line, then row 13 (a Rectangle's " Style:", a Line's
     // "  Color:") is edited on the next ticks.
-    remembered_detail_row = 0;
+    sliceedit_run.remembered_detail_row = 0;
     Slice* sl = NEWRECTANGLESLICE(draw_root);
     std::vector<std::vector<int32_t>> keys = {{SC_DOWN}, {SC_RIGHT}};
     for (int i = 0; i < 12; ++i) keys.push_back({SC_DOWN});
@@ -658,15 +658,15 @@ TEST_F(DetailScreenTest, RetypingThroughTheScreen) {
     SLICE_EDIT_DETAIL(ses, edited, sl);
     ASSERT_EQ(sl->SliceType, slLine);
     EXPECT_EQ(GETLINESLICEDATA(sl)->col, 1);
-    EXPECT_EQ(remembered_detail_row, 13);
+    EXPECT_EQ(sliceedit_run.remembered_detail_row, 13);
   }
 }
 
 TEST_F(DetailScreenTest, NothingForANullSlice) {
   Slice* edited = draw_root;
-  remembered_detail_row = 3;
+  sliceedit_run.remembered_detail_row = 3;
   SLICE_EDIT_DETAIL(ses, edited, nullptr);
-  EXPECT_EQ(remembered_detail_row, 3);
+  EXPECT_EQ(sliceedit_run.remembered_detail_row, 3);
   EXPECT_EQ(ticks_seen, 0);
 }
 
@@ -697,7 +697,7 @@ TEST_F(DetailScreenTest, DrawingFollowsTheHideLevel) {
     press_now({});
     ASSERT_TRUE(detail_screen_tick(screen));
     root_pixels[level] = count(20);
-    menu_pixels[level] = count(uilook[1]);
+    menu_pixels[level] = count(gamedata_run.uilook[1]);
   }
   EXPECT_GT(menu_pixels[0], 0);
   EXPECT_GT(root_pixels[1], root_pixels[0]);  // no backing bars behind the rows
@@ -736,7 +736,7 @@ TEST_F(DetailFromTreeTest, EditingARectangleFromTheTreeView) {
   EXPECT_EQ(t.a->X, 12);
   EXPECT_EQ(GETRECTANGLESLICEDATA(t.a)->style, 0);
   EXPECT_EQ(t.a->Visible, 0);
-  EXPECT_EQ(remembered_detail_row, 18);
+  EXPECT_EQ(sliceedit_run.remembered_detail_row, 18);
   EXPECT_EQ(t.root->Parent, nullptr);
   STOP_REPLAYING_INPUT("", 0);
 }

@@ -208,8 +208,8 @@ TEST_F(DetailRowsTest, LineSlicesTakeNegativeSizes) {
 
 // One slice of each type with non-default values, its section open, full access, 8-bit pages.
 TEST_F(DetailRowsTest, TypeRowGoldens) {
-  gen[genHighestBoxBorder] = 5;
-  gen[genBlendAlgorithm] = 1;
+  gamedata_game.gen[genHighestBoxBorder] = 5;
+  gamedata_game.gen[genBlendAlgorithm] = 1;
   struct Case {
     const char* name;
     std::function<Slice*()> make;
@@ -390,8 +390,8 @@ class DetailSpriteRowsTest : public DetailTest {
     write_rgfx_file("walkabouts.rgfx", 4, sets);
     for (auto& s : sets) FRAME_UNLOAD(&s.second);
     sprite_hooks.gen_word(30) = 2;  // last walkabout record
-    gen[genHighestPalette] = 3;
-    gen[genBlendAlgorithm] = 1;
+    gamedata_game.gen[genHighestPalette] = 3;
+    gamedata_game.gen[genBlendAlgorithm] = 1;
   }
   void TearDown() override {
     SPRITE_CACHE_QUIT();

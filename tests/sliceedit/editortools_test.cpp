@@ -196,7 +196,7 @@ TEST_F(EditorToolsTest, EachItemsAction) {
        }},
       {settingsShowAnts, SC_ENTER, false, [](EditorToolsTest& f) { EXPECT_FALSE(f.ses.show_ants); }},
       {settingsColourMode, SC_ENTER, false, [](EditorToolsTest&) { EXPECT_EQ(vpages_bitdepth, 32); }},
-      {settingsBlendAlgo, SC_RIGHT, false, [](EditorToolsTest&) { EXPECT_EQ(gen[genBlendAlgorithm], 1); }},
+      {settingsBlendAlgo, SC_RIGHT, false, [](EditorToolsTest&) { EXPECT_EQ(gamedata_game.gen[genBlendAlgorithm], 1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -244,10 +244,10 @@ TEST_F(EditorToolsTest, SharedKeys) {
   EXPECT_EQ(view.need_update, 0);
 
   // Ctrl+F4 on 8-bit pages steps the blend algorithm with its overlay, wrapping.
-  gen[genBlendAlgorithm] = 2;
+  gamedata_game.gen[genBlendAlgorithm] = 2;
   press_now({SC_CTRL, SC_F4});
   SLICE_EDITOR_COMMON_FUNCTION_KEYS(ses, t->root, view, false);
-  EXPECT_EQ(gen[genBlendAlgorithm], 0);
+  EXPECT_EQ(gamedata_game.gen[genBlendAlgorithm], 0);
   EXPECT_EQ(overlay_message, "Blending with Dither");
   EXPECT_EQ(ses.hide_level, 1);
 
@@ -258,7 +258,7 @@ TEST_F(EditorToolsTest, SharedKeys) {
   overlay_message.clear();
   press_now({SC_CTRL, SC_F4});
   SLICE_EDITOR_COMMON_FUNCTION_KEYS(ses, t->root, view, false);
-  EXPECT_EQ(gen[genBlendAlgorithm], 0);
+  EXPECT_EQ(gamedata_game.gen[genBlendAlgorithm], 0);
   EXPECT_EQ(overlay_message, "");
   SWITCH_TO_8BIT_VPAGES();
 

@@ -161,7 +161,7 @@ TEST_F(SliceEditTest, NamesFile) {
   SHRINK_LOOKUP_LIST(names);
   save_lookup_names(names);
   EXPECT_EQ(read_file_bytes("slicelookup.txt"), "\n\n");
-  own_working_copy = false;  // under the live-preview link
+  sliceedit_run.own_working_copy = false;  // under the live-preview link
   save_lookup_names({"", "x", ""});
   EXPECT_EQ(read_file_bytes("slicelookup.txt"), "\n\n");
 }

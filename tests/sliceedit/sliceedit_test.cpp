@@ -34,9 +34,9 @@ struct Probe {
 std::vector<Probe> probes;
 Slice* probe_top = nullptr;  // the caller's topmost slice, for root_under_draw_root
 void probe_detail(SliceEditorSession& ses, Slice*&, Slice* sl) {
-  probes.push_back({sl, ses.menu_rows.size(), ses.in_place, editable_slice_types.back(),
+  probes.push_back({sl, ses.menu_rows.size(), ses.in_place, sliceedit_run.editable_slice_types.back(),
                     probe_top && probe_top->Parent == ses.draw_root && ses.draw_root->LastChild == probe_top,
-                    ses.collection_group, ses.collection_file, ses.full_access, draw_root_pos});
+                    ses.collection_group, ses.collection_file, ses.full_access, sliceedit_run.draw_root_pos});
 }
 // F4 cycles the hide levels; F6 moves the view 5 right (the shared keys' place);
 // F3 switches to 32-bit pages.
@@ -246,8 +246,8 @@ TEST_F(SliceEditorKeysTest, TheDrawRootKeepsItsPlaceBetweenInstances) {
   play(sequence({{SC_F6}, {SC_F6}, {kEsc}}));
   SLICE_EDITOR(t.root, 0, "", false, false);
   STOP_REPLAYING_INPUT("", 0);
-  EXPECT_EQ(draw_root_pos.x, 10);
-  EXPECT_EQ(draw_root_pos.y, 0);
+  EXPECT_EQ(sliceedit_run.draw_root_pos.x, 10);
+  EXPECT_EQ(sliceedit_run.draw_root_pos.y, 0);
   SliceEditorSession ses;
   Slice* root = CREATE_DRAW_ROOT(ses);
   EXPECT_EQ(root->X, 10);
@@ -260,7 +260,7 @@ TEST_F(SliceEditorKeysTest, ANestedInstanceKeepsTheDrawRootsPlace) {
   TestTree t;
   t.grid->X = 33;
   t.grid->Y = 44;
-  draw_root_pos = {5, 0};
+  sliceedit_run.draw_root_pos = {5, 0};
   play(sequence(downs(4) + std::vector<std::vector<int32_t>>{{SC_CTRL, SC_F}, {kEsc}, {kEnter}, {kEsc}}));
   SLICE_EDITOR(t.root, 0, "", false, false);
   STOP_REPLAYING_INPUT("", 0);
@@ -297,9 +297,9 @@ TEST_F(SliceEditTest, DrawRootSizeAndPlace) {
            Case{"shifted by the last position", 0, {100, 50}, {-20, 10}, {200, 85, 100, 50}},
        }) {
     SCOPED_TRACE(c.name);
-    gen[genScreenWidth] = c.game_size.x;
-    gen[genScreenHeight] = c.game_size.y;
-    draw_root_pos = c.pos;
+    gamedata_game.gen[genScreenWidth] = c.game_size.x;
+    gamedata_game.gen[genScreenHeight] = c.game_size.y;
+    sliceedit_run.draw_root_pos = c.pos;
     SliceEditorSession ses;
     ses.collection_group = c.group;
     Slice* root = CREATE_DRAW_ROOT(ses);
@@ -347,7 +347,7 @@ TEST_F(SliceEditTest, CollectionGroupsAllowTheirCodes) {
 // can be deleted.
 TEST_F(SliceEditorKeysTest, TheGamesSlicesCantBeDeleted) {
   SETUPGAMESLICES();
-  Slice* game_root = SliceTable.Root;
+  Slice* game_root = state_game.SliceTable.Root;
   const int32_t children = game_root->NumChildren;
   ASSERT_GT(children, 0);
   // Rows: Exit, Settings, root, its first child...
@@ -355,7 +355,7 @@ TEST_F(SliceEditorKeysTest, TheGamesSlicesCantBeDeleted) {
                  {kEsc}}));
   SLICE_EDITOR(game_root, 0, "", false, false);
   STOP_REPLAYING_INPUT("", 0);
-  EXPECT_EQ(SliceTable.Root, game_root);
+  EXPECT_EQ(state_game.SliceTable.Root, game_root);
   EXPECT_EQ(game_root->NumChildren, children);
   EXPECT_EQ(game_root->Parent, nullptr);
 }

@@ -285,11 +285,11 @@ TEST_F(SliceEditTest, MouseOverColoursMatchRecolouringEveryRow) {
       SETKEYS(false);
       Slice* picked = SLICE_EDITOR_MOUSE_OVER(in.root, ses.menu_rows);
       for (const SliceEditorRow& row : ses.menu_rows)
-        if (row.slice) expect[row.slice] = uilook[uiMenuItem];
+        if (row.slice) expect[row.slice] = gamedata_run.uilook[uiMenuItem];
       std::vector<Slice*> hits;
       SLICES_AT_POINT(draw_root, {mouse.x, mouse.y}, hits);
-      for (Slice* hit : hits) expect[hit] = uilook[uiText];
-      if (picked) expect[picked] = uilook[uiSpellDescription];
+      for (Slice* hit : hits) expect[hit] = gamedata_run.uilook[uiText];
+      if (picked) expect[picked] = gamedata_run.uilook[uiSpellDescription];
       for (Slice* s = draw_root; s; s = NEXTDESCENDENT(s, draw_root))
         if (s->EditorColor != expect[s])
           return testing::AssertionFailure() << SLICEPATH(s) << " has " << s->EditorColor << ", not " << expect[s];
@@ -329,7 +329,7 @@ TEST_F(SliceEditTest, MouseOverColoursMatchRecolouringEveryRow) {
           else if (below(2))
             add();
           break;
-        case 5: uilook[uiMenuItem] = static_cast<int32_t>(1 + below(3)); break;
+        case 5: gamedata_run.uilook[uiMenuItem] = static_cast<int32_t>(1 + below(3)); break;
         case 6:
           if (!other_built) rebuild(other);
           ASSERT_TRUE(point(other));

@@ -42,21 +42,21 @@ TEST_F(PlotSlicesTest, HandlesCountUpAndTheTableGrowsByHalfPlus32) {
   made(63);
   EXPECT_EQ(next_new(), 129);
   EXPECT_EQ(plotslices_last(), 224);
-  EXPECT_EQ(highest_handle, 129);
+  EXPECT_EQ(slices_game.highest_handle, 129);
 }
 
 TEST_F(PlotSlicesTest, FreedHandlesComeBackOnlyAfterMoreThan5000Frees) {
   std::vector<Slice*> slices = made(5002);  // handles 1..5002
   DELETESLICE(slices[2]);
   EXPECT_EQ(plotslices_entry(3), nullptr);
-  EXPECT_EQ(handles_freed_below_search, 1);
+  EXPECT_EQ(slices_game.handles_freed_below_search, 1);
   EXPECT_EQ(next_new(), 5003);  // not 3: the search is above it
   for (int32_t i = 3; i < 5002; ++i) DELETESLICE(slices[i]);  // 4..5002: 5000 freed in all
-  EXPECT_EQ(handles_freed_below_search, 5000);
+  EXPECT_EQ(slices_game.handles_freed_below_search, 5000);
   EXPECT_EQ(next_new(), 5004);
   DELETESLICE(slices[0]);  // 5001 freed
   EXPECT_EQ(next_new(), 1);  // the lowest free one
-  EXPECT_EQ(handles_freed_below_search, 0);
+  EXPECT_EQ(slices_game.handles_freed_below_search, 0);
   EXPECT_EQ(next_new(), 3);  // then upward from there
   EXPECT_EQ(next_new(), 4);
 }
@@ -65,7 +65,7 @@ TEST_F(PlotSlicesTest, AfterAResetTheNextHandleIs1AndTheTableKeepsItsSize) {
   made(70);
   DELETESLICECHILDREN(parent_);
   RESET_PLOTSLICES();
-  EXPECT_EQ(highest_handle, 0);
+  EXPECT_EQ(slices_game.highest_handle, 0);
   EXPECT_EQ(plotslices_last(), 128);
   EXPECT_EQ(next_new(), 1);
 }
@@ -82,11 +82,11 @@ TEST_F(PlotSlicesTest, RestoredHandlesGrowTheTableOnceAndLeaveTheSearchAlone) {
     EXPECT_EQ(plotslices_last(), c.last);
     EXPECT_EQ(plotslices_entry(c.handle), sl);
     EXPECT_EQ(sl->TableSlot, c.handle);
-    EXPECT_EQ(highest_handle, c.handle);
-    EXPECT_EQ(next_handle_search, 1);
+    EXPECT_EQ(slices_game.highest_handle, c.handle);
+    EXPECT_EQ(slices_game.next_handle_search, 1);
     DELETESLICE(sl);
   }
-  EXPECT_EQ(handles_freed_below_search, 0);  // all were above the search point
+  EXPECT_EQ(slices_game.handles_freed_below_search, 0);  // all were above the search point
 }
 
 TEST_F(PlotSlicesTest, ARestoredHandleNeverTakesABoundEntryOrRebindsASlice) {
@@ -131,7 +131,7 @@ TEST_F(PlotSlicesTest, CreateRefusesASliceWithAHandleAndFindGivesOneOnce) {
   EXPECT_EQ(CREATE_PLOTSLICE_HANDLE(nullptr), 0);
   EXPECT_TRUE(log.has("create_plotslice_handle null ptr"));
   EXPECT_EQ(sl->TableSlot, 1);
-  EXPECT_EQ(highest_handle, 1);
+  EXPECT_EQ(slices_game.highest_handle, 1);
 }
 
 }  // namespace

@@ -387,7 +387,7 @@ TEST_F(SliceArrangeTest, ChangeGridSlice) {
 // Box style s: background 100 + s, edge 200 + s; put back to zeros when the guard goes.
 struct BarStyles {
   BarStyles() {
-    for (int32_t s = 0; s < kBoxStyles; ++s) boxlook[s] = {.edgecol = 200 + s, .bgcol = 100 + s, .border = 0};
+    for (int32_t s = 0; s < kBoxStyles; ++s) gamedata_run.boxlook[s] = {.edgecol = 200 + s, .bgcol = 100 + s, .border = 0};
   }
   ~BarStyles() { reset_uilook(); }
 };

@@ -199,7 +199,7 @@ std::string names(SliceContext** stack) {
 std::vector<std::string> seen;
 Slice* other_tree = nullptr;
 
-void record_stack(Slice*, int32_t) { seen.push_back(names(ContextStack)); }
+void record_stack(Slice*, int32_t) { seen.push_back(names(slices_run.context_stack)); }
 void draw_other_tree(Slice*, int32_t pg) {
   record_stack(nullptr, pg);
   DRAWSLICE(other_tree, pg);
@@ -224,7 +224,7 @@ TEST_F(SliceDrawingTest, ContextStackHoldsTheEnclosingContextsEvenAcrossANestedD
 
   DRAWSLICE(top, page);
   EXPECT_EQ(seen, (std::vector<std::string>{"AB", "X", "AB", "A"}));
-  EXPECT_EQ(ContextStack, nullptr);
+  EXPECT_EQ(slices_run.context_stack, nullptr);
 
   SliceContext** calc = CALCCONTEXTSTACK(after);
   EXPECT_EQ(names(calc), "AB");
@@ -257,7 +257,7 @@ TEST_F(SliceDrawingTest, InvisibleOrClipped) {
 
 TEST_F(SliceDrawingTest, DrawingTakesTheGamesBlendSetting) {
   reset_gen();
-  gen[genBlendAlgorithm] = 2;
+  gamedata_game.gen[genBlendAlgorithm] = 2;
   blend_algorithm = 0;
   DRAWSLICE(root(), page);
   EXPECT_EQ(blend_algorithm, 2);

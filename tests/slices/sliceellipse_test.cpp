@@ -156,7 +156,7 @@ TEST_F(EllipseSliceTest, LineRunsFromTheCornerToTheOppositeCorner) {
   EXPECT_EQ(count_in(6, 0, 0, 320, 200), 21);
 
   GETLINESLICEDATA(sl)->SETCOLOR(-1);
-  uilook[0] = 12;
+  gamedata_run.uilook[0] = 12;
   sl->Draw(sl, 0);
   EXPECT_EQ(px(10, 10), 12);
   DocumentPtr doc = saved_props(sl);

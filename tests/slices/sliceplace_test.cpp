@@ -114,11 +114,11 @@ TEST_F(SlicePlaceTest, AttachParent) {
   Slice* c = NEWSLICE(p);
   Slice* other = root();
   EXPECT_EQ(GETSLICEREFRESHATTACHPARENT(c), p);
-  EXPECT_EQ(GETSLICEREFRESHATTACHPARENT(p), ScreenSlice);
+  EXPECT_EQ(GETSLICEREFRESHATTACHPARENT(p), slices_run.screen_slice);
   c->Attached = other;
   EXPECT_EQ(GETSLICEREFRESHATTACHPARENT(c), other);
   c->Attach = 1;
-  EXPECT_EQ(GETSLICEREFRESHATTACHPARENT(c), ScreenSlice);
+  EXPECT_EQ(GETSLICEREFRESHATTACHPARENT(c), slices_run.screen_slice);
 }
 
 TEST_F(SlicePlaceTest, RefreshScreenPosPlacesTheChainOutermostFirst) {
@@ -353,14 +353,14 @@ TEST_F(SlicePlaceTest, RealignAndCentre) {
 TEST_F(SlicePlaceTest, ScreenSliceFollowsThePageSize) {
   VPAGES_INIT();
   init_slices();
-  EXPECT_EQ(ScreenSlice->Width, 320);
-  EXPECT_EQ(ScreenSlice->Height, 200);
+  EXPECT_EQ(slices_run.screen_slice->Width, 320);
+  EXPECT_EQ(slices_run.screen_slice->Height, 200);
   EXPECT_FALSE(UPDATESCREENSLICE(false));
   RESIZEPAGE(vpage, 400, 300);
   EXPECT_TRUE(UPDATESCREENSLICE(false));
   EXPECT_TRUE(UPDATESCREENSLICE(false));  // still pending
-  EXPECT_EQ(ScreenSlice->Width, 400);
-  EXPECT_EQ(ScreenSlice->Height, 300);
+  EXPECT_EQ(slices_run.screen_slice->Width, 400);
+  EXPECT_EQ(slices_run.screen_slice->Height, 300);
   EXPECT_TRUE(UPDATESCREENSLICE(true));
   EXPECT_FALSE(UPDATESCREENSLICE(true));
   // A root slice is placed in the screen slice.
@@ -371,7 +371,7 @@ TEST_F(SlicePlaceTest, ScreenSliceFollowsThePageSize) {
   // The graphics core's hook reaches it.
   RESIZEPAGE(vpage, 100, 90);
   modex_hooks.UPDATESCREENSLICE(false);
-  EXPECT_EQ(ScreenSlice->Width, 100);
+  EXPECT_EQ(slices_run.screen_slice->Width, 100);
   VPAGES_QUIT();
 }
 

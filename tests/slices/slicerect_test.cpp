@@ -21,7 +21,7 @@ class RectangleSliceTest : public SliceTypesTest {
  protected:
   void SetUp() override {
     SliceTypesTest::SetUp();
-    boxlook[3] = {.edgecol = kEdge, .bgcol = kBack, .border = 0};
+    gamedata_run.boxlook[3] = {.edgecol = kEdge, .bgcol = kBack, .border = 0};
   }
   static RectangleSliceData& data(Slice* sl) { return *GETRECTANGLESLICEDATA(sl); }
 };
@@ -138,7 +138,7 @@ TEST_F(RectangleSliceTest, BackgroundKinds) {
 
 TEST_F(RectangleSliceTest, HollowRectangleDrawsNoLineUnderABoxBorderSprite) {
   // No sprite loads, so a valid sprite border shows only the line it draws under itself.
-  gen[genHighestBoxBorder] = 0;
+  gamedata_game.gen[genHighestBoxBorder] = 0;
   for (int32_t kind : {0, 2}) {
     SCOPED_TRACE(kind);
     FRAME_CLEAR(page(), 0);

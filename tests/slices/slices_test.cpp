@@ -279,7 +279,7 @@ TEST_F(SliceTreeTest, DeletingAVeryDeepChainNeedsNoRecursion) {
 TEST_F(SliceTreeTest, ReleasingDetachedTreesLeavesTheScreensTree) {
   release_detached_slice_trees();
   const int64_t before = LIVE_SLICE_COUNT();
-  Slice* shown = NEWSLICEOFTYPE(slContainer, ScreenSlice);
+  Slice* shown = NEWSLICEOFTYPE(slContainer, slices_run.screen_slice);
   kids(shown, 2);
   kids(NEWSLICEOFTYPE(slContainer, nullptr), 3);
   Slice* gone = NEWSLICEOFTYPE(slContainer, nullptr);
@@ -322,7 +322,7 @@ TEST_F(SliceTreeTest, DeleteClearsOnlyAMatchingHandle) {
   Slice* other = NEWSLICE(p);
   SET_PLOTSLICE_HANDLE(owned, 2);
   SET_PLOTSLICE_HANDLE(other, 3);
-  next_handle_search = 10;
+  slices_game.next_handle_search = 10;
   liar->TableSlot = 3;  // entry 3 holds another slice
   {
     LogWatch log;
@@ -330,11 +330,11 @@ TEST_F(SliceTreeTest, DeleteClearsOnlyAMatchingHandle) {
     EXPECT_TRUE(log.has("TableSlot mismatch! Slice /Container[1]/Special slot is 3 which has "
                         "/Container[2]/Special"));
   }
-  EXPECT_EQ(plotslices[3], other);
-  EXPECT_EQ(handles_freed_below_search, 0);
+  EXPECT_EQ(slices_run.plotslices[3], other);
+  EXPECT_EQ(slices_game.handles_freed_below_search, 0);
   DELETESLICE(owned);
-  EXPECT_EQ(plotslices[2], nullptr);
-  EXPECT_EQ(handles_freed_below_search, 1);
+  EXPECT_EQ(slices_run.plotslices[2], nullptr);
+  EXPECT_EQ(slices_game.handles_freed_below_search, 1);
 
   other->TableSlot = 500;  // beyond the table
   LogWatch log;

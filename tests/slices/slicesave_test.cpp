@@ -247,7 +247,7 @@ TEST_F(SliceSaveTest, HandlesAreSavedAndRestoredOnlyWhenAsked) {
   Slice* back = root(slSpecial);
   SLICELOADFROMNODE(back, top(with), true);
   EXPECT_EQ(back->FirstChild->TableSlot, 7);
-  EXPECT_EQ(plotslices[7], back->FirstChild);
+  EXPECT_EQ(slices_run.plotslices[7], back->FirstChild);
   Slice* plain = root(slSpecial);
   SLICELOADFROMNODE(plain, top(with), false);
   EXPECT_EQ(plain->FirstChild->TableSlot, 0);
@@ -268,7 +268,7 @@ TEST_F(SliceSaveTest, HandlesFromAFileAreBounded) {
   Slice* sl = loaded(
       Tree{"", {Tree{"type", "Container"}, Tree{"tableslot_handle", kMaxSavedSliceHandle}}}, true);
   EXPECT_EQ(sl->TableSlot, kMaxSavedSliceHandle);
-  EXPECT_EQ(plotslices[kMaxSavedSliceHandle], sl);
+  EXPECT_EQ(slices_run.plotslices[kMaxSavedSliceHandle], sl);
 }
 
 // A chain of n nested slice nodes.

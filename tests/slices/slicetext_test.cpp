@@ -15,10 +15,10 @@ class TextSliceTest : public SliceTypesTest {
  protected:
   void SetUp() override {
     SliceTypesTest::SetUp();
-    uilook[13] = kText;
-    uilook[7] = kHiA;
-    uilook[8] = kHiB;
-    uilook[14] = kOutline;
+    gamedata_run.uilook[13] = kText;
+    gamedata_run.uilook[7] = kHiA;
+    gamedata_run.uilook[8] = kHiB;
+    gamedata_run.uilook[14] = kOutline;
   }
   static TextSliceData& data(Slice* sl) { return *GETTEXTSLICEDATA(sl); }
   // A text slice at (x, y) with text s, not yet laid out.
@@ -140,7 +140,7 @@ TEST_F(TextSliceTest, ColourZeroIsTheUiTextColourAndBackgroundsFillOnlyWhenNotZe
     EXPECT_GT(count_in(c.fg, 0, 0, 320, 200), 10);
     EXPECT_EQ(count_in(0, 0, 0, 320, 200) + count_in(c.fg, 0, 0, 320, 200) +
                   count_in(c.bgcol, 0, 0, 320, 200) * (c.bgcol != 0) +
-                  count_in(uilook[14], 0, 0, 320, 200) * c.outline,
+                  count_in(gamedata_run.uilook[14], 0, 0, 320, 200) * c.outline,
               320 * 200);
     // The plain grid fills its cells behind the glyphs; the edged grid has no background.
     const bool filled = c.bgcol != 0 && (c.rendered || !c.outline);
@@ -422,7 +422,7 @@ class TextKeptLayoutTest : public TextSliceTest {
   static void draw_afresh(Slice* sl) {
     TextSliceData& d = data(sl);
     const int32_t page = 1;
-    const int32_t col = COLORINDEX(d.col == 0 ? uilook[13] : d.col, true);
+    const int32_t col = COLORINDEX(d.col == 0 ? gamedata_run.uilook[13] : d.col, true);
     const int32_t fontnum = d.outline ? 1 : 0;
     if (d.use_render_text) {
       const int32_t wide = !d.wrap ? 999999999 : sl->Width < 8 ? std::max(resolution.x - sl->ScreenX, 1) : sl->Width;
@@ -433,7 +433,7 @@ class TextKeptLayoutTest : public TextSliceTest {
       if (d.show_insert) {
         const TextCharPosition at = FIND_TEXT_CHAR_POSITION(d.s, d.insert, wide, fontnum, true, page);
         RECTANGLE(VPAGE_FRAME(page), sl->ScreenX + at.pos.x, sl->ScreenY + at.pos.y, at.size.x, at.size.y,
-                  uilook[7 + d.insert_tog]);
+                  gamedata_run.uilook[7 + d.insert_tog]);
       }
       TEXTCOLOR(col, COLORINDEX(d.bgcol, true));
       WRAPPRINT(d.s, sl->ScreenX, sl->ScreenY, -1, page, wide, true, fontnum);
@@ -460,7 +460,7 @@ class TextKeptLayoutTest : public TextSliceTest {
       const int32_t end = i < count - 1 ? starts[i + 1] : static_cast<int32_t>(d.s.size()) + 1;
       if (d.show_insert && d.insert >= starts[i] && d.insert < end)
         RECTANGLE(VPAGE_FRAME(page), sl->ScreenX + 8 * (d.insert - starts[i]), y, cell, cell,
-                  uilook[7 + d.insert_tog]);
+                  gamedata_run.uilook[7 + d.insert_tog]);
       if (d.outline) {
         EDGEPRINT(lines[i], sl->ScreenX, y, col, page, false, false);
       } else {

@@ -28,7 +28,7 @@ class SliceTypesTest : public SliceTest {
   void SetUp() override {
     SliceTest::SetUp();
     record_error_screens();
-    saved_types_ = std::to_array(slice_type_table);
+    saved_types_ = std::to_array(slices_process.type_table);
     install_rectangle_slices();
     install_text_slices();
     install_ellipse_and_line_slices();
@@ -39,7 +39,7 @@ class SliceTypesTest : public SliceTest {
   }
   void TearDown() override {
     SliceTest::TearDown();
-    std::copy(saved_types_.begin(), saved_types_.end(), slice_type_table);
+    std::copy(saved_types_.begin(), saved_types_.end(), slices_process.type_table);
     VPAGES_QUIT();
   }
 

@@ -17,7 +17,7 @@ class AttackCostsTest : public ItemGameTest {
   void SetUp() override {
     ItemGameTest::SetUp();
     write_items({{"Potion", 10, {}}});
-    statnames = {"HP", "MP", "Str", "Acc", "Def", "Dog", "Mag", "Wil", "Spd", "Ctr", "Focus", "HitX"};
+    gamedata_game.statnames = {"HP", "MP", "Str", "Acc", "Def", "Dog", "Mag", "Wil", "Spd", "Ctr", "Focus", "HitX"};
     HeroState& h = hero();
     h.id = 0;
     h.cur[HP] = h.max[HP] = 50;

@@ -32,8 +32,8 @@ class AutoTagsTest : public ItemGameTest {
 TEST_F(AutoTagsTest, HeroTags) {
   // Heroes 0 and 1 share is-alive tag 20; hero 2 has a level range 5-10 (tag
   // 30) and a check of another kind (tag 31).
-  gen[genHighestHero] = 2;
-  herotags = {HeroTagsCache{10, 20, 40, 50, {}}, HeroTagsCache{11, 20, 41, 51, {}},
+  gamedata_game.gen[genHighestHero] = 2;
+  gamedata_game.herotags = {HeroTagsCache{10, 20, 40, 50, {}}, HeroTagsCache{11, 20, 41, 51, {}},
               HeroTagsCache{12, 22, 42, 52, {{1, 30, 5, 10}, {2, 31, 0, 99}}}};
   // Stale values that must be cleared.
   for (int32_t t : {12, 22, 42, 52, 30, 31}) SETTAG(t, 1);
@@ -69,10 +69,10 @@ TEST_F(AutoTagsTest, HeroTags) {
 
 TEST_F(AutoTagsTest, GenBeyondTheCachesIsSkipped) {
   // Heroes and items added after the caches were built have no tags yet.
-  gen[genHighestHero] = 5;
-  gen[genHighestItem] = 8;
-  herotags = {HeroTagsCache{10, 0, 0, 0, {}}};
-  itemtags = {ItemTagsCache{60, 61, 62, 63}};
+  gamedata_game.gen[genHighestHero] = 5;
+  gamedata_game.gen[genHighestItem] = 8;
+  gamedata_game.herotags = {HeroTagsCache{10, 0, 0, 0, {}}};
+  gamedata_game.itemtags = {ItemTagsCache{60, 61, 62, 63}};
   put(0, 4, 10).equip[0].id = 7;
   put(1, 0, 10).equip[1].id = 0;
   set_inventory({{0, 6, 1}});
@@ -83,16 +83,16 @@ TEST_F(AutoTagsTest, GenBeyondTheCachesIsSkipped) {
   EXPECT_FALSE(on(61));
 
   // gen below the caches: the ids above it are not cleared.
-  gen[genHighestHero] = -1;
+  gamedata_game.gen[genHighestHero] = -1;
   GAMESTATE.party[1].id = -1;
   EVALHEROTAGS();
   EXPECT_TRUE(on(10));
 }
 
 TEST_F(AutoTagsTest, ItemTags) {
-  gen[genHighestItem] = 3;
-  gen[genLastInventorySlot] = 5;
-  itemtags = {ItemTagsCache{10, 11, 12, 13}, ItemTagsCache{20, 21, 22, 23}, ItemTagsCache{30, 31, 32, 33},
+  gamedata_game.gen[genHighestItem] = 3;
+  gamedata_game.gen[genLastInventorySlot] = 5;
+  gamedata_game.itemtags = {ItemTagsCache{10, 11, 12, 13}, ItemTagsCache{20, 21, 22, 23}, ItemTagsCache{30, 31, 32, 33},
               ItemTagsCache{40, 41, 42, 43}};
   for (int32_t t : {10, 11, 12, 13, 40, 41, 42, 43}) SETTAG(t, 1);
   // Item 1 carried and worn in the reserve; item 2 worn by a slot that
@@ -110,10 +110,10 @@ TEST_F(AutoTagsTest, ItemTags) {
 }
 
 TEST_F(AutoTagsTest, ItemRuleWinsATagSharedWithAHero) {
-  gen[genHighestHero] = 0;
-  gen[genHighestItem] = 0;
-  herotags = {HeroTagsCache{70, 0, 0, 0, {}}};
-  itemtags = {ItemTagsCache{70, 0, 0, 0}};
+  gamedata_game.gen[genHighestHero] = 0;
+  gamedata_game.gen[genHighestItem] = 0;
+  gamedata_game.herotags = {HeroTagsCache{70, 0, 0, 0, {}}};
+  gamedata_game.itemtags = {ItemTagsCache{70, 0, 0, 0}};
   put(0, 0, 10);
   EVALHEROTAGS();
   EXPECT_TRUE(on(70));
@@ -126,7 +126,7 @@ TEST_F(AutoTagsTest, OverCachesBuiltFromTheGame) {
   hero.have_hero_tag = 100;
   hero.is_alive_tag = 101;
   hero.checks = {{1, 102, 2, 4}};
-  gen[genHighestHero] = 0;
+  gamedata_game.gen[genHighestHero] = 0;
   write_items({{"Sword", 1, {{74, 110}, {75, 111}, {76, 112}, {77, 113}}}});
   GameBuilder game;
   game.add_lump("heroes.reld", heroes_reld_lump({{0, hero}}));

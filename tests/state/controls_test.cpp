@@ -24,25 +24,25 @@ TEST_F(ControlsTest, ControlPredicates) {
     void (*set)();
   };
   const Case cases[] = {
-      {"text box", [] { text_box_display.on_screen = -1; }},
+      {"text box", [] { state_play.text_box_display.on_screen = -1; }},
       {"fade-in queued", [] { GAMESTATE.fade_in_queued = -1; }},
       {"camera pan", [] { GAMESTATE.debug_camera_pan = -1; }},
-      {"player suspended", [] { gen[genSuspendBits] = 2; }},
-      {"vehicle moving", [] { vstate.rising = -1; }},
+      {"player suspended", [] { gamedata_game.gen[genSuspendBits] = 2; }},
+      {"vehicle moving", [] { state_play.vstate.rising = -1; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     reset_vehiclestate();
-    text_box_display.on_screen = 0;
+    state_play.text_box_display.on_screen = 0;
     reset_gamestate();
     reset_gen();
     c.set();
     EXPECT_TRUE(NORMAL_CONTROLS_DISABLED());
   }
   reset_gen();
-  gen[genSuspendBits] = ~2 & 0xFFFF;  // every other suspension
+  gamedata_game.gen[genSuspendBits] = ~2 & 0xFFFF;  // every other suspension
   EXPECT_FALSE(PLAYER_IS_SUSPENDED());
-  gen[genSuspendBits] = 2;
+  gamedata_game.gen[genSuspendBits] = 2;
   EXPECT_TRUE(PLAYER_IS_SUSPENDED());
 
   A_SCRIPT_WANTS_KEYS();

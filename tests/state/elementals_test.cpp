@@ -59,7 +59,7 @@ class HeroElementalsTest : public ItemGameTest {
  protected:
   void SetUp() override {
     ItemGameTest::SetUp();
-    gen[genNumElements] = 2;
+    gamedata_game.gen[genNumElements] = 2;
     write_items({item("Flame", 2.0f), item("Frost", 0.12f), item("Half", 0.5f)});
     write_game(GameBuilder().add_lump("fixbits.bin", fixbits_lump({19})));  // stored item factors
     HeroState& h = GAMESTATE.party[0];
@@ -77,7 +77,7 @@ class HeroElementalsTest : public ItemGameTest {
     for (size_t e = 0; e < items.size(); ++e) GAMESTATE.party[0].equip[e].id = items[e];
   }
   static std::array<float, maxElements> merged(int32_t rule) {
-    gen[genEquipResistMerge] = rule;
+    gamedata_game.gen[genEquipResistMerge] = rule;
     std::array<float, maxElements> result;
     result.fill(7.0f);
     CALC_HERO_ELEMENTALS(result, 0);
@@ -86,7 +86,7 @@ class HeroElementalsTest : public ItemGameTest {
 };
 
 TEST_F(HeroElementalsTest, WithoutEquipmentTheHeroKeepsItsOwnFactors) {
-  gen[genNumElements] = 4;
+  gamedata_game.gen[genNumElements] = 4;
   GAMESTATE.party[0].elementals = {2.0f, 0.12f, -1.0f, 1.0f};
   for (int32_t rule : {kMergeCompatible, kMergeMultiplicative, kMergeAdditive}) {
     SCOPED_TRACE(testing::Message() << "rule " << rule);

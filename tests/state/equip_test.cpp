@@ -92,7 +92,7 @@ TEST_F(EquipTest, EquipAndUnequip) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    gen[genLastInventorySlot] = c.last_setting;
+    gamedata_game.gen[genLastInventorySlot] = c.last_setting;
     hero(c.def_wep, c.worn);
     set_inventory(c.inv);
     for (size_t n = 0; n < c.steps.size(); ++n) {
@@ -120,10 +120,10 @@ TEST_F(EquipTest, EquipAndUnequip) {
 int tag_updates = 0;
 
 TEST_F(EquipTest, TagsFollowTheEquipment) {
-  gen[genHighestHero] = 0;
-  herotags = {HeroTagsCache{30, 0, 0, 0, {}}};
-  itemtags = {ItemTagsCache{10, 11, 12, 13}, ItemTagsCache{20, 21, 22, 23}};
-  gen[genHighestItem] = 1;
+  gamedata_game.gen[genHighestHero] = 0;
+  gamedata_game.herotags = {HeroTagsCache{30, 0, 0, 0, {}}};
+  gamedata_game.itemtags = {ItemTagsCache{10, 11, 12, 13}, ItemTagsCache{20, 21, 22, 23}};
+  gamedata_game.gen[genHighestItem] = 1;
   tag_updates = 0;
   tag_hooks.VISNPC = [] { ++tag_updates; };
   hero(Club + 1, kNone);

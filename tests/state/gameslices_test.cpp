@@ -25,8 +25,8 @@ class GameSlicesTest : public testing::Test {
     init_slices();
     // Map mode's part, as it will build it: one layer and the walkabout layer.
     game_hooks.SETUPMAPSLICES = [](int32_t) {
-      SliceTable.MapLayer[0] = NEWSLICEOFTYPE(slContainer, SliceTable.MapRoot, SL_MAP_LAYER0);
-      SliceTable.Walkabout = NEWSLICEOFTYPE(slContainer, SliceTable.MapRoot, SL_WALKABOUT_LAYER);
+      state_game.SliceTable.MapLayer[0] = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.MapRoot, SL_MAP_LAYER0);
+      state_game.SliceTable.Walkabout = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.MapRoot, SL_WALKABOUT_LAYER);
     };
   }
   void TearDown() override {
@@ -35,7 +35,7 @@ class GameSlicesTest : public testing::Test {
   }
   static std::vector<int32_t> top_lookups() {
     std::vector<int32_t> codes;
-    for (Slice* c = SliceTable.Root->FirstChild; c; c = c->NextSibling) codes.push_back(c->Lookup);
+    for (Slice* c = state_game.SliceTable.Root->FirstChild; c; c = c->NextSibling) codes.push_back(c->Lookup);
     return codes;
   }
   GameHooksGuard guard_;
@@ -45,13 +45,13 @@ TEST_F(GameSlicesTest, LayersAreDrawnInTheirOrderAndBit39PutsTheBackdropAboveScr
   SETUPGAMESLICES();
   EXPECT_EQ(top_lookups(), (std::vector<int32_t>{SL_MAPROOT, SL_BACKDROP, SL_SCRIPT_LAYER, SL_TEXTBOX_LAYER,
                                                  SL_STRING_LAYER, SL_RESERVE}));
-  EXPECT_EQ(SliceTable.Root->Lookup, SL_ROOT);
-  EXPECT_NE(SliceTable.Root->Fill, 0);
-  EXPECT_NE(SliceTable.MapRoot->Protect, 0);
-  EXPECT_NE(SliceTable.Backdrop->Protect, 0);
-  EXPECT_EQ(SliceTable.Backdrop->SliceType, slSprite);
-  EXPECT_NE(SliceTable.ScriptLayer->Fill, 0);
-  EXPECT_EQ(SliceTable.MapLayer[0]->Parent, SliceTable.MapRoot);
+  EXPECT_EQ(state_game.SliceTable.Root->Lookup, SL_ROOT);
+  EXPECT_NE(state_game.SliceTable.Root->Fill, 0);
+  EXPECT_NE(state_game.SliceTable.MapRoot->Protect, 0);
+  EXPECT_NE(state_game.SliceTable.Backdrop->Protect, 0);
+  EXPECT_EQ(state_game.SliceTable.Backdrop->SliceType, slSprite);
+  EXPECT_NE(state_game.SliceTable.ScriptLayer->Fill, 0);
+  EXPECT_EQ(state_game.SliceTable.MapLayer[0]->Parent, state_game.SliceTable.MapRoot);
   DESTROYGAMESLICES();
 
   SETPREFBIT(39, true);
@@ -62,43 +62,43 @@ TEST_F(GameSlicesTest, LayersAreDrawnInTheirOrderAndBit39PutsTheBackdropAboveScr
 
 TEST_F(GameSlicesTest, ReserveIsInvisiblePausedAndHidesItsChildrenInTheEditor) {
   SETUPGAMESLICES();
-  EXPECT_FALSE(SLICEISVISIBLE(SliceTable.Reserve));
-  EXPECT_TRUE(SLICEISPAUSED(SliceTable.Reserve));
-  EXPECT_NE(SliceTable.Reserve->EditorHideChildren, 0);
+  EXPECT_FALSE(SLICEISVISIBLE(state_game.SliceTable.Reserve));
+  EXPECT_TRUE(SLICEISPAUSED(state_game.SliceTable.Reserve));
+  EXPECT_NE(state_game.SliceTable.Reserve->EditorHideChildren, 0);
   // A slice parked there doesn't move while the tree advances; one under the script layer does.
-  Slice* parked = NEWSLICEOFTYPE(slContainer, SliceTable.Reserve);
-  Slice* scripted = NEWSLICEOFTYPE(slContainer, SliceTable.ScriptLayer);
+  Slice* parked = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.Reserve);
+  Slice* scripted = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.ScriptLayer);
   for (Slice* sl : {parked, scripted}) {
     sl->VelX = 3;
     sl->VelTicksX = -1;
   }
-  ADVANCESLICE(SliceTable.Root);
+  ADVANCESLICE(state_game.SliceTable.Root);
   EXPECT_EQ(parked->X, 0);
   EXPECT_EQ(scripted->X, 3);
 }
 
 TEST_F(GameSlicesTest, CleanupLeavesNoReferenceToADeletedSlice) {
   SETUPGAMESLICES();
-  GAMESTATE.party[0].walkabout_slice = NEWSLICEOFTYPE(slContainer, SliceTable.Walkabout);
-  GAMESTATE.party[40].walkabout_slice = NEWSLICEOFTYPE(slContainer, SliceTable.Walkabout);
-  herow[0].slice = GAMESTATE.party[0].walkabout_slice;
-  npc[7].slice = NEWSLICEOFTYPE(slContainer, SliceTable.Walkabout);
+  GAMESTATE.party[0].walkabout_slice = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.Walkabout);
+  GAMESTATE.party[40].walkabout_slice = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.Walkabout);
+  state_game.herow[0].slice = GAMESTATE.party[0].walkabout_slice;
+  state_play.npc[7].slice = NEWSLICEOFTYPE(slContainer, state_game.SliceTable.Walkabout);
   CLEANUP_GAME_SLICES();
   for (const HeroState& hero : GAMESTATE.party) EXPECT_EQ(hero.walkabout_slice, nullptr);
-  for (const HeroWalker& walker : herow) EXPECT_EQ(walker.slice, nullptr);
-  for (const NpcInstance& inst : npc) EXPECT_EQ(inst.slice, nullptr);
-  EXPECT_EQ(SliceTable.Root, nullptr);
-  EXPECT_EQ(SliceTable.MapRoot, nullptr);
-  EXPECT_EQ(SliceTable.Walkabout, nullptr);
-  EXPECT_EQ(SliceTable.Reserve, nullptr);
-  for (Slice* layer : SliceTable.MapLayer) EXPECT_EQ(layer, nullptr);
+  for (const HeroWalker& walker : state_game.herow) EXPECT_EQ(walker.slice, nullptr);
+  for (const NpcInstance& inst : state_play.npc) EXPECT_EQ(inst.slice, nullptr);
+  EXPECT_EQ(state_game.SliceTable.Root, nullptr);
+  EXPECT_EQ(state_game.SliceTable.MapRoot, nullptr);
+  EXPECT_EQ(state_game.SliceTable.Walkabout, nullptr);
+  EXPECT_EQ(state_game.SliceTable.Reserve, nullptr);
+  for (Slice* layer : state_game.SliceTable.MapLayer) EXPECT_EQ(layer, nullptr);
 }
 
 TEST_F(GameSlicesTest, BackdropShowsWhatTheTextBoxOrAScriptAsksForElseHides) {
-  text_box_display.definition.backdrop_transparent = true;
-  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gen[index]; };
+  state_play.text_box_display.definition.backdrop_transparent = true;
+  sprite_hooks.gen_word = [](int32_t index) -> int32_t& { return gamedata_game.gen[index]; };
   const int32_t last_word = sprite_sizes[9].last_record_word;
-  gen[last_word] = 10 - sprite_sizes[9].last_record_offset;  // backdrops up to 10
+  gamedata_game.gen[last_word] = 10 - sprite_sizes[9].last_record_offset;  // backdrops up to 10
   SETUPGAMESLICES();
   struct Case {
     const char* name;
@@ -114,11 +114,11 @@ TEST_F(GameSlicesTest, BackdropShowsWhatTheTextBoxOrAScriptAsksForElseHides) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    gen[genTextboxBackdrop] = c.textbox_backdrop;
-    gen[genScriptBackdrop] = c.script_backdrop;
+    gamedata_game.gen[genTextboxBackdrop] = c.textbox_backdrop;
+    gamedata_game.gen[genScriptBackdrop] = c.script_backdrop;
     UPDATE_BACKDROP_SLICE();
-    EXPECT_EQ(SLICEISVISIBLE(SliceTable.Backdrop), c.visible);
-    const SpriteSliceData* d = GETSPRITESLICEDATA(SliceTable.Backdrop);
+    EXPECT_EQ(SLICEISVISIBLE(state_game.SliceTable.Backdrop), c.visible);
+    const SpriteSliceData* d = GETSPRITESLICEDATA(state_game.SliceTable.Backdrop);
     EXPECT_EQ(d->spritetype, 9);
     EXPECT_EQ(d->record, c.record);  // a hidden backdrop keeps what it last showed
     EXPECT_EQ(d->trans, c.trans);

@@ -41,9 +41,9 @@ class HeroLevelsTest : public GameDataTest {
   void SetUp() override {
     GameDataTest::SetUp();
     write_game(GameBuilder().add_lump("heroes.reld", heroes_reld_lump({{0, growing_hero()}})));
-    gen[genHighestHero] = 0;
-    gen[genLevelCap] = 99;
-    gen[genMaxLevel] = 99;
+    gamedata_game.gen[genHighestHero] = 0;
+    gamedata_game.gen[genLevelCap] = 99;
+    gamedata_game.gen[genMaxLevel] = 99;
   }
   // Hero 0 at level lev in slot s, with the experience it needs for the next level.
   static HeroState& place(int32_t s, int32_t lev = 0) {
@@ -82,8 +82,8 @@ TEST_F(HeroLevelsTest, GainingExperience) {
     HeroState& h = place(1, c.start_lev);
     h.exp = c.start_exp;
     h.lev_gain = 9;
-    gen[genLevelCap] = c.cap;
-    gen[genMaxLevel] = c.cap == 1 ? 50 : 99;
+    gamedata_game.gen[genLevelCap] = c.cap;
+    gamedata_game.gen[genMaxLevel] = c.cap == 1 ? 50 : 99;
     EXPECT_EQ(GIVEHEROEXPERIENCE(1, c.amount), c.gained);
     EXPECT_EQ(h.lev, c.lev);
     EXPECT_EQ(h.lev_gain, c.lev_gain);
@@ -154,7 +154,7 @@ TEST_F(HeroLevelsTest, OldLevelupBonusAccretion) {
                  .add_lump("binsize.bin", binsize_lump({616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480}))
                  .add_lump("heroes.reld", heroes_reld_lump({{0, growing_hero()}}))
                  .add_lump("quest.itm", item_lump({helm}, 480)));
-  gen[genHighestItem] = 0;
+  gamedata_game.gen[genHighestItem] = 0;
   const int32_t growth = ATLEVEL(3, 100, 1100) - ATLEVEL(0, 100, 1100);
   for (bool bug : {false, true}) {
     SCOPED_TRACE(bug ? "bit 9 set" : "bit 9 clear");
@@ -232,7 +232,7 @@ TEST_F(HeroLevelsTest, PartyExperienceShare) {
     SCOPED_TRACE(c.what);
     SETPREFBIT(19, c.dead_share);
     SETPREFBIT(30, c.no_divide);
-    gen[genReserveExpShare] = c.reserve_pct;
+    gamedata_game.gen[genReserveExpShare] = c.reserve_pct;
     reset_gamestate();
     for (int32_t s = 0; s < 4; ++s) {
       place(s).exp_next = 1000000;
@@ -253,8 +253,8 @@ TEST_F(HeroLevelsTest, PartyExperienceShare) {
 
 TEST_F(HeroLevelsTest, PartyShareExamples) {
   // Two active heroes and a reserve one at 50%: the shares sum to 2.5.
-  gen[genReserveExpShare] = 50;
-  gen[genLockedReserveExpShare] = 10;
+  gamedata_game.gen[genReserveExpShare] = 50;
+  gamedata_game.gen[genLockedReserveExpShare] = 10;
   for (int32_t s : {0, 1, 6, 7}) place(s).exp_next = 1000000;
   for (int32_t s : {0, 1, 6, 7}) GAMESTATE.party[s].cur[HP] = 1;
   GAMESTATE.party[7].locked = -1;  // 10%: sum 2.6
@@ -264,7 +264,7 @@ TEST_F(HeroLevelsTest, PartyShareExamples) {
   EXPECT_EQ(GAMESTATE.party[7].exp, 4);
 
   // Nobody below the highest level: 0.
-  gen[genLevelCap] = 0;
+  gamedata_game.gen[genLevelCap] = 0;
   EXPECT_EQ(DISTRIBUTE_PARTY_EXPERIENCE(100), 0);
   EXPECT_EQ(GAMESTATE.party[0].exp, 40);
 }
@@ -286,7 +286,7 @@ TEST_F(HeroLevelsTest, PartyLiveHeroCount) {
 // each. From level -5 the hero passes more than 2^31 - 1 levels, so
 // lev_gain wraps as its counter does.
 TEST_F(HeroLevelsTest, AwardsWithEveryLevelOpenEndAtOnce) {
-  gen[genLevelCap] = gen[genMaxLevel] = INT32_MAX;
+  gamedata_game.gen[genLevelCap] = gamedata_game.gen[genMaxLevel] = INT32_MAX;
   struct Case {
     double m;
     int32_t start_lev, lev, exp, lev_gain;

@@ -63,7 +63,7 @@ TEST_F(HeroStatsTest, StatRules) {
     SCOPED_TRACE(c.what);
     fresh_hero();
     wear(c.items);
-    gen[65 + c.cap_stat] = c.cap;
+    gamedata_game.gen[65 + c.cap_stat] = c.cap;
     SETPREFBIT(43, c.min_zero);
     UPDATE_HERO_MAX_AND_CUR_STATS(2);
     const HeroState& h = hero();
@@ -74,7 +74,7 @@ TEST_F(HeroStatsTest, StatRules) {
     EXPECT_EQ(h.max[ATK], c.atk_max);
     EXPECT_EQ(h.cur[ATK], c.atk_cur);
     EXPECT_EQ(h.cur[DEF], c.def_cur);
-    gen[65 + c.cap_stat] = 0;
+    gamedata_game.gen[65 + c.cap_stat] = 0;
   }
 }
 

@@ -19,7 +19,7 @@ class InventoryTest : public ItemGameTest {
  protected:
   void SetUp() override {
     ItemGameTest::SetUp();
-    gen[genItemStackSize] = 10;
+    gamedata_game.gen[genItemStackSize] = 10;
     write_items({{"Potion", 3, {{51, 5}}},
                  {"Key", 1, {{73, 2}, {51, -3}}},
                  {"Ether", 0, {{47, 4}, {50, 2}}},
@@ -58,7 +58,7 @@ TEST_F(InventoryTest, GetItemPlacements) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    gen[genLastInventorySlot] = c.last_setting;
+    gamedata_game.gen[genLastInventorySlot] = c.last_setting;
     set_inventory(c.before);
     int32_t placed = 0;
     for (const HeldItem& h : c.after) placed += h.id == c.id ? h.num : 0;
@@ -74,7 +74,7 @@ TEST_F(InventoryTest, GetItemPlacements) {
     // Every slot GETITEM changed has its caption rebuilt.
     for (const HeldItem& h : c.after) {
       if (std::find(c.before.begin(), c.before.end(), h) != c.before.end()) continue;
-      EXPECT_EQ(inventory[h.slot].text.substr(0, 2), READITEMNAME(h.id).substr(0, 2)) << h;
+      EXPECT_EQ(state_play.inventory[h.slot].text.substr(0, 2), READITEMNAME(h.id).substr(0, 2)) << h;
     }
   }
 }
@@ -86,16 +86,16 @@ TEST_F(InventoryTest, RoomForItemAnswersWhetherGetItemWouldOverflow) {
   int32_t fits = 0, overflows = 0;
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
-    gen[genLastInventorySlot] = settings[pick(0, 2)];
+    gamedata_game.gen[genLastInventorySlot] = settings[pick(0, 2)];
     std::vector<HeldItem> before;
     for (int32_t slot = 0; slot <= 14; ++slot)
       if (pick(0, 2) != 0) before.push_back({slot, pick(0, 4), pick(1, 12)});
     set_inventory(before);
     const int32_t id = pick(0, 3);
     const int32_t count = pick(1, 30);
-    const auto snapshot = inventory;
+    const auto snapshot = state_play.inventory;
     const bool room = ROOM_FOR_ITEM(id, count);
-    ASSERT_TRUE(inventory == snapshot) << "ROOM_FOR_ITEM changed the inventory";
+    ASSERT_TRUE(state_play.inventory == snapshot) << "ROOM_FOR_ITEM changed the inventory";
     const int lines = overflow_lines();
     const int32_t had = COUNTITEM(id);
     GETITEM(id, count);
@@ -110,11 +110,11 @@ TEST_F(InventoryTest, RoomForItemAnswersWhetherGetItemWouldOverflow) {
 }
 
 TEST_F(InventoryTest, DelItemTakesFromTheEarliestSlots) {
-  gen[genLastInventorySlot] = 5;
+  gamedata_game.gen[genLastInventorySlot] = 5;
   set_inventory({{1, 0, 2}, {3, 4, 1}, {4, 0, 3}, {7, 0, 3}});
   DELITEM(0, 4);
   EXPECT_EQ(held(), (std::vector<HeldItem>{{3, 4, 1}, {4, 0, 1}, {7, 0, 3}}));
-  EXPECT_EQ(inventory[1].text, "           ");
+  EXPECT_EQ(state_play.inventory[1].text, "           ");
   // More than is held empties every usable slot of it; slot 7 is above the
   // last usable slot and keeps its items.
   DELITEM(0, 50);
@@ -123,33 +123,33 @@ TEST_F(InventoryTest, DelItemTakesFromTheEarliestSlots) {
   // A count of 0 only rebuilds the first matching slot's caption; a negative
   // count removes nothing.
   set_inventory({{2, 0, 2}, {3, 0, 1}});
-  inventory[2].text = inventory[3].text = "stale";
+  state_play.inventory[2].text = state_play.inventory[3].text = "stale";
   DELITEM(0, 0);
-  EXPECT_EQ(inventory[2].text, "Potion  \x01 2");
-  EXPECT_EQ(inventory[3].text, "stale");
+  EXPECT_EQ(state_play.inventory[2].text, "Potion  \x01 2");
+  EXPECT_EQ(state_play.inventory[3].text, "stale");
   DELITEM(0, -5);
   EXPECT_EQ(held(), (std::vector<HeldItem>{{2, 0, 2}, {3, 0, 1}}));
 }
 
 TEST_F(InventoryTest, ConsumeItemAndCounts) {
-  gen[genLastInventorySlot] = 5;
+  gamedata_game.gen[genLastInventorySlot] = 5;
   set_inventory({{0, 0, 1}, {1, 0, 7}, {2, 4, 2}, {9, 0, 40}});
   EXPECT_EQ(COUNTITEM(0), 8);  // slot 9 is above the last usable slot
   EXPECT_TRUE(CONSUMEITEM(0));
-  EXPECT_FALSE(inventory[0].used);
-  EXPECT_EQ(inventory[0].text, "           ");
+  EXPECT_FALSE(state_play.inventory[0].used);
+  EXPECT_EQ(state_play.inventory[0].text, "           ");
   EXPECT_FALSE(CONSUMEITEM(1));
-  EXPECT_EQ(inventory[1].num, 6);
-  EXPECT_EQ(inventory[1].text, "Potion  \x01 6");
+  EXPECT_EQ(state_play.inventory[1].num, 6);
+  EXPECT_EQ(state_play.inventory[1].text, "Potion  \x01 6");
   EXPECT_EQ(COUNTITEM(0), 6);
 
   // Outside the inventory: reported, nothing changes.
-  const auto snapshot = inventory;
+  const auto snapshot = state_play.inventory;
   for (int32_t slot : {-1, 600}) {
     EXPECT_FALSE(CONSUMEITEM(slot));
     EXPECT_EQ(log_count("CONSUMEITEM: inventory slot " + std::to_string(slot) + " is out of range"), 1);
   }
-  EXPECT_TRUE(inventory == snapshot);
+  EXPECT_TRUE(state_play.inventory == snapshot);
 }
 
 TEST_F(InventoryTest, CountEquippedItemCountsTheActivePartyOnly) {
@@ -181,21 +181,21 @@ TEST_F(InventoryTest, CountTextsAndCaptions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " item " << c.id << " x" << c.num);
-    gen[genItemCountDisplay] = c.mode;
+    gamedata_game.gen[genItemCountDisplay] = c.mode;
     EXPECT_EQ(INVENTORY_SLOT_NUMBER_STR(InventorySlot{true, c.id, c.num, "", 0}), c.text);
   }
   // Captions: the name padded to 8, then the count text; 11 spaces when empty.
   set_inventory({{0, 0, 1}, {1, 4, 123}});
-  gen[genItemCountDisplay] = 1;
+  gamedata_game.gen[genItemCountDisplay] = 1;
   UPDATE_INVENTORY_CAPTION(0);
-  EXPECT_EQ(inventory[0].text, "Potion     ");
-  gen[genItemCountDisplay] = 0;
+  EXPECT_EQ(state_play.inventory[0].text, "Potion     ");
+  gamedata_game.gen[genItemCountDisplay] = 0;
   UPDATE_INVENTORY_CAPTION(0);
   UPDATE_INVENTORY_CAPTION(1);
   UPDATE_INVENTORY_CAPTION(2);
-  EXPECT_EQ(inventory[0].text, "Potion  \x01 1");
-  EXPECT_EQ(inventory[1].text, "Elixir  \x01" "123");
-  EXPECT_EQ(inventory[2].text, "           ");
+  EXPECT_EQ(state_play.inventory[0].text, "Potion  \x01 1");
+  EXPECT_EQ(state_play.inventory[1].text, "Elixir  \x01" "123");
+  EXPECT_EQ(state_play.inventory[2].text, "           ");
 }
 
 TEST_F(InventoryTest, UseBitsAndDiscarding) {

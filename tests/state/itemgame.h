@@ -56,7 +56,7 @@ class ItemGameTest : public GameDataTest {
       for (const auto& [word, value] : item.words) buf[word] = value;
       buffers.push_back(buf);
     }
-    gen[genHighestItem] = static_cast<int32_t>(items.size()) - 1;
+    gamedata_game.gen[genHighestItem] = static_cast<int32_t>(items.size()) - 1;
     std::vector<int32_t> sizes = {616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480};
     write_game(GameBuilder()
                    .add_lump("binsize.bin", binsize_lump(sizes))
@@ -64,8 +64,8 @@ class ItemGameTest : public GameDataTest {
   }
   // Empties the inventory, then fills the slots given.
   static void set_inventory(const std::vector<HeldItem>& held) {
-    for (InventorySlot& s : inventory) s = InventorySlot{false, 0, 0, "           ", 0};
-    for (const HeldItem& h : held) inventory[h.slot] = InventorySlot{true, h.id, h.num, "", 0};
+    for (InventorySlot& s : state_play.inventory) s = InventorySlot{false, 0, 0, "           ", 0};
+    for (const HeldItem& h : held) state_play.inventory[h.slot] = InventorySlot{true, h.id, h.num, "", 0};
   }
   // Lines the overflow handler has logged so far.
   static int overflow_lines() { return log_count("Didn't have room for "); }
@@ -73,7 +73,7 @@ class ItemGameTest : public GameDataTest {
   static std::vector<HeldItem> held() {
     std::vector<HeldItem> out;
     for (int32_t i = 0; i <= inventoryMax; ++i)
-      if (inventory[i].used) out.push_back({i, inventory[i].id, inventory[i].num});
+      if (state_play.inventory[i].used) out.push_back({i, state_play.inventory[i].id, state_play.inventory[i].num});
     return out;
   }
 };

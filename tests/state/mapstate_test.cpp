@@ -41,7 +41,7 @@ void install_hooks() {
   mapstate_hooks.new_tilemap_loaded = [] { hooks_seen->calls.push_back("new tilemap"); };
   mapstate_hooks.LOADMAP = [](int32_t kind, int32_t map) {
     hooks_seen->calls.push_back("lump " + std::to_string(kind) + " of map " + std::to_string(map));
-    if (kind == mapstateZonemap) CLEANZONEMAP(zonemap, mapsize.x, mapsize.y);
+    if (kind == mapstateZonemap) CLEANZONEMAP(state_game.zonemap, state_game.mapsize.x, state_game.mapsize.y);
   };
   mapstate_hooks.CURRENT_COMMAND_NAME = [] { return std::string("loadmapstate"); };
   debug_hooks.interpreter_running = [] { return hooks_seen->scripting; };
@@ -53,10 +53,10 @@ void install_hooks() {
 // Tile layers and a wall map of the given size (16x10 at least), every
 // tile of layer 0 and of the walls set to tile.
 void make_tiles(XYPair size, int32_t tile) {
-  CLEANTILEMAPS(maplayers, size.x, size.y, 1);
-  CLEANTILEMAP(wallmap, size.x, size.y);
-  std::fill(maplayers[0].data.begin(), maplayers[0].data.end(), static_cast<uint8_t>(tile));
-  std::fill(wallmap.data.begin(), wallmap.data.end(), static_cast<uint8_t>(tile));
+  CLEANTILEMAPS(state_game.maplayers, size.x, size.y, 1);
+  CLEANTILEMAP(state_game.wallmap, size.x, size.y);
+  std::fill(state_game.maplayers[0].data.begin(), state_game.maplayers[0].data.end(), static_cast<uint8_t>(tile));
+  std::fill(state_game.wallmap.data.begin(), state_game.wallmap.data.end(), static_cast<uint8_t>(tile));
 }
 
 // Map map's own tile and wall lumps, of the given size.
@@ -81,16 +81,16 @@ class MapStateTest : public GameDataTest {
     std::filesystem::create_directories(tmpdir);
     hooks_seen = &seen_;
     install_hooks();
-    gmap.assign(8, 0);
-    gen[genHighestMap] = 20;
-    npool[0].assign(1, NpcDefinition{});
-    mapsize = {6, 4};
-    CLEANZONEMAP(zonemap, 6, 4);
+    state_game.gmap.assign(8, 0);
+    gamedata_game.gen[genHighestMap] = 20;
+    state_game.npool[0].assign(1, NpcDefinition{});
+    state_game.mapsize = {6, 4};
+    CLEANZONEMAP(state_game.zonemap, 6, 4);
   }
   void TearDown() override {
-    CLEANNPCL(npc);
-    UNLOADTILEMAPS(maplayers);
-    UNLOADTILEMAP(wallmap);
+    CLEANNPCL(state_play.npc);
+    UNLOADTILEMAPS(state_game.maplayers);
+    UNLOADTILEMAP(state_game.wallmap);
     mapstate_hooks = default_mapstate_hooks;
     tmpdir = saved_tmpdir_;
     GameDataTest::TearDown();
@@ -102,10 +102,10 @@ class MapStateTest : public GameDataTest {
 TEST_F(MapStateTest, EveryKindRoundTrips) {
   EXPECT_EQ(MAPSTATETEMP(7, "state"), tmpdir + "state7");
   EXPECT_EQ(MAPSTATETEMP(-3, "map"), tmpdir + "map-3");
-  gmap = {1, -2, 70000, INT32_MIN, 0, 5, 6, 7};
-  npc[4] = npc_with({{&NpcInstance::x, 20}, {&NpcInstance::y, 40}, {&NpcInstance::id, 2}});
-  npool[0] = {NpcDefinition{}, NpcDefinition{.picture = 8, .speed = 10}};
-  SETZONETILE(zonemap, 3, 5, 3);
+  state_game.gmap = {1, -2, 70000, INT32_MIN, 0, 5, 6, 7};
+  state_play.npc[4] = npc_with({{&NpcInstance::x, 20}, {&NpcInstance::y, 40}, {&NpcInstance::id, 2}});
+  state_game.npool[0] = {NpcDefinition{}, NpcDefinition{.picture = 8, .speed = 10}};
+  SETZONETILE(state_game.zonemap, 3, 5, 3);
   make_tiles({16, 10}, 9);
   write_map_lumps(12, {16, 10});
   SAVEMAPSTATE_BITMASK(12, 63, "map");
@@ -114,26 +114,26 @@ TEST_F(MapStateTest, EveryKindRoundTrips) {
   for (const char* suffix : {"_l.reld.tmp", "_n.tmp", "_t.tmp", "_p.tmp", "_z.tmp"})
     EXPECT_TRUE(ISFILE(tmpdir + "map12" + suffix)) << suffix;
 
-  gmap.assign(8, 0);
-  CLEANNPCL(npc);
-  npool[0].clear();
-  CLEANZONEMAP(zonemap, 6, 4);
+  state_game.gmap.assign(8, 0);
+  CLEANNPCL(state_play.npc);
+  state_game.npool[0].clear();
+  CLEANZONEMAP(state_game.zonemap, 6, 4);
   make_tiles({16, 10}, 0);
   // Changes of the game and the editor were pending on every kind.
-  LumpReloadState* entries[] = {&lump_reloading.gmap,    &lump_reloading.maptiles, &lump_reloading.passmap,
-                                &lump_reloading.zonemap, &lump_reloading.npcl,     &lump_reloading.npcd};
+  LumpReloadState* entries[] = {&state_run.lump_reloading.gmap,    &state_run.lump_reloading.maptiles, &state_run.lump_reloading.passmap,
+                                &state_run.lump_reloading.zonemap, &state_run.lump_reloading.npcl,     &state_run.lump_reloading.npcd};
   for (LumpReloadState* state : entries) state->dirty = state->changed = -1;
   LOADMAPSTATE_BITMASK(12, 63, "map", false);
-  EXPECT_EQ(gmap, (std::vector<int32_t>{1, -2, 70000, INT32_MIN, 0, 5, 6, 7}));
-  EXPECT_EQ(npc[4].id, 2);
-  EXPECT_EQ(npc[4].y, 40);
-  ASSERT_EQ(npool[0].size(), 2u);
-  EXPECT_EQ(npool[0][1].speed, 10);
-  EXPECT_TRUE(CHECKZONEATTILE(zonemap, 3, 5, 3));
+  EXPECT_EQ(state_game.gmap, (std::vector<int32_t>{1, -2, 70000, INT32_MIN, 0, 5, 6, 7}));
+  EXPECT_EQ(state_play.npc[4].id, 2);
+  EXPECT_EQ(state_play.npc[4].y, 40);
+  ASSERT_EQ(state_game.npool[0].size(), 2u);
+  EXPECT_EQ(state_game.npool[0][1].speed, 10);
+  EXPECT_TRUE(CHECKZONEATTILE(state_game.zonemap, 3, 5, 3));
   EXPECT_EQ(seen_.calls, (std::vector<std::string>{"gmap updates", "visnpc", "visnpc", "npc graphics", "new tilemap"}));
-  ASSERT_EQ(maplayers.size(), 1u);
-  EXPECT_EQ(maplayers[0].data[23], 9);
-  EXPECT_EQ(wallmap.data[23], 9);
+  ASSERT_EQ(state_game.maplayers.size(), 1u);
+  EXPECT_EQ(state_game.maplayers[0].data[23], 9);
+  EXPECT_EQ(state_game.wallmap.data[23], 9);
   // Settings, tiles, walls and zones loaded from a saved state carry no pending
   // change; NPCs keep their marks.
   for (size_t i = 0; i < std::size(entries); ++i) {
@@ -144,10 +144,10 @@ TEST_F(MapStateTest, EveryKindRoundTrips) {
 }
 
 TEST_F(MapStateTest, MissingSnapshotsFallBackUnlessTold) {
-  gmap.assign(8, 4);
+  state_game.gmap.assign(8, 4);
   LOADMAPSTATE_BITMASK(3, 63, "state", true);
   EXPECT_TRUE(seen_.calls.empty());
-  EXPECT_EQ(gmap[0], 4);
+  EXPECT_EQ(state_game.gmap[0], 4);
   LOADMAPSTATE_BITMASK(3, 1 + 8 + 32, "map", false);
   EXPECT_EQ(seen_.calls, (std::vector<std::string>{"lump 1 of map 3", "lump 8 of map 3", "lump 32 of map 3"}));
   // A settings file of the wrong length is not used either.
@@ -155,7 +155,7 @@ TEST_F(MapStateTest, MissingSnapshotsFallBackUnlessTold) {
   seen_.calls.clear();
   LOADMAPSTATE_GMAP(3, "map", false);
   EXPECT_EQ(seen_.calls, std::vector<std::string>{"lump 1 of map 3"});
-  EXPECT_EQ(gmap[0], 4);
+  EXPECT_EQ(state_game.gmap[0], 4);
 }
 
 TEST_F(MapStateTest, NoFallBackToAMapTheGameHasNot) {
@@ -171,13 +171,13 @@ TEST_F(MapStateTest, NoFallBackToAMapTheGameHasNot) {
   }
   // Nor after a zone snapshot of the wrong size, which leaves an empty zone
   // map of the map's size.
-  CLEANZONEMAP(zonemap, 9, 9);
+  CLEANZONEMAP(state_game.zonemap, 9, 9);
   SAVEMAPSTATE_ZONEMAP(21, "map");
   seen_.calls.clear();
   LOADMAPSTATE_ZONEMAP(21, "map", false);
   EXPECT_TRUE(seen_.calls.empty());
-  EXPECT_EQ(zonemap.wide, 6);
-  EXPECT_EQ(zonemap.high, 4);
+  EXPECT_EQ(state_game.zonemap.wide, 6);
+  EXPECT_EQ(state_game.zonemap.high, 4);
   seen_.calls.clear();
   LOADMAPSTATE_GMAP(20, "map", false);
   EXPECT_EQ(seen_.calls, std::vector<std::string>{"lump 1 of map 20"});
@@ -201,13 +201,13 @@ TEST_F(MapStateTest, SizeMismatchesAreReported) {
   EXPECT_EQ(seen_.calls, std::vector<std::string>{"lump 16 of map 1"});
 
   // A zone snapshot of another size is loaded and then replaced.
-  CLEANZONEMAP(zonemap, 9, 9);
-  SETZONETILE(zonemap, 2, 8, 8);
+  CLEANZONEMAP(state_game.zonemap, 9, 9);
+  SETZONETILE(state_game.zonemap, 2, 8, 8);
   SAVEMAPSTATE_ZONEMAP(1, "state");
   LOADMAPSTATE_ZONEMAP(1, "state", true);
-  EXPECT_EQ(zonemap.wide, 6);
-  EXPECT_EQ(zonemap.high, 4);
-  EXPECT_EQ(zonemap.numzoneinfo, 0);
+  EXPECT_EQ(state_game.zonemap.wide, 6);
+  EXPECT_EQ(state_game.zonemap.high, 4);
+  EXPECT_EQ(state_game.zonemap.numzoneinfo, 0);
   EXPECT_TRUE(log.has("loadmapstate_zonemap(" + tmpdir + "state1_z.tmp): tried to load saved zonemap state which "
                       "is size 9*9, while the map is size 6*4"));
 }
@@ -224,11 +224,11 @@ TEST_F(MapStateTest, DeleteRemovesTheChosenKinds) {
 }
 
 TEST_F(MapStateTest, AFailedWriteKeepsTheOldSnapshot) {
-  gmap.assign(8, 1);
+  state_game.gmap.assign(8, 1);
   SAVEMAPSTATE_GMAP(2, "map");
   const std::string old = read_file_bytes(tmpdir + "map2_map.tmp");
   std::filesystem::create_directory(tmpdir + "map2_map.tmp.tmp");  // the temporary file can't be made
-  gmap.assign(8, 2);
+  state_game.gmap.assign(8, 2);
   SAVEMAPSTATE_GMAP(2, "map");
   EXPECT_EQ(read_file_bytes(tmpdir + "map2_map.tmp"), old);
   EXPECT_GE(log_count("Couldn't save " + tmpdir + "map2_map.tmp"), 1);

@@ -36,11 +36,11 @@ class MenuStackStateTest : public testing::Test {
   }
   // Pushes a fresh menu as the new top, as the stack keeps them.
   static MenuDef& push(int32_t record = -1) {
-    open_menus.push_back(std::make_unique<MenuDef>());
-    open_menu_states.emplace_back();
-    top_menu = static_cast<int32_t>(open_menus.size()) - 1;
-    open_menus.back()->record = record;
-    return *open_menus.back();
+    state_play.open_menus.push_back(std::make_unique<MenuDef>());
+    state_play.open_menu_states.emplace_back();
+    state_play.top_menu = static_cast<int32_t>(state_play.open_menus.size()) - 1;
+    state_play.open_menus.back()->record = record;
+    return *state_play.open_menus.back();
   }
 
   WindowState* (*saved_window_)() = nullptr;
@@ -74,10 +74,10 @@ TEST_F(MenuStackStateTest, TheMainMenuMayNotOpenOverItselfOrAMenuThatBarsIt) {
   push(2);
   push(5);
   EXPECT_TRUE(ALLOWED_TO_OPEN_MAIN_MENU());
-  open_menus[0]->block_main_menu = true;  // any slot bars it, not only the top
+  state_play.open_menus[0]->block_main_menu = true;  // any slot bars it, not only the top
   EXPECT_FALSE(ALLOWED_TO_OPEN_MAIN_MENU());
-  open_menus[0]->block_main_menu = false;
-  open_menus[0]->record = 0;
+  state_play.open_menus[0]->block_main_menu = false;
+  state_play.open_menus[0]->record = 0;
   EXPECT_FALSE(ALLOWED_TO_OPEN_MAIN_MENU());
 }
 
@@ -117,7 +117,7 @@ TEST_F(MenuStackStateTest, ItemConditionsFromTagsKindMapAndPlatform) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    gmap = c.map;
+    state_game.gmap = c.map;
     margins = c.margins;
     window.structsize = c.fullscreen ? 8 : 3;
     window.fullscreen = c.fullscreen.value_or(false) ? -1 : 0;
@@ -141,32 +141,32 @@ TEST_F(MenuStackStateTest, AMenuWhoseItemsChangedOrThatAScriptMarkedGetsItsCurso
   APPEND_MENU_ITEM(menu, "Inn");
   MenuDef& other = push(2);
   APPEND_MENU_ITEM(other, "Rest");
-  for (MenuState& s : open_menu_states) s.last = 99;  // stale: INIT_MENU_STATE would set it
+  for (MenuState& s : state_play.open_menu_states) s.last = 99;  // stale: INIT_MENU_STATE would set it
 
   UPDATE_MENU_ITEMS();
-  EXPECT_EQ(open_menu_states[0].last, 99) << "no item changed";
-  EXPECT_EQ(open_menu_states[1].last, 99);
+  EXPECT_EQ(state_play.open_menu_states[0].last, 99) << "no item changed";
+  EXPECT_EQ(state_play.open_menu_states[1].last, 99);
 
   first->tag1 = 6;  // off: the item is disabled now
   UPDATE_MENU_ITEMS();
   EXPECT_TRUE(first->disabled);
-  EXPECT_EQ(open_menu_states[0].last, 1) << "re-initialised";
-  EXPECT_EQ(open_menu_states[1].last, 99) << "the other menu kept its state";
+  EXPECT_EQ(state_play.open_menu_states[0].last, 1) << "re-initialised";
+  EXPECT_EQ(state_play.open_menu_states[1].last, 99) << "the other menu kept its state";
 
-  open_menu_states[1].need_update = -1;
+  state_play.open_menu_states[1].need_update = -1;
   UPDATE_MENU_STATES();
-  EXPECT_EQ(open_menu_states[1].last, 0);
-  EXPECT_EQ(open_menu_states[1].need_update, 0);
+  EXPECT_EQ(state_play.open_menu_states[1].last, 0);
+  EXPECT_EQ(state_play.open_menu_states[1].need_update, 0);
 }
 
 TEST_F(MenuStackStateTest, CursorMemoryIsMadeAnewForTheGamesMenus) {
-  gen[genHighestMenu] = 4;
-  menu_cursor_memory = {7, 8};
+  gamedata_game.gen[genHighestMenu] = 4;
+  state_game.menu_cursor_memory = {7, 8};
   RESET_MENU_CURSOR_MEMORY();
-  EXPECT_EQ(menu_cursor_memory, std::vector<int32_t>(5, 0));
-  gen[genHighestMenu] = -3;  // damaged: still one record's place
+  EXPECT_EQ(state_game.menu_cursor_memory, std::vector<int32_t>(5, 0));
+  gamedata_game.gen[genHighestMenu] = -3;  // damaged: still one record's place
   RESET_MENU_CURSOR_MEMORY();
-  EXPECT_EQ(menu_cursor_memory, std::vector<int32_t>{0});
+  EXPECT_EQ(state_game.menu_cursor_memory, std::vector<int32_t>{0});
 }
 
 }  // namespace

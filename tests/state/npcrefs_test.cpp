@@ -30,8 +30,8 @@ class NpcRefsTest : public GameDataTest {
     };
     script_errors.clear();
     reset_currentmap();
-    npool[0].assign(5, NpcDefinition{});  // ids 0..4
-    npool[1].assign(5, NpcDefinition{});
+    state_game.npool[0].assign(5, NpcDefinition{});  // ids 0..4
+    state_game.npool[1].assign(5, NpcDefinition{});
     place(0, 3, 1);    // definition 3 of pool 1
     place(4, 3, 0);    // definition 3 twice
     place(9, 3, 0);
@@ -40,8 +40,8 @@ class NpcRefsTest : public GameDataTest {
   }
   // Definition def of pool in slot; a negative def is -def disabled.
   static void place(int32_t slot, int32_t def, int32_t pool) {
-    npc[slot].id = def >= 0 ? def + 1 : def - 1;
-    npc[slot].pool = pool;
+    state_play.npc[slot].id = def >= 0 ? def + 1 : def - 1;
+    state_play.npc[slot].pool = pool;
   }
   // The reports since the last call, "" for none.
   static std::string report() {
@@ -97,7 +97,7 @@ TEST_F(NpcRefsTest, ValidNpcReportsWhatItCannotFind) {
 }
 
 TEST_F(NpcRefsTest, ValidNpcIdPoolGivesTheDefinitionBehindAReference) {
-  npc[20].id = -(7 + 1);  // disabled, of a definition the pool lacks
+  state_play.npc[20].id = -(7 + 1);  // disabled, of a definition the pool lacks
   const struct {
     int32_t ref, pool;
     bool ok;
@@ -129,7 +129,7 @@ TEST_F(NpcRefsTest, ValidNpcIdPoolGivesTheDefinitionBehindAReference) {
 }
 
 TEST_F(NpcRefsTest, DoorsOfTheCurrentMapAndOfOthers) {
-  gen[genHighestMap] = 2;
+  gamedata_game.gen[genHighestMap] = 2;
   GAMESTATE.map.current_map = 1;
   GAMESTATE.map.door[0] = {4, 5, true};
   GAMESTATE.map.door[99] = {6, 7, false};

@@ -18,9 +18,9 @@ class PartyTest : public testing::Test {
  protected:
   void SetUp() override {
     calls.clear();
-    gen[genHighestHero] = 10;
-    gen[genAddHeroScript] = 1;
-    gen[genRemoveHeroScript] = 2;
+    gamedata_game.gen[genHighestHero] = 10;
+    gamedata_game.gen[genAddHeroScript] = 1;
+    gamedata_game.gen[genRemoveHeroScript] = 2;
     game_hooks.TRIGGER_SCRIPT = [](int32_t, int32_t, bool, const std::string& kind, const std::string&, int32_t) {
       calls.push_back(kind);
     };

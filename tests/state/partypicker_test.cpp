@@ -70,9 +70,9 @@ class PartyPickerTest : public uitest::UiTest {
     fakesound::calls.clear();
     frames.clear();
     mouse_plan.clear();
-    gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
-    gen[genCursorSound] = kCursor;
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genCursorSound] = kCursor;
     control_hooks.SET_WALKABOUT_FRAME = [](Slice* container, int32_t direction, int32_t frame) {
       frames[container].insert({direction, frame});
     };

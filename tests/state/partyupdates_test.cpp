@@ -26,7 +26,7 @@ class PartyUpdatesTest : public testing::Test {
   }
   void TearDown() override {
     for (HeroState& h : GAMESTATE.party) h.walkabout_slice = nullptr;
-    herow = {};
+    state_game.herow = {};
     DELETESLICE(root_);
   }
   // A hero in slot with a walkabout container carrying a HEROSLICECONTEXT.
@@ -42,7 +42,7 @@ class PartyUpdatesTest : public testing::Test {
 
 TEST_F(PartyUpdatesTest, WalkersTakeTheOccupiedActiveSlotsInOrder) {
   // Stale ranks from before the change.
-  for (HeroWalker& w : herow) {
+  for (HeroWalker& w : state_game.herow) {
     w.party_slot = 3;
     w.slice = root_;
   }
@@ -50,13 +50,13 @@ TEST_F(PartyUpdatesTest, WalkersTakeTheOccupiedActiveSlotsInOrder) {
   Slice* b = join(2, 7);
   join(4, 9);  // the reserve walks nowhere
   UPDATE_HEROW_ON_PARTY_CHANGE();
-  EXPECT_EQ(herow[0].party_slot, 0);
-  EXPECT_EQ(herow[0].slice, a);
-  EXPECT_EQ(herow[1].party_slot, 2);
-  EXPECT_EQ(herow[1].slice, b);
+  EXPECT_EQ(state_game.herow[0].party_slot, 0);
+  EXPECT_EQ(state_game.herow[0].slice, a);
+  EXPECT_EQ(state_game.herow[1].party_slot, 2);
+  EXPECT_EQ(state_game.herow[1].slice, b);
   for (int32_t r : {2, 3}) {
-    EXPECT_EQ(herow[r].party_slot, -1);
-    EXPECT_EQ(herow[r].slice, nullptr);
+    EXPECT_EQ(state_game.herow[r].party_slot, -1);
+    EXPECT_EQ(state_game.herow[r].slice, nullptr);
   }
 }
 
@@ -88,23 +88,23 @@ TEST_F(PartyUpdatesTest, SliceContextFollowsTheSlot) {
 
 TEST_F(PartyUpdatesTest, PartyChangeUpdatesRunInOrder) {
   GameHooksGuard guard;
-  gen[genHighestHero] = 9;
-  herotags.assign(10, HeroTagsCache{});
-  herotags[7].have_hero = 40;
-  gen[genHighestItem] = 0;
-  itemtags = {ItemTagsCache{41, 0, 0, 0}};
+  gamedata_game.gen[genHighestHero] = 9;
+  gamedata_game.herotags.assign(10, HeroTagsCache{});
+  gamedata_game.herotags[7].have_hero = 40;
+  gamedata_game.gen[genHighestItem] = 0;
+  gamedata_game.itemtags = {ItemTagsCache{41, 0, 0, 0}};
   GAMESTATE.party[4].equip[0].id = 0;
   join(1, 7);
   game_hooks.VISHERO = [] {
-    calls.push_back("vishero rank0=" + std::to_string(herow[0].party_slot) + " hero=" +
+    calls.push_back("vishero rank0=" + std::to_string(state_game.herow[0].party_slot) + " hero=" +
                     std::to_string(ISTAG(40, 0) != 0) + " item=" + std::to_string(ISTAG(41, 0) != 0));
   };
   tag_hooks.VISNPC = [] { calls.push_back("visnpc"); };
   // An open menu's item shown only with the new hero's tag.
-  open_menus.push_back(std::make_unique<MenuDef>());
-  open_menu_states.emplace_back();
-  top_menu = 0;
-  MenuDefItem* item = APPEND_MENU_ITEM(*open_menus[0], "Wren's room", 0, 0);
+  state_play.open_menus.push_back(std::make_unique<MenuDef>());
+  state_play.open_menu_states.emplace_back();
+  state_play.top_menu = 0;
+  MenuDefItem* item = APPEND_MENU_ITEM(*state_play.open_menus[0], "Wren's room", 0, 0);
   item->tag1 = 40;
   item->disabled = true;
   PARTY_CHANGE_UPDATES();

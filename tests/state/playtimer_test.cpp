@@ -67,13 +67,13 @@ class PlayTimerTest : public GfxResourceTest {
     tmpdir = std::filesystem::absolute("run").string() + "/";
   }
   static void set_play(int32_t d, int32_t h, int32_t m, int32_t s) {
-    gen[genPlayDays] = d;
-    gen[genPlayHours] = h;
-    gen[genPlayMinutes] = m;
-    gen[genPlaySeconds] = s;
+    gamedata_game.gen[genPlayDays] = d;
+    gamedata_game.gen[genPlayHours] = h;
+    gamedata_game.gen[genPlayMinutes] = m;
+    gamedata_game.gen[genPlaySeconds] = s;
   }
   static std::vector<int32_t> play() {
-    return {gen[genPlayDays], gen[genPlayHours], gen[genPlayMinutes], gen[genPlaySeconds]};
+    return {gamedata_game.gen[genPlayDays], gamedata_game.gen[genPlayHours], gamedata_game.gen[genPlayMinutes], gamedata_game.gen[genPlaySeconds]};
   }
   static void run_ticks(int32_t n, int32_t mode = kTimerModeNormal) {
     for (int32_t i = 0; i < n; i++) DOTIMER(mode);
@@ -105,47 +105,47 @@ TEST_F(PlayTimerTest, OneSecondCarriesThroughMinutesHoursAndDays) {
 TEST_F(PlayTimerTest, CountsAtMostOneSecondACallAndFollowsTheClock) {
   set_play(0, 0, 0, 0);
   PLAYTIMER();
-  EXPECT_EQ(gen[genPlaySeconds], 1);
+  EXPECT_EQ(gamedata_game.gen[genPlaySeconds], 1);
   fake_now = 100.99;
   PLAYTIMER();
-  EXPECT_EQ(gen[genPlaySeconds], 1);  // last counted is floor(100.0)
+  EXPECT_EQ(gamedata_game.gen[genPlaySeconds], 1);  // last counted is floor(100.0)
   fake_now = 101.0;
   PLAYTIMER();
-  EXPECT_EQ(gen[genPlaySeconds], 2);
+  EXPECT_EQ(gamedata_game.gen[genPlaySeconds], 2);
   fake_now = 150.0;  // a jump forward is one second
   PLAYTIMER();
-  EXPECT_EQ(gen[genPlaySeconds], 3);
+  EXPECT_EQ(gamedata_game.gen[genPlaySeconds], 3);
 
   // Back by 30 minutes: nothing until the clock passes the old mark.
   fake_now = 10000.0;
   PLAYTIMER();
-  EXPECT_EQ(gen[genPlaySeconds], 4);
+  EXPECT_EQ(gamedata_game.gen[genPlaySeconds], 4);
   fake_now = 10000.0 - 1800.0;
   PLAYTIMER();
   fake_now = 10000.5;
   PLAYTIMER();
-  EXPECT_EQ(gen[genPlaySeconds], 4);
+  EXPECT_EQ(gamedata_game.gen[genPlaySeconds], 4);
   fake_now = 10001.0;
   PLAYTIMER();
-  EXPECT_EQ(gen[genPlaySeconds], 5);
+  EXPECT_EQ(gamedata_game.gen[genPlaySeconds], 5);
 
   // Back by 2 hours: one second, then counting from the new time.
   fake_now = 10001.0 - 7200.0;
   PLAYTIMER();
-  EXPECT_EQ(gen[genPlaySeconds], 6);
+  EXPECT_EQ(gamedata_game.gen[genPlaySeconds], 6);
   fake_now += 1.0;
   PLAYTIMER();
-  EXPECT_EQ(gen[genPlaySeconds], 7);
+  EXPECT_EQ(gamedata_game.gen[genPlaySeconds], 7);
 }
 
 TEST_F(PlayTimerTest, AutosnapWritesACheckpointOnMultiplesOfTheInterval) {
   std::vector<int32_t> written;
   for (int32_t interval : {0, 3}) {
-    autosnap_interval = interval;
+    state_run.autosnap_interval = interval;
     for (tickcount = 1; tickcount <= 7; tickcount++) {
-      int32_t before = checkpoint_counter;
+      int32_t before = state_run.checkpoint_counter;
       PLAYTIMER();  // counts a second only on the first call: the snaps don't depend on it
-      if (checkpoint_counter != before) written.push_back(tickcount);
+      if (state_run.checkpoint_counter != before) written.push_back(tickcount);
     }
   }
   EXPECT_EQ(written, (std::vector<int32_t>{3, 6}));
@@ -153,7 +153,7 @@ TEST_F(PlayTimerTest, AutosnapWritesACheckpointOnMultiplesOfTheInterval) {
 
 TEST_F(PlayTimerTest, DefaultCheckpointIsANumberedBitmapInTheStartFolder) {
   orig_dir = std::filesystem::current_path().string();
-  autosnap_interval = 1;
+  state_run.autosnap_interval = 1;
   PLAYTIMER();
   PLAYTIMER();
   EXPECT_TRUE(std::filesystem::exists("checkpoint00000.bmp"));
@@ -174,35 +174,35 @@ TEST_F(PlayTimerTest, PlaytimeWords) {
 }
 
 TEST_F(PlayTimerTest, TimerStepsEverySpeedTicksAndRunsOutAfterCountZero) {
-  timers[2] = timer(3, 18, 7, 0, 6);
+  state_play.timers[2] = timer(3, 18, 7, 0, 6);
   GAMESTATE.script_log.tick = 41;
   std::vector<std::string> shown;
   for (int32_t tick = 1; tick <= 72; tick++) {
-    std::string before = plotstr[5].str;
+    std::string before = state_play.plotstr[5].str;
     DOTIMER(kTimerModeNormal);
-    if (plotstr[5].str != before) shown.push_back(std::to_string(tick) + ":" + plotstr[5].str);
+    if (state_play.plotstr[5].str != before) shown.push_back(std::to_string(tick) + ":" + state_play.plotstr[5].str);
     if (tick == 71) {
-      EXPECT_EQ(timers[2].speed, 18);
+      EXPECT_EQ(state_play.timers[2].speed, 18);
       EXPECT_TRUE(rec.calls.empty());
     }
   }
   // The empty string is filled at once, then each step writes the count left.
   EXPECT_EQ(shown, (std::vector<std::string>{"1: 0: 03", "18: 0: 02", "36: 0: 01", "54: 0: 00"}));
-  EXPECT_EQ(timers[2].count, -1);
-  EXPECT_EQ(timers[2].speed, -19);  // stopped, old speed kept complemented
-  EXPECT_EQ(timers[2].finished_tick, 41);
+  EXPECT_EQ(state_play.timers[2].count, -1);
+  EXPECT_EQ(state_play.timers[2].speed, -19);  // stopped, old speed kept complemented
+  EXPECT_EQ(state_play.timers[2].finished_tick, 41);
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"trigger 7 n=1 timer p0", "arg 0 id=2"}));
   run_ticks(100);
   EXPECT_EQ(rec.calls.size(), 2u);  // a run-out timer stays stopped
 }
 
 TEST_F(PlayTimerTest, ClearedPlotStringIsWrittenAgainBetweenSteps) {
-  timers[0] = timer(5, 10, 0, 0, 6);
+  state_play.timers[0] = timer(5, 10, 0, 0, 6);
   run_ticks(3);
-  plotstr[5].str.clear();  // a script cleared it
+  state_play.plotstr[5].str.clear();  // a script cleared it
   run_ticks(1);
-  EXPECT_EQ(plotstr[5].str, " 0: 05");
-  EXPECT_EQ(timers[0].count, 5);
+  EXPECT_EQ(state_play.plotstr[5].str, " 0: 05");
+  EXPECT_EQ(state_play.timers[0].count, 5);
 }
 
 TEST_F(PlayTimerTest, ModesAndFlagsDecideWhichTimersAdvance) {
@@ -223,42 +223,42 @@ TEST_F(PlayTimerTest, ModesAndFlagsDecideWhichTimersAdvance) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " flags " << c.flags);
     reset_timers();
-    timers[4] = timer(9, 5, 0, c.flags);
-    EXPECT_EQ(SHOULD_SKIP_THIS_TIMER(c.mode, timers[4]), !c.advances);
+    state_play.timers[4] = timer(9, 5, 0, c.flags);
+    EXPECT_EQ(SHOULD_SKIP_THIS_TIMER(c.mode, state_play.timers[4]), !c.advances);
     DOTIMER(c.mode);
-    EXPECT_EQ(timers[4].ticks, c.advances ? 1 : 0);
+    EXPECT_EQ(state_play.timers[4].ticks, c.advances ? 1 : 0);
   }
 }
 
 TEST_F(PlayTimerTest, SuspendedTimersDoNotAdvance) {
-  timers[0] = timer(9, 5);
-  gen[genSuspendBits] = 1 << 11;
+  state_play.timers[0] = timer(9, 5);
+  gamedata_game.gen[genSuspendBits] = 1 << 11;
   run_ticks(3);
-  EXPECT_EQ(timers[0].ticks, 0);
-  gen[genSuspendBits] = ~(1 << 11) & 0xFFFF;  // every other suspension leaves timers alone
+  EXPECT_EQ(state_play.timers[0].ticks, 0);
+  gamedata_game.gen[genSuspendBits] = ~(1 << 11) & 0xFFFF;  // every other suspension leaves timers alone
   run_ticks(3);
-  EXPECT_EQ(timers[0].ticks, 3);
+  EXPECT_EQ(state_play.timers[0].ticks, 3);
 }
 
 TEST_F(PlayTimerTest, BattleTimerEndsThisAndEveryLaterBattle) {
-  timers[1] = timer(0, 2, 0, kTimerEndsBattle | kTimerInBattle);
-  timers[3] = timer(0, 1, 0, kTimerEndsBattle);  // doesn't run in battle
+  state_play.timers[1] = timer(0, 2, 0, kTimerEndsBattle | kTimerInBattle);
+  state_play.timers[3] = timer(0, 1, 0, kTimerEndsBattle);  // doesn't run in battle
   EXPECT_FALSE(DOTIMERBATTLE());
-  EXPECT_EQ(timers[3].ticks, 0);
+  EXPECT_EQ(state_play.timers[3].ticks, 0);
   EXPECT_TRUE(DOTIMERBATTLE());
-  EXPECT_LT(timers[1].speed, 0);
+  EXPECT_LT(state_play.timers[1].speed, 0);
   EXPECT_TRUE(DOTIMERBATTLE());  // the next battle, without a restart
-  timers[1].speed = 0;           // a script stopped it
+  state_play.timers[1].speed = 0;           // a script stopped it
   EXPECT_FALSE(DOTIMERBATTLE());
   // A timer without the battle-ending flag runs out without ending anything.
-  timers[5] = timer(0, 1, 0, kTimerInBattle);
+  state_play.timers[5] = timer(0, 1, 0, kTimerInBattle);
   EXPECT_FALSE(DOTIMERBATTLE());
-  EXPECT_LT(timers[5].speed, 0);
+  EXPECT_LT(state_play.timers[5].speed, 0);
 }
 
 TEST_F(PlayTimerTest, TimersRunningOutTogetherQueueInIdOrderAndGameOverEndsThePass) {
-  timers[3] = timer(0, 1, 20, 0, 0, {5, -6, 7});
-  timers[9] = timer(0, 1, 21);
+  state_play.timers[3] = timer(0, 1, 20, 0, 0, {5, -6, 7});
+  state_play.timers[9] = timer(0, 1, 21);
   DOTIMER(kTimerModeNormal);
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"trigger 20 n=3 timer p0", "arg 0 arg=5", "arg 1 arg=-6",
                                                  "arg 2 arg=7", "trigger 21 n=1 timer p0", "arg 0 id=9"}));
@@ -266,34 +266,34 @@ TEST_F(PlayTimerTest, TimersRunningOutTogetherQueueInIdOrderAndGameOverEndsThePa
 
   rec.calls.clear();
   reset_timers();
-  uilook[45] = 17;
-  timers[0] = timer(0, 1, kTimerTriggerGameOver);
-  timers[1] = timer(0, 1, 22);
+  gamedata_run.uilook[45] = 17;
+  state_play.timers[0] = timer(0, 1, kTimerTriggerGameOver);
+  state_play.timers[1] = timer(0, 1, 22);
   DOTIMER(kTimerModeNormal);
   EXPECT_EQ(GAMESTATE.gameover, -1);
   EXPECT_TRUE(rec.calls.empty());
-  EXPECT_EQ(timers[1].ticks, 0);  // not reached this tick
-  EXPECT_EQ(timers[1].speed, 1);
+  EXPECT_EQ(state_play.timers[1].ticks, 0);  // not reached this tick
+  EXPECT_EQ(state_play.timers[1].speed, 1);
 }
 
 TEST_F(PlayTimerTest, TimerWithoutTriggerRunsOutSilently) {
-  timers[0] = timer(1, 1, 0, 0, 1);
-  timers[1] = timer(0, 1, -1);
+  state_play.timers[0] = timer(1, 1, 0, 0, 1);
+  state_play.timers[1] = timer(0, 1, -1);
   run_ticks(2);
-  EXPECT_LT(timers[0].speed, 0);
-  EXPECT_LT(timers[1].speed, 0);
+  EXPECT_LT(state_play.timers[0].speed, 0);
+  EXPECT_LT(state_play.timers[1].speed, 0);
   EXPECT_TRUE(rec.calls.empty());
   EXPECT_EQ(GAMESTATE.gameover, 0);
-  EXPECT_EQ(plotstr[0].str, " 0: 00");
+  EXPECT_EQ(state_play.plotstr[0].str, " 0: 00");
 }
 
 TEST_F(PlayTimerTest, GameResetGivesSixteenZeroedTimers) {
-  timers.resize(3);
-  timers[0].speed = 4;
+  state_play.timers.resize(3);
+  state_play.timers[0].speed = 4;
   reset_timers();
-  ASSERT_EQ(timers.size(), 16u);
-  EXPECT_EQ(timers[0].speed, 0);
-  EXPECT_TRUE(timers[0].args.empty());
+  ASSERT_EQ(state_play.timers.size(), 16u);
+  EXPECT_EQ(state_play.timers[0].speed, 0);
+  EXPECT_TRUE(state_play.timers[0].args.empty());
 }
 
 }  // namespace

@@ -55,8 +55,8 @@ class RenameTest : public uitest::UiTest {
     workingdir = std::filesystem::absolute("game").string();
     CLOSE_GENERAL_RELD();
     fakesound::calls.clear();
-    gen[genAcceptSound] = kAccept;
-    gen[genCancelSound] = kCancel;
+    gamedata_game.gen[genAcceptSound] = kAccept;
+    gamedata_game.gen[genCancelSound] = kCancel;
   }
   // Hero 0 with this name limit (and bits word 1) in slot 0 as name.
   void hero(const std::string& name, int32_t max_name_length, int32_t bits1 = 0) {
@@ -65,7 +65,7 @@ class RenameTest : public uitest::UiTest {
     def.max_name_length = max_name_length;
     def.bits[1] = bits1;
     write_file_bytes("game/heroes.reld", heroes_reld_lump({{0, def}}));
-    gen[genHighestHero] = 0;
+    gamedata_game.gen[genHighestHero] = 0;
     GAMESTATE.party[0].id = 0;
     GAMESTATE.party[0].name = name;
   }
@@ -159,8 +159,8 @@ TEST_F(RenameTest, PromptFieldAndNameAreDrawnOverTheHeldScreen) {
 
 TEST_F(RenameTest, FadedOutScreenFadesInForTheEntryAndOutAfterwards) {
   for (int32_t i = 0; i < 256; i++) {
-    gamemasterpal[i].col = 0xFF000000;
-    gamemasterpal[i].r = static_cast<uint8_t>(i);
+    gamedata_run.gamemasterpal[i].col = 0xFF000000;
+    gamedata_run.gamemasterpal[i].r = static_cast<uint8_t>(i);
   }
   hero("Ann", 0);
   static bool normal_while_typing;
@@ -174,7 +174,7 @@ TEST_F(RenameTest, FadedOutScreenFadesInForTheEntryAndOutAfterwards) {
   EXPECT_TRUE(RENAMEHERO(0, true));
   EXPECT_TRUE(normal_while_typing);
   EXPECT_FALSE(palette_is_normal);
-  EXPECT_EQ(fade_color.r, uilook[43]) << "faded out to UI colour 43";
+  EXPECT_EQ(fade_color.r, gamedata_run.uilook[43]) << "faded out to UI colour 43";
 
   // On a visible screen nothing fades.
   STOP_REPLAYING_INPUT("", 0);

@@ -61,16 +61,16 @@ class RosterTest : public GameDataTest {
     game_hooks.TRIGGER_SCRIPT_ARG = &record_arg;
     game_hooks.VISHERO = [] { events.push_back("updates"); };
     game_hooks.CREATE_HERO_SLICES = &make_hero_slice;
-    gen[genAddHeroScript] = 12;
-    gen[genRemoveHeroScript] = 13;
-    gen[genSwapHeroScript] = 14;
+    gamedata_game.gen[genAddHeroScript] = 12;
+    gamedata_game.gen[genRemoveHeroScript] = 13;
+    gamedata_game.gen[genSwapHeroScript] = 14;
   }
   // heroes.reld with these heroes as ids 0, 1, ...; gen(35) the last id.
   void write_heroes(const std::vector<HeroDefinition>& heroes) {
     std::vector<std::pair<int32_t, HeroDefinition>> numbered;
     for (size_t i = 0; i < heroes.size(); i++) numbered.push_back({static_cast<int32_t>(i), heroes[i]});
     write_game(GameBuilder().add_lump("heroes.reld", heroes_reld_lump(numbered)));
-    gen[genHighestHero] = static_cast<int32_t>(heroes.size()) - 1;
+    gamedata_game.gen[genHighestHero] = static_cast<int32_t>(heroes.size()) - 1;
   }
   static HeroState& slot(int32_t s) { return GAMESTATE.party[s]; }
   // Occupies s with a bare record of hero id at level lev.
@@ -129,9 +129,9 @@ TEST_F(RosterTest, AddheroBuildsTheRecordFromTheDefinition) {
   h.bits[1] = 1 << (kHeroBitRenameOnStatus - 16);
   h.elementals[0] = 0.5f;
   h.elementals[2] = 2.0f;
-  gen[genNumElements] = 3;
+  gamedata_game.gen[genNumElements] = 3;
   write_heroes({h});
-  gen[genNumElements] = 2;
+  gamedata_game.gen[genNumElements] = 2;
 
   HeroState& hero = slot(1);
   hero.locked = -1;
@@ -260,7 +260,7 @@ TEST_F(RosterTest, DoswapMovesRecordsAndTriggersForEachSlotNowHoldingAHero) {
   EXPECT_EQ(slot(2).name, "Ann");
   EXPECT_EQ(slot(7).name, "Bo");
 
-  gen[genSwapHeroScript] = 0;
+  gamedata_game.gen[genSwapHeroScript] = 0;
   events.clear();
   DOSWAP(7, 2);
   EXPECT_EQ(events, std::vector<std::string>{"updates"});

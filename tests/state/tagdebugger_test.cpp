@@ -72,7 +72,7 @@ TEST_F(TagDebuggerTest, KeysMoveTheCursorOrChangeTheTag) {
     bool want_on;  // tag 5 starts off
     int32_t want_updates;
   };
-  gen[genHighestTagName] = 40;
+  gamedata_game.gen[genHighestTagName] = 40;
   const Case cases[] = {
       {"= moves down", {SC_EQUALS}, 6, false, 0},
       {"- moves up", {SC_MINUS}, 4, false, 0},
@@ -125,10 +125,10 @@ TEST_F(TagDebuggerTest, RowTexts) {
   names[4] = "Boss dead";
   ASSERT_EQ(GameBuilder().add_lump("quest.tmn", one_per_word_name_lump(21, 0, 20, names)).write_rpgdir(workingdir),
             "");
-  gen[genHighestTagName] = 4;
-  gen[genHighestHero] = 0;
-  herotags.assign(1, HeroTagsCache{});
-  herotags[0].have_hero = 4;
+  gamedata_game.gen[genHighestTagName] = 4;
+  gamedata_game.gen[genHighestHero] = 0;
+  gamedata_game.herotags.assign(1, HeroTagsCache{});
+  gamedata_game.herotags[0].have_hero = 4;
   SETTAG(3, -1);
   SETTAG(1, -1);  // never sets
   EXPECT_EQ(tag_debugger_row(0), "0 -Reserved Tag");

@@ -18,9 +18,9 @@ class TagsTest : public testing::Test {
 };
 
 TEST_F(TagsTest, FixedTags) {
-  tags.fill(0xFFFF);
+  state_play.tags.fill(0xFFFF);
   for (int32_t bits : {0, 0xFFFF}) {
-    tags.fill(bits);
+    state_play.tags.fill(bits);
     EXPECT_EQ(ISTAG(0, 7), 7);
     EXPECT_EQ(ISTAG(1, 7), 0);
     EXPECT_EQ(ISTAG(-1, 7), -1);
@@ -29,7 +29,7 @@ TEST_F(TagsTest, FixedTags) {
 
 TEST_F(TagsTest, ReadAndWriteByNumber) {
   SETTAG(20, -1);
-  EXPECT_EQ(tags[1], 1 << 4);
+  EXPECT_EQ(state_play.tags[1], 1 << 4);
   EXPECT_EQ(ISTAG(20, 0), -1);
   EXPECT_EQ(ISTAG(-20, 0), 0);
   SETTAG(20, 0);
@@ -50,12 +50,12 @@ TEST_F(TagsTest, ReadAndWriteByNumber) {
   for (int32_t n : {0, 1, -1}) {
     for (int32_t v : {0, -1, kTagSetBySign}) SETTAG(n, v);
   }
-  EXPECT_EQ(tags[0], 1 << 5);
-  EXPECT_EQ(onetime, (std::array<int32_t, kTagElements>{}));
+  EXPECT_EQ(state_play.tags[0], 1 << 5);
+  EXPECT_EQ(state_play.onetime, (std::array<int32_t, kTagElements>{}));
 }
 
 TEST_F(TagsTest, NumbersBeyondMaxTagFoldIntoOneTimeBits) {
-  onetime[0] = 0b100;  // one-time bit 2
+  state_play.onetime[0] = 0b100;  // one-time bit 2
   EXPECT_EQ(ISTAG(1000, 9), 9);  // one-time "bit 0": no tag
   EXPECT_EQ(ISTAG(1001, 9), 0);
   EXPECT_EQ(ISTAG(-1001, 9), -1);
@@ -63,14 +63,14 @@ TEST_F(TagsTest, NumbersBeyondMaxTagFoldIntoOneTimeBits) {
   EXPECT_EQ(ISTAG(-1002, 9), 0);
   EXPECT_EQ(ISTAG(2, 9), 0);  // the ordinary tag 2 is another bit
   SETTAG(1010, -1);
-  EXPECT_EQ(onetime[0] >> 10 & 1, 1);
-  EXPECT_EQ(tags[0], 0);
+  EXPECT_EQ(state_play.onetime[0] >> 10 & 1, 1);
+  EXPECT_EQ(state_play.tags[0], 0);
   EXPECT_EQ(ISTAG(20000, 5), 5);  // one-time bit 19000 lies past 16015
 
   SETPREFBIT(32, true);
   EXPECT_EQ(ISTAG(1002, 9), 0);  // an ordinary tag now
   SETTAG(15999, -1);
-  EXPECT_EQ(tags[999] >> 15 & 1, 1);
+  EXPECT_EQ(state_play.tags[999] >> 15 & 1, 1);
   EXPECT_EQ(ISTAG(16002, 9), -1);
   EXPECT_EQ(ISTAG(16000, 9), 9);
 }
@@ -80,28 +80,28 @@ TEST_F(TagsTest, ExtremeNumbers) {
   // far beyond the bits.
   EXPECT_EQ(ISTAG(INT_MIN, 4), 4);
   EXPECT_EQ(ISTAG(INT_MAX, 4), 4);
-  EXPECT_EQ(ISTAG(tags, INT_MIN, 4), 4);
-  EXPECT_EQ(ISTAG(tags, 16015, 4), 0);
-  EXPECT_EQ(ISTAG(tags, 16016, 4), 4);
+  EXPECT_EQ(ISTAG(state_play.tags, INT_MIN, 4), 4);
+  EXPECT_EQ(ISTAG(state_play.tags, 16015, 4), 0);
+  EXPECT_EQ(ISTAG(state_play.tags, 16016, 4), 4);
   LogWatch log;
-  SETTAG(tags, INT_MIN, -1);
+  SETTAG(state_play.tags, INT_MIN, -1);
   SETTAG(INT_MIN, -1);
-  SETTAG(tags, 16016, -1);
+  SETTAG(state_play.tags, 16016, -1);
   EXPECT_TRUE(log.has("setbit overflow: ub 1000, wordnum 0, bitnum 16016, v 1"));
   EXPECT_FALSE(log.has("(BUG)")) << "a tag number from data or a script is not an engine fault";
-  EXPECT_EQ(tags, (std::array<int32_t, kTagElements>{}));
-  SETTAG(tags, 16015, -1);
-  EXPECT_EQ(tags[1000], 0x8000);
+  EXPECT_EQ(state_play.tags, (std::array<int32_t, kTagElements>{}));
+  SETTAG(state_play.tags, 16015, -1);
+  EXPECT_EQ(state_play.tags[1000], 0x8000);
 }
 
 TEST_F(TagsTest, TagUpdatesReachTheNpcsWhenAskedAndTheOpenMenusAlways) {
   static int npcs;
   npcs = 0;
   tag_hooks.VISNPC = [] { ++npcs; };
-  open_menus.push_back(std::make_unique<MenuDef>());
-  open_menu_states.emplace_back();
-  top_menu = 0;
-  MenuDefItem* item = APPEND_MENU_ITEM(*open_menus[0], "Shop", 0, 0);
+  state_play.open_menus.push_back(std::make_unique<MenuDef>());
+  state_play.open_menu_states.emplace_back();
+  state_play.top_menu = 0;
+  MenuDefItem* item = APPEND_MENU_ITEM(*state_play.open_menus[0], "Shop", 0, 0);
   item->tag1 = 5;
   TAG_UPDATES(false);
   EXPECT_EQ(npcs, 0);

@@ -209,7 +209,7 @@ TEST_F(TempFilesTest, ProgressBoxShowsOnlyWhenAFolderIsRemoved) {
   std::vector<int32_t> font;
   GETDEFAULTFONT(font);
   SETFONT(font);
-  boxlook[0] = {6, 5, 0};
+  gamedata_run.boxlook[0] = {6, 5, 0};
   auto box_pixel = [] { return vpages[vpage]->image[65 * vpages[vpage]->pitch + 160 - 90]; };
   CLEANUP_OTHER_TEMP_FILES();  // only the own folder
   EXPECT_EQ(box_pixel(), 0);

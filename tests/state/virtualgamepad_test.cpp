@@ -36,9 +36,9 @@ bool is_mobile() { return mobile; }
 void menu_takes_input(bool open) {
   clear_menu_stack();
   if (!open) return;
-  open_menus.push_back(std::make_unique<MenuDef>());
-  open_menu_states.emplace_back();
-  top_menu = 0;
+  state_play.open_menus.push_back(std::make_unique<MenuDef>());
+  state_play.open_menu_states.emplace_back();
+  state_play.top_menu = 0;
 }
 
 class VirtualGamepadTest : public testing::Test {
@@ -119,12 +119,12 @@ TEST_F(VirtualGamepadTest, TheFirstRuleThatAppliesDecides) {
     CLOSE_GENERAL_RELD();
     if (c.disable) RELOAD::SETCHILDNODE(options(), "disable_virtual_gamepad");
     if (c.hide_when_suspended) RELOAD::SETCHILDNODE(options(), "hide_virtual_gamepad_when_suspendplayer", int64_t{1});
-    gen[44] = c.suspended ? 2 : 0;
+    gamedata_game.gen[44] = c.suspended ? 2 : 0;
     // Clicks advance text boxes: the desktop's way to touch them.
     if (c.touch) RELOAD::SETCHILDNODE(RELOAD::GETORCREATECHILD(GET_GENERAL_RELD(), "mouse"), "click_textboxes", int64_t{1});
     general_reld_changed();
-    text_box_display.on_screen = c.tb ? -1 : 0;
-    text_box_display.definition.has_choices = c.tb_choice;
+    state_play.text_box_display.on_screen = c.tb ? -1 : 0;
+    state_play.text_box_display.definition.has_choices = c.tb_choice;
     menu_takes_input(c.menu);
     GAMESTATE.vgamepad = c.vg;
     EXPECT_EQ(CALC_VIRTUAL_GAMEPAD_STATE(), c.want);
@@ -133,7 +133,7 @@ TEST_F(VirtualGamepadTest, TheFirstRuleThatAppliesDecides) {
 
 TEST_F(VirtualGamepadTest, ScriptKeysKeepItShownWhileTheyCountDown) {
   RELOAD::SETCHILDNODE(options(), "hide_virtual_gamepad_when_suspendplayer", int64_t{1});
-  gen[44] = 2;
+  gamedata_game.gen[44] = 2;
   GAMESTATE.vgamepad.script_keys_ticks = 3;
   std::vector<bool> seen;
   for (int i = 0; i < 5; ++i) seen.push_back(CALC_VIRTUAL_GAMEPAD_STATE());

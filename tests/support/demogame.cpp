@@ -531,7 +531,7 @@ TextBoxDefinition text_box(std::vector<std::string> lines) {
 GameBuilder demo_game() { return demo_game(DemoVariant{}); }
 
 GameBuilder demo_game(const DemoVariant& variant) {
-  const auto saved_gen = gen;
+  const auto saved_gen = gamedata_game.gen;
   const Palette pal = demo_palette();
   std::vector<int32_t> font;
   GETDEFAULTFONT(font);
@@ -570,7 +570,7 @@ GameBuilder demo_game(const DemoVariant& variant) {
       set_entry(index, value);
   }
   for (const auto& [index, value] : variant.gen) set_entry(index, value);
-  for (const auto& [index, value] : settings) gen[index] = value;
+  for (const auto& [index, value] : settings) gamedata_game.gen[index] = value;
 
   GameBuilder game;
   game.add_lump("archinym.lmp", archinym_lump(kDemoArchinym, "TARNWICK demo game builder"))
@@ -706,7 +706,7 @@ GameBuilder demo_game(const DemoVariant& variant) {
       CURBINSIZE(binMENUS), CURBINSIZE(binMENUITEM));
   game.add_lump("menus.bin", menus.menus).add_lump("menuitem.bin", menus.items);
 
-  gen = saved_gen;
+  gamedata_game.gen = saved_gen;
   return game;
 }
 
@@ -1014,8 +1014,8 @@ GameBuilder full_demo_game() {
   GameBuilder game = demo_game(variant);
   game.add_lump("browse.txt", browse_lump("Tarnwick Demo", kDemoAboutLine));
   // demo_game puts gen back; the writers below size records by it.
-  const auto saved_gen = gen;
-  for (const auto& [index, value] : variant.gen) gen[index] = value;
+  const auto saved_gen = gamedata_game.gen;
+  for (const auto& [index, value] : variant.gen) gamedata_game.gen[index] = value;
 
   // The mouse walks the hero, advances boxes and picks menu rows.
   game.add_lump("general.reld",
@@ -1126,7 +1126,7 @@ GameBuilder full_demo_game() {
   ScriptArchive archive;
   archive.scripts = {start, house_scene(), slime_fight};
   add_scripts(game, kDemoArchinym, archive);
-  gen = saved_gen;
+  gamedata_game.gen = saved_gen;
   return game;
 }
 

@@ -50,7 +50,7 @@ class DemoGameTest : public GameDataTest {
     lumpprefix = workingdir + "/" + archinym;
     std::vector<int32_t> words(kGenSize);
     XBLOAD(lumpprefix + ".gen", words, "no gen");
-    std::copy(words.begin(), words.end(), gen.begin());
+    std::copy(words.begin(), words.end(), gamedata_game.gen.begin());
   }
 };
 
@@ -68,13 +68,13 @@ TEST_F(DemoGameTest, UnpacksAndPassesTheChecksBeforePlay) {
   EXPECT_TRUE(warnings.empty()) << warnings.front();
   EXPECT_FALSE(log.has("rpgfix:")) << log.text();  // the map count was right
   for (const auto& r : reports.reports()) EXPECT_LT(r.level, errShowError) << r.message;
-  EXPECT_EQ(gen[genHighestMap], kDemoVillageMap);
+  EXPECT_EQ(gamedata_game.gen[genHighestMap], kDemoVillageMap);
   EXPECT_EQ(LOAD_TITLETEXT(), kDemoTitleText);
 }
 
 TEST_F(DemoGameTest, GraphicsReadBack) {
   std::array<RGBcolor, 256> pal{};
-  LOADPALETTE(pal.data(), gen[genMasterPalette]);
+  LOADPALETTE(pal.data(), gamedata_game.gen[genMasterPalette]);
   std::set<uint32_t> distinct;
   for (const RGBcolor& c : pal) distinct.insert(c.r << 16 | c.g << 8 | c.b);
   EXPECT_GT(distinct.size(), 200u);  // a real palette, not the built-in one or zeros
@@ -90,7 +90,7 @@ TEST_F(DemoGameTest, GraphicsReadBack) {
   for (int32_t& w : font) w &= 0xFFFF;  // words are read back signed
   EXPECT_EQ(font, builtin);
 
-  Frame* backdrop = FRAME_LOAD(9, gen[genTitleBackdrop]);
+  Frame* backdrop = FRAME_LOAD(9, gamedata_game.gen[genTitleBackdrop]);
   ASSERT_NE(backdrop, nullptr);
   EXPECT_EQ(backdrop->w, 320);
   EXPECT_EQ(backdrop->h, 200);
@@ -110,12 +110,12 @@ TEST_F(DemoGameTest, GraphicsReadBack) {
 
 TEST_F(DemoGameTest, HeroItemsMapTextBoxesAndMenusReadBack) {
   HeroDefinition hero;
-  LOADHERODATA(hero, gen[genStartHero]);
+  LOADHERODATA(hero, gamedata_game.gen[genStartHero]);
   EXPECT_EQ(hero.name, "Wren");
 
   // Every item up to the highest id reads without a log line (a missing or
   // short record logs one); the Stick and the Sword are weapons.
-  EXPECT_EQ(gen[genHighestItem], kDemoFullItems - 1);
+  EXPECT_EQ(gamedata_game.gen[genHighestItem], kDemoFullItems - 1);
   LogWatch watch;
   for (int32_t id = 0; id < kDemoFullItems; id++) {
     SCOPED_TRACE(id);
@@ -137,7 +137,7 @@ TEST_F(DemoGameTest, HeroItemsMapTextBoxesAndMenusReadBack) {
   EXPECT_EQ(layers[0].high, kDemoMapHigh);
   TileMap walls;
   LOADTILEMAP(walls, lumpprefix + ".p00");
-  const int start = gen[genStartY] * kDemoMapWide + gen[genStartX];
+  const int start = gamedata_game.gen[genStartY] * kDemoMapWide + gamedata_game.gen[genStartX];
   EXPECT_EQ(walls.data.at(start), 0);  // the hero starts on open ground
   EXPECT_EQ(walls.data.at(0), 15);     // the border trees block
   ZoneMap zones;
@@ -161,13 +161,13 @@ TEST_F(DemoGameTest, HeroItemsMapTextBoxesAndMenusReadBack) {
   EXPECT_TRUE(doors[0].exists && doors[1].exists);
 
   TextBoxDefinition box;
-  LOADTEXTBOX(box, gen[genStartTextbox]);
+  LOADTEXTBOX(box, gamedata_game.gen[genStartTextbox]);
   ASSERT_FALSE(box.lines.empty());
   EXPECT_EQ(box.lines[0], "Welcome to the meadow, Wren!");
 
   INIT_GAME_MENU_SET();
   MenuDef menu;
-  LOADMENUDATA(game_menu_set, menu, 0);
+  LOADMENUDATA(gamedata_game.game_menu_set, menu, 0);
   EXPECT_EQ(menu.name, "Main Menu");
   EXPECT_EQ(menu_item_count(menu), 7);
 }
@@ -186,7 +186,7 @@ TEST_F(DemoGameTest, BattlesWaitForTheMenusAndCuresAimAtTheParty) {
   for (const char* name : {"Herb", "Mend"}) {
     int32_t id = -1;
     AttackDefinition cure;
-    for (int32_t a = 0; a <= gen[genHighestAttack] && id < 0; ++a) {
+    for (int32_t a = 0; a <= gamedata_game.gen[genHighestAttack] && id < 0; ++a) {
       LOADATTACKDATA(cure, a);
       if (cure.name == name) id = a;
     }

@@ -32,8 +32,8 @@ GameBuilder equip_game() {
                       {"Wren", "Ash"},
                       {{genNewGameScript, 1}, {genStartTextbox, 0}, {genHighestItem, kEquipSword}, {genDebugMode, 0}}};
   GameBuilder game = demo_game(variant);
-  const auto saved_gen = gen;
-  for (const auto& [index, value] : variant.gen) gen[index] = value;
+  const auto saved_gen = gamedata_game.gen;
+  for (const auto& [index, value] : variant.gen) gamedata_game.gen[index] = value;
 
   // Both heroes: 50 HP, ATK 10, DEF 4; the Stick (item 0) is the default weapon.
   std::vector<std::pair<int32_t, HeroDefinition>> heroes;
@@ -78,6 +78,6 @@ GameBuilder equip_game() {
   ScriptArchive archive;
   archive.scripts = {script};
   add_scripts(game, kDemoArchinym, archive);
-  gen = saved_gen;
+  gamedata_game.gen = saved_gen;
   return game;
 }

@@ -46,11 +46,11 @@ std::string written(const std::string& name, const std::function<void(const std:
 }  // namespace
 
 std::string gen_lump(const std::vector<std::pair<int32_t, int32_t>>& settings) {
-  const auto saved = gen;
+  const auto saved = gamedata_game.gen;
   reset_gen();
-  for (const auto& [index, value] : settings) gen.at(static_cast<size_t>(index)) = value;
+  for (const auto& [index, value] : settings) gamedata_game.gen.at(static_cast<size_t>(index)) = value;
   std::string bytes = written("x.gen", [](const std::string& folder) { SAVEGEN(folder + "/x.gen"); });
-  gen = saved;
+  gamedata_game.gen = saved;
   return bytes;
 }
 
@@ -104,18 +104,18 @@ std::string distrib_lump(const DistribState& distinfo) {
 }
 
 std::string say_lump(const std::vector<TextBoxDefinition>& boxes, int32_t record_size) {
-  const auto saved_gen = gen;
+  const auto saved_gen = gamedata_game.gen;
   const std::string saved_prefix = lumpprefix;
   std::string bytes = written("x.say", [&](const std::string& folder) {
     lumpprefix = folder + "/x";
     CLEAR_BINSIZE_CACHE();
     SETBINSIZE(binSAY, record_size);
-    gen[genHighestTextbox] = static_cast<int32_t>(boxes.size()) - 1;
+    gamedata_game.gen[genHighestTextbox] = static_cast<int32_t>(boxes.size()) - 1;
     for (size_t k = 0; k < boxes.size(); ++k) SAVETEXTBOX(boxes[k], static_cast<int32_t>(k));
   }, true);
   CLEAR_BINSIZE_CACHE();
   lumpprefix = saved_prefix;
-  gen = saved_gen;
+  gamedata_game.gen = saved_gen;
   return bytes;
 }
 
@@ -170,12 +170,12 @@ std::string map_names_lump(const std::vector<std::string>& names) {
 }
 
 std::string palettes_bin_lump(const std::vector<std::array<RGBcolor, 256>>& palettes) {
-  const int32_t saved_default = gen[genMasterPalette];
-  gen[genMasterPalette] = -1;  // no ".mas" follows
+  const int32_t saved_default = gamedata_game.gen[genMasterPalette];
+  gamedata_game.gen[genMasterPalette] = -1;  // no ".mas" follows
   std::string bytes = written("palettes.bin", [&](const std::string&) {
     for (size_t k = 0; k < palettes.size(); ++k) SAVEPALETTE(palettes[k].data(), static_cast<int32_t>(k));
   }, true);
-  gen[genMasterPalette] = saved_default;
+  gamedata_game.gen[genMasterPalette] = saved_default;
   return bytes;
 }
 

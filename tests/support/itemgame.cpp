@@ -68,8 +68,8 @@ GameBuilder item_game() {
                  {genAutoSortMode, 2}};
   GameBuilder game = demo_game(variant);
   // demo_game puts gen back; the writers below size records by it.
-  const auto saved_gen = gen;
-  for (const auto& [index, value] : variant.gen) gen[index] = value;
+  const auto saved_gen = gamedata_game.gen;
+  for (const auto& [index, value] : variant.gen) gamedata_game.gen[index] = value;
 
   game.add_lump(prefixed("itm"),
                 item_lump({item("Potion", "Restores all HP", kAttackHeal + 1, 1),
@@ -88,6 +88,6 @@ GameBuilder item_game() {
                           box({"...and a Letter. Esc: the menu."}, kItemLetter, 0),
                           box({kLetterText, "", "Yours, the villager"}, -1, 0)},
                          CURBINSIZE(binSAY)));
-  gen = saved_gen;
+  gamedata_game.gen = saved_gen;
   return game;
 }

@@ -168,23 +168,23 @@ std::vector<int16_t> MapBuilder::settings(int32_t words) const {
 }
 
 void MapBuilder::install() const {
-  ::gmap.assign(static_cast<size_t>(std::max({DIMBINSIZE(binMAP) + 1, 22})), 0);
+  ::state_game.gmap.assign(static_cast<size_t>(std::max({DIMBINSIZE(binMAP) + 1, 22})), 0);
   for (const auto& [index, value] : gmap_) {
-    if (index >= 0 && static_cast<size_t>(index) < ::gmap.size()) ::gmap[index] = value;
+    if (index >= 0 && static_cast<size_t>(index) < ::state_game.gmap.size()) ::state_game.gmap[index] = value;
     else ADD_FAILURE() << "map setting " << index << " is outside gmap";
   }
-  mapsize = {wide_, high_};
-  maplayers = layers_;
-  wallmap = walls_;
-  foemap = foes_;
-  DELETEZONEMAP(zonemap);
-  fill_zones(zonemap, wide_, high_, zones_);
-  npool[0] = defs_.empty() ? std::vector<NpcDefinition>(1) : defs_;
-  for (NpcInstance& inst : ::npc) {
+  state_game.mapsize = {wide_, high_};
+  state_game.maplayers = layers_;
+  state_game.wallmap = walls_;
+  state_game.foemap = foes_;
+  DELETEZONEMAP(state_game.zonemap);
+  fill_zones(state_game.zonemap, wide_, high_, zones_);
+  state_game.npool[0] = defs_.empty() ? std::vector<NpcDefinition>(1) : defs_;
+  for (NpcInstance& inst : ::state_play.npc) {
     if (inst.zones) ADD_FAILURE() << "install: an NPC slot still holds a zone list";
     inst = NpcInstance{};
   }
-  std::copy(npcs_.begin(), npcs_.end(), ::npc.begin());
+  std::copy(npcs_.begin(), npcs_.end(), ::state_play.npc.begin());
   GAMESTATE.map.door = {};
   std::copy_n(doors_.begin(), std::min<size_t>(doors_.size(), GAMESTATE.map.door.size()),
               GAMESTATE.map.door.begin());

@@ -67,41 +67,41 @@ TEST_F(MapBuilderLumpsTest, LumpsReadBackAsInstalled) {
   ASSERT_EQ(GETBINSIZE(binMAP), CURBINSIZE(binMAP));
 
   second.install();
-  EXPECT_EQ(mapsize.x, 16);
-  EXPECT_EQ(mapsize.y, 10);
-  EXPECT_EQ(gmap[5], 1);
-  EXPECT_EQ(gmap[14], 7);
+  EXPECT_EQ(state_game.mapsize.x, 16);
+  EXPECT_EQ(state_game.mapsize.y, 10);
+  EXPECT_EQ(state_game.gmap[5], 1);
+  EXPECT_EQ(state_game.gmap[14], 7);
 
   TileMap walls;
   LOADTILEMAP(walls, MAPLUMPNAME(1, "p"));
-  EXPECT_EQ(walls.data, wallmap.data);
+  EXPECT_EQ(walls.data, state_game.wallmap.data);
   EXPECT_EQ(walls.data[2], 2);
   EXPECT_EQ(walls.data[16], 128);
   std::vector<TileMap> layers;
   LOADTILEMAPS(layers, MAPLUMPNAME(1, "t"));
   ASSERT_EQ(layers.size(), 2u);
-  EXPECT_EQ(layers[0].data, maplayers[0].data);
-  EXPECT_EQ(layers[1].data, maplayers[1].data);
+  EXPECT_EQ(layers[0].data, state_game.maplayers[0].data);
+  EXPECT_EQ(layers[1].data, state_game.maplayers[1].data);
   TileMap foe_layer;
   LOADTILEMAP(foe_layer, MAPLUMPNAME(1, "e"));
-  EXPECT_EQ(foe_layer.data, foemap.data);
+  EXPECT_EQ(foe_layer.data, state_game.foemap.data);
 
   ZoneMap zones;
   LOADZONEMAP(zones, MAPLUMPNAME(1, "z"));
   EXPECT_TRUE(CHECKZONEATTILE(zones, 5, 2, 2));
   EXPECT_FALSE(CHECKZONEATTILE(zones, 5, 0, 0));
-  EXPECT_TRUE(CHECKZONEATTILE(zonemap, 5, 2, 2));
+  EXPECT_TRUE(CHECKZONEATTILE(state_game.zonemap, 5, 2, 2));
   DELETEZONEMAP(zones);
 
   std::vector<NpcDefinition> defs;
   LOADNPCD(MAPLUMPNAME(1, "n"), defs);
   ASSERT_EQ(defs.size(), 1u);
-  EXPECT_EQ(defs[0], npool[0][0]);
+  EXPECT_EQ(defs[0], state_game.npool[0][0]);
   std::array<NpcInstance, kMaxNpcInstances> placed{};
   LOADNPCL(MAPLUMPNAME(1, "l"), placed);
-  EXPECT_EQ(placed[0].x, npc[0].x);
+  EXPECT_EQ(placed[0].x, state_play.npc[0].x);
   EXPECT_EQ(placed[0].y, 20);
-  EXPECT_EQ(placed[0].id, npc[0].id);
+  EXPECT_EQ(placed[0].id, state_play.npc[0].id);
   EXPECT_EQ(placed[0].dir, 3);
   EXPECT_EQ(placed[1].id, 0);
   CLEANNPCL(placed);

@@ -14,13 +14,13 @@ MenuLumps menu_lumps(const std::vector<MenuFill>& fills, int32_t menu_size, int3
   std::string folder = std::string(base && *base ? base : "/tmp") + "/twmenulumps.XXXXXX";
   if (!mkdtemp(folder.data())) return {};
   const std::string saved_workingdir = workingdir;
-  const auto saved_gen = gen;
+  const auto saved_gen = gamedata_game.gen;
   workingdir = folder;
   CLEAR_BINSIZE_CACHE();
   SETBINSIZE(binMENUS, menu_size);
   SETBINSIZE(binMENUITEM, item_size);
-  gen[genHighestMenu] = static_cast<int32_t>(fills.size()) - 1;
-  gen[genHighestMenuItem] = -1;
+  gamedata_game.gen[genHighestMenu] = static_cast<int32_t>(fills.size()) - 1;
+  gamedata_game.gen[genHighestMenuItem] = -1;
   const MenuSet set{folder + "/menus.bin", folder + "/menuitem.bin"};
   for (size_t k = 0; k < fills.size(); ++k) {
     MenuDef menu;
@@ -31,7 +31,7 @@ MenuLumps menu_lumps(const std::vector<MenuFill>& fills, int32_t menu_size, int3
   MenuLumps out{read_file_bytes(set.menu_file), read_file_bytes(set.item_file)};
   CLEAR_BINSIZE_CACHE();
   workingdir = saved_workingdir;
-  gen = saved_gen;
+  gamedata_game.gen = saved_gen;
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
   return out;

@@ -93,7 +93,7 @@ GenWords hash_words(const std::string& password) {
 
 void put_gen_words(const GenWords& words) {
   for (const auto& [index, value] : words)
-    if (index >= 0 && index < kGenSize) gen[index] = value;
+    if (index >= 0 && index < kGenSize) gamedata_game.gen[index] = value;
 }
 
 // ---- Map lumps ------------------------------------------------------------------------

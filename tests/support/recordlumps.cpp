@@ -33,7 +33,7 @@ std::map<std::string, std::string> written(const std::vector<std::string>& names
     report_error(errError, nullptr, 0, "recordlumps: can't make a scratch folder");
     return out;
   }
-  const auto saved_gen = gen;
+  const auto saved_gen = gamedata_game.gen;
   const std::string saved_workingdir = workingdir, saved_prefix = lumpprefix, saved_tmpdir = tmpdir;
   close_lazily_closed_files();
   workingdir = folder;
@@ -51,7 +51,7 @@ std::map<std::string, std::string> written(const std::vector<std::string>& names
   workingdir = saved_workingdir;
   lumpprefix = saved_prefix;
   tmpdir = saved_tmpdir;
-  gen = saved_gen;
+  gamedata_game.gen = saved_gen;
   CLEAR_BINSIZE_CACHE();
   CLEAR_FIXBITS_CACHE();
   std::error_code ec;
@@ -74,7 +74,7 @@ AttackLumps attack_lumps(const std::vector<std::vector<int32_t>>& buffers, int32
 
 std::string dt1_lump(std::vector<EnemyDefinition> enemies, int32_t record_bytes, int32_t elements) {
   return written_one("x.dt1", binDT1, record_bytes, [&] {
-    gen[genNumElements] = elements;
+    gamedata_game.gen[genNumElements] = elements;
     for (size_t k = 0; k < enemies.size(); ++k) SAVEENEMYDATA(enemies[k], static_cast<int32_t>(k), false);
   });
 }

@@ -55,8 +55,8 @@ GameBuilder shop_game() {
                        {genDebugMode, 0}}};
   GameBuilder game = demo_game(variant);
   // demo_game puts gen back; the writers below size records by it.
-  const auto saved_gen = gen;
-  for (const auto& [index, value] : variant.gen) gen[index] = value;
+  const auto saved_gen = gamedata_game.gen;
+  for (const auto& [index, value] : variant.gen) gamedata_game.gen[index] = value;
 
   game.add_lump(prefixed("itm"), item_lump({item("Herb", "A bitter leaf", kShopHerbValue),
                                             item("Stick", "A sturdy stick", 6), item("Gem", "It glitters", 40)},
@@ -86,6 +86,6 @@ GameBuilder shop_game() {
   ScriptArchive archive;
   archive.scripts = {start};
   add_scripts(game, kDemoArchinym, archive);
-  gen = saved_gen;
+  gamedata_game.gen = saved_gen;
   return game;
 }

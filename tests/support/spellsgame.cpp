@@ -44,8 +44,8 @@ GameBuilder spells_game() {
   variant.heroes = {"Wren"};
   variant.gen = {{genHighestAttack, 1}};
   GameBuilder game = demo_game(variant);
-  const auto saved_gen = gen;
-  for (const auto& [index, value] : variant.gen) gen[index] = value;
+  const auto saved_gen = gamedata_game.gen;
+  for (const auto& [index, value] : variant.gen) gamedata_game.gen[index] = value;
 
   const AttackLumps attacks = attack_lumps({spell_attack_buffer("Harm", "Drops HP to a fifth", 0, true, -80),
                                             heal_buffer("Heal", "Restores a fifth of HP", kSpellsGameHealCost, -80)});
@@ -73,6 +73,6 @@ GameBuilder spells_game() {
       }},
       CURBINSIZE(binMENUS), CURBINSIZE(binMENUITEM));
   game.add_lump("menus.bin", menus.menus).add_lump("menuitem.bin", menus.items);
-  gen = saved_gen;
+  gamedata_game.gen = saved_gen;
   return game;
 }

@@ -26,8 +26,8 @@ GameBuilder status_game() {
   variant.heroes = {"Wren"};
   variant.gen = {{genNumElements, 8}};
   GameBuilder game = demo_game(variant);
-  const auto saved_gen = gen;
-  for (const auto& [index, value] : variant.gen) gen[index] = value;
+  const auto saved_gen = gamedata_game.gen;
+  for (const auto& [index, value] : variant.gen) gamedata_game.gen[index] = value;
 
   // Weak to element 0, absorbs element 1; stat 8 is SPEED.
   HeroDefinition wren = status_hero("Wren", {8}, {{0, 1.5f}, {1, -0.5f}});
@@ -49,6 +49,6 @@ GameBuilder status_game() {
     items.push_back(std::move(buf));
   }
   game.add_lump(std::string(kDemoArchinym) + ".itm", item_lump(items, CURBINSIZE(binITM)));
-  gen = saved_gen;
+  gamedata_game.gen = saved_gen;
   return game;
 }

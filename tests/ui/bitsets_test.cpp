@@ -90,18 +90,18 @@ TEST_F(BitsetsTest, HiddenRowsAndTheCaptionArrayForm) {
 }
 
 TEST_F(BitsetsTest, PreferenceBitsGatherScatterAndTheEditorTables) {
-  gen[101] = 1;
-  gen[178] = 2;
-  gen[225] = -32768;
+  gamedata_game.gen[101] = 1;
+  gamedata_game.gen[178] = 2;
+  gamedata_game.gen[225] = -32768;
   std::vector<int32_t> bits;
   GATHER_GEN_BITS(bits);
   EXPECT_EQ(bits, (std::vector<int32_t>{1, 0, 2, 0, 0, 0, -32768}));
   bits[1] = 7;
   SCATTER_GEN_BITS(bits);
-  EXPECT_EQ(gen[177], 7);
+  EXPECT_EQ(gamedata_game.gen[177], 7);
 
   EXPECT_EQ(backcompat_bitset_captions()[50], "");
-  gen[genBattleMode] = 1;
+  gamedata_game.gen[genBattleMode] = 1;
   EXPECT_EQ(backcompat_bitset_captions()[50], "!Non-turn attack delays can also cause turn delays");
   EXPECT_EQ(general_bitset_items().size(), 33u);
 
@@ -110,7 +110,7 @@ TEST_F(BitsetsTest, PreferenceBitsGatherScatterAndTheEditorTables) {
   EDIT_GENERAL_BITSETS();
   play(taps({{1, SC_ESC}}));
   EDIT_BACKCOMPAT_BITSETS();
-  EXPECT_EQ(gen[177], 7);  // nothing changed by moving about
+  EXPECT_EQ(gamedata_game.gen[177], 7);  // nothing changed by moving about
 }
 
 }  // namespace

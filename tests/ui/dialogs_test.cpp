@@ -221,8 +221,8 @@ TEST_F(DialogsTest, LowerLayersReachTheDialogsThroughTheirHooks) {
 }
 
 TEST_F(DialogsTest, MenusTakeTheGamesColoursAndBoxStyles) {
-  uilook[1] = 201;
-  boxlook[3] = {.edgecol = 77, .bgcol = 78, .border = 0};
+  gamedata_run.uilook[1] = 201;
+  gamedata_run.boxlook[3] = {.edgecol = 77, .bgcol = 78, .border = 0};
   // Rows in colour code -2 are UI colour 1.
   MenuState state;
   state.last = 19;

@@ -53,8 +53,8 @@ class GameMenusTest : public UiTest {
                   .write_rpgdir(workingdir),
               "");
     CLEAR_BINSIZE_CACHE();
-    gen[genHighestMenu] = static_cast<int32_t>(fills.size()) - 1;
-    gen[genHighestMenuItem] = static_cast<int32_t>(lumps.items.size() / 68) - 1;
+    gamedata_game.gen[genHighestMenu] = static_cast<int32_t>(fills.size()) - 1;
+    gamedata_game.gen[genHighestMenuItem] = static_cast<int32_t>(lumps.items.size() / 68) - 1;
   }
   static MenuFill named(const std::string& name) {
     return [name](MenuDef& m) { m.name = name; };
@@ -65,7 +65,7 @@ class GameMenusTest : public UiTest {
 
 TEST_F(GameMenusTest, CaptionsFromTheTypeAndTheAuthor) {
   write_menus({named(""), named("Shops")});
-  script_names = {IdNamePair{}, IdNamePair{77, "open gate"}};
+  gamedata_game.script_names = {IdNamePair{}, IdNamePair{77, "open gate"}};
   struct Case {
     const char* name;
     int32_t type, subtype;

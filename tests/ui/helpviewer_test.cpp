@@ -26,7 +26,7 @@ class HelpViewerTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     init_slices();
-    for (size_t role = 0; role < uilook.size(); ++role) uilook[role] = small_uilook(static_cast<int32_t>(role));
+    for (size_t role = 0; role < gamedata_run.uilook.size(); ++role) gamedata_run.uilook[role] = small_uilook(static_cast<int32_t>(role));
     saved_docs_ = documents_dir;
     saved_app_ = app_dir;
     cwd_ = fs::current_path().string();

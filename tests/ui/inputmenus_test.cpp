@@ -99,7 +99,7 @@ class InputMenusTest : public UiTest {
     vpage_hooks.SHOW_OVERLAY_MESSAGE = &record_overlay;
     input_hooks.ALLMODEX_CONTROLS = &hot_keys;
     INSTALL_INPUT_MENUS();
-    boxlook[2].bgcol = kBoxColour;
+    gamedata_run.boxlook[2].bgcol = kBoxColour;
     RGBcolor black{};
     SETPAL_TO_COLOR(black);
     palette_normal_in_menu = false;

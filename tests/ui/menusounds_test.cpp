@@ -27,7 +27,7 @@ TEST_F(MenuSoundsTest, ASoundValueRestartsItsEffectOnceAndZeroIsSilent) {
 }
 
 TEST_F(MenuSoundsTest, NavigationKeysPlayTheCursorSound) {
-  gen[genCursorSound] = 5;
+  gamedata_game.gen[genCursorSound] = 5;
   const struct {
     const char* name;
     int32_t scancode;

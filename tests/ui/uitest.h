@@ -66,8 +66,8 @@ inline int32_t small_uilook(int32_t role) {
 // The game's tables in those colours; every box style a plain box of the
 // Background colour edged in UI colour 1 ("Menu item").
 inline void use_small_ui_colours() {
-  for (int32_t role = 0; role < kUiColors; ++role) uilook[role] = small_uilook(role);
-  for (BoxLookEntry& box : boxlook) box = {.edgecol = small_uilook(1), .bgcol = small_uilook(0), .border = 0};
+  for (int32_t role = 0; role < kUiColors; ++role) gamedata_run.uilook[role] = small_uilook(role);
+  for (BoxLookEntry& box : gamedata_run.boxlook) box = {.edgecol = small_uilook(1), .bgcol = small_uilook(0), .border = 0};
   drawing_hooks.uilook = &small_uilook;
 }
 

@@ -38,7 +38,7 @@ class VirtualKeyboardTest : public UiTest {
     init_slices();
     workingdir = ".";
     // Rectangle slices read the game's UI colours.
-    for (size_t role = 0; role < uilook.size(); ++role) uilook[role] = small_uilook(static_cast<int32_t>(role));
+    for (size_t role = 0; role < gamedata_run.uilook.size(); ++role) gamedata_run.uilook[role] = small_uilook(static_cast<int32_t>(role));
   }
   void TearDown() override {
     CLOSE_GENERAL_RELD();

@@ -38,12 +38,10 @@ std::string browse(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 128 * 1024) return 0;
-  fuzz::game_rig();
-  reset_browse_state();
-  try {
+  fuzz::play_one_input([&] {
+    reset_browse_state();
     browse(data, size);
-  } catch (const fuzz::Stop&) {
-  }
+  });
   fuzz::feeding = false;
   close_lazily_closed_files();
   return 0;

@@ -101,12 +101,7 @@ void play(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 256 * 1024) return 0;
-  fuzz::game_rig();
-  try {
-    play(data, size);
-  } catch (const fuzz::Stop&) {
-  }
+  fuzz::play_one_input([&] { play(data, size); });
   fuzz::end_game_input();
-  close_lazily_closed_files();
   return 0;
 }

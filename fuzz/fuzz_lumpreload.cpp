@@ -53,11 +53,7 @@ void play(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 256 * 1024) return 0;
-  fuzz::game_rig();
-  try {
-    play(data, size);
-  } catch (const fuzz::Stop&) {
-  }
+  fuzz::play_one_input([&] { play(data, size); });
   // A stop inside a pass leaves its re-entry guard set (the program would have ended).
   shell_run.general_pass_running = false;
   shell_run.receiving_file_updates = false;

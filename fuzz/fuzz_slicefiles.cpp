@@ -84,11 +84,7 @@ void edit(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 128 * 1024) return 0;
-  fuzz::game_rig();
-  try {
-    edit(data, size);
-  } catch (const fuzz::Stop&) {
-  }
+  fuzz::play_one_input([&] { edit(data, size); });
   fuzz::feeding = false;
   close_lazily_closed_files();
   return 0;

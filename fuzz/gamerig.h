@@ -115,6 +115,16 @@ inline void game_rig() {
   rig_ticks = 0;
 }
 
+// One input under a fresh rig: play runs until it ends or the rig stops it.
+template <typename Play>
+void play_one_input(Play&& play) {
+  game_rig();
+  try {
+    play();
+  } catch (const Stop&) {
+  }
+}
+
 // After each input: the shell's final clean-up (which may stop too), the
 // reset, and the start folder again: the shell changes to the game's folder,
 // and libFuzzer reads the next input by the path it was given.

@@ -631,6 +631,17 @@ void draw_line_items(Frame* dest, TextRenderState& state, int32_t layer, const s
   walk_line(state, line, on_char, on_font, on_palette, from, to, dx);
 }
 
+// What a render starts from: the palette of the state's colours, which a
+// reset of markup returns to, and the text's first character.
+void start_render(TextRenderState& state) {
+  BUILD_TEXT_PALETTE(state, state.font->palette);
+  state.initial_font = state.font;
+  state.initial_fg_col = state.fg_col;
+  state.initial_bg_col = state.bg_col;
+  state.initial_show_bg = state.show_bg;
+  state.next_char = 0;
+}
+
 }  // namespace
 
 void DRAW_LINE_FRAGMENT(Frame* dest, TextRenderState& state, int32_t layer, const std::string& line,
@@ -665,12 +676,7 @@ void RENDER_TEXT(Frame* dest, TextRenderState& state, const std::string& text, i
     size = {m.w, m.h};
   }
 
-  BUILD_TEXT_PALETTE(state, state.font->palette);
-  state.initial_font = state.font;
-  state.initial_fg_col = state.fg_col;
-  state.initial_bg_col = state.bg_col;
-  state.initial_show_bg = state.show_bg;
-  state.next_char = 0;
+  start_render(state);
   state.pos = RELATIVE_POS(XYPair{xpos, ypos}, XYPair{dest->w, dest->h}, size);
   state.pos += state.font->offset;
   state.start_x = state.pos.x;
@@ -1006,12 +1012,7 @@ bool RENDER_TEXT_LAYOUT(Frame* dest, TextRenderState& state, const TextLayout& l
     return false;
   const ClipState& clip = GET_CLIPRECT(dest);
   const int32_t clip_top = clip.top, clip_bottom = clip.bottom;
-  BUILD_TEXT_PALETTE(state, state.font->palette);
-  state.initial_font = state.font;
-  state.initial_fg_col = state.fg_col;
-  state.initial_bg_col = state.bg_col;
-  state.initial_show_bg = state.show_bg;
-  state.next_char = 0;
+  start_render(state);
   state.pos = {xpos + state.font->offset.x, ypos + state.font->offset.y};
   state.start_x = state.pos.x;
   state.left_margin = 0;

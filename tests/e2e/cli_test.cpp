@@ -207,38 +207,4 @@ TEST_F(CliTest, CrashNamesTheReportAndAsksToSendItToTheGamesAuthor) {
   fs::create_directories(folder_ / "tmp");
 }
 
-// Closing the window (SIGTERM, which SDL turns into a quit request) while a
-// fatal error screen waits for its key still ends the run as the error it is.
-TEST_F(CliTest, QuittingFromAFatalErrorScreenExitsWithAnError) {
-  { std::ofstream(folder_ / "notagame.rpg", std::ios::binary) << std::string(64, 'x'); }
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder_.c_str()) != 0) _exit(127);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
-    FILE* devnull = std::fopen("/dev/null", "r+");
-    if (devnull) {
-      dup2(fileno(devnull), STDIN_FILENO);
-      dup2(fileno(devnull), STDOUT_FILENO);
-      dup2(fileno(devnull), STDERR_FILENO);
-    }
-    alarm(60);
-    execl(TARNWICK_BINARY, TARNWICK_BINARY, "notagame.rpg", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  auto log = [&] {
-    std::ifstream in(folder_ / "g_debug.txt", std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (log().find("FATAL: ") == std::string::npos && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into the screen's wait
-  kill(pid, SIGTERM);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  ASSERT_TRUE(WIFEXITED(wstatus)) << wstatus << "\n" << log();
-  EXPECT_EQ(WEXITSTATUS(wstatus), 1) << log();
-}
-
 }  // namespace

@@ -113,6 +113,14 @@ TEST_F(ShellTest, WithoutAGameTheBrowserOpensAndCancellingItEndsTheProgram) {
 
 // A game path that names nothing says so on a line of its own; a file that
 // is there but is no game is only ignored.
+// Closing the window (SIGTERM, which SDL turns into a quit request) while a
+// fatal error's screen waits for its key still ends the run as the error it is.
+TEST_F(ShellTest, QuittingFromAFatalErrorScreenExitsWithAnError) {
+  write_file(folder_ / "notagame.rpg", std::string(64, 'x'));
+  const RunResult result = run({"notagame.rpg"}, [&] { return log().find("FATAL: ") != std::string::npos; });
+  EXPECT_EQ(result.status, 1) << result.err << "\n" << log();
+}
+
 TEST_F(ShellTest, MissingGameFileIsAnErrorWithNonZeroStatus) {
   write_file(folder_ / "notes.txt", "not a game");
   struct Case {

@@ -642,6 +642,18 @@ void start_render(TextRenderState& state) {
   state.next_char = 0;
 }
 
+// Whether a text of one line at the state's position can show between the
+// clip's top and bottom (a glyph may reach a font's height past its line);
+// the position moves down by the line.
+bool step_single_line(TextRenderState& state, int32_t clip_top, int32_t clip_bottom) {
+  const int32_t line_height = state.font->line_height;
+  const int32_t margin = state.font->height;
+  const bool visible = int64_t{state.pos.y} + line_height > int64_t{clip_top} - margin &&
+                       int64_t{state.pos.y} < int64_t{clip_bottom} + margin;
+  state.pos.y += line_height;
+  return visible;
+}
+
 }  // namespace
 
 void DRAW_LINE_FRAGMENT(Frame* dest, TextRenderState& state, int32_t layer, const std::string& line,
@@ -689,11 +701,7 @@ void RENDER_TEXT(Frame* dest, TextRenderState& state, const std::string& text, i
   if (plain >= 0 && plain <= wide) {
     // One line of plain characters that fits: drawn as is, without laying it
     // out (the outline layer first, then the main one).
-    const int32_t line_height = state.font->line_height;
-    const int32_t margin = state.font->height;
-    const bool visible = int64_t{state.pos.y} + line_height > int64_t{clip_top} - margin &&
-                         int64_t{state.pos.y} < int64_t{clip_bottom} + margin;
-    state.pos.y += line_height;
+    const bool visible = step_single_line(state, clip_top, clip_bottom);
     TextRenderState main_layer = state;
     const bool whole = endchar >= text_length(text);
     const std::string cut = whole ? std::string() : text.substr(0, static_cast<size_t>(std::max(endchar, 0)));
@@ -1020,11 +1028,7 @@ bool RENDER_TEXT_LAYOUT(Frame* dest, TextRenderState& state, const TextLayout& l
   const int32_t dx = xpos;  // the layout was made at 0
 
   if (layout.single) {
-    const int32_t line_height = state.font->line_height;
-    const int32_t margin = state.font->height;
-    const bool visible = int64_t{state.pos.y} + line_height > int64_t{clip_top} - margin &&
-                         int64_t{state.pos.y} < int64_t{clip_bottom} + margin;
-    state.pos.y += line_height;
+    const bool visible = step_single_line(state, clip_top, clip_bottom);
     TextRenderState main_layer = state;
     draw_kept_line(dest, state, 0, layout, 0, visible, dx);
     draw_kept_line(dest, main_layer, 1, layout, 0, visible, dx);

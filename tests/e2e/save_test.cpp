@@ -115,6 +115,20 @@ GameBuilder saving_demo_game() {
   return game;
 }
 
+// The saving demo game whose opening box saves into the slot when it closes.
+GameBuilder opening_box_saves_into(int32_t slot) {
+  GameBuilder demo = saving_demo_game();
+  TextBoxDefinition opening;
+  opening.lines = {"This box saves the game", "into slot " + std::to_string(slot) + " when it goes.", "", "", "", "",
+                   "", ""};
+  opening.savegame_cond = -1;
+  opening.save_slot = slot;
+  TextBoxDefinition blank;
+  blank.lines.resize(8);
+  demo.add_lump(std::string(kDemoArchinym) + ".say", say_lump({blank, opening, blank}));
+  return demo;
+}
+
 // The demo game without its font: its loading fails after the save folder
 // was chosen.
 GameBuilder fontless_demo_game() {
@@ -327,14 +341,7 @@ TEST_F(SaveRunTest, SavedFromTheMenuLoadsFromThePickerWhereItWasLeft) {
 
 // The opening box saves into slot 3 when it closes.
 TEST_F(SaveRunTest, ATextBoxsSaveActionSaves) {
-  GameBuilder demo = saving_demo_game();
-  TextBoxDefinition opening;
-  opening.lines = {"This box saves the game", "into slot 3 when it goes.", "", "", "", "", "", ""};
-  opening.savegame_cond = -1;
-  opening.save_slot = 3;
-  TextBoxDefinition blank;
-  blank.lines.resize(8);
-  demo.add_lump(std::string(kDemoArchinym) + ".say", say_lump({blank, opening, blank}));
+  GameBuilder demo = opening_box_saves_into(3);
   const fs::path game = folder_ / "demo.rpg";
   ASSERT_EQ(demo.write_rpg(game.string()), "");
   std::vector<TwkkeysTick> ticks = blank_ticks(60);
@@ -397,14 +404,7 @@ TEST_F(SaveRunTest, AHangUpWhileSavingCleansUpAsAWindowCloseDoes) {
 // Closing the window while the title's load picker shows its previews gives
 // their sprites back before the program ends: no leak is reported.
 TEST_F(SaveRunTest, ClosingTheWindowInTheLoadPickerReportsNoLeak) {
-  GameBuilder demo = saving_demo_game();
-  TextBoxDefinition opening;
-  opening.lines = {"This box saves the game", "into slot 1 when it goes.", "", "", "", "", "", ""};
-  opening.savegame_cond = -1;
-  opening.save_slot = 1;
-  TextBoxDefinition blank;
-  blank.lines.resize(8);
-  demo.add_lump(std::string(kDemoArchinym) + ".say", say_lump({blank, opening, blank}));
+  GameBuilder demo = opening_box_saves_into(1);
   const fs::path game = folder_ / "demo.rpg";
   ASSERT_EQ(demo.write_rpg(game.string()), "");
   std::vector<TwkkeysTick> ticks = blank_ticks(60);

@@ -261,8 +261,8 @@ def remove_alias_lines(repo, table, dry_run):
 
 def load_units(repo, dbs):
     units = {}
-    for spec in dbs:
-        d, _, prefix = spec.partition(":")
+    for entry in dbs:
+        d, _, prefix = entry.partition(":")
         d = os.path.join(repo, d)
         with open(os.path.join(d, "compile_commands.json")) as f:
             for row in json.load(f):

@@ -1,20 +1,26 @@
 #include "map/walkabouts.h"
 
 #include "gamedata/gen.h"
+#include "gfx/allmodex.h"
 #include "map/mapslices.h"
 #include "map/mapslicetest.h"
+#include "os/filelayer.h"
+#include "os/workingdir.h"
 #include "slices/slicesprite.h"
+#include "sprites/spritecache.h"
 #include "state/camera.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
 #include "state/tags.h"
 #include "state/vehiclestate.h"
 #include "support/mapbuilder.h"
+#include "support/spritefiles.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -217,6 +223,43 @@ TEST_F(WalkaboutsTest, ContextsNameTheirHeroOrNpc) {
   EXPECT_EQ(state_play.npc[0].slice->Context->DESCRIPTION(), "NPC ID 1 ref -1");
   EXPECT_EQ(hero->Context->DESCRIPTION(), "Hero rank 0/slot 2: ID 5 H2");
   EXPECT_EQ(hero->Parent, state_game.SliceTable.HeroLayer);
+}
+
+// Walkabout sets come from files in a fresh folder; the cache forgets them after.
+class WalkaboutFilesTest : public WalkaboutsTest {
+ protected:
+  void TearDown() override {
+    WalkaboutsTest::TearDown();
+    SPRITE_CACHE_QUIT();
+    close_lazily_closed_files();
+    workingdir = old_dir_;
+    lumpprefix = old_prefix_;
+  }
+  FreshFolder folder_;
+  std::string old_dir_ = std::exchange(workingdir, ".");
+  std::string old_prefix_ = std::exchange(lumpprefix, "./game");
+};
+
+TEST_F(WalkaboutFilesTest, ASetShortOfFramesIsLoggedAndShowsFrameZeroForTheFramesItLacks) {
+  Frame* four = frames_from_pixels(20, 20, std::vector<FramePixels>(4, pattern_pixels(20, 20, 1)));
+  write_rgfx_file("walkabouts.rgfx", 4, {{3, four}});
+  FRAME_UNLOAD(&four);
+  LogWatch log;
+  NpcDefinition def;
+  def.picture = 3;
+  enter(open_map().npc_def(def).npc(0, {2, 2}, 3));
+  EXPECT_TRUE(log.has("Walkabout sprite 3 has 4 frames of the 8 a walkabout needs; frame 0 stands in for the rest"));
+  struct Step {
+    int32_t dir, wtog, frame;
+  } steps[] = {{0, 0, 0}, {1, 2, 3}, {2, 0, 0}, {3, 2, 0}};
+  for (const Step& step : steps) {
+    state_play.npc[0].dir = step.dir;
+    state_play.npc[0].wtog = step.wtog;
+    UPDATE_WALKABOUT_SLICES();
+    EXPECT_EQ(frame_of(state_play.npc[0].slice), step.frame) << "direction " << step.dir;
+    DRAWSLICE(state_game.SliceTable.Root, vpage);
+  }
+  EXPECT_FALSE(log.has("out of range frame")) << log.text();
 }
 
 }  // namespace

@@ -22,9 +22,9 @@
 // level's values and of the last value), and read back into them where the
 // walker hands over (an entry point: just after a command or a script call).
 //
-// The walker's last value (script_return_value) at a point inside node N is
-// the value of N's last evaluated argument that isn't a leaf, else 0 (a
-// descent sets it to 0 and leaves don't touch it): a rebuild point names it.
+// The walker's last value (script_game.script_return_value) at a point inside
+// node N is the value of N's last evaluated argument that isn't a leaf, else 0
+// (a descent sets it to 0 and leaves don't touch it): a rebuild point names it.
 //
 // Compiled code is untrusted as the walker's is: the translator checks every
 // index and argument count, the depth, the frames the variables use and each
@@ -55,7 +55,7 @@ enum Op : uint8_t {
   opMod, opDiv,      // a 0 divisor rebuilds at point x
   // *c = f(*a)
   opNot, opAbs, opSign, opTruth, opMov,
-  opRetvals,  // retvals[0] = *a and retvals[1] = *b, each when given
+  opRetvals,  // script_game.retvals[0] = *a and script_game.retvals[1] = *b, each when given
   opJz,       // jump to t when *a == 0
   opAndSkip,  // *a == 0: *c = 0 and jump to t
   opOrSkip,   // *a != 0: *c = 1 and jump to t
@@ -73,7 +73,7 @@ enum Op : uint8_t {
   // A comparison and the opJz on its value: *c = *a op *b, jump to t when 0.
   opJEq, opJNe, opJLt, opJGt, opJLe, opJGe,
   opSetRetEnd,  // opSetRet, then the opEnd that followed it (point x)
-  // opForLoop over a body where nothing can read retvals: they are written
+  // opForLoop over a body where nothing can read script_game.retvals: they are written
   // only before the check and when the loop ends.
   opForLoopQuiet,
   opEnd,      // the root's end, point x
@@ -100,8 +100,9 @@ struct alignas(64) Ins {
   int32_t* a = nullptr;
   int32_t* b = nullptr;
   int32_t* c = nullptr;
-  // retvals(0) and retvals(1) from these first, each when given (the operands
-  // of the last operators before it): see writes_retvals.
+  // script_game.retvals[0] and script_game.retvals[1] from these first, each
+  // when given (the operands of the last operators before it): see
+  // writes_retvals.
   int32_t* r0 = nullptr;
   int32_t* r1 = nullptr;
   // opForLoopQuiet whose body writes neither the variable, the end nor the

@@ -31,12 +31,6 @@ CompiledFormSeam compiled_form_seam;
 
 namespace {
 
-// A check's interrupt or a script's end may free scripts while compiled code
-// of theirs runs further up the C++ stack; their compiled forms are kept until
-// the outermost run has ended, so a run unwinding touches no freed instance.
-auto& runs_under_way = script_run.compiled_runs_under_way;
-auto& freed_while_running = script_run.compiled_freed_while_running;
-
 }  // namespace
 
 int32_t compiled_form_words(const CompiledScript& cs) {
@@ -48,7 +42,7 @@ int32_t compiled_form_words(const CompiledScript& cs) {
 }
 
 void CompiledScriptDeleter::operator()(CompiledScript* cs) const {
-  if (runs_under_way > 0) freed_while_running.push_back(cs);
+  if (script_run.compiled_runs_under_way > 0) script_run.compiled_freed_while_running.push_back(cs);
   else delete cs;
 }
 
@@ -60,9 +54,9 @@ int32_t* place(CompiledScript& cs, const OldScriptState& st, const Ref& r) {
   switch (r.kind) {
     case kConst: return &cs.consts[static_cast<size_t>(r.index)];
     case kReg: return &cs.regs[static_cast<size_t>(r.index)];
-    case kGlobal: return &script_globals[r.index];
-    case kLocal: return &script_heap[st.frames[0] + r.index];
-    case kNonlocal: return &script_heap[st.frames[r.depth] + r.index];
+    case kGlobal: return &script_play.script_globals[r.index];
+    case kLocal: return &script_play.script_heap[st.frames[0] + r.index];
+    case kNonlocal: return &script_play.script_heap[st.frames[r.depth] + r.index];
     case kNone: break;
   }
   return &cs.consts[0];
@@ -77,7 +71,7 @@ int32_t* place(CompiledScript& cs, const OldScriptState& st, const Ref& r) {
   for (int32_t d = 0; d <= cs.nestdepth; ++d)
     if (cs.nonlocal_max[d] >= 0 && (st.frames[d] < 0 || int64_t{st.frames[d]} + cs.nonlocal_max[d] > script_heap_last))
       return false;
-  for (const CompiledScript::FrameOp& f : cs.frame_ops) *f.op = &script_heap[st.frames[f.depth] + f.index];
+  for (const CompiledScript::FrameOp& f : cs.frame_ops) *f.op = &script_play.script_heap[st.frames[f.depth] + f.index];
   std::memcpy(cs.patched_frames, st.frames, sizeof st.frames);
   cs.patched = true;
   return true;
@@ -133,7 +127,7 @@ void see_calls(PendingCall* chain);
 // The script record st runs, chain being the call that runs it: an unseen
 // record's call record isn't written.
 [[gnu::always_inline]] inline ScriptData* script_of(const OldScriptState& st, const PendingCall* chain) {
-  return chain && chain->unseen ? chain->site->scr : script_calls[&st - &scrat[0]].scr;
+  return chain && chain->unseen ? chain->site->scr : script_play.script_calls[&st - &script_play.scrat[0]].scr;
 }
 
 // The callers' stack words not yet written, below the running record st.
@@ -142,13 +136,13 @@ void write_pending(PendingCall* chain, const OldScriptState& st) {
   see_calls(chain);
   for (PendingCall* q = chain; q && !q->written; q = q->below) {
     // The words up to the arguments, which the call popped.
-    int32_t* sp = script_stack.bottom + q->st->stackbase;
+    int32_t* sp = script_game.script_stack.bottom + q->st->stackbase;
     const int32_t* const* w = q->cs->call_words.data() + q->site->first_word;
     const uint32_t n = q->site->words - static_cast<uint32_t>(q->site->argc);
     for (uint32_t k = 0; k < n; ++k) sp[k] = *w[k];
     q->written = true;
   }
-  script_stack.position = script_stack.bottom + st.stackbase;
+  script_game.script_stack.position = script_game.script_stack.bottom + st.stackbase;
 }
 
 // Writes the walker's state at point p: the record, the stack, the last value.
@@ -158,9 +152,10 @@ bool stack_from_base(OldScriptState& st, int32_t words, PendingCall* chain) {
   write_pending(chain, st);
   set_script_stack_depth(st.stackbase);
   auto room = [&] {
-    return script_stack.bottom && script_stack.position + words + 8 < script_stack.bottom + script_stack.size;
+    return script_game.script_stack.bottom && script_game.script_stack.position + words + 8 <
+                                                  script_game.script_stack.bottom + script_game.script_stack.size;
   };
-  if (!room()) CHECKOVERFLOW(script_stack, words + 8);
+  if (!room()) CHECKOVERFLOW(script_game.script_stack, words + 8);
   if (room()) return true;
   // As the walker's descent would: the state error ends all scripts.
   SCRIPTERR("Corrupt script data: script stack overflow", 7);
@@ -174,14 +169,14 @@ void set_point(OldScriptState& st, const Point& p, int32_t rv) {
   st.curargn = p.curargn;
   st.depth = p.depth;
   st.state = stnext;
-  script_return_value = rv;
-  current_node = st.code + p.ptr;
+  script_game.script_return_value = rv;
+  script_game.current_node = st.code + p.ptr;
 }
 
 [[gnu::noinline]] void rebuild(CompiledScript& cs, OldScriptState& st, int32_t pi, PendingCall* chain) {
   const Point& p = cs.points[static_cast<size_t>(pi)];
   if (!stack_from_base(st, p.words, chain)) return;
-  int32_t* sp = script_stack.position;
+  int32_t* sp = script_game.script_stack.position;
   for (int32_t l = 0; l <= p.depth; ++l) {
     const SnapLevel& lv = cs.levels[p.first_level + static_cast<uint32_t>(l)];
     for (uint32_t v = 0; v < lv.count; ++v) *sp++ = *place(cs, st, cs.values[lv.first + v]);
@@ -190,7 +185,7 @@ void set_point(OldScriptState& st, const Point& p, int32_t rv) {
       *sp++ = lv.curargn;
     }
   }
-  script_stack.position = sp;
+  script_game.script_stack.position = sp;
   set_point(st, p, *place(cs, st, p.rv));
 }
 
@@ -198,10 +193,10 @@ void set_point(OldScriptState& st, const Point& p, int32_t rv) {
 void rebuild_call(CompiledScript& cs, OldScriptState& st, const CallPoint& c, PendingCall* chain) {
   const Point& p = cs.points[static_cast<size_t>(c.point)];
   if (!stack_from_base(st, p.words, chain)) return;
-  int32_t* sp = script_stack.position;
+  int32_t* sp = script_game.script_stack.position;
   const int32_t* const* w = cs.call_words.data() + c.first_word;
   for (uint32_t k = 0; k < c.words; ++k) sp[k] = *w[k];
-  script_stack.position = sp + c.words;
+  script_game.script_stack.position = sp + c.words;
   set_point(st, p, *c.rv);
 }
 
@@ -209,7 +204,7 @@ void rebuild_call(CompiledScript& cs, OldScriptState& st, const CallPoint& c, Pe
 // stack isn't what the entry expects.
 bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
   if (st.depth != e.depth || script_stack_depth() - st.stackbase != e.words || st.stackbase < 0) return false;
-  const int32_t* sp = script_stack.bottom + st.stackbase;
+  const int32_t* sp = script_game.script_stack.bottom + st.stackbase;
   for (int32_t l = 0; l < e.depth; ++l) {
     const SnapLevel& lv = cs.levels[e.first_level + static_cast<uint32_t>(l)];
     if (sp[lv.count] != lv.ptr || sp[lv.count + 1] != lv.curargn) return false;
@@ -219,7 +214,7 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
     }
     sp += lv.count + 2;
   }
-  sp = script_stack.bottom + st.stackbase;
+  sp = script_game.script_stack.bottom + st.stackbase;
   for (int32_t l = 0; l < e.depth; ++l) {
     const SnapLevel& lv = cs.levels[e.first_level + static_cast<uint32_t>(l)];
     for (uint32_t v = 0; v < lv.count; ++v, ++sp) {
@@ -229,7 +224,7 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
     sp += 2;
   }
   set_script_stack_depth(st.stackbase);
-  cs.regs[static_cast<size_t>(e.dst)] = script_return_value;
+  cs.regs[static_cast<size_t>(e.dst)] = script_game.script_return_value;
   return true;
 }
 
@@ -240,9 +235,9 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
                                   PendingCall* chain) {
   if (!check || !occasional_check_due()) return false;
   rebuild(cs, st, pi, chain);
-  const int32_t self = nowscript;
+  const int32_t self = script_play.nowscript;
   const bool stop = check();
-  if (stop || nowscript != self || st.state != stnext) return true;
+  if (stop || script_play.nowscript != self || st.state != stnext) return true;
   set_script_stack_depth(st.stackbase);
   return false;
 }
@@ -258,25 +253,25 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
                                            int32_t& counter, PendingCall* chain) {
   const Point& p = cs.points[static_cast<size_t>(k.point)];
   if (!stack_from_base(st, p.words, chain)) return nullptr;
-  int32_t* sp = script_stack.position;
+  int32_t* sp = script_game.script_stack.position;
   for (int32_t l = 0; l <= p.depth; ++l) {
     const SnapLevel& lv = cs.levels[p.first_level + static_cast<uint32_t>(l)];
     if (l == p.depth) {
-      for (uint32_t v = 0; v < lv.count; ++v) retvals[v] = *place(cs, st, cs.values[lv.first + v]);
+      for (uint32_t v = 0; v < lv.count; ++v) script_game.retvals[v] = *place(cs, st, cs.values[lv.first + v]);
       break;
     }
     for (uint32_t v = 0; v < lv.count; ++v) *sp++ = *place(cs, st, cs.values[lv.first + v]);
     *sp++ = lv.ptr;
     *sp++ = lv.curargn;
   }
-  script_stack.position = sp;
+  script_game.script_stack.position = sp;
   set_point(st, p, *place(cs, st, p.rv));
   st.state = streturn;
-  const int32_t self = nowscript;
+  const int32_t self = script_play.nowscript;
   script_game.check_counter = counter;
   SCRIPT_FUNCTIONS(k.id, k.argc);
   counter = script_game.check_counter;
-  if (nowscript != self || st.state != streturn || st.ptr != p.ptr) return nullptr;
+  if (script_play.nowscript != self || st.state != streturn || st.ptr != p.ptr) return nullptr;
   if (!compiled_form_seam.enabled || GAMESTATE.debug_scripts != 0 || !st.scr || st.scr->compiled.get() != cs.primary ||
       st.code != st.scr->code.get() || st.codesize != st.scr->size || !bind_frames(cs, st))
     return nullptr;
@@ -297,7 +292,7 @@ constexpr int32_t kMaxLazyArgs = max_script_args;
   // without a report (RUNSCRIPT makes it).
   const int32_t n = site.id < kFirstTrigger ? site.id : DECODETRIGGER(site.id, false);
   if (n <= 0) return nullptr;
-  if (site.scr && site.n == n && site.generation == script_cache_generation) return site.scr;
+  if (site.scr && site.n == n && site.generation == script_run.script_cache_generation) return site.scr;
   ScriptData* scr = SCRIPTCACHE_FIND(n);
   site.scr = nullptr;
   site.direct = false;
@@ -310,7 +305,7 @@ constexpr int32_t kMaxLazyArgs = max_script_args;
   site.root_argc = scr->code[2];  // the translator checked the root
   site.instance_active = -1;
   site.n = n;
-  site.generation = script_cache_generation;
+  site.generation = script_run.script_cache_generation;
   site.start = unseen_callee(*scr, n, site.id, site.argc);
   site.direct = site.id == n && site.id < kFirstTrigger;
   const int64_t words = site.words;
@@ -323,7 +318,7 @@ constexpr int32_t kMaxLazyArgs = max_script_args;
 
 // The callee last resolved while nothing changed, else resolve_callee.
 [[gnu::always_inline]] inline ScriptData* resolved_callee(CallPoint& site) {
-  if (site.direct && site.generation == script_cache_generation) return site.scr;
+  if (site.direct && site.generation == script_run.script_cache_generation) return site.scr;
   return resolve_callee(site);
 }
 
@@ -332,8 +327,8 @@ constexpr int32_t kMaxLazyArgs = max_script_args;
 // does.
 bool start_root(OldScriptState& st, int32_t base) {
   const int32_t argc = st.code[2];  // the translator checked the root
-  if (!script_stack.bottom || int64_t{base} + argc + 5 >= script_stack.size) return false;
-  script_return_value = 0;
+  if (!script_game.script_stack.bottom || int64_t{base} + argc + 5 >= script_game.script_stack.size) return false;
+  script_game.script_return_value = 0;
   st.stackbase = base;
   return true;
 }
@@ -346,7 +341,8 @@ void see_call(PendingCall& q) {
   const Point& p = q.cs->points[static_cast<size_t>(q.site->point)];
   set_point(*q.st, p, *q.site->rv);
   see_unseen_call(*q.site->scr, q.site->n, p.ptr, q.referenced);
-  start_root(scrat[nowscript], q.st->stackbase + p.words - q.site->argc);  // the room was checked
+  start_root(script_play.scrat[script_play.nowscript],
+             q.st->stackbase + p.words - q.site->argc);  // the room was checked
 }
 
 // Every unseen call of the chain, from the lowest (the unseen ones are the
@@ -367,21 +363,21 @@ void see_call(PendingCall& q) {
 bool finish_called_script(const CompiledScript& cs, OldScriptState& st, int32_t pi) {
   const Point& p = cs.points[static_cast<size_t>(pi)];
   // The caller's words below may be unwritten: no check against the depth.
-  script_stack.position = script_stack.bottom + st.stackbase;
+  script_game.script_stack.position = script_game.script_stack.bottom + st.stackbase;
   st.ptr = p.ptr;
   st.curargn = p.curargn;
   st.depth = -1;
   st.state = stdone;
-  current_node = st.code + p.ptr;
-  script_return_value = 0;
+  script_game.current_node = st.code + p.ptr;
+  script_game.script_return_value = 0;
   return finish_running_script() == 0;
 }
 
 // The pending operator operands an op writes first (a back edge before its
 // check can look).
 [[gnu::always_inline]] inline void write_retvals(const Ins& i) {
-  if (i.r0) retvals[0] = *i.r0;
-  if (i.r1) retvals[1] = *i.r1;
+  if (i.r0) script_game.retvals[0] = *i.r0;
+  if (i.r1) script_game.retvals[1] = *i.r1;
 }
 
 // The instances of a script's compiled form in use are the first ones: a run
@@ -448,16 +444,17 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
   const int32_t words = static_cast<int32_t>(site.words);
   const int32_t base = st.stackbase + words - site.argc;
   // (site.lazy_need: the caller's words and the callee root's fit.)
-  const bool lazy = ccs && script_stack.bottom && int64_t{st.stackbase} + site.lazy_need < script_stack.size;
+  const bool lazy =
+      ccs && script_game.script_stack.bottom && int64_t{st.stackbase} + site.lazy_need < script_game.script_stack.size;
   if (lazy) {
     // The callee starts unseen (st may be unseen too): only what outlasts
     // the call or a call from the callee needs is written until something
     // may look (see_calls), and a call that ends unseen leaves no record.
-    const int32_t caller = static_cast<int32_t>(&st - &scrat[0]);
+    const int32_t caller = static_cast<int32_t>(&st - &script_play.scrat[0]);
     const int32_t how = site.start.scr ? start_unseen_call(site.start, caller, base, site.args) : 0;
     if (how != 0) {
-      if (script_profiling) time_unseen_call(script_of(st, below), *scr);
-      OldScriptState& callee = scrat[caller + 1];
+      if (script_run.script_profiling) time_unseen_call(script_of(st, below), *scr);
+      OldScriptState& callee = script_play.scrat[caller + 1];
       ++compiled_form_seam.direct_calls;
       // Made in place (a copy of a record just written in parts stalls).
       PendingCall& q = frames[caller];
@@ -488,7 +485,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
       return kHandedOver;
     }
     ++compiled_form_seam.direct_calls;
-    OldScriptState& callee = scrat[nowscript];
+    OldScriptState& callee = script_play.scrat[script_play.nowscript];
     start_root(callee, base);  // the room was checked
     if (!bind_frames(*ccs, callee)) {
       write_pending(&self, callee);
@@ -499,18 +496,20 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
     rebuild_call(cs, st, site, below);
     self = {&cs, &st, &site, below, true, false, false, 0, nullptr, nullptr};
     // As the walker: the arguments popped into the callee's frame, then SUBSTART.
-    if (st.state != stnext || !scr || !run_resolved_script(*scr, site.n, script_stack.position - site.argc, site.argc))
+    if (st.state != stnext || !scr ||
+        !run_resolved_script(*scr, site.n, script_game.script_stack.position - site.argc, site.argc))
       return kHandedOver;
     ++compiled_form_seam.direct_calls;
-    script_stack.position -= site.argc;
-    OldScriptState& callee = scrat[nowscript];
+    script_game.script_stack.position -= site.argc;
+    OldScriptState& callee = script_play.scrat[script_play.nowscript];
     if (!ccs || !start_root(callee, script_stack_depth()) || !bind_frames(*ccs, callee)) return kHandedOver;
   }
-  if (execute(*ccs, scrat[nowscript], 0, counter, check, &self, frames) != kReturned) return kHandedOver;
+  if (execute(*ccs, script_play.scrat[script_play.nowscript], 0, counter, check, &self, frames) != kReturned)
+    return kHandedOver;
   // The caller is at streturn with the callee's ret, as the walker leaves it
   // before it hands back (load).
-  script_stack.position = script_stack.bottom + st.stackbase;
-  *site.dst = script_return_value;
+  script_game.script_stack.position = script_game.script_stack.bottom + st.stackbase;
+  *site.dst = script_game.script_return_value;
   return kReturned;
 }
 
@@ -519,14 +518,14 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
 // call's entry takes the value as call_script's own end gives it.
 [[gnu::always_inline]] inline void return_to_caller(const PendingCall& q, int32_t callee_ret) {
   if (q.unseen) {
-    if (script_profiling) time_unseen_return(*q.site->scr, script_of(*q.st, q.below));
+    if (script_run.script_profiling) time_unseen_return(*q.site->scr, script_of(*q.st, q.below));
     finish_unseen_call(*q.site->scr, q.referenced);
-    script_return_value = callee_ret;
+    script_game.script_return_value = callee_ret;
     *q.dst = callee_ret;
     return;
   }
-  script_stack.position = script_stack.bottom + q.st->stackbase;
-  *q.dst = script_return_value;
+  script_game.script_stack.position = script_game.script_stack.bottom + q.st->stackbase;
+  *q.dst = script_game.script_return_value;
 }
 
 Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int32_t& counter, bool (*check)(),
@@ -644,8 +643,8 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
     h_opTruth: *ip->c = *ip->a != 0; NEXT();
     h_opMov: *ip->c = *ip->a; NEXT();
     h_opRetvals:
-      if (ip->a) retvals[0] = *ip->a;
-      if (ip->b) retvals[1] = *ip->b;
+      if (ip->a) script_game.retvals[0] = *ip->a;
+      if (ip->b) script_game.retvals[1] = *ip->b;
       NEXT();
     h_opJz:
       write_retvals(*ip);
@@ -743,8 +742,8 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
         goto* kHandlers[body_op];
       }
       // As written before the variable stepped.
-      if (ip->r0) retvals[0] = ip->r0 == ip->a ? old : *ip->r0;
-      if (ip->r1) retvals[1] = ip->r1 == ip->a ? old : *ip->r1;
+      if (ip->r0) script_game.retvals[0] = ip->r0 == ip->a ? old : *ip->r0;
+      if (ip->r1) script_game.retvals[1] = ip->r1 == ip->a ? old : *ip->r1;
       NEXT();
     }
     h_opBack:
@@ -795,22 +794,24 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
     // range, which reports) runs the command.
     h_opReadGlobal: {
       const int32_t id = *ip->a;
-      if (!global_id_in_range(id) || script_commands[kReadGlobalCommand].body != &readglobal_command) [[unlikely]]
+      if (!global_id_in_range(id) || script_run.script_commands[kReadGlobalCommand].body != &readglobal_command)
+          [[unlikely]]
         goto h_opCommand;
-      retvals[0] = id;
+      script_game.retvals[0] = id;
       script_game.command_argc = 1;
-      *ip->c = script_globals[id];
+      *ip->c = script_play.script_globals[id];
       NEXT();
     }
     h_opWriteGlobal: {
       const int32_t id = *ip->a;
-      if (!global_id_in_range(id) || script_commands[kWriteGlobalCommand].body != &writeglobal_command) [[unlikely]]
+      if (!global_id_in_range(id) || script_run.script_commands[kWriteGlobalCommand].body != &writeglobal_command)
+          [[unlikely]]
         goto h_opCommand;
       const int32_t v = *ip->b;
-      retvals[0] = id;
-      retvals[1] = v;
+      script_game.retvals[0] = id;
+      script_game.retvals[1] = v;
       script_game.command_argc = 2;
-      script_globals[id] = v;
+      script_play.script_globals[id] = v;
       *ip->c = 0;
       NEXT();
     }
@@ -879,15 +880,15 @@ bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t
     }
     if (!loaded) return false;
   }
-  ++runs_under_way;
+  ++script_run.compiled_runs_under_way;
   CallFrames frames;
   // Without the checks (a benchmark seam) the same code runs with no check,
   // so what the checks cost is all the two runs differ by.
   int32_t unchecked_counter = 0;
   execute(cs, st, pc, checks ? counter : unchecked_counter, checks ? check : nullptr, nullptr, frames);
-  if (--runs_under_way == 0 && !freed_while_running.empty()) {
+  if (--script_run.compiled_runs_under_way == 0 && !script_run.compiled_freed_while_running.empty()) {
     std::vector<CompiledScript*> freed;
-    freed.swap(freed_while_running);
+    freed.swap(script_run.compiled_freed_while_running);
     for (CompiledScript* f : freed) delete f;
   }
   return true;

@@ -92,7 +92,7 @@ std::string SCRIPT_STRING_CONSTANT(const ScriptData& script, int32_t offset);
 
 inline constexpr int32_t kScriptCacheBuckets = 512;
 
-// script_cache_generation changes whenever a record is added, freed, marked
+// script_run.script_cache_generation changes whenever a record is added, freed, marked
 // stale or current again: a pointer a caller kept from SCRIPTCACHE_FIND holds
 // while it is unchanged.
 

@@ -5,6 +5,7 @@
 #include "script/flowrules.h"
 #include "script/scriptdata.h"
 #include "script/scriptmath.h"
+#include "script/scriptrecords.h"
 #include "script/scriptstate.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace compiled_form;
@@ -216,7 +218,8 @@ class Translator {
     Level* top_ = nullptr;  // the last level in use
   };
   // The translator's working vectors, kept from one translation to the next
-  // (they don't nest; one that finds them taken uses its own).
+  // in script_run.translator_scratch (they don't nest; one that finds them
+  // taken uses its own).
   struct Scratch {
     Path path;
     std::vector<std::vector<Ref>> logs;
@@ -224,11 +227,9 @@ class Translator {
     std::vector<uint32_t> jumps, loops;  // the opJmps and opForLoops emitted
     bool busy = false;
   };
+  friend struct ::TranslatorScratch;
   static constexpr size_t kScratchKept = size_t{1} << 16;
-  static Scratch& shared_scratch() {
-    static Scratch s;
-    return s;
-  }
+  static Scratch& shared_scratch();
   Scratch& take_scratch() {
     Scratch& s = shared_scratch();
     if (s.busy) return own_scratch_;
@@ -1134,7 +1135,7 @@ class Translator {
     // About one an instruction as a rule (the ops that write retvals carry two more).
     out_.frame_ops.reserve(out_.ins.size() + out_.ins.size() / 2);
     // Globals are in range (var_ref and the leaves check them).
-    int32_t* const bases[] = {nullptr, out_.consts.data(), out_.regs.data(), script_globals};
+    int32_t* const bases[] = {nullptr, out_.consts.data(), out_.regs.data(), script_play.script_globals};
     int64_t lo = INT64_MAX, hi = INT64_MIN;  // the locals used
     // No operand (the word 0) stays null: its base is null and its index 0.
     auto resolve = [&](int32_t*& op) {
@@ -1193,6 +1194,15 @@ class Translator {
 };
 
 }  // namespace
+
+struct TranslatorScratch : Translator::Scratch {};
+void TranslatorScratchDeleter::operator()(TranslatorScratch* scratch) const { delete scratch; }
+
+Translator::Scratch& Translator::shared_scratch() {
+  std::unique_ptr<TranslatorScratch, TranslatorScratchDeleter>& kept = script_run.translator_scratch;
+  if (!kept) kept.reset(new TranslatorScratch);
+  return *kept;
+}
 
 bool may_run_compiled(const ScriptData& script) {
   const int32_t* code = script.code.get();

@@ -41,7 +41,7 @@ class OldSaveTest : public testing::Test {
     gamedata_game.gen[genHighestHero] = 3;
     gamedata_game.gen[genHighestShop] = 1;
     gamedata_game.gen[genNumElements] = 2;
-    std::fill(std::begin(script_globals), std::end(script_globals), 0);
+    std::fill(std::begin(script_play.script_globals), std::end(script_play.script_globals), 0);
   }
   // Hero 0 ("Def"): battle sprite 7 palette 2, walkabout 9 palette 4, weapon 11.
   void write_hero_definitions() {
@@ -127,9 +127,9 @@ TEST_F(OldSaveTest, LoadTakesRecordAAndBIntoTheGame) {
   EXPECT_EQ(state_play.inventory[4].id, 6);
   EXPECT_EQ(state_play.inventory[4].num, 9);
   EXPECT_EQ(GAMESTATE.stock[1][3], 8);
-  EXPECT_EQ(script_globals[5], -2);
-  EXPECT_EQ(script_globals[1024], 70000);
-  EXPECT_EQ(script_globals[4095], -65537);
+  EXPECT_EQ(script_play.script_globals[5], -2);
+  EXPECT_EQ(script_play.script_globals[1024], 70000);
+  EXPECT_EQ(script_play.script_globals[4095], -65537);
   // Version 2 loads but is no used slot.
   EXPECT_FALSE(OLD_SAVE_SLOT_USED(0));
   EXPECT_EQ(OLD_COUNT_USED_SAVE_SLOTS(), 0);
@@ -285,16 +285,16 @@ TEST_F(OldSaveTest, GlobalsByRange) {
   s.global(4095, 123456789);
   ASSERT_TRUE(oldsav::write(save_run.old_savefile, {oldsav::Slot(0), s}));
   OLD_LOADGLOBALVARS(1, 1020, 1030);
-  EXPECT_EQ(script_globals[1019], 0);
-  for (int32_t g = 1020; g <= 1030; ++g) EXPECT_EQ(script_globals[g], g * 100000 - 7) << g;
-  EXPECT_EQ(script_globals[1031], 0);
+  EXPECT_EQ(script_play.script_globals[1019], 0);
+  for (int32_t g = 1020; g <= 1030; ++g) EXPECT_EQ(script_play.script_globals[g], g * 100000 - 7) << g;
+  EXPECT_EQ(script_play.script_globals[1031], 0);
   OLD_LOADGLOBALVARS(1, 4090, 6000);  // cut to 4095
-  EXPECT_EQ(script_globals[4095], 123456789);
-  EXPECT_EQ(script_globals[4096], 0);
+  EXPECT_EQ(script_play.script_globals[4095], 123456789);
+  EXPECT_EQ(script_play.script_globals[4096], 0);
   // The fallback from the save system: no .rsav for slot 1.
-  script_globals[1025] = 5;
+  script_play.script_globals[1025] = 5;
   LOADGLOBALVARS(1, 1025, 1025);
-  EXPECT_EQ(script_globals[1025], 1025 * 100000 - 7);
+  EXPECT_EQ(script_play.script_globals[1025], 1025 * 100000 - 7);
   fs::remove(save_run.old_savefile);
   OLD_LOADGLOBALVARS(1, 1020, 1030);  // no file: nothing read, nothing fails
 }

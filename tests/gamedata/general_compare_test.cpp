@@ -8,7 +8,6 @@
 #include "gamedata/enemy.h"
 #include "gamedata/gamedatarecords.h"
 #include "gamedatatest.h"
-#include "state/virtualgamepad.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +104,6 @@ TEST_F(GeneralCompareTest, CachedSettingsAnswerAsTheDocumentDoes) {
         LOAD_NON_ELEMENTAL_ELEMENTS(flags);
         break;
       }
-      case 8: RESET_GAMEPADS(); break;
       case 9: {
         // A module's own change through the root, then the call it owes.
         Node* node = EXT::NODEBYPATH(GET_GENERAL_RELD(), path, true);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/socket.h>
@@ -84,11 +85,25 @@ int log_count(const std::string& text) {
   return n;
 }
 
-LogWatch::LogWatch() : start_(log_text().size()) {}
+namespace {
+
+size_t log_size() {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(kDebugLog, ec);
+  return ec ? 0 : static_cast<size_t>(size);
+}
+
+}  // namespace
+
+// Only the part after start_ is read: a long test's watches don't copy the
+// whole log each time.
+LogWatch::LogWatch() : start_(log_size()) {}
 
 std::string LogWatch::text() const {
-  std::string log = log_text();
-  return log.size() >= start_ ? log.substr(start_) : log;
+  if (log_size() < start_) return log_text();  // a new log
+  std::ifstream in(kDebugLog, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(start_));
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // ---- Process state

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/socket.h>
@@ -84,11 +85,21 @@ int log_count(const std::string& text) {
   return n;
 }
 
-LogWatch::LogWatch() : start_(log_text().size()) {}
+// Only the log's size and what follows the start are read, so watches over a
+// long log stay cheap.
+LogWatch::LogWatch() {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(kDebugLog, ec);
+  start_ = ec ? 0 : static_cast<size_t>(size);
+}
 
 std::string LogWatch::text() const {
-  std::string log = log_text();
-  return log.size() >= start_ ? log.substr(start_) : log;
+  std::ifstream in(kDebugLog, std::ios::binary | std::ios::ate);
+  if (!in) return std::string();
+  const auto size = static_cast<size_t>(in.tellg());
+  // A log started again since shows whole.
+  in.seekg(static_cast<std::streamoff>(size >= start_ ? start_ : 0));
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // ---- Process state

@@ -1,13 +1,15 @@
-// The save reader's field tables beside a plain reading of the state node: each
-// child found by its name's text, handled in document order, and what did not
-// appear settled afterwards, on random documents (missing, repeated, unknown
-// and reordered children, empty containers, values at the integer edges, whole
-// and lazily loaded files).
+// The save reader's field tables beside plain readings of the state and party
+// nodes: each child found by its name's text, handled in document order, and
+// what did not appear settled afterwards, on random documents (missing,
+// repeated, unknown and reordered children, empty containers, values at the
+// integer edges, whole and lazily loaded files).
 #include "save/savesections.h"
 
 #include "../gamedata/gamedatatest.h"
 #include "formats/reload.h"
+#include "gamedata/attack.h"
 #include "gamedata/gen.h"
+#include "gamedata/heroes.h"
 #include "gamedata/maplumps.h"
 #include "slices/slices.h"
 #include "state/camera.h"
@@ -15,6 +17,10 @@
 #include "state/gamestate.h"
 #include "state/herowalkers.h"
 #include "state/vehiclestate.h"
+#include "state/gamehooks.h"
+#include "state/herostats.h"
+#include "state/roster.h"
+#include "support/herolumps.h"
 #include "support/recordlumps.h"
 
 #include <gtest/gtest.h>
@@ -330,9 +336,222 @@ class StateNodes {
     return v;
   }
 
- private:
+ protected:
   std::mt19937 rng_;
 };
+
+// The reading steps of the party node, each child found by its name's text.
+// Where the writer leaves out empty entries (stats, level MP, equipment, a
+// spell list's entries), a node read replaces the entries ADDHERO gave.
+class PlainPartyReader {
+ public:
+  // Warnings go to the log as the save reader's do (picture_or and the spell
+  // lists' reader write theirs there).
+  void read(Node* party) {
+    if (!party) return;
+    for (Node* ch = FIRSTCHILD(party); ch; ch = NEXTSIBLING(ch)) {
+      if (NODENAME(ch) != "slot") {
+        warn("unexpected node node:/" + NODENAME(ch));
+        continue;
+      }
+      const int64_t slot = GETINTEGER(ch);
+      if (slot < 0 || slot > 40) {
+        RSAV_WARN("invalid hero party slot " + std::to_string(slot));
+        continue;
+      }
+      read_slot(ch, static_cast<int32_t>(slot));
+    }
+  }
+
+ private:
+  void warn(const std::string& text) { RSAV_WARN("in gamestate_party_from_reload: " + text); }
+  static int32_t low32(int64_t v) { return static_cast<int32_t>(v); }
+  static int32_t int_child(Node* node, const char* name) { return low32(GETINTEGER(GETCHILDBYNAME(node, name))); }
+
+  // Children named item, each with its integer k; others warned about.
+  template <class F>
+  void items(Node* node, const char* item, F&& each, std::initializer_list<const char*> silent = {}) {
+    for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
+      const std::string n = NODENAME(ch);
+      if (n == item)
+        each(ch, GETINTEGER(ch));
+      else if (std::find(silent.begin(), silent.end(), n) == silent.end())
+        warn("unexpected node _ch2://" + n);
+    }
+  }
+
+  void read_slot(Node* node, int32_t slot) {
+    if (Node* id = GETCHILDBYNAME(node, "id")) {
+      if (GAMESTATE.party[slot].id >= 0) DELETEHERO(slot, true);  // a slot named twice is built again
+      ADDHERO(low32(GETINTEGER(id)), slot, int_child(node, "lev"), false, true);
+    }
+    HeroState& h = GAMESTATE.party[slot];
+    bool recompute = false;
+    std::set<std::string> seen;
+    for (Node* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
+      const std::string n = NODENAME(ch);
+      seen.insert(n);
+      int32_t* plain[] = {&h.lev, &h.lev_gain, &h.exp, &h.exp_next, &h.def_wep};
+      const char* plain_names[] = {"lev", "lev_gain", "exp", "exp_next", "def_wep"};
+      const auto field = std::find(std::begin(plain_names), std::end(plain_names), n);
+      if (n == "id") {
+      } else if (field != std::end(plain_names)) {
+        *plain[field - std::begin(plain_names)] = low32(GETINTEGER(ch));
+      } else if (n == "name") {
+        h.name = savedoc::string_of(ch, "hero name");
+      } else if (n == "locked") {
+        h.locked = -1;
+      } else if (n == "exp_mult") {
+        h.exp_mult = GETFLOAT(ch);
+      } else if (n == "stats") {
+        h.cur.fill(0), h.max.fill(0), h.base.fill(0);
+        items(ch, "stat", [&](Node* st, int64_t k) {
+          if (k < 0 || k > 11) return RSAV_WARN("invalid stat id " + std::to_string(k));
+          h.cur[k] = int_child(st, "cur");
+          h.max[k] = int_child(st, "max");
+          if (Node* base = GETCHILDBYNAME(st, "base")) h.base[k] = low32(GETINTEGER(base));
+          else recompute = true;
+        });
+      } else if (n == "hand") {
+        items(ch, "frame", [&](Node* fr, int64_t k) {
+          if (k < 0 || k > 1) return RSAV_WARN("Invalid hand position frame num " + std::to_string(k));
+          h.hand_set = -1;
+          h.hand[k] = {int_child(fr, "x"), int_child(fr, "y")};
+        });
+      } else if (n == "in_battle" || n == "walkabout" || n == "portrait") {
+        int32_t& pic = n == "in_battle" ? h.battle_pic : n == "walkabout" ? h.walk_pic : h.portrait_pic;
+        int32_t& pal = n == "in_battle" ? h.battle_pal : n == "walkabout" ? h.walk_pal : h.portrait_pal;
+        for (Node* c = FIRSTCHILD(ch); c; c = NEXTSIBLING(c)) {
+          if (NODENAME(c) == "pic")
+            pic = savedoc::picture_or(GETINTEGER(c), n.c_str(), pic, n == "portrait");
+          else if (NODENAME(c) == "pal")
+            pal = low32(GETINTEGER(c));
+          else
+            warn("unexpected node _ch2://" + NODENAME(c));
+        }
+      } else if (n == "elements") {
+        items(ch, "element", [&](Node* e, int64_t k) {
+          if (k < 0 || k >= gamedata_game.gen[genNumElements]) return;
+          Node* damage = GETCHILDBYNAME(e, "damage");
+          h.elementals[k] = damage ? static_cast<float>(GETFLOAT(damage)) : 1.0f;
+        }, {"weak", "strong", "absorb"});
+      } else if (n == "spell_lists") {
+        items(ch, "list", [&](Node* l, int64_t k) {
+          if (k < 0 || k > 3) return RSAV_WARN("invalid spell list id " + std::to_string(k));
+          GAMESTATE_SPELLLIST_FROM_RELOAD(slot, static_cast<int32_t>(k), l);
+        });
+      } else if (n == "level_mp") {
+        h.level_mp.fill(0);
+        items(ch, "lev", [&](Node* l, int64_t k) {
+          if (k < 0 || k > 7) return RSAV_WARN("invalid level mp slot " + std::to_string(k));
+          h.level_mp[k] = int_child(l, "val");
+        });
+      } else if (n == "equipment") {
+        for (EquipSlot& e : h.equip) e.id = -1;
+        items(ch, "equip", [&](Node* e, int64_t k) {
+          if (k < 0 || k > 4) return RSAV_WARN("invalid equip slot " + std::to_string(k));
+          Node* item = GETCHILDBYNAME(e, "item");
+          h.equip[k].id = item ? low32(GETINTEGER(item)) : -1;
+        });
+      } else if (n == "rename_on_add" || n == "rename_on_status" || n == "hide_empty_lists" || n == "battle_menus" ||
+                 n == "wep") {
+      } else {
+        seen.erase(n);
+        warn("unexpected node slot:/" + n);
+      }
+    }
+    if (!seen.count("locked")) h.locked = 0;
+    for (const char* expected : {"stats", "in_battle", "walkabout", "spell_lists", "level_mp", "equipment"})
+      if (!seen.count(expected)) warn(std::string("Did not see expected node slot:/") + expected);
+    if (recompute) COMPUTE_HERO_BASE_STATS_FROM_MAX(slot);
+  }
+};
+
+// Random party nodes, from a slot node's children down.
+class PartyNodes : public StateNodes {
+ public:
+  using StateNodes::StateNodes;
+  Tree item(const std::string& name, int32_t last, std::vector<std::string> kids) {
+    std::vector<Tree> out;
+    for (const std::string& k : kids)
+      for (int32_t n = pick(0, 4) == 0 ? 0 : pick(0, 8) == 0 ? 2 : 1; n > 0; --n)
+        out.push_back(k == "damage" && pick(0, 1) ? Tree{k, pick(0, 40) / 8.0} : value(k));
+    if (pick(0, 5) == 0) out.push_back(Tree{"stray", 1});
+    return Tree{name, index(last), out};
+  }
+  Tree list(const std::string& name, const std::string& each, int32_t last, std::vector<std::string> kids,
+            std::vector<std::string> strays = {"x"}) {
+    std::vector<Tree> out;
+    for (int32_t n = pick(0, 6); n > 0; --n) out.push_back(item(each, last, kids));
+    if (pick(0, 3) == 0)
+      out.insert(out.begin() + pick(0, static_cast<int32_t>(out.size())),
+                 Tree{strays[pick(0, static_cast<int32_t>(strays.size()) - 1)], 2});
+    return Tree{name, out};
+  }
+  Tree slot_child(const std::string& name) {
+    if (name == "id") return Tree{name, pick(0, 5) ? pick(0, 1) : pick(-1, 3)};
+    if (name == "lev") return Tree{name, pick(0, 5) ? pick(0, 99) : pick(-3, 200)};
+    if (name == "name") return Tree{name, std::string(static_cast<size_t>(pick(0, 12)), 'e')};
+    if (name == "locked") return Tree{name};
+    if (name == "exp_mult") return pick(0, 1) ? Tree{name, pick(0, 100) / 7.0} : value(name);
+    if (name == "stats") return list(name, "stat", 11, {"cur", "max", "base"});
+    if (name == "hand") return list(name, "frame", 1, {"x", "y"});
+    if (name == "in_battle" || name == "walkabout" || name == "portrait") {
+      std::vector<Tree> kids;
+      if (pick(0, 3)) kids.push_back(Tree{"pic", pick(0, 5) ? pick(-1, 40) : number()});
+      if (pick(0, 3)) kids.push_back(value("pal"));
+      if (pick(0, 5) == 0) kids.push_back(Tree{"frame", 1});
+      return Tree{name, kids};
+    }
+    if (name == "elements") return list(name, "element", 9, {"damage"}, {"weak", "strong", "absorb", "x"});
+    if (name == "spell_lists") {
+      std::vector<Tree> lists;
+      for (int32_t n = pick(0, 5); n > 0; --n) {
+        const int64_t k = index(3);
+        std::vector<Tree> spells;
+        for (int32_t j = pick(0, 3); j > 0; --j) spells.push_back(Tree{"spell", pick(-1, 24), {Tree{"attack", pick(0, 9)}}});
+        lists.push_back(Tree{"list", k, {Tree{"spells", pick(0, 4) ? k : pick(0, 3), spells}}});
+      }
+      return Tree{name, lists};
+    }
+    if (name == "level_mp") return list(name, "lev", 7, {"val"});
+    if (name == "equipment") return list(name, "equip", 4, {"item"});
+    return value(name);
+  }
+  Tree party() {
+    std::vector<Tree> slots;
+    for (int32_t n = pick(0, 4); n > 0; --n) {
+      // Slots 0 to 3, now and then out of range or named again.
+      const int64_t slot = pick(0, 6) ? pick(0, 3) : index(40);
+      slots.push_back(Tree{"slot", slot,
+                           children({"id", "name", "locked", "stats", "lev", "lev_gain", "exp", "exp_next",
+                                     "exp_mult", "def_wep", "hand", "in_battle", "walkabout", "portrait",
+                                     "spell_lists", "level_mp", "equipment", "elements"},
+                                    {"rename_on_add", "battle_menus", "wep", "mystery", "stat"},
+                                    static_cast<Tree (StateNodes::*)(const std::string&)>(&PartyNodes::slot_child))});
+    }
+    if (pick(0, 4) == 0) slots.push_back(Tree{"mystery", 1});
+    return Tree{"party", slots};
+  }
+};
+
+// The names of the fields in which two hero records differ.
+std::string fields_apart(const HeroState& a, const HeroState& b) {
+  std::string out;
+  auto note = [&](bool same, const char* name) {
+    if (!same) out += std::string(" ") + name;
+  };
+  note(a.id == b.id, "id"), note(a.name == b.name, "name"), note(a.locked == b.locked, "locked");
+  note(a.base == b.base, "base"), note(a.cur == b.cur, "cur"), note(a.max == b.max, "max");
+  note(a.spells == b.spells, "spells"), note(a.level_mp == b.level_mp, "level_mp"), note(a.equip == b.equip, "equip");
+  note(a.lev == b.lev, "lev"), note(a.lev_gain == b.lev_gain, "lev_gain"), note(a.exp == b.exp, "exp");
+  note(a.exp_next == b.exp_next, "exp_next"), note(a.exp_mult == b.exp_mult, "exp_mult");
+  note(a.def_wep == b.def_wep, "def_wep"), note(a.battle_pic == b.battle_pic && a.battle_pal == b.battle_pal, "in_battle");
+  note(a.walk_pic == b.walk_pic && a.walk_pal == b.walk_pal, "walkabout");
+  note(a.portrait_pic == b.portrait_pic && a.portrait_pal == b.portrait_pal, "portrait");
+  note(a.elementals == b.elementals, "elementals"), note(a.hand == b.hand && a.hand_set == b.hand_set, "hand");
+  return out.empty() ? " fields not listed here" : out;
+}
 
 class SaveFieldsCompareTest : public GameDataTest {
  protected:
@@ -350,9 +569,23 @@ class SaveFieldsCompareTest : public GameDataTest {
     map0[21] = 1;
     map1[20] = -1;
     map1[21] = 3;
+    HeroDefinition wren;
+    wren.name = "Wren";
+    wren.portrait_sprite = 4;
+    wren.default_weapon = 1;
+    for (int32_t k = 0; k < kHeroStats; ++k) {
+      wren.stats_at_zero[k] = 10 + k;
+      wren.stats_at_max[k] = 200 + k;
+    }
+    wren.spells[0][0] = {5, 1};
     write_game(GameBuilder()
                    .add_lump("binsize.bin", binsize_lump({0, 64, 0, 0, 100}))
+                   .add_lump("heroes.reld", heroes_reld_lump({{0, wren}, {1, wren}}))
                    .add_lump("quest.map", record_lump(50, {map0, map1})));
+    gamedata_game.gen[genHighestHero] = 1;
+    gamedata_game.gen[genNumElements] = 8;
+    game_hooks.TRIGGER_SCRIPT = [](int32_t, int32_t, bool, const std::string&, const std::string&, int32_t) {};
+    game_hooks.TRIGGER_SCRIPT_ARG = [](int32_t, int32_t, const char*) {};
   }
   void TearDown() override {
     if (state_game.SliceTable.Root) DESTROYGAMESLICES();
@@ -398,6 +631,50 @@ TEST_F(SaveFieldsCompareTest, StateTablesReadAsThePlainWalkOfTheNode) {
       ADD_FAILURE() << "step " << step << "\n tables: " << describe(by_tables) << "\n steps:  " << describe(by_steps)
                     << "\n warnings " << testing::PrintToString(tables) << "\n against "
                     << testing::PrintToString(plain.warnings);
+    }
+  }
+}
+
+TEST_F(SaveFieldsCompareTest, PartyTablesReadAsThePlainWalkOfTheNode) {
+  PartyNodes make(92);
+  int32_t differences = 0;
+  for (int32_t step = 0; step < 800 && differences < 5; ++step) {
+    const Tree party = make.party();
+    DocumentPtr doc = make_document(Tree{"rsav", {party}});
+    DocumentPtr loaded;
+    if (make.pick(0, 1)) {
+      ASSERT_TRUE(SERIALIZEBIN("party.rsav", doc.get()));
+      loaded.reset(LOADDOCUMENT("party.rsav", 0));
+      ASSERT_NE(loaded, nullptr);
+    }
+    Node* node = GETCHILDBYNAME(DOCUMENTROOT(loaded ? loaded.get() : doc.get()), "party");
+
+    auto read = [&](bool plain, Strings& warnings) {
+      reset_gamestate();
+      LogWatch watch;
+      PlainPartyReader steps;
+      if (plain)
+        steps.read(node);
+      else
+        GAMESTATE_PARTY_FROM_RELOAD(node);
+      warnings = rsav_warnings(watch);
+      for (HeroState& h : GAMESTATE.party) h.walkabout_slice = nullptr;  // the game's slices, not the record's values
+      return GAMESTATE.party;
+    };
+    Strings by_tables, by_steps;
+    const auto tables = read(false, by_tables);
+    const auto steps = read(true, by_steps);
+    for (int32_t slot = 0; slot < kPartySlots; ++slot)
+      if (!(tables[slot] == steps[slot])) {
+        ++differences;
+        ADD_FAILURE() << "step " << step << " slot " << slot << " (hero " << steps[slot].id
+                      << "): the tables' record differs in" << fields_apart(tables[slot], steps[slot]);
+        break;
+      }
+    if (by_tables != by_steps) {
+      ++differences;
+      ADD_FAILURE() << "step " << step << " warnings " << testing::PrintToString(by_tables) << "\n against "
+                    << testing::PrintToString(by_steps);
     }
   }
 }

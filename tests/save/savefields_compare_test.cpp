@@ -10,6 +10,7 @@
 #include "gamedata/attack.h"
 #include "gamedata/gen.h"
 #include "gamedata/heroes.h"
+#include "gamedata/tagcaches.h"
 #include "gamedata/maplumps.h"
 #include "slices/slices.h"
 #include "state/camera.h"
@@ -19,6 +20,8 @@
 #include "state/vehiclestate.h"
 #include "state/gamehooks.h"
 #include "state/herostats.h"
+#include "state/partyupdates.h"
+#include "state/tags.h"
 #include "state/roster.h"
 #include "support/herolumps.h"
 #include "support/recordlumps.h"
@@ -345,6 +348,7 @@ class StateNodes {
 // spell list's entries), a node read replaces the entries ADDHERO gave.
 class PlainPartyReader {
  public:
+  bool added = false;  // some slot's hero was added
   // Warnings go to the log as the save reader's do (picture_or and the spell
   // lists' reader write theirs there).
   void read(Node* party) {
@@ -384,6 +388,7 @@ class PlainPartyReader {
     if (Node* id = GETCHILDBYNAME(node, "id")) {
       if (GAMESTATE.party[slot].id >= 0) DELETEHERO(slot, true);  // a slot named twice is built again
       ADDHERO(low32(GETINTEGER(id)), slot, int_child(node, "lev"), false, true);
+      added = true;
     }
     HeroState& h = GAMESTATE.party[slot];
     bool recompute = false;
@@ -553,6 +558,18 @@ std::string fields_apart(const HeroState& a, const HeroState& b) {
   return out.empty() ? " fields not listed here" : out;
 }
 
+// The first active heroes' ids, HP and equipment, for failure messages.
+std::string describe_party() {
+  std::ostringstream o;
+  for (int32_t slot = 0; slot < 6; ++slot) {
+    const HeroState& h = GAMESTATE.party[slot];
+    o << " slot " << slot << ": id " << h.id << " hp " << h.cur[0] << " equip";
+    for (const EquipSlot& e : h.equip) o << " " << e.id;
+    o << "\n";
+  }
+  return o.str();
+}
+
 class SaveFieldsCompareTest : public GameDataTest {
  protected:
   void SetUp() override {
@@ -597,6 +614,7 @@ TEST_F(SaveFieldsCompareTest, StateTablesReadAsThePlainWalkOfTheNode) {
   StateNodes make(91);
   int32_t differences = 0;
   for (int32_t step = 0; step < 1500 && differences < 5; ++step) {
+    trim_log();
     const Tree state = make.state();
     const StateView start = make.start();
     DocumentPtr doc = make_document(Tree{"rsav", {state}});
@@ -637,8 +655,15 @@ TEST_F(SaveFieldsCompareTest, StateTablesReadAsThePlainWalkOfTheNode) {
 
 TEST_F(SaveFieldsCompareTest, PartyTablesReadAsThePlainWalkOfTheNode) {
   PartyNodes make(92);
+  // Automatic tags of both heroes and of items 0-9, which the party updates
+  // set from the party as read (the tables run them once, at the end).
+  gamedata_game.herotags = {HeroTagsCache{10, 11, 12, 13, {}}, HeroTagsCache{20, 21, 22, 23, {}}};
+  gamedata_game.gen[genHighestItem] = 9;
+  gamedata_game.itemtags.assign(10, ItemTagsCache{});
+  for (int32_t i = 0; i < 10; ++i) gamedata_game.itemtags[i] = {100 + i, 0, 200 + i, 300 + i};
   int32_t differences = 0;
   for (int32_t step = 0; step < 800 && differences < 5; ++step) {
+    trim_log();
     const Tree party = make.party();
     DocumentPtr doc = make_document(Tree{"rsav", {party}});
     DocumentPtr loaded;
@@ -651,11 +676,16 @@ TEST_F(SaveFieldsCompareTest, PartyTablesReadAsThePlainWalkOfTheNode) {
 
     auto read = [&](bool plain, Strings& warnings) {
       reset_gamestate();
+      state_play.tags.fill(0);
       LogWatch watch;
       PlainPartyReader steps;
-      if (plain)
+      if (plain) {
         steps.read(node);
-      else
+        // Each ADDHERO's updates saw the party before its slot's equipment and
+        // stats were read; the load evaluates the automatic tags again after
+        // every section, which these updates stand for.
+        if (steps.added) PARTY_CHANGE_UPDATES();
+      } else
         GAMESTATE_PARTY_FROM_RELOAD(node);
       warnings = rsav_warnings(watch);
       for (HeroState& h : GAMESTATE.party) h.walkabout_slice = nullptr;  // the game's slices, not the record's values
@@ -663,7 +693,16 @@ TEST_F(SaveFieldsCompareTest, PartyTablesReadAsThePlainWalkOfTheNode) {
     };
     Strings by_tables, by_steps;
     const auto tables = read(false, by_tables);
+    const auto tags_by_tables = state_play.tags;
     const auto steps = read(true, by_steps);
+    if (state_play.tags != tags_by_tables) {
+      ++differences;
+      std::string apart;
+      for (int32_t t = 2; t < 16 * kTagElements; ++t)
+        if (ISTAG(state_play.tags, t, 0) != ISTAG(tags_by_tables, t, 0))
+          apart += " " + std::to_string(t) + (ISTAG(tags_by_tables, t, 0) ? " (tables on)" : " (steps on)");
+      ADD_FAILURE() << "step " << step << ": automatic tags apart:" << apart << "\n" << describe_party();
+    }
     for (int32_t slot = 0; slot < kPartySlots; ++slot)
       if (!(tables[slot] == steps[slot])) {
         ++differences;

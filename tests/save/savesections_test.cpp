@@ -264,14 +264,19 @@ TEST_F(SaveSectionsTest, StateReaderCases) {
        Tree{"state", {Tree{"current_map", 0}, Tree{"caterpillar"}, Tree{"camera"}, Tree{"playtime"}, stats12,
                       Tree{"level_cap", 120}, Tree{"mystery"}}},
        {"invalid stat cap index 12", "in gamestate_state_from_reload: unexpected node node:/mystery"}},
+      // The smaller of the value as saved, not of its low 32 bits (5).
+      {"a level cap past 32 bits",
+       Tree{"state", {Tree{"current_map", 0}, Tree{"caterpillar"}, Tree{"camera"}, Tree{"playtime"}, Tree{"stats"},
+                      Tree{"level_cap", (int64_t{1} << 32) + 5}}},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     gamedata_game.gen[genPlayHours] = 5;
     EXPECT_EQ(read(c.state, GAMESTATE_STATE_FROM_RELOAD), c.warnings);
     EXPECT_EQ(gamedata_game.gen[genPlayHours], 0);
+    EXPECT_EQ(gamedata_game.gen[genLevelCap], 99);
   }
-  EXPECT_EQ(gamedata_game.gen[genLevelCap], 99);
   EXPECT_EQ(gamedata_game.gen[65], 9);
   EXPECT_EQ(HEROX(1), 5 + 40);  // map 1's offset (2, 1)
 

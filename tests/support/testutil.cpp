@@ -78,6 +78,12 @@ std::string bytes(std::initializer_list<int> values) {
 
 std::string log_text() { return read_file_bytes(kDebugLog); }
 
+void trim_log(int64_t bytes) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(kDebugLog, ec);
+  if (!ec && static_cast<int64_t>(size) > bytes) std::filesystem::resize_file(kDebugLog, 0, ec);
+}
+
 int log_count(const std::string& text) {
   std::string log = log_text();
   int n = 0;

@@ -168,6 +168,11 @@ struct alignas(64) CallPoint {
   UnseenCallee start;
   // scr is what its id names itself (no trigger to decode).
   bool direct = false;
+  // A direct call that can start unseen, of an isolated callee from a
+  // contained caller (call_script's quick path); the callee's locals its
+  // start writes in its window from the arguments (-1: read from its frame).
+  bool quick = false;
+  int32_t arg_locals = -1;
   // The stack room a lazy call needs above the caller's base: its words and
   // the callee root's (past any stack when it can't be lazy).
   int32_t lazy_need = INT32_MAX;

@@ -69,8 +69,11 @@ WindowStack windows;
 
 int32_t* window_stack_top() {
   if (!windows.words) {
-    windows.words = std::make_unique<int32_t[]>(compiled_window_stack_words);
-    windows.top = windows.words.get();
+    // Windows start on cache lines (their sizes are whole lines).
+    constexpr int32_t kLine = 16;
+    windows.words = std::make_unique<int32_t[]>(compiled_window_stack_words + kLine);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(windows.words.get());
+    windows.top = windows.words.get() + (kLine - at / sizeof(int32_t) % kLine) % kLine;
     windows.end = windows.top + compiled_window_stack_words;
   }
   return windows.top;
@@ -153,11 +156,20 @@ int32_t* place(const CompiledScript& cs, const OldScriptState& st, int32_t* w, c
   for (size_t k = 0; k < globals; ++k) script_globals[cs.global_ids[k]] = w[cs.global_base + static_cast<int32_t>(k)];
 }
 
+// The window at w gets cs's constants (window_consts has at least four).
+[[gnu::always_inline]] inline void have_consts(const CompiledScript& cs, int32_t* w) {
+  if (cs.window_const_count <= 4) [[likely]] {
+    std::memcpy(w + cs.const_base, cs.window_consts.data(), 4 * sizeof *w);
+    return;
+  }
+  std::memcpy(w + cs.const_base, cs.window_consts.data(), static_cast<size_t>(cs.window_const_count) * sizeof *w);
+}
+
 // An activation of cs starts in the window at w on st's frames: false (w
 // untouched) when they don't fit.
 [[gnu::always_inline]] inline bool start_activation(const CompiledScript& cs, const OldScriptState& st, int32_t* w) {
   if (!frames_fit(cs, st)) return false;
-  copy_words(w + cs.const_base, cs.window_consts.data(), cs.window_const_count);
+  have_consts(cs, w);
   sync_in(cs, st, w);
   return true;
 }
@@ -168,19 +180,29 @@ int32_t* place(const CompiledScript& cs, const OldScriptState& st, int32_t* w, c
   std::memcpy(to, from, 4 * sizeof *to);
 }
 
-// start_activation for an isolated callee started unseen: its frame is
-// inside the heap (start_unseen_call checked its end) and holds its locals.
-[[gnu::always_inline]] inline void start_isolated(const CompiledScript& cs, const OldScriptState& st, int32_t* w) {
-  // (window_consts has at least four.)
-  if (cs.window_const_count <= 4) [[likely]]
-    copy_four(w + cs.const_base, cs.window_consts.data());
-  else
-    std::memcpy(w + cs.const_base, cs.window_consts.data(), static_cast<size_t>(cs.window_const_count) * sizeof *w);
-  const int32_t from = st.frames[0] + static_cast<int32_t>(cs.local_min);
-  if (cs.local_words <= 4 && from + 4 <= script_heap_last + 1) [[likely]]
-    copy_four(w + cs.local_base, &script_play.script_heap[from]);
-  else
-    copy_words(w + cs.local_base, &script_play.script_heap[from], cs.local_words);
+// start_activation for an isolated callee that start_unseen_call started
+// from the caller's window caller_w at site: its frame is inside the heap (the
+// start checked its end) and holds what start wrote there, the arguments
+// and 0s. Those locals are written into the window as start wrote them (read
+// back from the frame, the words just stored there wouldn't reach a wider
+// load at once).
+[[gnu::always_inline]] inline void start_isolated(const CompiledScript& cs, const OldScriptState& st, int32_t* w,
+                                                   const int32_t* caller_w, const CallPoint& site) {
+  have_consts(cs, w);
+  int32_t* to = w + cs.local_base;
+  if (static_cast<uint32_t>(site.arg_locals) <= 4) [[likely]] {
+    static constexpr int32_t kZeros[4] = {};
+    copy_four(to, kZeros);
+    switch (site.arg_locals) {
+      case 4: to[3] = caller_w[site.args[3]]; [[fallthrough]];
+      case 3: to[2] = caller_w[site.args[2]]; [[fallthrough]];
+      case 2: to[1] = caller_w[site.args[1]]; [[fallthrough]];
+      case 1: to[0] = caller_w[site.args[0]]; break;
+      default: break;
+    }
+    return;
+  }
+  copy_words(to, &script_play.script_heap[st.frames[0] + static_cast<int32_t>(cs.local_min)], cs.local_words);
 }
 
 // The window word a global the code names is kept in (0: not kept).
@@ -199,7 +221,8 @@ int32_t* place(const CompiledScript& cs, const OldScriptState& st, int32_t* w, c
 // window while nothing looks and the callee can't touch them (a contained
 // caller, an isolated callee); vars_out: synced out since the call, so it
 // syncs them in when it goes on. Those synced out lie below too.
-struct PendingCall {
+// One cache line (the call writes it, the callee's start and end read it).
+struct alignas(64) PendingCall {
   CompiledScript* cs;
   OldScriptState* st;
   const CallPoint* site;
@@ -212,16 +235,15 @@ struct PendingCall {
   // its own.
   bool unseen;
   bool referenced;
-  // A call started unseen (call_script's kStarted): where the caller goes on,
-  // the register that takes the value, the callee's form and window.
-  int32_t resume;
-  int32_t dst;
+  // A call started unseen (call_script's kStarted): the callee's form and
+  // window (the caller goes on at its site's resume, its dst taking the value).
   CompiledScript* callee;
   int32_t* callee_window;
 };
 // The calls a run makes in place (the callee's code runs in the caller's
 // execute, which goes back to the caller at the callee's end): their
 // PendingCalls, by the caller's record index.
+static_assert(sizeof(PendingCall) == 64);
 using CallFrames = PendingCall[script_records + 1];
 
 void see_calls(PendingCall* chain);
@@ -404,7 +426,7 @@ constexpr int32_t kMaxLazyArgs = max_script_args;
 
 // The callee at a call site as LOADSCRIPT would give it, when it is cached
 // with its code and compiled form; null leaves the call to RUNSCRIPT.
-[[gnu::noinline]] ScriptData* resolve_callee(CallPoint& site) {
+[[gnu::noinline]] ScriptData* resolve_callee(const CompiledScript& caller, CallPoint& site) {
   // Ids below the triggers are the scripts' own; a trigger is decoded
   // without a report (RUNSCRIPT makes it).
   const int32_t n = site.id < kFirstTrigger ? site.id : DECODETRIGGER(site.id, false);
@@ -425,6 +447,13 @@ constexpr int32_t kMaxLazyArgs = max_script_args;
   site.generation = script_cache_generation;
   site.start = unseen_callee(*scr, n, site.id, site.argc);
   site.direct = site.id == n && site.id < kFirstTrigger;
+  const CompiledScript& callee = *site.compiled;
+  site.quick = site.direct && callee.runs_through && callee.isolated && caller.contained && site.start.scr &&
+               site.argc <= kMaxLazyArgs;
+  // Locals 0 .. local_words - 1 below its frame's end: the arguments, then 0s.
+  site.arg_locals = -1;
+  if (callee.isolated && callee.local_min == 0 && callee.local_words <= 4)
+    site.arg_locals = std::min(site.start.argn, callee.local_words);
   const int64_t words = site.words;
   site.lazy_need = site.argc > kMaxLazyArgs
                        ? INT32_MAX
@@ -434,9 +463,9 @@ constexpr int32_t kMaxLazyArgs = max_script_args;
 }
 
 // The callee last resolved while nothing changed, else resolve_callee.
-[[gnu::always_inline]] inline ScriptData* resolved_callee(CallPoint& site) {
+[[gnu::always_inline]] inline ScriptData* resolved_callee(const CompiledScript& caller, CallPoint& site) {
   if (site.direct && site.generation == script_cache_generation) return site.scr;
-  return resolve_callee(site);
+  return resolve_callee(caller, site);
 }
 
 // SUBSTART's work for a callee that starts at once, its stack base given:
@@ -516,10 +545,41 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t* w, int32_t pc, 
 // of its own).
 Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int32_t* w, CallPoint& site,
                     int32_t& counter, bool (*check)(), PendingCall* below, CallFrames& frames, PendingCall*& started) {
+  const bool on = compiled_form_seam.enabled && GAMESTATE.debug_scripts == 0;
+  // The quick path: the lazy path below for the calls that take it most.
+  if (site.quick && site.generation == script_cache_generation && on) [[likely]] {
+    int32_t* const cw = windows.top;
+    if (windows.end - cw >= site.callee_window && script_stack.bottom &&
+        int64_t{st.stackbase} + site.lazy_need < script_stack.size) [[likely]] {
+      const int32_t base = st.stackbase + static_cast<int32_t>(site.words) - site.argc;
+      const int32_t how = start_unseen_call(site.start, caller, base, w, site.args);
+      if (how != 0) [[likely]] {
+        CompiledScript& ccs = *site.compiled;
+        if (script_profiling) time_unseen_call(script_of(st, below), *site.scr);
+        ++compiled_form_seam.direct_calls;
+        PendingCall& q = frames[caller];
+        q.cs = &cs;
+        q.st = &st;
+        q.site = &site;
+        q.below = below;
+        q.window = w;
+        q.written = false;
+        q.vars_out = false;
+        q.unseen = true;
+        q.referenced = how == 1;
+        start_isolated(ccs, script_play.scrat[caller + 1], cw, w, site);
+        q.callee = &ccs;
+        q.callee_window = cw;
+        windows.top = cw + ccs.window_words;
+        started = &q;
+        return kStarted;
+      }
+    }
+  }
   // The caller's PendingCall for a callee run nested here, filled only on
   // the paths that run one.
   PendingCall self;
-  ScriptData* scr = compiled_form_seam.enabled && GAMESTATE.debug_scripts == 0 ? resolved_callee(site) : nullptr;
+  ScriptData* scr = on ? resolved_callee(cs, site) : nullptr;
   // The callee's window: the first free words.
   int32_t* const cw = windows.top;
   CompiledScript* ccs = scr && site.runs_through && windows.end - cw >= site.callee_window ? site.compiled : nullptr;
@@ -557,20 +617,18 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
       q.unseen = true;
       q.referenced = how == 1;
       if (ccs->isolated) {
-        start_isolated(*ccs, callee, cw);
+        start_isolated(*ccs, callee, cw, w, site);
       } else if (!start_activation(*ccs, callee, cw)) {
         write_pending(&q, callee);
         return kHandedOver;
       }
-      q.resume = site.resume;
-      q.dst = site.dst;
       q.callee = ccs;
       q.callee_window = cw;
       windows.top = cw + ccs->window_words;
       started = &q;
       return kStarted;
     }
-    self = {&cs, &st, &site, below, w, false, !quiet, false, false, 0, 0, nullptr, nullptr};
+    self = {&cs, &st, &site, below, w, false, !quiet, false, false, nullptr, nullptr};
     int32_t args[kMaxLazyArgs];
     for (int32_t i = 0; i < site.argc; ++i) args[i] = w[site.args[i]];
     see_calls(below);
@@ -589,7 +647,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
   } else {
     see_calls(below);
     rebuild_call(cs, st, w, site, below);
-    self = {&cs, &st, &site, below, w, true, true, false, false, 0, 0, nullptr, nullptr};
+    self = {&cs, &st, &site, below, w, true, true, false, false, nullptr, nullptr};
     // As the walker: the arguments popped into the callee's frame, then SUBSTART.
     if (st.state != stnext || !scr || !run_resolved_script(*scr, site.n, script_stack.position - site.argc, site.argc))
       return kHandedOver;
@@ -618,11 +676,11 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
     if (script_profiling) time_unseen_return(*q.site->scr, script_of(*q.st, q.below));
     finish_unseen_call(*q.site->scr, q.referenced);
     script_game.script_return_value = callee_ret;
-    q.window[q.dst] = callee_ret;
+    q.window[q.site->dst] = callee_ret;
     return;
   }
   script_stack.position = script_stack.bottom + q.st->stackbase;
-  q.window[q.dst] = script_game.script_return_value;
+  q.window[q.site->dst] = script_game.script_return_value;
 }
 
 Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t* first_w, int32_t pc, int32_t& counter,
@@ -940,7 +998,7 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t* first_
         wb = reinterpret_cast<char*>(w);
         if (q.vars_out) sync_in(*cs, *st, w);
         ins = cs->ins.data();
-        next = ins + q.resume;
+        next = ins + q.site->resume;
         NEXT();
       }
       rebuild(*cs, *st, w, ip->x, chain);

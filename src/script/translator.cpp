@@ -1088,7 +1088,7 @@ class Translator {
       out_.local_max = hi;
       out_.local_words = static_cast<int32_t>(hi - lo + 1);
     }
-    int64_t at = 1;
+    int64_t at = 1;  // the null operand
     out_.reg_base = static_cast<int32_t>(at);
     at += max_regs_ + 1;
     out_.const_base = static_cast<int32_t>(at);
@@ -1102,11 +1102,12 @@ class Translator {
     }
     out_.global_base = static_cast<int32_t>(at);
     at += static_cast<int64_t>(globals.size());
-    // Four words of room past the end: a start copies a few words as four.
+    // Four words of room past the end: a start writes a few words as four
+    // (the constants among them: at least four kept).
     at += 4;
     out_.window_consts.resize(std::max<size_t>(out_.window_consts.size(), 4));
     if (at > kMaxWindowWords) return false;
-    out_.window_words = static_cast<int32_t>(at);
+    out_.window_words = static_cast<int32_t>((at + 15) / 16 * 16);  // whole cache lines
     return true;
   }
   int32_t call_word(const Ref& r) const {

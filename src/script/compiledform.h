@@ -173,6 +173,8 @@ struct alignas(64) CallPoint {
   // start writes in its window from the arguments (-1: read from its frame).
   bool quick = false;
   int32_t arg_locals = -1;
+  int32_t arg_words[4] = {};  // the first arguments' words (args[0 .. 3])
+  const Ins* callee_ins = nullptr;  // compiled's code
   // The stack room a lazy call needs above the caller's base: its words and
   // the callee root's (past any stack when it can't be lazy).
   int32_t lazy_need = INT32_MAX;
@@ -183,7 +185,7 @@ struct alignas(64) CallPoint {
 // A script's compiled form: one code for every activation. Each activation
 // (a run, or a call the compiled form makes in place) has a window of its
 // own on the window stack: word 0 unused (the null operand), then the
-// registers, the constants, the locals local_min .. local_max, the nonlocals
+// constants, the locals local_min .. local_max, the registers, the nonlocals
 // of each enclosing frame and the globals the code names. The variables are
 // copied into the window when the activation starts or goes on after
 // anything else ran (sync in), and back before anything else may look or run

@@ -174,7 +174,7 @@ int32_t* place(const CompiledScript& cs, const OldScriptState& st, int32_t* w, c
   return true;
 }
 
-// Up to four words as four (the window has room past its end; the source
+// Up to four words as four (the part of the window takes four at least; the source
 // must have four words).
 [[gnu::always_inline]] inline void copy_four(int32_t* to, const int32_t* from) {
   std::memcpy(to, from, 4 * sizeof *to);
@@ -194,10 +194,10 @@ int32_t* place(const CompiledScript& cs, const OldScriptState& st, int32_t* w, c
     static constexpr int32_t kZeros[4] = {};
     copy_four(to, kZeros);
     switch (site.arg_locals) {
-      case 4: to[3] = caller_w[site.args[3]]; [[fallthrough]];
-      case 3: to[2] = caller_w[site.args[2]]; [[fallthrough]];
-      case 2: to[1] = caller_w[site.args[1]]; [[fallthrough]];
-      case 1: to[0] = caller_w[site.args[0]]; break;
+      case 4: to[3] = caller_w[site.arg_words[3]]; [[fallthrough]];
+      case 3: to[2] = caller_w[site.arg_words[2]]; [[fallthrough]];
+      case 2: to[1] = caller_w[site.arg_words[1]]; [[fallthrough]];
+      case 1: to[0] = caller_w[site.arg_words[0]]; break;
       default: break;
     }
     return;
@@ -235,9 +235,11 @@ struct alignas(64) PendingCall {
   // its own.
   bool unseen;
   bool referenced;
-  // A call started unseen (call_script's kStarted): the callee's form and
-  // window (the caller goes on at its site's resume, its dst taking the value).
-  CompiledScript* callee;
+  // A call started unseen (call_script's kStarted): where the caller goes on
+  // (its code and its site's resume, kept here: the end's next dispatch
+  // waits on them) and the callee's window (the site's dst takes the value).
+  int32_t resume;
+  const Ins* caller_ins;
   int32_t* callee_window;
 };
 // The calls a run makes in place (the callee's code runs in the caller's
@@ -454,6 +456,8 @@ constexpr int32_t kMaxLazyArgs = max_script_args;
   site.arg_locals = -1;
   if (callee.isolated && callee.local_min == 0 && callee.local_words <= 4)
     site.arg_locals = std::min(site.start.argn, callee.local_words);
+  for (int32_t i = 0; i < 4; ++i) site.arg_words[i] = i < site.arg_locals ? site.args[i] : 0;
+  site.callee_ins = callee.ins.data();
   const int64_t words = site.words;
   site.lazy_need = site.argc > kMaxLazyArgs
                        ? INT32_MAX
@@ -567,10 +571,11 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
         q.vars_out = false;
         q.unseen = true;
         q.referenced = how == 1;
+        q.resume = site.resume;
         start_isolated(ccs, script_play.scrat[caller + 1], cw, w, site);
-        q.callee = &ccs;
+        q.caller_ins = cs.ins.data();
         q.callee_window = cw;
-        windows.top = cw + ccs.window_words;
+        windows.top = cw + site.callee_window;
         started = &q;
         return kStarted;
       }
@@ -622,13 +627,14 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
         write_pending(&q, callee);
         return kHandedOver;
       }
-      q.callee = ccs;
+      q.resume = site.resume;
+      q.caller_ins = cs.ins.data();
       q.callee_window = cw;
       windows.top = cw + ccs->window_words;
       started = &q;
       return kStarted;
     }
-    self = {&cs, &st, &site, below, w, false, !quiet, false, false, nullptr, nullptr};
+    self = {&cs, &st, &site, below, w, false, !quiet, false, false, 0, nullptr, nullptr};
     int32_t args[kMaxLazyArgs];
     for (int32_t i = 0; i < site.argc; ++i) args[i] = w[site.args[i]];
     see_calls(below);
@@ -647,7 +653,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
   } else {
     see_calls(below);
     rebuild_call(cs, st, w, site, below);
-    self = {&cs, &st, &site, below, w, true, true, false, false, nullptr, nullptr};
+    self = {&cs, &st, &site, below, w, true, true, false, false, 0, nullptr, nullptr};
     // As the walker: the arguments popped into the callee's frame, then SUBSTART.
     if (st.state != stnext || !scr || !run_resolved_script(*scr, site.n, script_stack.position - site.argc, site.argc))
       return kHandedOver;
@@ -922,10 +928,10 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t* first_
         ++in_place;
         ++st;
         ++rec;
-        cs = started->callee;
+        cs = site.compiled;
         w = started->callee_window;
         wb = reinterpret_cast<char*>(w);
-        ins = cs->ins.data();
+        ins = site.callee_ins;
         next = ins;
         NEXT();
       }
@@ -997,8 +1003,8 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t* first_
         w = q.window;
         wb = reinterpret_cast<char*>(w);
         if (q.vars_out) sync_in(*cs, *st, w);
-        ins = cs->ins.data();
-        next = ins + q.site->resume;
+        ins = q.caller_ins;
+        next = ins + q.resume;
         NEXT();
       }
       rebuild(*cs, *st, w, ip->x, chain);

@@ -1088,23 +1088,24 @@ class Translator {
       out_.local_max = hi;
       out_.local_words = static_cast<int32_t>(hi - lo + 1);
     }
-    int64_t at = 1;  // the null operand
-    out_.reg_base = static_cast<int32_t>(at);
-    at += max_regs_ + 1;
+    // A start writes the constants and the locals four words at a time, on
+    // 16 bytes (then the code's loads of single words are served from those
+    // stores at once): both parts start there and take four words at least.
+    const auto quad = [](int64_t n) { return (n + 3) / 4 * 4; };
+    int64_t at = 4;  // the null operand, then unused
     out_.const_base = static_cast<int32_t>(at);
     out_.window_const_count = static_cast<int32_t>(out_.window_consts.size());
-    at += out_.window_const_count;
+    at += quad(std::max(out_.window_const_count, 4));
     out_.local_base = static_cast<int32_t>(at);
-    if (out_.has_locals) at += hi - lo + 1;
+    at += quad(std::max<int64_t>(out_.has_locals ? hi - lo + 1 : 0, 4));
+    out_.reg_base = static_cast<int32_t>(at);
+    at += max_regs_ + 1;
     for (int32_t d = 1; d < 5; ++d) {
       out_.nonlocal_base[d] = static_cast<int32_t>(at);
       at += out_.nonlocal_max[d] + 1;
     }
     out_.global_base = static_cast<int32_t>(at);
     at += static_cast<int64_t>(globals.size());
-    // Four words of room past the end: a start writes a few words as four
-    // (the constants among them: at least four kept).
-    at += 4;
     out_.window_consts.resize(std::max<size_t>(out_.window_consts.size(), 4));
     if (at > kMaxWindowWords) return false;
     out_.window_words = static_cast<int32_t>((at + 15) / 16 * 16);  // whole cache lines

@@ -1042,40 +1042,43 @@ class Translator {
 
   // The window: word 0 unused, the registers, the constants operands and
   // call arguments use, the locals used (by operands or recorded values),
-  // each enclosing frame's nonlocals, the globals operands name.
+  // each enclosing frame's nonlocals, the globals operands name; on the way,
+  // what the code writes and what of other scripts' it may touch.
   bool lay_out_window(const std::vector<Ref>& call_refs) {
     int64_t lo = INT64_MAX, hi = INT64_MIN;  // the locals used
     std::vector<int32_t>& globals = out_.global_ids;
-    auto note = [&](intptr_t op) {
-      const Ref r = operand(op);
-      note_frame_use(r, lo, hi);
-      if (r.kind == kGlobal) globals.push_back(r.index);
-    };
-    for (const Ins& in : out_.ins) {
-      note(in.a);
-      note(in.b);
-      note(in.c);
-      if (carries_retvals(in.op)) {
-        note(in.r0);
-        note(in.r1);
-      }
-    }
-    for (const Ref& r : out_.values) note_frame_use(r, lo, hi);
     const_slot_.assign(out_.consts.size(), -1);
     auto window_const = [&](const Ref& r) {
       if (r.kind != kConst || const_slot_[static_cast<size_t>(r.index)] >= 0) return;
       const_slot_[static_cast<size_t>(r.index)] = static_cast<int32_t>(out_.window_consts.size());
       out_.window_consts.push_back(out_.consts[static_cast<size_t>(r.index)]);
     };
-    for (const Ins& in : out_.ins) {
-      window_const(operand(in.a));
-      window_const(operand(in.b));
-      window_const(operand(in.c));
-      if (carries_retvals(in.op)) {
-        window_const(operand(in.r0));
-        window_const(operand(in.r1));
+    // Per operand: the variables and constants it uses; what is written.
+    auto note = [&](intptr_t op) {
+      const Ref r = operand(op);
+      if (r.kind == kConst) {
+        window_const(r);
+        return false;
       }
+      note_frame_use(r, lo, hi);
+      if (r.kind == kGlobal) globals.push_back(r.index);
+      return r.kind >= kGlobal;
+    };
+    bool global_ops = false;
+    for (const Ins& in : out_.ins) {
+      const bool var_a = note(in.a);
+      note(in.b);
+      const bool var_c = note(in.c);
+      if (carries_retvals(in.op)) {
+        note(in.r0);
+        note(in.r1);
+      }
+      const bool writes_a = in.op == opForLoop || in.op == opForLoopQuiet;
+      const bool writes_c = in.op != opForTest && !writes_a;
+      out_.writes_vars |= (writes_a && var_a) || (writes_c && var_c);
+      global_ops |= in.op == opReadGlobal || in.op == opWriteGlobal;
     }
+    for (const Ref& r : out_.values) note_frame_use(r, lo, hi);
     for (const CallPoint& c : out_.calls)
       for (uint32_t k = c.words - static_cast<uint32_t>(c.argc); k < c.words; ++k) window_const(call_refs[c.first_word + k]);
     std::sort(globals.begin(), globals.end());
@@ -1088,6 +1091,9 @@ class Translator {
       out_.local_max = hi;
       out_.local_words = static_cast<int32_t>(hi - lo + 1);
     }
+    out_.contained = !out_.has_locals || out_.local_max < vars_;
+    out_.isolated = out_.contained && (!out_.has_locals || out_.local_min >= 0) && out_.nestdepth == 0 &&
+                    globals.empty() && !global_ops;
     // A start writes the constants and the locals four words at a time, on
     // 16 bytes (then the code's loads of single words are served from those
     // stores at once): both parts start there and take four words at least.
@@ -1116,20 +1122,6 @@ class Translator {
     return window_word(r);
   }
 
-  // What the code writes and what of other scripts' it may touch.
-  void note_sharing() {
-    auto is_var = [](intptr_t op) { return operand(op).kind >= kGlobal; };
-    bool global_ops = false;
-    for (const Ins& in : out_.ins) {
-      const bool writes_a = in.op == opForLoop || in.op == opForLoopQuiet;
-      const bool writes_c = in.op != opForTest && !writes_a;
-      out_.writes_vars |= (writes_a && is_var(in.a)) || (writes_c && is_var(in.c));
-      global_ops |= in.op == opReadGlobal || in.op == opWriteGlobal;
-    }
-    out_.contained = !out_.has_locals || out_.local_max < vars_;
-    out_.isolated = out_.contained && (!out_.has_locals || out_.local_min >= 0) && out_.nestdepth == 0 &&
-                    out_.global_ids.empty() && !global_ops;
-  }
 
   // A ref's word in the window (0: none).
   int32_t window_word(const Ref& r) const {
@@ -1235,7 +1227,6 @@ class Translator {
       refuse();
       return;
     }
-    note_sharing();
     auto resolve = [&](intptr_t& op) { op = intptr_t{window_word(operand(op))} * 4; };
     for (Ins& in : out_.ins) {
       resolve(in.a);

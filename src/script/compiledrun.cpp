@@ -236,11 +236,13 @@ struct alignas(64) PendingCall {
   bool unseen;
   bool referenced;
   // A call started unseen (call_script's kStarted): where the caller goes on
-  // (its code and its site's resume, kept here: the end's next dispatch
-  // waits on them) and the callee's window (the site's dst takes the value).
+  // and the register that takes the value (its code and its site's resume
+  // and dst, kept here: the end's next dispatch and its store wait on them).
+  // The callee's window is the last one taken (windows.top less the site's
+  // callee_window).
   int32_t resume;
+  int32_t dst;
   const Ins* caller_ins;
-  int32_t* callee_window;
 };
 // The calls a run makes in place (the callee's code runs in the caller's
 // execute, which goes back to the caller at the callee's end): their
@@ -574,7 +576,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
         q.resume = site.resume;
         start_isolated(ccs, script_play.scrat[caller + 1], cw, w, site);
         q.caller_ins = cs.ins.data();
-        q.callee_window = cw;
+        q.dst = site.dst;
         windows.top = cw + site.callee_window;
         started = &q;
         return kStarted;
@@ -629,12 +631,12 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
       }
       q.resume = site.resume;
       q.caller_ins = cs.ins.data();
-      q.callee_window = cw;
+      q.dst = site.dst;
       windows.top = cw + ccs->window_words;
       started = &q;
       return kStarted;
     }
-    self = {&cs, &st, &site, below, w, false, !quiet, false, false, 0, nullptr, nullptr};
+    self = {&cs, &st, &site, below, w, false, !quiet, false, false, 0, site.dst, nullptr};
     int32_t args[kMaxLazyArgs];
     for (int32_t i = 0; i < site.argc; ++i) args[i] = w[site.args[i]];
     see_calls(below);
@@ -653,7 +655,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
   } else {
     see_calls(below);
     rebuild_call(cs, st, w, site, below);
-    self = {&cs, &st, &site, below, w, true, true, false, false, 0, nullptr, nullptr};
+    self = {&cs, &st, &site, below, w, true, true, false, false, 0, site.dst, nullptr};
     // As the walker: the arguments popped into the callee's frame, then SUBSTART.
     if (st.state != stnext || !scr || !run_resolved_script(*scr, site.n, script_stack.position - site.argc, site.argc))
       return kHandedOver;
@@ -682,11 +684,11 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
     if (script_profiling) time_unseen_return(*q.site->scr, script_of(*q.st, q.below));
     finish_unseen_call(*q.site->scr, q.referenced);
     script_game.script_return_value = callee_ret;
-    q.window[q.site->dst] = callee_ret;
+    q.window[q.dst] = callee_ret;
     return;
   }
   script_stack.position = script_stack.bottom + q.st->stackbase;
-  q.window[q.site->dst] = script_game.script_return_value;
+  q.window[q.dst] = script_game.script_return_value;
 }
 
 Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t* first_w, int32_t pc, int32_t& counter,
@@ -929,7 +931,7 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t* first_
         ++st;
         ++rec;
         cs = site.compiled;
-        w = started->callee_window;
+        w = windows.top - site.callee_window;
         wb = reinterpret_cast<char*>(w);
         ins = site.callee_ins;
         next = ins;

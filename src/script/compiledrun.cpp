@@ -58,25 +58,19 @@ namespace {
 
 enum Outcome { kHandedOver, kReturned, kStarted };
 
-// The stack of windows, made at the first run and never moved (runs hold
-// pointers into it); top is the first word no activation uses.
-struct WindowStack {
-  std::unique_ptr<int32_t[]> words;
-  int32_t* top = nullptr;
-  int32_t* end = nullptr;
-};
-WindowStack windows;
-
+// The stack of windows (script_run.compiled_windows): made at the first run,
+// never moved; compiled_window_top is the first word no activation uses.
 int32_t* window_stack_top() {
-  if (!windows.words) {
+  if (!script_run.compiled_windows) {
     // Windows start on cache lines (their sizes are whole lines).
     constexpr int32_t kLine = 16;
-    windows.words = std::make_unique<int32_t[]>(compiled_window_stack_words + kLine);
-    const uintptr_t at = reinterpret_cast<uintptr_t>(windows.words.get());
-    windows.top = windows.words.get() + (kLine - at / sizeof(int32_t) % kLine) % kLine;
-    windows.end = windows.top + compiled_window_stack_words;
+    script_run.compiled_windows = std::make_unique<int32_t[]>(compiled_window_stack_words + kLine);
+    int32_t* const words = script_run.compiled_windows.get();
+    const uintptr_t at = reinterpret_cast<uintptr_t>(words);
+    script_run.compiled_window_top = words + (kLine - at / sizeof(int32_t) % kLine) % kLine;
+    script_run.compiled_window_end = script_run.compiled_window_top + compiled_window_stack_words;
   }
-  return windows.top;
+  return script_run.compiled_window_top;
 }
 
 // A call point's word (see CallPoint) in the window w.
@@ -238,7 +232,7 @@ struct alignas(64) PendingCall {
   // A call started unseen (call_script's kStarted): where the caller goes on
   // and the register that takes the value (its code and its site's resume
   // and dst, kept here: the end's next dispatch and its store wait on them).
-  // The callee's window is the last one taken (windows.top less the site's
+  // The callee's window is the last one taken (script_run.compiled_window_top less the site's
   // callee_window).
   int32_t resume;
   int32_t dst;
@@ -554,8 +548,8 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
   const bool on = compiled_form_seam.enabled && GAMESTATE.debug_scripts == 0;
   // The quick path: the lazy path below for the calls that take it most.
   if (site.quick && site.generation == script_cache_generation && on) [[likely]] {
-    int32_t* const cw = windows.top;
-    if (windows.end - cw >= site.callee_window && script_stack.bottom &&
+    int32_t* const cw = script_run.compiled_window_top;
+    if (script_run.compiled_window_end - cw >= site.callee_window && script_stack.bottom &&
         int64_t{st.stackbase} + site.lazy_need < script_stack.size) [[likely]] {
       const int32_t base = st.stackbase + static_cast<int32_t>(site.words) - site.argc;
       const int32_t how = start_unseen_call(site.start, caller, base, w, site.args);
@@ -577,7 +571,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
         start_isolated(ccs, script_play.scrat[caller + 1], cw, w, site);
         q.caller_ins = cs.ins.data();
         q.dst = site.dst;
-        windows.top = cw + site.callee_window;
+        script_run.compiled_window_top = cw + site.callee_window;
         started = &q;
         return kStarted;
       }
@@ -588,8 +582,9 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
   PendingCall self;
   ScriptData* scr = on ? resolved_callee(cs, site) : nullptr;
   // The callee's window: the first free words.
-  int32_t* const cw = windows.top;
-  CompiledScript* ccs = scr && site.runs_through && windows.end - cw >= site.callee_window ? site.compiled : nullptr;
+  int32_t* const cw = script_run.compiled_window_top;
+  CompiledScript* ccs =
+      scr && site.runs_through && script_run.compiled_window_end - cw >= site.callee_window ? site.compiled : nullptr;
   // The callee's stack base: the caller's words (the point's), the arguments
   // popped.
   const int32_t words = static_cast<int32_t>(site.words);
@@ -632,7 +627,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
       q.resume = site.resume;
       q.caller_ins = cs.ins.data();
       q.dst = site.dst;
-      windows.top = cw + ccs->window_words;
+      script_run.compiled_window_top = cw + ccs->window_words;
       started = &q;
       return kStarted;
     }
@@ -664,10 +659,10 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
     OldScriptState& callee = script_play.scrat[script_play.nowscript];
     if (!ccs || !start_root(callee, script_stack_depth()) || !start_activation(*ccs, callee, cw)) return kHandedOver;
   }
-  windows.top = cw + ccs->window_words;
+  script_run.compiled_window_top = cw + ccs->window_words;
   if (execute(*ccs, script_play.scrat[script_play.nowscript], cw, 0, counter, check, &self, frames) != kReturned)
     return kHandedOver;
-  windows.top = cw;
+  script_run.compiled_window_top = cw;
   // The caller is at streturn with the callee's ret, as the walker leaves it
   // before it hands back (load).
   script_stack.position = script_stack.bottom + st.stackbase;
@@ -931,7 +926,7 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t* first_
         ++st;
         ++rec;
         cs = site.compiled;
-        w = windows.top - site.callee_window;
+        w = script_run.compiled_window_top - site.callee_window;
         wb = reinterpret_cast<char*>(w);
         ins = site.callee_ins;
         next = ins;
@@ -993,7 +988,7 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t* first_
         const PendingCall& q = *chain;
         const int32_t ret = st->ret;
         --in_place;
-        windows.top = w;
+        script_run.compiled_window_top = w;
         if (!on) return kHandedOver;
         // The caller's state read after (kept across the call, it would be
         // saved and restored around it).
@@ -1025,7 +1020,7 @@ bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t
   // the compiled form takes scripts with loops or calls.
   if (!compiled_form_seam.everywhere && !cs.has_loop && !cs.has_calls) return false;
   int32_t* const w = window_stack_top();
-  if (windows.end - w < cs.window_words || !frames_fit(cs, st)) return false;
+  if (script_run.compiled_window_end - w < cs.window_words || !frames_fit(cs, st)) return false;
   int32_t pc = 0;
   if (at_start) {
     if (st.ptr != 0 || st.curargn != 0 || st.depth != 0 || script_stack_depth() != st.stackbase) return false;
@@ -1044,13 +1039,13 @@ bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t
   }
   start_activation(cs, st, w);  // the frames fit
   ++runs_under_way;
-  windows.top = w + cs.window_words;
+  script_run.compiled_window_top = w + cs.window_words;
   CallFrames frames;
   // Without the checks (a benchmark seam) the same code runs with no check,
   // so what the checks cost is all the two runs differ by.
   int32_t unchecked_counter = 0;
   execute(cs, st, w, pc, checks ? counter : unchecked_counter, checks ? check : nullptr, nullptr, frames);
-  windows.top = w;
+  script_run.compiled_window_top = w;
   if (--runs_under_way == 0 && !freed_while_running.empty()) {
     std::vector<CompiledScript*> freed;
     freed.swap(freed_while_running);

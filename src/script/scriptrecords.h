@@ -19,6 +19,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct CompiledScript;
@@ -97,6 +98,11 @@ struct ScriptRun {
   // freed meanwhile, deleted when the outermost run ends.
   int32_t compiled_runs_under_way = 0;
   std::vector<CompiledScript*> compiled_freed_while_running;
+  // The compiled form's stack of windows (made at its first run, never moved
+  // while a run holds pointers into it), its first free word and its end.
+  std::unique_ptr<int32_t[]> compiled_windows;
+  int32_t* compiled_window_top = nullptr;
+  int32_t* compiled_window_end = nullptr;
 
   bool operator==(const ScriptRun&) const = default;
 };

@@ -1080,7 +1080,8 @@ class Translator {
     }
     for (const Ref& r : out_.values) note_frame_use(r, lo, hi);
     for (const CallPoint& c : out_.calls)
-      for (uint32_t k = c.words - static_cast<uint32_t>(c.argc); k < c.words; ++k) window_const(call_refs[c.first_word + k]);
+      for (uint32_t k = c.words - static_cast<uint32_t>(c.argc); k < c.words; ++k)
+        window_const(call_refs[c.first_word + k]);
     std::sort(globals.begin(), globals.end());
     globals.erase(std::unique(globals.begin(), globals.end()), globals.end());
     if (lo <= hi) {

@@ -221,6 +221,7 @@ struct CompiledScript {
   std::vector<int32_t> window_consts;  // the constants the window holds, from const_base
   int32_t window_const_count = 0;
   std::vector<int32_t> global_ids;  // sorted; global_ids[k] at global_base + k
+  int32_t first_global_id = INT32_MAX, last_global_id = INT32_MIN;  // global_ids' first and last
   std::vector<SnapLevel> levels;
   std::vector<Ref> values;
   std::vector<Point> points;

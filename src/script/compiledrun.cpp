@@ -201,9 +201,9 @@ int32_t* place(const CompiledScript& cs, const OldScriptState& st, int32_t* w, c
 
 // The window word a global the code names is kept in (0: not kept).
 [[gnu::always_inline]] inline int32_t kept_global(const CompiledScript& cs, int32_t id) {
-  const std::vector<int32_t>& g = cs.global_ids;
-  if (g.empty()) [[likely]]
+  if (id < cs.first_global_id || id > cs.last_global_id) [[likely]]
     return 0;
+  const std::vector<int32_t>& g = cs.global_ids;
   const auto it = std::lower_bound(g.begin(), g.end(), id);
   return it != g.end() && *it == id ? cs.global_base + static_cast<int32_t>(it - g.begin()) : 0;
 }

@@ -1084,6 +1084,10 @@ class Translator {
         window_const(call_refs[c.first_word + k]);
     std::sort(globals.begin(), globals.end());
     globals.erase(std::unique(globals.begin(), globals.end()), globals.end());
+    if (!globals.empty()) {
+      out_.first_global_id = globals.front();
+      out_.last_global_id = globals.back();
+    }
     if (lo <= hi) {
       // Frames lie inside the heap: a wider span could never be bound.
       if (hi - lo > script_heap_last) return false;

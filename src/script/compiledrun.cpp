@@ -133,10 +133,11 @@ int32_t* place(const CompiledScript& cs, const OldScriptState& st, int32_t* w, c
   if (cs.nestdepth != 0) [[unlikely]]
     for (int32_t d = 1; d <= cs.nestdepth; ++d)
       if (cs.nonlocal_max[d] >= 0)
-        std::memcpy(w + cs.nonlocal_base[d], &script_heap[st.frames[d]],
+        std::memcpy(w + cs.nonlocal_base[d], &script_play.script_heap[st.frames[d]],
                     static_cast<size_t>(cs.nonlocal_max[d] + 1) * sizeof *w);
   const size_t globals = cs.global_ids.size();
-  for (size_t k = 0; k < globals; ++k) w[cs.global_base + static_cast<int32_t>(k)] = script_globals[cs.global_ids[k]];
+  for (size_t k = 0; k < globals; ++k)
+    w[cs.global_base + static_cast<int32_t>(k)] = script_play.script_globals[cs.global_ids[k]];
 }
 [[gnu::always_inline]] inline void sync_out(const CompiledScript& cs, const OldScriptState& st, const int32_t* w) {
   if (!cs.writes_vars) return;  // the window holds what the heap and the globals do
@@ -144,10 +145,11 @@ int32_t* place(const CompiledScript& cs, const OldScriptState& st, int32_t* w, c
   if (cs.nestdepth != 0) [[unlikely]]
     for (int32_t d = 1; d <= cs.nestdepth; ++d)
       if (cs.nonlocal_max[d] >= 0)
-        std::memcpy(&script_heap[st.frames[d]], w + cs.nonlocal_base[d],
+        std::memcpy(&script_play.script_heap[st.frames[d]], w + cs.nonlocal_base[d],
                     static_cast<size_t>(cs.nonlocal_max[d] + 1) * sizeof *w);
   const size_t globals = cs.global_ids.size();
-  for (size_t k = 0; k < globals; ++k) script_globals[cs.global_ids[k]] = w[cs.global_base + static_cast<int32_t>(k)];
+  for (size_t k = 0; k < globals; ++k)
+    script_play.script_globals[cs.global_ids[k]] = w[cs.global_base + static_cast<int32_t>(k)];
 }
 
 // The window at w gets cs's constants (window_consts has at least four).
@@ -358,7 +360,7 @@ bool load(CompiledScript& cs, OldScriptState& st, int32_t* w, const Entry& e) {
     sp += 2;
   }
   set_script_stack_depth(st.stackbase);
-  w[cs.reg_base + e.dst] = script_return_value;
+  w[cs.reg_base + e.dst] = script_game.script_return_value;
   return true;
 }
 
@@ -547,15 +549,15 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
                     int32_t& counter, bool (*check)(), PendingCall* below, CallFrames& frames, PendingCall*& started) {
   const bool on = compiled_form_seam.enabled && GAMESTATE.debug_scripts == 0;
   // The quick path: the lazy path below for the calls that take it most.
-  if (site.quick && site.generation == script_cache_generation && on) [[likely]] {
+  if (site.quick && site.generation == script_run.script_cache_generation && on) [[likely]] {
     int32_t* const cw = script_run.compiled_window_top;
-    if (script_run.compiled_window_end - cw >= site.callee_window && script_stack.bottom &&
-        int64_t{st.stackbase} + site.lazy_need < script_stack.size) [[likely]] {
+    if (script_run.compiled_window_end - cw >= site.callee_window && script_game.script_stack.bottom &&
+        int64_t{st.stackbase} + site.lazy_need < script_game.script_stack.size) [[likely]] {
       const int32_t base = st.stackbase + static_cast<int32_t>(site.words) - site.argc;
       const int32_t how = start_unseen_call(site.start, caller, base, w, site.args);
       if (how != 0) [[likely]] {
         CompiledScript& ccs = *site.compiled;
-        if (script_profiling) time_unseen_call(script_of(st, below), *site.scr);
+        if (script_run.script_profiling) time_unseen_call(script_of(st, below), *site.scr);
         ++compiled_form_seam.direct_calls;
         PendingCall& q = frames[caller];
         q.cs = &cs;

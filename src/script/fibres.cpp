@@ -218,7 +218,8 @@ namespace {
 
 }  // namespace
 
-int32_t start_unseen_call(const UnseenCallee& c, int32_t caller, int32_t base, const int32_t* const* args) {
+int32_t start_unseen_call(const UnseenCallee& c, int32_t caller, int32_t base, const int32_t* window,
+                          const int32_t* args) {
   const int32_t index = caller + 1;
   const int32_t vars = c.vars, argn = c.argn;
   const int32_t frame0 = script_play.scrat[caller].heapend;
@@ -246,16 +247,16 @@ int32_t start_unseen_call(const UnseenCallee& c, int32_t caller, int32_t base, c
   int32_t* frame = &script_play.script_heap[frame0];
   switch (argn) {
     case 0: break;
-    case 1: frame[0] = *args[0]; break;
+    case 1: frame[0] = window[args[0]]; break;
     case 2: {
-      const int32_t a0 = *args[0], a1 = *args[1];
+      const int32_t a0 = window[args[0]], a1 = window[args[1]];
       frame[0] = a0;
       frame[1] = a1;
       break;
     }
     default: {
       int32_t values[max_script_args];
-      for (int32_t i = 0; i < argn; ++i) values[i] = *args[i];
+      for (int32_t i = 0; i < argn; ++i) values[i] = window[args[i]];
       for (int32_t i = 0; i < argn; ++i) frame[i] = values[i];
     }
   }

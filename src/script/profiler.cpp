@@ -70,7 +70,7 @@ namespace {
 
 ScriptData* data_of(int32_t index) { return script_play.script_calls[index].scr; }
 
-// The running fibre: nowscript downwards while the state isn't negative.
+// The running fibre: script_play.nowscript downwards while the state isn't negative.
 template <class Visit>
 void for_each_in_chain(Visit visit) {
   for (int32_t i = script_play.nowscript; i >= 0; --i) {

@@ -111,6 +111,11 @@ struct ScriptRun {
   // The translator's working vectors, kept from one translation to the next
   // (made at the first).
   std::unique_ptr<TranslatorScratch, TranslatorScratchDeleter> translator_scratch;
+  // The compiled form's stack of windows (made at its first run, never moved
+  // while a run holds pointers into it), its first free word and its end.
+  std::unique_ptr<int32_t[]> compiled_windows;
+  int32_t* compiled_window_top = nullptr;
+  int32_t* compiled_window_end = nullptr;
 
   bool operator==(const ScriptRun&) const = default;
 };

@@ -5,7 +5,7 @@
 // integer edges, whole and lazily loaded files).
 #include "save/savesections.h"
 
-#include "../gamedata/gamedatatest.h"
+#include "savetest.h"
 #include "formats/reload.h"
 #include "gamedata/attack.h"
 #include "gamedata/gen.h"
@@ -570,14 +570,10 @@ std::string describe_party() {
   return o.str();
 }
 
-class SaveFieldsCompareTest : public GameDataTest {
+class SaveFieldsCompareTest : public SaveStateTest {
  protected:
   void SetUp() override {
-    GameDataTest::SetUp();
-    init_slices();
-    reset_gen();
-    reset_gamestate();
-    reset_vehiclestate();
+    SaveStateTest::SetUp();
     gamedata_game.gen[genHighestMap] = 2;
     gamedata_game.gen[genMaxLevel] = 99;
     // Maps 0 and 1 have save offsets of their own; map 2 has no record.
@@ -606,7 +602,7 @@ class SaveFieldsCompareTest : public GameDataTest {
   }
   void TearDown() override {
     if (state_game.SliceTable.Root) DESTROYGAMESLICES();
-    GameDataTest::TearDown();
+    SaveStateTest::TearDown();
   }
 };
 

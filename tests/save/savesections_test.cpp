@@ -2,7 +2,7 @@
 // warnings compared by text.
 #include "save/savesections.h"
 
-#include "../gamedata/gamedatatest.h"
+#include "savetest.h"
 #include "formats/reload.h"
 #include "formats/reloadext.h"
 #include "gamedata/binsize.h"
@@ -88,14 +88,10 @@ std::vector<int32_t> named_item(const std::string& name) {
   return buf;
 }
 
-class SaveSectionsTest : public GameDataTest {
+class SaveSectionsTest : public SaveStateTest {
  protected:
   void SetUp() override {
-    GameDataTest::SetUp();
-    init_slices();
-    reset_gen();
-    reset_gamestate();
-    reset_vehiclestate();
+    SaveStateTest::SetUp();
     for (InventorySlot& s : state_play.inventory) s = InventorySlot{};
     state_play.tags.fill(0);
     state_play.onetime.fill(0);
@@ -115,7 +111,7 @@ class SaveSectionsTest : public GameDataTest {
   }
   void TearDown() override {
     if (state_game.SliceTable.Root) DESTROYGAMESLICES();
-    GameDataTest::TearDown();
+    SaveStateTest::TearDown();
   }
 
   // The game's lumps: heroes.reld, .gen, .sho, .veh, .map with map 0's save

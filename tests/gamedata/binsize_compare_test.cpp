@@ -14,7 +14,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -85,64 +87,63 @@ struct FileChanger {
   }
 };
 
-TEST_F(BinsizeCompareTest, KeptSizesAnswerAsAReadOfTheFileAtEachLookUp) {
+// 3000 random steps on the game's file `name`: ops 0-3 change it from outside
+// and tell the cache (forget, as the live preview does for a reported file),
+// 4-6 write through the engine (set), 7 ends the game and goes on in either of
+// two folders; after each step 1-4 look-ups (read) compare with the file.
+void run_steps(const char* name, int32_t max_length, void (*forget)(),
+               const std::function<void(FileChanger&)>& set,
+               const std::function<void(FileChanger&, const std::string& path, const std::string& at)>& read) {
   std::mt19937 rng(91);
   FileChanger files{rng};
-  auto pick = [&](int32_t lo, int32_t hi) { return files.pick(lo, hi); };
   const std::string games[2] = {workingdir, fs::absolute("other").string()};
   fs::create_directories(games[1]);
-  auto path = [&] { return workingdir + "/binsize.bin"; };
   for (int32_t step = 0; step < 3000; ++step) {
-    const std::string at = " step " + std::to_string(step);
-    const int32_t op = pick(0, 9);
+    const std::string path = workingdir + "/" + name, at = " step " + std::to_string(step);
+    const int32_t op = files.pick(0, 9);
     if (op <= 3) {
-      files.change(path(), op, 30);
-      CLEAR_BINSIZE_CACHE();  // as the live preview does for a reported binsize.bin
+      files.change(path, op, max_length);
+      forget();
     } else if (op <= 6) {
-      const int32_t entry = pick(0, 12) ? pick(0, 12) : (pick(0, 1) ? -1 : 13);
-      const int32_t size = pick(0, 3) ? 2 * pick(0, 500) : pick(-32768, 32767);
-      SETBINSIZE(entry, size);
+      set(files);
     } else if (op == 7) {
-      reset_gamedata_game();  // a game finished; the next one may be in another folder
-      workingdir = games[pick(0, 1)];
+      reset_gamedata_game();
+      workingdir = games[files.pick(0, 1)];
       lumpprefix = workingdir + "/quest";
     }
-    for (int32_t reads = pick(1, 4); reads > 0; --reads) {
-      const int32_t entry = pick(0, 20) ? pick(0, 12) : (pick(0, 1) ? -1 : 13);
-      const int32_t want = plain_binsize(path(), entry);
-      ASSERT_EQ(GETBINSIZE(entry), want) << "entry " << entry << at;
-      if (entry >= 0 && entry < kBinsizeEntries) {
-        ASSERT_EQ(DIMBINSIZE(entry), std::max(CURBINSIZE(entry), want) / 2 - 1) << "entry " << entry << at;
-      }
+    for (int32_t reads = files.pick(1, 4); reads > 0; --reads) {
+      read(files, workingdir + "/" + name, at);
+      if (testing::Test::HasFatalFailure()) return;
     }
   }
 }
 
+TEST_F(BinsizeCompareTest, KeptSizesAnswerAsAReadOfTheFileAtEachLookUp) {
+  run_steps(
+      "binsize.bin", 30, &CLEAR_BINSIZE_CACHE,
+      [](FileChanger& files) {
+        const int32_t entry = files.pick(0, 12) ? files.pick(0, 12) : (files.pick(0, 1) ? -1 : 13);
+        const int32_t size = files.pick(0, 3) ? 2 * files.pick(0, 500) : files.pick(-32768, 32767);
+        SETBINSIZE(entry, size);
+      },
+      [](FileChanger& files, const std::string& path, const std::string& at) {
+        const int32_t entry = files.pick(0, 20) ? files.pick(0, 12) : (files.pick(0, 1) ? -1 : 13);
+        const int32_t want = plain_binsize(path, entry);
+        ASSERT_EQ(GETBINSIZE(entry), want) << "entry " << entry << at;
+        if (entry >= 0 && entry < kBinsizeEntries) {
+          ASSERT_EQ(DIMBINSIZE(entry), std::max(CURBINSIZE(entry), want) / 2 - 1) << "entry " << entry << at;
+        }
+      });
+}
+
 TEST_F(BinsizeCompareTest, KeptFixBitsAnswerAsAReadOfTheFileAtEachLookUp) {
-  std::mt19937 rng(91);
-  FileChanger files{rng};
-  auto pick = [&](int32_t lo, int32_t hi) { return files.pick(lo, hi); };
-  const std::string games[2] = {workingdir, fs::absolute("other").string()};
-  fs::create_directories(games[1]);
-  auto path = [&] { return workingdir + "/fixbits.bin"; };
-  for (int32_t step = 0; step < 3000; ++step) {
-    const std::string at = " step " + std::to_string(step);
-    const int32_t op = pick(0, 9);
-    if (op <= 3) {
-      files.change(path(), op, 6);
-      CLEAR_FIXBITS_CACHE();  // as the live preview does for a reported fixbits.bin
-    } else if (op <= 6) {
-      SETFIXBIT(pick(0, 30), pick(0, 1) != 0);
-    } else if (op == 7) {
-      reset_gamedata_game();
-      workingdir = games[pick(0, 1)];
-      lumpprefix = workingdir + "/quest";
-    }
-    for (int32_t reads = pick(1, 4); reads > 0; --reads) {
-      const int32_t n = pick(0, 20) ? pick(0, 50) : -1;
-      ASSERT_EQ(GETFIXBIT(n), plain_fixbit(path(), n)) << "fix " << n << at;
-    }
-  }
+  run_steps(
+      "fixbits.bin", 6, &CLEAR_FIXBITS_CACHE,
+      [](FileChanger& files) { SETFIXBIT(files.pick(0, 30), files.pick(0, 1) != 0); },
+      [](FileChanger& files, const std::string& path, const std::string& at) {
+        const int32_t n = files.pick(0, 20) ? files.pick(0, 50) : -1;
+        ASSERT_EQ(GETFIXBIT(n), plain_fixbit(path, n)) << "fix " << n << at;
+      });
 }
 
 }  // namespace

@@ -126,32 +126,19 @@ TEST_F(GeneralCompareTest, CachedSettingsAnswerAsTheDocumentDoes) {
       const std::string p = any_path();
       GET_GENERAL_RELD();  // opened (and logged) before either read
       std::string want_log, got_log;
+      // A read's value, its log lines kept in text.
+      auto logged = [](auto read, std::string& text) {
+        LogWatch log;
+        const auto value = read();
+        text = log.text();
+        return value;
+      };
       if (pick(0, 1)) {
-        bool want, got;
-        {
-          LogWatch log;
-          want = plain_bool(p);
-          want_log = log.text();
-        }
-        {
-          LogWatch log;
-          got = GET_GEN_BOOL(p);
-          got_log = log.text();
-        }
-        ASSERT_EQ(got, want) << p << at;
+        const bool want = logged([&] { return plain_bool(p); }, want_log);
+        ASSERT_EQ(logged([&] { return GET_GEN_BOOL(p); }, got_log), want) << p << at;
       } else {
-        int32_t want, got;
-        {
-          LogWatch log;
-          want = plain_int(p);
-          want_log = log.text();
-        }
-        {
-          LogWatch log;
-          got = GET_GEN_INT(p);
-          got_log = log.text();
-        }
-        ASSERT_EQ(got, want) << p << at;
+        const int32_t want = logged([&] { return plain_int(p); }, want_log);
+        ASSERT_EQ(logged([&] { return GET_GEN_INT(p); }, got_log), want) << p << at;
       }
       ASSERT_EQ(logged_lines(got_log), logged_lines(want_log)) << p << at;
     }

@@ -32,6 +32,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -710,6 +711,74 @@ TEST_F(SaveFieldsCompareTest, PartyTablesReadAsThePlainWalkOfTheNode) {
       ++differences;
       ADD_FAILURE() << "step " << step << " warnings " << testing::PrintToString(by_tables) << "\n against "
                     << testing::PrintToString(by_steps);
+    }
+  }
+}
+
+// Writers that name their nodes by id, inside and outside WriteNames scopes
+// (nested, for the same document or another), beside APPENDCHILDNODE with the
+// name's text: the two documents are written to the same bytes.
+TEST_F(SaveFieldsCompareTest, NodesNamedByIdWriteAsNodesNamedByText) {
+  std::mt19937 rng(91);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  for (int32_t round = 0; round < 200; ++round) {
+    // Two documents on each side; the shortcut's and the plain one's nodes in step.
+    Doc* fast[2] = {CREATEDOCUMENT(), CREATEDOCUMENT()};
+    Doc* plain[2] = {CREATEDOCUMENT(), CREATEDOCUMENT()};
+    std::vector<std::pair<Node*, Node*>> nodes[2];
+    for (int32_t d = 0; d < 2; ++d) {
+      SETROOTNODE(fast[d], CREATENODE(fast[d], "rsav"));
+      SETROOTNODE(plain[d], CREATENODE(plain[d], "rsav"));
+      nodes[d].emplace_back(DOCUMENTROOT(fast[d]), DOCUMENTROOT(plain[d]));
+    }
+    std::vector<std::unique_ptr<savedoc::WriteNames>> scopes;
+    for (int32_t step = pick(0, 300); step > 0; --step) {
+      const int32_t d = pick(0, 1), op = pick(0, 9);
+      if (op == 0 && scopes.size() < 4) {
+        const size_t at = static_cast<size_t>(pick(0, static_cast<int32_t>(nodes[d].size()) - 1));
+        scopes.push_back(std::make_unique<savedoc::WriteNames>(nodes[d][at].first));
+      } else if (op == 1 && !scopes.empty()) {
+        scopes.pop_back();
+      } else {
+        const size_t at = static_cast<size_t>(pick(0, static_cast<int32_t>(nodes[d].size()) - 1));
+        const auto [fparent, pparent] = nodes[d][at];
+        const int32_t id = pick(0, 9) ? pick(1, 12) : pick(1, savedoc::svWep);
+        const char* name = savedoc::save_name(id);
+        Node* f = nullptr;
+        Node* q = nullptr;
+        switch (pick(0, 4)) {
+          case 0: f = savedoc::add_child(fparent, id), q = APPENDCHILDNODE(pparent, name); break;
+          case 1: {
+            const int64_t v = pick(0, 1) ? pick(-5, 5) : int64_t{pick(INT32_MIN, INT32_MAX)} << pick(0, 31);
+            f = savedoc::add_child(fparent, id, v), q = APPENDCHILDNODE(pparent, name, v);
+            break;
+          }
+          case 2: {
+            const double v = pick(-100, 100) / 8.0;
+            f = savedoc::add_child(fparent, id, v), q = APPENDCHILDNODE(pparent, name, v);
+            break;
+          }
+          case 3: {
+            const std::string v(static_cast<size_t>(pick(0, 5)), static_cast<char>('a' + pick(0, 25)));
+            f = savedoc::add_child(fparent, id, v), q = APPENDCHILDNODE(pparent, name, v);
+            break;
+          }
+          default:  // a name the shortcut's table didn't see coming
+            f = APPENDCHILDNODE(fparent, name), q = APPENDCHILDNODE(pparent, name);
+        }
+        ASSERT_NE(f, nullptr);
+        ASSERT_NE(q, nullptr);
+        nodes[d].emplace_back(f, q);
+      }
+    }
+    while (!scopes.empty()) scopes.pop_back();  // innermost first
+    for (int32_t d = 0; d < 2; ++d) {
+      ASSERT_TRUE(SERIALIZEBIN("fast.rsav", fast[d]));
+      ASSERT_TRUE(SERIALIZEBIN("plain.rsav", plain[d]));
+      close_lazily_closed_files();
+      ASSERT_EQ(read_file_bytes("fast.rsav"), read_file_bytes("plain.rsav")) << "round " << round << " document " << d;
+      FREEDOCUMENT(fast[d]);
+      FREEDOCUMENT(plain[d]);
     }
   }
 }

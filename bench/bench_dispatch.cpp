@@ -1,7 +1,7 @@
 // 1,000,000 built-in command dispatches through SCRIPT_FUNCTIONS (result
 // cleared, id checked, the table's body called) against a loop of indirect
 // calls of the same bodies through a plain array; exits with status 1 above
-// 1.5. The bodies are integer commands on retvals, as most commands are.
+// 1.5. The bodies are integer commands on script_game.retvals, as most commands are.
 #include "benchutil.h"
 #include "script/scriptcommands.h"
 #include "script/scriptstate.h"
@@ -17,10 +17,13 @@ namespace {
 constexpr int32_t kDispatches = 1000000;
 constexpr int32_t kIdPattern = 1024;
 
-void add_body(int32_t) { script_return_value = retvals[0] + retvals[1]; }
-void sub_body(int32_t) { script_return_value = retvals[0] - retvals[1]; }
-void max_body(int32_t) { script_return_value = retvals[0] > retvals[1] ? retvals[0] : retvals[1]; }
-void id_body(int32_t id) { script_return_value += id; }
+void add_body(int32_t) { script_game.script_return_value = script_game.retvals[0] + script_game.retvals[1]; }
+void sub_body(int32_t) { script_game.script_return_value = script_game.retvals[0] - script_game.retvals[1]; }
+void max_body(int32_t) {
+  script_game.script_return_value =
+      script_game.retvals[0] > script_game.retvals[1] ? script_game.retvals[0] : script_game.retvals[1];
+}
+void id_body(int32_t id) { script_game.script_return_value += id; }
 
 std::array<ScriptCommandBody, kScriptCommandCount> plain_table{};
 std::array<int32_t, kIdPattern> ids{};
@@ -38,8 +41,8 @@ void set_up() {
     seed = seed * 1103515245u + 12345u;
     id = command_ids[(seed >> 16) % std::size(command_ids)];
   }
-  retvals[0] = 40;
-  retvals[1] = 2;
+  script_game.retvals[0] = 40;
+  script_game.retvals[1] = 2;
 }
 
 void BM_Dispatch(benchutil::State& state) {
@@ -47,7 +50,7 @@ void BM_Dispatch(benchutil::State& state) {
     int32_t sum = 0;
     for (int32_t i = 0; i < kDispatches; i++) {
       SCRIPT_FUNCTIONS(ids[i & (kIdPattern - 1)], 2);
-      sum += script_return_value;
+      sum += script_game.script_return_value;
     }
     benchmark::DoNotOptimize(sum);
   }
@@ -61,7 +64,7 @@ void BM_IndirectCalls(benchutil::State& state) {
     for (int32_t i = 0; i < kDispatches; i++) {
       const int32_t id = ids[i & (kIdPattern - 1)];
       table[id](id);
-      sum += script_return_value;
+      sum += script_game.script_return_value;
     }
     benchmark::DoNotOptimize(sum);
   }

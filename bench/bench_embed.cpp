@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   GAMESTATE.party[0].name = "Ann";
   GAMESTATE.party[1].id = 5;
   GAMESTATE.party[1].name = "Bo";
-  script_globals[12] = 1234;
+  script_play.script_globals[12] = 1234;
   state_play.plotstr[3].str = "the inn";
 
   // Both sides must make the same text.

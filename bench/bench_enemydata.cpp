@@ -54,10 +54,10 @@ void BM_ReadEnemyData(benchutil::State& state) {
     int32_t sum = 0;
     for (int32_t e = 0; e < kEnemies; ++e) {
       for (int32_t w = 0; w < kWords; ++w) {
-        retvals[0] = e;
-        retvals[1] = w;
+        script_game.retvals[0] = e;
+        script_game.retvals[1] = w;
         SCRIPT_FUNCTIONS(kReadEnemyData, 2);
-        sum += script_return_value;
+        sum += script_game.script_return_value;
       }
     }
     benchmark::DoNotOptimize(sum);

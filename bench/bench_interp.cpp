@@ -112,9 +112,9 @@ bool make_scripts(const std::string& root) {
 template <void (*kLoop)()>
 void run_script(int32_t id) {
   if (RUNSCRIPT(id, true, false, "bench") != 1) return;
-  insideinterpreter = true;
+  script_game.insideinterpreter = true;
   kLoop();
-  insideinterpreter = false;
+  script_game.insideinterpreter = false;
 }
 
 void checked_loop() { SCRIPTINTERPRETER(); }
@@ -125,7 +125,8 @@ void BM_Script(benchutil::State& state) {
   compiled_form_seam.enabled = kCompiled;
   for (auto _ : state) {
     run_script<kLoop>(kId);
-    if (script_globals[0] != kExpect || nowscript != -1 || reports) state.SkipWithError("wrong result");
+    if (script_play.script_globals[0] != kExpect || script_play.nowscript != -1 || reports)
+      state.SkipWithError("wrong result");
     benchmark::ClobberMemory();
   }
   compiled_form_seam.enabled = true;
@@ -136,9 +137,9 @@ template <bool kCompiled>
 void BM_ScriptArray(benchutil::State& state) {
   compiled_form_seam.enabled = kCompiled;
   for (auto _ : state) {
-    for (int32_t k = 100; k < 1100; ++k) script_globals[k] = 0;
+    for (int32_t k = 100; k < 1100; ++k) script_play.script_globals[k] = 0;
     run_script<checked_loop>(kArrayId);
-    if (script_globals[0] != static_cast<int32_t>(kArray100) || nowscript != -1 || reports)
+    if (script_play.script_globals[0] != static_cast<int32_t>(kArray100) || script_play.nowscript != -1 || reports)
       state.SkipWithError("wrong result");
     benchmark::ClobberMemory();
   }

@@ -37,11 +37,11 @@ int32_t plain_count(Point p) {
 }
 
 int32_t command_count(Point p) {
-  retvals[0] = p.x;
-  retvals[1] = p.y;
-  retvals[2] = -1;
+  script_game.retvals[0] = p.x;
+  script_game.retvals[1] = p.y;
+  script_game.retvals[2] = -1;
   SCRIPT_FUNCTIONS(kNpcatpixel, 3);
-  return script_return_value;
+  return script_game.script_return_value;
 }
 
 void BM_PlainRectangleLoop(benchutil::State& state) {

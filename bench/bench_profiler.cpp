@@ -42,23 +42,24 @@ bool make_scripts(const std::string& root) {
 
 template <bool kProfiling>
 void BM_Calls(benchutil::State& state) {
-  script_profiling = kProfiling;
+  script_run.script_profiling = kProfiling;
   for (auto _ : state) {
     if (RUNSCRIPT(kCallerId, true, false, "bench") != 1) {
       state.SkipWithError("no script");
       break;
     }
-    insideinterpreter = true;
+    script_game.insideinterpreter = true;
     SCRIPTINTERPRETER();
-    insideinterpreter = false;
-    if (script_globals[0] != kCallCount + 1 || nowscript != -1 || reports) state.SkipWithError("wrong result");
+    script_game.insideinterpreter = false;
+    if (script_play.script_globals[0] != kCallCount + 1 || script_play.nowscript != -1 || reports)
+      state.SkipWithError("wrong result");
     benchmark::ClobberMemory();
   }
   if (kProfiling) {
     const ScriptData* callee = SCRIPTCACHE_FIND(kCalleeId);
     if (!callee || callee->numswitches == 0 || callee->calls_in_stack != 0) state.SkipWithError("not profiled");
   }
-  script_profiling = false;
+  script_run.script_profiling = false;
 }
 
 // What the profiler's clock alone costs: the two readings a profiled call

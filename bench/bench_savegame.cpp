@@ -118,7 +118,7 @@ void fill_state() {
   gamedata_game.gen[genHighestHero] = kHeroes - 1;
   gamedata_game.gen[genHighestItem] = kItems - 1;
   gamedata_game.gen[genLastInventorySlot] = inventoryMax;
-  for (int32_t i = 0; i < 5000; ++i) script_globals[1 + 10 * i] = 1000 + i;
+  for (int32_t i = 0; i < 5000; ++i) script_play.script_globals[1 + 10 * i] = 1000 + i;
   for (int32_t slot = 0; slot < kPartySlots; ++slot) ADDHERO(slot, slot, 5 + slot % 30, false, false);
   for (int32_t s = 0; s <= inventoryMax; ++s) {
     state_play.inventory[s] = InventorySlot{true, s % kItems, 1 + s % 9, "", 0};

@@ -33,9 +33,9 @@ constexpr int32_t kFreeslice = 361, kCreatecontainer = 364, kSliceatpixel = 433;
 
 int32_t run(int32_t cmd, std::initializer_list<int32_t> args) {
   int32_t i = 0;
-  for (int32_t a : args) retvals[i++] = a;
+  for (int32_t a : args) script_game.retvals[i++] = a;
   SCRIPT_FUNCTIONS(cmd, i);
-  return script_return_value;
+  return script_game.script_return_value;
 }
 
 // ---- Creating and freeing

@@ -63,11 +63,11 @@ void BM_StdStringReplace(benchutil::State& state) {
 
 void run_replacesubstring(const std::string& text, bool caseinsensitive) {
   state_play.plotstr[kText].str = text;
-  retvals[0] = kText;
-  retvals[1] = kSearch;
-  retvals[2] = kReplacement;
-  retvals[3] = -1;
-  retvals[4] = caseinsensitive ? 1 : 0;
+  script_game.retvals[0] = kText;
+  script_game.retvals[1] = kSearch;
+  script_game.retvals[2] = kReplacement;
+  script_game.retvals[3] = -1;
+  script_game.retvals[4] = caseinsensitive ? 1 : 0;
   SCRIPT_FUNCTIONS(kReplacesubstring, 5);
   benchmark::DoNotOptimize(state_play.plotstr[kText].str.data());
 }
@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   run_replacesubstring(kLarge, false);
-  if (state_play.plotstr[kText].str != expected || script_return_value != static_cast<int32_t>(kLarge.size() / 16)) {
+  if (state_play.plotstr[kText].str != expected ||
+      script_game.script_return_value != static_cast<int32_t>(kLarge.size() / 16)) {
     std::fprintf(stderr, "replacesubstring and the baseline disagree\n");
     return 2;
   }

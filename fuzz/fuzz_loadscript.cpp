@@ -81,17 +81,18 @@ bool calls_unbounded(const ScriptData& script) {
 
 // What a run leaves: globals, heap, reports, the records and the stack.
 std::vector<int64_t> outcome() {
-  std::vector<int64_t> o(script_globals, script_globals + max_global_id + 1);
-  o.insert(o.end(), script_heap, script_heap + script_heap_last + 1);
-  o.push_back(nowscript);
-  for (int32_t i = 0; i <= nowscript; ++i)
-    for (int64_t v : {scrat[i].state, scrat[i].ptr, scrat[i].curargn, scrat[i].depth, scrat[i].ret})
-      o.push_back(v);
+  std::vector<int64_t> o(script_play.script_globals, script_play.script_globals + max_global_id + 1);
+  o.insert(o.end(), script_play.script_heap, script_play.script_heap + script_heap_last + 1);
+  o.push_back(script_play.nowscript);
+  for (int32_t i = 0; i <= script_play.nowscript; ++i) {
+    const OldScriptState& st = script_play.scrat[i];
+    for (int64_t v : {st.state, st.ptr, st.curargn, st.depth, st.ret}) o.push_back(v);
+  }
   o.push_back(script_stack_depth());
-  for (int32_t i = 0; i < script_stack_depth(); ++i) o.push_back(script_stack.bottom[i]);
-  o.push_back(script_return_value);
+  for (int32_t i = 0; i < script_stack_depth(); ++i) o.push_back(script_game.script_stack.bottom[i]);
+  o.push_back(script_game.script_return_value);
   // What the cache keeps of the runs.
-  o.push_back(script_use_counter);
+  o.push_back(script_game.script_use_counter);
   if (const ScriptData* s = SCRIPTCACHE_FIND(kId)) {
     o.push_back(s->refcount);
     o.push_back(s->lastuse);

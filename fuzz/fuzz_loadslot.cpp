@@ -39,11 +39,11 @@ void load_request(int32_t slot, const std::string& prefix) {
 }
 
 void globals(int32_t slot, int32_t first) {
-  std::fill(std::begin(script_globals), std::end(script_globals), kMarker);
+  std::fill(std::begin(script_play.script_globals), std::end(script_play.script_globals), kMarker);
   const int32_t last = first + kGlobalsRead;
   LOADGLOBALVARS(slot, first, last);
   for (int32_t id = 0; id <= max_global_id; ++id)
-    if ((id < first || id > last) && script_globals[id] != kMarker)
+    if ((id < first || id > last) && script_play.script_globals[id] != kMarker)
       fuzz::finding("reading globals " + std::to_string(first) + ".." + std::to_string(last) + " changed global " +
                     std::to_string(id));
 }

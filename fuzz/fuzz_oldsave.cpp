@@ -106,13 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (error.empty() != (a[0] == 2 || a[0] == 3)) fuzz::finding("load answered \"" + error + "\" for version " +
                                                                 std::to_string(a[0]));
   if (error.empty()) {
-    std::vector<int32_t> loaded(script_globals, script_globals + 4096);
-    std::fill(std::begin(script_globals), std::end(script_globals), 0);
+    std::vector<int32_t> loaded(script_play.script_globals, script_play.script_globals + 4096);
+    std::fill(std::begin(script_play.script_globals), std::end(script_play.script_globals), 0);
     OLD_LOADGLOBALVARS(0, first, last);
     for (int32_t g = std::max(first, 0); g <= std::min(last, 4095); ++g)
-      if (script_globals[g] != loaded[static_cast<size_t>(g)])
+      if (script_play.script_globals[g] != loaded[static_cast<size_t>(g)])
         fuzz::finding("global " + std::to_string(g) + " read by range differs from the load");
-    if (std::any_of(std::begin(script_globals) + 4096, std::end(script_globals), [](int32_t v) { return v != 0; }))
+    if (std::any_of(std::begin(script_play.script_globals) + 4096, std::end(script_play.script_globals),
+                    [](int32_t v) { return v != 0; }))
       fuzz::finding("the globals reader wrote past global 4095");
   }
   SlotPreview preview;

@@ -57,7 +57,7 @@ inline void reset_saved_world() {
   GAMESTATE.stock.assign(3, {});
   GAMESTATE.stock_origin.assign(3, {});
   reset_vehiclestate();
-  std::fill(std::begin(script_globals), std::end(script_globals), 0);
+  std::fill(std::begin(script_play.script_globals), std::end(script_play.script_globals), 0);
   RESET_PLOTSTRINGS();
   state_play.tags.fill(0);
   state_play.onetime.fill(0);

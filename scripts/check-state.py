@@ -30,9 +30,6 @@ PER_CALL_BUFFERS = {
     ("src/map/astar.cpp", "cache"): "POPULATE fills it on each search",
     ("src/map/astar.cpp", "scratch"): "the wall bytes, written whole on each call",
     ("src/game/gfxhooks.cpp", "scratch"): "the word for an index out of range, set to 0 on each call",
-    # src/script is being split; these move with that work.
-    ("src/script/profiler.cpp", "profiler_tsc"): "the profiler's clock calibration, to move into script_run",
-    ("src/script/translator.cpp", "s"): "the translator's shared scratch, claimed by one translation at a time",
 }
 
 lines_of = {}

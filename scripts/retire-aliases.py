@@ -8,17 +8,16 @@ README
   This tool deletes those alias lines (with the comment that only described
   them) and rewrites every use to name the field, compile-error driven:
     1. find the alias lines (at namespace scope: a reference local to a
-       function is its own business) outside src/script (plus the table below of aliases
-       that earlier runs removed, so a tree where some uses are renamed already
-       and others were added since is handled the same way) and delete them;
+       function is its own business) (plus the table below of aliases that
+       earlier runs removed, so a tree where some uses are renamed already and
+       others were added since is handled the same way) and delete them;
     2. parse every translation unit of the compile databases with
        -fsyntax-only, collect "'NAME' was not declared in this scope" (GCC) and
        "use of undeclared identifier 'NAME'" (clang) with file:line:col, and
        replace NAME at exactly that column with its field (`state_play.gold`);
     3. repeat on the units that still had such errors until none are left.
   Only a use the alias reached can produce such an error, so members, locals
-  and names in comments or strings are never touched. Uses inside src/script
-  are renamed too (only the aliases defined there stay).
+  and names in comments or strings are never touched.
 
   Usage (from anywhere; the tree must have configured build trees):
       python3 scripts/retire-aliases.py --repo . \
@@ -137,6 +136,42 @@ KNOWN = [
     (None, "savedir", "save_run.savedir"),
     (None, "old_savefile", "save_run.old_savefile"),
     (None, "lastsaveslot", "save_game.lastsaveslot"),
+    # script/scriptrecords.h
+    (None, "scrat", "script_play.scrat"),
+    (None, "script_calls", "script_play.script_calls"),
+    (None, "script_heap", "script_play.script_heap"),
+    (None, "script_globals", "script_play.script_globals"),
+    (None, "retvals", "script_game.retvals"),
+    (None, "nowscript", "script_play.nowscript"),
+    (None, "current_node", "script_game.current_node"),
+    (None, "script_return_value", "script_game.script_return_value"),
+    (None, "script_stack", "script_game.script_stack"),
+    (None, "script_use_counter", "script_game.script_use_counter"),
+    (None, "script_queue", "script_play.script_queue"),
+    (None, "last_trigger", "script_play.last_trigger"),
+    (None, "immediate_trigger", "script_game.immediate_trigger"),
+    (None, "trigger_script_failure", "script_game.trigger_script_failure"),
+    (None, "insideinterpreter", "script_game.insideinterpreter"),
+    (None, "resumed_fibre_flag", "script_game.resumed_fibre_flag"),
+    (None, "loaded_script_count", "script_game.loaded_script_count"),
+    (None, "definitions_3u_or_later", "script_game.definitions_3u_or_later"),
+    (None, "cached_code_words", "script_game.cached_code_words"),
+    (None, "idle_code_words", "script_game.idle_code_words"),
+    (None, "cached_compiled_words", "script_game.cached_compiled_words"),
+    (None, "idle_compiled_words", "script_game.idle_compiled_words"),
+    (None, "script_debugger", "script_game.script_debugger"),
+    (None, "script_commands", "script_run.script_commands"),
+    (None, "script_cache_generation", "script_run.script_cache_generation"),
+    (None, "script_profiling", "script_run.script_profiling"),
+    (None, "fibre_timing", "script_run.fibre_timing"),
+    (None, "hidden_script_errors", "script_run.hidden_script_errors"),
+    (None, "scripterr_dialog_depth", "script_run.scripterr_dialog_depth"),
+    (None, "last_menu_handle", "script_run.last_menu_handle"),
+    (None, "last_menu_item_handle", "script_run.last_menu_item_handle"),
+    (None, "current_song", "script_run.current_song"),
+    (None, "old_sound_slots", "script_run.old_sound_slots"),
+    (None, "old_sound_slots_used", "script_run.old_sound_slots_used"),
+    (None, "profiler_tsc", "script_run.profiler_tsc"),  # a global once, now a field
     # file-local ones
     ("src/sliceedit/slicetree.cpp", "rebuild_names", "sliceedit_run.rebuild_names"),
     ("src/sliceedit/slicetree.cpp", "rows_written", "sliceedit_run.rows_written"),
@@ -177,6 +212,19 @@ KNOWN = [
     ("src/save/saveslotquery.cpp", "embed", "save_game.embed"),
     ("src/save/savesections.cpp", "current_names", "save_game.current_names"),
     ("src/save/savesections.cpp", "map_offsets", "save_game.map_offsets"),
+    ("src/script/commandnames.cpp", "name_cache", "script_run.name_cache"),
+    ("src/script/compiledrun.cpp", "runs_under_way", "script_run.compiled_runs_under_way"),
+    ("src/script/compiledrun.cpp", "freed_while_running", "script_run.compiled_freed_while_running"),
+    ("src/script/fibres.cpp", "wait_tests", "script_run.wait_tests"),
+    ("src/script/interpreter.cpp", "check_counter", "script_game.check_counter"),
+    ("src/script/interpreter.cpp", "next_check_time", "script_game.next_check_time"),
+    ("src/script/interpreter.cpp", "first_check", "script_game.first_check"),
+    ("src/script/profiler.cpp", "fast_reading", "script_run.fast_reading"),
+    ("src/script/profiler.cpp", "timer_overhead", "script_run.timer_overhead"),
+    ("src/script/scriptcommands.cpp", "command_argc", "script_game.command_argc"),
+    ("src/script/scriptcommands.cpp", "noted_families", "script_run.noted_families"),
+    ("src/script/scriptdata.cpp", "script_cache", "script_game.script_cache"),
+    ("src/script/scriptdata.cpp", "dont_tell_about_stale_scripts", "script_run.dont_tell_about_stale_scripts"),
 ]
 
 RECORD = r"\w+_(?:game|run|play|process)"
@@ -184,8 +232,8 @@ RECORD = r"\w+_(?:game|run|play|process)"
 # a convenience of its function, not an alias of a record field.
 ALIAS_LINE = re.compile(r"^(?:inline\s+)?(?:constexpr\s+)?auto\s*&\s*(\w+)\s*=\s*(%s(?:\.\w+)+)\s*;\s*(//.*)?$"
                         % RECORD)
-# src/script's aliases are the ones left; make this () to retire them too.
-KEEP_ALIASES_IN = ("src/script/",)
+# Folders whose aliases stay (none now).
+KEEP_ALIASES_IN = ()
 
 ERROR_PATTERNS = [
     re.compile(r"^(?P<file>[^:\s][^:]*):(?P<line>\d+):(?P<col>\d+): error: ['\u2018](?:::)?(?P<name>\w+)['\u2019] was not declared in this scope"),
@@ -213,7 +261,7 @@ def source_files(repo):
 
 
 def remove_alias_lines(repo, table, dry_run):
-    """Deletes the alias lines (outside src/script) and adds them to table."""
+    """Deletes the alias lines (outside KEEP_ALIASES_IN) and adds them to table."""
     for path in sorted(source_files(repo)):
         if path.startswith(KEEP_ALIASES_IN) or not path.startswith("src/"):
             continue
@@ -303,10 +351,19 @@ def syntax_command(args):
     return out
 
 
+UNKNOWN_ARGUMENT = re.compile(r"^clang\S*: error: unknown argument: '(?P<arg>[^']+)'")
+
+
 def check_unit(item):
     path, (directory, args) = item
     env = dict(os.environ, LC_ALL="C", LANG="C")  # plain quotes in the messages
-    r = subprocess.run(syntax_command(args), cwd=directory, capture_output=True, text=True, env=env)
+    command = syntax_command(args)
+    r = subprocess.run(command, cwd=directory, capture_output=True, text=True, env=env)
+    # a GCC-only option of one unit (e.g. -fno-crossjumping): parsed without it
+    unknown = {m.group("arg") for m in map(UNKNOWN_ARGUMENT.match, r.stderr.splitlines()) if m}
+    if unknown:
+        command = [a for a in command if a not in unknown]
+        r = subprocess.run(command, cwd=directory, capture_output=True, text=True, env=env)
     return path, r.returncode, r.stderr
 
 

@@ -55,7 +55,7 @@ void SHOW_BACKDROP(BattleState& bat) {
 }
 
 void SET_SPRITE_FRAME(BattleSprite& s, int32_t frame) {
-  if (s.sprite_slice) CHANGESPRITESLICE(s.sprite_slice, -2, -1, -2, std::max(frame, 0));
+  if (s.sprite_slice) SHOW_LAYOUT_FRAME(s.sprite_slice, std::max(frame, 0));
 }
 
 int32_t GET_SPRITE_FRAME(const BattleSprite& s) {

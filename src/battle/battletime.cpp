@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 namespace {
 
@@ -27,8 +28,14 @@ void recover_mute_and_stun(BattleSprites& bslot) {
   }
 }
 
-// The poison and regen accumulators grow by the larger of SPEED and 7.
-int32_t repeat_step(const BattleSprite& s) { return std::max(s.stat.cur[8], 7); }
+// The poison and regen accumulators grow by the larger of SPEED and 7; true
+// when the accumulator reached 1500 (it is then 0). The sum is taken in 64
+// bits, so a SPEED near the 32-bit limit acts at once instead of wrapping.
+bool repeat_step(int32_t& repeat, const BattleSprite& s) {
+  const int64_t sum = int64_t{repeat} + std::max(s.stat.cur[8], 7);
+  repeat = sum >= kRepeatActs ? 0 : static_cast<int32_t>(sum);
+  return sum >= kRepeatActs;
+}
 
 // Not acting, dissolving, stunned or already ready: the ready meter may grow
 // unless a queued attack blocks it.
@@ -83,24 +90,19 @@ void BATTLE_METERS(BattleState& bat, BattleSprites& bslot, BattleFormation& form
   uint32_t blocked = BLOCKED_COMBATANTS(bat);
   for (int32_t slot = 0; slot < kCombatants; ++slot) {
     BattleSprite& s = bslot[slot];
-    if (is_poisoned(s)) {
-      s.poison_repeat += repeat_step(s);
-      if (s.poison_repeat >= kRepeatActs) {
-        s.poison_repeat = 0;
-        DO_POISON(slot, bat, bslot, formdata);
-        blocked = BLOCKED_COMBATANTS(bat);
-      }
+    if (is_poisoned(s) && repeat_step(s.poison_repeat, s)) {
+      DO_POISON(slot, bat, bslot, formdata);
+      blocked = BLOCKED_COMBATANTS(bat);
     }
-    if (is_regenerating(s)) {
-      s.regen_repeat += repeat_step(s);
-      if (s.regen_repeat >= kRepeatActs) {
-        s.regen_repeat = 0;
-        DO_REGEN(slot, bat, bslot, formdata);
-        blocked = BLOCKED_COMBATANTS(bat);
-      }
+    if (is_regenerating(s) && repeat_step(s.regen_repeat, s)) {
+      DO_REGEN(slot, bat, bslot, formdata);
+      blocked = BLOCKED_COMBATANTS(bat);
     }
     if (meter_free(s) && (blocked >> slot & 1) == 0) {
-      s.ready_meter = std::min(kReadyMeterFull, s.ready_meter + s.stat.cur[8]);
+      // In 64 bits: a SPEED near the 32-bit limit fills the meter; a negative
+      // one empties it no further than the 32-bit floor.
+      const int64_t meter = std::min<int64_t>(kReadyMeterFull, int64_t{s.ready_meter} + s.stat.cur[8]);
+      s.ready_meter = static_cast<int32_t>(std::max<int64_t>(meter, INT32_MIN));
       if (s.ready_meter == kReadyMeterFull && bat.anim_wait == 0) {
         if (HAS_BLOCKING_TURN_DELAYED_ATTACKS(slot)) {
           s.ready_meter = 0;
@@ -283,15 +285,15 @@ void READY_ALL_VALID_UNITS(BattleSprites& bslot, const BattleFormation& formdata
 void CALC_INITIATIVE_ORDER(BattleSprites& bslot, const BattleFormation& formdata) {
   struct Key {
     int32_t slot;
-    int32_t key;
+    int64_t key;  // SPEED x 100 + a tie-break fits only in 64 bits
   };
   std::array<Key, kCombatants> keys;
   const bool no_random = PREFBIT(51);
   for (int32_t slot = 0; slot < kCombatants; ++slot) {
     bslot[slot].initiative_order = 0;
-    int32_t key = -1;
+    int64_t key = -1;
     if (is_present(formdata, slot) && is_alive(bslot, slot)) {
-      const int32_t speed = bslot[slot].stat.cur[8];
+      const int64_t speed = bslot[slot].stat.cur[8];
       key = no_random ? speed : speed * 100 + RANDINT(100);
     }
     keys[slot] = {slot, key};

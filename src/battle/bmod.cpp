@@ -113,7 +113,7 @@ void RESET_BATTLE_STATE(BattleState& bat) {
 
 void BATTLE_INIT(BattleState& bat, BattleSprites& bslot) {
   battle_run.bstack_depth_at_init = STACKPOS();
-  GAMESTATE.music_before_battle = current_song;
+  GAMESTATE.music_before_battle = script_run.current_song;
   RESET_BATTLE_STATE(bat);
   for (int32_t slot = 0; slot < kCombatants; ++slot) {
     BattleSprite& s = bslot[slot];

@@ -54,7 +54,7 @@ int32_t FRAME(const BattleSprite& s) {
 }
 void FRAME(BattleSprite& s, int32_t frame) {
   if (frame < 0 || !sprite_data(s)) return;
-  CHANGESPRITESLICE(s.sprite_slice, -2, -1, -2, frame);
+  SHOW_LAYOUT_FRAME(s.sprite_slice, frame);
 }
 
 int32_t APPEARTIME(const BattleSprite& s) { return dissolve_time(s, s.appear_ticks, s.appear_style); }

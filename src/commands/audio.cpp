@@ -23,56 +23,58 @@ constexpr int32_t kFullVolume = 255;
 
 bool valid_sfx(int32_t n) { return n >= 0 && n <= gamedata_game.gen[genHighestSound]; }
 
-void playsong(int32_t) { WRAPPEDSONG(retvals[0]); }
+void playsong(int32_t) { WRAPPEDSONG(script_game.retvals[0]); }
 
 void stopsong(int32_t) { STOPSONG(); }
 
 // A change the map queued wins over the song still playing.
 void currentsong(int32_t) {
-  script_return_value = GAMESTATE.music_change_delay > 0 ? GAMESTATE.music_change_song : current_song;
+  script_game.script_return_value =
+      GAMESTATE.music_change_delay > 0 ? GAMESTATE.music_change_song : script_run.current_song;
 }
 
 // Rounded to nearest, halves to even (the default rounding mode).
 void getmusicvolume(int32_t) {
   const double scaled = static_cast<double>(GET_MUSIC_VOLUME()) * kFullVolume;
-  script_return_value = static_cast<int32_t>(std::clamp(std::nearbyint(scaled), -2147483648.0, 2147483647.0));
+  script_game.script_return_value =
+      static_cast<int32_t>(std::clamp(std::nearbyint(scaled), -2147483648.0, 2147483647.0));
 }
 
 void setmusicvolume(int32_t) {
-  const int32_t volume = std::clamp(retvals[0], 0, kFullVolume);
+  const int32_t volume = std::clamp(script_game.retvals[0], 0, kFullVolume);
   SET_MUSIC_VOLUME(static_cast<float>(static_cast<double>(volume) / kFullVolume));
 }
 
 // A negative song number is ignored without a message.
 void getsongname(int32_t) {
-  const int32_t id = retvals[0], song = retvals[1];
+  const int32_t id = script_game.retvals[0], song = script_game.retvals[1];
   if (VALID_PLOTSTR(id, 4) && song >= 0) state_play.plotstr[id].str = GETSONGNAME(song, false);
 }
 
 void playsound(int32_t) {
-  const int32_t sfx = BACKCOMPAT_SOUND_ID(retvals[0]);
+  const int32_t sfx = BACKCOMPAT_SOUND_ID(script_game.retvals[0]);
   if (!valid_sfx(sfx)) return;
-  if (retvals[2] != 0) STOPSFX(sfx);
-  PLAYSFX(sfx, retvals[1] != 0 ? -1 : 0, 1.0f);
-  script_return_value = -1;
+  if (script_game.retvals[2] != 0) STOPSFX(sfx);
+  PLAYSFX(sfx, script_game.retvals[1] != 0 ? -1 : 0, 1.0f);
+  script_game.script_return_value = -1;
 }
 
 // Pausing and stopping take the effect's own number, never an old slot.
 void pausesound(int32_t) {
-  if (!valid_sfx(retvals[0])) return;
-  PAUSESFX(retvals[0]);
-  script_return_value = -1;
+  if (!valid_sfx(script_game.retvals[0])) return;
+  PAUSESFX(script_game.retvals[0]);
+  script_game.script_return_value = -1;
 }
 
 void stopsound(int32_t) {
-  if (!valid_sfx(retvals[0])) return;
-  STOPSFX(retvals[0]);
-  script_return_value = -1;
+  if (!valid_sfx(script_game.retvals[0])) return;
+  STOPSFX(script_game.retvals[0]);
+  script_game.script_return_value = -1;
 }
 
 void soundisplaying(int32_t) {
-  const int32_t sfx = BACKCOMPAT_SOUND_ID(retvals[0]);
-  if (valid_sfx(sfx) && SFXISPLAYING(sfx)) script_return_value = -1;
+  const int32_t sfx = BACKCOMPAT_SOUND_ID(script_game.retvals[0]);
+  if (valid_sfx(sfx) && SFXISPLAYING(sfx)) script_game.script_return_value = -1;
 }
 
 }  // namespace

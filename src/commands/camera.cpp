@@ -32,13 +32,13 @@ int32_t round_half_even(double v) {
 
 void camerafollowshero(int32_t) {
   gamedata_game.gen[genCameraMode] = kModeHero;
-  camera_arg(1) = BOUND(retvals[0], 0, ACTIVE_PARTY_SLOTS() - 1);
+  camera_arg(1) = BOUND(script_game.retvals[0], 0, ACTIVE_PARTY_SLOTS() - 1);
 }
 
 void pancamera(int32_t) {
   gamedata_game.gen[genCameraMode] = kModePan;
-  camera_arg(1) = BOUND(retvals[0], 0, 3);
-  const int32_t distance = LARGE(retvals[1], 0), speed = LARGE(retvals[2], 1);
+  camera_arg(1) = BOUND(script_game.retvals[0], 0, 3);
+  const int32_t distance = LARGE(script_game.retvals[1], 0), speed = LARGE(script_game.retvals[2], 1);
   camera_arg(2) = round_half_even(20.0 / speed * distance);
   camera_arg(3) = speed;
 }
@@ -57,22 +57,23 @@ void start_focus(double target_x, double target_y, int32_t speed) {
 
 void focuscamera(int32_t) {
   const XYPair screen = GET_RESOLUTION();
-  start_focus(retvals[0] * 20.0 - (screen.x - 20) / 2.0, retvals[1] * 20.0 - (screen.y - 20) / 2.0, retvals[2]);
+  start_focus(script_game.retvals[0] * 20.0 - (screen.x - 20) / 2.0,
+              script_game.retvals[1] * 20.0 - (screen.y - 20) / 2.0, script_game.retvals[2]);
 }
 
 void focuscameraonpixel(int32_t) {
   const XYPair screen = GET_RESOLUTION();
-  start_focus(retvals[0] - screen.x / 2.0, retvals[1] - screen.y / 2.0, retvals[2]);
+  start_focus(script_game.retvals[0] - screen.x / 2.0, script_game.retvals[1] - screen.y / 2.0, script_game.retvals[2]);
 }
 
 void putcamera(int32_t) {
   gamedata_game.gen[genCameraMode] = kModeFixed;
-  state_play.camera = {retvals[0], retvals[1]};
+  state_play.camera = {script_game.retvals[0], script_game.retvals[1]};
   LIMITCAMERA(state_play.camera.x, state_play.camera.y);
 }
 
-void camerapixelx(int32_t) { script_return_value = state_play.camera.x; }
-void camerapixely(int32_t) { script_return_value = state_play.camera.y; }
+void camerapixelx(int32_t) { script_game.script_return_value = state_play.camera.x; }
+void camerapixely(int32_t) { script_game.script_return_value = state_play.camera.y; }
 
 }  // namespace
 

@@ -33,7 +33,7 @@ namespace {
 constexpr int32_t kSuspendNpcsBit = 0;
 constexpr int32_t kSuspendBoxAdvanceBit = 7;
 
-ScriptCallRecord& waiting_call() { return script_calls[nowscript]; }
+ScriptCallRecord& waiting_call() { return script_play.script_calls[script_play.nowscript]; }
 
 bool suspended(int32_t bit) { return READBIT(gamedata_game.gen.data(), kGenSize, genSuspendBits, bit) != 0; }
 
@@ -55,7 +55,7 @@ void never_ends(int32_t) {}
 // ---- Ticks, walkers and the camera ----
 
 void wait_command(int32_t) {
-  if (retvals[0] > 0) SCRIPT_START_WAITING(retvals[0], 0);
+  if (script_game.retvals[0] > 0) SCRIPT_START_WAITING(script_game.retvals[0], 0);
 }
 void wait_test(int32_t) {
   ScriptCallRecord& call = waiting_call();
@@ -63,7 +63,7 @@ void wait_test(int32_t) {
   if (call.waitarg <= 0) SCRIPT_STOP_WAITING(0);
 }
 
-void waitforall(int32_t) { SCRIPT_START_WAITING(retvals[0], 0); }
+void waitforall(int32_t) { SCRIPT_START_WAITING(script_game.retvals[0], 0); }
 void waitforall_test(int32_t) {
   for (int32_t rank = 0; rank < kCaterpillarRanks; rank++)
     if (!hero_still(rank)) return;
@@ -78,7 +78,7 @@ void waitforall_test(int32_t) {
 }
 
 void waitforhero(int32_t) {
-  if (VALID_HERO_CATERPILLAR_RANK(retvals[0])) SCRIPT_START_WAITING(retvals[0], 0);
+  if (VALID_HERO_CATERPILLAR_RANK(script_game.retvals[0])) SCRIPT_START_WAITING(script_game.retvals[0], 0);
 }
 void waitforhero_test(int32_t) {
   const int32_t rank = waiting_call().waitarg;
@@ -91,7 +91,7 @@ void waitforhero_test(int32_t) {
 }
 
 void waitfornpc(int32_t) {
-  const int32_t ref = retvals[0];
+  const int32_t ref = script_game.retvals[0];
   const int32_t last_definition = static_cast<int32_t>(state_game.npool[0].size()) - 1;
   // A definition without an instance on the map doesn't wait either.
   if (ref < -kMaxNpcInstances || ref > last_definition || GETNPCREF(ref, 0, 0) < 0) return;
@@ -108,7 +108,7 @@ void waitfornpc_test(int32_t) {
   if (n.xgo == 0 && n.ygo == 0 && n.movement_override.mode == 0) SCRIPT_STOP_WAITING(0);
 }
 
-void waitforcamera(int32_t) { SCRIPT_START_WAITING(retvals[0], 0); }
+void waitforcamera(int32_t) { SCRIPT_START_WAITING(script_game.retvals[0], 0); }
 void waitforcamera_test(int32_t) {
   if (!camera_moving()) SCRIPT_STOP_WAITING(0);
 }
@@ -131,8 +131,8 @@ int32_t old_key_code(int32_t k) {
 }
 
 void waitforkey(int32_t cmdid) {
-  int32_t k = retvals[0];
-  if (cmdid == kWaitforkey && !definitions_3u_or_later) k = old_key_code(k);
+  int32_t k = script_game.retvals[0];
+  if (cmdid == kWaitforkey && !script_game.definitions_3u_or_later) k = old_key_code(k);
   if (k < -9 || k > 163) {
     SCRIPTERR("Unrecognised scancode " + std::to_string(k), 5);
     return;
@@ -165,7 +165,7 @@ void waitforkey_test(int32_t) {
 // ---- Text boxes ----
 
 void waitfortextbox(int32_t) {
-  if (!suspended(kSuspendBoxAdvanceBit)) SCRIPT_START_WAITING(retvals[0], 0);
+  if (!suspended(kSuspendBoxAdvanceBit)) SCRIPT_START_WAITING(script_game.retvals[0], 0);
 }
 void waitfortextbox_test(int32_t) {
   if (!TEXTBOX_SHOWING() || suspended(kSuspendBoxAdvanceBit)) SCRIPT_STOP_WAITING(0);
@@ -174,15 +174,15 @@ void waitfortextbox_test(int32_t) {
 // ---- Requests to the game loop ----
 
 void usedoor(int32_t) {
-  GAMESTATE.want.usedoor = retvals[0] + 1;
+  GAMESTATE.want.usedoor = script_game.retvals[0] + 1;
   GAMESTATE.want.door_fade = GET_OPTIONAL_ARG(1, 1) != 0 ? -1 : 0;
   SCRIPT_START_WAITING(0, 0);
 }
 
 void fightformation(int32_t) {
-  const int32_t formation = retvals[0];
+  const int32_t formation = script_game.retvals[0];
   if (formation < 0 || formation > gamedata_game.gen[genHighestFormation]) {
-    script_return_value = -1;
+    script_game.script_return_value = -1;
     return;
   }
   GAMESTATE.want.battle = formation + 1;
@@ -191,16 +191,16 @@ void fightformation(int32_t) {
 void fightformation_test(int32_t) { SCRIPT_STOP_WAITING(GAMESTATE.won_last_battle != 0 ? 1 : 0); }
 
 void usenpc(int32_t) {
-  const int32_t i = GETNPCREF(retvals[0], 0, 0);
+  const int32_t i = GETNPCREF(script_game.retvals[0], 0, 0);
   if (i < 0) return;
   GAMESTATE.want.usenpc = i + 1;
   SCRIPT_START_WAITING(0, 0);
 }
 
 void teleporttomap(int32_t) {
-  if (!VALID_MAP(retvals[0])) return;
-  GAMESTATE.map.current_map = retvals[0];
-  SET_HEROPOS(0, XYPair{retvals[1] * 20, retvals[2] * 20});
+  if (!VALID_MAP(script_game.retvals[0])) return;
+  GAMESTATE.map.current_map = script_game.retvals[0];
+  SET_HEROPOS(0, XYPair{script_game.retvals[1] * 20, script_game.retvals[2] * 20});
   GAMESTATE.want.teleport = -1;
   SCRIPT_START_WAITING(0, 0);
 }
@@ -213,41 +213,43 @@ void gameover(int32_t) {
 void resetgame(int32_t) {
   const int32_t n = script_command_argc();
   GAMESTATE.want.resetgame = -1;
-  GAMESTATE.want.script_args.assign(retvals, retvals + n);
+  GAMESTATE.want.script_args.assign(script_game.retvals, script_game.retvals + n);
   SCRIPT_START_WAITING(0, 0);
 }
 
 void rungame(int32_t) { RUN_GAME(); }
-void checkgameexists(int32_t) { script_return_value = CHECK_GAME_EXISTS(); }
+void checkgameexists(int32_t) { script_game.script_return_value = CHECK_GAME_EXISTS(); }
 
 // ---- Scripts ----
 
-void setdeathscript(int32_t) { gamedata_game.gen[genGameOverScript] = retvals[0] > 0 ? retvals[0] : 0; }
+void setdeathscript(int32_t) {
+  gamedata_game.gen[genGameOverScript] = script_game.retvals[0] > 0 ? script_game.retvals[0] : 0;
+}
 
 void runscriptbyid(int32_t) {
   // RUNSCRIPT prepares the new script's state; the arguments are copied first.
   const int32_t n = script_command_argc();
   int32_t args[max_script_args];
-  for (int32_t i = 0; i < n; i++) args[i] = retvals[i];
+  for (int32_t i = 0; i < n; i++) args[i] = script_game.retvals[i];
   const int32_t id = args[0];
   if (id == 0 || RUNSCRIPT(id, false, false, "runscriptbyid") != 1) {
     SCRIPTERR("run script by id failed loading " + std::to_string(id), 6);
-    script_return_value = -1;
+    script_game.script_return_value = -1;
     return;
   }
   for (int32_t i = 1; i < n; i++) SETSCRIPTARG(i - 1, args[i]);
 }
 
 void getcallingscriptid(int32_t) {
-  const int32_t depth = retvals[0];
+  const int32_t depth = script_game.retvals[0];
   if (depth < 1) {
     SCRIPTERR("get calling script id: expected a depth of at least 1", 5);
     return;
   }
-  script_return_value = ANCESTOR_SCRIPT_ID(nowscript, depth);
+  script_game.script_return_value = ANCESTOR_SCRIPT_ID(script_play.nowscript, depth);
 }
 
-void decodetrigger(int32_t) { script_return_value = DECODETRIGGER(retvals[0], false); }
+void decodetrigger(int32_t) { script_game.script_return_value = DECODETRIGGER(script_game.retvals[0], false); }
 
 }  // namespace
 

@@ -25,8 +25,8 @@
 namespace {
 
 void trace(int32_t) {
-  if (!VALID_PLOTSTR(retvals[0], 4)) return;
-  DEBUG("TRACE: " + state_play.plotstr[retvals[0]].str);
+  if (!VALID_PLOTSTR(script_game.retvals[0], 4)) return;
+  DEBUG("TRACE: " + state_play.plotstr[script_game.retvals[0]].str);
 }
 
 // Pairs of (text of an expression, its value).
@@ -36,9 +36,9 @@ void tracevalue(int32_t) {
   for (int32_t i = 0; i < count; i++) {
     if (i % 2 == 0) {
       if (i != 0) text += ", ";
-      text += SCRIPT_STRING_CONSTANT(nowscript, retvals[i]) + " = ";
+      text += SCRIPT_STRING_CONSTANT(script_play.nowscript, script_game.retvals[i]) + " = ";
     } else {
-      text += std::to_string(retvals[i]);
+      text += std::to_string(script_game.retvals[i]);
     }
   }
   DEBUG("TRACE: " + text);
@@ -50,35 +50,35 @@ void checkpoint(int32_t) {
 }
 
 void scripterror(int32_t) {
-  if (retvals[0] == -1) {
+  if (script_game.retvals[0] == -1) {
     SCRIPTERR("(Triggered with \"scripterror\", no message)", 5);
     return;
   }
-  if (!VALID_PLOTSTR(retvals[0], 5)) return;
-  const bool raw = script_command_argc() > 1 && retvals[1] != 0;
-  const std::string& text = state_play.plotstr[retvals[0]].str;
+  if (!VALID_PLOTSTR(script_game.retvals[0], 5)) return;
+  const bool raw = script_command_argc() > 1 && script_game.retvals[1] != 0;
+  const std::string& text = state_play.plotstr[script_game.retvals[0]].str;
   SCRIPTERR(raw ? text : "(Triggered with \"scripterror\"):\n" + text, 5);
 }
 
 void getscriptname(int32_t) {
-  if (!VALID_PLOTSTR(retvals[0], 5)) return;
-  const std::string name = SCRIPTNAME(retvals[1]);
+  if (!VALID_PLOTSTR(script_game.retvals[0], 5)) return;
+  const std::string name = SCRIPTNAME(script_game.retvals[1]);
   if (!name.empty() && name[0] == '[') {
-    SCRIPTERR("getscriptname: invalid script ID " + std::to_string(retvals[1]), 5);
+    SCRIPTERR("getscriptname: invalid script ID " + std::to_string(script_game.retvals[1]), 5);
     return;
   }
-  state_play.plotstr[retvals[0]].str = name;
+  state_play.plotstr[script_game.retvals[0]].str = name;
 }
 
 void dumpslicetree(int32_t) {
-  if (retvals[0] == 0) {
+  if (script_game.retvals[0] == 0) {
     SLICEDEBUGDUMPTREE(state_game.SliceTable.Root, 0);
     return;
   }
-  if (!VALID_PLOTSLICE(retvals[0], 5)) return;
+  if (!VALID_PLOTSLICE(script_game.retvals[0], 5)) return;
   // The slice and what lies under it, not the siblings after it (which the
   // dump follows): they are hidden for the dump's length.
-  Slice* sl = plotslices_entry(retvals[0]);
+  Slice* sl = plotslices_entry(script_game.retvals[0]);
   Slice* const next = sl->NextSibling;
   sl->NextSibling = nullptr;
   SLICEDEBUGDUMPTREE(sl, 0);
@@ -88,12 +88,13 @@ void dumpslicetree(int32_t) {
 // 1 when the values differ and the message was stored; the script raises
 // the error itself.
 void assertequal(int32_t) {
-  script_return_value = 0;
-  if (retvals[0] == retvals[1]) return;
-  if (!BOUND_ARG(retvals[2], 0, kPlotStrings - 1, "string ID", "assert expression string", 4)) return;
-  state_play.plotstr[retvals[2]].str = SCRIPT_STRING_CONSTANT(nowscript, retvals[3]) + " [actual values were " +
-                            std::to_string(retvals[0]) + " == " + std::to_string(retvals[1]) + "]";
-  script_return_value = 1;
+  script_game.script_return_value = 0;
+  if (script_game.retvals[0] == script_game.retvals[1]) return;
+  if (!BOUND_ARG(script_game.retvals[2], 0, kPlotStrings - 1, "string ID", "assert expression string", 4)) return;
+  state_play.plotstr[script_game.retvals[2]].str =
+      SCRIPT_STRING_CONSTANT(script_play.nowscript, script_game.retvals[3]) + " [actual values were " +
+      std::to_string(script_game.retvals[0]) + " == " + std::to_string(script_game.retvals[1]) + "]";
+  script_game.script_return_value = 1;
 }
 
 void scriptdebugger(int32_t) { SCRIPT_DEBUGGER_COMMAND(); }

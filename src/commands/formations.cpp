@@ -75,14 +75,14 @@ FormationSlot& slot_of(BattleFormation& form, int32_t slot) { return form.slots[
 // ---- Formations ----------------------------------------------------------------------
 
 void getformationsong(int32_t cmdid) {
-  if (!formation_in_range(retvals[0])) return;
-  script_return_value = load(retvals[0]).music + (cmdid == 189 ? 1 : 0);
+  if (!formation_in_range(script_game.retvals[0])) return;
+  script_game.script_return_value = load(script_game.retvals[0]).music + (cmdid == 189 ? 1 : 0);
 }
 
 void setformationsong(int32_t) {
-  const int32_t formation = retvals[0], song = retvals[1];
+  const int32_t formation = script_game.retvals[0], song = script_game.retvals[1];
   if (!formation_in_range(formation) || !in_range(song, -2, gamedata_game.gen[genHighestSong])) {
-    script_return_value = -1;
+    script_game.script_return_value = -1;
     return;
   }
   BattleFormation form = load(formation);
@@ -91,8 +91,9 @@ void setformationsong(int32_t) {
 }
 
 void addenemytoformation(int32_t) {
-  const int32_t formation = retvals[0], enemy = retvals[1], x = retvals[2], y = retvals[3], preferred = retvals[4];
-  script_return_value = -1;
+  const int32_t formation = script_game.retvals[0], enemy = script_game.retvals[1], x = script_game.retvals[2],
+                y = script_game.retvals[3], preferred = script_game.retvals[4];
+  script_game.script_return_value = -1;
   const bool formation_ok = VALID_FORMATION(formation);
   if (!formation_ok || !enemy_in_range(enemy)) return;
   BattleFormation form = load(formation);
@@ -113,29 +114,29 @@ void addenemytoformation(int32_t) {
     fs.y = static_cast<int32_t>(std::clamp<int64_t>(int64_t{y} - size, -size / 2, kBattleHeight - size / 2));
   }
   SAVEFORMATION(form, formation);
-  script_return_value = slot;
+  script_game.script_return_value = slot;
 }
 
 void findenemyinformation(int32_t) {
-  const int32_t enemy = retvals[1], copy = retvals[2];
-  if (!VALID_FORMATION(retvals[0])) return;
-  BattleFormation form = load(retvals[0]);
+  const int32_t enemy = script_game.retvals[1], copy = script_game.retvals[2];
+  if (!VALID_FORMATION(script_game.retvals[0])) return;
+  BattleFormation form = load(script_game.retvals[0]);
   int32_t count = 0;
-  script_return_value = -1;
+  script_game.script_return_value = -1;
   for (int32_t s = 0; s < static_cast<int32_t>(form.slots.size()); ++s) {
     const int32_t id = slot_of(form, s).id;
     if (id < 0 || (enemy != -1 && id != enemy)) continue;
     if (count == copy) {
-      script_return_value = s;
+      script_game.script_return_value = s;
       return;
     }
     ++count;
   }
-  if (copy == -1) script_return_value = count;
+  if (copy == -1) script_game.script_return_value = count;
 }
 
 void deleteenemyfromformation(int32_t) {
-  const int32_t formation = retvals[0], slot = retvals[1];
+  const int32_t formation = script_game.retvals[0], slot = script_game.retvals[1];
   if (!VALID_FORMATION_SLOT(formation, slot)) return;
   BattleFormation form = load(formation);
   slot_of(form, slot).id = -1;
@@ -143,47 +144,48 @@ void deleteenemyfromformation(int32_t) {
 }
 
 void formationslotenemy(int32_t) {
-  script_return_value = -1;
-  if (!VALID_FORMATION_SLOT(retvals[0], retvals[1])) return;
-  BattleFormation form = load(retvals[0]);
-  script_return_value = slot_of(form, retvals[1]).id;
+  script_game.script_return_value = -1;
+  if (!VALID_FORMATION_SLOT(script_game.retvals[0], script_game.retvals[1])) return;
+  BattleFormation form = load(script_game.retvals[0]);
+  script_game.script_return_value = slot_of(form, script_game.retvals[1]).id;
 }
 
 // 312 the x, 313 the y of the slot's enemy's bottom centre.
 void formationslotpos(int32_t cmdid) {
-  if (!VALID_FORMATION_SLOT(retvals[0], retvals[1])) return;
-  BattleFormation form = load(retvals[0]);
-  const FormationSlot& fs = slot_of(form, retvals[1]);
+  if (!VALID_FORMATION_SLOT(script_game.retvals[0], script_game.retvals[1])) return;
+  BattleFormation form = load(script_game.retvals[0]);
+  const FormationSlot& fs = slot_of(form, script_game.retvals[1]);
   const bool want_x = cmdid == 312;
   int32_t v = want_x ? fs.x : fs.y;
   if (fs.id >= 0) {
     const int32_t size = picture_size(fs.id);
     v += want_x ? size / 2 : size;
   }
-  script_return_value = v;
+  script_game.script_return_value = v;
 }
 
 void setformationbackground(int32_t) {
-  const int32_t formation = retvals[0], background = retvals[1];
+  const int32_t formation = script_game.retvals[0], background = script_game.retvals[1];
   const bool formation_ok = VALID_FORMATION(formation);
   if (!formation_ok || !in_range(background, 0, gamedata_game.gen[genNumBackdrops] - 1)) return;
   BattleFormation form = load(formation);
   form.background = background;
-  form.background_frames = std::clamp(retvals[2], 1, 50);
-  form.background_ticks = std::clamp(retvals[3], 0, 1000);
+  form.background_frames = std::clamp(script_game.retvals[2], 1, 50);
+  form.background_ticks = std::clamp(script_game.retvals[3], 0, 1000);
   SAVEFORMATION(form, formation);
 }
 
 void getformationbackground(int32_t) {
-  if (VALID_FORMATION(retvals[0])) script_return_value = load(retvals[0]).background;
+  if (VALID_FORMATION(script_game.retvals[0]))
+    script_game.script_return_value = load(script_game.retvals[0]).background;
 }
 
-void lastformation(int32_t) { script_return_value = state_game.last_formation; }
+void lastformation(int32_t) { script_game.script_return_value = state_game.last_formation; }
 
 std::string game_formations() { return lumpprefix + ".for"; }
 
 void resetformation(int32_t) {
-  const int32_t formation = retvals[0];
+  const int32_t formation = script_game.retvals[0];
   if (!VALID_FORMATION(formation)) return;
   BattleFormation form;
   LOADFORMATION(form, game_formations(), formation);
@@ -191,7 +193,7 @@ void resetformation(int32_t) {
 }
 
 void resetformationslot(int32_t) {
-  const int32_t formation = retvals[0], slot = retvals[1];
+  const int32_t formation = script_game.retvals[0], slot = script_game.retvals[1];
   if (!VALID_FORMATION_SLOT(formation, slot)) return;
   BattleFormation original;
   LOADFORMATION(original, game_formations(), formation);
@@ -203,25 +205,25 @@ void resetformationslot(int32_t) {
 // ---- Formation sets ------------------------------------------------------------------
 
 void randomformation(int32_t) {
-  if (set_in_range(retvals[0])) script_return_value = RANDOM_FORMATION(retvals[0]);
+  if (set_in_range(script_game.retvals[0])) script_game.script_return_value = RANDOM_FORMATION(script_game.retvals[0]);
 }
 
 void formationsetfrequency(int32_t) {
-  if (!set_in_range(retvals[0])) return;
+  if (!set_in_range(script_game.retvals[0])) return;
   FormationSet set;
-  LOADFORMATIONSET(set, retvals[0]);
-  script_return_value = set.frequency;
+  LOADFORMATIONSET(set, script_game.retvals[0]);
+  script_game.script_return_value = set.frequency;
 }
 
 void formationprobability(int32_t) {
-  if (!set_in_range(retvals[0])) return;
+  if (!set_in_range(script_game.retvals[0])) return;
   FormationSet set;
-  LOADFORMATIONSET(set, retvals[0]);
+  LOADFORMATIONSET(set, script_game.retvals[0]);
   const auto& f = set.formations;
   const auto filled = std::count_if(f.begin(), f.end(), [](int32_t v) { return v >= 0; });
-  const auto matches = std::count(f.begin(), f.end(), retvals[1]);
+  const auto matches = std::count(f.begin(), f.end(), script_game.retvals[1]);
   if (filled == 0) return;
-  script_return_value = static_cast<int32_t>(std::nearbyint(static_cast<double>(matches) * 100.0 / filled));
+  script_game.script_return_value = static_cast<int32_t>(std::nearbyint(static_cast<double>(matches) * 100.0 / filled));
 }
 
 // ---- Enemy data ------------------------------------------------------------------------
@@ -236,37 +238,38 @@ bool enemy_data_args(int32_t enemy, int32_t index) {
 }
 
 void readenemydata(int32_t) {
-  if (enemy_data_args(retvals[0], retvals[1])) script_return_value = enemy_word(retvals[0], retvals[1]);
+  if (enemy_data_args(script_game.retvals[0], script_game.retvals[1]))
+    script_game.script_return_value = enemy_word(script_game.retvals[0], script_game.retvals[1]);
 }
 
 void writeenemydata(int32_t) {
-  const int32_t enemy = retvals[0], index = retvals[1];
+  const int32_t enemy = script_game.retvals[0], index = script_game.retvals[1];
   if (!enemy_data_args(enemy, index)) return;
-  BOUND_ARG(retvals[2], -32768, 32767, "value", nullptr, 4);
-  const int32_t value = std::clamp(retvals[2], -32768, 32767);
+  BOUND_ARG(script_game.retvals[2], -32768, 32767, "value", nullptr, 4);
+  const int32_t value = std::clamp(script_game.retvals[2], -32768, 32767);
   const int64_t pos = static_cast<int64_t>(enemy) * GETBINSIZE(binDT1) + 2 * index;
   WRITESHORT(enemy_copy(), pos + 1, value);
 }
 
 void enemyelementaldamage(int32_t) {
-  const int32_t enemy = retvals[0], element = retvals[1];
+  const int32_t enemy = script_game.retvals[0], element = script_game.retvals[1];
   if (!BOUND_ARG(enemy, 0, gamedata_game.gen[genHighestEnemy], "enemy id", nullptr, 5)) return;
   if (!BOUND_ARG(element, 0, gamedata_game.gen[genNumElements] - 1, "element number", nullptr, 4)) return;
   EnemyDefinition def;
   LOADENEMYDATA(def, enemy, true);
   const int32_t percent = percent_from_factor(def.elemental_damage[static_cast<size_t>(element)]);
-  script_return_value = percent == INT32_MIN ? 0 : percent;
+  script_game.script_return_value = percent == INT32_MIN ? 0 : percent;
 }
 
 void getenemyname(int32_t) {
-  const int32_t enemy = retvals[0], reg = retvals[1];
+  const int32_t enemy = script_game.retvals[0], reg = script_game.retvals[1];
   if (!VALID_PLOTSTR(reg)) return;
   state_play.plotstr[static_cast<size_t>(reg)].str =
       BOUND_ARG(enemy, 0, gamedata_game.gen[genHighestEnemy], "enemy ID", nullptr, 4) ? READENEMYNAME(enemy) : "";
 }
 
 void setenemyname(int32_t) {
-  const int32_t enemy = retvals[0], reg = retvals[1];
+  const int32_t enemy = script_game.retvals[0], reg = script_game.retvals[1];
   if (!BOUND_ARG(enemy, 0, gamedata_game.gen[genHighestEnemy], "enemy ID", nullptr, 4)) return;
   if (!VALID_PLOTSTR(reg)) return;
   WRITEENEMYNAME(enemy, state_play.plotstr[static_cast<size_t>(reg)].str);

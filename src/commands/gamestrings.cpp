@@ -49,88 +49,88 @@ bool valid_attack_number(int32_t n, int32_t errlvl) {
 // ---- Names ----
 
 void getheroname(int32_t) {
-  const int32_t id = retvals[0], slot = retvals[1];
+  const int32_t id = script_game.retvals[0], slot = script_game.retvals[1];
   if (!VALID_PLOTSTR(id, 4) || !VALID_HERO_PARTY(slot)) return;
   text_of(id) = GAMESTATE.party[static_cast<size_t>(slot)].name;
-  script_return_value = 1;
+  script_game.script_return_value = 1;
 }
 
 void setheroname(int32_t) {
-  const int32_t id = retvals[0], slot = retvals[1];
+  const int32_t id = script_game.retvals[0], slot = script_game.retvals[1];
   if (!VALID_PLOTSTR(id, 4) || !VALID_HERO_PARTY(slot)) return;
   GAMESTATE.party[static_cast<size_t>(slot)].name = text_of(id);
-  script_return_value = 1;
+  script_game.script_return_value = 1;
 }
 
 void getitemname(int32_t) {
-  const int32_t id = retvals[0], item = retvals[1];
+  const int32_t id = script_game.retvals[0], item = script_game.retvals[1];
   if (!VALID_PLOTSTR(id, 4) || !VALID_ITEM(item)) return;
   text_of(id) = READITEMNAME(item);
-  script_return_value = 1;
+  script_game.script_return_value = 1;
 }
 
 void getitemdescription(int32_t) {
-  const int32_t id = retvals[0], item = retvals[1];
+  const int32_t id = script_game.retvals[0], item = script_game.retvals[1];
   if (!VALID_PLOTSTR(id, 4) || !VALID_ITEM(item)) return;
   text_of(id) = READITEMDESCRIPTION(item);
-  script_return_value = 1;
+  script_game.script_return_value = 1;
 }
 
 void getmapname(int32_t) {
-  const int32_t id = retvals[0], map = retvals[1];
+  const int32_t id = script_game.retvals[0], map = script_game.retvals[1];
   if (!VALID_PLOTSTR(id, 4) || !VALID_MAP(map)) return;
   text_of(id) = GETMAPNAME(map);
-  script_return_value = 1;
+  script_game.script_return_value = 1;
 }
 
 // The older numbering: n reads record n + 1, silently refused outside.
 void getattackname(int32_t) {
-  const int32_t id = retvals[0];
-  const int64_t record = static_cast<int64_t>(retvals[1]) + 1;
+  const int32_t id = script_game.retvals[0];
+  const int64_t record = static_cast<int64_t>(script_game.retvals[1]) + 1;
   if (!VALID_PLOTSTR(id, 4) || record < 0 || record > gamedata_game.gen[genHighestAttack]) return;
   text_of(id) = READATTACKNAME(static_cast<int32_t>(record));
-  script_return_value = 1;
+  script_game.script_return_value = 1;
 }
 
 void getattacknamebynumber(int32_t) {
-  const int32_t id = retvals[0], n = retvals[1];
+  const int32_t id = script_game.retvals[0], n = script_game.retvals[1];
   const bool id_ok = VALID_PLOTSTR(id, 4);
   const bool n_ok = valid_attack_number(n, 4);
   if (!id_ok || !n_ok) return;
   text_of(id) = READATTACKNAME(n - 1);
-  script_return_value = 1;
+  script_game.script_return_value = 1;
 }
 
 void getattackcaption(int32_t) {
-  const int32_t id = retvals[0], n = retvals[1];
+  const int32_t id = script_game.retvals[0], n = script_game.retvals[1];
   if (!VALID_PLOTSTR(id, 5) || !valid_attack_number(n, 5)) return;
   text_of(id) = READATTACKCAPTION(n - 1);
-  script_return_value = 1;
+  script_game.script_return_value = 1;
 }
 
 void getglobalstring(int32_t) {
-  const int32_t id = retvals[0], n = retvals[1];
+  const int32_t id = script_game.retvals[0], n = script_game.retvals[1];
   if (!VALID_PLOTSTR(id, 4) || n < 0 || n > kLastGlobalString) return;
   text_of(id) = READGLOBALSTRING(n, "", kGlobalStringMax);
-  script_return_value = 1;
+  script_game.script_return_value = 1;
 }
 
 void getlookupcodename(int32_t) {
-  const int32_t id = retvals[0];
+  const int32_t id = script_game.retvals[0];
   if (!VALID_PLOTSTR(id, 4)) return;
-  text_of(id) = SLICELOOKUPCODENAME(retvals[1], retvals[2] != 0);
+  text_of(id) = SLICELOOKUPCODENAME(script_game.retvals[1], script_game.retvals[2] != 0);
 }
 
 // ---- Text boxes and embed codes ----
 
 // Box and line are clamped, never refused.
 void stringfromtextbox(int32_t) {
-  const int32_t id = retvals[0];
+  const int32_t id = script_game.retvals[0];
   if (!VALID_PLOTSTR(id, 4)) return;
   TextBoxDefinition box;
-  LOADTEXTBOX(box, std::clamp(retvals[1], 0, std::max(gamedata_game.gen[genHighestTextbox], 0)));
+  LOADTEXTBOX(box, std::clamp(script_game.retvals[1], 0, std::max(gamedata_game.gen[genHighestTextbox], 0)));
   const int32_t last_line = static_cast<int32_t>(box.lines.size()) - 1;
-  std::string text = trim_blanks(box_line(box, std::clamp(retvals[2], 0, std::max(last_line, 0))));
+  std::string text = trim_blanks(box_line(box, std::clamp(script_game.retvals[2], 0, std::max(last_line, 0))));
   EMBEDTEXT(text);
   text_of(id) = std::move(text);
 }
@@ -140,7 +140,7 @@ bool valid_textbox_args(int32_t id, int32_t box) {
 }
 
 void textboxline(int32_t) {
-  const int32_t id = retvals[0], box_id = retvals[1], line = retvals[2];
+  const int32_t id = script_game.retvals[0], box_id = script_game.retvals[1], line = script_game.retvals[2];
   if (!valid_textbox_args(id, box_id)) return;
   if (line < 0) {
     REPORTERR("invalid line number " + std::to_string(line), 5, "textbox line");
@@ -149,28 +149,28 @@ void textboxline(int32_t) {
   TextBoxDefinition box;
   LOADTEXTBOX(box, box_id);
   std::string text = box_line(box, line);
-  if (retvals[4] != 0) text = trim_blanks(text);
-  if (retvals[3] != 0) EMBEDTEXT(text);
+  if (script_game.retvals[4] != 0) text = trim_blanks(text);
+  if (script_game.retvals[3] != 0) EMBEDTEXT(text);
   text_of(id) = std::move(text);
 }
 
 void textboxtext(int32_t) {
-  const int32_t id = retvals[0], box_id = retvals[1];
+  const int32_t id = script_game.retvals[0], box_id = script_game.retvals[1];
   if (!valid_textbox_args(id, box_id)) return;
   TextBoxDefinition box;
   LOADTEXTBOX(box, box_id);
   std::string text = TEXTBOX_LINES_TO_STRING(box, "\n");
-  if (retvals[3] != 0) text = trim_blanks(text);
-  if (retvals[2] != 0) EMBEDTEXT(text);
+  if (script_game.retvals[3] != 0) text = trim_blanks(text);
+  if (script_game.retvals[2] != 0) EMBEDTEXT(text);
   text_of(id) = std::move(text);
 }
 
 // Slot 0 expands from the running game, 1..1000 from save slot file slot - 1.
 void expandstring(int32_t) {
-  const int32_t id = retvals[0];
+  const int32_t id = script_game.retvals[0];
   const int32_t slot = GET_OPTIONAL_ARG(1, 0);
   if (!VALID_PLOTSTR(id, 4)) return;
-  script_return_value = id;
+  script_game.script_return_value = id;
   if (slot == 0) {
     EMBEDTEXT(text_of(id));
   } else if (VALID_SAVE_SLOT(slot)) {

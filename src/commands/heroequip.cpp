@@ -35,20 +35,22 @@ enum PictureType { kBattle = 0, kWalkabout = 1, kPortrait = 2 };
 int32_t equip_slot(int32_t where) { return static_cast<int32_t>(BOUND(int64_t{where} - 1, int64_t{0}, int64_t{4})); }
 
 void unequip(int32_t) {
-  if (VALID_HERO_PARTY(retvals[0])) UNEQUIP(retvals[0], equip_slot(retvals[1]), true);
+  if (VALID_HERO_PARTY(script_game.retvals[0]))
+    UNEQUIP(script_game.retvals[0], equip_slot(script_game.retvals[1]), true);
 }
 
 void forceequip(int32_t) {
-  const int32_t slot = retvals[0], item = retvals[2];
-  if (VALID_HERO_PARTY(slot) && VALID_ITEM(item)) DOEQUIP(item, slot, equip_slot(retvals[1]));
+  const int32_t slot = script_game.retvals[0], item = script_game.retvals[2];
+  if (VALID_HERO_PARTY(slot) && VALID_ITEM(item)) DOEQUIP(item, slot, equip_slot(script_game.retvals[1]));
 }
 
 void getdefaultweapon(int32_t) {
-  if (VALID_HERO_PARTY(retvals[0])) script_return_value = party_hero(retvals[0]).def_wep - 1;
+  if (VALID_HERO_PARTY(script_game.retvals[0]))
+    script_game.script_return_value = party_hero(script_game.retvals[0]).def_wep - 1;
 }
 
 void setdefaultweapon(int32_t) {
-  const int32_t slot = retvals[0], item = retvals[1];
+  const int32_t slot = script_game.retvals[0], item = script_game.retvals[1];
   if (!VALID_HERO_PARTY(slot) || !VALID_ITEM(item)) return;
   HeroState& hero = party_hero(slot);
   const int32_t old_default = hero.def_wep - 1;
@@ -61,18 +63,19 @@ void setdefaultweapon(int32_t) {
 }
 
 void equipwhere(int32_t) {
-  const int32_t slot = retvals[0], item = retvals[1];
+  const int32_t slot = script_game.retvals[0], item = script_game.retvals[1];
   if (!VALID_ITEM(item) || !VALID_HERO_PARTY(slot)) return;
   std::vector<int32_t> buf;
   LOADITEMDATA(buf, item);
   const int32_t id = party_hero(slot).id;
   if (id < 0 || !ITEM_READ_EQUIPBIT(buf, id)) return;
   for (int32_t e = 0; e < 5; ++e)
-    if (ITEM_IS_EQUIPPABLE_IN_SLOT(buf, e)) script_return_value = e + 1;
+    if (ITEM_IS_EQUIPPABLE_IN_SLOT(buf, e)) script_game.script_return_value = e + 1;
 }
 
 void checkequipment(int32_t) {
-  if (VALID_HERO_PARTY(retvals[0])) script_return_value = party_hero(retvals[0]).equip[equip_slot(retvals[1])].id;
+  if (VALID_HERO_PARTY(script_game.retvals[0]))
+    script_game.script_return_value = party_hero(script_game.retvals[0]).equip[equip_slot(script_game.retvals[1])].id;
 }
 
 // The picture (or palette) field of type 0..2.
@@ -97,9 +100,9 @@ void show_walkabout_change(int32_t slot, int32_t type) {
 }
 
 void setheropicture(int32_t) {
-  if (!VALID_HERO_PARTY(retvals[0])) return;
-  const int32_t slot = retvals[0], picture = retvals[1];
-  const int32_t type = BOUND(retvals[2], 0, 2);
+  if (!VALID_HERO_PARTY(script_game.retvals[0])) return;
+  const int32_t slot = script_game.retvals[0], picture = script_game.retvals[1];
+  const int32_t type = BOUND(script_game.retvals[2], 0, 2);
   int32_t lo = 0, hi = 0;
   switch (type) {
     case kBattle: hi = gamedata_game.gen[genHighestHeroSprite]; break;
@@ -111,24 +114,24 @@ void setheropicture(int32_t) {
 }
 
 void setheropalette(int32_t) {
-  if (!VALID_HERO_PARTY(retvals[0])) return;
-  const int32_t slot = retvals[0];
-  const int32_t type = BOUND(retvals[2], 0, 2);
-  palette_field(party_hero(slot), type) = BOUND(retvals[1], -1, kHighestPalette);
+  if (!VALID_HERO_PARTY(script_game.retvals[0])) return;
+  const int32_t slot = script_game.retvals[0];
+  const int32_t type = BOUND(script_game.retvals[2], 0, 2);
+  palette_field(party_hero(slot), type) = BOUND(script_game.retvals[1], -1, kHighestPalette);
   show_walkabout_change(slot, type);
 }
 
 // 112 the picture, 113 the palette; the slot may be empty.
 void getheropicture(int32_t cmdid) {
-  HeroState& hero = party_hero(clamp_party_slot(retvals[0]));
-  const int32_t type = retvals[1];
+  HeroState& hero = party_hero(clamp_party_slot(script_game.retvals[0]));
+  const int32_t type = script_game.retvals[1];
   if (type < 0 || type > 2) return;
-  script_return_value = cmdid == 112 ? picture_field(hero, type) : palette_field(hero, type);
+  script_game.script_return_value = cmdid == 112 ? picture_field(hero, type) : palette_field(hero, type);
 }
 
 // 449 the picture, 450 the palette, back to the definition's.
 void resetheropicture(int32_t cmdid) {
-  const int32_t slot = retvals[0], type = retvals[1];
+  const int32_t slot = script_game.retvals[0], type = script_game.retvals[1];
   if (!REALLY_VALID_HERO_PARTY(slot, kLastSlot, 4)) return;
   if (!BOUND_ARG(type, 0, 2, "hero picture type", nullptr, 4)) return;
   HeroState& hero = party_hero(slot);
@@ -144,51 +147,55 @@ void resetheropicture(int32_t cmdid) {
 // The slot (occupied, level 5) and the element number. Elements beyond the
 // stored table (gen(89) above 64) are refused like any other.
 bool element_args() {
-  return REALLY_VALID_HERO_PARTY(retvals[0], kLastSlot, 5) &&
-         BOUND_ARG(retvals[1], 0, element_count() - 1, "element number", nullptr, 4);
+  return REALLY_VALID_HERO_PARTY(script_game.retvals[0], kLastSlot, 5) &&
+         BOUND_ARG(script_game.retvals[1], 0, element_count() - 1, "element number", nullptr, 4);
 }
 
 void setheroelementdamage(int32_t) {
-  if (element_args()) party_hero(retvals[0]).elementals[retvals[1]] = factor_from_percent(retvals[2]);
+  if (element_args())
+    party_hero(script_game.retvals[0]).elementals[script_game.retvals[1]] = factor_from_percent(script_game.retvals[2]);
 }
 
 void getheroelementdamage(int32_t) {
-  if (element_args()) script_return_value = percent_from_factor(party_hero(retvals[0]).elementals[retvals[1]]);
+  if (element_args())
+    script_game.script_return_value =
+        percent_from_factor(party_hero(script_game.retvals[0]).elementals[script_game.retvals[1]]);
 }
 
 void getherototalelementdamage(int32_t) {
   if (!element_args()) return;
   std::array<float, maxElements> merged{};
-  CALC_HERO_ELEMENTALS(merged, retvals[0]);
-  script_return_value = percent_from_factor(merged[retvals[1]]);
+  CALC_HERO_ELEMENTALS(merged, script_game.retvals[0]);
+  script_game.script_return_value = percent_from_factor(merged[script_game.retvals[1]]);
 }
 
 bool hand_args() {
-  return VALID_HERO_PARTY(retvals[0]) && BOUND_ARG(retvals[1], 0, 1, "attack frame", nullptr, 5);
+  return VALID_HERO_PARTY(script_game.retvals[0]) &&
+         BOUND_ARG(script_game.retvals[1], 0, 1, "attack frame", nullptr, 5);
 }
 
 // 534 sets x, 535 y.
 void setherohand(int32_t cmdid) {
   if (!hand_args()) return;
-  HeroState& hero = party_hero(retvals[0]);
-  XYPair& hand = hero.hand[retvals[1]];
-  (cmdid == 534 ? hand.x : hand.y) = retvals[2];
+  HeroState& hero = party_hero(script_game.retvals[0]);
+  XYPair& hand = hero.hand[script_game.retvals[1]];
+  (cmdid == 534 ? hand.x : hand.y) = script_game.retvals[2];
   hero.hand_set = -1;
 }
 
 // 536 x, 537 y.
 void getherohand(int32_t cmdid) {
   if (!hand_args()) return;
-  const XYPair& hand = party_hero(retvals[0]).hand[retvals[1]];
-  script_return_value = cmdid == 536 ? hand.x : hand.y;
+  const XYPair& hand = party_hero(script_game.retvals[0]).hand[script_game.retvals[1]];
+  script_game.script_return_value = cmdid == 536 ? hand.x : hand.y;
 }
 
 // 538 x, 539 y of the definition's hand; an empty slot's id -1 finds a blank
 // definition.
 void defaultherohand(int32_t cmdid) {
   if (!hand_args()) return;
-  const XYPair hand = GETHEROHANDPOS(party_hero(retvals[0]).id, retvals[1]);
-  script_return_value = cmdid == 538 ? hand.x : hand.y;
+  const XYPair hand = GETHEROHANDPOS(party_hero(script_game.retvals[0]).id, script_game.retvals[1]);
+  script_game.script_return_value = cmdid == 538 ? hand.x : hand.y;
 }
 
 }  // namespace

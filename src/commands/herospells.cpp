@@ -28,54 +28,55 @@ bool valid_entry(int32_t list, int32_t entry) {
 
 // Clamps argument 0 and writes the clamped slot back into it.
 int32_t clamped_slot_written_back() {
-  retvals[0] = clamp_party_slot(retvals[0]);
-  return retvals[0];
+  script_game.retvals[0] = clamp_party_slot(script_game.retvals[0]);
+  return script_game.retvals[0];
 }
 
 void teachspell(int32_t) {
-  script_return_value = TRYLEARN(clamp_party_slot(retvals[0]), retvals[1]) ? -1 : 0;
+  script_game.script_return_value = TRYLEARN(clamp_party_slot(script_game.retvals[0]), script_game.retvals[1]) ? -1 : 0;
 }
 
 // No attack (0 or less) is never forgotten: it would match every empty entry.
 void forgetspell(int32_t) {
   HeroState& hero = party_hero(clamped_slot_written_back());
-  const int32_t attack = retvals[1];
+  const int32_t attack = script_game.retvals[1];
   if (attack <= 0) return;
   for (auto& list : hero.spells)
     for (int32_t& known : list)
       if (known == attack) {
         known = 0;
-        script_return_value = 1;
+        script_game.script_return_value = 1;
       }
 }
 
 void readspell(int32_t) {
-  const int32_t list = retvals[1], entry = retvals[2];
-  const bool valid = VALID_HERO_PARTY(retvals[0]);
-  if (valid && valid_entry(list, entry)) script_return_value = party_hero(retvals[0]).spells[list][entry];
+  const int32_t list = script_game.retvals[1], entry = script_game.retvals[2];
+  const bool valid = VALID_HERO_PARTY(script_game.retvals[0]);
+  if (valid && valid_entry(list, entry))
+    script_game.script_return_value = party_hero(script_game.retvals[0]).spells[list][entry];
 }
 
 void writespell(int32_t) {
-  const int32_t list = retvals[1], entry = retvals[2], value = retvals[3];
-  const bool valid = VALID_HERO_PARTY(retvals[0]);
-  if (valid && valid_entry(list, entry) && value >= 0) party_hero(retvals[0]).spells[list][entry] = value;
+  const int32_t list = script_game.retvals[1], entry = script_game.retvals[2], value = script_game.retvals[3];
+  const bool valid = VALID_HERO_PARTY(script_game.retvals[0]);
+  if (valid && valid_entry(list, entry) && value >= 0) party_hero(script_game.retvals[0]).spells[list][entry] = value;
 }
 
 void knowsspell(int32_t) {
   const HeroState& hero = party_hero(clamped_slot_written_back());
-  const int32_t attack = retvals[1];
+  const int32_t attack = script_game.retvals[1];
   if (attack <= 0) return;
   for (const auto& list : hero.spells)
     for (int32_t known : list)
       if (known == attack) {
-        script_return_value = 1;
+        script_game.script_return_value = 1;
         return;
       }
 }
 
 void canlearnspell(int32_t) {
-  const int32_t slot = clamp_party_slot(retvals[0]);
-  const int32_t attack = retvals[1], condition = retvals[2];
+  const int32_t slot = clamp_party_slot(script_game.retvals[0]);
+  const int32_t attack = script_game.retvals[1], condition = script_game.retvals[2];
   const HeroState& hero = party_hero(slot);
   if (hero.id == -1) {
     SCRIPTERR("can learn spell: fail on empty party slot " + std::to_string(slot), 4);
@@ -88,7 +89,7 @@ void canlearnspell(int32_t) {
     for (int32_t entry = 0; entry < kSpellSlots; ++entry) {
       const HeroSpell& learn = def.spells[list][entry];
       if (hero.spells[list][entry] == 0 && learn.attack == attack && learn.learned == condition) {
-        script_return_value = 1;
+        script_game.script_return_value = 1;
         return;
       }
     }
@@ -96,33 +97,34 @@ void canlearnspell(int32_t) {
 
 // 186 answers attack ids, 469 attack id + 1.
 void spellslearnt(int32_t cmdid) {
-  if (!VALID_HERO_PARTY(retvals[0])) return;
-  const HeroState& hero = party_hero(retvals[0]);
-  const int32_t n = retvals[1];
+  if (!VALID_HERO_PARTY(script_game.retvals[0])) return;
+  const HeroState& hero = party_hero(script_game.retvals[0]);
+  const int32_t n = script_game.retvals[1];
   int32_t found = 0;
   for (int32_t bit = 0; bit < kLearnmaskBits; ++bit) {
     const int32_t list = bit / kSpellSlots, entry = bit % kSpellSlots;
     if (!learnmask_bit(hero.learnmask, list, entry)) continue;
     if (found == n) {
-      script_return_value = hero.spells[list][entry] - (cmdid == 186 ? 1 : 0);
+      script_game.script_return_value = hero.spells[list][entry] - (cmdid == 186 ? 1 : 0);
       return;
     }
     ++found;
   }
-  if (n == -1) script_return_value = found;
+  if (n == -1) script_game.script_return_value = found;
 }
 
 void learnspellsforlevel(int32_t) {
-  if (VALID_HERO_PARTY(retvals[0])) LEARN_SPELLS_FOR_CURRENT_LEVEL(retvals[0], script_flag(retvals[1]));
+  if (VALID_HERO_PARTY(script_game.retvals[0]))
+    LEARN_SPELLS_FOR_CURRENT_LEVEL(script_game.retvals[0], script_flag(script_game.retvals[1]));
 }
 
 // 304 takes the attack id, 467 attack id + 1.
 void outsidebattlecure(int32_t cmdid) {
   const int32_t base = cmdid == 467 ? 1 : 0;
-  const int32_t attack = retvals[0], target = retvals[1], user = retvals[2];
+  const int32_t attack = script_game.retvals[0], target = script_game.retvals[1], user = script_game.retvals[2];
   if (!BOUND_ARG(attack, base, gamedata_game.gen[genHighestAttack] + base, "attack ID", nullptr, 4)) return;
   if (!VALID_HERO_PARTY(target) || !VALID_HERO_PARTY(user, -1)) return;
-  script_return_value = script_truth(OUTSIDE_BATTLE_CURE(attack - base, target, user, false));
+  script_game.script_return_value = script_truth(OUTSIDE_BATTLE_CURE(attack - base, target, user, false));
 }
 
 }  // namespace

@@ -32,25 +32,25 @@ enum StatType { kCurrent = 0, kMaximum = 1, kBase = 2 };
 bool stat_or_level(int32_t stat) { return stat == kLevelStat || VALID_STAT(stat); }
 
 void getherostat(int32_t) {
-  const HeroState& hero = party_hero(clamp_party_slot(retvals[0]));
-  const int32_t stat = retvals[1];
+  const HeroState& hero = party_hero(clamp_party_slot(script_game.retvals[0]));
+  const int32_t stat = script_game.retvals[1];
   if (!stat_or_level(stat)) return;
   const bool level = stat == kLevelStat;
-  switch (retvals[2]) {
-    case kCurrent: script_return_value = level ? hero.lev : hero.cur[stat]; break;
-    case kMaximum: script_return_value = level ? hero.lev_gain : hero.max[stat]; break;
-    case kBase: script_return_value = level ? 0 : hero.base[stat]; break;
+  switch (script_game.retvals[2]) {
+    case kCurrent: script_game.script_return_value = level ? hero.lev : hero.cur[stat]; break;
+    case kMaximum: script_game.script_return_value = level ? hero.lev_gain : hero.max[stat]; break;
+    case kBase: script_game.script_return_value = level ? 0 : hero.base[stat]; break;
     default: SCRIPTERR("get hero stat: stat type not 'current stat', 'maximum stat' or 'base stat'", 5);
   }
 }
 
 void setherostat(int32_t) {
-  const int32_t slot = clamp_party_slot(retvals[0]);
+  const int32_t slot = clamp_party_slot(script_game.retvals[0]);
   HeroState& hero = party_hero(slot);
-  const int32_t stat = retvals[1], value = retvals[2];
+  const int32_t stat = script_game.retvals[1], value = script_game.retvals[2];
   if (!stat_or_level(stat)) return;
   const bool level = stat == kLevelStat;
-  switch (retvals[3]) {
+  switch (script_game.retvals[3]) {
     case kCurrent:
       if (level) {
         hero.lev = value;
@@ -79,7 +79,7 @@ void setherostat(int32_t) {
 }
 
 void setherolevel(int32_t) {
-  const int32_t slot = retvals[0], level = retvals[1];
+  const int32_t slot = script_game.retvals[0], level = script_game.retvals[1];
   const bool valid = VALID_HERO_PARTY(slot);
   if (!valid || level < 0) return;
   HeroState& hero = party_hero(slot);
@@ -87,12 +87,12 @@ void setherolevel(int32_t) {
   hero.lev = level;
   hero.exp_next = EXPTOLEVEL(int64_t{level} + 1, hero.exp_mult);  // level may be the highest int32
   hero.exp = 0;
-  UPDATESTATSLEVELUP(slot, script_flag(retvals[2]));
+  UPDATESTATSLEVELUP(slot, script_flag(script_game.retvals[2]));
   refresh_hero_tags();
 }
 
 void giveexperience(int32_t) {
-  const int32_t slot = retvals[0], amount = retvals[1];
+  const int32_t slot = script_game.retvals[0], amount = script_game.retvals[1];
   if (slot == -1) {
     DISTRIBUTE_PARTY_EXPERIENCE(amount);
   } else if (VALID_HERO_PARTY(slot)) {
@@ -102,18 +102,21 @@ void giveexperience(int32_t) {
   refresh_hero_tags();
 }
 
-void herolevelled(int32_t) { script_return_value = party_hero(clamp_party_slot(retvals[0])).lev_gain; }
+void herolevelled(int32_t) {
+  script_game.script_return_value = party_hero(clamp_party_slot(script_game.retvals[0])).lev_gain;
+}
 
 void totalexperience(int32_t) {
-  if (VALID_HERO_PARTY(retvals[0])) script_return_value = HERO_TOTAL_EXP(retvals[0]);
+  if (VALID_HERO_PARTY(script_game.retvals[0]))
+    script_game.script_return_value = HERO_TOTAL_EXP(script_game.retvals[0]);
 }
 
 void experiencetolevel(int32_t) {
-  const int32_t level = retvals[0];
+  const int32_t level = script_game.retvals[0];
   const int32_t slot = GET_OPTIONAL_ARG(1, -1);
-  retvals[1] = slot;
+  script_game.retvals[1] = slot;
   if (slot == -1) {
-    script_return_value = TOTAL_EXP_TO_LEVEL(level, kDefaultExpMult);
+    script_game.script_return_value = TOTAL_EXP_TO_LEVEL(level, kDefaultExpMult);
     return;
   }
   if (!VALID_HERO_PARTY(slot)) return;
@@ -122,54 +125,57 @@ void experiencetolevel(int32_t) {
     SCRIPTERR(INTERPRETER_CONTEXT_NAME() + "empty hero slot " + std::to_string(slot), 5);
     return;
   }
-  script_return_value = TOTAL_EXP_TO_LEVEL(level, hero.exp_mult);
+  script_game.script_return_value = TOTAL_EXP_TO_LEVEL(level, hero.exp_mult);
 }
 
 void experiencetonextlevel(int32_t) {
-  if (!VALID_HERO_PARTY(retvals[0])) return;
-  const HeroState& hero = party_hero(retvals[0]);
-  script_return_value = clamp32(int64_t{hero.exp_next} - hero.exp);
+  if (!VALID_HERO_PARTY(script_game.retvals[0])) return;
+  const HeroState& hero = party_hero(script_game.retvals[0]);
+  script_game.script_return_value = clamp32(int64_t{hero.exp_next} - hero.exp);
 }
 
 void setexperience(int32_t) {
-  const int32_t slot = retvals[0], amount = retvals[1];
+  const int32_t slot = script_game.retvals[0], amount = script_game.retvals[1];
   const bool valid = VALID_HERO_PARTY(slot);
   if (!valid || amount < 0) return;
-  SETHEROEXPERIENCE(slot, amount, script_flag(retvals[2]));
+  SETHEROEXPERIENCE(slot, amount, script_flag(script_game.retvals[2]));
 }
 
 // The slot, then the spell level 0..7 ("mp level", level 4).
 bool levelmp_args() {
-  return VALID_HERO_PARTY(retvals[0]) && BOUND_ARG(retvals[1], 0, kSpellLevels - 1, "mp level", nullptr, 4);
+  return VALID_HERO_PARTY(script_game.retvals[0]) &&
+         BOUND_ARG(script_game.retvals[1], 0, kSpellLevels - 1, "mp level", nullptr, 4);
 }
 
 void getlevelmp(int32_t) {
   if (!levelmp_args()) return;
-  const HeroState& hero = party_hero(retvals[0]);
-  const int32_t spell_level = retvals[1];
+  const HeroState& hero = party_hero(script_game.retvals[0]);
+  const int32_t spell_level = script_game.retvals[1];
   const int32_t type = GET_OPTIONAL_ARG(2, kCurrent);
-  retvals[2] = type;
+  script_game.retvals[2] = type;
   if (type == kCurrent) {
-    script_return_value = hero.level_mp[static_cast<size_t>(spell_level)];
+    script_game.script_return_value = hero.level_mp[static_cast<size_t>(spell_level)];
   } else if (type == kMaximum) {
     std::array<int32_t, 8> maxima{};
     GET_MAX_LEVELMP(maxima, hero.lev);
-    script_return_value = maxima[static_cast<size_t>(spell_level)];
+    script_game.script_return_value = maxima[static_cast<size_t>(spell_level)];
   } else {
     SCRIPTERR("getlevelmp: stat type should be currentstat (0) or maximumstat (1), not " + std::to_string(type), 5);
   }
 }
 
 void setlevelmp(int32_t) {
-  if (levelmp_args()) party_hero(retvals[0]).level_mp[static_cast<size_t>(retvals[1])] = retvals[2];
+  if (levelmp_args())
+    party_hero(script_game.retvals[0]).level_mp[static_cast<size_t>(script_game.retvals[1])] = script_game.retvals[2];
 }
 
 void getherostatcap(int32_t) {
-  if (VALID_STAT(retvals[0])) script_return_value = gamedata_game.gen[kStatCapBase + retvals[0]];
+  if (VALID_STAT(script_game.retvals[0]))
+    script_game.script_return_value = gamedata_game.gen[kStatCapBase + script_game.retvals[0]];
 }
 
 void setherostatcap(int32_t) {
-  const int32_t stat = retvals[0], cap = retvals[1];
+  const int32_t stat = script_game.retvals[0], cap = script_game.retvals[1];
   if (!VALID_STAT(stat)) return;
   if (cap < 0) {
     SCRIPTERR("set hero stat cap: invalid negative cap value " + std::to_string(cap), 5);

@@ -35,19 +35,19 @@ constexpr int32_t kLowestKey = -9, kHighestKey = 163;
 
 int32_t script_key_bits() {
   A_SCRIPT_WANTS_KEYS();
-  return SCRIPT_KEYVAL(retvals[0], GET_OPTIONAL_ARG(1, 0));
+  return SCRIPT_KEYVAL(script_game.retvals[0], GET_OPTIONAL_ARG(1, 0));
 }
 
-void keyval(int32_t) { script_return_value = script_key_bits() & 3; }
-void keyispressed(int32_t) { script_return_value = script_truth(script_key_bits() != 0); }
-void newkeypress(int32_t) { script_return_value = script_truth(script_key_bits() > 1); }
-void newkeypressnorepeat(int32_t) { script_return_value = script_truth((script_key_bits() & 4) != 0); }
+void keyval(int32_t) { script_game.script_return_value = script_key_bits() & 3; }
+void keyispressed(int32_t) { script_game.script_return_value = script_truth(script_key_bits() != 0); }
+void newkeypress(int32_t) { script_game.script_return_value = script_truth(script_key_bits() > 1); }
+void newkeypressnorepeat(int32_t) { script_game.script_return_value = script_truth((script_key_bits() & 4) != 0); }
 
 void getkeyname(int32_t) {
-  const int32_t id = retvals[0], key = retvals[1];
+  const int32_t id = script_game.retvals[0], key = script_game.retvals[1];
   if (!VALID_PLOTSTR(id, 4)) return;
   if (!BOUND_ARG(key, kLowestKey, kHighestKey, "keyboard scancode", nullptr, 4)) return;
-  state_play.plotstr[id].str = SCANCODENAME(key, retvals[2] != 0);
+  state_play.plotstr[id].str = SCANCODENAME(key, script_game.retvals[2] != 0);
 }
 
 // ---- Mouse ----
@@ -61,27 +61,30 @@ bool mouse_bit(int32_t field, int32_t button, int32_t limit) {
 }
 
 void initmouse(int32_t) {
-  script_return_value = script_truth(HAVEMOUSE());
+  script_game.script_return_value = script_truth(HAVEMOUSE());
   HIDEMOUSECURSOR();
   GAMESTATE.mouse_is_keypress = -1;
 }
-void mousepixelx(int32_t) { script_return_value = READMOUSE().x; }
-void mousepixely(int32_t) { script_return_value = READMOUSE().y; }
-void mousebutton(int32_t) { script_return_value = script_truth(mouse_bit(READMOUSE().buttons, retvals[0], 31)); }
+void mousepixelx(int32_t) { script_game.script_return_value = READMOUSE().x; }
+void mousepixely(int32_t) { script_game.script_return_value = READMOUSE().y; }
+void mousebutton(int32_t) {
+  script_game.script_return_value = script_truth(mouse_bit(READMOUSE().buttons, script_game.retvals[0], 31));
+}
 void mousebuttonpressed(int32_t) {
-  script_return_value = script_truth(mouse_bit(READMOUSE().clicks, retvals[0], 4));
+  script_game.script_return_value = script_truth(mouse_bit(READMOUSE().clicks, script_game.retvals[0], 4));
 }
 void mousebuttonreleased(int32_t) {
-  script_return_value = script_truth(mouse_bit(READMOUSE().release, retvals[0], 4));
+  script_game.script_return_value = script_truth(mouse_bit(READMOUSE().release, script_game.retvals[0], 4));
 }
 
 void putmouse(int32_t) {
   const XYPair size = GET_RESOLUTION();
-  MOVEMOUSE(BOUND(retvals[0], 0, size.x - 1), BOUND(retvals[1], 0, size.y - 1));
+  MOVEMOUSE(BOUND(script_game.retvals[0], 0, size.x - 1), BOUND(script_game.retvals[1], 0, size.y - 1));
 }
 
 void mouseregion(int32_t) {
-  int32_t xmin = retvals[0], xmax = retvals[1], ymin = retvals[2], ymax = retvals[3];
+  int32_t xmin = script_game.retvals[0], xmax = script_game.retvals[1], ymin = script_game.retvals[2],
+          ymax = script_game.retvals[3];
   if (xmin == -1 && xmax == -1 && ymin == -1 && ymax == -1) {
     MOUSERECT(-1, -1, -1, -1);
     return;
@@ -109,41 +112,45 @@ const JoystickInfo* joystick_info(int32_t joystick) {
 }
 
 void joystickbutton(int32_t) {
-  const int32_t button = retvals[0], joystick = retvals[1];
+  const int32_t button = script_game.retvals[0], joystick = script_game.retvals[1];
   if (!BOUND_ARG(button, 1, 32, "button number 1-32", nullptr, 4) || !VALID_JOYSTICK(joystick)) return;
-  script_return_value = script_truth(JOYKEYVAL(button, joystick, 0, 0, false) > 0);
+  script_game.script_return_value = script_truth(JOYKEYVAL(button, joystick, 0, 0, false) > 0);
 }
 
 void joystickaxis(int32_t) {
-  const int32_t axis = retvals[0], multiplier = retvals[1], joystick = retvals[2];
+  const int32_t axis = script_game.retvals[0], multiplier = script_game.retvals[1], joystick = script_game.retvals[2];
   if (!VALID_JOYSTICK(joystick)) return;
   const double scaled = std::nearbyint(JOYSTICK_AXIS(axis, joystick) / 1000.0 * multiplier);
-  script_return_value = static_cast<int32_t>(BOUND(scaled, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+  script_game.script_return_value =
+      static_cast<int32_t>(BOUND(scaled, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 
 void joystickname(int32_t) {
-  const int32_t id = retvals[0];
+  const int32_t id = script_game.retvals[0];
   if (!VALID_PLOTSTR(id, 5)) return;
   state_play.plotstr[id].str.clear();
-  if (const JoystickInfo* info = joystick_info(retvals[1])) {
+  if (const JoystickInfo* info = joystick_info(script_game.retvals[1])) {
     state_play.plotstr[id].str.assign(info->name, strnlen(info->name, sizeof info->name));
   }
 }
 
 void joystickbuttoncount(int32_t) {
-  if (const JoystickInfo* info = joystick_info(retvals[0])) script_return_value = info->num_buttons;
+  if (const JoystickInfo* info = joystick_info(script_game.retvals[0]))
+    script_game.script_return_value = info->num_buttons;
 }
 void joystickaxiscount(int32_t) {
-  if (const JoystickInfo* info = joystick_info(retvals[0])) script_return_value = info->num_axes;
+  if (const JoystickInfo* info = joystick_info(script_game.retvals[0]))
+    script_game.script_return_value = info->num_axes;
 }
 void joystickhatcount(int32_t) {
-  if (const JoystickInfo* info = joystick_info(retvals[0])) script_return_value = info->num_hats;
+  if (const JoystickInfo* info = joystick_info(script_game.retvals[0]))
+    script_game.script_return_value = info->num_hats;
 }
 
 // ---- Typed text, on-screen keyboards and the on-screen gamepad ----
 
 void getinputtext(int32_t) {
-  const int32_t id = retvals[0];
+  const int32_t id = script_game.retvals[0];
   if (!VALID_PLOTSTR(id, 4)) return;
   if (!GAMESTATE.text_input_enabled) {
     SCRIPTERR("'get input text' needs to be enabled with 'enable input text'", 5);
@@ -163,7 +170,7 @@ void touch_entry(std::string& text, int32_t maxlen) {
 }
 
 void virtualkeyboardentry(int32_t) {
-  const int32_t id = retvals[0], maxlen = retvals[1], player = retvals[2];
+  const int32_t id = script_game.retvals[0], maxlen = script_game.retvals[1], player = script_game.retvals[2];
   if (!VALID_PLOTSTR(id, 4)) return;
   std::string& text = state_play.plotstr[id].str;
   if (rename_hooks.running_on_mobile()) {
@@ -174,9 +181,9 @@ void virtualkeyboardentry(int32_t) {
 }
 
 void touchkeyboardentry(int32_t) {
-  const int32_t id = retvals[0];
+  const int32_t id = script_game.retvals[0];
   if (!VALID_PLOTSTR(id, 4)) return;
-  touch_entry(state_play.plotstr[id].str, retvals[1]);
+  touch_entry(state_play.plotstr[id].str, script_game.retvals[1]);
 }
 
 void set_gamepad_overrides(int32_t hide, int32_t show) {

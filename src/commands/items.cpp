@@ -49,33 +49,33 @@ void show_requested_box(int32_t box) {
 }
 
 void getitem(int32_t) {
-  if (!VALID_ITEM(retvals[0]) || retvals[1] <= 0) return;
-  GETITEM(retvals[0], retvals[1]);
+  if (!VALID_ITEM(script_game.retvals[0]) || script_game.retvals[1] <= 0) return;
+  GETITEM(script_game.retvals[0], script_game.retvals[1]);
   refresh_item_tags();
 }
 
 void deleteitem(int32_t) {
-  if (!VALID_ITEM(retvals[0]) || retvals[1] <= 0) return;
-  DELITEM(retvals[0], retvals[1]);
+  if (!VALID_ITEM(script_game.retvals[0]) || script_game.retvals[1] <= 0) return;
+  DELITEM(script_game.retvals[0], script_game.retvals[1]);
   refresh_item_tags();
 }
 
-void inventory_count(int32_t) { script_return_value = COUNTITEM(retvals[0]); }
+void inventory_count(int32_t) { script_game.script_return_value = COUNTITEM(script_game.retvals[0]); }
 
 void getiteminslot(int32_t) {
-  if (!VALID_ITEM_SLOT(retvals[0])) return;
-  const InventorySlot& s = inv(retvals[0]);
-  script_return_value = s.used ? s.id : -1;
+  if (!VALID_ITEM_SLOT(script_game.retvals[0])) return;
+  const InventorySlot& s = inv(script_game.retvals[0]);
+  script_game.script_return_value = s.used ? s.id : -1;
 }
 
 void getitemcountinslot(int32_t) {
-  if (!VALID_ITEM_SLOT(retvals[0])) return;
-  const InventorySlot& s = inv(retvals[0]);
-  script_return_value = s.used ? s.num : 0;
+  if (!VALID_ITEM_SLOT(script_game.retvals[0])) return;
+  const InventorySlot& s = inv(script_game.retvals[0]);
+  script_game.script_return_value = s.used ? s.num : 0;
 }
 
 void setiteminslot(int32_t) {
-  const int32_t slot = retvals[0], id = retvals[1];
+  const int32_t slot = script_game.retvals[0], id = script_game.retvals[1];
   if (!VALID_ITEM_SLOT(slot)) return;
   InventorySlot& s = inv(slot);
   if (id == -1) {
@@ -95,7 +95,7 @@ void setiteminslot(int32_t) {
 }
 
 void setitemcountinslot(int32_t) {
-  const int32_t slot = retvals[0], count = retvals[1];
+  const int32_t slot = script_game.retvals[0], count = script_game.retvals[1];
   if (!VALID_ITEM_SLOT(slot)) return;
   InventorySlot& s = inv(slot);
   if (count == 0) {
@@ -109,21 +109,21 @@ void setitemcountinslot(int32_t) {
 }
 
 void getitemmaxstacksize(int32_t) {
-  if (VALID_ITEM(retvals[0])) script_return_value = GET_ITEM_STACK_SIZE(retvals[0]);
+  if (VALID_ITEM(script_game.retvals[0])) script_game.script_return_value = GET_ITEM_STACK_SIZE(script_game.retvals[0]);
 }
 
 void useitem(int32_t) {
-  if (!VALID_ITEM(retvals[0])) return;
+  if (!VALID_ITEM(script_game.retvals[0])) return;
   int32_t box = 0;
-  if (USE_ITEM_BY_ID(retvals[0], box, "")) script_return_value = 1;
+  if (USE_ITEM_BY_ID(script_game.retvals[0], box, "")) script_game.script_return_value = 1;
   show_requested_box(box);
 }
 
 void useiteminslot(int32_t) {
-  if (!VALID_ITEM_SLOT(retvals[0])) return;
+  if (!VALID_ITEM_SLOT(script_game.retvals[0])) return;
   int32_t box = 0;
   bool emptied = false;
-  if (USE_ITEM_IN_SLOT(retvals[0], box, emptied)) script_return_value = 1;
+  if (USE_ITEM_IN_SLOT(script_game.retvals[0], box, emptied)) script_game.script_return_value = 1;
   EVALITEMTAGS();
   show_requested_box(box);
 }
@@ -132,9 +132,12 @@ void useiteminslot(int32_t) {
 // paymoney work out gold - amount in 64 bits, so a huge amount can't wrap past
 // their checks: losemoney keeps the result within 0..INT32_MAX, paymoney pays
 // only when the result lies there.
-void getmoney(int32_t) { state_play.gold = static_cast<int32_t>(static_cast<uint32_t>(state_play.gold) + static_cast<uint32_t>(retvals[0])); }
+void getmoney(int32_t) {
+  state_play.gold =
+      static_cast<int32_t>(static_cast<uint32_t>(state_play.gold) + static_cast<uint32_t>(script_game.retvals[0]));
+}
 
-int64_t money_left() { return static_cast<int64_t>(state_play.gold) - retvals[0]; }
+int64_t money_left() { return static_cast<int64_t>(state_play.gold) - script_game.retvals[0]; }
 
 void losemoney(int32_t) { state_play.gold = static_cast<int32_t>(std::clamp<int64_t>(money_left(), 0, INT32_MAX)); }
 
@@ -142,13 +145,13 @@ void paymoney(int32_t) {
   const int64_t left = money_left();
   if (left < 0 || left > INT32_MAX) return;
   state_play.gold = static_cast<int32_t>(left);
-  script_return_value = 1;
+  script_game.script_return_value = 1;
 }
 
-void partymoney(int32_t) { script_return_value = state_play.gold; }
+void partymoney(int32_t) { script_game.script_return_value = state_play.gold; }
 
 void setmoney(int32_t) {
-  if (retvals[0] >= 0) state_play.gold = retvals[0];
+  if (script_game.retvals[0] >= 0) state_play.gold = script_game.retvals[0];
 }
 
 }  // namespace

@@ -26,43 +26,43 @@ constexpr int32_t kNpcisnotwalking = 117;
 // The slot named by argument 0: lenient (any instance slot, or the first live
 // NPC of a definition id in pool 0, silently) or checked (level 5).
 NpcInstance* lenient_npc() {
-  const int32_t slot = GETNPCREF(retvals[0]);
+  const int32_t slot = GETNPCREF(script_game.retvals[0]);
   return slot >= 0 ? &state_play.npc[slot] : nullptr;
 }
 NpcInstance* checked_npc() {
-  const int32_t slot = GET_VALID_NPC(retvals[0], 5);
+  const int32_t slot = GET_VALID_NPC(script_game.retvals[0], 5);
   return slot >= 0 ? &state_play.npc[slot] : nullptr;
 }
 
 void npcx(int32_t) {
-  if (const NpcInstance* n = lenient_npc()) script_return_value = n->x / 20;
+  if (const NpcInstance* n = lenient_npc()) script_game.script_return_value = n->x / 20;
 }
 void npcy(int32_t) {
-  if (const NpcInstance* n = lenient_npc()) script_return_value = n->y / 20;
+  if (const NpcInstance* n = lenient_npc()) script_game.script_return_value = n->y / 20;
 }
 void npcpixelx(int32_t) {
-  if (const NpcInstance* n = lenient_npc()) script_return_value = n->x;
+  if (const NpcInstance* n = lenient_npc()) script_game.script_return_value = n->x;
 }
 void npcpixely(int32_t) {
-  if (const NpcInstance* n = lenient_npc()) script_return_value = n->y;
+  if (const NpcInstance* n = lenient_npc()) script_game.script_return_value = n->y;
 }
 void npcdirection(int32_t) {
-  if (const NpcInstance* n = lenient_npc()) script_return_value = n->dir;
+  if (const NpcInstance* n = lenient_npc()) script_game.script_return_value = n->dir;
 }
 void getnpcz(int32_t) {
-  if (const NpcInstance* n = checked_npc()) script_return_value = n->z;
+  if (const NpcInstance* n = checked_npc()) script_game.script_return_value = n->z;
 }
 void setnpcdirection(int32_t) {
-  if (NpcInstance* n = lenient_npc()) n->dir = std::abs(retvals[1] % 4);
+  if (NpcInstance* n = lenient_npc()) n->dir = std::abs(script_game.retvals[1] % 4);
 }
 void setnpcz(int32_t) {
-  if (NpcInstance* n = checked_npc()) n->z = retvals[1];
+  if (NpcInstance* n = checked_npc()) n->z = script_game.retvals[1];
 }
 
 void putnpc(int32_t) {
   NpcInstance* n = lenient_npc();
   if (!n) return;
-  int32_t x = retvals[1], y = retvals[2];
+  int32_t x = script_game.retvals[1], y = script_game.retvals[2];
   CROPPOSITION(x, y, 20);
   n->x = x;
   n->y = y;
@@ -71,7 +71,7 @@ void putnpc(int32_t) {
 void setnpcposition(int32_t) {
   NpcInstance* n = lenient_npc();
   if (!n) return;
-  int32_t x = retvals[1], y = retvals[2];
+  int32_t x = script_game.retvals[1], y = script_game.retvals[2];
   CROPPOSITION(x, y, 1);
   n->x = x * 20;
   n->y = y * 20;
@@ -80,9 +80,9 @@ void setnpcposition(int32_t) {
 void walknpc(int32_t) {
   NpcInstance* n = lenient_npc();
   if (!n) return;
-  const int32_t dir = retvals[1];
+  const int32_t dir = script_game.retvals[1];
   // Taken modulo 2^32 like the script's own arithmetic.
-  const auto d = static_cast<int32_t>(static_cast<int64_t>(retvals[2]) * 20);
+  const auto d = static_cast<int32_t>(static_cast<int64_t>(script_game.retvals[2]) * 20);
   switch (dir) {
     case 0: n->ygo = d; break;
     case 1: n->xgo = -d; break;
@@ -98,43 +98,43 @@ void npciswalking(int32_t cmdid) {
   const NpcInstance* n = lenient_npc();
   if (!n) return;
   const bool walking = n->xgo != 0 || n->ygo != 0 || n->movement_override.mode != 0;
-  script_return_value = script_truth(cmdid == kNpcisnotwalking ? !walking : walking);
+  script_game.script_return_value = script_truth(cmdid == kNpcisnotwalking ? !walking : walking);
 }
 
 void checknpcwall(int32_t) {
   const NpcInstance* n = lenient_npc();
   if (!n) return;
   int32_t xgo = 0, ygo = 0;
-  if (!tile_step_go(retvals[1], xgo, ygo)) return;
-  script_return_value = script_truth(WRAPPASS(n->x / 20, n->y / 20, xgo, ygo, false, false));
+  if (!tile_step_go(script_game.retvals[1], xgo, ygo)) return;
+  script_game.script_return_value = script_truth(WRAPPASS(n->x / 20, n->y / 20, xgo, ygo, false, false));
 }
 
 void camerafollowsnpc(int32_t) {
-  const int32_t slot = GETNPCREF(retvals[0]);
+  const int32_t slot = GETNPCREF(script_game.retvals[0]);
   if (slot < 0) return;
   gamedata_game.gen[genCameraMode] = 1;
   gamedata_game.gen[genCameraArg1] = slot;
 }
 
 void setnpcframe(int32_t) {
-  if (NpcInstance* n = lenient_npc()) n->wtog = BOUND(retvals[1], 0, 1) * WTOG_TICKS();
+  if (NpcInstance* n = lenient_npc()) n->wtog = BOUND(script_game.retvals[1], 0, 1) * WTOG_TICKS();
 }
 void npcframe(int32_t) {
-  if (const NpcInstance* n = lenient_npc()) script_return_value = WTOG_TO_FRAME(n->wtog);
+  if (const NpcInstance* n = lenient_npc()) script_game.script_return_value = WTOG_TO_FRAME(n->wtog);
 }
 
 bool valid_extra(int32_t i) { return i >= 0 && i <= 2; }
 void npcextra(int32_t) {
   const NpcInstance* n = lenient_npc();
-  if (n && valid_extra(retvals[1])) script_return_value = n->extra[retvals[1]];
+  if (n && valid_extra(script_game.retvals[1])) script_game.script_return_value = n->extra[script_game.retvals[1]];
 }
 void setnpcextra(int32_t) {
   NpcInstance* n = lenient_npc();
-  if (n && valid_extra(retvals[1])) n->extra[retvals[1]] = retvals[2];
+  if (n && valid_extra(script_game.retvals[1])) n->extra[script_game.retvals[1]] = script_game.retvals[2];
 }
 
 void getnpcslice(int32_t) {
-  if (const NpcInstance* n = checked_npc()) script_return_value = FIND_PLOTSLICE_HANDLE(n->slice);
+  if (const NpcInstance* n = checked_npc()) script_game.script_return_value = FIND_PLOTSLICE_HANDLE(n->slice);
 }
 
 // The four behaviour flags; `inverted` ones store the opposite of what
@@ -155,9 +155,9 @@ void npcflag(int32_t cmdid) {
   if (!n) return;
   const FlagCommand& flag = kFlagFor[(cmdid - 472) / 2];
   if ((cmdid - 472) % 2 == 0) {
-    n->*flag.field = (retvals[1] != 0) != flag.inverted;
+    n->*flag.field = (script_game.retvals[1] != 0) != flag.inverted;
   } else {
-    script_return_value = script_truth((n->*flag.field) != flag.inverted);
+    script_game.script_return_value = script_truth((n->*flag.field) != flag.inverted);
   }
 }
 
@@ -171,20 +171,20 @@ void pathnpctotile(int32_t) {
   if (!n) return;
   CANCEL_NPC_MOVEMENT_OVERRIDE(*n);
   n->movement_override.mode = 2;
-  n->movement_override.dest = {retvals[1], retvals[2]};
-  start_stillticks_limit(*n, retvals[3]);
+  n->movement_override.dest = {script_game.retvals[1], script_game.retvals[2]};
+  start_stillticks_limit(*n, script_game.retvals[3]);
 }
 
 void pathnpctonpc(int32_t) {
-  const int32_t slot = GET_VALID_NPC(retvals[0], 5);
-  const int32_t target = GET_VALID_NPC(retvals[1], 5);
+  const int32_t slot = GET_VALID_NPC(script_game.retvals[0], 5);
+  const int32_t target = GET_VALID_NPC(script_game.retvals[1], 5);
   if (slot < 0 || target < 0) return;
   NpcInstance& n = state_play.npc[slot];
   CANCEL_NPC_MOVEMENT_OVERRIDE(n);
   n.movement_override.mode = 1;
   n.movement_override.dest_npc = target;
-  n.movement_override.stop_when_npc_reached = retvals[2] != 0;
-  start_stillticks_limit(n, retvals[3]);
+  n.movement_override.stop_when_npc_reached = script_game.retvals[2] != 0;
+  start_stillticks_limit(n, script_game.retvals[3]);
 }
 
 void stopnpcwalking(int32_t) {
@@ -197,7 +197,7 @@ void stopnpcwalking(int32_t) {
 
 void npcpathingtarget(int32_t) {
   const NpcInstance* n = checked_npc();
-  if (n && n->movement_override.mode == 1) script_return_value = -(n->movement_override.dest_npc + 1);
+  if (n && n->movement_override.mode == 1) script_game.script_return_value = -(n->movement_override.dest_npc + 1);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ bool enabled(const NpcInstance& inst) { return inst.id > 0; }
 void npcreference(int32_t) {
   const int32_t pool = GET_OPTIONAL_ARG(3, 0);
   if (!BOUND_ARG(pool, 0, 1, "pool id", nullptr, 4)) return;
-  const int32_t id = retvals[0], copy = retvals[1];
+  const int32_t id = script_game.retvals[0], copy = script_game.retvals[1];
   if (!defined_in(id, pool)) return;
   const bool with_disabled = GET_OPTIONAL_ARG(2, 0) != 0;
   int32_t found = 0;
@@ -51,7 +51,7 @@ void npcreference(int32_t) {
     const int32_t value = with_disabled ? std::abs(state_play.npc[i].id) : state_play.npc[i].id;
     if (value - 1 != id || state_play.npc[i].pool != pool) continue;
     if (found == copy) {
-      script_return_value = reference_of(i);
+      script_game.script_return_value = reference_of(i);
       return;
     }
     found++;
@@ -63,17 +63,17 @@ bool on_tile(const NpcInstance& inst, int32_t tx, int32_t ty) {
 }
 
 void npcatspot(int32_t) {
-  const int32_t tx = retvals[0], ty = retvals[1], copy = retvals[2];
+  const int32_t tx = script_game.retvals[0], ty = script_game.retvals[1], copy = script_game.retvals[2];
   int32_t found = 0;
   for (int32_t i = 0; i < kMaxNpcInstances; i++) {
     if (!on_tile(state_play.npc[i], tx, ty)) continue;
     if (found == copy) {
-      script_return_value = reference_of(i);
+      script_game.script_return_value = reference_of(i);
       return;
     }
     found++;
   }
-  if (copy == -1) script_return_value = found;
+  if (copy == -1) script_game.script_return_value = found;
 }
 
 // Pixels hi - 19 .. hi (from the lowest int32 up when that is lower) as a
@@ -117,24 +117,24 @@ int32_t count_at_pixel(const PixelRange& xs, const PixelRange& ys) {
 }
 
 void npcatpixel(int32_t) {
-  const PixelRange xs(retvals[0]), ys(retvals[1]);
-  const int32_t copy = retvals[2];
+  const PixelRange xs(script_game.retvals[0]), ys(script_game.retvals[1]);
+  const int32_t copy = script_game.retvals[2];
   if (copy == -1) {
-    script_return_value = count_at_pixel(xs, ys);
+    script_game.script_return_value = count_at_pixel(xs, ys);
     return;
   }
   int32_t found = 0;
   for (int32_t i = 0; copy >= 0 && i < kMaxNpcInstances; i++) {
     const NpcInstance& inst = state_play.npc[i];
     if (enabled(inst) && xs.holds(inst.x) && ys.holds(inst.y) && found++ == copy) {
-      script_return_value = reference_of(i);
+      script_game.script_return_value = reference_of(i);
       return;
     }
   }
 }
 
 void nextnpc(int32_t) {
-  const int32_t ref = retvals[0];
+  const int32_t ref = script_game.retvals[0];
   if (ref > 0) {
     SCRIPTERR(CURRENT_COMMAND_NAME() + ": invalid npc reference " + str(ref), 5);
     return;
@@ -142,41 +142,41 @@ void nextnpc(int32_t) {
   // 64 bits: the most negative reference must not wrap to a negative start.
   for (int64_t i = -int64_t{ref}; i < kMaxNpcInstances; i++) {
     if (enabled(state_play.npc[i])) {
-      script_return_value = reference_of(static_cast<int32_t>(i));
+      script_game.script_return_value = reference_of(static_cast<int32_t>(i));
       return;
     }
   }
 }
 
 void getnpcid(int32_t) {
-  const int32_t slot = GETNPCREF(retvals[0]);
-  script_return_value = slot >= 0 ? std::abs(state_play.npc[slot].id) - 1 : -1;
+  const int32_t slot = GETNPCREF(script_game.retvals[0]);
+  script_game.script_return_value = slot >= 0 ? std::abs(state_play.npc[slot].id) - 1 : -1;
 }
 
 void npccopycount(int32_t) {
   const int32_t pool = GET_OPTIONAL_ARG(1, 0);
   if (!BOUND_ARG(pool, 0, 1, "pool id", nullptr, 4)) return;
-  const int32_t id = retvals[0];
+  const int32_t id = script_game.retvals[0];
   if (!defined_in(id, pool)) return;
   int32_t count = 0;
   for (const NpcInstance& inst : state_play.npc)
     if (inst.id - 1 == id && inst.pool == pool) count++;
-  script_return_value = count;
+  script_game.script_return_value = count;
 }
 
 void npcisdisabled(int32_t) {
-  const int32_t slot = GETNPCREF(retvals[0]);
-  script_return_value = script_truth(slot < 0 || state_play.npc[slot].id < 0);
+  const int32_t slot = GETNPCREF(script_game.retvals[0]);
+  script_game.script_return_value = script_truth(slot < 0 || state_play.npc[slot].id < 0);
 }
 
 void getnpcpool(int32_t) {
-  const int32_t ref = retvals[0];
+  const int32_t ref = script_game.retvals[0];
   if (ref >= 0) {
     SCRIPTERR(CURRENT_COMMAND_NAME() + ": invalid npc reference " + str(ref) + " (Can't be an ID)", 5);
     return;
   }
   const int32_t slot = GET_VALID_NPC(ref, 4);
-  if (slot >= 0) script_return_value = state_play.npc[slot].pool;
+  if (slot >= 0) script_game.script_return_value = state_play.npc[slot].pool;
 }
 
 // The slot a new NPC goes in: the highest empty one, else the highest
@@ -201,9 +201,9 @@ int32_t slot_for_new_npc(int32_t id, int32_t tx, int32_t ty) {
 void createnpc(int32_t) {
   const int32_t pool = GET_OPTIONAL_ARG(4, 0);
   if (!BOUND_ARG(pool, 0, 1, "npc pool", nullptr, 4)) return;
-  const int32_t id = retvals[0];
+  const int32_t id = script_game.retvals[0];
   if (!defined_in(id, pool)) return;
-  int32_t tx = retvals[1], ty = retvals[2];
+  int32_t tx = script_game.retvals[1], ty = script_game.retvals[2];
   const int32_t slot = slot_for_new_npc(id, tx, ty);
   if (slot < 0) return;
   NpcInstance& inst = state_play.npc[slot];
@@ -213,28 +213,28 @@ void createnpc(int32_t) {
   CROPPOSITION(tx, ty, 1);
   inst.x = tx * kTileSize;
   inst.y = ty * kTileSize;
-  inst.dir = std::abs(retvals[3] % 4);
+  inst.dir = std::abs(script_game.retvals[3] % 4);
   inst.slice = CREATE_NPC_SLICES(slot);
   UPDATE_NPC_ZONES(slot);
-  script_return_value = reference_of(slot);
+  script_game.script_return_value = reference_of(slot);
 }
 
 void destroynpc(int32_t) {
-  const int32_t slot = GETNPCREF(retvals[0]);
+  const int32_t slot = GETNPCREF(script_game.retvals[0]);
   if (slot >= 0) CLEANNPCINST(state_play.npc[slot]);
 }
 
 void changenpcid(int32_t) {
   int32_t pool = GET_OPTIONAL_ARG(2, -1);
   if (pool != -1 && !BOUND_ARG(pool, 0, 1, "npc pool", nullptr, 4)) return;
-  const int32_t slot = GETNPCREF(retvals[0], 0, pool == -1 ? 0 : pool);
+  const int32_t slot = GETNPCREF(script_game.retvals[0], 0, pool == -1 ? 0 : pool);
   if (slot < 0) return;
   NpcInstance& inst = state_play.npc[slot];
   if (pool == -1) {
     pool = inst.pool;
     if (!BOUND_ARG(pool, 0, 1, "npc pool", nullptr, 4)) return;
   }
-  const int32_t id = retvals[1];
+  const int32_t id = script_game.retvals[1];
   if (!defined_in(id, pool)) {
     SCRIPTERR("change NPC ID: NPC ID " + str(id) + " (from pool " + str(pool) + ") doesn't exist", 5);
     return;
@@ -250,19 +250,19 @@ void changenpcid(int32_t) {
 constexpr int32_t kNpcStatScript = 12;
 
 void readnpc(int32_t) {
-  const int32_t stat = retvals[1];
+  const int32_t stat = script_game.retvals[1];
   if (!BOUND_ARG(stat, 0, 18, "NPCstat: constant", nullptr, 5)) return;
   int32_t id = 0, pool = 0;
-  if (!GET_VALID_NPC_ID_POOL(retvals[0], GET_OPTIONAL_ARG(2, -1), id, pool)) return;
+  if (!GET_VALID_NPC_ID_POOL(script_game.retvals[0], GET_OPTIONAL_ARG(2, -1), id, pool)) return;
   const int32_t value = GETNPCD(state_game.npool[pool][id], stat);
-  script_return_value = stat == kNpcStatScript ? DECODETRIGGER(value, false) : value;
+  script_game.script_return_value = stat == kNpcStatScript ? DECODETRIGGER(value, false) : value;
 }
 
 void alternpc(int32_t) {
-  const int32_t stat = retvals[1], value = retvals[2];
+  const int32_t stat = script_game.retvals[1], value = script_game.retvals[2];
   if (!BOUND_ARG(stat, 0, 18, "NPCstat: constant", nullptr, 5)) return;
   int32_t id = 0, pool = 0;
-  if (!GET_VALID_NPC_ID_POOL(retvals[0], GET_OPTIONAL_ARG(3, -1), id, pool)) return;
+  if (!GET_VALID_NPC_ID_POOL(script_game.retvals[0], GET_OPTIONAL_ARG(3, -1), id, pool)) return;
   state_run.lump_reloading.npcd.dirty = -1;
   if (stat == 0) {
     if (value < 0 || value > gamedata_game.gen[genHighestWalkabout]) return;

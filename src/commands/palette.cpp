@@ -58,10 +58,10 @@ void untimed(Fade fade) {
 
 void fadescreenout(int32_t) {
   for (int32_t i = 0; i < 3; ++i) {
-    const int64_t v = retvals[i] == 0 ? 0 : 4 * int64_t{retvals[i]} + 3;
-    retvals[i] = static_cast<int32_t>(BOUND(v, int64_t{0}, int64_t{255}));
+    const int64_t v = script_game.retvals[i] == 0 ? 0 : 4 * int64_t{script_game.retvals[i]} + 3;
+    script_game.retvals[i] = static_cast<int32_t>(BOUND(v, int64_t{0}, int64_t{255}));
   }
-  untimed([] { FADEOUT(retvals[0], retvals[1], retvals[2], kFadeMs); });
+  untimed([] { FADEOUT(script_game.retvals[0], script_game.retvals[1], script_game.retvals[2], kFadeMs); });
   // A fade-in queued by a load, say, gives way to the script's fade.
   if (GAMESTATE.fade_in_queued && GAMESTATE.fade_in_script_arg) GAMESTATE.fade_in_queued = 0;
 }
@@ -84,15 +84,16 @@ void load_palette(int32_t palette) {
 }
 void resetpalette(int32_t) { load_palette(gamedata_game.gen[genMasterPalette]); }
 void loadpalette(int32_t) {
-  if (retvals[0] >= 0 && retvals[0] <= gamedata_game.gen[genHighestMasterPalette]) load_palette(retvals[0]);
+  if (script_game.retvals[0] >= 0 && script_game.retvals[0] <= gamedata_game.gen[genHighestMasterPalette])
+    load_palette(script_game.retvals[0]);
 }
 void updatepalette(int32_t) { SETPAL(gamedata_run.gamemasterpal); }
 
 void tweakpalette(int32_t) {
-  const int32_t first = retvals[3], last = retvals[4];
+  const int32_t first = script_game.retvals[3], last = script_game.retvals[4];
   if (!BOUND_ARG(first, 0, 255, "start pal index", nullptr, 4)) return;
   if (!BOUND_ARG(last, 0, 255, "end pal index", nullptr, 4)) return;
-  TWEAKPALETTE(retvals[0], retvals[1], retvals[2], first, last);
+  TWEAKPALETTE(script_game.retvals[0], script_game.retvals[1], script_game.retvals[2], first, last);
 }
 
 void greyscalepalette(int32_t) { GREYSCALEPAL(); }
@@ -100,71 +101,79 @@ void greyscalepalette(int32_t) { GREYSCALEPAL(); }
 // ---- Single colours ----
 
 void readcolor(int32_t) {
-  if (!valid_index(retvals[0])) return;
-  if (const uint8_t* c = channel(gamedata_run.gamemasterpal[retvals[0]], retvals[1])) script_return_value = byte_to_six_bit(*c);
+  if (!valid_index(script_game.retvals[0])) return;
+  if (const uint8_t* c = channel(gamedata_run.gamemasterpal[script_game.retvals[0]], script_game.retvals[1]))
+    script_game.script_return_value = byte_to_six_bit(*c);
 }
 
 void writecolor(int32_t) {
-  if (!valid_index(retvals[0])) return;
-  if (uint8_t* c = channel(gamedata_run.gamemasterpal[retvals[0]], retvals[1])) {
-    *c = static_cast<uint8_t>(six_bit_to_byte(BOUND(retvals[2], 0, 63)));
+  if (!valid_index(script_game.retvals[0])) return;
+  if (uint8_t* c = channel(gamedata_run.gamemasterpal[script_game.retvals[0]], script_game.retvals[1])) {
+    *c = static_cast<uint8_t>(six_bit_to_byte(BOUND(script_game.retvals[2], 0, 63)));
   }
 }
 
 void getcolor(int32_t) {
-  if (valid_index(retvals[0])) script_return_value = static_cast<int32_t>(gamedata_run.gamemasterpal[retvals[0]].col);
+  if (valid_index(script_game.retvals[0]))
+    script_game.script_return_value = static_cast<int32_t>(gamedata_run.gamemasterpal[script_game.retvals[0]].col);
 }
 
 void setcolor(int32_t) {
-  if (valid_index(retvals[0])) gamedata_run.gamemasterpal[retvals[0]].col = static_cast<uint32_t>(retvals[1]) | kAlphaMask;
+  if (valid_index(script_game.retvals[0]))
+    gamedata_run.gamemasterpal[script_game.retvals[0]].col = static_cast<uint32_t>(script_game.retvals[1]) | kAlphaMask;
 }
 
 void rgb(int32_t) {
-  const auto r = static_cast<uint32_t>(BOUND(retvals[0], 0, 255));
-  const auto g = static_cast<uint32_t>(BOUND(retvals[1], 0, 255));
-  const auto b = static_cast<uint32_t>(BOUND(retvals[2], 0, 255));
-  script_return_value = static_cast<int32_t>(kAlphaMask | r << 16 | g << 8 | b);
+  const auto r = static_cast<uint32_t>(BOUND(script_game.retvals[0], 0, 255));
+  const auto g = static_cast<uint32_t>(BOUND(script_game.retvals[1], 0, 255));
+  const auto b = static_cast<uint32_t>(BOUND(script_game.retvals[2], 0, 255));
+  script_game.script_return_value = static_cast<int32_t>(kAlphaMask | r << 16 | g << 8 | b);
 }
 
 void extractcolor(int32_t) {
   static constexpr int32_t kShift[4] = {16, 8, 0, 24};
-  const int32_t component = retvals[1];
+  const int32_t component = script_game.retvals[1];
   if (component < 0 || component > 3) return;
-  script_return_value = static_cast<int32_t>((static_cast<uint32_t>(retvals[0]) >> kShift[component]) & 0xFF);
+  script_game.script_return_value =
+      static_cast<int32_t>((static_cast<uint32_t>(script_game.retvals[0]) >> kShift[component]) & 0xFF);
 }
 
 // A negative first index searches the whole palette. The wanted colour is
 // clamped to what a palette entry can hold, so a far-off colour still finds
 // its nearest entry from the first index on.
 void nearestcolor(int32_t) {
-  const int32_t first = LARGE(retvals[3], 0);
+  const int32_t first = LARGE(script_game.retvals[3], 0);
   if (first > 255) return;
-  const int32_t r = BOUND(retvals[0], 0, 255), g = BOUND(retvals[1], 0, 255), b = BOUND(retvals[2], 0, 255);
-  script_return_value = NEARCOLOR(gamedata_run.gamemasterpal, r, g, b, first, -1, -1);
+  const int32_t r = BOUND(script_game.retvals[0], 0, 255), g = BOUND(script_game.retvals[1], 0, 255),
+                b = BOUND(script_game.retvals[2], 0, 255);
+  script_game.script_return_value = NEARCOLOR(gamedata_run.gamemasterpal, r, g, b, first, -1, -1);
 }
 
 // ---- UI colours and box styles ----
 
 void resolvecolor(int32_t) {
-  if (!VALID_COLOR(retvals[0])) return;
-  script_return_value = COLORINDEX(retvals[0], retvals[1] != 0);
+  if (!VALID_COLOR(script_game.retvals[0])) return;
+  script_game.script_return_value = COLORINDEX(script_game.retvals[0], script_game.retvals[1] != 0);
 }
 
 void setuicolor(int32_t) {
-  const int32_t role = -1 - retvals[0];  // never overflows
+  const int32_t role = -1 - script_game.retvals[0];  // never overflows
   if (!BOUND_ARG(role, 0, kUiColors - 1, "UI color constant", nullptr, 5)) return;
-  if (!VALID_COLOR(retvals[1])) return;
-  gamedata_run.uilook[role] = COLORINDEX(retvals[1], false);
+  if (!VALID_COLOR(script_game.retvals[1])) return;
+  gamedata_run.uilook[role] = COLORINDEX(script_game.retvals[1], false);
 }
 
 void boxstylebgcolor(int32_t) {
-  if (VALID_BOX_STYLE(retvals[0])) script_return_value = gamedata_run.boxlook[retvals[0]].bgcol;
+  if (VALID_BOX_STYLE(script_game.retvals[0]))
+    script_game.script_return_value = gamedata_run.boxlook[script_game.retvals[0]].bgcol;
 }
 void boxstyleedgecolor(int32_t) {
-  if (VALID_BOX_STYLE(retvals[0])) script_return_value = gamedata_run.boxlook[retvals[0]].edgecol;
+  if (VALID_BOX_STYLE(script_game.retvals[0]))
+    script_game.script_return_value = gamedata_run.boxlook[script_game.retvals[0]].edgecol;
 }
 void boxstyleborder(int32_t) {
-  if (VALID_BOX_STYLE(retvals[0])) script_return_value = gamedata_run.boxlook[retvals[0]].border - 1;
+  if (VALID_BOX_STYLE(script_game.retvals[0]))
+    script_game.script_return_value = gamedata_run.boxlook[script_game.retvals[0]].border - 1;
 }
 
 }  // namespace

@@ -94,21 +94,21 @@ std::string RESOLVE_SCRIPT_GAME_PATH(const std::string& text, std::string& error
 }
 
 int32_t CHECK_GAME_EXISTS() {
-  if (!VALID_PLOTSTR(retvals[0], 5)) return 0;
+  if (!VALID_PLOTSTR(script_game.retvals[0], 5)) return 0;
   std::string error;
-  const std::string path = RESOLVE_SCRIPT_GAME_PATH(state_play.plotstr[retvals[0]].str, error);
+  const std::string path = RESOLVE_SCRIPT_GAME_PATH(state_play.plotstr[script_game.retvals[0]].str, error);
   if (path.empty()) return 0;
   return IS_RPG(path) || IS_RPGDIR(path) ? 1 : 0;
 }
 
 void RUN_GAME() {
-  if (!VALID_PLOTSTR(retvals[0], 6)) return;
+  if (!VALID_PLOTSTR(script_game.retvals[0], 6)) return;
   if (state_run.spawned_by_editor) {
     SCRIPTERR("Sorry, you can't use " + CURRENT_COMMAND_NAME() + " while Testing Game", 5);
     return;
   }
   std::string error;
-  const std::string path = RESOLVE_SCRIPT_GAME_PATH(state_play.plotstr[retvals[0]].str, error);
+  const std::string path = RESOLVE_SCRIPT_GAME_PATH(state_play.plotstr[script_game.retvals[0]].str, error);
   if (path.empty()) {
     SCRIPTERR(INTERPRETER_CONTEXT_NAME() + error, 6);
     return;

@@ -13,9 +13,10 @@
 // "Absolute path not allowed: <text>" or "Can't find <text>".
 std::string RESOLVE_SCRIPT_GAME_PATH(const std::string& text, std::string& error);
 
-// retvals[0] is a string id: 1 when it names a game file or folder, else 0.
+// script_game.retvals[0] is a string id: 1 when it names a game file or folder,
+// else 0.
 int32_t CHECK_GAME_EXISTS();
-// retvals[0] is a string id: asks the main loop to end this game and start
+// script_game.retvals[0] is a string id: asks the main loop to end this game and start
 // that one, and makes the running script wait (it never resumes). Refused
 // while the editor's live preview runs.
 void RUN_GAME();

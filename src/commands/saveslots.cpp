@@ -33,22 +33,24 @@ void savemenu(int32_t cmdid) {
   UntimedScope untimed;
   int32_t slot = game_hooks.PICKSAVE() + 1;
   if (slot < 0) slot = 0;
-  script_return_value = slot;
-  if (slot > 0 && (cmdid == 155 || retvals[0] != 0)) SAVEGAME(slot - 1, "");
+  script_game.script_return_value = slot;
+  if (slot > 0 && (cmdid == 155 || script_game.retvals[0] != 0)) SAVEGAME(slot - 1, "");
 }
 
 void saveinslot(int32_t) {
-  if (VALID_SAVE_SLOT(retvals[0])) SAVEGAME(retvals[0] - 1, "");
+  if (VALID_SAVE_SLOT(script_game.retvals[0])) SAVEGAME(script_game.retvals[0] - 1, "");
 }
 
-void lastsaveslot_command(int32_t) { script_return_value = save_game.lastsaveslot; }
+void lastsaveslot_command(int32_t) { script_game.script_return_value = save_game.lastsaveslot; }
 
 void setlastsaveslot(int32_t) {
-  if (retvals[0] == 0 || VALID_SAVE_SLOT(retvals[0])) save_game.lastsaveslot = retvals[0];
+  if (script_game.retvals[0] == 0 || VALID_SAVE_SLOT(script_game.retvals[0]))
+    save_game.lastsaveslot = script_game.retvals[0];
 }
 
 void saveslotused(int32_t) {
-  if (VALID_SAVE_SLOT(retvals[0])) script_return_value = script_truth(SAVE_SLOT_USED(retvals[0] - 1, ""));
+  if (VALID_SAVE_SLOT(script_game.retvals[0]))
+    script_game.script_return_value = script_truth(SAVE_SLOT_USED(script_game.retvals[0] - 1, ""));
 }
 
 // The load happens at the game loop's next check and replaces every script,
@@ -64,9 +66,9 @@ void loadfromslot(int32_t) {
     SCRIPTERR("load from slot: Expected save slot as argument", 5);
     return;
   }
-  const int32_t slot = retvals[0];
+  const int32_t slot = script_game.retvals[0];
   if (!VALID_SAVE_SLOT(slot) || !SAVE_SLOT_USED(slot - 1, "")) return;
-  GAMESTATE.want.script_args.assign(retvals + 1, retvals + std::min(argc, max_script_args));
+  GAMESTATE.want.script_args.assign(script_game.retvals + 1, script_game.retvals + std::min(argc, max_script_args));
   request_load(slot);
 }
 
@@ -76,8 +78,8 @@ void loadmenu(int32_t) {
   UntimedScope untimed;
   const bool offer_new_game = GET_OPTIONAL_ARG(1, 1) != 0;
   const int32_t answer = game_hooks.PICKLOAD(offer_new_game, false) + 1;
-  script_return_value = answer;
-  if (retvals[0] != 0) {
+  script_game.script_return_value = answer;
+  if (script_game.retvals[0] != 0) {
     if (answer == -1) {
       GAMESTATE.gameover = -1;
       GAMESTATE.want.quit = -1;
@@ -90,13 +92,13 @@ void loadmenu(int32_t) {
 }
 
 void deletesave(int32_t) {
-  if (VALID_SAVE_SLOT(retvals[0])) ERASE_SAVE_SLOT(retvals[0] - 1);
+  if (VALID_SAVE_SLOT(script_game.retvals[0])) ERASE_SAVE_SLOT(script_game.retvals[0] - 1);
 }
 
 void importglobals(int32_t) {
-  const int32_t slot = retvals[0];
+  const int32_t slot = script_game.retvals[0];
   if (!VALID_SAVE_SLOT(slot)) return;
-  int32_t first = retvals[1], last = retvals[2];
+  int32_t first = script_game.retvals[1], last = script_game.retvals[2];
   if (first == -1) {
     first = 0;
     last = kLastGlobal;
@@ -104,37 +106,37 @@ void importglobals(int32_t) {
   if (first < 0 || first > kLastGlobal) return;
   if (last == -1) {
     // One global: answered from the slot, the game's value kept.
-    const int32_t kept = script_globals[first];
+    const int32_t kept = script_play.script_globals[first];
     LOADGLOBALVARS(slot - 1, first, first);
-    script_return_value = script_globals[first];
-    script_globals[first] = kept;
+    script_game.script_return_value = script_play.script_globals[first];
+    script_play.script_globals[first] = kept;
     return;
   }
   if (last <= kLastGlobal && first <= last) LOADGLOBALVARS(slot - 1, first, last);
 }
 
 void exportglobals(int32_t) {
-  const int32_t slot = retvals[0];
+  const int32_t slot = script_game.retvals[0];
   if (!VALID_SAVE_SLOT(slot)) return;
-  const int32_t first = retvals[1], last = retvals[2];
+  const int32_t first = script_game.retvals[1], last = script_game.retvals[2];
   if (first >= 0 && last <= kLastGlobal && first <= last) SAVEGLOBALVARS(slot - 1, first, last);
 }
 
 void embedslicetext(int32_t) {
-  const int32_t handle = retvals[0];
+  const int32_t handle = script_game.retvals[0];
   const int32_t slot = GET_OPTIONAL_ARG(1, 0);
   if (!VALID_PLOTSLICE(handle, 5)) return;
-  script_return_value = handle;
+  script_game.script_return_value = handle;
   if (slot == 0 || VALID_SAVE_SLOT(slot)) EMBEDSLICETREE(plotslices_entry(handle), slot - 1);
 }
 
 // The subject and message come from string registers; -1 or a bad id leaves
 // the text empty (the receiver fills in defaults).
 void emailsavetodeveloper(int32_t) {
-  const int32_t slot = retvals[0];
+  const int32_t slot = script_game.retvals[0];
   if (slot != 0 && !VALID_SAVE_SLOT(slot)) return;
   auto text = [](int32_t id) { return id != -1 && VALID_PLOTSTR(id, 4) ? state_play.plotstr[id].str : std::string(); };
-  EMAIL_SAVE_TO_DEVELOPER(slot - 1, "", text(retvals[1]), text(retvals[2]));
+  EMAIL_SAVE_TO_DEVELOPER(slot - 1, "", text(script_game.retvals[1]), text(script_game.retvals[2]));
 }
 
 }  // namespace

@@ -31,13 +31,13 @@ constexpr int32_t kMainMenuRecord = 0;
 bool active_hero_slot(int32_t slot) { return slot >= 0 && slot <= 3 && GAMESTATE.party[static_cast<size_t>(slot)].id >= 0; }
 
 void useshop(int32_t) {
-  const int32_t shop = retvals[0];
+  const int32_t shop = script_game.retvals[0];
   if (shop >= 0 && shop <= gamedata_game.gen[genHighestShop]) SHOP(shop);
 }
 
 void statusscreen(int32_t) {
   UntimedScope untimed;  // from before the argument checks to after the screen
-  if (active_hero_slot(retvals[0])) STATUS_SCREEN(retvals[0]);
+  if (active_hero_slot(script_game.retvals[0])) STATUS_SCREEN(script_game.retvals[0]);
 }
 
 void showminimap(int32_t) {
@@ -48,7 +48,7 @@ void showminimap(int32_t) {
 
 void spellsmenu(int32_t) {
   UntimedScope untimed;
-  if (active_hero_slot(retvals[0])) OLD_SPELLS_MENU(retvals[0]);
+  if (active_hero_slot(script_game.retvals[0])) OLD_SPELLS_MENU(script_game.retvals[0]);
 }
 
 // The box a used item asks for replaces any pending request, also with none.
@@ -66,8 +66,8 @@ void itemsmenu(int32_t) {
 void equipmenu(int32_t) {
   UntimedScope untimed;
   const int32_t allow_switch = GET_OPTIONAL_ARG(1, 1);
-  retvals[1] = allow_switch;
-  const int32_t slot = retvals[0];
+  script_game.retvals[1] = allow_switch;
+  const int32_t slot = script_game.retvals[0];
   if (active_hero_slot(slot)) {
     EQUIP_MENU(slot, allow_switch != 0);
   } else if (slot == -1) {
@@ -88,7 +88,7 @@ void teammenu(int32_t) {
 }
 
 // Not modal: the menu stays open on the menu stack after the command.
-void mainmenu(int32_t) { script_return_value = ADD_MENU(kMainMenuRecord, false); }
+void mainmenu(int32_t) { script_game.script_return_value = ADD_MENU(kMainMenuRecord, false); }
 
 void debugmenu(int32_t) {
   UntimedScope untimed;

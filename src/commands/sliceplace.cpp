@@ -17,59 +17,62 @@ namespace {
 // The commands that read or store one integer field of a slice as given.
 template <auto Field>
 void get_field(int32_t) {
-  if (Slice* sl = script_slice(retvals[0])) script_return_value = sl->*Field;
+  if (Slice* sl = script_slice(script_game.retvals[0])) script_game.script_return_value = sl->*Field;
 }
 template <auto Field>
 void set_field(int32_t) {
-  if (Slice* sl = script_slice(retvals[0])) sl->*Field = retvals[1];
+  if (Slice* sl = script_slice(script_game.retvals[0])) sl->*Field = script_game.retvals[1];
 }
 
 // Truth fields: stored as -1 or 0, read as 1 or 0.
 template <auto Field>
 void get_flag(int32_t) {
-  if (Slice* sl = script_slice(retvals[0])) script_return_value = script_truth(sl->*Field != 0);
+  if (Slice* sl = script_slice(script_game.retvals[0])) script_game.script_return_value = script_truth(sl->*Field != 0);
 }
 template <auto Field>
 void set_flag(int32_t) {
-  if (Slice* sl = script_slice(retvals[0])) sl->*Field = stored_truth(retvals[1]);
+  if (Slice* sl = script_slice(script_game.retvals[0])) sl->*Field = stored_truth(script_game.retvals[1]);
 }
 
 // ---- Size ----
 
 void setslicewidth(int32_t) {
-  if (VALID_RESIZEABLE_SLICE(retvals[0], false, true)) slices_run.plotslices[retvals[0]]->Width = retvals[1];
+  if (VALID_RESIZEABLE_SLICE(script_game.retvals[0], false, true))
+    slices_run.plotslices[script_game.retvals[0]]->Width = script_game.retvals[1];
 }
 
 void setsliceheight(int32_t) {
-  if (VALID_RESIZEABLE_SLICE(retvals[0], true, false)) slices_run.plotslices[retvals[0]]->Height = retvals[1];
+  if (VALID_RESIZEABLE_SLICE(script_game.retvals[0], true, false))
+    slices_run.plotslices[script_game.retvals[0]]->Height = script_game.retvals[1];
 }
 
 void fillparent(int32_t) {
-  if (VALID_RESIZEABLE_SLICE(retvals[0], true, true)) slices_run.plotslices[retvals[0]]->Fill = stored_truth(retvals[1]);
+  if (VALID_RESIZEABLE_SLICE(script_game.retvals[0], true, true))
+    slices_run.plotslices[script_game.retvals[0]]->Fill = stored_truth(script_game.retvals[1]);
 }
 
 // ---- Screen position of the anchor point ----
 
 void slicescreenx(int32_t) {
-  Slice* sl = script_slice(retvals[0]);
+  Slice* sl = script_slice(script_game.retvals[0]);
   if (!sl) return;
   refresh_screen_position(sl);
-  script_return_value = sl->ScreenX + SLICEXANCHOR(sl);
+  script_game.script_return_value = sl->ScreenX + SLICEXANCHOR(sl);
 }
 
 void slicescreeny(int32_t) {
-  Slice* sl = script_slice(retvals[0]);
+  Slice* sl = script_slice(script_game.retvals[0]);
   if (!sl) return;
   refresh_screen_position(sl);
-  script_return_value = sl->ScreenY + SLICEYANCHOR(sl);
+  script_game.script_return_value = sl->ScreenY + SLICEYANCHOR(sl);
 }
 
 // ---- Alignment and anchor ----
 
 template <auto Field>
 void set_edge_code(int32_t) {
-  Slice* sl = script_slice(retvals[0]);
-  const int32_t edge = retvals[1];
+  Slice* sl = script_slice(script_game.retvals[0]);
+  const int32_t edge = script_game.retvals[1];
   if (sl && BOUND_ARG(edge, 0, 2, "edge:... constant", nullptr, 5)) sl->*Field = edge;
 }
 
@@ -77,7 +80,7 @@ void set_edge_code(int32_t) {
 
 // The slice of an edge command with its edge code checked (level 4).
 Slice* edge_command_slice(int32_t edge) {
-  Slice* sl = script_slice(retvals[0]);
+  Slice* sl = script_slice(script_game.retvals[0]);
   return sl && BOUND_ARG(edge, 0, 2, "edge", nullptr, 4) ? sl : nullptr;
 }
 
@@ -86,25 +89,27 @@ Slice* edge_command_slice(int32_t edge) {
 int32_t shifted(int32_t pos, int32_t minus, int32_t plus) { return clamp32(int64_t{pos} - minus + plus); }
 
 void sliceedgex(int32_t) {
-  const int32_t edge = retvals[1];
+  const int32_t edge = script_game.retvals[1];
   if (Slice* sl = edge_command_slice(edge))
-    script_return_value = shifted(sl->X, SLICEXANCHOR(sl), SLICEEDGEX(sl, edge));
+    script_game.script_return_value = shifted(sl->X, SLICEXANCHOR(sl), SLICEEDGEX(sl, edge));
 }
 
 void sliceedgey(int32_t) {
-  const int32_t edge = retvals[1];
+  const int32_t edge = script_game.retvals[1];
   if (Slice* sl = edge_command_slice(edge))
-    script_return_value = shifted(sl->Y, SLICEYANCHOR(sl), SLICEEDGEY(sl, edge));
+    script_game.script_return_value = shifted(sl->Y, SLICEYANCHOR(sl), SLICEEDGEY(sl, edge));
 }
 
 void setsliceedgex(int32_t) {
-  const int32_t edge = retvals[1];
-  if (Slice* sl = edge_command_slice(edge)) sl->X = shifted(retvals[2], SLICEEDGEX(sl, edge), SLICEXANCHOR(sl));
+  const int32_t edge = script_game.retvals[1];
+  if (Slice* sl = edge_command_slice(edge))
+    sl->X = shifted(script_game.retvals[2], SLICEEDGEX(sl, edge), SLICEXANCHOR(sl));
 }
 
 void setsliceedgey(int32_t) {
-  const int32_t edge = retvals[1];
-  if (Slice* sl = edge_command_slice(edge)) sl->Y = shifted(retvals[2], SLICEEDGEY(sl, edge), SLICEYANCHOR(sl));
+  const int32_t edge = script_game.retvals[1];
+  if (Slice* sl = edge_command_slice(edge))
+    sl->Y = shifted(script_game.retvals[2], SLICEEDGEY(sl, edge), SLICEYANCHOR(sl));
 }
 
 }  // namespace

@@ -53,23 +53,25 @@ int32_t sprite_type_of(int32_t cmdid) {
 }
 
 // The backdrop pair takes no palette and never sets one.
-int32_t palette_arg(int32_t type, int32_t argno) { return type == kBackdropSprite ? kKeepPalette : retvals[argno]; }
+int32_t palette_arg(int32_t type, int32_t argno) {
+  return type == kBackdropSprite ? kKeepPalette : script_game.retvals[argno];
+}
 
 Slice* slice_of(int32_t handle) { return slices_run.plotslices[handle]; }
 SpriteSliceData& sprite_of(int32_t handle) { return *GETSPRITESLICEDATA(slices_run.plotslices[handle]); }
 
 void load_sprite(int32_t cmdid) {
   const int32_t type = sprite_type_of(cmdid);
-  script_return_value = LOAD_SPRITE_PLOTSLICE(type, retvals[0], palette_arg(type, 1));
+  script_game.script_return_value = LOAD_SPRITE_PLOTSLICE(type, script_game.retvals[0], palette_arg(type, 1));
 }
 
 void replace_sprite(int32_t cmdid) {
   const int32_t type = sprite_type_of(cmdid);
-  REPLACE_SPRITE_PLOTSLICE(retvals[0], type, retvals[1], palette_arg(type, 2));
+  REPLACE_SPRITE_PLOTSLICE(script_game.retvals[0], type, script_game.retvals[1], palette_arg(type, 2));
 }
 
 void freesprite(int32_t) {
-  const int32_t handle = retvals[0];
+  const int32_t handle = script_game.retvals[0];
   if (handle == 0 || !VALID_PLOTSLICE(handle, 2)) return;
   Slice* sl = slice_of(handle);
   if (sl->SliceType != slSprite) {
@@ -80,120 +82,130 @@ void freesprite(int32_t) {
 }
 
 void placesprite(int32_t cmdid) {
-  const int32_t handle = retvals[0];
+  const int32_t handle = script_game.retvals[0];
   const bool ok = cmdid == 444 ? VALID_PLOTSPRITE(handle) : VALID_PLOTSLICE(handle, 5);
   if (!ok) return;
   Slice* sl = slice_of(handle);
-  SLICESETX(sl, retvals[1]);
-  SLICESETY(sl, retvals[2]);
+  SLICESETX(sl, script_game.retvals[1]);
+  SLICESETY(sl, script_game.retvals[2]);
 }
 
 // Setters that take any slice: CHANGESPRITESLICE reports another type.
 void setspritepalette(int32_t) {
-  if (!VALID_PLOTSLICE(retvals[0], 5) || retvals[1] < -1) return;
-  CHANGESPRITESLICE(slice_of(retvals[0]), kKeepType, kKeepRecord, retvals[1]);
+  if (!VALID_PLOTSLICE(script_game.retvals[0], 5) || script_game.retvals[1] < -1) return;
+  CHANGESPRITESLICE(slice_of(script_game.retvals[0]), kKeepType, kKeepRecord, script_game.retvals[1]);
 }
 
 void setspriteframe(int32_t) {
-  if (!VALID_PLOTSLICE(retvals[0], 5) || retvals[1] < 0) return;
-  CHANGESPRITESLICE(slice_of(retvals[0]), kKeepType, kKeepRecord, kKeepPalette, retvals[1]);
+  if (!VALID_PLOTSLICE(script_game.retvals[0], 5) || script_game.retvals[1] < 0) return;
+  CHANGESPRITESLICE(slice_of(script_game.retvals[0]), kKeepType, kKeepRecord, kKeepPalette, script_game.retvals[1]);
 }
 
 void setspritesetnumber(int32_t) {
-  if (!VALID_PLOTSLICE(retvals[0], 5) || retvals[1] < 0) return;
-  CHANGESPRITESLICE(slice_of(retvals[0]), kKeepType, retvals[1]);
+  if (!VALID_PLOTSLICE(script_game.retvals[0], 5) || script_game.retvals[1] < 0) return;
+  CHANGESPRITESLICE(slice_of(script_game.retvals[0]), kKeepType, script_game.retvals[1]);
 }
 
 void clonesprite(int32_t) {
-  if (!VALID_PLOTSPRITE(retvals[0])) return;
+  if (!VALID_PLOTSPRITE(script_game.retvals[0])) return;
   Slice* copy = nullptr;
   const int32_t handle = create_script_layer_slice(slSprite, &copy);
   if (!copy) return;
-  CLONESPRITESLICE(slice_of(retvals[0]), copy);
-  script_return_value = handle;
+  CLONESPRITESLICE(slice_of(script_game.retvals[0]), copy);
+  script_game.script_return_value = handle;
 }
 
 void getspriteframe(int32_t) {
-  if (VALID_PLOTSPRITE(retvals[0])) script_return_value = sprite_of(retvals[0]).frame;
+  if (VALID_PLOTSPRITE(script_game.retvals[0]))
+    script_game.script_return_value = sprite_of(script_game.retvals[0]).frame;
 }
 
 void spriteframecount(int32_t) {
-  if (VALID_PLOTSPRITE(retvals[0])) script_return_value = SPRITESLICENUMFRAMES(slice_of(retvals[0]));
+  if (VALID_PLOTSPRITE(script_game.retvals[0]))
+    script_game.script_return_value = SPRITESLICENUMFRAMES(slice_of(script_game.retvals[0]));
 }
 
 void sliceissprite(int32_t) {
-  if (VALID_PLOTSLICE(retvals[0], 5)) script_return_value = script_truth(slice_of(retvals[0])->SliceType == slSprite);
+  if (VALID_PLOTSLICE(script_game.retvals[0], 5))
+    script_game.script_return_value = script_truth(slice_of(script_game.retvals[0])->SliceType == slSprite);
 }
 
 void flipsprite(int32_t cmdid) {
-  if (!VALID_PLOTSPRITE(retvals[0])) return;
-  const int32_t truth = retvals[1];
-  if (cmdid == 388) CHANGESPRITESLICE(slice_of(retvals[0]), kKeepType, kKeepRecord, kKeepPalette, kKeepFrame, truth);
-  else CHANGESPRITESLICE(slice_of(retvals[0]), kKeepType, kKeepRecord, kKeepPalette, kKeepFrame, -2, truth);
+  if (!VALID_PLOTSPRITE(script_game.retvals[0])) return;
+  const int32_t truth = script_game.retvals[1];
+  if (cmdid == 388)
+    CHANGESPRITESLICE(slice_of(script_game.retvals[0]), kKeepType, kKeepRecord, kKeepPalette, kKeepFrame, truth);
+  else CHANGESPRITESLICE(slice_of(script_game.retvals[0]), kKeepType, kKeepRecord, kKeepPalette, kKeepFrame, -2, truth);
 }
 
 void spriteisflipped(int32_t cmdid) {
-  if (!VALID_PLOTSPRITE(retvals[0])) return;
-  const SpriteSliceData& d = sprite_of(retvals[0]);
-  script_return_value = script_truth((cmdid == 390 ? d.flipHoriz : d.flipVert) != 0);
+  if (!VALID_PLOTSPRITE(script_game.retvals[0])) return;
+  const SpriteSliceData& d = sprite_of(script_game.retvals[0]);
+  script_game.script_return_value = script_truth((cmdid == 390 ? d.flipHoriz : d.flipVert) != 0);
 }
 
 void getspritetrans(int32_t) {
-  if (VALID_PLOTSPRITE(retvals[0])) script_return_value = script_truth(sprite_of(retvals[0]).trans != 0);
+  if (VALID_PLOTSPRITE(script_game.retvals[0]))
+    script_game.script_return_value = script_truth(sprite_of(script_game.retvals[0]).trans != 0);
 }
 
 void setspritetrans(int32_t) {
-  if (!VALID_PLOTSPRITE(retvals[0])) return;
-  CHANGESPRITESLICE(slice_of(retvals[0]), kKeepType, kKeepRecord, kKeepPalette, kKeepFrame, -2, -2, retvals[1]);
+  if (!VALID_PLOTSPRITE(script_game.retvals[0])) return;
+  CHANGESPRITESLICE(slice_of(script_game.retvals[0]), kKeepType, kKeepRecord, kKeepPalette, kKeepFrame, -2, -2,
+                    script_game.retvals[1]);
 }
 
 void getspritetype(int32_t) {
-  if (!VALID_PLOTSLICE(retvals[0], 5)) return;
-  Slice* sl = slice_of(retvals[0]);
-  script_return_value = sl->SliceType == slSprite && sl->SliceData ? sprite_of(retvals[0]).spritetype : -1;
+  if (!VALID_PLOTSLICE(script_game.retvals[0], 5)) return;
+  Slice* sl = slice_of(script_game.retvals[0]);
+  script_game.script_return_value =
+      sl->SliceType == slSprite && sl->SliceData ? sprite_of(script_game.retvals[0]).spritetype : -1;
 }
 
 void getspritesetnumber(int32_t) {
-  if (VALID_PLOTSPRITE(retvals[0])) script_return_value = sprite_of(retvals[0]).record;
+  if (VALID_PLOTSPRITE(script_game.retvals[0]))
+    script_game.script_return_value = sprite_of(script_game.retvals[0]).record;
 }
 
 void getspritepalette(int32_t) {
-  if (!VALID_PLOTSPRITE(retvals[0])) return;
-  const SpriteSliceData& d = sprite_of(retvals[0]);
+  if (!VALID_PLOTSPRITE(script_game.retvals[0])) return;
+  const SpriteSliceData& d = sprite_of(script_game.retvals[0]);
   if (!d.paletted) {
     SCRIPTERR("get sprite palette: this sprite is unpaletted", 2);
     return;
   }
-  script_return_value = d.pal;
+  script_game.script_return_value = d.pal;
 }
 
 void getspritedefaultpalette(int32_t) {
-  if (!VALID_PLOTSPRITE(retvals[0])) return;
-  const SpriteSliceData& d = sprite_of(retvals[0]);
-  script_return_value = !d.paletted || d.spritetype == -1 ? -1 : GETDEFAULTPAL(d.spritetype, d.record);
+  if (!VALID_PLOTSPRITE(script_game.retvals[0])) return;
+  const SpriteSliceData& d = sprite_of(script_game.retvals[0]);
+  script_game.script_return_value = !d.paletted || d.spritetype == -1 ? -1 : GETDEFAULTPAL(d.spritetype, d.record);
 }
 
 void dissolvesprite(int32_t) {
-  if (!VALID_PLOTSPRITE(retvals[0])) return;
-  DISSOLVESPRITESLICE(slice_of(retvals[0]), retvals[1], retvals[2], retvals[3], retvals[4] != 0, retvals[5] != 0);
+  if (!VALID_PLOTSPRITE(script_game.retvals[0])) return;
+  DISSOLVESPRITESLICE(slice_of(script_game.retvals[0]), script_game.retvals[1], script_game.retvals[2],
+                      script_game.retvals[3], script_game.retvals[4] != 0, script_game.retvals[5] != 0);
 }
 
 void canceldissolve(int32_t) {
-  if (VALID_PLOTSPRITE(retvals[0])) CANCELSPRITESLICEDISSOLVE(slice_of(retvals[0]));
+  if (VALID_PLOTSPRITE(script_game.retvals[0])) CANCELSPRITESLICEDISSOLVE(slice_of(script_game.retvals[0]));
 }
 
 void spriteisdissolving(int32_t) {
-  if (VALID_PLOTSPRITE(retvals[0])) script_return_value = script_truth(SPRITESLICEISDISSOLVING(slice_of(retvals[0])));
+  if (VALID_PLOTSPRITE(script_game.retvals[0]))
+    script_game.script_return_value = script_truth(SPRITESLICEISDISSOLVING(slice_of(script_game.retvals[0])));
 }
 
 void waitfordissolve(int32_t) {
-  if (VALID_PLOTSPRITE(retvals[0])) SCRIPT_START_WAITING(retvals[0], 0);
+  if (VALID_PLOTSPRITE(script_game.retvals[0])) SCRIPT_START_WAITING(script_game.retvals[0], 0);
 }
 
 // Ends once the sprite is gone (reported, naming the waiting command) or no
 // longer dissolves by itself; a dissolve advances only when its sprite is drawn.
 void waitfordissolve_test(int32_t cmdid) {
-  Slice* sl = waited_slice(cmdid, script_calls[nowscript].waitarg);
+  Slice* sl = waited_slice(cmdid, script_play.script_calls[script_play.nowscript].waitarg);
   if (!sl || !SPRITESLICEISDISSOLVING(sl, true)) SCRIPT_STOP_WAITING(0);
 }
 

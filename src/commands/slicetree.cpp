@@ -26,7 +26,7 @@ namespace {
 
 std::string str(int32_t n) { return std::to_string(n); }
 
-void result_slice(Slice* sl) { script_return_value = handle_for(sl); }
+void result_slice(Slice* sl) { script_game.script_return_value = handle_for(sl); }
 
 // ---- Creating, loading, copying and freeing ----
 
@@ -34,9 +34,9 @@ void createcontainer(int32_t) {
   Slice* sl = nullptr;
   const int32_t handle = create_script_layer_slice(slContainer, &sl);
   if (!sl) return;
-  sl->Width = retvals[0];
-  sl->Height = retvals[1];
-  script_return_value = handle;
+  sl->Width = script_game.retvals[0];
+  sl->Height = script_game.retvals[1];
+  script_game.script_return_value = handle;
 }
 
 // The game's collection file of id in the working folder.
@@ -46,7 +46,7 @@ std::string collection_path(int32_t id) {
 }
 
 void loadslicecollection(int32_t) {
-  const int32_t id = retvals[0];
+  const int32_t id = script_game.retvals[0];
   const std::string path = collection_path(id);
   if (!ISFILE(path)) {
     SCRIPTERR(CURRENT_COMMAND_NAME() + ": invalid slice collection id " + str(id), 5);
@@ -60,13 +60,13 @@ void loadslicecollection(int32_t) {
     DELETESLICE(sl);
     return;
   }
-  script_return_value = CREATE_PLOTSLICE_HANDLE(sl);
+  script_game.script_return_value = CREATE_PLOTSLICE_HANDLE(sl);
 }
 
 void cloneslice(int32_t) {
-  Slice* sl = script_slice(retvals[0]);
+  Slice* sl = script_slice(script_game.retvals[0]);
   if (!sl) return;
-  const bool recurse = retvals[1] != 0;
+  const bool recurse = script_game.retvals[1] != 0;
   int64_t copies = 1;
   if (recurse && sl->Parent)
     for (Slice* d = NEXTDESCENDENT(sl, sl); d; d = NEXTDESCENDENT(d, sl)) copies++;
@@ -77,11 +77,11 @@ void cloneslice(int32_t) {
     return;
   }
   INSERTSLICEBEFORE(sl, copy);
-  script_return_value = CREATE_PLOTSLICE_HANDLE(copy);
+  script_game.script_return_value = CREATE_PLOTSLICE_HANDLE(copy);
 }
 
 void freeslice(int32_t) {
-  const int32_t handle = retvals[0];
+  const int32_t handle = script_game.retvals[0];
   Slice* sl = script_slice(handle, 2);
   if (!sl || refuse_protected(sl, handle, "free slice", "free")) return;
   DELETESLICE(sl);
@@ -94,29 +94,29 @@ void spritelayer(int32_t) { result_slice(state_game.SliceTable.ScriptLayer); }
 // The commands that answer one tree link of a slice.
 template <Slice* Slice::*Link>
 void tree_link(int32_t) {
-  if (Slice* sl = script_slice(retvals[0])) result_slice(sl->*Link);
+  if (Slice* sl = script_slice(script_game.retvals[0])) result_slice(sl->*Link);
 }
 
 void childcount(int32_t) {
-  if (Slice* sl = script_slice(retvals[0])) script_return_value = sl->NumChildren;
+  if (Slice* sl = script_slice(script_game.retvals[0])) script_game.script_return_value = sl->NumChildren;
 }
 
 void slicechild(int32_t) {
-  if (Slice* sl = script_slice(retvals[0])) result_slice(SLICECHILDBYINDEX(sl, retvals[1]));
+  if (Slice* sl = script_slice(script_game.retvals[0])) result_slice(SLICECHILDBYINDEX(sl, script_game.retvals[1]));
 }
 
 void slicesiblingindex(int32_t) {
-  if (Slice* sl = script_slice(retvals[0])) script_return_value = SLICEINDEXAMONGSIBLINGS(sl);
+  if (Slice* sl = script_slice(script_game.retvals[0])) script_game.script_return_value = SLICEINDEXAMONGSIBLINGS(sl);
 }
 
 void checkparentage(int32_t) {
   Slice *sl = nullptr, *ancestor = nullptr;
-  if (script_slices_both(retvals[0], retvals[1], sl, ancestor))
-    script_return_value = script_truth(ISANCESTOR(sl, ancestor));
+  if (script_slices_both(script_game.retvals[0], script_game.retvals[1], sl, ancestor))
+    script_game.script_return_value = script_truth(ISANCESTOR(sl, ancestor));
 }
 
 void lookupslice(int32_t) {
-  const int32_t code = retvals[0], start = retvals[1];
+  const int32_t code = script_game.retvals[0], start = script_game.retvals[1];
   Slice* root = state_game.SliceTable.Root;
   if (start != 0 && !(root = script_slice(start))) return;
   result_slice(LOOKUPSLICE(code, root));
@@ -126,18 +126,20 @@ void lookupslice(int32_t) {
 
 void setparent(int32_t) {
   Slice *sl = nullptr, *parent = nullptr;
-  if (!script_slices_both(retvals[0], retvals[1], sl, parent)) return;
-  if (refuse_protected(sl, retvals[0], "set parent", "reparent") || refuse_too_deep(sl, parent, "set parent")) return;
+  if (!script_slices_both(script_game.retvals[0], script_game.retvals[1], sl, parent)) return;
+  if (refuse_protected(sl, script_game.retvals[0], "set parent", "reparent") ||
+      refuse_too_deep(sl, parent, "set parent"))
+    return;
   SETSLICEPARENT(sl, parent);
 }
 
 void slicetofront(int32_t) {
-  Slice* sl = script_slice(retvals[0]);
+  Slice* sl = script_slice(script_game.retvals[0]);
   if (sl && sl->Parent) SETSLICEPARENT(sl, sl->Parent);
 }
 
 void slicetoback(int32_t) {
-  Slice* sl = script_slice(retvals[0]);
+  Slice* sl = script_slice(script_game.retvals[0]);
   if (!sl) return;
   if (!sl->Parent) {
     SCRIPTERR("slice to back: invalid on root slice", 5);
@@ -151,7 +153,7 @@ void move_beside(int32_t cmdid) {
   const bool below = cmdid == 446;
   const std::string name = below ? "moveslicebelow: " : "movesliceabove: ";
   Slice *sl = nullptr, *ref = nullptr;
-  if (!script_slices_in_turn(retvals[0], retvals[1], sl, ref)) return;
+  if (!script_slices_in_turn(script_game.retvals[0], script_game.retvals[1], sl, ref)) return;
   if (sl == ref) {
     SCRIPTERR(name + (below ? "tried to move a slice below itself" : "tried to move a slice above itself"),
               5);
@@ -176,41 +178,41 @@ void move_beside(int32_t cmdid) {
 // ---- Sorting ----
 
 void ysortchildren(int32_t) {
-  if (Slice* sl = script_slice(retvals[0])) YSORTCHILDSLICES(sl);
+  if (Slice* sl = script_slice(script_game.retvals[0])) YSORTCHILDSLICES(sl);
 }
 
 void setsortorder(int32_t) {
-  if (Slice* sl = script_slice(retvals[0])) sl->Sorter = retvals[1];
+  if (Slice* sl = script_slice(script_game.retvals[0])) sl->Sorter = script_game.retvals[1];
 }
 
 void getsortorder(int32_t) {
-  if (Slice* sl = script_slice(retvals[0])) script_return_value = sl->Sorter;
+  if (Slice* sl = script_slice(script_game.retvals[0])) script_game.script_return_value = sl->Sorter;
 }
 
 void sortchildren(int32_t) {
-  if (Slice* sl = script_slice(retvals[0])) CUSTOMSORTCHILDSLICES(sl, retvals[1] != 0);
+  if (Slice* sl = script_slice(script_game.retvals[0])) CUSTOMSORTCHILDSLICES(sl, script_game.retvals[1] != 0);
 }
 
 void getautosort(int32_t) {
-  if (Slice* sl = script_slice(retvals[0])) script_return_value = sl->AutoSort;
+  if (Slice* sl = script_slice(script_game.retvals[0])) script_game.script_return_value = sl->AutoSort;
 }
 
 void setautosort(int32_t) {
-  Slice* sl = script_slice(retvals[0]);
-  const int32_t mode = retvals[1];
+  Slice* sl = script_slice(script_game.retvals[0]);
+  const int32_t mode = script_game.retvals[1];
   if (sl && BOUND_ARG(mode, 0, 5, "autosort:... constant", nullptr, 5)) sl->AutoSort = mode;
 }
 
 // ---- Lookup codes and extra words ----
 
 void getslicelookup(int32_t) {
-  if (Slice* sl = script_slice(retvals[0])) script_return_value = sl->Lookup;
+  if (Slice* sl = script_slice(script_game.retvals[0])) script_game.script_return_value = sl->Lookup;
 }
 
 void setslicelookup(int32_t) {
-  Slice* sl = script_slice(retvals[0]);
+  Slice* sl = script_slice(script_game.retvals[0]);
   if (!sl) return;
-  const int32_t code = retvals[1];
+  const int32_t code = script_game.retvals[1];
   if (code < 0) {
     SCRIPTERR(CURRENT_COMMAND_NAME() + ": negative lookup codes are reserved, they can't be set.", 5);
     return;
@@ -225,48 +227,48 @@ void setslicelookup(int32_t) {
 bool extra_word(int32_t n) { return n >= 0 && n <= 2; }
 
 void getsliceextra(int32_t) {
-  Slice* sl = script_slice(retvals[0]);
-  if (sl && extra_word(retvals[1])) script_return_value = sl->Extra[retvals[1]];
+  Slice* sl = script_slice(script_game.retvals[0]);
+  if (sl && extra_word(script_game.retvals[1])) script_game.script_return_value = sl->Extra[script_game.retvals[1]];
 }
 
 void setsliceextra(int32_t) {
-  Slice* sl = script_slice(retvals[0]);
-  if (sl && extra_word(retvals[1])) sl->Extra[retvals[1]] = retvals[2];
+  Slice* sl = script_slice(script_game.retvals[0]);
+  if (sl && extra_word(script_game.retvals[1])) sl->Extra[script_game.retvals[1]] = script_game.retvals[2];
 }
 
 // ---- What a slice stands for ----
 
 void slicetype(int32_t) {
-  if (Slice* sl = script_slice(retvals[0])) script_return_value = sl->SliceType;
+  if (Slice* sl = script_slice(script_game.retvals[0])) script_game.script_return_value = sl->SliceType;
 }
 
 // sliceismaplayer (655) and sliceisline (661).
 void slice_is_type(int32_t cmdid) {
-  if (Slice* sl = script_slice(retvals[0]))
-    script_return_value = script_truth(sl->SliceType == (cmdid == 655 ? slMap : slLine));
+  if (Slice* sl = script_slice(script_game.retvals[0]))
+    script_game.script_return_value = script_truth(sl->SliceType == (cmdid == 655 ? slMap : slLine));
 }
 
 void slicenpcreference(int32_t) {
-  Slice* sl = script_slice(retvals[0]);
+  Slice* sl = script_slice(script_game.retvals[0]);
   if (!sl) return;
-  if (const auto* npc = dynamic_cast<NPCSLICECONTEXT*>(sl->Context)) script_return_value = ~npc->npc_index;
+  if (const auto* npc = dynamic_cast<NPCSLICECONTEXT*>(sl->Context)) script_game.script_return_value = ~npc->npc_index;
 }
 
 // sliceheroslot (694) and slicecaterpillarrank (657): -1 unless the slice is
 // a hero's walkabout.
 void hero_of_slice(int32_t cmdid) {
-  Slice* sl = script_slice(retvals[0]);
+  Slice* sl = script_slice(script_game.retvals[0]);
   if (!sl) return;
-  script_return_value = -1;
+  script_game.script_return_value = -1;
   const auto* hero = dynamic_cast<HEROSLICECONTEXT*>(sl->Context);
   if (!hero) return;
-  script_return_value = cmdid == 694 ? hero->party_slot : PARTY_SLOT_TO_RANK(hero->party_slot);
+  script_game.script_return_value = cmdid == 694 ? hero->party_slot : PARTY_SLOT_TO_RANK(hero->party_slot);
 }
 
 constexpr int32_t kCameraFollowsSlice = 4;
 
 void focuscameraonslice(int32_t) {
-  const int32_t handle = retvals[0];
+  const int32_t handle = script_game.retvals[0];
   if (!script_slice(handle)) return;
   gamedata_game.gen[genCameraMode] = kCameraFollowsSlice;
   gamedata_game.gen[genCameraArg1] = handle;

@@ -47,29 +47,29 @@ bool trimmed_byte(char c) { return c == ' ' || c == '\n' || c == '\t'; }
 
 // ---- The value display ----
 
-void showvalue(int32_t) { GAMESTATE.shown_string = std::to_string(retvals[0]); }
+void showvalue(int32_t) { GAMESTATE.shown_string = std::to_string(script_game.retvals[0]); }
 
 void shownovalue(int32_t) { GAMESTATE.shown_string.clear(); }
 
 void showstring(int32_t) {
-  if (VALID_PLOTSTR(retvals[0], 4)) GAMESTATE.shown_string = text_of(retvals[0]);
+  if (VALID_PLOTSTR(script_game.retvals[0], 4)) GAMESTATE.shown_string = text_of(script_game.retvals[0]);
 }
 
 // ---- Editing ----
 
 void clearstring(int32_t) {
-  if (VALID_PLOTSTR(retvals[0], 4)) text_of(retvals[0]).clear();
+  if (VALID_PLOTSTR(script_game.retvals[0], 4)) text_of(script_game.retvals[0]).clear();
 }
 
 void appendascii(int32_t) {
-  const int32_t id = retvals[0], code = retvals[1];
+  const int32_t id = script_game.retvals[0], code = script_game.retvals[1];
   if (!VALID_PLOTSTR(id, 4) || code < 0 || code > 255 || !SCRIPT_STRING_FITS(int64_t{length_of(id)} + 1)) return;
   text_of(id) += static_cast<char>(code);
-  script_return_value = length_of(id);
+  script_game.script_return_value = length_of(id);
 }
 
 void appendnumber(int32_t) {
-  const int32_t id = retvals[0], n = retvals[1];
+  const int32_t id = script_game.retvals[0], n = script_game.retvals[1];
   if (!VALID_PLOTSTR(id, 4)) return;
   const int32_t width = GET_OPTIONAL_ARG(2, 0);
   const bool pad_zeros = width != 0 && GET_OPTIONAL_ARG(3, 0) != 0;
@@ -77,48 +77,49 @@ void appendnumber(int32_t) {
   const std::string number = format_number(n, width, pad_zeros);
   if (!SCRIPT_STRING_FITS(static_cast<int64_t>(text_of(id).size() + number.size()))) return;
   text_of(id) += number;
-  script_return_value = length_of(id);
+  script_game.script_return_value = length_of(id);
 }
 
 void copystring(int32_t) {
-  if (!VALID_PLOTSTR(retvals[0], 4) || !VALID_PLOTSTR(retvals[1], 4)) return;
-  if (retvals[0] != retvals[1]) text_of(retvals[0]) = text_of(retvals[1]);
+  if (!VALID_PLOTSTR(script_game.retvals[0], 4) || !VALID_PLOTSTR(script_game.retvals[1], 4)) return;
+  if (script_game.retvals[0] != script_game.retvals[1])
+    text_of(script_game.retvals[0]) = text_of(script_game.retvals[1]);
 }
 
 void concatenatestrings(int32_t) {
-  if (!VALID_PLOTSTR(retvals[0], 4) || !VALID_PLOTSTR(retvals[1], 4)) return;
-  const std::string source = text_of(retvals[1]);  // a copy: the two may be one register
-  if (!SCRIPT_STRING_FITS(static_cast<int64_t>(text_of(retvals[0]).size() + source.size()))) return;
-  text_of(retvals[0]) += source;
-  script_return_value = length_of(retvals[0]);
+  if (!VALID_PLOTSTR(script_game.retvals[0], 4) || !VALID_PLOTSTR(script_game.retvals[1], 4)) return;
+  const std::string source = text_of(script_game.retvals[1]);  // a copy: the two may be one register
+  if (!SCRIPT_STRING_FITS(static_cast<int64_t>(text_of(script_game.retvals[0]).size() + source.size()))) return;
+  text_of(script_game.retvals[0]) += source;
+  script_game.script_return_value = length_of(script_game.retvals[0]);
 }
 
 void deletechar(int32_t) {
-  const int32_t id = retvals[0], pos = retvals[1];
+  const int32_t id = script_game.retvals[0], pos = script_game.retvals[1];
   if (!VALID_PLOTSTR(id, 4)) return;
   if (pos >= 1 && pos <= length_of(id)) text_of(id).erase(static_cast<size_t>(pos - 1), 1);
 }
 
 void replacechar(int32_t) {
-  const int32_t id = retvals[0], pos = retvals[1], code = retvals[2];
+  const int32_t id = script_game.retvals[0], pos = script_game.retvals[1], code = script_game.retvals[2];
   if (!VALID_PLOTSTR(id, 4)) return;
   if (code >= 0 && code <= 255 && pos >= 1 && pos <= length_of(id))
     text_of(id)[static_cast<size_t>(pos - 1)] = static_cast<char>(code);
 }
 
 void trimstring(int32_t) {
-  const int32_t id = retvals[0];
+  const int32_t id = script_game.retvals[0];
   if (!VALID_PLOTSTR(id, 4)) return;
   std::string& text = text_of(id);
-  if (retvals[1] == -1) {
+  if (script_game.retvals[1] == -1) {
     size_t first = 0, last = text.size();
     while (first < last && trimmed_byte(text[first])) first++;
     while (last > first && trimmed_byte(text[last - 1])) last--;
     text = text.substr(first, last - first);
     return;
   }
-  const int64_t start = std::max(retvals[1], 1);
-  const int64_t length = retvals[2];
+  const int64_t start = std::max(script_game.retvals[1], 1);
+  const int64_t length = script_game.retvals[2];
   if (start > static_cast<int64_t>(text.size()) || length == 0) {
     text.clear();
     return;
@@ -128,123 +129,130 @@ void trimstring(int32_t) {
 }
 
 // The string constant at the offset of the running script's table, or "" (reported).
-std::string running_script_constant(int32_t offset) { return SCRIPT_STRING_CONSTANT(nowscript, offset); }
+std::string running_script_constant(int32_t offset) { return SCRIPT_STRING_CONSTANT(script_play.nowscript, offset); }
 
 void setstringfromtable(int32_t) {
-  const int32_t id = retvals[0];
+  const int32_t id = script_game.retvals[0];
   if (!BOUND_ARG(id, 0, kLastPlotstr, "string ID", "$# = \"...\"", 4)) return;
-  text_of(id) = running_script_constant(retvals[1]);
-  script_return_value = id;
+  text_of(id) = running_script_constant(script_game.retvals[1]);
+  script_game.script_return_value = id;
 }
 
 void appendstringfromtable(int32_t) {
-  const int32_t id = retvals[0];
+  const int32_t id = script_game.retvals[0];
   if (!BOUND_ARG(id, 0, kLastPlotstr, "string ID", "$# + \"...\"", 4)) return;
-  const std::string constant = running_script_constant(retvals[1]);
+  const std::string constant = running_script_constant(script_game.retvals[1]);
   if (!SCRIPT_STRING_FITS(static_cast<int64_t>(text_of(id).size() + constant.size()))) return;
   text_of(id) += constant;
-  script_return_value = id;
+  script_game.script_return_value = id;
 }
 
 void formatstring(int32_t) {
-  const bool dest_ok = VALID_PLOTSTR(retvals[0], 5);
-  const bool format_ok = VALID_PLOTSTR(retvals[1], 5);
+  const bool dest_ok = VALID_PLOTSTR(script_game.retvals[0], 5);
+  const bool format_ok = VALID_PLOTSTR(script_game.retvals[1], 5);
   if (!dest_ok || !format_ok) return;
-  const int32_t dest = retvals[0];
+  const int32_t dest = script_game.retvals[0];
   // The whole format is read before the destination is written.
   std::string text = SCRIPT_SPRINTF();
   if (!SCRIPT_STRING_FITS(static_cast<int64_t>(text.size()))) return;
   text_of(dest) = std::move(text);
-  script_return_value = dest;
+  script_game.script_return_value = dest;
 }
 
 void replacesubstring(int32_t) {
-  const int32_t id = retvals[0];
-  if (!VALID_PLOTSTR(id, 5) || !VALID_PLOTSTR(retvals[1], 5) || !VALID_PLOTSTR(retvals[2], 5)) return;
+  const int32_t id = script_game.retvals[0];
+  if (!VALID_PLOTSTR(id, 5) || !VALID_PLOTSTR(script_game.retvals[1], 5) || !VALID_PLOTSTR(script_game.retvals[2], 5))
+    return;
   // Copies: search and replacement may be the register being changed.
-  const std::string search = text_of(retvals[1]);
-  const std::string replacement = text_of(retvals[2]);
-  const bool case_insensitive = retvals[4] != 0;
+  const std::string search = text_of(script_game.retvals[1]);
+  const std::string replacement = text_of(script_game.retvals[2]);
+  const bool case_insensitive = script_game.retvals[4] != 0;
   if (replacement.size() > search.size()) {
     // Count the matches first: the result's length must pass the bound
     // before it is built.
-    const int64_t matches = COUNTSTR(text_of(id), search, retvals[3], case_insensitive);
+    const int64_t matches = COUNTSTR(text_of(id), search, script_game.retvals[3], case_insensitive);
     const int64_t grows = static_cast<int64_t>(replacement.size() - search.size());
     if (!SCRIPT_STRING_FITS(static_cast<int64_t>(text_of(id).size()) + matches * grows)) return;
   }
-  script_return_value = REPLACESTR(text_of(id), search, replacement, retvals[3], case_insensitive);
+  script_game.script_return_value =
+      REPLACESTR(text_of(id), search, replacement, script_game.retvals[3], case_insensitive);
 }
 
 // ---- Reading, comparing, converting ----
 
 void stringlength(int32_t) {
-  if (VALID_PLOTSTR(retvals[0], 4)) script_return_value = length_of(retvals[0]);
+  if (VALID_PLOTSTR(script_game.retvals[0], 4)) script_game.script_return_value = length_of(script_game.retvals[0]);
 }
 
 void asciifromstring(int32_t) {
-  const int32_t id = retvals[0], pos = retvals[1];
+  const int32_t id = script_game.retvals[0], pos = script_game.retvals[1];
   if (!VALID_PLOTSTR(id, 4)) return;
   if (pos >= 1 && pos <= length_of(id))
-    script_return_value = static_cast<unsigned char>(text_of(id)[static_cast<size_t>(pos - 1)]);
+    script_game.script_return_value = static_cast<unsigned char>(text_of(id)[static_cast<size_t>(pos - 1)]);
 }
 
 void stringcompare(int32_t) {
-  const bool a_ok = VALID_PLOTSTR(retvals[0], 4);
-  const bool b_ok = VALID_PLOTSTR(retvals[1], 4);
-  if (a_ok && b_ok) script_return_value = script_truth(text_of(retvals[0]) == text_of(retvals[1]));
+  const bool a_ok = VALID_PLOTSTR(script_game.retvals[0], 4);
+  const bool b_ok = VALID_PLOTSTR(script_game.retvals[1], 4);
+  if (a_ok && b_ok)
+    script_game.script_return_value = script_truth(text_of(script_game.retvals[0]) == text_of(script_game.retvals[1]));
 }
 
 void searchstring(int32_t) {
-  const int32_t id = retvals[0], search_id = retvals[1];
+  const int32_t id = script_game.retvals[0], search_id = script_game.retvals[1];
   if (!VALID_PLOTSTR(id, 4) || !VALID_PLOTSTR(search_id, 4)) return;
   const std::string& text = text_of(id);
   const std::string& search = text_of(search_id);
   // The upper bound first: in an empty text any start becomes 0.
-  int32_t start = retvals[2];
+  int32_t start = script_game.retvals[2];
   if (start > length_of(id)) start = length_of(id);
   if (start < 1 && !text.empty()) start = 1;
   if (start < 1 || search.empty()) return;
   const size_t at = text.find(search, static_cast<size_t>(start - 1));
-  if (at != std::string::npos) script_return_value = static_cast<int32_t>(at) + 1;
+  if (at != std::string::npos) script_game.script_return_value = static_cast<int32_t>(at) + 1;
 }
 
 void numberfromstring(int32_t) {
-  if (VALID_PLOTSTR(retvals[0], 4)) script_return_value = STR2INT(std::string_view(text_of(retvals[0])), retvals[1]);
+  if (VALID_PLOTSTR(script_game.retvals[0], 4))
+    script_game.script_return_value =
+        STR2INT(std::string_view(text_of(script_game.retvals[0])), script_game.retvals[1]);
 }
 
 // ---- Display fields ----
 
 void positionstring(int32_t) {
-  if (!VALID_PLOTSTR(retvals[0], 4)) return;
-  state_play.plotstr[retvals[0]].x = retvals[1];
-  state_play.plotstr[retvals[0]].y = retvals[2];
+  if (!VALID_PLOTSTR(script_game.retvals[0], 4)) return;
+  state_play.plotstr[script_game.retvals[0]].x = script_game.retvals[1];
+  state_play.plotstr[script_game.retvals[0]].y = script_game.retvals[2];
 }
 
 void setstringbit(int32_t) {
-  const int32_t id = retvals[0], bit = retvals[1];
+  const int32_t id = script_game.retvals[0], bit = script_game.retvals[1];
   if (!VALID_PLOTSTR(id, 4) || bit < 0 || bit > 15) return;
-  if (retvals[2] != 0) state_play.plotstr[id].bits |= 1 << bit;
+  if (script_game.retvals[2] != 0) state_play.plotstr[id].bits |= 1 << bit;
   else state_play.plotstr[id].bits &= ~(1 << bit);
 }
 
 void getstringbit(int32_t) {
-  const int32_t id = retvals[0], bit = retvals[1];
+  const int32_t id = script_game.retvals[0], bit = script_game.retvals[1];
   if (!VALID_PLOTSTR(id, 4) || bit < 0 || bit > 15) return;
-  script_return_value = script_truth((state_play.plotstr[id].bits >> bit) & 1);
+  script_game.script_return_value = script_truth((state_play.plotstr[id].bits >> bit) & 1);
 }
 
 void stringcolor(int32_t) {
-  if (!VALID_PLOTSTR(retvals[0], 4)) return;
-  state_play.plotstr[retvals[0]].col = std::clamp(retvals[1], -1, 255);
-  state_play.plotstr[retvals[0]].bgcol = std::clamp(retvals[2], 0, 255);
+  if (!VALID_PLOTSTR(script_game.retvals[0], 4)) return;
+  state_play.plotstr[script_game.retvals[0]].col = std::clamp(script_game.retvals[1], -1, 255);
+  state_play.plotstr[script_game.retvals[0]].bgcol = std::clamp(script_game.retvals[2], 0, 255);
 }
 
 void stringx(int32_t) {
-  if (VALID_PLOTSTR(retvals[0], 4)) script_return_value = state_play.plotstr[retvals[0]].x;
+  if (VALID_PLOTSTR(script_game.retvals[0], 4))
+    script_game.script_return_value = state_play.plotstr[script_game.retvals[0]].x;
 }
 
 void stringy(int32_t) {
-  if (VALID_PLOTSTR(retvals[0], 4)) script_return_value = state_play.plotstr[retvals[0]].y;
+  if (VALID_PLOTSTR(script_game.retvals[0], 4))
+    script_game.script_return_value = state_play.plotstr[script_game.retvals[0]].y;
 }
 
 }  // namespace

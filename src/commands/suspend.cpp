@@ -100,7 +100,7 @@ void suspend_command(int32_t cmdid) {
   const int32_t bit = kIndex.bit[cmdid];
   switch (kIndex.action[cmdid]) {
     case Action::read:
-      script_return_value = READBIT(gamedata_game.gen.data(), kGenSize, genSuspendBits, bit);
+      script_game.script_return_value = READBIT(gamedata_game.gen.data(), kGenSize, genSuspendBits, bit);
       return;
     case Action::set:
       SETBIT(gamedata_game.gen.data(), kGenSize, genSuspendBits, bit, 1);

@@ -44,9 +44,9 @@ int32_t wrapped_int32(double x) { return round_to_int32(std::fmod(x + kTwoTo31, 
 
 // ---- Clock and time ----
 
-void playtimedays(int32_t) { script_return_value = gamedata_game.gen[genPlayDays]; }
-void playtimehours(int32_t) { script_return_value = gamedata_game.gen[genPlayHours]; }
-void playtimeminutes(int32_t) { script_return_value = gamedata_game.gen[genPlayMinutes]; }
+void playtimedays(int32_t) { script_game.script_return_value = gamedata_game.gen[genPlayDays]; }
+void playtimehours(int32_t) { script_game.script_return_value = gamedata_game.gen[genPlayHours]; }
+void playtimeminutes(int32_t) { script_game.script_return_value = gamedata_game.gen[genPlayMinutes]; }
 
 // Each command reads the clock anew and cuts its field out of the text.
 std::string time_text() {
@@ -66,60 +66,62 @@ int32_t field(const std::string& text, size_t first, size_t length) {
   return first - 1 < text.size() ? STR2INT(std::string_view(text).substr(first - 1, length), 0) : 0;
 }
 
-void systemhour(int32_t) { script_return_value = field(time_text(), 1, 2); }
-void systemminute(int32_t) { script_return_value = field(time_text(), 4, 2); }
-void systemsecond(int32_t) { script_return_value = field(time_text(), 7, 2); }
-void systemmonth(int32_t) { script_return_value = field(date_text(), 1, 2); }
-void systemday(int32_t) { script_return_value = field(date_text(), 4, 2); }
-void systemyear(int32_t) { script_return_value = field(date_text(), 7, 4); }
+void systemhour(int32_t) { script_game.script_return_value = field(time_text(), 1, 2); }
+void systemminute(int32_t) { script_game.script_return_value = field(time_text(), 4, 2); }
+void systemsecond(int32_t) { script_game.script_return_value = field(time_text(), 7, 2); }
+void systemmonth(int32_t) { script_game.script_return_value = field(date_text(), 1, 2); }
+void systemday(int32_t) { script_game.script_return_value = field(date_text(), 4, 2); }
+void systemyear(int32_t) { script_game.script_return_value = field(date_text(), 7, 4); }
 
 void milliseconds(int32_t) {
-  script_return_value = wrapped_int32((TIMER() - program_start_time) * 1000.0);
+  script_game.script_return_value = wrapped_int32((TIMER() - program_start_time) * 1000.0);
 }
 
-void microseconds(int32_t) { script_return_value = wrapped_int32(TIMER() * 1000000.0); }
+void microseconds(int32_t) { script_game.script_return_value = wrapped_int32(TIMER() * 1000000.0); }
 
 // ---- Random numbers and arithmetic ----
 
 void seedrandom(int32_t) {
-  const int32_t seed = retvals[0];
+  const int32_t seed = script_game.retvals[0];
   RESEED_PRNG(seed != 0 ? static_cast<double>(seed) : TIMER() * 1000000000.0);
 }
 
 void multdiv(int32_t) {
-  const int32_t a = retvals[0], b = retvals[1], c = retvals[2];
+  const int32_t a = script_game.retvals[0], b = script_game.retvals[1], c = script_game.retvals[2];
   if (c == 0) {
     SCRIPTERR("division by zero: " + std::to_string(a) + "*" + std::to_string(b) + "/0", 5);
     return;
   }
   const double x = BOUND(static_cast<double>(a) * b / c, -kTwoTo31, kTwoTo31 - 1);
-  script_return_value = round_to_int32(std::floor(x + 0.5));
+  script_game.script_return_value = round_to_int32(std::floor(x + 0.5));
 }
 
 // ---- Script globals and gen ----
 
 void readgeneral(int32_t) {
-  if (retvals[0] >= 0 && retvals[0] < kGenSize) script_return_value = gamedata_game.gen[retvals[0]];
+  if (script_game.retvals[0] >= 0 && script_game.retvals[0] < kGenSize)
+    script_game.script_return_value = gamedata_game.gen[script_game.retvals[0]];
 }
 
 void writegeneral(int32_t) {
-  if (retvals[0] >= 0 && retvals[0] < kGenSize) gamedata_game.gen[retvals[0]] = retvals[1];
+  if (script_game.retvals[0] >= 0 && script_game.retvals[0] < kGenSize)
+    gamedata_game.gen[script_game.retvals[0]] = script_game.retvals[1];
 }
 
-void lastmapid(int32_t) { script_return_value = gamedata_game.gen[genHighestMap]; }
-void resolutionwidth(int32_t) { script_return_value = gamedata_game.gen[genScreenWidth]; }
-void resolutionheight(int32_t) { script_return_value = gamedata_game.gen[genScreenHeight]; }
+void lastmapid(int32_t) { script_game.script_return_value = gamedata_game.gen[genHighestMap]; }
+void resolutionwidth(int32_t) { script_game.script_return_value = gamedata_game.gen[genScreenWidth]; }
+void resolutionheight(int32_t) { script_game.script_return_value = gamedata_game.gen[genScreenHeight]; }
 
 // ---- Platform and engine settings ----
 
-void answer_1(int32_t) { script_return_value = 1; }
+void answer_1(int32_t) { script_game.script_return_value = 1; }
 void answer_0(int32_t) {}
-void runningonmobile(int32_t) { script_return_value = script_truth(RUNNING_ON_MOBILE()); }
-void runningonconsole(int32_t) { script_return_value = script_truth(RUNNING_ON_CONSOLE()); }
-void runningonouya(int32_t) { script_return_value = script_truth(RUNNING_ON_OUYA()); }
+void runningonmobile(int32_t) { script_game.script_return_value = script_truth(RUNNING_ON_MOBILE()); }
+void runningonconsole(int32_t) { script_game.script_return_value = script_truth(RUNNING_ON_CONSOLE()); }
+void runningonouya(int32_t) { script_game.script_return_value = script_truth(RUNNING_ON_OUYA()); }
 
 void setresolution(int32_t) {
-  const int32_t w = retvals[0], h = retvals[1];
+  const int32_t w = script_game.retvals[0], h = script_game.retvals[1];
   if (w <= 9 || w > 1280 || h <= 9 || h > 960) {
     SCRIPTERR(INTERPRETER_CONTEXT_NAME() + "invalid resolution " + std::to_string(w) + "," + std::to_string(h) +
                   " should be in the range of 10,10 to 1280,960",
@@ -140,46 +142,51 @@ void set_tick_length(int32_t ms) {
 }
 
 void settickmilliseconds(int32_t) {
-  const int32_t ms = retvals[0];
+  const int32_t ms = script_game.retvals[0];
   if (BOUND_ARG(ms, 16, 200, "milliseconds (must be in the range 16 to 200)", nullptr, 4)) set_tick_length(ms);
 }
 
 void resettickmilliseconds(int32_t) { set_tick_length(gamedata_game.gen[genTickMilliseconds]); }
 
 constexpr int32_t kBattleMeterPauseBit = 13;
-void battlemeterpause(int32_t) { script_return_value = script_truth(PREFBIT(kBattleMeterPauseBit)); }
-void setbattlemeterpause(int32_t) { SETPREFBIT(kBattleMeterPauseBit, retvals[0] != 0); }
+void battlemeterpause(int32_t) { script_game.script_return_value = script_truth(PREFBIT(kBattleMeterPauseBit)); }
+void setbattlemeterpause(int32_t) { SETPREFBIT(kBattleMeterPauseBit, script_game.retvals[0] != 0); }
 
-void enableinputtext(int32_t) { GAMESTATE.text_input_enabled = retvals[0]; }
-void inputtextenabled(int32_t) { script_return_value = GAMESTATE.text_input_enabled; }
+void enableinputtext(int32_t) { GAMESTATE.text_input_enabled = script_game.retvals[0]; }
+void inputtextenabled(int32_t) { script_game.script_return_value = GAMESTATE.text_input_enabled; }
 
 void takescreenshot(int32_t) { SCREENSHOT("", -1, true); }
 
 // ---- Game-state queries ----
 
-void randombattlecountdown(int32_t) { script_return_value = GAMESTATE.random_battle_countdown; }
-void setrandombattlecountdown(int32_t) { GAMESTATE.random_battle_countdown = LARGE(0, retvals[0]); }
+void randombattlecountdown(int32_t) { script_game.script_return_value = GAMESTATE.random_battle_countdown; }
+void setrandombattlecountdown(int32_t) { GAMESTATE.random_battle_countdown = LARGE(0, script_game.retvals[0]); }
 
-void currentvehicle(int32_t) { script_return_value = state_play.vstate.active ? state_play.vstate.id : -1; }
-void currentvehiclenpc(int32_t) { script_return_value = state_play.vstate.active ? ~state_play.vstate.npc : 0; }
+void currentvehicle(int32_t) { script_game.script_return_value = state_play.vstate.active ? state_play.vstate.id : -1; }
+void currentvehiclenpc(int32_t) {
+  script_game.script_return_value = state_play.vstate.active ? ~state_play.vstate.npc : 0;
+}
 
-void slicehandleisvalid(int32_t) { script_return_value = script_truth(plotslices_entry(retvals[0]) != nullptr); }
+void slicehandleisvalid(int32_t) {
+  script_game.script_return_value = script_truth(plotslices_entry(script_game.retvals[0]) != nullptr);
+}
 
 // The NPC of the current text box chain as an NPC reference; 0 for none.
-void textboxnpc(int32_t) { script_return_value = ~state_play.text_box_display.speaker_npc; }
+void textboxnpc(int32_t) { script_game.script_return_value = ~state_play.text_box_display.speaker_npc; }
 
 int32_t last_map_layer() { return static_cast<int32_t>(state_game.maplayers.size()) - 1; }
-void lastmaplayer(int32_t) { script_return_value = last_map_layer(); }
+void lastmaplayer(int32_t) { script_game.script_return_value = last_map_layer(); }
 void maplayerbelowwalkabouts(int32_t) {
   const int32_t below = state_game.gmap.size() > 31 ? state_game.gmap[31] : 0;
-  script_return_value = static_cast<int32_t>(BOUND(int64_t{below} - 1, int64_t{0}, int64_t{last_map_layer()}));
+  script_game.script_return_value =
+      static_cast<int32_t>(BOUND(int64_t{below} - 1, int64_t{0}, int64_t{last_map_layer()}));
 }
 
 // ---- Old-style sound slots ----
 
-void setbackcompatsoundslot(int32_t) { FILL_OLD_SOUND_SLOT(retvals[0], retvals[1]); }
-void clearbackcompatsoundslot(int32_t) { EMPTY_OLD_SOUND_SLOT(retvals[0]); }
-void backcompatsoundslots(int32_t) { script_return_value = old_sound_slots_used ? 8 : 0; }
+void setbackcompatsoundslot(int32_t) { FILL_OLD_SOUND_SLOT(script_game.retvals[0], script_game.retvals[1]); }
+void clearbackcompatsoundslot(int32_t) { EMPTY_OLD_SOUND_SLOT(script_game.retvals[0]); }
+void backcompatsoundslots(int32_t) { script_game.script_return_value = script_run.old_sound_slots_used ? 8 : 0; }
 
 }  // namespace
 

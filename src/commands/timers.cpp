@@ -27,11 +27,11 @@ bool valid_timer(int32_t id) {
 // settimer: id, count, speed, trigger, string, flags; -1 (any negative count)
 // leaves a field as it is.
 void settimer(int32_t) {
-  const int32_t id = retvals[0];
+  const int32_t id = script_game.retvals[0];
   if (!valid_timer(id)) return;
   PlotTimer& t = state_play.timers[static_cast<size_t>(id)];
-  const int32_t count = retvals[1], speed = retvals[2], trigger = retvals[3], string = retvals[4],
-                flags = retvals[5];
+  const int32_t count = script_game.retvals[1], speed = script_game.retvals[2], trigger = script_game.retvals[3],
+                string = script_game.retvals[4], flags = script_game.retvals[5];
   if (count >= 0) {
     t.count = count;
     t.ticks = 0;
@@ -54,15 +54,16 @@ void settimer(int32_t) {
 }
 
 void stoptimer(int32_t) {
-  if (valid_timer(retvals[0])) state_play.timers[static_cast<size_t>(retvals[0])].speed = 0;
+  if (valid_timer(script_game.retvals[0])) state_play.timers[static_cast<size_t>(script_game.retvals[0])].speed = 0;
 }
 
 void readtimer(int32_t) {
-  if (valid_timer(retvals[0])) script_return_value = state_play.timers[static_cast<size_t>(retvals[0])].count;
+  if (valid_timer(script_game.retvals[0]))
+    script_game.script_return_value = state_play.timers[static_cast<size_t>(script_game.retvals[0])].count;
 }
 
 void setnumberoftimers(int32_t) {
-  const int32_t n = retvals[0];
+  const int32_t n = script_game.retvals[0];
   if (!BOUND_ARG(n, 0, kMaxTimers, "number of timers", nullptr, 5)) return;
   state_play.timers.resize(static_cast<size_t>(std::max(n, 1)));
   if (n == 0) state_play.timers[0] = PlotTimer{};
@@ -74,7 +75,7 @@ void set_timer_args(int32_t) {
     SCRIPTERR("set_timer_args needs at least one argument: ID", 5);
     return;
   }
-  const int32_t id = retvals[0];
+  const int32_t id = script_game.retvals[0];
   if (!valid_timer(id)) return;
   PlotTimer& t = state_play.timers[static_cast<size_t>(id)];
   if (t.trigger < 1) {
@@ -83,7 +84,7 @@ void set_timer_args(int32_t) {
               5);
     return;
   }
-  t.args.assign(retvals + 1, retvals + std::min(argc, max_script_args));
+  t.args.assign(script_game.retvals + 1, script_game.retvals + std::min(argc, max_script_args));
   t.has_args = true;
 }
 

@@ -96,8 +96,8 @@ void toggle_camera_pan() {
 }
 
 void toggle_script_profiling() {
-  script_profiling = !script_profiling;
-  if (script_profiling) {
+  script_run.script_profiling = !script_run.script_profiling;
+  if (script_run.script_profiling) {
     message("Timings will be printed to g_debug.txt", 36);
   } else {
     PRINT_SCRIPT_PROFILING();
@@ -176,7 +176,7 @@ void DEBUG_MENU_FUNCTIONS(DebugMenuDef& menu) {
                                   " (S/C-F8)";
   if (DEF(menu, 0, 0, log_caption)) OPEN_DOCUMENT(log_dir + "g_debug.txt");
   if (DEF(menu, kDefShiftOrCtrl, SC_F9,
-          std::string(script_profiling ? "Stop" : "Start") + " script profiling (S/C-F9)"))
+          std::string(script_run.script_profiling ? "Stop" : "Start") + " script profiling (S/C-F9)"))
     toggle_script_profiling();
   if (DEF(menu, 0, SC_F10, "")) {
     LOOPVAR(gs.debug_scripts, 0, 2, 1);

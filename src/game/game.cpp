@@ -224,7 +224,7 @@ bool START_OF_PLAY() {
     want.box = gamedata_game.gen[207];
     if (gamedata_game.gen[genNewGameScript] > 0) {
       TRIGGER_SCRIPT(gamedata_game.gen[genNewGameScript], static_cast<int32_t>(want.script_args.size()), true, "newgame", "",
-                     script_queue, 0);
+                     script_play.script_queue, 0);
       for (size_t i = 0; i < want.script_args.size(); i++)
         TRIGGER_SCRIPT_ARG(static_cast<int32_t>(i), want.script_args[i], "custom arg");
     }
@@ -361,7 +361,7 @@ bool MAIN_LOOP_TICK() {
   if (state_game.death_pending) {
     CLEANUP_TEXT_BOX();
     if (gamedata_game.gen[genGameOverScript] > 0) {
-      TRIGGER_SCRIPT(gamedata_game.gen[genGameOverScript], 0, false, "death", "", script_queue, 0);
+      TRIGGER_SCRIPT(gamedata_game.gen[genGameOverScript], 0, false, "death", "", script_play.script_queue, 0);
       state_game.death_pending = false;
       if (!palette_is_normal) QUEUE_FADE_IN(1, -1);
     } else {
@@ -394,7 +394,7 @@ void MAIN_MENU_REQUEST() {
   if (!(USER_TRIGGERED_MAIN_MENU() || leader.queued_menu) || !WALKER_ON_TILE(0)) return;
   leader.queued_menu = 0;
   if (gamedata_game.gen[196] > 0) {
-    TRIGGER_SCRIPT(gamedata_game.gen[196], 0, false, "", "", script_queue, 0);
+    TRIGGER_SCRIPT(gamedata_game.gen[196], 0, false, "", "", script_play.script_queue, 0);
   } else if (ALLOWED_TO_OPEN_MAIN_MENU()) {
     ADD_MENU(0, false);
     MENUSOUND(gamedata_game.gen[genAcceptSound]);

@@ -129,7 +129,7 @@ bool handle_master_message(const std::string& line) {
     if (std::find(state_game.changed_lumps.begin(), state_game.changed_lumps.end(), name) == state_game.changed_lumps.end())
       state_game.changed_lumps.push_back(name);
   } else if (word0 == "CM") {
-    if (number_word(words) == current_song) music_backend.MUSIC_STOP();
+    if (number_word(words) == script_run.current_song) music_backend.MUSIC_STOP();
     CHANNEL_WRITE_LINE(state_run.master_channel, line);
   } else if (word0 == "PAL") {
     const int32_t num = number_word(words);

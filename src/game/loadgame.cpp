@@ -63,7 +63,7 @@ void DOLOADGAME(int32_t slot, const std::string& prefix) {
   GameRequests& want = GAMESTATE.want;
   if (gamedata_game.gen[genLoadGameScript] >= 1) {
     TRIGGER_SCRIPT(gamedata_game.gen[genLoadGameScript], 1 + static_cast<int32_t>(want.script_args.size()), true, "loadgame", "",
-                   script_queue, 0);
+                   script_play.script_queue, 0);
     TRIGGER_SCRIPT_ARG(0, prefix == "quick" ? -1 : slot, "slot");
     for (size_t i = 0; i < want.script_args.size(); i++)
       TRIGGER_SCRIPT_ARG(static_cast<int32_t>(i + 1), want.script_args[i], "custom arg");

@@ -266,8 +266,8 @@ bool TRY_RELOAD_MUSIC_LUMP(const std::string& base, const std::string& extension
   if (song == -1 && base.starts_with("song")) song = STR2INT(std::string_view(base).substr(4), 0);
   if (song == -1) return false;
   // The song playing restarts on its new data. WRAPPEDSONG (not a bare play)
-  // keeps current_song naming it: STOPSONG cleared it.
-  if (song == current_song) {
+  // keeps script_run.current_song naming it: STOPSONG cleared it.
+  if (song == script_run.current_song) {
     STOPSONG();
     WRAPPEDSONG(song);
   }

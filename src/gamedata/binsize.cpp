@@ -61,6 +61,9 @@ void SETBINSIZE(int32_t entry, int32_t size) {
                "), this will definitely cause data corruption!!").c_str(), false, false);
     return;
   }
+  // Entries the file lacked up to this one are written as the sizes they stood
+  // for, so that the file reads as the cache does.
+  for (int64_t k = FILE_LOF(fnum) / 2; k < entry; ++k) WRITESHORT(fnum, 1 + 2 * k, DEFBINSIZE(static_cast<int32_t>(k)));
   WRITESHORT(fnum, 1 + 2 * entry, size);
   lazyclose(fnum);
   gamedata_game.binsize_cache[entry] = static_cast<int16_t>(size);

@@ -35,7 +35,8 @@ int32_t DEFBINSIZE(int32_t entry);
 // The upper index of a word buffer that holds one record of either size:
 // max(CURBINSIZE, GETBINSIZE) / 2 - 1 (-1 for an unknown entry).
 int32_t DIMBINSIZE(int32_t entry);
-// Writes entry (as 16 bits) into the file, growing it with zeros, and the cache.
+// Writes entry (as 16 bits) into the file and the cache; entries the file
+// lacked before it are written as DEFBINSIZE.
 void SETBINSIZE(int32_t entry, int32_t size);
 void LOAD_BINSIZE_CACHE();
 void CLEAR_BINSIZE_CACHE();

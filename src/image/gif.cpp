@@ -175,6 +175,10 @@ void put_lzw(LzwDictionary& d, std::vector<uint8_t>& out, const uint8_t* pixels,
     cur = v;
   }
   if (n > 0) packer.put(cur, codesize);
+  // A decoder gives the pending code's string the next code, as it does for
+  // every code but the first after a clear: the clear after it is read at the
+  // size that code calls for.
+  if (maxcode + 1 == (1u << codesize)) codesize++;
   packer.put(clear, codesize);
   packer.put(clear + 1, minsize + 1);
   packer.finish(out);

@@ -73,7 +73,7 @@ void RANDOM_ENCOUNTER_STEP() {
   const int32_t script = TRIGGER_OR_DEFAULT(gmap_word(13), gamedata_game.gen[218]);
   if (script != 0) {
     const std::string where = "triggered at " + to_string(XYPair{HEROTX(0), HEROTY(0)});
-    TRIGGER_SCRIPT(script, 2, true, "instead-of-battle", where, script_queue, 0);
+    TRIGGER_SCRIPT(script, 2, true, "instead-of-battle", where, script_play.script_queue, 0);
     TRIGGER_SCRIPT_ARG(0, formation, "formation");
     TRIGGER_SCRIPT_ARG(1, set, "formation set");
     return;

@@ -93,7 +93,8 @@ void use_step_on_npcs() {
 void trigger_each_step_script() {
   const int32_t script = TRIGGER_OR_DEFAULT(gmap_word(14), gamedata_game.gen[216]);
   if (script == 0) return;
-  TRIGGER_SCRIPT(script, 3, true, "eachstep", "map " + std::to_string(GAMESTATE.map.current_map), script_queue, 0);
+  TRIGGER_SCRIPT(script, 3, true, "eachstep", "map " + std::to_string(GAMESTATE.map.current_map),
+                 script_play.script_queue, 0);
   TRIGGER_SCRIPT_ARG(0, HEROTX(0), "tile x");
   TRIGGER_SCRIPT_ARG(1, HEROTY(0), "tile y");
   TRIGGER_SCRIPT_ARG(2, HERODIR(0), "direction");

@@ -100,12 +100,12 @@ void trigger_entry_script(bool afterbat, int32_t map) {
   if (afterbat) {
     const int32_t script = TRIGGER_OR_DEFAULT(gmap_word(12), gamedata_game.gen[217]);
     if (script == 0) return;
-    TRIGGER_SCRIPT(script, 1, false, "afterbattle", "", script_queue, 0);
+    TRIGGER_SCRIPT(script, 1, false, "afterbattle", "", script_play.script_queue, 0);
     TRIGGER_SCRIPT_ARG(0, GAMESTATE.won_last_battle != 0 ? 1 : 0, "wonbattle");
   } else {
     const int32_t script = TRIGGER_OR_DEFAULT(gmap_word(7), gamedata_game.gen[219]);
     if (script == 0) return;
-    TRIGGER_SCRIPT(script, 1, true, "map autorun", "map " + std::to_string(map), script_queue, 0);
+    TRIGGER_SCRIPT(script, 1, true, "map autorun", "map " + std::to_string(map), script_play.script_queue, 0);
     TRIGGER_SCRIPT_ARG(0, gmap_word(8), "arg");
   }
 }

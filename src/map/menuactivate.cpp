@@ -118,7 +118,7 @@ void trigger_item_script(const MenuDefItem& item, int32_t slot) {
   const MenuDef& menu = *state_play.open_menus[slot];
   TRIGGER_SCRIPT(item.subtype, game_runs ? 4 : 3, true, "menuitem",
                  "item '" + GET_MENU_ITEM_CAPTION(item, menu) + "' in menu " + std::to_string(menu.record),
-                 script_queue, 0);
+                 script_play.script_queue, 0);
   int32_t arg = 0;
   if (game_runs) {
     // The handle would die with a menu the item closes.
@@ -168,7 +168,7 @@ bool ACTIVATE_MENU_ITEM(const MenuDefItem& item, int32_t slot) {
   }
   if (close) {
     REMOVE_MENU(slot, !item.skip_close_script);
-    if (!insideinterpreter) SETKEYS(false);
+    if (!script_game.insideinterpreter) SETKEYS(false);
   }
   if (open_menu >= 0) ADD_MENU(open_menu, false);
   if (box > 0) LOADSAY(box);

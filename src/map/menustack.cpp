@@ -121,7 +121,7 @@ void REMOVE_MENU(int32_t slot, bool run_on_close) {
     state_game.menu_cursor_memory[menu.record] = state.pt;
   if (menu.on_close_script && run_on_close) {
     TRIGGER_SCRIPT(menu.on_close_script, 0, true, "menu on-close", "menu " + std::to_string(menu.record),
-                   script_queue, 0);
+                   script_play.script_queue, 0);
   }
   state_play.open_menus.pop_back();
   state_play.open_menu_states.pop_back();

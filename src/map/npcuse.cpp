@@ -84,7 +84,7 @@ bool USENPC(int32_t how, int32_t npcnum) {
 
   if (def.script > 0) {
     const std::string where = "NPC ID " + std::to_string(inst.id - 1) + " at " + to_string(XYPair{inst.x, inst.y});
-    TRIGGER_SCRIPT(def.script, 2, true, "NPC", where, script_queue, 0);
+    TRIGGER_SCRIPT(def.script, 2, true, "NPC", where, script_play.script_queue, 0);
     TRIGGER_SCRIPT_ARG(0, def.script_arg, "arg");
     TRIGGER_SCRIPT_ARG(1, -1 - npcnum, "npcref");
   }

@@ -109,7 +109,7 @@ bool load_box(int32_t n) {
     LOADTEXTBOX(box, n);
     if (!ISTAG(box.replace_cond, 0)) break;
     if (box.replace_with < 0) {
-      TRIGGER_SCRIPT(-box.replace_with, 0, true, "textbox instead", box_location(n), script_queue, 0);
+      TRIGGER_SCRIPT(-box.replace_with, 0, true, "textbox instead", box_location(n), script_play.script_queue, 0);
       d.speaker_npc = -1;
       error_context.clear();
       return false;
@@ -143,10 +143,10 @@ bool load_box(int32_t n) {
   if (def.has_choices) MENUSOUND(gamedata_game.gen[genAcceptSound]);
   gamedata_game.gen[genTextboxBackdrop] = def.backdrop_id;
   if (def.song > 0) {
-    d.music_before = current_song;
+    d.music_before = script_run.current_song;
     WRAPPEDSONG(def.song - 1);
   } else if (def.song < 0) {
-    d.music_before = current_song;
+    d.music_before = script_run.current_song;
     STOPSONG();
   }
   if (def.sfx > 0) PLAYSFX(def.sfx - 1, 0, 1.0f);
@@ -387,7 +387,7 @@ void ADVANCE_TEXT_BOX() {
     return;
   }
   if (ISTAG(box.next_cond, 0) && box.next_box < 0)
-    TRIGGER_SCRIPT(-box.next_box, 0, true, "textbox", box_location(box_id), script_queue, 0);
+    TRIGGER_SCRIPT(-box.next_box, 0, true, "textbox", box_location(box_id), script_play.script_queue, 0);
   END_TEXT_BOX_CHAIN();
 }
 

@@ -50,7 +50,7 @@ int32_t wall_bits(XYPair tile) { return READBLOCK(state_game.wallmap, tile.x, ti
 // n > 0 shows text box n, n < 0 runs script -n.
 void run_vehicle_action(int32_t action, const char* kind) {
   if (action < 0) {
-    TRIGGER_SCRIPT(-action, 0, true, kind, "", script_queue, 0);
+    TRIGGER_SCRIPT(-action, 0, true, kind, "", script_play.script_queue, 0);
   } else if (action > 0) {
     LOADSAY(action);
   }
@@ -169,7 +169,7 @@ void press_button(int32_t button, int32_t setting) {
   } else if (setting == kButtonDismount) {
     VEHICLE_GRACEFUL_DISMOUNT();
   } else if (setting > 0) {
-    TRIGGER_SCRIPT(setting, 0, true, "vehicle button " + std::to_string(button), "", script_queue, 0);
+    TRIGGER_SCRIPT(setting, 0, true, "vehicle button " + std::to_string(button), "", script_play.script_queue, 0);
   }
   // -2 (and anything below): the button does nothing.
 }

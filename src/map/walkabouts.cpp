@@ -10,7 +10,6 @@
 #include "slices/sliceellipse.h"
 #include "slices/slicelookup.h"
 #include "slices/slicesprite.h"
-#include "sprites/spritetypes.h"
 #include "sprites/tilemapdraw.h"
 #include "state/camera.h"
 #include "state/currentmap.h"
@@ -151,22 +150,13 @@ void SET_WALKABOUT_SPRITE(Slice* container, int32_t picture, int32_t palette) {
   Slice* sprite = sprite_of(container);
   if (!sprite) return debugc(errShowBug, "SET_WALKABOUT_SPRITE: missing sprite component");
   CHANGESPRITESLICE(sprite, kWalkaboutSpriteType, picture, palette);
-  const int32_t frames = SPRITESLICENUMFRAMES(sprite);
-  const int32_t needed = sprite_sizes[kWalkaboutSpriteType].frames;
-  if (frames > 0 && frames < needed)
-    debugc(errError, "Walkabout sprite " + std::to_string(GETSPRITESLICEDATA(sprite)->record) +
-                         " has " + std::to_string(frames) + " frames of the " + std::to_string(needed) +
-                         " a walkabout needs; frame 0 stands in for the rest");
 }
 
 void SET_WALKABOUT_FRAME(Slice* container, int32_t direction, int32_t frame) {
   if (!container) return DEBUG("null container slice in set_walkabout_frame");
   Slice* sprite = sprite_of(container);
   if (!sprite) return debugc(errShowBug, "SET_WALKABOUT_FRAME: missing sprite component");
-  // A set short of frames (logged when it was given) shows frame 0 for the rest.
-  int32_t shown = direction * 2 + frame;
-  if (shown >= SPRITESLICENUMFRAMES(sprite)) shown = 0;
-  CHANGESPRITESLICE(sprite, -2, -1, -2, shown);
+  SHOW_LAYOUT_FRAME(sprite, direction * 2 + frame);
 }
 
 void SET_WALKABOUT_VIS(Slice* container, bool visible) {

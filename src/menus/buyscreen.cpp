@@ -108,8 +108,8 @@ void animate(BuyScreen& bs) {
   BUYSTUFF_STATE& st = bs.st;
   const int32_t frame = bs.walk_frame[static_cast<size_t>(std::clamp(st.walk, 0, 15))];
   for (Slice* sprite : st.party_sprite_sl)
-    if (sprite) CHANGESPRITESLICE(sprite, -2, -1, -2, sprite->Extra[0] ? frame : 0);
-  if (st.hire_sprite_sl) CHANGESPRITESLICE(st.hire_sprite_sl, -2, -1, -2, frame);
+    if (sprite) SHOW_LAYOUT_FRAME(sprite, sprite->Extra[0] ? frame : 0);
+  if (st.hire_sprite_sl) SHOW_LAYOUT_FRAME(st.hire_sprite_sl, frame);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ bool inn(ShopMenu& m) {
     INNRESTORE();
     const int32_t script = m.record[kInnScriptWord];
     if (script >= 1) {
-      TRIGGER_SCRIPT(script, 0, false, "inn", "ID " + std::to_string(m.shop), script_queue, 0);
+      TRIGGER_SCRIPT(script, 0, false, "inn", "ID " + std::to_string(m.shop), script_play.script_queue, 0);
       return true;
     }
     FADEOUT(gamedata_run.uilook[uiFadeoutInn], 500);

@@ -108,9 +108,16 @@ void STATUS_SCREEN_REFRESH(StatusScreenState& st) {
   set_sprites(st.root, SL_STATUS_BATTLESPRITE, kBattleSprite, h.battle_pic, h.battle_pal);
 
   if (!list) return;
-  if (!st.stat_plank) {
+  // The plank collection as its file stands now (the slice editor may have
+  // saved it since the last refresh).
+  const KeptFile now = kept_file_now(slice_collection_file(kStatPlankKind, 0));
+  const bool absent = now.identity == FileIdentity{};
+  const KeptFile& was = st.stat_plank_file;
+  if (!st.stat_plank || !(absent ? was.path == now.path && was.identity == FileIdentity{} : was.holds(now))) {
+    if (st.stat_plank) DELETESLICE(st.stat_plank);
     st.stat_plank = NEWSLICEOFTYPE(slSpecial, nullptr);
     LOAD_SLICE_COLLECTION(st.stat_plank, kStatPlankKind, 0);
+    st.stat_plank_file = now;
   }
   for (int32_t stat = 2; stat < kHeroStats; ++stat) {
     if (codes.hidden[static_cast<size_t>(stat)]) continue;

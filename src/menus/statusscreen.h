@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "save/saverecords.h"
+
 struct Slice;
 
 struct StatusScreenState {
@@ -13,7 +15,10 @@ struct StatusScreenState {
   int32_t entry_slot = 0;    // the slot the screen was opened for
   bool redraw = false;
   bool quit = false;
-  Slice* stat_plank = nullptr;  // collection kind 4, loaded once for every refresh
+  // Collection kind 4, kept for the refreshes while its file stays the version
+  // it was loaded from (or stays absent); the file as it was then.
+  Slice* stat_plank = nullptr;
+  KeptFile stat_plank_file;
 };
 
 // Runs the screen modally for party slot 0..40.

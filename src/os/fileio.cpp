@@ -389,3 +389,24 @@ int32_t FILE_FLUSH(int32_t fnum) {
   if (f->last != opWrite) return fileOK;  // nothing buffered to write; keeps read buffers
   return std::fflush(f->stream) == 0 ? fileOK : fileIOError;
 }
+
+int32_t FILE_FORGET_BUFFER(int32_t fnum) {
+  std::lock_guard lock(file_table_mutex);
+  OpenFile* f = find(fnum);
+  if (!f) return fileError;
+  if (std::fflush(f->stream) != 0) return fileIOError;
+  // A seek may be served from the read buffer, so the stream is replaced by a
+  // fresh one on the same open file.
+  const int fd = ::fcntl(fileno(f->stream), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return fileIOError;
+  const char* mode = f->append ? (f->can_read ? "a+b" : "ab") : f->can_write ? (f->can_read ? "r+b" : "wb") : "rb";
+  std::FILE* fresh = fdopen(fd, mode);
+  if (!fresh) {
+    ::close(fd);
+    return fileIOError;
+  }
+  std::fclose(f->stream);
+  f->stream = fresh;
+  f->last = opNone;
+  return fseeko(fresh, 0, f->append ? SEEK_END : SEEK_SET) == 0 ? fileOK : fileIOError;
+}

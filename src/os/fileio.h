@@ -89,6 +89,10 @@ int64_t FILE_POS(int32_t fnum);
 int64_t FILE_LOC(int32_t fnum);
 // Writes buffered data to the system.
 int32_t FILE_FLUSH(int32_t fnum);
+// Writes buffered data and forgets the bytes read ahead, so that the next read
+// comes from the file even where it was rewritten in place; the stream is
+// left at position 1 (an append stream at its end).
+int32_t FILE_FORGET_BUFFER(int32_t fnum);
 
 // What tells one version of a file on disk from another: its device and inode,
 // its length and its modification time to the nanosecond.

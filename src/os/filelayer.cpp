@@ -5,8 +5,10 @@
 #include "os/ipc.h"
 #include "os/os_posix.h"
 #include "os/recentfiles.h"
+#include "util/clock.h"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +37,12 @@ int32_t lazily_closed_count = 0;  // entries whose open is false; under openfile
 // Of each lazily closed entry, the file underneath as it was at the lazy close;
 // under openfiles_mutex. A reuse needs the path to show the same file still.
 std::array<FileIdentity, kMaxFileNumber + 1> lazy_identity;
+// Whether that version was last changed well before the lazy close: a rewrite
+// in place within the file system's time stamp step keeps the identity, so the
+// stream of a version changed just before must not serve bytes it read ahead.
+std::array<bool, kMaxFileNumber + 1> lazy_settled;
+// Longer than any file system's time stamp step (FAT's is two seconds).
+constexpr auto kSettledAfter = std::chrono::seconds(3);
 
 bool read_only_open(int32_t flags) {
   return (flags & kForField) == FOR_INPUT ||
@@ -162,6 +170,7 @@ int32_t reuse_lazily_closed(const std::string& path, int32_t flags) {
   }
   entry.open = true;
   const FileIdentity then = lazy_identity[fnum];
+  const bool settled = lazy_settled[fnum];
   lock.unlock();
   // Replaced, rewritten or removed meanwhile (by another program): the stream
   // would give the old bytes, so the file is opened anew.
@@ -170,7 +179,11 @@ int32_t reuse_lazily_closed(const std::string& path, int32_t flags) {
     FILE_CLOSE(fnum);
     return 0;
   }
-  if (for_field != FOR_APPEND && FILE_SEEK(fnum, 1) != fileOK) {
+  // A version changed just before the lazy close may have been rewritten in
+  // place since without a new identity: then the stream forgets what it read.
+  const bool reset = settled ? for_field == FOR_APPEND || FILE_SEEK(fnum, 1) == fileOK
+                             : FILE_FORGET_BUFFER(fnum) == fileOK;
+  if (!reset) {
     report_error(errError, nullptr, 0,
                  "OPENFILE: couldn't reset file position when reusing open file %s",
                  path.c_str());
@@ -306,8 +319,13 @@ int32_t lazyclose(int32_t fnum) {
   if (!file_identity(fnum, identity)) return FILE_CLOSE(fnum);
   if (hooked && dirty) send_lump_modified_message(path);
 
+  using std::chrono::system_clock;
+  const system_clock::time_point changed(std::chrono::duration_cast<system_clock::duration>(
+      std::chrono::seconds(identity.mtime_sec) + std::chrono::nanoseconds(identity.mtime_nsec)));
+  const bool settled = WALL_NOW() - changed > kSettledAfter;
   lock.lock();
   lazy_identity[fnum] = identity;
+  lazy_settled[fnum] = settled;
   entry->open = false;
   entry->dirty = false;
   ++lazily_closed_count;

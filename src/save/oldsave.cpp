@@ -299,10 +299,11 @@ void load_vehicle(const Record& b) {
 }
 
 void load_globals(const Record& b) {
-  for (int32_t g = 0; g <= kOldLowGlobals; ++g) script_globals[g] = global_value(b[kGlobalsLow + g], b[kGlobalsHigh + g]);
+  for (int32_t g = 0; g <= kOldLowGlobals; ++g)
+    script_play.script_globals[g] = global_value(b[kGlobalsLow + g], b[kGlobalsHigh + g]);
   for (int32_t g = kOldLowGlobals + 1; g <= kOldLastGlobal; ++g) {
     const int32_t w = kGlobalsExt + 2 * (g - kOldLowGlobals - 1);
-    script_globals[g] = global_value(b[w], b[w + 1]);
+    script_play.script_globals[g] = global_value(b[w], b[w + 1]);
   }
 }
 
@@ -499,14 +500,15 @@ void OLD_LOADGLOBALVARS(int32_t slot, int32_t first, int32_t last) {
     std::vector<int32_t> low(static_cast<size_t>(hi - first + 1)), high(low.size());
     file.read_words(base + kRecordBytes + 2 * (kGlobalsLow + first), low);
     file.read_words(base + kRecordBytes + 2 * (kGlobalsHigh + first), high);
-    for (size_t i = 0; i < low.size(); ++i) script_globals[first + static_cast<int32_t>(i)] = global_value(low[i], high[i]);
+    for (size_t i = 0; i < low.size(); ++i)
+      script_play.script_globals[first + static_cast<int32_t>(i)] = global_value(low[i], high[i]);
   }
   if (last > kOldLowGlobals) {
     const int32_t lo = std::max(kOldLowGlobals + 1, first);
     std::vector<int32_t> pairs(static_cast<size_t>(2 * (last - lo + 1)));
     file.read_words(base + kRecordBytes + 2 * (kGlobalsExt + 2 * (lo - kOldLowGlobals - 1)), pairs);
     for (int32_t g = lo; g <= last; ++g)
-      script_globals[g] = global_value(pairs[2 * (g - lo)], pairs[2 * (g - lo) + 1]);
+      script_play.script_globals[g] = global_value(pairs[2 * (g - lo)], pairs[2 * (g - lo) + 1]);
   }
 }
 

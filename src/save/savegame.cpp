@@ -422,7 +422,7 @@ void NEW_LOADGLOBALVARS(int32_t slot, int32_t first, int32_t last) {
 void LOADGLOBALVARS(int32_t slot, int32_t first, int32_t last) {
   const int32_t lo = std::max(first, 0);
   const int32_t hi = std::min(last, max_global_id);
-  if (lo <= hi) std::fill(&script_globals[lo], &script_globals[hi] + 1, 0);
+  if (lo <= hi) std::fill(&script_play.script_globals[lo], &script_play.script_globals[hi] + 1, 0);
   if (ISFILE(SAVE_SLOT_FILE(slot, "")))
     NEW_LOADGLOBALVARS(slot, first, last);
   else

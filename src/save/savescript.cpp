@@ -169,7 +169,7 @@ void GAMESTATE_GLOBALS_TO_RELOAD(Node* script, int32_t first, int32_t last) {
   // The names are taken at the first global written (the table keeps the
   // order of first use).
   int32_t global_name = -2, int_name = -2;
-  const int32_t* values = script_globals;
+  const int32_t* values = script_play.script_globals;
   // Most globals are 0: a mask of each block's non-zero ones (built without
   // a branch per global) leads to them.
   constexpr int32_t kBlock = 32;
@@ -190,7 +190,7 @@ void GAMESTATE_GLOBALS_TO_RELOAD(Node* script, int32_t first, int32_t last) {
 void GAMESTATE_GLOBALS_FROM_RELOAD(Node* script, int32_t first, int32_t last) {
   first = std::max(first, 0);
   last = std::min(last, max_global_id);
-  if (first <= last) std::fill(&script_globals[first], &script_globals[last] + 1, 0);
+  if (first <= last) std::fill(&script_play.script_globals[first], &script_play.script_globals[last] + 1, 0);
   build_names(script);
   Node* globals = GETCHILDBYNAME(script, "globals");
   if (!globals) {
@@ -209,7 +209,8 @@ void GAMESTATE_GLOBALS_FROM_RELOAD(Node* script, int32_t first, int32_t last) {
       // As written, "int" is a loaded global's first child.
       Node* value = ch->firstChild;
       if ((ch->flags & nfNotLoaded) || !value || name_id(value) != svInt) value = GETCHILDBYNAMEINDEX(ch, svInt);
-      script_globals[id] = value && value->type == ntInteger ? static_cast<int32_t>(value->ival) : int_of(value);
+      script_play.script_globals[id] =
+          value && value->type == ntInteger ? static_cast<int32_t>(value->ival) : int_of(value);
     }
   }
 }

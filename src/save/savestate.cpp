@@ -46,7 +46,11 @@ void gen_set(S&, int64_t v) { gamedata_game.gen[I] = narrow(v); }
 template <int32_t I>
 bool gen_changed(const S& r) { return gamedata_game.gen[I] != (*r.shipped)[I]; }
 
-void set_level_cap(S&, int64_t v) { gamedata_game.gen[genLevelCap] = std::min(narrow(v), gamedata_game.gen[genMaxLevel]); }
+// The smaller of the saved value as read (64 bits) and the maximum level, so a
+// value past 32 bits is cut to the maximum rather than to its low bits.
+void set_level_cap(S&, int64_t v) {
+  gamedata_game.gen[genLevelCap] = narrow(std::min(v, int64_t{gamedata_game.gen[genMaxLevel]}));
+}
 
 // Hero positions are kept relative to the map's save offset.
 constexpr Field<S> kHeroFields[] = {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "script/scriptdata.h"
+#include "script/scriptrecords.h"
 #include "util/clock.h"
 
 #include <cstdint>
@@ -11,27 +12,14 @@
 #define TW_PROFILER_TSC 1
 #endif
 
-// The processor's time-stamp counter as the profiler's clock, when it runs at
-// a constant rate (invariant TSC): about half the cost of the steady clock,
-// which matters at two readings per script call. Its rate is measured against
-// TIMER over 2 ms, the first time the profiler reads its clock; a property of
-// the machine, kept for the process. Constant-initialised, so a reading finds
-// it without the guard a dynamically initialised one costs.
-struct ProfilerTsc {
-  uint64_t base = 0;
-  double seconds_per_tick = 0;  // 0: not usable (or not measured yet)
-  bool measured = false;
-};
-extern constinit ProfilerTsc profiler_tsc;
-
 // The profiler's clock in seconds: a clock set in place of the default one
 // (tests) read as it is, else the time-stamp counter where there is one.
 double profiler_clock_slow();
 [[gnu::always_inline]] inline double profiler_clock() {
 #ifdef TW_PROFILER_TSC
-  if (profiler_tsc.seconds_per_tick != 0 && clock_source.monotonic == default_clock_source.monotonic) [[likely]]
-    return static_cast<double>(static_cast<int64_t>(__builtin_ia32_rdtsc() - profiler_tsc.base)) *
-           profiler_tsc.seconds_per_tick;
+  const ProfilerTsc& tsc = script_run.profiler_tsc;
+  if (tsc.seconds_per_tick != 0 && clock_source.monotonic == default_clock_source.monotonic) [[likely]]
+    return static_cast<double>(static_cast<int64_t>(__builtin_ia32_rdtsc() - tsc.base)) * tsc.seconds_per_tick;
 #endif
   return profiler_clock_slow();
 }
@@ -67,7 +55,7 @@ double profiler_clock_slow();
 // SCRIPT_CALL_TIMING and SCRIPT_RETURN_TIMING for a call whose records aren't
 // written (the compiled form's calls nothing sees yet): caller calls callee,
 // counted as its start too; callee (not watched) returns to caller. Callers
-// test script_profiling.
+// test script_run.script_profiling.
 [[gnu::always_inline]] inline void time_unseen_call(ScriptData* caller, ScriptData& callee) {
   callee.numcalls++;
   switch_to_callee(caller, &callee, profiler_clock());

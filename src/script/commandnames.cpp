@@ -93,9 +93,6 @@ const std::array<const char*, kBuiltinCommandNames> builtin_commandnames = {
 
 namespace {
 
-// Entry 0 holds the cache's tag (game_data_cache_key when it was filled).
-auto& name_cache = script_run.name_cache;
-
 int32_t le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 
 // Reads count bytes at the 0-based byte offset; bytes past the end read as 0.
@@ -136,21 +133,22 @@ bool name_from_commands_bin(int32_t id, std::string& name) {
 // The first free entry, else the entry the id selects (entries 1..32; a
 // negative id still picks one of them, never the tag's).
 void cache_name(int32_t id, const std::string& name) {
-  for (size_t i = 1; i < name_cache.size(); ++i) {
-    if (name_cache[i].key == string_cache_free_key) {
-      name_cache[i] = StringCacheEntry{id, name};
+  for (size_t i = 1; i < script_run.name_cache.size(); ++i) {
+    if (script_run.name_cache[i].key == string_cache_free_key) {
+      script_run.name_cache[i] = StringCacheEntry{id, name};
       return;
     }
   }
   const int32_t slot = ((id % kCommandNameCacheSize) + kCommandNameCacheSize) % kCommandNameCacheSize + 1;
-  name_cache[static_cast<size_t>(slot)] = StringCacheEntry{id, name};
+  script_run.name_cache[static_cast<size_t>(slot)] = StringCacheEntry{id, name};
 }
 
 }  // namespace
 
 std::string COMMANDNAME(int32_t id) {
-  if (name_cache.empty()) name_cache.assign(kCommandNameCacheSize + 1, StringCacheEntry{string_cache_free_key, ""});
-  const std::string cached = SEARCH_STRING_CACHE(name_cache, id, game_data_cache_key);
+  if (script_run.name_cache.empty())
+    script_run.name_cache.assign(kCommandNameCacheSize + 1, StringCacheEntry{string_cache_free_key, ""});
+  const std::string cached = SEARCH_STRING_CACHE(script_run.name_cache, id, game_data_cache_key);
   if (!cached.empty()) return cached;
   std::string name = id >= 0 && id < kBuiltinCommandNames ? builtin_commandnames[static_cast<size_t>(id)] : "";
   if (name.empty()) name = "cmd" + std::to_string(id);

@@ -22,14 +22,18 @@
 // level's values and of the last value), and read back into them where the
 // walker hands over (an entry point: just after a command or a script call).
 //
-// The walker's last value (script_return_value) at a point inside node N is
-// the value of N's last evaluated argument that isn't a leaf, else 0 (a
-// descent sets it to 0 and leaves don't touch it): a rebuild point names it.
+// The walker's last value (script_game.script_return_value) at a point inside
+// node N is the value of N's last evaluated argument that isn't a leaf, else 0
+// (a descent sets it to 0 and leaves don't touch it): a rebuild point names it.
 //
 // Compiled code is untrusted as the walker's is: the translator checks every
 // index and argument count, the depth, the frames the variables use and each
 // flow's shape, and refuses what it can't prove well formed; the frame slots
-// are checked against the heap whenever a run starts.
+// are checked against the heap whenever an activation starts.
+
+// The stack of windows the activations of compiled code run in (words): a
+// call that doesn't find room for its callee's is left to the walker.
+inline constexpr int32_t compiled_window_stack_words = 1 << 18;
 
 namespace compiled_form {
 
@@ -55,7 +59,7 @@ enum Op : uint8_t {
   opMod, opDiv,      // a 0 divisor rebuilds at point x
   // *c = f(*a)
   opNot, opAbs, opSign, opTruth, opMov,
-  opRetvals,  // retvals[0] = *a and retvals[1] = *b, each when given
+  opRetvals,  // script_game.retvals[0] = *a and script_game.retvals[1] = *b, each when given
   opJz,       // jump to t when *a == 0
   opAndSkip,  // *a == 0: *c = 0 and jump to t
   opOrSkip,   // *a != 0: *c = 1 and jump to t
@@ -73,7 +77,7 @@ enum Op : uint8_t {
   // A comparison and the opJz on its value: *c = *a op *b, jump to t when 0.
   opJEq, opJNe, opJLt, opJGt, opJLe, opJGe,
   opSetRetEnd,  // opSetRet, then the opEnd that followed it (point x)
-  // opForLoop over a body where nothing can read retvals: they are written
+  // opForLoop over a body where nothing can read script_game.retvals: they are written
   // only before the check and when the loop ends.
   opForLoopQuiet,
   opEnd,      // the root's end, point x
@@ -91,19 +95,21 @@ constexpr uint64_t kCarriesRetvals = kWritesRetvals | (uint64_t{0x3f} << opJEq) 
 static_assert(opJGe == opJEq + 5);
 constexpr bool carries_retvals(Op op) { return (kCarriesRetvals >> op) & 1; }
 
+// Operands are byte offsets into the running activation's window (see
+// CompiledScript), the same for every activation of the script; 0 is none.
 // One cache line each: an instruction's operand loads never straddle two, and
 // a loop's speed doesn't hang on where the heap put its code.
 struct alignas(64) Ins {
   Op op;
   int32_t x = 0;
   int32_t t = 0;
-  int32_t* a = nullptr;
-  int32_t* b = nullptr;
-  int32_t* c = nullptr;
-  // retvals(0) and retvals(1) from these first, each when given (the operands
-  // of the last operators before it): see writes_retvals.
-  int32_t* r0 = nullptr;
-  int32_t* r1 = nullptr;
+  intptr_t a = 0;
+  intptr_t b = 0;
+  intptr_t c = 0;
+  // script_game.retvals[0] and [1] from these first, each when given (the
+  // operands of the last operators before it): see writes_retvals.
+  intptr_t r0 = 0;
+  intptr_t r1 = 0;
   // opForLoopQuiet whose body writes neither the variable, the end nor the
   // step: the edges until the loop ends or the check fires follow from them.
   bool steady = false;
@@ -136,7 +142,8 @@ struct CommandPoint {
 };
 // A script call: its point (all arguments evaluated), its entry (just after
 // it returned) and the callee last resolved, valid while the script cache's
-// generation is unchanged.
+// generation is unchanged. Words are indices into the caller's window (rv,
+// and the words in call_words, ~k for the constant k).
 struct alignas(64) CallPoint {
   int32_t id = 0, argc = 0;  // the node's value and argument count
   int32_t n = 0;  // the script id scr was found under
@@ -145,24 +152,29 @@ struct alignas(64) CallPoint {
   CompiledScript* compiled = nullptr;  // scr's
   // The last argc words' sources (the arguments), where the caller takes the
   // value and goes on (its entry's register and resume).
-  const int32_t* const* args = nullptr;
-  int32_t* dst = nullptr;
+  const int32_t* args = nullptr;
+  int32_t dst = 0;
   // The point's stack words (call_words from first_word) and last value.
   uint32_t words = 0;
   int32_t resume = 0;
-  // The callee's instance taken last, while compiled had that many active
-  // (-1: none); compiled's runs_through and root argument count.
-  int32_t instance_active = -1;
-  CompiledScript* instance = nullptr;
+  // compiled's runs_through, root argument count and window size.
   bool runs_through = false;
   int32_t root_argc = 0;
+  int32_t callee_window = 0;
   int32_t point = 0, entry = 0;
   uint32_t first_word = 0;
-  const int32_t* rv = nullptr;
+  int32_t rv = 0;
   // How a call nothing sees yet starts the callee (scr null: it can't).
   UnseenCallee start;
   // scr is what its id names itself (no trigger to decode).
   bool direct = false;
+  // A direct call that can start unseen, of an isolated callee from a
+  // contained caller (call_script's quick path); the callee's locals its
+  // start writes in its window from the arguments (-1: read from its frame).
+  bool quick = false;
+  int32_t arg_locals = -1;
+  int32_t arg_words[4] = {};  // the first arguments' words (args[0 .. 3])
+  const Ins* callee_ins = nullptr;  // compiled's code
   // The stack room a lazy call needs above the caller's base: its words and
   // the callee root's (past any stack when it can't be lazy).
   int32_t lazy_need = INT32_MAX;
@@ -170,9 +182,15 @@ struct alignas(64) CallPoint {
 
 }  // namespace compiled_form
 
-// What a call starting and ending reads of the callee's instance lies in the
-// first cache line.
-struct alignas(64) CompiledScript {
+// A script's compiled form: one code for every activation. Each activation
+// (a run, or a call the compiled form makes in place) has a window of its
+// own on the window stack: word 0 unused (the null operand), then the
+// constants, the locals local_min .. local_max, the registers, the nonlocals
+// of each enclosing frame and the globals the code names. The variables are
+// copied into the window when the activation starts or goes on after
+// anything else ran (sync in), and back before anything else may look or run
+// (sync out), so between those points only the window holds them.
+struct CompiledScript {
   using Ins = compiled_form::Ins;
   using CallPoint = compiled_form::CallPoint;
   using SnapLevel = compiled_form::SnapLevel;
@@ -182,36 +200,36 @@ struct alignas(64) CompiledScript {
   using CommandPoint = compiled_form::CommandPoint;
 
   std::vector<Ins> ins;
-  // A script running nested in itself (a recursion) runs another instance of
-  // the same code, with registers and frame operands of its own: instances
-  // 1.. (clones) belong to the first (primary), and the instances in use are
-  // always the first active ones, since runs nest.
-  CompiledScript* primary = nullptr;
-  int32_t active = 0;
   int32_t nestdepth = 0;
-  int32_t patched_frames[5] = {};
-  bool patched = false;
   bool runs_through = true;  // no point hands over but the calls, the commands, the end and a 0 divisor
-  std::vector<CallPoint> calls;
-  std::vector<CompiledScriptPtr> clones;
   bool has_loop = false;
   bool has_calls = false;
   bool has_locals = false;
-  // Operands on the frames: where the pointer is, and frame depth and index.
-  struct FrameOp {
-    int32_t** op;
-    int32_t depth, index;
-  };
-  std::vector<FrameOp> frame_ops;
-  std::vector<int32_t> regs;
+  // Some instruction writes a variable (else syncing out changes nothing).
+  bool writes_vars = false;
+  // Its locals lie below its frame's end, where the frames of its callees
+  // start; isolated: besides, while it runs it touches nothing but its own
+  // frame (no globals, no nonlocals). A call from a contained caller to an
+  // isolated callee leaves the caller's variables in its window.
+  bool contained = true;
+  bool isolated = true;
+  std::vector<CallPoint> calls;
+  // The window's parts (word indices) and size.
+  int32_t reg_base = 1, const_base = 1, local_base = 1, global_base = 1, window_words = 1;
+  int32_t nonlocal_base[5] = {};
   std::vector<int32_t> consts;
+  std::vector<int32_t> window_consts;  // the constants the window holds, from const_base
+  int32_t window_const_count = 0;
+  std::vector<int32_t> global_ids;  // sorted; global_ids[k] at global_base + k
+  int32_t first_global_id = INT32_MAX, last_global_id = INT32_MIN;  // global_ids' first and last
   std::vector<SnapLevel> levels;
   std::vector<Ref> values;
   std::vector<Point> points;
   std::vector<Entry> entries;  // sorted by ptr
   std::vector<CommandPoint> commands;
-  std::vector<const int32_t*> call_words;
-  std::vector<int32_t> pair_words;  // the (ptr, curargn) pairs call_words read
+  // Each call point's stack words: window words, or ~k for consts[k].
+  std::vector<int32_t> call_words;
   int64_t local_min = 0, local_max = 0;
+  int32_t local_words = 0;  // local_max - local_min + 1 when it has locals
   int32_t nonlocal_max[5] = {-1, -1, -1, -1, -1};
 };

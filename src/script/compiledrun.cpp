@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace compiled_form;
@@ -31,24 +32,19 @@ CompiledFormSeam compiled_form_seam;
 
 namespace {
 
-// A check's interrupt or a script's end may free scripts while compiled code
-// of theirs runs further up the C++ stack; their compiled forms are kept until
-// the outermost run has ended, so a run unwinding touches no freed instance.
-auto& runs_under_way = script_run.compiled_runs_under_way;
-auto& freed_while_running = script_run.compiled_freed_while_running;
-
 }  // namespace
 
 int32_t compiled_form_words(const CompiledScript& cs) {
   const auto bytes = [](const auto& v) { return v.capacity() * sizeof v[0]; };
-  const size_t total = sizeof cs + bytes(cs.ins) + bytes(cs.calls) + bytes(cs.clones) + bytes(cs.frame_ops) +
-                       bytes(cs.regs) + bytes(cs.consts) + bytes(cs.levels) + bytes(cs.values) + bytes(cs.points) +
-                       bytes(cs.entries) + bytes(cs.commands) + bytes(cs.call_words) + bytes(cs.pair_words);
+  const size_t total = sizeof cs + bytes(cs.ins) + bytes(cs.calls) + bytes(cs.consts) + bytes(cs.window_consts) +
+                       bytes(cs.global_ids) +
+                       bytes(cs.levels) + bytes(cs.values) + bytes(cs.points) + bytes(cs.entries) +
+                       bytes(cs.commands) + bytes(cs.call_words);
   return static_cast<int32_t>(std::min<size_t>((total + 3) / 4, INT32_MAX / 8));
 }
 
 void CompiledScriptDeleter::operator()(CompiledScript* cs) const {
-  if (runs_under_way > 0) freed_while_running.push_back(cs);
+  if (script_run.compiled_runs_under_way > 0) script_run.compiled_freed_while_running.push_back(cs);
   else delete cs;
 }
 
@@ -56,99 +52,224 @@ namespace {
 
 enum Outcome { kHandedOver, kReturned, kStarted };
 
-int32_t* place(CompiledScript& cs, const OldScriptState& st, const Ref& r) {
-  switch (r.kind) {
-    case kConst: return &cs.consts[static_cast<size_t>(r.index)];
-    case kReg: return &cs.regs[static_cast<size_t>(r.index)];
-    case kGlobal: return &script_globals[r.index];
-    case kLocal: return &script_heap[st.frames[0] + r.index];
-    case kNonlocal: return &script_heap[st.frames[r.depth] + r.index];
-    case kNone: break;
+// The stack of windows (script_run.compiled_windows): made at the first run,
+// never moved; compiled_window_top is the first word no activation uses.
+int32_t* window_stack_top() {
+  if (!script_run.compiled_windows) {
+    // Windows start on cache lines (their sizes are whole lines).
+    constexpr int32_t kLine = 16;
+    script_run.compiled_windows = std::make_unique<int32_t[]>(compiled_window_stack_words + kLine);
+    int32_t* const words = script_run.compiled_windows.get();
+    const uintptr_t at = reinterpret_cast<uintptr_t>(words);
+    script_run.compiled_window_top = words + (kLine - at / sizeof(int32_t) % kLine) % kLine;
+    script_run.compiled_window_end = script_run.compiled_window_top + compiled_window_stack_words;
   }
-  return &cs.consts[0];
+  return script_run.compiled_window_top;
 }
 
-// The frames the code uses lie inside the heap; the frame operands point at
-// this run's frames (frames an instance was last bound to passed the checks:
-// bind_frames, which checks and re-points only when they changed).
-[[gnu::noinline]] bool bind_frames_again(CompiledScript& cs, const OldScriptState& st) {
+// A call point's word (see CallPoint) in the window w.
+[[gnu::always_inline]] inline int32_t call_word(const CompiledScript& cs, const int32_t* w, int32_t k) {
+  return k >= 0 ? w[k] : cs.consts[static_cast<size_t>(~k)];
+}
+
+// An operand's word in the window whose bytes start at wb.
+#define WORD(wb, o) (*reinterpret_cast<int32_t*>((wb) + (o)))
+
+int32_t* place(const CompiledScript& cs, const OldScriptState& st, int32_t* w, const Ref& r) {
+  switch (r.kind) {
+    case kConst: return const_cast<int32_t*>(&cs.consts[static_cast<size_t>(r.index)]);
+    case kReg: return &w[cs.reg_base + r.index];
+    case kGlobal: return &script_play.script_globals[r.index];
+    case kLocal: return &script_play.script_heap[st.frames[0] + r.index];
+    case kNonlocal: return &script_play.script_heap[st.frames[r.depth] + r.index];
+    case kNone: break;
+  }
+  return const_cast<int32_t*>(&cs.consts[0]);
+}
+
+// Whether an activation of cs can run on st's frames: the variables it uses
+// lie inside the heap, and no nonlocal shares a word with another variable
+// (the window would hold two copies of it).
+[[gnu::noinline]] bool nonlocals_fit(const CompiledScript& cs, const OldScriptState& st) {
+  for (int32_t d = 1; d <= cs.nestdepth; ++d) {
+    if (cs.nonlocal_max[d] < 0) continue;
+    const int64_t lo = st.frames[d], hi = lo + cs.nonlocal_max[d];
+    if (lo < 0 || hi > script_heap_last) return false;
+    if (cs.has_locals && lo <= st.frames[0] + cs.local_max && st.frames[0] + cs.local_min <= hi) return false;
+    for (int32_t e = 1; e < d; ++e)
+      if (cs.nonlocal_max[e] >= 0 && lo <= int64_t{st.frames[e]} + cs.nonlocal_max[e] && st.frames[e] <= hi)
+        return false;
+  }
+  return true;
+}
+[[gnu::always_inline]] inline bool frames_fit(const CompiledScript& cs, const OldScriptState& st) {
+  if (st.nestdepth != cs.nestdepth) return false;
   if (cs.has_locals && (st.frames[0] + cs.local_min < 0 || st.frames[0] + cs.local_max > script_heap_last))
     return false;
-  for (int32_t d = 0; d <= cs.nestdepth; ++d)
-    if (cs.nonlocal_max[d] >= 0 && (st.frames[d] < 0 || int64_t{st.frames[d]} + cs.nonlocal_max[d] > script_heap_last))
-      return false;
-  for (const CompiledScript::FrameOp& f : cs.frame_ops) *f.op = &script_heap[st.frames[f.depth] + f.index];
-  std::memcpy(cs.patched_frames, st.frames, sizeof st.frames);
-  cs.patched = true;
+  return cs.nestdepth == 0 || nonlocals_fit(cs, st);
+}
+
+// n words from from to to: a few in place, more by memcpy.
+[[gnu::always_inline]] inline void copy_words(int32_t* to, const int32_t* from, int32_t n) {
+  switch (n) {
+    case 4: to[3] = from[3]; [[fallthrough]];
+    case 3: to[2] = from[2]; [[fallthrough]];
+    case 2: to[1] = from[1]; [[fallthrough]];
+    case 1: to[0] = from[0]; [[fallthrough]];
+    case 0: return;
+    default: std::memcpy(to, from, static_cast<size_t>(n) * sizeof *to);
+  }
+}
+
+// The variables the code uses into the window (sync in), and back (sync out).
+[[gnu::always_inline]] inline void sync_in(const CompiledScript& cs, const OldScriptState& st, int32_t* w) {
+  copy_words(w + cs.local_base, &script_play.script_heap[st.frames[0] + cs.local_min], cs.local_words);
+  if (cs.nestdepth != 0) [[unlikely]]
+    for (int32_t d = 1; d <= cs.nestdepth; ++d)
+      if (cs.nonlocal_max[d] >= 0)
+        std::memcpy(w + cs.nonlocal_base[d], &script_play.script_heap[st.frames[d]],
+                    static_cast<size_t>(cs.nonlocal_max[d] + 1) * sizeof *w);
+  const size_t globals = cs.global_ids.size();
+  for (size_t k = 0; k < globals; ++k)
+    w[cs.global_base + static_cast<int32_t>(k)] = script_play.script_globals[cs.global_ids[k]];
+}
+[[gnu::always_inline]] inline void sync_out(const CompiledScript& cs, const OldScriptState& st, const int32_t* w) {
+  if (!cs.writes_vars) return;  // the window holds what the heap and the globals do
+  copy_words(&script_play.script_heap[st.frames[0] + cs.local_min], w + cs.local_base, cs.local_words);
+  if (cs.nestdepth != 0) [[unlikely]]
+    for (int32_t d = 1; d <= cs.nestdepth; ++d)
+      if (cs.nonlocal_max[d] >= 0)
+        std::memcpy(&script_play.script_heap[st.frames[d]], w + cs.nonlocal_base[d],
+                    static_cast<size_t>(cs.nonlocal_max[d] + 1) * sizeof *w);
+  const size_t globals = cs.global_ids.size();
+  for (size_t k = 0; k < globals; ++k)
+    script_play.script_globals[cs.global_ids[k]] = w[cs.global_base + static_cast<int32_t>(k)];
+}
+
+// The window at w gets cs's constants (window_consts has at least four).
+[[gnu::always_inline]] inline void have_consts(const CompiledScript& cs, int32_t* w) {
+  if (cs.window_const_count <= 4) [[likely]] {
+    std::memcpy(w + cs.const_base, cs.window_consts.data(), 4 * sizeof *w);
+    return;
+  }
+  std::memcpy(w + cs.const_base, cs.window_consts.data(), static_cast<size_t>(cs.window_const_count) * sizeof *w);
+}
+
+// An activation of cs starts in the window at w on st's frames: false (w
+// untouched) when they don't fit.
+[[gnu::always_inline]] inline bool start_activation(const CompiledScript& cs, const OldScriptState& st, int32_t* w) {
+  if (!frames_fit(cs, st)) return false;
+  have_consts(cs, w);
+  sync_in(cs, st, w);
   return true;
 }
 
-[[gnu::always_inline]] inline bool bind_frames(CompiledScript& cs, const OldScriptState& st) {
-  if (st.nestdepth != cs.nestdepth) return false;
-  // Only the frames the code uses, word by word (the record was just written).
-  if (cs.patched) {
-    bool same = true;
-    for (int32_t d = 0; d <= cs.nestdepth; ++d) same &= cs.patched_frames[d] == st.frames[d];
-    if (same) return true;
-  }
-  return bind_frames_again(cs, st);
+// Up to four words as four (the part of the window takes four at least; the source
+// must have four words).
+[[gnu::always_inline]] inline void copy_four(int32_t* to, const int32_t* from) {
+  std::memcpy(to, from, 4 * sizeof *to);
 }
 
-// bind_frames for a callee started unseen (no enclosing frames): the frame
-// its instance was last bound to, most often.
-[[gnu::always_inline]] inline bool bind_unseen_frames(CompiledScript& cs, const OldScriptState& st) {
-  if (cs.patched && cs.nestdepth == 0 && cs.patched_frames[0] == st.frames[0]) [[likely]]
-    return true;
-  return bind_frames(cs, st);
+// start_activation for an isolated callee that start_unseen_call started
+// from the caller's window caller_w at site: its frame is inside the heap (the
+// start checked its end) and holds what start wrote there, the arguments
+// and 0s. Those locals are written into the window as start wrote them (read
+// back from the frame, the words just stored there wouldn't reach a wider
+// load at once).
+[[gnu::always_inline]] inline void start_isolated(const CompiledScript& cs, const OldScriptState& st, int32_t* w,
+                                                   const int32_t* caller_w, const CallPoint& site) {
+  have_consts(cs, w);
+  int32_t* to = w + cs.local_base;
+  if (static_cast<uint32_t>(site.arg_locals) <= 4) [[likely]] {
+    static constexpr int32_t kZeros[4] = {};
+    copy_four(to, kZeros);
+    switch (site.arg_locals) {
+      case 4: to[3] = caller_w[site.arg_words[3]]; [[fallthrough]];
+      case 3: to[2] = caller_w[site.arg_words[2]]; [[fallthrough]];
+      case 2: to[1] = caller_w[site.arg_words[1]]; [[fallthrough]];
+      case 1: to[0] = caller_w[site.arg_words[0]]; break;
+      default: break;
+    }
+    return;
+  }
+  copy_words(to, &script_play.script_heap[st.frames[0] + static_cast<int32_t>(cs.local_min)], cs.local_words);
+}
+
+// The window word a global the code names is kept in (0: not kept).
+[[gnu::always_inline]] inline int32_t kept_global(const CompiledScript& cs, int32_t id) {
+  if (id < cs.first_global_id || id > cs.last_global_id) [[likely]]
+    return 0;
+  const std::vector<int32_t>& g = cs.global_ids;
+  const auto it = std::lower_bound(g.begin(), g.end(), id);
+  return it != g.end() && *it == id ? cs.global_base + static_cast<int32_t>(it - g.begin()) : 0;
 }
 
 // A caller running a callee it called directly. Its stack words (what the
 // walker holds below the callee) are written only when something may look:
-// a rebuild above it. Until then its registers hold them, and nothing else
-// uses them (a recursion runs another instance). Written ones lie below.
-struct PendingCall {
+// a rebuild above it. Until then its window holds them (the callee runs in a
+// window above it). Written ones lie below. Its variables too stay in its
+// window while nothing looks and the callee can't touch them (a contained
+// caller, an isolated callee); vars_out: synced out since the call, so it
+// syncs them in when it goes on. Those synced out lie below too.
+// One cache line (the call writes it, the callee's start and end read it).
+struct alignas(64) PendingCall {
   CompiledScript* cs;
   OldScriptState* st;
   const CallPoint* site;
   PendingCall* below;
+  int32_t* window;
   bool written;
+  bool vars_out;
   // The callee runs as start_unseen_call set it up: its start is finished
   // (see_call) before anything may look. referenced: it took a reference of
   // its own.
   bool unseen;
   bool referenced;
-  // A call started unseen (call_script's kStarted): where the caller goes on,
-  // the register that takes the value, the callee's instance.
+  // A call started unseen (call_script's kStarted): where the caller goes on
+  // and the register that takes the value (its code and its site's resume
+  // and dst, kept here: the end's next dispatch and its store wait on them).
+  // The callee's window is the last one taken (script_run.compiled_window_top less the site's
+  // callee_window).
   int32_t resume;
-  int32_t* dst;
-  CompiledScript* callee;
+  int32_t dst;
+  const Ins* caller_ins;
 };
 // The calls a run makes in place (the callee's code runs in the caller's
 // execute, which goes back to the caller at the callee's end): their
 // PendingCalls, by the caller's record index.
+static_assert(sizeof(PendingCall) == 64);
 using CallFrames = PendingCall[script_records + 1];
 
 void see_calls(PendingCall* chain);
 
+// The callers' variables not yet synced out.
+void sync_out_callers(PendingCall* chain) {
+  for (PendingCall* q = chain; q && !q->vars_out; q = q->below) {
+    sync_out(*q->cs, *q->st, q->window);
+    q->vars_out = true;
+  }
+}
+
 // The script record st runs, chain being the call that runs it: an unseen
 // record's call record isn't written.
 [[gnu::always_inline]] inline ScriptData* script_of(const OldScriptState& st, const PendingCall* chain) {
-  return chain && chain->unseen ? chain->site->scr : script_calls[&st - &scrat[0]].scr;
+  return chain && chain->unseen ? chain->site->scr : script_play.script_calls[&st - &script_play.scrat[0]].scr;
 }
 
 // The callers' stack words not yet written, below the running record st.
 void write_pending(PendingCall* chain, const OldScriptState& st) {
   if (!chain || chain->written) return;
+  sync_out_callers(chain);
   see_calls(chain);
   for (PendingCall* q = chain; q && !q->written; q = q->below) {
     // The words up to the arguments, which the call popped.
-    int32_t* sp = script_stack.bottom + q->st->stackbase;
-    const int32_t* const* w = q->cs->call_words.data() + q->site->first_word;
+    int32_t* sp = script_game.script_stack.bottom + q->st->stackbase;
+    const int32_t* w = q->cs->call_words.data() + q->site->first_word;
     const uint32_t n = q->site->words - static_cast<uint32_t>(q->site->argc);
-    for (uint32_t k = 0; k < n; ++k) sp[k] = *w[k];
+    for (uint32_t k = 0; k < n; ++k) sp[k] = call_word(*q->cs, q->window, w[k]);
     q->written = true;
   }
-  script_stack.position = script_stack.bottom + st.stackbase;
+  script_game.script_stack.position = script_game.script_stack.bottom + st.stackbase;
 }
 
 // Writes the walker's state at point p: the record, the stack, the last value.
@@ -158,9 +279,10 @@ bool stack_from_base(OldScriptState& st, int32_t words, PendingCall* chain) {
   write_pending(chain, st);
   set_script_stack_depth(st.stackbase);
   auto room = [&] {
-    return script_stack.bottom && script_stack.position + words + 8 < script_stack.bottom + script_stack.size;
+    return script_game.script_stack.bottom && script_game.script_stack.position + words + 8 <
+                                                  script_game.script_stack.bottom + script_game.script_stack.size;
   };
-  if (!room()) CHECKOVERFLOW(script_stack, words + 8);
+  if (!room()) CHECKOVERFLOW(script_game.script_stack, words + 8);
   if (room()) return true;
   // As the walker's descent would: the state error ends all scripts.
   SCRIPTERR("Corrupt script data: script stack overflow", 7);
@@ -174,42 +296,46 @@ void set_point(OldScriptState& st, const Point& p, int32_t rv) {
   st.curargn = p.curargn;
   st.depth = p.depth;
   st.state = stnext;
-  script_return_value = rv;
-  current_node = st.code + p.ptr;
+  script_game.script_return_value = rv;
+  script_game.current_node = st.code + p.ptr;
 }
 
-[[gnu::noinline]] void rebuild(CompiledScript& cs, OldScriptState& st, int32_t pi, PendingCall* chain) {
+// The running activation's variables are synced out first.
+[[gnu::noinline]] void rebuild(CompiledScript& cs, OldScriptState& st, int32_t* w, int32_t pi, PendingCall* chain) {
+  sync_out(cs, st, w);
   const Point& p = cs.points[static_cast<size_t>(pi)];
   if (!stack_from_base(st, p.words, chain)) return;
-  int32_t* sp = script_stack.position;
+  int32_t* sp = script_game.script_stack.position;
   for (int32_t l = 0; l <= p.depth; ++l) {
     const SnapLevel& lv = cs.levels[p.first_level + static_cast<uint32_t>(l)];
-    for (uint32_t v = 0; v < lv.count; ++v) *sp++ = *place(cs, st, cs.values[lv.first + v]);
+    for (uint32_t v = 0; v < lv.count; ++v) *sp++ = *place(cs, st, w, cs.values[lv.first + v]);
     if (l < p.depth) {
       *sp++ = lv.ptr;
       *sp++ = lv.curargn;
     }
   }
-  script_stack.position = sp;
-  set_point(st, p, *place(cs, st, p.rv));
+  script_game.script_stack.position = sp;
+  set_point(st, p, *place(cs, st, w, p.rv));
 }
 
-// rebuild at a call point, from its flat word list.
-void rebuild_call(CompiledScript& cs, OldScriptState& st, const CallPoint& c, PendingCall* chain) {
+// rebuild at a call point, from its flat word list (the variables synced out
+// already).
+void rebuild_call(CompiledScript& cs, OldScriptState& st, const int32_t* win, const CallPoint& c,
+                  PendingCall* chain) {
   const Point& p = cs.points[static_cast<size_t>(c.point)];
   if (!stack_from_base(st, p.words, chain)) return;
-  int32_t* sp = script_stack.position;
-  const int32_t* const* w = cs.call_words.data() + c.first_word;
-  for (uint32_t k = 0; k < c.words; ++k) sp[k] = *w[k];
-  script_stack.position = sp + c.words;
-  set_point(st, p, *c.rv);
+  int32_t* sp = script_game.script_stack.position;
+  const int32_t* w = cs.call_words.data() + c.first_word;
+  for (uint32_t k = 0; k < c.words; ++k) sp[k] = call_word(cs, win, w[k]);
+  script_game.script_stack.position = sp + c.words;
+  set_point(st, p, call_word(cs, win, c.rv));
 }
 
 // Reads the walker's stack into the registers at entry e; false when the
 // stack isn't what the entry expects.
-bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
+bool load(CompiledScript& cs, OldScriptState& st, int32_t* w, const Entry& e) {
   if (st.depth != e.depth || script_stack_depth() - st.stackbase != e.words || st.stackbase < 0) return false;
-  const int32_t* sp = script_stack.bottom + st.stackbase;
+  const int32_t* sp = script_game.script_stack.bottom + st.stackbase;
   for (int32_t l = 0; l < e.depth; ++l) {
     const SnapLevel& lv = cs.levels[e.first_level + static_cast<uint32_t>(l)];
     if (sp[lv.count] != lv.ptr || sp[lv.count + 1] != lv.curargn) return false;
@@ -219,31 +345,32 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
     }
     sp += lv.count + 2;
   }
-  sp = script_stack.bottom + st.stackbase;
+  sp = script_game.script_stack.bottom + st.stackbase;
   for (int32_t l = 0; l < e.depth; ++l) {
     const SnapLevel& lv = cs.levels[e.first_level + static_cast<uint32_t>(l)];
     for (uint32_t v = 0; v < lv.count; ++v, ++sp) {
       const Ref& r = cs.values[lv.first + v];
-      if (r.kind == kReg) cs.regs[static_cast<size_t>(r.index)] = *sp;
+      if (r.kind == kReg) w[cs.reg_base + r.index] = *sp;
     }
     sp += 2;
   }
   set_script_stack_depth(st.stackbase);
-  cs.regs[static_cast<size_t>(e.dst)] = script_return_value;
+  w[cs.reg_base + e.dst] = script_game.script_return_value;
   return true;
 }
 
 // The occasional check at a back edge that fires: when it would look, with
 // the walker's state written, as the walker calls it. True when the run must
 // hand over.
-[[gnu::noinline]] bool fire_check(CompiledScript& cs, OldScriptState& st, int32_t pi, bool (*check)(),
+[[gnu::noinline]] bool fire_check(CompiledScript& cs, OldScriptState& st, int32_t* w, int32_t pi, bool (*check)(),
                                   PendingCall* chain) {
   if (!check || !occasional_check_due()) return false;
-  rebuild(cs, st, pi, chain);
-  const int32_t self = nowscript;
+  rebuild(cs, st, w, pi, chain);
+  const int32_t self = script_play.nowscript;
   const bool stop = check();
-  if (stop || nowscript != self || st.state != stnext) return true;
+  if (stop || script_play.nowscript != self || st.state != stnext) return true;
   set_script_stack_depth(st.stackbase);
+  sync_in(cs, st, w);
   return false;
 }
 
@@ -254,34 +381,36 @@ bool load(CompiledScript& cs, OldScriptState& st, const Entry& e) {
 // form and frames it had and the debugger off, the walker would hand back at
 // the command's entry: the entry, loaded as the walker loads it. Else null,
 // the walker's state as the command left it.
-[[gnu::noinline]] const Entry* run_command(CompiledScript& cs, OldScriptState& st, const CommandPoint& k,
+[[gnu::noinline]] const Entry* run_command(CompiledScript& cs, OldScriptState& st, int32_t* w, const CommandPoint& k,
                                            int32_t& counter, PendingCall* chain) {
+  sync_out(cs, st, w);
   const Point& p = cs.points[static_cast<size_t>(k.point)];
   if (!stack_from_base(st, p.words, chain)) return nullptr;
-  int32_t* sp = script_stack.position;
+  int32_t* sp = script_game.script_stack.position;
   for (int32_t l = 0; l <= p.depth; ++l) {
     const SnapLevel& lv = cs.levels[p.first_level + static_cast<uint32_t>(l)];
     if (l == p.depth) {
-      for (uint32_t v = 0; v < lv.count; ++v) retvals[v] = *place(cs, st, cs.values[lv.first + v]);
+      for (uint32_t v = 0; v < lv.count; ++v) script_game.retvals[v] = *place(cs, st, w, cs.values[lv.first + v]);
       break;
     }
-    for (uint32_t v = 0; v < lv.count; ++v) *sp++ = *place(cs, st, cs.values[lv.first + v]);
+    for (uint32_t v = 0; v < lv.count; ++v) *sp++ = *place(cs, st, w, cs.values[lv.first + v]);
     *sp++ = lv.ptr;
     *sp++ = lv.curargn;
   }
-  script_stack.position = sp;
-  set_point(st, p, *place(cs, st, p.rv));
+  script_game.script_stack.position = sp;
+  set_point(st, p, *place(cs, st, w, p.rv));
   st.state = streturn;
-  const int32_t self = nowscript;
+  const int32_t self = script_play.nowscript;
   script_game.check_counter = counter;
   SCRIPT_FUNCTIONS(k.id, k.argc);
   counter = script_game.check_counter;
-  if (nowscript != self || st.state != streturn || st.ptr != p.ptr) return nullptr;
-  if (!compiled_form_seam.enabled || GAMESTATE.debug_scripts != 0 || !st.scr || st.scr->compiled.get() != cs.primary ||
-      st.code != st.scr->code.get() || st.codesize != st.scr->size || !bind_frames(cs, st))
+  if (script_play.nowscript != self || st.state != streturn || st.ptr != p.ptr) return nullptr;
+  if (!compiled_form_seam.enabled || GAMESTATE.debug_scripts != 0 || !st.scr || st.scr->compiled.get() != &cs ||
+      st.code != st.scr->code.get() || st.codesize != st.scr->size || !frames_fit(cs, st))
     return nullptr;
   const Entry& e = cs.entries[static_cast<size_t>(k.entry)];
-  if (!load(cs, st, e)) return nullptr;
+  if (!load(cs, st, w, e)) return nullptr;
+  sync_in(cs, st, w);
   ++compiled_form_seam.commands_gone_on;
   return &e;
 }
@@ -292,12 +421,12 @@ constexpr int32_t kMaxLazyArgs = max_script_args;
 
 // The callee at a call site as LOADSCRIPT would give it, when it is cached
 // with its code and compiled form; null leaves the call to RUNSCRIPT.
-[[gnu::noinline]] ScriptData* resolve_callee(CallPoint& site) {
+[[gnu::noinline]] ScriptData* resolve_callee(const CompiledScript& caller, CallPoint& site) {
   // Ids below the triggers are the scripts' own; a trigger is decoded
   // without a report (RUNSCRIPT makes it).
   const int32_t n = site.id < kFirstTrigger ? site.id : DECODETRIGGER(site.id, false);
   if (n <= 0) return nullptr;
-  if (site.scr && site.n == n && site.generation == script_cache_generation) return site.scr;
+  if (site.scr && site.n == n && site.generation == script_run.script_cache_generation) return site.scr;
   ScriptData* scr = SCRIPTCACHE_FIND(n);
   site.scr = nullptr;
   site.direct = false;
@@ -308,11 +437,20 @@ constexpr int32_t kMaxLazyArgs = max_script_args;
   site.compiled = scr->compiled.get();
   site.runs_through = site.compiled->runs_through;
   site.root_argc = scr->code[2];  // the translator checked the root
-  site.instance_active = -1;
+  site.callee_window = site.compiled->window_words;
   site.n = n;
-  site.generation = script_cache_generation;
+  site.generation = script_run.script_cache_generation;
   site.start = unseen_callee(*scr, n, site.id, site.argc);
   site.direct = site.id == n && site.id < kFirstTrigger;
+  const CompiledScript& callee = *site.compiled;
+  site.quick = site.direct && callee.runs_through && callee.isolated && caller.contained && site.start.scr &&
+               site.argc <= kMaxLazyArgs;
+  // Locals 0 .. local_words - 1 below its frame's end: the arguments, then 0s.
+  site.arg_locals = -1;
+  if (callee.isolated && callee.local_min == 0 && callee.local_words <= 4)
+    site.arg_locals = std::min(site.start.argn, callee.local_words);
+  for (int32_t i = 0; i < 4; ++i) site.arg_words[i] = i < site.arg_locals ? site.args[i] : 0;
+  site.callee_ins = callee.ins.data();
   const int64_t words = site.words;
   site.lazy_need = site.argc > kMaxLazyArgs
                        ? INT32_MAX
@@ -322,9 +460,9 @@ constexpr int32_t kMaxLazyArgs = max_script_args;
 }
 
 // The callee last resolved while nothing changed, else resolve_callee.
-[[gnu::always_inline]] inline ScriptData* resolved_callee(CallPoint& site) {
-  if (site.direct && site.generation == script_cache_generation) return site.scr;
-  return resolve_callee(site);
+[[gnu::always_inline]] inline ScriptData* resolved_callee(const CompiledScript& caller, CallPoint& site) {
+  if (site.direct && site.generation == script_run.script_cache_generation) return site.scr;
+  return resolve_callee(caller, site);
 }
 
 // SUBSTART's work for a callee that starts at once, its stack base given:
@@ -332,8 +470,8 @@ constexpr int32_t kMaxLazyArgs = max_script_args;
 // does.
 bool start_root(OldScriptState& st, int32_t base) {
   const int32_t argc = st.code[2];  // the translator checked the root
-  if (!script_stack.bottom || int64_t{base} + argc + 5 >= script_stack.size) return false;
-  script_return_value = 0;
+  if (!script_game.script_stack.bottom || int64_t{base} + argc + 5 >= script_game.script_stack.size) return false;
+  script_game.script_return_value = 0;
   st.stackbase = base;
   return true;
 }
@@ -344,9 +482,10 @@ bool start_root(OldScriptState& st, int32_t base) {
 void see_call(PendingCall& q) {
   q.unseen = false;
   const Point& p = q.cs->points[static_cast<size_t>(q.site->point)];
-  set_point(*q.st, p, *q.site->rv);
+  set_point(*q.st, p, call_word(*q.cs, q.window, q.site->rv));
   see_unseen_call(*q.site->scr, q.site->n, p.ptr, q.referenced);
-  start_root(scrat[nowscript], q.st->stackbase + p.words - q.site->argc);  // the room was checked
+  start_root(script_play.scrat[script_play.nowscript],
+             q.st->stackbase + p.words - q.site->argc);  // the room was checked
 }
 
 // Every unseen call of the chain, from the lowest (the unseen ones are the
@@ -367,61 +506,24 @@ void see_call(PendingCall& q) {
 bool finish_called_script(const CompiledScript& cs, OldScriptState& st, int32_t pi) {
   const Point& p = cs.points[static_cast<size_t>(pi)];
   // The caller's words below may be unwritten: no check against the depth.
-  script_stack.position = script_stack.bottom + st.stackbase;
+  script_game.script_stack.position = script_game.script_stack.bottom + st.stackbase;
   st.ptr = p.ptr;
   st.curargn = p.curargn;
   st.depth = -1;
   st.state = stdone;
-  current_node = st.code + p.ptr;
-  script_return_value = 0;
+  script_game.current_node = st.code + p.ptr;
+  script_game.script_return_value = 0;
   return finish_running_script() == 0;
 }
 
 // The pending operator operands an op writes first (a back edge before its
-// check can look).
-[[gnu::always_inline]] inline void write_retvals(const Ins& i) {
-  if (i.r0) retvals[0] = *i.r0;
-  if (i.r1) retvals[1] = *i.r1;
+// check can look), from the window whose bytes start at wb.
+[[gnu::always_inline]] inline void write_retvals(char* wb, const Ins& i) {
+  if (i.r0) script_game.retvals[0] = WORD(wb, i.r0);
+  if (i.r1) script_game.retvals[1] = WORD(wb, i.r1);
 }
 
-// The instances of a script's compiled form in use are the first ones: a run
-// nested in the running ones takes the next, made when first needed. The
-// instances of one script together hold at most this many instructions and
-// recorded states; a deeper recursion is left to the walker.
-constexpr size_t kMaxInstanceEntries = size_t{1} << 18;
-[[gnu::noinline]] CompiledScript* new_instance(ScriptData& scr) {
-  CompiledScript& p = *scr.compiled;
-  const size_t k = static_cast<size_t>(p.active) - 1;
-  const size_t entries = p.ins.size() + p.levels.size() + p.values.size() + p.call_words.size();
-  if ((k + 2) * entries > kMaxInstanceEntries) return nullptr;
-  CompiledScriptPtr c = translate_script(scr);
-  if (!c) return nullptr;
-  c->primary = &p;
-  script_compiled_form_grew(scr, compiled_form_words(*c));
-  p.clones.push_back(std::move(c));
-  return p.clones.back().get();
-}
-[[gnu::always_inline]] inline CompiledScript* free_instance(CompiledScript& p, ScriptData& scr) {
-  if (p.active == 0) return &p;
-  const size_t k = static_cast<size_t>(p.active) - 1;
-  return k < p.clones.size() ? p.clones[k].get() : new_instance(scr);
-}
-// free_instance for the callee of a call site, as the site last found it
-// while the same number of instances are active (clones are kept while the
-// script is).
-[[gnu::always_inline]] inline CompiledScript* free_instance(CallPoint& site) {
-  const int32_t active = site.compiled->active;
-  if (active == site.instance_active) [[likely]]
-    return site.instance;
-  CompiledScript* c = free_instance(*site.compiled, *site.scr);
-  if (c) {
-    site.instance_active = active;
-    site.instance = c;
-  }
-  return c;
-}
-
-Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& counter, bool (*check)(),
+Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t* w, int32_t pc, int32_t& counter, bool (*check)(),
                 PendingCall* chain, CallFrames& frames);
 
 
@@ -431,33 +533,77 @@ Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t pc, int32_t& cou
 // looks (when the stack has room for them and the callee's root); else the
 // caller's state is written as the walker has it when it calls RUNSCRIPT,
 // and anything the direct path can't do (a callee not loaded yet, too many
-// scripts, a frame that doesn't fit, a callee that hands over) is left to the
-// walker from there. A callee started unseen runs in the caller's execute
-// (kStarted: its PendingCall in frames at the caller's index, its instance in
-// its callee); the others run nested here. After the call the caller's
-// registers are as they were: the callee ran another instance.
-Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int32_t& counter, bool (*check)(),
-                    PendingCall* below, CallFrames& frames, PendingCall*& started) {
+// scripts, a frame that doesn't fit, no room for its window, a callee that
+// hands over) is left to the walker from there. A callee started unseen runs
+// in the caller's execute (kStarted: its PendingCall in frames at the
+// caller's index, its form and window in it); the others run nested here.
+// The variables of the caller (and of the callers below it) are synced out
+// first unless the callee can't touch them; it syncs them in when it goes on
+// if they were (its registers are as they were: the callee ran in a window
+// of its own).
+Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int32_t* w, CallPoint& site,
+                    int32_t& counter, bool (*check)(), PendingCall* below, CallFrames& frames, PendingCall*& started) {
+  const bool on = compiled_form_seam.enabled && GAMESTATE.debug_scripts == 0;
+  // The quick path: the lazy path below for the calls that take it most.
+  if (site.quick && site.generation == script_run.script_cache_generation && on) [[likely]] {
+    int32_t* const cw = script_run.compiled_window_top;
+    if (script_run.compiled_window_end - cw >= site.callee_window && script_game.script_stack.bottom &&
+        int64_t{st.stackbase} + site.lazy_need < script_game.script_stack.size) [[likely]] {
+      const int32_t base = st.stackbase + static_cast<int32_t>(site.words) - site.argc;
+      const int32_t how = start_unseen_call(site.start, caller, base, w, site.args);
+      if (how != 0) [[likely]] {
+        CompiledScript& ccs = *site.compiled;
+        if (script_run.script_profiling) time_unseen_call(script_of(st, below), *site.scr);
+        ++compiled_form_seam.direct_calls;
+        PendingCall& q = frames[caller];
+        q.cs = &cs;
+        q.st = &st;
+        q.site = &site;
+        q.below = below;
+        q.window = w;
+        q.written = false;
+        q.vars_out = false;
+        q.unseen = true;
+        q.referenced = how == 1;
+        q.resume = site.resume;
+        start_isolated(ccs, script_play.scrat[caller + 1], cw, w, site);
+        q.caller_ins = cs.ins.data();
+        q.dst = site.dst;
+        script_run.compiled_window_top = cw + site.callee_window;
+        started = &q;
+        return kStarted;
+      }
+    }
+  }
   // The caller's PendingCall for a callee run nested here, filled only on
   // the paths that run one.
   PendingCall self;
-  ScriptData* scr = compiled_form_seam.enabled && GAMESTATE.debug_scripts == 0 ? resolved_callee(site) : nullptr;
-  CompiledScript* ccs = scr && site.runs_through ? free_instance(site) : nullptr;
+  ScriptData* scr = on ? resolved_callee(cs, site) : nullptr;
+  // The callee's window: the first free words.
+  int32_t* const cw = script_run.compiled_window_top;
+  CompiledScript* ccs =
+      scr && site.runs_through && script_run.compiled_window_end - cw >= site.callee_window ? site.compiled : nullptr;
   // The callee's stack base: the caller's words (the point's), the arguments
   // popped.
   const int32_t words = static_cast<int32_t>(site.words);
   const int32_t base = st.stackbase + words - site.argc;
   // (site.lazy_need: the caller's words and the callee root's fit.)
-  const bool lazy = ccs && script_stack.bottom && int64_t{st.stackbase} + site.lazy_need < script_stack.size;
+  const bool lazy = ccs && script_game.script_stack.bottom && int64_t{st.stackbase} + site.lazy_need < script_game.script_stack.size;
+  // The variables of the caller and those below it synced out unless the
+  // callee can't touch them.
+  const bool quiet = lazy && cs.contained && ccs->isolated;
+  if (!quiet) {
+    sync_out(cs, st, w);
+    sync_out_callers(below);
+  }
   if (lazy) {
     // The callee starts unseen (st may be unseen too): only what outlasts
     // the call or a call from the callee needs is written until something
     // may look (see_calls), and a call that ends unseen leaves no record.
-    const int32_t caller = static_cast<int32_t>(&st - &scrat[0]);
-    const int32_t how = site.start.scr ? start_unseen_call(site.start, caller, base, site.args) : 0;
+    const int32_t how = site.start.scr ? start_unseen_call(site.start, caller, base, w, site.args) : 0;
     if (how != 0) {
-      if (script_profiling) time_unseen_call(script_of(st, below), *scr);
-      OldScriptState& callee = scrat[caller + 1];
+      if (script_run.script_profiling) time_unseen_call(script_of(st, below), *scr);
+      OldScriptState& callee = script_play.scrat[caller + 1];
       ++compiled_form_seam.direct_calls;
       // Made in place (a copy of a record just written in parts stalls).
       PendingCall& q = frames[caller];
@@ -465,52 +611,62 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
       q.st = &st;
       q.site = &site;
       q.below = below;
+      q.window = w;
       q.written = false;
+      q.vars_out = !quiet;
       q.unseen = true;
       q.referenced = how == 1;
-      if (!bind_unseen_frames(*ccs, callee)) {
+      if (ccs->isolated) {
+        start_isolated(*ccs, callee, cw, w, site);
+      } else if (!start_activation(*ccs, callee, cw)) {
         write_pending(&q, callee);
         return kHandedOver;
       }
       q.resume = site.resume;
+      q.caller_ins = cs.ins.data();
       q.dst = site.dst;
-      q.callee = ccs;
+      script_run.compiled_window_top = cw + ccs->window_words;
       started = &q;
       return kStarted;
     }
-    self = {&cs, &st, &site, below, false, false, false, 0, nullptr, nullptr};
+    self = {&cs, &st, &site, below, w, false, !quiet, false, false, 0, site.dst, nullptr};
     int32_t args[kMaxLazyArgs];
-    for (int32_t i = 0; i < site.argc; ++i) args[i] = *site.args[i];
+    for (int32_t i = 0; i < site.argc; ++i) args[i] = w[site.args[i]];
     see_calls(below);
-    set_point(st, cs.points[static_cast<size_t>(site.point)], *site.rv);
+    set_point(st, cs.points[static_cast<size_t>(site.point)], call_word(cs, w, site.rv));
     if (!run_resolved_script(*scr, site.n, args, site.argc)) {
-      rebuild_call(cs, st, site, below);
+      rebuild_call(cs, st, w, site, below);
       return kHandedOver;
     }
     ++compiled_form_seam.direct_calls;
-    OldScriptState& callee = scrat[nowscript];
+    OldScriptState& callee = script_play.scrat[script_play.nowscript];
     start_root(callee, base);  // the room was checked
-    if (!bind_frames(*ccs, callee)) {
+    if (!start_activation(*ccs, callee, cw)) {
       write_pending(&self, callee);
       return kHandedOver;
     }
   } else {
     see_calls(below);
-    rebuild_call(cs, st, site, below);
-    self = {&cs, &st, &site, below, true, false, false, 0, nullptr, nullptr};
+    rebuild_call(cs, st, w, site, below);
+    self = {&cs, &st, &site, below, w, true, true, false, false, 0, site.dst, nullptr};
     // As the walker: the arguments popped into the callee's frame, then SUBSTART.
-    if (st.state != stnext || !scr || !run_resolved_script(*scr, site.n, script_stack.position - site.argc, site.argc))
+    if (st.state != stnext || !scr ||
+        !run_resolved_script(*scr, site.n, script_game.script_stack.position - site.argc, site.argc))
       return kHandedOver;
     ++compiled_form_seam.direct_calls;
-    script_stack.position -= site.argc;
-    OldScriptState& callee = scrat[nowscript];
-    if (!ccs || !start_root(callee, script_stack_depth()) || !bind_frames(*ccs, callee)) return kHandedOver;
+    script_game.script_stack.position -= site.argc;
+    OldScriptState& callee = script_play.scrat[script_play.nowscript];
+    if (!ccs || !start_root(callee, script_stack_depth()) || !start_activation(*ccs, callee, cw)) return kHandedOver;
   }
-  if (execute(*ccs, scrat[nowscript], 0, counter, check, &self, frames) != kReturned) return kHandedOver;
+  script_run.compiled_window_top = cw + ccs->window_words;
+  if (execute(*ccs, script_play.scrat[script_play.nowscript], cw, 0, counter, check, &self, frames) != kReturned)
+    return kHandedOver;
+  script_run.compiled_window_top = cw;
   // The caller is at streturn with the callee's ret, as the walker leaves it
   // before it hands back (load).
-  script_stack.position = script_stack.bottom + st.stackbase;
-  *site.dst = script_return_value;
+  script_game.script_stack.position = script_game.script_stack.bottom + st.stackbase;
+  w[site.dst] = script_game.script_return_value;
+  if (self.vars_out) sync_in(cs, st, w);
   return kReturned;
 }
 
@@ -519,32 +675,27 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, CallPoint& site, int
 // call's entry takes the value as call_script's own end gives it.
 [[gnu::always_inline]] inline void return_to_caller(const PendingCall& q, int32_t callee_ret) {
   if (q.unseen) {
-    if (script_profiling) time_unseen_return(*q.site->scr, script_of(*q.st, q.below));
+    if (script_run.script_profiling) time_unseen_return(*q.site->scr, script_of(*q.st, q.below));
     finish_unseen_call(*q.site->scr, q.referenced);
-    script_return_value = callee_ret;
-    *q.dst = callee_ret;
+    script_game.script_return_value = callee_ret;
+    q.window[q.dst] = callee_ret;
     return;
   }
-  script_stack.position = script_stack.bottom + q.st->stackbase;
-  *q.dst = script_return_value;
+  script_game.script_stack.position = script_game.script_stack.bottom + q.st->stackbase;
+  q.window[q.dst] = script_game.script_return_value;
 }
 
-Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int32_t& counter, bool (*check)(),
-                PendingCall* chain, CallFrames& frames) {
-  // The running instance and record: a call started unseen switches to the
-  // callee's, its end back to the caller's (the top `in_place` of chain).
+Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t* first_w, int32_t pc, int32_t& counter,
+                bool (*check)(), PendingCall* chain, CallFrames& frames) {
+  // The running form, record and window: a call started unseen switches to
+  // the callee's, its end back to the caller's (the top `in_place` of chain).
   CompiledScript* cs = &first;
   OldScriptState* st = &first_st;
+  int32_t rec = static_cast<int32_t>(st - &script_play.scrat[0]);  // st's index
+  int32_t* w = first_w;
+  char* wb = reinterpret_cast<char*>(w);
   int32_t in_place = 0;
   const Ins* ins = cs->ins.data();
-  // An instance is in use until its run ends (before FUNCTIONDONE, which
-  // may free the script).
-  ++cs->primary->active;
-  auto leave = [&](Outcome o) {
-    --cs->primary->active;
-    for (const PendingCall* q = chain; in_place > 0; q = q->below, --in_place) --q->cs->primary->active;
-    return o;
-  };
   // Back edges left before the check: counted down to 0 (one instruction less
   // per edge than counting up); the call count is what the walker keeps.
   // Without a check the count never comes round in practice.
@@ -569,13 +720,14 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
     n -= armed_edges;
     armed = nullptr;
   };
-#define BACK_EDGE(i)                                \
-  if (--n == 0) [[unlikely]] {                      \
-    n = interpreter_check_every;                    \
-    if (fire_check(*cs, *st, (i).x, check, chain)) {\
-      counter = interpreter_check_every - n;        \
-      return leave(kHandedOver);                    \
-    }                                               \
+#define V(o) WORD(wb, o)
+#define BACK_EDGE(i)                                 \
+  if (--n == 0) [[unlikely]] {                       \
+    n = interpreter_check_every;                     \
+    if (fire_check(*cs, *st, w, (i).x, check, chain)) { \
+      counter = interpreter_check_every - n;         \
+      return kHandedOver;                            \
+    }                                                \
   }
   // Threaded dispatch: each handler jumps to the next one itself.
   static const void* const kHandlers[] = {
@@ -596,66 +748,66 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
   } while (0)
   NEXT();
   {
-    h_opAdd: *ip->c = *ip->a + *ip->b; NEXT();
-    h_opSub: *ip->c = *ip->a - *ip->b; NEXT();
-    h_opMul: *ip->c = *ip->a * *ip->b; NEXT();
-    h_opXor: *ip->c = *ip->a ^ *ip->b; NEXT();
-    h_opOr: *ip->c = *ip->a | *ip->b; NEXT();
-    h_opAnd: *ip->c = *ip->a & *ip->b; NEXT();
-    h_opEq: *ip->c = *ip->a == *ip->b; NEXT();
-    h_opNe: *ip->c = *ip->a != *ip->b; NEXT();
-    h_opLt: *ip->c = *ip->a < *ip->b; NEXT();
-    h_opGt: *ip->c = *ip->a > *ip->b; NEXT();
-    h_opLe: *ip->c = *ip->a <= *ip->b; NEXT();
-    h_opGe: *ip->c = *ip->a >= *ip->b; NEXT();
-    h_opXorXor: *ip->c = (*ip->a != 0) != (*ip->b != 0); NEXT();
+    h_opAdd: V(ip->c) = V(ip->a) + V(ip->b); NEXT();
+    h_opSub: V(ip->c) = V(ip->a) - V(ip->b); NEXT();
+    h_opMul: V(ip->c) = V(ip->a) * V(ip->b); NEXT();
+    h_opXor: V(ip->c) = V(ip->a) ^ V(ip->b); NEXT();
+    h_opOr: V(ip->c) = V(ip->a) | V(ip->b); NEXT();
+    h_opAnd: V(ip->c) = V(ip->a) & V(ip->b); NEXT();
+    h_opEq: V(ip->c) = V(ip->a) == V(ip->b); NEXT();
+    h_opNe: V(ip->c) = V(ip->a) != V(ip->b); NEXT();
+    h_opLt: V(ip->c) = V(ip->a) < V(ip->b); NEXT();
+    h_opGt: V(ip->c) = V(ip->a) > V(ip->b); NEXT();
+    h_opLe: V(ip->c) = V(ip->a) <= V(ip->b); NEXT();
+    h_opGe: V(ip->c) = V(ip->a) >= V(ip->b); NEXT();
+    h_opXorXor: V(ip->c) = (V(ip->a) != 0) != (V(ip->b) != 0); NEXT();
     h_opModNZ: {
-      const int32_t b = *ip->b;
-      *ip->c = b == -1 ? 0 : *ip->a % b;
+      const int32_t b = V(ip->b);
+      V(ip->c) = b == -1 ? 0 : V(ip->a) % b;
       NEXT();
     }
     h_opDivNZ: {
-      const int32_t b = *ip->b;
-      *ip->c = b == -1 ? -*ip->a : *ip->a / b;
+      const int32_t b = V(ip->b);
+      V(ip->c) = b == -1 ? -V(ip->a) : V(ip->a) / b;
       NEXT();
     }
     h_opMod:
     h_opDiv: {
-      const int32_t b = *ip->b;
+      const int32_t b = V(ip->b);
       if (b == 0) {
         counter = interpreter_check_every - n;
-        rebuild(*cs, *st, ip->x, chain);
-        return leave(kHandedOver);
+        rebuild(*cs, *st, w, ip->x, chain);
+        return kHandedOver;
       }
-      *ip->c = ip->op == opMod ? (b == -1 ? 0 : *ip->a % b) : (b == -1 ? -*ip->a : *ip->a / b);
+      V(ip->c) = ip->op == opMod ? (b == -1 ? 0 : V(ip->a) % b) : (b == -1 ? -V(ip->a) : V(ip->a) / b);
       NEXT();
     }
-    h_opNot: *ip->c = *ip->a == 0; NEXT();
+    h_opNot: V(ip->c) = V(ip->a) == 0; NEXT();
     h_opAbs: {
-      const int32_t a = *ip->a;
-      *ip->c = a < 0 ? -a : a;
+      const int32_t a = V(ip->a);
+      V(ip->c) = a < 0 ? -a : a;
       NEXT();
     }
     h_opSign: {
-      const int32_t a = *ip->a;
-      *ip->c = (a > 0) - (a < 0);
+      const int32_t a = V(ip->a);
+      V(ip->c) = (a > 0) - (a < 0);
       NEXT();
     }
-    h_opTruth: *ip->c = *ip->a != 0; NEXT();
-    h_opMov: *ip->c = *ip->a; NEXT();
+    h_opTruth: V(ip->c) = V(ip->a) != 0; NEXT();
+    h_opMov: V(ip->c) = V(ip->a); NEXT();
     h_opRetvals:
-      if (ip->a) retvals[0] = *ip->a;
-      if (ip->b) retvals[1] = *ip->b;
+      if (ip->a) script_game.retvals[0] = V(ip->a);
+      if (ip->b) script_game.retvals[1] = V(ip->b);
       NEXT();
     h_opJz:
-      write_retvals(*ip);
-      if (*ip->a == 0) next = ins + ip->t;
+      write_retvals(wb, *ip);
+      if (V(ip->a) == 0) next = ins + ip->t;
       NEXT();
 #define COMPARE_JUMP(name, op)          \
   h_##name: {                           \
-    const int32_t r = *ip->a op *ip->b; \
-    *ip->c = r;                         \
-    write_retvals(*ip);                 \
+    const int32_t r = V(ip->a) op V(ip->b); \
+    V(ip->c) = r;                       \
+    write_retvals(wb, *ip);             \
     if (r == 0) next = ins + ip->t;     \
     NEXT();                             \
   }
@@ -667,36 +819,36 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
     COMPARE_JUMP(opJGe, >=)
 #undef COMPARE_JUMP
     h_opAndSkip:
-      if (*ip->a == 0) {
-        *ip->c = 0;
+      if (V(ip->a) == 0) {
+        V(ip->c) = 0;
         next = ins + ip->t;
       }
       NEXT();
     h_opOrSkip:
-      if (*ip->a != 0) {
-        *ip->c = 1;
+      if (V(ip->a) != 0) {
+        V(ip->c) = 1;
         next = ins + ip->t;
       }
       NEXT();
     h_opJmp:
-      write_retvals(*ip);
+      write_retvals(wb, *ip);
       next = ins + ip->t;
       NEXT();
     h_opSetRet:
-      write_retvals(*ip);
-      st->ret = *ip->a;
+      write_retvals(wb, *ip);
+      st->ret = V(ip->a);
       NEXT();
     h_opForTest:
-      if (for_done(*ip->a, *ip->b, *ip->c)) next = ins + ip->t;
+      if (for_done(V(ip->a), V(ip->b), V(ip->c))) next = ins + ip->t;
       NEXT();
     h_opForLoop: {
-      write_retvals(*ip);
+      write_retvals(wb, *ip);
       BACK_EDGE(*ip);
       // End and step are in registers or constants, never the variable:
       // read once, before the variable is written.
-      const int32_t step = *ip->c, end = *ip->b;
-      const int32_t v = *ip->a + step;
-      *ip->a = v;
+      const int32_t step = V(ip->c), end = V(ip->b);
+      const int32_t v = V(ip->a) + step;
+      V(ip->a) = v;
       if (for_done(v, end, step)) [[unlikely]]
         NEXT();
       next = ins + ip->t;
@@ -709,9 +861,9 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
       if (ip == armed) [[likely]] {
         const Ins* const body = ins + ip->t;
         const Op body_op = body->op;
-        const int32_t v = *ip->a + *ip->c;
+        const int32_t v = V(ip->a) + V(ip->c);
         if (v <= armed_lim) [[likely]] {
-          *ip->a = v;
+          V(ip->a) = v;
           ip = body;
           next = body + 1;
           goto* kHandlers[body_op];
@@ -721,21 +873,21 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
       // would spill it on the path above).
       asm volatile("" ::: "memory");
       if (armed) disarm();
-      const int32_t step = *ip->c;
+      const int32_t step = V(ip->c);
       const Ins* const body = ins + ip->t;
       const Op body_op = body->op;
-      const int32_t old = *ip->a;
+      const int32_t old = V(ip->a);
       if (--n == 0) [[unlikely]] {
-        write_retvals(*ip);
+        write_retvals(wb, *ip);
         n = interpreter_check_every;
-        if (fire_check(*cs, *st, ip->x, check, chain)) {
+        if (fire_check(*cs, *st, w, ip->x, check, chain)) {
           counter = interpreter_check_every - n;
-          return leave(kHandedOver);
+          return kHandedOver;
         }
       }
-      const int32_t end = *ip->b;
+      const int32_t end = V(ip->b);
       const int32_t v = old + step;
-      *ip->a = v;
+      V(ip->a) = v;
       if (!for_done(v, end, step)) [[likely]] {
         if (ip->steady && step >= 1) arm(ip, v, end, step);
         ip = body;
@@ -743,113 +895,120 @@ Outcome execute(CompiledScript& first, OldScriptState& first_st, int32_t pc, int
         goto* kHandlers[body_op];
       }
       // As written before the variable stepped.
-      if (ip->r0) retvals[0] = ip->r0 == ip->a ? old : *ip->r0;
-      if (ip->r1) retvals[1] = ip->r1 == ip->a ? old : *ip->r1;
+      if (ip->r0) script_game.retvals[0] = ip->r0 == ip->a ? old : V(ip->r0);
+      if (ip->r1) script_game.retvals[1] = ip->r1 == ip->a ? old : V(ip->r1);
       NEXT();
     }
     h_opBack:
-      write_retvals(*ip);
+      write_retvals(wb, *ip);
       BACK_EDGE(*ip);
       next = ins + ip->t;
       NEXT();
     h_opCheck:
-      write_retvals(*ip);
+      write_retvals(wb, *ip);
       BACK_EDGE(*ip);
       NEXT();
     h_opExit:
       counter = interpreter_check_every - n;
-      rebuild(*cs, *st, ip->x, chain);
-      return leave(kHandedOver);
+      rebuild(*cs, *st, w, ip->x, chain);
+      return kHandedOver;
     h_opCall: {
-      write_retvals(*ip);
+      write_retvals(wb, *ip);
       CallPoint& site = cs->calls[static_cast<size_t>(ip->x)];
       counter = interpreter_check_every - n;
       PendingCall* started = nullptr;
-      const Outcome r = call_script(*cs, *st, site, counter, check, chain, frames, started);
+      const Outcome r = call_script(*cs, *st, rec, w, site, counter, check, chain, frames, started);
       if (r == kStarted) {
         // The callee's code from its start, here (the check's count goes on).
         chain = started;
         ++in_place;
         ++st;
-        cs = started->callee;
-        ++cs->primary->active;
-        ins = cs->ins.data();
+        ++rec;
+        cs = site.compiled;
+        w = script_run.compiled_window_top - site.callee_window;
+        wb = reinterpret_cast<char*>(w);
+        ins = site.callee_ins;
         next = ins;
         NEXT();
       }
       n = interpreter_check_every - counter;
-      if (r != kReturned) return leave(kHandedOver);
+      if (r != kReturned) return kHandedOver;
       next = ins + site.resume;
       NEXT();
     }
     h_opCommand: {
       counter = interpreter_check_every - n;
-      const Entry* e = run_command(*cs, *st, cs->commands[static_cast<size_t>(ip->x)], counter, chain);
-      if (!e) return leave(kHandedOver);
+      const Entry* e = run_command(*cs, *st, w, cs->commands[static_cast<size_t>(ip->x)], counter, chain);
+      if (!e) return kHandedOver;
       n = std::max(interpreter_check_every - counter, 1);
       next = ins + e->resume;
       NEXT();
     }
     // readglobal and writeglobal in place: the walker's retvals and argument
-    // count, the value; anything else (another body installed, an id out of
-    // range, which reports) runs the command.
+    // count, the value (the window's copy of a global the code names);
+    // anything else (another body installed, an id out of range, which
+    // reports) runs the command.
     h_opReadGlobal: {
-      const int32_t id = *ip->a;
-      if (!global_id_in_range(id) || script_commands[kReadGlobalCommand].body != &readglobal_command) [[unlikely]]
+      const int32_t id = V(ip->a);
+      if (!global_id_in_range(id) || script_run.script_commands[kReadGlobalCommand].body != &readglobal_command) [[unlikely]]
         goto h_opCommand;
-      retvals[0] = id;
+      script_game.retvals[0] = id;
       script_game.command_argc = 1;
-      *ip->c = script_globals[id];
+      const int32_t kept = kept_global(*cs, id);
+      V(ip->c) = kept ? w[kept] : script_play.script_globals[id];
       NEXT();
     }
     h_opWriteGlobal: {
-      const int32_t id = *ip->a;
-      if (!global_id_in_range(id) || script_commands[kWriteGlobalCommand].body != &writeglobal_command) [[unlikely]]
+      const int32_t id = V(ip->a);
+      if (!global_id_in_range(id) || script_run.script_commands[kWriteGlobalCommand].body != &writeglobal_command) [[unlikely]]
         goto h_opCommand;
-      const int32_t v = *ip->b;
-      retvals[0] = id;
-      retvals[1] = v;
+      const int32_t v = V(ip->b);
+      script_game.retvals[0] = id;
+      script_game.retvals[1] = v;
       script_game.command_argc = 2;
-      script_globals[id] = v;
-      *ip->c = 0;
+      script_play.script_globals[id] = v;
+      if (const int32_t kept = kept_global(*cs, id)) w[kept] = v;
+      V(ip->c) = 0;
       NEXT();
     }
     h_opSetRetEnd:
-      write_retvals(*ip);
-      st->ret = *ip->a;
+      write_retvals(wb, *ip);
+      st->ret = V(ip->a);
       goto end;
     h_opEnd:
-      write_retvals(*ip);
+      write_retvals(wb, *ip);
     end:
       counter = interpreter_check_every - n;
       if (chain) {
-        --cs->primary->active;
+        sync_out(*cs, *st, w);
         const bool on = chain->unseen || finish_called_script(*cs, *st, ip->x);
         if (in_place == 0) return on ? kReturned : kHandedOver;
         // Back to the caller of a call started here.
         const PendingCall& q = *chain;
         const int32_t ret = st->ret;
         --in_place;
-        if (!on) {
-          chain = q.below;
-          cs = q.cs;
-          return leave(kHandedOver);
-        }
+        script_run.compiled_window_top = w;
+        if (!on) return kHandedOver;
         // The caller's state read after (kept across the call, it would be
         // saved and restored around it).
         return_to_caller(q, ret);
         chain = q.below;
         cs = q.cs;
         st = q.st;
-        ins = cs->ins.data();
+        --rec;
+        w = q.window;
+        wb = reinterpret_cast<char*>(w);
+        if (q.vars_out) sync_in(*cs, *st, w);
+        ins = q.caller_ins;
         next = ins + q.resume;
         NEXT();
       }
-      rebuild(*cs, *st, ip->x, chain);
-      return leave(kHandedOver);
+      rebuild(*cs, *st, w, ip->x, chain);
+      return kHandedOver;
   }
 #undef NEXT
 #undef BACK_EDGE
+#undef V
 }
 
 }  // namespace
@@ -859,35 +1018,36 @@ bool run_compiled(CompiledScript& cs, OldScriptState& st, bool at_start, int32_t
   // Starting a run costs more than the walker's steps through straight code:
   // the compiled form takes scripts with loops or calls.
   if (!compiled_form_seam.everywhere && !cs.has_loop && !cs.has_calls) return false;
-  if (cs.active != 0) return false;  // only a run nested in a check could ask
+  int32_t* const w = window_stack_top();
+  if (script_run.compiled_window_end - w < cs.window_words || !frames_fit(cs, st)) return false;
   int32_t pc = 0;
   if (at_start) {
     if (st.ptr != 0 || st.curargn != 0 || st.depth != 0 || script_stack_depth() != st.stackbase) return false;
-    if (!bind_frames(cs, st)) return false;
   } else {
     // A shared node has one entry per place it is used: the stack tells which.
     const auto first = std::lower_bound(cs.entries.begin(), cs.entries.end(), st.ptr,
                                         [](const Entry& e, int32_t ptr) { return e.ptr < ptr; });
     size_t i = static_cast<size_t>(first - cs.entries.begin());
-    bool bound = false, loaded = false;
+    bool loaded = false;
     for (; i < cs.entries.size() && cs.entries[i].ptr == st.ptr && !loaded; ++i) {
       const Entry& e = cs.entries[i];
-      if (!bound && !bind_frames(cs, st)) return false;
-      bound = true;
-      loaded = load(cs, st, e);
+      loaded = load(cs, st, w, e);
       if (loaded) pc = e.resume;
     }
     if (!loaded) return false;
   }
-  ++runs_under_way;
+  start_activation(cs, st, w);  // the frames fit
+  ++script_run.compiled_runs_under_way;
+  script_run.compiled_window_top = w + cs.window_words;
   CallFrames frames;
   // Without the checks (a benchmark seam) the same code runs with no check,
   // so what the checks cost is all the two runs differ by.
   int32_t unchecked_counter = 0;
-  execute(cs, st, pc, checks ? counter : unchecked_counter, checks ? check : nullptr, nullptr, frames);
-  if (--runs_under_way == 0 && !freed_while_running.empty()) {
+  execute(cs, st, w, pc, checks ? counter : unchecked_counter, checks ? check : nullptr, nullptr, frames);
+  script_run.compiled_window_top = w;
+  if (--script_run.compiled_runs_under_way == 0 && !script_run.compiled_freed_while_running.empty()) {
     std::vector<CompiledScript*> freed;
-    freed.swap(freed_while_running);
+    freed.swap(script_run.compiled_freed_while_running);
     for (CompiledScript* f : freed) delete f;
   }
   return true;

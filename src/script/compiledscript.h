@@ -38,7 +38,7 @@ CompiledScriptPtr translate_script(const ScriptData& script);
 // translator refuses). The rest run faster walked.
 bool may_run_compiled(const ScriptData& script);
 
-// The memory a compiled form holds (its instances aside), in code words.
+// The memory a compiled form holds, in code words.
 int32_t compiled_form_words(const CompiledScript& cs);
 
 // Test and benchmark seam: the compiled form's switches and what it counts;

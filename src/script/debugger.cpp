@@ -65,8 +65,8 @@ struct BottomUp {
 };
 
 std::string fibre_row_state(int32_t i) {
-  const OldScriptState& st = scrat[i];
-  const ScriptCallRecord& call = script_calls[i];
+  const OldScriptState& st = script_play.scrat[i];
+  const ScriptCallRecord& call = script_play.script_calls[i];
   if (st.state < 0) return call.started ? "Suspended" : "Queued (not started)";
   if (st.state == stwait) {
     std::string text;
@@ -83,21 +83,21 @@ std::string fibre_row_state(int32_t i) {
 }
 
 void draw_fibre_list(int32_t page) {
-  ScriptDebuggerState& d = script_debugger;
+  ScriptDebuggerState& d = script_game.script_debugger;
   EDGEPRINT("# Name           Depth State CmdKn CmdID", 0, 146, gamedata_run.uilook[uiText], page);
   d.fibre_list_scroll = std::min(d.fibre_list_scroll, d.viewed_script);
   d.fibre_list_scroll = std::max(d.fibre_list_scroll, d.viewed_script - 14);
   int32_t y = 137;
-  for (int32_t i = std::max(d.fibre_list_scroll, 0); i <= nowscript && y > 5; ++i, y -= kLineStep) {
+  for (int32_t i = std::max(d.fibre_list_scroll, 0); i <= script_play.nowscript && y > 5; ++i, y -= kLineStep) {
     const int32_t colour = gamedata_run.uilook[i == d.viewed_script ? 3 : 13];
-    const OldScriptState& st = scrat[i];
-    const ScriptCallRecord& call = script_calls[i];
+    const OldScriptState& st = script_play.scrat[i];
+    const ScriptCallRecord& call = script_play.script_calls[i];
     EDGEPRINT(num(i), 0, y, colour, page);
     EDGEPRINT(SCRIPTNAME(st.id).substr(0, 17), 16, y, colour, page);
     EDGEPRINT(num(st.depth), 160, y, colour, page);
     std::string text = fibre_row_state(i);
     if (text.empty()) {
-      const bool calling = st.curargn >= call.curargc && i != nowscript;
+      const bool calling = st.curargn >= call.curargc && i != script_play.nowscript;
       if (calling && st.state == stnext && call.curkind == tyscript) {
         text = "Called #" + num(i + 1);
       } else if (calling && st.state == stnext && call.curkind == tyfunct && call.curvalue == kCmdRunScriptById) {
@@ -115,12 +115,12 @@ void draw_fibre_list(int32_t page) {
 
 void draw_state_page(int32_t page, BottomUp& out) {
   const int32_t w = page_w(page);
-  if (nowscript == -1) {
+  if (script_play.nowscript == -1) {
     out.line("Script debugger: no scripts", 0, gamedata_run.uilook[uiSpellDescription]);
     out.up();
     return;
   }
-  std::string text = SCRIPTSTATE(script_debugger.viewed_script, -1);
+  std::string text = SCRIPTSTATE(script_game.script_debugger.viewed_script, -1);
   if (text.size() > 200) text = "..." + text.substr(text.size() - 197);
   const int32_t h = TEXTSIZE(text, w, kEdgedFont, true, page).y;
   WRAPPRINT(text, 0, out.y + LINEHEIGHT(kEdgedFont) - h, gamedata_run.uilook[uiSpellDescription], page, w, true, kEdgedFont);
@@ -128,10 +128,10 @@ void draw_state_page(int32_t page, BottomUp& out) {
 }
 
 void draw_variables_page(BottomUp& out) {
-  const ScriptDebuggerState& d = script_debugger;
+  const ScriptDebuggerState& d = script_game.script_debugger;
   if (d.viewed_script < 0) return;
-  const OldScriptState& st = scrat[d.viewed_script];
-  const ScriptData* scr = script_calls[d.viewed_script].scr;
+  const OldScriptState& st = script_play.scrat[d.viewed_script];
+  const ScriptData* scr = script_play.script_calls[d.viewed_script].scr;
   const int32_t vars = scr ? scr->vars : 0;
   const int32_t args = scr ? scr->args : kScriptArgsUnknown;
   if (vars > 0) {
@@ -141,7 +141,7 @@ void draw_variables_page(BottomUp& out) {
         if (v >= vars) continue;
         const std::string name = LOCALVARIABLENAME(v, args) + "=";
         const int32_t slot = st.frames[0] + v;
-        const int32_t value = slot >= 0 && slot <= script_heap_last ? script_heap[slot] : 0;
+        const int32_t value = slot >= 0 && slot <= script_heap_last ? script_play.script_heap[slot] : 0;
         out.line(name, c * 96, gamedata_run.uilook[uiText]);
         out.line(num(value), c * 96 + 8 * static_cast<int32_t>(name.size()), gamedata_run.uilook[uiSpellDescription]);
       }
@@ -166,11 +166,12 @@ void draw_variables_page(BottomUp& out) {
 void draw_globals_page(BottomUp& out) {
   for (int32_t r = 19; r >= 0; --r) {
     for (int32_t c = 0; c < 3; ++c) {
-      const int32_t g = r * 3 + script_debugger.globals_scroll + c;
+      const int32_t g = r * 3 + script_game.script_debugger.globals_scroll + c;
       if (g < 0 || g > max_global_id) continue;
       const std::string label = num(g) + "=";
       out.line(label, c * 96, gamedata_run.uilook[uiText]);
-      out.line(num(script_globals[g]), c * 96 + 8 * static_cast<int32_t>(label.size()), gamedata_run.uilook[uiSpellDescription]);
+      out.line(num(script_play.script_globals[g]), c * 96 + 8 * static_cast<int32_t>(label.size()),
+               gamedata_run.uilook[uiSpellDescription]);
     }
     out.up();
   }
@@ -180,7 +181,7 @@ void draw_globals_page(BottomUp& out) {
 
 void draw_plotstr_page(int32_t page, BottomUp& out, const std::vector<std::string>& lines) {
   for (int32_t k = 19; k >= 0; --k) {
-    const int32_t n = script_debugger.plotstr_scroll + k;
+    const int32_t n = script_game.script_debugger.plotstr_scroll + k;
     if (n >= 0 && n < static_cast<int32_t>(lines.size())) {
       const std::string& line = lines[n];
       if (!line.empty() && line[0] != ' ') out.line(line.substr(0, 3), 0, gamedata_run.uilook[uiText]);
@@ -197,7 +198,7 @@ void draw_timers_page(int32_t page, BottomUp& out) {
   out.line("ID Count Speed Flags Str Trigger", 0, gamedata_run.uilook[uiText]);
   out.up();
   for (int32_t r = std::min(last_timer_index(), 18); r >= 0; --r) {
-    const int32_t id = script_debugger.timers_scroll + r;
+    const int32_t id = script_game.script_debugger.timers_scroll + r;
     if (id < 0 || id > last_timer_index()) {
       out.up();
       continue;
@@ -218,7 +219,7 @@ void draw_timers_page(int32_t page, BottomUp& out) {
 }
 
 void draw(int32_t mode, int32_t page, bool drawing_only, const std::vector<std::string>& plot_lines) {
-  ScriptDebuggerState& d = script_debugger;
+  ScriptDebuggerState& d = script_game.script_debugger;
   if (mode == 1) return;
   if (!drawing_only) {
     if (mode == 2) CLEARPAGE(page);
@@ -227,10 +228,10 @@ void draw(int32_t mode, int32_t page, bool drawing_only, const std::vector<std::
     CLEARPAGE(page);
   }
 
-  d.viewed_script = std::clamp(d.viewed_script, 0, std::max(nowscript, 0));
-  if (nowscript == -1) d.viewed_script = -1;
-  if (d.viewed_script == d.last_top_script) d.viewed_script = nowscript;
-  d.last_top_script = nowscript;
+  d.viewed_script = std::clamp(d.viewed_script, 0, std::max(script_play.nowscript, 0));
+  if (script_play.nowscript == -1) d.viewed_script = -1;
+  if (d.viewed_script == d.last_top_script) d.viewed_script = script_play.nowscript;
+  d.last_top_script = script_play.nowscript;
 
   BottomUp out{page, page_h(page) - LINEHEIGHT(kEdgedFont)};
   if (mode > 1) {
@@ -247,15 +248,15 @@ void draw(int32_t mode, int32_t page, bool drawing_only, const std::vector<std::
 }
 
 int32_t viewed_vars() {
-  const int32_t v = script_debugger.viewed_script;
-  if (v < 0 || v > nowscript || !script_calls[v].scr) return 0;
-  return script_calls[v].scr->vars;
+  const int32_t v = script_game.script_debugger.viewed_script;
+  if (v < 0 || v > script_play.nowscript || !script_play.script_calls[v].scr) return 0;
+  return script_play.script_calls[v].scr->vars;
 }
 
 enum class KeyResult { redraw, leave, fall_through };
 
 KeyResult handle_key(int32_t key, int32_t& mode, int32_t page, const std::vector<std::string>& plot_lines) {
-  ScriptDebuggerState& d = script_debugger;
+  ScriptDebuggerState& d = script_game.script_debugger;
   switch (key) {
     case SC_ESC:
     case SC_F10:
@@ -307,14 +308,14 @@ KeyResult handle_key(int32_t key, int32_t& mode, int32_t page, const std::vector
     case SC_N:
       mode |= 8;
       d.step_mode = 8;
-      d.step_start_script = nowscript;
+      d.step_start_script = script_play.nowscript;
       return KeyResult::fall_through;
     case SC_U:
-      if (nowscript < 0) return KeyResult::fall_through;
+      if (script_play.nowscript < 0) return KeyResult::fall_through;
       mode |= 8;
       d.step_mode = 3;
-      d.step_target_depth = scrat[nowscript].depth - 1;
-      d.step_target_script = nowscript;
+      d.step_target_depth = script_play.scrat[script_play.nowscript].depth - 1;
+      d.step_target_script = script_play.nowscript;
       return KeyResult::fall_through;
     case SC_W:
       mode |= 8;
@@ -327,10 +328,10 @@ KeyResult handle_key(int32_t key, int32_t& mode, int32_t page, const std::vector
       d.step_target_script = kNone;
       return KeyResult::fall_through;
     case SC_F:
-      if (nowscript < 0) return KeyResult::fall_through;
+      if (script_play.nowscript < 0) return KeyResult::fall_through;
       mode |= 8 | 64;
       d.step_mode = 2;
-      d.step_target_script = nowscript;
+      d.step_target_script = script_play.nowscript;
       d.step_target_depth = -1;
       return KeyResult::fall_through;
     default: return KeyResult::fall_through;
@@ -359,17 +360,17 @@ std::vector<std::string> debugger_plotstr_lines() {
 }
 
 void SCRIPTWATCHER(int32_t& mode, bool drawing_only) {
-  ScriptDebuggerState& d = script_debugger;
+  ScriptDebuggerState& d = script_game.script_debugger;
   const bool pushed = mode > 1 && !drawing_only;
   if (pushed) PUSH_AND_RESET_GFXIO_STATE();
 
   const std::vector<std::string> plot_lines = debugger_plotstr_lines();
   d.plotstr_scroll = std::max(std::min(d.plotstr_scroll, static_cast<int32_t>(plot_lines.size()) - 20), 0);
-  if (nowscript >= 0 && current_node) {
-    ScriptCallRecord& call = script_calls[nowscript];
-    call.curkind = current_node[0];
-    call.curvalue = current_node[1];
-    call.curargc = current_node[2];
+  if (script_play.nowscript >= 0 && script_game.current_node) {
+    ScriptCallRecord& call = script_play.script_calls[script_play.nowscript];
+    call.curkind = script_game.current_node[0];
+    call.curvalue = script_game.current_node[1];
+    call.curargc = script_game.current_node[2];
   }
   if (mode == 1) {
     d.step_target_script = d.step_target_depth = kNone;
@@ -396,36 +397,36 @@ void SCRIPTWATCHER(int32_t& mode, bool drawing_only) {
 }
 
 void BREAKPOINT(int32_t& mode, int32_t callspot) {
-  ScriptDebuggerState& d = script_debugger;
+  ScriptDebuggerState& d = script_game.script_debugger;
   if (d.step_mode != 0) {
-    if (nowscript == -1 && d.step_mode != 8) {
+    if (script_play.nowscript == -1 && d.step_mode != 8) {
       d.step_mode = 0;
       d.step_target_script = d.step_target_depth = kNone;
       return;
     }
     if (d.step_target_script != kNone) {
-      if (nowscript > d.step_target_script) return;
-      if (nowscript < d.step_target_script) {
+      if (script_play.nowscript > d.step_target_script) return;
+      if (script_play.nowscript < d.step_target_script) {
         d.step_target_script = d.step_target_depth = kNone;
       } else if (d.step_target_depth == kNone) {
         d.step_target_script = kNone;
-      } else if (scrat[nowscript].depth > d.step_target_depth) {
+      } else if (script_play.scrat[script_play.nowscript].depth > d.step_target_depth) {
         return;
       } else {
         d.step_target_script = d.step_target_depth = kNone;
       }
     }
-    const int32_t curargn = nowscript >= 0 ? scrat[nowscript].curargn : 0;
+    const int32_t curargn = script_play.nowscript >= 0 ? script_play.scrat[script_play.nowscript].curargn : 0;
     switch (d.step_mode) {
       case 4: break;
       case 8:
-        if (nowscript == d.step_start_script) return;
+        if (script_play.nowscript == d.step_start_script) return;
         break;
       case 1:
       case 2:
       case 3:
-        if (callspot == 1 && current_node && current_node[0] == tyflow) {
-          const int32_t v = current_node[1];
+        if (callspot == 1 && script_game.current_node && script_game.current_node[0] == tyflow) {
+          const int32_t v = script_game.current_node[1];
           if ((v == flowif && curargn != 1) || (v == flowfor && curargn != 4) || (v == flowwhile && curargn != 1))
             return;
         }
@@ -447,4 +448,4 @@ void SCRIPT_DEBUGGER_COMMAND() {
   START_FIBRE_TIMING();
 }
 
-void reset_debugger_state() { script_debugger = ScriptDebuggerState{}; }
+void reset_debugger_state() { script_game.script_debugger = ScriptDebuggerState{}; }

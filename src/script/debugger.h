@@ -43,7 +43,7 @@ struct ScriptDebuggerState {
 
   bool operator==(const ScriptDebuggerState&) const = default;
 };
-// script_debugger (script/scriptrecords.h) afresh.
+// script_game.script_debugger (script/scriptrecords.h) afresh.
 void reset_debugger_state();
 
-#include "script/scriptrecords.h"  // script_debugger
+#include "script/scriptrecords.h"  // script_game.script_debugger

@@ -119,7 +119,7 @@ std::string STANDARD_EMBED_CODES(char letter, int32_t n) {
       const int32_t slot = RANK_TO_PARTY_SLOT(n);
       return slot >= 0 && slot <= 3 ? party_name(slot) : std::string();
     }
-    case 'V': return n >= 0 && n <= max_global_id ? std::to_string(script_globals[n]) : std::string();
+    case 'V': return n >= 0 && n <= max_global_id ? std::to_string(script_play.script_globals[n]) : std::string();
     case 'S': return n >= 0 && n < kPlotStrings ? state_play.plotstr[n].str : std::string();
     default: return rebuilt_code(letter, n);
   }
@@ -214,7 +214,7 @@ void EMBEDSLICETREE(Slice* sl, int32_t saveslot) {
 
 std::string SCRIPT_SPRINTF() {
   const int32_t argc = script_command_argc();
-  const int32_t fmt_id = retvals[1];
+  const int32_t fmt_id = script_game.retvals[1];
   // The command checked the id; a direct call with a bad one formats nothing.
   const std::string fmt = fmt_id >= 0 && fmt_id < kPlotStrings ? state_play.plotstr[fmt_id].str : std::string();
   std::string result;
@@ -241,7 +241,7 @@ std::string SCRIPT_SPRINTF() {
                 5);
       break;
     }
-    const int32_t v = next < max_script_args ? retvals[next] : 0;
+    const int32_t v = next < max_script_args ? script_game.retvals[next] : 0;
     switch (c) {
       case 's':
         if (VALID_PLOTSTR(v, 5)) result += state_play.plotstr[v].str;

@@ -37,10 +37,10 @@ std::string STANDARD_EMBED_CODES(char letter, int32_t n);
 // the slot holds no save.
 std::string SAVESLOT_EMBED_CODES(int32_t slot, char letter, int32_t n);
 
-// The running command's format (script string retvals[1]) filled from
-// retvals[2..]: %s %d %x %o %b %c and %%. Errors go to SCRIPTERR at level 5 with
-// the command's name; the text made so far is returned. The format is read by
-// hand, never handed to a printf-family function.
+// The running command's format (script string script_game.retvals[1]) filled from
+// script_game.retvals[2..]: %s %d %x %o %b %c and %%. Errors go to SCRIPTERR at
+// level 5 with the command's name; the text made so far is returned. The format
+// is read by hand, never handed to a printf-family function.
 std::string SCRIPT_SPRINTF();
 
 // ---- Save-slot queries (the save-game module installs them) -----------------------

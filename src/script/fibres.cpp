@@ -25,8 +25,6 @@ constexpr int32_t kMaxScriptIndex = script_records - 1;  // 127
 constexpr int32_t kPrefRestartRunningScript = 10;       // double triggers start the running script again
 constexpr int32_t kPrefResumeFibreAtOnce = 33;          // an uncovered fibre that doesn't wait runs this tick
 
-auto& wait_tests = script_run.wait_tests;
-
 // The node the running script is at (the command it waits in or calls from);
 // -1s when its position lies outside its code.
 void remember_node(ScriptCallRecord& call, const OldScriptState& st, int32_t ptr) {
@@ -47,7 +45,7 @@ void release(OldScriptState& st) {
 
 // A starting script's heap frame, its end slot too, cleared.
 [[gnu::always_inline]] inline void clear_frame(int32_t frame0, int32_t heapend) {
-  int32_t* frame = &script_heap[frame0];
+  int32_t* frame = &script_play.script_heap[frame0];
   const int32_t slots = heapend - frame0 + 1;
   if (slots <= 4) {
     for (int32_t i = 0; i < slots; ++i) frame[i] = 0;
@@ -62,14 +60,14 @@ void release(OldScriptState& st) {
                                               int32_t count) {
   const int64_t last = std::min<int64_t>(int64_t{script_heap_last} - frame0, int64_t{scr.args} - 1);
   const int32_t n = static_cast<int32_t>(std::min<int64_t>(count, last + 1));
-  int32_t* frame = &script_heap[frame0];
+  int32_t* frame = &script_play.script_heap[frame0];
   for (int32_t i = 0; i < n; ++i) frame[i] = values[i];
 }
 
 // The record of a script starting at index: state start, its heap frame
 // cleared, enclosing scripts' frames found.
 [[gnu::always_inline]] inline const char* set_up_record(int32_t index, ScriptData* script, bool clear = true) {
-  OldScriptState& st = scrat[index];
+  OldScriptState& st = script_play.scrat[index];
   st.state = ststart;
   st.ptr = 0;
   st.ret = 0;
@@ -84,9 +82,9 @@ void release(OldScriptState& st) {
   st.nestdepth = script->nestdepth < 0 ? 0 : script->nestdepth > max_nestdepth ? max_nestdepth
                                                                                   : script->nestdepth;
   st.curargn = 0;
-  current_node = st.code;
+  script_game.current_node = st.code;
 
-  st.frames[0] = index > 0 ? scrat[index - 1].heapend : 0;
+  st.frames[0] = index > 0 ? script_play.scrat[index - 1].heapend : 0;
   st.heapend = st.frames[0] + script->vars;
   if (st.heapend > script_heap_last) return "script heap overflow";
   if (clear) clear_frame(st.frames[0], st.heapend);
@@ -97,7 +95,7 @@ void release(OldScriptState& st) {
     SCRIPTERR("Could not find parent call frame on scrat stack", 8);
     return "corrupt/unsupported script";
   }
-  for (int32_t j = 1; j <= st.nestdepth; ++j) st.frames[j] = scrat[found].frames[j - 1];
+  for (int32_t j = 1; j <= st.nestdepth; ++j) st.frames[j] = script_play.scrat[found].frames[j - 1];
   return nullptr;
 }
 
@@ -112,11 +110,11 @@ void release(OldScriptState& st) {
 // are already what the start leaves (see_unseen_call).
 [[gnu::always_inline]] inline int32_t start_loaded_script(int32_t index, int32_t n, ScriptData* scr, bool newcall,
                                                           const char* trigger_type, bool unseen = false) {
-  if (script_profiling && !unseen) scr->numcalls++;
-  if (!unseen) scr->lastuse = ++script_use_counter;
+  if (script_run.script_profiling && !unseen) scr->numcalls++;
+  if (!unseen) scr->lastuse = ++script_game.script_use_counter;
   if (newcall) scr->trigger_type = trigger_type;
 
-  ScriptCallRecord& call = script_calls[index];
+  ScriptCallRecord& call = script_play.script_calls[index];
   call = ScriptCallRecord{};
   call.scr = scr;
   call.id = n;
@@ -125,12 +123,12 @@ void release(OldScriptState& st) {
     return 0;
   }
   if (newcall && index > 0) {
-    if (script_profiling) STOP_FIBRE_TIMING();
-    scrat[index - 1].state = -scrat[index - 1].state;  // suspends the fibre below
+    if (script_run.script_profiling) STOP_FIBRE_TIMING();
+    script_play.scrat[index - 1].state = -script_play.scrat[index - 1].state;  // suspends the fibre below
   }
-  nowscript = index;
+  script_play.nowscript = index;
   if (!unseen) script_add_reference(*scr);
-  if (script_profiling) {
+  if (script_run.script_profiling) {
     if (newcall) START_FIBRE_TIMING();
     else if (!unseen) SCRIPT_CALL_TIMING();
   }
@@ -142,25 +140,27 @@ void release(OldScriptState& st) {
 const char* init_script_record(int32_t index, ScriptData* script) { return set_up_record(index, script); }
 
 void set_script_args(const int32_t* values, int32_t count) {
-  const OldScriptState& st = scrat[nowscript];
+  const OldScriptState& st = script_play.scrat[script_play.nowscript];
   if (st.scr) write_args(st.frames[0], *st.scr, values, count);
 }
 
 int32_t RUNSCRIPT(int32_t id, bool newcall, bool double_trigger_check, const char* trigger_type) {
   const int32_t n = DECODETRIGGER(id, true);
   if (n == 0) return 2;
-  if (!insideinterpreter && !newcall) {
+  if (!script_game.insideinterpreter && !newcall) {
     showbug("RUNSCRIPT: newcall=NO outside interpreter");
     return 0;
   }
-  const int32_t index = nowscript + 1;
+  const int32_t index = script_play.nowscript + 1;
   if (index > kMaxScriptIndex) {
     SCRIPTERR(std::string("Can't load ") + trigger_type + " script " + SCRIPTNAME(n) + ", too many scripts running", 6);
     return 0;
   }
-  if (double_trigger_check && index > 0 && script_calls[index - 1].id == n && !PREFBIT(kPrefRestartRunningScript))
+  if (double_trigger_check && index > 0 && script_play.script_calls[index - 1].id == n &&
+      !PREFBIT(kPrefRestartRunningScript))
     return 2;
-  if (nowscript >= 0) remember_current_node(script_calls[nowscript], scrat[nowscript]);
+  if (script_play.nowscript >= 0)
+    remember_current_node(script_play.script_calls[script_play.nowscript], script_play.scrat[script_play.nowscript]);
 
   ScriptData* scr = LOADSCRIPT(n, true);
   if (!scr) {
@@ -175,9 +175,9 @@ namespace {
 // The refusals of run_resolved_script, for a call from record caller.
 [[gnu::always_inline]] inline bool can_run_resolved(const ScriptData& scr, int32_t n, int32_t caller) {
   const int32_t index = caller + 1;
-  if (!insideinterpreter || caller < 0 || index > kMaxScriptIndex || scr.id != n || n <= 0 || !scr.code)
+  if (!script_game.insideinterpreter || caller < 0 || index > kMaxScriptIndex || scr.id != n || n <= 0 || !scr.code)
     return false;
-  if (int64_t{scrat[caller].heapend} + scr.vars > script_heap_last) return false;
+  if (int64_t{script_play.scrat[caller].heapend} + scr.vars > script_heap_last) return false;
   return scr.parent == 0 || find_parent_record(index, scr.parent) >= 0;
 }
 
@@ -185,11 +185,11 @@ namespace {
 
 bool run_resolved_script(ScriptData& scr, int32_t n, const int32_t* args, int32_t argc) {
   // What RUNSCRIPT would refuse or report is left to it.
-  if (!can_run_resolved(scr, n, nowscript)) return false;
-  const int32_t index = nowscript + 1;
-  remember_current_node(script_calls[nowscript], scrat[nowscript]);
+  if (!can_run_resolved(scr, n, script_play.nowscript)) return false;
+  const int32_t index = script_play.nowscript + 1;
+  remember_current_node(script_play.script_calls[script_play.nowscript], script_play.scrat[script_play.nowscript]);
   if (start_loaded_script(index, n, &scr, false, "called") != 1) return false;
-  write_args(scrat[index].frames[0], scr, args, argc);
+  write_args(script_play.scrat[index].frames[0], scr, args, argc);
   return true;
 }
 
@@ -218,23 +218,24 @@ namespace {
 
 }  // namespace
 
-int32_t start_unseen_call(const UnseenCallee& c, int32_t caller, int32_t base, const int32_t* const* args) {
+int32_t start_unseen_call(const UnseenCallee& c, int32_t caller, int32_t base, const int32_t* window,
+                          const int32_t* args) {
   const int32_t index = caller + 1;
   const int32_t vars = c.vars, argn = c.argn;
-  const int32_t frame0 = scrat[caller].heapend;
+  const int32_t frame0 = script_play.scrat[caller].heapend;
   const int32_t heapend = frame0 + vars;
   // can_run_resolved's refusals that can change from call to call.
-  if (index > kMaxScriptIndex || heapend > script_heap_last || !insideinterpreter) return 0;
+  if (index > kMaxScriptIndex || heapend > script_heap_last || !script_game.insideinterpreter) return 0;
   ScriptData& scr = *c.scr;
-  ScriptCallRecord& up = script_calls[caller];
+  ScriptCallRecord& up = script_play.script_calls[caller];
   up.curkind = c.node[0];
   up.curvalue = c.node[1];
   up.curargc = c.node[2];
-  scr.lastuse = ++script_use_counter;
+  scr.lastuse = ++script_game.script_use_counter;
   // The node a call from the callee names, as in a fresh call record.
-  ScriptCallRecord& call = script_calls[index];
+  ScriptCallRecord& call = script_play.script_calls[index];
   call.curkind = call.curvalue = call.curargc = -1;
-  OldScriptState& st = scrat[index];
+  OldScriptState& st = script_play.scrat[index];
   st.frames[0] = frame0;
   st.heapend = heapend;
   st.nestdepth = 0;
@@ -243,19 +244,19 @@ int32_t start_unseen_call(const UnseenCallee& c, int32_t caller, int32_t base, c
   // The frame, its end slot too: the arguments, then 0s (as clear_frame, then
   // write_args: args <= vars). Every argument is read first: one may lie in
   // the frame (a local of the caller's past its own frame).
-  int32_t* frame = &script_heap[frame0];
+  int32_t* frame = &script_play.script_heap[frame0];
   switch (argn) {
     case 0: break;
-    case 1: frame[0] = *args[0]; break;
+    case 1: frame[0] = window[args[0]]; break;
     case 2: {
-      const int32_t a0 = *args[0], a1 = *args[1];
+      const int32_t a0 = window[args[0]], a1 = window[args[1]];
       frame[0] = a0;
       frame[1] = a1;
       break;
     }
     default: {
       int32_t values[max_script_args];
-      for (int32_t i = 0; i < argn; ++i) values[i] = *args[i];
+      for (int32_t i = 0; i < argn; ++i) values[i] = window[args[i]];
       for (int32_t i = 0; i < argn; ++i) frame[i] = values[i];
     }
   }
@@ -265,13 +266,13 @@ int32_t start_unseen_call(const UnseenCallee& c, int32_t caller, int32_t base, c
 }
 
 void see_unseen_call(ScriptData& scr, int32_t n, int32_t caller_ptr, bool referenced) {
-  OldScriptState& st = scrat[nowscript + 1];
-  ScriptCallRecord& call = script_calls[nowscript + 1];
+  OldScriptState& st = script_play.scrat[script_play.nowscript + 1];
+  ScriptCallRecord& call = script_play.script_calls[script_play.nowscript + 1];
   // What the callee did while unseen: its ret, the node of its last call.
   const int32_t ret = st.ret;
   const int32_t node[3] = {call.curkind, call.curvalue, call.curargc};
-  remember_node(script_calls[nowscript], scrat[nowscript], caller_ptr);
-  start_loaded_script(nowscript + 1, n, &scr, false, "called", true);
+  remember_node(script_play.script_calls[script_play.nowscript], script_play.scrat[script_play.nowscript], caller_ptr);
+  start_loaded_script(script_play.nowscript + 1, n, &scr, false, "called", true);
   if (!referenced) script_add_reference(scr);
   st.ret = ret;
   call.curkind = node[0];
@@ -280,17 +281,17 @@ void see_unseen_call(ScriptData& scr, int32_t n, int32_t caller_ptr, bool refere
 }
 
 void finish_unseen_call(ScriptData& scr, bool referenced) {
-  ++script_use_counter;
-  scr.lastuse = script_use_counter;
+  ++script_game.script_use_counter;
+  scr.lastuse = script_game.script_use_counter;
   if (referenced) DEREF_SCRIPT(&scr);
 }
 
 void SCRIPT_START_WAITING(int32_t waitarg, int32_t waitarg2) {
-  if (!insideinterpreter) SCRIPTERR("script_start_waiting called outside interpreter", 8);
-  if (nowscript < 0) return;  // no script to make wait
-  OldScriptState& st = scrat[nowscript];
+  if (!script_game.insideinterpreter) SCRIPTERR("script_start_waiting called outside interpreter", 8);
+  if (script_play.nowscript < 0) return;  // no script to make wait
+  OldScriptState& st = script_play.scrat[script_play.nowscript];
   if (st.state != streturn) SCRIPTERR("script_start_waiting called outside of command handler", 8);
-  ScriptCallRecord& call = script_calls[nowscript];
+  ScriptCallRecord& call = script_play.script_calls[script_play.nowscript];
   call.waiting = 1;
   call.waitarg = waitarg;
   call.waitarg2 = waitarg2;
@@ -298,16 +299,16 @@ void SCRIPT_START_WAITING(int32_t waitarg, int32_t waitarg2) {
 }
 
 void SCRIPT_STOP_WAITING(int32_t returnvalue) {
-  if (nowscript < 0) return;
-  ScriptCallRecord& call = script_calls[nowscript];
-  OldScriptState& st = scrat[nowscript];
+  if (script_play.nowscript < 0) return;
+  ScriptCallRecord& call = script_play.script_calls[script_play.nowscript];
+  OldScriptState& st = script_play.scrat[script_play.nowscript];
   if (call.waiting == 0) SCRIPTERR("script_stop_waiting: script isn't waiting", 8);
   if (call.waiting == 1) {
     if (st.state != stwait) {
       SCRIPTERR("script_stop_waiting: unexpected scrat().state = " + std::to_string(st.state), 8);
     } else {
       st.state = streturn;
-      script_return_value = returnvalue;
+      script_game.script_return_value = returnvalue;
     }
   }
   call.waiting = 0;
@@ -315,15 +316,15 @@ void SCRIPT_STOP_WAITING(int32_t returnvalue) {
 
 bool INSTALL_WAIT_CONDITION(int32_t cmdid, WaitConditionTest test) {
   if (cmdid < 0 || cmdid >= kScriptCommandCount) return false;
-  wait_tests[cmdid] = test;
+  script_run.wait_tests[cmdid] = test;
   return true;
 }
 
 void PROCESS_WAIT_CONDITIONS() {
-  if (nowscript < 0) return;
-  const int32_t cmdid = script_calls[nowscript].curvalue;
-  if (cmdid >= 0 && cmdid < kScriptCommandCount && wait_tests[cmdid]) {
-    wait_tests[cmdid](cmdid);
+  if (script_play.nowscript < 0) return;
+  const int32_t cmdid = script_play.script_calls[script_play.nowscript].curvalue;
+  if (cmdid >= 0 && cmdid < kScriptCommandCount && script_run.wait_tests[cmdid]) {
+    script_run.wait_tests[cmdid](cmdid);
     return;
   }
   SCRIPTERR("illegal wait substate " + std::to_string(cmdid), 8);
@@ -331,29 +332,30 @@ void PROCESS_WAIT_CONDITIONS() {
 }
 
 void KILLSCRIPTTHREAD() {
-  if (!insideinterpreter || nowscript < 0) {
+  if (!script_game.insideinterpreter || script_play.nowscript < 0) {
     showbug("KILLSCRIPTTHREAD: Inappropriate call");
     return;
   }
-  DEBUGINFO("Killing script fibre; last script = " + SCRIPTNAME(scrat[nowscript].id));
-  scrat[nowscript].state = stdone;
-  while (nowscript > 0 && scrat[nowscript - 1].state >= 0) {
-    release(scrat[nowscript]);
-    nowscript--;
+  DEBUGINFO("Killing script fibre; last script = " + SCRIPTNAME(script_play.scrat[script_play.nowscript].id));
+  script_play.scrat[script_play.nowscript].state = stdone;
+  while (script_play.nowscript > 0 && script_play.scrat[script_play.nowscript - 1].state >= 0) {
+    release(script_play.scrat[script_play.nowscript]);
+    script_play.nowscript--;
   }
   GAMESTATE.script_log.last_logged = -1;
   // A root a command has just triggered hasn't started: it pushed nothing.
-  if (scrat[nowscript].stackbase >= 0) set_script_stack_depth(scrat[nowscript].stackbase);
+  if (script_play.scrat[script_play.nowscript].stackbase >= 0)
+    set_script_stack_depth(script_play.scrat[script_play.nowscript].stackbase);
   // The interpreter finishes the root like a script that ended, which
   // resumes the fibre below.
-  scrat[nowscript].state = stdone;
+  script_play.scrat[script_play.nowscript].state = stdone;
 }
 
 void KILLALLSCRIPTS() {
   STOP_FIBRE_TIMING();
-  if (nowscript >= 0) scrat[nowscript].state = stexit;  // a running loop stops
-  for (int32_t i = nowscript; i >= 0; i--) release(scrat[i]);
-  nowscript = -1;
+  if (script_play.nowscript >= 0) script_play.scrat[script_play.nowscript].state = stexit;  // a running loop stops
+  for (int32_t i = script_play.nowscript; i >= 0; i--) release(script_play.scrat[i]);
+  script_play.nowscript = -1;
   GAMESTATE.script_log.last_logged = -1;
   set_script_stack_depth(0);
   DEQUEUE_SCRIPTS();
@@ -361,24 +363,24 @@ void KILLALLSCRIPTS() {
 
 void RESETINTERPRETER() {
   KILLALLSCRIPTS();
-  if (loaded_script_count > 0) {
-    if (script_profiling) PRINT_SCRIPT_PROFILING();
+  if (script_game.loaded_script_count > 0) {
+    if (script_run.script_profiling) PRINT_SCRIPT_PROFILING();
     FREESCRIPTS(0);
   }
 }
 
 void EXECUTE_SCRIPT_FIBRES() {
-  while (nowscript >= 0) {
-    if (script_calls[nowscript].waiting != 0) {
+  while (script_play.nowscript >= 0) {
+    if (script_play.script_calls[script_play.nowscript].waiting != 0) {
       PROCESS_WAIT_CONDITIONS();
-      if (nowscript < 0 || script_calls[nowscript].waiting != 0) return;
+      if (script_play.nowscript < 0 || script_play.script_calls[script_play.nowscript].waiting != 0) return;
     }
-    insideinterpreter = true;
-    resumed_fibre_flag = 0;
+    script_game.insideinterpreter = true;
+    script_game.resumed_fibre_flag = 0;
     SCRIPTINTERPRETER();
-    insideinterpreter = false;
-    if (resumed_fibre_flag == -2) resumed_fibre_flag = PREFBIT(kPrefResumeFibreAtOnce) ? -1 : 0;
-    if (resumed_fibre_flag == 0) return;
+    script_game.insideinterpreter = false;
+    if (script_game.resumed_fibre_flag == -2) script_game.resumed_fibre_flag = PREFBIT(kPrefResumeFibreAtOnce) ? -1 : 0;
+    if (script_game.resumed_fibre_flag == 0) return;
   }
 }
 

@@ -10,7 +10,7 @@ struct ScriptData;
 
 // Starts trigger or script id: newcall true as a new fibre, false as a call
 // from the running script (only inside the interpreter). 1 started (it is now
-// nowscript), 2 nothing to start (no script, or a refused double trigger),
+// script_play.nowscript), 2 nothing to start (no script, or a refused double trigger),
 // 0 failed (reported).
 int32_t RUNSCRIPT(int32_t id, bool newcall, bool double_trigger_check, const char* trigger_type);
 // RUNSCRIPT (n, called from the running script) for a script already loaded
@@ -30,23 +30,24 @@ struct UnseenCallee {
   int32_t node[3] = {-1, -1, -1};  // the call's node: kind, value, argc
 };
 UnseenCallee unseen_callee(ScriptData& scr, int32_t n, int32_t value, int32_t argc);
-// Starts that call from record caller (nowscript, or a record above it that
-// is itself unseen): only what outlasts the call or what a call from the
-// callee needs is done: the caller's call record's node, the use counter,
-// the callee's call record's node (none), its frame with its arguments
-// (args: where the call's argc values lie), and of its record frames[0], heapend,
-// nestdepth, ret and stackbase = base. The callee's reference is taken only
-// when it has none: one it has is held by a record below, which outlasts
-// the call. 0 where run_resolved_script would refuse (nothing changed), 1
-// started with its reference taken, 2 without.
+// Starts that call from record caller (script_play.nowscript, or a record
+// above it that is itself unseen): only what outlasts the call or what a call
+// from the callee needs is done: the caller's call record's node, the use
+// counter, the callee's call record's node (none), its frame with its
+// arguments (the call's argc values: window[args[i]]), and of its record
+// frames[0], heapend, nestdepth, ret and stackbase = base. The callee's reference is taken only
+// when it has none: one it has is held by a record below, which outlasts the
+// call. 0 where run_resolved_script would refuse (nothing changed), 1 started
+// with its reference taken, 2 without.
 // The profiler's counts are the caller's to make (script/calltiming.h).
 // Before anything may look, see_unseen_call does the rest of the start (the
-// unseen record at nowscript + 1, its ret and the node its call record names
-// kept; its reference taken unless referenced), its caller's record being
-// written; a call that ends unseen ends with finish_unseen_call (and the
-// profiler's time_unseen_return), which gives its reference back when
+// unseen record at script_play.nowscript + 1, its ret and the node its call
+// record names kept; its reference taken unless referenced), its caller's
+// record being written; a call that ends unseen ends with finish_unseen_call
+// (and the profiler's time_unseen_return), which gives its reference back when
 // referenced.
-int32_t start_unseen_call(const UnseenCallee& c, int32_t caller, int32_t base, const int32_t* const* args);
+int32_t start_unseen_call(const UnseenCallee& c, int32_t caller, int32_t base, const int32_t* window,
+                          const int32_t* args);
 void see_unseen_call(ScriptData& scr, int32_t n, int32_t caller_ptr, bool referenced);
 void finish_unseen_call(ScriptData& scr, bool referenced);
 
@@ -56,10 +57,11 @@ void finish_unseen_call(ScriptData& scr, bool referenced);
 void SCRIPT_START_WAITING(int32_t waitarg, int32_t waitarg2);
 void SCRIPT_STOP_WAITING(int32_t returnvalue);
 
-// Tests the wait of the script at nowscript by the command it waits in.
+// Tests the wait of the script at script_play.nowscript by the command it waits in.
 void PROCESS_WAIT_CONDITIONS();
 // The test of one waiting command: called with the waiting script's call
-// record at nowscript; ends the wait with SCRIPT_STOP_WAITING or leaves it.
+// record at script_play.nowscript; ends the wait with SCRIPT_STOP_WAITING or
+// leaves it.
 using WaitConditionTest = void (*)(int32_t cmdid);
 // Installed by the command families beside their bodies; a waiting command
 // without one reports "illegal wait substate" and ends its wait with 0.
@@ -77,4 +79,4 @@ void RESETINTERPRETER();
 // waits (or any one with general preference bit 33).
 void EXECUTE_SCRIPT_FIBRES();
 
-#include "script/scriptrecords.h"  // insideinterpreter, resumed_fibre_flag
+#include "script/scriptrecords.h"  // script_game.insideinterpreter, script_game.resumed_fibre_flag

@@ -23,12 +23,13 @@
 #include <string>
 
 // The loop keeps the running record's ptr, curargn and depth and the stack
-// position in locals, and writes them back to the record and script_stack
+// position in locals, and writes them back to the record and script_game.script_stack
 // before anything outside the loop can look at them (commands, script calls,
 // error reports, the debugger, the occasional check). The state is not kept
 // at all while the loop runs: each label below is a state. After a call out,
-// the loop re-reads everything from scrat(nowscript), since commands, calls,
-// error dialogs and kills change nowscript, the state and the stack.
+// the loop re-reads everything from script_play.scrat[script_play.nowscript],
+// since commands, calls, error dialogs and kills change script_play.nowscript,
+// the state and the stack.
 //
 // Compiled code is untrusted: every argument index is checked against the
 // code's size before its words are read, every descent checks that the node's
@@ -46,30 +47,26 @@ constexpr double kCheckInterval = 0.1;
 // A cap on the script stack: only a cycle in corrupt code comes near it.
 constexpr int64_t kMaxStackEntries = int64_t{1} << 22;
 
-auto& check_counter = script_game.check_counter;
-auto& next_check_time = script_game.next_check_time;
-auto& first_check = script_game.first_check;
-
 }  // namespace
 
-bool occasional_check_due() { return TIMER_PAST(next_check_time); }
+bool occasional_check_due() { return TIMER_PAST(script_game.next_check_time); }
 
 namespace {
 
 // The clock, the interrupt key and the dialog: every kCheckEvery-th call.
 bool occasional_check_slow() {
-  if (!TIMER_PAST(next_check_time)) return false;
+  if (!TIMER_PAST(script_game.next_check_time)) return false;
   const double now = TIMER();
   if (INTERRUPTING_KEYPRESS()) {
-    if (first_check) {
+    if (script_game.first_check) {
       DEBUGINFO("Script interpreter: ignoring interruption");
     } else {
       DEBUG("Script interpreter: received interruption");
       return SCRIPT_INTERRUPT() != 0;
     }
   }
-  next_check_time = now + kCheckInterval;
-  first_check = false;
+  script_game.next_check_time = now + kCheckInterval;
+  script_game.first_check = false;
   return false;
 }
 
@@ -86,11 +83,11 @@ bool occasional_check_slow() {
   if (leaf[0] == tylocal) {
     const uint32_t slot = static_cast<uint32_t>(frame0 + leaf[1]);
     if (leaf[1] < 0 || slot > static_cast<uint32_t>(script_heap_last)) return false;
-    out = script_heap[slot];
+    out = script_play.script_heap[slot];
     return true;
   }
   if (leaf[0] == tyglobal && static_cast<uint32_t>(leaf[1]) <= static_cast<uint32_t>(max_global_id)) {
-    out = script_globals[leaf[1]];
+    out = script_play.script_globals[leaf[1]];
     return true;
   }
   return false;
@@ -114,7 +111,7 @@ template <class MakeMessage>
 
 // Where the loop goes after leaving: profiling's stop.
 void leave_loop() {
-  if (script_profiling) STOP_FIBRE_TIMING();
+  if (script_run.script_profiling) STOP_FIBRE_TIMING();
 }
 
 // Where the walker goes next: each is a step of the loop (a state of the
@@ -152,15 +149,15 @@ struct Walk {
     st->ptr = ptr;
     st->curargn = curargn;
     st->depth = depth;
-    script_stack.position = sp;
-    current_node = node;
+    script_game.script_stack.position = sp;
+    script_game.current_node = node;
   }
   [[gnu::always_inline]] void load_stack() {
-    sp = script_stack.position;
-    limit = script_stack.bottom + script_stack.size;
+    sp = script_game.script_stack.position;
+    limit = script_game.script_stack.bottom + script_game.script_stack.size;
   }
   [[gnu::always_inline]] void load_record() {
-    st = &scrat[nowscript];
+    st = &script_play.scrat[script_play.nowscript];
     size = st->codesize >= 3 ? static_cast<uint32_t>(st->codesize) : 0;
     code = size ? st->code : nullptr;  // no node fits in fewer words
     leaf_max = size ? size - 3 : 0;
@@ -185,14 +182,14 @@ struct Walk {
 
 // Calls out with the record in the given state. True when the loop goes on
 // (its registers reloaded): nothing changed the running script; false when
-// it must start again from scrat(nowscript).
+// it must start again from script_play.scrat[script_play.nowscript].
 template <class Call>
 [[gnu::always_inline]] inline bool call_out(Walk& w, int32_t state, Call call) {
-  const int32_t self = nowscript;
+  const int32_t self = script_play.nowscript;
   w.st->state = state;
   w.sync_out();
   call();
-  if (nowscript != self || w.st->state != state) return false;
+  if (script_play.nowscript != self || w.st->state != state) return false;
   w.load_record();
   return true;
 }
@@ -271,7 +268,7 @@ template <bool kChecks>
 [[gnu::always_inline]] inline Go short_circuit(Walk& w) {
   const int32_t first = w.sp[-1];
   if (w.nvalue == mathandand ? first == 0 : first != 0) {
-    script_return_value = w.nvalue == mathandand ? 0 : 1;
+    script_game.script_return_value = w.nvalue == mathandand ? 0 : 1;
     w.sp -= w.curargn;
     return Go::subreturn;
   }
@@ -282,31 +279,31 @@ template <bool kChecks>
 [[gnu::always_inline]] inline Go operator_or_command(Walk& w) {
   const int32_t argc = w.nargc, value = w.nvalue;
   if (argc > max_script_args) return fatal(w, 7, [] { return std::string("More command arguments than supported"); });
-  for (int32_t i = argc - 1; i >= 0; --i) retvals[i] = w.pop();
+  for (int32_t i = argc - 1; i >= 0; --i) script_game.retvals[i] = w.pop();
   if (w.nkind == tymath) {
     if (!scriptmath_fast(value) && !call_out(w, streturn, [&] { scriptmath_slow(value); })) return Go::outer;
     return Go::subreturn;
   }
   w.st->state = streturn;
   w.sync_out();
-  check_counter = w.counter;
+  script_game.check_counter = w.counter;
   SCRIPT_FUNCTIONS(value, argc);
-  w.counter = check_counter;
+  w.counter = script_game.check_counter;
   return Go::outer;
 }
 
 // A script call with every argument evaluated: RUNSCRIPT.
 [[gnu::always_inline]] inline Go script_call(Walk& w) {
-  const int32_t self = nowscript, argc = w.nargc;
+  const int32_t self = script_play.nowscript, argc = w.nargc;
   w.st->state = stnext;
   w.sync_out();
   const int32_t r = RUNSCRIPT(w.nvalue, false, false, "called");
   if (r == 1) {
     // The caller's argument values are still on top of the stack.
-    script_stack.position -= argc;
-    set_script_args(script_stack.position, argc);
-  } else if (nowscript == self) {
-    script_stack.position -= argc;
+    script_game.script_stack.position -= argc;
+    set_script_args(script_game.script_stack.position, argc);
+  } else if (script_play.nowscript == self) {
+    script_game.script_stack.position -= argc;
     w.st->state = streturn;
   }
   return Go::outer;
@@ -339,7 +336,7 @@ template <bool kChecks>
   const int32_t var = w.sp[-4], step = w.sp[-1];
   const int32_t slot = scriptmath_detail::own_local_slot(var, w.frame0);
   if (slot >= 0) {
-    script_heap[slot] += step;
+    script_play.script_heap[slot] += step;
   } else if (!call_out(w, stnext, [&] { WRITESCRIPTVAR(var, READSCRIPTVAR(var) + step); })) {
     return Go::outer;
   }
@@ -367,7 +364,7 @@ template <bool kChecks>
     return Go::done;
   }
   w.pop_to_parent();
-  w.push(script_return_value);
+  w.push(script_game.script_return_value);
   ++w.curargn;
   switch (landing(is_break, w.nkind, w.nvalue)) {
     case Landing::end_loop:
@@ -444,7 +441,7 @@ template <bool kChecks>
     case tyflow: return flow_completion<kChecks>(w);
     case tyscript: return script_call(w);
     case 0: {
-      const int32_t value = w.nvalue, ptr = w.ptr, self = nowscript;
+      const int32_t value = w.nvalue, ptr = w.ptr, self = script_play.nowscript;
       return fatal(w, 7, [=] {
         return "stnext encountered noop " + num(value) + " at " + num(ptr) + " in " + num(self);
       });
@@ -465,7 +462,7 @@ template <bool kChecks>
   int32_t v = 0;
   const int32_t slot = scriptmath_detail::own_local_slot(var, w.frame0);
   if (slot >= 0) {
-    v = script_heap[slot];
+    v = script_play.script_heap[slot];
   } else if (!call_out(w, stnext, [&] { v = READSCRIPTVAR(var); })) {
     return Go::outer;
   }
@@ -528,14 +525,14 @@ template <bool kChecks>
           const int32_t v = arg[1];
           return corrupt(w, [=] { return "local variable " + num(v) + " lies outside the script heap"; });
         }
-        w.push(script_heap[slot]);
+        w.push(script_play.script_heap[slot]);
         break;
       }
       case tyglobal: {
         const int32_t id = arg[1];
         if (static_cast<uint32_t>(id) > static_cast<uint32_t>(max_global_id))
           return fatal(w, 5, [=] { return "Illegal global variable id " + num(id); });
-        w.push(script_globals[id]);
+        w.push(script_play.script_globals[id]);
         break;
       }
       case tynonlocal: {
@@ -546,7 +543,7 @@ template <bool kChecks>
         const int64_t slot = static_cast<int64_t>(w.st->frames[d]) + (v & 255);
         if (slot > script_heap_last)
           return corrupt(w, [=] { return "non-local variable " + num(v) + " lies outside the script heap"; });
-        w.push(script_heap[slot]);
+        w.push(script_play.script_heap[slot]);
         break;
       }
       default: {
@@ -572,14 +569,14 @@ template <bool kChecks>
         // without descending: nothing can look at the stack meanwhile, and
         // the operators that can report go the long way.
         if (arg[0] == tymath && (argc == 2 || argc == 1) && !(arg[1] >= mathandand && arg[1] <= mathxorxor)) {
-          int32_t a, b = retvals[1];
+          int32_t a, b = script_game.retvals[1];
           if (leaf_value(w.code, w.leaf_max, w.frame0, arg[3], a) &&
               (argc == 1 || leaf_value(w.code, w.leaf_max, w.frame0, arg[4], b))) {
             int32_t r;
             if (scriptmath_compute(arg[1], a, b, w.frame0, r)) {
-              retvals[0] = a;
-              retvals[1] = b;
-              script_return_value = r;
+              script_game.retvals[0] = a;
+              script_game.retvals[1] = b;
+              script_game.script_return_value = r;
               w.push(r);
               goto after_push;
             }
@@ -591,10 +588,10 @@ template <bool kChecks>
           return corrupt(w, [=] { return "script " + num(id) + " nests deeper than its code allows (a cycle)"; });
         }
         if (w.sp + argc + 7 >= w.limit) {
-          if ((w.sp - script_stack.bottom) + argc + 7 > kMaxStackEntries)
+          if ((w.sp - script_game.script_stack.bottom) + argc + 7 > kMaxStackEntries)
             return corrupt(w, [] { return std::string("script stack overflow"); });
-          script_stack.position = w.sp;
-          CHECKOVERFLOW(script_stack, argc + 7);
+          script_game.script_stack.position = w.sp;
+          CHECKOVERFLOW(script_game.script_stack, argc + 7);
           w.load_stack();
           if (w.sp + argc + 7 >= w.limit) return corrupt(w, [] { return std::string("script stack overflow"); });
         }
@@ -604,7 +601,7 @@ template <bool kChecks>
         w.set_node(arg);
         w.ptr = ai;
         w.curargn = 0;
-        script_return_value = 0;
+        script_game.script_return_value = 0;
         if (argc > 0) continue;  // its first argument at once
         return Go::next;
       }
@@ -623,7 +620,7 @@ template <bool kChecks>
     // A math node whose last argument was pushed: computed here.
     {
       const int32_t argc = w.nargc;
-      int32_t a, b = retvals[1];
+      int32_t a, b = script_game.retvals[1];
       if (argc == 2) {
         b = w.pop();
         a = w.pop();
@@ -632,11 +629,11 @@ template <bool kChecks>
       } else {
         return Go::next;  // the state-4 step pops any other count
       }
-      retvals[0] = a;
-      retvals[1] = b;
+      script_game.retvals[0] = a;
+      script_game.retvals[1] = b;
       int32_t r;
       if (scriptmath_compute(w.nvalue, a, b, w.frame0, r)) {
-        script_return_value = r;
+        script_game.script_return_value = r;
       } else {
         const int32_t value = w.nvalue;
         if (!call_out(w, stnext, [&] { scriptmath_slow(value); })) return Go::outer;
@@ -644,16 +641,16 @@ template <bool kChecks>
     }
     --w.depth;
     w.pop_to_parent();
-    w.push(script_return_value);
+    w.push(script_game.script_return_value);
     goto after_push;
   }
 }
 
-// SUBRETURN: the current node has finished with script_return_value.
+// SUBRETURN: the current node has finished with script_game.script_return_value.
 [[gnu::always_inline]] inline Go subreturn(Walk& w) {
   if (--w.depth < 0) return Go::done;
   w.pop_to_parent();
-  w.push(script_return_value);
+  w.push(script_game.script_return_value);
   ++w.curargn;
   if (w.curargn < w.nargc) {
     if (!stops_after_child(w.nkind, w.nvalue)) return Go::doarg;
@@ -670,21 +667,21 @@ template <bool kChecks>
   if (!w.code || static_cast<uint32_t>(w.ptr) > w.leaf_max)
     return corrupt(w, [=] { return "script " + num(id) + " has no code to run"; });
   w.set_node(w.code + w.ptr);
-  script_return_value = 0;
+  script_game.script_return_value = 0;
   w.st->stackbase = script_stack_depth();
   const int32_t argc = w.nargc;
   if (argc < 0 || static_cast<uint64_t>(w.ptr) + 3 + static_cast<uint32_t>(argc) > w.size)
     return corrupt(w, [=] { return "script " + num(id) + ": root node's arguments run past the code"; });
-  if (!script_stack.bottom || w.sp + argc + 5 >= w.limit) {
-    CHECKOVERFLOW(script_stack, argc + 5);
+  if (!script_game.script_stack.bottom || w.sp + argc + 5 >= w.limit) {
+    CHECKOVERFLOW(script_game.script_stack, argc + 5);
     w.load_stack();
-    if (!script_stack.bottom || w.sp + argc + 5 >= w.limit)
+    if (!script_game.script_stack.bottom || w.sp + argc + 5 >= w.limit)
       return corrupt(w, [] { return std::string("script stack overflow"); });
   }
   if (w.nkind != tyflow) {
     const int32_t kind = w.nkind;
     REPORT(7, "Root script command not flow, but " + num(kind));
-    if (nowscript >= 0) KILLALLSCRIPTS();
+    if (script_play.nowscript >= 0) KILLALLSCRIPTS();
     return Go::leave;
   }
   if (CompiledScript* cs = compiled_form(*w.st)) {
@@ -700,7 +697,7 @@ template <bool kChecks>
 // it, and what its state asks for.
 template <bool kChecks>
 [[gnu::always_inline]] inline Go resume(Walk& w) {
-  if (nowscript < 0) return Go::leave;
+  if (script_play.nowscript < 0) return Go::leave;
   w.load_record();
   // After a command or script call, the compiled form goes on where it has
   // an entry; it stops with the walker's state rebuilt.
@@ -725,7 +722,7 @@ template <bool kChecks>
       return Go::doarg;
     case ststart: return substart<kChecks>(w);
     case stwait: {
-      ScriptCallRecord& call = script_calls[nowscript];
+      ScriptCallRecord& call = script_play.script_calls[script_play.nowscript];
       call.curkind = w.node ? w.nkind : -1;
       call.curvalue = w.node ? w.nvalue : -1;
       call.curargc = w.node ? w.nargc : -1;
@@ -733,8 +730,8 @@ template <bool kChecks>
     }
     case stdone: return Go::done;
     case sttriggered:
-      if (GAMESTATE.script_log.enabled && last_trigger) WATCHED_SCRIPT_TRIGGERED(*last_trigger);
-      script_calls[nowscript].started = -1;
+      if (GAMESTATE.script_log.enabled && script_play.last_trigger) WATCHED_SCRIPT_TRIGGERED(*script_play.last_trigger);
+      script_play.script_calls[script_play.nowscript].started = -1;
       w.st->state = ststart;
       return Go::outer;
     case sterror:
@@ -744,7 +741,7 @@ template <bool kChecks>
     default: {
       // Only a suspended or unset record gets here (the entry checks exclude
       // them): report rather than spin.
-      const int32_t self = nowscript, state = w.st->state;
+      const int32_t self = script_play.nowscript, state = w.st->state;
       REPORT(8, "script " + num(self) + " has unexpected state " + num(state));
       return Go::leave;
     }
@@ -757,7 +754,7 @@ template <bool kChecks>
   w.sync_out();
   const int32_t r = FUNCTIONDONE();
   if (r == 1) return Go::leave;
-  if (r == 2) resumed_fibre_flag = scrat[nowscript].state == stwait ? -1 : -2;
+  if (r == 2) script_game.resumed_fibre_flag = script_play.scrat[script_play.nowscript].state == stwait ? -1 : -2;
   if (GAMESTATE.debug_scripts & 8) BREAKPOINT(GAMESTATE.debug_scripts, 2);
   return Go::outer;
 }
@@ -768,13 +765,13 @@ template <bool kChecks>
 // next.
 template <bool kChecks>
 void interpreter_loop() {
-  if (script_profiling) START_FIBRE_TIMING();
-  if (nowscript >= 0) script_calls[nowscript].started = -1;
-  next_check_time = TIMER() + kFirstCheckDelay;
-  first_check = true;
+  if (script_run.script_profiling) START_FIBRE_TIMING();
+  if (script_play.nowscript >= 0) script_play.script_calls[script_play.nowscript].started = -1;
+  script_game.next_check_time = TIMER() + kFirstCheckDelay;
+  script_game.first_check = true;
 
   Walk w;
-  w.counter = check_counter;
+  w.counter = script_game.check_counter;
 #define GO(step)                                  \
   switch (step) {                                 \
     case Go::outer: goto outer;                   \
@@ -804,14 +801,14 @@ switch_step:
   GO(switch_step(w));
 finish0:
   // The current node finishes with the value 0.
-  script_return_value = 0;
+  script_game.script_return_value = 0;
 subreturn:
   GO(subreturn(w));
 block_done:
   // A block's completion rule, without the state-4 step between (the
   // debugger isn't stepping).
   w.sp -= w.curargn;
-  script_return_value = 0;
+  script_game.script_return_value = 0;
   goto subreturn;
 done:
   GO(done(w));
@@ -821,9 +818,9 @@ malformed:
   KILLTOPSCRIPT();
   goto outer;
 kill_all:
-  if (nowscript >= 0) KILLALLSCRIPTS();
+  if (script_play.nowscript >= 0) KILLALLSCRIPTS();
 leave:
-  check_counter = w.counter;
+  script_game.check_counter = w.counter;
   leave_loop();
 #undef GO
 }
@@ -831,15 +828,15 @@ leave:
 }  // namespace
 
 void SCRIPTINTERPRETER() {
-  if (nowscript < 0) return;
-  OldScriptState& st = scrat[nowscript];
+  if (script_play.nowscript < 0) return;
+  OldScriptState& st = script_play.scrat[script_play.nowscript];
   if (st.state < 0) {
     SCRIPTERR("illegally suspended script", 8);
     st.state = -st.state;
     return;
   }
   if (st.state == stnone) {
-    SCRIPTERR("script " + num(nowscript) + " became stateless", 8);
+    SCRIPTERR("script " + num(script_play.nowscript) + " became stateless", 8);
     return;
   }
   if (st.state == stwait) return;
@@ -853,8 +850,8 @@ void interpreter_loop_without_checks() { interpreter_loop<false>(); }
 int32_t FUNCTIONDONE() { return finish_running_script(); }
 
 void KILLTOPSCRIPT() {
-  if (nowscript < 0) return;
-  OldScriptState& st = scrat[nowscript];
+  if (script_play.nowscript < 0) return;
+  OldScriptState& st = script_play.scrat[script_play.nowscript];
   if (st.stackbase >= 0 && st.stackbase <= script_stack_depth()) set_script_stack_depth(st.stackbase);
   st.state = stdone;
 }
@@ -875,13 +872,13 @@ void READSTACKCOMMAND(int32_t node[4], OldScriptState& st, const int32_t* stack,
 }
 
 bool INTERPRETER_OCCASIONAL_CHECKS() {
-  if (++check_counter < kCheckEvery) return false;
-  check_counter = 0;
+  if (++script_game.check_counter < kCheckEvery) return false;
+  script_game.check_counter = 0;
   return occasional_check_slow();
 }
 
 void delay_interpreter_checks(bool again_first) {
-  next_check_time = TIMER() + kFirstCheckDelay;
-  if (again_first) first_check = true;
+  script_game.next_check_time = TIMER() + kFirstCheckDelay;
+  if (again_first) script_game.first_check = true;
 }
 

@@ -1,15 +1,17 @@
 // The interpreter: walks a running script's node tree as a state machine over
-// its scrat record, keeping evaluated argument values and saved (ptr, curargn)
-// pairs on the script stack; flow control and the occasional check.
+// its script_play.scrat record, keeping evaluated argument values and saved
+// (ptr, curargn) pairs on the script stack; flow control and the occasional
+// check.
 #pragma once
 
 #include <cstdint>
 
 struct OldScriptState;
 
-// Runs the fibre whose top record is scrat(nowscript) until a script waits,
-// all scripts end or they are killed. The caller (EXECUTE_SCRIPT_FIBRES) sets
-// the inside-interpreter flag around it and repeats it as resumed_fibre_flag asks.
+// Runs the fibre whose top record is script_play.scrat[script_play.nowscript]
+// until a script waits, all scripts end or they are killed. The caller
+// (EXECUTE_SCRIPT_FIBRES) sets the inside-interpreter flag around it and
+// repeats it as script_game.resumed_fibre_flag asks.
 void SCRIPTINTERPRETER();
 // The state machine itself (SCRIPTINTERPRETER after its entry checks).
 void SCRIPTINTERPRETER_LOOP();

@@ -22,13 +22,13 @@ int32_t item_count(const MenuDef& menu) { return static_cast<int32_t>(menu.items
 }  // namespace
 
 int32_t ASSIGN_MENU_HANDLES(MenuDef& menu) {
-  menu.handle = ++last_menu_handle;
+  menu.handle = ++script_run.last_menu_handle;
   for (MenuDefItem* item : menu.items) ASSIGN_MENU_ITEM_HANDLE(*item);
   return menu.handle;
 }
 
 int32_t ASSIGN_MENU_ITEM_HANDLE(MenuDefItem& item) {
-  item.handle = ++last_menu_item_handle;
+  item.handle = ++script_run.last_menu_item_handle;
   return item.handle;
 }
 

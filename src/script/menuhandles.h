@@ -9,9 +9,9 @@
 struct MenuDef;
 struct MenuDefItem;
 
-// The last handles given out (last_menu_handle, last_menu_item_handle in
-// script/scriptrecords.h) are 0 at program start (the first handle is 1);
-// menus and items are counted apart.
+// The last handles given out (script_run.last_menu_handle,
+// script_run.last_menu_item_handle in script/scriptrecords.h) are 0 at program
+// start (the first handle is 1); menus and items are counted apart.
 
 // Gives the menu just put on top of the stack a new handle and each of its
 // items one, in item order; returns the menu's.
@@ -43,4 +43,4 @@ bool VALID_MENU_ITEM_HANDLE(int32_t handle, int32_t& stack_slot, int32_t& item_s
 // As VALID_MENU_ITEM_HANDLE; item gets the item record (null on failure).
 bool VALID_MENU_ITEM_HANDLE_PTR(int32_t handle, MenuDefItem*& item, int32_t& stack_slot, int32_t& item_slot);
 
-#include "script/scriptrecords.h"  // last_menu_handle, last_menu_item_handle
+#include "script/scriptrecords.h"  // script_run.last_menu_handle, script_run.last_menu_item_handle

@@ -21,8 +21,6 @@
 #include <x86intrin.h>
 #endif
 
-constinit ProfilerTsc profiler_tsc;
-
 namespace {
 
 using Clock = double (*)();
@@ -48,44 +46,42 @@ ProfilerTsc measure_tsc() {
   return s;
 }
 double tsc_clock() {
-  return static_cast<double>(static_cast<int64_t>(__rdtsc() - profiler_tsc.base)) * profiler_tsc.seconds_per_tick;
+  const ProfilerTsc& tsc = script_run.profiler_tsc;
+  return static_cast<double>(static_cast<int64_t>(__rdtsc() - tsc.base)) * tsc.seconds_per_tick;
 }
 Clock fastest_clock() {
-  if (!profiler_tsc.measured) profiler_tsc = measure_tsc();
-  return profiler_tsc.seconds_per_tick != 0 ? &tsc_clock : &TIMER;
+  ProfilerTsc& tsc = script_run.profiler_tsc;
+  if (!tsc.measured) tsc = measure_tsc();
+  return tsc.seconds_per_tick != 0 ? &tsc_clock : &TIMER;
 }
 #else
 Clock fastest_clock() { return &TIMER; }
 #endif
 
-// The one clock's reading, picked at the first reading, so a program that
-// never profiles never measures the time-stamp counter.
-auto& fast_reading = script_run.fast_reading;
-
 }  // namespace
 
 double profiler_clock_slow() {
   if (clock_source.monotonic != default_clock_source.monotonic) return TIMER();
-  if (!fast_reading) fast_reading = fastest_clock();
-  return fast_reading();
+  if (!script_run.fast_reading) script_run.fast_reading = fastest_clock();
+  return script_run.fast_reading();
 }
 
 namespace {
 
-auto& timer_overhead = script_run.timer_overhead;
+ScriptData* data_of(int32_t index) { return script_play.script_calls[index].scr; }
 
-ScriptData* data_of(int32_t index) { return script_calls[index].scr; }
-
-// The running fibre: nowscript downwards while the state isn't negative.
+// The running fibre: script_play.nowscript downwards while the state isn't negative.
 template <class Visit>
 void for_each_in_chain(Visit visit) {
-  for (int32_t i = nowscript; i >= 0; --i) {
-    if (scrat[i].state < 0) break;
+  for (int32_t i = script_play.nowscript; i >= 0; --i) {
+    if (script_play.scrat[i].state < 0) break;
     if (ScriptData* s = data_of(i)) visit(i, *s);
   }
 }
 
-bool timing_possible() { return script_profiling && nowscript >= 0 && insideinterpreter; }
+bool timing_possible() {
+  return script_run.script_profiling && script_play.nowscript >= 0 && script_game.insideinterpreter;
+}
 
 // "0", "0.0", "0.00", "0.000": that many decimals.
 std::string fixed(double value, int decimals) {
@@ -112,10 +108,10 @@ std::string script_name(const ScriptData& s) { return SCRIPTNAME(std::abs(s.id))
 }  // namespace
 
 void START_FIBRE_TIMING() {
-  if (!timing_possible() || fibre_timing) return;
+  if (!timing_possible() || script_run.fibre_timing) return;
   const double t = profiler_clock();
-  fibre_timing = true;
-  if (ScriptData* top = data_of(nowscript)) {
+  script_run.fibre_timing = true;
+  if (ScriptData* top = data_of(script_play.nowscript)) {
     top->numswitches += 1;
     top->totaltime -= t;
   }
@@ -132,10 +128,10 @@ void START_FIBRE_TIMING() {
 }
 
 void STOP_FIBRE_TIMING() {
-  if (!timing_possible() || !fibre_timing) return;
+  if (!timing_possible() || !script_run.fibre_timing) return;
   const double t = profiler_clock();
-  fibre_timing = false;
-  if (ScriptData* top = data_of(nowscript)) top->totaltime += t;
+  script_run.fibre_timing = false;
+  if (ScriptData* top = data_of(script_play.nowscript)) top->totaltime += t;
   for_each_in_chain([t](int32_t, ScriptData& s) {
     s.calls_in_stack -= 1;
     if (s.calls_in_stack == 0) s.childtime += t - s.laststart;
@@ -149,22 +145,24 @@ void STOP_FIBRE_TIMING() {
 }
 
 void SCRIPT_CALL_TIMING() {
-  if (nowscript < 1) return;
-  switch_to_callee(data_of(nowscript - 1), data_of(nowscript), profiler_clock());
+  if (script_play.nowscript < 1) return;
+  switch_to_callee(data_of(script_play.nowscript - 1), data_of(script_play.nowscript), profiler_clock());
 }
 
 void SCRIPT_RETURN_TIMING() {
-  if (nowscript < 0) return;
+  if (script_play.nowscript < 0) return;
   const double t = profiler_clock();
-  if (ScriptData* s = data_of(nowscript)) {
-    if (close_call(*s, t) && script_calls[nowscript].watched) GAMESTATE.script_log.last_script_time = t - s->laststart;
+  if (ScriptData* s = data_of(script_play.nowscript)) {
+    if (close_call(*s, t) && script_play.script_calls[script_play.nowscript].watched)
+      GAMESTATE.script_log.last_script_time = t - s->laststart;
   }
-  if (nowscript >= 1 && scrat[nowscript - 1].state >= 0) switch_back_to(data_of(nowscript - 1), t);
-  else fibre_timing = false;
+  if (script_play.nowscript >= 1 && script_play.scrat[script_play.nowscript - 1].state >= 0)
+    switch_back_to(data_of(script_play.nowscript - 1), t);
+  else script_run.fibre_timing = false;
 }
 
 void CLEAR_PROFILING_STATS() {
-  if (script_profiling && insideinterpreter) return;
+  if (script_run.script_profiling && script_game.insideinterpreter) return;
   for (auto& [s, score] : SORT_SCRIPTS([](const ScriptData&) { return 0.0; }, false)) {
     s->numcalls = 0;
     s->totaltime = 0;
@@ -180,7 +178,7 @@ std::vector<std::string> script_profiling_report() {
   const double t0 = profiler_clock();
   double t1 = t0;
   for (int i = 0; i < 2000; ++i) t1 = profiler_clock();
-  timer_overhead = (t1 - t0) / 2000;
+  script_run.timer_overhead = (t1 - t0) / 2000;
 
   const auto by_time = SORT_SCRIPTS(&PROFILING_SCRIPT_TOTALTIME_SCORER, false);
   double total = 0;
@@ -205,8 +203,9 @@ std::vector<std::string> script_profiling_report() {
       "ms is milliseconds (0.001 seconds), us is microseconds (0.000001 seconds)",
       "",
       "Total time recorded in interpreter: " + fixed(total, 3) + "sec",
-      "(Timer overhead = " + fixed(timer_overhead * 1000000, 2) + "us per measurement)",
-      "(Estimated time wasted profiling: " + fixed(static_cast<double>(switches) * timer_overhead, 3) + "sec)",
+      "(Timer overhead = " + fixed(script_run.timer_overhead * 1000000, 2) + "us per measurement)",
+      "(Estimated time wasted profiling: " + fixed(static_cast<double>(switches) * script_run.timer_overhead, 3) +
+          "sec)",
       "",
       "  -- All scripts sorted by time --",
       " %time        time   childtime    time/call      #calls   #switches  script name",
@@ -235,8 +234,8 @@ void PRINT_SCRIPT_PROFILING() {
 }
 
 void reset_profiler_state() {
-  script_profiling = false;
-  fibre_timing = false;
-  fast_reading = nullptr;
-  timer_overhead = 0;
+  script_run.script_profiling = false;
+  script_run.fibre_timing = false;
+  script_run.fast_reading = nullptr;
+  script_run.timer_overhead = 0;
 }

@@ -3,12 +3,26 @@
 // scripts and fibres, and the report written to the debug log.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 struct ScriptData;
 
-// Counting is on while script_profiling is set (script/scriptrecords.h).
+// The processor's time-stamp counter as the profiler's clock, when it runs at
+// a constant rate (invariant TSC): about half the cost of the steady clock,
+// which matters at two readings per script call (script/calltiming.h). Its
+// rate is measured against TIMER over 2 ms, the first time the profiler reads
+// its clock; kept in script_run.profiler_tsc.
+struct ProfilerTsc {
+  uint64_t base = 0;
+  double seconds_per_tick = 0;  // 0: not usable (or not measured yet)
+  bool measured = false;
+
+  bool operator==(const ProfilerTsc&) const = default;
+};
+
+// Counting is on while script_run.script_profiling is set (script/scriptrecords.h).
 
 // The running fibre starts/resumes or stops running (no-ops unless profiling
 // is on, a script runs and the interpreter is running).
@@ -25,7 +39,7 @@ class UntimedScope {
   UntimedScope& operator=(const UntimedScope&) = delete;
 };
 // After RUNSCRIPT made a called script the running one; before FUNCTIONDONE
-// pops the finishing one. Callers test script_profiling.
+// pops the finishing one. Callers test script_run.script_profiling.
 void SCRIPT_CALL_TIMING();
 void SCRIPT_RETURN_TIMING();
 // The compiled form's own calls: script/calltiming.h.
@@ -42,4 +56,4 @@ double PROFILING_SCRIPT_CHILDTIME_SCORER(const ScriptData& script);
 // The profiler's fields of script_run afresh (tests).
 void reset_profiler_state();
 
-#include "script/scriptrecords.h"  // script_profiling, fibre_timing
+#include "script/scriptrecords.h"  // script_run.script_profiling, script_run.fibre_timing

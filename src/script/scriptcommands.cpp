@@ -11,10 +11,6 @@
 
 namespace {
 
-// Argument count of the command running now. Commands never nest: a script a
-// command starts runs after the command has returned.
-auto& command_argc = script_game.command_argc;
-
 struct IdRange {
   int16_t first, last;
 };
@@ -112,17 +108,14 @@ struct FamilyIndex {
 };
 constexpr FamilyIndex kFamilyOf{};
 
-// Families whose missing-bodies note has been logged.
-auto& noted_families = script_run.noted_families;
-
 void noop_command(int32_t) { SCRIPTERR("encountered clean noop", 1); }
 
 // The row of a family whose bodies were never installed (INSTALL_SCRIPT_COMMANDS
 // installs every family; only a program or test that skips it gets here).
 void family_not_installed(int32_t cmdid) {
   const int32_t fam = kFamilyOf.of[cmdid];
-  if (noted_families.test(fam)) return;
-  noted_families.set(fam);
+  if (script_run.noted_families.test(fam)) return;
+  script_run.noted_families.set(fam);
   DEBUGINFO(std::string("Script commands \"") + kFamilies[fam].name + "\" have no bodies installed (first called: " +
             COMMANDNAME(cmdid) + ")");
 }
@@ -147,60 +140,64 @@ void unsupported_script_command(int32_t cmdid) {
 }
 
 void SCRIPT_FUNCTIONS(int32_t cmdid, int32_t argc) {
-  script_return_value = 0;
-  command_argc = argc;
+  script_game.script_return_value = 0;
+  script_game.command_argc = argc;
   if (static_cast<uint32_t>(cmdid) >= static_cast<uint32_t>(kScriptCommandCount)) {
     unsupported_script_command(cmdid);
     return;
   }
-  script_commands[cmdid].body(cmdid);
+  script_run.script_commands[cmdid].body(cmdid);
 }
 
 void readglobal_command(int32_t) {
-  const int32_t id = retvals[0];
+  const int32_t id = script_game.retvals[0];
   if (!global_id_in_range(id)) {
     SCRIPTERR("readglobal: Cannot read global " + std::to_string(id) + ". Out of range", 5);
     return;
   }
-  script_return_value = script_globals[id];
+  script_game.script_return_value = script_play.script_globals[id];
 }
 
 void writeglobal_command(int32_t) {
-  const int32_t id = retvals[0];
+  const int32_t id = script_game.retvals[0];
   if (!global_id_in_range(id)) {
     SCRIPTERR("writeglobal: Cannot write global " + std::to_string(id) + ". Out of range", 5);
     return;
   }
-  script_globals[id] = retvals[1];
+  script_play.script_globals[id] = script_game.retvals[1];
 }
 
 int32_t GET_OPTIONAL_ARG(int32_t argno, int32_t default_value) {
   if (argno < 0 || argno >= max_script_args) raise_runtime_error(rteOutOfBounds, __LINE__, "scriptcommands", __func__);
-  return argno < command_argc ? retvals[argno] : default_value;
+  return argno < script_game.command_argc ? script_game.retvals[argno] : default_value;
 }
 
-int32_t script_command_argc() { return command_argc; }
+int32_t script_command_argc() { return script_game.command_argc; }
 
 bool INSTALL_SCRIPT_COMMAND(int32_t id, const char* name, ScriptCommandBody body) {
   if (id < 0 || id >= kScriptCommandCount || !body) return false;
-  script_commands[id].body = body;
-  if (name) script_commands[id].name = name;
+  script_run.script_commands[id].body = body;
+  if (name) script_run.script_commands[id].name = name;
   return true;
 }
 
 namespace {
-bool at_command_node() { return insideinterpreter && current_node && current_node[0] == tyfunct; }
+bool at_command_node() {
+  return script_game.insideinterpreter && script_game.current_node && script_game.current_node[0] == tyfunct;
+}
 }  // namespace
 
 std::string INTERPRETER_CONTEXT_NAME() {
-  if (!insideinterpreter) {
+  if (!script_game.insideinterpreter) {
     showbug("interpreter_context_name called outside interpreter");
     return "";
   }
-  return at_command_node() ? COMMANDNAME(current_node[1]) + ": " : "";
+  return at_command_node() ? COMMANDNAME(script_game.current_node[1]) + ": " : "";
 }
 
-std::string CURRENT_COMMAND_NAME() { return at_command_node() ? COMMANDNAME(current_node[1]) : "(no command)"; }
+std::string CURRENT_COMMAND_NAME() {
+  return at_command_node() ? COMMANDNAME(script_game.current_node[1]) : "(no command)";
+}
 
 const char* script_command_family(int32_t cmdid) {
   if (cmdid < 0 || cmdid >= kScriptCommandCount || kFamilyOf.of[cmdid] < 0) return "";
@@ -208,7 +205,7 @@ const char* script_command_family(int32_t cmdid) {
 }
 
 void reset_script_commands() {
-  script_commands = default_script_commands();
-  noted_families.reset();
-  command_argc = 0;
+  script_run.script_commands = default_script_commands();
+  script_run.noted_families.reset();
+  script_game.command_argc = 0;
 }

@@ -12,7 +12,7 @@
 inline constexpr int32_t kScriptCommandCount = 725;  // ids 0..724
 
 // A command body; shared bodies tell their ids apart by cmdid. The result is
-// what the body leaves in script_return_value.
+// what the body leaves in script_game.script_return_value.
 using ScriptCommandBody = void (*)(int32_t cmdid);
 
 struct ScriptCommand {
@@ -25,16 +25,18 @@ struct ScriptCommand {
 
 // Indexed by id. Command families install their bodies with
 // INSTALL_SCRIPT_COMMAND; a family's ids without them log once that they have
-// no bodies and answer 0. The table is script_commands (script/scriptrecords.h).
+// no bodies and answer 0. The table is script_run.script_commands
+// (script/scriptrecords.h).
 using ScriptCommandTable = std::array<ScriptCommand, kScriptCommandCount>;
 // The table as at program load: no family's bodies installed yet.
 ScriptCommandTable default_script_commands();
 // Command families; each logs its missing-bodies note once.
 inline constexpr int32_t kScriptCommandFamilies = 33;
 
-// Runs command cmdid with the arguments in retvals; argc is the command node's
-// argument count. Sets script_return_value to 0 first; ids outside 0..724
-// (negative ones included) report "Unsupported script command" at level 7.
+// Runs command cmdid with the arguments in script_game.retvals; argc is the
+// command node's argument count. Sets script_game.script_return_value to 0
+// first; ids outside 0..724 (negative ones included) report "Unsupported script
+// command" at level 7.
 // Called only by the interpreter loop, after it set the script's state to return.
 void SCRIPT_FUNCTIONS(int32_t cmdid, int32_t argc);
 
@@ -73,4 +75,4 @@ const char* script_command_family(int32_t cmdid);
 // Every row back to its default body; the missing-bodies notes are logged again.
 void reset_script_commands();
 
-#include "script/scriptrecords.h"  // script_commands
+#include "script/scriptrecords.h"  // script_run.script_commands

@@ -32,12 +32,6 @@ int32_t (*reload_scripts_question_seam)(const std::string& message) = nullptr;
 
 namespace {
 
-auto& script_cache = script_game.script_cache;
-
-// The player chose "Don't tell me again" for the scripts that can't be
-// reloaded yet; kept for the run.
-auto& dont_tell_about_stale_scripts = script_run.dont_tell_about_stale_scripts;
-
 int32_t bucket_of(int32_t id) {
   int32_t b = id % kScriptCacheBuckets;
   return b < 0 ? b + kScriptCacheBuckets : b;
@@ -100,7 +94,8 @@ void LOAD_WRP() {
     LOAD_WRP_HEADER(tmpdir + "wr", header);
   }
   DEBUGINFO("scrdefs.wrd version: " + header.defs_version);
-  definitions_3u_or_later = !header.defs_version.empty() && std::strcmp(header.defs_version.c_str(), "3U ") >= 0;
+  script_game.definitions_3u_or_later =
+      !header.defs_version.empty() && std::strcmp(header.defs_version.c_str(), "3U ") >= 0;
 }
 
 int32_t LOADSCRIPT_OPEN_SCRIPT(int32_t id, bool complain) {
@@ -236,8 +231,8 @@ ScriptData* LOADSCRIPT(int32_t id, bool loaddata) {
       lazyclose(fnum);
       return nullptr;
     }
-    cached_code_words += script->size;
-    if (script->refcount == 0) idle_code_words += script->size;
+    script_game.cached_code_words += script->size;
+    if (script->refcount == 0) script_game.idle_code_words += script->size;
   }
   // Translated once, the first time code is asked for with the compiled form
   // on, when the compiled form runs it from its start; one it doesn't
@@ -251,7 +246,7 @@ ScriptData* LOADSCRIPT(int32_t id, bool loaddata) {
 }
 
 std::string SCRIPT_STRING_CONSTANT(int32_t slot, int32_t offset) {
-  const ScriptData* script = slot >= 0 && slot <= script_records ? script_calls[slot].scr : nullptr;
+  const ScriptData* script = slot >= 0 && slot <= script_records ? script_play.script_calls[slot].scr : nullptr;
   if (!script) {
     SCRIPTERR("script data corrupt: illegal string offset", 7);
     return "";
@@ -283,7 +278,7 @@ std::string SCRIPT_STRING_CONSTANT(const ScriptData& script, int32_t offset) {
 // ---- The cache
 
 ScriptData* SCRIPTCACHE_FIND(int32_t id) {
-  for (ScriptData* s = script_cache[bucket_of(id)]; s; s = s->next) {
+  for (ScriptData* s = script_game.script_cache[bucket_of(id)]; s; s = s->next) {
     if (s->id == id) return s;
   }
   return nullptr;
@@ -291,18 +286,18 @@ ScriptData* SCRIPTCACHE_FIND(int32_t id) {
 
 void SCRIPTCACHE_ADD(int32_t id, std::unique_ptr<ScriptData> script) {
   ScriptData* s = script.release();
-  ++script_cache_generation;
-  ScriptData*& head = script_cache[bucket_of(id)];
+  ++script_run.script_cache_generation;
+  ScriptData*& head = script_game.script_cache[bucket_of(id)];
   s->next = head;
   if (head) head->backptr = &s->next;
   s->backptr = &head;
   head = s;
-  ++loaded_script_count;
-  cached_code_words += code_words_of(*s);
-  cached_compiled_words += s->compiled_words;
+  ++script_game.loaded_script_count;
+  script_game.cached_code_words += code_words_of(*s);
+  script_game.cached_compiled_words += s->compiled_words;
   if (s->refcount == 0) {
-    idle_code_words += code_words_of(*s);
-    idle_compiled_words += s->compiled_words;
+    script_game.idle_code_words += code_words_of(*s);
+    script_game.idle_compiled_words += s->compiled_words;
   }
 }
 
@@ -315,24 +310,24 @@ void translate_loaded_script(ScriptData& script) {
 void script_compiled_form_grew(ScriptData& script, int64_t words) {
   script.compiled_words += words;
   if (!script.backptr) return;  // not cached yet: SCRIPTCACHE_ADD counts it
-  cached_compiled_words += words;
-  if (script.refcount == 0) idle_compiled_words += words;
+  script_game.cached_compiled_words += words;
+  if (script.refcount == 0) script_game.idle_compiled_words += words;
 }
 
 void script_add_reference(ScriptData& script) {
   if (++script.refcount == 1) {
-    idle_code_words -= code_words_of(script);
-    idle_compiled_words -= script.compiled_words;
+    script_game.idle_code_words -= code_words_of(script);
+    script_game.idle_compiled_words -= script.compiled_words;
   }
 }
 
 void DEREF_SCRIPT(ScriptData* script) {
   if (!script) return;
   if (--script->refcount == 0) {
-    idle_code_words += code_words_of(*script);
-    idle_compiled_words += script->compiled_words;
-    if (idle_code_words > 65536 && !script_profiling) FREESCRIPTS(49152);
-    if (idle_compiled_words > kIdleCompiledWords) drop_idle_compiled_forms(kIdleCompiledWords / 4 * 3);
+    script_game.idle_code_words += code_words_of(*script);
+    script_game.idle_compiled_words += script->compiled_words;
+    if (script_game.idle_code_words > 65536 && !script_run.script_profiling) FREESCRIPTS(49152);
+    if (script_game.idle_compiled_words > kIdleCompiledWords) drop_idle_compiled_forms(kIdleCompiledWords / 4 * 3);
   }
 }
 
@@ -343,12 +338,12 @@ void DELETE_SCRIPTDATA(ScriptData* script) {
             SCRIPTNAME(script->id < 0 ? -script->id : script->id));
     return;
   }
-  ++script_cache_generation;
-  cached_code_words -= code_words_of(*script);
-  idle_code_words -= code_words_of(*script);
-  cached_compiled_words -= script->compiled_words;
-  idle_compiled_words -= script->compiled_words;
-  --loaded_script_count;
+  ++script_run.script_cache_generation;
+  script_game.cached_code_words -= code_words_of(*script);
+  script_game.idle_code_words -= code_words_of(*script);
+  script_game.cached_compiled_words -= script->compiled_words;
+  script_game.idle_compiled_words -= script->compiled_words;
+  --script_game.loaded_script_count;
   if (script->next) script->next->backptr = script->backptr;
   if (script->backptr) *script->backptr = script->next;
   delete script;
@@ -357,7 +352,7 @@ void DELETE_SCRIPTDATA(ScriptData* script) {
 double FREESCRIPTS_SCRIPT_SCORER(const ScriptData& script) {
   if (script.id < 0) return -1000000000.0;
   if (script.refcount != 0) return 1000000000.0;
-  int32_t age = script.lastuse - script_use_counter;
+  int32_t age = script.lastuse - script_game.script_use_counter;
   if (age > 0) return -1000000000.0;
   age = std::max(age, -400);
   return age - code_words_of(script) / 64;
@@ -366,7 +361,7 @@ double FREESCRIPTS_SCRIPT_SCORER(const ScriptData& script) {
 std::vector<std::pair<ScriptData*, double>> SORT_SCRIPTS(double (*scorer)(const ScriptData&),
                                                          bool only_triggered) {
   std::vector<std::pair<ScriptData*, double>> list;
-  for (ScriptData* head : script_cache) {
+  for (ScriptData* head : script_game.script_cache) {
     for (ScriptData* s = head; s; s = s->next) {
       if (only_triggered && s->trigger_type.empty()) continue;
       list.emplace_back(s, scorer(*s));
@@ -378,12 +373,12 @@ std::vector<std::pair<ScriptData*, double>> SORT_SCRIPTS(double (*scorer)(const 
 
 void drop_idle_compiled_forms(int64_t target) {
   for (const auto& [script, score] : SORT_SCRIPTS(&FREESCRIPTS_SCRIPT_SCORER, false)) {
-    if (idle_compiled_words <= target || script->refcount != 0) break;
+    if (script_game.idle_compiled_words <= target || script->refcount != 0) break;
     if (!script->compiled) continue;
     // Call sites holding it find their callee again.
-    ++script_cache_generation;
-    cached_compiled_words -= script->compiled_words;
-    idle_compiled_words -= script->compiled_words;
+    ++script_run.script_cache_generation;
+    script_game.cached_compiled_words -= script->compiled_words;
+    script_game.idle_compiled_words -= script->compiled_words;
     script->compiled_words = 0;
     script->compiled.reset();
     script->translated = false;
@@ -394,7 +389,7 @@ void drop_idle_compiled_forms(int64_t target) {
 void FREESCRIPTS(int32_t target) {
   const auto list = SORT_SCRIPTS(&FREESCRIPTS_SCRIPT_SCORER, false);
   for (const auto& [script, score] : list) {
-    if (target > 0 && (script->refcount != 0 || idle_code_words <= target)) break;
+    if (target > 0 && (script->refcount != 0 || script_game.idle_code_words <= target)) break;
     DELETE_SCRIPTDATA(script);
   }
 }
@@ -405,7 +400,7 @@ void RELOAD_SCRIPTS(bool always_ask) {
   LOAD_WRP();
   std::string modified_now, modified_earlier;
   int32_t not_reloaded = 0;
-  for (ScriptData* head : script_cache) {
+  for (ScriptData* head : script_game.script_cache) {
     for (ScriptData* s = head, *next = nullptr; s; s = next) {
       next = s->next;
       if (s->refcount == 0) {
@@ -421,7 +416,7 @@ void RELOAD_SCRIPTS(bool always_ask) {
       }
       const int64_t hash = FILE_HASH64(fnum);
       lazyclose(fnum);
-      ++script_cache_generation;
+      ++script_run.script_cache_generation;
       if (hash == s->hash) {
         s->id = id;  // changed back: current again
         continue;
@@ -443,19 +438,19 @@ void RELOAD_SCRIPTS(bool always_ask) {
   if (message.empty()) {
     state_run.lump_reloading.scripts.changed = 0;  // no changed script is left waiting
     SHOW_OVERLAY_MESSAGE("Scripts successfully reloaded", 2.5);
-  } else if (!always_ask && dont_tell_about_stale_scripts) {
+  } else if (!always_ask && script_run.dont_tell_about_stale_scripts) {
     SHOW_OVERLAY_MESSAGE(std::to_string(not_reloaded) + " scripts not reloaded (see F5 menu)", 2.5);
   } else {
     const int32_t choice = reload_scripts_question_seam ? reload_scripts_question_seam(message)
                                                         : TWOCHOICE(message, "OK", "Don't tell me again", 0, 0);
-    dont_tell_about_stale_scripts = choice == 1;
+    script_run.dont_tell_about_stale_scripts = choice == 1;
   }
   game_data_cache_key = std::to_string(RANDINT(2147483647));
 }
 
 void release_script_cache() {
-  ++script_cache_generation;
-  for (ScriptData*& head : script_cache) {
+  ++script_run.script_cache_generation;
+  for (ScriptData*& head : script_game.script_cache) {
     while (head) {
       ScriptData* s = head;
       head = s->next;
@@ -466,10 +461,10 @@ void release_script_cache() {
 
 void reset_scriptdata_state() {
   release_script_cache();
-  loaded_script_count = 0;
-  definitions_3u_or_later = false;
-  cached_code_words = 0;
-  idle_code_words = 0;
-  cached_compiled_words = 0;
-  idle_compiled_words = 0;
+  script_game.loaded_script_count = 0;
+  script_game.definitions_3u_or_later = false;
+  script_game.cached_code_words = 0;
+  script_game.idle_code_words = 0;
+  script_game.cached_compiled_words = 0;
+  script_game.idle_compiled_words = 0;
 }

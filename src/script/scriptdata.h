@@ -32,7 +32,7 @@ struct ScriptData {
   CompiledScriptPtr compiled;       // code's compiled form; null when refused or not made
   bool translated = false;          // the translator has seen code
   bool translate_on_call = false;   // no loop or call: translated when compiled code first calls it
-  int64_t compiled_words = 0;       // compiled's memory and its instances', in code words
+  int64_t compiled_words = 0;       // compiled's memory, in code words
   int32_t version = 0;
   int32_t headerlen = 0;  // bytes
   int32_t size = 0;       // code words
@@ -92,7 +92,7 @@ std::string SCRIPT_STRING_CONSTANT(const ScriptData& script, int32_t offset);
 
 inline constexpr int32_t kScriptCacheBuckets = 512;
 
-// script_cache_generation changes whenever a record is added, freed, marked
+// script_run.script_cache_generation changes whenever a record is added, freed, marked
 // stale or current again: a pointer a caller kept from SCRIPTCACHE_FIND holds
 // while it is unchanged.
 
@@ -106,8 +106,8 @@ void script_add_reference(ScriptData& script);
 // Translates the record's code (it has some), its compiled form counted in
 // the cache's budget beside the code words.
 void translate_loaded_script(ScriptData& script);
-// The record's compiled form took that many code words more (an instance for
-// a recursion): counted as its own.
+// The record's compiled form took that many code words more: counted as its
+// own.
 void script_compiled_form_grew(ScriptData& script, int64_t words);
 // One reference less; past 65536 idle words the idle scripts are freed down
 // to 49152, which may free this record.

@@ -10,28 +10,28 @@
 #include <cstdint>
 
 [[gnu::always_inline]] inline int32_t finish_running_script() {
-  OldScriptState& top = scrat[nowscript];
+  OldScriptState& top = script_play.scrat[script_play.nowscript];
   ScriptData* script = top.scr;
-  ++script_use_counter;
-  if (script) script->lastuse = script_use_counter;
-  if (script_profiling) SCRIPT_RETURN_TIMING();
-  if (script_calls[nowscript].watched) WATCHED_SCRIPT_FINISHED();
+  ++script_game.script_use_counter;
+  if (script) script->lastuse = script_game.script_use_counter;
+  if (script_run.script_profiling) SCRIPT_RETURN_TIMING();
+  if (script_play.script_calls[script_play.nowscript].watched) WATCHED_SCRIPT_FINISHED();
   const int32_t ret = top.ret;
   if (script) DEREF_SCRIPT(script);
   top.scr = nullptr;
   top.code = nullptr;
   top.codesize = 0;
-  --nowscript;
-  if (nowscript < 0) return 1;
-  OldScriptState& st = scrat[nowscript];
-  current_node = st.code ? st.code + st.ptr : nullptr;
+  --script_play.nowscript;
+  if (script_play.nowscript < 0) return 1;
+  OldScriptState& st = script_play.scrat[script_play.nowscript];
+  script_game.current_node = st.code ? st.code + st.ptr : nullptr;
   if (st.state >= 0) {
-    script_return_value = ret;
+    script_game.script_return_value = ret;
     st.state = streturn;
     return 0;
   }
   st.state = -st.state;
-  if (script_calls[nowscript].watched) WATCHED_SCRIPT_RESUMED();
-  if (script_profiling) START_FIBRE_TIMING();
+  if (script_play.script_calls[script_play.nowscript].watched) WATCHED_SCRIPT_RESUMED();
+  if (script_run.script_profiling) START_FIBRE_TIMING();
   return 2;
 }

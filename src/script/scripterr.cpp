@@ -58,15 +58,17 @@ enum Choice : int32_t {
 bool pressed(int32_t key) { return KEYVAL(key) > 1; }
 
 bool hidden(int64_t key) {
-  return std::find(hidden_script_errors.begin(), hidden_script_errors.end(), key) != hidden_script_errors.end();
+  return std::find(script_run.hidden_script_errors.begin(), script_run.hidden_script_errors.end(), key) !=
+         script_run.hidden_script_errors.end();
 }
 
 int64_t message_key(const std::string& msg) { return STRHASH(msg); }
 
 // The running script's position key; 0 when none runs.
 int64_t position_key() {
-  if (nowscript < 0 || nowscript > script_records) return 0;
-  return int64_t{scrat[nowscript].id} * 100000 + scrat[nowscript].ptr;
+  if (script_play.nowscript < 0 || script_play.nowscript > script_records) return 0;
+  const OldScriptState& st = script_play.scrat[script_play.nowscript];
+  return int64_t{st.id} * 100000 + st.ptr;
 }
 
 std::string dialog_title(int32_t errlvl, bool inside) {
@@ -94,7 +96,7 @@ void run_error_dialog(const std::string& title, const std::vector<std::string>& 
   APPEND_MENU_ITEM(menu, "Exit game", 0, 0, kExitGame);
   APPEND_MENU_ITEM(menu, "Enter slice debugger", 0, 0, kSliceDebugger);
   const bool debugger_on = GAMESTATE.debug_scripts != 0;
-  if (scripterr_dialog_depth == 1) {
+  if (script_run.scripterr_dialog_depth == 1) {
     APPEND_MENU_ITEM(menu, debugger_on ? "Return to script debugger" : "Enter script debugger", 0, 0,
                      kScriptDebugger);
     if (state_run.master_channel) APPEND_MENU_ITEM(menu, "Reload scripts", 0, 0, kReloadScripts);
@@ -104,7 +106,7 @@ void run_error_dialog(const std::string& title, const std::vector<std::string>& 
   menu.border = -4;
   MenuState state;
   INIT_MENU_STATE(state, menu);
-  if (scripterr_dialog_depth == 1 && debugger_on) {
+  if (script_run.scripterr_dialog_depth == 1 && debugger_on) {
     for (size_t i = 0; i < menu.items.size(); ++i) {
       if (menu.items[i]->data == kScriptDebugger) state.pt = static_cast<int32_t>(i);
     }
@@ -130,8 +132,8 @@ void run_error_dialog(const std::string& title, const std::vector<std::string>& 
           KILLSCRIPTTHREAD();
           break;
         case kHideError:
-          hidden_script_errors.push_back(position_key());
-          hidden_script_errors.push_back(message_key(msg));
+          script_run.hidden_script_errors.push_back(position_key());
+          script_run.hidden_script_errors.push_back(message_key(msg));
           break;
         case kExitGame:
           DEBUG("scripterr: User opted to quit");
@@ -186,12 +188,12 @@ bool SHOULD_DISPLAY_ERROR_TO_USER(int32_t errlvl) {
 }
 
 std::string SCRIPT_CALL_CHAIN(bool trim) {
-  if (nowscript < 0) return "(No scripts running)";
-  const int32_t top = std::min(nowscript, script_records);
-  std::string text = SCRIPTNAME(scrat[top].id);
+  if (script_play.nowscript < 0) return "(No scripts running)";
+  const int32_t top = std::min(script_play.nowscript, script_records);
+  std::string text = SCRIPTNAME(script_play.scrat[top].id);
   for (int32_t i = top - 1; i >= 0; --i) {
-    if (scrat[i].state < 0) break;
-    text = SCRIPTNAME(scrat[i].id) + " -> " + text;
+    if (script_play.scrat[i].state < 0) break;
+    text = SCRIPTNAME(script_play.scrat[i].id) + " -> " + text;
   }
   if (trim && text.size() > 150) text = " ..." + text.substr(text.size() - 150);
   return text;
@@ -199,11 +201,11 @@ std::string SCRIPT_CALL_CHAIN(bool trim) {
 
 void SCRIPTERR(const std::string& msg, int32_t errlvl) {
   if (errlvl <= state_run.err_suppress_lvl) return;
-  const bool inside = insideinterpreter;
+  const bool inside = script_game.insideinterpreter;
   const std::string chain = inside ? SCRIPT_CALL_CHAIN(false) : "";
   DEBUG("Scripterr(" + std::to_string(errlvl) + "): " + chain + ": " + msg);
   if (!SHOULD_DISPLAY_ERROR_TO_USER(errlvl)) return;
-  if (nowscript >= 0 && hidden(position_key())) return;
+  if (script_play.nowscript >= 0 && hidden(position_key())) return;
   if (hidden(message_key(msg))) return;
   if (scripterr_dialog_seam) {
     scripterr_dialog_seam(msg, errlvl);
@@ -211,7 +213,7 @@ void SCRIPTERR(const std::string& msg, int32_t errlvl) {
   }
 
   STOP_FIBRE_TIMING();
-  ++scripterr_dialog_depth;
+  ++script_run.scripterr_dialog_depth;
   std::string text = msg;
   if (errlvl == 7) text = "Script data may be corrupt or unsupported:\n" + text;
   if (errlvl > 7) text = "PLEASE REPORT THIS POSSIBLE ENGINE BUG\n" + text;
@@ -221,14 +223,16 @@ void SCRIPTERR(const std::string& msg, int32_t errlvl) {
   SPLIT(WORDWRAP(text, width), lines, "\n");
   run_error_dialog(dialog_title(errlvl, inside), lines, inside, msg);
 
-  --scripterr_dialog_depth;
+  --script_run.scripterr_dialog_depth;
   delay_interpreter_checks(false);  // the time only; the first-check flag stays as it is
   START_FIBRE_TIMING();
 }
 
 void SCRIPT_LIMIT_ERROR(const std::string& msg) {
   SCRIPTERR(CURRENT_COMMAND_NAME() + ": " + msg, 6);
-  if (insideinterpreter && nowscript >= 0 && scrat[nowscript].state != stdone) KILLSCRIPTTHREAD();
+  if (script_game.insideinterpreter && script_play.nowscript >= 0 &&
+      script_play.scrat[script_play.nowscript].state != stdone)
+    KILLSCRIPTTHREAD();
 }
 
 void INSTALL_SCRIPTERR_HOOKS() {

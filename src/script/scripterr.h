@@ -23,9 +23,9 @@ bool SHOULD_DISPLAY_ERROR_TO_USER(int32_t errlvl);
 std::string SCRIPT_CALL_CHAIN(bool trim);
 // INTERPRETER_CONTEXT_NAME and CURRENT_COMMAND_NAME: script/scriptcommands.h.
 
-// hidden_script_errors (script/scriptrecords.h) holds the keys the player
+// script_run.hidden_script_errors (script/scriptrecords.h) holds the keys the player
 // chose to hide: script id * 100000 + code position, and the STRHASH of the
-// message text, kept for the whole run. scripterr_dialog_depth counts the
+// message text, kept for the whole run. script_run.scripterr_dialog_depth counts the
 // SCRIPTERR dialogs open at once (a debugger opened from one can report more).
 
 // Test seam: when set, a report that would open the dialog (logged, not
@@ -36,4 +36,4 @@ extern void (*scripterr_dialog_seam)(const std::string& msg, int32_t errlvl);
 // reports of the layers below.
 void INSTALL_SCRIPTERR_HOOKS();
 
-#include "script/scriptrecords.h"  // hidden_script_errors, scripterr_dialog_depth
+#include "script/scriptrecords.h"  // script_run.hidden_script_errors, script_run.scripterr_dialog_depth

@@ -26,13 +26,13 @@ void RUN_SCRIPTS() {
 
 void INSTALL_SCRIPT_HOOKS() {
   INSTALL_SCRIPTERR_HOOKS();
-  debug_hooks.interpreter_running = [] { return insideinterpreter; };
+  debug_hooks.interpreter_running = [] { return script_game.insideinterpreter; };
   debug_hooks.INTERPRETER_CONTEXT_NAME = &INTERPRETER_CONTEXT_NAME;
   mapstate_hooks.CURRENT_COMMAND_NAME = &CURRENT_COMMAND_NAME;
   // The script timers raise their triggers through the shell's table.
   game_hooks.TRIGGER_SCRIPT = [](int32_t id, int32_t argc, bool double_trigger_check, const std::string& kind,
                                  const std::string& location, int32_t priority) {
-    TRIGGER_SCRIPT(id, argc, double_trigger_check, kind, location, script_queue, priority);
+    TRIGGER_SCRIPT(id, argc, double_trigger_check, kind, location, script_play.script_queue, priority);
   };
   game_hooks.TRIGGER_SCRIPT_ARG = &TRIGGER_SCRIPT_ARG;
   INSTALL_EMBED_HOOKS();

@@ -103,10 +103,10 @@ void SCRIPT_LOG_OUT(const std::string& text) {
 }
 
 std::string SCRIPT_LOG_INDENT(int32_t upto, int32_t spaces) {
-  if (upto == -1) upto = nowscript - 1;
+  if (upto == -1) upto = script_play.nowscript - 1;
   std::string out(static_cast<size_t>(std::max(0, spaces)), ' ');
   for (int32_t depth = 0; depth <= upto && depth <= script_records; depth++) {
-    const ScriptCallRecord& call = script_calls[depth];
+    const ScriptCallRecord& call = script_play.script_calls[depth];
     if (call.watched) out += call.started ? "| " : ": ";
   }
   return out;
@@ -114,39 +114,42 @@ std::string SCRIPT_LOG_INDENT(int32_t upto, int32_t spaces) {
 
 void WATCHED_SCRIPT_TRIGGERED(const ScriptFibre& fibre) {
   TriggerLogState& log = GAMESTATE.script_log;
-  if (nowscript < 0) return;
-  script_calls[nowscript].watched = -1;
-  if (log.last_logged >= 0 && log.last_logged <= script_records && !script_calls[log.last_logged].started) {
+  if (script_play.nowscript < 0) return;
+  script_play.script_calls[script_play.nowscript].watched = -1;
+  if (log.last_logged >= 0 && log.last_logged <= script_records && !script_play.script_calls[log.last_logged].started) {
     SCRIPT_LOG_OUT(" (queued)");
   }
   // "+": a queued trigger; inside the interpreter "!" when a command of the
   // script below (now suspended) caused it.
   std::string marker = "+";
-  if (insideinterpreter) marker = (nowscript > 0 && scrat[nowscript - 1].state < 0) ? "!" : "\\";
+  if (script_game.insideinterpreter)
+    marker = (script_play.nowscript > 0 && script_play.scrat[script_play.nowscript - 1].state < 0) ? "!" : "\\";
   std::string line = "\n" + SCRIPT_LOG_INDENT(-1, 11) + marker + fibre.log_line + ") " + fibre.trigger_type + " script";
   if (!fibre.trigger_loc.empty()) line += ", " + fibre.trigger_loc;
   SCRIPT_LOG_OUT(line);
-  log.last_logged = nowscript;
+  log.last_logged = script_play.nowscript;
 }
 
 void WATCHED_SCRIPT_RESUMED() {
   TriggerLogState& log = GAMESTATE.script_log;
-  if (nowscript < 0) return;
-  ScriptCallRecord& call = script_calls[nowscript];
-  if (log.last_logged != nowscript && !call.started) {
-    SCRIPT_LOG_OUT("\n" + SCRIPT_LOG_INDENT(-1, 11) + "* " + SCRIPTNAME(scrat[nowscript].id) + " started");
-    log.last_logged = nowscript;
+  if (script_play.nowscript < 0) return;
+  ScriptCallRecord& call = script_play.script_calls[script_play.nowscript];
+  if (log.last_logged != script_play.nowscript && !call.started) {
+    SCRIPT_LOG_OUT("\n" + SCRIPT_LOG_INDENT(-1, 11) + "* " + SCRIPTNAME(script_play.scrat[script_play.nowscript].id) +
+                   " started");
+    log.last_logged = script_play.nowscript;
   }
   call.started = -1;
 }
 
 void WATCHED_SCRIPT_FINISHED() {
   TriggerLogState& log = GAMESTATE.script_log;
-  if (nowscript < 0) return;
-  std::string text = log.last_logged == nowscript
+  if (script_play.nowscript < 0) return;
+  std::string text = log.last_logged == script_play.nowscript
                          ? std::string(" ... finished")
-                         : "\n" + SCRIPT_LOG_INDENT(-1, 11) + "- " + SCRIPTNAME(scrat[nowscript].id) + " finished";
-  if (script_profiling) {
+                         : "\n" + SCRIPT_LOG_INDENT(-1, 11) + "- " +
+                               SCRIPTNAME(script_play.scrat[script_play.nowscript].id) + " finished";
+  if (script_run.script_profiling) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "  (took %.1fms)", log.last_script_time * 1000.0);
     text += buf;
@@ -159,8 +162,10 @@ void SCRIPT_LOG_TICK() {
   TriggerLogState& log = GAMESTATE.script_log;
   bool print = log.output_pending != 0;
   std::string wait;
-  if (nowscript >= 0 && nowscript <= script_records && script_calls[nowscript].waiting == 1) {
-    wait = "waiting on " + COMMANDNAME(script_calls[nowscript].curvalue) + " in " + SCRIPTNAME(scrat[nowscript].id);
+  if (script_play.nowscript >= 0 && script_play.nowscript <= script_records &&
+      script_play.script_calls[script_play.nowscript].waiting == 1) {
+    wait = "waiting on " + COMMANDNAME(script_play.script_calls[script_play.nowscript].curvalue) + " in " +
+           SCRIPTNAME(script_play.scrat[script_play.nowscript].id);
   }
   if (wait != log.last_wait_msg) {
     log.last_wait_msg = wait;
@@ -174,7 +179,7 @@ void SCRIPT_LOG_TICK() {
   std::string digits = std::to_string(log.tick);
   if (digits.size() > 5) digits = digits.substr(digits.size() - 5);
   digits.resize(6, ' ');
-  std::string line = "\ntick " + digits + SCRIPT_LOG_INDENT(nowscript, 0);
+  std::string line = "\ntick " + digits + SCRIPT_LOG_INDENT(script_play.nowscript, 0);
   if (!wait.empty()) line += "     (" + wait + ")";
   SCRIPT_LOG_OUT(line);
   log.output_pending = 0;

@@ -18,8 +18,8 @@ struct ScriptFibre;
 void START_SCRIPT_TRIGGER_LOG();
 // Appends text when logging is on ("\n" becomes CR LF, no line end added).
 void SCRIPT_LOG_OUT(const std::string& text);
-// spaces blanks, then per stack depth 0..upto (-1: nowscript - 1) of a watched
-// script "| " when it has started, else ": ".
+// spaces blanks, then per stack depth 0..upto (-1: script_play.nowscript - 1)
+// of a watched script "| " when it has started, else ": ".
 std::string SCRIPT_LOG_INDENT(int32_t upto, int32_t spaces);
 // The tick's line, after the fibres ran.
 void SCRIPT_LOG_TICK();
@@ -27,8 +27,8 @@ void SCRIPT_LOG_TICK();
 void SCRIPT_LOG_RESETGAME();
 
 // Event lines, called while logging is on. TRIGGERED: the trigger's script
-// has just started at nowscript. RESUMED and FINISHED: for the watched
-// script at nowscript.
+// has just started at script_play.nowscript. RESUMED and FINISHED: for the watched
+// script at script_play.nowscript.
 void WATCHED_SCRIPT_TRIGGERED(const ScriptFibre& fibre);
 void WATCHED_SCRIPT_RESUMED();
 void WATCHED_SCRIPT_FINISHED();

@@ -28,10 +28,10 @@ const char* math_operator_name(int32_t id) {
 }
 
 void scriptmath_slow(int32_t id) {
-  const int32_t a = retvals[0], b = retvals[1];
+  const int32_t a = script_game.retvals[0], b = script_game.retvals[1];
   switch (id) {
     case mathrandom:
-      script_return_value = fit_int32(
+      script_game.script_return_value = fit_int32(
           std::floor(static_cast<double>(a) + RANDO() * (static_cast<double>(b) + 1 - a)));
       return;
     case mathexponent:
@@ -39,32 +39,32 @@ void scriptmath_slow(int32_t id) {
         SCRIPTERR("Tried to take negative power of zero, 0^" + std::to_string(b), 5);
         return;
       }
-      script_return_value = fit_int32(std::nearbyint(std::pow(static_cast<double>(a), b)));
+      script_game.script_return_value = fit_int32(std::nearbyint(std::pow(static_cast<double>(a), b)));
       return;
     case mathmod:
       if (b == 0) {
         SCRIPTERR("division by zero: " + std::to_string(a) + ",mod,0", 5);
         return;
       }
-      script_return_value = b == -1 ? 0 : a % b;  // INT32_MIN % -1 would trap
+      script_game.script_return_value = b == -1 ? 0 : a % b;  // INT32_MIN % -1 would trap
       return;
     case mathdivide:
       if (b == 0) {
         SCRIPTERR("division by zero: " + std::to_string(a) + "/0", 5);
         return;
       }
-      script_return_value = b == -1 ? -a : a / b;  // INT32_MIN / -1 wraps to itself
+      script_game.script_return_value = b == -1 ? -a : a / b;  // INT32_MIN / -1 wraps to itself
       return;
     case mathsetvar:
       WRITESCRIPTVAR(a, b);
-      script_return_value = b;
+      script_game.script_return_value = b;
       return;
     case mathinc:
     case mathdec: {
       int32_t v = READSCRIPTVAR(a);
       v = id == mathinc ? v + b : v - b;
       WRITESCRIPTVAR(a, v);
-      script_return_value = v;
+      script_game.script_return_value = v;
       return;
     }
     case mathsqrt:
@@ -72,7 +72,7 @@ void scriptmath_slow(int32_t id) {
         SCRIPTERR("Tried to take squareroot of " + std::to_string(a), 5);
         return;
       }
-      script_return_value = fit_int32(std::nearbyint(std::sqrt(static_cast<double>(a))));
+      script_game.script_return_value = fit_int32(std::nearbyint(std::sqrt(static_cast<double>(a))));
       return;
     default:
       if (scriptmath_fast(id)) return;

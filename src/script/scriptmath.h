@@ -1,4 +1,5 @@
-// The 26 math operators of compiled scripts, on retvals(0) and retvals(1).
+// The 26 math operators of compiled scripts, on script_game.retvals[0] and
+// script_game.retvals[1].
 // SCRIPTMATH is inline so the interpreter's loop compiles the common
 // operators in place; the double-precision ones, the errors and variables
 // other than the running script's own locals go out of line.
@@ -57,8 +58,8 @@ namespace scriptmath_detail {
     case mathdec: {
       const int32_t slot = scriptmath_detail::own_local_slot(a, frame0);
       if (slot < 0) return false;
-      r = id == mathsetvar ? b : id == mathinc ? script_heap[slot] + b : script_heap[slot] - b;
-      script_heap[slot] = r;
+      r = id == mathsetvar ? b : id == mathinc ? script_play.script_heap[slot] + b : script_play.script_heap[slot] - b;
+      script_play.script_heap[slot] = r;
       return true;
     }
     case mathnot: r = a == 0; return true;
@@ -71,17 +72,18 @@ namespace scriptmath_detail {
   }
 }
 
-// scriptmath_compute on retvals into script_return_value.
+// scriptmath_compute on script_game.retvals into script_game.script_return_value.
 [[gnu::always_inline]] inline bool scriptmath_fast(int32_t id) {
-  const int32_t frame0 = nowscript >= 0 ? scrat[nowscript].frames[0] : 0;
+  const int32_t frame0 = script_play.nowscript >= 0 ? script_play.scrat[script_play.nowscript].frames[0] : 0;
   int32_t r;
-  if (!scriptmath_compute(id, retvals[0], retvals[1], frame0, r)) return false;
-  script_return_value = r;
+  if (!scriptmath_compute(id, script_game.retvals[0], script_game.retvals[1], frame0, r)) return false;
+  script_game.script_return_value = r;
   return true;
 }
 
-// Evaluates operator id on retvals into script_return_value; the level-5
-// errors (a zero divisor, ...) report and leave script_return_value as it was.
+// Evaluates operator id on script_game.retvals into
+// script_game.script_return_value; the level-5 errors (a zero divisor, ...)
+// report and leave script_game.script_return_value as it was.
 inline void SCRIPTMATH(int32_t id) {
   if (!scriptmath_fast(id)) scriptmath_slow(id);
 }

@@ -85,8 +85,8 @@ void TWEAKPALETTE(int32_t red, int32_t green, int32_t blue, int32_t first, int32
 }
 
 void GREYSCALEPAL() {
-  const int32_t first = std::clamp(retvals[0], 0, 255);
-  const int32_t last = std::clamp(retvals[1], 0, 255);
+  const int32_t first = std::clamp(script_game.retvals[0], 0, 255);
+  const int32_t last = std::clamp(script_game.retvals[1], 0, 255);
   for (int32_t i = first; i <= last; i++) {
     RGBcolor& c = gamedata_run.gamemasterpal[i];
     const double grey = std::nearbyint(c.r * 0.3 + c.g * 0.59 + c.b * 0.11);
@@ -100,15 +100,15 @@ void GREYSCALEPAL() {
 // ---- Music ----
 
 void WRAPPEDSONG(int32_t song) {
-  if (song != current_song) {
+  if (song != script_run.current_song) {
     PLAYSONGNUM(song);
-    current_song = song;
+    script_run.current_song = song;
   }
   GAMESTATE.music_change_delay = 0;
 }
 
 void STOPSONG() {
-  current_song = -1;
+  script_run.current_song = -1;
   music_backend.MUSIC_STOP();
   GAMESTATE.music_change_delay = 0;
 }
@@ -116,19 +116,20 @@ void STOPSONG() {
 // ---- Old-style sound slots ----
 
 void FILL_OLD_SOUND_SLOT(int32_t slot, int32_t sfx) {
-  if (slot < 0 || slot >= static_cast<int32_t>(old_sound_slots.size())) return;
-  old_sound_slots[static_cast<size_t>(slot)] = sfx + 1;
-  old_sound_slots_used = true;
+  if (slot < 0 || slot >= static_cast<int32_t>(script_run.old_sound_slots.size())) return;
+  script_run.old_sound_slots[static_cast<size_t>(slot)] = sfx + 1;
+  script_run.old_sound_slots_used = true;
 }
 
 void EMPTY_OLD_SOUND_SLOT(int32_t slot) {
-  if (slot < 0 || slot >= static_cast<int32_t>(old_sound_slots.size())) return;
-  old_sound_slots[static_cast<size_t>(slot)] = 0;
+  if (slot < 0 || slot >= static_cast<int32_t>(script_run.old_sound_slots.size())) return;
+  script_run.old_sound_slots[static_cast<size_t>(slot)] = 0;
 }
 
 int32_t BACKCOMPAT_SOUND_ID(int32_t n) {
-  if (!old_sound_slots_used) return n;
-  if (n >= 0 && n < static_cast<int32_t>(old_sound_slots.size())) return old_sound_slots[static_cast<size_t>(n)] - 1;
+  if (!script_run.old_sound_slots_used) return n;
+  if (n >= 0 && n < static_cast<int32_t>(script_run.old_sound_slots.size()))
+    return script_run.old_sound_slots[static_cast<size_t>(n)] - 1;
   return 0;
 }
 
@@ -162,7 +163,7 @@ int32_t SCRIPT_KEYVAL(int32_t key, int32_t joynum) {
 void SCRIPT_COMMANDS_STARTUP() {
   init_plotslices();
   reset_timers();
-  current_song = -1;
+  script_run.current_song = -1;
 }
 
 void SCRIPT_COMMANDS_SHUTDOWN() {

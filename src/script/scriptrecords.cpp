@@ -6,7 +6,6 @@
 #include "script/interrupt.h"
 #include "script/scriptdata.h"
 #include "script/scripterr.h"
-#include "state/plotstr.h"
 #include "util/lists.h"
 
 ScriptPlay script_play;

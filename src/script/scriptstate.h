@@ -1,6 +1,7 @@
-// Script state records and variables: the stack of running scripts (`scrat`)
-// with its call records, the script heap of local variables, the script
-// globals, the argument registers and the interpreter's program-wide values.
+// Script state records and variables: the stack of running scripts
+// (`script_play.scrat`) with its call records, the script heap of local
+// variables, the script globals, the argument registers and the interpreter's
+// program-wide values.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +10,11 @@
 struct ScriptData;
 
 // ---- Sizes ----
-inline constexpr int32_t script_records = 128;     // scrat 0..127 in use (array 0..128)
+inline constexpr int32_t script_records = 128;     // script_play.scrat 0..127 in use (array 0..128)
 inline constexpr int32_t script_heap_last = 8192;  // heap slots 0..8192
 inline constexpr int32_t max_global_id = 50000;    // globals 0..50000
 inline constexpr bool global_id_in_range(int32_t id) { return id >= 0 && id <= max_global_id; }
-inline constexpr int32_t max_script_args = 32;     // retvals 0..31
+inline constexpr int32_t max_script_args = 32;     // script_game.retvals 0..31
 inline constexpr int32_t max_nestdepth = 4;        // enclosing frames a script may use
 
 // ---- Node kinds (word 0 of a node) ----
@@ -57,7 +58,8 @@ inline constexpr int32_t stexit = 9;
 constexpr int32_t local_variable_id(int32_t index) { return ~index; }
 constexpr int32_t nonlocal_variable_id(int32_t depth, int32_t index) { return ~((depth << 8) + index); }
 
-// One running script; index in scrat = position on the stack of all scripts.
+// One running script; index in script_play.scrat = position on the stack of all
+// scripts.
 struct OldScriptState {
   ScriptData* scr = nullptr;    // holds one reference
   int32_t* code = nullptr;      // scr's code words
@@ -77,7 +79,7 @@ struct OldScriptState {
   bool operator==(const OldScriptState&) const = default;
 };
 
-// Parallel to scrat: how a script was started, what it waits on.
+// Parallel to script_play.scrat: how a script was started, what it waits on.
 struct ScriptCallRecord {
   ScriptData* scr = nullptr;  // what RUNSCRIPT loaded for this slot
   int32_t waiting = 0;        // 0 no, 1 on the command it runs
@@ -93,19 +95,20 @@ struct ScriptCallRecord {
   bool operator==(const ScriptCallRecord&) const = default;
 };
 
-// Prepares scrat(index) to start script (state start, its heap frame cleared,
-// enclosing scripts' frames found); "" or an error text ("script heap overflow",
-// "corrupt/unsupported script").
+// Prepares script_play.scrat[index] to start script (state start, its heap
+// frame cleared, enclosing scripts' frames found); "" or an error text ("script
+// heap overflow", "corrupt/unsupported script").
 std::string OLDSCRIPTSTATE_INIT(int32_t index, ScriptData* script);
 // The same without building a string: null on success, else the error text.
 const char* init_script_record(int32_t index, ScriptData* script);
 // The record below index in its fibre whose script id is parent, or -1.
 int32_t find_parent_record(int32_t index, int32_t parent);
 
-// Variable access for the running script (scrat(nowscript)). Out-of-range
-// globals report at level 5 (read gives 0). A frame depth above the script's
-// nestdepth or a slot outside the heap (corrupt code) reports at level 7 and
-// puts the running script in the error state, which ends all scripts.
+// Variable access for the running script
+// (script_play.scrat[script_play.nowscript]). Out-of-range globals report at
+// level 5 (read gives 0). A frame depth above the script's nestdepth or a slot
+// outside the heap (corrupt code) reports at level 7 and puts the running
+// script in the error state, which ends all scripts.
 int32_t READSCRIPTVAR(int32_t id);
 void WRITESCRIPTVAR(int32_t id, int32_t value);
 // Argument n (0-based) of the running script; dropped when n >= its args.
@@ -122,4 +125,4 @@ void set_script_stack_depth(int32_t n);
 // Script globals 0..50000 := 0.
 void CLEAR_SCRIPT_GLOBALS();
 
-#include "script/scriptrecords.h"  // scrat, the heap, the globals, the stack, nowscript
+#include "script/scriptrecords.h"  // script_play.scrat, the heap, the globals, the stack, script_play.nowscript

@@ -55,28 +55,28 @@ std::string MATHVARIABLENAME(int32_t value, int32_t args) {
 }
 
 std::string SCRIPTSTATE(int32_t target, int32_t walk_mode) {
-  if (nowscript < 0) return "";
+  if (script_play.nowscript < 0) return "";
   if (walk_mode == -1) walk_mode = target != -1 ? 3 : 2;
 
   // The stack is read by offsets from its top; entries above the top keep
   // the values last popped (a command's arguments while it runs), so reads
   // stay inside the stack's block rather than its depth.
   const int32_t depth_n = script_stack_depth();
-  const int32_t capacity = script_stack.bottom ? script_stack.size : 0;
+  const int32_t capacity = script_game.script_stack.bottom ? script_game.script_stack.size : 0;
   auto entry = [&](int32_t offset) -> int32_t {
     const int64_t at = int64_t{depth_n} + offset;
-    return at >= 0 && at < capacity ? script_stack.bottom[at] : 0;
+    return at >= 0 && at < capacity ? script_game.script_stack.bottom[at] : 0;
   };
   const int32_t floor = -depth_n;
 
   std::string tail;
   int32_t offset = 0;
-  int32_t i = nowscript;
-  OldScriptState st = scrat[i];
-  ScriptCallRecord call = script_calls[i];
+  int32_t i = script_play.nowscript;
+  OldScriptState st = script_play.scrat[i];
+  ScriptCallRecord call = script_play.script_calls[i];
   int32_t node[4] = {};
-  if (current_node) {
-    for (int k = 0; k < 3; ++k) node[k] = current_node[k];
+  if (script_game.current_node) {
+    for (int k = 0; k < 3; ++k) node[k] = script_game.current_node[k];
   }
   int32_t prev[3] = {node[0], node[1], node[2]};
   bool first_node = false;
@@ -206,8 +206,8 @@ std::string SCRIPTSTATE(int32_t target, int32_t walk_mode) {
         // past index 0 with no target must keep everything).
         if (i >= 0 && i == target) tail.clear();
         if ((i < target && walk_mode != 2) || i < 0) break;
-        st = scrat[i];
-        call = script_calls[i];
+        st = script_play.scrat[i];
+        call = script_play.script_calls[i];
         if (st.state >= 0 || walk_mode == 2 || walk_mode == 3) {
           // The stack holds nothing for a lower script's current node (its
           // arguments were popped when it called or began waiting): its call
@@ -225,7 +225,7 @@ std::string SCRIPTSTATE(int32_t target, int32_t walk_mode) {
       prev[1] = node[1];
       prev[2] = node[2];
       int32_t index = depth_n + offset;
-      READSTACKCOMMAND(node, st, script_stack.bottom, index);
+      READSTACKCOMMAND(node, st, script_game.script_stack.bottom, index);
       offset = index - depth_n;
     }
 

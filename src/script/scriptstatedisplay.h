@@ -1,5 +1,5 @@
 // One line saying where a script of the running fibre is in its code, read
-// from the interpreter's live state (scrat, the current node, the script
+// from the interpreter's live state (script_play.scrat, the current node, the script
 // stack) without changing it; and the variable names the debugger shows.
 #pragma once
 

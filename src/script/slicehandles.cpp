@@ -75,7 +75,7 @@ bool VALID_SPRITESLICE_DAT(Slice* sl) {
     return false;
   }
   if (!sl->SliceData) {
-    SCRIPTERR(SLICETYPENAME(sl) + " handle " + std::to_string(retvals[0]) + " has null dat pointer", 8);
+    SCRIPTERR(SLICETYPENAME(sl) + " handle " + std::to_string(script_game.retvals[0]) + " has null dat pointer", 8);
     return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include "script/flowrules.h"
 #include "script/scriptdata.h"
 #include "script/scriptmath.h"
+#include "script/scriptrecords.h"
 #include "script/scriptstate.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace compiled_form;
@@ -24,6 +26,8 @@ constexpr size_t kMaxInstructions = size_t{1} << 20;
 // a deeply nested script with many commands would otherwise keep its depth
 // once per command.
 constexpr size_t kMaxRecordedState = size_t{1} << 22;
+// A window larger than this is refused (it would never fit on the stack of windows).
+constexpr int64_t kMaxWindowWords = compiled_window_stack_words / 4;
 
 // A ref's fields as one word (a copy needn't keep the padding: left out).
 uint64_t bits(const Ref& r) {
@@ -86,6 +90,7 @@ class Translator {
     max_depth_ = std::min<int64_t>(size_ / 3, kMaxTreeDepth);
     visits_left_ = 4 * int64_t{size_} + 1024;
     out_.nestdepth = s.nestdepth;
+    vars_ = s.vars;
     path_.clear();
     for (std::vector<Ref>& log : logs_) log.clear();
     memo_.assign(size_, 0);
@@ -128,6 +133,7 @@ class Translator {
 
  private:
   const int32_t* code_;
+  int32_t vars_ = 0;
   uint32_t size_, leaf_max_ = 0;
   int64_t max_depth_ = 0;
   CompiledScript& out_;
@@ -216,7 +222,8 @@ class Translator {
     Level* top_ = nullptr;  // the last level in use
   };
   // The translator's working vectors, kept from one translation to the next
-  // (they don't nest; one that finds them taken uses its own).
+  // in script_run.translator_scratch (they don't nest; one that finds them
+  // taken uses its own).
   struct Scratch {
     Path path;
     std::vector<std::vector<Ref>> logs;
@@ -224,11 +231,9 @@ class Translator {
     std::vector<uint32_t> jumps, loops;  // the opJmps and opForLoops emitted
     bool busy = false;
   };
+  friend struct ::TranslatorScratch;
   static constexpr size_t kScratchKept = size_t{1} << 16;
-  static Scratch& shared_scratch() {
-    static Scratch s;
-    return s;
-  }
+  static Scratch& shared_scratch();
   Scratch& take_scratch() {
     Scratch& s = shared_scratch();
     if (s.busy) return own_scratch_;
@@ -253,6 +258,7 @@ class Translator {
   std::vector<uint32_t>& jumps_;
   std::vector<uint32_t>& loops_;
   uint8_t* memo_at_ = nullptr;  // memo_'s words (its size is fixed)
+  std::vector<int32_t> const_slot_;  // each constant's place among the window's (-1: none)
   // The constants' places by value, for the small values most code uses.
   static constexpr int32_t kSmallConstMin = -256, kSmallConsts = 1024;
   std::array<int32_t, kSmallConsts> small_consts_;
@@ -450,11 +456,11 @@ class Translator {
   Ins& last_ins() { return out_.ins[n_ins_ - 1]; }
   // Until finish() resolves them, an instruction's operands hold their refs
   // (null: none), frame uses noted then.
-  void set_operand(int32_t*& op, const Ref& r) {
+  void set_operand(intptr_t& op, const Ref& r) {
     static_assert(sizeof op == sizeof r);
     std::memcpy(static_cast<void*>(&op), &r, sizeof r);
   }
-  static Ref operand(int32_t* op) {
+  static Ref operand(intptr_t op) {
     Ref r;
     std::memcpy(static_cast<void*>(&r), &op, sizeof r);
     return r;
@@ -474,9 +480,9 @@ class Translator {
     return prev.op >= opEq && prev.op <= opGe && same_place(operand(prev.c), cond);
   }
 
-  // The walker leaves each operator's operands in retvals(0) and retvals(1)
-  // (a command given fewer arguments reads them; one-operand operators keep
-  // retvals(1)). The compiled code writes them only where something may read
+  // The walker leaves each operator's operands in script_game.retvals[0] and
+  // [1] (a command given fewer arguments reads them; one-operand operators
+  // keep [1]). The compiled code writes them only where something may read
   // them: the operands of the last operators run are kept pending, by their
   // places, and written before anything but arithmetic runs, before a jump
   // target, and before their places change.
@@ -644,6 +650,7 @@ class Translator {
       case tynonlocal: {
         const int32_t d = n[1] >> 8;
         if (d < 0 || d > out_.nestdepth) return fail();
+        if (d == 0) return {{kLocal, 0, n[1] & 255}, false};  // the script's own frame
         return {{kNonlocal, static_cast<uint8_t>(d), n[1] & 255}, false};
       }
       default: return inner_node(ai, is_root);
@@ -1006,46 +1013,136 @@ class Translator {
     return {konst(0), true};
   }
 
-  // Each call point's stack as one list of word sources (every value there
-  // is a constant or a register), so a call writes it in one pass.
-  void flatten_call_points() {
-    for (const CallPoint& c : out_.calls) {
-      const Point& p = out_.points[static_cast<size_t>(c.point)];
-      for (int32_t l = 0; l < p.depth; ++l) {
-        const SnapLevel& lv = out_.levels[p.first_level + static_cast<uint32_t>(l)];
-        out_.pair_words.push_back(lv.ptr);
-        out_.pair_words.push_back(lv.curargn);
-      }
-    }
-    auto source = [&](const Ref& r) -> int32_t* {
-      if (r.kind == kConst) return &out_.consts[static_cast<size_t>(r.index)];
-      if (r.kind == kReg) return &out_.regs[static_cast<size_t>(r.index)];
-      return nullptr;
-    };
-    size_t pw = 0;
+  // Each call point's stack as one list of window words (every value there
+  // is a constant or a register; the pairs are constants), so a call writes
+  // it in one pass. Its refs first (the pairs' constants made before the
+  // window is laid out), then their words.
+  void call_point_refs(std::vector<Ref>& refs) {
     for (CallPoint& c : out_.calls) {
       const Point& p = out_.points[static_cast<size_t>(c.point)];
-      c.first_word = static_cast<uint32_t>(out_.call_words.size());
+      c.first_word = static_cast<uint32_t>(refs.size());
       for (int32_t l = 0; l <= p.depth; ++l) {
         const SnapLevel& lv = out_.levels[p.first_level + static_cast<uint32_t>(l)];
         for (uint32_t v = 0; v < lv.count; ++v) {
           const Ref& r = out_.values[lv.first + v];
-          int32_t* q = source(r);
-          if (!q) {
+          if (r.kind != kConst && r.kind != kReg) {
             ok_ = false;
             return;
           }
-          out_.call_words.push_back(q);
+          refs.push_back(r);
         }
         if (l < p.depth) {
-          out_.call_words.push_back(&out_.pair_words[pw++]);
-          out_.call_words.push_back(&out_.pair_words[pw++]);
+          refs.push_back(konst(lv.ptr));
+          refs.push_back(konst(lv.curargn));
         }
       }
-      c.words = static_cast<uint32_t>(out_.call_words.size()) - c.first_word;
-      c.rv = source(p.rv);
-      if (!c.rv || static_cast<int32_t>(c.words) != p.words) ok_ = false;
+      c.words = static_cast<uint32_t>(refs.size()) - c.first_word;
+      if (static_cast<int32_t>(c.words) != p.words || (p.rv.kind != kConst && p.rv.kind != kReg)) ok_ = false;
     }
+  }
+
+  // The window: word 0 unused, the registers, the constants operands and
+  // call arguments use, the locals used (by operands or recorded values),
+  // each enclosing frame's nonlocals, the globals operands name; on the way,
+  // what the code writes and what of other scripts' it may touch.
+  bool lay_out_window(const std::vector<Ref>& call_refs) {
+    int64_t lo = INT64_MAX, hi = INT64_MIN;  // the locals used
+    std::vector<int32_t>& globals = out_.global_ids;
+    const_slot_.assign(out_.consts.size(), -1);
+    auto window_const = [&](const Ref& r) {
+      if (r.kind != kConst || const_slot_[static_cast<size_t>(r.index)] >= 0) return;
+      const_slot_[static_cast<size_t>(r.index)] = static_cast<int32_t>(out_.window_consts.size());
+      out_.window_consts.push_back(out_.consts[static_cast<size_t>(r.index)]);
+    };
+    // Per operand: the variables and constants it uses; what is written.
+    auto note = [&](intptr_t op) {
+      const Ref r = operand(op);
+      if (r.kind == kConst) {
+        window_const(r);
+        return false;
+      }
+      note_frame_use(r, lo, hi);
+      if (r.kind == kGlobal) globals.push_back(r.index);
+      return r.kind >= kGlobal;
+    };
+    bool global_ops = false;
+    for (const Ins& in : out_.ins) {
+      const bool var_a = note(in.a);
+      note(in.b);
+      const bool var_c = note(in.c);
+      if (carries_retvals(in.op)) {
+        note(in.r0);
+        note(in.r1);
+      }
+      const bool writes_a = in.op == opForLoop || in.op == opForLoopQuiet;
+      const bool writes_c = in.op != opForTest && !writes_a;
+      out_.writes_vars |= (writes_a && var_a) || (writes_c && var_c);
+      global_ops |= in.op == opReadGlobal || in.op == opWriteGlobal;
+    }
+    for (const Ref& r : out_.values) note_frame_use(r, lo, hi);
+    for (const CallPoint& c : out_.calls)
+      for (uint32_t k = c.words - static_cast<uint32_t>(c.argc); k < c.words; ++k)
+        window_const(call_refs[c.first_word + k]);
+    std::sort(globals.begin(), globals.end());
+    globals.erase(std::unique(globals.begin(), globals.end()), globals.end());
+    if (!globals.empty()) {
+      out_.first_global_id = globals.front();
+      out_.last_global_id = globals.back();
+    }
+    if (lo <= hi) {
+      // Frames lie inside the heap: a wider span could never be bound.
+      if (hi - lo > script_heap_last) return false;
+      out_.has_locals = true;
+      out_.local_min = lo;
+      out_.local_max = hi;
+      out_.local_words = static_cast<int32_t>(hi - lo + 1);
+    }
+    out_.contained = !out_.has_locals || out_.local_max < vars_;
+    out_.isolated = out_.contained && (!out_.has_locals || out_.local_min >= 0) && out_.nestdepth == 0 &&
+                    globals.empty() && !global_ops;
+    // A start writes the constants and the locals four words at a time, on
+    // 16 bytes (then the code's loads of single words are served from those
+    // stores at once): both parts start there and take four words at least.
+    const auto quad = [](int64_t n) { return (n + 3) / 4 * 4; };
+    int64_t at = 4;  // the null operand, then unused
+    out_.const_base = static_cast<int32_t>(at);
+    out_.window_const_count = static_cast<int32_t>(out_.window_consts.size());
+    at += quad(std::max(out_.window_const_count, 4));
+    out_.local_base = static_cast<int32_t>(at);
+    at += quad(std::max<int64_t>(out_.has_locals ? hi - lo + 1 : 0, 4));
+    out_.reg_base = static_cast<int32_t>(at);
+    at += max_regs_ + 1;
+    for (int32_t d = 1; d < 5; ++d) {
+      out_.nonlocal_base[d] = static_cast<int32_t>(at);
+      at += out_.nonlocal_max[d] + 1;
+    }
+    out_.global_base = static_cast<int32_t>(at);
+    at += static_cast<int64_t>(globals.size());
+    out_.window_consts.resize(std::max<size_t>(out_.window_consts.size(), 4));
+    if (at > kMaxWindowWords) return false;
+    out_.window_words = static_cast<int32_t>((at + 15) / 16 * 16);  // whole cache lines
+    return true;
+  }
+  int32_t call_word(const Ref& r) const {
+    if (r.kind == kConst && const_slot_[static_cast<size_t>(r.index)] < 0) return ~r.index;
+    return window_word(r);
+  }
+
+
+  // A ref's word in the window (0: none).
+  int32_t window_word(const Ref& r) const {
+    switch (r.kind) {
+      case kReg: return out_.reg_base + r.index;
+      case kConst: return out_.const_base + const_slot_[static_cast<size_t>(r.index)];
+      case kLocal: return out_.local_base + static_cast<int32_t>(r.index - out_.local_min);
+      case kNonlocal: return out_.nonlocal_base[r.depth] + r.index;
+      case kGlobal: {
+        const auto& g = out_.global_ids;
+        return out_.global_base + static_cast<int32_t>(std::lower_bound(g.begin(), g.end(), r.index) - g.begin());
+      }
+      case kNone: break;
+    }
+    return 0;
   }
 
   // The logs of every depth one after another in values; each recorded level
@@ -1130,23 +1227,13 @@ class Translator {
     join_ends();
     quiet_loops();
     gather_logs();
-    out_.regs.assign(static_cast<size_t>(max_regs_) + 1, 0);
-    // About one an instruction as a rule (the ops that write retvals carry two more).
-    out_.frame_ops.reserve(out_.ins.size() + out_.ins.size() / 2);
-    // Globals are in range (var_ref and the leaves check them).
-    int32_t* const bases[] = {nullptr, out_.consts.data(), out_.regs.data(), script_globals};
-    int64_t lo = INT64_MAX, hi = INT64_MIN;  // the locals used
-    // No operand (the word 0) stays null: its base is null and its index 0.
-    auto resolve = [&](int32_t*& op) {
-      const Ref r = operand(op);
-      if (r.kind >= kLocal) [[unlikely]] {
-        note_frame_use(r, lo, hi);
-        op = nullptr;
-        out_.frame_ops.push_back({&op, r.kind == kLocal ? 0 : r.depth, r.index});
-        return;
-      }
-      op = bases[r.kind] + r.index;
-    };
+    std::vector<Ref> call_refs;
+    call_point_refs(call_refs);
+    if (!ok_ || !lay_out_window(call_refs)) {
+      refuse();
+      return;
+    }
+    auto resolve = [&](intptr_t& op) { op = intptr_t{window_word(operand(op))} * 4; };
     for (Ins& in : out_.ins) {
       resolve(in.a);
       resolve(in.b);
@@ -1156,22 +1243,21 @@ class Translator {
         resolve(in.r1);
       }
     }
-    for (const Ref& r : out_.values) note_frame_use(r, lo, hi);
-    if (lo <= hi) {
-      out_.has_locals = true;
-      out_.local_min = lo;
-      out_.local_max = hi;
-    }
-    flatten_call_points();
+    // A call word that is a constant nothing else uses is read from the
+    // constants (~index).
+    out_.call_words.reserve(call_refs.size());
+    for (const Ref& r : call_refs) out_.call_words.push_back(call_word(r));
     // Entries by node (run_compiled looks them up): made in order as a rule,
     // sorted when not, the calls' and commands' indices moved with them.
     const auto by_ptr = [](const Entry& a, const Entry& b) { return a.ptr < b.ptr; };
     if (!std::is_sorted(out_.entries.begin(), out_.entries.end(), by_ptr)) sort_entries();
     for (CallPoint& c : out_.calls) {
       const Entry& e = out_.entries[static_cast<size_t>(c.entry)];
+      const Point& p = out_.points[static_cast<size_t>(c.point)];
       c.args = out_.call_words.data() + c.first_word + (c.words - static_cast<uint32_t>(c.argc));
       c.resume = e.resume;
-      c.dst = &out_.regs[static_cast<size_t>(e.dst)];
+      c.dst = out_.reg_base + e.dst;
+      c.rv = call_word(p.rv);
     }
   }
   [[gnu::noinline]] void sort_entries() {
@@ -1193,6 +1279,15 @@ class Translator {
 };
 
 }  // namespace
+
+struct TranslatorScratch : Translator::Scratch {};
+void TranslatorScratchDeleter::operator()(TranslatorScratch* scratch) const { delete scratch; }
+
+Translator::Scratch& Translator::shared_scratch() {
+  std::unique_ptr<TranslatorScratch, TranslatorScratchDeleter>& kept = script_run.translator_scratch;
+  if (!kept) kept.reset(new TranslatorScratch);
+  return *kept;
+}
 
 bool may_run_compiled(const ScriptData& script) {
   const int32_t* code = script.code.get();
@@ -1222,6 +1317,5 @@ CompiledScriptPtr translate_script(const ScriptData& script) {
   CompiledScriptPtr cs(new CompiledScript);
   Translator t(script, *cs);
   if (!t.run()) return nullptr;
-  cs->primary = cs.get();
   return cs;
 }

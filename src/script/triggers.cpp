@@ -30,21 +30,21 @@ ScriptFibre* queue_record(ScriptQueue& queue, int32_t priority) {
 
 void TRIGGER_SCRIPT(int32_t id, int32_t argc, bool double_trigger_check, const std::string& trigger_type,
                     const std::string& trigger_loc, ScriptQueue& queue, int32_t priority) {
-  if (insideinterpreter) {
+  if (script_game.insideinterpreter) {
     // A command caused the event: its script runs at once, above the caller.
     const int32_t started = RUNSCRIPT(id, true, double_trigger_check, trigger_type.c_str());
-    trigger_script_failure = started == 1 ? 0 : -1;
+    script_game.trigger_script_failure = started == 1 ? 0 : -1;
     if (!trigger_log_on()) return;
     if (started == 1) {
-      script_calls[nowscript].watched = -1;
-      scrat[nowscript].state = sttriggered;
+      script_play.script_calls[script_play.nowscript].watched = -1;
+      script_play.scrat[script_play.nowscript].state = sttriggered;
     }
-    immediate_trigger = ScriptFibre{};
-    last_trigger = &immediate_trigger;
+    script_game.immediate_trigger = ScriptFibre{};
+    script_play.last_trigger = &script_game.immediate_trigger;
   } else {
-    last_trigger = queue_record(queue, priority);
+    script_play.last_trigger = queue_record(queue, priority);
   }
-  ScriptFibre& r = *last_trigger;
+  ScriptFibre& r = *script_play.last_trigger;
   r.script_id = DECODETRIGGER(id, true);
   r.trigger_type = trigger_type;
   r.log_line = SCRIPTNAME(r.script_id) + "(";
@@ -59,11 +59,11 @@ void TRIGGER_SCRIPT(int32_t id, int32_t argc, bool double_trigger_check, const s
 }
 
 void TRIGGER_SCRIPT_ARG(int32_t argno, int32_t value, const char* argname) {
-  if (insideinterpreter) {
-    if (trigger_script_failure == 0) SETSCRIPTARG(argno, value);
+  if (script_game.insideinterpreter) {
+    if (script_game.trigger_script_failure == 0) SETSCRIPTARG(argno, value);
     if (!trigger_log_on()) return;
   }
-  ScriptFibre* r = last_trigger;
+  ScriptFibre* r = script_play.last_trigger;
   if (!r) return;  // nothing was triggered since the queue was emptied
   if (argno < 0 || argno >= r->argc) {
     showbug("TRIGGER_SCRIPT_ARG: " + r->trigger_type + " triggering is broken: bad arg num " + std::to_string(argno));
@@ -87,13 +87,13 @@ void RUN_QUEUED_SCRIPT(ScriptFibre& fibre) {
 void RUN_QUEUED_SCRIPTS() {
   // A started script may not trigger anything here (no command runs), so the
   // queue holds still while it is walked.
-  for (size_t i = 0; i < script_queue.size(); i++) RUN_QUEUED_SCRIPT(*script_queue[i]);
+  for (size_t i = 0; i < script_play.script_queue.size(); i++) RUN_QUEUED_SCRIPT(*script_play.script_queue[i]);
   DEQUEUE_SCRIPTS();
 }
 
 void DEQUEUE_SCRIPTS() {
-  last_trigger = nullptr;
-  script_queue.clear();
+  script_play.last_trigger = nullptr;
+  script_play.script_queue.clear();
 }
 
 void TRIGGER_ONKEYPRESS_SCRIPT() {
@@ -102,10 +102,11 @@ void TRIGGER_ONKEYPRESS_SCRIPT() {
   gs.click_keys = GET_GEN_BOOL("/mouse/click_keys") ? -1 : 0;
   if (gs.click_keys || GET_GEN_BOOL("/mouse/move_hero")) check_mouse = true;
   bool pressed = ANYKEYPRESSED(true, check_mouse, 1) != 0 || KEYVAL(kAltScancode) > 0;
-  if (nowscript >= 0 && script_calls[nowscript].waiting == 1 && script_calls[nowscript].curvalue == kWaitForKeyCommand)
+  if (script_play.nowscript >= 0 && script_play.script_calls[script_play.nowscript].waiting == 1 &&
+      script_play.script_calls[script_play.nowscript].curvalue == kWaitForKeyCommand)
     pressed = false;
   if (!pressed) return;
   const int32_t id = TRIGGER_OR_DEFAULT(state_game.gmap.size() > 15 ? state_game.gmap[15] : 0, gamedata_game.gen[genDefaultKeypressScript]);
-  if (id != 0) TRIGGER_SCRIPT(id, 1, true, "on-key", "", script_queue, 0);
+  if (id != 0) TRIGGER_SCRIPT(id, 1, true, "on-key", "", script_play.script_queue, 0);
 }
 

@@ -49,4 +49,4 @@ void DEQUEUE_SCRIPTS();
 // waits in waitforkey.
 void TRIGGER_ONKEYPRESS_SCRIPT();
 
-#include "script/scriptrecords.h"  // script_queue, last_trigger, immediate_trigger
+#include "script/scriptrecords.h"  // script_play.script_queue, script_play.last_trigger, script_game.immediate_trigger

@@ -451,6 +451,9 @@ void SLICESAVETOFILE(Slice* sl, const std::string& filename, bool save_handles =
 void SLICELOADFROMFILE(Slice* sl, const std::string& filename, bool load_handles = false,
                        int32_t collection_id = -1);
 void LOAD_SLICE_COLLECTION(Slice* root, int32_t kind, int32_t id = 0);
+// The game's own file that LOAD_SLICE_COLLECTION reads for kind and id (in
+// the working folder; it may not exist).
+std::string slice_collection_file(int32_t kind, int32_t id = 0);
 Slice* CLONESLICETREE(Slice* sl, bool recurse = true, bool copy_special = true);
 
 // ---------------------------------------------------------------------------

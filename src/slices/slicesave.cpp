@@ -332,11 +332,14 @@ void SLICELOADFROMFILE(Slice* sl, const std::string& filename, bool load_handles
   RELOAD::FREEDOCUMENT(doc);
 }
 
-void LOAD_SLICE_COLLECTION(Slice* root, int32_t kind, int32_t id) {
+std::string slice_collection_file(int32_t kind, int32_t id) {
   const std::string folder =
       workingdir.empty() || workingdir.back() == '/' ? workingdir : workingdir + "/";
-  const std::string path =
-      folder + "slicetree_" + std::to_string(kind) + "_" + std::to_string(id) + ".reld";
+  return folder + "slicetree_" + std::to_string(kind) + "_" + std::to_string(id) + ".reld";
+}
+
+void LOAD_SLICE_COLLECTION(Slice* root, int32_t kind, int32_t id) {
+  const std::string path = slice_collection_file(kind, id);
   if (FILEISREADABLE(path)) {
     SLICELOADFROMFILE(root, path, false, kind == 0 ? id : -1);
     return;

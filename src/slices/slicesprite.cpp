@@ -302,6 +302,13 @@ int32_t SPRITESLICENUMFRAMES(Slice* sl) {
   return d.img ? d.img->arraylen : 0;
 }
 
+void SHOW_LAYOUT_FRAME(Slice* sl, int32_t frame) {
+  // Without an image there is nothing to choose from: the frame is kept.
+  const int32_t frames = SPRITESLICENUMFRAMES(sl);
+  if (frames > 0 && frame >= frames) frame = 0;
+  CHANGESPRITESLICE(sl, -2, -1, -2, frame);
+}
+
 void DISSOLVESPRITESLICE(Slice* sl, int32_t d_type, int32_t d_time, int32_t d_tick, bool d_back,
                          bool d_auto) {
   SpriteSliceData* data =

@@ -62,6 +62,10 @@ void SETSPRITETOFRAME(Slice* sl, Frame* fr, Palette16* palette16 = nullptr, int3
 void SCALESPRITESLICE(Slice* sl, XYPair size);
 void UNLOADSPRITESLICE(Slice* sl);
 int32_t SPRITESLICENUMFRAMES(Slice* sl);
+// Shows a frame that engine code picks by the sprite type's layout (a
+// walkabout's direction and step, a battle pose); a set short of that frame
+// shows frame 0 (its load logged the short set).
+void SHOW_LAYOUT_FRAME(Slice* sl, int32_t frame);
 void DISSOLVESPRITESLICE(Slice* sl, int32_t d_type, int32_t d_time = -1, int32_t d_tick = 0,
                          bool d_back = false, bool d_auto = true);
 void CANCELSPRITESLICEDISSOLVE(Slice* sl);

@@ -83,6 +83,7 @@ void refresh_in_place(SpriteCacheEntry* e, Frame* fresh) {
   // change worth a log line, not an engine fault. The held array can't grow.
   if (n_old != n_new)
     debugc(errDebug, "sprite_update_cache: number of frames changed for sprite " + num(e->key));
+  if (n_new > n_old) e->outdated = true;
   int32_t refcount = old->refcount;
   bool hadmask = old->mask != nullptr;
   FRAME_DELETE_MEMBERS(old);
@@ -172,7 +173,7 @@ void SPRITE_ADD_CACHE(int32_t sprtype, int32_t record, Frame* fr) {
     debugc(errBug, "sprite_add_cache: can't cache " + FRAME_DESCRIBE(fr));
     return;
   }
-  auto* e = new SpriteCacheEntry{{nullptr, nullptr}, key, fr, cost_of(fr), false};
+  auto* e = new SpriteCacheEntry{{nullptr, nullptr}, key, fr, cost_of(fr), false, false};
   fr->cached = 1;
   fr->refcount++;
   fr->cacheentry = e;
@@ -181,7 +182,7 @@ void SPRITE_ADD_CACHE(int32_t sprtype, int32_t record, Frame* fr) {
 
 void SPRITE_TO_B_CACHE(SpriteCacheEntry* e) {
   if (!e) return;
-  if (!SPRITE_CACHEB_SHRINK(e->cost)) {
+  if (e->outdated || !SPRITE_CACHEB_SHRINK(e->cost)) {
     SPRITE_REMOVE_CACHE(e);
     return;
   }

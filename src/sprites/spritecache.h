@@ -20,6 +20,9 @@ struct SpriteCacheEntry {
   Frame* sprite;   // first Frame of the cached array
   int32_t cost;    // (w * h * frames) div 4096 + 1, clamped to int32
   bool Bcached;    // in the B list
+  // Refreshed while held with fewer frames than its file now has: dropped,
+  // not kept in the B list, when its holders let go.
+  bool outdated = false;
 };
 
 // sprite type * 1000000 + record.

@@ -59,6 +59,11 @@ Frame* FRAME_LOAD_UNCACHED(int32_t sprtype, int32_t record) {
     }
   } else {
     ret = RGFX_LOAD_SPRITESET(sprtype, record, false);
+    // Engine code picks frames by the type's layout; a short set shows frame 0 for the rest.
+    if (ret && ret->arraylen < sprite_sizes[sprtype].frames)
+      debugc(errError, sprite_sizes[sprtype].caption + " sprite " + num(record) + " has " +
+                           num(ret->arraylen) + " of the " + num(sprite_sizes[sprtype].frames) +
+                           " frames its type has");
     if (!ret && sprtype == 9) {
       ret = FRAME_LOAD_MXS(GRAPHICS_FILE("mxs"), record);
       if (ret) SPRITESET_FOR_FRAME(ret);

@@ -84,7 +84,9 @@ void RESET_GAMEPADS() {
     const GamePadMap map = GAMEPADMAP_FROM_RELOAD(RELOAD::GETCHILDBYNAME(root, "gamepad"), false);
     REMAP_ANDROID_GAMEPAD(player, map.keys.data());
   }
+  const bool created = !RELOAD::GETCHILDBYNAME(root, "multiplayer_gamepads");
   RELOAD::Node* multi = RELOAD::GETORCREATECHILD(root, "multiplayer_gamepads");
+  if (created) general_reld_changed();
   for (RELOAD::Node* child = RELOAD::FIRSTCHILD(multi); child; child = RELOAD::NEXTSIBLING(child)) {
     if (RELOAD::NODENAME(child) != "player") {
       DEBUG("in RESET_GAMEPADS: unexpected node multiplayer_gamepads:/" + RELOAD::NODENAME(child));

@@ -89,10 +89,11 @@ class AnimTest : public battletest::BattleTest {
     if (entered_) battle_exit(*b, 0);
     BattleTest::TearDown();
   }
-  // One picture (record 0) of sprite type sprtype, w by h.
+  // One picture (record 0) of sprite type sprtype, w by h, with the type's frames.
   void write_pictures(int32_t sprtype, int32_t w, int32_t h) {
-    std::vector<std::pair<int32_t, Frame*>> sets = {
-        {0, frames_from_pixels(w, h, {std::vector<uint8_t>(size_t(w) * h, 1)})}};
+    const std::vector<FramePixels> frames(static_cast<size_t>(sprite_sizes[sprtype].frames),
+                                          std::vector<uint8_t>(size_t(w) * h, 1));
+    std::vector<std::pair<int32_t, Frame*>> sets = {{0, frames_from_pixels(w, h, frames)}};
     write_rgfx_file(workingdir + "/" + rgfx_filenames[sprtype], sprtype, sets);
     FRAME_UNLOAD(&sets[0].second);
     const SpriteTypeInfo& info = sprite_sizes[sprtype];

@@ -129,7 +129,7 @@ void run_sfx_cases(const std::vector<SfxCase>& cases) {
   for (const SfxCase& c : cases) {
     SCOPED_TRACE(c.what);
     sfx_calls.clear();
-    script_return_value = 77;
+    script_game.script_return_value = 77;
     EXPECT_EQ(run_command(c.id, c.args), c.result);
     EXPECT_EQ(sfx_calls, c.calls);
     EXPECT_TRUE(reports.empty());

@@ -1,6 +1,6 @@
 // Runs single script commands as the interpreter would: arguments in
-// retvals, the command's node current (so messages carry its name), and every
-// script error recorded by level instead of opening the dialog.
+// script_game.retvals, the command's node current (so messages carry its name),
+// and every script error recorded by level instead of opening the dialog.
 #pragma once
 
 #include "commands/commands.h"
@@ -34,16 +34,16 @@ inline std::vector<Report> reports;
 // The command's result; its reports are in reports (cleared first).
 inline int32_t run_command(int32_t id, const std::vector<int32_t>& args) {
   reports.clear();
-  for (size_t i = 0; i < args.size() && i < static_cast<size_t>(max_script_args); i++) retvals[i] = args[i];
+  for (size_t i = 0; i < args.size() && i < static_cast<size_t>(max_script_args); i++) script_game.retvals[i] = args[i];
   int32_t node[3] = {tyfunct, id, static_cast<int32_t>(args.size())};
-  int32_t* const saved_node = current_node;
-  const bool saved_inside = insideinterpreter;
-  current_node = node;
-  insideinterpreter = true;
+  int32_t* const saved_node = script_game.current_node;
+  const bool saved_inside = script_game.insideinterpreter;
+  script_game.current_node = node;
+  script_game.insideinterpreter = true;
   SCRIPT_FUNCTIONS(id, static_cast<int32_t>(args.size()));
-  insideinterpreter = saved_inside;
-  current_node = saved_node;
-  return script_return_value;
+  script_game.insideinterpreter = saved_inside;
+  script_game.current_node = saved_node;
+  return script_game.script_return_value;
 }
 
 // One command run as a table row: its arguments, result and reports.
@@ -80,7 +80,7 @@ inline void run_register_cases(const std::vector<RegisterCase>& cases) {
     SCOPED_TRACE(c.what);
     RESET_PLOTSTRINGS();
     for (const auto& [id, text] : c.before) state_play.plotstr[id].str = text;
-    script_return_value = 77;  // an earlier command's result
+    script_game.script_return_value = 77;  // an earlier command's result
     EXPECT_EQ(run_command(c.id, c.args), c.result);
     EXPECT_EQ(reports, c.reports);
     Registers expected = c.before;

@@ -39,7 +39,7 @@ class ControlCommandsTest : public uitest::UiTest {
     gamedata_game.gen[genDebugMode] = 1;
     reports.clear();
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
-    definitions_3u_or_later = true;
+    script_game.definitions_3u_or_later = true;
     state_game.gmap.assign(40, 0);
     state_game.npool[0].assign(5, NpcDefinition{});
   }
@@ -52,7 +52,7 @@ class ControlCommandsTest : public uitest::UiTest {
     s.id = next_id++;
     s.root = body;
     fibrerig::add_script(s);
-    TRIGGER_SCRIPT(s.id, 0, false, "test", "", script_queue, 0);
+    TRIGGER_SCRIPT(s.id, 0, false, "test", "", script_play.script_queue, 0);
     step();
   }
   // One tick: keys read, scripts run, then the game loop's part.
@@ -62,7 +62,7 @@ class ControlCommandsTest : public uitest::UiTest {
     fibrerig::run_step();
     game_loop();
   }
-  bool running() { return nowscript >= 0; }
+  bool running() { return script_play.nowscript >= 0; }
   // Steps until the script ends; the steps taken after its first (limit when it doesn't end).
   int32_t steps_to_end(int32_t limit = 20) {
     int32_t n = 0;
@@ -202,13 +202,13 @@ TEST_F(ControlCommandsTest, WaitforkeyForAnyKeyAnswersTheScancode) {
   play(uitest::taps({{3, SC_A}}));
   start(do_(setvar(global(0), cmd(kWaitforkey, -1))));
   EXPECT_EQ(steps_to_end(), 3);
-  EXPECT_EQ(script_globals[0], SC_A);
+  EXPECT_EQ(script_play.script_globals[0], SC_A);
 
   // Alt alone counts, and wins over a key pressed with it.
   play({{2, 55, {{SC_UNFILTERED_ALT, 7}, {SC_B, 7}}}});
   start(do_(setvar(global(0), cmd(kWaitforkey, -1))));
   steps_to_end();
-  EXPECT_EQ(script_globals[0], SC_UNFILTERED_ALT);
+  EXPECT_EQ(script_play.script_globals[0], SC_UNFILTERED_ALT);
 }
 
 TEST_F(ControlCommandsTest, WaitforkeyForAnyKeyTakesAClickOnlyWithClickKeys) {
@@ -224,7 +224,7 @@ TEST_F(ControlCommandsTest, WaitforkeyForAnyKeyTakesAClickOnlyWithClickKeys) {
     step();
     EXPECT_EQ(running(), !click_keys);
     if (click_keys) {
-      EXPECT_EQ(script_globals[0], 181);
+      EXPECT_EQ(script_play.script_globals[0], 181);
     }
   }
 }
@@ -248,11 +248,11 @@ TEST_F(ControlCommandsTest, WaitforkeyForOneKey) {
     RESETINTERPRETER();
     play(uitest::taps({{2, c.pressed}}));
     start(do_(setvar(global(0), cmd(kWaitforscancode, c.asked)), setvar(global(1), 1)));
-    script_globals[1] = 0;
+    script_play.script_globals[1] = 0;
     steps_to_end(4);
-    EXPECT_EQ(script_globals[1], c.ends ? 1 : 0);
+    EXPECT_EQ(script_play.script_globals[1], c.ends ? 1 : 0);
     if (c.ends) {
-      EXPECT_EQ(script_globals[0], 0);
+      EXPECT_EQ(script_play.script_globals[0], 0);
     }
   }
 }
@@ -280,13 +280,13 @@ TEST_F(ControlCommandsTest, OldScriptsPassOldKeyCodes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RESETINTERPRETER();
-    definitions_3u_or_later = !c.old_scripts;
+    script_game.definitions_3u_or_later = !c.old_scripts;
     play(uitest::taps({{2, c.pressed}}));
     start(do_(setvar(global(0), cmd(c.id, c.key))));
     EXPECT_EQ(reports, c.reports);
-    script_globals[0] = -77;
+    script_play.script_globals[0] = -77;
     steps_to_end(4);
-    EXPECT_EQ(script_globals[0], c.result);
+    EXPECT_EQ(script_play.script_globals[0], c.result);
     reports.clear();
   }
 }
@@ -365,7 +365,7 @@ TEST_F(ControlCommandsTest, RequestsEndTheirWaitAtTheTestAfterTheGameLoopActed) 
     EXPECT_TRUE(running());
     step();
     EXPECT_FALSE(running());
-    EXPECT_EQ(script_globals[0], 0);
+    EXPECT_EQ(script_play.script_globals[0], 0);
   }
   EXPECT_TRUE(reports.empty());
 }
@@ -376,7 +376,8 @@ TEST_F(ControlCommandsTest, RefusedRequestsDoNotWait) {
   start(do_(setvar(global(0), cmd(kTeleporttomap, 3, 0, 0)), setvar(global(1), cmd(kUsenpc, 3)),
             setvar(global(2), cmd(kFightformation, 10)), setvar(global(3), cmd(kFightformation, -1))));
   EXPECT_FALSE(running());
-  EXPECT_EQ((std::vector<int32_t>{script_globals[0], script_globals[1], script_globals[2], script_globals[3]}),
+  EXPECT_EQ((std::vector<int32_t>{script_play.script_globals[0], script_play.script_globals[1],
+                                  script_play.script_globals[2], script_play.script_globals[3]}),
             (std::vector<int32_t>{0, 0, -1, -1}));
   EXPECT_EQ(GAMESTATE.want.teleport, 0);
   EXPECT_EQ(GAMESTATE.want.usenpc, 0);
@@ -394,7 +395,7 @@ TEST_F(ControlCommandsTest, FightformationAnswersTheBattlesOutcome) {
     };
     start(do_(setvar(global(0), cmd(kFightformation, 9))));
     steps_to_end();
-    EXPECT_EQ(script_globals[0], won ? 1 : 0);
+    EXPECT_EQ(script_play.script_globals[0], won ? 1 : 0);
   }
 }
 
@@ -472,9 +473,9 @@ TEST_F(ControlCommandsTest, RunscriptbyidPassesTheArgumentsShiftedByOne) {
   start(do_(setvar(global(0), cmd(kRunscriptbyid, 21, 7, 8)), setvar(global(1), cmd(kRunscriptbyid, 0, 7)),
             setvar(global(2), cmd(kRunscriptbyid, 22))));
   EXPECT_FALSE(running());
-  EXPECT_EQ(script_globals[0], 78);
-  EXPECT_EQ(script_globals[1], -1);
-  EXPECT_EQ(script_globals[2], -1);
+  EXPECT_EQ(script_play.script_globals[0], 78);
+  EXPECT_EQ(script_play.script_globals[1], -1);
+  EXPECT_EQ(script_play.script_globals[2], -1);
   // 22 doesn't exist: the loader's report, then the command's.
   ASSERT_GE(reports.size(), 3u);
   EXPECT_EQ(reports.front(), (Report{6, "run script by id failed loading 0"}));
@@ -487,9 +488,9 @@ TEST_F(ControlCommandsTest, GetcallingscriptidLooksUpTheRunningFibreOnly) {
   callee.root = do_(setvar(global(0), cmd(kGetcallingscriptid, 1)), setvar(global(1), cmd(kGetcallingscriptid, 2)));
   fibrerig::add_script(callee);
   start(do_(setvar(global(2), cmd(kGetcallingscriptid, 1)), call(31), setvar(global(3), cmd(kGetcallingscriptid, 0))));
-  EXPECT_EQ(script_globals[0], next_id - 1);  // the caller
-  EXPECT_EQ(script_globals[1], 0);
-  EXPECT_EQ(script_globals[2], 0);
+  EXPECT_EQ(script_play.script_globals[0], next_id - 1);  // the caller
+  EXPECT_EQ(script_play.script_globals[1], 0);
+  EXPECT_EQ(script_play.script_globals[2], 0);
   EXPECT_EQ(reports, (std::vector<Report>{{5, "get calling script id: expected a depth of at least 1"}}));
 }
 

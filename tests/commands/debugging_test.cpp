@@ -59,7 +59,7 @@ class DebuggingCommandsTest : public fibrerig::FibreRigTest {
     s.id = next_id++;
     s.root = std::move(body);
     fibrerig::add_script(s);
-    TRIGGER_SCRIPT(s.id, 0, false, "test", "", script_queue, 0);
+    TRIGGER_SCRIPT(s.id, 0, false, "test", "", script_play.script_queue, 0);
     fibrerig::run_step();
   }
 };
@@ -105,13 +105,13 @@ TEST_F(DebuggingCommandsTest, AssertequalStoresTheMessageOnlyWhenTheValuesDiffer
   state_play.plotstr[5].str = "untouched";
   // Equal values: 0, and the register isn't looked at.
   run(do_(setvar(global(0), cmd(kAssertequal, 4, 4, 200, text("a == 4")))));
-  EXPECT_EQ(script_globals[0], 0);
+  EXPECT_EQ(script_play.script_globals[0], 0);
   EXPECT_TRUE(reports.empty());
   run(do_(setvar(global(0), cmd(kAssertequal, 3, 4, 5, text("a == 4")))));
-  EXPECT_EQ(script_globals[0], 1);
+  EXPECT_EQ(script_play.script_globals[0], 1);
   EXPECT_EQ(state_play.plotstr[5].str, "a == 4 [actual values were 3 == 4]");
   run(do_(setvar(global(0), cmd(kAssertequal, 3, 4, 100, text("a == 4")))));
-  EXPECT_EQ(script_globals[0], 0);
+  EXPECT_EQ(script_play.script_globals[0], 0);
   EXPECT_EQ(reports, (std::vector<Report>{{4, "assert expression string: invalid string ID 100"}}));
 }
 
@@ -164,7 +164,7 @@ class ScriptdebuggerTest : public uitest::UiTest {
     s.id = next_id++;
     s.root = std::move(body);
     fibrerig::add_script(s);
-    TRIGGER_SCRIPT(s.id, 0, false, "test", "", script_queue, 0);
+    TRIGGER_SCRIPT(s.id, 0, false, "test", "", script_play.script_queue, 0);
     fibrerig::run_step();
   }
 };
@@ -174,10 +174,10 @@ class ScriptdebuggerTest : public uitest::UiTest {
 TEST_F(ScriptdebuggerTest, OpensThePausedScreen) {
   GAMESTATE.debug_scripts = 1;
   play(uitest::taps({{2, SC_ESC}}));
-  script_globals[0] = 0;
+  script_play.script_globals[0] = 0;
   run(do_(cmd(kScriptdebugger), setvar(global(0), 7)));
   EXPECT_EQ(GAMESTATE.debug_scripts, 0);
-  EXPECT_EQ(script_globals[0], 7) << "the script goes on after the screen";
+  EXPECT_EQ(script_play.script_globals[0], 7) << "the script goes on after the screen";
 }
 
 TEST_F(ScriptdebuggerTest, TickByTickStaysTickByTick) {

@@ -100,7 +100,7 @@ class GameStringsTest : public GameDataTest {
     GAMESTATE.party[0].name = "Wren";
     GAMESTATE.party[2].id = 3;
     GAMESTATE.party[2].name = "Cole";
-    script_globals[5] = 42;
+    script_play.script_globals[5] = 42;
     reports.clear();
     scripterr_dialog_seam = [](const std::string& msg, int32_t level) { reports.push_back({level, msg}); };
   }

@@ -52,9 +52,9 @@ TEST_F(HeroSpellCommandsTest, ForgettingAndKnowingScanEveryList) {
 
   slot(40).spells[1][1] = kHeal;  // an empty slot's leftovers
   EXPECT_EQ(run_command(kKnowsspell, {77, kHeal}), 1);
-  EXPECT_EQ(retvals[0], 40) << "the clamped slot is written back";
+  EXPECT_EQ(script_game.retvals[0], 40) << "the clamped slot is written back";
   EXPECT_EQ(run_command(kForgetspell, {-4, kIce}), 0);
-  EXPECT_EQ(retvals[0], 0);
+  EXPECT_EQ(script_game.retvals[0], 0);
   EXPECT_EQ(run_command(kForgetspell, {99, kHeal}), 1);
   EXPECT_EQ(slot(40).spells[1][1], 0);
 }

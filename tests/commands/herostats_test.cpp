@@ -251,9 +251,9 @@ TEST_F(HeroStatCommandsTest, ExperienceQueries) {
     EXPECT_EQ(run_command(c.cmd, c.args), c.result);
     EXPECT_EQ(reports, c.reports);
   }
-  retvals[1] = 7;
+  script_game.retvals[1] = 7;
   run_command(kExperiencetolevel, {2});
-  EXPECT_EQ(retvals[1], -1) << "the default is written back";
+  EXPECT_EQ(script_game.retvals[1], -1) << "the default is written back";
 }
 
 // Differences of script values and stored ones saturate at the int32 ends.

@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -225,6 +227,41 @@ TEST_F(NpcCommandsTest, NpcatpixelAtTheLowestPixel) {
   place(50, enabled(4), INT32_MIN, 0);
   EXPECT_EQ(run_command(kNpcatpixel, {INT32_MIN + 5, 10, -1}), 1);
   EXPECT_EQ(run_command(kNpcatpixel, {INT32_MIN + 5, 10, 0}), -51);
+}
+
+// npcatpixel (its count four NPCs at a time) beside the scan of its steps, on
+// random NPCs gathered round a pixel, at the ends of the range too.
+TEST_F(NpcCommandsTest, NpcatpixelMatchesAPlainScanOnRandomNpcs) {
+  std::mt19937 rng(91);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  const int32_t centres[] = {0, 25, -7, INT32_MIN, INT32_MIN + 19, INT32_MAX, INT32_MAX - 19};
+  auto near = [&](int32_t c) { return static_cast<int32_t>(std::clamp<int64_t>(int64_t{c} + pick(-25, 25), INT32_MIN, INT32_MAX)); };
+  for (int32_t round = 0; round < 300; ++round) {
+    const int32_t cx = centres[pick(0, 6)], cy = centres[pick(0, 6)];
+    const int32_t used = pick(0, 3) ? pick(0, 20) : kMaxNpcInstances;  // a few, or every slot
+    for (int32_t i = 0; i < kMaxNpcInstances; ++i) {
+      const bool filled = used == kMaxNpcInstances || pick(0, kMaxNpcInstances) < used;
+      place(i, filled ? pick(-3, 3) : 0, near(cx), near(cy));
+    }
+    for (int32_t ask = 0; ask < 10; ++ask) {
+      const int32_t x = near(cx), y = near(cy);
+      const int32_t copy = pick(0, 2) ? -1 : pick(-2, 4);
+      int32_t result = 0, matches = 0;
+      for (int32_t i = 0; i < kMaxNpcInstances; ++i) {
+        const NpcInstance& n = state_play.npc[i];
+        const bool match = n.id > 0 && int64_t{x} - 20 < n.x && n.x <= x && int64_t{y} - 20 < n.y && n.y <= y;
+        if (!match) continue;
+        if (matches == copy) {
+          result = -(i + 1);
+          break;
+        }
+        ++matches;
+      }
+      if (copy == -1) result = matches;
+      ASSERT_EQ(run_command(kNpcatpixel, {x, y, copy}), result)
+          << "round " << round << " pixel " << x << "," << y << " copy " << copy;
+    }
+  }
 }
 
 // The box is tested in 64 bits at both ends: an NPC at one end of the pixel

@@ -74,9 +74,9 @@ TEST_F(PaletteCommandTest, FadeOutTakesSixBitChannelsAndWritesThemBack) {
     EXPECT_EQ(run_command(kFadeOut, {c.args[0], c.args[1], c.args[2]}), 0);
     EXPECT_TRUE(whole_palette_is(displaypal, c.colour));
     EXPECT_FALSE(palette_is_normal);
-    EXPECT_EQ(retvals[0], c.colour.r);
-    EXPECT_EQ(retvals[1], c.colour.g);
-    EXPECT_EQ(retvals[2], c.colour.b);
+    EXPECT_EQ(script_game.retvals[0], c.colour.r);
+    EXPECT_EQ(script_game.retvals[1], c.colour.g);
+    EXPECT_EQ(script_game.retvals[2], c.colour.b);
   }
 }
 

@@ -63,7 +63,7 @@ class RunGameTest : public fibrerig::FibreRigTest {
     s.id = next_id++;
     s.root = std::move(body);
     fibrerig::add_script(s);
-    TRIGGER_SCRIPT(s.id, 0, false, "test", "", script_queue, 0);
+    TRIGGER_SCRIPT(s.id, 0, false, "test", "", script_play.script_queue, 0);
     fibrerig::run_step();
   }
 };
@@ -91,22 +91,22 @@ TEST_F(RunGameTest, CheckgameexistsLooksBesideTheRunningGame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    script_globals[0] = -5;
+    script_play.script_globals[0] = -5;
     run(c.path, do_(setvar(global(0), cmd(kCheckgameexists, 1))));
-    EXPECT_EQ(script_globals[0], c.exists);
+    EXPECT_EQ(script_play.script_globals[0], c.exists);
   }
   // An absolute path and an invalid string id answer 0.
   run(root + "/here/Next.RPG", do_(setvar(global(0), cmd(kCheckgameexists, 1))));
-  EXPECT_EQ(script_globals[0], 0);
+  EXPECT_EQ(script_play.script_globals[0], 0);
   run("Next.RPG", do_(setvar(global(0), cmd(kCheckgameexists, 100))));
-  EXPECT_EQ(script_globals[0], 0);
+  EXPECT_EQ(script_play.script_globals[0], 0);
   EXPECT_EQ(reports, (std::vector<Report>{{5, "checkgameexists: invalid string ID 100"}}));
 }
 
 TEST_F(RunGameTest, AGameFolderIsTheFolderHoldingIt) {
   source_game = root + "/Second.rpgdir";
   run("here/next.rpg", do_(setvar(global(0), cmd(kCheckgameexists, 1))));
-  EXPECT_EQ(script_globals[0], 1);
+  EXPECT_EQ(script_play.script_globals[0], 1);
 }
 
 TEST_F(RunGameTest, RungameAsksForTheGameByItsRealPathAndWaits) {
@@ -127,8 +127,8 @@ TEST_F(RunGameTest, RungameAsksForTheGameByItsRealPathAndWaits) {
     EXPECT_EQ(GAMESTATE.want.rungame, fs::canonical(root).string() + c.target);
     fibrerig::run_step();
     fibrerig::run_step();
-    EXPECT_GE(nowscript, 0) << "the script keeps waiting until the game ends";
-    EXPECT_NE(script_globals[0], 7);
+    EXPECT_GE(script_play.nowscript, 0) << "the script keeps waiting until the game ends";
+    EXPECT_NE(script_play.script_globals[0], 7);
   }
   EXPECT_TRUE(reports.empty());
 }
@@ -148,10 +148,10 @@ TEST_F(RunGameTest, RungameRefusalsAreReportedAndTheScriptGoesOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     reports.clear();
-    script_globals[0] = 0;
+    script_play.script_globals[0] = 0;
     run(c.path, do_(cmd(kRungame, 1), setvar(global(0), 7)));
     EXPECT_EQ(reports, (std::vector<Report>{c.report}));
-    EXPECT_EQ(script_globals[0], 7);
+    EXPECT_EQ(script_play.script_globals[0], 7);
     EXPECT_EQ(GAMESTATE.want.rungame, "");
   }
 }
@@ -160,7 +160,7 @@ TEST_F(RunGameTest, UnderTheEditorRungameNeverSwitchesButCheckgameexistsAnswers)
   state_run.spawned_by_editor = true;
   run("Next.RPG", do_(cmd(kRungame, 1), setvar(global(0), cmd(kCheckgameexists, 1))));
   EXPECT_EQ(GAMESTATE.want.rungame, "");
-  EXPECT_EQ(script_globals[0], 1);
+  EXPECT_EQ(script_play.script_globals[0], 1);
   EXPECT_EQ(reports, (std::vector<Report>{{5, "Sorry, you can't use rungame while Testing Game"}}));
 }
 

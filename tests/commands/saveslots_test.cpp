@@ -51,7 +51,7 @@ class SaveSlotCommandsTest : public uitest::UiTest {
     save_run.old_savefile = fs::absolute("game.sav").string();
     save_game.lastsaveslot = 0;
     gamedata_game.gen[genSaveSlots] = 0;
-    std::fill(std::begin(script_globals), std::end(script_globals), 0);
+    std::fill(std::begin(script_play.script_globals), std::end(script_play.script_globals), 0);
     GAMESTATE.want = GameRequests{};
     GAMESTATE.gameover = 0;
     game_hooks.PICKSAVE = [] { return picker_answer; };
@@ -102,32 +102,32 @@ TEST_F(SaveSlotCommandsTest, ScriptSlotsAreInternalSlotsPlusOne) {
 }
 
 TEST_F(SaveSlotCommandsTest, ImportAndExportGlobalsByRange) {
-  for (int32_t g = 0; g <= max_global_id; ++g) script_globals[g] = g;
+  for (int32_t g = 0; g <= max_global_id; ++g) script_play.script_globals[g] = g;
   run_command(kSaveInSlot, {3});
-  for (int32_t g = 0; g <= max_global_id; ++g) script_globals[g] = -1;
+  for (int32_t g = 0; g <= max_global_id; ++g) script_play.script_globals[g] = -1;
 
   EXPECT_EQ(run_command(kImportGlobals, {3, 10, -1}), 10);
-  EXPECT_EQ(script_globals[10], -1);  // only answered
+  EXPECT_EQ(script_play.script_globals[10], -1);  // only answered
   run_command(kImportGlobals, {3, 10, 12});
-  EXPECT_EQ(script_globals[9], -1);
-  EXPECT_EQ(script_globals[10], 10);
-  EXPECT_EQ(script_globals[12], 12);
-  EXPECT_EQ(script_globals[13], -1);
+  EXPECT_EQ(script_play.script_globals[9], -1);
+  EXPECT_EQ(script_play.script_globals[10], 10);
+  EXPECT_EQ(script_play.script_globals[12], 12);
+  EXPECT_EQ(script_play.script_globals[13], -1);
   run_command(kImportGlobals, {3, 50001, 50001});
   run_command(kImportGlobals, {3, 12, 11});
   EXPECT_TRUE(reports.empty());
-  EXPECT_EQ(script_globals[13], -1);
+  EXPECT_EQ(script_play.script_globals[13], -1);
   run_command(kImportGlobals, {3, -1, 7});  // -1: the whole table
-  EXPECT_EQ(script_globals[13], 13);
-  EXPECT_EQ(script_globals[max_global_id], max_global_id);
+  EXPECT_EQ(script_play.script_globals[13], 13);
+  EXPECT_EQ(script_play.script_globals[max_global_id], max_global_id);
 
-  script_globals[5] = 55;
-  script_globals[4] = 44;
+  script_play.script_globals[5] = 55;
+  script_play.script_globals[4] = 44;
   run_command(kExportGlobals, {2, 5, 4});  // empty range
   EXPECT_FALSE(slot_file(1));
   run_command(kExportGlobals, {2, 4, 5});  // a file with only the globals
   EXPECT_TRUE(slot_file(1));
-  script_globals[5] = 0;
+  script_play.script_globals[5] = 0;
   EXPECT_EQ(run_command(kImportGlobals, {2, 5, -1}), 55);
   EXPECT_EQ(run_command(kSaveSlotUsed, {2}), script_truth(SAVE_SLOT_USED(1, "")));
 }

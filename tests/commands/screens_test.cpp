@@ -103,33 +103,33 @@ class ScreenCommandsTest : public uitest::UiTest {
     // Script 0 runs with the profiler on and its fibre timed: each screen
     // runs with the timing stopped, which starts again afterwards (one more
     // switch counted for the script).
-    script_profiling = true;
-    fibre_timing = true;
-    nowscript = 0;
-    scrat[0].state = 0;
+    script_run.script_profiling = true;
+    script_run.fibre_timing = true;
+    script_play.nowscript = 0;
+    script_play.scrat[0].state = 0;
     timed_ = ScriptData{};
     timed_.calls_in_stack = 1;
-    script_calls[0].scr = &timed_;
+    script_play.script_calls[0].scr = &timed_;
     screens_while_timed = 0;
     status_screen_seam = [](int32_t slot) {
-      screens_while_timed += fibre_timing;
+      screens_while_timed += script_run.fibre_timing;
       calls.push_back("status " + std::to_string(slot));
     };
     spells_menu_seam = [](int32_t slot) {
-      screens_while_timed += fibre_timing;
+      screens_while_timed += script_run.fibre_timing;
       calls.push_back("spells " + std::to_string(slot));
     };
     minimap_seam = [](int32_t x, int32_t y) {
-      screens_while_timed += fibre_timing;
+      screens_while_timed += script_run.fibre_timing;
       calls.push_back("minimap " + std::to_string(x) + " " + std::to_string(y));
     };
     uitest::on_tick = [](int32_t tick) {
-      if (equip_menu_open || hero_swap_menu_open) screens_while_timed += fibre_timing;
+      if (equip_menu_open || hero_swap_menu_open) screens_while_timed += script_run.fibre_timing;
       screencalls::note_open_screen(tick);
     };
     shop_menu_seam = [](int32_t shop) { calls.push_back("shop " + std::to_string(shop)); };
     command_hooks.DEBUG_MENU = [] {
-      screens_while_timed += fibre_timing;
+      screens_while_timed += script_run.fibre_timing;
       calls.push_back("debug menu");
     };
 
@@ -144,7 +144,7 @@ class ScreenCommandsTest : public uitest::UiTest {
     screencalls::forget_screen_calls();
     reset_game_hooks();
     reset_profiler_state();
-    nowscript = -1;
+    script_play.nowscript = -1;
     close_lazily_closed_files();
     CLEAR_BINSIZE_CACHE();
     UiTest::TearDown();
@@ -191,18 +191,18 @@ TEST_F(ScreenCommandsTest, ScreensRunForTheirArgumentsInsideTheStoppedClock) {
     SCOPED_TRACE(c.what);
     calls.clear();
     const int32_t switches = timed_.numswitches;
-    script_return_value = 77;
+    script_game.script_return_value = 77;
     play(close_screens());
     EXPECT_EQ(run_command(c.id, c.args), 0);
     STOP_REPLAYING_INPUT("", 0);
     EXPECT_EQ(calls, c.screens);
     EXPECT_EQ(screens_while_timed, 0);
     EXPECT_EQ(timed_.numswitches, switches + 1) << "the timing stopped and started again";
-    EXPECT_TRUE(fibre_timing);
+    EXPECT_TRUE(script_run.fibre_timing);
     EXPECT_TRUE(reports.empty());
   }
   // Without the profiler the timing is left alone.
-  script_profiling = false;
+  script_run.script_profiling = false;
   calls.clear();
   const int32_t switches = timed_.numswitches;
   run_command(kStatusscreen, {1});
@@ -211,10 +211,10 @@ TEST_F(ScreenCommandsTest, ScreensRunForTheirArgumentsInsideTheStoppedClock) {
 }
 
 TEST_F(ScreenCommandsTest, EquipmenuStoresItsDefaultArgument) {
-  retvals[1] = 0;  // left over from an earlier command
+  script_game.retvals[1] = 0;  // left over from an earlier command
   play(close_screens());
   run_command(kEquipmenu, {1});
-  EXPECT_EQ(retvals[1], 1);
+  EXPECT_EQ(script_game.retvals[1], 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"equip 1 true"}));
 }
 

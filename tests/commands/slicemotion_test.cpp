@@ -350,7 +350,7 @@ class WaitforsliceTest : public uitest::UiTest {
     s.id = next_id++;
     s.root = body;
     fibrerig::add_script(s);
-    TRIGGER_SCRIPT(s.id, 0, false, "test", "", script_queue, 0);
+    TRIGGER_SCRIPT(s.id, 0, false, "test", "", script_play.script_queue, 0);
     step();
   }
   void step() {
@@ -360,7 +360,7 @@ class WaitforsliceTest : public uitest::UiTest {
   // Steps until the script ends; the steps taken after its first (limit when it doesn't).
   int32_t steps_to_end(int32_t limit = 20) {
     int32_t n = 0;
-    while (nowscript >= 0 && n < limit) {
+    while (script_play.nowscript >= 0 && n < limit) {
       step();
       n++;
     }
@@ -400,7 +400,7 @@ TEST_F(WaitforsliceTest, EndsWhenTheSliceStopsOrIsFreed) {
   start(do_(cmd(kWaitforslice, CREATE_PLOTSLICE_HANDLE(still))));
   EXPECT_EQ(steps_to_end(), 1);
   start(do_(cmd(kWaitforslice, 999)));
-  EXPECT_EQ(nowscript, -1);
+  EXPECT_EQ(script_play.nowscript, -1);
 }
 
 }  // namespace

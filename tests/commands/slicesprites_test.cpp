@@ -399,14 +399,14 @@ class WaitForDissolveTest : public SliceTypeTest {
     s.id = next_id_++;
     s.root = do_(cmd(kWaitfordissolve, handle));
     fibrerig::add_script(s);
-    TRIGGER_SCRIPT(s.id, 0, false, "test", "", script_queue, 0);
+    TRIGGER_SCRIPT(s.id, 0, false, "test", "", script_play.script_queue, 0);
     fibrerig::run_step();
   }
   // Steps (drawing first while the sprite lives) until the script ends; the
   // steps taken, or limit.
   int32_t steps_to_end(int32_t handle, int32_t limit = 12) {
     int32_t n = 0;
-    while (nowscript >= 0 && n < limit) {
+    while (script_play.nowscript >= 0 && n < limit) {
       if (plotslices_entry(handle)) draw(handle);
       fibrerig::run_step();
       n++;
@@ -433,7 +433,7 @@ TEST_F(WaitForDissolveTest, WaitsWhileAnAutomaticDissolveRuns) {
     if (!c.dissolve.empty())
       run_command(kDissolvesprite, {handle, c.dissolve[0], c.dissolve[1], c.dissolve[2], c.dissolve[3], c.dissolve[4]});
     start_wait(handle);
-    ASSERT_GE(nowscript, 0);
+    ASSERT_GE(script_play.nowscript, 0);
     EXPECT_EQ(steps_to_end(handle), c.steps);
     EXPECT_EQ(reports, std::vector<Report>{});
   }
@@ -450,13 +450,13 @@ TEST_F(WaitForDissolveTest, AHiddenOrFreedSpriteStopsTheDissolveOrTheWait) {
   DELETESLICE(gone);
   reports.clear();
   fibrerig::run_step();
-  EXPECT_LT(nowscript, 0);
+  EXPECT_LT(script_play.nowscript, 0);
   EXPECT_EQ(reports, (std::vector<Report>{{2, name(kWaitfordissolve) + ": slice handle " + h(handle) +
                                                   " has already been deleted"}}));
   // A handle that isn't a sprite starts no wait.
   const int32_t text = run_command(kCreatetext, {});
   start_wait(text);
-  EXPECT_LT(nowscript, 0);
+  EXPECT_LT(script_play.nowscript, 0);
   EXPECT_EQ(reports, (std::vector<Report>{{5, name(kWaitfordissolve) + ": slice handle " + h(text) + " is not a sprite"}}));
 }
 

@@ -279,11 +279,11 @@ TEST_F(StringCommandsTest, StringConstantsComeFromTheRunningScript) {
   tmpdir = std::filesystem::absolute("run").string() + "/";
   write_file_bytes(tmpdir + "9.wrz", assemble(s));
   state_play.plotstr[4].str = "old";
-  TRIGGER_SCRIPT(9, 0, false, "test", "", script_queue, 0);
+  TRIGGER_SCRIPT(9, 0, false, "test", "", script_play.script_queue, 0);
   RUN_SCRIPTS();
   EXPECT_EQ(state_play.plotstr[2].str, "hello, you");
-  EXPECT_EQ(script_globals[0], 2);
-  EXPECT_EQ(script_globals[1], 2);
+  EXPECT_EQ(script_play.script_globals[0], 2);
+  EXPECT_EQ(script_play.script_globals[1], 2);
   // A bad offset is reported and gives "": nothing appended, or the register emptied.
   EXPECT_EQ(state_play.plotstr[3].str, "x");
   EXPECT_EQ(state_play.plotstr[4].str, "");

@@ -44,7 +44,7 @@ struct Case {
 void run_cases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    script_return_value = 77;
+    script_game.script_return_value = 77;
     EXPECT_EQ(run_command(c.id, c.args), c.result);
     EXPECT_EQ(reports, c.reports);
   }
@@ -79,8 +79,8 @@ class SystemCommandsTest : public CommandTest {
 };
 
 TEST_F(SystemCommandsTest, GlobalsAndGeneralData) {
-  script_globals[0] = 5;
-  script_globals[50000] = 6;
+  script_play.script_globals[0] = 5;
+  script_play.script_globals[50000] = 6;
   gamedata_game.gen[499] = 8;
   run_cases({
       {"readglobal 0", kReadglobal, {0}, 5},
@@ -96,7 +96,7 @@ TEST_F(SystemCommandsTest, GlobalsAndGeneralData) {
       {"writegeneral -1", kWritegeneral, {-1, 7}, 0},
       {"writegeneral 498", kWritegeneral, {498, 9}, 0},
   });
-  EXPECT_EQ(script_globals[7], 3);
+  EXPECT_EQ(script_play.script_globals[7], 3);
   EXPECT_EQ(gamedata_game.gen[498], 9);
   EXPECT_EQ(gamedata_game.gen[499], 8);
 }

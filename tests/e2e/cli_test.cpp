@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -22,15 +23,18 @@ namespace fs = std::filesystem;
 
 struct RunResult {
   int status = -1;  // exit status, or -1 when it didn't exit normally
+  int signal = 0;   // the signal that ended it, or 0
   std::string out;  // standard output
   std::string err;  // standard error
 };
 
 // Runs tarnwick with args in folder, standard input from /dev/null, with the
 // environment variables named in unset removed (this program sets
-// SDL_VIDEODRIVER=dummy for itself and its children).
+// SDL_VIDEODRIVER=dummy for itself and its children). With stop_when, the
+// program is sent stop_signal once it answers true (polled, for 30 s at most).
 RunResult run_tarnwick(const std::vector<std::string>& args, const fs::path& folder,
-                       const std::vector<const char*>& unset = {}) {
+                       const std::vector<const char*>& unset = {}, const std::function<bool()>& stop_when = {},
+                       int stop_signal = SIGTERM) {
   const fs::path errfile = folder / "stderr.txt";
   int pipefd[2];
   if (pipe(pipefd) != 0) return {};
@@ -55,6 +59,12 @@ RunResult run_tarnwick(const std::vector<std::string>& args, const fs::path& fol
     _exit(127);
   }
   close(pipefd[1]);
+  if (stop_when) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!stop_when() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(pid, stop_signal);
+  }
   RunResult run;
   char buf[4096];
   ssize_t n;
@@ -63,6 +73,7 @@ RunResult run_tarnwick(const std::vector<std::string>& args, const fs::path& fol
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) run.signal = WTERMSIG(wstatus);
   std::ifstream err(errfile, std::ios::binary);
   run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
   fs::remove(errfile);
@@ -167,33 +178,11 @@ TEST_F(CliTest, NoDisplayIsAnErrorWhenNoVideoDriverWasChosen) {
 // by that signal after telling, on standard error, where the crash report is
 // and whom to send it to: the game's author, since the build names no address.
 TEST_F(CliTest, CrashNamesTheReportAndAsksToSendItToTheGamesAuthor) {
-  const fs::path errfile = folder_ / "stderr.txt";
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder_.c_str()) != 0) _exit(127);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
-    FILE* err = std::fopen(errfile.c_str(), "w");
-    if (err) dup2(fileno(err), STDERR_FILENO);
-    FILE* devnull = std::fopen("/dev/null", "r+");
-    if (devnull) {
-      dup2(fileno(devnull), STDIN_FILENO);
-      dup2(fileno(devnull), STDOUT_FILENO);
-    }
-    alarm(60);
-    execl(TARNWICK_BINARY, TARNWICK_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
-  }
   // The debug log is started after the crash handler is in place.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!fs::exists(folder_ / "g_debug.txt") && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  kill(pid, SIGSEGV);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGSEGV) << wstatus;
-  std::ifstream in(errfile, std::ios::binary);
-  const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const RunResult run = run_tarnwick(
+      {}, folder_, {}, [&] { return fs::exists(folder_ / "g_debug.txt"); }, SIGSEGV);
+  EXPECT_EQ(run.signal, SIGSEGV);
+  const std::string& err = run.err;
   const fs::path report = fs::canonical(folder_) / "tarnwick-crash-report.txt";
   EXPECT_NE(err.find("The engine has crashed! Sorry :(\n\nA crash report has been written to\n" + report.string() +
                      "\n\nPlease send it and g_debug.txt or s_debug.txt\nto the game's author\n"

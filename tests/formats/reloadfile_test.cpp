@@ -1013,4 +1013,48 @@ TEST_F(ReloadFileTest, NodeWriterWritesAtTheFilesPosition) {
   EXPECT_EQ(read_file_bytes("node.bin"), "xyz" + kExampleFile.substr(20, 8));
 }
 
+// GETCHILDBYNAME (which compares name indices from 10 children on) beside a
+// scan of the children's names as text: documents built by the node API and
+// loaded from files, whole and lazily, some of whose name tables hold a name
+// twice.
+TEST_F(ReloadFileTest, ChildByNameMatchesAScanOfTheNamesOnRandomDocuments) {
+  std::mt19937 rng(91);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  const char* pool[] = {"n1", "n2", "n3", "ab", "a", "", "A", "n11"};
+  const char* asked[] = {"n1", "n2", "n3", "ab", "a", "", "A", "n11", "zz", "n", "parent"};
+  for (int32_t round = 0; round < 200; ++round) {
+    Doc* built = new_doc("root");
+    Node* root = DOCUMENTROOT(built);
+    for (int32_t p = pick(1, 6); p > 0; --p) {
+      Node* parent = APPENDCHILDNODE(root, "parent", int64_t{p});
+      for (int32_t n = pick(0, 3) ? pick(0, 12) : pick(13, 40); n > 0; --n)
+        APPENDCHILDNODE(parent, pool[pick(0, 7)], int64_t{n});
+    }
+    Doc* doc = built;
+    if (pick(0, 2)) {
+      const std::string path = "names.reld";
+      ASSERT_TRUE(SERIALIZEBIN(path, built));
+      std::string bytes = read_file_bytes(path);
+      if (pick(0, 1)) {
+        // "n2" stored as a second "n1" in the name table at the end.
+        uint32_t table = 0;
+        std::memcpy(&table, bytes.data() + 9, 4);
+        const size_t at = bytes.find("n2", table);
+        if (at != std::string::npos) bytes[at + 1] = '1';
+        write_file_bytes(path, bytes);
+      }
+      doc = load(path, pick(0, 1) ? kLoadAll : 0);
+      ASSERT_NE(doc, nullptr);
+    }
+    for (Node* parent = FIRSTCHILD(DOCUMENTROOT(doc)); parent; parent = NEXTSIBLING(parent))
+      for (const char* name : asked) {
+        Node* first = nullptr;
+        for (Node* ch = FIRSTCHILD(parent); ch && !first; ch = NEXTSIBLING(ch))
+          if (NODENAME(ch) == name) first = ch;
+        ASSERT_EQ(GETCHILDBYNAME(parent, name), first)
+            << "round " << round << " name '" << name << "' among " << NUMCHILDREN(parent);
+      }
+  }
+}
+
 }  // namespace

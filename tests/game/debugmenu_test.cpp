@@ -166,7 +166,7 @@ TEST_F(DebugMenuTest, ProfilingAndScriptLoggingReportOnTheMessageLine) {
     SCOPED_TRACE(step.message);
     GAMESTATE.map_name_ticks = 0;
     keys(step.keys);
-    EXPECT_EQ(script_profiling, step.profiling);
+    EXPECT_EQ(script_run.script_profiling, step.profiling);
     EXPECT_EQ(GAMESTATE.script_log.enabled != 0, step.logging != 0);
     EXPECT_EQ(GAMESTATE.map_name_display, step.message);
     EXPECT_EQ(GAMESTATE.map_name_ticks, 36);
@@ -239,7 +239,7 @@ TEST_F(DebugMenuTest, TheMenuListsTheActionsThatApplyNow) {
   EXPECT_EQ(captions(), over_box);
 
   // Captions that follow the state.
-  script_profiling = true;
+  script_run.script_profiling = true;
   gamedata_game.gen[genDebugMode] = 1;
   state_game.tick_length_ms = 10;
   GAMESTATE.debug_tags = 1;  // the tick-rate rows stay in the menu
@@ -247,7 +247,7 @@ TEST_F(DebugMenuTest, TheMenuListsTheActionsThatApplyNow) {
   EXPECT_EQ(now[9], "Stop script profiling (S/C-F9)");
   EXPECT_EQ(now[17], "Increase tick rate (Ctrl +)");
   EXPECT_EQ(now[35], "Switch to release mode (hide errors)");
-  script_profiling = false;
+  script_run.script_profiling = false;
 }
 
 // Choosing a row only naming a shortcut changes nothing and opens nothing (a

@@ -63,7 +63,7 @@ void FreshRecordsTest::play_and_save() {
     END_TICK_WAIT();
   }
   state_play.gold += 7;
-  script_globals[5] = 3;  // as a script of the game would
+  script_play.script_globals[5] = 3;  // as a script of the game would
   ASSERT_TRUE(SAVEGAME(1, ""));
 }
 

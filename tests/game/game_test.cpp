@@ -208,14 +208,14 @@ TEST_F(GameShellTest, QueuedMusicChangeSoundsAtTheSecondCheck) {
   EXPECT_TRUE(fakemusic::calls.empty());
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
   EXPECT_EQ(fakemusic::calls, (std::vector<std::string>{"play song4.ogg"}));
-  EXPECT_EQ(current_song, 4);
+  EXPECT_EQ(script_run.current_song, 4);
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
   QUEUE_MUSIC_CHANGE(-1);
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
   CHECK_FOR_QUEUED_MUSIC_CHANGE();
   EXPECT_EQ(fakemusic::calls, (std::vector<std::string>{"play song4.ogg", "stop"}));
-  EXPECT_EQ(current_song, -1);
+  EXPECT_EQ(script_run.current_song, -1);
   EXPECT_EQ(GAMESTATE.music_change_delay, 0);
 }
 
@@ -248,13 +248,13 @@ TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
   state_play.cats[0] = {.x = 40, .y = 60, .z = 3, .dir = dirLeft};
   state_play.cats[9].x = 20;
   // A script fibre waiting on a command, a queued trigger, globals and locals.
-  nowscript = 0;
-  scrat[0].id = script_calls[0].id = 12;
-  script_calls[0].waiting = 1;
-  script_queue.push_back(std::make_unique<ScriptFibre>());
-  last_trigger = script_queue.back().get();
-  script_globals[40] = 8;
-  script_heap[5] = 6;
+  script_play.nowscript = 0;
+  script_play.scrat[0].id = script_play.script_calls[0].id = 12;
+  script_play.script_calls[0].waiting = 1;
+  script_play.script_queue.push_back(std::make_unique<ScriptFibre>());
+  script_play.last_trigger = script_play.script_queue.back().get();
+  script_play.script_globals[40] = 8;
+  script_play.script_heap[5] = 6;
   GAMESTATE.paused = -1;
   GAMESTATE.shown_string = "x";
   state_run.lump_reloading.scripts.changed = -1;  // the editor changed scripts that were running
@@ -267,8 +267,8 @@ TEST_F(GameShellTest, ResetEmptiesTheGameAndRebuildsItsTree) {
   EXPECT_EQ(state_play.gold, 0);
   EXPECT_EQ(state_play, StatePlay{}) << "inventory, NPC slots, trail, camera, plot strings, timers and ride too";
   EXPECT_EQ(script_play, ScriptPlay{}) << "no fibre, trigger, global or local is left";
-  EXPECT_EQ(nowscript, -1);
-  EXPECT_EQ(script_globals[40], 0);
+  EXPECT_EQ(script_play.nowscript, -1);
+  EXPECT_EQ(script_play.script_globals[40], 0);
   for (const HeroState& hero : GAMESTATE.party) EXPECT_EQ(hero, HeroState{});
   EXPECT_EQ(GAMESTATE.party[2].id, -1);
   EXPECT_EQ(GAMESTATE.party[2].name, "");
@@ -551,10 +551,10 @@ TEST_F(MainLoopTest, DeathEndsTheGameUnlessTheGameHasADeathScript) {
   EXPECT_FALSE(state_game.death_pending);
   EXPECT_TRUE(calls.empty());
   // Queued for the next script step: script 9 doesn't exist, so nothing ran.
-  ASSERT_EQ(script_queue.size(), 1u);
-  EXPECT_EQ(script_queue[0]->script_id, 9);
-  EXPECT_EQ(script_queue[0]->trigger_type, "death");
-  EXPECT_EQ(script_queue[0]->argc, 0);
+  ASSERT_EQ(script_play.script_queue.size(), 1u);
+  EXPECT_EQ(script_play.script_queue[0]->script_id, 9);
+  EXPECT_EQ(script_play.script_queue[0]->trigger_type, "death");
+  EXPECT_EQ(script_play.script_queue[0]->argc, 0);
 }
 
 TEST_F(MainLoopTest, LoadRequestResetsAndLoadsAQuickLoadWithoutFades) {
@@ -565,11 +565,11 @@ TEST_F(MainLoopTest, LoadRequestResetsAndLoadsAQuickLoadWithoutFades) {
     GAMESTATE.want.loadgame = 4;
     GAMESTATE.want.loadgame_prefix = prefix;
     state_play.tags[1] = 1;
-    script_globals[5] = 0;
+    script_play.script_globals[5] = 0;
     write_file_bytes(SAVE_SLOT_FILE(3, prefix),
                      reload_lump(Tree{"rsav", {Tree{"ver", 6}, Tree{"script", {Tree{"globals", {Tree{"global", 5, {Tree{"int", 8}}}}}}}}}));
     EXPECT_TRUE(MAIN_LOOP_TICK());
-    EXPECT_EQ(script_globals[5], 8);  // slot 3 of the prefix was loaded
+    EXPECT_EQ(script_play.script_globals[5], 8);  // slot 3 of the prefix was loaded
     EXPECT_EQ(save_game.lastsaveslot, prefix.empty() ? 4 : 0);
     EXPECT_EQ(GAMESTATE.want.loadgame, 0);
     EXPECT_EQ(state_play.tags[1], 0);  // the game was reset first

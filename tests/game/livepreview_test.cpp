@@ -182,11 +182,11 @@ TEST_F(LivePreviewTest, ChangedSongIsStoppedOnlyWhilePlayingThenEchoed) {
     SCOPED_TRACE(c.line);
     seen.clear();
     const std::string before = editor_.received();
-    current_song = c.playing;
+    script_run.current_song = c.playing;
     receive({c.line});
     EXPECT_EQ(seen, c.stops ? std::vector<std::string>{"stop after '" + before + "'"} : std::vector<std::string>{});
     EXPECT_EQ(editor_.wait_for(before + c.line + "\n"), before + c.line + "\n");
-    EXPECT_EQ(current_song, c.playing);
+    EXPECT_EQ(script_run.current_song, c.playing);
   }
   music_backend = saved;
 }

@@ -66,8 +66,9 @@ class LoadGameTest : public testing::Test {
   }
   static std::vector<int32_t> queued_args() {
     std::vector<int32_t> args;
-    if (script_queue.empty()) return args;
-    for (int32_t i = 0; i < script_queue.back()->argc; ++i) args.push_back(script_queue.back()->args[i]);
+    if (script_play.script_queue.empty()) return args;
+    for (int32_t i = 0; i < script_play.script_queue.back()->argc; ++i)
+      args.push_back(script_play.script_queue.back()->args[i]);
     return args;
   }
   GameHooksGuard hooks_guard_;
@@ -81,22 +82,22 @@ TEST_F(LoadGameTest, TheLoadGameScriptGetsTheSlotAndThePendingArguments) {
   put_slot(3, "", {Tree{"script"}});  // no load-game script
   GAMESTATE.want.script_args = {7, 9};
   DOLOADGAME(2, "");
-  EXPECT_EQ(script_globals[6], 11);
-  ASSERT_EQ(script_queue.size(), 1u);
-  EXPECT_EQ(script_queue[0]->script_id, 9);
-  EXPECT_EQ(script_queue[0]->trigger_type, "loadgame");
+  EXPECT_EQ(script_play.script_globals[6], 11);
+  ASSERT_EQ(script_play.script_queue.size(), 1u);
+  EXPECT_EQ(script_play.script_queue[0]->script_id, 9);
+  EXPECT_EQ(script_play.script_queue[0]->trigger_type, "loadgame");
   EXPECT_EQ(queued_args(), (std::vector<int32_t>{2, 7, 9}));
   EXPECT_TRUE(GAMESTATE.want.script_args.empty());
 
-  script_queue.clear();
+  script_play.script_queue.clear();
   DOLOADGAME(0, "quick");
   EXPECT_EQ(queued_args(), std::vector<int32_t>{-1});
 
-  script_queue.clear();
+  script_play.script_queue.clear();
   GAMESTATE.want.script_args = {4};
   DOLOADGAME(3, "");
   EXPECT_EQ(gamedata_game.gen[genLoadGameScript], 0);
-  EXPECT_TRUE(script_queue.empty());
+  EXPECT_TRUE(script_play.script_queue.empty());
   EXPECT_EQ(GAMESTATE.want.script_args, std::vector<int32_t>{4});
 }
 

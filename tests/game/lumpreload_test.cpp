@@ -163,15 +163,15 @@ TEST_F(LumpReloadTest, TheSongPlayingRestartsOnItsNewData) {
   fakemusic::FakeMusic music;
   for (const char* lump : {"quest.7", "song7.mid"}) {
     SCOPED_TRACE(lump);
-    current_song = 7;
+    script_run.current_song = 7;
     fakemusic::calls.clear();
     state_game.changed_lumps = {lump};
     TRY_RELOAD_LUMPS_ANYWHERE();
     EXPECT_EQ(fakemusic::calls, (Names{"stop", "play song7.ogg"}));
-    EXPECT_EQ(current_song, 7);  // still known as the song playing
+    EXPECT_EQ(script_run.current_song, 7);  // still known as the song playing
     EXPECT_TRUE(state_game.changed_lumps.empty());
 
-    current_song = 2;
+    script_run.current_song = 2;
     fakemusic::calls.clear();
     state_game.changed_lumps = {lump};
     TRY_RELOAD_LUMPS_ANYWHERE();

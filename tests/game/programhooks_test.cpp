@@ -285,11 +285,11 @@ TEST(ProgramHooksDeathTest, EveryUpCallIsInstalled) {
 // Every command id of a family gets its body from the program's wiring, so
 // the family fallback ("have no bodies installed") is never reached in play.
 void census_of_script_commands() {
-  const ScriptCommandTable defaults = script_commands;
+  const ScriptCommandTable defaults = script_run.script_commands;
   INSTALL_PROGRAM_HOOKS();
   int32_t left = 0;
   for (int32_t id = 0; id < kScriptCommandCount; ++id) {
-    if (!*script_command_family(id) || script_commands[id].body != defaults[id].body) continue;
+    if (!*script_command_family(id) || script_run.script_commands[id].body != defaults[id].body) continue;
     std::fprintf(stderr, "%d %s (%s): no body installed\n", id, COMMANDNAME(id).c_str(), script_command_family(id));
     ++left;
   }

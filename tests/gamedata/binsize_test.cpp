@@ -65,18 +65,29 @@ TEST_F(BinsizeTest, BufferBoundCoversEitherSize) {
 }
 
 TEST_F(BinsizeTest, SetGrowsTheFileAndKeepsTheCacheInStep) {
-  write_game(GameBuilder().add_lump("binsize.bin", le16(10) + le16(12)));
-  EXPECT_EQ(GETBINSIZE(1), 12);  // cache loaded
-  SETBINSIZE(3, 34);
-  close_lazily_closed_files();
-  EXPECT_EQ(read_file_bytes(game_file("binsize.bin")), le16(10) + le16(12) + le16(0) + le16(34));
-  EXPECT_EQ(GETBINSIZE(3), 34);
-  EXPECT_EQ(GETBINSIZE(2), 2 * 0 + DEFBINSIZE(2));  // entry 2 is still the cached default
-
-  // The file is the truth once the cache is forgotten.
-  CLEAR_BINSIZE_CACHE();
-  EXPECT_EQ(GETBINSIZE(2), 0);
-  EXPECT_EQ(GETBINSIZE(4), 40);
+  // Entries the file lacked before the one written are written as the sizes
+  // they stood for: the file, read afresh, says what the cache says.
+  struct Case {
+    int32_t entry, size;
+    std::string file;  // after the write
+  };
+  const Case cases[] = {
+      {3, 34, le16(10) + le16(12) + le16(0) + le16(34)},
+      {10, 858, le16(10) + le16(12) + le16(0) + le16(0) + le16(40) + le16(0) + le16(0) + le16(0) + le16(400) + le16(30) + le16(858)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    write_game(GameBuilder().add_lump("binsize.bin", le16(10) + le16(12)));
+    EXPECT_EQ(GETBINSIZE(1), 12);  // cache loaded
+    SETBINSIZE(c.entry, c.size);
+    close_lazily_closed_files();
+    EXPECT_EQ(read_file_bytes(game_file("binsize.bin")), c.file);
+    std::vector<int32_t> kept;
+    for (int32_t e = 0; e < kBinsizeEntries; ++e) kept.push_back(GETBINSIZE(e));
+    EXPECT_EQ(kept[static_cast<size_t>(c.entry)], c.size);
+    CLEAR_BINSIZE_CACHE();
+    for (int32_t e = 0; e < kBinsizeEntries; ++e) EXPECT_EQ(GETBINSIZE(e), kept[static_cast<size_t>(e)]) << "entry " << e;
+  }
 }
 
 TEST_F(BinsizeTest, RecordsReadPastTheLumpOrWithNoSizeAreZeros) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
+
 namespace {
 
 class TagNamesTest : public GameDataTest {
@@ -146,6 +149,56 @@ TEST_F(TagNamesTest, TagIsAutoset) {
   write_game(GameBuilder().add_lump("heroes.reld", heroes_reld_lump({{0, hero}})));
   LOAD_SPECIAL_TAG_CACHES();
   EXPECT_TRUE(TAG_IS_AUTOSET(-77));
+}
+
+
+// The hero tag caches, filled from one parse of heroes.reld, beside loading
+// each hero in turn (LOADHERODATA), on random games: ids repeated, missing,
+// negative or past the count, heroes.reld or ".dt0" missing.
+TEST_F(TagNamesTest, HeroTagCachesMatchEachHeroLoadedInTurn) {
+  std::mt19937 rng(91);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  gamedata_game.gen[genNumElements] = 8;
+  gamedata_game.gen[genHighestItem] = -1;
+  auto hero = [&] {
+    HeroDefinition h;
+    h.have_hero_tag = pick(-20, 20);
+    h.is_alive_tag = pick(-20, 20);
+    h.is_leader_tag = pick(0, 3) ? pick(-20, 20) : pick(-32768, 32767);
+    h.is_active_tag = pick(-20, 20);
+    for (int32_t n = pick(0, 3); n > 0; --n) h.checks.push_back({1, pick(-20, 20), pick(0, 99), pick(0, 99)});
+    return h;
+  };
+  for (int32_t round = 0; round < 120; ++round) {
+    gamedata_game.gen[genHighestHero] = 40000;  // every hero written
+    GameBuilder game;
+    std::vector<int32_t> sizes(13, 0);
+    sizes[binDT0] = kDt0RecordBytes;
+    game.add_lump("binsize.bin", binsize_lump(sizes));
+    if (pick(0, 3)) {
+      std::vector<std::pair<int32_t, HeroDefinition>> heroes;
+      for (int32_t n = pick(0, 10); n > 0; --n) heroes.push_back({pick(0, 5) ? pick(0, 9) : pick(-1, 14), hero()});
+      game.add_lump("heroes.reld", heroes_reld_lump(heroes));
+    }
+    if (pick(0, 1)) {
+      std::vector<HeroDefinition> old(static_cast<size_t>(pick(0, 12)));
+      for (HeroDefinition& h : old) h = hero();
+      game.add_lump("quest.dt0", dt0_lump(old));
+    }
+    std::filesystem::remove(game_file("heroes.reld"));
+    std::filesystem::remove(lumpprefix + ".dt0");
+    write_game(game);
+    gamedata_game.gen[genHighestHero] = pick(-1, 12);
+    LOAD_SPECIAL_TAG_CACHES();
+    ASSERT_EQ(gamedata_game.herotags.size(), static_cast<size_t>(std::max(gamedata_game.gen[genHighestHero] + 1, 0))) << round;
+    for (int32_t id = 0; id <= gamedata_game.gen[genHighestHero]; ++id) {
+      HeroDefinition h;
+      LOADHERODATA(h, id);
+      const HeroTagsCache& got = gamedata_game.herotags[static_cast<size_t>(id)];
+      const HeroTagsCache want{h.have_hero_tag, h.is_alive_tag, h.is_leader_tag, h.is_active_tag, h.checks};
+      ASSERT_TRUE(got == want) << "round " << round << " hero " << id;
+    }
+  }
 }
 
 }  // namespace

@@ -251,6 +251,30 @@ TEST(GifTest, DictionaryIsClearedAfter3838Codes) {
   EXPECT_EQ(gif.frames[0].indices, noise);
 }
 
+// A decoder gives the last pixel's code a dictionary entry too: when that
+// entry reaches a power of two, the clear and end codes after it are read one
+// bit wider.
+TEST(GifTest, TheClosingCodesAreReadAtTheDecodersSize) {
+  struct Case {
+    std::vector<uint8_t> px;
+    std::vector<int32_t> codes;
+  };
+  const Case cases[] = {
+      {{0, 1, 2}, {4, 0, 1, 2, 4, 5}},  // its entry is 8: read with 4 bits
+      {{0, 1}, {4, 0, 1, 4, 5}},
+      {{3}, {4, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.px.size());
+    const GifPalette pal = gif_palette(test_palette(), 2);
+    GifWriter w;
+    ASSERT_TRUE(begin(w, "end.gif", static_cast<int32_t>(c.px.size()), 1, 0, true, &pal));
+    ASSERT_TRUE(GifWriteFrame8(w, c.px.data(), static_cast<int32_t>(c.px.size()), 1, 0, nullptr));
+    ASSERT_TRUE(GifEnd(w));
+    EXPECT_EQ(gif_lzw_codes("end.gif", 0).codes, c.codes);
+  }
+}
+
 TEST(GifTest, TwoColourFramesUseCodeSizeTwo) {
   RGBcolor two[2] = {rgb(0, 0, 0), rgb(255, 255, 255)};
   const GifPalette pal = gif_palette(two, 1);

@@ -36,12 +36,12 @@ class EncounterTest : public GameDataTest {
     write_game(GameBuilder().add_lump(archinym + ".efs", formation_set_lump(sets)));
     MapBuilder({"...."}).foes({{0, 1, 2, 0}}).gmap(13, 7).install();
     SET_HEROPOS(0, {20, 0});
-    script_queue.clear();
+    script_play.script_queue.clear();
     map_run.randomformationcursor = 0;
   }
   static std::string queued() {
     std::string out;
-    for (const auto& f : script_queue) {
+    for (const auto& f : script_play.script_queue) {
       out += std::to_string(f->script_id) + " " + f->trigger_type + " '" + f->trigger_loc + "' args";
       for (int32_t i = 0; i < f->argc; i++) out += " " + std::to_string(f->args[i]);
     }

@@ -35,7 +35,7 @@ NpcDefinition npc_def(int32_t activation, int32_t push = 0) {
 // The NPCs used since the queue was last emptied, in order, as "use <instance>".
 std::vector<std::string> uses() {
   std::vector<std::string> out;
-  for (const auto& f : script_queue)
+  for (const auto& f : script_play.script_queue)
     if (f->trigger_type == "NPC") out.push_back("use " + std::to_string(-1 - f->args[1]));
   return out;
 }
@@ -45,7 +45,7 @@ constexpr int32_t kUseKey = 0, kTouch = 1, kStepOn = 2;
 // The trigger queue but the uses as "script kind 'location' [checked] priority args".
 std::vector<std::string> queued_triggers() {
   std::vector<std::string> out;
-  for (const auto& f : script_queue) {
+  for (const auto& f : script_play.script_queue) {
     if (f->trigger_type == "NPC") continue;
     std::string line = std::to_string(f->script_id) + " " + f->trigger_type + " '" + f->trigger_loc + "'" +
                        (f->double_trigger_check ? " checked" : "") + " p" + std::to_string(f->priority) + " args";

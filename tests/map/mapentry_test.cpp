@@ -92,13 +92,13 @@ class MapEntryTest : public GameDataTest {
   // Enters map; calls holds what it did, then what it queued.
   void enter(int32_t map, bool afterbat = false, bool afterload = false) {
     calls.clear();
-    script_queue.clear();
+    script_play.script_queue.clear();
     GAMESTATE.map.current_map = map;
     std::filesystem::remove(GAMESTATE.script_log.filename);
     PREPARE_MAP(afterbat, afterload);
     if (std::filesystem::exists(GAMESTATE.script_log.filename))
       calls.push_back("log" + read_file_bytes(GAMESTATE.script_log.filename));
-    for (const auto& f : script_queue) {
+    for (const auto& f : script_play.script_queue) {
       std::string line = "queued " + std::to_string(f->script_id) + " " + f->trigger_type + " '" + f->trigger_loc +
                          "'" + (f->double_trigger_check ? " checked" : "") + " p" + std::to_string(f->priority) +
                          " args";

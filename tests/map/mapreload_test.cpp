@@ -326,7 +326,7 @@ TEST_F(MapReloadTest, MapSettingsTakeTheMusicButLeaveTilesetsForTheTileReload) {
   write_file_bytes(workingdir + "/song4.ogg", "");
   save_maps({open_map().gmap(1, 3), open_map()});
   enter(0);
-  current_song = 2;
+  script_run.current_song = 2;
   write_file_bytes(tmpdir + "map0_map.tmp", "saved");
   write_file_bytes(tmpdir + "map1_map.tmp", "saved");
 

@@ -135,7 +135,7 @@ TEST_F(MenuActivateTest, OnlyActivatableItemsChangeTagsAndCloseTheirMenu) {
     reset_tags();
     SETTAG(6, -1);
     npc_updates = 0;
-    script_queue.clear();
+    script_play.script_queue.clear();
     open_menu();
     MenuDefItem item = item_of(c.type, c.subtype);
     item.set_tag = c.set_tag;
@@ -146,7 +146,7 @@ TEST_F(MenuActivateTest, OnlyActivatableItemsChangeTagsAndCloseTheirMenu) {
     for (int32_t t : {5, 6, 7}) tags_now += ISTAG(t, 0) ? '1' : '0';
     EXPECT_EQ(tags_now, c.want_tags);
     EXPECT_EQ(state_play.top_menu, c.want_closed ? -1 : 0);
-    EXPECT_EQ(script_queue.size(), c.want_closed ? 1u : 0u) << "the on-close script of a closed menu";
+    EXPECT_EQ(script_play.script_queue.size(), c.want_closed ? 1u : 0u) << "the on-close script of a closed menu";
     const bool tags_changed = (c.set_tag < -1 || c.set_tag > 1 || c.toggle_tag > 1) && c.want_activatable;
     EXPECT_EQ(npc_updates, tags_changed ? 1 : 0) << "NPCs and menus see changed tags";
   }
@@ -159,7 +159,7 @@ TEST_F(MenuActivateTest, AClosingItemMaySkipTheOnCloseScript) {
   item.skip_close_script = true;
   ACTIVATE_MENU_ITEM(item, 0);
   EXPECT_EQ(state_play.top_menu, -1);
-  EXPECT_TRUE(script_queue.empty());
+  EXPECT_TRUE(script_play.script_queue.empty());
 }
 
 TEST_F(MenuActivateTest, ScriptItemsGetTheExtrasAndTheirHandleWhenTheGameRuns) {
@@ -178,7 +178,7 @@ TEST_F(MenuActivateTest, ScriptItemsGetTheExtrasAndTheirHandleWhenTheGameRuns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CLOSE_ALL_MENUS();
-    script_queue.clear();
+    script_play.script_queue.clear();
     MenuDef& menu = open_menu(c.lets_game_run);
     MenuDefItem* real = APPEND_MENU_ITEM(menu, "Dig", 4, 30);
     real->handle = 77;
@@ -186,8 +186,8 @@ TEST_F(MenuActivateTest, ScriptItemsGetTheExtrasAndTheirHandleWhenTheGameRuns) {
     real->close_menu_on_use = c.closes;
     real->skip_close_script = true;
     EXPECT_TRUE(ACTIVATE_MENU_ITEM(*real, 0));
-    ASSERT_EQ(script_queue.size(), 1u);
-    const ScriptFibre& f = *script_queue[0];
+    ASSERT_EQ(script_play.script_queue.size(), 1u);
+    const ScriptFibre& f = *script_play.script_queue[0];
     EXPECT_EQ(f.script_id, 30);
     EXPECT_EQ(f.trigger_type, "menuitem");
     EXPECT_EQ(f.trigger_loc, "item 'Dig' in menu 6");
@@ -292,7 +292,7 @@ TEST_F(MenuActivateTest, AnItemTheInventoryAsksForClosesTheMenuAndShowsItsBox) {
   play(uitest::taps({{2, SC_DOWN}, {4, SC_ENTER}, {6, SC_ENTER}}));
   ACTIVATE_MENU_ITEM(item_of(1, 0), 0);
   EXPECT_EQ(state_play.top_menu, -1);
-  EXPECT_EQ(script_queue.size(), 1u) << "the menu's on-close script";
+  EXPECT_EQ(script_play.script_queue.size(), 1u) << "the menu's on-close script";
   EXPECT_EQ(state_play.text_box_display.box_id, 9);
 }
 

@@ -206,15 +206,15 @@ TEST_F(MenuStackTest, TheOnCloseScriptRunsOnlyWhenTheCallerAsks) {
   write_menus({menu_of({{"a", 0, 0}}, [](MenuDef& m) { m.on_close_script = 17; })});
   ADD_MENU(0);
   REMOVE_MENU(0, false);
-  EXPECT_TRUE(script_queue.empty());
+  EXPECT_TRUE(script_play.script_queue.empty());
   ADD_MENU(0);
   REMOVE_MENU(0, true);
-  ASSERT_EQ(script_queue.size(), 1u);
-  EXPECT_EQ(script_queue[0]->script_id, 17);
-  EXPECT_EQ(script_queue[0]->argc, 0);
-  EXPECT_EQ(script_queue[0]->trigger_type, "menu on-close");
-  EXPECT_EQ(script_queue[0]->trigger_loc, "menu 0");
-  EXPECT_NE(script_queue[0]->double_trigger_check, 0);
+  ASSERT_EQ(script_play.script_queue.size(), 1u);
+  EXPECT_EQ(script_play.script_queue[0]->script_id, 17);
+  EXPECT_EQ(script_play.script_queue[0]->argc, 0);
+  EXPECT_EQ(script_play.script_queue[0]->trigger_type, "menu on-close");
+  EXPECT_EQ(script_play.script_queue[0]->trigger_loc, "menu 0");
+  EXPECT_NE(script_play.script_queue[0]->double_trigger_check, 0);
 }
 
 TEST_F(MenuStackTest, EveryMenuRemembersItsCursorButOnlyRememberingMenusGetItBack) {
@@ -265,7 +265,7 @@ TEST_F(MenuStackTest, ClosingAMenuFirstAdvancesTheTextBox) {
   REMOVE_MENU(0);  // the box's menu, now below: brought up again after the box
   EXPECT_EQ(shops, 1);
   EXPECT_EQ(records(), std::vector<int32_t>{0});
-  EXPECT_EQ(script_queue.size(), 1u) << "its on-close script";
+  EXPECT_EQ(script_play.script_queue.size(), 1u) << "its on-close script";
 }
 
 TEST_F(MenuStackTest, AMenuThatTheTextBoxsActionsClosedIsNotClosedAgain) {
@@ -290,7 +290,7 @@ TEST_F(MenuStackTest, AMenuThatTheTextBoxsActionsClosedIsNotClosedAgain) {
   EXPECT_EQ(shops, 1) << "the box is advanced once";
   EXPECT_EQ(records(), std::vector<int32_t>{0}) << "the menu below stays open";
   EXPECT_EQ(actives(), std::vector<int32_t>{-1});
-  EXPECT_TRUE(script_queue.empty()) << "the closed menu's on-close script doesn't run";
+  EXPECT_TRUE(script_play.script_queue.empty()) << "the closed menu's on-close script doesn't run";
   EXPECT_FALSE(log.has("invalid slot")) << log.text();
 }
 
@@ -305,7 +305,7 @@ TEST_F(MenuStackTest, TheMenuKeyClosesTheTopMenuAndOpensItsEscapeMenu) {
   keys_tick({SC_ESC});
   EXPECT_EQ(records(), std::vector<int32_t>{0});
   EXPECT_EQ(sounds(), std::vector<int32_t>{kCancel});
-  EXPECT_EQ(script_queue.size(), 1u) << "a player's close runs the on-close script";
+  EXPECT_EQ(script_play.script_queue.size(), 1u) << "a player's close runs the on-close script";
   EXPECT_EQ(KEYVAL(CC_MENU), 0) << "the closing key is used up";
   keys_tick({SC_ESC});
   EXPECT_EQ(state_play.top_menu, -1);
@@ -482,7 +482,7 @@ TEST_F(MenuStackTest, CloseAllMenusEmptiesTheStackWithoutOnCloseScripts) {
   CLOSE_ALL_MENUS();
   EXPECT_EQ(state_play.top_menu, -1);
   EXPECT_TRUE(state_play.open_menus.empty());
-  EXPECT_TRUE(script_queue.empty());
+  EXPECT_TRUE(script_play.script_queue.empty());
   EXPECT_TRUE(ALLOWED_TO_OPEN_MAIN_MENU());
 }
 

@@ -24,7 +24,7 @@ class NpcUseTest : public testing::Test {
  protected:
   void SetUp() override {
     init_slices();  // text boxes are built of slices
-    script_queue.clear();
+    script_play.script_queue.clear();
     reset_vehiclestate();
   }
   void TearDown() override {
@@ -53,8 +53,8 @@ TEST_F(NpcUseTest, EverythingTheDefinitionAsksForHappensInOrder) {
   EXPECT_EQ(state_play.vstate.npc, 0);
   EXPECT_EQ(state_play.text_box_display.box_id, 4);
   EXPECT_EQ(READBIT(state_play.onetime.data(), kTagElements, 0, 6), 1);
-  ASSERT_EQ(script_queue.size(), 1u);
-  const auto& f = *script_queue[0];
+  ASSERT_EQ(script_play.script_queue.size(), 1u);
+  const auto& f = *script_play.script_queue[0];
   EXPECT_EQ(f.script_id, 12);
   EXPECT_EQ(f.trigger_type, "NPC");
   EXPECT_EQ(f.trigger_loc, "NPC ID 0 at 40,60");

@@ -245,19 +245,19 @@ TEST_F(MapTextBoxTest, ReplacementBoxesAreFollowedByTheirConditions) {
     if (c.shown > 0) {
       EXPECT_EQ(state_play.text_box_display.box_id, c.shown);
       EXPECT_TRUE(TEXTBOX_SHOWING());
-      EXPECT_TRUE(script_queue.empty());
+      EXPECT_TRUE(script_play.script_queue.empty());
       EXPECT_EQ(state_play.text_box_display.speaker_npc, 4);
       continue;
     }
     EXPECT_FALSE(TEXTBOX_SHOWING());
     EXPECT_EQ(state_play.text_box_display.root_slice, nullptr);
     EXPECT_EQ(state_play.text_box_display.speaker_npc, -1);
-    ASSERT_EQ(script_queue.size(), 1u);
-    EXPECT_EQ(script_queue[0]->script_id, 5);
-    EXPECT_EQ(script_queue[0]->trigger_type, "textbox instead");
-    EXPECT_EQ(script_queue[0]->trigger_loc, "box 2");
-    EXPECT_EQ(script_queue[0]->argc, 0);
-    EXPECT_NE(script_queue[0]->double_trigger_check, 0);
+    ASSERT_EQ(script_play.script_queue.size(), 1u);
+    EXPECT_EQ(script_play.script_queue[0]->script_id, 5);
+    EXPECT_EQ(script_play.script_queue[0]->trigger_type, "textbox instead");
+    EXPECT_EQ(script_play.script_queue[0]->trigger_loc, "box 2");
+    EXPECT_EQ(script_play.script_queue[0]->argc, 0);
+    EXPECT_NE(script_play.script_queue[0]->double_trigger_check, 0);
   }
 }
 
@@ -288,13 +288,13 @@ TEST_F(MapTextBoxTest, OpeningActions) {
   silent.tagset_a = 8;  // condition 0: never
   write_boxes({TextBoxDefinition{}, b, silent});
   SETTAG(6, -1);
-  current_song = 4;
+  script_run.current_song = 4;
   LOADSAY(1);
   EXPECT_EQ(ISTAG(5, 0), -1);
   EXPECT_EQ(ISTAG(6, 0), 0);
   EXPECT_EQ(gamedata_game.gen[genTextboxBackdrop], 3);
   EXPECT_EQ(state_play.text_box_display.music_before, 4);
-  EXPECT_EQ(current_song, -1);
+  EXPECT_EQ(script_run.current_song, -1);
   EXPECT_EQ(notes, (std::vector<std::string>{"sfx 3", "music stop", "sfx 9"}));
   EXPECT_EQ(state_play.text_box_display.choice_cursor.pt, 0);
   EXPECT_EQ(state_play.text_box_display.choice_cursor.last, 1);
@@ -303,9 +303,9 @@ TEST_F(MapTextBoxTest, OpeningActions) {
 
   // Music 0 leaves the song and music_before alone; nothing else opens.
   notes.clear();
-  current_song = 2;
+  script_run.current_song = 2;
   LOADSAY(2);
-  EXPECT_EQ(current_song, 2);
+  EXPECT_EQ(script_run.current_song, 2);
   EXPECT_EQ(state_play.text_box_display.music_before, 4);
   EXPECT_EQ(ISTAG(8, 0), 0);
   EXPECT_EQ(gamedata_game.gen[genTextboxBackdrop], 0);
@@ -689,10 +689,10 @@ TEST_F(MapTextBoxTest, AfterBoxActionsRunInTheirOrder) {
     if (record_size == 422) want.push_back("save 5 (gold 160, item 2 x1, tag 9 1)");
     EXPECT_GE(FINDHERO(1, 1, 0), 0);  // hero 1 joined
     EXPECT_EQ(HEROPOS(0), (XYPair{60, 40}));  // through the door
-    ASSERT_EQ(script_queue.size(), 1u);
-    EXPECT_EQ(script_queue[0]->script_id, 12);
-    EXPECT_EQ(script_queue[0]->trigger_type, "textbox");
-    EXPECT_EQ(script_queue[0]->trigger_loc, "box 1");
+    ASSERT_EQ(script_play.script_queue.size(), 1u);
+    EXPECT_EQ(script_play.script_queue[0]->script_id, 12);
+    EXPECT_EQ(script_play.script_queue[0]->trigger_type, "textbox");
+    EXPECT_EQ(script_play.script_queue[0]->trigger_loc, "box 1");
     EXPECT_FALSE(TEXTBOX_SHOWING());
     // Last, as reading the save back replaces the running game.
     note_save_folder({});
@@ -854,12 +854,12 @@ TEST_F(MapTextBoxTest, MusicIsPutBackFromTheMapOrFromBeforeTheBox) {
     SCOPED_TRACE(c.what);
     state_game.gmap.assign(400, 0);
     state_game.gmap[1] = c.map_music;
-    current_song = 12;
+    script_run.current_song = 12;
     state_play.text_box_display.definition = box_with_lines({"Tune"});
     state_play.text_box_display.definition.resume_music = true;
     state_play.text_box_display.music_before = c.music_before;
     ADVANCE_TEXT_BOX();
-    EXPECT_EQ(current_song, c.song_after);
+    EXPECT_EQ(script_run.current_song, c.song_after);
   }
 }
 
@@ -916,8 +916,8 @@ TEST_F(MapTextBoxTest, ANextBoxReplacedByAScriptEndsTheChain) {
   ADVANCE_TEXT_BOX();
   EXPECT_FALSE(TEXTBOX_SHOWING());
   EXPECT_EQ(state_play.text_box_display.root_slice, nullptr);
-  ASSERT_EQ(script_queue.size(), 1u);
-  EXPECT_EQ(script_queue[0]->trigger_loc, "box 2");
+  ASSERT_EQ(script_play.script_queue.size(), 1u);
+  EXPECT_EQ(script_play.script_queue[0]->trigger_loc, "box 2");
   // Nothing is left to advance a second time.
   ADVANCE_TEXT_BOX();
   EXPECT_EQ(state_play.gold, 5);

@@ -49,7 +49,7 @@ class VehiclesTest : public uitest::UiTest {
     lumpprefix = workingdir + "/" + archinym;
     std::filesystem::create_directories(workingdir);
     gamedata_game.gen[genAcceptSound] = 0;
-    script_queue.clear();
+    script_play.script_queue.clear();
     GAMESTATE.party[0].id = 0;
   }
   void TearDown() override {
@@ -79,7 +79,7 @@ class VehiclesTest : public uitest::UiTest {
   // What the scripts the ride queued were, by trigger type.
   static std::vector<std::string> queued() {
     std::vector<std::string> out;
-    for (const auto& f : script_queue) out.push_back(f->trigger_type + " " + std::to_string(f->script_id));
+    for (const auto& f : script_play.script_queue) out.push_back(f->trigger_type + " " + std::to_string(f->script_id));
     return out;
   }
   // UPDATE_HEROES' walking, for the active party: each rank moves by its speed.
@@ -262,7 +262,7 @@ TEST_F(VehiclesTest, UseAndMenuButtonsWhileRiding) {
     TRY_MOUNT_VEHICLE(0, 0, true);
     UPDATE_VEHICLE_STATE();
     ASSERT_FALSE(VEHICLE_IS_ANIMATING());
-    script_queue.clear();
+    script_play.script_queue.clear();
     CLOSE_ALL_MENUS();
     press_now({c.scancode});
     UPDATE_VEHICLE_STATE();
@@ -291,7 +291,7 @@ TEST_F(VehiclesTest, GracefulDismountWithoutARideDoesNothing) {
   EXPECT_FALSE(VEHICLE_IS_ANIMATING());
   EXPECT_EQ(state_game.herow[0].xgo, 12);
   UPDATE_VEHICLE_STATE();
-  EXPECT_TRUE(script_queue.empty());
+  EXPECT_TRUE(script_play.script_queue.empty());
 }
 
 TEST_F(VehiclesTest, ForcedDismountEndsTheRideAtOnceAndLeavesTheVehicleAsItIs) {
@@ -302,7 +302,7 @@ TEST_F(VehiclesTest, ForcedDismountEndsTheRideAtOnceAndLeavesTheVehicleAsItIs) {
   def.dismount_to = 2;  // never on this map: not tested
   ride_on(def);
   FORCEDISMOUNT();  // not riding: nothing
-  EXPECT_TRUE(script_queue.empty());
+  EXPECT_TRUE(script_play.script_queue.empty());
   TRY_MOUNT_VEHICLE(0, 0, true);
   for (int32_t tick = 0; tick < 6; ++tick) UPDATE_VEHICLE_STATE();
   ASSERT_EQ(state_play.npc[0].z, 10);

@@ -248,7 +248,7 @@ TEST_F(WalkaboutFilesTest, ASetShortOfFramesIsLoggedAndShowsFrameZeroForTheFrame
   NpcDefinition def;
   def.picture = 3;
   enter(open_map().npc_def(def).npc(0, {2, 2}, 3));
-  EXPECT_TRUE(log.has("Walkabout sprite 3 has 4 frames of the 8 a walkabout needs; frame 0 stands in for the rest"));
+  EXPECT_TRUE(log.has("Walkabout sprite 3 has 4 of the 8 frames its type has"));
   struct Step {
     int32_t dir, wtog, frame;
   } steps[] = {{0, 0, 0}, {1, 2, 3}, {2, 0, 0}, {3, 2, 0}};

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -427,6 +428,136 @@ TEST_F(ItemScreenTest, ARebuildLeavesTheTreeAFreshScreenBuilds) {
     for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(rebuilt[i], want[i]) << "slice " << i;
     EXPECT_EQ(cursor, tree_index(fresh.m, fresh.cur));
     ITEM_SCREEN_CLOSE(fresh);
+  }
+}
+
+// A rebuild as its steps read without kept planks: the item planks deleted and
+// every slot's plank copied from the template again.
+void rebuild_afresh(ItemScreenState& st) {
+  if (st.keepcursor) SAVE_PLANK_SELECTION(st);
+  st.cur = st.hover = st.selected = nullptr;
+  st.looks.clear();
+  PLANK_MENU_CLEAR(st.m, SL_ITEM_ITEMLIST);
+  Slice* templ = NEWSLICEOFTYPE(slSpecial, nullptr);
+  LOAD_SLICE_COLLECTION(templ, 2, 0);
+  for (int32_t slot = 0; slot <= LAST_INV_SLOT(); ++slot) {
+    int32_t s = slot;
+    Slice* plank = PLANK_MENU_APPEND(st.m, SL_ITEM_ITEMLIST, templ, &EXPANDTEXTITEMSLOT, &s, &st);
+    if (!plank) continue;
+    plank->Extra[0] = slot;
+    UPDATE_ITEM_PLANK(plank, st);
+  }
+  for (int32_t code : {SL_ITEM_EXITBUTTON, SL_ITEM_SORTBUTTON, SL_ITEM_TRASHBUTTON})
+    if (Slice* button = LOOKUPSLICE(code, st.m)) {
+      button->Extra[0] = -1;
+      UPDATE_ITEM_PLANK(button, st);
+    }
+  DELETESLICE(templ);
+  DRAWSLICE(st.m, vpage);
+  if (st.keepcursor) {
+    RESTORE_PLANK_SELECTION(st);
+    st.keepcursor = false;
+  } else {
+    st.cur = TOP_LEFT_PLANK(st);
+  }
+  if (st.cur) UPDATE_ITEM_PLANK(st.cur, st);
+  ITEM_SCREEN_EXPAND_TEXTS(st);
+  if (st.cur) UPDATE_PLANK_SCROLLING(st);
+}
+
+Slice* slice_at(Slice* root, int32_t index) {
+  for (Slice* sl = root; sl; sl = NEXTDESCENDENT(sl, root))
+    if (index-- == 0) return sl;
+  return nullptr;
+}
+
+// Two screens take the same steps from the same inventory: one rebuilds as
+// the screen does (filling in the planks it kept), the other copies every
+// plank anew; after each step both trees, cursors and inventories agree.
+TEST_F(ItemScreenTest, KeptPlanksMatchPlanksCopiedAnewAfterRandomSteps) {
+  std::mt19937 rng(91);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  const int32_t lasts[] = {2, 5, 11, 14, 29, 0};  // 0: the whole inventory
+  auto fill = [&](int32_t last, int32_t mode) {
+    std::vector<Held> held;
+    for (int32_t slot = 0; slot <= last; ++slot) {
+      const bool take = mode == 1 ? slot == pick(0, last) : mode == 2 ? true : mode == 3 && pick(0, 2) == 0;
+      if (take) held.push_back({slot, pick(0, 4), pick(1, 3) == 1 ? 99 : pick(1, 12)});
+    }
+    set_inventory(held);
+  };
+  for (int32_t run = 0; run < 24; ++run) {
+    gamedata_game.gen[genLastInventorySlot] = lasts[pick(0, 5)];
+    fill(LAST_INV_SLOT(), pick(0, 3));  // empty, one item, full or some
+    ItemScreenState kept, afresh;
+    ITEM_SCREEN_OPEN(kept);
+    ITEM_SCREEN_OPEN(afresh);
+    afresh.planks.clear();
+    afresh.plank_form.reset();
+    for (int32_t step = 0; step < 30; ++step) {
+      // One step, chosen once and taken by both screens from the same inventory.
+      const int32_t kind = pick(0, 9);
+      std::vector<int32_t> targets;  // tree positions of planks and buttons
+      for (Slice* sl = kept.m; sl; sl = NEXTDESCENDENT(sl, kept.m))
+        if (IS_ITEM_PLANK(sl)) targets.push_back(tree_index(kept.m, sl));
+      const int32_t target = targets.empty() ? -1 : targets[pick(0, static_cast<int32_t>(targets.size()) - 1)];
+      const int32_t change = pick(0, 6), a = pick(0, 40), b = pick(0, 40), id = pick(0, 4), last = lasts[pick(0, 5)];
+      const bool keepcursor = pick(0, 1);
+      const auto inventory = state_play.inventory;
+      const int32_t last_before = gamedata_game.gen[genLastInventorySlot];
+      auto take = [&](ItemScreenState& st, void (*rebuild)(ItemScreenState&)) {
+        state_play.inventory = inventory;
+        gamedata_game.gen[genLastInventorySlot] = last_before;
+        const int32_t s = st.cur ? st.cur->Extra[0] : -1;
+        const bool usable_item = s >= 0 && s <= inventoryMax && state_play.inventory[s].used &&
+                                 (state_play.inventory[s].id == 0 || state_play.inventory[s].id == 3);
+        if (kind <= 3 && target >= 0) {  // the cursor to another plank or button
+          Slice* was = st.cur;
+          st.cur = slice_at(st.m, target);
+          UPDATE_ITEM_PLANK(was, st);
+          UPDATE_ITEM_PLANK(st.cur, st);
+          ITEM_SCREEN_EXPAND_TEXTS(st);
+          UPDATE_PLANK_SCROLLING(st);
+        } else if (kind <= 6 && !(usable_item && st.selected == st.cur)) {
+          // Use: pick up, swap, discard, sort, or an item without a use.
+          ITEM_SCREEN_USE_ACTION(st);
+        } else if (kind == 7) {
+          ITEM_SCREEN_CANCEL_ACTION(st);
+        } else {
+          // What using an item, a script or a shop leaves in the inventory.
+          const int32_t n = LAST_INV_SLOT();
+          InventorySlot& at = state_play.inventory[static_cast<size_t>(std::min(a, n))];
+          if (change == 0 && s >= 0 && state_play.inventory[s].used && --state_play.inventory[s].num == 0)
+            state_play.inventory[s] = InventorySlot{false, 0, 0, "", 0};
+          if (change == 1) at = InventorySlot{true, id, b + 1, "", 0};
+          if (change == 2) at = InventorySlot{false, 0, 0, "", 0};
+          if (change == 3) std::swap(at, state_play.inventory[static_cast<size_t>(std::min(b, n))]);
+          if (change == 4) gamedata_game.gen[genLastInventorySlot] = last;
+          if (change == 5) INVENTORY_AUTOSORT();
+          if (change == 6) std::swap(state_play.inventory[0], state_play.inventory[static_cast<size_t>(n)]);
+          for (int32_t k = 0; k <= inventoryMax; ++k) UPDATE_INVENTORY_CAPTION(k);
+          st.refresh = true;
+          st.keepcursor = keepcursor;
+        }
+        st.quit = false;
+        if (st.refresh) rebuild(st);
+        st.refresh = false;
+        DRAWSLICE(st.m, vpage);
+        return state_play.inventory;
+      };
+      const auto by_kept = take(kept, &ITEM_SCREEN_REFRESH);
+      const auto by_afresh = take(afresh, &rebuild_afresh);
+      const std::string at = "run " + std::to_string(run) + " step " + std::to_string(step) + " kind " +
+                             std::to_string(kind) + " change " + std::to_string(change);
+      ASSERT_TRUE(by_kept == by_afresh) << at;
+      const std::vector<std::string> want = describe_tree(afresh.m), got = describe_tree(kept.m);
+      ASSERT_EQ(got.size(), want.size()) << at;
+      for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << at << " slice " << i;
+      ASSERT_EQ(tree_index(kept.m, kept.cur), tree_index(afresh.m, afresh.cur)) << at;
+      ASSERT_EQ(tree_index(kept.m, kept.selected), tree_index(afresh.m, afresh.selected)) << at;
+    }
+    ITEM_SCREEN_CLOSE(afresh);
+    ITEM_SCREEN_CLOSE(kept);
   }
 }
 

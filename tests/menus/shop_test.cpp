@@ -160,10 +160,10 @@ TEST_F(ShopMenuTest, APaidInnWithAScriptTriggersItAndClosesTheShop) {
   EXPECT_EQ(played(), (std::vector<int32_t>{kAccept, kCursor, kAccept, kAccept}));
   EXPECT_EQ(state_play.gold, 5);
   EXPECT_EQ(GAMESTATE.party[0].cur[0], 40);
-  ASSERT_EQ(script_queue.size(), 1u);
-  EXPECT_EQ(script_queue[0]->script_id, 5);
-  EXPECT_EQ(script_queue[0]->trigger_type, "inn");
-  EXPECT_EQ(script_queue[0]->trigger_loc, "ID 3");
+  ASSERT_EQ(script_play.script_queue.size(), 1u);
+  EXPECT_EQ(script_play.script_queue[0]->script_id, 5);
+  EXPECT_EQ(script_play.script_queue[0]->trigger_type, "inn");
+  EXPECT_EQ(script_play.script_queue[0]->trigger_loc, "ID 3");
   EXPECT_EQ(GAMESTATE.fade_in_queued, 0) << "no fade";
 }
 
@@ -192,7 +192,7 @@ TEST_F(ShopMenuTest, APaidInnWithoutAScriptFadesOutAndInAndTheListStays) {
   EXPECT_TRUE(faded_out);
   EXPECT_NE(read_file_bytes(GAMESTATE.script_log.filename).find("Fading in the screen"), std::string::npos);
   EXPECT_EQ(GAMESTATE.fade_in_queued, 0) << "the fade-in ran";
-  EXPECT_TRUE(script_queue.empty());
+  EXPECT_TRUE(script_play.script_queue.empty());
 }
 
 TEST_F(ShopMenuTest, TheListAndTheNameBoxAreDrawnOverTheHeldScreen) {

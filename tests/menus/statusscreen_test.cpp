@@ -2,6 +2,12 @@
 
 #include "gamedata/levels.h"
 #include "menus/statustest.h"
+#include "gamedata/heroes.h"
+#include "ui/planks.h"
+#include "slices/slicerect.h"
+#include "slices/defaultcollections.h"
+#include "menus/herotexts.h"
+#include "menus/heromp.h"
 #include "slices/slicearrange.h"
 #include "slices/slicelookup.h"
 #include "slices/slicesprite.h"
@@ -11,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -242,6 +252,133 @@ TEST_F(StatusScreenTest, TheScreenRunsUntilCancel) {
   STATUS_SCREEN(0);
   EXPECT_EQ(sounds(), (std::vector<int32_t>{kAccept, kCursor, kCursor, kCancel}));
   EXPECT_EQ(renamed.size(), 0u);
+}
+
+// A stat plank collection saved while the screen is open (the slice editor
+// can) shapes the planks of the next refresh.
+TEST_F(StatusScreenTest, TheNextRefreshTakesTheStatPlankAsItsFileNowHasIt) {
+  hero(0, 0, "Ava");
+  open(0);
+  ASSERT_EQ(plank_labels().front(), "Attack=22");
+  Slice* plank = NEWSLICEOFTYPE(slContainer, nullptr);
+  DEFAULT_STATUS_STAT_PLANK(plank);
+  for (Slice* sl = plank; sl; sl = NEXTDESCENDENT(sl, plank))
+    if (sl->SliceType == slText && GETTEXTSLICEDATA(sl)->s == "${CUR}") CHANGETEXTSLICE(sl, "${CUR}!");
+  SLICESAVETOFILE(plank, workingdir + "/slicetree_4_0.reld");
+  DELETESLICE(plank);
+  STATUS_SCREEN_REFRESH(st_);
+  EXPECT_EQ(plank_labels().front(), "Attack=22!");
+}
+
+// ---- The refresh beside its steps -----------------------------------------------------
+
+// What a refresh leaves in each slice of the tree, one line per slice.
+std::vector<std::string> describe_tree(Slice* root) {
+  std::vector<std::string> out;
+  for (Slice* sl = root; sl; sl = NEXTDESCENDENT(sl, root)) {
+    std::ostringstream os;
+    os << sl->SliceType << " lookup " << sl->Lookup << " at " << sl->X << "," << sl->Y << " screen " << sl->ScreenX
+       << "," << sl->ScreenY << " size " << sl->Width << "x" << sl->Height << " vis " << sl->Visible << " pad "
+       << sl->PaddingLeft << " kids " << sl->NumChildren;
+    if (sl->SliceType == slText) {
+      const TextSliceData& d = *GETTEXTSLICEDATA(sl);
+      os << " text '" << d.s << "' from '" << d.s_orig << "' col " << d.col;
+    } else if (sl->SliceType == slRectangle) {
+      const RectangleSliceData& d = *GETRECTANGLESLICEDATA(sl);
+      os << " rect " << d.fgcol << "/" << d.bgcol << "/" << d.border << "/" << d.style;
+    } else if (sl->SliceType == slSprite) {
+      const SpriteSliceData& d = *GETSPRITESLICEDATA(sl);
+      os << " sprite " << d.spritetype << " " << d.record << "/" << d.pal << " frame " << d.frame;
+    }
+    out.push_back(os.str());
+  }
+  return out;
+}
+
+// The refresh's steps as they read: the definition loaded for each code that
+// needs it, each stat plank loaded from its collection as it is appended.
+void refresh_by_steps(StatusScreenState& st) {
+  PLANK_MENU_CLEAR(st.root, SL_STATUS_STATLIST);
+  int32_t slot = st.slot;
+  EXPAND_SLICE_TEXT_INSERT_CODES(st.root, &EXPANDTEXTHEROSLOT, &slot);
+  const HeroState& h = GAMESTATE.party[static_cast<size_t>(slot)];
+  if (h.id < 0) return;
+  HeroDefinition def;
+  LOADHERODATA(def, h.id);
+  HIDE_SLICES_BY_LOOKUP_CODE(st.root, SL_STATUS_HIDE_IF_NO_HP, SHOULD_HIDE_HERO_STAT(def, 0));
+  HIDE_SLICES_BY_LOOKUP_CODE(st.root, SL_STATUS_HIDE_IF_NO_MP, !HERO_HAS_MP(slot) || SHOULD_HIDE_HERO_STAT(def, 1));
+  HIDE_SLICES_BY_LOOKUP_CODE(st.root, SL_STATUS_HIDE_IF_NO_LMP, !HERO_USES_LMP(slot));
+  HIDE_SLICES_BY_LOOKUP_CODE(st.root, SL_STATUS_HIDE_IF_MAX_LEV, CURRENT_MAX_LEVEL() <= h.lev);
+  HIDE_SLICES_BY_LOOKUP_CODE(st.root, SL_STATUS_HIDE_IF_NO_PORTRAIT, h.portrait_pic < 0);
+  SET_SPRITES_BY_LOOKUP_CODE(st.root, SL_STATUS_PORTRAIT, 8, h.portrait_pic, h.portrait_pal);
+  SET_SPRITES_BY_LOOKUP_CODE(st.root, SL_STATUS_WALKABOUT, 4, h.walk_pic, h.walk_pal);
+  SET_SPRITES_BY_LOOKUP_CODE(st.root, SL_STATUS_BATTLESPRITE, 0, h.battle_pic, h.battle_pal);
+  for (int32_t stat = 2; stat <= 11; ++stat) {
+    if (SHOULD_HIDE_HERO_STAT(def, stat)) continue;
+    int32_t s = stat;
+    PLANK_MENU_APPEND(st.root, SL_STATUS_STATLIST, 4, &EXPANDTEXTHEROSLOTSTAT, &slot, &s);
+  }
+}
+
+// Two screens take the same steps: one refreshes as the screen does, the
+// other by the steps; the game's stat plank collection is rewritten or
+// removed between refreshes now and then, as the slice editor can.
+TEST_F(StatusScreenTest, RefreshesLeaveTheTreeTheirStepsLeave) {
+  std::mt19937 rng(91);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  const std::string plank_file = workingdir + "/slicetree_4_0.reld";
+  const auto old_stamp = std::filesystem::file_time_type::clock::now() - std::chrono::hours(5);
+  int32_t versions = 0;
+  for (int32_t slot = 0; slot < 4; ++slot) hero(slot, slot, "H" + std::to_string(slot));
+  StatusScreenState by_steps;
+  open(0);
+  STATUS_SCREEN_OPEN(by_steps, 0);
+  for (int32_t step = 0; step < 300; ++step) {
+    const int32_t kind = pick(0, 4);
+    if (kind == 0) {
+      HeroState& h = GAMESTATE.party[static_cast<size_t>(pick(0, 3))];
+      h.id = pick(0, 5) ? pick(0, 3) : -1;
+      h.name = std::string(static_cast<size_t>(pick(0, 8)), 'n');
+      h.lev = pick(0, 2) ? pick(1, 50) : pick(98, 100);
+      h.max[1] = pick(-1, 30);
+      h.cur[pick(0, 11)] = pick(-5, 500);
+      h.portrait_pic = pick(-1, 3);
+      h.walk_pic = pick(0, 3);
+      h.battle_pal = pick(-1, 3);
+    } else if (kind == 1) {
+      st_.slot = by_steps.slot = pick(0, 3);
+    } else if (kind == 2) {
+      if (pick(0, 2) == 0) {
+        std::filesystem::remove(plank_file);
+      } else {
+        Slice* plank = NEWSLICEOFTYPE(slContainer, nullptr);
+        DEFAULT_STATUS_STAT_PLANK(plank);
+        for (Slice* sl = plank; sl; sl = NEXTDESCENDENT(sl, plank))
+          if (pick(0, 2) == 0) {
+            sl->X = pick(-4, 20);
+            sl->Height = pick(0, 12);
+            if (sl->SliceType == slText) CHANGETEXTSLICE(sl, pick(0, 1) ? "${STAT}" : "=", pick(0, 9));
+          }
+        SLICESAVETOFILE(plank, plank_file);
+        DELETESLICE(plank);
+        // Dated back half the time, each version at a second of its own: old
+        // enough to be kept while it stands.
+        if (pick(0, 1))
+          std::filesystem::last_write_time(plank_file, old_stamp + std::chrono::seconds(++versions));
+      }
+    } else if (kind == 3) {
+      for (StatusScreenState* st : {&st_, &by_steps})
+        if (Slice* sel = LOOKUPSLICE(SL_STATUS_PAGE_SELECT, st->root)) SELECTSLICENEXT(sel);
+    }
+    STATUS_SCREEN_REFRESH(st_);
+    refresh_by_steps(by_steps);
+    DRAWSLICE(st_.root, vpage);
+    DRAWSLICE(by_steps.root, vpage);
+    const std::vector<std::string> got = describe_tree(st_.root), want = describe_tree(by_steps.root);
+    ASSERT_EQ(got.size(), want.size()) << "step " << step << " kind " << kind;
+    for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "step " << step << " kind " << kind << " slice " << i;
+  }
+  STATUS_SCREEN_CLOSE(by_steps);
 }
 
 }  // namespace

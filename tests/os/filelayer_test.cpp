@@ -228,7 +228,8 @@ TEST_F(FilelayerTest, LazyCloseReuseKeepsTheNumberAtTheStart) {
 
 TEST_F(FilelayerTest, LazyCloseReuseNeedsTheSameFileOnDisk) {
   // Another program changes the file while it is lazily closed: the stale
-  // stream is really closed and the file opened anew.
+  // stream is really closed and the file opened anew, or, for a version of
+  // the same identity, its buffer is forgotten.
   struct Case {
     const char* what;
     std::function<void()> change;
@@ -242,6 +243,13 @@ TEST_F(FilelayerTest, LazyCloseReuseNeedsTheSameFileOnDisk) {
        },
        "NEWBYTES"},
       {"rewritten in place, another length", [] { write_file_bytes("a.bin", "short"); }, "short"},
+      {"rewritten in place within one time stamp step",
+       [] {
+         const auto stamp = fs::last_write_time("a.bin");
+         write_file_bytes("a.bin", "NEWBYTES");
+         fs::last_write_time("a.bin", stamp);
+       },
+       "NEWBYTES"},
       {"removed", [] { fs::remove("a.bin"); }, ""},
   };
   for (const Case& c : cases) {

@@ -21,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -41,7 +44,7 @@ class OldSaveTest : public testing::Test {
     gamedata_game.gen[genHighestHero] = 3;
     gamedata_game.gen[genHighestShop] = 1;
     gamedata_game.gen[genNumElements] = 2;
-    std::fill(std::begin(script_globals), std::end(script_globals), 0);
+    std::fill(std::begin(script_play.script_globals), std::end(script_play.script_globals), 0);
   }
   // Hero 0 ("Def"): battle sprite 7 palette 2, walkabout 9 palette 4, weapon 11.
   void write_hero_definitions() {
@@ -127,9 +130,9 @@ TEST_F(OldSaveTest, LoadTakesRecordAAndBIntoTheGame) {
   EXPECT_EQ(state_play.inventory[4].id, 6);
   EXPECT_EQ(state_play.inventory[4].num, 9);
   EXPECT_EQ(GAMESTATE.stock[1][3], 8);
-  EXPECT_EQ(script_globals[5], -2);
-  EXPECT_EQ(script_globals[1024], 70000);
-  EXPECT_EQ(script_globals[4095], -65537);
+  EXPECT_EQ(script_play.script_globals[5], -2);
+  EXPECT_EQ(script_play.script_globals[1024], 70000);
+  EXPECT_EQ(script_play.script_globals[4095], -65537);
   // Version 2 loads but is no used slot.
   EXPECT_FALSE(OLD_SAVE_SLOT_USED(0));
   EXPECT_EQ(OLD_COUNT_USED_SAVE_SLOTS(), 0);
@@ -279,22 +282,175 @@ TEST_F(OldSaveTest, PreviewReadsTheFileThePathNamesNow) {
   EXPECT_EQ(preview_map(), 5);
 }
 
+// The preview's steps on the slot as the file holds it at that moment: the
+// bytes read anew, each record's bytes past the file's end read as 0.
+SlotPreview plain_preview(int32_t slot) {
+  SlotPreview p;
+  std::error_code ec;
+  const std::string file = fs::is_regular_file(save_run.old_savefile, ec) ? read_file_bytes(save_run.old_savefile) : "";
+  auto word = [&](int64_t at) {
+    auto byte = [&](int64_t i) { return i >= 0 && i < static_cast<int64_t>(file.size()) ? uint8_t(file[size_t(i)]) : 0; };
+    return static_cast<int32_t>(static_cast<int16_t>(byte(at) | byte(at + 1) << 8));
+  };
+  const int64_t base = int64_t{slot} * 60000;
+  auto a = [&](int32_t w) { return slot < 0 ? 0 : word(base + 2 * w); };
+  auto b = [&](int32_t w) { return slot < 0 ? 0 : word(base + 30000 + 2 * w); };
+  if (a(0) != 3) return p;
+  p.valid = true;
+  p.current_map = a(1);
+  for (int32_t n = 0; n < 4; ++n) {
+    for (int32_t k = 0; k < 12; ++k) {
+      p.hero[n].cur[k] = a(3305 + 28 * n + k);
+      p.hero[n].max[k] = a(3305 + 28 * n + 14 + k);
+    }
+    p.hero[n].lev = a(3305 + 28 * n + 12);
+  }
+  p.playtime = PLAYTIME(a(34 + 51), a(34 + 52), a(34 + 53));
+  bool leader = false;
+  for (int32_t n = 0; n < 4; ++n) {
+    const int32_t id = a(2763 + n);
+    p.hero_id[n] = id < 1 ? 0 : id;  // 0: an empty party slot
+    if (id < 1 || leader) continue;
+    leader = true;
+    for (int32_t i = 0; i < 16; ++i)
+      if (const int32_t c = a(11259 + 17 * n + i); c >= 1 && c <= 254) p.leader_name.push_back(static_cast<char>(c));
+    p.leader_lev = p.hero[n].lev;
+  }
+  for (int32_t n = 0; n < 4; ++n) {
+    HeroState& h = p.hero[n];
+    if (b(6060) == 4444) {
+      h.battle_pic = b(6061 + 6 * n);
+      h.battle_pal = b(6062 + 6 * n);
+      h.def_wep = b(6063 + 6 * n);
+      h.walk_pic = b(6064 + 6 * n);
+      h.walk_pal = b(6065 + 6 * n);
+    } else if (p.hero_id[n] >= 1) {
+      HeroDefinition def;
+      LOADHERODATA(def, p.hero_id[n] - 1);
+      h.battle_pic = def.battle_sprite;
+      h.battle_pal = def.battle_palette;
+      h.walk_pic = def.walkabout_sprite;
+      h.walk_pal = def.walkabout_palette;
+      h.def_wep = def.default_weapon + 1;
+    }
+  }
+  return p;
+}
+
+std::string describe(const SlotPreview& p) {
+  std::ostringstream o;
+  o << "valid " << p.valid;
+  if (!p.valid) return o.str();
+  o << " map " << p.current_map << " time '" << p.playtime << "' leader '" << p.leader_name << "' lev " << p.leader_lev;
+  for (int32_t n = 0; n < 4; ++n) {
+    const HeroState& h = p.hero[n];
+    o << " | id " << p.hero_id[n] << " lev " << h.lev << " pics " << h.battle_pic << "/" << h.battle_pal << " "
+      << h.walk_pic << "/" << h.walk_pal << " wep " << h.def_wep << " stats";
+    for (int32_t k = 0; k < 12; ++k) o << " " << h.cur[k] << "/" << h.max[k];
+  }
+  return o.str();
+}
+
+// The file the preview keeps open beside a fresh read, as the file is
+// rewritten in place (within one time stamp step too), replaced, cut short,
+// grown, removed, turned into a folder or a link, and as the path changes.
+TEST_F(OldSaveTest, KeptFilePreviewsAsAFreshReadAsTheFileChanges) {
+  write_hero_definitions();
+  std::mt19937 rng(91);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  auto slot = [&] {
+    oldsav::Slot s(pick(0, 3) ? 3 : pick(0, 2) * 2, pick(-1, 6));
+    for (int32_t n = 0; n < 4; ++n) {
+      if (pick(0, 2)) s.hero(n, pick(-2, 3), std::string(static_cast<size_t>(pick(0, 17)), char('A' + n)), pick(0, 99));
+      s.stat(n, pick(0, 11), pick(-5, 999), pick(0, 32767));
+    }
+    s.a[34 + 51] = pick(0, 3), s.a[34 + 52] = pick(0, 23), s.a[34 + 53] = pick(0, 59);
+    if (pick(0, 1)) s.pictures(pick(0, 3), pick(0, 50), pick(-1, 9), pick(0, 20), pick(0, 50), pick(-1, 9));
+    return s;
+  };
+  auto contents = [&] {
+    std::vector<oldsav::Slot> slots;
+    for (int32_t n = pick(0, 4); n > 0; --n) slots.push_back(slot());
+    return oldsav::bytes(slots);
+  };
+  const std::string first = save_run.old_savefile, second = fs::absolute("other.sav").string();
+  write_file_bytes(second, contents());
+  auto clear_path = [&] {
+    std::error_code ec;
+    fs::remove_all(save_run.old_savefile, ec);
+  };
+  int32_t differences = 0;
+  for (int32_t step = 0; step < 400 && differences < 5; ++step) {
+    const std::string path = save_run.old_savefile;
+    std::error_code ec;
+    switch (pick(0, 9)) {
+      case 0:
+      case 1: {  // in place, the time stamp kept when there is one
+        const bool was = fs::is_regular_file(path, ec);
+        const auto stamp = was ? fs::last_write_time(path, ec) : fs::file_time_type{};
+        if (!was) clear_path();
+        write_file_bytes(path, contents());
+        if (was && pick(0, 1)) fs::last_write_time(path, stamp, ec);
+        break;
+      }
+      case 2:  // another file renamed over it
+        write_file_bytes(path + ".new", contents());
+        clear_path();
+        fs::rename(path + ".new", path, ec);
+        break;
+      case 3:  // cut short, in place
+        if (fs::is_regular_file(path, ec)) fs::resize_file(path, static_cast<uintmax_t>(pick(0, 200000)), ec);
+        break;
+      case 4:  // grown by a slot
+        if (fs::is_regular_file(path, ec)) {
+          std::ofstream out(path, std::ios::binary | std::ios::app);
+          out << oldsav::bytes({slot()});
+        }
+        break;
+      case 5:
+        clear_path();
+        break;
+      case 6:
+        clear_path();
+        fs::create_directory(path, ec);
+        break;
+      case 7:
+        clear_path();
+        fs::create_symlink(path == first ? second : first, path, ec);
+        break;
+      default:  // the other game's file
+        save_run.old_savefile = path == first ? second : first;
+        break;
+    }
+    for (int32_t looks = pick(1, 3); looks > 0; --looks) {
+      const int32_t n = pick(0, 8) ? pick(0, 4) : pick(-1, 1) * 1000000;
+      SlotPreview kept;
+      OLD_GET_SAVE_SLOT_PREVIEW(n, kept);
+      const std::string got = describe(kept), want = describe(plain_preview(n));
+      if (got != want) {
+        ++differences;
+        ADD_FAILURE() << "step " << step << " slot " << n << "\n kept:  " << got << "\n fresh: " << want;
+      }
+    }
+  }
+}
+
 TEST_F(OldSaveTest, GlobalsByRange) {
   oldsav::Slot s;
   for (int32_t g = 1018; g <= 1032; ++g) s.global(g, g * 100000 - 7);
   s.global(4095, 123456789);
   ASSERT_TRUE(oldsav::write(save_run.old_savefile, {oldsav::Slot(0), s}));
   OLD_LOADGLOBALVARS(1, 1020, 1030);
-  EXPECT_EQ(script_globals[1019], 0);
-  for (int32_t g = 1020; g <= 1030; ++g) EXPECT_EQ(script_globals[g], g * 100000 - 7) << g;
-  EXPECT_EQ(script_globals[1031], 0);
+  EXPECT_EQ(script_play.script_globals[1019], 0);
+  for (int32_t g = 1020; g <= 1030; ++g) EXPECT_EQ(script_play.script_globals[g], g * 100000 - 7) << g;
+  EXPECT_EQ(script_play.script_globals[1031], 0);
   OLD_LOADGLOBALVARS(1, 4090, 6000);  // cut to 4095
-  EXPECT_EQ(script_globals[4095], 123456789);
-  EXPECT_EQ(script_globals[4096], 0);
+  EXPECT_EQ(script_play.script_globals[4095], 123456789);
+  EXPECT_EQ(script_play.script_globals[4096], 0);
   // The fallback from the save system: no .rsav for slot 1.
-  script_globals[1025] = 5;
+  script_play.script_globals[1025] = 5;
   LOADGLOBALVARS(1, 1025, 1025);
-  EXPECT_EQ(script_globals[1025], 1025 * 100000 - 7);
+  EXPECT_EQ(script_play.script_globals[1025], 1025 * 100000 - 7);
   fs::remove(save_run.old_savefile);
   OLD_LOADGLOBALVARS(1, 1020, 1030);  // no file: nothing read, nothing fails
 }

@@ -53,7 +53,7 @@ class SaveGameTest : public testing::Test {
     save_run.savedir = fs::absolute("saves").string();
     save_game.lastsaveslot = 0;
     gamedata_game.gen[genSaveSlots] = 0;
-    std::fill(std::begin(script_globals), std::end(script_globals), 0);
+    std::fill(std::begin(script_play.script_globals), std::end(script_play.script_globals), 0);
   }
   void TearDown() override { reset_embed_hooks(); }
   static void put_slot(int32_t slot, const Tree& tree, const std::string& prefix = "") {
@@ -110,8 +110,8 @@ TEST_F(SaveGameTest, SlotFilesAreNamedByPrefixAndSlot) {
 }
 
 TEST_F(SaveGameTest, SaveWritesTheDocumentFrameAndLoadsBack) {
-  script_globals[4] = 77;
-  script_globals[50000] = -5;
+  script_play.script_globals[4] = 77;
+  script_play.script_globals[50000] = -5;
   ASSERT_TRUE(SAVEGAME(1, ""));
   EXPECT_EQ(child_names(SAVE_SLOT_FILE(1)),
             (std::vector<std::string>{"ver", "game_client", "state", "script", "slices", "maps", "tags", "onetime",
@@ -123,10 +123,10 @@ TEST_F(SaveGameTest, SaveWritesTheDocumentFrameAndLoadsBack) {
   EXPECT_EQ(GETCHILDNODESTR(root, "game_client"), "TARNWICK");
   EXPECT_FALSE(fs::exists(SAVE_SLOT_FILE(1) + ".tmp"));
 
-  script_globals[4] = script_globals[50000] = 0;
+  script_play.script_globals[4] = script_play.script_globals[50000] = 0;
   EXPECT_EQ(NEW_LOADGAME(1, ""), "");
-  EXPECT_EQ(script_globals[4], 77);
-  EXPECT_EQ(script_globals[50000], -5);
+  EXPECT_EQ(script_play.script_globals[4], 77);
+  EXPECT_EQ(script_play.script_globals[50000], -5);
 }
 
 TEST_F(SaveGameTest, APrefixWithAPathIsRefusedEverywhere) {
@@ -200,7 +200,7 @@ TEST_F(SaveGameTest, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
 TEST_F(SaveGameTest, AFullDiskKeepsTheOldSaveAndTheMessageNamesTheSlotFile) {
   put_slot(3, Tree{"rsav", {Tree{"ver", 6}, Tree{"old", 1}}});
   const std::string old_bytes = read_file_bytes(SAVE_SLOT_FILE(3));
-  for (int32_t id = 0; id <= max_global_id; ++id) script_globals[id] = id + 100000;
+  for (int32_t id = 0; id <= max_global_id; ++id) script_play.script_globals[id] = id + 100000;
   ASSERT_TRUE(SAVEGAME(4, ""));
   const auto full_size = static_cast<int64_t>(fs::file_size(SAVE_SLOT_FILE(4)));
   LogWatch log;
@@ -228,7 +228,7 @@ TEST_F(SaveGameTest, AFullDiskKeepsTheOldSaveAndTheMessageNamesTheSlotFile) {
 // child left behind.
 TEST_F(SaveGameTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
   auto set_globals = [](bool newer) {
-    for (int32_t id = 0; id < 1000; ++id) script_globals[id] = newer ? id + 2 : 1;
+    for (int32_t id = 0; id < 1000; ++id) script_play.script_globals[id] = newer ? id + 2 : 1;
   };
   set_globals(false);
   ASSERT_TRUE(SAVEGAME(5, ""));
@@ -307,7 +307,7 @@ TEST_F(SaveGameTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
     }
     (now == old_bytes ? old_seen : new_seen)++;
     ASSERT_EQ(NEW_LOADGAME(1, ""), "") << "trial " << trial;
-    ASSERT_EQ(script_globals[999], now == old_bytes ? 1 : 1001) << "trial " << trial;
+    ASSERT_EQ(script_play.script_globals[999], now == old_bytes ? 1 : 1001) << "trial " << trial;
   }
   const std::string seen = std::to_string(old_seen) + " old (" + std::to_string(mid_write_seen) + " mid-write), " +
                            std::to_string(new_seen) + " new; kills spread over " +
@@ -322,7 +322,7 @@ TEST_F(SaveGameTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
 // holds one whole save or the other.
 TEST_F(SaveGameTest, TwoProcessesSavingOneSlotKeepItWhole) {
   auto set_globals = [](int32_t value) {
-    for (int32_t id = 0; id < 1000; ++id) script_globals[id] = value + id;
+    for (int32_t id = 0; id < 1000; ++id) script_play.script_globals[id] = value + id;
   };
   set_globals(1);
   ASSERT_TRUE(SAVEGAME(7, ""));
@@ -443,9 +443,9 @@ TEST_F(SaveGameTest, LoadingAnEmptyOrBrokenSlotIsFatal) {
 }
 
 TEST_F(SaveGameTest, GlobalsOnlyFilesHoldGlobalsButNoSavedGame) {
-  script_globals[10] = 3;
-  script_globals[11] = 4;
-  script_globals[12] = 5;
+  script_play.script_globals[10] = 3;
+  script_play.script_globals[11] = 4;
+  script_play.script_globals[12] = 5;
   SAVEGLOBALVARS(2, 10, 11);
   EXPECT_EQ(child_names(SAVE_SLOT_FILE(2)), std::vector<std::string>{"script"});
   EXPECT_FALSE(SAVE_SLOT_USED(2, ""));
@@ -455,12 +455,12 @@ TEST_F(SaveGameTest, GlobalsOnlyFilesHoldGlobalsButNoSavedGame) {
   GET_SAVE_SLOT_PREVIEW(2, preview);
   EXPECT_FALSE(preview.valid);
 
-  script_globals[10] = script_globals[11] = 9;
-  script_globals[12] = 9;
+  script_play.script_globals[10] = script_play.script_globals[11] = 9;
+  script_play.script_globals[12] = 9;
   LOADGLOBALVARS(2, 10, 12);
-  EXPECT_EQ(script_globals[10], 3);
-  EXPECT_EQ(script_globals[11], 4);
-  EXPECT_EQ(script_globals[12], 0);  // in the range, not stored: cleared
+  EXPECT_EQ(script_play.script_globals[10], 3);
+  EXPECT_EQ(script_play.script_globals[11], 4);
+  EXPECT_EQ(script_play.script_globals[12], 0);  // in the range, not stored: cleared
 
   // Loading it as a game reads the globals and reports every other section
   // missing (the slices silently).
@@ -476,7 +476,7 @@ TEST_F(SaveGameTest, GlobalsOnlyFilesHoldGlobalsButNoSavedGame) {
 
 TEST_F(SaveGameTest, SavingGlobalsLeavesTheRestOfAFileAndAnUnreadableFileAlone) {
   put_slot(3, Tree{"rsav", {Tree{"ver", 6}, Tree{"state", {Tree{"current_map", 4}}}}});
-  script_globals[7] = 70;
+  script_play.script_globals[7] = 70;
   SAVEGLOBALVARS(3, 0, 100);  // no "script" node: stores nothing
   EXPECT_EQ(child_names(SAVE_SLOT_FILE(3)), (std::vector<std::string>{"ver", "state"}));
 
@@ -548,7 +548,7 @@ TEST_F(SaveGameTest, TheFrameWarnsAboutTheRootUnknownNodesAndReadsWithoutVer) {
                             Tree{"future_section"}}});
   LogWatch log;
   EXPECT_EQ(NEW_LOADGAME(1, ""), "");
-  EXPECT_EQ(script_globals[3], 8);
+  EXPECT_EQ(script_play.script_globals[3], 8);
   EXPECT_TRUE(log.has("Save slot 1: root node is not rsav"));
   EXPECT_TRUE(log.has("Save slot 1: in gamestate_from_reload: unexpected node node:/future_section"));
   EXPECT_FALSE(log.has("new save file"));
@@ -629,7 +629,7 @@ TEST_F(SaveGameTest, EmbedCodesReadASlotThroughTheInstalledQueries) {
   EXPECT_EQ(EMBED_TEXT_CODES("${P0}", 3), "${P0}");  // no such slot: the code stays
 
   // The slot's file changed: its new contents are read.
-  script_globals[12] = 8;
+  script_play.script_globals[12] = 8;
   SAVEGLOBALVARS(2, 12, 12);
   EXPECT_EQ(EMBED_TEXT_CODES("${V12}", 2), "8");
   put_slot(2, Tree{"rsav", {Tree{"party", {Tree{"slot", 0, {Tree{"id", 5}, Tree{"name", "Beatrix"}}}}}}});

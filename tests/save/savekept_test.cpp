@@ -3,7 +3,7 @@
 // hold as they are rewritten, replaced and dated between saves.
 #include "save/savesections.h"
 
-#include "../gamedata/gamedatatest.h"
+#include "savetest.h"
 #include "formats/reloadext.h"
 #include "gamedata/gen.h"
 #include "slices/slices.h"
@@ -26,14 +26,10 @@ using namespace RELOAD;
 
 namespace {
 
-class SaveKeptTest : public GameDataTest {
+class SaveKeptTest : public SaveStateTest {
  protected:
   void SetUp() override {
-    GameDataTest::SetUp();
-    init_slices();
-    reset_gen();
-    reset_gamestate();
-    reset_vehiclestate();
+    SaveStateTest::SetUp();
     gamedata_game.gen[genHighestMap] = 2;
     gamedata_game.gen[genMaxLevel] = 99;
     gamedata_game.gen[genLevelCap] = 40;
@@ -41,7 +37,7 @@ class SaveKeptTest : public GameDataTest {
   }
   void TearDown() override {
     if (state_game.SliceTable.Root) DESTROYGAMESLICES();
-    GameDataTest::TearDown();
+    SaveStateTest::TearDown();
   }
 };
 

@@ -2,7 +2,7 @@
 // warnings compared by text.
 #include "save/savesections.h"
 
-#include "../gamedata/gamedatatest.h"
+#include "savetest.h"
 #include "formats/reload.h"
 #include "formats/reloadext.h"
 #include "gamedata/binsize.h"
@@ -88,18 +88,14 @@ std::vector<int32_t> named_item(const std::string& name) {
   return buf;
 }
 
-class SaveSectionsTest : public GameDataTest {
+class SaveSectionsTest : public SaveStateTest {
  protected:
   void SetUp() override {
-    GameDataTest::SetUp();
-    init_slices();
-    reset_gen();
-    reset_gamestate();
-    reset_vehiclestate();
+    SaveStateTest::SetUp();
     for (InventorySlot& s : state_play.inventory) s = InventorySlot{};
     state_play.tags.fill(0);
     state_play.onetime.fill(0);
-    std::fill(std::begin(script_globals), std::end(script_globals), 0);
+    std::fill(std::begin(script_play.script_globals), std::end(script_play.script_globals), 0);
     RESET_PLOTSTRINGS();
     game_hooks.TRIGGER_SCRIPT = [](int32_t, int32_t, bool, const std::string&, const std::string&, int32_t) {};
     game_hooks.TRIGGER_SCRIPT_ARG = [](int32_t, int32_t, const char*) {};
@@ -115,7 +111,7 @@ class SaveSectionsTest : public GameDataTest {
   }
   void TearDown() override {
     if (state_game.SliceTable.Root) DESTROYGAMESLICES();
-    GameDataTest::TearDown();
+    SaveStateTest::TearDown();
   }
 
   // The game's lumps: heroes.reld, .gen, .sho, .veh, .map with map 0's save
@@ -264,14 +260,19 @@ TEST_F(SaveSectionsTest, StateReaderCases) {
        Tree{"state", {Tree{"current_map", 0}, Tree{"caterpillar"}, Tree{"camera"}, Tree{"playtime"}, stats12,
                       Tree{"level_cap", 120}, Tree{"mystery"}}},
        {"invalid stat cap index 12", "in gamestate_state_from_reload: unexpected node node:/mystery"}},
+      // The smaller of the value as saved, not of its low 32 bits (5).
+      {"a level cap past 32 bits",
+       Tree{"state", {Tree{"current_map", 0}, Tree{"caterpillar"}, Tree{"camera"}, Tree{"playtime"}, Tree{"stats"},
+                      Tree{"level_cap", (int64_t{1} << 32) + 5}}},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     gamedata_game.gen[genPlayHours] = 5;
     EXPECT_EQ(read(c.state, GAMESTATE_STATE_FROM_RELOAD), c.warnings);
     EXPECT_EQ(gamedata_game.gen[genPlayHours], 0);
+    EXPECT_EQ(gamedata_game.gen[genLevelCap], 99);
   }
-  EXPECT_EQ(gamedata_game.gen[genLevelCap], 99);
   EXPECT_EQ(gamedata_game.gen[65], 9);
   EXPECT_EQ(HEROX(1), 5 + 40);  // map 1's offset (2, 1)
 
@@ -288,15 +289,15 @@ TEST_F(SaveSectionsTest, StateReaderCases) {
 // ---- script ---------------------------------------------------------------------------
 
 TEST_F(SaveSectionsTest, OnlyNonZeroGlobalsAreWrittenAndARangeReplacesOnlyItself) {
-  script_globals[7] = 12;
+  script_play.script_globals[7] = 12;
   DocumentPtr doc = written(GAMESTATE_SCRIPT_TO_RELOAD);
   EXPECT_EQ(COUNTCHILDREN(at(doc, "/script/globals"), "global"), 1);
   EXPECT_EQ(int_at(doc, "/script/globals/global[7]/int"), 12);
 
   DocumentPtr slot = make_document(rsav::document({rsav::script_globals({{5, 1}, {150, 2}})}));
   Node* script = at(slot, "/script");
-  std::fill(std::begin(script_globals), std::end(script_globals), 0);
-  script_globals[120] = 4;
+  std::fill(std::begin(script_play.script_globals), std::end(script_play.script_globals), 0);
+  script_play.script_globals[120] = 4;
   GAMESTATE_GLOBALS_TO_RELOAD(script, 100, 199);
   Strings ids;
   for (Node* g = FIRSTCHILD(at(slot, "/script/globals")); g; g = NEXTSIBLING(g))
@@ -319,8 +320,8 @@ TEST_F(SaveSectionsTest, GlobalsOfARangeAreWrittenFromItsFirstToItsLastInOrder) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
-    std::fill(std::begin(script_globals), std::end(script_globals), 0);
-    for (int32_t id : {2, 3, 34, 35, 66, 70, 71, max_global_id}) script_globals[id] = id + 1;
+    std::fill(std::begin(script_play.script_globals), std::end(script_play.script_globals), 0);
+    for (int32_t id : {2, 3, 34, 35, 66, 70, 71, max_global_id}) script_play.script_globals[id] = id + 1;
     DocumentPtr slot = make_document(rsav::document({rsav::script_globals({})}));
     GAMESTATE_GLOBALS_TO_RELOAD(at(slot, "/script"), c.first, c.last);
     Strings ids;
@@ -335,12 +336,12 @@ TEST_F(SaveSectionsTest, GlobalsOfARangeAreWrittenFromItsFirstToItsLastInOrder) 
 TEST_F(SaveSectionsTest, GlobalsReaderWarnsAboutIdsOutsideTheArrayOnly) {
   const Tree script = rsav::script_globals({{60000, 1}, {20, 3}, {150, 8}});
   DocumentPtr doc = make_document(rsav::document({script}));
-  script_globals[20] = 77;
+  script_play.script_globals[20] = 77;
   LogWatch watch;
   GAMESTATE_GLOBALS_FROM_RELOAD(at(doc, "/script"), 100, 199);
   EXPECT_EQ(rsav_warnings(watch), Strings{"invalid global id 60000"});
-  EXPECT_EQ(script_globals[20], 77);
-  EXPECT_EQ(script_globals[150], 8);
+  EXPECT_EQ(script_play.script_globals[20], 77);
+  EXPECT_EQ(script_play.script_globals[150], 8);
 }
 
 // A global's value is its first "int" child, wherever it stands; none reads 0.
@@ -349,11 +350,11 @@ TEST_F(SaveSectionsTest, AGlobalTakesItsFirstIntChild) {
                                                 Tree{"global", 6, {Tree{"int", 9}, Tree{"int", 10}}},
                                                 Tree{"global", 7}}}}};
   DocumentPtr doc = make_document(rsav::document({script}));
-  script_globals[7] = 3;
+  script_play.script_globals[7] = 3;
   GAMESTATE_GLOBALS_FROM_RELOAD(at(doc, "/script"), 0, 10);
-  EXPECT_EQ(script_globals[5], 7);
-  EXPECT_EQ(script_globals[6], 9);
-  EXPECT_EQ(script_globals[7], 0);
+  EXPECT_EQ(script_play.script_globals[5], 7);
+  EXPECT_EQ(script_play.script_globals[6], 9);
+  EXPECT_EQ(script_play.script_globals[7], 0);
 }
 
 TEST_F(SaveSectionsTest, PlotStringsRoundTripWhenTheGameEnablesThem) {
@@ -411,12 +412,12 @@ TEST_F(SaveSectionsTest, ScriptReaderCases) {
     EXPECT_EQ(gamedata_game.gen[genSuspendBits], c.suspend);
   }
   SETPREFBIT(18, false);
-  script_globals[4] = 9;
+  script_play.script_globals[4] = 9;
   LogWatch watch;
   GAMESTATE_SCRIPT_FROM_RELOAD(nullptr);
   EXPECT_EQ(rsav_warnings(watch), (Strings{"in gamestate_globals_from_reload: Expected node parent:/globals missing",
                                            "in gamestate_script_from_reload: Did not see expected node node:/suspend"}));
-  EXPECT_EQ(script_globals[4], 0);
+  EXPECT_EQ(script_play.script_globals[4], 0);
 }
 
 // ---- maps, tags, one-time bits --------------------------------------------------------
@@ -951,8 +952,8 @@ class SaveDocumentRoundTripTest : public SaveSectionsTest {
     state_play.gold = 1234;
     gamedata_game.gen[genPlayMinutes] = 17;
     gamedata_game.gen[genLevelCap] = 50;
-    script_globals[3] = -8;
-    script_globals[50000] = 1;
+    script_play.script_globals[3] = -8;
+    script_play.script_globals[50000] = 1;
     state_play.plotstr[99] = PlotString{"end", 1, 2, 3, 4, 3};
     gamedata_game.gen[genSuspendBits] = 0x205;
     SETTAG(state_play.tags, 777, 1);
@@ -976,7 +977,7 @@ class SaveDocumentRoundTripTest : public SaveSectionsTest {
     GAMESTATE.stock.assign(2, {});
     GAMESTATE.stock_origin.assign(2, {});
     reset_vehiclestate();
-    std::fill(std::begin(script_globals), std::end(script_globals), 0);
+    std::fill(std::begin(script_play.script_globals), std::end(script_play.script_globals), 0);
     RESET_PLOTSTRINGS();
     state_play.tags.fill(0);
     state_play.onetime.fill(0);
@@ -1001,7 +1002,7 @@ TEST_F(SaveDocumentRoundTripTest, ASavedGameLoadsIntoTheStateThatSavesTheSameDoc
   EXPECT_EQ(HEROX(0), 140);
   EXPECT_EQ(state_play.gold, 1234);
   EXPECT_EQ(gamedata_game.gen[genLevelCap], 50);
-  EXPECT_EQ(script_globals[50000], 1);
+  EXPECT_EQ(script_play.script_globals[50000], 1);
   EXPECT_EQ(state_play.plotstr[99].bits, 3);
   EXPECT_EQ(gamedata_game.gen[genSuspendBits], 0x205);
   EXPECT_NE(ISTAG(state_play.tags, 777, 0), 0);

@@ -43,8 +43,8 @@ class CommandTest : public testing::Test {
 
   // Inside or outside the command.
   void set_running(bool on) {
-    insideinterpreter = on;
-    current_node = on ? node_ : nullptr;
+    script_game.insideinterpreter = on;
+    script_game.current_node = on ? node_ : nullptr;
   }
   // The reports since the last call, taken.
   static std::vector<ScriptReport> reports() {

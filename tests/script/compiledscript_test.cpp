@@ -267,24 +267,24 @@ class Gen {
 // Everything a script run can show, after a step.
 std::vector<int64_t> snapshot() {
   std::vector<int64_t> s;
-  s.push_back(nowscript);
-  for (int32_t i = 0; i <= nowscript; ++i) {
-    const OldScriptState& st = scrat[i];
-    const ScriptCallRecord& c = script_calls[i];
+  s.push_back(script_play.nowscript);
+  for (int32_t i = 0; i <= script_play.nowscript; ++i) {
+    const OldScriptState& st = script_play.scrat[i];
+    const ScriptCallRecord& c = script_play.script_calls[i];
     for (int64_t v : {st.state, st.ptr, st.curargn, st.depth, st.ret, st.stackbase, st.id, st.heapend, c.waiting,
                       c.waitarg, c.waitarg2, c.curkind, c.curvalue, c.curargc, c.started})
       s.push_back(v);
   }
   s.push_back(script_stack_depth());
-  for (int32_t i = 0; i < script_stack_depth(); ++i) s.push_back(script_stack.bottom[i]);
-  s.push_back(script_return_value);
-  for (int32_t i = 0; i < 64; ++i) s.push_back(script_heap[i]);
-  for (int32_t i = 0; i < kGlobals; ++i) s.push_back(script_globals[i]);
+  for (int32_t i = 0; i < script_stack_depth(); ++i) s.push_back(script_game.script_stack.bottom[i]);
+  s.push_back(script_game.script_return_value);
+  for (int32_t i = 0; i < 64; ++i) s.push_back(script_play.script_heap[i]);
+  for (int32_t i = 0; i < kGlobals; ++i) s.push_back(script_play.script_globals[i]);
   s.push_back(static_cast<int64_t>(fibrerig::rig.echoes.size()));
   for (const auto& e : fibrerig::rig.echoes) s.push_back(e.value);
   // What the script cache keeps of each script's runs.
-  s.push_back(script_use_counter);
-  s.push_back(idle_code_words);
+  s.push_back(script_game.script_use_counter);
+  s.push_back(script_game.idle_code_words);
   for (int32_t id = 1; id <= 8; ++id) {
     const ScriptData* d = SCRIPTCACHE_FIND(id);
     for (int64_t v : {int64_t{d != nullptr}, int64_t{d ? d->refcount : 0}, int64_t{d ? d->lastuse : 0}}) s.push_back(v);
@@ -300,8 +300,8 @@ int32_t interrupts_left = 0;
 int32_t record_interrupt() {
   // With the operator operands a command given fewer arguments would read.
   seen_by_interrupt.push_back(snapshot());
-  seen_by_interrupt.back().push_back(retvals[0]);
-  seen_by_interrupt.back().push_back(retvals[1]);
+  seen_by_interrupt.back().push_back(script_game.retvals[0]);
+  seen_by_interrupt.back().push_back(script_game.retvals[1]);
   if (--interrupts_left > 0) return 0;
   KILLALLSCRIPTS();
   return -1;
@@ -339,8 +339,8 @@ Trace run_form(bool compiled, uint32_t seed, int32_t step_limit, bool everywhere
   make_checks_fire(4);
   Trace t;
   if (RUNSCRIPT(kMain, true, false, "test") != 1) return t;
-  t.compiled = scrat[0].scr && scrat[0].scr->compiled;
-  for (int32_t i = 0; i < step_limit && (nowscript >= 0 || !script_queue.empty()); ++i) {
+  t.compiled = script_play.scrat[0].scr && script_play.scrat[0].scr->compiled;
+  for (int32_t i = 0; i < step_limit && (script_play.nowscript >= 0 || !script_play.script_queue.empty()); ++i) {
     fibrerig::run_step();
     t.steps.push_back(snapshot());
   }
@@ -477,7 +477,7 @@ TEST_F(CompiledScriptTest, FiringChecksSeeTheWalkersState) {
     fibrerig::rig = fibrerig::Rig{};
     make_checks_fire(6);
     ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
-    ASSERT_EQ(scrat[0].scr->compiled != nullptr, form == 1);
+    ASSERT_EQ(script_play.scrat[0].scr->compiled != nullptr, form == 1);
     fibrerig::run_until_idle(50);
     seen[form] = seen_by_interrupt;
     seen[form].push_back(snapshot());
@@ -515,7 +515,7 @@ TEST_F(CompiledScriptTest, ChecksInPlainLoopsFireAtTheWalkersEdges) {
       fibrerig::rig = fibrerig::Rig{};
       make_checks_fire(4);
       ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1) << k;
-      ASSERT_EQ(scrat[0].scr->compiled != nullptr, form == 1) << k;
+      ASSERT_EQ(script_play.scrat[0].scr->compiled != nullptr, form == 1) << k;
       fibrerig::run_until_idle(50);
       seen[form] = seen_by_interrupt;
       seen[form].push_back(snapshot());
@@ -544,7 +544,7 @@ TEST_F(CompiledScriptTest, ScriptsFreedByAnInterruptInNestedCallsMatchTheWalker)
     fibrerig::rig = fibrerig::Rig{};
     make_checks_fire(1);
     ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
-    idle_code_words += 70000;  // past the limit: the next script to go idle frees them all
+    script_game.idle_code_words += 70000;  // past the limit: the next script to go idle frees them all
     fibrerig::run_until_idle(50);
     seen[form] = seen_by_interrupt;
     seen[form].push_back(snapshot());
@@ -574,8 +574,8 @@ TEST_F(CompiledScriptTest, AnUnseenCallGoingIdleFreesScriptsAsTheWalkersDoes) {
     ASSERT_NE(LOADSCRIPT(2, true), nullptr);  // the first call is made directly
     ASSERT_NE(LOADSCRIPT(3, true), nullptr);  // idle, freed with the callee
     ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
-    idle_code_words += 70000;
-    for (int i = 0; i < 20 && nowscript >= 0; ++i) {
+    script_game.idle_code_words += 70000;
+    for (int i = 0; i < 20 && script_play.nowscript >= 0; ++i) {
       fibrerig::run_step();
       seen[form].push_back(snapshot());
       if (i == 0) {
@@ -585,7 +585,7 @@ TEST_F(CompiledScriptTest, AnUnseenCallGoingIdleFreesScriptsAsTheWalkersDoes) {
   }
   EXPECT_GT(compiled_form_seam.direct_calls, 0);
   EXPECT_EQ(seen[0], seen[1]);
-  EXPECT_EQ(script_globals[0], 24);
+  EXPECT_EQ(script_play.script_globals[0], 24);
 }
 
 // The same with the idle compiled forms over their budget: the callee's form
@@ -604,8 +604,8 @@ TEST_F(CompiledScriptTest, CompiledFormsDroppedAtAnUnseenCallsEndMatchTheWalker)
     fibrerig::rig = fibrerig::Rig{};
     ASSERT_NE(LOADSCRIPT(2, true), nullptr);
     ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
-    idle_compiled_words += int64_t{1} << 20;
-    for (int i = 0; i < 20 && nowscript >= 0; ++i) {
+    script_game.idle_compiled_words += int64_t{1} << 20;
+    for (int i = 0; i < 20 && script_play.nowscript >= 0; ++i) {
       fibrerig::run_step();
       seen[form].push_back(snapshot());
       if (i == 0 && form == 1) {
@@ -615,7 +615,7 @@ TEST_F(CompiledScriptTest, CompiledFormsDroppedAtAnUnseenCallsEndMatchTheWalker)
   }
   EXPECT_GT(compiled_form_seam.direct_calls, 0);
   EXPECT_EQ(seen[0], seen[1]);
-  EXPECT_EQ(script_globals[0], 24);
+  EXPECT_EQ(script_play.script_globals[0], 24);
 }
 
 // What the translator refuses runs on the walker as before.
@@ -669,21 +669,21 @@ TEST_F(CompiledScriptTest, OnlyScriptsTheCompiledFormRunsAreTranslated) {
   }
   int64_t counted = 0;
   for (int32_t id : {kMain, 4}) counted += SCRIPTCACHE_FIND(id)->compiled_words;
-  EXPECT_EQ(cached_compiled_words, counted);
-  EXPECT_EQ(idle_compiled_words, counted);
+  EXPECT_EQ(script_game.cached_compiled_words, counted);
+  EXPECT_EQ(script_game.idle_compiled_words, counted);
 
   ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
-  EXPECT_EQ(idle_compiled_words, SCRIPTCACHE_FIND(4)->compiled_words);  // the running one isn't idle
+  EXPECT_EQ(script_game.idle_compiled_words, SCRIPTCACHE_FIND(4)->compiled_words);  // the running one isn't idle
   fibrerig::run_until_idle(20);
-  EXPECT_EQ(script_globals[0], 45);
+  EXPECT_EQ(script_play.script_globals[0], 45);
   const ScriptData* callee = SCRIPTCACHE_FIND(2);
   ASSERT_NE(callee->compiled, nullptr);  // translated for the compiled caller's call
   EXPECT_GT(compiled_form_seam.direct_calls, 0);
-  EXPECT_EQ(cached_compiled_words, counted + callee->compiled_words);
-  EXPECT_EQ(idle_compiled_words, cached_compiled_words);
+  EXPECT_EQ(script_game.cached_compiled_words, counted + callee->compiled_words);
+  EXPECT_EQ(script_game.idle_compiled_words, script_game.cached_compiled_words);
   FREESCRIPTS(0);
-  EXPECT_EQ(cached_compiled_words, 0);
-  EXPECT_EQ(idle_compiled_words, 0);
+  EXPECT_EQ(script_game.cached_compiled_words, 0);
+  EXPECT_EQ(script_game.idle_compiled_words, 0);
 }
 
 // Idle compiled forms past their budget are dropped, oldest first, while the
@@ -696,9 +696,9 @@ TEST_F(CompiledScriptTest, IdleCompiledFormsPastTheirBudgetAreDropped) {
   fibrerig::run_until_idle(20);
   const ScriptData* first = SCRIPTCACHE_FIND(kMain);
   ASSERT_NE(first->compiled, nullptr);
-  const int32_t code_words = idle_code_words, use = first->lastuse;
+  const int32_t code_words = script_game.idle_code_words, use = first->lastuse;
   const int64_t past_budget = int64_t{1} << 20;
-  idle_compiled_words += past_budget;  // the next script to go idle drops them
+  script_game.idle_compiled_words += past_budget;  // the next script to go idle drops them
   ASSERT_EQ(RUNSCRIPT(2, true, false, "test"), 1);
   fibrerig::run_until_idle(20);
   EXPECT_EQ(SCRIPTCACHE_FIND(kMain), first);
@@ -706,15 +706,15 @@ TEST_F(CompiledScriptTest, IdleCompiledFormsPastTheirBudgetAreDropped) {
   EXPECT_EQ(first->compiled_words, 0);
   EXPECT_EQ(first->lastuse, use);
   EXPECT_EQ(SCRIPTCACHE_FIND(2)->compiled, nullptr);  // the one just idle goes too: still over
-  EXPECT_EQ(idle_code_words, code_words + SCRIPTCACHE_FIND(2)->size);
-  EXPECT_EQ(idle_compiled_words, past_budget);
-  EXPECT_EQ(cached_compiled_words, 0);
-  idle_compiled_words -= past_budget;
+  EXPECT_EQ(script_game.idle_code_words, code_words + SCRIPTCACHE_FIND(2)->size);
+  EXPECT_EQ(script_game.idle_compiled_words, past_budget);
+  EXPECT_EQ(script_game.cached_compiled_words, 0);
+  script_game.idle_compiled_words -= past_budget;
   ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
   EXPECT_NE(first->compiled, nullptr);
   fibrerig::run_until_idle(20);
-  EXPECT_EQ(script_globals[0], 30);
-  EXPECT_EQ(cached_compiled_words, first->compiled_words);
+  EXPECT_EQ(script_play.script_globals[0], 30);
+  EXPECT_EQ(script_game.cached_compiled_words, first->compiled_words);
 }
 
 // Damaged code: argument indices past the code. What loads has no compiled
@@ -829,6 +829,10 @@ TEST_F(CompiledScriptTest, CallsMatchTheWalker) {
        {script(2, do_(setvar(nonlocal(1, 2), local(0)), return_(add(nonlocal(1, 3), local(0)))), 1, 1, 1, 1),
         script(3, do_(return_(local(0))), 1, 1, 77, 1)},
        "Could not find parent call frame"},
+      {"a callee touching only its frame runs a command whose script reads the globals its caller wrote",
+       do_(loop(do_(setvar(global(3), multiply(local(0), 5)), inc(global(4), call(2, local(0)))))),
+       {script(2, do_(return_(add(cmd(fibrerig::kStart, 3, local(0)), local(0)))), 1, 1),
+        script(3, do_(inc(global(3), local(0)), return_(add(global(3), local(0)))), 1, 1)}},
       {"mutual recursion",
        do_(loop(do_(inc(global(0), call(2, local(0)))))),
        {script(2, do_(if_(greater(local(0), 0), then_(return_(add(call(3, subtract(local(0), 1)), local(0)))),
@@ -971,8 +975,8 @@ TEST_F(CompiledScriptTest, CommandsInLoopsMatchTheWalker) {
 
 // Other bodies installed for readglobal and writeglobal run in both forms.
 int32_t other_writes = 0;
-void other_readglobal(int32_t) { script_return_value = retvals[0] * 2 + 1; }
-void other_writeglobal(int32_t) { other_writes += retvals[1]; }
+void other_readglobal(int32_t) { script_game.script_return_value = script_game.retvals[0] * 2 + 1; }
+void other_writeglobal(int32_t) { other_writes += script_game.retvals[1]; }
 
 TEST_F(CompiledScriptTest, OtherReadglobalBodiesRunInTheCompiledForm) {
   INSTALL_SCRIPT_COMMAND(kReadGlobalCommand, nullptr, &other_readglobal);
@@ -992,7 +996,7 @@ TEST_F(CompiledScriptTest, OtherReadglobalBodiesRunInTheCompiledForm) {
   }
   EXPECT_TRUE(t[1].compiled);
   EXPECT_TRUE(t[0].steps == t[1].steps) << describe_difference(t[0], t[1]);
-  EXPECT_EQ(script_globals[0], 3 + 5 + 7 + 9);
+  EXPECT_EQ(script_play.script_globals[0], 3 + 5 + 7 + 9);
   EXPECT_EQ(writes[0], 10);
   EXPECT_EQ(writes[1], 10);
 }

@@ -46,11 +46,11 @@ double fake_now = 0;
 void capture_body(int32_t) {
   captured.push_back(SCRIPTSTATE());
   captured_root.push_back(SCRIPTSTATE(0));
-  script_return_value = 1;
+  script_game.script_return_value = 1;
 }
 void advance_body(int32_t) {
-  fake_now += retvals[0] / 1000.0;
-  script_return_value = 0;
+  fake_now += script_game.retvals[0] / 1000.0;
+  script_game.script_return_value = 0;
 }
 
 Node echo(Node v) { return cmd(kEcho, v); }
@@ -163,11 +163,11 @@ class ProfilerTest : public ScriptStateDisplayTest {
     ScriptStateDisplayTest::SetUp();
     fake_now = 1000;
     clock_source.monotonic = [] { return fake_now; };
-    script_profiling = true;
+    script_run.script_profiling = true;
   }
   void TearDown() override {
-    script_profiling = false;
-    fibre_timing = false;
+    script_run.script_profiling = false;
+    script_run.fibre_timing = false;
     ScriptStateDisplayTest::TearDown();
   }
 };
@@ -188,7 +188,7 @@ TEST_F(ProfilerTest, CallsSplitTimeBetweenCallerAndCallee) {
   EXPECT_EQ(two->numswitches, 1);
   EXPECT_EQ(one->numcalls, 1);
   EXPECT_EQ(one->calls_in_stack, 0);
-  EXPECT_FALSE(fibre_timing);
+  EXPECT_FALSE(script_run.fibre_timing);
 
   const std::vector<std::string> report = script_profiling_report();
   auto has = [&](const std::string& line) { return std::find(report.begin(), report.end(), line) != report.end(); };
@@ -241,9 +241,9 @@ TEST_F(ProfilerTest, CompiledCallsAreTimedAsTheWalkersAre) {
     clock_source.monotonic = [] { return fake_now += 0.001; };
     ASSERT_EQ(RUNSCRIPT(1, true, false, "test"), 1);
     fibrerig::run_until_idle(5);
-    ASSERT_EQ(nowscript, -1);
-    EXPECT_EQ(script_globals[0], 30);  // 3 * (1 + 2 + 3 + 4)
-    EXPECT_FALSE(fibre_timing);
+    ASSERT_EQ(script_play.nowscript, -1);
+    EXPECT_EQ(script_play.script_globals[0], 30);  // 3 * (1 + 2 + 3 + 4)
+    EXPECT_FALSE(script_run.fibre_timing);
     for (int32_t id = 1; id <= 5; ++id) {
       const ScriptData* s = SCRIPTCACHE_FIND(id);
       ASSERT_NE(s, nullptr) << id;
@@ -280,7 +280,7 @@ TEST_F(ProfilerTest, AWaitingFibreIsSwitchedToOnEachResumption) {
   fibrerig::add_script(script(1, do_(cmd(kWait, 1), cmd(kWait, 1), cmd(kWait, 1))));
   ASSERT_EQ(RUNSCRIPT(1, true, false, "test"), 1);
   fibrerig::run_until_idle(20);
-  ASSERT_EQ(nowscript, -1);
+  ASSERT_EQ(script_play.nowscript, -1);
   EXPECT_EQ(SCRIPTCACHE_FIND(1)->numswitches, 4);
   EXPECT_EQ(SCRIPTCACHE_FIND(1)->calls_in_stack, 0);
   CLEAR_PROFILING_STATS();
@@ -355,7 +355,7 @@ class DebuggerScreenTest : public uitest::UiTest {
   static inline std::vector<Stop> stops;
   static void record_stop(int32_t) {
     if (GAMESTATE.debug_scripts < 2) return;
-    Stop s{nowscript >= 0 ? SCRIPTSTATE() : "(none)", fibrerig::rig.echoes.size()};
+    Stop s{script_play.nowscript >= 0 ? SCRIPTSTATE() : "(none)", fibrerig::rig.echoes.size()};
     if (stops.empty() || !(stops.back() == s)) stops.push_back(s);
   }
 };
@@ -370,11 +370,11 @@ TEST_F(DebuggerScreenTest, StepKeys) {
   fibrerig::add_script(script(1, do_(echo(1), echo(2), echo(3))));
   ASSERT_EQ(RUNSCRIPT(1, true, false, "test"), 1);
   GAMESTATE.debug_scripts = 2 | 8 | 64;
-  script_debugger.step_mode = 1;
-  script_debugger.step_target_script = 999;
+  script_game.script_debugger.step_mode = 1;
+  script_game.script_debugger.step_target_script = 999;
   play(uitest::taps(every_6_ticks({SC_S, SC_S, SC_S, SC_F, SC_ESC})));
   fibrerig::run_until_idle(5);
-  EXPECT_EQ(nowscript, -1);
+  EXPECT_EQ(script_play.nowscript, -1);
   EXPECT_EQ(fibrerig::rig.echoes.size(), 3u);
   EXPECT_EQ(GAMESTATE.debug_scripts, 2 | 8 | 64);
   const std::string s1 = SCRIPTNAME(1), ech = COMMANDNAME(kEcho);
@@ -386,7 +386,7 @@ TEST_F(DebuggerScreenTest, StepKeys) {
   };
   EXPECT_EQ(stops, want);
   BREAKPOINT(GAMESTATE.debug_scripts, 4);
-  EXPECT_EQ(script_debugger.step_mode, 0);
+  EXPECT_EQ(script_game.script_debugger.step_mode, 0);
   EXPECT_EQ(stops.size(), want.size());
   BREAKPOINT(GAMESTATE.debug_scripts, 4);
   ASSERT_EQ(stops.size(), want.size() + 1);
@@ -402,8 +402,8 @@ TEST_F(DebuggerScreenTest, NextScriptAndWatchedScriptStopAtTheirScript) {
   fibrerig::add_script(script(1, do_(echo(1), call(2), echo(3))));
   ASSERT_EQ(RUNSCRIPT(1, true, false, "test"), 1);
   GAMESTATE.debug_scripts = 2 | 8 | 64;
-  script_debugger.step_mode = 1;
-  script_debugger.step_target_script = 999;
+  script_game.script_debugger.step_mode = 1;
+  script_game.script_debugger.step_target_script = 999;
   struct At {
     int32_t script;
     size_t echoes;
@@ -413,12 +413,12 @@ TEST_F(DebuggerScreenTest, NextScriptAndWatchedScriptStopAtTheirScript) {
   at.clear();
   uitest::on_tick = [](int32_t) {
     if (GAMESTATE.debug_scripts < 2) return;
-    const At a{nowscript, fibrerig::rig.echoes.size()};
+    const At a{script_play.nowscript, fibrerig::rig.echoes.size()};
     if (at.empty() || !(at.back() == a)) at.push_back(a);
   };
   play(uitest::taps(every_6_ticks({SC_N, SC_PAGE_DOWN, SC_W, SC_ESC})));
   fibrerig::run_until_idle(5);
-  EXPECT_EQ(nowscript, -1);
+  EXPECT_EQ(script_play.nowscript, -1);
   EXPECT_EQ(fibrerig::echoed_values(), (std::vector<int32_t>{1, 20, 21, 3}));
   const std::vector<At> want = {{0, 0}, {1, 1}, {0, 3}};
   EXPECT_EQ(at, want);
@@ -432,8 +432,8 @@ TEST_F(DebuggerScreenTest, PausedScreenStaysUntilALeavingKey) {
   play(uitest::taps(every_6_ticks({SC_V, SC_Q, SC_PAGE_UP, SC_P, SC_Q})));
   SCRIPTWATCHER(GAMESTATE.debug_scripts, false);
   EXPECT_EQ(GAMESTATE.debug_scripts, 3);
-  EXPECT_EQ(script_debugger.page, 1);
-  EXPECT_EQ(script_debugger.viewed_script, -1);  // re-clamped: no script runs
+  EXPECT_EQ(script_game.script_debugger.page, 1);
+  EXPECT_EQ(script_game.script_debugger.viewed_script, -1);  // re-clamped: no script runs
 }
 
 TEST_F(DebuggerScreenTest, ScrollLimits) {
@@ -441,7 +441,7 @@ TEST_F(DebuggerScreenTest, ScrollLimits) {
   fibrerig::add_script(script(1, do_(echo(1)), 10));
   ASSERT_EQ(RUNSCRIPT(1, true, false, "test"), 1);
   GAMESTATE.debug_scripts = 2;
-  script_debugger.page = 1;
+  script_game.script_debugger.page = 1;
   play(uitest::taps(every_6_ticks({SC_EQUALS, SC_EQUALS, SC_V, SC_V, SC_V, SC_EQUALS, SC_MINUS, SC_ESC})));
   int32_t locals_seen = 0, timers_seen = -1;
   uitest::on_tick = [](int32_t) {};
@@ -450,8 +450,8 @@ TEST_F(DebuggerScreenTest, ScrollLimits) {
   lp = &locals_seen;
   tp = &timers_seen;
   uitest::on_tick = [](int32_t) {
-    if (script_debugger.page == 1) *lp = std::max(*lp, script_debugger.locals_scroll);
-    if (script_debugger.page == 4) *tp = std::max(*tp, script_debugger.timers_scroll);
+    if (script_game.script_debugger.page == 1) *lp = std::max(*lp, script_game.script_debugger.locals_scroll);
+    if (script_game.script_debugger.page == 4) *tp = std::max(*tp, script_game.script_debugger.timers_scroll);
   };
   SCRIPTWATCHER(GAMESTATE.debug_scripts, false);
   EXPECT_EQ(locals_seen, 2);
@@ -464,7 +464,7 @@ TEST_F(DebuggerScreenTest, ScrollLimits) {
 // outline in the "Text outline" colour); the rows below it are plain text.
 TEST_F(DebuggerScreenTest, TimerHeaderIsEdgedAndRowsArePlain) {
   GAMESTATE.debug_scripts = 3;
-  script_debugger.page = 4;
+  script_game.script_debugger.page = 4;
   CLEARPAGE(dpage, 0);
   SCRIPTWATCHER(GAMESTATE.debug_scripts, true);
   const int32_t h = vpages[dpage]->h, line = LINEHEIGHT(1);
@@ -548,7 +548,7 @@ TEST_F(InterruptDialogTest, ChoicesByRecordedKeys) {
     ASSERT_EQ(RUNSCRIPT(1, true, false, "test"), 1);
     fibrerig::run_until_idle(3);
     STOP_REPLAYING_INPUT("", 0);
-    EXPECT_EQ(nowscript, -1);
+    EXPECT_EQ(script_play.nowscript, -1);
     EXPECT_TRUE(log.has("Script interpreter: ignoring interruption"));
     EXPECT_TRUE(log.has("Script interrupted: " + s1));
     EXPECT_EQ(fibrerig::echoed_values(), c.echoed ? std::vector<int32_t>{60000} : std::vector<int32_t>{});

@@ -56,8 +56,8 @@ class EmbedTextTest : public FibreRigTest {
                      general_reld_lump({Tree{"buttonnames", {Tree{"code", 2, {Tree{"keyboard", "Bksp"}}}}}}));
     close_lazily_closed_files();
     CLOSE_GENERAL_RELD();
-    script_globals[0] = 7;
-    script_globals[12] = -3;
+    script_play.script_globals[0] = 7;
+    script_play.script_globals[12] = -3;
     put_party(0, 2, "Ann");
     put_party(1, 5, "Bo");
     put_party(3, 1, "Cy");
@@ -246,7 +246,7 @@ class ScriptSprintfTest : public FibreRigTest {
     add_script(s);
     formatted = "(not run)";
     reports.clear();
-    TRIGGER_SCRIPT(s.id, 0, false, "test", "", script_queue, 0);
+    TRIGGER_SCRIPT(s.id, 0, false, "test", "", script_play.script_queue, 0);
     run_until_idle();
   }
 

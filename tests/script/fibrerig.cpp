@@ -17,33 +17,33 @@ void PrintTo(const Echo& e, std::ostream* os) { *os << "{step " << e.step << ", 
 namespace {
 
 void wait_body(int32_t) {
-  if (retvals[0] > 0) SCRIPT_START_WAITING(retvals[0], GET_OPTIONAL_ARG(1, 0));
-  else script_return_value = GET_OPTIONAL_ARG(1, 0);
+  if (script_game.retvals[0] > 0) SCRIPT_START_WAITING(script_game.retvals[0], GET_OPTIONAL_ARG(1, 0));
+  else script_game.script_return_value = GET_OPTIONAL_ARG(1, 0);
 }
 
 // Counts the wait down once a step; ends it with its result.
 void wait_test(int32_t) {
-  ScriptCallRecord& call = script_calls[nowscript];
+  ScriptCallRecord& call = script_play.script_calls[script_play.nowscript];
   if (--call.waitarg <= 0) SCRIPT_STOP_WAITING(call.waitarg2);
 }
 
 void echo_body(int32_t) {
-  rig.echoes.push_back({rig.step, retvals[0]});
-  script_return_value = retvals[0];
+  rig.echoes.push_back({rig.step, script_game.retvals[0]});
+  script_game.script_return_value = script_game.retvals[0];
 }
 
 // The arguments, copied before a script starts.
 int32_t saved_args[32];
 int32_t save_args() {
   const int32_t n = script_command_argc();
-  for (int32_t i = 0; i < n; i++) saved_args[i] = retvals[i];
+  for (int32_t i = 0; i < n; i++) saved_args[i] = script_game.retvals[i];
   return n;
 }
 
 void start_body(int32_t) {
   const int32_t n = save_args();
   if (RUNSCRIPT(saved_args[0], false, false, "indirect") != 1) {
-    script_return_value = -1;
+    script_game.script_return_value = -1;
     return;
   }
   for (int32_t i = 1; i < n; i++) SETSCRIPTARG(i - 1, saved_args[i]);
@@ -51,7 +51,7 @@ void start_body(int32_t) {
 
 void trigger_body(int32_t) {
   const int32_t argc = save_args() - 2;
-  TRIGGER_SCRIPT(saved_args[0], argc, saved_args[1] != 0, "test", "", script_queue, 0);
+  TRIGGER_SCRIPT(saved_args[0], argc, saved_args[1] != 0, "test", "", script_play.script_queue, 0);
   for (int32_t i = 0; i < argc; i++) TRIGGER_SCRIPT_ARG(i, saved_args[i + 2], "arg");
 }
 
@@ -75,7 +75,7 @@ int32_t run_until_idle(int32_t limit) {
   while (steps < limit) {
     run_step();
     steps++;
-    if (nowscript < 0 && script_queue.empty()) break;
+    if (script_play.nowscript < 0 && script_play.script_queue.empty()) break;
   }
   return steps;
 }

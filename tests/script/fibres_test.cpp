@@ -30,7 +30,7 @@ Script script(int32_t id, Node root, int32_t vars = 0, int32_t args = 0) {
 }
 
 void queue(int32_t id, int32_t priority = 0, bool check = false) {
-  TRIGGER_SCRIPT(id, 0, check, "test", "", script_queue, priority);
+  TRIGGER_SCRIPT(id, 0, check, "test", "", script_play.script_queue, priority);
 }
 
 using TriggerTest = FibreRigTest;
@@ -41,15 +41,15 @@ TEST_F(TriggerTest, QueuedTriggersRunHighestPriorityFirstThenLastTriggeredFirst)
   queue(11, 0);
   queue(12, 100);
   queue(13, 0);
-  ASSERT_EQ(script_queue.size(), 3u);
-  EXPECT_EQ(script_queue[0]->script_id, 11);
-  EXPECT_EQ(script_queue[1]->script_id, 13);
-  EXPECT_EQ(script_queue[2]->script_id, 12);
+  ASSERT_EQ(script_play.script_queue.size(), 3u);
+  EXPECT_EQ(script_play.script_queue[0]->script_id, 11);
+  EXPECT_EQ(script_play.script_queue[1]->script_id, 13);
+  EXPECT_EQ(script_play.script_queue[2]->script_id, 12);
   run_step();
   EXPECT_EQ(rig.echoes, (std::vector<Echo>{{1, 12}, {1, 13}, {1, 11}}));
-  EXPECT_TRUE(script_queue.empty());
-  EXPECT_EQ(last_trigger, nullptr);
-  EXPECT_EQ(nowscript, -1);
+  EXPECT_TRUE(script_play.script_queue.empty());
+  EXPECT_EQ(script_play.last_trigger, nullptr);
+  EXPECT_EQ(script_play.nowscript, -1);
 }
 
 TEST_F(TriggerTest, TriggerRaisedInsideACommandRunsAtOnceAboveItsCaller) {
@@ -59,11 +59,11 @@ TEST_F(TriggerTest, TriggerRaisedInsideACommandRunsAtOnceAboveItsCaller) {
   run_step();
   // 21 waits on top; its caller stays suspended until it ends.
   EXPECT_EQ(echoed_values(), (std::vector<int32_t>{1, 2}));
-  EXPECT_EQ(nowscript, 1);
-  EXPECT_LT(scrat[0].state, 0);
+  EXPECT_EQ(script_play.nowscript, 1);
+  EXPECT_LT(script_play.scrat[0].state, 0);
   run_step();
   EXPECT_EQ(rig.echoes, (std::vector<Echo>{{1, 1}, {1, 2}, {2, 4}, {2, 3}}));
-  EXPECT_EQ(nowscript, -1);
+  EXPECT_EQ(script_play.nowscript, -1);
 }
 
 TEST_F(TriggerTest, ArgumentsOfAnImmediateTriggerReachOnlyAScriptThatStarted) {
@@ -91,12 +91,12 @@ TEST_F(TriggerTest, ArgumentsOfAnImmediateTriggerReachOnlyAScriptThatStarted) {
 TEST_F(TriggerTest, NoScriptIsQueuedAndSkippedAndArgumentsStopAt32) {
   add_script(script(40, do_(cmd(kEcho, local(0)), cmd(kEcho, local(31))), 32, 32));
   LogWatch log;
-  TRIGGER_SCRIPT(0, 0, false, "test", "", script_queue, 0);
-  TRIGGER_SCRIPT(40, 40, false, "test", "", script_queue, 0);
+  TRIGGER_SCRIPT(0, 0, false, "test", "", script_play.script_queue, 0);
+  TRIGGER_SCRIPT(40, 40, false, "test", "", script_play.script_queue, 0);
   for (int32_t i = 0; i < 40; i++) TRIGGER_SCRIPT_ARG(i, 100 + i, "arg");
-  ASSERT_EQ(script_queue.size(), 2u);
-  EXPECT_EQ(script_queue[0]->script_id, 0);
-  EXPECT_EQ(script_queue[1]->argc, 32);
+  ASSERT_EQ(script_play.script_queue.size(), 2u);
+  EXPECT_EQ(script_play.script_queue[0]->script_id, 0);
+  EXPECT_EQ(script_play.script_queue[1]->argc, 32);
   EXPECT_TRUE(log.has("trigger_script: too many args: 40"));
   EXPECT_TRUE(log.has("TRIGGER_SCRIPT_ARG: test triggering is broken: bad arg num 32"));
   EXPECT_TRUE(log.has("bad arg num 39"));
@@ -106,13 +106,13 @@ TEST_F(TriggerTest, NoScriptIsQueuedAndSkippedAndArgumentsStopAt32) {
 
 TEST_F(TriggerTest, TriggerLogLineNamesTheArguments) {
   GAMESTATE.script_log.enabled = -1;
-  TRIGGER_SCRIPT(7, 2, true, "NPC", "NPC ID 1 at 2,3", script_queue, 0);
+  TRIGGER_SCRIPT(7, 2, true, "NPC", "NPC ID 1 at 2,3", script_play.script_queue, 0);
   TRIGGER_SCRIPT_ARG(0, 3, "arg");
   TRIGGER_SCRIPT_ARG(1, -2, "npcref");
-  ASSERT_NE(last_trigger, nullptr);
-  EXPECT_EQ(last_trigger->log_line, "[id 7](arg=3, npcref=-2");
-  EXPECT_EQ(last_trigger->double_trigger_check, -1);
-  EXPECT_EQ(last_trigger->trigger_loc, "NPC ID 1 at 2,3");
+  ASSERT_NE(script_play.last_trigger, nullptr);
+  EXPECT_EQ(script_play.last_trigger->log_line, "[id 7](arg=3, npcref=-2");
+  EXPECT_EQ(script_play.last_trigger->double_trigger_check, -1);
+  EXPECT_EQ(script_play.last_trigger->trigger_loc, "NPC ID 1 at 2,3");
 }
 
 TEST_F(TriggerTest, TriggerLogSeesQueuedAndImmediateTriggersStart) {
@@ -127,7 +127,7 @@ TEST_F(TriggerTest, TriggerLogSeesQueuedAndImmediateTriggersStart) {
   EXPECT_NE(logged.find("\r\n           +[id 140]() test script\r\n           | ![id 141](arg=9) test script"),
             std::string::npos)
       << logged;
-  EXPECT_NE(script_calls[1].watched, 0);
+  EXPECT_NE(script_play.script_calls[1].watched, 0);
 }
 
 TEST_F(FibreTest, CommandWaitEndsWithItsStopValueAfterItsTicks) {
@@ -158,7 +158,7 @@ TEST_F(FibreTest, NestedCallsStopAt128ScriptsAndTheCallerGoesOn) {
   for (int32_t n = 127; n >= 0; n--) expected.push_back(n);
   EXPECT_EQ(echoed_values(), expected);
   EXPECT_TRUE(log.has("Can't load called script [id 60], too many scripts running"));
-  EXPECT_EQ(nowscript, -1);
+  EXPECT_EQ(script_play.nowscript, -1);
 }
 
 TEST_F(FibreTest, DoubleTriggerOfTheRunningScriptIsRefusedUnlessPreferenceBit10) {
@@ -223,7 +223,7 @@ TEST_F(FibreTest, KillingAFibreACommandJustTriggeredEndsItBeforeItRuns) {
   // The command triggers 121 (a new fibre, not started yet) and its fibre is
   // stopped at once, as the error dialog's "Stop this script" would.
   INSTALL_SCRIPT_COMMAND(7, "triggerthenkill", [](int32_t) {
-    TRIGGER_SCRIPT(retvals[0], 0, false, "test", "", script_queue, 0);
+    TRIGGER_SCRIPT(script_game.retvals[0], 0, false, "test", "", script_play.script_queue, 0);
     KILLSCRIPTTHREAD();
   });
   add_script(script(120, do_(cmd(kEcho, 1), cmd(7, 121), cmd(kEcho, 2))));
@@ -268,8 +268,8 @@ TEST_F(FibreTest, KillingAllScriptsInsideACommandStopsTheLoopAndEveryFibre) {
   run_step();
   queue(111);
   run_step();
-  EXPECT_EQ(nowscript, -1);
-  EXPECT_TRUE(script_queue.empty());
+  EXPECT_EQ(script_play.nowscript, -1);
+  EXPECT_TRUE(script_play.script_queue.empty());
   run_until_idle(10);
   EXPECT_EQ(echoed_values(), (std::vector<int32_t>{1}));
   EXPECT_EQ(script_stack_depth(), 0);
@@ -281,7 +281,7 @@ TEST_F(FibreTest, MisusedFibreOperationsReportAndChangeNothing) {
   EXPECT_TRUE(log.has("RUNSCRIPT: newcall=NO outside interpreter"));
   KILLSCRIPTTHREAD();
   EXPECT_TRUE(log.has("KILLSCRIPTTHREAD: Inappropriate call"));
-  EXPECT_EQ(nowscript, -1);
+  EXPECT_EQ(script_play.nowscript, -1);
 }
 
 TEST_F(FibreTest, WaitMisuseIsReportedAndGoesOn) {
@@ -290,27 +290,27 @@ TEST_F(FibreTest, WaitMisuseIsReportedAndGoesOn) {
   EXPECT_TRUE(log.has("Scripterr(8): : script_start_waiting called outside interpreter"));
   add_script(script(130, do_(cmd(kEcho, 1))));
   ASSERT_EQ(RUNSCRIPT(130, true, false, "test"), 1);
-  insideinterpreter = true;
+  script_game.insideinterpreter = true;
   // Not inside a command (the script hasn't started): reported, the wait still begins.
   SCRIPT_START_WAITING(4, 6);
   EXPECT_TRUE(log.has("script_start_waiting called outside of command handler"));
-  EXPECT_EQ(script_calls[0].waiting, 1);
-  EXPECT_EQ(script_calls[0].waitarg, 4);
-  EXPECT_EQ(script_calls[0].waitarg2, 6);
-  EXPECT_EQ(scrat[0].state, stwait);
+  EXPECT_EQ(script_play.script_calls[0].waiting, 1);
+  EXPECT_EQ(script_play.script_calls[0].waitarg, 4);
+  EXPECT_EQ(script_play.script_calls[0].waitarg2, 6);
+  EXPECT_EQ(script_play.scrat[0].state, stwait);
   SCRIPT_STOP_WAITING(9);
-  EXPECT_EQ(scrat[0].state, streturn);
-  EXPECT_EQ(script_return_value, 9);
+  EXPECT_EQ(script_play.scrat[0].state, streturn);
+  EXPECT_EQ(script_game.script_return_value, 9);
   SCRIPT_STOP_WAITING(3);
   EXPECT_TRUE(log.has("script_stop_waiting: script isn't waiting"));
-  EXPECT_EQ(script_return_value, 9);
-  script_calls[0].waiting = 1;
-  scrat[0].state = ststart;
+  EXPECT_EQ(script_game.script_return_value, 9);
+  script_play.script_calls[0].waiting = 1;
+  script_play.scrat[0].state = ststart;
   SCRIPT_STOP_WAITING(3);
   EXPECT_TRUE(log.has("script_stop_waiting: unexpected scrat().state = 2"));
-  EXPECT_EQ(script_calls[0].waiting, 0);
-  EXPECT_EQ(scrat[0].state, ststart);
-  insideinterpreter = false;
+  EXPECT_EQ(script_play.script_calls[0].waiting, 0);
+  EXPECT_EQ(script_play.scrat[0].state, ststart);
+  script_game.insideinterpreter = false;
   KILLALLSCRIPTS();
 }
 
@@ -337,9 +337,9 @@ TEST_F(ScriptWiringTest, LayersBelowReachTheTriggerQueueAndCommandNames) {
   // The script timers trigger through game_hooks.
   game_hooks.TRIGGER_SCRIPT(7, 1, false, "timer", "", 0);
   game_hooks.TRIGGER_SCRIPT_ARG(0, 3, "id");
-  ASSERT_EQ(script_queue.size(), 1u);
-  EXPECT_EQ(script_queue[0]->trigger_type, "timer");
-  EXPECT_EQ(script_queue[0]->args[0], 3);
+  ASSERT_EQ(script_play.script_queue.size(), 1u);
+  EXPECT_EQ(script_play.script_queue[0]->trigger_type, "timer");
+  EXPECT_EQ(script_play.script_queue[0]->args[0], 3);
   EXPECT_FALSE(debug_hooks.interpreter_running());
   EXPECT_EQ(mapstate_hooks.CURRENT_COMMAND_NAME(), "(no command)");
 }
@@ -349,13 +349,13 @@ TEST_F(ScriptWiringTest, GameResetEndsScriptsButKeepsInstalledCommands) {
   queue(130);
   run_step();
   queue(130);
-  script_globals[9] = 4;
+  script_play.script_globals[9] = 4;
   reset_script_engine_state(ResetScope::game);
-  EXPECT_EQ(nowscript, -1);
-  EXPECT_TRUE(script_queue.empty());
-  EXPECT_EQ(script_globals[9], 0);
+  EXPECT_EQ(script_play.nowscript, -1);
+  EXPECT_TRUE(script_play.script_queue.empty());
+  EXPECT_EQ(script_play.script_globals[9], 0);
   // Installed at start-up: the next game still has them.
-  EXPECT_STREQ(script_commands[kEcho].name, "echo");
+  EXPECT_STREQ(script_run.script_commands[kEcho].name, "echo");
   add_script(script(131, do_(cmd(kEcho, 6))));
   queue(131);
   run_step();

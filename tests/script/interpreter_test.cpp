@@ -29,7 +29,7 @@ struct FlowCase {
   const char* name;
   Node root;
   std::vector<int32_t> echoed;
-  int32_t global0;  // script_globals[0] afterwards (-1 before the run)
+  int32_t global0;  // script_play.script_globals[0] afterwards (-1 before the run)
 };
 
 TEST_F(FlowTest, FlowNodes) {
@@ -73,12 +73,12 @@ TEST_F(FlowTest, FlowNodes) {
     SCOPED_TRACE(c.name);
     fibrerig::rig.echoes.clear();
     reports.clear();
-    script_globals[0] = -1;
+    script_play.script_globals[0] = -1;
     run(main_script(c.root));
     EXPECT_EQ(echoed_values(), c.echoed);
-    EXPECT_EQ(script_globals[0], c.global0);
+    EXPECT_EQ(script_play.script_globals[0], c.global0);
     EXPECT_EQ(reports, std::vector<Report>{});
-    EXPECT_EQ(nowscript, -1);
+    EXPECT_EQ(script_play.nowscript, -1);
     EXPECT_EQ(script_stack_depth(), 0);
   }
 }
@@ -130,18 +130,18 @@ TEST_F(InterpreterTest, CallsPassArgumentsAndReturnValues) {
       5, do_(setvar(nonlocal(1, 1), add(nonlocal(1, 0), 1)), return_(nonlocal(1, 1))), 1, 0, 1, 1));
   // 6: an empty root finishes at once with 0.
   fibrerig::add_script(interptest::script(6, do_()));
-  script_globals[1] = 99;
+  script_play.script_globals[1] = 99;
   run(main_script(do_(setvar(global(0), call(2, 3, 4)), setvar(global(2), call(3, 5)), setvar(global(3), call(4)),
                       setvar(local(0), 41), setvar(global(4), call(5)), setvar(global(5), local(1)),
                       setvar(global(6), call(6)), setvar(global(7), call(2, 1, 2, 3, 4, 5)))));
-  EXPECT_EQ(script_globals[0], 7);
-  EXPECT_EQ(script_globals[1], 3);  // the last call passed 3 as its third argument
-  EXPECT_EQ(script_globals[2], 120);
-  EXPECT_EQ(script_globals[3], 9);
-  EXPECT_EQ(script_globals[4], 42);
-  EXPECT_EQ(script_globals[5], 42);
-  EXPECT_EQ(script_globals[6], 0);
-  EXPECT_EQ(script_globals[7], 3);
+  EXPECT_EQ(script_play.script_globals[0], 7);
+  EXPECT_EQ(script_play.script_globals[1], 3);  // the last call passed 3 as its third argument
+  EXPECT_EQ(script_play.script_globals[2], 120);
+  EXPECT_EQ(script_play.script_globals[3], 9);
+  EXPECT_EQ(script_play.script_globals[4], 42);
+  EXPECT_EQ(script_play.script_globals[5], 42);
+  EXPECT_EQ(script_play.script_globals[6], 0);
+  EXPECT_EQ(script_play.script_globals[7], 3);
   EXPECT_EQ(echoed_values(), std::vector<int32_t>{});
   EXPECT_EQ(reports, std::vector<Report>{});
   EXPECT_EQ(script_stack_depth(), 0);
@@ -149,16 +149,16 @@ TEST_F(InterpreterTest, CallsPassArgumentsAndReturnValues) {
 
 TEST_F(InterpreterTest, MissingArgumentsAreZero) {
   fibrerig::add_script(interptest::script(2, do_(setvar(global(1), local(2))), 3, 3));
-  script_globals[1] = 99;
+  script_play.script_globals[1] = 99;
   run(main_script(do_(call(2, 5))));
-  EXPECT_EQ(script_globals[1], 0);
+  EXPECT_EQ(script_play.script_globals[1], 0);
 }
 
 // A call of a script that can't be loaded evaluates to the script return
 // value as it stands (here the value of its argument) and the caller goes on.
 TEST_F(InterpreterTest, CallOfAMissingScript) {
   run(main_script(do_(setvar(global(0), call(99, add(2, 3))), echo(1))));
-  EXPECT_EQ(script_globals[0], 5);
+  EXPECT_EQ(script_play.script_globals[0], 5);
   EXPECT_EQ(echoed_values(), std::vector<int32_t>{1});
   ASSERT_FALSE(reports.empty());  // the loader's and RUNSCRIPT's
   EXPECT_EQ(reports.back().level, 7);
@@ -173,7 +173,7 @@ TEST_F(InterpreterTest, CommandArgumentLimit) {
   run(main_script(do_(Node(kCommand, kEcho, args33), echo(1))));
   EXPECT_EQ(echoed_values(), std::vector<int32_t>{});
   EXPECT_EQ(reports, (std::vector<Report>{{7, "More command arguments than supported"}}));
-  EXPECT_EQ(nowscript, -1);
+  EXPECT_EQ(script_play.nowscript, -1);
 }
 
 TEST_F(InterpreterTest, GlobalIdsOutOfRange) {
@@ -182,7 +182,7 @@ TEST_F(InterpreterTest, GlobalIdsOutOfRange) {
   EXPECT_EQ(echoed_values(), std::vector<int32_t>{0});
   EXPECT_EQ(reports, (std::vector<Report>{{5, "Cannot write global 50001. Out of range"},
                                           {5, "Illegal global variable id 50001"}}));
-  EXPECT_EQ(nowscript, -1);
+  EXPECT_EQ(script_play.nowscript, -1);
 }
 
 // The interpreter doesn't trust compiled code: each fault reports at level 7
@@ -217,7 +217,7 @@ TEST_F(InterpreterTest, CorruptCodeEndsAllScripts) {
       EXPECT_EQ(reports[0].level, 7);
     }
     EXPECT_EQ(echoed_values(), std::vector<int32_t>{});
-    EXPECT_EQ(nowscript, -1);
+    EXPECT_EQ(script_play.nowscript, -1);
     EXPECT_EQ(script_stack_depth(), 0);
   }
 }
@@ -250,7 +250,7 @@ TEST_F(InterpreterTest, CorruptTreesAreCaught) {
       continue;
     }
     fibrerig::run_until_idle(5);
-    EXPECT_EQ(nowscript, -1);
+    EXPECT_EQ(script_play.nowscript, -1);
     EXPECT_EQ(echoed_values(), std::vector<int32_t>{});
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().level, 7);
@@ -279,7 +279,7 @@ TEST_F(InterpreterTest, IllegalKindsAndEntryStatesAreReported) {
     FREESCRIPTS(0);
     ASSERT_EQ(RUNSCRIPT(1, true, false, "test"), 1);
     fibrerig::run_until_idle(5);
-    EXPECT_EQ(nowscript, -1);
+    EXPECT_EQ(script_play.nowscript, -1);
     EXPECT_EQ(reports, std::vector<Report>{c.want});
   }
 
@@ -287,10 +287,10 @@ TEST_F(InterpreterTest, IllegalKindsAndEntryStatesAreReported) {
   FREESCRIPTS(0);
   ASSERT_EQ(RUNSCRIPT(2, true, false, "test"), 1);
   reports.clear();
-  scrat[0].state = -ststart;
+  script_play.scrat[0].state = -ststart;
   SCRIPTINTERPRETER();
-  EXPECT_EQ(scrat[0].state, ststart);  // made positive, nothing run
-  scrat[0].state = stnone;
+  EXPECT_EQ(script_play.scrat[0].state, ststart);  // made positive, nothing run
+  script_play.scrat[0].state = stnone;
   SCRIPTINTERPRETER();
   EXPECT_EQ(reports, (std::vector<Report>{{8, "illegally suspended script"}, {8, "script 0 became stateless"}}));
   EXPECT_EQ(echoed_values(), std::vector<int32_t>{});
@@ -304,8 +304,8 @@ TEST_F(InterpreterTest, StackLayoutInsideACommand) {
   static int32_t seen_base = 0;
   seen.clear();
   INSTALL_SCRIPT_COMMAND(kEcho, "echo", [](int32_t) {
-    seen.assign(script_stack.bottom, script_stack.position);
-    seen_base = scrat[nowscript].stackbase;
+    seen.assign(script_game.script_stack.bottom, script_game.script_stack.position);
+    seen_base = script_play.scrat[script_play.nowscript].stackbase;
   });
   Script s = main_script(do_(echo(0), add(1, echo(5))));
   // Words: root do at 0 [2,0,2,a,b]; echo(0) at 5; add at 9 [5,6,2,13,...].
@@ -356,7 +356,7 @@ TEST_F(InterpreterTest, OccasionalCheckInterruptsALoop) {
   ASSERT_EQ(RUNSCRIPT(1, true, false, "test"), 1);
   EXECUTE_SCRIPT_FIBRES();
   io_keybits = saved_keybits;
-  EXPECT_EQ(nowscript, -1);
+  EXPECT_EQ(script_play.nowscript, -1);
   EXPECT_GE(interrupted_at, 100.0 + 1.2);
   EXPECT_LT(interrupted_at, 100.0 + 1.3);
   EXPECT_EQ(log_count("Script interpreter: ignoring interruption"), 1);
@@ -531,7 +531,7 @@ TEST_F(InterpreterTest, RandomTreesMatchADirectWalk) {
     run(interptest::script(1, root, 7), 5);
     EXPECT_EQ(echoed_values(), ref.echoes);
     EXPECT_EQ(reports, std::vector<Report>{});
-    EXPECT_EQ(nowscript, -1);
+    EXPECT_EQ(script_play.nowscript, -1);
     EXPECT_EQ(script_stack_depth(), 0);
     FREESCRIPTS(0);
   }
@@ -572,7 +572,7 @@ TEST_F(InterpreterTest, DamagedTreesStayInBounds) {
     if (RUNSCRIPT(1, true, false, "test") != 1) continue;
     fibrerig::run_until_idle(3);
     KILLALLSCRIPTS();  // a script left waiting in a command
-    EXPECT_EQ(nowscript, -1);
+    EXPECT_EQ(script_play.nowscript, -1);
     EXPECT_EQ(script_stack_depth(), 0);
   }
   io_keybits = saved_keybits;

@@ -30,7 +30,7 @@ class OnKeypressTriggerTest : public uitest::UiTest {
     state_game.gmap.assign(20, 0);
     gamedata_game.gen[genDefaultKeypressScript] = kOnKeyScript;
     // waitforkey: waits until the test ends.
-    INSTALL_SCRIPT_COMMAND(kWaitForKey, "waitforkey", [](int32_t) { SCRIPT_START_WAITING(retvals[0], 0); });
+    INSTALL_SCRIPT_COMMAND(kWaitForKey, "waitforkey", [](int32_t) { SCRIPT_START_WAITING(script_game.retvals[0], 0); });
     INSTALL_WAIT_CONDITION(kWaitForKey, [](int32_t) {});
     Script waiter;
     waiter.id = 6;
@@ -59,9 +59,9 @@ TEST_F(OnKeypressTriggerTest, HeldKeysQueueTheOnKeypressScriptUnlessTheTopScript
     GAMESTATE.mouse_is_keypress = c.initmouse ? -1 : 0;
     SET_GEN_BOOL("/mouse/click_keys", c.click_keys);
     if (c.waiting_for_key) {
-      TRIGGER_SCRIPT(6, 0, false, "test", "", script_queue, 0);
+      TRIGGER_SCRIPT(6, 0, false, "test", "", script_play.script_queue, 0);
       run_step();
-      ASSERT_EQ(script_calls[nowscript].curvalue, kWaitForKey);
+      ASSERT_EQ(script_play.script_calls[script_play.nowscript].curvalue, kWaitForKey);
     }
     uitest::mouse = uitest::FakeMouse{};
     if (c.mouse) uitest::mouse_down(1);
@@ -69,12 +69,12 @@ TEST_F(OnKeypressTriggerTest, HeldKeysQueueTheOnKeypressScriptUnlessTheTopScript
     else SETKEYS(true);
     TRIGGER_ONKEYPRESS_SCRIPT();
     EXPECT_EQ(GAMESTATE.click_keys != 0, c.click_keys);
-    ASSERT_EQ(script_queue.size(), c.queued ? 1u : 0u);
+    ASSERT_EQ(script_play.script_queue.size(), c.queued ? 1u : 0u);
     if (c.queued) {
-      EXPECT_EQ(script_queue[0]->script_id, kOnKeyScript);
-      EXPECT_EQ(script_queue[0]->trigger_type, "on-key");
-      EXPECT_EQ(script_queue[0]->argc, 1);
-      EXPECT_EQ(script_queue[0]->double_trigger_check, -1);
+      EXPECT_EQ(script_play.script_queue[0]->script_id, kOnKeyScript);
+      EXPECT_EQ(script_play.script_queue[0]->trigger_type, "on-key");
+      EXPECT_EQ(script_play.script_queue[0]->argc, 1);
+      EXPECT_EQ(script_play.script_queue[0]->double_trigger_check, -1);
     }
   }
 }
@@ -83,13 +83,13 @@ TEST_F(OnKeypressTriggerTest, TheMapsOwnScriptComesBeforeTheGamesDefault) {
   state_game.gmap[15] = 8;
   press_now({SC_SPACE});
   TRIGGER_ONKEYPRESS_SCRIPT();
-  ASSERT_EQ(script_queue.size(), 1u);
-  EXPECT_EQ(script_queue[0]->script_id, 8);
+  ASSERT_EQ(script_play.script_queue.size(), 1u);
+  EXPECT_EQ(script_play.script_queue[0]->script_id, 8);
   DEQUEUE_SCRIPTS();
   state_game.gmap[15] = -1;  // none on this map
   press_now({SC_SPACE});
   TRIGGER_ONKEYPRESS_SCRIPT();
-  EXPECT_TRUE(script_queue.empty());
+  EXPECT_TRUE(script_play.script_queue.empty());
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ class ScriptCacheTest : public ::testing::Test {
 };
 
 TEST_F(ScriptCacheTest, ScoresCountAgeUpTo400AndSize) {
-  script_use_counter = 1000;
+  script_game.script_use_counter = 1000;
   const ScriptData* old_small = add(1, 64, 500);   // age -400 (clamped), -1 for its size
   const ScriptData* newer_big = add(2, 6400, 700);  // age -300, -100 for its size
   const ScriptData* future = add(3, 64, 1200);      // a positive age: as old as can be
@@ -86,25 +86,25 @@ TEST_F(ScriptCacheTest, ReleasingFreesIdleScriptsOnlyPast65536Words) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     reset_scriptdata_state();
-    script_profiling = c.profiling;
-    script_use_counter = 100;
+    script_run.script_profiling = c.profiling;
+    script_game.script_use_counter = 100;
     add(1, 30000, 10);  // oldest
     add(2, 30000, 20);
     ScriptData* running = add(3, c.released_words, 90);
     script_add_reference(*running);
-    ASSERT_EQ(idle_code_words, 60000);
+    ASSERT_EQ(script_game.idle_code_words, 60000);
     DEREF_SCRIPT(running);
     std::vector<int32_t> kept = cached_ids();
     std::sort(kept.begin(), kept.end(), std::greater<>());
     EXPECT_EQ(kept, c.kept);
   }
-  script_profiling = false;
+  script_run.script_profiling = false;
 }
 
 // A stale script scores lowest even while it runs, and the first script in
 // use in the sorted list ends the freeing.
 TEST_F(ScriptCacheTest, FreeingStopsAtTheFirstScriptInUse) {
-  script_use_counter = 100;
+  script_game.script_use_counter = 100;
   add(1, 40000, 10);
   ScriptData* stale = add(2, 100, 20);
   script_add_reference(*stale);
@@ -113,7 +113,7 @@ TEST_F(ScriptCacheTest, FreeingStopsAtTheFirstScriptInUse) {
   ScriptData* released = add(4, 20000, 40);
   script_add_reference(*released);
   DEREF_SCRIPT(released);
-  EXPECT_EQ(idle_code_words, 90000);
+  EXPECT_EQ(script_game.idle_code_words, 90000);
   EXPECT_EQ(cached_ids(), (std::vector<int32_t>{-2, 1, 3, 4}));
 
   DEREF_SCRIPT(stale);  // no longer in use: freed first, then the oldest
@@ -149,7 +149,7 @@ class ScriptReloadTest : public ::testing::Test {
     write_file_bytes(lumpprefix + ".wrp", wrp_archive(archive));
   }
   void start(int32_t id) {
-    TRIGGER_SCRIPT(id, 0, false, "test", "", script_queue, 0);
+    TRIGGER_SCRIPT(id, 0, false, "test", "", script_play.script_queue, 0);
     run_step();
   }
 };
@@ -172,7 +172,7 @@ TEST_F(ScriptReloadTest, RunningScriptsGoStaleAndIdleOnesAreDropped) {
                            "These scripts were modified but are in use and can't be reloaded yet:\n[id 1] "}));
   EXPECT_EQ(SCRIPTCACHE_FIND(1), nullptr);  // stale: no longer found under its id
   EXPECT_EQ(SCRIPTCACHE_FIND(2), nullptr);  // freed
-  EXPECT_EQ(loaded_script_count, 1);
+  EXPECT_EQ(script_game.loaded_script_count, 1);
   EXPECT_EQ(COMMANDNAME(600), "second");    // the name cache was emptied
   EXPECT_FALSE(std::filesystem::exists(tmpdir + "stray.txt"));
 

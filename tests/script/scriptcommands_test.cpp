@@ -35,19 +35,19 @@ TEST_F(ScriptCommandsTest, UnsupportedIdsReportAtLevel7AndAnswer0) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     LogWatch log;
-    script_return_value = 5;
+    script_game.script_return_value = 5;
     SCRIPT_FUNCTIONS(c.id, 0);
-    EXPECT_EQ(script_return_value, 0);
+    EXPECT_EQ(script_game.script_return_value, 0);
     EXPECT_TRUE(log.has("Scripterr(7)")) << log.text();
     EXPECT_TRUE(log.has(c.message)) << log.text();
   }
 }
 
 TEST_F(ScriptCommandsTest, LastIdReachesItsBodyAndTheResultStartsAt0) {
-  INSTALL_SCRIPT_COMMAND(724, nullptr, [](int32_t id) { script_return_value += id; });
-  script_return_value = 5;
+  INSTALL_SCRIPT_COMMAND(724, nullptr, [](int32_t id) { script_game.script_return_value += id; });
+  script_game.script_return_value = 5;
   SCRIPT_FUNCTIONS(724, 0);
-  EXPECT_EQ(script_return_value, 724);
+  EXPECT_EQ(script_game.script_return_value, 724);
   EXPECT_FALSE(INSTALL_SCRIPT_COMMAND(725, nullptr, [](int32_t) {}));
 }
 
@@ -57,8 +57,8 @@ TEST_F(ScriptCommandsTest, OptionalArgumentsNeverReadWhatAnEarlierCommandLeft) {
     seen[0] = GET_OPTIONAL_ARG(0, -1);
     seen[1] = GET_OPTIONAL_ARG(1, -2);
   });
-  retvals[0] = 10;
-  retvals[1] = 11;  // left by an earlier two-argument command
+  script_game.retvals[0] = 10;
+  script_game.retvals[1] = 11;  // left by an earlier two-argument command
   SCRIPT_FUNCTIONS(kEcho, 1);
   EXPECT_EQ(seen[0], 10);
   EXPECT_EQ(seen[1], -2);
@@ -70,9 +70,9 @@ TEST_F(ScriptCommandsTest, OptionalArgumentsNeverReadWhatAnEarlierCommandLeft) {
 
 TEST_F(ScriptCommandsTest, NoopLogsItsDiagnostic) {
   LogWatch log;
-  script_return_value = 3;
+  script_game.script_return_value = 3;
   SCRIPT_FUNCTIONS(0, 0);
-  EXPECT_EQ(script_return_value, 0);
+  EXPECT_EQ(script_game.script_return_value, 0);
   EXPECT_TRUE(log.has("Scripterr(1)")) << log.text();
   EXPECT_TRUE(log.has("encountered clean noop")) << log.text();
 }
@@ -81,9 +81,9 @@ TEST_F(ScriptCommandsTest, FamilyWithoutBodiesLogsOnceAndAnswers0) {
   reset_script_commands();  // the rig's bodies off again
   LogWatch log;
   for (int32_t id : {1, 2, 244, 1}) {
-    script_return_value = 8;
+    script_game.script_return_value = 8;
     SCRIPT_FUNCTIONS(id, 0);
-    EXPECT_EQ(script_return_value, 0);
+    EXPECT_EQ(script_game.script_return_value, 0);
   }
   SCRIPT_FUNCTIONS(210, 0);  // another family
   const std::string text = log.text();
@@ -105,7 +105,7 @@ TEST_F(ScriptCommandsTest, CommandNamesPrefixMessagesOnlyInsideACommand) {
   s.id = 5;
   s.root = do_(cmd(kEcho));
   add_script(s);
-  TRIGGER_SCRIPT(5, 0, false, "test", "", script_queue, 0);
+  TRIGGER_SCRIPT(5, 0, false, "test", "", script_play.script_queue, 0);
   run_step();
   // Messages name the id by COMMANDNAME, whatever body the row holds.
   EXPECT_EQ(context, "waitforall: ");

@@ -69,9 +69,9 @@ TEST_F(ScriptDataTest, AssembledScriptLoadsWordForWord) {
   EXPECT_EQ(SCRIPT_STRING_CONSTANT(*data, words[text_node + 1]), "hello, world");
   // Cached: the same record, read once.
   EXPECT_EQ(LOADSCRIPT(5, true), data);
-  EXPECT_EQ(loaded_script_count, 1);
-  EXPECT_EQ(cached_code_words, data->size);
-  EXPECT_EQ(idle_code_words, data->size);
+  EXPECT_EQ(script_game.loaded_script_count, 1);
+  EXPECT_EQ(script_game.cached_code_words, data->size);
+  EXPECT_EQ(script_game.idle_code_words, data->size);
 }
 
 TEST_F(ScriptDataTest, HeaderFieldsByHeaderLength) {
@@ -187,7 +187,7 @@ TEST_F(ScriptDataTest, RootMustBeADoBlockWithinTheCode) {
       EXPECT_EQ(cached->code, nullptr);
       EXPECT_EQ(LOADSCRIPT(5, true), nullptr);
       EXPECT_EQ(script_reports.size(), 2u);
-      EXPECT_EQ(cached_code_words, 0);
+      EXPECT_EQ(script_game.cached_code_words, 0);
     }
   }
 }
@@ -258,9 +258,9 @@ TEST_F(ScriptDataTest, StringConstantsOutsideTheCodeAreRefused) {
   EXPECT_TRUE(script_reports.empty());
   data->code[table - 1] = before_table;
   // By state slot: the script its call record loaded.
-  script_calls[2].scr = data;
+  script_play.script_calls[2].scr = data;
   EXPECT_EQ(SCRIPT_STRING_CONSTANT(2, 3), "xy");
-  script_calls[2].scr = nullptr;
+  script_play.script_calls[2].scr = nullptr;
 }
 
 TEST_F(ScriptDataTest, LumpsAreLookedForInOrder) {
@@ -312,10 +312,10 @@ TEST_F(ScriptDataTest, HeaderOnlyLoadReadsTheCodeLater) {
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->code, nullptr);
   EXPECT_EQ(data->hash, 0);
-  EXPECT_EQ(cached_code_words, 0);
+  EXPECT_EQ(script_game.cached_code_words, 0);
   EXPECT_EQ(LOADSCRIPT(5, true), data);
   EXPECT_NE(data->code, nullptr);
-  EXPECT_EQ(cached_code_words, data->size);
+  EXPECT_EQ(script_game.cached_code_words, data->size);
 }
 
 // ---- The archive
@@ -337,7 +337,7 @@ TEST_F(ScriptDataTest, ArchiveUnpacksOnlyTheScriptLumps) {
     EXPECT_TRUE(log.has(std::string("load_wrp: skipped lump ") + skipped)) << skipped;
   }
   EXPECT_TRUE(log.has("scrdefs.wrd version: 3V"));
-  EXPECT_TRUE(definitions_3u_or_later);
+  EXPECT_TRUE(script_game.definitions_3u_or_later);
   EXPECT_NE(LOADSCRIPT(12, true), nullptr);
 }
 
@@ -354,13 +354,13 @@ TEST_F(ScriptDataTest, DefinitionsVersionComparesBytewise) {
     archive.header.defs_version = c.defs;
     write_file_bytes(lumpprefix + ".wrp", wrp_archive(archive));
     LOAD_WRP();
-    EXPECT_EQ(definitions_3u_or_later, c.want);
+    EXPECT_EQ(script_game.definitions_3u_or_later, c.want);
   }
   // No archive: nothing unpacked, no definitions.
   std::filesystem::remove(lumpprefix + ".wrp");
   LogWatch log;
   LOAD_WRP();
-  EXPECT_FALSE(definitions_3u_or_later);
+  EXPECT_FALSE(script_game.definitions_3u_or_later);
   EXPECT_TRUE(log.has("scrdefs.wrd version: \n") || log.has("scrdefs.wrd version: \r"));
 }
 
@@ -388,7 +388,7 @@ TEST_F(ScriptDataTest, CacheFreesIdleScriptsOldestAndLargestFirst) {
     Script s{.id = id, .root = flow(flowDo, body)};
     ASSERT_NE(load(id, assemble(s)), nullptr);
   }
-  script_use_counter = 20;
+  script_game.script_use_counter = 20;
   SCRIPTCACHE_FIND(1)->lastuse = 20;
   SCRIPTCACHE_FIND(2)->lastuse = 10;
   SCRIPTCACHE_FIND(3)->lastuse = 10;
@@ -397,7 +397,7 @@ TEST_F(ScriptDataTest, CacheFreesIdleScriptsOldestAndLargestFirst) {
   ScriptData* stale = SCRIPTCACHE_FIND(5);
   stale->id = -5;
   const int32_t in_use = SCRIPTCACHE_FIND(4)->size;
-  EXPECT_EQ(idle_code_words, cached_code_words - in_use);
+  EXPECT_EQ(script_game.idle_code_words, script_game.cached_code_words - in_use);
 
   auto listed = SORT_SCRIPTS(&FREESCRIPTS_SCRIPT_SCORER, false);
   std::vector<int32_t> order;
@@ -406,23 +406,23 @@ TEST_F(ScriptDataTest, CacheFreesIdleScriptsOldestAndLargestFirst) {
 
   // Free down to what script 1 holds: the stale, 3 and 2 go.
   FREESCRIPTS(SCRIPTCACHE_FIND(1)->size);
-  EXPECT_EQ(loaded_script_count, 2);
+  EXPECT_EQ(script_game.loaded_script_count, 2);
   EXPECT_NE(SCRIPTCACHE_FIND(1), nullptr);
   EXPECT_EQ(SCRIPTCACHE_FIND(2), nullptr);
 
   // Freeing all refuses the one in use with a bug report.
   record_error_screens();
   FREESCRIPTS(0);
-  EXPECT_EQ(loaded_script_count, 1);
+  EXPECT_EQ(script_game.loaded_script_count, 1);
   ASSERT_EQ(error_screens.size(), 1u);
   EXPECT_NE(error_screens[0].find("DELETE_SCRIPTDATA: nonzero refcount=1 for [id 4]"), std::string::npos);
   ScriptData* four = SCRIPTCACHE_FIND(4);
   DEREF_SCRIPT(four);
-  EXPECT_EQ(idle_code_words, four->size);
+  EXPECT_EQ(script_game.idle_code_words, four->size);
   FREESCRIPTS(0);
-  EXPECT_EQ(loaded_script_count, 0);
-  EXPECT_EQ(cached_code_words, 0);
-  EXPECT_EQ(idle_code_words, 0);
+  EXPECT_EQ(script_game.loaded_script_count, 0);
+  EXPECT_EQ(script_game.cached_code_words, 0);
+  EXPECT_EQ(script_game.idle_code_words, 0);
 }
 
 }  // namespace

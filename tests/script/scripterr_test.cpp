@@ -35,15 +35,15 @@ void name_scripts() {
   gamedata_game.script_names = {{0, ""}, {1, "outer"}, {2, "middle"}, {3, "inner"}};
 }
 
-// Records 0..n-1 run scripts 1..n of one fibre, the last at nowscript.
+// Records 0..n-1 run scripts 1..n of one fibre, the last at script_play.nowscript.
 void run_fibre(int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
-    scrat[i] = OldScriptState{};
-    scrat[i].id = i + 1;
-    scrat[i].state = stwait;
-    scrat[i].stackbase = 0;
+    script_play.scrat[i] = OldScriptState{};
+    script_play.scrat[i].id = i + 1;
+    script_play.scrat[i].state = stwait;
+    script_play.scrat[i].stackbase = 0;
   }
-  nowscript = n - 1;
+  script_play.nowscript = n - 1;
 }
 
 class ScriptErrTest : public testing::Test {
@@ -80,23 +80,23 @@ TEST_F(ScriptErrTest, CallChainListsTheRunningFibreOnly) {
   run_fibre(3);
   EXPECT_EQ(SCRIPT_CALL_CHAIN(false), "outer -> middle -> inner");
   // A fibre started above a suspended one lists only its own scripts.
-  scrat[0].state = -stwait;
+  script_play.scrat[0].state = -stwait;
   EXPECT_EQ(SCRIPT_CALL_CHAIN(false), "middle -> inner");
   // Inside the interpreter the log line carries the chain.
-  insideinterpreter = true;
+  script_game.insideinterpreter = true;
   LogWatch log;
   SCRIPTERR("bad argument", 4);
   EXPECT_TRUE(log.has("Scripterr(4): middle -> inner: bad argument"));
-  insideinterpreter = false;
+  script_game.insideinterpreter = false;
 
   // Long chains are trimmed to their last 150 characters.
   gamedata_game.script_names.push_back({4, std::string(36, 'x')});
   for (int32_t i = 0; i < 6; ++i) {
-    scrat[i] = OldScriptState{};
-    scrat[i].id = 4;
-    scrat[i].state = stwait;
+    script_play.scrat[i] = OldScriptState{};
+    script_play.scrat[i].id = 4;
+    script_play.scrat[i].state = stwait;
   }
-  nowscript = 5;
+  script_play.nowscript = 5;
   const std::string full = SCRIPT_CALL_CHAIN(false);
   ASSERT_GT(full.size(), 150u);
   EXPECT_EQ(SCRIPT_CALL_CHAIN(true), " ..." + full.substr(full.size() - 150));
@@ -106,14 +106,14 @@ TEST_F(ScriptErrTest, CallChainListsTheRunningFibreOnly) {
 // in a released game, and its fibre ends; outside a script only the report.
 TEST_F(ScriptErrTest, ALimitErrorEndsTheFibre) {
   run_fibre(2);
-  insideinterpreter = true;
+  script_game.insideinterpreter = true;
   SCRIPT_LIMIT_ERROR("too much");
-  insideinterpreter = false;
+  script_game.insideinterpreter = false;
   EXPECT_EQ(script_reports, (std::vector<ScriptReport>{{6, "(no command): too much"}}));
-  EXPECT_EQ(nowscript, 0);
-  EXPECT_EQ(scrat[0].state, stdone);
+  EXPECT_EQ(script_play.nowscript, 0);
+  EXPECT_EQ(script_play.scrat[0].state, stdone);
   script_reports.clear();
-  nowscript = -1;
+  script_play.nowscript = -1;
   SCRIPT_LIMIT_ERROR("too much");
   EXPECT_EQ(script_reports.size(), 1u);
 }
@@ -121,17 +121,17 @@ TEST_F(ScriptErrTest, ALimitErrorEndsTheFibre) {
 TEST_F(ScriptErrTest, HiddenKeysSuppressThePositionAndTheMessage) {
   gamedata_game.gen[genDebugMode] = 1;
   run_fibre(1);
-  scrat[0].id = 30000;  // position key 3000000007 needs 64 bits
-  scrat[0].ptr = 7;
-  hidden_script_errors = {3000000007LL};
+  script_play.scrat[0].id = 30000;  // position key 3000000007 needs 64 bits
+  script_play.scrat[0].ptr = 7;
+  script_run.hidden_script_errors = {3000000007LL};
   SCRIPTERR("same place", 4);
   EXPECT_TRUE(script_reports.empty());
-  scrat[0].ptr = 8;
+  script_play.scrat[0].ptr = 8;
   SCRIPTERR("same place", 4);
   EXPECT_EQ(script_reports.size(), 1u);
   // A hidden message text is hidden wherever it comes from, and outside scripts.
-  hidden_script_errors.push_back(STRHASH("same text"));
-  nowscript = -1;
+  script_run.hidden_script_errors.push_back(STRHASH("same text"));
+  script_play.nowscript = -1;
   SCRIPTERR("same text", 4);
   EXPECT_EQ(script_reports.size(), 1u);
 }
@@ -174,7 +174,7 @@ class ScriptErrDialogTest : public UiTest {
     const int32_t before = ticks_seen;
     SCRIPTERR(msg, level);
     STOP_REPLAYING_INPUT("", 0);
-    EXPECT_EQ(scripterr_dialog_depth, 0);
+    EXPECT_EQ(script_run.scripterr_dialog_depth, 0);
     EXPECT_EQ(modal_depth, 0);
     return ticks_seen - before;
   }
@@ -205,7 +205,7 @@ TEST_F(ScriptErrDialogTest, ChoicesOutsideTheInterpreter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     state_run.err_suppress_lvl = 0;
-    hidden_script_errors.clear();
+    script_run.hidden_script_errors.clear();
     exits = 0;
     watcher_mode = -1;
     LogWatch log;
@@ -214,7 +214,7 @@ TEST_F(ScriptErrDialogTest, ChoicesOutsideTheInterpreter) {
     EXPECT_EQ(exits, c.want_exits);
     EXPECT_EQ(log.has("SLICE_EDITOR: null slice"), c.want_slice_editor);
     EXPECT_EQ(watcher_mode, c.want_watcher);
-    EXPECT_EQ(hidden_script_errors.size(), c.want_hidden);
+    EXPECT_EQ(script_run.hidden_script_errors.size(), c.want_hidden);
     if (c.want_exits) {
       EXPECT_EQ(last_exit_code, 1);
       EXPECT_TRUE(log.has("scripterr: User opted to quit"));
@@ -234,25 +234,25 @@ TEST_F(ScriptErrDialogTest, DontDisplayAnyMoreSilencesUpToLevel7) {
 TEST_F(ScriptErrDialogTest, HideThisErrorHidesThePositionAndTheText) {
   gamedata_game.gen[genDebugMode] = 1;
   run_fibre(2);
-  scrat[1].ptr = 40;
+  script_play.scrat[1].ptr = 40;
   report({{2, SC_DOWN}, {4, SC_DOWN}, {6, SC_ENTER}}, "bad thing", 4);
-  EXPECT_EQ(hidden_script_errors, (std::vector<int64_t>{2 * 100000 + 40, STRHASH("bad thing")}));
+  EXPECT_EQ(script_run.hidden_script_errors, (std::vector<int64_t>{2 * 100000 + 40, STRHASH("bad thing")}));
   // The same position with another message, and the same message elsewhere.
   EXPECT_EQ(report({}, "other thing", 4), 0);
-  scrat[1].ptr = 41;
+  script_play.scrat[1].ptr = 41;
   EXPECT_EQ(report({}, "bad thing", 4), 0);
   EXPECT_GT(report({{2, SC_ESC}}, "other thing", 4), 0);
 }
 
 TEST_F(ScriptErrDialogTest, InsideTheInterpreterStopThisScriptEndsTheFibre) {
   run_fibre(2);
-  insideinterpreter = true;
+  script_game.insideinterpreter = true;
   // Rows: Ignore, Don't display any more, Stop this script, ...
   report({{2, SC_DOWN}, {4, SC_DOWN}, {6, SC_ENTER}});
-  insideinterpreter = false;
-  EXPECT_EQ(nowscript, 0);
-  EXPECT_EQ(scrat[0].state, stdone);
-  EXPECT_TRUE(hidden_script_errors.empty());
+  script_game.insideinterpreter = false;
+  EXPECT_EQ(script_play.nowscript, 0);
+  EXPECT_EQ(script_play.scrat[0].state, stdone);
+  EXPECT_TRUE(script_run.hidden_script_errors.empty());
 }
 
 // The dialog puts the next occasional check 1.1 s off but keeps the first

@@ -67,7 +67,7 @@ class ScriptLogTest : public FibreRigTest {
     run_step();
     GAMESTATE.script_log.tick += 1;
   }
-  static void queue(int32_t id) { TRIGGER_SCRIPT(id, 0, false, "test", "", script_queue, 0); }
+  static void queue(int32_t id) { TRIGGER_SCRIPT(id, 0, false, "test", "", script_play.script_queue, 0); }
   // The log after its header.
   static std::string body() {
     const std::string text = read_file_bytes(GAMESTATE.script_log.filename);
@@ -154,9 +154,9 @@ TEST_F(ScriptLogTest, WithProfilingAFinishedLineSaysHowLongTheScriptTook) {
     static double now = 0;
     return now += 0.01234;
   };
-  script_profiling = true;
+  script_run.script_profiling = true;
   tick();
-  script_profiling = false;
+  script_run.script_profiling = false;
   clock_source.monotonic = saved_clock;
   const std::string log = body();
   EXPECT_TRUE(std::regex_search(log, std::regex("\r\n           - \\[id 50\\] finished  \\(took [1-9][0-9]*\\.[0-9]ms\\)\r\n"

@@ -63,11 +63,11 @@ TEST_F(ScriptMathTest, OperatorsOnLeaves) {
   for (const MathCase& c : cases) {
     SCOPED_TRACE(c.name);
     CLEAR_SCRIPT_GLOBALS();
-    script_globals[0] = 12345;
+    script_play.script_globals[0] = 12345;
     const bool unary = c.op == mathnot || c.op == mathabs || c.op == mathsign || c.op == mathsqrt;
     Node expr = unary ? math(c.op, {num(c.a)}) : math(c.op, {num(c.a), num(c.b)});
     run(main_script(do_(setvar(global(0), expr))));
-    EXPECT_EQ(script_globals[0], c.expected);
+    EXPECT_EQ(script_play.script_globals[0], c.expected);
     EXPECT_EQ(reports, std::vector<Report>{});
     reports.clear();
   }
@@ -91,10 +91,10 @@ TEST_F(ScriptMathTest, ErrorsReportAndLeaveTheResultAlone) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].report.message);
     reports.clear();
-    script_globals[0] = 12345;
+    script_play.script_globals[0] = 12345;
     run(main_script(do_(setvar(global(0), cases[i].expr), setvar(global(1), 77))));
-    EXPECT_EQ(script_globals[0], before[i]);
-    EXPECT_EQ(script_globals[1], 77);  // the script went on
+    EXPECT_EQ(script_play.script_globals[0], before[i]);
+    EXPECT_EQ(script_play.script_globals[1], 77);  // the script went on
     EXPECT_EQ(reports, std::vector<Report>{cases[i].report});
   }
 }
@@ -102,14 +102,14 @@ TEST_F(ScriptMathTest, ErrorsReportAndLeaveTheResultAlone) {
 TEST_F(ScriptMathTest, RandomStaysInItsRange) {
   std::set<int32_t> dice, reversed;
   for (int i = 0; i < 600; ++i) {
-    retvals[0] = 1;
-    retvals[1] = 6;
+    script_game.retvals[0] = 1;
+    script_game.retvals[1] = 6;
     SCRIPTMATH(mathrandom);
-    dice.insert(script_return_value);
-    retvals[0] = 5;
-    retvals[1] = 1;
+    dice.insert(script_game.script_return_value);
+    script_game.retvals[0] = 5;
+    script_game.retvals[1] = 1;
     SCRIPTMATH(mathrandom);
-    reversed.insert(script_return_value);
+    reversed.insert(script_game.script_return_value);
   }
   EXPECT_EQ(dice, (std::set<int32_t>{1, 2, 3, 4, 5, 6}));
   EXPECT_GE(*reversed.begin(), 2);
@@ -122,11 +122,11 @@ TEST_F(ScriptMathTest, VariableUpdates) {
   run(main_script(do_(setvar(local(0), 4), setvar(global(0), inc(local(0), 3)),
                       setvar(global(1), local(0)), setvar(global(2), 10),
                       setvar(global(3), dec(global(2), 4)), setvar(global(4), setvar(local(1), 6)))));
-  EXPECT_EQ(script_globals[0], 7);
-  EXPECT_EQ(script_globals[1], 7);
-  EXPECT_EQ(script_globals[2], 6);
-  EXPECT_EQ(script_globals[3], 6);
-  EXPECT_EQ(script_globals[4], 6);
+  EXPECT_EQ(script_play.script_globals[0], 7);
+  EXPECT_EQ(script_play.script_globals[1], 7);
+  EXPECT_EQ(script_play.script_globals[2], 6);
+  EXPECT_EQ(script_play.script_globals[3], 6);
+  EXPECT_EQ(script_play.script_globals[4], 6);
   EXPECT_TRUE(reports.empty());
 }
 
@@ -149,7 +149,7 @@ TEST_F(ScriptMathTest, ShortCircuitSkipsTheSecondOperand) {
     SCOPED_TRACE(i);
     fibrerig::rig.echoes.clear();
     run(main_script(do_(setvar(local(0), 3), setvar(global(0), cases[i].expr))));
-    EXPECT_EQ(script_globals[0], cases[i].expected);
+    EXPECT_EQ(script_play.script_globals[0], cases[i].expected);
     EXPECT_EQ(fibrerig::echoed_values(), cases[i].echoed);
   }
 }

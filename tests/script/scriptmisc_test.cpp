@@ -51,16 +51,16 @@ TEST(ScriptPaletteTest, GreyscaleWeighsTheChannelsAndKeepsAlpha) {
   gamedata_run.gamemasterpal[3] = rgb(255, 255, 255);
   gamedata_run.gamemasterpal[4] = rgb(5, 0, 0);  // 1.5 rounds to even: 2
   gamedata_run.gamemasterpal[255] = rgb(255, 0, 0);
-  retvals[0] = -5;
-  retvals[1] = 4;
+  script_game.retvals[0] = -5;
+  script_game.retvals[1] = 4;
   GREYSCALEPAL();
   EXPECT_EQ(gamedata_run.gamemasterpal[0].col, rgb(76, 76, 76, 17).col);
   EXPECT_EQ(gamedata_run.gamemasterpal[1].col, rgb(150, 150, 150).col);
   EXPECT_EQ(gamedata_run.gamemasterpal[2].col, rgb(28, 28, 28).col);
   EXPECT_EQ(gamedata_run.gamemasterpal[3].col, rgb(255, 255, 255).col);
   EXPECT_EQ(gamedata_run.gamemasterpal[4].col, rgb(2, 2, 2).col);
-  retvals[0] = 300;  // first clamps to 255, last to 0: nothing changes
-  retvals[1] = -5;
+  script_game.retvals[0] = 300;  // first clamps to 255, last to 0: nothing changes
+  script_game.retvals[1] = -5;
   GREYSCALEPAL();
   EXPECT_EQ(gamedata_run.gamemasterpal[255].col, rgb(255, 0, 0).col);
 }
@@ -79,20 +79,20 @@ class ScriptMusicTest : public testing::Test {
 
 TEST_F(ScriptMusicTest, TheCurrentSongGoesOnAndEveryCallCancelsAQueuedChange) {
   using fakemusic::calls;
-  EXPECT_EQ(current_song, -1);
+  EXPECT_EQ(script_run.current_song, -1);
   WRAPPEDSONG(3);
   EXPECT_EQ(calls, (std::vector<std::string>{"play song3.ogg"}));
-  EXPECT_EQ(current_song, 3);
+  EXPECT_EQ(script_run.current_song, 3);
   GAMESTATE.music_change_delay = 2;
   WRAPPEDSONG(3);  // already playing: not restarted
   EXPECT_EQ(calls.size(), 1u);
   EXPECT_EQ(GAMESTATE.music_change_delay, 0);
   WRAPPEDSONG(4);
   WRAPPEDSONG(9);  // no file: nothing plays, but it is the current song
-  EXPECT_EQ(current_song, 9);
+  EXPECT_EQ(script_run.current_song, 9);
   GAMESTATE.music_change_delay = 2;
   STOPSONG();
-  EXPECT_EQ(current_song, -1);
+  EXPECT_EQ(script_run.current_song, -1);
   EXPECT_EQ(GAMESTATE.music_change_delay, 0);
   WRAPPEDSONG(4);  // after a stop the same song starts again
   EXPECT_EQ(calls, (std::vector<std::string>{"play song3.ogg", "play song4.mid", "stop",
@@ -113,15 +113,15 @@ TEST(OldSoundSlotsTest, IdsPassUntilAScriptFillsASlot) {
   EXPECT_EQ(BACKCOMPAT_SOUND_ID(5), 0);
   EMPTY_OLD_SOUND_SLOT(2);
   EXPECT_EQ(BACKCOMPAT_SOUND_ID(2), -1);
-  EXPECT_TRUE(old_sound_slots_used);  // never cleared by emptying
+  EXPECT_TRUE(script_run.old_sound_slots_used);  // never cleared by emptying
 }
 
 TEST(ScriptModuleTest, StartUpMakesTheTablesAndNoSongAndExitFreesThem) {
-  current_song = 4;
+  script_run.current_song = 4;
   state_play.timers.clear();
   slices_run.plotslices.clear();
   SCRIPT_COMMANDS_STARTUP();
-  EXPECT_EQ(current_song, -1);
+  EXPECT_EQ(script_run.current_song, -1);
   EXPECT_EQ(plotslices_last(), 64);
   ASSERT_EQ(state_play.timers.size(), 16u);
   EXPECT_EQ(state_play.timers[15].speed, 0);

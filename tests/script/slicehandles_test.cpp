@@ -111,7 +111,7 @@ TEST_F(SliceHandlesTest, SpriteAndTextSlicesWithoutDataAreEngineBugs) {
   void* saved_sprite = slices_run.plotslices[sprite]->SliceData;
   slices_run.plotslices[text]->SliceData = nullptr;
   slices_run.plotslices[sprite]->SliceData = nullptr;
-  retvals[0] = sprite;  // the command's first argument names the handle
+  script_game.retvals[0] = sprite;  // the command's first argument names the handle
   EXPECT_FALSE(VALID_PLOTTEXTSLICE(text));
   EXPECT_EQ(report(), (ScriptReport{8, "testcmd: text slice handle " + h(text) + " has null data"}));
   EXPECT_FALSE(VALID_PLOTSPRITE(sprite));

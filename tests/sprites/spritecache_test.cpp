@@ -235,6 +235,15 @@ TEST_F(SpriteCacheRefreshTest, RefreshesHeldSpritesInPlaceAndDropsUnheldOnes) {
   FRAME_UNLOAD(&same);
   FRAME_UNLOAD(&grows);
   FRAME_UNLOAD(&shrinks);
+  // Let go, the short array leaves the cache: the next load has all 3 frames.
+  EXPECT_EQ(sprite_cache_entry(4, 2), nullptr);
+  Frame* again = FRAME_LOAD(4, 2);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->arraylen, 3);
+  EXPECT_EQ(pixels(&again[2]), pattern_pixels(20, 20, 22, 256));
+  FRAME_UNLOAD(&again);
+  // The one that shrank holds what the file holds and stays.
+  EXPECT_NE(sprite_cache_entry(4, 3), nullptr);
 }
 
 TEST_F(SpriteCacheRefreshTest, TilesetRefreshAlsoRefreshesStrips) {

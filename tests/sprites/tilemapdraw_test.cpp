@@ -5,10 +5,14 @@
 #include "gfx/allmodex.h"
 #include "gfx/drawing.h"
 #include "gfx/frame.h"
+#include "gfx/palette16.h"
 #include "gfx/surface.h"
 #include "os/debug.h"
 #include "support/testutil.h"
 #include "support/tilemaplumps.h"
+
+#include <cmath>
+#include <random>
 
 namespace {
 
@@ -203,6 +207,72 @@ TEST_F(TileMapDrawTest, PageFormDrawsIntoItsRowsAndRestoresTheClip) {
   EXPECT_EQ(after.top, before.top);
   FREEPAGE(page);
   VPAGES_QUIT();
+}
+
+
+// DRAWMAP (only the tiles that reach the clip rectangle, plain strips copied
+// row by row) beside drawing every tile of the destination in turn with
+// FRAME_DRAW_INTERNAL, on random layers, strips, positions far off and
+// around the map, clip rectangles, edge tiles, animation offsets, overhead
+// modes and palettes. Tiles past the strip's end draw nothing.
+TEST_F(TileMapDrawTest, DrawsAsEachTileDrawnInTurnOnRandomMaps) {
+  std::mt19937 rng(91);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  auto position = [&] { return pick(0, 5) ? pick(-400, 400) : pick(0, 1) ? pick(-2000000000, 2000000000) : pick(-25, 25) * 20; };
+  for (int32_t round = 0; round < 1500; ++round) {
+    const std::string at = "round " + std::to_string(round);
+    const int32_t ntiles = pick(0, 3) ? 160 : pick(1, 160);
+    Frame* tiles = tile_strip(ntiles, pick(0, 1) != 0);
+    if (pick(0, 2) == 0) {
+      FRAME_ADD_MASK(tiles);
+      for (int32_t k = pick(0, 400); k > 0; --k) tiles->mask[pick(0, tiles->w * tiles->h - 1)] = 0;
+    }
+    TileMap layer = pattern_layer(pick(1, 9), pick(1, 9), pick(0, 1));
+    for (uint8_t& t : layer.data) t = static_cast<uint8_t>(pick(0, 3) ? pick(0, 170) : pick(0, 255));
+    TileMap pass = pattern_layer(pick(1, 9), pick(1, 9), 0);
+    for (uint8_t& t : pass.data) t = static_cast<uint8_t>(pick(0, 1) ? 128 : 0);
+    const int32_t mode = pick(0, 2);
+    SETOUTSIDE(pick(0, 2) ? -1 : pick(0, 170));
+    SETANIM(pick(-200, 200), pick(-200, 200));
+    Palette16* pal = pick(0, 3) ? nullptr : PALETTE16_NEW_IDENTITY(256);
+    if (pal)
+      for (int32_t c = 1; c < 256; ++c) pal->col[c] = static_cast<uint8_t>(pick(0, 255));
+    const bool trans = pick(0, 1) != 0;
+    const int32_t x = position(), y = position();
+    Frame* fast = FRAME_NEW(pick(1, 90), pick(1, 70), 1, true);
+    for (int32_t i = 0; i < fast->w * fast->h; ++i) fast->image[i] = static_cast<uint8_t>(pick(0, 255));
+    Frame* plain = FRAME_DUPLICATE(fast);
+    const int32_t clip[4] = {pick(-30, 60), pick(-30, 50), pick(-10, 120), pick(-10, 90)};
+
+    SETCLIP(clip[0], clip[1], clip[2], clip[3], fast);
+    DRAWMAP(layer, x, y, tiles, fast, trans, mode, &pass, pal, default_drawoptions);
+
+    SETCLIP(clip[0], clip[1], clip[2], clip[3], plain);
+    const int32_t ty = static_cast<int32_t>(std::floor(y / 20.0)), tx = static_cast<int32_t>(std::floor(x / 20.0));
+    for (int32_t py = -(y - 20 * ty), row = ty; py < plain->h; py += 20, ++row) {
+      for (int32_t px = -(x - 20 * tx), col = tx; px < plain->w; px += 20, ++col) {
+        const int32_t t = TRANSLATE_ANIMATED_TILE(CALCBLOCK(layer, col, row, mode, &pass));
+        if (t < 0 || t >= ntiles) continue;
+        Frame* tile = FRAME_NEW(20, 20, 1, true);
+        if (tiles->mask) FRAME_ADD_MASK(tile);
+        for (int32_t r = 0; r < 20; ++r)
+          for (int32_t c = 0; c < 20; ++c) {
+            tile->image[r * tile->pitch + c] = tiles->image[(t * 20 + r) * tiles->pitch + c];
+            if (tiles->mask) tile->mask[r * tile->pitch + c] = tiles->mask[(t * 20 + r) * tiles->pitch + c];
+          }
+        FRAME_DRAW_INTERNAL(tile, masterpal, pal, px, py, trans, plain, default_drawoptions);
+        FRAME_UNLOAD(&tile);
+        SETCLIP(clip[0], clip[1], clip[2], clip[3], plain);
+      }
+    }
+    for (int32_t i = 0; i < fast->w * fast->h; ++i)
+      ASSERT_EQ(fast->image[i], plain->image[i]) << at << " pixel " << i % fast->w << "," << i / fast->w << " of " << fast->w << "x" << fast->h << " at " << x << "," << y;
+    FRAME_UNLOAD(&fast);
+    FRAME_UNLOAD(&plain);
+    FRAME_UNLOAD(&tiles);
+    PALETTE16_UNLOAD(&pal);
+  }
+  reset_tilemap_drawing();
 }
 
 }  // namespace

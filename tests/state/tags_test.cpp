@@ -1,12 +1,18 @@
 #include "state/tags.h"
 
 #include "gamedata/gen.h"
+#include "gamedata/tagnames.h"
 #include "state/menustack.h"
 #include "support/testutil.h"
+#include "util/strings.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
+#include <cstdlib>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -92,6 +98,63 @@ TEST_F(TagsTest, ExtremeNumbers) {
   EXPECT_EQ(state_play.tags, (std::array<int32_t, kTagElements>{}));
   SETTAG(state_play.tags, 16015, -1);
   EXPECT_EQ(state_play.tags[1000], 0x8000);
+}
+
+// ISTAG and SETTAG (the inline word reads and the preference bit read from
+// its gen word) beside their steps through PREFBIT, READBIT and SETBIT.
+TEST_F(TagsTest, TagNumbersReadAndWriteAsTheirStepsOnRandomBits) {
+  std::mt19937 rng(91);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  const int32_t edges[] = {INT_MIN, INT_MIN + 1, -17016, -16016, -16015, -16000, -15999, -1002, -1001, -1000,
+                           -999, -2, -1, 0, 1, 2, 999, 1000, 1001, 1002, 15999, 16000, 16015, 16016, 17015,
+                           17016, 32031, INT_MAX};
+  using Bits = std::array<int32_t, kTagElements>;
+  auto plain_max_tag = [] { return PREFBIT(32) ? 15999 : 999; };
+  // The array and number the entry forms fold to.
+  auto fold = [&](int32_t n, bool& onetime) {
+    const int64_t m = plain_max_tag();
+    onetime = n > m || n < -m;
+    const int64_t sign = n > 0 ? 1 : n < 0 ? -1 : 0;
+    return onetime ? static_cast<int32_t>(n - sign * (m + 1)) : n;
+  };
+  auto plain_istag = [](const Bits& bits, int32_t n, int32_t dflt) -> int32_t {
+    if (n == 0) return dflt;
+    if (n == 1) return 0;
+    if (n == -1) return -1;
+    const int64_t bit = n < 0 ? -int64_t{n} : n;
+    if (bit >= 16 * int64_t{kTagElements}) return dflt;
+    const bool set = READBIT(bits.data(), kTagElements, 0, static_cast<int32_t>(bit)) != 0;
+    return (n > 0 && set) || (n < 0 && !set) ? -1 : 0;
+  };
+  auto plain_settag = [](Bits& bits, int32_t n, int32_t value) {
+    if (n >= -1 && n <= 1) return;
+    const int32_t bit = n < 0 ? -n : n;
+    SETBIT(bits.data(), kTagElements, 0, bit, value == kTagSetBySign ? n > 1 : value != 0);
+  };
+  for (int32_t round = 0; round < 20000; ++round) {
+    if (round % 50 == 0)
+      for (int32_t i = 0; i < kTagElements; ++i) {
+        state_play.tags[i] = pick(0, 3) ? 0 : pick(0, 0xFFFF);
+        state_play.onetime[i] = pick(0, 3) ? 0 : pick(0, 0xFFFF);
+      }
+    for (int32_t w : {int32_t{genPrefBits2}, genPrefBits2 + 1}) gamedata_game.gen[w] = pick(0, 1) ? pick(0, 3) : pick(INT_MIN, INT_MAX);
+    const int32_t n = pick(0, 2) ? edges[pick(0, static_cast<int32_t>(std::size(edges)) - 1)] : pick(-20000, 20000);
+    const int32_t dflt = pick(0, 1) ? 7 : pick(INT_MIN, INT_MAX);
+    bool onetime = false;
+    const int32_t folded = fold(n, onetime);
+    const std::string at = "round " + std::to_string(round) + " tag " + std::to_string(n);
+    ASSERT_EQ(MAX_TAG(), plain_max_tag()) << at;
+    ASSERT_EQ(ISTAG(n, dflt), plain_istag(onetime ? state_play.onetime : state_play.tags, folded, dflt)) << at;
+    // Writes beyond the bits are reported and tested elsewhere.
+    if (std::abs(int64_t{folded}) >= 16 * int64_t{kTagElements}) continue;
+    const int32_t values[] = {0, 1, -1, kTagSetBySign, kTagSetBySign - 1, INT_MIN};
+    const int32_t value = values[pick(0, 5)];
+    Bits tags = state_play.tags, ones = state_play.onetime;
+    plain_settag(onetime ? ones : tags, folded, value);
+    SETTAG(n, value);
+    ASSERT_EQ(state_play.tags, tags) << at << " value " << value;
+    ASSERT_EQ(state_play.onetime, ones) << at << " value " << value;
+  }
 }
 
 TEST_F(TagsTest, TagUpdatesReachTheNpcsWhenAskedAndTheOpenMenusAlways) {

@@ -207,10 +207,15 @@ TEST_F(VirtualGamepadTest, ResetGivesEveryPlayerTheGameMapAndMultiplayerEntriesT
 }
 
 TEST_F(VirtualGamepadTest, ResetWithoutGamepadNodesClearsTheMapsAndAddsTheMultiplayerNode) {
+  EXPECT_EQ(GET_GEN_INT("/multiplayer_gamepads"), 0);  // read (and kept) while missing
   RESET_GAMEPADS();
   ASSERT_EQ(pads.size(), 4u);
   for (const auto& [player, keys] : pads) EXPECT_EQ(keys, (std::array<int32_t, 12>{}));
   EXPECT_NE(RELOAD::GETCHILDBYNAME(GET_GENERAL_RELD(), "multiplayer_gamepads"), nullptr);
+  // The setting reads the node now, not the kept missing one and its default.
+  LogWatch log;
+  EXPECT_EQ(GET_GEN_INT("/multiplayer_gamepads"), 0);
+  EXPECT_FALSE(log.has("no default")) << log.text();
 }
 
 }  // namespace

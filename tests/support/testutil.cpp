@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/socket.h>
@@ -77,6 +78,12 @@ std::string bytes(std::initializer_list<int> values) {
 
 std::string log_text() { return read_file_bytes(kDebugLog); }
 
+void trim_log(int64_t bytes) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(kDebugLog, ec);
+  if (!ec && static_cast<int64_t>(size) > bytes) std::filesystem::resize_file(kDebugLog, 0, ec);
+}
+
 int log_count(const std::string& text) {
   std::string log = log_text();
   int n = 0;
@@ -84,11 +91,25 @@ int log_count(const std::string& text) {
   return n;
 }
 
-LogWatch::LogWatch() : start_(log_text().size()) {}
+namespace {
+
+size_t log_size() {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(kDebugLog, ec);
+  return ec ? 0 : static_cast<size_t>(size);
+}
+
+}  // namespace
+
+// Only the part after start_ is read: a long test's watches don't copy the
+// whole log each time.
+LogWatch::LogWatch() : start_(log_size()) {}
 
 std::string LogWatch::text() const {
-  std::string log = log_text();
-  return log.size() >= start_ ? log.substr(start_) : log;
+  if (log_size() < start_) return log_text();  // a new log
+  std::ifstream in(kDebugLog, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(start_));
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // ---- Process state

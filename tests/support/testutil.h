@@ -51,6 +51,9 @@ std::string bytes(std::initializer_list<int> values);
 std::string log_text();
 // How many times text stands in the debug log.
 int log_count(const std::string& text);
+// Empties the debug log when it holds more than bytes, so a test that logs a
+// great deal stays below the log's size cap (past it no line is written).
+void trim_log(int64_t bytes = 256 * 1024);
 
 // What the debug log gained since construction (all of it if it was started anew).
 class LogWatch {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,32 @@ TEST_F(BrowseTest, SortOrdersNamesEqualButForCaseAsTheExchangeSortDoes) {
   for (size_t i = 0; i < fast.size(); i++) {
     SCOPED_TRACE(i);
     EXPECT_EQ(fast[i].filename, literal[i].filename);
+  }
+}
+
+// Captions of digits (with leading zeros and runs past 64 bits), letters of
+// both cases and the bytes next to the digits, where a digit run's value and
+// a byte's order can disagree.
+TEST_F(BrowseTest, SortMatchesTheExchangeSortOnRandomCaptions) {
+  std::mt19937 rng(91);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  const std::string alphabet = "0019aAbB/:.";
+  const int32_t kinds[] = {bkSelectable, bkSubDir, bkUnselectable};
+  for (int32_t round = 0; round < 3000; ++round) {
+    std::vector<BrowseMenuEntry> base(static_cast<size_t>(pick(0, 12)));
+    for (size_t i = 0; i < base.size(); ++i) {
+      std::string caption;
+      for (int32_t n = pick(0, 4); n > 0; --n) caption += alphabet[static_cast<size_t>(pick(0, alphabet.size() - 1))];
+      if (pick(0, 15) == 0) caption += std::string(20, '9');  // saturates
+      base[i].caption = caption;
+      base[i].kind = kinds[pick(0, 2)];
+      base[i].filename = std::to_string(i);
+    }
+    std::vector<BrowseMenuEntry> literal = base, fast = base;
+    exchange_sort(literal);
+    sort_browse_entries(fast, 0, static_cast<int32_t>(fast.size()) - 1);
+    for (size_t i = 0; i < fast.size(); i++)
+      ASSERT_EQ(fast[i].filename, literal[i].filename) << "round " << round << " entry " << i << ": " << fast[i].caption << " / " << literal[i].caption;
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,50 @@ TEST_F(GameMenusTest, MenuNamesAreCachedUntilTheCacheKeyChanges) {
   EXPECT_EQ(GETMENUNAME(-1099999876), "");
   EXPECT_TRUE(reports.empty());
   EXPECT_EQ(GETMENUNAME(0), "New");
+}
+
+// Kept names beside loading the record's header at every call, while the
+// lumps are rewritten with a new cache key (as the live preview does), the
+// key is renewed over unchanged lumps, and games change folders; records run
+// past the cache's 32 entries and the lump's end.
+TEST_F(GameMenusTest, KeptNamesAnswerAsALoadOfTheRecord) {
+  std::mt19937 rng(91);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  const std::string games[2] = {workingdir, std::filesystem::absolute("other").string()};
+  std::filesystem::create_directories(games[1]);
+  int32_t key = 0;
+  auto new_key = [&] { game_data_cache_key = std::to_string(++key); };
+  auto rewrite = [&] {
+    std::vector<MenuFill> fills;
+    for (int32_t n = pick(0, 3) ? pick(1, 40) : 0; n > 0; --n) {
+      std::string name(static_cast<size_t>(pick(0, 3) ? pick(1, 6) : 0), 'a');
+      for (char& c : name) c = static_cast<char>('a' + pick(0, 2));
+      fills.push_back(named(name));
+    }
+    write_menus(fills);
+  };
+  new_key();
+  rewrite();
+  for (int32_t step = 0; step < 2000; ++step) {
+    const std::string at = " step " + std::to_string(step);
+    const int32_t op = pick(0, 9);
+    if (op == 0) {
+      rewrite();
+      new_key();
+    } else if (op == 1) {
+      new_key();
+    } else if (op == 2) {
+      workingdir = games[pick(0, 1)];  // another game: loading it renews the key
+      new_key();
+      if (!std::filesystem::exists(workingdir + "/menus.bin")) rewrite();
+    }
+    for (int32_t reads = pick(1, 6); reads > 0; --reads) {
+      const int32_t record = pick(0, 20) ? pick(0, 45) : pick(-2, -1);
+      MenuDef fresh;
+      LOADMENUDATA(game_menu_paths(), fresh, record, true);
+      ASSERT_EQ(GETMENUNAME(record), fresh.name) << "record " << record << at;
+    }
+  }
 }
 
 // ---- Script access ------------------------------------------------------------------

@@ -12,7 +12,9 @@
 // scripts, while two calls a level would double the work per level. The run
 // is made twice, by the tree walker
 // alone and with the compiled form the loader made, and what each leaves
-// (globals, heap, reports, records, stack) must be the same.
+// (globals, heap, reports, records, stack) must be the same. Every script is
+// translated and run compiled, those without loops or calls too (which the
+// game leaves to the walker), so the translator sees them all.
 #include "fuzzsupport.h"
 #include "scriptrig.h"
 
@@ -101,6 +103,7 @@ std::vector<int64_t> outcome() {
 std::vector<int64_t> bounded_run(bool compiled) {
   reset_script_engine_state(ResetScope::game);
   compiled_form_seam.enabled = compiled;
+  compiled_form_seam.everywhere = true;
   scripterr_dialog_seam = &record_report;
   reports.clear();
   fuzz::script_rig(2.0);  // both runs see every check fire
@@ -125,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tmpdir = run;
   scripterr_dialog_seam = &no_dialog;
   reset_scriptdata_state();
+  compiled_form_seam.everywhere = true;
   fuzz::write_input("work/run/" + std::to_string(kId) + ".wrz", data, size);
 
   ScriptData* script = LOADSCRIPT(kId, true);

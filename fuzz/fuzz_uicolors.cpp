@@ -1,7 +1,7 @@
 // The input as general.reld and as uicolors.bin, read by LOADUICOLORS for
-// palettes inside and outside the game: roles 0..17 and the styles of a
-// palette without a "uicolors" node come from its record's words, and every
-// guessed role is a palette index.
+// palettes inside and outside the game: every role is a palette index, and
+// roles 0..17 and the styles of a palette without a "uicolors" node come from
+// its record's words (a role's word only when it is a palette index).
 #include "fuzzsupport.h"
 
 #include "formats/reload.h"
@@ -41,11 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UiColorTable colors{};
     BoxStyleTable boxes{};
     LOADUICOLORS(colors, boxes, n, pal);
-    for (int32_t r : {37, 40, 43, 52, 53})
-      if (!has_node && (colors[r] < 0 || colors[r] > 255)) fuzz::finding("guessed role out of range");
+    for (int32_t r = 0; r < kUiColors; ++r)
+      if (colors[r] < 0 || colors[r] > 255) fuzz::finding("role " + std::to_string(r) + " out of range");
     if (!has_node && n >= 0 && n <= 2) {
-      for (int32_t r = 0; r < kOldUiColors; ++r)
-        if (colors[r] != word(n * 63 + r)) fuzz::finding("role " + std::to_string(r) + " of palette " + std::to_string(n));
+      for (int32_t r = 0; r < kOldUiColors; ++r) {
+        const int32_t stored = word(n * 63 + r);
+        if (stored >= 0 && stored <= 255 && colors[r] != stored)
+          fuzz::finding("role " + std::to_string(r) + " of palette " + std::to_string(n));
+      }
       for (int32_t s = 0; s < kBoxStyles; ++s)
         if (boxes[s].bgcol != word(n * 63 + 18 + 2 * s) || boxes[s].border != word(n * 63 + 48 + s))
           fuzz::finding("style " + std::to_string(s) + " of palette " + std::to_string(n));

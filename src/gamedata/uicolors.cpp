@@ -129,12 +129,21 @@ std::string uicolors_bin_path() { return workingdir + SLASH + "uicolors.bin"; }
 
 bool palette_exists(int32_t palnum) { return palnum >= 0 && palnum <= gamedata_game.gen[genHighestMasterPalette]; }
 
+// A stored role colour must be a master-palette index: one that isn't is
+// logged, and the role is filled as a missing one.
+bool stored_colour_ok(int32_t role, int64_t colour) {
+  if (colour >= 0 && colour <= 255) return true;
+  DEBUG("uilook " + std::to_string(role) + " colour " + std::to_string(colour) + " is not a palette index");
+  return false;
+}
+
 void load_uicolors_record(UiColorTable& colors, BoxStyleTable& boxes, int32_t palnum, const RGBcolor* pal) {
   // Words past the record or the file read as 0.
   std::vector<int32_t> record;
   load_binsized_record(record, uicolors_bin_path(), binUICOLORS, palnum);
   record.resize(std::max<size_t>(record.size(), kUiColorsRecordWords), 0);
-  for (int32_t r = 0; r < kOldUiColors; ++r) colors[r] = record[r];
+  for (int32_t r = 0; r < kOldUiColors; ++r)
+    colors[r] = stored_colour_ok(r, record[r]) ? record[r] : FILLMISSINGUICOLOR(r, colors, pal);
   for (int32_t s = 0; s < kBoxStyles; ++s) {
     boxes[s].bgcol = record[kOldUiColors + 2 * s];
     boxes[s].edgecol = record[kOldUiColors + 2 * s + 1];
@@ -235,8 +244,11 @@ void LOADUICOLORSNODE(Node* node, UiColorTable& colors, BoxStyleTable& boxes, co
     if (named(ch, "uilook")) {
       const int64_t i = GETINTEGER(ch);
       if (i >= 0 && i < kUiColors) {
-        colors[i] = child_int(ch, "col");
-        seen[i] = true;
+        const int64_t col = GETCHILDNODEINT(ch, "col", 0);
+        if (stored_colour_ok(static_cast<int32_t>(i), col)) {
+          colors[i] = static_cast<int32_t>(col);
+          seen[i] = true;
+        }
       } else {
         DEBUG("uilook out of range (" + std::to_string(i) + ")");
       }

@@ -133,6 +133,6 @@ void HARM_TILE_ARRIVAL(int32_t rank) {
     const int32_t slot = state_game.herow[rank].party_slot;
     if (slot >= 0 && slot < kPartySlots && GAMESTATE.party[slot].id >= 0) APPLY_HARMTILE_TO(GAMESTATE.party[slot]);
   }
-  if (gmap_word(10) != 0) state_game.harm_tile_flash = true;
+  if (gmap_word(10) > 0) state_game.harm_tile_flash = true;
   state_game.check_for_death = true;
 }

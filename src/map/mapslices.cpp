@@ -3,6 +3,7 @@
 #include "gamedata/gen.h"
 #include "gamedata/tilesets.h"
 #include "gfx/allmodex.h"
+#include "os/debug.h"
 #include "map/camera.h"
 #include "map/walkabouts.h"
 #include "slices/slicelookup.h"
@@ -168,7 +169,10 @@ void PREPARE_MAP_DRAW() {
 void AFTER_MAP_DRAW(int32_t page) {
   ANIMATETILESETS(gamedata_game.tilesets, &tile_tag_on);
   if (state_game.harm_tile_flash) {
-    CLEARPAGE(page, gmap_word(10));
+    // The map's flash colour, which a script may have changed since the step.
+    const int32_t colour = gmap_word(10);
+    if (colour > 0 && colour <= 255) CLEARPAGE(page, colour);
+    else DEBUG("harm-tile flash colour " + std::to_string(colour) + " is not a palette index");
     state_game.harm_tile_flash = false;
   }
 }

@@ -226,6 +226,35 @@ TEST_F(UiColorsStoreTest, LoadFallsBackToTheOldFileThenToDefaults) {
   EXPECT_EQ(gamedata_run.boxlook[14].edgecol, 0);
 }
 
+// A stored colour that isn't a palette index (a damaged word, here 0x1111)
+// is logged and filled as a missing role, in both stores: drawing and fading
+// take only indices 0 to 255.
+TEST_F(UiColorsStoreTest, StoredColoursOutsideThePaletteAreFilledAsMissing) {
+  UiColorTable colors{};
+  for (int32_t r = 0; r < 18; ++r) colors[r] = 200 + r;
+  colors[0] = 4369;
+  colors[13] = -2;
+  write({Tree{"uicolors", {forpalette(0, {{0, 4369}, {13, -2}, {5, 256}, {3, 30}}, {})}}},
+        uicolors_bin_lump({uicolors_record(colors, {}), uicolors_record(colors, {})}));
+  for (int32_t palnum : {0, 1}) {
+    SCOPED_TRACE(palnum == 0 ? "general.reld" : "uicolors.bin");
+    gamedata_run.uilook.fill(7);
+    LogWatch log;
+    LOADUICOLORS(gamedata_run.uilook, gamedata_run.boxlook, palnum, pal.data());
+    EXPECT_TRUE(log.has("uilook 0 colour 4369 is not a palette index"));
+    EXPECT_TRUE(log.has("uilook 13 colour -2 is not a palette index"));
+    EXPECT_TRUE(log.has("FillMissingUIColor was called for old ui color 0\r\n"));
+    EXPECT_EQ(gamedata_run.uilook[0], NEARCOLOR(pal.data(), 0, 0, 0));
+    EXPECT_EQ(gamedata_run.uilook[13], NEARCOLOR(pal.data(), 255, 255, 255));
+    EXPECT_EQ(gamedata_run.uilook[21], gamedata_run.uilook[13]);  // a copy of the filled role
+    for (int32_t r = 0; r < kUiColors; ++r) {
+      EXPECT_GE(gamedata_run.uilook[r], 0) << r;
+      EXPECT_LE(gamedata_run.uilook[r], 255) << r;
+    }
+  }
+  EXPECT_EQ(gamedata_run.uilook[3], 203);  // the file's roles in range stay
+}
+
 TEST_F(UiColorsStoreTest, ShortRecordsReadZerosNotTheNextRecord) {
   // A game whose records are 20 words: the fields past them read 0.
   GameBuilder game;

@@ -431,6 +431,20 @@ TEST_F(HeroTickTest, HarmTilesHurtHeroesThatFinishAStepOnThem) {
   EXPECT_FALSE(state_game.check_for_death);
 }
 
+TEST_F(HeroTickTest, OnlyAPositiveFlashColourFlashes) {
+  for (int32_t colour : {0, -3, 7}) {
+    SCOPED_TRACE(colour);
+    MapBuilder({".H.."}).gmap(9, 1).gmap(10, colour).install();
+    party(1);
+    place(0, 0, 1);
+    state_game.harm_tile_flash = false;
+    SET_LEADER_STEP(false, -20, 1);
+    tick(5);
+    EXPECT_EQ(GAMESTATE.party[0].cur[0], 99);
+    EXPECT_EQ(state_game.harm_tile_flash, colour > 0);
+  }
+}
+
 TEST_F(HeroTickTest, WithoutTheCaterpillarBit28HurtsTheWholeActiveParty) {
   MapBuilder({".H..", "...."}).gmap(9, 10).install();
   party(3);

@@ -1,11 +1,13 @@
 #include "map/mapslices.h"
 
 #include "gamedata/gen.h"
+#include "gfx/allmodex.h"
 #include "map/mapslicetest.h"
 #include "slices/slicemap.h"
 #include "state/currentmap.h"
 #include "state/gameglobals.h"
 #include "support/mapbuilder.h"
+#include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,33 @@ TEST_F(MapSlicesTest, OverheadTilesGoAboveTheWalkaboutsUnlessTheOverlayIsSuspend
   EXPECT_EQ(GETMAPSLICEDATA(state_game.SliceTable.MapLayer[0])->overlay, 0);
   EXPECT_FALSE(SLICEISVISIBLE(state_game.SliceTable.ObsoleteOverhead));
   EXPECT_EQ(GETMAPSLICEDATA(state_game.SliceTable.MapLayer[0])->tiles, &state_game.maplayers[0]);  // the rest is kept
+}
+
+// The harm-tile flash fills the page with the map's flash colour once; a
+// setting that isn't a palette index (a script may change it after the step)
+// is logged and flashes nothing, even on a 32-bit page.
+TEST_F(MapSlicesTest, HarmFlashFillsThePageWithAPaletteIndexOnly) {
+  const int32_t page = ALLOCATEPAGE(8, 4, 32);
+  ASSERT_NE(vpages[page]->surface, nullptr);
+  const uint32_t* px = &vpages[page]->surface->pixels32[0].col;
+  struct Case {
+    int32_t colour;
+    bool fills;
+  };
+  for (Case c : {Case{7, true}, Case{300, false}, Case{-5, false}}) {
+    SCOPED_TRACE(c.colour);
+    CLEARPAGE(page, 0);
+    state_game.gmap.assign(20, 0);
+    state_game.gmap[10] = c.colour;
+    state_game.harm_tile_flash = true;
+    LogWatch log;
+    AFTER_MAP_DRAW(page);
+    EXPECT_FALSE(state_game.harm_tile_flash);
+    EXPECT_EQ(*px, c.fills ? masterpal[7].col : masterpal[0].col);
+    EXPECT_FALSE(log.has("bad colour"));
+    EXPECT_EQ(log.has("harm-tile flash colour " + std::to_string(c.colour) + " is not a palette index"), !c.fills);
+  }
+  FREEPAGE(page);
 }
 
 }  // namespace

@@ -172,6 +172,9 @@ struct alignas(64) CallPoint {
   // contained caller (call_script's quick path); the callee's locals its
   // start writes in its window from the arguments (-1: read from its frame).
   bool quick = false;
+  // compiled makes no calls: while it runs unseen nothing but a look (which
+  // sees the call first) can take or give back a reference.
+  bool leaf = false;
   int32_t arg_locals = -1;
   int32_t arg_words[4] = {};  // the first arguments' words (args[0 .. 3])
   const Ins* callee_ins = nullptr;  // compiled's code

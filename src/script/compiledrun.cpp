@@ -170,6 +170,87 @@ int32_t* place(const CompiledScript& cs, const OldScriptState& st, int32_t* w, c
   std::memcpy(to, from, 4 * sizeof *to);
 }
 
+// The first reference of an unseen call's callee: 1 (out of line, so the
+// start needs no registers saved).
+[[gnu::noinline]] int32_t take_first_reference(ScriptData& scr) {
+  script_add_reference(scr);
+  return 1;
+}
+
+// Starts the call c names from record caller (script_play.nowscript, or a
+// record above it that is itself unseen): only what outlasts the call or what
+// a call from the callee needs is done: the caller's call record's node, the
+// use counter, the callee's call record's node (none), its frame with its
+// arguments (the call's argn values: window[args[i]]), and of its record
+// frames[0], heapend, nestdepth, ret and stackbase = base. The callee's
+// reference is taken only when it has none: one it has is held by a record
+// below, which outlasts the call. A leaf callee's first reference waits
+// until something looks (see_call takes it) and is never taken when nothing
+// does: nothing can look at the counts while it runs unseen, and its end then
+// does what the reference's return would (trim_idle_scripts). 0 where
+// run_resolved_script would refuse (nothing changed), 1 started with its
+// reference taken, 2 without, 3 with its first reference owed. The
+// profiler's counts are the caller's to make (script/calltiming.h).
+[[gnu::always_inline]] inline int32_t start_unseen_call(const UnseenCallee& c, bool leaf, int32_t caller,
+                                                        int32_t base, const int32_t* window, const int32_t* args) {
+  const int32_t index = caller + 1;
+  const int32_t vars = c.vars, argn = c.argn;
+  const int32_t frame0 = script_play.scrat[caller].heapend;
+  const int32_t heapend = frame0 + vars;
+  // run_resolved_script's refusals that can change from call to call.
+  if (index > script_records - 1 || heapend > script_heap_last || !script_game.insideinterpreter) [[unlikely]]
+    return 0;
+  ScriptData& scr = *c.scr;
+  ScriptCallRecord& up = script_play.script_calls[caller];
+  up.curkind = c.node[0];
+  up.curvalue = c.node[1];
+  up.curargc = c.node[2];
+  scr.lastuse = ++script_game.script_use_counter;
+  // The node a call from the callee names, as in a fresh call record.
+  ScriptCallRecord& call = script_play.script_calls[index];
+  call.curkind = call.curvalue = call.curargc = -1;
+  OldScriptState& st = script_play.scrat[index];
+  st.frames[0] = frame0;
+  st.heapend = heapend;
+  st.nestdepth = 0;
+  st.ret = 0;
+  st.stackbase = base;
+  // The frame, its end slot too: the arguments, then 0s (as clear_frame, then
+  // write_args: args <= vars). Every argument is read first: one may lie in
+  // the frame (a local of the caller's past its own frame).
+  int32_t* frame = &script_play.script_heap[frame0];
+  switch (argn) {
+    case 0: break;
+    case 1: frame[0] = window[args[0]]; break;
+    case 2: {
+      const int32_t a0 = window[args[0]], a1 = window[args[1]];
+      frame[0] = a0;
+      frame[1] = a1;
+      break;
+    }
+    default: {
+      int32_t values[max_script_args];
+      for (int32_t i = 0; i < argn; ++i) values[i] = window[args[i]];
+      for (int32_t i = 0; i < argn; ++i) frame[i] = values[i];
+    }
+  }
+  for (int32_t i = argn; i <= vars; ++i) frame[i] = 0;
+  if (scr.refcount != 0) [[likely]]
+    return 2;
+  if (leaf) return 3;
+  return take_first_reference(scr);
+}
+
+// The end of a call that ran unseen: the use counter, and the reference its
+// start took given back (owed: what its return would do).
+[[gnu::always_inline]] inline void finish_unseen_call(ScriptData& scr, bool referenced, bool owed) {
+  scr.lastuse = ++script_game.script_use_counter;
+  if (referenced) DEREF_SCRIPT(&scr);
+  else if (owed && (script_game.idle_code_words > kIdleCodeWords ||
+                     script_game.idle_compiled_words > kIdleCompiledWords)) [[unlikely]]
+    trim_idle_scripts();
+}
+
 // start_activation for an isolated callee that start_unseen_call started
 // from the caller's window caller_w at site: its frame is inside the heap (the
 // start checked its end) and holds what start wrote there, the arguments
@@ -222,9 +303,10 @@ struct alignas(64) PendingCall {
   bool vars_out;
   // The callee runs as start_unseen_call set it up: its start is finished
   // (see_call) before anything may look. referenced: it took a reference of
-  // its own.
+  // its own; owed: its first one, not taken yet (see_call takes it).
   bool unseen;
   bool referenced;
+  bool owed;
   // A call started unseen (call_script's kStarted): where the caller goes on
   // and the register that takes the value (its code and its site's resume
   // and dst, kept here: the end's next dispatch and its store wait on them).
@@ -450,6 +532,7 @@ constexpr int32_t kMaxLazyArgs = max_script_args;
   if (callee.isolated && callee.local_min == 0 && callee.local_words <= 4)
     site.arg_locals = std::min(site.start.argn, callee.local_words);
   for (int32_t i = 0; i < 4; ++i) site.arg_words[i] = i < site.arg_locals ? site.args[i] : 0;
+  site.leaf = !callee.has_calls;
   site.callee_ins = callee.ins.data();
   const int64_t words = site.words;
   site.lazy_need = site.argc > kMaxLazyArgs
@@ -550,7 +633,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
     if (script_run.compiled_window_end - cw >= site.callee_window && script_game.script_stack.bottom &&
         int64_t{st.stackbase} + site.lazy_need < script_game.script_stack.size) [[likely]] {
       const int32_t base = st.stackbase + static_cast<int32_t>(site.words) - site.argc;
-      const int32_t how = start_unseen_call(site.start, caller, base, w, site.args);
+      const int32_t how = start_unseen_call(site.start, site.leaf, caller, base, w, site.args);
       if (how != 0) [[likely]] {
         CompiledScript& ccs = *site.compiled;
         if (script_run.script_profiling) time_unseen_call(script_of(st, below), *site.scr);
@@ -565,6 +648,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
         q.vars_out = false;
         q.unseen = true;
         q.referenced = how == 1;
+        q.owed = how == 3;
         q.resume = site.resume;
         start_isolated(ccs, script_play.scrat[caller + 1], cw, w, site);
         q.caller_ins = cs.ins.data();
@@ -600,7 +684,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
     // The callee starts unseen (st may be unseen too): only what outlasts
     // the call or a call from the callee needs is written until something
     // may look (see_calls), and a call that ends unseen leaves no record.
-    const int32_t how = site.start.scr ? start_unseen_call(site.start, caller, base, w, site.args) : 0;
+    const int32_t how = site.start.scr ? start_unseen_call(site.start, site.leaf, caller, base, w, site.args) : 0;
     if (how != 0) {
       if (script_run.script_profiling) time_unseen_call(script_of(st, below), *scr);
       OldScriptState& callee = script_play.scrat[caller + 1];
@@ -616,6 +700,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
       q.vars_out = !quiet;
       q.unseen = true;
       q.referenced = how == 1;
+      q.owed = how == 3;
       if (ccs->isolated) {
         start_isolated(*ccs, callee, cw, w, site);
       } else if (!start_activation(*ccs, callee, cw)) {
@@ -629,7 +714,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
       started = &q;
       return kStarted;
     }
-    self = {&cs, &st, &site, below, w, false, !quiet, false, false, 0, site.dst, nullptr};
+    self = {&cs, &st, &site, below, w, false, !quiet, false, false, false, 0, site.dst, nullptr};
     int32_t args[kMaxLazyArgs];
     for (int32_t i = 0; i < site.argc; ++i) args[i] = w[site.args[i]];
     see_calls(below);
@@ -648,7 +733,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
   } else {
     see_calls(below);
     rebuild_call(cs, st, w, site, below);
-    self = {&cs, &st, &site, below, w, true, true, false, false, 0, site.dst, nullptr};
+    self = {&cs, &st, &site, below, w, true, true, false, false, false, 0, site.dst, nullptr};
     // As the walker: the arguments popped into the callee's frame, then SUBSTART.
     if (st.state != stnext || !scr ||
         !run_resolved_script(*scr, site.n, script_game.script_stack.position - site.argc, site.argc))
@@ -676,7 +761,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
 [[gnu::always_inline]] inline void return_to_caller(const PendingCall& q, int32_t callee_ret) {
   if (q.unseen) {
     if (script_run.script_profiling) time_unseen_return(*q.site->scr, script_of(*q.st, q.below));
-    finish_unseen_call(*q.site->scr, q.referenced);
+    finish_unseen_call(*q.site->scr, q.referenced, q.owed);
     script_game.script_return_value = callee_ret;
     q.window[q.dst] = callee_ret;
     return;

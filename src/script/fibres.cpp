@@ -207,64 +207,6 @@ UnseenCallee unseen_callee(ScriptData& scr, int32_t n, int32_t value, int32_t ar
   return c;
 }
 
-namespace {
-
-// The first reference of an unseen call's callee: 1 (out of line, so the
-// start needs no registers saved).
-[[gnu::noinline]] int32_t take_first_reference(ScriptData& scr) {
-  script_add_reference(scr);
-  return 1;
-}
-
-}  // namespace
-
-int32_t start_unseen_call(const UnseenCallee& c, int32_t caller, int32_t base, const int32_t* window,
-                          const int32_t* args) {
-  const int32_t index = caller + 1;
-  const int32_t vars = c.vars, argn = c.argn;
-  const int32_t frame0 = script_play.scrat[caller].heapend;
-  const int32_t heapend = frame0 + vars;
-  // can_run_resolved's refusals that can change from call to call.
-  if (index > kMaxScriptIndex || heapend > script_heap_last || !script_game.insideinterpreter) return 0;
-  ScriptData& scr = *c.scr;
-  ScriptCallRecord& up = script_play.script_calls[caller];
-  up.curkind = c.node[0];
-  up.curvalue = c.node[1];
-  up.curargc = c.node[2];
-  scr.lastuse = ++script_game.script_use_counter;
-  // The node a call from the callee names, as in a fresh call record.
-  ScriptCallRecord& call = script_play.script_calls[index];
-  call.curkind = call.curvalue = call.curargc = -1;
-  OldScriptState& st = script_play.scrat[index];
-  st.frames[0] = frame0;
-  st.heapend = heapend;
-  st.nestdepth = 0;
-  st.ret = 0;
-  st.stackbase = base;
-  // The frame, its end slot too: the arguments, then 0s (as clear_frame, then
-  // write_args: args <= vars). Every argument is read first: one may lie in
-  // the frame (a local of the caller's past its own frame).
-  int32_t* frame = &script_play.script_heap[frame0];
-  switch (argn) {
-    case 0: break;
-    case 1: frame[0] = window[args[0]]; break;
-    case 2: {
-      const int32_t a0 = window[args[0]], a1 = window[args[1]];
-      frame[0] = a0;
-      frame[1] = a1;
-      break;
-    }
-    default: {
-      int32_t values[max_script_args];
-      for (int32_t i = 0; i < argn; ++i) values[i] = window[args[i]];
-      for (int32_t i = 0; i < argn; ++i) frame[i] = values[i];
-    }
-  }
-  for (int32_t i = argn; i <= vars; ++i) frame[i] = 0;
-  if (scr.refcount != 0) return 2;
-  return take_first_reference(scr);
-}
-
 void see_unseen_call(ScriptData& scr, int32_t n, int32_t caller_ptr, bool referenced) {
   OldScriptState& st = script_play.scrat[script_play.nowscript + 1];
   ScriptCallRecord& call = script_play.script_calls[script_play.nowscript + 1];
@@ -278,12 +220,6 @@ void see_unseen_call(ScriptData& scr, int32_t n, int32_t caller_ptr, bool refere
   call.curkind = node[0];
   call.curvalue = node[1];
   call.curargc = node[2];
-}
-
-void finish_unseen_call(ScriptData& scr, bool referenced) {
-  ++script_game.script_use_counter;
-  scr.lastuse = script_game.script_use_counter;
-  if (referenced) DEREF_SCRIPT(&scr);
 }
 
 void SCRIPT_START_WAITING(int32_t waitarg, int32_t waitarg2) {

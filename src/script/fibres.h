@@ -30,26 +30,14 @@ struct UnseenCallee {
   int32_t node[3] = {-1, -1, -1};  // the call's node: kind, value, argc
 };
 UnseenCallee unseen_callee(ScriptData& scr, int32_t n, int32_t value, int32_t argc);
-// Starts that call from record caller (script_play.nowscript, or a record
-// above it that is itself unseen): only what outlasts the call or what a call
-// from the callee needs is done: the caller's call record's node, the use
-// counter, the callee's call record's node (none), its frame with its
-// arguments (the call's argc values: window[args[i]]), and of its record
-// frames[0], heapend, nestdepth, ret and stackbase = base. The callee's reference is taken only
-// when it has none: one it has is held by a record below, which outlasts the
-// call. 0 where run_resolved_script would refuse (nothing changed), 1 started
-// with its reference taken, 2 without.
-// The profiler's counts are the caller's to make (script/calltiming.h).
-// Before anything may look, see_unseen_call does the rest of the start (the
-// unseen record at script_play.nowscript + 1, its ret and the node its call
-// record names kept; its reference taken unless referenced), its caller's
-// record being written; a call that ends unseen ends with finish_unseen_call
-// (and the profiler's time_unseen_return), which gives its reference back when
-// referenced.
-int32_t start_unseen_call(const UnseenCallee& c, int32_t caller, int32_t base, const int32_t* window,
-                          const int32_t* args);
+// The call's start and its unseen end are the compiled runner's own
+// (compiledrun.cpp, inlined into its call path): the start does only what
+// outlasts the call or what a call from the callee needs. Before anything may
+// look, see_unseen_call does the rest of the start (the unseen record at
+// script_play.nowscript + 1, its ret and the node its call record names
+// kept; its reference taken unless referenced), its caller's record being
+// written.
 void see_unseen_call(ScriptData& scr, int32_t n, int32_t caller_ptr, bool referenced);
-void finish_unseen_call(ScriptData& scr, bool referenced);
 
 // From a command body: the running script waits; the wait is tested once a
 // tick by PROCESS_WAIT_CONDITIONS and ended by SCRIPT_STOP_WAITING, whose

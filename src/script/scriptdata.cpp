@@ -39,12 +39,6 @@ int32_t bucket_of(int32_t id) {
 
 int32_t code_words_of(const ScriptData& script) { return script.code ? script.size : 0; }
 
-// The idle scripts' compiled forms are kept up to this many code words of
-// memory (16 times the idle code words kept); past it the oldest are dropped
-// down to three quarters of it. A dropped form is translated again when next
-// needed: the records, and all a script can see, stay as they are.
-constexpr int64_t kIdleCompiledWords = int64_t{1} << 20;
-
 int32_t le16_at(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
 int32_t le32_at(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -326,9 +320,13 @@ void DEREF_SCRIPT(ScriptData* script) {
   if (--script->refcount == 0) {
     script_game.idle_code_words += code_words_of(*script);
     script_game.idle_compiled_words += script->compiled_words;
-    if (script_game.idle_code_words > 65536 && !script_run.script_profiling) FREESCRIPTS(49152);
-    if (script_game.idle_compiled_words > kIdleCompiledWords) drop_idle_compiled_forms(kIdleCompiledWords / 4 * 3);
+    trim_idle_scripts();
   }
+}
+
+void trim_idle_scripts() {
+  if (script_game.idle_code_words > kIdleCodeWords && !script_run.script_profiling) FREESCRIPTS(49152);
+  if (script_game.idle_compiled_words > kIdleCompiledWords) drop_idle_compiled_forms(kIdleCompiledWords / 4 * 3);
 }
 
 void DELETE_SCRIPTDATA(ScriptData* script) {

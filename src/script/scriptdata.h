@@ -23,6 +23,14 @@ inline constexpr int32_t kScriptMaxVars = 256;
 inline constexpr int32_t kScriptArgsUnknown = 999;  // args of a header too short to hold it
 inline constexpr int32_t kScriptMaxVersion = 3;
 inline constexpr int32_t kScriptMaxNestDepth = 4;  // frames[1..4] of a state record
+// The idle scripts' code is kept up to this many words; past it FREESCRIPTS
+// frees the oldest down to 49152.
+inline constexpr int32_t kIdleCodeWords = 65536;
+// The idle scripts' compiled forms are kept up to this many code words of
+// memory (16 times the idle code words kept); past it the oldest are dropped
+// down to three quarters of it. A dropped form is translated again when next
+// needed: the records, and all a script can see, stay as they are.
+inline constexpr int64_t kIdleCompiledWords = int64_t{1} << 20;
 inline constexpr int32_t kScriptMinFileLength = 10;
 
 struct ScriptData {
@@ -112,6 +120,10 @@ void script_compiled_form_grew(ScriptData& script, int64_t words);
 // One reference less; past 65536 idle words the idle scripts are freed down
 // to 49152, which may free this record.
 void DEREF_SCRIPT(ScriptData* script);
+// What DEREF_SCRIPT does when a script becomes idle: the idle scripts and
+// compiled forms trimmed once past their bounds. For a reference taken and
+// given back while nothing could look (the idle counts are as before it).
+void trim_idle_scripts();
 // Unlinks and frees a record not in use; one in use is a shown bug, kept.
 void DELETE_SCRIPTDATA(ScriptData* script);
 // Frees records not in use, lowest eviction score first, until the idle

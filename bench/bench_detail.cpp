@@ -205,8 +205,8 @@ void BM_DetailTick(benchutil::State& st) {
 void BM_DrawAndMenu(benchutil::State& st) {
   MenuState state = screen.state;
   for (auto _ : st) {
-    DRAWSLICE(draw_root, dpage);
-    STANDARDMENU(screen.menu, state, 0, 0, dpage, screen.options);
+    DRAWSLICE(draw_root, ui_run.dpage);
+    STANDARDMENU(screen.menu, state, 0, 0, ui_run.dpage, screen.options);
     benchmark::ClobberMemory();
   }
 }

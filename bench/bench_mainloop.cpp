@@ -89,9 +89,9 @@ int main(int argc, char** argv) {
   DEFAULTUICOLORS(gamedata_run.gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
   SETPAL(gamedata_run.gamemasterpal);
   vpage = 0;
-  dpage = 1;
+  ui_run.dpage = 1;
   draw_title(vpage);
-  draw_title(dpage);
+  draw_title(ui_run.dpage);
   SETUPGAMESLICES();
 
   bench.add("BM_MemcpyPage", BM_MemcpyPage);

@@ -44,11 +44,11 @@ Frame* strip = nullptr;
 
 void BM_DrawmapLayers(benchutil::State& state) {
   for (auto _ : state) {
-    CLEARPAGE(dpage, -1);
+    CLEARPAGE(ui_run.dpage, -1);
     for (int32_t i = 0; i < kLayers; ++i)
-      DRAWMAP(state_game.maplayers[i], state_play.camera.x, state_play.camera.y, gamedata_game.tilesets[i], dpage, i > 0, 0, nullptr, 0, -1, nullptr,
-              default_drawoptions);
-    benchmark::DoNotOptimize(VPAGE_FRAME(dpage)->image);
+      DRAWMAP(state_game.maplayers[i], state_play.camera.x, state_play.camera.y, gamedata_game.tilesets[i],
+              ui_run.dpage, i > 0, 0, nullptr, 0, -1, nullptr, default_drawoptions);
+    benchmark::DoNotOptimize(VPAGE_FRAME(ui_run.dpage)->image);
     benchmark::ClobberMemory();
   }
 }
@@ -56,7 +56,7 @@ void BM_DrawmapLayers(benchutil::State& state) {
 void BM_Displayall(benchutil::State& state) {
   for (auto _ : state) {
     DISPLAYALL();
-    benchmark::DoNotOptimize(VPAGE_FRAME(dpage)->image);
+    benchmark::DoNotOptimize(VPAGE_FRAME(ui_run.dpage)->image);
     benchmark::ClobberMemory();
   }
 }
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   DEFAULTUICOLORS(gamedata_run.gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
   SETPAL(gamedata_run.gamemasterpal);
   vpage = 0;
-  dpage = 1;
+  ui_run.dpage = 1;
   SETUPGAMESLICES();
   state_game.SliceTable.Root->Width = 320;
   state_game.SliceTable.Root->Height = 200;

@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::game_rig();
   static const bool ready = (listen_once(), true);
   (void)ready;
-  handshake_wait_ms = 0;  // every line is sent before the handshake reads
+  shell_run.handshake_wait_ms = 0;  // every line is sent before the handshake reads
   // The channel's waits sleep for real and read the clock: each reading moves
   // it on, so a wait for a line that never comes ends.
   clock_source.monotonic = [] { return fuzz::headless_now += 0.05; };

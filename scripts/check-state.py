@@ -7,7 +7,9 @@ class's `static` data members) is defined in F's records file
 (src/F/<f>records.cpp; src/game's is shellrecords.cpp), where the folder's
 resets start each record afresh. Allowed elsewhere: constants, references,
 hook tables (`*_hooks`), test seams (`*_seam`) and the buffers listed in
-PER_CALL_BUFFERS. Reads universal-ctags' JSON output.
+PER_CALL_BUFFERS. A namespace-scope reference to a record's field (an alias,
+`inline auto& gold = state_play.gold;`) fails too: code names the field at
+its use. Reads universal-ctags' JSON output.
 """
 import json
 import re
@@ -56,6 +58,27 @@ def declaration(tag):
     return text
 
 
+def initializer(tag):
+    """The text after the tag's name up to the end of its statement."""
+    lines = source_lines(tag["path"])
+    i = tag["line"] - 1
+    text = re.sub(r"//.*", "", lines[i])
+    name_at = re.search(r"\b%s\b" % re.escape(tag["name"]), text)
+    text = text[name_at.end():] if name_at else ""
+    while ";" not in text and i + 1 < len(lines):
+        i += 1
+        text += " " + re.sub(r"//.*", "", lines[i])
+    return text.split(";")[0]
+
+
+def is_field_alias(tag, decl):
+    """A namespace-scope reference bound to a member of a variable, no call."""
+    if tag.get("kind") != "variable" or not re.search(r"&\s*$", decl.rstrip()):
+        return False
+    init = initializer(tag)
+    return re.match(r"\s*=\s*\w+\s*(\.|->)[\w.\[\]>-]*\s*$", init) is not None
+
+
 def main():
     status = 0
     used = set()
@@ -75,6 +98,11 @@ def main():
                 continue
             decl = declaration(tag)
             if kind in ("local", "member") and not re.search(r"\bstatic\b", decl):
+                continue
+            if is_field_alias(tag, decl):
+                print(f"check-state: {tag['path']}:{tag['line']}: `{name}` aliases a record field: name the "
+                      f"field at its use", file=sys.stderr)
+                status = 1
                 continue
             # const inside template arguments (std::set<const char*>) says nothing of the variable
             top = decl

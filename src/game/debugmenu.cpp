@@ -46,8 +46,6 @@
 
 namespace {
 
-int32_t& last_choice = shell_run.debug_menu_choice;
-
 constexpr int32_t kCtrl = SC_CTRL;
 
 // The message line under the map's name.
@@ -241,9 +239,9 @@ void DEBUG_MENU() {
   START_BUILDING_MENU(menu);
   DEBUG_MENU_FUNCTIONS(menu);
   const std::vector<std::string> captions = *menu.captions;
-  const int32_t choice = MULTICHOICE("Debug Menu", captions, last_choice, -1, "game_debug_menu");
+  const int32_t choice = MULTICHOICE("Debug Menu", captions, shell_run.debug_menu_choice, -1, "game_debug_menu");
   if (choice < 0 || choice >= static_cast<int32_t>(captions.size())) return;
-  last_choice = choice;
+  shell_run.debug_menu_choice = choice;
   menu.chosen = captions[choice];
   DEBUG_MENU_FUNCTIONS(menu);
 }

@@ -41,9 +41,6 @@ constexpr int32_t kFormationTickMs = 55;
 constexpr std::array<int32_t, 16> kBitKeys = {SC_0, SC_1, SC_2, SC_3, SC_4, SC_5, SC_6, SC_7,
                                               SC_8, SC_9, SC_A, SC_B, SC_C, SC_D, SC_E, SC_F};
 
-int32_t& formation_cursor = shell_run.formation_cursor;
-int32_t& formation_set = shell_run.formation_set;
-
 bool pressed(int32_t key) { return KEYVAL(key) > 1; }
 
 std::string bit_string(int32_t value) {
@@ -129,9 +126,9 @@ int32_t build_formation_testing_menu(MenuDef& menu, bool all_formations) {
 void BATTLE_FORMATION_TESTING_MENU(bool all_formations) {
   MenuDef menu;
   const int32_t set = build_formation_testing_menu(menu, all_formations);
-  if (set != formation_set) {
-    formation_cursor = set != 0 ? 1 : 0;
-    formation_set = set;
+  if (set != shell_run.formation_set) {
+    shell_run.formation_cursor = set != 0 ? 1 : 0;
+    shell_run.formation_set = set;
   }
   menu.max_rows = 16;
   menu.text_align = 0;
@@ -140,7 +137,7 @@ void BATTLE_FORMATION_TESTING_MENU(bool all_formations) {
   menu.offset.y = 10;
   MenuState state;
   INIT_MENU_STATE(state, menu);
-  state.pt = formation_cursor;
+  state.pt = shell_run.formation_cursor;
   CORRECT_MENU_STATE(state);
 
   const int32_t background = DUPLICATEPAGE(vpage);
@@ -169,7 +166,7 @@ void BATTLE_FORMATION_TESTING_MENU(bool all_formations) {
     }
     DOWAIT();
   }
-  formation_cursor = state.pt;
+  shell_run.formation_cursor = state.pt;
   SETKEYS();
   FREEPAGE(background);
 }

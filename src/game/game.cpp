@@ -121,16 +121,10 @@ void INITGAMEDEFAULTS() {
   for (PlotString& s : state_play.plotstr) s.col = -1;
 }
 
-namespace {
-// A quit from inside the title screen's loop (a window close) must still give
-// its backdrop back to the sprite cache.
-Frame*& title_backdrop = shell_game.title_backdrop;
-}  // namespace
-
 bool TITLESCREEN() {
   bool result = true;
-  title_backdrop = FRAME_LOAD(9, gamedata_game.gen[genTitleBackdrop]);
-  Frame* const backdrop = title_backdrop;
+  shell_game.title_backdrop = FRAME_LOAD(9, gamedata_game.gen[genTitleBackdrop]);
+  Frame* const backdrop = shell_game.title_backdrop;
   const std::string title = LOAD_TITLETEXT();
   if (gamedata_game.gen[genTitleMusic] >= 1) WRAPPEDSONG(gamedata_game.gen[genTitleMusic] - 1);
   SETKEYS(false);
@@ -159,7 +153,7 @@ bool TITLESCREEN() {
     autosnap_checkpoint();
     DOWAIT();
   }
-  if (title_backdrop) FRAME_UNLOAD(&title_backdrop);
+  if (shell_game.title_backdrop) FRAME_UNLOAD(&shell_game.title_backdrop);
   return result;
 }
 
@@ -219,7 +213,7 @@ bool START_OF_PLAY() {
   } else {
     fade_out_to_ui(43);
     CLEARPAGE(vpage, -1);
-    CLEARPAGE(dpage, -1);
+    CLEARPAGE(ui_run.dpage, -1);
     ADDHERO(gamedata_game.gen[genStartHero], 0, -1, true, false);
     want.box = gamedata_game.gen[207];
     if (gamedata_game.gen[genNewGameScript] > 0) {
@@ -280,24 +274,25 @@ void DISPLAYALL() {
   PREPARE_MAP_DRAW();
   UPDATE_BACKDROP_SLICE();
   if (TEXTBOX_SHOWING()) UPDATE_TEXTBOX();
-  CLEARPAGE(dpage, -1);
-  if (state_game.SliceTable.Root) DRAWSLICE(state_game.SliceTable.Root, dpage);
-  AFTER_MAP_DRAW(dpage);
-  DRAW_GAME_MENUS(dpage);
+  CLEARPAGE(ui_run.dpage, -1);
+  if (state_game.SliceTable.Root) DRAWSLICE(state_game.SliceTable.Root, ui_run.dpage);
+  AFTER_MAP_DRAW(ui_run.dpage);
+  DRAW_GAME_MENUS(ui_run.dpage);
   if (!GAMESTATE.shown_string.empty()) {
-    const int32_t h = TEXTSIZE(GAMESTATE.shown_string, page_width(dpage)).y;
-    WRAPPRINT(GAMESTATE.shown_string, 0, page_height(dpage) - h, gamedata_run.uilook[uiText], dpage, page_width(dpage));
+    const int32_t h = TEXTSIZE(GAMESTATE.shown_string, page_width(ui_run.dpage)).y;
+    WRAPPRINT(GAMESTATE.shown_string, 0, page_height(ui_run.dpage) - h, gamedata_run.uilook[uiText], ui_run.dpage,
+              page_width(ui_run.dpage));
   }
-  SHOWPLOTSTRINGS(dpage);
+  SHOWPLOTSTRINGS(ui_run.dpage);
   if (GAMESTATE.map_name_ticks >= 1) {
     GAMESTATE.map_name_ticks -= 1;
     const std::string& name = GAMESTATE.map_name_display;
-    const XYPair size = TEXTSIZE(name, page_width(dpage));
-    WRAPPRINT(name, (page_width(dpage) - size.x) / 2, page_height(dpage) - 10 - size.y, gamedata_run.uilook[uiText], dpage,
-              page_width(dpage));
+    const XYPair size = TEXTSIZE(name, page_width(ui_run.dpage));
+    WRAPPRINT(name, (page_width(ui_run.dpage) - size.x) / 2, page_height(ui_run.dpage) - 10 - size.y,
+              gamedata_run.uilook[uiText], ui_run.dpage, page_width(ui_run.dpage));
   }
-  DRAW_DEBUG_DISPLAYS(dpage);
-  if (GAMESTATE.debug_tags != 0) TAGDISPLAY(dpage);
+  DRAW_DEBUG_DISPLAYS(ui_run.dpage);
+  if (GAMESTATE.debug_tags != 0) TAGDISPLAY(ui_run.dpage);
   if (GAMESTATE.debug_scripts != 0) SCRIPTWATCHER(GAMESTATE.debug_scripts, true);
 }
 
@@ -373,7 +368,7 @@ bool MAIN_LOOP_TICK() {
   DISPLAYALL();
   if (gs.gameover || want.resetgame || !want.rungame.empty()) return false;
 
-  SWAP_OR_FADE_PAGE(vpage, dpage);
+  SWAP_OR_FADE_PAGE(vpage, ui_run.dpage);
   if (!gs.paused) {
     CHECK_FOR_QUEUED_MUSIC_CHANGE();
     CHECK_FOR_QUEUED_FADE_IN();
@@ -583,7 +578,7 @@ void EXITPROGRAM(bool fadeout, int exitcode) {
   release_detached_slice_trees();
   RELEASE_PICKER_SPRITES();
   UNLOAD_MAP_DATA();
-  if (title_backdrop) FRAME_UNLOAD(&title_backdrop);
+  if (shell_game.title_backdrop) FRAME_UNLOAD(&shell_game.title_backdrop);
   RESTOREMODE();
   DEBUGINFO("End.");
   if (exitcode == 0) END_DEBUG();

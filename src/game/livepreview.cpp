@@ -27,12 +27,10 @@
 
 namespace {
 
-bool& receiving = shell_run.receiving_file_updates;
-
 // The next handshake line; none within handshake_wait_ms is fatal.
 std::string handshake_line() {
   std::string line;
-  if (!CHANNEL_WAIT_FOR_MSG(state_run.master_channel, "", line, handshake_wait_ms)) {
+  if (!CHANNEL_WAIT_FOR_MSG(state_run.master_channel, "", line, shell_run.handshake_wait_ms)) {
     DEBUGINFO("handshake_with_master: no message on channel");
     FATALERROR("Could not communicate with Scrivet");
     return line;  // only when a test's fatal-error hook returns
@@ -62,7 +60,7 @@ void WRONG_SPAWNED_VERSION_FATAL_ERROR() {
       "This version of TARNWICK differs from the version of Scrivet which spawned it and cannot be used for the "
       "\"Test Game\" option. Download and place matching versions in the same directory before trying again.\n"
       "TARNWICK is version " +
-      short_version + "\nEditor is version " + spawning_editor_version);
+      short_version + "\nEditor is version " + shell_run.spawning_editor_version);
 }
 
 void HANDSHAKE_WITH_MASTER() {
@@ -73,7 +71,7 @@ void HANDSHAKE_WITH_MASTER() {
     FATALERROR("Could not communicate with Scrivet");
     return;
   }
-  spawning_editor_version = fields.size() >= 4 ? fields[3] : "<unknown>";
+  shell_run.spawning_editor_version = fields.size() >= 4 ? fields[3] : "<unknown>";
   if (fields.size() < 2 || fields[1] != "4") {
     WRONG_SPAWNED_VERSION_FATAL_ERROR();
     return;
@@ -103,11 +101,11 @@ void HANDSHAKE_WITH_MASTER() {
 }
 
 void CHECK_GAME_SCRIVET_VERSIONS_MATCH() {
-  if (short_version == spawning_editor_version) return;
+  if (short_version == shell_run.spawning_editor_version) return;
   POP_WARNING(
       "Warning: This version of TARNWICK is not exactly identical to the version of Scrivet that spawned it. "
       "There's no chance of corrupting your game, but something might go haywire.\nTARNWICK is version " +
-      short_version + "\nScrivet is version " + spawning_editor_version);
+      short_version + "\nScrivet is version " + shell_run.spawning_editor_version);
 }
 
 // ---- Running messages ---------------------------------------------------------------
@@ -163,8 +161,8 @@ bool handle_master_message(const std::string& line) {
 }
 
 void RECEIVE_FILE_UPDATES() {
-  if (receiving || !state_run.spawned_by_editor) return;
-  receiving = true;
+  if (shell_run.receiving_file_updates || !state_run.spawned_by_editor) return;
+  shell_run.receiving_file_updates = true;
   std::string line;
   while (CHANNEL_INPUT_LINE(state_run.master_channel, line) == 1) {
     DEBUGINFO("msg: " + line);
@@ -172,7 +170,7 @@ void RECEIVE_FILE_UPDATES() {
   }
   // "Q", or the channel broke and the channel layer closed it.
   if (!state_run.master_channel) EXITPROGRAM(false, 0);
-  receiving = false;
+  shell_run.receiving_file_updates = false;
 }
 
 // ---- The editor's end ---------------------------------------------------------------

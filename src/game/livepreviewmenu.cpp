@@ -170,11 +170,11 @@ void LIVE_PREVIEW_MENU() {
     USEMENU(state, menu);
     if (act(menu, state)) break;
 
-    COPYPAGE(holdpage, dpage);
-    DRAW_MENU(menu, state, dpage);
+    COPYPAGE(holdpage, ui_run.dpage);
+    DRAW_MENU(menu, state, ui_run.dpage);
     if (state.pt >= 0 && state.pt < static_cast<int32_t>(tooltips.size()) && !tooltips[state.pt].empty())
-      BASIC_TEXTBOX(tooltips[state.pt], -1, dpage, kBottomEdge);
-    std::swap(vpage, dpage);
+      BASIC_TEXTBOX(tooltips[state.pt], -1, ui_run.dpage, kBottomEdge);
+    std::swap(vpage, ui_run.dpage);
     SETVISPAGE(vpage, true);
     DOWAIT();
   }

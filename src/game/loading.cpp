@@ -60,12 +60,6 @@
 
 namespace {
 
-bool& args_scanned = shell_run.args_scanned;
-bool& bad_game_argument = shell_run.bad_game_argument;
-std::string& browse_start = shell_run.browse_start;
-std::string& argv0 = shell_run.argv0;
-std::vector<int32_t>& game_font = shell_game.game_font;
-
 std::string current_folder() {
   std::error_code ec;
   return std::filesystem::current_path(ec).string();
@@ -214,9 +208,9 @@ void load_game_data() {
   if (state_run.spawned_by_editor) CHECK_GAME_SCRIVET_VERSIONS_MATCH();
 
   RPG_SANITY_CHECKS();
-  game_font.assign(kFontArrayLength, 0);
+  shell_game.game_font.assign(kFontArrayLength, 0);
   if (!ISFILE(lumpprefix + ".fnt")) FATALERROR("font missing from " + source_game);
-  else XBLOAD(lumpprefix + ".fnt", game_font, "font missing from " + source_game);
+  else XBLOAD(lumpprefix + ".fnt", shell_game.game_font, "font missing from " + source_game);
   if (!state_run.spawned_by_editor) UPGRADE(!GAMESTATE.started_by_rungame);
   SET_MUSIC_VOLUME(gamedata_game.gen[211] * 0.01f);
   SET_GLOBAL_SFX_VOLUME(gamedata_game.gen[212] * 0.01f);
@@ -224,7 +218,7 @@ void load_game_data() {
   state_game.gmap.assign(static_cast<size_t>(std::max(0, DIMBINSIZE(4))) + 1, 0);
   SPRITE_EMPTY_CACHE();
   PALETTE16_RELOAD_CACHE();
-  SETFONT(game_font);
+  SETFONT(shell_game.game_font);
   LOADGLOBALSTRINGS();
   GETSTATNAMES(gamedata_game.statnames);
 
@@ -254,7 +248,7 @@ void GAME_STARTUP(std::vector<std::string>& args) {
   log_buffering = true;
   DEBUGINFO(date_time_line());
   DEBUGINFO(long_version + build_options);
-  DEBUGINFO("exepath: " + app_dir + ", exe: " + argv0);
+  DEBUGINFO("exepath: " + app_dir + ", exe: " + shell_run.argv0);
   DEBUGINFO("orig_dir: " + orig_dir);
   DEBUGINFO("curdir: " + current_folder());
   READ_BACKEND_INFO();
@@ -275,7 +269,7 @@ void GAME_STARTUP(std::vector<std::string>& args) {
   if (state_run.spawned_by_editor) DEBUGINFO("Spawned from Scrivet");
 
   SETMODEX();
-  dpage = 1;
+  ui_run.dpage = 1;
   vpage = 0;
   SETUPMUSIC();
   SCRIPT_COMMANDS_STARTUP();
@@ -316,12 +310,12 @@ void CHOOSE_GAME(const std::vector<std::string>& args) {
     GAMESTATE.started_by_rungame = -1;
     GAMESTATE.want.rungame.clear();
   }
-  if (!GAMESTATE.game_chosen && !args_scanned) {
-    args_scanned = true;
+  if (!GAMESTATE.game_chosen && !shell_run.args_scanned) {
+    shell_run.args_scanned = true;
     for (const std::string& arg : args) {
       if (SELECT_RPG_OR_RPGDIR(arg)) break;
       if (ISDIR(arg)) {
-        browse_start = ABSOLUTE_PATH(arg);
+        shell_run.browse_start = ABSOLUTE_PATH(arg);
       } else {
         const std::string msg = "Unrecognised commandline argument " + arg + " ignored";
         std::fprintf(stderr, "%s\n", msg.c_str());
@@ -336,22 +330,23 @@ void CHOOSE_GAME(const std::vector<std::string>& args) {
         } else {
           VISIBLE_DEBUG(msg);
         }
-        bad_game_argument = true;
+        shell_run.bad_game_argument = true;
       }
     }
   }
   if (!GAMESTATE.game_chosen) {
-    const std::string exe = TRIMEXTENSION(TRIMPATH(argv0.empty() ? std::string("tarnwick") : argv0));
+    const std::string exe =
+        TRIMEXTENSION(TRIMPATH(shell_run.argv0.empty() ? std::string("tarnwick") : shell_run.argv0));
     if (EXE_NAME_SEEKS_GAME(exe)) SEEK_RPG_OR_RPGDIR_AND_SELECT_IT(app_dir, exe);
   }
   if (!GAMESTATE.game_chosen) {
     GAMESTATE.browsed_for_game = -1;
     SHOW_VIRTUAL_GAMEPAD();
-    const std::string answer = game_browse_seam(3, browse_start, "", "game_browse_rpg", true);
+    const std::string answer = game_browse_seam(3, shell_run.browse_start, "", "game_browse_rpg", true);
     HIDE_VIRTUAL_GAMEPAD();
     if (answer.empty()) {
       // A game named on the command line that isn't there is a failed run, not a cancel.
-      if (bad_game_argument) {
+      if (shell_run.bad_game_argument) {
         DEBUG("No game to play: the game named on the command line was not found");
         EXITPROGRAM(false, 1);
       }
@@ -366,7 +361,7 @@ void CHOOSE_GAME(const std::vector<std::string>& args) {
     }
     GAMESTATE.game_chosen = -1;
   }
-  bad_game_argument = false;  // only the first choice answers for the command line
+  shell_run.bad_game_argument = false;  // only the first choice answers for the command line
 }
 
 void SELECT_AND_LOAD_GAME(const std::vector<std::string>& args) {
@@ -376,7 +371,7 @@ void SELECT_AND_LOAD_GAME(const std::vector<std::string>& args) {
   GAMESTATE.game_chosen = 0;
   GAMESTATE.started_by_rungame = 0;
   state_game.game_is_folder = false;
-  browse_start.clear();  // a start folder given on the command line serves only the first choice
+  shell_run.browse_start.clear();  // a start folder given on the command line serves only the first choice
 
   if (state_run.spawned_by_editor) {
     HANDSHAKE_WITH_MASTER();
@@ -396,4 +391,4 @@ void SELECT_AND_LOAD_GAME(const std::vector<std::string>& args) {
   load_game_data();
 }
 
-void set_program_path(const std::string& path) { argv0 = path; }
+void set_program_path(const std::string& path) { shell_run.argv0 = path; }

@@ -63,9 +63,6 @@ namespace {
 // links and names among them; 16-colour palettes come with the editor's "PAL"
 // message). The set is built on the first pass.
 constexpr const char* kIgnoredExtensions[] = {"mn", "tmn", "d", "dor", "pal", "sng", "efs"};
-std::set<std::string>& ignored_lump_extensions = shell_run.ignored_lump_extensions;
-
-bool& general_pass_running = shell_run.general_pass_running;
 
 // Indices of gen that the game itself keeps while running (suspend bits, the
 // camera, the backdrops, the play time, ...): a changed ".gen" never overrides them.
@@ -114,7 +111,7 @@ void forget_default_palettes(const std::string& name) {
 bool reload_anywhere(const std::string& name) {
   const std::string base = TRIMEXTENSION(name);
   const std::string ext = JUSTEXTENSION(name);
-  if (ignored_lump_extensions.contains(ext)) return true;
+  if (shell_run.ignored_lump_extensions.contains(ext)) return true;
   if (ext == "gen") {
     RELOAD_GEN();
     return true;
@@ -200,9 +197,10 @@ void reload_on_map(const std::string& name) {
 }  // namespace
 
 void TRY_RELOAD_LUMPS_ANYWHERE() {
-  if (general_pass_running) return;
-  general_pass_running = true;
-  if (ignored_lump_extensions.empty()) ignored_lump_extensions.insert(std::begin(kIgnoredExtensions), std::end(kIgnoredExtensions));
+  if (shell_run.general_pass_running) return;
+  shell_run.general_pass_running = true;
+  if (shell_run.ignored_lump_extensions.empty())
+    shell_run.ignored_lump_extensions.insert(std::begin(kIgnoredExtensions), std::end(kIgnoredExtensions));
   RECEIVE_FILE_UPDATES();  // may queue lumps, or end the program
   for (size_t i = 0; i < state_game.changed_lumps.size();) {
     const std::string name = state_game.changed_lumps[i];
@@ -211,7 +209,7 @@ void TRY_RELOAD_LUMPS_ANYWHERE() {
     else
       ++i;
   }
-  general_pass_running = false;
+  shell_run.general_pass_running = false;
 }
 
 void TRY_TO_RELOAD_LUMPS_ONMAP() {

@@ -48,8 +48,3 @@ extern ShellRun shell_run;
 void reset_shell_game();
 // A fresh record: the command line not yet looked at, no program path.
 void reset_shell_run();
-
-// The names the shell's modules share.
-inline bool& fullscreen_toggled_by_user = shell_run.fullscreen_toggled_by_user;
-inline std::string& spawning_editor_version = shell_run.spawning_editor_version;
-inline int32_t& handshake_wait_ms = shell_run.handshake_wait_ms;

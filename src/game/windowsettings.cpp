@@ -20,10 +20,10 @@
 #include <cstdio>
 #include <string>
 
-bool FULLSCREEN_TOGGLED_THIS_RUN() { return fullscreen_toggled_by_user || user_toggled_fullscreen; }
+bool FULLSCREEN_TOGGLED_THIS_RUN() { return shell_run.fullscreen_toggled_by_user || user_toggled_fullscreen; }
 
 void forget_fullscreen_toggle() {
-  fullscreen_toggled_by_user = false;
+  shell_run.fullscreen_toggled_by_user = false;
   user_toggled_fullscreen = false;
 }
 

@@ -438,7 +438,7 @@ void EQUIP_MENU_CLOSE(EquipMenuState& st) {
 void EQUIP_MENU(int32_t who, bool can_switch_hero) {
   EquipMenuState st;
   EQUIP_MENU_OPEN(st, who, can_switch_hero);
-  equip_menu_open = &st;
+  menus_game.equip_menu_open = &st;
   for (;;) {
     SETWAIT(state_game.tick_length_ms);
     SETKEYS();
@@ -446,6 +446,6 @@ void EQUIP_MENU(int32_t who, bool can_switch_hero) {
     SETVISPAGE(vpage, true);
     DOWAIT();
   }
-  equip_menu_open = nullptr;
+  menus_game.equip_menu_open = nullptr;
   EQUIP_MENU_CLOSE(st);
 }

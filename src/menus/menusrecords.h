@@ -11,7 +11,9 @@ struct EquipMenuState;
 struct HeroSwapState;
 
 struct MenusGame {
-  std::set<std::pair<int32_t, int32_t>> logged_bad_stock;  // (shop, index) pairs without a counter, logged once
+  // (shop, index) pairs without a counter, logged once; capped so crafted data
+  // can't grow it without end (past the cap nothing more is logged).
+  std::set<std::pair<int32_t, int32_t>> logged_bad_stock;
   const EquipMenuState* equip_menu_open = nullptr;         // the record of the running EQUIP_MENU, else null
   const HeroSwapState* hero_swap_menu_open = nullptr;      // the record of the running HERO_SWAP_MENU, else null
   bool operator==(const MenusGame&) const = default;
@@ -29,9 +31,3 @@ extern MenusRun menus_run;
 void reset_menus_game();
 // A fresh record, and every screen's test seam back to its default.
 void reset_menus_run();
-
-// The names the screens and their tests use.
-inline const EquipMenuState*& equip_menu_open = menus_game.equip_menu_open;
-inline const HeroSwapState*& hero_swap_menu_open = menus_game.hero_swap_menu_open;
-inline int32_t& oob_remembered_target = menus_run.oob_remembered_target;
-inline bool& oob_remembered_spread = menus_run.oob_remembered_spread;

@@ -206,8 +206,8 @@ void TARG_PICKER_OPEN(TargPickerState& ps, int32_t attack, int32_t learn_attack,
   if (attack >= 0) LOADATTACKDATA(ps.atk, attack);
   if (learn_attack >= 0) LOADATTACKDATA(ps.learn, learn_attack);
 
-  int32_t& target = oob_remembered_target;
-  bool& spread = oob_remembered_spread;
+  int32_t& target = menus_run.oob_remembered_target;
+  bool& spread = menus_run.oob_remembered_spread;
   if (!CHKOOBTARG(user, target, attack)) target = first_valid_target(user, attack);
   ps.setting = attack >= 0 ? ps.atk.targ_set : 0;
   if (ps.setting != 2) spread = false;
@@ -225,8 +225,8 @@ void TARG_PICKER_CLOSE(TargPickerState& ps) {
 bool TARG_PICKER_TICK(TargPickerState& ps) {
   const int32_t user = ps.user, attack = ps.attack, learn_attack = ps.learn_attack, x_offset = ps.x_offset;
   const int32_t setting = ps.setting, page = ps.page;
-  int32_t& target = oob_remembered_target;
-  bool& spread = oob_remembered_spread;
+  int32_t& target = menus_run.oob_remembered_target;
+  bool& spread = menus_run.oob_remembered_spread;
 
   ps.tog ^= 1;
   LOOPVAR(ps.wtog, 0, MAX_WTOG(), 1);

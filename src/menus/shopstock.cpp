@@ -12,14 +12,11 @@
 
 namespace {
 
-// Bad (shop, index) pairs already logged; capped so crafted data can't grow it
-// without end (past the cap nothing more is logged).
-std::set<std::pair<int32_t, int32_t>>& logged_bad = menus_game.logged_bad_stock;
 constexpr size_t kMaxLoggedBad = 4096;
 
 void log_bad_once(int32_t shop, int32_t stockidx) {
-  if (logged_bad.size() >= kMaxLoggedBad) return;
-  if (!logged_bad.insert({shop, stockidx}).second) return;
+  if (menus_game.logged_bad_stock.size() >= kMaxLoggedBad) return;
+  if (!menus_game.logged_bad_stock.insert({shop, stockidx}).second) return;
   DEBUG("initialize_stock: shop " + std::to_string(shop) + " stock index " + std::to_string(stockidx) +
         " has no stock counter");
 }

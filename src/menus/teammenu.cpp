@@ -328,7 +328,7 @@ void HERO_SWAP_MENU_CLOSE(HeroSwapState& st) {
 void HERO_SWAP_MENU(bool allow_reserve) {
   HeroSwapState st;
   HERO_SWAP_MENU_OPEN(st, allow_reserve);
-  hero_swap_menu_open = &st;
+  menus_game.hero_swap_menu_open = &st;
   for (;;) {
     SETWAIT(state_game.tick_length_ms);
     SETKEYS();
@@ -336,6 +336,6 @@ void HERO_SWAP_MENU(bool allow_reserve) {
     SETVISPAGE(vpage, true);
     DOWAIT();
   }
-  hero_swap_menu_open = nullptr;
+  menus_game.hero_swap_menu_open = nullptr;
   HERO_SWAP_MENU_CLOSE(st);
 }

@@ -378,12 +378,12 @@ void SCRIPTWATCHER(int32_t& mode, bool drawing_only) {
   }
 
   while (true) {
-    draw(mode, dpage, drawing_only, plot_lines);
+    draw(mode, ui_run.dpage, drawing_only, plot_lines);
     if (drawing_only || mode <= 1) break;
-    SETVISPAGE(dpage, false);
+    SETVISPAGE(ui_run.dpage, false);
     if (state_run.autotest_mode) WRITE_CHECKPOINT();  // each screen the author would see, for test runs
     const int32_t key = WAITFORANYKEY(false, 4);
-    const KeyResult r = handle_key(key, mode, dpage, plot_lines);
+    const KeyResult r = handle_key(key, mode, ui_run.dpage, plot_lines);
     if (r == KeyResult::redraw) continue;
     if (r == KeyResult::leave) break;
     if (mode != 2) break;

@@ -176,14 +176,14 @@ void set_all_sections(SliceEditorSession& ses, bool open) {
 
 void draw(DetailScreen& screen) {
   SliceEditorSession& ses = *screen.ses;
-  Frame* page = VPAGE_FRAME(dpage);
+  Frame* page = VPAGE_FRAME(ui_run.dpage);
   const int32_t still = 0;
   DRAW_BACKGROUND(page, -2, still, 0, 0, page->w, page->h);
-  if (ses.hide_level != 2 && ses.draw_root) DRAWSLICE(ses.draw_root, dpage);
-  if (ses.show_ants) DRAWSLICEANTS(screen.sl, dpage);
+  if (ses.hide_level != 2 && ses.draw_root) DRAWSLICE(ses.draw_root, ui_run.dpage);
+  if (ses.show_ants) DRAWSLICEANTS(screen.sl, ui_run.dpage);
   if (ses.hide_level == 3) return;
   screen.options.bgfill = ses.hide_level != 1 ? -1 : 0;
-  STANDARDMENU(screen.menu, screen.state, 0, 0, dpage, screen.options);
+  STANDARDMENU(screen.menu, screen.state, 0, 0, ui_run.dpage, screen.options);
 }
 
 }  // namespace
@@ -275,7 +275,7 @@ void SLICE_EDIT_DETAIL(SliceEditorSession& ses, Slice*& edited, Slice* sl) {
     SETWAIT(55);
     SETKEYS(true);
     if (!detail_screen_tick(screen)) break;
-    std::swap(vpage, dpage);
+    std::swap(vpage, ui_run.dpage);
     SETVISPAGE(vpage, true);
     autosnap_checkpoint();
     DOWAIT();

@@ -281,10 +281,10 @@ int32_t EDIT_SLICE_LOOKUP_CODES(SliceEditorSession& ses, std::vector<std::string
         state.last = static_cast<int32_t>(menu.size()) - 1;
       }
     }
-    CLEARPAGE(dpage);
-    DRAW_FULLSCREEN_SCROLLBAR(state, 0, dpage, 2);
-    STANDARDMENU(menu, state, 0, 0, dpage);
-    std::swap(vpage, dpage);
+    CLEARPAGE(ui_run.dpage);
+    DRAW_FULLSCREEN_SCROLLBAR(state, 0, ui_run.dpage, 2);
+    STANDARDMENU(menu, state, 0, 0, ui_run.dpage);
+    std::swap(vpage, ui_run.dpage);
     SETVISPAGE(vpage, true);
     DOWAIT();
   }

@@ -74,13 +74,13 @@ int32_t cursor_kind(const SliceEditorSession& ses) {
 }
 
 void draw_tick(SliceEditorSession& ses, Slice* cur, Slice* hover, std::vector<BasicMenuItem>& captions) {
-  Frame* page = VPAGE_FRAME(dpage);
+  Frame* page = VPAGE_FRAME(ui_run.dpage);
   const int32_t still = 0;
   DRAW_BACKGROUND(page, -2, still, 0, 0, page->w, page->h);
-  if (ses.hide_level != 2 && ses.draw_root) DRAWSLICE(ses.draw_root, dpage);
+  if (ses.hide_level != 2 && ses.draw_root) DRAWSLICE(ses.draw_root, ui_run.dpage);
   if (ses.show_ants) {
-    DRAWSLICEANTS(cur, dpage);
-    DRAWSLICEANTS(hover, dpage);
+    DRAWSLICEANTS(cur, ui_run.dpage);
+    DRAWSLICEANTS(hover, ui_run.dpage);
   }
   if (ses.hide_level == 3) return;
   MenuState& state = ses.menu_state;
@@ -91,7 +91,7 @@ void draw_tick(SliceEditorSession& ses, Slice* cur, Slice* hover, std::vector<Ba
   opts.bgfill = ses.hide_level != 1 ? -1 : 0;
   // The window of rows to caption needs the menu's size for this page, which
   // a rebuild before the first drawing (or after a resize) hasn't got yet.
-  CALC_MENUSTATE_SIZE(state, opts, 8, 0, dpage, nullptr);
+  CALC_MENUSTATE_SIZE(state, opts, 8, 0, ui_run.dpage, nullptr);
   captions.resize(ses.menu_rows.size());
   const int32_t last = LARGE(state.top, SMALL(state.last, state.top + state.size));
   for (int32_t i = LARGE(state.top, 0); i <= last && i < static_cast<int32_t>(ses.menu_rows.size()); ++i) {
@@ -107,10 +107,10 @@ void draw_tick(SliceEditorSession& ses, Slice* cur, Slice* hover, std::vector<Ba
     }
     captions[i].text = std::move(text);
   }
-  STANDARDMENU(captions, state, 8, 0, dpage, opts);
-  DRAW_FULLSCREEN_SCROLLBAR(state, 0, dpage, 2);
+  STANDARDMENU(captions, state, 8, 0, ui_run.dpage, opts);
+  DRAW_FULLSCREEN_SCROLLBAR(state, 0, ui_run.dpage, 2);
   const int32_t hint_h = TEXTSIZE(kBottomHint, 9999).y;
-  WRAPPRINTBG(kBottomHint, 8, page->h - hint_h, gamedata_run.uilook[uiText], dpage, ses.hide_level != 1, 9999);
+  WRAPPRINTBG(kBottomHint, 8, page->h - hint_h, gamedata_run.uilook[uiText], ui_run.dpage, ses.hide_level != 1, 9999);
 }
 
 // Adds a slice of the chosen type before the current slice, or as the edited
@@ -377,7 +377,7 @@ void SLICE_EDITOR_MAIN(SliceEditorSession& ses, Slice*& edited) {
       if (!(hover && (READMOUSE().buttons & 1))) USEMENU(ses.menu_state, CC_UP, CC_DOWN);
     }
     draw_tick(ses, CURSLICE(ses), hover, captions);
-    std::swap(vpage, dpage);
+    std::swap(vpage, ui_run.dpage);
     SETVISPAGE(vpage, true);
     autosnap_checkpoint();
     DOWAIT();

@@ -369,15 +369,15 @@ void SLICE_EDITOR_XY(XYFields pos, XYFields size, Slice* sl, Slice* draw_sl, boo
       if (down(CC_DOWN)) change(target.y, step);
       if (down(CC_LEFT)) change(target.x, -step);
     }
-    Frame* page = VPAGE_FRAME(dpage);
+    Frame* page = VPAGE_FRAME(ui_run.dpage);
     const int32_t still = 0;
     DRAW_BACKGROUND(page, -2, still, 0, 0, page->w, page->h);
     if (sl) REFRESHSLICETREESCREENPOS(sl);
-    if (draw_sl) DRAWSLICE(draw_sl, dpage);
-    if (show_ants) DRAWSLICEANTS(sl, dpage);
+    if (draw_sl) DRAWSLICE(draw_sl, ui_run.dpage);
+    if (show_ants) DRAWSLICEANTS(sl, ui_run.dpage);
     const int32_t text_h = TEXTSIZE(message, page->w, 1).y;
-    WRAPPRINT(message, 0, page->h - text_h, gamedata_run.uilook[uiText], dpage, page->w, true, 1);
-    std::swap(vpage, dpage);
+    WRAPPRINT(message, 0, page->h - text_h, gamedata_run.uilook[uiText], ui_run.dpage, page->w, true, 1);
+    std::swap(vpage, ui_run.dpage);
     SETVISPAGE(vpage, true);
     DOWAIT();
   }

@@ -99,7 +99,7 @@ int32_t ONWHO(const std::string& caption, bool quick) {
 
   int32_t cursor = leader_slot();
   MENUSOUND(gamedata_game.gen[genAcceptSound]);
-  COPYPAGE(vpage, dpage);
+  COPYPAGE(vpage, ui_run.dpage);
   const int32_t page = COMPATPAGE();
   int32_t blink = 0, wtog = 0;
   SHOW_VIRTUAL_GAMEPAD();

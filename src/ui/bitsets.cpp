@@ -112,12 +112,12 @@ int32_t EDITBITSET(std::vector<int32_t>& bits, int32_t start_word, const std::ve
       break;
     }
 
-    CLEARPAGE(dpage, -1);
-    CALC_MENUSTATE_SIZE(state, opts, 0, title.empty() ? 0 : 14, dpage);
-    DRAW_FULLSCREEN_SCROLLBAR(state, 0, dpage, 2);
-    Frame* fr = VPAGE_FRAME(dpage);
+    CLEARPAGE(ui_run.dpage, -1);
+    CALC_MENUSTATE_SIZE(state, opts, 0, title.empty() ? 0 : 14, ui_run.dpage);
+    DRAW_FULLSCREEN_SCROLLBAR(state, 0, ui_run.dpage, 2);
+    Frame* fr = VPAGE_FRAME(ui_run.dpage);
     if (!title.empty() && fr) {
-      EDGEPRINT(title, (fr->w - TEXTWIDTH(title, 1)) / 2, state.rect.y - 12, drawing_hooks.uilook(1), dpage);
+      EDGEPRINT(title, (fr->w - TEXTWIDTH(title, 1)) / 2, state.rect.y - 12, drawing_hooks.uilook(1), ui_run.dpage);
     }
     state.tog = state.tog ? 0 : 1;
     for (int32_t i = state.top; i <= std::min(state.last, state.top + state.size); ++i) {
@@ -137,9 +137,9 @@ int32_t EDITBITSET(std::vector<int32_t>& bits, int32_t start_word, const std::ve
         ELLIPSE(fr, state.rect.x + 4, y + 3, 3, drawing_hooks.uilook(2),
                 checked(r) ? drawing_hooks.uilook(3) : -1, 0, 0);
       }
-      EDGEPRINT(cap, x, y, colour, dpage, true);
+      EDGEPRINT(cap, x, y, colour, ui_run.dpage, true);
     }
-    std::swap(vpage, dpage);
+    std::swap(vpage, ui_run.dpage);
     SETVISPAGE(vpage, true);
     DOWAIT();
   }

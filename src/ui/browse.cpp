@@ -101,16 +101,16 @@ void select_by_typing(std::vector<BrowseMenuEntry>& tree, BrowseMenuState& br, S
 
 void draw_browser(std::vector<BrowseMenuEntry>& tree, BrowseMenuState& br, SelectTypeState& selectst) {
   MenuState& ms = br.mstate;
-  CLEARPAGE(dpage, ui_colour(0));
-  EDGEBOXSTYLE(4, 3, 312, 14, 0, dpage, false, true);
+  CLEARPAGE(ui_run.dpage, ui_colour(0));
+  EDGEBOXSTYLE(4, 3, 312, 14, 0, ui_run.dpage, false, true);
   std::string header = br.nowdir;
   if (br.kind == browseGame && ms.pt >= 0 && ms.pt <= ms.last && tree[ms.pt].kind == bkSelectable)
     header += tree[ms.pt].filename;
   header = TEXT_RIGHT(DECODE_FILENAME(header), 304, true, false, 0);
-  EDGEPRINT(header, 8, 6, ui_colour(13), dpage);
+  EDGEPRINT(header, 8, 6, ui_colour(13), ui_run.dpage);
 
   TEXTCOLOR(ui_colour(13), 0);
-  PRINTSTR(">", 0, (ms.pt - ms.top) * 9 + 20, dpage);
+  PRINTSTR(">", 0, (ms.pt - ms.top) * 9 + 20, ui_run.dpage);
   ms.has_been_drawn = -1;
   ms.rect.x = 10;
   ms.rect.y = 20;
@@ -126,18 +126,18 @@ void draw_browser(std::vector<BrowseMenuEntry>& tree, BrowseMenuState& br, Selec
     if (text.size() < kBarWidth && c.bg >= 1) text.resize(kBarWidth, ' ');
     if (i == ms.pt) text = HIGHLIGHT_MENU_TYPING_SELECTION_STRING(text, selectst);
     TEXTCOLOR(fg, c.bg);
-    PRINTSTR(text, 10, (i - ms.top) * 9 + 20, dpage, true);
+    PRINTSTR(text, 10, (i - ms.top) * 9 + 20, ui_run.dpage, true);
   }
 
   if (br.previewer) br.previewer->DRAW_PREVIEW();
-  EDGEBOXSTYLE(4, ms.size * 9 + 31, 312, 14, 0, dpage, false, true);
-  EDGEPRINT(br.alert, 8, ms.size * 9 + 34, ui_colour(13), dpage);
+  EDGEBOXSTYLE(4, ms.size * 9 + 31, 312, 14, 0, ui_run.dpage, false, true);
+  EDGEPRINT(br.alert, 8, ms.size * 9 + 34, ui_colour(13), ui_run.dpage);
   if (br.show_version) {
-    const Frame* page = VPAGE_FRAME(dpage);
+    const Frame* page = VPAGE_FRAME(ui_run.dpage);
     const int32_t ph = page ? page->h : GET_RESOLUTION().y;
-    RECTANGLE(0, ph - 10, 320, 10, ui_colour(2), dpage);
+    RECTANGLE(0, ph - 10, 320, 10, ui_colour(2), ui_run.dpage);
     EDGEPRINT(short_version + " " + gfx_backend_name + "/" + music_backend_name, 8, kPosEnd + 1, ui_colour(1),
-              dpage);
+              ui_run.dpage);
   }
 }
 
@@ -182,7 +182,7 @@ bool activate_entry(std::vector<BrowseMenuEntry>& tree, BrowseMenuState& br, std
 
 }  // namespace
 
-void SET_BROWSE_DEFAULT(const std::string& path) { browse_default = path; }
+void SET_BROWSE_DEFAULT(const std::string& path) { ui_run.browse_default = path; }
 
 void BROWSE_CALC_MENUSIZE(BrowseMenuState& br) {
   const XYPair res = GET_RESOLUTION();
@@ -246,15 +246,15 @@ std::string BROWSE(int32_t kind, std::string& default_path, const std::string& f
 
   const int32_t cursor_visibility = GETCURSORVISIBILITY();
   SHOWMOUSECURSOR();
-  modal_depth++;
+  ui_run.modal_depth++;
   // The basic mappings, as around every engine dialog: in the game's own Ctrl
   // is Use, which would choose the entry under the cursor on Ctrl+H or Ctrl+P.
   std::vector<KeyMapping> key_mappings;
   GET_KEY_MAPPINGS(key_mappings);
   SET_BASIC_KEY_MAPPINGS();
 
-  if (browse_default.empty()) browse_default = ADD_TRAILING_SLASH(ABSOLUTE_PATH("."));
-  if (default_path.empty()) default_path = browse_default;
+  if (ui_run.browse_default.empty()) ui_run.browse_default = ADD_TRAILING_SLASH(ABSOLUTE_PATH("."));
+  if (default_path.empty()) default_path = ui_run.browse_default;
   default_path = SIMPLIFY_PATH(ABSOLUTE_PATH(default_path));
 
   std::string default_file;
@@ -327,7 +327,7 @@ std::string BROWSE(int32_t kind, std::string& default_path, const std::string& f
       BROWSE_HOVER(tree, br);
     }
     draw_browser(tree, br, selectst);
-    std::swap(vpage, dpage);
+    std::swap(vpage, ui_run.dpage);
     SETVISPAGE(vpage, true);
     if (needf) {
       SETPAL(gamedata_run.gamemasterpal);
@@ -338,12 +338,12 @@ std::string BROWSE(int32_t kind, std::string& default_path, const std::string& f
 
   SETCURSORVISIBILITY(cursor_visibility);
   SET_KEY_MAPPINGS(key_mappings);
-  modal_depth--;
+  ui_run.modal_depth--;
   for (int i = 0; i < 3; i++) FONT_UNLOAD(&fonts[i]);
   for (int i = 0; i < 3; i++) fonts[i] = saved_fonts[i];
   if (!were_32bit) SWITCH_TO_8BIT_VPAGES();
   default_path = chosen ? result : br.nowdir;
-  browse_default = default_path;
+  ui_run.browse_default = default_path;
   delete br.previewer;
   br.previewer = nullptr;
   for (int32_t p = 2; p <= 3; p++) {
@@ -356,4 +356,4 @@ std::string BROWSE(int32_t kind, std::string& default_path, const std::string& f
   return chosen ? result : "";
 }
 
-void reset_browse_state() { browse_default = {}; }
+void reset_browse_state() { ui_run.browse_default = {}; }

@@ -92,9 +92,9 @@ void IMAGEPREVIEWER::UNLOAD_PREVIEW() {
 
 void IMAGEPREVIEWER::DRAW_PREVIEW() {
   if (!preview) return;
-  DRAWBOX(320, 0, preview->w + 2, preview->h + 2, ui_colour(13), 1, dpage);
-  FRAME_DRAW(preview, nullptr, 321, 1, false, dpage);
-  EDGEPRINT(info, kPosEnd, preview->h + 3, ui_colour(2), dpage);
+  DRAWBOX(320, 0, preview->w + 2, preview->h + 2, ui_colour(13), 1, ui_run.dpage);
+  FRAME_DRAW(preview, nullptr, 321, 1, false, ui_run.dpage);
+  EDGEPRINT(info, kPosEnd, preview->h + 3, ui_colour(2), ui_run.dpage);
 }
 
 void IMAGEPREVIEWER::UPDATE_LAYOUT(BrowseMenuState& br) {

@@ -77,8 +77,8 @@ int32_t COLOR_BROWSER_256(int32_t start_colour) {
     const XYPair shown = mouse_mode && over ? hovered : cursor;
     const int32_t shown_colour = INT_FROM_XY(shown, kCells, kCells);
     const int32_t flash_colour = drawing_hooks.uilook(flash);
-    CLEARPAGE(dpage, -1);
-    if (Frame* fr = VPAGE_FRAME(dpage)) {
+    CLEARPAGE(ui_run.dpage, -1);
+    if (Frame* fr = VPAGE_FRAME(ui_run.dpage)) {
       for (int32_t c = 0; c < kCells * kCells; ++c) {
         const XYPair at = XY_FROM_INT(c, kCells, kCells);
         RECTANGLE(fr, kGridX + at.x * kCell, kGridY + at.y * kCell, kCell, kCell, c);
@@ -88,12 +88,12 @@ int32_t COLOR_BROWSER_256(int32_t start_colour) {
         DRAWANTS(fr, kGridX + cursor.x * kCell, kGridY + cursor.y * kCell, kCell, kCell, flash_colour);
       }
     }
-    EDGEPRINT(std::string(1, '\x02'), mouse.x - 2, mouse.y - 2, flash_colour, dpage);
+    EDGEPRINT(std::string(1, '\x02'), mouse.x - 2, mouse.y - 2, flash_colour, ui_run.dpage);
     const std::string caption = "Color " + std::to_string(shown_colour);
-    EDGEPRINT(caption, 320 - TEXTWIDTH(caption, 1), 192, drawing_hooks.uilook(1), dpage);
+    EDGEPRINT(caption, 320 - TEXTWIDTH(caption, 1), 192, drawing_hooks.uilook(1), ui_run.dpage);
     const RGBcolor& rgb = masterpal[shown_colour];
-    EDGEPRINT("RGB" + padded(rgb.r) + padded(rgb.g) + padded(rgb.b), 0, 192, drawing_hooks.uilook(1), dpage);
-    std::swap(vpage, dpage);
+    EDGEPRINT("RGB" + padded(rgb.r) + padded(rgb.g) + padded(rgb.b), 0, 192, drawing_hooks.uilook(1), ui_run.dpage);
+    std::swap(vpage, ui_run.dpage);
     SETVISPAGE(vpage, true);
     if (DOWAIT()) LOOPVAR(flash, 0, kFlashColours - 1, 1);
   }

@@ -49,7 +49,7 @@ void PUSH_AND_RESET_GFXIO_STATE() {
   ENSURE_NORMAL_PALETTE();
   saved.cursor_visibility = GETCURSORVISIBILITY();
   SHOWMOUSECURSOR();
-  ++modal_depth;
+  ++ui_run.modal_depth;
   GET_KEY_MAPPINGS(saved.key_mappings);
   SET_BASIC_KEY_MAPPINGS();
   SETKEYS(false);
@@ -58,20 +58,20 @@ void PUSH_AND_RESET_GFXIO_STATE() {
   saved.speed_control = speedcontrol;
   speedcontrol = true;
   saved.shown_page = vpage;
-  saved.draw_page = dpage;
-  gfxio_state_stack.push_back(std::move(saved));
+  saved.draw_page = ui_run.dpage;
+  ui_run.gfxio_state_stack.push_back(std::move(saved));
 }
 
 void POP_GFXIO_STATE() {
-  if (gfxio_state_stack.empty()) {
+  if (ui_run.gfxio_state_stack.empty()) {
     debugc(errShowBug, "POP_GFXIO_STATE: Unmatched call!");
     return;
   }
-  GfxIOState saved = std::move(gfxio_state_stack.back());
-  gfxio_state_stack.pop_back();
+  GfxIOState saved = std::move(ui_run.gfxio_state_stack.back());
+  ui_run.gfxio_state_stack.pop_back();
   RESTORE_PREVIOUS_PALETTE();
   SETCURSORVISIBILITY(saved.cursor_visibility);
-  --modal_depth;
+  --ui_run.modal_depth;
   SET_KEY_MAPPINGS(saved.key_mappings);
   SETKEYS(false);
   if (!saved.resolution_unlocked) {
@@ -80,17 +80,17 @@ void POP_GFXIO_STATE() {
   }
   speedcontrol = saved.speed_control;
   vpage = saved.shown_page;
-  dpage = saved.draw_page;
+  ui_run.dpage = saved.draw_page;
 }
 
 // ---- NOTIFICATION ---------------------------------------------------------------------------
 
 int32_t NOTIFICATION(const std::string& msg, bool shrink) {
-  if (notification_depth >= 5) {
+  if (ui_run.notification_depth >= 5) {
     showbug("notification() reentered excessively, with message:\n" + msg);
     return 0;
   }
-  ++notification_depth;
+  ++ui_run.notification_depth;
   ENSURE_NORMAL_PALETTE();
   const int32_t visibility = GETCURSORVISIBILITY();
   DEFAULTMOUSECURSOR();
@@ -102,7 +102,7 @@ int32_t NOTIFICATION(const std::string& msg, bool shrink) {
   FREEPAGE(page);
   RESTORE_PREVIOUS_PALETTE();
   SETCURSORVISIBILITY(visibility);
-  --notification_depth;
+  --ui_run.notification_depth;
   return key;
 }
 
@@ -151,11 +151,11 @@ struct WarningBox {
 // Draws onto the draw page, swaps it with the shown page and shows it, then
 // puts the background back on the new draw page.
 void show_warning_frame(const WarningBox& box, int32_t background, const MenuState* scroll) {
-  box.draw(dpage);
-  if (scroll) DRAW_FULLSCREEN_SCROLLBAR(*scroll, 0, dpage, 2);
-  std::swap(vpage, dpage);
+  box.draw(ui_run.dpage);
+  if (scroll) DRAW_FULLSCREEN_SCROLLBAR(*scroll, 0, ui_run.dpage, 2);
+  std::swap(vpage, ui_run.dpage);
   SETVISPAGE(vpage, true);
-  COPYPAGE(background, dpage);
+  COPYPAGE(background, ui_run.dpage);
   DOWAIT();
 }
 
@@ -166,7 +166,7 @@ void POP_WARNING(const std::string& msg, bool dismiss_on_focus_loss) {
   box.text = msg;
   const int32_t background = ALLOCATEPAGE(-1, -1, -1);
   COPYPAGE(vpage, background);
-  COPYPAGE(vpage, dpage);
+  COPYPAGE(vpage, ui_run.dpage);
   int32_t countdown = 15;
   MenuState scroll;
   scroll.size = 16;

@@ -24,9 +24,6 @@ namespace {
 
 std::string keep_text(const std::string& text) { return text; }
 
-// Entries 0..32, keyed by menu record.
-std::array<StringCacheEntry, 33>& menu_name_cache = ui_run.menu_name_cache;
-
 }  // namespace
 
 const GameMenuHooks default_game_menu_hooks = {
@@ -100,12 +97,12 @@ std::string GET_MENU_ITEM_EDITING_ANNOTATION(const MenuDefItem& item) {
 std::string GETMENUNAME(int32_t record) {
   // Negative records can't be cache keys (free entries use a negative key).
   if (record >= 0) {
-    std::string hit = SEARCH_STRING_CACHE(menu_name_cache, record, game_data_cache_key);
+    std::string hit = SEARCH_STRING_CACHE(ui_run.menu_name_cache, record, game_data_cache_key);
     if (!hit.empty()) return hit;
   }
   MenuDef menu;
   LOADMENUDATA(game_menu_paths(), menu, record, true);
-  if (record >= 0) ADD_STRING_CACHE(menu_name_cache, record, menu.name);
+  if (record >= 0) ADD_STRING_CACHE(ui_run.menu_name_cache, record, menu.name);
   return menu.name;
 }
 

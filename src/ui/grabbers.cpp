@@ -16,10 +16,6 @@ namespace {
 
 constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
 
-// The variable the pending percent text belongs to. It counts only while
-// menu_edit_state.percent_pending is set, so RESET_MENU_EDIT_STATE forgets it.
-const void*& percent_pending_var = ui_run.percent_pending_var;
-
 bool pressed(int32_t key) { return key != 0 && KEYVAL(key) > 1; }
 bool held(int32_t key) { return KEYVAL(key) > 0; }
 
@@ -70,8 +66,8 @@ bool percent_grabber(double& value, const void* var, std::string& text, double m
   const std::string old_text = text;
   const double precision = 0.5 * std::pow(0.1, sig);
 
-  std::string& pending = menu_edit_state.typed;
-  if (menu_edit_state.percent_pending == 0 || var != percent_pending_var) pending.clear();
+  std::string& pending = ui_run.menu_edit_state.typed;
+  if (ui_run.menu_edit_state.percent_pending == 0 || var != ui_run.percent_pending_var) pending.clear();
   if (text.empty()) text = pending;
   if (text.empty() || std::fabs(leading_value(text) - value * 100) > precision) text = _FORMAT_PERCENT(value, sig);
 
@@ -86,10 +82,10 @@ bool percent_grabber(double& value, const void* var, std::string& text, double m
   };
   int32_t sign = split_sign();
 
-  if (COPY_KEYCHORD()) percent_clipboard = value;
+  if (COPY_KEYCHORD()) ui_run.percent_clipboard = value;
   if (PASTE_KEYCHORD()) {
     // The text is what value is read back from below, so it is remade too.
-    value = percent_clipboard;
+    value = ui_run.percent_clipboard;
     text = _FORMAT_PERCENT(value, sig);
     sign = split_sign();
   }
@@ -142,8 +138,8 @@ bool percent_grabber(double& value, const void* var, std::string& text, double m
   else
     text += "%";
 
-  percent_pending_var = var;
-  menu_edit_state.percent_pending = -1;
+  ui_run.percent_pending_var = var;
+  ui_run.menu_edit_state.percent_pending = -1;
   pending = text;
 
   if (std::fabs(value - old_value) * 100 > precision) return true;
@@ -189,11 +185,11 @@ bool INTGRABBER(int64_t& n, int64_t min, int64_t max, int32_t less, int32_t more
         changed = true;
       }
     }
-    if (old == 0 && n != 0 && menu_edit_state.intgrabber_pending) s = -1;
+    if (old == 0 && n != 0 && ui_run.menu_edit_state.intgrabber_pending) s = -1;
     if (min < 0 && 0 < max) {
       if (minus_pressed()) {
         if (n == 0) {
-          menu_edit_state.intgrabber_pending = -1;
+          ui_run.menu_edit_state.intgrabber_pending = -1;
         } else {
           s = -s;
           changed = true;
@@ -206,16 +202,16 @@ bool INTGRABBER(int64_t& n, int64_t min, int64_t max, int32_t less, int32_t more
     }
     if (s < 0 || (min < 0 && max == 0)) n = -n;
     if (use_clipboard) {
-      if (COPY_KEYCHORD()) int_clipboard = n;
+      if (COPY_KEYCHORD()) ui_run.int_clipboard = n;
       if (PASTE_KEYCHORD()) {
-        n = int_clipboard;
+        n = ui_run.int_clipboard;
         changed = true;
       }
     }
     n = BOUND(n, min, max);
   }
   if (!changed && !autoclamp) n = old;
-  if (changed) menu_edit_state.intgrabber_pending = 0;
+  if (changed) ui_run.menu_edit_state.intgrabber_pending = 0;
   return return_input ? changed : n != old;
 }
 
@@ -309,8 +305,8 @@ bool PERCENT_GRABBER(float& value, std::string& text, double min, double max, in
 }
 
 bool PERCENT_PENDING_TEXT(const void* var, std::string& text) {
-  if (menu_edit_state.percent_pending == 0 || var != percent_pending_var) return false;
-  text = menu_edit_state.typed;
+  if (ui_run.menu_edit_state.percent_pending == 0 || var != ui_run.percent_pending_var) return false;
+  text = ui_run.menu_edit_state.typed;
   return true;
 }
 

@@ -99,9 +99,9 @@ struct HelpScreen {
   HelpScreen& operator=(const HelpScreen&) = delete;
 
   void draw(int32_t snapshot) {
-    COPYPAGE(snapshot, dpage);
-    DRAWSLICE(root, dpage);
-    std::swap(vpage, dpage);
+    COPYPAGE(snapshot, ui_run.dpage);
+    DRAWSLICE(root, ui_run.dpage);
+    std::swap(vpage, ui_run.dpage);
     SETVISPAGE(vpage, true);
     DOWAIT();
   }

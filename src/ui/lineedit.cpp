@@ -87,7 +87,7 @@ void STREDIT_DELETE_KEYS(std::string& before, std::string& after) {
 }
 
 int32_t STREDIT(std::string& s, int32_t& cursor, int32_t maxlen, int32_t shown_lines, int32_t wrap_width) {
-  HANDLE_TEXT_COPY_PASTE(s, stredit_clipboard);
+  HANDLE_TEXT_COPY_PASTE(s, ui_run.stredit_clipboard);
   cut_to(s, maxlen);
   const int32_t length = static_cast<int32_t>(s.size());
   if (cursor < 0) cursor = length;

@@ -151,7 +151,7 @@ void CALC_MENUSTATE_SIZE(MenuState& state, const MenuOptions& options, int32_t x
 void RECALC_MENU_SIZE(MenuState& state) {
   if (state.spacing != 0) {
     int32_t ignored = state.autosize_ignore_pixels + std::max(state.spacing, 10) * state.autosize_ignore_lines;
-    state.size = (page_height(dpage) - ignored) / state.spacing - 1;
+    state.size = (page_height(ui_run.dpage) - ignored) / state.spacing - 1;
   } else if (state.has_been_drawn) {
     debugc(errBug, "recalc_menu_size: .spacing didn't get set");
   }
@@ -319,14 +319,14 @@ bool SCROLLMENU(MenuState& state, int32_t deckey, int32_t inckey) {
 }
 
 void RESET_MENU_EDIT_STATE() {
-  menu_edit_state.intgrabber_pending = 0;
-  menu_edit_state.percent_pending = 0;
-  menu_edit_state.typed.clear();
+  ui_run.menu_edit_state.intgrabber_pending = 0;
+  ui_run.menu_edit_state.percent_pending = 0;
+  ui_run.menu_edit_state.typed.clear();
 }
 
 // ---- The mouse on menus ----------------------------------------------------------------------
 
-bool MENUS_ALLOW_MOUSE() { return modal_depth > 0 || GET_GEN_BOOL("/mouse/mouse_menus"); }
+bool MENUS_ALLOW_MOUSE() { return ui_run.modal_depth > 0 || GET_GEN_BOOL("/mouse/mouse_menus"); }
 
 int32_t FIND_MENU_ITEM_AT_POINT(const MenuState& state, int32_t x, int32_t y) {
   if (state.has_been_drawn && state.spacing > 0) {

@@ -105,9 +105,9 @@ void EDIT_MOUSE_OPTIONS() {
       }
     }
 
-    CLEARPAGE(dpage, -1);
-    DRAW_MENU(menu, state, dpage);
-    std::swap(vpage, dpage);
+    CLEARPAGE(ui_run.dpage, -1);
+    DRAW_MENU(menu, state, ui_run.dpage);
+    std::swap(vpage, ui_run.dpage);
     SETVISPAGE(vpage, true);
     DOWAIT();
   }

@@ -68,16 +68,16 @@ std::string trim_spaces(const std::string& s) {
 
 void draw_filename_screen(const std::string& question, const std::string& folder, const std::string& name,
                           const std::string& extension, bool name_focus, int32_t flash) {
-  CLEARPAGE(dpage, ui_colour(0));
-  EDGEPRINT(question, kPosCentred, 20, ui_colour(13), dpage);
-  EDGEPRINT("Output directory (TAB to select):", kPosCentred, 35, ui_colour(13), dpage);
+  CLEARPAGE(ui_run.dpage, ui_colour(0));
+  EDGEPRINT(question, kPosCentred, 20, ui_colour(13), ui_run.dpage);
+  EDGEPRINT("Output directory (TAB to select):", kPosCentred, 35, ui_colour(13), ui_run.dpage);
   const int32_t focus_col = ui_colour(3 + flash), plain_col = ui_colour(1);
   TEXTCOLOR(name_focus ? plain_col : focus_col, ui_colour(7));
-  PRINTSTR(DECODE_FILENAME(folder), kPosCentredKept, 45, dpage);
+  PRINTSTR(DECODE_FILENAME(folder), kPosCentredKept, 45, ui_run.dpage);
   TEXTCOLOR(name_focus ? focus_col : plain_col, ui_colour(7));
   PRINTSTR((name.empty() ? std::string("<type filename>") : name) + FGTAG(ui_colour(13)) + extension,
-           kPosCentred, 60, dpage, true);
-  std::swap(vpage, dpage);
+           kPosCentred, 60, ui_run.dpage, true);
+  std::swap(vpage, ui_run.dpage);
   SETVISPAGE(vpage, true);
 }
 
@@ -116,9 +116,9 @@ bool PROMPT_FOR_STRING(std::string& s, const std::string& caption, int32_t maxle
     }
     STRGRABBER(work, maxlen);
     CHANGETEXTSLICE(text, work);
-    COPYPAGE(holdpage, dpage);
-    DRAWSLICE(root, dpage);
-    std::swap(vpage, dpage);
+    COPYPAGE(holdpage, ui_run.dpage);
+    DRAWSLICE(root, ui_run.dpage);
+    std::swap(vpage, ui_run.dpage);
     SETVISPAGE(vpage, true);
     DOWAIT();
   }

@@ -63,7 +63,7 @@ std::string MULTILINE_STRING_EDITOR(const std::string& text, const std::string& 
   TextSliceData* dat = GETTEXTSLICEDATA(textsl);
   const int32_t holdpage = ALLOCATEPAGE();
   COPYPAGE(vpage, holdpage);
-  COPYPAGE(vpage, dpage);
+  COPYPAGE(vpage, ui_run.dpage);
   int32_t countdown = 25;
   MenuState scroll;
   scroll.size = 17;

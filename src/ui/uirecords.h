@@ -22,7 +22,9 @@ struct UiRun {
   // Editing (grabbers.cpp, lineedit.cpp, menus.cpp).
   int64_t int_clipboard = 0;                // the number last copied by a value grabber
   double percent_clipboard = 0;             // the percentage last copied
-  const void* percent_pending_var = nullptr;  // the variable the pending percent text belongs to
+  // The variable the pending percent text belongs to; it counts only while
+  // menu_edit_state.percent_pending is set, so RESET_MENU_EDIT_STATE forgets it.
+  const void* percent_pending_var = nullptr;
   std::string stredit_clipboard;            // the text last copied or pasted by STREDIT
   MenuEditState menu_edit_state;            // the value editors' pending typed entry
   // Browsing and captions (browse.cpp, gamemenus.cpp).
@@ -34,14 +36,3 @@ extern UiRun ui_run;
 
 // A fresh record, and the UI's hook tables back to their defaults.
 void reset_ui_run();
-
-// The names the UI's modules and their callers use.
-inline std::vector<GfxIOState>& gfxio_state_stack = ui_run.gfxio_state_stack;
-inline int32_t& modal_depth = ui_run.modal_depth;
-inline int32_t& notification_depth = ui_run.notification_depth;
-inline int32_t& dpage = ui_run.dpage;
-inline int64_t& int_clipboard = ui_run.int_clipboard;
-inline double& percent_clipboard = ui_run.percent_clipboard;
-inline std::string& stredit_clipboard = ui_run.stredit_clipboard;
-inline MenuEditState& menu_edit_state = ui_run.menu_edit_state;
-inline std::string& browse_default = ui_run.browse_default;

@@ -174,7 +174,7 @@ std::string GAMEPAD_VIRTUAL_KEYBOARD(const ArrowSet& arrows, const std::string& 
   std::string text = start;
   const int32_t holdpage = ALLOCATEPAGE();
   COPYPAGE(vpage, holdpage);
-  COPYPAGE(vpage, dpage);
+  COPYPAGE(vpage, ui_run.dpage);
   KeyboardTree tree(maxlen);
   int32_t col = 0, row = 0;
   int32_t button = 0;  // 0 DEL, 1 DONE, while col is -1
@@ -232,10 +232,10 @@ std::string GAMEPAD_VIRTUAL_KEYBOARD(const ArrowSet& arrows, const std::string& 
       --del_flash;
       fill(tree.del, 7 + flash);
     }
-    DRAWSLICE(tree.root, dpage);
-    std::swap(vpage, dpage);
+    DRAWSLICE(tree.root, ui_run.dpage);
+    std::swap(vpage, ui_run.dpage);
     SETVISPAGE(vpage, true);
-    COPYPAGE(holdpage, dpage);
+    COPYPAGE(holdpage, ui_run.dpage);
     DOWAIT();
   }
   FREEPAGE(holdpage);

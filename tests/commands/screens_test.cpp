@@ -124,7 +124,7 @@ class ScreenCommandsTest : public uitest::UiTest {
       calls.push_back("minimap " + std::to_string(x) + " " + std::to_string(y));
     };
     uitest::on_tick = [](int32_t tick) {
-      if (equip_menu_open || hero_swap_menu_open) screens_while_timed += script_run.fibre_timing;
+      if (menus_game.equip_menu_open || menus_game.hero_swap_menu_open) screens_while_timed += script_run.fibre_timing;
       screencalls::note_open_screen(tick);
     };
     shop_menu_seam = [](int32_t shop) { calls.push_back("shop " + std::to_string(shop)); };

@@ -527,7 +527,7 @@ class MainLoopTest : public GameShellTest {
     init_slices();
     speedcontrol = false;
     vpage = 0;
-    dpage = 1;
+    ui_run.dpage = 1;
     fs::create_directory("wd");
     write_file_bytes("wd/g.gen", gen_lump({{104, 2}}));
     lumpprefix = fs::absolute("wd/g").string();

@@ -98,7 +98,7 @@ TEST_F(GameOptionsTest, SaveGameConfigWritesOnlyAfterAFullScreenToggle) {
   GAMESTATE.fullscreen_config_file = "gameconfig.ini";
   SAVE_GAME_CONFIG();  // not toggled: nothing written
   EXPECT_FALSE(std::ifstream("gameconfig.ini").good());
-  fullscreen_toggled_by_user = true;
+  shell_run.fullscreen_toggled_by_user = true;
   SAVE_GAME_CONFIG();  // toggled, but no backend can tell the window state
   EXPECT_FALSE(std::ifstream("gameconfig.ini").good());
 

@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 class LivePreviewTest : public testing::Test {
  protected:
   void SetUp() override {
-    handshake_wait_ms = 200;  // the cases without a line wait this long
+    shell_run.handshake_wait_ms = 200;  // the cases without a line wait this long
     ASSERT_TRUE(editor_.ok()) << editor_.error();
     ASSERT_EQ(GAME_SETOPTION("slave", editor_.socket_path()), 2);
     ASSERT_TRUE(state_run.spawned_by_editor);
@@ -63,7 +63,7 @@ TEST_F(LivePreviewTest, HandshakeLinesThatArriveLateAreWaitedFor) {
   FakeEditor editor;
   ASSERT_EQ(GAME_SETOPTION("slave", editor.socket_path()), 2);
   ASSERT_TRUE(editor.accept_player());
-  handshake_wait_ms = 5000;
+  shell_run.handshake_wait_ms = 5000;
   std::thread late([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     for (const std::string& line : {std::string("V TARNWICK,4,x,Scrivet 9"), std::string("G /games/x.rpg"), "W " + lumps})
@@ -73,7 +73,7 @@ TEST_F(LivePreviewTest, HandshakeLinesThatArriveLateAreWaitedFor) {
   late.join();
   EXPECT_EQ(source_game, "/games/x.rpg");
   EXPECT_EQ(workingdir, lumps);
-  EXPECT_EQ(spawning_editor_version, "Scrivet 9");
+  EXPECT_EQ(shell_run.spawning_editor_version, "Scrivet 9");
   clear_openfile_hook();
 }
 
@@ -115,7 +115,7 @@ TEST_F(LivePreviewTest, HandshakeVariants) {
     HANDSHAKE_WITH_MASTER();
     EXPECT_EQ(source_game, "/games/x.rpg");
     EXPECT_EQ(workingdir, lumps);
-    EXPECT_EQ(spawning_editor_version, c.version);
+    EXPECT_EQ(shell_run.spawning_editor_version, c.version);
     EXPECT_FALSE(sliceedit_run.own_working_copy);
     // The working folder is the editor's: writing into it is refused, reading is not.
     write_file_bytes(lumps + "/x.gen", "old");
@@ -292,7 +292,7 @@ TEST_F(LivePreviewWarningTest, VersionWarningOnlyWhenTheTextsDiffer) {
     SCOPED_TRACE(editor);
     uitest::ticks_seen = 0;
     play(uitest::taps({{20, SC_ESC}}));
-    spawning_editor_version = editor;
+    shell_run.spawning_editor_version = editor;
     CHECK_GAME_SCRIVET_VERSIONS_MATCH();
     STOP_REPLAYING_INPUT("", 0);
     if (editor == short_version)

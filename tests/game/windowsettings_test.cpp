@@ -185,7 +185,7 @@ TEST_F(WindowSettingsTest, UserToggleAndEditorPreviewPreserveTheWindowMode) {
     SCOPED_TRACE(kinds[which]);
     told.clear();
     forget_fullscreen_toggle();
-    fullscreen_toggled_by_user = which == 0;
+    shell_run.fullscreen_toggled_by_user = which == 0;
     state_run.spawned_by_editor = which == 1;
     user_toggled_fullscreen = which == 2;
     LogWatch log;

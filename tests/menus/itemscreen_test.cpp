@@ -658,16 +658,16 @@ TEST_F(TargetPickerTest, KeysSettingsAndRememberedChoices) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (auto [slot, hp] : {std::pair{0, 10}, std::pair{1, 0}, std::pair{2, 20}}) GAMESTATE.party[slot].cur[0] = hp;
-    oob_remembered_target = c.start_target;
-    oob_remembered_spread = c.start_spread;
+    menus_run.oob_remembered_target = c.start_target;
+    menus_run.oob_remembered_spread = c.start_spread;
     applied.clear();
     play(uitest::taps(c.taps));
     fakesound::calls.clear();
     EXPECT_EQ(MENU_ATTACK_TARG_PICKER(c.attack, -1, -1, "Potion", 0, c.apply), c.result);
     EXPECT_EQ(applied, c.applied);
     EXPECT_EQ(sounds(), c.sounds);
-    EXPECT_EQ(oob_remembered_target, c.end_target);
-    EXPECT_EQ(oob_remembered_spread, c.end_spread);
+    EXPECT_EQ(menus_run.oob_remembered_target, c.end_target);
+    EXPECT_EQ(menus_run.oob_remembered_spread, c.end_spread);
   }
 }
 
@@ -681,8 +681,8 @@ TEST_F(TargetPickerTest, ADragOfTwentyPixelsClicksAndOfTwentyOneSpreads) {
   for (const Case& c : {Case{20, {{20, 1}}}, Case{21, {{10, 2}, {20, 2}}}}) {
     SCOPED_TRACE("drag " + std::to_string(c.drag));
     for (auto [slot, hp] : {std::pair{0, 10}, std::pair{1, 0}, std::pair{2, 20}}) GAMESTATE.party[slot].cur[0] = hp;
-    oob_remembered_target = 0;
-    oob_remembered_spread = false;
+    menus_run.oob_remembered_target = 0;
+    menus_run.oob_remembered_spread = false;
     applied.clear();
     uitest::ticks_seen = 0;
     drag_ = c.drag;
@@ -705,8 +705,8 @@ TEST_F(TargetPickerTest, TheLastItemUsedShowsThePartyOnceMoreViewOnly) {
   for (int32_t count : {1, 2}) {
     SCOPED_TRACE("count " + std::to_string(count));
     GAMESTATE.party[0].cur[0] = 10;
-    oob_remembered_target = 0;
-    oob_remembered_spread = false;
+    menus_run.oob_remembered_target = 0;
+    menus_run.oob_remembered_spread = false;
     applied.clear();
     set_inventory({{3, 0, count}});
     // Enter heals in the first picker; a second Enter ends the view-only one.
@@ -744,7 +744,7 @@ TEST_F(TargetPickerTest, TeachingPlaysTheLearnedOrNotLearnedSound) {
   };
   for (const Case& c : {Case{0, true, {kLearnedSfx}}, Case{2, false, {kNotLearnedSfx}}}) {
     SCOPED_TRACE("slot " + std::to_string(c.target));
-    oob_remembered_target = c.target;
+    menus_run.oob_remembered_target = c.target;
     // Enter teaches; a key dismisses the message.
     play(uitest::taps({{2, SC_ENTER}, {5, SC_SPACE}}));
     fakesound::calls.clear();

@@ -24,10 +24,11 @@ inline std::string yes_no(bool b) { return b ? "true" : "false"; }
 
 inline void note_open_screen(int32_t) {
   std::string now;
-  if (equip_menu_open)
-    now = "equip " + std::to_string(equip_menu_open->who) + " " + yes_no(equip_menu_open->can_switch_hero != 0);
-  else if (hero_swap_menu_open)
-    now = "order " + yes_no(hero_swap_menu_open->allow_reserve != 0);
+  if (menus_game.equip_menu_open)
+    now = "equip " + std::to_string(menus_game.equip_menu_open->who) + " " +
+          yes_no(menus_game.equip_menu_open->can_switch_hero != 0);
+  else if (menus_game.hero_swap_menu_open)
+    now = "order " + yes_no(menus_game.hero_swap_menu_open->allow_reserve != 0);
   if (!now.empty() && (calls.empty() || calls.back() != now)) calls.push_back(now);
 }
 

@@ -223,10 +223,11 @@ TEST_F(ShopMenuTest, EquipMapAndTeamOpenTheirScreensForTheShop) {
   seen.clear();
   minimap_seam = [](int32_t x, int32_t y) { seen.push_back("minimap " + std::to_string(x) + "," + std::to_string(y)); };
   uitest::on_tick = [](int32_t n) {
-    if (equip_menu_open)
-      seen.push_back("equip " + std::to_string(equip_menu_open->who) + " " +
-                     std::to_string(equip_menu_open->can_switch_hero));
-    if (hero_swap_menu_open) seen.push_back("team " + std::to_string(hero_swap_menu_open->allow_reserve));
+    if (menus_game.equip_menu_open)
+      seen.push_back("equip " + std::to_string(menus_game.equip_menu_open->who) + " " +
+                     std::to_string(menus_game.equip_menu_open->can_switch_hero));
+    if (menus_game.hero_swap_menu_open)
+      seen.push_back("team " + std::to_string(menus_game.hero_swap_menu_open->allow_reserve));
     mouse_tick(n);
   };
   const auto first_of_each = [] {

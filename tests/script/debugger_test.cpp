@@ -465,11 +465,11 @@ TEST_F(DebuggerScreenTest, ScrollLimits) {
 TEST_F(DebuggerScreenTest, TimerHeaderIsEdgedAndRowsArePlain) {
   GAMESTATE.debug_scripts = 3;
   script_game.script_debugger.page = 4;
-  CLEARPAGE(dpage, 0);
+  CLEARPAGE(ui_run.dpage, 0);
   SCRIPTWATCHER(GAMESTATE.debug_scripts, true);
-  const int32_t h = vpages[dpage]->h, line = LINEHEIGHT(1);
-  const std::string header = uitest::page_pic(dpage, 0, h - line, 64, line);
-  const std::string row = uitest::page_pic(dpage, 0, h - line - 9, 64, 8);
+  const int32_t h = vpages[ui_run.dpage]->h, line = LINEHEIGHT(1);
+  const std::string header = uitest::page_pic(ui_run.dpage, 0, h - line, 64, line);
+  const std::string row = uitest::page_pic(ui_run.dpage, 0, h - line - 9, 64, 8);
   const char outline = uitest::pixel_char(gamedata_run.uilook[14]);
   EXPECT_NE(header.find(outline), std::string::npos) << header;
   EXPECT_NE(row.find(uitest::pixel_char(gamedata_run.uilook[13])), std::string::npos) << row;

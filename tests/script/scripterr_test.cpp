@@ -175,7 +175,7 @@ class ScriptErrDialogTest : public UiTest {
     SCRIPTERR(msg, level);
     STOP_REPLAYING_INPUT("", 0);
     EXPECT_EQ(script_run.scripterr_dialog_depth, 0);
-    EXPECT_EQ(modal_depth, 0);
+    EXPECT_EQ(ui_run.modal_depth, 0);
     return ticks_seen - before;
   }
 };

@@ -684,7 +684,7 @@ TEST_F(DetailScreenTest, DrawingFollowsTheHideLevel) {
   DetailScreen screen;
   detail_screen_open(screen, ses, draw_root, sl);
   auto count = [](int32_t colour) {
-    const Frame* fr = VPAGE_FRAME(dpage);
+    const Frame* fr = VPAGE_FRAME(ui_run.dpage);
     int32_t n = 0;
     for (int32_t y = 0; y < fr->h; ++y)
       for (int32_t x = 0; x < fr->w; ++x) n += fr->image[y * fr->pitch + x] == colour;

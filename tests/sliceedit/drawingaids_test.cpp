@@ -15,13 +15,13 @@ using namespace sliceedittest;
 
 // Set pixels of column x from y0 to y1 (inclusive), or of row y.
 int32_t column_count(int32_t x, int32_t y0, int32_t y1) {
-  const Frame* fr = vpages[dpage];
+  const Frame* fr = vpages[ui_run.dpage];
   int32_t n = 0;
   for (int32_t y = y0; y <= y1; ++y) n += fr->image[y * fr->pitch + x] != 0;
   return n;
 }
 int32_t row_count(int32_t y, int32_t x0, int32_t x1) {
-  const Frame* fr = vpages[dpage];
+  const Frame* fr = vpages[ui_run.dpage];
   int32_t n = 0;
   for (int32_t x = x0; x <= x1; ++x) n += fr->image[y * fr->pitch + x] != 0;
   return n;
@@ -96,12 +96,12 @@ TEST_F(SliceEditTest, MarchingAnts) {
     sl->X = 40;
     sl->Y = 50;
     REFRESHSLICETREESCREENPOS(sl);
-    CLEARPAGE(dpage, 0);
-    DRAWSLICEANTS(sl, dpage);
+    CLEARPAGE(ui_run.dpage, 0);
+    DRAWSLICEANTS(sl, ui_run.dpage);
     c.check();
     DELETESLICE(sl);
   }
-  DRAWSLICEANTS(nullptr, dpage);  // draws nothing
+  DRAWSLICEANTS(nullptr, ui_run.dpage);  // draws nothing
 }
 
 TEST_F(SliceEditTest, SelectSlicesPreviewTheCurrentBranch) {

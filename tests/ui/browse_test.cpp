@@ -401,8 +401,8 @@ TEST_F(BrowseTest, CancelLeavesTheFolderShownAsTheDefault) {
   std::string def;
   EXPECT_EQ(BROWSE(browseAny, def, "*.txt"), "");
   EXPECT_EQ(def, here() + "/");
-  EXPECT_EQ(browse_default, def);
-  EXPECT_EQ(modal_depth, 0);
+  EXPECT_EQ(ui_run.browse_default, def);
+  EXPECT_EQ(ui_run.modal_depth, 0);
 }
 
 TEST_F(BrowseTest, TheChoiceIsRememberedForTheNextRun) {
@@ -414,7 +414,7 @@ TEST_F(BrowseTest, TheChoiceIsRememberedForTheNextRun) {
   const std::string picked = BROWSE(browseAny, def, "*.txt");
   EXPECT_EQ(picked, here() + "/g/two.txt");
   EXPECT_EQ(def, picked);
-  EXPECT_EQ(browse_default, picked);
+  EXPECT_EQ(ui_run.browse_default, picked);
   STOP_REPLAYING_INPUT("", 0);
 
   // An empty default starts at the last choice, the cursor on it.

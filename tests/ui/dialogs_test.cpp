@@ -44,7 +44,7 @@ TEST_F(DialogsTest, YesNoAnswersUnderRecordedInput) {
     SCOPED_TRACE(c.name);
     play(taps(c.keys));
     EXPECT_EQ(YESNO("Overwrite?", c.default_yes, c.cancel_means_yes), c.want);
-    EXPECT_EQ(modal_depth, 0);
+    EXPECT_EQ(ui_run.modal_depth, 0);
     STOP_REPLAYING_INPUT("", 0);
   }
 }
@@ -89,7 +89,7 @@ GfxIOState during;
 int32_t depth_during = -1;
 void note_state(int32_t tick) {
   if (tick != 3) return;
-  depth_during = modal_depth;
+  depth_during = ui_run.modal_depth;
   during.speed_control = speedcontrol;
   during.cursor_visibility = GETCURSORVISIBILITY();
   GET_KEY_MAPPINGS(during.key_mappings);
@@ -104,7 +104,7 @@ TEST_F(DialogsTest, DialogCountsItsDepthAndPutsTheStateBack) {
   std::vector<KeyMapping> before;
   GET_KEY_MAPPINGS(before);
   vpage = 2;
-  dpage = 3;
+  ui_run.dpage = 3;
   LOCK_RESOLUTION();
   const bool unlocked = RESOLUTION_UNLOCKED();
 
@@ -115,16 +115,16 @@ TEST_F(DialogsTest, DialogCountsItsDepthAndPutsTheStateBack) {
   EXPECT_EQ(during.cursor_visibility, -1);
   EXPECT_NE(during.key_mappings, before);  // the basic mappings while it ran
 
-  EXPECT_EQ(modal_depth, 0);
+  EXPECT_EQ(ui_run.modal_depth, 0);
   EXPECT_FALSE(speedcontrol);
   EXPECT_EQ(GETCURSORVISIBILITY(), 0);
   std::vector<KeyMapping> after;
   GET_KEY_MAPPINGS(after);
   EXPECT_EQ(after, before);
   EXPECT_EQ(vpage, 2);
-  EXPECT_EQ(dpage, 3);
+  EXPECT_EQ(ui_run.dpage, 3);
   EXPECT_EQ(RESOLUTION_UNLOCKED(), unlocked);
-  EXPECT_TRUE(gfxio_state_stack.empty());
+  EXPECT_TRUE(ui_run.gfxio_state_stack.empty());
 }
 
 TEST_F(DialogsTest, NestedPushesPopInOrderAndAnUnmatchedPopChangesNothing) {
@@ -132,7 +132,7 @@ TEST_F(DialogsTest, NestedPushesPopInOrderAndAnUnmatchedPopChangesNothing) {
   PUSH_AND_RESET_GFXIO_STATE();
   vpage = 1;
   PUSH_AND_RESET_GFXIO_STATE();
-  EXPECT_EQ(modal_depth, 2);
+  EXPECT_EQ(ui_run.modal_depth, 2);
   vpage = 3;
   POP_GFXIO_STATE();
   EXPECT_EQ(vpage, 1);
@@ -144,20 +144,20 @@ TEST_F(DialogsTest, NestedPushesPopInOrderAndAnUnmatchedPopChangesNothing) {
   LogWatch log;
   POP_GFXIO_STATE();
   EXPECT_TRUE(log.has("POP_GFXIO_STATE: Unmatched call!"));
-  EXPECT_EQ(modal_depth, 0);
+  EXPECT_EQ(ui_run.modal_depth, 0);
 }
 
 TEST_F(DialogsTest, NotificationReturnsTheKeyAndRefusesDeepNesting) {
   play(taps({{3, SC_X}}));
   EXPECT_EQ(NOTIFICATION("Hello"), SC_X);
-  EXPECT_EQ(notification_depth, 0);
+  EXPECT_EQ(ui_run.notification_depth, 0);
   STOP_REPLAYING_INPUT("", 0);
 
-  notification_depth = 5;
+  ui_run.notification_depth = 5;
   LogWatch log;
   EXPECT_EQ(NOTIFICATION("too deep"), 0);
   EXPECT_TRUE(log.has("notification() reentered excessively, with message:"));
-  EXPECT_EQ(notification_depth, 5);
+  EXPECT_EQ(ui_run.notification_depth, 5);
 }
 
 TEST_F(DialogsTest, NotificationDrawsItsBoxOverTheShownPage) {

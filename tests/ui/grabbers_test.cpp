@@ -111,7 +111,7 @@ TEST_F(GrabbersTest, IntGrabberWheelModesAndClipboard) {
   int32_t src = 42, dst = 7;
   press_now({SC_CTRL, SC_C});
   INTGRABBER(src, 0, 100);
-  EXPECT_EQ(int_clipboard, 42);
+  EXPECT_EQ(ui_run.int_clipboard, 42);
   press_now({SC_CTRL, SC_V});
   EXPECT_TRUE(INTGRABBER(dst, 0, 100));
   EXPECT_EQ(dst, 42);
@@ -241,7 +241,7 @@ TEST_F(GrabbersTest, PercentGrabberPendingTextAndClipboard) {
   std::string ta, tb;
   press_now({SC_CTRL, SC_C});
   PERCENT_GRABBER(a, ta, 0.0, 1.0, 4);
-  EXPECT_DOUBLE_EQ(percent_clipboard, 0.375);
+  EXPECT_DOUBLE_EQ(ui_run.percent_clipboard, 0.375);
   press_now({SC_CTRL, SC_V});
   EXPECT_TRUE(PERCENT_GRABBER(b, tb, 0.0, 1.0, 4));
   EXPECT_DOUBLE_EQ(b, 0.375);

@@ -100,7 +100,7 @@ TEST_F(HelpViewerTest, CancelWaitsForTheStartAndFirstClearsTheSearch) {
     SHOW_HELP("k");
     if (want < 0) want = ticks_seen;
     EXPECT_EQ(ticks_seen, want);
-    EXPECT_EQ(modal_depth, 0);
+    EXPECT_EQ(ui_run.modal_depth, 0);
     STOP_REPLAYING_INPUT("", 0);
   }
   EXPECT_GT(want, 40);
@@ -111,7 +111,7 @@ TEST_F(HelpViewerTest, CancelWaitsForTheStartAndFirstClearsTheSearch) {
 TEST_F(HelpViewerTest, HelpOfTheHelpDoesNotReopenItself) {
   play(taps({{30, SC_F1}, {40, SC_ESC}}));
   SHOW_HELP("share_helphelp");
-  EXPECT_EQ(modal_depth, 0);
+  EXPECT_EQ(ui_run.modal_depth, 0);
 }
 
 TEST_F(HelpViewerTest, EditingAsksToSaveOnLeaving) {
@@ -183,7 +183,7 @@ TEST_F(HelpViewerTest, ImportAppendsOrReplaces) {
     std::string s = c.start;
     IMPORT_STRING_FROM_FILE(s);
     EXPECT_EQ(s, c.want);
-    EXPECT_EQ(browse_default, c.browsed ? cwd_ + "/def.txt" : "");
+    EXPECT_EQ(ui_run.browse_default, c.browsed ? cwd_ + "/def.txt" : "");
     STOP_REPLAYING_INPUT("", 0);
   }
 }

@@ -100,16 +100,16 @@ TEST_F(MenusTest, NothingSelectableScrollsWithoutACursor) {
 }
 
 TEST_F(MenusTest, MovingTheCursorDropsAHalfTypedValue) {
-  menu_edit_state.intgrabber_pending = -1;
-  menu_edit_state.typed = "12";
+  ui_run.menu_edit_state.intgrabber_pending = -1;
+  ui_run.menu_edit_state.typed = "12";
   MenuState s = state_of(0, 0, 4, 2);
   press_now({});
   EXPECT_FALSE(USEMENU(s));
-  EXPECT_EQ(menu_edit_state.typed, "12");
+  EXPECT_EQ(ui_run.menu_edit_state.typed, "12");
   press_now({SC_DOWN});
   EXPECT_TRUE(USEMENU(s));
-  EXPECT_EQ(menu_edit_state.intgrabber_pending, 0);
-  EXPECT_EQ(menu_edit_state.typed, "");
+  EXPECT_EQ(ui_run.menu_edit_state.intgrabber_pending, 0);
+  EXPECT_EQ(ui_run.menu_edit_state.typed, "");
 }
 
 TEST_F(MenusTest, InitMenuStateFindsSelectableRowAndSizesFromThePage) {
@@ -153,7 +153,7 @@ class MenuMouseTest : public MenusTest {
  protected:
   void SetUp() override {
     MenusTest::SetUp();
-    modal_depth = 1;  // as inside a dialog: menus take the mouse
+    ui_run.modal_depth = 1;  // as inside a dialog: menus take the mouse
     s_ = state_of(0, 0, 19, 4);
     s_.has_been_drawn = -1;
     s_.spacing = 8;
@@ -212,7 +212,7 @@ TEST_F(MenuMouseTest, WheelNotchScrollsFourRowsUnlessTheRightButtonIsHeld) {
 }
 
 TEST_F(MenuMouseTest, WithoutDialogOrSettingMenusIgnoreTheMouse) {
-  modal_depth = 0;
+  ui_run.modal_depth = 0;
   tick_at(50, 37);
   mouse_down(1);
   tick_at(50, 37);

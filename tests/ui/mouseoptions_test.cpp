@@ -219,7 +219,7 @@ TEST_F(MouseOptionsTest, HelpAndLeavingByThePreviousMenuRow) {
   EDIT_MOUSE_OPTIONS();
   EXPECT_GT(ticks_seen, 70);
   EXPECT_FALSE(GET_GEN_BOOL("/mouse/move_hero"));  // nothing toggled on the way out
-  EXPECT_EQ(modal_depth, 0);
+  EXPECT_EQ(ui_run.modal_depth, 0);
 }
 
 TEST_F(MouseOptionsTest, GenIntGrabberWarnsOfAPathWithoutLimits) {

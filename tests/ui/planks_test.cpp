@@ -294,11 +294,11 @@ TEST_F(PlanksTest, ArrowKeysStepByGeometryThenByListOrder) {
   for (const ArrowCase& c : cases) {
     SCOPED_TRACE(c.name);
     ps_.cur = c.from >= 0 ? g[c.from] : nullptr;
-    menu_edit_state.typed = "12";
+    ui_run.menu_edit_state.typed = "12";
     press_now(c.keys);
     EXPECT_EQ(PLANK_MENU_ARROWS(ps_, nullptr, c.prev_next), c.moved);
     EXPECT_EQ(ps_.cur, g[c.to]);
-    EXPECT_EQ(menu_edit_state.typed.empty(), c.moved);  // a move clears the pending entry
+    EXPECT_EQ(ui_run.menu_edit_state.typed.empty(), c.moved);  // a move clears the pending entry
     STOP_REPLAYING_INPUT("", 0);
   }
 }

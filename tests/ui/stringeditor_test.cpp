@@ -55,7 +55,7 @@ TEST_F(StringEditorTest, CancelAsksToKeepOnlyChangedText) {
     SCOPED_TRACE(c.name);
     play(keys_and_text(c.keys, c.typed));
     EXPECT_EQ(MULTILINE_STRING_EDITOR("text", "", c.ask), c.want);
-    EXPECT_EQ(modal_depth, 0);
+    EXPECT_EQ(ui_run.modal_depth, 0);
     STOP_REPLAYING_INPUT("", 0);
   }
 }
@@ -97,7 +97,7 @@ TEST_F(StringEditorTest, ImportWaitsForTheCountdown) {
   // leaves the editor; an F3 taken at 5 would have left the browser open.
   play(taps({{5, SC_F3}, {40, SC_F3}, {44, SC_ESC}, {50, SC_ESC}}));
   EXPECT_EQ(MULTILINE_STRING_EDITOR("", "", true), "");
-  EXPECT_FALSE(browse_default.empty()) << "a cancelled browser leaves its folder as the default";
+  EXPECT_FALSE(ui_run.browse_default.empty()) << "a cancelled browser leaves its folder as the default";
 }
 
 }  // namespace

@@ -609,6 +609,24 @@ bool finish_called_script(const CompiledScript& cs, OldScriptState& st, int32_t 
 Outcome execute(CompiledScript& cs, OldScriptState& st, int32_t* w, int32_t pc, int32_t& counter, bool (*check)(),
                 PendingCall* chain, CallFrames& frames);
 
+// The caller's PendingCall q for a callee that start_unseen_call started
+// (how: its answer), filled in place (a copy of a record just written in parts
+// stalls); what differs by path is set after.
+[[gnu::always_inline]] inline PendingCall& pend_unseen_call(PendingCall& q, CompiledScript& cs, OldScriptState& st,
+                                                            CallPoint& site, PendingCall* below, int32_t* w,
+                                                            bool vars_out, int32_t how) {
+  q.cs = &cs;
+  q.st = &st;
+  q.site = &site;
+  q.below = below;
+  q.window = w;
+  q.written = false;
+  q.vars_out = vars_out;
+  q.unseen = true;
+  q.referenced = how == 1;
+  q.owed = how == 3;
+  return q;
+}
 
 // A script call from compiled code, made as the walker's RUNSCRIPT would make
 // it: a callee that is resolved, can start and runs in its compiled form is
@@ -638,17 +656,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
         CompiledScript& ccs = *site.compiled;
         if (script_run.script_profiling) time_unseen_call(script_of(st, below), *site.scr);
         ++compiled_form_seam.direct_calls;
-        PendingCall& q = frames[caller];
-        q.cs = &cs;
-        q.st = &st;
-        q.site = &site;
-        q.below = below;
-        q.window = w;
-        q.written = false;
-        q.vars_out = false;
-        q.unseen = true;
-        q.referenced = how == 1;
-        q.owed = how == 3;
+        PendingCall& q = pend_unseen_call(frames[caller], cs, st, site, below, w, false, how);
         q.resume = site.resume;
         start_isolated(ccs, script_play.scrat[caller + 1], cw, w, site);
         q.caller_ins = cs.ins.data();
@@ -689,18 +697,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
       if (script_run.script_profiling) time_unseen_call(script_of(st, below), *scr);
       OldScriptState& callee = script_play.scrat[caller + 1];
       ++compiled_form_seam.direct_calls;
-      // Made in place (a copy of a record just written in parts stalls).
-      PendingCall& q = frames[caller];
-      q.cs = &cs;
-      q.st = &st;
-      q.site = &site;
-      q.below = below;
-      q.window = w;
-      q.written = false;
-      q.vars_out = !quiet;
-      q.unseen = true;
-      q.referenced = how == 1;
-      q.owed = how == 3;
+      PendingCall& q = pend_unseen_call(frames[caller], cs, st, site, below, w, !quiet, how);
       if (ccs->isolated) {
         start_isolated(*ccs, callee, cw, w, site);
       } else if (!start_activation(*ccs, callee, cw)) {

@@ -151,20 +151,45 @@ class PlainStateReader {
   void warn(const std::string& text) { warnings.push_back("in gamestate_state_from_reload: " + text); }
   static int32_t low32(int64_t v) { return static_cast<int32_t>(v); }
 
+  // Each child of node named child with an index from 0 to last as its value
+  // (f(child, index)); others are warned of, as what named them.
+  template <class F>
+  void each_indexed(Node* node, const char* child, int64_t last, const char* what, F f) {
+    for (Node* c = FIRSTCHILD(node); c; c = NEXTSIBLING(c)) {
+      if (NODENAME(c) != child) {
+        warn("unexpected node _ch1://" + NODENAME(c));
+        continue;
+      }
+      const int64_t index = GETINTEGER(c);
+      if (index < 0 || index > last) {
+        warnings.push_back(std::string(what) + std::to_string(index));
+        continue;
+      }
+      f(c, static_cast<int32_t>(index));
+    }
+  }
+  // The children named in names read into the fields beside them; a field
+  // whose name is missing becomes 0, another name is warned of.
+  template <size_t N>
+  void read_named(Node* node, const char* const (&names)[N], int32_t* const (&fields)[N]) {
+    std::set<size_t> got;
+    for (Node* c = FIRSTCHILD(node); c; c = NEXTSIBLING(c)) {
+      const auto at = std::find(std::begin(names), std::end(names), NODENAME(c));
+      if (at == std::end(names)) {
+        warn("unexpected node _ch1://" + NODENAME(c));
+        continue;
+      }
+      *fields[at - std::begin(names)] = low32(GETINTEGER(c));
+      got.insert(static_cast<size_t>(at - std::begin(names)));
+    }
+    for (size_t i = 0; i < N; ++i)
+      if (!got.count(i)) *fields[i] = 0;
+  }
+
   // False for a name the state node doesn't hold.
   bool handle(const std::string& name, Node* node) {
     if (name == "caterpillar") {
-      for (Node* hero = FIRSTCHILD(node); hero; hero = NEXTSIBLING(hero)) {
-        if (NODENAME(hero) != "hero") {
-          warn("unexpected node _ch1://" + NODENAME(hero));
-          continue;
-        }
-        const int64_t rank = GETINTEGER(hero);
-        if (rank < 0 || rank > 3) {
-          warnings.push_back("invalid caterpillar hero index " + std::to_string(rank));
-          continue;
-        }
-        const int32_t r = static_cast<int32_t>(rank);
+      each_indexed(node, "hero", 3, "invalid caterpillar hero index ", [&](Node* hero, int32_t r) {
         bool x = false, y = false, d = false;
         for (Node* c = FIRSTCHILD(hero); c; c = NEXTSIBLING(c)) {
           const std::string n = NODENAME(c);
@@ -184,40 +209,20 @@ class PlainStateReader {
         if (!x) HEROX(r) = 20 * offset_.x;
         if (!y) HEROY(r) = 20 * offset_.y;
         if (!d) HERODIR(r) = 0;
-      }
+      });
     } else if (name == "random_battle_countdown") {
       GAMESTATE.random_battle_countdown = low32(GETINTEGER(node));
     } else if (name == "camera") {
-      const char* names[] = {"x", "y", "mode", "arg1", "arg2", "arg3", "arg4"};
-      int32_t* fields[] = {&state_play.camera.x, &state_play.camera.y, &gen[45], &gen[46], &gen[47], &gen[48], &gen[49]};
-      std::set<int32_t> got;
-      for (Node* c = FIRSTCHILD(node); c; c = NEXTSIBLING(c)) {
-        const auto at = std::find(std::begin(names), std::end(names), NODENAME(c));
-        if (at == std::end(names)) {
-          warn("unexpected node _ch1://" + NODENAME(c));
-          continue;
-        }
-        *fields[at - std::begin(names)] = low32(GETINTEGER(c));
-        got.insert(static_cast<int32_t>(at - std::begin(names)));
-      }
-      for (int32_t i = 0; i < 7; ++i)
-        if (!got.count(i)) *fields[i] = 0;
+      const char* const names[] = {"x", "y", "mode", "arg1", "arg2", "arg3", "arg4"};
+      int32_t* const fields[] = {&state_play.camera.x, &state_play.camera.y, &gen[45], &gen[46],
+                                 &gen[47], &gen[48], &gen[49]};
+      read_named(node, names, fields);
     } else if (name == "gold") {
       state_play.gold = low32(GETINTEGER(node));
     } else if (name == "playtime") {
-      const char* names[] = {"days", "hours", "minutes", "seconds"};
-      std::set<int32_t> got;
-      for (Node* c = FIRSTCHILD(node); c; c = NEXTSIBLING(c)) {
-        const auto at = std::find(std::begin(names), std::end(names), NODENAME(c));
-        if (at == std::end(names)) {
-          warn("unexpected node _ch1://" + NODENAME(c));
-          continue;
-        }
-        gen[51 + (at - std::begin(names))] = low32(GETINTEGER(c));
-        got.insert(static_cast<int32_t>(at - std::begin(names)));
-      }
-      for (int32_t i = 0; i < 4; ++i)
-        if (!got.count(i)) gen[51 + i] = 0;
+      const char* const names[] = {"days", "hours", "minutes", "seconds"};
+      int32_t* const fields[] = {&gen[51], &gen[52], &gen[53], &gen[54]};
+      read_named(node, names, fields);
     } else if (name == "textbox") {
       gen[58] = low32(GETINTEGER(GETCHILDBYNAME(node, "backdrop")));
     } else if (name == "damage_cap") {
@@ -227,18 +232,8 @@ class PlainStateReader {
       const int64_t value = node ? GETINTEGER(node) : gen[87];
       gen[87] = low32(std::min(value, int64_t{gen[191]}));
     } else if (name == "stats") {
-      for (Node* stat = FIRSTCHILD(node); stat; stat = NEXTSIBLING(stat)) {
-        if (NODENAME(stat) != "stat") {
-          warn("unexpected node _ch1://" + NODENAME(stat));
-          continue;
-        }
-        const int64_t k = GETINTEGER(stat);
-        if (k < 0 || k > 11) {
-          warnings.push_back("invalid stat cap index " + std::to_string(k));
-          continue;
-        }
-        gen[65 + k] = low32(GETINTEGER(GETCHILDBYNAME(stat, "cap")));
-      }
+      each_indexed(node, "stat", 11, "invalid stat cap index ",
+                   [&](Node* stat, int32_t k) { gen[65 + k] = low32(GETINTEGER(GETCHILDBYNAME(stat, "cap"))); });
     } else {
       return false;
     }

@@ -329,11 +329,17 @@ struct Trace {
   int64_t commands_gone_on = 0;  // commands it ran and went on after
 };
 
-Trace run_form(bool compiled, uint32_t seed, int32_t step_limit, bool everywhere = true) {
+// A fresh game's script engine running one form (compiled, or the walker
+// alone), the rig's commands fresh.
+void start_form(bool compiled, bool everywhere = false) {
   reset_script_engine_state(ResetScope::game);
   compiled_form_seam.enabled = compiled;
   compiled_form_seam.everywhere = everywhere;
   fibrerig::rig = fibrerig::Rig{};
+}
+
+Trace run_form(bool compiled, uint32_t seed, int32_t step_limit, bool everywhere = true) {
+  start_form(compiled, everywhere);
   interptest::reports.clear();
   RESEED_PRNG(seed);
   make_checks_fire(4);
@@ -472,9 +478,7 @@ TEST_F(CompiledScriptTest, FiringChecksSeeTheWalkersState) {
       8));
   std::vector<std::vector<int64_t>> seen[2];
   for (int form = 0; form < 2; ++form) {
-    reset_script_engine_state(ResetScope::game);
-    compiled_form_seam.enabled = form == 1;
-    fibrerig::rig = fibrerig::Rig{};
+    start_form(form == 1);
     make_checks_fire(6);
     ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
     ASSERT_EQ(script_play.scrat[0].scr->compiled != nullptr, form == 1);
@@ -510,9 +514,7 @@ TEST_F(CompiledScriptTest, ChecksInPlainLoopsFireAtTheWalkersEdges) {
     fibrerig::add_script(main_script(r, 8));
     std::vector<std::vector<int64_t>> seen[2];
     for (int form = 0; form < 2; ++form) {
-      reset_script_engine_state(ResetScope::game);
-      compiled_form_seam.enabled = form == 1;
-      fibrerig::rig = fibrerig::Rig{};
+      start_form(form == 1);
       make_checks_fire(4);
       ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1) << k;
       ASSERT_EQ(script_play.scrat[0].scr->compiled != nullptr, form == 1) << k;
@@ -539,9 +541,7 @@ TEST_F(CompiledScriptTest, ScriptsFreedByAnInterruptInNestedCallsMatchTheWalker)
                               2, 1));
   std::vector<std::vector<int64_t>> seen[2];
   for (int form = 0; form < 2; ++form) {
-    reset_script_engine_state(ResetScope::game);
-    compiled_form_seam.enabled = form == 1;
-    fibrerig::rig = fibrerig::Rig{};
+    start_form(form == 1);
     make_checks_fire(1);
     ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
     script_game.idle_code_words += 70000;  // past the limit: the next script to go idle frees them all
@@ -567,10 +567,7 @@ TEST_F(CompiledScriptTest, AnUnseenCallGoingIdleFreesScriptsAsTheWalkersDoes) {
   fibrerig::add_script(script(3, do_(return_(1))));
   std::vector<std::vector<int64_t>> seen[2];
   for (int form = 0; form < 2; ++form) {
-    reset_script_engine_state(ResetScope::game);
-    compiled_form_seam.enabled = form == 1;
-    compiled_form_seam.everywhere = true;
-    fibrerig::rig = fibrerig::Rig{};
+    start_form(form == 1, true);
     ASSERT_NE(LOADSCRIPT(2, true), nullptr);  // the first call is made directly
     ASSERT_NE(LOADSCRIPT(3, true), nullptr);  // idle, freed with the callee
     ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
@@ -598,10 +595,7 @@ TEST_F(CompiledScriptTest, CompiledFormsDroppedAtAnUnseenCallsEndMatchTheWalker)
   fibrerig::add_script(script(2, do_(return_(multiply(local(0), local(1)))), 2, 2));
   std::vector<std::vector<int64_t>> seen[2];
   for (int form = 0; form < 2; ++form) {
-    reset_script_engine_state(ResetScope::game);
-    compiled_form_seam.enabled = form == 1;
-    compiled_form_seam.everywhere = true;
-    fibrerig::rig = fibrerig::Rig{};
+    start_form(form == 1, true);
     ASSERT_NE(LOADSCRIPT(2, true), nullptr);
     ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
     script_game.idle_compiled_words += int64_t{1} << 20;

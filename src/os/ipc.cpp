@@ -18,6 +18,8 @@
 struct IPCChannel {
   int fd = -1;         // the connected socket, owned; -1 while a server end waits for its client
   std::string buffer;  // bytes read from the socket and not yet handed out
+  std::string out;     // bytes written that the socket hasn't taken yet
+  double out_since = 0;  // TIMER() when the socket last took bytes, or when out began to fill
 
   // Server end only
   int listen_fd = -1;      // the listening socket until a client is taken
@@ -31,6 +33,26 @@ namespace {
 
 // Longest line handed out at once; the peer is not trusted to end its lines.
 constexpr size_t kMaxLineBytes = 1 << 20;
+
+// Sends what the socket takes of text now, without waiting; taken gets the
+// count. 0 when it took all or was full, else an errno value.
+int send_without_waiting(int fd, std::string_view text, size_t& taken) {
+  taken = 0;
+  while (taken < text.size()) {
+    ssize_t n = ::send(fd, text.data() + taken, text.size() - taken, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    taken += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+void write_failed(IPCChannel*& channel, size_t written, size_t length, const std::string& why) {
+  DEBUGINFO("channel_write error (closing) (wrote " + std::to_string(written) + " of " + std::to_string(length) +
+            "): " + why);
+  CHANNEL_CLOSE(channel);
+}
 
 std::string error_text(int err) {
   char buf[256];
@@ -181,28 +203,63 @@ bool CHANNEL_WAIT_FOR_CLIENT_CONNECTION(IPCChannel*& channel, int32_t wait_ms) {
   return true;
 }
 
-bool CHANNEL_WRITE(IPCChannel*& channel, std::string_view text) {
+bool CHANNEL_FLUSH(IPCChannel*& channel) {
   if (!channel) return false;
-  size_t written = 0;
-  int err = accept_client(channel);
-  if (err == EAGAIN) err = ENOTCONN;
-  while (err == 0 && written < text.size()) {
-    ssize_t n = ::send(channel->fd, text.data() + written, text.size() - written, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      err = n < 0 ? errno : EIO;
-      break;
-    }
-    written += static_cast<size_t>(n);
+  if (channel->out.empty()) return true;
+  size_t taken = 0;
+  const size_t waiting = channel->out.size();
+  const int err = send_without_waiting(channel->fd, channel->out, taken);
+  if (taken > 0) {
+    channel->out.erase(0, taken);
+    channel->out_since = TIMER();
   }
-  if (written < text.size() || err != 0) {
-    DEBUGINFO("channel_write error (closing) (wrote " + std::to_string(written) + " of " +
-              std::to_string(text.size()) + "): " + error_text(err));
+  if (err != 0) {
+    write_failed(channel, taken, waiting, error_text(err));
+    return false;
+  }
+  if (!channel->out.empty() && TIMER() - channel->out_since >= kChannelStallSeconds) {
+    DEBUG("channel_write error (closing): the other end has read nothing for " +
+          std::to_string(std::lround(kChannelStallSeconds)) + " s (" + std::to_string(channel->out.size()) +
+          " bytes waiting)");
     CHANNEL_CLOSE(channel);
     return false;
   }
   return true;
 }
+
+bool CHANNEL_WRITE(IPCChannel*& channel, std::string_view text) {
+  if (!channel) return false;
+  int err = accept_client(channel);
+  if (err == EAGAIN) err = ENOTCONN;
+  if (err != 0) {
+    write_failed(channel, 0, text.size(), error_text(err));
+    return false;
+  }
+  // Bytes that wait go first.
+  if (!CHANNEL_FLUSH(channel)) return false;
+  size_t written = 0;
+  if (channel->out.empty()) {
+    err = send_without_waiting(channel->fd, text, written);
+    if (err != 0) {
+      write_failed(channel, written, text.size(), error_text(err));
+      return false;
+    }
+  }
+  if (written == text.size()) return true;
+  const size_t rest = text.size() - written;
+  if (channel->out.size() + rest > kChannelMaxWaitingBytes) {
+    DEBUG("channel_write error (closing) (wrote " + std::to_string(written) + " of " + std::to_string(text.size()) +
+          "): the other end is not reading (" + std::to_string(channel->out.size() + rest) +
+          " bytes would wait)");
+    CHANNEL_CLOSE(channel);
+    return false;
+  }
+  if (channel->out.empty()) channel->out_since = TIMER();
+  channel->out.append(text.substr(written));
+  return true;
+}
+
+size_t channel_waiting_bytes(const IPCChannel* channel) { return channel ? channel->out.size() : 0; }
 
 bool CHANNEL_WRITE_LINE(IPCChannel*& channel, std::string_view text) {
   std::string line;
@@ -215,6 +272,7 @@ bool CHANNEL_WRITE_LINE(IPCChannel*& channel, std::string_view text) {
 int CHANNEL_INPUT_LINE(IPCChannel*& channel, std::string& line) {
   line.clear();
   if (!channel) return 0;
+  if (!channel->out.empty() && !CHANNEL_FLUSH(channel)) return 0;
   if (channel->fd < 0) {
     // A server end whose client hasn't been taken yet.
     int err = accept_client(channel);
@@ -253,9 +311,10 @@ int CHANNEL_INPUT_LINE(IPCChannel*& channel, std::string& line) {
       return 1;
     }
     scanned = buffer.size();
-    // A line has begun: wait for its end.
-    ssize_t n = ::read(channel->fd, chunk, sizeof chunk);
+    ssize_t n = ::recv(channel->fd, chunk, sizeof chunk, MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
+    // A line has begun: the rest is handed out once it has come.
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
     if (n <= 0) {
       DEBUGINFO(std::string("pipe read error (closing): ") +
                 (n < 0 ? error_text(errno) : "the other end closed the channel"));
@@ -283,6 +342,11 @@ void CHANNEL_CLOSE(IPCChannel*& channel) {
 
 void CHANNEL_DELETE(IPCChannel* channel) {
   if (!channel) return;
+  if (channel->fd >= 0 && !channel->out.empty()) {
+    // A last try for what still waits (a reply before a close), without waiting.
+    size_t taken = 0;
+    send_without_waiting(channel->fd, channel->out, taken);
+  }
   if (channel->fd >= 0) ::close(channel->fd);
   if (channel->listen_fd >= 0) ::close(channel->listen_fd);
   if (!channel->path.empty()) {

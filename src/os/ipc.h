@@ -3,6 +3,7 @@
 // closes the channel and sets the variable to nullptr.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -34,16 +35,31 @@ bool CHANNEL_WAIT_FOR_CLIENT_CONNECTION(IPCChannel*& channel, int32_t wait_ms);
 IPCChannel* channel_from_fd(int fd);
 
 // ---- Lines ------------------------------------------------------------------
+// Nothing here waits for the other end. What the socket can't take at once
+// waits in the channel, in order, and goes out with later writes and reads
+// (CHANNEL_FLUSH). A peer that takes none of it for kChannelStallSeconds, or
+// leaves more than kChannelMaxWaitingBytes waiting, counts as gone: the
+// channel is closed (logged) as after a failed write.
 
-// Writes all of text. False for a null channel (nothing logged) or on a failed
-// write, which logs, closes the channel and nulls the variable.
+inline constexpr double kChannelStallSeconds = 5.0;
+inline constexpr size_t kChannelMaxWaitingBytes = size_t{4} << 20;
+
+// Writes text, or queues what the socket doesn't take now. False for a null
+// channel (nothing logged), or when the write fails or the peer counts as
+// gone: then the channel is logged, closed and the variable nulled.
 bool CHANNEL_WRITE(IPCChannel*& channel, std::string_view text);
 // CHANNEL_WRITE of text followed by one LF, as a single write.
 bool CHANNEL_WRITE_LINE(IPCChannel*& channel, std::string_view text);
+// Hands the socket what it takes now of the bytes that wait. False for a null
+// channel, or when it failed or the peer counts as gone (closed as above).
+bool CHANNEL_FLUSH(IPCChannel*& channel);
+// Bytes written and not yet taken by the socket; 0 for a null channel.
+size_t channel_waiting_bytes(const IPCChannel* channel);
 // 1 when a whole line (its LF dropped, a CR before it kept) was read into line;
-// 0 when none is waiting or the channel failed (then closed and nulled). Never
-// waits for a line that hasn't begun to arrive, but waits for the rest of one
-// that has. A line of more than 1 MiB comes as several.
+// 0 when no whole line has come or the channel failed (then closed and
+// nulled). Never waits: the bytes of a line that has begun stay in the channel
+// until its end comes. A line of more than 1 MiB comes as several. Flushes
+// first.
 int CHANNEL_INPUT_LINE(IPCChannel*& channel, std::string& line);
 // Waits up to timeout_ms for a line beginning with prefix, logging and
 // dropping other lines. False when the channel closes or time runs out.

@@ -15,10 +15,12 @@
 #include "support/fakeeditor.h"
 #include "support/testutil.h"
 #include "ui/uitest.h"
+#include "util/clock.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -234,6 +236,43 @@ TEST_F(LivePreviewTest, BrokenChannelEndsWithStatusZero) {
   editor_.send_line("M a.gen");
   editor_.hang_up();
   EXPECT_EXIT(RECEIVE_FILE_UPDATES(), testing::ExitedWithCode(0), "");
+}
+
+// An editor that sends and never reads: each pass returns, the echoes wait in
+// the channel, and once more would wait than the channel holds the editor
+// counts as gone and the run ends as after a broken pipe. (An alarm ends a
+// pass that waits. The log is cut short by then: tests/os/ipc_test.cpp reads
+// the line.)
+TEST_F(LivePreviewTest, AnEditorThatReadsNoEchoesNeverHoldsUpAPassAndEndsTheRun) {
+  const std::string line = "CM " + std::string(5000, 'x');
+  EXPECT_EXIT(
+      {
+        alarm(20);
+        for (int pass = 0; pass < 100000; ++pass) receive({line});
+        std::exit(3);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+double fake_now = 0;
+double fake_clock() { return fake_now; }
+
+// One that stops reading for good: echoes wait, passes go on, and the run ends
+// once it has taken nothing for the stall time.
+TEST_F(LivePreviewTest, AnEditorThatStopsReadingEndsTheRunAfterTheStallTime) {
+  const auto saved = clock_source.monotonic;
+  fake_now = 100;
+  clock_source.monotonic = &fake_clock;
+  const std::string line = "CM " + std::string(5000, 'y');
+  for (int i = 0; i < 10000 && channel_waiting_bytes(state_run.master_channel) == 0; ++i) receive({line});
+  ASSERT_GT(channel_waiting_bytes(state_run.master_channel), 0u);
+  fake_now += kChannelStallSeconds - 0.5;
+  receive({"P"});
+  ASSERT_NE(state_run.master_channel, nullptr);
+  fake_now += 1;
+  EXPECT_EXIT(RECEIVE_FILE_UPDATES(), testing::ExitedWithCode(0), "");
+  EXPECT_NE(read_file_bytes("g_debug.txt").find("the other end has read nothing for 5 s"), std::string::npos);
+  clock_source.monotonic = saved;
 }
 
 TEST_F(LivePreviewTest, EmptyPollReturnsWithTheChannelOpen) {

@@ -1,10 +1,12 @@
 #include "os/ipc.h"
 
 #include "support/testutil.h"
+#include "util/clock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -116,19 +118,24 @@ TEST_F(IpcTest, ClientExchangesLinesWithTheEditor) {
   EXPECT_EQ(line, long_line);
 }
 
-TEST_F(IpcTest, ALineThatHasBegunIsWaitedFor) {
+// A peer that stops half-way through a line doesn't hold the reader: the
+// line is handed out whole once its end has come.
+TEST_F(IpcTest, ALineThatHasBegunIsHandedOutWhenItsEndComes) {
   EditorEnd editor;
   ASSERT_TRUE(CHANNEL_OPEN_CLIENT(channel, editor.path));
   editor.take_client();
   editor.send_text("par");
-  std::thread rest([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    editor.send_text("tial\n");
-  });
   std::string line;
+  EXPECT_EQ(input_line_soon(channel, line), 0);
+  EXPECT_EQ(line, "");
+  ASSERT_NE(channel, nullptr);
+  editor.send_text("tial\nnext");
   EXPECT_EQ(input_line_soon(channel, line), 1);
-  rest.join();
   EXPECT_EQ(line, "partial");
+  EXPECT_EQ(CHANNEL_INPUT_LINE(channel, line), 0);
+  editor.send_text("\n");
+  EXPECT_EQ(input_line_soon(channel, line), 1);
+  EXPECT_EQ(line, "next");
 }
 
 TEST_F(IpcTest, AnOverlongLineComesInPieces) {
@@ -176,6 +183,102 @@ TEST_F(IpcTest, WritingToAPeerThatHasGoneClosesTheChannel) {
   EXPECT_FALSE(CHANNEL_WRITE_LINE(channel, "hello"));
   EXPECT_EQ(channel, nullptr);
   EXPECT_THAT(log_text(), HasSubstr("channel_write error (closing) (wrote 0 of 6): "));
+}
+
+// ---- A peer that doesn't read
+
+double fake_now = 0;
+double fake_clock() { return fake_now; }
+
+// The monotonic clock stands still unless the test moves it.
+class IpcStallTest : public IpcTest {
+ protected:
+  void SetUp() override {
+    saved_ = clock_source.monotonic;
+    fake_now = 1000;
+    clock_source.monotonic = &fake_clock;
+  }
+  void TearDown() override {
+    clock_source.monotonic = saved_;
+    IpcTest::TearDown();
+  }
+  // Writes lines of 5000 bytes until more than least wait in the channel: the
+  // socket is full.
+  static void fill(IPCChannel*& channel, std::string& sent, size_t least = 0) {
+    const std::string line(4999, 'w');
+    for (int i = 0; i < 10000 && channel_waiting_bytes(channel) <= least; ++i) {
+      const std::string numbered = std::to_string(i) + line.substr(std::to_string(i).size());
+      ASSERT_TRUE(CHANNEL_WRITE_LINE(channel, numbered));
+      sent += numbered + "\n";
+    }
+    ASSERT_GT(channel_waiting_bytes(channel), least);
+  }
+  double (*saved_)() = nullptr;
+};
+
+TEST_F(IpcStallTest, WritesToAPeerThatReadsNothingReturnAndWaitInOrder) {
+  EditorChannel editor;
+  std::string sent;
+  fill(editor.channel, sent);
+  const std::string last = "after the socket filled";
+  ASSERT_TRUE(CHANNEL_WRITE_LINE(editor.channel, last));
+  sent += last + "\n";
+  EXPECT_TRUE(CHANNEL_FLUSH(editor.channel));
+
+  // The peer reads; later flushes (here from reads) hand over the rest, in order.
+  std::string got;
+  std::string line;
+  for (int i = 0; i < 10000 && got.size() < sent.size(); ++i) {
+    got += EditorEnd::receive_on(editor.fd, sent.size() - got.size());
+    CHANNEL_INPUT_LINE(editor.channel, line);
+  }
+  EXPECT_EQ(got.size(), sent.size());
+  EXPECT_TRUE(got == sent);
+  EXPECT_EQ(channel_waiting_bytes(editor.channel), 0u);
+  EXPECT_NE(editor.channel, nullptr);
+}
+
+TEST_F(IpcStallTest, APeerThatReadsNothingForTheStallTimeIsGone) {
+  EditorChannel editor;
+  std::string sent;
+  fill(editor.channel, sent, 200000);
+  std::string line;
+  fake_now += kChannelStallSeconds - 0.5;
+  EXPECT_TRUE(CHANNEL_FLUSH(editor.channel));
+
+  // Reading a little makes room: the time starts again.
+  char buf[65536];
+  ASSERT_GT(recv(editor.fd, buf, sizeof buf, MSG_DONTWAIT), 0);
+  EXPECT_EQ(CHANNEL_INPUT_LINE(editor.channel, line), 0);
+  fake_now += kChannelStallSeconds - 0.5;
+  EXPECT_EQ(CHANNEL_INPUT_LINE(editor.channel, line), 0);
+  ASSERT_NE(editor.channel, nullptr);
+  EXPECT_GT(channel_waiting_bytes(editor.channel), 0u);
+  EXPECT_THAT(log_text(), Not(HasSubstr("has read nothing")));
+
+  fake_now += 0.5;
+  EXPECT_EQ(CHANNEL_INPUT_LINE(editor.channel, line), 0);
+  EXPECT_EQ(editor.channel, nullptr);
+  EXPECT_THAT(log_text(), HasSubstr("! channel_write error (closing): the other end has read nothing for 5 s ("));
+  EXPECT_FALSE(CHANNEL_WRITE_LINE(editor.channel, "too late"));
+}
+
+TEST_F(IpcStallTest, WhatWaitsForAPeerThatReadsNothingIsBounded) {
+  EditorChannel editor;
+  std::string sent;
+  fill(editor.channel, sent);
+  const std::string line(4999, 'b');
+  size_t most = 0;
+  int writes = 0;
+  while (editor.channel && writes < 100000) {
+    const bool ok = CHANNEL_WRITE_LINE(editor.channel, line);
+    ++writes;
+    if (ok) most = std::max(most, channel_waiting_bytes(editor.channel));
+  }
+  EXPECT_EQ(editor.channel, nullptr);
+  EXPECT_LE(most, kChannelMaxWaitingBytes);
+  EXPECT_GT(most, kChannelMaxWaitingBytes - 5000);
+  EXPECT_THAT(log_text(), HasSubstr("channel_write error (closing) (wrote 0 of 5000): the other end is not reading ("));
 }
 
 TEST_F(IpcTest, FailedOpensLeaveTheVariableNull) {

@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -128,6 +130,45 @@ TEST_F(LivePreviewRunTest, EditorChangesReachTheRunningGameAndQuitEndsIt) {
   const auto number = [](const std::string& name) { return std::stoi(name.substr(10, 5)); };
   expect_golden(number(before_edit), "livepreview_old_walls.png");
   expect_golden(number(names.back()), "livepreview_new_walls.png");
+}
+
+// An editor that sends "CM" lines and never reads the echoes: more of them
+// than the socket holds. The player goes on without waiting for the editor,
+// so a SIGTERM (the window closed) ends it at once.
+TEST_F(LivePreviewRunTest, AnEditorThatReadsNothingDoesNotKeepThePlayerFromEnding) {
+  FakeEditor editor(folder_.string());
+  ASSERT_TRUE(editor.ok()) << editor.error();
+  const fs::path work = folder_ / "working";
+  ASSERT_EQ(live_preview_game(kOldWallX, kOldNoops).write_rpgdir(work.string()), "");
+  editor.start_serving(FakeEditor::handshake((folder_ / "game.rpg").string(), work.string()));
+  constexpr int kLines = 100;  // 500 kB of echoes
+  std::thread flood;
+  std::atomic<int> sent{0};
+  bool handshake_sent = false;
+  Clock::time_point all_sent{}, asked{};
+  const e2e::RunResult result = run({"-autotest", "-slave", editor.socket_path()}, [&] {
+    if (!flood.joinable()) {
+      handshake_sent = editor.finish_serving();
+      flood = std::thread([&] {
+        for (int i = 0; i < kLines && editor.send_line("CM " + std::string(5000, 'x')); ++i) ++sent;
+      });
+      return false;
+    }
+    if (sent < kLines) return false;
+    if (all_sent == Clock::time_point{}) all_sent = Clock::now();
+    if (Clock::now() - all_sent < std::chrono::seconds(1)) return false;
+    asked = Clock::now();
+    return true;
+  });
+  const double took = std::chrono::duration<double>(Clock::now() - asked).count();
+  editor.hang_up();
+  flood.join();
+  const std::string text = log();
+  ASSERT_TRUE(handshake_sent);
+  EXPECT_EQ(sent, kLines);
+  EXPECT_EQ(result.status, 0) << result.err << "\n" << text;
+  EXPECT_LT(took, 3.0) << text;
+  EXPECT_EQ(lines_with(text, "msg: CM ").size(), static_cast<size_t>(kLines));
 }
 
 TEST_F(LivePreviewRunTest, GarbageBeforeTheHandshakeEndsAnUnattendedRunWithItsError) {

@@ -270,6 +270,33 @@ void INTERPRET_SCRIPTS() {
   want.usenpc = 0;
 }
 
+// Laid out (and measured) only when the text, the page width or the fonts
+// change; a drawing walks only the lines that show.
+void draw_value_display(int32_t page) {
+  const std::string& text = GAMESTATE.shown_string;
+  const int32_t wide = page_width(page);
+  const int32_t colour = gamedata_run.uilook[uiText];
+  Frame* fr = VPAGE_FRAME(page);
+  Font* font = GET_FONT(0);
+  if (fr && font) {
+    ValueDisplayLayout& kept = shell_game.value_display;
+    if (kept.text != text) {
+      kept = ValueDisplayLayout{};
+      kept.text = text;
+    }
+    if (!TEXT_LAYOUT_HOLDS(kept.layout, wide, font, true, true, colour, 0, 0)) {
+      TEXT_LAYOUT_MAKE(kept.layout, text, wide, font, true, true, colour, 0, 0);
+      kept.height = TEXTSIZE(text, wide).y;  // measured without markup, though drawn with it
+    }
+    TextRenderState state;
+    state.font = font;
+    state.fg_col = colour;
+    if (RENDER_TEXT_LAYOUT(fr, state, kept.layout, 0, page_height(page) - kept.height)) return;
+  }
+  const int32_t h = TEXTSIZE(text, wide).y;
+  WRAPPRINT(text, 0, page_height(page) - h, colour, page, wide);
+}
+
 void DISPLAYALL() {
   PREPARE_MAP_DRAW();
   UPDATE_BACKDROP_SLICE();
@@ -278,11 +305,7 @@ void DISPLAYALL() {
   if (state_game.SliceTable.Root) DRAWSLICE(state_game.SliceTable.Root, ui_run.dpage);
   AFTER_MAP_DRAW(ui_run.dpage);
   DRAW_GAME_MENUS(ui_run.dpage);
-  if (!GAMESTATE.shown_string.empty()) {
-    const int32_t h = TEXTSIZE(GAMESTATE.shown_string, page_width(ui_run.dpage)).y;
-    WRAPPRINT(GAMESTATE.shown_string, 0, page_height(ui_run.dpage) - h, gamedata_run.uilook[uiText], ui_run.dpage,
-              page_width(ui_run.dpage));
-  }
+  if (!GAMESTATE.shown_string.empty()) draw_value_display(ui_run.dpage);
   SHOWPLOTSTRINGS(ui_run.dpage);
   if (GAMESTATE.map_name_ticks >= 1) {
     GAMESTATE.map_name_ticks -= 1;

@@ -68,6 +68,9 @@ void MAIN_MENU_REQUEST();
 // left, right starts a 20-pixel step).
 void PLAYER_CONTROL();
 void DISPLAYALL();
+// DISPLAYALL's value display: GAMESTATE.shown_string on page, wrapped at its
+// width, the last line at its bottom edge, in the Text UI colour.
+void draw_value_display(int32_t page);
 void INTERPRET_SCRIPTS();
 void SWAP_OR_FADE_PAGE(int32_t& shown, int32_t& drawn);
 // QUEUE_FADE_IN and CHECK_FOR_QUEUED_FADE_IN: script/fadequeue.h.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "os/fontdata.h"
+#include "text/text.h"
 
 #include <cstdint>
 #include <set>
@@ -14,10 +15,20 @@
 struct Frame;
 struct SpritePalettePair;
 
+// The value display text as map mode last drew it: laid out once per change of
+// the text, the page width or the fonts (game.cpp).
+struct ValueDisplayLayout {
+  std::string text;    // what layout and height were made from
+  int32_t height = 0;  // TEXTSIZE of text at the layout's width, as the text is placed by
+  TextLayout layout;
+  bool operator==(const ValueDisplayLayout&) const = default;
+};
+
 struct ShellGame {
   Frame* title_backdrop = nullptr;  // the title screen's backdrop while it shows; the sprite cache's
   std::vector<SpritePalettePair>* picker_sprites = nullptr;  // the open slot picker's sprites (its own); null when none
   std::vector<int32_t> game_font = std::vector<int32_t>(kFontArrayLength);  // the game's ".fnt" as loaded
+  ValueDisplayLayout value_display;  // the kept layout of GAMESTATE.shown_string (game.cpp)
   bool operator==(const ShellGame&) const = default;
 };
 extern ShellGame shell_game;

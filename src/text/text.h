@@ -149,12 +149,14 @@ struct TextLayout {
     bool plain = false;    // nothing but characters before body_end
     bool sets_fg = false;  // an item sets fg_col
     std::vector<int32_t> pens;  // plain: pen x from the line's start before every kPenStep-th character
+    bool operator==(const Line&) const = default;
   };
   // The state before a line (and after the last), as a replay that draws nothing leaves it.
   struct At {
     Font* font = nullptr;
     int32_t fg_col = 0, bg_col = 0, show_bg = 0, left_margin = 0, right_margin = 0, pos_x = 0,
             next_char = 0;
+    bool operator==(const At&) const = default;
   };
   static constexpr int32_t kPenStep = 64;
 
@@ -178,6 +180,7 @@ struct TextLayout {
   std::vector<Line> lines;
   std::vector<At> at;    // one more than lines
   XYPair size = {0, 0};  // TEXTSIZE's (w, h)
+  bool operator==(const TextLayout&) const = default;
 };
 
 // Lays out the whole of text as RENDER_TEXT would at (0, 0) with a state of

@@ -1,15 +1,19 @@
 #include "game/game.h"
 
 #include "game/gamereset.h"
+#include "game/shellrecords.h"
+#include "gamedata/uilook.h"
 #include "gamedata/gen.h"
 #include "gfx/allmodex.h"
 #include "gfx/backendtable.h"
+#include "gfx/frame.h"
 #include "gfx/pacing.h"
 #include "input/input.h"
 #include "input/keys.h"
 #include "input/replay.h"
 #include "os/debug.h"
 #include "os/folders.h"
+#include "os/fontdata.h"
 #include "os/paths.h"
 #include "os/workingdir.h"
 #include "save/savegame.h"
@@ -39,6 +43,8 @@
 #include "support/gamedatalumps.h"
 #include "support/shellgames.h"
 #include "support/testutil.h"
+#include "text/font.h"
+#include "text/text.h"
 #include "util/report.h"
 #include "ui/dialogs.h"
 
@@ -617,3 +623,69 @@ TEST_F(GameShellTest, GameOverQuitsOnlyWhenNeitherTitleNorLoadMenuWouldShow) {
 }
 
 }  // namespace
+
+// ---- The value display
+
+// The built-in font, so that different texts draw different pixels.
+class ValueDisplayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    VPAGES_INIT();
+    std::vector<int32_t> font;
+    GETDEFAULTFONT(font);
+    SETFONT(font);
+    gamedata_run.uilook[uiText] = 15;
+  }
+  // The page as map mode drew it before it kept a layout: measured, then
+  // WRAPPRINT of the whole text.
+  static std::vector<uint8_t> drawn_whole(const std::string& text, int32_t page) {
+    CLEARPAGE(page, 0);
+    const int32_t wide = VPAGE_FRAME(page)->w;
+    WRAPPRINT(text, 0, VPAGE_FRAME(page)->h - TEXTSIZE(text, wide).y, 15, page, wide);
+    return pixels(page);
+  }
+  static std::vector<uint8_t> drawn_kept(const std::string& text, int32_t page) {
+    GAMESTATE.shown_string = text;
+    CLEARPAGE(page, 0);
+    draw_value_display(page);
+    return pixels(page);
+  }
+  static std::vector<uint8_t> pixels(int32_t page) {
+    const Frame* fr = VPAGE_FRAME(page);
+    std::vector<uint8_t> out;
+    for (int32_t y = 0; y < fr->h; ++y) out.insert(out.end(), fr->image + y * fr->pitch, fr->image + y * fr->pitch + fr->w);
+    return out;
+  }
+};
+
+TEST_F(ValueDisplayTest, DrawsWhatTheWholeTextDrewAndFollowsItsChanges) {
+  std::string words;
+  for (int i = 0; words.size() < 40000; ++i) words += std::string(1 + i % 9, static_cast<char>('a' + i % 26)) + ' ';
+  const std::vector<std::string> texts = {
+      "-12",
+      "Gold: ${K4}250${K-1}\nand a second line",
+      "${F1}edged${F-1} then a line long enough to be wrapped at the page's width once or twice",
+      words,                   // far taller than the page: only its end shows
+      words.substr(0, 39999) + "!",  // the same length, one byte changed
+      "-12",
+  };
+  const std::vector<uint8_t> blank(320 * 200, 0);
+  std::vector<uint8_t> before;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 40));
+    const std::vector<uint8_t> want = drawn_whole(text, 1);
+    ASSERT_NE(want, blank);
+    EXPECT_TRUE(drawn_kept(text, 0) == want);
+    EXPECT_TRUE(shell_game.value_display.layout.made && shell_game.value_display.layout.drawable);
+    EXPECT_TRUE(drawn_kept(text, 0) == want) << "drawn again from the kept layout";
+    EXPECT_FALSE(want == before);
+    before = want;
+  }
+  // Another page width lays it out again.
+  const int32_t page = ALLOCATEPAGE(200, 120, 8);
+  const std::string text = texts[2];
+  const std::vector<uint8_t> want = drawn_whole(text, page);
+  EXPECT_TRUE(drawn_kept(text, page) == want);
+  EXPECT_EQ(shell_game.value_display.layout.wide, 200);
+  FREEPAGE(page);
+}

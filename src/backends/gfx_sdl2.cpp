@@ -63,6 +63,10 @@ std::string current_title;
 WindowState window_state{};
 bool debugging_io = false;  // the engine's input debugging is on
 XYPair user_resized_page{0, 0};
+// Where the program last put the window (its client area, as SDL reports it):
+// where SDL placed it at creation, or where a size change moved it.
+XYPair placed_at{0, 0};
+bool placed_known = false;
 
 uint64_t pack_size(XYPair size) {
   return static_cast<uint64_t>(static_cast<uint32_t>(size.x)) << 32 |
@@ -277,6 +281,13 @@ void destroy_renderer_and_window() {
   mainwindow = nullptr;
 }
 
+void remember_placement() {
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(mainwindow, &x, &y);
+  placed_at = {x, y};
+  placed_known = true;
+}
+
 bool RECREATE_WINDOW() {
   destroy_renderer_and_window();
 
@@ -305,6 +316,7 @@ bool RECREATE_WINDOW() {
     return false;
   }
   window_created();
+  remember_placement();
 
   mainrenderer = gfx_sdl2_hooks.CreateRenderer(mainwindow, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!mainrenderer) {
@@ -348,12 +360,27 @@ void shut_down_sdl() {
 
 }  // namespace gfx_sdl2
 
-XYPair window_position_after_resize(RectType before, RectType after, RectType usable) {
+namespace {
+// after's corner for the centre of before; halves truncated, so growing and
+// shrinking back ends where it began.
+XYPair same_centre(RectType before, RectType after) {
+  return {static_cast<int32_t>(before.x + (int64_t{before.wide} - after.wide) / 2),
+          static_cast<int32_t>(before.y + (int64_t{before.high} - after.high) / 2)};
+}
+}  // namespace
+
+XYPair window_position_after_resize(RectType before, RectType after, RectType usable, bool placed_by_program) {
   auto inside = [&usable](const RectType& r) {
     return r.x >= usable.x && r.y >= usable.y && int64_t{r.x} + r.wide <= int64_t{usable.x} + usable.wide &&
            int64_t{r.y} + r.high <= int64_t{usable.y} + usable.high;
   };
-  if (inside(after) || !inside(before)) return {after.x, after.y};
+  RectType kept = after;
+  if (placed_by_program) {
+    const XYPair corner = same_centre(before, after);
+    kept.x = corner.x;
+    kept.y = corner.y;
+  }
+  if (inside(kept) || !inside(before)) return {kept.x, kept.y};
   auto centred = [](int32_t start, int32_t room, int32_t length) {
     return static_cast<int32_t>(start + std::max<int64_t>(0, (int64_t{room} - length) / 2));
   };
@@ -372,9 +399,12 @@ Borders window_borders() {
   return b;
 }
 
-// After the engine changed the window's size (before: its size until then), a
-// window that now runs past its display's usable area is centred in it again.
-void keep_window_on_screen(XYPair before) {
+// After the engine changed the window's size (before: its size until then):
+// a window still where the program put it (give or take what a window manager
+// shifts it by for its decorations) keeps its centre, one the user moved keeps
+// its corner; either is centred in its display's usable area again when it
+// would now run past it.
+void place_window_after_resize(XYPair before) {
   if (!mainwindow || !windowed || gfx_sdl2_hooks.running_as_slave()) return;
   int display = SDL_GetWindowDisplayIndex(mainwindow);
   if (display < 0) display = 0;
@@ -383,14 +413,23 @@ void keep_window_on_screen(XYPair before) {
   int x = 0, y = 0;
   SDL_GetWindowPosition(mainwindow, &x, &y);
   const Borders b = window_borders();
+  const bool by_program = placed_known && std::abs(x - placed_at.x) <= b.left + b.right &&
+                          std::abs(y - placed_at.y) <= b.top + b.bottom;
   const XYPair after = framesize * zoom;
   const RectType old_frame{x - b.left, y - b.top, before.x + b.left + b.right, before.y + b.top + b.bottom};
   const RectType new_frame{x - b.left, y - b.top, after.x + b.left + b.right, after.y + b.top + b.bottom};
-  const XYPair place = window_position_after_resize(old_frame, new_frame, {area.x, area.y, area.w, area.h});
+  const RectType usable{area.x, area.y, area.w, area.h};
+  const XYPair place = window_position_after_resize(old_frame, new_frame, usable, by_program);
   if (place == XYPair{new_frame.x, new_frame.y}) return;
-  DEBUGINFO("Window of " + size_text(after) + " at " + size_text({x, y}) + " runs past the usable area " +
-            size_text({area.w, area.h}) + ": centred");
-  SDL_SetWindowPosition(mainwindow, place.x + b.left, place.y + b.top);
+  const XYPair moved_to{place.x + b.left, place.y + b.top};
+  if (by_program && place == same_centre(old_frame, new_frame))
+    DEBUGINFO("Window of " + size_text(after) + " at " + size_text({x, y}) + " kept centred: " + size_text(moved_to));
+  else
+    DEBUGINFO("Window of " + size_text(after) + " at " + size_text({x, y}) + " runs past the usable area " +
+              size_text({area.w, area.h}) + ": centred");
+  SDL_SetWindowPosition(mainwindow, moved_to.x, moved_to.y);
+  placed_at = moved_to;
+  placed_known = true;
 }
 
 // Page size and zoom take effect: window, viewport and texture follow. A
@@ -408,7 +447,7 @@ void SET_WINDOW_SIZE(XYPair size, int32_t newzoom, bool keep_on_screen = true) {
   }
   if (mainwindow) {
     SDL_SetWindowSize(mainwindow, framesize.x * zoom, framesize.y * zoom);
-    if (keep_on_screen) keep_window_on_screen(before);
+    if (keep_on_screen) place_window_after_resize(before);
     SET_VIEWPORT();
     RECREATE_SCREEN_TEXTURE();
   }
@@ -1023,6 +1062,8 @@ void reset_gfx_sdl2_state() {
   resize_request.store(0);
   resize_pending.store(false);
   recenter_pending = false;
+  placed_at = {0, 0};
+  placed_known = false;
   user_resized_page = {0, 0};
   safe_zone_margin = 0.0f;
   last_bitdepth = 0;

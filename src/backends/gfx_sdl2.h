@@ -47,10 +47,11 @@ void GFX_SDL2_GET_SCREEN_SIZE(int32_t* wide, int32_t* high);
 void GFX_SDL2_SET_WINDOW_SIZE(XYPair size, int32_t zoom);
 // Where a window goes when the engine changes its size: before and after are
 // its frame (decorations included) at the old and the new size, usable the
-// display's usable area. The top-left corner of after, unless after runs past
-// usable when before did not: then after centred in usable (on an axis where
-// it is larger, at usable's edge). A window the user placed past the area stays.
-XYPair window_position_after_resize(RectType before, RectType after, RectType usable);
+// display's usable area. A window placed by the program keeps its centre, one
+// the user placed keeps its top-left corner; but when that runs past usable
+// and before did not, after is centred in usable (on an axis where it is
+// larger, at usable's edge). A window the user placed past the area stays.
+XYPair window_position_after_resize(RectType before, RectType after, RectType usable, bool placed_by_program);
 int32_t GFX_SDL2_SUPPORTS_VARIABLE_RESOLUTION();  // -1
 int32_t GFX_SDL2_VSYNC_SUPPORTED();               // 0
 // -1 with the page size the engine should switch to, once per request; else 0.

@@ -609,35 +609,38 @@ TEST_F(GfxSdl2Test, SetWindowSizeActsOnlyForANewZoomOneToSixteen) {
 
 // ---- Window placement
 
-TEST(WindowPlacement, AWindowGrownPastTheUsableAreaIsCentredAndOtherwiseStays) {
+TEST(WindowPlacement, TheProgramsWindowKeepsItsCentreTheUsersItsCornerBothStayOnTheArea) {
   const RectType screen{0, 0, 1280, 800};
   const RectType below_panel{0, 30, 1280, 770};  // a panel along the top
   struct Case {
     const char* name;
     RectType before, after, usable;
-    XYPair want;
+    XYPair by_program, by_user;  // where it goes when placed by the program, by the user
   };
   const Case cases[] = {
-      {"grows and still fits", {100, 80, 640, 400}, {100, 80, 960, 600}, screen, {100, 80}},
-      {"grows past the bottom", {320, 230, 640, 400}, {320, 230, 960, 600}, screen, {160, 100}},
-      {"grows past the right", {600, 100, 640, 400}, {600, 100, 960, 600}, screen, {160, 100}},
-      {"reaches the area's edges", {320, 200, 640, 400}, {320, 200, 960, 600}, screen, {320, 200}},
-      {"under a panel", {320, 200, 640, 430}, {320, 200, 960, 630}, below_panel, {160, 100}},
-      {"larger than the area", {320, 200, 640, 400}, {320, 200, 1600, 600}, screen, {0, 100}},
-      {"on a second display", {2400, 600, 640, 400}, {2400, 600, 960, 600}, {1280, 0, 1920, 1080}, {1760, 240}},
-      {"shrinks", {160, 100, 960, 600}, {160, 100, 640, 400}, screen, {160, 100}},
-      {"the user put it past the edge", {900, 600, 640, 400}, {900, 600, 960, 600}, screen, {900, 600}},
+      {"grows and still fits", {100, 80, 640, 400}, {100, 80, 960, 600}, screen, {160, 100}, {100, 80}},
+      {"centred, grows to the area's size", {320, 200, 640, 400}, {320, 200, 960, 600}, screen, {160, 100}, {320, 200}},
+      {"centred, shrinks", {160, 100, 960, 600}, {160, 100, 640, 400}, screen, {320, 200}, {160, 100}},
+      {"odd growth and back", {320, 200, 641, 401}, {320, 200, 960, 600}, screen, {161, 101}, {320, 200}},
+      {"grows past the bottom", {320, 230, 640, 400}, {320, 230, 960, 600}, screen, {160, 130}, {160, 100}},
+      {"grows past the right", {600, 100, 640, 400}, {600, 100, 960, 600}, screen, {160, 100}, {160, 100}},
+      {"under a panel", {320, 200, 640, 430}, {320, 200, 960, 630}, below_panel, {160, 100}, {160, 100}},
+      {"larger than the area", {320, 200, 640, 400}, {320, 200, 1600, 600}, screen, {0, 100}, {0, 100}},
+      {"on a second display", {2400, 600, 640, 400}, {2400, 600, 960, 600}, {1280, 0, 1920, 1080}, {1760, 240},
+       {1760, 240}},
+      {"placed past the edge", {900, 600, 640, 400}, {900, 600, 960, 600}, screen, {740, 500}, {900, 600}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(window_position_after_resize(c.before, c.after, c.usable), c.want);
+    EXPECT_EQ(window_position_after_resize(c.before, c.after, c.usable, true), c.by_program);
+    EXPECT_EQ(window_position_after_resize(c.before, c.after, c.usable, false), c.by_user);
   }
 }
 
 // The dummy display is 1024 by 768: the first window, 640 by 400, is centred
-// on it; at zoom 3 (960 by 600) it would reach y 784, so it is centred again.
-// A window that still fits, or one the user sized, stays where it is.
-TEST_F(GfxSdl2Test, ZoomThatWouldRunPastTheDisplayCentresTheWindowAgain) {
+// on it and stays centred through the program's zoom changes. One the user
+// moved, or sized, stays where the user has it.
+TEST_F(GfxSdl2Test, TheProgramsWindowStaysCentredThroughZoomsTheUsersStaysPut) {
   auto position = [] {
     int x = 0, y = 0;
     SDL_GetWindowPosition(gfx_sdl2_window(), &x, &y);
@@ -649,12 +652,28 @@ TEST_F(GfxSdl2Test, ZoomThatWouldRunPastTheDisplayCentresTheWindowAgain) {
   ASSERT_EQ((XYPair{area.w, area.h}), (XYPair{1024, 768}));
   EXPECT_EQ(position(), (XYPair{192, 184}));
 
+  GFX_SDL2_SET_WINDOW_SIZE({320, 200}, 1);
+  EXPECT_EQ(window_size(), (XYPair{320, 200}));
+  EXPECT_EQ(position(), (XYPair{352, 284}));
+  EXPECT_EQ(log_count("Window of 320,200 at 192,184 kept centred: 352,284"), 1);
   GFX_SDL2_SET_WINDOW_SIZE({320, 200}, 3);
   EXPECT_EQ(window_size(), (XYPair{960, 600}));
   EXPECT_EQ(position(), (XYPair{32, 84}));
-  EXPECT_EQ(log_count("Window of 960,600 at 192,184 runs past the usable area 1024,768: centred"), 1);
+  GFX_SDL2_SET_WINDOW_SIZE({320, 200}, 2);
+  EXPECT_EQ(position(), (XYPair{192, 184}));
+
+  // Grown from where the user put it so that it would run past the display:
+  // centred on it, and the program's from then on.
+  SDL_SetWindowPosition(gfx_sdl2_window(), 100, 150);
+  GFX_SDL2_SET_WINDOW_SIZE({320, 200}, 3);
+  EXPECT_EQ(position(), (XYPair{32, 84}));
+  EXPECT_EQ(log_count("Window of 960,600 at 100,150 runs past the usable area 1024,768: centred"), 1);
+  GFX_SDL2_SET_WINDOW_SIZE({320, 200}, 2);
+  EXPECT_EQ(position(), (XYPair{192, 184}));
 
   SDL_SetWindowPosition(gfx_sdl2_window(), 10, 20);  // as the user left it
+  GFX_SDL2_SET_WINDOW_SIZE({320, 200}, 3);
+  EXPECT_EQ(position(), (XYPair{10, 20}));
   GFX_SDL2_SET_WINDOW_SIZE({320, 200}, 2);
   EXPECT_EQ(position(), (XYPair{10, 20}));
 

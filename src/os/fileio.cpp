@@ -1,5 +1,7 @@
 #include "os/fileio.h"
 
+#include "util/encodings.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -157,24 +159,6 @@ std::string encode_units(const uint8_t* p, size_t n, int unit) {
   return out;
 }
 
-void append_utf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // The next unit of an encoded file; false at the end (a partial unit there is dropped).
 bool get_unit(const OpenFile& f, uint32_t& u) {
   uint8_t b[4];
@@ -217,7 +201,8 @@ int32_t encoded_line(OpenFile& f, std::string& line) {
       }
     }
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
-    append_utf8(line, cp);
+    char bytes[4];
+    line.append(bytes, static_cast<size_t>(utf8_encode(bytes, cp)));
   }
   const bool failed = std::ferror(f.stream);
   std::clearerr(f.stream);

@@ -47,10 +47,12 @@ namespace {
 bool load_sdl2() { return gfx_sdl2_load && gfx_sdl2_load(); }
 
 GfxBackendInfo sdl2_info = {"sdl2", "", "", &load_sdl2, false, nullptr};
+// A library backend: libgfx_directx.so in the program's folder, when there is one.
+GfxBackendInfo directx_info = {"directx", "", "gfx_directx", nullptr, false, nullptr};
 GfxBackendInfo classic_info = {"classic", "", "", &GFX_CLASSIC_SETPROCPTRS, true, nullptr};
 
 // In order of preference; supported_gfx_backends (os/buildinfo.h) names the same.
-std::vector<GfxBackendInfo*> initial_backend_list() { return {&sdl2_info, &classic_info}; }
+std::vector<GfxBackendInfo*> initial_backend_list() { return {&sdl2_info, &directx_info, &classic_info}; }
 
 }  // namespace
 

@@ -67,6 +67,16 @@ struct PatternContext {
       ANIM_FLINCHSTART(target(i), bslot, attack);
     }
   }
+  // Eight ticks on, the strike: the weapon goes, the attacker's frame is back
+  // to 0 and every target is hit and flinches; then a pause of three.
+  void strike_after_eight() const {
+    ANIM_WAIT(8);
+    ANIM_CHECKPOINT();
+    ANIM_DISAPPEAR(kWeaponSlot);
+    ANIM_SETFRAME(attacker, 0);
+    flinch_all();
+    ANIM_WAIT(3);
+  }
   // A hit's end: each target's attack sprite goes and the target stops
   // flinching, a pause, then the skip for a hit with no target left.
   void end_hit(int32_t pause) const {
@@ -206,12 +216,7 @@ void pattern_flight(const PatternContext& c, int32_t pattern) {
     }
     c.sound();
     ANIM_CHECKPOINT();
-    ANIM_WAIT(8);
-    ANIM_CHECKPOINT();
-    ANIM_DISAPPEAR(kWeaponSlot);
-    ANIM_SETFRAME(c.attacker, 0);
-    c.flinch_all();
-    ANIM_WAIT(3);
+    c.strike_after_eight();
     c.end_hit(3);
   }
   c.ending(true);
@@ -267,12 +272,7 @@ void pattern_circle_one(const PatternContext& c) {
       ANIM_ABSMOVE(kFirstAttackSprite + k, p.x, p.y, 4, 4);
     }
     c.sound();
-    ANIM_WAIT(8);
-    ANIM_CHECKPOINT();
-    ANIM_DISAPPEAR(kWeaponSlot);
-    ANIM_SETFRAME(c.attacker, 0);
-    c.flinch_all();
-    ANIM_WAIT(3);
+    c.strike_after_eight();
     for (int32_t k = 0; k < 8; ++k) ANIM_DISAPPEAR(kFirstAttackSprite + k);
     ANIM_FLINCHDONE(c.target(0), c.bslot, c.attack);
     ANIM_WAIT(3);

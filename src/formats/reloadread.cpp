@@ -427,7 +427,9 @@ Node* Loader<In>::node(bool force, int32_t depth) {
   }
   const int64_t end = p + size;
 
-  int64_t index = src_.read_vli();
+  // Node name indices are 16 bits: a larger stored one counts by its low 16
+  // (signed), as every node of the document holds it.
+  int64_t index = static_cast<int16_t>(static_cast<uint16_t>(src_.read_vli()));
   if (index < 0 || index >= doc_->nameCount) [[unlikely]] {
     if (quiet_) return nullptr;  // a quiet try leaves the warning to the reader after it
     log("Node has invalid name: #%lld", ll(index));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 using namespace RELOAD;
 
@@ -122,8 +123,16 @@ void LOAD_NPC_INSTANCE(Node* node, NpcInstance& npc, XYPair offset) {
     npc.id = 0;
     return;
   }
+  // A definition id from 0 to INT32_MAX - 1, so that id + 1 and its negation
+  // (a hidden instance) fit; anything else leaves the slot empty.
+  const int64_t stored = GETINTEGER(id);
+  if (stored < 0 || stored >= INT32_MAX) {
+    DEBUG("WARNING: load_npc_instance: invalid npc id " + std::to_string(stored) + "; the slot is left empty");
+    npc.id = 0;
+    return;
+  }
   auto get = [node](const char* name) { return static_cast<int32_t>(GETCHILDNODEINT(node, name)); };
-  npc.id = static_cast<int32_t>(GETINTEGER(id)) + 1;
+  npc.id = static_cast<int32_t>(stored) + 1;
   npc.pool = get("pool");
   npc.x = get("x") + offset.x * 20;
   npc.y = get("y") + offset.y * 20;

@@ -39,9 +39,9 @@ namespace {
 constexpr const char kProduct[] = "TARNWICK";
 constexpr const char kBranch[] = "wip";
 constexpr int32_t kBuildDate = 20210414;
-// The graphics backends built into the program (backends/backends.cpp), in
-// preference order.
-constexpr const char* kGfxBackends[] = {"sdl2", "classic"};
+// The graphics backends of the program's list (backends/backends.cpp), in
+// preference order; directx is a library, loaded when it is there.
+constexpr const char* kGfxBackends[] = {"sdl2", "directx", "classic"};
 constexpr const char kMusicBackend[] = "sdl2";
 
 // "major.minor.patch" as major * 10000 + minor * 100 + patch; -1 for any other

@@ -1,11 +1,14 @@
 #include "os/fileio.h"
 
+#include "util/encodings.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +28,8 @@ struct OpenFile {
   LastOp last = opNone;
   FileCloseHook on_close = nullptr;
   FileWriteHook on_write = nullptr;
+  int unit = 1;             // bytes of a text unit: 1, or 2 / 4 for a UTF-16 / UTF-32 sequential file
+  bool big_endian = false;  // of those units, as a byte-order mark read said
 };
 
 // Slot 0 is never used. Guarded by file_table_mutex.
@@ -110,6 +115,101 @@ size_t write_all(int fd, const uint8_t* p, size_t n, off_t at, bool append) {
   return done;
 }
 
+// ---- UTF-16 and UTF-32 text -------------------------------------------------
+
+constexpr uint32_t kReplacement = 0xFFFD;
+
+void put_unit(std::string& out, uint32_t u, int unit) {
+  for (int i = 0; i < unit; ++i) out += static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+
+// The units of UTF-8 text; a byte that starts no well-formed sequence is U+FFFD.
+std::string encode_units(const uint8_t* p, size_t n, int unit) {
+  std::string out;
+  out.reserve(n * static_cast<size_t>(unit));
+  size_t i = 0;
+  while (i < n) {
+    const uint8_t b = p[i];
+    uint32_t cp = kReplacement;
+    size_t len = 1;
+    const size_t want = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (want == 1) {
+      cp = b;
+    } else if (want > 1 && i + want <= n) {
+      uint32_t v = b & (0x7F >> want);
+      bool ok = true;
+      for (size_t k = 1; k < want && ok; ++k) {
+        ok = (p[i + k] & 0xC0) == 0x80;
+        v = (v << 6) | (p[i + k] & 0x3F);
+      }
+      static constexpr uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+      if (ok && v >= kLeast[want] && v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF)) {
+        cp = v;
+        len = want;
+      }
+    }
+    i += len;
+    if (unit == 2 && cp > 0xFFFF) {
+      put_unit(out, 0xD800 + ((cp - 0x10000) >> 10), 2);
+      put_unit(out, 0xDC00 + ((cp - 0x10000) & 0x3FF), 2);
+    } else {
+      put_unit(out, cp, unit);
+    }
+  }
+  return out;
+}
+
+// The next unit of an encoded file; false at the end (a partial unit there is dropped).
+bool get_unit(const OpenFile& f, uint32_t& u) {
+  uint8_t b[4];
+  if (std::fread(b, 1, static_cast<size_t>(f.unit), f.stream) != static_cast<size_t>(f.unit)) return false;
+  u = 0;
+  for (int i = 0; i < f.unit; ++i) u |= uint32_t{b[f.big_endian ? i : f.unit - 1 - i]} << (8 * (f.unit - 1 - i));
+  return true;
+}
+
+void unget_unit(const OpenFile& f) { fseeko(f.stream, -static_cast<off_t>(f.unit), SEEK_CUR); }
+
+// FILE_LINE_INPUT of a UTF-16 or UTF-32 file.
+int32_t encoded_line(OpenFile& f, std::string& line) {
+  if (ftello(f.stream) == 0) {
+    uint32_t mark;
+    if (get_unit(f, mark)) {
+      const uint32_t swapped = f.unit == 2 ? 0xFFFE : 0xFFFE0000;
+      if (mark == swapped) f.big_endian = !f.big_endian;
+      if (mark != 0xFEFF && mark != swapped) unget_unit(f);
+    }
+  }
+  bool any = false;
+  uint32_t u;
+  while (get_unit(f, u)) {
+    any = true;
+    if (u == '\n') break;
+    if (u == '\r') {
+      uint32_t next;
+      if (get_unit(f, next) && next != '\n') unget_unit(f);
+      break;
+    }
+    uint32_t cp = u;
+    if (f.unit == 2 && u >= 0xD800 && u <= 0xDBFF) {
+      uint32_t low;
+      if (get_unit(f, low) && low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+      } else {
+        if (!std::feof(f.stream)) unget_unit(f);
+        cp = kReplacement;
+      }
+    }
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+    char bytes[4];
+    line.append(bytes, static_cast<size_t>(utf8_encode(bytes, cp)));
+  }
+  const bool failed = std::ferror(f.stream);
+  std::clearerr(f.stream);
+  if (failed) return fileIOError;
+  return any ? fileOK : fileEndOfFile;
+}
+
 FileIdentity identity_of(const struct stat& st) {
   FileIdentity id;
   id.device = static_cast<uint64_t>(st.st_dev);
@@ -137,7 +237,7 @@ int32_t FREEFILE() {
 }
 
 int32_t FILE_OPEN(int32_t fnum, const std::string& path, FileMode mode, FileAccess access,
-                  FileCloseHook on_close, FileWriteHook on_write) {
+                  FileCloseHook on_close, FileWriteHook on_write, FileEncoding encoding) {
   std::lock_guard lock(file_table_mutex);
   if (fnum < 1 || fnum > kMaxFileNumber || files[fnum] || path.empty()) return fileError;
 
@@ -193,6 +293,20 @@ int32_t FILE_OPEN(int32_t fnum, const std::string& path, FileMode mode, FileAcce
   f->append = (oflags & O_APPEND) != 0;
   f->on_close = on_close;
   f->on_write = on_write;
+  if (mode != fmBinary && encoding != feBytes) {
+    f->unit = encoding == feUtf16 ? 2 : 4;
+    const bool mark = mode == fmOutput || (mode == fmAppend && ftello(stream) == 0);
+    if (mark) {
+      std::string bom;
+      put_unit(bom, 0xFEFF, f->unit);
+      if (std::fwrite(bom.data(), 1, bom.size(), stream) != bom.size()) {
+        err = errno;
+        std::fclose(stream);
+        return open_failure(err);
+      }
+      f->last = opWrite;
+    }
+  }
   files[fnum] = std::move(f);
   return fileOK;
 }
@@ -240,6 +354,14 @@ int32_t FILE_PUT(int32_t fnum, int64_t pos, const void* buf, int32_t n) {
   if (!f->can_write || n < 0 || (n > 0 && !buf) || !valid_pos(pos)) return fileError;
   if (pos >= 1 ? !seek_to(*f, pos) : !prepare(*f, opWrite)) return fileIOError;
   f->last = opWrite;
+  if (f->unit > 1) {
+    const std::string units = encode_units(static_cast<const uint8_t*>(buf), static_cast<size_t>(n), f->unit);
+    if (std::fwrite(units.data(), 1, units.size(), f->stream) != units.size()) {
+      std::clearerr(f->stream);
+      return fileIOError;
+    }
+    return fileOK;
+  }
   if (std::fwrite(buf, 1, static_cast<size_t>(n), f->stream) != static_cast<size_t>(n)) {
     std::clearerr(f->stream);
     return fileIOError;
@@ -311,6 +433,7 @@ int32_t FILE_LINE_INPUT(int32_t fnum, std::string& line) {
   OpenFile* f = find(fnum);
   if (!f || !f->can_read) return fileError;
   if (!prepare(*f, opRead)) return fileIOError;
+  if (f->unit > 1) return encoded_line(*f, line);
   std::FILE* s = f->stream;
   bool any = false;
   int c;

@@ -37,6 +37,18 @@ enum FileAccess : int32_t {
   faReadWrite,  // binary: the same as faDefault
 };
 
+// The text encoding of a sequential file (a binary file's bytes are as they
+// are). UTF-16 and UTF-32 files hold little-endian units: FILE_PUT takes
+// UTF-8 and writes units (malformed bytes as U+FFFD), an output file starts
+// with a byte-order mark and so does an append file that was empty;
+// FILE_LINE_INPUT gives UTF-8, skipping a byte-order mark at the file's start
+// (a big-endian one makes the file's units big-endian).
+enum FileEncoding : int32_t {
+  feBytes,  // ASCII or UTF-8: bytes as they are
+  feUtf16,
+  feUtf32,
+};
+
 // Attachment points of the file-open layer. Both run with file_table_mutex held.
 // Runs before a real close (after the file's buffers were flushed); non-zero
 // makes the close report that result. The file is closed either way.
@@ -53,7 +65,8 @@ extern std::recursive_mutex file_table_mutex;
 int32_t FREEFILE();
 // Opens path under the free number fnum. On failure errno keeps the system's reason.
 int32_t FILE_OPEN(int32_t fnum, const std::string& path, FileMode mode, FileAccess access,
-                  FileCloseHook on_close = nullptr, FileWriteHook on_write = nullptr);
+                  FileCloseHook on_close = nullptr, FileWriteHook on_write = nullptr,
+                  FileEncoding encoding = feBytes);
 // Flushes, runs the close hook and closes; the number is free afterwards.
 int32_t FILE_CLOSE(int32_t fnum);
 

@@ -51,7 +51,7 @@ bool read_only_open(int32_t flags) {
 
 // The FOR, ACCESS and ENCODING fields as a mode of the file table; reports and
 // answers false for a bad flag word.
-bool decode_flags(int32_t flags, FileMode& mode, FileAccess& access) {
+bool decode_flags(int32_t flags, FileMode& mode, FileAccess& access, FileEncoding& text) {
   const unsigned shown = static_cast<unsigned>(flags);
   const int32_t for_field = flags & kForField;
   const int32_t access_field = flags & kAccessField;
@@ -87,11 +87,7 @@ bool decode_flags(int32_t flags, FileMode& mode, FileAccess& access) {
     report_error(errShowBug, nullptr, 0, "OPENFILE: bad flags (bad ENCODING): %x", shown);
     return false;
   }
-  if (encoding == ENCODING_UTF16 || encoding == ENCODING_UTF32) {
-    report_error(errShowBug, nullptr, 0,
-                 "OPENFILE: ENCODING_UTF16 and ENCODING_UTF32 are not supported: %x", shown);
-    return false;
-  }
+  text = encoding == ENCODING_UTF16 ? feUtf16 : encoding == ENCODING_UTF32 ? feUtf32 : feBytes;
   return true;
 }
 
@@ -203,7 +199,8 @@ int32_t OPENFILE(const std::string& path, int32_t flags, int32_t& fnum) {
   }
   FileMode mode;
   FileAccess access;
-  if (!decode_flags(flags, mode, access)) return fileError;
+  FileEncoding text;
+  if (!decode_flags(flags, mode, access, text)) return fileError;
 
   if (int32_t reused = reuse_lazily_closed(path, flags)) {
     fnum = reused;
@@ -255,7 +252,7 @@ int32_t OPENFILE(const std::string& path, int32_t flags, int32_t& fnum) {
     return fileError;
   }
   const int32_t code = FILE_OPEN(num, path, mode, access, &openfile_close,
-                                 hooked ? &hooked_write : nullptr);
+                                 hooked ? &hooked_write : nullptr, text);
   if (code != fileOK) {
     const std::string why = win_error_str(errno);
     table.unlock();

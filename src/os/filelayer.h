@@ -23,7 +23,8 @@ inline constexpr int32_t ACCESS_READ = 0x200000;        // read only; must exist
 inline constexpr int32_t ACCESS_WRITE = 0x400000;       // write only; created or truncated
 inline constexpr int32_t ACCESS_READ_WRITE = 0x800000;  // as no ACCESS bit
 // ENCODING field (bits 24-27) of sequential text; 0 is ASCII. ASCII and UTF-8
-// are bytes as they are; UTF-16 and UTF-32 are refused.
+// are bytes as they are; UTF-16 and UTF-32 text is written and read in units
+// (FileEncoding, os/fileio.h).
 inline constexpr int32_t ENCODING_ASCII = 0x1000000;
 inline constexpr int32_t ENCODING_UTF8 = 0x2000000;
 inline constexpr int32_t ENCODING_UTF16 = 0x4000000;

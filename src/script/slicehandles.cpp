@@ -92,21 +92,9 @@ bool VALID_RESIZEABLE_SLICE(int32_t handle, bool width_unchanged, bool height_un
     UNRESIZABLE_ERROR(sl, handle, " while Covering Children", 2);
     return false;
   }
-  if (!sl->Fill) return true;
-  bool ok = false;
-  switch (sl->FillMode) {
-    case 0:
-      ok = width_unchanged && height_unchanged;
-      break;
-    case 1:
-      ok = width_unchanged;
-      break;
-    case 2:
-      ok = height_unchanged;
-      break;
-    default:  // an unknown mode fills nothing
-      ok = true;
-  }
+  // The directions placement fills: modes 0 and any stored outside 0..2 fill
+  // both, 1 only horizontally, 2 only vertically.
+  const bool ok = (width_unchanged || !FILLHORIZ(sl)) && (height_unchanged || !FILLVERT(sl));
   if (!ok) UNRESIZABLE_ERROR(sl, handle, " while Filling Parent", 2);
   return ok;
 }

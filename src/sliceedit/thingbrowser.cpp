@@ -158,13 +158,7 @@ std::string THINGBROWSER::THING_KIND_NAME_SINGULAR() {
 }
 
 Slice* THINGBROWSER::CREATE_THING_PLANK(int32_t id) {
-  Slice* plank = NEWSLICEOFTYPE(slContainer, nullptr, SL_PLANK_HOLDER);
-  RectangleSliceData rect;
-  rect.border = -2;
-  Slice* box = NEWRECTANGLESLICE(plank, rect);
-  box->Lookup = SL_PLANK_MENU_SELECTABLE;
-  box->Fill = -1;
-  box->Visible = 0;
+  Slice* plank = new_plank_holder(nullptr);
   Slice* text = new_plank_text(plank, THING_TEXT_FOR_ID(id), SL_PLANK_MENU_SELECTABLE);
   plank->Width = text->Width + 5;
   plank->Height = text->Height;

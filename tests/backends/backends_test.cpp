@@ -98,8 +98,11 @@ class BackendsTest : public testing::Test {
     clear_noted_calls();
     gfx_sdl2_load = &fake_load<0>;
     // sdl2, alleg, console: the fakes stand in for the built-in
-    // backends, and classic, which opens a real window, is left out.
+    // backends, and classic, which opens a real window, is left out, as is
+    // the directx library (the tests of the list and of -gfx directx put the
+    // program's list back).
     std::erase(gfx_backends, LOOKUP_GFX_BACKEND("classic"));
+    std::erase(gfx_backends, LOOKUP_GFX_BACKEND("directx"));
     gfx_backends.push_back(&alleg_info);
     gfx_backends.push_back(&console_info);
     saved_config_ = global_config_file;
@@ -229,16 +232,18 @@ TEST_F(BackendsTest, LookupFindsCompiledInBackendsByNameOrAltName) {
   EXPECT_EQ(LOOKUP_GFX_BACKEND("con"), &console_info);
   EXPECT_EQ(LOOKUP_GFX_BACKEND("Console"), nullptr);
   EXPECT_TRUE(HAVE_GFX_BACKEND("sdl2"));
-  EXPECT_FALSE(HAVE_GFX_BACKEND("directx"));  // not built
   EXPECT_FALSE(HAVE_GFX_BACKEND("sdlpp"));
   EXPECT_FALSE(HAVE_GFX_BACKEND(""));
 }
 
-// The build's texts (-help, -version, the log) name exactly the backends it has.
-TEST_F(BackendsTest, ListIsSdl2ThenClassicAsTheBuildTextsSay) {
+// The build's texts (-help, -version, the log) name exactly the backends of its list.
+TEST_F(BackendsTest, ListIsSdl2DirectxClassicAsTheBuildTextsSay) {
   reset_backends_state();
-  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"sdl2", "classic"}));
+  EXPECT_EQ(names_in_list(), (std::vector<std::string>{"sdl2", "directx", "classic"}));
   EXPECT_TRUE(LOOKUP_GFX_BACKEND("classic")->wantpolling);
+  EXPECT_TRUE(HAVE_GFX_BACKEND("directx"));  // a library, whether or not it is there
+  EXPECT_STREQ(LOOKUP_GFX_BACKEND("directx")->libname, "gfx_directx");
+  EXPECT_EQ(LOOKUP_GFX_BACKEND("directx")->load, nullptr);
   std::string listed, joined;
   for (const std::string& name : names_in_list()) {
     listed += name + " ";
@@ -388,7 +393,6 @@ TEST_F(BackendsTest, GfxOptionErrorsEndTheProgram) {
       {"foo", "\"foo\" is not a valid graphics backend"},
       {"sdl", "gfx_sdl support is not enabled in this build"},
       {"sdlpp", "gfx_sdlpp support is not enabled in this build"},
-      {"directx", "gfx_directx support is not enabled in this build"},  // a valid name, not built
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -399,6 +403,14 @@ TEST_F(BackendsTest, GfxOptionErrorsEndTheProgram) {
         },
         testing::ExitedWithCode(1), c.message);
   }
+  // The program's list holds directx, a library that isn't beside this program.
+  reset_backends_state();
+  EXPECT_EXIT(
+      {
+        child_output_to_stderr();
+        BACKENDS_SETOPTION("gfx", "directx");
+      },
+      testing::ExitedWithCode(1), "gfx_directx could not be loaded!");
 }
 
 TEST_F(BackendsTest, GfxOptionAfterAnotherOptionEndsTheProgram) {

@@ -3,6 +3,7 @@
 // position of the anchor point.
 #include "commands/slicecmdtest.h"
 
+#include "formats/reload.h"
 #include "slices/slicesprite.h"
 #include "slices/slicetext.h"
 
@@ -214,6 +215,49 @@ TEST_F(SlicePlaceCommandsTest, ResizeRefusalsGiveTheirReasons) {
     EXPECT_EQ(sl->Width, sets_width && !refused ? c.value : w);
     EXPECT_EQ(sl->Height, sets_height && !refused ? c.value : h);
     EXPECT_EQ(sl->Fill, c.cmd == kFillparent && !refused ? -c.value : fill);
+  }
+}
+
+TEST_F(SlicePlaceCommandsTest, AFillModeOutsideItsRangeFillsBothWaysAndRefusesASize) {
+  // A slice file may store any fill mode; placement fills both directions for
+  // one outside 0..2, so a size set there would be lost at the next refresh.
+  const int32_t parent = container(0, 100, 80);
+  const int32_t child = child_of(parent, 0);
+  Slice* stored = NEWSLICEOFTYPE(slContainer, nullptr);
+  stored->Fill = -1;
+  stored->FillMode = 3;
+  RELOAD::Doc* doc = RELOAD::CREATEDOCUMENT();
+  RELOAD::Node* node = RELOAD::CREATENODE(doc, "root");
+  SLICESAVETONODE(stored, node);
+  DELETESLICE(stored);
+  SLICELOADFROMNODE(slice_of(child), node);
+  RELOAD::FREEDOCUMENT(doc);
+  Slice* c = slice_of(child);
+  ASSERT_EQ(c->FillMode, 3);
+  REFRESHSLICESCREENPOS(c);
+  ASSERT_EQ(c->Width, 100);
+  ASSERT_EQ(c->Height, 80);
+  struct Case {
+    const char* what;
+    int32_t fillmode, cmd, value;
+    std::vector<Report> reports;
+  };
+  const std::string refused = " slice handle " + s(child) + " cannot be resized while Filling Parent";
+  const Case cases[] = {
+      {"width, mode 3", 3, kSetslicewidth, 50, {{2, "setslicewidth: Container" + refused}}},
+      {"height, mode 3", 3, kSetsliceheight, 50, {{2, "setsliceheight: Container" + refused}}},
+      {"width, mode -1", -1, kSetslicewidth, 50, {{2, "setslicewidth: Container" + refused}}},
+      {"fill off, mode 3", 3, kFillparent, 0, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    c->Fill = -1;
+    c->FillMode = k.fillmode;
+    run_command(k.cmd, {child, k.value});
+    EXPECT_EQ(reports, k.reports);
+    EXPECT_EQ(c->Width, 100);
+    EXPECT_EQ(c->Height, 80);
+    EXPECT_EQ(c->Fill, k.cmd == kFillparent ? 0 : -1);
   }
 }
 

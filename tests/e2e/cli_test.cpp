@@ -111,9 +111,10 @@ TEST_F(CliTest, HelpShowsTheMaxfpsGivenBeforeIt) {
   EXPECT_NE(help.out.find("skip frames (default 30)"), std::string::npos) << help.out;
 }
 
-// Every graphics backend that -help offers loads, and -version's build text
-// names the same ones.
-TEST_F(CliTest, HelpOffersOnlyBackendsThatLoad) {
+// Every built-in graphics backend that -help offers loads, directx (a library
+// this folder doesn't hold) is refused as not loaded, and -version's build
+// text names the same ones.
+TEST_F(CliTest, HelpOffersBackendsThatLoadAndTheLibraryOne) {
   RunResult help = run_tarnwick({"-help"}, folder_);
   const std::string marker = "This build supports:\n";
   const size_t at = help.out.find(marker);
@@ -129,9 +130,15 @@ TEST_F(CliTest, HelpOffersOnlyBackendsThatLoad) {
     SCOPED_TRACE(name);
     joined += (joined.empty() ? "" : "+") + name;
     RunResult run = run_tarnwick({"-gfx", name, "-help"}, folder_);
+    if (name == "directx") {
+      EXPECT_NE(run.status, 0);
+      EXPECT_NE(run.out.find("gfx_directx could not be loaded!"), std::string::npos) << run.out;
+      continue;
+    }
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("Backend-specific options for gfx_" + name + ":"), std::string::npos) << run.out;
   }
+  EXPECT_EQ(joined, "sdl2+directx+classic");
   RunResult version = run_tarnwick({"-version"}, folder_);
   EXPECT_NE(version.out.find(" gfx_" + joined + "/"), std::string::npos) << version.out;
 }

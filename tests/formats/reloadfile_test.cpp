@@ -2,6 +2,7 @@
 
 #include "formats/bufferedfile.h"
 #include "formats/reloadext.h"
+#include "formats/reloadxml.h"
 #include "os/fileio.h"
 #include "os/filelayer.h"
 #include "os/recentfiles.h"
@@ -677,24 +678,59 @@ TEST_F(ReloadFileTest, WholeLoadStringsStayInTheFileBytes) {
   EXPECT_EQ(NODENAME(damaged->root->lastChild), "");
 }
 
-// The whole index is checked, however wide: 65537 is not name 1.
-TEST_F(ReloadFileTest, InvalidNameIndexLoadsWithTheEmptyName) {
+// A stored name index counts by its low 16 bits, signed: 65537 is name 1,
+// 65576 is 40 and 40000 is -25536.
+TEST_F(ReloadFileTest, NameIndexKeepsItsLow16BitsAndAnInvalidOneLoadsWithTheEmptyName) {
   const std::vector<std::string> names = {"r", "c", "n3", "n4", "n5", "n6", "n7", "n8", "n9", "n10"};
-  for (int64_t index : {int64_t{40}, int64_t{11}, int64_t{65537}, int64_t{-1}, int64_t{1} << 40}) {
+  const struct {
+    int64_t stored, kept;
+    bool valid;
+  } cases[] = {
+      {40, 40, false},         {11, 11, false},         {65537, 1, true},
+      {65576, 40, false},      {40000, -25536, false},  {-1, -1, false},
+      {int64_t{1} << 40, 0, true}, {(int64_t{1} << 40) + 3, 3, true},
+  };
+  for (const auto& c : cases) {
     const std::string file =
-        raw_file(raw_node(1, kNullValue, {raw_node(index, int8_value(7)), raw_node(2, int8_value(8))}), names);
+        raw_file(raw_node(1, kNullValue, {raw_node(c.stored, int8_value(7)), raw_node(2, int8_value(8))}), names);
     for (int32_t options : {kLoadAll, 0}) {
-      SCOPED_TRACE(std::to_string(index) + (options ? " whole" : " lazy"));
+      SCOPED_TRACE(std::to_string(c.stored) + (options ? " whole" : " lazy"));
       const size_t before = debug_log().size();
       Doc* doc = load_bytes(file, options);
       ASSERT_NE(doc, nullptr);
       EXPECT_EQ(doc->nameCount, 11);
       Node* first = FIRSTCHILD(doc->root);
-      EXPECT_EQ(first->nameIndex, 0);
+      EXPECT_EQ(first->nameIndex, c.valid ? c.kept : 0);
       EXPECT_EQ(GETINTEGER(first), 7);
       EXPECT_EQ(NODENAME(first->nextSibling), "c");
-      EXPECT_NE(debug_log().find("Node has invalid name: #" + std::to_string(index), before), std::string::npos);
+      EXPECT_EQ(debug_log().find("Node has invalid name: #" + std::to_string(c.kept), before) != std::string::npos,
+                !c.valid);
     }
+  }
+}
+
+// The root of the example file stored with name index 65537 is "doc"; written
+// again it stores index 1, and its dump names it "doc".
+TEST_F(ReloadFileTest, WideNameIndexLoadsWritesAndDumpsAsItsLow16Bits) {
+  const std::string wide = raw_file(raw_node(65537, kNullValue, {raw_node(2, int8_value(5))}), {"doc", "n"});
+  for (int32_t options : {kLoadAll, 0}) {
+    SCOPED_TRACE(options);
+    const size_t before = debug_log().size();
+    Doc* doc = load_bytes(wide, options);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(NODENAME(doc->root), "doc");
+    EXPECT_EQ(debug_log().find("Node has invalid name", before), std::string::npos);
+    EXPECT_TRUE(same_tree(doc, example_doc()));
+    ASSERT_TRUE(SERIALIZEBIN("wide.reld", doc));
+    EXPECT_EQ(read_file_bytes("wide.reld"), kExampleFile);
+    {
+      OpenFile out("wide.xml", FOR_BINARY | ACCESS_WRITE);
+      SERIALIZEXML(doc, out.fnum, false, false);
+    }
+    close_lazily_closed_files();
+    const std::string xml = read_file_bytes("wide.xml");
+    EXPECT_NE(xml.find("<doc xmlns:r="), std::string::npos) << xml;
+    EXPECT_NE(xml.find("\t<n>5</n>"), std::string::npos) << xml;
   }
 }
 

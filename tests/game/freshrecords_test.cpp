@@ -82,7 +82,16 @@ TEST_F(FreshRecordsTest, AGamePlayedSavedAndEndedLeavesEveryGameRecordFresh) {
   // Ended with another game to run, as RUNGAME ends one.
   GAMESTATE.want.rungame = fs::absolute("played.rpg").string();
   GAMESTATE.game_running = -1;
+  // GAMESTATE's game part goes; its run part (but the game parts of the
+  // requests and the trigger log inside it) stays as it was.
+  GameStateRun run_kept = GAMESTATE;
+  static_cast<GameRequestsGame&>(run_kept.want) = GameRequestsGame{};
+  static_cast<TriggerLogGame&>(run_kept.script_log) = TriggerLogGame{};
+  EXPECT_NE(static_cast<const GameStateGame&>(GAMESTATE), GameStateGame{});
+  EXPECT_NE(run_kept, GameStateRun{});
   RESET_GAME_FINAL_CLEANUP();
+  EXPECT_EQ(static_cast<const GameStateGame&>(GAMESTATE), GameStateGame{});
+  EXPECT_EQ(static_cast<const GameStateRun&>(GAMESTATE), run_kept);
   EXPECT_EQ(state_play, StatePlay{});
   EXPECT_EQ(script_play, ScriptPlay{});
   EXPECT_EQ(state_game, StateGame{});

@@ -104,6 +104,57 @@ TEST_F(FilelayerTest, FlagsZeroOpensForReadingAndWritingCreatingTheFile) {
   EXPECT_TRUE(capture.empty());
 }
 
+// UTF-16 and UTF-32 sequential files hold little-endian units after a
+// byte-order mark; lines come back as UTF-8.
+TEST_F(FilelayerTest, Utf16AndUtf32SequentialFilesWriteAndReadUnits) {
+  const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // a, e-acute, euro, U+1F600
+  const std::string units16 = std::string("\xFF\xFE", 2) + std::string("a\0\xE9\0\xAC\x20\x3D\xD8\x00\xDE", 10);
+  const std::string units32 = std::string("\xFF\xFE\0\0", 4) +
+                              std::string("a\0\0\0\xE9\0\0\0\xAC\x20\0\0\x00\xF6\x01\0", 16);
+  const struct {
+    const char* what;
+    int32_t encoding;
+    std::string units;
+    int unit;
+  } cases[] = {{"UTF-16", ENCODING_UTF16, units16, 2}, {"UTF-32", ENCODING_UTF32, units32, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReportCapture capture;
+    int32_t f = open_ok("u.txt", FOR_OUTPUT | c.encoding);
+    EXPECT_EQ(FILE_PUT(f, kCurrentPos, text), fileOK);
+    EXPECT_EQ(FILE_CLOSE(f), fileOK);
+    ASSERT_EQ(read_file_bytes("u.txt"), c.units);
+    // Appending to it adds units and no second mark; "\xFF" is not UTF-8.
+    f = open_ok("u.txt", FOR_APPEND | c.encoding);
+    EXPECT_EQ(FILE_PUT(f, kCurrentPos, std::string("\r\nz\xFF\n")), fileOK);
+    EXPECT_EQ(FILE_CLOSE(f), fileOK);
+    std::string tail;
+    for (uint32_t u : {0x0Du, 0x0Au, uint32_t{'z'}, 0xFFFDu, 0x0Au})
+      for (int i = 0; i < c.unit; ++i) tail += static_cast<char>((u >> (8 * i)) & 0xFF);
+    ASSERT_EQ(read_file_bytes("u.txt"), c.units + tail);
+    f = open_ok("u.txt", FOR_INPUT | c.encoding);
+    std::string line;
+    EXPECT_EQ(FILE_LINE_INPUT(f, line), fileOK);
+    EXPECT_EQ(line, text);
+    EXPECT_EQ(FILE_LINE_INPUT(f, line), fileOK);
+    EXPECT_EQ(line, "z\xEF\xBF\xBD");
+    EXPECT_EQ(FILE_LINE_INPUT(f, line), fileEndOfFile);
+    EXPECT_EQ(FILE_CLOSE(f), fileOK);
+    EXPECT_TRUE(capture.empty());
+  }
+  // A big-endian mark makes the units big-endian; a binary open keeps bytes.
+  write_file_bytes("be.txt", std::string("\xFE\xFF\0h\0i", 6));
+  int32_t f = open_ok("be.txt", FOR_INPUT | ENCODING_UTF16);
+  std::string line;
+  EXPECT_EQ(FILE_LINE_INPUT(f, line), fileOK);
+  EXPECT_EQ(line, "hi");
+  EXPECT_EQ(FILE_CLOSE(f), fileOK);
+  f = open_ok("bin.txt", FOR_BINARY | ACCESS_WRITE | ENCODING_UTF16);
+  EXPECT_EQ(FILE_PUT(f, kCurrentPos, std::string("hi")), fileOK);
+  EXPECT_EQ(FILE_CLOSE(f), fileOK);
+  EXPECT_EQ(read_file_bytes("bin.txt"), "hi");
+}
+
 TEST_F(FilelayerTest, BadFlagWordsAreRefused) {
   struct Case {
     int32_t flags;
@@ -114,10 +165,7 @@ TEST_F(FilelayerTest, BadFlagWordsAreRefused) {
       {FOR_BINARY | FOR_INPUT, "OPENFILE: bad flags (bad FOR): 30000"},
       {FOR_BINARY | ACCESS_READ | ACCESS_WRITE, "OPENFILE: bad flags (bad ACCESS): 610000"},
       {FOR_INPUT | 0x3000000, "OPENFILE: bad flags (bad ENCODING): 3020000"},
-      {FOR_INPUT | ENCODING_UTF16,
-       "OPENFILE: ENCODING_UTF16 and ENCODING_UTF32 are not supported: 4020000"},
-      {FOR_OUTPUT | ENCODING_UTF32,
-       "OPENFILE: ENCODING_UTF16 and ENCODING_UTF32 are not supported: 8040000"},
+      {FOR_INPUT | 0xC000000, "OPENFILE: bad flags (bad ENCODING): c020000"},
   };
   write_file_bytes("a.txt", "x");
   for (const Case& c : cases) {
@@ -131,6 +179,7 @@ TEST_F(FilelayerTest, BadFlagWordsAreRefused) {
   }
   // Ignored bits and the accepted encodings.
   for (int32_t flags : {FOR_INPUT | 0x7FFE, FOR_INPUT | ENCODING_ASCII, FOR_INPUT | ENCODING_UTF8,
+                        FOR_INPUT | ENCODING_UTF16, FOR_INPUT | ENCODING_UTF32, FOR_BINARY | ENCODING_UTF16,
                         static_cast<int32_t>(FOR_INPUT | 0xF0000000)}) {
     ReportCapture capture;
     int32_t f = open_ok("a.txt", flags);

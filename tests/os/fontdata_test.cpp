@@ -119,7 +119,7 @@ TEST(BuildInfoTest, FixedTexts) {
   EXPECT_EQ(short_version, "TARNWICK wip 20210414");
   EXPECT_EQ(version_editor_string, "TARNWICK Editor version wip");
   EXPECT_EQ(version_branch, "wip");
-  EXPECT_EQ(supported_gfx_backends, "sdl2 classic ");
+  EXPECT_EQ(supported_gfx_backends, "sdl2 directx classic ");
   EXPECT_EQ(version_date, 20210414);
 }
 
@@ -128,12 +128,12 @@ TEST(BuildInfoTest, RevisionComesFromVersion) {
   ASSERT_EQ(std::sscanf(TW_VERSION, "%d.%d.%d", &major, &minor, &patch), 3) << TW_VERSION;
   EXPECT_EQ(version_revision, major * 10000 + minor * 100 + patch);
   EXPECT_EQ(version_build, "20210414." + std::to_string(version_revision) +
-                               " gfx_sdl2+classic music_sdl2");
+                               " gfx_sdl2+directx+classic music_sdl2");
 }
 
 TEST(BuildInfoTest, LongVersionLayout) {
   const std::string start = "TARNWICK wip 20210414." + std::to_string(version_revision) +
-                            " gfx_sdl2+classic/music_sdl2 ";
+                            " gfx_sdl2+directx+classic/music_sdl2 ";
   ASSERT_EQ(long_version.compare(0, start.size(), start), 0) << long_version;
   // compiler name and version, optional C compiler, processor, optional "pdb",
   // then the build machine

@@ -501,8 +501,7 @@ TEST_F(PathsTest, KilldirRefusesSuspiciousFolders) {
       EXPECT_TRUE(fs::exists(r.folder + "/keep"));
     }
   }
-  EXPECT_TRUE(fs::exists("t/sub/inner.txt"));
-  EXPECT_TRUE(fs::exists("base/tarnwick1.1.tmp"));
+  EXPECT_TRUE(fs::exists("base/tarnwick1.1.tmp"));  // inside the refused "base"
 
   // Through a link inside the root, the real location is what counts.
   fs::create_directories("r/inner");

@@ -433,6 +433,16 @@ TEST_F(SaveSectionsTest, MapsReaderReplacesTheCurrentMapsNpcs) {
   EXPECT_EQ(read(maps, GAMESTATE_MAPS_FROM_RELOAD), Strings{"invalid npc instance 300"});
   EXPECT_EQ(state_play.npc[5].id, 0);
   EXPECT_EQ(state_play.npc[2].id, 5);  // definition 4, stored + 1
+
+  // A definition id that has no room for + 1 leaves its slot empty.
+  const Tree big{"maps", {Tree{"map", 1, {Tree{"npcs", {Tree{"npc", 2, {Tree{"id", 2147483647}}},
+                                                       Tree{"npc", 3, {Tree{"id", 7}}}}}}}}};
+  LogWatch watch;
+  EXPECT_EQ(read(big, GAMESTATE_MAPS_FROM_RELOAD), Strings{});
+  EXPECT_EQ(state_play.npc[2].id, 0);
+  EXPECT_EQ(state_play.npc[3].id, 8);
+  EXPECT_NE(watch.text().find("WARNING: load_npc_instance: invalid npc id 2147483647; the slot is left empty"),
+            std::string::npos);
 }
 
 TEST_F(SaveSectionsTest, TagsRoundTripAsTwoBytesAWord) {

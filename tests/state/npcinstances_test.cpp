@@ -98,6 +98,24 @@ TEST_F(NpcInstancesTest, InstanceDocumentRoundTrip) {
   EXPECT_EQ(log_count("LOAD_NPC_INSTANCES: load failed"), 1);
 }
 
+// A stored definition id must leave room for id + 1 and its negation.
+TEST_F(NpcInstancesTest, SnapshotIdsOutsideTheirRangeLeaveTheSlotEmpty) {
+  const Tree doc{"npcs", {Tree{"npc", 3, {Tree{"id", 2147483647}, Tree{"x", 20}}},
+                          Tree{"npc", 4, {Tree{"id", -1}}},
+                          Tree{"npc", 5, {Tree{"id", int64_t{4294967298}}}},
+                          Tree{"npc", 6, {Tree{"id", 2147483646}}}}};
+  write_file_bytes("big.reld", reload_lump(doc));
+  npcs[3].id = npcs[4].id = npcs[5].id = 9;
+  LOAD_NPC_INSTANCES("big.reld", npcs);
+  EXPECT_EQ(npcs[3].id, 0);
+  EXPECT_EQ(npcs[4].id, 0);
+  EXPECT_EQ(npcs[5].id, 0);
+  EXPECT_EQ(npcs[6].id, INT32_MAX);
+  EXPECT_EQ(log_count("WARNING: load_npc_instance: invalid npc id 2147483647; the slot is left empty"), 1);
+  EXPECT_EQ(log_count("WARNING: load_npc_instance: invalid npc id -1; the slot is left empty"), 1);
+  EXPECT_EQ(log_count("WARNING: load_npc_instance: invalid npc id 4294967298; the slot is left empty"), 1);
+}
+
 TEST_F(NpcInstancesTest, CleaningDeletesTheSliceAndZones) {
   npcs[2].id = 1;
   npcs[2].slice = NEWSLICE(nullptr);
